@@ -5,6 +5,7 @@
 #include "design/common/number.h"
 #include "design/dbaccess/msgbox.h"
 #include "design/dbaccess/structure_file.h"
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
 
@@ -161,13 +162,22 @@ int ODBC_listTables(TextArray& tables) {
 int ODBC_createTableStructureFile(const TextArray& tables, const std::string& import_flag) {
   StatementDescriptor& d = gVtOdbcLibStmts.catalog;
   const std::string path = gVsStructFilePath + ".IMP";
-  std::ofstream out;
+  // Written to a new file beside the target, which takes the target's name
+  // only once it is whole: a link at the name is replaced, never written
+  // through, and a failed run leaves the old file as it was.
+  const std::filesystem::path target =
+      platform::IsWindowsStylePath(path) ? platform::FromWindowsPath(path) : std::filesystem::path(path);
+  platform::StagedFile out;
   std::string message;
   int result = 0;
   bool catalog_emptied = false;
 
   auto finish = [&]() {
-    if (out.is_open()) out.close();
+    if (out.is_open() && result >= 0 && !out.Commit(target.string())) {
+      message = "Error during write to file " + path;
+      result = -1;
+    }
+    out.Discard();
     ODBC_rollback();
     if (!message.empty()) {
       glo_MsgBox(message, vbOKOnly, gVsAppTitle);
@@ -177,14 +187,13 @@ int ODBC_createTableStructureFile(const TextArray& tables, const std::string& im
     return result;
   };
   auto odbc_failure = [&]() {
-    if (out.is_open()) out.close();
+    out.Discard();
     ShowOdbcError(d);
     SetAutocommit(false);
     return -1;
   };
   auto write = [&](const std::string& line) {
-    out << line << "\r\n";
-    if (!out) {
+    if (!out.Write(line + "\r\n")) {
       message = "Error during write to file " + path;
       result = -1;
       return false;
@@ -237,9 +246,7 @@ int ODBC_createTableStructureFile(const TextArray& tables, const std::string& im
     if (rows.empty()) continue;
 
     if (!out.is_open()) {
-      out.open(platform::IsWindowsStylePath(path) ? platform::FromWindowsPath(path) : std::filesystem::path(path),
-               std::ios::binary | std::ios::trunc);
-      if (!out) {
+      if (!out.CreateBeside(target.string())) {
         message = "Can not open " + path + " for output";
         result = -1;
         return finish();

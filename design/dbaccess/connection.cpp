@@ -9,6 +9,7 @@
 #include "design/common/number.h"
 #include "design/dbaccess/login_form.h"
 #include "design/dbaccess/odbc_lib.h"
+#include "platform/base/files.h"
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
@@ -252,7 +253,7 @@ std::filesystem::path NativeDesignFile(const std::string& data_source) {
 }
 
 std::string CreateDesignDatabaseFile(const std::filesystem::path& file) {
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int fd = platform::OpenRegularForWriting(file.c_str(), O_WRONLY | O_CREAT, 0644);
   if (fd < 0) return "Can not create " + file.string() + ": " + std::strerror(errno);
   ::close(fd);
   return "";

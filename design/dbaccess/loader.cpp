@@ -14,6 +14,7 @@
 #include "design/dbaccess/structure_file.h"
 #include "design/dbaccess/text_services.h"
 #include "platform/base/nocase.h"
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
 
@@ -172,7 +173,7 @@ class Loader {
   bool to_file_, modify_, to_db_, to_design_, orig_;
   std::vector<std::string> lines_;
   std::size_t i_ = 0;
-  std::ofstream tmp_;
+  platform::StagedFile tmp_;  // the new file, created exclusively at the .TMP name
   std::string message_;
   Columns columns_;
   ForeignKeys fks_;
@@ -182,8 +183,7 @@ class Loader {
 };
 
 bool Loader::Write(const std::string& line) {
-  tmp_ << line << "\r\n";
-  if (!tmp_) {
+  if (!tmp_.Write(line + "\r\n")) {
     message_ = "Error during write to file " + gVsStructFilePath + ".TMP";
     return false;
   }
@@ -191,7 +191,11 @@ bool Loader::Write(const std::string& line) {
 }
 
 int Loader::Abort() {
-  if (tmp_.is_open()) tmp_.close();
+  // What was written so far stays at the .TMP name.
+  if (tmp_.is_open()) {
+    const std::string kept = tmp_.temp_path();
+    tmp_.Commit(kept);
+  }
   if (!message_.empty()) {
     glo_MsgBox(message_, vbOKOnly, gVsAppTitle);
     RepaintPromptParent();
@@ -496,8 +500,7 @@ int Loader::Run() {
     return Abort();
   }
   if (to_file_ || modify_) {
-    tmp_.open(Native(tmp), std::ios::binary | std::ios::trunc);
-    if (!tmp_) {
+    if (!tmp_.Create(Native(tmp).string())) {
       message_ = "Can not open " + tmp + " for output";
       return Abort();
     }
@@ -608,7 +611,6 @@ int Loader::Run() {
     }
   }
 
-  if (tmp_.is_open()) tmp_.close();
   if (to_file_ || modify_) {
     std::error_code ec;
     std::filesystem::path imp_path = Native(imp);
@@ -618,10 +620,10 @@ int Loader::Run() {
       message_ = "Error during delete of file " + imp + ". Error  " + std::to_string(e) + ", " + std::strerror(e) + ".";
       return Abort();
     }
-    std::filesystem::rename(Native(tmp), imp_path, ec);
-    if (ec) {
-      message_ = "Error during rename of file " + tmp + " to file " + imp + ". Error  " +
-                 std::to_string(ec.value()) + ", " + ec.message() + ".";
+    if (!tmp_.Commit(imp_path.string())) {
+      int e = errno;
+      message_ = "Error during rename of file " + tmp + " to file " + imp + ". Error  " + std::to_string(e) + ", " +
+                 std::strerror(e) + ".";
       return Abort();
     }
   }

@@ -23,7 +23,18 @@ bool StagedFile::Open(const std::string& temp, mode_t mode) {
 
 bool StagedFile::Create(const std::string& temp, mode_t mode) {
   Discard();
-  ::unlink(temp.c_str());  // removes a link itself, never its target
+  // A fixed working name may hold what an earlier run left: a file of ours
+  // or a link planted there. Those go (unlink removes a link itself, never
+  // its target); a device, folder or pipe under the name is left alone and
+  // the create fails.
+  struct stat st {};
+  if (::lstat(temp.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+      errno = EEXIST;
+      return false;
+    }
+    ::unlink(temp.c_str());
+  }
   return Open(temp, mode);
 }
 
@@ -103,6 +114,45 @@ bool WriteViaTemporary(const std::string& temp, const std::string& target, const
     return false;
   }
   return f.Commit(target);
+}
+
+int OpenRegularForWriting(const char* path, int flags, mode_t mode) {
+  const bool create = (flags & O_CREAT) != 0;
+  const bool only_new = (flags & O_EXCL) != 0;
+  const bool truncate = (flags & O_TRUNC) != 0;
+  // O_NONBLOCK: a FIFO without a reader is refused at once rather than
+  // waited on; O_NOCTTY: a terminal named here never becomes ours.
+  const int base = (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  int fd = -1;
+  // An existing file is opened as it is; a missing one is created
+  // exclusively. The name may appear or vanish between the two, so each is
+  // tried twice.
+  for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
+    if (!only_new) {
+      fd = ::open(path, base);
+      if (fd >= 0 || errno != ENOENT || !create) break;
+    }
+    if (create) {
+      fd = ::open(path, base | O_CREAT | O_EXCL, mode);
+      if (fd >= 0 || errno != EEXIST || only_new) break;
+    }
+  }
+  if (fd < 0) return -1;
+  struct stat st {};
+  int error = 0;
+  if (::fstat(fd, &st) != 0) error = errno;
+  else if (!S_ISREG(st.st_mode)) error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  else if (truncate && ::ftruncate(fd, 0) != 0) error = errno;
+  else {
+    int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) error = errno;
+  }
+  if (error != 0) {
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
 }
 
 ReadFileStatus ReadRegularFile(const std::filesystem::path& path, std::size_t max_bytes, std::string* out) {

@@ -22,9 +22,10 @@ class StagedFile {
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
-  // Creates the temporary file `temp` for writing: a file or link already
-  // there under that name is removed first (never followed). False (errno
-  // set) when it cannot be made.
+  // Creates the temporary file `temp` for writing: a regular file or link
+  // already there under that name is removed first (never followed); a
+  // device, folder or pipe there is left alone and the create fails. False
+  // (errno set) when it cannot be made.
   bool Create(const std::string& temp, mode_t mode = 0666);
   // Creates a temporary file of a fresh name in the folder of `target`
   // ("<target>.<random>.part").
@@ -56,6 +57,18 @@ class StagedFile {
 // Nothing is left at `temp` when it fails. False (errno set) on failure.
 bool WriteViaTemporary(const std::string& temp, const std::string& target, const std::string& bytes,
                        mode_t mode = 0666);
+
+// Opens `path` to write it in place: a journal, a log that is appended to, a
+// listing that grows while a command runs. A link at the name is never
+// followed (ELOOP), and a name that is not a regular file (a folder, a
+// device, a pipe) is refused (EISDIR for a folder, EINVAL otherwise) before
+// anything is written to it. `flags` holds the access (O_WRONLY or O_RDWR)
+// and any of O_APPEND, O_DSYNC, O_TRUNC (applied only once the file is known
+// to be regular), O_CREAT (a missing file is made, always exclusively, with
+// `mode`) and O_EXCL (only a new file will do). The descriptor is opened
+// close-on-exec and blocking; -1 (errno set) on failure. It allocates
+// nothing, so a crash handler may call it.
+int OpenRegularForWriting(const char* path, int flags, mode_t mode = 0666);
 
 // Why a bounded read failed.
 enum class ReadFileStatus { kOk, kNotFound, kNotRegular, kTooLarge, kError };

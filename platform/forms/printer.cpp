@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 
+#include "platform/base/text.h"
 #include "platform/forms/internal.h"
 #include "platform/forms/runtime.h"
 
@@ -126,9 +127,9 @@ std::string PrinterObject::PagesAsText() const {
 }
 
 void PrinterObject::WriteText(const std::filesystem::path& file) const {
-  std::ofstream out(file, std::ios::binary);
-  out << PagesAsText();
-  if (!out) RaiseError(kErrNoDefaultPrinter, file.string());
+  // A new file renamed into place: a link at the name is replaced, never
+  // written through.
+  if (!platform::WriteFileAtomically(file, PagesAsText())) RaiseError(kErrNoDefaultPrinter, file.string());
 }
 
 void ResetPrinterObject() { Printer() = PrinterObject(); }

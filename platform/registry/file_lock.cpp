@@ -6,10 +6,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/base/files.h"
+
 namespace platform {
 
 ExclusiveFileLock::ExclusiveFileLock(const std::filesystem::path& lock_file) {
-  int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  int fd = OpenRegularForWriting(lock_file.c_str(), O_RDWR | O_CREAT, 0644);
   if (fd < 0) {
     error_ = "cannot open lock file " + lock_file.string() + ": " + std::strerror(errno);
     return;

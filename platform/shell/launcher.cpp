@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/base/clock.h"
+#include "platform/base/files.h"
 #include "platform/shell/cmdline.h"
 
 extern char** environ;
@@ -73,7 +74,7 @@ void AppendToLog(const LaunchEntry& e) {
   line += e.wait ? "\twait" : "\tnowait";
   line += '\t' + Escape(JoinArguments(e.arguments));
   line += '\n';
-  int fd = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  int fd = platform::OpenRegularForWriting(log, O_WRONLY | O_APPEND | O_CREAT, 0600);
   if (fd < 0) return;
   // One write per line, so that lines of processes writing at once do not mix.
   ssize_t ignored = ::write(fd, line.data(), line.size());

@@ -13,6 +13,7 @@
 #include "design/builder/appservices/session.h"
 #include "design/builder/appservices/settings.h"
 #include "design/dbaccess/odbc_lib.h"
+#include "platform/base/files.h"
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
 #include "platform/base/utf8.h"
@@ -178,10 +179,11 @@ void glo_chkDatasetItem(const std::string& item, const std::string& argument, st
       fs::path test = platform::ResolvePathNoCase(Native(dir + "\\TESTFILE.TMP"));
       std::error_code ec;
       if (fs::is_directory(test.parent_path(), ec)) {
-        std::ofstream f(test, std::ios::binary | std::ios::trunc);
-        ok = static_cast<bool>(f);
-        f.close();
-        if (ok) fs::remove(test, ec);
+        // Made anew and removed again; a file or link at the name is never
+        // written through.
+        platform::StagedFile f;
+        ok = f.Create(test.string());
+        f.Discard();
       }
     } catch (...) {
       ok = false;

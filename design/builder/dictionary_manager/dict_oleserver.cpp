@@ -186,8 +186,7 @@ void DictTviews::WriteDictGen(const std::string& state) {
   if (file.empty()) return;
   std::error_code ec;
   std::filesystem::remove(file, ec);
-  std::ofstream out(file, std::ios::binary);
-  if (out) out << state << "\r\n";
+  platform::WriteFileAtomically(file, state + "\r\n");
 }
 
 void DictTviews::OleServerNodeClick(forms::Node& node) {

@@ -17,6 +17,7 @@
 #include "design/builder/guide/tour_window.h"
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/project_files/edit_text_file.h"
+#include "design/builder/project_files/project_paths.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/utility/shell/demo_dataset.h"
 #include "design/dbaccess/session_state.h"
@@ -386,8 +387,8 @@ void GuidedTour::InitializeDemo() {
                     ldb = db + "\\KIVROD.LDB";
   auto copy = [&](const std::string& from, const std::string& to) {
     std::error_code ec;
-    const fs::path target = platform::FromWindowsPath(to);
-    fs::copy_file(Native(from), target, fs::copy_options::overwrite_existing, ec);
+    errno = 0;
+    if (!project_files::CopyFileOver(from, to)) ec.assign(errno ? errno : EIO, std::generic_category());
     if (ec) fail("Error " + error_number(ec) + " when copying " + from + " to " + to + ".");
   };
   auto remove = [&](const std::string& file) {

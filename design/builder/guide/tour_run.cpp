@@ -12,6 +12,7 @@
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/edit_text_file.h"
+#include "design/builder/project_files/project_paths.h"
 #include "design/builder/project_files/generation_status.h"
 #include "design/builder/project_files/generator_start.h"
 #include "design/builder/project_files/registry_lookups.h"
@@ -155,10 +156,9 @@ platform::shell::LaunchResult GuidedTour::MakeWithVB(const std::string& kind, st
     const std::string copy = proj + "\\" + project + "N.VBP", work = proj + "\\" + project + "N.TMP";
     RemoveQuietly(copy);
     RemoveQuietly(work);
-    std::error_code ec;
-    fs::copy_file(Native(vbp), platform::FromWindowsPath(copy), ec);
+    const bool copied = project_files::CopyFileOver(vbp, copy);
     std::string value = "Type=OleExe", edited = "N";
-    if (!ec)
+    if (copied)
       project_files::WOLK_EditTextFile("Y", copy, work, copy, "ONE", "REPL_LINE", "Type=OleDll", "", value, edited);
     if (edited != "Y") {
       forms::Beep();

@@ -53,13 +53,19 @@ bool MainMenu::PendingWorkCheck(const PendingWorkVariant& v) {
     if (!Ask(first + v.closing)) return false;
   }
   const auto root = ImageOf(dict.tree_dictdll, "OLETables#");
-  if (v.dictionary_changed && (!root || *root == "TABLE_ALTERED") && !Ask(changed + " " + v.closing)) return false;
+  // The tree's image and the state file tell of the same change: the
+  // question is asked once, whichever shows it first.
+  bool asked_changed = false;
+  if (v.dictionary_changed && (!root || *root == "TABLE_ALTERED")) {
+    if (!Ask(changed + " " + v.closing)) return false;
+    asked_changed = true;
+  }
   if (v.unconfirmed && (!root || *root == "TABLE_GENERATING") &&
       !Ask("You have unconfirmed code generation of the Dictionary OLE Server. " + v.closing))
     return false;
   if (v.dictionary_state) {
     const std::string state = DictDLLChanged();
-    if (state == "Changed" && !Ask(changed + " " + v.closing)) return false;
+    if (state == "Changed" && !asked_changed && !Ask(changed + " " + v.closing)) return false;
     if (state == "Generated" &&
         !Ask("You have not made a new Dictionary OLE Server DLL File since last code generation of the Dictionary "
              "Object. " +
@@ -104,14 +110,14 @@ void MainMenu::WriteGenList(const std::string& project) {
   const bool alert = design::gVsProjectType == "ServerOnly" && make && *make == "MAKE_DLL_ALERT";
   auto& tree = design_win.tree_generate;
   if (tree.Count() < 2 && !alert) return;
-  std::ofstream out(path, std::ios::binary);
-  if (!out) return;
-  if (alert && !(out << "MakeServerDLL\r\n")) return;
+  std::string text = alert ? "MakeServerDLL\r\n" : "";
   for (int i = 1; i <= tree.Count(); ++i) {
     forms::Node& n = tree.Item(i);
     if (n.Key() == "Code Generation Request") continue;
-    if (!(out << n.Text << "\r\n")) return;
+    text += n.Text + "\r\n";
   }
+  // A new file renamed into place: a link at the name is never written through.
+  platform::WriteFileAtomically(path, text);
 }
 
 void MainMenu::ExitQuery(bool& cancel) {

@@ -1,6 +1,7 @@
 #include "design/builder/project_files/edit_text_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/base/files.h"
 #include "platform/base/nocase.h"
 #include "platform/base/winpath.h"
 
@@ -119,8 +121,13 @@ void WOLK_EditTextFile(const std::string& p_replace, const std::string& p_infile
   // The work file: never the input itself.
   const fs::path workfile = NativeFile(p_workfile);
   if (SameFile(workfile, infile)) return;
-  int fd = ::open(workfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
+  // Created anew: an earlier work file or a link at the name is removed
+  // first, never written through; anything else there (a folder, a device,
+  // a pipe) is left alone and refused.
+  struct stat at_name {};
+  if (::lstat(workfile.c_str(), &at_name) == 0 && !S_ISREG(at_name.st_mode) && !S_ISLNK(at_name.st_mode)) return;
+  platform::StagedFile work;
+  if (!work.Create(workfile.string(), 0644)) return;
 
   const bool one = p_scope == "ONE";
   const bool known = p_command == "INSERT_BEFORE" || p_command == "INSERT_AFTER" ||
@@ -183,8 +190,9 @@ void WOLK_EditTextFile(const std::string& p_replace, const std::string& p_infile
   // A region never closed: the lines after its opening line are dropped and
   // the result stays "N", so the input is not replaced.
 
-  const bool written = WriteAll(fd, out) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
+  const bool written = WriteAll(work.fd(), out) && work.Sync();
+  // Closed under its own name, where the steps below find it.
+  const bool closed = written && work.Commit(workfile.string());
   if (!written || !closed) {
     p_result = "P";
     return;

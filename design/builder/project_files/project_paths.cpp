@@ -3,6 +3,7 @@
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/project_files/current_project.h"
 #include "platform/base/nocase.h"
+#include "platform/base/text.h"
 #include "platform/base/winpath.h"
 
 namespace project_files {
@@ -26,10 +27,11 @@ void RemoveFileQuietly(const std::string& path) {
 }
 
 bool CopyFileOver(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  const fs::path source = NativeFile(from);
-  if (!fs::is_regular_file(source, ec)) return false;
-  return fs::copy_file(source, NativeFile(to), fs::copy_options::overwrite_existing, ec) && !ec;
+  // The source read whole when it is a regular file, the copy written to a
+  // new file renamed over the target: a link at the target's name is
+  // replaced, never written through.
+  const auto bytes = platform::ReadFileBytes(NativeFile(from));
+  return bytes && platform::WriteFileAtomically(NativeFile(to), *bytes);
 }
 
 bool SafeFileNamePart(const std::string& name) {

@@ -14,6 +14,7 @@
 #include "design/common/text_services.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
@@ -167,20 +168,23 @@ void ProjSplit::SplitProjectFile(std::string& result) {
   // The two new files lie in the project directory, named after the project.
   const bool safe = SafeFileNamePart(p);
   std::ifstream in;
-  std::ofstream client, server;
+  // Each is written to a new file beside it that takes its name at the end,
+  // with what was written by then: a link at the name is replaced, never
+  // written through.
+  const std::string client_file = NativeFile(pd + "\\" + p + "C.VBP").string();
+  const std::string server_file = NativeFile(pd + "\\" + p + "S.VBP").string();
+  platform::StagedFile client, server;
   if (safe) {
     in.open(NativeFile(pd + "\\" + p + "M.VBP"), std::ios::binary);
-    client.open(NativeFile(pd + "\\" + p + "C.VBP"), std::ios::binary | std::ios::trunc);
-    server.open(NativeFile(pd + "\\" + p + "S.VBP"), std::ios::binary | std::ios::trunc);
+    client.CreateBeside(client_file);
+    server.CreateBeside(server_file);
   }
-  auto put = [&](std::ofstream& out, const std::string& line, const char* which) {
+  auto put = [&](platform::StagedFile& out, const std::string& line, const char* which) {
     if (!out.is_open()) {
       result = which;
       return false;
     }
-    out << line << kCrLf;
-    out.flush();
-    if (!out) {
+    if (!out.Write(line + kCrLf)) {
       result = which;
       return false;
     }
@@ -250,6 +254,8 @@ void ProjSplit::SplitProjectFile(std::string& result) {
     put(server, cond, "S");
     put(client, cond, "C");
   }
+  if (server.is_open() && !server.Commit(server_file) && result.empty()) result = "S";
+  if (client.is_open() && !client.Commit(client_file) && result.empty()) result = "C";
 }
 
 void ProjSplit::StartMake(const std::string& project_file, const std::string& target, bool dll,

@@ -19,6 +19,7 @@
 #include "design/common/text_services.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
@@ -102,9 +103,10 @@ void bldrReplaceDictReference(const std::string& find, const std::string& identi
   const fs::path project = NativeFile(ProjectStem() + "M.VBP");
   const fs::path work = NativeFile(ProjectStem() + "M.TMP");
   const auto bytes = platform::ReadFileBytes(project);
-  std::ofstream out;
-  if (bytes) out.open(work, std::ios::binary | std::ios::trunc);
-  if (!bytes || !out) {
+  // Created anew: a file or link already at the work file's name is
+  // removed first, never written through.
+  platform::StagedFile out;
+  if (!bytes || !out.Create(work.string())) {
     result = "O";
     return;
   }
@@ -117,21 +119,13 @@ void bldrReplaceDictReference(const std::string& find, const std::string& identi
       }
       line = std::move(*changed);
     }
-    out << line << kCrLf;
-    if (!out) {
+    if (!out.Write(line + kCrLf)) {
       result = "N";
       return;
     }
   }
-  out.close();
-  if (!out) {
-    result = "N";
-    return;
-  }
   // The new file takes the project file's place in one step.
-  std::error_code ec;
-  fs::rename(work, project, ec);
-  if (ec) result = "O";
+  if (!out.Commit(project.string())) result = "O";
 }
 
 void bldrCheckOpenVB(std::string& result) {

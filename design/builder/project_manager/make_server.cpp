@@ -8,6 +8,7 @@
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/edit_text_file.h"
+#include "design/builder/project_files/project_paths.h"
 #include "design/builder/project_files/vb_launch.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
@@ -100,7 +101,7 @@ void DesignTviews::MakeServerFile(const std::string& p_kind) {
       const fs::path source = Native(project_file);
       const fs::path copy_path = source.parent_path() / (project + "N.VBP");
       std::string value = "Type=OleExe", result;
-      if (fs::copy_file(source, copy_path, fs::copy_options::overwrite_existing, ec))
+      if (project_files::CopyFileOver(source.string(), copy_path.string()))
         project_files::WOLK_EditTextFile("Y", copy, work, copy, "ONE", "REPL_LINE", "Type=OleDll", "", value, result);
       if (result != "Y") {
         forms::Beep();

@@ -146,7 +146,11 @@ TEST(StructureFileLoader, ModifyInfoRewritesNamesAndLeavesRemovedTablesOut) {
   gVtImportColumnCatalog = {{}, {"", "orders", "id", "ORDER_ID", "", ""}, {"", "orders", "cust", "CUSTOMER_ID", "", ""},
                             {"", "scratch", "x", "", "", ""}};
   gVsStructFilePath = (dir / "F").string();
+  // A link planted at the working file's name is replaced, never followed.
+  { std::ofstream(dir / "victim", std::ios::binary) << "keep me"; }
+  std::filesystem::create_symlink(dir / "victim", dir / "F.TMP");
   ASSERT_EQ(ODBC_loadTableStructureFile("MODIFY_INFO"), 0);
+  EXPECT_EQ(platform::ReadFileBytes(dir / "victim").value_or(""), "keep me");
   auto lines = ReadLines(dir / "F.IMP");
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], "#|#PRAVIK V3.1#|#DATASET=X#|#FROM DB=SQLite, 3");
@@ -290,6 +294,26 @@ TEST_P(Loading, NewDesignDatabaseListsBackAndLoadsAgain) {
       EXPECT_EQ(relisted.at(table)[i].data_type, cols[i].data_type) << table << "." << cols[i].name;
     }
   }
+}
+
+// The exported file named where a link was planted: the link's target stays
+// as it was and the file takes the link's place.
+TEST_P(Loading, CatalogExportNeverWritesThroughALink) {
+  Connect();
+  ExecOk("CREATE TABLE p_tab (a INTEGER NOT NULL PRIMARY KEY)");
+  TextArray tables;
+  ASSERT_EQ(ODBC_listTables(tables), 0);
+  gVsDataset = "TEST";
+  gVsStructFilePath = (tmp / "CAT").string();
+  const std::filesystem::path victim = tmp / "victim";
+  std::ofstream(victim, std::ios::binary) << "keep me";
+  std::filesystem::create_symlink(victim, tmp / "CAT.IMP");
+  ASSERT_EQ(ODBC_createTableStructureFile(tables, ""), 0);
+  EXPECT_EQ(platform::ReadFileBytes(victim).value_or(""), "keep me");
+  EXPECT_FALSE(std::filesystem::is_symlink(tmp / "CAT.IMP"));
+  auto lines = ReadLines(tmp / "CAT.IMP");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].rfind("#|#PRAVIK V3.1#|#DATASET=TEST#|#FROM DB=", 0), 0u) << lines[0];
 }
 
 TEST_P(Loading, CatalogExportWritesKeysAndForeignKeys) {

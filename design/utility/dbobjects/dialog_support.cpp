@@ -98,8 +98,9 @@ DialogFormScope::DialogFormScope(forms::Form& form) {
 DialogFormScope::~DialogFormScope() { design::SetPromptParentRepaint(nullptr); }
 
 bool CreateEmptyFile(const std::string& path) {
-  std::ofstream out(NativeFilePath(path), std::ios::binary | std::ios::trunc);
-  return static_cast<bool>(out);
+  // A new empty file renamed into place: a link at the name is never written
+  // through.
+  return platform::WriteFileAtomically(NativeFilePath(path), "");
 }
 
 bool CanReadFile(const std::string& path) {

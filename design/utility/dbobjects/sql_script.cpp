@@ -213,10 +213,7 @@ std::string NativeFilePath(const std::string& path) {
 }
 
 void sqlgen_writeLine(const std::string& line, ScriptFile& file) {
-  file.out << line << "\r\n";
-  file.out.flush();
-  if (!file.out) {
-    file.out.clear();
+  if (!file.out.Write(line + "\r\n")) {
     forms::MsgBox("Error during write to file " + file.path, forms::vbExclamation, design::gVsAppTitle);
   }
 }
@@ -502,19 +499,16 @@ void sqlgen_generate(const std::string& mode, const std::string& user, const std
 
   ScriptFile file;
   file.path = path;
-  file.out.open(NativeFilePath(path), std::ios::binary | std::ios::trunc);
-  if (!file.out) {
+  const std::string native = NativeFilePath(path);
+  if (!file.out.CreateBeside(native)) {
     Fail("Can not open " + path + " for output");
     result = "N";
     return;
   }
   const std::string start = texts->comment_start, end = texts->comment_end;
   const std::string stars(100, '*');
-  file.out << start << stars << end << "\r\n";
-  file.out.flush();
-  if (!file.out) {
+  if (!file.out.Write(start + stars + end + "\r\n")) {
     Fail("Error during write to file " + path);
-    file.out.close();
     result = "N";
     return;
   }
@@ -570,7 +564,10 @@ void sqlgen_generate(const std::string& mode, const std::string& user, const std
       }
     }
   }
-  file.out.close();
+  if (!file.out.Commit(native)) {
+    Fail("Error during write to file " + path);
+    result = "N";
+  }
 }
 
 }  // namespace dbobjects

@@ -7,10 +7,10 @@
 // (type_tables.h).
 #pragma once
 
-#include <fstream>
 #include <string>
 
 #include "design/dbaccess/odbc_lib.h"
+#include "platform/base/files.h"
 
 namespace dbobjects {
 
@@ -20,9 +20,11 @@ struct ScriptStmts {
 };
 extern ScriptStmts gVtScriptStmts;
 
-// The open script file: its stream and its path for messages.
+// The open script file: a new file beside the script's name that takes the
+// name when the script is whole (a link there is replaced, never written
+// through), and the path for messages.
 struct ScriptFile {
-  std::ofstream out;
+  platform::StagedFile out;
   std::string path;
 };
 

@@ -2,6 +2,7 @@
 
 #include "design/dbaccess/odbc_lib.h"
 
+#include <cerrno>
 #include <system_error>
 
 #include "platform/base/text.h"
@@ -25,11 +26,37 @@ bool Inside(const fs::path& root, const fs::path& p) {
   return !rel.empty() && *rel.begin() != "..";
 }
 
+// A copy of one file: read whole (a regular file only) and written to a new
+// file renamed over the target, so a link at the target's name is replaced,
+// never written through. False (errno set where the system gave a reason).
+bool CopyOneFile(const fs::path& from, const fs::path& to) {
+  errno = 0;
+  const auto bytes = platform::ReadFileBytes(from);
+  return bytes && platform::WriteFileAtomically(to, *bytes);
+}
+
+std::string CopyFailure(const fs::path& from, const fs::path& to, std::error_code ec) {
+  if (!ec) ec.assign(errno ? errno : EIO, std::generic_category());
+  return "Can not copy " + from.string() + " to " + to.string() + ": " + ec.message();
+}
+
+// Copies the folders and regular files under `from` into `to`.
 bool CopyTree(const fs::path& from, const fs::path& to, std::string& message) {
   std::error_code ec;
   fs::create_directories(to, ec);
-  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-  if (ec) message = "Can not copy " + from.string() + " to " + to.string() + ": " + ec.message();
+  if (ec) {
+    message = CopyFailure(from, to, ec);
+    return false;
+  }
+  for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path target = to / fs::relative(it->path(), from);
+    if (it->is_directory(ec)) fs::create_directories(target, ec);
+    else if (it->is_regular_file(ec) && !CopyOneFile(it->path(), target)) {
+      message = CopyFailure(it->path(), target, {});
+      return false;
+    }
+  }
+  if (ec) message = CopyFailure(from, to, ec);
   return !ec;
 }
 
@@ -138,9 +165,8 @@ DemoDatasetResult CreateDemoDataset(const fs::path& templates, const fs::path& r
     result.message = failure;
     return result;
   }
-  fs::copy_file(database, db_path / "NEWORIG.MDB", fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    result.message = "Can not copy " + database.string() + ": " + ec.message();
+  if (!CopyOneFile(database, db_path / "NEWORIG.MDB")) {
+    result.message = CopyFailure(database, db_path / "NEWORIG.MDB", {});
     return result;
   }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -235,6 +237,23 @@ TEST(StagedFiles, ALinkPlantedAtTheTemporaryNameIsReplacedNeverFollowed) {
   EXPECT_EQ(Slurp(t / "out" / "second.FRM"), "second");
 }
 
+TEST(StagedFiles, AFixedNameHoldingADeviceFolderOrPipeIsLeftAlone) {
+  TempDir t;
+  ASSERT_EQ(::mkfifo((t / "pipe.TMP").c_str(), 0600), 0);
+  fs::create_directories(t / "folder.TMP");
+  for (const char* name : {"pipe.TMP", "folder.TMP"}) {
+    platform::StagedFile f;
+    EXPECT_FALSE(f.Create((t / name).string())) << name;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(t / name))) << name;
+  }
+  EXPECT_TRUE(fs::is_fifo(t / "pipe.TMP"));
+  EXPECT_TRUE(fs::is_directory(t / "folder.TMP"));
+  // A file an earlier run left under the name is replaced.
+  std::ofstream(t / "left.TMP") << "old";
+  platform::StagedFile left;
+  ASSERT_TRUE(left.Create((t / "left.TMP").string()));
+}
+
 TEST(StagedFiles, AFailedCommitLeavesNoTemporaryBehind) {
   TempDir t;
   platform::StagedFile f;
@@ -243,6 +262,61 @@ TEST(StagedFiles, AFailedCommitLeavesNoTemporaryBehind) {
   EXPECT_FALSE(f.Commit((t / "no-such-folder" / "a.FRM").string()));
   EXPECT_FALSE(fs::exists(t / "a.TMP"));
   EXPECT_FALSE(platform::WriteViaTemporary((t / "no-such-folder" / "b.TMP").string(), (t / "b.FRM").string(), "x"));
+}
+
+TEST(InPlaceWrites, OnlyRegularFilesAreOpenedAndNoLinkIsFollowed) {
+  TempDir t;
+  std::ofstream(t / "victim") << "keep me";
+  std::ofstream(t / "log") << "old\n";
+  fs::create_symlink(t / "victim", t / "link");
+  fs::create_symlink(t / "nowhere", t / "dangling");
+  fs::create_directories(t / "folder");
+  ASSERT_EQ(::mkfifo((t / "fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    int flags;
+    int error;          // 0: opened
+    const char* after;  // the file's bytes after "new\n" was written, when opened
+  } cases[] = {
+      {"log", O_WRONLY | O_APPEND | O_CREAT, 0, "old\nnew\n"},
+      {"log", O_WRONLY | O_TRUNC | O_CREAT, 0, "new\n"},
+      {"log", O_WRONLY | O_CREAT | O_EXCL, EEXIST, nullptr},
+      {"fresh", O_WRONLY | O_APPEND | O_CREAT, 0, "new\n"},
+      {"absent", O_WRONLY | O_APPEND, ENOENT, nullptr},
+      {"link", O_WRONLY | O_TRUNC | O_CREAT, ELOOP, nullptr},
+      {"link", O_RDWR, ELOOP, nullptr},
+      {"dangling", O_WRONLY | O_CREAT, ELOOP, nullptr},
+      {"folder", O_WRONLY | O_CREAT, EISDIR, nullptr},
+      {"fifo", O_WRONLY | O_TRUNC | O_CREAT, ENXIO, nullptr},  // no reader: refused without waiting
+  };
+  for (const Case& c : cases) {
+    errno = 0;
+    int fd = platform::OpenRegularForWriting((t / c.name).c_str(), c.flags, 0600);
+    if (c.error != 0) {
+      EXPECT_EQ(fd, -1) << c.name;
+      EXPECT_EQ(errno, c.error) << c.name << ": " << std::strerror(errno);
+      if (fd >= 0) ::close(fd);
+      continue;
+    }
+    ASSERT_GE(fd, 0) << c.name << ": " << std::strerror(errno);
+    EXPECT_EQ(::write(fd, "new\n", 4), 4);
+    EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    ::close(fd);
+    EXPECT_EQ(Slurp(t / c.name), c.after) << c.name;
+  }
+  EXPECT_EQ(Slurp(t / "victim"), "keep me");
+  EXPECT_FALSE(fs::exists(t / "nowhere"));
+  EXPECT_EQ(fs::status(t / "fresh").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  // A FIFO with a reader opens, and is refused as not a regular file.
+  int reader = ::open((t / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  errno = 0;
+  EXPECT_EQ(platform::OpenRegularForWriting((t / "fifo").c_str(), O_WRONLY | O_APPEND), -1);
+  EXPECT_EQ(errno, EINVAL);
+  ::close(reader);
+  EXPECT_EQ(platform::OpenRegularForWriting("/dev/null", O_WRONLY | O_APPEND), -1);
+  EXPECT_EQ(errno, EINVAL);
 }
 
 TEST(BoundedReads, OnlyRegularFilesWithinTheBoundAreRead) {

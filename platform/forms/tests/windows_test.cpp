@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/base/clock.h"
+#include "platform/base/text.h"
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
@@ -333,6 +334,12 @@ TEST_F(FormsWindows, PrinterRecordsOperationsAndWritesTextPages) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "     Tables\r\n               NAME\r\n\f     Page 2\r\n\f");
+  // A link at the file's name is replaced, its target untouched.
+  { std::ofstream(dir / "victim", std::ios::binary) << "keep me"; }
+  std::filesystem::create_symlink(dir / "victim", dir / "linked.txt");
+  p.WriteText(dir / "linked.txt");
+  EXPECT_EQ(platform::ReadFileBytes(dir / "victim").value_or(""), "keep me");
+  EXPECT_EQ(platform::ReadFileBytes(dir / "linked.txt").value_or(""), text.str());
   p.FailWith = 482;
   try {
     p.Print("x");

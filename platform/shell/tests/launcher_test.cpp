@@ -92,6 +92,19 @@ TEST_F(ShellLauncherTest, StandardInputReachesTheProgramButNeverTheRecord) {
   EXPECT_FALSE(LaunchRecord().back().standard_input);
 }
 
+// The launch log named where a link was planted: nothing is appended to the
+// link's target, and the launch goes on all the same.
+TEST_F(ShellLauncherTest, TheLaunchLogIsNeverWrittenThroughALink) {
+  const fs::path log = work_.path() / "launch.log", victim = work_.path() / "victim";
+  std::ofstream(victim, std::ios::binary) << "keep me";
+  fs::create_symlink(victim, log);
+  ScopedEnv log_env("PRAVIK_LAUNCH_LOG", log.string());
+  LaunchResult r = StartCommandLine("TELMIR.EXE x", Waiting());
+  ASSERT_TRUE(r.started) << r.error;
+  EXPECT_EQ(platform::ReadFileBytes(victim).value_or(""), "keep me");
+  EXPECT_TRUE(fs::is_symlink(log));
+}
+
 TEST_F(ShellLauncherTest, LargeInputToAProgramThatDoesNotReadIt) {
   // The program ends without reading; the launcher neither blocks nor dies.
   LaunchOptions o = Waiting();

@@ -13,12 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/files.h"
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/tio_edit.h"
 #include "router/lib/command/tio_screen.h"
 #include "router/lib/kernel/knl.h"
 
 namespace {
+
+// An output file named by the user (QBX_OUT=, /OUTPUT=): written from its
+// start, never through a link and only when it is a regular file.
+int OpenOutputFile(const char* path, mode_t mode) {
+  return platform::OpenRegularForWriting(path, O_WRONLY | O_CREAT | O_TRUNC, mode);
+}
 
 struct Input {
   FILE* file = nullptr;
@@ -67,8 +74,13 @@ int cif_set_output_file(const char* path) {
     g_redirect_name.clear();
   }
   if (!path) return 1;
-  g_redirect = std::fopen(path, "w");
-  if (!g_redirect) return 0;
+  int fd = OpenOutputFile(path, 0666);
+  if (fd < 0) return 0;
+  g_redirect = fdopen(fd, "w");
+  if (!g_redirect) {
+    close(fd);
+    return 0;
+  }
   g_redirect_name = path;
   return 1;
 }
@@ -80,10 +92,13 @@ int tio_set_feeding(const char* in_file, const char* out_file) {
     g_inputs.insert(g_inputs.begin(), Input{f, true});
   }
   if (out_file && *out_file) {
-    int fd = open(out_file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd = OpenOutputFile(out_file, 0600);
     if (fd < 0) return 0;
     g_out = fdopen(fd, "w");
-    if (!g_out) return 0;
+    if (!g_out) {
+      close(fd);
+      return 0;
+    }
   }
   return 1;
 }
@@ -149,7 +164,7 @@ qbx_status_t tio_spawn(const char* command, const char* output_file) {
   if (g_redirect) std::fflush(g_redirect);
   int out_fd = -1;
   if (output_file && *output_file) {
-    out_fd = open(output_file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    out_fd = OpenOutputFile(output_file, 0600);
     if (out_fd < 0) {
       cif_error_message(QBX_STS_BADOUTFIL, -1);
       return QBX_STS_BADOUTFIL;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/files.h"
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/tio.h"
 #include "router/lib/command/tio_termcap.h"
@@ -274,16 +275,14 @@ void ReadHistoryFile() {
 void WriteHistoryFile() {
   std::string path = HistoryPath();
   if (path.empty()) return;
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return;
-  fchmod(fd, 0600);
   std::string text;
   for (int i = 0; i < kHistory; ++i) {
     const std::string& l = g_history[(g_idx + i) % kHistory];
     if (!l.empty()) text += l + "\n";
   }
-  (void)!write(fd, text.data(), text.size());
-  close(fd);
+  // The whole history, private to the user, renamed over the old one.
+  platform::StagedFile f;
+  if (f.CreateBeside(path, 0600) && f.Write(text)) f.Commit(path);
 }
 
 // --- the editor --------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/files.h"
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/tio.h"
 #include "router/lib/command/tio_termcap.h"
@@ -416,10 +417,9 @@ int tio_snapshot(const char* filename) {
     at += pid.size();
   }
   // Appended to; never through a link, and only to a regular file.
-  int fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int fd = platform::OpenRegularForWriting(name.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
   if (fd < 0) return 0;
-  struct stat st {};
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && AppendTo(fd, text);
+  bool ok = AppendTo(fd, text);
   close(fd);
   return ok ? 1 : 0;
 }

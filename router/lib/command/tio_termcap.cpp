@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/base/text.h"
+
 namespace {
 
 struct KeyCap {
@@ -139,14 +141,15 @@ void WriteListings() {
     else text.resize(20, ' ');
     out += text + (line.size() > 3 ? line.substr(3) : "") + "\n";
   }
-  if (FILE* f = std::fopen("tc_str.txt", "w")) {
-    std::fputs(out.c_str(), f);
-    std::fclose(f);
+  // Whole files, each written to a new temporary file renamed into place.
+  platform::WriteFileAtomically("tc_str.txt", out);
+  std::string codes;
+  for (int code = 0; code < 138; ++code) {
+    char line[16];
+    std::snprintf(line, sizeof line, "%2x : ", code);
+    codes += line + CodeLabel(code) + "\n";
   }
-  if (FILE* f = std::fopen("ret_code.txt", "w")) {
-    for (int code = 0; code < 138; ++code) std::fprintf(f, "%2x : %s\n", code, CodeLabel(code).c_str());
-    std::fclose(f);
-  }
+  platform::WriteFileAtomically("ret_code.txt", codes);
 }
 
 std::string Trim(const std::string& s) {

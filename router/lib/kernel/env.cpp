@@ -151,7 +151,7 @@ class AreaWriteLock {
   AreaWriteLock() {
     char path[512];
     if (knl_shmem_file_name(env_param_space_name, path, sizeof path)) {
-      fd_ = open(path, O_RDWR | O_CLOEXEC);
+      fd_ = open(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
       if (fd_ >= 0) {
         // A record lock on the first byte; it is independent of the whole-file
         // locks by which mappers mark their use of the section.

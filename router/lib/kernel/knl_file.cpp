@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/files.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_w32.h"
@@ -43,18 +44,11 @@ knl_log_timer_cancel_t g_timer_cancel = nullptr;
 // for a file that is not regular), and the open never waits for a pipe's
 // reader. Null with errno on failure.
 FILE* OpenRegularFile(const char* name, bool overwrite) {
-  int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (overwrite ? 0 : O_APPEND);
-  int fd = open(name, flags, 0666);
+  int fd = platform::OpenRegularForWriting(name, O_WRONLY | O_CREAT | (overwrite ? O_TRUNC : O_APPEND));
   if (fd < 0) return nullptr;
-  struct stat st;
-  int error = 0;
-  if (fstat(fd, &st) != 0) error = errno;
-  else if (!S_ISREG(st.st_mode)) error = EINVAL;
-  else if (fcntl(fd, F_SETFL, overwrite ? 0 : O_APPEND) != 0) error = errno;  // blocking again
-  else if (overwrite && ftruncate(fd, 0) != 0) error = errno;
-  FILE* f = error ? nullptr : fdopen(fd, overwrite ? "w" : "a");
+  FILE* f = fdopen(fd, overwrite ? "w" : "a");
   if (!f) {
-    if (!error) error = errno;
+    int error = errno;
     close(fd);
     errno = error;
   }
@@ -402,10 +396,6 @@ int knl_get_help_file_name(char* r_file_name, size_t size) {
   }
   std::snprintf(r_file_name, size, "%s", default_help_file_name);
   return 0;
-}
-
-FILE* knl_open_qbx_file(const char* file_name, const char* mode) {
-  return std::fopen((std::string("/qbx/") + file_name).c_str(), mode);
 }
 
 char knl_get_right_dir_delimiter(void) { return kDelimiter; }

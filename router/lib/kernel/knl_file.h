@@ -93,7 +93,6 @@ uint64_t knl_get_file_size(const char* pszFilename);
 int knl_convert_prot_mask(int Protection);
 const char* knl_get_qbx_dir(void);
 int knl_get_help_file_name(char* r_file_name, size_t size);
-FILE* knl_open_qbx_file(const char* file_name, const char* mode);
 char knl_get_right_dir_delimiter(void);
 char knl_get_left_dir_delimiter(void);
 int knl_same_physical_file(const char* real_filename, const char* fake_filename);

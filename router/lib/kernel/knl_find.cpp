@@ -234,8 +234,11 @@ qbx_status_t knl_get_files(const char* p_wild_file_name, uint32_t, knl_file_mats
     closedir(d);
   }
   if (found.empty()) {
-    if (open_error != ENOENT && open_error != ENOTDIR)
-      LogSystem("FindFirstFile(" + name + ") " + std::strerror(open_error ? open_error : ENOENT));
+    // No file matching is the answer to the question, not a failure, and so
+    // is a folder that does not exist; only a folder that cannot be read is
+    // worth the operator's attention.
+    if (open_error != 0 && open_error != ENOENT && open_error != ENOTDIR)
+      LogSystem("FindFirstFile(" + name + ") " + std::strerror(open_error));
     return QBX_STS_NFW;
   }
   std::sort(found.begin(), found.end());

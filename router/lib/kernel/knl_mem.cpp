@@ -95,9 +95,9 @@ int Extend(int fd, size_t total) {
 // it is at least `total` bytes long. Returns -1 with errno set on failure.
 int OpenBacking(const std::string& path, size_t total, bool create) {
   for (int attempt = 0; attempt < 8; ++attempt) {
-    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT && create) {
-      fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+      fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
       if (fd >= 0) fchmod(fd, 0660);  // owner and group only, whatever the umask
       else if (errno == EEXIST) continue;
     }
@@ -220,7 +220,7 @@ qbx_status_t knl_delete_shmem_area(void* uShmAddr, const char* pszName) {
     ERR_TRACE(env_sbs_mem, "knl_delete_shmem_area : UnmapViewOfFile: %d : %s", EINVAL, std::strerror(EINVAL));
   }
   ERR_TRACE(env_sbs_mem, "DeleteFile on file %s", path);
-  int fd = open(path, O_RDWR | O_CLOEXEC);
+  int fd = open(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     int e = errno;
     ERR_TRACE(env_sbs_mem, "knl_delete_shmem_area : DeleteFile: %d : %s", e, std::strerror(e));

@@ -1,6 +1,7 @@
 // Network links: kernel handles, framed reads and writes, close and drop,
 // the network layer's first call and its socket routines.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/base/files.h"
 #include "router/lib/command/cif.h"
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
@@ -80,8 +82,11 @@ void knl_open_trace(void) {
   while (pid > 9999) pid >>= 1;
   char name[32];
   std::snprintf(name, sizeof name, "qbxk%04u.log", pid);
-  trfp = std::fopen(name, "a+");
+  // Appended to, never through a link, and only when it is a regular file.
+  int fd = platform::OpenRegularForWriting(name, O_RDWR | O_APPEND | O_CREAT);
+  trfp = fd < 0 ? nullptr : fdopen(fd, "a+");
   if (!trfp) {
+    if (fd >= 0) close(fd);
     std::perror("file_name");
     knl_exit(1, "knl_open_trace");
   }

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/files.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
@@ -42,7 +43,7 @@ int g_client_timeout_ms = 10000;
 
 struct RequestLog {
   int fd = -1;
-  RequestLog() { fd = open("/qbx/qbxd.log", O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644); }
+  RequestLog() { fd = platform::OpenRegularForWriting("/qbx/qbxd.log", O_WRONLY | O_CREAT | O_TRUNC, 0644); }
   ~RequestLog() {
     if (fd >= 0) close(fd);
   }

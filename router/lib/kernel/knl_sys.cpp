@@ -41,7 +41,7 @@ enum class Open { kHeld, kConflict, kError };
 
 // Opens `name` and locks it in the mode of `imode` without waiting.
 Open LockFile(const char* name, int imode, int* fd_out) {
-  int fd = open(name, O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+  int fd = open(name, O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return Open::kError;
   int op = (imode == KNL_FILE_SHARE_READ ? LOCK_SH : LOCK_EX) | LOCK_NB;
   while (flock(fd, op) != 0) {

@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <cstring>
 
+#include "platform/base/files.h"
 #include "router/lib/command/cif.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
@@ -167,8 +168,9 @@ void WriteDump(const char* dump_text) {
   char name[48];
   Text nm(name, sizeof name);
   nm.s("./qbx_").d(index).s(".dmp");
-  // O_NOFOLLOW: a link planted under the dump's name is not written through.
-  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // A link planted under the dump's name is not written through, nor a file
+  // that is not regular.
+  int fd = platform::OpenRegularForWriting(name, O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (fd < 0) return;
   WriteText(fd, dump_text);
   const env_node_counters_t& c = env_node_counters;
@@ -194,7 +196,7 @@ void WriteDump(const char* dump_text) {
   err_EnumTrace(WriteTraceLine, f);
   WriteText(fd, "\n\nEnd of dump.");
   close(fd);
-  int ix = open("./qbxindx.dat", O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int ix = platform::OpenRegularForWriting("./qbxindx.dat", O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (ix >= 0) {
     char next[16];
     Text t(next, sizeof next);

@@ -180,6 +180,41 @@ TEST_F(QbxCommandTest, OutputQualifierSpawnOutputAndServerRefusals) {
   ExpectInOrder(out, expected);
 }
 
+// Every file the command program writes for the user, named where a link
+// was planted: the link's target stays as it was and the program says which
+// file it could not use.
+TEST_F(QbxCommandTest, OutputFilesAreNeverWrittenThroughALink) {
+  fs::path victim = home_ / "victim.txt";
+  struct Case {
+    std::string name;
+    std::string args;   // after the program's name; "@" stands for the link
+    std::string input;  // printf text for its standard input
+    std::string expected;
+  } cases[] = {
+      {"QBX_OUT=", "QBX_OUT=@", "SHOW FACILITY /FED\\n", "%QBX-F-ERRACCFIL, error accessing file @"},
+      {"/OUTPUT=", "", "SHOW NODE /OUTPUT=@\\n", "%QBX-F-BADOUTFIL, cannot open file specified with /OUTPUT"},
+      {"SPAWN/OUTPUT=", "", "SPAWN/OUTPUT=@ echo spawned\\n", "%QBX-F-BADOUTFIL, cannot open file specified with /OUTPUT"},
+  };
+  int n = 0;
+  for (Case& c : cases) {
+    std::ofstream(victim, std::ios::trunc) << "keep me\n";
+    const std::string name = "link" + std::to_string(++n) + ".lis";  // in the program's folder
+    fs::path link = home_ / name;
+    fs::create_symlink(victim, link);
+    auto at = [&](std::string text) {
+      for (size_t i = text.find('@'); i != std::string::npos; i = text.find('@', i)) text.replace(i, 1, name);
+      return text;
+    };
+    std::string script =
+        "cd " + home_.string() + " && printf '" + at(c.input) + "' | " + Qbx() + " " + at(c.args) + "; echo rc=$?";
+    std::string out = RunToEnd(nodes_, {"sh", "-c", script}, {"CSV_TIMEOUT=10"});
+    EXPECT_EQ(ReadFile(victim), "keep me\n") << c.name << "\n" << out;
+    EXPECT_TRUE(fs::is_symlink(link)) << c.name;
+    EXPECT_NE(out.find(at(c.expected)), std::string::npos) << c.name << "\n" << out;
+    EXPECT_EQ(out.find("spawned\n"), std::string::npos) << c.name << "\n" << out;
+  }
+}
+
 // The words of a process's command line.
 std::vector<std::string> CommandLine(pid_t pid) {
   std::string raw = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");

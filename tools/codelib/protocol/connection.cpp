@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/base/clock.h"
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "tools/codelib/protocol/neterror.h"
 #include "tools/codelib/protocol/vnxnet.h"
@@ -41,9 +42,9 @@ TraceSettings& Trace() {
 }
 
 std::FILE* OpenTraceFile(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = platform::OpenRegularForWriting(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (fd < 0) return nullptr;
-  ::fchmod(fd, 0600);  // an older file keeps its mode on O_CREAT
+  ::fchmod(fd, 0600);  // an older file keeps its mode
   std::FILE* f = ::fdopen(fd, "w");
   if (f == nullptr) ::close(fd);
   return f;

@@ -99,6 +99,8 @@ std::string WithProject(const std::string& name = "DEMO") {
 const char kExit[] =
     "menu exit_item\n"
     "answer yes Do you really want to exit PRAVIK, Builder?\n";
+const std::string kChanged =
+    "It is indicated that the Dictionary OLE Server needs to be code generated. Do you still want to exit ?";
 
 // A new table through the table window: its dates are today's, its version
 // and database are kept in capitals, a description of thirty "ä" is cut to
@@ -255,6 +257,24 @@ TEST_F(OrnaveStepsTest, ChoosesByShownTextAndPrintsListsAndTrees) {
   EXPECT_NE(r.out.find("\n  CUSTOMER\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("\n  customer\n"), std::string::npos) << r.out;
   EXPECT_NE(Journal().find("print dict_tviews.tree_dictman"), std::string::npos);
+}
+
+// A table added to the Dictionary OLE Server from the Relationships
+// Explorer, then Exit: the question that the server needs code generation
+// comes once, though the tree and the dataset's state file both tell of it.
+TEST_F(OrnaveStepsTest, ExitAfterADictionaryChangeAsksOnceForItsGeneration) {
+  const ProcessResult r = Run(WithProject() +
+                              "rightclick dict_tviews tree_relships #CUSTOMER#\n"
+                              "popup rshipexpl_popup_dictgen\n"
+                              "answer no Add to Dictionary OLE Server requested for Table/View 'CUSTOMER'.\n" +
+                              kExit +
+                              "answer yes " + kChanged + "\n");
+  // A second question would be a box nobody answered.
+  EXPECT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("ornave: ended"), std::string::npos) << r.out;
+  size_t asked = 0;
+  for (size_t at = r.out.find(kChanged); at != std::string::npos; at = r.out.find(kChanged, at + 1)) ++asked;
+  EXPECT_EQ(asked, 1u) << r.out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // refuses to close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "design/builder/appservices/app_state.h"
@@ -99,7 +100,7 @@ TEST_F(MainWindowShutdownTest, PendingWorkQuestionsInOrderAndTheSavedGenerationL
       .Menu(frame->M("exit_item"))
       .Answer(forms::vbYes, kExit)
       .Answer(forms::vbYes, kModules)
-      .Answer(forms::vbYes, kChanged)
+      // The tree and the state file tell of one change: one question.
       .Answer(forms::vbYes, kChanged)
       .Answer(forms::vbNo, kServerDll)
       .Check([&] {
@@ -115,7 +116,74 @@ TEST_F(MainWindowShutdownTest, PendingWorkQuestionsInOrderAndTheSavedGenerationL
       .Answer(forms::vbYes, kServerDll);
   Start(user);
   EXPECT_FALSE(frame->Loaded());
+  const std::vector<std::string> prompts = Prompts();
+  EXPECT_EQ(std::count(prompts.begin(), prompts.end(), std::string(kChanged)), 1);
   EXPECT_EQ(platform::ReadFileBytes(ProjectFile("ORDERSM.GEN")).value_or(""), "MakeServerDLL\r\nCUSTMA\r\n");
+}
+
+// A change of the dictionary shows in the Dictionary OLE Server tree, in
+// the state file or in both: the question about it is asked once.
+TEST_F(MainWindowShutdownTest, ADictionaryChangeIsAskedAboutOnce) {
+  struct Case {
+    const char* image;
+    std::optional<std::string> file;
+    bool asked;
+  } cases[] = {
+      {"TABLE_ALTERED", "DictionaryObjectChanged\r\n", true},
+      {"TABLE", "DictionaryObjectChanged\r\n", true},
+      {"TABLE_ALTERED", std::nullopt, true},
+      {"TABLE", std::nullopt, false},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("project", [&] {
+    appservices::gVsProject = "ORDERS";
+    design::gVsProjectType = "ClientOnly";
+  });
+  std::vector<bool> results;
+  for (const Case& c : cases) {
+    user.Do(std::string("check with ") + c.image, [&] {
+      fs::remove(ProjectFile("KIVRODY.GEN"));
+      if (c.file) std::ofstream(ProjectFile("KIVRODY.GEN"), std::ios::binary) << *c.file;
+      dictionary_manager::dict_tviews().tree_dictdll.Item("OLETables#").Image = c.image;
+      results.push_back(frame->PendingWorkCheck(ExitVariant()));
+    });
+    if (c.asked) user.Answer(forms::vbYes, kChanged);
+  }
+  Start(user);
+  EXPECT_EQ(results, std::vector<bool>(std::size(cases), true));
+  const std::vector<std::string> prompts = Prompts();
+  EXPECT_EQ(std::count(prompts.begin(), prompts.end(), std::string(kChanged)), 3);
+}
+
+// The generation list saved at exit and the Dictionary OLE Server's state
+// file, each named where a link was planted: the link's target stays as it
+// was and the file is written in its place.
+TEST_F(MainWindowShutdownTest, SavedFilesAreNeverWrittenThroughALink) {
+  const fs::path victim = tmp / "victim";
+  std::ofstream(victim, std::ios::binary) << "keep me";
+  struct Case {
+    std::string file, bytes;
+  } cases[] = {{"ORDERSM.GEN", "CUSTMA\r\n"}, {"KIVRODY.GEN", "DictionaryObjectChanged\r\n"}};
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("project with links",
+          [&] {
+            OpenProject("ClientOnly");
+            for (const Case& c : cases) fs::create_symlink(victim, ProjectFile(c.file));
+            dictionary_manager::dict_tviews().AddToOLEServer("CUSTOMER", "TABLE");
+          })
+      .Menu(frame->M("exit_item"))
+      .Answer(forms::vbYes, kExit)
+      .Answer(forms::vbYes, kModules)
+      .Answer(forms::vbYes, kChanged);
+  Start(user);
+  EXPECT_FALSE(frame->Loaded());
+  EXPECT_EQ(platform::ReadFileBytes(victim).value_or(""), "keep me");
+  for (const Case& c : cases) {
+    EXPECT_FALSE(fs::is_symlink(ProjectFile(c.file))) << c.file;
+    EXPECT_EQ(platform::ReadFileBytes(ProjectFile(c.file)).value_or(""), c.bytes) << c.file;
+  }
 }
 
 TEST_F(MainWindowShutdownTest, DictionaryStateFileSetsTheRootImage) {

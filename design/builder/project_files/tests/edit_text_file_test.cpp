@@ -1,7 +1,10 @@
 #include "design/builder/project_files/edit_text_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -183,15 +186,54 @@ TEST(EditTextFile, FailedRenameNeverLosesTheInput) {
 }
 
 TEST(EditTextFile, FailedWriteGivesPAndKeepsInput) {
-  // Every write to /dev/full fails.
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   TempDir dir;
   const fs::path in = dir / "S.INI";
   WriteBytes(in, "k=1\r\n");
   std::string value = "2", result;
-  WOLK_EditTextFile("Y", in.string(), "/dev/full", in.string(), "ONE", "REPL_ENDOF_LINE", "k=", "", value, result);
+  {
+    // Files may grow to two bytes only: the work file's write fails.
+    struct rlimit old_limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 2;
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    WOLK_EditTextFile("Y", in.string(), (dir / "S.TMP").string(), in.string(), "ONE", "REPL_ENDOF_LINE", "k=", "",
+                      value, result);
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+  }
   EXPECT_EQ(result, "P");
   EXPECT_EQ(Bytes(in), "k=1\r\n");
+  EXPECT_FALSE(fs::exists(dir / "S.TMP"));
+}
+
+// The work file is made anew: a link at its name is replaced, its target
+// untouched; a pipe there is refused and stays as it was.
+TEST(EditTextFile, TheWorkFileIsNeverWrittenThroughALinkNorIntoADevice) {
+  TempDir dir;
+  const fs::path in = dir / "S.INI", victim = dir / "victim";
+  WriteBytes(in, "k=1\r\n");
+  WriteBytes(victim, "keep me");
+  fs::create_symlink(victim, dir / "S.TMP");
+  std::string value = "2", result;
+  WOLK_EditTextFile("Y", in.string(), (dir / "S.TMP").string(), in.string(), "ONE", "REPL_ENDOF_LINE", "k=", "",
+                    value, result);
+  EXPECT_EQ(result, "Y");
+  EXPECT_EQ(Bytes(in), "k=2\r\n");
+  EXPECT_EQ(Bytes(victim), "keep me");
+  const fs::path pipe = dir / "P.TMP";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);  // an open never waits for one
+  ASSERT_GE(reader, 0);
+  value = "3";
+  WOLK_EditTextFile("Y", in.string(), pipe.string(), in.string(), "ONE", "REPL_ENDOF_LINE", "k=", "", value, result);
+  char got[8];
+  EXPECT_LE(::read(reader, got, sizeof got), 0);  // nothing was written to it
+  ::close(reader);
+  EXPECT_EQ(result, "N");
+  EXPECT_EQ(Bytes(in), "k=2\r\n");
+  EXPECT_EQ(fs::symlink_status(pipe).type(), fs::file_type::fifo);
 }
 
 TEST(EditTextFile, WorkFileThatIsTheInputGivesNAndKeepsInput) {

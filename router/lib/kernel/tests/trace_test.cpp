@@ -1,5 +1,6 @@
 // Trace decisions, trace lines, the operator log and shared trace settings.
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl_file.h"
+#include "router/lib/kernel/knl_find.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 
 namespace {
@@ -126,6 +128,39 @@ TEST_F(Trace, OperatorLogEntriesAndArgumentChecks) {
   err_write_operator_log(QBX_STS_ABORT, QBX_STS_NODNOTKNO, 1, (intptr_t) "N1", -1);
   EXPECT_NE(Log().find("%QBX-F-ABORT, transaction aborted\n%QBX-F-NODNOTKNO, Node not known, N1\n"),
             std::string::npos);
+}
+
+// A file search that finds nothing answers "nothing found" quietly; only a
+// folder that cannot be searched goes to the operator log.
+TEST_F(Trace, FileSearchLogsOnlyAFolderThatCannotBeRead) {
+  const std::filesystem::path dir = router_test::SectionDir() / "search";
+  std::filesystem::create_directories(dir / "empty");
+  std::filesystem::create_directories(dir / "full");
+  { std::FILE* f = std::fopen((dir / "full" / "BE2.J01").c_str(), "w"); std::fclose(f); }
+  { std::FILE* f = std::fopen((dir / "plain").c_str(), "w"); std::fclose(f); }
+  std::error_code ec;
+  std::filesystem::create_directory_symlink(dir / "loop", dir / "loop", ec);
+  struct Case {
+    std::string wild;
+    qbx_status_t status;
+    bool logged;
+  } cases[] = {
+      {(dir / "full" / "BE2.J*").string(), QBX_STS_OK, false},
+      {(dir / "empty" / "BE2.J*").string(), QBX_STS_NFW, false},    // no file matches
+      {(dir / "full" / "BE3.J*").string(), QBX_STS_NFW, false},     // none of the files matches
+      {(dir / "absent" / "BE2.J*").string(), QBX_STS_NFW, false},   // no such folder
+      {(dir / "plain" / "BE2.J*").string(), QBX_STS_NFW, false},    // a file where the folder would be
+      {(dir / "loop" / "BE2.J*").string(), QBX_STS_NFW, true},      // a folder that cannot be opened
+  };
+  for (const Case& c : cases) {
+    std::string before = Log();
+    int calls = 0;
+    EXPECT_EQ(knl_get_files(c.wild.c_str(), 0, [](const char*, void* p) { ++*static_cast<int*>(p); }, &calls), c.status)
+        << c.wild;
+    EXPECT_EQ(calls, c.status == QBX_STS_OK ? 1 : 0) << c.wild;
+    std::string added = Log().substr(before.size());
+    EXPECT_EQ(added.find("FindFirstFile(" + c.wild + ")") != std::string::npos, c.logged) << c.wild << "\n" << added;
+  }
 }
 
 TEST_F(Trace, BadLogFiles) {
