@@ -56,13 +56,18 @@ std::list<ChannelQueue>& Queues() {
   return queues;
 }
 
-// Sends one message; false when the link cannot take it now.
-bool SendNow(uint32_t ipchdl, const Pending& p) {
-  const qbx_status_t sts = ipc_send(env_sbs_api, API_EVT_ACP2APP_MSG, p.msg.data(),
-                                    static_cast<uint32_t>(p.msg.size()), 1, ipchdl, 0);
+// Sends one message given in pieces (ending with a null piece); false when
+// the link cannot take it now.
+bool SendPieces(uint32_t ipchdl, const ipc_msg_array_t* pieces) {
+  const qbx_status_t sts = ipc_send_n(env_sbs_api, API_EVT_ACP2APP_MSG, pieces, 1, ipchdl, 0);
   if (sts == IPC_STS_EAGAIN) return false;
   if (QBX_STATUS_FAILED(sts)) ERR_TRACE(env_sbs_api, "message to application %u not sent", ipchdl);
   return true;
+}
+
+bool SendNow(uint32_t ipchdl, const Pending& p) {
+  const ipc_msg_array_t pieces[2] = {{p.msg.data(), static_cast<uint32_t>(p.msg.size())}, {nullptr, 0}};
+  return SendPieces(ipchdl, pieces);
 }
 
 Pending ClosedMsg(uint32_t channel, qbx_status_t status) {
@@ -75,11 +80,23 @@ Pending ClosedMsg(uint32_t channel, qbx_status_t status) {
 // Sends a message to an application's channel, or queues it behind the
 // channel's waiting ones. A failure means the channel has been closed by
 // force and the message was dropped.
+std::list<ChannelQueue>::iterator QueueOf(uint32_t ipchdl, uint32_t channel) {
+  return std::find_if(Queues().begin(), Queues().end(),
+                      [&](const ChannelQueue& c) { return c.ipchdl == ipchdl && c.channel == channel; });
+}
+
+qbx_status_t Enqueue(std::list<ChannelQueue>::iterator q, uint32_t ipchdl, uint32_t channel, Pending p);
+
 qbx_status_t Deliver(uint32_t ipchdl, uint32_t channel, Pending p) {
-  auto q = std::find_if(Queues().begin(), Queues().end(),
-                        [&](const ChannelQueue& c) { return c.ipchdl == ipchdl && c.channel == channel; });
+  auto q = QueueOf(ipchdl, channel);
+  if (q == Queues().end() && SendNow(ipchdl, p)) return QBX_STS_OK;
+  return Enqueue(q, ipchdl, channel, std::move(p));
+}
+
+// Queues a message behind the channel's waiting ones (`q`), making the
+// channel's queue when it has none; a failure as for Deliver.
+qbx_status_t Enqueue(std::list<ChannelQueue>::iterator q, uint32_t ipchdl, uint32_t channel, Pending p) {
   if (q == Queues().end()) {
-    if (SendNow(ipchdl, p)) return QBX_STS_OK;
     ERR_TRACE(env_sbs_api, "msg wait Q created on CH %u IPCHDL %u", channel & 0xFFFFu, ipchdl);
     Queues().push_back(ChannelQueue{ipchdl, channel, 0, {}, 0, false});
     q = std::prev(Queues().end());
@@ -229,9 +246,36 @@ void api_send_event_2_app(uint32_t channel, uint32_t ipchdl, uint32_t evtnum) {
 }
 
 void api_send_acp_msg_to_app(uint32_t ipchdl, uint32_t channel, const void* msg, size_t len) {
+  const ipc_msg_array_t pieces[2] = {{msg, static_cast<uint32_t>(len)}, {nullptr, 0}};
+  api_send_acp_msg_pieces_to_app(ipchdl, channel, pieces);
+}
+
+void api_send_acp_msg_of_fac_to_app(uint32_t ipchdl, uint32_t channel, uint32_t fac_id, const void* msg, size_t len) {
+  const auto* bytes = static_cast<const uint8_t*>(msg);
+  if (len < 8) {
+    // No room for the facility: the message goes as it is.
+    api_send_acp_msg_to_app(ipchdl, channel, msg, len);
+    return;
+  }
+  const ipc_msg_array_t pieces[4] = {
+      {bytes, 4}, {&fac_id, 4}, {bytes + 8, static_cast<uint32_t>(len - 8)}, {nullptr, 0}};
+  api_send_acp_msg_pieces_to_app(ipchdl, channel, pieces);
+}
+
+void api_send_acp_msg_pieces_to_app(uint32_t ipchdl, uint32_t channel, const ipc_msg_array_t* pieces) {
+  auto q = QueueOf(ipchdl, channel);
+  // Straight from the caller's bytes while nothing of the channel waits;
+  // a message that must wait is copied whole.
+  if (q == Queues().end() && SendPieces(ipchdl, pieces)) return;
   Pending p;
-  p.msg.assign(static_cast<const uint8_t*>(msg), static_cast<const uint8_t*>(msg) + len);
-  Deliver(ipchdl, channel, std::move(p));
+  size_t len = 0;
+  for (const ipc_msg_array_t* a = pieces; a->msgptr_p; ++a) len += a->msglen;
+  p.msg.reserve(len);
+  for (const ipc_msg_array_t* a = pieces; a->msgptr_p; ++a) {
+    const auto* from = static_cast<const uint8_t*>(a->msgptr_p);
+    p.msg.insert(p.msg.end(), from, from + a->msglen);
+  }
+  Enqueue(q, ipchdl, channel, std::move(p));
 }
 
 bool api_fac_send_waitq_full(uint32_t fac_id, int) {

@@ -115,6 +115,10 @@ struct ApiChannels {
   bool listening = false;
   std::thread poller;
   std::atomic<bool> stop_polling{false};
+  // Polls the polling thread made so far (each under the I/O lock): a
+  // caller about to wait learns from it that the thread may have taken
+  // what the caller waits for off the link meanwhile.
+  std::atomic<uint32_t> poller_polls{0};
   uint32_t last_sent = 0;      // bytes of the last request sent
   // Transaction ids: the next to hand out and the mask of its block.
   qbx_tid_t tid_next{};
@@ -587,6 +591,7 @@ void PollingThread() {
       {
         std::lock_guard<std::mutex> io(IoLock());
         knl_io_poll(0);
+        g_chan.poller_polls.fetch_add(1, std::memory_order_release);
       }
       evt_dispatch();
       wakeup = g_chan.wakeup;
@@ -988,10 +993,14 @@ namespace {
 // threads of the application may call meanwhile; the caller holds the lock
 // once. False when the interface ended meanwhile.
 bool WaitForEngine(int ms) {
+  const uint32_t polls = g_chan.poller_polls.load(std::memory_order_acquire);
   ApiLock().unlock();
   {
     std::lock_guard<std::mutex> io(IoLock());
-    knl_io_poll(ms);
+    // When the polling thread polled since the caller looked at its queue,
+    // what the caller waits for may be queued already: it looks again
+    // instead of waiting for the next thing the link brings.
+    if (g_chan.poller_polls.load(std::memory_order_acquire) == polls) knl_io_poll(ms);
   }
   ApiLock().lock();
   return g_chan.listening && !api_ending();

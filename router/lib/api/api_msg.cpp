@@ -116,6 +116,8 @@ void Put(std::vector<uint8_t>& body, size_t at, uint32_t value) { memcpy(body.da
 
 void AppendMessage(std::vector<uint8_t>& body, const char* msgfmt, const void* data, uint32_t len) {
   const size_t fmt_len = msgfmt ? strnlen(msgfmt, API_MAX_MSGFMT - 1) : 0;
+  // Sized once for the whole request.
+  body.reserve(body.size() + fmt_len + 1 + len);
   if (fmt_len) body.insert(body.end(), msgfmt, msgfmt + fmt_len);
   body.push_back(0);
   if (len) body.insert(body.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + len);

@@ -10,6 +10,8 @@
 
 #include "router/lib/api/api_chan.h"
 
+struct ipc_msg_array_t;
+
 #define API_ACP2APP_HDR_LEN 60u
 #define API_OPEN_FIXED_LEN 648u
 #define API_GET_FIXED_LEN 24u
@@ -92,6 +94,11 @@ void api_send_event_2_app(uint32_t channel, uint32_t ipchdl, uint32_t evtnum);
 // Any other message to an application's channel: header and data as built;
 // queued behind the channel's waiting messages.
 void api_send_acp_msg_to_app(uint32_t ipchdl, uint32_t channel, const void* msg, size_t len);
+// The same with the facility `fac_id` in bytes 4 to 7 of the header, put
+// there on the way out (the caller's bytes are not changed or copied).
+void api_send_acp_msg_of_fac_to_app(uint32_t ipchdl, uint32_t channel, uint32_t fac_id, const void* msg, size_t len);
+// The same for a message given in pieces, ending with a null piece.
+void api_send_acp_msg_pieces_to_app(uint32_t ipchdl, uint32_t channel, const ipc_msg_array_t* pieces);
 // Whether the fullest delivery queue of a facility's channels holds 100,000
 // bytes or more (kind: 0 servers, 1 clients; the queues are not told apart
 // by kind).

@@ -2,6 +2,7 @@
 #include "router/lib/kernel/env.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -245,7 +246,18 @@ void env_all_last_calls(void) {
   for (const Step& s : kSteps) Run(s);
 }
 
+// Bytes of free heap kept at its top before it is given back to the
+// system. The engine takes and frees a block of a whole message (up to
+// 64 KB) several times for each message it passes on; with the C
+// library's default (128 KB) each of them moved the heap's end up and down
+// again, a system call apiece.
+constexpr int kHeapTrimBytes = 8 << 20;
+
 void env_main_loop(void) {
+  // Only the processes that run the event loop (the engine, the command
+  // server) keep their heap so; an application's is its own.
+  static const bool kept = mallopt(M_TRIM_THRESHOLD, kHeapTrimBytes) == 1;
+  (void)kept;
   for (;;) {
     if (QBX_STATUS_FAILED(evt_dispatch())) return;
     if (!tim_dispatch()) knl_io_poll(knl_get_poll_tmo());

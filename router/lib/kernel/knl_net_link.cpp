@@ -400,8 +400,10 @@ void ReadReady(knl_handle_t* h, int32_t evtcod) {
         return;
       }
       h->msglen = static_cast<int32_t>(len);
-      // The message follows at the next readiness (an empty frame is skipped).
-      return;
+      // The message is read at once, as far as it is there (the sender sent
+      // it with its length); an empty frame is skipped and the next length
+      // read.
+      continue;
     }
     long n = knl_ws.recv_hs(h->sd, static_cast<char*>(h->msgptr) + h->curlen,
                             static_cast<size_t>(h->msglen - h->curlen), 0);

@@ -128,10 +128,7 @@ class EnginePort : public crm_fe_port_t {
     return list[0] || !(fac->fdb_attr & FDB_AT_NO_CURROU);
   }
   void to_app(ncf_fdb_t* fac, uint32_t ipchdl, uint32_t channel, const std::vector<uint8_t>& msg) override {
-    std::vector<uint8_t> m = msg;
-    const uint32_t fac_id = fac ? fac->fdb_id : 0;
-    memcpy(m.data() + 4, &fac_id, 4);
-    api_send_acp_msg_to_app(ipchdl, channel, m.data(), m.size());
+    api_send_acp_msg_of_fac_to_app(ipchdl, channel, fac ? fac->fdb_id : 0, msg.data(), msg.size());
   }
   uint32_t set_timer(uint32_t secs, const crm_qbx_tid_t& tid) override {
     uint32_t id = 0;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "router/lib/api/api_chan.h"
+#include "router/lib/api/api_msg.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_ipc.h"
@@ -77,14 +78,16 @@ inline std::vector<HeldCredit>& HeldCredits() {
   return held;
 }
 
+// The grant goes as the engine's own grants go: its facility is put into
+// the header on the way out (a grant for another facility is not taken).
 inline void GrantCredit(const uint8_t* msg) {
   uint32_t hdr[6];
   memcpy(hdr, msg, sizeof hdr);
   std::vector<uint8_t> m(64, 0);
-  const uint32_t words[] = {hdr[2], hdr[4], 15, 0, 4};
+  const uint32_t words[] = {hdr[2], 0xEEEEEEEEu, 15, 0, 4};
   memcpy(m.data(), words, sizeof words);
   memcpy(m.data() + 60, &hdr[5], 4);
-  ipc_send(env_sbs_api, API_EVT_ACP2APP_MSG, m.data(), static_cast<uint32_t>(m.size()), 0, hdr[1], 0);
+  api_send_acp_msg_of_fac_to_app(hdr[1], hdr[2], hdr[4], m.data(), m.size());
 }
 
 // Every credit request is granted, at once or after the delay.

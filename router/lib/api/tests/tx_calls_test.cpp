@@ -43,6 +43,21 @@ uint32_t Last(const crm_qbx_tid_t& t) {
   return v;
 }
 
+// A broadcast with this event number asks for a user event whose data is
+// as many bytes as its text says (Pattern), sent as the engine sends its
+// messages to applications.
+constexpr uint8_t kEvtSized = 249;
+
+char Pattern(uint32_t size, uint32_t i) { return static_cast<char>((i * 7 + size) % 251); }
+
+void SendSized(uint32_t ipchdl, uint32_t channel, uint32_t size) {
+  std::vector<uint8_t> m(60 + size, 0);
+  const uint32_t words[] = {channel, 0xEEEEEEEEu, kMtUserEvent, 0, size};
+  memcpy(m.data(), words, sizeof words);
+  for (uint32_t i = 0; i < size; ++i) m[60 + i] = static_cast<uint8_t>(Pattern(size, i));
+  api_send_acp_msg_of_fac_to_app(ipchdl, channel, 7, m.data(), m.size());
+}
+
 void Answer(int32_t code, const std::vector<uint8_t>& b) {
   if (b.size() < 20) return;
   uint32_t ipchdl, channel;
@@ -103,7 +118,12 @@ void Answer(int32_t code, const std::vector<uint8_t>& b) {
     case API_EVT_APP2ACP_BROADCAST_SERVER: {
       // Read back as the engine reads it.
       ApiRequest rq;
-      if (!api_decode_request(static_cast<uint32_t>(code), b.data(), b.size(), &rq)) {
+      const bool read = api_decode_request(static_cast<uint32_t>(code), b.data(), b.size(), &rq);
+      if (read && rq.evtnum == kEvtSized) {
+        SendSized(ipchdl, channel, static_cast<uint32_t>(std::stoul(std::string(rq.data.begin(), rq.data.end()))));
+        return;
+      }
+      if (!read) {
         std::snprintf(text, sizeof text, "%d unreadable", code);
       } else {
         std::snprintf(text, sizeof text, "%d evtnum=%u rcpnam=%s flags=%u fmt=%s data=%s", code, rq.evtnum,
@@ -371,6 +391,33 @@ TEST_F(TxCalls, BroadcastsAreCheckedAndReachTheEngine) {
   ASSERT_EQ(qbx_broadcast_event(srv, 0, nullptr, 0, 7, "SRV*", nullptr), QBX_STS_OK);
   EXPECT_EQ(Report(srv), "15 evtnum=7 rcpnam=SRV* flags=0 fmt= data=");
   EXPECT_EQ(qbx_close_channel(srv, 0), QBX_STS_OK);
+  EXPECT_EQ(qbx_close_channel(cli, 0), QBX_STS_OK);
+}
+
+// The engine's messages reach the application whole at the sizes at the
+// edges of how they travel: no data, one byte, a message (with the link's
+// 24-byte header and the 60-byte message header) that fills the link's
+// receive piece of 16,384 bytes exactly and by one byte more, and the
+// largest message. The facility goes into each header on the way out.
+TEST_F(TxCalls, EngineMessagesOfEverySizeArriveWhole) {
+  const uint32_t cli = Open(1);
+  std::vector<char> buf(API_MAX_MSGLEN);
+  for (const uint32_t size : {0u, 1u, 16384u - 24u - 60u, 16384u - 24u - 60u + 1u, 40000u, uint32_t{API_MAX_MSGLEN}}) {
+    const std::string text = std::to_string(size);
+    ASSERT_EQ(qbx_broadcast_event(cli, 0, text.data(), static_cast<uint32_t>(text.size()), kEvtSized, nullptr, nullptr),
+              QBX_STS_OK);
+    const uint32_t list[] = {cli, 0};
+    uint32_t from = 0;
+    api_msgsb_t sb{};
+    ASSERT_EQ(qbx_receive_message(&from, 0, list, buf.data(), static_cast<uint32_t>(buf.size()), 10000, &sb),
+              QBX_STS_OK)
+        << size;
+    EXPECT_EQ(sb.msgtype, kMtUserEvent) << size;
+    ASSERT_EQ(sb.msglen, size);
+    uint32_t wrong = 0;
+    for (uint32_t i = 0; i < size; ++i) wrong += buf[i] != Pattern(size, i);
+    EXPECT_EQ(wrong, 0u) << size;
+  }
   EXPECT_EQ(qbx_close_channel(cli, 0), QBX_STS_OK);
 }
 

@@ -349,6 +349,25 @@ int EdgeChecks(void*) {
   send(s, "abc", 3, 0);
   CHECK(pump(5));
   CHECK(Find(5)->data == "abc");
+  // A message that came with its length is read in the readiness that
+  // brought the length: one poll delivers it, empty frames before it
+  // skipped on the way.
+  g_got.clear();
+  knl_net_read(in, 5, kSbs, nullptr);
+  {
+    std::string frames;
+    for (const std::string body : {"", "", "whole"}) {
+      const uint32_t len = htonl(static_cast<uint32_t>(body.size()));
+      frames.append(reinterpret_cast<const char*>(&len), 4);
+      frames += body;
+    }
+    CHECK(send(s, frames.data(), frames.size(), 0) == static_cast<ssize_t>(frames.size()));
+  }
+  evt_dispatch();
+  knl_io_poll(5000);
+  for (int i = 0; i < 4; ++i) evt_dispatch();
+  CHECK(Has(5));
+  CHECK(Find(5)->data == "whole");
   // A prefix of 65465 or more ends the link.
   g_got.clear();
   knl_net_read(in, 5, kSbs, nullptr);

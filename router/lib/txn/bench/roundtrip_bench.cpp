@@ -1,29 +1,36 @@
 // Send/reply round trips per second between the example server and a
 // client on one test node that holds the frontend, router and backend roles
 // of the facility, against a bare TCP ping-pong of the same message size on
-// the same node through a relay process (application, relay, application),
-// measured in the same run. Prints both rates and their ratio (goal: at
-// least half of the bare rate). Needs root.
+// the same node through a relay process (application, relay, application).
+// The two kinds run in rounds, one after the other in an order that turns
+// from round to round, so that a change in the machine's load meets both
+// alike; each figure is the median of its rounds' rates, and the ratio is
+// that of the medians. Prints every round, both medians, their ratio and
+// the goal's line ending in "met" or "missed". Needs root.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "router/lib/txn/bench/bench_node.h"
 #include "router/testing/nodes.h"
+#include "router/testing/rounds.h"
 
 namespace {
 
+using router_testing::Median;
+using router_testing::RateOf;
+
 using txn_bench::Bin;
 
-constexpr int kTrips = 5000;
+constexpr int kRounds = 7;
+constexpr int kTrips = 2000;
 constexpr const char* kSize = "100";
-
-double RateOf(const std::string& out) {
-  size_t at = out.rfind("RATE ");
-  return at == std::string::npos ? 0 : std::atof(out.c_str() + at + 5);
-}
+constexpr double kGoal = 0.5;
 
 void BM_TransactionRoundTripsAgainstARelay(benchmark::State& state) {
   router_testing::TestNodes nodes({"BX1"});
@@ -37,26 +44,41 @@ void BM_TransactionRoundTripsAgainstARelay(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  double qbx = 0, tcp = 0;
-  std::string client;
-  for (auto _ : state) {
-    client = nodes.RunToEnd('a', {Bin("txn_bench_probe"), "client", "BENCH", std::to_string(kTrips), kSize}, {}, 300);
-    qbx = RateOf(client);
-    const pid_t relay = nodes.Start('a', {Bin("txn_bench_probe"), "relay", "47002"});
-    nodes.WaitFor(relay, "LISTENING");
-    const pid_t echo = nodes.Start('a', {Bin("txn_bench_probe"), "echo", nodes.address('a'), "47002"});
-    tcp = RateOf(nodes.RunToEnd(
-        'a', {Bin("txn_bench_probe"), "ping", nodes.address('a'), "47002", std::to_string(kTrips), kSize}, {}, 120));
-    nodes.Kill(echo);
-    nodes.Kill(relay);
-  }
+  std::vector<double> qbx, tcp;
+  std::string failure;
+  const std::vector<std::function<void()>> kinds = {
+      [&] {
+        const std::string out =
+            nodes.RunToEnd('a', {Bin("txn_bench_probe"), "client", "BENCH", std::to_string(kTrips), kSize}, {}, 300);
+        const double r = RateOf(out);
+        if (r > 0) qbx.push_back(r);
+        else if (failure.empty()) failure = "client: " + out;
+        std::printf("  transaction send/reply %.0f/s\n", r);
+      },
+      [&] {
+        const pid_t relay = nodes.Start('a', {Bin("txn_bench_probe"), "relay", "47002"});
+        nodes.WaitFor(relay, "LISTENING");
+        const pid_t echo = nodes.Start('a', {Bin("txn_bench_probe"), "echo", nodes.address('a'), "47002"});
+        const double r = RateOf(nodes.RunToEnd(
+            'a', {Bin("txn_bench_probe"), "ping", nodes.address('a'), "47002", std::to_string(kTrips), kSize}, {},
+            120));
+        nodes.Kill(echo);
+        nodes.Kill(relay);
+        if (r > 0) tcp.push_back(r);
+        std::printf("  bare TCP through a relay %.0f/s\n", r);
+      },
+  };
+  for (auto _ : state) router_testing::RunInterleaved(kRounds, kinds);
   nodes.Kill(server);
-  if (qbx == 0) std::printf("client: %s\n", client.c_str());
-  state.counters["qbx_round_trips_per_s"] = qbx;
-  state.counters["relay_round_trips_per_s"] = tcp;
-  state.counters["ratio"] = tcp > 0 ? qbx / tcp : 0;
-  std::printf("transaction send/reply %.0f/s, bare TCP through a relay %.0f/s, ratio %.2f (goal >= 0.5)\n", qbx, tcp,
-              tcp > 0 ? qbx / tcp : 0);
+  if (!failure.empty()) std::printf("%s\n", failure.c_str());
+  const double q = Median(qbx), t = Median(tcp);
+  std::printf("%d rounds, interleaved, medians: transaction send/reply %.0f/s (%zu rounds), bare TCP through a relay "
+              "%.0f/s (%zu rounds)\n",
+              kRounds, q, qbx.size(), t, tcp.size());
+  const double ratio = router_testing::RatioGoal("send/reply / bare TCP through a relay", qbx, tcp, kGoal);
+  state.counters["qbx_round_trips_per_s"] = q;
+  state.counters["relay_round_trips_per_s"] = t;
+  state.counters["ratio"] = ratio;
 }
 BENCHMARK(BM_TransactionRoundTripsAgainstARelay)->Iterations(1)->Unit(benchmark::kSecond);
 
