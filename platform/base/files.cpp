@@ -212,7 +212,8 @@ namespace {
 
 struct BoundedReader {
   int fd;
-  std::size_t left;
+  std::size_t max;
+  std::size_t left;  // bytes that may still be read from here
 };
 
 ssize_t BoundedRead(void* cookie, char* buf, std::size_t size) {
@@ -237,6 +238,15 @@ ssize_t BoundedRead(void* cookie, char* buf, std::size_t size) {
   return n;
 }
 
+int BoundedSeek(void* cookie, off64_t* pos, int whence) {
+  auto* r = static_cast<BoundedReader*>(cookie);
+  off_t at = ::lseek(r->fd, static_cast<off_t>(*pos), whence);
+  if (at < 0) return -1;
+  *pos = at;
+  r->left = static_cast<unsigned long long>(at) >= r->max ? 0 : r->max - static_cast<std::size_t>(at);
+  return 0;
+}
+
 int BoundedClose(void* cookie) {
   auto* r = static_cast<BoundedReader*>(cookie);
   int rc = ::close(r->fd);
@@ -250,9 +260,10 @@ std::FILE* OpenRegularForReading(const char* path, std::size_t max_bytes) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer before it is refused.
   int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0 || (fd = KeepIfRegular(fd, false, max_bytes)) < 0) return nullptr;
-  auto* reader = new BoundedReader{fd, max_bytes};
+  auto* reader = new BoundedReader{fd, max_bytes, max_bytes};
   cookie_io_functions_t io{};
   io.read = BoundedRead;
+  io.seek = BoundedSeek;
   io.close = BoundedClose;
   std::FILE* f = ::fopencookie(reader, "r", io);
   if (!f) {

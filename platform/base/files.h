@@ -85,8 +85,8 @@ ReadFileStatus ReadRegularFile(const std::filesystem::path& path, std::size_t ma
 // folder (EISDIR), a device or a pipe (EINVAL) is refused without waiting for
 // a writer, a larger file with EFBIG. Reading more than `max_bytes` (a file
 // that grows while it is read) fails with EFBIG and sets the stream's error
-// indicator, so a reader stops at the bound. The stream cannot seek and has
-// no descriptor (fileno gives -1). Null (errno set) on failure.
+// indicator, so a reader stops at the bound. The stream can seek (rewind)
+// but has no descriptor (fileno gives -1). Null (errno set) on failure.
 std::FILE* OpenRegularForReading(const char* path, std::size_t max_bytes);
 
 // ReadFileBytes (text.h) reads through this with a bound of 1 GiB, so a

@@ -383,6 +383,8 @@ TEST(BoundedReads, OnlyRegularFilesWithinTheBoundOpenForReading) {
     EXPECT_STREQ(line, "c");
     EXPECT_EQ(std::fgetc(f), EOF);
     EXPECT_FALSE(std::ferror(f)) << c.path;
+    std::rewind(f);
+    EXPECT_EQ(std::fgetc(f), 'a');
     std::fclose(f);
   }
 }

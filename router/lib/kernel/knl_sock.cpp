@@ -1,5 +1,6 @@
 // The socket function table over POSIX sockets, the error mapping, and the
 // VNXnet stand-in provider.
+#include "platform/base/files.h"
 #include "router/lib/kernel/knl_sock.h"
 
 #include <arpa/inet.h>
@@ -18,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -138,7 +138,10 @@ std::string Upper(std::string s) {
 
 void LoadVnpNodes() {
   g_vnp_nodes.clear();
-  std::ifstream in(g_vnp_dir + "/nodes");
+  // A node list of the stand-in network: a line per node.
+  std::string text;
+  platform::ReadRegularFile(g_vnp_dir + "/nodes", 1u << 20, &text);
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream words(line);
