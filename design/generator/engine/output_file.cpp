@@ -1,5 +1,6 @@
 #include "design/generator/engine/output_file.h"
 
+#include "platform/base/files.h"
 #include "platform/base/nocase.h"
 #include "platform/base/winpath.h"
 
@@ -20,7 +21,8 @@ bool LineReader::Open(const std::string& windows_name) {
   bad_line_end_ = false;
   path_ = ExistingFile(windows_name);
   if (path_.empty()) return false;
-  f_ = std::fopen(path_.c_str(), "rb");
+  // Earlier output of the generator; none comes near the bound.
+  f_ = platform::OpenRegularForReading(path_.c_str(), 256u << 20);
   return f_ != nullptr;
 }
 
