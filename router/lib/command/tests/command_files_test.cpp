@@ -77,20 +77,16 @@ TEST(CommandFiles, HelpFromALibraryThatIsNoRegularFileSaysThereIsNoHelp) {
 // without end.
 TEST(CommandFiles, AnInputThatIsNoRegularFileOrTooLargeIsRefused) {
   platform::testing::TempDir dir;
-  ASSERT_EQ(::mkfifo((dir / "fifo.com").c_str(), 0600), 0);
-  fs::create_directory(dir / "folder.com");
+  // Past the bound of a command file; it starts with a line that would run.
+  platform::testing::MakeNotReadableInputs(dir.path(), "in", ".com", (64u << 20) + 1);
   fs::create_symlink("/dev/zero", dir / "zero.com");
-  {
-    std::ofstream(dir / "big.com") << "SHOW FACILITY /BIG\n";
-    fs::resize_file(dir / "big.com", (64u << 20) + 1);  // sparse, past the bound
-  }
   std::ofstream(dir / "fine.com") << "SHOW FACILITY /FINE\n";
-  for (const std::string name : {"fifo.com", "folder.com", "zero.com", "big.com", "fine.com"}) {
+  for (const std::string name : {"in_fifo.com", "in_folder.com", "zero.com", "in_large.com", "fine.com"}) {
     for (const std::string& words : {"QBX_INP=" + name, "@" + name}) {
       const std::string out = RunQbx(dir.path(), words);
       const bool refused = name != "fine.com";
       EXPECT_EQ(Count(out, "error accessing file " + name), refused ? 1u : 0u) << words << ": " << out.substr(0, 2000);
-      EXPECT_EQ(out.find("\\BIG\\") == std::string::npos, true) << words << ": " << out.substr(0, 2000);
+      EXPECT_EQ(out.find("%QBX-F-IVVERB"), std::string::npos) << words << ": " << out.substr(0, 2000);
       if (!refused) EXPECT_NE(out.find("\\FINE\\"), std::string::npos) << words << ": " << out.substr(0, 2000);
     }
   }
