@@ -23,6 +23,7 @@ PACKAGES=(
   libclang-rt-14-dev
   libcrypt-dev
   qt6-base-dev
+  xvfb
 )
 
 missing=()

@@ -27,6 +27,45 @@ void TypeInto(Control& c, const std::string& text, int ascii, int& sel_start, in
   }
 }
 
+// A caret key in an editing control: Left and Right move by a character,
+// Home and End to the ends of the text; with Shift they reach from the
+// selection's other end instead; Delete removes the selection or the
+// character after the caret. False for other keys.
+bool CaretKey(Control& c, const std::string& text, int code, int shift, int& sel_start, int& sel_length) {
+  const int size = static_cast<int>(text.size());
+  const bool extend = (shift & vbShiftMask) != 0;
+  int from = sel_start, to = sel_start + sel_length;
+  switch (code) {
+    case vbKeyHome:
+      if (extend) return sel_start = 0, sel_length = to, true;
+      return sel_start = 0, sel_length = 0, true;
+    case vbKeyEnd:
+      if (extend) return sel_length = size - from, true;
+      return sel_start = size, sel_length = 0, true;
+    case vbKeyLeft:
+      if (extend) return false;
+      sel_start = sel_length > 0 ? from
+                                 : static_cast<int>(platform::Utf8PreviousChar(text, static_cast<std::size_t>(from)));
+      sel_length = 0;
+      return true;
+    case vbKeyRight:
+      if (extend) return false;
+      sel_start = sel_length > 0 || from >= size
+                      ? to
+                      : from + static_cast<int>(platform::Utf8CharLength(text, static_cast<std::size_t>(from)));
+      sel_length = 0;
+      return true;
+    case vbKeyDelete:
+      if (shift != 0) return false;
+      if (sel_length == 0 && from < size)
+        sel_length = static_cast<int>(platform::Utf8CharLength(text, static_cast<std::size_t>(from)));
+      c.SetSelText("");
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool LessNoCase(const std::string& a, const std::string& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
     return std::tolower(x) < std::tolower(y);
@@ -78,6 +117,11 @@ void TextBox::SetSelText(std::string_view s) {
 
 void TextBox::UserKeyPress(int ascii) {
   if (!Locked) TypeInto(*this, text_, ascii, sel_start_, sel_length_);
+}
+
+void TextBox::UserKeyDown(int code, int shift) {
+  if (Locked && code == vbKeyDelete) return;
+  CaretKey(*this, text_, code, shift, sel_start_, sel_length_);
 }
 
 // ---- buttons -------------------------------------------------------------------
@@ -257,6 +301,11 @@ void ComboBox::SetSelText(std::string_view s) {
 }
 
 void ComboBox::UserKeyPress(int ascii) { TypeInto(*this, text_, ascii, sel_start_, sel_length_); }
+
+void ComboBox::UserKeyDown(int code, int shift) {
+  // The drop-down list's own keys (Up, Down) are not the edit field's.
+  if (Style == 0) CaretKey(*this, text_, code, shift, sel_start_, sel_length_);
+}
 
 void ComboBox::UserChoose(int index) {
   if (index < 0 || index >= ListCount()) throw ScriptFailure(name() + ": no item " + std::to_string(index));

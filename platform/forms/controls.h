@@ -52,6 +52,8 @@ class TextBox : public Control {
   void SetSelText(std::string_view s) override;
   Event<> Change;
   void UserKeyPress(int ascii) override;
+  // Home, End, Left, Right (Shift+Home, Shift+End select) and Delete.
+  void UserKeyDown(int code, int shift) override;
 
  protected:
   std::string text_;
@@ -237,6 +239,8 @@ class ComboBox : public ListControl {
   void SetSelText(std::string_view s) override;
   Event<> Change;
   void UserKeyPress(int ascii) override;
+  // The edit field's caret keys, as a text box's (style 0 only).
+  void UserKeyDown(int code, int shift) override;
   // The user picks an item from the drop-down: text, Click.
   void UserChoose(int index);
 

@@ -4,6 +4,7 @@
 // dies.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -11,8 +12,12 @@ namespace platform {
 
 class ExclusiveFileLock {
  public:
-  // Creates `lock_file` when missing and waits until the lock is granted.
-  explicit ExclusiveFileLock(const std::filesystem::path& lock_file);
+  // The longest a lock is waited for: a holder that keeps it longer (a
+  // process that hangs) makes the lock fail with a reason that says so.
+  static constexpr std::chrono::milliseconds kDefaultWait{30000};
+  // Creates `lock_file` when missing and waits, at most `wait`, until the
+  // lock is granted.
+  explicit ExclusiveFileLock(const std::filesystem::path& lock_file, std::chrono::milliseconds wait = kDefaultWait);
   ~ExclusiveFileLock();
   ExclusiveFileLock(const ExclusiveFileLock&) = delete;
   ExclusiveFileLock& operator=(const ExclusiveFileLock&) = delete;

@@ -188,6 +188,7 @@ struct WindowView {
   std::map<MenuItem*, MenuView> menus;
   std::size_t menu_count = 0;
   QRect geometry;
+  bool maximised = false;  // shown maximised before
   std::vector<QWidget*> z;
   QWidget* top() const { return main ? static_cast<QWidget*>(main.data()) : static_cast<QWidget*>(sub.data()); }
 };
@@ -439,10 +440,24 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
   // ScaleHeight, the menu bar above it; a window is made large enough for
   // every control shown on it.
   if (v.main) {
-    const QRect g(QPoint(Px(f.Left), Px(f.Top)),
-                  QSize(Px(f.ScaleWidth()), Px(f.ScaleHeight())).expandedTo(f.IsMdiFrame() ? QSize() : Needed(v)));
+    QRect g(QPoint(Px(f.Left), Px(f.Top)),
+            QSize(Px(f.ScaleWidth()), Px(f.ScaleHeight())).expandedTo(f.IsMdiFrame() ? QSize() : Needed(v)));
+    // On the screen: a window placed beyond its edge is moved back onto it.
+    if (QScreen* screen = v.main->screen()) {
+      const QRect area = screen->availableGeometry();
+      g.moveLeft(std::max(area.left(), std::min(g.left(), area.right() + 1 - g.width())));
+      g.moveTop(std::max(area.top(), std::min(g.top(), area.bottom() + 1 - g.height())));
+    }
     if (f.WindowState() == vbMaximized) {
-      if (!v.main->isMaximized()) v.main->showMaximized();
+      if (!v.main->isMaximized()) {
+        v.main->showMaximized();
+        // A display without a window manager maximises nothing: a window
+        // that opens maximised is given the screen's work area itself.
+        QScreen* screen = v.main->screen();
+        if (!v.maximised && screen && v.main->size() != screen->availableGeometry().size())
+          v.main->setGeometry(screen->availableGeometry());
+        v.maximised = true;
+      }
     } else if (f.WindowState() == vbMinimized) {
       if (!v.main->isMinimized()) v.main->showMinimized();
     } else {
@@ -1112,7 +1127,12 @@ bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
     f = it->second;
   } else if (dynamic_cast<ComboBox*>(c) || dynamic_cast<TabStrip*>(c) || dynamic_cast<TabDialog*>(c)) {
     // Combo boxes and tab strips take the mouse themselves and report
-    // through their signals.
+    // through their signals; a press in a combo box (its edit field or its
+    // arrow) gives it the program's focus first, as a click in any field.
+    if (type == QEvent::MouseButtonPress && dynamic_cast<ComboBox*>(c) && !syncing)
+      self->Act([c] {
+        if (c->Reachable() && !c->HasFocus()) internal::FocusTo(c);
+      });
     return false;
   } else if (qobject_cast<QScrollBar*>(watched) || qobject_cast<QScrollBar*>(watched->parent())) {
     // The scroll bars of lists, grids and trees scroll them.

@@ -152,6 +152,38 @@ TEST_F(PersonTest, TypedTextIsKeptWholeAndLimitsCountCharacters) {
   EXPECT_EQ(f.key.Text(), "x\xE2\x82\xAC");
 }
 
+// The caret keys of a text box, as a person replaces what a field holds:
+// Home and End, with Shift selecting to an end, Left and Right a whole
+// character at a time, Delete the selection or the character after.
+TEST_F(PersonTest, CaretKeysMoveAndSelectByWholeCharacters) {
+  KeyForm f("frmCaret");
+  f.Show();
+  const struct {
+    std::vector<std::pair<int, int>> keys;  // code and shift
+    std::string typed, text;
+  } kCases[] = {
+      {{{vbKeyEnd, 0}, {vbKeyHome, vbShiftMask}}, "new", "new"},
+      {{{vbKeyHome, 0}, {vbKeyEnd, vbShiftMask}}, "X", "X"},
+      {{{vbKeyHome, 0}}, ">", ">a\xC3\xA9" "b"},
+      {{{vbKeyEnd, 0}, {vbKeyLeft, 0}, {vbKeyLeft, 0}}, "|", "a|\xC3\xA9" "b"},
+      {{{vbKeyHome, 0}, {vbKeyRight, 0}, {vbKeyDelete, 0}}, "", "ab"},
+      {{{vbKeyHome, 0}, {vbKeyRight, 0}, {vbKeyRight, 0}, {vbKeyRight, 0}, {vbKeyRight, 0}}, "!", "a\xC3\xA9" "b!"},
+      {{{vbKeyEnd, 0}, {vbKeyHome, vbShiftMask}, {vbKeyDelete, 0}}, "", ""},
+  };
+  for (const auto& c : kCases) {
+    f.key.SetText("a\xC3\xA9" "b");
+    f.key.SetSelStart(1);
+    for (auto [code, shift] : c.keys) user.Key(code, shift);
+    user.Type(c.typed).Run();
+    EXPECT_EQ(f.key.Text(), c.text) << c.typed;
+  }
+  // A locked box keeps its text.
+  f.key.SetText("kept");
+  f.key.Locked = true;
+  user.Key(vbKeyHome).Key(vbKeyDelete).Run();
+  EXPECT_EQ(f.key.Text(), "kept");
+}
+
 TEST(Utf8Text, CountsCutsAndCapitalisesByCharacters) {
   const struct {
     std::string in, upper;

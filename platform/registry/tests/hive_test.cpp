@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/registry/file_lock.h"
 #include "platform/registry/hive.h"
+#include "platform/testing/testing.h"
 
 namespace {
 
@@ -113,3 +117,19 @@ TEST(HiveText, NamesTheLineThatIsDamaged) {
 }
 
 }  // namespace
+
+// A lock held elsewhere is waited for only so long: the lock then fails and
+// says why; once it is let go the lock is granted.
+TEST(FileLock, AHeldLockIsWaitedForWithinItsLimit) {
+  platform::testing::TempDir tmp;
+  const std::filesystem::path file = tmp.path() / "data.lock";
+  {
+    platform::ExclusiveFileLock holder(file);
+    ASSERT_TRUE(holder.locked()) << holder.error();
+    platform::ExclusiveFileLock waiter(file, std::chrono::milliseconds(100));
+    EXPECT_FALSE(waiter.locked());
+    EXPECT_NE(waiter.error().find("held it for more than 100 ms"), std::string::npos) << waiter.error();
+  }
+  platform::ExclusiveFileLock after(file, std::chrono::milliseconds(100));
+  EXPECT_TRUE(after.locked()) << after.error();
+}

@@ -31,4 +31,7 @@ int32_t jnl_truncation_target(int32_t highest_used, uint32_t desired_blocks, uin
 void jnlman__perform_truncation(jnl_channel_t channel, uint32_t disk, uint32_t new_count, uint32_t old_count);
 // The journal behind an open channel, null when none.
 jnlcore::Journal* jnl_journal_of(jnl_channel_t channel);
+// Waits until what was queued for the channel's files has been written
+// (its flush reports follow as events); nothing for a channel not open.
+void jnl_wait_for_writes(jnl_channel_t channel);
 }

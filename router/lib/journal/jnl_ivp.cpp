@@ -10,6 +10,7 @@
 
 #include "router/lib/command/cdu.h"
 #include "router/lib/journal/jnl_core.h"
+#include "router/lib/journal/jnl_internal.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_netid.h"
@@ -112,8 +113,14 @@ JNLDAT* Slot(int64_t dflt = 1) {
   return &ps->g_ivpdata[n];
 }
 
-// Runs the flushes and their reports that wait in the event loop.
-void RunFlushes() {
+// Runs the flushes that wait in the event loop, and waits until the
+// channel's records are on disk; then their reports.
+void RunFlushes(jnl_channel_t channel) {
+  for (int i = 0; i < 8; ++i) {
+    tim_dispatch();
+    evt_dispatch();
+  }
+  jnl_wait_for_writes(channel);
   for (int i = 0; i < 8; ++i) {
     tim_dispatch();
     evt_dispatch();
@@ -292,7 +299,7 @@ qbx_status_t JNLIVP_WRITE(void) {
       }
       if (r == records - 1 && flush) {
         qbx_status_t f = jnl_flush_to_disk(d->channel, &d->flush_ticket_nr);
-        RunFlushes();
+        RunFlushes(d->channel);
         if (trace && f == QBX_STS_OK) std::printf("flush_ticket_nr : %d\n", d->flush_ticket_nr);
       }
     }
@@ -305,7 +312,7 @@ qbx_status_t JNLIVP_FLUSH(void) {
   JNLDAT* d = Slot();
   if (!d) return QBX_STS_IVQUAL;
   qbx_status_t sts = jnl_flush_to_disk(d->channel, &d->flush_ticket_nr);
-  RunFlushes();
+  RunFlushes(d->channel);
   std::printf("flush_ticket_nr : %d\n", d->flush_ticket_nr);
   return sts;
 }

@@ -23,12 +23,15 @@
 #include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_find.h"
 #include "router/lib/kernel/knl_jnl.h"
+#include "router/lib/kernel/knl_jnl_writer.h"
 #include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/tim.h"
 
 namespace {
 
 constexpr uint32_t kDefaultBlocks = 1000;
+// Each open journal's writer has an id of its own, never used again.
+uint32_t g_last_writer_id = 0;
 
 struct Channel;
 
@@ -46,10 +49,22 @@ class FileStore : public jnlcore::Store {
       qbx_status_t sts = knl_jnl_runtime_open(&files_[d], dsc.dskdsc[d].dde_file_name);
       if (sts != QBX_STS_OK) return sts == -1 ? QBX_STS_ERROPEJOU : sts;
     }
+    sizes_.assign(files_.size(), -1);
+    if (++g_last_writer_id == 0) g_last_writer_id = 1;
+    writer_id_ = g_last_writer_id;
+    writer_ = std::make_unique<knl_jnl::Writer>(env_sbs_jnl, JNL_EVT_WRITE_DONE, writer_id_);
     return QBX_STS_OK;
   }
   // False when a file could not be closed.
   bool Close() {
+    // What was queued reaches the files before they close; the counts of
+    // what it wrote stay.
+    if (writer_) {
+      writer_->Drain();
+      writes_before_ = writer_->durable_writes();
+      bytes_before_ = writer_->bytes_written();
+      writer_.reset();
+    }
     bool ok = true;
     for (knl_handle_t& h : files_) {
       if (h.sd != -1 && knl_jnl_runtime_close(&h) != QBX_STS_OK) ok = false;
@@ -61,19 +76,50 @@ class FileStore : public jnlcore::Store {
   }
   qbx_status_t ReadSegment(uint32_t disk, uint32_t segment, uint8_t* image) override {
     if (disk < 1 || disk > files_.size()) return JNL_STS_RNF;
+    // A segment read back holds what was queued for it.
+    Drain();
     knl_jnl_iosb_t iosb = {};
     return knl_jnl_runtime_read(&files_[disk - 1], static_cast<int32_t>((segment - 1) * jnlcore::kSegBlocks + 1), image,
                                 jnlcore::kSegBytes, &iosb);
   }
+  // The blocks go to the writer thread; a flush is done when the writer
+  // reports its ticket (EndFlush).
   qbx_status_t WriteBlocks(uint32_t disk, uint32_t segment, uint32_t lo, uint32_t hi, const uint8_t* blocks) override {
-    if (disk < 1 || disk > files_.size()) return QBX_STS_JOUFILFUL;
-    // The files are written through and nothing waits for a completion
-    // here: the write is done when it returns, and one record serves every
-    // write.
-    static knl_jnl_iosb_t iosb;
-    static knl_jnl_synch_data_t synch = {nullptr, &iosb, nullptr, nullptr, 0};
-    return knl_jnl_runtime_write(&files_[disk - 1], static_cast<int32_t>((segment - 1) * jnlcore::kSegBlocks + lo),
-                                 blocks, (hi - lo + 1) * jnlcore::kBlockBytes, &iosb, &synch, 0);
+    if (disk < 1 || disk > files_.size() || !writer_ || lo < 1 || hi < lo) return QBX_STS_JOUFILFUL;
+    knl_handle_t& h = files_[disk - 1];
+    if (h.sd == -1) return QBX_STS_CHNNOTOPE;
+    const int64_t offset = int64_t{jnlcore::kBlockBytes} * ((segment - 1) * jnlcore::kSegBlocks + lo);
+    const uint32_t bytes = (hi - lo + 1) * jnlcore::kBlockBytes;
+    // Writes lie wholly within the file's blocks; the size is looked up
+    // again only when a write seems to pass it (the file grew).
+    if (offset + bytes > sizes_[disk - 1]) sizes_[disk - 1] = FileBytes(disk);
+    if (offset + bytes > sizes_[disk - 1]) {
+      ERR_TRACE(env_sbs_jnl, "journal: blocks %u to %u of segment %u lie outside %s", lo, hi, segment,
+                h.filename ? h.filename : "");
+      return QBX_STS_JOUFILFUL;
+    }
+    writer_->Queue(h.sd, disk, offset, blocks, bytes);
+    return QBX_STS_OK;
+  }
+  // What was queued so far makes flush `ticket` durable.
+  void EndFlush(int32_t ticket) {
+    if (writer_) writer_->EndFlush(ticket);
+  }
+  void Drain() {
+    if (writer_) writer_->Drain();
+  }
+  uint32_t writer_id() const { return writer_id_; }
+  uint64_t durable_writes() const { return writer_ ? writer_->durable_writes() : writes_before_; }
+  uint64_t bytes_written() const { return writer_ ? writer_->bytes_written() : bytes_before_; }
+  // The size of a disk's file in bytes, -1 when unknown; a file whose size
+  // changed is asked again.
+  int64_t FileBytes(uint32_t disk) {
+    int64_t size = -1;
+    if (disk < 1 || disk > files_.size() || knl_jnl_file_lseek(&files_[disk - 1], 0, 2, &size) != QBX_STS_OK) return -1;
+    return size;
+  }
+  void Resized(uint32_t disk) {
+    if (disk >= 1 && disk <= sizes_.size()) sizes_[disk - 1] = FileBytes(disk);
   }
   void GrowDisks(jnlcore::Journal* journal) override;
   // Whole segments in the data blocks the file of a disk really has: a file
@@ -97,6 +143,10 @@ class FileStore : public jnlcore::Store {
  private:
   Channel* owner_;
   std::vector<knl_handle_t> files_;
+  std::vector<int64_t> sizes_;  // bytes of each file as last looked up
+  std::unique_ptr<knl_jnl::Writer> writer_;
+  uint32_t writer_id_ = 0;
+  uint64_t writes_before_ = 0, bytes_before_ = 0;  // of the writer closed
 };
 
 struct Channel {
@@ -110,6 +160,8 @@ struct Channel {
   // What the node counters hold of the journal so far.
   jnlcore::Counters counted{};
   uint32_t counted_segments = 0, counted_free = 0;
+  // What the node counters hold of the writer's durable writes so far.
+  uint64_t counted_writes = 0, counted_bytes = 0;
 };
 
 std::map<jnl_channel_t, std::unique_ptr<Channel>> g_channels;
@@ -187,8 +239,12 @@ void Sync(Channel& c) {
   *n.mem_bytes_freed += k.mem_bytes_freed - was.mem_bytes_freed;
   *n.disk_reads += k.disk_reads - was.disk_reads;
   *n.blocks_read += k.blocks_read - was.blocks_read;
-  *n.disk_writes += k.disk_writes - was.disk_writes;
-  *n.blocks_written += k.blocks_written - was.blocks_written;
+  // The writes counted are those that reached the disk: the writer's.
+  const uint64_t writes = c.store.durable_writes(), bytes = c.store.bytes_written();
+  *n.disk_writes += static_cast<uint32_t>(writes - c.counted_writes);
+  *n.blocks_written += static_cast<uint32_t>(bytes / jnlcore::kBlockBytes - c.counted_bytes / jnlcore::kBlockBytes);
+  c.counted_writes = writes;
+  c.counted_bytes = bytes;
   *n.records_read += k.records_read - was.records_read;
   *n.rec_bytes_read += k.rec_bytes_read - was.rec_bytes_read;
   was = k;
@@ -496,10 +552,38 @@ qbx_status_t FlushReqdCallback(int32_t, int32_t, void* msgptr, int32_t msglen) {
   Channel* c = Find(channel);
   if (!c) return QBX_STS_OK;
   c->flush_tid = 0;
-  jnl_flushmsg_t msg = {channel, c->journal->StartFlush()};
+  // The ticket is done when the writer has it on disk (WriteDoneCallback).
+  c->store.EndFlush(c->journal->StartFlush());
   Sync(*c);
-  // The blocks are on disk when the write returns: the ticket is done.
-  tim_set_timer(c->sbs, static_cast<uint32_t>(c->evtcod), &msg, sizeof msg, 0, nullptr);
+  return QBX_STS_OK;
+}
+
+// The writer of a journal made flushes durable, or a write failed.
+qbx_status_t WriteDoneCallback(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  if (msglen != static_cast<int32_t>(sizeof(knl_jnl::WriteDone))) return QBX_STS_OK;
+  knl_jnl::WriteDone done;
+  std::memcpy(&done, msgptr, sizeof done);
+  Channel* c = nullptr;
+  jnl_channel_t channel = 0;
+  for (auto& [ch, open] : g_channels)
+    if (open->store.writer_id() == done.owner) c = open.get(), channel = ch;
+  if (done.error != 0) {
+    // The journal cannot go on: what waits for the flush is never told it
+    // is on disk.
+    knl_handle_t* h = c ? c->store.File(done.file) : nullptr;
+    char text[512];
+    std::snprintf(text, sizeof text, "Write journal: %u bytes at block %lld of %s failed: %s (errno %d)", done.bytes,
+                  static_cast<long long>(done.offset / jnlcore::kBlockBytes),
+                  h && h->filename ? h->filename : "journal file", std::strerror(done.error), done.error);
+    knl_die(text, __FILE__, __LINE__);
+  }
+  // A journal closed since had its writes made; no one waits for them.
+  if (!c) return QBX_STS_OK;
+  Sync(*c);
+  for (uint32_t i = 0; i < done.tickets; ++i) {
+    jnl_flushmsg_t msg = {channel, static_cast<int32_t>(static_cast<uint32_t>(done.first_ticket) + i)};
+    evt_gen(c->sbs, c->evtcod, &msg, sizeof msg);
+  }
   return QBX_STS_OK;
 }
 
@@ -549,6 +633,7 @@ void jnl_first_call(void) {
 
 void jnl_startup(void) {
   evt_listen(env_sbs_jnl, JNL_EVT_FLUSH_REQD, FlushReqdCallback);
+  evt_listen(env_sbs_jnl, JNL_EVT_WRITE_DONE, WriteDoneCallback);
   // Journals left open by an earlier life of the process are gone.
   g_channels.clear();
   env_node_counters_t& n = env_node_counters;
@@ -678,9 +763,13 @@ void jnlman__perform_truncation(jnl_channel_t channel, uint32_t disk, uint32_t n
   // The segments above the new count leave the free list before the file
   // is asked to shrink; a segment still in use keeps the disk as it is.
   if (!c->journal->DropSegments(disk, new_count)) return;
+  // Blocks queued for the segments that go are written before the file
+  // shrinks, never after (they would make it grow again).
+  c->store.Drain();
   jnl_one_disk_description_t& dd = c->jnldsc.dskdsc[disk - 1];
   uint32_t reached = dd.dde_alq_nr_blox;
   knl_jnl_change_alq(h, dd.dde_alq_nr_blox, new_count * jnlcore::kSegBlocks + 1, &reached);
+  c->store.Resized(disk);
   uint32_t whole = reached < 1 ? 0 : (reached - 1) / jnlcore::kSegBlocks;
   // A file that did not shrink (wholly) keeps the segments it still holds:
   // they go back on the free list, so that the count stays that of the file.
@@ -913,6 +1002,10 @@ void jam_free_own_jnl_lock(knl_lksb_t* p_owner_lock) {
 jnlcore::Journal* jnl_journal_of(jnl_channel_t channel) {
   Channel* c = Find(channel);
   return c ? c->journal.get() : nullptr;
+}
+
+void jnl_wait_for_writes(jnl_channel_t channel) {
+  if (Channel* c = Find(channel)) c->store.Drain();
 }
 
 }  // extern "C"

@@ -1,8 +1,15 @@
 // Events: registration of callbacks, the two event queues and dispatch.
 #include "router/lib/kernel/evt.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
+#include <vector>
 
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
@@ -124,6 +131,40 @@ void DrainRouterQueue() {
   }
 }
 
+// Events posted by other threads, waiting for the loop.
+struct Posted {
+  int32_t sbs, evtcod;
+  std::vector<char> msg;
+};
+std::mutex g_post_mutex;
+// Never destroyed: a thread may still post while the process exits.
+std::vector<Posted>& g_posted = *new std::vector<Posted>;
+std::atomic<bool> g_any_posted{false};
+std::atomic<int> g_wake_fd{-1};
+std::once_flag g_wake_once;
+
+void MakeWakeFd() {
+  std::call_once(g_wake_once, [] {
+    int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0) knl_die("eventfd for posted events failed", __FILE__, __LINE__);
+    g_wake_fd.store(fd);
+  });
+}
+
+// Moves what other threads posted to the kernel queue, in the order posted.
+void TakePosted() {
+  if (!g_any_posted.load(std::memory_order_acquire)) return;
+  std::vector<Posted> taken;
+  {
+    std::lock_guard<std::mutex> lock(g_post_mutex);
+    taken.swap(g_posted);
+    g_any_posted.store(false, std::memory_order_relaxed);
+  }
+  for (const Posted& p : taken)
+    Generate(EVT_KQ, p.sbs, p.evtcod, p.msg.empty() ? nullptr : p.msg.data(), static_cast<int32_t>(p.msg.size()),
+             false);
+}
+
 }  // namespace
 
 extern "C" {
@@ -193,7 +234,35 @@ void evt_gen_then_free_block(int32_t sbs, int32_t evtcod, void* msgptr, int32_t 
   Generate(EVT_EQ, sbs, evtcod, msgptr, msglen, true);
 }
 
+void evt_post_prepare(void) { MakeWakeFd(); }
+
+void evt_post(int32_t sbs, int32_t evtcod, const void* msgptr, int32_t msglen) {
+  MakeWakeFd();
+  const size_t n = msgptr && msglen > 0 ? std::min<size_t>(static_cast<size_t>(msglen), EVT_K_MSG_IN_RECORD) : 0;
+  {
+    std::lock_guard<std::mutex> lock(g_post_mutex);
+    g_posted.push_back({sbs, evtcod, std::vector<char>(static_cast<const char*>(msgptr),
+                                                        static_cast<const char*>(msgptr) + n)});
+    g_any_posted.store(true, std::memory_order_release);
+  }
+  const uint64_t one = 1;
+  if (write(g_wake_fd.load(), &one, sizeof one) < 0) {
+    // A counter that cannot take more is readable already: the wake is not lost.
+  }
+}
+
+int evt_post_wake_fd(void) { return g_wake_fd.load(); }
+
+void evt_post_wake_clear(void) {
+  int fd = g_wake_fd.load();
+  uint64_t count;
+  if (fd >= 0 && read(fd, &count, sizeof count) < 0) {
+    // Nothing was waiting (EAGAIN): the descriptor is not readable.
+  }
+}
+
 qbx_status_t evt_dispatch(void) {
+  TakePosted();
   DrainRouterQueue();
   while (DispatchOne(EVT_KQ)) DrainRouterQueue();
   if (g_evt_dispatch_stopped) {

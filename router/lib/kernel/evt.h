@@ -81,6 +81,21 @@ const evt_stats_t* evt_get_stats(void);
 // Events waiting in the router queue (0) or the kernel queue (1).
 uint32_t evt_queue_depth(int queue);
 
+// An event handed in by another thread of the process (a completion of work
+// done off the event loop): safe to call from any thread. It joins the
+// kernel queue, in the order posted, at the loop's next evt_dispatch; the
+// loop's wait for I/O ends when one is posted. The message (at most
+// EVT_K_MSG_IN_RECORD bytes, longer ones are cut) is copied.
+void evt_post(int32_t sbs, int32_t evtcod, const void* msgptr, int32_t msglen);
+// The descriptor that is readable while posted events wait (the loop's wait
+// watches it), -1 before the first post was prepared; and the reset of its
+// readiness once the wait saw it.
+int evt_post_wake_fd(void);
+void evt_post_wake_clear(void);
+// Makes the wake descriptor before a thread that posts is started, so that
+// the loop's waits watch it from the start.
+void evt_post_prepare(void);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

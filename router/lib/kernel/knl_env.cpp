@@ -42,6 +42,11 @@ struct WaitEvents {
 } wait_events;
 
 int g_epoll_fd = -1;
+// The posted-event descriptor in the epoll set (-1: not yet), and whether
+// the last wait found it readable.
+int g_epoll_wake_fd = -1;
+char g_wake_tag;
+bool g_woken = false;
 bool env_dbg = false;
 bool g_event_mode = false;
 int g_poll_tmo = 1000;
@@ -98,6 +103,15 @@ void EnsureEpoll() {
   if (g_epoll_fd < 0) {
     g_epoll_fd = epoll_create1(EPOLL_CLOEXEC);
     if (g_epoll_fd < 0) knl_die("epoll_create1 failed", __FILE__, __LINE__);
+  }
+  int wake = evt_post_wake_fd();
+  if (wake >= 0 && g_epoll_wake_fd != wake) {
+    struct epoll_event ev = {};
+    ev.events = EPOLLIN;
+    ev.data.ptr = &g_wake_tag;
+    if (epoll_ctl(g_epoll_fd, EPOLL_CTL_ADD, wake, &ev) != 0 && errno != EEXIST)
+      knl_die("epoll_ctl of the posted-event descriptor failed", __FILE__, __LINE__);
+    g_epoll_wake_fd = wake;
   }
 }
 
@@ -177,9 +191,17 @@ int knl_io_poll(int i_msecs) {
     released = knl_thr_qbx_unlock() == 0;
     knl_thr_yield();
   }
+  g_woken = false;
   int n = knl_select(i_msecs);
   if (released) knl_thr_qbx_lock();
-  return n > 0 ? knl_find_ready_fds() : n;
+  // Events posted by other threads join the queues at the next dispatch.
+  int posted = 0;
+  if (g_woken) {
+    evt_post_wake_clear();
+    posted = 1;
+  }
+  if (n > 0) return knl_find_ready_fds() + posted;
+  return posted > 0 ? posted : n;
 }
 
 int knl_soc_select(int i_msecs) {
@@ -193,6 +215,8 @@ int knl_soc_select(int i_msecs) {
   for (int i = 0; i < readfds_save.fd_count; ++i) slot(readfds_save.fd_array[i]).events |= POLLIN;
   for (int i = 0; i < writefds_save.fd_count; ++i) slot(writefds_save.fd_array[i]).events |= POLLOUT;
   for (int i = 0; i < excptfds_save.fd_count; ++i) slot(excptfds_save.fd_array[i]).events |= POLLPRI;
+  const int wake = evt_post_wake_fd();
+  if (wake >= 0) slot(wake).events |= POLLIN;
   for (FdSet* s : fds) s->fd_count = 0;
   int rc = poll(pfds.data(), pfds.size(), i_msecs < 0 ? -1 : i_msecs);
   if (rc < 0) {
@@ -204,6 +228,10 @@ int knl_soc_select(int i_msecs) {
   int ready = 0;
   for (const auto& p : pfds) {
     if (!p.revents) continue;
+    if (p.fd == wake) {
+      g_woken = true;
+      continue;
+    }
     bool failed = (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
     bool any = false;
     if ((p.events & POLLIN) && ((p.revents & POLLIN) || failed)) AddToSet(readfds, p.fd), any = true;
@@ -215,7 +243,7 @@ int knl_soc_select(int i_msecs) {
 }
 
 int knl_event_select(int i_msecs) {
-  if (wait_events.evt_count == 0) return 0;
+  if (wait_events.evt_count == 0 && evt_post_wake_fd() < 0) return 0;
   EnsureEpoll();
   struct epoll_event evs[KNL_IO_MAX_WAIT_EVENTS];
   int rc = epoll_wait(g_epoll_fd, evs, KNL_IO_MAX_WAIT_EVENTS, i_msecs < 0 ? -1 : i_msecs);
@@ -227,6 +255,10 @@ int knl_event_select(int i_msecs) {
   }
   int taken = 0;
   for (int i = 0; i < rc; ++i) {
+    if (evs[i].data.ptr == &g_wake_tag) {
+      g_woken = true;
+      continue;
+    }
     auto* h = static_cast<knl_handle_t*>(evs[i].data.ptr);
     if (h->event_index < 0) continue;
     uint32_t e = evs[i].events, m = h->net_event_mask, bits = 0;

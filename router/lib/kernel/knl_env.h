@@ -73,7 +73,8 @@ int knl_io_event_mode(void);
 // One wait (-1: no limit) and the kernel events it found; the number of
 // handles with ready operations, 0 on time-out. A ready element queues a
 // kernel event of its subsystem and event code whose message is the armed
-// value (a pointer-sized word).
+// value (a pointer-sized word). An event posted by another thread
+// (evt_post) ends the wait as well, and counts as one.
 int knl_io_poll(int i_msecs);
 // A routine run at the start of every poll (the IPC layer starts its
 // waiting writes there).

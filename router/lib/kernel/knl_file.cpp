@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <syslog.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -248,6 +249,9 @@ const knl_fs_table_t knl_fs_system = {
     [](const char* path, unsigned mode) { return mkdir(path, static_cast<mode_t>(mode)); },
     [](const char* path) { return unlink(path); },
     [](int fd, int64_t length) { return ftruncate(fd, static_cast<off_t>(length)); },
+    [](int fd, const struct iovec* iov, int iovcnt, int64_t offset) {
+      return static_cast<long>(pwritev(fd, iov, iovcnt, static_cast<off_t>(offset)));
+    },
 };
 knl_fs_table_t knl_fs = knl_fs_system;
 

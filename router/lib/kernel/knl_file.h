@@ -11,6 +11,8 @@
 extern "C" {
 #endif
 
+struct iovec;
+
 #define KNL_LOG_FILENAME_LEN 256
 
 // The file calls of the kernel's durable files (journal files and their
@@ -31,6 +33,9 @@ typedef struct knl_fs_table_t {
   int (*mkdir_fs)(const char* path, unsigned mode);
   int (*unlink_fs)(const char* path);
   int (*ftruncate_fs)(int fd, int64_t length);
+  // Writes the buffers, one after the other, at `offset` (the file's
+  // position stays where it was).
+  long (*pwritev_fs)(int fd, const struct iovec* iov, int iovcnt, int64_t offset);
 } knl_fs_table_t;
 extern knl_fs_table_t knl_fs;
 extern const knl_fs_table_t knl_fs_system;

@@ -1,6 +1,5 @@
 // The socket function table over POSIX sockets, the error mapping, and the
 // VNXnet stand-in provider.
-#include "platform/base/files.h"
 #include "router/lib/kernel/knl_sock.h"
 
 #include <arpa/inet.h>
@@ -19,10 +18,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
+
+#include "platform/base/files.h"
+#include "router/lib/kernel/err.h"
 
 namespace {
 
@@ -136,11 +139,20 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// The nodes file names at most 64 areas of 1024 nodes: far less than this.
+constexpr size_t kMaxVnpNodesBytes = 4u << 20;
+
 void LoadVnpNodes() {
   g_vnp_nodes.clear();
-  // A node list of the stand-in network: a line per node.
+  // Read only when it is a regular file within the bound: a pipe, a device
+  // or a file without end put in its place is not waited on.
   std::string text;
-  platform::ReadRegularFile(g_vnp_dir + "/nodes", 1u << 20, &text);
+  const platform::ReadFileStatus read = platform::ReadRegularFile(g_vnp_dir + "/nodes", kMaxVnpNodesBytes, &text);
+  if (read != platform::ReadFileStatus::kOk && read != platform::ReadFileStatus::kNotFound) {
+    ERR_TRACE(env_sbs_knl, "VNXnet nodes file %s/nodes not read: %s", g_vnp_dir.c_str(),
+              platform::ReadFileStatusText(read));
+    text.clear();
+  }
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {

@@ -476,6 +476,9 @@ struct crm_tx_kr_block {
   jnl_je_id_t jnl_entry{};
   int32_t flush_for = -1;
   bool commit_held = false;
+  // Its vote record, as written, is its commit (crm_vote_implies_commit):
+  // no commit record follows it.
+  bool vote_is_commit = false;
   // The messages wait here for the server: data only.
   std::vector<std::vector<uint8_t>> msgs;
   crm_replay_q replies;  // the server's replies, for a new router
@@ -546,6 +549,13 @@ struct crm_jnl_tx {
   // secondary), the secondary finished it, the primary forgot it.
   bool pri_done = false, sec_done = false, forget = false;
 };
+// Whether a vote record is, once on disk, the commit of its transaction:
+// it holds every message of the transaction (the vote request's count) on
+// an unshadowed partition, which the backend decides alone. No commit
+// record is written after such a vote; the start-up scan takes the vote,
+// with every message record still there, as the commit.
+bool crm_vote_implies_commit(const crm_vote_msg_data_t& v);
+
 // Gathers the records that `next` yields (the entry id and the record, in
 // write order; false at the end) by entry. A record whose lengths do not
 // agree with its size, or that belongs to no entry begun by a message, is

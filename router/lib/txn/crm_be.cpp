@@ -596,7 +596,9 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
           req_rec_jnl_write(t, crm_tkj_commit);
           return;
         }
-        if (journaled()) {
+        // The vote on disk already is the commit: nothing more to write
+        // or to wait for.
+        if (journaled() && !t->vote_is_commit) {
           if (QBX_STATUS_FAILED(journal(t, crm_jnl_commit, {}))) {
             // Its vote is on disk; the commit is not: the server is not
             // told, and the transaction is held until the backend's scan
@@ -666,7 +668,9 @@ qbx_status_t crm_backend::write_vote_to_jnl(crm_tx_kr_block* t) {
   v.nr_tx_enqs = t->betb_ptr->nr_tx_enqs;
   v.kr_state = static_cast<uint8_t>(t->kr_state);
   const auto* raw = reinterpret_cast<const uint8_t*>(&v);
-  return journal(t, crm_jnl_vote, std::vector<uint8_t>(raw, raw + sizeof v));
+  const qbx_status_t sts = journal(t, crm_jnl_vote, std::vector<uint8_t>(raw, raw + sizeof v));
+  t->vote_is_commit = sts == QBX_STS_OK && crm_vote_implies_commit(v);
+  return sts;
 }
 
 // The commit of a key-range transaction is final (and on disk when the node

@@ -204,5 +204,13 @@ std::vector<crm_jnl_tx> crm_jnl_gather(const std::function<bool(jnl_je_id_t*, st
         break;
     }
   }
+  for (crm_jnl_tx& tx : out)
+    if (tx.state == crm_tkj_voted && crm_vote_implies_commit(tx.vote) && tx.msgs.size() == tx.vote.nr_tx_enqs)
+      tx.state = crm_tkj_commit;
   return out;
+}
+
+bool crm_vote_implies_commit(const crm_vote_msg_data_t& v) {
+  return v.nr_tx_enqs != 0 && v.nr_kr_enqs == v.nr_tx_enqs && v.kr_state == crm_krs_active &&
+         crm_kr_kind(v.kr_id) == crm_kind_partition;
 }

@@ -61,6 +61,12 @@ void crm_jnl_flush_queue::start() {
 void crm_jnl_flush_queue::flush_done(int32_t ticket) {
   last_done_ = ticket;
   complete();
+  // What was asked for meanwhile goes to the disk at once, in one flush.
+  if (!to_flush_.empty()) {
+    in_progress_ = true;
+    start();
+    return;
+  }
   idle();
 }
 

@@ -6,18 +6,28 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScreen>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QWindow>
 #include <QMenuBar>
 #include <QAction>
 #include <filesystem>
 
 #include "platform/base/text.h"
 #include "platform/forms/form.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/types.h"
 #include "platform/forms/runtime.h"
 
 namespace builder_app::testing {
@@ -33,8 +43,9 @@ Person::Person() : clock_(std::chrono::system_clock::now()), scoped_clock_(&cloc
 
 Person::~Person() = default;
 
-Person& Person::When(std::string label, std::function<bool()> ready, std::function<void()> act) {
-  steps_.push_back({std::move(label), std::move(ready), std::move(act)});
+Person& Person::When(std::string label, std::function<bool()> ready, std::function<void()> act,
+                     std::chrono::milliseconds limit) {
+  steps_.push_back({std::move(label), std::move(ready), std::move(act), limit});
   return *this;
 }
 
@@ -43,7 +54,7 @@ Person& Person::Then(std::string label, std::function<void()> act) {
 }
 
 void Person::Begin() {
-  deadline_ = std::chrono::steady_clock::now() + kLimit;
+  deadline_ = std::chrono::steady_clock::now() + (steps_.empty() ? kLimit : steps_.front().limit);
   QTimer::singleShot(0, this, [this] { Poll(); });
 }
 
@@ -60,9 +71,15 @@ void Person::Poll() {
     std::string shown;
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
       shown = " (a box shows \"" + box->text().toStdString() + "\")";
+    else if (QWidget* front = TopModalOrPopup())
+      shown = std::string(" (in front: a ") + front->metaObject()->className() + ")";
     std::string open;
     for (forms::Form* f : forms::WindowsFrontToBack()) open += (open.empty() ? "" : ", ") + f->name();
-    Fail("timed out before: " + steps_.front().label + shown + "; shown: " + open);
+    std::string keyboard = QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none";
+    if (forms::Form* active = forms::ActiveForm())
+      keyboard += ", the program's " + active->name() + "." +
+                  (active->ActiveControl() ? active->ActiveControl()->DisplayName() : std::string("-"));
+    Fail("timed out before: " + steps_.front().label + shown + "; shown: " + open + "; keyboard: " + keyboard);
     return GiveUp();
   }
   // The next poll is due before the step acts: a step that opens a modal
@@ -71,7 +88,7 @@ void Person::Poll() {
   if (!steps_.front().ready()) return;
   Step step = std::move(steps_.front());
   steps_.pop_front();
-  deadline_ = std::chrono::steady_clock::now() + kLimit;
+  deadline_ = std::chrono::steady_clock::now() + (steps_.empty() ? kLimit : steps_.front().limit);
   step.act();
 }
 
@@ -149,6 +166,10 @@ bool ClickBoxButton(const std::string& text) {
 }
 
 namespace {
+// A menu opened is drawn a moment later.
+bool Opened(QMenu* m) {
+  return QTest::qWaitFor([m] { return m->isVisible() && m->windowHandle() && m->windowHandle()->isExposed(); }, 2000);
+}
 bool Holds(QMenu* m, QAction* a) {
   for (QAction* x : m->actions())
     if (x == a || (x->menu() && Holds(x->menu(), a))) return true;
@@ -166,7 +187,7 @@ bool ClickInMenu(QMenu* m, QAction* chosen) {
       QTest::mouseClick(m, Qt::LeftButton, Qt::NoModifier, m->actionGeometry(a).center());
       // The submenu opens a moment later.
       QMenu* sub = a->menu();
-      if (!a->isEnabled() || !QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000)) return false;
+      if (!a->isEnabled() || !Opened(sub)) return false;
       return ClickInMenu(sub, chosen);
     }
   }
@@ -174,15 +195,28 @@ bool ClickInMenu(QMenu* m, QAction* chosen) {
 }
 }  // namespace
 
-bool ChooseFromMenuBar(const std::string& form, const std::string& menu, const std::string& item) {
+bool ChooseMenuItem(const std::string& form, const std::string& item) {
   auto* window = qobject_cast<QMainWindow*>(WindowOf(form));
   if (!window) return false;
-  auto* top = window->findChild<QAction*>(QString::fromStdString(form + "." + menu));
   auto* chosen = window->findChild<QAction*>(QString::fromStdString(form + "." + item));
-  if (!top || !chosen || !top->menu()) return false;
+  if (!chosen) return false;
   QMenuBar* bar = window->menuBar();
-  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(top).center());
-  return top->menu()->isVisible() && ClickInMenu(top->menu(), chosen);
+  for (QAction* top : bar->actions()) {
+    if (!top->menu() || (top != chosen && !Holds(top->menu(), chosen))) continue;
+    // A menu the bar has no room to show is out of reach.
+    if (!top->isEnabled() || !top->isVisible() || !bar->rect().contains(bar->actionGeometry(top))) return false;
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(top).center());
+    if (top == chosen) return Opened(top->menu());
+    return Opened(top->menu()) && ClickInMenu(top->menu(), chosen);
+  }
+  return false;
+}
+
+bool ChooseFromMenuBar(const std::string& form, const std::string& menu, const std::string& item) {
+  auto* window = qobject_cast<QMainWindow*>(WindowOf(form));
+  auto* top = window ? window->findChild<QAction*>(QString::fromStdString(form + "." + menu)) : nullptr;
+  auto* chosen = window ? window->findChild<QAction*>(QString::fromStdString(form + "." + item)) : nullptr;
+  return top && chosen && top->menu() && Holds(top->menu(), chosen) && ChooseMenuItem(form, item);
 }
 
 bool ChooseFromPopup(const std::string& item) {
@@ -206,6 +240,362 @@ QWidget* TreeNode(const std::string& form, const std::string& control, const std
       return tree->viewport();
     }
   return nullptr;
+}
+
+std::optional<QPoint> ClickablePoint(QWidget* w) {
+  if (!w || !w->isVisible() || !w->isEnabled()) return std::nullopt;
+  QWidget* top = w->window();
+  if (!top->windowHandle() || !top->windowHandle()->isExposed()) return std::nullopt;
+  const QRect screen = top->screen() ? top->screen()->geometry() : QRect();
+  const int x[] = {w->width() / 2, 6, w->width() - 6, w->width() / 4};
+  const int y[] = {w->height() / 2, 4, w->height() - 4};
+  for (int py : y)
+    for (int px : x) {
+      const QPoint at(px, py);
+      if (!w->rect().contains(at)) continue;
+      const QPoint global = w->mapToGlobal(at);
+      if (!screen.isNull() && !screen.contains(global)) continue;
+      QWidget* hit = top->childAt(top->mapFromGlobal(global));
+      if (hit == w || w->isAncestorOf(hit)) return at;
+    }
+  return std::nullopt;
+}
+
+QWidget* Keyboard() { return QApplication::focusWidget(); }
+
+void TypeAtKeyboard(const std::string& text) {
+  const QString all = QString::fromStdString(text);
+  for (qsizetype i = 0; i < all.size(); ++i) {
+    QString one(all[i]);
+    if (all[i].isHighSurrogate() && i + 1 < all.size()) one += all[++i];
+    QWidget* w = Keyboard();
+    if (!w) return;
+    const ushort ch = one[0].unicode();
+    const auto key = ch < 128 ? static_cast<Qt::Key>(QChar(ch).toUpper().unicode()) : Qt::Key_unknown;
+    const Qt::KeyboardModifiers mods = ch < 128 && QChar(ch).isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+    QTest::sendKeyEvent(QTest::Press, w, key, one, mods);
+    if (QWidget* now = Keyboard()) QTest::sendKeyEvent(QTest::Release, now, key, one, mods);
+  }
+}
+
+bool PressAtKeyboard(int code, int shift) {
+  static const std::pair<int, Qt::Key> kKeys[] = {
+      {forms::vbKeyTab, Qt::Key_Tab},       {forms::vbKeyReturn, Qt::Key_Return},   {forms::vbKeyEscape, Qt::Key_Escape},
+      {forms::vbKeySpace, Qt::Key_Space},   {forms::vbKeyBack, Qt::Key_Backspace},  {forms::vbKeyDelete, Qt::Key_Delete},
+      {forms::vbKeyInsert, Qt::Key_Insert}, {forms::vbKeyHome, Qt::Key_Home},       {forms::vbKeyEnd, Qt::Key_End},
+      {forms::vbKeyPageUp, Qt::Key_PageUp}, {forms::vbKeyPageDown, Qt::Key_PageDown}, {forms::vbKeyUp, Qt::Key_Up},
+      {forms::vbKeyDown, Qt::Key_Down},     {forms::vbKeyLeft, Qt::Key_Left},       {forms::vbKeyRight, Qt::Key_Right}};
+  std::optional<Qt::Key> key;
+  for (auto [vb, qt] : kKeys)
+    if (vb == code) key = qt;
+  if (code >= forms::vbKeyF1 && code < forms::vbKeyF1 + 12) key = static_cast<Qt::Key>(Qt::Key_F1 + (code - forms::vbKeyF1));
+  if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')) key = static_cast<Qt::Key>(code);
+  QWidget* w = Keyboard();
+  if (!key || !w) return false;
+  Qt::KeyboardModifiers mods;
+  if (shift & forms::vbShiftMask) mods |= Qt::ShiftModifier;
+  if (shift & forms::vbCtrlMask) mods |= Qt::ControlModifier;
+  if (shift & forms::vbAltMask) mods |= Qt::AltModifier;
+  QTest::keyClick(w, *key, mods);
+  return true;
+}
+
+namespace {
+
+namespace app = appframe;
+
+// The item of the tree widget that shows the node named by its key, else
+// by the path of its texts from a root ("Tables/CUSTOMER"); nullptr when
+// there is none or a node above it is closed, so that it is not shown.
+QTreeWidgetItem* ShownItem(QTreeWidget* tree, const std::string& node) {
+  QTreeWidgetItem* found = nullptr;
+  for (QTreeWidgetItemIterator it(tree); *it && !found; ++it)
+    if ((*it)->data(0, Qt::UserRole).toString().toStdString() == node) found = *it;
+  if (!found) {
+    QStringList path = QString::fromStdString(node).split('/');
+    std::vector<QTreeWidgetItem*> level;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) level.push_back(tree->topLevelItem(i));
+    for (int p = 0; p < path.size(); ++p) {
+      QTreeWidgetItem* next = nullptr;
+      for (QTreeWidgetItem* item : level)
+        if (item->text(0) == path[p].trimmed()) next = item;
+      if (!next) return nullptr;
+      found = next;
+      level.clear();
+      for (int i = 0; i < next->childCount(); ++i) level.push_back(next->child(i));
+    }
+  }
+  for (QTreeWidgetItem* up = found ? found->parent() : nullptr; up; up = up->parent())
+    if (!up->isExpanded()) return nullptr;
+  return found;
+}
+
+QTreeWidget* TreeOf(const app::ScriptStep::Place& p) {
+  return qobject_cast<QTreeWidget*>(WidgetOf(p.form, p.control + (p.index >= 0 ? "(" + std::to_string(p.index) + ")" : "")));
+}
+
+std::string ControlOf(const app::ScriptStep::Place& p) {
+  return p.control + (p.index >= 0 ? "(" + std::to_string(p.index) + ")" : "");
+}
+
+// Nothing modal in front: no message box, dialog or popup menu.
+bool Free() { return TopModalOrPopup() == nullptr; }
+
+// The point of a node's row in the tree's viewport (on its text, or on the
+// box that opens it); nothing when it is not shown or covered.
+std::optional<QPoint> NodePoint(QTreeWidget* tree, const std::string& node, bool box = false) {
+  QTreeWidgetItem* item = tree ? ShownItem(tree, node) : nullptr;
+  if (!item) return std::nullopt;
+  tree->scrollToItem(item);
+  const QRect r = tree->visualItemRect(item);
+  QPoint at = box ? QPoint(r.left() - tree->indentation() / 2, r.center().y())
+                  : QPoint(r.left() + std::min(20, r.width() / 2), r.center().y());
+  if (!tree->viewport()->rect().contains(at)) return std::nullopt;
+  QWidget* top = tree->window();
+  QWidget* hit = top->childAt(top->mapFromGlobal(tree->viewport()->mapToGlobal(at)));
+  if (hit != tree->viewport() && !tree->viewport()->isAncestorOf(hit)) return std::nullopt;
+  return at;
+}
+
+// The message box on top whose text begins with `prefix`.
+QMessageBox* BoxWith(const std::string& prefix) {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!box || !box->windowHandle() || !box->windowHandle()->isExposed()) return nullptr;
+  return box->text().startsWith(QString::fromStdString(prefix)) ? box : nullptr;
+}
+
+// Where the keyboard is where the program put the caret: the focused
+// control's widget has Qt's focus.
+bool KeyboardReady() {
+  if (!Free()) return false;
+  QWidget* focus = Keyboard();
+  if (!focus) return false;
+  forms::Form* active = forms::ActiveForm();
+  forms::Control* c = active ? active->ActiveControl() : nullptr;
+  if (!c) return true;
+  QWidget* w = WidgetOf(active->name(), c->DisplayName());
+  return !w || w == focus || w->isAncestorOf(focus) || focus->isAncestorOf(w);
+}
+
+// A point on the title bar of an MDI child window that a click reaches.
+std::optional<QPoint> TitleBarPoint(QMdiSubWindow* sub) {
+  QWidget* top = sub->window();
+  for (int x = 12; x < sub->width() - 60; x += 16) {
+    const QPoint at(x, 8);
+    QWidget* hit = top->childAt(top->mapFromGlobal(sub->mapToGlobal(at)));
+    if (hit == sub) return at;
+  }
+  return std::nullopt;
+}
+
+void Click(Person& person, QWidget* w, QPoint at, Qt::MouseButton button, bool twice) {
+  if (!w) return person.Fail("nothing to click");
+  if (twice) DoubleClickAt(w, at);
+  else ClickAt(w, at, button);
+}
+
+}  // namespace
+
+void DoScript(Person& person, const std::vector<app::ScriptStep>& steps,
+              const std::function<void(const app::ScriptStep&)>& look) {
+  for (std::size_t n = 0; n < steps.size(); ++n) {
+    const app::ScriptStep& s = steps[n];
+    const std::string& verb = s.verb;
+    const std::string label = "line " + std::to_string(s.line) + ": " + s.text;
+    auto act = [&person, look, s](std::function<void()> what) {
+      return [&person, look, s, what] {
+        if (look) look(s);
+        what();
+      };
+    };
+    const std::string control = ControlOf(s.at);
+    // A window behind others is brought to the front first, by its title
+    // bar, as a person does.
+    if (!s.at.form.empty() && verb != "close")
+      person.When(label + " (its window in front)", [s] { return Free() && WindowOf(s.at.form); }, [&person, s] {
+        auto* sub = qobject_cast<QMdiSubWindow*>(WindowOf(s.at.form));
+        if (!sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() == sub) return;
+        std::optional<QPoint> at = TitleBarPoint(sub);
+        if (!at) return person.Fail("the title bar of " + s.at.form + " is hidden");
+        ClickAt(sub, *at);
+      });
+    if (verb == "wait") {
+      // The person's clock moves on while the next window is waited for.
+      continue;
+    } else if (verb == "click" || verb == "rightclick" || verb == "dblclick") {
+      const Qt::MouseButton button = verb == "rightclick" ? Qt::RightButton : Qt::LeftButton;
+      const bool twice = verb == "dblclick";
+      if (s.at.node.empty()) {
+        person.When(label, [s, control] { return Free() && ClickablePoint(WidgetOf(s.at.form, control)).has_value(); },
+                    act([&person, s, control, button, twice] {
+                      QWidget* w = WidgetOf(s.at.form, control);
+                      Click(person, w, *ClickablePoint(w), button, twice);
+                    }));
+      } else {
+        person.When(label, [s] { return Free() && NodePoint(TreeOf(s.at), s.at.node).has_value(); },
+                    act([&person, s, button, twice] {
+                      QTreeWidget* tree = TreeOf(s.at);
+                      Click(person, tree->viewport(), *NodePoint(tree, s.at.node), button, twice);
+                    }));
+      }
+    } else if (verb == "select") {
+      person.When(label, [s] { return Free() && NodePoint(TreeOf(s.at), s.at.node).has_value(); },
+                  act([&person, s] {
+                    QTreeWidget* tree = TreeOf(s.at);
+                    Click(person, tree->viewport(), *NodePoint(tree, s.at.node), Qt::LeftButton, false);
+                  }));
+    } else if (verb == "expand" || verb == "collapse") {
+      const bool open = verb == "expand";
+      person.When(label, [s] { return Free() && NodePoint(TreeOf(s.at), s.at.node, true).has_value(); },
+                  act([&person, s, open] {
+                    QTreeWidget* tree = TreeOf(s.at);
+                    if (ShownItem(tree, s.at.node)->isExpanded() == open) return;
+                    Click(person, tree->viewport(), *NodePoint(tree, s.at.node, true), Qt::LeftButton, false);
+                  }));
+    } else if (verb == "choose" || verb == "dblchoose" || verb == "cell" || verb == "dblcell") {
+      const bool twice = verb == "dblchoose" || verb == "dblcell";
+      // The place of the entry: a list's item, a grid's cell, or a combo
+      // box to open first.
+      auto find = [s, control](QWidget*& w, QPoint& at) {
+        w = WidgetOf(s.at.form, control);
+        if (!Free() || !ClickablePoint(w)) return false;
+        if (auto* list = qobject_cast<QListWidget*>(w)) {
+          const auto items = list->findItems(QString::fromStdString(s.text_arg), Qt::MatchExactly);
+          if (items.isEmpty()) return false;
+          list->scrollToItem(items.front());
+          w = list->viewport();
+          at = list->visualItemRect(items.front()).center();
+        } else if (auto* grid = qobject_cast<QTableWidget*>(w)) {
+          QTableWidgetItem* item = nullptr;
+          if (s.verb == "cell" || s.verb == "dblcell") item = grid->item(s.row, s.col);
+          else
+            for (QTableWidgetItem* i : grid->findItems(QString::fromStdString(s.text_arg), Qt::MatchExactly))
+              if (!item && i->row() >= 1) item = i;
+          if (!item) return false;
+          grid->scrollToItem(item);
+          w = grid->viewport();
+          at = grid->visualItemRect(item).center();
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+          if (combo->findText(QString::fromStdString(s.text_arg)) < 0) return false;
+          at = QPoint(combo->width() - 8, combo->height() / 2);
+        } else {
+          return false;
+        }
+        return w->rect().contains(at);
+      };
+      person.When(label, [find] {
+        QWidget* w = nullptr;
+        QPoint at;
+        return find(w, at);
+      }, act([&person, s, find, twice] {
+        QWidget* w = nullptr;
+        QPoint at;
+        find(w, at);
+        auto* combo = qobject_cast<QComboBox*>(w);
+        if (!combo) return Click(person, w, at, Qt::LeftButton, twice);
+        // The combo box's arrow opens its list.
+        ClickAt(combo, at);
+        QAbstractItemView* view = combo->view();
+        if (!QTest::qWaitFor([view] {
+              return view->isVisible() && view->window()->windowHandle() && view->window()->windowHandle()->isExposed();
+            }, 2000))
+          return person.Fail("the list did not open");
+        // The list takes no click for a moment after it opened (Qt counts
+        // it as the opening click's): the entry is chosen with the keys.
+        const int row = combo->findText(QString::fromStdString(s.text_arg));
+        QTest::keyClick(view, Qt::Key_Home);
+        for (int i = 0; i < row; ++i) QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+      }));
+    } else if (verb == "tab") {
+      auto find = [s, control](QTabBar*& bar, int& i) {
+        QWidget* w = WidgetOf(s.at.form, control);
+        bar = qobject_cast<QTabBar*>(w);
+        if (!bar && w) bar = w->findChild<QTabBar*>("tabs");
+        if (!Free() || !bar || !ClickablePoint(bar)) return false;
+        for (i = 0; i < bar->count(); ++i)
+          if (bar->tabText(i).remove('&') == QString::fromStdString(s.text_arg)) return bar->isTabEnabled(i);
+        return false;
+      };
+      person.When(label, [find] {
+        QTabBar* bar = nullptr;
+        int i = 0;
+        return find(bar, i);
+      }, act([find] {
+        QTabBar* bar = nullptr;
+        int i = 0;
+        find(bar, i);
+        ClickAt(bar, bar->tabRect(i).center());
+      }));
+    } else if (verb == "fill" || verb == "clear") {
+      // Clicked into (a combo box in its edit field), its whole text
+      // selected from the end, typed over.
+      auto field = [s, control]() -> QWidget* {
+        QWidget* w = WidgetOf(s.at.form, control);
+        if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit()) return combo->lineEdit();
+        return w;
+      };
+      person.When(label, [field] { return Free() && ClickablePoint(field()).has_value(); },
+                  act([&person, field] {
+                    QWidget* w = field();
+                    Click(person, w, *ClickablePoint(w), Qt::LeftButton, false);
+                  }));
+      person.When(label + " (the caret there)", [s, control] {
+        QWidget* w = WidgetOf(s.at.form, control);
+        QWidget* focus = Keyboard();
+        return KeyboardReady() && w && focus && (w == focus || w->isAncestorOf(focus));
+      }, [&person, s] {
+        PressAtKeyboard(forms::vbKeyEnd, 0);
+        PressAtKeyboard(forms::vbKeyHome, forms::vbShiftMask);
+        if (s.text_arg.empty()) PressAtKeyboard(forms::vbKeyDelete, 0);
+        else TypeAtKeyboard(s.text_arg);
+      });
+    } else if (verb == "type") {
+      person.When(label, KeyboardReady, act([s] { TypeAtKeyboard(s.text_arg); }));
+    } else if (verb == "key") {
+      person.When(label, KeyboardReady, act([&person, s] {
+        if (!PressAtKeyboard(s.number, s.shift)) person.Fail("no key for " + s.text);
+      }));
+    } else if (verb == "menu") {
+      // A menu whose item the next step chooses opens on the way there; a
+      // menu alone is opened and closed again.
+      const std::string next = n + 1 < steps.size() && steps[n + 1].verb == "menu" ? steps[n + 1].text_arg : "";
+      person.When(label, [] { return Free() && WindowOf("MAINMENU") && WindowOf("MAINMENU")->isEnabled(); },
+                  act([&person, s, next] {
+                    QWidget* frame = WindowOf("MAINMENU");
+                    auto* item = frame->findChild<QAction*>(QString::fromStdString("MAINMENU." + s.text_arg));
+                    auto* then = frame->findChild<QAction*>(QString::fromStdString("MAINMENU." + next));
+                    if (item && item->menu() && then && Holds(item->menu(), then)) return;
+                    if (!ChooseMenuItem("MAINMENU", s.text_arg)) return person.Fail("cannot choose the menu item " + s.text_arg);
+                    for (int i = 0; i < 5 && QApplication::activePopupWidget(); ++i)
+                      QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+                  }));
+    } else if (verb == "popup") {
+      person.When(label, [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
+                  act([&person, s] {
+                    if (s.text_arg == "-") return QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+                    if (!ChooseFromPopup(s.text_arg)) person.Fail("no " + s.text_arg + " in the popup menu");
+                  }));
+    } else if (verb == "answer") {
+      static const std::pair<int, QMessageBox::StandardButton> kButtons[] = {
+          {forms::vbOK, QMessageBox::Ok},         {forms::vbCancel, QMessageBox::Cancel}, {forms::vbAbort, QMessageBox::Abort},
+          {forms::vbRetry, QMessageBox::Retry},   {forms::vbIgnore, QMessageBox::Ignore}, {forms::vbYes, QMessageBox::Yes},
+          {forms::vbNo, QMessageBox::No}};
+      QMessageBox::StandardButton which = QMessageBox::NoButton;
+      for (auto [vb, qt] : kButtons)
+        if (vb == s.number) which = qt;
+      person.When(label, [s] { return BoxWith(s.text_arg) != nullptr; }, act([&person, s, which] {
+        QAbstractButton* b = BoxWith(s.text_arg)->button(which);
+        std::optional<QPoint> at = ClickablePoint(b);
+        if (!at) return person.Fail("the box has no button to click for " + s.text);
+        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, *at);
+      }));
+    } else if (verb == "await") {
+      person.When(label, [s] { return BoxWith(s.text_arg) != nullptr; }, [] {}, std::chrono::milliseconds(s.number));
+    } else {
+      person.Then(label, [&person, s] { person.Fail("a person does not walk the step " + s.text); });
+    }
+  }
 }
 
 void SaveScreenshot(QWidget* w, const std::string& name) {

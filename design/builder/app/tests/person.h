@@ -11,8 +11,11 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/appframe/script.h"
 #include "platform/base/clock.h"
 
 class QWidget;
@@ -33,8 +36,10 @@ class Person : public QObject {
   Person();
   ~Person() override;
 
-  // Acts `act` once `ready` holds.
-  Person& When(std::string label, std::function<bool()> ready, std::function<void()> act);
+  // Acts `act` once `ready` holds, waiting at most `limit` for it (30 s
+  // unless given).
+  Person& When(std::string label, std::function<bool()> ready, std::function<void()> act,
+               std::chrono::milliseconds limit = std::chrono::seconds(30));
   // Acts at once (after the previous step).
   Person& Then(std::string label, std::function<void()> act);
   // Starts the steps from the event loop of the program about to run.
@@ -50,6 +55,7 @@ class Person : public QObject {
     std::string label;
     std::function<bool()> ready;
     std::function<void()> act;
+    std::chrono::milliseconds limit;
   };
   void Poll();
   void GiveUp();
@@ -88,6 +94,29 @@ bool ChooseFromPopup(const std::string& item);
 // The viewport of the tree `control` of `form` and the centre of the node
 // `key` in it (scrolled into view); nullptr when either is not shown.
 QWidget* TreeNode(const std::string& form, const std::string& control, const std::string& key, QPoint& at);
+// Opens the menu bar's menus of `form` down to its item `item` with clicks
+// and clicks the item; false when it is not there or disabled.
+bool ChooseMenuItem(const std::string& form, const std::string& item);
+// The point in `w` where a click reaches it: inside its window, on the
+// screen and not covered by another widget; nothing when there is none.
+std::optional<QPoint> ClickablePoint(QWidget* w);
+// The widget that has the keyboard (nullptr: none).
+QWidget* Keyboard();
+// Types `text` (UTF-8) at the keyboard, a key a character.
+void TypeAtKeyboard(const std::string& text);
+// Presses the run time's key `code` with the shift bits `shift` at the
+// keyboard; false for a key that has no Qt key here.
+bool PressAtKeyboard(int code, int shift);
+
+// The steps of a script of user steps (appframe/script.h) done by the person
+// with the mouse and the keyboard only: each waits for what it acts on to be
+// shown, reachable and unhidden, finds the widget the Qt view made for the
+// control it names and clicks it there, types at the keyboard, opens menus
+// from the menu bar, answers boxes with their buttons. `look` runs before
+// each step acts (screenshots).
+void DoScript(Person& person, const std::vector<appframe::ScriptStep>& steps,
+              const std::function<void(const appframe::ScriptStep&)>& look = {});
+
 // Writes a PNG of `w` to SCREENSHOT_DIR/<name>.png.
 void SaveScreenshot(QWidget* w, const std::string& name);
 

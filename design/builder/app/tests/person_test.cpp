@@ -265,15 +265,11 @@ TEST_F(PersonTest, ADesignModuleDraggedOntoTheProjectExplorerBecomesAMenuItemAnd
   const std::filesystem::path proj = root / "KIVROD" / "PROJ";
   std::string with_item;
   person.Then("the project holds CUSTLST", [&] {
-          // As a generation leaves it: the module in the project file; the
-          // main form with the application menu's End item and the About
-          // item's procedure that menu items go in front of.
+          // As a generation leaves it: the module in the project file. The
+          // project's main form comes from the shipped template, with the
+          // application menu's End item and the About item's procedure that
+          // menu items go in front of.
           Insert(proj / "DEMOM.VBP", "", {"Form=..\\SRC\\CUSTLSTB.FRM"});
-          Insert(proj / "DEMOM.FRM", "   Begin VB.Menu window_menu",
-                 {"   Begin VB.Menu DEMO_app ", "      Caption         =   \"&Customers\"",
-                  "      Begin VB.Menu WOLK_End_Application ", "         Caption         =   \"E&xit\"", "      End",
-                  "   End"});
-          Insert(proj / "DEMOM.FRM", "", {"Private Sub about_item_Click ()", "End Sub"});
           QWidget* refresh = WidgetOf("design_tviews", "com_refresh");
           ClickAt(refresh, Centre(refresh));
         })

@@ -1,11 +1,17 @@
 // The journal's files through its public calls: creation, the definition
 // read back, opening, the flush-done event, reopening after close, deletion,
 // and journal files that cannot be trusted.
+#include <sys/uio.h>
+
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +27,7 @@
 #include "router/lib/journal/jnl_ivp.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_jnl.h"
 #include "router/lib/kernel/tests/kernel_env.h"
@@ -42,6 +49,18 @@ std::vector<jnl_flushmsg_t> g_done;
 qbx_status_t FlushDone(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (msglen == sizeof(jnl_flushmsg_t)) g_done.push_back(*static_cast<jnl_flushmsg_t*>(msgptr));
   return QBX_STS_OK;
+}
+
+// Runs the event loop as the engine's does (its waits end when a journal's
+// writer reports) until `ready` holds or the time limit has passed.
+bool RunLoopUntil(const std::function<bool()>& ready,
+                  std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!ready() && std::chrono::steady_clock::now() < end) {
+    evt_dispatch();
+    if (!tim_dispatch()) knl_io_poll(20);
+  }
+  return ready();
 }
 
 void SetEntry(const std::string& key, const std::string& value) { ASSERT_TRUE(router_test::SetQbxEntry(key, value)); }
@@ -74,13 +93,11 @@ class JournalFiles : public ::testing::Test {
     }
     return d;
   }
-  // Runs the event loop until `n` flush-done events arrived, within a limit.
+  // Runs the event loop, as the engine's does (its waits end when the
+  // journal's writer reports), until `n` flush-done events arrived, within
+  // a time limit.
   bool WaitForFlushes(size_t n) {
-    for (int i = 0; i < 1000 && g_done.size() < n; ++i) {
-      tim_dispatch();
-      evt_dispatch();
-    }
-    return g_done.size() >= n;
+    return RunLoopUntil([&] { return g_done.size() >= n; });
   }
   TempDir tmp_;
 };
@@ -158,6 +175,133 @@ TEST_F(JournalFiles, LastSegmentLiesWithinTheFile) {
   ASSERT_EQ(jnl_read_record(ch, &id, &nr, in, &len, &cls), QBX_STS_OK);
   EXPECT_EQ(back, data);
   EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+}
+
+// The disk, as the journal's writer thread sees it: a write can be held in
+// its call, or fail.
+struct HeldDisk {
+  std::mutex m;
+  std::condition_variable cv;
+  bool held = false;
+  int in_call = 0;
+  int fail_with = 0;
+  int writes = 0;
+};
+HeldDisk* g_held = nullptr;
+
+long HeldPwritev(int fd, const struct iovec* iov, int n, int64_t offset) {
+  std::unique_lock<std::mutex> lock(g_held->m);
+  ++g_held->in_call;
+  g_held->cv.notify_all();
+  g_held->cv.wait(lock, [] { return !g_held->held; });
+  --g_held->in_call;
+  ++g_held->writes;
+  if (g_held->fail_with) return errno = g_held->fail_with, -1;
+  return knl_fs_system.pwritev_fs(fd, iov, n, offset);
+}
+
+// A flush is reported done only once the disk took its write: while the
+// disk holds it the loop goes on taking records and flush requests, and
+// those reach the disk together in the write after it. What was reported
+// done is there when the journal is opened again.
+TEST_F(JournalFiles, AFlushIsDoneWhenItsWriteReturnedAndWhatCameMeanwhileSharesTheNextWrite) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 500}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  HeldDisk disk;
+  g_held = &disk;
+  const knl_fs_table_t saved = knl_fs;
+  knl_fs.pwritev_fs = HeldPwritev;
+  auto let = [&] {
+    std::lock_guard<std::mutex> lock(disk.m);
+    disk.held = false;
+    disk.cv.notify_all();
+  };
+  jnl_channel_t ch = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  auto write = [&](char c) {
+    std::string data(300, c);
+    jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(data.size()), data.data()}, {0, nullptr}};
+    jnl_je_id_t id = {0, 0};
+    EXPECT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+    int32_t ticket = 0;
+    EXPECT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+    return ticket;
+  };
+  {
+    std::lock_guard<std::mutex> lock(disk.m);
+    disk.held = true;
+  }
+  const int32_t t1 = write('a');
+  ASSERT_TRUE(RunLoopUntil([&] {
+    std::lock_guard<std::mutex> lock(disk.m);
+    return disk.in_call > 0;
+  }));
+  // The loop is free while the disk works: more records and flushes.
+  std::vector<int32_t> later;
+  for (char c : {'b', 'c', 'd'}) {
+    later.push_back(write(c));
+    RunLoopUntil([] { return false; }, std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(later, (std::vector<int32_t>{t1 + 1, t1 + 2, t1 + 3}));  // each flush started
+  EXPECT_FALSE(RunLoopUntil([] { return !g_done.empty(); }, std::chrono::seconds(1)))
+      << "a flush was reported done while its write was still on its way";
+  let();
+  ASSERT_TRUE(WaitForFlushes(4));
+  std::vector<int32_t> tickets;
+  for (const jnl_flushmsg_t& m : g_done) tickets.push_back(m.ticket_nr);
+  EXPECT_EQ(tickets, (std::vector<int32_t>{t1, t1 + 1, t1 + 2, t1 + 3}));  // each once, in order
+  {
+    std::lock_guard<std::mutex> lock(disk.m);
+    EXPECT_EQ(disk.writes, 2);  // the held write, then one for all that came meanwhile
+  }
+  ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+  knl_fs = saved;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  uint32_t ctx = 0, len, cls;
+  uint16_t nr;
+  jnl_je_id_t id;
+  int n = 0;
+  while (jnl_read_next_record(ch, &ctx, &id, &nr, 0, nullptr, &len, &cls) == QBX_STS_OK) ++n;
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+  g_held = nullptr;
+}
+
+// A write the disk refuses ends the journal's process with the file and the
+// reason; no flush waiting for it is reported done. (In a process of its
+// own: the fatal error leaves its event behind.)
+TEST_F(JournalFiles, AFailedWriteIsFatalAndNoFlushWaitingForItIsDone) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 500}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  const int rc = router_test::RunInChild(
+      [](void* arg) -> int {
+        const auto* file = static_cast<const char*>(arg);
+        static HeldDisk disk;
+        disk.fail_with = EIO;
+        g_held = &disk;
+        knl_fs.pwritev_fs = HeldPwritev;
+        jnl_channel_t ch = 0;
+        if (jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt) != QBX_STS_OK) return 2;
+        std::string data(300, 'x');
+        jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(data.size()), data.data()}, {0, nullptr}};
+        jnl_je_id_t id = {0, 0};
+        int32_t ticket = 0;
+        if (jnl_write_record(ch, &id, 1, bl) != QBX_STS_OK || jnl_flush_to_disk(ch, &ticket) != QBX_STS_OK) return 3;
+        std::string fatal;
+        try {
+          RunLoopUntil([] { return !g_done.empty(); }, std::chrono::seconds(10));
+        } catch (const router_test::KnlFatal& e) {
+          fatal = e.what();
+        }
+        if (!g_done.empty()) return 4;  // reported done
+        if (fatal.find(std::strerror(EIO)) == std::string::npos || fatal.find(file) == std::string::npos) {
+          std::fprintf(stderr, "fatal text: %s\n", fatal.c_str());
+          return 5;
+        }
+        return 0;
+      },
+      d.dskdsc[0].dde_file_name);
+  EXPECT_EQ(rc, 0);
 }
 
 TEST_F(JournalFiles, FlushDoneEventsAndReopening) {
@@ -611,10 +755,7 @@ TEST_F(JournalFiles, GrowsByWritesAndTheHourlyCheckTruncatesItBack) {
   const uint32_t hourly = tim_pending(0);
   EXPECT_GE(hourly, 1u);
   tim_set_timer(env_sbs_jnl, JNL_EVT_TRUNC_WATCH, nullptr, 0, 0, nullptr);
-  for (int i = 0; i < 1000 && n.jnl_lcl_truncates == before.jnl_lcl_truncates; ++i) {
-    tim_dispatch();
-    evt_dispatch();
-  }
+  RunLoopUntil([&] { return n.jnl_lcl_truncates != before.jnl_lcl_truncates; });
   EXPECT_EQ(n.jnl_lcl_truncates - before.jnl_lcl_truncates, 1u);
   EXPECT_EQ(n.jnl_lcl_truncate_blocks - before.jnl_lcl_truncate_blocks, (93u - 44) * 32);
   EXPECT_EQ(tim_pending(0), hourly + 1);  // the callback set the watch again
@@ -851,17 +992,11 @@ TEST_F(JournalFiles, TheEnginesJournalGathersFlushRequests) {
     port->start_flush(dx.tx_id, i, 1);
   }
   EXPECT_TRUE(done.empty());  // never inside the request
-  for (int i = 0; i < 1000 && done.size() < 3; ++i) {
-    tim_dispatch();
-    evt_dispatch();
-  }
+  RunLoopUntil([&] { return done.size() >= 3; });
   EXPECT_EQ(done, (std::vector<uint32_t>{1, 2, 3}));
   EXPECT_EQ(env_node_counters.jnl_lcl_stsucc_flush - flushes, 1u);  // one flush for the three
   port->start_flush(dx.tx_id, 4, 1);
-  for (int i = 0; i < 1000 && done.size() < 4; ++i) {
-    tim_dispatch();
-    evt_dispatch();
-  }
+  RunLoopUntil([&] { return done.size() >= 4; });
   ASSERT_EQ(done.size(), 4u);
 
   jnl_channel_t ch = 0;
@@ -906,14 +1041,7 @@ TEST_F(JournalFiles, TheEnginesJournalDefersAFlushNoOneWaitsFor) {
   ASSERT_TRUE(port->is_open());
   crm_tx_dx_t dx{};
   // Runs the loop until `ready` holds or five seconds have passed.
-  auto until = [](const std::function<bool()>& ready) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!ready() && std::chrono::steady_clock::now() < end) {
-      if (!tim_dispatch()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      evt_dispatch();
-    }
-    return ready();
-  };
+  auto until = [](const std::function<bool()>& ready) { return RunLoopUntil(ready, std::chrono::seconds(5)); };
   // Records on disk, read by a channel of its own.
   auto on_disk = [] {
     jnl_channel_t ch = 0;

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <atomic>
@@ -839,6 +841,36 @@ int SilentVnxPeerChecks(void*) {
   rmdir((std::string(dir) + "/" + node).c_str());
   rmdir(dir);
   return code;
+}
+
+// The nodes file of the stand-in is read only when it is a regular file: a
+// pipe in its place is not waited on (the start would hang on it), and the
+// nodes a regular file names are known.
+int VnxNodesFileChecks(void*) {
+  alarm(20);  // a start that hangs on the pipe ends the child
+  char dir[] = "/tmp/qbx-vnx-XXXXXX";
+  if (!mkdtemp(dir)) return 1;
+  setenv("QBX_VNXNET_DIR", dir, 1);
+  const std::string nodes = std::string(dir) + "/nodes";
+  if (mkfifo(nodes.c_str(), 0600) != 0) return 2;
+  knl_ws_load();
+  if (knl_ws.getnodebyname_hs("BE1") != nullptr) return 3;
+  unlink(nodes.c_str());
+  {
+    std::ofstream f(nodes);
+    f << "BE1 1.7\nFE1 1.8\n";
+  }
+  knl_ws_load();
+  const knl_vnp_nodeent_t* be1 = knl_ws.getnodebyname_hs("BE1");
+  if (!be1) return 4;
+  unlink(nodes.c_str());
+  rmdir(dir);
+  return 0;
+}
+
+TEST(VnxnetStandIn, TheNodesFileIsReadOnlyWhenItIsARegularFile) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(VnxNodesFileChecks, nullptr), 0);
 }
 
 TEST(VnxnetStandIn, AcceptWaitingForASilentPeerHoldsNoOtherSocketCall) {

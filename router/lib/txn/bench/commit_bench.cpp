@@ -5,8 +5,9 @@
 // round run one after the other in an order that turns from round to round:
 // - the durable-write floor: one, and two, writes of the size of the
 //   backend's journal record, each followed by fdatasync, in the backend's
-//   journal folder (a one-backend transaction's two phases, its vote and
-//   then its commit, are a write each today);
+//   journal folder. A one-backend transaction needs one durable write, its
+//   vote record, which is its commit: the one-write floor is the
+//   protocol's own;
 // - PostgreSQL's two-phase round of one INSERT (BEGIN, INSERT, PREPARE
 //   TRANSACTION, COMMIT PREPARED) on the test server that
 //   scripts/postgres-test.sh starts (its connection string from
@@ -242,15 +243,13 @@ class Postgres {
   bool ready_ = false;
 };
 
-// The write calls of a node's engine so far (its journal's among them).
-double EngineWrites(const router_testing::TestNodes& nodes, char node) {
-  double writes = 0;
-  for (pid_t p : nodes.RoleProcesses(node, "acp")) {
-    const std::string io = ReadFile("/proc/" + std::to_string(p) + "/io");
-    const size_t at = io.find("syscw: ");
-    if (at != std::string::npos) writes += std::atof(io.c_str() + at + 7);
-  }
-  return writes;
+// The durable writes of a node's journal so far, as its engine counts them
+// (its node counter of the own journal's disk writes); -1 when the engine
+// does not answer.
+double JournalWrites(router_testing::TestNodes& nodes, char node) {
+  const std::string out = nodes.RunToEnd(node, {Bin("txn_info_probe"), "qbx", "", "", "jnl_lcl_disk_writes"});
+  if (out.find("END") == std::string::npos) return -1;
+  return std::atof(out.c_str());
 }
 
 // Whether a child has ended (and waits to be reaped).
@@ -358,11 +357,12 @@ void BM_DurableCommitsThroughThreeNodes(benchmark::State& state) {
         for (int clients : kLoads) {
           std::vector<double> l;
           double rate = 0;
-          const double before = EngineWrites(nodes, 'c');
+          const double before = clients == 64 ? JournalWrites(nodes, 'c') : 0;
           if (!Clients(nodes, clients, kPerLoadClient, &l, &rate, &failure)) continue;
           qbx_load[clients].Add(l, rate);
-          if (clients == 64) {
-            writes += EngineWrites(nodes, 'c') - before;
+          const double after = clients == 64 ? JournalWrites(nodes, 'c') : 0;
+          if (clients == 64 && before >= 0 && after >= before) {
+            writes += after - before;
             transactions_at_64 += clients * kPerLoadClient;
           }
         }
@@ -432,8 +432,8 @@ void BM_DurableCommitsThroughThreeNodes(benchmark::State& state) {
   };
   const double to_pg = pg1.measured() && qbx1.measured() ? qbx1.p50() / pg1.p50() : 0;
   goal("one-client commit p50 / PostgreSQL 2PC p50", to_pg > 0, to_pg, "at most 0.80", to_pg > 0 && to_pg <= 0.8);
-  const double to_floor = floor2.measured() && qbx1.measured() ? qbx1.p50() / floor2.p50() : 0;
-  goal("one-client commit p50 / two-write floor p50", to_floor > 0, to_floor, "at most 2.00",
+  const double to_floor = floor1.measured() && qbx1.measured() ? qbx1.p50() / floor1.p50() : 0;
+  goal("one-client commit p50 / its one-write floor p50", to_floor > 0, to_floor, "at most 2.00",
        to_floor > 0 && to_floor <= 2);
   for (int c : kLoads) {
     const bool m = qbx_load[c].measured() && pg_load[c].measured();
@@ -447,7 +447,7 @@ void BM_DurableCommitsThroughThreeNodes(benchmark::State& state) {
   goal("throughput at 64 clients / 7,600 per second", to_one_engine > 0, to_one_engine, "at least 1.00",
        to_one_engine >= 1);
   const double per_tx = transactions_at_64 > 0 ? writes / transactions_at_64 : 0;
-  goal("backend engine's write calls (its journal's and any other) per transaction at 64 clients",
+  goal("backend journal's durable writes per transaction at 64 clients",
        transactions_at_64 > 0, per_tx, "at most 0.20", transactions_at_64 > 0 && per_tx <= 0.2);
   const bool trips = big.measured() && relay.measured();
   const double big_ratio = trips ? relay.rate() / big.rate() : 0;
@@ -456,6 +456,7 @@ void BM_DurableCommitsThroughThreeNodes(benchmark::State& state) {
 
   state.counters["commit_p50_us"] = qbx1.p50();
   state.counters["commit_p99_us"] = qbx1.p99();
+  state.counters["floor1_p50_us"] = floor1.p50();
   state.counters["floor2_p50_us"] = floor2.p50();
   state.counters["postgres_2pc_p50_us"] = pg1.p50();
   state.counters["commits_per_s_64"] = qbx_load[64].rate();

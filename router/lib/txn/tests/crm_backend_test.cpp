@@ -741,8 +741,10 @@ class CrmBackendJournal : public CrmBackend {
 };
 
 // Each step waits until what it rests on is on disk: the vote for its
-// record, the server's commit (and a commit decided here) for the commit
-// record; a finished transaction leaves nothing in the journal.
+// record, and a commit that needs a record of its own for that record. A
+// vote that holds the whole transaction on an unshadowed partition is the
+// commit itself: one durable write, after which server and router hear of
+// the commit at once. A finished transaction leaves nothing in the journal.
 TEST_F(CrmBackendJournal, EveryStepIsOnDiskBeforeItIsReported) {
   Enq(1, 1, "first");
   Enq(1, 2, "second");
@@ -752,19 +754,15 @@ TEST_F(CrmBackendJournal, EveryStepIsOnDiskBeforeItIsReported) {
   EXPECT_EQ(ServerTypes().back(), 4);
   EXPECT_TRUE(jnl_.OnDisk().empty());
   jnl_.Flush(be_);
-  // Decided here: committed, but neither the server nor the router hears of it
-  // before the commit record is on disk.
+  // Decided here, and the vote on disk is the commit: no commit record,
+  // nothing more to wait for.
   EXPECT_EQ(Block()->state, crm_bts_commit);
-  EXPECT_EQ(ServerTypes().back(), 4);
-  EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty());
-  EXPECT_EQ(jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_enq, crm_jnl_vote}));
-  ASSERT_TRUE(jnl_.Waiting());
-  jnl_.Flush(be_);
+  EXPECT_FALSE(jnl_.Waiting());
   EXPECT_EQ(ServerTypes().back(), 7);
   ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
   EXPECT_EQ(port_.Of(crm_tr_vote_from_be)[0].vote.state, crm_tkj_commit);
   std::vector<std::vector<uint8_t>> recs;
-  EXPECT_EQ(jnl_.OnDisk(&recs), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_enq, crm_jnl_vote, crm_jnl_commit}));
+  EXPECT_EQ(jnl_.OnDisk(&recs), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_enq, crm_jnl_vote}));
   // The message record: its header, the message's key-range data, the
   // message and its format with the NUL.
   uint32_t cls = 0;
@@ -857,8 +855,8 @@ TEST_F(CrmBackendJournal, WhatARestartFindsAtEachStep) {
   std::vector<Step> steps = {
       {"messages", [&] { Enq(1, 1, "first"); Enq(1, 2, "second"); Vreq(2); }, 0, 0},
       {"the server's vote", [&] { be_.accept_from_server(Sr()); }, 0, 0},
-      {"the vote's flush", [&] { jnl_.Flush(be_); }, 1, crm_tkj_voted},
-      {"the commit's flush", [&] { jnl_.Flush(be_); }, 1, crm_tkj_commit},
+      // The vote holds the whole transaction: on disk, it is the commit.
+      {"the vote's flush", [&] { jnl_.Flush(be_); }, 1, crm_tkj_commit},
       {"the server's acknowledgement", [&] { be_.ack_from_server(Sr()); jnl_.Flush(be_); }, 0, 0},
   };
   for (const Step& s : steps) {
@@ -1026,15 +1024,19 @@ TEST_F(CrmBackendJournal, ACommitTheFullJournalCannotTakeIsHeldUntilThereIsRoom)
   EXPECT_TRUE(jnl.OnDisk().empty());
 }
 
-// A transaction this backend commits on its own when the commit record
-// cannot be written: neither the server nor the router hears of the commit
-// until its record is on disk.
+// A transaction this backend commits on its own over two key ranges (each
+// vote holds only part of it, so each needs a commit record) when the
+// commit records cannot be written: neither the servers nor the router hear
+// of the commit until its records are on disk.
 TEST_F(CrmBackendJournal, ACommitDecidedHereIsReportedOnlyOnceItsHeldRecordIsOnDisk) {
+  be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
   Enq(1, 1, "m");
-  Vreq(1);
+  Enq(2, 2, "n", 1, kKr2);
+  Vreq(2);
   be_.accept_from_server(Sr());
+  be_.accept_from_server(Sr(1, kSrv2Ch));
   jnl_.Fill();
-  jnl_.Flush(be_);  // the vote is on disk: committed here, but not journalled
+  jnl_.Flush(be_);  // the votes are on disk: committed here, but not journalled
   EXPECT_EQ(Block()->state, crm_bts_commit);
   EXPECT_EQ(ServerTypes().back(), 4);
   EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty());
@@ -1046,8 +1048,10 @@ TEST_F(CrmBackendJournal, ACommitDecidedHereIsReportedOnlyOnceItsHeldRecordIsOnD
   EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty());
   jnl_.Flush(be_);
   EXPECT_EQ(ServerTypes().back(), 7);
-  ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
-  EXPECT_EQ(port_.Of(crm_tr_vote_from_be)[0].vote.state, crm_tkj_commit);
+  ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), 2u);  // a vote for each key range
+  for (const auto& v : port_.Of(crm_tr_vote_from_be)) EXPECT_EQ(v.vote.state, crm_tkj_commit);
+  std::vector<uint32_t> classes = jnl_.OnDisk();
+  EXPECT_EQ(std::count(classes.begin(), classes.end(), crm_jnl_commit), 2);
 }
 
 // What never voted, or aborted, is not taken up at a restart: its records go.
@@ -1125,6 +1129,61 @@ TEST(CrmJournalRecords, RecordsThatDoNotHoldTogether) {
         &bad);
     EXPECT_EQ(txs.size(), c.txs);
     EXPECT_EQ(bad, c.bad);
+  }
+}
+
+// What a restart takes a vote record for: the commit when the vote holds
+// every message of the transaction on an unshadowed partition (the backend
+// decides that alone, and writes no commit record after it); in doubt
+// otherwise, the outcome to be asked for.
+TEST(CrmJournalRecords, AVoteThatHoldsTheWholeTransactionIsItsCommit) {
+  crm_tx_dx_t dx{};
+  dx.tx_id = Tid(1);
+  auto enq = [&](uint32_t nr) {
+    crm_enq_msg_data_t e{kKr, 1, nr, 0};
+    std::vector<uint8_t> d(sizeof e);
+    memcpy(d.data(), &e, sizeof e);
+    d.push_back(0);
+    return crm_jnl_record(crm_jnl_enq, dx, "F", d.data(), d.size());
+  };
+  struct Case {
+    const char* what;
+    uint32_t kr_id, messages, nr_kr_enqs, nr_tx_enqs, kr_state;
+    int32_t state;
+  } cases[] = {
+      {"the whole transaction", kKr, 2, 2, 2, crm_krs_active, crm_tkj_commit},
+      {"part of the transaction", kKr, 2, 2, 3, crm_krs_active, crm_tkj_voted},
+      {"count not known", kKr, 1, 1, 0, crm_krs_active, crm_tkj_voted},
+      {"a shadowed primary", kKr, 2, 2, 2, crm_krs_pri_act, crm_tkj_voted},
+      {"a shadow primary alone", kKr, 2, 2, 2, crm_krs_pri_lone, crm_tkj_voted},
+      {"a call-out key range", (crm_kind_be_callout << 24) | 1, 1, 1, 1, crm_krs_active, crm_tkj_voted},
+      {"a message record missing", kKr, 1, 2, 2, crm_krs_active, crm_tkj_voted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    crm_vote_msg_data_t v{};
+    v.kr_id = c.kr_id;
+    v.first_kr_enq = 1;
+    v.nr_kr_enqs = c.nr_kr_enqs;
+    v.state = static_cast<int8_t>(crm_tkj_voted);
+    v.nr_tx_enqs = c.nr_tx_enqs;
+    v.kr_state = static_cast<uint8_t>(c.kr_state);
+    std::vector<std::vector<uint8_t>> recs;
+    for (uint32_t m = 1; m <= c.messages; ++m) recs.push_back(enq(m));
+    recs.push_back(crm_jnl_record(crm_jnl_vote, dx, "F", &v, sizeof v));
+    size_t i = 0;
+    uint32_t bad = 0;
+    std::vector<crm_jnl_tx> txs = crm_jnl_gather(
+        [&](jnl_je_id_t* id, std::vector<uint8_t>* rec) {
+          if (i >= recs.size()) return false;
+          *id = jnl_je_id_t{1, 14};
+          *rec = recs[i++];
+          return true;
+        },
+        &bad);
+    EXPECT_EQ(bad, 0u);
+    ASSERT_EQ(txs.size(), 1u);
+    EXPECT_EQ(txs[0].state, c.state);
   }
 }
 

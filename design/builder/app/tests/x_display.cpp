@@ -1,0 +1,152 @@
+#include "design/builder/app/tests/x_display.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "platform/base/text.h"
+
+namespace builder_app::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string rest = path ? path : "";
+  while (!rest.empty()) {
+    const auto colon = rest.find(':');
+    const std::string dir = rest.substr(0, colon);
+    rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+    if (dir.empty()) continue;
+    const fs::path p = fs::path(dir) / program;
+    if (::access(p.c_str(), X_OK) == 0) return p;
+  }
+  return {};
+}
+
+// An authority file that holds one cookie for every display of this
+// machine (family "wild", no display number), as the server reads it and
+// the client library matches it.
+std::string AuthorityEntry(const std::string& cookie) {
+  auto field = [](const std::string& bytes) {
+    std::string out;
+    out += static_cast<char>((bytes.size() >> 8) & 0xff);
+    out += static_cast<char>(bytes.size() & 0xff);
+    return out + bytes;
+  };
+  std::string entry = "\xff\xff";
+  entry += field("") + field("") + field("MIT-MAGIC-COOKIE-1") + field(cookie);
+  return entry;
+}
+
+}  // namespace
+
+std::unique_ptr<XDisplay> XDisplay::Start(const fs::path& dir, std::string& why) {
+  std::unique_ptr<XDisplay> display(new XDisplay);
+  const fs::path xvfb = OnPath("Xvfb");
+  if (xvfb.empty()) {
+    why = "no Xvfb on the PATH";
+    return nullptr;
+  }
+  std::random_device random;
+  std::string cookie;
+  for (int i = 0; i < 16; ++i) cookie += static_cast<char>(random() & 0xff);
+  const fs::path authority = dir / "Xauthority";
+  if (!platform::WriteFileAtomically(authority, AuthorityEntry(cookie))) {
+    why = "cannot write " + authority.string();
+    return nullptr;
+  }
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    why = "no pipe";
+    return nullptr;
+  }
+  // The server says its display number on a descriptor of its own.
+  const int told = ends[1] == 9 ? 10 : 9;
+  std::vector<std::string> args = {xvfb.string(), "-displayfd", std::to_string(told), "-auth", authority.string(),
+                                   "-nolisten", "tcp", "-screen", "0", "1280x1024x24", "-noreset"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string log = (dir / "Xvfb.log").string();
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Ends with the test program, whatever ends it.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(1);
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out >= 0) ::dup2(out, 1), ::dup2(out, 2);
+    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null >= 0) ::dup2(null, 0);
+    ::dup2(ends[1], told);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  if (pid < 0) {
+    ::close(ends[0]);
+    why = "cannot start Xvfb";
+    return nullptr;
+  }
+  display->pid_ = pid;
+  // Its number comes once it listens; a bounded wait for it.
+  std::string number;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (number.find('\n') == std::string::npos && number.size() < 16) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{ends[0], POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[16];
+    const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    number.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(ends[0]);
+  number = number.substr(0, number.find('\n'));
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+    int status = 0;
+    const bool ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    why = "Xvfb did not come up" + (ended ? " (exit " + std::to_string(WEXITSTATUS(status)) + ")" : std::string()) +
+          ": " + platform::ReadFileBytes(log).value_or("");
+    if (ended) display->pid_ = -1;
+    return nullptr;
+  }
+  display->name_ = ":" + number;
+  display->authority_ = authority;
+  return display;
+}
+
+XDisplay::~XDisplay() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  // A bounded wait for it to end, then the hard way.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int status = 0;
+  while (::waitpid(pid_, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > limit) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+}  // namespace builder_app::testing

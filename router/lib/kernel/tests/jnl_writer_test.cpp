@@ -1,0 +1,225 @@
+// The writer thread of a journal: what it gathers into one write, the order
+// and moment of its completions, and a failed write.
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/testing.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_env.h"
+#include "router/lib/kernel/knl_file.h"
+#include "router/lib/kernel/knl_jnl_writer.h"
+#include "router/lib/kernel/tests/kernel_env.h"
+#include "router/lib/kernel/tim.h"
+
+using platform::testing::TempDir;
+
+namespace {
+
+constexpr int32_t kSbs = env_sbs_crm;
+constexpr int32_t kEvt = 31;
+
+// The kernel's positional writes, recorded; the disk can be held (a write
+// waits in the call until it is let go) or made to fail.
+struct Disk {
+  struct Write {
+    int64_t offset;
+    size_t bytes;
+  };
+  std::mutex m;
+  std::condition_variable cv;
+  bool held = false;
+  int in_call = 0;   // writes inside the call now
+  int fail_with = 0;  // errno the next writes fail with
+  std::vector<Write> writes;
+  bool returned = false;  // a write has returned since `returned` was cleared
+};
+Disk* g_disk = nullptr;
+
+long RecordedPwritev(int fd, const struct iovec* iov, int n, int64_t offset) {
+  Disk& d = *g_disk;
+  std::unique_lock<std::mutex> lock(d.m);
+  ++d.in_call;
+  d.cv.notify_all();
+  d.cv.wait(lock, [&] { return !d.held; });
+  --d.in_call;
+  size_t bytes = 0;
+  for (int i = 0; i < n; ++i) bytes += iov[i].iov_len;
+  d.writes.push_back({offset, bytes});
+  long rc;
+  if (d.fail_with != 0) {
+    errno = d.fail_with;
+    rc = -1;
+  } else {
+    rc = knl_fs_system.pwritev_fs(fd, iov, n, offset);
+  }
+  d.returned = true;
+  return rc;
+}
+
+std::vector<knl_jnl::WriteDone> g_done;
+// Whether a write had returned when each completion arrived.
+std::vector<bool> g_done_after_write;
+
+qbx_status_t OnDone(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  if (msglen != static_cast<int32_t>(sizeof(knl_jnl::WriteDone))) return QBX_STS_OK;
+  knl_jnl::WriteDone d;
+  std::memcpy(&d, msgptr, sizeof d);
+  g_done.push_back(d);
+  std::lock_guard<std::mutex> lock(g_disk->m);
+  g_done_after_write.push_back(g_disk->returned);
+  return QBX_STS_OK;
+}
+
+class JournalWriter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    router_test::StartKernel();
+    evt_listen(kSbs, kEvt, OnDone);
+    g_done.clear();
+    g_done_after_write.clear();
+    g_disk = &disk_;
+    saved_ = knl_fs;
+    knl_fs.pwritev_fs = RecordedPwritev;
+    path_ = (tmp_.path() / "file").string();
+    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_DSYNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd_, 0);
+  }
+  void TearDown() override {
+    Let();
+    if (fd_ >= 0) close(fd_);
+    knl_fs = saved_;
+    g_disk = nullptr;
+  }
+  void Hold() {
+    std::lock_guard<std::mutex> lock(disk_.m);
+    disk_.held = true;
+  }
+  void Let() {
+    std::lock_guard<std::mutex> lock(disk_.m);
+    disk_.held = false;
+    disk_.cv.notify_all();
+  }
+  // Waits until a write sits in the held call.
+  bool WriteInCall() {
+    std::unique_lock<std::mutex> lock(disk_.m);
+    return disk_.cv.wait_for(lock, std::chrono::seconds(10), [&] { return disk_.in_call > 0; });
+  }
+  // Runs the loop as the engine's does until `ready` holds or the limit passed.
+  static bool RunLoopUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!ready() && std::chrono::steady_clock::now() < end) {
+      evt_dispatch();
+      if (!tim_dispatch()) knl_io_poll(20);
+    }
+    return ready();
+  }
+  std::string Contents() {
+    std::string s(static_cast<size_t>(lseek(fd_, 0, SEEK_END)), '\0');
+    EXPECT_EQ(pread(fd_, s.data(), s.size(), 0), static_cast<ssize_t>(s.size()));
+    return s;
+  }
+
+  TempDir tmp_;
+  Disk disk_;
+  knl_fs_table_t saved_;
+  std::string path_;
+  int fd_ = -1;
+};
+
+// Records queued while a write is on its way go out together in the next
+// one, the later bytes over the earlier ones where runs overlap; every
+// ticket is reported once, in order, each after the write that holds it
+// has returned, and none while the disk still holds it.
+TEST_F(JournalWriter, WhatArrivesDuringAWriteGoesInTheNextOneAndTicketsFollowTheDisk) {
+  knl_jnl::Writer w(kSbs, kEvt, 7);
+  Hold();
+  w.Queue(fd_, 1, 0, std::string(512, 'a').data(), 512);
+  w.EndFlush(1);
+  ASSERT_TRUE(WriteInCall());
+  // While the first write is held: the block being filled written again
+  // with more in it, the blocks after it, and a run that does not touch
+  // them (another stretch of the file).
+  w.Queue(fd_, 1, 0, (std::string(512, 'b')).data(), 512);
+  w.EndFlush(2);
+  w.Queue(fd_, 1, 512, (std::string(1024, 'c')).data(), 1024);
+  w.EndFlush(3);
+  w.Queue(fd_, 1, 4096, (std::string(512, 'd')).data(), 512);
+  w.EndFlush(4);
+  EXPECT_FALSE(RunLoopUntil([] { return !g_done.empty(); }, std::chrono::milliseconds(200)))
+      << "a flush was reported before the disk had it";
+  Let();
+  ASSERT_TRUE(RunLoopUntil([] { return !g_done.empty() && g_done.back().last_ticket == 4; },
+                           std::chrono::seconds(10)));
+  w.Drain();
+  {
+    std::lock_guard<std::mutex> lock(disk_.m);
+    ASSERT_EQ(disk_.writes.size(), 3u);  // the first, then one for each stretch touched
+    EXPECT_EQ(disk_.writes[1].offset, 0);
+    EXPECT_EQ(disk_.writes[1].bytes, 1536u);
+    EXPECT_EQ(disk_.writes[2].offset, 4096);
+  }
+  EXPECT_EQ(w.durable_writes(), 3u);
+  EXPECT_EQ(w.bytes_written(), 512u + 1536 + 512);
+  std::vector<int32_t> tickets;
+  for (const auto& d : g_done) {
+    EXPECT_EQ(d.owner, 7u);
+    EXPECT_EQ(d.error, 0);
+    for (uint32_t i = 0; i < d.tickets; ++i) tickets.push_back(d.first_ticket + static_cast<int32_t>(i));
+  }
+  EXPECT_EQ(tickets, (std::vector<int32_t>{1, 2, 3, 4}));
+  for (bool after : g_done_after_write) EXPECT_TRUE(after);
+  const std::string on_disk = Contents();
+  ASSERT_EQ(on_disk.size(), 4608u);
+  EXPECT_EQ(on_disk.substr(0, 512), std::string(512, 'b'));
+  EXPECT_EQ(on_disk.substr(512, 1024), std::string(1024, 'c'));
+  EXPECT_EQ(on_disk.substr(4096), std::string(512, 'd'));
+}
+
+// A write that fails is reported with its cause; no ticket waiting on it or
+// queued after it is reported done, nothing after it is written, and a
+// drain does not wait for what will never be written.
+TEST_F(JournalWriter, AFailedWriteReportsNoLaterTicket) {
+  knl_jnl::Writer w(kSbs, kEvt, 9);
+  w.Queue(fd_, 3, 0, std::string(512, 'a').data(), 512);
+  w.EndFlush(1);
+  ASSERT_TRUE(RunLoopUntil([] { return g_done.size() == 1; }, std::chrono::seconds(10)));
+  Hold();
+  w.Queue(fd_, 3, 512, std::string(512, 'b').data(), 512);
+  w.EndFlush(2);
+  ASSERT_TRUE(WriteInCall());
+  w.Queue(fd_, 3, 1024, std::string(512, 'c').data(), 512);
+  w.EndFlush(3);
+  {
+    std::lock_guard<std::mutex> lock(disk_.m);
+    disk_.fail_with = EIO;
+  }
+  Let();
+  ASSERT_TRUE(RunLoopUntil([] { return g_done.size() == 2; }, std::chrono::seconds(10)));
+  const knl_jnl::WriteDone& failed = g_done[1];
+  EXPECT_EQ(failed.error, EIO);
+  EXPECT_EQ(failed.tickets, 0u);
+  EXPECT_EQ(failed.file, 3u);
+  // The held write had taken only its own run; what came after it is dropped.
+  w.Queue(fd_, 3, 1536, std::string(512, 'e').data(), 512);
+  w.EndFlush(4);
+  w.Drain();
+  EXPECT_FALSE(RunLoopUntil([] { return g_done.size() > 2; }, std::chrono::milliseconds(200)));
+  std::lock_guard<std::mutex> lock(disk_.m);
+  EXPECT_EQ(disk_.writes.size(), 2u);
+  EXPECT_EQ(w.durable_writes(), 1u);
+}
+
+}  // namespace
