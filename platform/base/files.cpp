@@ -116,6 +116,33 @@ bool WriteViaTemporary(const std::string& temp, const std::string& target, const
   return f.Commit(target);
 }
 
+namespace {
+
+// Keeps the descriptor `fd`, opened with O_NONBLOCK, when it is a regular
+// file of at most `max_bytes`, truncated when asked, and makes it blocking;
+// otherwise closes it: -1 with errno EISDIR (a folder), EINVAL (a device or
+// a pipe) or EFBIG. Allocates nothing.
+int KeepIfRegular(int fd, bool truncate, std::size_t max_bytes) {
+  struct stat st {};
+  int error = 0;
+  if (::fstat(fd, &st) != 0) error = errno;
+  else if (!S_ISREG(st.st_mode)) error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  else if (static_cast<unsigned long long>(st.st_size) > max_bytes) error = EFBIG;
+  else if (truncate && ::ftruncate(fd, 0) != 0) error = errno;
+  else {
+    int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) error = errno;
+  }
+  if (error != 0) {
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
 int OpenRegularForWriting(const char* path, int flags, mode_t mode) {
   const bool create = (flags & O_CREAT) != 0;
   const bool only_new = (flags & O_EXCL) != 0;
@@ -138,21 +165,7 @@ int OpenRegularForWriting(const char* path, int flags, mode_t mode) {
     }
   }
   if (fd < 0) return -1;
-  struct stat st {};
-  int error = 0;
-  if (::fstat(fd, &st) != 0) error = errno;
-  else if (!S_ISREG(st.st_mode)) error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-  else if (truncate && ::ftruncate(fd, 0) != 0) error = errno;
-  else {
-    int status = ::fcntl(fd, F_GETFL);
-    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) error = errno;
-  }
-  if (error != 0) {
-    ::close(fd);
-    errno = error;
-    return -1;
-  }
-  return fd;
+  return KeepIfRegular(fd, truncate, static_cast<std::size_t>(-1));
 }
 
 ReadFileStatus ReadRegularFile(const std::filesystem::path& path, std::size_t max_bytes, std::string* out) {
@@ -193,6 +206,73 @@ ReadFileStatus ReadRegularFile(const std::filesystem::path& path, std::size_t ma
   }
   ::close(fd);
   return ReadFileStatus::kOk;
+}
+
+namespace {
+
+struct BoundedReader {
+  int fd;
+  std::size_t max;
+  std::size_t left;  // bytes that may still be read from here
+};
+
+ssize_t BoundedRead(void* cookie, char* buf, std::size_t size) {
+  auto* r = static_cast<BoundedReader*>(cookie);
+  if (r->left == 0) {
+    // At the bound: the file may end here, or go on past what may be read.
+    char probe;
+    ssize_t n;
+    while ((n = ::read(r->fd, &probe, 1)) < 0 && errno == EINTR) {
+    }
+    if (n > 0) {
+      errno = EFBIG;
+      return -1;
+    }
+    return n;
+  }
+  if (size > r->left) size = r->left;
+  ssize_t n;
+  while ((n = ::read(r->fd, buf, size)) < 0 && errno == EINTR) {
+  }
+  if (n > 0) r->left -= static_cast<std::size_t>(n);
+  return n;
+}
+
+int BoundedSeek(void* cookie, off64_t* pos, int whence) {
+  auto* r = static_cast<BoundedReader*>(cookie);
+  off_t at = ::lseek(r->fd, static_cast<off_t>(*pos), whence);
+  if (at < 0) return -1;
+  *pos = at;
+  r->left = static_cast<unsigned long long>(at) >= r->max ? 0 : r->max - static_cast<std::size_t>(at);
+  return 0;
+}
+
+int BoundedClose(void* cookie) {
+  auto* r = static_cast<BoundedReader*>(cookie);
+  int rc = ::close(r->fd);
+  delete r;
+  return rc;
+}
+
+}  // namespace
+
+std::FILE* OpenRegularForReading(const char* path, std::size_t max_bytes) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer before it is refused.
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0 || (fd = KeepIfRegular(fd, false, max_bytes)) < 0) return nullptr;
+  auto* reader = new BoundedReader{fd, max_bytes, max_bytes};
+  cookie_io_functions_t io{};
+  io.read = BoundedRead;
+  io.seek = BoundedSeek;
+  io.close = BoundedClose;
+  std::FILE* f = ::fopencookie(reader, "r", io);
+  if (!f) {
+    const int error = errno;
+    ::close(fd);
+    delete reader;
+    errno = error;
+  }
+  return f;
 }
 
 const char* ReadFileStatusText(ReadFileStatus status) {

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -78,6 +79,15 @@ enum class ReadFileStatus { kOk, kNotFound, kNotRegular, kTooLarge, kError };
 // refused before anything is read, and a file that grows past the bound while
 // it is read is refused too.
 ReadFileStatus ReadRegularFile(const std::filesystem::path& path, std::size_t max_bytes, std::string* out);
+
+// Opens `path` to be read from its start, line by line or in parts, when it
+// is a regular file (a link to one is followed) of at most `max_bytes`. A
+// folder (EISDIR), a device or a pipe (EINVAL) is refused without waiting for
+// a writer, a larger file with EFBIG. Reading more than `max_bytes` (a file
+// that grows while it is read) fails with EFBIG and sets the stream's error
+// indicator, so a reader stops at the bound. The stream can seek (rewind)
+// but has no descriptor (fileno gives -1). Null (errno set) on failure.
+std::FILE* OpenRegularForReading(const char* path, std::size_t max_bytes);
 
 // ReadFileBytes (text.h) reads through this with a bound of 1 GiB, so a
 // folder, device or pipe named where a file belongs reads as "cannot be read".

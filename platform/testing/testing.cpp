@@ -1,6 +1,10 @@
 #include "platform/testing/testing.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <future>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -149,6 +153,29 @@ OdbcTestEnv& OdbcTestEnv::ForThisProgram() {
 
 std::string OdbcTestEnv::SqliteConnectionString(const fs::path& file) {
   return "Driver=SQLite3;Database=" + file.string() + ";";
+}
+
+NotReadableInputs MakeNotReadableInputs(const std::filesystem::path& dir, const std::string& stem,
+                                        const std::string& ext, std::uintmax_t large_bytes) {
+  NotReadableInputs names{dir / (stem + "_fifo" + ext), dir / (stem + "_folder" + ext), dir / (stem + "_large" + ext)};
+  if (::mkfifo(names.fifo.c_str(), 0600) != 0) throw std::runtime_error("cannot make a FIFO " + names.fifo.string());
+  std::filesystem::create_directory(names.folder);
+  std::ofstream(names.large, std::ios::binary) << "x\r\n";
+  std::filesystem::resize_file(names.large, large_bytes);
+  return names;
+}
+
+bool ReturnsWhileFifoHeld(const std::filesystem::path& fifo, std::chrono::milliseconds limit,
+                          const std::function<void()>& call) {
+  // Opened for reading and writing, a FIFO opens at once; a reader then
+  // opens it without waiting and waits on its first read instead.
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (writer < 0) throw std::runtime_error("cannot hold the FIFO " + fifo.string());
+  std::future<void> done = std::async(std::launch::async, call);
+  const bool returned = done.wait_for(limit) == std::future_status::ready;
+  ::close(writer);
+  done.get();
+  return returned;
 }
 
 }  // namespace platform::testing

@@ -11,7 +11,10 @@
 // meant to be alive at a time.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +35,24 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// What may stand at the name of a file that a program reads from outside,
+// made in `dir` as "<stem>_fifo<ext>", "<stem>_folder<ext>" and
+// "<stem>_large<ext>": a FIFO, a folder and a sparse regular file of
+// `large_bytes` bytes (past the reader's bound).
+struct NotReadableInputs {
+  std::filesystem::path fifo, folder, large;
+};
+NotReadableInputs MakeNotReadableInputs(const std::filesystem::path& dir, const std::string& stem,
+                                        const std::string& ext, std::uintmax_t large_bytes);
+
+// Runs `call` on a thread of its own while a writer holds the FIFO `fifo`
+// open, so that a reader that opened it would wait for data; true when the
+// call returned within `limit`. The writer lets go after the limit, so a
+// reader waiting on the FIFO sees its end and the call has returned before
+// this does.
+bool ReturnsWhileFifoHeld(const std::filesystem::path& fifo, std::chrono::milliseconds limit,
+                          const std::function<void()>& call);
 
 // Copies of programs of the build and of the shared libraries they load, in
 // a temporary folder that every user may enter, for a test that runs a

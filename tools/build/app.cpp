@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
 
 #include "platform/base/files.h"
 #include "platform/base/text.h"
@@ -169,7 +169,8 @@ bool CBuildClientApp::ChooseAliasDirectory(std::string& directory) {
     // A cancelled folder browser leaves the directory as it was.
     if (answer == IDNO) BrowseForFolder("Select folder", directory);
     const std::string file = directory + "/bvt_aliases.cfg";
-    if (std::ifstream(file)) {
+    if (std::FILE* existing = platform::OpenRegularForReading(file.c_str(), static_cast<std::size_t>(-1))) {
+      std::fclose(existing);
       answer = MessageBox(
           "File bvt_aliases.cfg already exists in this\ndirectory.  Do you want to use it?\n\nClick Yes to use "
           "existing file.\nClick No is select another directory.\nClick Cancel to exit.",

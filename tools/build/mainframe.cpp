@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "platform/appframe/dialog.h"
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
@@ -179,13 +179,12 @@ CDocWnd::CDocWnd(CBuildClientApp* app, forms::MdiForm* frame, bool isDescription
 CDocWnd::~CDocWnd() = default;
 
 bool CDocWnd::OpenDocument(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
+  // A text shown for editing; none comes near the bound.
+  std::string all;
+  if (platform::ReadRegularFile(path, 64u << 20, &all) != platform::ReadFileStatus::kOk) return false;
   Load();
   loading_ = true;
-  text.SetText(all.str());
+  text.SetText(all);
   loading_ = false;
   kind = 1;
   local = path;

@@ -2,7 +2,7 @@
 // that the dataset's generated dictionary object knows, read from its class
 // file, and the server's state (its image on "Included Tables", carried
 // over runs in the dataset's state file).
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "design/builder/appservices/app_state.h"
@@ -11,6 +11,7 @@
 #include "design/builder/dictionary_manager/addtloc_wizard.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
 #include "platform/forms/app.h"
@@ -101,8 +102,10 @@ void DictTviews::LoadOleServerTables() {
   com_gen_status.SetEnabled(false);
   const std::filesystem::path file = ProjectFile(platform::ToUpperAscii(design::gVsDataset) + "Y.CLS");
   if (file.empty()) return;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return;
+  // A generated class of the dictionary's tables; none comes near the bound.
+  std::string text;
+  if (platform::ReadRegularFile(file, 64u << 20, &text) != platform::ReadFileStatus::kOk) return;
+  std::istringstream in(text);
   std::string line;
   bool inside = false;
   while (std::getline(in, line)) {

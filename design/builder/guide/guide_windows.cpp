@@ -1,6 +1,6 @@
 #include "design/builder/guide/guide_windows.h"
 
-#include <fstream>
+#include <sstream>
 #include <map>
 
 #include "design/builder/appservices/app_state.h"
@@ -9,6 +9,7 @@
 #include "design/builder/guide/guide_file.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/base/files.h"
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
@@ -371,12 +372,15 @@ void GuidePages::ReadGuideRecord() {
   }
   const std::string directory = *info + "\\DSETINFO";
   const std::string file = directory + "\\GUIDE_ME.TXT";
-  std::ifstream in(platform::ResolvePathNoCase(platform::FromWindowsPath(file)), std::ios::binary);
-  if (!in) {
+  // The guide texts of every topic; none comes near the bound.
+  std::string text;
+  if (platform::ReadRegularFile(platform::ResolvePathNoCase(platform::FromWindowsPath(file)), 64u << 20, &text) !=
+      platform::ReadFileStatus::kOk) {
     Message("Can not open guide information file '" + file + "'");
     return;
   }
   const std::string id = CurrentId();
+  std::istringstream in(text);
   const GuideRecord record = ReadGuideRecordFrom(in, id);
   if (!record.found) {
     forms::Beep();

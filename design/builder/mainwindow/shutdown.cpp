@@ -1,6 +1,6 @@
 // The close of the main window: the exit question, the pending-work
 // questions, the saved generation list, the log-out.
-#include <fstream>
+#include <sstream>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/session.h"
@@ -9,6 +9,7 @@
 #include "design/builder/mainwindow/main_window.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
 #include "platform/forms/msgbox.h"
@@ -84,9 +85,12 @@ bool MainMenu::PendingWorkCheck(const PendingWorkVariant& v) {
 std::string MainMenu::DictDLLChanged() {
   std::string result = "Undefined";
   std::string image;
-  std::ifstream in(ProjectFile(platform::ToUpperAscii(design::gVsDataset) + "Y.GEN"), std::ios::binary);
+  // The file holds one word on one line.
+  std::string text;
+  platform::ReadRegularFile(ProjectFile(platform::ToUpperAscii(design::gVsDataset) + "Y.GEN"), 64u << 10, &text);
+  std::istringstream in(text);
   std::string line;
-  if (in && std::getline(in, line)) {
+  if (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line == "DictionaryObjectChanged") {
       result = "Changed";

@@ -7,8 +7,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "platform/base/files.h"
@@ -29,13 +27,11 @@ fs::path NativeFile(const std::string& text) {
 }
 
 // Lines end at CR LF, LF or a lone CR; a final line end makes no empty line.
+// The files edited are project, form and settings files: none comes near
+// the bound.
 bool ReadLines(const fs::path& p, std::vector<std::string>& lines) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  if (in.bad()) return false;
-  const std::string text = all.str();
+  std::string text;
+  if (platform::ReadRegularFile(p, 64u << 20, &text) != platform::ReadFileStatus::kOk) return false;
   std::string line;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];

@@ -1,7 +1,7 @@
 #include "design/builder/project_files/generation_status.h"
 
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <memory>
 
 #include "design/builder/guide/tour_state.h"
@@ -14,6 +14,7 @@
 #include "design/common/text_services.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/base/files.h"
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
@@ -51,16 +52,24 @@ std::string ShortNameOf(const std::string& module) {
 // case (the generator names it after the short name as the design holds it).
 std::optional<fs::path> OpenableLog(const std::string& windows_path) {
   const fs::path p = platform::ResolvePathNoCase(platform::FromWindowsPath(windows_path));
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
+  // Only its first line is read, however long the log is.
+  std::FILE* f = platform::OpenRegularForReading(p.c_str(), static_cast<std::size_t>(-1));
+  if (!f) return std::nullopt;
+  std::fclose(f);
   return p;
 }
 
-// The first line of a log; nullopt when no line can be read.
+// The first line of a log; nullopt when no line can be read. It is compared
+// with a heading, so a longer line is read no further than a bound.
 std::optional<std::string> FirstLine(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
+  std::FILE* f = platform::OpenRegularForReading(p.c_str(), static_cast<std::size_t>(-1));
+  if (!f) return std::nullopt;
   std::string line;
-  if (!std::getline(in, line)) return std::nullopt;
+  int c = std::fgetc(f);
+  const bool any = c != EOF;
+  for (; c != EOF && c != '\n' && line.size() < 4096; c = std::fgetc(f)) line.push_back(static_cast<char>(c));
+  std::fclose(f);
+  if (!any) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }

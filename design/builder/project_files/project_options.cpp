@@ -1,4 +1,4 @@
-#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "design/builder/appservices/app_state.h"
@@ -15,6 +15,7 @@
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/common/text_services.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/base/files.h"
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
@@ -160,7 +161,9 @@ void bldrRenameModuleMwareFiles(const std::string& project_file, const std::stri
   if (design::gVsProjectType == "ClientOnly") return;
   const bool server_only = design::gVsProjectType == "ServerOnly";
   std::vector<std::string> modules;
-  std::ifstream in(platform::ResolvePathNoCase(platform::FromWindowsPath(project_file)), std::ios::binary);
+  std::string text;
+  platform::ReadRegularFile(platform::ResolvePathNoCase(platform::FromWindowsPath(project_file)), 64u << 20, &text);
+  std::istringstream in(text);
   std::string line;
   while (in && std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -184,7 +187,6 @@ void bldrRenameModuleMwareFiles(const std::string& project_file, const std::stri
     }
     if (!platform::Trim(module).empty()) modules.push_back(platform::ToUpperAscii(short_name));
   }
-  in.close();
   result = "Y";
   const std::string from = MwareLetter(old_mware), to = MwareLetter(new_mware);
   // Without a letter for both, a module's file name would lose its letter.

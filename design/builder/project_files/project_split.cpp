@@ -1,6 +1,6 @@
 #include "design/builder/project_files/project_split.h"
 
-#include <fstream>
+#include <sstream>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/help_topics.h"
@@ -167,7 +167,8 @@ void ProjSplit::SplitProjectFile(std::string& result) {
   const std::string dataset = platform::Trim(design::gVsDataset);
   // The two new files lie in the project directory, named after the project.
   const bool safe = SafeFileNamePart(p);
-  std::ifstream in;
+  std::istringstream in;
+  bool in_open = false;
   // Each is written to a new file beside it that takes its name at the end,
   // with what was written by then: a link at the name is replaced, never
   // written through.
@@ -175,7 +176,11 @@ void ProjSplit::SplitProjectFile(std::string& result) {
   const std::string server_file = NativeFile(pd + "\\" + p + "S.VBP").string();
   platform::StagedFile client, server;
   if (safe) {
-    in.open(NativeFile(pd + "\\" + p + "M.VBP"), std::ios::binary);
+    // A project file is a few hundred lines; none comes near the bound.
+    std::string text;
+    in_open = platform::ReadRegularFile(NativeFile(pd + "\\" + p + "M.VBP"), 64u << 20, &text) ==
+              platform::ReadFileStatus::kOk;
+    in.str(std::move(text));
     client.CreateBeside(client_file);
     server.CreateBeside(server_file);
   }
@@ -200,7 +205,7 @@ void ProjSplit::SplitProjectFile(std::string& result) {
   std::string line;
   // Without all three files no line is copied; the compile constant lines
   // below then fail on the file that did not open.
-  bool ok = in.is_open() && client.is_open() && server.is_open();
+  bool ok = in_open && client.is_open() && server.is_open();
   const bool copy = ok;
   while (copy && ok && std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

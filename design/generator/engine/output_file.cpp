@@ -1,5 +1,6 @@
 #include "design/generator/engine/output_file.h"
 
+#include "platform/base/files.h"
 #include "platform/base/nocase.h"
 #include "platform/base/winpath.h"
 
@@ -18,9 +19,11 @@ bool LineReader::Open(const std::string& windows_name) {
   Close();
   name_ = windows_name;
   bad_line_end_ = false;
+  read_failed_ = false;
   path_ = ExistingFile(windows_name);
   if (path_.empty()) return false;
-  f_ = std::fopen(path_.c_str(), "rb");
+  // Earlier output of the generator; none comes near the bound.
+  f_ = platform::OpenRegularForReading(path_.c_str(), 256u << 20);
   return f_ != nullptr;
 }
 
@@ -28,7 +31,12 @@ bool LineReader::Next(std::string& line) {
   line.clear();
   if (f_ == nullptr) return false;
   int c = std::getc(f_);
-  if (c == EOF) return false;
+  if (c == EOF) {
+    // A file that cannot be read on (one grown past the bound) is no end.
+    read_failed_ = std::ferror(f_) != 0;
+    bad_line_end_ = bad_line_end_ || read_failed_;
+    return false;
+  }
   while (c != EOF) {
     if (c == '\n') {
       bad_line_end_ = true;
@@ -47,6 +55,7 @@ bool LineReader::Next(std::string& line) {
 }
 
 std::string LineReader::BadLineEndMessage() const {
+  if (read_failed_) return "Can not read " + name_;
   return "Can not read " + name_ + ": its lines end with a line feed only, not with a carriage return and a line feed";
 }
 

@@ -32,13 +32,15 @@ class LineReader {
 
   // Opens the file named by the Windows-style text; false when it cannot.
   bool Open(const std::string& windows_name);
-  // The next line without its end; false at the end of the input and at a
-  // line feed without a carriage return (then BadLineEnd() is true).
+  // The next line without its end; false at the end of the input, and at a
+  // line feed without a carriage return or when the file cannot be read on
+  // (then BadLineEnd() is true).
   bool Next(std::string& line);
   void Close();
   const std::filesystem::path& path() const { return path_; }
   bool BadLineEnd() const { return bad_line_end_; }
-  // The message for a file with bare line feeds, naming it as it was opened.
+  // The message for a file with bare line feeds or one that could not be
+  // read on, naming it as it was opened.
   std::string BadLineEndMessage() const;
 
  private:
@@ -46,6 +48,7 @@ class LineReader {
   std::filesystem::path path_;
   std::string name_;
   bool bad_line_end_ = false;
+  bool read_failed_ = false;
 };
 
 // The open output of an edit or scan: a file made anew beside its name (a

@@ -1,12 +1,13 @@
 #include "design/utility/dbobjects/create_db.h"
 
-#include <fstream>
+#include <sstream>
 
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/session.h"
 #include "design/dbaccess/session_state.h"
 #include "design/utility/dbobjects/sql_script.h"
 #include "design/utility/dbobjects/type_tables.h"
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
@@ -58,13 +59,14 @@ std::vector<FileStatement> ReadStatementFile(std::istream& in, bool views) {
 }
 
 int ExecStatementFile(const std::string& path, design::StatementDescriptor& d) {
-  std::ifstream in(NativeFilePath(path), std::ios::binary);
-  if (!in) {
+  // A script of the design database's statements; none comes near the bound.
+  std::string text;
+  if (platform::ReadRegularFile(NativeFilePath(path), 64u << 20, &text) != platform::ReadFileStatus::kOk) {
     Exclaim("Can not open " + path + " for input");
     return 0;
   }
+  std::istringstream in(text);
   const std::vector<FileStatement> statements = ReadStatementFile(in, platform::Trim(design::gVsDdlViews) == "Y");
-  in.close();
   int failed = 0;
   auto report = [&](const std::string& text) {
     ++failed;

@@ -1,7 +1,7 @@
 #include "design/utility/dbobjects/dialog_support.h"
 
 #include <cstdlib>
-#include <fstream>
+#include <cstdio>
 
 #include "design/builder/appservices/help_topics.h"
 #include "design/builder/appservices/main_window_parts.h"
@@ -9,6 +9,7 @@
 #include "design/builder/appservices/settings.h"
 #include "design/dbaccess/session_state.h"
 #include "design/utility/dbobjects/sql_script.h"
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/base/windir.h"
 #include "platform/base/winpath.h"
@@ -103,9 +104,12 @@ bool CreateEmptyFile(const std::string& path) {
   return platform::WriteFileAtomically(NativeFilePath(path), "");
 }
 
+// Whether `path` is a regular file that opens to be read; whoever reads it
+// bounds what is read.
 bool CanReadFile(const std::string& path) {
-  std::ifstream in(NativeFilePath(path), std::ios::binary);
-  return static_cast<bool>(in);
+  std::FILE* f = platform::OpenRegularForReading(NativeFilePath(path).c_str(), static_cast<std::size_t>(-1));
+  if (f) std::fclose(f);
+  return f != nullptr;
 }
 
 }  // namespace dbobjects

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <fcntl.h>
@@ -319,12 +321,17 @@ TEST(InPlaceWrites, OnlyRegularFilesAreOpenedAndNoLinkIsFollowed) {
   EXPECT_EQ(errno, EINVAL);
 }
 
-TEST(BoundedReads, OnlyRegularFilesWithinTheBoundAreRead) {
-  TempDir t;
-  std::ofstream(t / "small") << "abc";
+// A regular file "small" holding `text`, a link "link" to it, a folder and a FIFO.
+void MakeReadFixture(const TempDir& t, const std::string& text) {
+  std::ofstream(t / "small") << text;
   fs::create_directories(t / "folder");
   ASSERT_EQ(::mkfifo((t / "fifo").c_str(), 0600), 0);
   fs::create_symlink(t / "small", t / "link");
+}
+
+TEST(BoundedReads, OnlyRegularFilesWithinTheBoundAreRead) {
+  TempDir t;
+  MakeReadFixture(t, "abc");
   struct Case {
     fs::path path;
     std::size_t bound;
@@ -346,6 +353,54 @@ TEST(BoundedReads, OnlyRegularFilesWithinTheBoundAreRead) {
   EXPECT_FALSE(platform::ReadFileBytes(t / "folder").has_value());
   EXPECT_FALSE(platform::ReadFileBytes("/dev/zero").has_value());
   EXPECT_EQ(platform::ReadFileBytes(t / "small").value_or(""), "abc");
+}
+
+TEST(BoundedReads, OnlyRegularFilesWithinTheBoundOpenForReading) {
+  TempDir t;
+  MakeReadFixture(t, "ab\nc");
+  struct Case {
+    fs::path path;
+    std::size_t bound;
+    int error;  // 0: opens
+  } cases[] = {
+      {t / "small", 4, 0},          {t / "link", 4, 0},         {t / "small", 3, EFBIG},
+      {t / "folder", 100, EISDIR},  {t / "fifo", 100, EINVAL},  {"/dev/zero", 100, EINVAL},
+      {t / "missing", 100, ENOENT},
+  };
+  for (const auto& c : cases) {
+    errno = 0;
+    std::FILE* f = platform::OpenRegularForReading(c.path.c_str(), c.bound);
+    if (c.error != 0) {
+      EXPECT_EQ(f, nullptr) << c.path;
+      EXPECT_EQ(errno, c.error) << c.path;
+      continue;
+    }
+    ASSERT_NE(f, nullptr) << c.path;
+    char line[16];
+    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+    EXPECT_STREQ(line, "ab\n");
+    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+    EXPECT_STREQ(line, "c");
+    EXPECT_EQ(std::fgetc(f), EOF);
+    EXPECT_FALSE(std::ferror(f)) << c.path;
+    std::rewind(f);
+    EXPECT_EQ(std::fgetc(f), 'a');
+    std::fclose(f);
+  }
+}
+
+TEST(BoundedReads, AFileThatGrowsPastTheBoundWhileReadFailsAtTheBound) {
+  TempDir t;
+  std::ofstream(t / "growing") << "abcd";
+  std::FILE* f = platform::OpenRegularForReading((t / "growing").c_str(), 6);
+  ASSERT_NE(f, nullptr);
+  std::ofstream(t / "growing", std::ios::app) << "efghij";
+  std::string read;
+  for (int c; (c = std::fgetc(f)) != EOF;) read += static_cast<char>(c);
+  EXPECT_EQ(read, "abcdef");
+  EXPECT_TRUE(std::ferror(f));
+  EXPECT_EQ(errno, EFBIG);
+  std::fclose(f);
 }
 
 TEST(InjectableClock, ManualClockDrivesNowAndTicks) {

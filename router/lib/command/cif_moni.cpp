@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/base/files.h"
 #include "router/lib/command/cdu.h"
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/cif_monitor.h"
@@ -392,9 +392,12 @@ void EnterMonitorMode(bool resume_mode) {
 
 // --- Definition files ----------------------------------------------------------
 
+// Whether `path` is a regular file that can be read; it is read, with its
+// bound, as a command file.
 bool Opens(const std::string& path) {
-  std::ifstream f(path);
-  return static_cast<bool>(f);
+  std::FILE* f = platform::OpenRegularForReading(path.c_str(), static_cast<size_t>(-1));
+  if (f) std::fclose(f);
+  return f != nullptr;
 }
 
 qbx_status_t FindFile(std::string& name) {

@@ -27,9 +27,18 @@ int OpenOutputFile(const char* path, mode_t mode) {
   return platform::OpenRegularForWriting(path, O_WRONLY | O_CREAT | O_TRUNC, mode);
 }
 
+// A command file or QBX_INP= file is operator text; one larger than this is
+// refused when opened, and one that grows past it while read ends there.
+constexpr size_t kInputFileMax = 64u << 20;
+
+// An input file named by the user: a regular file, never a pipe or device
+// that could leave the program waiting or reading without end.
+FILE* OpenInputFile(const char* path) { return platform::OpenRegularForReading(path, kInputFileMax); }
+
 struct Input {
   FILE* file = nullptr;
   bool owned = false;
+  std::string name;
 };
 
 std::vector<Input> g_inputs;
@@ -87,9 +96,9 @@ int cif_set_output_file(const char* path) {
 
 int tio_set_feeding(const char* in_file, const char* out_file) {
   if (in_file && *in_file) {
-    FILE* f = std::fopen(in_file, "r");
+    FILE* f = OpenInputFile(in_file);
     if (!f) return 0;
-    g_inputs.insert(g_inputs.begin(), Input{f, true});
+    g_inputs.insert(g_inputs.begin(), Input{f, true, in_file});
   }
   if (out_file && *out_file) {
     int fd = OpenOutputFile(out_file, 0600);
@@ -104,7 +113,7 @@ int tio_set_feeding(const char* in_file, const char* out_file) {
 }
 
 void tio_init_tio(int init_type) {
-  if (g_inputs.empty()) g_inputs.push_back(Input{stdin, false});
+  if (g_inputs.empty()) g_inputs.push_back(Input{stdin, false, ""});
   g_inited = true;
   if (init_type == 2 && Interactive()) tio_edit_start();
 }
@@ -127,17 +136,25 @@ void tio_get_size(int* rows, int* cols) {
 int tio_read_composed_line(char* line, size_t size, const char* prompt) {
   if (!g_inited) tio_init_tio(1);
   if (Interactive() && tio_edit_active()) return tio_edit_read_line(line, size, prompt, nullptr);
-  return tio_edit_read_line(line, size, prompt, CurrentInput());
+  FILE* source = CurrentInput();
+  int r = tio_edit_read_line(line, size, prompt, source);
+  // A file that could not be read on (grown past its bound, a read error)
+  // ends its level as its end would, and says so.
+  if (r == -1 && std::ferror(source) && !g_inputs.empty() && g_inputs.back().owned) {
+    cif_error_message(QBX_STS_ERRACCFIL, g_inputs.back().name.c_str(), -1);
+    std::clearerr(source);
+  }
+  return r;
 }
 
 int tio_push_input_file(const char* path) {
   if (strcasecmp(path, "SYS$INPUT") == 0) {
-    g_inputs.push_back(Input{g_inputs.empty() ? stdin : g_inputs.front().file, false});
+    g_inputs.push_back(Input{g_inputs.empty() ? stdin : g_inputs.front().file, false, ""});
     return 1;
   }
-  FILE* f = std::fopen(path, "r");
+  FILE* f = OpenInputFile(path);
   if (!f) return 0;
-  g_inputs.push_back(Input{f, true});
+  g_inputs.push_back(Input{f, true, path});
   return 1;
 }
 

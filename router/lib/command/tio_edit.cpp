@@ -261,7 +261,8 @@ std::string HistoryPath() {
 void ReadHistoryFile() {
   std::string path = HistoryPath();
   if (path.empty()) return;
-  FILE* f = std::fopen(path.c_str(), "r");
+  // The history we write holds kHistory lines of at most a command each.
+  FILE* f = platform::OpenRegularForReading(path.c_str(), static_cast<size_t>(kHistory) * 1024);
   if (!f) return;
   char buf[1024];
   for (int n = 0; n < kHistory && std::fgets(buf, sizeof buf, f); ++n) {

@@ -4,12 +4,14 @@
 // standard sequences stay. Diagnostic listings of what is in force.
 #include "router/lib/command/tio_termcap.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 
 namespace {
@@ -120,12 +122,13 @@ std::string Capability(const std::string& entry, const char* name);
 // LISTTC: the entry and its capabilities as the token file names them, and
 // the key codes, into the current directory.
 void WriteListings() {
-  std::ifstream tok("termcap.tok");
-  if (!tok) {
+  std::string names;
+  if (platform::ReadRegularFile("termcap.tok", 1u << 20, &names) != platform::ReadFileStatus::kOk) {
     std::fputs("termcap.tok not found in current directory, can't list currently used termcap-entry.\n", stdout);
     return;
   }
   std::string out = g_entry + "\n\n";
+  std::istringstream tok(names);
   for (std::string line; std::getline(tok, line);) {
     if (line.size() < 2) continue;
     std::string name = line.substr(0, 2);
@@ -248,7 +251,11 @@ int tio_init_termcap(const char* termtype) {
   const char* tc = std::getenv("TERMCAP");
   if (!tc || !*tc) return 0;
   std::string entry;
-  FILE* f = std::fopen(tc, "r");
+  // TERMCAP names a description file or holds the description itself. A
+  // file there that is no regular file, or a larger one than any terminal
+  // database, gives no description.
+  FILE* f = platform::OpenRegularForReading(tc, 8u << 20);
+  if (!f && (errno == EISDIR || errno == EINVAL || errno == EFBIG)) return 0;
   if (f) {
     entry = FindEntry(f, term);
     // "tc" chains to another entry of the same file.

@@ -371,8 +371,10 @@ const char* knl_get_qbx_dir(void) {
   return qbx_dir;
 }
 
+// Whether `path` is a regular file that can be read (the help library reader
+// bounds what it reads).
 static bool Readable(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "r");
+  FILE* f = platform::OpenRegularForReading(path.c_str(), static_cast<size_t>(-1));
   if (!f) return false;
   std::fclose(f);
   return true;

@@ -153,7 +153,10 @@ void WriteTraceLine(void* fd, const char* text) {
 }
 
 unsigned ReadIndex() {
-  int fd = open("./qbxindx.dat", O_RDONLY | O_CLOEXEC);
+  // Called while a crash is written up, so it allocates nothing. O_NONBLOCK:
+  // a pipe planted at the name reads as empty rather than waiting; at most 80
+  // bytes are read whatever the name holds.
+  int fd = open("./qbxindx.dat", O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return 0;
   char buf[81];
   ssize_t n = read(fd, buf, 80);

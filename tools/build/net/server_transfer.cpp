@@ -123,7 +123,7 @@ CClientStatus CBuildServer::StoreFile(const char* localFile, const char* serverF
   if (localFile == nullptr || *localFile == '\0' || serverFile == nullptr || *serverFile == '\0')
     return CClientStatus(kFacClient, kFileNameNull);
   bool ascii = transfer_mode == 0;
-  std::FILE* f = std::fopen(localFile, "rb");
+  std::FILE* f = platform::OpenRegularForReading(localFile, codelib::kMaxSentFileBytes);
   if (f == nullptr) return CClientStatus(kFacClient, kFileNotOpened, "File not found");
   s = SendRequest(kMsgRequest, kReqStoreFile, 2, serverFile, static_cast<std::uint32_t>(std::strlen(serverFile)));
   if (s.IsError()) {

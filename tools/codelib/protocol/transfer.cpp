@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/base/nocase.h"
+#include "tools/codelib/protocol/localfile.h"
 #include "tools/codelib/protocol/session.h"
 
 namespace codelib {
@@ -260,8 +261,8 @@ int CLibrarySession::SendBlock(int count) {
 }
 
 int CLibrarySession::sendbinfile(const std::string& path) {
-  int fd = ::open(LocalPath(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  std::FILE* f = platform::OpenRegularForReading(LocalPath(path).c_str(), kMaxSentFileBytes);
+  if (f == nullptr) {
     app_->SetBusy(false);
     app_->MessageBox("Error opening file " + path + " for reading", "sendbinfile", kMbOk | kMbIconExclamation);
     return 0;
@@ -269,25 +270,25 @@ int CLibrarySession::sendbinfile(const std::string& path) {
   InitHeader(send_area_, 34);
   PacketView{send_area_}.set_format(2);
   for (;;) {
-    ssize_t n = ::read(fd, send_area_ + kHeaderSize, kPacketDataMax);
-    if (n < 0) {
+    const std::size_t n = std::fread(send_area_ + kHeaderSize, 1, kPacketDataMax, f);
+    if (n == 0 && std::ferror(f)) {
       app_->SetBusy(false);
       app_->MessageBox("Error reading file!", "Error", kMbOk);
-      ::close(fd);
+      std::fclose(f);
       return 0;
     }
     if (n == 0) break;
     if (!SendBlock(static_cast<int>(n))) {
-      ::close(fd);
+      std::fclose(f);
       return 0;
     }
   }
-  ::close(fd);
+  std::fclose(f);
   return 1;
 }
 
 int CLibrarySession::sendtextfile(const std::string& path) {
-  std::FILE* f = std::fopen(LocalPath(path).c_str(), "r");
+  std::FILE* f = platform::OpenRegularForReading(LocalPath(path).c_str(), kMaxSentFileBytes);
   if (f == nullptr) {
     app_->SetBusy(false);
     app_->MessageBox("Error opening file " + path + " for reading", "Send Text File", kMbOk | kMbIconExclamation);

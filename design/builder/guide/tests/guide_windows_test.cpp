@@ -320,6 +320,20 @@ TEST_F(GuideWindowsTest, RecordRowsAndReadFailures) {
       .Do("no file", [] { ShowGuideModal("TABLE_COL"); })
       .Answer(forms::vbOK, "Can not open guide information file '" + dir + "\\GUIDE_ME.TXT'")
       .Check([] { EXPECT_EQ(Shown("guide_form_modal"), nullptr); })
+      // A folder or a file past the bound under the name is not read.
+      .Do("a folder at the name", [this] { fs::create_directory(GuideFile()); })
+      .Do("folder", [] { ShowGuideModal("TABLE_COL"); })
+      .Answer(forms::vbOK, "Can not open guide information file '" + dir + "\\GUIDE_ME.TXT'")
+      .Do("an over-long file at the name",
+          [this] {
+            fs::remove(GuideFile());
+            std::ofstream(GuideFile(), std::ios::binary) << "#|#GUIDE_ID=TABLE_COL\r\n";
+            fs::resize_file(GuideFile(), (64u << 20) + 1);
+          })
+      .Do("over-long", [] { ShowGuideModal("TABLE_COL"); })
+      .Answer(forms::vbOK, "Can not open guide information file '" + dir + "\\GUIDE_ME.TXT'")
+      .Do("remove it", [this] { fs::remove(GuideFile()); })
+      .Check([] { EXPECT_EQ(Shown("guide_form_modal"), nullptr); })
       // The workflow-aid ids and the general diagram need no file.
       .Do("workflow aid id", [] { ShowGuideModal("WFLOW_AID_CODE_GEN"); })
       .Check([] {

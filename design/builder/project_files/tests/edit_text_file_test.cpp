@@ -130,6 +130,26 @@ TEST(EditTextFile, MissingInputGivesIAndWritesNothing) {
   }
 }
 
+// A pipe, a folder or a file past the bound at the input's name is an input
+// that cannot be opened: the edit neither waits on it nor reads it.
+TEST(EditTextFile, InputThatIsNoRegularFileOrTooLargeGivesI) {
+  TempDir dir;
+  const auto names = platform::testing::MakeNotReadableInputs(dir.path(), "S", ".INI", (64u << 20) + 1);
+  for (const fs::path& in : {names.fifo, names.folder, names.large}) {
+    for (const char* command : {"TRY_OPEN", "REPL_LINE"}) {
+      std::string value = "k=2", result;
+      const bool returned = platform::testing::ReturnsWhileFifoHeld(names.fifo, std::chrono::seconds(20), [&] {
+        WOLK_EditTextFile("Y", in.string(), (dir / "S.TMP").string(), in.string(), "ONE", command, "x", "", value,
+                          result);
+      });
+      EXPECT_TRUE(returned) << in << " " << command;
+      EXPECT_EQ(result, "I") << in << " " << command;
+      EXPECT_FALSE(fs::exists(dir / "S.TMP"));
+    }
+  }
+  EXPECT_EQ(fs::file_size(names.large), (64u << 20) + 1);
+}
+
 TEST(EditTextFile, InputFoundWithoutRegardToCaseAndByWindowsPath) {
   TempDir dir;
   WriteBytes(dir / "pravik_31f.ini", "USER=x\r\n");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "design/generator/engine/tests/engine_fixture.h"
+#include "platform/testing/testing.h"
 
 namespace generator {
 namespace {
@@ -99,6 +100,20 @@ TEST_F(ScanTest, ATemplateWithLineFeedsAloneIsRefusedWithAMessageThatSaysSo) {
   EXPECT_EQ(ScanTemplateCBAS(ctx, "OLD"),
             "Can not read C:\\TPL\\VB4\\MTABVB_C.BAS: its lines end with a line feed only, not with a carriage return "
             "and a line feed");
+}
+
+TEST_F(ScanTest, ATemplateThatIsNoRegularFileOrTooLargeCannotBeOpened) {
+  const std::filesystem::path tpl = Templates("MTABVB_B.FRM");
+  const auto names = platform::testing::MakeNotReadableInputs(tpl.parent_path(), "X", ".TMP", (256u << 20) + 1);
+  for (const std::filesystem::path& stand_in : {names.fifo, names.folder, names.large}) {
+    std::filesystem::remove_all(tpl);
+    std::filesystem::rename(stand_in, tpl);
+    std::string message = "unset";
+    auto scan = [&] { message = ScanTemplateBFRM(ctx, "NEW"); };
+    if (stand_in == names.fifo) EXPECT_TRUE(platform::testing::ReturnsWhileFifoHeld(tpl, std::chrono::seconds(20), scan));
+    else scan();
+    EXPECT_EQ(message, "Can not open C:\\TPL\\VB4\\MTABVB_B.FRM") << stand_in;
+  }
 }
 
 TEST_F(ScanTest, FailuresNameTheMissingEndAndTheTemplate) {

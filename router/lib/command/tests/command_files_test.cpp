@@ -71,6 +71,27 @@ TEST(CommandFiles, HelpFromALibraryThatIsNoRegularFileSaysThereIsNoHelp) {
   }
 }
 
+// Input files that are no regular file, or larger than a command file may
+// be, are refused with the program's message, both as the program's input
+// (QBX_INP=) and as a command file (@name), rather than waited on or read
+// without end.
+TEST(CommandFiles, AnInputThatIsNoRegularFileOrTooLargeIsRefused) {
+  platform::testing::TempDir dir;
+  // Past the bound of a command file; it starts with a line that would run.
+  platform::testing::MakeNotReadableInputs(dir.path(), "in", ".com", (64u << 20) + 1);
+  fs::create_symlink("/dev/zero", dir / "zero.com");
+  std::ofstream(dir / "fine.com") << "SHOW FACILITY /FINE\n";
+  for (const std::string name : {"in_fifo.com", "in_folder.com", "zero.com", "in_large.com", "fine.com"}) {
+    for (const std::string& words : {"QBX_INP=" + name, "@" + name}) {
+      const std::string out = RunQbx(dir.path(), words);
+      const bool refused = name != "fine.com";
+      EXPECT_EQ(Count(out, "error accessing file " + name), refused ? 1u : 0u) << words << ": " << out.substr(0, 2000);
+      EXPECT_EQ(out.find("%QBX-F-IVVERB"), std::string::npos) << words << ": " << out.substr(0, 2000);
+      if (!refused) EXPECT_NE(out.find("\\FINE\\"), std::string::npos) << words << ": " << out.substr(0, 2000);
+    }
+  }
+}
+
 std::string g_messages;
 void Collect(const char* text) { g_messages += text; }
 

@@ -369,6 +369,24 @@ class BuildNetFiles : public BuildNetServer {
   }
 };
 
+// A pipe, a folder or a device given as the local file is not opened: the
+// store neither waits on it nor sends anything of it.
+TEST_F(BuildNetFiles, StoreRefusesALocalFileThatIsNoRegularFile) {
+  const auto names = platform::testing::MakeNotReadableInputs(dir.path(), "local", ".txt", 10);
+  Open([](FakeBvtServer&) {});
+  for (const std::string& local : {names.fifo.string(), names.folder.string(), std::string("/dev/zero")}) {
+    std::string text;
+    const bool returned = platform::testing::ReturnsWhileFifoHeld(names.fifo, std::chrono::seconds(20), [&] {
+      text = server->StoreFile(local.c_str(), "X.TXT").GetText();
+    });
+    EXPECT_TRUE(returned) << local;
+    EXPECT_EQ(text, "File not found") << local;
+  }
+  server.reset();
+  fake.Join();
+  EXPECT_TRUE(fake.received.empty());
+}
+
 TEST_F(BuildNetFiles, StoreSendsWholeLinesInChunks) {
   Write("five.txt", "1\r\n2\r\n3\n4\r\nlast");
   Write("long.txt", std::string(40000, 'L'));
