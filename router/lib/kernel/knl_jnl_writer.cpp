@@ -65,7 +65,9 @@ void Writer::Queue(int fd, uint32_t file, int64_t offset, const void* p, uint32_
     if (failed_) return;  // nothing more is written
     queued_.push_back(Job{fd, file, offset, 0, std::vector<uint8_t>(b, b + n)});
   }
-  work_.notify_one();
+  // The writer is woken by the end of the flush: the blocks of one flush
+  // go out together, and the loop never waits for the lock on a writer
+  // that took the first of them.
 }
 
 void Writer::EndFlush(int32_t ticket) {
@@ -73,12 +75,17 @@ void Writer::EndFlush(int32_t ticket) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (failed_) return;
     queued_.push_back(Job{-1, 0, 0, ticket, {}});
+    wanted_ = true;
   }
   work_.notify_one();
 }
 
 void Writer::Drain() {
   std::unique_lock<std::mutex> lock(mutex_);
+  if (!queued_.empty() && !wanted_) {
+    wanted_ = true;
+    work_.notify_one();
+  }
   idle_.wait(lock, [this] { return failed_ || (queued_.empty() && !busy_); });
 }
 
@@ -125,10 +132,11 @@ int Writer::WriteOut(const std::vector<Job>& jobs, WriteDone* done) {
 void Writer::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    work_.wait(lock, [this] { return stop_ || !queued_.empty(); });
+    work_.wait(lock, [this] { return stop_ || (wanted_ && !queued_.empty()); });
     if (queued_.empty()) break;  // stopped, and nothing left
     std::vector<Job> jobs;
     jobs.swap(queued_);
+    wanted_ = false;
     busy_ = true;
     lock.unlock();
     WriteDone done = {};

@@ -46,7 +46,8 @@ class Writer {
   Writer& operator=(const Writer&) = delete;
 
   // Queues `n` bytes from `p` for descriptor `fd` at `offset`; `file` tags
-  // the file in an error report.
+  // the file in an error report. They are written with the next flush's end
+  // (or a drain), together with everything else queued by then.
   void Queue(int fd, uint32_t file, int64_t offset, const void* p, uint32_t n);
   // Everything queued so far makes flush `ticket` durable.
   void EndFlush(int32_t ticket);
@@ -75,7 +76,9 @@ class Writer {
   std::mutex mutex_;
   std::condition_variable work_, idle_;
   std::vector<Job> queued_;
-  bool busy_ = false, stop_ = false, failed_ = false;
+  // wanted_: what is queued is to be written now (a flush ended, or the
+  // loop waits in Drain).
+  bool busy_ = false, stop_ = false, failed_ = false, wanted_ = false;
   std::atomic<uint64_t> durable_writes_{0}, bytes_written_{0};
   std::thread thread_;
 };

@@ -188,6 +188,39 @@ TEST_F(JournalWriter, WhatArrivesDuringAWriteGoesInTheNextOneAndTicketsFollowThe
   EXPECT_EQ(on_disk.substr(4096), std::string(512, 'd'));
 }
 
+// The blocks of one flush go out in one write even when the writer was idle
+// as the first of them was queued: nothing is written before the flush
+// ends (or a drain asks for it).
+TEST_F(JournalWriter, TheBlocksOfOneFlushGoOutInOneWrite) {
+  knl_jnl::Writer w(kSbs, kEvt, 5);
+  Hold();
+  w.Queue(fd_, 1, 0, std::string(512, 'a').data(), 512);
+  w.Queue(fd_, 1, 512, std::string(512, 'b').data(), 512);
+  EXPECT_FALSE(RunLoopUntil(
+      [&] {
+        std::lock_guard<std::mutex> lock(disk_.m);
+        return disk_.in_call > 0;
+      },
+      std::chrono::milliseconds(200)))
+      << "a block was written before its flush ended";
+  w.EndFlush(1);
+  ASSERT_TRUE(WriteInCall());
+  Let();
+  ASSERT_TRUE(RunLoopUntil([] { return !g_done.empty(); }, std::chrono::seconds(10)));
+  EXPECT_EQ(g_done[0].first_ticket, 1);
+  // Blocks queued with no flush after them reach the file when the loop drains.
+  w.Queue(fd_, 1, 1024, std::string(512, 'c').data(), 512);
+  w.Drain();
+  {
+    std::lock_guard<std::mutex> lock(disk_.m);
+    ASSERT_EQ(disk_.writes.size(), 2u);
+    EXPECT_EQ(disk_.writes[0].offset, 0);
+    EXPECT_EQ(disk_.writes[0].bytes, 1024u);
+    EXPECT_EQ(disk_.writes[1].offset, 1024);
+  }
+  EXPECT_EQ(Contents(), std::string(512, 'a') + std::string(512, 'b') + std::string(512, 'c'));
+}
+
 // A write that fails is reported with its cause; no ticket waiting on it or
 // queued after it is reported done, nothing after it is written, and a
 // drain does not wait for what will never be written.
