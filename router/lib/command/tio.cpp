@@ -148,8 +148,11 @@ int tio_read_composed_line(char* line, size_t size, const char* prompt) {
 }
 
 int tio_push_input_file(const char* path) {
+  // The bottom level is the program's own input: a command file pushed
+  // before the input was set up sits above it, so that its pop closes it.
+  if (g_inputs.empty()) g_inputs.push_back(Input{stdin, false, ""});
   if (strcasecmp(path, "SYS$INPUT") == 0) {
-    g_inputs.push_back(Input{g_inputs.empty() ? stdin : g_inputs.front().file, false, ""});
+    g_inputs.push_back(Input{g_inputs.front().file, false, ""});
     return 1;
   }
   FILE* f = OpenInputFile(path);
