@@ -10,17 +10,14 @@
 
 #include <QWidget>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <iostream>
-#include <thread>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "design/builder/app/in_windows.h"
@@ -32,6 +29,7 @@
 #include "platform/appframe/script.h"
 #include "platform/base/text.h"
 #include "platform/forms/qt/renderer.h"
+#include "platform/testing/processes.h"
 #include "platform/testing/testing.h"
 
 namespace builder_app::testing {
@@ -43,45 +41,20 @@ namespace fs = std::filesystem;
 constexpr char kOnDisplay[] = "PRAVIK_WALK_ON_DISPLAY";
 
 // Runs this test alone in a child process of this program with `more` in
-// its environment, its output to `out`; its exit code, or -1 when it did
-// not end within `limit` (it is then killed).
-int RunInChild(const std::vector<std::pair<std::string, std::string>>& more, const fs::path& out,
-               std::chrono::seconds limit) {
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::vector<std::string> args = {"/proc/self/exe",
-                                   std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()};
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    bool replaced = false;
-    for (const auto& [name, value] : more) replaced = replaced || entry.rfind(name + "=", 0) == 0;
-    if (!replaced) env.push_back(entry);
-  }
-  for (const auto& [name, value] : more) env.push_back(name + "=" + value);
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  pid_t pid = 0;
-  const bool started = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) == 0;
-  posix_spawn_file_actions_destroy(&fa);
-  if (!started) return -1;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// its environment; its exit code and output, the code -1 when it did not
+// end within `limit` (it is then killed).
+platform::testing::ProgramResult
+RunInChild(std::vector<std::pair<std::string, std::string>> more,
+           const fs::path &scratch, std::chrono::seconds limit) {
+  const ::testing::TestInfo *test =
+      ::testing::UnitTest::GetInstance()->current_test_info();
+  platform::testing::RunOptions options;
+  options.environment = std::move(more);
+  options.limit = limit;
+  return platform::testing::RunProgram(
+      {"/proc/self/exe", std::string("--gtest_filter=") +
+                             test->test_suite_name() + "." + test->name()},
+      scratch, options);
 }
 
 TEST(WalkInWindowsTest, TheDesignersWalkByMouseAndKeyboard) {
@@ -93,24 +66,28 @@ TEST(WalkInWindowsTest, TheDesignersWalkByMouseAndKeyboard) {
     platform::testing::TempDir dir;
     std::string why;
     if (std::unique_ptr<XDisplay> display = XDisplay::Start(dir.path(), why)) {
-      const char* asan = std::getenv("ASAN_OPTIONS");
-      const char* lsan = std::getenv("LSAN_OPTIONS");
+      const char *asan = std::getenv("ASAN_OPTIONS");
+      const char *lsan = std::getenv("LSAN_OPTIONS");
       // The D-Bus library that Qt's xcb platform loads keeps what it read
       // from the bus for the life of the process.
       const fs::path suppressions = dir / "lsan.supp";
-      ASSERT_TRUE(platform::WriteFileAtomically(suppressions, "leak:libdbus-1.so\n"));
-      const fs::path out = dir / "walk.out";
-      const int rc = RunInChild({{kOnDisplay, "1"},
-                                 {"DISPLAY", display->name()},
-                                 {"XAUTHORITY", display->authority().string()},
-                                 {"QT_QPA_PLATFORM", "xcb"},
-                                 {"ASAN_OPTIONS", std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
-                                                      "strict_string_checks=0"},
-                                 {"LSAN_OPTIONS", std::string(lsan ? lsan : "") + (lsan && *lsan ? ":" : "") +
-                                                      "suppressions=" + suppressions.string()}},
-                                out, std::chrono::seconds(200));
-      std::cout << "the walk on Xvfb " << display->name() << ":\n" << ReadText(out);
-      EXPECT_EQ(rc, 0);
+      ASSERT_TRUE(
+          platform::WriteFileAtomically(suppressions, "leak:libdbus-1.so\n"));
+      const platform::testing::ProgramResult r = RunInChild(
+          {{kOnDisplay, "1"},
+           {"DISPLAY", display->name()},
+           {"XAUTHORITY", display->authority().string()},
+           {"QT_QPA_PLATFORM", "xcb"},
+           {"ASAN_OPTIONS", std::string(asan ? asan : "") +
+                                (asan && *asan ? ":" : "") +
+                                "strict_string_checks=0"},
+           {"LSAN_OPTIONS", std::string(lsan ? lsan : "") +
+                                (lsan && *lsan ? ":" : "") +
+                                "suppressions=" + suppressions.string()}},
+          dir.path(), std::chrono::seconds(200));
+      std::cout << "the walk on Xvfb " << display->name() << ":\n"
+                << r.out << r.err;
+      EXPECT_EQ(r.rc, 0);
       return;
     }
     std::cout << "the walk offscreen: " << why << "\n";
@@ -120,7 +97,8 @@ TEST(WalkInWindowsTest, TheDesignersWalkByMouseAndKeyboard) {
   platform::testing::TempDir tmp;
   DemoFolder folder(tmp.path());
   ASSERT_TRUE(folder.ok());
-  std::istringstream script(ReadText(SourceDir() / "design" / "builder" / "app" / "walk.script"));
+  std::istringstream script(
+      ReadText(SourceDir() / "design" / "builder" / "app" / "walk.script"));
   std::vector<appframe::ScriptStep> steps;
   std::string error;
   ASSERT_TRUE(appframe::ParseScript(script, steps, error)) << error;
@@ -128,9 +106,12 @@ TEST(WalkInWindowsTest, TheDesignersWalkByMouseAndKeyboard) {
   Person person;
   // A picture of the windows as each window is first acted on.
   std::set<std::string> seen;
-  DoScript(person, steps, [&seen](const appframe::ScriptStep& s) {
-    if (s.at.form.empty() || !seen.insert(s.at.form).second) return;
-    if (QWidget* w = WindowOf(s.at.form)) SaveScreenshot(w->window(), "walk-" + std::to_string(s.line) + "-" + s.at.form);
+  DoScript(person, steps, [&seen](const appframe::ScriptStep &s) {
+    if (s.at.form.empty() || !seen.insert(s.at.form).second)
+      return;
+    if (QWidget *w = WindowOf(s.at.form))
+      SaveScreenshot(w->window(),
+                     "walk-" + std::to_string(s.line) + "-" + s.at.form);
   });
   {
     mainwindow::MainMenu frame;
@@ -144,5 +125,5 @@ TEST(WalkInWindowsTest, TheDesignersWalkByMouseAndKeyboard) {
   ExpectTheWalksWork(folder, ReadText(tmp / "journal.txt"));
 }
 
-}  // namespace
-}  // namespace builder_app::testing
+} // namespace
+} // namespace builder_app::testing
