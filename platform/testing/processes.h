@@ -95,9 +95,9 @@ inline ProgramResult RunProgram(const std::vector<std::string> &arguments,
   if (!options.directory.empty())
     posix_spawn_file_actions_addchdir_np(&fa, options.directory.c_str());
   posix_spawn_file_actions_addopen(&fa, 1, out.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                                   O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
   posix_spawn_file_actions_addopen(&fa, 2, err.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                                   O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
   pid_t pid = 0;
   ProgramResult result;
   if (!args.empty() && posix_spawn(&pid, args[0].c_str(), &fa, nullptr,
