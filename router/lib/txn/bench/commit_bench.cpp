@@ -21,7 +21,10 @@
 //   to an echo on BE1, the hops of a message from a client to its server.
 // Latencies are the median and the 99th percentile of every round's
 // samples together, rates the median of the rounds'. Prints each figure
-// and one line per goal, ending in "met" or "missed". Needs root.
+// and one line per goal, ending in "met" or "missed". Needs root. The kinds
+// are numbered in the order below: 0 one client, 1 the floors, 2 PostgreSQL's
+// one client, 3 16 and 64 clients, 4 PostgreSQL's 16 and 64, 5 the
+// 64,000-byte round trips, 6 the relay.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
@@ -393,10 +396,22 @@ void BM_DurableCommitsThroughThreeNodes(benchmark::State& state) {
         if (RateOf(out) > 0) relay.Add({}, RateOf(out));
       },
   };
+  // PRAVIK_BENCH_KINDS, a list of kind numbers such as "0,1,2", runs only
+  // those kinds (while tuning one row); the rest are then not measured.
+  std::vector<bool> wanted(kinds.size(), true);
+  if (const char* only = std::getenv("PRAVIK_BENCH_KINDS"); only && *only) {
+    wanted.assign(kinds.size(), false);
+    std::stringstream in(only);
+    for (std::string item; std::getline(in, item, ',');) {
+      const size_t k = static_cast<size_t>(std::atoi(item.c_str()));
+      if (!item.empty() && k < wanted.size()) wanted[k] = true;
+    }
+  }
   for (auto _ : state)
     for (int r = 0; r < kRounds; ++r)
       for (size_t k = 0; k < kinds.size(); ++k) {
         const size_t kind = (k + static_cast<size_t>(r)) % kinds.size();
+        if (!wanted[kind]) continue;
         std::fprintf(stderr, "round %d, kind %zu\n", r + 1, kind);
         kinds[kind]();
       }
