@@ -8,6 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <list>
 #include <memory>
@@ -304,6 +306,12 @@ class crm_router {
   std::set<ncf_ndb_t*> unanswered_;  // failed their last link test
 };
 
+// The 60-byte header of a message to an application whose data, of `len`
+// bytes, follows it.
+using crm_app_hdr_t = std::array<uint8_t, 60>;
+crm_app_hdr_t crm_app_hdr(uint32_t channel, uint32_t fac_id, int32_t msgtype, uint32_t usrhdl, const crm_qbx_tid_t& tid,
+                          uint32_t len);
+
 // --- The frontend role ----------------------------------------------------------------
 // What the frontend role needs besides sending: the facility's current
 // router, the applications of this node, a timer and the clock.
@@ -315,6 +323,15 @@ struct crm_fe_port_t : crm_port_t {
   virtual bool current_router(ncf_fdb_t* fac, ncf_ndb_t** tr) = 0;
   // A message to an application's channel (header and data).
   virtual void to_app(ncf_fdb_t* fac, uint32_t ipchdl, uint32_t channel, const std::vector<uint8_t>& msg) = 0;
+  // The same with its header (crm_app_hdr) and its data apart: an engine
+  // sends the data from where it lies.
+  virtual void to_app_pieces(ncf_fdb_t* fac, uint32_t ipchdl, uint32_t channel, const crm_app_hdr_t& hdr,
+                             const void* data, uint32_t len) {
+    std::vector<uint8_t> msg(hdr.size() + len);
+    std::copy(hdr.begin(), hdr.end(), msg.begin());
+    if (len) std::copy_n(static_cast<const uint8_t*>(data), len, msg.begin() + static_cast<std::ptrdiff_t>(hdr.size()));
+    to_app(fac, ipchdl, channel, msg);
+  }
   // A one-shot timer of `secs` seconds for the transaction; its id.
   virtual uint32_t set_timer(uint32_t secs, const crm_qbx_tid_t& tid) = 0;
   virtual void cancel_timer(uint32_t id) = 0;
@@ -523,6 +540,19 @@ constexpr size_t CRM_JNL_HDR_LEN = 88;
 // The record: header and data.
 std::vector<uint8_t> crm_jnl_record(uint32_t cls, const crm_tx_dx_t& txdx, const char* fac_name, const void* data,
                                     size_t len);
+// Puts a record's header in `out`.
+void crm_jnl_put_hdr(uint8_t out[CRM_JNL_HDR_LEN], uint32_t cls, const crm_tx_dx_t& txdx, const char* fac_name);
+// Bytes of a record's data written where they lie, one piece after another.
+struct crm_bytes_t {
+  const void* data;
+  size_t len;
+};
+// Writes a record (header, then the pieces) to the journal open on
+// `channel`, without gathering the pieces first; empty pieces add nothing.
+// More than CRM_JNL_MAX_PIECES pieces are refused (QBX_STS_INVBUFLEN).
+constexpr size_t CRM_JNL_MAX_PIECES = 6;
+qbx_status_t crm_jnl_write_channel(jnl_channel_t channel, jnl_je_id_t* entry, uint32_t cls, const crm_tx_dx_t& txdx,
+                                   const char* fac_name, const crm_bytes_t* pieces, size_t n);
 // The header of a record read back; false when the record is shorter than
 // a header or its facility name is not terminated within its field.
 bool crm_jnl_read_hdr(const uint8_t* rec, size_t len, uint32_t* cls, crm_tx_dx_t* txdx, std::string* fac_name);
@@ -572,6 +602,16 @@ class crm_be_jnl_port_t {
   // Writes one record of the entry (a zero entry starts one).
   virtual qbx_status_t write(jnl_je_id_t* entry, const crm_tx_dx_t& txdx, ncf_fdb_t* fac, uint32_t cls,
                              const std::vector<uint8_t>& data) = 0;
+  // The same with the data in pieces; a journal that writes them where they
+  // lie saves gathering a large message first.
+  virtual qbx_status_t write_pieces(jnl_je_id_t* entry, const crm_tx_dx_t& txdx, ncf_fdb_t* fac, uint32_t cls,
+                                    const crm_bytes_t* pieces, size_t n) {
+    std::vector<uint8_t> data;
+    for (size_t i = 0; i < n; ++i)
+      data.insert(data.end(), static_cast<const uint8_t*>(pieces[i].data),
+                  static_cast<const uint8_t*>(pieces[i].data) + pieces[i].len);
+    return write(entry, txdx, fac, cls, data);
+  }
   // Deletes every record of the entry and zeroes it.
   virtual void remove(jnl_je_id_t* entry) = 0;
   // Asks for a flush of every record written so far; the backend's
@@ -806,6 +846,7 @@ class crm_backend {
   bool journaled() { return jnl_ && jnl_->is_open(); }
   // Writes a record of the key-range transaction when the node keeps a journal.
   qbx_status_t journal(crm_tx_kr_block* t, uint32_t cls, const std::vector<uint8_t>& data);
+  qbx_status_t journal(crm_tx_kr_block* t, uint32_t cls, const crm_bytes_t* pieces, size_t n);
   void forget_records(crm_tx_kr_block* t);
   void commit_reached(crm_tx_kr_block* t);
   // Recovery (crm_rcvy.cpp).

@@ -391,20 +391,22 @@ void crm_backend::msg_to_server(crm_tx_kr_block* t, int32_t msgtype, int32_t sta
     data = words;
     len = sizeof words;
   }
-  std::vector<uint8_t> msg = crm_app_msg(s->ch_id, 0, msgtype, 0, t->betb_ptr->tb_txdx.tx_id, data, len);
   const bool commit = msgtype == kMtAccepted && !t->read_only;
   if (commit && (k->kr_state == crm_krs_pri_act || k->kr_state == crm_krs_pri_lone)) {
     // A shadow primary holds the commit back, so that more transactions
     // vote under the same number.
     ERR_TRACE(kSbs, "crmbe_msg_to_server?commit of TX %s held back in key range %08X",
               crm_tid_text(t->betb_ptr->tb_txdx.tx_id).c_str(), k->kr_id);
-    s->deferred_cmt_msg = std::move(msg);
+    s->deferred_cmt_msg = crm_app_msg(s->ch_id, 0, msgtype, 0, t->betb_ptr->tb_txdx.tx_id, data, len);
     ++k->cur_deferred_commits;
     return;
   }
   if (commit) k->csn_changed = true;
   crm_prt_to_server(k->kr_id, msgtype, len);
-  port_->to_app(nullptr, s->mh_q_id, s->ch_id, msg);
+  // The message's data goes from where it lies (a server's next message
+  // from the transaction's own copy).
+  port_->to_app_pieces(nullptr, s->mh_q_id, s->ch_id, crm_app_hdr(s->ch_id, 0, msgtype, 0, t->betb_ptr->tb_txdx.tx_id, len),
+                       data, len);
 }
 
 // --- Key-range transactions -------------------------------------------------------
@@ -682,10 +684,15 @@ void crm_backend::commit_reached(crm_tx_kr_block* t) {
 }
 
 qbx_status_t crm_backend::journal(crm_tx_kr_block* t, uint32_t cls, const std::vector<uint8_t>& data) {
+  const crm_bytes_t piece{data.data(), data.size()};
+  return journal(t, cls, &piece, 1);
+}
+
+qbx_status_t crm_backend::journal(crm_tx_kr_block* t, uint32_t cls, const crm_bytes_t* pieces, size_t n) {
   if (!journaled()) return QBX_STS_OK;
   crm_be_tx_block* b = t->betb_ptr;
   if (cls != crm_jnl_enq && jnl_je_id_is_zero(&t->jnl_entry)) return QBX_STS_JOUOVERFL;
-  const qbx_status_t sts = jnl_->write(&t->jnl_entry, b->tb_txdx, b->fac_id, cls, data);
+  const qbx_status_t sts = jnl_->write_pieces(&t->jnl_entry, b->tb_txdx, b->fac_id, cls, pieces, n);
   if (QBX_STATUS_FAILED(sts)) {
     ERR_TRACE(kSbs, "crmbe_journal?record class %u of TX %s not written, sts %d", cls,
               crm_tid_text(b->tb_txdx.tx_id).c_str(), sts);
@@ -1152,12 +1159,11 @@ void crm_backend::queue_enq(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* 
     return;
   }
   if (journaled()) {
-    std::vector<uint8_t> rec(sizeof m.enq);
-    memcpy(rec.data(), &m.enq, sizeof m.enq);
-    rec.insert(rec.end(), m.data, m.data + m.enq.buflen);
+    // The record is the message's header, its data and its format with the
+    // NUL, written from where they lie.
     const char* fmt = m.fmt ? m.fmt : "";
-    rec.insert(rec.end(), fmt, fmt + strlen(fmt) + 1);
-    const qbx_status_t sts = journal(t, crm_jnl_enq, rec);
+    const crm_bytes_t rec[] = {{&m.enq, sizeof m.enq}, {m.data, m.enq.buflen}, {fmt, strlen(fmt) + 1}};
+    const qbx_status_t sts = journal(t, crm_jnl_enq, rec, 3);
     if (QBX_STATUS_FAILED(sts)) {
       // A message that a crash could lose: the transaction cannot commit.
       abort_tx(t->betb_ptr, sts, 0);

@@ -86,17 +86,40 @@ const char* crm_krs_name(uint32_t state) {
   return state < 7 ? kNames[state] : "???????????";
 }
 
+void crm_jnl_put_hdr(uint8_t out[CRM_JNL_HDR_LEN], uint32_t cls, const crm_tx_dx_t& txdx, const char* fac_name) {
+  memset(out, 0, CRM_JNL_HDR_LEN);
+  memcpy(out, &cls, 4);
+  memcpy(out + 4, txdx.tx_id.bytes, 28);
+  memcpy(out + 32, &txdx.tx_start_time, 8);
+  memcpy(out + 40, txdx.fe_user, 16);
+  // A name of 31 characters fills its field; its NUL lands in the padding.
+  if (fac_name) memcpy(out + 56, fac_name, strnlen(fac_name, 31));
+}
+
 std::vector<uint8_t> crm_jnl_record(uint32_t cls, const crm_tx_dx_t& txdx, const char* fac_name, const void* data,
                                     size_t len) {
-  std::vector<uint8_t> rec(CRM_JNL_HDR_LEN + len, 0);
-  memcpy(rec.data(), &cls, 4);
-  memcpy(rec.data() + 4, txdx.tx_id.bytes, 28);
-  memcpy(rec.data() + 32, &txdx.tx_start_time, 8);
-  memcpy(rec.data() + 40, txdx.fe_user, 16);
-  // A name of 31 characters fills its field; its NUL lands in the padding.
-  if (fac_name) memcpy(rec.data() + 56, fac_name, strnlen(fac_name, 31));
+  std::vector<uint8_t> rec(CRM_JNL_HDR_LEN + len);
+  crm_jnl_put_hdr(rec.data(), cls, txdx, fac_name);
   if (len) memcpy(rec.data() + CRM_JNL_HDR_LEN, data, len);
   return rec;
+}
+
+qbx_status_t crm_jnl_write_channel(jnl_channel_t channel, jnl_je_id_t* entry, uint32_t cls, const crm_tx_dx_t& txdx,
+                                   const char* fac_name, const crm_bytes_t* pieces, size_t n) {
+  uint8_t hdr[CRM_JNL_HDR_LEN];
+  crm_jnl_put_hdr(hdr, cls, txdx, fac_name);
+  // The list ends at its first empty descriptor: empty pieces are left out.
+  jnl_buffer_descriptor_t bl[CRM_JNL_MAX_PIECES + 2];
+  if (n > CRM_JNL_MAX_PIECES) return QBX_STS_INVBUFLEN;
+  size_t at = 0;
+  bl[at++] = {static_cast<int32_t>(sizeof hdr), hdr};
+  for (size_t i = 0; i < n; ++i) {
+    // No record is this long (its length is 16 bits): the journal refuses it.
+    if (pieces[i].len > INT32_MAX) return QBX_STS_INVBUFLEN;
+    if (pieces[i].len) bl[at++] = {static_cast<int32_t>(pieces[i].len), const_cast<void*>(pieces[i].data)};
+  }
+  bl[at] = {0, nullptr};
+  return jnl_write_record(channel, entry, cls, bl);
 }
 
 bool crm_jnl_read_hdr(const uint8_t* rec, size_t len, uint32_t* cls, crm_tx_dx_t* txdx, std::string* fac_name) {

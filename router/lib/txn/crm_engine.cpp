@@ -130,6 +130,18 @@ class EnginePort : public crm_fe_port_t {
   void to_app(ncf_fdb_t* fac, uint32_t ipchdl, uint32_t channel, const std::vector<uint8_t>& msg) override {
     api_send_acp_msg_of_fac_to_app(ipchdl, channel, fac ? fac->fdb_id : 0, msg.data(), msg.size());
   }
+  void to_app_pieces(ncf_fdb_t* fac, uint32_t ipchdl, uint32_t channel, const crm_app_hdr_t& hdr, const void* data,
+                     uint32_t len) override {
+    // As api_send_acp_msg_of_fac_to_app: the facility goes in the header's
+    // second word.
+    const uint32_t fac_id = fac ? fac->fdb_id : 0;
+    const ipc_msg_array_t pieces[] = {{hdr.data(), 4},
+                                      {&fac_id, 4},
+                                      {hdr.data() + 8, static_cast<uint32_t>(hdr.size() - 8)},
+                                      {len ? data : nullptr, len},
+                                      {nullptr, 0}};
+    api_send_acp_msg_pieces_to_app(ipchdl, channel, pieces);
+  }
   uint32_t set_timer(uint32_t secs, const crm_qbx_tid_t& tid) override {
     uint32_t id = 0;
     tim_set_timer(kSbs, kEvFeTimeout, tid.bytes, sizeof tid.bytes, secs, &id);

@@ -62,13 +62,21 @@ bool crm_read_fe_request(uint32_t evtcod, const void* body, size_t len, crm_fe_r
   return true;
 }
 
+crm_app_hdr_t crm_app_hdr(uint32_t channel, uint32_t fac_id, int32_t msgtype, uint32_t usrhdl, const crm_qbx_tid_t& tid,
+                          uint32_t len) {
+  crm_app_hdr_t h{};
+  const uint32_t words[] = {channel, fac_id, static_cast<uint32_t>(msgtype), usrhdl, len};
+  memcpy(h.data(), words, sizeof words);
+  memcpy(h.data() + 20, tid.bytes, 28);
+  return h;
+}
+
 std::vector<uint8_t> crm_app_msg(uint32_t channel, uint32_t fac_id, int32_t msgtype, uint32_t usrhdl,
                                  const crm_qbx_tid_t& tid, const void* data, uint32_t len) {
-  std::vector<uint8_t> m(60 + len, 0);
-  const uint32_t words[] = {channel, fac_id, static_cast<uint32_t>(msgtype), usrhdl, len};
-  memcpy(m.data(), words, sizeof words);
-  memcpy(m.data() + 20, tid.bytes, 28);
-  if (len) memcpy(m.data() + 60, data, len);
+  const crm_app_hdr_t h = crm_app_hdr(channel, fac_id, msgtype, usrhdl, tid, len);
+  std::vector<uint8_t> m(h.size() + len);
+  memcpy(m.data(), h.data(), h.size());
+  if (len) memcpy(m.data() + h.size(), data, len);
   return m;
 }
 
@@ -161,8 +169,8 @@ void crm_frontend::msg_to_requester(crm_fe_tx_block* f, int32_t msgtype, int32_t
     port_->report_tx_error(report, f->tb_txdx);
     return;
   }
-  port_->to_app(f->fac_id, f->ipchdl, f->ch_id,
-                crm_app_msg(f->ch_id, 0, msgtype, f->usrhdl, f->tb_txdx.tx_id, data, len));
+  port_->to_app_pieces(f->fac_id, f->ipchdl, f->ch_id, crm_app_hdr(f->ch_id, 0, msgtype, f->usrhdl, f->tb_txdx.tx_id, len),
+                       data, len);
 }
 
 void crm_frontend::abort_tx(crm_fe_tx_block* f, int32_t status, bool rq_knows, bool tr_knows) {

@@ -67,9 +67,12 @@ class OtherJournal : public crm_be_jnl_port_t {
   bool is_open() override { return true; }
   qbx_status_t write(jnl_je_id_t* entry, const crm_tx_dx_t& txdx, ncf_fdb_t* fac, uint32_t cls,
                      const std::vector<uint8_t>& data) override {
-    std::vector<uint8_t> rec = crm_jnl_record(cls, txdx, fac ? fac->fdb_f_name : "", data.data(), data.size());
-    jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(rec.size()), rec.data()}, {0, nullptr}};
-    return jnl_write_record(ch_, entry, cls, bl);
+    const crm_bytes_t piece{data.data(), data.size()};
+    return write_pieces(entry, txdx, fac, cls, &piece, 1);
+  }
+  qbx_status_t write_pieces(jnl_je_id_t* entry, const crm_tx_dx_t& txdx, ncf_fdb_t* fac, uint32_t cls,
+                            const crm_bytes_t* pieces, size_t n) override {
+    return crm_jnl_write_channel(ch_, entry, cls, txdx, fac ? fac->fdb_f_name : "", pieces, n);
   }
   void remove(jnl_je_id_t* entry) override {
     if (!jnl_je_id_is_zero(entry)) jnl_delete_records(ch_, entry, crm_jnl_all_classes);

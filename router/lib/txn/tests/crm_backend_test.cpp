@@ -3067,6 +3067,153 @@ TEST_F(OtherNodesJournal, AWriteQueryIsAnsweredOnlyOnceItsRecordIsOnDiskThere) {
   }
 }
 
+// The backend on the engine's own journal, whose file is read back (as a
+// copy opened like another node's journal) to see what is on disk.
+class EngineJournal : public OtherNodesJournal {
+ protected:
+  void SetUp() override {
+    OtherNodesJournal::SetUp();
+    jnl_ = crm_open_engine_journal(
+        [this](const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first) { be_.flush_done(tid, kr_id, first); });
+    ASSERT_TRUE(jnl_->is_open());
+    be_.set_journal(jnl_);
+  }
+  // The records of a class that the journal's file holds now.
+  std::vector<std::vector<uint8_t>> OnDiskRecords(uint32_t cls) {
+    jnl_all_disks_description_t own;
+    EXPECT_EQ(jnl_get_journal_defn(nullptr, &own), QBX_STS_OK);
+    const std::filesystem::path file = own.dskdsc[0].dde_file_name;
+    std::filesystem::copy_file(file, file.parent_path() / "NODE2.J00",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::vector<std::vector<uint8_t>> out;
+    jnl_channel_t ch = 0;
+    if (jnl_open_journal(&node2_, env_sbs_crm, 0, &ch, 30) != QBX_STS_OK) return out;
+    uint32_t ctx = 0;
+    jnl_je_id_t id;
+    uint16_t nr;
+    std::vector<uint8_t> rec;
+    while (crm_jnl_read_next_channel(ch, &ctx, cls, &id, &nr, &rec)) out.push_back(rec);
+    EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+    return out;
+  }
+  // Runs the event loop until nothing more is due.
+  static void Settle() {
+    for (int idle = 0; idle < 3;) {
+      const bool ran = tim_dispatch() != 0;
+      evt_dispatch();
+      idle = ran ? 0 : idle + 1;
+    }
+  }
+  crm_be_jnl_port_t* jnl_ = nullptr;
+};
+
+// Messages whose records add up to half a large message go to the disk as
+// they come, before anyone asks: the flush the vote waits for then finds
+// them written. Small ones wait for the vote's flush.
+TEST_F(EngineJournal, LargeMessagesGoToDiskBeforeTheVoteAsksForIt) {
+  const struct {
+    std::vector<size_t> sizes;
+    size_t on_disk;  // messages on disk once the last has come and the loop settled
+  } cases[] = {{{100}, 0}, {{20000}, 0}, {{40000}, 1}, {{20000, 20000}, 2}, {{100, 64000}, 2}};
+  uint8_t tx = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.sizes));
+    ++tx;
+    for (size_t i = 0; i < c.sizes.size(); ++i)
+      be_.enq_from_tr(kFac,
+                      View(crm_build_enq(Hdr(crm_be_enq_from_tr, tx),
+                                         crm_enq_msg_data_t{kKr, 1, uint32_t(i + 1), uint32_t(c.sizes[i])},
+                                         std::string(c.sizes[i], char('a' + i)).data(), "")),
+                      kTr);
+    Settle();
+    const auto of_tx = [&] {
+      size_t n = 0;
+      for (const auto& r : OnDiskRecords(crm_jnl_enq)) {
+        uint32_t cls = 0;
+        crm_tx_dx_t dx{};
+        std::string fac;
+        if (crm_jnl_read_hdr(r.data(), r.size(), &cls, &dx, &fac) && dx.tx_id == Tid(tx)) ++n;
+      }
+      return n;
+    };
+    if (c.on_disk) {
+      EXPECT_TRUE(RunUntil([&] { return of_tx() == c.on_disk; }));
+    }
+    EXPECT_EQ(of_tx(), c.on_disk);
+    // The vote's flush takes the rest.
+    Vreq(uint32_t(c.sizes.size()) + 1, tx);
+    be_.accept_from_server(Sr(tx));
+    ASSERT_TRUE(RunUntil([&] {
+      for (const crm_msg_view_t& v : port_.Of(crm_tr_vote_from_be))
+        if (v.hdr.txdx.tx_id == Tid(tx)) return true;
+      return false;
+    }));
+    EXPECT_EQ(of_tx(), c.sizes.size());
+    // The outcome, once the server has heard it, frees the server for the next case.
+    be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, tx))), kTr);
+    ASSERT_TRUE(RunUntil([&] {
+      for (const AppMsg& a : port_.To(kSrvIpc, kSrvCh))
+        if (a.tid == Tid(tx) && a.msgtype == 7) return true;
+      return false;
+    }));
+    be_.ack_from_server(Sr(tx));
+    be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), kTr);
+    // Its deletion on disk too: no flush is left due for the next case.
+    bool flushed = false;
+    jnl_->flush_then([&] { flushed = true; });
+    ASSERT_TRUE(RunUntil([&] { return flushed; }));
+  }
+}
+
+// A message's record is written from the message where it lies: what the
+// disk holds is the header, the message's own header, every byte of its
+// data and its format, at every size up to the largest a record holds; one
+// byte more is refused and the transaction aborts rather than commit what
+// the journal does not hold.
+TEST_F(EngineJournal, AMessageRecordIsWrittenWholeAtEverySize) {
+  const size_t largest = JNL_MAX_RECORD_LENGTH - CRM_JNL_HDR_LEN - sizeof(crm_enq_msg_data_t) - sizeof("%C");
+  const size_t sizes[] = {0, 1, 4095, 32767, 32768, 64000, largest};
+  uint8_t tx = 0;
+  for (size_t size : sizes) {
+    SCOPED_TRACE(size);
+    ++tx;
+    std::string data(size, '\0');
+    for (size_t i = 0; i < size; ++i) data[i] = char(i * 7 + size);
+    const crm_enq_msg_data_t enq{kKr, 1, 1, uint32_t(size)};
+    be_.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr, tx), enq, data.data(), "%C")), kTr);
+    ASSERT_NE(Block(tx), nullptr);
+    ASSERT_FALSE(Block(tx)->tkbs.empty());
+    EXPECT_EQ(Block(tx)->tkbs.front()->enqs_from_tr, 1u);
+    bool flushed = false;
+    jnl_->flush_then([&] { flushed = true; });
+    ASSERT_TRUE(RunUntil([&] { return flushed; }));
+    std::vector<uint8_t> want_data(sizeof enq);
+    memcpy(want_data.data(), &enq, sizeof enq);
+    want_data.insert(want_data.end(), data.begin(), data.end());
+    want_data.insert(want_data.end(), {'%', 'C', '\0'});
+    crm_tx_dx_t dx = Block(tx)->tb_txdx;
+    const std::vector<uint8_t> want = crm_jnl_record(crm_jnl_enq, dx, kFac->fdb_f_name, want_data.data(), want_data.size());
+    bool found = false;
+    for (const auto& r : OnDiskRecords(crm_jnl_enq))
+      if (r.size() > 32 && memcmp(r.data() + 4, Tid(tx).bytes, 28) == 0) {
+        found = true;
+        EXPECT_TRUE(r == want) << "record of " << r.size() << " bytes, " << want.size() << " wanted";
+      }
+    EXPECT_TRUE(found);
+    be_.abort_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_abort_from_tr, tx))), kTr);
+    Settle();
+  }
+  // One byte more than a record holds.
+  ++tx;
+  const std::string data(largest + 1, 'z');
+  be_.enq_from_tr(kFac,
+                  View(crm_build_enq(Hdr(crm_be_enq_from_tr, tx), crm_enq_msg_data_t{kKr, 1, 1, uint32_t(data.size())},
+                                     data.data(), "%C")),
+                  kTr);
+  ASSERT_NE(Block(tx), nullptr);
+  EXPECT_EQ(Block(tx)->state, crm_bts_abort);
+}
+
 }  // namespace
 
 // --- Recovery from the engine's own journal ---------------------------------------------------
