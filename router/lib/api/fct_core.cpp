@@ -356,6 +356,11 @@ void fct_engine_t::FlowCheck() {
   }
 }
 
+void fct_engine_t::LocalRoomChanged() {
+  if (link_reqs_.empty()) return;
+  for (ncf_fdb_t* f : ports_.facilities()) CheckLocalAndGrant(f);
+}
+
 void fct_engine_t::FacilityDown(ncf_fdb_t* f) {
   for (auto it = links_.begin(); it != links_.end();) {
     if ((*it)->rec.fdbptr != f) {

@@ -43,7 +43,10 @@ std::vector<ncf_ndb_t*> Partners(ncf_fdb_t* f, uint32_t msg_dir) {
     case fct_fctl_tr_to_be: case fct_fctl_brd_tr_to_be: selector = NCF_LD_ABR; break;
     default: selector = NCF_LD_ARB; break;
   }
-  std::vector<ncf_ndb_t*> list(FCT_MAX_PARTNERS + 1, nullptr), out;
+  // Asked for every message charged: one list for all of them (the engine's
+  // loop is one thread), which the call ends with a null.
+  static thread_local std::vector<ncf_ndb_t*> list(FCT_MAX_PARTNERS + 1, nullptr);
+  std::vector<ncf_ndb_t*> out;
   if (!QBX_STATUS_FAILED(ncf_get_address_list(f, NCF_SUBSET_REACHABLE, selector, list.data(), FCT_MAX_PARTNERS)))
     for (ncf_ndb_t* n : list) {
       if (!n) break;
@@ -191,6 +194,10 @@ void fct_last_call(void) {}
 
 void fct_decr_link_credits(ncf_fdb_t* fdbptr, ncf_ndb_t* const* prt_lst, uint32_t msg_dir, uint32_t msg_len) {
   if (g_engine) g_engine->DecrLinkCredits(fdbptr, prt_lst, msg_dir, msg_len);
+}
+
+void fct_local_room_changed(void) {
+  if (g_engine) g_engine->LocalRoomChanged();
 }
 
 }  // extern "C"

@@ -93,7 +93,9 @@ void Query(qrm_qcr_t* ctx, ncf_fdb_t* fac, const void* msg, uint32_t len, ncf_nd
 
 bool IsPartner(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t selector) {
   if (n == NCF_NDB_SELF) return true;
-  std::vector<ncf_ndb_t*> list(1001, nullptr);
+  // Asked for every message: one list for all of them (the engine's loop
+  // is one thread), which the call ends with a null.
+  static thread_local std::vector<ncf_ndb_t*> list(1001, nullptr);
   if (QBX_STATUS_FAILED(ncf_get_address_list(f, NCF_SUBSET_CONFIGURED, selector, list.data(), 1000))) return false;
   for (ncf_ndb_t* x : list) {
     if (!x) break;

@@ -18,6 +18,9 @@
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/txn/crm_engine.h"
 
+// The engine's flow control, where it is linked.
+extern "C" void fct_local_room_changed(void) __attribute__((weak));
+
 namespace {
 
 constexpr int kSbs = env_sbs_crm;
@@ -159,6 +162,8 @@ class crm_engine_journal : public crm_be_jnl_port_t {
       if (QBX_STATUS_FAILED(sts) && sts != QBX_STS_NOFLUSH)
         ERR_TRACE(kSbs, "crm_jnl_delete?Error from jnl_delete_records, class %u, sts %d (%s)", crm_jnl_all_classes,
                   sts, err_qbx_message_text(sts));
+      // Routers held back for want of journal space hear of it at once.
+      if (fct_local_room_changed) fct_local_room_changed();
     }
     jnl_set_je_id_to_zero(entry);
   }

@@ -276,6 +276,41 @@ TEST_F(FlowEngine, ABackendShortOfJournalSpaceHoldsRoutersBack) {
   EXPECT_EQ(grants_.size(), 1u);
 }
 
+// Space the journal frees lets a held request go at once, without waiting
+// for the next check; while it is still short the request stays held.
+TEST_F(FlowEngine, JournalSpaceFreedLetsAHeldRouterGoAtOnce) {
+  ncf_ndb_t* rtr = &nodes_[0];
+  const uint32_t room = FCT_JNL_RESERVE + FCT_JNL_KEPT_BACK;
+  struct Case {
+    uint32_t freed_to;
+    size_t grants;
+  } cases[] = {{room - 1, 0}, {room, 1}, {1u << 30, 1}};
+  uint32_t usecnt = 0;
+  for (const Case& c : cases) {
+    grants_.clear();
+    journal_free_ = room - 1;
+    engine_.PartnerRequest(&fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{++usecnt, 6});
+    ASSERT_TRUE(grants_.empty());
+    journal_free_ = c.freed_to;
+    engine_.LocalRoomChanged();
+    ASSERT_EQ(grants_.size(), c.grants) << c.freed_to;
+    if (c.grants) {
+      EXPECT_EQ(grants_[0].dir, 3u);
+      EXPECT_EQ(grants_[0].usecnt, usecnt);
+    }
+    EXPECT_EQ(engine_.QueuedLinkRequests(), 1u - c.grants);
+    // What stays held still goes at the first check that finds room.
+    journal_free_ = room;
+    Seconds(1);
+    EXPECT_EQ(grants_.size(), 1u);
+    EXPECT_EQ(engine_.QueuedLinkRequests(), 0u);
+  }
+  // Nothing held: nothing is granted.
+  grants_.clear();
+  engine_.LocalRoomChanged();
+  EXPECT_TRUE(grants_.empty());
+}
+
 TEST_F(FlowEngine, FullDeliveryQueuesHoldBroadcastsAndRepliesBack) {
   ncf_ndb_t* rtr = &nodes_[0];
   servers_full_ = clients_full_ = true;
