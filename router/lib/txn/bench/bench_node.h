@@ -59,6 +59,20 @@ inline std::string WaitForLog(const router_testing::TestNodes& nodes, char node,
   return seen ? "" : "no \"" + text + "\": " + ReadFile(OperatorLog(nodes, node));
 }
 
+// Starts the engines of three nodes FE1 (a), TR1 (b) and BE1 (c), the
+// facility BENCH with those roles and `backend_journal` the qualifiers of
+// the backend's CREATE JOURNAL, and waits until the backend is quorate and
+// the frontend has its router. Empty, or what did not start.
+inline std::string StartThreeNodes(router_testing::TestNodes& nodes, const std::string& backend_journal) {
+  const std::string roles = "/ROUTER=TR1 /BACKEND=BE1 /FRONTEND=FE1";
+  std::string error = StartEngine(nodes, 'a', roles);
+  if (error.empty()) error = StartEngine(nodes, 'b', roles);
+  if (error.empty()) error = StartEngine(nodes, 'c', roles, backend_journal);
+  if (error.empty()) error = WaitForLog(nodes, 'c', "Backend is quorate in facility BENCH");
+  if (error.empty()) error = WaitForLog(nodes, 'a', "node TR1 now a router for facility BENCH");
+  return error;
+}
+
 // Starts everything on node a; the example server's process id, or 0 with
 // `error` saying what did not start.
 inline pid_t StartBenchNode(router_testing::TestNodes& nodes, std::string* error) {

@@ -1,10 +1,12 @@
 // The two sides of the round-trip benchmark, each in a test node.
 //
-//   txn_bench_probe client FACILITY TRIPS SIZE [PER_TX]
+//   txn_bench_probe client FACILITY TRIPS SIZE [PER_TX [check]]
 //       sends TRIPS messages of SIZE bytes (key 42 first) to the
 //       facility's server, each after the reply to the one before, in
 //       transactions of PER_TX messages (100 unless given; the last
-//       accepts); prints RATE, the round trips per second
+//       accepts); prints RATE, the round trips per second. With "check"
+//       each message differs from the one before and its reply must be
+//       it, byte for byte (else "MISMATCH" and the trip)
 //   txn_bench_probe server FACILITY
 //       serves the facility's keys 0 to 999 as the example server does
 //       (each message answered with itself, every vote yes), silently and
@@ -97,13 +99,24 @@ struct ClientChannel {
   }
 };
 
-int Client(const char* facility, long trips, uint32_t size, long per_tx) {
+int Client(const char* facility, long trips, uint32_t size, long per_tx, bool check) {
   ClientChannel c;
   if (!c.Open(facility, size) || per_tx < 1) return 1;
   const auto start = std::chrono::steady_clock::now();
   for (long i = 1; i <= trips; ++i) {
     const bool last = i % per_tx == 0 || i == trips;
-    if (!c.Send(last) || !c.Receive(qbx_mt_reply) || (last && !c.Receive(qbx_mt_accepted))) {
+    // Past the key, every byte of the trip's message is its own.
+    if (check)
+      for (size_t b = 4; b < c.msg.size(); ++b) c.msg[b] = static_cast<char>(b * 31 + static_cast<size_t>(i));
+    if (!c.Send(last) || !c.Receive(qbx_mt_reply)) {
+      std::printf("trip %ld: %s, message type %d\n", i, qbx_error_text(c.sts), c.sb.msgtype);
+      return 1;
+    }
+    if (check && (c.sb.msglen != c.msg.size() || std::memcmp(c.buffer.data(), c.msg.data(), c.msg.size()) != 0)) {
+      std::printf("MISMATCH trip %ld: %u bytes back of %zu\n", i, c.sb.msglen, c.msg.size());
+      return 1;
+    }
+    if (last && !c.Receive(qbx_mt_accepted)) {
       std::printf("trip %ld: %s, message type %d\n", i, qbx_error_text(c.sts), c.sb.msgtype);
       return 1;
     }
@@ -297,7 +310,7 @@ int main(int argc, char** argv) {
   const char* mode = argc > 1 ? argv[1] : "";
   if (!std::strcmp(mode, "client") && argc >= 5)
     return Client(argv[2], std::atol(argv[3]), static_cast<uint32_t>(std::atol(argv[4])),
-                  argc >= 6 ? std::atol(argv[5]) : kPerTx);
+                  argc >= 6 ? std::atol(argv[5]) : kPerTx, argc >= 7 && !std::strcmp(argv[6], "check"));
   if (!std::strcmp(mode, "server") && argc >= 3) return Server(argv[2]);
   if (!std::strcmp(mode, "commit") && argc >= 5) {
     const int rc = Commit(argv[2], std::atol(argv[3]), static_cast<uint32_t>(std::atol(argv[4])),

@@ -308,12 +308,7 @@ void BM_DurableCommitsThroughThreeNodes(benchmark::State& state) {
     state.SkipWithError(nodes.unavailable().c_str());
     return;
   }
-  const std::string roles = "/ROUTER=TR1 /BACKEND=BE1 /FRONTEND=FE1";
-  std::string error = txn_bench::StartEngine(nodes, 'a', roles);
-  if (error.empty()) error = txn_bench::StartEngine(nodes, 'b', roles);
-  if (error.empty()) error = txn_bench::StartEngine(nodes, 'c', roles, " /BLOCKS=20000");
-  if (error.empty()) error = txn_bench::WaitForLog(nodes, 'c', "Backend is quorate in facility BENCH");
-  if (error.empty()) error = txn_bench::WaitForLog(nodes, 'a', "node TR1 now a router for facility BENCH");
+  std::string error = txn_bench::StartThreeNodes(nodes, " /BLOCKS=20000");
   std::vector<pid_t> servers;
   for (int i = 0; error.empty() && i < kServers; ++i) {
     servers.push_back(nodes.Start('c', {Bin("txn_bench_probe"), "server", "BENCH"}));
