@@ -2,10 +2,12 @@
 #include "router/lib/kernel/knl_env.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +53,28 @@ bool env_dbg = false;
 bool g_event_mode = false;
 int g_poll_tmo = 1000;
 void (*g_before_poll)(void) = nullptr;
+
+// When the last poll of this thread found something (a ready descriptor
+// or a posted event).
+using PollClock = std::chrono::steady_clock;
+thread_local PollClock::time_point t_last_found;
+
+// The wait of a poll: without blocking until the busy-poll time after the
+// last find is over, then as asked. Events posted meanwhile end it.
+int SelectWithBusyPoll(int i_msecs) {
+  if (evt_post_pending()) i_msecs = 0;
+  const uint32_t cap = knl_busy_poll_usecs();
+  if (i_msecs != 0 && cap != 0) {
+    const PollClock::time_point until = t_last_found + std::chrono::microseconds(cap);
+    while (PollClock::now() < until) {
+      const int n = knl_select(0);
+      if (n != 0 || g_woken || evt_post_pending()) return n;
+      // Another thread that can run on this processor goes first.
+      sched_yield();
+    }
+  }
+  return knl_select(i_msecs);
+}
 
 const char* OperName(int oper) { return oper >= 0 && oper < 6 ? kOperName[oper] : "ALL    "; }
 
@@ -184,6 +208,20 @@ int knl_io_event_mode(void) { return g_event_mode ? 1 : 0; }
 
 void knl_io_set_before_poll(void (*routine)(void)) { g_before_poll = routine; }
 
+uint32_t knl_busy_poll_usecs(void) {
+  static const uint32_t usecs = [] {
+    constexpr unsigned long kDefault = 1000, kMost = 100000;
+    const char* v = std::getenv("QBX_BUSY_POLL_USECS");
+    if (!v || !*v) return static_cast<uint32_t>(kDefault);
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long n = std::strtoul(v, &end, 10);
+    if (*end != '\0' || errno != 0 || *v == '-') return static_cast<uint32_t>(kDefault);
+    return static_cast<uint32_t>(n < kMost ? n : kMost);
+  }();
+  return usecs;
+}
+
 int knl_io_poll(int i_msecs) {
   if (g_before_poll) g_before_poll();
   bool released = false;
@@ -192,7 +230,8 @@ int knl_io_poll(int i_msecs) {
     knl_thr_yield();
   }
   g_woken = false;
-  int n = knl_select(i_msecs);
+  int n = SelectWithBusyPoll(i_msecs);
+  if (n > 0 || g_woken || evt_post_pending()) t_last_found = PollClock::now();
   if (released) knl_thr_qbx_lock();
   // Events posted by other threads join the queues at the next dispatch.
   int posted = 0;

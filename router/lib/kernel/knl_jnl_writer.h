@@ -17,6 +17,7 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -67,6 +68,13 @@ class Writer {
     std::vector<uint8_t> bytes;
   };
   void Run();
+  // Looks for work without sleeping for the busy-poll time after the last
+  // write; `lock` is let go meanwhile.
+  void PollForWork(std::unique_lock<std::mutex>& lock);
+  // Writes out what `jobs` holds and reports it (by `post`), as a write of
+  // the thread does; with `lock` let go meanwhile. False when it failed.
+  bool WriteAndReport(std::unique_lock<std::mutex>& lock, std::vector<Job>& jobs,
+                      void (*post)(int32_t, int32_t, const void*, int32_t));
   // Writes the jobs, as few writes as they allow; the errno of a failure
   // and the job it failed in, or 0.
   int WriteOut(const std::vector<Job>& jobs, WriteDone* done);
@@ -79,6 +87,9 @@ class Writer {
   // wanted_: what is queued is to be written now (a flush ended, or the
   // loop waits in Drain).
   bool busy_ = false, stop_ = false, failed_ = false, wanted_ = false;
+  // Set with wanted_ or stop_, for the writer's look without the lock.
+  std::atomic<bool> called_{false};
+  std::chrono::steady_clock::time_point last_write_;
   std::atomic<uint64_t> durable_writes_{0}, bytes_written_{0};
   std::thread thread_;
 };
