@@ -253,10 +253,6 @@ void evt_post(int32_t sbs, int32_t evtcod, const void* msgptr, int32_t msglen) {
   }
 }
 
-void evt_post_from_loop(int32_t sbs, int32_t evtcod, const void* msgptr, int32_t msglen) {
-  AddPosted(sbs, evtcod, msgptr, msglen);
-}
-
 int evt_post_pending(void) { return g_any_posted.load(std::memory_order_acquire) ? 1 : 0; }
 
 int evt_post_wake_fd(void) { return g_wake_fd.load(); }
@@ -270,8 +266,8 @@ void evt_post_wake_clear(void) {
 }
 
 qbx_status_t evt_dispatch(void) {
-  // What is posted while the queues are run (by the loop's own callbacks,
-  // or a completion of another thread) is run in the same dispatch; a few
+  // What other threads post while the queues are run (a journal write's
+  // completion) is run in the same dispatch; a few
   // rounds at most, so that a thread that posts without end does not keep
   // the loop from its timers and descriptors.
   constexpr int kRounds = 4;

@@ -95,10 +95,6 @@ void evt_post_wake_clear(void);
 // Whether posted events wait to join the queues (a look without a system
 // call, for a loop that polls before it sleeps).
 int evt_post_pending(void);
-// evt_post by the loop's own thread, from a callback it runs: the event
-// joins the kernel queue before this dispatch returns, and no wake-up is
-// written.
-void evt_post_from_loop(int32_t sbs, int32_t evtcod, const void* msgptr, int32_t msglen);
 // Makes the wake descriptor before a thread that posts is started, so that
 // the loop's waits watch it from the start.
 void evt_post_prepare(void);

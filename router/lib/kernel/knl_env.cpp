@@ -18,6 +18,7 @@
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_busy_poll.h"
 #include "router/lib/kernel/knl_thr.h"
 #include "router/lib/kernel/rdm.h"
 
@@ -54,24 +55,24 @@ bool g_event_mode = false;
 int g_poll_tmo = 1000;
 void (*g_before_poll)(void) = nullptr;
 
-// When the last poll of this thread found something (a ready descriptor
-// or a posted event).
-using PollClock = std::chrono::steady_clock;
-thread_local PollClock::time_point t_last_found;
+// This thread's busy polls.
+thread_local knl_busy::BusyPoll t_busy;
 
-// The wait of a poll: without blocking until the busy-poll time after the
-// last find is over, then as asked. Events posted meanwhile end it.
+// The wait of a poll: without blocking until the busy poll is over, then
+// as asked. Events posted meanwhile end it.
 int SelectWithBusyPoll(int i_msecs) {
   if (evt_post_pending()) i_msecs = 0;
-  const uint32_t cap = knl_busy_poll_usecs();
-  if (i_msecs != 0 && cap != 0) {
-    const PollClock::time_point until = t_last_found + std::chrono::microseconds(cap);
-    while (PollClock::now() < until) {
+  if (i_msecs != 0) {
+    const auto until = t_busy.Start();
+    bool polled = false;
+    while (knl_busy::BusyPoll::Clock::now() < until) {
+      polled = true;
       const int n = knl_select(0);
       if (n != 0 || g_woken || evt_post_pending()) return n;
       // Another thread that can run on this processor goes first.
       sched_yield();
     }
+    if (polled) t_busy.Missed();
   }
   return knl_select(i_msecs);
 }
@@ -231,7 +232,7 @@ int knl_io_poll(int i_msecs) {
   }
   g_woken = false;
   int n = SelectWithBusyPoll(i_msecs);
-  if (n > 0 || g_woken || evt_post_pending()) t_last_found = PollClock::now();
+  if (n > 0 || g_woken || evt_post_pending()) t_busy.Found();
   if (released) knl_thr_qbx_lock();
   // Events posted by other threads join the queues at the next dispatch.
   int posted = 0;
@@ -543,3 +544,26 @@ int knl_io_saved_count(int set) { return set >= 0 && set < 3 ? saved_sets[set]->
 int knl_io_wait_count(void) { return wait_events.evt_count; }
 
 }  // extern "C"
+
+namespace knl_busy {
+
+BusyPoll::Clock::time_point BusyPoll::Start() {
+  if (skip_ > 0) {
+    --skip_;
+    return {};
+  }
+  return last_found_ + std::chrono::microseconds(knl_busy_poll_usecs());
+}
+
+void BusyPoll::Found() {
+  last_found_ = Clock::now();
+  backoff_ = 0;
+}
+
+void BusyPoll::Missed() {
+  constexpr uint32_t kMostSkipped = 64;
+  backoff_ = backoff_ == 0 ? 1 : (backoff_ < kMostSkipped ? backoff_ * 2 : kMostSkipped);
+  skip_ = backoff_;
+}
+
+}  // namespace knl_busy

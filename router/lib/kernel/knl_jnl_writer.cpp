@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "router/lib/kernel/evt.h"
@@ -75,17 +74,10 @@ void Writer::Queue(int fd, uint32_t file, int64_t offset, const void* p, uint32_
 }
 
 void Writer::EndFlush(int32_t ticket) {
-  static const bool kInline = std::getenv("QBX_JNL_INLINE") != nullptr;
   {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     if (failed_) return;
     queued_.push_back(Job{-1, 0, 0, ticket, {}});
-    if (kInline && !busy_ && !wanted_) {
-      std::vector<Job> jobs;
-      jobs.swap(queued_);
-      WriteAndReport(lock, jobs, evt_post_from_loop);
-      return;
-    }
     wanted_ = true;
     called_.store(true, std::memory_order_release);
   }
@@ -143,15 +135,17 @@ int Writer::WriteOut(const std::vector<Job>& jobs, WriteDone* done) {
 }
 
 void Writer::PollForWork(std::unique_lock<std::mutex>& lock) {
-  const auto until = last_write_ + std::chrono::microseconds(knl_busy_poll_usecs());
-  if (std::chrono::steady_clock::now() >= until) return;
+  const auto until = busy_poll_.Start();
+  if (knl_busy::BusyPoll::Clock::now() >= until) return;
   lock.unlock();
-  while (!called_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) sched_yield();
+  bool called = false;
+  while (!(called = called_.load(std::memory_order_acquire)) && knl_busy::BusyPoll::Clock::now() < until)
+    sched_yield();
   lock.lock();
+  if (!called) busy_poll_.Missed();
 }
 
-bool Writer::WriteAndReport(std::unique_lock<std::mutex>& lock, std::vector<Job>& jobs,
-                            void (*post)(int32_t, int32_t, const void*, int32_t)) {
+bool Writer::WriteAndReport(std::unique_lock<std::mutex>& lock, const std::vector<Job>& jobs) {
   busy_ = true;
   lock.unlock();
   WriteDone done = {};
@@ -162,10 +156,9 @@ bool Writer::WriteAndReport(std::unique_lock<std::mutex>& lock, std::vector<Job>
     done.tickets = 0;
     done.first_ticket = done.last_ticket = 0;
   }
-  if (error != 0 || done.tickets > 0) post(sbs_, evtcod_, &done, sizeof done);
+  if (error != 0 || done.tickets > 0) evt_post(sbs_, evtcod_, &done, sizeof done);
   lock.lock();
   busy_ = false;
-  last_write_ = std::chrono::steady_clock::now();
   if (error != 0) {
     failed_ = true;
     queued_.clear();
@@ -186,7 +179,8 @@ void Writer::Run() {
     jobs.swap(queued_);
     wanted_ = false;
     called_.store(stop_, std::memory_order_relaxed);
-    if (!WriteAndReport(lock, jobs, evt_post)) {
+    busy_poll_.Found();
+    if (!WriteAndReport(lock, jobs)) {
       // Later writes are not made: they would follow a hole.
       work_.wait(lock, [this] { return stop_; });
       break;

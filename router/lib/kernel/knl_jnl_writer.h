@@ -17,11 +17,12 @@
 #include <stdint.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "router/lib/kernel/knl_busy_poll.h"
 
 namespace knl_jnl {
 
@@ -71,10 +72,9 @@ class Writer {
   // Looks for work without sleeping for the busy-poll time after the last
   // write; `lock` is let go meanwhile.
   void PollForWork(std::unique_lock<std::mutex>& lock);
-  // Writes out what `jobs` holds and reports it (by `post`), as a write of
-  // the thread does; with `lock` let go meanwhile. False when it failed.
-  bool WriteAndReport(std::unique_lock<std::mutex>& lock, std::vector<Job>& jobs,
-                      void (*post)(int32_t, int32_t, const void*, int32_t));
+  // Writes out what `jobs` holds and reports it, with `lock` let go
+  // meanwhile; false when it failed (the writer has stopped then).
+  bool WriteAndReport(std::unique_lock<std::mutex>& lock, const std::vector<Job>& jobs);
   // Writes the jobs, as few writes as they allow; the errno of a failure
   // and the job it failed in, or 0.
   int WriteOut(const std::vector<Job>& jobs, WriteDone* done);
@@ -89,7 +89,7 @@ class Writer {
   bool busy_ = false, stop_ = false, failed_ = false, wanted_ = false;
   // Set with wanted_ or stop_, for the writer's look without the lock.
   std::atomic<bool> called_{false};
-  std::chrono::steady_clock::time_point last_write_;
+  knl_busy::BusyPoll busy_poll_;
   std::atomic<uint64_t> durable_writes_{0}, bytes_written_{0};
   std::thread thread_;
 };

@@ -1,11 +1,13 @@
 // Events, timers, the I/O poll and the event loop, on an injectable clock.
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "router/lib/command/cif.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_busy_poll.h"
 #include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_thr.h"
 #include "router/lib/kernel/rdm.h"
@@ -430,6 +433,130 @@ TEST_F(Events, MainLoopRunsTimersAndIoUntilStopped) {
   knl_set_poll_tmo(1000);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"tick1", "tick2", "tick3", "readable"}));
   CloseHandle(t);
+}
+
+// --- Events posted during a dispatch, and the busy poll before a wait ------
+
+int g_reposts = 0;
+
+// Posts two more events, as a completion of another thread would arrive
+// while the loop dispatches.
+qbx_status_t PostsTwoMore(int32_t, int32_t, void*, int32_t) {
+  g_calls.push_back("first");
+  evt_post(kSbs, 51, "b", 1);
+  evt_post(kSbs, 52, "c", 1);
+  return QBX_STS_OK;
+}
+
+// Posts itself again, up to 20 times in all.
+qbx_status_t PostsItselfAgain(int32_t, int32_t, void*, int32_t) {
+  if (++g_reposts < 20) evt_post(kSbs, 53, nullptr, 0);
+  return QBX_STS_OK;
+}
+
+// What is posted while the queues are run joins them in the order posted and
+// is run before the dispatch returns, without another pass of the loop; a
+// thread that posts without end gets a few rounds, then the loop goes on to
+// its timers and descriptors, and its next wait does not sleep.
+TEST_F(Events, WhatIsPostedDuringADispatchRunsInTheSameDispatch) {
+  evt_listen(kSbs, 50, PostsTwoMore);
+  evt_listen(kSbs, 51, Record);
+  evt_listen(kSbs, 52, Record);
+  evt_post(kSbs, 50, nullptr, 0);
+  evt_dispatch();
+  const std::string sbs = std::to_string(kSbs);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"first", sbs + "/51:b", sbs + "/52:c"}));
+  EXPECT_FALSE(evt_post_pending());
+  knl_io_poll(0);  // takes the wake-ups written
+  evt_dispatch();
+  EXPECT_EQ(g_calls.size(), 3u);
+
+  evt_listen(kSbs, 53, PostsItselfAgain);
+  g_reposts = 0;
+  evt_post(kSbs, 53, nullptr, 0);
+  evt_dispatch();
+  EXPECT_GT(g_reposts, 1);
+  EXPECT_LT(g_reposts, 20) << "a dispatch ran posted events without end";
+  EXPECT_TRUE(evt_post_pending());
+  const auto start = std::chrono::steady_clock::now();
+  while (g_reposts < 20 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+    knl_io_poll(30000);
+    evt_dispatch();
+  }
+  EXPECT_EQ(g_reposts, 20);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20))
+      << "a wait slept while posted events were queued";
+  knl_io_poll(0);  // takes the last wake-up written
+}
+
+double ThreadCpuMs() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// A wait soon after a poll found something polls without sleeping, but for
+// the busy-poll time at most: an idle loop sleeps, in either I/O mode, and
+// burns no processor time beyond it. A posted event ends the busy poll
+// as it ends a sleep.
+TEST_F(Poll, AnIdleLoopSleepsOnceTheBusyPollTimeIsOver) {
+  const double busy_ms = knl_busy_poll_usecs() / 1000.0;
+  evt_listen(kSbs, 54, Record);
+  for (int event_mode : {0, 1}) {
+    SCOPED_TRACE(event_mode ? "event mode" : "select mode");
+    knl_io_use_event_mode(event_mode);
+    TestHandle t = OpenHandle(3, event_mode == 1);
+    knl_io_register_handle(t.h, &g_token, kSbs, 30, KNL_IO_READ);
+    g_calls.clear();
+    std::thread([] { evt_post(kSbs, 54, "x", 1); }).join();
+    EXPECT_EQ(knl_io_poll(5000), 1);  // found: the next wait begins with a busy poll
+    evt_dispatch();
+    ASSERT_EQ(g_calls.size(), 1u);
+    // Posted while the next wait polls: taken at once.
+    std::thread poster([] { evt_post(kSbs, 54, "y", 1); });
+    const auto start = std::chrono::steady_clock::now();
+    while (g_calls.size() < 2 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+      knl_io_poll(5000);
+      evt_dispatch();
+    }
+    poster.join();
+    EXPECT_EQ(g_calls.size(), 2u);
+    knl_io_poll(0);  // the wake-up, if the busy poll did not take it
+    // Nothing comes: the first wait polls for the busy-poll time at most,
+    // then sleeps; the second sleeps from the start.
+    const double before = ThreadCpuMs();
+    EXPECT_EQ(knl_io_poll(300), 0);
+    const double after_first = ThreadCpuMs();
+    EXPECT_EQ(knl_io_poll(300), 0);
+    const double after_second = ThreadCpuMs();
+    EXPECT_LT(after_first - before, busy_ms + 60) << "the wait polled past its busy-poll time";
+    EXPECT_LT(after_second - after_first, 60) << "an idle wait polled instead of sleeping";
+    CloseHandle(t);
+  }
+}
+
+// The decision itself: no busy poll before the first find; one after a
+// find; busy polls that ran out make the waits after them sleep at once,
+// for a number of waits that doubles with each miss in a row up to 64; a
+// find ends that, and the next miss starts again from one.
+TEST(BusyPoll, MissesMakeTheNextWaitsSleepAtOnce) {
+  using Clock = knl_busy::BusyPoll::Clock;
+  knl_busy::BusyPoll p;
+  EXPECT_LE(p.Start(), Clock::now()) << "a thread that never found anything polled";
+  p.Found();
+  ASSERT_GT(p.Start(), Clock::now());
+  const int expected[] = {1, 2, 4, 8, 16, 32, 64, 64};
+  for (size_t miss = 0; miss < std::size(expected); ++miss) {
+    p.Missed();
+    int sleeping = 0;
+    while (p.Start() == Clock::time_point{} && sleeping < 1000) ++sleeping;
+    EXPECT_EQ(sleeping, expected[miss]) << "after miss " << miss + 1;
+  }
+  p.Found();
+  EXPECT_GT(p.Start(), Clock::now()) << "a find did not end the backing off";
+  p.Missed();
+  EXPECT_EQ(p.Start(), Clock::time_point{});
+  EXPECT_NE(p.Start(), Clock::time_point{}) << "the backing off did not start again from one after a find";
 }
 
 }  // namespace
