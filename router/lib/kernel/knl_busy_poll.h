@@ -1,13 +1,14 @@
 // When a thread that waits for work polls for it without sleeping first.
 //
-// A thread that found work a moment ago is likely to get more soon (the
-// next message of a commit), and a wake-up from sleep costs more than the
-// wait itself: it polls without blocking until the busy-poll time after
-// its last find is over, and only then sleeps. Busy polls that run out
-// without finding anything tell that this thread's waits are longer than
-// that (a client among many, waiting its turn): it then sleeps at once for
-// a number of waits that doubles with each such miss (up to 64), so that
-// its polls do not take the processor from the threads that do the work.
+// A wake-up from sleep costs more than a short wait itself. A thread whose
+// recent waits were short (the next message of a commit comes a moment
+// after the last) polls without blocking, for the busy-poll time at most,
+// before it sleeps. A thread whose recent waits were long (an idle engine,
+// a client waiting its turn among many) sleeps at once, so that its polls
+// neither burn the processor nor take it from the threads that do the work.
+// Recent is a running average of the waits, each counted as twice the
+// busy-poll time at most; a wait busy-polls while that average is below
+// half the busy-poll time.
 #pragma once
 
 #include <stdint.h>
@@ -19,17 +20,17 @@ namespace knl_busy {
 class BusyPoll {
  public:
   using Clock = std::chrono::steady_clock;
-  // The end of the busy poll of a wait that starts now; none (a time not
-  // after now) when the wait is to sleep at once. Counts the wait.
+  // A wait starts now: the end of its busy poll, or none (a time not
+  // after now) when it is to sleep at once.
   Clock::time_point Start();
-  // The wait found work (its busy poll did, or its sleep).
-  void Found();
-  // The busy poll of the wait ran out without finding anything.
-  void Missed();
+  // The wait that started last ended (found work, or timed out).
+  void End();
 
  private:
-  Clock::time_point last_found_{};
-  uint32_t skip_ = 0, backoff_ = 0;
+  Clock::time_point started_{};
+  // The running average of the waits (microseconds); a thread starts as
+  // one whose waits are long.
+  double average_us_ = -1;
 };
 
 }  // namespace knl_busy

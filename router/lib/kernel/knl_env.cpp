@@ -6,6 +6,7 @@
 #include <sys/epoll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -62,19 +63,19 @@ thread_local knl_busy::BusyPoll t_busy;
 // as asked. Events posted meanwhile end it.
 int SelectWithBusyPoll(int i_msecs) {
   if (evt_post_pending()) i_msecs = 0;
-  if (i_msecs != 0) {
-    const auto until = t_busy.Start();
-    bool polled = false;
-    while (knl_busy::BusyPoll::Clock::now() < until) {
-      polled = true;
-      const int n = knl_select(0);
-      if (n != 0 || g_woken || evt_post_pending()) return n;
-      // Another thread that can run on this processor goes first.
-      sched_yield();
-    }
-    if (polled) t_busy.Missed();
+  if (i_msecs == 0) return knl_select(0);
+  const auto until = t_busy.Start();
+  int n = 0;
+  bool found = false;
+  while (!found && knl_busy::BusyPoll::Clock::now() < until) {
+    n = knl_select(0);
+    found = n != 0 || g_woken || evt_post_pending();
+    // Another thread that can run on this processor goes first.
+    if (!found) sched_yield();
   }
-  return knl_select(i_msecs);
+  if (!found) n = knl_select(i_msecs);
+  t_busy.End();
+  return n;
 }
 
 const char* OperName(int oper) { return oper >= 0 && oper < 6 ? kOperName[oper] : "ALL    "; }
@@ -232,7 +233,6 @@ int knl_io_poll(int i_msecs) {
   }
   g_woken = false;
   int n = SelectWithBusyPoll(i_msecs);
-  if (n > 0 || g_woken || evt_post_pending()) t_busy.Found();
   if (released) knl_thr_qbx_lock();
   // Events posted by other threads join the queues at the next dispatch.
   int posted = 0;
@@ -548,22 +548,18 @@ int knl_io_wait_count(void) { return wait_events.evt_count; }
 namespace knl_busy {
 
 BusyPoll::Clock::time_point BusyPoll::Start() {
-  if (skip_ > 0) {
-    --skip_;
-    return {};
-  }
-  return last_found_ + std::chrono::microseconds(knl_busy_poll_usecs());
+  const double cap = knl_busy_poll_usecs();
+  started_ = Clock::now();
+  if (average_us_ < 0) average_us_ = 2 * cap;
+  if (cap == 0 || average_us_ >= cap / 2) return {};
+  return started_ + std::chrono::microseconds(static_cast<int64_t>(cap));
 }
 
-void BusyPoll::Found() {
-  last_found_ = Clock::now();
-  backoff_ = 0;
-}
-
-void BusyPoll::Missed() {
-  constexpr uint32_t kMostSkipped = 64;
-  backoff_ = backoff_ == 0 ? 1 : (backoff_ < kMostSkipped ? backoff_ * 2 : kMostSkipped);
-  skip_ = backoff_;
+void BusyPoll::End() {
+  const double cap = knl_busy_poll_usecs();
+  const double waited = std::chrono::duration<double, std::micro>(Clock::now() - started_).count();
+  if (average_us_ < 0) average_us_ = 2 * cap;
+  average_us_ += (std::min(waited, 2 * cap) - average_us_) / 8;
 }
 
 }  // namespace knl_busy

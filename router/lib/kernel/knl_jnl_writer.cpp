@@ -134,15 +134,11 @@ int Writer::WriteOut(const std::vector<Job>& jobs, WriteDone* done) {
   return 0;
 }
 
-void Writer::PollForWork(std::unique_lock<std::mutex>& lock) {
-  const auto until = busy_poll_.Start();
+void Writer::PollForWork(std::unique_lock<std::mutex>& lock, knl_busy::BusyPoll::Clock::time_point until) {
   if (knl_busy::BusyPoll::Clock::now() >= until) return;
   lock.unlock();
-  bool called = false;
-  while (!(called = called_.load(std::memory_order_acquire)) && knl_busy::BusyPoll::Clock::now() < until)
-    sched_yield();
+  while (!called_.load(std::memory_order_acquire) && knl_busy::BusyPoll::Clock::now() < until) sched_yield();
   lock.lock();
-  if (!called) busy_poll_.Missed();
 }
 
 bool Writer::WriteAndReport(std::unique_lock<std::mutex>& lock, const std::vector<Job>& jobs) {
@@ -172,14 +168,15 @@ bool Writer::WriteAndReport(std::unique_lock<std::mutex>& lock, const std::vecto
 void Writer::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    if (!stop_ && !wanted_) PollForWork(lock);
+    const auto until = busy_poll_.Start();
+    if (!stop_ && !wanted_) PollForWork(lock, until);
     work_.wait(lock, [this] { return stop_ || (wanted_ && !queued_.empty()); });
+    busy_poll_.End();
     if (queued_.empty()) break;  // stopped, and nothing left
     std::vector<Job> jobs;
     jobs.swap(queued_);
     wanted_ = false;
     called_.store(stop_, std::memory_order_relaxed);
-    busy_poll_.Found();
     if (!WriteAndReport(lock, jobs)) {
       // Later writes are not made: they would follow a hole.
       work_.wait(lock, [this] { return stop_; });

@@ -69,9 +69,9 @@ class Writer {
     std::vector<uint8_t> bytes;
   };
   void Run();
-  // Looks for work without sleeping for the busy-poll time after the last
-  // write; `lock` is let go meanwhile.
-  void PollForWork(std::unique_lock<std::mutex>& lock);
+  // Looks for work without sleeping until `until`; `lock` is let go
+  // meanwhile.
+  void PollForWork(std::unique_lock<std::mutex>& lock, knl_busy::BusyPoll::Clock::time_point until);
   // Writes out what `jobs` holds and reports it, with `lock` let go
   // meanwhile; false when it failed (the writer has stopped then).
   bool WriteAndReport(std::unique_lock<std::mutex>& lock, const std::vector<Job>& jobs);

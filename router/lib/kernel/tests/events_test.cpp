@@ -495,11 +495,11 @@ double ThreadCpuMs() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-// A wait soon after a poll found something polls without sleeping, but for
-// the busy-poll time at most: an idle loop sleeps, in either I/O mode, and
-// burns no processor time beyond it. A posted event ends the busy poll
-// as it ends a sleep.
-TEST_F(Poll, AnIdleLoopSleepsOnceTheBusyPollTimeIsOver) {
+// A loop whose waits were short polls without sleeping, but for the
+// busy-poll time at most: once nothing comes, it sleeps within a few waits,
+// in either I/O mode, and burns no processor time beyond that. A posted
+// event ends the busy poll as it ends a sleep.
+TEST_F(Poll, AnIdleLoopSleepsWithinAFewWaits) {
   const double busy_ms = knl_busy_poll_usecs() / 1000.0;
   evt_listen(kSbs, 54, Record);
   for (int event_mode : {0, 1}) {
@@ -508,55 +508,66 @@ TEST_F(Poll, AnIdleLoopSleepsOnceTheBusyPollTimeIsOver) {
     TestHandle t = OpenHandle(3, event_mode == 1);
     knl_io_register_handle(t.h, &g_token, kSbs, 30, KNL_IO_READ);
     g_calls.clear();
-    std::thread([] { evt_post(kSbs, 54, "x", 1); }).join();
-    EXPECT_EQ(knl_io_poll(5000), 1);  // found: the next wait begins with a busy poll
-    evt_dispatch();
-    ASSERT_EQ(g_calls.size(), 1u);
-    // Posted while the next wait polls: taken at once.
-    std::thread poster([] { evt_post(kSbs, 54, "y", 1); });
-    const auto start = std::chrono::steady_clock::now();
-    while (g_calls.size() < 2 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
-      knl_io_poll(5000);
-      evt_dispatch();
+    // Short waits: each finds an event posted by another thread.
+    for (int i = 0; i < 30; ++i) {
+      std::thread poster([] { evt_post(kSbs, 54, "x", 1); });
+      const auto start = std::chrono::steady_clock::now();
+      const size_t had = g_calls.size();
+      while (g_calls.size() == had && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        knl_io_poll(5000);
+        evt_dispatch();
+      }
+      poster.join();
     }
-    poster.join();
-    EXPECT_EQ(g_calls.size(), 2u);
-    knl_io_poll(0);  // the wake-up, if the busy poll did not take it
-    // Nothing comes: the first wait polls for the busy-poll time at most,
-    // then sleeps; the second sleeps from the start.
+    EXPECT_EQ(g_calls.size(), 30u);
+    knl_io_poll(0);  // the last wake-up, if a busy poll took the event before it
+    // Nothing comes: the first few waits poll for the busy-poll time at
+    // most, then sleep; the later ones sleep from the start.
     const double before = ThreadCpuMs();
-    EXPECT_EQ(knl_io_poll(300), 0);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(knl_io_poll(100), 0);
     const double after_first = ThreadCpuMs();
-    EXPECT_EQ(knl_io_poll(300), 0);
-    const double after_second = ThreadCpuMs();
-    EXPECT_LT(after_first - before, busy_ms + 60) << "the wait polled past its busy-poll time";
-    EXPECT_LT(after_second - after_first, 60) << "an idle wait polled instead of sleeping";
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(knl_io_poll(100), 0);
+    const double after_later = ThreadCpuMs();
+    EXPECT_LT(after_first - before, 5 * busy_ms + 60) << "a wait polled past its busy-poll time";
+    EXPECT_LT(after_later - after_first, 60) << "an idle loop went on polling instead of sleeping";
     CloseHandle(t);
   }
 }
 
-// The decision itself: no busy poll before the first find; one after a
-// find; busy polls that ran out make the waits after them sleep at once,
-// for a number of waits that doubles with each miss in a row up to 64; a
-// find ends that, and the next miss starts again from one.
-TEST(BusyPoll, MissesMakeTheNextWaitsSleepAtOnce) {
+// The decision itself: a thread starts as one whose waits are long and
+// sleeps at once; after a few short waits its waits busy-poll, for the
+// busy-poll time at most; after a few long ones they sleep at once again.
+TEST(BusyPoll, ShortWaitsBusyPollAndLongOnesSleepAtOnce) {
   using Clock = knl_busy::BusyPoll::Clock;
+  const auto cap = std::chrono::microseconds(knl_busy_poll_usecs());
+  ASSERT_GT(cap.count(), 0);
   knl_busy::BusyPoll p;
-  EXPECT_LE(p.Start(), Clock::now()) << "a thread that never found anything polled";
-  p.Found();
-  ASSERT_GT(p.Start(), Clock::now());
-  const int expected[] = {1, 2, 4, 8, 16, 32, 64, 64};
-  for (size_t miss = 0; miss < std::size(expected); ++miss) {
-    p.Missed();
-    int sleeping = 0;
-    while (p.Start() == Clock::time_point{} && sleeping < 1000) ++sleeping;
-    EXPECT_EQ(sleeping, expected[miss]) << "after miss " << miss + 1;
+  EXPECT_LE(p.Start(), Clock::now()) << "a thread that never waited busy-polled";
+  p.End();
+  int short_waits = 0;
+  for (; short_waits < 100; ++short_waits) {
+    const auto start = Clock::now();
+    const auto until = p.Start();
+    p.End();  // at once: a short wait
+    if (until > Clock::now()) {
+      EXPECT_LE(until - start, cap + std::chrono::milliseconds(1));
+      break;
+    }
   }
-  p.Found();
-  EXPECT_GT(p.Start(), Clock::now()) << "a find did not end the backing off";
-  p.Missed();
-  EXPECT_EQ(p.Start(), Clock::time_point{});
-  EXPECT_NE(p.Start(), Clock::time_point{}) << "the backing off did not start again from one after a find";
+  EXPECT_GT(short_waits, 0) << "one short wait after long ones made the next busy-poll";
+  EXPECT_LT(short_waits, 40) << "short waits did not make the later ones busy-poll";
+  int long_waits = 0;
+  for (; long_waits < 100; ++long_waits) {
+    const auto until = p.Start();
+    if (until <= Clock::now()) break;
+    // Each wait outlasts twice the busy-poll time.
+    const auto end = Clock::now() + 2 * cap + std::chrono::microseconds(100);
+    while (Clock::now() < end) {
+    }
+    p.End();
+  }
+  EXPECT_GT(long_waits, 0);
+  EXPECT_LT(long_waits, 40) << "long waits did not make the later ones sleep at once";
 }
 
 }  // namespace

@@ -263,13 +263,21 @@ TEST_F(JournalWriter, AFailedWriteReportsNoLaterTicket) {
 // the process burns no processor time while nothing comes.
 TEST_F(JournalWriter, AnIdleWriterSleepsOnceTheBusyPollTimeIsOver) {
   knl_jnl::Writer w(kSbs, kEvt, 4);
-  for (int32_t ticket = 1; ticket <= 3; ++ticket) {
-    w.Queue(fd_, 1, 512 * (ticket - 1), std::string(512, static_cast<char>('a' + ticket)).data(), 512);
+  // Flushes one after the other, each soon after the last: the writer's
+  // waits are short, and it comes to poll for the next flush.
+  constexpr int32_t kFlushes = 30;
+  std::string expected;
+  for (int32_t ticket = 1; ticket <= kFlushes; ++ticket) {
+    const std::string block(512, static_cast<char>('A' + ticket));
+    w.Queue(fd_, 1, 512 * (ticket - 1), block.data(), 512);
     w.EndFlush(ticket);
+    expected += block;
     ASSERT_TRUE(RunLoopUntil([&] { return g_done.size() == static_cast<size_t>(ticket); }, std::chrono::seconds(10)));
     EXPECT_EQ(g_done.back().first_ticket, ticket);
+    EXPECT_EQ(g_done.back().tickets, 1u);
   }
-  EXPECT_EQ(Contents(), std::string(512, 'b') + std::string(512, 'c') + std::string(512, 'd'));
+  EXPECT_EQ(Contents(), expected);
+  EXPECT_EQ(w.durable_writes(), static_cast<uint64_t>(kFlushes));
   const auto process_cpu_ms = [] {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
