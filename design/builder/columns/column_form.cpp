@@ -222,7 +222,9 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
   bas__table_name.SetVisible(false);
   bas__table_name.SetEnabled(false);
   bas__table_name.TabStop = false;
-  for (forms::Frame* f : {&attr_frame, &ext1_frame, &ext2_frame, &ext3_frame}) f->Move(60, 1080, 7080, 2100);
+  // The pages fill the client area from the tab strip down to the
+  // template's button picture in the lower right corner.
+  for (forms::Frame* f : {&attr_frame, &ext1_frame, &ext2_frame, &ext3_frame}) f->Move(60, 1080, 6840, 2160);
   ext1_frame.Caption = "Input Conditions";
   ext2_frame.Caption = "Validations";
   ext3_frame.Caption = "Field Level Help";
@@ -234,10 +236,10 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
   frameStore.SetContainer(&attr_frame);
   frameCombo.SetContainer(&ext2_frame);
   frameFKey.SetContainer(&ext2_frame);
-  frameData.Move(3600, 120, 3400, 1200);
-  frameStore.Move(3600, 1360, 3400, 700);
-  frameCombo.Move(120, 120, 3400, 900);
-  frameFKey.Move(3600, 1100, 3400, 900);
+  frameData.Move(3640, 60, 3140, 1440);
+  frameStore.Move(3640, 1530, 3140, 600);
+  frameCombo.Move(120, 240, 6580, 590);
+  frameFKey.Move(120, 1560, 6580, 590);
   for (auto* c : std::initializer_list<forms::Control*>{&bas__domain_name, &SR01_description, &bas__comment_text,
                                                          &bas__mod_date, &bas__screen_label, &bas__col_name_long})
     c->SetContainer(&attr_frame);
@@ -274,14 +276,55 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
   Numbered("com_ext_", 1).Caption = "&Input Conditions...";
   Numbered("com_ext_", 2).Caption = "V&alidations...";
   Numbered("com_ext_", 3).Caption = "&Field Level Help...";
-  int row = 0;
-  for (forms::Control* c : std::initializer_list<forms::Control*>{
-           &bas__domain_name, &bas__comment_text, &bas__mod_date, &bas__screen_label, &bas__col_name_long})
-    c->Move(1500, 120 + 360 * row++, 1900, 300);
-  row = 0;
-  for (forms::Control* c : std::initializer_list<forms::Control*>{&bas__data_type, &bas__char_input, &bas__decimals,
-                                                                   &bas__neg_pos, &bas__justification, &bas__upcase})
-    c->Move(1200, 120 + 180 * row++, 1000, 300);
+  // Each field with its caption on its left, a row a field: the fields of
+  // a page's own area in one column of wide captions, those of the small
+  // frames in narrow columns.
+  struct Placed {
+    forms::Label* label;
+    forms::Control* box;
+    const char* caption;
+    forms::Control* area;
+    int left, top, label_width, width, height;
+  };
+  const Placed placed[] = {
+      {&t_domain_name, &bas__domain_name, "Domain:", &attr_frame, 120, 210, 2250, 950, 300},
+      {&t_comment_text, &bas__comment_text, "Comment:", &attr_frame, 120, 840, 2250, 1200, 300},
+      {&t_mod_date, &bas__mod_date, "Date:", &attr_frame, 120, 1155, 2250, 700, 300},
+      {&t_screen_label, &bas__screen_label, "Default Screen Label:", &attr_frame, 120, 1470, 2250, 1200, 300},
+      {&t_col_name_long, &bas__col_name_long, "Column Name (Database):", &attr_frame, 120, 1785, 2250, 1200, 300},
+      {&t_data_type, &bas__data_type, "Datatype:", &frameData, 120, 260, 1150, 500, 270},
+      {&t_char_input, &bas__char_input, "Char:", &frameData, 120, 545, 1150, 500, 270},
+      {&t_decimals, &bas__decimals, "Dec:", &frameData, 1850, 545, 400, 450, 270},
+      {&t_neg_pos, &bas__neg_pos, "Sign:", &frameData, 120, 830, 1150, 500, 270},
+      {&t_justification, &bas__justification, "Justification:", &frameData, 120, 1115, 1150, 500, 270},
+      {&t_storage_type, &bas__storage_type, "Store Type:", &frameStore, 120, 260, 1150, 500, 270},
+      {&t_char_stored, &bas__char_stored, "Char:", &frameStore, 1850, 260, 480, 550, 270},
+      {&t_def_value, &bas__def_value, "Fixed Default Value:", &ext1_frame, 120, 300, 2250, 4300, 300},
+      {&t_access_test, &bas__access_test, "Enabled Condition:", &ext1_frame, 120, 615, 2250, 4300, 300},
+      {&t_deletion_test, &bas__deletion_test, "Delete Condition:", &ext1_frame, 120, 930, 2250, 1000, 300},
+      {&t_lov_code, &bas__lov_code, "ComboBox Usage:", &frameCombo, 120, 260, 1500, 550, 270},
+      {&t_lov_table_name, &bas__lov_table_name, "Name:", &frameCombo, 2300, 260, 600, 1150, 270},
+      {&t_validation, &bas__validation, "Validation:", &ext2_frame, 120, 900, 2250, 4300, 300},
+      {&t_error_message, &bas__error_message, "Error Message:", &ext2_frame, 120, 1215, 2250, 4300, 300}};
+  for (const Placed& p : placed) {
+    p.label->SetContainer(p.area);
+    p.label->Caption = p.caption;
+    p.label->Move(p.left, p.top + p.height / 2 - 120, p.label_width, 240);
+    p.box->Move(p.left + p.label_width + 30, p.top, p.width, p.height);
+  }
+  // The domain's description under the domain, the list's beside its name;
+  // each look-up button beside the field it looks up.
+  SR01_description.Move(2400, 525, 1200, 300);
+  SR02_description.Move(4400, 260, 2100, 270);
+  Func(1).SetContainer(&attr_frame);
+  Func(1).Move(3370, 210, 240, 300);
+  Func(2).SetContainer(&frameCombo);
+  Func(2).Move(4110, 260, 240, 270);
+  bas__upcase.Move(1850, 830, 1280, 270);
+  bas__modify_code.Move(2400, 1245, 1800, 300);
+  bas__target_table.Move(120, 260, 1600, 270);
+  bas__existing_record.Move(1900, 260, 2200, 270);
+  for (int i = 0; i < 7; ++i) bas__handbook_text[static_cast<std::size_t>(i)]->Move(120, 240 + 270 * i, 6500, 255);
   int tab = 0;
   std::vector<forms::Control*> order = {&bas__column_name,  &bas__domain_name,   &bas__comment_text,
                                         &bas__mod_date,     &bas__screen_label,  &bas__data_type,

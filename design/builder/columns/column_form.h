@@ -58,6 +58,16 @@ class ColumnForm : public appservices::TemplateForm {
   platform::forms::CheckBox bas__existing_record{this, "bas__existing_record"};
   // Page 3.
   std::array<platform::forms::TextBox*, 7> bas__handbook_text{};
+  // The fields' captions.
+  platform::forms::Label t_domain_name{this, "t_domain_name"}, t_comment_text{this, "t_comment_text"},
+      t_mod_date{this, "t_mod_date"}, t_screen_label{this, "t_screen_label"},
+      t_col_name_long{this, "t_col_name_long"}, t_data_type{this, "t_data_type"},
+      t_char_input{this, "t_char_input"}, t_decimals{this, "t_decimals"}, t_neg_pos{this, "t_neg_pos"},
+      t_justification{this, "t_justification"}, t_storage_type{this, "t_storage_type"},
+      t_char_stored{this, "t_char_stored"}, t_def_value{this, "t_def_value"},
+      t_access_test{this, "t_access_test"}, t_deletion_test{this, "t_deletion_test"},
+      t_lov_code{this, "t_lov_code"}, t_lov_table_name{this, "t_lov_table_name"},
+      t_validation{this, "t_validation"}, t_error_message{this, "t_error_message"};
 
   void ScreenToData() override;
   void DataToScreen() override;

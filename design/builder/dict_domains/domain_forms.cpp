@@ -178,8 +178,8 @@ DomainForm::DomainForm() : TemplateForm("domma_mB", "Maintain Domain", domma_ms(
   Frame3D1.Move(4320, 720, 2520, 1200);
   const Field fields[] = {
       {t_bas__domain_name, bas__domain_name, "Domain Name:", &key_frame, 120, 240, 2000},
-      {t_bas__description, bas__description, "Description:", &attr_frame, 120, 60, 3000},
-      {t_bas__dom_name_long, bas__dom_name_long, "Domain Name (Database):", &attr_frame, 120, 390, 3000},
+      {t_bas__description, bas__description, "Description:", &attr_frame, 120, 60, 2800},
+      {t_bas__dom_name_long, bas__dom_name_long, "Domain Name (Database):", &attr_frame, 120, 390, 2800},
       {t_bas__data_type, bas__data_type, "Data type:", &Frame3D2, 60, 240, 600},
       {t_bas__char_input, bas__char_input, "Char:", &Frame3D2, 60, 570, 600},
       {t_bas__decimals, bas__decimals, "Dec:", &Frame3D2, 60, 900, 600},
@@ -194,7 +194,7 @@ DomainForm::DomainForm() : TemplateForm("domma_mB", "Maintain Domain", domma_ms(
     f.label.SetContainer(f.area);
     f.box.SetContainer(f.area);
     f.label.Caption = f.caption;
-    const int label_width = f.area == &attr_frame || f.area == &key_frame || f.area == &ext1_frame ? 2000 : 1000;
+    const int label_width = f.area == &attr_frame ? 2250 : f.area == &key_frame || f.area == &ext1_frame ? 2000 : 1000;
     f.label.Move(f.left, f.top + 60, label_width, 240);
     f.box.Move(f.left + label_width + 60, f.top, f.width, 300);
     f.box.TabIndex = tab++;

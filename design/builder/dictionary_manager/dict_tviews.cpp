@@ -96,7 +96,9 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
   pan_trash.Move(9000, 4455, 885, 855);
   com_trash.SetContainer(&pan_trash);
   com_trash.Move(165, 180, 435, 480);
+  // The picture holder of the "no drop" drag icon is never shown.
   img_no_drop.Move(9135, 3240, 480, 480);
+  img_no_drop.SetVisible(false);
   nav_status.Move(0, 5355, 9930, 300);
   nav_status.Style = 1;
   com_generate.Caption = "S&tart Generation";

@@ -1,5 +1,6 @@
 #include "design/builder/project_manager/design_tviews.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -375,7 +376,7 @@ void DesignTviews::ArrangeControls() {
   set(pan_trash.Left, frame_tree2_proj.Left + frame_tree2_proj.Width);
   for (forms::Control* c : std::initializer_list<forms::Control*>{&com_aid, &com_legend, &com_hint, &com_refresh,
                                                                    &com_guide})
-    set(c->Left, frame_tree2_proj.Left + frame_tree2_proj.Width + 50);
+    set(c->Left, std::min(frame_tree2_proj.Left + frame_tree2_proj.Width + 50, w - c->Width - 60));
   set(tree_avail_proj.Height, tree_design.Height);
   com_split.ZOrder();  // the bar lies over the panes' border
 }

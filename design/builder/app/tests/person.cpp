@@ -13,7 +13,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
@@ -259,6 +261,45 @@ std::optional<QPoint> ClickablePoint(QWidget* w) {
       if (hit == w || w->isAncestorOf(hit)) return at;
     }
   return std::nullopt;
+}
+
+std::vector<std::string> BadlyLaidOut(QWidget* w) {
+  std::vector<std::string> bad;
+  if (!w) return bad;
+  auto* sub = qobject_cast<QMdiSubWindow*>(w);
+  QWidget* client = sub && sub->widget() ? sub->widget() : w;
+  // The part of the client that the window shows.
+  const QRect shown = sub ? QRect(client->mapFrom(sub, sub->contentsRect().topLeft()),
+                                  client->mapFrom(sub, sub->contentsRect().bottomRight()))
+                                .intersected(client->rect())
+                          : client->rect();
+  for (QWidget* c : client->findChildren<QWidget*>()) {
+    auto* label = qobject_cast<QLabel*>(c);
+    auto* check = qobject_cast<QCheckBox*>(c);
+    const bool field = qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) || check ||
+                       (label && !label->text().isEmpty());
+    // Only the controls of the form: a combo box's own line edit is part
+    // of its combo box.
+    if (!field || !c->isVisible() || c->objectName().isEmpty() || qobject_cast<QComboBox*>(c->parentWidget()))
+      continue;
+    const std::string name = c->objectName().toStdString();
+    const QRect r(c->mapTo(client, QPoint()), c->size());
+    if (!shown.contains(r)) {
+      bad.push_back(name + ": outside the window (" + std::to_string(r.right()) + "," + std::to_string(r.bottom()) +
+                    " beyond " + std::to_string(shown.right()) + "," + std::to_string(shown.bottom()) + ")");
+      continue;
+    }
+    QWidget* front = client->childAt(r.center());
+    if (front && front != c && !c->isAncestorOf(front)) {
+      bad.push_back(name + ": covered by " + front->objectName().toStdString());
+      continue;
+    }
+    // The caption of a label or check box is not cut off.
+    if ((label || check) && c->sizeHint().width() > c->width() + 1)
+      bad.push_back(name + ": its caption does not fit (" + std::to_string(c->sizeHint().width()) + " pixels in " +
+                    std::to_string(c->width()) + ")");
+  }
+  return bad;
 }
 
 QWidget* Keyboard() { return QApplication::focusWidget(); }

@@ -117,6 +117,12 @@ bool PressAtKeyboard(int code, int shift);
 void DoScript(Person& person, const std::vector<appframe::ScriptStep>& steps,
               const std::function<void(const appframe::ScriptStep&)>& look = {});
 
+// What a person cannot read or reach in the window `w` as it is shown: each
+// visible text field, combo box, check box or captioned label that lies
+// outside the window's client area, whose middle another widget covers, or
+// whose caption does not fit it, as "<name>: <what is wrong>".
+std::vector<std::string> BadlyLaidOut(QWidget* w);
+
 // Writes a PNG of `w` to SCREENSHOT_DIR/<name>.png.
 void SaveScreenshot(QWidget* w, const std::string& name);
 

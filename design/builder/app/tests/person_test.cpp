@@ -207,7 +207,7 @@ TEST_F(PersonTest, ADoubleClickOnATreeNodeOpensItsWindowAndARightClickItsPopup) 
 TEST_F(PersonTest, TableMaintenanceShowsEveryFieldAndTheWindowMenuListsIt) {
   StartUp();
   NewProject(person);
-  std::vector<std::string> hidden, covered;
+  std::vector<std::string> bad;
   QStringList window_menu;
   person.Then("Dictionary > New > Table", [this] {
           if (!ChooseFromMenuBar("MAINMENU", "dictionary_menu", "tabma_m_item")) person.Fail("no Dictionary > New > Table");
@@ -215,17 +215,9 @@ TEST_F(PersonTest, TableMaintenanceShowsEveryFieldAndTheWindowMenuListsIt) {
       .When("Table Maintenance", [] { return Shown("tabma_mB"); }, [&] {
         QWidget* window = WindowOf("tabma_mB");
         SaveScreenshot(window, "table-maintenance");
-        auto* sub = qobject_cast<QMdiSubWindow*>(window);
-        QWidget* client = sub->widget();
-        // Every field and its label lies inside the window and in front.
-        for (QWidget* w : client->findChildren<QWidget*>()) {
-          auto* label = qobject_cast<QLabel*>(w);
-          if (!w->isVisible() || !(qobject_cast<QLineEdit*>(w) || (label && !label->text().isEmpty()))) continue;
-          const QRect r(w->mapTo(client, QPoint()), w->size());
-          if (!client->rect().contains(r)) hidden.push_back(w->objectName().toStdString());
-          QWidget* front = client->childAt(r.center());
-          if (front && front != w && !w->isAncestorOf(front)) covered.push_back(w->objectName().toStdString());
-        }
+        // Every field and its label lies inside the window, in front, and
+        // shows its whole caption.
+        bad = BadlyLaidOut(window);
         // The Window menu lists the open windows.
         auto* main = qobject_cast<QMainWindow*>(WindowOf("MAINMENU"));
         QMenu* menu = main->findChild<QAction*>("MAINMENU.window_item")->menu();
@@ -240,8 +232,7 @@ TEST_F(PersonTest, TableMaintenanceShowsEveryFieldAndTheWindowMenuListsIt) {
       .When("closed", [] { return !WindowOf("tabma_mB") && Shown("MAINMENU"); }, [] {});
   Exit();
   Run();
-  EXPECT_THAT(hidden, ::testing::IsEmpty());
-  EXPECT_THAT(covered, ::testing::IsEmpty());
+  EXPECT_THAT(bad, ::testing::IsEmpty());
   EXPECT_THAT(window_menu.join("|").toStdString(), ::testing::HasSubstr("Table Maintenance"));
 }
 

@@ -104,12 +104,20 @@ TEST(WalkInWindowsTest, TheDesignersWalkByMouseAndKeyboard) {
   ASSERT_TRUE(appframe::ParseScript(script, steps, error)) << error;
 
   Person person;
-  // A picture of the windows as each window is first acted on.
-  std::set<std::string> seen;
-  DoScript(person, steps, [&seen](const appframe::ScriptStep &s) {
-    if (s.at.form.empty() || !seen.insert(s.at.form).second)
+  // A picture of the windows as each window is first acted on; before each
+  // step, what of its window a person could not read or reach.
+  std::set<std::string> seen, bad;
+  DoScript(person, steps, [&seen, &bad](const appframe::ScriptStep &s) {
+    if (s.at.form.empty())
       return;
-    if (QWidget *w = WindowOf(s.at.form))
+    QWidget *w = WindowOf(s.at.form);
+    if (!w)
+      return;
+    // The wizard's pages are laid out by the run time's default flow.
+    if (s.at.form != "newmod_wizard")
+      for (const std::string &b : BadlyLaidOut(w))
+        bad.insert(b);
+    if (seen.insert(s.at.form).second)
       SaveScreenshot(w->window(),
                      "walk-" + std::to_string(s.line) + "-" + s.at.form);
   });
@@ -122,6 +130,8 @@ TEST(WalkInWindowsTest, TheDesignersWalkByMouseAndKeyboard) {
     EXPECT_FALSE(frame.Loaded());
     project_files::ResetPrjProgress();
   }
+  EXPECT_EQ(std::vector<std::string>(bad.begin(), bad.end()),
+            std::vector<std::string>{});
   ExpectTheWalksWork(folder, ReadText(tmp / "journal.txt"));
 }
 
