@@ -267,9 +267,9 @@ void evt_post_wake_clear(void) {
 
 qbx_status_t evt_dispatch(void) {
   // What other threads post while the queues are run (a journal write's
-  // completion) is run in the same dispatch; a few
-  // rounds at most, so that a thread that posts without end does not keep
-  // the loop from its timers and descriptors.
+  // completion) is run in the same dispatch: a few rounds at most, so that
+  // a thread that posts without end does not keep the loop from its timers
+  // and descriptors.
   constexpr int kRounds = 4;
   for (int round = 0; round < kRounds && !g_evt_dispatch_stopped; ++round) {
     TakePosted();

@@ -529,7 +529,8 @@ TEST_F(Poll, AnIdleLoopSleepsWithinAFewWaits) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(knl_io_poll(100), 0);
     const double after_later = ThreadCpuMs();
     EXPECT_LT(after_first - before, 5 * busy_ms + 60) << "a wait polled past its busy-poll time";
-    EXPECT_LT(after_later - after_first, 60) << "an idle loop went on polling instead of sleeping";
+    // Less than half of what five busy polls would cost.
+    EXPECT_LT(after_later - after_first, 2.5 * busy_ms + 1) << "an idle loop went on polling instead of sleeping";
     CloseHandle(t);
   }
 }
