@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QPointer>
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
@@ -234,6 +236,99 @@ TEST_F(PersonTest, TableMaintenanceShowsEveryFieldAndTheWindowMenuListsIt) {
   Run();
   EXPECT_THAT(bad, ::testing::IsEmpty());
   EXPECT_THAT(window_menu.join("|").toStdString(), ::testing::HasSubstr("Table Maintenance"));
+}
+
+// What a person does on one page of the New Design Module wizard: the page
+// shown, its Back, Next and Cancel buttons, the control clicked to go on (a
+// click on an option or check box stays on the page) and the list that must
+// hold entries before.
+struct WizardStep {
+  const char* page;
+  const char *back, *next, *cancel;
+  const char* click;
+  const char* filled = nullptr;
+};
+
+TEST_F(PersonTest, EveryPageOfTheNewDesignModuleWizardCanBeReadAndReached) {
+  StartUp();
+  NewProject(person);
+  // A record-maintenance module with a module connection, through every
+  // page and back; then a record-selection module to its final page.
+  const WizardStep prop{"frame_prop", "com_back_prop", "com_next_prop", "com_cancel_prop", nullptr};
+  const WizardStep form{"frame_define_form", "com_back_define_form", "com_next_define_form",
+                        "com_cancel_define_form", nullptr};
+  const WizardStep conn{"frame_conn", "com_back_conn", "com_next_conn", "com_cancel_conn", nullptr};
+  const WizardStep sel{"frame_sel_crit", "com_back_selcrit", "com_next_selcrit", "com_cancel_selcrit", nullptr};
+  const WizardStep finish{"frame_finish", "com_back_finish", "com_next_finish", "com_cancel_finish", nullptr};
+  auto with = [](WizardStep s, const char* click, const char* filled = nullptr) {
+    s.click = click;
+    s.filled = filled;
+    return s;
+  };
+  const std::vector<WizardStep> steps = {
+      with(prop, "chk_conn"),          with(prop, "com_next_prop"),
+      with(form, "com_next_define_form"), with(conn, "com_next_conn"),
+      with(finish, "com_back_finish"), with(conn, "com_back_conn"),
+      with(form, "com_back_define_form"), with(prop, "opt_stab"),
+      with(prop, "chk_conn"),          with(prop, "com_next_prop"),
+      with(form, "com_right_one"),     with(form, "com_next_define_form", "included_col"),
+      with(sel, "com_next_selcrit"),
+      with(finish, "com_cancel_finish")};
+  std::vector<std::string> bad, pages;
+  person.Then("File > New Design Module", [this] {
+    if (!ChooseMenuItem("MAINMENU", "newdm_m_item")) person.Fail("no New Design Module in the menus");
+  });
+  // A page stands when its frame is shown, the last click on an option or
+  // check box has changed it and what is clicked next can be reached.
+  QPointer<QAbstractButton> toggled;
+  bool toggled_from = false;
+  int n = 0;
+  for (const WizardStep& step : steps) {
+    ++n;
+    person.When(
+        std::string("wizard page ") + step.page,
+        [&, step] {
+          QWidget* page = WidgetOf("newmod_wizard", step.page);
+          if (!Shown("newmod_wizard") || !page || !page->isVisible()) return false;
+          if (toggled && toggled->isChecked() == toggled_from) return false;
+          if (step.filled) {
+            auto* list = qobject_cast<QListWidget*>(WidgetOf("newmod_wizard", step.filled));
+            if (!list || list->count() == 0) return false;
+          }
+          return ClickablePoint(WidgetOf("newmod_wizard", step.click)).has_value();
+        },
+        [&, step, n] {
+          QWidget* window = WindowOf("newmod_wizard");
+          if (pages.empty() || pages.back() != step.page) {
+            pages.push_back(step.page);
+            SaveScreenshot(window, "new-module-" + std::to_string(n) + "-" + step.page);
+            for (const std::string& b : BadlyLaidOut(window)) bad.push_back(std::string(step.page) + " " + b);
+            // Back, Next and Cancel stand in one row.
+            std::vector<int> tops;
+            for (const char* b : {step.back, step.next, step.cancel}) {
+              QWidget* w = WidgetOf("newmod_wizard", b);
+              if (!w || !w->isVisible()) return person.Fail(std::string("no ") + b + " on " + step.page);
+              tops.push_back(w->mapTo(window, QPoint()).y());
+            }
+            if (tops[0] != tops[1] || tops[1] != tops[2])
+              bad.push_back(std::string(step.page) + ": Back, Next and Cancel not in one row");
+          }
+          QWidget* w = WidgetOf("newmod_wizard", step.click);
+          if (!w) return person.Fail(std::string("no ") + step.click);
+          toggled = qobject_cast<QAbstractButton*>(w);
+          if (toggled && !toggled->isCheckable()) toggled = nullptr;
+          if (toggled) toggled_from = toggled->isChecked();
+          if (auto at = ClickablePoint(w)) ClickAt(w, *at);
+          else person.Fail(std::string(step.click) + " cannot be clicked");
+        });
+  }
+  person.When("the wizard gone", [] { return !FormNamed("newmod_wizard") && Shown("MAINMENU"); }, [] {});
+  Exit();
+  Run();
+  EXPECT_THAT(bad, ::testing::IsEmpty());
+  EXPECT_THAT(pages, ::testing::ElementsAre("frame_prop", "frame_define_form", "frame_conn", "frame_finish",
+                                            "frame_conn", "frame_define_form", "frame_prop", "frame_define_form",
+                                            "frame_sel_crit", "frame_finish"));
 }
 
 // Puts `lines` (CR LF) into the file before its first line that starts with
