@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QTest>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "design/builder/app/in_windows.h"
 #include "design/builder/app/tests/person.h"
@@ -238,6 +240,25 @@ TEST_F(PersonTest, TableMaintenanceShowsEveryFieldAndTheWindowMenuListsIt) {
   EXPECT_THAT(window_menu.join("|").toStdString(), ::testing::HasSubstr("Table Maintenance"));
 }
 
+// What a person finds wrong in the shown window of `form`: what
+// BadlyLaidOut finds, and the buttons `row` (all shown) not in one row. A
+// screenshot `shot` is left.
+std::vector<std::string> LookAtWindow(const std::string& form, std::initializer_list<const char*> row,
+                                      const std::string& shot) {
+  QWidget* window = WindowOf(form);
+  if (!window) return {form + ": not shown"};
+  SaveScreenshot(window, shot);
+  std::vector<std::string> bad = BadlyLaidOut(window);
+  std::set<int> tops;
+  for (const char* b : row) {
+    QWidget* w = WidgetOf(form, b);
+    if (!w || !w->isVisible()) bad.push_back(form + ": no " + b);
+    else tops.insert(w->mapTo(window, QPoint()).y());
+  }
+  if (tops.size() > 1) bad.push_back(shot + ": its buttons are not in one row");
+  return bad;
+}
+
 // What a person does on one page of the New Design Module wizard: the page
 // shown, its Back, Next and Cancel buttons, the control clicked to go on (a
 // click on an option or check box stays on the page) and the list that must
@@ -298,20 +319,12 @@ TEST_F(PersonTest, EveryPageOfTheNewDesignModuleWizardCanBeReadAndReached) {
           return ClickablePoint(WidgetOf("newmod_wizard", step.click)).has_value();
         },
         [&, step, n] {
-          QWidget* window = WindowOf("newmod_wizard");
           if (pages.empty() || pages.back() != step.page) {
             pages.push_back(step.page);
-            SaveScreenshot(window, "new-module-" + std::to_string(n) + "-" + step.page);
-            for (const std::string& b : BadlyLaidOut(window)) bad.push_back(std::string(step.page) + " " + b);
             // Back, Next and Cancel stand in one row.
-            std::vector<int> tops;
-            for (const char* b : {step.back, step.next, step.cancel}) {
-              QWidget* w = WidgetOf("newmod_wizard", b);
-              if (!w || !w->isVisible()) return person.Fail(std::string("no ") + b + " on " + step.page);
-              tops.push_back(w->mapTo(window, QPoint()).y());
-            }
-            if (tops[0] != tops[1] || tops[1] != tops[2])
-              bad.push_back(std::string(step.page) + ": Back, Next and Cancel not in one row");
+            for (const std::string& b : LookAtWindow("newmod_wizard", {step.back, step.next, step.cancel},
+                                                     "new-module-" + std::to_string(n) + "-" + step.page))
+              bad.push_back(std::string(step.page) + " " + b);
           }
           QWidget* w = WidgetOf("newmod_wizard", step.click);
           if (!w) return person.Fail(std::string("no ") + step.click);
@@ -343,6 +356,108 @@ void Insert(const std::filesystem::path& file, const std::string& before, const 
   std::string text;
   for (const std::string& l : all) text += l + "\r\n";
   ASSERT_TRUE(platform::WriteFileAtomically(file, text));
+}
+
+// Clicks `control` of `form` where a person can reach it.
+void ClickReachable(Person& person, const std::string& form, const std::string& control) {
+  QWidget* w = WidgetOf(form, control);
+  if (auto at = ClickablePoint(w)) ClickAt(w, *at);
+  else person.Fail(form + "." + control + " cannot be clicked");
+}
+
+bool Reachable(const std::string& form, const std::string& control) {
+  return Shown(form) && ClickablePoint(WidgetOf(form, control)).has_value();
+}
+
+// The node `key` of the Project and Design Manager's tree `tree`: shown,
+// and clicked (twice: a double click).
+bool NodeShown(const std::string& tree, const std::string& key) {
+  QPoint at;
+  return Shown("design_tviews") && TreeNode("design_tviews", tree, key, at);
+}
+// The key of the first child of the node `key` of the manager's tree `tree`
+// that is not a placeholder (empty: none yet).
+std::string FirstChildKey(const std::string& tree, const std::string& key) {
+  auto* widget = qobject_cast<QTreeWidget*>(WidgetOf("design_tviews", tree));
+  for (QTreeWidgetItemIterator it(widget); widget && *it; ++it)
+    if ((*it)->data(0, Qt::UserRole).toString().toStdString() == key)
+      for (int i = 0; i < (*it)->childCount(); ++i) {
+        const std::string child = (*it)->child(i)->data(0, Qt::UserRole).toString().toStdString();
+        if (child.find("DUMMY") == std::string::npos) return child;
+      }
+  return {};
+}
+void ClickNode(const std::string& tree, const std::string& key, bool twice) {
+  QPoint at;
+  QWidget* vp = TreeNode("design_tviews", tree, key, at);
+  if (twice) DoubleClickAt(vp, at);
+  else ClickAt(vp, at);
+}
+
+TEST_F(PersonTest, TheWindowsOfADesignModuleCanBeReadAndReached) {
+  StartUp();
+  NewProject(person);
+  std::vector<std::string> bad;
+  auto look = [&bad](const std::string& form, std::initializer_list<const char*> row, const std::string& shot) {
+    for (const std::string& b : LookAtWindow(form, row, shot)) bad.push_back(b);
+  };
+  person.Then("double click Add existing Design Module", [] { ClickNode("tree_design", "DM Modules#Add", true); })
+      .When("Add Existing Design Module", [] { return Reachable("addmod_wizard", "com_cancel"); }, [&] {
+        look("addmod_wizard", {"com_ok", "com_cancel", "com_hint"}, "add-module");
+        ClickReachable(person, "addmod_wizard", "com_cancel");
+      })
+      .When("Add Existing Design Module closed", [] { return !FormNamed("addmod_wizard") && Shown("design_tviews"); },
+            [this] {
+              // As a generation leaves it: the module in the project file.
+              Insert(root / "KIVROD" / "PROJ" / "DEMOM.VBP", "", {"Form=..\\SRC\\CUSTLSTB.FRM"});
+              ClickReachable(person, "design_tviews", "com_refresh");
+            })
+      .When("CUSTLST in the design tree", [] { return NodeShown("tree_design", "STAB#CUSTLST"); },
+            [] { ClickNode("tree_design", "STAB#CUSTLST", false); })
+      .When("its properties in the details", [] { return NodeShown("tree2_project", "STAB#CUSTLST#Properties"); },
+            [] { ClickNode("tree2_project", "STAB#CUSTLST#Properties", true); })
+      .When("STAB Properties", [] { return Reachable("dm_prop", "com_cancel"); }, [&] {
+        look("dm_prop", {"com_save", "com_cancel", "com_hint"}, "module-properties");
+        auto* tabs = qobject_cast<QTabBar*>(WidgetOf("dm_prop", "tab_dmprop"));
+        if (!tabs || tabs->count() < 2) return person.Fail("no Documentation tab");
+        ClickAt(tabs, tabs->tabRect(1).center());
+      })
+      .When("the documentation", [] { return Reachable("dm_prop", "doc_text1"); }, [&] {
+        look("dm_prop", {"com_save", "com_cancel", "com_hint"}, "module-documentation");
+        // The properties went with their tab.
+        if (QWidget* descr = WidgetOf("dm_prop", "module_descr"); descr && descr->isVisible())
+          bad.push_back("dm_prop: module_descr on the wrong tab");
+        ClickReachable(person, "dm_prop", "com_cancel");
+      })
+      .When("its form in the details",
+            [] { return !FormNamed("dm_prop") && NodeShown("tree2_project", "STAB#CUSTLST#Form"); },
+            [] { ClickNode("tree2_project", "STAB#CUSTLST#Form", true); })
+      .When("Define Form", [] { return Reachable("def_form", "com_colinfo"); }, [&] {
+        look("def_form", {"com_save", "com_cancel", "com_hint"}, "define-form");
+        ClickReachable(person, "def_form", "com_colinfo");
+      })
+      .When("the column information", [] {
+        QWidget* info = WidgetOf("def_form", "colinfo_frame");
+        return Reachable("def_form", "com_cancel") && info && info->isVisible();
+      }, [&] {
+        look("def_form", {"com_save", "com_cancel", "com_hint"}, "define-form-column-info");
+        ClickReachable(person, "def_form", "com_cancel");
+      })
+      // A double click opens the form fields' branch; one of its fields
+      // opens the field's attributes.
+      .When("its form fields in the details",
+            [] { return !FormNamed("def_form") && NodeShown("tree2_project", "STAB#CUSTLST#FormFields"); },
+            [] { ClickNode("tree2_project", "STAB#CUSTLST#FormFields", true); })
+      .When("a form field", [] { return Shown("design_tviews") && !FirstChildKey("tree2_project", "STAB#CUSTLST#FormFields").empty(); },
+            [] { ClickNode("tree2_project", FirstChildKey("tree2_project", "STAB#CUSTLST#FormFields"), true); })
+      .When("STAB Form Field Attribute", [] { return Reachable("form_fldmt", "com_cancel_st"); }, [&] {
+        look("form_fldmt", {"com_save_st", "com_cancel_st"}, "form-field-attribute");
+        ClickReachable(person, "form_fldmt", "com_cancel_st");
+      })
+      .When("the windows closed", [] { return !FormNamed("form_fldmt") && Shown("MAINMENU"); }, [] {});
+  Exit();
+  Run();
+  EXPECT_THAT(bad, ::testing::IsEmpty());
 }
 
 TEST_F(PersonTest, ADesignModuleDraggedOntoTheProjectExplorerBecomesAMenuItemAndOntoTheTrashGoesAgain) {
