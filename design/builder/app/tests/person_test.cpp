@@ -408,8 +408,9 @@ TEST_F(PersonTest, TheWindowsOfADesignModuleCanBeReadAndReached) {
       })
       .When("Add Existing Design Module closed", [] { return !FormNamed("addmod_wizard") && Shown("design_tviews"); },
             [this] {
-              // As a generation leaves it: the module in the project file.
-              Insert(root / "KIVROD" / "PROJ" / "DEMOM.VBP", "", {"Form=..\\SRC\\CUSTLSTB.FRM"});
+              // As a generation leaves them: the modules in the project file.
+              Insert(root / "KIVROD" / "PROJ" / "DEMOM.VBP", "",
+                     {"Form=..\\SRC\\CUSTLSTB.FRM", "Form=..\\SRC\\CUSTMASB.FRM"});
               ClickReachable(person, "design_tviews", "com_refresh");
             })
       .When("CUSTLST in the design tree", [] { return NodeShown("tree_design", "STAB#CUSTLST"); },
@@ -448,11 +449,25 @@ TEST_F(PersonTest, TheWindowsOfADesignModuleCanBeReadAndReached) {
       .When("its form fields in the details",
             [] { return !FormNamed("def_form") && NodeShown("tree2_project", "STAB#CUSTLST#FormFields"); },
             [] { ClickNode("tree2_project", "STAB#CUSTLST#FormFields", true); })
-      .When("a form field", [] { return Shown("design_tviews") && !FirstChildKey("tree2_project", "STAB#CUSTLST#FormFields").empty(); },
+      .When("a field of CUSTLST",
+            [] { return Shown("design_tviews") && !FirstChildKey("tree2_project", "STAB#CUSTLST#FormFields").empty(); },
             [] { ClickNode("tree2_project", FirstChildKey("tree2_project", "STAB#CUSTLST#FormFields"), true); })
       .When("STAB Form Field Attribute", [] { return Reachable("form_fldmt", "com_cancel_st"); }, [&] {
-        look("form_fldmt", {"com_save_st", "com_cancel_st"}, "form-field-attribute");
+        look("form_fldmt", {"com_save_st", "com_cancel_st"}, "form-field-attribute-selection");
         ClickReachable(person, "form_fldmt", "com_cancel_st");
+      })
+      // The same for a field of the maintenance module.
+      .When("CUSTMAS in the design tree",
+            [] { return !FormNamed("form_fldmt") && NodeShown("tree_design", "MTAB#CUSTMAS"); },
+            [] { ClickNode("tree_design", "MTAB#CUSTMAS", false); })
+      .When("its form fields in the details", [] { return NodeShown("tree2_project", "MTAB#CUSTMAS#FormFields"); },
+            [] { ClickNode("tree2_project", "MTAB#CUSTMAS#FormFields", true); })
+      .When("a field of CUSTMAS",
+            [] { return Shown("design_tviews") && !FirstChildKey("tree2_project", "MTAB#CUSTMAS#FormFields").empty(); },
+            [] { ClickNode("tree2_project", FirstChildKey("tree2_project", "MTAB#CUSTMAS#FormFields"), true); })
+      .When("MTAB Form Field Attribute", [] { return Reachable("form_fldmt", "com_cancel"); }, [&] {
+        look("form_fldmt", {"com_save", "com_cancel", "com_hint"}, "form-field-attribute-maintenance");
+        ClickReachable(person, "form_fldmt", "com_cancel");
       })
       .When("the windows closed", [] { return !FormNamed("form_fldmt") && Shown("MAINMENU"); }, [] {});
   Exit();
