@@ -469,8 +469,45 @@ TEST_F(PersonTest, TheWindowsOfADesignModuleCanBeReadAndReached) {
         look("form_fldmt", {"com_save", "com_cancel", "com_hint"}, "form-field-attribute-maintenance");
         ClickReachable(person, "form_fldmt", "com_cancel");
       })
-      .When("the windows closed", [] { return !FormNamed("form_fldmt") && Shown("MAINMENU"); }, [] {});
+      // A new maintenance module, a menu item of the project; CUSTMAS
+      // dropped onto it is to be called from it through the New Connection
+      // wizard.
+      .When("the attributes closed", [] { return !FormNamed("form_fldmt") && Shown("MAINMENU"); },
+            [this] {
+              if (!ChooseMenuItem("MAINMENU", "newdm_m_item")) person.Fail("no New Design Module in the menus");
+            })
+      .When("the wizard", [] { return Reachable("newmod_wizard", "com_next_prop"); },
+            [this] { ClickReachable(person, "newmod_wizard", "com_next_prop"); })
+      .When("its form columns", [] { return Reachable("newmod_wizard", "com_next_define_form"); },
+            [this] { ClickReachable(person, "newmod_wizard", "com_next_define_form"); })
+      .When("its final page", [] { return Reachable("newmod_wizard", "module_name"); }, [this] {
+        ClickReachable(person, "newmod_wizard", "module_name");
+        TypeAtKeyboard("CONNMOD");
+        ClickReachable(person, "newmod_wizard", "com_finish");
+      })
+      .When("CONNMOD a menu item", [] { return !FormNamed("newmod_wizard") && NodeShown("tree_project", "#CONNMOD#"); },
+            [] {
+              QPoint from, to;
+              QWidget* source = TreeNode("design_tviews", "tree_design", "MTAB#CUSTMAS", from);
+              QWidget* target = TreeNode("design_tviews", "tree_project", "#CONNMOD#", to);
+              DragAndDrop(source, from, target, to);
+            })
+      .When("the question", [] { return TopModalOrPopup() != nullptr; }, [this] {
+        if (!ClickBoxButton("&Yes")) person.Fail("no Yes in the box that asks for the connection");
+      })
+      .When("New Connection", [] { return Reachable("newcon_wizard", "com_cancel"); }, [&] {
+        look("newcon_wizard", {"com_ok", "com_cancel", "com_hint"}, "new-connection");
+        ClickReachable(person, "newcon_wizard", "com_cancel");
+      })
+      .When("the question", [] { return TopModalOrPopup() != nullptr; }, [this] {
+        if (!ClickBoxButton("&Yes")) person.Fail("no Yes in the box that asks to cancel");
+      })
+      .When("the windows closed", [] { return !FormNamed("newcon_wizard") && Shown("MAINMENU"); }, [] {});
   Exit();
+  // The new module waits for its generation: the builder asks once more.
+  person.When("the question about the new module", [] { return TopModalOrPopup() != nullptr; }, [this] {
+    if (!ClickBoxButton("&Yes")) person.Fail("no Yes in the box about the work left");
+  });
   Run();
   EXPECT_THAT(bad, ::testing::IsEmpty());
 }
