@@ -414,7 +414,16 @@ TEST_F(NewModWizardTest, EveryPageHasItsControlsPlacedInEveryKindOfProject) {
         .Do("column info", [] { W().com_colinfo_sel.UserClick(); })
         .Check(look(kind + " selection criteria"))
         .Do("next", [] { W().com_next_selcrit.UserClick(); })
-        .Check([] { EXPECT_TRUE(W().frame_finish.Visible()); })
+        .Check([kind] {
+          NewModWizard& w = W();
+          EXPECT_TRUE(w.frame_finish.Visible());
+          // Without a window title the description takes its row.
+          if (kind == "ServerOnly") {
+            EXPECT_FALSE(w.window_title.Visible());
+            EXPECT_EQ(w.mod_descr.Top, w.window_title.Top);
+            EXPECT_EQ(w.t_description.Top, w.t_window_title.Top);
+          }
+        })
         .Check(look(kind + " STAB final page"))
         .Do("cancel", [] { W().com_cancel_finish.UserClick(); });
   }
@@ -548,6 +557,10 @@ TEST_F(NewModWizardTest, AClientModuleWorksOnTheColumnsOfItsBaseServer) {
       .Check([] {
         EXPECT_TRUE(W().base_server.Visible());
         EXPECT_EQ(W().module_name.MaxLength, 15);
+        // The selection page's column information names the server's
+        // operator.
+        EXPECT_EQ(W().t_domain.Caption, "Type:");
+        EXPECT_EQ(W().t_domain_sel.Caption, "Select:");
       })
       .Do("choose vehicle", [] { PickCombo(W().base_table, "VEHICLE"); })
       .Check([] {
