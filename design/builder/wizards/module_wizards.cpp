@@ -112,9 +112,9 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
     return SelectTypeWord(s.select_type, s.range_selection);
   };
   for (forms::Control* c : std::initializer_list<forms::Control*>{
-           &module_name, &window_title, &mod_descr, &text_finish, &t_module_name, &t_window_title, &t_description, &chk_menu_item,
-           &frame_gen_options, &com_finish, &com_next_finish, &com_back_finish, &com_cancel_finish, &com_hint_finish,
-           &com_guide_finish})
+           &module_name, &window_title, &mod_descr, &text_finish, &t_module_name, &t_window_title, &t_description,
+           &chk_menu_item, &frame_gen_options, &com_finish, &com_next_finish, &com_back_finish, &com_cancel_finish,
+           &com_hint_finish, &com_guide_finish})
     c->SetContainer(&frame_finish);
   for (forms::Control* c : std::initializer_list<forms::Control*>{&opt_gen_not, &opt_gen_novb})
     c->SetContainer(&frame_gen_options);
