@@ -7,6 +7,7 @@
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/wizards/module_wizards.h"
 #include "design/builder/wizards/wizard_data.h"
+#include "design/builder/wizards/wizard_layout.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
@@ -40,6 +41,20 @@ AddModWizard::AddModWizard() : Form("addmod_wizard") {
   com_cancel.Caption = "&Cancel";
   com_cancel.Cancel = true;
   KeyPreview = true;
+  {
+    // The module to add and the menu choice in the frame, the buttons
+    // under it.
+    using namespace layout;
+    const Twips width = 7800, frame_width = width - 2 * kGap, frame_height = 1320;
+    frame_addmod.Move(kGap, kGap, frame_width, frame_height);
+    for (forms::Control* c : std::initializer_list<forms::Control*>{&t_des_module, &des_module, &chk_menu_item})
+      c->SetContainer(&frame_addmod);
+    PlaceField(t_des_module, des_module, kMargin, 360, 1500, frame_width - 2 * kMargin - 1500 - kGap);
+    chk_menu_item.Move(kMargin, 360 + kRow + 60, frame_width - 2 * kMargin, 285);
+    const Twips buttons_top = kGap + frame_height + kMargin;
+    PlaceButtonRow({&com_ok, &com_cancel, &com_hint}, kGap + frame_width, buttons_top);
+    SetClientSize(width, buttons_top + kButtonHeight + kMargin);
+  }
 
   LoadEvent += [this] {
     appservices::CentreOnScreen(*this);

@@ -10,6 +10,7 @@
 #include "design/builder/connections/define_form.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/wizards/wizard_data.h"
+#include "design/builder/wizards/wizard_layout.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
@@ -73,6 +74,27 @@ DefForm::DefForm() : Form("def_form") {
        std::initializer_list<forms::Control*>{&t_descr, &t_domain, &t_dtype, &t_cntrl_type, &s_cntrl_type, &col_descr,
                                               &col_domain, &col_dtype, &col_cntrl})
     c->SetContainer(&colinfo_frame);
+  {
+    // As the wizard's form-columns page: the lists in the frame, the column
+    // information under them; under the frame the servers of a client
+    // module and the buttons.
+    using namespace layout;
+    const Twips inner = kPageWidth - 2 * kMargin, lists_top = 720, lists_height = 2940;
+    const Twips info_button_top = lists_top + lists_height + kMargin, info_top = info_button_top + kRow;
+    const Twips frame_height = info_top + kColumnInfoHeight + kMargin, below = kPageTop + frame_height + kMargin;
+    frame_define_form.Move(kPageLeft, kPageTop, kPageWidth, frame_height);
+    PlaceText(text_define_form);
+    PlaceColumnLists(lists, kMargin, lists_top, inner, lists_height);
+    com_colinfo.Move(kMargin, info_button_top, 1800, kButtonHeight);
+    PlaceColumnInfo(colinfo_frame,
+                    {&t_descr, &t_domain, &t_dtype, &t_cntrl_type, &col_descr, &col_domain, &col_dtype, &col_cntrl,
+                     &s_cntrl_type},
+                    kMargin, info_top, inner);
+    PlaceField(tlbl_base_server, t_base_server, kPageLeft + kMargin, below, 2460, 2300, 240);
+    PlaceField(tlbl_mtab_server, t_mtab_server, kPageLeft + kMargin, below + 300, 2460, 2300, 240);
+    PlaceButtonRow({&com_guide, &com_save, &com_cancel, &com_hint}, kPageLeft + kPageWidth, below);
+    SetClientSize(kWindowWidth, below + 300 + 240 + kMargin);
+  }
 
   lists.IsMtab = [this] { return IsMtab(); };
   lists.EntrySelected = [this](int list) {

@@ -9,6 +9,7 @@
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/wizards/column_lists.h"
 #include "design/builder/wizards/wizard_data.h"
+#include "design/builder/wizards/wizard_layout.h"
 #include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
@@ -85,6 +86,58 @@ DmProp::DmProp() : Form("dm_prop") {
   com_hint.Caption = "&Hint";
   com_guide.Caption = "Guide Me";
   KeyPreview = true;
+  {
+    // The tab strip over its two frames, each tab's fields in its frame;
+    // the buttons under them.
+    using namespace layout;
+    const Twips frame_width = kPageWidth - 2 * kGap, frame_top = kGap + 330, frame_height = 4140;
+    const Twips inner = frame_width - 2 * kMargin, caption = 1500, field = kMargin + caption + kGap;
+    tab_dmprop.Move(kGap, kGap, frame_width, 330);
+    for (forms::Frame* f : {&frame_dmprop, &frame_doc}) f->Move(kGap, frame_top, frame_width, frame_height);
+    for (forms::Control* c : std::initializer_list<forms::Control*>{
+             &t_module_descr, &module_descr, &t_module_wind_title, &module_wind_title, &chk_modal,
+             &t_module_wind_id, &module_wind_id, &t_module_date, &module_date, &t_module_sign, &module_sign,
+             &t_version, &t_version_info, &t_table, &t_table_info, &t_table_descr, &tlbl_base_com, &t_base_com,
+             &t_com_object_srv, &t_mtab_server_srv, &frame_table_oper, &frame_buffsize})
+      c->SetContainer(&frame_dmprop);
+    for (forms::Control* c : std::initializer_list<forms::Control*>{&chk_insert, &chk_update, &chk_delete,
+                                                                    &t_com_object, &t_mtab_server})
+      c->SetContainer(&frame_table_oper);
+    t_module_bsize.SetContainer(&frame_buffsize);
+    module_bsize.SetContainer(&frame_buffsize);
+    const Twips full = inner - caption - kGap, narrow = 3600;
+    PlaceField(t_module_descr, module_descr, kMargin, 300, caption, full);
+    // The window title leaves room for the modal flag of a selection module.
+    PlaceField(t_module_wind_title, module_wind_title, kMargin, 300 + kRow, caption, narrow);
+    chk_modal.Move(field + narrow + 240, 300 + kRow + 15, 2100, 285);
+    PlaceField(t_module_wind_id, module_wind_id, kMargin, 300 + 2 * kRow, caption, narrow);
+    PlaceField(t_module_date, module_date, kMargin, 300 + 3 * kRow, caption, 1000);
+    PlaceField(t_module_sign, module_sign, field + 1240, 300 + 3 * kRow, 1140, 600);
+    PlaceField(t_version, t_version_info, kMargin, 300 + 4 * kRow, caption, 1500, 240);
+    PlaceField(t_table, t_table_info, kMargin, 300 + 5 * kRow, caption, 2200, 240);
+    t_table_descr.Move(field + 2200 + kMargin, 300 + 5 * kRow, inner - caption - 2200 - kMargin - kGap, 240);
+    // One of the two server rows shows: the base server of a client-only
+    // project, the module's own object in a server-only one.
+    PlaceField(tlbl_base_com, t_base_com, kMargin, 300 + 6 * kRow, 2400, 3000, 240);
+    PlaceField(t_com_object_srv, t_mtab_server_srv, kMargin, 300 + 6 * kRow, caption, 3000, 240);
+    // The update operations and, right of them, the read requests.
+    const Twips frames_top = 300 + 7 * kRow + kGap, oper_width = 6600;
+    frame_table_oper.Move(kMargin, frames_top, oper_width, 720);
+    Place({{&chk_insert, kMargin, 300, 1020, 285},
+           {&chk_update, kMargin + 1080, 300, 1020, 285},
+           {&chk_delete, kMargin + 2160, 300, 1020, 285},
+           {&t_com_object, 3420, 330, 1100, 240},
+           {&t_mtab_server, 4560, 330, 1920, 240}});
+    frame_buffsize.Move(kMargin + oper_width + 240, frames_top, inner - oper_width - 240, 720);
+    PlaceField(t_module_bsize, module_bsize, kMargin, 300, 1200, 600);
+    for (int k = 1; k <= 7; ++k) {
+      DocText(k).SetContainer(&frame_doc);
+      DocText(k).Move(kMargin, 300 + (k - 1) * kRow, inner, kFieldHeight);
+    }
+    const Twips buttons_top = frame_top + frame_height + kMargin;
+    PlaceButtonRow({&com_guide, &com_save, &com_cancel, &com_hint}, kGap + frame_width, buttons_top);
+    SetClientSize(kPageWidth, buttons_top + kButtonHeight + kMargin);
+  }
 
   LoadEvent += [this] {
     appservices::CentreOnScreen(*this);

@@ -7,6 +7,7 @@
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/wizards/column_lists.h"
 #include "design/builder/wizards/wizard_data.h"
+#include "design/builder/wizards/wizard_layout.h"
 #include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
@@ -43,6 +44,8 @@ FormFldmt::FormFldmt() : Form("form_fldmt") {
   tlbl_table_info.Caption = "Table:";
   tlbl_column_info.Caption = "Column:";
   tlbl_tab_info.Caption = "Tab:";
+  tlbl_table_info_st.Caption = "Table:";
+  tlbl_column_info_st.Caption = "Column:";
   t_handbook_head.Caption = "Help Text Title:";
   tlbl_column_type.Caption = "Column Type in updating Server COM Object:";
   tlbl_column_type_st.Caption = "Column Type in updating Server COM Object:";
@@ -61,8 +64,72 @@ FormFldmt::FormFldmt() : Form("form_fldmt") {
   frame_frmfldmt.SetVisible(false);
   frame_frmfldst.SetVisible(false);
   KeyPreview = true;
+  {
+    // Each frame holds its field's facts on top, the field type on the
+    // left, and its buttons in one row at the bottom right.
+    using namespace layout;
+    const Twips width = 8400, inner = width - 2 * kMargin, caption = 1140, value = 2400;
+    const Twips second = kMargin + caption + kGap + value + 240;
+    for (forms::Control* c : std::initializer_list<forms::Control*>{
+             &tlbl_table_info, &t_table_info, &tlbl_column_info, &t_column_info, &tlbl_tab_info, &t_tab_info,
+             &t_handbook_head, &handbook_head, &chk_visible, &frame_fieldtype, &frame_combut, &tlbl_column_type,
+             &t_column_type, &com_save, &com_cancel, &com_hint, &com_guide})
+      c->SetContainer(&frame_frmfldmt);
+    for (forms::Control* c : std::initializer_list<forms::Control*>{&opt_keyfld, &opt_inputfld, &opt_dispfld})
+      c->SetContainer(&frame_fieldtype);
+    for (int k = 1; k <= 8; ++k) {
+      ButtonBox(k).SetContainer(&frame_combut);
+      ButtonInfo(k).SetContainer(&frame_combut);
+    }
+    for (forms::Control* c : std::initializer_list<forms::Control*>{
+             &tlbl_table_info_st, &t_table_info_st, &tlbl_column_info_st, &t_column_info_st, &t_grid_col_title,
+             &grid_col_title, &frame_fieldtype_st, &tlbl_column_type_st, &t_column_type_st, &com_save_st,
+             &com_cancel_st, &com_guide_st})
+      c->SetContainer(&frame_frmfldst);
+    for (forms::Control* c : std::initializer_list<forms::Control*>{&opt_inputfld_stab, &opt_dispfld_stab})
+      c->SetContainer(&frame_fieldtype_st);
+
+    // The master-table field: table, column and tab; the help text title
+    // with the visibility beside it (which takes the title's place where
+    // the title is hidden); the field type beside the command buttons.
+    PlaceField(tlbl_table_info, t_table_info, kMargin, 300, caption, value, 240);
+    PlaceField(tlbl_column_info, t_column_info, second, 300, caption, value, 240);
+    PlaceField(tlbl_tab_info, t_tab_info, kMargin, 600, caption, value, 240);
+    PlaceField(t_handbook_head, handbook_head, kMargin, 960, 1500, 3600);
+    chk_visible.Move(kMargin + 1500 + kGap + 3600 + 240, 975, inner - 1500 - kGap - 3600 - 240, 285);
+    const Twips boxes_top = 1440, combut_height = 300 + 8 * 300 + 60;
+    frame_fieldtype.Move(kMargin, boxes_top, 2760, 1260);
+    Place({{&opt_keyfld, kMargin, 300, 2520, 285}, {&opt_inputfld, kMargin, 600, 2520, 285},
+           {&opt_dispfld, kMargin, 900, 2520, 285}});
+    frame_combut.Move(kMargin + 2760 + kMargin, boxes_top, inner - 2760 - kMargin, combut_height);
+    for (int k = 1; k <= 8; ++k) {
+      ButtonBox(k).Move(kMargin, 270 + (k - 1) * 300, 1200, 285);
+      ButtonInfo(k).Move(kMargin + 1260, 300 + (k - 1) * 300, inner - 2760 - kMargin - 1500, 240);
+    }
+    const Twips type_top = boxes_top + combut_height + kMargin, buttons_top = type_top + kRow;
+    PlaceField(tlbl_column_type, t_column_type, kMargin, type_top, 4200, 1500, 240);
+    PlaceButtonRow({&com_guide, &com_save, &com_cancel, &com_hint}, width - kMargin, buttons_top);
+
+    // The select-table column: table and column, the grid column title,
+    // the field type.
+    PlaceField(tlbl_table_info_st, t_table_info_st, kMargin, 300, caption, value, 240);
+    PlaceField(tlbl_column_info_st, t_column_info_st, second, 300, caption, value, 240);
+    PlaceField(t_grid_col_title, grid_col_title, kMargin, 660, 1500, 3600);
+    const Twips boxes_top_st = 1140, type_top_st = boxes_top_st + 960 + kMargin, buttons_top_st = type_top_st + kRow;
+    frame_fieldtype_st.Move(kMargin, boxes_top_st, 2760, 960);
+    Place({{&opt_inputfld_stab, kMargin, 300, 2520, 285}, {&opt_dispfld_stab, kMargin, 600, 2520, 285}});
+    PlaceField(tlbl_column_type_st, t_column_type_st, kMargin, type_top_st, 4200, 1500, 240);
+    PlaceButtonRow({&com_guide_st, &com_save_st, &com_cancel_st}, width - kMargin, buttons_top_st);
+
+    // The window fits the frame it shows (see the load).
+    frame_frmfldmt.Move(kGap, kGap, width, buttons_top + kButtonHeight + kMargin);
+    frame_frmfldst.Move(kGap, kGap, width, buttons_top_st + kButtonHeight + kMargin);
+    SetClientSize(width + 2 * kGap, frame_frmfldmt.Height + 2 * kGap);
+  }
 
   LoadEvent += [this] {
+    const forms::Frame& shown = Mtab() ? frame_frmfldmt : frame_frmfldst;
+    SetClientSize(shown.Width + 2 * layout::kGap, shown.Height + 2 * layout::kGap);
     appservices::CentreOnScreen(*this);
     if (ServerOnlyProject()) chk_visible.SetValue(forms::vbUnchecked);
     const std::string module = ToUpperAscii(ModuleName);

@@ -44,7 +44,8 @@ class FormFldmt : public platform::forms::Form {
 
   // Select-table frame.
   platform::forms::Frame frame_frmfldst{this, "frame_frmfldst"}, frame_fieldtype_st{this, "frame_fieldtype_st"};
-  platform::forms::Label t_table_info_st{this, "t_table_info_st"}, t_column_info_st{this, "t_column_info_st"},
+  platform::forms::Label tlbl_table_info_st{this, "tlbl_table_info_st"}, t_table_info_st{this, "t_table_info_st"},
+      tlbl_column_info_st{this, "tlbl_column_info_st"}, t_column_info_st{this, "t_column_info_st"},
       t_grid_col_title{this, "t_grid_col_title"}, tlbl_column_type_st{this, "tlbl_column_type_st"},
       t_column_type_st{this, "t_column_type_st"};
   platform::forms::TextBox grid_col_title{this, "grid_col_title"};

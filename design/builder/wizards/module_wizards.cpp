@@ -7,6 +7,7 @@
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/project_manager/com_object_windows.h"
 #include "design/builder/wizards/wizard_data.h"
+#include "design/builder/wizards/wizard_layout.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
@@ -29,6 +30,10 @@ void Inform(const std::string& text) {
   forms::MsgBox(text, forms::vbOKOnly | forms::vbInformation, design::gVsAppTitle);
 }
 
+// The top of the STAB options on the basic properties page, under the
+// base server's row.
+constexpr forms::Twips kStabOptionsTop = 2820;
+
 }  // namespace
 
 NewModWizard::NewModWizard() : Form("newmod_wizard") {
@@ -44,11 +49,12 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
   // Each page holds its controls: a hidden page's controls cannot be reached.
   for (forms::Control* c : std::initializer_list<forms::Control*>{
            &opt_mtab, &opt_stab, &opt_stab_modal, &chk_conn,
-           &base_table, &base_server, &t_base_server, &com_showbaseCOM,
+           &t_base_table, &base_table, &base_server, &t_base_server, &com_showbaseCOM,
            &frame_stab_options, &text_prop, &com_back_prop, &com_next_prop, &com_cancel_prop, &com_hint_prop,
            &com_guide_prop})
     c->SetContainer(&frame_prop);
-  for (forms::Control* c : std::initializer_list<forms::Control*>{&chk_upd_stab, &mtab_server, &com_showbaseUpd})
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&chk_upd_stab, &t_mtab_server, &mtab_server,
+                                                                  &com_showbaseUpd})
     c->SetContainer(&frame_stab_options);
   for (forms::Control* c : std::initializer_list<forms::Control*>{
            &lists.available_col, &lists.included_col, &lists.tab_define_form, &lists.com_right_one,
@@ -60,8 +66,8 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
     lists.Included(k).SetContainer(&frame_define_form);
     TabCaption(k).SetContainer(&frame_define_form);
   }
-  for (forms::Control* c : std::initializer_list<forms::Control*>{&t_domain, &t_cntrl_type, &col_descr, &col_domain,
-                                                                  &col_dtype, &col_cntrl})
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&t_descr, &t_domain, &t_dtype, &t_cntrl_type,
+                                                                  &col_descr, &col_domain, &col_dtype, &col_cntrl})
     c->SetContainer(&colinfo_frame);
   for (forms::Control* c : std::initializer_list<forms::Control*>{&t_conn_module, &conn_module, &t_com_button,
                                                                   &com_button, &frame_button_fields, &com_back_conn,
@@ -106,9 +112,9 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
     return SelectTypeWord(s.select_type, s.range_selection);
   };
   for (forms::Control* c : std::initializer_list<forms::Control*>{
-           &module_name, &window_title, &mod_descr, &text_finish, &t_window_title, &t_description, &chk_menu_item,
-           &frame_gen_options, &com_finish, &com_next_finish, &com_back_finish, &com_cancel_finish, &com_hint_finish,
-           &com_guide_finish})
+           &module_name, &window_title, &mod_descr, &text_finish, &t_module_name, &t_window_title, &t_description,
+           &chk_menu_item, &frame_gen_options, &com_finish, &com_next_finish, &com_back_finish, &com_cancel_finish,
+           &com_hint_finish, &com_guide_finish})
     c->SetContainer(&frame_finish);
   for (forms::Control* c : std::initializer_list<forms::Control*>{&opt_gen_not, &opt_gen_novb})
     c->SetContainer(&frame_gen_options);
@@ -119,7 +125,9 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
   base_table.Style = 2;
   base_server.Style = 2;
   mtab_server.Style = 2;
+  t_base_table.Caption = "Base Table:";
   t_base_server.Caption = "Base Server COM Object:";
+  t_mtab_server.Caption = "Updating Server COM Object:";
   com_showbaseCOM.Caption = "Show Object Properties...";
   com_showbaseUpd.Caption = "Show Object Properties...";
   com_showbaseUpd.SetEnabled(false);
@@ -143,11 +151,14 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
   com_finish.Caption = "&Finish";
   com_colinfo.Caption = "Show Column &Info";
   colinfo_frame.SetVisible(false);
+  t_descr.Caption = "Descr.:";
   t_domain.Caption = "Domain:";
+  t_dtype.Caption = "D.Type:";
   t_cntrl_type.Caption = "Control Type:";
   module_name.MaxLength = 7;
   window_title.MaxLength = 60;
   mod_descr.MaxLength = 60;
+  t_module_name.Caption = "Module Name:";
   t_window_title.Caption = "Window Title:";
   t_description.Caption = "Description:";
   chk_menu_item.Caption = "Include as menu item in the Application Menu Structure";
@@ -157,6 +168,9 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
   opt_gen_not.SetValue(true);
   text_finish.Locked = true;
   text_finish.SetText(" Give your new Design Module a unique name.");
+  for (auto* guide : {&com_guide_prop, &com_guide_define_form, &com_guide_selcrit, &com_guide_finish})
+    guide->Caption = "Guide Me";
+  Arrange();
 
   lists.IsMtab = [this] { return IsMtab(); };
   lists.EntrySelected = [this](int list) {
@@ -283,6 +297,75 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
     };
 }
 
+void NewModWizard::Arrange() {
+  using namespace layout;
+  SetClientSize(kWindowWidth, kWindowHeight);
+  for (forms::Frame* page : {&frame_prop, &frame_define_form, &frame_conn, &frame_sel_crit, &frame_finish})
+    page->Move(kPageLeft, kPageTop, kPageWidth, kPageHeight);
+  const Twips right = kPageWidth - kMargin, inner = kPageWidth - 2 * kMargin;
+  const Twips caption = 2460, field = 3300, beside = 240 + caption + kGap + field + kMargin;
+
+  // Basic properties: the building blocks, then the base table and server,
+  // the STAB options and the connection choice.
+  PlaceText(text_prop);
+  Place({{&opt_mtab, 240, 780, 4800, 285}, {&opt_stab, 240, 1080, 4800, 285}, {&opt_stab_modal, 240, 1380, 4800, 285}});
+  PlaceField(t_base_table, base_table, 240, 1860, caption, field);
+  PlaceField(t_base_server, base_server, 240, 1860 + kRow, caption, field);
+  com_showbaseCOM.Move(beside, 1860 + kRow - 15, 2400, 345);
+  frame_stab_options.Move(kMargin, kStabOptionsTop, inner, 1260);
+  chk_upd_stab.Move(kMargin, 300, 4200, 285);
+  PlaceField(t_mtab_server, mtab_server, kMargin, 720, caption, field);
+  com_showbaseUpd.Move(beside - kMargin, 705, 2400, 345);
+  chk_conn.Move(240, kStabOptionsTop + 1260 + 180, 4200, 285);
+  PlaceButtonRow({&com_guide_prop, &com_back_prop, &com_next_prop, &com_cancel_prop, &com_hint_prop}, right,
+                 kButtonTop);
+
+  // Form columns: the lists, the column information under them.
+  const Twips lists_top = 720, lists_height = 2940, info_button_top = lists_top + lists_height + kMargin;
+  PlaceText(text_define_form);
+  PlaceColumnLists(lists, kMargin, lists_top, inner, lists_height);
+  com_colinfo.Move(kMargin, info_button_top, 1800, kButtonHeight);
+  PlaceColumnInfo(colinfo_frame,
+                  {&t_descr, &t_domain, &t_dtype, &t_cntrl_type, &col_descr, &col_domain, &col_dtype, &col_cntrl},
+                  kMargin, info_button_top + kRow, inner);
+  PlaceButtonRow({&com_guide_define_form, &com_back_define_form, &com_next_define_form, &com_cancel_define_form,
+                  &com_hint_define_form},
+                 right, kButtonTop);
+
+  // Module connection.
+  PlaceField(t_conn_module, conn_module, 240, 420, caption, field);
+  PlaceField(t_com_button, com_button, 240, 420 + kRow, caption, 900);
+  frame_button_fields.Move(240, 1320, 3600, 1260);
+  Place({{&opt_allfld, kMargin, 300, 3000, 285}, {&opt_keyfld, kMargin, 600, 3000, 285},
+         {&opt_attrfld, kMargin, 900, 3000, 285}});
+  PlaceButtonRow({&com_back_conn, &com_next_conn, &com_cancel_conn}, right, kButtonTop);
+
+  // Selection criteria: the same arrangement as the form columns.
+  PlaceText(text_sel_crit);
+  PlaceChooser({&available_selcrit, {&included_selcrit}, &com_right_one_sel, &com_right_all_sel, &com_left_one_sel,
+                &com_left_all_sel, &com_up_sel, &com_down_sel},
+               kMargin, lists_top, inner, lists_height);
+  com_colinfo_sel.Move(kMargin, info_button_top, 1800, kButtonHeight);
+  PlaceColumnInfo(colinfo_frame_sel,
+                  {&t_descr_sel, &t_domain_sel, &t_dtype_sel, &t_cntrl_sel, &col_descr_sel, &col_domain_sel,
+                   &col_dtype_sel, &col_cntrl_sel},
+                  kMargin, info_button_top + kRow, inner);
+  PlaceButtonRow({&com_guide_selcrit, &com_back_selcrit, &com_next_selcrit, &com_cancel_selcrit, &com_hint_selcrit},
+                 right, kButtonTop);
+
+  // Final page: the names, the menu item, the generation options.
+  PlaceText(text_finish);
+  PlaceField(t_module_name, module_name, 240, 780, 1800, 2400);
+  PlaceField(t_window_title, window_title, 240, 780 + kRow, 1800, 6000);
+  PlaceField(t_description, mod_descr, 240, 780 + 2 * kRow, 1800, 6000);
+  chk_menu_item.Move(240, 2160, 7200, 285);
+  frame_gen_options.Move(240, 2580, 5400, 960);
+  Place({{&opt_gen_not, kMargin, 300, 4800, 285}, {&opt_gen_novb, kMargin, 600, 4800, 285}});
+  PlaceButtonRow({&com_guide_finish, &com_back_finish, &com_next_finish, &com_finish, &com_cancel_finish,
+                  &com_hint_finish},
+                 right, kButtonTop);
+}
+
 void NewModWizard::Present() {
   if (ServerOnly()) {
     for (forms::Control* c : std::initializer_list<forms::Control*>{&t_cntrl_type, &col_cntrl, &opt_stab_modal,
@@ -297,14 +380,19 @@ void NewModWizard::Present() {
         "button.");
     chk_menu_item.SetVisible(false);
     chk_menu_item.SetValue(forms::vbUnchecked);
+    // The description takes the place of the window title.
+    t_description.Move(t_window_title.Left, t_window_title.Top, t_window_title.Width, t_window_title.Height);
+    mod_descr.Move(window_title.Left, window_title.Top, window_title.Width, window_title.Height);
   }
   if (!ClientOnly()) {
     t_domain.Caption = "Domain:";
+    t_domain_sel.Caption = "Domain:";
     for (forms::Control* c :
          std::initializer_list<forms::Control*>{&base_server, &t_base_server, &com_showbaseCOM, &com_showbaseUpd})
       c->SetVisible(false);
   } else {
     t_domain.Caption = "Type:";
+    t_domain_sel.Caption = "Select:";
     text_prop.SetText(" Select Building Block, Base Table and Server COM Object.");
   }
   if (WebClient()) {
@@ -315,6 +403,13 @@ void NewModWizard::Present() {
     chk_menu_item.SetValue(forms::vbUnchecked);
   }
   if (ClientOnly() || ServerOnly()) module_name.MaxLength = 15;
+  // What follows the base table moves up into the rows of what is hidden:
+  // the base server outside client-only projects, the STAB options in
+  // server-only ones.
+  const forms::Twips options_top = ClientOnly() ? kStabOptionsTop : kStabOptionsTop - layout::kRow;
+  frame_stab_options.Move(frame_stab_options.Left, options_top);
+  chk_conn.Move(chk_conn.Left,
+                ServerOnly() ? options_top : options_top + frame_stab_options.Height + layout::kMargin + 60);
   // While the guided tour runs: a web client has no select-table modules,
   // and the module name is proposed with the tour's next number.
   if (guide::TourState* tour = guide::RunningTour()) {

@@ -41,7 +41,8 @@ class NewModWizard : public platform::forms::Form {
       opt_stab_modal{this, "opt_stab_modal"};
   platform::forms::ComboBox base_table{this, "base_table"}, base_server{this, "base_server"},
       mtab_server{this, "mtab_server"};
-  platform::forms::Label t_base_server{this, "t_base_server"};
+  platform::forms::Label t_base_table{this, "t_base_table"}, t_base_server{this, "t_base_server"},
+      t_mtab_server{this, "t_mtab_server"};
   platform::forms::CheckBox chk_upd_stab{this, "chk_upd_stab"};
   platform::forms::CommandButton com_showbaseCOM{this, "com_showbaseCOM"}, com_showbaseUpd{this, "com_showbaseUpd"};
   platform::forms::TextBox text_prop{this, "text_prop"};
@@ -52,7 +53,8 @@ class NewModWizard : public platform::forms::Form {
   // Form columns.
   ColumnLists lists{this};
   platform::forms::TextBox text_define_form{this, "text_define_form"};
-  platform::forms::Label t_domain{this, "t_domain"}, t_cntrl_type{this, "t_cntrl_type"},
+  platform::forms::Label t_descr{this, "t_descr"}, t_domain{this, "t_domain"}, t_dtype{this, "t_dtype"},
+      t_cntrl_type{this, "t_cntrl_type"},
       col_descr{this, "col_descr"}, col_domain{this, "col_domain"}, col_dtype{this, "col_dtype"},
       col_cntrl{this, "col_cntrl"};
   platform::forms::CommandButton com_colinfo{this, "com_colinfo"}, com_back_define_form{this, "com_back_define_form"},
@@ -92,7 +94,8 @@ class NewModWizard : public platform::forms::Form {
   // Final page.
   platform::forms::TextBox module_name{this, "module_name"}, window_title{this, "window_title"},
       mod_descr{this, "mod_descr"}, text_finish{this, "text_finish"};
-  platform::forms::Label t_window_title{this, "t_window_title"}, t_description{this, "t_description"};
+  platform::forms::Label t_module_name{this, "t_module_name"}, t_window_title{this, "t_window_title"},
+      t_description{this, "t_description"};
   platform::forms::CheckBox chk_menu_item{this, "chk_menu_item"};
   platform::forms::OptionButton opt_gen_not{this, "opt_gen_not"}, opt_gen_novb{this, "opt_gen_novb"};
   platform::forms::CommandButton com_finish{this, "com_finish"}, com_next_finish{this, "com_next_finish"},
@@ -135,6 +138,8 @@ class NewModWizard : public platform::forms::Form {
   const std::vector<ColumnInfoRow>& ColumnInfoTable() const { return column_info_; }
 
  private:
+  // Places the pages and their controls.
+  void Arrange();
   void Present();
   void BlockChosen();
   void ShowPage(platform::forms::Frame& page, const std::string& caption);

@@ -9,6 +9,7 @@
 #include "design/builder/connections/connection.h"
 #include "design/builder/wizards/column_lists.h"
 #include "design/builder/wizards/wizard_data.h"
+#include "design/builder/wizards/wizard_layout.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
@@ -51,6 +52,31 @@ NewConnWizard::NewConnWizard() : Form("newcon_wizard") {
   com_guide.Caption = "Guide Me";
   KeyPreview = true;
   flags_.fill("Y");
+  {
+    // The connection on top, the button and its caption, where it is
+    // enabled beside the tabs of the attribute fields, the buttons under.
+    using namespace layout;
+    const Twips width = 7800, inner = width - 2 * kMargin, frames_top = 1440, frames_height = 1560;
+    t_conn_info.Move(kMargin, kMargin, inner, 240);
+    PlaceField(t_button, com_button, kMargin, 540, 2000, 900);
+    PlaceField(t_caption, button_caption, kMargin, 540 + kRow, 2000, 3600);
+    frame_enabled.Move(kMargin, frames_top, 3000, frames_height);
+    int row = 0;
+    for (forms::OptionButton* o : {&opt_nofld, &opt_keyfld, &opt_attrfld, &opt_allfld}) {
+      o->SetContainer(&frame_enabled);
+      o->Move(kMargin, 300 + 300 * row++, 2760, 285);
+    }
+    frame_attr.Move(kMargin + 3000 + kMargin, frames_top, inner - 3000 - kMargin, frames_height);
+    chk_main.SetContainer(&frame_attr);
+    chk_main.Move(kMargin, 300, 1300, 285);
+    for (int k = 1; k <= 8; ++k) {
+      TabBox(k).SetContainer(&frame_attr);
+      TabBox(k).Move(1560 + (k - 1) / 4 * 1400, 300 + (k - 1) % 4 * 300, 1300, 285);
+    }
+    const Twips buttons_top = frames_top + frames_height + kMargin;
+    PlaceButtonRow({&com_guide, &com_ok, &com_cancel, &com_hint}, width - kMargin, buttons_top);
+    SetClientSize(width, buttons_top + kButtonHeight + kMargin);
+  }
 
   LoadEvent += [this] {
     appservices::CentreOnScreen(*this);

@@ -7,6 +7,7 @@
 #include "design/builder/module_parts/selection_criteria.h"
 #include "design/builder/wizards/column_lists.h"
 #include "design/builder/wizards/wizard_data.h"
+#include "design/builder/wizards/wizard_layout.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
@@ -47,6 +48,33 @@ SelectCrit::SelectCrit() : Form("select_crit") {
   text_sel_crit.SetText(
       " Which selection criteria do you want on your form? Select an available column and click the \">\" button.");
   KeyPreview = true;
+  {
+    // The instruction on top, the chooser with its captions, the column
+    // information under it, the base server and the buttons at the bottom.
+    using namespace layout;
+    const Twips width = kPageWidth - 2 * kMargin, lists_top = 870, lists_height = 2940;
+    const Twips info_button_top = lists_top + lists_height + kMargin, info_top = info_button_top + kRow;
+    const Twips bottom = info_top + kColumnInfoHeight + kMargin;
+    text_sel_crit.Move(kMargin, kMargin, width, kTextHeight);
+    const ChooserColumns c = PlaceChooser({&available_selcrit, {&included_selcrit}, &com_right_one_sel,
+                                           &com_right_all_sel, &com_left_one_sel, &com_left_all_sel, &com_up_sel,
+                                           &com_down_sel},
+                                          kMargin, lists_top, width, lists_height);
+    t_available.Move(kMargin, lists_top - 270, c.list_width, 240);
+    t_included.Move(c.included_left, lists_top - 270, c.list_width, 240);
+    com_colinfo.Move(kMargin, info_button_top, 1800, kButtonHeight);
+    for (forms::Control* l : std::initializer_list<forms::Control*>{&t_descr_sel, &t_domain_sel, &t_dtype_sel,
+                                                                    &t_cntrl_sel, &col_descr_sel, &col_domain_sel,
+                                                                    &col_dtype_sel, &col_cntrl_sel})
+      l->SetContainer(&colinfo_frame_sel);
+    PlaceColumnInfo(colinfo_frame_sel,
+                    {&t_descr_sel, &t_domain_sel, &t_dtype_sel, &t_cntrl_sel, &col_descr_sel, &col_domain_sel,
+                     &col_dtype_sel, &col_cntrl_sel},
+                    kMargin, info_top, width);
+    PlaceField(t_base_server_lbl, t_base_server, kMargin, bottom, 1200, 2600, kButtonHeight);
+    PlaceButtonRow({&com_guide_selcrit, &com_save, &com_cancel, &com_hint}, kMargin + width, bottom);
+    SetClientSize(kPageWidth, bottom + kButtonHeight + kMargin);
+  }
 
   lists_.EntryClicked = [this](const std::string& table, const std::string& column, const std::string& kind) {
     info_.Show(table, column, kind);

@@ -165,6 +165,14 @@ void TakePosted() {
              false);
 }
 
+void AddPosted(int32_t sbs, int32_t evtcod, const void* msgptr, int32_t msglen) {
+  const size_t n = msgptr && msglen > 0 ? std::min<size_t>(static_cast<size_t>(msglen), EVT_K_MSG_IN_RECORD) : 0;
+  std::lock_guard<std::mutex> lock(g_post_mutex);
+  g_posted.push_back(
+      {sbs, evtcod, std::vector<char>(static_cast<const char*>(msgptr), static_cast<const char*>(msgptr) + n)});
+  g_any_posted.store(true, std::memory_order_release);
+}
+
 }  // namespace
 
 extern "C" {
@@ -238,18 +246,14 @@ void evt_post_prepare(void) { MakeWakeFd(); }
 
 void evt_post(int32_t sbs, int32_t evtcod, const void* msgptr, int32_t msglen) {
   MakeWakeFd();
-  const size_t n = msgptr && msglen > 0 ? std::min<size_t>(static_cast<size_t>(msglen), EVT_K_MSG_IN_RECORD) : 0;
-  {
-    std::lock_guard<std::mutex> lock(g_post_mutex);
-    g_posted.push_back({sbs, evtcod, std::vector<char>(static_cast<const char*>(msgptr),
-                                                        static_cast<const char*>(msgptr) + n)});
-    g_any_posted.store(true, std::memory_order_release);
-  }
+  AddPosted(sbs, evtcod, msgptr, msglen);
   const uint64_t one = 1;
   if (write(g_wake_fd.load(), &one, sizeof one) < 0) {
     // A counter that cannot take more is readable already: the wake is not lost.
   }
 }
+
+int evt_post_pending(void) { return g_any_posted.load(std::memory_order_acquire) ? 1 : 0; }
 
 int evt_post_wake_fd(void) { return g_wake_fd.load(); }
 
@@ -262,9 +266,17 @@ void evt_post_wake_clear(void) {
 }
 
 qbx_status_t evt_dispatch(void) {
-  TakePosted();
-  DrainRouterQueue();
-  while (DispatchOne(EVT_KQ)) DrainRouterQueue();
+  // What other threads post while the queues are run (a journal write's
+  // completion) is run in the same dispatch: a few rounds at most, so that
+  // a thread that posts without end does not keep the loop from its timers
+  // and descriptors.
+  constexpr int kRounds = 4;
+  for (int round = 0; round < kRounds && !g_evt_dispatch_stopped; ++round) {
+    TakePosted();
+    DrainRouterQueue();
+    while (DispatchOne(EVT_KQ)) DrainRouterQueue();
+    if (!g_any_posted.load(std::memory_order_acquire)) break;
+  }
   if (g_evt_dispatch_stopped) {
     g_evt_dispatch_stopped = 0;
     return QBX_STS_NFW;

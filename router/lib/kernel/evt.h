@@ -92,6 +92,9 @@ void evt_post(int32_t sbs, int32_t evtcod, const void* msgptr, int32_t msglen);
 // readiness once the wait saw it.
 int evt_post_wake_fd(void);
 void evt_post_wake_clear(void);
+// Whether posted events wait to join the queues (a look without a system
+// call, for a loop that polls before it sleeps).
+int evt_post_pending(void);
 // Makes the wake descriptor before a thread that posts is started, so that
 // the loop's waits watch it from the start.
 void evt_post_prepare(void);

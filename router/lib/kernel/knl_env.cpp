@@ -2,10 +2,13 @@
 #include "router/lib/kernel/knl_env.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +19,7 @@
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_busy_poll.h"
 #include "router/lib/kernel/knl_thr.h"
 #include "router/lib/kernel/rdm.h"
 
@@ -51,6 +55,28 @@ bool env_dbg = false;
 bool g_event_mode = false;
 int g_poll_tmo = 1000;
 void (*g_before_poll)(void) = nullptr;
+
+// This thread's busy polls.
+thread_local knl_busy::BusyPoll t_busy;
+
+// The wait of a poll: without blocking until the busy poll is over, then
+// as asked. Events posted meanwhile end it.
+int SelectWithBusyPoll(int i_msecs) {
+  if (evt_post_pending()) i_msecs = 0;
+  if (i_msecs == 0) return knl_select(0);
+  const auto until = t_busy.Start();
+  int n = 0;
+  bool found = false;
+  while (!found && knl_busy::BusyPoll::Clock::now() < until) {
+    n = knl_select(0);
+    found = n != 0 || g_woken || evt_post_pending();
+    // Another thread that can run on this processor goes first.
+    if (!found) sched_yield();
+  }
+  if (!found) n = knl_select(i_msecs);
+  t_busy.End();
+  return n;
+}
 
 const char* OperName(int oper) { return oper >= 0 && oper < 6 ? kOperName[oper] : "ALL    "; }
 
@@ -184,6 +210,20 @@ int knl_io_event_mode(void) { return g_event_mode ? 1 : 0; }
 
 void knl_io_set_before_poll(void (*routine)(void)) { g_before_poll = routine; }
 
+uint32_t knl_busy_poll_usecs(void) {
+  static const uint32_t usecs = [] {
+    constexpr unsigned long kDefault = 1000, kMost = 100000;
+    const char* v = std::getenv("QBX_BUSY_POLL_USECS");
+    if (!v || !*v) return static_cast<uint32_t>(kDefault);
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long n = std::strtoul(v, &end, 10);
+    if (*end != '\0' || errno != 0 || *v == '-') return static_cast<uint32_t>(kDefault);
+    return static_cast<uint32_t>(n < kMost ? n : kMost);
+  }();
+  return usecs;
+}
+
 int knl_io_poll(int i_msecs) {
   if (g_before_poll) g_before_poll();
   bool released = false;
@@ -192,7 +232,7 @@ int knl_io_poll(int i_msecs) {
     knl_thr_yield();
   }
   g_woken = false;
-  int n = knl_select(i_msecs);
+  int n = SelectWithBusyPoll(i_msecs);
   if (released) knl_thr_qbx_lock();
   // Events posted by other threads join the queues at the next dispatch.
   int posted = 0;
@@ -504,3 +544,22 @@ int knl_io_saved_count(int set) { return set >= 0 && set < 3 ? saved_sets[set]->
 int knl_io_wait_count(void) { return wait_events.evt_count; }
 
 }  // extern "C"
+
+namespace knl_busy {
+
+BusyPoll::Clock::time_point BusyPoll::Start() {
+  const double cap = knl_busy_poll_usecs();
+  started_ = Clock::now();
+  if (average_us_ < 0) average_us_ = 2 * cap;
+  if (cap == 0 || average_us_ >= cap / 2) return {};
+  return started_ + std::chrono::microseconds(static_cast<int64_t>(cap));
+}
+
+void BusyPoll::End() {
+  const double cap = knl_busy_poll_usecs();
+  const double waited = std::chrono::duration<double, std::micro>(Clock::now() - started_).count();
+  if (average_us_ < 0) average_us_ = 2 * cap;
+  average_us_ += (std::min(waited, 2 * cap) - average_us_) / 8;
+}
+
+}  // namespace knl_busy

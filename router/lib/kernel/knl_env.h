@@ -79,6 +79,12 @@ int knl_io_poll(int i_msecs);
 // A routine run at the start of every poll (the IPC layer starts its
 // waiting writes there).
 void knl_io_set_before_poll(void (*routine)(void));
+// How long (microseconds) a thread that had work a moment ago looks for
+// more without sleeping before it sleeps: a wait that begins within this
+// time of the last poll that found something polls without blocking until
+// that time is over, then waits as asked. Setting QBX_BUSY_POLL_USECS
+// (0: never; at most 100000), read once; 1000 when it is not set.
+uint32_t knl_busy_poll_usecs(void);
 
 int knl_soc_select(int i_msecs);
 int knl_event_select(int i_msecs);

@@ -2,6 +2,7 @@
 #include "router/lib/kernel/knl_jnl_writer.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/uio.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_file.h"
 
 namespace knl_jnl {
@@ -53,6 +55,7 @@ Writer::~Writer() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
+    called_.store(true, std::memory_order_release);
   }
   work_.notify_one();
   thread_.join();
@@ -76,6 +79,7 @@ void Writer::EndFlush(int32_t ticket) {
     if (failed_) return;
     queued_.push_back(Job{-1, 0, 0, ticket, {}});
     wanted_ = true;
+    called_.store(true, std::memory_order_release);
   }
   work_.notify_one();
 }
@@ -84,6 +88,7 @@ void Writer::Drain() {
   std::unique_lock<std::mutex> lock(mutex_);
   if (!queued_.empty() && !wanted_) {
     wanted_ = true;
+    called_.store(true, std::memory_order_release);
     work_.notify_one();
   }
   idle_.wait(lock, [this] { return failed_ || (queued_.empty() && !busy_); });
@@ -129,36 +134,54 @@ int Writer::WriteOut(const std::vector<Job>& jobs, WriteDone* done) {
   return 0;
 }
 
+void Writer::PollForWork(std::unique_lock<std::mutex>& lock, knl_busy::BusyPoll::Clock::time_point until) {
+  if (knl_busy::BusyPoll::Clock::now() >= until) return;
+  lock.unlock();
+  while (!called_.load(std::memory_order_acquire) && knl_busy::BusyPoll::Clock::now() < until) sched_yield();
+  lock.lock();
+}
+
+bool Writer::WriteAndReport(std::unique_lock<std::mutex>& lock, const std::vector<Job>& jobs) {
+  busy_ = true;
+  lock.unlock();
+  WriteDone done = {};
+  done.owner = owner_;
+  const int error = WriteOut(jobs, &done);
+  if (error != 0) {
+    // Nothing after the failed write is reported durable.
+    done.tickets = 0;
+    done.first_ticket = done.last_ticket = 0;
+  }
+  if (error != 0 || done.tickets > 0) evt_post(sbs_, evtcod_, &done, sizeof done);
+  lock.lock();
+  busy_ = false;
+  if (error != 0) {
+    failed_ = true;
+    queued_.clear();
+    idle_.notify_all();
+    return false;
+  }
+  if (queued_.empty()) idle_.notify_all();
+  return true;
+}
+
 void Writer::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
+    const auto until = busy_poll_.Start();
+    if (!stop_ && !wanted_) PollForWork(lock, until);
     work_.wait(lock, [this] { return stop_ || (wanted_ && !queued_.empty()); });
+    busy_poll_.End();
     if (queued_.empty()) break;  // stopped, and nothing left
     std::vector<Job> jobs;
     jobs.swap(queued_);
     wanted_ = false;
-    busy_ = true;
-    lock.unlock();
-    WriteDone done = {};
-    done.owner = owner_;
-    const int error = WriteOut(jobs, &done);
-    if (error != 0) {
-      // Nothing after the failed write is reported durable.
-      done.tickets = 0;
-      done.first_ticket = done.last_ticket = 0;
-    }
-    if (error != 0 || done.tickets > 0) evt_post(sbs_, evtcod_, &done, sizeof done);
-    lock.lock();
-    busy_ = false;
-    if (error != 0) {
-      failed_ = true;
-      queued_.clear();
-      idle_.notify_all();
+    called_.store(stop_, std::memory_order_relaxed);
+    if (!WriteAndReport(lock, jobs)) {
       // Later writes are not made: they would follow a hole.
       work_.wait(lock, [this] { return stop_; });
       break;
     }
-    if (queued_.empty()) idle_.notify_all();
   }
 }
 

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "router/lib/kernel/knl_busy_poll.h"
+
 namespace knl_jnl {
 
 // The message of a writer's completion event.
@@ -67,6 +69,12 @@ class Writer {
     std::vector<uint8_t> bytes;
   };
   void Run();
+  // Looks for work without sleeping until `until`; `lock` is let go
+  // meanwhile.
+  void PollForWork(std::unique_lock<std::mutex>& lock, knl_busy::BusyPoll::Clock::time_point until);
+  // Writes out what `jobs` holds and reports it, with `lock` let go
+  // meanwhile; false when it failed (the writer has stopped then).
+  bool WriteAndReport(std::unique_lock<std::mutex>& lock, const std::vector<Job>& jobs);
   // Writes the jobs, as few writes as they allow; the errno of a failure
   // and the job it failed in, or 0.
   int WriteOut(const std::vector<Job>& jobs, WriteDone* done);
@@ -79,6 +87,9 @@ class Writer {
   // wanted_: what is queued is to be written now (a flush ended, or the
   // loop waits in Drain).
   bool busy_ = false, stop_ = false, failed_ = false, wanted_ = false;
+  // Set with wanted_ or stop_, for the writer's look without the lock.
+  std::atomic<bool> called_{false};
+  knl_busy::BusyPoll busy_poll_;
   std::atomic<uint64_t> durable_writes_{0}, bytes_written_{0};
   std::thread thread_;
 };

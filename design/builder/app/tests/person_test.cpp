@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QPointer>
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
@@ -12,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QTest>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "design/builder/app/in_windows.h"
 #include "design/builder/app/tests/person.h"
@@ -236,6 +240,110 @@ TEST_F(PersonTest, TableMaintenanceShowsEveryFieldAndTheWindowMenuListsIt) {
   EXPECT_THAT(window_menu.join("|").toStdString(), ::testing::HasSubstr("Table Maintenance"));
 }
 
+// What a person finds wrong in the shown window of `form`: what
+// BadlyLaidOut finds, and the buttons `row` (all shown) not in one row. A
+// screenshot `shot` is left.
+std::vector<std::string> LookAtWindow(const std::string& form, std::initializer_list<const char*> row,
+                                      const std::string& shot) {
+  QWidget* window = WindowOf(form);
+  if (!window) return {form + ": not shown"};
+  SaveScreenshot(window, shot);
+  std::vector<std::string> bad = BadlyLaidOut(window);
+  std::set<int> tops;
+  for (const char* b : row) {
+    QWidget* w = WidgetOf(form, b);
+    if (!w || !w->isVisible()) bad.push_back(form + ": no " + b);
+    else tops.insert(w->mapTo(window, QPoint()).y());
+  }
+  if (tops.size() > 1) bad.push_back(shot + ": its buttons are not in one row");
+  return bad;
+}
+
+// What a person does on one page of the New Design Module wizard: the page
+// shown, its Back, Next and Cancel buttons, the control clicked to go on (a
+// click on an option or check box stays on the page) and the list that must
+// hold entries before.
+struct WizardStep {
+  const char* page;
+  const char *back, *next, *cancel;
+  const char* click;
+  const char* filled = nullptr;
+};
+
+TEST_F(PersonTest, EveryPageOfTheNewDesignModuleWizardCanBeReadAndReached) {
+  StartUp();
+  NewProject(person);
+  // A record-maintenance module with a module connection, through every
+  // page and back; then a record-selection module to its final page.
+  const WizardStep prop{"frame_prop", "com_back_prop", "com_next_prop", "com_cancel_prop", nullptr};
+  const WizardStep form{"frame_define_form", "com_back_define_form", "com_next_define_form",
+                        "com_cancel_define_form", nullptr};
+  const WizardStep conn{"frame_conn", "com_back_conn", "com_next_conn", "com_cancel_conn", nullptr};
+  const WizardStep sel{"frame_sel_crit", "com_back_selcrit", "com_next_selcrit", "com_cancel_selcrit", nullptr};
+  const WizardStep finish{"frame_finish", "com_back_finish", "com_next_finish", "com_cancel_finish", nullptr};
+  auto with = [](WizardStep s, const char* click, const char* filled = nullptr) {
+    s.click = click;
+    s.filled = filled;
+    return s;
+  };
+  const std::vector<WizardStep> steps = {
+      with(prop, "chk_conn"),          with(prop, "com_next_prop"),
+      with(form, "com_next_define_form"), with(conn, "com_next_conn"),
+      with(finish, "com_back_finish"), with(conn, "com_back_conn"),
+      with(form, "com_back_define_form"), with(prop, "opt_stab"),
+      with(prop, "chk_conn"),          with(prop, "com_next_prop"),
+      with(form, "com_right_one"),     with(form, "com_next_define_form", "included_col"),
+      with(sel, "com_next_selcrit"),
+      with(finish, "com_cancel_finish")};
+  std::vector<std::string> bad, pages;
+  person.Then("File > New Design Module", [this] {
+    if (!ChooseMenuItem("MAINMENU", "newdm_m_item")) person.Fail("no New Design Module in the menus");
+  });
+  // A page stands when its frame is shown, the last click on an option or
+  // check box has changed it and what is clicked next can be reached.
+  QPointer<QAbstractButton> toggled;
+  bool toggled_from = false;
+  int n = 0;
+  for (const WizardStep& step : steps) {
+    ++n;
+    person.When(
+        std::string("wizard page ") + step.page,
+        [&, step] {
+          QWidget* page = WidgetOf("newmod_wizard", step.page);
+          if (!Shown("newmod_wizard") || !page || !page->isVisible()) return false;
+          if (toggled && toggled->isChecked() == toggled_from) return false;
+          if (step.filled) {
+            auto* list = qobject_cast<QListWidget*>(WidgetOf("newmod_wizard", step.filled));
+            if (!list || list->count() == 0) return false;
+          }
+          return ClickablePoint(WidgetOf("newmod_wizard", step.click)).has_value();
+        },
+        [&, step, n] {
+          if (pages.empty() || pages.back() != step.page) {
+            pages.push_back(step.page);
+            // Back, Next and Cancel stand in one row.
+            for (const std::string& b : LookAtWindow("newmod_wizard", {step.back, step.next, step.cancel},
+                                                     "new-module-" + std::to_string(n) + "-" + step.page))
+              bad.push_back(std::string(step.page) + " " + b);
+          }
+          QWidget* w = WidgetOf("newmod_wizard", step.click);
+          if (!w) return person.Fail(std::string("no ") + step.click);
+          toggled = qobject_cast<QAbstractButton*>(w);
+          if (toggled && !toggled->isCheckable()) toggled = nullptr;
+          if (toggled) toggled_from = toggled->isChecked();
+          if (auto at = ClickablePoint(w)) ClickAt(w, *at);
+          else person.Fail(std::string(step.click) + " cannot be clicked");
+        });
+  }
+  person.When("the wizard gone", [] { return !FormNamed("newmod_wizard") && Shown("MAINMENU"); }, [] {});
+  Exit();
+  Run();
+  EXPECT_THAT(bad, ::testing::IsEmpty());
+  EXPECT_THAT(pages, ::testing::ElementsAre("frame_prop", "frame_define_form", "frame_conn", "frame_finish",
+                                            "frame_conn", "frame_define_form", "frame_prop", "frame_define_form",
+                                            "frame_sel_crit", "frame_finish"));
+}
+
 // Puts `lines` (CR LF) into the file before its first line that starts with
 // `before` (at the end when `before` is empty).
 void Insert(const std::filesystem::path& file, const std::string& before, const std::vector<std::string>& lines) {
@@ -248,6 +356,160 @@ void Insert(const std::filesystem::path& file, const std::string& before, const 
   std::string text;
   for (const std::string& l : all) text += l + "\r\n";
   ASSERT_TRUE(platform::WriteFileAtomically(file, text));
+}
+
+// Clicks `control` of `form` where a person can reach it.
+void ClickReachable(Person& person, const std::string& form, const std::string& control) {
+  QWidget* w = WidgetOf(form, control);
+  if (auto at = ClickablePoint(w)) ClickAt(w, *at);
+  else person.Fail(form + "." + control + " cannot be clicked");
+}
+
+bool Reachable(const std::string& form, const std::string& control) {
+  return Shown(form) && ClickablePoint(WidgetOf(form, control)).has_value();
+}
+
+// The node `key` of the Project and Design Manager's tree `tree`: shown,
+// and clicked (twice: a double click).
+bool NodeShown(const std::string& tree, const std::string& key) {
+  QPoint at;
+  return Shown("design_tviews") && TreeNode("design_tviews", tree, key, at);
+}
+// The key of the first child of the node `key` of the manager's tree `tree`
+// that is not a placeholder (empty: none yet).
+std::string FirstChildKey(const std::string& tree, const std::string& key) {
+  auto* widget = qobject_cast<QTreeWidget*>(WidgetOf("design_tviews", tree));
+  for (QTreeWidgetItemIterator it(widget); widget && *it; ++it)
+    if ((*it)->data(0, Qt::UserRole).toString().toStdString() == key)
+      for (int i = 0; i < (*it)->childCount(); ++i) {
+        const std::string child = (*it)->child(i)->data(0, Qt::UserRole).toString().toStdString();
+        if (child.find("DUMMY") == std::string::npos) return child;
+      }
+  return {};
+}
+void ClickNode(const std::string& tree, const std::string& key, bool twice) {
+  QPoint at;
+  QWidget* vp = TreeNode("design_tviews", tree, key, at);
+  if (twice) DoubleClickAt(vp, at);
+  else ClickAt(vp, at);
+}
+
+TEST_F(PersonTest, TheWindowsOfADesignModuleCanBeReadAndReached) {
+  StartUp();
+  NewProject(person);
+  std::vector<std::string> bad;
+  auto look = [&bad](const std::string& form, std::initializer_list<const char*> row, const std::string& shot) {
+    for (const std::string& b : LookAtWindow(form, row, shot)) bad.push_back(b);
+  };
+  person.Then("double click Add existing Design Module", [] { ClickNode("tree_design", "DM Modules#Add", true); })
+      .When("Add Existing Design Module", [] { return Reachable("addmod_wizard", "com_cancel"); }, [&] {
+        look("addmod_wizard", {"com_ok", "com_cancel", "com_hint"}, "add-module");
+        ClickReachable(person, "addmod_wizard", "com_cancel");
+      })
+      .When("Add Existing Design Module closed", [] { return !FormNamed("addmod_wizard") && Shown("design_tviews"); },
+            [this] {
+              // As a generation leaves them: the modules in the project file.
+              Insert(root / "KIVROD" / "PROJ" / "DEMOM.VBP", "",
+                     {"Form=..\\SRC\\CUSTLSTB.FRM", "Form=..\\SRC\\CUSTMASB.FRM"});
+              ClickReachable(person, "design_tviews", "com_refresh");
+            })
+      .When("CUSTLST in the design tree", [] { return NodeShown("tree_design", "STAB#CUSTLST"); },
+            [] { ClickNode("tree_design", "STAB#CUSTLST", false); })
+      .When("its properties in the details", [] { return NodeShown("tree2_project", "STAB#CUSTLST#Properties"); },
+            [] { ClickNode("tree2_project", "STAB#CUSTLST#Properties", true); })
+      .When("STAB Properties", [] { return Reachable("dm_prop", "com_cancel"); }, [&] {
+        look("dm_prop", {"com_save", "com_cancel", "com_hint"}, "module-properties");
+        auto* tabs = qobject_cast<QTabBar*>(WidgetOf("dm_prop", "tab_dmprop"));
+        if (!tabs || tabs->count() < 2) return person.Fail("no Documentation tab");
+        ClickAt(tabs, tabs->tabRect(1).center());
+      })
+      .When("the documentation", [] { return Reachable("dm_prop", "doc_text1"); }, [&] {
+        look("dm_prop", {"com_save", "com_cancel", "com_hint"}, "module-documentation");
+        // The properties went with their tab.
+        if (QWidget* descr = WidgetOf("dm_prop", "module_descr"); descr && descr->isVisible())
+          bad.push_back("dm_prop: module_descr on the wrong tab");
+        ClickReachable(person, "dm_prop", "com_cancel");
+      })
+      .When("its form in the details",
+            [] { return !FormNamed("dm_prop") && NodeShown("tree2_project", "STAB#CUSTLST#Form"); },
+            [] { ClickNode("tree2_project", "STAB#CUSTLST#Form", true); })
+      .When("Define Form", [] { return Reachable("def_form", "com_colinfo"); }, [&] {
+        look("def_form", {"com_save", "com_cancel", "com_hint"}, "define-form");
+        ClickReachable(person, "def_form", "com_colinfo");
+      })
+      .When("the column information", [] {
+        QWidget* info = WidgetOf("def_form", "colinfo_frame");
+        return Reachable("def_form", "com_cancel") && info && info->isVisible();
+      }, [&] {
+        look("def_form", {"com_save", "com_cancel", "com_hint"}, "define-form-column-info");
+        ClickReachable(person, "def_form", "com_cancel");
+      })
+      // A double click opens the form fields' branch; one of its fields
+      // opens the field's attributes.
+      .When("its form fields in the details",
+            [] { return !FormNamed("def_form") && NodeShown("tree2_project", "STAB#CUSTLST#FormFields"); },
+            [] { ClickNode("tree2_project", "STAB#CUSTLST#FormFields", true); })
+      .When("a field of CUSTLST",
+            [] { return Shown("design_tviews") && !FirstChildKey("tree2_project", "STAB#CUSTLST#FormFields").empty(); },
+            [] { ClickNode("tree2_project", FirstChildKey("tree2_project", "STAB#CUSTLST#FormFields"), true); })
+      .When("STAB Form Field Attribute", [] { return Reachable("form_fldmt", "com_cancel_st"); }, [&] {
+        look("form_fldmt", {"com_save_st", "com_cancel_st"}, "form-field-attribute-selection");
+        ClickReachable(person, "form_fldmt", "com_cancel_st");
+      })
+      // The same for a field of the maintenance module.
+      .When("CUSTMAS in the design tree",
+            [] { return !FormNamed("form_fldmt") && NodeShown("tree_design", "MTAB#CUSTMAS"); },
+            [] { ClickNode("tree_design", "MTAB#CUSTMAS", false); })
+      .When("its form fields in the details", [] { return NodeShown("tree2_project", "MTAB#CUSTMAS#FormFields"); },
+            [] { ClickNode("tree2_project", "MTAB#CUSTMAS#FormFields", true); })
+      .When("a field of CUSTMAS",
+            [] { return Shown("design_tviews") && !FirstChildKey("tree2_project", "MTAB#CUSTMAS#FormFields").empty(); },
+            [] { ClickNode("tree2_project", FirstChildKey("tree2_project", "MTAB#CUSTMAS#FormFields"), true); })
+      .When("MTAB Form Field Attribute", [] { return Reachable("form_fldmt", "com_cancel"); }, [&] {
+        look("form_fldmt", {"com_save", "com_cancel", "com_hint"}, "form-field-attribute-maintenance");
+        ClickReachable(person, "form_fldmt", "com_cancel");
+      })
+      // A new maintenance module, a menu item of the project; CUSTMAS
+      // dropped onto it is to be called from it through the New Connection
+      // wizard.
+      .When("the attributes closed", [] { return !FormNamed("form_fldmt") && Shown("MAINMENU"); },
+            [this] {
+              if (!ChooseMenuItem("MAINMENU", "newdm_m_item")) person.Fail("no New Design Module in the menus");
+            })
+      .When("the wizard", [] { return Reachable("newmod_wizard", "com_next_prop"); },
+            [this] { ClickReachable(person, "newmod_wizard", "com_next_prop"); })
+      .When("its form columns", [] { return Reachable("newmod_wizard", "com_next_define_form"); },
+            [this] { ClickReachable(person, "newmod_wizard", "com_next_define_form"); })
+      .When("its final page", [] { return Reachable("newmod_wizard", "module_name"); }, [this] {
+        ClickReachable(person, "newmod_wizard", "module_name");
+        TypeAtKeyboard("CONNMOD");
+        ClickReachable(person, "newmod_wizard", "com_finish");
+      })
+      .When("CONNMOD a menu item", [] { return !FormNamed("newmod_wizard") && NodeShown("tree_project", "#CONNMOD#"); },
+            [] {
+              QPoint from, to;
+              QWidget* source = TreeNode("design_tviews", "tree_design", "MTAB#CUSTMAS", from);
+              QWidget* target = TreeNode("design_tviews", "tree_project", "#CONNMOD#", to);
+              DragAndDrop(source, from, target, to);
+            })
+      .When("the question", [] { return TopModalOrPopup() != nullptr; }, [this] {
+        if (!ClickBoxButton("&Yes")) person.Fail("no Yes in the box that asks for the connection");
+      })
+      .When("New Connection", [] { return Reachable("newcon_wizard", "com_cancel"); }, [&] {
+        look("newcon_wizard", {"com_ok", "com_cancel", "com_hint"}, "new-connection");
+        ClickReachable(person, "newcon_wizard", "com_cancel");
+      })
+      .When("the question", [] { return TopModalOrPopup() != nullptr; }, [this] {
+        if (!ClickBoxButton("&Yes")) person.Fail("no Yes in the box that asks to cancel");
+      })
+      .When("the windows closed", [] { return !FormNamed("newcon_wizard") && Shown("MAINMENU"); }, [] {});
+  Exit();
+  // The new module waits for its generation: the builder asks once more.
+  person.When("the question about the new module", [] { return TopModalOrPopup() != nullptr; }, [this] {
+    if (!ClickBoxButton("&Yes")) person.Fail("no Yes in the box about the work left");
+  });
+  Run();
+  EXPECT_THAT(bad, ::testing::IsEmpty());
 }
 
 TEST_F(PersonTest, ADesignModuleDraggedOntoTheProjectExplorerBecomesAMenuItemAndOntoTheTrashGoesAgain) {

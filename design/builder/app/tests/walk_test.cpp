@@ -113,10 +113,8 @@ TEST(WalkInWindowsTest, TheDesignersWalkByMouseAndKeyboard) {
     QWidget *w = WindowOf(s.at.form);
     if (!w)
       return;
-    // The wizard's pages are laid out by the run time's default flow.
-    if (s.at.form != "newmod_wizard")
-      for (const std::string &b : BadlyLaidOut(w))
-        bad.insert(b);
+    for (const std::string &b : BadlyLaidOut(w))
+      bad.insert(b);
     if (seen.insert(s.at.form).second)
       SaveScreenshot(w->window(),
                      "walk-" + std::to_string(s.line) + "-" + s.at.form);

@@ -13,6 +13,7 @@
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/wizards/module_wizards.h"
+#include "design/builder/wizards/tests/layout_check.h"
 #include "design/builder/wizards/tests/orders_project.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/nocase.h"
@@ -60,6 +61,7 @@ TEST_F(AddModWizardTest, AddsTheChosenAndTheConnectedModule) {
   forms::ScriptedUser user{forms::kManualClock};
   Begin(user);
   Open(user)
+      .Check([] { ExpectPlaced(W()); })
       .Check([] {
         AddModWizard& w = W();
         EXPECT_EQ(w.Caption, "Add Existing Design Module to Project");

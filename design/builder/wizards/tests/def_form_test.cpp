@@ -11,6 +11,7 @@
 #include "design/builder/connections/define_form.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/project_manager/design_tviews.h"
+#include "design/builder/wizards/tests/layout_check.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
@@ -111,6 +112,7 @@ TEST_F(DefFormTest, LoadsAndSavesTheLayoutOfAMasterTableModule) {
             before = Fields("CUSTMAS");
           })
       .Do("Define Form", Open("CUSTMAS", "MTAB", "CUSTOMER"))
+      .Check([] { ExpectPlaced(D()); })
       .Check([] {
         DefForm& w = D();
         EXPECT_EQ(w.Caption, "Define Form (CUSTMAS)");
@@ -252,6 +254,7 @@ TEST_F(DefFormTest, AGridModuleSavesItsColumnsInGridOrder) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("Define Form", Open("CUSTLST", "STAB", "CUSTOMER"))
+      .Check([] { ExpectPlaced(D()); })
       .Check([] {
         DefForm& w = D();
         EXPECT_EQ(w.lists.tab_define_form.Count(), 1);
@@ -292,6 +295,7 @@ TEST_F(DefFormTest, AServerModuleKeepsAColumnItsClientShows) {
         before = Fields("CUSTMAS");
       })
       .Do("Define Form", Open("CUSTMAS", "MTAB", "CUSTOMER"))
+      .Check([] { ExpectPlaced(D()); })
       .Check([] {
         DefForm& w = D();
         EXPECT_EQ(w.Caption, "Included Columns (CUSTMAS)");
@@ -344,6 +348,7 @@ TEST_F(DefFormTest, AClientModuleOffersWhatItsBaseServerHolds) {
   user.Answer(vbOK,
               "The column 'customer.cu_address' is defined as included in your form.\r\n\r\nIt is not found in the "
               "referenced Base Server COM object CUSTMASDBEntity and will therefore be removed from the included list.")
+      .Check([] { ExpectPlaced(D()); })
       .Check([] {
         DefForm& w = D();
         EXPECT_EQ(w.t_base_server.Caption, "CUSTMASDBEntity");

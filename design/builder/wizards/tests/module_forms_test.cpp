@@ -11,6 +11,7 @@
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/wizards/dm_prop.h"
 #include "design/builder/wizards/form_fldmt.h"
+#include "design/builder/wizards/tests/layout_check.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/windir.h"
 #include "platform/forms/msgbox.h"
@@ -294,6 +295,40 @@ TEST_F(ModuleFormsTest, ServerOnlyProject) {
       .Do("cancel", [] { F().com_cancel.UserClick(); });
   Start(user);
   EXPECT_EQ(Fldpan("field_type || pc_visible", "CUSTMAS", "CUSTOMER_ID"), "K0");
+}
+
+// The properties (both tabs) and a field's attributes of a maintenance and
+// a selection module as each kind of project presents them: nothing shown
+// without a size, beyond its frame or over another control.
+TEST_F(ModuleFormsTest, EveryKindOfProjectHasTheFieldsPlaced) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  std::vector<std::string> bad;
+  auto look = [&bad](const std::string& where) {
+    return [&bad, where] {
+      for (const std::string& b : Misplaced(*forms::ActiveForm())) bad.push_back(where + ": " + b);
+    };
+  };
+  struct Module {
+    const char *name, *block;
+  };
+  for (const std::string kind : {"ClientAndServer", "ClientOnly", "ServerOnly"})
+    for (const Module m : {Module{"CUSTMAS", "MTAB"}, Module{"CUSTLST", "STAB"}}) {
+      const std::string where = kind + " " + m.name;
+      const bool mtab = std::string(m.block) == "MTAB";
+      user.Do(kind, [kind] { design::gVsProjectType = kind; })
+          .Do("properties", Properties(m.name, m.block))
+          .Check(look(where + " properties"))
+          .Do("documentation", [] { P().tab_dmprop.UserSelect(2); })
+          .Check([] { EXPECT_TRUE(P().frame_doc.Visible()); })
+          .Check(look(where + " documentation"))
+          .Do("cancel", [] { P().com_cancel.UserClick(); })
+          .Do("field", Field(m.name, m.block, "CUSTOMER", "CUSTOMER_ID"))
+          .Check(look(where + " field"))
+          .Do("cancel", [mtab] { (mtab ? F().com_cancel : F().com_cancel_st).UserClick(); });
+    }
+  Start(user);
+  EXPECT_EQ(bad, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/wizards/newcon_wizard.h"
+#include "design/builder/wizards/tests/layout_check.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
@@ -83,6 +84,7 @@ TEST_F(NewConnWizardTest, ConnectsWithAButtonOnAttributeFields) {
     ASSERT_TRUE(Enabled(2).empty());
   });
   Open(user, "custmas", "ordmas", result)
+      .Check([] { ExpectPlaced(W()); })
       .Check([] {
         NewConnWizard& w = W();
         EXPECT_EQ(w.Caption, "Define a New Design Module Connection");

@@ -22,6 +22,7 @@
 #include "design/builder/project_manager/com_object_windows.h"
 #include "design/builder/project_manager/project_edits.h"
 #include "design/builder/wizards/module_wizards.h"
+#include "design/builder/wizards/tests/layout_check.h"
 #include "design/builder/wizards/tests/orders_project.h"
 #include "design/dbaccess/session_state.h"
 #include "design/generator/driver/job_loop.h"
@@ -368,6 +369,68 @@ TEST_F(NewModWizardTest, CancelOnEveryPageLeavesNothingBehind) {
   Start(user);
 }
 
+// Every page as each kind of project presents it, for a maintenance and a
+// selection module: nothing shown without a size, beyond its frame or over
+// another control. (A client-only project offers no later page without a
+// base server.)
+TEST_F(NewModWizardTest, EveryPageHasItsControlsPlacedInEveryKindOfProject) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  OpenProject(user);
+  std::vector<std::string> bad;
+  auto look = [&bad](const std::string& where) {
+    return [&bad, where] {
+      for (const std::string& b : Misplaced(W())) bad.push_back(where + ": " + b);
+    };
+  };
+  for (const std::string kind : {"ClientAndServer", "ServerOnly", "ClientOnly"}) {
+    user.Do(kind, [kind] { design::gVsProjectType = kind; });
+    NewModule(user)
+        .Check(look(kind + " properties"))
+        .Do("stab", [] { W().opt_stab.UserClick(); })
+        .Check(look(kind + " STAB properties"))
+        .Do("mtab", [] { W().opt_mtab.UserClick(); });
+    if (kind == "ClientOnly") {
+      user.Do("cancel", [] { W().com_cancel_prop.UserClick(); });
+      continue;
+    }
+    user.Do("connection", [] { W().chk_conn.UserClick(); })
+        .Do("next", [] { W().com_next_prop.UserClick(); })
+        .Do("column info", [] { W().com_colinfo.UserClick(); })
+        .Check(look(kind + " form columns"))
+        .Do("next", [] { W().com_next_define_form.UserClick(); })
+        .Check(look(kind + " connection"))
+        .Do("next", [] { W().com_next_conn.UserClick(); })
+        .Check(look(kind + " final page"))
+        .Do("back", [] { W().com_back_finish.UserClick(); })
+        .Do("back", [] { W().com_back_conn.UserClick(); })
+        .Do("back", [] { W().com_back_define_form.UserClick(); })
+        .Do("stab", [] { W().opt_stab.UserClick(); })
+        .Do("no connection", [] { W().chk_conn.UserClick(); })
+        .Do("next", [] { W().com_next_prop.UserClick(); })
+        .Do("one in", [] { W().lists.com_right_one.UserClick(); })
+        .Check(look(kind + " STAB form columns"))
+        .Do("next", [] { W().com_next_define_form.UserClick(); })
+        .Do("column info", [] { W().com_colinfo_sel.UserClick(); })
+        .Check(look(kind + " selection criteria"))
+        .Do("next", [] { W().com_next_selcrit.UserClick(); })
+        .Check([kind] {
+          NewModWizard& w = W();
+          EXPECT_TRUE(w.frame_finish.Visible());
+          // Without a window title the description takes its row.
+          if (kind == "ServerOnly") {
+            EXPECT_FALSE(w.window_title.Visible());
+            EXPECT_EQ(w.mod_descr.Top, w.window_title.Top);
+            EXPECT_EQ(w.t_description.Top, w.t_window_title.Top);
+          }
+        })
+        .Check(look(kind + " STAB final page"))
+        .Do("cancel", [] { W().com_cancel_finish.UserClick(); });
+  }
+  Start(user);
+  EXPECT_EQ(bad, std::vector<std::string>{});
+}
+
 // What the pages and Finish refuse: an empty form, a name that is empty,
 // not an identifier or taken; an empty or too long selection list.
 TEST_F(NewModWizardTest, RefusesWhatCannotBeStored) {
@@ -494,6 +557,10 @@ TEST_F(NewModWizardTest, AClientModuleWorksOnTheColumnsOfItsBaseServer) {
       .Check([] {
         EXPECT_TRUE(W().base_server.Visible());
         EXPECT_EQ(W().module_name.MaxLength, 15);
+        // The selection page's column information names the server's
+        // operator.
+        EXPECT_EQ(W().t_domain.Caption, "Type:");
+        EXPECT_EQ(W().t_domain_sel.Caption, "Select:");
       })
       .Do("choose vehicle", [] { PickCombo(W().base_table, "VEHICLE"); })
       .Check([] {

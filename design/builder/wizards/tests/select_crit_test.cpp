@@ -12,6 +12,7 @@
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/wizards/select_crit.h"
+#include "design/builder/wizards/tests/layout_check.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
 #include "platform/forms/msgbox.h"
@@ -116,6 +117,7 @@ TEST_F(SelectCritTest, SavesTheIncludedListInOrder) {
       .Answer(vbOK, "The column '" + Entry(gone) +
                         "' is defined as selection criteria in your form.\r\n\r\nIt is not found in the referenced "
                         "Base Server COM object CUSTSRVDBEntity and will therefore be removed from the included list.")
+      .Check([] { ExpectPlaced(W()); })
       .Check([&] {
         SelectCrit& w = W();
         EXPECT_EQ(w.Caption, "Selection Criteria");

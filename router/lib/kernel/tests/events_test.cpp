@@ -1,11 +1,13 @@
 // Events, timers, the I/O poll and the event loop, on an injectable clock.
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "router/lib/command/cif.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_busy_poll.h"
 #include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_thr.h"
 #include "router/lib/kernel/rdm.h"
@@ -430,6 +433,142 @@ TEST_F(Events, MainLoopRunsTimersAndIoUntilStopped) {
   knl_set_poll_tmo(1000);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"tick1", "tick2", "tick3", "readable"}));
   CloseHandle(t);
+}
+
+// --- Events posted during a dispatch, and the busy poll before a wait ------
+
+int g_reposts = 0;
+
+// Posts two more events, as a completion of another thread would arrive
+// while the loop dispatches.
+qbx_status_t PostsTwoMore(int32_t, int32_t, void*, int32_t) {
+  g_calls.push_back("first");
+  evt_post(kSbs, 51, "b", 1);
+  evt_post(kSbs, 52, "c", 1);
+  return QBX_STS_OK;
+}
+
+// Posts itself again, up to 20 times in all.
+qbx_status_t PostsItselfAgain(int32_t, int32_t, void*, int32_t) {
+  if (++g_reposts < 20) evt_post(kSbs, 53, nullptr, 0);
+  return QBX_STS_OK;
+}
+
+// What is posted while the queues are run joins them in the order posted and
+// is run before the dispatch returns, without another pass of the loop; a
+// thread that posts without end gets a few rounds, then the loop goes on to
+// its timers and descriptors, and its next wait does not sleep.
+TEST_F(Events, WhatIsPostedDuringADispatchRunsInTheSameDispatch) {
+  evt_listen(kSbs, 50, PostsTwoMore);
+  evt_listen(kSbs, 51, Record);
+  evt_listen(kSbs, 52, Record);
+  evt_post(kSbs, 50, nullptr, 0);
+  evt_dispatch();
+  const std::string sbs = std::to_string(kSbs);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"first", sbs + "/51:b", sbs + "/52:c"}));
+  EXPECT_FALSE(evt_post_pending());
+  knl_io_poll(0);  // takes the wake-ups written
+  evt_dispatch();
+  EXPECT_EQ(g_calls.size(), 3u);
+
+  evt_listen(kSbs, 53, PostsItselfAgain);
+  g_reposts = 0;
+  evt_post(kSbs, 53, nullptr, 0);
+  evt_dispatch();
+  EXPECT_GT(g_reposts, 1);
+  EXPECT_LT(g_reposts, 20) << "a dispatch ran posted events without end";
+  EXPECT_TRUE(evt_post_pending());
+  const auto start = std::chrono::steady_clock::now();
+  while (g_reposts < 20 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+    knl_io_poll(30000);
+    evt_dispatch();
+  }
+  EXPECT_EQ(g_reposts, 20);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20))
+      << "a wait slept while posted events were queued";
+  knl_io_poll(0);  // takes the last wake-up written
+}
+
+double ThreadCpuMs() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// A loop whose waits were short polls without sleeping, but for the
+// busy-poll time at most: once nothing comes, it sleeps within a few waits,
+// in either I/O mode, and burns no processor time beyond that. A posted
+// event ends the busy poll as it ends a sleep.
+TEST_F(Poll, AnIdleLoopSleepsWithinAFewWaits) {
+  const double busy_ms = knl_busy_poll_usecs() / 1000.0;
+  evt_listen(kSbs, 54, Record);
+  for (int event_mode : {0, 1}) {
+    SCOPED_TRACE(event_mode ? "event mode" : "select mode");
+    knl_io_use_event_mode(event_mode);
+    TestHandle t = OpenHandle(3, event_mode == 1);
+    knl_io_register_handle(t.h, &g_token, kSbs, 30, KNL_IO_READ);
+    g_calls.clear();
+    // Short waits: each finds an event posted by another thread.
+    for (int i = 0; i < 30; ++i) {
+      std::thread poster([] { evt_post(kSbs, 54, "x", 1); });
+      const auto start = std::chrono::steady_clock::now();
+      const size_t had = g_calls.size();
+      while (g_calls.size() == had && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        knl_io_poll(5000);
+        evt_dispatch();
+      }
+      poster.join();
+    }
+    EXPECT_EQ(g_calls.size(), 30u);
+    knl_io_poll(0);  // the last wake-up, if a busy poll took the event before it
+    // Nothing comes: the first few waits poll for the busy-poll time at
+    // most, then sleep; the later ones sleep from the start.
+    const double before = ThreadCpuMs();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(knl_io_poll(100), 0);
+    const double after_first = ThreadCpuMs();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(knl_io_poll(100), 0);
+    const double after_later = ThreadCpuMs();
+    EXPECT_LT(after_first - before, 5 * busy_ms + 60) << "a wait polled past its busy-poll time";
+    // Less than half of what five busy polls would cost.
+    EXPECT_LT(after_later - after_first, 2.5 * busy_ms + 1) << "an idle loop went on polling instead of sleeping";
+    CloseHandle(t);
+  }
+}
+
+// The decision itself: a thread starts as one whose waits are long and
+// sleeps at once; after a few short waits its waits busy-poll, for the
+// busy-poll time at most; after a few long ones they sleep at once again.
+TEST(BusyPoll, ShortWaitsBusyPollAndLongOnesSleepAtOnce) {
+  using Clock = knl_busy::BusyPoll::Clock;
+  const auto cap = std::chrono::microseconds(knl_busy_poll_usecs());
+  ASSERT_GT(cap.count(), 0);
+  knl_busy::BusyPoll p;
+  EXPECT_LE(p.Start(), Clock::now()) << "a thread that never waited busy-polled";
+  p.End();
+  int short_waits = 0;
+  for (; short_waits < 100; ++short_waits) {
+    const auto start = Clock::now();
+    const auto until = p.Start();
+    p.End();  // at once: a short wait
+    if (until > Clock::now()) {
+      EXPECT_LE(until - start, cap + std::chrono::milliseconds(1));
+      break;
+    }
+  }
+  EXPECT_GT(short_waits, 0) << "one short wait after long ones made the next busy-poll";
+  EXPECT_LT(short_waits, 40) << "short waits did not make the later ones busy-poll";
+  int long_waits = 0;
+  for (; long_waits < 100; ++long_waits) {
+    const auto until = p.Start();
+    if (until <= Clock::now()) break;
+    // Each wait outlasts twice the busy-poll time.
+    const auto end = Clock::now() + 2 * cap + std::chrono::microseconds(100);
+    while (Clock::now() < end) {
+    }
+    p.End();
+  }
+  EXPECT_GT(long_waits, 0);
+  EXPECT_LT(long_waits, 40) << "long waits did not make the later ones sleep at once";
 }
 
 }  // namespace

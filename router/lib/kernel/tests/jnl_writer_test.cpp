@@ -1,6 +1,7 @@
 // The writer thread of a journal: what it gathers into one write, the order
 // and moment of its completions, and a failed write.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -253,6 +255,42 @@ TEST_F(JournalWriter, AFailedWriteReportsNoLaterTicket) {
   std::lock_guard<std::mutex> lock(disk_.m);
   EXPECT_EQ(disk_.writes.size(), 2u);
   EXPECT_EQ(w.durable_writes(), 1u);
+}
+
+// After a write the writer looks for the next flush without sleeping, for
+// the busy-poll time at most: a flush that comes meanwhile is written and
+// reported as any other, and a writer with nothing to do sleeps, so that
+// the process burns no processor time while nothing comes.
+TEST_F(JournalWriter, AnIdleWriterSleepsOnceTheBusyPollTimeIsOver) {
+  knl_jnl::Writer w(kSbs, kEvt, 4);
+  // Flushes one after the other, each soon after the last: the writer's
+  // waits are short, and it comes to poll for the next flush.
+  constexpr int32_t kFlushes = 30;
+  std::string expected;
+  for (int32_t ticket = 1; ticket <= kFlushes; ++ticket) {
+    const std::string block(512, static_cast<char>('A' + ticket));
+    w.Queue(fd_, 1, 512 * (ticket - 1), block.data(), 512);
+    w.EndFlush(ticket);
+    expected += block;
+    ASSERT_TRUE(RunLoopUntil([&] { return g_done.size() == static_cast<size_t>(ticket); }, std::chrono::seconds(10)));
+    EXPECT_EQ(g_done.back().first_ticket, ticket);
+    EXPECT_EQ(g_done.back().tickets, 1u);
+  }
+  EXPECT_EQ(Contents(), expected);
+  EXPECT_EQ(w.durable_writes(), static_cast<uint64_t>(kFlushes));
+  const auto process_cpu_ms = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (static_cast<double>(u.ru_utime.tv_sec) + static_cast<double>(u.ru_stime.tv_sec)) * 1e3 +
+           (static_cast<double>(u.ru_utime.tv_usec) + static_cast<double>(u.ru_stime.tv_usec)) / 1e3;
+  };
+  const double busy_ms = knl_busy_poll_usecs() / 1000.0;
+  // The idle time measured: nothing in the process works meanwhile but the
+  // writer, if it polls.
+  const double before = process_cpu_ms();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const double after = process_cpu_ms();
+  EXPECT_LT(after - before, busy_ms + 60) << "the idle writer polled past its busy-poll time";
 }
 
 }  // namespace
