@@ -106,19 +106,24 @@ std::string TemplateValue(int t, const cifmon_value_t* v) {
 std::string Substitute(const std::string& label, const cifmon_value_t* v) {
   if (label.find('$') == std::string::npos) return label;
   std::string out = label;
+  auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
   for (int t = 0; t < static_cast<int>(sizeof kTemplates / sizeof kTemplates[0]); ++t) {
     std::string name = kTemplates[t].name;
+    // The label in capitals, kept in step with what is replaced, so that a
+    // label of many templates costs no copy per template found.
+    std::string up = upper(out);
     for (size_t at = 0;;) {
-      std::string up = out;
-      for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       at = up.find(name, at);
       if (at == std::string::npos) break;
       size_t end = at + name.size();
       int width = 0;
       if (end < out.size() && out[end] == ':') {
         ++end;
-        if (end < out.size()) width = out[end++] - '0';
-        // Digits past the largest width only make the width too large.
+        // Digits past the largest width only make the width too large;
+        // anything but a digit ends the width.
         while (end < out.size() && std::isdigit(static_cast<unsigned char>(out[end]))) {
           if (width <= 255) width = width * 10 + (out[end] - '0');
           ++end;
@@ -128,6 +133,7 @@ std::string Substitute(const std::string& label, const cifmon_value_t* v) {
       std::string value = TemplateValue(t, v);
       value.resize(static_cast<size_t>(width), ' ');
       out.replace(at, end - at, value);
+      up.replace(at, end - at, upper(value));
       at += value.size();
     }
   }

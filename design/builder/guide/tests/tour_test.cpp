@@ -24,6 +24,7 @@
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
+#include "platform/forms/internal.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 
@@ -391,8 +392,13 @@ class TourRunTest : public TourTest {
           EXPECT_EQ(server ? Tour().ServerStep() : Tour().ClientStep(), 3);
         })
         .Click(perf)
-        .Do("the generator ends", [] { project_files::testing::WaitForGenerator(); })
-        .Wait(3000)
+        // The status window checks the jobs as it opens: a generator that
+        // ended by then shows the box before this step begins.
+        .DoAwaiting("the generator ends", "Code Generation finished successfully.",
+                    [&user] {
+                      project_files::testing::WaitForGenerator();
+                      forms::internal::WaitClock(&user.clock(), 3000);
+                    })
         .Answer(forms::vbOK, "Code Generation finished successfully.")
         .Check([this, server] {
           EXPECT_EQ(Tour().state.CodeGeneration, "Success");
