@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -210,17 +211,18 @@ int knl_io_event_mode(void) { return g_event_mode ? 1 : 0; }
 
 void knl_io_set_before_poll(void (*routine)(void)) { g_before_poll = routine; }
 
+uint32_t knl_number_setting(const char* name, uint32_t fallback, uint32_t most, int zero_allowed) {
+  const char* v = std::getenv(name);
+  if (!v || !*v || !std::isdigit(static_cast<unsigned char>(*v))) return fallback;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long n = std::strtoull(v, &end, 10);
+  if (*end != '\0' || errno != 0 || (n == 0 && !zero_allowed)) return fallback;
+  return n < most ? static_cast<uint32_t>(n) : most;
+}
+
 uint32_t knl_busy_poll_usecs(void) {
-  static const uint32_t usecs = [] {
-    constexpr unsigned long kDefault = 1000, kMost = 100000;
-    const char* v = std::getenv("QBX_BUSY_POLL_USECS");
-    if (!v || !*v) return static_cast<uint32_t>(kDefault);
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long n = std::strtoul(v, &end, 10);
-    if (*end != '\0' || errno != 0 || *v == '-') return static_cast<uint32_t>(kDefault);
-    return static_cast<uint32_t>(n < kMost ? n : kMost);
-  }();
+  static const uint32_t usecs = knl_number_setting("QBX_BUSY_POLL_USECS", 1000, 100000, 1);
   return usecs;
 }
 

@@ -85,6 +85,10 @@ void knl_io_set_before_poll(void (*routine)(void));
 // that time is over, then waits as asked. Setting QBX_BUSY_POLL_USECS
 // (0: never; at most 100000), read once; 1000 when it is not set.
 uint32_t knl_busy_poll_usecs(void);
+// The number the setting `name` holds (decimal digits only, at most
+// `most`, larger values taken as `most`); `fallback` when it is not set,
+// is not such a number, or is 0 and `zero_allowed` is 0.
+uint32_t knl_number_setting(const char* name, uint32_t fallback, uint32_t most, int zero_allowed);
 
 int knl_soc_select(int i_msecs);
 int knl_event_select(int i_msecs);

@@ -18,6 +18,7 @@
 #include "platform/base/files.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_w32.h"
 #include "router/lib/kernel/rdm.h"
 
@@ -56,14 +57,7 @@ FILE* OpenRegularFile(const char* name, bool overwrite) {
   return f;
 }
 
-uint32_t Setting(const char* name, uint32_t fallback) {
-  const char* v = std::getenv(name);
-  if (!v || !*v) return fallback;
-  char* end = nullptr;
-  unsigned long n = std::strtoul(v, &end, 10);
-  if (*end != '\0' || n == 0 || n > 0xFFFFFFFFul) return fallback;
-  return static_cast<uint32_t>(n);
-}
+uint32_t Setting(const char* name, uint32_t fallback) { return knl_number_setting(name, fallback, 0xFFFFFFFFu, 0); }
 
 uint64_t NowTimblk() {
   knl_timespec_t tod;
