@@ -429,6 +429,9 @@ TEST(LineEditor, TheMouseSelectsScreenTextAndPastesItIntoTheLine) {
   ASSERT_TRUE(q.WaitFor("QBX> SHOW FACILITY /ZZMOUSE", mark)) << q.out().substr(mark);
   q.Send("\r");
   ASSERT_TRUE(q.WaitFor("\\ZZMOUSE\\", mark)) << q.out().substr(mark);
+  // Keys typed before the next prompt meet the terminal's own line
+  // discipline, which takes Ctrl-W as its word erase: wait for the prompt.
+  ASSERT_TRUE(q.WaitFor("QBX> ", q.out().find("\\ZZMOUSE\\", mark))) << q.out().substr(mark);
   // Ctrl-W paints the screen again from its virtual copy, then the line.
   mark = q.out().size();
   q.Send("\x17");
