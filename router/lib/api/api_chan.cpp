@@ -579,8 +579,11 @@ void FillHeader(api_app2acp_msg_hdr_t* hdr, uint32_t ch) {
 
 // Takes the engine's messages off the link while the application does not
 // call, and calls its wake-up routine after every poll (at least every
-// 100 ms). It is stopped by a flag it checks, never in the middle of a poll,
-// so the lock is never left held.
+// 100 ms). While a call waits on the link the call takes what comes itself:
+// the thread leaves the link to it, so that a message is read by the thread
+// that waits for it, with no hand-over between the two. It is stopped by a
+// flag it checks, never in the middle of a poll, so the lock is never left
+// held.
 void PollingThread() {
   for (;;) {
     void (*wakeup)(void) = nullptr;
@@ -589,9 +592,11 @@ void PollingThread() {
       if (g_chan.stop_polling || QBX_STATUS_FAILED(g_chan.acpsts)) return;
       evt_dispatch();
       {
-        std::lock_guard<std::mutex> io(IoLock());
-        knl_io_poll(0);
-        g_chan.poller_polls.fetch_add(1, std::memory_order_release);
+        std::unique_lock<std::mutex> io(IoLock(), std::try_to_lock);
+        if (io.owns_lock()) {
+          knl_io_poll(0);
+          g_chan.poller_polls.fetch_add(1, std::memory_order_release);
+        }
       }
       evt_dispatch();
       wakeup = g_chan.wakeup;

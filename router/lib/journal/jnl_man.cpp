@@ -48,6 +48,9 @@ class FileStore : public jnlcore::Store {
     for (uint32_t d = 0; d < dsc.nr_disks; ++d) {
       qbx_status_t sts = knl_jnl_runtime_open(&files_[d], dsc.dskdsc[d].dde_file_name);
       if (sts != QBX_STS_OK) return sts == -1 ? QBX_STS_ERROPEJOU : sts;
+      // The writer's own descriptor of the file, which it syncs itself.
+      writer_fds_.push_back(knl_jnl_file_open(dsc.dskdsc[d].dde_file_name, KNL_JNL_O_WRONLY | KNL_JNL_O_WRITER, 0));
+      if (writer_fds_.back() == -1) return QBX_STS_ERROPEJOU;
     }
     sizes_.assign(files_.size(), -1);
     if (++g_last_writer_id == 0) g_last_writer_id = 1;
@@ -66,6 +69,9 @@ class FileStore : public jnlcore::Store {
       writer_.reset();
     }
     bool ok = true;
+    for (int fd : writer_fds_)
+      if (fd != -1 && knl_fs.close_fs(fd) != 0) ok = false;
+    writer_fds_.clear();
     for (knl_handle_t& h : files_) {
       if (h.sd != -1 && knl_jnl_runtime_close(&h) != QBX_STS_OK) ok = false;
       if (h.filename) rdm_free(env_sbs_knl, h.filename);
@@ -98,7 +104,7 @@ class FileStore : public jnlcore::Store {
                 h.filename ? h.filename : "");
       return QBX_STS_JOUFILFUL;
     }
-    writer_->Queue(h.sd, disk, offset, blocks, bytes);
+    writer_->Queue(writer_fds_[disk - 1], disk, offset, blocks, bytes);
     return QBX_STS_OK;
   }
   // What was queued so far makes flush `ticket` durable.
@@ -143,6 +149,7 @@ class FileStore : public jnlcore::Store {
  private:
   Channel* owner_;
   std::vector<knl_handle_t> files_;
+  std::vector<int> writer_fds_;  // the writer's descriptor of each file
   std::vector<int64_t> sizes_;  // bytes of each file as last looked up
   std::unique_ptr<knl_jnl::Writer> writer_;
   uint32_t writer_id_ = 0;

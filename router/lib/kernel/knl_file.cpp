@@ -246,6 +246,7 @@ const knl_fs_table_t knl_fs_system = {
     [](int fd, const struct iovec* iov, int iovcnt, int64_t offset) {
       return static_cast<long>(pwritev(fd, iov, iovcnt, static_cast<off_t>(offset)));
     },
+    [](int fd) { return fdatasync(fd); },
 };
 knl_fs_table_t knl_fs = knl_fs_system;
 

@@ -36,6 +36,8 @@ typedef struct knl_fs_table_t {
   // Writes the buffers, one after the other, at `offset` (the file's
   // position stays where it was).
   long (*pwritev_fs)(int fd, const struct iovec* iov, int iovcnt, int64_t offset);
+  // Puts the data written so far through `fd` on the disk.
+  int (*fdatasync_fs)(int fd);
 } knl_fs_table_t;
 extern knl_fs_table_t knl_fs;
 extern const knl_fs_table_t knl_fs_system;

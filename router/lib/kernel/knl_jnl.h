@@ -3,7 +3,9 @@
 //
 // File block 0 holds the definition block; data block n lies at byte
 // 512 * n. Files are opened write-through (O_DSYNC): a write has reached
-// the disk when it is reported done. A new file and the directories made
+// the disk when it is reported done; only a descriptor opened for a
+// journal's writer thread (KNL_JNL_O_WRITER) is not, as that thread syncs
+// what it wrote before it reports it done. A new file and the directories made
 // for it are durable too: the directory that holds each is synced. Every
 // file call goes through the kernel's file-call table (knl_fs, knl_file.h).
 #pragma once
@@ -30,6 +32,8 @@ extern "C" {
 #define KNL_JNL_O_WRONLY 1
 #define KNL_JNL_O_RDWR 2
 #define KNL_JNL_O_CREAT 0x100
+// With KNL_JNL_O_WRONLY: not written through, its writer syncs it.
+#define KNL_JNL_O_WRITER 0x200
 
 typedef struct knl_jnl_first_block_t {
   uint32_t old_filename_dsc;

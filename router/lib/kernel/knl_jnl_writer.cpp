@@ -112,6 +112,13 @@ int Writer::WriteOut(const std::vector<Job>& jobs, WriteDone* done) {
     else
       runs.push_back(Stretch{j.fd, j.file, j.offset, j.bytes});
   }
+  auto failed = [done](const Stretch& r) {
+    done->error = errno;
+    done->file = r.file;
+    done->offset = r.start;
+    done->bytes = static_cast<uint32_t>(r.bytes.size());
+    return done->error;
+  };
   for (const Stretch& r : runs) {
     size_t done_bytes = 0;
     while (done_bytes < r.bytes.size()) {
@@ -119,17 +126,23 @@ int Writer::WriteOut(const std::vector<Job>& jobs, WriteDone* done) {
       long n = knl_fs.pwritev_fs(r.fd, &iov, 1, r.start + static_cast<int64_t>(done_bytes));
       if (n < 0 && errno == EINTR) continue;
       if (n == 0) errno = ENOSPC;  // nothing written and no reason given: the disk took nothing
-      if (n <= 0) {
-        done->error = errno;
-        done->file = r.file;
-        done->offset = r.start;
-        done->bytes = static_cast<uint32_t>(r.bytes.size());
-        return done->error;
-      }
-      durable_writes_.fetch_add(1, std::memory_order_relaxed);
+      if (n <= 0) return failed(r);
       bytes_written_.fetch_add(static_cast<uint64_t>(n), std::memory_order_relaxed);
       done_bytes += static_cast<size_t>(n);
     }
+  }
+  // Each file once, after all its runs; a failed sync leaves the data of
+  // every run of that file in doubt, and is reported with its first run.
+  // (A journal has at most 16 files.)
+  std::vector<int> synced;
+  for (const Stretch& r : runs) {
+    if (std::find(synced.begin(), synced.end(), r.fd) != synced.end()) continue;
+    int rc;
+    do rc = knl_fs.fdatasync_fs(r.fd);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) return failed(r);
+    synced.push_back(r.fd);
+    durable_writes_.fetch_add(1, std::memory_order_relaxed);
   }
   return 0;
 }

@@ -4,8 +4,10 @@
 // The loop queues copies of runs of blocks and marks the end of each flush
 // with its ticket. The writer takes everything queued since its last write
 // at once: runs that touch or overlap on one file go out as one positional
-// write (the files are written through, so the write has reached the disk
-// when it returns), later bytes over earlier ones. Only then does it post,
+// write, later bytes over earlier ones, and once all of them are written
+// each file they went to is synced once (fdatasync), so that a flush whose
+// blocks lie in several places of a file costs one wait for the disk, not
+// one per place. Only when the syncs are back does it post,
 // as an event of the owner's subsystem (evt_post), the tickets that this
 // made durable: a flush is reported done after every byte queued before it
 // is on disk, never before, and tickets are reported in the order they were
@@ -56,7 +58,8 @@ class Writer {
   // Waits until everything queued was written or a write failed: the loop
   // does so before it reads, resizes or closes the files.
   void Drain();
-  // Positional writes made (each one a durable write) and bytes written.
+  // Durable writes made (syncs of a file after its writes) and bytes
+  // written.
   uint64_t durable_writes() const { return durable_writes_.load(std::memory_order_relaxed); }
   uint64_t bytes_written() const { return bytes_written_.load(std::memory_order_relaxed); }
 
@@ -75,8 +78,9 @@ class Writer {
   // Writes out what `jobs` holds and reports it, with `lock` let go
   // meanwhile; false when it failed (the writer has stopped then).
   bool WriteAndReport(std::unique_lock<std::mutex>& lock, const std::vector<Job>& jobs);
-  // Writes the jobs, as few writes as they allow; the errno of a failure
-  // and the job it failed in, or 0.
+  // Writes the jobs, as few writes as they allow, then syncs each file
+  // written; the errno of a failure and the file and run it failed in, or
+  // 0.
   int WriteOut(const std::vector<Job>& jobs, WriteDone* done);
 
   const int32_t sbs_, evtcod_;

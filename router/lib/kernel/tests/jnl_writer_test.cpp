@@ -1,5 +1,6 @@
-// The writer thread of a journal: what it gathers into one write, the order
-// and moment of its completions, and a failed write.
+// The writer thread of a journal: what it gathers into one write, its one
+// sync per file after the writes, the order and moment of its completions,
+// and a failed write or sync.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/uio.h>
@@ -33,8 +34,9 @@ namespace {
 constexpr int32_t kSbs = env_sbs_crm;
 constexpr int32_t kEvt = 31;
 
-// The kernel's positional writes, recorded; the disk can be held (a write
-// waits in the call until it is let go) or made to fail.
+// The kernel's positional writes and data syncs, recorded in their order;
+// the disk can be held (a write waits in the call until it is let go) or
+// made to fail.
 struct Disk {
   struct Write {
     int64_t offset;
@@ -45,8 +47,10 @@ struct Disk {
   bool held = false;
   int in_call = 0;   // writes inside the call now
   int fail_with = 0;  // errno the next writes fail with
+  int fail_sync_with = 0;  // errno the next syncs fail with
   std::vector<Write> writes;
-  bool returned = false;  // a write has returned since `returned` was cleared
+  std::string calls;  // "w" for each write, "s" for each sync, in order
+  bool synced = false;  // a sync has returned
 };
 Disk* g_disk = nullptr;
 
@@ -60,6 +64,7 @@ long RecordedPwritev(int fd, const struct iovec* iov, int n, int64_t offset) {
   size_t bytes = 0;
   for (int i = 0; i < n; ++i) bytes += iov[i].iov_len;
   d.writes.push_back({offset, bytes});
+  d.calls += 'w';
   long rc;
   if (d.fail_with != 0) {
     errno = d.fail_with;
@@ -67,13 +72,25 @@ long RecordedPwritev(int fd, const struct iovec* iov, int n, int64_t offset) {
   } else {
     rc = knl_fs_system.pwritev_fs(fd, iov, n, offset);
   }
-  d.returned = true;
+  return rc;
+}
+
+int RecordedFdatasync(int fd) {
+  Disk& d = *g_disk;
+  std::lock_guard<std::mutex> lock(d.m);
+  d.calls += 's';
+  if (d.fail_sync_with != 0) {
+    errno = d.fail_sync_with;
+    return -1;
+  }
+  const int rc = knl_fs_system.fdatasync_fs(fd);
+  d.synced = true;
   return rc;
 }
 
 std::vector<knl_jnl::WriteDone> g_done;
-// Whether a write had returned when each completion arrived.
-std::vector<bool> g_done_after_write;
+// Whether a sync had returned when each completion arrived.
+std::vector<bool> g_done_after_sync;
 
 qbx_status_t OnDone(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (msglen != static_cast<int32_t>(sizeof(knl_jnl::WriteDone))) return QBX_STS_OK;
@@ -81,7 +98,7 @@ qbx_status_t OnDone(int32_t, int32_t, void* msgptr, int32_t msglen) {
   std::memcpy(&d, msgptr, sizeof d);
   g_done.push_back(d);
   std::lock_guard<std::mutex> lock(g_disk->m);
-  g_done_after_write.push_back(g_disk->returned);
+  g_done_after_sync.push_back(g_disk->synced);
   return QBX_STS_OK;
 }
 
@@ -91,12 +108,14 @@ class JournalWriter : public ::testing::Test {
     router_test::StartKernel();
     evt_listen(kSbs, kEvt, OnDone);
     g_done.clear();
-    g_done_after_write.clear();
+    g_done_after_sync.clear();
     g_disk = &disk_;
     saved_ = knl_fs;
     knl_fs.pwritev_fs = RecordedPwritev;
+    knl_fs.fdatasync_fs = RecordedFdatasync;
     path_ = (tmp_.path() / "file").string();
-    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_DSYNC | O_CLOEXEC, 0600);
+    // As a journal's writer has it: not written through.
+    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     ASSERT_GE(fd_, 0);
   }
   void TearDown() override {
@@ -142,9 +161,10 @@ class JournalWriter : public ::testing::Test {
 };
 
 // Records queued while a write is on its way go out together in the next
-// one, the later bytes over the earlier ones where runs overlap; every
-// ticket is reported once, in order, each after the write that holds it
-// has returned, and none while the disk still holds it.
+// one, the later bytes over the earlier ones where runs overlap; the
+// stretches of one flush cost one sync of the file, after all their
+// writes; every ticket is reported once, in order, each after the sync
+// that holds it has returned, and none while the disk still holds it.
 TEST_F(JournalWriter, WhatArrivesDuringAWriteGoesInTheNextOneAndTicketsFollowTheDisk) {
   knl_jnl::Writer w(kSbs, kEvt, 7);
   Hold();
@@ -172,8 +192,9 @@ TEST_F(JournalWriter, WhatArrivesDuringAWriteGoesInTheNextOneAndTicketsFollowThe
     EXPECT_EQ(disk_.writes[1].offset, 0);
     EXPECT_EQ(disk_.writes[1].bytes, 1536u);
     EXPECT_EQ(disk_.writes[2].offset, 4096);
+    EXPECT_EQ(disk_.calls, "wswws");
   }
-  EXPECT_EQ(w.durable_writes(), 3u);
+  EXPECT_EQ(w.durable_writes(), 2u);
   EXPECT_EQ(w.bytes_written(), 512u + 1536 + 512);
   std::vector<int32_t> tickets;
   for (const auto& d : g_done) {
@@ -182,7 +203,7 @@ TEST_F(JournalWriter, WhatArrivesDuringAWriteGoesInTheNextOneAndTicketsFollowThe
     for (uint32_t i = 0; i < d.tickets; ++i) tickets.push_back(d.first_ticket + static_cast<int32_t>(i));
   }
   EXPECT_EQ(tickets, (std::vector<int32_t>{1, 2, 3, 4}));
-  for (bool after : g_done_after_write) EXPECT_TRUE(after);
+  for (bool after : g_done_after_sync) EXPECT_TRUE(after);
   const std::string on_disk = Contents();
   ASSERT_EQ(on_disk.size(), 4608u);
   EXPECT_EQ(on_disk.substr(0, 512), std::string(512, 'b'));
@@ -255,6 +276,31 @@ TEST_F(JournalWriter, AFailedWriteReportsNoLaterTicket) {
   std::lock_guard<std::mutex> lock(disk_.m);
   EXPECT_EQ(disk_.writes.size(), 2u);
   EXPECT_EQ(w.durable_writes(), 1u);
+}
+
+// A sync that fails leaves its flush in doubt: the error is reported with
+// the file, no ticket of the flush is reported done, and nothing queued
+// later is written.
+TEST_F(JournalWriter, AFailedSyncReportsNoTicket) {
+  knl_jnl::Writer w(kSbs, kEvt, 2);
+  {
+    std::lock_guard<std::mutex> lock(disk_.m);
+    disk_.fail_sync_with = EIO;
+  }
+  w.Queue(fd_, 6, 0, std::string(512, 'a').data(), 512);
+  w.Queue(fd_, 6, 8192, std::string(512, 'b').data(), 512);
+  w.EndFlush(1);
+  ASSERT_TRUE(RunLoopUntil([] { return !g_done.empty(); }, std::chrono::seconds(10)));
+  EXPECT_EQ(g_done[0].error, EIO);
+  EXPECT_EQ(g_done[0].tickets, 0u);
+  EXPECT_EQ(g_done[0].file, 6u);
+  w.Queue(fd_, 6, 512, std::string(512, 'c').data(), 512);
+  w.EndFlush(2);
+  w.Drain();
+  EXPECT_FALSE(RunLoopUntil([] { return g_done.size() > 1; }, std::chrono::milliseconds(200)));
+  std::lock_guard<std::mutex> lock(disk_.m);
+  EXPECT_EQ(disk_.calls, "wws");
+  EXPECT_EQ(w.durable_writes(), 0u);
 }
 
 // After a write the writer looks for the next flush without sleeping, for
