@@ -135,8 +135,11 @@ void knl_jnl_first_call(void) {
 
 int knl_jnl_file_open(const char* filename, int flags, int) {
   // A journal is never reached through a link at its name.
-  int access = ((flags & (KNL_JNL_O_WRONLY | KNL_JNL_O_RDWR)) ? O_RDWR | O_DSYNC : O_RDONLY) | O_NOFOLLOW;
-  if ((flags & KNL_JNL_O_WRITER) && !(flags & KNL_JNL_O_CREAT)) access = O_WRONLY | O_NOFOLLOW;
+  // Written through, but for a writer thread's own descriptor, which that
+  // thread syncs itself.
+  int access = O_RDONLY;
+  if (flags & (KNL_JNL_O_WRONLY | KNL_JNL_O_RDWR)) access = (flags & KNL_JNL_O_WRITER) ? O_WRONLY : O_RDWR | O_DSYNC;
+  access |= O_NOFOLLOW;
   if (flags & KNL_JNL_O_CREAT) access |= O_CREAT | O_EXCL;
   int fd = knl_fs.open_fs(filename, access | O_CLOEXEC, 0600);
   int error = errno;
