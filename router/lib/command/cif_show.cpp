@@ -492,6 +492,37 @@ qbx_status_t cifshowlink_show_link(void) {
   return QBX_STS_OK;
 }
 
+// The node's shared parameters whose names match the PARAMETERS value, as
+// this process sees them.
+static void SharedMemoryDump() {
+  std::string value = Value("PARAMETERS");
+  if (!value.empty() && value[0] == '/') value = value.size() > 4 ? value.substr(4) : std::string();
+  const std::string pattern = value.empty() ? std::string("*") : "*" + value + "*";
+  const char* kind = cif_state == CIF_ACP ? "acp" : cif_state == CIF_SERVER ? "csv" : "cli";
+  std::string text = std::string("QBX Shared Memory Dump as seen by : ") + kind + "\n" + std::string(39, '=') + "\n\n";
+  size_t names = 0, values = 0;
+  unsigned position = 0;
+  while (const env_param_entry_t* e = env_get_next_shmem_prm(&position)) {
+    const std::string name(e->param_name, strnlen(e->param_name, sizeof e->param_name));
+    const std::string val(e->param_value, strnlen(e->param_value, sizeof e->param_value));
+    names += name.size() + 1;
+    values += val.size() + 1;
+    if (!utl_str_match_wild_case(name.c_str(), pattern.c_str())) continue;
+    const std::string quoted_name = "\"" + cifshow__make_printable(name) + "\"";
+    const std::string quoted_value = "\"" + cifshow__make_printable(val) + "\"";
+    char slot[16];
+    std::snprintf(slot, sizeof slot, "[%4u] ", position - 1);
+    char cells[2048];
+    std::snprintf(cells, sizeof cells, "%-48s%-64s\n", quoted_name.c_str(), quoted_value.c_str());
+    text += slot;
+    text += cells;
+  }
+  char total[128];
+  std::snprintf(total, sizeof total, "total Byte-usage  names : %zu \t values : %zu\n", names, values);
+  text += total + std::string(48, '=') + "\n\n";
+  cif_write(text.c_str());
+}
+
 qbx_status_t cifshowqbx_show_qbx(void) {
   set_error_code(QBX_STS_OK);
   if (!CommonOptions()) return QBX_STS_OK;
@@ -501,6 +532,7 @@ qbx_status_t cifshowqbx_show_qbx(void) {
   if (g_opt.flags & opt_full) g_opt.flags |= opt_counters | opt_status;
   if ((g_opt.flags & ~opt_dump) == 0) g_opt.flags |= opt_status;
   const bool developer = cifutil_developer() != 0;
+  if ((g_opt.flags & opt_parameters) && developer) SharedMemoryDump();
   if (g_opt.flags & opt_version) {
     std::string text = std::string("\nQBX version:\t") + kQbxVersion;
     if (developer) {
