@@ -554,7 +554,19 @@ void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
   if (c == rsc_ps_remember) {
     const uint32_t q = quo_get_backend_quorum_state(p->ppb_fdbptr);
     if (q == quo_uncertain) return;
-    if (q != quo_quorate && !p->ppb_remember_pending) c = rsc_ps_lcl_rec_cpl;
+    if (q != quo_quorate) {
+      if (p->ppb_remember_pending) {
+        ERR_TRACE(kSbs, "Cold-start: Can go remember even though inquorate - krid %d in state %s", p->ppb_krid,
+                  rsc_state_text(s));
+      } else {
+        // A minority backend may not serve alone: the transaction manager
+        // stops the key range and reschedules its transactions.
+        ERR_TRACE(kSbs, "Can't go remember 'cos we are inquorate - krid %d in state %s", p->ppb_krid,
+                  rsc_state_text(s));
+        if (crm_set_kr_state) crm_set_kr_state(p->ppb_krid, p->ppb_fdbptr, 0, nullptr);
+        c = rsc_ps_lcl_rec_cpl;
+      }
+    }
   }
   p->ppb_remember_pending = 0;
   rsc_update_ppb_state(p, c, have_rvy ? &rvy : nullptr);

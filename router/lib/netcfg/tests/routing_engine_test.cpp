@@ -18,6 +18,7 @@
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_link_records.h"
+#include "router/lib/netcfg/quo.h"
 #include "router/lib/netcfg/rsc.h"
 #include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/netcfg/tests/engine_process.h"
@@ -713,6 +714,37 @@ TEST_F(RoutingBackend, TheTransactionManagerFollowsThePartitionsState) {
     }
     EXPECT_EQ(p->ppb_pst, c.after);
   }
+}
+
+TEST_F(RoutingBackend, AShadowedPartitionThatLosesItsQuorumStopsInTheTransactionManager) {
+  // The primary serves alone, remembering for its partner; its router asks
+  // it to go on so.
+  f_->fdb_attr |= FDB_AT_IS_BE;
+  quo_hdl_fac_gain(f_);
+  quo_qri_t* q = quo_find_qri(f_, quo_role_backend);
+  ASSERT_NE(q, nullptr);
+  q->quorum_state = quo_quorate;
+  rsc_ppb_t* p = Partition(rsc_ps_remember, 0, rsc_ps_remember);
+  p->ppb_dclflg |= RSC_DCL_SHADOW;
+  crm_the_backend().set_kr_state(p->ppb_krid, f_, 5, nullptr);
+  rsc_set_ppb_from_tpsbs(p);
+  EXPECT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_remember));
+  ASSERT_NE(crm_the_backend().find_krb(p->ppb_krid), nullptr);
+  EXPECT_EQ(crm_the_backend().find_krb(p->ppb_krid)->kr_state, 5u);
+  // The backend finds itself in a minority: the key range stops in the
+  // transaction manager, and the partition waits, recovered, for the routers.
+  q->quorum_state = quo_minority;
+  ncf_fdb_t* f = f_;
+  evt_gen(env_sbs_quo, quo_ev_be_state, &f, sizeof f);
+  evt_dispatch();
+  EXPECT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_lcl_rec_cpl));
+  EXPECT_EQ(p->ppb_master_tpsb->tpsb_pst, static_cast<uint32_t>(rsc_ps_lcl_rec_cpl));
+  const crm_kr_block* k = crm_the_backend().find_krb(p->ppb_krid);
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->kr_state, 0u);
+  // No recovery runs: it waits for a new declaration.
+  EXPECT_EQ(k->rec_next_tx_state, 2u);
+  quo_forget_facility(f_);
 }
 
 TEST_F(RoutingBackend, AMessageIsInTheKeyRangeBetweenItsBounds) {
