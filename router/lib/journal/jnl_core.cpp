@@ -234,7 +234,10 @@ qbx_status_t Journal::Insert(uint32_t location, RecordHeader* h, bool from_scan)
       return JNL_STS_RNF;
     }
   }
-  if (++last_seq_ == 0) last_seq_ = 1;
+  // A record still live from a whole wrap ago keeps its number.
+  do {
+    if (++last_seq_ == 0) last_seq_ = 1;
+  } while (records_.count(last_seq_) != 0);
   uint32_t seq = last_seq_;
   Record& r = records_[seq];
   r.nr = h->record_nr;
@@ -561,7 +564,8 @@ qbx_status_t Journal::ReadNext(uint32_t* p_context, jnl_je_id_t* p_je_id, uint16
                                const jnl_buffer_descriptor_t* p_buflst, uint32_t* p_record_length,
                                uint32_t* p_record_class) {
   if (mask == 0) mask = kAllClasses;
-  for (auto it = records_.upper_bound(*p_context); it != records_.end(); ++it) {
+  // A context of 0 lies before the first record.
+  for (auto it = *p_context == 0 ? records_.begin() : records_.upper_bound(*p_context); it != records_.end(); ++it) {
     *p_context = it->first;
     const Record& r = it->second;
     if (!(r.record_class & mask)) continue;

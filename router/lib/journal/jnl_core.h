@@ -134,6 +134,9 @@ class Journal {
     return disk >= 1 && disk <= disks_.size() ? static_cast<uint32_t>(disks_[disk - 1].size()) : 0;
   }
   uint32_t max_segments() const { return max_segments_; }
+  // The sequence number the next record follows (a long-lived engine's
+  // journal reaches the wrap of the 32-bit sequence).
+  void set_last_sequence(uint32_t seq) { last_seq_ = seq; }
   // A disk grown by `n` formatted segments: they join its free list.
   void AddSegments(uint32_t disk, uint32_t n);
   // Drops the segments of a disk above `keep`. None of them may be in use
@@ -228,7 +231,12 @@ class Journal {
   uint32_t free_diskidx_ = 1;
 
   std::map<uint64_t, Entry> entries_;
-  std::map<uint32_t, Record> records_;  // sequence -> record, in write order
+  // Sequence numbers are ordered by their signed difference, so that the
+  // write order holds when they wrap from 0xFFFFFFFF to 1 (0 is never used).
+  struct SeqOrder {
+    bool operator()(uint32_t a, uint32_t b) const { return Before(a, b); }
+  };
+  std::map<uint32_t, Record, SeqOrder> records_;  // sequence -> record, in write order
   uint32_t last_seq_ = 1;
 
   uint32_t next_entry_nr_ = 1;

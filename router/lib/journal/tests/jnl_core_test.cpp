@@ -169,6 +169,54 @@ TEST(JournalCore, ReadingByEntryAndInWriteOrder) {
   }
 }
 
+// Reads every record of the mask from `ctx` on, in write order.
+std::vector<std::string> ReadOn(jnlcore::Journal& j, uint32_t* ctx, uint32_t mask = 0, size_t most = 100) {
+  std::vector<std::string> got;
+  char buf[64];
+  jnl_buffer_descriptor_t in[] = {{sizeof buf, buf}, {0, nullptr}};
+  jnl_je_id_t id;
+  uint16_t nr = 0;
+  uint32_t len = 0, cls = 0;
+  while (got.size() < most && j.ReadNext(ctx, &id, &nr, mask, in, &len, &cls) == QBX_STS_OK) got.emplace_back(buf, len);
+  return got;
+}
+
+TEST(JournalCore, WriteOrderHoldsAcrossTheWrapOfTheSequence) {
+  MemStore st({20});
+  jnlcore::Journal j(&st, st.segments(), 20);
+  j.Scan();
+  // An engine that has written nearly 2^32 records.
+  j.set_last_sequence(0xFFFFFFFDu);
+  jnl_je_id_t a = {0, 0}, b = {0, 0};
+  ASSERT_EQ(WriteRecord(j, &a, 1, "a1"), QBX_STS_OK);  // 0xFFFFFFFE
+  ASSERT_EQ(WriteRecord(j, &b, 1, "b1"), QBX_STS_OK);  // 0xFFFFFFFF
+  ASSERT_EQ(WriteRecord(j, &a, 1, "a2"), QBX_STS_OK);  // 1
+  ASSERT_EQ(WriteRecord(j, &b, 1, "b2"), QBX_STS_OK);  // 2
+  uint32_t ctx = 0;
+  EXPECT_EQ(ReadOn(j, &ctx), (std::vector<std::string>{"a1", "b1", "a2", "b2"}));
+  // A reader keeps its place across the wrap, also when the record its
+  // context names goes meanwhile.
+  ctx = 0;
+  EXPECT_EQ(ReadOn(j, &ctx, 0, 2), (std::vector<std::string>{"a1", "b1"}));
+  ASSERT_EQ(WriteRecord(j, &a, 1, "a3"), QBX_STS_OK);  // 3
+  ASSERT_EQ(j.Delete(&b, jnlcore::kAllClasses), QBX_STS_OK);
+  EXPECT_EQ(ReadOn(j, &ctx), (std::vector<std::string>{"a2", "a3"}));
+
+  // A record still live a whole wrap later keeps its place and its data.
+  MemStore st2({20});
+  jnlcore::Journal k(&st2, st2.segments(), 20);
+  k.Scan();
+  jnl_je_id_t old_one = {0, 0}, new_one = {0, 0};
+  ASSERT_EQ(WriteRecord(k, &old_one, 1, "old"), QBX_STS_OK);  // 2
+  k.set_last_sequence(1);
+  ASSERT_EQ(WriteRecord(k, &new_one, 1, "new"), QBX_STS_OK);
+  EXPECT_EQ(ReadBack(k, old_one, 1), "old");
+  EXPECT_EQ(ReadBack(k, new_one, 1), "new");
+  EXPECT_EQ(k.nr_active_records(), 2u);
+  ctx = 0;
+  EXPECT_EQ(ReadOn(k, &ctx), (std::vector<std::string>{"old", "new"}));
+}
+
 TEST(JournalCore, DeletingAndItsMarker) {
   MemStore st({20});
   jnlcore::Journal j(&st, st.segments(), 20);
