@@ -552,7 +552,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
         label = from_termcap ? from_termcap : SequenceLabel(esc);
         if (g_display_esc_seq) PutAt(3, 60, std::string(tio_termcap_shown(esc.c_str())) + "     ");
         if (label == "DEV_ON" || label == "DEV_OFF") {
-          g_dev_mode = label == "DEV_ON";
+          tio_edit_set_developer_mode(label == "DEV_ON");
           ShowCode(label == "DEV_ON" ? 49 : 50);
           continue;
         }
@@ -700,6 +700,9 @@ void DefaultKeys() {
 }  // namespace
 
 extern "C" {
+
+int tio_edit_developer_mode(void) { return g_dev_mode ? 1 : 0; }
+void tio_edit_set_developer_mode(int on) { g_dev_mode = on != 0; }
 
 void tio_edit_start(void) {
   if (g_active || !isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &g_saved) != 0) return;

@@ -18,6 +18,9 @@ int tio_edit_active(void);
 int tio_edit_read_line(char* line, size_t size, const char* prompt, FILE* source);
 // Text read by the next line as if typed before any other key.
 void tio_edit_type_ahead(const char* text);
+// Developer mode (ESC [42Z on, ESC [41Z off, as keys of the terminal).
+int tio_edit_developer_mode(void);
+void tio_edit_set_developer_mode(int on);
 // Gives the terminal back around a subprocess.
 void tio_edit_suspend(void);
 void tio_edit_resume(void);

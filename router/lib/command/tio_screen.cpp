@@ -15,6 +15,7 @@
 #include "platform/base/files.h"
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/tio.h"
+#include "router/lib/command/tio_edit.h"
 #include "router/lib/command/tio_termcap.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
@@ -295,6 +296,7 @@ int tio_write_str_XY(const char* str, int lin, int col) {
     row = lin - g_scroll_y;
     column = col - g_scroll_x;
   }
+  const int was_x = g_vs.x, was_y = g_vs.y;
   std::string visible = text;
   if (column < 1) {
     size_t cut = static_cast<size_t>(1 - column);
@@ -311,6 +313,14 @@ int tio_write_str_XY(const char* str, int lin, int col) {
     int len = CharLength(static_cast<unsigned char>(text[i]), text.size() - i);
     g_vs.Put(text.data() + i, len, g_vs.attribute);
     i += static_cast<size_t>(len);
+  }
+  // In developer mode both cursors go back to where the virtual one stood.
+  if (tio_edit_developer_mode()) {
+    g_vs.x = was_x;
+    g_vs.y = was_y;
+    const int back_row = was_y + 1 - (g_mode == 1 ? g_scroll_y : 0);
+    const int back_col = was_x + 1 - (g_mode == 1 ? g_scroll_x : 0);
+    if (back_row >= 1 && back_row <= rows && back_col >= 1 && back_col <= cols) Terminal(CursorTo(back_row, back_col));
   }
   return 1;
 }

@@ -18,6 +18,7 @@
 #include "router/lib/command/cif_internal.h"
 #include "platform/base/clock.h"
 #include "router/lib/command/tio.h"
+#include "router/lib/command/tio_edit.h"
 #include "router/lib/command/tio_mouse.h"
 #include "router/lib/command/tio_screen.h"
 #include "router/lib/kernel/tests/kernel_env.h"
@@ -105,6 +106,23 @@ TEST_F(ScreenTest, PositionedWritesInTheScrolledMonitorWindow) {
   tio_write_str_XY("quiet", 6, 1);
   EXPECT_EQ(Terminal(), "");
   EXPECT_STREQ(tio_vscreen_row(5), "quiet");
+}
+
+TEST_F(ScreenTest, InDeveloperModeAPositionedWritePutsBothCursorsBack) {
+  cif_terminal_write("QBX> ab");
+  Terminal();
+  tio_edit_set_developer_mode(1);
+  tio_write_str_XY("diag", 3, 60);
+  tio_edit_set_developer_mode(0);
+  EXPECT_EQ(Terminal(), "\x1b[3;60Hdiag\x1b[1;8H");
+  // The next text follows what stood on the row before.
+  cif_terminal_write("c");
+  EXPECT_STREQ(tio_vscreen_row(0), "QBX> abc");
+  EXPECT_EQ(tio_vscreen_row(2), std::string(59, ' ') + "diag");
+  // Otherwise the cursors stay after the text written.
+  tio_write_str_XY("x", 5, 1);
+  cif_terminal_write("y");
+  EXPECT_STREQ(tio_vscreen_row(4), "xy");
 }
 
 TEST_F(ScreenTest, FieldWritesSkipWhatIsShownAndBatchesComeAtOnce) {
