@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -105,38 +106,11 @@ bool CommonOptions() {
   return true;
 }
 
-// Receives the information stream of a channel: each record goes to
-// `record`; the stream's final status comes back. `gone` is set when the
-// operator's request went away meanwhile (the display then ends silently).
+// The records of an information stream as their values.
 qbx_status_t ReceiveStream(uint32_t channel, const std::function<void(const std::vector<std::string>&)>& record,
                            bool* gone) {
-  static std::vector<uint8_t> buffer(API_INFO_DATA_LEN);
-  const uint32_t list[2] = {channel, 0};
-  *gone = false;
-  for (;;) {
-    cif_cmd_req_t* saved = cur_req_ptr;
-    uint32_t from = 0;
-    api_msgsb_t sb{};
-    const qbx_status_t sts = qbx_receive_message(&from, 0, list, buffer.data(), API_INFO_DATA_LEN, 0xFFFFFFFFu, &sb);
-    cur_req_ptr = saved;
-    if (saved && saved->header.rq_ipchdl == 0) {
-      *gone = true;
-      return QBX_STS_OK;
-    }
-    if (QBX_STATUS_FAILED(sts)) return sts;
-    if (sb.msgtype == kMtClosed) {
-      qbx_status_t final_status = QBX_STS_OK;
-      if (sb.msglen >= 4) std::memcpy(&final_status, buffer.data(), 4);
-      return final_status;
-    }
-    if (sb.msgtype != kMtRequestInfo) {
-      // Not an answer of the stream: it ends nothing.
-      ERR_TRACE(env_sbs_cif, "information stream: message of kind %d skipped", static_cast<int>(sb.msgtype));
-      continue;
-    }
-    std::vector<uint8_t> data(buffer.begin(), buffer.begin() + sb.msglen);
-    record(cifshow__split_values(data.data(), sb.msglen));
-  }
+  return cifshow__receive_stream(
+      channel, [&](const uint8_t* data, uint32_t len) { record(cifshow__split_values(data, len)); }, gone);
 }
 
 // The item-list display (counters).
@@ -362,6 +336,40 @@ bool cifshow__format_record(const std::vector<field_desc_t>& table, const CifSho
     i = end;
   }
   return true;
+}
+
+// Receives the information stream of a channel: each record goes to
+// `record`; the stream's final status comes back. `gone` is set when the
+// operator's request went away meanwhile (the caller then ends silently).
+qbx_status_t cifshow__receive_stream(uint32_t channel, const std::function<void(const uint8_t*, uint32_t)>& record,
+                                     bool* gone) {
+  static std::vector<uint8_t> buffer(API_INFO_DATA_LEN);
+  const uint32_t list[2] = {channel, 0};
+  *gone = false;
+  for (;;) {
+    cif_cmd_req_t* saved = cur_req_ptr;
+    uint32_t from = 0;
+    api_msgsb_t sb{};
+    const qbx_status_t sts = qbx_receive_message(&from, 0, list, buffer.data(), API_INFO_DATA_LEN, 0xFFFFFFFFu, &sb);
+    cur_req_ptr = saved;
+    if (saved && saved->header.rq_ipchdl == 0) {
+      *gone = true;
+      return QBX_STS_OK;
+    }
+    if (QBX_STATUS_FAILED(sts)) return sts;
+    if (sb.msgtype == kMtClosed) {
+      qbx_status_t final_status = QBX_STS_OK;
+      if (sb.msglen >= 4) std::memcpy(&final_status, buffer.data(), 4);
+      return final_status;
+    }
+    if (sb.msgtype != kMtRequestInfo) {
+      // Not an answer of the stream: it ends nothing.
+      ERR_TRACE(env_sbs_cif, "information stream: message of kind %d skipped", static_cast<int>(sb.msgtype));
+      continue;
+    }
+    const std::vector<uint8_t> data(buffer.begin(), buffer.begin() + std::min<uint32_t>(sb.msglen, API_INFO_DATA_LEN));
+    record(data.data(), static_cast<uint32_t>(data.size()));
+  }
 }
 
 std::string cifshow__format_items(const std::vector<std::string>& names, const std::vector<std::string>& values) {

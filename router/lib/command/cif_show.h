@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,5 +63,11 @@ std::string cifshow__format_items(const std::vector<std::string>& names, const s
 // A conversion of a raw value; kind 0 copies.
 std::string cifshow__special_display(int kind, const std::string& in);
 std::string cifshow__make_printable(const std::string& in);
+// Receives the answers of an information request's channel until it is
+// closed: each answer's bytes go to `record`; the stream's final status
+// comes back. `gone` is set when the command server's current request went
+// away meanwhile.
+qbx_status_t cifshow__receive_stream(uint32_t channel, const std::function<void(const uint8_t*, uint32_t)>& record,
+                                     bool* gone);
 // The counter names of a class that match a pattern, within the list limit.
 std::vector<std::string> cifshow__counter_names(const std::string& clanam, const std::string& pattern);

@@ -230,16 +230,19 @@ TEST_F(OperatorCommandTest, MonitorDrawsAPictureWhoseValuesFollowTheCounters) {
         30);
   };
   ASSERT_TRUE(nodes_.WaitFor(qbx, "QBX> ")) << nodes_.Output(qbx);
+  // The values are the router engine's: its command server is connected.
+  send("START QBX\r");
+  ASSERT_TRUE(nodes_.WaitFor(qbx, "QBX started on node")) << nodes_.Output(qbx);
   send("MONITOR ipc /INTERVAL=1\r");
   ASSERT_TRUE(shows(" connects:      1")) << nodes_.Output(qbx);
   EXPECT_NE(nodes_.Output(qbx).find("\x1b[3;2Hconnects: \x1b[m\x1b[1m\x1b[3;12H     1\x1b[m"), std::string::npos)
       << nodes_.Output(qbx);
   EXPECT_TRUE(shows(" Node NODEA |")) << nodes_.Output(qbx);
   EXPECT_TRUE(shows(" bar: #         ")) << nodes_.Output(qbx);
-  // Two more programs connect to the command server.
+  // Two applications connect to the engine (for a facility it does not have).
   for (int i = 0; i < 2; ++i) {
-    std::string other = RunToEnd(nodes_, {"sh", "-c", "printf 'SHOW NODE\\n' | " + Qbx()}, {"CSV_TIMEOUT=30"});
-    EXPECT_NE(other.find("%QBX-F-QBXNOTSTA, QBX not running"), std::string::npos) << other;
+    std::string other = RunToEnd(nodes_, {EXAMPLE_CLIENT, "NOSUCH"});
+    EXPECT_NE(other.find("NOSUCH"), std::string::npos) << other;
   }
   ASSERT_TRUE(shows(" connects:      3")) << nodes_.Output(qbx);
   EXPECT_TRUE(shows(" bar: ###       ")) << nodes_.Output(qbx);

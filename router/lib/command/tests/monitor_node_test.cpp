@@ -8,25 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "router/testing/tests/qbx_session.h"
+#include "router/lib/command/tests/qbx_node_fixture.h"
 
 namespace {
 
 using namespace router_testing;
 
-class MonitorNodeTest : public QbxCommandTest {
- protected:
-  void TearDown() override {
-    if (nodes_.unavailable().empty()) Run("STOP QBX\\n");
-  }
-  std::string Run(const std::string& lines, std::vector<std::string> env = {}) {
-    env.push_back("CSV_TIMEOUT=60");
-    env.push_back("HOME=" + home_.string());
-    env.push_back("TMPDIR=" + (home_ / "tmp").string());
-    std::string script = "cd " + home_.string() + " && printf '" + lines + "' | " + Qbx();
-    return RunToEnd(nodes_, {"sh", "-c", script}, env);
-  }
-};
+using MonitorNodeTest = QbxNodeTest;
 
 TEST_F(MonitorNodeTest, ChecksCrossReferenceAndPrint) {
   fs::create_directories(home_ / "tmp");
@@ -39,6 +27,8 @@ TEST_F(MonitorNodeTest, ChecksCrossReferenceAndPrint) {
       "MONITOR pic /IDENTIFICATION=1A4X\\n"
       "MONITOR pic /IDENTIFICATION=1A4 /NODE=(NODEA,NODEB)\\n"
       "MONITOR /XREF\\n"
+      // The monitor's values come from the engine.
+      "START QBX\\n"
       "MONITOR pic /COUNT=1 /IDENTIFICATION=\" 1A4 \"\\n"
       "MONITOR /NOXREF\\n"
       "MONITOR /GEN_XREF\\n"

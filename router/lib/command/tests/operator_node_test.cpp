@@ -2,29 +2,19 @@
 // shared memory dump, MONITOR's values beside SHOW's, DO_COMMAND's node
 // list, and what an operator meets on the way.
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "router/testing/tests/qbx_session.h"
+#include "router/lib/command/tests/qbx_node_fixture.h"
 
 namespace {
 
 using namespace router_testing;
 
-class OperatorNodeTest : public QbxCommandTest {
- protected:
-  void TearDown() override {
-    if (nodes_.unavailable().empty()) Run("STOP QBX\\n");
-  }
-  std::string Run(const std::string& lines, std::vector<std::string> env = {}) {
-    env.push_back("CSV_TIMEOUT=60");
-    env.push_back("HOME=" + home_.string());
-    std::string script = "cd " + home_.string() + " && printf '" + lines + "' | " + Qbx();
-    return RunToEnd(nodes_, {"sh", "-c", script}, env);
-  }
-};
+using OperatorNodeTest = QbxNodeTest;
 
 TEST_F(OperatorNodeTest, SharedMemoryDumpInUnsupportedMode) {
   std::string out = Run(
@@ -69,6 +59,39 @@ TEST_F(OperatorNodeTest, SharedMemoryDumpInUnsupportedMode) {
   ASSERT_EQ(std::sscanf(out.c_str() + total, "total Byte-usage  names : %d \t values : %d\n", &names, &values), 2);
   EXPECT_GT(names, 9);
   EXPECT_GT(values, 2);
+}
+
+// The number after `label` in the output, from `from` on; -1 when none.
+long NumberAfter(const std::string& out, const std::string& label, size_t from = 0) {
+  const size_t at = out.find(label, from);
+  if (at == std::string::npos) return -1;
+  size_t i = at + label.size();
+  while (i < out.size() && out[i] == ' ') ++i;
+  if (i >= out.size() || out[i] < '0' || out[i] > '9') return -1;
+  return std::stol(out.substr(i));
+}
+
+TEST_F(OperatorNodeTest, MonitorShowsTheEnginesValuesAsShowDoes) {
+  nodes_.JournalDisk('a');
+  std::ofstream(home_ / "vals.mon") << "DISPLAY NUMERIC fac:fdb_fecnt /LABEL=\"fecnt \" /WIDTH=4 /Y=1\n"
+                                       "DISPLAY NUMERIC qbx:qrm_queries_sent /LABEL=\"queries \" /WIDTH=9 /Y=2\n";
+  std::string out = Run(
+      "START QBX\n"
+      "CREATE JOURNAL\n"
+      "CREATE FACILITY F1 /ALL_ROLES=NODEA\n"
+      "SHOW FACILITY F1 /COUNTERS=FDB_FECNT\n"
+      "MONITOR vals /COUNT=1\n"
+      "SHOW QBX /COUNTERS=QRM_QUERIES_SENT\n");
+  // The facility's own count of frontends, from the engine.
+  ASSERT_EQ(NumberAfter(out, "fdb_fecnt:"), 1) << out;
+  EXPECT_EQ(NumberAfter(out, "fecnt "), 1) << out;
+  // The node's counter of queries, the engine's: what the monitor showed
+  // lies between nothing and what SHOW says afterwards.
+  const long shown = NumberAfter(out, "queries ");
+  const long after = NumberAfter(out, "qrm_queries_sent:");
+  ASSERT_GE(after, 1) << out;
+  EXPECT_GE(shown, 1) << out;
+  EXPECT_LE(shown, after) << out;
 }
 
 }  // namespace
