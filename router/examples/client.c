@@ -74,8 +74,13 @@ int main(int argc, char** argv) {
         print_outcome("rejected", buffer, &msgsb);
         done = 1;
         break;
-      case qbx_mt_closed:
+      case qbx_mt_closed: {
+        /* The channel was not opened, or was closed by the router. */
+        qbx_status_t status = QBX_STS_OK;
+        if (msgsb.msglen >= 4) memcpy(&status, buffer, sizeof status);
+        fprintf(stderr, "facility %s: channel closed: %s\n", facility, qbx_error_text(status));
         return 1;
+      }
       default:
         break;
     }

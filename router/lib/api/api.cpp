@@ -3,7 +3,10 @@
 
 #include <unistd.h>
 
+#include <cstring>
+#include <map>
 #include <mutex>
+#include <string>
 
 #include "router/lib/api/api_chan.h"
 #include "router/lib/api/brm.h"
@@ -101,13 +104,58 @@ int api_in_command_process(void) { return &cif_state != nullptr && cif_state != 
 
 int api_ending(void) { return g_api.ending ? 1 : 0; }
 
-const char* qbx_error_text_v3(qbx_status_t status) {
-  {
-    std::lock_guard<std::recursive_mutex> guard(InterfaceLock());
-    if (!g_api.started) env_all_first_calls();
-    if (own_process_counters_ptr) ++own_process_counters_ptr->qbx_error_text_succ;
+// A message format with its conversions left out, together with quotes or
+// brackets around one and the blank before it; "%%" stays a percent sign.
+std::string api_text_without_arguments(const char* format) {
+  std::string out;
+  const std::string f = format ? format : "";
+  for (size_t i = 0; i < f.size();) {
+    if (f[i] != '%') {
+      out += f[i++];
+      continue;
+    }
+    if (i + 1 < f.size() && f[i + 1] == '%') {
+      out += '%';
+      i += 2;
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < f.size() && std::strchr("-+ #0123456789.*hlLqjzt", f[j])) ++j;
+    if (j < f.size()) ++j;  // the conversion letter
+    // A conversion alone between quotes or brackets goes with them.
+    if (!out.empty() && j < f.size() && std::strchr("\"'(<[", out.back()) &&
+        f[j] == (out.back() == '(' ? ')' : out.back() == '<' ? '>' : out.back() == '[' ? ']' : out.back())) {
+      out.pop_back();
+      ++j;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    if (j < f.size() && f[j] != ' ' && f[j] != ',' && f[j] != '.' && f[j] != ')' && f[j] != ':' && !out.empty())
+      out += ' ';
+    i = j;
   }
-  return err_qbx_message_text(status);
+  // No separator left dangling at the end or before the next word's blank.
+  while (!out.empty() && std::strchr(" ,:;", out.back())) out.pop_back();
+  std::string tidy;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == ' ' && !tidy.empty() && tidy.back() == ' ') continue;
+    if ((out[i] == ',' || out[i] == '.') && !tidy.empty() && tidy.back() == ' ') tidy.pop_back();
+    tidy += out[i];
+  }
+  return tidy;
+}
+
+const char* qbx_error_text_v3(qbx_status_t status) {
+  std::lock_guard<std::recursive_mutex> guard(InterfaceLock());
+  if (!g_api.started) env_all_first_calls();
+  if (own_process_counters_ptr) ++own_process_counters_ptr->qbx_error_text_succ;
+  const char* text = err_qbx_message_text(status);
+  if (!std::strchr(text, '%')) return text;
+  // The call has no arguments for the message: its text without the
+  // places they would fill, kept for the life of the process.
+  static std::map<qbx_status_t, std::string> without_arguments;
+  auto it = without_arguments.find(status);
+  if (it == without_arguments.end()) it = without_arguments.emplace(status, api_text_without_arguments(text)).first;
+  return it->second.c_str();
 }
 
 }  // extern "C"

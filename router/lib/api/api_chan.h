@@ -109,6 +109,8 @@ qbx_status_t api__process_dtx_rollback(uint32_t channel, const qbx_tid_t* tid);
 // qbx_start_tx and qbx_error_text (which take their older forms in a
 // process that declared through the older interface).
 qbx_status_t qbx_start_tx_v3(uint32_t channel, uint32_t flags, uint32_t timoutms, uint32_t joinchan);
+// The text of a status; a message that takes arguments comes without the
+// places they would fill.
 const char* qbx_error_text_v3(qbx_status_t status);
 
 // The exported calls the older interface and the tests are built on.

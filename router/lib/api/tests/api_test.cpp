@@ -490,6 +490,19 @@ TEST(QbxHeader, StatusesMatchTheLibrary) {
   EXPECT_EQ(header, LibraryStatuses());
   EXPECT_EQ(QBX_STS_OK, 4849722);
   EXPECT_STREQ(qbx_error_text(QBX_STS_NOACP), "no QBXACP process available");
+  // A message that takes arguments reads whole without them.
+  const struct {
+    qbx_status_t sts;
+    const char* text;
+  } texts[] = {
+      {QBX_STS_NOSUCHFAC, "no facility matched"},
+      {QBX_STS_PROCIDILL, "illegal process ID"},
+      {QBX_STS_OPTSUPSED, "The QBX V2.x option is obsolete in V3.x"},
+      {QBX_STS_SRVDISCON, "server disconnected on node"},
+      {QBX_STS_COMJOUSEA, "commencing journal search for transactions needing recovery"},
+  };
+  for (const auto& t : texts) EXPECT_STREQ(qbx_error_text(t.sts), t.text);
+  EXPECT_EQ(qbx_error_text(QBX_STS_NOSUCHFAC), qbx_error_text(QBX_STS_NOSUCHFAC));
 }
 
 // Each case runs in a process without an engine: every argument that passes
