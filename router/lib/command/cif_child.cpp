@@ -2,8 +2,10 @@
 // operating system and its output comes back to the requester in pieces;
 // the exit ends the request. The children are counted, connect-backs to
 // other nodes included (their output and exit go to the links' records).
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "router/lib/command/cdu.h"
 #include "router/lib/command/cif_internal.h"
@@ -23,11 +25,49 @@ extern "C" {
 uint32_t cif_subprocess_count = 0;
 uint32_t cif_subprocess_quota = 100;
 
+// The first word of a DO command line that is one of DO_COMMAND's own
+// qualifiers (/NODE=, /OUTPUT= or /CLUSTER, abbreviated or negated), or null.
+const char* cifdo_misplaced_qualifier(const char* line) {
+  static std::string found;
+  const std::string text = line ? line : "";
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t begin = text.find_first_not_of(" \t", at);
+    if (begin == std::string::npos) break;
+    size_t end = text.find_first_of(" \t", begin);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(begin, end - begin);
+    at = end;
+    if (word.size() < 2 || word[0] != '/') continue;
+    const size_t eq = word.find('=');
+    std::string name = word.substr(1, eq == std::string::npos ? std::string::npos : eq - 1);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (name.empty()) continue;
+    auto abbreviates = [&](const std::string& full, size_t least) {
+      return name.size() >= least && full.compare(0, name.size(), name) == 0;
+    };
+    const bool valued = eq != std::string::npos && (abbreviates("NODE", 1) || abbreviates("OUTPUT", 1));
+    const bool flag = eq == std::string::npos && (abbreviates("CLUSTER", 3) || abbreviates("NOCLUSTER", 4) ||
+                                                  abbreviates("NOOUTPUT", 4) || abbreviates("NONODE", 4));
+    if (valued || flag) {
+      found = word;
+      return found.c_str();
+    }
+  }
+  return nullptr;
+}
+
 qbx_status_t cifdo_do_command(void) {
   set_error_code(QBX_STS_OK);
   char value[CDU_VALBUF_SIZE] = "";
   cdu_get_value("COMMAND", value);
   value[255] = '\0';
+  // The command is the rest of the line: a qualifier of DO_COMMAND after it
+  // would be taken as the command's own word and the command run here.
+  if (const char* word = cifdo_misplaced_qualifier(value)) {
+    cif_error_message(QBX_STS_IVQUAL, word, -1);
+    return QBX_STS_OK;
+  }
   // The command line is split into its words and run without a shell: no
   // text of the request is ever interpreted by a command interpreter.
   uint32_t pid = knl_exec_child(kDoChild, value, 1, 0);

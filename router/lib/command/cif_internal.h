@@ -91,6 +91,9 @@ const char* cif_GetStateText(const int* p_state);
 extern uint32_t cif_subprocess_count;
 extern uint32_t cif_subprocess_quota;
 qbx_status_t cifdo_do_command(void);
+// The first word of a DO command line that is a qualifier of DO_COMMAND
+// itself, which belongs before the command; null when none is.
+const char* cifdo_misplaced_qualifier(const char* line);
 qbx_status_t handle_evt_child_data(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 qbx_status_t handle_evt_child_exit(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 // Saves the current request for later, waiting for its child `pid`.

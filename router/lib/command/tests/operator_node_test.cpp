@@ -94,4 +94,24 @@ TEST_F(OperatorNodeTest, MonitorShowsTheEnginesValuesAsShowDoes) {
   EXPECT_LE(shown, after) << out;
 }
 
+TEST_F(OperatorNodeTest, DoCommandTakesItsNodesBeforeTheCommand) {
+  std::string out = Run(
+      "DO_COMMAND echo here /NODE=NODEB\n"
+      "DO_COMMAND echo here /n=NODEB\n"
+      "SHOW MARK1\n"
+      "DO_COMMAND /NODE=NODEA echo at /tmp\n"
+      "HELP DO_COMMAND\n\n\n",
+      {"QBXHELP=" + std::string(QBX_BIN_DIR) + "/qbx.hlb"});
+  const char* expected[] = {
+      "%QBX-F-IVQUAL, unrecognized qualifier - check validity, spelling, and placement\n \\/NODE=NODEB\\",
+      "%QBX-F-IVQUAL, unrecognized qualifier - check validity, spelling, and placement\n \\/n=NODEB\\",
+      "\\MARK1\\",
+      "at /tmp",
+      "Format: DO_COMMAND [/NODE=node,...] command",
+  };
+  ExpectInOrder(out, expected);
+  // Nothing ran on this node for the lines refused.
+  EXPECT_EQ(out.find("here /"), std::string::npos) << out;
+}
+
 }  // namespace
