@@ -570,7 +570,10 @@ qbx_status_t cdu_parse_and_dispatch(char* command_line, void*, const char*, void
   if (g_depth >= CDU_MAX_NESTED_PARSES) {
     if (error_output_routine) {
       char out[512];
+      // Named, so that the operator knows which limit it was.
       std::snprintf(out, sizeof out, err_get_message_text(QBX_STS_CMDTOOLON, nullptr), "");
+      std::snprintf(out + std::strlen(out), sizeof out - std::strlen(out), "\n \\commands nested more than %d deep\\",
+                    CDU_MAX_NESTED_PARSES);
       error_output_routine(out);
     }
     return QBX_STS_CMDTOOLON;

@@ -183,10 +183,8 @@ void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const 
         }
       } while (g_more_to_come);
       g_continuation_mode = false;
-      // A line too long, or a command refused as nested too deep (a command
-      // file that calls itself), ends the level: each enclosing level then
-      // ends on the same status instead of reading on.
-      if (!got || g_line_too_long || get_error_code() == QBX_STS_CMDTOOLON) {
+      // A line too long ends the level.
+      if (!got || g_line_too_long) {
         g_line_too_long = false;
         CurLevel().exit_requested = true;
         break;
@@ -200,6 +198,13 @@ void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const 
         sts = cifcommand_process_one_command(cmd.c_str());
       }
       if (g_levels.size() != depth) break;
+      // A command refused as nested too deep (a command file that calls
+      // itself) ends the level at once: each enclosing level then ends on
+      // the same status instead of reading on, the input's own too.
+      if (get_error_code() == QBX_STS_CMDTOOLON) {
+        CurLevel().exit_requested = true;
+        break;
+      }
       if (sts == QBX_STS_NONPRINTBLE) {
         set_error_code(QBX_STS_OK);
         break;

@@ -362,8 +362,9 @@ void EnterMonitorMode(bool resume_mode) {
           elapsed = g_interval;
         } else {
           // A printable key (or the first of a key's escape sequence) starts
-          // the next command line.
-          if (key != '\0' && !std::isspace(static_cast<unsigned char>(key))) g_mon_break_char = key;
+          // the next command line; any other key only ends the monitor.
+          const unsigned char k = static_cast<unsigned char>(key);
+          if (k == 0x1b || (k > 0x20 && k != 0x7f)) g_mon_break_char = key;
           break;
         }
       }

@@ -139,6 +139,14 @@ void OnSignal(int sig) {
   raise(sig);
 }
 
+// The operator's interrupt ends the command program, with the terminal as
+// it was before: line mode and the cursor keys in their normal mode.
+void OnInterrupt(int) {
+  Restore();
+  PutRaw("\x1b[?1l");
+  _exit(0);
+}
+
 void EnterRaw() {
   if (g_raw || !isatty(STDIN_FILENO)) return;
   struct termios t = g_saved;
@@ -710,7 +718,8 @@ void tio_edit_start(void) {
   std::atexit(Restore);
   if (!g_handlers) {
     g_handlers = true;
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGABRT, SIGSEGV, SIGBUS}) signal(sig, OnSignal);
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS}) signal(sig, OnSignal);
+    signal(SIGINT, OnInterrupt);
   }
   ReadHistoryFile();
   tio_init_termcap(std::getenv("TERM"));

@@ -472,6 +472,21 @@ TEST(LineEditor, TheLongestLineIsAcceptedAndOneMoreCharacterIsNot) {
   EXPECT_TRUE(q.WaitFor("STTY", mark));
 }
 
+TEST(LineEditor, ACommandFileThatIncludesItselfEndsTheProgramNamingTheNesting) {
+  Dir dir;
+  std::ofstream(dir.path() / "self.com") << "@self\n";
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> "));
+  const size_t mark = q.out().size();
+  q.Send("@self\r");
+  const std::string refused = "%QBX-F-CMDTOOLON, command too long\r\n \\commands nested more than 10 deep\\";
+  ASSERT_TRUE(q.WaitFor(refused, mark)) << q.out().substr(mark, 400);
+  // The refused nesting ends every level, the terminal's too: no prompt
+  // that would only end the program at the next command.
+  ASSERT_TRUE(q.WaitFor("STTY", mark)) << q.out().substr(mark, 400);
+  EXPECT_EQ(q.out().find("QBX> ", q.out().find(refused, mark)), std::string::npos) << q.out().substr(mark, 400);
+}
+
 TEST(LineEditor, TheTerminalIsRestoredAfterASignal) {
   Dir dir;
   PtyQbx q(dir.path());

@@ -1,6 +1,11 @@
 // The operator's path through the qbx program of a test node: SHOW QBX's
 // shared memory dump, MONITOR's values beside SHOW's, DO_COMMAND's node
 // list, and what an operator meets on the way.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -112,6 +117,78 @@ TEST_F(OperatorNodeTest, DoCommandTakesItsNodesBeforeTheCommand) {
   ExpectInOrder(out, expected);
   // Nothing ran on this node for the lines refused.
   EXPECT_EQ(out.find("here /"), std::string::npos) << out;
+}
+
+// The qbx program on a pseudo-terminal of node a, its keys from a fifo.
+class TerminalSession {
+ public:
+  TerminalSession(TestNodes& nodes, const fs::path& home) : nodes_(nodes) {
+    const std::string fifo = (home / "keys").string();
+    fs::remove(fifo);
+    ok_ = mkfifo(fifo.c_str(), 0600) == 0;
+    pid_ = nodes_.Start('a', {"sh", "-c", "cd " + home.string() + " && exec script -qfec " + Qbx() + " /dev/null < keys"},
+                        {"TERM=vt100", "CSV_TIMEOUT=30", "HOME=" + home.string()});
+    keys_ = open(fifo.c_str(), O_WRONLY);
+    ok_ = ok_ && keys_ >= 0;
+  }
+  ~TerminalSession() {
+    if (keys_ >= 0) close(keys_);
+    if (!ended_) {
+      nodes_.Kill(pid_);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool ok() const { return ok_; }
+  void Send(const std::string& k) { ok_ = ok_ && write(keys_, k.data(), k.size()) == static_cast<ssize_t>(k.size()); }
+  std::string Output() const { return nodes_.Output(pid_); }
+  bool WaitFor(const std::string& text, size_t from = 0) {
+    return WaitUntil([&] { return Output().find(text, from) != std::string::npos; }, 30);
+  }
+  // The program's exit status once it ended within `seconds`, else -1.
+  int ExitStatus(double seconds) {
+    int status = 0;
+    if (!WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, seconds)) return -1;
+    ended_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  TestNodes& nodes_;
+  pid_t pid_ = -1;
+  int keys_ = -1;
+  bool ok_ = false, ended_ = false;
+};
+
+// Whether a process of the node runs `sleep` with the argument.
+bool Sleeping(const std::string& seconds) {
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string cmd = ReadFile(e.path() / "cmdline");
+    if (cmd == std::string("sleep") + '\0' + seconds + '\0') return true;
+  }
+  return false;
+}
+
+TEST_F(OperatorNodeTest, CtrlCLeavesTheMonitorForThePromptAndEndsTheProgramWithItsTerminalRestored) {
+  std::ofstream(home_ / "still.mon") << "DISPLAY TEXT \"still picture\" /X=2 /Y=2\n";
+  TerminalSession t(nodes_, home_);
+  ASSERT_TRUE(t.ok());
+  ASSERT_TRUE(t.WaitFor("QBX> ")) << t.Output();
+  t.Send("MONITOR still\r");
+  ASSERT_TRUE(t.WaitFor("still picture")) << t.Output();
+  size_t mark = t.Output().size();
+  // Ctrl-C ends the monitor; the prompt that follows is a live one.
+  t.Send("\x03");
+  ASSERT_TRUE(t.WaitFor("QBX> ", mark)) << t.Output().substr(mark);
+  t.Send("SHOW FACILITY /AFTERMONITOR\r");
+  ASSERT_TRUE(t.WaitFor("\\AFTERMONITOR\\", mark)) << t.Output().substr(mark);
+  // Ctrl-C while a command's output is awaited ends the program, normally,
+  // with the cursor keys in their normal mode again.
+  t.Send("DO_COMMAND sleep 37\r");
+  ASSERT_TRUE(WaitUntil([] { return Sleeping("37"); }, 30)) << t.Output();
+  mark = t.Output().size();
+  t.Send("\x03");
+  EXPECT_EQ(t.ExitStatus(15), 0) << t.Output().substr(mark);
+  EXPECT_NE(t.Output().find("\x1b[?1l", mark), std::string::npos) << t.Output().substr(mark);
 }
 
 }  // namespace
