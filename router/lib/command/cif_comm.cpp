@@ -131,6 +131,13 @@ int InputRoutineEntry(std::string* out, const std::string& prompt_in) {
   return 1;
 }
 
+}  // namespace
+
+// Set while the command of the program's arguments runs.
+int g_running_initial_command = 0;
+
+namespace {
+
 // One command level: the current input (empty name) or a command file.
 void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const char* initial_command,
                     cif_line_filter_t filter = nullptr) {
@@ -165,7 +172,9 @@ void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const 
       g_lu_first_call = true;
     } else if (!initial.empty()) {
       CurLevel().exit_requested = true;
+      g_running_initial_command = 1;
       cifcommand_process_one_command(initial.c_str());
+      g_running_initial_command = 0;
     }
     size_t depth = g_levels.size();
     while (!CurLevel().exit_requested) {

@@ -507,7 +507,17 @@ const char* cif_GetStateText(const int* p_state) {
   }
 }
 
+// A server role is taken only by a program started for it, with BECOME as
+// the command of its arguments; typed at the prompt or read from a file it
+// would leave the operator's terminal to a server that nobody started.
+static bool BecomeAllowed() {
+  if (g_running_initial_command) return true;
+  cif_error_message(QBX_STS_CONFLICT, "BECOME", -1);
+  return false;
+}
+
 qbx_status_t cifcomserv_become_comserv(void) {
+  if (!BecomeAllowed()) return QBX_STS_OK;
   cif_state = CIF_SERVER;
   g_our_object = "csv";
   cif_first_call_as_csv();
@@ -527,6 +537,7 @@ qbx_status_t cifcomserv_become_comserv(void) {
 }
 
 qbx_status_t cifcomserv_become_acp(void) {
+  if (!BecomeAllowed()) return QBX_STS_OK;
   cif_state = CIF_ACP;
   g_our_object = "acp";
   cif_first_call_as_acp();

@@ -17,6 +17,9 @@ extern "C" {
 enum { CIF_APPLICATION = 0, CIF_CLIENT = 1, CIF_SERVER = 2, CIF_ACP = 3, CIF_DAEMON = 4 };
 
 extern char g_cifkws_initial_command[1024];
+// Set while the command given by the program's arguments runs (only then
+// may BECOME turn the program into a server).
+extern int g_running_initial_command;
 extern int g_its_a_one_liner;
 extern char command_line[1024];
 extern char g_qbx_inFileName[80];

@@ -191,4 +191,20 @@ TEST_F(OperatorNodeTest, CtrlCLeavesTheMonitorForThePromptAndEndsTheProgramWithI
   EXPECT_NE(t.Output().find("\x1b[?1l", mark), std::string::npos) << t.Output().substr(mark);
 }
 
+TEST_F(OperatorNodeTest, BecomeIsRefusedAtTheOperatorsPromptAndTheServersStillStart) {
+  std::string out = Run(
+      "BECOME COMSERV /PID=1\n"
+      "BECOME ACP /PID=1\n"
+      "SHOW FACILITY /AFTERBECOME\n"
+      "START QBX\n");
+  const char* expected[] = {
+      "%QBX-F-CONFLICT, illegal combination of command elements - check documentation\n \\BECOME\\",
+      "%QBX-F-CONFLICT, illegal combination of command elements - check documentation\n \\BECOME\\",
+      "\\AFTERBECOME\\",
+      "%QBX-S-QBXSTART, QBX started on node NODEA",
+  };
+  ExpectInOrder(out, expected);
+  for (const auto& e : fs::directory_iterator(home_)) EXPECT_NE(e.path().extension(), ".dmp") << e.path();
+}
+
 }  // namespace
