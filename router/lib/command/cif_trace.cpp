@@ -223,10 +223,13 @@ qbx_status_t cifsetlog_set_log(void) {
   if (files.empty() && !console && !terminal) cif_error_message(QBX_STS_LOGFILSUP, -1);
   if (console) cif_error_message(QBX_STS_LOGFILSET, "operator console", -1);
   if (terminal) cif_error_message(QBX_STS_LOGFILSET, "QBX> tty", -1);
+  // The files logged to so far; they are closed only when the new log is
+  // set (a log that cannot be set leaves the old one as it was).
+  std::string closing;
   const err_log_data_t* old = err_get_operator_log();
   for (int i = 0; old && i < old->num_files && i < ERR_MAX_LOG_FILES; ++i) {
     std::string name(old->file_list[i], strnlen(old->file_list[i], ERR_LOG_FILE_LEN));
-    if (!name.empty()) cif_write(("     ...  closing log-file : \"" + name + "\"\n").c_str());
+    if (!name.empty()) closing += "     ...  closing log-file : \"" + name + "\"\n";
   }
   std::string names[ERR_MAX_LOG_FILES];
   for (size_t i = 0; i < files.size(); ++i) names[i] = files[i];
@@ -237,6 +240,7 @@ qbx_status_t cifsetlog_set_log(void) {
     cif_error_message(sts, ("\"" + std::string(failed ? failed : "") + "\"").c_str(), -1);
     return QBX_STS_OK;
   }
+  if (!closing.empty()) cif_write(closing.c_str());
   for (const std::string& f : files) cif_error_message(QBX_STS_LOGFILSET, ("\"" + f + "\"").c_str(), -1);
   return QBX_STS_OK;
 }

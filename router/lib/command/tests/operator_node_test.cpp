@@ -207,4 +207,25 @@ TEST_F(OperatorNodeTest, BecomeIsRefusedAtTheOperatorsPromptAndTheServersStillSt
   for (const auto& e : fs::directory_iterator(home_)) EXPECT_NE(e.path().extension(), ".dmp") << e.path();
 }
 
+TEST_F(OperatorNodeTest, ASetLogThatFailsKeepsTheLogAndClosesNothing) {
+  std::string out = Run(
+      "SET LOG /FILES=ops1\n"
+      "SET LOG /FILES=\"nowhere/ops2\"\n"
+      "SHOW LOG\n"
+      "SET LOG /FILES=ops3\n");
+  const char* expected[] = {
+      "%QBX-S-LOGFILSET, logging to \"ops1.log\"",
+      "\"nowhere/ops2.log\"",
+      "Log file[0]:",
+      "ops1.log\n",
+      "     ...  closing log-file : \"ops1.log\"",
+      "%QBX-S-LOGFILSET, logging to \"ops3.log\"",
+  };
+  ExpectInOrder(out, expected);
+  // Closed once: when the log was set to another file.
+  const std::string closing = "closing log-file : \"ops1.log\"";
+  EXPECT_EQ(out.find(closing), out.rfind(closing)) << out;
+  EXPECT_GT(out.find(closing), out.find("Log file[0]:")) << out;
+}
+
 }  // namespace
