@@ -118,6 +118,27 @@ TEST_F(UtilitiesTest, FileNamesAreCompletedFromTheDefault) {
   EXPECT_STREQ(n, "");
 }
 
+TEST_F(UtilitiesTest, AFacilityNameNamesTheWholeCharacterItRefuses) {
+  const struct {
+    const char* name;
+    int good;
+    const char* message;
+  } cases[] = {
+      {"F1_$", 1, ""},
+      {"AB-C", 0, "%QBX-F-FACNAMILL, facility name AB-C contains illegal character \"-\"\n"},
+      {"F\xc3\x84" "C", 0, "%QBX-F-FACNAMILL, facility name F\xc3\x84" "C contains illegal character \"\xc3\x84\"\n"},
+      {"F\xe2\x82\xac", 0, "%QBX-F-FACNAMILL, facility name F\xe2\x82\xac contains illegal character \"\xe2\x82\xac\"\n"},
+      // A byte that begins no character, and one cut short.
+      {"F\x80", 0, "%QBX-F-FACNAMILL, facility name F\x80 contains illegal character \"<80>\"\n"},
+      {"F\xc3", 0, "%QBX-F-FACNAMILL, facility name F\xc3 contains illegal character \"<c3>\"\n"},
+  };
+  for (const auto& c : cases) {
+    g_out.clear();
+    EXPECT_EQ(cifutil_good_facility_name(c.name), c.good) << c.name;
+    EXPECT_EQ(g_out, c.message) << c.name;
+  }
+}
+
 TEST_F(UtilitiesTest, LogicalNamesAreEnvironmentVariablesInUpperCase) {
   setenv("QBX_UTIL_TEST_LOGICAL", "value", 1);
   EXPECT_EQ(logical_exists("qbx_util_test_logical", "LNM$FILE_DEV"), 1);
