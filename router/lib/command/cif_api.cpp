@@ -792,6 +792,12 @@ qbx_status_t cifapi_call_api_routine(void) {
     Report(QBX_STS_AMBROUNAM);
     return QBX_STS_OK;
   }
+  // A routine of the interface that has no command of its own: parsed as
+  // a verb, its name would be taken for another routine's abbreviation.
+  if (!g_cif_api_routine_dsc[found].action_routine) {
+    Report(QBX_STS_FUNCNOTSUP);
+    return QBX_STS_OK;
+  }
   std::string rebuilt = g_cif_api_routine_dsc[found].routine_name;
   if (end != std::string::npos) rebuilt += line.substr(end);
   if (rebuilt.size() > kMaxCallLine) {

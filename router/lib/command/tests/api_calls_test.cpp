@@ -70,6 +70,9 @@ TEST_F(ApiCallsTest, EachCallReportsItsArgumentErrors) {
       {"CALL TX", "%QBX-F-AMBROUNAM, ambiguous API routine name for CALL - supply more characters\n"},
       {"CALL INFO /INFCLA=x", "%QBX-F-AMBROUNAM, ambiguous API routine name for CALL - supply more characters\n"},
       {"CALL FROBNICATE", "%QBX-F-UNRROUNAM, unrecognised api routine name for CALL\n"},
+      // The routines without a command of their own are no other's.
+      {"CALL QBX_SET_INFO /CHANNEL_NAME=MINE", "%QBX-F-FUNCNOTSUP, function not supported\n"},
+      {"CALL SET_WAKEUP", "%QBX-F-FUNCNOTSUP, function not supported\n"},
       {"CALL OPEN /CHANNEL_NAME=bad-name", "%QBX-F-INVCHANAM, invalid chanam argument\n"},
       // Names: 1 to 31 letters, digits, "_" and "$"; one open in the window
       // is refused in upper case, also when a pattern matches it.
