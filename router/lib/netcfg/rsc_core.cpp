@@ -426,10 +426,13 @@ void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t*
     case rsc_ps_lcl_rec:
       // The transaction manager recovers the key range from the journal of
       // the node named (none: the own node's) and reports the outcome.
-      if (crm_set_kr_state) {
+      {
         const knl_net_full_id_t me = IdOf(NCF_NDB_SELF);
-        tell_crm(0, own ? &me : &p->ppb_rvy_be);
-        break;
+        p->ppb_last_lcl_rvy_be = own ? me : p->ppb_rvy_be;
+        if (crm_set_kr_state) {
+          tell_crm(0, own ? &me : &p->ppb_rvy_be);
+          break;
+        }
       }
       [[fallthrough]];
     case rsc_ps_shd_rec:

@@ -37,6 +37,8 @@ struct rsc_ppb_t {
   int32_t ppb_seq_nr = 0;
   uint32_t ppb_krid = 0;
   knl_net_full_id_t ppb_rvy_be = {};
+  // The node whose journal the last local recovery read (all zero: none ran).
+  knl_net_full_id_t ppb_last_lcl_rvy_be = {};
   rsc_tpsb_t* ppb_master_tpsb = nullptr;
   uint32_t ppb_access = 0;
   std::string ppb_access_str;  // the servers' string, compared where known

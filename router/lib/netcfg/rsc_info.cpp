@@ -185,7 +185,8 @@ std::vector<Field> PartitionFields() {
       Make<T>("last_lcl_rec_be", [](const T* r) {
         char name[256] = "";
         static const knl_net_full_id_t zero = {};
-        if (memcmp(&r->ppb_rvy_be, &zero, sizeof zero) != 0) knl_net_id_to_name(&r->ppb_rvy_be, name, sizeof name);
+        if (memcmp(&r->ppb_last_lcl_rvy_be, &zero, sizeof zero) != 0)
+          knl_net_id_to_name(&r->ppb_last_lcl_rvy_be, name, sizeof name);
         return std::string(name);
       }),
       Make<T>("srb_active_q.#crm_server_block", [](const T* r) { return std::to_string(CrmView(r).active_servers); }),

@@ -2,6 +2,7 @@
 // declarations come in as their messages, and the router's key ranges,
 // routing event 0, the restart of waiting recoveries and the key-range
 // message are checked.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "router/lib/api/api.h"
 #include "router/lib/api/api_chan.h"
+#include "router/lib/api/api_info.h"
 #include "router/lib/api/api_msg.h"
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
@@ -18,6 +20,7 @@
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_link_records.h"
+#include "router/lib/netcfg/netcfg.h"
 #include "router/lib/netcfg/quo.h"
 #include "router/lib/netcfg/rsc.h"
 #include "router/lib/netcfg/rsc_engine.h"
@@ -714,6 +717,45 @@ TEST_F(RoutingBackend, TheTransactionManagerFollowsThePartitionsState) {
     }
     EXPECT_EQ(p->ppb_pst, c.after);
   }
+}
+
+TEST_F(RoutingBackend, TheLastLocalRecoveryNodeIsNotTheShadowPartners) {
+  knl_net_full_id_t me, other;
+  ncf_get_node_adr(NCF_NDB_SELF, &me);
+  ncf_get_node_adr(tr_, &other);
+  rsc_ppb_t* p = Partition(rsc_ps_wt_tr_ok);
+  p->ppb_dclflg |= RSC_DCL_SHADOW;
+  rsc_update_ppb_state(p, rsc_ps_lcl_rec, nullptr);
+  EXPECT_EQ(knl_net_compare_ids(&p->ppb_last_lcl_rvy_be, &me), 0);
+  // Recovering from the partner afterwards names the partner as the
+  // recovery node, not as the last local one.
+  rsc_update_ppb_state(p, rsc_ps_shd_rec, &other);
+  EXPECT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_shd_rec));
+  EXPECT_EQ(knl_net_compare_ids(&p->ppb_rvy_be, &other), 0);
+  // As SHOW PARTITION /BACKEND asks for it, through the information class.
+  static bool registered = false;
+  if (!registered && !api_info::FindClass("bpt")) rsc_first_call();
+  registered = true;
+  char own_name[256] = "";
+  knl_net_id_to_name(&me, own_name, sizeof own_name);
+  std::vector<std::string> answers;
+  EXPECT_EQ(api_info::Answer("bpt", "", "*", "ppb_krid,last_lcl_rec_be",
+                             [&](const std::string& data) {
+                               answers.push_back(data);
+                               return QBX_STS_OK;
+                             }),
+            QBX_STS_OK);
+  char krid[16];
+  std::snprintf(krid, sizeof krid, "%X", p->ppb_krid);
+  bool found = false;
+  for (const std::string& a : answers) {
+    const std::string first = a.substr(0, a.find('\0'));
+    if (first.find(krid) == std::string::npos) continue;
+    found = true;
+    EXPECT_EQ(a.substr(first.size() + 1), std::string(own_name) + '\0');
+  }
+  EXPECT_TRUE(found) << krid;
+  evt_dispatch();
 }
 
 TEST_F(RoutingBackend, AShadowedPartitionThatLosesItsQuorumStopsInTheTransactionManager) {
