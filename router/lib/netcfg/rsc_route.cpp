@@ -14,6 +14,7 @@
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/knl_proc.h"
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_link_records.h"
 #include "router/lib/netcfg/rsc.h"
@@ -861,8 +862,11 @@ qbx_status_t ServerDeclare(int32_t, int32_t evtcod, void* data, int32_t len) {
   }
   char pid[16];
   snprintf(pid, sizeof pid, "%08X", m.req.hdr.pid);
+  char image[256] = "";
+  const uint32_t server_pid = m.req.hdr.pid;
+  knl_get_process_image_name(&server_pid, image, sizeof image);
   err_write_operator_log(QBX_STS_PRTBEGIN, 3, static_cast<intptr_t>(krid), reinterpret_cast<intptr_t>(pid),
-                         reinterpret_cast<intptr_t>("XXX.XXX"), -1);
+                         reinterpret_cast<intptr_t>(image), -1);
   for (ncf_ndb_t* tr : Nodes(f, NCF_SUBSET_REACHABLE, NCF_LD_ARB)) {
     auto t = std::make_unique<rsc_tpsb_t>();
     t->tpsb_ndbptr = tr;

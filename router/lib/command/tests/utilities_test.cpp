@@ -17,6 +17,7 @@
 #include "router/lib/command/cif_monitor.h"
 #include "router/lib/command/cif_table.h"
 #include "router/lib/command/tests/command_line.h"
+#include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/netcfg/netcfg.h"
 #include "router/lib/txn/txn.h"
@@ -116,6 +117,27 @@ TEST_F(UtilitiesTest, FileNamesAreCompletedFromTheDefault) {
   char d[256], p[256], n[256], e[256];
   split_filename(long_name.c_str(), d, p, n, e);
   EXPECT_STREQ(n, "");
+}
+
+TEST_F(UtilitiesTest, AProcessIsShownByItsNameAndItsProgram) {
+  // What SHOW PROCESS and the partition's start-up message show of a
+  // process: the name it gave itself, else the system's, and its program.
+  char name[64] = "";
+  ASSERT_EQ(knl_get_process_name(name, sizeof name), QBX_STS_OK);
+  EXPECT_NE(std::string(name), "");
+  knl_set_process_name("qbxcsv_test");
+  ASSERT_EQ(knl_get_process_name(name, sizeof name), QBX_STS_OK);
+  EXPECT_STREQ(name, "qbxcsv_test");
+  knl_set_process_name("");
+  char image[256] = "";
+  EXPECT_EQ(knl_get_process_image_name(nullptr, image, sizeof image), 1);
+  EXPECT_EQ(std::string(image), fs::read_symlink("/proc/self/exe").filename().string());
+  const uint32_t parent = static_cast<uint32_t>(getppid());
+  EXPECT_EQ(knl_get_process_image_name(&parent, image, sizeof image), 1);
+  EXPECT_EQ(std::string(image), fs::read_symlink("/proc/" + std::to_string(parent) + "/exe").filename().string());
+  const uint32_t none = 0x7FFFFFF0u;
+  EXPECT_EQ(knl_get_process_image_name(&none, image, sizeof image), 0);
+  EXPECT_STREQ(image, "<not available>");
 }
 
 TEST_F(UtilitiesTest, AFacilityNameNamesTheWholeCharacterItRefuses) {
