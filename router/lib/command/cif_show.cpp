@@ -468,6 +468,13 @@ qbx_status_t cifshowtx_show_transaction(void) {
   const bool brief = (g_opt.flags & opt_full) == 0;
   bool frontend = cli_present("FRONTEND"), router = cli_present("ROUTER"), backend = cli_present("BACKEND");
   if (!frontend && !router && !backend) frontend = router = backend = true;
+  // The transactions are not chosen by their times: every one is shown.
+  for (const char* q : {"BEFORE", "SINCE", "ARRIVED", "STARTED"}) {
+    if (!cli_present(q)) continue;
+    std::string name = std::string("/") + q;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    cif_error_message(QBX_STS_OPTSUPSED, name.c_str(), -1);
+  }
   const struct {
     bool chosen;
     const char* title;

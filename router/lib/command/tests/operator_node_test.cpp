@@ -228,4 +228,19 @@ TEST_F(OperatorNodeTest, ASetLogThatFailsKeepsTheLogAndClosesNothing) {
   EXPECT_GT(out.find(closing), out.find("Log file[0]:")) << out;
 }
 
+TEST_F(OperatorNodeTest, ShowTransactionSaysItTakesNoTimes) {
+  std::string out = Run(
+      "START QBX\n"
+      "SHOW TRANSACTION /FRONTEND /BEFORE=12:00 /SINCE=11:00\n"
+      "SHOW TRANSACTION /ROUTER\n");
+  const char* expected[] = {
+      "%QBX-I-OPTSUPSED, The QBX V2.x option \"/before\" is obsolete in V3.x",
+      "%QBX-I-OPTSUPSED, The QBX V2.x option \"/since\" is obsolete in V3.x",
+      "Frontend transactions:",
+      "Router transactions:",
+  };
+  ExpectInOrder(out, expected);
+  EXPECT_EQ(out.find("OPTSUPSED", out.find("Frontend transactions:")), std::string::npos) << out;
+}
+
 }  // namespace
