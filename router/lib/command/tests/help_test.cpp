@@ -64,6 +64,31 @@ TEST_F(HelpTest, EveryVerbOfTheCommandLanguageHasATopic) {
   }
 }
 
+TEST_F(HelpTest, EveryKeywordOfAVerbHasASubtopic) {
+  const char* const pairs[][2] = {
+      {"DUMP", "JOURNAL"},      {"MODIFY", "JOURNAL"}, {"INITIALIZE", "JOURNAL"}, {"DELETE", "JOURNAL"},
+      {"DELETE", "FACILITY"},   {"EXTEND", "FACILITY"}, {"TRIM", "FACILITY"},     {"ADD", "FACILITY"},
+      {"DISCONNECT", "SERVER"}, {"DISCONNECT", "LINK"}, {"SUSPEND", "TRACE"},     {"RESUME", "TRACE"},
+      {"DEBUG", "REQUESTER"},   {"DEBUG", "SERVER"},   {"DEBUG", "ACP"},          {"DEBUG", "ALIGN"},
+  };
+  for (const auto& p : pairs) {
+    g_out.clear();
+    const std::string words = std::string(p[0]) + " " + p[1];
+    const std::string out = Help(words.c_str(), {"", ""});
+    EXPECT_EQ(out.find("Sorry, no"), std::string::npos) << words << "\n" << out;
+    EXPECT_NE(out.find(std::string("\n  ") + p[1] + "\n\n  " + p[0] + " " + p[1]), std::string::npos)
+        << words << "\n" << out;
+  }
+  // The qualifiers SHOW TRANSACTION takes, and what ADD FACILITY does.
+  g_out.clear();
+  const std::string tx = Help("SHOW TRANSACTION", {"", ""});
+  for (const char* q : {"/FRONTEND", "/ROUTER", "/BACKEND", "/FULL"}) EXPECT_NE(tx.find(q), std::string::npos) << q;
+  g_out.clear();
+  const std::string add = Help("ADD", {"", ""});
+  EXPECT_EQ(add.find("Adds roles"), std::string::npos) << add;
+  EXPECT_NE(add.find("already exists"), std::string::npos) << add;
+}
+
 TEST_F(HelpTest, WordsOnTheLinePassOverTheTopicsOnTheWay) {
   std::string out = Help("SHOW FACILITY", {"", ""});
   EXPECT_NE(out.find("\nSHOW\n\n  FACILITY\n\n  SHOW FACILITY [facility-name]"), std::string::npos) << out;
