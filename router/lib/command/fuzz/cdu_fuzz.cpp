@@ -1,7 +1,8 @@
 // Command lines from the operator, command files and symbols: each input is
 // parsed against the operator command table, once as it is and once with its
 // symbols substituted, and then read as a command file through the line
-// editor's key decoding, each line parsed. No input may end the process; the
+// editor's key decoding, each line parsed; and looked through as the line of
+// a DO command. No input may end the process; the
 // actions are replaced by one that reads every entity of the line.
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string line(reinterpret_cast<const char*>(data), size);
   line = line.c_str();  // a command line ends at its NUL
   Parse(line);
+  // As a DO_COMMAND line, looked through for qualifiers of its own.
+  cifdo_misplaced_qualifier(line.substr(0, 255).c_str());
   char substituted[1024];
   Parse(substitute_symbols(substituted, line.substr(0, 1023).c_str()));
   // The whole input as a command file.
