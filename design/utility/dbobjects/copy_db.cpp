@@ -1,11 +1,16 @@
 #include "design/utility/dbobjects/copy_db.h"
 
+#include <cctype>
+#include <cstdio>
+#include <string_view>
+
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/session.h"
 #include "design/builder/appservices/settings.h"
 #include "design/dbaccess/session_state.h"
 #include "design/dbaccess/structure_file.h"
 #include "design/utility/dbobjects/sql_script.h"
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
@@ -17,6 +22,27 @@ namespace forms = platform::forms;
 namespace {
 
 void Exclaim(const std::string& text) { forms::MsgBox(text, forms::vbExclamation, design::gVsAppTitle); }
+
+// Whether the TableStructure File at `path` holds a table line; a file that
+// cannot be read holds none. Reads up to the first table line.
+bool HoldsATable(const std::string& path) {
+  std::FILE* f = platform::OpenRegularForReading(NativeFilePath(path).c_str(), std::size_t{1} << 40);
+  if (f == nullptr) return false;
+  static constexpr std::string_view kTable = "#|#TABLE=";
+  std::size_t matched = 0;  // characters of kTable matched at the start of the line; npos: not this line
+  bool found = false;
+  for (int c; !found && (c = std::getc(f)) != EOF;) {
+    if (c == '\r' || c == '\n') {
+      matched = 0;
+    } else if (matched != std::string_view::npos) {
+      const bool same = std::toupper(c) == kTable[matched];
+      matched = same ? matched + 1 : std::string_view::npos;
+      found = matched == kTable.size();
+    }
+  }
+  std::fclose(f);
+  return found;
+}
 
 }  // namespace
 
@@ -106,6 +132,11 @@ void CopyDesDb::Store() {
     Exclaim("Failed to open file TableStructure File '" + name + ".IMP'.");
     return;
   }
+  // A file without tables would store nothing and still be reported done.
+  if (!HoldsATable(name + ".IMP")) {
+    Exclaim("TableStructure File '" + name + ".IMP' holds no tables: there is nothing to store.");
+    return;
+  }
   design::gVsConnectResult = "TO";
   design::gVsStructFilePath = NativeFilePath(name);
   RunCopyStep();
@@ -184,6 +215,12 @@ std::string CopyDesDb::ReadIntoFile() {
   if (design::ODBC_createTableStructureFile(tables, "") != 0) return "N";
   design::SetStatusBarInfo("Storing data into TableStructure File...");
   if (design::ODBC_loadTableStructureFile("DATA_TO_FILE") != 0) return "N";
+  // A database whose tables are none of the listed owner's writes no table:
+  // that is no copy.
+  if (!HoldsATable(design::gVsStructFilePath + ".IMP")) {
+    Exclaim("No tables were found in the chosen database: nothing was written to the TableStructure File.");
+    return "N";
+  }
   return "Y";
 }
 
