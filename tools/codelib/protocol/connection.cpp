@@ -571,6 +571,15 @@ int CConnection::TestConn() {
   return -1;
 }
 
+// A server that stopped answering, or whose bytes lost their framing, is
+// given up: the link is closed, so that no later step (the disconnect of the
+// exit among them) waits on it again, and the user is told.
+void CConnection::CloseLostLink() {
+  CloseConn();
+  Message("%RECV-E-LINKCLOSED, Link to KRL Server closed");
+  app_->SetConnected(false);
+}
+
 void CConnection::CloseConn() {
   if (connected_) {
     CloseSocket(socket_);
@@ -649,6 +658,7 @@ int CConnection::doSend(int sock, const void* buffer, int length, int flags) {
     if (TimedOut(deadline)) {
       Message("%SEND-E-TIMEOUT, Timeout waiting to receive data");
       TraceEvent("doSend", "Leaving (1):", -1L);
+      if (connected_) CloseLostLink();
       return -1;
     }
     int n;
@@ -698,6 +708,7 @@ int CConnection::doRecv(int sock, char* buffer, int maximum, int peekOnly) {
   auto attempt = [&](char* into, int want, int* got) -> int {
     if (TimedOut(deadline)) {
       Message("%RECV-E-TIMEOUT, Timeout waiting to receive data");
+      if (connected_) CloseLostLink();
       return -1;
     }
     int error = 0;
@@ -744,9 +755,7 @@ int CConnection::doRecv(int sock, char* buffer, int maximum, int peekOnly) {
                         length, kPacketDataMax);
           Message(text);
           buffer[0] = '\0';
-          CloseConn();
-          Message("%RECV-E-LINKCLOSED, Link to KRL Server closed");
-          app_->SetConnected(false);
+          CloseLostLink();
           return false;
         }
         expected = kHeaderSize + length;
