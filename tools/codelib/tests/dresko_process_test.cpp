@@ -181,7 +181,7 @@ TEST_F(DreskoProcess, AWildcardFetchSkipsWhatItMustNotOrCannotWriteAndGoesOn) {
     ASSERT_TRUE(s.StartStandard());
     KrlPacket p;
     ASSERT_TRUE(s.ReadRequest(&p));  // 11: set library
-    s.SendPacket(101, 1, MessageData("%KRL-S-LIBSET, KRL library LIB1 set \x1b]0;owned\x07\xc2\x9b" "2J"));
+    s.SendPacket(101, 1, MessageData("%KRL-S-LIBSET, KRL library LIB1 set \x1b]0;owned\x07\xc2\x9b" "2J \x9b" "3J"));
     s.SendPacket(0, 1, kEnd);
     ASSERT_TRUE(s.ReadRequest(&p));
     EXPECT_EQ(p.type, 31);
@@ -212,7 +212,7 @@ TEST_F(DreskoProcess, AWildcardFetchSkipsWhatItMustNotOrCannotWriteAndGoesOn) {
       "click CFetchDlg IDCANCEL\n"
       "menu file_exit\n"
       "answer yes Do you really want to exit?\n",
-      server.rexec_port());
+      server.rexec_port(), {"--journal", (work / "journal.txt").string()});
   server.Join();
   EXPECT_EQ(r.rc, 0) << r.out << r.err;
   for (const char* own : {"KRLCLINT.CFG", "aliases.cfg"})
@@ -230,10 +230,14 @@ TEST_F(DreskoProcess, AWildcardFetchSkipsWhatItMustNotOrCannotWriteAndGoesOn) {
   EXPECT_EQ(File(CLibrarySession::MakeShortName(long_name)), "data of LLLLLLLL\r\n");
   EXPECT_EQ(File("LAST.C"), "data of LAST.C\r\n");
   EXPECT_FALSE(fs::exists(settings.path() / "TMP.TMP"));
-  // The server's control characters, escaped.
-  EXPECT_NE(r.out.find("set \\x1b]0;owned\\x07\\u009b2J\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
-  EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos);
+  // The server's control characters, escaped on the terminal and in the
+  // journal, a CSI byte of its own among them.
+  const std::string journal = platform::ReadFileBytes(work / "journal.txt").value_or("<missing>");
+  for (const std::string* text : {&r.out, &journal}) {
+    EXPECT_NE(text->find("set \\x1b]0;owned\\x07\\u009b2J \\x9b3J\n"), std::string::npos) << *text;
+    EXPECT_EQ(text->find('\x1b'), std::string::npos);
+    EXPECT_EQ(text->find('\x9b'), std::string::npos);
+  }
 }
 
 // Two clients in one folder fetch at the same time, each from a server of
