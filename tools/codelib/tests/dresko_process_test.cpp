@@ -401,6 +401,38 @@ TEST_F(DreskoProcess, AServerThatFallsSilentIsGivenUpAfterOneTimeOut) {
   EXPECT_NE(r.out.find("dresko: ended\n"), std::string::npos) << r.out;
 }
 
+// A reply record whose item list runs past its packet fails the command,
+// and the messages window that the box points to says why.
+TEST_F(DreskoProcess, AnUnreadableReplyIsExplainedInTheMessagesWindow) {
+  FakeKrlServer server;
+  server.Run([](FakeKrlServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    KrlPacket p;
+    ASSERT_TRUE(s.ReadRequest(&p));  // 11: set library
+    s.SendPacket(101, 1, MessageData("%KRL-S-LIBSET, KRL library LIB1 set"));
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));  // 12: view element
+    s.SendPacket(104, 1, Le16(0x1005) + Le16(200) + "A.C");
+    s.SendPacket(0, 1, kEnd);
+    s.ReadRequest(&p);  // 4: disconnect
+  });
+  FirstRun();
+  const ProcessResult r = Run(std::string(kSetLibrarySmith) +
+                                  "menu view_element\n"
+                                  "click CViewElementDlg IDOK\n"
+                                  "answer ok An error occured. Please check the KRL Messages window.\n"
+                                  "click CViewElementDlg IDCANCEL\n"
+                                  "menu file_exit\n"
+                                  "answer yes Do you really want to exit?\n",
+                              server.rexec_port());
+  server.Join();
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("krl message: %KRL-E-BADREPLY, A reply record (type 104) of the KRL Server holds an item "
+                       "list that runs past its packet\n"),
+            std::string::npos)
+      << r.out;
+}
+
 TEST_F(DreskoProcess, ConnectsListsFetchesAndReplacesThenOutlivesALostLink) {
   FakeKrlServer server;
   server.Run([](FakeKrlServer& s) {
