@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "platform/base/text.h"
@@ -431,6 +433,37 @@ TEST_F(DreskoProcess, AnUnreadableReplyIsExplainedInTheMessagesWindow) {
                        "list that runs past its packet\n"),
             std::string::npos)
       << r.out;
+}
+
+// With -sde, a trace file that cannot be written (a link or a FIFO at its
+// name, never followed or opened) is told, and the run goes on untraced.
+TEST_F(DreskoProcess, ATraceFileThatCannotBeWrittenIsTold) {
+  const ClosedPort closed;
+  const fs::path trace = settings / "KRL$CLNT.TRA", theirs = work / "theirs.txt";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"a link", [&] { fs::create_symlink(theirs, trace); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(trace.c_str(), 0600), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(trace);
+    std::ofstream(theirs) << "keep";
+    c.make();
+    FirstRun();
+    const ProcessResult r = Run(
+        "answer ok The trace file KRL$CLNT.TRA cannot be written\n"
+        "wait 2000\n"
+        "menu file_exit\n"
+        "answer yes Do you really want to exit?\n",
+        closed, {"-sde"});
+    EXPECT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("dresko: ended\n"), std::string::npos) << r.out;
+    EXPECT_EQ(platform::ReadFileBytes(theirs).value_or(""), "keep");
+  }
 }
 
 TEST_F(DreskoProcess, ConnectsListsFetchesAndReplacesThenOutlivesALostLink) {
