@@ -1,8 +1,7 @@
 #include "design/utility/dbobjects/copy_db.h"
 
-#include <cctype>
-#include <cstdio>
-#include <string_view>
+#include <algorithm>
+#include <vector>
 
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/session.h"
@@ -10,7 +9,6 @@
 #include "design/dbaccess/session_state.h"
 #include "design/dbaccess/structure_file.h"
 #include "design/utility/dbobjects/sql_script.h"
-#include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
@@ -24,24 +22,13 @@ namespace {
 void Exclaim(const std::string& text) { forms::MsgBox(text, forms::vbExclamation, design::gVsAppTitle); }
 
 // Whether the TableStructure File at `path` holds a table line; a file that
-// cannot be read holds none. Reads up to the first table line.
+// cannot be read holds none.
 bool HoldsATable(const std::string& path) {
-  std::FILE* f = platform::OpenRegularForReading(NativeFilePath(path).c_str(), std::size_t{1} << 40);
-  if (f == nullptr) return false;
-  static constexpr std::string_view kTable = "#|#TABLE=";
-  std::size_t matched = 0;  // characters of kTable matched at the start of the line; npos: not this line
-  bool found = false;
-  for (int c; !found && (c = std::getc(f)) != EOF;) {
-    if (c == '\r' || c == '\n') {
-      matched = 0;
-    } else if (matched != std::string_view::npos) {
-      const bool same = std::toupper(c) == kTable[matched];
-      matched = same ? matched + 1 : std::string_view::npos;
-      found = matched == kTable.size();
-    }
-  }
-  std::fclose(f);
-  return found;
+  std::vector<std::string> lines;
+  if (!design::ReadStructFileLines(NativeFilePath(path), lines)) return false;
+  return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return design::ClassifyStructLine(line) == design::StructLineKind::kTable;
+  });
 }
 
 }  // namespace
