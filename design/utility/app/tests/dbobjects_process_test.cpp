@@ -306,6 +306,44 @@ TEST_F(DbObjectsProcessTest, CopyDesignDatabaseToAndFromThePublicSchemaOfAPostgr
   ExpectSameRows(source, back);
 }
 
+// Import DB Tables from a PostgreSQL database as a user creates it: the
+// tables of its default schema "public" are offered and imported with
+// their rows.
+TEST_F(DbObjectsProcessTest, ImportTakesTheTablesOfThePublicSchemaOfAPostgresDatabase) {
+  design::testing::PostgresDatabase pg;
+  std::string error;
+  if (!pg.Create(error)) {
+    if (!design::testing::PostgresConnectionString()) GTEST_SKIP() << error;
+    FAIL() << error;
+  }
+  pg.AddDataSource(*odbc, "PGFRESH");
+  {
+    Odbc src("DSN=PGFRESH;UID=" + pg.role);
+    ASSERT_TRUE(src.ok());
+    ASSERT_TRUE(src.Exec("CREATE TABLE fresh (fresh_id INTEGER PRIMARY KEY, note CHAR(10))"));
+    ASSERT_TRUE(src.Exec("INSERT INTO fresh VALUES (1, 'one')"));
+  }
+  const auto r = Run(std::string(kSignIn) +
+                     "menu impall_item\n"
+                     "click import_tables com_from_db\n"
+                     "fill odbc_login txt_dsn PGFRESH\n"
+                     "fill odbc_login txt_uid " + pg.role + "\n"
+                     "click odbc_login com_ok\n"
+                     "click impse_bB ComMoveAll1\n"
+                     "click impse_bB chkImpData\n"
+                     "click impse_bB com_ok\n"
+                     "click imper_uB com_ok\n"
+                     "answer ok Import request completed.\n"
+                     "click import_tables com_cancel\n"
+                     "menu exit_item\n");
+  ASSERT_EQ(r.rc, 0) << r.err << r.out;
+  Odbc design(platform::testing::OdbcTestEnv::SqliteConnectionString(design_database));
+  ASSERT_TRUE(design.ok());
+  EXPECT_EQ(design.Column("SELECT table_name FROM qvd_libdef_relations WHERE table_name = 'FRESH'"),
+            std::vector<std::string>{"FRESH"});
+  EXPECT_EQ(design.AllRows("SELECT * FROM fresh"), std::vector<std::string>{"1|one|"});
+}
+
 // An import from a second database whose tables break each of the
 // dictionary's name rules: the selection takes every table but the design
 // tables, with their rows; the status window marks the conflicts, the
