@@ -152,6 +152,16 @@ bool PostgresDatabase::Create(std::string& error) {
   return true;
 }
 
+std::string PostgresDatabase::ConnectionString() const {
+  std::string cs;
+  for (auto& [k, v] : SplitConnectionString(PostgresConnectionString().value_or(""))) {
+    const std::string up = platform::ToUpperAscii(k);
+    if (up == "USERNAME" || up == "UID" || up == "PASSWORD" || up == "PWD") continue;
+    cs += k + "=" + (up == "DATABASE" ? database : v) + ";";
+  }
+  return cs + "Username=" + role + ";Password=;";
+}
+
 void PostgresDatabase::AddDataSource(platform::testing::OdbcTestEnv& env, const std::string& name) const {
   AddServerDataSource(env, name, database);
 }

@@ -57,6 +57,10 @@ class PostgresDatabase {
   bool Create(std::string& error);
   // Registers the database as the data source `name` in the ODBC folder.
   void AddDataSource(platform::testing::OdbcTestEnv& env, const std::string& name) const;
+  // A connection string of the database and its role, for a connection of
+  // the test's own (unixODBC keeps what it read of odbc.ini for the life of
+  // the process, so a data source registered again is not seen again).
+  std::string ConnectionString() const;
 
   std::string role;      // the user name that logs in (no password)
   std::string database;  // the database, owned by `role`

@@ -297,7 +297,7 @@ TEST_F(DbObjectsProcessTest, CopyDesignDatabaseToAndFromThePublicSchemaOfAPostgr
   EXPECT_EQ(r.out.find("Error when"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("failed"), std::string::npos) << r.out;
   Odbc source(platform::testing::OdbcTestEnv::SqliteConnectionString(design_database));
-  Odbc server("DSN=PGFRESH;UID=" + pg.role);
+  Odbc server(pg.ConnectionString());
   Odbc back(platform::testing::OdbcTestEnv::SqliteConnectionString(target));
   ASSERT_TRUE(source.ok() && server.ok() && back.ok());
   EXPECT_EQ(server.Column("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'public' AND "
@@ -316,9 +316,9 @@ TEST_F(DbObjectsProcessTest, ImportTakesTheTablesOfThePublicSchemaOfAPostgresDat
     if (!design::testing::PostgresConnectionString()) GTEST_SKIP() << error;
     FAIL() << error;
   }
-  pg.AddDataSource(*odbc, "PGFRESH");
+  pg.AddDataSource(*odbc, "PGIMPORT");
   {
-    Odbc src("DSN=PGFRESH;UID=" + pg.role);
+    Odbc src(pg.ConnectionString());
     ASSERT_TRUE(src.ok());
     ASSERT_TRUE(src.Exec("CREATE TABLE fresh (fresh_id INTEGER PRIMARY KEY, note CHAR(10))"));
     ASSERT_TRUE(src.Exec("INSERT INTO fresh VALUES (1, 'one')"));
@@ -326,7 +326,7 @@ TEST_F(DbObjectsProcessTest, ImportTakesTheTablesOfThePublicSchemaOfAPostgresDat
   const auto r = Run(std::string(kSignIn) +
                      "menu impall_item\n"
                      "click import_tables com_from_db\n"
-                     "fill odbc_login txt_dsn PGFRESH\n"
+                     "fill odbc_login txt_dsn PGIMPORT\n"
                      "fill odbc_login txt_uid " + pg.role + "\n"
                      "click odbc_login com_ok\n"
                      "click impse_bB ComMoveAll1\n"
