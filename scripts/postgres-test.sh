@@ -79,8 +79,9 @@ start() {
   fi
   if ! as_owner "$BIN/psql" -h "$SOCK" -p "$PORT" -d postgres -tAc "SELECT 1 FROM pg_database WHERE datname='$DB'" | grep -q 1; then
     # LATIN1: the system moves single-byte text, and the driver then reports
-    # the length of a CHAR(n) column as n. A schema named after the user makes
-    # new tables belong to the signed-in user, as the catalog listing expects.
+    # the length of a CHAR(n) column as n. A schema named after the user is
+    # the current schema of its sessions, so that its tables stay apart
+    # from those of "public".
     as_owner "$BIN/createdb" -h "$SOCK" -p "$PORT" -E LATIN1 -T template0 "$DB"
     as_owner "$BIN/psql" -h "$SOCK" -p "$PORT" -d "$DB" -qc "CREATE SCHEMA AUTHORIZATION CURRENT_USER"
   fi

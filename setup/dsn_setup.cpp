@@ -172,6 +172,7 @@ void _ParseAttributes(const char* pszAttributes) {
       size_t n = length < sizeof a.szAttr - 1 ? length : sizeof a.szAttr - 1;
       std::memcpy(a.szAttr, value, n);
       a.szAttr[n] = '\0';
+      a.fCut = n < length ? 1 : 0;
     }
     p = value + length + 1;
   }
@@ -220,6 +221,26 @@ bool _fSetDSNAttributes(HWND hWnd) {
   return true;
 }
 
+namespace {
+
+// A value longer than a slot holds is kept as its first 255 characters;
+// the caller is told which: in a message box when there is a window, else
+// through the installer's error queue (SQLInstallerError).
+void TellCutValues(HWND hWnd) {
+  for (int slot = 0; slot < NUMOFKEYS; ++slot) {
+    if (!_aAttr[slot].fCut) continue;
+    const std::string text = std::string("The value of ") + (slot == KEY_DSN ? "DSN" : kSlotKey[slot]) +
+                             " is longer than 255 characters: only its first 255 characters are kept.";
+    if (hWnd) {
+      MsgBox(text, vbOKOnly | vbExclamation, LoadString(211));
+    } else {
+      InstallerPostError(kInstallerErrorInvalidKeywordValue, text.c_str());
+    }
+  }
+}
+
+}  // namespace
+
 bool ProbeRouterLibrary(const char* file) {
   void* lib = dlopen(file, RTLD_LAZY | RTLD_LOCAL);
   if (!lib) return false;
@@ -252,13 +273,18 @@ BOOL ConfigDSN(HWND hWnd, WORD fRequest, const char* pszDriver, const char* pszA
   _fQbxV3 = ProbeRouterLibrary(kRouterLibrary);
   _fDefault = iStrICmp(_aAttr[KEY_DSN].szAttr, "Default") == 0;
   if (hWnd) {
+    TellCutValues(hWnd);
     bool saved = false;
     int end = RunConfigureDialog(hWnd, &saved);
     // The dialog closes after the attempt to store; a store that failed is
     // reported as a failure.
     return end == 1 && saved;
   }
-  return _fSetDSNAttributes(nullptr);
+  const bool stored = _fSetDSNAttributes(nullptr);
+  // After the installer calls of the store, each of which empties the
+  // installer's error queue.
+  TellCutValues(nullptr);
+  return stored;
 }
 
 }  // namespace setup::kelstrup

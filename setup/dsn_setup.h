@@ -21,6 +21,7 @@ constexpr WORD ODBC_REMOVE_DSN = 3;
 struct ATTR {
   std::int32_t fSupplied;  // 1 when it came in the attribute string
   char szAttr[256];
+  std::int32_t fCut;  // 1 when the value that came was longer than szAttr holds
 };
 
 // The slots of _aAttr.

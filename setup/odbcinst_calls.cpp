@@ -37,6 +37,11 @@ bool InstallerWriteDsnToIni(const char* dsn, const char* driver) {
   return fn && fn(dsn, driver);
 }
 
+void InstallerPostError(std::uint32_t code, const char* text) {
+  static auto fn = Bind<int (*)(DWORDX, const char*)>("SQLPostInstallerError");
+  if (fn) fn(code, text);
+}
+
 bool InstallerRemoveDsnFromIni(const char* dsn) {
   static auto fn = Bind<BOOLX (*)(const char*)>("SQLRemoveDSNFromIni");
   return fn && fn(dsn);

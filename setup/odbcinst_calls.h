@@ -30,4 +30,9 @@ std::string InstallerProfileString(const char* section, const char* key, const c
 // "Name\0Key=Value\0...\0\0" description; the folder the installer chose.
 bool InstallerInstallDriver(const char* description, std::string* folder);
 
+// SQLPostInstallerError: queues an error of the setup call for the caller's
+// SQLInstallerError.
+inline constexpr std::uint32_t kInstallerErrorInvalidKeywordValue = 8;  // ODBC_ERROR_INVALID_KEYWORD_VALUE
+void InstallerPostError(std::uint32_t code, const char* text);
+
 }  // namespace setup

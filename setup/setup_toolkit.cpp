@@ -48,6 +48,20 @@ bool HasControl(std::string_view s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
+// Text of a file or answer as a message shows it: at most kShownMax
+// characters, then "...", control characters as "?".
+constexpr std::size_t kShownMax = 80;
+std::string Shown(std::string_view text) {
+  std::string out(text.substr(0, kShownMax));
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  if (text.size() > kShownMax) out += "...";
+  return out;
+}
+
+// The longest name of a file.
+constexpr std::size_t kMaxFileName = 255;
+
 std::string WithSeparator(std::string path) {
   if (!path.empty() && path.back() != '/') path += '/';
   return path;
@@ -132,8 +146,8 @@ std::optional<InfSections> ParseInf(std::string_view text, std::string* error) {
     // A plain name of the source directory: nothing that reaches another
     // folder.
     if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\:") != std::string_view::npos ||
-        HasControl(name))
-      return fail("bad file name");
+        HasControl(name) || name.size() > kMaxFileName)
+      return fail("bad file name " + Shown(name));
     sections[current_name].emplace_back(name);
   }
   return sections;
@@ -266,7 +280,7 @@ std::optional<Answer> ConsoleSetupHost::NextAnswer() {
     std::string error;
     if (auto answer = ParseAnswer(line, &error)) return answer;
     if (!error.empty()) {
-      std::fprintf(err_, "QBX-SETUP: %s: %s\n", error.c_str(), line.c_str());
+      std::fprintf(err_, "QBX-SETUP: %s: %s\n", error.c_str(), Shown(line).c_str());
       return std::nullopt;
     }
   }

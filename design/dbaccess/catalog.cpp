@@ -113,6 +113,18 @@ std::string DesignColumnName(const std::string& design_table, const std::string&
   return column;
 }
 
+// Where the catalog's owner column holds schemas, the tables the connection
+// sees by name are those of its current schema (the first schema of its
+// search path that exists), whoever the signed-in user is. Empty where the
+// driver reports owners, or where no current schema can be found.
+std::string CurrentSchema(const std::string& owner_term) {
+  if (platform::ToLowerAscii(owner_term) != "schema" || gVsDriverKind != "ODBCdrvPostgreSQL") return "";
+  ResultArray r;
+  std::string sql = "SELECT current_schema() AS schema_name";
+  if (ODBC_execSQL(gVtOdbcLibStmts.design_names, sql, r) != 0) return "";
+  return platform::Trim(ResultColStr(r, "schema_name"));
+}
+
 }  // namespace
 
 int ODBC_listTables(TextArray& tables) {
@@ -138,7 +150,9 @@ int ODBC_listTables(TextArray& tables) {
     std::string first = platform::Trim(owners[1]);
     if (!first.empty() && platform::ToUpperAscii(first) != "NULL") {
       std::string user;
-      if (!platform::Trim(ODBC_getInfo("SQL_OWNER_TERM")).empty()) user = ODBC_getInfo("SQL_USER_NAME");
+      const std::string term = platform::Trim(ODBC_getInfo("SQL_OWNER_TERM"));
+      if (!term.empty()) user = CurrentSchema(term);
+      if (!term.empty() && user.empty()) user = ODBC_getInfo("SQL_USER_NAME");
       if (!user.empty()) {
         owner = user;
       } else {

@@ -88,8 +88,9 @@ bool WriteJournal(const std::string& program, const std::string& path);
 // unloaded, every box with its answer, beeps, help and shell calls, and the
 // notes that begin with `note_prefix` (none when it is empty).
 // `text` as it may go to a terminal: control characters other than tab,
-// line feed and carriage return (C0, DEL, and C1 as UTF-8) are shown as
-// "\xHH" (C1: "\u00HH"), so text from a server cannot drive the terminal.
+// line feed and carriage return (C0, DEL, C1 as UTF-8, and C1 as a byte
+// outside a UTF-8 sequence) are shown as "\xHH" (C1 in UTF-8: "\u00HH"),
+// so text from a server cannot drive the terminal.
 std::string EscapeControls(std::string_view text);
 
 std::string JournalSummary(std::string_view note_prefix = {});

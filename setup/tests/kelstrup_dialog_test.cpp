@@ -103,6 +103,18 @@ TEST_F(DialogTest, NewDataSourceShowsTheDefaultsAndStoresOnOk) {
   EXPECT_EQ(Key("Sales", "Password"), std::nullopt);
 }
 
+// A supplied value longer than 255 characters is told before the dialog
+// opens, and the dialog shows its first 255.
+TEST_F(DialogTest, AValueCutTo255CharactersIsToldBeforeTheDialog) {
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Answer(forms::vbOK,
+              "The value of Description is longer than 255 characters: only its first 255 characters are kept.");
+  user.Check([] { EXPECT_EQ(Dlg().desc_edit.Text(), std::string(255, 'd')); });
+  Press(user, OkButton);
+  ASSERT_TRUE(Run(user, ODBC_ADD_DSN, Attributes({"DSN=Sales", "Description=" + std::string(300, 'd')})));
+  EXPECT_EQ(Key("Sales", "Description"), std::string(255, 'd'));
+}
+
 TEST_F(DialogTest, ChangeShowsTheStoredKeysAndSuppliedAttributesWin) {
   ASSERT_TRUE(Config(nullptr, ODBC_ADD_DSN,
                      Attributes({"DSN=Sales", "Description=Orders", "Facility=FAC", "Server=5", "UID=ann",

@@ -96,6 +96,22 @@ TEST_F(KelstrupTest, AValueWithALineBreakIsRefused) {
   EXPECT_EQ(Key("Sales", "Driver"), "ODBC Over QBX");
 }
 
+// A value longer than 255 characters is kept as its first 255, and the
+// caller is told: through the installer's error queue without a window.
+TEST_F(KelstrupTest, AValueCutTo255CharactersIsTold) {
+  ASSERT_TRUE(Config(nullptr, ODBC_ADD_DSN, Attributes({"DSN=Sales", "Description=" + std::string(300, 'x')})));
+  EXPECT_EQ(Key("Sales", "Description"), std::string(255, 'x'));
+  DWORD code = 0;
+  char text[512] = {};
+  WORD length = 0;
+  ASSERT_EQ(SQLInstallerError(1, &code, text, sizeof text, &length), SQL_SUCCESS);
+  EXPECT_EQ(code, static_cast<DWORD>(ODBC_ERROR_INVALID_KEYWORD_VALUE));
+  EXPECT_STREQ(text, "The value of Description is longer than 255 characters: only its first 255 characters are kept.");
+  // A value that fits says nothing.
+  ASSERT_TRUE(Config(nullptr, ODBC_CONFIG_DSN, Attributes({"DSN=Sales", "Description=" + std::string(255, 'y')})));
+  EXPECT_EQ(SQLInstallerError(1, &code, text, sizeof text, &length), SQL_NO_DATA);
+}
+
 // ---- the attribute list -------------------------------------------------
 
 class Parse : public ::testing::Test {

@@ -248,6 +248,23 @@ TEST_F(QbxScript, FailuresEndInTheFatalDialog) {
   EXPECT_TRUE(NothingRecorded());
 }
 
+// A bad line of the INF file or of the answers is named in the message,
+// cut to a short piece: a file name of a megabyte, a broken answer of 4000
+// characters (a dialog number of 4000 digits).
+TEST_F(QbxScript, ABadLineIsShownCutShort) {
+  const std::string huge(1u << 20, 'n');
+  Write(package_ / "qbx.inf", "[QBX_BASE300]\n" + huge.substr(0, (1u << 20) - 20) + "\n");
+  auto shown = Run("100 CONTINUE\n2500 CONTINUE ON OFF\n300 CONTINUE " + Dest() + "\n400 CONTINUE\n");
+  EXPECT_THAT(output_, HasSubstr("line 2: bad file name " + std::string(80, 'n') + "...\n")) << output_.substr(0, 500);
+  EXPECT_LT(output_.size(), 4000u);
+  EXPECT_TRUE(NothingRecorded());
+
+  SetUp();
+  shown = Run("100 CONTINUE\n" + std::string(4000, '9') + " CONTINUE\n");
+  EXPECT_THAT(output_, HasSubstr("bad dialog number: " + std::string(80, '9') + "...\n")) << output_.substr(0, 500);
+  EXPECT_LT(output_.size(), 4000u);
+}
+
 TEST_F(QbxScript, ALinkPlantedInTheDestinationIsNeverWrittenThrough) {
   // Links under the names a copy could be staged at, and under the
   // installed name itself, all pointing at a file outside the destination.

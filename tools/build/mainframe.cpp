@@ -179,9 +179,12 @@ CDocWnd::CDocWnd(CBuildClientApp* app, forms::MdiForm* frame, bool isDescription
 CDocWnd::~CDocWnd() = default;
 
 bool CDocWnd::OpenDocument(const std::string& path) {
-  // A text shown for editing; none comes near the bound.
+  // A text shown for editing, of at most what the window holds.
   std::string all;
-  if (platform::ReadRegularFile(path, 64u << 20, &all) != platform::ReadFileStatus::kOk) return false;
+  const platform::ReadFileStatus read = platform::ReadRegularFile(path, kMaxWindowText, &all);
+  too_large_ = read == platform::ReadFileStatus::kTooLarge;
+  if (too_large_) MessageBox("File too large for window", "BVT Client", MB_OK);
+  if (read != platform::ReadFileStatus::kOk) return false;
   Load();
   loading_ = true;
   text.SetText(all);
@@ -728,8 +731,9 @@ CDocWnd* MDIFrameWnd::OpenFileDocument(const std::string& path, bool show) {
   }
   CDocWnd* d = fs::is_regular_file(status) ? NewDocument(false) : nullptr;
   if (d == nullptr || !d->OpenDocument(path)) {
+    const bool told = d != nullptr && d->TooLarge();
     if (d != nullptr) d->CloseDocument();
-    MessageBox(path + "\nThis file cannot be read.", "BVT Client", MB_OK | MB_ICONEXCLAMATION);
+    if (!told) MessageBox(path + "\nThis file cannot be read.", "BVT Client", MB_OK | MB_ICONEXCLAMATION);
     return nullptr;
   }
   forms::GetJournal().Add(forms::JournalKind::Note, "bvt window: " + d->Caption);

@@ -97,12 +97,18 @@ class CMessageFrame : public platform::forms::Form {
 };
 
 // A file window (kind 1 local, 2 remote) or a description-file editor.
+// The most text a file window holds.
+inline constexpr std::size_t kMaxWindowText = std::size_t{64} << 20;
+
 class CDocWnd : public platform::forms::Form {
  public:
   CDocWnd(CBuildClientApp* app, platform::forms::MdiForm* frame, bool description);
   ~CDocWnd() override;
   // Reads the file into the window; false when it cannot be read.
+  // Loads the file into the window; false when it cannot be read. A file
+  // larger than the window holds says so ("File too large for window").
   bool OpenDocument(const std::string& path);
+  bool TooLarge() const { return too_large_; }
   bool SaveModified();
   bool SaveDocument();
   // Closes without questions.
@@ -121,6 +127,7 @@ class CDocWnd : public platform::forms::Form {
   CBuildClientApp* app_;
   bool closing_quietly_ = false;
   bool loading_ = false;
+  bool too_large_ = false;  // the last OpenDocument found the file too large
 };
 
 class MDIFrameWnd : public appframe::FrameWnd {

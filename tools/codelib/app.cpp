@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -75,6 +77,12 @@ bool CLibraryClientApp::InitInstance(const CommandLineInfo& cmd) {
     if (Trace().file != nullptr) {
       std::fprintf(Trace().file, "Trace ID: %s\n", Trace().id.c_str());
       std::fflush(Trace().file);
+    } else {
+      // A link, a pipe or a folder at the name, or a folder that cannot be
+      // written: the run goes on untraced, and the user knows it.
+      MessageBox("The trace file KRL$CLNT.TRA cannot be written (" + std::string(std::strerror(errno)) +
+                     "): this session is not traced.",
+                 "KRL Client", kMbOk | kMbIconExclamation);
     }
   }
   return StartUp();

@@ -8,7 +8,8 @@
 //   own command line, such as -sde and -nodata]
 //
 // PRAVIK_KRL_REXEC_PORT names the port of the remote-execution service
-// (512 when unset).
+// (512 when unset); PRAVIK_KRL_WAIT_LIMIT_MS, for tests, shortens the
+// limit of each wait for the server.
 #include <memory>
 
 #include "platform/appframe/headless.h"
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
   codelib::ConnectionOptions options;
   if (auto port = appframe::EnvironmentNumber("PRAVIK_KRL_REXEC_PORT", 1, 65535))
     options.rexec_port = static_cast<std::uint16_t>(*port);
+  // Tests shorten the limit of each wait for the server (300 seconds).
+  if (auto ms = appframe::EnvironmentNumber("PRAVIK_KRL_WAIT_LIMIT_MS", 1, 300000))
+    options.time_limit_ms = static_cast<std::uint64_t>(*ms);
   codelib::CLibraryClientApp app(options);
   appframe::HeadlessProgram p;
   p.name = "dresko";

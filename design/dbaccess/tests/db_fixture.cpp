@@ -63,6 +63,28 @@ std::vector<std::pair<std::string, std::string>> SplitConnectionString(const std
   return kv;
 }
 
+constexpr const char* kNoServer =
+    "no PostgreSQL server given: set PRAVIK_PG_DSN to an ODBC connection string "
+    "(scripts/postgres-test.sh start writes one to build/postgres/dsn)";
+
+// Registers the server of the environment as the data source `name`, its
+// database replaced by `database` unless that is empty; without the login.
+void AddServerDataSource(platform::testing::OdbcTestEnv& env, const std::string& name, const std::string& database) {
+  std::vector<std::pair<std::string, std::string>> keys;
+  std::string driver;
+  for (auto& [k, v] : SplitConnectionString(PostgresConnectionString().value_or(""))) {
+    std::string up = platform::ToUpperAscii(k);
+    if (up == "DRIVER") {
+      driver = v;
+    } else if (up == "DATABASE" && !database.empty()) {
+      keys.emplace_back(k, database);
+    } else if (up != "USERNAME" && up != "UID" && up != "PASSWORD" && up != "PWD") {
+      keys.emplace_back(k, v);
+    }
+  }
+  env.AddDataSource(name, driver, keys);
+}
+
 }  // namespace
 
 std::string DbmsName(const ::testing::TestParamInfo<Dbms>& info) {
@@ -90,8 +112,7 @@ PostgresSchema::~PostgresSchema() {
 bool PostgresSchema::Create(std::string& error) {
   auto cs = PostgresConnectionString();
   if (!cs) {
-    error = "no PostgreSQL server given: set PRAVIK_PG_DSN to an ODBC connection string "
-            "(scripts/postgres-test.sh start writes one to build/postgres/dsn)";
+    error = kNoServer;
     return false;
   }
   std::random_device rd;
@@ -102,17 +123,47 @@ bool PostgresSchema::Create(std::string& error) {
 }
 
 void PostgresSchema::AddDataSource(platform::testing::OdbcTestEnv& env, const std::string& name) const {
-  std::vector<std::pair<std::string, std::string>> keys;
-  std::string driver;
-  for (auto& [k, v] : SplitConnectionString(PostgresConnectionString().value_or(""))) {
-    std::string up = platform::ToUpperAscii(k);
-    if (up == "DRIVER") {
-      driver = v;
-    } else if (up != "USERNAME" && up != "UID" && up != "PASSWORD" && up != "PWD") {
-      keys.emplace_back(k, v);
-    }
+  AddServerDataSource(env, name, "");
+}
+
+PostgresDatabase::~PostgresDatabase() {
+  if (role.empty()) return;
+  if (auto cs = PostgresConnectionString()) {
+    std::string error;
+    AdminExec(*cs, {"DROP DATABASE IF EXISTS " + database + " WITH (FORCE)", "DROP ROLE " + role}, &error);
   }
-  env.AddDataSource(name, driver, keys);
+}
+
+bool PostgresDatabase::Create(std::string& error) {
+  auto cs = PostgresConnectionString();
+  if (!cs) {
+    error = kNoServer;
+    return false;
+  }
+  std::random_device rd;
+  const std::string name = "u" + std::to_string(getpid()) + "_" + std::to_string(rd() % 1000000);
+  if (!AdminExec(*cs, {"CREATE ROLE " + name + " LOGIN"}, &error)) return false;
+  role = name;
+  // CREATE DATABASE runs outside a transaction: the driver's autocommit.
+  if (!AdminExec(*cs, {"CREATE DATABASE " + name + "_db OWNER " + name + " ENCODING 'LATIN1' TEMPLATE template0"},
+                 &error))
+    return false;
+  database = name + "_db";
+  return true;
+}
+
+std::string PostgresDatabase::ConnectionString() const {
+  std::string cs;
+  for (auto& [k, v] : SplitConnectionString(PostgresConnectionString().value_or(""))) {
+    const std::string up = platform::ToUpperAscii(k);
+    if (up == "USERNAME" || up == "UID" || up == "PASSWORD" || up == "PWD") continue;
+    cs += k + "=" + (up == "DATABASE" ? database : v) + ";";
+  }
+  return cs + "Username=" + role + ";Password=;";
+}
+
+void PostgresDatabase::AddDataSource(platform::testing::OdbcTestEnv& env, const std::string& name) const {
+  AddServerDataSource(env, name, database);
 }
 
 BoxAnswerer::BoxAnswerer() : previous_(platform::forms::CurrentUserAgent()) { platform::forms::SetUserAgent(this); }

@@ -43,6 +43,29 @@ class PostgresSchema {
   std::string role;  // the user name that logs in (no password)
 };
 
+// A database as a user creates it on the PostgreSQL server of the
+// environment: a new role owns a new database, and its tables go to the
+// default schema "public"; dropped again with the object.
+class PostgresDatabase {
+ public:
+  PostgresDatabase() = default;
+  PostgresDatabase(const PostgresDatabase&) = delete;
+  PostgresDatabase& operator=(const PostgresDatabase&) = delete;
+  ~PostgresDatabase();
+  // Creates them; false with the reason when no server is given or the
+  // server refuses.
+  bool Create(std::string& error);
+  // Registers the database as the data source `name` in the ODBC folder.
+  void AddDataSource(platform::testing::OdbcTestEnv& env, const std::string& name) const;
+  // A connection string of the database and its role, for a connection of
+  // the test's own (unixODBC keeps what it read of odbc.ini for the life of
+  // the process, so a data source registered again is not seen again).
+  std::string ConnectionString() const;
+
+  std::string role;      // the user name that logs in (no password)
+  std::string database;  // the database, owned by `role`
+};
+
 // One message box as shown, for the journal.
 struct ShownBox {
   std::string prompt;

@@ -1,5 +1,8 @@
 #include "design/utility/dbobjects/copy_db.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/session.h"
 #include "design/builder/appservices/settings.h"
@@ -17,6 +20,16 @@ namespace forms = platform::forms;
 namespace {
 
 void Exclaim(const std::string& text) { forms::MsgBox(text, forms::vbExclamation, design::gVsAppTitle); }
+
+// Whether the TableStructure File at `path` holds a table line; a file that
+// cannot be read holds none.
+bool HoldsATable(const std::string& path) {
+  std::vector<std::string> lines;
+  if (!design::ReadStructFileLines(NativeFilePath(path), lines)) return false;
+  return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return design::ClassifyStructLine(line) == design::StructLineKind::kTable;
+  });
+}
 
 }  // namespace
 
@@ -106,6 +119,11 @@ void CopyDesDb::Store() {
     Exclaim("Failed to open file TableStructure File '" + name + ".IMP'.");
     return;
   }
+  // A file without tables would store nothing and still be reported done.
+  if (!HoldsATable(name + ".IMP")) {
+    Exclaim("TableStructure File '" + name + ".IMP' holds no tables: there is nothing to store.");
+    return;
+  }
   design::gVsConnectResult = "TO";
   design::gVsStructFilePath = NativeFilePath(name);
   RunCopyStep();
@@ -184,6 +202,12 @@ std::string CopyDesDb::ReadIntoFile() {
   if (design::ODBC_createTableStructureFile(tables, "") != 0) return "N";
   design::SetStatusBarInfo("Storing data into TableStructure File...");
   if (design::ODBC_loadTableStructureFile("DATA_TO_FILE") != 0) return "N";
+  // A database whose tables are none of the listed owner's writes no table:
+  // that is no copy.
+  if (!HoldsATable(design::gVsStructFilePath + ".IMP")) {
+    Exclaim("No tables were found in the chosen database: nothing was written to the TableStructure File.");
+    return "N";
+  }
   return "Y";
 }
 

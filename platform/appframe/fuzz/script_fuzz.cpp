@@ -1,6 +1,7 @@
 // Scripts of user steps come from files a person writes: any bytes must be
 // read as steps or refused with a line number, and a script that reads must
-// queue on the scripted user without acting anything.
+// queue on the scripted user without acting anything. The same bytes,
+// escaped for the terminal, hold no control character.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -36,5 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::forms::ScriptedUser user{platform::forms::kManualClock};
   std::istringstream again(bytes);
   if (appframe::ReadScript(again, frame, user, error) && !parsed) __builtin_trap();
+  // What a script's run shows goes to the terminal escaped: no C0 control
+  // but tab and line breaks, no DEL and no C1 control is left, in UTF-8 or
+  // as a byte of its own.
+  const std::string shown = appframe::EscapeControls(bytes);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const auto c = static_cast<unsigned char>(shown[i]);
+    const bool c0 = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    const bool c1_utf8 = c == 0xc2 && i + 1 < shown.size() && static_cast<unsigned char>(shown[i + 1]) >= 0x80 &&
+                         static_cast<unsigned char>(shown[i + 1]) <= 0x9f;
+    if (c0 || c == 0x7f || c1_utf8) __builtin_trap();
+  }
   return 0;
 }

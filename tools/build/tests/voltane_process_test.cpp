@@ -367,6 +367,36 @@ TEST_F(VoltaneProcess, TurningReUseOffForgetsTheRememberedPasswords) {
   EXPECT_EQ(Hive().find("kept1"), std::string::npos);
 }
 
+// A remote file larger than a window holds is not opened, and the user is
+// told; its temporary copy goes.
+TEST_F(VoltaneProcess, ARemoteFileTooLargeForAWindowIsTold) {
+  Seed("", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  FakeBvtServer server;
+  server.Run([](FakeBvtServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    ServeListing(s, "BIG.LOG;1");
+    BvtMessage m;
+    ASSERT_TRUE(s.Read(&m));
+    EXPECT_EQ(m.code, 404);
+    const std::string block(std::size_t{13} << 20, 'x');  // five of them: 65 MiB
+    for (int k = 0; k < 5; ++k) ASSERT_TRUE(s.Send(2, 404, 0, block));
+    s.Send(0, 404);
+    ASSERT_TRUE(s.EndOfSession());
+  });
+  const ProcessResult r = Run(std::string(kConnectSmith) +
+                                  "menu view_remote_file\n"
+                                  "choose CSelectFileDlg files big.log\n"
+                                  "click CSelectFileDlg IDOK\n"
+                                  "answer ok File too large for window\n"
+                                  "menu file_exit\n",
+                              server.rexec_port());
+  server.Join();
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("bvt window: big.log"), std::string::npos) << r.out;
+  EXPECT_EQ(TempFiles(), 0u);
+}
+
 TEST_F(VoltaneProcess, ARefusedStopThenABuildThatEnds) {
   Seed("", 0);
   std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";

@@ -571,6 +571,15 @@ int CConnection::TestConn() {
   return -1;
 }
 
+// A server that stopped answering, or whose bytes lost their framing, is
+// given up: the link is closed, so that no later step (the disconnect of the
+// exit among them) waits on it again, and the user is told.
+void CConnection::CloseLostLink() {
+  CloseConn();
+  Message("%RECV-E-LINKCLOSED, Link to KRL Server closed");
+  app_->SetConnected(false);
+}
+
 void CConnection::CloseConn() {
   if (connected_) {
     CloseSocket(socket_);
@@ -649,6 +658,7 @@ int CConnection::doSend(int sock, const void* buffer, int length, int flags) {
     if (TimedOut(deadline)) {
       Message("%SEND-E-TIMEOUT, Timeout waiting to receive data");
       TraceEvent("doSend", "Leaving (1):", -1L);
+      if (connected_) CloseLostLink();
       return -1;
     }
     int n;
@@ -698,6 +708,7 @@ int CConnection::doRecv(int sock, char* buffer, int maximum, int peekOnly) {
   auto attempt = [&](char* into, int want, int* got) -> int {
     if (TimedOut(deadline)) {
       Message("%RECV-E-TIMEOUT, Timeout waiting to receive data");
+      if (connected_) CloseLostLink();
       return -1;
     }
     int error = 0;
@@ -744,9 +755,7 @@ int CConnection::doRecv(int sock, char* buffer, int maximum, int peekOnly) {
                         length, kPacketDataMax);
           Message(text);
           buffer[0] = '\0';
-          CloseConn();
-          Message("%RECV-E-LINKCLOSED, Link to KRL Server closed");
-          app_->SetConnected(false);
+          CloseLostLink();
           return false;
         }
         expected = kHeaderSize + length;
@@ -845,6 +854,17 @@ int CConnection::Transact(int code, CItemList* items, CItemList* replies, int me
   }
   int result = 1;
   bool severe = false;
+  // A record whose item list cannot be read fails the exchange; the user is
+  // told why, where the failure sends them.
+  auto unreadable = [&](int type) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "%%KRL-E-BADREPLY, A reply record (type %d) of the KRL Server holds an item list that runs past "
+                  "its packet",
+                  type);
+    Message(text);
+    result = 0;
+  };
   for (;;) {
     int n = recvRecord(reinterpret_cast<char*>(recv_area_), kPacketMax);
     if (n < 1 || n < kHeaderSize || !IsNetworkPacket(recv_area_)) return 0;
@@ -854,8 +874,10 @@ int CConnection::Transact(int code, CItemList* items, CItemList* replies, int me
     if (closingType != nullptr) *closingType = type;
     const unsigned char* data = recv_area_ + kHeaderSize;
     if (type == 6 || type == 101) {
-      if (replies == nullptr || !DecodeReply(data, length, replies)) {
+      if (replies == nullptr) {
         result = 0;
+      } else if (!DecodeReply(data, length, replies)) {
+        unreadable(type);
       } else {
         auto* rec = static_cast<ResultRecord*>(replies->tail());
         const std::string& text = rec->name;
@@ -871,7 +893,11 @@ int CConnection::Transact(int code, CItemList* items, CItemList* replies, int me
         replies->RemoveCurrent();
       }
     } else if (type == 102 || (type >= 104 && type <= 109)) {
-      if (replies == nullptr || !DecodeReply(data, length, replies)) result = 0;
+      if (replies == nullptr) {
+        result = 0;
+      } else if (!DecodeReply(data, length, replies)) {
+        unreadable(type);
+      }
     } else if (type == 103) {
       if (code == 3 && fetch_file_.is_open()) {
         if (!fetch_file_.Write(data, static_cast<std::size_t>(length))) {

@@ -113,6 +113,8 @@ class CConnection {
   int DoHandshake(int sock, const char* offer, const char* answer, std::string* error);
   int TestConn();
   void CloseConn();
+  // Closes a link that can no longer be used and says so.
+  void CloseLostLink();
   int doSend(int sock, const void* buffer, int length, int flags);
   // Places one packet or one text line and a NUL into `buffer` (maximum + 1
   // bytes).

@@ -20,6 +20,9 @@ namespace codelib {
 
 namespace {
 
+// The working files of fetches are "tmp.tmp.<random>.part", each made anew
+// and exclusively in the current directory: two clients working in one
+// folder, or an element that is itself named "tmp.tmp", never share one.
 constexpr const char* kTempFile = "tmp.tmp";
 
 // A local file by its name in the current directory, found without regard
@@ -83,6 +86,15 @@ int CLibrarySession::FitsPcFileSystem(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return 0;
   if (name.size() > kMaxLocalName) return 0;  // longer than a file name may be
   if (name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) return 0;
+  // Nor may it hold control characters (a line break, a tab, an escape
+  // sequence), which would reach every listing of the folder.
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == 0x7f) return 0;
+    if (c == 0xc2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(name[i + 1]) <= 0x9f)
+      return 0;  // a C1 control in UTF-8
+  }
   return 1;
 }
 
@@ -136,8 +148,10 @@ int CLibrarySession::GetFile(int code, CItemList* records, const std::string& co
       app_->SetBusy(true);
       std::string name = chosen.value_or(suggested);
       if (!FitsPcFileSystem(name)) {
+        // The element is left on the server; the other elements are fetched.
         Message("%KRL-E-NOFETCH, Element " + rec->name + " has no valid local file name");
-        return 0;
+        result = 0;
+        continue;
       }
       local = name;
     }
@@ -147,7 +161,7 @@ int CLibrarySession::GetFile(int code, CItemList* records, const std::string& co
       result = 0;
       continue;
     }
-    if (!noLocalCopy && !fetch_file_.Create(kTempFile, 0600)) {
+    if (!noLocalCopy && !fetch_file_.CreateBeside(kTempFile, 0600)) {
       app_->SetBusy(false);
       app_->MessageBox("Error opening file TMP.TMP for writing.", "GetFile()", kMbOk | kMbIconExclamation);
       return 0;

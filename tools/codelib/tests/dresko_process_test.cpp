@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "platform/base/text.h"
 #include "platform/testing/headless_options.h"
@@ -49,6 +53,39 @@ void ServeFetch(FakeKrlServer& s, const std::string& name, const std::string& da
   s.SendPacket(0, 1, kEnd);
 }
 
+// The element name of a request (its first item, 0x1005).
+std::string RequestedName(const KrlPacket& p) {
+  if (p.data.size() < 5) return "";
+  const std::size_t length = static_cast<unsigned char>(p.data[2]) | (static_cast<unsigned char>(p.data[3]) << 8);
+  const std::string text = p.data.substr(4, length);
+  return text.substr(0, text.find('\0'));
+}
+
+// The server of a fetch of the expression "*": sets the library, lists
+// `names`, and serves every element asked for with "data of <name>" CR LF,
+// until the client stops asking. The names asked for go to `requested`.
+void ServeListedElements(FakeKrlServer& s, const std::vector<std::string>& names,
+                         std::vector<std::string>* requested) {
+  ASSERT_TRUE(s.StartStandard());
+  KrlPacket p;
+  ASSERT_TRUE(s.ReadRequest(&p));  // 11: set library
+  s.SendPacket(101, 1, MessageData("%KRL-S-LIBSET, KRL library LIB1 set"));
+  s.SendPacket(0, 1, kEnd);
+  ASSERT_TRUE(s.ReadRequest(&p));
+  EXPECT_EQ(p.type, 31);
+  for (const std::string& name : names) s.SendPacket(102, 1, ElementRecord(name, 0));
+  s.SendPacket(0, 1, kEnd);
+  while (s.ReadRequest(&p) && p.type == 13) {
+    const std::string name = RequestedName(p);
+    requested->push_back(name);
+    s.SendPacket(2, 1, kEnd);
+    if (!s.ReadRequest(&p)) return;
+    s.SendPacket(103, 2, "data of " + name + "\r\n");
+    s.SendPacket(101, 1, MessageData("%KRL-S-FETCHED, element fetched"));
+    s.SendPacket(0, 1, kEnd);
+  }
+}
+
 // The splash goes, then Set Library typed in: smith's LIB1 at the fake
 // server (the remote password prompt takes the focus).
 constexpr const char* kSetLibrarySmith =
@@ -79,6 +116,25 @@ class DreskoProcess : public ::testing::Test {
     platform::testing::ScopedEnv voltane("PRAVIK_PROGRAM_VOLTANE_EXE", std::nullopt);
     return platform::testing::RunProgram(args, work.path(), settings.path());
   }
+  // Runs an instance in the settings folder beside others: its port is set
+  // for it alone, its script and output in `scratch`. The caller sets the
+  // environment that all share (Shared).
+  ProcessResult RunBeside(const std::string& script, std::uint16_t port, const fs::path& scratch) {
+    const fs::path script_file = scratch / "steps.txt";
+    std::ofstream(script_file, std::ios::binary) << script;
+    platform::testing::RunOptions options;
+    options.directory = settings.path();
+    options.environment = {{"PRAVIK_KRL_REXEC_PORT", std::to_string(port)}};
+    options.limit = std::chrono::minutes(5);
+    return platform::testing::RunProgram({DRESKO_PATH, "--script", script_file.string()}, scratch, options);
+  }
+  // What every instance of RunBeside shares.
+  struct Shared {
+    explicit Shared(const fs::path& windows)
+        : windir("WINDIR", (fs::create_directories(windows), windows.string())),
+          voltane("PRAVIK_PROGRAM_VOLTANE_EXE", std::nullopt) {}
+    platform::testing::ScopedEnv windir, voltane;
+  };
   std::string File(const std::string& name) {
     return platform::ReadFileBytes(settings.path() / name).value_or("<missing>");
   }
@@ -127,7 +183,7 @@ TEST_F(DreskoProcess, AWildcardFetchSkipsWhatItMustNotOrCannotWriteAndGoesOn) {
     ASSERT_TRUE(s.StartStandard());
     KrlPacket p;
     ASSERT_TRUE(s.ReadRequest(&p));  // 11: set library
-    s.SendPacket(101, 1, MessageData("%KRL-S-LIBSET, KRL library LIB1 set \x1b]0;owned\x07\xc2\x9b" "2J"));
+    s.SendPacket(101, 1, MessageData("%KRL-S-LIBSET, KRL library LIB1 set \x1b]0;owned\x07\xc2\x9b" "2J \x9b" "3J"));
     s.SendPacket(0, 1, kEnd);
     ASSERT_TRUE(s.ReadRequest(&p));
     EXPECT_EQ(p.type, 31);
@@ -158,7 +214,7 @@ TEST_F(DreskoProcess, AWildcardFetchSkipsWhatItMustNotOrCannotWriteAndGoesOn) {
       "click CFetchDlg IDCANCEL\n"
       "menu file_exit\n"
       "answer yes Do you really want to exit?\n",
-      server.rexec_port());
+      server.rexec_port(), {"--journal", (work / "journal.txt").string()});
   server.Join();
   EXPECT_EQ(r.rc, 0) << r.out << r.err;
   for (const char* own : {"KRLCLINT.CFG", "aliases.cfg"})
@@ -176,10 +232,238 @@ TEST_F(DreskoProcess, AWildcardFetchSkipsWhatItMustNotOrCannotWriteAndGoesOn) {
   EXPECT_EQ(File(CLibrarySession::MakeShortName(long_name)), "data of LLLLLLLL\r\n");
   EXPECT_EQ(File("LAST.C"), "data of LAST.C\r\n");
   EXPECT_FALSE(fs::exists(settings.path() / "TMP.TMP"));
-  // The server's control characters, escaped.
-  EXPECT_NE(r.out.find("set \\x1b]0;owned\\x07\\u009b2J\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
-  EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos);
+  // The server's control characters, escaped on the terminal and in the
+  // journal, a CSI byte of its own among them.
+  const std::string journal = platform::ReadFileBytes(work / "journal.txt").value_or("<missing>");
+  for (const std::string* text : {&r.out, &journal}) {
+    EXPECT_NE(text->find("set \\x1b]0;owned\\x07\\u009b2J \\x9b3J\n"), std::string::npos) << *text;
+    EXPECT_EQ(text->find('\x1b'), std::string::npos);
+    EXPECT_EQ(text->find('\x9b'), std::string::npos);
+  }
+}
+
+// Two clients in one folder fetch at the same time, each from a server of
+// its own, 20 elements each; every server sends its data in two blocks
+// with a pause between, so that the two fetches overlap. Every fetched file
+// holds what its own server sent for it, and no working file is left.
+TEST_F(DreskoProcess, TwoClientsInOneFolderFetchAtTheSameTimeWithoutMixingTheirFiles) {
+  constexpr int kRounds = 20;
+  auto content = [](char server, int round, int block) {
+    return std::string("server ") + server + " element " + std::to_string(round) + " block " +
+           std::to_string(block) + "\r\n";
+  };
+  auto serve = [&](char server) {
+    return [&, server](FakeKrlServer& s) {
+      ASSERT_TRUE(s.StartStandard());
+      KrlPacket p;
+      ASSERT_TRUE(s.ReadRequest(&p));  // 11: set library
+      s.SendPacket(101, 1, MessageData("%KRL-S-LIBSET, KRL library LIB1 set"));
+      s.SendPacket(0, 1, kEnd);
+      for (int round = 1; round <= kRounds; ++round) {
+        const std::string name = std::string(1, server) + std::to_string(round) + ".C";
+        ASSERT_TRUE(s.ReadRequest(&p));
+        ASSERT_EQ(p.type, 31);
+        s.SendPacket(102, 1, ElementRecord(name, 0));
+        s.SendPacket(0, 1, kEnd);
+        ASSERT_TRUE(s.ReadRequest(&p));
+        ASSERT_EQ(p.type, 13);
+        s.SendPacket(2, 1, kEnd);
+        ASSERT_TRUE(s.ReadRequest(&p));
+        s.SendPacket(103, 2, content(server, round, 1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        s.SendPacket(103, 2, content(server, round, 2));
+        s.SendPacket(101, 1, MessageData("%KRL-S-FETCHED, " + name + " fetched"));
+        s.SendPacket(0, 1, kEnd);
+      }
+      s.ReadRequest(&p);  // 4: disconnect
+    };
+  };
+  auto script = [&](char server) {
+    std::string steps = kSetLibrarySmith;
+    for (int round = 1; round <= kRounds; ++round)
+      steps += "menu commands_fetch\nfill CFetchDlg element " + std::string(1, server) + std::to_string(round) +
+               ".C\nclick CFetchDlg IDOK\n";
+    return steps + "menu file_exit\nanswer yes Do you really want to exit?\n";
+  };
+  FirstRun();
+  const Shared shared(work / "windows");
+  // The first start makes the settings files, so that both instances find them.
+  const ProcessResult first = RunBeside("wait 2000\nmenu file_exit\nanswer yes Do you really want to exit?\n", 1,
+                                        work.path());
+  ASSERT_EQ(first.rc, 0) << first.out << first.err;
+  FakeKrlServer a, b;
+  a.Run(serve('A'));
+  b.Run(serve('B'));
+  platform::testing::TempDir scratch_a, scratch_b;
+  ProcessResult ra, rb;
+  std::thread ta([&] { ra = RunBeside(script('A'), a.rexec_port(), scratch_a.path()); });
+  std::thread tb([&] { rb = RunBeside(script('B'), b.rexec_port(), scratch_b.path()); });
+  ta.join();
+  tb.join();
+  a.Join();
+  b.Join();
+  EXPECT_EQ(ra.rc, 0) << ra.out << ra.err;
+  EXPECT_EQ(rb.rc, 0) << rb.out << rb.err;
+  for (const ProcessResult* r : {&ra, &rb}) EXPECT_EQ(r->out.find("NOFETCH"), std::string::npos) << r->out;
+  for (char server : {'A', 'B'})
+    for (int round = 1; round <= kRounds; ++round)
+      EXPECT_EQ(File(std::string(1, server) + std::to_string(round) + ".C"),
+                content(server, round, 1) + content(server, round, 2))
+          << server << round;
+  for (const auto& entry : fs::directory_iterator(settings.path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(platform::ToLowerAscii(name).find("tmp"), std::string::npos) << name;
+    EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+  }
+}
+
+// Elements whose names cannot be local file names, fetched by "*" with the
+// prompt for a local name closed by Escape each time: each such element is
+// reported and left on the server, and the others are fetched. A name that
+// holds a path, or a control character that would reach every listing of
+// the folder; an element named as the fetch's working file is one like any
+// other.
+TEST_F(DreskoProcess, AFetchReportsEachElementWithoutAUsableNameAndFetchesTheOthers) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> unusable;  // prompted for, closed with Escape
+    std::vector<std::string> usable;
+  };
+  const Case cases[] = {
+      {"a path", {"sub/x.c"}, {"ok.c", "B2.C"}},
+      {"control characters", {"tab\tx.c", "esc\x1b[2Jx.c", "del\x7fx.c", "lf\nx.c", "cr\rx.c", "c1\xc2\x9bx.c"},
+       {"ok.c"}},
+      {"the working file's name", {}, {"tmp.tmp", "after.c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(settings.path()))
+      if (entry.is_regular_file() && entry.path().extension() != ".cfg") fs::remove(entry.path());
+    std::vector<std::string> names = c.unusable, requested;
+    names.insert(names.end(), c.usable.begin(), c.usable.end());
+    FakeKrlServer server;
+    server.Run([&](FakeKrlServer& s) { ServeListedElements(s, names, &requested); });
+    FirstRun();
+    std::string script = std::string(kSetLibrarySmith) + "menu commands_fetch\ntype *\nclick CFetchDlg IDOK\n";
+    for (std::size_t k = 0; k < c.unusable.size(); ++k) script += "key ESC\n";
+    if (!c.unusable.empty())
+      script += "answer ok An error occured. Please check the KRL Messages window.\nclick CFetchDlg IDCANCEL\n";
+    const ProcessResult r = Run(script + "menu file_exit\nanswer yes Do you really want to exit?\n",
+                                server.rexec_port());
+    server.Join();
+    EXPECT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_EQ(requested, c.usable);
+    for (const std::string& name : c.usable) EXPECT_EQ(File(name), "data of " + name + "\r\n") << name;
+    std::size_t reported = 0;
+    for (std::size_t at = r.out.find("has no valid local file name"); at != std::string::npos;
+         at = r.out.find("has no valid local file name", at + 1))
+      ++reported;
+    EXPECT_EQ(reported, c.unusable.size()) << r.out;
+    for (const auto& entry : fs::directory_iterator(settings.path())) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_EQ(name.find_first_of("\t\x1b\x7f\n\r\x9b"), std::string::npos) << name;
+      EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+    }
+    EXPECT_FALSE(fs::exists(settings.path() / "sub"));
+  }
+}
+
+// A server that takes a request and then says nothing: the wait for its
+// reply ends at the limit (shortened here), the link is given up, and the
+// exit does not wait on that server again.
+TEST_F(DreskoProcess, AServerThatFallsSilentIsGivenUpAfterOneTimeOut) {
+  FakeKrlServer server;
+  server.Run([](FakeKrlServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    KrlPacket p;
+    ASSERT_TRUE(s.ReadRequest(&p));  // 11: set library
+    s.SendPacket(101, 1, MessageData("%KRL-S-LIBSET, KRL library LIB1 set"));
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));  // 12: view element, never answered
+    std::string more;
+    s.data.ReadExact(1, &more);  // until the client closes the link (or 5 s)
+  });
+  FirstRun();
+  const platform::testing::ScopedEnv limit("PRAVIK_KRL_WAIT_LIMIT_MS", "1000");
+  const ProcessResult r = Run(std::string(kSetLibrarySmith) +
+                                  "menu view_element\n"
+                                  "click CViewElementDlg IDOK\n"
+                                  "answer ok An error occured. Please check the KRL Messages window.\n"
+                                  "click CViewElementDlg IDCANCEL\n"
+                                  "menu file_exit\n"
+                                  "answer yes Do you really want to exit?\n",
+                              server.rexec_port());
+  server.Join();
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  std::size_t timeouts = 0;
+  for (std::size_t at = r.out.find("-E-TIMEOUT"); at != std::string::npos; at = r.out.find("-E-TIMEOUT", at + 1))
+    ++timeouts;
+  EXPECT_EQ(timeouts, 1u) << r.out;
+  EXPECT_NE(r.out.find("krl message: %RECV-E-LINKCLOSED, Link to KRL Server closed\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("dresko: ended\n"), std::string::npos) << r.out;
+}
+
+// A reply record whose item list runs past its packet fails the command,
+// and the messages window that the box points to says why.
+TEST_F(DreskoProcess, AnUnreadableReplyIsExplainedInTheMessagesWindow) {
+  FakeKrlServer server;
+  server.Run([](FakeKrlServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    KrlPacket p;
+    ASSERT_TRUE(s.ReadRequest(&p));  // 11: set library
+    s.SendPacket(101, 1, MessageData("%KRL-S-LIBSET, KRL library LIB1 set"));
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));  // 12: view element
+    s.SendPacket(104, 1, Le16(0x1005) + Le16(200) + "A.C");
+    s.SendPacket(0, 1, kEnd);
+    s.ReadRequest(&p);  // 4: disconnect
+  });
+  FirstRun();
+  const ProcessResult r = Run(std::string(kSetLibrarySmith) +
+                                  "menu view_element\n"
+                                  "click CViewElementDlg IDOK\n"
+                                  "answer ok An error occured. Please check the KRL Messages window.\n"
+                                  "click CViewElementDlg IDCANCEL\n"
+                                  "menu file_exit\n"
+                                  "answer yes Do you really want to exit?\n",
+                              server.rexec_port());
+  server.Join();
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("krl message: %KRL-E-BADREPLY, A reply record (type 104) of the KRL Server holds an item "
+                       "list that runs past its packet\n"),
+            std::string::npos)
+      << r.out;
+}
+
+// With -sde, a trace file that cannot be written (a link or a FIFO at its
+// name, never followed or opened) is told, and the run goes on untraced.
+TEST_F(DreskoProcess, ATraceFileThatCannotBeWrittenIsTold) {
+  const ClosedPort closed;
+  const fs::path trace = settings / "KRL$CLNT.TRA", theirs = work / "theirs.txt";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"a link", [&] { fs::create_symlink(theirs, trace); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(trace.c_str(), 0600), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(trace);
+    std::ofstream(theirs) << "keep";
+    c.make();
+    FirstRun();
+    const ProcessResult r = Run(
+        "answer ok The trace file KRL$CLNT.TRA cannot be written\n"
+        "wait 2000\n"
+        "menu file_exit\n"
+        "answer yes Do you really want to exit?\n",
+        closed, {"-sde"});
+    EXPECT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("dresko: ended\n"), std::string::npos) << r.out;
+    EXPECT_EQ(platform::ReadFileBytes(theirs).value_or(""), "keep");
+  }
 }
 
 TEST_F(DreskoProcess, ConnectsListsFetchesAndReplacesThenOutlivesALostLink) {

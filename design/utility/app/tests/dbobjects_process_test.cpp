@@ -93,6 +93,24 @@ class DbObjectsProcessTest : public appservices::testing::BuilderTest {
                "menu exit_item\n");
   }
 
+  // Every table of `source` is in `copy`, with the same rows.
+  static void ExpectSameRows(Odbc& source, Odbc& copy) {
+    const auto tables = source.Tables("TABLE");
+    EXPECT_GE(tables.size(), 30u);
+    std::set<std::string> copied;
+    for (const auto& t : copy.Tables("TABLE")) copied.insert(platform::ToLowerAscii(t));
+    for (const auto& t : tables) {
+      EXPECT_TRUE(copied.count(platform::ToLowerAscii(t))) << t;
+      const std::string sql = "SELECT * FROM " + t + " ORDER BY 1, 2";
+      // A TableStructure File has no mark for NULL: a NULL (the view rows
+      // added above leave some) is read back as an empty text.
+      auto want = source.AllRows(sql), got = copy.AllRows(sql);
+      for (auto& row : want)
+        for (auto at = row.find("<null>|"); at != std::string::npos; at = row.find("<null>|")) row.erase(at, 6);
+      EXPECT_EQ(got, want) << t;
+    }
+  }
+
   // The six demo tables with their keys, and the view, in the target.
   void ExpectDemoObjects(Odbc& target) {
     std::set<std::string> tables;
@@ -221,20 +239,109 @@ TEST_F(DbObjectsProcessTest, CopyDesignDatabaseCopiesEveryTable) {
   Odbc source(platform::testing::OdbcTestEnv::SqliteConnectionString(design_database));
   Odbc copy(platform::testing::OdbcTestEnv::SqliteConnectionString(target));
   ASSERT_TRUE(source.ok() && copy.ok());
-  const auto tables = source.Tables("TABLE");
-  EXPECT_GE(tables.size(), 30u);
-  std::set<std::string> copied;
-  for (const auto& t : copy.Tables("TABLE")) copied.insert(platform::ToLowerAscii(t));
-  for (const auto& t : tables) {
-    EXPECT_TRUE(copied.count(platform::ToLowerAscii(t))) << t;
-    const std::string sql = "SELECT * FROM " + t + " ORDER BY 1, 2";
-    // A TableStructure File has no mark for NULL: a NULL (the view rows
-    // added above leave some) is read back as an empty text.
-    auto want = source.AllRows(sql), got = copy.AllRows(sql);
-    for (auto& row : want)
-      for (auto at = row.find("<null>|"); at != std::string::npos; at = row.find("<null>|")) row.erase(at, 6);
-    EXPECT_EQ(got, want) << t;
+  ExpectSameRows(source, copy);
+}
+
+// A read that finds no table writes nothing and says so, and a store from
+// a TableStructure File without tables is refused before it connects.
+TEST_F(DbObjectsProcessTest, ACopyThatReadsOrStoresNothingIsNotReportedDone) {
+  const fs::path empty = tmp / "empty.db";
+  ASSERT_EQ(design::CreateDesignDatabaseFile(empty), "");
+  const auto r = Run("menu copydesign_item\n"
+                     "fill copy_des_db filename " + (tmp / "COPDESDB").string() + "\n"
+                     "click copy_des_db com_from_db\n"
+                     "fill odbc_login txt_dsn " + empty.string() + "\n"
+                     "fill odbc_login txt_uid admin\n"
+                     "click odbc_login com_ok\n"
+                     "answer ok No tables were found in the chosen database\n"
+                     "answer ok Error when extracting info from the 'From' DB.\n"
+                     "click copy_des_db com_to_db\n"
+                     "answer ok TableStructure File '" + (tmp / "COPDESDB").string() + ".IMP' holds no tables\n"
+                     "click copy_des_db com_cancel\n"
+                     "menu exit_item\n");
+  ASSERT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_EQ(r.out.find("Proceed with"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("window: odbc_login.Load\nwindow: odbc_login.Load"), std::string::npos) << r.out;
+}
+
+// KIVROD's design database copied into a PostgreSQL database as a user
+// creates it (its tables in the default schema "public", not in one named
+// after the user), and from there into an empty SQLite file: every row
+// comes back. Storing once more into the PostgreSQL database, now holding
+// the design tables, asks both questions.
+TEST_F(DbObjectsProcessTest, CopyDesignDatabaseToAndFromThePublicSchemaOfAPostgresDatabase) {
+  design::testing::PostgresDatabase pg;
+  std::string error;
+  if (!pg.Create(error)) {
+    if (!design::testing::PostgresConnectionString()) GTEST_SKIP() << error;
+    FAIL() << error;
   }
+  pg.AddDataSource(*odbc, "PGFRESH");
+  const fs::path target = tmp / "back.db";
+  ASSERT_EQ(design::CreateDesignDatabaseFile(target), "");
+  auto login = [](const std::string& source, const std::string& user) {
+    return "fill odbc_login txt_dsn " + source + "\nfill odbc_login txt_uid " + user + "\nclick odbc_login com_ok\n";
+  };
+  const auto r = Run("menu copydesign_item\n"
+                     "fill copy_des_db filename " + (tmp / "COPDESDB").string() + "\n"
+                     "click copy_des_db com_from_db\n" + login(design_database.string(), "admin") +
+                     "answer yes Proceed with 'Store Data into Database'?\n" + login("PGFRESH", pg.role) +
+                     "click copy_des_db com_from_db\n" + login("PGFRESH", pg.role) +
+                     "answer yes Proceed with 'Store Data into Database'?\n" + login(target.string(), "admin") +
+                     "click copy_des_db com_to_db\n" + login("PGFRESH", pg.role) +
+                     "answer yes The chosen database is not empty. Continue anyway ?\n"
+                     "answer no The chosen database contains Design Tables. Continue anyway ?\n"
+                     "click copy_des_db com_cancel\n"
+                     "menu exit_item\n");
+  ASSERT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_EQ(r.out.find("Error when"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("failed"), std::string::npos) << r.out;
+  Odbc source(platform::testing::OdbcTestEnv::SqliteConnectionString(design_database));
+  Odbc server(pg.ConnectionString());
+  Odbc back(platform::testing::OdbcTestEnv::SqliteConnectionString(target));
+  ASSERT_TRUE(source.ok() && server.ok() && back.ok());
+  EXPECT_EQ(server.Column("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'public' AND "
+                          "table_name = 'qvd_libdef_relations'"),
+            std::vector<std::string>{"1"});
+  ExpectSameRows(source, back);
+}
+
+// Import DB Tables from a PostgreSQL database as a user creates it: the
+// tables of its default schema "public" are offered and imported with
+// their rows.
+TEST_F(DbObjectsProcessTest, ImportTakesTheTablesOfThePublicSchemaOfAPostgresDatabase) {
+  design::testing::PostgresDatabase pg;
+  std::string error;
+  if (!pg.Create(error)) {
+    if (!design::testing::PostgresConnectionString()) GTEST_SKIP() << error;
+    FAIL() << error;
+  }
+  pg.AddDataSource(*odbc, "PGIMPORT");
+  {
+    Odbc src(pg.ConnectionString());
+    ASSERT_TRUE(src.ok());
+    ASSERT_TRUE(src.Exec("CREATE TABLE fresh (fresh_id INTEGER PRIMARY KEY, note CHAR(10))"));
+    ASSERT_TRUE(src.Exec("INSERT INTO fresh VALUES (1, 'one')"));
+  }
+  const auto r = Run(std::string(kSignIn) +
+                     "menu impall_item\n"
+                     "click import_tables com_from_db\n"
+                     "fill odbc_login txt_dsn PGIMPORT\n"
+                     "fill odbc_login txt_uid " + pg.role + "\n"
+                     "click odbc_login com_ok\n"
+                     "click impse_bB ComMoveAll1\n"
+                     "click impse_bB chkImpData\n"
+                     "click impse_bB com_ok\n"
+                     "click imper_uB com_ok\n"
+                     "answer ok Import request completed.\n"
+                     "click import_tables com_cancel\n"
+                     "menu exit_item\n");
+  ASSERT_EQ(r.rc, 0) << r.err << r.out;
+  Odbc design(platform::testing::OdbcTestEnv::SqliteConnectionString(design_database));
+  ASSERT_TRUE(design.ok());
+  EXPECT_EQ(design.Column("SELECT table_name FROM qvd_libdef_relations WHERE table_name = 'FRESH'"),
+            std::vector<std::string>{"FRESH"});
+  EXPECT_EQ(design.AllRows("SELECT * FROM fresh"), std::vector<std::string>{"1|one|"});
 }
 
 // An import from a second database whose tables break each of the

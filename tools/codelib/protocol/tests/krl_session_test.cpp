@@ -442,8 +442,11 @@ TEST_F(CodelibSession, DribbledNulBytesDoNotStretchTheWait) {
     f.StopDribble();
     f.Join();
     EXPECT_FALSE(f.dribble_outlasted);
-    ASSERT_FALSE(h.messages.empty());
-    EXPECT_EQ(h.messages.back(), "%RECV-E-TIMEOUT, Timeout waiting to receive data");
+    // The link is given up after the time-out.
+    ASSERT_GE(h.messages.size(), 2u);
+    EXPECT_EQ(h.messages[h.messages.size() - 2], "%RECV-E-TIMEOUT, Timeout waiting to receive data");
+    EXPECT_EQ(h.messages.back(), "%RECV-E-LINKCLOSED, Link to KRL Server closed");
+    EXPECT_EQ(sess.IsConnected(), 0);
     EXPECT_FALSE(h.busy);
     sess.CloseConn();
   }
@@ -490,8 +493,10 @@ TEST_F(CodelibSession, WaitsAreBoundedByTheTimeLimit) {
   platform::ScopedClock scoped(&clock);
   host.clock = &clock;  // every pump moves the clock a minute on
   EXPECT_EQ(session->DeleteClass("K", ""), 0);
-  ASSERT_FALSE(host.messages.empty());
-  EXPECT_EQ(host.messages.back(), "%RECV-E-TIMEOUT, Timeout waiting to receive data");
+  ASSERT_GE(host.messages.size(), 2u);
+  EXPECT_EQ(host.messages[host.messages.size() - 2], "%RECV-E-TIMEOUT, Timeout waiting to receive data");
+  EXPECT_EQ(host.messages.back(), "%RECV-E-LINKCLOSED, Link to KRL Server closed");
+  EXPECT_EQ(session->IsConnected(), 0);
   EXPECT_GT(host.pumps, 0);
   session->CloseConn();
 }
