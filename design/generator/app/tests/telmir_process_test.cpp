@@ -488,6 +488,52 @@ class TelmirModule : public TelmirOnDemo {
   }
 };
 
+// CUSTMAS with three extended forms in VB4 (a field moved from form 1 to
+// each of forms 2 and 3): every name the files use with the module's prefix,
+// procedures and arrays alike, is declared in them, each form declares its
+// instances once, and each form's file and procedures carry its own number.
+class TelmirExtendedForms : public TelmirModule {
+ protected:
+  std::string Version() const override { return "VB4"; }
+  std::vector<std::string> ClientFiles() const override {
+    return {"custmasB.FRM", "custmas1.FRM", "custmas2.FRM", "custmas3.FRM", "custmasC.BAS", "custmasO.BAS"};
+  }
+};
+
+TEST_F(TelmirExtendedForms, EveryPrefixedNameIsDeclaredAndEachFormIsItsOwn) {
+  for (const char* n : {"2", "3"})
+    Exec(std::string("UPDATE qvd_screen_panels SET description = 'Page ") + n + "', border_label = 'Page " + n +
+         "' WHERE module_name = 'CUSTMAS' AND panel_name = 'WOLK_PC_DBOX_E" + n + "'");
+  Exec("UPDATE qvd_screen_fldpan SET panel_name = 'WOLK_PC_DBOX_E2' WHERE module_name = 'CUSTMAS' AND "
+       "column_name = 'CU_NOTE'");
+  Exec("UPDATE qvd_screen_fldpan SET panel_name = 'WOLK_PC_DBOX_E3' WHERE module_name = 'CUSTMAS' AND "
+       "column_name = 'CU_TOTAL_AMOUNT'");
+  for (const char* mode : {"NEW", "OLD"}) {
+    SCOPED_TRACE(mode);
+    GenerateModule("CUSTMAS", mode);
+    ExpectWellFormed({"Z_MTAB_A80_Z"});
+    const std::string control = File("custmasC.BAS");
+    for (const std::string n : {"1", "2", "3"}) {
+      SCOPED_TRACE(n);
+      const std::string f = "custmas" + n;
+      for (const std::string& line : {"     Global " + f + "_comm() As MTAB_EXT_comm_def\r\n",
+                                      "     Dim " + f + "_save() As String\r\n",
+                                      "     Global " + f + "_form() As New " + f + "\r\n",
+                                      "     Global " + f + "_curr_cntrl() As control\r\n"}) {
+        const std::size_t at = control.find(line);
+        EXPECT_NE(at, std::string::npos) << line;
+        EXPECT_EQ(control.find(line, at + 1), std::string::npos) << line;
+      }
+      const std::string form = File(f + ".FRM");
+      EXPECT_NE(form.find("Attribute VB_Name = \"" + f + "\"\r\n"), std::string::npos);
+      EXPECT_NE(control.find("Sub custmasc_ActE" + n + "()"), std::string::npos);
+    }
+    EXPECT_NE(File("custmas2.FRM").find("bas__cu_note"), std::string::npos);
+    EXPECT_NE(File("custmas3.FRM").find("bas__cu_total_amount"), std::string::npos);
+    EXPECT_NE(File("custmas2.FRM"), File("custmas3.FRM"));
+  }
+}
+
 // The master-table module CUSTMAS with the VB4 templates, for the runs that
 // fail as on a full disk.
 class TelmirCustmasFullDisk : public TelmirModule {
