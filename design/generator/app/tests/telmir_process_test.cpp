@@ -909,6 +909,31 @@ TEST_F(TelmirServer, LinksUnderTheNamesOfTemporaryAndWorkingFilesAreNotFollowed)
             std::string::npos);
 }
 
+// The staged copies that a killed run left beside its files (and the
+// log) are removed by the next run of the module; a link among them is
+// removed, not followed, and the staged copies of other files stay.
+TEST_F(TelmirServer, TheLeftoversOfAKilledRunAreRemovedByTheNext) {
+  fs::create_directories(server());
+  const fs::path outside = dir_.path() / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "victim", std::ios::binary) << "untouched\r\n";
+  // Each file is written as its temporary file (custmasB.TMP) and staged
+  // beside that; the log beside itself.
+  const std::vector<fs::path> left = {modules() / "custmasB.TMP.0123abcd.part", modules() / "custmasC.LOG.ffffffff.part",
+                                      server() / "custmasR.TMP.00000000.part"};
+  for (const fs::path& p : left) std::ofstream(p, std::ios::binary) << "half a file";
+  fs::create_symlink(outside / "victim", modules() / "custmasC.TMP.12345678.part");
+  const fs::path other = modules() / "custlstB.TMP.0123abcd.part";
+  std::ofstream(other, std::ios::binary) << "another module's";
+  int status = -1;
+  const std::string log = Generate("NEW", "NTX12", &status);
+  ASSERT_EQ(status, 0) << log;
+  for (const fs::path& p : left) EXPECT_FALSE(fs::exists(fs::symlink_status(p))) << p;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(modules() / "custmasC.TMP.12345678.part")));
+  EXPECT_EQ(platform::ReadFileBytes(outside / "victim").value_or(""), "untouched\r\n");
+  EXPECT_TRUE(fs::exists(other));
+}
+
 // NTX12: the task, workspace, read and write server files of Part names,
 // each checked against its golden file; the C compiles against the records
 // of the generated workspace; the TP client module is well formed; mode
@@ -1563,6 +1588,30 @@ TEST_F(TelmirDictionary, FailuresLeaveTheClassAlone) {
   const std::string old_log = GenerateDictionary({"customer"}, "OLD", 1);
   EXPECT_NE(old_log.find("Can not find end marker _..ZDECLARATIONS_TABLES_ in file "), std::string::npos) << old_log;
   EXPECT_EQ(File("KIVRODY.CLS"), broken);
+}
+
+// A dataset name that is blank or begins with a point would name the class
+// file with blanks or hide it (".Y.CLS", "..Y.CLS"): the job is refused as a
+// name with a path separator is, and no file is written.
+TEST_F(TelmirDictionary, ADatasetNameThatCannotNameTheClassIsRefused) {
+  for (const std::string dataset : {"   ", ".", "..", " KIVROD"}) {
+    SCOPED_TRACE("'" + dataset + "'");
+    Request(demo_db().string(), "#|#MODULE=DICTIONARY_OBJECT\r\n#|#MODULE=customer\r\n");
+    std::string request = platform::ReadFileBytes(modules() / "DEMOPROJC.GEN").value();
+    request.replace(request.find("DATASET=DEMO"), 12, "DATASET=" + dataset);
+    request.replace(request.find("/nowhere\\BBLOCK"), 15, Templates());
+    std::ofstream(modules() / "DEMOPROJC.GEN", std::ios::binary) << request;
+    const ProcessResult r = RunTelmir({CommandLine()}, "\r\n", work());
+    const std::string log = DemoLog("DEMOPROJ");
+    EXPECT_EQ(r.status, 1) << log;
+    EXPECT_EQ(log.rfind("Errors during Code Generation.\r\nThe dataset name '" + dataset +
+                            "' cannot begin the name of the class file: the dictionary class is not generated.\r\n",
+                        0),
+              0u)
+        << log;
+    for (const auto& e : fs::directory_iterator(modules()))
+      EXPECT_EQ(e.path().filename().string().find("Y.CLS"), std::string::npos) << e.path();
+  }
 }
 
 // What the class says of each column of the demo tables is what the demo
