@@ -38,29 +38,35 @@ namespace fs = std::filesystem;
 struct Fixture {
   platform::testing::TempDir dir;
   platform::testing::ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.path().string()};
-  fs::path db = dir.path() / "kivrod.db";
   std::string error;
   // Seconds of the last generation of each module and its output files.
   std::map<std::string, double> seconds;
   std::map<std::string, std::map<std::string, std::string>> output;
 
+  // Each module in a design database of its own, so that the columns of
+  // the big modules are not read for CUSTMAS.
+  fs::path Db(const std::string& module) const { return dir.path() / ("kivrod_" + module + ".db"); }
+
   Fixture() {
     platform::testing::OdbcTestEnv::ForThisProgram();
-    design::ConnectionRecord record;
-    std::string user, password;
-    design::gVsDbName.clear();
-    if (!design::CreateDesignDatabaseFile(db).empty() ||
-        design::ODBC_connect(record, db.string(), user, password) != 0) {
-      error = "no design database: " + design::ODBC_getErrorText();
-      return;
-    }
-    design::gVsStructFilePath = std::string(PRAVIK_SOURCE_DIR) + "/design/templates/DSETINFO/KIVROD";
-    if (design::ODBC_loadTableStructureFile("DATA_TO_DBASE") != 0) error = "demo not loaded";
     // BIG1000, BIG2000: CUSTMAS on the same table with that many more input
     // fields on the main form, each on a column of its own.
-    for (const int fields : {1000, 2000}) AddBigModule(fields);
-    design::ODBC_commit();
-    design::ODBC_disconnect(record);
+    for (const int fields : {0, 1000, 2000}) {
+      const std::string module = fields == 0 ? "CUSTMAS" : "BIG" + std::to_string(fields);
+      design::ConnectionRecord record;
+      std::string user, password;
+      design::gVsDbName.clear();
+      if (!design::CreateDesignDatabaseFile(Db(module)).empty() ||
+          design::ODBC_connect(record, Db(module).string(), user, password) != 0) {
+        error = "no design database: " + design::ODBC_getErrorText();
+        return;
+      }
+      design::gVsStructFilePath = std::string(PRAVIK_SOURCE_DIR) + "/design/templates/DSETINFO/KIVROD";
+      if (design::ODBC_loadTableStructureFile("DATA_TO_DBASE") != 0) error = "demo not loaded";
+      if (fields > 0) AddBigModule(fields);
+      design::ODBC_commit();
+      design::ODBC_disconnect(record);
+    }
   }
 
   void AddBigModule(int fields) {
@@ -134,7 +140,7 @@ struct Fixture {
     const fs::path folder = Folder(module);
     fs::create_directories(folder);
     std::ofstream(folder / "BENCHC.GEN", std::ios::binary)
-        << "#|#MODULE=" << module << "\r\n#|#DATASET=KIVROD\r\n#|#DATASOURCE=" << db.string()
+        << "#|#MODULE=" << module << "\r\n#|#DATASET=KIVROD\r\n#|#DATASOURCE=" << Db(module).string()
         << "\r\n#|#DATABASE=\r\n#|#USERNAME=admin\r\n#|#USERLANGUAGE=ENG\r\n#|#GENMODE=" << mode
         << "\r\n#|#TEMPLATEDIRECTORY=" << PRAVIK_SOURCE_DIR << "/design/templates/BBLOCK\r\n#|#SERVERSRC="
         << dir.path().string()
