@@ -1,5 +1,6 @@
 #include "platform/base/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +50,27 @@ bool StagedFile::CreateBeside(const std::string& target, mode_t mode) {
   }
   errno = EEXIST;
   return false;
+}
+
+void StagedFile::RemoveLeftovers(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const std::string stem = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const std::string hex = "0123456789abcdef";
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    // "<name>.<8 hex digits>.part", as CreateBeside names them.
+    if (name.size() != stem.size() + 13 || name.compare(0, stem.size(), stem) != 0 ||
+        name.compare(stem.size() + 8, 5, ".part") != 0 ||
+        name.find_first_not_of(hex, stem.size()) != stem.size() + 8)
+      continue;
+    const std::string path = folder + name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) ::unlink(path.c_str());
+  }
+  ::closedir(dir);
 }
 
 bool StagedFile::Write(const void* data, std::size_t length) {

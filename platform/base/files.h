@@ -31,6 +31,11 @@ class StagedFile {
   // Creates a temporary file of a fresh name in the folder of `target`
   // ("<target>.<random>.part").
   bool CreateBeside(const std::string& target, mode_t mode = 0666);
+  // Removes the temporary files that CreateBeside made for `target` and a
+  // killed writer left behind (files and links of that pattern; a link is
+  // removed itself, never followed). For a writer that is the only one of
+  // its target, before it stages the target anew.
+  static void RemoveLeftovers(const std::string& target);
   // Writes all bytes; false (errno set) when not all were written.
   bool Write(const void* data, std::size_t length);
   bool Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }

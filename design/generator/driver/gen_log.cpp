@@ -136,6 +136,7 @@ std::string WriteGenLog(const GenerationSettings& s, std::string_view prefix, st
   // rename, so that a reader never sees half a log.
   auto put = [&path](const std::string& bytes) {
     platform::StagedFile f;
+    platform::StagedFile::RemoveLeftovers(path.string());
     return f.CreateBeside(path.string(), 0644) && f.Write(bytes) && f.Sync() && f.Commit(path.string());
   };
   if (put(record)) return "";

@@ -35,6 +35,13 @@ std::string RunJob(const GenerationSettings& settings, const GenerationSteps& st
     return "The dataset name " + ShownText(settings.Dataset) +
            " holds characters that a file name cannot hold: the dictionary class is not generated.";
   }
+  if (job.IsDictionaryJob() && (settings.Dataset.find_first_not_of(' ') == std::string::npos ||
+                                settings.Dataset.front() == '.' || settings.Dataset.front() == ' ')) {
+    // A blank name, or one that begins with a blank or a point (".", ".."),
+    // would give the class a name of blanks or hide it.
+    return "The dataset name '" + ShownText(settings.Dataset) +
+           "' cannot begin the name of the class file: the dictionary class is not generated.";
+  }
   std::string message =
       job.IsDictionaryJob() ? steps.ReadDictTables(settings, job) : steps.ReadDesignModule(settings, job);
   if (!job.IsDictionaryJob() && !IsFileNameText(job.ModulePrefix)) {

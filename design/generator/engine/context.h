@@ -40,6 +40,9 @@ class DesignAccess {
   virtual int ChildTabCount() const = 0;
   virtual std::string ChildTabNewFlag(int row) const = 0;
   virtual void SetChildTabNewFlag(int row, const std::string& flag) = 0;
+  // The message for a design text that a form description cannot hold (read
+  // again once the extended forms' panels are read); empty when all can.
+  virtual std::string FormTextFault() const { return ""; }
 };
 
 // Puts a finished temporary file in place of the final file in one step;

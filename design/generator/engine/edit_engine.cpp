@@ -138,6 +138,7 @@ class EditRun {
         std::filesystem::path from_native = ExistingFile(from);
         std::string bytes;
         platform::StagedFile copy;
+        platform::StagedFile::RemoveLeftovers(NativePath(to).string());
         bool copied = !from_native.empty() &&
                       platform::ReadRegularFile(from_native, kMaxBinaryFile, &bytes) == platform::ReadFileStatus::kOk &&
                       copy.CreateBeside(NativePath(to).string()) && copy.Write(bytes) &&

@@ -75,8 +75,14 @@ bool OutputFile::Create(const std::filesystem::path& native) {
   target_ = native;
   // A folder under the name could never be replaced by the file.
   std::error_code ec;
-  if (std::filesystem::is_directory(std::filesystem::symlink_status(native, ec)) ||
-      !staged_.CreateBeside(native.string())) {
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(native, ec))) {
+    ok_ = false;
+    return false;
+  }
+  // A killed earlier run of the module may have left its staged copy; the
+  // generator runs alone, so none is in use.
+  platform::StagedFile::RemoveLeftovers(native.string());
+  if (!staged_.CreateBeside(native.string())) {
     ok_ = false;
     return false;
   }

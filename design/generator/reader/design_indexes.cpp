@@ -119,10 +119,28 @@ int DesignIndexes::GetDomainIndx(std::string_view domain_name) const {
 }
 
 int DesignIndexes::GetColDefIndx(std::string_view table, std::string_view column) const {
-  const std::string t = Upper(table), c = Upper(column);
-  return FirstMatch(ColDefIndex, [&](const ColDefRow& r) {
-    return Upper(r[coldef::TABLE_NAME]) == t && Upper(r[coldef::COLUMN_NAME]) == c;
-  });
+  auto key = [](std::string_view t, std::string_view c) { return Upper(t) + '\x1f' + Upper(c); };
+  auto refresh = [&] {
+    if (col_def_rows_seen_ > ColDefIndex.Count()) {
+      col_def_rows_.clear();
+      col_def_rows_seen_ = 0;
+    }
+    for (int n = col_def_rows_seen_ + 1; n <= ColDefIndex.Count(); ++n)
+      col_def_rows_.emplace(key(ColDefIndex[n][coldef::TABLE_NAME], ColDefIndex[n][coldef::COLUMN_NAME]), n);
+    col_def_rows_seen_ = ColDefIndex.Count();
+  };
+  refresh();
+  const std::string wanted = key(table, column);
+  auto it = col_def_rows_.find(wanted);
+  if (it != col_def_rows_.end() &&
+      key(ColDefIndex[it->second][coldef::TABLE_NAME], ColDefIndex[it->second][coldef::COLUMN_NAME]) != wanted) {
+    // A row was renamed since it was taken in: look all rows up again.
+    col_def_rows_.clear();
+    col_def_rows_seen_ = 0;
+    refresh();
+    it = col_def_rows_.find(wanted);
+  }
+  return it == col_def_rows_.end() ? 0 : it->second;
 }
 
 int DesignIndexes::GetUnityKeyIndx(std::string_view source_table, std::string_view target_table) const {

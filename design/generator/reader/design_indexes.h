@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -467,6 +468,12 @@ struct DesignIndexes {
   // Names the first free slot of OldRelTabSlots "SR" + two digits and
   // returns that name; "??" when all 99 are used.
   std::string GetFreeRelTabSlot();
+
+  // GetColDefIndx's look-up of the rows by upper-case table and column
+  // (the first row of each pair), brought up to date with the rows appended
+  // since the last look-up.
+  mutable std::unordered_map<std::string, int> col_def_rows_;
+  mutable int col_def_rows_seen_ = 0;
 };
 
 // Empties everything a job sets: the edit lists and old-information tables

@@ -5,6 +5,7 @@
 #include "design/generator/driver/job.h"
 #include "design/generator/reader/index_linking.h"
 #include "design/generator/reader/readers.h"
+#include "design/generator/reader/sql_names.h"
 
 namespace generator::reader {
 
@@ -34,15 +35,72 @@ std::string CodeNameFault(const DesignIndexes& d) {
     if (!IsCodeName(column))
       return "The column name " + shown(column) + " of table " + shown(table) +
              " holds characters that generated code cannot hold.";
+    const std::string long_name = TrimText(d.ColDefIndex[n][coldef::COL_NAME_LONG]);
+    if (!long_name.empty() && !IsWritableSqlName(long_name))
+      return "The database name " + shown(long_name) + " of column " + shown(table + "." + column) +
+             " holds characters that generated code cannot hold.";
   }
   for (int n = 1; n <= d.TabDefIndex.Count(); ++n) {
     const std::string table = TrimText(d.TabDefIndex[n].v[tabdef::TABLE_NAME]);
     if (!IsCodeName(table)) return "The table name " + shown(table) + " holds characters that generated code cannot hold.";
+    const std::string long_name = TrimText(d.TabDefIndex[n].v[tabdef::TABLE_NAME_LONG]);
+    if (!long_name.empty() && !IsWritableSqlName(long_name))
+      return "The database name " + shown(long_name) + " of table " + shown(table) +
+             " holds characters that generated code cannot hold.";
   }
   return "";
 }
 
+// The message when the module's short name cannot stem its file names and
+// begin the names of its generated procedures, forms and buffers: a letter,
+// then letters, digits or "_", at most eight in all; empty when it can.
+std::string ShortNameFault(const DesignIndexes& d) {
+  if (d.ModuleDefIndex.Empty()) return "";
+  const std::string& name = d.job.ModulePrefix;
+  bool ok = !name.empty() && name.size() <= 8 && std::isalpha(static_cast<unsigned char>(name[0])) &&
+            static_cast<unsigned char>(name[0]) < 0x80;
+  for (char c : name) ok = ok && IsCodeName(std::string(1, c));
+  if (ok) return "";
+  return "The short name '" + generator::ShownText(name) + "' of module '" +
+         generator::ShownText(d.job.gVsModuleName) +
+         "' is no name of generated code: it must begin with a letter, hold only letters, digits and \"_\" and "
+         "be at most 8 characters long.";
+}
+
+bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+
 }  // namespace
+
+std::string FormTextFault(const DesignIndexes& d) {
+  auto shown = [](const std::string& name) { return "'" + generator::ShownText(TrimText(name)) + "'"; };
+  auto fault = [](const std::string& what) {
+    return what + " holds a line break, which the caption of a form or control cannot hold.";
+  };
+  if (!d.ModuleDefIndex.Empty()) {
+    const ModuleDefRow& m = d.ModuleDefIndex[1];
+    if (HasLineBreak(m[moddef::SCREEN_HEADING])) return fault("The screen heading of module " + shown(m[moddef::MODULE_NAME]));
+  }
+  for (int n = 1; n <= 8; ++n) {
+    const ExtFormCaption& c = d.ExtFormCaptions[static_cast<std::size_t>(n - 1)];
+    if (HasLineBreak(c.description) || HasLineBreak(c.border_label))
+      return fault("The description or border label of the panel of extended form " + std::to_string(n));
+  }
+  for (const CmdFuncRow& r : d.CmdFuncIndex)
+    if (HasLineBreak(r.v[cmdfunc::FUNCTION_TEXT]))
+      return fault("The text of command button " + shown(r.v[cmdfunc::PROG_FUNC_NR]));
+  for (const ScreenField& f : d.ScreenFieldIndex) {
+    const int link = d.GetColDefIndx(f.table, f.column);
+    if (link > 0 && HasLineBreak(d.ColDefIndex[link][coldef::SCREEN_LABEL]))
+      return fault("The screen label of column " + shown(f.table + "." + f.column));
+  }
+  for (const SelectRow& r : d.SelectIndex)
+    if (HasLineBreak(r.v[selcrit::HEADING_TEXT]))
+      return fault("The heading of selection field " + shown(r.v[selcrit::COLUMN_NAME]));
+  for (int n = 1; n <= d.LovIndex.Count(); ++n)
+    if (HasLineBreak(d.LovIndex[n][lov::LOV_DESCR]) || HasLineBreak(d.LovIndex[n][lov::LOV_CODE]))
+      return fault("A value of the list of values " + shown(d.LovIndex[n][lov::LOV_TABLE_NAME]));
+  return "";
+}
 
 void AddDesignReaderSteps(GenerationSteps& steps, DesignIndexes& d) {
   steps.ResetDesignIndexes = [&d] { ResetDesignIndexes(d); };
@@ -50,10 +108,12 @@ void AddDesignReaderSteps(GenerationSteps& steps, DesignIndexes& d) {
     d.settings = {settings.TemplateVersion, settings.ProjectType, settings.UserLanguage};
     d.job.CurrentModule = job.CurrentModule;
     std::string message = ReadDesignModule(d);
+    if (message.empty()) message = ShortNameFault(d);
     if (message.empty()) message = CodeNameFault(d);
-    // Empty until the module's definition was read: the job's log then goes
-    // under the job's own name.
-    job.ModulePrefix = d.job.ModulePrefix;
+    if (message.empty()) message = FormTextFault(d);
+    // Empty until the module's definition was read, or when its short name
+    // was refused: the job's log then goes under the job's own name.
+    job.ModulePrefix = ShortNameFault(d).empty() ? d.job.ModulePrefix : "";
     job.JobKind = d.job.JobKind;
     return message;
   };
@@ -66,6 +126,8 @@ void AddDesignReaderSequenceSteps(SequenceSteps& steps, DesignIndexes& d) {
   steps.SetDesignIndexes = [&d] { SetDesignIndexes(d); };
   steps.LinkDelTestIndex = [&d] { LinkDelTests(d); };
 }
+
+std::string DesignIndexAccess::FormTextFault() const { return reader::FormTextFault(d_); }
 
 std::string DesignIndexAccess::FieldControlName(int field_row) const {
   return InIndex(field_row, d_.ScreenFieldIndex.Count()) ? d_.ScreenFieldIndex[field_row].control_name : "";

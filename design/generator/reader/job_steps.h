@@ -21,6 +21,12 @@ void AddDesignReaderSteps(GenerationSteps& steps, DesignIndexes& d);
 // Sets the reader's steps of the step sequences to work on `d`.
 void AddDesignReaderSequenceSteps(SequenceSteps& steps, DesignIndexes& d);
 
+// The message for the first text of the module that goes into a property
+// line of a form description (captions, labels, option values) and holds a
+// line break, which such a line cannot hold; empty when there is none.
+// Texts that go into code are written with the language's escape instead.
+std::string FormTextFault(const DesignIndexes& d);
+
 // The design values the template engine reads and marks, over `d`.
 class DesignIndexAccess : public DesignAccess {
  public:
@@ -39,6 +45,7 @@ class DesignIndexAccess : public DesignAccess {
   int ChildTabCount() const override { return d_.ChildTabIndex.Count(); }
   std::string ChildTabNewFlag(int row) const override;
   void SetChildTabNewFlag(int row, const std::string& flag) override;
+  std::string FormTextFault() const override;
 
  private:
   DesignIndexes& d_;

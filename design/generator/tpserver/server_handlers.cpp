@@ -219,7 +219,7 @@ class Handlers {
       ctx_.PumpEvents();
       const std::string t = table(n);
       const std::string text =
-          FillBlock(s, *kind.block, kind.name_word, kind.long_word, t, SqlTableName(s, tabdef(n), t), kind.stem,
+          FillBlock(s, *kind.block, kind.name_word, kind.long_word, t, SqlNameInEnv(Env(), SqlTableName(s, tabdef(n), t)), kind.stem,
                     kind.codes, [&](const std::string& code) { return kind.emit(n, code); });
       if (!out.WriteLine(text)) {
         error = "Error during write to file " + path;
@@ -299,7 +299,7 @@ void AddServerSteps(SequenceSteps& steps, GeneratorContext& ctx, const reader::D
     v.task_suffix = c->settings.TaskGroupSuffix;
     v.proc_suffix = c->settings.ProcGroupSuffix;
     v.main_table = design->job.gVsMainTable;
-    v.main_long = design->job.gVsMainTableLong;
+    v.main_long = SqlNameInEnv(v.env, design->job.gVsMainTableLong);
     return v;
   };
   steps.InitEventsTSRV = [c, values] { InitEventsTSRV(c->lists, values()); };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "design/generator/forms/form_scope.h"
+#include "design/generator/reader/sql_names.h"
 
 namespace generator::tpserver {
 
@@ -150,16 +151,23 @@ std::vector<KeyPart> KeyPartsOf(const reader::DesignIndexes& d, std::string_view
 
 std::string SqlName(const ServerScope& s, int link, std::string_view column) {
   const std::string& long_name = s.Col(link, reader::coldef::COL_NAME_LONG);
-  if (!TrimText(long_name).empty()) return long_name;
-  return std::string(column);
+  if (!TrimText(long_name).empty()) return reader::SqlIdentifier(long_name);
+  return reader::SqlIdentifier(column);
 }
 
 std::string SqlTableName(const ServerScope& s, int tabdef_link, std::string_view table) {
   if (tabdef_link >= 1 && tabdef_link <= s.d.TabDefIndex.Count()) {
     const std::string& long_name = s.d.TabDefIndex[tabdef_link].v[reader::tabdef::TABLE_NAME_LONG];
-    if (!TrimText(long_name).empty()) return long_name;
+    if (!TrimText(long_name).empty()) return reader::SqlIdentifier(long_name);
   }
-  return std::string(table);
+  return reader::SqlIdentifier(table);
+}
+
+std::string SqlNameInEnv(const std::string& env, std::string_view name) {
+  const std::string sql = reader::SqlIdentifier(name);
+  if (env != "NTX12") return sql;
+  const std::string literal = CLiteral(sql);
+  return literal.substr(1, literal.size() - 2);
 }
 
 std::vector<int> InputFieldsOf(const reader::DesignIndexes& d, std::string_view table) {
@@ -197,6 +205,22 @@ int DesignNumber(const std::string& text) { return static_cast<int>(forms::Int32
 bool ScreenKey(const ServerScope& s, const KeyPart& k) {
   const int f = s.d.GetScreenFieldIndx(s.MainTable(), k.column);
   return f > 0 && s.d.ScreenFieldIndex[f].field_type == "K" && s.d.ScreenFieldIndex[f].visible == "Y";
+}
+
+std::string BlockCommentText(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '*' && i + 1 < text.size() && text[i + 1] == '/')
+      out += "*\\";
+    else
+      out += c;
+  }
+  return out;
 }
 
 std::string CLiteral(std::string_view text) {

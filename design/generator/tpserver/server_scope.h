@@ -73,11 +73,16 @@ struct KeyPart {
 std::vector<KeyPart> KeyPartsOf(const reader::DesignIndexes& d, std::string_view table);
 
 // The SQL name of a column: its long name when that is not blank, else
-// `column`.
+// `column`, quoted where SQL needs it (reader::SqlIdentifier).
 std::string SqlName(const ServerScope& s, int link, std::string_view column);
 // The SQL name of table definition row `tabdef_link`: its long name when that
-// is not blank, else `table`.
+// is not blank, else `table`, quoted where SQL needs it.
 std::string SqlTableName(const ServerScope& s, int tabdef_link, std::string_view table);
+
+// A database name as the server files of `env` write it where a template
+// holds it inside the SQL text: quoted as SQL needs it and, for the C of
+// NTX12, escaped for the string literal around it.
+std::string SqlNameInEnv(const std::string& env, std::string_view name);
 
 // The input fields (field type "I") of `table`, in ScreenFieldIndex order.
 std::vector<int> InputFieldsOf(const reader::DesignIndexes& d, std::string_view table);
@@ -100,6 +105,11 @@ std::string Ind(int n, const std::string& text);
 // and a control character in it (a long SQL name such as "Order Date" of
 // the design) are escaped, so that the literal holds the text as it is.
 std::string CLiteral(std::string_view text);
+
+// A design text inside a /* */ comment (C, the record descriptions): a line
+// break is written as \r or \n and "*/" as "*\/", so the comment stays on
+// its line and is not closed early.
+std::string BlockCommentText(std::string_view text);
 // A number as the trace lines write it: one leading blank.
 std::string TraceNumber(long n);
 // A whole number of the design (a length, decimals); a text that is none

@@ -125,7 +125,7 @@ std::string STQYP01ASRVDeclareCombuf(const ServerScope& s, const std::string& mo
   if (mode == "COMBUF_A1" || mode == "COMBUF_D1") {
     auto define = [&](const std::string& name, int link) {
       l.push_back("DEFINE FIELD " + name);
-      l.push_back("       DESCRIPTION IS  /* " + s.Col(link, COMMENT_TEXT) + " */");
+      l.push_back("       DESCRIPTION IS  /* " + BlockCommentText(s.Col(link, COMMENT_TEXT)) + " */");
       l.push_back("       DATATYPE IS " +
                   (mode == "COMBUF_A1" ? "TEXT SIZE IS " + Width(s, link) + "." : QzvNativeType(s, link)));
     };

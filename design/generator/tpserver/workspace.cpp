@@ -59,7 +59,7 @@ std::string MTQYP01ASRVDeclareCombuf(const ServerScope& s, const std::string& mo
       if (std::find(seen.begin(), seen.end(), c.column) != seen.end()) continue;
       seen.push_back(c.column);
       lines.push_back("DEFINE FIELD " + c.column);
-      lines.push_back("       DESCRIPTION IS  /* " + s.Col(c.link, COMMENT_TEXT) + " */");
+      lines.push_back("       DESCRIPTION IS  /* " + BlockCommentText(s.Col(c.link, COMMENT_TEXT)) + " */");
       const std::string type =
           mode == "COMBUF_A1" ? "TEXT SIZE IS " + AsciiWidth(c.storage, c.length) + "." : QzvNativeType(s, c.link);
       lines.push_back("       DATATYPE IS " + type);

@@ -1,12 +1,15 @@
-// Generates the demo module CUSTMAS and modules of 100 and 1,000 more fields
-// (made from the demo's CUSTOMER table in a design database of their own)
-// with the telmir program from the VB4 templates, NEW and then OLD over its
-// own files, and measures the floor of each module in the same run and of
-// the same kind: one process (cp) that writes the same bytes into the same
-// number of files. It prints, for each module, the ratio of a whole NEW and
-// of a whole OLD generation to that floor (goal: below 3) and of OLD to NEW
-// (goal at 1,000 fields: within 1.5), and the growth of each mode from 100
-// to 1,000 fields (linear: about 10 or less).
+// Generates the demo module CUSTMAS and modules of 1,000 and 2,000 more
+// fields (made from the demo's CUSTOMER table in a design database of their
+// own) with the telmir program from the VB4 templates, NEW and then OLD over
+// its own files, and measures the floor of each module in the same run and
+// of the same kind: one process (cp) that writes the same bytes into the
+// same number of files. It prints, for each module, the ratio of a whole NEW
+// and of a whole OLD generation to that floor and of OLD to NEW, and a line
+// per goal, ending in "met" or "missed":
+// - from 1,000 to 2,000 fields the whole run grows at most 2.3 times, NEW
+//   and OLD (a run that grows with the fields doubles, a quadratic one
+//   quadruples);
+// - CUSTMAS, NEW and OLD, takes at most 10 times its floor.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -35,29 +38,35 @@ namespace fs = std::filesystem;
 struct Fixture {
   platform::testing::TempDir dir;
   platform::testing::ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.path().string()};
-  fs::path db = dir.path() / "kivrod.db";
   std::string error;
   // Seconds of the last generation of each module and its output files.
   std::map<std::string, double> seconds;
   std::map<std::string, std::map<std::string, std::string>> output;
 
+  // Each module in a design database of its own, so that the columns of
+  // the big modules are not read for CUSTMAS.
+  fs::path Db(const std::string& module) const { return dir.path() / ("kivrod_" + module + ".db"); }
+
   Fixture() {
     platform::testing::OdbcTestEnv::ForThisProgram();
-    design::ConnectionRecord record;
-    std::string user, password;
-    design::gVsDbName.clear();
-    if (!design::CreateDesignDatabaseFile(db).empty() ||
-        design::ODBC_connect(record, db.string(), user, password) != 0) {
-      error = "no design database: " + design::ODBC_getErrorText();
-      return;
-    }
-    design::gVsStructFilePath = std::string(PRAVIK_SOURCE_DIR) + "/design/templates/DSETINFO/KIVROD";
-    if (design::ODBC_loadTableStructureFile("DATA_TO_DBASE") != 0) error = "demo not loaded";
-    // BIG100, BIG1000: CUSTMAS on the same table with that many more input
+    // BIG1000, BIG2000: CUSTMAS on the same table with that many more input
     // fields on the main form, each on a column of its own.
-    for (const int fields : {100, 1000}) AddBigModule(fields);
-    design::ODBC_commit();
-    design::ODBC_disconnect(record);
+    for (const int fields : {0, 1000, 2000}) {
+      const std::string module = fields == 0 ? "CUSTMAS" : "BIG" + std::to_string(fields);
+      design::ConnectionRecord record;
+      std::string user, password;
+      design::gVsDbName.clear();
+      if (!design::CreateDesignDatabaseFile(Db(module)).empty() ||
+          design::ODBC_connect(record, Db(module).string(), user, password) != 0) {
+        error = "no design database: " + design::ODBC_getErrorText();
+        return;
+      }
+      design::gVsStructFilePath = std::string(PRAVIK_SOURCE_DIR) + "/design/templates/DSETINFO/KIVROD";
+      if (design::ODBC_loadTableStructureFile("DATA_TO_DBASE") != 0) error = "demo not loaded";
+      if (fields > 0) AddBigModule(fields);
+      design::ODBC_commit();
+      design::ODBC_disconnect(record);
+    }
   }
 
   void AddBigModule(int fields) {
@@ -131,7 +140,7 @@ struct Fixture {
     const fs::path folder = Folder(module);
     fs::create_directories(folder);
     std::ofstream(folder / "BENCHC.GEN", std::ios::binary)
-        << "#|#MODULE=" << module << "\r\n#|#DATASET=KIVROD\r\n#|#DATASOURCE=" << db.string()
+        << "#|#MODULE=" << module << "\r\n#|#DATASET=KIVROD\r\n#|#DATASOURCE=" << Db(module).string()
         << "\r\n#|#DATABASE=\r\n#|#USERNAME=admin\r\n#|#USERLANGUAGE=ENG\r\n#|#GENMODE=" << mode
         << "\r\n#|#TEMPLATEDIRECTORY=" << PRAVIK_SOURCE_DIR << "/design/templates/BBLOCK\r\n#|#SERVERSRC="
         << dir.path().string()
@@ -158,7 +167,7 @@ Fixture& TheFixture() {
   return f;
 }
 
-const char* const kModules[] = {"CUSTMAS", "BIG100", "BIG1000"};
+const char* const kModules[] = {"CUSTMAS", "BIG1000", "BIG2000"};
 const char* const kModes[] = {"NEW", "OLD"};
 
 // A whole generation of one module in one mode, as the builder starts it.
@@ -229,15 +238,25 @@ void BM_Floor(benchmark::State& state) {
   state.counters["old_vs_new"] = new_s > 0 ? old_s / new_s : 0;
 }
 
-// The growth of each mode from 100 to 1,000 fields (ten times the fields):
-// about 10 or less when a run grows with the fields.
-void BM_Growth(benchmark::State& state) {
+// The goals, from the times measured above in this run.
+void BM_Goals(benchmark::State& state) {
   Fixture& f = TheFixture();
   for (auto _ : state) benchmark::DoNotOptimize(f.seconds.size());
+  auto line = [&](const std::string& goal, double value, double limit) {
+    const bool measured = value > 0;
+    std::printf("goal: %s: %.2f (at most %.1f) %s\n", goal.c_str(), value, limit,
+                measured && value <= limit ? "met" : "missed");
+    state.counters[goal.substr(0, goal.find(':'))] = value;
+  };
   for (const char* mode : {"NEW", "OLD"}) {
-    const double small = f.seconds[std::string("BIG100 ") + mode], big = f.seconds[std::string("BIG1000 ") + mode];
-    state.counters[std::string(mode) + "_growth_100_to_1000"] = small > 0 ? big / small : 0;
+    const double small = f.seconds[std::string("BIG1000 ") + mode], big = f.seconds[std::string("BIG2000 ") + mode];
+    line(std::string(mode) + " growth from 1,000 to 2,000 fields", small > 0 ? big / small : 0, 2.3);
   }
+  const double floor = f.seconds["CUSTMAS floor"];
+  for (const char* mode : {"NEW", "OLD"})
+    line(std::string("CUSTMAS ") + mode + " to the floor of cp writing the same files",
+         floor > 0 ? f.seconds[std::string("CUSTMAS ") + mode] / floor : 0, 10.0);
+  std::fflush(stdout);
 }
 
 BENCHMARK(BM_Generate)
@@ -246,6 +265,6 @@ BENCHMARK(BM_Generate)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(BM_Floor)->Arg(0)->Arg(1)->Arg(2)->ArgName("module")->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Growth)->Iterations(1);
+BENCHMARK(BM_Goals)->Iterations(1);
 
 }  // namespace

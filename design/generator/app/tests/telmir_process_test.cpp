@@ -488,6 +488,52 @@ class TelmirModule : public TelmirOnDemo {
   }
 };
 
+// CUSTMAS with three extended forms in VB4 (a field moved from form 1 to
+// each of forms 2 and 3): every name the files use with the module's prefix,
+// procedures and arrays alike, is declared in them, each form declares its
+// instances once, and each form's file and procedures carry its own number.
+class TelmirExtendedForms : public TelmirModule {
+ protected:
+  std::string Version() const override { return "VB4"; }
+  std::vector<std::string> ClientFiles() const override {
+    return {"custmasB.FRM", "custmas1.FRM", "custmas2.FRM", "custmas3.FRM", "custmasC.BAS", "custmasO.BAS"};
+  }
+};
+
+TEST_F(TelmirExtendedForms, EveryPrefixedNameIsDeclaredAndEachFormIsItsOwn) {
+  for (const char* n : {"2", "3"})
+    Exec(std::string("UPDATE qvd_screen_panels SET description = 'Page ") + n + "', border_label = 'Page " + n +
+         "' WHERE module_name = 'CUSTMAS' AND panel_name = 'WOLK_PC_DBOX_E" + n + "'");
+  Exec("UPDATE qvd_screen_fldpan SET panel_name = 'WOLK_PC_DBOX_E2' WHERE module_name = 'CUSTMAS' AND "
+       "column_name = 'CU_NOTE'");
+  Exec("UPDATE qvd_screen_fldpan SET panel_name = 'WOLK_PC_DBOX_E3' WHERE module_name = 'CUSTMAS' AND "
+       "column_name = 'CU_TOTAL_AMOUNT'");
+  for (const char* mode : {"NEW", "OLD"}) {
+    SCOPED_TRACE(mode);
+    GenerateModule("CUSTMAS", mode);
+    ExpectWellFormed({"Z_MTAB_A80_Z"});
+    const std::string control = File("custmasC.BAS");
+    for (const std::string n : {"1", "2", "3"}) {
+      SCOPED_TRACE(n);
+      const std::string f = "custmas" + n;
+      for (const std::string& line : {"     Global " + f + "_comm() As MTAB_EXT_comm_def\r\n",
+                                      "     Dim " + f + "_save() As String\r\n",
+                                      "     Global " + f + "_form() As New " + f + "\r\n",
+                                      "     Global " + f + "_curr_cntrl() As control\r\n"}) {
+        const std::size_t at = control.find(line);
+        EXPECT_NE(at, std::string::npos) << line;
+        EXPECT_EQ(control.find(line, at + 1), std::string::npos) << line;
+      }
+      const std::string form = File(f + ".FRM");
+      EXPECT_NE(form.find("Attribute VB_Name = \"" + f + "\"\r\n"), std::string::npos);
+      EXPECT_NE(control.find("Sub custmasc_ActE" + n + "()"), std::string::npos);
+    }
+    EXPECT_NE(File("custmas2.FRM").find("bas__cu_note"), std::string::npos);
+    EXPECT_NE(File("custmas3.FRM").find("bas__cu_total_amount"), std::string::npos);
+    EXPECT_NE(File("custmas2.FRM"), File("custmas3.FRM"));
+  }
+}
+
 // The master-table module CUSTMAS with the VB4 templates, for the runs that
 // fail as on a full disk.
 class TelmirCustmasFullDisk : public TelmirModule {
@@ -798,17 +844,24 @@ class TelmirServer : public TelmirOnDemo {
   // Generates CUSTMAS for `env` in `mode`; the log, and the exit status
   // in `status`.
   std::string Generate(const std::string& mode, const std::string& env, int* status = nullptr) {
+    ProcessResult r = RunModule("CUSTMAS", mode, env, "VB4");
+    if (status != nullptr) *status = r.status;
+    return DemoLog("custmas");
+  }
+  // Runs telmir on `module` in `mode` for the server environment `env` and
+  // the template version `version`, the server files going to server().
+  ProcessResult RunModule(const std::string& module, const std::string& mode, const std::string& env,
+                          const std::string& version) {
     fs::create_directories(server());
-    Request(demo_db().string(), "#|#MODULE=CUSTMAS\r\n");
+    Request(demo_db().string(), "#|#MODULE=" + module + "\r\n");
     std::string request = platform::ReadFileBytes(modules() / "DEMOPROJC.GEN").value();
     request.replace(request.find("GENMODE=NEW"), 11, "GENMODE=" + mode);
     request.replace(request.find("SERVERENV="), 10, "SERVERENV=" + env);
+    request.replace(request.find("TEMPLATEVERSION=VB4"), 19, "TEMPLATEVERSION=" + version);
     request.replace(request.find("/nowhere\\BBLOCK"), 15, Templates());
     request.replace(request.find("SERVERSRC=/nowhere"), 18, "SERVERSRC=" + server().string());
     std::ofstream(modules() / "DEMOPROJC.GEN", std::ios::binary) << request;
-    ProcessResult r = RunTelmir({CommandLine()}, "\r\n", work());
-    if (status != nullptr) *status = r.status;
-    return DemoLog("custmas");
+    return RunTelmir({CommandLine()}, "\r\n", work());
   }
   std::string ServerFile(const std::string& name) const {
     return platform::ReadFileBytes(server() / name).value_or("<missing " + name + ">");
@@ -854,6 +907,31 @@ TEST_F(TelmirServer, LinksUnderTheNamesOfTemporaryAndWorkingFilesAreNotFollowed)
   }
   EXPECT_NE(platform::ReadFileBytes(modules() / "custmasB.FRM").value_or("").find("Begin VB.TextBox bas__customer_id"),
             std::string::npos);
+}
+
+// The staged copies that a killed run left beside its files (and the
+// log) are removed by the next run of the module; a link among them is
+// removed, not followed, and the staged copies of other files stay.
+TEST_F(TelmirServer, TheLeftoversOfAKilledRunAreRemovedByTheNext) {
+  fs::create_directories(server());
+  const fs::path outside = dir_.path() / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "victim", std::ios::binary) << "untouched\r\n";
+  // Each file is written as its temporary file (custmasB.TMP) and staged
+  // beside that; the log beside itself.
+  const std::vector<fs::path> left = {modules() / "custmasB.TMP.0123abcd.part", modules() / "custmasC.LOG.ffffffff.part",
+                                      server() / "custmasR.TMP.00000000.part"};
+  for (const fs::path& p : left) std::ofstream(p, std::ios::binary) << "half a file";
+  fs::create_symlink(outside / "victim", modules() / "custmasC.TMP.12345678.part");
+  const fs::path other = modules() / "custlstB.TMP.0123abcd.part";
+  std::ofstream(other, std::ios::binary) << "another module's";
+  int status = -1;
+  const std::string log = Generate("NEW", "NTX12", &status);
+  ASSERT_EQ(status, 0) << log;
+  for (const fs::path& p : left) EXPECT_FALSE(fs::exists(fs::symlink_status(p))) << p;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(modules() / "custmasC.TMP.12345678.part")));
+  EXPECT_EQ(platform::ReadFileBytes(outside / "victim").value_or(""), "untouched\r\n");
+  EXPECT_TRUE(fs::exists(other));
 }
 
 // NTX12: the task, workspace, read and write server files of Part names,
@@ -1512,6 +1590,30 @@ TEST_F(TelmirDictionary, FailuresLeaveTheClassAlone) {
   EXPECT_EQ(File("KIVRODY.CLS"), broken);
 }
 
+// A dataset name that is blank or begins with a point would name the class
+// file with blanks or hide it (".Y.CLS", "..Y.CLS"): the job is refused as a
+// name with a path separator is, and no file is written.
+TEST_F(TelmirDictionary, ADatasetNameThatCannotNameTheClassIsRefused) {
+  for (const std::string dataset : {"   ", ".", "..", " KIVROD"}) {
+    SCOPED_TRACE("'" + dataset + "'");
+    Request(demo_db().string(), "#|#MODULE=DICTIONARY_OBJECT\r\n#|#MODULE=customer\r\n");
+    std::string request = platform::ReadFileBytes(modules() / "DEMOPROJC.GEN").value();
+    request.replace(request.find("DATASET=DEMO"), 12, "DATASET=" + dataset);
+    request.replace(request.find("/nowhere\\BBLOCK"), 15, Templates());
+    std::ofstream(modules() / "DEMOPROJC.GEN", std::ios::binary) << request;
+    const ProcessResult r = RunTelmir({CommandLine()}, "\r\n", work());
+    const std::string log = DemoLog("DEMOPROJ");
+    EXPECT_EQ(r.status, 1) << log;
+    EXPECT_EQ(log.rfind("Errors during Code Generation.\r\nThe dataset name '" + dataset +
+                            "' cannot begin the name of the class file: the dictionary class is not generated.\r\n",
+                        0),
+              0u)
+        << log;
+    for (const auto& e : fs::directory_iterator(modules()))
+      EXPECT_EQ(e.path().filename().string().find("Y.CLS"), std::string::npos) << e.path();
+  }
+}
+
 // What the class says of each column of the demo tables is what the demo
 // dataset's dictionary object answers.
 TEST_F(TelmirDictionary, TheClassAnswersWhatTheDemoDictionarySays) {
@@ -1603,16 +1705,7 @@ class TelmirStabServer : public TelmirServer, public ::testing::WithParamInterfa
  protected:
   std::string Generate(const std::string& mode, int* status) {
     const StabServerCase& c = GetParam();
-    fs::create_directories(server());
-    Request(demo_db().string(), "#|#MODULE=CUSTLST\r\n");
-    std::string request = platform::ReadFileBytes(modules() / "DEMOPROJC.GEN").value();
-    request.replace(request.find("GENMODE=NEW"), 11, "GENMODE=" + mode);
-    request.replace(request.find("SERVERENV="), 10, std::string("SERVERENV=") + c.env);
-    request.replace(request.find("TEMPLATEVERSION=VB4"), 19, std::string("TEMPLATEVERSION=") + c.version);
-    request.replace(request.find("/nowhere\\BBLOCK"), 15, Templates());
-    request.replace(request.find("SERVERSRC=/nowhere"), 18, "SERVERSRC=" + server().string());
-    std::ofstream(modules() / "DEMOPROJC.GEN", std::ios::binary) << request;
-    ProcessResult r = RunTelmir({CommandLine()}, "\r\n", work());
+    ProcessResult r = RunModule("CUSTLST", mode, c.env, c.version);
     *status = r.status;
     return DemoLog("custlst");
   }
@@ -1733,5 +1826,218 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<StabServerCase>& info) {
       return std::string(info.param.env) + (info.param.find_form ? "_find_" : "_list_") + info.param.version;
     });
+
+// Design texts and names as a designer may type them, in every template
+// version and server environment: every text holds a double quote, an
+// apostrophe, a backslash, "*/" and non-ASCII letters; the texts that reach
+// code only (messages, help texts, column comments) also hold CR LF and LF;
+// one column's database name holds a blank and the main table's is a
+// reserved word. Every file written parses (C through the compiler), and
+// mode OLD run twice gives the same bytes.
+struct DesignTextCase {
+  const char* version;
+  const char* env;
+};
+
+class TelmirDesignTexts : public TelmirServer, public ::testing::WithParamInterface<DesignTextCase> {
+ protected:
+  // The hostile text, as an SQL expression, with or without line breaks.
+  static std::string Hostile(bool breaks) {
+    std::string text = "'Say \"hi\", it''s a\\b */ Grüße'";
+    if (breaks) text += " || char(13) || char(10) || 'line 2' || char(10) || 'line 3'";
+    return text;
+  }
+  void SetUp() override {
+    Exec("UPDATE qvd_screen_messages SET message_text = " + Hostile(true) + " WHERE module_name = 'CUSTMAS'");
+    Exec("UPDATE qvd_libdef_fields SET handbook_text_1 = " + Hostile(true) + ", comment_text = " + Hostile(true) +
+         ", screen_label = " + Hostile(false) + " WHERE table_name = 'CUSTOMER'");
+    Exec("UPDATE qvd_screen_general SET screen_heading = " + Hostile(false) + " WHERE module_name = 'CUSTMAS'");
+    Exec("UPDATE qvd_screen_functions SET function_text = " + Hostile(false) + " WHERE module_name = 'CUSTMAS'");
+    Exec("UPDATE qvd_screen_panels SET description = " + Hostile(false) + ", border_label = " + Hostile(false) +
+         " WHERE module_name = 'CUSTMAS'");
+    Exec("UPDATE qvd_libdef_fields SET col_name_long = 'cu note' WHERE table_name = 'CUSTOMER' AND "
+         "column_name = 'CU_NOTE'");
+    Exec("UPDATE qvd_libdef_relations SET table_name_long = 'order' WHERE table_name = 'CUSTOMER'");
+  }
+  int Run(const std::string& mode) {
+    return RunModule("CUSTMAS", mode, GetParam().env, GetParam().version).status;
+  }
+  // Every generated file of both folders by name (not the log, the request
+  // or the template working copies).
+  std::map<std::string, std::string> Output() const {
+    std::map<std::string, std::string> files;
+    for (const fs::path& folder : {modules(), server()})
+      for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("custmas", 0) == 0 && name.find(".LOG") == std::string::npos)
+          files[name] = platform::ReadFileBytes(e.path()).value_or("");
+      }
+    return files;
+  }
+  void ExpectParses(const std::map<std::string, std::string>& files) {
+    for (const auto& [name, text] : files) {
+      SCOPED_TRACE(name);
+      const std::string ext = platform::ToLowerAscii(name.substr(name.rfind('.')));
+      std::size_t lf = 0;
+      for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at)
+        if (at == 0 || text[at - 1] != '\r') ++lf;
+      EXPECT_EQ(lf, 0u) << "a line ends in a line feed only";
+      if (ext == ".frm" || ext == ".bas" || ext == ".cls") {
+        EXPECT_EQ(generator::testing::BlockFault(text), "");
+        EXPECT_EQ(generator::testing::FormPropertyFault(text), "");
+        EXPECT_EQ(generator::testing::IncompleteStatement(text), "");
+      } else if (ext == ".htm") {
+        EXPECT_EQ(generator::web::testing::HtmlNestingFault(text), "");
+      } else if (ext == ".alx") {
+        EXPECT_EQ(generator::web::testing::LayoutFault(text), "");
+      } else if (ext == ".c") {
+        EXPECT_EQ(generator::tpserver::testing::CServerFault(text, files.at("custmasW.STD"), "custmas",
+                                                             dir_.path() / ("cc_" + name)),
+                  "");
+      } else if (ext == ".sco") {
+        EXPECT_EQ(generator::tpserver::testing::CobolProgramFault(text), "");
+      } else if (ext == ".cop") {
+        EXPECT_EQ(generator::tpserver::testing::CobolCopyBookFault(text), "");
+      }
+    }
+  }
+};
+
+TEST_P(TelmirDesignTexts, EveryFileParsesAndOldRunsSettle) {
+  ASSERT_EQ(Run("NEW"), 0) << DemoLog("custmas");
+  ExpectParses(Output());
+  ASSERT_EQ(Run("OLD"), 0) << DemoLog("custmas");
+  const auto first = Output();
+  ExpectParses(first);
+  ASSERT_EQ(Run("OLD"), 0) << DemoLog("custmas");
+  const auto second = Output();
+  for (const auto& [name, text] : first) EXPECT_EQ(second.count(name) ? second.at(name) : "<missing>", text) << name;
+  // The names that are no plain identifiers are quoted in the servers' SQL.
+  const std::string env = GetParam().env;
+  if (env == "NTX12") {
+    EXPECT_NE(first.at("custmasR.C").find("\\\"cu note\\\""), std::string::npos);
+    EXPECT_NE(first.at("custmasR.C").find(" FROM \\\"order\\\" WHERE "), std::string::npos);
+  } else if (!env.empty()) {
+    const std::string read = first.count("custmasR.SCO") ? first.at("custmasR.SCO") : first.at("custmasr.sco");
+    EXPECT_NE(read.find("\"cu note\""), std::string::npos);
+    EXPECT_NE(read.find("FROM \"order\""), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, TelmirDesignTexts,
+    ::testing::Values(DesignTextCase{"VB4", ""}, DesignTextCase{"VB432", ""}, DesignTextCase{"VB5", ""},
+                      DesignTextCase{"VBS20", ""}, DesignTextCase{"VB4", "NTX12"}, DesignTextCase{"VB432", "QYP01"},
+                      DesignTextCase{"VB5", "QYX01"}, DesignTextCase{"VB4", "TXX02"}),
+    [](const ::testing::TestParamInfo<DesignTextCase>& info) {
+      return std::string(info.param.version) + "_" + (*info.param.env ? info.param.env : "none");
+    });
+
+// Texts and names that a generated file cannot hold are refused before any
+// file is written, with a message that names them; the earlier files stay.
+struct RefusedCase {
+  const char* name;
+  const char* version;
+  std::string sql;
+  std::string message;  // what the log says after its first line
+  const char* log = "custmas";  // the stem of the log
+};
+
+class TelmirRefusedDesign : public TelmirModule, public ::testing::WithParamInterface<RefusedCase> {
+ protected:
+  std::string Version() const override { return GetParam().version; }
+  std::vector<std::string> ClientFiles() const override {
+    if (Vb432()) return {"custmasB.FRM", "custmasB.FRX", "custmasC.BAS", "custmasO.BAS", "custmasD.CLS"};
+    return {"custmasB.FRM", "custmas1.FRM", "custmasC.BAS", "custmasO.BAS"};
+  }
+};
+
+TEST_P(TelmirRefusedDesign, TheRunFailsWithAMessageNamingIt) {
+  const RefusedCase& c = GetParam();
+  GenerateModule("CUSTMAS", "NEW");
+  const auto before = Files();
+  Exec(c.sql);
+  Request(demo_db().string(), "#|#MODULE=CUSTMAS\r\n");
+  std::string request = platform::ReadFileBytes(modules() / "DEMOPROJC.GEN").value();
+  request.replace(request.find("GENMODE=NEW"), 11, "GENMODE=OLD");
+  request.replace(request.find("TEMPLATEVERSION=VB4"), 19, "TEMPLATEVERSION=" + Version());
+  request.replace(request.find("/nowhere\\BBLOCK"), 15, Templates());
+  std::ofstream(modules() / "DEMOPROJC.GEN", std::ios::binary) << request;
+  const ProcessResult r = RunTelmir({CommandLine()}, "\r\n", work());
+  const std::string log = DemoLog(c.log);
+  EXPECT_EQ(r.status, 1) << log;
+  EXPECT_EQ(log.rfind("Errors during Code Generation.\r\n" + c.message + "\r\n", 0), 0u) << log;
+  EXPECT_EQ(Files(), before);
+  // Nothing was written under a name that the refused short name makes.
+  for (const auto& e : fs::directory_iterator(modules())) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name.rfind("custmas", 0) == 0 || name == "DEMOPROJC.GEN" || name.rfind("MTAB", 0) == 0) << name;
+  }
+}
+
+const char* const kCrLf = "' || char(13) || char(10) || '";
+const char* const kLf = "' || char(10) || '";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TelmirRefusedDesign,
+    ::testing::Values(
+        RefusedCase{"label_crlf", "VB4",
+                    std::string("UPDATE qvd_libdef_fields SET screen_label = 'Cust") + kCrLf +
+                        "omers' WHERE table_name = 'CUSTOMER' AND column_name = 'CU_NOTE'",
+                    "The screen label of column 'customer.cu_note' holds a line break, which the caption of a form "
+                    "or control cannot hold."},
+        RefusedCase{"heading_lf", "VB432",
+                    std::string("UPDATE qvd_screen_general SET screen_heading = 'Cust") + kLf +
+                        "omers' WHERE module_name = 'CUSTMAS'",
+                    "The screen heading of module 'custmas' holds a line break, which the caption of a form or "
+                    "control cannot hold."},
+        RefusedCase{"button_lf", "VB4",
+                    std::string("UPDATE qvd_screen_functions SET function_text = 'Sa") + kLf +
+                        "ve' WHERE module_name = 'CUSTMAS'",
+                    "The text of command button '1' holds a line break, which the caption of a form or control "
+                    "cannot hold."},
+        RefusedCase{"panel_crlf", "VB4",
+                    std::string("UPDATE qvd_screen_panels SET description = 'More") + kCrLf +
+                        "' WHERE module_name = 'CUSTMAS' AND panel_name = 'WOLK_PC_DBOX_E1'",
+                    "The description or border label of the panel of extended form 1 holds a line break, which the "
+                    "caption of a form or control cannot hold."},
+        RefusedCase{"table_quote", "VB4",
+                    "UPDATE qvd_libdef_relations SET table_name_long = 'cust\"omer' WHERE table_name = 'CUSTOMER'",
+                    "The database name 'cust\"omer' of table 'customer' holds characters that generated code cannot "
+                    "hold."},
+        RefusedCase{"table_comment_end", "VB432",
+                    "UPDATE qvd_libdef_relations SET table_name_long = 'cust*/omer' WHERE table_name = 'CUSTOMER'",
+                    "The database name 'cust*/omer' of table 'customer' holds characters that generated code cannot "
+                    "hold."},
+        RefusedCase{"column_marker", "VB4",
+                    "UPDATE qvd_libdef_fields SET col_name_long = 'cu?note' WHERE table_name = 'CUSTOMER' AND "
+                    "column_name = 'CU_NOTE'",
+                    "The database name 'cu?note' of column 'customer.cu_note' holds characters that generated code "
+                    "cannot hold."},
+        RefusedCase{"column_apostrophe", "VB4",
+                    "UPDATE qvd_libdef_fields SET col_name_long = 'cu''note' WHERE table_name = 'CUSTOMER' AND "
+                    "column_name = 'CU_NOTE'",
+                    "The database name 'cu'note' of column 'customer.cu_note' holds characters that generated code "
+                    "cannot hold."},
+        RefusedCase{"column_backslash", "VB432",
+                    "UPDATE qvd_libdef_fields SET col_name_long = 'cu\\note' WHERE table_name = 'CUSTOMER' AND "
+                    "column_name = 'CU_NOTE'",
+                    "The database name 'cu\\note' of column 'customer.cu_note' holds characters that generated code "
+                    "cannot hold."},
+        RefusedCase{"short_blank", "VB4", "UPDATE qvd_screen_general SET pc_shortname = 'cu st' WHERE module_name = 'CUSTMAS'",
+                    "The short name 'cu st' of module 'custmas' is no name of generated code: it must begin with a "
+                    "letter, hold only letters, digits and \"_\" and be at most 8 characters long."},
+        RefusedCase{"short_digit", "VB432", "UPDATE qvd_screen_general SET pc_shortname = '1cust' WHERE module_name = 'CUSTMAS'",
+                    "The short name '1cust' of module 'custmas' is no name of generated code: it must begin with a "
+                    "letter, hold only letters, digits and \"_\" and be at most 8 characters long."},
+        RefusedCase{"short_apostrophe", "VB4",
+                    "UPDATE qvd_screen_general SET pc_shortname = 'cu''st' WHERE module_name = 'CUSTMAS'",
+                    "The short name 'cu'st' of module 'custmas' is no name of generated code: it must begin with a "
+                    "letter, hold only letters, digits and \"_\" and be at most 8 characters long."},
+        RefusedCase{"short_leading_blank", "VB4",
+                    "UPDATE qvd_screen_general SET pc_shortname = ' cust' WHERE module_name = 'CUSTMAS'",
+                    "The short name ' cust' of module 'custmas' is no name of generated code: it must begin with a "
+                    "letter, hold only letters, digits and \"_\" and be at most 8 characters long."}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name) + "_" + info.param.version; });
 
 }  // namespace

@@ -228,6 +228,7 @@ TEST_F(JobLoopTest, DispatchByKindAndTemplateVersion) {
 }
 
 TEST_F(JobLoopTest, DictionaryJobRunsOnceOverTheTablesThatFollow) {
+  settings_.Dataset = "DEMO";  // the class is DEMOY.CLS
   Request("#|#MODULE=DICTIONARY_OBJECT\r\n#|#MODULE=car\r\n#|#MODULE=customer\r\n");
   Run();
   EXPECT_EQ(dict_tables_, (std::vector<std::string>{"car", "customer"}));

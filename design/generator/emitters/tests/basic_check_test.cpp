@@ -40,10 +40,15 @@ TEST(StatementCheck, FindsStatementsWithAPartLeftOut) {
   EXPECT_EQ(IncompleteStatement("    Case \"aB\"  ' M_TAB, it's \"x"), "");
 }
 
-TEST(CallCheck, EveryPrefixedProcedureIsDefinedWithItsArguments) {
+TEST(CallCheck, EveryPrefixedProcedureIsDefinedWithItsArgumentsAndEveryArrayDeclared) {
   const std::string module =
       "Attribute VB_Name = \"ordc\"\r\n"
       "Global ordb_data(1 To 9) As String\r\n"
+      "Global ordb_form(1 To 9) As New ordb\r\n"
+      "Type ord_comm\r\n"
+      "    edit_mode As String\r\n"
+      "End Type\r\n"
+      "Global ordb_comm(1 To 9) As ord_comm\r\n"
       "Function ordc_GetVal(ByVal b As String, ByVal t As String, _\r\n"
       "                     ByVal c As String, ByVal i As Integer) As String\r\n"
       "    ordc_GetVal = glo_GetBufVal(ordb_data(i), t, c)\r\n"
@@ -66,6 +71,9 @@ TEST(CallCheck, EveryPrefixedProcedureIsDefinedWithItsArguments) {
        {"ordB.FRM: ordc_Show is called with 3 arguments, ordC.BAS defines it with 2"}},
       {"a call without parentheses", "ordc_Show\r\n",
        {"ordB.FRM: ordc_Show is called with 0 arguments, ordC.BAS defines it with 2"}},
+      {"an array declared nowhere", "x = ord1_save(1) & ordb_comm(1).edit_mode\r\nSet ord1_curr_cntrl(2) = c\r\n",
+       {"ordB.FRM: ord1_save is used but declared in none of the files",
+        "ordB.FRM: ord1_curr_cntrl is used but declared in none of the files"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

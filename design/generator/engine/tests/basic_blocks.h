@@ -257,11 +257,12 @@ inline bool TakeWord(std::string& t, std::initializer_list<const char*> words) {
 // name beginning with the module's prefix: each must be defined in one of
 // the files ("Sub", "Function", "Property", or "Declare"), and called with
 // a number of arguments that its definition takes. Names that the files
-// declare as variables, arrays, constants, forms or classes are no calls,
-// and neither is a name that goes on in lower case after the prefix and its
-// file letter (the generated code names its form instances and record
-// buffers so: "ordb_form(i)", "ordb_data(i)", "ord1_save(i)"); procedures
-// go on with a capital ("ordc_GetVal"). Returns every fault, one a line.
+// declare as variables, arrays, constants, forms or classes are no calls.
+// A name that goes on in lower case after the prefix and its file letter
+// is an array or variable (the generated code names its form instances and
+// record buffers so: "ordb_form(i)", "ordb_data(i)", "ord1_save(i)") and
+// must be declared in one of the files; procedures go on with a capital
+// ("ordc_GetVal"). Returns every fault, one a line.
 inline std::vector<std::string> PrefixedCallFaults(const std::map<std::string, std::string>& files,
                                                    const std::string& module_prefix) {
   const std::string prefix = LowerAscii(module_prefix);
@@ -312,6 +313,8 @@ inline std::vector<std::string> PrefixedCallFaults(const std::map<std::string, s
         continue;
       }
       std::string d = line;
+      std::string type = t;
+      if (TakeWord(type, {"Type", "Enum"})) declared.insert(LowerAscii(platform::Trim(type)));
       if (TakeWord(d, {"Dim", "ReDim", "Global", "Public", "Private", "Static", "Const"})) {
         TakeWord(d, {"Preserve", "WithEvents"});
         for (std::string part : BareArguments(d)) {
@@ -343,7 +346,10 @@ inline std::vector<std::string> PrefixedCallFaults(const std::map<std::string, s
         const std::size_t underscore = name.find('_', prefix.size());
         if (underscore == std::string::npos || underscore + 1 >= name.size() || declared.count(name) > 0) continue;
         const char first = line[at + underscore + 1];
-        if (std::islower(static_cast<unsigned char>(first))) continue;
+        if (std::islower(static_cast<unsigned char>(first))) {
+          report(file + ": " + line.substr(at, end - at) + " is used but declared in none of the files");
+          continue;
+        }
         std::size_t next = end;
         while (next < line.size() && line[next] == ' ') ++next;
         const bool called = at >= 5 && LowerAscii(line.substr(at - 5, 5)) == "call ";

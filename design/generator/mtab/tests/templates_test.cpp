@@ -170,7 +170,9 @@ TEST_P(TemplateFolderTest, ExtendedFormOrEntityClass) {
     ASSERT_EQ(ScanTemplateExtFRM(ctx, "NEW"), "");
     EXPECT_FALSE(ctx.pieces.ExtFRMFieldLostFocusProc.empty());
     const std::string text = EditAndCheck("1FRM", "InsertExtFRM", "cust1.FRM");
-    EXPECT_NE(text.find("Begin VB.Form cust1_form"), std::string::npos);
+    // The form is named by the prefix and its number; its instances are the
+    // control module's array cust1_form.
+    EXPECT_NE(text.find("Begin VB.Form cust1 \r\n"), std::string::npos);
     EXPECT_NE(text.find("b_comm(t_calling_indx).iochk_table, 1"), std::string::npos);
   }
 }

@@ -45,6 +45,25 @@ Global Z_MTAB_A80_Zb_data(1 To 9) As String
 Global Z_MTAB_A80_Zb_save(1 To 9) As String
 Global Z_MTAB_A80_Zb_valid(1 To 9) As String
 Global Z_MTAB_A80_Zb_curr(1 To 9) As String
+' The instances of each extended form in use: the form, its modes, its
+' SAVE buffer and the control that has the focus, one per main-form
+' instance (sized by the form's LoadNew procedure).
+'(* _ZDECLARATIONS_COMBUF_EXT1.._ *)
+'(* _..ZDECLARATIONS_COMBUF_EXT1_ *)
+'(* _ZDECLARATIONS_COMBUF_EXT2.._ *)
+'(* _..ZDECLARATIONS_COMBUF_EXT2_ *)
+'(* _ZDECLARATIONS_COMBUF_EXT3.._ *)
+'(* _..ZDECLARATIONS_COMBUF_EXT3_ *)
+'(* _ZDECLARATIONS_COMBUF_EXT4.._ *)
+'(* _..ZDECLARATIONS_COMBUF_EXT4_ *)
+'(* _ZDECLARATIONS_COMBUF_EXT5.._ *)
+'(* _..ZDECLARATIONS_COMBUF_EXT5_ *)
+'(* _ZDECLARATIONS_COMBUF_EXT6.._ *)
+'(* _..ZDECLARATIONS_COMBUF_EXT6_ *)
+'(* _ZDECLARATIONS_COMBUF_EXT7.._ *)
+'(* _..ZDECLARATIONS_COMBUF_EXT7_ *)
+'(* _ZDECLARATIONS_COMBUF_EXT8.._ *)
+'(* _..ZDECLARATIONS_COMBUF_EXT8_ *)
 
 Sub Z_MTAB_A80_Zc_LoadNew(ByVal p_indx As Integer)
     Dim t_crlf As String
@@ -171,6 +190,10 @@ Sub Z_MTAB_A80_Zc_LoadNewE1()
     Dim p_indx As Integer
     t_crlf = Chr$(13) & Chr$(10)
     p_indx = glob_curr_indx
+    ReDim Preserve Z_MTAB_A80_Z1_comm(1 To 9)
+    ReDim Preserve Z_MTAB_A80_Z1_save(1 To 9)
+    ReDim Preserve Z_MTAB_A80_Z1_form(1 To 9)
+    ReDim Preserve Z_MTAB_A80_Z1_curr_cntrl(1 To 9)
     Z_MTAB_A80_Z1_save(p_indx) = ""
 '(* _ZDECLARATIONS_COMBUF_EXT1_1.._ *)
     Z_MTAB_A80_Z1_save(p_indx) = Z_MTAB_A80_Z1_save(p_indx) & "%|%Z_TABLE_ZZ_FNAME_FORM_Z*|*" & t_crlf

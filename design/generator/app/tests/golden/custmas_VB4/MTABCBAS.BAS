@@ -45,6 +45,25 @@ Global Z_MTAB_A80_Zb_data(1 To 9) As String
 Global Z_MTAB_A80_Zb_save(1 To 9) As String
 Global Z_MTAB_A80_Zb_valid(1 To 9) As String
 Global Z_MTAB_A80_Zb_curr(1 To 9) As String
+' The instances of each extended form in use: the form, its modes, its
+' SAVE buffer and the control that has the focus, one per main-form
+' instance (sized by the form's LoadNew procedure).
+'(* _ZDECLARATIONS_COMBUF_EXT1.._ *)
+'(* _..ZDECLARATIONS_COMBUF_EXT1_ *)
+'(* _ZDECLARATIONS_COMBUF_EXT2.._ *)
+'(* _..ZDECLARATIONS_COMBUF_EXT2_ *)
+'(* _ZDECLARATIONS_COMBUF_EXT3.._ *)
+'(* _..ZDECLARATIONS_COMBUF_EXT3_ *)
+'(* _ZDECLARATIONS_COMBUF_EXT4.._ *)
+'(* _..ZDECLARATIONS_COMBUF_EXT4_ *)
+'(* _ZDECLARATIONS_COMBUF_EXT5.._ *)
+'(* _..ZDECLARATIONS_COMBUF_EXT5_ *)
+'(* _ZDECLARATIONS_COMBUF_EXT6.._ *)
+'(* _..ZDECLARATIONS_COMBUF_EXT6_ *)
+'(* _ZDECLARATIONS_COMBUF_EXT7.._ *)
+'(* _..ZDECLARATIONS_COMBUF_EXT7_ *)
+'(* _ZDECLARATIONS_COMBUF_EXT8.._ *)
+'(* _..ZDECLARATIONS_COMBUF_EXT8_ *)
 
 Sub Z_MTAB_A80_Zc_LoadNew(ByVal p_indx As Integer)
     Dim t_crlf As String

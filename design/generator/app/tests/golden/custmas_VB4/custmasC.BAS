@@ -108,6 +108,29 @@ Global custmasb_data(1 To 9) As String
 Global custmasb_save(1 To 9) As String
 Global custmasb_valid(1 To 9) As String
 Global custmasb_curr(1 To 9) As String
+' The instances of each extended form in use: the form, its modes, its
+' SAVE buffer and the control that has the focus, one per main-form
+' instance (sized by the form's LoadNew procedure).
+'(* _ZDECLARATIONS_COMBUF_EXT1.._ *)
+     Global custmas1_comm() As MTAB_EXT_comm_def
+     Dim custmas1_save() As String
+     Global custmas1_form() As New custmas1
+     Global custmas1_curr_cntrl() As control
+'(* _..ZDECLARATIONS_COMBUF_EXT1_ *)
+'(* _ZDECLARATIONS_COMBUF_EXT2.._ *)
+'(* _..ZDECLARATIONS_COMBUF_EXT2_ *)
+'(* _ZDECLARATIONS_COMBUF_EXT3.._ *)
+'(* _..ZDECLARATIONS_COMBUF_EXT3_ *)
+'(* _ZDECLARATIONS_COMBUF_EXT4.._ *)
+'(* _..ZDECLARATIONS_COMBUF_EXT4_ *)
+'(* _ZDECLARATIONS_COMBUF_EXT5.._ *)
+'(* _..ZDECLARATIONS_COMBUF_EXT5_ *)
+'(* _ZDECLARATIONS_COMBUF_EXT6.._ *)
+'(* _..ZDECLARATIONS_COMBUF_EXT6_ *)
+'(* _ZDECLARATIONS_COMBUF_EXT7.._ *)
+'(* _..ZDECLARATIONS_COMBUF_EXT7_ *)
+'(* _ZDECLARATIONS_COMBUF_EXT8.._ *)
+'(* _..ZDECLARATIONS_COMBUF_EXT8_ *)
 
 Sub custmasc_ActE1()
     Call custmasc_LoadNewE1
@@ -147,6 +170,10 @@ Sub custmasc_LoadNewE1()
     Dim p_indx As Integer
     t_crlf = Chr$(13) & Chr$(10)
     p_indx = glob_curr_indx
+    ReDim Preserve custmas1_comm(1 To 9)
+    ReDim Preserve custmas1_save(1 To 9)
+    ReDim Preserve custmas1_form(1 To 9)
+    ReDim Preserve custmas1_curr_cntrl(1 To 9)
     custmas1_save(p_indx) = ""
 '(* _ZDECLARATIONS_COMBUF_EXT1_1.._ *)
     custmas1_save(p_indx) = custmas1_save(p_indx) & "%|%customercu_street*|*" & t_crlf
