@@ -12,7 +12,10 @@
 // clients and checks the same of every transaction.
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iostream>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -26,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/text.h"
 #include "router/lib/txn/tests/crash_nodes.h"
 
 namespace {
@@ -129,6 +133,56 @@ class KillPointNodes : public CrashNodes {
         seconds);
     if (none) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << wrong << " still shows:\n" << out;
+  }
+  // What is left once finished transactions are forgotten: the router's
+  // blocks and the entries of each backend's journal, each named on the
+  // test's output. Only a transaction that waits for a backend that voted
+  // yes to acknowledge its outcome may stay: on the router COMMITTING with
+  // that backend's part VOTED or COMMIT, in that backend's journal not
+  // done.
+  ::testing::AssertionResult LeftOnlyForYesVoters(double seconds = 120) {
+    std::string left, wrong;
+    const bool ok = WaitUntil(
+        [&] {
+          left.clear();
+          wrong.clear();
+          std::map<std::string, std::set<std::string>> waits_for;  // tid -> backends
+          for (const std::string& r : Records(Shown('b'))) {
+            const std::string tid = Cell(r, "Tid"), state = Cell(r, "State");
+            left += "router TR1: " + tid + " " + state + " " + Cell(r, "Backend") + " " + Cell(r, "Journal-State") + "\n";
+            std::vector<std::string> bes, jss;
+            std::string b = Cell(r, "Backend") + ",", js = Cell(r, "Journal-State") + ",";
+            for (size_t at; (at = b.find(',')) != std::string::npos; b.erase(0, at + 1)) bes.push_back(b.substr(0, at));
+            for (size_t at; (at = js.find(',')) != std::string::npos; js.erase(0, at + 1)) jss.push_back(js.substr(0, at));
+            for (size_t i = 0; i < jss.size(); ++i)
+              if (state == "COMMITTING" && (jss[i] == "VOTED" || jss[i] == "COMMIT") && i < bes.size() && !bes[i].empty())
+                waits_for[tid].insert(bes[i]);
+            if (!waits_for.count(tid)) wrong += "router TR1 keeps " + tid + "\n";
+          }
+          for (char node : {'c', 'd'}) {
+            const std::string host = nodes_->host(node), dump = Dump(node);
+            std::smatch m;
+            static const std::regex entry("txid += +([0-9a-f,]+)[^]*?final tx state += +([A-Z_]+)");
+            for (auto it = std::sregex_iterator(dump.begin(), dump.end(), entry); it != std::sregex_iterator(); ++it) {
+              std::string tid = (*it)[1];
+              tid.erase(std::remove(tid.begin(), tid.end(), ','), tid.end());
+              const std::string state = (*it)[2];
+              left += "journal of " + host + ": " + tid + " " + state + "\n";
+              const bool waits = (state == "VOTED" || state == "COMMIT") &&
+                                 std::any_of(waits_for.begin(), waits_for.end(), [&](const auto& w) {
+                                   std::string t = w.first;
+                                   t.erase(std::remove(t.begin(), t.end(), ','), t.end());
+                                   return t == tid && w.second.count(host);
+                                 });
+              if (!waits) wrong += "journal of " + host + " keeps " + tid + " " + state + "\n";
+            }
+          }
+          return wrong.empty();
+        },
+        seconds);
+    std::cout << "left after the forget time:" << (left.empty() ? " nothing\n" : "\n" + left) << std::flush;
+    if (ok) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong;
   }
   // Each backend's journal, once its engine is stopped, opens and reads to
   // its end without a fault.
@@ -346,6 +400,76 @@ const Row kRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, KillPointRows, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& i) { return std::string(i.param.name); });
+
+// Engines on a slow disk: a shim below them (LD_PRELOAD) holds back or
+// delays their journal's syncs while a node's control file says so, the
+// data written already in the file, as a slow disk's would be. The clients
+// time out.
+class SlowSyncNodes : public KillPointNodes {
+ protected:
+  void Arrange() override {
+    control_ = (nodes_->dir() / "slow_sync").string();
+    setenv("QBX_TEST_SLOW_SYNC", control_.c_str(), 1);
+    setenv("LD_PRELOAD", SLOW_SYNC_LIBRARY, 1);
+    // A sanitized engine lets the shim come before its runtime.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+  }
+  void TearDown() override {
+    KillPointNodes::TearDown();
+    unsetenv("LD_PRELOAD");
+    unsetenv("QBX_TEST_SLOW_SYNC");
+  }
+  // Each sync of the node's engine waits `how` milliseconds, or while the
+  // control says "hold"; "" syncs at once again.
+  void SlowSync(char node, const std::string& how) {
+    const fs::path path = control_ + "." + nodes_->host(node);
+    if (how.empty()) fs::remove(path);
+    else ASSERT_TRUE(platform::WriteFileAtomically(path, how)) << path;
+  }
+  std::string control_;
+};
+
+// A transaction wholly on BE1, whose vote record is its commit: the client's
+// time-out passes while the sync after the vote is held, its abort reaches
+// BE1, and BE1's engine is killed before the sync returns, the vote in the
+// file. Whatever the client hears is what the servers did.
+TEST_F(SlowSyncNodes, AnAbortThatOvertakesAOneWriteCommitIsToldOnlyWhenItIsOnDisk) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const pid_t be1 = Server('c', "0", "499", {"reopen"});
+  const pid_t be2 = Server('d', "500", "999", {"reopen"});
+  ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
+  ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
+  ASSERT_NO_FATAL_FAILURE(SlowSync('c', "hold"));
+  const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "-t", "3000", "CRASH", "7", "8"});
+  ASSERT_TRUE(nodes_->WaitFor(be1, "VOTED", 60)) << nodes_->Output(be1) << nodes_->Output(client);
+  const std::string tid = TidAfter(nodes_->Output(be1), "MSG1");
+  ASSERT_EQ(tid.size(), 56u) << nodes_->Output(be1);
+  std::string dump;
+  ASSERT_TRUE(WaitUntil([&] { return (dump = Dump('c')).find("final tx state  =  VOTED") != std::string::npos; }, 30))
+      << dump;
+  // The time-out's abort reaches BE1 while its sync waits: its server is
+  // told (at once, or once the abort is on disk).
+  const bool told_early = nodes_->WaitFor(client, "REJECTED", 12);
+  ASSERT_NO_FATAL_FAILURE(KillEngine('c'));
+  ASSERT_NO_FATAL_FAILURE(SlowSync('c', ""));
+  ASSERT_NO_FATAL_FAILURE(Restart('c'));
+  const std::string out = Outcome(client, 240);
+  const bool accepted = out.find("ACCEPTED " + tid) != std::string::npos;
+  const bool rejected = out.find("REJECTED " + tid) != std::string::npos;
+  ASSERT_TRUE(accepted || rejected) << out << engines_->LogText('b');
+  EXPECT_TRUE(NothingShown(240));
+  if (accepted) {
+    EXPECT_EQ(LedgerCount('c', tid), 1u) << nodes_->Output(be1);
+  } else {
+    EXPECT_EQ(Count(ReadFile(Ledger('c')), tid), 0u)
+        << "told rejected" << (told_early ? " before the kill" : "") << ", applied:\n"
+        << nodes_->Output(be1) << out;
+  }
+  EXPECT_EQ(Count(ReadFile(Ledger('d')), tid), 0u);
+  NoSanitizerReport({be1, be2, client});
+  JournalsSound();
+}
 
 // Several clients at once while engines of random roles are killed and
 // started again, a bounded number of times within a bounded time.
