@@ -293,9 +293,9 @@ class crm_router {
   void send_vote_to_secondary(crm_tr_tx_block* t, crm_msg_view_t& v);
   void send_commit(crm_tr_tx_block* t);
   bool backend_silent(const crm_tr_tx_block* t) const;
-  // Aborted as of unknown outcome while a backend whose part had voted was
-  // out of reach.
-  bool gave_up_on_a_voter(const crm_tr_tx_block* t) const;
+  // Aborted as of unknown outcome ("commit status unknown"): a backend out
+  // of reach then may have decided alone.
+  bool outcome_given_up(const crm_tr_tx_block* t) const;
   // Tells the backends to forget the transaction and deletes its block.
   void forget(crm_tr_tx_block* t);
   void fill_hdr(const crm_tr_tx_block* t, uint8_t code, std::vector<uint8_t>* msg, bool own_buffer);

@@ -144,13 +144,20 @@ std::vector<ncf_ndb_t*> crm_router::forget_scan() {
   return test;
 }
 
-// Forgotten regardless after a long wait, unless a backend of it has not
-// answered, or one that voted is gone: it may still have to learn the
-// outcome.
+// Forgotten regardless after a long wait, unless a backend that voted yes
+// and has not acknowledged the outcome (its part still VOTED or COMMIT) is
+// gone or has not answered: it may still have to learn the outcome. A part
+// that is done or aborted, or never voted, holds nothing back.
 bool crm_router::backend_silent(const crm_tr_tx_block* t) const {
-  for (const crm_be_list_entry& e : t->bles)
-    if (unanswered_.count(e.be_ndbptr) || (!e.be_ndbptr && e.be_state != crm_tkj_enq)) return true;
+  for (const crm_be_list_entry& e : t->bles) {
+    const bool unacknowledged = e.be_state == crm_tkj_voted || e.be_state == crm_tkj_commit;
+    if (unacknowledged && (!e.be_ndbptr || unanswered_.count(e.be_ndbptr))) return true;
+  }
   return false;
+}
+
+bool crm_router::outcome_given_up(const crm_tr_tx_block* t) const {
+  return t->state == crm_rts_abort && t->status == QBX_STS_COMSTAUNO;
 }
 
 void crm_router::forget(crm_tr_tx_block* t) {
@@ -205,9 +212,10 @@ void crm_router::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
         ERR_TRACE(kSbs, "crmtr_ncf_evt?BE loss, request replay for TX %s", crm_tid_text(t->tb_txdx.tx_id).c_str());
         request_replay(t);
       }
-    } else if (event == 10 && t->crp_in_prg) {
+    } else if (event == 10 && (t->crp_in_prg || outcome_given_up(t))) {
       // Gained a backend: one that may hold a part of a transaction being
-      // rebuilt is asked for its votes.
+      // rebuilt, or of one given up as of unknown outcome (it may have
+      // decided alone while out of reach), is asked for its votes.
       std::vector<uint8_t> vreq;
       fill_hdr(t, crm_be_vreq_from_tr, &vreq, true);
       crm_msg_hdr_t* h = crm_hdr_of(vreq);

@@ -867,7 +867,9 @@ TEST_F(CrmBackendJournal, AnAbortAfterTheVoteIsJournalledAndToldOnceOnDisk) {
     const std::vector<crm_jnl_tx> txs = jnl_.Recovered(&bad);
     EXPECT_EQ(bad, 0u);
     for (const crm_jnl_tx& r : txs) {
-      if (r.txdx.tx_id == Tid(tx)) EXPECT_EQ(r.state, crm_tkj_abort);
+      if (r.txdx.tx_id == Tid(tx)) {
+        EXPECT_EQ(r.state, crm_tkj_abort);
+      }
     }
   }
 }
