@@ -296,6 +296,11 @@ class crm_router {
   // Aborted as of unknown outcome ("commit status unknown"): a backend out
   // of reach then may have decided alone.
   bool outcome_given_up(const crm_tr_tx_block* t) const;
+  // Every backend part of a finished transaction has the outcome for good.
+  bool all_acknowledged(const crm_tr_tx_block* t) const;
+  // Finished, with a part whose backend is gone and has not acknowledged
+  // the outcome.
+  bool waits_for_a_gone_backend(const crm_tr_tx_block* t) const;
   // Tells the backends to forget the transaction and deletes its block.
   void forget(crm_tr_tx_block* t);
   void fill_hdr(const crm_tr_tx_block* t, uint8_t code, std::vector<uint8_t>* msg, bool own_buffer);

@@ -89,7 +89,9 @@ class KillPointNodes : public CrashNodes {
   static std::string Cell(const std::string& record, const std::string& label) {
     std::smatch m;
     if (!std::regex_search(record, m, std::regex(label + ": +([^ \\n]*)"))) return "";
-    return m[1].str();
+    // (An empty cell: the next label follows.)
+    const std::string v = m[1].str();
+    return !v.empty() && v.back() == ':' ? "" : v;
   }
   // Recovery is over: no node shows a transaction, but finished ones that
   // only wait out the router's long wait (600 scans) before they are
@@ -137,12 +139,15 @@ class KillPointNodes : public CrashNodes {
   // What is left once finished transactions are forgotten: the router's
   // blocks and the entries of each backend's journal, each named on the
   // test's output. Only a transaction that waits for a backend that voted
-  // yes to acknowledge its outcome may stay: on the router COMMITTING with
-  // that backend's part VOTED or COMMIT, in that backend's journal not
-  // done.
-  ::testing::AssertionResult LeftOnlyForYesVoters(double seconds = 120) {
+  // yes to acknowledge its outcome may stay: on the router finished with
+  // that backend's part VOTED, in that backend's journal not done; and on
+  // the router a committed one rebuilt without its frontend, done
+  // everywhere, for the long wait.
+  ::testing::AssertionResult LeftOnlyForYesVoters(double seconds = 30) {
     std::string left, wrong;
-    const bool ok = WaitUntil(
+    // What is finished goes within a few of the router's scans; whatever
+    // stays longer is looked at.
+    WaitUntil(
         [&] {
           left.clear();
           wrong.clear();
@@ -155,9 +160,21 @@ class KillPointNodes : public CrashNodes {
             for (size_t at; (at = b.find(',')) != std::string::npos; b.erase(0, at + 1)) bes.push_back(b.substr(0, at));
             for (size_t at; (at = js.find(',')) != std::string::npos; js.erase(0, at + 1)) jss.push_back(js.substr(0, at));
             for (size_t i = 0; i < jss.size(); ++i)
-              if (state == "COMMITTING" && (jss[i] == "VOTED" || jss[i] == "COMMIT") && i < bes.size() && !bes[i].empty())
-                waits_for[tid].insert(bes[i]);
+              if (jss[i] == "VOTED" && (state == "COMMITTING" || state == "ABORTING"))
+                waits_for[tid].insert(i < bes.size() && !bes[i].empty() ? bes[i] : "a backend gone");
+            // Rebuilt from the backends' votes, without the frontend, and done
+            // everywhere: kept for the long wait (600 scans), so that a
+            // frontend that lost its router is answered with the outcome if it
+            // replays it.
+            std::string parts = Cell(r, "Journal-State") + ",";
+            for (size_t at; (at = parts.find("DONE,")) != std::string::npos;) parts.erase(at, 5);
+            if (!waits_for.count(tid) && parts.empty() && Cell(r, "FE-Connected").empty() && state == "COMMITTING") {
+              left += "  (rebuilt without its frontend, done everywhere: waits out the long wait)\n";
+              continue;
+            }
             if (!waits_for.count(tid)) wrong += "router TR1 keeps " + tid + "\n";
+            for (const std::string& be : waits_for[tid])
+              left += "  (waits for the acknowledgement of " + be + ", which voted yes)\n";
           }
           for (char node : {'c', 'd'}) {
             const std::string host = nodes_->host(node), dump = Dump(node);
@@ -172,14 +189,15 @@ class KillPointNodes : public CrashNodes {
                                  std::any_of(waits_for.begin(), waits_for.end(), [&](const auto& w) {
                                    std::string t = w.first;
                                    t.erase(std::remove(t.begin(), t.end(), ','), t.end());
-                                   return t == tid && w.second.count(host);
+                                   return t == tid && (w.second.count(host) || w.second.count("a backend gone"));
                                  });
               if (!waits) wrong += "journal of " + host + " keeps " + tid + " " + state + "\n";
             }
           }
-          return wrong.empty();
+          return left.empty();
         },
         seconds);
+    const bool ok = wrong.empty();
     std::cout << "left after the forget time:" << (left.empty() ? " nothing\n" : "\n" + left) << std::flush;
     if (ok) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << wrong;
@@ -378,6 +396,7 @@ TEST_P(KillPointRows, TheTransactionEndsOnBothBackendsOrNoneAndTheClientHearsThe
     EXPECT_TRUE(nodes_->WaitFor(be2, "APPLIED " + tid, 60)) << nodes_->Output(be2);
   }
   EXPECT_TRUE(NothingShown(240));
+  EXPECT_TRUE(LeftOnlyForYesVoters());
   EveryTransactionEndedOnBothOrNone({client});
   EXPECT_EQ(Count(ReadFile(Ledger('c')), tid), accepted ? 1u : Count(ReadFile(Ledger('d')), tid));
   NoSanitizerReport({be1, be2, client});
@@ -471,6 +490,75 @@ TEST_F(SlowSyncNodes, AnAbortThatOvertakesAOneWriteCommitIsToldOnlyWhenItIsOnDis
   JournalsSound();
 }
 
+// Slow syncs under the backends (each waits 300 ms), clients whose
+// transactions, each wholly on one backend (its vote record its commit),
+// time out after a second, and backends killed and started again: every
+// client hears the truth, every transaction is applied once or not at all,
+// and what is left afterwards on the router and in the backends' journals
+// is only what waits for a backend that voted yes.
+TEST_F(SlowSyncNodes, UnderSlowSyncsShortTimeOutsAndBackendKillsEveryClientHearsTheTruth) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const pid_t be1 = Server('c', "0", "499", {"reopen"});
+  const pid_t be2 = Server('d', "500", "999", {"reopen"});
+  ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
+  ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
+  ASSERT_NO_FATAL_FAILURE(SlowSync('c', "300"));
+  ASSERT_NO_FATAL_FAILURE(SlowSync('d', "300"));
+  std::mt19937 random(89);
+  struct Client {
+    pid_t pid;
+    bool on_c, on_d;
+  };
+  std::vector<Client> clients;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int kills = 0, key = 0;
+  while (kills < 8 && std::chrono::steady_clock::now() < end) {
+    // A wave: two transactions on BE1 alone, two on BE2 alone.
+    for (int i = 0; i < 4; ++i, ++key) {
+      const int k = key % 250 + (i % 2 ? 500 : 0);
+      clients.push_back({nodes_->Start('a', {CRASH_CLIENT, "-t", "1000", "CRASH", std::to_string(k),
+                                             std::to_string(k + 250)}),
+                         i % 2 == 0, i % 2 == 1});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200 + random() % 1200));
+    const char victim = "cd"[random() % 2];
+    ASSERT_NO_FATAL_FAILURE(Crash(victim));
+    ++kills;
+  }
+  ASSERT_NO_FATAL_FAILURE(SlowSync('c', ""));
+  ASSERT_NO_FATAL_FAILURE(SlowSync('d', ""));
+  for (const Client& c : clients) Outcome(c.pid, 240);
+  EXPECT_TRUE(NothingShown(240, true)) << "BE1:\n" << Shown('c') << "BE2:\n" << Shown('d');
+  const std::vector<std::string> c = Lines(ReadFile(Ledger('c'))), d = Lines(ReadFile(Ledger('d')));
+  const std::set<std::string> cs(c.begin(), c.end()), ds(d.begin(), d.end());
+  EXPECT_EQ(cs.size(), c.size()) << "applied twice on BE1:\n" << ReadFile(Ledger('c'));
+  EXPECT_EQ(ds.size(), d.size()) << "applied twice on BE2:\n" << ReadFile(Ledger('d'));
+  size_t accepted = 0, rejected = 0;
+  for (const Client& cl : clients) {
+    const std::string out = nodes_->Output(cl.pid);
+    if (const std::string tid = TidAfter(out, "ACCEPTED"); !tid.empty()) {
+      ++accepted;
+      EXPECT_TRUE((!cl.on_c || cs.count(tid)) && (!cl.on_d || ds.count(tid))) << "accepted but not applied: " << tid;
+      EXPECT_FALSE((!cl.on_c && cs.count(tid)) || (!cl.on_d && ds.count(tid))) << "applied elsewhere: " << tid;
+    }
+    if (const std::string tid = TidAfter(out, "REJECTED"); !tid.empty()) {
+      ++rejected;
+      // (Told that the outcome is unknown, the client was told no lie.)
+      if (out.find("REJECTED " + tid + " commit status unknown") == std::string::npos) {
+        EXPECT_FALSE(cs.count(tid) || ds.count(tid)) << "rejected but applied: " << tid << "\n" << out;
+      }
+    }
+  }
+  std::cout << clients.size() << " transactions, " << accepted << " accepted, " << rejected << " rejected, " << kills
+            << " backend kills" << std::endl;
+  EXPECT_GT(accepted, 0u);
+  EXPECT_TRUE(LeftOnlyForYesVoters());
+  std::vector<pid_t> all = {be1, be2};
+  for (const Client& cl : clients) all.push_back(cl.pid);
+  NoSanitizerReport(all);
+  JournalsSound();
+}
+
 // Several clients at once while engines of random roles are killed and
 // started again, a bounded number of times within a bounded time.
 TEST_F(KillPointNodes, UnderLoadEveryTransactionEndsOnBothBackendsOrNone) {
@@ -496,6 +584,7 @@ TEST_F(KillPointNodes, UnderLoadEveryTransactionEndsOnBothBackendsOrNone) {
   }
   for (pid_t client : clients) Outcome(client, 240);
   EXPECT_TRUE(NothingShown(300, true));
+  EXPECT_TRUE(LeftOnlyForYesVoters());
   EveryTransactionEndedOnBothOrNone(clients);
   size_t accepted = 0;
   for (pid_t client : clients) accepted += Count(nodes_->Output(client), "ACCEPTED ");
