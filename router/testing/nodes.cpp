@@ -116,6 +116,12 @@ bool TestNodes::Cut(char a, char b, bool cut) {
          Run({NodesScript(), how, ns_.at(static_cast<size_t>(b - 'a')), address(a)}) == 0;
 }
 
+bool TestNodes::Hold(char a, char b, bool hold) {
+  const char* how = hold ? "hold" : "unhold";
+  return Run({NodesScript(), how, ns_.at(static_cast<size_t>(a - 'a')), address(b)}) == 0 &&
+         Run({NodesScript(), how, ns_.at(static_cast<size_t>(b - 'a')), address(a)}) == 0;
+}
+
 std::string TestNodes::SecondAddress(char node, const std::string& name) {
   const size_t at = static_cast<size_t>(node - 'a');
   const std::string& first = addrs_.at(at);

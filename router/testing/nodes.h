@@ -53,6 +53,9 @@ class TestNodes {
   // Refuses everything the two nodes send each other (true), or passes it
   // again (false); their other links stay.
   bool Cut(char a, char b, bool cut);
+  // Holds (or again passes) what nodes a and b send each other: dropped
+  // without a word to the sender, as by a link that went silent.
+  bool Hold(char a, char b, bool hold);
   // Gives a node a second address on its link, known to every node's hosts
   // file as `name`, and makes it the source of everything the node sends;
   // the other nodes can no longer reach its first address. Its partners so

@@ -14,6 +14,8 @@
 #   qbx_nodes.sh link NS up|down                 a node's links to the others
 #   qbx_nodes.sh cut NS ADDR | mend NS ADDR      refuses (or again passes)
 #                 what node NS sends to ADDR
+#   qbx_nodes.sh hold NS ADDR | unhold NS ADDR   drops (or again passes),
+#                 without a word to the sender, what node NS sends to ADDR
 #   qbx_nodes.sh second NS ADDR                  gives node NS the further
 #                 address ADDR on its link and sends everything from it
 #   qbx_nodes.sh delete NS...                    removes the nodes
@@ -81,6 +83,12 @@ case "$cmd" in
     ;;
   mend)
     ip -n "$1" route del unreachable "$2/32"
+    ;;
+  hold)
+    ip -n "$1" route add blackhole "$2/32"
+    ;;
+  unhold)
+    ip -n "$1" route del blackhole "$2/32"
     ;;
   second)
     ns=$1 addr=$2

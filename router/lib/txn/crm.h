@@ -293,6 +293,14 @@ class crm_router {
   void send_vote_to_secondary(crm_tr_tx_block* t, crm_msg_view_t& v);
   void send_commit(crm_tr_tx_block* t);
   bool backend_silent(const crm_tr_tx_block* t) const;
+  // Aborted as of unknown outcome ("commit status unknown"): a backend out
+  // of reach then may have decided alone.
+  bool outcome_given_up(const crm_tr_tx_block* t) const;
+  // Every backend part of a finished transaction has the outcome for good.
+  bool all_acknowledged(const crm_tr_tx_block* t) const;
+  // Finished, with a part whose backend is gone and has not acknowledged
+  // the outcome.
+  bool waits_for_a_gone_backend(const crm_tr_tx_block* t) const;
   // Tells the backends to forget the transaction and deletes its block.
   void forget(crm_tr_tx_block* t);
   void fill_hdr(const crm_tr_tx_block* t, uint8_t code, std::vector<uint8_t>* msg, bool own_buffer);
@@ -496,6 +504,10 @@ struct crm_tx_kr_block {
   // Its vote record, as written, is its commit (crm_vote_implies_commit):
   // no commit record follows it.
   bool vote_is_commit = false;
+  // Aborted after its vote record was written: until the abort is on disk
+  // a restart would take the vote (a commit, perhaps) up again, so neither
+  // its server nor its router hears of the abort before.
+  bool abort_unsynced = false;
   // The messages wait here for the server: data only.
   std::vector<std::vector<uint8_t>> msgs;
   crm_replay_q replies;  // the server's replies, for a new router
@@ -700,6 +712,8 @@ class crm_backend {
   bool shadow_done(const crm_qbx_tid_t& tid, const jnl_je_id_t& entry);
   // The records a key-range transaction waited for are on disk.
   void flush_done(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq);
+  // The abort of a key-range transaction that had voted is on disk.
+  void abort_synced(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq);
   // The backend lost (16) or gained (17) a router of the facility: a
   // transaction that waits for an outcome asks a router for it.
   void router_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node);

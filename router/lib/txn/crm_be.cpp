@@ -623,11 +623,29 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
       if (cur != crm_tkj_enq && cur != crm_tkj_voted && cur != crm_tkj_abort) return;
       if (cur != crm_tkj_abort) {
         t->rsnsts |= b->rsnsts;
+        // (A vote record written, on disk or on its way there.)
+        const bool voted = cur == crm_tkj_voted || t->flush_for == crm_tkj_voted;
         t->jnl_state = crm_tkj_abort;
-        if (remote_jnl(t)) req_rec_jnl_write(t, crm_tkj_abort);
-        else if (journaled() && !jnl_je_id_is_zero(&t->jnl_entry)) journal(t, crm_jnl_abort, {});
+        if (remote_jnl(t)) {
+          req_rec_jnl_write(t, crm_tkj_abort);
+        } else if (journaled() && !jnl_je_id_is_zero(&t->jnl_entry)) {
+          // (A record that cannot be written takes the entry with it.)
+          journal(t, crm_jnl_abort, {});
+          if (voted) {
+            // (A journal that has it on disk at once answers within the call.)
+            t->abort_unsynced = true;
+            auto within = std::make_shared<bool>(true);
+            jnl_->flush_then(
+                [this, within, t, tid = b->tb_txdx.tx_id, kr_id = t->krb_ptr->kr_id, first = t->first_enq_nr] {
+                  if (*within) t->abort_unsynced = false;
+                  else abort_synced(tid, kr_id, first);
+                });
+            *within = false;
+            if (t->abort_unsynced) return;
+          }
+        }
       }
-      set_sr_state(t, crm_srs_abort);
+      if (!t->abort_unsynced) set_sr_state(t, crm_srs_abort);
       break;
     case crm_tkj_done:
       if (cur == crm_tkj_voted) set_jnl_state(t, crm_tkj_commit);
@@ -806,6 +824,28 @@ void crm_backend::flush_done(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t 
       }
     }
   }
+  tidy(tid);
+}
+
+// The abort of a key-range transaction that had voted is on disk: its
+// server and, once no part of the transaction waits so, its router hear of
+// it.
+void crm_backend::abort_synced(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) {
+  crm_be_tx_block* b = blocks_.find(tid);
+  if (!b) return;
+  bool told = false, waiting = false;
+  for (auto& tp : b->tkbs) {
+    crm_tx_kr_block* t = tp.get();
+    if (!t->abort_unsynced) continue;
+    if (!told && t->krb_ptr->kr_id == kr_id && t->first_enq_nr == first_enq) {
+      t->abort_unsynced = false;
+      told = true;
+      set_sr_state(t, crm_srs_abort);
+    } else if (!t->doomed) {
+      waiting = true;
+    }
+  }
+  if (told && !waiting && b->state == crm_bts_abort) send_tx_state(b);
   tidy(tid);
 }
 
@@ -1000,6 +1040,8 @@ void crm_backend::send_tx_state(crm_be_tx_block* b, ncf_ndb_t* dest) {
   for (auto& t : b->tkbs) {
     if (t->doomed) continue;
     if (crm_kr_kind(t->krb_ptr->kr_id) == crm_kind_be_callout) continue;
+    // An abort is told once it is on disk (abort_synced sends it then).
+    if (t->abort_unsynced) continue;
     crm_vote_msg_data_t v{};
     v.kr_id = t->krb_ptr->kr_id;
     v.first_kr_enq = t->first_enq_nr;
@@ -1055,6 +1097,10 @@ void crm_backend::abort_tx(crm_be_tx_block* b, int32_t status, uint32_t reason) 
     if (!t->doomed) set_jnl_state(t.get(), crm_tkj_abort);
   if (answerer_)
     for (crm_tr_block* r : std::vector<crm_tr_block*>(b->trbs)) answerer_->set_trb_state(r->frb_ptr, r, crm_tkj_abort);
+  // A part that had voted tells the router once its abort is on disk, the
+  // rest with it.
+  for (auto& t : b->tkbs)
+    if (!t->doomed && t->abort_unsynced) return;
   send_tx_state(b);
 }
 

@@ -108,7 +108,9 @@ void crm_backend::dlk_chk_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_n
 }
 
 void crm_backend::reschedule(crm_tx_kr_block* t) {
-  if (t->sr_state != crm_srs_deq && t->sr_state != crm_srs_vreq && t->sr_state != crm_srs_voted) {
+  // (An abort on its way to the disk is told to the server once there.)
+  if ((t->sr_state != crm_srs_deq && t->sr_state != crm_srs_vreq && t->sr_state != crm_srs_voted) ||
+      t->abort_unsynced) {
     ERR_TRACE(kSbs, "crmbe_reschedule_tkb?TX %s not rescheduled in server state %u",
               crm_tid_text(t->betb_ptr->tb_txdx.tx_id).c_str(), t->sr_state);
     return;

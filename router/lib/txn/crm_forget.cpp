@@ -55,9 +55,12 @@ bool crm_router::tx_links_ok(crm_tr_tx_block* t) {
     case crm_rts_voting:
       ok = !t->replay_reqd && !t->deferred_replay_reqd && (!t->uncertain || connected >= t->nr_tx_enqs);
       break;
-    case crm_rts_commit: ok = t->fe_ndbptr && connected >= t->nr_tx_enqs; break;
+    // (A transaction every backend part of which has acknowledged the
+    // outcome needs no backend to be connected.)
+    case crm_rts_commit: ok = t->fe_ndbptr && (connected >= t->nr_tx_enqs || all_acknowledged(t)); break;
     case crm_rts_abort:
-      ok = t->fe_ndbptr && (connected == t->nr_tx_enqs || (!t->uncertain && !t->crp_in_prg));
+      ok = t->fe_ndbptr &&
+           (connected == t->nr_tx_enqs || (!t->uncertain && !t->crp_in_prg) || all_acknowledged(t));
       break;
     default: break;
   }
@@ -144,13 +147,38 @@ std::vector<ncf_ndb_t*> crm_router::forget_scan() {
   return test;
 }
 
-// Forgotten regardless after a long wait, unless a backend of it has not
-// answered, or one that voted is gone: it may still have to learn the
-// outcome.
+// Forgotten regardless after a long wait, unless a backend that voted yes
+// and has not acknowledged the outcome (its part still VOTED) is gone or
+// has not answered: it may still have to learn the outcome. A part that
+// holds the outcome on its own journal (committed there, done, aborted),
+// or never voted, holds nothing back.
 bool crm_router::backend_silent(const crm_tr_tx_block* t) const {
   for (const crm_be_list_entry& e : t->bles)
-    if (unanswered_.count(e.be_ndbptr) || (!e.be_ndbptr && e.be_state != crm_tkj_enq)) return true;
+    if (e.be_state == crm_tkj_voted && (!e.be_ndbptr || unanswered_.count(e.be_ndbptr))) return true;
   return false;
+}
+
+// Every backend part holds the outcome on its own journal: committed or
+// done after a commit; aborted, or never voted, after an abort.
+bool crm_router::all_acknowledged(const crm_tr_tx_block* t) const {
+  if (t->bles.empty()) return false;
+  for (const crm_be_list_entry& e : t->bles) {
+    const int32_t s = e.be_state;
+    const bool committed = s == crm_tkj_commit || s == crm_tkj_done || s == crm_tkj_pri_done || s == crm_tkj_sec_done;
+    if (t->state == crm_rts_commit ? !committed : (s != crm_tkj_abort && s != crm_tkj_enq)) return false;
+  }
+  return true;
+}
+
+bool crm_router::waits_for_a_gone_backend(const crm_tr_tx_block* t) const {
+  if (t->state != crm_rts_commit && t->state != crm_rts_abort) return false;
+  for (const crm_be_list_entry& e : t->bles)
+    if (!e.be_ndbptr && e.be_state == crm_tkj_voted) return true;
+  return false;
+}
+
+bool crm_router::outcome_given_up(const crm_tr_tx_block* t) const {
+  return t->state == crm_rts_abort && t->status == QBX_STS_COMSTAUNO;
 }
 
 void crm_router::forget(crm_tr_tx_block* t) {
@@ -205,9 +233,11 @@ void crm_router::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
         ERR_TRACE(kSbs, "crmtr_ncf_evt?BE loss, request replay for TX %s", crm_tid_text(t->tb_txdx.tx_id).c_str());
         request_replay(t);
       }
-    } else if (event == 10 && t->crp_in_prg) {
+    } else if (event == 10 && (t->crp_in_prg || outcome_given_up(t) || waits_for_a_gone_backend(t))) {
       // Gained a backend: one that may hold a part of a transaction being
-      // rebuilt is asked for its votes.
+      // rebuilt, of one given up as of unknown outcome (it may have decided
+      // alone while out of reach), or of a finished one whose part has not
+      // acknowledged the outcome, is asked for its votes.
       std::vector<uint8_t> vreq;
       fill_hdr(t, crm_be_vreq_from_tr, &vreq, true);
       crm_msg_hdr_t* h = crm_hdr_of(vreq);

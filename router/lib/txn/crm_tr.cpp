@@ -534,6 +534,19 @@ void crm_router::vote_from_be(ncf_fdb_t*, const crm_msg_view_t& m, ncf_ndb_t* fr
         t->forget_wait_secs = 0;
       break;
     case crm_rts_abort:
+      if (t->status == QBX_STS_COMSTAUNO &&
+          (v.vote.state == crm_tkj_commit || v.vote.state == crm_tkj_done || v.vote.state == crm_tkj_pri_done ||
+           v.vote.state == crm_tkj_sec_done)) {
+        // Given up as of unknown outcome, which this router never decided:
+        // a backend that decided alone (its one-write commit) holds it, and
+        // the router takes it, so that every router shows what the backend
+        // did.
+        ERR_TRACE(kSbs, "crmtr_vote_from_be?TX %s of unknown outcome committed by node's backend",
+                  TidText(t->tb_txdx).c_str());
+        t->status = 0;
+        send_commit(t);
+        break;
+      }
       msg_to_bes(t, crm_be_abort_from_tr, nullptr);
       break;
     default:

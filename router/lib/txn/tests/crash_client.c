@@ -1,10 +1,12 @@
 /* A client for the crash tests of the transaction manager: one transaction
  * of one message for each key given (a 4-byte integer at its start), the
- * last sent with the accept; prints the transaction's id and its outcome.
+ * last sent with the accept; prints the transaction's id and its outcome
+ * (a rejection with its status).
  * With -h it sends every message without the accept, prints the id, waits
- * while HOLDFILE exists and then accepts.
+ * while HOLDFILE exists and then accepts. With -t the transaction is
+ * started with a time-out of MS milliseconds.
  *
- * crash_client [-h HOLDFILE] FACILITY KEY... */
+ * crash_client [-h HOLDFILE] [-t MS] FACILITY KEY... */
 #include <qbx.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -14,13 +16,16 @@
 
 int main(int argc, char** argv) {
   const char* hold = NULL;
-  if (argc > 2 && strcmp(argv[1], "-h") == 0) {
-    hold = argv[2];
+  uint32_t timeout_ms = 0;
+  for (;;) {
+    if (argc > 2 && strcmp(argv[1], "-h") == 0) hold = argv[2];
+    else if (argc > 2 && strcmp(argv[1], "-t") == 0) timeout_ms = (uint32_t)strtoul(argv[2], NULL, 10);
+    else break;
     argc -= 2;
     argv += 2;
   }
   if (argc < 3) {
-    fprintf(stderr, "usage: crash_client [-h HOLDFILE] FACILITY KEY...\n");
+    fprintf(stderr, "usage: crash_client [-h HOLDFILE] [-t MS] FACILITY KEY...\n");
     return 2;
   }
   uint32_t channel = 0;
@@ -45,6 +50,10 @@ int main(int argc, char** argv) {
     char tid[64];
     for (i = 0; i < 7; ++i) sprintf(tid + i * 8, "%08x", (unsigned)msgsb.tid.tid32[i]);
     if (msgsb.msgtype == qbx_mt_opened) {
+      if (timeout_ms) {
+        sts = qbx_start_tx(channel, 0, timeout_ms, (uint32_t)-1); /* joining no other channel */
+        if (sts != QBX_STS_OK) printf("START %s\n", qbx_error_text(sts));
+      }
       for (i = 2; i < argc && sts == QBX_STS_OK; ++i) {
         struct {
           int32_t key;
@@ -71,7 +80,9 @@ int main(int argc, char** argv) {
       fflush(stdout);
       return 0;
     } else if (msgsb.msgtype == qbx_mt_rejected) {
-      printf("REJECTED %s\n", tid);
+      qbx_status_t why = QBX_STS_OK;
+      if (msgsb.msglen >= 4) memcpy(&why, buffer, 4);
+      printf("REJECTED %s %s\n", tid, qbx_error_text(why));
       fflush(stdout);
       return 0;
     } else if (msgsb.msgtype == qbx_mt_closed) {

@@ -829,17 +829,49 @@ TEST_F(CrmBackendJournal, WhatCannotBeJournalledIsNeverCommitted) {
   EXPECT_TRUE(jnl_.OnDisk().empty());  // no half-written transaction stays
 }
 
-TEST_F(CrmBackendJournal, AnAbortAfterTheVoteIsJournalled) {
-  Enq(1, 1, "m");
-  Vreq(2);
-  be_.accept_from_server(Sr());
-  jnl_.Flush(be_);
-  crm_msg_hdr_t a = Hdr(crm_be_abort_from_tr);
-  a.status = QBX_STS_REQABOTX;
-  be_.abort_from_tr(kFac, View(crm_build_hdr_msg(a)), kTr);
-  EXPECT_EQ(ServerTypes().back(), 8);
-  jnl_.Flush(be_);
-  EXPECT_EQ(jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote, crm_jnl_abort}));
+// An abort after the vote is journalled, and told to the server and to the
+// router only once it is on disk: until then a restart would take the vote
+// up again. Whether the vote was on disk already or still on its way there
+// (a vote that holds the whole transaction is its commit), what the disk
+// holds then is the abort.
+TEST_F(CrmBackendJournal, AnAbortAfterTheVoteIsJournalledAndToldOnceOnDisk) {
+  struct Case {
+    const char* name;
+    uint32_t msgs;
+    bool vote_on_disk;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"part of the transaction, its vote on disk", 1, true, QBX_STS_REQABOTX},
+      {"the whole transaction, its vote on its way to the disk", 2, false, QBX_STS_TXTIMOUT},
+  };
+  uint8_t tx = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++tx;
+    for (uint32_t m = 1; m <= c.msgs; ++m) Enq(1, m, "m", tx);
+    Vreq(2, tx);
+    be_.accept_from_server(Sr(tx));
+    if (c.vote_on_disk) jnl_.Flush(be_);
+    const size_t votes = port_.Of(crm_tr_vote_from_be).size();
+    crm_msg_hdr_t a = Hdr(crm_be_abort_from_tr, tx);
+    a.status = c.status;
+    be_.abort_from_tr(kFac, View(crm_build_hdr_msg(a)), kTr);
+    EXPECT_EQ(ServerTypes().back(), 4) << "the server hears of the abort before it is on disk";
+    EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), votes) << "the router hears of the abort before it is on disk";
+    jnl_.Flush(be_);
+    EXPECT_EQ(ServerTypes().back(), 8);
+    ASSERT_GT(port_.Of(crm_tr_vote_from_be).size(), votes);
+    EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().vote.state, crm_tkj_abort);
+    uint32_t bad = 0;
+    const std::vector<crm_jnl_tx> txs = jnl_.Recovered(&bad);
+    EXPECT_EQ(bad, 0u);
+    for (const crm_jnl_tx& r : txs) {
+      if (r.txdx.tx_id == Tid(tx)) {
+        EXPECT_EQ(r.state, crm_tkj_abort);
+      }
+    }
+  }
 }
 
 // A crash at each step of the protocol: what the next start finds of the

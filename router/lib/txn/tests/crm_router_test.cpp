@@ -445,6 +445,115 @@ TEST_F(CrmRouter, AFinishedTransactionIsForgottenAfterTheLongWaitWhileALinkTestS
   }
 }
 
+// After the long wait a finished transaction is forgotten whatever its
+// links, unless a backend that voted yes, and has not learnt the outcome
+// (its part VOTED), is gone: one whose part holds the outcome (committed
+// there, done, aborted) holds nothing back
+// (repeated router restarts leave such blocks, whose backends' journals
+// keep the transaction until the router forgets it).
+TEST_F(CrmRouter, AfterTheLongWaitOnlyAGoneYesVoterThatHasNotAcknowledgedKeepsAFinishedTransaction) {
+  struct Case {
+    const char* what;
+    bool commit;
+    int32_t gone_part;  // the state of the part whose backend is gone
+    bool kept;
+  };
+  const Case cases[] = {
+      {"committed, the gone part voted", true, crm_tkj_voted, true},
+      {"committed, the gone part committed", true, crm_tkj_commit, false},
+      {"committed, the gone part done", true, crm_tkj_done, false},
+      {"aborted, the gone part aborted", false, crm_tkj_abort, false},
+      {"aborted, the gone part voted", false, crm_tkj_voted, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    router_.blocks().clear();
+    port_.sent.clear();
+    if (c.commit) {
+      CommitOnBothBackends();
+    } else {
+      Enq(1, "A1");
+      Enq(2, "B2");
+      Vreq(2);
+      Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
+      Vote(kBe2, kKr2, 2, 1, crm_tkj_abort, crm_krs_active, QBX_STS_SRVABOTX);
+    }
+    ASSERT_EQ(Block()->state, c.commit ? crm_rts_commit : crm_rts_abort);
+    Block()->fe_ndbptr = nullptr;  // links never good again
+    Block()->bles.front().be_ndbptr = nullptr;
+    Block()->bles.front().be_state = c.gone_part;
+    ASSERT_FALSE(router_.forget_scan().empty());  // the link test, never answered
+    for (int seconds = 1; seconds < 700 && Block(); ++seconds) router_.forget_wait_tick();
+    EXPECT_EQ(Block() != nullptr, c.kept);
+  }
+}
+
+// A transaction wholly on one backend that could not be reached after the
+// vote request is given up as of unknown outcome ("commit status
+// unknown"); that backend may have committed alone, with its one-write
+// commit. Once it is back it is asked for its votes, and its commit is the
+// outcome the router takes: the router commits and forgets it as committed.
+TEST_F(CrmRouter, AnOutcomeGivenUpAsUnknownIsTheCommitOfTheBackendThatDecidedAlone) {
+  Enq(1, "A1");
+  Enq(2, "A2");
+  Vreq(2);
+  Vote(kBe1, kKr1, 1, 2, crm_tkj_enq);  // its vote not yet complete
+  router_.ncf_event(8, kFac, kBe1);
+  for (int scan = 0; scan < 200 && Block()->state != crm_rts_abort; ++scan) router_.forget_scan();
+  ASSERT_EQ(Block()->state, crm_rts_abort);
+  EXPECT_EQ(Block()->status, QBX_STS_COMSTAUNO);
+  ASSERT_EQ(port_.Of(crm_fe_abort_from_tr).size(), 1u);
+  port_.sent.clear();
+  router_.ncf_event(10, kFac, kBe1);
+  EXPECT_EQ(port_.Of(crm_be_vreq_from_tr).size(), 1u);
+  Vote(kBe1, kKr1, 1, 2, crm_tkj_commit);
+  EXPECT_EQ(Block()->state, crm_rts_commit);
+  EXPECT_EQ(port_.Of(crm_fe_commit_from_tr).size(), 1u);
+  EXPECT_TRUE(port_.Of(crm_be_abort_from_tr).empty());
+}
+
+// A finished transaction whose every backend part holds the outcome on its
+// own journal (committed or done after a commit, aborted after an abort) is
+// forgotten once its frontend answered the link test, though those
+// backends are gone (killed since, say): nothing is left to tell them. A
+// part that voted yes and has not learnt the outcome keeps it, and its
+// backend is asked for its votes when it comes back.
+TEST_F(CrmRouter, AFinishedTransactionWhoseBackendsAllAcknowledgedIsForgottenWithoutThem) {
+  struct Case {
+    const char* what;
+    bool commit;
+    int32_t gone_part;
+    bool forgotten;
+  };
+  const Case cases[] = {
+      {"committed, the gone part done", true, crm_tkj_done, true},
+      {"committed, the gone part committed", true, crm_tkj_commit, true},
+      {"aborted, the gone part aborted", false, crm_tkj_abort, true},
+      {"committed, the gone part voted", true, crm_tkj_voted, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    router_.blocks().clear();
+    port_.sent.clear();
+    Enq(1, "A1");
+    Enq(2, "A2");
+    Vreq(2);
+    Vote(kBe1, kKr1, 1, 2, c.commit ? crm_tkj_commit : crm_tkj_abort, crm_krs_active, c.commit ? 0 : QBX_STS_SRVABOTX);
+    ASSERT_EQ(Block()->state, c.commit ? crm_rts_commit : crm_rts_abort);
+    router_.ncf_event(8, kFac, kBe1);
+    Block()->bles.front().be_state = c.gone_part;
+    EXPECT_EQ(router_.forget_scan(), std::vector<ncf_ndb_t*>{kFe});
+    router_.link_answer(kFe, true);
+    router_.forget_scan();
+    EXPECT_EQ(Block() == nullptr, c.forgotten);
+    if (!c.forgotten) {
+      router_.ncf_event(10, kFac, kBe1);
+      ASSERT_EQ(port_.Of(crm_be_vreq_from_tr).size(), 2u);
+      EXPECT_EQ(port_.Of(crm_be_vreq_from_tr).back().to, std::vector<ncf_ndb_t*>{kBe1});
+    }
+  }
+}
+
 TEST_F(CrmRouter, ATransactionWithoutRemoteNodesIsForgottenInItsFirstScan) {
   Enq(1, "A1", 0, crm_original, kSelf);
   Deliver(crm_build_vreq(Hdr(crm_tr_vreq_from_fe), 2), kSelf);  // two messages: not forgotten at the commit

@@ -12,7 +12,10 @@
 // clients and checks the same of every transaction.
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iostream>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -26,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/text.h"
 #include "router/lib/txn/tests/crash_nodes.h"
 
 namespace {
@@ -85,7 +89,9 @@ class KillPointNodes : public CrashNodes {
   static std::string Cell(const std::string& record, const std::string& label) {
     std::smatch m;
     if (!std::regex_search(record, m, std::regex(label + ": +([^ \\n]*)"))) return "";
-    return m[1].str();
+    // (An empty cell: the next label follows.)
+    const std::string v = m[1].str();
+    return !v.empty() && v.back() == ':' ? "" : v;
   }
   // Recovery is over: no node shows a transaction, but finished ones that
   // only wait out the router's long wait (600 scans) before they are
@@ -129,6 +135,72 @@ class KillPointNodes : public CrashNodes {
         seconds);
     if (none) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << wrong << " still shows:\n" << out;
+  }
+  // What is left once finished transactions are forgotten: the router's
+  // blocks and the entries of each backend's journal, each named on the
+  // test's output. Only a transaction that waits for a backend that voted
+  // yes to acknowledge its outcome may stay: on the router finished with
+  // that backend's part VOTED, in that backend's journal not done; and on
+  // the router a committed one rebuilt without its frontend, done
+  // everywhere, for the long wait.
+  ::testing::AssertionResult LeftOnlyForYesVoters(double seconds = 30) {
+    std::string left, wrong;
+    // What is finished goes within a few of the router's scans; whatever
+    // stays longer is looked at.
+    WaitUntil(
+        [&] {
+          left.clear();
+          wrong.clear();
+          std::map<std::string, std::set<std::string>> waits_for;  // tid -> backends
+          for (const std::string& r : Records(Shown('b'))) {
+            const std::string tid = Cell(r, "Tid"), state = Cell(r, "State");
+            left += "router TR1: " + tid + " " + state + " " + Cell(r, "Backend") + " " + Cell(r, "Journal-State") + "\n";
+            std::vector<std::string> bes, jss;
+            std::string b = Cell(r, "Backend") + ",", js = Cell(r, "Journal-State") + ",";
+            for (size_t at; (at = b.find(',')) != std::string::npos; b.erase(0, at + 1)) bes.push_back(b.substr(0, at));
+            for (size_t at; (at = js.find(',')) != std::string::npos; js.erase(0, at + 1)) jss.push_back(js.substr(0, at));
+            for (size_t i = 0; i < jss.size(); ++i)
+              if (jss[i] == "VOTED" && (state == "COMMITTING" || state == "ABORTING"))
+                waits_for[tid].insert(i < bes.size() && !bes[i].empty() ? bes[i] : "a backend gone");
+            // Rebuilt from the backends' votes, without the frontend, and done
+            // everywhere: kept for the long wait (600 scans), so that a
+            // frontend that lost its router is answered with the outcome if it
+            // replays it.
+            std::string parts = Cell(r, "Journal-State") + ",";
+            for (size_t at; (at = parts.find("DONE,")) != std::string::npos;) parts.erase(at, 5);
+            if (!waits_for.count(tid) && parts.empty() && Cell(r, "FE-Connected").empty() && state == "COMMITTING") {
+              left += "  (rebuilt without its frontend, done everywhere: waits out the long wait)\n";
+              continue;
+            }
+            if (!waits_for.count(tid)) wrong += "router TR1 keeps " + tid + "\n";
+            for (const std::string& be : waits_for[tid])
+              left += "  (waits for the acknowledgement of " + be + ", which voted yes)\n";
+          }
+          for (char node : {'c', 'd'}) {
+            const std::string host = nodes_->host(node), dump = Dump(node);
+            std::smatch m;
+            static const std::regex entry("txid += +([0-9a-f,]+)[^]*?final tx state += +([A-Z_]+)");
+            for (auto it = std::sregex_iterator(dump.begin(), dump.end(), entry); it != std::sregex_iterator(); ++it) {
+              std::string tid = (*it)[1];
+              tid.erase(std::remove(tid.begin(), tid.end(), ','), tid.end());
+              const std::string state = (*it)[2];
+              left += "journal of " + host + ": " + tid + " " + state + "\n";
+              const bool waits = (state == "VOTED" || state == "COMMIT") &&
+                                 std::any_of(waits_for.begin(), waits_for.end(), [&](const auto& w) {
+                                   std::string t = w.first;
+                                   t.erase(std::remove(t.begin(), t.end(), ','), t.end());
+                                   return t == tid && (w.second.count(host) || w.second.count("a backend gone"));
+                                 });
+              if (!waits) wrong += "journal of " + host + " keeps " + tid + " " + state + "\n";
+            }
+          }
+          return left.empty();
+        },
+        seconds);
+    const bool ok = wrong.empty();
+    std::cout << "left after the forget time:" << (left.empty() ? " nothing\n" : "\n" + left) << std::flush;
+    if (ok) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong;
   }
   // Each backend's journal, once its engine is stopped, opens and reads to
   // its end without a fault.
@@ -324,6 +396,7 @@ TEST_P(KillPointRows, TheTransactionEndsOnBothBackendsOrNoneAndTheClientHearsThe
     EXPECT_TRUE(nodes_->WaitFor(be2, "APPLIED " + tid, 60)) << nodes_->Output(be2);
   }
   EXPECT_TRUE(NothingShown(240));
+  EXPECT_TRUE(LeftOnlyForYesVoters());
   EveryTransactionEndedOnBothOrNone({client});
   EXPECT_EQ(Count(ReadFile(Ledger('c')), tid), accepted ? 1u : Count(ReadFile(Ledger('d')), tid));
   NoSanitizerReport({be1, be2, client});
@@ -346,6 +419,145 @@ const Row kRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, KillPointRows, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& i) { return std::string(i.param.name); });
+
+// Engines on a slow disk: a shim below them (LD_PRELOAD) holds back or
+// delays their journal's syncs while a node's control file says so, the
+// data written already in the file, as a slow disk's would be. The clients
+// time out.
+class SlowSyncNodes : public KillPointNodes {
+ protected:
+  void Arrange() override {
+    control_ = (nodes_->dir() / "slow_sync").string();
+    setenv("QBX_TEST_SLOW_SYNC", control_.c_str(), 1);
+    setenv("LD_PRELOAD", SLOW_SYNC_LIBRARY, 1);
+    // A sanitized engine lets the shim come before its runtime.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+  }
+  void TearDown() override {
+    KillPointNodes::TearDown();
+    unsetenv("LD_PRELOAD");
+    unsetenv("QBX_TEST_SLOW_SYNC");
+  }
+  // Each sync of the node's engine waits `how` milliseconds, or while the
+  // control says "hold"; "" syncs at once again.
+  void SlowSync(char node, const std::string& how) {
+    const fs::path path = control_ + "." + nodes_->host(node);
+    if (how.empty()) fs::remove(path);
+    else ASSERT_TRUE(platform::WriteFileAtomically(path, how)) << path;
+  }
+  std::string control_;
+};
+
+// A transaction wholly on BE1, whose vote record is its commit: the client's
+// time-out passes while the sync after the vote is held, its abort reaches
+// BE1, and BE1's engine is killed before the sync returns, the vote in the
+// file. Whatever the client hears is what the servers did.
+TEST_F(SlowSyncNodes, AnAbortThatOvertakesAOneWriteCommitIsToldOnlyWhenItIsOnDisk) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const pid_t be1 = Server('c', "0", "499", {"reopen"});
+  const pid_t be2 = Server('d', "500", "999", {"reopen"});
+  ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
+  ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
+  ASSERT_NO_FATAL_FAILURE(SlowSync('c', "hold"));
+  const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "-t", "3000", "CRASH", "7", "8"});
+  ASSERT_TRUE(nodes_->WaitFor(be1, "VOTED", 60)) << nodes_->Output(be1) << nodes_->Output(client);
+  const std::string tid = TidAfter(nodes_->Output(be1), "MSG1");
+  ASSERT_EQ(tid.size(), 56u) << nodes_->Output(be1);
+  std::string dump;
+  ASSERT_TRUE(WaitUntil([&] { return (dump = Dump('c')).find("final tx state  =  VOTED") != std::string::npos; }, 30))
+      << dump;
+  // The time-out's abort reaches BE1 while its sync waits: its server is
+  // told (at once, or once the abort is on disk).
+  const bool told_early = nodes_->WaitFor(client, "REJECTED", 12);
+  ASSERT_NO_FATAL_FAILURE(KillEngine('c'));
+  ASSERT_NO_FATAL_FAILURE(SlowSync('c', ""));
+  ASSERT_NO_FATAL_FAILURE(Restart('c'));
+  const std::string out = Outcome(client, 240);
+  const bool accepted = out.find("ACCEPTED " + tid) != std::string::npos;
+  const bool rejected = out.find("REJECTED " + tid) != std::string::npos;
+  ASSERT_TRUE(accepted || rejected) << out << engines_->LogText('b');
+  EXPECT_TRUE(NothingShown(240));
+  if (accepted) {
+    EXPECT_EQ(LedgerCount('c', tid), 1u) << nodes_->Output(be1);
+  } else {
+    EXPECT_EQ(Count(ReadFile(Ledger('c')), tid), 0u)
+        << "told rejected" << (told_early ? " before the kill" : "") << ", applied:\n"
+        << nodes_->Output(be1) << out;
+  }
+  EXPECT_EQ(Count(ReadFile(Ledger('d')), tid), 0u);
+  NoSanitizerReport({be1, be2, client});
+  JournalsSound();
+}
+
+// Slow syncs under the backends (each waits 300 ms), clients whose
+// transactions, each wholly on one backend (its vote record its commit),
+// time out after a second, and backends killed and started again: every
+// client hears the truth, every transaction is applied once or not at all,
+// and what is left afterwards on the router and in the backends' journals
+// is only what waits for a backend that voted yes.
+TEST_F(SlowSyncNodes, UnderSlowSyncsShortTimeOutsAndBackendKillsEveryClientHearsTheTruth) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const pid_t be1 = Server('c', "0", "499", {"reopen"});
+  const pid_t be2 = Server('d', "500", "999", {"reopen"});
+  ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
+  ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
+  ASSERT_NO_FATAL_FAILURE(SlowSync('c', "300"));
+  ASSERT_NO_FATAL_FAILURE(SlowSync('d', "300"));
+  std::mt19937 random(89);
+  struct Client {
+    pid_t pid;
+    bool on_c, on_d;
+  };
+  std::vector<Client> clients;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int kills = 0, key = 0;
+  while (kills < 8 && std::chrono::steady_clock::now() < end) {
+    // A wave: two transactions on BE1 alone, two on BE2 alone.
+    for (int i = 0; i < 4; ++i, ++key) {
+      const int k = key % 250 + (i % 2 ? 500 : 0);
+      clients.push_back({nodes_->Start('a', {CRASH_CLIENT, "-t", "1000", "CRASH", std::to_string(k),
+                                             std::to_string(k + 250)}),
+                         i % 2 == 0, i % 2 == 1});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200 + random() % 1200));
+    const char victim = "cd"[random() % 2];
+    ASSERT_NO_FATAL_FAILURE(Crash(victim));
+    ++kills;
+  }
+  ASSERT_NO_FATAL_FAILURE(SlowSync('c', ""));
+  ASSERT_NO_FATAL_FAILURE(SlowSync('d', ""));
+  for (const Client& c : clients) Outcome(c.pid, 240);
+  EXPECT_TRUE(NothingShown(240, true)) << "BE1:\n" << Shown('c') << "BE2:\n" << Shown('d');
+  const std::vector<std::string> c = Lines(ReadFile(Ledger('c'))), d = Lines(ReadFile(Ledger('d')));
+  const std::set<std::string> cs(c.begin(), c.end()), ds(d.begin(), d.end());
+  EXPECT_EQ(cs.size(), c.size()) << "applied twice on BE1:\n" << ReadFile(Ledger('c'));
+  EXPECT_EQ(ds.size(), d.size()) << "applied twice on BE2:\n" << ReadFile(Ledger('d'));
+  size_t accepted = 0, rejected = 0;
+  for (const Client& cl : clients) {
+    const std::string out = nodes_->Output(cl.pid);
+    if (const std::string tid = TidAfter(out, "ACCEPTED"); !tid.empty()) {
+      ++accepted;
+      EXPECT_TRUE((!cl.on_c || cs.count(tid)) && (!cl.on_d || ds.count(tid))) << "accepted but not applied: " << tid;
+      EXPECT_FALSE((!cl.on_c && cs.count(tid)) || (!cl.on_d && ds.count(tid))) << "applied elsewhere: " << tid;
+    }
+    if (const std::string tid = TidAfter(out, "REJECTED"); !tid.empty()) {
+      ++rejected;
+      // (Told that the outcome is unknown, the client was told no lie.)
+      if (out.find("REJECTED " + tid + " commit status unknown") == std::string::npos) {
+        EXPECT_FALSE(cs.count(tid) || ds.count(tid)) << "rejected but applied: " << tid << "\n" << out;
+      }
+    }
+  }
+  std::cout << clients.size() << " transactions, " << accepted << " accepted, " << rejected << " rejected, " << kills
+            << " backend kills" << std::endl;
+  EXPECT_GT(accepted, 0u);
+  EXPECT_TRUE(LeftOnlyForYesVoters());
+  std::vector<pid_t> all = {be1, be2};
+  for (const Client& cl : clients) all.push_back(cl.pid);
+  NoSanitizerReport(all);
+  JournalsSound();
+}
 
 // Several clients at once while engines of random roles are killed and
 // started again, a bounded number of times within a bounded time.
@@ -372,6 +584,7 @@ TEST_F(KillPointNodes, UnderLoadEveryTransactionEndsOnBothBackendsOrNone) {
   }
   for (pid_t client : clients) Outcome(client, 240);
   EXPECT_TRUE(NothingShown(300, true));
+  EXPECT_TRUE(LeftOnlyForYesVoters());
   EveryTransactionEndedOnBothOrNone(clients);
   size_t accepted = 0;
   for (pid_t client : clients) accepted += Count(nodes_->Output(client), "ACCEPTED ");

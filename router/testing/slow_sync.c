@@ -1,0 +1,76 @@
+/* A slow disk for the node tests, below the engine: loaded with LD_PRELOAD,
+ * it delays every fdatasync and fsync of a node's engine (`qbx become acp`;
+ * other programs sync at once) whose control file exists. The control file is $QBX_TEST_SLOW_SYNC.HOST (HOST
+ * the node's host name); it holds either a number of milliseconds that
+ * each sync waits before it goes to the disk, or the word "hold": each
+ * sync then waits while the file exists (at most ten minutes). Without the
+ * variable or the file a sync goes to the disk at once. The data a process
+ * wrote is in the file (the kernel's cache) while its sync waits, as on a
+ * slow disk: a process killed meanwhile leaves it there. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+static void pause_ms(long ms) {
+  struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&t, &t) != 0) {
+  }
+}
+
+/* The control file's name, or 0 when there is none to look for. */
+static int control_path(char* out, size_t size) {
+  const char* prefix = getenv("QBX_TEST_SLOW_SYNC");
+  char host[256];
+  if (!prefix || !*prefix || gethostname(host, sizeof host) != 0) return 0;
+  host[sizeof host - 1] = 0;
+  return snprintf(out, size, "%s.%s", prefix, host) < (int)size;
+}
+
+/* Whether this process is an engine. */
+static int is_engine(void) {
+  static int known = -1;
+  if (known >= 0) return known;
+  char cmd[4096];
+  int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+  ssize_t n = fd >= 0 ? read(fd, cmd, sizeof cmd) : -1;
+  if (fd >= 0) close(fd);
+  known = 0;
+  for (ssize_t i = 0; i + 11 <= n; ++i)
+    if (memcmp(cmd + i, "become\0acp\0", 11) == 0) known = 1;
+  return known;
+}
+
+static void slow_down(void) {
+  char path[4096], text[32];
+  if (!is_engine() || !control_path(path, sizeof path)) return;
+  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  text[n > 0 ? n : 0] = 0;
+  if (strncmp(text, "hold", 4) == 0) {
+    for (int waited = 0; waited < 600 * 100 && access(path, F_OK) == 0; ++waited) pause_ms(10);
+    return;
+  }
+  long ms = strtol(text, NULL, 10);
+  if (ms > 0 && ms <= 60000) pause_ms(ms);
+}
+
+int fdatasync(int fd) {
+  static int (*real)(int);
+  if (!real) real = (int (*)(int))dlsym(RTLD_NEXT, "fdatasync");
+  slow_down();
+  return real(fd);
+}
+
+int fsync(int fd) {
+  static int (*real)(int);
+  if (!real) real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
+  slow_down();
+  return real(fd);
+}
