@@ -1,0 +1,68 @@
+#include "platform/appframe/qt/tests/on_display.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "design/builder/app/tests/person.h"
+#include "design/builder/app/tests/x_display.h"
+#include "platform/base/text.h"
+#include "platform/testing/processes.h"
+#include "platform/testing/testing.h"
+
+namespace appframe::qt::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+// Set in the child process that runs on the test's own display.
+constexpr char kOnDisplay[] = "PRAVIK_WINDOWS_ON_DISPLAY";
+}  // namespace
+
+bool RanOnOwnDisplay(std::chrono::seconds limit) {
+  if (std::getenv(kOnDisplay)) return false;
+  platform::testing::TempDir dir;
+  std::string why;
+  std::unique_ptr<builder_app::testing::XDisplay> display = builder_app::testing::XDisplay::Start(dir.path(), why);
+  if (!display) {
+    std::cout << "offscreen: " << why << "\n";
+    return false;
+  }
+  // The X keyboard library reads strings by their length, past what the
+  // strict string checks of the sanitizer allow; the D-Bus library that Qt's
+  // xcb platform loads keeps what it read for the life of the process.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const char* lsan = std::getenv("LSAN_OPTIONS");
+  const fs::path suppressions = dir / "lsan.supp";
+  EXPECT_TRUE(platform::WriteFileAtomically(suppressions, "leak:libdbus-1.so\n"));
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  platform::testing::RunOptions options;
+  options.environment = {
+      {kOnDisplay, "1"},
+      {"DISPLAY", display->name()},
+      {"XAUTHORITY", display->authority().string()},
+      {"QT_QPA_PLATFORM", "xcb"},
+      {"ASAN_OPTIONS", std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "strict_string_checks=0"},
+      {"LSAN_OPTIONS",
+       std::string(lsan ? lsan : "") + (lsan && *lsan ? ":" : "") + "suppressions=" + suppressions.string()}};
+  options.limit = limit;
+  const platform::testing::ProgramResult r = platform::testing::RunProgram(
+      {"/proc/self/exe", std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()}, dir.path(),
+      options);
+  std::cout << "on Xvfb " << display->name() << ":\n" << r.out << r.err;
+  EXPECT_EQ(r.rc, 0);
+  return true;
+}
+
+void Looker::Look(const std::string& form) {
+  if (form.empty()) return;
+  QWidget* w = builder_app::testing::WindowOf(form);
+  if (!w || !w->isVisible()) return;
+  for (const std::string& b : builder_app::testing::BadlyLaidOut(w)) bad_.insert(form + ": " + b);
+  if (seen_.insert(form).second) builder_app::testing::SaveScreenshot(w->window(), prefix_ + "-" + form);
+}
+
+}  // namespace appframe::qt::testing

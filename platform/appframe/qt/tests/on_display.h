@@ -1,0 +1,38 @@
+// What the windowed tests of the tool clients and the utility share: the
+// test run again in a child process on a display of its own (Xvfb, xcb)
+// where Xvfb is installed, and what a person sees of each window.
+#pragma once
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace appframe::qt::testing {
+
+// Runs the current test alone in a child process on an Xvfb display of its
+// own and checks that it passed there; true when it ran so (the caller
+// returns). False, with the reason printed, when there is no Xvfb: the
+// caller goes on in this process, offscreen. In the child it answers false.
+bool RanOnOwnDisplay(std::chrono::seconds limit);
+
+// The windows a person has looked at: a screenshot of each window the first
+// time it is looked at ("<prefix>-<form>.png" in the build tree), and what a
+// person could not read or reach in it, gathered over the run.
+class Looker {
+ public:
+  explicit Looker(std::string prefix) : prefix_(std::move(prefix)) {}
+  // Looks at the shown window of form `form` (nothing when not shown).
+  void Look(const std::string& form);
+  // Every window looked at, in name order.
+  std::vector<std::string> seen() const { return {seen_.begin(), seen_.end()}; }
+  std::vector<std::string> faults() const { return {bad_.begin(), bad_.end()}; }
+
+ private:
+  std::string prefix_;
+  std::set<std::string> seen_, bad_;
+};
+
+}  // namespace appframe::qt::testing

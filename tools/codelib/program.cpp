@@ -1,0 +1,35 @@
+#include "tools/codelib/program.h"
+
+#include "tools/codelib/mainframe.h"
+
+namespace codelib {
+
+namespace {
+
+ConnectionOptions FromEnvironment() {
+  ConnectionOptions options;
+  if (auto port = appframe::EnvironmentNumber("PRAVIK_KRL_REXEC_PORT", 1, 65535))
+    options.rexec_port = static_cast<std::uint16_t>(*port);
+  return options;
+}
+
+}  // namespace
+
+DreskoProgram::DreskoProgram() : app_(std::make_unique<CLibraryClientApp>(FromEnvironment())) {
+  appframe::HeadlessProgram& p = program_;
+  CLibraryClientApp* app = app_.get();
+  p.name = "dresko";
+  p.usage =
+      "usage: dresko --gui [--journal FILE] [-sde] [-nodata]\n"
+      "       dresko --script FILE|- [--journal FILE] [-sde] [-nodata]\n";
+  p.note_prefix = "krl ";
+  p.names = [app] { return std::make_unique<PCKRLMDIFrame>(app); };
+  p.frame = [app]() -> platform::forms::MdiForm* { return app->frame(); };
+  p.start = [app](const appframe::CommandLineInfo& cmd) { return app->InitInstance(cmd); };
+  p.ending = [app](bool started, int&) -> std::string {
+    if (!started) return "dresko: ended at the password prompt\n";
+    return app->exited() ? "dresko: ended\n" : "dresko: the script ended with the client open\n";
+  };
+}
+
+}  // namespace codelib
