@@ -82,7 +82,7 @@ void Dialog::LayOut() {
                        dynamic_cast<forms::Timer*>(c) || dynamic_cast<forms::CommonDialog*>(c);
     if (!known && c->Visible()) return;
     if (c->Width != 0 || c->Height != 0) return;
-    if (c->Visible() && !dynamic_cast<forms::Label*>(c)) unplaced = true;
+    if (c->Visible()) unplaced = true;
   }
   if (!unplaced) return;
   // A field the dialog names no label for, with no label of its own just
@@ -97,7 +97,7 @@ void Dialog::LayOut() {
     for (std::size_t j = i; j-- > 0;) {
       forms::Control* p = controls[j];
       if (!p->Visible() || dynamic_cast<forms::MenuItem*>(p)) continue;
-      before = dynamic_cast<forms::Label*>(p) != nullptr || dynamic_cast<forms::CheckBox*>(p) != nullptr;
+      before = dynamic_cast<forms::Label*>(p) != nullptr;
       if (before && label_of_.size() > 0)
         for (const auto& [f, l] : label_of_)
           if (l == p) before = false;

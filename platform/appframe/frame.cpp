@@ -226,9 +226,9 @@ void FrameWnd::LayOutBars() {
   // command's menu item; a separator is a gap. The status bar's panes lie
   // along the bottom.
   const int px = forms::Screen().TwipsPerPixelX;
-  const int bar = 28 * px, button = 24 * px, gap = 2 * px;
-  toolbar.Move(0, 0, ScaleWidth(), bar);
-  int x = gap;
+  const int button = 24 * px, gap = 2 * px;
+  // Rows of buttons, as many as the frame's width needs.
+  int x = gap, y = gap;
   for (int i = 0; i < ToolbarButtonCount(); ++i) {
     forms::CommandButton& b = toolbar_button[i];
     const int command = buttons_[static_cast<std::size_t>(i)].command;
@@ -241,9 +241,14 @@ void FrameWnd::LayOutBars() {
     b.Caption = caption;
     b.ToolTipText = caption;
     const int width = (static_cast<int>(caption.size()) * 7 + 14) * px;
-    b.Move(x, gap, width, button);
+    if (x > gap && x + width > ScaleWidth() - gap) {
+      x = gap;
+      y += button + gap;
+    }
+    b.Move(x, y, width, button);
     x += width;
   }
+  toolbar.Move(0, 0, ScaleWidth(), y + button + 2 * gap);
   const int status = 22 * px;
   status_bar.Move(0, std::max<forms::Twips>(0, ScaleHeight() - status), ScaleWidth(), status);
 }

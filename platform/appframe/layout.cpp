@@ -78,7 +78,7 @@ void LayOutDialog(forms::Form& dialog, const std::map<const forms::Control*, for
     if (!IsField(c) && !dynamic_cast<forms::ListBox*>(c)) continue;
     if (auto it = labels.find(c); it != labels.end()) {
       label_of[c] = it->second;
-    } else if (i > 0 && (dynamic_cast<forms::Label*>(order[i - 1]) || dynamic_cast<forms::CheckBox*>(order[i - 1])) &&
+    } else if (i > 0 && dynamic_cast<forms::Label*>(order[i - 1]) &&
                !label_of.count(order[i - 1]) && IsField(c)) {
       label_of[c] = order[i - 1];
     }
@@ -88,7 +88,6 @@ void LayOutDialog(forms::Form& dialog, const std::map<const forms::Control*, for
     is_label.insert(label);
     std::string text;
     if (auto* l = dynamic_cast<forms::Label*>(label)) text = l->Caption;
-    if (auto* b = dynamic_cast<forms::CheckBox*>(label)) text = b->Caption + "xxx";
     label_width = std::max(label_width, TextWidth(text) + kGap);
   }
   label_width = std::min(label_width, 220);

@@ -1,6 +1,5 @@
 // The placing of a dialog whose controls were given no place: its fields
-// in rows, each with its label on the left (a check box that switches a
-// field on stands as the field's label), a button that belongs to a field
+// in rows, each with its label on the left, a button that belongs to a field
 // beside it, check boxes, option buttons, lists and texts in rows of their
 // own, and the dialog's OK, Cancel and Help buttons in a column on the
 // right. The dialog is made as large as what it holds and is centred on the

@@ -1,9 +1,12 @@
 #include "platform/appframe/qt/windows.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <iostream>
 #include <vector>
 
 #include "platform/appframe/script.h"
+#include "platform/forms/app.h"
 #include "platform/forms/form.h"
 #include "platform/forms/qt/renderer.h"
 #include "platform/forms/runtime.h"
@@ -16,6 +19,13 @@ int RunInWindows(const std::string& program, const std::string& journal_path, co
                  const std::function<bool()>& running) {
   namespace fqt = forms::qt;
   fqt::EnsureApplication(false);
+  // The run time's screen is the one the windows are on, so that a window
+  // that centres itself is in the middle of it.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->geometry();
+    forms::Screen().Width = area.width() * forms::Screen().TwipsPerPixelX;
+    forms::Screen().Height = area.height() * forms::Screen().TwipsPerPixelY;
+  }
   forms::GetJournal().SetEnabled(!journal_path.empty());
   int rc = 0;
   {

@@ -107,7 +107,11 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   ASSERT_TRUE(appframe::ParseScript(script, steps, error)) << error;
 
   builder_app::testing::Person person;
-  appframe::qt::testing::Looker looker("dresko");
+  // The dialogs open in the middle of the screen; the toolbar's buttons lie
+  // on the toolbar, the lines of the messages window on it.
+  platform::forms::qt::LayoutRules rules;
+  rules.centred = {"CSetLibraryDlg", "CRemotePasswordDlg", "CViewElementDlg", "CFetchDlg", "CAboutDlg"};
+  appframe::qt::testing::Looker looker("dresko", rules);
   builder_app::testing::DoScript(
       person, steps,
       [&](const appframe::ScriptStep& s) { looker.Look(s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form); },

@@ -57,12 +57,21 @@ bool RanOnOwnDisplay(std::chrono::seconds limit) {
   return true;
 }
 
+Looker::Looker(std::string prefix, platform::forms::qt::LayoutRules rules)
+    : prefix_(std::move(prefix)), rules_(std::move(rules)) {
+  rules_.screenshot_dir = SCREENSHOT_DIR;
+  rules_.screenshot_prefix = prefix_ + "-";
+}
+
 void Looker::Look(const std::string& form) {
   if (form.empty()) return;
-  QWidget* w = builder_app::testing::WindowOf(form);
+  QWidget* w = platform::forms::qt::ShownWindow(form);
   if (!w || !w->isVisible()) return;
   for (const std::string& b : builder_app::testing::BadlyLaidOut(w)) bad_.insert(form + ": " + b);
-  if (seen_.insert(form).second) builder_app::testing::SaveScreenshot(w->window(), prefix_ + "-" + form);
+  // The picture is taken the first time only.
+  platform::forms::qt::LayoutRules rules = rules_;
+  if (!seen_.insert(form).second) rules.screenshot_dir.clear();
+  for (const std::string& b : platform::forms::qt::CheckLayout(w, rules)) bad_.insert(b);
 }
 
 }  // namespace appframe::qt::testing

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/qt/layout_check.h"
+
 class QWidget;
 
 namespace appframe::qt::testing {
@@ -18,12 +20,13 @@ namespace appframe::qt::testing {
 // caller goes on in this process, offscreen. In the child it answers false.
 bool RanOnOwnDisplay(std::chrono::seconds limit);
 
-// The windows a person has looked at: a screenshot of each window the first
-// time it is looked at ("<prefix>-<form>.png" in the build tree), and what a
+// The windows a person has looked at: each window checked by the layout
+// check of the Qt view every time it is looked at, with a screenshot of it
+// ("<prefix>-<form>.png" in the build tree) the first time, and what a
 // person could not read or reach in it, gathered over the run.
 class Looker {
  public:
-  explicit Looker(std::string prefix) : prefix_(std::move(prefix)) {}
+  Looker(std::string prefix, platform::forms::qt::LayoutRules rules);
   // Looks at the shown window of form `form` (nothing when not shown).
   void Look(const std::string& form);
   // Every window looked at, in name order.
@@ -32,6 +35,7 @@ class Looker {
 
  private:
   std::string prefix_;
+  platform::forms::qt::LayoutRules rules_;
   std::set<std::string> seen_, bad_;
 };
 
