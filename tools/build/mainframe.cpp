@@ -99,6 +99,8 @@ CMessageFrame::CMessageFrame(forms::MdiForm* frame, int sizePercent) : forms::Fo
   int top = h - height - 10;
   if (top < 0) top = 0;
   Move((w - width) / 2, top, width, height);
+  // The text fills the window.
+  Resize += [this] { text.Move(0, 0, ScaleWidth(), ScaleHeight()); };
   QueryUnload += [this](bool& cancel, int mode) {
     if (mode != forms::vbFormControlMenu) return;
     cancel = true;
@@ -161,6 +163,7 @@ CDocWnd::CDocWnd(CBuildClientApp* app, forms::MdiForm* frame, bool isDescription
   text.Change += [this] {
     if (!loading_) modified = true;
   };
+  Resize += [this] { text.Move(0, 0, ScaleWidth(), ScaleHeight()); };
   QueryUnload += [this](bool& cancel, int) {
     if (!closing_quietly_ && !SaveModified()) cancel = true;
   };

@@ -120,23 +120,13 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   {
     InFolder in(work.path());
     DreskoProgram dresko;
-    std::string journal = (work / "journal.txt").string();
-    std::vector<std::string> args = {"dresko", "--gui", "--journal", journal};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    person.Begin();
-    EXPECT_EQ(appframe::qt::RunToolInWindows(static_cast<int>(argv.size()), argv.data(), dresko.program()), 0);
-    EXPECT_EQ(person.failure(), "");
-    EXPECT_TRUE(person.done());
+    EXPECT_EQ(appframe::qt::testing::RunToolAsStarted(dresko.program(), (work / "journal.txt").string(), person), 0);
     EXPECT_TRUE(dresko.app().exited());
   }
   server.Join();
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
-  for (const char* w : {"PCKRLMDIFrame", "CSetLibraryDlg", "CRemotePasswordDlg", "CViewElementDlg", "CViewWnd",
-                        "CFetchDlg", "CMessagesWnd", "CAboutDlg"}) {
-    const auto seen = looker.seen();
-    EXPECT_NE(std::find(seen.begin(), seen.end(), w), seen.end()) << w;
-  }
+  looker.ExpectSeen({"PCKRLMDIFrame", "CSetLibraryDlg", "CRemotePasswordDlg", "CViewElementDlg", "CViewWnd",
+                     "CFetchDlg", "CMessagesWnd", "CAboutDlg"});
   EXPECT_EQ(platform::ReadFileBytes(work / "A.C").value_or("<missing>"), "int main;\r\n");
   EXPECT_FALSE(fs::exists(work / "tmp.tmp"));
   const std::string journal = platform::ReadFileBytes(work / "journal.txt").value_or("");

@@ -9,6 +9,7 @@
 
 #include "design/builder/app/tests/person.h"
 #include "design/builder/app/tests/x_display.h"
+#include "platform/appframe/qt/windows.h"
 #include "platform/base/text.h"
 #include "platform/testing/processes.h"
 #include "platform/testing/testing.h"
@@ -55,6 +56,22 @@ bool RanOnOwnDisplay(std::chrono::seconds limit) {
   std::cout << "on Xvfb " << display->name() << ":\n" << r.out << r.err;
   EXPECT_EQ(r.rc, 0);
   return true;
+}
+
+int RunToolAsStarted(appframe::HeadlessProgram& program, const std::string& journal,
+                     builder_app::testing::Person& person) {
+  std::vector<std::string> args = {program.name, "--gui", "--journal", journal};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  person.Begin();
+  const int rc = RunToolInWindows(static_cast<int>(argv.size()), argv.data(), program);
+  EXPECT_EQ(person.failure(), "");
+  EXPECT_TRUE(person.done());
+  return rc;
+}
+
+void Looker::ExpectSeen(const std::vector<std::string>& forms) const {
+  for (const std::string& f : forms) EXPECT_TRUE(seen_.count(f)) << f << " was not seen";
 }
 
 Looker::Looker(std::string prefix, platform::forms::qt::LayoutRules rules)

@@ -12,6 +12,13 @@
 
 class QWidget;
 
+namespace appframe {
+struct HeadlessProgram;
+}
+namespace builder_app::testing {
+class Person;
+}
+
 namespace appframe::qt::testing {
 
 // Runs the current test alone in a child process on an Xvfb display of its
@@ -19,6 +26,12 @@ namespace appframe::qt::testing {
 // returns). False, with the reason printed, when there is no Xvfb: the
 // caller goes on in this process, offscreen. In the child it answers false.
 bool RanOnOwnDisplay(std::chrono::seconds limit);
+
+// `program --gui --journal JOURNAL` as a person starts it, with `person`'s
+// steps begun from its event loop; the exit code, and the person's failure
+// and unfinished steps are test failures.
+int RunToolAsStarted(appframe::HeadlessProgram& program, const std::string& journal,
+                     builder_app::testing::Person& person);
 
 // The windows a person has looked at: each window checked by the layout
 // check of the Qt view every time it is looked at, with a screenshot of it
@@ -32,6 +45,8 @@ class Looker {
   // Every window looked at, in name order.
   std::vector<std::string> seen() const { return {seen_.begin(), seen_.end()}; }
   std::vector<std::string> faults() const { return {bad_.begin(), bad_.end()}; }
+  // Test failures for each of `forms` that was not looked at.
+  void ExpectSeen(const std::vector<std::string>& forms) const;
 
  private:
   std::string prefix_;
