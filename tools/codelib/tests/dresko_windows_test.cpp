@@ -99,12 +99,14 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
       "menu view_messages\n"
       "click CMessagesWnd lines\n"
       "menu help_about\n"
-      "click CAboutDlg IDOK\n"
+      "click CAboutDlg IDOK\n");
+  std::istringstream closing(
       "menu file_exit\n"
       "answer yes Do you really want to exit?\n");
-  std::vector<appframe::ScriptStep> steps;
+  std::vector<appframe::ScriptStep> steps, closing_steps;
   std::string error;
   ASSERT_TRUE(appframe::ParseScript(script, steps, error)) << error;
+  ASSERT_TRUE(appframe::ParseScript(closing, closing_steps, error)) << error;
 
   builder_app::testing::Person person;
   // The dialogs open in the middle of the screen; the toolbar's buttons lie
@@ -116,6 +118,20 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
       person, steps,
       [&](const appframe::ScriptStep& s) { looker.Look(s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form); },
       "PCKRLMDIFrame");
+  // Then every other dialog of the menus, opened and closed again.
+  std::vector<std::string> boxes;
+  appframe::qt::testing::OpenEachAndClose(
+      person, looker, "PCKRLMDIFrame",
+      {"commands_reserve", "commands_unreserve", "commands_replace", "create_element", "create_group", "create_class",
+       "insert_element", "insert_group", "insert_generation", "remove_element", "remove_group", "remove_generation",
+       "delete_element", "delete_generation", "delete_group", "delete_class", "view_generation", "view_group",
+       "view_class", "view_reservations", "view_history", "file_change_directory", "options_confirmations",
+       "options_known_libraries", "options_startup_library", "options_set_password"},
+      boxes);
+  builder_app::testing::DoScript(
+      person, closing_steps,
+      [&](const appframe::ScriptStep& s) { looker.Look(s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form); },
+      "PCKRLMDIFrame");
   std::vector<std::string> messages;
   {
     InFolder in(work.path());
@@ -125,6 +141,7 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   }
   server.Join();
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+  EXPECT_EQ(boxes, std::vector<std::string>{"options_set_password: There is currently no password set."});
   looker.ExpectSeen({"PCKRLMDIFrame", "CSetLibraryDlg", "CRemotePasswordDlg", "CViewElementDlg", "CViewWnd",
                      "CFetchDlg", "CMessagesWnd", "CAboutDlg"});
   EXPECT_EQ(platform::ReadFileBytes(work / "A.C").value_or("<missing>"), "int main;\r\n");

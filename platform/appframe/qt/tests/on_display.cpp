@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
 #include <QWidget>
+#include <sstream>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -10,7 +14,9 @@
 #include "design/builder/app/tests/person.h"
 #include "design/builder/app/tests/x_display.h"
 #include "platform/appframe/qt/windows.h"
+#include "platform/appframe/script.h"
 #include "platform/base/text.h"
+#include "platform/forms/form.h"
 #include "platform/testing/processes.h"
 #include "platform/testing/testing.h"
 
@@ -72,6 +78,61 @@ int RunToolAsStarted(appframe::HeadlessProgram& program, const std::string& jour
 
 void Looker::ExpectSeen(const std::vector<std::string>& forms) const {
   for (const std::string& f : forms) EXPECT_TRUE(seen_.count(f)) << f << " was not seen";
+}
+
+void OpenEachAndClose(builder_app::testing::Person& person, Looker& looker, const std::string& frame_name,
+                      const std::vector<std::string>& items, std::vector<std::string>& boxes) {
+  namespace bt = builder_app::testing;
+  // The window in front: a dialog the item opened (not the frame or one of
+  // its children), or a box.
+  auto front = []() -> platform::forms::Form* {
+    const std::vector<platform::forms::Form*> shown = platform::forms::WindowsFrontToBack();
+    return shown.empty() ? nullptr : shown.front();
+  };
+  for (const std::string& item : items) {
+    std::istringstream line("menu " + item + "\n");
+    std::vector<appframe::ScriptStep> steps;
+    std::string error;
+    EXPECT_TRUE(appframe::ParseScript(line, steps, error)) << error;
+    bt::DoScript(person, steps, {}, frame_name);
+    // What comes in front, a box or a dialog (a box may come before its
+    // dialog), is looked at and closed, until the frame is in front again.
+    auto close_front = [&looker, &boxes, front, item, frame_name]() -> bool {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        boxes.push_back(item + ": " + box->text().toStdString());
+        QTest::keyClick(box, Qt::Key_Escape);
+        return true;
+      }
+      platform::forms::Form* f = front();
+      if (!f || f->name() == frame_name || f->IsMdiChild() || !platform::forms::qt::ShownWindow(f->name()))
+        return false;
+      looker.Look(f->name());
+      // Its Cancel button, or OK where it has only that (a list that is
+      // kept as it is changed); else Escape.
+      for (const char* button : {"IDCANCEL", "IDOK"}) {
+        QWidget* b = bt::WidgetOf(f->name(), button);
+        if (b && b->isVisible() && b->isEnabled())
+          if (std::optional<QPoint> at = bt::ClickablePoint(b)) {
+            bt::ClickAt(b, *at);
+            return true;
+          }
+      }
+      QWidget* w = platform::forms::qt::ShownWindow(f->name());
+      QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
+      return true;
+    };
+    person.When("the window of " + item, close_front, [] {});
+    person.When("the frame in front again after " + item, [front, frame_name, close_front] {
+      if (QApplication::activeModalWidget() && qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        close_front();
+        return false;
+      }
+      platform::forms::Form* f = front();
+      if (f && (f->name() == frame_name || f->IsMdiChild())) return true;
+      close_front();
+      return false;
+    }, [] {});
+  }
 }
 
 Looker::Looker(std::string prefix, platform::forms::qt::LayoutRules rules)

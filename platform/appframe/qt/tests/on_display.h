@@ -33,6 +33,16 @@ bool RanOnOwnDisplay(std::chrono::seconds limit);
 int RunToolAsStarted(appframe::HeadlessProgram& program, const std::string& journal,
                      builder_app::testing::Person& person);
 
+class Looker;
+
+// For each menu item of `items` (control names of the frame `frame_name`),
+// in turn: the person opens it from the menu bar, looks at the dialog it
+// opens and closes it with its Cancel button (OK where it has no Cancel,
+// Escape where it has neither). A message box that comes instead is
+// recorded in `boxes` ("<item>: <text>") and closed the same way.
+void OpenEachAndClose(builder_app::testing::Person& person, Looker& looker, const std::string& frame_name,
+                      const std::vector<std::string>& items, std::vector<std::string>& boxes);
+
 // The windows a person has looked at: each window checked by the layout
 // check of the Qt view every time it is looked at, with a screenshot of it
 // ("<prefix>-<form>.png" in the build tree) the first time, and what a
