@@ -423,6 +423,12 @@ CKnownSessionsDlg::CKnownSessionsDlg(CBuildClientApp* app, CAliasEntry* chosenAl
     : CHelpDlgBase(app, "CKnownSessionsDlg", "Known Sessions (Aliases)", 187), chosen(chosenAlias) {
   SetHelpTable({{&list, 1194}, {&new_alias, 1157}, {&change, 1158}, {&rename, 1159}, {&delete_alias, 1160},
                 {&mark_startup, 1203}, {&no_startup, 1202}});
+  new_alias.Caption = "&New..";
+  change.Caption = "&Change...";
+  rename.Caption = "&Rename";
+  delete_alias.Caption = "&Delete";
+  mark_startup.Caption = "&Mark as startup connection";
+  no_startup.Caption = "N&o startup connection";
   list.Click += [this] { SelectionChanged(); };
   list.DblClick += [this] { OnChange(); };
   change.Click += [this] { OnChange(); };

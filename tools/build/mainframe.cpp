@@ -837,4 +837,11 @@ void MDIFrameWnd::OnKrlClient() {
       first, MB_OK, 10);
 }
 
+std::string MDIFrameWnd::ButtonCaption(int command) const {
+  // A command of the toolbar only: its tip, after the prompt's line break.
+  const std::string prompt = CommandPrompt(command);
+  const auto br = prompt.find('\n');
+  return br == std::string::npos ? std::string() : prompt.substr(br + 1);
+}
+
 }  // namespace voltane

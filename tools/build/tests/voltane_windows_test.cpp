@@ -105,6 +105,13 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
       "the build's output in the BVT Messages window",
       [] { return OutputShown().find("Build Completed.") != std::string::npos; },
       [&] { looker.Look("CMessageFrame"); }, std::chrono::seconds(20));
+  // Then the option and local dialogs of the menus, opened and closed
+  // again. (The Build Options property sheet is not among them: its pages
+  // are not laid out yet.)
+  std::vector<std::string> boxes;
+  appframe::qt::testing::OpenEachAndClose(
+      person, looker, "MDIFrameWnd",
+      {"options_confirmations", "options_known_sessions", "options_set_password", "file_change_local"}, boxes);
   builder_app::testing::DoScript(person,
                                  Steps("menu help_about\n"
                                        "click CBuildAboutDlg IDOK\n"
@@ -117,6 +124,7 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
   }
   server.Join();
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+  EXPECT_EQ(boxes, std::vector<std::string>{});
   looker.ExpectSeen({"MDIFrameWnd", "CSetSessionDlg", "CStartBuildDlg", "CMessageFrame", "CBuildAboutDlg"});
   EXPECT_EQ(build_request, "BVT  /NoDescription ALL#NL:#[]#NL:#NL:");
   const std::string journal = platform::ReadFileBytes(scratch / "journal.txt").value_or("");
