@@ -2,6 +2,10 @@
 
 #include <vector>
 
+#include "platform/appframe/layout.h"
+#include "platform/forms/dialogs.h"
+#include "platform/forms/menu.h"
+
 namespace appframe {
 
 namespace {
@@ -37,6 +41,10 @@ Dialog::Dialog(std::string name, std::string caption) : forms::Form(std::move(na
   cancel_button.Click += [this] { OnCancel(); };
   help_button.Click += [this] { OnHelp(); };
   LoadEvent += [this] { OnInitDialog(); };
+  // Laid out once it is filled in, before it is first drawn.
+  Activate += [this] {
+    if (!laid_out_) LayOut();
+  };
   // The first field takes the focus with its text selected, so that typing
   // replaces what the dialog proposed.
   Activate += [this] {
@@ -52,6 +60,52 @@ Dialog::Dialog(std::string name, std::string caption) : forms::Form(std::move(na
     cancel = true;
     OnCancel();
   };
+}
+
+void Dialog::SetLabel(forms::Control& field, std::string caption) {
+  labels_.push_back(std::make_unique<forms::Label>(this, "label_" + field.DisplayName()));
+  labels_.back()->Caption = std::move(caption);
+  label_of_[&field] = labels_.back().get();
+}
+
+void Dialog::LayOut() {
+  laid_out_ = true;
+  // Only a dialog of fields, lists, buttons and groups none of which has a
+  // place is laid out; one with a grid or a tree is left as it is.
+  bool unplaced = false;
+  for (forms::Control* c : Controls()) {
+    if (c == &ok_button || c == &cancel_button || c == &help_button || dynamic_cast<forms::MenuItem*>(c)) continue;
+    const bool known = dynamic_cast<forms::Label*>(c) || dynamic_cast<forms::TextBox*>(c) ||
+                       dynamic_cast<forms::ComboBox*>(c) || dynamic_cast<forms::CommandButton*>(c) ||
+                       dynamic_cast<forms::CheckBox*>(c) || dynamic_cast<forms::OptionButton*>(c) ||
+                       dynamic_cast<forms::ListBox*>(c) || dynamic_cast<forms::Frame*>(c) ||
+                       dynamic_cast<forms::Timer*>(c) || dynamic_cast<forms::CommonDialog*>(c);
+    if (!known && c->Visible()) return;
+    if (c->Width != 0 || c->Height != 0) return;
+    if (c->Visible()) unplaced = true;
+  }
+  if (!unplaced) return;
+  // A field the dialog names no label for, with no label of its own just
+  // before it, is labelled by its name.
+  const std::vector<forms::Control*> controls = Controls();
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    forms::Control* c = controls[i];
+    if (!(dynamic_cast<forms::TextBox*>(c) || dynamic_cast<forms::ComboBox*>(c)) || label_of_.count(c) ||
+        !c->Visible() || c->container() != nullptr)
+      continue;
+    bool before = false;
+    for (std::size_t j = i; j-- > 0;) {
+      forms::Control* p = controls[j];
+      if (!p->Visible() || dynamic_cast<forms::MenuItem*>(p)) continue;
+      before = dynamic_cast<forms::Label*>(p) != nullptr;
+      if (before && label_of_.size() > 0)
+        for (const auto& [f, l] : label_of_)
+          if (l == p) before = false;
+      break;
+    }
+    if (!before) SetLabel(*c, appframe::LabelFromName(c->name()));
+  }
+  appframe::LayOutDialog(*this, label_of_, {&ok_button, &cancel_button, &help_button});
 }
 
 Dialog::~Dialog() {

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/appframe/frame.h"
 
@@ -35,6 +38,11 @@ class Dialog : public forms::Form {
   // Gives an edit the focus with all its text selected, when it can take it.
   static void FocusAndSelect(forms::TextBox& edit);
 
+  // The label shown beside `field` (a text box, combo box or list); a field
+  // without one is labelled by its name. Dialogs whose controls are given
+  // no place are laid out when they first show (appframe/layout.h).
+  void SetLabel(forms::Control& field, std::string caption);
+
   forms::CommandButton ok_button{this, "IDOK"};
   forms::CommandButton cancel_button{this, "IDCANCEL"};
   forms::CommandButton help_button{this, "IDHELP"};
@@ -47,6 +55,11 @@ class Dialog : public forms::Form {
   virtual void OnHelp() {}
 
  private:
+  void LayOut();
+
+  std::vector<std::unique_ptr<forms::Label>> labels_;
+  std::map<const forms::Control*, forms::Label*> label_of_;
+  bool laid_out_ = false;
   bool running_ = false;
   bool ending_ = false;
   int result_ = IDCANCEL;

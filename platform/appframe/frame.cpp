@@ -1,5 +1,7 @@
 #include "platform/appframe/frame.h"
 
+#include "platform/forms/app.h"
+
 #include "platform/base/text.h"
 #include "platform/forms/msgbox.h"
 
@@ -82,7 +84,11 @@ FrameWnd::FrameWnd(std::string name) : forms::MdiForm(std::move(name)) {
   OnCommand(ID_WINDOW_ARRANGE, [this] { Arrange(forms::vbArrangeIcons); });
   Entry(ID_VIEW_TOOLBAR).checked = true;
   Entry(ID_VIEW_STATUS_BAR).checked = true;
-  LoadEvent += [this] { UpdateCommands(); };
+  LoadEvent += [this] {
+    UpdateCommands();
+    LayOutBars();
+  };
+  Resize += [this] { LayOutBars(); };
   toolbar_button.Wire([this](forms::CommandButton& b) {
     b.Click += [this, &b] { Execute(ToolbarCommand(b.index())); };
   });
@@ -200,6 +206,51 @@ void FrameWnd::SetToolbarButton(int position, int command, int image) {
   if (position < 0 || position >= ToolbarButtonCount()) return;
   buttons_[static_cast<std::size_t>(position)] = {command, image};
   toolbar_button[position].SetEnabled(IsEnabled(command));
+  if (Loaded()) LayOutBars();
+}
+
+std::string FrameWnd::ToolbarCaption(int command) const {
+  const forms::MenuItem* item = MenuFor(command);
+  if (item == nullptr) return ButtonCaption(command);
+  std::string caption;
+  for (char c : item->Caption) {
+    if (c == '\t') break;
+    if (c != '&') caption += c;
+  }
+  while (!caption.empty() && caption.back() == '.') caption.pop_back();
+  return caption;
+}
+
+void FrameWnd::LayOutBars() {
+  // The toolbar: a row of buttons along the top, each named by its
+  // command's menu item; a separator is a gap. The status bar's panes lie
+  // along the bottom.
+  const int px = forms::Screen().TwipsPerPixelX;
+  const int button = 24 * px, gap = 2 * px;
+  // Rows of buttons, as many as the frame's width needs.
+  int x = gap, y = gap;
+  for (int i = 0; i < ToolbarButtonCount(); ++i) {
+    forms::CommandButton& b = toolbar_button[i];
+    const int command = buttons_[static_cast<std::size_t>(i)].command;
+    if (command == 0) {
+      x += 3 * gap;
+      continue;
+    }
+    std::string caption = ToolbarCaption(command);
+    if (caption.empty()) caption = "#" + std::to_string(command);
+    b.Caption = caption;
+    b.ToolTipText = caption;
+    const int width = (static_cast<int>(caption.size()) * 7 + 14) * px;
+    if (x > gap && x + width > ScaleWidth() - gap) {
+      x = gap;
+      y += button + gap;
+    }
+    b.Move(x, y, width, button);
+    x += width;
+  }
+  toolbar.Move(0, 0, ScaleWidth(), y + button + 2 * gap);
+  const int status = 22 * px;
+  status_bar.Move(0, std::max<forms::Twips>(0, ScaleHeight() - status), ScaleWidth(), status);
 }
 
 int FrameWnd::ToolbarCommand(int position) const {

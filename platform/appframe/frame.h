@@ -156,6 +156,8 @@ class FrameWnd : public forms::MdiForm {
   // A menu item or popup is selected (opened or chosen), before its command
   // runs: the frame shows its prompt.
   virtual void OnMenuSelect(forms::MenuItem& item) {}
+  // The caption of a toolbar button whose command has no menu item.
+  virtual std::string ButtonCaption(int command) const { return {}; }
 
  public:
   forms::ControlArray<forms::CommandButton> toolbar_button{this, "toolbar_button"};
@@ -173,6 +175,10 @@ class FrameWnd : public forms::MdiForm {
     int image = 0;
   };
   Command& Entry(int id) { return commands_[id]; }
+  // Places the toolbar's buttons in a row along the top (each captioned by
+  // its command's menu item) and the status bar along the bottom.
+  void LayOutBars();
+  std::string ToolbarCaption(int command) const;
   bool Enabled(const Command& c) const;
 
   std::map<int, Command> commands_;

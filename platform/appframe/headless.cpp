@@ -22,6 +22,15 @@ std::optional<long> EnvironmentNumber(const char* name, long min, long max) {
   return v;
 }
 
+bool WantsWindows(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--gui") return true;
+    if ((arg == "--script" || arg == "--journal") && i + 1 < argc) ++i;
+  }
+  return false;
+}
+
 int RunHeadless(int argc, char** argv, HeadlessProgram& p) {
   std::string script_path, journal_path;
   std::vector<const char*> own{argv[0]};

@@ -30,6 +30,10 @@ struct HeadlessProgram {
   std::function<void()> finish;
 };
 
+// Whether the command line asks for real windows (--gui): the program then
+// runs through appframe::qt::RunToolInWindows where it was built with them.
+bool WantsWindows(int argc, char** argv);
+
 // Runs the program headless; the exit code.
 int RunHeadless(int argc, char** argv, HeadlessProgram& program);
 

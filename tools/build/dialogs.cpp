@@ -240,6 +240,15 @@ constexpr const char* kNone = "   (none)   ";
 CSetSessionDlg::CSetSessionDlg(CBuildClientApp* app) : CHelpDlgBase(app, "CSetSessionDlg", "Set Session", 164) {
   SetHelpTable({{&vnxnet, 1199}, {&tcpip, 1200}, {&node, 1195}, {&user, 1196}, {&password, 1010}, {&library, 1197},
                 {&description, 1205}, {&alias, 1003}, {&aliases, 1231}});
+  SetLabel(alias, "&Alias:");
+  SetLabel(node, "&Node:");
+  SetLabel(user, "&Username:");
+  SetLabel(password, "&Password:");
+  SetLabel(library, "&KRL Library (optional):");
+  SetLabel(description, "D&escription File (optional):");
+  vnxnet.Caption = "&VNXnet";
+  tcpip.Caption = "&TCP/IP";
+  aliases.Caption = "Aliases...";
   Password(password);
   tcpip.SetValue(true);
   alias.Click += [this] { SelectionChanged(); };
@@ -376,6 +385,13 @@ CNewSessionAliasDlg::CNewSessionAliasDlg(CBuildClientApp* app, const CAliasEntry
                                   {&user, 1196},   {&library, 1197}, {&description, 1205}};
   if (!change) table.push_back({&alias_name, 1012});
   SetHelpTable(std::move(table));
+  SetLabel(node, "&Node:");
+  SetLabel(user, "&Username:");
+  SetLabel(library, change ? "&KRL Library:" : "&KRL Library (optional):");
+  SetLabel(description, change ? "Description &File:" : "D&escription File (optional):");
+  SetLabel(alias_name, "&Alias Name:");
+  vnxnet.Caption = "&VNXnet";
+  tcpip.Caption = "&TCP/IP";
   alias_name.MaxLength = 40;
   tcpip.SetValue(true);
   if (change) {
@@ -407,6 +423,12 @@ CKnownSessionsDlg::CKnownSessionsDlg(CBuildClientApp* app, CAliasEntry* chosenAl
     : CHelpDlgBase(app, "CKnownSessionsDlg", "Known Sessions (Aliases)", 187), chosen(chosenAlias) {
   SetHelpTable({{&list, 1194}, {&new_alias, 1157}, {&change, 1158}, {&rename, 1159}, {&delete_alias, 1160},
                 {&mark_startup, 1203}, {&no_startup, 1202}});
+  new_alias.Caption = "&New..";
+  change.Caption = "&Change...";
+  rename.Caption = "&Rename";
+  delete_alias.Caption = "&Delete";
+  mark_startup.Caption = "&Mark as startup connection";
+  no_startup.Caption = "N&o startup connection";
   list.Click += [this] { SelectionChanged(); };
   list.DblClick += [this] { OnChange(); };
   change.Click += [this] { OnChange(); };
@@ -565,6 +587,21 @@ CStartBuildDlg::CStartBuildDlg(CBuildClientApp* app) : CHelpDlgBase(app, "CStart
                 {&target, 1027}, {&init_file, 1029}, {&init_files, 1028}, {&directory, 1031}, {&directories, 1032},
                 {&log_file, 1030}, {&log_files, 1033}, {&log_info, 1136}, {&krl_library, 1154}, {&options, 1095},
                 {&save, 1130}});
+  SetLabel(description, "&Description File:");
+  SetLabel(target, "&Target:");
+  SetLabel(init_file, "&Initialization File:");
+  SetLabel(directory, "&Build Directory:");
+  SetLabel(log_file, "&Log File:");
+  description_files.Caption = "Files...";
+  fetch_description.Caption = "Fetch Description File";
+  no_description.Caption = "No Description File";
+  init_files.Caption = "Files...";
+  directories.Caption = "Directories...";
+  log_files.Caption = "Files...";
+  log_info.Caption = "Log Informational Messages";
+  krl_library.Caption = "KRL Library...";
+  options.Caption = "Options...";
+  save.Caption = "Save";
   const BuildSettings& b = app->settings.build;
   description.SetText(app->CurrentDescriptionFile.empty() ? b.BuildDescFile : app->CurrentDescriptionFile);
   target.SetText(b.BuildTarget);

@@ -99,6 +99,8 @@ CMessageFrame::CMessageFrame(forms::MdiForm* frame, int sizePercent) : forms::Fo
   int top = h - height - 10;
   if (top < 0) top = 0;
   Move((w - width) / 2, top, width, height);
+  // The text fills the window.
+  Resize += [this] { text.Move(0, 0, ScaleWidth(), ScaleHeight()); };
   QueryUnload += [this](bool& cancel, int mode) {
     if (mode != forms::vbFormControlMenu) return;
     cancel = true;
@@ -161,6 +163,7 @@ CDocWnd::CDocWnd(CBuildClientApp* app, forms::MdiForm* frame, bool isDescription
   text.Change += [this] {
     if (!loading_) modified = true;
   };
+  Resize += [this] { text.Move(0, 0, ScaleWidth(), ScaleHeight()); };
   QueryUnload += [this](bool& cancel, int) {
     if (!closing_quietly_ && !SaveModified()) cancel = true;
   };
@@ -836,6 +839,13 @@ void MDIFrameWnd::OnKrlClient() {
       "Unable to start KRL Client.\n\nThe KRL Client may not be installed, or it may\nbe an old version that did not "
       "set up the registry.",
       first, MB_OK, 10);
+}
+
+std::string MDIFrameWnd::ButtonCaption(int command) const {
+  // A command of the toolbar only: its tip, after the prompt's line break.
+  const std::string prompt = CommandPrompt(command);
+  const auto br = prompt.find('\n');
+  return br == std::string::npos ? std::string() : prompt.substr(br + 1);
 }
 
 }  // namespace voltane

@@ -163,6 +163,7 @@ class MDIFrameWnd : public appframe::FrameWnd {
 
  protected:
   void OnMenuSelect(platform::forms::MenuItem& item) override;
+  std::string ButtonCaption(int command) const override;
 
  private:
   void BuildMenus();

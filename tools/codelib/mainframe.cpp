@@ -478,4 +478,16 @@ void PCKRLMDIFrame::StartBuildClient() {
   if (!result.started) appframe::MessageBox("Unable to start BVT Client.", "KRL Client", MB_ICONEXCLAMATION);
 }
 
+std::string PCKRLMDIFrame::ButtonCaption(int command) const {
+  // The choosers open the menu of their kind of command.
+  switch (command) {
+    case ID_CREATE_CHOOSER: return "Create";
+    case ID_INSERT_CHOOSER: return "Insert";
+    case ID_REMOVE_CHOOSER: return "Remove";
+    case ID_DELETE_CHOOSER: return "Delete";
+    case ID_VIEW_CHOOSER: return "View";
+    default: return {};
+  }
+}
+
 }  // namespace codelib

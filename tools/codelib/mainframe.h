@@ -121,6 +121,7 @@ class PCKRLMDIFrame : public appframe::FrameWnd {
 
  private:
   void OnMenuSelect(platform::forms::MenuItem& item) override;
+  std::string ButtonCaption(int command) const override;
   void BuildMenu();
   void BuildToolbar();
   void StartBuildClient();

@@ -1,5 +1,7 @@
 #include "tools/codelib/messages.h"
 
+#include <algorithm>
+
 #include "platform/forms/app.h"
 #include "platform/forms/types.h"
 #include "tools/codelib/mainframe.h"
@@ -69,9 +71,26 @@ CMessagesWnd::CMessagesWnd(PCKRLMDIFrame* frame, CHashTable* lines, appframe::Fo
   Resize += [this] {
     const int px = forms::Screen().TwipsPerPixelX;
     view.Size(ScaleWidth() / px, ScaleHeight() / px);
+    this->lines.Move(0, 0, ScaleWidth(), ScaleHeight());
+  };
+  // The lines written before the window was opened again.
+  LoadEvent += [this] {
+    this->lines.Clear();
+    for (const std::string& text : frame_->MessageLines()) this->lines.AddItem(text);
   };
   KeyDown += [this](int& key, int) { view.KeyDown(key); };
   UnloadEvent += [this](bool&) { frame_->MessagesWindowClosed(*this); };
+}
+
+void CMessagesWnd::AddLine(const std::string& text) {
+  view.AddLine(text);
+  lines.AddItem(text);
+  lines.TopIndex = std::max(0, lines.ListCount() - 1);
+}
+
+void CMessagesWnd::Erase() {
+  view.Erase();
+  lines.Clear();
 }
 
 }  // namespace codelib

@@ -8,6 +8,7 @@
 
 #include "platform/appframe/frame.h"
 #include "platform/appframe/scroll.h"
+#include "platform/forms/controls.h"
 #include "tools/codelib/protocol/items.h"
 
 namespace codelib {
@@ -37,9 +38,11 @@ class MessagesView : public appframe::ScrollArea {
 class CMessagesWnd : public platform::forms::Form {
  public:
   CMessagesWnd(PCKRLMDIFrame* frame, CHashTable* lines, appframe::FontMetrics font, const MessagesPlace& place);
-  void AddLine(const std::string& text) { view.AddLine(text); }
-  void Erase() { view.Erase(); }
+  void AddLine(const std::string& text);
+  void Erase();
   MessagesView view;
+  // The lines as a person sees them: a list over the whole window.
+  platform::forms::ListBox lines{this, "lines"};
 
  private:
   PCKRLMDIFrame* frame_;

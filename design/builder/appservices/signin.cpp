@@ -1,5 +1,7 @@
 #include "design/builder/appservices/signin.h"
 
+#include <tuple>
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/dataset_check.h"
 #include "design/builder/appservices/help_topics.h"
@@ -35,7 +37,7 @@ std::string NoDatasetsMessage() {
 
 Signin::Signin() : Form("Signin") {
   Caption = "PRAVIK, Open Dataset";
-  Width = 6300;
+  Width = 8400;
   Height = 4500;
   KeyPreview = true;
   t_datasource.Caption = "Dataset:";
@@ -58,6 +60,40 @@ Signin::Signin() : Form("Signin") {
   com_aid.Cancel = true;
   com_helpF1.Caption = "He&lp";
   com_guide.Caption = "Guide Me";
+  // The window's layout: the labels on the left of their fields (each field
+  // on its sunken panel), the buttons in a row at the bottom. The node
+  // name, shown only when the settings name a node, shares the check box's
+  // row.
+  const forms::Twips row = 420, label_x = 120, field_x = 1560, field_w = 3000, height = 315;
+  int y = 150;
+  t_datasource.Move(label_x, y + 30, field_x - label_x - 60, 285);
+  datasource.Move(field_x, y, field_w, height);
+  com_browse_dset.Move(field_x + field_w + 90, y - 15, 1170, 345);
+  y += row;
+  t_datasource_name.Move(label_x, y + 30, field_x - label_x - 60, 285);
+  // The data source's path may be long: it has the rest of the row.
+  datasource_name.Move(field_x, y, Width - field_x - 240, height);
+  for (auto [label, panel, field] : {std::tuple{&t_Username, &panUsername, &Username},
+                                     std::tuple{&t_password, &panpassword, &password},
+                                     std::tuple{&t_Database, &panDatabase, &Database}}) {
+    y += row;
+    label->Move(label_x, y + 30, field_x - label_x - 60, 285);
+    panel->Move(field_x, y, field_w, height);
+    field->Move(0, 0, field_w, height);
+  }
+  y += row;
+  chk_sel_dbase.Move(label_x, y, 3300, 285);
+  t_Nodename.Move(3480, y + 30, 1200, 285);
+  panNodename.Move(4680, y, 1380, height);
+  Nodename.Move(0, 0, 1380, height);
+  Nodename.SetContainer(&panNodename);
+  y += row + 120;
+  forms::Twips x = label_x;
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&icon_ok, &icon_quit, &com_aid, &com_helpF1, &com_guide}) {
+    c->Move(x, y, 1110, 360);
+    x += 1200;
+  }
+  Height = y + 360 + 600;
   // Tab order: dataset, Find, user, password, database, OK, Cancel, check
   // box, Start Aid, Help; the node name box is never reachable.
   int tab = 0;

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -628,7 +630,14 @@ void Renderer::Impl::SyncMenus(WindowView& v) {
 QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
   QWidget* parent = v.client;
   if (dynamic_cast<Label*>(&c)) return new QLabel(parent);
-  if (dynamic_cast<TextBox*>(&c)) return new QLineEdit(parent);
+  if (auto* t = dynamic_cast<TextBox*>(&c)) {
+    if (!t->MultiLine) return new QLineEdit(parent);
+    // A text of many lines (an output window, a file's text): its lines as
+    // they are, scrolled in both directions.
+    auto* w = new QPlainTextEdit(parent);
+    w->setLineWrapMode(QPlainTextEdit::NoWrap);
+    return w;
+  }
   if (dynamic_cast<CommandButton*>(&c)) return new QPushButton(parent);
   if (dynamic_cast<CheckBox*>(&c)) {
     auto* w = new QCheckBox(parent);
@@ -788,6 +797,17 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     SetText(l, Q(ShownCaption(x->Caption)));
     l->setAlignment(LabelAlignment(x->Alignment) | (x->WordWrap ? Qt::AlignTop : Qt::Alignment()));
     l->setWordWrap(x->WordWrap);
+  } else if (auto* x = dynamic_cast<TextBox*>(&c); x && qobject_cast<QPlainTextEdit*>(w)) {
+    auto* e = static_cast<QPlainTextEdit*>(w);
+    e->setReadOnly(x->Locked);
+    QString text = Q(x->Text());
+    text.remove('\r');
+    if (e->toPlainText() != text) {
+      // New text keeps the view at its end, where an output window grows.
+      e->setPlainText(text);
+      e->moveCursor(QTextCursor::End);
+      e->ensureCursorVisible();
+    }
   } else if (auto* x = dynamic_cast<TextBox*>(&c)) {
     auto* e = static_cast<QLineEdit*>(w);
     e->setEchoMode(x->PasswordChar.empty() ? QLineEdit::Normal : QLineEdit::Password);

@@ -438,7 +438,7 @@ void Click(Person& person, QWidget* w, QPoint at, Qt::MouseButton button, bool t
 }  // namespace
 
 void DoScript(Person& person, const std::vector<app::ScriptStep>& steps,
-              const std::function<void(const app::ScriptStep&)>& look) {
+              const std::function<void(const app::ScriptStep&)>& look, const std::string& frame_name) {
   for (std::size_t n = 0; n < steps.size(); ++n) {
     const app::ScriptStep& s = steps[n];
     const std::string& verb = s.verb;
@@ -601,13 +601,13 @@ void DoScript(Person& person, const std::vector<app::ScriptStep>& steps,
       // A menu whose item the next step chooses opens on the way there; a
       // menu alone is opened and closed again.
       const std::string next = n + 1 < steps.size() && steps[n + 1].verb == "menu" ? steps[n + 1].text_arg : "";
-      person.When(label, [] { return Free() && WindowOf("MAINMENU") && WindowOf("MAINMENU")->isEnabled(); },
-                  act([&person, s, next] {
-                    QWidget* frame = WindowOf("MAINMENU");
-                    auto* item = frame->findChild<QAction*>(QString::fromStdString("MAINMENU." + s.text_arg));
-                    auto* then = frame->findChild<QAction*>(QString::fromStdString("MAINMENU." + next));
+      person.When(label, [frame_name] { return Free() && WindowOf(frame_name) && WindowOf(frame_name)->isEnabled(); },
+                  act([&person, s, next, frame_name] {
+                    QWidget* frame = WindowOf(frame_name);
+                    auto* item = frame->findChild<QAction*>(QString::fromStdString(frame_name + "." + s.text_arg));
+                    auto* then = frame->findChild<QAction*>(QString::fromStdString(frame_name + "." + next));
                     if (item && item->menu() && then && Holds(item->menu(), then)) return;
-                    if (!ChooseMenuItem("MAINMENU", s.text_arg)) return person.Fail("cannot choose the menu item " + s.text_arg);
+                    if (!ChooseMenuItem(frame_name, s.text_arg)) return person.Fail("cannot choose the menu item " + s.text_arg);
                     for (int i = 0; i < 5 && QApplication::activePopupWidget(); ++i)
                       QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
                   }));

@@ -113,9 +113,11 @@ bool PressAtKeyboard(int code, int shift);
 // shown, reachable and unhidden, finds the widget the Qt view made for the
 // control it names and clicks it there, types at the keyboard, opens menus
 // from the menu bar, answers boxes with their buttons. `look` runs before
-// each step acts (screenshots).
+// each step acts (screenshots). `menu` steps choose from the menu bar of
+// the form `frame_name` (the program's main window).
 void DoScript(Person& person, const std::vector<appframe::ScriptStep>& steps,
-              const std::function<void(const appframe::ScriptStep&)>& look = {});
+              const std::function<void(const appframe::ScriptStep&)>& look = {},
+              const std::string& frame_name = "MAINMENU");
 
 // What a person cannot read or reach in the window `w` as it is shown: each
 // visible text field, combo box, check box or captioned label that lies

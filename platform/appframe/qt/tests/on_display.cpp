@@ -1,0 +1,155 @@
+#include "platform/appframe/qt/tests/on_display.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QWidget>
+#include <sstream>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "design/builder/app/tests/person.h"
+#include "design/builder/app/tests/x_display.h"
+#include "platform/appframe/qt/windows.h"
+#include "platform/appframe/script.h"
+#include "platform/base/text.h"
+#include "platform/forms/form.h"
+#include "platform/testing/processes.h"
+#include "platform/testing/testing.h"
+
+namespace appframe::qt::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+// Set in the child process that runs on the test's own display.
+constexpr char kOnDisplay[] = "PRAVIK_WINDOWS_ON_DISPLAY";
+}  // namespace
+
+bool RanOnOwnDisplay(std::chrono::seconds limit) {
+  if (std::getenv(kOnDisplay)) return false;
+  platform::testing::TempDir dir;
+  std::string why;
+  std::unique_ptr<builder_app::testing::XDisplay> display = builder_app::testing::XDisplay::Start(dir.path(), why);
+  if (!display) {
+    std::cout << "offscreen: " << why << "\n";
+    return false;
+  }
+  // The X keyboard library reads strings by their length, past what the
+  // strict string checks of the sanitizer allow; the D-Bus library that Qt's
+  // xcb platform loads keeps what it read for the life of the process.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const char* lsan = std::getenv("LSAN_OPTIONS");
+  const fs::path suppressions = dir / "lsan.supp";
+  EXPECT_TRUE(platform::WriteFileAtomically(suppressions, "leak:libdbus-1.so\n"));
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  platform::testing::RunOptions options;
+  options.environment = {
+      {kOnDisplay, "1"},
+      {"DISPLAY", display->name()},
+      {"XAUTHORITY", display->authority().string()},
+      {"QT_QPA_PLATFORM", "xcb"},
+      {"ASAN_OPTIONS", std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "strict_string_checks=0"},
+      {"LSAN_OPTIONS",
+       std::string(lsan ? lsan : "") + (lsan && *lsan ? ":" : "") + "suppressions=" + suppressions.string()}};
+  options.limit = limit;
+  const platform::testing::ProgramResult r = platform::testing::RunProgram(
+      {"/proc/self/exe", std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()}, dir.path(),
+      options);
+  std::cout << "on Xvfb " << display->name() << ":\n" << r.out << r.err;
+  EXPECT_EQ(r.rc, 0);
+  return true;
+}
+
+int RunToolAsStarted(appframe::HeadlessProgram& program, const std::string& journal,
+                     builder_app::testing::Person& person) {
+  std::vector<std::string> args = {program.name, "--gui", "--journal", journal};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  person.Begin();
+  const int rc = RunToolInWindows(static_cast<int>(argv.size()), argv.data(), program);
+  EXPECT_EQ(person.failure(), "");
+  EXPECT_TRUE(person.done());
+  return rc;
+}
+
+void Looker::ExpectSeen(const std::vector<std::string>& forms) const {
+  for (const std::string& f : forms) EXPECT_TRUE(seen_.count(f)) << f << " was not seen";
+}
+
+void OpenEachAndClose(builder_app::testing::Person& person, Looker& looker, const std::string& frame_name,
+                      const std::vector<std::string>& items, std::vector<std::string>& boxes) {
+  namespace bt = builder_app::testing;
+  // The window in front: a dialog the item opened (not the frame or one of
+  // its children), or a box.
+  auto front = []() -> platform::forms::Form* {
+    const std::vector<platform::forms::Form*> shown = platform::forms::WindowsFrontToBack();
+    return shown.empty() ? nullptr : shown.front();
+  };
+  for (const std::string& item : items) {
+    std::istringstream line("menu " + item + "\n");
+    std::vector<appframe::ScriptStep> steps;
+    std::string error;
+    EXPECT_TRUE(appframe::ParseScript(line, steps, error)) << error;
+    bt::DoScript(person, steps, {}, frame_name);
+    // What comes in front, a box or a dialog (a box may come before its
+    // dialog), is looked at and closed, until the frame is in front again.
+    auto close_front = [&looker, &boxes, front, item, frame_name]() -> bool {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        boxes.push_back(item + ": " + box->text().toStdString());
+        QTest::keyClick(box, Qt::Key_Escape);
+        return true;
+      }
+      platform::forms::Form* f = front();
+      if (!f || f->name() == frame_name || f->IsMdiChild() || !platform::forms::qt::ShownWindow(f->name()))
+        return false;
+      looker.Look(f->name());
+      // Its Cancel button, or OK where it has only that (a list that is
+      // kept as it is changed); else Escape.
+      for (const char* button : {"IDCANCEL", "IDOK"}) {
+        QWidget* b = bt::WidgetOf(f->name(), button);
+        if (b && b->isVisible() && b->isEnabled())
+          if (std::optional<QPoint> at = bt::ClickablePoint(b)) {
+            bt::ClickAt(b, *at);
+            return true;
+          }
+      }
+      QWidget* w = platform::forms::qt::ShownWindow(f->name());
+      QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
+      return true;
+    };
+    person.When("the window of " + item, close_front, [] {});
+    person.When("the frame in front again after " + item, [front, frame_name, close_front] {
+      if (QApplication::activeModalWidget() && qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        close_front();
+        return false;
+      }
+      platform::forms::Form* f = front();
+      if (f && (f->name() == frame_name || f->IsMdiChild())) return true;
+      close_front();
+      return false;
+    }, [] {});
+  }
+}
+
+Looker::Looker(std::string prefix, platform::forms::qt::LayoutRules rules)
+    : prefix_(std::move(prefix)), rules_(std::move(rules)) {
+  rules_.screenshot_dir = SCREENSHOT_DIR;
+  rules_.screenshot_prefix = prefix_ + "-";
+}
+
+void Looker::Look(const std::string& form) {
+  if (form.empty()) return;
+  QWidget* w = platform::forms::qt::ShownWindow(form);
+  if (!w || !w->isVisible()) return;
+  for (const std::string& b : builder_app::testing::BadlyLaidOut(w)) bad_.insert(form + ": " + b);
+  // The picture is taken the first time only.
+  platform::forms::qt::LayoutRules rules = rules_;
+  if (!seen_.insert(form).second) rules.screenshot_dir.clear();
+  for (const std::string& b : platform::forms::qt::CheckLayout(w, rules)) bad_.insert(b);
+}
+
+}  // namespace appframe::qt::testing

@@ -1,0 +1,67 @@
+// What the windowed tests of the tool clients and the utility share: the
+// test run again in a child process on a display of its own (Xvfb, xcb)
+// where Xvfb is installed, and what a person sees of each window.
+#pragma once
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/forms/qt/layout_check.h"
+
+class QWidget;
+
+namespace appframe {
+struct HeadlessProgram;
+}
+namespace builder_app::testing {
+class Person;
+}
+
+namespace appframe::qt::testing {
+
+// Runs the current test alone in a child process on an Xvfb display of its
+// own and checks that it passed there; true when it ran so (the caller
+// returns). False, with the reason printed, when there is no Xvfb: the
+// caller goes on in this process, offscreen. In the child it answers false.
+bool RanOnOwnDisplay(std::chrono::seconds limit);
+
+// `program --gui --journal JOURNAL` as a person starts it, with `person`'s
+// steps begun from its event loop; the exit code, and the person's failure
+// and unfinished steps are test failures.
+int RunToolAsStarted(appframe::HeadlessProgram& program, const std::string& journal,
+                     builder_app::testing::Person& person);
+
+class Looker;
+
+// For each menu item of `items` (control names of the frame `frame_name`),
+// in turn: the person opens it from the menu bar, looks at the dialog it
+// opens and closes it with its Cancel button (OK where it has no Cancel,
+// Escape where it has neither). A message box that comes instead is
+// recorded in `boxes` ("<item>: <text>") and closed the same way.
+void OpenEachAndClose(builder_app::testing::Person& person, Looker& looker, const std::string& frame_name,
+                      const std::vector<std::string>& items, std::vector<std::string>& boxes);
+
+// The windows a person has looked at: each window checked by the layout
+// check of the Qt view every time it is looked at, with a screenshot of it
+// ("<prefix>-<form>.png" in the build tree) the first time, and what a
+// person could not read or reach in it, gathered over the run.
+class Looker {
+ public:
+  Looker(std::string prefix, platform::forms::qt::LayoutRules rules);
+  // Looks at the shown window of form `form` (nothing when not shown).
+  void Look(const std::string& form);
+  // Every window looked at, in name order.
+  std::vector<std::string> seen() const { return {seen_.begin(), seen_.end()}; }
+  std::vector<std::string> faults() const { return {bad_.begin(), bad_.end()}; }
+  // Test failures for each of `forms` that was not looked at.
+  void ExpectSeen(const std::vector<std::string>& forms) const;
+
+ private:
+  std::string prefix_;
+  platform::forms::qt::LayoutRules rules_;
+  std::set<std::string> seen_, bad_;
+};
+
+}  // namespace appframe::qt::testing

@@ -1,0 +1,207 @@
+#include "platform/forms/qt/layout_check.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+#include <map>
+
+#include "platform/base/text.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+
+namespace platform::forms::qt {
+
+namespace {
+
+std::string Str(const QRect& r) {
+  return "(" + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+         std::to_string(r.height()) + ")";
+}
+
+bool NameMatches(const std::string& pattern, const std::string& name) {
+  if (!pattern.empty() && pattern.back() == '*') return name.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
+  return pattern == name;
+}
+
+bool Stacked(const LayoutRules& rules, const std::string& form, const std::string& a, const std::string& b) {
+  for (const StackedOnPurpose& s : rules.stacked)
+    if (s.form == form && ((NameMatches(s.first, a) && NameMatches(s.second, b)) ||
+                           (NameMatches(s.first, b) && NameMatches(s.second, a))))
+      return true;
+  return false;
+}
+
+Form* ShownForm(const std::string& name) {
+  for (Form* f : Forms())
+    if (f->name() == name && f->Loaded() && f->Visible()) return f;
+  return nullptr;
+}
+
+// The control of `form` that the widget named "<FORM>.<control>" shows.
+Control* ControlNamed(Form* form, const std::string& name) {
+  if (!form) return nullptr;
+  for (Control* c : form->Controls())
+    if (c->DisplayName() == name) return c;
+  return nullptr;
+}
+
+// The form hides the control itself, or the page of its tabbed dialog.
+bool HiddenInModel(const Control& c) {
+  if (!c.Visible()) return true;
+  if (auto* dialog = dynamic_cast<const TabDialog*>(c.container()))
+    return c.tab_page() >= 0 && c.tab_page() != dialog->Tab();
+  return false;
+}
+
+struct Shown {
+  QWidget* widget;
+  std::string name;  // the control's
+  QRect global;      // its place on the screen
+};
+
+}  // namespace
+
+QWidget* ShownWindow(const std::string& form) {
+  const QString name = QString::fromStdString(form);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    if (qobject_cast<QMainWindow*>(top) && top->objectName() == name) return top;
+    for (auto* sub : top->findChildren<QMdiSubWindow*>())
+      if (sub->objectName() == name && sub->isVisible()) return sub;
+  }
+  return nullptr;
+}
+
+bool SaveWindowPicture(QWidget* window, const std::filesystem::path& dir, const std::string& name) {
+  if (!window) return false;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  std::string file = name;
+  for (char& ch : file)
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_' && ch != '-') ch = '_';
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!window->grab().save(&buffer, "PNG")) return false;
+  return WriteFileAtomically(dir / (file + ".png"), std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+}
+
+std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) {
+  std::vector<std::string> bad;
+  if (!window || !window->isVisible()) return bad;
+  const std::string form_name = window->objectName().toStdString();
+  Form* form = ShownForm(form_name);
+  const std::string prefix = form_name + ".";
+  auto* sub = qobject_cast<QMdiSubWindow*>(window);
+  QWidget* client = sub ? sub->widget() : qobject_cast<QMainWindow*>(window) ? static_cast<QMainWindow*>(window)->centralWidget()
+                                                                                : window;
+  if (!client) return bad;
+
+  // The window on the screen; one that centres itself in its middle.
+  QScreen* screen = window->window()->screen();
+  const QRect area = screen ? screen->availableGeometry() : QRect();
+  const QRect frame = window->window()->frameGeometry();
+  if (!sub && !area.isNull() && !area.contains(frame))
+    bad.push_back(form_name + ": the window " + Str(frame) + " lies off the screen " + Str(area));
+  if (rules.centred.count(form_name) && !area.isNull() && !sub) {
+    const QPoint off = frame.center() - (screen ? screen->geometry() : area).center();
+    // A window manager's frame and the taskbar move the middle a little.
+    if (std::abs(off.x()) > 16 || std::abs(off.y()) > 24)
+      bad.push_back(form_name + ": not centred (" + Str(frame) + " on a screen " + Str(screen->geometry()) + ")");
+  }
+
+  // The controls shown, by the widget they sit in.
+  std::map<QWidget*, std::vector<Shown>> by_parent;
+  std::vector<Shown> labels, fields;
+  for (QWidget* w : client->findChildren<QWidget*>()) {
+    const std::string object = w->objectName().toStdString();
+    if (object.compare(0, prefix.size(), prefix) != 0 || !w->isVisible()) continue;
+    const std::string name = object.substr(prefix.size());
+    Control* c = ControlNamed(form, name);
+    if (!c) continue;  // a part of the window, not a control (the client, the MDI area)
+    const std::string who = form_name + "." + name;
+    if (HiddenInModel(*c)) bad.push_back(who + ": shown though the form hides it");
+    const Shown s{w, name, QRect(w->mapToGlobal(QPoint()), w->size())};
+    // Whole inside each container up to the window, and on the screen.
+    for (QWidget* up = w->parentWidget(); up; up = up->parentWidget()) {
+      const QRect r(w->mapTo(up, QPoint()), w->size());
+      if (!up->rect().contains(r)) {
+        std::string where = up->objectName().toStdString();
+        if (up == window || up == client) where = "the window";
+        else if (where.compare(0, prefix.size(), prefix) == 0) where = where.substr(prefix.size());
+        bad.push_back(who + ": cut off by " + where + " " + Str(r) + " in " + Str(up->rect()));
+        break;
+      }
+      if (up == window) break;
+    }
+    if (!area.isNull() && !sub && screen && !screen->geometry().contains(s.global))
+      bad.push_back(who + ": off the screen " + Str(s.global));
+    if (auto* b = qobject_cast<QPushButton*>(w); b && b->text().trimmed().isEmpty() && b->icon().isNull())
+      bad.push_back(who + ": a button with neither caption nor picture");
+    if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().trimmed().isEmpty()) labels.push_back(s);
+    if (auto* g = qobject_cast<QGroupBox*>(w); g && !g->title().trimmed().isEmpty()) labels.push_back(s);
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) fields.push_back(s);
+    by_parent[w->parentWidget()].push_back(s);
+  }
+
+  // Siblings that overlap.
+  for (auto& [parent, shown] : by_parent)
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      for (std::size_t j = i + 1; j < shown.size(); ++j) {
+        const QRect both = shown[i].widget->geometry().intersected(shown[j].widget->geometry());
+        if (both.isEmpty() || Stacked(rules, form_name, shown[i].name, shown[j].name)) continue;
+        bad.push_back(form_name + "." + shown[i].name + ": overlaps " + shown[j].name + " " + Str(both));
+      }
+
+  // A label beside each text field: on its row to its left (or just right),
+  // or just above it; or a captioned frame around it.
+  for (const Shown& f : fields) {
+    bool labelled = false;
+    for (const Shown& l : labels) {
+      if (auto* g = qobject_cast<QGroupBox*>(l.widget)) {
+        if (g->isAncestorOf(f.widget)) labelled = true;
+        continue;
+      }
+      const QRect& a = l.global;
+      const QRect& b = f.global;
+      const bool same_row = a.top() < b.bottom() && b.top() < a.bottom();
+      const bool left = same_row && a.right() <= b.left() + 2 && b.left() - a.right() <= 160;
+      const bool right = same_row && a.left() >= b.right() - 2 && a.left() - b.right() <= 24;
+      const bool above = a.bottom() <= b.top() + 2 && b.top() - a.bottom() <= 24 && a.left() < b.right() &&
+                         b.left() < a.right();
+      if (left || right || above) labelled = true;
+    }
+    if (!labelled) bad.push_back(form_name + "." + f.name + ": a text field with no label beside it");
+  }
+
+  if (!rules.screenshot_dir.empty() && !SaveWindowPicture(window, rules.screenshot_dir, rules.screenshot_prefix + form_name))
+    bad.push_back(form_name + ": cannot write its picture to " + rules.screenshot_dir.string());
+  return bad;
+}
+
+std::vector<std::string> CheckOpenWindows(const LayoutRules& rules) {
+  std::vector<QWidget*> windows;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible() || !qobject_cast<QMainWindow*>(top)) continue;
+    windows.push_back(top);
+    for (auto* sub : top->findChildren<QMdiSubWindow*>())
+      if (sub->isVisible()) windows.push_back(sub);
+  }
+  std::stable_sort(windows.begin(), windows.end(),
+                   [](QWidget* a, QWidget* b) { return a->objectName() < b->objectName(); });
+  std::vector<std::string> bad;
+  for (QWidget* w : windows)
+    for (std::string& v : CheckLayout(w, rules)) bad.push_back(std::move(v));
+  return bad;
+}
+
+}  // namespace platform::forms::qt

@@ -1,0 +1,82 @@
+// What a person sees wrong in a window as the Qt view draws it: the layout
+// check of a program's windows. It looks at the real widgets of one open
+// window (a top-level window or an MDI child window, as the renderer named
+// them: the window after its form, each control's widget "<FORM>.<control>")
+// and at the form behind it, and lists every violation:
+//
+//   - a control shown whose form hides it (Visible false, or on a page of a
+//     tabbed dialog that is not shown);
+//   - a control shown that does not lie whole inside its container, each
+//     container up to the window, and the screen (it is cut off);
+//   - two controls shown side by side in one container that overlap, unless
+//     the window's definition stacks them on purpose (`LayoutRules::stacked`,
+//     each pair with its reason);
+//   - a command button shown with neither a caption nor a picture;
+//   - a text field (text box, combo box) with no label beside it (to its
+//     left on its row, or just above it) and in no captioned frame;
+//   - a window that centres itself (`LayoutRules::centred`) whose middle is
+//     not the screen's;
+//   - a window that lies off the screen.
+//
+// Another program's test uses it on each window its start-up opens, once the
+// window is drawn:
+//
+//   #include "platform/forms/qt/layout_check.h"
+//   namespace fqt = platform::forms::qt;
+//   fqt::LayoutRules rules;
+//   rules.stacked = {{"FRMMAIN", "picBack", "lblTitle", "the title is drawn on its picture"}};
+//   rules.centred = {"FRMLOGIN"};
+//   rules.screenshot_dir = SCREENSHOT_DIR;       // a folder in the build tree
+//   for (const std::string& v : fqt::CheckLayout(window, rules)) ADD_FAILURE() << v;
+//
+// and links `platform_forms_qt_layout`. `CheckOpenWindows(rules)` checks
+// every window shown at the time. Each check also writes a PNG of the window
+// to `rules.screenshot_dir` (when set), named after the form.
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace platform::forms::qt {
+
+// Two controls of one window that lie over each other on purpose. The
+// names are the controls' ("cmdOK", "optKind(2)"); a name ending in "*"
+// stands for every control whose name begins with what comes before it.
+struct StackedOnPurpose {
+  std::string form;
+  std::string first;
+  std::string second;
+  std::string reason;
+};
+
+struct LayoutRules {
+  std::vector<StackedOnPurpose> stacked;
+  // The forms whose windows open in the middle of the screen.
+  std::set<std::string> centred;
+  // Where each checked window's picture goes; none when empty.
+  std::filesystem::path screenshot_dir;
+  // A prefix for the pictures' names ("walk-"): "<prefix><FORM>.png".
+  std::string screenshot_prefix;
+};
+
+// The violations of the shown window `window` (a QMainWindow or a
+// QMdiSubWindow the renderer made), each "<FORM>.<control>: <what>" or
+// "<FORM>: <what>"; empty when it is laid out whole.
+std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules);
+
+// CheckLayout on every window shown now (top-level windows and their MDI
+// children), in a stable order.
+std::vector<std::string> CheckOpenWindows(const LayoutRules& rules);
+
+// The shown window of the form `form` (its top-level window or its MDI
+// child window); nullptr when it is not shown.
+QWidget* ShownWindow(const std::string& form);
+
+// Writes a PNG of `window` to `dir`/`name`.png; false when it cannot.
+bool SaveWindowPicture(QWidget* window, const std::filesystem::path& dir, const std::string& name);
+
+}  // namespace platform::forms::qt

@@ -1,0 +1,132 @@
+// The layout check on windows drawn offscreen: a window laid out whole has
+// no violations, and each kind of fault a person would see is named.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "platform/forms/controls.h"
+#include "platform/forms/qt/layout_check.h"
+#include "platform/forms/qt/renderer.h"
+#include "platform/forms/user.h"
+#include "platform/testing/testing.h"
+
+namespace platform::forms::qt {
+namespace {
+
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+// A small window laid out whole: a labelled field, a field in a captioned
+// frame, a button with a caption, one with a picture.
+struct Tidy : Form {
+  Label caption{this, "lblName"};
+  TextBox name{this, "txtName"};
+  Frame box{this, "fraCity"};
+  TextBox city{this, "txtCity"};
+  CommandButton ok{this, "cmdOK"};
+  CommandButton first{this, "cmdFirst"};
+  Tidy() : Form("TIDY") {
+    caption.Move(120, 120, 1200, 255);
+    caption.Caption = "&Name:";
+    name.Move(1440, 120, 2400, 315);
+    box.Move(120, 600, 3720, 900);
+    box.Caption = "City";
+    city.SetContainer(&box);
+    city.Move(120, 300, 3000, 315);
+    ok.Move(120, 1680, 1200, 375);
+    ok.Caption = "OK";
+    first.Move(1440, 1680, 495, 375);
+    first.Picture = LoadPicture("toolbar_img_first_up");
+  }
+};
+
+// The same faults a person meets: a blank button, a field with no label, a
+// button under another, one cut off by its frame, a hint label laid over a
+// list on purpose.
+struct Rough : Form {
+  TextBox lonely{this, "txtLonely"};
+  CommandButton blank{this, "cmdBlank"};
+  CommandButton help{this, "cmdHelp"};
+  CommandButton words{this, "cmdWords"};
+  Frame box{this, "fraOptions"};
+  OptionButton far{this, "optFar"};
+  ListBox list{this, "lstItems"};
+  Label hint{this, "lblHint"};
+  Rough() : Form("ROUGH") {
+    lonely.Move(120, 120, 2400, 315);
+    blank.Move(120, 600, 1200, 375);
+    help.Move(1440, 600, 1200, 375);
+    words.Move(2040, 600, 1200, 375);
+    words.Caption = "Words";
+    help.Caption = "Help";
+    box.Move(120, 1200, 2400, 900);
+    box.Caption = "Options";
+    far.SetContainer(&box);
+    far.Move(1800, 240, 1800, 255);
+    far.Caption = "Far";
+    list.Move(120, 2280, 2400, 1200);
+    hint.Move(240, 2400, 2000, 255);
+    hint.Caption = "Nothing yet";
+  }
+};
+
+class LayoutCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication(true);
+    ResetRuntime();
+  }
+  void TearDown() override { ResetRuntime(); }
+};
+
+TEST_F(LayoutCheckTest, AWindowLaidOutWholeHasNoViolationsAndLeavesItsPicture) {
+  ScriptedUser user;
+  Renderer renderer;
+  Tidy f;
+  f.Show();
+  renderer.Sync();
+  platform::testing::TempDir dir;
+  LayoutRules rules;
+  rules.screenshot_dir = dir.path();
+  rules.screenshot_prefix = "tidy-";
+  EXPECT_THAT(CheckLayout(ShownWindow("TIDY"), rules), IsEmpty());
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "tidy-TIDY.png"));
+  EXPECT_EQ(ShownWindow("TIDY"), renderer.Window(f));
+}
+
+TEST_F(LayoutCheckTest, EachFaultIsNamedAndAStackOnPurposeIsNot) {
+  ScriptedUser user;
+  Renderer renderer;
+  Rough f;
+  f.Show();
+  renderer.Sync();
+  LayoutRules rules;
+  rules.stacked = {{"ROUGH", "lst*", "lblHint", "the hint is written on the empty list"}};
+  rules.centred = {"ROUGH"};
+  EXPECT_THAT(CheckLayout(renderer.Window(f), rules),
+              UnorderedElementsAre("ROUGH.txtLonely: a text field with no label beside it",
+                                   "ROUGH.cmdBlank: a button with neither caption nor picture",
+                                   "ROUGH.cmdHelp: overlaps cmdWords (136,40 40x25)",
+                                   "ROUGH.optFar: cut off by fraOptions (120,16 120x17) in (0,0 160x60)",
+                                   ::testing::StartsWith("ROUGH: not centred")));
+
+  // A control the form hides that the window still shows.
+  f.words.SetVisible(false);
+  renderer.Sync();
+  renderer.Widget(f.words)->show();
+  EXPECT_THAT(CheckLayout(renderer.Window(f), rules),
+              ::testing::Contains("ROUGH.cmdWords: shown though the form hides it"));
+
+  // Centred on the screen: no violation.
+  QScreen* screen = QApplication::primaryScreen();
+  const Twips w = f.Width, h = f.Height;
+  f.Move((screen->geometry().width() * 15 - w) / 2, (screen->geometry().height() * 15 - h) / 2);
+  renderer.Sync();
+  for (const std::string& v : CheckLayout(renderer.Window(f), rules)) EXPECT_EQ(v.find("not centred"), std::string::npos) << v;
+}
+
+}  // namespace
+}  // namespace platform::forms::qt

@@ -1,0 +1,138 @@
+// voltane --gui at work: the program's own start-up in real windows (the Qt
+// view of the form run time), walked by a person with the mouse and the
+// keyboard against the fake build server of the network-layer tests: Set
+// Session typed in, Start Build, the build's output in the BVT Messages
+// window as it comes, About and Exit. Each window is checked by the Qt
+// view's layout check as it is acted on (a screenshot of each in the build
+// tree); then what the server was asked and what the client stored. On a
+// display of its own under Xvfb where it is installed, else offscreen.
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <sstream>
+
+#include "design/builder/app/tests/person.h"
+#include "platform/appframe/qt/tests/on_display.h"
+#include "platform/appframe/qt/windows.h"
+#include "platform/appframe/script.h"
+#include "platform/base/text.h"
+#include "platform/forms/qt/renderer.h"
+#include "platform/registry/registry.h"
+#include "platform/testing/testing.h"
+#include "tools/build/net/tests/bvt_fake.h"
+#include "tools/build/program.h"
+#include "tools/build/settings.h"
+
+namespace voltane {
+namespace {
+
+namespace fs = std::filesystem;
+using nettest::BvtMessage;
+using nettest::FakeBvtServer;
+
+std::vector<appframe::ScriptStep> Steps(const std::string& text) {
+  std::istringstream script(text);
+  std::vector<appframe::ScriptStep> steps;
+  std::string error;
+  EXPECT_TRUE(appframe::ParseScript(script, steps, error)) << error;
+  return steps;
+}
+
+// What the BVT Messages window shows.
+std::string OutputShown() {
+  auto* text = qobject_cast<QPlainTextEdit*>(builder_app::testing::WidgetOf("CMessageFrame", "text"));
+  return text ? text->toPlainText().toStdString() : std::string();
+}
+
+TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(150))) return;
+  platform::forms::qt::EnsureApplication(true);
+  platform::testing::TempDir scratch, work;
+  fs::create_directories(scratch / "windows");
+  fs::create_directories(scratch / "tmp");
+  platform::testing::ScopedEnv windir("WINDIR", (scratch / "windows").string());
+  platform::testing::ScopedEnv tmp("TMP", (scratch / "tmp").string());
+  platform::testing::ScopedEnv home("HOMEDRIVE", std::nullopt);
+  platform::testing::ScopedEnv limit("PRAVIK_BVT_TIME_LIMIT_MS", "20000");
+  {
+    // The settings of an earlier run: the alias folder and the working
+    // directory.
+    namespace reg = platform::registry;
+    const std::string key = std::string(kSettingsRoot) + "\\Settings";
+    reg::WriteString(reg::HKEY_CURRENT_USER, key, "AliasPath", work.path().string());
+    reg::WriteString(reg::HKEY_CURRENT_USER, key, "WorkingDirectory", work.path().string());
+    reg::WriteString(reg::HKEY_CURRENT_USER, key, "StartupAlias", "");
+    reg::WriteDword(reg::HKEY_CURRENT_USER, key, "Confirmations", 0);
+  }
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+
+  FakeBvtServer server;
+  std::string build_request;
+  server.Run([&](FakeBvtServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    BvtMessage m;
+    ASSERT_TRUE(s.Read(&m));
+    build_request = m.data;
+    s.Send(0, 413);
+    s.Send(2, 413, 0, "compiling A.C");
+    s.Send(2, 413, 0, "linking ALL");
+    s.Send(0, 413);  // the build's normal end
+    ASSERT_TRUE(s.EndOfSession());
+  });
+  platform::testing::ScopedEnv port("PRAVIK_BVT_REXEC_PORT", std::to_string(server.rexec_port()));
+
+  builder_app::testing::Person person;
+  platform::forms::qt::LayoutRules rules;
+  rules.centred = {"CSetSessionDlg", "CStartBuildDlg", "CBuildAboutDlg"};
+  appframe::qt::testing::Looker looker("voltane", rules);
+  auto look = [&](const appframe::ScriptStep& s) { looker.Look(s.at.form.empty() ? "MDIFrameWnd" : s.at.form); };
+  builder_app::testing::DoScript(person,
+                                 Steps("menu file_set_session\n"
+                                       "click CSetSessionDlg node\n"
+                                       "type 127.0.0.1\n"
+                                       "click CSetSessionDlg user\n"
+                                       "type smith\n"
+                                       "click CSetSessionDlg password\n"
+                                       "type pw\n"
+                                       "click CSetSessionDlg IDOK\n"
+                                       "menu commands_start_build\n"
+                                       "click CStartBuildDlg no_description\n"
+                                       "click CStartBuildDlg target\n"
+                                       "type ALL\n"
+                                       "click CStartBuildDlg IDOK\n"),
+                                 look, "MDIFrameWnd");
+  person.When(
+      "the build's output in the BVT Messages window",
+      [] { return OutputShown().find("Build Completed.") != std::string::npos; },
+      [&] { looker.Look("CMessageFrame"); }, std::chrono::seconds(20));
+  // Then the option and local dialogs of the menus, opened and closed
+  // again. (The Build Options property sheet is not among them: its pages
+  // are not laid out yet.)
+  std::vector<std::string> boxes;
+  appframe::qt::testing::OpenEachAndClose(
+      person, looker, "MDIFrameWnd",
+      {"options_confirmations", "options_known_sessions", "options_set_password", "file_change_local"}, boxes);
+  builder_app::testing::DoScript(person,
+                                 Steps("menu help_about\n"
+                                       "click CBuildAboutDlg IDOK\n"
+                                       "menu file_exit\n"),
+                                 look, "MDIFrameWnd");
+  {
+    VoltaneProgram voltane;
+    EXPECT_EQ(appframe::qt::testing::RunToolAsStarted(voltane.program(), (scratch / "journal.txt").string(), person), 0);
+    EXPECT_TRUE(voltane.app().exited());
+  }
+  server.Join();
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+  EXPECT_EQ(boxes, std::vector<std::string>{});
+  looker.ExpectSeen({"MDIFrameWnd", "CSetSessionDlg", "CStartBuildDlg", "CMessageFrame", "CBuildAboutDlg"});
+  EXPECT_EQ(build_request, "BVT  /NoDescription ALL#NL:#[]#NL:#NL:");
+  const std::string journal = platform::ReadFileBytes(scratch / "journal.txt").value_or("");
+  EXPECT_NE(journal.find("compiling A.C"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("Build Completed."), std::string::npos) << journal;
+  // No temporary copy is left behind.
+  for (const auto& e : fs::directory_iterator(scratch / "tmp")) ADD_FAILURE() << "left behind: " << e.path();
+}
+
+}  // namespace
+}  // namespace voltane
