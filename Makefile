@@ -14,9 +14,15 @@ build: packages
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
+# The test build counts its compilations in a stats log of its own, so that
+# the compiler cache's hits are told for this build alone.
+STATSLOG = $(CURDIR)/build/test/ccache-stats.log
+
 test: packages
 	cmake --preset test
-	cmake --build --preset test -j $(JOBS)
+	rm -f $(STATSLOG)
+	CCACHE_STATSLOG=$(STATSLOG) cmake --build --preset test -j $(JOBS)
+	@bash scripts/ccache-summary.sh $(STATSLOG)
 	bash scripts/postgres-test.sh start || echo "PostgreSQL could not be started: its tests will be skipped"
 	PRAVIK_PG_DSN_FILE=$(CURDIR)/build/postgres/dsn ctest --preset test -j $(JOBS); rc=$$?; \
 	  bash scripts/postgres-test.sh stop; exit $$rc

@@ -24,6 +24,25 @@
 #     source's compile line, and the compiler cache serves a clone in another
 #     folder the objects of this one.
 
+# The linker: lld where it is installed (scripts/install-packages.sh installs
+# it). It links the sanitized test programs several times faster than the
+# default one; PRAVIK_LINKER names another (-fuse-ld=<name>) or, empty, none.
+if(NOT DEFINED PRAVIK_LINKER)
+  find_program(PRAVIK_LLD ld.lld)
+  if(PRAVIK_LLD)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX "-fuse-ld=lld" PRAVIK_HAVE_LLD)
+  endif()
+  if(PRAVIK_HAVE_LLD)
+    set(PRAVIK_LINKER lld CACHE STRING "Linker for -fuse-ld= (empty: the compiler's default)")
+  else()
+    set(PRAVIK_LINKER "" CACHE STRING "Linker for -fuse-ld= (empty: the compiler's default)")
+  endif()
+endif()
+if(PRAVIK_LINKER)
+  add_link_options(-fuse-ld=${PRAVIK_LINKER})
+endif()
+
 function(pravik_paths target)
   get_target_property(done ${target} PRAVIK_PATH_NAMES)
   if(NOT done)
@@ -167,7 +186,9 @@ function(pravik_fuzz_build)
     return()
   endif()
   set(args -DCMAKE_C_COMPILER=${PRAVIK_CLANG} -DCMAKE_CXX_COMPILER=${PRAVIK_CLANGXX}
-           -DCMAKE_BUILD_TYPE=Debug -DPRAVIK_FUZZ=ON -DPRAVIK_TESTS=OFF -DPRAVIK_BENCHMARKS=OFF)
+           -DCMAKE_BUILD_TYPE=Debug -DPRAVIK_FUZZ=ON -DPRAVIK_TESTS=OFF -DPRAVIK_BENCHMARKS=OFF
+           "-DCMAKE_C_FLAGS_DEBUG=${CMAKE_C_FLAGS_DEBUG}" "-DCMAKE_CXX_FLAGS_DEBUG=${CMAKE_CXX_FLAGS_DEBUG}"
+           "-DPRAVIK_LINKER=${PRAVIK_LINKER}")
   if(CMAKE_CXX_COMPILER_LAUNCHER)
     list(APPEND args -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
                      -DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER})
@@ -177,7 +198,7 @@ function(pravik_fuzz_build)
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${PROJECT_BINARY_DIR}/fuzz
     CMAKE_ARGS ${args}
-    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target pravik_fuzz_all
+    BUILD_COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/fuzz-build.sh ${CMAKE_COMMAND} <BINARY_DIR>
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON)
 endfunction()
