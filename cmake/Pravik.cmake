@@ -43,6 +43,22 @@ if(PRAVIK_LINKER)
   add_link_options(-fuse-ld=${PRAVIK_LINKER})
 endif()
 
+# The order of the suite (see cmake/test-costs.cmake): ctest -j starts the
+# cases of the highest COST first.
+#   pravik_test_cost(<out var> <test program or ctest case> <its TIMEOUT or "">)
+include(${CMAKE_CURRENT_LIST_DIR}/test-costs.cmake)
+
+function(pravik_test_cost out name timeout)
+  if(DEFINED PRAVIK_COST_${name})
+    set(${out} ${PRAVIK_COST_${name}} PARENT_SCOPE)
+  elseif(timeout)
+    math(EXPR cost "${timeout} / 10")
+    set(${out} ${cost} PARENT_SCOPE)
+  else()
+    set(${out} 0 PARENT_SCOPE)
+  endif()
+endfunction()
+
 function(pravik_paths target)
   get_target_property(done ${target} PRAVIK_PATH_NAMES)
   if(NOT done)
@@ -96,6 +112,7 @@ function(pravik_test)
   endif()
   # TIMEOUT: seconds a single case may take (300 unless given).
   cmake_parse_arguments(ARG "ODBC" "NAME;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  pravik_test_cost(cost ${ARG_NAME} "${ARG_TIMEOUT}")
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -110,7 +127,7 @@ function(pravik_test)
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "PRAVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES ENVIRONMENT "PRAVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT ${ARG_TIMEOUT} COST ${cost})
 endfunction()
 
 function(pravik_benchmark)
@@ -161,7 +178,11 @@ function(pravik_fuzz)
       COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/run_fuzz.sh ${exe} ${ARG_RUNS}
               ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.work ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS}
               ${ARG_INPUT_SECONDS})
-    set_tests_properties(fuzz.${ARG_NAME} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+    pravik_test_cost(cost fuzz.${ARG_NAME} "")
+    if(cost EQUAL 0)
+      set(cost ${PRAVIK_FUZZ_COST})
+    endif()
+    set_tests_properties(fuzz.${ARG_NAME} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 COST ${cost})
     set_property(GLOBAL APPEND PROPERTY PRAVIK_FUZZ_TARGETS ${ARG_NAME})
   endif()
 endfunction()
