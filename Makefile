@@ -2,6 +2,10 @@
 #   make demo   install packages, build, run the main job on the embedded SQLite design database
 #   make test   install packages, build the test configuration, run every test
 JOBS ?= $(shell nproc)
+# Cases of the suite side by side: many of them wait (for router nodes, for
+# windows, for a server) far more than they compute, so three to a processor,
+# at most 24.
+TEST_JOBS ?= $(shell j=$$(( $(JOBS) * 3 )); [ $$j -le 24 ] || j=24; echo $$j)
 
 .PHONY: all packages build test demo clean
 
@@ -24,7 +28,7 @@ test: packages
 	CCACHE_STATSLOG=$(STATSLOG) cmake --build --preset test -j $(JOBS)
 	@bash scripts/ccache-summary.sh $(STATSLOG)
 	bash scripts/postgres-test.sh start || echo "PostgreSQL could not be started: its tests will be skipped"
-	PRAVIK_PG_DSN_FILE=$(CURDIR)/build/postgres/dsn ctest --preset test -j $(JOBS); rc=$$?; \
+	PRAVIK_PG_DSN_FILE=$(CURDIR)/build/postgres/dsn ctest --preset test -j $(TEST_JOBS); rc=$$?; \
 	  bash scripts/postgres-test.sh stop; exit $$rc
 
 demo: build
