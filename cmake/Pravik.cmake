@@ -59,6 +59,20 @@ function(pravik_test_cost out name timeout)
   endif()
 endfunction()
 
+# What a case asks of the machine (see cmake/test-costs.cmake): a case of a
+# program that mostly waits (PRAVIK_WAITING_TESTS) takes one "wait" slot,
+# every other case one "cpu" slot, so that neither kind can take all of
+# ctest's jobs. ctest counts the slots only when it is given a resource file
+# (the Makefile's test target writes one).
+#   pravik_test_load(<out var> <test program>)
+function(pravik_test_load out name)
+  if(name MATCHES "${PRAVIK_WAITING_TESTS}")
+    set(${out} RESOURCE_GROUPS wait:1 PARENT_SCOPE)
+  else()
+    set(${out} RESOURCE_GROUPS cpu:1 PARENT_SCOPE)
+  endif()
+endfunction()
+
 function(pravik_paths target)
   get_target_property(done ${target} PRAVIK_PATH_NAMES)
   if(NOT done)
@@ -113,6 +127,7 @@ function(pravik_test)
   # TIMEOUT: seconds a single case may take (300 unless given).
   cmake_parse_arguments(ARG "ODBC" "NAME;TIMEOUT" "SOURCES;DEPS" ${ARGN})
   pravik_test_cost(cost ${ARG_NAME} "${ARG_TIMEOUT}")
+  pravik_test_load(PRAVIK_TEST_LOAD ${ARG_NAME})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -127,7 +142,8 @@ function(pravik_test)
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "PRAVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT ${ARG_TIMEOUT} COST ${cost})
+    PROPERTIES ENVIRONMENT "PRAVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT ${ARG_TIMEOUT} COST ${cost}
+               ${PRAVIK_TEST_LOAD})
 endfunction()
 
 function(pravik_benchmark)
@@ -182,7 +198,8 @@ function(pravik_fuzz)
     if(cost EQUAL 0)
       set(cost ${PRAVIK_FUZZ_COST})
     endif()
-    set_tests_properties(fuzz.${ARG_NAME} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 COST ${cost})
+    set_tests_properties(fuzz.${ARG_NAME} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 COST ${cost}
+                         RESOURCE_GROUPS cpu:1)
     set_property(GLOBAL APPEND PROPERTY PRAVIK_FUZZ_TARGETS ${ARG_NAME})
   endif()
 endfunction()

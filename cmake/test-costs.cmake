@@ -11,6 +11,11 @@
 # of its own (its cases are slow) gets a tenth of that TIMEOUT; the cases of
 # other programs start after all of these, in the order they are declared.
 
+# Programs whose cases mostly wait (for router nodes in namespaces of their
+# own, for peers' time-outs): each of their cases takes a "wait" slot, every
+# other case a "cpu" slot, so that ctest runs both kinds side by side.
+set(PRAVIK_WAITING_TESTS "_node_tests$")
+
 # Every fuzz run: a fixed count of inputs, processor-bound.
 set(PRAVIK_FUZZ_COST 20)
 
