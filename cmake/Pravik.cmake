@@ -24,6 +24,55 @@
 #     source's compile line, and the compiler cache serves a clone in another
 #     folder the objects of this one.
 
+# The linker: lld where it is installed (scripts/install-packages.sh installs
+# it). It links the sanitized test programs several times faster than the
+# default one; PRAVIK_LINKER names another (-fuse-ld=<name>) or, empty, none.
+if(NOT DEFINED PRAVIK_LINKER)
+  find_program(PRAVIK_LLD ld.lld)
+  if(PRAVIK_LLD)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX "-fuse-ld=lld" PRAVIK_HAVE_LLD)
+  endif()
+  if(PRAVIK_HAVE_LLD)
+    set(PRAVIK_LINKER lld CACHE STRING "Linker for -fuse-ld= (empty: the compiler's default)")
+  else()
+    set(PRAVIK_LINKER "" CACHE STRING "Linker for -fuse-ld= (empty: the compiler's default)")
+  endif()
+endif()
+if(PRAVIK_LINKER)
+  add_link_options(-fuse-ld=${PRAVIK_LINKER})
+endif()
+
+# The order of the suite (see cmake/test-costs.cmake): ctest -j starts the
+# cases of the highest COST first.
+#   pravik_test_cost(<out var> <test program or ctest case> <its TIMEOUT or "">)
+include(${CMAKE_CURRENT_LIST_DIR}/test-costs.cmake)
+
+function(pravik_test_cost out name timeout)
+  if(DEFINED PRAVIK_COST_${name})
+    set(${out} ${PRAVIK_COST_${name}} PARENT_SCOPE)
+  elseif(timeout)
+    math(EXPR cost "${timeout} / 10")
+    set(${out} ${cost} PARENT_SCOPE)
+  else()
+    set(${out} 0 PARENT_SCOPE)
+  endif()
+endfunction()
+
+# What a case asks of the machine (see cmake/test-costs.cmake): a case of a
+# program that mostly waits (PRAVIK_WAITING_TESTS) takes one "wait" slot,
+# every other case one "cpu" slot, so that neither kind can take all of
+# ctest's jobs. ctest counts the slots only when it is given a resource file
+# (the Makefile's test target writes one).
+#   pravik_test_load(<out var> <test program>)
+function(pravik_test_load out name)
+  if(name MATCHES "${PRAVIK_WAITING_TESTS}")
+    set(${out} RESOURCE_GROUPS wait:1 PARENT_SCOPE)
+  else()
+    set(${out} RESOURCE_GROUPS cpu:1 PARENT_SCOPE)
+  endif()
+endfunction()
+
 function(pravik_paths target)
   get_target_property(done ${target} PRAVIK_PATH_NAMES)
   if(NOT done)
@@ -77,6 +126,8 @@ function(pravik_test)
   endif()
   # TIMEOUT: seconds a single case may take (300 unless given).
   cmake_parse_arguments(ARG "ODBC" "NAME;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  pravik_test_cost(cost ${ARG_NAME} "${ARG_TIMEOUT}")
+  pravik_test_load(PRAVIK_TEST_LOAD ${ARG_NAME})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -91,7 +142,8 @@ function(pravik_test)
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "PRAVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES ENVIRONMENT "PRAVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT ${ARG_TIMEOUT} COST ${cost}
+               ${PRAVIK_TEST_LOAD})
 endfunction()
 
 function(pravik_benchmark)
@@ -142,7 +194,12 @@ function(pravik_fuzz)
       COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/run_fuzz.sh ${exe} ${ARG_RUNS}
               ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.work ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS}
               ${ARG_INPUT_SECONDS})
-    set_tests_properties(fuzz.${ARG_NAME} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+    pravik_test_cost(cost fuzz.${ARG_NAME} "")
+    if(cost EQUAL 0)
+      set(cost ${PRAVIK_FUZZ_COST})
+    endif()
+    set_tests_properties(fuzz.${ARG_NAME} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 COST ${cost}
+                         RESOURCE_GROUPS cpu:1)
     set_property(GLOBAL APPEND PROPERTY PRAVIK_FUZZ_TARGETS ${ARG_NAME})
   endif()
 endfunction()
@@ -167,7 +224,9 @@ function(pravik_fuzz_build)
     return()
   endif()
   set(args -DCMAKE_C_COMPILER=${PRAVIK_CLANG} -DCMAKE_CXX_COMPILER=${PRAVIK_CLANGXX}
-           -DCMAKE_BUILD_TYPE=Debug -DPRAVIK_FUZZ=ON -DPRAVIK_TESTS=OFF -DPRAVIK_BENCHMARKS=OFF)
+           -DCMAKE_BUILD_TYPE=Debug -DPRAVIK_FUZZ=ON -DPRAVIK_TESTS=OFF -DPRAVIK_BENCHMARKS=OFF
+           "-DCMAKE_C_FLAGS_DEBUG=${CMAKE_C_FLAGS_DEBUG}" "-DCMAKE_CXX_FLAGS_DEBUG=${CMAKE_CXX_FLAGS_DEBUG}"
+           "-DPRAVIK_LINKER=${PRAVIK_LINKER}")
   if(CMAKE_CXX_COMPILER_LAUNCHER)
     list(APPEND args -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
                      -DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER})
@@ -177,7 +236,7 @@ function(pravik_fuzz_build)
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${PROJECT_BINARY_DIR}/fuzz
     CMAKE_ARGS ${args}
-    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target pravik_fuzz_all
+    BUILD_COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/fuzz-build.sh ${CMAKE_COMMAND} <BINARY_DIR>
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON)
 endfunction()

@@ -6,8 +6,11 @@ extern "C" {
 const char* __asan_default_options() {
 #ifdef PRAVIK_FULL_UNWIND
   // Programs that load ODBC drivers: full unwinding lets the leak checker see
-  // the driver frames that the suppressions below name.
-  return "detect_leaks=1:strict_string_checks=1:fast_unwind_on_malloc=0";
+  // the driver frames that the suppressions below name. It is paid at every
+  // allocation and grows with the depth kept: twelve frames hold the driver
+  // manager's frame above an unloaded driver's allocation and our own caller,
+  // at half the processor time of the default thirty.
+  return "detect_leaks=1:strict_string_checks=1:fast_unwind_on_malloc=0:malloc_context_size=12";
 #else
   return "detect_leaks=1:strict_string_checks=1";
 #endif

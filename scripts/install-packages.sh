@@ -20,6 +20,7 @@ PACKAGES=(
   odbc-postgresql
   iproute2
   clang
+  lld
   ccache
   libclang-rt-14-dev
   libcrypt-dev
