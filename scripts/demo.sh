@@ -7,23 +7,24 @@
 # the utility and the generator on it and prints what they did.
 #
 #   scripts/demo.sh                      the main job in build/demo, with the release build
+#   scripts/demo.sh --in DIR BUILD       the main job in the folder DIR, with the build tree BUILD
 #   scripts/demo.sh --layout DIR BUILD   only lays out a demo folder DIR (its ODBC files, the
 #                                        demo dataset, the programs of the build tree BUILD)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 LAYOUT_ONLY=0
-if [ "${1:-}" = "--layout" ]; then
+if [ "${1:-}" = "--layout" ] || [ "${1:-}" = "--in" ]; then
   if [ $# -ne 3 ]; then
-    echo "usage: scripts/demo.sh [--layout DIR BUILD]" >&2
+    echo "usage: scripts/demo.sh [--layout DIR BUILD | --in DIR BUILD]" >&2
     exit 2
   fi
-  LAYOUT_ONLY=1
+  [ "$1" = "--layout" ] && LAYOUT_ONLY=1
   mkdir -p "$2"
   DEMO="$(cd "$2" && pwd)"
   BUILD="$(cd "$3" && pwd)"
 elif [ $# -ne 0 ]; then
-  echo "usage: scripts/demo.sh [--layout DIR BUILD]" >&2
+  echo "usage: scripts/demo.sh [--layout DIR BUILD | --in DIR BUILD]" >&2
   exit 2
 else
   DEMO="$PWD/build/demo"
@@ -87,6 +88,9 @@ VB_DIR="$ROOT_W\\VB" awk '{ print } /^VBexeDirectory=/ { d = ENVIRON["VB_DIR"]
 mv -f "$NEW_SETTINGS" "$SETTINGS"
 install -m 0755 "$BUILD/design/dictobject/libkivrody.so" "$DEMO/KIVROD/EXE/KIVRODY.DLL"
 "$BUILD/design/dictobject/pravik-regsvr" "$DEMO/KIVROD/EXE/KIVRODY.DLL"
+# QBX-SETUP's answers for an installation of both components into the demo
+# folder (README, "The programs").
+printf '100 CONTINUE\n2500 CONTINUE ON ON\n300 CONTINUE %s\n700 CONTINUE\n' "$DEMO/QBX" | write_file "$DEMO/QBX-SETUP.ANS"
 [ "$LAYOUT_ONLY" = 1 ] && exit 0
 
 # The builder ORNAVE, headless: signs in to KIVROD, defines the project DEMO
