@@ -136,13 +136,13 @@ for round in 1 2; do
       fi
       text="$(sed -E 's/(^|&& |; )sudo /\1/' <<<"$text")"
     fi
-    if (timeout 900 bash -euo pipefail -c "$text") </dev/null >"$block.out" 2>&1; then
+    if (timeout 900 bash -euo pipefail -c "$text") </dev/null >"$WORK/last.out" 2>&1; then
       echo "PASSED $name"
       passed=$((passed + 1))
     else
       echo "FAILED $name (round $round):"
       echo "$text" | sed 's/^/    $ /'
-      sed 's/^/    /' "$block.out" | tail -n 40
+      sed 's/^/    /' "$WORK/last.out" | tail -n 40
       failed=$((failed + 1))
     fi
   done
