@@ -41,6 +41,13 @@ fi
 
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
+
+# A sanitizer build's programs report at their end what the ODBC driver
+# manager and the drivers keep: the suppressions of the test programs
+# (cmake/sanitizer_defaults.cpp), with the unwinding that sees those frames.
+sed -n 's/^[^"]*"\(leak:[^\\"]*\)\\n".*/\1/p' cmake/sanitizer_defaults.cpp >"$WORK/lsan.supp"
+export LSAN_OPTIONS="suppressions=$WORK/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-fast_unwind_on_malloc=0}"
 DEMO="$WORK/demo"
 BLOCKS="$WORK/blocks"
 mkdir -p "$BLOCKS"
