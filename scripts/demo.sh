@@ -88,15 +88,19 @@ VB_DIR="$ROOT_W\\VB" awk '{ print } /^VBexeDirectory=/ { d = ENVIRON["VB_DIR"]
 mv -f "$NEW_SETTINGS" "$SETTINGS"
 install -m 0755 "$BUILD/design/dictobject/libkivrody.so" "$DEMO/KIVROD/EXE/KIVRODY.DLL"
 "$BUILD/design/dictobject/pravik-regsvr" "$DEMO/KIVROD/EXE/KIVRODY.DLL"
-# The generator's request for the modules CUSTMAS and CUSTLST of the project
-# DEMO in the dataset's modules folder, in mode NEW or OLD (README, "The
-# programs", starts the generator on it).
+# The generator's request (mode, folder, server folder) for the modules
+# CUSTMAS and CUSTLST of the project DEMO, into a folder that then gets their
+# client files: the
+# main job's into the dataset's modules folder, and one in the folder
+# TELMIR of the demo folder, outside the dataset, that the README's
+# programs table starts the generator on.
 MODULES="$DEMO/KIVROD/MODULES"
 write_request() {
   printf '#|#MODULE=CUSTMAS\r\n#|#MODULE=CUSTLST\r\n#|#DATASET=KIVROD\r\n#|#DATASOURCE=%s\r\n#|#DATABASE=\r\n#|#USERNAME=admin\r\n#|#USERLANGUAGE=ENG\r\n#|#GENMODE=%s\r\n#|#TEMPLATEDIRECTORY=%s\r\n#|#SERVERSRC=%s\r\n#|#SERVERENV=\r\n#|#TEMPLATEVERSION=VB4\r\n#|#TGRPSUFFIX=T\r\n#|#PGRPSUFFIX=P\r\n#|#PROJECTTYPE=\r\n' \
-    "$DEMO/KIVROD/DBASE/KIVROD.MDB" "$1" "$PWD/design/templates/BBLOCK" "$DEMO/KIVROD/SERVER" | write_file "$MODULES/DEMOC.GEN"
+    "$DEMO/KIVROD/DBASE/KIVROD.MDB" "$1" "$PWD/design/templates/BBLOCK" "$3" | write_file "$2/DEMOC.GEN"
 }
-write_request NEW
+mkdir -p "$DEMO/TELMIR"
+write_request NEW "$DEMO/TELMIR" "$DEMO/TELMIR"
 # QBX-SETUP's answers for an installation of both components into the demo
 # folder (README, "The programs").
 printf '100 CONTINUE\n2500 CONTINUE ON ON\n300 CONTINUE %s\n700 CONTINUE\n' "$DEMO/QBX" | write_file "$DEMO/QBX-SETUP.ANS"
@@ -136,7 +140,7 @@ WINDIR="$DEMO/WINDOWS" "$BUILD/design/utility/app/saphen" --script "$PWD/design/
 # templates (NEW), then again over their own earlier files (OLD). The
 # password of the demo login (empty) is the first line of its input.
 for MODE in NEW OLD; do
-  write_request "$MODE"
+  write_request "$MODE" "$MODULES" "$DEMO/KIVROD/SERVER"
   echo
   echo "TELMIR generates CUSTMAS and CUSTLST ($MODE) into $MODULES:"
   printf '\r\n' | WINDIR="$DEMO/WINDOWS" "$BUILD/design/generator/app/telmir" "DEMO,,$MODULES"
