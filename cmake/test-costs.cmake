@@ -21,7 +21,7 @@ set(PRAVIK_FUZZ_COST 20)
 
 # Seconds a case took on average in a run of the whole suite beside other
 # builds (15 processors, about four jobs to each): only the order counts.
-set(PRAVIK_COST_docs_guides 130)
+set(PRAVIK_COST_docs_guides 600)
 set(PRAVIK_COST_fuzz.design_structure_file_fuzz 75)
 set(PRAVIK_COST_builder_fk_form_tests 50)
 set(PRAVIK_COST_builder_pk_form_tests 45)

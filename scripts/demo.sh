@@ -7,23 +7,24 @@
 # the utility and the generator on it and prints what they did.
 #
 #   scripts/demo.sh                      the main job in build/demo, with the release build
+#   scripts/demo.sh --in DIR BUILD       the main job in the folder DIR, with the build tree BUILD
 #   scripts/demo.sh --layout DIR BUILD   only lays out a demo folder DIR (its ODBC files, the
 #                                        demo dataset, the programs of the build tree BUILD)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 LAYOUT_ONLY=0
-if [ "${1:-}" = "--layout" ]; then
+if [ "${1:-}" = "--layout" ] || [ "${1:-}" = "--in" ]; then
   if [ $# -ne 3 ]; then
-    echo "usage: scripts/demo.sh [--layout DIR BUILD]" >&2
+    echo "usage: scripts/demo.sh [--layout DIR BUILD | --in DIR BUILD]" >&2
     exit 2
   fi
-  LAYOUT_ONLY=1
+  [ "$1" = "--layout" ] && LAYOUT_ONLY=1
   mkdir -p "$2"
   DEMO="$(cd "$2" && pwd)"
   BUILD="$(cd "$3" && pwd)"
 elif [ $# -ne 0 ]; then
-  echo "usage: scripts/demo.sh [--layout DIR BUILD]" >&2
+  echo "usage: scripts/demo.sh [--layout DIR BUILD | --in DIR BUILD]" >&2
   exit 2
 else
   DEMO="$PWD/build/demo"
@@ -87,6 +88,22 @@ VB_DIR="$ROOT_W\\VB" awk '{ print } /^VBexeDirectory=/ { d = ENVIRON["VB_DIR"]
 mv -f "$NEW_SETTINGS" "$SETTINGS"
 install -m 0755 "$BUILD/design/dictobject/libkivrody.so" "$DEMO/KIVROD/EXE/KIVRODY.DLL"
 "$BUILD/design/dictobject/pravik-regsvr" "$DEMO/KIVROD/EXE/KIVRODY.DLL"
+# The generator's request (mode, folder, server folder) for the modules
+# CUSTMAS and CUSTLST of the project DEMO, into a folder that then gets their
+# client files: the
+# main job's into the dataset's modules folder, and one in the folder
+# TELMIR of the demo folder, outside the dataset, that the README's
+# programs table starts the generator on.
+MODULES="$DEMO/KIVROD/MODULES"
+write_request() {
+  printf '#|#MODULE=CUSTMAS\r\n#|#MODULE=CUSTLST\r\n#|#DATASET=KIVROD\r\n#|#DATASOURCE=%s\r\n#|#DATABASE=\r\n#|#USERNAME=admin\r\n#|#USERLANGUAGE=ENG\r\n#|#GENMODE=%s\r\n#|#TEMPLATEDIRECTORY=%s\r\n#|#SERVERSRC=%s\r\n#|#SERVERENV=\r\n#|#TEMPLATEVERSION=VB4\r\n#|#TGRPSUFFIX=T\r\n#|#PGRPSUFFIX=P\r\n#|#PROJECTTYPE=\r\n' \
+    "$DEMO/KIVROD/DBASE/KIVROD.MDB" "$1" "$PWD/design/templates/BBLOCK" "$3" | write_file "$2/DEMOC.GEN"
+}
+mkdir -p "$DEMO/TELMIR"
+write_request NEW "$DEMO/TELMIR" "$DEMO/TELMIR"
+# QBX-SETUP's answers for an installation of both components into the demo
+# folder (README, "The programs").
+printf '100 CONTINUE\n2500 CONTINUE ON ON\n300 CONTINUE %s\n700 CONTINUE\n' "$DEMO/QBX" | write_file "$DEMO/QBX-SETUP.ANS"
 [ "$LAYOUT_ONLY" = 1 ] && exit 0
 
 # The builder ORNAVE, headless: signs in to KIVROD, defines the project DEMO
@@ -122,10 +139,8 @@ WINDIR="$DEMO/WINDOWS" "$BUILD/design/utility/app/saphen" --script "$PWD/design/
 # project DEMO into the dataset's modules folder, first from the code
 # templates (NEW), then again over their own earlier files (OLD). The
 # password of the demo login (empty) is the first line of its input.
-MODULES="$DEMO/KIVROD/MODULES"
 for MODE in NEW OLD; do
-  printf '#|#MODULE=CUSTMAS\r\n#|#MODULE=CUSTLST\r\n#|#DATASET=KIVROD\r\n#|#DATASOURCE=%s\r\n#|#DATABASE=\r\n#|#USERNAME=admin\r\n#|#USERLANGUAGE=ENG\r\n#|#GENMODE=%s\r\n#|#TEMPLATEDIRECTORY=%s\r\n#|#SERVERSRC=%s\r\n#|#SERVERENV=\r\n#|#TEMPLATEVERSION=VB4\r\n#|#TGRPSUFFIX=T\r\n#|#PGRPSUFFIX=P\r\n#|#PROJECTTYPE=\r\n' \
-    "$DEMO/KIVROD/DBASE/KIVROD.MDB" "$MODE" "$PWD/design/templates/BBLOCK" "$DEMO/KIVROD/SERVER" | write_file "$MODULES/DEMOC.GEN"
+  write_request "$MODE" "$MODULES" "$DEMO/KIVROD/SERVER"
   echo
   echo "TELMIR generates CUSTMAS and CUSTLST ($MODE) into $MODULES:"
   printf '\r\n' | WINDIR="$DEMO/WINDOWS" "$BUILD/design/generator/app/telmir" "DEMO,,$MODULES"

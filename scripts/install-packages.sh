@@ -2,6 +2,9 @@
 # Installs the Debian packages that the build, the tests and the demo need.
 # Only missing packages are installed; the package lists are refreshed once,
 # and only when something has to be installed.
+#
+#   scripts/install-packages.sh          install what is missing
+#   scripts/install-packages.sh --list   print the packages, one a line
 set -euo pipefail
 
 PACKAGES=(
@@ -21,12 +24,20 @@ PACKAGES=(
   iproute2
   clang
   lld
+  llvm
   ccache
   libclang-rt-14-dev
   libcrypt-dev
+  libxml2-dev
+  libpq-dev
   qt6-base-dev
   xvfb
 )
+
+if [ "${1:-}" = "--list" ]; then
+  printf '%s\n' "${PACKAGES[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

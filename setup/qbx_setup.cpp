@@ -88,6 +88,16 @@ class Installer {
     // A run time without its installation directory recorded cannot find
     // its files: a failed write is a failed installation.
     if (!h_.RegSetDefaultValue(kRootKey, dest_dir_) || !h_.RegSetDefaultValue(kVersionKey, kVersion)) FatalError();
+    // The router's journal root and its one journal disk, a folder of the
+    // installation, so that CREATE JOURNAL works from the first command. What
+    // an operator set before (a journal of an earlier installation) stays.
+    if (router_) {
+      const std::string journal = WithSeparator(dest_dir_ + kJournalFolder);
+      for (const char* key : {kJournalKey, kJournalDisksKey}) {
+        if (!h_.RegGetDefaultValue(key).empty()) continue;
+        if (!h_.FCreateDir(journal) || !h_.RegSetDefaultValue(key, journal)) FatalError();
+      }
+    }
     if (!h_.FCreateProgManGroup(kProgramGroup, "", 1)) FatalError();
     if (!h_.FShowProgManGroup(kProgramGroup, "1", 1)) FatalError();
     // The router's program is "qbx" on this platform.

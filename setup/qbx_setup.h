@@ -14,6 +14,10 @@ inline constexpr char kDialogLibrary[] = "mscuistf.dll";
 inline constexpr char kProgramGroup[] = "QBX";
 inline constexpr char kRootKey[] = "SOFTWARE\\Tarventcorp\\QBX\\ROOT";
 inline constexpr char kVersionKey[] = "SOFTWARE\\Tarventcorp\\QBX\\Version";
+// The journal root and disks: the folder "journal" of the installation.
+inline constexpr char kJournalKey[] = "SOFTWARE\\Tarventcorp\\QBX\\JOURNAL";
+inline constexpr char kJournalDisksKey[] = "SOFTWARE\\Tarventcorp\\QBX\\JOURNAL_DISKS";
+inline constexpr char kJournalFolder[] = "journal";
 
 // The toolkit and the platform, as the script uses them.
 class SetupHost {
@@ -31,6 +35,8 @@ class SetupHost {
   virtual void FreeRegistryLibrary() = 0;
   // Sets the default string value of the machine key `key`.
   virtual bool RegSetDefaultValue(const std::string& key, const std::string& value) = 0;
+  // The default string value of the machine key `key`; empty when none.
+  virtual std::string RegGetDefaultValue(const std::string& key) = 0;
 
   // ---- toolkit ----
   virtual int InitializeFrame(const std::string& command_line) = 0;  // > 0: the frame is up
@@ -48,6 +54,7 @@ class SetupHost {
   virtual unsigned UsGetListLength(const std::string& name) = 0;
   virtual std::string CbGetListItem(const std::string& name, unsigned item) = 0;  // from 1
   virtual bool FValidDir(const std::string& path) = 0;
+  virtual bool FCreateDir(const std::string& path) = 0;  // with its parents; true when it is there
   virtual int HShowWaitCursor() = 0;
   virtual bool FRestoreCursor(int previous) = 0;
   virtual void ResetCopyList() = 0;

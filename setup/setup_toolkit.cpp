@@ -213,6 +213,11 @@ bool ConsoleSetupHost::RegSetDefaultValue(const std::string& key, const std::str
          reg::ERROR_SUCCESS;
 }
 
+std::string ConsoleSetupHost::RegGetDefaultValue(const std::string& key) {
+  namespace reg = platform::registry;
+  return reg::ReadString(reg::HKEY_LOCAL_MACHINE, key, "").value_or("");
+}
+
 int ConsoleSetupHost::InitializeFrame(const std::string& command_line) {
   std::vector<std::string> args = platform::shell::SplitArguments(command_line);
   std::string response;
@@ -367,6 +372,15 @@ bool ConsoleSetupHost::FValidDir(const std::string& path) {
   if (path.find_first_of("*?\"<>|") != std::string::npos) return false;
   if (platform::IsWindowsStylePath(path)) return path.size() >= 3 && path[1] == ':' && path[2] == '\\';
   return path.front() == '/';
+}
+
+bool ConsoleSetupHost::FCreateDir(const std::string& path) {
+  std::error_code ec;
+  const fs::path dir = NativePath(path);
+  fs::create_directories(dir, ec);
+  if (fs::is_directory(fs::symlink_status(dir, ec))) return true;
+  std::fprintf(err_, "QBX-SETUP: the folder %s cannot be made: %s\n", dir.c_str(), ec.message().c_str());
+  return false;
 }
 
 bool ConsoleSetupHost::FRestoreCursor(int previous) {

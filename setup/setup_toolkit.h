@@ -69,6 +69,7 @@ class ConsoleSetupHost : public SetupHost {
   bool LoadRegistryLibrary() override { return true; }
   void FreeRegistryLibrary() override {}
   bool RegSetDefaultValue(const std::string& key, const std::string& value) override;
+  std::string RegGetDefaultValue(const std::string& key) override;
 
   int InitializeFrame(const std::string& command_line) override;
   void SetFrameTitle(const std::string& title) override;
@@ -83,6 +84,7 @@ class ConsoleSetupHost : public SetupHost {
   unsigned UsGetListLength(const std::string& name) override;
   std::string CbGetListItem(const std::string& name, unsigned item) override;
   bool FValidDir(const std::string& path) override;
+  bool FCreateDir(const std::string& path) override;
   int HShowWaitCursor() override { return ++cursor_; }
   bool FRestoreCursor(int previous) override;
   void ResetCopyList() override { copies_.clear(); }

@@ -41,7 +41,16 @@ typedef struct qbx_keyseg_t {
 
 enum { QBX_KS_SIGNED = 0, QBX_KS_UNSIGNED = 1, QBX_KS_STRING = 2 };
 
-/* Message types. */
+/* Message types, in qbx_msgsb_t.msgtype.
+ *
+ * qbx_mt_opened: the channel that qbx_open_channel answered is ready. The
+ *   open itself returns at once; a program receives this message on the
+ *   channel before it sends anything on it (qbx_send_to_server and the rest).
+ * qbx_mt_closed: the channel is closed (by qbx_close_channel, by its engine,
+ *   or because its engine went away) and its number is free again. When the
+ *   engine went away the message holds the status QBX_STS_ACPNOTVIA (a
+ *   qbx_status_t) and a second word 0; a program opens a new channel once an
+ *   engine runs again. */
 enum {
   qbx_mt_msg1 = 0,
   qbx_mt_msgn = 1,
@@ -553,6 +562,14 @@ QBX_API qbx_status_t qbx_open_channel(uint32_t* pchannel, uint32_t flags, const 
                                       const qbx_keyseg_t* pkeyseg);
 QBX_API qbx_status_t qbx_close_channel(uint32_t channel, uint32_t flags);
 QBX_API qbx_status_t qbx_set_user_handle(uint32_t channel, void* usrhdl);
+/* Receives the next message of one of the channels that `prcvchan` lists
+ * (channel numbers ended by 0; (const uint32_t*)-1 for every open channel):
+ * its channel goes to *pchannel, its data (at most maxlen bytes, else
+ * QBX_STS_TRUNCATED) to pmsg and its type, length, transaction and event
+ * number to *pmsgsb. `flags` must be 0. It waits at most `timoutms`
+ * milliseconds (0xFFFFFFFF: without end) and answers QBX_STS_TIMOUT when
+ * nothing came; QBX_STS_CHANOTOPE or QBX_STS_INVCHANNEL for a listed channel
+ * that is not open. */
 QBX_API qbx_status_t qbx_receive_message(uint32_t* pchannel, uint32_t flags, const uint32_t* prcvchan, void* pmsg,
                                          uint32_t maxlen, uint32_t timoutms, qbx_msgsb_t* pmsgsb);
 QBX_API qbx_status_t qbx_send_to_server(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,

@@ -22,6 +22,7 @@
 #include "platform/profile/profile.h"
 #include "platform/registry/registry.h"
 #include "platform/testing/testing.h"
+#include "router/testing/nodes.h"
 #include "setup/qbx_setup.h"
 #include "setup/tests/qbx_fixture.h"
 #include "setup/setup_toolkit.h"
@@ -50,21 +51,23 @@ struct Outcome {
 };
 
 // Runs a program in a child process with its own working directory, as
-// user `uid` when it is not -1, and waits for it at most a minute.
-Outcome RunProgram(const std::vector<std::string>& argv, const fs::path& cwd, const fs::path& logs, uid_t uid = -1) {
+// user `uid` when it is not -1, with standard input from `input` (else
+// empty), and waits for it at most a minute.
+Outcome RunProgram(const std::vector<std::string>& argv, const fs::path& cwd, const fs::path& logs, uid_t uid = -1,
+                   const fs::path& input = "/dev/null") {
   fs::path out = logs / "out.txt", err = logs / "err.txt";
   pid_t pid = fork();
   if (pid == 0) {
     int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int in = open("/dev/null", O_RDONLY);
+    int in = open(input.c_str(), O_RDONLY);
     if (o < 0 || e < 0 || in < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(126);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     if (uid != static_cast<uid_t>(-1) && (setgid(uid) != 0 || setuid(uid) != 0)) _exit(126);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    execv(args[0], args.data());
+    execvp(args[0], args.data());
     _exit(127);
   }
   Outcome outcome;
@@ -196,6 +199,159 @@ TEST_F(QbxSetupProgram, OnlyTheAdministratorMayInstall) {
   EXPECT_THAT(refused.err, HasSubstr("You have to be in the ADMINISTRATOR-Group to do QBX-SETUP"));
   EXPECT_FALSE(fs::exists(dest_));
   EXPECT_EQ(MachineDefault(kRootKey), std::nullopt);
+}
+
+// The first indented block after `heading` in a guide: the commands it
+// shows, one a line.
+std::string GuideBlock(const fs::path& guide, const std::string& heading) {
+  std::istringstream in(Read(guide));
+  std::string line, block;
+  bool under = false, inside = false;
+  while (std::getline(in, line)) {
+    if (!under) {
+      under = line == heading;
+      continue;
+    }
+    if (line.rfind("    ", 0) == 0) {
+      inside = true;
+      block += line.substr(4) + "\n";
+    } else if (inside || line.rfind("## ", 0) == 0) {
+      break;
+    }
+  }
+  return block;
+}
+
+// The processes of a node (its WINDIR in their environment), ended.
+void EndProcessesOf(const fs::path& home) {
+  const std::string windir = "WINDIR=" + home.string() + std::string(1, '\0');
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string name = e.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (Read(e.path() / "environ").find(windir) == std::string::npos) continue;
+    kill(static_cast<pid_t>(std::stoi(name)), SIGKILL);
+  }
+}
+
+// A node installed by QBX-SETUP with the destination its dialog offers
+// (C:\QBX, the drive C mapped to a folder of the node): the operator's
+// guide's first commands run as written, in a test node whose host name
+// has its own address.
+TEST(QbxSetupNode, TheOperatorsGuideRunsOnTheInstalledNode) {
+  router_testing::TestNodes nodes({"QSETUP"});
+  if (!nodes.unavailable().empty()) GTEST_SKIP() << nodes.unavailable();
+  const fs::path home = nodes.dir() / "node_a";
+  fs::create_directories(home / "C");
+  Write(home / "hosts", "127.0.0.1 localhost\n" + nodes.address('a') + " QSETUP\n");
+  Write(home / "answers", "100 CONTINUE\n2500 CONTINUE ON ON\n300 CONTINUE\n700 CONTINUE\n");
+  platform::testing::ScopedEnv drive("PRAVIK_DRIVE_C", (home / "C").string());
+
+  std::vector<std::string> install = nodes.RunPrefix('a');
+  install.insert(install.end(), {fs::path(QBX_SETUP_PACKAGE) / "qbx-setup", "--response", home / "answers"});
+  Outcome installed = RunProgram(install, QBX_SETUP_PACKAGE, home);
+  ASSERT_EQ(installed.exit_code, 0) << installed.out << installed.err;
+  const fs::path dest = home / "C" / "QBX";
+  ASSERT_TRUE(fs::is_regular_file(dest / "qbx")) << installed.out;
+  for (const char* file : {"qbx_jnlivp", "examples/qbx.h", "examples/client.c", "examples/server.c"})
+    EXPECT_TRUE(fs::is_regular_file(dest / file)) << file;
+  EXPECT_TRUE(fs::is_directory(dest / "journal"));
+
+  const std::string commands = GuideBlock(fs::path(PRAVIK_SOURCE_DIR) / "docs" / "operator.md",
+                                          "## A node installed by QBX-SETUP");
+  ASSERT_THAT(commands, HasSubstr("CREATE JOURNAL\n"));
+  Write(home / "commands", commands);
+  std::vector<std::string> qbx = nodes.RunPrefix('a');
+  qbx.push_back(dest / "qbx");
+  Outcome run = RunProgram(qbx, home, home, -1, home / "commands");
+  EndProcessesOf(home);
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_THAT(run.out, Not(HasSubstr("%QBX-F-"))) << run.out;
+  EXPECT_THAT(run.out, Not(HasSubstr("%QBX-E-"))) << run.out;
+  EXPECT_TRUE(fs::is_directory(dest / "journal" / "qbxjnl")) << run.out;
+
+  // The entries as the operator shows them.
+  std::vector<std::string> show = nodes.RunPrefix('a');
+  show.insert(show.end(), {dest / "qbx", "registry", "show"});
+  Outcome shown = RunProgram(show, home, home);
+  EXPECT_EQ(shown.exit_code, 0) << shown.err;
+  EXPECT_THAT(shown.out, HasSubstr("JOURNAL_DISKS = C:\\QBX\\journal\\\n")) << shown.out;
+}
+
+// What the installed qbx says when a node is not ready: a host name that
+// resolves to loopback addresses only, and no journal disk named.
+TEST(QbxSetupNode, MessagesSayWhatToChange) {
+  router_testing::TestNodes nodes({"QSETUP"});
+  if (!nodes.unavailable().empty()) GTEST_SKIP() << nodes.unavailable();
+  const fs::path home = nodes.dir() / "node_a";
+  fs::create_directories(home);
+  struct Case {
+    const char* what;
+    std::string hosts;
+    bool journal_disk;
+    const char* commands;
+    const char* said;
+  } cases[] = {
+      {"Debian's own-name line", "127.0.0.1 localhost\n127.0.1.1 QSETUP\n", true, "SHOW FACILITY\nSHOW FACILITY\n",
+       "The host name QSETUP resolves only to loopback addresses (127.0.1.1),\n"},
+      {"no journal disk", "127.0.0.1 localhost\n" + nodes.address('a') + " QSETUP\n", false, "CREATE JOURNAL\n",
+       "No journal disk is set: the registry entry JOURNAL_DISKS names the\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(home / "HKEY_LOCAL_MACHINE.reg");
+    Write(home / "hosts", c.hosts);
+    if (c.journal_disk) {
+      platform::testing::ScopedEnv windir("WINDIR", home.string());
+      fs::create_directories(home / "disk");
+      platform::registry::WriteString(platform::registry::HKEY_LOCAL_MACHINE, kJournalDisksKey, "",
+                                      (home / "disk").string() + "/");
+    }
+    Write(home / "commands", c.commands);
+    std::vector<std::string> qbx = nodes.RunPrefix('a');
+    qbx.push_back(fs::path(QBX_SETUP_PACKAGE) / "qbx");
+    Outcome run = RunProgram(qbx, home, home, -1, home / "commands");
+    EndProcessesOf(home);
+    EXPECT_THAT(run.out, HasSubstr(c.said)) << run.out << run.err;
+    // Said once, not after every command.
+    const std::string said = c.said;
+    EXPECT_EQ(run.out.find(said), run.out.rfind(said)) << run.out;
+  }
+}
+
+// qbx registry: the router's entries shown and set, and what it refuses.
+TEST(QbxRegistryCommand, ShowsAndSetsTheRoutersEntries) {
+  platform::testing::ScopedWindowsDir windows;
+  platform::testing::TempDir work;
+  const std::string qbx = (fs::path(QBX_SETUP_PACKAGE) / "qbx").string();
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {{"set", "JOURNAL_DISKS", "/srv/qbxjnl/;/srv/second/"}, 0, "JOURNAL_DISKS = /srv/qbxjnl/;/srv/second/\n", ""},
+      {{"show"}, 0, "JOURNAL_DISKS = /srv/qbxjnl/;/srv/second/\n", ""},
+      {{}, 0, "ROOT is not set\n", ""},
+      {{"show", "JOURNAL_DISKS"}, 0, "JOURNAL_DISKS = /srv/qbxjnl/;/srv/second/\n", ""},
+      {{"set", "..\\Other", "x"}, 2, "", "is not an entry name"},
+      {{"set", "ROOT\\SUB", "x"}, 2, "", "is not an entry name"},
+      {{"set", "ROOT", "/opt/qbx/\n[SOFTWARE]"}, 2, "", "control characters"},
+      {{"set", "ROOT"}, 2, "", "usage: qbx registry"},
+      {{"remove", "ROOT"}, 2, "", "usage: qbx registry"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {qbx, "registry"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(::testing::PrintToString(argv));
+    Outcome run = RunProgram(argv, work.path(), work.path());
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.out << run.err;
+    EXPECT_THAT(run.out, HasSubstr(c.out));
+    EXPECT_THAT(run.err, HasSubstr(c.err));
+  }
+  // Nothing was written beside the router's key, and ROOT stayed unset.
+  EXPECT_FALSE(platform::registry::KeyExists(platform::registry::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\Other"));
+  EXPECT_EQ(MachineDefault(kRootKey), std::nullopt);
+  EXPECT_EQ(MachineDefault(kJournalDisksKey), "/srv/qbxjnl/;/srv/second/");
 }
 
 }  // namespace

@@ -197,6 +197,9 @@ int logical_exists(const char* log_name, const char* tab_name);
 // A node's id: all zero for a template name; 0 after NODNOTKNO when the
 // name is not known.
 int cifutil_get_node_id(const char* node_name, knl_net_full_id_t* nodeid);
+// After "Node not known": why, when the name resolves to loopback addresses
+// only (said once a run).
+void cifutil_say_why_node_is_not_known(const char* node_name);
 int cifutil_same_node_id(const knl_net_full_id_t* nodeid_1, const knl_net_full_id_t* nodeid_2);
 // 1 when the facility name is good, else 0 after its message.
 int cifutil_good_facility_name(const char* facility_name);

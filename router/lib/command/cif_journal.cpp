@@ -15,6 +15,7 @@
 #include "router/lib/command/cdu.h"
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/cif_journal.h"
+#include "router/lib/kernel/knl_w32.h"
 #include "router/lib/journal/jnl.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
@@ -58,6 +59,15 @@ bool Blocks(const char* name, uint32_t* out) {
   return true;
 }
 
+// After a disk was refused: where the journal disks are named, and how to
+// name one, when none is.
+void SayWhereDisksAreSet() {
+  char value[1024];
+  if (knl_w32_get_qbx_registry_entry("JOURNAL_DISKS", value, sizeof value - 1) != 0) return;
+  cif_write("  No journal disk is set: the registry entry JOURNAL_DISKS names the\n"
+            "  journal disk folders. Set it with: qbx registry set JOURNAL_DISKS \"/folder/\"\n");
+}
+
 // The definition that DISK, BLOCKS and MAXIMUM_BLOCKS give; false when an
 // error was reported.
 bool DefinitionParameters(jnl_all_disks_description_t* dsc, bool create) {
@@ -80,6 +90,7 @@ bool DefinitionParameters(jnl_all_disks_description_t* dsc, bool create) {
     std::snprintf(name, sizeof name, "%s", disk.c_str());
     if (jnl_good_disk(name) != QBX_STS_OK) {
       cif_error_message(QBX_STS_ILLDEVTYP, disk.c_str(), -1);
+      SayWhereDisksAreSet();
       return false;
     }
     if (dsc->nr_disks >= JNL_MAX_DISKS) {

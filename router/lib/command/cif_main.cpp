@@ -8,6 +8,7 @@
 #include <string>
 
 #include "router/lib/command/cif_internal.h"
+#include "router/lib/command/cif_registry.h"
 #include "router/lib/command/tio.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
@@ -106,6 +107,12 @@ char g_qbx_inFileName[80] = "";
 char g_qbx_outFileName[80] = "";
 
 __attribute__((visibility("default"))) int qbx_main(int argc, char** argv) {
+  // The registry's entries are read and written without a node's state.
+  if (argc > 1 && std::strcmp(argv[1], "registry") == 0) {
+    int rc = cif_registry_main(argc, argv);
+    std::fflush(stdout);
+    return rc;
+  }
   knl_w31_install_exception_handlers();
   int rc = QbxMain(argc, argv);
   if (cif_state == CIF_CLIENT) cif_last_call_as_qbx();

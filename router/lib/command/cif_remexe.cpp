@@ -125,6 +125,7 @@ bool AddNode(std::vector<Node>& list, std::string name) {
   // A name that does not fit a request's node field is not known either.
   if (name.size() >= sizeof g_req->header.sr_node_name || ncf_AliasedNameToId(name.c_str(), &id) != QBX_STS_OK) {
     cif_error_message(QBX_STS_NODNOTKNO, name.c_str(), -1);
+    cifutil_say_why_node_is_not_known(name.c_str());
     return false;
   }
   for (const Node& n : list)

@@ -22,6 +22,7 @@
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/knl_sys.h"
 #include "router/lib/kernel/knl_user.h"
@@ -231,12 +232,27 @@ int logical_exists(const char* log_name, const char* tab_name) {
   return translate_logical(value, log_name, tab_name);
 }
 
+// A host name that resolves to loopback addresses only (Debian's /etc/hosts
+// gives the own name 127.0.1.1) names no node: said once a run, with what
+// to change.
+void cifutil_say_why_node_is_not_known(const char* node_name) {
+  static bool said = false;
+  char first[32] = "";
+  if (said || !knl_net_loopback_only(node_name, first, sizeof first)) return;
+  said = true;
+  std::string text = std::string("  The host name ") + node_name + " resolves only to loopback addresses (" + first +
+                     "),\n  which a node's address leaves out: give the name this machine's own\n"
+                     "  address in /etc/hosts (or DNS) and start again.\n";
+  cif_write(text.c_str());
+}
+
 int cifutil_get_node_id(const char* node_name, knl_net_full_id_t* nodeid) {
   std::memset(nodeid, 0, sizeof *nodeid);
   if (ncf_IsTemplateName(node_name)) return 1;
   if (ncf_AliasedNameToId(node_name, nodeid) == QBX_STS_OK) return 1;
   std::memset(nodeid, 0, sizeof *nodeid);
   cif_error_message(QBX_STS_NODNOTKNO, node_name, -1);
+  cifutil_say_why_node_is_not_known(node_name);
   return 0;
 }
 

@@ -358,11 +358,10 @@ const char* knl_get_qbx_dir(void) {
   size_t n = knl_w32_get_qbx_registry_entry("ROOT", value, 255);
   if (n == 0 || n > 254) return nullptr;
   value[n] = '\0';
-  std::snprintf(qbx_dir, sizeof qbx_dir, "%s", value);
-  if (qbx_dir[n - 1] != kDelimiter) {
-    qbx_dir[n] = kDelimiter;
-    qbx_dir[n + 1] = '\0';
-  }
+  std::string dir = knl_w32_native_path(value);
+  if (dir.empty() || dir.size() > 254) return nullptr;
+  if (dir.back() != kDelimiter) dir += kDelimiter;
+  std::snprintf(qbx_dir, sizeof qbx_dir, "%s", dir.c_str());
   return qbx_dir;
 }
 

@@ -47,7 +47,7 @@ std::vector<std::string> DriveList() {
     size_t end = list.find(';', start);
     if (end == std::string::npos) end = list.size();
     std::string item = list.substr(start, end - start);
-    if (!item.empty()) out.push_back(WithSlash(item));
+    if (!item.empty()) out.push_back(WithSlash(knl_w32_native_path(item)));
     start = end + 1;
   }
   return out;
@@ -55,7 +55,7 @@ std::vector<std::string> DriveList() {
 
 // The journal root: the registry entry JOURNAL cut at "qbxjnl/".
 std::string JournalRoot() {
-  std::string root = RegistryEntry("JOURNAL");
+  std::string root = knl_w32_native_path(RegistryEntry("JOURNAL"));
   if (root.size() > 128) root.resize(128);
   size_t at = root.find("qbxjnl/");
   if (at != std::string::npos) root.resize(at);
@@ -67,15 +67,20 @@ struct DiskSearch {
   uint32_t flags;
   knl_disk_matsub_t matsub;
   void* param;
+  // A folder that is the journal root and a journal disk as well is one
+  // disk: reported once.
+  std::vector<std::string> reported;
 };
 
 bool DiskDirMatch(const std::string& disk, const char* wild) { return utl_str_match_wild(disk.c_str(), wild) != 0; }
 
-void ReportDiskDirOk(const DiskSearch& s, const std::string& disk) {
+void ReportDiskDirOk(DiskSearch& s, const std::string& disk) {
   if ((s.flags & KNL_FIND_JOURNAL_ONLY) && !knl_jnl_disk_ok_for_journal(disk.c_str())) {
     ERR_TRACE(env_sbs_knl, "knl_get_disks: %s ain't OK for journal, though...", disk.c_str());
     return;
   }
+  if (std::find(s.reported.begin(), s.reported.end(), WithSlash(disk)) != s.reported.end()) return;
+  s.reported.push_back(WithSlash(disk));
   s.matsub(disk.c_str(), s.param);
 }
 
@@ -153,7 +158,7 @@ qbx_status_t knl_get_disks(char* p_translated_disk_name, size_t translated_disk_
       std::snprintf(p_translated_disk_name, translated_disk_name_size, "%s", translated);
   }
   ERR_TRACE(env_sbs_knl, "knl_get_disks in win32 : wild_disk_name=%s", wild.c_str());
-  DiskSearch s{flags, matsub, p_param};
+  DiskSearch s{flags, matsub, p_param, {}};
   std::string root = JournalRoot();
   if (!root.empty()) {
     ERR_TRACE(env_sbs_knl, "compare found_disk_name %s with wild_disk_name %s", root.c_str(), wild.c_str());

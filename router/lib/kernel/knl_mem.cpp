@@ -54,11 +54,7 @@ std::string RootDirectory() {
   size_t n = knl_w32_get_qbx_registry_entry("ROOT", value, sizeof value);
   if (n > 0 && n <= 256) {
     value[n] = '\0';
-    std::string text(value);
-    std::string native = platform::IsWindowsStylePath(text) ? platform::FromWindowsPath(text).string() : text;
-    char last = text.back();
-    if ((last == '\\' || last == '/') && (native.empty() || native.back() != '/')) native += '/';
-    return native;
+    return knl_w32_native_path(value);
   }
   std::string dir = platform::WindowsDirectory().string();
   if (dir.empty() || dir.back() != '/') dir += '/';

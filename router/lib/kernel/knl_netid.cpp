@@ -145,6 +145,17 @@ void knl_net_get_inet(knl_net_full_id_t* id, const char* name) {
   }
 }
 
+int knl_net_loopback_only(const char* name, char* first, size_t first_size) {
+  const char* host = name && *name ? name : g_knlnet_hostname;
+  uint32_t addrs[32];
+  int n = knl_ws.gethostbyname_hs ? knl_ws.gethostbyname_hs(host, addrs, 32) : -1;
+  if (n <= 0) return 0;
+  for (int i = 0; i < n && i < 32; ++i)
+    if (reinterpret_cast<const uint8_t*>(&addrs[i])[0] != 127) return 0;
+  if (first_size > 0) std::snprintf(first, first_size, "%s", dotted_decimal(reinterpret_cast<const uint8_t*>(&addrs[0]), 4));
+  return 1;
+}
+
 void knl_net_get_phiv(knl_net_full_id_t* id, const char* name) {
   if (!vnp_enabled || !knl_ws.getnodebyname_hs) return;
   const char* local = knl_ws.getnodename_hs ? knl_ws.getnodename_hs() : nullptr;

@@ -33,6 +33,10 @@ void knl_net_get_my_full_id(knl_net_full_id_t* dst);
 void knl_net_get_for_full_id(const char* name, knl_net_full_id_t* id);
 void knl_net_get_full_id(knl_net_full_id_t* id, const char* name);
 void knl_net_get_inet(knl_net_full_id_t* id, const char* name);
+// 1 when the host name (the own one when empty) is found and every address
+// it has is a loopback address, which a node's address leaves out: the
+// first of them in dotted form goes to `first`.
+int knl_net_loopback_only(const char* name, char* first, size_t first_size);
 void knl_net_get_phiv(knl_net_full_id_t* id, const char* name);
 int knl_net_first_proto(const knl_net_full_id_t* id, int kind, int* out);
 void knl_net_get_uniq_id(const knl_net_full_id_t* id, uint8_t* dst);

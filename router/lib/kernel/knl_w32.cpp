@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/winpath.h"
 #include "platform/registry/registry.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
@@ -164,3 +165,11 @@ size_t knl_w32_get_registry_entry_subkey(knl_w32_key_context_t* pKeyContext, con
 }
 
 }  // extern "C"
+
+std::string knl_w32_native_path(const std::string& text) {
+  if (text.empty() || !platform::IsWindowsStylePath(text)) return text;
+  std::string native = platform::FromWindowsPath(text).string();
+  const char last = text.back();
+  if ((last == '\\' || last == '/') && (native.empty() || native.back() != '/')) native += '/';
+  return native;
+}

@@ -23,4 +23,11 @@ size_t knl_w32_get_registry_entry_subkey(knl_w32_key_context_t* pKeyContext, con
 
 #ifdef __cplusplus
 }  // extern "C"
+
+#include <string>
+
+// A path of a registry entry as this host names it: a Windows-style one
+// (C:\QBX\) through the drive mapping, its trailing separator kept; any
+// other as it stands.
+std::string knl_w32_native_path(const std::string& text);
 #endif
