@@ -129,20 +129,29 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
     Control* c = ControlNamed(form, name);
     if (!c) continue;  // a part of the window, not a control (the client, the MDI area)
     const std::string who = form_name + "." + name;
-    if (HiddenInModel(*c)) bad.push_back(who + ": shown though the form hides it");
     const Shown s{w, name, QRect(w->mapToGlobal(QPoint()), w->size())};
-    // Whole inside each container up to the window, and on the screen.
+    // Whole inside each container up to the window, and on the screen. A
+    // control wholly outside one is not seen at all: the design keeps it
+    // there on purpose (buttons for the keyboard and the menus).
+    std::string cut;
+    bool unseen = false;
     for (QWidget* up = w->parentWidget(); up; up = up->parentWidget()) {
       const QRect r(w->mapTo(up, QPoint()), w->size());
-      if (!up->rect().contains(r)) {
+      if (!up->rect().intersects(r)) {
+        unseen = true;
+        break;
+      }
+      if (cut.empty() && !up->rect().contains(r)) {
         std::string where = up->objectName().toStdString();
         if (up == window || up == client) where = "the window";
         else if (where.compare(0, prefix.size(), prefix) == 0) where = where.substr(prefix.size());
-        bad.push_back(who + ": cut off by " + where + " " + Str(r) + " in " + Str(up->rect()));
-        break;
+        cut = who + ": cut off by " + where + " " + Str(r) + " in " + Str(up->rect());
       }
       if (up == window) break;
     }
+    if (unseen) continue;
+    if (!cut.empty()) bad.push_back(cut);
+    if (HiddenInModel(*c)) bad.push_back(who + ": shown though the form hides it");
     if (!area.isNull() && !sub && screen && !screen->geometry().contains(s.global))
       bad.push_back(who + ": off the screen " + Str(s.global));
     if (auto* b = qobject_cast<QPushButton*>(w); b && b->text().trimmed().isEmpty() && b->icon().isNull())
@@ -188,7 +197,7 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
   return bad;
 }
 
-std::vector<std::string> CheckOpenWindows(const LayoutRules& rules) {
+std::vector<QWidget*> OpenWindows() {
   std::vector<QWidget*> windows;
   for (QWidget* top : QApplication::topLevelWidgets()) {
     if (!top->isVisible() || !qobject_cast<QMainWindow*>(top)) continue;
@@ -198,8 +207,12 @@ std::vector<std::string> CheckOpenWindows(const LayoutRules& rules) {
   }
   std::stable_sort(windows.begin(), windows.end(),
                    [](QWidget* a, QWidget* b) { return a->objectName() < b->objectName(); });
+  return windows;
+}
+
+std::vector<std::string> CheckOpenWindows(const LayoutRules& rules) {
   std::vector<std::string> bad;
-  for (QWidget* w : windows)
+  for (QWidget* w : OpenWindows())
     for (std::string& v : CheckLayout(w, rules)) bad.push_back(std::move(v));
   return bad;
 }

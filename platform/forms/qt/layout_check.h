@@ -68,8 +68,11 @@ struct LayoutRules {
 // "<FORM>: <what>"; empty when it is laid out whole.
 std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules);
 
-// CheckLayout on every window shown now (top-level windows and their MDI
-// children), in a stable order.
+// Every window shown now: the top-level windows the renderer made and their
+// MDI child windows, by form name.
+std::vector<QWidget*> OpenWindows();
+
+// CheckLayout on every window shown now.
 std::vector<std::string> CheckOpenWindows(const LayoutRules& rules);
 
 // The shown window of the form `form` (its top-level window or its MDI
