@@ -78,8 +78,9 @@ PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot
   ComMove1.Move(4290, 1515, 495, 375);
   ComMove2.Caption = "<";
   ComMove2.Move(4290, 2145, 495, 375);
-  pan_comm_2.Move(0, 3585, 9240, 465);
-  pan_comm_1.Move(0, 3585, 9195, 465);
+  // The two button rows, one in front of the other, as wide as the window.
+  pan_comm_2.Move(0, 3585, 9045, 465);
+  pan_comm_1.Move(0, 3585, 9045, 465);
   com_close.Caption = "&Close";
   com_save.Caption = "Save";
   com_helpF1.Caption = "He&lp";

@@ -1,5 +1,7 @@
 #include "platform/forms/qt/layout_check.h"
 
+#include <fnmatch.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
@@ -27,14 +29,14 @@ std::string Str(const QRect& r) {
          std::to_string(r.height()) + ")";
 }
 
+// `pattern` with "*" standing for any run of characters.
 bool NameMatches(const std::string& pattern, const std::string& name) {
-  if (!pattern.empty() && pattern.back() == '*') return name.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
-  return pattern == name;
+  return ::fnmatch(pattern.c_str(), name.c_str(), FNM_NOESCAPE) == 0;
 }
 
 bool Stacked(const LayoutRules& rules, const std::string& form, const std::string& a, const std::string& b) {
   for (const StackedOnPurpose& s : rules.stacked)
-    if (s.form == form && ((NameMatches(s.first, a) && NameMatches(s.second, b)) ||
+    if (NameMatches(s.form, form) && ((NameMatches(s.first, a) && NameMatches(s.second, b)) ||
                            (NameMatches(s.first, b) && NameMatches(s.second, a))))
       return true;
   return false;
@@ -141,7 +143,8 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
         unseen = true;
         break;
       }
-      if (cut.empty() && !up->rect().contains(r)) {
+      // A pixel's rounding of the design's own edges is no cut.
+      if (cut.empty() && !up->rect().adjusted(-1, -1, 1, 1).contains(r)) {
         std::string where = up->objectName().toStdString();
         if (up == window || up == client) where = "the window";
         else if (where.compare(0, prefix.size(), prefix) == 0) where = where.substr(prefix.size());
@@ -150,7 +153,10 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
       if (up == window) break;
     }
     if (unseen) continue;
-    if (!cut.empty()) bad.push_back(cut);
+    const bool cut_on_purpose = std::any_of(rules.cut.begin(), rules.cut.end(), [&](const CutOnPurpose& p) {
+      return NameMatches(p.form, form_name) && NameMatches(p.control, name);
+    });
+    if (!cut.empty() && !cut_on_purpose) bad.push_back(cut);
     if (HiddenInModel(*c)) bad.push_back(who + ": shown though the form hides it");
     if (!area.isNull() && !sub && screen && !screen->geometry().contains(s.global))
       bad.push_back(who + ": off the screen " + Str(s.global));
@@ -167,7 +173,8 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
     for (std::size_t i = 0; i < shown.size(); ++i)
       for (std::size_t j = i + 1; j < shown.size(); ++j) {
         const QRect both = shown[i].widget->geometry().intersected(shown[j].widget->geometry());
-        if (both.isEmpty() || Stacked(rules, form_name, shown[i].name, shown[j].name)) continue;
+        // Edges that meet within a pixel do not cover anything.
+        if (both.width() <= 1 || both.height() <= 1 || Stacked(rules, form_name, shown[i].name, shown[j].name)) continue;
         bad.push_back(form_name + "." + shown[i].name + ": overlaps " + shown[j].name + " " + Str(both));
       }
 

@@ -544,9 +544,19 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
     if (cv.widget) SyncControl(v, *c, cv);
   }
   FlowUnplaced(v);
+  // The graphical controls lie beneath the windowed ones, as the run time
+  // draws them: shapes and lines lowest, then labels and images (the
+  // captions on the shapes); within each layer the form's order.
+  auto layer = [](const Control& c) {
+    if (dynamic_cast<const Shape*>(&c) || dynamic_cast<const LineControl*>(&c)) return 0;
+    if (dynamic_cast<const Label*>(&c) || dynamic_cast<const Image*>(&c)) return 1;
+    return 2;
+  };
   std::vector<QWidget*> z;
-  for (Control* c : f.ZOrderList())
-    if (auto it = v.controls.find(c); it != v.controls.end() && it->second.widget) z.push_back(it->second.widget);
+  for (int l = 0; l < 3; ++l)
+    for (Control* c : f.ZOrderList())
+      if (auto it = v.controls.find(c); layer(*c) == l && it != v.controls.end() && it->second.widget)
+        z.push_back(it->second.widget);
   if (z != v.z) {
     for (QWidget* w : z) w->raise();
     v.z = z;
@@ -556,8 +566,14 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
   // ScaleHeight, the menu bar above it; a window is made large enough for
   // every control shown on it.
   if (v.main) {
-    QRect g(QPoint(Px(f.Left), Px(f.Top)),
-            QSize(Px(f.ScaleWidth()), Px(f.ScaleHeight())).expandedTo(f.IsMdiFrame() ? QSize() : Needed(v)));
+    QRect g(QPoint(Px(f.Left), Px(f.Top)), QSize(Px(f.ScaleWidth()), Px(f.ScaleHeight())));
+    // Grown for what the renderer lined up, about the form's middle: a
+    // window that centres itself stays in the middle of the screen.
+    if (!f.IsMdiFrame()) {
+      const QPoint middle = g.center();
+      g.setSize(g.size().expandedTo(Needed(v)));
+      g.moveCenter(middle);
+    }
     // On the screen: a window placed beyond its edge is moved back onto it.
     if (QScreen* screen = v.main->screen()) {
       const QRect area = screen->availableGeometry();
@@ -923,8 +939,10 @@ void ApplyForeColor(QWidget* w, Color c) {
   w->setPalette(p);
 }
 
-void ApplyBackColor(QWidget* w, Color c) {
-  if (SystemColor(c)) {
+// `opaque`: a container, which covers what lies behind it in its back
+// colour (a system colour too), as one of two panels stacked in one place.
+void ApplyBackColor(QWidget* w, Color c, bool opaque = false) {
+  if (SystemColor(c) && !opaque) {
     if (w->autoFillBackground()) {
       w->setAutoFillBackground(false);
       w->setPalette(QPalette());
@@ -932,11 +950,14 @@ void ApplyBackColor(QWidget* w, Color c) {
     return;
   }
   QPalette p = w->palette();
-  const QColor q = ToQColor(c);
+  const QColor q = Drawn(c);
   if (w->autoFillBackground() && p.color(QPalette::Window) == q) return;
   p.setColor(QPalette::Window, q);
-  p.setColor(QPalette::Base, q);
-  p.setColor(QPalette::Button, q);
+  // A container's colour is its own surface's, not its fields' and buttons'.
+  if (!opaque) {
+    p.setColor(QPalette::Base, q);
+    p.setColor(QPalette::Button, q);
+  }
   w->setPalette(p);
   w->setAutoFillBackground(true);
 }
@@ -1136,9 +1157,9 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     b->setGeometry(0, 0, Px(c.Width), b->sizeHint().height());
   }
 
-  if (auto* l = qobject_cast<QLabel*>(w); l && (dynamic_cast<Label*>(&c) || dynamic_cast<Panel3D*>(&c)))
-    ApplyBackColor(l, c.BackColor);
-  else if (dynamic_cast<PictureBox*>(&c) || dynamic_cast<TextBox*>(&c))
+  if (IsContainer(c))
+    ApplyBackColor(w, c.BackColor, true);
+  else if (dynamic_cast<Label*>(&c) || dynamic_cast<TextBox*>(&c))
     ApplyBackColor(w, c.BackColor);
   ApplyForeColor(w, c.ForeColor);
   ApplyFont(w, c.Font, c.Width > 0 ? Px(c.Width) : 0);

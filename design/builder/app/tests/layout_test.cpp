@@ -37,6 +37,23 @@ namespace fqt = platform::forms::qt;
 
 // Controls that a window's definition lays over each other on purpose.
 const std::vector<fqt::StackedOnPurpose> kStacked = {
+    {"*", "pan_comm*", "pan_comm*",
+     "the maintenance windows' two button rows lie in one place; the command-button setting brings one to the front"},
+    {"MAINMENU", "percent_ind", "status_bar_info", "the progress gauge is shown over the status text while work goes on"},
+    {"*_tviews", "com_split", "*", "the explorers' split bar lies over the edges of the panes it divides, to be grabbed there"},
+    {"tfkma_mB", "key_frame", "pan_browse", "the browse buttons' panel stands on the key frame"},
+    {"design_tviews", "frame_proj_man", "*", "the Project Manager's frame is the ground its trees, options and buttons stand on"},
+    {"dict_tviews", "frame_*", "frame_tree_*", "each pane's title frame laps over the top edge of its tree's frame"},
+    {"guided_tour", "w_*", "*", "the workflow diagram: each box a shape (some stacked as a pile) with its caption on it"},
+    {"guided_tour", "t_w_*", "*", "the captions of the workflow diagram lie on its boxes, and the hands that click them"},
+    {"guided_tour", "lbl_*", "hand_*", "a caption of the diagram with the hand that clicks it over it"},
+    {"guided_tour", "*_info*", "hand_cre_*", "an activity's steps with the hand that starts the activity over them"},
+    {"guided_tour", "*_goto*", "hand_*_goto*", "a step with the hand that goes to it over it"},
+};
+
+// Controls whose design lets their container cut them off.
+const std::vector<fqt::CutOnPurpose> kCut = {
+    {"wflow_topic_info", "frame_explain", "the frame's top edge lies above the window, so that only its sides show"},
 };
 
 // The windows that centre themselves on the screen as they load.
@@ -75,6 +92,7 @@ void WalkAndCheck(const std::string& script_name, const std::string& stem, bool 
     for (QWidget* w : fqt::OpenWindows()) {
       fqt::LayoutRules rules;
       rules.stacked = kStacked;
+      rules.cut = kCut;
       rules.centred = kCentred;
       const std::string form = w->objectName().toStdString();
       if (walk.seen.insert(form).second) {

@@ -237,6 +237,41 @@ TEST_F(DesktopTest, ShapesAndLinesAreDrawnInTheirColoursAndStyles) {
   EXPECT_EQ(middle(f.current), QColor(0, 255, 0));
 }
 
+// Two button rows in one place, one in front of the other.
+struct TwoRows : Form {
+  Panel3D back{this, "back"};
+  Panel3D front{this, "front"};
+  CommandButton hidden{this, "hidden"};
+  CommandButton shown{this, "shown"};
+  TwoRows() : Form("two_rows") {
+    SetClientSize(4800, 1200);
+    for (Panel3D* p : {&back, &front}) p->Move(60, 300, 4680, 480);
+    hidden.SetContainer(&back);
+    hidden.Move(60, 60, 1200, 330);
+    hidden.Caption = "Hidden";
+    shown.SetContainer(&front);
+    shown.Move(2400, 60, 1200, 330);
+    shown.Caption = "Shown";
+    front.ZOrder(vbBringToFront);
+  }
+};
+
+TEST_F(DesktopTest, APanelInFrontCoversThePanelBehindIt) {
+  ScriptedUser user;
+  Renderer renderer;
+  TwoRows f;
+  f.Show();
+  renderer.Sync();
+  const QImage window = renderer.Client(f)->grab().toImage();
+  // Where the button of the panel behind lies, the panel in front shows
+  // its plain surface.
+  const QRect behind(renderer.Widget(f.hidden)->mapTo(renderer.Client(f), QPoint()), renderer.Widget(f.hidden)->size());
+  std::set<QRgb> colours;
+  for (int y = behind.top(); y <= behind.bottom(); ++y)
+    for (int x = behind.left(); x <= behind.right(); ++x) colours.insert(window.pixel(x, y));
+  EXPECT_EQ(colours.size(), 1u) << "the button behind shows through the panel in front";
+}
+
 TEST_F(DesktopTest, AModalWindowBelongsToTheWindowThatOpenedIt) {
   ScriptedUser user;
   Renderer renderer;
