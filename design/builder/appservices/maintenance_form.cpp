@@ -14,15 +14,10 @@ MaintenanceForm::MaintenanceForm(std::string name, std::string caption, int inst
   for (const char* prefix : {"com_ext_", "com_func_"})
     for (int i = 1; i <= 8; ++i)
       numbered_.push_back(std::make_unique<forms::CommandButton>(this, prefix + std::to_string(i)));
-  // Every button starts in a strip below the visible area, where the
-  // buttons a window does not show stay (they serve the keyboard, the main
-  // window's menus and its toolbar); a window places those it shows.
+  // The numbered buttons start in a strip below the visible area, where
+  // those a window does not show stay (they serve the main window's menus
+  // and its toolbar); a window places those it shows.
   forms::Twips left = 60;
-  for (forms::CommandButton* b : {&com_first, &com_prev, &com_next, &com_last, &com_save, &com_delete, &com_attributes,
-                                  &com_undo, &com_close, &com_help, &com_extattr}) {
-    b->Move(left, kHiddenStripTop, 375, 375);
-    left += 420;
-  }
   for (auto& b : numbered_) {
     b->Move(left, kHiddenStripTop, 375, 375);
     left += 420;

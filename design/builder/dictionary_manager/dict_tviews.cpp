@@ -393,8 +393,9 @@ void DictTviews::ArrangePanes() {
   set(frame_twdetails.Width, frame_tree_twdetails.Width);
   set(tree_twdetails.Width, frame_tree_twdetails.Width - det_tree_margin_h_);
   set(pan_trash.Left, frame_tree_twdetails.Left + frame_tree_twdetails.Width);
-  // The status bar lies along the bottom of the window.
-  set(nav_status.Top, sh - nav_status.Height);
+  // The status bar lies along the bottom of the window (a pixel above its
+  // edge, which the window's rounding to pixels may take).
+  set(nav_status.Top, sh - nav_status.Height - 15);
   set(nav_status.Width, sw);
   for (forms::Control* c : std::initializer_list<forms::Control*>{&com_aid, &com_legend, &com_hint, &com_refresh,
                                                                   &com_guide})

@@ -106,6 +106,8 @@ PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot
   com_default.Default = true;
   com_show_calling_form.Caption = "CF";
   for (forms::CommandButton* b : {&com_escape, &com_default, &com_show_calling_form}) b->Move(9100, 2250, 495, 375);
+  // Field help, pressed by the main window's menu, beside them.
+  com_help.Move(9100, 2700, 495, 375);
   SetUpColumnList(grd_avail, 120);
   SetUpColumnList(grd_pkey, 120);
 
