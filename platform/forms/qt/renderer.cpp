@@ -913,8 +913,12 @@ void ApplyFont(QWidget* w, const Font& font, int width) {
   q.setStretch(QFont::AnyStretch);
   // The design's fonts are narrower than this machine's: a caption that
   // does not fit the width its control was given is drawn condensed, then
-  // smaller, down to three quarters of its size.
+  // smaller, down to three quarters of its size. Measured again only when
+  // the caption, the width or the font changes.
   const QString text = OneLineCaption(w);
+  const QString fitted = text + QChar(0x1f) + QString::number(width) + QChar(0x1f) + q.toString();
+  if (w->property("pravik_fitted").toString() == fitted) return;
+  w->setProperty("pravik_fitted", fitted);
   if (width > 0 && !text.isEmpty()) {
     // What the control draws beside its text (frame, margins, box, icon).
     const int chrome = std::max(0, w->sizeHint().width() - w->fontMetrics().horizontalAdvance(text));
