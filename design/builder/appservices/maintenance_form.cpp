@@ -14,14 +14,6 @@ MaintenanceForm::MaintenanceForm(std::string name, std::string caption, int inst
   for (const char* prefix : {"com_ext_", "com_func_"})
     for (int i = 1; i <= 8; ++i)
       numbered_.push_back(std::make_unique<forms::CommandButton>(this, prefix + std::to_string(i)));
-  // The numbered buttons start in a strip below the visible area, where
-  // those a window does not show stay (they serve the main window's menus
-  // and its toolbar); a window places those it shows.
-  forms::Twips left = 60;
-  for (auto& b : numbered_) {
-    b->Move(left, kHiddenStripTop, 375, 375);
-    left += 420;
-  }
   com_close.Click += [this] { CloseClicked(); };
   Activate += [this] {
     gVsFieldCheck = "N";

@@ -21,10 +21,6 @@ struct CallingContext {
   platform::forms::Form* caller_form = nullptr;
 };
 
-// The top of the strip below every window's visible area where the buttons
-// a window does not show are kept (twips).
-inline constexpr platform::forms::Twips kHiddenStripTop = 30000;
-
 class MaintenanceForm : public platform::forms::Form {
  public:
   // `name` is the form's name ("tabma_mB"), `caption` its own caption,
