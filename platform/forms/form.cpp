@@ -123,9 +123,9 @@ int AccessKey(const std::string& caption) {
   return 0;
 }
 
-// Alt + an access key: a button, check box or option button takes the focus
-// and acts; a label or frame sends the focus to the next tab stop after it.
-bool PressAccessKey(Form* f, int key) {
+// The reachable control whose caption has the access key `key`, in the tab
+// order; nullptr for none.
+Control* AccessKeyControl(const Form* f, int key) {
   for (Control* c : f->TabOrder()) {
     const std::string* caption = nullptr;
     if (auto* b = dynamic_cast<CommandButton*>(c)) caption = &b->Caption;
@@ -133,7 +133,15 @@ bool PressAccessKey(Form* f, int key) {
     else if (auto* o = dynamic_cast<OptionButton*>(c)) caption = &o->Caption;
     else if (auto* l = dynamic_cast<Label*>(c)) caption = &l->Caption;
     else if (auto* r = dynamic_cast<Frame*>(c)) caption = &r->Caption;
-    if (!caption || AccessKey(*caption) != key || !c->Reachable()) continue;
+    if (caption && AccessKey(*caption) == key && c->Reachable()) return c;
+  }
+  return nullptr;
+}
+
+// Alt + an access key: a button, check box or option button takes the focus
+// and acts; a label or frame sends the focus to the next tab stop after it.
+bool PressAccessKey(Form* f, int key) {
+  if (Control* c = AccessKeyControl(f, key)) {
     if (!c->Focusable()) {
       if (Control* next = f->NextTabStop(c)) internal::FocusTo(next);
       return true;
@@ -815,6 +823,10 @@ void FocusTo(Control* target) {
   f.active_control_ = target;
   RaiseGotFocus(target);
 }
+
+int AccessKeyOf(const std::string& caption) { return AccessKey(caption); }
+
+bool AccessKeyTaken(const Form& form, int key) { return AccessKeyControl(&form, key) != nullptr; }
 
 void DeliverKey(int code, int shift, int ascii) {
   Form* f = ActiveForm();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/base/clock.h"
@@ -52,6 +53,11 @@ void Activate(Form* form);
 // and Esc, key preview, KeyDown, F1 help, KeyPress (when `ascii` is not 0),
 // KeyUp.
 void DeliverKey(int code, int shift, int ascii);
+// The access key of a caption ("&Close": 'C'; "&&" is no mark); 0 for none.
+int AccessKeyOf(const std::string& caption);
+// A reachable control of `form` has the access key `key` (upper case), so
+// that Alt with it is the control's, not the menu bar's.
+bool AccessKeyTaken(const Form& form, int key);
 // The modal form on top, if any.
 Form* TopModal();
 // The key code, shift bits and character of a typed character. A character

@@ -232,7 +232,8 @@ TemplateForm::TemplateForm(std::string name, std::string caption, MaintenanceSup
   com_guide.SetContainer(&key_frame);
   com_guide.Move(5700, 240, 1200, 330);
   pan_browse.Move(60, 3240, 1800, 420);
-  picture_hide_buttons.Move(kClientWidth - 660, 3240, 600, 420);
+  // Beyond the visible area: its buttons serve the keyboard and the menus.
+  picture_hide_buttons.Move(kClientWidth + 60, 3240, 600, 420);
   int left = 60;
   // The record navigation buttons show pictures, with the popup menu's
   // words for them as tips.

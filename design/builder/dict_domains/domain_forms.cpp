@@ -239,8 +239,14 @@ DomainForm::DomainForm() : TemplateForm("domma_mB", "Maintain Domain", domma_ms(
   com_ext_1_alt.SetContainer(&pan_comm);
   Func(4).Move(60, 60, 1700, 330);
   com_ext_1().Move(1800, 60, 2100, 330);
-  com_func_4_alt.Move(4200, 60, 1500, 330);
-  com_ext_1_alt.Move(5760, 60, 1200, 330);
+  // The full row holds six buttons: the frame's four made narrower, then
+  // the two twins.
+  forms::Twips left = 60;
+  for (auto [b, width] : {std::pair<forms::CommandButton*, forms::Twips>{&com_save, 900}, {&com_delete, 900},
+                          {&com_close, 900}, {&com_helpF1, 900}, {&com_func_4_alt, 1560}, {&com_ext_1_alt, 1650}}) {
+    b->Move(left, 45, width, 330);
+    left += width + 30;
+  }
   for (int i : {3, 4}) Func(i).MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
   com_func_4_alt.MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
   com_func_4_alt.Click += [this] { FunctionButton(4); };

@@ -1,5 +1,6 @@
 #include "design/builder/dictionary_manager/dict_tviews.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
@@ -95,6 +96,8 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
   com_refresh.Caption = "&Refresh";
   pan_trash.Move(9000, 4455, 885, 855);
   com_trash.SetContainer(&pan_trash);
+  // A trash can: the drop target of every removal.
+  com_trash.Picture = forms::LoadPicture("trash");
   com_trash.Move(165, 180, 435, 480);
   // The picture holder of the "no drop" drag icon is never shown.
   img_no_drop.Move(9135, 3240, 480, 480);
@@ -384,10 +387,16 @@ void DictTviews::ArrangePanes() {
   set(com_split.Left, frame_tree_relships.Left + frame_tree_relships.Width - com_split.Width / 2);
   set(frame_tree_twdetails.Left, frame_tree_relships.Left + frame_tree_relships.Width);
   set(frame_twdetails.Left, frame_relships.Left + frame_tree_relships.Width);
-  set(frame_tree_twdetails.Width, frame_tree_twdetails.Width + extra);
+  // The right tree leaves room for the trash can inside the window.
+  set(frame_tree_twdetails.Width,
+      std::min(frame_tree_twdetails.Width + extra, sw - pan_trash.Width - frame_tree_twdetails.Left));
   set(frame_twdetails.Width, frame_tree_twdetails.Width);
   set(tree_twdetails.Width, frame_tree_twdetails.Width - det_tree_margin_h_);
   set(pan_trash.Left, frame_tree_twdetails.Left + frame_tree_twdetails.Width);
+  // The status bar lies along the bottom of the window (a pixel above its
+  // edge, which the window's rounding to pixels may take).
+  set(nav_status.Top, sh - nav_status.Height - 15);
+  set(nav_status.Width, sw);
   for (forms::Control* c : std::initializer_list<forms::Control*>{&com_aid, &com_legend, &com_hint, &com_refresh,
                                                                   &com_guide})
     set(c->Left, frame_tree_twdetails.Left + frame_tree_twdetails.Width + 50);

@@ -85,6 +85,9 @@ ForeignKeyForm::ForeignKeyForm() : TemplateForm("tfkma_mB", "Maintain Foreign Ke
   panel_grd_avail.Move(60, 1290, 2925, 2775);
   panel_grd_srcpkey.Move(3690, 1290, 2715, 2775);
   panel_grd_tgtpkey.Move(6480, 1290, 2715, 2775);
+  // Beyond the visible area, with the buttons kept for the keyboard and the
+  // menus.
+  picture_hide_buttons.Move(9345, 0, 600, 420);
   grd_avail.SetContainer(&panel_grd_avail);
   grd_srcpkey.SetContainer(&panel_grd_srcpkey);
   grd_tgtpkey.SetContainer(&panel_grd_tgtpkey);

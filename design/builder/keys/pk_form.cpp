@@ -78,8 +78,9 @@ PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot
   ComMove1.Move(4290, 1515, 495, 375);
   ComMove2.Caption = "<";
   ComMove2.Move(4290, 2145, 495, 375);
-  pan_comm_2.Move(0, 3585, 9240, 465);
-  pan_comm_1.Move(0, 3585, 9195, 465);
+  // The two button rows, one in front of the other, as wide as the window.
+  pan_comm_2.Move(0, 3585, 9045, 465);
+  pan_comm_1.Move(0, 3585, 9045, 465);
   com_close.Caption = "&Close";
   com_save.Caption = "Save";
   com_helpF1.Caption = "He&lp";
@@ -105,6 +106,14 @@ PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot
   com_default.Default = true;
   com_show_calling_form.Caption = "CF";
   for (forms::CommandButton* b : {&com_escape, &com_default, &com_show_calling_form}) b->Move(9100, 2250, 495, 375);
+  // Field help, pressed by the main window's menu, beside them; the
+  // numbered buttons, which this window does not use, in a column right of
+  // the visible area.
+  com_help.Move(9100, 2700, 495, 375);
+  for (int i = 1; i <= 8; ++i) {
+    Numbered("com_ext_", i).Move(9600, (i - 1) * 420, 375, 375);
+    Numbered("com_func_", i).Move(10020, (i - 1) * 420, 375, 375);
+  }
   SetUpColumnList(grd_avail, 120);
   SetUpColumnList(grd_pkey, 120);
 

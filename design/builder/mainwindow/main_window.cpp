@@ -486,6 +486,18 @@ void MainMenu::LayoutBars() {
       bottom -= bar->Height;
       bar->Top = bottom;
     }
+  // The status bar's panels in one row, the status text taking what the
+  // others leave; the progress gauge over the right end of the status text.
+  const forms::Twips y = 15, h = status_bar.Height - 30;
+  forms::Twips right = status_bar.Width - 30;
+  for (auto [c, w] : {std::pair<forms::Control*, forms::Twips>{&com_show_curr_tables, 420},
+                      {&curr_bblock, 1200}, {&curr_module, 2400}, {&curr_table, 2400}}) {
+    right -= w;
+    c->Move(right, y, w, h);
+    right -= 30;
+  }
+  status_bar_info.Move(30, y, std::max<forms::Twips>(600, right - 30), h);
+  percent_ind.Move(std::max<forms::Twips>(30, right - 2400), y, std::min<forms::Twips>(2400, right - 30), h);
 }
 
 forms::MenuItem& MainMenu::M(const std::string& name) { return dynamic_cast<forms::MenuItem&>(Ctl(name)); }

@@ -157,10 +157,49 @@ SelProject::SelProject() : Form("sel_project") {
 // ---- New Project ------------------------------------------------------------
 
 NewProject::NewProject() : Form("new_project") {
+  // The layout (twips): the three fields with their labels, the version and
+  // type frames side by side, the MTS switch, the middleware frame with the
+  // TP environment, its information, the buttons.
+  SetClientSize(7440, 6480);
+  const std::pair<forms::Label*, forms::TextBox*> fields[] = {
+      {&t_project_name, &project_name}, {&t_proj_description, &proj_description}, {&t_proj_title, &proj_title}};
+  int top = 120;
+  for (auto [label, field] : fields) {
+    label->Move(120, top + 30, 1440, 255);
+    field->Move(1680, top, 5640, 315);
+    top += 420;
+  }
+  t_project_name.Caption = "Name:";
+  t_proj_description.Caption = "Description:";
+  t_proj_title.Caption = "Title:";
+  frame_vbversion.Move(120, 1440, 3540, 1200);
+  frame_projtype.Move(3780, 1440, 3540, 1200);
   for (forms::OptionButton* o : {&opt_vb3, &opt_vb4, &opt_vb432, &opt_vb5, &opt_vbs}) o->SetContainer(&frame_vbversion);
   for (forms::OptionButton* o : {&opt_clientonly, &opt_clientserver, &opt_serveronly})
     o->SetContainer(&frame_projtype);
   for (forms::OptionButton* o : {&opt_mware_odbc, &opt_mware_pelx}) o->SetContainer(&frame_mware);
+  // The two versions never shown lie under the first.
+  for (forms::OptionButton* o : {&opt_vb3, &opt_vb4}) o->Move(120, 300, 3240, 255);
+  top = 300;
+  for (forms::OptionButton* o : {&opt_vb432, &opt_vb5, &opt_vbs}) o->Move(120, top, 3240, 255), top += 280;
+  top = 300;
+  for (forms::OptionButton* o : {&opt_clientonly, &opt_clientserver, &opt_serveronly}) o->Move(120, top, 3240, 255), top += 280;
+  chk_useMTS.Move(120, 2760, 7200, 255);
+  com_mts.Move(120, 3090, 3600, 345);
+  frame_mware.Move(120, 3540, 7200, 1020);
+  opt_mware_odbc.Move(120, 300, 6960, 255);
+  opt_mware_pelx.Move(120, 620, 2400, 255);
+  tp_env.SetContainer(&frame_mware);
+  tp_env.Move(2640, 580, 4440, 315);
+  t_tpinfo.Move(120, 4680, 7200, 1020);
+  t_tpinfo.WordWrap = true;
+  top = 5880;
+  int left = 120;
+  for (forms::CommandButton* b : {&com_ok, &com_cancel, &com_mdiopt}) b->Move(left, top, 1200, 375), left += 1320;
+  // Help takes the place of the MDI form options, hidden as the window loads.
+  com_helpF1.Move(com_mdiopt.Left, top, 1200, 375);
+  com_odbcopt.Move(left, top, 2040, 375);
+  com_guide.Move(6240, top, 1080, 375);
   LoadEvent += [this] {
     Caption = "New Project";
     frame_vbversion.Caption = "Code Template Version";

@@ -59,8 +59,11 @@ class SelProject : public platform::forms::Form {
 
 class NewProject : public platform::forms::Form {
  public:
+  platform::forms::Label t_project_name{this, "t_project_name"};
   platform::forms::TextBox project_name{this, "project_name"};
+  platform::forms::Label t_proj_description{this, "t_proj_description"};
   platform::forms::TextBox proj_description{this, "proj_description"};
+  platform::forms::Label t_proj_title{this, "t_proj_title"};
   platform::forms::TextBox proj_title{this, "proj_title"};
   platform::forms::Frame frame_vbversion{this, "frame_vbversion"};
   platform::forms::OptionButton opt_vb3{this, "opt_vb3"};

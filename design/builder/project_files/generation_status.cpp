@@ -86,6 +86,8 @@ void SetImage(forms::TreeView& tree, const std::string& key, const char* image, 
 std::function<void(const std::vector<std::string>&, const std::string&)> gUpdateLayoutFiles;
 
 PrjProgress::PrjProgress() : Form("prj_progress") {
+  // Set first: the timer set up below loads the window.
+  LoadEvent += [this] { appservices::CentreOnScreen(*this); };
   Caption = "Code Generation Status";
   t_content.Caption = "Jobs currently processed by the Generator:";
   com_refresh.Caption = "&Refresh";
@@ -102,7 +104,6 @@ PrjProgress::PrjProgress() : Form("prj_progress") {
   // of nowhere.
   timer_check.SetInterval(2000);
   timer_check.SetEnabled(false);
-  LoadEvent += [this] { appservices::CentreOnScreen(*this); };
   Activate += [this] {
     if (included_dm.ListCount() == 0) return appservices::SetStatusText(kNoJobs);
     timer_check.SetEnabled(true);

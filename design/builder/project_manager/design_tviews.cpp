@@ -62,9 +62,14 @@ DesignTviews::DesignTviews(forms::MdiForm* frame) : Form("design_tviews", frame)
     c->SetContainer(&tab_design_tviews);
   opt_templates.SetContainer(&frame_generate);
   opt_sourcecode.SetContainer(&frame_generate);
+  // The two options one under the other in their frame.
+  opt_templates.Move(90, 210, 2880, 225);
+  opt_sourcecode.Move(90, 435, 2880, 225);
   tree_project.SetContainer(&frame_tree_proj);
   tree2_project.SetContainer(&frame_tree2_proj);
   com_trash.SetContainer(&pan_trash);
+  // A trash can: the drop target of every removal.
+  com_trash.Picture = forms::LoadPicture("trash");
   const Place places[] = {
       {&frame_proj_man, 0, 0, 3300, 5600},      {&tab_design_tviews, 60, 60, 3180, 5480},
       {&tree_avail_proj, 60, 400, 3060, 5000},  {&tree_design, 60, 400, 3060, 5000},
@@ -370,7 +375,8 @@ void DesignTviews::ArrangeControls() {
   set(com_split.Left, frame_tree_proj.Left + frame_tree_proj.Width - std::trunc(com_split.Width / 2));
   set(frame_tree2_proj.Left, frame_tree_proj.Left + frame_tree_proj.Width);
   set(frame_proj2_title.Left, frame_proj_title.Left + frame_tree_proj.Width);
-  set(frame_tree2_proj.Width, frame_tree2_proj.Width + extra);
+  // The right tree leaves room for the trash can inside the window.
+  set(frame_tree2_proj.Width, std::min(frame_tree2_proj.Width + extra, w - pan_trash.Width - frame_tree2_proj.Left));
   frame_proj2_title.Width = frame_tree2_proj.Width;
   set(tree2_project.Width, frame_tree2_proj.Width - m_tree2_hmargin);
   set(pan_trash.Left, frame_tree2_proj.Left + frame_tree2_proj.Width);

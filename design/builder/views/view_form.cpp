@@ -1,5 +1,8 @@
 #include "design/builder/views/view_form.h"
 
+#include <algorithm>
+
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/menu_state.h"
@@ -140,7 +143,8 @@ ViewForm::ViewForm() : TemplateForm("vwtma_mB", "Maintain View", vwtma_ms()) {
     p.label->SetContainer(&attr_frame);
     p.box->SetContainer(&attr_frame);
     p.label->Caption = p.caption;
-    p.label->Move(p.label_left, p.top + 60, 1200, 240);
+    // A label ends before its field begins.
+    p.label->Move(p.label_left, p.top + 60, std::min(1200, p.left - p.label_left - 60), 240);
     p.box->Move(p.left, p.top, p.width, 300);
     p.box->MaxLength = p.max_length;
   }

@@ -74,6 +74,8 @@ ColumnLists::ColumnLists(forms::Form* form)
   com_right_all.Caption = ">>";
   com_left_one.Caption = "<";
   com_left_all.Caption = "<<";
+  com_up.Caption = "Up";
+  com_down.Caption = "Down";
   tab_define_form.Add("main_tab", "Main");
   com_right_one.Click += [this] { MoveOneIn(); };
   com_right_all.Click += [this] { MoveAllIn(); };

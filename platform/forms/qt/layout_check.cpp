@@ -1,5 +1,7 @@
 #include "platform/forms/qt/layout_check.h"
 
+#include <fnmatch.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
@@ -27,14 +29,14 @@ std::string Str(const QRect& r) {
          std::to_string(r.height()) + ")";
 }
 
+// `pattern` with "*" standing for any run of characters.
 bool NameMatches(const std::string& pattern, const std::string& name) {
-  if (!pattern.empty() && pattern.back() == '*') return name.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
-  return pattern == name;
+  return ::fnmatch(pattern.c_str(), name.c_str(), FNM_NOESCAPE) == 0;
 }
 
 bool Stacked(const LayoutRules& rules, const std::string& form, const std::string& a, const std::string& b) {
   for (const StackedOnPurpose& s : rules.stacked)
-    if (s.form == form && ((NameMatches(s.first, a) && NameMatches(s.second, b)) ||
+    if (NameMatches(s.form, form) && ((NameMatches(s.first, a) && NameMatches(s.second, b)) ||
                            (NameMatches(s.first, b) && NameMatches(s.second, a))))
       return true;
   return false;
@@ -129,20 +131,33 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
     Control* c = ControlNamed(form, name);
     if (!c) continue;  // a part of the window, not a control (the client, the MDI area)
     const std::string who = form_name + "." + name;
-    if (HiddenInModel(*c)) bad.push_back(who + ": shown though the form hides it");
     const Shown s{w, name, QRect(w->mapToGlobal(QPoint()), w->size())};
-    // Whole inside each container up to the window, and on the screen.
+    // Whole inside each container up to the window, and on the screen. A
+    // control wholly outside one is not seen at all: the design keeps it
+    // there on purpose (buttons for the keyboard and the menus).
+    std::string cut;
+    bool unseen = false;
     for (QWidget* up = w->parentWidget(); up; up = up->parentWidget()) {
       const QRect r(w->mapTo(up, QPoint()), w->size());
-      if (!up->rect().contains(r)) {
+      if (!up->rect().intersects(r)) {
+        unseen = true;
+        break;
+      }
+      // A pixel's rounding of the design's own edges is no cut.
+      if (cut.empty() && !up->rect().adjusted(-1, -1, 1, 1).contains(r)) {
         std::string where = up->objectName().toStdString();
         if (up == window || up == client) where = "the window";
         else if (where.compare(0, prefix.size(), prefix) == 0) where = where.substr(prefix.size());
-        bad.push_back(who + ": cut off by " + where + " " + Str(r) + " in " + Str(up->rect()));
-        break;
+        cut = who + ": cut off by " + where + " " + Str(r) + " in " + Str(up->rect());
       }
       if (up == window) break;
     }
+    if (unseen) continue;
+    const bool cut_on_purpose = std::any_of(rules.cut.begin(), rules.cut.end(), [&](const CutOnPurpose& p) {
+      return NameMatches(p.form, form_name) && NameMatches(p.control, name);
+    });
+    if (!cut.empty() && !cut_on_purpose) bad.push_back(cut);
+    if (HiddenInModel(*c)) bad.push_back(who + ": shown though the form hides it");
     if (!area.isNull() && !sub && screen && !screen->geometry().contains(s.global))
       bad.push_back(who + ": off the screen " + Str(s.global));
     if (auto* b = qobject_cast<QPushButton*>(w); b && b->text().trimmed().isEmpty() && b->icon().isNull())
@@ -158,7 +173,8 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
     for (std::size_t i = 0; i < shown.size(); ++i)
       for (std::size_t j = i + 1; j < shown.size(); ++j) {
         const QRect both = shown[i].widget->geometry().intersected(shown[j].widget->geometry());
-        if (both.isEmpty() || Stacked(rules, form_name, shown[i].name, shown[j].name)) continue;
+        // Edges that meet within a pixel do not cover anything.
+        if (both.width() <= 1 || both.height() <= 1 || Stacked(rules, form_name, shown[i].name, shown[j].name)) continue;
         bad.push_back(form_name + "." + shown[i].name + ": overlaps " + shown[j].name + " " + Str(both));
       }
 
@@ -188,7 +204,7 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
   return bad;
 }
 
-std::vector<std::string> CheckOpenWindows(const LayoutRules& rules) {
+std::vector<QWidget*> OpenWindows() {
   std::vector<QWidget*> windows;
   for (QWidget* top : QApplication::topLevelWidgets()) {
     if (!top->isVisible() || !qobject_cast<QMainWindow*>(top)) continue;
@@ -198,8 +214,12 @@ std::vector<std::string> CheckOpenWindows(const LayoutRules& rules) {
   }
   std::stable_sort(windows.begin(), windows.end(),
                    [](QWidget* a, QWidget* b) { return a->objectName() < b->objectName(); });
+  return windows;
+}
+
+std::vector<std::string> CheckOpenWindows(const LayoutRules& rules) {
   std::vector<std::string> bad;
-  for (QWidget* w : windows)
+  for (QWidget* w : OpenWindows())
     for (std::string& v : CheckLayout(w, rules)) bad.push_back(std::move(v));
   return bad;
 }

@@ -8,7 +8,8 @@
 //     tabbed dialog that is not shown);
 //   - a control shown that does not lie whole inside its container, each
 //     container up to the window, and the screen (it is cut off);
-//   - two controls shown side by side in one container that overlap, unless
+//   - two controls shown side by side in one container that overlap (by
+//     more than the pixel that rounding the design's edges gives), unless
 //     the window's definition stacks them on purpose (`LayoutRules::stacked`,
 //     each pair with its reason);
 //   - a command button shown with neither a caption nor a picture;
@@ -44,8 +45,8 @@ class QWidget;
 namespace platform::forms::qt {
 
 // Two controls of one window that lie over each other on purpose. The
-// names are the controls' ("cmdOK", "optKind(2)"); a name ending in "*"
-// stands for every control whose name begins with what comes before it.
+// names are the form's and the controls' ("cmdOK", "optKind(2)"); "*" in a
+// name stands for any run of characters ("*" alone for every window).
 struct StackedOnPurpose {
   std::string form;
   std::string first;
@@ -53,8 +54,17 @@ struct StackedOnPurpose {
   std::string reason;
 };
 
+// A control of one window that its design lets its container cut off (a
+// frame's top edge hidden above the window, say).
+struct CutOnPurpose {
+  std::string form;
+  std::string control;
+  std::string reason;
+};
+
 struct LayoutRules {
   std::vector<StackedOnPurpose> stacked;
+  std::vector<CutOnPurpose> cut;
   // The forms whose windows open in the middle of the screen.
   std::set<std::string> centred;
   // Where each checked window's picture goes; none when empty.
@@ -68,8 +78,11 @@ struct LayoutRules {
 // "<FORM>: <what>"; empty when it is laid out whole.
 std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules);
 
-// CheckLayout on every window shown now (top-level windows and their MDI
-// children), in a stable order.
+// Every window shown now: the top-level windows the renderer made and their
+// MDI child windows, by form name.
+std::vector<QWidget*> OpenWindows();
+
+// CheckLayout on every window shown now.
 std::vector<std::string> CheckOpenWindows(const LayoutRules& rules);
 
 // The shown window of the form `form` (its top-level window or its MDI

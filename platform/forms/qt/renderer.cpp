@@ -24,6 +24,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -34,6 +36,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -44,6 +47,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
 #include "platform/forms/qt/pictures.h"
+#include "platform/forms/app.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/form.h"
@@ -79,6 +83,10 @@ std::string ShownCaption(const std::string& caption) {
 }
 
 int Px(Twips t) { return static_cast<int>(std::lround(t / 15.0)); }
+
+QRect PxRect(Twips left, Twips top, Twips width, Twips height) {
+  return QRect(QPoint(Px(left), Px(top)), QSize(Px(left + width) - Px(left), Px(top + height) - Px(top)));
+}
 
 namespace {
 
@@ -153,6 +161,22 @@ bool TypedText(const QKeyEvent& e) {
 
 bool SystemColor(Color c) { return (c & 0x80000000u) != 0; }
 QColor ToQColor(Color c) { return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255); }
+// A colour as drawn: a system colour is the palette's colour of its role.
+QColor Drawn(Color c) {
+  if (!SystemColor(c)) return ToQColor(c);
+  const QPalette p = QApplication::palette();
+  switch (c & 0xff) {
+    case 0x05: return p.color(QPalette::Base);        // window background
+    case 0x08: return p.color(QPalette::Text);        // window text
+    case 0x0D: return p.color(QPalette::Highlight);   // highlight
+    case 0x0E: return p.color(QPalette::HighlightedText);
+    case 0x12: return p.color(QPalette::ButtonText);  // button text
+    case 0x10: return p.color(QPalette::Dark);        // button shadow
+    case 0x14: return p.color(QPalette::Light);       // button highlight
+    case 0x11: return p.color(QPalette::PlaceholderText);  // grey text
+    default: return p.color(QPalette::Button);        // button face and the rest
+  }
+}
 
 // A control that the form never placed nor sized (a window whose layout is
 // still to come): the renderer lines such controls up itself.
@@ -163,6 +187,75 @@ bool IsContainer(const Control& c) {
   return dynamic_cast<const Frame*>(&c) || dynamic_cast<const Panel3D*>(&c) || dynamic_cast<const PictureBox*>(&c) ||
          dynamic_cast<const TabDialog*>(&c);
 }
+
+// A shape as its properties draw it: its kind (rectangle, square, oval,
+// circle, rounded rectangle, rounded square), its back colour where it is
+// not a system colour, its fill in its colour and style (solid, transparent,
+// lines, crosses), its border in its colour and width.
+class ShapeWidget : public QWidget {
+ public:
+  using QWidget::QWidget;
+  struct Look {
+    int kind = 0, fill_style = 1, border_width = 1;
+    Color fill = vbBlack, border = vbBlack, back = vbButtonFace;
+    bool operator==(const Look&) const = default;
+  };
+  void SetLook(const Look& look) {
+    if (look == look_) return;
+    look_ = look;
+    update();
+  }
+  const Look& look() const { return look_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal pen = std::max(1, look_.border_width);
+    QRectF r = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
+    if (look_.kind == 1 || look_.kind == 3 || look_.kind == 5) {
+      const qreal side = std::min(r.width(), r.height());
+      r = QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
+    }
+    QPainterPath path;
+    if (look_.kind == 2 || look_.kind == 3) path.addEllipse(r);
+    else if (look_.kind == 4 || look_.kind == 5) path.addRoundedRect(r, r.width() / 10, r.height() / 10);
+    else path.addRect(r);
+    if (!SystemColor(look_.back)) p.fillPath(path, ToQColor(look_.back));
+    static const Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush,        Qt::HorPattern,     Qt::VerPattern,
+                                            Qt::BDiagPattern,  Qt::FDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+    const Qt::BrushStyle style = look_.fill_style >= 0 && look_.fill_style < 8 ? styles[look_.fill_style] : Qt::NoBrush;
+    if (style != Qt::NoBrush) p.fillPath(path, QBrush(Drawn(look_.fill), style));
+    p.setPen(QPen(Drawn(look_.border), pen));
+    p.drawPath(path);
+  }
+
+ private:
+  Look look_;
+};
+
+// A line from one point to another of its box, in its colour and width.
+class LineWidget : public QWidget {
+ public:
+  using QWidget::QWidget;
+  void SetLine(QLine line, QColor color, int width) {
+    if (line == line_ && color == color_ && width == width_) return;
+    line_ = line, color_ = color, width_ = width;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(QPen(color_, std::max(1, width_)));
+    p.drawLine(line_);
+  }
+
+ private:
+  QLine line_;
+  QColor color_;
+  int width_ = 1;
+};
 
 }  // namespace
 
@@ -241,6 +334,10 @@ struct Renderer::Impl : QObject {
   void Follow(Form* form);
   void Watch(QWidget* w, Control* c);
   void ChooseMenu(MenuItem* item);
+  // Alt with a menu's access key (unless a control of the window has it)
+  // and F10 open the menu bar's menus of `form`'s window; false when the
+  // key is not one of those.
+  bool OpenMenuByKey(const QKeyEvent& k, Form* form);
   void ListWindows(QMenu& menu, Form& frame);
   bool Mouse(QObject* watched, QMouseEvent* m, Control* c, Form* f);
   void Click(Control& c, const QPoint& global, Qt::MouseButton button, int shift);
@@ -258,6 +355,12 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
   impl_->self = this;
   impl_->wake.setSingleShot(true);
   QApplication::setQuitOnLastWindowClosed(false);
+  // The model's screen is the one the windows are shown on: a window that
+  // centres itself does so there.
+  if (QScreen* screen = QApplication::primaryScreen()) {
+    Screen().Width = screen->geometry().width() * Screen().TwipsPerPixelX;
+    Screen().Height = screen->geometry().height() * Screen().TwipsPerPixelY;
+  }
 }
 
 Renderer::~Renderer() {
@@ -370,7 +473,20 @@ void Renderer::Impl::Make(WindowView& v) {
   if (f.BorderStyle == 1 || f.BorderStyle == 3) flags = Qt::Dialog;
   if (f.BorderStyle == 0) flags |= Qt::FramelessWindowHint;
   v.main->setWindowFlags(flags);
-  if (f.Modal()) v.main->setWindowModality(Qt::ApplicationModal);
+  if (f.Modal()) {
+    v.main->setWindowModality(Qt::ApplicationModal);
+    // A modal window stays in front of the window that opened it (the one
+    // in front before it), whatever the window manager raises.
+    for (Form* o : WindowsFrontToBack()) {
+      Form* top = o->IsMdiChild() ? o->mdi_parent() : o;
+      if (top == &f) continue;
+      auto opener = windows.find(top);
+      if (opener == windows.end() || !opener->second->main || !opener->second->main->isVisible()) continue;
+      v.main->winId();
+      if (QWindow* handle = v.main->windowHandle()) handle->setTransientParent(opener->second->main->windowHandle());
+      break;
+    }
+  }
   // The menu bar is the window's own, as the form's menus are.
   v.main->menuBar()->setNativeMenuBar(false);
   v.client = new QWidget;
@@ -430,9 +546,19 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
     if (cv.widget) SyncControl(v, *c, cv);
   }
   FlowUnplaced(v);
+  // The graphical controls lie beneath the windowed ones, as the run time
+  // draws them: shapes and lines lowest, then labels and images (the
+  // captions on the shapes); within each layer the form's order.
+  auto layer = [](const Control& c) {
+    if (dynamic_cast<const Shape*>(&c) || dynamic_cast<const LineControl*>(&c)) return 0;
+    if (dynamic_cast<const Label*>(&c) || dynamic_cast<const Image*>(&c)) return 1;
+    return 2;
+  };
   std::vector<QWidget*> z;
-  for (Control* c : f.ZOrderList())
-    if (auto it = v.controls.find(c); it != v.controls.end() && it->second.widget) z.push_back(it->second.widget);
+  for (int l = 0; l < 3; ++l)
+    for (Control* c : f.ZOrderList())
+      if (auto it = v.controls.find(c); layer(*c) == l && it != v.controls.end() && it->second.widget)
+        z.push_back(it->second.widget);
   if (z != v.z) {
     for (QWidget* w : z) w->raise();
     v.z = z;
@@ -442,8 +568,14 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
   // ScaleHeight, the menu bar above it; a window is made large enough for
   // every control shown on it.
   if (v.main) {
-    QRect g(QPoint(Px(f.Left), Px(f.Top)),
-            QSize(Px(f.ScaleWidth()), Px(f.ScaleHeight())).expandedTo(f.IsMdiFrame() ? QSize() : Needed(v)));
+    QRect g(QPoint(Px(f.Left), Px(f.Top)), QSize(Px(f.ScaleWidth()), Px(f.ScaleHeight())));
+    // Grown for what the renderer lined up, about the form's middle: a
+    // window that centres itself stays in the middle of the screen.
+    if (!f.IsMdiFrame()) {
+      const QPoint middle = g.center();
+      g.setSize(g.size().expandedTo(Needed(v)));
+      g.moveCenter(middle);
+    }
     // On the screen: a window placed beyond its edge is moved back onto it.
     if (QScreen* screen = v.main->screen()) {
       const QRect area = screen->availableGeometry();
@@ -528,6 +660,37 @@ void Renderer::Impl::ChooseMenu(MenuItem* item) {
     if (!item->Available()) return;
     item->Raise(item->Click, "Click");
   });
+}
+
+bool Renderer::Impl::OpenMenuByKey(const QKeyEvent& k, Form* form) {
+  if (!form || !Shown(form)) return false;
+  const Qt::KeyboardModifiers mods = k.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  const bool f10 = k.key() == Qt::Key_F10 && mods == Qt::NoModifier;
+  const bool alt = mods == Qt::AltModifier && ((k.key() >= Qt::Key_A && k.key() <= Qt::Key_Z) ||
+                                               (k.key() >= Qt::Key_0 && k.key() <= Qt::Key_9));
+  if (!f10 && !alt) return false;
+  // An MDI child's menus are its frame's.
+  Form* owner = form->IsMdiChild() ? form->mdi_parent() : form;
+  auto view = windows.find(owner);
+  if (view == windows.end() || !view->second->main || !view->second->main->isEnabled()) return false;
+  if (alt && internal::AccessKeyTaken(*form, k.key())) return false;
+  for (auto& [m, mv] : view->second->menus) {
+    if (m->parent() || !mv.action || !mv.menu || !m->Available()) continue;
+    if (f10 || internal::AccessKeyOf(m->Caption) == k.key()) {
+      // The first menu for F10: the menu bar's order.
+      QMenuBar* bar = view->second->main->menuBar();
+      QAction* chosen = mv.action;
+      if (f10)
+        for (QAction* a : bar->actions())
+          if (a->isVisible() && a->isEnabled() && a->menu()) {
+            chosen = a;
+            break;
+          }
+      bar->setActiveAction(chosen);
+      return true;
+    }
+  }
+  return false;
 }
 
 void Renderer::Impl::ListWindows(QMenu& menu, Form& frame) {
@@ -655,9 +818,10 @@ QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
     w->setFrameShape(QFrame::Panel);
     return w;
   }
-  if (dynamic_cast<PictureBox*>(&c) || dynamic_cast<Shape*>(&c)) {
+  if (dynamic_cast<Shape*>(&c)) return new ShapeWidget(parent);
+  if (dynamic_cast<PictureBox*>(&c)) {
     auto* w = new QFrame(parent);
-    w->setFrameShape(dynamic_cast<Shape*>(&c) ? QFrame::Box : QFrame::StyledPanel);
+    w->setFrameShape(QFrame::StyledPanel);
     return w;
   }
   if (dynamic_cast<Image*>(&c)) {
@@ -668,11 +832,7 @@ QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
     w->setAlignment(Qt::AlignCenter);
     return w;
   }
-  if (auto* line = dynamic_cast<LineControl*>(&c)) {
-    auto* w = new QFrame(parent);
-    w->setFrameShape(line->Y1 == line->Y2 ? QFrame::HLine : QFrame::VLine);
-    return w;
-  }
+  if (dynamic_cast<LineControl*>(&c)) return new LineWidget(parent);
   if (auto* combo = dynamic_cast<ComboBox*>(&c)) {
     auto* w = new QComboBox(parent);
     w->setEditable(combo->Style == 0);
@@ -743,18 +903,59 @@ void SetText(W* w, const QString& text) {
   if (w->text() != text) w->setText(text);
 }
 
-void ApplyFont(QWidget* w, const Font& font) {
+// The caption a control shows in one line, for fitting its font; empty for
+// kinds that wrap or scroll their text.
+QString OneLineCaption(QWidget* w) {
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->wordWrap() || !l->pixmap().isNull() ? QString() : l->text();
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return QString(b->text()).remove('&');
+  return {};
+}
+
+void ApplyFont(QWidget* w, const Font& font, int width) {
   QFont q = w->font();
   // The model's metrics: a point is 20 twips, a pixel 15.
-  q.setPixelSize(std::max(1, static_cast<int>(std::lround(font.size * 20.0 / 15.0))));
+  const int pixels = std::max(1, static_cast<int>(std::lround(font.size * 20.0 / 15.0)));
+  q.setPixelSize(pixels);
   q.setBold(font.bold);
   q.setItalic(font.italic);
   q.setUnderline(font.underline);
+  q.setStretch(QFont::AnyStretch);
+  // The design's fonts are narrower than this machine's: a caption that
+  // does not fit the width its control was given is drawn condensed, then
+  // smaller, down to three quarters of its size. Measured again only when
+  // the caption, the width or the font changes.
+  const QString text = OneLineCaption(w);
+  const QString fitted = text + QChar(0x1f) + QString::number(width) + QChar(0x1f) + q.toString();
+  if (w->property("pravik_fitted").toString() == fitted) return;
+  w->setProperty("pravik_fitted", fitted);
+  if (width > 0 && !text.isEmpty()) {
+    // What the control draws beside its text (frame, margins, box, icon).
+    const int chrome = std::max(0, w->sizeHint().width() - w->fontMetrics().horizontalAdvance(text));
+    auto fits = [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(text) + chrome <= width; };
+    for (int stretch : {int(QFont::SemiCondensed), int(QFont::Condensed)}) {
+      if (fits(q)) break;
+      q.setStretch(stretch);
+    }
+    for (int px = pixels - 1; !fits(q) && px * 4 >= pixels * 3; --px) q.setPixelSize(px);
+  }
   if (w->font() != q) w->setFont(q);
 }
 
-void ApplyBackColor(QWidget* w, Color c) {
-  if (SystemColor(c)) {
+void ApplyForeColor(QWidget* w, Color c) {
+  QPalette p = w->palette();
+  const QColor q = SystemColor(c) ? QApplication::palette().color(QPalette::WindowText) : ToQColor(c);
+  if (p.color(QPalette::WindowText) == q && p.color(QPalette::Text) == q) return;
+  if (SystemColor(c) && !w->palette().isBrushSet(QPalette::Active, QPalette::WindowText)) return;
+  p.setColor(QPalette::WindowText, q);
+  p.setColor(QPalette::Text, q);
+  p.setColor(QPalette::ButtonText, q);
+  w->setPalette(p);
+}
+
+// `opaque`: a container, which covers what lies behind it in its back
+// colour (a system colour too), as one of two panels stacked in one place.
+void ApplyBackColor(QWidget* w, Color c, bool opaque = false) {
+  if (SystemColor(c) && !opaque) {
     if (w->autoFillBackground()) {
       w->setAutoFillBackground(false);
       w->setPalette(QPalette());
@@ -762,11 +963,14 @@ void ApplyBackColor(QWidget* w, Color c) {
     return;
   }
   QPalette p = w->palette();
-  const QColor q = ToQColor(c);
+  const QColor q = Drawn(c);
   if (w->autoFillBackground() && p.color(QPalette::Window) == q) return;
   p.setColor(QPalette::Window, q);
-  p.setColor(QPalette::Base, q);
-  p.setColor(QPalette::Button, q);
+  // A container's colour is its own surface's, not its fields' and buttons'.
+  if (!opaque) {
+    p.setColor(QPalette::Base, q);
+    p.setColor(QPalette::Button, q);
+  }
   w->setPalette(p);
   w->setAutoFillBackground(true);
 }
@@ -792,11 +996,17 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     }
   if (w->parentWidget() != parent) w->setParent(parent);
 
-  if (auto* x = dynamic_cast<Label*>(&c)) {
+  if (auto* x = dynamic_cast<Shape*>(&c)) {
+    static_cast<ShapeWidget*>(w)->SetLook(
+        {x->ShapeKind, x->FillStyle, x->BorderWidth, x->FillColor, x->BorderColor, x->BackColor});
+  } else if (auto* x = dynamic_cast<Label*>(&c)) {
     auto* l = static_cast<QLabel*>(w);
     SetText(l, Q(ShownCaption(x->Caption)));
-    l->setAlignment(LabelAlignment(x->Alignment) | (x->WordWrap ? Qt::AlignTop : Qt::Alignment()));
-    l->setWordWrap(x->WordWrap);
+    // A label wraps its words at its width and shows what its height holds,
+    // from the top; a label one line high holds its line in the middle.
+    const bool lines = Px(c.Height) >= 2 * l->fontMetrics().height() || l->text().contains('\n');
+    l->setAlignment((LabelAlignment(x->Alignment) & Qt::AlignHorizontal_Mask) | (lines ? Qt::AlignTop : Qt::AlignVCenter));
+    l->setWordWrap(lines || x->WordWrap);
   } else if (auto* x = dynamic_cast<TextBox*>(&c); x && qobject_cast<QPlainTextEdit*>(w)) {
     auto* e = static_cast<QPlainTextEdit*>(w);
     e->setReadOnly(x->Locked);
@@ -971,24 +1181,29 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     b->setGeometry(0, 0, Px(c.Width), b->sizeHint().height());
   }
 
-  if (auto* l = qobject_cast<QLabel*>(w); l && (dynamic_cast<Label*>(&c) || dynamic_cast<Panel3D*>(&c)))
-    ApplyBackColor(l, c.BackColor);
-  else if (dynamic_cast<PictureBox*>(&c) || dynamic_cast<TextBox*>(&c))
+  if (IsContainer(c))
+    ApplyBackColor(w, c.BackColor, true);
+  else if (dynamic_cast<Label*>(&c) || dynamic_cast<TextBox*>(&c))
     ApplyBackColor(w, c.BackColor);
-  ApplyFont(w, c.Font);
+  ApplyForeColor(w, c.ForeColor);
+  ApplyFont(w, c.Font, c.Width > 0 ? Px(c.Width) : 0);
   if (w->toolTip() != Q(c.ToolTipText) && !c.ToolTipText.empty()) w->setToolTip(Q(c.ToolTipText));
 
   QRect g;
   if (auto* line = dynamic_cast<LineControl*>(&c)) {
-    g = QRect(QPoint(Px(std::min(line->X1, line->X2)), Px(std::min(line->Y1, line->Y2))),
-              QSize(std::max(1, Px(std::abs(line->X2 - line->X1))), std::max(1, Px(std::abs(line->Y2 - line->Y1)))));
+    // Its box holds the line and its width.
+    const int width = std::max(1, line->BorderWidth);
+    const QPoint a(Px(line->X1), Px(line->Y1)), b(Px(line->X2), Px(line->Y2));
+    g = QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())))
+            .adjusted(-(width - 1) / 2, -(width - 1) / 2, width / 2, width / 2);
+    static_cast<LineWidget*>(w)->SetLine(QLine(a - g.topLeft(), b - g.topLeft()), Drawn(line->BorderColor), width);
   } else if (Unplaced(c)) {
     g = w->geometry();  // FlowUnplaced places it
   } else if (c.Width <= 0 && c.Height <= 0) {
     // Placed but not sized: its natural size where the model puts it.
     g = QRect(QPoint(Px(c.Left), Px(c.Top)), w->sizeHint());
   } else {
-    g = QRect(Px(c.Left), Px(c.Top), Px(c.Width), Px(c.Height));
+    g = PxRect(c.Left, c.Top, c.Width, c.Height);
   }
   if (w->geometry() != g) w->setGeometry(g);
   cv.geometry = g;
@@ -998,9 +1213,13 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
 }
 
 QSize Renderer::Impl::Needed(WindowView& v) const {
+  // Only what the renderer lined up itself: a control that the form placed
+  // beyond its edge is cut off there, as the form's design has it (buttons
+  // kept outside the visible area for the keyboard and the menus).
   QRect r;
   for (QWidget* w : v.client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (!w->isHidden() && w != v.mdi.data() && control_of.count(w)) r |= w->geometry();
+    if (auto it = control_of.find(w); !w->isHidden() && w != v.mdi.data() && it != control_of.end() && Unplaced(*it->second))
+      r |= w->geometry();
   if (r.isNull()) return {};
   const int margin = 8;
   QSize need(r.right() + 1 + margin, r.bottom() + 1 + margin);
@@ -1115,6 +1334,12 @@ bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
     });
     return true;
   }
+  if (type == QEvent::KeyPress || type == QEvent::ShortcutOverride || type == QEvent::KeyRelease) {
+    // The keys of an open list (a combo box's) or menu are its own: Escape
+    // closes it, Enter and the arrows choose in it, and none reaches the
+    // window below, not even once the list has closed on the key.
+    if (auto* w = qobject_cast<QWidget*>(watched); w && w->window()->windowType() == Qt::Popup) return false;
+  }
   if (type == QEvent::KeyPress || type == QEvent::ShortcutOverride) {
     if (!c && !form_of.count(watched)) return false;
     if (type == QEvent::ShortcutOverride) {
@@ -1123,6 +1348,8 @@ bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
     }
     auto* k = static_cast<QKeyEvent*>(event);
     int code = 0, shift = 0, ascii = 0;
+    Form* keyed = c ? &c->form() : form_of[watched];
+    if (OpenMenuByKey(*k, keyed)) return true;
     if (KeyOf(*k, code, shift, ascii)) {
       self->Act([=] { internal::DeliverKey(code, shift, ascii); });
     } else if (TypedText(*k)) {

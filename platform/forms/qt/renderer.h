@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <QRect>
+
 #include "platform/forms/runtime.h"
 #include "platform/forms/types.h"
 
@@ -44,6 +46,9 @@ std::string ShownCaption(const std::string& caption);
 
 // Pixels of `t` twips on the model's screen (15 twips a pixel).
 int Px(Twips t);
+// The pixels of a place and size in twips: each edge rounded on its own, so
+// that controls that meet in twips meet in pixels and never overlap.
+QRect PxRect(Twips left, Twips top, Twips width, Twips height);
 
 class Renderer {
  public:

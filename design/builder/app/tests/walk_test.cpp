@@ -37,61 +37,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Set in the child process that walks on the test's own display.
-constexpr char kOnDisplay[] = "PRAVIK_WALK_ON_DISPLAY";
-
-// Runs this test alone in a child process of this program with `more` in
-// its environment; its exit code and output, the code -1 when it did not
-// end within `limit` (it is then killed).
-platform::testing::ProgramResult
-RunInChild(std::vector<std::pair<std::string, std::string>> more,
-           const fs::path &scratch, std::chrono::seconds limit) {
-  const ::testing::TestInfo *test =
-      ::testing::UnitTest::GetInstance()->current_test_info();
-  platform::testing::RunOptions options;
-  options.environment = std::move(more);
-  options.limit = limit;
-  return platform::testing::RunProgram(
-      {"/proc/self/exe", std::string("--gtest_filter=") +
-                             test->test_suite_name() + "." + test->name()},
-      scratch, options);
-}
-
 TEST(WalkInWindowsTest, TheDesignersWalkByMouseAndKeyboard) {
-  // On a display of its own where Xvfb is installed: the walk runs in a
-  // child process that Qt's xcb platform serves there. (The X keyboard
-  // library reads strings by their length, past what the strict string
-  // checks of the sanitizer allow.)
-  if (!std::getenv(kOnDisplay)) {
-    platform::testing::TempDir dir;
-    std::string why;
-    if (std::unique_ptr<XDisplay> display = XDisplay::Start(dir.path(), why)) {
-      const char *asan = std::getenv("ASAN_OPTIONS");
-      const char *lsan = std::getenv("LSAN_OPTIONS");
-      // The D-Bus library that Qt's xcb platform loads keeps what it read
-      // from the bus for the life of the process.
-      const fs::path suppressions = dir / "lsan.supp";
-      ASSERT_TRUE(
-          platform::WriteFileAtomically(suppressions, "leak:libdbus-1.so\n"));
-      const platform::testing::ProgramResult r = RunInChild(
-          {{kOnDisplay, "1"},
-           {"DISPLAY", display->name()},
-           {"XAUTHORITY", display->authority().string()},
-           {"QT_QPA_PLATFORM", "xcb"},
-           {"ASAN_OPTIONS", std::string(asan ? asan : "") +
-                                (asan && *asan ? ":" : "") +
-                                "strict_string_checks=0"},
-           {"LSAN_OPTIONS", std::string(lsan ? lsan : "") +
-                                (lsan && *lsan ? ":" : "") +
-                                "suppressions=" + suppressions.string()}},
-          dir.path(), std::chrono::seconds(200));
-      std::cout << "the walk on Xvfb " << display->name() << ":\n"
-                << r.out << r.err;
-      EXPECT_EQ(r.rc, 0);
-      return;
-    }
-    std::cout << "the walk offscreen: " << why << "\n";
-  }
+  // On a display of its own where Xvfb is installed, else offscreen.
+  if (RanOnOwnDisplay(std::chrono::seconds(200)))
+    return;
   platform::forms::qt::EnsureApplication(true);
 
   platform::testing::TempDir tmp;

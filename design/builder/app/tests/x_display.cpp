@@ -14,7 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <iostream>
+
 #include "platform/base/text.h"
+#include "platform/testing/processes.h"
+#include "platform/testing/testing.h"
 
 namespace builder_app::testing {
 
@@ -147,6 +153,44 @@ XDisplay::~XDisplay() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+bool RanOnOwnDisplay(std::chrono::seconds limit) {
+  // Set in the child process that runs on the display.
+  static constexpr char kOnDisplay[] = "PRAVIK_TEST_ON_DISPLAY";
+  if (std::getenv(kOnDisplay)) return false;
+  platform::testing::TempDir dir;
+  std::string why;
+  std::unique_ptr<XDisplay> display = XDisplay::Start(dir.path(), why);
+  if (!display) {
+    std::cout << "the windows offscreen: " << why << "\n";
+    return false;
+  }
+  // The X keyboard library reads strings by their length, past what the
+  // strict string checks of the sanitizer allow; the D-Bus library that
+  // Qt's xcb platform loads keeps what it read from the bus for the life of
+  // the process.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const char* lsan = std::getenv("LSAN_OPTIONS");
+  const fs::path suppressions = dir / "lsan.supp";
+  EXPECT_TRUE(platform::WriteFileAtomically(suppressions, "leak:libdbus-1.so\n"));
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  platform::testing::RunOptions options;
+  options.environment = {
+      {kOnDisplay, "1"},
+      {"DISPLAY", display->name()},
+      {"XAUTHORITY", display->authority().string()},
+      {"QT_QPA_PLATFORM", "xcb"},
+      {"ASAN_OPTIONS", std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "strict_string_checks=0"},
+      {"LSAN_OPTIONS",
+       std::string(lsan ? lsan : "") + (lsan && *lsan ? ":" : "") + "suppressions=" + suppressions.string()}};
+  options.limit = limit;
+  const platform::testing::ProgramResult r = platform::testing::RunProgram(
+      {"/proc/self/exe", std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()}, dir.path(),
+      options);
+  std::cout << "on Xvfb " << display->name() << ":\n" << r.out << r.err;
+  EXPECT_EQ(r.rc, 0);
+  return true;
 }
 
 }  // namespace builder_app::testing

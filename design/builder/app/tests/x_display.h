@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,5 +33,12 @@ class XDisplay {
   std::string name_;
   std::filesystem::path authority_;
 };
+
+// Runs the test that calls it again, alone, in a child process of this
+// program whose windows are on an Xvfb display of its own (Qt's xcb
+// platform), prints its output and expects it to pass within `limit`; true
+// when it did so, and the caller returns. False in that child, or where
+// Xvfb is not installed (the caller then goes on offscreen).
+bool RanOnOwnDisplay(std::chrono::seconds limit);
 
 }  // namespace builder_app::testing

@@ -22,15 +22,16 @@ namespace {
 
 std::string S(const QString& q) { return q.toStdString(); }
 
-// The client size of a window: the form's, or more where the controls
-// shown on its surface need it (their right and bottom edges and a margin
-// of 8 pixels), never more than the screen.
-QSize Fitted(QWidget* client, const Form& form, QSize size) {
+// The client size of a window: the form's, or more where the controls that
+// the renderer lined up on its surface need it (their right and bottom edges
+// and a margin of 8 pixels), never more than the screen.
+QSize Fitted(const Renderer& renderer, QWidget* client, const Form& form, QSize size) {
   QRect r;
-  for (QWidget* w : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (!w->isHidden() && w->objectName().startsWith(QString::fromStdString(form.name() + ".")) &&
-        !qobject_cast<QMdiArea*>(w))
-      r |= w->geometry();
+  for (Control* c : form.Controls()) {
+    QWidget* w = renderer.Widget(*c);
+    const bool unplaced = c->Left == 0 && c->Top == 0 && c->Width <= 0 && c->Height <= 0;
+    if (w && unplaced && w->parentWidget() == client && !w->isHidden()) r |= w->geometry();
+  }
   if (r.isNull()) return size;
   QSize need(r.right() + 9, r.bottom() + 9);
   if (QScreen* screen = QApplication::primaryScreen()) need = need.boundedTo(screen->availableSize());
@@ -59,7 +60,7 @@ std::vector<std::string> Differences(const Renderer& renderer, const Form& form)
       QWidget* client = renderer.Client(form);
       const QSize frame = sub->size() - client->size();
       // A child grows downwards only.
-      QSize size = Fitted(client, form, QSize(Px(form.Width), Px(form.Height)) - frame) + frame;
+      QSize size = Fitted(renderer, client, form, QSize(Px(form.Width), Px(form.Height)) - frame) + frame;
       size.setWidth(Px(form.Width));
       differ(form.name() + " place", rect(sub->geometry()), rect(QRect(QPoint(Px(form.Left), Px(form.Top)), size)));
     }
@@ -68,7 +69,7 @@ std::vector<std::string> Differences(const Renderer& renderer, const Form& form)
     QWidget* client = renderer.Client(form);
     const QSize model(Px(form.ScaleWidth()), Px(form.ScaleHeight()));
     differ(form.name() + " client size", rect(QRect(QPoint(), client->size())),
-           rect(QRect(QPoint(), form.IsMdiFrame() ? model : Fitted(client, form, model))));
+           rect(QRect(QPoint(), form.IsMdiFrame() ? model : Fitted(renderer, client, form, model))));
   }
   for (Control* c : form.Controls()) {
     const std::string name = form.name() + "." + c->DisplayName();
@@ -90,7 +91,7 @@ std::vector<std::string> Differences(const Renderer& renderer, const Form& form)
     const bool unplaced = c->Left == 0 && c->Top == 0 && c->Width <= 0 && c->Height <= 0;
     if (c->Width > 0 || c->Height > 0) {
       if (c->Kind() != "Line")
-        differ(name + " place", rect(w->geometry()), rect(QRect(Px(c->Left), Px(c->Top), Px(c->Width), Px(c->Height))));
+        differ(name + " place", rect(w->geometry()), rect(PxRect(c->Left, c->Top, c->Width, c->Height)));
     } else if (!unplaced) {
       differ(name + " place", rect(QRect(w->pos(), QSize(0, 0))), rect(QRect(Px(c->Left), Px(c->Top), 0, 0)));
     }

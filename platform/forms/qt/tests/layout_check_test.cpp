@@ -29,6 +29,7 @@ struct Tidy : Form {
   CommandButton ok{this, "cmdOK"};
   CommandButton first{this, "cmdFirst"};
   Tidy() : Form("TIDY") {
+    SetClientSize(4200, 2400);
     caption.Move(120, 120, 1200, 255);
     caption.Caption = "&Name:";
     name.Move(1440, 120, 2400, 315);
@@ -47,6 +48,7 @@ struct Tidy : Form {
 // button under another, one cut off by its frame, a hint label laid over a
 // list on purpose.
 struct Rough : Form {
+  CommandButton kept{this, "cmdKept"};  // beyond the window's edge on purpose
   TextBox lonely{this, "txtLonely"};
   CommandButton blank{this, "cmdBlank"};
   CommandButton help{this, "cmdHelp"};
@@ -56,6 +58,8 @@ struct Rough : Form {
   ListBox list{this, "lstItems"};
   Label hint{this, "lblHint"};
   Rough() : Form("ROUGH") {
+    SetClientSize(4200, 3720);
+    kept.Move(4500, 120, 375, 375);
     lonely.Move(120, 120, 2400, 315);
     blank.Move(120, 600, 1200, 375);
     help.Move(1440, 600, 1200, 375);

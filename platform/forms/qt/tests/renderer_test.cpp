@@ -300,17 +300,45 @@ TEST_F(RendererTest, WindowsSizedFromOutsideSizeTheirFormsAndTheFrameLaysOut) {
   EXPECT_THAT(testing::Differences(renderer, child), IsEmpty());
 }
 
-TEST_F(RendererTest, AWindowOpensLargeEnoughForItsControls) {
+// A form with controls it never placed nor sized.
+struct Unplaced : Form {
+  TextBox first{this, "first"};
+  CommandButton second{this, "second"};
+  Unplaced() : Form("unplaced") {
+    SetClientSize(900, 300);
+    second.Caption = "Second";
+  }
+};
+
+TEST_F(RendererTest, AWindowOpensLargeEnoughForWhatTheRendererLinesUpAndCutsWhatLiesBeyondItsEdge) {
   ScriptedUser user;
   Renderer renderer;
   EntryForm f;
-  f.later.Move(7000, 5000, 1200, 375);  // beyond the form's client area
+  f.later.Move(7000, 5000, 1200, 375);  // beyond the form's client area, as its design has it
   f.Show();
   renderer.Sync();
   QWidget* client = renderer.Client(f);
-  QWidget* later = renderer.Widget(f.later);
-  EXPECT_TRUE(client->rect().contains(later->geometry())) << client->size().width() << "x" << client->size().height();
+  EXPECT_EQ(client->size(), QSize(Px(f.ScaleWidth()), Px(f.ScaleHeight())));
+  EXPECT_FALSE(client->rect().intersects(renderer.Widget(f.later)->geometry()));
   EXPECT_THAT(testing::Differences(renderer, f), IsEmpty());
+
+  // Controls the form never placed are lined up, and the window holds them.
+  Unplaced u;
+  u.Show();
+  renderer.Sync();
+  client = renderer.Client(u);
+  for (Control* c : {static_cast<Control*>(&u.first), static_cast<Control*>(&u.second)})
+    EXPECT_TRUE(client->rect().contains(renderer.Widget(*c)->geometry())) << c->DisplayName();
+  EXPECT_THAT(testing::Differences(renderer, u), IsEmpty());
+}
+
+// Controls that meet in twips meet in pixels: each edge is rounded on its
+// own.
+TEST_F(RendererTest, ControlsThatMeetInTwipsDoNotOverlapInPixels) {
+  EXPECT_EQ(PxRect(60, 0, 420, 360), QRect(4, 0, 28, 24));
+  EXPECT_EQ(PxRect(480, 0, 440, 360).left(), PxRect(60, 0, 420, 360).right() + 1);
+  // 500 twips is 33.3 pixels: the first ends where the second begins.
+  EXPECT_EQ(PxRect(27, 0, 473, 10).right() + 1, PxRect(500, 0, 400, 10).left());
 }
 
 TEST_F(RendererTest, APressOnAWindowsSurfaceActivatesIt) {

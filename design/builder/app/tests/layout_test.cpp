@@ -1,0 +1,146 @@
+// Every window of ornave --gui as a person sees it: the builder's start path
+// on a demo folder laid out as `make demo` lays it out, walked with the
+// mouse and the keyboard (the designer's walk, walk.script; the guided tour,
+// tour.script; the windows of the menus, windows.script), and before each
+// step every window shown is checked by the Qt view's layout check
+// (platform/forms/qt/layout_check.h): its controls whole inside their
+// containers and the screen, no two overlapping but those stacked on
+// purpose, no blank button, a label beside each text field, and the windows
+// that centre themselves in the middle of the screen. Under Xvfb where it is
+// installed, else offscreen. A run leaves a picture of each window in the
+// build tree (screenshots/layout-*.png).
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "design/builder/app/in_windows.h"
+#include "design/builder/app/tests/demo_walk.h"
+#include "design/builder/app/tests/person.h"
+#include "design/builder/app/tests/x_display.h"
+#include "design/builder/guide/tour_window.h"
+#include "design/builder/mainwindow/main_window.h"
+#include "design/builder/project_files/generation_status.h"
+#include "platform/appframe/script.h"
+#include "platform/forms/qt/layout_check.h"
+#include "platform/forms/qt/renderer.h"
+#include "platform/testing/testing.h"
+
+namespace builder_app::testing {
+namespace {
+
+namespace fqt = platform::forms::qt;
+
+// Controls that a window's definition lays over each other on purpose.
+const std::vector<fqt::StackedOnPurpose> kStacked = {
+    {"*", "pan_comm*", "pan_comm*",
+     "the maintenance windows' two button rows lie in one place; the command-button setting brings one to the front"},
+    {"MAINMENU", "percent_ind", "status_bar_info", "the progress gauge is shown over the status text while work goes on"},
+    {"*_tviews", "com_split", "*", "the explorers' split bar lies over the edges of the panes it divides, to be grabbed there"},
+    {"tfkma_mB", "key_frame", "pan_browse", "the browse buttons' panel stands on the key frame"},
+    {"design_tviews", "frame_proj_man", "*", "the Project Manager's frame is the ground its trees, options and buttons stand on"},
+    {"dict_tviews", "frame_*", "frame_tree_*", "each pane's title frame laps over the top edge of its tree's frame"},
+    {"guided_tour", "w_*", "*", "the workflow diagram: each box a shape (some stacked as a pile) with its caption on it"},
+    {"guided_tour", "t_w_*", "*", "the captions of the workflow diagram lie on its boxes, and the hands that click them"},
+    {"guided_tour", "lbl_*", "hand_*", "a caption of the diagram with the hand that clicks it over it"},
+    {"guided_tour", "*_info*", "hand_cre_*", "an activity's steps with the hand that starts the activity over them"},
+    {"guided_tour", "*_goto*", "hand_*_goto*", "a step with the hand that goes to it over it"},
+};
+
+// Controls whose design lets their container cut them off.
+const std::vector<fqt::CutOnPurpose> kCut = {
+    {"wflow_topic_info", "frame_explain", "the frame's top edge lies above the window, so that only its sides show"},
+};
+
+// The windows that centre themselves on the screen as they load.
+const std::set<std::string> kCentred = {
+    "start_mini",     // Select Dataset, the start aid
+    "Signin",         // Open Dataset
+    "start_form",     // the splash window
+    "enter_builder",  // Workflow Information
+    "avail_help",     // Available Help
+    "hlp_about",      // About
+    "new_project",    // New Project
+    "sel_project",    // Select Project
+    "prj_progress",   // Code Generation Status
+};
+
+struct Walk {
+  std::set<std::string> seen;  // the windows checked
+  std::set<std::string> bad;   // what was wrong in them
+};
+
+// Walks `script` at ornave --gui's windows; before each step every window
+// shown is checked, and pictured the first time it is seen.
+void WalkAndCheck(const std::string& script_name, const std::string& stem, bool tour, Walk& walk) {
+  fqt::EnsureApplication(true);
+  platform::testing::TempDir tmp;
+  DemoFolder folder(tmp.path());
+  ASSERT_TRUE(folder.ok());
+  std::istringstream script(ReadText(SourceDir() / "design" / "builder" / "app" / script_name));
+  std::vector<appframe::ScriptStep> steps;
+  std::string error;
+  ASSERT_TRUE(appframe::ParseScript(script, steps, error)) << error;
+  if (tour) guide::InstallGuidedTour();
+
+  Person person;
+  DoScript(person, steps, [&walk, stem](const appframe::ScriptStep&) {
+    for (QWidget* w : fqt::OpenWindows()) {
+      fqt::LayoutRules rules;
+      rules.stacked = kStacked;
+      rules.cut = kCut;
+      rules.centred = kCentred;
+      const std::string form = w->objectName().toStdString();
+      if (walk.seen.insert(form).second) {
+        rules.screenshot_dir = SCREENSHOT_DIR;
+        rules.screenshot_prefix = "layout-" + stem + "-";
+      } else {
+        // A window is centred as it opens; the person may move it later.
+        rules.centred.clear();
+      }
+      for (const std::string& b : fqt::CheckLayout(w, rules)) walk.bad.insert(b);
+    }
+  });
+  {
+    mainwindow::MainMenu frame;
+    person.Begin();
+    EXPECT_EQ(RunInWindows(frame, (tmp / "journal.txt").string()), 0);
+    EXPECT_EQ(person.failure(), "");
+    EXPECT_TRUE(person.done());
+    project_files::ResetPrjProgress();
+  }
+}
+
+std::string Lines(const std::set<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += "  " + l + "\n";
+  return out;
+}
+
+void ExpectSeenAndWhole(const Walk& walk, const std::vector<std::string>& windows) {
+  for (const std::string& w : windows) EXPECT_TRUE(walk.seen.count(w)) << w << " was never shown";
+  EXPECT_TRUE(walk.bad.empty()) << walk.bad.size() << " faults in the windows:\n" << Lines(walk.bad);
+}
+
+TEST(LayoutInWindowsTest, TheWindowsOfTheDesignersWalk) {
+  if (RanOnOwnDisplay(std::chrono::seconds(200))) return;
+  Walk walk;
+  WalkAndCheck("walk.script", "walk", false, walk);
+  ExpectSeenAndWhole(walk, {"start_mini", "sel_project", "new_project", "enter_builder", "MAINMENU", "domma_mB",
+                            "lotma_mB", "locma_mB", "tabma_mB", "dict_tviews", "colma_mB", "tpkma_bB", "tfkma_mB",
+                            "vwtma_mB", "newmod_wizard", "def_form", "design_tviews", "prj_progress"});
+}
+
+TEST(LayoutInWindowsTest, TheWindowsOfTheGuidedTour) {
+  if (RanOnOwnDisplay(std::chrono::seconds(240))) return;
+  Walk walk;
+  WalkAndCheck("tour.script", "tour", true, walk);
+  ExpectSeenAndWhole(walk, {"guided_tour", "new_project", "newmod_wizard", "show_com_object", "wflow_topic_info"});
+}
+
+}  // namespace
+}  // namespace builder_app::testing

@@ -1,0 +1,303 @@
+// What a desktop user expects of the windows, with real key and mouse events
+// (offscreen): the keys of an open list stay in the list, Alt with a menu's
+// access key and F10 open the menu bar's menus, shapes and lines are drawn
+// in their colours and styles, and a modal window belongs to the window
+// that opened it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QLineEdit>
+#include <QWindow>
+#include <set>
+#include <string>
+
+#include "platform/forms/controls.h"
+#include "platform/forms/menu.h"
+#include "platform/forms/qt/renderer.h"
+#include "platform/forms/user.h"
+
+namespace platform::forms::qt {
+namespace {
+
+class DesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication(true);
+    ResetRuntime();
+  }
+  void TearDown() override {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    ResetRuntime();
+  }
+};
+
+// A key at the keyboard as Qt gives it: to the open popup's focus, else to
+// the widget that has the window's focus (`focused`).
+void Press(QWidget* focused, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QWidget* to = QApplication::activePopupWidget();
+  if (to && to->focusWidget()) to = to->focusWidget();
+  QTest::keyClick(to ? to : focused, key, mods);
+}
+
+bool PopupShown() {
+  return QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000);
+}
+bool PopupGone() {
+  return QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
+}
+
+// A window with a list to choose from, a default and a cancel button and
+// menus; Alt+F is its Fetch button's.
+struct Chooser : Form {
+  ComboBox kind{this, "kind"};
+  TextBox note{this, "note"};
+  CommandButton ok{this, "ok"};
+  CommandButton cancel{this, "cancel"};
+  CommandButton fetch{this, "fetch"};
+  MenuItem file{this, "file_menu", nullptr, "&File"};
+  MenuItem open{this, "open_item", &file, "&Open"};
+  MenuItem edit{this, "edit_menu", nullptr, "&Edit"};
+  MenuItem copy{this, "copy_item", &edit, "&Copy"};
+  int oks = 0, cancels = 0, fetches = 0;
+  Chooser() : Form("chooser") {
+    Caption = "Chooser";
+    SetClientSize(4800, 2400);
+    kind.Move(120, 120, 2400, 315);
+    for (const char* k : {"Char", "Date", "Number"}) kind.AddItem(k);
+    note.Move(120, 600, 2400, 315);
+    ok.Move(120, 1800, 1200, 375);
+    ok.Caption = "OK";
+    ok.Default = true;
+    cancel.Move(1440, 1800, 1200, 375);
+    cancel.Caption = "Cancel";
+    cancel.Cancel = true;
+    fetch.Move(2760, 1800, 1200, 375);
+    fetch.Caption = "&Fetch";
+    ok.Click += [this] { ++oks; };
+    cancel.Click += [this] { ++cancels; };
+    fetch.Click += [this] { ++fetches; };
+  }
+};
+
+TEST_F(DesktopTest, EscapeEnterAndTheArrowsInAnOpenListStayInTheList) {
+  // A combo box with an edit field, and a drop-down list.
+  for (int style : {0, 2}) {
+    SCOPED_TRACE("Style " + std::to_string(style));
+    ResetRuntime();
+    ScriptedUser user;
+    Renderer renderer;
+    Chooser f;
+    f.kind.Style = style;
+    f.Show();
+    renderer.Sync();
+    auto* combo = qobject_cast<QComboBox*>(renderer.Widget(f.kind));
+    ASSERT_NE(combo, nullptr);
+    // Opened by a click on its arrow.
+    QTest::mouseClick(combo, Qt::LeftButton, Qt::NoModifier, QPoint(combo->width() - 8, combo->height() / 2));
+    ASSERT_TRUE(PopupShown());
+    Press(combo, Qt::Key_Escape);
+    EXPECT_TRUE(PopupGone());
+    EXPECT_EQ(f.cancels, 0) << "Escape in the list pressed the window's cancel button";
+    EXPECT_TRUE(f.Loaded());
+    EXPECT_EQ(f.kind.ListIndex(), -1);
+
+    // The arrows move in the list and Enter chooses there.
+    combo->showPopup();
+    ASSERT_TRUE(PopupShown());
+    Press(combo, Qt::Key_Home);
+    Press(combo, Qt::Key_Down);
+    Press(combo, Qt::Key_Down);
+    Press(combo, Qt::Key_Return);
+    EXPECT_TRUE(PopupGone());
+    EXPECT_EQ(f.oks, 0) << "Enter in the list pressed the window's default button";
+    EXPECT_EQ(f.kind.ListIndex(), 2);
+    EXPECT_EQ(f.kind.Text(), "Number");
+    renderer.Sync();
+    EXPECT_EQ(combo->currentIndex(), 2);
+
+    // With the list closed the keys are the window's again.
+    Press(style == 0 ? static_cast<QWidget*>(combo->lineEdit()) : combo, Qt::Key_Escape);
+    EXPECT_EQ(f.cancels, 1);
+    f.Unload();
+  }
+}
+
+TEST_F(DesktopTest, AltWithAMenusAccessKeyAndF10OpenTheMenuBarsMenus) {
+  ScriptedUser user;
+  Renderer renderer;
+  Chooser f;
+  f.Show();
+  renderer.Sync();
+  auto* window = qobject_cast<QMainWindow*>(renderer.Window(f));
+  ASSERT_NE(window, nullptr);
+  QMenu* file = window->findChild<QAction*>("chooser.file_menu")->menu();
+  QMenu* edit = window->findChild<QAction*>("chooser.edit_menu")->menu();
+  QWidget* note = renderer.Widget(f.note);
+  QTest::mouseClick(note, Qt::LeftButton);
+  ASSERT_EQ(f.ActiveControl(), &f.note);
+
+  Press(note, Qt::Key_E, Qt::AltModifier);
+  ASSERT_TRUE(PopupShown()) << "Alt+E opened no menu";
+  EXPECT_EQ(QApplication::activePopupWidget(), edit);
+  // Down and Enter choose its first item; the menu's Click came as it opened.
+  Press(note, Qt::Key_Down);
+  Press(note, Qt::Key_Return);
+  EXPECT_TRUE(PopupGone());
+  EXPECT_THAT(GetJournal().Events(), ::testing::IsSupersetOf({"chooser.edit_menu.Click", "chooser.copy_item.Click"}));
+
+  // F10 opens the first menu; Escape closes it, and the window stays.
+  Press(note, Qt::Key_F10);
+  ASSERT_TRUE(PopupShown()) << "F10 opened no menu";
+  EXPECT_EQ(QApplication::activePopupWidget(), file);
+  Press(note, Qt::Key_Escape);
+  EXPECT_TRUE(PopupGone());
+  EXPECT_EQ(f.cancels, 0);
+
+  // A control's access key is the control's, not the menu bar's.
+  renderer.Sync();
+  Press(note, Qt::Key_F, Qt::AltModifier);
+  EXPECT_EQ(f.fetches, 1);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// Marks in three colours, a hatched box and a diagonal line.
+struct Marks : Form {
+  Shape done{this, "done"};
+  Shape current{this, "current"};
+  Shape oval{this, "oval"};
+  Shape hatched{this, "hatched"};
+  LineControl line{this, "line"};
+  Label hint{this, "hint"};
+  Marks() : Form("marks") {
+    SetClientSize(6000, 3000);
+    done.Move(120, 120, 600, 600);
+    done.FillStyle = 0;
+    done.FillColor = RGB(0, 255, 0);
+    done.BorderColor = RGB(0, 0, 255);
+    done.BorderWidth = 3;
+    current.Move(960, 120, 600, 600);
+    current.FillStyle = 0;
+    current.FillColor = RGB(255, 255, 0);
+    oval.Move(1800, 120, 900, 600);
+    oval.ShapeKind = 2;
+    oval.FillStyle = 0;
+    oval.FillColor = RGB(255, 0, 0);
+    hatched.Move(2880, 120, 600, 600);
+    hatched.BackColor = RGB(255, 255, 255);  // shows through the lines
+    hatched.FillStyle = 6;                   // a cross hatch
+    hatched.FillColor = RGB(0, 0, 0);
+    line.X1 = 120, line.Y1 = 1200, line.X2 = 1620, line.Y2 = 2700;
+    line.BorderColor = RGB(255, 0, 0);
+    line.BorderWidth = 2;
+    hint.Move(2880, 1200, 2400, 255);
+    hint.Caption = "Marked";
+    hint.ForeColor = RGB(255, 0, 0);
+  }
+};
+
+TEST_F(DesktopTest, ShapesAndLinesAreDrawnInTheirColoursAndStyles) {
+  ScriptedUser user;
+  Renderer renderer;
+  Marks f;
+  f.Show();
+  renderer.Sync();
+  auto image = [&](Control& c) { return renderer.Widget(c)->grab().toImage(); };
+  auto middle = [&](Control& c) {
+    const QImage i = image(c);
+    return i.pixelColor(i.width() / 2, i.height() / 2);
+  };
+  EXPECT_EQ(middle(f.done), QColor(0, 255, 0));
+  EXPECT_EQ(image(f.done).pixelColor(1, 20), QColor(0, 0, 255)) << "no border in its colour";
+  EXPECT_EQ(middle(f.current), QColor(255, 255, 0));
+  EXPECT_EQ(middle(f.oval), QColor(255, 0, 0));
+  // An oval: its corners are not filled.
+  EXPECT_NE(image(f.oval).pixelColor(2, 2), QColor(255, 0, 0));
+  // A hatch shows both its lines and the back colour between them.
+  std::set<QRgb> hatch;
+  const QImage h = image(f.hatched);
+  for (int x = 4; x < h.width() - 4; ++x) hatch.insert(h.pixel(x, h.height() / 2 + 1) & 0xffffff);
+  EXPECT_TRUE(hatch.count(0x000000) && hatch.count(0xffffff)) << hatch.size();
+  // The line runs corner to corner of its box.
+  const QImage l = image(f.line);
+  EXPECT_EQ(l.pixelColor(l.width() / 2, l.height() / 2), QColor(255, 0, 0));
+  EXPECT_NE(l.pixelColor(l.width() - 3, 2), QColor(255, 0, 0));
+  EXPECT_EQ(static_cast<QLabel*>(renderer.Widget(f.hint))->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+
+  // A mark that code colours anew is drawn anew.
+  f.current.FillColor = RGB(0, 255, 0);
+  renderer.Sync();
+  EXPECT_EQ(middle(f.current), QColor(0, 255, 0));
+}
+
+// Two button rows in one place, one in front of the other.
+struct TwoRows : Form {
+  Panel3D back{this, "back"};
+  Panel3D front{this, "front"};
+  CommandButton hidden{this, "hidden"};
+  CommandButton shown{this, "shown"};
+  TwoRows() : Form("two_rows") {
+    SetClientSize(4800, 1200);
+    for (Panel3D* p : {&back, &front}) p->Move(60, 300, 4680, 480);
+    hidden.SetContainer(&back);
+    hidden.Move(60, 60, 1200, 330);
+    hidden.Caption = "Hidden";
+    shown.SetContainer(&front);
+    shown.Move(2400, 60, 1200, 330);
+    shown.Caption = "Shown";
+    front.ZOrder(vbBringToFront);
+  }
+};
+
+TEST_F(DesktopTest, APanelInFrontCoversThePanelBehindIt) {
+  ScriptedUser user;
+  Renderer renderer;
+  TwoRows f;
+  f.Show();
+  renderer.Sync();
+  const QImage window = renderer.Client(f)->grab().toImage();
+  // Where the button of the panel behind lies, the panel in front shows
+  // its plain surface.
+  const QRect behind(renderer.Widget(f.hidden)->mapTo(renderer.Client(f), QPoint()), renderer.Widget(f.hidden)->size());
+  std::set<QRgb> colours;
+  for (int y = behind.top(); y <= behind.bottom(); ++y)
+    for (int x = behind.left(); x <= behind.right(); ++x) colours.insert(window.pixel(x, y));
+  EXPECT_EQ(colours.size(), 1u) << "the button behind shows through the panel in front";
+}
+
+TEST_F(DesktopTest, AModalWindowBelongsToTheWindowThatOpenedIt) {
+  ScriptedUser user;
+  Renderer renderer;
+  Marks main_window;
+  Chooser dialog;
+  QWindow* parent = nullptr;
+  user.Do("look", [&] {
+    renderer.Sync();
+    QWidget* w = renderer.Window(dialog);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->windowHandle(), nullptr);
+    parent = w->windowHandle()->transientParent();
+    // A click on the window below leaves the modal window in front.
+    QTest::mouseClick(renderer.Client(main_window), Qt::LeftButton);
+    renderer.Sync();
+    EXPECT_EQ(ActiveForm(), &dialog);
+    dialog.Unload();
+  });
+  user.Run([&] {
+    main_window.Show();
+    renderer.Sync();
+    dialog.Show(vbModal);
+  });
+  ASSERT_NE(renderer.Window(main_window), nullptr);
+  EXPECT_EQ(parent, renderer.Window(main_window)->windowHandle());
+}
+
+}  // namespace
+}  // namespace platform::forms::qt
