@@ -247,7 +247,10 @@ TEST_F(QbxCommandTest, TheServerAndTheEngineAreThisProgramStartedWithoutAShell) 
     std::vector<std::string> words = CommandLine(p.pid);
     ASSERT_EQ(words.size(), 4u) << p.role;
     EXPECT_EQ(words[0], qbx) << p.role;
-    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(p.pid) + "/exe").string(), qbx) << p.role;
+    // The same file, by identity: inside a tree whose root is a mount of its
+    // own the kernel names it by the path outside that tree.
+    const fs::path exe = "/proc/" + std::to_string(p.pid) + "/exe";
+    EXPECT_TRUE(fs::equivalent(exe, qbx)) << p.role << ": " << fs::read_symlink(exe).string();
     EXPECT_EQ(words[1], "become");
     EXPECT_EQ(words[2], p.role);
     EXPECT_EQ(words[3].rfind("/pid=", 0), 0u) << words[3];
