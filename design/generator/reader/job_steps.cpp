@@ -53,18 +53,22 @@ std::string CodeNameFault(const DesignIndexes& d) {
 
 // The message when the module's short name cannot stem its file names and
 // begin the names of its generated procedures, forms and buffers: a letter,
-// then letters, digits or "_", at most eight in all; empty when it can.
+// then letters, digits or "_", at most eight in all; empty when it can. In a
+// client-only or server-only project the module's name, of at most 15
+// characters, stands for its short name.
 std::string ShortNameFault(const DesignIndexes& d) {
   if (d.ModuleDefIndex.Empty()) return "";
   const std::string& name = d.job.ModulePrefix;
-  bool ok = !name.empty() && name.size() <= 8 && std::isalpha(static_cast<unsigned char>(name[0])) &&
+  const std::string& type = d.settings.ProjectType;
+  const size_t longest = type == "ClientOnly" || type == "ServerOnly" ? 15 : 8;
+  bool ok = !name.empty() && name.size() <= longest && std::isalpha(static_cast<unsigned char>(name[0])) &&
             static_cast<unsigned char>(name[0]) < 0x80;
   for (char c : name) ok = ok && IsCodeName(std::string(1, c));
   if (ok) return "";
   return "The short name '" + generator::ShownText(name) + "' of module '" +
          generator::ShownText(d.job.gVsModuleName) +
          "' is no name of generated code: it must begin with a letter, hold only letters, digits and \"_\" and "
-         "be at most 8 characters long.";
+         "be at most " + std::to_string(longest) + " characters long.";
 }
 
 bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
