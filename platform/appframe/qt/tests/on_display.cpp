@@ -24,45 +24,7 @@ namespace appframe::qt::testing {
 
 namespace fs = std::filesystem;
 
-namespace {
-// Set in the child process that runs on the test's own display.
-constexpr char kOnDisplay[] = "PRAVIK_WINDOWS_ON_DISPLAY";
-}  // namespace
-
-bool RanOnOwnDisplay(std::chrono::seconds limit) {
-  if (std::getenv(kOnDisplay)) return false;
-  platform::testing::TempDir dir;
-  std::string why;
-  std::unique_ptr<builder_app::testing::XDisplay> display = builder_app::testing::XDisplay::Start(dir.path(), why);
-  if (!display) {
-    std::cout << "offscreen: " << why << "\n";
-    return false;
-  }
-  // The X keyboard library reads strings by their length, past what the
-  // strict string checks of the sanitizer allow; the D-Bus library that Qt's
-  // xcb platform loads keeps what it read for the life of the process.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const char* lsan = std::getenv("LSAN_OPTIONS");
-  const fs::path suppressions = dir / "lsan.supp";
-  EXPECT_TRUE(platform::WriteFileAtomically(suppressions, "leak:libdbus-1.so\n"));
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  platform::testing::RunOptions options;
-  options.environment = {
-      {kOnDisplay, "1"},
-      {"DISPLAY", display->name()},
-      {"XAUTHORITY", display->authority().string()},
-      {"QT_QPA_PLATFORM", "xcb"},
-      {"ASAN_OPTIONS", std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "strict_string_checks=0"},
-      {"LSAN_OPTIONS",
-       std::string(lsan ? lsan : "") + (lsan && *lsan ? ":" : "") + "suppressions=" + suppressions.string()}};
-  options.limit = limit;
-  const platform::testing::ProgramResult r = platform::testing::RunProgram(
-      {"/proc/self/exe", std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()}, dir.path(),
-      options);
-  std::cout << "on Xvfb " << display->name() << ":\n" << r.out << r.err;
-  EXPECT_EQ(r.rc, 0);
-  return true;
-}
+bool RanOnOwnDisplay(std::chrono::seconds limit) { return builder_app::testing::RanOnOwnDisplay(limit); }
 
 int RunToolAsStarted(appframe::HeadlessProgram& program, const std::string& journal,
                      builder_app::testing::Person& person) {
