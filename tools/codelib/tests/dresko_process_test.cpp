@@ -102,6 +102,16 @@ constexpr const char* kSetLibrarySmith =
     "type secret\n"
     "click CRemotePasswordDlg IDOK\n";
 
+// View Element, whose failure the box points to the KRL Messages window for;
+// then the client is closed.
+constexpr const char* kViewElementFailsThenExit =
+    "menu view_element\n"
+    "click CViewElementDlg IDOK\n"
+    "answer ok An error occured. Please check the KRL Messages window.\n"
+    "click CViewElementDlg IDCANCEL\n"
+    "menu file_exit\n"
+    "answer yes Do you really want to exit?\n";
+
 class DreskoProcess : public ::testing::Test {
  protected:
   ProcessResult Run(const std::string& script, std::uint16_t port, const std::vector<std::string>& extra = {}) {
@@ -385,14 +395,7 @@ TEST_F(DreskoProcess, AServerThatFallsSilentIsGivenUpAfterOneTimeOut) {
   });
   FirstRun();
   const platform::testing::ScopedEnv limit("PRAVIK_KRL_WAIT_LIMIT_MS", "1000");
-  const ProcessResult r = Run(std::string(kSetLibrarySmith) +
-                                  "menu view_element\n"
-                                  "click CViewElementDlg IDOK\n"
-                                  "answer ok An error occured. Please check the KRL Messages window.\n"
-                                  "click CViewElementDlg IDCANCEL\n"
-                                  "menu file_exit\n"
-                                  "answer yes Do you really want to exit?\n",
-                              server.rexec_port());
+  const ProcessResult r = Run(std::string(kSetLibrarySmith) + kViewElementFailsThenExit, server.rexec_port());
   server.Join();
   EXPECT_EQ(r.rc, 0) << r.out << r.err;
   std::size_t timeouts = 0;
@@ -419,14 +422,7 @@ TEST_F(DreskoProcess, AnUnreadableReplyIsExplainedInTheMessagesWindow) {
     s.ReadRequest(&p);  // 4: disconnect
   });
   FirstRun();
-  const ProcessResult r = Run(std::string(kSetLibrarySmith) +
-                                  "menu view_element\n"
-                                  "click CViewElementDlg IDOK\n"
-                                  "answer ok An error occured. Please check the KRL Messages window.\n"
-                                  "click CViewElementDlg IDCANCEL\n"
-                                  "menu file_exit\n"
-                                  "answer yes Do you really want to exit?\n",
-                              server.rexec_port());
+  const ProcessResult r = Run(std::string(kSetLibrarySmith) + kViewElementFailsThenExit, server.rexec_port());
   server.Join();
   EXPECT_EQ(r.rc, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("krl message: %KRL-E-BADREPLY, A reply record (type 104) of the KRL Server holds an item "
