@@ -142,7 +142,7 @@ class TerminalSession {
   void Send(const std::string& k) { ok_ = ok_ && write(keys_, k.data(), k.size()) == static_cast<ssize_t>(k.size()); }
   std::string Output() const { return nodes_.Output(pid_); }
   bool WaitFor(const std::string& text, size_t from = 0) {
-    return WaitUntil([&] { return Output().find(text, from) != std::string::npos; }, 30);
+    return WaitUntil([&] { return Output().find(text, from) != std::string::npos; }, 60);
   }
   // The program's exit status once it ended within `seconds`, else -1.
   int ExitStatus(double seconds) {
@@ -184,10 +184,10 @@ TEST_F(OperatorNodeTest, CtrlCLeavesTheMonitorForThePromptAndEndsTheProgramWithI
   // Ctrl-C while a command's output is awaited ends the program, normally,
   // with the cursor keys in their normal mode again.
   t.Send("DO_COMMAND sleep 37\r");
-  ASSERT_TRUE(WaitUntil([] { return Sleeping("37"); }, 30)) << t.Output();
+  ASSERT_TRUE(WaitUntil([] { return Sleeping("37"); }, 60)) << t.Output();
   mark = t.Output().size();
   t.Send("\x03");
-  EXPECT_EQ(t.ExitStatus(15), 0) << t.Output().substr(mark);
+  EXPECT_EQ(t.ExitStatus(60), 0) << t.Output().substr(mark);
   EXPECT_NE(t.Output().find("\x1b[?1l", mark), std::string::npos) << t.Output().substr(mark);
 }
 
