@@ -80,7 +80,9 @@ long NumberAfter(const std::string& out, const std::string& label, size_t from =
 TEST_F(OperatorNodeTest, MonitorShowsTheEnginesValuesAsShowDoes) {
   nodes_.JournalDisk('a');
   std::ofstream(home_ / "vals.mon") << "DISPLAY NUMERIC fac:fdb_fecnt /LABEL=\"fecnt \" /WIDTH=4 /Y=1\n"
-                                       "DISPLAY NUMERIC qbx:qrm_queries_sent /LABEL=\"queries \" /WIDTH=9 /Y=2\n";
+                                       "DISPLAY NUMERIC qbx:qrm_queries_sent /LABEL=\"queries \" /WIDTH=9 /Y=2\n"
+                                       "DISPLAY BAR fac:fdb_fecnt /LABEL=\"bar \" /MAXIMUM=2 /LENGTH=10 "
+                                       "/CHARACTER=\"#\" /Y=3\n";
   std::string out = Run(
       "START QBX\n"
       "CREATE JOURNAL\n"
@@ -91,6 +93,8 @@ TEST_F(OperatorNodeTest, MonitorShowsTheEnginesValuesAsShowDoes) {
   // The facility's own count of frontends, from the engine.
   ASSERT_EQ(NumberAfter(out, "fdb_fecnt:"), 1) << out;
   EXPECT_EQ(NumberAfter(out, "fecnt "), 1) << out;
+  // Its bar, of the same value: one half of the way to the maximum 2.
+  EXPECT_NE(out.find("\nbar #####\n"), std::string::npos) << out;
   // The node's counter of queries, the engine's: what the monitor showed
   // lies between nothing and what SHOW says afterwards.
   const long shown = NumberAfter(out, "queries ");
