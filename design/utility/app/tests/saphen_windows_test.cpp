@@ -66,6 +66,8 @@ TEST_F(SaphenInWindows, SignInAnOperatorAndANewDatasetByMouseAndKeyboard) {
 
   builder_app::testing::Person person;
   platform::forms::qt::LayoutRules rules;
+  rules.stacked = {
+      {"UTILITY", "percent_ind", "status_bar_info", "the progress gauge is shown over the status text while work goes on"}};
   appframe::qt::testing::Looker looker("saphen", rules);
   builder_app::testing::DoScript(
       person, steps, [&](const appframe::ScriptStep& s) { looker.Look(s.at.form.empty() ? "UTILITY" : s.at.form); },
