@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
@@ -167,6 +168,12 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) fields.push_back(s);
     by_parent[w->parentWidget()].push_back(s);
   }
+
+  // An MDI frame's client area is a sibling of its controls: a control that
+  // lies over it hides the bottom or the side of its child windows.
+  if (auto* area = client->findChild<QMdiArea*>(QString::fromStdString(prefix + "mdi"), Qt::FindDirectChildrenOnly);
+      area && area->isVisible())
+    by_parent[client].push_back(Shown{area, "the MDI area", QRect(area->mapToGlobal(QPoint()), area->size())});
 
   // Siblings that overlap.
   for (auto& [parent, shown] : by_parent)

@@ -16,6 +16,7 @@
 namespace platform::forms::qt {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
@@ -77,6 +78,18 @@ struct Rough : Form {
   }
 };
 
+// An MDI frame with a toolbar along its top and a bar laid over the bottom
+// of its client area, where the child windows lie.
+struct Framed : MdiForm {
+  PictureBox toolbar{this, "picTools"};
+  PictureBox bar{this, "picBar"};
+  Framed() : MdiForm("FRAMED") {
+    toolbar.Align = 1;
+    toolbar.Move(0, 0, ScaleWidth(), 420);
+    bar.Move(0, ScaleHeight() - 330, ScaleWidth(), 330);
+  }
+};
+
 class LayoutCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -130,6 +143,20 @@ TEST_F(LayoutCheckTest, EachFaultIsNamedAndAStackOnPurposeIsNot) {
   f.Move((screen->geometry().width() * 15 - w) / 2, (screen->geometry().height() * 15 - h) / 2);
   renderer.Sync();
   for (const std::string& v : CheckLayout(renderer.Window(f), rules)) EXPECT_EQ(v.find("not centred"), std::string::npos) << v;
+}
+
+TEST_F(LayoutCheckTest, ABarOverTheClientAreaOfAnMdiFrameIsNamedAndAnAlignedOneIsNot) {
+  ScriptedUser user;
+  Renderer renderer;
+  Framed f;
+  f.Show();
+  renderer.Sync();
+  EXPECT_THAT(CheckLayout(renderer.Window(f), {}),
+              ElementsAre(::testing::StartsWith("FRAMED.picBar: overlaps the MDI area")));
+  // Aligned along the bottom, the bar leaves the client area above it.
+  f.bar.Align = 2;
+  renderer.Sync();
+  EXPECT_THAT(CheckLayout(renderer.Window(f), {}), IsEmpty());
 }
 
 }  // namespace
