@@ -21,7 +21,8 @@ using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
 // A small window laid out whole: a labelled field, a field in a captioned
-// frame, a button with a caption, one with a picture.
+// frame, a button with a caption, one with a picture, a field switched on
+// by the check box on its left.
 struct Tidy : Form {
   Label caption{this, "lblName"};
   TextBox name{this, "txtName"};
@@ -29,8 +30,10 @@ struct Tidy : Form {
   TextBox city{this, "txtCity"};
   CommandButton ok{this, "cmdOK"};
   CommandButton first{this, "cmdFirst"};
+  CheckBox limited{this, "chkLimit"};
+  TextBox limit{this, "txtLimit"};
   Tidy() : Form("TIDY") {
-    SetClientSize(4200, 2400);
+    SetClientSize(4200, 2880);
     caption.Move(120, 120, 1200, 255);
     caption.Caption = "&Name:";
     name.Move(1440, 120, 2400, 315);
@@ -42,6 +45,9 @@ struct Tidy : Form {
     ok.Caption = "OK";
     first.Move(1440, 1680, 495, 375);
     first.Picture = LoadPicture("toolbar_img_first_up");
+    limited.Move(120, 2220, 1200, 315);
+    limited.Caption = "&Limit";
+    limit.Move(1440, 2220, 2400, 315);
   }
 };
 
