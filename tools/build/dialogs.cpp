@@ -1667,6 +1667,7 @@ CBuildOptionsSheet::CBuildOptionsSheet(CBuildClientApp* app)
   for (forms::Control* c : output) c->SetContainer(&pages, 1);
   for (forms::Control* c : control) c->SetContainer(&pages, 2);
   pages.SetTab(0);
+  LayOutPages();
   const BuildSettings& b = app->settings.build;
   for (const FlagBox& f : kFlagBoxes) (this->*f.box).SetValue(b.*f.word & f.bit ? 1 : 0);
   input_changed_text.SetText(b.ChangedSource);
@@ -1697,7 +1698,87 @@ CBuildOptionsSheet::CBuildOptionsSheet(CBuildClientApp* app)
   output_list_button.Click += [this, pick] { pick(output_list_text, "Select List File", "*.LST"); };
 }
 
+void CBuildOptionsSheet::LayOutPages() {
+  input_changed.Caption = "&Regard As Changed";
+  input_changed_button.Caption = "Changed Source...";
+  input_macro.Caption = "&Macro Definitions";
+  input_macro_button.Caption = "Macro File...";
+  input_rules.Caption = "R&ules";
+  input_rules_button.Caption = "Rules File...";
+  input_krl.Caption = "Use &KRL";
+  krl_class_label.Caption = "KRL Class:";
+  output_list.Caption = "&List File";
+  output_list_button.Caption = "List File...";
+  output_action.Caption = "&Display Action Lines";
+  output_qdx.Caption = "Generate &QDX Library";
+  output_listings.Caption = "&Compilation Listings (LIST Macro)";
+  output_debug.Caption = "D&ebug Info (DEBUG Macro)";
+  output_diag.Caption = "D&iagnostic Info (DIAG Macro)";
+  control_force.Caption = "&Force Target Update";
+  control_override.Caption = "&Override Macros";
+  control_action.Caption = "&Execute Action Lines";
+  control_revise.Caption = "&Revise date";
+  control_check.Caption = "&Check Status";
+  control_sources.Caption = "&Build From Sources";
+  control_skip.Caption = "&Skip Intermediate";
+  control_ignore.Caption = "&Ignore Severity Level";
+  severity_warning.Caption = "Warning";
+  severity_error.Caption = "Error";
+  severity_fatal.Caption = "Fatal";
+  krl_class_label.SetContainer(&pages, 0);
+
+  // Each page in rows below the tabs: a check box, the text it enables
+  // and the text's button; the Control page in two columns, the severity
+  // under Ignore Severity Level. OK, Cancel and Help along the bottom right.
+  // In pixels of the model's screen.
+  const int px = forms::Screen().TwipsPerPixelX;
+  constexpr int kTop = 36, kStep = 30, kHigh = 22, kPageWidth = 496, kPageHeight = 216, kMargin = 8;
+  auto place = [px](forms::Control& c, int x, int row, int width, int down = 0) {
+    c.Move(x * px, (kTop + row * kStep + down) * px, width * px, (kHigh - 2 * down) * px);
+  };
+  const struct {
+    forms::CheckBox* box;
+    forms::TextBox* text;
+    forms::CommandButton* button;
+  } rows[] = {{&input_changed, &input_changed_text, &input_changed_button},
+              {&input_macro, &input_macro_text, &input_macro_button},
+              {&input_rules, &input_rules_text, &input_rules_button},
+              {&output_list, &output_list_text, &output_list_button}};
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const int row = i < 3 ? static_cast<int>(i) : 0;
+    place(*rows[i].box, 12, row, 150);
+    place(*rows[i].text, 166, row, 180);
+    place(*rows[i].button, 352, row, 132);
+  }
+  place(input_krl, 12, 3, 84);
+  place(krl_class_label, 100, 3, 62, 3);
+  place(input_krl_class, 166, 3, 180);
+  int row = 1;
+  for (forms::CheckBox* box : {&output_action, &output_qdx, &output_listings, &output_debug, &output_diag})
+    place(*box, 12, row++, 320);
+  row = 0;
+  for (forms::CheckBox* box : {&control_force, &control_override, &control_action, &control_revise})
+    place(*box, 12, row++, 220);
+  row = 0;
+  for (forms::CheckBox* box : {&control_check, &control_sources, &control_skip, &control_ignore})
+    place(*box, 250, row++, 220);
+  place(severity_warning, 270, 4, 80);
+  place(severity_error, 356, 4, 70);
+  place(severity_fatal, 432, 4, 60);
+  pages.Move(kMargin * px, kMargin * px, kPageWidth * px, kPageHeight * px);
+  const int buttons_top = 2 * kMargin + kPageHeight, button_width = 88;
+  int x = kMargin + kPageWidth - 3 * button_width - 2 * 6;
+  for (forms::CommandButton* b : {&ok_button, &cancel_button, &help_button}) {
+    b->Move(x * px, buttons_top * px, button_width * px, kHigh * px);
+    x += button_width + 6;
+  }
+  SetClientSize((2 * kMargin + kPageWidth) * px, (buttons_top + kHigh + kMargin) * px);
+}
+
 void CBuildOptionsSheet::OnInitDialog() {
+  // In the middle of the screen.
+  Move(std::max<forms::Twips>(0, (forms::Screen().Width - Width) / 2),
+       std::max<forms::Twips>(0, (forms::Screen().Height - Height) / 2));
   auto enable = [](forms::CheckBox& box, forms::TextBox& edit, forms::CommandButton* button) {
     const bool on = box.Value() != 0;
     edit.SetEnabled(on);

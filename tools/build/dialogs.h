@@ -560,9 +560,13 @@ class CBuildOptionsSheet : public CHelpDlgBase {
   forms::OptionButton severity_warning{this, "severity_warning"};
   forms::OptionButton severity_error{this, "severity_error"};
   forms::OptionButton severity_fatal{this, "severity_fatal"};
+  forms::Label krl_class_label{this, "krl_class_label"};
 
  protected:
   void OnInitDialog() override;
+
+ private:
+  void LayOutPages();
 };
 // Runs the sheet over the build settings; OK writes the pages back (the
 // bits the pages do not show are kept).

@@ -20,6 +20,7 @@
 #include "platform/registry/registry.h"
 #include "platform/testing/testing.h"
 #include "tools/build/net/tests/bvt_fake.h"
+#include "tools/build/dialogs.h"
 #include "tools/build/program.h"
 #include "tools/build/settings.h"
 
@@ -83,9 +84,14 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
 
   builder_app::testing::Person person;
   platform::forms::qt::LayoutRules rules;
-  rules.centred = {"CSetSessionDlg", "CStartBuildDlg", "CBuildAboutDlg"};
+  rules.centred = {"CSetSessionDlg", "CStartBuildDlg", "CBuildAboutDlg", "CBuildOptionsSheet"};
   appframe::qt::testing::Looker looker("voltane", rules);
-  auto look = [&](const appframe::ScriptStep& s) { looker.Look(s.at.form.empty() ? "MDIFrameWnd" : s.at.form); };
+  // The Build Options sheet is looked at on each of its pages.
+  auto look = [&](const appframe::ScriptStep& s) {
+    if (auto* sheet = dynamic_cast<CBuildOptionsSheet*>(builder_app::testing::FormNamed(s.at.form)))
+      return looker.Look(s.at.form, sheet->pages.TabCaption(sheet->pages.Tab()));
+    looker.Look(s.at.form.empty() ? "MDIFrameWnd" : s.at.form);
+  };
   builder_app::testing::DoScript(person,
                                  Steps("menu file_set_session\n"
                                        "click CSetSessionDlg node\n"
@@ -99,15 +105,23 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
                                        "click CStartBuildDlg no_description\n"
                                        "click CStartBuildDlg target\n"
                                        "type ALL\n"
+                                       "click CStartBuildDlg options\n"
+                                       "click CBuildOptionsSheet IDCANCEL\n"
                                        "click CStartBuildDlg IDOK\n"),
                                  look, "MDIFrameWnd");
   person.When(
       "the build's output in the BVT Messages window",
       [] { return OutputShown().find("Build Completed.") != std::string::npos; },
       [&] { looker.Look("CMessageFrame"); }, std::chrono::seconds(20));
+  // The Build Options sheet from the menu, page by page.
+  builder_app::testing::DoScript(person,
+                                 Steps("menu options_build_options\n"
+                                       "tab CBuildOptionsSheet pages Output\n"
+                                       "tab CBuildOptionsSheet pages Control\n"
+                                       "click CBuildOptionsSheet IDCANCEL\n"),
+                                 look, "MDIFrameWnd");
   // Then the option and local dialogs of the menus, opened and closed
-  // again. (The Build Options property sheet is not among them: its pages
-  // are not laid out yet.)
+  // again.
   std::vector<std::string> boxes;
   appframe::qt::testing::OpenEachAndClose(
       person, looker, "MDIFrameWnd",
@@ -125,7 +139,8 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
   server.Join();
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
   EXPECT_EQ(boxes, std::vector<std::string>{});
-  looker.ExpectSeen({"MDIFrameWnd", "CSetSessionDlg", "CStartBuildDlg", "CMessageFrame", "CBuildAboutDlg"});
+  looker.ExpectSeen({"MDIFrameWnd", "CSetSessionDlg", "CStartBuildDlg", "CMessageFrame", "CBuildAboutDlg",
+                     "CBuildOptionsSheet-Input", "CBuildOptionsSheet-Output", "CBuildOptionsSheet-Control"});
   EXPECT_EQ(build_request, "BVT  /NoDescription ALL#NL:#[]#NL:#NL:");
   const std::string journal = platform::ReadFileBytes(scratch / "journal.txt").value_or("");
   EXPECT_NE(journal.find("compiling A.C"), std::string::npos) << journal;
