@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <algorithm>
 #include <map>
@@ -166,7 +167,9 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
       bad.push_back(who + ": a button with neither caption nor picture");
     if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().trimmed().isEmpty()) labels.push_back(s);
     if (auto* g = qobject_cast<QGroupBox*>(w); g && !g->title().trimmed().isEmpty()) labels.push_back(s);
-    if (auto* b = qobject_cast<QCheckBox*>(w); b && !b->text().trimmed().isEmpty()) switches.push_back(s);
+    if (auto* b = qobject_cast<QAbstractButton*>(w);
+        b && (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) && !b->text().trimmed().isEmpty())
+      switches.push_back(s);
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) fields.push_back(s);
     by_parent[w->parentWidget()].push_back(s);
   }
@@ -188,8 +191,8 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
       }
 
   // A label beside each text field: on its row to its left (or just right),
-  // or just above it; or a captioned frame around it; or the check box that
-  // switches it on, to its left on its row.
+  // or just above it; or a captioned frame around it; or the check box or
+  // option button that switches it on, to its left on its row.
   auto on_its_left = [](const QRect& a, const QRect& b) {
     return a.top() < b.bottom() && b.top() < a.bottom() && a.right() <= b.left() + 2 && b.left() - a.right() <= 160;
   };

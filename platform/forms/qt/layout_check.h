@@ -16,7 +16,7 @@
 //   - a command button shown with neither a caption nor a picture;
 //   - a text field (text box, combo box) with no label beside it (to its
 //     left on its row, or just above it), in no captioned frame and with no
-//     check box that switches it on to its left;
+//     check box or option button that switches it on to its left;
 //   - a window that centres itself (`LayoutRules::centred`) whose middle is
 //     not the screen's;
 //   - a window that lies off the screen.

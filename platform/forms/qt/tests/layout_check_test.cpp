@@ -21,8 +21,8 @@ using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
 // A small window laid out whole: a labelled field, a field in a captioned
-// frame, a button with a caption, one with a picture, a field switched on
-// by the check box on its left.
+// frame, a button with a caption, one with a picture, fields switched on
+// by the check box and the option button on their left.
 struct Tidy : Form {
   Label caption{this, "lblName"};
   TextBox name{this, "txtName"};
@@ -32,8 +32,10 @@ struct Tidy : Form {
   CommandButton first{this, "cmdFirst"};
   CheckBox limited{this, "chkLimit"};
   TextBox limit{this, "txtLimit"};
+  OptionButton elsewhere{this, "optOther"};
+  TextBox other{this, "txtOther"};
   Tidy() : Form("TIDY") {
-    SetClientSize(4200, 2880);
+    SetClientSize(4200, 3360);
     caption.Move(120, 120, 1200, 255);
     caption.Caption = "&Name:";
     name.Move(1440, 120, 2400, 315);
@@ -48,6 +50,9 @@ struct Tidy : Form {
     limited.Move(120, 2220, 1200, 315);
     limited.Caption = "&Limit";
     limit.Move(1440, 2220, 2400, 315);
+    elsewhere.Move(120, 2700, 1200, 315);
+    elsewhere.Caption = "&Other";
+    other.Move(1440, 2700, 2400, 315);
   }
 };
 
