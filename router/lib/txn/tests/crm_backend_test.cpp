@@ -3566,4 +3566,6 @@ const VotedThenAbortedRow kVotedThenAbortedRows[] = {
     {"TheRoutersAbortAfterItsServerVotedAgain", AbortCame::kAfterItsServerVotedAgain, {2, 1, 4, 8}},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, VotedThenAborted, ::testing::ValuesIn(kVotedThenAbortedRows),
-                         [](const ::testing::TestParamInfo<VotedThenAbortedRow>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<VotedThenAbortedRow>& i) {
+                           return std::string(i.param.name);
+                         });
