@@ -536,13 +536,17 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
         // Aborted after a server voted on it, and no server of this life
         // has heard of it: one hears its first message, marked uncertain
         // (it may hold the transaction prepared), and then the abort.
-        if (!t->srb_ptr || t->srb_ptr->tkb_ptr != t) {
+        const bool held = t->srb_ptr && t->srb_ptr->tkb_ptr == t;
+        if (!held && (t->in_wait_q || t->invocation == crm_recovery)) {
           t->abort_to_tell = true;
           if (!t->in_wait_q) queue_for_server(t);
           break;
         }
-        ++t->enqs_to_sr;
-        msg_to_server(t, kMtMsg1Uncertain, 0, t->msgs.front().data(), static_cast<uint32_t>(t->msgs.front().size()));
+        if (held) {
+          ++t->enqs_to_sr;
+          msg_to_server(t, kMtMsg1Uncertain, 0, t->msgs.front().data(),
+                        static_cast<uint32_t>(t->msgs.front().size()));
+        }
       }
       t->abort_to_tell = false;
       SetSrState(t, crm_srs_abort);

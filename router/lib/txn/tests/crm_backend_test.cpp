@@ -1359,6 +1359,30 @@ TEST_F(CrmBackend, WithoutServersLeftUnvotedWorkIsReplayedAndVotedWorkWaits) {
   EXPECT_EQ(port_.Of(crm_tr_rep_req_from_be).size(), 1u) << "no replay for the call-out's part";
 }
 
+// The same, but the router aborts the voted work before a server comes:
+// the dead server may have left it prepared in what the range's servers
+// share, so the next server is told all the same, its first message marked
+// uncertain and then the abort, never a prepare.
+TEST_F(CrmBackend, AnAbortOfVotedWorkThatWaitsForAServerIsToldToTheNextOne) {
+  Enq(1, 1, "a", 1);
+  Vreq(2, 1);
+  be_.accept_from_server(Sr(1));
+  be_.remove_server(kSrvIpc, kSrvCh);
+  crm_msg_hdr_t h = Hdr(crm_be_abort_from_tr, 1);
+  h.status = QBX_STS_BELINLOS;
+  be_.abort_from_tr(kFac, View(crm_build_hdr_msg(h)), kTr);
+  ASSERT_NE(Block(1), nullptr);
+  be_.add_server(kFac, kKr, kSrvIpc + 1, kSrvCh, 80, 0);
+  const std::vector<AppMsg> told = port_.To(kSrvIpc + 1, kSrvCh);
+  std::vector<int32_t> types;
+  for (const AppMsg& a : told) types.push_back(a.msgtype);
+  ASSERT_EQ(types, (std::vector<int32_t>{2, 8}));
+  EXPECT_EQ(told[0].text(), "a");
+  EXPECT_EQ(told[1].status(), QBX_STS_BELINLOS);
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 1))), kTr);
+  EXPECT_EQ(Block(1), nullptr);
+}
+
 TEST_F(CrmBackend, MessagesWithoutAKeyRangeOrTransactionAreNotKept) {
   Enq(1, 1, "m", 1, kKr2);  // no server declared for this key range
   ASSERT_EQ(port_.Of(crm_tr_rep_req_from_be).size(), 1u);
