@@ -470,10 +470,11 @@ TEST_F(EngineGone, AServerToldItsEngineIsGoneIsNotHandedThatEnginesPrepare) {
   EXPECT_EQ(Report(cli), "sent");
   stand_in::Stop(first);
   const pid_t second = stand_in::Start(AnswerWithPrepare, codes);
-  EXPECT_EQ(qbx_reply_to_client(srv, 0, "r", 1, nullptr), QBX_STS_ACPNOTVIA);
+  const qbx_status_t replied = qbx_reply_to_client(srv, 0, "r", 1, nullptr);
+  EXPECT_EQ(replied, QBX_STS_ACPNOTVIA) << qbx_error_text_v3(replied);
   const Received next = Receive(srv);
-  EXPECT_EQ(next.sts, QBX_STS_OK);
-  EXPECT_EQ(next.type, kMtClosed);
+  EXPECT_EQ(next.sts, QBX_STS_OK) << qbx_error_text_v3(next.sts);
+  EXPECT_EQ(next.type, kMtClosed) << "tid " << next.tid_last << ", " << next.data.size() << " bytes";
   qbx_status_t why = QBX_STS_OK;
   if (next.data.size() >= 4) memcpy(&why, next.data.data(), 4);
   EXPECT_EQ(why, QBX_STS_ACPNOTVIA);
