@@ -114,6 +114,8 @@ struct ApiChannels {
   // link to the engine is lost. `engine_id` names the last one.
   uint32_t engine_gen = 0;
   std::string engine_id;
+  // The engine (engine_gen) the last request went to.
+  uint32_t talked_gen = 0;
   void (*wakeup)(void) = nullptr;
   std::deque<RcvqEntry> rcvq;
   bool listening = false;
@@ -701,6 +703,7 @@ qbx_status_t SendToAcp(uint32_t event, const void* body, size_t len, bool hold =
   }
   if (!api_in_command_process()) StartPollingThread();
   g_chan.last_sent = static_cast<uint32_t>(len);
+  g_chan.talked_gen = g_chan.engine_gen;
   return QBX_STS_OK;
 }
 
@@ -852,6 +855,10 @@ qbx_status_t api__cb_ipc_lost(int32_t, int32_t, void* msgptr, int32_t msglen) {
   uint32_t lost;
   memcpy(&lost, msgptr, 4);
   if (lost != g_chan.acp_ipchdl) return QBX_STS_OK;
+  // No request went to the engine known now: the link lost was an earlier
+  // engine's, whose handle the new one took over (its loss was found out
+  // when the new one was).
+  if (g_chan.talked_gen != g_chan.engine_gen) return QBX_STS_OK;
   // Every later call fails until the shared parameters name another engine.
   g_chan.dead_pid = g_chan.acp_pid;
   g_chan.dead_ipchdl = g_chan.acp_ipchdl;

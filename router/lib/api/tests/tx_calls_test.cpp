@@ -482,4 +482,27 @@ TEST_F(EngineGone, AServerToldItsEngineIsGoneIsNotHandedThatEnginesPrepare) {
   stand_in::Stop(second);
 }
 
+// The link to an engine that went may be reported lost only after the
+// process has learnt of the engine that took over, which may listen under
+// the same handle: the report does not make the process take the new
+// engine for gone.
+TEST_F(EngineGone, ALateLossOfTheOldEnginesLinkLeavesTheNewEngineInService) {
+  const std::vector<uint32_t> codes = {API_EVT_APP2ACP_OPEN_CLIENT, API_EVT_APP2ACP_OPEN_SERVER};
+  const pid_t first = stand_in::Start(AnswerWithPrepare, codes);
+  const uint32_t old_cli = Open(1);
+  stand_in::Stop(first);
+  const pid_t second = stand_in::Start(AnswerWithPrepare, codes);
+  ASSERT_EQ(api__refresh_acp_status(), QBX_STS_OK);
+  char handle[32] = "";
+  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", handle, sizeof handle);
+  const int32_t lost = static_cast<int32_t>(std::stoul(handle));
+  evt_gen(env_sbs_ipc, IPC_EVT_LOST, &lost, sizeof lost);
+  evt_dispatch();
+  const uint32_t cli = Open(1);
+  EXPECT_NE(cli, 0u);
+  EXPECT_EQ(qbx_close_channel(cli, 0), QBX_STS_OK);
+  EXPECT_EQ(qbx_close_channel(old_cli, 0), QBX_STS_ACPNOTVIA);
+  stand_in::Stop(second);
+}
+
 }  // namespace
