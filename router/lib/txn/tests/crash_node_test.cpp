@@ -357,12 +357,8 @@ TEST_F(StandbyRecovery, TheStandbyRecoversTheDeadBackendsTransactionFromItsJourn
                               60));
 
   const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "CRASH", "10", "600"});
-  ASSERT_TRUE(nodes_->WaitFor(be1, "VOTED", 60)) << nodes_->Output(be1) << nodes_->Output(client);
-  const std::string tid = TidAfter(nodes_->Output(be1), "MSG1");
-  ASSERT_EQ(tid.size(), 56u) << nodes_->Output(be1);
-  std::string dump;
-  ASSERT_TRUE(WaitUntil([&] { return (dump = Dump('c')).find("final tx state  =  VOTED") != std::string::npos; }, 30))
-      << dump;
+  const std::string tid = VotedOnBe1(be1, client);
+  ASSERT_FALSE(tid.empty());
   ASSERT_TRUE(nodes_->WaitFor(be2, "PREPARE", 60)) << nodes_->Output(be2);
 
   ASSERT_TRUE(nodes_->KillRole('c', "acp"));
