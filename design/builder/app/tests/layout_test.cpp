@@ -13,6 +13,7 @@
 
 #include <QWidget>
 
+#include <iostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -76,8 +77,10 @@ struct Walk {
 
 // Walks `script` at ornave --gui's windows; before each step every window
 // shown is checked, and pictured the first time it is seen.
-void WalkAndCheck(const std::string& script_name, const std::string& stem, bool tour, Walk& walk) {
+void WalkAndCheck(const std::string& script_name, const std::string& stem, bool tour, Walk& walk,
+                  bool real_input = false) {
   fqt::EnsureApplication(true);
+  if (real_input && !UseRealInput(true)) std::cout << "the mouse and the keys straight to Qt: no X display or no xdotool\n";
   platform::testing::TempDir tmp;
   DemoFolder folder(tmp.path());
   ASSERT_TRUE(folder.ok());
@@ -113,6 +116,7 @@ void WalkAndCheck(const std::string& script_name, const std::string& stem, bool 
     EXPECT_TRUE(person.done());
     project_files::ResetPrjProgress();
   }
+  UseRealInput(false);
 }
 
 std::string Lines(const std::set<std::string>& lines) {
@@ -140,6 +144,13 @@ TEST(LayoutInWindowsTest, TheWindowsOfTheGuidedTour) {
   Walk walk;
   WalkAndCheck("tour.script", "tour", true, walk);
   ExpectSeenAndWhole(walk, {"guided_tour", "new_project", "newmod_wizard", "show_com_object", "wflow_topic_info"});
+}
+
+TEST(LayoutInWindowsTest, TheWindowsOfTheMenus) {
+  if (RanOnOwnDisplay(std::chrono::seconds(200))) return;
+  Walk walk;
+  WalkAndCheck("windows.script", "menus", false, walk, true);
+  ExpectSeenAndWhole(walk, {"start_mini", "Signin", "sel_project", "MAINMENU", "hlp_about"});
 }
 
 }  // namespace
