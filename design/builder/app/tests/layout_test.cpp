@@ -50,6 +50,9 @@ const std::vector<fqt::StackedOnPurpose> kStacked = {
     {"guided_tour", "lbl_*", "hand_*", "a caption of the diagram with the hand that clicks it over it"},
     {"guided_tour", "*_info*", "hand_cre_*", "an activity's steps with the hand that starts the activity over them"},
     {"guided_tour", "*_goto*", "hand_*_goto*", "a step with the hand that goes to it over it"},
+    {"*_sB", "picture_hide_buttons", "com_*", "the find windows' picture box covers the buttons that only the keys press"},
+    {"*_sB", "t_com_surrounding", "*", "the area round a find window's buttons lies beneath them and the list's edge"},
+    {"*_sB", "t_tsel*", "Pan_tsel*", "a find window's selection label reaches into the top edge of its box's panel"},
 };
 
 // Controls whose design lets their container cut them off.
@@ -150,7 +153,9 @@ TEST(LayoutInWindowsTest, TheWindowsOfTheMenus) {
   if (RanOnOwnDisplay(std::chrono::seconds(200))) return;
   Walk walk;
   WalkAndCheck("windows.script", "menus", false, walk, true);
-  ExpectSeenAndWhole(walk, {"start_mini", "Signin", "sel_project", "MAINMENU", "hlp_about"});
+  ExpectSeenAndWhole(walk, {"start_mini", "Signin", "sel_project", "enter_builder", "MAINMENU", "hlp_about",
+                            "wolk_options", "open_proj", "del_proj", "domma_mB", "fmtfi_sB", "rswfi_sB", "vwtma_mB",
+                            "tabfi_sB"});
 }
 
 }  // namespace

@@ -148,22 +148,24 @@ QWidget* TopModalOrPopup() {
 
 namespace {
 
-// Counts the button and key releases that come from the window system, so
-// that an act through the X server returns once Qt has its events.
+// Counts the button and key presses that come from the window system, so
+// that an act through the X server returns once Qt has its events. (Not the
+// releases: a press that opens a modal window sends its release to a window
+// that the modal one blocks, and Qt drops it.)
 class Arrivals : public QObject {
  public:
-  int releases = 0;
-  // While the releases of an act are on their way (fewer than this), the
+  int presses = 0;
+  // While the presses of an act are on their way (fewer than this), the
   // person's next step waits: it would act amid the one before.
   int awaited = 0;
   bool eventFilter(QObject*, QEvent* e) override {
     if (!e->spontaneous()) return false;
-    if (e->type() == QEvent::MouseButtonRelease) ++releases;
-    if (e->type() == QEvent::KeyRelease) {
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) ++presses;
+    if (e->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(e)->key();
       if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_AltGr &&
           key != Qt::Key_Meta)
-        ++releases;
+        ++presses;
     }
     return false;
   }
@@ -176,23 +178,23 @@ struct RealInput {
 };
 std::unique_ptr<RealInput> real;
 
-// Runs xdotool with `args` and waits (bounded) until `releases` more
-// releases have reached Qt. A key that closes its window may have its
-// release go nowhere: the wait then ends at its limit.
-void Xdo(std::vector<std::string> args, int releases) {
-  const int before = real->arrivals.releases;
+// Runs xdotool with `args` and waits (bounded) until `presses` more presses
+// have reached Qt.
+void Xdo(std::vector<std::string> args, int presses) {
+  const int before = real->arrivals.presses;
   args.insert(args.begin(), real->xdotool);
   platform::testing::RunOptions options;
   options.limit = std::chrono::seconds(10);
   const platform::testing::ProgramResult r = platform::testing::RunProgram(args, real->scratch.path(), options);
   if (r.rc != 0) ADD_FAILURE() << "xdotool " << args[1] << " failed: " << r.err;
-  real->arrivals.awaited = before + releases;
-  (void)QTest::qWaitFor([] { return real->arrivals.releases >= real->arrivals.awaited; }, 5000);
+  real->arrivals.awaited = before + presses;
+  if (!QTest::qWaitFor([] { return real->arrivals.presses >= real->arrivals.awaited; }, 5000))
+    ADD_FAILURE() << "xdotool " << args[1] << ": its events did not reach the windows";
   real->arrivals.awaited = 0;
 }
 
 // True while the events of an act have not all reached Qt.
-bool InputOnItsWay() { return real && real->arrivals.releases < real->arrivals.awaited; }
+bool InputOnItsWay() { return real && real->arrivals.presses < real->arrivals.awaited; }
 
 std::string XButton(Qt::MouseButton b) { return b == Qt::RightButton ? "3" : b == Qt::MiddleButton ? "2" : "1"; }
 
