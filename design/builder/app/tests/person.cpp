@@ -609,6 +609,10 @@ void DoScript(Person& person, const std::vector<app::ScriptStep>& steps,
         std::optional<QPoint> at = TitleBarPoint(sub);
         if (!at) return person.Fail("the title bar of " + s.at.form + " is hidden");
         ClickAt(sub, *at);
+        // The click may land on the window's icon, which opens its menu:
+        // Escape closes that again.
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+          if (menu->parentWidget() == sub) KeyClick(menu, Qt::Key_Escape);
       });
     if (verb == "wait") {
       // The person's clock moves on while the next window is waited for.
