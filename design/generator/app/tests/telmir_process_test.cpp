@@ -2034,6 +2034,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "UPDATE qvd_screen_general SET pc_shortname = 'cu''st' WHERE module_name = 'CUSTMAS'",
                     "The short name 'cu'st' of module 'custmas' is no name of generated code: it must begin with a "
                     "letter, hold only letters, digits and \"_\" and be at most 8 characters long."},
+        // Longer than the design database's column: read whole, not cut to
+        // a name that would pass.
+        RefusedCase{"short_long", "VB432",
+                    "UPDATE qvd_screen_general SET pc_shortname = 'custmaster' WHERE module_name = 'CUSTMAS'",
+                    "The short name 'custmaster' of module 'custmas' is no name of generated code: it must begin "
+                    "with a letter, hold only letters, digits and \"_\" and be at most 8 characters long."},
         RefusedCase{"short_leading_blank", "VB4",
                     "UPDATE qvd_screen_general SET pc_shortname = ' cust' WHERE module_name = 'CUSTMAS'",
                     "The short name ' cust' of module 'custmas' is no name of generated code: it must begin with a "
