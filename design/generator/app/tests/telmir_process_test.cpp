@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <optional>
 #include <tuple>
 
@@ -1941,12 +1942,17 @@ struct RefusedCase {
   std::string sql;
   std::string message;  // what the log says after its first line
   const char* log = "custmas";  // the stem of the log
+  const char* module = "CUSTMAS";  // CUSTLST: the select-table module
 };
 
 class TelmirRefusedDesign : public TelmirModule, public ::testing::WithParamInterface<RefusedCase> {
  protected:
   std::string Version() const override { return GetParam().version; }
   std::vector<std::string> ClientFiles() const override {
+    if (std::string(GetParam().module) == "CUSTLST") {
+      if (Vb432()) return {"custlstB.FRM", "custlstB.FRX", "custlstC.BAS", "custlstO.BAS", "custlstD.CLS"};
+      return {"custlstB.FRM", "custlstC.BAS", "custlstO.BAS"};
+    }
     if (Vb432()) return {"custmasB.FRM", "custmasB.FRX", "custmasC.BAS", "custmasO.BAS", "custmasD.CLS"};
     return {"custmasB.FRM", "custmas1.FRM", "custmasC.BAS", "custmasO.BAS"};
   }
@@ -1954,10 +1960,13 @@ class TelmirRefusedDesign : public TelmirModule, public ::testing::WithParamInte
 
 TEST_P(TelmirRefusedDesign, TheRunFailsWithAMessageNamingIt) {
   const RefusedCase& c = GetParam();
-  GenerateModule("CUSTMAS", "NEW");
+  const std::string stem = Lower(c.module);
+  GenerateModule(c.module, "NEW");
   const auto before = Files();
+  std::set<std::string> earlier;
+  for (const auto& e : fs::directory_iterator(modules())) earlier.insert(e.path().filename().string());
   Exec(c.sql);
-  Request(demo_db().string(), "#|#MODULE=CUSTMAS\r\n");
+  Request(demo_db().string(), "#|#MODULE=" + std::string(c.module) + "\r\n");
   std::string request = platform::ReadFileBytes(modules() / "DEMOPROJC.GEN").value();
   request.replace(request.find("GENMODE=NEW"), 11, "GENMODE=OLD");
   request.replace(request.find("TEMPLATEVERSION=VB4"), 19, "TEMPLATEVERSION=" + Version());
@@ -1971,7 +1980,7 @@ TEST_P(TelmirRefusedDesign, TheRunFailsWithAMessageNamingIt) {
   // Nothing was written under a name that the refused short name makes.
   for (const auto& e : fs::directory_iterator(modules())) {
     const std::string name = e.path().filename().string();
-    EXPECT_TRUE(name.rfind("custmas", 0) == 0 || name == "DEMOPROJC.GEN" || name.rfind("MTAB", 0) == 0) << name;
+    EXPECT_TRUE(name.rfind(stem, 0) == 0 || name == "DEMOPROJC.GEN" || earlier.count(name)) << name;
   }
 }
 
@@ -2034,6 +2043,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "UPDATE qvd_screen_general SET pc_shortname = 'cu''st' WHERE module_name = 'CUSTMAS'",
                     "The short name 'cu'st' of module 'custmas' is no name of generated code: it must begin with a "
                     "letter, hold only letters, digits and \"_\" and be at most 8 characters long."},
+        RefusedCase{"grid_heading_crlf", "VB4",
+                    std::string("UPDATE qvd_screen_fldpan SET handbook_head = 'Last") + kCrLf +
+                        "name' WHERE module_name = 'CUSTLST' AND column_name = 'CU_LAST_NAME'",
+                    "The heading of grid column 'customer.cu_last_name' holds a line break, which the caption of a "
+                    "form or control cannot hold.",
+                    "custlst", "CUSTLST"},
+        RefusedCase{"grid_heading_lf", "VB432",
+                    std::string("UPDATE qvd_screen_fldpan SET handbook_head = 'Phone") + kLf +
+                        "' WHERE module_name = 'CUSTLST' AND column_name = 'CU_PHONE_NO'",
+                    "The heading of grid column 'customer.cu_phone_no' holds a line break, which the caption of a "
+                    "form or control cannot hold.",
+                    "custlst", "CUSTLST"},
         // Longer than the design database's column: read whole, not cut to
         // a name that would pass.
         RefusedCase{"short_long", "VB432",
