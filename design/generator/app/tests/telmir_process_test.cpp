@@ -1859,23 +1859,38 @@ class TelmirDesignTexts : public TelmirServer, public ::testing::WithParamInterf
     Exec("UPDATE qvd_libdef_fields SET col_name_long = 'cu note' WHERE table_name = 'CUSTOMER' AND "
          "column_name = 'CU_NOTE'");
     Exec("UPDATE qvd_libdef_relations SET table_name_long = 'order' WHERE table_name = 'CUSTOMER'");
+    // A date column whose format holds a lone double quote, a backslash and
+    // "*/" (shown in both modules' forms and in the list's grid), and a
+    // list code with both quotes.
+    Exec("UPDATE qvd_libdef_gl_format SET format_string = " + std::string(kHostileFormat) +
+         " WHERE format_code = 'SHD'");
+    Exec("UPDATE qvd_libdef_fields SET domain_name = 'SHORT_DATE', data_type = 'D', storage_type = 'T', "
+         "char_input = 6, char_stored = 8 WHERE table_name = 'CUSTOMER' AND column_name = 'CU_PHONE_NO'");
+    Exec("UPDATE qvd_libdef_lov_value SET lov_code = 'A\"B''C' WHERE lov_table_name = 'COUNTRY' AND "
+         "lov_code = 'AND'");
   }
-  int Run(const std::string& mode) {
-    return RunModule("CUSTMAS", mode, GetParam().env, GetParam().version).status;
+  static constexpr const char* kHostileFormat = "'YY\"NN\\DD */'";
+  static bool HoldsTheEscapedFormat(const std::map<std::string, std::string>& files) {
+    for (const auto& [name, text] : files)
+      if (text.find("\"YY\"\"MM\\DD */\"") != std::string::npos) return true;
+    return false;
+  }
+  int Run(const std::string& mode, const std::string& module = "CUSTMAS") {
+    return RunModule(module, mode, GetParam().env, GetParam().version).status;
   }
   // Every generated file of both folders by name (not the log, the request
   // or the template working copies).
-  std::map<std::string, std::string> Output() const {
+  std::map<std::string, std::string> Output(const std::string& stem = "custmas") const {
     std::map<std::string, std::string> files;
     for (const fs::path& folder : {modules(), server()})
       for (const auto& e : fs::directory_iterator(folder)) {
         const std::string name = e.path().filename().string();
-        if (name.rfind("custmas", 0) == 0 && name.find(".LOG") == std::string::npos)
+        if (name.rfind(stem, 0) == 0 && name.find(".LOG") == std::string::npos)
           files[name] = platform::ReadFileBytes(e.path()).value_or("");
       }
     return files;
   }
-  void ExpectParses(const std::map<std::string, std::string>& files) {
+  void ExpectParses(const std::map<std::string, std::string>& files, const std::string& stem = "custmas") {
     for (const auto& [name, text] : files) {
       SCOPED_TRACE(name);
       const std::string ext = platform::ToLowerAscii(name.substr(name.rfind('.')));
@@ -1892,7 +1907,7 @@ class TelmirDesignTexts : public TelmirServer, public ::testing::WithParamInterf
       } else if (ext == ".alx") {
         EXPECT_EQ(generator::web::testing::LayoutFault(text), "");
       } else if (ext == ".c") {
-        EXPECT_EQ(generator::tpserver::testing::CServerFault(text, files.at("custmasW.STD"), "custmas",
+        EXPECT_EQ(generator::tpserver::testing::CServerFault(text, files.at(stem + "W.STD"), stem,
                                                              dir_.path() / ("cc_" + name)),
                   "");
       } else if (ext == ".sco") {
@@ -1923,6 +1938,23 @@ TEST_P(TelmirDesignTexts, EveryFileParsesAndOldRunsSettle) {
     EXPECT_NE(read.find("\"cu note\""), std::string::npos);
     EXPECT_NE(read.find("FROM \"order\""), std::string::npos);
   }
+  // The format (its NN the month's MM) reaches the VB4 client's literals
+  // escaped; the later clients take it from the dictionary object.
+  if (GetParam().version == std::string("VB4")) EXPECT_TRUE(HoldsTheEscapedFormat(first));
+}
+
+// The select-table module on the same design: its form, grid and paged read
+// carry the format.
+TEST_P(TelmirDesignTexts, TheSelectTableModuleParsesAndOldRunsSettle) {
+  ASSERT_EQ(Run("NEW", "CUSTLST"), 0) << DemoLog("custlst");
+  ExpectParses(Output("custlst"), "custlst");
+  ASSERT_EQ(Run("OLD", "CUSTLST"), 0) << DemoLog("custlst");
+  const auto first = Output("custlst");
+  ExpectParses(first, "custlst");
+  ASSERT_EQ(Run("OLD", "CUSTLST"), 0) << DemoLog("custlst");
+  const auto second = Output("custlst");
+  for (const auto& [name, text] : first) EXPECT_EQ(second.count(name) ? second.at(name) : "<missing>", text) << name;
+  if (GetParam().version == std::string("VB4")) EXPECT_TRUE(HoldsTheEscapedFormat(first));
 }
 
 INSTANTIATE_TEST_SUITE_P(
