@@ -159,4 +159,9 @@ bool WOLK_ConvertDate(std::string_view date, std::string_view pattern, std::stri
   return true;
 }
 
+std::string CaptionLineBreakFault(std::string_view what, std::string_view text) {
+  if (text.find_first_of("\r\n") == std::string_view::npos) return "";
+  return std::string(what) + " holds a line break, which the caption of a form or control cannot hold.";
+}
+
 }  // namespace design

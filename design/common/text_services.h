@@ -29,4 +29,11 @@ std::string WOLK_ReplaceSymbolExact(std::string_view in, std::string_view search
 bool WOLK_ConvertDate(std::string_view date, std::string_view pattern, std::string& out,
                       std::string_view target_pattern);
 
+// The refusal of a design text that becomes the caption of a generated form
+// or control (a heading, label, button, panel or selection text, a list
+// value, a grid-column heading), which cannot hold a line break: `what`
+// names the text ("The screen heading of module 'custmas'"). Empty when
+// `text` holds no carriage return or line feed.
+std::string CaptionLineBreakFault(std::string_view what, std::string_view text);
+
 }  // namespace design

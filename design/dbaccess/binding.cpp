@@ -35,6 +35,8 @@ bool IsDateEscape(const std::string& v) {
 
 std::string gVsRefusedValueText;
 
+bool TextKindHoldsAtMost(int kind, long long length) { return length <= KindPrecision(kind); }
+
 BindParameter SplitBindParameterText(const std::string& text) {
   BindParameter p;
   auto sep = text.find("*|*");
@@ -197,7 +199,7 @@ bool WriteLiteralsIntoSql(const std::string& sql, const TextArray& values, std::
       // its length; a longer one is of the long text type and takes it all.
       const int kind = w == "SQL_CHAR" ? WOLK_CHAR : WOLK_VARYING;
       if (p.length >= 0 && static_cast<long long>(platform::Utf8Length(p.value)) > p.length &&
-          p.length <= KindPrecision(kind))
+          TextKindHoldsAtMost(kind, p.length))
         p.value = std::string(platform::Utf8Prefix(p.value, static_cast<std::size_t>(p.length)));
       literal = SqlLiteral(p.value);
     } else if (w == "SQL_TIMESTAMP" && access) {

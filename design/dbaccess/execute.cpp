@@ -1,6 +1,7 @@
 // Statement execution, block and row-by-row fetch into ResultArrays, the
 // result accessors and the error text.
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -16,6 +17,9 @@ std::string gVsOdbcErrorText;
 namespace {
 
 constexpr int kBlockRows = 50;
+// Fetches of one result before a value that outgrows every buffer is given
+// up: a driver that tells no length doubles the buffer on each.
+constexpr int kWholeValuePasses = 12;
 
 
 std::string RTrim(std::string_view s) {
@@ -109,11 +113,19 @@ int pODBC_columnWidth(int sql_type, std::int64_t& precision, std::int64_t& width
   return 0;
 }
 
-int pODBC_getResultFromCursor(SQLHSTMT h, int cols, std::int32_t max_rows, std::int32_t skip_rows,
-                              ResultArray& result) {
+namespace {
+
+// One pass of the block fetch with each column's buffer at least `least`
+// wide (empty: the described widths). A value longer than its buffer is not
+// cut: `least` then holds the widths that the longest values need and `cut`
+// is set, for the caller to fetch again.
+int FetchInBlocks(SQLHSTMT h, int cols, std::int32_t max_rows, std::int32_t skip_rows, ResultArray& result,
+                  std::vector<std::int64_t>& least, bool& cut) {
   int kept = 0;
   int fetch_failure = 0;
   int fault = 0;
+  cut = false;
+  least.resize(static_cast<std::size_t>(cols), 0);
   std::vector<FetchColumn> columns;
   try {
     result.Reset(cols, kBlockRows);
@@ -129,6 +141,7 @@ int pODBC_getResultFromCursor(SQLHSTMT h, int cols, std::int32_t max_rows, std::
       std::int64_t precision = static_cast<std::int64_t>(prec);
       pODBC_columnWidth(type, precision, fc.width);
       if (fc.width < 2) fc.width = 2;
+      fc.width = std::max(fc.width, least[static_cast<std::size_t>(c - 1)]);
       fc.buffer.assign(static_cast<std::size_t>(fc.width) * kBlockRows, 0);
       fc.ind.assign(kBlockRows, 0);
       rc = SQLBindCol(h, c, SQL_C_CHAR, fc.buffer.data(), fc.width, fc.ind.data());
@@ -158,6 +171,11 @@ int pODBC_getResultFromCursor(SQLHSTMT h, int cols, std::int32_t max_rows, std::
             const FetchColumn& fc = columns[c];
             SQLLEN ind = fc.ind[i];
             if (ind == SQL_NULL_DATA) continue;
+            if (ind == SQL_NO_TOTAL || ind > fc.width - 1) {
+              std::int64_t& need = least[static_cast<std::size_t>(c)];
+              need = std::max(need, ind == SQL_NO_TOTAL ? fc.width * 2 : static_cast<std::int64_t>(ind) + 1);
+              cut = true;
+            }
             std::int64_t n = (ind == SQL_NO_TOTAL || ind > fc.width - 1) ? fc.width - 1 : ind;
             if (n < 0) n = 0;
             const char* p = fc.buffer.data() + static_cast<std::size_t>(fc.width) * i;
@@ -196,6 +214,28 @@ int pODBC_getResultFromCursor(SQLHSTMT h, int cols, std::int32_t max_rows, std::
   if (!SQL_SUCCEEDED(unbind)) return unbind;
   if (fetch_failure) return fetch_failure;
   return kept == 0 ? SQL_NO_DATA_FOUND : 0;
+}
+
+}  // namespace
+
+int pODBC_getResultFromCursor(SQLHSTMT h, int cols, std::int32_t max_rows, std::int32_t skip_rows,
+                              ResultArray& result) {
+  // A value longer than its column's described width is read whole: the
+  // executed statement runs again with buffers wide enough for it.
+  std::vector<std::int64_t> least;
+  for (int pass = 1;; ++pass) {
+    bool cut = false;
+    const int rc = FetchInBlocks(h, cols, max_rows, skip_rows, result, least, cut);
+    if (!cut || (rc != 0 && rc != SQL_NO_DATA_FOUND)) return rc;
+    if (pass == kWholeValuePasses) {
+      // Only a driver that never tells a value's length gets here.
+      glo_internalError("pODBC_getResultFromCursor", 0, "A value is longer than every buffer that was tried.");
+      result.Reset(0, 0);
+      return kInternalFault;
+    }
+    SQLRETURN again = SQLExecute(h);
+    if (!SQL_SUCCEEDED(again)) return again;
+  }
 }
 
 int pODBC_getResultFromCursorRowByRow(SQLHSTMT h, int cols, std::int32_t max_rows, std::int32_t skip_rows,
@@ -260,11 +300,29 @@ int pODBC_getResultFromCursorRowByRow(SQLHSTMT h, int cols, std::int32_t max_row
         if (n < 0) n = 0;
         n = static_cast<std::int64_t>(strnlen(buf.data(), static_cast<std::size_t>(n)));
         try {
-          result.Set(c + 1, row, std::string_view(buf.data(), static_cast<std::size_t>(n)));
+          std::string value(buf.data(), static_cast<std::size_t>(n));
+          // A value longer than the buffer comes in further pieces, each
+          // read until the driver has none left: nothing of it is cut.
+          while (rc == SQL_SUCCESS_WITH_INFO && n == widths[c] - 1 && (ind == SQL_NO_TOTAL || ind > n)) {
+            std::fill(buf.begin(), buf.end(), 0);
+            rc = SQLGetData(h, c + 1, SQL_C_CHAR, buf.data(), widths[c], &ind);
+            if (rc == SQL_NO_DATA_FOUND) break;
+            if (!SQL_SUCCEEDED(rc)) break;
+            n = (ind == SQL_NO_TOTAL || ind > widths[c] - 1) ? widths[c] - 1 : ind;
+            if (n < 0) n = 0;
+            n = static_cast<std::int64_t>(strnlen(buf.data(), static_cast<std::size_t>(n)));
+            value.append(buf.data(), static_cast<std::size_t>(n));
+          }
+          if (rc != SQL_NO_DATA_FOUND && !SQL_SUCCEEDED(rc)) {
+            failure = rc;
+            stop = true;
+          }
+          result.Set(c + 1, row, value);
         } catch (const std::bad_alloc&) {
           result.SetUpperRow(kept);
           throw;
         }
+        if (stop) break;
       }
       kept = row;
       if (stop) break;

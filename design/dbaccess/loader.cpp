@@ -16,6 +16,7 @@
 #include "platform/base/nocase.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
+#include "platform/base/utf8.h"
 #include "platform/base/winpath.h"
 
 namespace design {
@@ -110,10 +111,22 @@ std::string CreateQuestion(const std::string& table, const char* breaks) {
 }
 
 // One value of a data line as the BindParameterText of its column, or false
-// with the reason: numbers must read as numbers and dates as dates.
+// with the reason: numbers must read as numbers, dates as dates, and a text
+// must fit a column of the fixed or varying text type, which would otherwise
+// keep only its first characters.
 bool DataValue(const StructColumnType& t, const std::string& column, std::string& v, std::string& why) {
   if (t.word == "CHAR" || t.word == "VARYING") {
     if (v.empty()) v = " ";
+    std::string_view text = v;
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    const std::size_t held = platform::Utf8Length(text);
+    if (held > static_cast<std::size_t>(t.length) &&
+        TextKindHoldsAtMost(t.word == "CHAR" ? WOLK_CHAR : WOLK_VARYING, t.length)) {
+      why = "The value '" + v + "' of column '" + column + "' holds " + std::to_string(held) +
+            " characters, more than the " + std::to_string(t.length) + " of its type " + t.word + "(" +
+            std::to_string(t.length) + ").";
+      return false;
+    }
     v += (t.word == "CHAR" ? "*|*SQL_CHAR%|%" : "*|*SQL_VARCHAR%|%") + std::to_string(t.length);
     return true;
   }

@@ -193,6 +193,11 @@ struct BindParameter {
   long length = 0;
 };
 BindParameter SplitBindParameterText(const std::string& text);
+// True when a text of `length` characters is of the kind WOLK_CHAR or
+// WOLK_VARYING itself, whose columns hold no more than that; a longer length
+// than the kind's type takes makes a column of the long text type, which
+// holds a value whole.
+bool TextKindHoldsAtMost(int kind, long long length);
 // Writes the values into the statement text as literals (the path for
 // drivers that take no bound parameters); a text longer than its length is
 // cut to it where the column holds no more, as binding does. Returns false,

@@ -10,6 +10,7 @@
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/pending_command.h"
 #include "design/builder/appservices/session.h"
+#include "design/common/text_services.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
@@ -682,6 +683,21 @@ void TemplateForm::BrowseRecord() {
   if (read && design::gVsIoStatus == kIoSuccess) AfterBrowse();
 }
 
+bool CaptionTextsAccepted(const std::vector<CaptionText>& texts) {
+  for (const CaptionText& c : texts) {
+    const std::string fault = design::CaptionLineBreakFault("The field '" + c.name + "'", c.text);
+    if (fault.empty()) continue;
+    forms::Beep();
+    forms::MsgBox(fault, forms::vbExclamation, design::gVsAppTitle);
+    try {
+      if (c.field) c.field->SetFocus();
+    } catch (const forms::RuntimeError&) {
+    }
+    return false;
+  }
+  return true;
+}
+
 void TemplateForm::Refuse(const std::string& message) {
   forms::Beep();
   forms::MsgBox(message, forms::vbExclamation, design::gVsAppTitle);
@@ -717,6 +733,7 @@ void TemplateForm::Save() {
   const std::string mode = State().FormMode;
   if (mode == "SHOW") return;
   ScreenToData();
+  if (!CaptionTextsAccepted(CaptionTexts())) return;
   if (!SaveChecks(mode)) return;
   if (mode == "UPDATE") {
     gVsReadIntoCurr = "Y";

@@ -108,6 +108,18 @@ const FindCaller* FindCallerOf(const std::string& caller_name);
 // sets gVsIoStatus to "UNEXP_ERROR". Returns the call's result (0 success).
 int CallDataProcedure(const std::string& name, const std::function<int()>& call);
 
+// A text of a window that becomes the caption of a generated form or
+// control: the field that holds it, the field's name and the text.
+struct CaptionText {
+  platform::forms::Control* field;
+  std::string name;
+  std::string text;
+};
+// False after the refusal of the first of `texts` that holds a line break
+// was shown (beep, exclamation icon, app title) and the focus put on its
+// field; true when none does.
+bool CaptionTextsAccepted(const std::vector<CaptionText>& texts);
+
 // A form's support module: its instance arrays and buffers.
 class MaintenanceSupport {
  public:
@@ -288,6 +300,10 @@ class TemplateForm : public MaintenanceForm {
   virtual bool ReadyForAttributes() { return true; }
   // Marks a new record's mandatory fields not yet valid.
   virtual void MarkNewRecord() {}
+  using CaptionText = appservices::CaptionText;
+  // The window's caption texts as its fields hold them: a save is refused
+  // while one of them holds a line break.
+  virtual std::vector<CaptionText> CaptionTexts() { return {}; }
   // The save checks; false after the message was shown.
   virtual bool SaveChecks(const std::string& mode) = 0;
   // Stored codes from the screen forms, just before a write.

@@ -95,6 +95,9 @@ class ColumnForm : public appservices::TemplateForm {
   void KeepKey() override;
   void RestoreKey() override;
   bool SaveChecks(const std::string& mode) override;
+  std::vector<CaptionText> CaptionTexts() override {
+    return {{&bas__screen_label, "Screen Label", bas__screen_label.Text()}};
+  }
   void CodesBeforeWrite() override;
   int SaveRecordData(const std::string& mode) override;
   int DeleteRecordData() override;

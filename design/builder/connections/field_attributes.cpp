@@ -298,6 +298,13 @@ void FieldAttributeForm::SaveAttributes() {
   forms::Screen().SetMousePointer(forms::vbHourglass);
   ScreenToData();
   FieldAttributeState& a = gVtFieldAttr;
+  // An extended form's title and button label become captions.
+  if (platform::Trim(a.panel) != kMainPanel &&
+      !appservices::CaptionTextsAccepted({{&txtBorderLabel, "Extended Form Title", a.ext_title},
+                                          {&txtDescription, "Extended Button Label", a.ext_button_label}})) {
+    forms::Screen().SetMousePointer(forms::vbDefault);
+    return;
+  }
   if (platform::Trim(a.panel) != platform::Trim(a.panel_at_opening)) {
     frmam_uo_SaveAttributes("INSERT", 0);
     gVbAttrLayoutChanged = true;
@@ -421,6 +428,10 @@ ColumnTitleForm::ColumnTitleForm() : Form("frmas_uB") {
 void ColumnTitleForm::SaveAttributes() {
   forms::Screen().SetMousePointer(forms::vbHourglass);
   Try([&] { gVtColumnTitle.title = txtHandbookHead.Text(); });
+  if (!appservices::CaptionTextsAccepted({{&txtHandbookHead, "Grid Column Title", gVtColumnTitle.title}})) {
+    forms::Screen().SetMousePointer(forms::vbDefault);
+    return;
+  }
   frmas_uo_SaveHandbookHead(0);
   comCancel.Caption = "&Close";
   forms::Screen().SetMousePointer(forms::vbDefault);

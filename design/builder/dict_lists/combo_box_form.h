@@ -94,6 +94,10 @@ class ItemForm : public appservices::TemplateForm {
   void KeepKey() override;
   void RestoreKey() override;
   bool SaveChecks(const std::string&) override { return true; }
+  std::vector<CaptionText> CaptionTexts() override {
+    return {{&bas__lov_code, "Item", bas__lov_code.Text()},
+            {&bas__lov_descr, "Description", bas__lov_descr.Text()}};
+  }
   int SaveRecordData(const std::string& mode) override;
   int DeleteRecordData() override;
 };

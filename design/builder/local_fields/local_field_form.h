@@ -80,6 +80,9 @@ class LocalFieldForm : public appservices::TemplateForm {
   bool AcceptExisting() override;
   void MarkNewRecord() override;
   bool SaveChecks(const std::string& mode) override;
+  std::vector<CaptionText> CaptionTexts() override {
+    return {{&bas__screen_label, "Default Screen Label", bas__screen_label.Text()}};
+  }
   void CodesBeforeWrite() override { CheckBoxesToYN(); }
   int SaveRecordData(const std::string& mode) override;
   int DeleteRecordData() override;

@@ -55,6 +55,9 @@ class CommandButtonForm : public appservices::TemplateForm {
   bool AcceptExisting() override;
   void MarkNewRecord() override;
   bool SaveChecks(const std::string& mode) override;
+  std::vector<CaptionText> CaptionTexts() override {
+    return {{&bas__function_text, "Button Label", bas__function_text.Text()}};
+  }
   void CodesBeforeWrite() override;
   int SaveRecordData(const std::string& mode) override;
   int DeleteRecordData() override;

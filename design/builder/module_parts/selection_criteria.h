@@ -54,6 +54,9 @@ class SelectionCriteriaForm : public appservices::TemplateForm {
   void RestoreKey() override;
   void MarkNewRecord() override;
   bool SaveChecks(const std::string& mode) override;
+  std::vector<CaptionText> CaptionTexts() override {
+    return {{&bas__heading_text, "Field Label", bas__heading_text.Text()}};
+  }
   int SaveRecordData(const std::string& mode) override;
   int DeleteRecordData() override;
   void RefreshManager() override;

@@ -125,6 +125,9 @@ class DesignModuleForm : public appservices::TemplateForm {
   void RestoreKey() override;
   bool AcceptExisting() override;
   bool SaveChecks(const std::string& mode) override;
+  std::vector<CaptionText> CaptionTexts() override {
+    return {{&bas__screen_heading, "Window Title", bas__screen_heading.Text()}};
+  }
   void CodesBeforeWrite() override { PreWrite(); }
   int SaveRecordData(const std::string& mode) override;
   int DeleteRecordData() override;

@@ -121,6 +121,7 @@ void DefForm::Save() {
       break;
     }
   }
+  if (!ServerOnlyProject() && !TabCaptionsAccepted(lists, IsMtab())) return;
   BusyPointer();
   if (DeleteFormFields() != "Y") return NormalPointer();
   const int slot = NewLayoutSlot(ModuleName, BaseTable, IsMtab());

@@ -5,6 +5,7 @@
 #include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/help_topics.h"
 #include "design/builder/appservices/main_window_parts.h"
+#include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/appservices/session.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/wizards/column_lists.h"
@@ -265,6 +266,7 @@ void DmProp::LoadModuleProperties() {
 }
 
 void DmProp::SaveProperties() {
+  if (!appservices::CaptionTextsAccepted({{&module_wind_title, "Window Title", module_wind_title.Text()}})) return;
   const std::string date = module_date.Text();
   if (!appservices::IsShortDate(date)) {
     forms::Beep();

@@ -3,6 +3,7 @@
 #include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/help_topics.h"
 #include "design/builder/appservices/main_window_parts.h"
+#include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/appservices/session.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/wizards/column_lists.h"
@@ -355,6 +356,8 @@ std::string FormFldmt::ReadButtonInfo(const std::string& number, std::string& de
 }
 
 void FormFldmt::Save() {
+  if (!Mtab() && !appservices::CaptionTextsAccepted({{&grid_col_title, "Grid Column Title", grid_col_title.Text()}}))
+    return;
   auto text = [](const std::string& v, int len) { return design::CharParameter(v, len); };
   design::TextArray values(1);
   std::string sql = "UPDATE qvd_screen_fldpan SET handbook_head = ?";

@@ -12,6 +12,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/main_window_parts.h"
+#include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/session.h"
 #include "design/builder/connections/define_form.h"
@@ -241,6 +242,9 @@ void NewModWizard::Finish() {
                   forms::vbOKOnly | forms::vbExclamation, design::gVsAppTitle);
     return;
   }
+  if (!appservices::CaptionTextsAccepted({{&window_title, "Window Title", window_title.Text()}}) ||
+      !TabCaptionsAccepted(lists, IsMtab()))
+    return;
   forms::Screen().SetMousePointer(forms::vbHourglass);
   if (CheckShortNameUsed() == "Y") {
     Pointer();

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/connections/define_form.h"
 
 #include "design/builder/project_files/client_project.h"
@@ -238,6 +239,14 @@ std::string WriteLayout(ColumnLists& lists, bool mtab,
     }
   }
   return ok;
+}
+
+bool TabCaptionsAccepted(ColumnLists& lists, bool mtab) {
+  std::vector<appservices::CaptionText> texts;
+  for (int k = 1; k <= (mtab ? 8 : 0); ++k)
+    if (lists.Included(k).ListCount() > 0)
+      texts.push_back({&lists.TabCaption(k), "Tab " + std::to_string(k) + " Caption", lists.TabCaption(k).Text()});
+  return appservices::CaptionTextsAccepted(texts);
 }
 
 std::string UpdateTabCaption(const std::string& module, const std::string& caption, const std::string& panel,

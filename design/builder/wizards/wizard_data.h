@@ -113,6 +113,10 @@ std::string WriteLayout(ColumnLists& lists, bool mtab,
                         const std::function<std::string(const std::string&, const std::string&)>& field,
                         const std::function<std::string(const std::string&, const std::string&)>& caption);
 
+// False after the refusal of a caption of a tab that holds fields (tabs 1
+// to 8 of a master-table module) holding a line break was shown.
+bool TabCaptionsAccepted(ColumnLists& lists, bool mtab);
+
 // Sets description and border_label of the module's panel row to the
 // caption; commits after it when `commit`. "Y", or "N" after "Error while
 // updating Tab caption" (rolled back) or a failed commit.

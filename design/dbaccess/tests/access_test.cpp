@@ -263,6 +263,36 @@ TEST_P(Access, QueriesFetchRowsWithLimitsInBlocksAndRowByRow) {
   EXPECT_TRUE(u.IsSingleEmptyCell());
 }
 
+// A value longer than its column's described width (characters of several
+// bytes; on SQLite, which keeps what it is given, more characters than the
+// column declares) is read whole in both fetch modes, after a skip and up to
+// the maximum rows as for every other value.
+TEST_P(Access, AValueLongerThanItsColumnIsReadWhole) {
+  Connect();
+  ExecOk("CREATE TABLE qvd_probe (n INTEGER, t VARCHAR(7))");
+  const std::string wide = "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4";  // seven letters
+  const std::string longer = GetParam() == Dbms::kSqlite ? "custmaster" : wide;
+  for (int i = 1; i <= 60; ++i) {
+    const std::string t = i == 55 ? longer : i == 52 ? wide : "r" + std::to_string(i);
+    ASSERT_EQ(Exec("INSERT INTO qvd_probe VALUES (" + std::to_string(i) + ", '" + t + "')"), 0) << gVsOdbcErrorText;
+  }
+  ASSERT_EQ(ODBC_commit(), 0);
+  for (bool block : {true, false}) {
+    gVbExtendedFetch = block;
+    ODBC_freeAllStmts(record);
+    ResultArray r;
+    ODBC_stmtSetSkipRows(stmt, 10);
+    ODBC_stmtSetMaxRows(stmt, 48);
+    ASSERT_EQ(Exec("SELECT n, t FROM qvd_probe ORDER BY n", &r), 0) << gVsOdbcErrorText;
+    ASSERT_EQ(r.UpperRow(), 48) << block;
+    EXPECT_EQ(r.Get(1, 1), "11") << block;
+    EXPECT_EQ(r.Get(2, 42), wide) << block;
+    EXPECT_EQ(r.Get(2, 45), longer) << block;
+    EXPECT_EQ(r.Get(2, 48), "r58") << block;
+    ODBC_stmtReset(stmt);
+  }
+}
+
 TEST_P(Access, ProjectTypeRewritesPcShortname) {
   Connect();
   ExecOk("CREATE TABLE qvd_modules (module_name VARCHAR(15))");

@@ -455,7 +455,8 @@ TEST_P(DesignDb, DesignImportRefusesABadScaleWithAMessage) {
 // insert, with the reason, and the good rows around it are loaded.
 TEST_P(DesignDb, RefusedRowsAreReportedNotDropped) {
   const std::vector<std::string> bad = {"*|*x1*|*a*|*2001-03-04 05:06:07", "garbage", "*|*3*|*c*|*not a date",
-                                        "*|*4*|*d*|*2001-13-04 05:06:07", "*|*1e5e5*|*e*|*2001-03-04"};
+                                        "*|*4*|*d*|*2001-13-04 05:06:07", "*|*1e5e5*|*e*|*2001-03-04",
+                                        "*|*5*|*custmaster1*|*2001-03-04"};
   std::vector<std::string> file = {"#|#TABLE=qvd_probe#|#SHORTNAME=#|#DESCR=",
                                    "#|#COLUMN=id#|#SHORTNAME=#|#DESCR=#|#DATATYPE=INTEGER#|#SCALE=0#|#PRIMKEY=0",
                                    "#|#COLUMN=name#|#SHORTNAME=#|#DESCR=#|#DATATYPE=CHAR(10)#|#SCALE=0#|#PRIMKEY=0",
@@ -463,21 +464,27 @@ TEST_P(DesignDb, RefusedRowsAreReportedNotDropped) {
                                    "*|*1*|*good*|*2001-03-04 05:06:07.5"};
   file.insert(file.end(), bad.begin(), bad.end());
   file.push_back("*|*2*|*good*|*2001-03-04");
+  // Ten characters fit CHAR(10) however many bytes they take; blanks after
+  // them are the column's padding.
+  file.push_back("*|*7*|*\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4   *|*2001-03-04");
   answers.assign(bad.size(), vbNo);
   LoadFile(file, "DATA_TO_DBASE");
   ASSERT_EQ(boxes.size(), bad.size());
   const char* reasons[] = {"The value 'x1' of column 'id' is not a number.", "The line is not a data line.",
                            "The value 'not a date' of column 'at' is not a date.",
                            "The value '2001-13-04 05:06:07' of column 'at' is not a date.",
-                           "The value '1e5e5' of column 'id' is not a number."};
+                           "The value '1e5e5' of column 'id' is not a number.",
+                           "The value 'custmaster1' of column 'name' holds 11 characters, more than the 10 of its "
+                           "type CHAR(10)."};
   for (std::size_t i = 0; i < bad.size(); ++i) {
     EXPECT_EQ(boxes[i].prompt, "INSERT INTO operation failed for table 'qvd_probe'.\r\n\r\nError:\r\n" +
                                    std::string(reasons[i]) +
                                    "\r\n\r\nDo you want to ignore all INSERT INTO failure messages for table "
                                    "'qvd_probe'?");
   }
-  ResultArray r = Query("SELECT id, at FROM qvd_probe ORDER BY id");
-  ASSERT_EQ(r.UpperRow(), 2);
+  ResultArray r = Query("SELECT id, at, name FROM qvd_probe ORDER BY id");
+  ASSERT_EQ(r.UpperRow(), 3);
+  EXPECT_EQ(platform::Trim(r.Get(3, 3)), "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4");
   EXPECT_EQ(NormaliseStructDate(std::string(r.Get(2, 1)), true), "2001-03-04 05:06:07.50");
   EXPECT_EQ(NormaliseStructDate(std::string(r.Get(2, 2)), true), "2001-03-04 00:00:00.00");
 }

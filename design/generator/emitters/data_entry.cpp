@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "design/common/text_services.h"
+#include "design/generator/emitters/emit_scope.h"
 
 namespace generator::emit {
 
@@ -17,7 +18,7 @@ std::string EmptyValue(const EmitScope& s, const reader::ScreenField& f) {
   for (const auto& [symbol, value] : {std::pair{"YYYY", "1858"}, {"YY", "58"}, {"MMM", "Nov"}, {"MM", "11"},
                                       {"DD", "17"}, {"HH", "00"}, {"NN", "00"}, {"SS", "00"}})
     design::WOLK_ReplaceSymbol(base, base, symbol, value);
-  return "Format$(\"" + base + "\", \"" + f.format + "\")";
+  return "Format$(" + emitters::Quoted(base) + ", " + emitters::Quoted(f.format) + ")";
 }
 
 std::string CheckKey(const EmitScope& s) {

@@ -68,3 +68,15 @@ std::string CheckBoxKind(const EmitScope& s, int link);
 std::string SqlName(const EmitScope& s, int link, std::string_view column);
 
 }  // namespace generator::emit
+
+namespace generator::emitters {
+
+// The text between double quotes as a Basic (and VBScript) string literal:
+// every double quote inside is doubled, so a design text cannot end the
+// literal early, and a line break (CR LF, LF or CR) is joined in as
+// " & vbCrLf & ", " & vbLf & " or " & vbCr & ". The result is an expression
+// then, which a form description's property line cannot hold: the design
+// reader refuses line breaks in the texts that go there.
+std::string Quoted(std::string_view text);
+
+}  // namespace generator::emitters

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "design/generator/emitters/emit_scope.h"
 #include "design/generator/reader/field_format.h"
 
 namespace generator::emit {
@@ -91,20 +92,20 @@ std::string EditOBASGetRecordPar(const EmitScope& s, int number, const std::stri
       lines.push_back(Indent(9, "If " + arr + " = \"\" Then " + arr + " = \" \""));
   } else {
     Limit(s, index, mode == "FIRST", limit, mask);
-    lines.push_back(Indent(9, arr + " = \"" + limit + "\""));
+    lines.push_back(Indent(9, arr + " = " + emitters::Quoted(limit)));
   }
   if (s.Col(index, STORAGE_TYPE) == "T") {
     if (s.Vb432())
       lines.push_back(
           Indent(9, "Call WOLK_ConvertDate(" + arr + ", gCsInternalDateFormat, " + arr + ", gCsODBCOutDateFormat, pVsDateOk)"));
     else
-      lines.push_back(Indent(9, "Call WOLK_ConvertDate(" + arr + ", \"" + (from_record ? display : "YY-MM-DD") +
-                                    "\", " + arr + ", YLZ_date_format, t_date_ok)"));
+      lines.push_back(Indent(9, "Call WOLK_ConvertDate(" + arr + ", " + emitters::Quoted(from_record ? display : "YY-MM-DD") +
+                                    ", " + arr + ", YLZ_date_format, t_date_ok)"));
   }
   if (!s.Vb432()) {
     if (s.Col(index, DATA_TYPE) == "N")
-      lines.push_back(Indent(9, "Call WOLK_ConvertNum(\"DB_OUT\", " + arr + ", " + arr + ", \"" +
-                                    (from_record ? display : mask) + "\")"));
+      lines.push_back(Indent(9, "Call WOLK_ConvertNum(\"DB_OUT\", " + arr + ", " + arr + ", " +
+                                    emitters::Quoted(from_record ? display : mask) + ")"));
   } else if (IsCheckBoxColumn(s, index, display)) {
     lines.push_back(
         Indent(9, "Call WOLK_ConvCheckBox(\"DB_OUT\", " + arr + ", " + arr + ", " + CheckBoxKind(s, index) + ")"));

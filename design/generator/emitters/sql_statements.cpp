@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "design/generator/emitters/emit_scope.h"
 #include "design/generator/emitters/read_key_parts.h"
 #include "design/generator/reader/field_format.h"
 
@@ -70,10 +71,10 @@ void MoveLines(const EmitScope& s, std::vector<std::string>& lines, const std::s
   if (s.Col(link, STORAGE_TYPE) == "T")
     lines.push_back(Indent(4, s.Vb432() ? "Call WOLK_ConvertDate(" + var + ", gCsInternalDateFormat, " + var +
                                               ", gCsODBCOutDateFormat, pVsDateOk)"
-                                        : "Call WOLK_ConvertDate(" + var + ", \"" + format + "\", " + var +
+                                        : "Call WOLK_ConvertDate(" + var + ", " + emitters::Quoted(format) + ", " + var +
                                               ", YLZ_date_format, t_date_ok)"));
   if (!s.Vb432() && s.Col(link, DATA_TYPE) == "N")
-    lines.push_back(Indent(4, "Call WOLK_ConvertNum(\"DB_OUT\", " + var + ", " + var + ", \"" + format + "\")"));
+    lines.push_back(Indent(4, "Call WOLK_ConvertNum(\"DB_OUT\", " + var + ", " + var + ", " + emitters::Quoted(format) + ")"));
   if (s.Vb432() && IsCheckBoxColumn(s, link, format))
     lines.push_back(Indent(4, "Call WOLK_ConvCheckBox(\"DB_OUT\", " + var + ", " + var + ", " + CheckBoxKind(s, link) + ")"));
 }
@@ -233,11 +234,11 @@ void ConvLines(const EmitScope& s, std::vector<std::string>& out, const reader::
   out.push_back(Indent(13, "Call ODBC_resultCol2str(result(),\"" + sqlname + "\",t_tmp_data)"));
   out.push_back(put);
   if (s.Col(link, STORAGE_TYPE) == "T") {
-    out.push_back(Indent(13, "Call WOLK_ConvertDate(" + get + ", ODBC_date_format, t_tmp_data, \"" + e.format + "\",  t_date_ok)"));
-    out.push_back(Indent(13, "t_ok = " + s.Prefix() + "c_PutVal(" + where + ", Format$(t_tmp_data, \"" + e.format + "\"))"));
+    out.push_back(Indent(13, "Call WOLK_ConvertDate(" + get + ", ODBC_date_format, t_tmp_data, " + emitters::Quoted(e.format) + ",  t_date_ok)"));
+    out.push_back(Indent(13, "t_ok = " + s.Prefix() + "c_PutVal(" + where + ", Format$(t_tmp_data, " + emitters::Quoted(e.format) + "))"));
   }
   if (s.Col(link, DATA_TYPE) == "N") {
-    out.push_back(Indent(13, "Call WOLK_ConvertNum(\"DB_IN\", " + get + ", t_tmp_data, \"" + e.format + "\")"));
+    out.push_back(Indent(13, "Call WOLK_ConvertNum(\"DB_IN\", " + get + ", t_tmp_data, " + emitters::Quoted(e.format) + ")"));
     out.push_back(put);
   }
 }

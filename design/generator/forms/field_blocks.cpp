@@ -168,7 +168,9 @@ std::string EditMTABCheckDatatype(const FormScope& s, int field) {
   if (piece.empty()) return "";
   if (!s.Vb432()) piece = Names(s, f, piece);
   piece = Replace(piece, "Z_FNAME_FORM_Z", f.control_name);
-  if (!s.Vb432()) piece = Replace(piece, f.data_type == "D" ? "YYYY-MMM-DD" : "#######0.00", f.format);
+  // The template's format literal, quotes and all, becomes the field's.
+  if (!s.Vb432())
+    piece = Replace(piece, f.data_type == "D" ? "\"YYYY-MMM-DD\"" : "\"#######0.00\"", Quote(f.format));
   return piece;
 }
 

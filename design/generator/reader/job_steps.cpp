@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "design/common/text_services.h"
+
 #include "design/generator/driver/job.h"
 #include "design/generator/reader/index_linking.h"
 #include "design/generator/reader/readers.h"
@@ -71,38 +73,54 @@ std::string ShortNameFault(const DesignIndexes& d) {
          "be at most " + std::to_string(longest) + " characters long.";
 }
 
-bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
-
 }  // namespace
 
 std::string FormTextFault(const DesignIndexes& d) {
   auto shown = [](const std::string& name) { return "'" + generator::ShownText(TrimText(name)) + "'"; };
-  auto fault = [](const std::string& what) {
-    return what + " holds a line break, which the caption of a form or control cannot hold.";
+  // The first fault of the texts given, empty when none holds a line break.
+  auto fault = [](const std::string& what, std::initializer_list<const std::string*> texts) {
+    for (const std::string* t : texts) {
+      std::string f = design::CaptionLineBreakFault(what, *t);
+      if (!f.empty()) return f;
+    }
+    return std::string();
   };
+  std::string f;
   if (!d.ModuleDefIndex.Empty()) {
     const ModuleDefRow& m = d.ModuleDefIndex[1];
-    if (HasLineBreak(m[moddef::SCREEN_HEADING])) return fault("The screen heading of module " + shown(m[moddef::MODULE_NAME]));
+    f = fault("The screen heading of module " + shown(m[moddef::MODULE_NAME]), {&m[moddef::SCREEN_HEADING]});
+    if (!f.empty()) return f;
   }
   for (int n = 1; n <= 8; ++n) {
     const ExtFormCaption& c = d.ExtFormCaptions[static_cast<std::size_t>(n - 1)];
-    if (HasLineBreak(c.description) || HasLineBreak(c.border_label))
-      return fault("The description or border label of the panel of extended form " + std::to_string(n));
+    f = fault("The description or border label of the panel of extended form " + std::to_string(n),
+              {&c.description, &c.border_label});
+    if (!f.empty()) return f;
   }
-  for (const CmdFuncRow& r : d.CmdFuncIndex)
-    if (HasLineBreak(r.v[cmdfunc::FUNCTION_TEXT]))
-      return fault("The text of command button " + shown(r.v[cmdfunc::PROG_FUNC_NR]));
-  for (const ScreenField& f : d.ScreenFieldIndex) {
-    const int link = d.GetColDefIndx(f.table, f.column);
-    if (link > 0 && HasLineBreak(d.ColDefIndex[link][coldef::SCREEN_LABEL]))
-      return fault("The screen label of column " + shown(f.table + "." + f.column));
+  for (const CmdFuncRow& r : d.CmdFuncIndex) {
+    f = fault("The text of command button " + shown(r.v[cmdfunc::PROG_FUNC_NR]), {&r.v[cmdfunc::FUNCTION_TEXT]});
+    if (!f.empty()) return f;
   }
-  for (const SelectRow& r : d.SelectIndex)
-    if (HasLineBreak(r.v[selcrit::HEADING_TEXT]))
-      return fault("The heading of selection field " + shown(r.v[selcrit::COLUMN_NAME]));
-  for (int n = 1; n <= d.LovIndex.Count(); ++n)
-    if (HasLineBreak(d.LovIndex[n][lov::LOV_DESCR]) || HasLineBreak(d.LovIndex[n][lov::LOV_CODE]))
-      return fault("A value of the list of values " + shown(d.LovIndex[n][lov::LOV_TABLE_NAME]));
+  for (const ScreenField& s : d.ScreenFieldIndex) {
+    const int link = d.GetColDefIndx(s.table, s.column);
+    if (link <= 0) continue;
+    f = fault("The screen label of column " + shown(s.table + "." + s.column),
+              {&d.ColDefIndex[link][coldef::SCREEN_LABEL]});
+    if (!f.empty()) return f;
+  }
+  for (const GridColRow& g : d.GridColIndex) {
+    f = fault("The heading of grid column " + shown(g.table + "." + g.column), {&g.heading_text});
+    if (!f.empty()) return f;
+  }
+  for (const SelectRow& r : d.SelectIndex) {
+    f = fault("The heading of selection field " + shown(r.v[selcrit::COLUMN_NAME]), {&r.v[selcrit::HEADING_TEXT]});
+    if (!f.empty()) return f;
+  }
+  for (int n = 1; n <= d.LovIndex.Count(); ++n) {
+    f = fault("A value of the list of values " + shown(d.LovIndex[n][lov::LOV_TABLE_NAME]),
+              {&d.LovIndex[n][lov::LOV_DESCR], &d.LovIndex[n][lov::LOV_CODE]});
+    if (!f.empty()) return f;
+  }
   return "";
 }
 

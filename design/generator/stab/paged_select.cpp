@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "design/generator/emitters/emit_support.h"
 #include "design/generator/reader/field_format.h"
 #include "design/generator/stab/emitter_support.h"
 #include "design/generator/stab/emitters.h"
@@ -96,8 +97,8 @@ std::string Where(const EmitScope& s, const Pieces& p) {
     } else {
       line(par + " = " + f.table + "_" + f.column);
       if (storage == "T")
-        line("Call WOLK_ConvertDate(" + par + ", \"" + format + "\", " + par + ", YLZ_date_format, t_date_ok)");
-      if (data_type == "N") line("Call WOLK_ConvertNum(\"DB_OUT\", " + par + ", " + par + ", \"" + format + "\")");
+        line("Call WOLK_ConvertDate(" + par + ", " + emitters::Quoted(format) + ", " + par + ", YLZ_date_format, t_date_ok)");
+      if (data_type == "N") line("Call WOLK_ConvertNum(\"DB_OUT\", " + par + ", " + par + ", " + emitters::Quoted(format) + ")");
     }
     const std::string type = f.select_link >= 1 && f.select_link <= s.d.SelectIndex.Count()
                                  ? s.d.SelectIndex[f.select_link].v[reader::selcrit::SELECT_TYPE]
@@ -162,10 +163,10 @@ std::string Conv2(const EmitScope& s) {
     const std::string table = Trimmed(g.table), column = Trimmed(g.column);
     if (!s.Vb432()) {
       if (storage == "T") {
-        line(8, "Call WOLK_ConvertDate(" + arr + ", ODBC_date_format, " + arr + ", \"" + g.format + "\",  t_date_ok)");
-        line(8, arr + " = Format$(" + arr + ", \"" + g.format + "\")");
+        line(8, "Call WOLK_ConvertDate(" + arr + ", ODBC_date_format, " + arr + ", " + emitters::Quoted(g.format) + ",  t_date_ok)");
+        line(8, arr + " = Format$(" + arr + ", " + emitters::Quoted(g.format) + ")");
       }
-      if (data_type == "N") line(8, "Call WOLK_ConvertNum(\"DB_IN\", " + arr + ", " + arr + ", \"" + g.format + "\")");
+      if (data_type == "N") line(8, "Call WOLK_ConvertNum(\"DB_IN\", " + arr + ", " + arr + ", " + emitters::Quoted(g.format) + ")");
       continue;
     }
     const std::string set = "aVoDBEntity.SetValueInRow \"" + table + "\", \"" + column + "\", pViRowIndx, ";

@@ -2,6 +2,7 @@
 // holds a value, the focus, clearing and defaults on the form, the current
 // row buffer, and the moves into the record buffers of the control module.
 #include "design/common/text_services.h"
+#include "design/generator/emitters/emit_support.h"
 #include "design/generator/stab/emitter_support.h"
 #include "design/generator/stab/emitters.h"
 
@@ -27,7 +28,7 @@ std::string EmptyDate(const std::string& format) {
 }
 
 std::string EmptyValue(const ScreenField& f) {
-  if (f.data_type == "D") return "Format$(\"" + EmptyDate(f.format) + "\", \"" + f.format + "\")";
+  if (f.data_type == "D") return "Format$(" + emitters::Quoted(EmptyDate(f.format)) + ", " + emitters::Quoted(f.format) + ")";
   return "\"\"";
 }
 
@@ -106,11 +107,11 @@ std::string EditSTABSetDefval(const EmitScope& s) {
       else
         def = Trimmed(value) == "0" ? "\"0\"" : "\"1\"";
     } else if (type == "A" || type == "N") {
-      def = "\"" + value + "\"";
+      def = emitters::Quoted(value);
     } else if (value == "TODAY") {
-      def = "Format$(Now, \"" + f.format + "\")";
+      def = "Format$(Now, " + emitters::Quoted(f.format) + ")";
     } else {
-      def = "Format$(" + value + ", \"" + f.format + "\")";
+      def = "Format$(" + value + ", " + emitters::Quoted(f.format) + ")";
     }
     t.Add(Ind(IndB(s), Form(s, "t_curr_indx") + f.control_name + " = " + def));
     t.Add(Ind(7, "t_ok = " + s.Prefix() + "c_PutVal(\"VALID\", \"" + f.table + "\", \"" + f.column +

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "design/generator/emitters/emit_support.h"
 #include "design/generator/engine/insert_dispatch.h"
 #include "design/generator/reader/field_format.h"
 #include "design/generator/stab/emitter_support.h"
@@ -37,7 +38,8 @@ int Add16(long long a, long long b) {
   return static_cast<int>(sum);
 }
 
-std::string Q(const std::string& text) { return "\"" + text + "\""; }
+// The text as a Basic string literal.
+std::string Q(const std::string& text) { return emitters::Quoted(text); }
 
 std::string SelectType(const ServerScope& s, const ScreenField& f) {
   if (f.select_link < 1 || f.select_link > s.d.SelectIndex.Count()) return {};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "design/generator/emitters/emit_support.h"
 #include "design/generator/reader/field_format.h"
 
 namespace generator::tpserver {
@@ -94,13 +95,13 @@ std::string MTQYP01TBASMoveFrom(const ServerScope& s, const std::string& mode) {
     std::vector<std::string> l;
     if (c.data_type == "A") l.push_back(Ind(7, PutVal(s, buf, c.table, c.column, "RTrim$(" + Noio(s, c) + ")")));
     if (c.storage == "T") {
-      l.push_back(Ind(7, "Call WOLK_ConvertDate(" + Noio(s, c) + ", PELX_date_format, t_tmp_data, \"" + c.format +
-                             "\",  t_date_ok)"));
-      l.push_back(Ind(7, PutVal(s, buf, c.table, c.column, "Format$(t_tmp_data, \"" + c.format + "\")")));
+      l.push_back(Ind(7, "Call WOLK_ConvertDate(" + Noio(s, c) + ", PELX_date_format, t_tmp_data, " + emitters::Quoted(c.format) +
+                             ",  t_date_ok)"));
+      l.push_back(Ind(7, PutVal(s, buf, c.table, c.column, "Format$(t_tmp_data, " + emitters::Quoted(c.format) + ")")));
     }
     if (c.data_type == "N") {
-      l.push_back(Ind(7, "Call WOLK_ConvertNum(\"DB_IN\", LTrim$(" + Noio(s, c) + "), t_tmp_data, \"" + c.format +
-                             "\")"));
+      l.push_back(Ind(7, "Call WOLK_ConvertNum(\"DB_IN\", LTrim$(" + Noio(s, c) + "), t_tmp_data, " + emitters::Quoted(c.format) +
+                             ")"));
       l.push_back(Ind(7, PutVal(s, buf, c.table, c.column, "t_tmp_data")));
     }
     return l;
@@ -135,12 +136,12 @@ std::string MTQYP01TBASMoveTo(const ServerScope& s) {
     const std::string get = GetVal(s, "DATA", c.table, c.column);
     if (c.data_type == "A") l.push_back(Ind(4, Noio(s, c) + " = " + get));
     if (c.storage == "T") {
-      l.push_back(Ind(4, "Call WOLK_ConvertDate(" + get + ", \"" + c.format + "\", " + Noio(s, c) +
+      l.push_back(Ind(4, "Call WOLK_ConvertDate(" + get + ", " + emitters::Quoted(c.format) + ", " + Noio(s, c) +
                              ", TPOUT_date_format, t_date_ok)"));
       l.push_back(Ind(4, Noio(s, c) + " = UCase$(" + Noio(s, c) + ")"));
     }
     if (c.data_type == "N") {
-      l.push_back(Ind(4, "Call WOLK_ConvertNum(\"DB_OUT\", " + get + ", t_tmp_data, \"" + c.format + "\")"));
+      l.push_back(Ind(4, "Call WOLK_ConvertNum(\"DB_OUT\", " + get + ", t_tmp_data, " + emitters::Quoted(c.format) + ")"));
       l.push_back(Ind(4, "RSet " + Noio(s, c) + " = t_tmp_data"));
     }
     return l;

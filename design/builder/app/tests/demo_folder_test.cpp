@@ -147,4 +147,87 @@ TEST_F(DemoFolderTest, AGeneratorThatCannotStartLeavesNoRequest) {
   EXPECT_TRUE(Started().empty()) << Read(tmp / "launches.log");
 }
 
+// A text that becomes the caption of a generated form or control is
+// refused by the window that saves it while it holds a line break (here one
+// that came into the design database from elsewhere), naming the field;
+// once the field is mended the save goes through.
+struct CaptionTextCase {
+  const char* name;
+  std::string line_break;  // puts a line break into the design database
+  std::string open;        // opens the record, ready to save
+  std::string save;        // the step that saves
+  std::string message;     // the refusal
+  std::string mend;        // mends the field, before the same save again
+  std::string stored;      // reads the mended text back
+  std::string mended;
+  std::string at_exit;  // answers to the questions the change brings at the exit
+};
+
+class DemoCaptionTexts : public DemoFolderTest, public ::testing::WithParamInterface<CaptionTextCase> {};
+
+TEST_P(DemoCaptionTexts, ALineBreakIsRefusedNamingTheField) {
+  const CaptionTextCase& c = GetParam();
+  const fs::path db = Dir("DBASE") / "KIVROD.MDB";
+  Query(db, c.line_break);
+  const fs::path script = tmp / "steps.txt";
+  std::ofstream(script, std::ios::binary) << "wait 8000\n"
+                                             "click start_mini comOK\n"
+                                             "answer ok File WOLKHELP.HLP not found\n"
+                                             "answer yes Do you want to proceed\n"
+                                             "click sel_project opt_new\n"
+                                             "click sel_project com_ok\n"
+                                             "fill new_project project_name CAPT\n"
+                                             "fill new_project proj_description Caption texts\n"
+                                             "fill new_project proj_title Caption texts\n"
+                                             "click new_project opt_vb432\n"
+                                             "click new_project opt_clientserver\n"
+                                             "click new_project com_ok\n"
+                                             "click enter_builder comOK\n" +
+                                                 c.open + c.save + "answer ok " + c.message + "\n" + c.mend +
+                                                 c.save +
+                                                 "menu exit_item\n"
+                                                 "answer yes Do you really want to exit PRAVIK, Builder?\n" +
+                                                 c.at_exit;
+  const auto r = Ornave(script);
+  EXPECT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+  EXPECT_EQ(Query(db, c.stored), std::vector<std::string>{c.mended});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, DemoCaptionTexts,
+    ::testing::Values(CaptionTextCase{
+        "list_value",
+        "UPDATE qvd_libdef_lov_value SET lov_descr = 'Andor' || char(13) || char(10) || 'ra' WHERE lov_table_name "
+        "= 'COUNTRY' AND lov_code = 'AND'",
+        "menu dictionary_menu\n"
+        "menu dict_new_submenu\n"
+        "menu locma_m_item\n"
+        "type COUNTRY\n"
+        "key TAB\n"
+        "click lotma_mB com_func_1_alt\n"
+        "type AND\n"
+        "key TAB\n",
+        "click locma_mB com_save\n",
+        "The field 'Description' holds a line break, which the caption of a form or control cannot hold.",
+        "fill locma_mB bas__lov_descr Andorra\n",
+        "SELECT lov_descr FROM qvd_libdef_lov_value WHERE lov_table_name = 'COUNTRY' AND lov_code = 'AND'",
+        "Andorra", "answer yes It is indicated that the Dictionary OLE Server needs to be code generated.\n"},
+        CaptionTextCase{
+            "screen_label",
+            "UPDATE qvd_libdef_fields SET screen_label = 'Com' || char(13) || char(10) || 'ment' WHERE table_name = "
+            "'CUSTOMER' AND column_name = 'CU_NOTE'",
+            "expand dict_tviews tree_dictman Table#\n"
+            "select dict_tviews tree_dictman Table#CUSTOMER\n"
+            "expand dict_tviews tree_twdetails Table#CUSTOMER#Columns\n"
+            "select dict_tviews tree_twdetails Table#CUSTOMER#Columns#CU_NOTE\n"
+            "menu dictedit_item_m\n"
+            "fill colma_mB bas__comment_text Note on the customer\n",
+            "click colma_mB com_save\n",
+            "The field 'Screen Label' holds a line break, which the caption of a form or control cannot hold.",
+            "fill colma_mB bas__screen_label Comment\n",
+            "SELECT screen_label FROM qvd_libdef_fields WHERE table_name = 'CUSTOMER' AND column_name = 'CU_NOTE'",
+            "Comment"}),
+    [](const ::testing::TestParamInfo<CaptionTextCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

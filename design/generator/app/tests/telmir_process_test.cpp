@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <optional>
 #include <tuple>
 
@@ -1858,23 +1859,38 @@ class TelmirDesignTexts : public TelmirServer, public ::testing::WithParamInterf
     Exec("UPDATE qvd_libdef_fields SET col_name_long = 'cu note' WHERE table_name = 'CUSTOMER' AND "
          "column_name = 'CU_NOTE'");
     Exec("UPDATE qvd_libdef_relations SET table_name_long = 'order' WHERE table_name = 'CUSTOMER'");
+    // A date column whose format holds a lone double quote, a backslash and
+    // "*/" (shown in both modules' forms and in the list's grid), and a
+    // list code with both quotes.
+    Exec("UPDATE qvd_libdef_gl_format SET format_string = " + std::string(kHostileFormat) +
+         " WHERE format_code = 'SHD'");
+    Exec("UPDATE qvd_libdef_fields SET domain_name = 'SHORT_DATE', data_type = 'D', storage_type = 'T', "
+         "char_input = 6, char_stored = 8 WHERE table_name = 'CUSTOMER' AND column_name = 'CU_PHONE_NO'");
+    Exec("UPDATE qvd_libdef_lov_value SET lov_code = 'A\"B''C' WHERE lov_table_name = 'COUNTRY' AND "
+         "lov_code = 'AND'");
   }
-  int Run(const std::string& mode) {
-    return RunModule("CUSTMAS", mode, GetParam().env, GetParam().version).status;
+  static constexpr const char* kHostileFormat = "'YY\"NN\\DD */'";
+  static bool HoldsTheEscapedFormat(const std::map<std::string, std::string>& files) {
+    for (const auto& [name, text] : files)
+      if (text.find("\"YY\"\"MM\\DD */\"") != std::string::npos) return true;
+    return false;
+  }
+  int Run(const std::string& mode, const std::string& module = "CUSTMAS") {
+    return RunModule(module, mode, GetParam().env, GetParam().version).status;
   }
   // Every generated file of both folders by name (not the log, the request
   // or the template working copies).
-  std::map<std::string, std::string> Output() const {
+  std::map<std::string, std::string> Output(const std::string& stem = "custmas") const {
     std::map<std::string, std::string> files;
     for (const fs::path& folder : {modules(), server()})
       for (const auto& e : fs::directory_iterator(folder)) {
         const std::string name = e.path().filename().string();
-        if (name.rfind("custmas", 0) == 0 && name.find(".LOG") == std::string::npos)
+        if (name.rfind(stem, 0) == 0 && name.find(".LOG") == std::string::npos)
           files[name] = platform::ReadFileBytes(e.path()).value_or("");
       }
     return files;
   }
-  void ExpectParses(const std::map<std::string, std::string>& files) {
+  void ExpectParses(const std::map<std::string, std::string>& files, const std::string& stem = "custmas") {
     for (const auto& [name, text] : files) {
       SCOPED_TRACE(name);
       const std::string ext = platform::ToLowerAscii(name.substr(name.rfind('.')));
@@ -1891,7 +1907,7 @@ class TelmirDesignTexts : public TelmirServer, public ::testing::WithParamInterf
       } else if (ext == ".alx") {
         EXPECT_EQ(generator::web::testing::LayoutFault(text), "");
       } else if (ext == ".c") {
-        EXPECT_EQ(generator::tpserver::testing::CServerFault(text, files.at("custmasW.STD"), "custmas",
+        EXPECT_EQ(generator::tpserver::testing::CServerFault(text, files.at(stem + "W.STD"), stem,
                                                              dir_.path() / ("cc_" + name)),
                   "");
       } else if (ext == ".sco") {
@@ -1922,6 +1938,23 @@ TEST_P(TelmirDesignTexts, EveryFileParsesAndOldRunsSettle) {
     EXPECT_NE(read.find("\"cu note\""), std::string::npos);
     EXPECT_NE(read.find("FROM \"order\""), std::string::npos);
   }
+  // The format (its NN the month's MM) reaches the VB4 client's literals
+  // escaped; the later clients take it from the dictionary object.
+  if (GetParam().version == std::string("VB4")) EXPECT_TRUE(HoldsTheEscapedFormat(first));
+}
+
+// The select-table module on the same design: its form, grid and paged read
+// carry the format.
+TEST_P(TelmirDesignTexts, TheSelectTableModuleParsesAndOldRunsSettle) {
+  ASSERT_EQ(Run("NEW", "CUSTLST"), 0) << DemoLog("custlst");
+  ExpectParses(Output("custlst"), "custlst");
+  ASSERT_EQ(Run("OLD", "CUSTLST"), 0) << DemoLog("custlst");
+  const auto first = Output("custlst");
+  ExpectParses(first, "custlst");
+  ASSERT_EQ(Run("OLD", "CUSTLST"), 0) << DemoLog("custlst");
+  const auto second = Output("custlst");
+  for (const auto& [name, text] : first) EXPECT_EQ(second.count(name) ? second.at(name) : "<missing>", text) << name;
+  if (GetParam().version == std::string("VB4")) EXPECT_TRUE(HoldsTheEscapedFormat(first));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1941,12 +1974,17 @@ struct RefusedCase {
   std::string sql;
   std::string message;  // what the log says after its first line
   const char* log = "custmas";  // the stem of the log
+  const char* module = "CUSTMAS";  // CUSTLST: the select-table module
 };
 
 class TelmirRefusedDesign : public TelmirModule, public ::testing::WithParamInterface<RefusedCase> {
  protected:
   std::string Version() const override { return GetParam().version; }
   std::vector<std::string> ClientFiles() const override {
+    if (std::string(GetParam().module) == "CUSTLST") {
+      if (Vb432()) return {"custlstB.FRM", "custlstB.FRX", "custlstC.BAS", "custlstO.BAS", "custlstD.CLS"};
+      return {"custlstB.FRM", "custlstC.BAS", "custlstO.BAS"};
+    }
     if (Vb432()) return {"custmasB.FRM", "custmasB.FRX", "custmasC.BAS", "custmasO.BAS", "custmasD.CLS"};
     return {"custmasB.FRM", "custmas1.FRM", "custmasC.BAS", "custmasO.BAS"};
   }
@@ -1954,10 +1992,13 @@ class TelmirRefusedDesign : public TelmirModule, public ::testing::WithParamInte
 
 TEST_P(TelmirRefusedDesign, TheRunFailsWithAMessageNamingIt) {
   const RefusedCase& c = GetParam();
-  GenerateModule("CUSTMAS", "NEW");
+  const std::string stem = Lower(c.module);
+  GenerateModule(c.module, "NEW");
   const auto before = Files();
+  std::set<std::string> earlier;
+  for (const auto& e : fs::directory_iterator(modules())) earlier.insert(e.path().filename().string());
   Exec(c.sql);
-  Request(demo_db().string(), "#|#MODULE=CUSTMAS\r\n");
+  Request(demo_db().string(), "#|#MODULE=" + std::string(c.module) + "\r\n");
   std::string request = platform::ReadFileBytes(modules() / "DEMOPROJC.GEN").value();
   request.replace(request.find("GENMODE=NEW"), 11, "GENMODE=OLD");
   request.replace(request.find("TEMPLATEVERSION=VB4"), 19, "TEMPLATEVERSION=" + Version());
@@ -1971,7 +2012,7 @@ TEST_P(TelmirRefusedDesign, TheRunFailsWithAMessageNamingIt) {
   // Nothing was written under a name that the refused short name makes.
   for (const auto& e : fs::directory_iterator(modules())) {
     const std::string name = e.path().filename().string();
-    EXPECT_TRUE(name.rfind("custmas", 0) == 0 || name == "DEMOPROJC.GEN" || name.rfind("MTAB", 0) == 0) << name;
+    EXPECT_TRUE(name.rfind(stem, 0) == 0 || name == "DEMOPROJC.GEN" || earlier.count(name)) << name;
   }
 }
 
@@ -2034,6 +2075,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "UPDATE qvd_screen_general SET pc_shortname = 'cu''st' WHERE module_name = 'CUSTMAS'",
                     "The short name 'cu'st' of module 'custmas' is no name of generated code: it must begin with a "
                     "letter, hold only letters, digits and \"_\" and be at most 8 characters long."},
+        RefusedCase{"grid_heading_crlf", "VB4",
+                    std::string("UPDATE qvd_screen_fldpan SET handbook_head = 'Last") + kCrLf +
+                        "name' WHERE module_name = 'CUSTLST' AND column_name = 'CU_LAST_NAME'",
+                    "The heading of grid column 'customer.cu_last_name' holds a line break, which the caption of a "
+                    "form or control cannot hold.",
+                    "custlst", "CUSTLST"},
+        RefusedCase{"grid_heading_lf", "VB432",
+                    std::string("UPDATE qvd_screen_fldpan SET handbook_head = 'Phone") + kLf +
+                        "' WHERE module_name = 'CUSTLST' AND column_name = 'CU_PHONE_NO'",
+                    "The heading of grid column 'customer.cu_phone_no' holds a line break, which the caption of a "
+                    "form or control cannot hold.",
+                    "custlst", "CUSTLST"},
+        // Longer than the design database's column: read whole, not cut to
+        // a name that would pass.
+        RefusedCase{"short_long", "VB432",
+                    "UPDATE qvd_screen_general SET pc_shortname = 'custmaster' WHERE module_name = 'CUSTMAS'",
+                    "The short name 'custmaster' of module 'custmas' is no name of generated code: it must begin "
+                    "with a letter, hold only letters, digits and \"_\" and be at most 8 characters long."},
         RefusedCase{"short_leading_blank", "VB4",
                     "UPDATE qvd_screen_general SET pc_shortname = ' cust' WHERE module_name = 'CUSTMAS'",
                     "The short name ' cust' of module 'custmas' is no name of generated code: it must begin with a "
