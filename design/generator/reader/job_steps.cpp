@@ -116,6 +116,17 @@ std::string FormTextFault(const DesignIndexes& d) {
     f = fault("The heading of selection field " + shown(r.v[selcrit::COLUMN_NAME]), {&r.v[selcrit::HEADING_TEXT]});
     if (!f.empty()) return f;
   }
+  // A date default is written into the code as it is, a Basic expression
+  // (TODAY aside); text and number defaults go through a literal's escaping.
+  for (const DefvalRow& r : d.DefvalIndex) {
+    const int link = d.GetColDefIndx(r.table, r.column);
+    if (!TrimText(r.source_table).empty() || link <= 0) continue;
+    const auto& c = d.ColDefIndex[link];
+    if (c[coldef::DATA_TYPE] == "A" || c[coldef::DATA_TYPE] == "N") continue;
+    if (c[coldef::DEF_VALUE].find_first_of("\r\n") != std::string::npos)
+      return "The default value of column " + shown(r.table + "." + r.column) +
+             " holds a line break, which the line of generated code it is written into cannot hold.";
+  }
   for (int n = 1; n <= d.LovIndex.Count(); ++n) {
     f = fault("A value of the list of values " + shown(d.LovIndex[n][lov::LOV_TABLE_NAME]),
               {&d.LovIndex[n][lov::LOV_DESCR], &d.LovIndex[n][lov::LOV_CODE]});

@@ -2087,6 +2087,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "The heading of grid column 'customer.cu_phone_no' holds a line break, which the caption of a "
                     "form or control cannot hold.",
                     "custlst", "CUSTLST"},
+        RefusedCase{"date_default_lf", "VB4",
+                    std::string("UPDATE qvd_libdef_fields SET domain_name = 'SHORT_DATE', data_type = 'D', "
+                                "storage_type = 'T', char_input = 6, char_stored = 8, def_value = 'Date") +
+                        kLf + "' WHERE table_name = 'CUSTOMER' AND column_name = 'CU_PHONE_NO'",
+                    "The default value of column 'customer.cu_phone_no' holds a line break, which the line of "
+                    "generated code it is written into cannot hold."},
         // Longer than the design database's column: read whole, not cut to
         // a name that would pass.
         RefusedCase{"short_long", "VB432",
