@@ -124,6 +124,13 @@ struct crm_tr_tx_block {
   uint32_t nodstfnds_ignored = 0;
   uint32_t nr_votes_rcvd = 0;
   uint32_t fe_notified = 0;
+  // The frontend's time-out (or reply mismatch) abort that came while the
+  // votes were not all in: the backends decide on it (a part that has not
+  // voted aborts, a backend that has voted keeps its vote), and it goes to
+  // them again while the block waits, so that a part the backend starts
+  // later (a replay after a backend was lost) hears it too. 0 for none.
+  int32_t timed_out = 0;
+  uint32_t timed_out_rsnsts = 0;
   std::list<crm_be_list_entry> bles;  // creation order
 };
 
@@ -235,6 +242,9 @@ class crm_router {
   void enq_from_fe(ncf_fdb_t* fac, const crm_msg_view_t& m, const uint8_t* raw, size_t len, ncf_ndb_t* from);
   void enq_from_be(ncf_fdb_t* fac, const crm_msg_view_t& m, const uint8_t* raw, size_t len, ncf_ndb_t* from);
   void abort_from_fe(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+  // Sends the backends the frontend's abort the block remembers, for them
+  // to decide on; the block's own reason and status stay.
+  void delegate_abort(crm_tr_tx_block* t);
   void vreq_from_fe(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
   void vreq_from_be(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
   void vote_from_be(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
@@ -312,6 +322,7 @@ class crm_router {
   crm_table<crm_tr_tx_block> blocks_;
   std::unordered_map<ncf_fdb_t*, crm_tr_counters_t> counters_;
   std::set<ncf_ndb_t*> unanswered_;  // failed their last link test
+  uint32_t nr_forget_scans_ = 0;
 };
 
 // The 60-byte header of a message to an application whose data, of `len`

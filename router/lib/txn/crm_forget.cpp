@@ -96,8 +96,14 @@ std::vector<ncf_ndb_t*> crm_router::forget_scan() {
     for (const crm_be_list_entry& e : t->bles) remote = add(e.be_ndbptr) || remote;
     return remote;
   };
+  ++nr_forget_scans_;
   blocks_.for_each([&](crm_tr_tx_block* t) {
     if (t->state == crm_rts_enqing || t->state == crm_rts_voting) {
+      if (t->timed_out && nr_forget_scans_ % kReplayEvery == 0) {
+        ERR_TRACE(kSbs, "crmtr_forgetdonetxs?TX %s timed out while voting, its backends are told again",
+                  crm_tid_text(t->tb_txdx.tx_id).c_str());
+        delegate_abort(t);
+      }
       if (tx_links_ok(t) || (t->state == crm_rts_voting && !port_->router_quorate(t->fac_id))) {
         t->forget_wait_secs = 0;
         return;

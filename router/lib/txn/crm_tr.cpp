@@ -347,24 +347,42 @@ void crm_router::abort_from_fe(ncf_fdb_t*, const crm_msg_view_t& m, ncf_ndb_t*) 
     return;
   }
   const int32_t s = m.hdr.status;
-  if (t->state == crm_rts_commit ||
-      (t->uncertain && (s == QBX_STS_REPLYDIFF || s == QBX_STS_TXTIMOUT || s == QBX_STS_FELINLOS))) {
+  // A time-out or a reply mismatch is left to the backends whenever the
+  // outcome may be on its way: a backend whose parts have all voted keeps
+  // its vote, and one with a part that has not voted aborts it, which no
+  // commit anywhere can have preceded. Remembered, it reaches parts that a
+  // backend starts later too, so that a transaction that cannot finish its
+  // vote (a part waiting for a server that a voted transaction holds) ends.
+  const bool backends_decide = s == QBX_STS_REPLYDIFF || s == QBX_STS_TXTIMOUT;
+  if (t->state == crm_rts_commit || (t->uncertain && s == QBX_STS_FELINLOS)) {
     ERR_TRACE(kSbs, "crmtr_abort_from_fe?abort came too late for TX %s", tid.c_str());
     return;
   }
-  if (t->state == crm_rts_voting) {
+  if (t->state == crm_rts_voting || (t->uncertain && backends_decide)) {
     ERR_TRACE(kSbs, "crmtr_abort_from_fe?abort attempt while voting, delegate to BE");
-    const uint32_t rsnsts = t->rsnsts;
-    const int32_t status = t->status;
-    t->rsnsts = m.hdr.rsnsts;
-    t->status = s;
-    msg_to_bes(t, crm_be_abort_from_tr, nullptr);
-    t->rsnsts = rsnsts;
-    t->status = status;
+    const uint32_t rsnsts = t->timed_out_rsnsts;
+    const int32_t status = t->timed_out;
+    t->timed_out_rsnsts = m.hdr.rsnsts;
+    t->timed_out = s;
+    delegate_abort(t);
+    if (!backends_decide) {
+      t->timed_out_rsnsts = rsnsts;
+      t->timed_out = status;
+    }
     return;
   }
   t->rsnsts |= m.hdr.rsnsts;
   abort_tx(t, s, true);
+}
+
+void crm_router::delegate_abort(crm_tr_tx_block* t) {
+  const uint32_t rsnsts = t->rsnsts;
+  const int32_t status = t->status;
+  t->rsnsts = t->timed_out_rsnsts;
+  t->status = t->timed_out;
+  msg_to_bes(t, crm_be_abort_from_tr, nullptr);
+  t->rsnsts = rsnsts;
+  t->status = status;
 }
 
 void crm_router::request_replay(crm_tr_tx_block* t) {

@@ -1,6 +1,7 @@
 // The router role of a transaction, driven with the messages frontends and
 // backends send, against a table of key ranges: routing by key, replies,
 // the vote and the decision, aborts, shadow pairs and rebuilt transactions.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -338,7 +339,7 @@ TEST_F(CrmRouter, LateAbortsOfTheFrontendAreIgnored) {
     int32_t status;
   };
   const Case cases[] = {{"after the commit", false, true, QBX_STS_REQABOTX},
-                        {"time-out of an uncertain transaction", true, false, QBX_STS_TXTIMOUT},
+                        {"time-out after the commit", false, true, QBX_STS_TXTIMOUT},
                         {"frontend link loss of an uncertain one", true, false, QBX_STS_FELINLOS}};
   uint8_t n = 0;
   for (const Case& c : cases) {
@@ -356,6 +357,73 @@ TEST_F(CrmRouter, LateAbortsOfTheFrontendAreIgnored) {
     Deliver(crm_build_hdr_msg(h), kFe);
     EXPECT_EQ(Block()->state, state) << c.name;
     EXPECT_EQ(port_.sent.size(), sent) << c.name;
+  }
+}
+
+// The frontend's time-out before every vote is in, whether or not the
+// router is in doubt about a lost backend's part: the backends decide (the
+// router neither ends the transaction nor tells the frontend), and they are
+// told again every fifth scan while the votes are not all in, a part that a
+// backend started since (here BE2's) as well; the abort vote of a part that
+// had not voted ends it, and a commit decided first stays a commit.
+TEST_F(CrmRouter, ATimeOutBeforeEveryVoteIsInIsLeftToTheBackendsUntilTheTransactionEnds) {
+  struct Case {
+    const char* name;
+    bool uncertain, vote_requested;
+    int8_t be2_vote;
+  };
+  const Case cases[] = {{"voting", false, true, crm_tkj_abort},
+                        {"voting, in doubt", true, true, crm_tkj_abort},
+                        {"enqueuing, in doubt", true, false, crm_tkj_abort},
+                        {"voting, then every vote in", false, true, crm_tkj_voted},
+                        {"voting in doubt, then every vote in", true, true, crm_tkj_voted}};
+  uint8_t n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    router_.blocks().clear();
+    port_.sent.clear();
+    dx_.tx_id.bytes[0] = ++n;
+    Enq(1, "A1");
+    if (c.vote_requested) Vreq(2);
+    if (c.uncertain) Block()->uncertain = 1;
+    crm_msg_hdr_t h = Hdr(crm_tr_abort_from_fe);
+    h.status = QBX_STS_TXTIMOUT;
+    h.rsnsts = 0x40;
+    Deliver(crm_build_hdr_msg(h), kFe);
+    const uint32_t state = c.vote_requested ? crm_rts_voting : crm_rts_enqing;
+    EXPECT_EQ(Block()->state, state);
+    EXPECT_EQ(Block()->status, 0);
+    ASSERT_EQ(port_.Of(crm_be_abort_from_tr).size(), 1u);
+    EXPECT_EQ(port_.Of(crm_be_abort_from_tr)[0].v().hdr.status, QBX_STS_TXTIMOUT);
+    EXPECT_EQ(port_.Of(crm_be_abort_from_tr)[0].v().hdr.rsnsts, 0x40u);
+    EXPECT_EQ(port_.Of(crm_be_abort_from_tr)[0].to, std::vector<ncf_ndb_t*>{kBe1});
+    EXPECT_TRUE(port_.Of(crm_fe_abort_from_tr).empty());
+    Enq(2, "B2");
+    for (int i = 0; i < 5; ++i) router_.forget_scan();
+    ASSERT_EQ(port_.Of(crm_be_abort_from_tr).size(), 2u);
+    EXPECT_EQ(port_.Of(crm_be_abort_from_tr)[1].to, (std::vector<ncf_ndb_t*>{kBe1, kBe2}));
+    EXPECT_EQ(port_.Of(crm_be_abort_from_tr)[1].v().hdr.status, QBX_STS_TXTIMOUT);
+    EXPECT_EQ(Block()->state, state);
+    EXPECT_TRUE(port_.Of(crm_fe_abort_from_tr).empty());
+    if (!c.vote_requested) Vreq(2);
+    Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
+    Vote(kBe2, kKr2, 2, 1, c.be2_vote, crm_krs_active, c.be2_vote == crm_tkj_abort ? QBX_STS_TXTIMOUT : 0);
+    const bool commit = c.be2_vote == crm_tkj_voted;
+    ASSERT_NE(Block(), nullptr);
+    EXPECT_EQ(Block()->state, commit ? crm_rts_commit : crm_rts_abort);
+    EXPECT_EQ(port_.Of(crm_fe_commit_from_tr).size(), commit ? 1u : 0u);
+    ASSERT_EQ(port_.Of(crm_fe_abort_from_tr).size(), commit ? 0u : 1u);
+    if (!commit) EXPECT_EQ(port_.Of(crm_fe_abort_from_tr)[0].v().hdr.status, QBX_STS_SRVABOTX);
+    // Decided: no more of the frontend's abort.
+    const auto timeouts = [&] {
+      const auto sent = port_.Of(crm_be_abort_from_tr);
+      return std::count_if(sent.begin(), sent.end(), [](const auto& m) { return m.v().hdr.status == QBX_STS_TXTIMOUT; });
+    };
+    const auto before = timeouts();
+    for (int i = 0; i < 10; ++i) router_.forget_scan();
+    if (Block()) EXPECT_EQ(Block()->state, commit ? crm_rts_commit : crm_rts_abort);
+    EXPECT_EQ(timeouts(), before);
+    EXPECT_EQ(port_.Of(crm_fe_abort_from_tr).size(), commit ? 0u : 1u);
   }
 }
 

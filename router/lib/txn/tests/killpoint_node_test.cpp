@@ -18,6 +18,7 @@
 #include <map>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <regex>
@@ -446,6 +447,36 @@ class SlowSyncNodes : public KillPointNodes {
     if (how.empty()) fs::remove(path);
     else ASSERT_TRUE(platform::WriteFileAtomically(path, how)) << path;
   }
+  // A server on each backend that opens its channel again after its
+  // engine's restart, serving, on disks whose syncs wait 300 ms.
+  void ServeOnSlowDisks(pid_t* be1, pid_t* be2) {
+    *be1 = Server('c', "0", "499", {"reopen"});
+    *be2 = Server('d', "500", "999", {"reopen"});
+    ASSERT_TRUE(Serving('c', *be1)) << engines_->LogText('c');
+    ASSERT_TRUE(Serving('d', *be2)) << engines_->LogText('d');
+    ASSERT_NO_FATAL_FAILURE(SlowSync('c', "300"));
+    ASSERT_NO_FATAL_FAILURE(SlowSync('d', "300"));
+  }
+  // Waves of four clients (`start` starts the i-th of a wave with the wave's
+  // key, below 250), each followed by a random backend's engine killed and
+  // started again, 8 kills within a minute; then the syncs are quick again.
+  // The kills made.
+  int WavesWithBackendKills(const std::function<void(int key, int i)>& start) {
+    std::mt19937 random(89);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int kills = 0, key = 0;
+    while (kills < 8 && std::chrono::steady_clock::now() < end) {
+      for (int i = 0; i < 4; ++i, ++key) start(key % 250, i);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200 + random() % 1200));
+      const char victim = "cd"[random() % 2];
+      Crash(victim);
+      if (HasFatalFailure()) return kills;
+      ++kills;
+    }
+    SlowSync('c', "");
+    SlowSync('d', "");
+    return kills;
+  }
   std::string control_;
 };
 
@@ -558,35 +589,21 @@ INSTANTIATE_TEST_SUITE_P(Rows, VotedThenAbortedNodes,
 // is only what waits for a backend that voted yes.
 TEST_F(SlowSyncNodes, UnderSlowSyncsShortTimeOutsAndBackendKillsEveryClientHearsTheTruth) {
   if (IsSkipped() || HasFatalFailure()) return;
-  const pid_t be1 = Server('c', "0", "499", {"reopen"});
-  const pid_t be2 = Server('d', "500", "999", {"reopen"});
-  ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
-  ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
-  ASSERT_NO_FATAL_FAILURE(SlowSync('c', "300"));
-  ASSERT_NO_FATAL_FAILURE(SlowSync('d', "300"));
-  std::mt19937 random(89);
+  pid_t be1 = 0, be2 = 0;
+  ASSERT_NO_FATAL_FAILURE(ServeOnSlowDisks(&be1, &be2));
   struct Client {
     pid_t pid;
     bool on_c, on_d;
   };
   std::vector<Client> clients;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int kills = 0, key = 0;
-  while (kills < 8 && std::chrono::steady_clock::now() < end) {
-    // A wave: two transactions on BE1 alone, two on BE2 alone.
-    for (int i = 0; i < 4; ++i, ++key) {
-      const int k = key % 250 + (i % 2 ? 500 : 0);
-      clients.push_back({nodes_->Start('a', {CRASH_CLIENT, "-t", "1000", "CRASH", std::to_string(k),
-                                             std::to_string(k + 250)}),
-                         i % 2 == 0, i % 2 == 1});
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200 + random() % 1200));
-    const char victim = "cd"[random() % 2];
-    ASSERT_NO_FATAL_FAILURE(Crash(victim));
-    ++kills;
-  }
-  ASSERT_NO_FATAL_FAILURE(SlowSync('c', ""));
-  ASSERT_NO_FATAL_FAILURE(SlowSync('d', ""));
+  // A wave: two transactions on BE1 alone, two on BE2 alone.
+  const int kills = WavesWithBackendKills([&](int key, int i) {
+    const int k = key + (i % 2 ? 500 : 0);
+    clients.push_back(
+        {nodes_->Start('a', {CRASH_CLIENT, "-t", "1000", "CRASH", std::to_string(k), std::to_string(k + 250)}),
+         i % 2 == 0, i % 2 == 1});
+  });
+  ASSERT_FALSE(HasFatalFailure());
   for (const Client& c : clients) Outcome(c.pid, 240);
   EXPECT_TRUE(NothingShown(240, true)) << "BE1:\n" << Shown('c') << "BE2:\n" << Shown('d');
   const std::vector<std::string> c = Lines(ReadFile(Ledger('c'))), d = Lines(ReadFile(Ledger('d')));
@@ -615,6 +632,58 @@ TEST_F(SlowSyncNodes, UnderSlowSyncsShortTimeOutsAndBackendKillsEveryClientHears
   EXPECT_TRUE(LeftOnlyForYesVoters());
   std::vector<pid_t> all = {be1, be2};
   for (const Client& cl : clients) all.push_back(cl.pid);
+  NoSanitizerReport(all);
+  JournalsSound();
+}
+
+// Transactions over both backends, one server each, half of them sending
+// to BE1 first and half to BE2 first, under slow syncs (300 ms), 1-second
+// time-outs and backend kills: after a restart a backend's server takes up
+// a transaction it had voted for while the other backend's server holds
+// another that waits for it, and the time-outs' aborts, which the backends
+// that have voted keep out, must reach the parts that wait. Every client
+// hears an outcome within two minutes, and the truth; nothing is left
+// afterwards but what waits for a yes-voter.
+TEST_F(SlowSyncNodes, CrossingTransactionsUnderSlowSyncsShortTimeOutsAndBackendKillsAllEnd) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  pid_t be1 = 0, be2 = 0;
+  ASSERT_NO_FATAL_FAILURE(ServeOnSlowDisks(&be1, &be2));
+  std::vector<pid_t> clients;
+  // A wave: two to BE1 first, two to BE2 first.
+  const int kills = WavesWithBackendKills([&](int key, int i) {
+    const std::string on_c = std::to_string(key), on_d = std::to_string(key + 500);
+    clients.push_back(
+        nodes_->Start('a', {CRASH_CLIENT, "-t", "1000", "CRASH", i % 2 ? on_d : on_c, i % 2 ? on_c : on_d}));
+  });
+  ASSERT_FALSE(HasFatalFailure());
+  std::string hung;
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  for (pid_t c : clients) {
+    const double left = std::max(1.0, std::chrono::duration<double>(bound - std::chrono::steady_clock::now()).count());
+    const std::string out = Outcome(c, left);
+    if (out.find("ACCEPTED ") == std::string::npos && out.find("REJECTED ") == std::string::npos)
+      hung += "no outcome: " + out + "\n";
+  }
+  ASSERT_TRUE(hung.empty()) << hung << "TR1:\n"
+                            << Shown('b') << "BE1:\n"
+                            << Shown('c') << "BE2:\n"
+                            << Shown('d') << "BE1's server:\n"
+                            << nodes_->Output(be1) << "BE2's server:\n"
+                            << nodes_->Output(be2);
+  EXPECT_TRUE(NothingShown(240, true));
+  // (Told that the outcome is unknown, a client was told no lie.)
+  std::vector<pid_t> told;
+  for (pid_t c : clients)
+    if (nodes_->Output(c).find(" commit status unknown") == std::string::npos) told.push_back(c);
+  EveryTransactionEndedOnBothOrNone(told);
+  size_t accepted = 0;
+  for (pid_t c : clients) accepted += Count(nodes_->Output(c), "ACCEPTED ");
+  std::cout << clients.size() << " transactions, " << accepted << " accepted, " << kills << " backend kills"
+            << std::endl;
+  EXPECT_TRUE(LeftOnlyForYesVoters());
+  std::vector<pid_t> all = clients;
+  all.push_back(be1);
+  all.push_back(be2);
   NoSanitizerReport(all);
   JournalsSound();
 }
