@@ -122,8 +122,9 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
     design::SetStatusBarInfo("");
     if (appservices::gVoMdiFrame != nullptr) {
       const forms::Twips frame_w = Width - ScaleWidth(), frame_h = Height - ScaleHeight();
-      const forms::Twips w = appservices::gVoMdiFrame->ScaleWidth() - frame_w - frame_h;
-      const forms::Twips h = appservices::gVoMdiFrame->ScaleHeight() - frame_h;
+      // The frame's inner area is what its bars leave of it.
+      const forms::Twips w = appservices::gVoMdiFrame->ClientWidth() - frame_w - frame_h;
+      const forms::Twips h = appservices::gVoMdiFrame->ClientHeight() - frame_h;
       if (w > 0 && h > 0) Move(0, frame_h, w, h);
     }
     mVbFirstActivate = true;

@@ -60,6 +60,26 @@ ColorOptions::ColorOptions() : Form("color_options") {
   for (forms::Control* c : std::initializer_list<forms::Control*>{&curmod_col_1, &curmod_col_2, &com_mod_bcol_1,
                                                                    &com_mod_fcol_1, &com_mod_bcol_2, &com_mod_fcol_2})
     c->SetContainer(&frame_module);
+  // Each frame holds its two sample panels one under the other, each with
+  // its two buttons on its right; the window's buttons along the bottom.
+  frame_table.Caption = "Current Table";
+  frame_module.Caption = "Current Module";
+  frame_table.Move(120, 120, 4200, 1140);
+  frame_module.Move(120, 1380, 4200, 1140);
+  forms::Panel3D* const rows[][2] = {{&curtab_col_1, &curtab_col_2}, {&curmod_col_1, &curmod_col_2}};
+  forms::CommandButton* const buttons[][2][2] = {{{&com_tab_bcol_1, &com_tab_fcol_1}, {&com_tab_bcol_2, &com_tab_fcol_2}},
+                                                 {{&com_mod_bcol_1, &com_mod_fcol_1}, {&com_mod_bcol_2, &com_mod_fcol_2}}};
+  for (int f = 0; f < 2; ++f)
+    for (int r = 0; r < 2; ++r) {
+      const forms::Twips top = 300 + r * 420;
+      rows[f][r]->Move(120, top + 30, 1200, 315);
+      buttons[f][r][0]->Move(1440, top, 1260, 375);
+      buttons[f][r][1]->Move(2820, top, 1260, 375);
+    }
+  com_close.Move(480, 2640, 1200, 375);
+  com_cancel.Move(1800, 2640, 1200, 375);
+  com_helpF1.Move(3120, 2640, 1200, 375);
+  SetClientSize(4440, 3135);
   struct Sample {
     forms::Panel3D* panel;
     long* back;

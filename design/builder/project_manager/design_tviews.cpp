@@ -70,6 +70,9 @@ DesignTviews::DesignTviews(forms::MdiForm* frame) : Form("design_tviews", frame)
   com_trash.SetContainer(&pan_trash);
   // A trash can: the drop target of every removal.
   com_trash.Picture = forms::LoadPicture("trash");
+  // Only the store of the "no drop" drag icon: never seen itself.
+  img_no_drop.Picture = forms::LoadPicture("NO_DROP");
+  img_no_drop.SetVisible(false);
   const Place places[] = {
       {&frame_proj_man, 0, 0, 3300, 5600},      {&tab_design_tviews, 60, 60, 3180, 5480},
       {&tree_avail_proj, 60, 400, 3060, 5000},  {&tree_design, 60, 400, 3060, 5000},
@@ -222,7 +225,8 @@ void DesignTviews::FormLoad() {
   AskRemoveModule = true;
   if (forms::MdiForm* frame = appservices::gVoMdiFrame) {
     const forms::Twips bw = Width - ScaleWidth(), bh = Height - ScaleHeight();
-    const forms::Twips w = frame->ScaleWidth() - bw - bh, h = frame->ScaleHeight();
+    // The frame's inner area is what its bars leave of it.
+    const forms::Twips w = frame->ClientWidth() - bw - bh, h = frame->ClientHeight();
     if (w > 0) Width = w;
     if (h > 0) Height = h;
     Left = bw + bh;

@@ -117,6 +117,12 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
   const QRect frame = window->window()->frameGeometry();
   if (!sub && !area.isNull() && !area.contains(frame))
     bad.push_back(form_name + ": the window " + Str(frame) + " lies off the screen " + Str(area));
+  // An MDI child window lies whole inside its frame's client area: what
+  // sticks out past its edge is cut off there.
+  if (QWidget* view = sub ? sub->parentWidget() : nullptr; view && !sub->isMaximized() && !sub->isMinimized() &&
+                                                          !view->rect().adjusted(-1, -1, 1, 1).contains(sub->geometry()))
+    bad.push_back(form_name + ": the window " + Str(sub->geometry()) + " is cut off by its frame's client area " +
+                  Str(view->rect()));
   if (rules.centred.count(form_name) && !area.isNull() && !sub) {
     const QPoint off = frame.center() - (screen ? screen->geometry() : area).center();
     // A window manager's frame and the taskbar move the middle a little.

@@ -154,7 +154,7 @@ TEST(LayoutInWindowsTest, TheWindowsOfTheMenus) {
   Walk walk;
   WalkAndCheck("windows.script", "menus", false, walk, true);
   ExpectSeenAndWhole(walk, {"start_mini", "Signin", "sel_project", "enter_builder", "MAINMENU", "hlp_about",
-                            "wolk_options", "open_proj", "del_proj", "domma_mB", "fmtfi_sB", "rswfi_sB", "vwtma_mB",
+                            "wolk_options", "color_options", "open_proj", "del_proj", "domma_mB", "fmtfi_sB", "rswfi_sB", "vwtma_mB",
                             "tabfi_sB", "colma_mB", "domfi_sB", "lotfi_sB"});
 }
 

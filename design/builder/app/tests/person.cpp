@@ -430,7 +430,9 @@ std::vector<std::string> BadlyLaidOut(QWidget* w) {
       continue;
     const std::string name = c->objectName().toStdString();
     const QRect r(c->mapTo(client, QPoint()), c->size());
-    if (!shown.contains(r)) {
+    // The window's frame may be a pixel wider than the form's border, as a
+    // pixel's rounding of the design's edges: no cut, as in the layout check.
+    if (!shown.adjusted(-1, -1, 1, 1).contains(r)) {
       bad.push_back(name + ": outside the window (" + std::to_string(r.right()) + "," + std::to_string(r.bottom()) +
                     " beyond " + std::to_string(shown.right()) + "," + std::to_string(shown.bottom()) + ")");
       continue;

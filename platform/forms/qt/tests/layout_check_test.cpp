@@ -170,5 +170,27 @@ TEST_F(LayoutCheckTest, ABarOverTheClientAreaOfAnMdiFrameIsNamedAndAnAlignedOneI
   EXPECT_THAT(CheckLayout(renderer.Window(f), {}), IsEmpty());
 }
 
+TEST_F(LayoutCheckTest, AChildWindowTallerThanItsFramesClientAreaIsNamed) {
+  ScriptedUser user;
+  Renderer renderer;
+  Framed f;
+  f.bar.Align = 2;
+  Form child("CHILD", &f);
+  // As tall as the frame's inner height: the bars take their share of it,
+  // so the child's bottom lies under the frame's lower edge.
+  child.Move(0, 0, f.ClientWidth(), f.ScaleHeight());
+  f.Show();
+  child.Show();
+  renderer.Sync();
+  ASSERT_NE(ShownWindow("CHILD"), nullptr);
+  EXPECT_THAT(CheckLayout(ShownWindow("CHILD"), {}),
+              ElementsAre(::testing::AllOf(::testing::StartsWith("CHILD: the window (0,0 "),
+                                           ::testing::HasSubstr("is cut off by its frame's client area"))));
+  // Within the client area, no violation.
+  child.Move(0, 0, f.ClientWidth(), f.ClientHeight());
+  renderer.Sync();
+  EXPECT_THAT(CheckLayout(ShownWindow("CHILD"), {}), IsEmpty());
+}
+
 }  // namespace
 }  // namespace platform::forms::qt
