@@ -24,6 +24,18 @@ CurrTables::CurrTables() : Form("curr_tables") {
   t_table.Caption = "DB Table:";
   com_ok.Caption = "&OK";
   com_helpF1.Caption = "He&lp";
+  // One row for each setting, its label on the left and its panel on the
+  // right; the buttons along the bottom.
+  forms::Label* const labels[] = {&t_dset, &t_proj, &t_mod, &t_bbl, &t_view, &t_table};
+  forms::Panel3D* const panels[] = {&curr_dset, &curr_proj, &curr_mod, &curr_bbl, &curr_view, &curr_table};
+  for (int r = 0; r < 6; ++r) {
+    const forms::Twips top = 120 + r * 420;
+    labels[r]->Move(120, top + 45, 1440, 255);
+    panels[r]->Move(1680, top, 2760, 315);
+  }
+  com_ok.Move(1080, 2760, 1200, 375);
+  com_helpF1.Move(2520, 2760, 1200, 375);
+  SetClientSize(4560, 3255);
   LoadEvent += [this] {
     appservices::CentreOnScreen(*this);
     curr_dset.Caption = ToLowerAscii(design::gVsDataset);

@@ -71,6 +71,8 @@ const std::set<std::string> kCentred = {
     "new_project",    // New Project
     "sel_project",    // Select Project
     "prj_progress",   // Code Generation Status
+    "curr_tables",    // Current Settings
+    "color_options",  // Color Options
 };
 
 struct Walk {
@@ -155,7 +157,7 @@ TEST(LayoutInWindowsTest, TheWindowsOfTheMenus) {
   WalkAndCheck("windows.script", "menus", false, walk, true);
   ExpectSeenAndWhole(walk, {"start_mini", "Signin", "sel_project", "enter_builder", "MAINMENU", "hlp_about",
                             "wolk_options", "color_options", "open_proj", "del_proj", "domma_mB", "fmtfi_sB", "rswfi_sB", "vwtma_mB",
-                            "tabfi_sB", "colma_mB", "domfi_sB", "lotfi_sB"});
+                            "tabfi_sB", "colma_mB", "domfi_sB", "lotfi_sB", "curr_tables"});
 }
 
 }  // namespace
