@@ -260,15 +260,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, CutJournal, ::testing::Values(11u, 23u, 37u, 41u
 // The frontend's router (TR1) killed while BE1's server keeps its vote
 // back: BE1 asks TR2 for the outcome, the frontend replays to TR2, and the
 // transaction ends the same on every node.
-class RouterFailover : public CrashNodes {
- protected:
-  std::vector<std::string> Hosts() const override { return {"FE1", "TR1", "TR2", "BE1"}; }
-  std::string FacilityCommands() const override {
-    return "SET NODE /INACTIVITY_TIMER=9\\nCREATE FACILITY CRASH /ROUTER=(TR1,TR2) /BACKEND=BE1 /FRONTEND=FE1";
-  }
-  std::vector<char> JournalNodes() const override { return {'d'}; }
-  std::vector<char> Backends() const override { return {'d'}; }
-};
+using RouterFailover = crash_testing::TwoRouters<CrashNodes>;
 
 TEST_F(RouterFailover, TheSecondRouterEndsTheTransactionAsTheBackendDoes) {
   if (IsSkipped() || HasFatalFailure()) return;
@@ -313,17 +305,6 @@ TEST_F(RouterFailover, TheSecondRouterEndsTheTransactionAsTheBackendDoes) {
 // and BE2 serves the range.
 class StandbyRecovery : public CrashNodes {
  protected:
-  // A transaction id as SHOW TRANSACTION gives it: each of the seven words
-  // in hexadecimal without leading zeros.
-  static std::string ShownTid(const std::string& tid) {
-    std::string out;
-    for (size_t at = 0; at + 8 <= tid.size(); at += 8) {
-      char word[16];
-      std::snprintf(word, sizeof word, "%lx", std::stoul(tid.substr(at, 8), nullptr, 16));
-      out += (out.empty() ? "" : ",") + std::string(word);
-    }
-    return out;
-  }
   void Arrange() override { nodes_->Cluster({'c', 'd'}); }
   // BE2's partitions: low bound, state, node recovered from, transactions
   // recovered from another node's journal; one line each.
@@ -373,7 +354,7 @@ TEST_F(StandbyRecovery, TheStandbyRecoversTheDeadBackendsTransactionFromItsJourn
   EXPECT_TRUE(WaitUntil(
       [&] {
         shown = engines_->Qbx('d', "SHOW TRANSACTION /BACKEND /FULL");
-        return std::regex_search(shown, std::regex("Tid: +" + ShownTid(tid) +
+        return std::regex_search(shown, std::regex("Tid: +" + crash_testing::ShownTid(tid) +
                                                    "\n(.+\n)*Journal-Node: +BE2,BE1 +Journal-State:"));
       },
       240))

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,18 @@ inline std::vector<std::string> Lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);)
     if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+// A transaction id as SHOW TRANSACTION gives it: each of the seven words in
+// hexadecimal without leading zeros.
+inline std::string ShownTid(const std::string& tid) {
+  std::string out;
+  for (size_t at = 0; at + 8 <= tid.size(); at += 8) {
+    char word[16];
+    std::snprintf(word, sizeof word, "%lx", std::stoul(tid.substr(at, 8), nullptr, 16));
+    out += (out.empty() ? "" : ",") + std::string(word);
+  }
   return out;
 }
 
@@ -150,6 +163,20 @@ class CrashNodes : public ::testing::Test {
   std::unique_ptr<Engines> engines_;
   std::vector<pid_t> servers_;
   std::string disk_;
+};
+
+// The nodes of a test (`Nodes`, a CrashNodes) as a frontend, two routers
+// (TR1 first, then TR2) and one backend, BE1, keeping its journal: nodes a
+// to d.
+template <class Nodes>
+class TwoRouters : public Nodes {
+ protected:
+  std::vector<std::string> Hosts() const override { return {"FE1", "TR1", "TR2", "BE1"}; }
+  std::string FacilityCommands() const override {
+    return "SET NODE /INACTIVITY_TIMER=9\\nCREATE FACILITY CRASH /ROUTER=(TR1,TR2) /BACKEND=BE1 /FRONTEND=FE1";
+  }
+  std::vector<char> JournalNodes() const override { return {'d'}; }
+  std::vector<char> Backends() const override { return {'d'}; }
 };
 
 }  // namespace crash_testing

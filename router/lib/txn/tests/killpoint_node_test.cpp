@@ -636,6 +636,84 @@ TEST_F(SlowSyncNodes, UnderSlowSyncsShortTimeOutsAndBackendKillsEveryClientHears
   JournalsSound();
 }
 
+// Two routers and one backend: a transaction wholly on BE1, whose vote
+// record is its commit. BE1 is cut off from both routers (what they send
+// each other held) once its vote is in its journal's file, before it could
+// tell anyone, and stays so until the frontend's router has given the
+// transaction up; its sync then returns, so BE1 committed on its own. Once
+// the links are back every router shows the commit BE1 took, none an
+// abort, and the client hears the commit or that its outcome is unknown.
+class PartitionedBackendNodes : public crash_testing::TwoRouters<SlowSyncNodes> {
+ protected:
+  // The states the routers show the transaction in, "TR1:<state>
+  // TR2:<state>" ("-" where a router shows nothing of it).
+  std::string RouterStates(const std::string& tid) {
+    std::string out;
+    for (char node : {'b', 'c'}) {
+      std::string state = "-";
+      for (const std::string& r : Records(engines_->Qbx(node, "SHOW TRANSACTION /ROUTER /FULL")))
+        if (Cell(r, "Tid") == crash_testing::ShownTid(tid)) state = Cell(r, "State");
+      out += (out.empty() ? "" : " ") + nodes_->host(node) + ":" + state;
+    }
+    return out;
+  }
+};
+
+TEST_F(PartitionedBackendNodes, OnceTheLinksAreBackEveryRouterShowsTheCommitTheBackendTookAlone) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const pid_t be1 = Server('d', "0", "999", {"reopen"});
+  ASSERT_TRUE(Serving('d', be1)) << engines_->LogText('d');
+  ASSERT_NO_FATAL_FAILURE(SlowSync('d', "hold"));
+  const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "CRASH", "7", "8"});
+  ASSERT_TRUE(nodes_->WaitFor(be1, "VOTED", 60)) << nodes_->Output(be1) << nodes_->Output(client);
+  const std::string tid = TidAfter(nodes_->Output(be1), "MSG1");
+  ASSERT_EQ(tid.size(), 56u) << nodes_->Output(be1);
+  std::string dump;
+  ASSERT_TRUE(WaitUntil([&] { return (dump = Dump('d')).find("final tx state  =  VOTED") != std::string::npos; }, 30))
+      << dump;
+  ASSERT_TRUE(nodes_->Hold('b', 'd', true));
+  ASSERT_TRUE(nodes_->Hold('c', 'd', true));
+  ASSERT_NO_FATAL_FAILURE(SlowSync('d', ""));
+  // The frontend's router gives the transaction up.
+  std::string states;
+  ASSERT_TRUE(WaitUntil([&] { return (states = RouterStates(tid)).find("TR1:ABORTING") == 0; }, 240))
+      << states << "\n" << nodes_->Output(client);
+  ASSERT_TRUE(nodes_->Hold('b', 'd', false));
+  ASSERT_TRUE(nodes_->Hold('c', 'd', false));
+  // Each router shows the commit (a router forgets it once its nodes
+  // answered), and none goes on showing an abort of it.
+  std::string seen, last;
+  std::set<std::string> committing;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        states = RouterStates(tid);
+        if (states != last && seen.size() < 2000) seen += (last = states) + "\n";
+        for (const char* router : {"TR1", "TR2"})
+          if (states.find(std::string(router) + ":COMMITTING") != std::string::npos) committing.insert(router);
+        return committing.size() == 2 && states.find("ABORTING") == std::string::npos;
+      },
+      90))
+      << "the routers showed, once the links were back:\n"
+      << seen << "TR1:\n"
+      << engines_->Qbx('b', "SHOW TRANSACTION /ROUTER /FULL") << "TR2:\n"
+      << engines_->Qbx('c', "SHOW TRANSACTION /ROUTER /FULL");
+  // The client hears the commit, or that its outcome is unknown: no lie.
+  const std::string out = Outcome(client, 120);
+  EXPECT_TRUE(out.find("ACCEPTED " + tid) != std::string::npos ||
+              out.find("REJECTED " + tid + " commit status unknown") != std::string::npos)
+      << out;
+  // BE1 committed on its own: its server applies it, once.
+  ASSERT_TRUE(nodes_->WaitFor(be1, "APPLIED " + tid, 120)) << nodes_->Output(be1) << engines_->LogText('d');
+  EXPECT_EQ(LedgerCount('d', tid), 1u);
+  EXPECT_EQ(Count(nodes_->Output(be1), "APPLIED"), 1u) << nodes_->Output(be1);
+  EXPECT_EQ(nodes_->Output(be1).find("REJECTED " + tid), std::string::npos) << nodes_->Output(be1);
+  std::cout << "the routers showed, once the links were back:\n" << seen << "the client: " << out << std::flush;
+  EXPECT_TRUE(WaitUntil([&] { return (dump = Dump('d')).find("total records processed   =  0") != std::string::npos; },
+                        60))
+      << dump;
+  for (pid_t p : {be1, client}) EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
+}
+
 // Transactions over both backends, one server each, half of them sending
 // to BE1 first and half to BE2 first, under slow syncs (300 ms), 1-second
 // time-outs and backend kills: after a restart a backend's server takes up
