@@ -266,12 +266,15 @@ TEST_P(Access, QueriesFetchRowsWithLimitsInBlocksAndRowByRow) {
 // A value longer than its column's described width (characters of several
 // bytes; on SQLite, which keeps what it is given, more characters than the
 // column declares) is read whole in both fetch modes, after a skip and up to
-// the maximum rows as for every other value.
+// the maximum rows as for every other value. The test database of
+// PostgreSQL holds single-byte text, whose values never pass the width:
+// there a value that fills it, of letters of two bytes, comes back whole.
 TEST_P(Access, AValueLongerThanItsColumnIsReadWhole) {
   Connect();
-  ExecOk("CREATE TABLE qvd_probe (n INTEGER, t VARCHAR(7))");
+  const bool sqlite = GetParam() == Dbms::kSqlite;
+  ExecOk(sqlite ? "CREATE TABLE qvd_probe (n INTEGER, t VARCHAR(7))" : "CREATE TABLE qvd_probe (n INTEGER, t VARCHAR(14))");
   const std::string wide = "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4";  // seven letters
-  const std::string longer = GetParam() == Dbms::kSqlite ? "custmaster" : wide;
+  const std::string longer = sqlite ? "custmaster" : wide;
   for (int i = 1; i <= 60; ++i) {
     const std::string t = i == 55 ? longer : i == 52 ? wide : "r" + std::to_string(i);
     ASSERT_EQ(Exec("INSERT INTO qvd_probe VALUES (" + std::to_string(i) + ", '" + t + "')"), 0) << gVsOdbcErrorText;

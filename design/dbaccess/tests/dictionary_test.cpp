@@ -465,8 +465,13 @@ TEST_P(DesignDb, RefusedRowsAreReportedNotDropped) {
   file.insert(file.end(), bad.begin(), bad.end());
   file.push_back("*|*2*|*good*|*2001-03-04");
   // Ten characters fit CHAR(10) however many bytes they take; blanks after
-  // them are the column's padding.
-  file.push_back("*|*7*|*\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4   *|*2001-03-04");
+  // them are the column's padding. The test database of PostgreSQL holds
+  // single-byte text, where a letter of two bytes takes two of its places:
+  // there five such letters fill the column.
+  const std::string umlauts = GetParam() == Dbms::kSqlite
+                                  ? "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4"
+                                  : "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6";
+  file.push_back("*|*7*|*" + umlauts + "   *|*2001-03-04");
   answers.assign(bad.size(), vbNo);
   LoadFile(file, "DATA_TO_DBASE");
   ASSERT_EQ(boxes.size(), bad.size());
@@ -484,7 +489,7 @@ TEST_P(DesignDb, RefusedRowsAreReportedNotDropped) {
   }
   ResultArray r = Query("SELECT id, at, name FROM qvd_probe ORDER BY id");
   ASSERT_EQ(r.UpperRow(), 3);
-  EXPECT_EQ(platform::Trim(r.Get(3, 3)), "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4");
+  EXPECT_EQ(platform::Trim(r.Get(3, 3)), umlauts);
   EXPECT_EQ(NormaliseStructDate(std::string(r.Get(2, 1)), true), "2001-03-04 05:06:07.50");
   EXPECT_EQ(NormaliseStructDate(std::string(r.Get(2, 2)), true), "2001-03-04 00:00:00.00");
 }
