@@ -12,6 +12,11 @@
 #     memory for the life of the process; full stack unwinding lets the leak
 #     checker attribute that memory to them (cmake/sanitizer_defaults.cpp).
 #
+#   pravik_test_objects(NAME <target> SOURCES <files...> [DEPS <targets...>])
+#     Helper sources that several test programs share (fixtures), compiled
+#     once and linked whole into every program that names <target> in its
+#     DEPS. They see PRAVIK_SOURCE_DIR as a test's own sources do.
+#
 #   pravik_benchmark(NAME <target> SOURCES <files...> [DEPS <targets...>])
 #     A Google Benchmark executable, built only with PRAVIK_BENCHMARKS=ON.
 
@@ -144,6 +149,17 @@ function(pravik_test)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "PRAVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT ${ARG_TIMEOUT} COST ${cost}
                ${PRAVIK_TEST_LOAD})
+endfunction()
+
+function(pravik_test_objects)
+  if(NOT PRAVIK_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  add_library(${ARG_NAME} OBJECT ${ARG_SOURCES})
+  target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} GTest::gmock GTest::gtest)
+  pravik_paths(${ARG_NAME} PRAVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()
 
 function(pravik_benchmark)
