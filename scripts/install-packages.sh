@@ -32,6 +32,7 @@ PACKAGES=(
   libpq-dev
   qt6-base-dev
   xvfb
+  xdotool
 )
 
 if [ "${1:-}" = "--list" ]; then

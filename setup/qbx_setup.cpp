@@ -52,7 +52,9 @@ class Installer {
     else Refuse("You have to be in Windows32 environment to do QBX-SETUP");
     if (nt_ && !h_.IsAdministrator()) Refuse("You have to be in the ADMINISTRATOR-Group to do QBX-SETUP");
 
-    if (h_.InitializeFrame(command_line) <= 0) throw Exit{0};
+    // A command line or answers file the frame cannot take is a failure:
+    // nothing was installed, and a calling script must not take it for done.
+    if (h_.InitializeFrame(command_line) <= 0) throw Exit{1};
     frame_up_ = true;
     setup_dir_ = h_.CurrentDirectory();
 
@@ -271,16 +273,17 @@ class Installer {
         }
       }
     }
-    End();
+    // An installation that failed says so in its exit code.
+    End(1);
   }
 
-  [[noreturn]] void End() {
+  [[noreturn]] void End(int code = 0) {
     if (frame_up_) {
       h_.TerminateFrame();
       h_.TerminateInstall();
     }
     UnloadRegistry();
-    throw Exit{0};
+    throw Exit{code};
   }
 
   void UnloadRegistry() {

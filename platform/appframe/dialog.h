@@ -42,6 +42,8 @@ class Dialog : public forms::Form {
   // without one is labelled by its name. Dialogs whose controls are given
   // no place are laid out when they first show (appframe/layout.h).
   void SetLabel(forms::Control& field, std::string caption);
+  // The same with a label of the dialog's own.
+  void SetLabel(forms::Control& field, forms::Label& label) { label_of_[&field] = &label; }
 
   forms::CommandButton ok_button{this, "IDOK"};
   forms::CommandButton cancel_button{this, "IDCANCEL"};

@@ -236,8 +236,9 @@ void FrameWnd::LayOutBars() {
       x += 3 * gap;
       continue;
     }
-    std::string caption = ToolbarCaption(command);
-    if (caption.empty()) caption = "#" + std::to_string(command);
+    // A command with neither a menu item nor a caption of its own shows a
+    // blank button (the frame's owner names it).
+    const std::string caption = ToolbarCaption(command);
     b.Caption = caption;
     b.ToolTipText = caption;
     const int width = (static_cast<int>(caption.size()) * 7 + 14) * px;

@@ -173,7 +173,13 @@ void LayOutDialog(forms::Form& dialog, const std::map<const forms::Control*, for
   const int client_w = buttons_x + kButton + kGap, client_h = std::max(y, by) + kGap;
   // The form's size holds its borders and title bar.
   const int w = (client_w + 8) * px, h = (client_h + 30) * px;
-  dialog.Move(std::max<forms::Twips>(0, (forms::Screen().Width - w) / 2), std::max<forms::Twips>(0, (forms::Screen().Height - h) / 2), w, h);
+  dialog.Move(0, 0, w, h);
+  CentreOnScreen(dialog);
+}
+
+void CentreOnScreen(forms::Form& form) {
+  form.Move(std::max<forms::Twips>(0, (forms::Screen().Width - form.Width) / 2),
+            std::max<forms::Twips>(0, (forms::Screen().Height - form.Height) / 2));
 }
 
 }  // namespace appframe

@@ -19,6 +19,9 @@ void LayOutDialog(platform::forms::Form& dialog,
                   const std::map<const platform::forms::Control*, platform::forms::Label*>& labels,
                   const std::vector<platform::forms::CommandButton*>& right);
 
+// Moves `form` to the middle of the screen, as large as it is.
+void CentreOnScreen(platform::forms::Form& form);
+
 // A label's text made from a control's name: "new_password" gives
 // "New password:".
 std::string LabelFromName(const std::string& name);

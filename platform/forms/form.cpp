@@ -639,8 +639,11 @@ Twips MdiForm::ClientWidth() const {
 
 Twips MdiForm::ClientHeight() const {
   Twips h = ScaleHeight();
-  for (Control* c : Controls())
+  for (Control* c : Controls()) {
     if (auto* p = dynamic_cast<PictureBox*>(c); p && p->Visible() && (p->Align == 1 || p->Align == 2)) h -= p->Height;
+    // A frame's status bar lies along its bottom edge.
+    if (auto* s = dynamic_cast<StatusBar*>(c); s && s->Visible() && s->container() == nullptr) h -= s->Height;
+  }
   return std::max<Twips>(0, h);
 }
 

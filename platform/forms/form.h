@@ -406,7 +406,7 @@ class MdiForm : public Form {
   // Arranges the visible children: vbCascade, vbTileHorizontal,
   // vbTileVertical, vbArrangeIcons.
   void Arrange(int how);
-  // Client area left by the aligned picture boxes.
+  // Client area left by the aligned picture boxes and the status bar.
   Twips ClientWidth() const;
   Twips ClientHeight() const;
   // Frame QueryUnload, each child's QueryUnload (mode 4; any refusal keeps

@@ -227,7 +227,7 @@ TEST_F(QbxScript, FailuresEndInTheFatalDialog) {
   // A registry that cannot be written: the installation failed.
   registry_fails_ = true;
   auto shown = Run("100 CONTINUE\n2500 CONTINUE ON OFF\n300 CONTINUE " + Dest() + "\n400 CONTINUE\n");
-  EXPECT_EQ(exit_code_, 0);
+  EXPECT_EQ(exit_code_, 1);
   EXPECT_THAT(shown, ElementsAre("100", "2500", "300", "400"));
   EXPECT_FALSE(platform::profile::ReadProfileString("PROGMAN.INI", "QBX", "QBX"));
   registry_fails_ = false;
@@ -236,7 +236,7 @@ TEST_F(QbxScript, FailuresEndInTheFatalDialog) {
   for (const std::string answers : {"100 CONTINUE\n", "100 CONTINUE\n300 CONTINUE /x\n"}) {
     fs::remove_all(Dest());
     shown = Run(answers);
-    EXPECT_EQ(exit_code_, 0);
+    EXPECT_EQ(exit_code_, 1);
     EXPECT_THAT(shown, ElementsAre("100", "2500", "400")) << answers;
     EXPECT_TRUE(NothingRecorded());
   }
@@ -244,6 +244,7 @@ TEST_F(QbxScript, FailuresEndInTheFatalDialog) {
   // An INF that names a file outside the source folder.
   Write(package_ / "qbx.inf", "[QBX_BASE300]\n../secret\n");
   shown = Run("400 CONTINUE\n");
+  EXPECT_EQ(exit_code_, 1);
   EXPECT_THAT(shown, ElementsAre("400"));
   EXPECT_TRUE(NothingRecorded());
 }
@@ -305,7 +306,7 @@ TEST_F(QbxScript, AnInfOrResponseFileThatIsNoRegularFileCannotBeRead) {
   for (const char* response : {"/dev/zero", "/"}) {
     std::FILE* out = std::tmpfile();
     TestHost host(package_.string() + "/", out);
-    EXPECT_EQ(RunQbxSetup(host, std::string("--response ") + response), 0);
+    EXPECT_EQ(RunQbxSetup(host, std::string("--response ") + response), 1);
     std::rewind(out);
     char line[256] = "";
     std::string said;

@@ -190,6 +190,33 @@ TEST_F(QbxSetupProgram, InstallsTheRunTimeThatThenFindsItsRoot) {
   EXPECT_FALSE(fs::exists(dest / "qbx.part"));
 }
 
+// A script that runs the installer learns from its exit status whether the
+// installation was done: answers that stop before the end, an answers file
+// that cannot be read and a wrong command line are failures.
+TEST_F(QbxSetupProgram, AnInstallationThatDidNotHappenEndsWithAFailureStatus) {
+  Outcome early = Setup("100 CONTINUE\n");
+  EXPECT_EQ(early.exit_code, 1) << early.out << early.err;
+  EXPECT_FALSE(fs::exists(fs::path(dest_) / "qbx"));
+
+  const std::string program = (fs::path(QBX_SETUP_PACKAGE) / "qbx-setup").string();
+  const struct {
+    std::vector<std::string> argv;
+    const char* said;
+  } refused[] = {
+      {{program, "--response", (work_.path() / "none.txt").string()}, "QBX-SETUP: cannot read "},
+      {{program, "--response", work_.path().string()}, "QBX-SETUP: cannot read "},
+      {{program, "--answers"}, "QBX-SETUP: usage: qbx-setup"},
+  };
+  for (const auto& r : refused) {
+    Outcome o = RunProgram(r.argv, QBX_SETUP_PACKAGE, work_.path());
+    EXPECT_EQ(o.exit_code, 1) << r.argv.back() << "\n" << o.err;
+    EXPECT_THAT(o.out + o.err, HasSubstr(r.said)) << r.argv.back();
+  }
+
+  Outcome done = Setup(Answers());
+  EXPECT_EQ(done.exit_code, 0) << done.err;
+}
+
 TEST_F(QbxSetupProgram, OnlyTheAdministratorMayInstall) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the installer as another user";
   struct passwd* nobody = getpwnam("nobody");

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/appframe/layout.h"
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
 #include "platform/forms/runtime.h"
@@ -734,6 +735,10 @@ CSelectFileDlg::CSelectFileDlg(CBuildClientApp* app, const std::string& caption,
   CaptionSelectionControls(filter_label, filter_button, directories_label, selection_label, help_button);
   files_label.Caption = "Files:";
   read_only.Caption = "Open as &read-only";
+  SetLabel(browse, filter_label);
+  SetLabel(directories, directories_label);
+  SetLabel(files, files_label);
+  SetLabel(selection, selection_label);
   files.Sorted = true;
   SetHelpTable({{&browse, 1019}, {&filter_button, 1023}, {&directories, 1020}, {&files, 1021}, {&selection, 1022},
                 {&read_only, 1211}});
@@ -789,6 +794,10 @@ void CSelectFileDlg::OnOK() {
 CSelectDirectoryDlg::CSelectDirectoryDlg(CBuildClientApp* app, const std::string& caption, int kind)
     : CHelpDlgBase(app, "CSelectDirectoryDlg", SelectionCaption("Select Directory: ", caption), 165), kind_(kind) {
   CaptionSelectionControls(filter_label, filter_button, directories_label, selection_label, help_button);
+  SetLabel(browse, filter_label);
+  SetLabel(candidates, candidates_label);
+  SetLabel(directories, directories_label);
+  SetLabel(selection, selection_label);
   candidates.Sorted = true;
   SetHelpTable({{&browse, 1008}, {&filter_button, 1009}, {&directories, 1011}, {&candidates, 1010}, {&selection, 1012}});
   filter_button.Click += [this] { Refresh(); };
@@ -920,6 +929,12 @@ CFetchDescriptionFileDlg::CFetchDescriptionFileDlg(CBuildClientApp* app)
     : CHelpDlgBase(app, "CFetchDescriptionFileDlg", "Fetch BVT Description File", 166) {
   SetHelpTable({{&library, 1014}, {&library_button, 1153}, {&filter, 1015}, {&filter_button, 1016}, {&files, 1017},
                 {&selection, 1019}});
+  SetLabel(library, "&KRL Library:");
+  library_button.Caption = "KRL Library...";
+  SetLabel(filter, "&Filter:");
+  filter_button.Caption = "Filter";
+  SetLabel(files, "&Description Files:");
+  SetLabel(selection, "&Selection:");
   filter_button.Click += [this] { List(); };
   files.Click += [this] {
     const int i = files.ListIndex();
@@ -1133,6 +1148,15 @@ CDescriptionFileGeneratorDlg::CDescriptionFileGeneratorDlg(CBuildClientApp* app)
     : CHelpDlgBase(app, "CDescriptionFileGeneratorDlg", "BVT Description File Generator", 170) {
   SetHelpTable({{&description, 1039}, {&scan_includes, 1040}, {&sources, 1037}, {&files, 1038}, {&compiler, 1050},
                 {&linker, 1049}, {&target, 1052}, {&libraries, 1141}, {&save, 1142}});
+  SetLabel(description, "&Description File:");
+  scan_includes.Caption = "Scan &Include Files";
+  SetLabel(sources, "&Sources:");
+  files.Caption = "Files...";
+  SetLabel(compiler, "&Compiler Switches:");
+  SetLabel(linker, "&Linker Switches:");
+  SetLabel(target, "&Target:");
+  libraries.Caption = "Libraries...";
+  save.Caption = "Save";
   const GeneratorSettings& g = app->settings.generator;
   description.SetText(g.DescFile);
   scan_includes.SetValue(g.GeneratorFlags & 1 ? 1 : 0);
@@ -1183,6 +1207,14 @@ CGeneratorLibrariesDlg::CGeneratorLibrariesDlg(CBuildClientApp* app)
     : CHelpDlgBase(app, "CGeneratorLibrariesDlg", "BVT Description File Generator Libraries", 1141) {
   SetHelpTable({{&object_library, 1047}, {&object_button, 1048}, {&link_libraries, 1045}, {&link_button, 1046},
                 {&option_files, 1043}, {&option_button, 1044}, {&qdx_library, 1041}, {&qdx_button, 1042}});
+  SetLabel(object_library, "&Object Library:");
+  object_button.Caption = "Library...";
+  SetLabel(link_libraries, "&Link Libraries:");
+  link_button.Caption = "Libraries...";
+  SetLabel(option_files, "O&ption Files:");
+  option_button.Caption = "Files...";
+  SetLabel(qdx_library, "&QDX Library:");
+  qdx_button.Caption = "QDX Library...";
   object_button.Click += [this] {
     CSelectFileDlg dlg(app_, "Select Object Library", "*.OLB");
     dlg.preset = object_library.Text();
@@ -1459,6 +1491,7 @@ CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& ca
     t->GotFocus += [this] { SetDefaultButton(app_, filter_button); };
     t->LostFocus += [this] { SetDefaultButton(app_, ok_button); };
   }
+  LayOut();
 }
 
 void CSelectObjectsDlg::TakeFromList(int index, forms::Node* target, bool dropped) {
@@ -1516,8 +1549,65 @@ void CSelectObjectsDlg::SourceChanged() {
   else candidates.Clear();
 }
 
+void CSelectObjectsDlg::LayOut() {
+  selected_label.Caption = "Selected Objects:";
+  candidates_label.Caption = "Objects:";
+  main_label.Caption = "&Main Object:";
+  filter_label.Caption = "&Filter:";
+  current_directory.Caption = "Current &Directory";
+  other_directory.Caption = "&Other Directory";
+  other_button.Caption = "Other Directory...";
+  krl_library.Caption = "&KRL Library";
+  library_button.Caption = "KRL Library...";
+  filter_button.Caption = "Filter";
+  main.Caption = "Main";
+  reset.Caption = "Reset";
+  all.Caption = "All";
+  add.Caption = "Add";
+  remove.Caption = "Remove";
+  rename.Caption = "Rename";
+  // The tree of selected objects on the left with the main object and the
+  // buttons that act on the tree under it; the candidates on the right with
+  // their buttons, the filter and the three sources (each source's text
+  // and button on its row); OK, Cancel and Help along the bottom right. In
+  // pixels of the model's screen.
+  const int px = forms::Screen().TwipsPerPixelX;
+  auto place = [px](forms::Control& c, int x, int y, int w, int h = 22) { c.Move(x * px, y * px, w * px, h * px); };
+  place(selected_label, 8, 8, 200, 18);
+  place(selected, 8, 28, 264, 208);
+  place(main_label, 8, 245, 84, 18);
+  place(main_object, 96, 242, 176);
+  place(reset, 8, 268, 62);
+  place(main, 74, 268, 62);
+  place(remove, 140, 268, 64);
+  place(rename, 208, 268, 64);
+  place(label, 8, 294, 264);
+  place(candidates_label, 288, 8, 200, 18);
+  place(candidates, 288, 28, 392, 150);
+  place(all, 288, 184, 64);
+  place(add, 356, 184, 64);
+  place(filter_label, 288, 215, 50, 18);
+  place(filter, 342, 212, 214);
+  place(filter_button, 560, 212, 120);
+  place(current_directory, 288, 242, 200);
+  place(other_directory, 288, 268, 124);
+  place(other_text, 416, 268, 140);
+  place(other_button, 560, 268, 120);
+  place(krl_library, 288, 294, 124);
+  place(library_text, 416, 294, 140);
+  place(library_button, 560, 294, 120);
+  int x = 416;
+  for (forms::CommandButton* b : {&ok_button, &cancel_button, &help_button}) {
+    place(*b, x, 330, 84);
+    x += 88;
+  }
+  SetClientSize(688 * px, 360 * px);
+}
+
 void CSelectObjectsDlg::OnInitDialog() {
-  if (kind_ != 0) main_object.SetEnabled(false), main.SetEnabled(false), reset.SetEnabled(false);
+  appframe::CentreOnScreen(*this);
+  if (kind_ != 0)
+    main_label.SetEnabled(false), main_object.SetEnabled(false), main.SetEnabled(false), reset.SetEnabled(false);
   if (kind_ == 1) krl_library.SetEnabled(false);
   std::string copy = objects;
   copy.push_back('\0');
@@ -1667,6 +1757,7 @@ CBuildOptionsSheet::CBuildOptionsSheet(CBuildClientApp* app)
   for (forms::Control* c : output) c->SetContainer(&pages, 1);
   for (forms::Control* c : control) c->SetContainer(&pages, 2);
   pages.SetTab(0);
+  LayOutPages();
   const BuildSettings& b = app->settings.build;
   for (const FlagBox& f : kFlagBoxes) (this->*f.box).SetValue(b.*f.word & f.bit ? 1 : 0);
   input_changed_text.SetText(b.ChangedSource);
@@ -1697,7 +1788,85 @@ CBuildOptionsSheet::CBuildOptionsSheet(CBuildClientApp* app)
   output_list_button.Click += [this, pick] { pick(output_list_text, "Select List File", "*.LST"); };
 }
 
+void CBuildOptionsSheet::LayOutPages() {
+  input_changed.Caption = "&Regard As Changed";
+  input_changed_button.Caption = "Changed Source...";
+  input_macro.Caption = "&Macro Definitions";
+  input_macro_button.Caption = "Macro File...";
+  input_rules.Caption = "R&ules";
+  input_rules_button.Caption = "Rules File...";
+  input_krl.Caption = "Use &KRL";
+  krl_class_label.Caption = "KRL Class:";
+  output_list.Caption = "&List File";
+  output_list_button.Caption = "List File...";
+  output_action.Caption = "&Display Action Lines";
+  output_qdx.Caption = "Generate &QDX Library";
+  output_listings.Caption = "&Compilation Listings (LIST Macro)";
+  output_debug.Caption = "D&ebug Info (DEBUG Macro)";
+  output_diag.Caption = "D&iagnostic Info (DIAG Macro)";
+  control_force.Caption = "&Force Target Update";
+  control_override.Caption = "&Override Macros";
+  control_action.Caption = "&Execute Action Lines";
+  control_revise.Caption = "&Revise date";
+  control_check.Caption = "&Check Status";
+  control_sources.Caption = "&Build From Sources";
+  control_skip.Caption = "&Skip Intermediate";
+  control_ignore.Caption = "&Ignore Severity Level";
+  severity_warning.Caption = "Warning";
+  severity_error.Caption = "Error";
+  severity_fatal.Caption = "Fatal";
+  krl_class_label.SetContainer(&pages, 0);
+
+  // Each page in rows below the tabs: a check box, the text it enables
+  // and the text's button; the Control page in two columns, the severity
+  // under Ignore Severity Level. OK, Cancel and Help along the bottom right.
+  // In pixels of the model's screen.
+  const int px = forms::Screen().TwipsPerPixelX;
+  constexpr int kTop = 36, kStep = 30, kHigh = 22, kPageWidth = 496, kPageHeight = 216, kMargin = 8;
+  auto place = [px](forms::Control& c, int x, int row, int width, int down = 0) {
+    c.Move(x * px, (kTop + row * kStep + down) * px, width * px, (kHigh - 2 * down) * px);
+  };
+  const struct {
+    forms::CheckBox* box;
+    forms::TextBox* text;
+    forms::CommandButton* button;
+  } rows[] = {{&input_changed, &input_changed_text, &input_changed_button},
+              {&input_macro, &input_macro_text, &input_macro_button},
+              {&input_rules, &input_rules_text, &input_rules_button},
+              {&output_list, &output_list_text, &output_list_button}};
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const int row = i < 3 ? static_cast<int>(i) : 0;
+    place(*rows[i].box, 12, row, 150);
+    place(*rows[i].text, 166, row, 180);
+    place(*rows[i].button, 352, row, 132);
+  }
+  place(input_krl, 12, 3, 84);
+  place(krl_class_label, 100, 3, 62, 3);
+  place(input_krl_class, 166, 3, 180);
+  int row = 1;
+  for (forms::CheckBox* box : {&output_action, &output_qdx, &output_listings, &output_debug, &output_diag})
+    place(*box, 12, row++, 320);
+  row = 0;
+  for (forms::CheckBox* box : {&control_force, &control_override, &control_action, &control_revise})
+    place(*box, 12, row++, 220);
+  row = 0;
+  for (forms::CheckBox* box : {&control_check, &control_sources, &control_skip, &control_ignore})
+    place(*box, 250, row++, 220);
+  place(severity_warning, 270, 4, 80);
+  place(severity_error, 356, 4, 70);
+  place(severity_fatal, 432, 4, 60);
+  pages.Move(kMargin * px, kMargin * px, kPageWidth * px, kPageHeight * px);
+  const int buttons_top = 2 * kMargin + kPageHeight, button_width = 88;
+  int x = kMargin + kPageWidth - 3 * button_width - 2 * 6;
+  for (forms::CommandButton* b : {&ok_button, &cancel_button, &help_button}) {
+    b->Move(x * px, buttons_top * px, button_width * px, kHigh * px);
+    x += button_width + 6;
+  }
+  SetClientSize((2 * kMargin + kPageWidth) * px, (buttons_top + kHigh + kMargin) * px);
+}
+
 void CBuildOptionsSheet::OnInitDialog() {
+  appframe::CentreOnScreen(*this);
   auto enable = [](forms::CheckBox& box, forms::TextBox& edit, forms::CommandButton* button) {
     const bool on = box.Value() != 0;
     edit.SetEnabled(on);

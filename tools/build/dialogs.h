@@ -430,13 +430,14 @@ class CDescriptionFileGeneratorDlg : public CHelpDlgBase {
 class CGeneratorLibrariesDlg : public CHelpDlgBase {
  public:
   explicit CGeneratorLibrariesDlg(CBuildClientApp* app);
+  // Each field with the button that picks it.
   forms::TextBox object_library{this, "object_library"};
-  forms::TextBox link_libraries{this, "link_libraries"};
-  forms::TextBox option_files{this, "option_files"};
-  forms::TextBox qdx_library{this, "qdx_library"};
   forms::CommandButton object_button{this, "object_button"};
+  forms::TextBox link_libraries{this, "link_libraries"};
   forms::CommandButton link_button{this, "link_button"};
+  forms::TextBox option_files{this, "option_files"};
   forms::CommandButton option_button{this, "option_button"};
+  forms::TextBox qdx_library{this, "qdx_library"};
   forms::CommandButton qdx_button{this, "qdx_button"};
 
  protected:
@@ -504,6 +505,10 @@ class CSelectObjectsDlg : public CHelpDlgBase {
   // "rename" is pressed again.
   forms::CommandButton rename{this, "rename"};
   forms::TextBox label{this, "label"};
+  forms::Label selected_label{this, "selected_label"};
+  forms::Label candidates_label{this, "candidates_label"};
+  forms::Label main_label{this, "main_label"};
+  forms::Label filter_label{this, "filter_label"};
   std::string objects;  // in: the current list; out: the result
 
   void AddObject(std::string group, const std::string& object, bool library);
@@ -514,6 +519,7 @@ class CSelectObjectsDlg : public CHelpDlgBase {
   void OnCancel() override;
 
  private:
+  void LayOut();
   void Refresh();
   void CheckGroupKind();
   void SourceChanged();
@@ -560,9 +566,13 @@ class CBuildOptionsSheet : public CHelpDlgBase {
   forms::OptionButton severity_warning{this, "severity_warning"};
   forms::OptionButton severity_error{this, "severity_error"};
   forms::OptionButton severity_fatal{this, "severity_fatal"};
+  forms::Label krl_class_label{this, "krl_class_label"};
 
  protected:
   void OnInitDialog() override;
+
+ private:
+  void LayOutPages();
 };
 // Runs the sheet over the build settings; OK writes the pages back (the
 // bits the pages do not show are kept).

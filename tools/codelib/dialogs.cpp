@@ -1048,6 +1048,8 @@ CFileNameTooLongDlg::CFileNameTooLongDlg(CLibraryClientApp* app, std::string old
       suggested_(std::move(suggested)) {
   cancel_button.SetVisible(false);
   old_name.Locked = true;
+  SetLabel(old_name, "Old file name:");
+  SetLabel(suggested_name, "Suggested file name:");
   // No Cancel button, but Escape closes the prompt all the same: the
   // caller's result stays as it was.
   KeyPreview = true;

@@ -479,8 +479,10 @@ void PCKRLMDIFrame::StartBuildClient() {
 }
 
 std::string PCKRLMDIFrame::ButtonCaption(int command) const {
-  // The choosers open the menu of their kind of command.
+  // Set Library while no library is set; the choosers open the menu of
+  // their kind of command.
   switch (command) {
+    case ID_SET_LIBRARY_UNCONNECTED: return "Set Library";
     case ID_CREATE_CHOOSER: return "Create";
     case ID_INSERT_CHOOSER: return "Insert";
     case ID_REMOVE_CHOOSER: return "Remove";

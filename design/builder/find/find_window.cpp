@@ -92,21 +92,25 @@ FindWindow::FindWindow(FinderModule& m)
     com_print.SetVisible(false);
     com_help.Move(3690, bottom, 1140, 330);
   }
+  // The default button, which the Enter key presses, lies on the window
+  // hidden under the picture box.
   picture_hide_buttons.Move(traits.width - 1500, bottom - 120, 555, 510);
   com_default.Caption = "DEF";
   com_default.Default = true;
-  com_default.SetContainer(&picture_hide_buttons);
-  com_default.Move(120, 75, 375, 375);
+  com_default.Move(picture_hide_buttons.Left + 120, picture_hide_buttons.Top + 75, 375, 375);
   if (traits.lookup_only) {
+    // With the hidden "ok" button beside it, under a wider picture box that
+    // ends at the window's bottom edge.
     com_return_value.Caption = "ok";
-    picture_hide_buttons.Move(traits.width - 1470, bottom - 90, 1065, 525);
-    com_return_value.SetContainer(&picture_hide_buttons);
-    com_return_value.Move(570, 60, 375, 330);
+    picture_hide_buttons.Move(traits.width - 1470, bottom - 90, 1065, 480);
+    com_default.Move(picture_hide_buttons.Left + 120, picture_hide_buttons.Top + 45, 375, 375);
+    com_return_value.Move(picture_hide_buttons.Left + 570, picture_hide_buttons.Top + 60, 375, 330);
     com_skip_value.Move(45, bottom, 1140, 330);
     com_next_page.Move(1260, bottom, 1140, 330);
     com_print.Move(2475, bottom, 1140, 330);
     com_help.Move(3690, bottom, 1140, 330);
   }
+  picture_hide_buttons.ZOrder(forms::vbBringToFront);
   if (traits.prefix == "tabfi") {
     t_com_surrounding.SetVisible(false);
   } else {
@@ -222,7 +226,10 @@ void FindWindow::OnLoad() {
     grd_stab.SetCol(static_cast<int>(c));
     grd_stab.SetText(traits.headings[c].first);
   }
-  if (com_first_page.Caption == "ST") com_first_page.Caption.clear();
+  if (com_first_page.Caption == "ST") {
+    com_first_page.Caption.clear();
+    com_first_page.Picture = forms::LoadPicture("first_page");
+  }
   if (traits.prefix != "cmdfi") tsel.SetText("");
   for (auto& box : more_tsel) box->SetText("");
   const std::string& opener = appservices::gVsOpenerName;

@@ -44,9 +44,18 @@ void Guarded(const std::function<void()>& command) {
 UtilityWindow::UtilityWindow() : MdiForm("UTILITY") {
   Caption = kUtilityTitle;
   status_bar.Align = 2;
+  status_bar.Height = 300;
   status_bar_info.SetContainer(&status_bar);
   percent_ind.SetContainer(&status_bar);
   percent_ind.SetVisible(false);
+  // The status bar along the bottom, its text across it; the progress
+  // gauge over the text's right end.
+  Resize += [this] {
+    const forms::Twips w = ScaleWidth(), h = status_bar.Height;
+    status_bar.Move(0, std::max<forms::Twips>(0, ScaleHeight() - h), w, h);
+    status_bar_info.Move(30, 15, std::max<forms::Twips>(600, w - 60), h - 30);
+    percent_ind.Move(std::max<forms::Twips>(30, w - 2430), 15, std::min<forms::Twips>(2400, w - 60), h - 30);
+  };
   Add("file_menu", "", "&File");
   Add("open_item", "file_menu", "&Open Dataset...");
   Add("new_item", "file_menu", "&New Dataset...");

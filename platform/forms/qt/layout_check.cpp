@@ -5,13 +5,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <algorithm>
 #include <map>
@@ -123,7 +126,7 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
 
   // The controls shown, by the widget they sit in.
   std::map<QWidget*, std::vector<Shown>> by_parent;
-  std::vector<Shown> labels, fields;
+  std::vector<Shown> labels, fields, switches;
   for (QWidget* w : client->findChildren<QWidget*>()) {
     const std::string object = w->objectName().toStdString();
     if (object.compare(0, prefix.size(), prefix) != 0 || !w->isVisible()) continue;
@@ -164,9 +167,18 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
       bad.push_back(who + ": a button with neither caption nor picture");
     if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().trimmed().isEmpty()) labels.push_back(s);
     if (auto* g = qobject_cast<QGroupBox*>(w); g && !g->title().trimmed().isEmpty()) labels.push_back(s);
+    if (auto* b = qobject_cast<QAbstractButton*>(w);
+        b && (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) && !b->text().trimmed().isEmpty())
+      switches.push_back(s);
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) fields.push_back(s);
     by_parent[w->parentWidget()].push_back(s);
   }
+
+  // An MDI frame's client area is a sibling of its controls: a control that
+  // lies over it hides the bottom or the side of its child windows.
+  if (auto* area = client->findChild<QMdiArea*>(QString::fromStdString(prefix + "mdi"), Qt::FindDirectChildrenOnly);
+      area && area->isVisible())
+    by_parent[client].push_back(Shown{area, "the MDI area", QRect(area->mapToGlobal(QPoint()), area->size())});
 
   // Siblings that overlap.
   for (auto& [parent, shown] : by_parent)
@@ -179,9 +191,13 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
       }
 
   // A label beside each text field: on its row to its left (or just right),
-  // or just above it; or a captioned frame around it.
+  // or just above it; or a captioned frame around it; or the check box or
+  // option button that switches it on, to its left on its row.
+  auto on_its_left = [](const QRect& a, const QRect& b) {
+    return a.top() < b.bottom() && b.top() < a.bottom() && a.right() <= b.left() + 2 && b.left() - a.right() <= 160;
+  };
   for (const Shown& f : fields) {
-    bool labelled = false;
+    bool labelled = std::any_of(switches.begin(), switches.end(), [&](const Shown& b) { return on_its_left(b.global, f.global); });
     for (const Shown& l : labels) {
       if (auto* g = qobject_cast<QGroupBox*>(l.widget)) {
         if (g->isAncestorOf(f.widget)) labelled = true;
@@ -190,7 +206,7 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
       const QRect& a = l.global;
       const QRect& b = f.global;
       const bool same_row = a.top() < b.bottom() && b.top() < a.bottom();
-      const bool left = same_row && a.right() <= b.left() + 2 && b.left() - a.right() <= 160;
+      const bool left = on_its_left(a, b);
       const bool right = same_row && a.left() >= b.right() - 2 && a.left() - b.right() <= 24;
       const bool above = a.bottom() <= b.top() + 2 && b.top() - a.bottom() <= 24 && a.left() < b.right() &&
                          b.left() < a.right();

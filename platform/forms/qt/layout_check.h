@@ -11,10 +11,12 @@
 //   - two controls shown side by side in one container that overlap (by
 //     more than the pixel that rounding the design's edges gives), unless
 //     the window's definition stacks them on purpose (`LayoutRules::stacked`,
-//     each pair with its reason);
+//     each pair with its reason); an MDI frame's client area, where its
+//     child windows lie, counts as one of its controls;
 //   - a command button shown with neither a caption nor a picture;
 //   - a text field (text box, combo box) with no label beside it (to its
-//     left on its row, or just above it) and in no captioned frame;
+//     left on its row, or just above it), in no captioned frame and with no
+//     check box or option button that switches it on to its left;
 //   - a window that centres itself (`LayoutRules::centred`) whose middle is
 //     not the screen's;
 //   - a window that lies off the screen.

@@ -74,6 +74,9 @@ bool Draw(const std::string& word, Pen& d) {
     p.drawRect(QRectF(2.5, 2.5, 11, 11));
     p.fillRect(QRectF(5, 3, 6, 4), Qt::white);
     p.fillRect(QRectF(5, 10, 6, 3.5), QColor(200, 200, 200));
+  } else if (word == "first_page") {
+    d.Page();
+    d.Text("\u00ab", 11, blue);
   } else if (word == "insrec" || word == "page") {
     d.Page();
     d.Text(word == "insrec" ? "+" : "\u00bb", 11, word == "insrec" ? green : blue);

@@ -1371,6 +1371,12 @@ bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
     if (it == form_of.end()) return false;
     auto view = windows.find(it->second);
     if (view == windows.end() || watched != view->second->client.data()) return false;
+    // A press that a control's widget let through (an editable combo box
+    // pressed beside its edit field) is the control's, not the surface's.
+    auto* client = static_cast<QWidget*>(watched);
+    for (QWidget* w = client->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()); w && w != client;
+         w = w->parentWidget())
+      if (control_of.count(w)) return false;
     f = it->second;
   } else if (dynamic_cast<ComboBox*>(c) || dynamic_cast<TabStrip*>(c) || dynamic_cast<TabDialog*>(c)) {
     // Combo boxes and tab strips take the mouse themselves and report
@@ -1457,6 +1463,9 @@ bool Renderer::Impl::Mouse(QObject* watched, QMouseEvent* m, Control* c, Form* f
   const int shift = ShiftBits(m->modifiers());
   switch (m->type()) {
     case QEvent::MouseButtonPress:
+      // A press whose release went elsewhere (to a list or a menu that
+      // took the mouse) is over: this one does not continue it.
+      if (press && (m->button() == press->button || !(m->buttons() & press->button))) press.reset();
       if (press) return true;  // another button while one is held
       press = Press{c, f, global, m->button(), shift, false, c ? &c->form() : f};
       if (f) {

@@ -269,6 +269,24 @@ TEST_F(FormsWindows, NewChildOpensMaximisedUnderAMaximisedChildAndArrange) {
   EXPECT_EQ(c.Left, 2 * 405);
 }
 
+TEST_F(FormsWindows, TheChildWindowsLieBetweenTheFramesBarsAndItsStatusBar) {
+  MdiForm frame("frame");
+  PictureBox toolbar{&frame, "toolbar"};
+  toolbar.Align = 1;
+  toolbar.Height = 405;
+  StatusBar status{&frame, "status"};
+  status.Height = 330;
+  EXPECT_EQ(frame.ClientHeight(), frame.ScaleHeight() - 405 - 330);
+  Child a("a", &frame), b("b", &frame);
+  a.Show();
+  b.Show();
+  frame.Arrange(vbTileHorizontal);
+  for (Form* child : {static_cast<Form*>(&a), static_cast<Form*>(&b)}) EXPECT_LE(child->Top + child->Height, frame.ClientHeight());
+  // A hidden status bar leaves its place to the children.
+  status.SetVisible(false);
+  EXPECT_EQ(frame.ClientHeight(), frame.ScaleHeight() - 405);
+}
+
 TEST_F(FormsWindows, ModalWaitWithNothingToDoIsADeadlock) {
   Form dialog("dialog");
   try {

@@ -70,6 +70,9 @@ struct ChanBlk {
   // until its open request went. An engine started later does not know
   // the channel: every call on it fails.
   uint32_t engine_gen = 0;
+  // A call on it told the program that its engine is gone: the work that
+  // engine still sends it (messages, prepares) is not handed over.
+  bool engine_gone_told = false;
 };
 
 // A transaction the application rejected: its messages are dropped until
@@ -87,6 +90,7 @@ struct RcvqEntry {
 };
 
 constexpr int32_t kMtMsg1 = 0;
+constexpr int32_t kMtMsgn = 1;
 constexpr int32_t kMtMsg1Uncertain = 2;
 constexpr int32_t kMtPrepare = 4;
 constexpr int32_t kMtAccepted = 7;
@@ -110,6 +114,8 @@ struct ApiChannels {
   // link to the engine is lost. `engine_id` names the last one.
   uint32_t engine_gen = 0;
   std::string engine_id;
+  // The engine (engine_gen) the last request went to.
+  uint32_t talked_gen = 0;
   void (*wakeup)(void) = nullptr;
   std::deque<RcvqEntry> rcvq;
   bool listening = false;
@@ -266,6 +272,34 @@ void TxAfterburn(uint32_t ch, const qbx_tid_t& tid, bool drop) {
   blk.tx_vote_state = 0;
   blk.start_msg_sent_to_acp = false;
   if (g_chan.channel4_accept_on_receive == static_cast<int>(ch)) g_chan.channel4_accept_on_receive = -1;
+}
+
+// A message asking a server to work on a transaction, or to vote on it.
+bool IsTxWork(int32_t msgtype) {
+  return msgtype == kMtMsg1 || msgtype == kMtMsgn || msgtype == kMtMsg1Uncertain || msgtype == kMtPrepare;
+}
+
+// A call on the channel failed because the engine it was opened with is
+// gone, and the program is told so: the work that engine queued for the
+// channel is of a transaction no engine holds now (the engine that takes
+// over offers what was voted for again), so it is dropped, now and as it
+// still comes; outcomes stay. The status is returned.
+qbx_status_t EngineGone(uint32_t ch, qbx_status_t sts) {
+  if ((sts != QBX_STS_ACPNOTVIA && sts != QBX_STS_NOACP) || ch == 0 || ch > API_MAX_CHANNELS) return sts;
+  ChanBlk& blk = g_chan.blocks[ch];
+  if (!blk.allocated) return sts;
+  blk.engine_gone_told = true;
+  for (auto it = g_chan.rcvq.begin(); it != g_chan.rcvq.end();) {
+    ApiEngineMsg m;
+    if (it->channel == ch && it->seq_nr == blk.seq_nr && api_decode_engine_msg(it->msg.data(), it->msg.size(), &m) &&
+        IsTxWork(m.msgtype)) {
+      if (const MtCounters* mc = CountersOf(m.msgtype)) Add(mc->disc);
+      it = g_chan.rcvq.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return sts;
 }
 
 // The beginning every exported call shares: false after the last calls.
@@ -505,8 +539,9 @@ bool Deliver(const uint32_t* prcvchan, uint32_t* pchannel, void* pmsg, uint32_t 
     ChanBlk* blk = it->channel ? &g_chan.blocks[it->channel] : nullptr;
     // A message for a block freed (or given to a new channel) since it came
     // was meant for the block's earlier user: it is dropped, and its block
-    // is not freed a second time.
-    if (blk && !(blk->allocated && blk->seq_nr == it->seq_nr)) {
+    // is not freed a second time. So is work of an engine the program was
+    // told is gone (EngineGone).
+    if (blk && (!(blk->allocated && blk->seq_nr == it->seq_nr) || (blk->engine_gone_told && IsTxWork(m.msgtype)))) {
       if (const MtCounters* mc = CountersOf(m.msgtype)) Add(mc->disc);
       it = g_chan.rcvq.erase(it);
       continue;
@@ -668,6 +703,7 @@ qbx_status_t SendToAcp(uint32_t event, const void* body, size_t len, bool hold =
   }
   if (!api_in_command_process()) StartPollingThread();
   g_chan.last_sent = static_cast<uint32_t>(len);
+  g_chan.talked_gen = g_chan.engine_gen;
   return QBX_STS_OK;
 }
 
@@ -819,6 +855,10 @@ qbx_status_t api__cb_ipc_lost(int32_t, int32_t, void* msgptr, int32_t msglen) {
   uint32_t lost;
   memcpy(&lost, msgptr, 4);
   if (lost != g_chan.acp_ipchdl) return QBX_STS_OK;
+  // No request went to the engine known now: the link lost was an earlier
+  // engine's, whose handle the new one took over (its loss was found out
+  // when the new one was).
+  if (g_chan.talked_gen != g_chan.engine_gen) return QBX_STS_OK;
   // Every later call fails until the shared parameters name another engine.
   g_chan.dead_pid = g_chan.acp_pid;
   g_chan.dead_ipchdl = g_chan.acp_ipchdl;
@@ -1463,29 +1503,31 @@ QBX_EXPORT qbx_status_t qbx_send_to_server(uint32_t channel, uint32_t flags, con
                                            const char* msgfmt) {
   const qbx_status_t sts = qbx_send_to_server_impl(channel, flags, pmsg, msglen, msgfmt);
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
-  return Counted(sts, C(qbx_send_to_server_fail), C(qbx_send_to_server_succ), C(qbx_send_to_server_bytes));
+  return Counted(EngineGone(channel, sts), C(qbx_send_to_server_fail), C(qbx_send_to_server_succ),
+                 C(qbx_send_to_server_bytes));
 }
 
 QBX_EXPORT qbx_status_t qbx_reply_to_client(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
                                             const char* msgfmt) {
   const qbx_status_t sts = qbx_reply_to_client_impl(channel, flags, pmsg, msglen, msgfmt);
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
-  return Counted(sts, C(qbx_reply_to_client_fail), C(qbx_reply_to_client_succ), C(qbx_reply_to_client_bytes));
+  return Counted(EngineGone(channel, sts), C(qbx_reply_to_client_fail), C(qbx_reply_to_client_succ),
+                 C(qbx_reply_to_client_bytes));
 }
 
 // The accept counts its own outcome (it also runs for send, reply and the
 // server's implied accepts).
 QBX_EXPORT qbx_status_t qbx_accept_tx(uint32_t channel, uint32_t flags, uint32_t reason) {
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
-  return AcceptTx(channel, flags, reason);
+  return EngineGone(channel, AcceptTx(channel, flags, reason));
 }
 
 QBX_EXPORT qbx_status_t qbx_reject_tx(uint32_t channel, uint32_t flags, uint32_t reason) {
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
   g_chan.last_sent = 0;
   const int kind = KindOf(channel);
-  return Counted(qbx_reject_tx_impl(channel, flags, reason), C(qbx_reject_tx_fail), KIND2(qbx_reject_tx),
-                 KIND2_BYTES(qbx_reject_tx));
+  return Counted(EngineGone(channel, qbx_reject_tx_impl(channel, flags, reason)), C(qbx_reject_tx_fail),
+                 KIND2(qbx_reject_tx), KIND2_BYTES(qbx_reject_tx));
 }
 
 QBX_EXPORT qbx_status_t qbx_broadcast_event(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
@@ -1493,14 +1535,14 @@ QBX_EXPORT qbx_status_t qbx_broadcast_event(uint32_t channel, uint32_t flags, co
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
   g_chan.last_sent = 0;
   const int kind = KindOf(channel);
-  return Counted(qbx_broadcast_event_impl(channel, flags, pmsg, msglen, evtnum, rcpnam, msgfmt),
+  return Counted(EngineGone(channel, qbx_broadcast_event_impl(channel, flags, pmsg, msglen, evtnum, rcpnam, msgfmt)),
                  C(qbx_broadcast_event_fail), KIND2(qbx_broadcast_event), KIND2_BYTES(qbx_broadcast_event));
 }
 
 qbx_status_t qbx_start_tx_v3(uint32_t channel, uint32_t flags, uint32_t timoutms, uint32_t joinchan) {
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
-  return Counted(qbx_start_tx_v3_impl(channel, flags, timoutms, joinchan), C(qbx_start_tx_fail), C(qbx_start_tx_succ),
-                 C(qbx_start_tx_bytes));
+  return Counted(EngineGone(channel, qbx_start_tx_v3_impl(channel, flags, timoutms, joinchan)), C(qbx_start_tx_fail),
+                 C(qbx_start_tx_succ), C(qbx_start_tx_bytes));
 }
 
 QBX_EXPORT qbx_status_t qbx_get_tid(uint32_t channel, uint32_t flags, qbx_tid_t* ptid) {

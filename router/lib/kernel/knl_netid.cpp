@@ -234,6 +234,11 @@ const knl_node_id_name_t* knl_net_idcac_find_id(const char* name) {
   return nullptr;
 }
 
+int knl_net_id_is_zero(const knl_net_full_id_t* id) {
+  static const knl_net_full_id_t zero = {};
+  return std::memcmp(id, &zero, sizeof zero) == 0 ? 1 : 0;
+}
+
 const char* knl_net_idcac_find_name(const knl_net_full_id_t* id) {
   for (const auto& r : Cache())
     if (knl_net_compare_ids(&r.node_id, id) == 0) return r.node_name;

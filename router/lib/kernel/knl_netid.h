@@ -47,6 +47,8 @@ const knl_node_id_name_t* knl_net_idcac_find_id(const char* name);
 const char* knl_net_idcac_find_name(const knl_net_full_id_t* id);
 void knl_net_idcac_add_id(const knl_net_full_id_t* id, const char* names);
 int knl_net_compare_ids(const knl_net_full_id_t* id1, const knl_net_full_id_t* id2);
+// 1 when every byte of the id is zero: no node.
+int knl_net_id_is_zero(const knl_net_full_id_t* id);
 void knl_net_empty_id(knl_net_full_id_t* id);
 void knl_net_vnet4_to_id(uint16_t address, knl_net_full_id_t* id);
 void knl_net_get_partner_id(knl_net_handle_t knlhdl, knl_net_full_id_t* id);

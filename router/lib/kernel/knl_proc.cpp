@@ -37,6 +37,15 @@ constexpr int kChildData = 25, kChildEnded = 26, kChildWrite = 32;
 
 knl_handle_t* HandleOf(void* msgptr) { return *static_cast<knl_handle_t**>(msgptr); }
 
+// Whether the process of a process descriptor has ended (collected by its
+// parent or not): 1 ended, 0 runs, -1 cannot be asked.
+int Ended(int pidfd) {
+  pollfd p = {pidfd, POLLIN, 0};
+  const int n = poll(&p, 1, 0);
+  if (n < 0 || (n > 0 && !(p.revents & POLLIN))) return -1;
+  return n > 0 ? 1 : 0;
+}
+
 void LogSystemError(const char* what, int e) {
   char text[300];
   std::snprintf(text, sizeof text, "%s: %s (%d)", what, std::strerror(e), e);
@@ -422,12 +431,14 @@ int knl_shmem_pid_exist(uint32_t pid, const char* par_txt) {
     std::string when;
     int fd = -1;
   } known;
+  // A process that has ended but is not yet collected by its parent (a
+  // killed engine, whose parent is whoever adopted it) still answers to
+  // its number and keeps its start time; its descriptor tells it ended.
   std::lock_guard<std::mutex> guard(lock);
   if (blank && known.fd >= 0 && known.pid == pid && known.when == blank) {
-    pollfd p = {known.fd, POLLIN, 0};
-    int n = poll(&p, 1, 0);
-    if (n == 0) return 1;
-    close(known.fd);  // it ended (or cannot be asked): looked at afresh below
+    const int ended = Ended(known.fd);
+    if (ended >= 0) return ended ? 0 : 1;
+    close(known.fd);  // it cannot be asked: looked at afresh below
     known.fd = -1;
   }
   if (!knl_pid_exists(pid)) return 0;
@@ -443,6 +454,7 @@ int knl_shmem_pid_exist(uint32_t pid, const char* par_txt) {
         known.pid = pid;
         known.when = blank;
         known.fd = fd;
+        if (Ended(fd) == 1) return 0;
       } else {
         close(fd);
       }

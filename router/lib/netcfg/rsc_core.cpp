@@ -19,6 +19,7 @@
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/knl_mem.h"
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/journal/jnl.h"
@@ -63,10 +64,7 @@ knl_net_full_id_t IdOf(ncf_ndb_t* n) {
   if (n) ncf_get_node_adr(n, &id);
   return id;
 }
-bool IsZero(const knl_net_full_id_t& id) {
-  static const knl_net_full_id_t zero = {};
-  return memcmp(&id, &zero, sizeof id) == 0;
-}
+bool IsZero(const knl_net_full_id_t& id) { return knl_net_id_is_zero(&id) != 0; }
 
 std::vector<ncf_ndb_t*> Nodes(ncf_fdb_t* f, int subset, uint32_t selector, bool sorted) {
   std::vector<ncf_ndb_t*> list(kListSize + 1, nullptr);

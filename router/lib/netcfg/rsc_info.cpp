@@ -10,6 +10,7 @@
 
 #include "router/lib/api/api.h"
 #include "router/lib/api/api_info.h"
+#include "router/lib/kernel/knl_netid.h"
 #include "router/lib/netcfg/rsc_engine.h"
 
 namespace {
@@ -184,9 +185,7 @@ std::vector<Field> PartitionFields() {
       Make<T>("bpt_call_state_hist", [](const T* r) { return Ring(rsc_counters(r->ppb_krid)->bpt_call_state_hist); }),
       Make<T>("last_lcl_rec_be", [](const T* r) {
         char name[256] = "";
-        static const knl_net_full_id_t zero = {};
-        if (memcmp(&r->ppb_last_lcl_rvy_be, &zero, sizeof zero) != 0)
-          knl_net_id_to_name(&r->ppb_last_lcl_rvy_be, name, sizeof name);
+        if (!knl_net_id_is_zero(&r->ppb_last_lcl_rvy_be)) knl_net_id_to_name(&r->ppb_last_lcl_rvy_be, name, sizeof name);
         return std::string(name);
       }),
       Make<T>("srb_active_q.#crm_server_block", [](const T* r) { return std::to_string(CrmView(r).active_servers); }),

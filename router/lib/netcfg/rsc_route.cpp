@@ -14,6 +14,7 @@
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_link_records.h"
@@ -56,10 +57,7 @@ knl_net_full_id_t IdOf(ncf_ndb_t* n) {
 int CompareIds(const knl_net_full_id_t& a, const knl_net_full_id_t& b) {
   return knl_net_compare_ids(const_cast<knl_net_full_id_t*>(&a), const_cast<knl_net_full_id_t*>(&b));
 }
-bool IsZero(const knl_net_full_id_t& id) {
-  static const knl_net_full_id_t zero = {};
-  return memcmp(&id, &zero, sizeof id) == 0;
-}
+bool IsZero(const knl_net_full_id_t& id) { return knl_net_id_is_zero(&id) != 0; }
 
 std::vector<ncf_ndb_t*> Nodes(ncf_fdb_t* f, int subset, uint32_t selector) {
   std::vector<ncf_ndb_t*> list(1025, nullptr);

@@ -523,6 +523,13 @@ struct crm_tx_kr_block {
   // hears its first message as uncertain).
   uint32_t nr_servers_killed = 0;
   bool srv_died_cmt = false;
+  // A server voted yes on it (here, or in the engine's life whose journal
+  // it came from): that server may hold it prepared, so a server hears
+  // even its abort. Aborted before any server of this life heard of it, it
+  // waits for one (`abort_to_tell`), which gets its first message marked
+  // uncertain and then the abort.
+  bool server_voted = false;
+  bool abort_to_tell = false;
 };
 
 // What a server sends the backend about a transaction.

@@ -492,6 +492,12 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
   switch (state) {
     case crm_srs_deq:
       SetSrState(t, crm_srs_deq);
+      if (t->abort_to_tell) {
+        // The server it waited for hears of it and of its abort.
+        t->abort_to_tell = false;
+        set_sr_state(t, crm_srs_abort);
+        break;
+      }
       // Messages in hand go to the server through the send queue; one
       // recovered from another node's journal is fetched when the server is
       // ready for it.
@@ -509,6 +515,7 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
       break;
     case crm_srs_voted:
       SetSrState(t, crm_srs_voted);
+      t->server_voted = true;
       // Transactions held back behind this one's number may now get a server.
       if (t->krb_ptr->cur_sr_unvoted_csn) schedule(t->krb_ptr);
       if (t->jnl_state == crm_tkj_commit || t->jnl_state == crm_tkj_pri_done || t->jnl_state == crm_tkj_sec_done)
@@ -525,8 +532,30 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
       break;
     case crm_srs_abort:
       if (t->sr_state == crm_srs_commit || t->sr_state == crm_srs_abort || t->sr_state == crm_srs_done) break;
+      if (t->jnl_state == crm_tkj_abort && t->server_voted && t->enqs_to_sr == 0 && !t->msgs.empty()) {
+        // Aborted after a server voted on it, and no server of this life
+        // has heard of it: one hears its first message, marked uncertain
+        // (it may hold the transaction prepared), and then the abort.
+        const bool held = t->srb_ptr && t->srb_ptr->tkb_ptr == t;
+        if (!held && (t->in_wait_q || t->invocation == crm_recovery)) {
+          t->abort_to_tell = true;
+          if (!t->in_wait_q) queue_for_server(t);
+          break;
+        }
+        if (held) {
+          ++t->enqs_to_sr;
+          msg_to_server(t, kMtMsg1Uncertain, 0, t->msgs.front().data(),
+                        static_cast<uint32_t>(t->msgs.front().size()));
+        }
+      }
+      t->abort_to_tell = false;
       SetSrState(t, crm_srs_abort);
-      if (t->enqs_to_sr) msg_to_server(t, kMtRejected, t->betb_ptr->status, nullptr, 0);
+      if (t->enqs_to_sr) {
+        msg_to_server(t, kMtRejected, t->betb_ptr->status, nullptr, 0);
+        // A server heard of the abort: the journal it was recovered from,
+        // which kept it for that, lets it go.
+        if (t->jnl_state == crm_tkj_abort && t->server_voted && remote_jnl(t)) forget_records(t);
+      }
       if (t->in_wait_q) {
         auto& q = t->krb_ptr->get_sr_wait_q;
         q.erase(std::remove(q.begin(), q.end(), t), q.end());
@@ -759,9 +788,12 @@ void crm_backend::retry_held_commits() {
 
 void crm_backend::forget_records(crm_tx_kr_block* t) {
   if (remote_jnl(t)) {
-    // The journal it was recovered from learns that it is done.
+    // The journal it was recovered from learns that it is done (an abort
+    // that a server may hold prepared: that journal keeps it for the
+    // servers until then).
     const int32_t s = t->jnl_state;
-    if ((s == crm_tkj_commit || s == crm_tkj_done || s == crm_tkj_pri_done || s == crm_tkj_sec_done) &&
+    if ((s == crm_tkj_commit || s == crm_tkj_done || s == crm_tkj_pri_done || s == crm_tkj_sec_done ||
+         (s == crm_tkj_abort && t->server_voted)) &&
         !t->rec_done_write_in_prg && !jnl_je_id_is_zero(&t->jnl_entry)) {
       t->rec_done_write_in_prg = true;
       req_rec_jnl_write(t, crm_tkj_done);
@@ -1148,7 +1180,9 @@ void crm_backend::tidy(const crm_qbx_tid_t& tid) {
     // entry stays for its secondary).
     std::vector<crm_tr_block*> gone;
     for (crm_tr_block* r : b->trbs)
-      if (r->state == crm_tkj_abort || r->state == crm_tkj_done || r->state == crm_tkj_pri_done) gone.push_back(r);
+      if ((r->state == crm_tkj_abort && !crm_trb_owed_to_server(*r)) || r->state == crm_tkj_done ||
+          r->state == crm_tkj_pri_done)
+        gone.push_back(r);
     for (crm_tr_block* r : gone) {
       const bool keep_entry = r->state == crm_tkj_pri_done;
       unlink_trb(r);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "router/lib/api/api_info.h"
+#include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/tim.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/rsc_engine.h"
@@ -29,6 +30,15 @@ std::string FacName(const ncf_fdb_t* f) {
   return f ? std::string(f->fdb_f_name, strnlen(f->fdb_f_name, sizeof f->fdb_f_name)) : "";
 }
 std::string NodeName(const ncf_ndb_t* n) { return n ? n->ndb_name : ""; }
+// The node whose journal holds a key-range transaction: the one it was
+// recovered from, or this node (a zero id).
+std::string JournalNode(const knl_net_full_id_t& id) {
+  knl_net_full_id_t node = id;
+  if (knl_net_id_is_zero(&id)) knl_net_get_my_full_id(&node);
+  char name[256] = "";
+  knl_net_id_to_name(&node, name, sizeof name);
+  return name;
+}
 std::string User(const crm_tx_dx_t& d) { return std::string(d.fe_user, strnlen(d.fe_user, sizeof d.fe_user)); }
 std::string Time(const crm_tx_dx_t& d) {
   char text[64] = "";
@@ -119,6 +129,7 @@ api_info::InfoClass Backend() {
       "crm_tx_kr_block",
       {Make<K>("invocation", [](const K* k) { return std::to_string(k->invocation); }),
        Make<K>("sr_state", [](const K* k) { return std::to_string(k->sr_state); }),
+       Make<K>("jnl_node_id", [](const K* k) { return JournalNode(k->jnl_node_id); }),
        Make<K>("jnl_state", [](const K* k) { return std::to_string(k->jnl_state); }),
        Make<K>("first_enq_nr", [](const K* k) { return std::to_string(k->first_enq_nr); }),
        Make<K>("nr_enqs", [](const K* k) { return std::to_string(k->enqs_from_tr); }),

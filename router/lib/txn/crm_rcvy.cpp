@@ -324,8 +324,13 @@ void crm_backend::process_next_tx(crm_kr_block* k, const crm_rec_rsp_view_t& v) 
   t->rsnsts |= q.rsnsts;
   t->commit_seq_nr = r.commit_seq_nr;
   if (kept_state >= 0) t->jnl_state = kept_state;
-  // 4. The journal's state.
   const int32_t js = q.state;
+  // A part that voted may be held prepared by a server: one is told even
+  // its abort, with its first message (which an abort keeps in hand).
+  if (v.data && js != crm_tkj_enq) t->server_voted = true;
+  if (v.data && t->msgs.empty() && (js == crm_tkj_abort || b->state == crm_bts_abort))
+    t->msgs.emplace_back(v.data, v.data + r.enqlen);
+  // 4. The journal's state.
   if (t->jnl_state == crm_tkj_abort || t->jnl_state == crm_tkj_done) {
     ERR_TRACE(kSbs, "process_next_tx?TX %s already %s", crm_tid_text(tid).c_str(), crm_tkj_name(t->jnl_state));
   } else if (js == crm_tkj_voted && t->jnl_state > crm_tkj_voted) {
@@ -460,7 +465,14 @@ void crm_backend::handle_write_rsp(crm_kr_block* k, qbx_status_t sts, const crm_
       commit_reached(t);
       break;
     case crm_tkj_abort:
-      if (t->jnl_state == crm_tkj_enq || t->jnl_state == crm_tkj_voted) abort_tx(b, q.status, t->rsnsts);
+      if (t->jnl_state == crm_tkj_enq || t->jnl_state == crm_tkj_voted) {
+        abort_tx(b, q.status, t->rsnsts);
+      } else if (t->rec_done_write_in_prg && !QBX_STATUS_FAILED(sts)) {
+        // Its DONE answered as aborted: the journal keeps it so, nothing
+        // more is written of it.
+        t->rec_done_write_in_prg = false;
+        jnl_set_je_id_to_zero(&t->jnl_entry);
+      }
       break;
     case crm_tkj_done:
     case crm_tkj_pri_done:

@@ -34,6 +34,11 @@ struct crm_tr_block {
   uint64_t follow_id = 0;
 };
 
+// An aborted part whose entry holds a vote: a server may hold it prepared.
+// Its entry stays until a recovery of its key range has told a server
+// (which writes DONE on it); a recovery is given its first message.
+inline bool crm_trb_owed_to_server(const crm_tr_block& t) { return t.state == crm_tkj_abort && t.tx.voted; }
+
 // One journal open here for a node and facility.
 struct crm_fr_block {
   knl_net_full_id_t node_id{};

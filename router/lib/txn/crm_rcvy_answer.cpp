@@ -306,7 +306,7 @@ qbx_status_t crm_rec_answerer::set_trb_state(crm_fr_block* f, crm_tr_block* t, i
       if (!from({crm_tkj_enq, crm_tkj_voted})) break;
       return move(crm_jnl_abort);
     case crm_tkj_done:
-      done = from({crm_tkj_voted, crm_tkj_commit, crm_tkj_pri_done, crm_tkj_sec_done});
+      done = from({crm_tkj_voted, crm_tkj_commit, crm_tkj_abort, crm_tkj_pri_done, crm_tkj_sec_done});
       break;
     case crm_tkj_pri_done:
     case crm_tkj_sec_done: {
@@ -378,7 +378,14 @@ void crm_rec_answerer::local_read(crm_fr_block* f, crm_rec_rsp_msg_t* r, const c
     return;
   }
   fill_from_trb(r, *t);
-  if (t->state != crm_tkj_abort && t->state != crm_tkj_done) next_msg(f, t->tx, r, msg);
+  if (t->state != crm_tkj_abort && t->state != crm_tkj_done) {
+    next_msg(f, t->tx, r, msg);
+  } else if (crm_trb_owed_to_server(*t) && r->qry.record_nr == 0) {
+    // Its first message, for the server that is to hear of the abort
+    // (without it the abort stands as it is).
+    const int32_t status = r->qry.status;
+    if (!next_msg(f, t->tx, r, msg)) r->qry.status = status;
+  }
 }
 
 void crm_rec_answerer::local_next(crm_fr_block* f, crm_rec_rsp_msg_t* r, const crm_jnl_msg** msg) {
@@ -407,7 +414,8 @@ void crm_rec_answerer::local_write(crm_fr_block* f, crm_rec_rsp_msg_t* r) {
     return;
   }
   r->first_kr_enq = t->first_enq_nr;
-  if (t->state != crm_tkj_abort) {
+  // (An abort takes only the DONE of a recovering side whose server heard of it.)
+  if (t->state != crm_tkj_abort || r->qry.state == crm_tkj_done) {
     t->rsnsts |= r->qry.rsnsts;
     // A vote is written with the key-range state the recovering side has.
     if (r->qry.state == crm_tkj_voted) t->kr_state = r->qry.kr_state;

@@ -1,14 +1,17 @@
 // voltane --gui at work: the program's own start-up in real windows (the Qt
 // view of the form run time), walked by a person with the mouse and the
 // keyboard against the fake build server of the network-layer tests: Set
-// Session typed in, Start Build, the build's output in the BVT Messages
-// window as it comes, About and Exit. Each window is checked by the Qt
+// Session typed in, Start Build (and its Build Options sheet), the build's
+// output in the BVT Messages window as it comes, then every dialog of the
+// menus, those filled from the server's replies too, About and Exit. Each
+// window is checked by the Qt
 // view's layout check as it is acted on (a screenshot of each in the build
 // tree); then what the server was asked and what the client stored. On a
 // display of its own under Xvfb where it is installed, else offscreen.
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <set>
 #include <sstream>
 
 #include "design/builder/app/tests/person.h"
@@ -20,6 +23,7 @@
 #include "platform/registry/registry.h"
 #include "platform/testing/testing.h"
 #include "tools/build/net/tests/bvt_fake.h"
+#include "tools/build/dialogs.h"
 #include "tools/build/program.h"
 #include "tools/build/settings.h"
 
@@ -42,6 +46,43 @@ std::vector<appframe::ScriptStep> Steps(const std::string& text) {
 std::string OutputShown() {
   auto* text = qobject_cast<QPlainTextEdit*>(builder_app::testing::WidgetOf("CMessageFrame", "text"));
   return text ? text->toPlainText().toStdString() : std::string();
+}
+
+// The build server a session talks to while a person opens its windows:
+// each request answered as it comes until the session ends. The build
+// writes two lines and ends normally.
+void Serve(FakeBvtServer& s, std::vector<int>& asked, std::string& build_request) {
+  ASSERT_TRUE(s.StartStandard());
+  auto lines = [&s](int code, std::initializer_list<const char*> items) {
+    for (const char* item : items) s.Send(2, code, 0, item);
+    s.Send(0, code);
+  };
+  for (BvtMessage m; s.Read(&m);) {
+    if (m.kind == 4) {
+      s.Send(0, 0xFFFF);  // the end of the session
+      return;
+    }
+    asked.push_back(m.code);
+    switch (m.code) {
+      case 401: s.Send(0, m.code, 0, "[SRC]"); break;
+      case 410: s.Send(0, m.code, 0, "LIB1:"); break;
+      case 412: s.Send(0, m.code, 0, "QDX1"); break;
+      case 402: lines(m.code, {"[SRC.SUB]"}); break;
+      case 403: lines(m.code, {"DESCRIP.BVT;3", "BUILD.LOG;1"}); break;
+      case 407: lines(m.code, {"SYS$LOGIN = \"DISK:[SMITH]\""}); break;
+      case 408: lines(m.code, {"BVT == \"$BVT:BVT\""}); break;
+      case 417: lines(m.code, {"A.C"}); break;
+      case 418: lines(m.code, {"LIB1"}); break;
+      case 419: lines(m.code, {"QDX1"}); break;
+      case 413:
+        build_request = m.data;
+        s.Send(0, 413);
+        lines(413, {"compiling A.C", "linking ALL"});  // then the build's normal end
+        break;
+      default: s.Send(0, m.code);
+    }
+  }
+  ADD_FAILURE() << "the session did not end";
 }
 
 TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
@@ -68,24 +109,20 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
 
   FakeBvtServer server;
   std::string build_request;
-  server.Run([&](FakeBvtServer& s) {
-    ASSERT_TRUE(s.StartStandard());
-    BvtMessage m;
-    ASSERT_TRUE(s.Read(&m));
-    build_request = m.data;
-    s.Send(0, 413);
-    s.Send(2, 413, 0, "compiling A.C");
-    s.Send(2, 413, 0, "linking ALL");
-    s.Send(0, 413);  // the build's normal end
-    ASSERT_TRUE(s.EndOfSession());
-  });
+  std::vector<int> asked;  // the requests, in order
+  server.Run([&](FakeBvtServer& s) { Serve(s, asked, build_request); });
   platform::testing::ScopedEnv port("PRAVIK_BVT_REXEC_PORT", std::to_string(server.rexec_port()));
 
   builder_app::testing::Person person;
   platform::forms::qt::LayoutRules rules;
-  rules.centred = {"CSetSessionDlg", "CStartBuildDlg", "CBuildAboutDlg"};
+  rules.centred = {"CSetSessionDlg", "CStartBuildDlg", "CBuildAboutDlg", "CBuildOptionsSheet"};
   appframe::qt::testing::Looker looker("voltane", rules);
-  auto look = [&](const appframe::ScriptStep& s) { looker.Look(s.at.form.empty() ? "MDIFrameWnd" : s.at.form); };
+  // The Build Options sheet is looked at on each of its pages.
+  auto look = [&](const appframe::ScriptStep& s) {
+    if (auto* sheet = dynamic_cast<CBuildOptionsSheet*>(builder_app::testing::FormNamed(s.at.form)))
+      return looker.Look(s.at.form, sheet->pages.TabCaption(sheet->pages.Tab()));
+    looker.Look(s.at.form.empty() ? "MDIFrameWnd" : s.at.form);
+  };
   builder_app::testing::DoScript(person,
                                  Steps("menu file_set_session\n"
                                        "click CSetSessionDlg node\n"
@@ -99,19 +136,45 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
                                        "click CStartBuildDlg no_description\n"
                                        "click CStartBuildDlg target\n"
                                        "type ALL\n"
+                                       "click CStartBuildDlg options\n"
+                                       "click CBuildOptionsSheet IDCANCEL\n"
                                        "click CStartBuildDlg IDOK\n"),
                                  look, "MDIFrameWnd");
   person.When(
       "the build's output in the BVT Messages window",
       [] { return OutputShown().find("Build Completed.") != std::string::npos; },
       [&] { looker.Look("CMessageFrame"); }, std::chrono::seconds(20));
+  // The Build Options sheet from the menu, page by page.
+  builder_app::testing::DoScript(person,
+                                 Steps("menu options_build_options\n"
+                                       "tab CBuildOptionsSheet pages Output\n"
+                                       "tab CBuildOptionsSheet pages Control\n"
+                                       "click CBuildOptionsSheet IDCANCEL\n"),
+                                 look, "MDIFrameWnd");
   // Then the option and local dialogs of the menus, opened and closed
-  // again. (The Build Options property sheet is not among them: its pages
-  // are not laid out yet.)
+  // again.
   std::vector<std::string> boxes;
   appframe::qt::testing::OpenEachAndClose(
       person, looker, "MDIFrameWnd",
-      {"options_confirmations", "options_known_sessions", "options_set_password", "file_change_local"}, boxes);
+      {"options_confirmations", "options_known_sessions", "options_set_password", "file_change_local",
+       // and those filled from the server's replies
+       "file_change_remote", "file_fetch_description", "file_open_description", "view_remote_file",
+       "view_logical_names", "view_symbols", "options_krl_library", "options_qdx_library", "commands_generate"},
+      boxes);
+  // The generator's own dialogs, and the library chooser of Fetch
+  // Description File.
+  builder_app::testing::DoScript(person,
+                                 Steps("menu commands_generate\n"
+                                       "click CDescriptionFileGeneratorDlg libraries\n"
+                                       "click CGeneratorLibrariesDlg IDCANCEL\n"
+                                       "click CDescriptionFileGeneratorDlg files\n"
+                                       "click CSelectObjectsDlg IDCANCEL\n"
+                                       "click CDescriptionFileGeneratorDlg IDCANCEL\n"
+                                       "menu file_fetch_description\n"
+                                       "click CFetchDescriptionFileDlg library_button\n"
+                                       "click CSelectDirectoryDlg IDCANCEL\n"
+                                       "click CFetchDescriptionFileDlg IDCANCEL\n"),
+                                 look, "MDIFrameWnd");
   builder_app::testing::DoScript(person,
                                  Steps("menu help_about\n"
                                        "click CBuildAboutDlg IDOK\n"
@@ -125,8 +188,16 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
   server.Join();
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
   EXPECT_EQ(boxes, std::vector<std::string>{});
-  looker.ExpectSeen({"MDIFrameWnd", "CSetSessionDlg", "CStartBuildDlg", "CMessageFrame", "CBuildAboutDlg"});
+  looker.ExpectSeen({"MDIFrameWnd", "CSetSessionDlg", "CStartBuildDlg", "CMessageFrame", "CBuildAboutDlg",
+                     "CBuildOptionsSheet-Input", "CBuildOptionsSheet-Output", "CBuildOptionsSheet-Control",
+                     "CSelectDirectoryDlg", "CSelectFileDlg", "CFetchDescriptionFileDlg", "CSessionInformationDlg",
+                     "CSetSessionLibraryDlg", "CDescriptionFileGeneratorDlg", "CGeneratorLibrariesDlg",
+                     "CSelectObjectsDlg"});
   EXPECT_EQ(build_request, "BVT  /NoDescription ALL#NL:#[]#NL:#NL:");
+  // The dialogs showed what the server listed: directories, files,
+  // logical names, symbols, the current and the known libraries, elements.
+  EXPECT_EQ(std::set<int>(asked.begin(), asked.end()),
+            (std::set<int>{401, 402, 403, 407, 408, 410, 412, 413, 417, 418}));
   const std::string journal = platform::ReadFileBytes(scratch / "journal.txt").value_or("");
   EXPECT_NE(journal.find("compiling A.C"), std::string::npos) << journal;
   EXPECT_NE(journal.find("Build Completed."), std::string::npos) << journal;

@@ -1,8 +1,10 @@
 // dresko --gui at work: the program's own start-up in real windows (the Qt
 // view of the form run time), walked by a person with the mouse and the
 // keyboard against the fake KRL server of the protocol tests: the splash,
-// Set Library with the remote password, View Element, a fetch, the KRL
-// Messages window, About and Exit. Each window is looked at as it is acted
+// Set Library with the remote password, View Element, a fetch, a fetch of
+// an element whose name is no local file name (the prompt for the name),
+// a new library alias, the KRL Messages window, every other dialog of the
+// menus, About and Exit. Each window is looked at as it is acted
 // on (a screenshot in the build tree, and what a person could not read or
 // reach in it); then the fetched file and the messages are checked. On a
 // display of its own under Xvfb where it is installed, else offscreen.
@@ -64,17 +66,23 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
     EXPECT_EQ(p.type, 12);
     s.SendPacket(104, 1, TextItemBytes(0x1005, "A.C") + TextItemBytes(0x1007, "main program") + kEnd);
     s.SendPacket(0, 1, kEnd);
-    ASSERT_TRUE(s.ReadRequest(&p));  // 31: the element expression
-    EXPECT_EQ(p.type, 31);
-    s.SendPacket(102, 1, nettest::ElementRecord("A.C", 0));
-    s.SendPacket(0, 1, kEnd);
-    ASSERT_TRUE(s.ReadRequest(&p));  // 13: fetch
-    EXPECT_EQ(p.type, 13);
-    s.SendPacket(2, 1, kEnd);
-    ASSERT_TRUE(s.ReadRequest(&p));
-    s.SendPacket(103, 2, "int main;\r\n");
-    s.SendPacket(101, 1, MessageData("%KRL-S-FETCHED, A.C fetched"));
-    s.SendPacket(0, 1, kEnd);
+    // A fetch: the element expression (31), the fetch (13), the text.
+    auto fetch = [&s, &p](const std::string& name, const std::string& text) {
+      ASSERT_TRUE(s.ReadRequest(&p));
+      EXPECT_EQ(p.type, 31);
+      s.SendPacket(102, 1, nettest::ElementRecord(name, 0));
+      s.SendPacket(0, 1, kEnd);
+      ASSERT_TRUE(s.ReadRequest(&p));
+      EXPECT_EQ(p.type, 13);
+      s.SendPacket(2, 1, kEnd);
+      ASSERT_TRUE(s.ReadRequest(&p));
+      s.SendPacket(103, 2, text);
+      s.SendPacket(101, 1, MessageData("%KRL-S-FETCHED, " + name + " fetched"));
+      s.SendPacket(0, 1, kEnd);
+    };
+    fetch("A.C", "int main;\r\n");
+    // An element whose name is no local file name: the person names it.
+    fetch("SUB/../X.C", "x\r\n");
   });
   platform::testing::ScopedEnv port("PRAVIK_KRL_REXEC_PORT", std::to_string(server.rexec_port()));
 
@@ -96,6 +104,15 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
       "choose CViewWnd lines A.C     \"main program\"\n"
       "menu commands_fetch\n"
       "click CFetchDlg IDOK\n"
+      "menu commands_fetch\n"
+      "type SUB/../X.C\n"
+      "click CFetchDlg IDOK\n"
+      "fill CFileNameTooLongDlg suggested_name GOOD.C\n"
+      "click CFileNameTooLongDlg IDOK\n"
+      "menu options_known_libraries\n"
+      "click CLibraryAliasesDlg new_alias\n"
+      "click CNewLibraryAliasDlg IDCANCEL\n"
+      "click CLibraryAliasesDlg IDOK\n"
       "menu view_messages\n"
       "click CMessagesWnd lines\n"
       "menu help_about\n"
@@ -112,7 +129,8 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   // The dialogs open in the middle of the screen; the toolbar's buttons lie
   // on the toolbar, the lines of the messages window on it.
   platform::forms::qt::LayoutRules rules;
-  rules.centred = {"CSetLibraryDlg", "CRemotePasswordDlg", "CViewElementDlg", "CFetchDlg", "CAboutDlg"};
+  rules.centred = {"CSetLibraryDlg", "CRemotePasswordDlg", "CViewElementDlg", "CFetchDlg", "CAboutDlg",
+                   "CFileNameTooLongDlg"};
   appframe::qt::testing::Looker looker("dresko", rules);
   builder_app::testing::DoScript(
       person, steps,
@@ -143,8 +161,10 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
   EXPECT_EQ(boxes, std::vector<std::string>{"options_set_password: There is currently no password set."});
   looker.ExpectSeen({"PCKRLMDIFrame", "CSetLibraryDlg", "CRemotePasswordDlg", "CViewElementDlg", "CViewWnd",
-                     "CFetchDlg", "CMessagesWnd", "CAboutDlg"});
+                     "CFetchDlg", "CMessagesWnd", "CAboutDlg", "CFileNameTooLongDlg", "CNewLibraryAliasDlg"});
   EXPECT_EQ(platform::ReadFileBytes(work / "A.C").value_or("<missing>"), "int main;\r\n");
+  EXPECT_EQ(platform::ReadFileBytes(work / "GOOD.C").value_or("<missing>"), "x\r\n");
+  EXPECT_FALSE(fs::exists(work / "X.C"));
   EXPECT_FALSE(fs::exists(work / "tmp.tmp"));
   const std::string journal = platform::ReadFileBytes(work / "journal.txt").value_or("");
   EXPECT_NE(journal.find("%KRL-S-FETCHED, A.C fetched"), std::string::npos) << journal;

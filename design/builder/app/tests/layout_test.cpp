@@ -13,6 +13,7 @@
 
 #include <QWidget>
 
+#include <iostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -49,6 +50,9 @@ const std::vector<fqt::StackedOnPurpose> kStacked = {
     {"guided_tour", "lbl_*", "hand_*", "a caption of the diagram with the hand that clicks it over it"},
     {"guided_tour", "*_info*", "hand_cre_*", "an activity's steps with the hand that starts the activity over them"},
     {"guided_tour", "*_goto*", "hand_*_goto*", "a step with the hand that goes to it over it"},
+    {"*_sB", "picture_hide_buttons", "com_*", "the find windows' picture box covers the buttons that only the keys press"},
+    {"*_sB", "t_com_surrounding", "*", "the area round a find window's buttons lies beneath them and the list's edge"},
+    {"*_sB", "t_tsel*", "Pan_tsel*", "a find window's selection label reaches into the top edge of its box's panel"},
 };
 
 // Controls whose design lets their container cut them off.
@@ -76,8 +80,10 @@ struct Walk {
 
 // Walks `script` at ornave --gui's windows; before each step every window
 // shown is checked, and pictured the first time it is seen.
-void WalkAndCheck(const std::string& script_name, const std::string& stem, bool tour, Walk& walk) {
+void WalkAndCheck(const std::string& script_name, const std::string& stem, bool tour, Walk& walk,
+                  bool real_input = false) {
   fqt::EnsureApplication(true);
+  if (real_input && !UseRealInput(true)) std::cout << "the mouse and the keys straight to Qt: no X display or no xdotool\n";
   platform::testing::TempDir tmp;
   DemoFolder folder(tmp.path());
   ASSERT_TRUE(folder.ok());
@@ -113,6 +119,7 @@ void WalkAndCheck(const std::string& script_name, const std::string& stem, bool 
     EXPECT_TRUE(person.done());
     project_files::ResetPrjProgress();
   }
+  UseRealInput(false);
 }
 
 std::string Lines(const std::set<std::string>& lines) {
@@ -140,6 +147,15 @@ TEST(LayoutInWindowsTest, TheWindowsOfTheGuidedTour) {
   Walk walk;
   WalkAndCheck("tour.script", "tour", true, walk);
   ExpectSeenAndWhole(walk, {"guided_tour", "new_project", "newmod_wizard", "show_com_object", "wflow_topic_info"});
+}
+
+TEST(LayoutInWindowsTest, TheWindowsOfTheMenus) {
+  if (RanOnOwnDisplay(std::chrono::seconds(200))) return;
+  Walk walk;
+  WalkAndCheck("windows.script", "menus", false, walk, true);
+  ExpectSeenAndWhole(walk, {"start_mini", "Signin", "sel_project", "enter_builder", "MAINMENU", "hlp_about",
+                            "wolk_options", "open_proj", "del_proj", "domma_mB", "fmtfi_sB", "rswfi_sB", "vwtma_mB",
+                            "tabfi_sB", "colma_mB", "domfi_sB", "lotfi_sB"});
 }
 
 }  // namespace

@@ -23,14 +23,21 @@
 #include <QTableWidget>
 #include <QWindow>
 #include <QMenuBar>
+#include <QKeyEvent>
+#include <QGuiApplication>
+#include <unistd.h>
 #include <QAction>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "platform/base/text.h"
 #include "platform/forms/form.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/types.h"
 #include "platform/forms/runtime.h"
+#include "platform/testing/processes.h"
+#include "platform/testing/testing.h"
 
 namespace builder_app::testing {
 
@@ -39,6 +46,7 @@ namespace forms = platform::forms;
 namespace {
 constexpr auto kLimit = std::chrono::seconds(30);
 constexpr int kPollMs = 20;
+bool InputOnItsWay();
 }  // namespace
 
 Person::Person() : clock_(std::chrono::system_clock::now()), scoped_clock_(&clock_) {}
@@ -87,7 +95,7 @@ void Person::Poll() {
   // The next poll is due before the step acts: a step that opens a modal
   // window returns only when it closes, and the steps go on inside.
   QTimer::singleShot(kPollMs, this, [this] { Poll(); });
-  if (!steps_.front().ready()) return;
+  if (InputOnItsWay() || !steps_.front().ready()) return;
   Step step = std::move(steps_.front());
   steps_.pop_front();
   deadline_ = std::chrono::steady_clock::now() + (steps_.empty() ? kLimit : steps_.front().limit);
@@ -136,18 +144,156 @@ QWidget* TopModalOrPopup() {
   return nullptr;
 }
 
-void ClickAt(QWidget* w, QPoint at, Qt::MouseButton button) { QTest::mouseClick(w, button, Qt::NoModifier, at); }
+// ---- the mouse and the keys through the X server ----------------------------
+
+namespace {
+
+// Counts the button and key presses that come from the window system, so
+// that an act through the X server returns once Qt has its events. (Not the
+// releases: a press that opens a modal window sends its release to a window
+// that the modal one blocks, and Qt drops it.)
+class Arrivals : public QObject {
+ public:
+  int presses = 0;
+  // While the presses of an act are on their way (fewer than this), the
+  // person's next step waits: it would act amid the one before.
+  int awaited = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (!e->spontaneous()) return false;
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) ++presses;
+    if (e->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(e)->key();
+      if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_AltGr &&
+          key != Qt::Key_Meta)
+        ++presses;
+    }
+    return false;
+  }
+};
+
+struct RealInput {
+  std::string xdotool;
+  platform::testing::TempDir scratch;
+  Arrivals arrivals;
+};
+std::unique_ptr<RealInput> real;
+
+// Runs xdotool with `args` and waits (bounded) until `presses` more presses
+// have reached Qt.
+void Xdo(std::vector<std::string> args, int presses) {
+  const int before = real->arrivals.presses;
+  args.insert(args.begin(), real->xdotool);
+  platform::testing::RunOptions options;
+  options.limit = std::chrono::seconds(10);
+  const platform::testing::ProgramResult r = platform::testing::RunProgram(args, real->scratch.path(), options);
+  if (r.rc != 0) ADD_FAILURE() << "xdotool " << args[1] << " failed: " << r.err;
+  real->arrivals.awaited = before + presses;
+  if (!QTest::qWaitFor([] { return real->arrivals.presses >= real->arrivals.awaited; }, 5000))
+    ADD_FAILURE() << "xdotool " << args[1] << ": its events did not reach the windows";
+  real->arrivals.awaited = 0;
+}
+
+// True while the events of an act have not all reached Qt.
+bool InputOnItsWay() { return real && real->arrivals.presses < real->arrivals.awaited; }
+
+std::string XButton(Qt::MouseButton b) { return b == Qt::RightButton ? "3" : b == Qt::MiddleButton ? "2" : "1"; }
+
+std::vector<std::string> XMove(QWidget* w, QPoint at) {
+  const QPoint g = w->mapToGlobal(at);
+  return {"mousemove", "--sync", std::to_string(g.x()), std::to_string(g.y())};
+}
+
+// The X key name of a Qt key, with its modifiers ("ctrl+shift+Home").
+std::string XKey(Qt::Key key, Qt::KeyboardModifiers mods) {
+  static const std::pair<Qt::Key, const char*> kNames[] = {
+      {Qt::Key_Tab, "Tab"},         {Qt::Key_Return, "Return"},  {Qt::Key_Enter, "KP_Enter"},
+      {Qt::Key_Escape, "Escape"},   {Qt::Key_Space, "space"},    {Qt::Key_Backspace, "BackSpace"},
+      {Qt::Key_Delete, "Delete"},   {Qt::Key_Insert, "Insert"},  {Qt::Key_Home, "Home"},
+      {Qt::Key_End, "End"},         {Qt::Key_PageUp, "Prior"},   {Qt::Key_PageDown, "Next"},
+      {Qt::Key_Up, "Up"},           {Qt::Key_Down, "Down"},      {Qt::Key_Left, "Left"},
+      {Qt::Key_Right, "Right"}};
+  std::string name;
+  for (auto [k, n] : kNames)
+    if (k == key) name = n;
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) name = "F" + std::to_string(key - Qt::Key_F1 + 1);
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+    name = std::string(1, static_cast<char>(QChar(key).toLower().unicode()));
+  std::string with;
+  if (mods & Qt::ControlModifier) with += "ctrl+";
+  if (mods & Qt::AltModifier) with += "alt+";
+  if (mods & Qt::ShiftModifier) with += "shift+";
+  return with + name;
+}
+
+// A key pressed and let go at the keyboard (`w` has it).
+void KeyClick(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  if (real) return Xdo({"key", "--clearmodifiers", XKey(key, mods)}, 1);
+  QTest::keyClick(w, key, mods);
+}
+
+}  // namespace
+
+bool UseRealInput(bool on) {
+  if (!on) {
+    if (real) qApp->removeEventFilter(&real->arrivals);
+    real.reset();
+    return true;
+  }
+  if (QGuiApplication::platformName() != "xcb") return false;
+  std::string found;
+  const char* path = std::getenv("PATH");
+  for (const QString& dir : QString(path ? path : "").split(':', Qt::SkipEmptyParts)) {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::path(dir.toStdString()) / "xdotool";
+    if (found.empty() && std::filesystem::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0) found = p;
+  }
+  if (found.empty()) return false;
+  real = std::make_unique<RealInput>();
+  real->xdotool = found;
+  qApp->installEventFilter(&real->arrivals);
+  return true;
+}
+
+bool RealInputInUse() { return real != nullptr; }
+
+void ClickAt(QWidget* w, QPoint at, Qt::MouseButton button) {
+  if (!real) return QTest::mouseClick(w, button, Qt::NoModifier, at);
+  std::vector<std::string> args = XMove(w, at);
+  args.insert(args.end(), {"click", XButton(button)});
+  Xdo(args, 1);
+}
 
 void DoubleClickAt(QWidget* w, QPoint at) {
+  if (real) {
+    std::vector<std::string> args = XMove(w, at);
+    args.insert(args.end(), {"click", "--repeat", "2", "--delay", "60", "1"});
+    return Xdo(args, 2);
+  }
   QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
   QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, at);
   QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 void DragAndDrop(QWidget* source, QPoint from, QWidget* target, QPoint to) {
-  QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, from);
   const int steps = 4;
   const QPoint to_in_source = source->mapFromGlobal(target->mapToGlobal(to));
+  if (real) {
+    std::vector<std::string> args = XMove(source, from);
+    args.insert(args.end(), {"mousedown", "1"});
+    for (int i = 1; i <= steps; ++i) {
+      const std::vector<std::string> move = XMove(source, from + (QPoint(20, 20) * i) / steps);
+      args.insert(args.end(), move.begin(), move.end());
+    }
+    for (int i = 1; i <= steps; ++i) {
+      const std::vector<std::string> move = XMove(source, from + ((to_in_source - from) * i) / steps);
+      args.insert(args.end(), move.begin(), move.end());
+    }
+    const std::vector<std::string> last = XMove(target, to);
+    args.insert(args.end(), last.begin(), last.end());
+    args.insert(args.end(), {"mouseup", "1"});
+    return Xdo(args, 1);
+  }
+  QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, from);
   for (int i = 1; i <= steps; ++i) {
     QTest::mouseMove(source, from + (QPoint(20, 20) * i) / steps);
   }
@@ -161,7 +307,7 @@ bool ClickBoxButton(const std::string& text) {
   if (!box) return false;
   for (QAbstractButton* b : box->buttons())
     if (b->text().toStdString() == text) {
-      QTest::mouseClick(b, Qt::LeftButton);
+      ClickAt(b, b->rect().center());
       return true;
     }
   return false;
@@ -182,11 +328,11 @@ bool ClickInMenu(QMenu* m, QAction* chosen) {
   for (QAction* a : m->actions()) {
     if (a == chosen) {
       if (!a->isEnabled() || !a->isVisible()) return false;
-      QTest::mouseClick(m, Qt::LeftButton, Qt::NoModifier, m->actionGeometry(a).center());
+      ClickAt(m, m->actionGeometry(a).center());
       return true;
     }
     if (a->menu() && Holds(a->menu(), chosen)) {
-      QTest::mouseClick(m, Qt::LeftButton, Qt::NoModifier, m->actionGeometry(a).center());
+      ClickAt(m, m->actionGeometry(a).center());
       // The submenu opens a moment later.
       QMenu* sub = a->menu();
       if (!a->isEnabled() || !Opened(sub)) return false;
@@ -207,7 +353,7 @@ bool ChooseMenuItem(const std::string& form, const std::string& item) {
     if (!top->menu() || (top != chosen && !Holds(top->menu(), chosen))) continue;
     // A menu the bar has no room to show is out of reach.
     if (!top->isEnabled() || !top->isVisible() || !bar->rect().contains(bar->actionGeometry(top))) return false;
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(top).center());
+    ClickAt(bar, bar->actionGeometry(top).center());
     if (top == chosen) return Opened(top->menu());
     return Opened(top->menu()) && ClickInMenu(top->menu(), chosen);
   }
@@ -226,7 +372,7 @@ bool ChooseFromPopup(const std::string& item) {
   if (!menu) return false;
   for (QAction* a : menu->actions())
     if (a->text().remove('&').toStdString() == item && a->isEnabled()) {
-      QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
+      ClickAt(menu, menu->actionGeometry(a).center());
       return true;
     }
   return false;
@@ -311,6 +457,10 @@ void TypeAtKeyboard(const std::string& text) {
     if (all[i].isHighSurrogate() && i + 1 < all.size()) one += all[++i];
     QWidget* w = Keyboard();
     if (!w) return;
+    if (real) {
+      Xdo({"type", "--clearmodifiers", "--delay", "10", "--", one.toStdString()}, 1);
+      continue;
+    }
     const ushort ch = one[0].unicode();
     const auto key = ch < 128 ? static_cast<Qt::Key>(QChar(ch).toUpper().unicode()) : Qt::Key_unknown;
     const Qt::KeyboardModifiers mods = ch < 128 && QChar(ch).isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
@@ -337,7 +487,7 @@ bool PressAtKeyboard(int code, int shift) {
   if (shift & forms::vbShiftMask) mods |= Qt::ShiftModifier;
   if (shift & forms::vbCtrlMask) mods |= Qt::ControlModifier;
   if (shift & forms::vbAltMask) mods |= Qt::AltModifier;
-  QTest::keyClick(w, *key, mods);
+  KeyClick(w, *key, mods);
   return true;
 }
 
@@ -459,6 +609,10 @@ void DoScript(Person& person, const std::vector<app::ScriptStep>& steps,
         std::optional<QPoint> at = TitleBarPoint(sub);
         if (!at) return person.Fail("the title bar of " + s.at.form + " is hidden");
         ClickAt(sub, *at);
+        // The click may land on the window's icon, which opens its menu:
+        // Escape closes that again.
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+          if (menu->parentWidget() == sub) KeyClick(menu, Qt::Key_Escape);
       });
     if (verb == "wait") {
       // The person's clock moves on while the next window is waited for.
@@ -544,9 +698,9 @@ void DoScript(Person& person, const std::vector<app::ScriptStep>& steps,
         // The list takes no click for a moment after it opened (Qt counts
         // it as the opening click's): the entry is chosen with the keys.
         const int row = combo->findText(QString::fromStdString(s.text_arg));
-        QTest::keyClick(view, Qt::Key_Home);
-        for (int i = 0; i < row; ++i) QTest::keyClick(view, Qt::Key_Down);
-        QTest::keyClick(view, Qt::Key_Return);
+        KeyClick(view, Qt::Key_Home);
+        for (int i = 0; i < row; ++i) KeyClick(view, Qt::Key_Down);
+        KeyClick(view, Qt::Key_Return);
       }));
     } else if (verb == "tab") {
       auto find = [s, control](QTabBar*& bar, int& i) {
@@ -609,12 +763,12 @@ void DoScript(Person& person, const std::vector<app::ScriptStep>& steps,
                     if (item && item->menu() && then && Holds(item->menu(), then)) return;
                     if (!ChooseMenuItem(frame_name, s.text_arg)) return person.Fail("cannot choose the menu item " + s.text_arg);
                     for (int i = 0; i < 5 && QApplication::activePopupWidget(); ++i)
-                      QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+                      KeyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
                   }));
     } else if (verb == "popup") {
       person.When(label, [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
                   act([&person, s] {
-                    if (s.text_arg == "-") return QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+                    if (s.text_arg == "-") return KeyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
                     if (!ChooseFromPopup(s.text_arg)) person.Fail("no " + s.text_arg + " in the popup menu");
                   }));
     } else if (verb == "answer") {
@@ -629,7 +783,7 @@ void DoScript(Person& person, const std::vector<app::ScriptStep>& steps,
         QAbstractButton* b = BoxWith(s.text_arg)->button(which);
         std::optional<QPoint> at = ClickablePoint(b);
         if (!at) return person.Fail("the box has no button to click for " + s.text);
-        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, *at);
+        ClickAt(b, *at);
       }));
     } else if (verb == "await") {
       person.When(label, [s] { return BoxWith(s.text_arg) != nullptr; }, [] {}, std::chrono::milliseconds(s.number));

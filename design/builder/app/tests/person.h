@@ -78,6 +78,13 @@ QWidget* WidgetOf(const std::string& form, const std::string& control);
 QWidget* TopModalOrPopup();
 
 // ---- what the person does ---------------------------------------------------
+// Whether the person's mouse and keys go through the X server as a
+// person's do (xdotool's XTest events on the display the windows are on),
+// rather than straight to Qt's widgets (QTest). Turning it on answers false,
+// and leaves it off, where the windows are not on an X display or xdotool
+// is not installed.
+bool UseRealInput(bool on);
+bool RealInputInUse();
 void ClickAt(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton);
 void DoubleClickAt(QWidget* w, QPoint at);
 // Presses the left button at `from` on `source`, moves in steps to `to` on

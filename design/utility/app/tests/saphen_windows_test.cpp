@@ -8,8 +8,6 @@
 // installed, else offscreen.
 #include <gtest/gtest.h>
 
-#include <iostream>
-#include <set>
 #include <sstream>
 
 #include "design/builder/app/tests/person.h"
@@ -66,6 +64,8 @@ TEST_F(SaphenInWindows, SignInAnOperatorAndANewDatasetByMouseAndKeyboard) {
 
   builder_app::testing::Person person;
   platform::forms::qt::LayoutRules rules;
+  rules.stacked = {
+      {"UTILITY", "percent_ind", "status_bar_info", "the progress gauge is shown over the status text while work goes on"}};
   appframe::qt::testing::Looker looker("saphen", rules);
   builder_app::testing::DoScript(
       person, steps, [&](const appframe::ScriptStep& s) { looker.Look(s.at.form.empty() ? "UTILITY" : s.at.form); },
@@ -74,23 +74,7 @@ TEST_F(SaphenInWindows, SignInAnOperatorAndANewDatasetByMouseAndKeyboard) {
   EXPECT_EQ(utility::RunInWindows((tmp / "journal.txt").string()), 0);
   EXPECT_EQ(person.failure(), "") << platform::ReadFileBytes(tmp / "journal.txt").value_or("");
   EXPECT_TRUE(person.done());
-  // The system table forms are the builder's maintenance form template,
-  // whose hidden button strip (picture_hide_buttons) keeps its buttons by
-  // clipping them: the view does not clip yet, so those are printed and
-  // left to the view's own tests. Every other window is whole.
-  std::set<std::string> in_strip;
-  for (const std::string& f : looker.faults())
-    if (f.rfind("oprma_mB.", 0) == 0 && f.find("cut off by picture_hide_buttons") != std::string::npos)
-      in_strip.insert(f.substr(0, f.find(':')));
-  std::vector<std::string> faults;
-  for (const std::string& f : looker.faults()) {
-    if (in_strip.count(f.substr(0, f.find(':')))) {
-      std::cout << "left to the view: " << f << "\n";
-      continue;
-    }
-    faults.push_back(f);
-  }
-  EXPECT_EQ(faults, std::vector<std::string>{});
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
   looker.ExpectSeen({"UTILITY", "Signin", "oprma_mB", "newds_ub"});
 
   saphen_testing::Odbc design(platform::testing::OdbcTestEnv::SqliteConnectionString(design_database));

@@ -103,14 +103,18 @@ Looker::Looker(std::string prefix, platform::forms::qt::LayoutRules rules)
   rules_.screenshot_prefix = prefix_ + "-";
 }
 
-void Looker::Look(const std::string& form) {
+void Looker::Look(const std::string& form, const std::string& state) {
   if (form.empty()) return;
   QWidget* w = platform::forms::qt::ShownWindow(form);
   if (!w || !w->isVisible()) return;
   for (const std::string& b : builder_app::testing::BadlyLaidOut(w)) bad_.insert(form + ": " + b);
   // The picture is taken the first time only.
+  const std::string seen = state.empty() ? form : form + "-" + state;
   platform::forms::qt::LayoutRules rules = rules_;
-  if (!seen_.insert(form).second) rules.screenshot_dir.clear();
+  rules.screenshot_dir.clear();
+  if (seen_.insert(seen).second &&
+      !platform::forms::qt::SaveWindowPicture(w, rules_.screenshot_dir, rules_.screenshot_prefix + seen))
+    bad_.insert(seen + ": cannot write its picture");
   for (const std::string& b : platform::forms::qt::CheckLayout(w, rules)) bad_.insert(b);
 }
 

@@ -50,8 +50,10 @@ void OpenEachAndClose(builder_app::testing::Person& person, Looker& looker, cons
 class Looker {
  public:
   Looker(std::string prefix, platform::forms::qt::LayoutRules rules);
-  // Looks at the shown window of form `form` (nothing when not shown).
-  void Look(const std::string& form);
+  // Looks at the shown window of form `form` (nothing when not shown); a
+  // window seen in several states (the pages of a tabbed dialog) names the
+  // state in `state`, and is seen, and pictured, as "<form>-<state>".
+  void Look(const std::string& form, const std::string& state = "");
   // Every window looked at, in name order.
   std::vector<std::string> seen() const { return {seen_.begin(), seen_.end()}; }
   std::vector<std::string> faults() const { return {bad_.begin(), bad_.end()}; }

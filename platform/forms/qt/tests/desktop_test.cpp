@@ -1,8 +1,8 @@
 // What a desktop user expects of the windows, with real key and mouse events
 // (offscreen): the keys of an open list stay in the list, Alt with a menu's
 // access key and F10 open the menu bar's menus, shapes and lines are drawn
-// in their colours and styles, and a modal window belongs to the window
-// that opened it.
+// in their colours and styles, a modal window belongs to the window that
+// opened it, and a click on a field focuses and edits that field.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -297,6 +297,54 @@ TEST_F(DesktopTest, AModalWindowBelongsToTheWindowThatOpenedIt) {
   });
   ASSERT_NE(renderer.Window(main_window), nullptr);
   EXPECT_EQ(parent, renderer.Window(main_window)->windowHandle());
+}
+
+// A sign-in window: a data set box with an edit field, and a user name
+// field on its sunken panel.
+struct SignIn : Form {
+  ComboBox dataset{this, "dataset"};
+  Panel3D pan_user{this, "pan_user"};
+  TextBox user{this, "user"};
+  SignIn() : Form("sign_in") {
+    SetClientSize(4800, 1800);
+    dataset.Move(1200, 120, 2400, 315);
+    pan_user.Move(1200, 600, 2400, 315);
+    user.SetContainer(&pan_user);
+    user.Move(0, 0, 2400, 315);
+  }
+};
+
+TEST_F(DesktopTest, AClickOnAFieldFocusesAndEditsItWhereverTheClickBeforeLanded) {
+  // The clicks before: on the data set box's edit field, and on its rim
+  // beside the edit field, which the box itself takes.
+  for (bool rim : {false, true}) {
+    SCOPED_TRACE(rim ? "on the rim" : "in the edit field");
+    ResetRuntime();
+    ScriptedUser scripted;
+    Renderer renderer;
+    SignIn f;
+    f.Show();
+    renderer.Sync();
+    auto* combo = qobject_cast<QComboBox*>(renderer.Widget(f.dataset));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(combo->lineEdit(), nullptr);
+    if (rim) QTest::mouseClick(combo, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    else QTest::mouseClick(combo->lineEdit(), Qt::LeftButton, Qt::NoModifier, combo->lineEdit()->rect().center());
+    renderer.Sync();
+    EXPECT_EQ(f.ActiveControl(), &f.dataset);
+
+    QWidget* field = renderer.Widget(f.user);
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
+    renderer.Sync();
+    EXPECT_EQ(f.ActiveControl(), &f.user) << "the click on the user name field did not reach it";
+    QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : field, "admin");
+    renderer.Sync();
+    EXPECT_EQ(f.user.Text(), "admin");
+    EXPECT_EQ(f.dataset.Text(), "");
+    for (const std::string& e : GetJournal().Events())
+      EXPECT_EQ(e.rfind("sign_in.Mouse", 0), std::string::npos) << "the form took a click: " << e;
+    f.Unload();
+  }
 }
 
 }  // namespace

@@ -16,11 +16,13 @@
 namespace platform::forms::qt {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
 // A small window laid out whole: a labelled field, a field in a captioned
-// frame, a button with a caption, one with a picture.
+// frame, a button with a caption, one with a picture, fields switched on
+// by the check box and the option button on their left.
 struct Tidy : Form {
   Label caption{this, "lblName"};
   TextBox name{this, "txtName"};
@@ -28,8 +30,12 @@ struct Tidy : Form {
   TextBox city{this, "txtCity"};
   CommandButton ok{this, "cmdOK"};
   CommandButton first{this, "cmdFirst"};
+  CheckBox limited{this, "chkLimit"};
+  TextBox limit{this, "txtLimit"};
+  OptionButton elsewhere{this, "optOther"};
+  TextBox other{this, "txtOther"};
   Tidy() : Form("TIDY") {
-    SetClientSize(4200, 2400);
+    SetClientSize(4200, 3360);
     caption.Move(120, 120, 1200, 255);
     caption.Caption = "&Name:";
     name.Move(1440, 120, 2400, 315);
@@ -41,6 +47,12 @@ struct Tidy : Form {
     ok.Caption = "OK";
     first.Move(1440, 1680, 495, 375);
     first.Picture = LoadPicture("toolbar_img_first_up");
+    limited.Move(120, 2220, 1200, 315);
+    limited.Caption = "&Limit";
+    limit.Move(1440, 2220, 2400, 315);
+    elsewhere.Move(120, 2700, 1200, 315);
+    elsewhere.Caption = "&Other";
+    other.Move(1440, 2700, 2400, 315);
   }
 };
 
@@ -74,6 +86,18 @@ struct Rough : Form {
     list.Move(120, 2280, 2400, 1200);
     hint.Move(240, 2400, 2000, 255);
     hint.Caption = "Nothing yet";
+  }
+};
+
+// An MDI frame with a toolbar along its top and a bar laid over the bottom
+// of its client area, where the child windows lie.
+struct Framed : MdiForm {
+  PictureBox toolbar{this, "picTools"};
+  PictureBox bar{this, "picBar"};
+  Framed() : MdiForm("FRAMED") {
+    toolbar.Align = 1;
+    toolbar.Move(0, 0, ScaleWidth(), 420);
+    bar.Move(0, ScaleHeight() - 330, ScaleWidth(), 330);
   }
 };
 
@@ -130,6 +154,20 @@ TEST_F(LayoutCheckTest, EachFaultIsNamedAndAStackOnPurposeIsNot) {
   f.Move((screen->geometry().width() * 15 - w) / 2, (screen->geometry().height() * 15 - h) / 2);
   renderer.Sync();
   for (const std::string& v : CheckLayout(renderer.Window(f), rules)) EXPECT_EQ(v.find("not centred"), std::string::npos) << v;
+}
+
+TEST_F(LayoutCheckTest, ABarOverTheClientAreaOfAnMdiFrameIsNamedAndAnAlignedOneIsNot) {
+  ScriptedUser user;
+  Renderer renderer;
+  Framed f;
+  f.Show();
+  renderer.Sync();
+  EXPECT_THAT(CheckLayout(renderer.Window(f), {}),
+              ElementsAre(::testing::StartsWith("FRAMED.picBar: overlaps the MDI area")));
+  // Aligned along the bottom, the bar leaves the client area above it.
+  f.bar.Align = 2;
+  renderer.Sync();
+  EXPECT_THAT(CheckLayout(renderer.Window(f), {}), IsEmpty());
 }
 
 }  // namespace

@@ -30,7 +30,7 @@
 namespace {
 
 constexpr int32_t kMtMsg1 = 0, kMtReply = 3, kMtPrepare = 4, kMtUserEvent = 6, kMtAccepted = 7, kMtRejected = 8,
-                  kMtOpened = 9;
+                  kMtOpened = 9, kMtClosed = 10;
 constexpr uint32_t kTidBase = 0x100, kServerTid = 500;
 
 // --- The stand-in engine -----------------------------------------------------
@@ -419,6 +419,90 @@ TEST_F(TxCalls, EngineMessagesOfEverySizeArriveWhole) {
     EXPECT_EQ(wrong, 0u) << size;
   }
   EXPECT_EQ(qbx_close_channel(cli, 0), QBX_STS_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// --- An engine that goes ---------------------------------------------------------
+
+// The channels' opens are answered; a server's channel is handed a first
+// message and its prepare, and then the client channel opened before it
+// hears that they went.
+uint32_t g_client_channel = 0;  // (in the engine's process)
+
+void AnswerWithPrepare(int32_t code, const std::vector<uint8_t>& b) {
+  if (b.size() < 20 || (code != API_EVT_APP2ACP_OPEN_CLIENT && code != API_EVT_APP2ACP_OPEN_SERVER)) return;
+  uint32_t ipchdl, channel;
+  memcpy(&ipchdl, b.data() + 4, 4);
+  memcpy(&channel, b.data() + 8, 4);
+  ToApp(ipchdl, channel, kMtOpened, 0, std::string(8, '\0'));
+  if (code == API_EVT_APP2ACP_OPEN_CLIENT) {
+    g_client_channel = channel;
+    return;
+  }
+  ToApp(ipchdl, channel, kMtMsg1, kServerTid, "work");
+  ToApp(ipchdl, channel, kMtPrepare, kServerTid, "");
+  ToApp(ipchdl, g_client_channel, kMtUserEvent, 0, "sent");
+}
+
+// Each test starts (and replaces) engines of its own.
+class EngineGone : public TxCalls {
+ protected:
+  static void SetUpTestSuite() {}
+  static void TearDownTestSuite() {}
+};
+
+// A server whose reply was refused because its engine is gone (another
+// runs now) is not handed what the engine that went had queued for its
+// channel, the prepare of a transaction no engine holds: its next receive
+// gives the channel's close.
+TEST_F(EngineGone, AServerToldItsEngineIsGoneIsNotHandedThatEnginesPrepare) {
+  const std::vector<uint32_t> codes = {API_EVT_APP2ACP_OPEN_CLIENT, API_EVT_APP2ACP_OPEN_SERVER};
+  const pid_t first = stand_in::Start(AnswerWithPrepare, codes);
+  const uint32_t cli = Open(1);
+  const uint32_t srv = Open(2 | 0x200);  // the prepare is the server's to see
+  const Received work = Receive(srv);
+  ASSERT_EQ(work.sts, QBX_STS_OK);
+  ASSERT_EQ(work.type, kMtMsg1);
+  // What the engine sent before this is here: the prepare waits.
+  EXPECT_EQ(Report(cli), "sent");
+  stand_in::Stop(first);
+  const pid_t second = stand_in::Start(AnswerWithPrepare, codes);
+  const qbx_status_t replied = qbx_reply_to_client(srv, 0, "r", 1, nullptr);
+  EXPECT_EQ(replied, QBX_STS_ACPNOTVIA) << qbx_error_text_v3(replied);
+  const Received next = Receive(srv);
+  EXPECT_EQ(next.sts, QBX_STS_OK) << qbx_error_text_v3(next.sts);
+  EXPECT_EQ(next.type, kMtClosed) << "tid " << next.tid_last << ", " << next.data.size() << " bytes";
+  qbx_status_t why = QBX_STS_OK;
+  if (next.data.size() >= 4) memcpy(&why, next.data.data(), 4);
+  EXPECT_EQ(why, QBX_STS_ACPNOTVIA);
+  EXPECT_EQ(qbx_close_channel(cli, 0), QBX_STS_ACPNOTVIA);
+  stand_in::Stop(second);
+}
+
+// The link to an engine that went may be reported lost only after the
+// process has learnt of the engine that took over, which may listen under
+// the same handle: the report does not make the process take the new
+// engine for gone.
+TEST_F(EngineGone, ALateLossOfTheOldEnginesLinkLeavesTheNewEngineInService) {
+  const std::vector<uint32_t> codes = {API_EVT_APP2ACP_OPEN_CLIENT, API_EVT_APP2ACP_OPEN_SERVER};
+  const pid_t first = stand_in::Start(AnswerWithPrepare, codes);
+  const uint32_t old_cli = Open(1);
+  stand_in::Stop(first);
+  const pid_t second = stand_in::Start(AnswerWithPrepare, codes);
+  ASSERT_EQ(api__refresh_acp_status(), QBX_STS_OK);
+  char handle[32] = "";
+  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", handle, sizeof handle);
+  const int32_t lost = static_cast<int32_t>(std::stoul(handle));
+  evt_gen(env_sbs_ipc, IPC_EVT_LOST, &lost, sizeof lost);
+  evt_dispatch();
+  const uint32_t cli = Open(1);
+  EXPECT_NE(cli, 0u);
+  EXPECT_EQ(qbx_close_channel(cli, 0), QBX_STS_OK);
+  EXPECT_EQ(qbx_close_channel(old_cli, 0), QBX_STS_ACPNOTVIA);
+  stand_in::Stop(second);
 }
 
 }  // namespace

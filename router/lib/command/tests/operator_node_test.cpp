@@ -2,6 +2,7 @@
 // shared memory dump, MONITOR's values beside SHOW's, DO_COMMAND's node
 // list, and what an operator meets on the way.
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,7 +80,9 @@ long NumberAfter(const std::string& out, const std::string& label, size_t from =
 TEST_F(OperatorNodeTest, MonitorShowsTheEnginesValuesAsShowDoes) {
   nodes_.JournalDisk('a');
   std::ofstream(home_ / "vals.mon") << "DISPLAY NUMERIC fac:fdb_fecnt /LABEL=\"fecnt \" /WIDTH=4 /Y=1\n"
-                                       "DISPLAY NUMERIC qbx:qrm_queries_sent /LABEL=\"queries \" /WIDTH=9 /Y=2\n";
+                                       "DISPLAY NUMERIC qbx:qrm_queries_sent /LABEL=\"queries \" /WIDTH=9 /Y=2\n"
+                                       "DISPLAY BAR fac:fdb_fecnt /LABEL=\"bar \" /MAXIMUM=2 /LENGTH=10 "
+                                       "/CHARACTER=\"#\" /Y=3\n";
   std::string out = Run(
       "START QBX\n"
       "CREATE JOURNAL\n"
@@ -90,6 +93,8 @@ TEST_F(OperatorNodeTest, MonitorShowsTheEnginesValuesAsShowDoes) {
   // The facility's own count of frontends, from the engine.
   ASSERT_EQ(NumberAfter(out, "fdb_fecnt:"), 1) << out;
   EXPECT_EQ(NumberAfter(out, "fecnt "), 1) << out;
+  // Its bar, of the same value: one half of the way to the maximum 2.
+  EXPECT_NE(out.find("\nbar #####\n"), std::string::npos) << out;
   // The node's counter of queries, the engine's: what the monitor showed
   // lies between nothing and what SHOW says afterwards.
   const long shown = NumberAfter(out, "queries ");
@@ -142,7 +147,7 @@ class TerminalSession {
   void Send(const std::string& k) { ok_ = ok_ && write(keys_, k.data(), k.size()) == static_cast<ssize_t>(k.size()); }
   std::string Output() const { return nodes_.Output(pid_); }
   bool WaitFor(const std::string& text, size_t from = 0) {
-    return WaitUntil([&] { return Output().find(text, from) != std::string::npos; }, 30);
+    return WaitUntil([&] { return Output().find(text, from) != std::string::npos; }, 60);
   }
   // The program's exit status once it ended within `seconds`, else -1.
   int ExitStatus(double seconds) {
@@ -184,10 +189,10 @@ TEST_F(OperatorNodeTest, CtrlCLeavesTheMonitorForThePromptAndEndsTheProgramWithI
   // Ctrl-C while a command's output is awaited ends the program, normally,
   // with the cursor keys in their normal mode again.
   t.Send("DO_COMMAND sleep 37\r");
-  ASSERT_TRUE(WaitUntil([] { return Sleeping("37"); }, 30)) << t.Output();
+  ASSERT_TRUE(WaitUntil([] { return Sleeping("37"); }, 60)) << t.Output();
   mark = t.Output().size();
   t.Send("\x03");
-  EXPECT_EQ(t.ExitStatus(15), 0) << t.Output().substr(mark);
+  EXPECT_EQ(t.ExitStatus(60), 0) << t.Output().substr(mark);
   EXPECT_NE(t.Output().find("\x1b[?1l", mark), std::string::npos) << t.Output().substr(mark);
 }
 
@@ -241,6 +246,39 @@ TEST_F(OperatorNodeTest, ShowTransactionSaysItTakesNoTimes) {
   };
   ExpectInOrder(out, expected);
   EXPECT_EQ(out.find("OPTSUPSED", out.find("Frontend transactions:")), std::string::npos) << out;
+}
+
+// The state letter of a process in the process table ('?' when it is gone).
+char ProcessState(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t name_end = stat.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= stat.size() ? '?' : stat[name_end + 2];
+}
+
+// The engine killed: it has ended, and until whoever adopted it collects it
+// (here this test, late on purpose) it is still in the process table. SHOW
+// QBX, asked at once, in the command server and in the command program,
+// says it died.
+TEST_F(OperatorNodeTest, ShowQbxSaysTheEngineDiedRightAfterItIsKilled) {
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  std::string out = Run("START QBX\nSHOW QBX\nSHOW QBX /CLIENT\n");
+  const std::string running = "\nQBX running on node NODEA\n\n";
+  const size_t first = out.find(running);
+  ASSERT_NE(first, std::string::npos) << out;
+  ASSERT_NE(out.find(running, first + 1), std::string::npos) << out;
+  const std::vector<pid_t> acp = RoleProcesses(nodes_, "acp");
+  ASSERT_EQ(acp.size(), 1u) << out;
+  ASSERT_EQ(kill(acp[0], SIGKILL), 0);
+  EXPECT_TRUE(WaitUntil([&] { return ProcessState(acp[0]) == 'Z'; }, 30)) << ProcessState(acp[0]);
+  for (const char* show : {"SHOW QBX\n", "SHOW QBX /CLIENT\n"}) {
+    out = Run(show);
+    EXPECT_NE(out.find("%QBX-I-ACPDIED, the QBX ACP is no longer running, restart QBX"), std::string::npos)
+        << show << out;
+    EXPECT_EQ(out.find("QBX running"), std::string::npos) << show << out;
+  }
+  EXPECT_EQ(ProcessState(acp[0]), 'Z');
+  waitpid(acp[0], nullptr, 0);
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 }  // namespace

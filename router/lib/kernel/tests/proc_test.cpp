@@ -179,26 +179,35 @@ TEST_F(Processes, StoredIdIsAliveOnlyWithItsOwnCreationTime) {
   EXPECT_EQ(std::string(value), stored);
 }
 
+// A child process that ends when `*go` (the write end of its pipe) is
+// closed; -1 when none could be made.
+pid_t ChildUntilClosed(int* go) {
+  int p[2];
+  if (pipe(p) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    char c;
+    close(p[1]);
+    _exit(read(p[0], &c, 1) < 0 ? 1 : 0);
+  }
+  close(p[0]);
+  *go = p[1];
+  return child;
+}
+
 // Asked again and again (an application asks before each message to its
 // engine), a stored process id stays alive while the process runs and is
 // dead as soon as it has ended, never answered from what was seen before.
 TEST_F(Processes, StoredIdAskedAgainFollowsTheProcess) {
-  int go[2];
-  ASSERT_EQ(pipe(go), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    char c;
-    close(go[1]);
-    _exit(read(go[0], &c, 1) < 0 ? 1 : 0);
-  }
-  close(go[0]);
+  int go = -1;
+  const pid_t child = ChildUntilClosed(&go);
+  ASSERT_GT(child, 0);
   const uint32_t pid = static_cast<uint32_t>(child);
   const std::string stored = std::to_string(pid) + knl__getpid_creationtime(pid);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 1) << i;
   EXPECT_EQ(knl_shmem_pid_exist(pid, (std::to_string(pid) + " 0000000000000001").c_str()), 0);
   EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 1);
-  close(go[1]);  // the child ends
+  close(go);  // the child ends
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 0);
@@ -206,6 +215,30 @@ TEST_F(Processes, StoredIdAskedAgainFollowsTheProcess) {
   // A process that runs answers as before.
   const uint32_t me = knl_get_my_pid();
   EXPECT_EQ(knl_shmem_pid_exist(me, (std::to_string(me) + knl__getpid_creationtime(me)).c_str()), 1);
+}
+
+// A process that ended but is not yet collected by its parent (as a killed
+// engine waits for whoever adopted it) is dead at once, whether it was
+// asked about while it ran or is asked about first after its end.
+TEST_F(Processes, StoredIdIsDeadOnceItsProcessEndedBeforeItsParentCollectsIt) {
+  for (const bool asked_while_running : {true, false}) {
+    SCOPED_TRACE(asked_while_running ? "asked while it ran" : "asked first after its end");
+    int go = -1;
+    const pid_t child = ChildUntilClosed(&go);
+    ASSERT_GT(child, 0);
+    const uint32_t pid = static_cast<uint32_t>(child);
+    const std::string stored = std::to_string(pid) + knl__getpid_creationtime(pid);
+    if (asked_while_running) {
+      EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 1);
+    }
+    close(go);  // the child ends; it stays until it is collected
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 0);
+    EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 0);
+  }
 }
 
 TEST_F(Processes, SmallServices) {

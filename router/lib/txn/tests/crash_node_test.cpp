@@ -9,12 +9,14 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -311,6 +313,17 @@ TEST_F(RouterFailover, TheSecondRouterEndsTheTransactionAsTheBackendDoes) {
 // and BE2 serves the range.
 class StandbyRecovery : public CrashNodes {
  protected:
+  // A transaction id as SHOW TRANSACTION gives it: each of the seven words
+  // in hexadecimal without leading zeros.
+  static std::string ShownTid(const std::string& tid) {
+    std::string out;
+    for (size_t at = 0; at + 8 <= tid.size(); at += 8) {
+      char word[16];
+      std::snprintf(word, sizeof word, "%lx", std::stoul(tid.substr(at, 8), nullptr, 16));
+      out += (out.empty() ? "" : ",") + std::string(word);
+    }
+    return out;
+  }
   void Arrange() override { nodes_->Cluster({'c', 'd'}); }
   // BE2's partitions: low bound, state, node recovered from, transactions
   // recovered from another node's journal; one line each.
@@ -331,21 +344,21 @@ TEST_F(StandbyRecovery, TheStandbyRecoversTheDeadBackendsTransactionFromItsJourn
   const pid_t be2 = Server('d', "500", "999");
   ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
   ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
-  const pid_t standby =
-      nodes_->Start('d', {CRASH_SERVER, "CRASH", "0", "499", Ledger('c'), (nodes_->dir() / "hold_standby").string()});
+  const std::string hold_standby = (nodes_->dir() / "hold_standby").string();
+  // The standby stays between calls until BE2 has shown the recovered
+  // transaction.
+  std::ofstream(hold_standby + ".idle") << "";
+  const pid_t standby = nodes_->Start('d', {CRASH_SERVER, "CRASH", "0", "499", Ledger('c'), hold_standby});
   servers_.push_back(standby);
   ASSERT_TRUE(nodes_->WaitFor(standby, "SERVING", 60)) << nodes_->Output(standby);
+  ASSERT_TRUE(nodes_->WaitFor(standby, "IDLE", 60)) << nodes_->Output(standby);
   ASSERT_TRUE(engines_->Shows('b', "SHOW PARTITION /ROUTER /FULL",
                               {{"", "Low Bound", "0"}, {"", "Backends", "BE1,BE2"}, {"", "States", "active,standby"}},
                               60));
 
   const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "CRASH", "10", "600"});
-  ASSERT_TRUE(nodes_->WaitFor(be1, "VOTED", 60)) << nodes_->Output(be1) << nodes_->Output(client);
-  const std::string tid = TidAfter(nodes_->Output(be1), "MSG1");
-  ASSERT_EQ(tid.size(), 56u) << nodes_->Output(be1);
-  std::string dump;
-  ASSERT_TRUE(WaitUntil([&] { return (dump = Dump('c')).find("final tx state  =  VOTED") != std::string::npos; }, 30))
-      << dump;
+  const std::string tid = VotedOnBe1(be1, client);
+  ASSERT_FALSE(tid.empty());
   ASSERT_TRUE(nodes_->WaitFor(be2, "PREPARE", 60)) << nodes_->Output(be2);
 
   ASSERT_TRUE(nodes_->KillRole('c', "acp"));
@@ -354,8 +367,20 @@ TEST_F(StandbyRecovery, TheStandbyRecoversTheDeadBackendsTransactionFromItsJourn
   // BE2's own server votes; the router decides without BE1.
   fs::remove(Hold('d'));
   ASSERT_TRUE(nodes_->WaitFor(be2, "APPLIED " + tid, 60)) << nodes_->Output(be2) << engines_->LogText('b');
-  // BE2 opens BE1's journal and recovers the transaction: the standby
-  // server is offered it, marked uncertain, and hears its outcome.
+  // BE2 opens BE1's journal and recovers the transaction: its part from
+  // there names BE1's journal, beside BE2's own part in BE2's.
+  std::string shown;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        shown = engines_->Qbx('d', "SHOW TRANSACTION /BACKEND /FULL");
+        return std::regex_search(shown, std::regex("Tid: +" + ShownTid(tid) +
+                                                   "\n(.+\n)*Journal-Node: +BE2,BE1 +Journal-State:"));
+      },
+      240))
+      << shown << engines_->LogText('d');
+  // The standby server is offered it, marked uncertain, and hears its
+  // outcome.
+  fs::remove(hold_standby + ".idle");
   ASSERT_TRUE(nodes_->WaitFor(standby, "UNCERTAIN " + tid, 240))
       << nodes_->Output(standby) << engines_->LogText('d') << engines_->LogText('b');
   ASSERT_TRUE(nodes_->WaitFor(standby, "APPLIED " + tid, 120)) << nodes_->Output(standby) << engines_->LogText('d');

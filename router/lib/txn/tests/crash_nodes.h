@@ -126,6 +126,23 @@ class CrashNodes : public ::testing::Test {
     return engines_->Shows(node, "SHOW SERVER /FULL", {{"", "Facility", "CRASH"}, {"", "State", "active"}}, 60);
   }
   std::string Dump(char node) { return engines_->Qbx(node, "DUMP JOURNAL"); }
+  // BE1's server has voted for the client's transaction and BE1's journal
+  // holds the vote: the transaction's id (empty, with the failure added,
+  // when not within a minute).
+  std::string VotedOnBe1(pid_t server, pid_t client) {
+    if (!nodes_->WaitFor(server, "VOTED", 60)) {
+      ADD_FAILURE() << nodes_->Output(server) << nodes_->Output(client);
+      return "";
+    }
+    const std::string tid = TidAfter(nodes_->Output(server), "MSG1");
+    std::string dump;
+    if (tid.size() != 56u ||
+        !WaitUntil([&] { return (dump = Dump('c')).find("final tx state  =  VOTED") != std::string::npos; }, 30)) {
+      ADD_FAILURE() << nodes_->Output(server) << dump;
+      return "";
+    }
+    return tid;
+  }
   // Kills the node's engine as a crash would.
   void KillEngine(char node) { ASSERT_TRUE(nodes_->KillRole(node, "acp")) << node; }
 

@@ -1359,6 +1359,30 @@ TEST_F(CrmBackend, WithoutServersLeftUnvotedWorkIsReplayedAndVotedWorkWaits) {
   EXPECT_EQ(port_.Of(crm_tr_rep_req_from_be).size(), 1u) << "no replay for the call-out's part";
 }
 
+// The same, but the router aborts the voted work before a server comes:
+// the dead server may have left it prepared in what the range's servers
+// share, so the next server is told all the same, its first message marked
+// uncertain and then the abort, never a prepare.
+TEST_F(CrmBackend, AnAbortOfVotedWorkThatWaitsForAServerIsToldToTheNextOne) {
+  Enq(1, 1, "a", 1);
+  Vreq(2, 1);
+  be_.accept_from_server(Sr(1));
+  be_.remove_server(kSrvIpc, kSrvCh);
+  crm_msg_hdr_t h = Hdr(crm_be_abort_from_tr, 1);
+  h.status = QBX_STS_BELINLOS;
+  be_.abort_from_tr(kFac, View(crm_build_hdr_msg(h)), kTr);
+  ASSERT_NE(Block(1), nullptr);
+  be_.add_server(kFac, kKr, kSrvIpc + 1, kSrvCh, 80, 0);
+  const std::vector<AppMsg> told = port_.To(kSrvIpc + 1, kSrvCh);
+  std::vector<int32_t> types;
+  for (const AppMsg& a : told) types.push_back(a.msgtype);
+  ASSERT_EQ(types, (std::vector<int32_t>{2, 8}));
+  EXPECT_EQ(told[0].text(), "a");
+  EXPECT_EQ(told[1].status(), QBX_STS_BELINLOS);
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 1))), kTr);
+  EXPECT_EQ(Block(1), nullptr);
+}
+
 TEST_F(CrmBackend, MessagesWithoutAKeyRangeOrTransactionAreNotKept) {
   Enq(1, 1, "m", 1, kKr2);  // no server declared for this key range
   ASSERT_EQ(port_.Of(crm_tr_rep_req_from_be).size(), 1u);
@@ -2308,7 +2332,8 @@ class Recovery : public CrmBackend {
     old_jnl_.tells_flushes = false;
   }
   // The old backend leaves transaction `tx` in its journal at a step: 0
-  // messages only, 1 voted, 2 committed, 3 aborted after its vote.
+  // messages only, 1 voted, 2 committed, 3 aborted after its vote, 4
+  // aborted before it.
   void Leave(uint8_t tx, int step, const std::vector<std::string>& msgs, uint32_t nr_tx_enqs = 0,
              TestJournal* jnl = nullptr) {
     TestJournal& j = jnl ? *jnl : old_jnl_;
@@ -2324,7 +2349,7 @@ class Recovery : public CrmBackend {
                       View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, n, uint32_t(msgs[n - 1].size())},
                                          msgs[n - 1].data(), "%C")),
                       kTr);
-    if (step >= 1) {
+    if (step >= 1 && step <= 3) {
       h.code = crm_be_vreq_from_tr;
       old.vreq_from_tr(kFac, View(crm_build_vreq(h, nr_tx_enqs ? nr_tx_enqs : uint32_t(msgs.size()) + 1)), kTr);
       old.accept_from_server(Sr(tx));
@@ -2335,7 +2360,7 @@ class Recovery : public CrmBackend {
       old.commit_from_tr(kFac, View(crm_build_hdr_msg(h)), kTr);
       j.Flush(old);
     }
-    if (step == 3) {
+    if (step == 3 || step == 4) {
       h.code = crm_be_abort_from_tr;
       h.status = QBX_STS_SRVABOTX;
       old.abort_from_tr(kFac, View(crm_build_hdr_msg(h)), kTr);
@@ -2551,16 +2576,56 @@ TEST_F(Recovery, AVoteOfAPrimaryWithItsSecondaryIsRewrittenAsAloneWhenTheJournal
   EXPECT_EQ(vote.kr_state, crm_krs_pri_lone);
 }
 
-TEST_F(Recovery, AnAbortedTransactionIsAbortedHereWithoutItsServer) {
-  Leave(4, 3, {"aborted"});
-  OpenOldJournal();
-  Recover();
-  EXPECT_TRUE(ServerTexts().empty());
-  ASSERT_NE(Block(4), nullptr);
-  EXPECT_EQ(Block(4)->state, crm_bts_abort);
-  EXPECT_EQ(Block(4)->status, QBX_STS_ABORT);
-  // Nothing came with a message: the recovery found no work of its own.
-  EXPECT_EQ(rec_.reports, (std::vector<std::string>{"incmpl " + std::to_string(kKr) + " 0"}));
+// An aborted part is aborted here. One that never voted has no server to
+// tell: no server work, and the recovery found none of its own. One that
+// voted may be held prepared by a server of the old backend's range: a
+// server here hears its first message marked uncertain, then the abort
+// (never a prepare), and then its entry goes from the old journal.
+TEST_F(Recovery, AnAbortedTransactionIsAbortedHereAndAServerHearsItOnlyWhenItHadVoted) {
+  struct Case {
+    const char* name;
+    int step;
+    std::vector<int32_t> told;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"aborted before its vote", 4, {}, "incmpl " + std::to_string(kKr) + " 0"},
+      {"aborted after its vote", 3, {2, 8}, "cmpl " + std::to_string(kKr)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Port port;
+    crm_backend be(&port);
+    be.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+    be.set_rec_port(&rec_);
+    rec_.reports.clear();
+    TestJournal old_jnl;
+    old_jnl.tells_flushes = false;
+    crm_rec_answerer answerer{[this](const qrm_rsp_id_t&, const std::vector<uint8_t>& a) { rec_.answers.push_back(a); },
+                              nullptr};
+    rec_.answerer = &answerer;
+    Leave(4, c.step, {"aborted"}, 0, &old_jnl);
+    old_jnl.Restart();
+    uint32_t bad = 0;
+    answerer.open_jnl(kOldBe, kFac, &old_jnl, old_jnl.Recovered(&bad));
+    be.set_kr_state(kKr, kFac, crm_krs_lcl_rec, &kOldBe);
+    rec_.Pump(be);
+    std::vector<int32_t> told;
+    for (const AppMsg& a : port.To(kSrvIpc, kSrvCh)) told.push_back(a.msgtype);
+    EXPECT_EQ(told, c.told);
+    if (!told.empty()) {
+      EXPECT_EQ(port.To(kSrvIpc, kSrvCh)[0].text(), "aborted");
+    }
+    crm_be_tx_block* b = be.blocks().find(Tid(4));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->state, crm_bts_abort);
+    EXPECT_EQ(b->status, QBX_STS_ABORT);
+    EXPECT_EQ(rec_.reports, (std::vector<std::string>{c.report}));
+    Port scratch_port;
+    crm_backend scratch(&scratch_port);
+    old_jnl.Flush(scratch);
+    EXPECT_EQ(old_jnl.OnDisk().empty(), !c.told.empty());
+  }
 }
 
 TEST_F(Recovery, AJournalWithNothingToRecoverIsIncompleteWithoutANextNode) {
@@ -2800,7 +2865,7 @@ TEST_F(Recovery, ADeadBackendsPartsJoinTheirTransactionsWhereItsJournalIsOpened)
   be_.set_answerer(&answerer_);
   answerer_.be = &be_;
   Leave(1, 1, {"in-doubt"});
-  Leave(3, 3, {"aborted"});
+  Leave(3, 4, {"aborted"});
   OpenOldJournal();
   ASSERT_NE(Block(1), nullptr);
   ASSERT_EQ(Block(1)->trbs.size(), 1u);
@@ -3304,7 +3369,7 @@ TEST_F(OwnJournal, ARestartMakesRecoveryBlocksThatAskTheRoutersAndAreRecoveredTh
   Leave(1, 1, {"in-doubt-1", "in-doubt-2"}, 0, &own_jnl_);  // voted, three messages in all
   Leave(2, 2, {"committed"}, 0, &own_jnl_);
   Leave(3, 0, {"never-voted"}, 0, &own_jnl_);
-  Leave(4, 3, {"aborted"}, 0, &own_jnl_);
+  Leave(4, 4, {"aborted"}, 0, &own_jnl_);
   Restart();
   // One step per record of the classes the scan reads: messages, votes, aborts.
   EXPECT_EQ(steps_, 8u);
@@ -3454,3 +3519,77 @@ TEST_F(OwnJournal, AVotedTransactionWhoseLastServerEndsIsRecoveredWhenAServerCom
   EXPECT_TRUE(own_jnl_.OnDisk().empty());
   EXPECT_EQ(TypesOn(kSrvCh, 1), (std::vector<int32_t>{0, 1, 4}));  // the first server never heard the outcome
 }
+
+// A part that voted and then ended aborted may be held prepared by a
+// server that outlived its engine. After the engine's restart it goes to a
+// server all the same: its first message marked uncertain, then the abort
+// (never the prepare of a transaction that cannot commit), and only then
+// does its entry leave the journal. So whether the abort was on disk before
+// the restart, came from the router before the key range was recovered, or
+// while the recovered part waited for a server; a part whose new server was
+// asked to vote again hears the abort as its outcome.
+enum class AbortCame { kBeforeTheRestart, kBeforeTheRecovery, kWhileItWaitsForAServer, kAfterItsServerVotedAgain };
+struct VotedThenAbortedRow {
+  const char* name;
+  AbortCame when;
+  std::vector<int32_t> told;  // what the server hears of the transaction
+};
+void PrintTo(const VotedThenAbortedRow& row, std::ostream* out) { *out << row.name; }
+
+class VotedThenAborted : public OwnJournal, public ::testing::WithParamInterface<VotedThenAbortedRow> {};
+
+TEST_P(VotedThenAborted, TheServerIsToldTheAbortAfterARestart) {
+  const VotedThenAbortedRow& row = GetParam();
+  Leave(1, row.when == AbortCame::kBeforeTheRestart ? 3 : 1, {"first", "second"}, 0, &own_jnl_);
+  Restart();
+  auto router_aborts = [&] {
+    crm_msg_hdr_t h = Hdr(crm_be_abort_from_tr, 1);
+    h.status = QBX_STS_BELINLOS;
+    be_.abort_from_tr(kFac, View(crm_build_hdr_msg(h)), kTr);
+    FlushOwn();
+  };
+  switch (row.when) {
+    case AbortCame::kBeforeTheRestart:
+      RecoverOwn();
+      break;
+    case AbortCame::kBeforeTheRecovery:
+      router_aborts();
+      be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 1))), kTr);
+      FlushOwn();
+      RecoverOwn();
+      break;
+    case AbortCame::kWhileItWaitsForAServer:
+      be_.remove_server(kSrvIpc, 0);
+      RecoverOwn();
+      router_aborts();
+      EXPECT_TRUE(TypesOf(1).empty());
+      be_.add_server(kFac, kKr, kSrvIpc, kSrvCh, 78, 0);
+      break;
+    case AbortCame::kAfterItsServerVotedAgain:
+      RecoverOwn();
+      be_.accept_from_server(Sr(1));
+      FlushOwn();
+      router_aborts();
+      break;
+  }
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 1))), kTr);
+  FlushOwn();
+  EXPECT_EQ(TypesOf(1), row.told);
+  ASSERT_FALSE(port_.To(kSrvIpc, kSrvCh).empty());
+  EXPECT_EQ(port_.To(kSrvIpc, kSrvCh)[0].text(), "first");
+  EXPECT_EQ(Block(1), nullptr);
+  EXPECT_EQ(rec_.reports, (std::vector<std::string>{"cmpl " + std::to_string(kKr)}));
+  own_jnl_.Flush(be_);
+  EXPECT_TRUE(own_jnl_.OnDisk().empty());
+}
+
+const VotedThenAbortedRow kVotedThenAbortedRows[] = {
+    {"AbortedOnDiskBeforeTheRestart", AbortCame::kBeforeTheRestart, {2, 8}},
+    {"TheRoutersAbortBeforeTheRecovery", AbortCame::kBeforeTheRecovery, {2, 8}},
+    {"TheRoutersAbortWhileItWaitsForAServer", AbortCame::kWhileItWaitsForAServer, {2, 8}},
+    {"TheRoutersAbortAfterItsServerVotedAgain", AbortCame::kAfterItsServerVotedAgain, {2, 1, 4, 8}},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, VotedThenAborted, ::testing::ValuesIn(kVotedThenAbortedRows),
+                         [](const ::testing::TestParamInfo<VotedThenAbortedRow>& i) {
+                           return std::string(i.param.name);
+                         });

@@ -461,12 +461,8 @@ TEST_F(SlowSyncNodes, AnAbortThatOvertakesAOneWriteCommitIsToldOnlyWhenItIsOnDis
   ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
   ASSERT_NO_FATAL_FAILURE(SlowSync('c', "hold"));
   const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "-t", "3000", "CRASH", "7", "8"});
-  ASSERT_TRUE(nodes_->WaitFor(be1, "VOTED", 60)) << nodes_->Output(be1) << nodes_->Output(client);
-  const std::string tid = TidAfter(nodes_->Output(be1), "MSG1");
-  ASSERT_EQ(tid.size(), 56u) << nodes_->Output(be1);
-  std::string dump;
-  ASSERT_TRUE(WaitUntil([&] { return (dump = Dump('c')).find("final tx state  =  VOTED") != std::string::npos; }, 30))
-      << dump;
+  const std::string tid = VotedOnBe1(be1, client);
+  ASSERT_FALSE(tid.empty());
   // The time-out's abort reaches BE1 while its sync waits: its server is
   // told (at once, or once the abort is on disk).
   const bool told_early = nodes_->WaitFor(client, "REJECTED", 12);
@@ -489,6 +485,70 @@ TEST_F(SlowSyncNodes, AnAbortThatOvertakesAOneWriteCommitIsToldOnlyWhenItIsOnDis
   NoSanitizerReport({be1, be2, client});
   JournalsSound();
 }
+
+// A transaction over both backends: BE1's part votes, and the client's
+// time-out aborts the transaction while BE1 is kept from hearing of it or
+// from telling its server: cut off from the router (what they send each
+// other held), or its journal's sync held once the abort is in the file.
+// BE1's engine is then killed and, the cut or the sync let go, started
+// again. BE1's server outlived its engine holding the transaction
+// prepared: it hears of it again, marked uncertain, and then of its abort,
+// so that it is never left in doubt; nothing of it is applied, and nothing
+// of it is left afterwards.
+enum class KeptFromBe1 { kByACut, kByAHeldSync };
+class VotedThenAbortedNodes : public SlowSyncNodes, public ::testing::WithParamInterface<KeptFromBe1> {};
+
+TEST_P(VotedThenAbortedNodes, BE1sServerIsToldTheAbortAfterTheRestart) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const bool cut = GetParam() == KeptFromBe1::kByACut;
+  const pid_t be1 = Server('c', "0", "499", {"reopen"});
+  const pid_t be2 = Server('d', "500", "999", {"reopen"});
+  ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
+  ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
+  std::ofstream(Hold('d')) << "";  // BE2's server keeps its vote back
+  const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "-t", "4000", "CRASH", "10", "600"});
+  const std::string tid = VotedOnBe1(be1, client);
+  ASSERT_FALSE(tid.empty());
+  ASSERT_TRUE(nodes_->WaitFor(be2, "PREPARE", 60)) << nodes_->Output(be2);
+  if (cut) {
+    ASSERT_TRUE(nodes_->Hold('b', 'c', true));
+  } else {
+    ASSERT_NO_FATAL_FAILURE(SlowSync('c', "hold"));
+  }
+  ASSERT_TRUE(nodes_->WaitFor(client, "REJECTED " + tid, 60)) << nodes_->Output(client) << engines_->LogText('b');
+  std::string dump;
+  if (!cut) {
+    ASSERT_TRUE(WaitUntil([&] { return (dump = Dump('c')).find("final tx state  =  ABORT") != std::string::npos; }, 30))
+        << dump;
+  }
+  fs::remove(Hold('d'));
+  ASSERT_NO_FATAL_FAILURE(KillEngine('c'));
+  if (cut) {
+    ASSERT_TRUE(nodes_->Hold('b', 'c', false));
+  } else {
+    ASSERT_NO_FATAL_FAILURE(SlowSync('c', ""));
+  }
+  ASSERT_NO_FATAL_FAILURE(Restart('c'));
+  // Offered again, then told the outcome; never asked to commit it.
+  ASSERT_TRUE(nodes_->WaitFor(be1, "UNCERTAIN " + tid, 120)) << nodes_->Output(be1) << engines_->LogText('c');
+  ASSERT_TRUE(nodes_->WaitFor(be1, "REJECTED " + tid, 60)) << nodes_->Output(be1) << engines_->LogText('c');
+  const std::string o = nodes_->Output(be1);
+  EXPECT_LT(o.find("UNCERTAIN " + tid), o.rfind("REJECTED " + tid)) << o;
+  EXPECT_EQ(o.find("APPLIED " + tid), std::string::npos) << o;
+  EXPECT_EQ(o.find("ACCEPTED AGAIN " + tid), std::string::npos) << o;
+  EXPECT_EQ(Count(ReadFile(Ledger('c')), tid), 0u);
+  EXPECT_EQ(Count(ReadFile(Ledger('d')), tid), 0u);
+  EXPECT_TRUE(NothingShown(240));
+  EXPECT_TRUE(LeftOnlyForYesVoters());
+  NoSanitizerReport({be1, be2, client});
+  JournalsSound();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, VotedThenAbortedNodes,
+                         ::testing::Values(KeptFromBe1::kByACut, KeptFromBe1::kByAHeldSync),
+                         [](const ::testing::TestParamInfo<KeptFromBe1>& i) {
+                           return i.param == KeptFromBe1::kByACut ? "BE1CutOff" : "BE1sSyncHeld";
+                         });
 
 // Slow syncs under the backends (each waits 300 ms), clients whose
 // transactions, each wholly on one backend (its vote record its commit),

@@ -248,7 +248,8 @@ TEST_F(TxBackends, ShowTransactionShowsEachRoleOfAHeldTransaction) {
                        {"First-Enq", "1,2"}, {"Nr-Enqs", "1,0"}, {"Journal-State", "VOTED,SENDING"}}));
   EXPECT_TRUE(ShowsTx('d', "/BACKEND", tid,
                       {{"State", "RECEIVING"}, {"Router", "TR1"}, {"Invocation", "ORIGINAL"}, {"Active-Key-Ranges", "1"},
-                       {"Server-State", "VREQ"}, {"First-Enq", "2"}, {"Nr-Enqs", "1"}, {"Nr-Replies", "0"}}));
+                       {"Server-State", "VREQ"}, {"Journal-Node", "BE2"}, {"First-Enq", "2"}, {"Nr-Enqs", "1"},
+                       {"Nr-Replies", "0"}}));
   // Without a qualifier the three kinds are listed in order, each under its title.
   const std::string all = e.Qbx('a', "SHOW TRANSACTION");
   const size_t fe = all.find("Frontend transactions:"), tr = all.find("Router transactions:"),
