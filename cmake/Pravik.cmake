@@ -12,6 +12,11 @@
 #     memory for the life of the process; full stack unwinding lets the leak
 #     checker attribute that memory to them (cmake/sanitizer_defaults.cpp).
 #
+#   pravik_test_objects(NAME <target> SOURCES <files...> [DEPS <targets...>])
+#     Helper sources that several test programs share (fixtures), compiled
+#     once and linked whole into every program that names <target> in its
+#     DEPS. They see PRAVIK_SOURCE_DIR as a test's own sources do.
+#
 #   pravik_benchmark(NAME <target> SOURCES <files...> [DEPS <targets...>])
 #     A Google Benchmark executable, built only with PRAVIK_BENCHMARKS=ON.
 
@@ -113,6 +118,36 @@ function(pravik_paths target)
   target_compile_options(${target} PRIVATE "SHELL:-include ${base}.h")
 endfunction()
 
+if(PRAVIK_TESTS)
+  # The sanitizer defaults of every test program (cmake/sanitizer_defaults.cpp),
+  # compiled once for the programs that load ODBC drivers and once for the rest.
+  add_library(pravik_sanitizer_defaults OBJECT ${PROJECT_SOURCE_DIR}/cmake/sanitizer_defaults.cpp)
+  add_library(pravik_sanitizer_defaults_odbc OBJECT ${PROJECT_SOURCE_DIR}/cmake/sanitizer_defaults.cpp)
+  target_compile_definitions(pravik_sanitizer_defaults_odbc PRIVATE PRAVIK_FULL_UNWIND=1)
+
+  # The test programs' sources read GoogleTest and GoogleMock from one
+  # precompiled header, made once for the whole build (a few seconds of every
+  # test source's compilation otherwise). gcc uses it only ahead of the first
+  # declaration and only with the flags it was made with, so it is the first
+  # forced include (before pravik_paths') and the sources are compiled as
+  # position-independent code as the header is (Qt's programs need -fPIC).
+  #   pravik_use_test_pch(<target>)
+  add_library(pravik_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/sanitizer_defaults.cpp)
+  target_link_libraries(pravik_test_pch PRIVATE GTest::gmock GTest::gtest)
+  target_precompile_headers(pravik_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  set(PRAVIK_TEST_PCH ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/pravik_test_pch.dir/cmake_pch.hxx)
+  # A target-level dependency on an object library does not wait for its
+  # precompiled header; one on a custom target that wants it does.
+  add_custom_target(pravik_test_pch_made)
+  add_dependencies(pravik_test_pch_made pravik_test_pch)
+endif()
+
+function(pravik_use_test_pch target)
+  target_compile_options(${target} PRIVATE -fPIC
+    "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Winvalid-pch -include ${PRAVIK_TEST_PCH}>")
+  add_dependencies(${target} pravik_test_pch_made)
+endfunction()
+
 function(pravik_library)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
   add_library(${ARG_NAME} STATIC ${ARG_SOURCES})
@@ -131,19 +166,36 @@ function(pravik_test)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  add_executable(${ARG_NAME} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/sanitizer_defaults.cpp)
+  if(ARG_ODBC)
+    set(defaults pravik_sanitizer_defaults_odbc)
+  else()
+    set(defaults pravik_sanitizer_defaults)
+  endif()
+  add_executable(${ARG_NAME} ${ARG_SOURCES} $<TARGET_OBJECTS:${defaults}>)
   target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
+  pravik_use_test_pch(${ARG_NAME})
   pravik_paths(${ARG_NAME} PRAVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(ARG_ODBC)
     target_link_libraries(${ARG_NAME} PRIVATE ODBC::ODBC)
-    target_compile_definitions(${ARG_NAME} PRIVATE PRAVIK_FULL_UNWIND=1)
   endif()
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "PRAVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT ${ARG_TIMEOUT} COST ${cost}
                ${PRAVIK_TEST_LOAD})
+endfunction()
+
+function(pravik_test_objects)
+  if(NOT PRAVIK_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  add_library(${ARG_NAME} OBJECT ${ARG_SOURCES})
+  target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} GTest::gmock GTest::gtest)
+  pravik_use_test_pch(${ARG_NAME})
+  pravik_paths(${ARG_NAME} PRAVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()
 
 function(pravik_benchmark)
