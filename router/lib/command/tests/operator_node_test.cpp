@@ -131,7 +131,10 @@ class TerminalSession {
     const std::string fifo = (home / "keys").string();
     fs::remove(fifo);
     ok_ = mkfifo(fifo.c_str(), 0600) == 0;
-    pid_ = nodes_.Start('a', {"sh", "-c", "cd " + home.string() + " && exec script -qfec " + Qbx() + " /dev/null < keys"},
+    // script runs its command through the login shell; "exec" makes qbx
+    // its own child, so that an interrupt meant for qbx reaches no shell
+    // between them and the exit status is qbx's.
+    pid_ = nodes_.Start('a', {"sh", "-c", "cd " + home.string() + " && exec script -qfec \"exec " + Qbx() + "\" /dev/null < keys"},
                         {"TERM=vt100", "CSV_TIMEOUT=30", "HOME=" + home.string()});
     keys_ = open(fifo.c_str(), O_WRONLY);
     ok_ = ok_ && keys_ >= 0;
