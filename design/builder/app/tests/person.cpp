@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPointer>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -690,19 +691,23 @@ void DoScript(Person& person, const std::vector<app::ScriptStep>& steps,
         find(w, at);
         auto* combo = qobject_cast<QComboBox*>(w);
         if (!combo) return Click(person, w, at, Qt::LeftButton, twice);
-        // The combo box's arrow opens its list.
+        // The combo box's arrow opens its list. The program may close the
+        // box's window while the list is awaited: the wait watches both.
         ClickAt(combo, at);
-        QAbstractItemView* view = combo->view();
-        if (!QTest::qWaitFor([view] {
-              return view->isVisible() && view->window()->windowHandle() && view->window()->windowHandle()->isExposed();
-            }, 2000))
+        QPointer<QComboBox> box(combo);
+        QPointer<QAbstractItemView> view(combo->view());
+        if (!QTest::qWaitFor([&box, &view] {
+              return !box || !view ||
+                     (view->isVisible() && view->window()->windowHandle() && view->window()->windowHandle()->isExposed());
+            }, 2000) ||
+            !box || !view)
           return person.Fail("the list did not open");
         // The list takes no click for a moment after it opened (Qt counts
         // it as the opening click's): the entry is chosen with the keys.
-        const int row = combo->findText(QString::fromStdString(s.text_arg));
+        const int row = box->findText(QString::fromStdString(s.text_arg));
         KeyClick(view, Qt::Key_Home);
-        for (int i = 0; i < row; ++i) KeyClick(view, Qt::Key_Down);
-        KeyClick(view, Qt::Key_Return);
+        for (int i = 0; i < row && view; ++i) KeyClick(view, Qt::Key_Down);
+        if (view) KeyClick(view, Qt::Key_Return);
       }));
     } else if (verb == "tab") {
       auto find = [s, control](QTabBar*& bar, int& i) {
