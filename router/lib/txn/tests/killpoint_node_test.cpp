@@ -680,17 +680,22 @@ TEST_F(PartitionedBackendNodes, OnceTheLinksAreBackEveryRouterShowsTheCommitTheB
       << states << "\n" << nodes_->Output(client);
   ASSERT_TRUE(nodes_->Hold('b', 'd', false));
   ASSERT_TRUE(nodes_->Hold('c', 'd', false));
-  // Each router shows the commit (a router forgets it once its nodes
-  // answered), and none goes on showing an abort of it.
+  // Each router that holds the transaction shows the commit (a router
+  // forgets it once its nodes answered; the second may never have held
+  // it), and none goes on showing an abort of it.
   std::string seen, last;
-  std::set<std::string> committing;
+  std::set<std::string> committing, holding;
   EXPECT_TRUE(WaitUntil(
       [&] {
         states = RouterStates(tid);
         if (states != last && seen.size() < 2000) seen += (last = states) + "\n";
-        for (const char* router : {"TR1", "TR2"})
-          if (states.find(std::string(router) + ":COMMITTING") != std::string::npos) committing.insert(router);
-        return committing.size() == 2 && states.find("ABORTING") == std::string::npos;
+        for (const char* router : {"TR1", "TR2"}) {
+          const std::string name = std::string(router) + ":";
+          const size_t at = states.find(name);
+          if (at != std::string::npos && states.compare(at + name.size(), 1, "-") != 0) holding.insert(router);
+          if (states.find(name + "COMMITTING") != std::string::npos) committing.insert(router);
+        }
+        return !committing.empty() && committing == holding && states.find("ABORTING") == std::string::npos;
       },
       90))
       << "the routers showed, once the links were back:\n"
