@@ -6,12 +6,14 @@
  * calls, in its own code, from its next return on (a receive waits at most
  * a second). Prints what it sees, a line each. With
  * "shadow" at the end it serves the range as one of a shadow pair and
- * answers each message with its own bytes. With "reopen" it outlives its
+ * answers each message with its own bytes. With "reply" it answers each
+ * message so too, its reply held back like its vote while the hold file
+ * exists, and prints the reply's status. With "reopen" it outlives its
  * engine, as a server that an operator does not restart does: when its
  * channel ends (closed, or a call fails) it opens it again, trying for up
  * to 400 seconds, and serves on.
  *
- * crash_server FACILITY LOW HIGH LEDGER HOLDFILE [shadow] [reopen] */
+ * crash_server FACILITY LOW HIGH LEDGER HOLDFILE [shadow] [reply] [reopen] */
 #include <qbx.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -22,6 +24,11 @@
 static void tid_text(const qbx_tid_t* t, char* out) {
   int i;
   for (i = 0; i < 7; ++i) sprintf(out + i * 8, "%08x", (unsigned)t->tid32[i]);
+}
+
+/* Waits while the hold file exists. */
+static void held(const char* hold) {
+  while (access(hold, F_OK) == 0) usleep(20000);
 }
 
 static int in_ledger(const char* ledger, const char* tid) {
@@ -48,14 +55,15 @@ static qbx_status_t open_channel(const char* facility, uint32_t flags, const qbx
 }
 
 int main(int argc, char** argv) {
-  int shadow = 0, reopen = 0, i;
+  int shadow = 0, reply = 0, reopen = 0, i;
   for (i = 6; i < argc; ++i) {
     if (strcmp(argv[i], "shadow") == 0) shadow = 1;
+    else if (strcmp(argv[i], "reply") == 0) reply = 1;
     else if (strcmp(argv[i], "reopen") == 0) reopen = 1;
     else argc = 0;
   }
   if (argc < 6) {
-    fprintf(stderr, "usage: crash_server FACILITY LOW HIGH LEDGER HOLDFILE [shadow] [reopen]\n");
+    fprintf(stderr, "usage: crash_server FACILITY LOW HIGH LEDGER HOLDFILE [shadow] [reply] [reopen]\n");
     return 2;
   }
   const int32_t low = atoi(argv[2]), high = atoi(argv[3]);
@@ -94,21 +102,21 @@ reopened:
     tid_text(&msgsb.tid, tid);
     switch (msgsb.msgtype) {
       case qbx_mt_msg1:
-        printf("MSG1 %s\n", tid);
-        if (shadow) sts = qbx_reply_to_client(channel, 0, buffer, msgsb.msglen, NULL);
-        break;
       case qbx_mt_msg1_uncertain:
-        printf("UNCERTAIN %s\n", tid);
-        if (shadow) sts = qbx_reply_to_client(channel, 0, buffer, msgsb.msglen, NULL);
-        break;
       case qbx_mt_msgn:
-        printf("MSGN %s\n", tid);
-        if (shadow) sts = qbx_reply_to_client(channel, 0, buffer, msgsb.msglen, NULL);
+        printf("%s %s\n",
+               msgsb.msgtype == qbx_mt_msg1 ? "MSG1" : msgsb.msgtype == qbx_mt_msgn ? "MSGN" : "UNCERTAIN", tid);
+        if (reply) {
+          fflush(stdout);
+          held(hold);
+        }
+        if (shadow || reply) sts = qbx_reply_to_client(channel, 0, buffer, msgsb.msglen, NULL);
+        if (reply) printf("REPLIED %s %s\n", tid, qbx_error_text(sts));
         break;
       case qbx_mt_prepare:
         printf("PREPARE %s\n", tid);
         fflush(stdout);
-        while (access(hold, F_OK) == 0) usleep(20000);
+        held(hold);
         sts = qbx_accept_tx(channel, 0, 0);
         printf("VOTED %s %s\n", tid, qbx_error_text(sts));
         break;

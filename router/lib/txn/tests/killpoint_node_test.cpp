@@ -3,7 +3,8 @@
 // (START QBX, CREATE FACILITY): the frontend's, the router's or a backend's,
 // before the vote, after it, after the router's decision, during recovery
 // and twice in one recovery, with the application held between calls (in
-// its own code) or waiting inside a call. The client and the servers use
+// its own code) or waiting inside a call, and a backend's before its
+// server's reply, which then fails. The client and the servers use
 // only the public calls; the servers outlive their engine and open their
 // channel again. Every row checks that the transaction ends on both
 // backends or on none, once, that the client's outcome is the truth, that
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <map>
 #include <filesystem>
@@ -420,6 +422,71 @@ const Row kRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, KillPointRows, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& i) { return std::string(i.param.name); });
+
+// BE1's engine killed while its server holds a transaction's first message
+// unanswered, the prepare that followed it already taken off the link by
+// the server's library, and started again. The server's reply then fails:
+// its engine is gone. Its next receive ends its channel, rather than hand
+// it the prepare of the engine that went, a vote no engine would hold.
+// The transaction then ends as in every row.
+TEST_F(KillPointNodes, ABackendKilledBeforeItsServersReplyLeavesTheServerNoPrepareOnceTheReplyFails) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const pid_t be1 = Server('c', "0", "499", {"reply", "reopen"});
+  const pid_t be2 = Server('d', "500", "999", {"reopen"});
+  ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
+  ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
+  std::ofstream(Hold('c')) << "";  // BE1's server keeps its reply and its vote back
+  const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "CRASH", "10", "600"});
+  ASSERT_TRUE(nodes_->WaitFor(be1, "MSG1", 60)) << nodes_->Output(be1) << nodes_->Output(client);
+  const std::string tid = TidAfter(nodes_->Output(be1), "MSG1");
+  ASSERT_EQ(tid.size(), 56u) << nodes_->Output(be1);
+  // The server's library has the prepare (its counters are in BE1's
+  // engine's shared section).
+  char pid[16];
+  std::snprintf(pid, sizeof pid, "%X", static_cast<unsigned>(be1));
+  std::string counters;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        counters = "\n" + nodes_->RunToEnd('c', {Bin("txn_info_probe"), "prc", "", "", "process_id,qbx_mt_prepare_rcvd"});
+        return counters.find("\n" + std::string(pid) + "|1|") != std::string::npos;
+      },
+      60))
+      << counters;
+  ASSERT_NO_FATAL_FAILURE(Crash('c'));
+  fs::remove(Hold('c'));
+
+  // What the server is handed after its failed reply: the line after it.
+  const std::string gone = "QBX ACP is no longer a viable entity, restart QBX";
+  std::string out, next;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        out = nodes_->Output(be1);
+        const size_t replied = out.find("REPLIED " + tid);
+        const size_t from = replied == std::string::npos ? replied : out.find('\n', replied);
+        const size_t to = from == std::string::npos ? from : out.find('\n', from + 1);
+        if (to == std::string::npos) return false;
+        next = out.substr(from + 1, to - from - 1);
+        return true;
+      },
+      60))
+      << out;
+  EXPECT_NE(out.find("REPLIED " + tid + " " + gone + "\n"), std::string::npos) << out;
+  EXPECT_EQ(next, "CLOSED " + gone) << out;
+  std::cout << "BE1's server, once its reply failed, was handed: " << next << std::endl;
+
+  const std::string outcome = Outcome(client, 240);
+  const bool accepted = outcome.find("ACCEPTED " + tid) != std::string::npos;
+  ASSERT_TRUE(accepted || outcome.find("REJECTED " + tid) != std::string::npos) << outcome << engines_->LogText('b');
+  if (accepted) {
+    EXPECT_TRUE(nodes_->WaitFor(be1, "APPLIED " + tid, 120)) << nodes_->Output(be1) << engines_->LogText('c');
+    EXPECT_TRUE(nodes_->WaitFor(be2, "APPLIED " + tid, 60)) << nodes_->Output(be2);
+  }
+  EXPECT_TRUE(NothingShown(240));
+  EXPECT_TRUE(LeftOnlyForYesVoters());
+  EveryTransactionEndedOnBothOrNone({client});
+  NoSanitizerReport({be1, be2, client});
+  JournalsSound();
+}
 
 // Engines on a slow disk: a shim below them (LD_PRELOAD) holds back or
 // delays their journal's syncs while a node's control file says so, the
