@@ -339,6 +339,9 @@ bool Control::UserPress(int button, int shift, Twips x, Twips y) {
   // menu's choice) ends there: the focus stays where that window put it.
   if (ActiveForm() != pressed_in) return false;
   if (!Focusable()) return Reachable();
+  // A control on an MDI frame's own bars while one of its child windows is
+  // active: the press reaches it, and the keyboard stays with the child.
+  if (form_->IsMdiFrame() && ActiveForm() != form_) return Reachable();
   if (!HasFocus() && Reachable()) internal::FocusTo(this);
   return HasFocus();
 }

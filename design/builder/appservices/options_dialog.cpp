@@ -62,8 +62,6 @@ std::string YesNo(const forms::CheckBox& c) { return c.Value() == forms::vbCheck
 
 WolkOptions::WolkOptions() : Form("wolk_options") {
   Caption = "Options";
-  Width = 8000;
-  Height = 6000;
   KeyPreview = true;
   pan_view_title.Caption = "View";
   pan_env_title.Caption = "Environment";
@@ -174,6 +172,7 @@ WolkOptions::WolkOptions() : Form("wolk_options") {
   for (int i = 0; i < 7; ++i) PanelSel.Load(i).SetContainer(&frame_sel);
   com_code_close.SetContainer(&pan_code);
   com_helpF1c.SetContainer(&pan_code);
+  LayOut();
 
   LoadEvent += [this] { OnLoad(); };
   pan_view_title.Click += [this] { ShowTab("VIEW"); };
@@ -208,6 +207,102 @@ WolkOptions::WolkOptions() : Form("wolk_options") {
   com_helpF1a.Click += [this, help] { help(com_view_cancel); };
   com_helpF1b.Click += [this, help] { help(com_env_cancel); };
   com_helpF1c.Click += [this, help] { help(com_code_close); };
+}
+
+void WolkOptions::LayOut() {
+  // The three titles side by side along the top, each with its companion
+  // strip beneath it; the pages in one place below them (only the chosen
+  // one is shown), each with its buttons along its bottom on the right.
+  constexpr forms::Twips kMargin = 120, kPageTop = 525, kPageWidth = 7560, kPageHeight = 4440;
+  constexpr forms::Twips kButtonTop = kPageHeight - kMargin - 375;
+  forms::Panel3D* const titles[] = {&pan_view_title, &pan_env_title, &pan_code_title};
+  forms::Panel3D* const strips[] = {&pan_view_title2, &pan_env_title2, &pan_code_title2};
+  forms::Panel3D* const pages[] = {&pan_view, &pan_env, &pan_code};
+  for (int t = 0; t < 3; ++t) {
+    const forms::Twips left = kMargin + t * 1440;
+    titles[t]->Move(left, kMargin, 1440, 375);
+    titles[t]->Alignment = 1;
+    strips[t]->Move(left, kMargin + 375, 1440, kPageTop - kMargin - 375);
+    pages[t]->Move(kMargin, kPageTop, kPageWidth, kPageHeight);
+  }
+  auto buttons_along_bottom = [&](std::initializer_list<forms::CommandButton*> row) {
+    forms::Twips left = kPageWidth - kMargin - static_cast<forms::Twips>(row.size()) * 1260 + 120;
+    for (forms::CommandButton* b : row) {
+      b->Move(left, kButtonTop, 1140, 375);
+      left += 1260;
+    }
+  };
+  // A field's label on its left; the hidden ones lie below what their
+  // container shows, as they are never shown.
+  auto row = [](forms::Label& label, forms::Control& field, forms::Twips top, forms::Twips field_left,
+                forms::Twips field_width, forms::Twips field_height = 315) {
+    label.Move(kMargin, top + 45, field_left - 2 * kMargin, 255);
+    field.Move(field_left, top, field_width, field_height);
+  };
+
+  // View: the six check boxes in "General" (the three hidden ones below
+  // its bottom), the three bars' positions in their frames side by side,
+  // Colour Options under them.
+  forms::CheckBox* const checks[] = {&chk_tooltips,     &chk_browse_mtab,  &chk_buttons_mtab,
+                                     &chk_newmenu_dict, &chk_buttons_stab, &chk_newmenu_des};
+  for (int r = 0; r < 6; ++r) checks[r]->Move(kMargin, 300 + r * 330, 7080, 255);
+  frame_general.Move(kMargin, kMargin, 7320, 1350);
+  forms::Frame* const bars[] = {&frame_sbar, &frame_tbar1, &frame_tbar2};
+  forms::OptionButton* const positions[][3] = {{&opt_sbar_top, &opt_sbar_bottom, &opt_sbar_off},
+                                               {&opt_tbar1_top, &opt_tbar1_bottom, &opt_tbar1_off},
+                                               {&opt_tbar2_top, &opt_tbar2_bottom, &opt_tbar2_off}};
+  for (int f = 0; f < 3; ++f) {
+    bars[f]->Move(kMargin + f * 2490, 1590, 2340, 1320);
+    for (int r = 0; r < 3; ++r) positions[f][r]->Move(kMargin, 300 + r * 315, 2100, 255);
+  }
+  com_color.Move(kMargin, 3090, 1800, 375);
+  buttons_along_bottom({&com_view_ok, &com_view_cancel, &com_helpF1a});
+
+  // Environment: the data source (two lines, as its path wraps), the
+  // Visual Basic programs in "File Locations" with their Browse buttons,
+  // the dataset's directories; the hidden VB4 16 bits row, the default
+  // VB4 choice and the "Server" frame below what the page shows.
+  row(t_datasource_name, datasource_name, kMargin, 2040, 5400, 570);
+  frame_files.Move(kMargin, 810, 7320, 1215);
+  row(t_loc_vb32_exe, loc_vb32_exe_txt, 330, 1980, 3960);
+  row(t_loc_vb_exe, loc_vb_exe_txt, 750, 1980, 3960);
+  row(t_loc_vb16_exe, loc_vb16_exe_txt, 1500, 1980, 3960);
+  com_browse_vb432.Move(6060, 300, 1140, 375);
+  com_browse_vb5.Move(6060, 720, 1140, 375);
+  forms::Label* const dir_labels[] = {&t_loc_proj_templ, &t_loc_proj_mak, &t_loc_proj_exe, &t_loc_form_src};
+  forms::Panel3D* const dirs[] = {&loc_proj_templ, &loc_proj_mak, &loc_proj_exe, &loc_form_src};
+  for (int r = 0; r < 4; ++r) row(*dir_labels[r], *dirs[r], 2160 + r * 420, 2040, 5400);
+  const forms::Twips unseen = kPageHeight + kMargin;
+  t_vb4_default.Move(kMargin, unseen + 45, 1800, 255);
+  opt_vb432.Move(2040, unseen, 1200, 255);
+  opt_vb416.Move(3360, unseen, 1200, 255);
+  frame_server.Move(kMargin, unseen + 420, 7320, 1320);
+  row(t_loc_server_env, loc_server_env, 300, 1920, 5160);
+  row(t_batch_queue, batch_queue, 720, 1920, 2400);
+  row(t_print_queue, print_queue, 1140, 1920, 2400);
+  buttons_along_bottom({&com_env_ok, &com_env_cancel, &com_helpF1b});
+
+  // Code Creation: the row labels on the left, one framed column of
+  // values each for Maintenance, Extended and Selection; a column without
+  // a value on a row leaves that row empty.
+  constexpr forms::Twips kRowTop = 300, kRowStep = 330, kFrameTop = kMargin;
+  for (int r = 0; r < 10; ++r) t_code_row[r].Move(kMargin, kFrameTop + kRowTop + r * kRowStep + 15, 2640, 255);
+  struct Column {
+    forms::Frame* frame;
+    forms::ControlArray<forms::Panel3D>* cells;
+    std::vector<int> rows;  // the row of each cell, top down
+  };
+  const Column columns[] = {{&frame_main, &PanelMain, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+                            {&frame_ext, &PanelExt, {0, 1, 2, 3, 5, 6, 7, 8, 9}},
+                            {&frame_sel, &PanelSel, {1, 3, 5, 6, 7, 8, 9}}};
+  for (int c = 0; c < 3; ++c) {
+    columns[c].frame->Move(2880 + c * 1560, kFrameTop, 1440, kRowTop + 10 * kRowStep + 90);
+    for (std::size_t i = 0; i < columns[c].rows.size(); ++i)
+      (*columns[c].cells)[static_cast<int>(i)].Move(180, kRowTop + columns[c].rows[i] * kRowStep, 1080, 285);
+  }
+  buttons_along_bottom({&com_code_close, &com_helpF1c});
+
+  SetClientSize(2 * kMargin + kPageWidth, kPageTop + kPageHeight + kMargin);
 }
 
 void WolkOptions::OnLoad() {

@@ -87,6 +87,8 @@ class WolkOptions : public platform::forms::Form {
   void ShowTab(const std::string& tab);
 
  private:
+  // Places every control of the three pages.
+  void LayOut();
   void OnLoad();
   void ViewOk();
   void EnvOk();

@@ -221,6 +221,27 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
     if (!labelled) bad.push_back(form_name + "." + f.name + ": a text field with no label beside it");
   }
 
+  // A label that names something ("Name:") has it beside it: a control
+  // other than another such label, on its row to its right or just below.
+  auto names_something = [](const Shown& s) {
+    auto* l = qobject_cast<QLabel*>(s.widget);
+    return l && l->text().trimmed().endsWith(':');
+  };
+  for (const Shown& l : labels) {
+    if (!names_something(l)) continue;
+    bool named = false;
+    for (const auto& [parent, shown] : by_parent)
+      for (const Shown& o : shown) {
+        if (o.widget == l.widget || names_something(o)) continue;
+        const QRect& a = l.global;
+        const QRect& b = o.global;
+        const bool below = a.bottom() <= b.top() + 2 && b.top() - a.bottom() <= 24 && a.left() < b.right() &&
+                           b.left() < a.right();
+        if (on_its_left(a, b) || below) named = true;
+      }
+    if (!named) bad.push_back(form_name + "." + l.name + ": a label with nothing beside it that it names");
+  }
+
   if (!rules.screenshot_dir.empty() && !SaveWindowPicture(window, rules.screenshot_dir, rules.screenshot_prefix + form_name))
     bad.push_back(form_name + ": cannot write its picture to " + rules.screenshot_dir.string());
   return bad;

@@ -17,6 +17,9 @@
 //   - a text field (text box, combo box) with no label beside it (to its
 //     left on its row, or just above it), in no captioned frame and with no
 //     check box or option button that switches it on to its left;
+//   - a label that names something (its caption ends in ":") with no
+//     control beside it (to its right on its row, or just below it) but
+//     other such labels;
 //   - a window that centres itself (`LayoutRules::centred`) whose middle is
 //     not the screen's;
 //   - a window that lies off the screen.

@@ -1061,6 +1061,8 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     QString text = Q(ShownCaption(x->Caption));
     if (x->FloodType != 0 && x->FloodShowPct) text = QString("%1%").arg(x->FloodPercent);
     SetText(l, text);
+    // A panel two lines high or more wraps its caption at its blanks.
+    l->setWordWrap(x->FloodType == 0 && Px(c.Height) >= 2 * l->fontMetrics().height());
     l->setAlignment(x->Alignment == 0 || x->Alignment == 3 || x->Alignment == 6 ? Qt::AlignLeft | Qt::AlignVCenter
                     : x->Alignment == 2 || x->Alignment == 5 || x->Alignment == 8 ? Qt::AlignRight | Qt::AlignVCenter
                                                                                   : Qt::AlignCenter);

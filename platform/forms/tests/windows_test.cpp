@@ -226,6 +226,31 @@ TEST_F(FormsWindows, ActivatingTheFrameGivesTheFocusToItsActiveChild) {
   EXPECT_EQ(Screen().ActiveControl(), &a.t);
 }
 
+TEST_F(FormsWindows, AButtonOnTheFramesBarIsPressedWhileAChildIsActive) {
+  MdiForm frame("frame");
+  PictureBox bar{&frame, "bar"};
+  bar.Align = 2;
+  CommandButton settings{&frame, "settings"};
+  settings.SetContainer(&bar);
+  int clicks = 0;
+  settings.Click += [&] { ++clicks; };
+  // With no child the button takes the focus as in any window.
+  frame.Show();
+  user.Click(settings).Run();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(settings.HasFocus());
+  // With a child active it is pressed too; the keyboard stays in the child.
+  Child a("a", &frame);
+  a.Show();
+  Events();
+  user.Click(settings).Run();
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(ActiveForm(), &a);
+  EXPECT_TRUE(a.t.HasFocus());
+  EXPECT_THAT(Events("frame.settings"), ElementsAre("frame.settings.MouseDown 1", "frame.settings.MouseUp 1",
+                                                    "frame.settings.Click"));
+}
+
 TEST_F(FormsWindows, ZOrderOfWindows) {
   MdiForm frame("frame");
   Child a("a", &frame), b("b", &frame);

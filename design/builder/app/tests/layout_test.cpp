@@ -73,6 +73,7 @@ const std::set<std::string> kCentred = {
     "prj_progress",   // Code Generation Status
     "curr_tables",    // Current Settings
     "color_options",  // Color Options
+    "wolk_options",   // Options
 };
 
 struct Walk {

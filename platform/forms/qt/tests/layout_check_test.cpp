@@ -89,6 +89,39 @@ struct Rough : Form {
   }
 };
 
+// Labels that name what lies beside them: a panel on a label's right and
+// a field just below another are named; two labels one under the other in
+// a column, with the value they name far below, are not; a hint
+// that names nothing needs nothing beside it.
+struct Named : Form {
+  Label dataset{this, "lblDataset"};
+  Panel3D dataset_value{this, "pnlDataset"};
+  Label title{this, "lblTitle"};
+  TextBox title_value{this, "txtTitle"};
+  Label project{this, "lblProject"};
+  Label module{this, "lblModule"};
+  Panel3D project_value{this, "pnlProject"};
+  Label hint{this, "lblHint"};
+  Named() : Form("NAMED") {
+    SetClientSize(4200, 3600);
+    dataset.Move(120, 165, 1200, 255);
+    dataset.Caption = "Dataset:";
+    dataset_value.Move(1440, 120, 2400, 315);
+    dataset_value.Caption = "demo";
+    title.Move(120, 600, 1200, 255);
+    title.Caption = "&Title:";
+    title_value.Move(120, 900, 3720, 315);
+    project.Move(120, 1440, 1200, 255);
+    project.Caption = "Project:";
+    module.Move(120, 1740, 1200, 255);
+    module.Caption = " Module: ";
+    project_value.Move(120, 2760, 2400, 315);
+    project_value.Caption = "menus";
+    hint.Move(2040, 3240, 1800, 255);
+    hint.Caption = "Nothing yet";
+  }
+};
+
 // An MDI frame with a toolbar along its top and a bar laid over the bottom
 // of its client area, where the child windows lie.
 struct Framed : MdiForm {
@@ -154,6 +187,23 @@ TEST_F(LayoutCheckTest, EachFaultIsNamedAndAStackOnPurposeIsNot) {
   f.Move((screen->geometry().width() * 15 - w) / 2, (screen->geometry().height() * 15 - h) / 2);
   renderer.Sync();
   for (const std::string& v : CheckLayout(renderer.Window(f), rules)) EXPECT_EQ(v.find("not centred"), std::string::npos) << v;
+}
+
+TEST_F(LayoutCheckTest, ALabelThatNamesSomethingHasAControlBesideIt) {
+  ScriptedUser user;
+  Renderer renderer;
+  Named f;
+  f.Show();
+  renderer.Sync();
+  EXPECT_THAT(CheckLayout(renderer.Window(f), {}),
+              UnorderedElementsAre("NAMED.lblProject: a label with nothing beside it that it names",
+                                   "NAMED.lblModule: a label with nothing beside it that it names"));
+  // Each beside its value, on its right: named.
+  f.project_value.Move(1440, 1395, 2400, 315);
+  f.module.Move(1440, 1980, 1200, 255);
+  f.hint.Move(2760, 1980, 1200, 255);
+  renderer.Sync();
+  EXPECT_THAT(CheckLayout(renderer.Window(f), {}), IsEmpty());
 }
 
 TEST_F(LayoutCheckTest, ABarOverTheClientAreaOfAnMdiFrameIsNamedAndAnAlignedOneIsNot) {

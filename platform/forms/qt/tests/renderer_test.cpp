@@ -341,6 +341,27 @@ TEST_F(RendererTest, ControlsThatMeetInTwipsDoNotOverlapInPixels) {
   EXPECT_EQ(PxRect(27, 0, 473, 10).right() + 1, PxRect(500, 0, 400, 10).left());
 }
 
+TEST_F(RendererTest, APanelTwoLinesHighWrapsItsCaptionAndAOneLinePanelKeepsItsLine) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("PANELS");
+  Panel3D tall{&f, "tall"}, low{&f, "low"};
+  const std::string path = "\\ data\\ sources\\ of\\ the\\ demo\\ dataset\\ KIVROD.MDB, SQLite";
+  tall.Caption = low.Caption = path;
+  tall.Move(120, 120, 2400, 600);
+  low.Move(120, 840, 2400, 315);
+  f.SetClientSize(2640, 1275);
+  f.Show();
+  renderer.Sync();
+  auto* wrapped = static_cast<QLabel*>(renderer.Widget(tall));
+  auto* line = static_cast<QLabel*>(renderer.Widget(low));
+  EXPECT_TRUE(wrapped->wordWrap());
+  EXPECT_GT(wrapped->heightForWidth(wrapped->width()), wrapped->fontMetrics().height());
+  EXPECT_LE(wrapped->heightForWidth(wrapped->width()), wrapped->height());
+  EXPECT_FALSE(line->wordWrap());
+  EXPECT_EQ(line->text().toStdString(), path);
+}
+
 TEST_F(RendererTest, APressOnAWindowsSurfaceActivatesIt) {
   ScriptedUser user;
   Renderer renderer;
