@@ -63,10 +63,11 @@ TEST_P(CrashNodesAt, TheTransactionIsAppliedOnceByEachServer) {
     EXPECT_NE(dump.find("commit_seq_nr   =  1\n"), std::string::npos) << dump;
     ASSERT_TRUE(nodes_->WaitFor(be2, "PREPARE", 60)) << nodes_->Output(be2);
   }
-  const bool committed_on_disk = !after_vote && Dump('c').find("final tx state  =  COMMIT") != std::string::npos;
-
   ASSERT_TRUE(nodes_->KillRole('c', "acp"));
   ASSERT_TRUE(nodes_->WaitFor(be1, "ENDED", 30) || nodes_->WaitFor(be1, "CLOSED", 1)) << nodes_->Output(be1);
+  // Read once the engine is dead: until then the journal may still let go
+  // of a commit that every node has acknowledged.
+  const bool committed_on_disk = !after_vote && Dump('c').find("final tx state  =  COMMIT") != std::string::npos;
 
   // BE2's server votes; the router decides without BE1.
   fs::remove(Hold('d'));
