@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -201,8 +202,11 @@ bool InputOnItsWay() { return real && real->arrivals.presses < real->arrivals.aw
 
 std::string XButton(Qt::MouseButton b) { return b == Qt::RightButton ? "3" : b == Qt::MiddleButton ? "2" : "1"; }
 
+// The pointer's move to `at` on `w`; none when it is there already (a move
+// that waits until the pointer has moved would wait for nothing).
 std::vector<std::string> XMove(QWidget* w, QPoint at) {
   const QPoint g = w->mapToGlobal(at);
+  if (QCursor::pos(w->screen()) == g) return {};
   return {"mousemove", "--sync", std::to_string(g.x()), std::to_string(g.y())};
 }
 
