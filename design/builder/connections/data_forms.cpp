@@ -318,17 +318,16 @@ DataForm::DataForm(const DataSide& side, int slot)
     top += 390;
   }
   ComDefConst.Move(8460, 1650, 900, 345);
-  pan_comm_1.Move(0, 3600, 9450, 465);
-  pan_comm_2.Move(0, 3600, 9450, 465);
+  pan_comm_1.Move(0, 3600, 7850, 465);
+  pan_comm_2.Move(0, 3600, 7850, 465);
   ComFindSendCols.SetContainer(&pan_comm_1);
   ComFindRecCols.SetContainer(&pan_comm_1);
   ComFindSendCols.Move(135, 45, 2200, 375);
   ComFindRecCols.Move(2400, 45, 2200, 375);
-  com_close.Caption = "&Close";
   com_save.Caption = "Save";
   com_helpF1.Caption = "He&lp";
   int left = 135;
-  for (forms::CommandButton* b : {&com_close, &com_save, &com_helpF1}) {
+  for (forms::CommandButton* b : {&com_skip_value, &com_save, &com_helpF1}) {
     b->SetContainer(&pan_comm_2);
     b->Move(left, 45, 1000, 375);
     left += 1050;
@@ -347,11 +346,14 @@ DataForm::DataForm(const DataSide& side, int slot)
   com_show_calling_form.Caption = "CF";
   for (forms::CommandButton* b : {&com_escape, &com_default, &com_show_calling_form, &com_return_value})
     b->Move(9500, 2250, 495, 375);
-  // Field help and the finder's Close, pressed by the main window's menu
-  // and keys, beside them; the numbered buttons, which this window does
-  // not use, in columns right of the visible area.
-  com_help.Move(9500, 2700, 495, 375);
-  com_skip_value.Move(9500, 3150, 495, 375);
+  // The image buttons of closing with the lists taken and of field help
+  // right of the row of buttons; the numbered buttons, which this window
+  // does not use, in columns right of the visible area.
+  com_close.Caption.clear();
+  com_close.Picture = forms::LoadPicture("close");
+  com_help.Picture = forms::LoadPicture("help");
+  com_close.Move(7950, 3645, 495, 375);
+  com_help.Move(8520, 3645, 495, 375);
   for (int i = 1; i <= 8; ++i) {
     Numbered("com_ext_", i).Move(10000, (i - 1) * 420, 375, 375);
     Numbered("com_func_", i).Move(10420, (i - 1) * 420, 375, 375);
