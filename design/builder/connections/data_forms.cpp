@@ -283,14 +283,16 @@ DataForm::DataForm(const DataSide& side, int slot)
     b->SetVisible(false);
   t_send_module.Caption = "Sending Module:";
   t_rec_module.Caption = "Receiving Module:";
+  // The modules' row ends left of the Guide Me panel; each grid's panel
+  // ends left of its column of buttons.
   t_send_module.Move(90, 120, 1500, 240);
-  PanelSendModule.Move(1620, 90, 2000, 300);
-  PanelSendBblock.Move(3700, 90, 900, 300);
-  t_rec_module.Move(4800, 120, 1500, 240);
-  PanelRecModule.Move(6330, 90, 2000, 300);
-  PanelRecBblock.Move(8410, 90, 900, 300);
-  pan_grd_send.Move(90, 480, 9300, 1500);
-  pan_grd_rec.Move(90, 2040, 9300, 1500);
+  PanelSendModule.Move(1620, 90, 1700, 300);
+  PanelSendBblock.Move(3380, 90, 700, 300);
+  t_rec_module.Move(4200, 120, 1500, 240);
+  PanelRecModule.Move(5730, 90, 1700, 300);
+  PanelRecBblock.Move(7490, 90, 700, 300);
+  pan_grd_send.Move(90, 480, 8290, 1500);
+  pan_grd_rec.Move(90, 2040, 8290, 1500);
   grd_send.SetContainer(&pan_grd_send);
   grd_rec.SetContainer(&pan_grd_rec);
   grd_send.Move(45, 45, 8200, 1410);
@@ -304,28 +306,28 @@ DataForm::DataForm(const DataSide& side, int slot)
   ComRemRec.Caption = side.returning ? "Re&move" : "Rem&ove";
   ComUpSend.Caption = ComUpRec.Caption = "Up";
   ComDownSend.Caption = ComDownRec.Caption = "Dn";
+  // Beside each grid its buttons, Define Constant between the two columns.
   int top = 480;
   for (forms::CommandButton* b : {&ComUpSend, &ComDownSend, &ComRemSend}) {
-    b->Move(8330, top, 900, 375);
-    top += 420;
+    b->Move(8460, top, 900, 345);
+    top += 390;
   }
   top = 2040;
   for (forms::CommandButton* b : {&ComUpRec, &ComDownRec, &ComRemRec}) {
-    b->Move(8330, top, 900, 375);
-    top += 420;
+    b->Move(8460, top, 900, 345);
+    top += 390;
   }
-  ComDefConst.Move(8330, 1740, 900, 375);
-  pan_comm_1.Move(0, 3600, 9450, 465);
-  pan_comm_2.Move(0, 3600, 9450, 465);
+  ComDefConst.Move(8460, 1650, 900, 345);
+  pan_comm_1.Move(0, 3600, 7850, 465);
+  pan_comm_2.Move(0, 3600, 7850, 465);
   ComFindSendCols.SetContainer(&pan_comm_1);
   ComFindRecCols.SetContainer(&pan_comm_1);
   ComFindSendCols.Move(135, 45, 2200, 375);
   ComFindRecCols.Move(2400, 45, 2200, 375);
-  com_close.Caption = "&Close";
   com_save.Caption = "Save";
   com_helpF1.Caption = "He&lp";
   int left = 135;
-  for (forms::CommandButton* b : {&com_close, &com_save, &com_helpF1}) {
+  for (forms::CommandButton* b : {&com_skip_value, &com_save, &com_helpF1}) {
     b->SetContainer(&pan_comm_2);
     b->Move(left, 45, 1000, 375);
     left += 1050;
@@ -344,6 +346,18 @@ DataForm::DataForm(const DataSide& side, int slot)
   com_show_calling_form.Caption = "CF";
   for (forms::CommandButton* b : {&com_escape, &com_default, &com_show_calling_form, &com_return_value})
     b->Move(9500, 2250, 495, 375);
+  // The image buttons of closing with the lists taken and of field help
+  // right of the row of buttons; the numbered buttons, which this window
+  // does not use, in columns right of the visible area.
+  com_close.Caption.clear();
+  com_close.Picture = forms::LoadPicture("close");
+  com_help.Picture = forms::LoadPicture("help");
+  com_close.Move(7950, 3645, 495, 375);
+  com_help.Move(8520, 3645, 495, 375);
+  for (int i = 1; i <= 8; ++i) {
+    Numbered("com_ext_", i).Move(10000, (i - 1) * 420, 375, 375);
+    Numbered("com_func_", i).Move(10420, (i - 1) * 420, 375, 375);
+  }
 
   LoadEvent += [this] {
     const bool full = appservices::gVsCommandButtonsMtab == "Y";

@@ -119,12 +119,15 @@ CommandButtonForm::CommandButtonForm() : TemplateForm("cmdma_mB", "Maintain Comm
   bas__prog_func_nr.Move(1800, 240, 600, 315);
   t_function_text.Move(120, 300, 1600, 240);
   bas__function_text.Move(1800, 240, 2700, 300);
-  t_module_or_panel.Move(120, 660, 1600, 240);
-  bas__module_or_panel.Move(1800, 600, 2000, 300);
-  Func(1).Move(3840, 600, 330, 300);
-  t_description.Move(120, 1020, 1600, 240);
-  bas__description.Move(1800, 960, 3600, 300);
-  SR02_comment_text.Move(1800, 1320, 3600, 300);
+  // The rows of the attributes 330 twips apart: the connection's comment
+  // under the description ends above the Activate frame that it reaches
+  // into.
+  t_module_or_panel.Move(120, 630, 1600, 240);
+  bas__module_or_panel.Move(1800, 570, 2000, 300);
+  Func(1).Move(3840, 570, 330, 300);
+  t_description.Move(120, 960, 1600, 240);
+  bas__description.Move(1800, 900, 3600, 300);
+  SR02_comment_text.Move(1800, 1230, 3600, 300);
   bas__validation_code.Move(1800, 1740, 2000, 255);
   optionactivate_code.Move(4200, 1560, 2700, 780);
   int top = 180;

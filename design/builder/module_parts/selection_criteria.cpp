@@ -157,12 +157,15 @@ SelectionCriteriaForm::SelectionCriteriaForm()
   t_char_input.Move(1500, 1020, 500, 240);
   SR01_char_input.Move(2050, 960, 500, 300);
   SR01_comment_text.Move(2700, 960, 3600, 300);
-  bas__range_selection.Move(120, 1400, 1500, 255);
-  Frame3D1.Move(1800, 1320, 5100, 1560);
+  // The seven selection types in two columns, the long captions on the
+  // left: in one column they would reach below the attributes' frame.
+  bas__range_selection.Move(120, 1400, 1000, 255);
+  Frame3D1.Move(1200, 1320, 5760, 1020);
   for (int i = 0; i < 7; ++i) {
     rb_sel(i).SetContainer(&Frame3D1);
     rb_sel(i).Caption = kCaptions[i];
-    rb_sel(i).Move(120, 180 + 195 * i, 4800, 190);
+    const bool left = i < 4;
+    rb_sel(i).Move(left ? 120 : 4080, 180 + 195 * (left ? i : i - 4), left ? 3900 : 1560, 190);
   }
   bas__column_name.MaxLength = 15;
   bas__heading_text.MaxLength = 30;

@@ -48,6 +48,8 @@ SelectionLists::SelectionLists(forms::ListBox& available, forms::ListBox& includ
   right_all_.Caption = ">>";
   left_one_.Caption = "<";
   left_all_.Caption = "<<";
+  up_.Caption = "Up";
+  down_.Caption = "Down";
   right_one_.Click += [this] { MoveOneIn(); };
   right_all_.Click += [this] { MoveAllIn(); };
   left_one_.Click += [this] { MoveOneOut(); };

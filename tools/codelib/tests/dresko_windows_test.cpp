@@ -3,7 +3,8 @@
 // keyboard against the fake KRL server of the protocol tests: the splash,
 // Set Library with the remote password, View Element, a fetch, a fetch of
 // an element whose name is no local file name (the prompt for the name),
-// a new library alias, the KRL Messages window, every other dialog of the
+// the view's line dragged onto the toolbar's Reserve button (the comment
+// it asks for, sent with the reservation), a new library alias, the KRL Messages window, every other dialog of the
 // menus, About and Exit. Each window is looked at as it is acted
 // on (a screenshot in the build tree, and what a person could not read or
 // reach in it); then the fetched file and the messages are checked. On a
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <iostream>
 #include <sstream>
 
 #include "design/builder/app/tests/person.h"
@@ -66,23 +68,30 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
     EXPECT_EQ(p.type, 12);
     s.SendPacket(104, 1, TextItemBytes(0x1005, "A.C") + TextItemBytes(0x1007, "main program") + kEnd);
     s.SendPacket(0, 1, kEnd);
-    // A fetch: the element expression (31), the fetch (13), the text.
-    auto fetch = [&s, &p](const std::string& name, const std::string& text) {
+    // A fetch (13) or reserve (14): the element expression (31), the
+    // request with its comment, the text.
+    auto fetch = [&s, &p](int code, const std::string& name, const std::string& text, const std::string& comment) {
       ASSERT_TRUE(s.ReadRequest(&p));
       EXPECT_EQ(p.type, 31);
       s.SendPacket(102, 1, nettest::ElementRecord(name, 0));
       s.SendPacket(0, 1, kEnd);
       ASSERT_TRUE(s.ReadRequest(&p));
-      EXPECT_EQ(p.type, 13);
+      EXPECT_EQ(p.type, code);
+      if (!comment.empty()) {
+        EXPECT_NE(p.data.find(TextItemBytes(0x1007, comment)), std::string::npos) << "no comment " << comment;
+      }
       s.SendPacket(2, 1, kEnd);
       ASSERT_TRUE(s.ReadRequest(&p));
       s.SendPacket(103, 2, text);
-      s.SendPacket(101, 1, MessageData("%KRL-S-FETCHED, " + name + " fetched"));
+      s.SendPacket(101, 1, MessageData("%KRL-S-" + std::string(code == 14 ? "RESERVED, " : "FETCHED, ") + name +
+                                       (code == 14 ? " reserved" : " fetched")));
       s.SendPacket(0, 1, kEnd);
     };
-    fetch("A.C", "int main;\r\n");
+    fetch(13, "A.C", "int main;\r\n", "");
     // An element whose name is no local file name: the person names it.
-    fetch("SUB/../X.C", "x\r\n");
+    fetch(13, "SUB/../X.C", "x\r\n", "");
+    // A.C dragged from the view onto the Reserve button, with a comment.
+    fetch(14, "A.C", "int main(void);\r\n", "why");
   });
   platform::testing::ScopedEnv port("PRAVIK_KRL_REXEC_PORT", std::to_string(server.rexec_port()));
 
@@ -109,6 +118,9 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
       "click CFetchDlg IDOK\n"
       "fill CFileNameTooLongDlg suggested_name GOOD.C\n"
       "click CFileNameTooLongDlg IDOK\n"
+      "drag CViewWnd lines PCKRLMDIFrame toolbar_button(5) 0\n"
+      "type why\n"
+      "click CEnterCommentDlg IDOK\n"
       "menu options_known_libraries\n"
       "click CLibraryAliasesDlg new_alias\n"
       "click CNewLibraryAliasDlg IDCANCEL\n"
@@ -125,12 +137,16 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   ASSERT_TRUE(appframe::ParseScript(script, steps, error)) << error;
   ASSERT_TRUE(appframe::ParseScript(closing, closing_steps, error)) << error;
 
+  // The mouse and the keys through the X server where xdotool is there:
+  // the drag as a person's hand makes it.
+  if (!builder_app::testing::UseRealInput(true))
+    std::cout << "the mouse and the keys straight to Qt: no X display or no xdotool\n";
   builder_app::testing::Person person;
   // The dialogs open in the middle of the screen; the toolbar's buttons lie
   // on the toolbar, the lines of the messages window on it.
   platform::forms::qt::LayoutRules rules;
   rules.centred = {"CSetLibraryDlg", "CRemotePasswordDlg", "CViewElementDlg", "CFetchDlg", "CAboutDlg",
-                   "CFileNameTooLongDlg"};
+                   "CFileNameTooLongDlg", "CEnterCommentDlg"};
   appframe::qt::testing::Looker looker("dresko", rules);
   builder_app::testing::DoScript(
       person, steps,
@@ -157,17 +173,20 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
     EXPECT_EQ(appframe::qt::testing::RunToolAsStarted(dresko.program(), (work / "journal.txt").string(), person), 0);
     EXPECT_TRUE(dresko.app().exited());
   }
+  builder_app::testing::UseRealInput(false);
   server.Join();
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
   EXPECT_EQ(boxes, std::vector<std::string>{"options_set_password: There is currently no password set."});
   looker.ExpectSeen({"PCKRLMDIFrame", "CSetLibraryDlg", "CRemotePasswordDlg", "CViewElementDlg", "CViewWnd",
-                     "CFetchDlg", "CMessagesWnd", "CAboutDlg", "CFileNameTooLongDlg", "CNewLibraryAliasDlg"});
-  EXPECT_EQ(platform::ReadFileBytes(work / "A.C").value_or("<missing>"), "int main;\r\n");
+                     "CFetchDlg", "CMessagesWnd", "CAboutDlg", "CFileNameTooLongDlg", "CNewLibraryAliasDlg",
+                     "CEnterCommentDlg"});
+  EXPECT_EQ(platform::ReadFileBytes(work / "A.C").value_or("<missing>"), "int main(void);\r\n");
   EXPECT_EQ(platform::ReadFileBytes(work / "GOOD.C").value_or("<missing>"), "x\r\n");
   EXPECT_FALSE(fs::exists(work / "X.C"));
   EXPECT_FALSE(fs::exists(work / "tmp.tmp"));
   const std::string journal = platform::ReadFileBytes(work / "journal.txt").value_or("");
   EXPECT_NE(journal.find("%KRL-S-FETCHED, A.C fetched"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("%KRL-S-RESERVED, A.C reserved"), std::string::npos) << journal;
 }
 
 }  // namespace

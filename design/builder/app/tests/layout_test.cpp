@@ -1,7 +1,8 @@
 // Every window of ornave --gui as a person sees it: the builder's start path
 // on a demo folder laid out as `make demo` lays it out, walked with the
 // mouse and the keyboard (the designer's walk, walk.script; the guided tour,
-// tour.script; the windows of the menus, windows.script), and before each
+// tour.script; the windows of the menus, windows.script; the find windows
+// of a design module's windows, modules.script), and before each
 // step every window shown is checked by the Qt view's layout check
 // (platform/forms/qt/layout_check.h): its controls whole inside their
 // containers and the screen, no two overlapping but those stacked on
@@ -159,6 +160,13 @@ TEST(LayoutInWindowsTest, TheWindowsOfTheMenus) {
   ExpectSeenAndWhole(walk, {"start_mini", "Signin", "sel_project", "enter_builder", "MAINMENU", "hlp_about",
                             "wolk_options", "color_options", "open_proj", "del_proj", "domma_mB", "fmtfi_sB", "rswfi_sB", "vwtma_mB",
                             "tabfi_sB", "colma_mB", "domfi_sB", "lotfi_sB", "curr_tables"});
+}
+
+TEST(LayoutInWindowsTest, TheFindWindowsOfADesignModule) {
+  if (RanOnOwnDisplay(std::chrono::seconds(200))) return;
+  Walk walk;
+  WalkAndCheck("modules.script", "modules", false, walk, true);
+  ExpectSeenAndWhole(walk, {"newmod_wizard", "design_tviews", "cmdma_mB", "confi_sB"});
 }
 
 }  // namespace

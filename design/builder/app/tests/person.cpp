@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,11 +29,13 @@
 #include <QGuiApplication>
 #include <unistd.h>
 #include <QAction>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "platform/base/text.h"
+#include "platform/forms/app.h"
 #include "platform/forms/form.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/types.h"
@@ -199,8 +202,11 @@ bool InputOnItsWay() { return real && real->arrivals.presses < real->arrivals.aw
 
 std::string XButton(Qt::MouseButton b) { return b == Qt::RightButton ? "3" : b == Qt::MiddleButton ? "2" : "1"; }
 
+// The pointer's move to `at` on `w`; none when it is there already (a move
+// that waits until the pointer has moved would wait for nothing).
 std::vector<std::string> XMove(QWidget* w, QPoint at) {
   const QPoint g = w->mapToGlobal(at);
+  if (QCursor::pos(w->screen()) == g) return {};
   return {"mousemove", "--sync", std::to_string(g.x()), std::to_string(g.y())};
 }
 
@@ -278,27 +284,27 @@ void DoubleClickAt(QWidget* w, QPoint at) {
 void DragAndDrop(QWidget* source, QPoint from, QWidget* target, QPoint to) {
   const int steps = 4;
   const QPoint to_in_source = source->mapFromGlobal(target->mapToGlobal(to));
+  // Away from the press beyond the drag distance, then on to the target.
+  std::vector<QPoint> path;
+  for (int i = 1; i <= steps; ++i) path.push_back(from + (QPoint(20, 20) * i) / steps);
+  for (int i = 1; i <= steps; ++i) path.push_back(from + ((to_in_source - from) * i) / steps);
   if (real) {
+    // Each move waits until the pointer is there; a move to where it is
+    // already would wait for nothing, so none is repeated.
     std::vector<std::string> args = XMove(source, from);
     args.insert(args.end(), {"mousedown", "1"});
-    for (int i = 1; i <= steps; ++i) {
-      const std::vector<std::string> move = XMove(source, from + (QPoint(20, 20) * i) / steps);
+    QPoint last = source->mapToGlobal(from);
+    for (const QPoint& at : path) {
+      if (source->mapToGlobal(at) == last) continue;
+      last = source->mapToGlobal(at);
+      const std::vector<std::string> move = XMove(source, at);
       args.insert(args.end(), move.begin(), move.end());
     }
-    for (int i = 1; i <= steps; ++i) {
-      const std::vector<std::string> move = XMove(source, from + ((to_in_source - from) * i) / steps);
-      args.insert(args.end(), move.begin(), move.end());
-    }
-    const std::vector<std::string> last = XMove(target, to);
-    args.insert(args.end(), last.begin(), last.end());
     args.insert(args.end(), {"mouseup", "1"});
     return Xdo(args, 1);
   }
   QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, from);
-  for (int i = 1; i <= steps; ++i) {
-    QTest::mouseMove(source, from + (QPoint(20, 20) * i) / steps);
-  }
-  for (int i = 1; i <= steps; ++i) QTest::mouseMove(source, from + ((to_in_source - from) * i) / steps);
+  for (const QPoint& at : path) QTest::mouseMove(source, at);
   QTest::mouseMove(target, to);
   QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, to);
 }
@@ -582,6 +588,46 @@ std::optional<QPoint> TitleBarPoint(QMdiSubWindow* sub) {
   return std::nullopt;
 }
 
+// Where one end of a drag lies: the widget the mouse presses or lets go on
+// and the point in it. A tree's node on its row; a point given in twips
+// within the control (or the window's surface, for "-"), kept a few pixels
+// inside its edges, where the mouse reaches the control and not its
+// frame; else a point where a click reaches the control. nullptr while it
+// is not shown or covered there.
+QWidget* DragEnd(const app::ScriptStep::Place& p, QPoint& at) {
+  if (!p.node.empty()) {
+    QTreeWidget* tree = TreeOf(p);
+    std::optional<QPoint> node = NodePoint(tree, p.node);
+    if (!node) return nullptr;
+    at = *node;
+    return tree->viewport();
+  }
+  QWidget* w = nullptr;
+  if (p.control == "-") {
+    QWidget* window = WindowOf(p.form);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window)) w = sub->widget();
+    else if (auto* main = qobject_cast<QMainWindow*>(window)) w = main->centralWidget();
+    else w = window;
+  } else {
+    w = WidgetOf(p.form, ControlOf(p));
+  }
+  if (!w || !p.point) {
+    std::optional<QPoint> clickable = ClickablePoint(w);
+    if (!clickable) return nullptr;
+    at = *clickable;
+    return w;
+  }
+  if (!w->isVisible() || !w->isEnabled() || !w->window()->windowHandle() || !w->window()->windowHandle()->isExposed())
+    return nullptr;
+  const int tx = forms::Screen().TwipsPerPixelX, ty = forms::Screen().TwipsPerPixelY;
+  const QRect inside = w->rect().adjusted(3, 3, -3, -3);
+  if (inside.isEmpty() || tx <= 0 || ty <= 0) return nullptr;
+  at = QPoint(std::clamp(p.x / tx, inside.left(), inside.right()), std::clamp(p.y / ty, inside.top(), inside.bottom()));
+  QWidget* top = w->window();
+  QWidget* hit = top->childAt(top->mapFromGlobal(w->mapToGlobal(at)));
+  return hit == w || w->isAncestorOf(hit) ? w : nullptr;
+}
+
 void Click(Person& person, QWidget* w, QPoint at, Qt::MouseButton button, bool twice) {
   if (!w) return person.Fail("nothing to click");
   if (twice) DoubleClickAt(w, at);
@@ -791,6 +837,19 @@ void DoScript(Person& person, const std::vector<app::ScriptStep>& steps,
         std::optional<QPoint> at = ClickablePoint(b);
         if (!at) return person.Fail("the box has no button to click for " + s.text);
         ClickAt(b, *at);
+      }));
+    } else if (verb == "drag") {
+      // Pressed on the one, moved with the button held, let go on the
+      // other (the source's window brought to the front first, above).
+      person.When(label, [s] {
+        QPoint from, to;
+        return Free() && DragEnd(s.at, from) && DragEnd(s.to, to);
+      }, act([&person, s] {
+        QPoint from, to;
+        QWidget* source = DragEnd(s.at, from);
+        QWidget* target = DragEnd(s.to, to);
+        if (!source || !target) return person.Fail("nothing to drag or nowhere to drop");
+        DragAndDrop(source, from, target, to);
       }));
     } else if (verb == "await") {
       person.When(label, [s] { return BoxWith(s.text_arg) != nullptr; }, [] {}, std::chrono::milliseconds(s.number));
