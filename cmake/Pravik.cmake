@@ -159,10 +159,12 @@ function(pravik_library)
   endif()
 endfunction()
 
-# Unity build of a library: its C++ sources are compiled PRAVIK_UNITY_BATCH at
-# a time, each batch as one generated source that includes them. Most of a
-# compilation is spent in the headers that the sources of a library share, so
-# a batch costs little more than one of its sources. The generated source
+# Unity build of a library or a test program: its C++ sources are compiled
+# PRAVIK_UNITY_BATCH at a time, each batch as one generated source that
+# includes them. Most of a compilation is spent in the headers that the
+# sources of a target share, so a batch costs little more than one of its
+# sources. Each TEST of a batch still registers itself and is still found by
+# the program's --gtest_list_tests. The generated source
 # names the sources relative to the checkout ("platform/base/paths.cpp",
 # found through the include path), never by absolute path, so the compiler
 # cache serves a clone in another folder as it does without batches.
@@ -241,6 +243,9 @@ function(pravik_test)
   pravik_paths(${ARG_NAME} PRAVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(ARG_ODBC)
     target_link_libraries(${ARG_NAME} PRIVATE ODBC::ODBC)
+  endif()
+  if(PRAVIK_UNITY)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL pravik_unity ${ARG_NAME})")
   endif()
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST

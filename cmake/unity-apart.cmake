@@ -1,7 +1,7 @@
-# Library sources compiled on their own, outside the batches of the unity
+# Sources compiled on their own, outside the batches of the unity
 # build (pravik_unity in cmake/Pravik.cmake): each has internal names
 # (anonymous-namespace or static functions, constants, types) or macros that
-# clash with those of another source of its library.
+# clash with those of another source of its library or test program.
 set(PRAVIK_UNITY_APART
   design/builder/connections/connection_data.cpp
   design/builder/connections/data_store.cpp
@@ -34,6 +34,7 @@ set(PRAVIK_UNITY_APART
   design/builder/project_files/vb_launch.cpp
   design/builder/project_manager/make_server.cpp
   design/builder/tables/table_data.cpp
+  design/builder/tables/tests/table_data_test.cpp
   design/builder/views/view_column_data.cpp
   design/builder/views/view_columns.cpp
   design/builder/wizards/selection_lists.cpp
@@ -45,6 +46,7 @@ set(PRAVIK_UNITY_APART
   design/generator/mtab/form_comparison.cpp
   design/generator/reader/part_readers.cpp
   design/generator/reader/table_readers.cpp
+  design/generator/reader/tests/readers_test.cpp
   design/generator/stab/insert_handlers.cpp
   design/generator/tpserver/cobol_emitters.cpp
   design/generator/tpserver/ntx12_write.cpp
@@ -83,6 +85,7 @@ set(PRAVIK_UNITY_APART
   router/lib/netcfg/rsc_dump.cpp
   router/lib/netcfg/rsc_info.cpp
   router/lib/netcfg/rsc_route.cpp
+  router/lib/netcfg/tests/links_test.cpp
   router/lib/txn/crm_be.cpp
   router/lib/txn/crm_be_dlk.cpp
   router/lib/txn/crm_engine.cpp
@@ -92,6 +95,8 @@ set(PRAVIK_UNITY_APART
   router/lib/txn/crm_jnl.cpp
   router/lib/txn/crm_rcvy.cpp
   router/lib/txn/crm_shadow.cpp
+  router/lib/txn/tests/crm_backend_test.cpp
+  router/lib/txn/tests/crm_frontend_test.cpp
   tools/build/build.cpp
   tools/build/dialogs.cpp
 )
