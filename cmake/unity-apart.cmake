@@ -3,6 +3,9 @@
 # (anonymous-namespace or static functions, constants, types) or macros that
 # clash with those of another source of its library or test program.
 set(PRAVIK_UNITY_APART
+  design/builder/app/tests/demo_folder_test.cpp
+  design/builder/app/tests/demo_walk.cpp
+  design/builder/app/tests/ornave_steps_test.cpp
   design/builder/connections/connection_data.cpp
   design/builder/connections/data_store.cpp
   design/builder/connections/define_form_data.cpp
@@ -31,6 +34,9 @@ set(PRAVIK_UNITY_APART
   design/builder/project_files/project_options.cpp
   design/builder/project_files/project_split.cpp
   design/builder/project_files/server_build.cpp
+  design/builder/project_files/tests/client_project_test.cpp
+  design/builder/project_files/tests/project_options_test.cpp
+  design/builder/project_files/tests/vb_tools_test.cpp
   design/builder/project_files/vb_launch.cpp
   design/builder/project_manager/make_server.cpp
   design/builder/tables/table_data.cpp
@@ -39,11 +45,15 @@ set(PRAVIK_UNITY_APART
   design/builder/views/view_columns.cpp
   design/builder/wizards/selection_lists.cpp
   design/dbaccess/loader.cpp
+  design/dbaccess/tests/dictionary_test.cpp
   design/generator/engine/template_scan.cpp
   design/generator/forms/field_blocks.cpp
   design/generator/forms/form_procedures.cpp
   design/generator/forms/table_procedures.cpp
   design/generator/mtab/form_comparison.cpp
+  design/generator/mtab/tests/custmas_comparison_test.cpp
+  design/generator/mtab/tests/steps_test.cpp
+  design/generator/mtab/tests/templates_test.cpp
   design/generator/reader/part_readers.cpp
   design/generator/reader/table_readers.cpp
   design/generator/reader/tests/readers_test.cpp
@@ -56,22 +66,32 @@ set(PRAVIK_UNITY_APART
   design/utility/dbobjects/import_forms.cpp
   design/utility/systables/base_language.cpp
   design/utility/systables/message_data.cpp
+  platform/forms/tests/person_test.cpp
   platform/shell/help.cpp
   platform/shell/windows.cpp
   router/lib/api/brm_msg.cpp
   router/lib/api/fct_engine.cpp
   router/lib/api/ios.cpp
+  router/lib/api/tests/api_statuses.cpp
   router/lib/command/cif_calc.cpp
   router/lib/command/cif_comm.cpp
   router/lib/command/cif_journal.cpp
   router/lib/command/cif_moni.cpp
   router/lib/command/cif_monlist.cpp
   router/lib/command/cif_trace.cpp
+  router/lib/command/tests/api_calls_test.cpp
+  router/lib/command/tests/calc_test.cpp
+  router/lib/command/tests/command_files_test.cpp
+  router/lib/command/tests/developer_test.cpp
+  router/lib/command/tests/help_test.cpp
+  router/lib/command/tests/utilities_test.cpp
   router/lib/command/tio_edit.cpp
   router/lib/command/tio_mouse.cpp
   router/lib/kernel/knl_net_conn.cpp
   router/lib/kernel/knl_net_link.cpp
   router/lib/kernel/knl_proc.cpp
+  router/lib/kernel/tests/ipc_test.cpp
+  router/lib/kernel/tests/jnl_writer_test.cpp
   router/lib/kernel/tim.cpp
   router/lib/netcfg/ncf_del.cpp
   router/lib/netcfg/ncf_fac.cpp
@@ -86,6 +106,7 @@ set(PRAVIK_UNITY_APART
   router/lib/netcfg/rsc_info.cpp
   router/lib/netcfg/rsc_route.cpp
   router/lib/netcfg/tests/links_test.cpp
+  router/lib/netcfg/tests/routing_engine_test.cpp
   router/lib/txn/crm_be.cpp
   router/lib/txn/crm_be_dlk.cpp
   router/lib/txn/crm_engine.cpp
@@ -99,4 +120,8 @@ set(PRAVIK_UNITY_APART
   router/lib/txn/tests/crm_frontend_test.cpp
   tools/build/build.cpp
   tools/build/dialogs.cpp
+  # A batch is one object of its library's archive: a program that links
+  # kivrod_data.cpp but not the library's own entry points (library.cpp)
+  # must not get this source with it.
+  design/dictobject/dictionary_field.cpp
 )
