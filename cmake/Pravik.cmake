@@ -153,6 +153,83 @@ function(pravik_library)
   add_library(${ARG_NAME} STATIC ${ARG_SOURCES})
   target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_PUBLIC_DEPS} ${ARG_DEPS})
+  if(PRAVIK_UNITY)
+    # After the directory's target_sources calls, which add to the library.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL pravik_unity ${ARG_NAME})")
+  endif()
+endfunction()
+
+# Unity build of a library or a test program: its C++ sources are compiled
+# PRAVIK_UNITY_BATCH at a time, each batch as one generated source that
+# includes them. Most of a compilation is spent in the headers that the
+# sources of a target share, so a batch costs little more than one of its
+# sources. Each TEST of a batch still registers itself and is still found by
+# the program's --gtest_list_tests. The generated source
+# names the sources relative to the checkout ("platform/base/paths.cpp",
+# found through the include path), never by absolute path, so the compiler
+# cache serves a clone in another folder as it does without batches.
+# A source that cannot share a batch (its internal names or macros clash with
+# another's) is named in cmake/unity-apart.cmake, or marked
+# SKIP_UNITY_BUILD_INCLUSION, and compiled on its own.
+#   pravik_unity(<target>)
+set(PRAVIK_UNITY_BATCH 8 CACHE STRING "C++ sources of a library compiled together (unity build)")
+include(${CMAKE_CURRENT_LIST_DIR}/unity-apart.cmake)
+function(pravik_unity target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(batch "")
+  set(batches "")
+  foreach(src IN LISTS sources)
+    if(NOT src MATCHES "\\.cpp$" OR src MATCHES "^\\$<")
+      continue()
+    endif()
+    get_filename_component(path "${src}" ABSOLUTE BASE_DIR "${dir}")
+    file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${path}")
+    get_source_file_property(skip "${path}" SKIP_UNITY_BUILD_INCLUSION)
+    if(skip OR rel IN_LIST PRAVIK_UNITY_APART OR rel MATCHES "^\\.\\./")
+      continue()
+    endif()
+    list(APPEND batch "${rel}")
+    list(LENGTH batch n)
+    if(n EQUAL PRAVIK_UNITY_BATCH)
+      string(REPLACE ";" "|" batch "${batch}")
+      list(APPEND batches "${batch}")
+      set(batch "")
+    endif()
+  endforeach()
+  if(batch)
+    string(REPLACE ";" "|" batch "${batch}")
+    list(APPEND batches "${batch}")
+  endif()
+  # The batched sources leave the target's own list (not marked header-only:
+  # another target of the directory may compile the same file by itself).
+  set(i 0)
+  set(batched "")
+  set(unities "")
+  foreach(batch IN LISTS batches)
+    string(REPLACE "|" ";" batch "${batch}")
+    list(LENGTH batch n)
+    if(n LESS 2)
+      continue()
+    endif()
+    set(text "")
+    foreach(rel IN LISTS batch)
+      string(APPEND text "#include \"${rel}\"\n")
+      list(APPEND batched "${PROJECT_SOURCE_DIR}/${rel}")
+    endforeach()
+    math(EXPR i "${i} + 1")
+    set(unity ${CMAKE_CURRENT_BINARY_DIR}/pravik_unity/${target}_${i}.cpp)
+    file(CONFIGURE OUTPUT ${unity} CONTENT "${text}" @ONLY)
+    list(APPEND unities ${unity})
+  endforeach()
+  set(kept "")
+  foreach(src IN LISTS sources)
+    get_filename_component(path "${src}" ABSOLUTE BASE_DIR "${dir}")
+    if(NOT path IN_LIST batched)
+      list(APPEND kept "${src}")
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${unities})
 endfunction()
 
 function(pravik_test)
@@ -178,6 +255,9 @@ function(pravik_test)
   pravik_paths(${ARG_NAME} PRAVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(ARG_ODBC)
     target_link_libraries(${ARG_NAME} PRIVATE ODBC::ODBC)
+  endif()
+  if(PRAVIK_UNITY)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL pravik_unity ${ARG_NAME})")
   endif()
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
@@ -278,7 +358,8 @@ function(pravik_fuzz_build)
   set(args -DCMAKE_C_COMPILER=${PRAVIK_CLANG} -DCMAKE_CXX_COMPILER=${PRAVIK_CLANGXX}
            -DCMAKE_BUILD_TYPE=Debug -DPRAVIK_FUZZ=ON -DPRAVIK_TESTS=OFF -DPRAVIK_BENCHMARKS=OFF
            "-DCMAKE_C_FLAGS_DEBUG=${CMAKE_C_FLAGS_DEBUG}" "-DCMAKE_CXX_FLAGS_DEBUG=${CMAKE_CXX_FLAGS_DEBUG}"
-           "-DPRAVIK_LINKER=${PRAVIK_LINKER}")
+           "-DPRAVIK_LINKER=${PRAVIK_LINKER}" -DPRAVIK_UNITY=${PRAVIK_UNITY}
+           -DPRAVIK_UNITY_BATCH=${PRAVIK_UNITY_BATCH})
   if(CMAKE_CXX_COMPILER_LAUNCHER)
     list(APPEND args -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
                      -DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER})
