@@ -33,6 +33,7 @@ const FormFamily& MtabFamily() {
       "For this purpose, you will now enter the 'Define Form' screen.\r\n"
       "Note that you must finish the 'Define Form' screen with 'Save' and 'Close' before you can reference the "
       "new Design Module in other screens.",
+      "NEW_MTAB_MODULE",
       "Find Table...",
       "",
       false,
