@@ -142,15 +142,17 @@ DefineForm::DefineForm(int slot) : MaintenanceForm("frmma_bB", "Define Form", sl
   ComMoveAll2.Caption = "<<";
   ComUp.Caption = "Up";
   ComDown.Caption = "Dn";
-  int left = 1800;
+  // The row of buttons between the lists starts right of the included
+  // list's label.
+  int left = 2250;
   for (forms::CommandButton* b : {&ComMove1, &ComMoveAll1, &ComMove2, &ComMoveAll2, &ComUp, &ComDown}) {
     b->Move(left, 2310, 495, 330);
-    left += 540;
+    left += 520;
   }
   ComAttr.Caption = "&Attributes...";
-  ComAttr.Move(5200, 2310, 1500, 330);
+  ComAttr.Move(5450, 2310, 1400, 330);
   ComRelTables.Caption = "Related &Tables...";
-  ComRelTables.Move(6800, 2310, 1800, 330);
+  ComRelTables.Move(6950, 2310, 1800, 330);
   pan_comm_1.Move(0, 4700, 9500, 465);
   pan_comm_2.Move(0, 4700, 9500, 465);
   ComGen.Caption = "&Generate";
@@ -174,6 +176,12 @@ DefineForm::DefineForm(int slot) : MaintenanceForm("frmma_bB", "Define Form", sl
   for (forms::CommandButton* b : {&com_default, &com_escape, &com_show_calling_form, &com_help}) {
     b->SetContainer(&picture_hide_buttons);
     b->TabStop = false;
+  }
+  // The numbered buttons, which this window does not use, in columns right
+  // of the visible area.
+  for (int i = 1; i <= 8; ++i) {
+    Numbered("com_ext_", i).Move(10300, (i - 1) * 420, 375, 375);
+    Numbered("com_func_", i).Move(10720, (i - 1) * 420, 375, 375);
   }
 
   appservices::WireMoves(*this);

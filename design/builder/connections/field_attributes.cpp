@@ -89,6 +89,9 @@ void Try(Step step) {
 // The small windows' shared commands: the hidden buttons, help and hints.
 template <typename W>
 void WireSmallWindow(W& w, const char* topic, const std::function<void()>& save) {
+  // The image buttons of closing and of field help.
+  w.com_close.Picture = forms::LoadPicture("close");
+  w.com_help.Picture = forms::LoadPicture("help");
   w.comSave.Click += save;
   w.com_default.Click += save;
   w.comCancel.Click += [&w] { w.Unload(); };

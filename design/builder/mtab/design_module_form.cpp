@@ -7,6 +7,7 @@
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/session.h"
 #include "design/builder/appservices/settings.h"
+#include "design/builder/connections/define_form.h"
 #include "design/builder/find/finders.h"
 #include "design/builder/mtab/design_module_data.h"
 #include "design/dbaccess/session_state.h"
@@ -203,11 +204,13 @@ DesignModuleForm::DesignModuleForm(const FormFamily& family)
     if (c != &bas__table_name) c->GotFocus += [this] { State().LookupTable.clear(); };
   }
 
-  // After a new module was saved the key field tells what comes next.
+  // After a new module was saved the key field tells what comes next and
+  // opens the Define Form window on the new module (the current one).
   bas__module_name.GotFocus += [this] {
     if (mVsNewModuleSaved != "Y" || State().FocusArea != "KEY") return;
     mVsNewModuleSaved = "N";
     forms::MsgBox(family_.guidance, forms::vbOKOnly | forms::vbInformation, design::gVsAppTitle);
+    connections::frmma_bs_OpenForm(family_.define_form_caller, 0, "WOLK_TOP_MENU", this);
   };
 
   bas__module_name.Change += [this] { FoldCase(bas__module_name, true); };

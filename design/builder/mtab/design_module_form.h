@@ -37,6 +37,9 @@ struct FormFamily {
   std::vector<std::string> blocks;
   // Shown in the key field after a new module was saved.
   std::string guidance;
+  // The caller name with which the key field then opens the Define Form
+  // window on the new module ("NEW_MTAB_MODULE").
+  std::string define_form_caller;
   std::string find_table_caption;  // the popup item of the look-up button
   // The record popup's first extended-form item while the attributes are
   // edited (it presses com_ext_1); empty: not offered.

@@ -33,6 +33,7 @@ const FormFamily& MtabFamily() {
       "For this purpose, you will now enter the 'Define Form' screen.\r\n"
       "Note that you must finish the 'Define Form' screen with 'Save' and 'Close' before you can reference the "
       "new Design Module in other screens.",
+      "NEW_MTAB_MODULE",
       "Find Table...",
       "",
       false,
@@ -143,15 +144,16 @@ MtabForm::MtabForm() : DesignModuleForm(MtabFamily()) {
   bas__design_version.Move(5850, 540, 700, 285);
   Frame3D1.SetContainer(&attr_frame);
   Frame3D1.Caption = "Table Operations";
-  Frame3D1.Move(5100, 900, 1500, 1000);
-  int check_top = 200;
+  // Right of the short rows, above the table's row.
+  Frame3D1.Move(2700, 555, 1500, 870);
+  int check_top = 160;
   for (auto [box, caption] : {std::pair<forms::CheckBox*, const char*>{&bas__storage_code, "Insert"},
                               {&bas__modify_code, "Update"},
                               {&bas__delete_code, "Delete"}}) {
     box->SetContainer(&Frame3D1);
     box->Caption = caption;
     box->Move(120, check_top, 1200, 240);
-    check_top += 260;
+    check_top += 230;
     AddField(Rules(*box));
     box->GotFocus += [this] { State().LookupTable.clear(); };
   }

@@ -45,6 +45,7 @@ const mtab::FormFamily& StabFamily() {
       "second action.\r\n"
       "Note that you must finish both screens with 'Save' and 'Close' before you can reference the new Design "
       "Module in other screens.",
+      "NEW_STAB_MODULE",
       "Find Table",
       "Documentation...",
       true,

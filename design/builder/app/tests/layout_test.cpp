@@ -166,7 +166,8 @@ TEST(LayoutInWindowsTest, TheFindWindowsOfADesignModule) {
   if (RanOnOwnDisplay(std::chrono::seconds(200))) return;
   Walk walk;
   WalkAndCheck("modules.script", "modules", false, walk, true);
-  ExpectSeenAndWhole(walk, {"newmod_wizard", "design_tviews", "cmdma_mB", "confi_sB"});
+  ExpectSeenAndWhole(walk, {"newmod_wizard", "design_tviews", "cmdma_mB", "confi_sB", "mtbma_mB", "frmma_bB",
+                            "frmam_uB", "cmdfi_sB"});
 }
 
 }  // namespace

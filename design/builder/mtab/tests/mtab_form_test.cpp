@@ -7,6 +7,7 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
+#include "design/builder/connections/define_form.h"
 #include "design/builder/find/finders.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/mtab/design_module_data.h"
@@ -43,6 +44,7 @@ class MtabFormTest : public module_parts::testing::KivrodBuilderTest {
     mtbma_data().Reset();
     ResetDocWindows();
     find::ResetFinders();
+    connections::ResetDefineForms();
     appservices::GenerationCandidates().clear();
     // Day, month, year.
     std::ofstream(platform::WindowsDirectory() / "WIN.INI") << "[intl]\r\niDate=1\r\n";
@@ -51,6 +53,7 @@ class MtabFormTest : public module_parts::testing::KivrodBuilderTest {
     mtbma_data().Reset();
     ResetDocWindows();
     find::ResetFinders();
+    connections::ResetDefineForms();
     appservices::GenerationCandidates().clear();
     MainWindowTest::TearDown();
   }
@@ -62,6 +65,35 @@ class MtabFormTest : public module_parts::testing::KivrodBuilderTest {
   MtabForm& Form(int n = 0) { return mtbma_mB(n); }
   const appservices::FormInstanceState& State(int n = 0) { return mtbma_ms().State(n); }
   DocWindow& Doc(int w = 0) { return *mtbm1().forms.at(static_cast<std::size_t>(w)); }
+  // After the guidance the key field has opened the Define Form window on
+  // the new module; it is saved and closed, as the guidance asks.
+  forms::ScriptedUser& FinishDefineForm(forms::ScriptedUser& user, const std::string& module) {
+    return user
+        .Check([module] {
+          ASSERT_TRUE(connections::frmma_bB(0).Loaded());
+          connections::DefineForm& d = connections::frmma_bB(0);
+          EXPECT_TRUE(d.Visible());
+          EXPECT_EQ(d.Caption, "Define Form[ 1] [" + module + "]");
+          EXPECT_EQ(d.Inst().module_name, module);
+          EXPECT_EQ(d.Inst().caller_name, "NEW_MTAB_MODULE");
+          // Close and generation wait for the save.
+          EXPECT_FALSE(d.com_close.Enabled());
+          EXPECT_FALSE(d.ComGen.Enabled());
+          EXPECT_FALSE(d.ComGen_alt.Enabled());
+          EXPECT_TRUE(d.com_save.Enabled());
+        })
+        .Do("save the form", [] { connections::frmma_bB(0).com_save.UserClick(); })
+        .Check([this, module] {
+          connections::DefineForm& d = connections::frmma_bB(0);
+          EXPECT_TRUE(d.com_close.Enabled());
+          EXPECT_TRUE(d.ComGen.Enabled());
+          EXPECT_TRUE(d.ComGen_alt.Enabled());
+          EXPECT_NE(Query("SELECT COUNT(*) FROM qvd_screen_fldpan WHERE module_name = '" + module + "'"),
+                    std::vector<std::string>{"0"});
+        })
+        .Do("close the form", [] { connections::frmma_bB(0).com_close.UserClick(); })
+        .Check([] { EXPECT_FALSE(connections::frmma_bB(0).Loaded()); });
+  }
 };
 
 // CUSTMAS opens with its record; it is changed and undone, documented,
@@ -197,7 +229,8 @@ TEST_F(MtabFormTest, ADesignModuleIsShownChangedDocumentedSavedCreatedAndDeleted
       })
       .Tab()
       .Do("save", [&] { Form().com_save.UserClick(); })
-      .Answer(vbOK, kNewModuleGuidance)
+      .Answer(vbOK, kNewModuleGuidance);
+  FinishDefineForm(user, "ORDMAS")
       .Check([&] {
         EXPECT_EQ(State().FormMode, "SHOW");
         EXPECT_EQ(Query("SELECT build_block FROM qvd_screen_general WHERE module_name = 'ORDMAS'"),
@@ -355,7 +388,8 @@ TEST_F(MtabFormTest, ANewModulesFieldsAreCheckedOnLeavingAndBeforeTheSave) {
       .Do("select", [&] { Replace(Form().bas__pc_shortname)(); })
       .Type("newone")
       .Do("save", [&] { Form().com_save.UserClick(); })
-      .Answer(vbOK, kNewModuleGuidance)
+      .Answer(vbOK, kNewModuleGuidance);
+  FinishDefineForm(user, "NEWONE")
       .Check([&] {
         EXPECT_EQ(Query("SELECT programmer_date FROM qvd_screen_general WHERE module_name = 'NEWONE'"),
                   std::vector<std::string>{"000229"});

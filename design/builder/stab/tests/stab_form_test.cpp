@@ -7,7 +7,9 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
+#include "design/builder/connections/define_form.h"
 #include "design/builder/find/finders.h"
+#include "design/builder/module_parts/selection_criteria.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/stab/select_module_data.h"
@@ -66,6 +68,8 @@ class StabFormTest : public module_parts::testing::KivrodBuilderTest {
     stbma_data().Reset();
     stbm1().Reset();
     find::ResetFinders();
+    connections::ResetDefineForms();
+    module_parts::selma_ms().Reset();
     appservices::GenerationCandidates().clear();
   }
   // Design > Edit <module> Design Details > Properties... of the current
@@ -548,6 +552,26 @@ TEST_F(StabFormTest, ANewModulesFieldsAreCheckedOnLeavingAndBeforeTheSave) {
         EXPECT_EQ(Where("table_name", kGeneral, "NEWLST"), Rows{"CUSTOMER"});
         EXPECT_EQ(Where("pc_buff_size", kGeneral, "NEWLST"), Rows{"50"});
         EXPECT_EQ(Where("pc_modal", kGeneral, "NEWLST"), Rows{"N"});
+      })
+      // The guidance's two screens: the Define Form window on the new
+      // module, then its selection criteria.
+      .Check([&] {
+        ASSERT_TRUE(connections::frmma_bB(0).Loaded());
+        connections::DefineForm& d = connections::frmma_bB(0);
+        EXPECT_TRUE(d.Visible());
+        EXPECT_EQ(d.Caption, "Define Form[ 1] [NEWLST]");
+        EXPECT_EQ(d.Inst().caller_name, "NEW_STAB_MODULE");
+        EXPECT_FALSE(d.com_close.Enabled());
+      })
+      .Do(">>", [] { connections::frmma_bB(0).ComMoveAll1.UserClick(); })
+      .Do("save the form", [] { connections::frmma_bB(0).com_save.UserClick(); })
+      .Check([&] { EXPECT_NE(Where("COUNT(*)", "qvd_screen_fldpan", "NEWLST"), Rows{"0"}); })
+      .Do("close the form", [] { connections::frmma_bB(0).com_close.UserClick(); })
+      .Check([&] {
+        EXPECT_FALSE(connections::frmma_bB(0).Loaded());
+        ASSERT_FALSE(module_parts::selma_ms().mVoForms.empty());
+        EXPECT_TRUE(module_parts::selma_ms().mVoForms.at(0)->Loaded());
+        EXPECT_EQ(module_parts::selma_ms().State(0).CallerName, "NEW_STAB_MODULE");
       })
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
