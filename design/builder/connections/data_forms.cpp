@@ -299,8 +299,8 @@ DataForm::DataForm(const DataSide& side, int slot)
   grd_rec.Move(45, 45, 8200, 1410);
   SetUpGrid(grd_send, true);
   SetUpGrid(grd_rec, false);
-  ComFindSendCols.Caption = ComFindSendCols_alt.Caption = "Find &Sending Columns...";
-  ComFindRecCols.Caption = ComFindRecCols_alt.Caption = "Find &Receiving Columns...";
+  ComFindSendCols.Caption = ComFindSendCols_alt.Caption = "Find Se&nding Columns...";
+  ComFindRecCols.Caption = ComFindRecCols_alt.Caption = "Find Rece&iving Columns...";
   ComDefConst.Caption = "Define Cons&tant...";
   ComRemSend.Caption = side.returning ? "Rem&ove" : "Re&move";
   ComRemRec.Caption = side.returning ? "Re&move" : "Rem&ove";
