@@ -49,6 +49,11 @@ trap 'rm -rf "$WORK"' EXIT
 sed -n 's/^[^"]*"\(leak:[^\\"]*\)\\n".*/\1/p' cmake/sanitizer_defaults.cpp >"$WORK/lsan.supp"
 export LSAN_OPTIONS="suppressions=$WORK/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-fast_unwind_on_malloc=0}"
+# The programs' one-at-a-time locks live in a runtime folder of this check's
+# own: a generator that another check (or the user) runs meanwhile must not
+# turn a guide's command away.
+mkdir -m 700 "$WORK/run"
+export PRAVIK_RUNTIME_DIR="$WORK/run"
 DEMO="$WORK/demo"
 BLOCKS="$WORK/blocks"
 mkdir -p "$BLOCKS"
