@@ -322,8 +322,9 @@ bool ClickBoxButton(const std::string& text) {
 
 namespace {
 // A menu opened is drawn a moment later.
+// Through the X server on a busy machine a menu may take seconds to show.
 bool Opened(QMenu* m) {
-  return QTest::qWaitFor([m] { return m->isVisible() && m->windowHandle() && m->windowHandle()->isExposed(); }, 2000);
+  return QTest::qWaitFor([m] { return m->isVisible() && m->windowHandle() && m->windowHandle()->isExposed(); }, 15000);
 }
 bool Holds(QMenu* m, QAction* a) {
   for (QAction* x : m->actions())
