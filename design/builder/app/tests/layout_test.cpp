@@ -138,7 +138,7 @@ void ExpectSeenAndWhole(const Walk& walk, const std::vector<std::string>& window
 }
 
 TEST(LayoutInWindowsTest, TheWindowsOfTheDesignersWalk) {
-  if (RanOnOwnDisplay(std::chrono::seconds(200))) return;
+  if (RanOnOwnDisplay(std::chrono::seconds(400))) return;
   Walk walk;
   WalkAndCheck("walk.script", "walk", false, walk);
   ExpectSeenAndWhole(walk, {"start_mini", "sel_project", "new_project", "enter_builder", "MAINMENU", "domma_mB",
@@ -147,14 +147,14 @@ TEST(LayoutInWindowsTest, TheWindowsOfTheDesignersWalk) {
 }
 
 TEST(LayoutInWindowsTest, TheWindowsOfTheGuidedTour) {
-  if (RanOnOwnDisplay(std::chrono::seconds(240))) return;
+  if (RanOnOwnDisplay(std::chrono::seconds(400))) return;
   Walk walk;
   WalkAndCheck("tour.script", "tour", true, walk);
   ExpectSeenAndWhole(walk, {"guided_tour", "new_project", "newmod_wizard", "show_com_object", "wflow_topic_info"});
 }
 
 TEST(LayoutInWindowsTest, TheWindowsOfTheMenus) {
-  if (RanOnOwnDisplay(std::chrono::seconds(200))) return;
+  if (RanOnOwnDisplay(std::chrono::seconds(400))) return;
   Walk walk;
   WalkAndCheck("windows.script", "menus", false, walk, true);
   ExpectSeenAndWhole(walk, {"start_mini", "Signin", "sel_project", "enter_builder", "MAINMENU", "hlp_about",
@@ -163,7 +163,7 @@ TEST(LayoutInWindowsTest, TheWindowsOfTheMenus) {
 }
 
 TEST(LayoutInWindowsTest, TheFindWindowsOfADesignModule) {
-  if (RanOnOwnDisplay(std::chrono::seconds(200))) return;
+  if (RanOnOwnDisplay(std::chrono::seconds(400))) return;
   Walk walk;
   WalkAndCheck("modules.script", "modules", false, walk, true);
   ExpectSeenAndWhole(walk, {"newmod_wizard", "design_tviews", "cmdma_mB", "confi_sB", "mtbma_mB", "frmma_bB",

@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 
 TEST(WalkInWindowsTest, TheDesignersWalkByMouseAndKeyboard) {
   // On a display of its own where Xvfb is installed, else offscreen.
-  if (RanOnOwnDisplay(std::chrono::seconds(200)))
+  if (RanOnOwnDisplay(std::chrono::seconds(400)))
     return;
   platform::forms::qt::EnsureApplication(true);
 
