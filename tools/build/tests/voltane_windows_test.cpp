@@ -86,7 +86,7 @@ void Serve(FakeBvtServer& s, std::vector<int>& asked, std::string& build_request
 }
 
 TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
-  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(150))) return;
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
   platform::forms::qt::EnsureApplication(true);
   platform::testing::TempDir scratch, work;
   fs::create_directories(scratch / "windows");

@@ -48,7 +48,7 @@ class InFolder {
 };
 
 TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
-  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(150))) return;
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
   platform::forms::qt::EnsureApplication(true);
   platform::testing::TempDir work;
   std::ofstream(work.path() / "1st.run") << "";

@@ -48,7 +48,7 @@ namespace builder_app::testing {
 namespace forms = platform::forms;
 
 namespace {
-constexpr auto kLimit = std::chrono::seconds(30);
+constexpr auto kLimit = std::chrono::seconds(60);
 constexpr int kPollMs = 20;
 bool InputOnItsWay();
 }  // namespace

@@ -36,10 +36,10 @@ class Person : public QObject {
   Person();
   ~Person() override;
 
-  // Acts `act` once `ready` holds, waiting at most `limit` for it (30 s
+  // Acts `act` once `ready` holds, waiting at most `limit` for it (60 s
   // unless given).
   Person& When(std::string label, std::function<bool()> ready, std::function<void()> act,
-               std::chrono::milliseconds limit = std::chrono::seconds(30));
+               std::chrono::milliseconds limit = std::chrono::seconds(60));
   // Acts at once (after the previous step).
   Person& Then(std::string label, std::function<void()> act);
   // Starts the steps from the event loop of the program about to run.

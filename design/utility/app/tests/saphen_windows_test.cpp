@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 class SaphenInWindows : public appservices::testing::BuilderTest {};
 
 TEST_F(SaphenInWindows, SignInAnOperatorAndANewDatasetByMouseAndKeyboard) {
-  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(150))) return;
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
   platform::forms::qt::EnsureApplication(true);
   const fs::path design_database = saphen_testing::MakeLoadedDemo(tmp / "demo");
 

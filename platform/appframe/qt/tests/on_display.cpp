@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "platform/appframe/script.h"
 #include "platform/base/text.h"
 #include "platform/forms/form.h"
+#include "platform/forms/qt/renderer.h"
 #include "platform/testing/processes.h"
 #include "platform/testing/testing.h"
 
@@ -107,6 +109,17 @@ void Looker::Look(const std::string& form, const std::string& state) {
   if (form.empty()) return;
   QWidget* w = platform::forms::qt::ShownWindow(form);
   if (!w || !w->isVisible()) return;
+  // The view shows a new window before it gives it its place and size: it is
+  // looked at once its client area has the form's size (or after 10 s, as it is).
+  for (platform::forms::Form* f : platform::forms::WindowsFrontToBack())
+    if (f->name() == form && !f->IsMdiChild())
+      if (auto* client = w->findChild<QWidget*>(QString::fromStdString(form + ".client"))) {
+        const QPointer<QWidget> c(client);
+        const int width = platform::forms::qt::Px(f->ScaleWidth()), height = platform::forms::qt::Px(f->ScaleHeight());
+        QTest::qWaitFor([&] { return !c || (c->width() >= width && c->height() >= height); }, 10000);
+        if (!c) return;
+        break;
+      }
   for (const std::string& b : builder_app::testing::BadlyLaidOut(w)) bad_.insert(form + ": " + b);
   // The picture is taken the first time only.
   const std::string seen = state.empty() ? form : form + "-" + state;
