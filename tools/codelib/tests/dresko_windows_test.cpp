@@ -30,6 +30,10 @@ namespace codelib {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The fake servers wait for the client as long as a person's steps in its
+// windows may take on a busy machine.
+[[maybe_unused]] const bool kClientWaitsForAPerson = (nettest::SetClientWait(std::chrono::seconds(120)), true);
 using nettest::FakeKrlServer;
 using nettest::KrlPacket;
 using nettest::MessageData;

@@ -12,9 +12,16 @@
 
 namespace nettest {
 
+namespace {
+std::atomic<long long> client_wait_ms{5000};
+}
+
+void SetClientWait(std::chrono::milliseconds wait) { client_wait_ms = wait.count(); }
+
 Peer::Peer(int fd) : fd_(fd) {
   if (fd_ >= 0) {
-    timeval tv{5, 0};
+    long long ms = client_wait_ms;
+    timeval tv{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
   }
@@ -78,7 +85,7 @@ bool Peer::WriteSplit(std::string_view bytes, std::size_t piece) {
 
 bool Peer::AtEnd() {
   pollfd p{fd_, POLLIN, 0};
-  if (::poll(&p, 1, 5000) <= 0) return false;
+  if (::poll(&p, 1, static_cast<int>(client_wait_ms.load())) <= 0) return false;
   char c;
   return ::recv(fd_, &c, 1, MSG_PEEK) == 0;
 }
@@ -102,7 +109,7 @@ Listener::~Listener() {
 
 Peer Listener::Accept() {
   pollfd p{fd_, POLLIN, 0};
-  if (::poll(&p, 1, 5000) <= 0) return Peer();
+  if (::poll(&p, 1, static_cast<int>(client_wait_ms.load())) <= 0) return Peer();
   return Peer(::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC));
 }
 

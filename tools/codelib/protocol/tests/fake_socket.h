@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +13,11 @@
 #include <vector>
 
 namespace nettest {
+
+// How long a fake server waits for the client, to connect or to send: 5
+// seconds, unless a test program whose client is worked by a person's steps
+// in windows (each may take a while on a busy machine) asks for longer.
+void SetClientWait(std::chrono::milliseconds wait);
 
 class Peer {
  public:
@@ -42,7 +48,7 @@ class Listener {
   Listener();
   ~Listener();
   std::uint16_t port() const { return port_; }
-  // The next connection, or a closed peer after 5 seconds.
+  // The next connection, or a closed peer once the client wait ran out.
   Peer Accept();
 
  private:
