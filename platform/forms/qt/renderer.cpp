@@ -1267,11 +1267,15 @@ void Renderer::Impl::FlowUnplaced(WindowView& v) {
     if (!by_parent.count(w->parentWidget())) parents.push_back(w->parentWidget());
     by_parent[w->parentWidget()].push_back(w);
   }
-  // Inner containers first: an unplaced frame or panel is then made as
-  // large as what was lined up in it.
+  // Inner containers first, the deepest before those that hold them: an
+  // unplaced frame or panel is then made as large as what was lined up in
+  // it, however the form declares them.
   std::set<QWidget*> unplaced_widgets;
   for (auto& [p, ws] : by_parent) unplaced_widgets.insert(ws.begin(), ws.end());
-  std::stable_partition(parents.begin(), parents.end(), [&](QWidget* p) { return unplaced_widgets.count(p) != 0; });
+  std::map<QWidget*, int> depth;
+  for (QWidget* p : parents)
+    for (QWidget* up = p; up && up != v.client.data(); up = up->parentWidget()) ++depth[p];
+  std::stable_sort(parents.begin(), parents.end(), [&](QWidget* a, QWidget* b) { return depth[a] > depth[b]; });
   std::map<QWidget*, QSize> fitted;
   const int gap = 4;
   for (QWidget* parent : parents) {

@@ -332,6 +332,43 @@ TEST_F(RendererTest, AWindowOpensLargeEnoughForWhatTheRendererLinesUpAndCutsWhat
   EXPECT_THAT(testing::Differences(renderer, u), IsEmpty());
 }
 
+// Unplaced containers in an unplaced container, declared after it: each is
+// made large enough for what is lined up in it, so that nothing is cut off.
+struct UnplacedNested : Form {
+  Frame outer{this, "outer"};
+  Label title{this, "title"};
+  Frame options{this, "options"};
+  OptionButton one{this, "one"}, two{this, "two"}, three{this, "three"};
+  Panel3D holder{this, "holder"};
+  TextBox field{this, "field"};
+  UnplacedNested() : Form("unplaced_nested") {
+    SetClientSize(900, 300);
+    title.Caption = "Target:";
+    options.Caption = "Target Database";
+    one.Caption = "SQLServer", two.Caption = "Oracle", three.Caption = "Rdb";
+    for (Control* c : std::initializer_list<Control*>{&title, &options, &holder}) c->SetContainer(&outer);
+    for (OptionButton* o : {&one, &two, &three}) o->SetContainer(&options);
+    field.SetContainer(&holder);
+  }
+};
+
+TEST_F(RendererTest, UnplacedContainersInsideOneAnotherHoldWhatIsLinedUpInThem) {
+  ScriptedUser user;
+  Renderer renderer;
+  UnplacedNested f;
+  f.Show();
+  renderer.Sync();
+  for (Control* c : std::initializer_list<Control*>{&f.outer, &f.title, &f.options, &f.one, &f.two, &f.three,
+                                                    &f.holder, &f.field}) {
+    QWidget* w = renderer.Widget(*c);
+    ASSERT_NE(w, nullptr) << c->DisplayName();
+    EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()))
+        << c->DisplayName() << " at " << w->geometry().x() << "," << w->geometry().y() << " " << w->width() << "x"
+        << w->height() << " in " << w->parentWidget()->width() << "x" << w->parentWidget()->height();
+    EXPECT_GE(w->width(), w->sizeHint().width()) << c->DisplayName();
+  }
+}
+
 // Controls that meet in twips meet in pixels: each edge is rounded on its
 // own.
 TEST_F(RendererTest, ControlsThatMeetInTwipsDoNotOverlapInPixels) {
