@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -367,6 +368,34 @@ TEST_F(RendererTest, UnplacedContainersInsideOneAnotherHoldWhatIsLinedUpInThem) 
         << w->height() << " in " << w->parentWidget()->width() << "x" << w->parentWidget()->height();
     EXPECT_GE(w->width(), w->sizeHint().width()) << c->DisplayName();
   }
+}
+
+// A multi-line box without a horizontal scroll bar wraps its lines at its
+// width (an explanation a person reads whole); with one it keeps them as
+// they are (an output window).
+TEST_F(RendererTest, AMultiLineBoxWrapsItsLinesUnlessItScrollsSideways) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("TEXTS");
+  TextBox explained{&f, "explained"}, output{&f, "output"};
+  const std::string line = "Press 'Read Data From Database' to extract data from a database into the file.";
+  for (TextBox* t : {&explained, &output}) {
+    t->MultiLine = true;
+    t->SetText(line);
+  }
+  explained.Move(120, 120, 2400, 1200);
+  output.Move(120, 1440, 2400, 1200);
+  output.ScrollBars = 3;
+  f.SetClientSize(2640, 2760);
+  f.Show();
+  renderer.Sync();
+  auto* wrapped = qobject_cast<QPlainTextEdit*>(renderer.Widget(explained));
+  auto* kept = qobject_cast<QPlainTextEdit*>(renderer.Widget(output));
+  ASSERT_TRUE(wrapped && kept);
+  EXPECT_EQ(wrapped->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(wrapped->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(kept->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_GT(kept->horizontalScrollBar()->maximum(), 0);
 }
 
 // Controls that meet in twips meet in pixels: each edge is rounded on its
