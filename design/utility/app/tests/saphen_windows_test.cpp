@@ -48,6 +48,7 @@ std::vector<fqt::StackedOnPurpose> Stacked() {
 
 // The windows that centre themselves on the screen as they load.
 const std::set<std::string> kCentred = {
+    "Signin",                                         // Open Dataset
     "oprma_mB", "resma_mB", "mesma_mB",               // the system-table windows
     "oprfi_sB", "resfi_sB", "mesfi_sB",               // their find windows
     "melan_ub",                                       // Local Language
