@@ -91,6 +91,7 @@ std::string CommandPrompt(int id) {
 CMessageFrame::CMessageFrame(forms::MdiForm* frame, int sizePercent) : forms::Form("CMessageFrame", frame) {
   Caption = "BVT Messages";
   text.MultiLine = true;
+  text.ScrollBars = 3;
   text.Locked = true;
   const int w = frame->ClientWidth(), h = frame->ClientHeight();
   const int width = w * 9 / 10;
@@ -160,6 +161,7 @@ void CMessageFrame::AppendLines(std::string_view lines) {
 CDocWnd::CDocWnd(CBuildClientApp* app, forms::MdiForm* frame, bool isDescription)
     : forms::Form(isDescription ? "CRTFView" : "CFileView", frame), description(isDescription), app_(app) {
   text.MultiLine = true;
+  text.ScrollBars = 3;
   text.Change += [this] {
     if (!loading_) modified = true;
   };
@@ -595,6 +597,7 @@ void MDIFrameWnd::OnPrintPreview() {
   appframe::Dialog dlg("CPrintPreviewDlg", "Print Preview");
   forms::TextBox page(&dlg, "page");
   page.MultiLine = true;
+  page.ScrollBars = 3;
   page.Locked = true;
   forms::Label number(&dlg, "number");
   forms::CommandButton next(&dlg, "next_page"), previous(&dlg, "prev_page");

@@ -6,6 +6,7 @@
 #include "design/builder/appservices/grid_print.h"
 #include "design/builder/appservices/grid_utils.h"
 #include "design/builder/appservices/help_topics.h"
+#include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/session.h"
@@ -60,10 +61,10 @@ FindWindow::FindWindow(FinderModule& m)
   tsel.MaxLength = traits.box_length;
   com_first_page.SetContainer(&sel_frame);
   com_first_page.Caption = "ST";
-  com_first_page.Move(3630, 480, 375, 375);
+  com_first_page.Move(traits.search_left - 570, 480, 375, 375);
   frame_search_where.Caption = "Search Where";
   frame_search_where.SetContainer(&sel_frame);
-  frame_search_where.Move(4200, 180, 1995, 855);
+  frame_search_where.Move(traits.search_left, 180, 1995, 855);
   Option_starting.Caption = "Start Of Field";
   Option_starting.SetContainer(&frame_search_where);
   Option_starting.Move(120, 270, 1425, 225);
@@ -136,7 +137,8 @@ FindWindow::FindWindow(FinderModule& m)
     auto box = std::make_unique<forms::TextBox>(this, "tsel_" + b.column);
     label->Caption = b.label;
     label->SetContainer(&sel_frame);
-    label->Move(b.left, 300, b.width + 90, 240);
+    // As wide as the first box's label, or as its box where that is wider.
+    label->Move(b.left, 300, std::max(b.width + 90, 1110), 240);
     panel->SetContainer(&sel_frame);
     panel->Move(b.left, 510, b.width + 90, 300);
     box->SetContainer(panel.get());
@@ -216,6 +218,7 @@ int FindWindow::N() const {
 
 void FindWindow::OnLoad() {
   const FinderTraits& traits = module.traits;
+  if (traits.centred) appservices::CentreOnScreen(*this);
   if (traits.skip_check_at_load) appservices::gVsSkipFieldCheck = "Y";
   appservices::WOLK_ResetStatusBar("ALL");
   Tag = std::to_string(appservices::gViNewIndx);

@@ -44,6 +44,8 @@ struct FinderTraits {
   bool form_title = false;           // boxes titled "Form: " + caption
   bool rewrite_panels = false;       // column 3 shows the form names
   bool print_button = true;          // the window has the Print button
+  bool centred = false;              // the window opens in the middle of the screen
+  int search_left = 4200;            // left of "Search Where"; the first-page button before it
   int rows_per_page = 50;
   int width = 9210, height = 4170;   // client size
   int grid_width = 9120, grid_height = 2535;

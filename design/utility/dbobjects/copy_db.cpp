@@ -59,7 +59,6 @@ CopyDesDb::CopyDesDb() : Form("copy_des_db") {
     design::SetStatusBarInfo("");
     Unload();
   };
-  WireDialogKeys(*this, com_helpF1, com_cancel, com_guide, "copy_db", "COPY_DESIGN_DB");
 }
 
 void CopyDesDb::ShowDescription() {

@@ -102,7 +102,6 @@ CreateDb::CreateDb() : Form("create_db") {
     design::SetStatusBarInfo("");
     Unload();
   };
-  WireDialogKeys(*this, com_helpF1, com_cancel, com_guide, "create_db", "CREATE_DB");
 }
 
 std::string CreateDb::ExecutionFile(const std::string& dataset) { return JoinDir(WorkDirectory(dataset), "ODBCEXEC.SQL"); }

@@ -112,7 +112,6 @@ ImpseBB::ImpseBB() : Form("impse_bB") {
       appservices::gVsFindOk = "N";
     }
   };
-  WireDialogKeys(*this, com_helpF1, com_cancel, com_guide, "imp_seltab", "IMPORT_SELECT");
 }
 
 void ImpseBB::ShowCounts() {
@@ -183,7 +182,6 @@ ImperUB::ImperUB() : Form("imper_uB") {
   UnloadEvent += [this](bool&) {
     if (!done_) appservices::gVsFindOk = "N";
   };
-  WireDialogKeys(*this, com_helpF1, com_cancel, com_guide, "imp_status", "IMPORT_STATUS");
 }
 
 void ImperUB::SetFirstColumnRows() {
@@ -361,7 +359,6 @@ ImperMB::ImperMB() : Form("imper_mB") {
     if (marker == "0") CheckColumn(Trim(txtColumnShort.Text()), "SHORT", marker);
     ShowConflictInfo(marker, "COLUMN");
   };
-  WireDialogKeys(*this, com_helpF1, com_cancel, com_guide, "imp_modtab", "IMPORT_CONFLICT");
 }
 
 void ImperMB::ShowConflictInfo(const std::string& marker, const std::string& kind) {
@@ -495,7 +492,6 @@ ImportTables::ImportTables() : Form("import_tables") {
     design::SetStatusBarInfo("");
     Unload();
   };
-  WireDialogKeys(*this, com_helpF1, com_cancel, com_guide, "imp_table", "IMPORT_REQUEST");
 }
 
 void ImportTables::OnLoad() {

@@ -38,7 +38,6 @@ CreSqlScript::CreSqlScript() : Form("cre_sql_script") {
     design::SetStatusBarInfo("");
     Unload();
   };
-  WireDialogKeys(*this, com_helpF1, com_cancel, com_guide, "cre_script", "CREATE_SCRIPT");
 }
 
 std::string CreSqlScript::DefaultFileName(const std::string& dataset) {

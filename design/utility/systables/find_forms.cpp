@@ -43,6 +43,7 @@ find::FinderTraits Traits(const OneKeyFinder& d) {
   s.skip_check_at_load = true;
   s.every_activation = true;
   s.print_button = false;
+  s.centred = true;
   s.rows_per_page = d.rows;
   s.width = d.width;
   s.height = d.height;
@@ -78,6 +79,7 @@ void Register() {
                                      nullptr});
     mes.box_length = 5;
     mes.box_width = 795;
+    mes.search_left = 5070;
     mes.help_lines = {"Type of message."};
     mes.more_boxes = {{"user_language", "Language:", 3, 525, 1620, {"User language."}, "User Language"},
                       {"mess_nr", "Message Number:", 2, 375, 3240, {"Message number."}, "Message Number"}};

@@ -132,7 +132,7 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
 
   // The controls shown, by the widget they sit in.
   std::map<QWidget*, std::vector<Shown>> by_parent;
-  std::vector<Shown> labels, fields, switches;
+  std::vector<Shown> labels, fields, switches, buttons;
   for (QWidget* w : client->findChildren<QWidget*>()) {
     const std::string object = w->objectName().toStdString();
     if (object.compare(0, prefix.size(), prefix) != 0 || !w->isVisible()) continue;
@@ -176,6 +176,7 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
     if (auto* b = qobject_cast<QAbstractButton*>(w);
         b && (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) && !b->text().trimmed().isEmpty())
       switches.push_back(s);
+    if (auto* b = qobject_cast<QPushButton*>(w); b && !b->text().trimmed().isEmpty()) buttons.push_back(s);
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) fields.push_back(s);
     by_parent[w->parentWidget()].push_back(s);
   }
@@ -204,6 +205,11 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
   };
   for (const Shown& f : fields) {
     bool labelled = std::any_of(switches.begin(), switches.end(), [&](const Shown& b) { return on_its_left(b.global, f.global); });
+    // A field that only shows a value is named by the captioned button on
+    // its left that changes it.
+    if (!f.widget->isEnabled() || (qobject_cast<QLineEdit*>(f.widget) && qobject_cast<QLineEdit*>(f.widget)->isReadOnly()))
+      labelled = labelled || std::any_of(buttons.begin(), buttons.end(),
+                                         [&](const Shown& b) { return on_its_left(b.global, f.global); });
     for (const Shown& l : labels) {
       if (auto* g = qobject_cast<QGroupBox*>(l.widget)) {
         if (g->isAncestorOf(f.widget)) labelled = true;

@@ -795,11 +795,10 @@ QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
   if (dynamic_cast<Label*>(&c)) return new QLabel(parent);
   if (auto* t = dynamic_cast<TextBox*>(&c)) {
     if (!t->MultiLine) return new QLineEdit(parent);
-    // A text of many lines (an output window, a file's text): its lines as
-    // they are, scrolled in both directions.
-    auto* w = new QPlainTextEdit(parent);
-    w->setLineWrapMode(QPlainTextEdit::NoWrap);
-    return w;
+    // A text of many lines: an explanation wrapped at the box's width, or
+    // (with a horizontal scroll bar: an output window, a file's text) its
+    // lines as they are, scrolled in both directions.
+    return new QPlainTextEdit(parent);
   }
   if (dynamic_cast<CommandButton*>(&c)) return new QPushButton(parent);
   if (dynamic_cast<CheckBox*>(&c)) {
@@ -1010,6 +1009,8 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
   } else if (auto* x = dynamic_cast<TextBox*>(&c); x && qobject_cast<QPlainTextEdit*>(w)) {
     auto* e = static_cast<QPlainTextEdit*>(w);
     e->setReadOnly(x->Locked);
+    const auto wrap = (x->ScrollBars & 1) != 0 ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth;
+    if (e->lineWrapMode() != wrap) e->setLineWrapMode(wrap);
     QString text = Q(x->Text());
     text.remove('\r');
     if (e->toPlainText() != text) {
@@ -1267,11 +1268,15 @@ void Renderer::Impl::FlowUnplaced(WindowView& v) {
     if (!by_parent.count(w->parentWidget())) parents.push_back(w->parentWidget());
     by_parent[w->parentWidget()].push_back(w);
   }
-  // Inner containers first: an unplaced frame or panel is then made as
-  // large as what was lined up in it.
+  // Inner containers first, the deepest before those that hold them: an
+  // unplaced frame or panel is then made as large as what was lined up in
+  // it, however the form declares them.
   std::set<QWidget*> unplaced_widgets;
   for (auto& [p, ws] : by_parent) unplaced_widgets.insert(ws.begin(), ws.end());
-  std::stable_partition(parents.begin(), parents.end(), [&](QWidget* p) { return unplaced_widgets.count(p) != 0; });
+  std::map<QWidget*, int> depth;
+  for (QWidget* p : parents)
+    for (QWidget* up = p; up && up != v.client.data(); up = up->parentWidget()) ++depth[p];
+  std::stable_sort(parents.begin(), parents.end(), [&](QWidget* a, QWidget* b) { return depth[a] > depth[b]; });
   std::map<QWidget*, QSize> fitted;
   const int gap = 4;
   for (QWidget* parent : parents) {

@@ -24,6 +24,7 @@
 #include "design/builder/app/tests/demo_walk.h"
 #include "design/builder/app/tests/person.h"
 #include "design/builder/app/tests/x_display.h"
+#include "design/builder/find/tests/find_window_layout.h"
 #include "design/builder/guide/tour_window.h"
 #include "design/builder/mainwindow/main_window.h"
 #include "design/builder/project_files/generation_status.h"
@@ -37,8 +38,14 @@ namespace {
 
 namespace fqt = platform::forms::qt;
 
-// Controls that a window's definition lays over each other on purpose.
-const std::vector<fqt::StackedOnPurpose> kStacked = {
+std::vector<fqt::StackedOnPurpose> WithFindWindows(std::vector<fqt::StackedOnPurpose> v) {
+  v.insert(v.end(), find::testing::kFindWindowStacked.begin(), find::testing::kFindWindowStacked.end());
+  return v;
+}
+
+// Controls that a window's definition lays over each other on purpose (and
+// those of the find windows' template).
+const std::vector<fqt::StackedOnPurpose> kStacked = WithFindWindows({
     {"*", "pan_comm*", "pan_comm*",
      "the maintenance windows' two button rows lie in one place; the command-button setting brings one to the front"},
     {"MAINMENU", "percent_ind", "status_bar_info", "the progress gauge is shown over the status text while work goes on"},
@@ -51,10 +58,7 @@ const std::vector<fqt::StackedOnPurpose> kStacked = {
     {"guided_tour", "lbl_*", "hand_*", "a caption of the diagram with the hand that clicks it over it"},
     {"guided_tour", "*_info*", "hand_cre_*", "an activity's steps with the hand that starts the activity over them"},
     {"guided_tour", "*_goto*", "hand_*_goto*", "a step with the hand that goes to it over it"},
-    {"*_sB", "picture_hide_buttons", "com_*", "the find windows' picture box covers the buttons that only the keys press"},
-    {"*_sB", "t_com_surrounding", "*", "the area round a find window's buttons lies beneath them and the list's edge"},
-    {"*_sB", "t_tsel*", "Pan_tsel*", "a find window's selection label reaches into the top edge of its box's panel"},
-};
+});
 
 // Controls whose design lets their container cut them off.
 const std::vector<fqt::CutOnPurpose> kCut = {

@@ -52,14 +52,7 @@ class DbObjectsProcessTest : public appservices::testing::BuilderTest {
     // A view over CUSTOMER and COMPANY.
     Odbc design(platform::testing::OdbcTestEnv::SqliteConnectionString(r.design_database));
     ASSERT_TRUE(design.ok());
-    for (const char* sql :
-         {"INSERT INTO qvd_libdef_relations (table_name, table_type, table_name_long) VALUES ('CUST_LIST', 'V', ' ')",
-          "INSERT INTO qvd_libdef_views (view_name, table_name, comment_text, description, single_table) "
-          "VALUES ('CUST_LIST', 'CUSTOMER', 'Customers', 'Customers with companies', 'N')",
-          "INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) "
-          "VALUES ('CUST_LIST', 'CUSTOMER', 'CUSTOMER_ID', 'CUSTOMER_ID')",
-          "INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) "
-          "VALUES ('CUST_LIST', 'COMPANY', 'CO_PHONE_NO', 'CO_PHONE_NO')"})
+    for (const char* sql : saphen_testing::kCustomerListView)
       ASSERT_TRUE(design.Exec(sql)) << sql;
     setenv("TEMP", tmp.path().c_str(), 1);
   }
@@ -371,14 +364,7 @@ TEST_F(DbObjectsProcessTest, ImportFollowsTheConflictRules) {
       ASSERT_TRUE(src.Exec(sql)) << sql;
   }
   const auto r = Run(std::string(kSignIn) +
-                     "menu impall_item\n"
-                     "click import_tables com_from_db\n"
-                     "fill odbc_login txt_dsn " + source.string() + "\n"
-                     "fill odbc_login txt_uid admin\n"
-                     "click odbc_login com_ok\n"
-                     "click impse_bB ComMoveAll1\n"
-                     "click impse_bB chkImpData\n"
-                     "click impse_bB com_ok\n"
+                     saphen_testing::ImportEveryTable(source.string(), "admin") +
                      // Nothing settled yet: OK is refused.
                      "click imper_uB com_ok\n"
                      "answer ok You must correct all import conflicts.\n"

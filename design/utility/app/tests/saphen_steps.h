@@ -43,6 +43,17 @@ inline std::string Today(const char* format) {
   return text;
 }
 
+// The statements that add a view over CUSTOMER and COMPANY to the demo
+// dictionary (the scripts in dbobjects/tests/golden hold it).
+inline constexpr const char* kCustomerListView[] = {
+    "INSERT INTO qvd_libdef_relations (table_name, table_type, table_name_long) VALUES ('CUST_LIST', 'V', ' ')",
+    "INSERT INTO qvd_libdef_views (view_name, table_name, comment_text, description, single_table) "
+    "VALUES ('CUST_LIST', 'CUSTOMER', 'Customers', 'Customers with companies', 'N')",
+    "INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) "
+    "VALUES ('CUST_LIST', 'CUSTOMER', 'CUSTOMER_ID', 'CUSTOMER_ID')",
+    "INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) "
+    "VALUES ('CUST_LIST', 'COMPANY', 'CO_PHONE_NO', 'CO_PHONE_NO')"};
+
 // Opens KIVROD through the sign-in window and answers its warnings.
 inline constexpr const char* kSignIn =
     "menu open_item\n"
@@ -53,5 +64,18 @@ inline constexpr const char* kSignIn =
     "click Signin icon_ok\n"
     "answer ok\n"  // no help file in the demo folder
     "answer yes Do you want to proceed\n";
+
+// Import DB Tables from the data source `source` (a file or a name) as
+// `user`: every table it offers is chosen, with its rows.
+inline std::string ImportEveryTable(const std::string& source, const std::string& user) {
+  return "menu impall_item\n"
+         "click import_tables com_from_db\n"
+         "fill odbc_login txt_dsn " + source + "\n"
+         "fill odbc_login txt_uid " + user + "\n"
+         "click odbc_login com_ok\n"
+         "click impse_bB ComMoveAll1\n"
+         "click impse_bB chkImpData\n"
+         "click impse_bB com_ok\n";
+}
 
 }  // namespace saphen_testing

@@ -206,6 +206,28 @@ TEST_F(LayoutCheckTest, ALabelThatNamesSomethingHasAControlBesideIt) {
   EXPECT_THAT(CheckLayout(renderer.Window(f), {}), IsEmpty());
 }
 
+// A value shown beside the button that changes it is named by the button;
+// a field that can be typed into is not.
+TEST_F(LayoutCheckTest, AReadOnlyValueIsNamedByTheButtonOnItsLeftThatChangesIt) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("BUTTONED");
+  CommandButton change{&f, "cmdLanguage"}, find{&f, "cmdFind"};
+  TextBox shown{&f, "txtLanguage"}, typed{&f, "txtFind"};
+  f.SetClientSize(2400, 960);
+  change.Caption = "L&ocal Language";
+  change.Move(120, 120, 1500, 300);
+  shown.Move(1680, 120, 480, 300);
+  shown.SetEnabled(false);
+  find.Caption = "Find";
+  find.Move(120, 540, 1500, 300);
+  typed.Move(1680, 540, 480, 300);
+  f.Show();
+  renderer.Sync();
+  EXPECT_THAT(CheckLayout(renderer.Window(f), {}),
+              UnorderedElementsAre("BUTTONED.txtFind: a text field with no label beside it"));
+}
+
 TEST_F(LayoutCheckTest, ABarOverTheClientAreaOfAnMdiFrameIsNamedAndAnAlignedOneIsNot) {
   ScriptedUser user;
   Renderer renderer;

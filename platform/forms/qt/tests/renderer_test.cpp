@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -330,6 +331,71 @@ TEST_F(RendererTest, AWindowOpensLargeEnoughForWhatTheRendererLinesUpAndCutsWhat
   for (Control* c : {static_cast<Control*>(&u.first), static_cast<Control*>(&u.second)})
     EXPECT_TRUE(client->rect().contains(renderer.Widget(*c)->geometry())) << c->DisplayName();
   EXPECT_THAT(testing::Differences(renderer, u), IsEmpty());
+}
+
+// Unplaced containers in an unplaced container, declared after it: each is
+// made large enough for what is lined up in it, so that nothing is cut off.
+struct UnplacedNested : Form {
+  Frame outer{this, "outer"};
+  Label title{this, "title"};
+  Frame options{this, "options"};
+  OptionButton one{this, "one"}, two{this, "two"}, three{this, "three"};
+  Panel3D holder{this, "holder"};
+  TextBox field{this, "field"};
+  UnplacedNested() : Form("unplaced_nested") {
+    SetClientSize(900, 300);
+    title.Caption = "Target:";
+    options.Caption = "Target Database";
+    one.Caption = "SQLServer", two.Caption = "Oracle", three.Caption = "Rdb";
+    for (Control* c : std::initializer_list<Control*>{&title, &options, &holder}) c->SetContainer(&outer);
+    for (OptionButton* o : {&one, &two, &three}) o->SetContainer(&options);
+    field.SetContainer(&holder);
+  }
+};
+
+TEST_F(RendererTest, UnplacedContainersInsideOneAnotherHoldWhatIsLinedUpInThem) {
+  ScriptedUser user;
+  Renderer renderer;
+  UnplacedNested f;
+  f.Show();
+  renderer.Sync();
+  for (Control* c : std::initializer_list<Control*>{&f.outer, &f.title, &f.options, &f.one, &f.two, &f.three,
+                                                    &f.holder, &f.field}) {
+    QWidget* w = renderer.Widget(*c);
+    ASSERT_NE(w, nullptr) << c->DisplayName();
+    EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()))
+        << c->DisplayName() << " at " << w->geometry().x() << "," << w->geometry().y() << " " << w->width() << "x"
+        << w->height() << " in " << w->parentWidget()->width() << "x" << w->parentWidget()->height();
+    EXPECT_GE(w->width(), w->sizeHint().width()) << c->DisplayName();
+  }
+}
+
+// A multi-line box without a horizontal scroll bar wraps its lines at its
+// width (an explanation a person reads whole); with one it keeps them as
+// they are (an output window).
+TEST_F(RendererTest, AMultiLineBoxWrapsItsLinesUnlessItScrollsSideways) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("TEXTS");
+  TextBox explained{&f, "explained"}, output{&f, "output"};
+  const std::string line = "Press 'Read Data From Database' to extract data from a database into the file.";
+  for (TextBox* t : {&explained, &output}) {
+    t->MultiLine = true;
+    t->SetText(line);
+  }
+  explained.Move(120, 120, 2400, 1200);
+  output.Move(120, 1440, 2400, 1200);
+  output.ScrollBars = 3;
+  f.SetClientSize(2640, 2760);
+  f.Show();
+  renderer.Sync();
+  auto* wrapped = qobject_cast<QPlainTextEdit*>(renderer.Widget(explained));
+  auto* kept = qobject_cast<QPlainTextEdit*>(renderer.Widget(output));
+  ASSERT_TRUE(wrapped && kept);
+  EXPECT_EQ(wrapped->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(wrapped->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(kept->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_GT(kept->horizontalScrollBar()->maximum(), 0);
 }
 
 // Controls that meet in twips meet in pixels: each edge is rounded on its
