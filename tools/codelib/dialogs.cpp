@@ -339,6 +339,12 @@ class CChooserDlg : public CDlgBase {
               std::vector<std::pair<forms::CommandButton*, int>> buttons)
       : CDlgBase(app, name, caption, help) {
     text.Caption = question;
+    element.Caption = "&Element...";
+    group.Caption = "G&roup...";
+    generation.Caption = "&Generation...";
+    klass.Caption = "&Class...";
+    reservations.Caption = "Reser&vations...";
+    history.Caption = "&History...";
     ok_button.SetVisible(false);
     for (auto* b : {&element, &group, &generation, &klass, &reservations, &history}) b->SetVisible(false);
     for (auto [button, command] : buttons) {
