@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/appframe/script.h"
 #include "platform/forms/qt/layout_check.h"
 
 class QWidget;
@@ -34,6 +35,14 @@ int RunToolAsStarted(appframe::HeadlessProgram& program, const std::string& jour
                      builder_app::testing::Person& person);
 
 class Looker;
+
+// The steps of a script of user steps (appframe/script.h); a line that
+// cannot be read is a test failure.
+std::vector<appframe::ScriptStep> Steps(const std::string& text);
+
+// Whether the window of form `form` is shown with the place and size the
+// view gives it (a Looker looks at it then without waiting).
+bool ShownWhole(const std::string& form);
 
 // For each menu item of `items` (control names of the frame `frame_name`),
 // in turn: the person opens it from the menu bar, looks at the dialog it
