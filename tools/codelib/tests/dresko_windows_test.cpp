@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QLabel>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 #include "design/builder/app/tests/person.h"
@@ -20,6 +22,7 @@
 #include "platform/appframe/qt/windows.h"
 #include "platform/appframe/script.h"
 #include "platform/base/text.h"
+#include "platform/forms/qt/layout_check.h"
 #include "platform/forms/qt/renderer.h"
 #include "platform/forms/runtime.h"
 #include "platform/testing/testing.h"
@@ -214,10 +217,19 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
 using appframe::qt::testing::Steps;
 
 // The person's steps, each window looked at as it is acted on.
-void Walk(builder_app::testing::Person& person, appframe::qt::testing::Looker& looker, const std::string& script) {
+// The texts of the labels a person reads, by widget ("FORM.control"), are
+// gathered into `labels` when it is given.
+void Walk(builder_app::testing::Person& person, appframe::qt::testing::Looker& looker, const std::string& script,
+          std::map<std::string, std::string>* labels = nullptr) {
   builder_app::testing::DoScript(
       person, Steps(script),
-      [&](const appframe::ScriptStep& s) { looker.Look(s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form); },
+      [&looker, labels](const appframe::ScriptStep& s) {
+        const std::string form = s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form;
+        looker.Look(form);
+        if (QWidget* w = labels ? platform::forms::qt::ShownWindow(form) : nullptr)
+          for (QLabel* l : w->findChildren<QLabel*>())
+            if (l->isVisible()) (*labels)[l->objectName().toStdString()] = l->text().toStdString();
+      },
       "PCKRLMDIFrame");
 }
 
@@ -259,6 +271,7 @@ TEST(DreskoInWindows, ChoosersAliasesAndTheNextStartsPasswordAndLibrary) {
   // The windows that centre themselves on the screen.
   rules.centred = {"CSetLibraryDlg", "CRemotePasswordDlg", "CEnterPasswordDlg", "CStartupLibraryDlg", "CSplashWnd"};
   appframe::qt::testing::Looker looker("dresko-start", rules);
+  std::map<std::string, std::string> labels;
 
   {
     OneStart start;
@@ -310,7 +323,8 @@ TEST(DreskoInWindows, ChoosersAliasesAndTheNextStartsPasswordAndLibrary) {
          "fill CSetPasswordDlg confirmation pw1\n"
          "click CSetPasswordDlg IDOK\n"
          "menu file_exit\n"
-         "answer yes Do you really want to exit?\n");
+         "answer yes Do you really want to exit?\n",
+         &labels);
     RunDresko(work.path(), person, work / "journal1.txt");
     start.server.Join();
   }
@@ -363,6 +377,15 @@ TEST(DreskoInWindows, ChoosersAliasesAndTheNextStartsPasswordAndLibrary) {
                      "CSplashWnd", "CStartupLibraryDlg"});
   const std::string journal = platform::ReadFileBytes(work / "journal2.txt").value_or("");
   EXPECT_NE(journal.find("%KRL-S-LIBSET, KRL library LIB1 set"), std::string::npos) << journal;
+  // The fields are labelled in the windows' own words (as read: the access
+  // keys' marks are not drawn).
+  const std::pair<const char*, const char*> kLabels[] = {
+      {"CNewLibraryAliasDlg.label_user", "Username:"},      {"CNewLibraryAliasDlg.label_library", "KRL library:"},
+      {"CNewLibraryAliasDlg.label_alias_name", "Alias Name:"}, {"CChangeLibraryAliasDlg.label_user", "Username:"},
+      {"CChangeLibraryAliasDlg.label_library", "KRL library:"}, {"CNewAliasNameDlg.label_new_name", "New Alias Name:"},
+      {"CSetPasswordDlg.label_new_password", "New Password:"}, {"CSetPasswordDlg.label_confirmation", "Confirmation:"},
+      {"CCreateChooserDlg.text", "What do you wish to create?"}};
+  for (auto [label, text] : kLabels) EXPECT_EQ(labels[label], text) << label;
 }
 
 }  // namespace
