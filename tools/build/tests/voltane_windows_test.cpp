@@ -331,6 +331,22 @@ TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
   looker.ExpectSeen({"CKnownSessionsDlg", "CNewSessionAliasDlg", "CChangeSessionAliasDlg", "CBuildSetPasswordDlg",
                      "CStartupPasswordDlg", "CEnterAliasPasswordDlg", "CUndocumentedOptionsDlg", "CNewTypeDlg",
                      "CFileView", "CPrintPreviewDlg", "CPrintSetupDlg", "CSelectFileDlg", "CRTFView"});
+  // The fields are labelled in the windows' own words (as read: the access
+  // keys' marks are not drawn); a change of a session alias shows its name
+  // in the caption only.
+  const std::pair<const char*, const char*> kLabels[] = {
+      {"CStartupPasswordDlg.label_password", "Please enter your password for the BVT Client:"},
+      {"CEnterAliasPasswordDlg.prompt", "Please enter your password for 127.0.0.1::smith"},
+      {"CBuildSetPasswordDlg.label_new_password", "New Password:"},
+      {"CBuildSetPasswordDlg.label_confirmation", "Confirmation:"},
+      {"CNewSessionAliasDlg.label_alias_name", "Alias Name:"},
+      {"CChangeSessionAliasDlg.label_library", "KRL Library:"},
+      {"CChangeSessionAliasDlg.label_description", "Description File:"},
+      {"CChangeSessionAliasDlg.label_alias_name", "<not seen>"}};
+  for (auto [label, text] : kLabels) {
+    auto it = looker.labels().find(label);
+    EXPECT_EQ(it == looker.labels().end() ? "<not seen>" : it->second, text) << label;
+  }
   // The description file came from the server.
   EXPECT_NE(std::find(asked.begin(), asked.end(), 404), asked.end());
   const std::string journal = platform::ReadFileBytes(run.scratch / "journal2.txt").value_or("");

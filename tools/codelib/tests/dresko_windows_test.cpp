@@ -12,9 +12,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QLabel>
 #include <iostream>
-#include <map>
 #include <sstream>
 
 #include "design/builder/app/tests/person.h"
@@ -22,7 +20,6 @@
 #include "platform/appframe/qt/windows.h"
 #include "platform/appframe/script.h"
 #include "platform/base/text.h"
-#include "platform/forms/qt/layout_check.h"
 #include "platform/forms/qt/renderer.h"
 #include "platform/forms/runtime.h"
 #include "platform/testing/testing.h"
@@ -217,19 +214,10 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
 using appframe::qt::testing::Steps;
 
 // The person's steps, each window looked at as it is acted on.
-// The texts of the labels a person reads, by widget ("FORM.control"), are
-// gathered into `labels` when it is given.
-void Walk(builder_app::testing::Person& person, appframe::qt::testing::Looker& looker, const std::string& script,
-          std::map<std::string, std::string>* labels = nullptr) {
+void Walk(builder_app::testing::Person& person, appframe::qt::testing::Looker& looker, const std::string& script) {
   builder_app::testing::DoScript(
       person, Steps(script),
-      [&looker, labels](const appframe::ScriptStep& s) {
-        const std::string form = s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form;
-        looker.Look(form);
-        if (QWidget* w = labels ? platform::forms::qt::ShownWindow(form) : nullptr)
-          for (QLabel* l : w->findChildren<QLabel*>())
-            if (l->isVisible()) (*labels)[l->objectName().toStdString()] = l->text().toStdString();
-      },
+      [&](const appframe::ScriptStep& s) { looker.Look(s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form); },
       "PCKRLMDIFrame");
 }
 
@@ -271,7 +259,6 @@ TEST(DreskoInWindows, ChoosersAliasesAndTheNextStartsPasswordAndLibrary) {
   // The windows that centre themselves on the screen.
   rules.centred = {"CSetLibraryDlg", "CRemotePasswordDlg", "CEnterPasswordDlg", "CStartupLibraryDlg", "CSplashWnd"};
   appframe::qt::testing::Looker looker("dresko-start", rules);
-  std::map<std::string, std::string> labels;
 
   {
     OneStart start;
@@ -323,8 +310,7 @@ TEST(DreskoInWindows, ChoosersAliasesAndTheNextStartsPasswordAndLibrary) {
          "fill CSetPasswordDlg confirmation pw1\n"
          "click CSetPasswordDlg IDOK\n"
          "menu file_exit\n"
-         "answer yes Do you really want to exit?\n",
-         &labels);
+         "answer yes Do you really want to exit?\n");
     RunDresko(work.path(), person, work / "journal1.txt");
     start.server.Join();
   }
@@ -385,7 +371,10 @@ TEST(DreskoInWindows, ChoosersAliasesAndTheNextStartsPasswordAndLibrary) {
       {"CChangeLibraryAliasDlg.label_library", "KRL library:"}, {"CNewAliasNameDlg.label_new_name", "New Alias Name:"},
       {"CSetPasswordDlg.label_new_password", "New Password:"}, {"CSetPasswordDlg.label_confirmation", "Confirmation:"},
       {"CCreateChooserDlg.text", "What do you wish to create?"}};
-  for (auto [label, text] : kLabels) EXPECT_EQ(labels[label], text) << label;
+  for (auto [label, text] : kLabels) {
+    auto it = looker.labels().find(label);
+    EXPECT_EQ(it == looker.labels().end() ? "<not seen>" : it->second, text) << label;
+  }
 }
 
 }  // namespace

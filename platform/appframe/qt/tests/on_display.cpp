@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -142,6 +143,8 @@ void Looker::Look(const std::string& form, const std::string& state) {
       !platform::forms::qt::SaveWindowPicture(w, rules_.screenshot_dir, rules_.screenshot_prefix + seen))
     bad_.insert(seen + ": cannot write its picture");
   for (const std::string& b : platform::forms::qt::CheckLayout(w, rules)) bad_.insert(b);
+  for (QLabel* l : w->findChildren<QLabel*>())
+    if (l->isVisible()) labels_[l->objectName().toStdString()] = l->text().toStdString();
 }
 
 }  // namespace appframe::qt::testing

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -66,6 +67,9 @@ class Looker {
   // Every window looked at, in name order.
   std::vector<std::string> seen() const { return {seen_.begin(), seen_.end()}; }
   std::vector<std::string> faults() const { return {bad_.begin(), bad_.end()}; }
+  // The texts of the labels shown in the windows looked at, by widget
+  // ("FORM.control"), as last seen.
+  const std::map<std::string, std::string>& labels() const { return labels_; }
   // Test failures for each of `forms` that was not looked at.
   void ExpectSeen(const std::vector<std::string>& forms) const;
 
@@ -73,6 +77,7 @@ class Looker {
   std::string prefix_;
   platform::forms::qt::LayoutRules rules_;
   std::set<std::string> seen_, bad_;
+  std::map<std::string, std::string> labels_;
 };
 
 }  // namespace appframe::qt::testing
