@@ -40,6 +40,14 @@ bool Visual(const forms::Control* c) {
          !dynamic_cast<const forms::ImageList*>(c) && !dynamic_cast<const forms::CommonDialog*>(c);
 }
 
+// A field of several lines: a list box or a text box of many lines, which
+// shows some of its lines at once.
+bool ShowsLines(const forms::Control* c) {
+  if (dynamic_cast<const forms::ListBox*>(c)) return true;
+  const auto* text = dynamic_cast<const forms::TextBox*>(c);
+  return text && text->MultiLine;
+}
+
 // A list, grid, tree or any other control that shows many lines.
 bool IsBlock(const forms::Control* c) {
   return !dynamic_cast<const forms::Label*>(c) && !IsField(c) && !dynamic_cast<const forms::CommandButton*>(c) &&
@@ -97,7 +105,7 @@ void LayOutDialog(forms::Form& dialog, const std::map<const forms::Control*, for
   for (forms::Control* c : order) {
     if (is_label.count(c)) continue;
     if (auto it = label_of.find(c); it != label_of.end()) {
-      const int height = dynamic_cast<forms::ListBox*>(c) ? kList : kRow - 2;
+      const int height = ShowsLines(c) ? kList : kRow - 2;
       it->second->Move(kGap * px, (y + 3) * px, (label_width - 4) * px, (kRow - 6) * px);
       c->Move(field_x * px, y * px, kField * px, height * px);
       last_field = c;

@@ -170,6 +170,7 @@ void CEnterAliasPasswordDlg::OnOK() {
 CStartupPasswordDlg::CStartupPasswordDlg(CBuildClientApp* app)
     : CHelpDlgBase(app, "CStartupPasswordDlg", "Enter Password", 199) {
   SetHelpTable({{&password, 1229}});
+  SetLabel(password, "Please enter your password for the BVT Client:");
   Password(password);
 }
 
@@ -196,6 +197,8 @@ CBuildSetPasswordDlg::CBuildSetPasswordDlg(CBuildClientApp* app)
   Password(new_password);
   Password(confirmation);
   current_label.Caption = "Current Password:";
+  SetLabel(new_password, "New Password:");
+  SetLabel(confirmation, "Confirmation:");
 }
 
 CBuildSetPasswordDlg::~CBuildSetPasswordDlg() {
@@ -390,7 +393,9 @@ CNewSessionAliasDlg::CNewSessionAliasDlg(CBuildClientApp* app, const CAliasEntry
   SetLabel(user, "&Username:");
   SetLabel(library, change ? "&KRL Library:" : "&KRL Library (optional):");
   SetLabel(description, change ? "Description &File:" : "D&escription File (optional):");
-  SetLabel(alias_name, "&Alias Name:");
+  // The alias name of a change is shown in the caption only; Rename changes it.
+  if (!change) SetLabel(alias_name, "&Alias Name:");
+  alias_name.SetVisible(!change);
   vnxnet.Caption = "&VNXnet";
   tcpip.Caption = "&TCP/IP";
   alias_name.MaxLength = 40;

@@ -339,6 +339,12 @@ class CChooserDlg : public CDlgBase {
               std::vector<std::pair<forms::CommandButton*, int>> buttons)
       : CDlgBase(app, name, caption, help) {
     text.Caption = question;
+    element.Caption = "&Element...";
+    group.Caption = "G&roup...";
+    generation.Caption = "&Generation...";
+    klass.Caption = "&Class...";
+    reservations.Caption = "Reser&vations...";
+    history.Caption = "&History...";
     ok_button.SetVisible(false);
     for (auto* b : {&element, &group, &generation, &klass, &reservations, &history}) b->SetVisible(false);
     for (auto [button, command] : buttons) {
@@ -797,6 +803,8 @@ void CConfirmationsDlg::DoOK() {
 
 CSetPasswordDlg::CSetPasswordDlg(CLibraryClientApp* app) : CDlgBase(app, "CSetPasswordDlg", "Set Password", 512) {
   current_label.Caption = "Current &Password:";
+  SetLabel(new_password, "&New Password:");
+  SetLabel(confirmation, "&Confirmation:");
   for (auto* e : {&current, &new_password, &confirmation}) e->PasswordChar = "*";
 }
 
@@ -950,6 +958,9 @@ CAliasFieldsDlg::CAliasFieldsDlg(CLibraryAliasesDlg* owner, bool change)
       change_(change) {
   vnxnet.Caption = "&VNXnet";
   tcpip.Caption = "&TCP/IP";
+  SetLabel(user, "&Username:");
+  SetLabel(library, "KRL &library:");
+  if (!change) SetLabel(alias_name, "&Alias Name:");
   alias_name.SetVisible(!change);
   group.SetVisible(change);
   vnxnet.Click += [this] { Network(0); };
@@ -1000,7 +1011,9 @@ void CAliasFieldsDlg::DoOK() {
 }
 
 CNewAliasNameDlg::CNewAliasNameDlg(CLibraryAliasesDlg* owner)
-    : CDlgBase(owner->app(), "CNewAliasNameDlg", "New KRL Alias Name", 64), owner_(owner) {}
+    : CDlgBase(owner->app(), "CNewAliasNameDlg", "New KRL Alias Name", 64), owner_(owner) {
+  SetLabel(new_name, "New Alias Name:");
+}
 
 void CNewAliasNameDlg::OnInitDialog() { Caption = "Rename Alias \"" + owner_->CurrentName() + "\""; }
 

@@ -134,6 +134,14 @@ bool KeyOf(const QKeyEvent& e, int& code, int& shift, int& ascii) {
     code = vbKeyF1 + (k - Qt::Key_F1);
     return true;
   }
+  // A key's code is the key's own whatever Shift does to its character:
+  // the X server names a digit key with Shift by what it types (Ctrl+Shift+6
+  // comes as "^"). Its key codes tell the digit row (10 for 1 to 19 for 0).
+  if ((shift & (vbCtrlMask | vbAltMask)) && (shift & vbShiftMask) && QGuiApplication::platformName() == "xcb" &&
+      e.nativeScanCode() >= 10 && e.nativeScanCode() <= 19) {
+    code = e.nativeScanCode() == 19 ? '0' : static_cast<int>('1' + (e.nativeScanCode() - 10));
+    return true;
+  }
   if ((shift & (vbCtrlMask | vbAltMask)) && ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9))) {
     code = k;
     if ((shift & vbCtrlMask) && !(shift & vbAltMask) && k >= Qt::Key_A) ascii = k - 64;

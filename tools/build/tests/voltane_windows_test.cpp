@@ -9,8 +9,10 @@
 // tree); then what the server was asked and what the client stored. On a
 // display of its own under Xvfb where it is installed, else offscreen.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -20,6 +22,7 @@
 #include "platform/appframe/script.h"
 #include "platform/base/text.h"
 #include "platform/forms/qt/renderer.h"
+#include "platform/forms/runtime.h"
 #include "platform/registry/registry.h"
 #include "platform/testing/testing.h"
 #include "tools/build/net/tests/bvt_fake.h"
@@ -38,13 +41,7 @@ namespace fs = std::filesystem;
 using nettest::BvtMessage;
 using nettest::FakeBvtServer;
 
-std::vector<appframe::ScriptStep> Steps(const std::string& text) {
-  std::istringstream script(text);
-  std::vector<appframe::ScriptStep> steps;
-  std::string error;
-  EXPECT_TRUE(appframe::ParseScript(script, steps, error)) << error;
-  return steps;
-}
+using appframe::qt::testing::Steps;
 
 // What the BVT Messages window shows.
 std::string OutputShown() {
@@ -52,16 +49,27 @@ std::string OutputShown() {
   return text ? text->toPlainText().toStdString() : std::string();
 }
 
+// The next request of the session, waited for up to a minute: a person
+// acts between requests, on a busy machine slowly.
+bool NextRequest(FakeBvtServer& s, BvtMessage* m) {
+  pollfd ready{s.data.fd(), POLLIN, 0};
+  return ::poll(&ready, 1, 60000) > 0 && s.Read(m);
+}
+
 // The build server a session talks to while a person opens its windows:
 // each request answered as it comes until the session ends. The build
 // writes two lines and ends normally.
 void Serve(FakeBvtServer& s, std::vector<int>& asked, std::string& build_request) {
-  ASSERT_TRUE(s.StartStandard());
+  // The client may come late (a person types and clicks first, on a busy
+  // machine slowly): the server waits for it up to a minute.
+  bool started = false;
+  for (int i = 0; i < 12 && !started; ++i) started = s.StartStandard();
+  ASSERT_TRUE(started);
   auto lines = [&s](int code, std::initializer_list<const char*> items) {
     for (const char* item : items) s.Send(2, code, 0, item);
     s.Send(0, code);
   };
-  for (BvtMessage m; s.Read(&m);) {
+  for (BvtMessage m; NextRequest(s, &m);) {
     if (m.kind == 4) {
       s.Send(0, 0xFFFF);  // the end of the session
       return;
@@ -78,6 +86,10 @@ void Serve(FakeBvtServer& s, std::vector<int>& asked, std::string& build_request
       case 417: lines(m.code, {"A.C"}); break;
       case 418: lines(m.code, {"LIB1"}); break;
       case 419: lines(m.code, {"QDX1"}); break;
+      case 404:
+        s.Send(2, 404, 0, "ALL : A.OBJ\n");
+        s.Send(0, 404);
+        break;
       case 413:
         build_request = m.data;
         s.Send(0, 413);
@@ -89,27 +101,34 @@ void Serve(FakeBvtServer& s, std::vector<int>& asked, std::string& build_request
   ADD_FAILURE() << "the session did not end";
 }
 
-TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
-  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
-  platform::forms::qt::EnsureApplication(true);
-  platform::testing::TempDir scratch, work;
-  fs::create_directories(scratch / "windows");
-  fs::create_directories(scratch / "tmp");
-  platform::testing::ScopedEnv windir("WINDIR", (scratch / "windows").string());
-  platform::testing::ScopedEnv tmp("TMP", (scratch / "tmp").string());
-  platform::testing::ScopedEnv home("HOMEDRIVE", std::nullopt);
-  platform::testing::ScopedEnv limit("PRAVIK_BVT_TIME_LIMIT_MS", "20000");
-  {
-    // The settings of an earlier run: the alias folder and the working
-    // directory.
+// The folders of a run: the Windows folder (the registry) and the
+// temporary files in `scratch`, and the settings of an earlier run: the
+// alias folder and the working directory `work`, with no aliases, no
+// confirmations.
+struct EarlierRun {
+  EarlierRun() {
+    fs::create_directories(scratch / "windows");
+    fs::create_directories(scratch / "tmp");
     namespace reg = platform::registry;
     const std::string key = std::string(kSettingsRoot) + "\\Settings";
     reg::WriteString(reg::HKEY_CURRENT_USER, key, "AliasPath", work.path().string());
     reg::WriteString(reg::HKEY_CURRENT_USER, key, "WorkingDirectory", work.path().string());
     reg::WriteString(reg::HKEY_CURRENT_USER, key, "StartupAlias", "");
     reg::WriteDword(reg::HKEY_CURRENT_USER, key, "Confirmations", 0);
+    std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
   }
-  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  platform::testing::TempDir scratch, work;
+  platform::testing::ScopedEnv windir{"WINDIR", (scratch / "windows").string()};
+  platform::testing::ScopedEnv tmp{"TMP", (scratch / "tmp").string()};
+  platform::testing::ScopedEnv home{"HOMEDRIVE", std::nullopt};
+  platform::testing::ScopedEnv limit{"PRAVIK_BVT_TIME_LIMIT_MS", "20000"};
+};
+
+TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
+  platform::forms::qt::EnsureApplication(true);
+  EarlierRun run;
+  const platform::testing::TempDir &scratch = run.scratch, &work = run.work;
 
   FakeBvtServer server;
   std::string build_request;
@@ -207,6 +226,137 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
   EXPECT_NE(journal.find("Build Completed."), std::string::npos) << journal;
   // No temporary copy is left behind.
   for (const auto& e : fs::directory_iterator(scratch / "tmp")) ADD_FAILURE() << "left behind: " << e.path();
+}
+
+// One start of voltane --gui as a person starts it, walked by `person`.
+void RunVoltane(builder_app::testing::Person& person, const fs::path& journal) {
+  // A program started anew: the run time as a new process has it.
+  platform::forms::ResetRuntime();
+  VoltaneProgram voltane;
+  EXPECT_EQ(appframe::qt::testing::RunToolAsStarted(voltane.program(), journal.string(), person), 0);
+  EXPECT_TRUE(voltane.app().exited());
+}
+
+// A known session made, looked at for a change and marked as the startup
+// connection, and a password set; then the program started again: the
+// password it asks for first, the remote password of the startup session,
+// and what only keys reach (the undocumented options, New, print preview
+// and print setup), a local file named in the file dialog and a
+// description file chosen from the server's.
+TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
+  platform::forms::qt::EnsureApplication(true);
+  EarlierRun run;
+  const fs::path notes = run.work / "notes.txt";
+  ASSERT_TRUE(platform::WriteFileAtomically(notes, "first line\r\nsecond line\r\n"));
+  if (!builder_app::testing::UseRealInput(true))
+    std::cout << "the mouse and the keys straight to Qt: no X display or no xdotool\n";
+  appframe::qt::testing::Looker looker("voltane-start", platform::forms::qt::LayoutRules{});
+  auto walk = [&looker](builder_app::testing::Person& person, const std::string& script) {
+    builder_app::testing::DoScript(
+        person, Steps(script), [&](const appframe::ScriptStep& s) { looker.Look(s.at.form.empty() ? "MDIFrameWnd" : s.at.form); },
+        "MDIFrameWnd");
+  };
+  {
+    builder_app::testing::Person person;
+    walk(person,
+         "menu options_known_sessions\n"
+         "click CKnownSessionsDlg new_alias\n"
+         "fill CNewSessionAliasDlg node 127.0.0.1\n"
+         "fill CNewSessionAliasDlg user smith\n"
+         "fill CNewSessionAliasDlg alias_name MAIN\n"
+         "click CNewSessionAliasDlg IDOK\n"
+         "choose CKnownSessionsDlg list MAIN\n"
+         "click CKnownSessionsDlg change\n"
+         "click CChangeSessionAliasDlg IDCANCEL\n"
+         "click CKnownSessionsDlg mark_startup\n"
+         "click CKnownSessionsDlg IDOK\n"
+         "menu options_set_password\n"
+         "fill CBuildSetPasswordDlg new_password pw1\n"
+         "fill CBuildSetPasswordDlg confirmation pw1\n"
+         "click CBuildSetPasswordDlg IDOK\n"
+         "menu file_exit\n");
+    RunVoltane(person, run.scratch / "journal1.txt");
+  }
+  namespace reg = platform::registry;
+  const std::string key = std::string(kSettingsRoot) + "\\Settings";
+  EXPECT_EQ(reg::ReadString(reg::HKEY_CURRENT_USER, key, "StartupAlias").value_or(""), "MAIN");
+  const std::string security = reg::ReadString(reg::HKEY_CURRENT_USER, key, "Security").value_or("");
+  EXPECT_EQ(security.substr(0, 1), "T");
+  EXPECT_EQ(security.find("pw1"), std::string::npos);
+
+  FakeBvtServer server;
+  std::string build_request;
+  std::vector<int> asked;
+  server.Run([&](FakeBvtServer& s) { Serve(s, asked, build_request); });
+  platform::testing::ScopedEnv port("PRAVIK_BVT_REXEC_PORT", std::to_string(server.rexec_port()));
+  {
+    builder_app::testing::Person person;
+    walk(person,
+         "fill CStartupPasswordDlg password pw1\n"
+         "click CStartupPasswordDlg IDOK\n"
+         "fill CEnterAliasPasswordDlg password secret\n"
+         "click CEnterAliasPasswordDlg IDOK\n");
+    person.When("the startup session connected",
+                [] { return OutputShown().find("%BVTClient-S-CONNECT, Connected to 127.0.0.1") != std::string::npos; },
+                [] {});
+    walk(person,
+         "click CMessageFrame text\n"
+         "key CTRL+SHIFT+ALT+6\n"
+         "click CUndocumentedOptionsDlg IDCANCEL\n"
+         "key CTRL+N\n"
+         "click CNewTypeDlg IDCANCEL\n"
+         "menu view_local_file\n"
+         "file " + notes.string() + "\n"
+         "click CFileView text\n"
+         "key CTRL+SHIFT+P\n");
+    // The preview shows the page's lines at once, not one at a time.
+    person.When("the page in the preview", [] { return appframe::qt::testing::ShownWhole("CPrintPreviewDlg"); },
+                [&person] {
+                  auto* page = qobject_cast<QPlainTextEdit*>(builder_app::testing::WidgetOf("CPrintPreviewDlg", "page"));
+                  if (!page) return person.Fail("no page in the preview");
+                  const int lines = page->viewport()->height() / page->fontMetrics().lineSpacing();
+                  if (lines < 2) person.Fail("the preview shows " + std::to_string(lines) + " line(s) of its page's 2");
+                });
+    walk(person,
+         "click CPrintPreviewDlg IDCANCEL\n"
+         "key CTRL+SHIFT+ALT+P\n"
+         "click CPrintSetupDlg IDCANCEL\n"
+         "menu file_open_description\n"
+         "choose CSelectFileDlg files descrip.bvt\n"
+         "click CSelectFileDlg IDOK\n"
+         "click CRTFView text\n"
+         "menu file_exit\n");
+    RunVoltane(person, run.scratch / "journal2.txt");
+  }
+  server.Join();
+  builder_app::testing::UseRealInput(false);
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+  looker.ExpectSeen({"CKnownSessionsDlg", "CNewSessionAliasDlg", "CChangeSessionAliasDlg", "CBuildSetPasswordDlg",
+                     "CStartupPasswordDlg", "CEnterAliasPasswordDlg", "CUndocumentedOptionsDlg", "CNewTypeDlg",
+                     "CFileView", "CPrintPreviewDlg", "CPrintSetupDlg", "CSelectFileDlg", "CRTFView"});
+  // The fields are labelled in the windows' own words (as read: the access
+  // keys' marks are not drawn); a change of a session alias shows its name
+  // in the caption only.
+  const std::pair<const char*, const char*> kLabels[] = {
+      {"CStartupPasswordDlg.label_password", "Please enter your password for the BVT Client:"},
+      {"CEnterAliasPasswordDlg.prompt", "Please enter your password for 127.0.0.1::smith"},
+      {"CBuildSetPasswordDlg.label_new_password", "New Password:"},
+      {"CBuildSetPasswordDlg.label_confirmation", "Confirmation:"},
+      {"CNewSessionAliasDlg.label_alias_name", "Alias Name:"},
+      {"CChangeSessionAliasDlg.label_library", "KRL Library:"},
+      {"CChangeSessionAliasDlg.label_description", "Description File:"},
+      {"CChangeSessionAliasDlg.label_alias_name", "<not seen>"}};
+  for (auto [label, text] : kLabels) {
+    auto it = looker.labels().find(label);
+    EXPECT_EQ(it == looker.labels().end() ? "<not seen>" : it->second, text) << label;
+  }
+  // The description file came from the server.
+  EXPECT_NE(std::find(asked.begin(), asked.end(), 404), asked.end());
+  const std::string journal = platform::ReadFileBytes(run.scratch / "journal2.txt").value_or("");
+  EXPECT_NE(journal.find("bvt window: notes.txt"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("bvt preview: Page 1 of 1"), std::string::npos) << journal;
+  for (const auto& e : fs::directory_iterator(run.scratch / "tmp")) ADD_FAILURE() << "left behind: " << e.path();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/appframe/script.h"
 #include "platform/base/text.h"
 #include "platform/forms/qt/renderer.h"
+#include "platform/forms/runtime.h"
 #include "platform/testing/testing.h"
 #include "tools/codelib/mainframe.h"
 #include "tools/codelib/program.h"
@@ -51,23 +52,44 @@ class InFolder {
   fs::path before_;
 };
 
+// The fake server's start of a session and its answer to the Set Library
+// of LIB1. The client may come late (a person types and clicks first, on a
+// busy machine slowly): the server waits for it up to a minute.
+void StartAndSetLibrary(FakeKrlServer& s) {
+  bool started = false;
+  for (int i = 0; i < 12 && !started; ++i) started = s.StartStandard();
+  ASSERT_TRUE(started);
+  EXPECT_EQ(s.rexec_fields.at(0), "SMITH");
+  KrlPacket p;
+  ASSERT_TRUE(s.ReadRequest(&p));  // 11: set library
+  EXPECT_EQ(p.type, 11);
+  s.SendPacket(101, 1, MessageData("%KRL-S-LIBSET, KRL library LIB1 set"));
+  s.SendPacket(0, 1, kEnd);
+}
+
+// The folder the program starts in, at its first run, with a Windows folder
+// of its own and no build client to start.
+struct FirstRunFolder {
+  FirstRunFolder() {
+    std::ofstream(work.path() / "1st.run") << "";
+    fs::create_directories(work / "windows");
+  }
+  platform::testing::TempDir work;
+  platform::testing::ScopedEnv windir{"WINDIR", (work / "windows").string()};
+  platform::testing::ScopedEnv voltane{"PRAVIK_PROGRAM_VOLTANE_EXE", std::nullopt};
+};
+
 TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
   platform::forms::qt::EnsureApplication(true);
-  platform::testing::TempDir work;
-  std::ofstream(work.path() / "1st.run") << "";
-  fs::create_directories(work / "windows");
-  platform::testing::ScopedEnv windir("WINDIR", (work / "windows").string());
-  platform::testing::ScopedEnv voltane("PRAVIK_PROGRAM_VOLTANE_EXE", std::nullopt);
+  FirstRunFolder folder;
+  const platform::testing::TempDir& work = folder.work;
 
   FakeKrlServer server;
   server.Run([](FakeKrlServer& s) {
-    ASSERT_TRUE(s.StartStandard());
+    StartAndSetLibrary(s);
+    if (::testing::Test::HasFatalFailure()) return;
     KrlPacket p;
-    ASSERT_TRUE(s.ReadRequest(&p));  // 11: set library
-    EXPECT_EQ(p.type, 11);
-    s.SendPacket(101, 1, MessageData("%KRL-S-LIBSET, KRL library LIB1 set"));
-    s.SendPacket(0, 1, kEnd);
     ASSERT_TRUE(s.ReadRequest(&p));  // 12: view element
     EXPECT_EQ(p.type, 12);
     s.SendPacket(104, 1, TextItemBytes(0x1005, "A.C") + TextItemBytes(0x1007, "main program") + kEnd);
@@ -191,6 +213,172 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   const std::string journal = platform::ReadFileBytes(work / "journal.txt").value_or("");
   EXPECT_NE(journal.find("%KRL-S-FETCHED, A.C fetched"), std::string::npos) << journal;
   EXPECT_NE(journal.find("%KRL-S-RESERVED, A.C reserved"), std::string::npos) << journal;
+}
+
+using appframe::qt::testing::Steps;
+
+// The person's steps, each window looked at as it is acted on.
+void Walk(builder_app::testing::Person& person, appframe::qt::testing::Looker& looker, const std::string& script) {
+  builder_app::testing::DoScript(
+      person, Steps(script),
+      [&](const appframe::ScriptStep& s) { looker.Look(s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form); },
+      "PCKRLMDIFrame");
+}
+
+// One start of dresko --gui in the folder `dir` as a person starts it,
+// walked by `person`, to its end by Exit.
+void RunDresko(const fs::path& dir, builder_app::testing::Person& person, const fs::path& journal) {
+  InFolder in(dir);
+  // A program started anew: the run time as a new process has it.
+  platform::forms::ResetRuntime();
+  DreskoProgram dresko;
+  EXPECT_EQ(appframe::qt::testing::RunToolAsStarted(dresko.program(), journal.string(), person), 0);
+  EXPECT_TRUE(dresko.app().exited());
+}
+
+// One start of the program: the fake KRL server of its session, which sets
+// the library LIB1, where the program finds it, and the person at its
+// windows.
+struct OneStart {
+  OneStart() {
+    server.Run([](FakeKrlServer& s) { StartAndSetLibrary(s); });
+  }
+  FakeKrlServer server;
+  platform::testing::ScopedEnv port{"PRAVIK_KRL_REXEC_PORT", std::to_string(server.rexec_port())};
+  builder_app::testing::Person person;
+};
+
+// The toolbar's five choosers by a plain click each, the known libraries
+// (New, Change, Rename), a startup library and a password; then the
+// program started again: the password it asks for first, the splash, and
+// the startup library it connects to.
+TEST(DreskoInWindows, ChoosersAliasesAndTheNextStartsPasswordAndLibrary) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
+  platform::forms::qt::EnsureApplication(true);
+  FirstRunFolder folder;
+  const platform::testing::TempDir& work = folder.work;
+  if (!builder_app::testing::UseRealInput(true))
+    std::cout << "the mouse and the keys straight to Qt: no X display or no xdotool\n";
+  platform::forms::qt::LayoutRules rules;
+  // The windows that centre themselves on the screen.
+  rules.centred = {"CSetLibraryDlg", "CRemotePasswordDlg", "CEnterPasswordDlg", "CStartupLibraryDlg", "CSplashWnd"};
+  appframe::qt::testing::Looker looker("dresko-start", rules);
+
+  {
+    OneStart start;
+    builder_app::testing::Person& person = start.person;
+    Walk(person, looker,
+         "menu file_set_library\n"
+         "click CSetLibraryDlg tcpip\n"
+         "fill CSetLibraryDlg node 127.0.0.1\n"
+         "fill CSetLibraryDlg user smith\n"
+         "fill CSetLibraryDlg library LIB1\n"
+         "click CSetLibraryDlg IDOK\n"
+         "type secret\n"
+         "click CRemotePasswordDlg IDOK\n"
+         // The toolbar's choosers, by a plain click each; the View
+         // chooser's Element button opens View Element.
+         "click PCKRLMDIFrame toolbar_button(9)\n"
+         "click CCreateChooserDlg IDCANCEL\n"
+         "click PCKRLMDIFrame toolbar_button(10)\n"
+         "click CDeleteChooserDlg IDCANCEL\n"
+         "click PCKRLMDIFrame toolbar_button(12)\n"
+         "click CInsertChooserDlg IDCANCEL\n"
+         "click PCKRLMDIFrame toolbar_button(13)\n"
+         "click CRemoveChooserDlg IDCANCEL\n"
+         "click PCKRLMDIFrame toolbar_button(15)\n"
+         "click CViewChooserDlg element\n"
+         "click CViewElementDlg IDCANCEL\n"
+         // A known library, changed, renamed, and the startup library.
+         "menu options_known_libraries\n"
+         "click CLibraryAliasesDlg new_alias\n"
+         "click CNewLibraryAliasDlg tcpip\n"
+         "fill CNewLibraryAliasDlg node 127.0.0.1\n"
+         "fill CNewLibraryAliasDlg user smith\n"
+         "fill CNewLibraryAliasDlg library LIB1\n"
+         "fill CNewLibraryAliasDlg alias_name FIRST\n"
+         "click CNewLibraryAliasDlg IDOK\n"
+         "click CLibraryAliasesDlg change_alias\n"
+         "click CChangeLibraryAliasDlg IDCANCEL\n"
+         "click CLibraryAliasesDlg rename_alias\n"
+         "fill CNewAliasNameDlg new_name MAIN\n"
+         "click CNewAliasNameDlg IDOK\n"
+         "click CLibraryAliasesDlg IDOK\n"
+         "menu options_startup_library\n"
+         "choose CSelectStartupLibraryDlg list MAIN\n"
+         "click CSelectStartupLibraryDlg IDOK\n"
+         // A password, which also locks the next start.
+         "menu options_set_password\n"
+         "answer ok There is currently no password set.\n"
+         "fill CSetPasswordDlg new_password pw1\n"
+         "fill CSetPasswordDlg confirmation pw1\n"
+         "click CSetPasswordDlg IDOK\n"
+         "menu file_exit\n"
+         "answer yes Do you really want to exit?\n");
+    RunDresko(work.path(), person, work / "journal1.txt");
+    start.server.Join();
+  }
+  // What the exit saved: the startup library, the lock, the alias; the
+  // password only as its check value.
+  const std::string settings = platform::ReadFileBytes(work / "krlclint.cfg").value_or("");
+  EXPECT_NE(settings.find("\nMAIN\n"), std::string::npos) << settings;
+  EXPECT_EQ(settings.find("pw1"), std::string::npos) << settings;
+  EXPECT_EQ(platform::ReadFileBytes(work / "aliases.cfg").value_or(""),
+            "1\nMAIN\n127.0.0.1\nsmith\nLIB1\n2\n[EOF ALIASES.CFG]\n");
+
+  // The next start: the password first (a wrong one told), then the splash
+  // over the main window while the startup library connects, with its
+  // remote password.
+  {
+    OneStart start;
+    builder_app::testing::Person& person = start.person;
+    Walk(person, looker,
+         "fill CEnterPasswordDlg password wrong\n"
+         "click CEnterPasswordDlg IDOK\n"
+         "answer ok Password did not match. Try again.\n"
+         "fill CEnterPasswordDlg password pw1\n");
+    // The splash goes after two seconds: the person looks at it before.
+    person.Then("the clock held for the splash", [&person] { person.HoldClock(true); });
+    Walk(person, looker, "click CEnterPasswordDlg IDOK\n");
+    person.When("the splash shown", [] { return appframe::qt::testing::ShownWhole("CSplashWnd"); },
+                [&] {
+                  looker.Look("CSplashWnd");
+                  person.HoldClock(false);
+                });
+    person.When("the startup library's window behind the remote password",
+                [] {
+                  return appframe::qt::testing::ShownWhole("CRemotePasswordDlg") &&
+                         appframe::qt::testing::ShownWhole("CStartupLibraryDlg");
+                },
+                [&] { looker.Look("CStartupLibraryDlg"); });
+    Walk(person, looker,
+         "type secret\n"
+         "click CRemotePasswordDlg IDOK\n"
+         "menu file_exit\n"
+         "answer yes Do you really want to exit?\n");
+    RunDresko(work.path(), person, work / "journal2.txt");
+    start.server.Join();
+  }
+  builder_app::testing::UseRealInput(false);
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+  looker.ExpectSeen({"CCreateChooserDlg", "CDeleteChooserDlg", "CInsertChooserDlg", "CRemoveChooserDlg",
+                     "CViewChooserDlg", "CViewElementDlg", "CNewLibraryAliasDlg", "CChangeLibraryAliasDlg",
+                     "CNewAliasNameDlg", "CSelectStartupLibraryDlg", "CSetPasswordDlg", "CEnterPasswordDlg",
+                     "CSplashWnd", "CStartupLibraryDlg"});
+  const std::string journal = platform::ReadFileBytes(work / "journal2.txt").value_or("");
+  EXPECT_NE(journal.find("%KRL-S-LIBSET, KRL library LIB1 set"), std::string::npos) << journal;
+  // The fields are labelled in the windows' own words (as read: the access
+  // keys' marks are not drawn).
+  const std::pair<const char*, const char*> kLabels[] = {
+      {"CNewLibraryAliasDlg.label_user", "Username:"},      {"CNewLibraryAliasDlg.label_library", "KRL library:"},
+      {"CNewLibraryAliasDlg.label_alias_name", "Alias Name:"}, {"CChangeLibraryAliasDlg.label_user", "Username:"},
+      {"CChangeLibraryAliasDlg.label_library", "KRL library:"}, {"CNewAliasNameDlg.label_new_name", "New Alias Name:"},
+      {"CSetPasswordDlg.label_new_password", "New Password:"}, {"CSetPasswordDlg.label_confirmation", "Confirmation:"},
+      {"CCreateChooserDlg.text", "What do you wish to create?"}};
+  for (auto [label, text] : kLabels) {
+    auto it = looker.labels().find(label);
+    EXPECT_EQ(it == looker.labels().end() ? "<not seen>" : it->second, text) << label;
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,7 +79,7 @@ void Person::Fail(const std::string& what) {
 
 void Person::Poll() {
   // Time passes for the program's timers as the person waits.
-  clock_.Advance(std::chrono::milliseconds(200));
+  if (!clock_held_) clock_.Advance(std::chrono::milliseconds(200));
   if (!failure_.empty()) return GiveUp();
   if (steps_.empty()) return;
   if (std::chrono::steady_clock::now() > deadline_) {
@@ -852,6 +853,35 @@ void DoScript(Person& person, const std::vector<app::ScriptStep>& steps,
         if (!source || !target) return person.Fail("nothing to drag or nowhere to drop");
         DragAndDrop(source, from, target, to);
       }));
+    } else if (verb == "file") {
+      // Qt's file dialog, which the program's open and save dialogs are:
+      // the path typed into its name field and Enter; "-" is Escape.
+      auto dialog = []() -> QFileDialog* {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        return d && d->isVisible() && d->windowHandle() && d->windowHandle()->isExposed() ? d : nullptr;
+      };
+      auto field = [dialog]() -> QLineEdit* {
+        QFileDialog* d = dialog();
+        return d ? d->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+      };
+      if (s.text_arg == "-") {
+        person.When(label, [dialog] { return dialog() != nullptr; }, act([dialog] { KeyClick(dialog(), Qt::Key_Escape); }));
+      } else {
+        person.When(label, [field] { return ClickablePoint(field()).has_value(); }, act([field] {
+          QLineEdit* name = field();
+          ClickAt(name, *ClickablePoint(name));
+        }));
+        person.When(label + " (the caret in its name field)", [field] {
+          QLineEdit* name = field();
+          return name && Keyboard() == name && !InputOnItsWay();
+        }, [s] {
+          PressAtKeyboard(forms::vbKeyEnd, 0);
+          PressAtKeyboard(forms::vbKeyHome, forms::vbShiftMask);
+          TypeAtKeyboard(s.text_arg);
+          PressAtKeyboard(forms::vbKeyReturn, 0);
+        });
+      }
+      person.When(label + " (the file dialog closed)", [dialog] { return dialog() == nullptr; }, [] {});
     } else if (verb == "await") {
       person.When(label, [s] { return BoxWith(s.text_arg) != nullptr; }, [] {}, std::chrono::milliseconds(s.number));
     } else {

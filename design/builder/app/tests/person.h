@@ -49,6 +49,9 @@ class Person : public QObject {
   bool done() const { return steps_.empty() && failure_.empty(); }
   // Records a failure (an assertion of a step).
   void Fail(const std::string& what);
+  // While held, the program's clock stands still as the person waits: a
+  // window that shows for a moment only (a splash) is looked at in time.
+  void HoldClock(bool held) { clock_held_ = held; }
 
  private:
   struct Step {
@@ -62,6 +65,7 @@ class Person : public QObject {
   std::deque<Step> steps_;
   std::string failure_;
   std::chrono::steady_clock::time_point deadline_;
+  bool clock_held_ = false;
   platform::ManualClock clock_;
   platform::ScopedClock scoped_clock_;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -38,6 +39,14 @@ int RunToolAsStarted(appframe::HeadlessProgram& program, const std::string& jour
   EXPECT_EQ(person.failure(), "");
   EXPECT_TRUE(person.done());
   return rc;
+}
+
+std::vector<appframe::ScriptStep> Steps(const std::string& text) {
+  std::istringstream script(text);
+  std::vector<appframe::ScriptStep> steps;
+  std::string error;
+  EXPECT_TRUE(appframe::ParseScript(script, steps, error)) << error;
+  return steps;
 }
 
 void Looker::ExpectSeen(const std::vector<std::string>& forms) const {
@@ -105,21 +114,26 @@ Looker::Looker(std::string prefix, platform::forms::qt::LayoutRules rules)
   rules_.screenshot_prefix = prefix_ + "-";
 }
 
+bool ShownWhole(const std::string& form) {
+  QWidget* w = platform::forms::qt::ShownWindow(form);
+  if (!w || !w->isVisible()) return false;
+  for (platform::forms::Form* f : platform::forms::WindowsFrontToBack())
+    if (f->name() == form && !f->IsMdiChild())
+      if (auto* client = w->findChild<QWidget*>(QString::fromStdString(form + ".client")))
+        return client->width() >= platform::forms::qt::Px(f->ScaleWidth()) &&
+               client->height() >= platform::forms::qt::Px(f->ScaleHeight());
+  return true;
+}
+
 void Looker::Look(const std::string& form, const std::string& state) {
   if (form.empty()) return;
   QWidget* w = platform::forms::qt::ShownWindow(form);
   if (!w || !w->isVisible()) return;
   // The view shows a new window before it gives it its place and size: it is
   // looked at once its client area has the form's size (or after 10 s, as it is).
-  for (platform::forms::Form* f : platform::forms::WindowsFrontToBack())
-    if (f->name() == form && !f->IsMdiChild())
-      if (auto* client = w->findChild<QWidget*>(QString::fromStdString(form + ".client"))) {
-        const QPointer<QWidget> c(client);
-        const int width = platform::forms::qt::Px(f->ScaleWidth()), height = platform::forms::qt::Px(f->ScaleHeight());
-        QTest::qWaitFor([&] { return !c || (c->width() >= width && c->height() >= height); }, 10000);
-        if (!c) return;
-        break;
-      }
+  (void)QTest::qWaitFor([&] { return !platform::forms::qt::ShownWindow(form) || ShownWhole(form); }, 10000);
+  w = platform::forms::qt::ShownWindow(form);
+  if (!w || !w->isVisible()) return;
   for (const std::string& b : builder_app::testing::BadlyLaidOut(w)) bad_.insert(form + ": " + b);
   // The picture is taken the first time only.
   const std::string seen = state.empty() ? form : form + "-" + state;
@@ -129,6 +143,8 @@ void Looker::Look(const std::string& form, const std::string& state) {
       !platform::forms::qt::SaveWindowPicture(w, rules_.screenshot_dir, rules_.screenshot_prefix + seen))
     bad_.insert(seen + ": cannot write its picture");
   for (const std::string& b : platform::forms::qt::CheckLayout(w, rules)) bad_.insert(b);
+  for (QLabel* l : w->findChildren<QLabel*>())
+    if (l->isVisible()) labels_[l->objectName().toStdString()] = l->text().toStdString();
 }
 
 }  // namespace appframe::qt::testing

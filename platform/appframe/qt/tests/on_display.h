@@ -4,10 +4,12 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/appframe/script.h"
 #include "platform/forms/qt/layout_check.h"
 
 class QWidget;
@@ -35,6 +37,14 @@ int RunToolAsStarted(appframe::HeadlessProgram& program, const std::string& jour
 
 class Looker;
 
+// The steps of a script of user steps (appframe/script.h); a line that
+// cannot be read is a test failure.
+std::vector<appframe::ScriptStep> Steps(const std::string& text);
+
+// Whether the window of form `form` is shown with the place and size the
+// view gives it (a Looker looks at it then without waiting).
+bool ShownWhole(const std::string& form);
+
 // For each menu item of `items` (control names of the frame `frame_name`),
 // in turn: the person opens it from the menu bar, looks at the dialog it
 // opens and closes it with its Cancel button (OK where it has no Cancel,
@@ -57,6 +67,9 @@ class Looker {
   // Every window looked at, in name order.
   std::vector<std::string> seen() const { return {seen_.begin(), seen_.end()}; }
   std::vector<std::string> faults() const { return {bad_.begin(), bad_.end()}; }
+  // The texts of the labels shown in the windows looked at, by widget
+  // ("FORM.control"), as last seen.
+  const std::map<std::string, std::string>& labels() const { return labels_; }
   // Test failures for each of `forms` that was not looked at.
   void ExpectSeen(const std::vector<std::string>& forms) const;
 
@@ -64,6 +77,7 @@ class Looker {
   std::string prefix_;
   platform::forms::qt::LayoutRules rules_;
   std::set<std::string> seen_, bad_;
+  std::map<std::string, std::string> labels_;
 };
 
 }  // namespace appframe::qt::testing
