@@ -9,7 +9,6 @@
 // tree); then what the server was asked and what the client stored. On a
 // display of its own under Xvfb where it is installed, else offscreen.
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <QPlainTextEdit>
 #include <algorithm>
@@ -38,6 +37,7 @@ namespace fs = std::filesystem;
 // The fake servers wait for the client as long as a person's steps in its
 // windows may take on a busy machine.
 [[maybe_unused]] const bool kClientWaitsForAPerson = (nettest::SetClientWait(std::chrono::seconds(120)), true);
+
 using nettest::BvtMessage;
 using nettest::FakeBvtServer;
 
@@ -49,27 +49,16 @@ std::string OutputShown() {
   return text ? text->toPlainText().toStdString() : std::string();
 }
 
-// The next request of the session, waited for up to a minute: a person
-// acts between requests, on a busy machine slowly.
-bool NextRequest(FakeBvtServer& s, BvtMessage* m) {
-  pollfd ready{s.data.fd(), POLLIN, 0};
-  return ::poll(&ready, 1, 60000) > 0 && s.Read(m);
-}
-
 // The build server a session talks to while a person opens its windows:
 // each request answered as it comes until the session ends. The build
 // writes two lines and ends normally.
 void Serve(FakeBvtServer& s, std::vector<int>& asked, std::string& build_request) {
-  // The client may come late (a person types and clicks first, on a busy
-  // machine slowly): the server waits for it up to a minute.
-  bool started = false;
-  for (int i = 0; i < 12 && !started; ++i) started = s.StartStandard();
-  ASSERT_TRUE(started);
+  ASSERT_TRUE(s.StartStandard());
   auto lines = [&s](int code, std::initializer_list<const char*> items) {
     for (const char* item : items) s.Send(2, code, 0, item);
     s.Send(0, code);
   };
-  for (BvtMessage m; NextRequest(s, &m);) {
+  for (BvtMessage m; s.Read(&m);) {
     if (m.kind == 4) {
       s.Send(0, 0xFFFF);  // the end of the session
       return;

@@ -53,12 +53,9 @@ class InFolder {
 };
 
 // The fake server's start of a session and its answer to the Set Library
-// of LIB1. The client may come late (a person types and clicks first, on a
-// busy machine slowly): the server waits for it up to a minute.
+// of LIB1.
 void StartAndSetLibrary(FakeKrlServer& s) {
-  bool started = false;
-  for (int i = 0; i < 12 && !started; ++i) started = s.StartStandard();
-  ASSERT_TRUE(started);
+  ASSERT_TRUE(s.StartStandard());
   EXPECT_EQ(s.rexec_fields.at(0), "SMITH");
   KrlPacket p;
   ASSERT_TRUE(s.ReadRequest(&p));  // 11: set library
