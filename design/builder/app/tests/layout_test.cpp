@@ -75,6 +75,18 @@ const std::set<std::string> kCentred = {
     "curr_tables",    // Current Settings
     "color_options",  // Color Options
     "wolk_options",   // Options
+    "proj_setup",     // Project Options
+    "projmdi_opt",    // Project MDI Form Options
+    "proj_split",     // Copy and Split Project
+    "open_vb",        // Open Visual Basic while generating
+    "runvbexe",       // Run VB EXE File
+    "addmod_wizard",  // Add Existing Design Module
+    "dm_prop",        // a design module's properties
+    "form_fldmt",     // Form Field Attribute
+    "newcon_wizard",  // Define a New Design Module Connection
+    "select_crit",    // Selection Criteria
+    "srv_referenced_from",  // where a server COM object is referenced
+    "sproj_dsource",  // Server Package Datasource
 };
 
 struct Walk {
@@ -168,6 +180,21 @@ TEST(LayoutInWindowsTest, TheFindWindowsOfADesignModule) {
   WalkAndCheck("modules.script", "modules", false, walk, true);
   ExpectSeenAndWhole(walk, {"newmod_wizard", "design_tviews", "cmdma_mB", "confi_sB", "mtbma_mB", "frmma_bB",
                             "frmam_uB", "cmdfi_sB"});
+}
+
+TEST(LayoutInWindowsTest, TheWindowsOfTheProjectMenu) {
+  if (RanOnOwnDisplay(std::chrono::seconds(400))) return;
+  Walk walk;
+  WalkAndCheck("project.script", "project", false, walk, true);
+  ExpectSeenAndWhole(walk, {"proj_setup", "projmdi_opt", "proj_split", "runvbexe", "addmod_wizard", "dm_prop",
+                            "form_fldmt", "newcon_wizard", "open_vb", "prj_progress"});
+}
+
+TEST(LayoutInWindowsTest, TheWindowsOfServerObjectsAndTheirClients) {
+  if (RanOnOwnDisplay(std::chrono::seconds(400))) return;
+  Walk walk;
+  WalkAndCheck("servers.script", "servers", false, walk, true);
+  ExpectSeenAndWhole(walk, {"srv_referenced_from", "select_crit", "show_com_object", "sproj_dsource"});
 }
 
 }  // namespace
