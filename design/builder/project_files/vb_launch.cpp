@@ -337,6 +337,15 @@ MakeVbExe::MakeVbExe() : Form("makevbexe") {
   opt_vb432.Caption = "32 Bits Application";
   opt_vb416.Caption = "16 Bits Application";
   for (auto* o : {&opt_vb432, &opt_vb416}) o->SetContainer(&frame_vb);
+  // The layout (twips): the two editions in their frame, wide enough for
+  // its caption, and the buttons under it.
+  SetClientSize(4440, 1800);
+  frame_vb.Move(120, 120, 4200, 960);
+  opt_vb432.Move(240, 300, 3720, 255);
+  opt_vb416.Move(240, 600, 3720, 255);
+  com_ok.Move(120, 1260, 1200, 375);
+  com_cancel.Move(1440, 1260, 1200, 375);
+  com_helpF1.Move(3120, 1260, 1200, 375);
   com_cancel.Caption = "&Cancel";
   com_cancel.Cancel = true;
   com_ok.Caption = "&OK";
