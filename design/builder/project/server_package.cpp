@@ -35,6 +35,23 @@ bool IsFile(const std::string& path) {
 }  // namespace
 
 SprojDsource::SprojDsource() : Form("sproj_dsource") {
+  // The layout (twips): the package and its description, the data source
+  // with its browse button, the web client's login, the buttons.
+  SetClientSize(6480, 3180);
+  t_server_package.Caption = "Server Package:";
+  t_data_source.Caption = "Datasource:";
+  t_server_package.Move(120, 150, 1560, 255);
+  t_serv_proj.Move(1680, 150, 4680, 255);
+  t_proj_descr.Move(1680, 450, 4680, 255);
+  t_data_source.Move(120, 870, 1560, 255);
+  data_source.Move(1680, 840, 4680, 315);
+  com_browse.Move(5160, 1260, 1200, 375);
+  t_username.Move(120, 1740, 1560, 255);
+  username.Move(1680, 1710, 2400, 315);
+  t_password.Move(120, 2160, 1560, 255);
+  password.Move(1680, 2130, 2400, 315);
+  int left = 2520;
+  for (forms::CommandButton* b : {&com_ok, &com_cancel, &com_hint}) b->Move(left, 2640, 1200, 375), left += 1320;
   LoadEvent += [this] {
     Caption = "Server Package Datasource";
     t_username.Caption = "Username:";

@@ -15,6 +15,7 @@ namespace project {
 
 class SprojDsource : public platform::forms::Form {
  public:
+  platform::forms::Label t_server_package{this, "t_server_package"}, t_data_source{this, "t_data_source"};
   platform::forms::Label t_serv_proj{this, "t_serv_proj"};
   platform::forms::Label t_proj_descr{this, "t_proj_descr"};
   platform::forms::ComboBox data_source{this, "data_source"};

@@ -243,6 +243,37 @@ ProjSetup::ProjSetup() : Form("proj_setup") {
   com_cancel.Cancel = true;
   com_helpF1.Caption = "He&lp";
   com_guide.Caption = "Guide Me";
+  // The layout (twips): the name and the description with their labels,
+  // the version and type frames side by side, the middleware frame with the
+  // TP environment beside its option, its information, the MTS switch, the
+  // buttons.
+  SetClientSize(7440, 6000);
+  t_project_name.Move(120, 150, 1440, 255);
+  project_name.Move(1680, 120, 5640, 315);
+  t_description.Move(120, 570, 1440, 255);
+  proj_description.Move(1680, 540, 5640, 315);
+  frame_vbversion.Move(120, 1000, 3540, 1200);
+  frame_projtype.Move(3780, 1000, 3540, 1200);
+  // The two versions never shown lie under the first.
+  for (auto* o : {&opt_vb3, &opt_vb4}) o->Move(120, 300, 3240, 255);
+  int top = 300;
+  for (auto* o : {&opt_vb432, &opt_vb5, &opt_vbs}) o->Move(120, top, 3240, 255), top += 280;
+  top = 300;
+  for (auto* o : {&opt_clientonly, &opt_clientserver, &opt_serveronly}) o->Move(120, top, 3240, 255), top += 280;
+  frame_run_mware.Move(120, 2320, 7200, 1020);
+  opt_mware_odbc.Move(120, 300, 6960, 255);
+  opt_mware_pelx.Move(120, 620, 2400, 255);
+  pan_tp_env.SetContainer(&frame_run_mware);
+  pan_tp_env.Move(2640, 580, 4440, 315);
+  tp_env.Move(0, 0, 4440, 315);
+  t_tpinfo.Move(120, 3460, 7200, 1020);
+  t_tpinfo.WordWrap = true;
+  chk_useMTS.Move(120, 4560, 7200, 255);
+  com_mts.Move(120, 4890, 3600, 345);
+  int left = 120;
+  for (auto* b : {&com_ok, &com_cancel, &com_helpF1}) b->Move(left, 5460, 1200, 375), left += 1320;
+  com_mdi_options.Move(left, 5460, 2040, 375);
+  com_guide.Move(6240, 5460, 1080, 375);
   LoadEvent += [this] { LoadSettings(); };
   com_cancel.Click += [this] {
     appservices::SetStatusText("");

@@ -65,6 +65,45 @@ ProjSplit::ProjSplit() : Form("proj_split") {
   com_cancel.Cancel = true;
   com_hint.Caption = "&Hint";
   com_guide.Caption = "Guide Me";
+  // The layout (twips): the client and the server frame side by side, each
+  // value beside its caption, their check boxes under them; the MTS switch
+  // and the buttons.
+  SetClientSize(8760, 4260);
+  Frame1.Move(120, 120, 4200, 2600);
+  Frame2.Move(4440, 120, 4200, 2600);
+  struct Row {
+    forms::Label* caption;
+    const char* text;
+    forms::Label* value;
+  };
+  const Row client[] = {{&t_client_name, "Name:", &ClientProj},
+                        {&t_client_startf, "Startup Form:", &ClientStartF},
+                        {&t_client_startm, "StartMode:", &ClientStartM},
+                        {&t_client_exe, "EXEFile:", &ClientExe}};
+  const Row server[] = {{&t_server_name, "Name:", &ServerProj},
+                        {&t_server_startf, "Startup Form:", &ServerStartF},
+                        {&t_server_startm, "StartMode:", &ServerStartM},
+                        {&t_serverexe, nullptr, &ServerExe}};
+  for (auto [rows, frame] : {std::pair{client, &Frame1}, std::pair{server, &Frame2}}) {
+    forms::Twips top = 300;
+    for (int i = 0; i < 4; ++i, top += 300) {
+      const Row& r = rows[i];
+      r.caption->SetContainer(frame);
+      if (r.text) r.caption->Caption = r.text;
+      r.caption->Move(120, top, 1440, 255);
+      r.value->Move(1620, top, 2460, 255);
+    }
+  }
+  ClientDictDLL.Move(120, 1560, 3960, 255);
+  ClientSrvRef.Move(120, 1880, 3960, 255);
+  chk_make_cliexe.Move(120, 2200, 3960, 255);
+  ServerDictDLL.Move(120, 1560, 3960, 255);
+  chk_make_srvexe.Move(120, 1880, 3960, 255);
+  chk_useMTS.Move(120, 2880, 6000, 255);
+  com_mts.Move(120, 3200, 3600, 345);
+  int left = 120;
+  for (forms::CommandButton* b : {&com_ok, &com_cancel, &com_hint}) b->Move(left, 3720, 1200, 375), left += 1320;
+  com_guide.Move(7560, 3720, 1080, 375);
   LoadEvent += [this] {
     appservices::CentreOnScreen(*this);
     const std::string project_file = Directories().project + "\\" + gVsProject + "M.VBP";

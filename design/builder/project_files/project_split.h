@@ -26,6 +26,11 @@ class ProjSplit : public platform::forms::Form {
   platform::forms::Frame Frame2{this, "Frame2"};
   platform::forms::Label ServerProj{this, "ServerProj"}, ServerStartF{this, "ServerStartF"},
       ServerStartM{this, "ServerStartM"}, ServerExe{this, "ServerExe"}, t_serverexe{this, "t_serverexe"};
+  // The captions the values stand beside.
+  platform::forms::Label t_client_name{this, "t_client_name"}, t_client_startf{this, "t_client_startf"},
+      t_client_startm{this, "t_client_startm"}, t_client_exe{this, "t_client_exe"},
+      t_server_name{this, "t_server_name"}, t_server_startf{this, "t_server_startf"},
+      t_server_startm{this, "t_server_startm"};
   platform::forms::CheckBox ServerDictDLL{this, "ServerDictDLL"}, chk_make_srvexe{this, "chk_make_srvexe"},
       chk_useMTS{this, "chk_useMTS"};
   platform::forms::CommandButton com_mts{this, "com_mts"}, com_ok{this, "com_ok"}, com_cancel{this, "com_cancel"},

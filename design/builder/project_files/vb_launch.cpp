@@ -281,6 +281,17 @@ OpenVb::OpenVb() : Form("open_vb") {
   com_open.Caption = "&Open VB";
   com_close.Caption = "&Close";
   t_info.SetContainer(&pan_info);
+  t_info.MultiLine = true;
+  t_info.Locked = true;
+  // The layout (twips): the information text in its panel, wide enough for
+  // its longest line, and the buttons under it.
+  SetClientSize(10200, 4980);
+  pan_info.Move(120, 120, 9960, 4200);
+  t_info.Move(60, 60, 9840, 4080);
+  com_code_status.Move(120, 4440, 2400, 375);
+  com_open.Move(2640, 4440, 1200, 375);
+  com_close.Move(3960, 4440, 1200, 375);
+  com_helpF1.Move(8880, 4440, 1200, 375);
   LoadEvent += [this] {
     appservices::CentreOnScreen(*this);
     const char* lines[] = {
@@ -326,6 +337,15 @@ MakeVbExe::MakeVbExe() : Form("makevbexe") {
   opt_vb432.Caption = "32 Bits Application";
   opt_vb416.Caption = "16 Bits Application";
   for (auto* o : {&opt_vb432, &opt_vb416}) o->SetContainer(&frame_vb);
+  // The layout (twips): the two editions in their frame, wide enough for
+  // its caption, and the buttons under it.
+  SetClientSize(4440, 1800);
+  frame_vb.Move(120, 120, 4200, 960);
+  opt_vb432.Move(240, 300, 3720, 255);
+  opt_vb416.Move(240, 600, 3720, 255);
+  com_ok.Move(120, 1260, 1200, 375);
+  com_cancel.Move(1440, 1260, 1200, 375);
+  com_helpF1.Move(3120, 1260, 1200, 375);
   com_cancel.Caption = "&Cancel";
   com_cancel.Cancel = true;
   com_ok.Caption = "&OK";
@@ -388,6 +408,17 @@ RunVbExe::RunVbExe() : Form("runvbexe") {
   t_available.Caption = "Available EXE files:";
   t_choosen.Caption = "Chosen EXE file:";
   avail_exe_files.SetContainer(&pan_avail_exe_files);
+  // The layout (twips): the list under its label, the chosen program
+  // beside its label, the buttons.
+  SetClientSize(6480, 3960);
+  t_available.Move(120, 120, 6240, 255);
+  pan_avail_exe_files.Move(120, 400, 6240, 2400);
+  avail_exe_files.Move(60, 60, 6120, 2280);
+  t_choosen.Move(120, 2940, 1560, 255);
+  choosen_exe.Move(1680, 2910, 4680, 315);
+  com_ok.Move(120, 3420, 1200, 375);
+  com_cancel.Move(1440, 3420, 1200, 375);
+  com_helpF1.Move(5160, 3420, 1200, 375);
   com_cancel.Caption = "&Cancel";
   com_cancel.Cancel = true;
   com_ok.Caption = "&OK";

@@ -22,6 +22,18 @@ constexpr const char* kNoModules = "<No Design Modules found>";
 }  // namespace
 
 SrvReferencedFrom::SrvReferencedFrom() : Form("srv_referenced_from") {
+  // The layout (twips): the client modules and the projects that include
+  // the chosen one side by side in the frame, each under its label; Close.
+  SetClientSize(8760, 3960);
+  frame_comobject.Move(120, 60, 8520, 3240);
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&t_included_col, &included_col, &t_included_proj,
+                                                                  &included_proj})
+    c->SetContainer(&frame_comobject);
+  t_included_col.Move(120, 240, 4080, 255);
+  included_col.Move(120, 510, 4080, 2580);
+  t_included_proj.Move(4320, 240, 4080, 255);
+  included_proj.Move(4320, 510, 4080, 2580);
+  com_cancel.Move(7440, 3420, 1200, 375);
   LoadEvent += [this] {
     t_included_col.Caption = "ClientOnly Design Modules:";
     t_included_proj.Caption = "Included in ClientOnly Projects:";

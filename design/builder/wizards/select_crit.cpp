@@ -44,7 +44,9 @@ SelectCrit::SelectCrit() : Form("select_crit") {
   com_cancel.Cancel = true;
   com_hint.Caption = "&Hint";
   com_guide_selcrit.Caption = "Guide Me";
+  // The instruction is a text to read, not a field to fill in.
   text_sel_crit.Locked = true;
+  text_sel_crit.MultiLine = true;
   text_sel_crit.SetText(
       " Which selection criteria do you want on your form? Select an available column and click the \">\" button.");
   KeyPreview = true;
@@ -55,7 +57,8 @@ SelectCrit::SelectCrit() : Form("select_crit") {
     const Twips width = kPageWidth - 2 * kMargin, lists_top = 870, lists_height = 2940;
     const Twips info_button_top = lists_top + lists_height + kMargin, info_top = info_button_top + kRow;
     const Twips bottom = info_top + kColumnInfoHeight + kMargin;
-    text_sel_crit.Move(kMargin, kMargin, width, kTextHeight);
+    // One line of text with the box's frame and margins round it.
+    text_sel_crit.Move(kMargin, kMargin, width, 450);
     const ChooserColumns c = PlaceChooser({&available_selcrit, {&included_selcrit}, &com_right_one_sel,
                                            &com_right_all_sel, &com_left_one_sel, &com_left_all_sel, &com_up_sel,
                                            &com_down_sel},

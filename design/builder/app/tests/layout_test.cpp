@@ -14,6 +14,7 @@
 
 #include <QWidget>
 
+#include <filesystem>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -29,8 +30,10 @@
 #include "design/builder/mainwindow/main_window.h"
 #include "design/builder/project_files/generation_status.h"
 #include "platform/appframe/script.h"
+#include "platform/base/text.h"
 #include "platform/forms/qt/layout_check.h"
 #include "platform/forms/qt/renderer.h"
+#include "platform/testing/processes.h"
 #include "platform/testing/testing.h"
 
 namespace builder_app::testing {
@@ -79,6 +82,18 @@ const std::set<std::string> kCentred = {
     "curr_tables",    // Current Settings
     "color_options",  // Color Options
     "wolk_options",   // Options
+    "proj_setup",     // Project Options
+    "projmdi_opt",    // Project MDI Form Options
+    "proj_split",     // Copy and Split Project
+    "open_vb",        // Open Visual Basic while generating
+    "runvbexe",       // Run VB EXE File
+    "addmod_wizard",  // Add Existing Design Module
+    "dm_prop",        // a design module's properties
+    "form_fldmt",     // Form Field Attribute
+    "newcon_wizard",  // Define a New Design Module Connection
+    "select_crit",    // Selection Criteria
+    "srv_referenced_from",  // where a server COM object is referenced
+    "sproj_dsource",  // Server Package Datasource
 };
 
 struct Walk {
@@ -86,15 +101,13 @@ struct Walk {
   std::set<std::string> bad;   // what was wrong in them
 };
 
-// Walks `script` at ornave --gui's windows; before each step every window
-// shown is checked, and pictured the first time it is seen.
-void WalkAndCheck(const std::string& script_name, const std::string& stem, bool tour, Walk& walk,
-                  bool real_input = false) {
+// Walks `script` at ornave --gui's windows on the demo folder laid out in
+// `tmp`; before each step every window shown is checked, and pictured the
+// first time it is seen.
+void WalkAndCheckIn(const std::filesystem::path& tmp, const std::string& script_name, const std::string& stem,
+                    bool tour, Walk& walk, bool real_input = false) {
   fqt::EnsureApplication(true);
   if (real_input && !UseRealInput(true)) std::cout << "the mouse and the keys straight to Qt: no X display or no xdotool\n";
-  platform::testing::TempDir tmp;
-  DemoFolder folder(tmp.path());
-  ASSERT_TRUE(folder.ok());
   std::istringstream script(ReadText(SourceDir() / "design" / "builder" / "app" / script_name));
   std::vector<appframe::ScriptStep> steps;
   std::string error;
@@ -122,12 +135,21 @@ void WalkAndCheck(const std::string& script_name, const std::string& stem, bool 
   {
     mainwindow::MainMenu frame;
     person.Begin();
-    EXPECT_EQ(RunInWindows(frame, (tmp / "journal.txt").string()), 0);
+    EXPECT_EQ(RunInWindows(frame, (tmp / ("journal-" + stem + ".txt")).string()), 0);
     EXPECT_EQ(person.failure(), "");
     EXPECT_TRUE(person.done());
     project_files::ResetPrjProgress();
   }
   UseRealInput(false);
+}
+
+// The same on a demo folder of its own.
+void WalkAndCheck(const std::string& script_name, const std::string& stem, bool tour, Walk& walk,
+                  bool real_input = false) {
+  platform::testing::TempDir tmp;
+  DemoFolder folder(tmp.path());
+  ASSERT_TRUE(folder.ok());
+  WalkAndCheckIn(tmp.path(), script_name, stem, tour, walk, real_input);
 }
 
 std::string Lines(const std::set<std::string>& lines) {
@@ -172,6 +194,51 @@ TEST(LayoutInWindowsTest, TheFindWindowsOfADesignModule) {
   WalkAndCheck("modules.script", "modules", false, walk, true);
   ExpectSeenAndWhole(walk, {"newmod_wizard", "design_tviews", "cmdma_mB", "confi_sB", "mtbma_mB", "frmma_bB",
                             "frmam_uB", "cmdfi_sB"});
+}
+
+TEST(LayoutInWindowsTest, TheWindowsOfTheProjectMenu) {
+  if (RanOnOwnDisplay(std::chrono::seconds(400))) return;
+  Walk walk;
+  WalkAndCheck("project.script", "project", false, walk, true);
+  ExpectSeenAndWhole(walk, {"proj_setup", "projmdi_opt", "proj_split", "runvbexe", "addmod_wizard", "dm_prop",
+                            "form_fldmt", "newcon_wizard", "open_vb", "prj_progress"});
+}
+
+TEST(LayoutInWindowsTest, TheWindowsOfServerObjectsAndTheirClients) {
+  if (RanOnOwnDisplay(std::chrono::seconds(400))) return;
+  Walk walk;
+  WalkAndCheck("servers.script", "servers", false, walk, true);
+  ExpectSeenAndWhole(walk, {"srv_referenced_from", "select_crit", "show_com_object", "sproj_dsource"});
+}
+
+// Make VB EXE File has a window of its own only for a Visual Basic 4
+// project, which New Project no longer makes: the project that ornave
+// --script makes first is turned into one, as an older installation left
+// it, and the walk opens it again.
+TEST(LayoutInWindowsTest, TheMakeWindowOfAVisualBasic4Project) {
+  if (RanOnOwnDisplay(std::chrono::seconds(400))) return;
+  platform::testing::TempDir tmp;
+  DemoFolder folder(tmp.path());
+  ASSERT_TRUE(folder.ok());
+  const std::filesystem::path ornave = std::filesystem::path(PRAVIK_BUILD_DIR) / "design" / "builder" / "app" / "ornave";
+  const std::string script = (SourceDir() / "design" / "builder" / "app" / "vb4project.script").string();
+  const platform::testing::ProgramResult made =
+      platform::testing::RunProgram({ornave.string(), "--script", script}, tmp.path());
+  ASSERT_EQ(made.rc, 0) << made.err << made.out;
+  std::filesystem::path main_form;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder.Dir("PROJ"), ec))
+    if (platform::ToUpperAscii(e.path().filename().string()) == "VB4PM.FRM") main_form = e.path();
+  ASSERT_FALSE(main_form.empty()) << "no VB4PM.FRM in " << folder.Dir("PROJ");
+  std::string text = ReadText(main_form);
+  const std::string from = "Const CurrVBversion = \"VB432\"";
+  const auto at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << main_form;
+  text.replace(at, from.size(), "Const CurrVBversion = \"VB4\"");
+  ASSERT_TRUE(platform::WriteFileAtomically(main_form, text));
+  Walk walk;
+  WalkAndCheckIn(tmp.path(), "makevbexe.script", "makevbexe", false, walk, true);
+  ExpectSeenAndWhole(walk, {"makevbexe"});
 }
 
 }  // namespace
