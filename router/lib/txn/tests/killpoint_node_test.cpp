@@ -398,8 +398,14 @@ TEST_P(KillPointRows, TheTransactionEndsOnBothBackendsOrNoneAndTheClientHearsThe
         << nodes_->Output(be1) << engines_->LogText('c');
     EXPECT_TRUE(nodes_->WaitFor(be2, "APPLIED " + tid, 60)) << nodes_->Output(be2);
   }
-  EXPECT_TRUE(NothingShown(240));
-  EXPECT_TRUE(LeftOnlyForYesVoters());
+  // (The router's and BE1's logs, and what BE1 shows, tell what crossed
+  // and when.)
+  auto logs = [&] {
+    return "TR1's log:\n" + engines_->LogText('b') + "BE1's log:\n" + engines_->LogText('c') + "BE1 shows:\n" +
+           Shown('c');
+  };
+  EXPECT_TRUE(NothingShown(240)) << logs();
+  EXPECT_TRUE(LeftOnlyForYesVoters()) << logs();
   EveryTransactionEndedOnBothOrNone({client});
   EXPECT_EQ(Count(ReadFile(Ledger('c')), tid), accepted ? 1u : Count(ReadFile(Ledger('d')), tid));
   NoSanitizerReport({be1, be2, client});
