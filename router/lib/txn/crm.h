@@ -313,6 +313,9 @@ class crm_router {
   bool waits_for_a_gone_backend(const crm_tr_tx_block* t) const;
   // Tells the backends to forget the transaction and deletes its block.
   void forget(crm_tr_tx_block* t);
+  // Asks a backend for its votes on a transaction (it answers with the
+  // state of each of its parts).
+  void ask_for_votes(crm_tr_tx_block* t, ncf_ndb_t* be);
   void fill_hdr(const crm_tr_tx_block* t, uint8_t code, std::vector<uint8_t>* msg, bool own_buffer);
   void send(crm_tr_tx_block* t, const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) {
     if (!to.empty()) port_->send(t->fac_id, msg, to);

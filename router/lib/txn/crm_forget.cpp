@@ -134,6 +134,17 @@ std::vector<ncf_ndb_t*> crm_router::forget_scan() {
     }
     if (t->state != crm_rts_commit && t->state != crm_rts_abort) return;
     if (t->fe_notified == 1 && t->forget_wait_secs != 0) t->fe_notified = 2;
+    // A committed transaction rebuilt from the backends' votes hears of a
+    // part's end only when its backend answers: one that had not finished
+    // the commit when it answered is asked again until it has.
+    if (t->state == crm_rts_commit && t->crp_in_prg && nr_forget_scans_ % kReplayEvery == 0) {
+      std::vector<ncf_ndb_t*> unfinished;
+      for (const crm_be_list_entry& e : t->bles)
+        if (e.be_ndbptr && (e.be_state == crm_tkj_voted || e.be_state == crm_tkj_commit) &&
+            std::find(unfinished.begin(), unfinished.end(), e.be_ndbptr) == unfinished.end())
+          unfinished.push_back(e.be_ndbptr);
+      for (ncf_ndb_t* be : unfinished) ask_for_votes(t, be);
+    }
     // Its nodes are tested on its first scan, and again while one of them
     // has not answered.
     bool waits_for_answer = false;
@@ -195,6 +206,16 @@ void crm_router::forget(crm_tr_tx_block* t) {
   blocks_.erase(t);
 }
 
+void crm_router::ask_for_votes(crm_tr_tx_block* t, ncf_ndb_t* be) {
+  std::vector<uint8_t> vreq;
+  fill_hdr(t, crm_be_vreq_from_tr, &vreq, true);
+  crm_msg_hdr_t* h = crm_hdr_of(vreq);
+  h->invocation = crm_recovery;
+  h->status = 0;
+  memcpy(vreq.data() + CRM_HDR_LEN, &t->nr_tx_enqs, 4);
+  send(t, vreq, {be});
+}
+
 void crm_router::forget_wait_tick() {
   blocks_.for_each([&](crm_tr_tx_block* t) {
     // A block not yet scanned in its final state has its own link test to come.
@@ -244,13 +265,7 @@ void crm_router::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
       // rebuilt, of one given up as of unknown outcome (it may have decided
       // alone while out of reach), or of a finished one whose part has not
       // acknowledged the outcome, is asked for its votes.
-      std::vector<uint8_t> vreq;
-      fill_hdr(t, crm_be_vreq_from_tr, &vreq, true);
-      crm_msg_hdr_t* h = crm_hdr_of(vreq);
-      h->invocation = crm_recovery;
-      h->status = 0;
-      memcpy(vreq.data() + CRM_HDR_LEN, &t->nr_tx_enqs, 4);
-      send(t, vreq, {node});
+      ask_for_votes(t, node);
     }
   });
 }

@@ -730,6 +730,58 @@ TEST_F(CrmRouter, ABackendLostAfterItsVoteGetsTheOutcomeWhenItComesBack) {
   EXPECT_EQ(port_.Of(crm_be_forget_from_tr)[0].to, (std::vector<ncf_ndb_t*>{kBe1, kBe2}));
 }
 
+// A router that lost its blocks (restarted) rebuilds a committed
+// transaction from its backends' votes: one backend done with it, the
+// other committed but its server not yet done. That backend tells nothing
+// more unless asked: the router asks it again until its part is done (or
+// aborted), and no more after that. One that no longer answers (it has
+// forgotten the transaction) is asked only until the long wait ends and
+// the block goes.
+TEST_F(CrmRouter, ARebuiltCommitAsksAPartNotYetDoneAgainUntilItIs) {
+  struct Case {
+    const char* what;
+    int8_t first_answer;
+    bool answers_again;
+  };
+  const Case cases[] = {
+      {"committed, not done", crm_tkj_commit, true},
+      {"voted, its commit to come", crm_tkj_voted, true},
+      {"committed, then silent", crm_tkj_commit, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    router_.blocks().clear();
+    crm_msg_hdr_t h = Hdr(crm_tr_vreq_from_be);
+    Deliver(crm_build_vreq(h, 2), kBe2);
+    Vote(kBe2, kKr2, 2, 1, crm_tkj_done);
+    Vote(kBe1, kKr1, 1, 1, c.first_answer);
+    ASSERT_EQ(Block()->state, crm_rts_commit);
+    ASSERT_EQ(Block()->fe_ndbptr, nullptr);
+    port_.sent.clear();
+    for (int scan = 0; scan < 10; ++scan) router_.forget_scan();
+    const std::vector<Sent> asked = port_.Of(crm_be_vreq_from_tr);
+    ASSERT_FALSE(asked.empty());
+    for (const Sent& s : asked) {
+      EXPECT_EQ(s.to, std::vector<ncf_ndb_t*>{kBe1});
+      EXPECT_EQ(s.v().hdr.invocation, crm_recovery);
+    }
+    if (!c.answers_again) {
+      port_.sent.clear();
+      for (int scan = 0; scan < 700 && Block(); ++scan) router_.forget_scan();
+      EXPECT_EQ(Block(), nullptr);
+      EXPECT_LE(port_.Of(crm_be_vreq_from_tr).size(), 600u / 5);
+      EXPECT_EQ(port_.Of(crm_be_forget_from_tr).size(), 1u);
+      continue;
+    }
+    Vote(kBe1, kKr1, 1, 1, crm_tkj_done);
+    port_.sent.clear();
+    for (int scan = 0; scan < 10; ++scan) router_.forget_scan();
+    EXPECT_TRUE(port_.Of(crm_be_vreq_from_tr).empty());
+    ASSERT_NE(Block(), nullptr);  // no frontend: kept for the long wait
+    for (const crm_be_list_entry& e : Block()->bles) EXPECT_EQ(e.be_state, crm_tkj_done);
+  }
+}
+
 TEST_F(CrmRouter, ConfigurationEventsRepairTheTransactions) {
   // A backend lost before its vote: its part is replayed.
   Enq(1, "A1");

@@ -338,12 +338,34 @@ TEST_P(KillPointRows, TheTransactionEndsOnBothBackendsOrNoneAndTheClientHearsThe
         // The router decides with all its output but to BE2 held.
         ASSERT_TRUE(nodes_->Cut('b', 'c', true));
         ASSERT_TRUE(nodes_->Cut('b', 'a', true));
+        // BE1's server held between calls: the commit waits on its channel,
+        // unacknowledged, while the new router hears from BE1.
+        if (between) {
+          ASSERT_NO_FATAL_FAILURE(idle(true));
+        }
         fs::remove(Hold('d'));
         ASSERT_TRUE(nodes_->WaitFor(be2, "APPLIED " + tid, 60)) << nodes_->Output(be2) << engines_->LogText('b');
         ASSERT_NO_FATAL_FAILURE(KillEngine('b'));
         ASSERT_TRUE(nodes_->Cut('b', 'c', false));
         ASSERT_TRUE(nodes_->Cut('b', 'a', false));
         ASSERT_NO_FATAL_FAILURE(Restart('b'));
+        if (between) {
+          // The new router rebuilt the transaction and has BE1's answer, its
+          // part not done yet.
+          std::string shown;
+          ASSERT_TRUE(WaitUntil(
+              [&] {
+                for (const std::string& r : Records(shown = Shown('b'))) {
+                  const std::string parts = Cell(r, "Journal-State");
+                  if (Cell(r, "Tid") == crash_testing::ShownTid(tid) && Cell(r, "State") == "COMMITTING" &&
+                      std::regex_match(parts, std::regex("(VOTED|COMMIT|DONE),(VOTED|COMMIT|DONE)")))
+                    return parts != "DONE,DONE";
+                }
+                return false;
+              },
+              120))
+              << shown << engines_->LogText('b');
+        }
         break;
       }
       if (row.step == Step::kDuringRecovery) {
@@ -398,8 +420,14 @@ TEST_P(KillPointRows, TheTransactionEndsOnBothBackendsOrNoneAndTheClientHearsThe
         << nodes_->Output(be1) << engines_->LogText('c');
     EXPECT_TRUE(nodes_->WaitFor(be2, "APPLIED " + tid, 60)) << nodes_->Output(be2);
   }
-  EXPECT_TRUE(NothingShown(240));
-  EXPECT_TRUE(LeftOnlyForYesVoters());
+  // (The router's and BE1's logs, and what BE1 shows, tell what crossed
+  // and when.)
+  auto logs = [&] {
+    return "TR1's log:\n" + engines_->LogText('b') + "BE1's log:\n" + engines_->LogText('c') + "BE1 shows:\n" +
+           Shown('c');
+  };
+  EXPECT_TRUE(NothingShown(240)) << logs();
+  EXPECT_TRUE(LeftOnlyForYesVoters()) << logs();
   EveryTransactionEndedOnBothOrNone({client});
   EXPECT_EQ(Count(ReadFile(Ledger('c')), tid), accepted ? 1u : Count(ReadFile(Ledger('d')), tid));
   NoSanitizerReport({be1, be2, client});
@@ -416,6 +444,7 @@ const Row kRows[] = {
     {"RouterBeforeTheVote", Role::kRouter, Step::kBeforeVote, Held::kBetweenCalls},
     {"RouterAfterTheVote", Role::kRouter, Step::kAfterVote, Held::kInsideACall},
     {"RouterAfterTheDecision", Role::kRouter, Step::kAfterDecision, Held::kInsideACall},
+    {"RouterAfterTheDecisionBackendsServerBetweenCalls", Role::kRouter, Step::kAfterDecision, Held::kBetweenCalls},
     {"RouterDuringABackendsRecovery", Role::kRouter, Step::kDuringRecovery, Held::kInsideACall},
     {"FrontendBeforeTheClientsAcceptTheClientBetweenCalls", Role::kFrontend, Step::kBeforeVote, Held::kBetweenCalls},
 };
