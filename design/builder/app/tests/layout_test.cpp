@@ -54,6 +54,8 @@ const std::vector<fqt::StackedOnPurpose> kStacked = {
     {"*_sB", "picture_hide_buttons", "com_*", "the find windows' picture box covers the buttons that only the keys press"},
     {"*_sB", "t_com_surrounding", "*", "the area round a find window's buttons lies beneath them and the list's edge"},
     {"*_sB", "t_tsel*", "Pan_tsel*", "a find window's selection label reaches into the top edge of its box's panel"},
+    {"tfkat_ub", "lblErrorMessage", "panErrorMessage",
+     "the error message's label reaches into the top edge of its field's panel, as the window's design places them"},
 };
 
 // Controls whose design lets their container cut them off.
@@ -168,6 +170,15 @@ TEST(LayoutInWindowsTest, TheFindWindowsOfADesignModule) {
   WalkAndCheck("modules.script", "modules", false, walk, true);
   ExpectSeenAndWhole(walk, {"newmod_wizard", "design_tviews", "cmdma_mB", "confi_sB", "mtbma_mB", "frmma_bB",
                             "frmam_uB", "cmdfi_sB"});
+}
+
+// The windows of the Dictionary menu that the walks above leave, and the
+// windows they open.
+TEST(LayoutInWindowsTest, TheWindowsOfTheDictionary) {
+  if (RanOnOwnDisplay(std::chrono::seconds(400))) return;
+  Walk walk;
+  WalkAndCheck("dictionary.script", "dictionary", false, walk, true);
+  ExpectSeenAndWhole(walk, {"fmtma_mB", "vwtma_mB", "vwcma_bB", "vwcat_uB", "vwcrt_bB", "tfkma_mB", "tfkat_ub"});
 }
 
 }  // namespace
