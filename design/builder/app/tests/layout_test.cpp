@@ -44,6 +44,7 @@ const std::vector<fqt::StackedOnPurpose> kStacked = {
     {"MAINMENU", "percent_ind", "status_bar_info", "the progress gauge is shown over the status text while work goes on"},
     {"*_tviews", "com_split", "*", "the explorers' split bar lies over the edges of the panes it divides, to be grabbed there"},
     {"tfkma_mB", "key_frame", "pan_browse", "the browse buttons' panel stands on the key frame"},
+    {"stbma_mB", "key_frame", "pan_browse", "the browse buttons' panel stands on the key frame"},
     {"design_tviews", "frame_proj_man", "*", "the Project Manager's frame is the ground its trees, options and buttons stand on"},
     {"dict_tviews", "frame_*", "frame_tree_*", "each pane's title frame laps over the top edge of its tree's frame"},
     {"guided_tour", "w_*", "*", "the workflow diagram: each box a shape (some stacked as a pile) with its caption on it"},
@@ -179,6 +180,16 @@ TEST(LayoutInWindowsTest, TheWindowsOfTheDictionary) {
   Walk walk;
   WalkAndCheck("dictionary.script", "dictionary", false, walk, true);
   ExpectSeenAndWhole(walk, {"fmtma_mB", "vwtma_mB", "vwcma_bB", "vwcat_uB", "vwcrt_bB", "tfkma_mB", "tfkat_ub"});
+}
+
+// The windows of a design module's parts and connections that the walks
+// above leave.
+TEST(LayoutInWindowsTest, TheWindowsOfADesignModulesParts) {
+  if (RanOnOwnDisplay(std::chrono::seconds(400))) return;
+  Walk walk;
+  WalkAndCheck("parts.script", "parts", false, walk, true);
+  ExpectSeenAndWhole(walk, {"tlcma_mB", "msgms_mB", "addtloc_wizard", "mtbma_mB", "mtbma_m1", "stbma_mB", "stbma_m1",
+                            "frmma_bB", "frmas_uB", "frmrt_bB", "conma_mB", "dtdma_bB", "dtcon_ub"});
 }
 
 }  // namespace
