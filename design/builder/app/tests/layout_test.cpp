@@ -78,6 +78,9 @@ const std::set<std::string> kCentred = {
     "curr_tables",    // Current Settings
     "color_options",  // Color Options
     "wolk_options",   // Options
+    // Add Local Workspace to Dictionary OLE Server; Guide Me from a modal
+    // window; the Guide Me topics and the hints of the two managers.
+    "addtloc_wizard", "guide_form_modal", "guide_projman", "guide_dictman", "prjexpl_hint", "dictman_hint",
 };
 
 struct Walk {
@@ -190,6 +193,16 @@ TEST(LayoutInWindowsTest, TheWindowsOfADesignModulesParts) {
   WalkAndCheck("parts.script", "parts", false, walk, true);
   ExpectSeenAndWhole(walk, {"tlcma_mB", "msgms_mB", "addtloc_wizard", "mtbma_mB", "mtbma_m1", "stbma_mB", "stbma_m1",
                             "frmma_bB", "frmas_uB", "frmrt_bB", "conma_mB", "dtdma_bB", "dtcon_ub"});
+}
+
+// The windows of the View and Help menus, the guide and hint windows, and
+// the start-up's own.
+TEST(LayoutInWindowsTest, TheWindowsOfTheViewAndHelpMenusAndTheGuides) {
+  if (RanOnOwnDisplay(std::chrono::seconds(400))) return;
+  Walk walk;
+  WalkAndCheck("view.script", "view", false, walk, true);
+  ExpectSeenAndWhole(walk, {"start_form", "guide_form_modal", "avail_help", "Signin", "odbc_login", "tbar_button_drag",
+                            "prjexpl_hint", "guide_projman", "guide_form", "dictman_hint", "guide_dictman"});
 }
 
 }  // namespace
