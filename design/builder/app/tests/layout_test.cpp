@@ -202,7 +202,8 @@ TEST(LayoutInWindowsTest, TheWindowsOfTheViewAndHelpMenusAndTheGuides) {
   Walk walk;
   WalkAndCheck("view.script", "view", false, walk, true);
   ExpectSeenAndWhole(walk, {"start_form", "guide_form_modal", "avail_help", "Signin", "odbc_login", "tbar_button_drag",
-                            "prjexpl_hint", "guide_projman", "guide_form", "dictman_hint", "guide_dictman"});
+                            "prjexpl_hint", "guide_projman", "guide_form", "dictman_hint", "guide_dictman",
+                            "curr_db_view"});
 }
 
 }  // namespace
