@@ -319,6 +319,15 @@ TemplateForm::TemplateForm(std::string name, std::string caption, MaintenanceSup
   KeyDown += [this](int& key, int shift) { OnKeyDown(key, shift); };
 }
 
+void PlaceFields(const std::vector<PlacedField>& fields) {
+  for (const PlacedField& p : fields) {
+    p.label->SetContainer(p.area);
+    p.label->Caption = p.caption;
+    p.label->Move(p.left, p.top + p.height / 2 - 120, p.label_width, 240);
+    p.box->Move(p.left + p.label_width + 30, p.top, p.width, p.height);
+  }
+}
+
 forms::CommandButton& TemplateForm::Func(int n) { return Numbered("com_func_", n); }
 
 int TemplateForm::N() const {

@@ -65,6 +65,17 @@ inline constexpr const char* kIoChanged = "CHANGED_RECORD ";
 // buttons, and the height of that row.
 inline constexpr int kClientWidth = 7200, kClientHeight = 3720, kButtonRow = 480;
 
+// A field with its caption on its left, in `area`: the label `label_width`
+// wide and 240 high about the field's middle, the field 30 twips after it.
+struct PlacedField {
+  platform::forms::Label* label;
+  platform::forms::Control* box;
+  const char* caption;
+  platform::forms::Control* area;
+  int left, top, label_width, width, height;
+};
+void PlaceFields(const std::vector<PlacedField>& fields);
+
 // The status texts of the three states.
 inline constexpr const char* kStatusKeyArea =
     "  Enter a Id or browse with First/Prev/Next/Last, then press TAB to edit the record";

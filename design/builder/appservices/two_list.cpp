@@ -219,6 +219,8 @@ RelatedTablesForm::RelatedTablesForm(RelatedTablesSetup setup) : Form(setup.form
   }
   com_close.Move(10800, 2900, 375, 375);
   com_help.Move(11250, 2900, 375, 375);
+  com_close.Picture = forms::LoadPicture("close");
+  com_help.Picture = forms::LoadPicture("help");
   // The hidden buttons lie outside the client area.
   for (forms::CommandButton* b : {&com_default, &com_escape}) b->Move(12000, 0, 495, 375);
   WireMoves(*this);

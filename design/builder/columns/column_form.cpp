@@ -279,14 +279,7 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
   // Each field with its caption on its left, a row a field: the fields of
   // a page's own area in one column of wide captions, those of the small
   // frames in narrow columns.
-  struct Placed {
-    forms::Label* label;
-    forms::Control* box;
-    const char* caption;
-    forms::Control* area;
-    int left, top, label_width, width, height;
-  };
-  const Placed placed[] = {
+  appservices::PlaceFields({
       {&t_domain_name, &bas__domain_name, "Domain:", &attr_frame, 120, 210, 2250, 950, 300},
       {&t_comment_text, &bas__comment_text, "Comment:", &attr_frame, 120, 840, 2250, 1200, 300},
       {&t_mod_date, &bas__mod_date, "Date:", &attr_frame, 120, 1155, 2250, 700, 300},
@@ -305,13 +298,7 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
       {&t_lov_code, &bas__lov_code, "ComboBox Usage:", &frameCombo, 120, 260, 1500, 550, 270},
       {&t_lov_table_name, &bas__lov_table_name, "Name:", &frameCombo, 2300, 260, 600, 1150, 270},
       {&t_validation, &bas__validation, "Validation:", &ext2_frame, 120, 900, 2250, 4300, 300},
-      {&t_error_message, &bas__error_message, "Error Message:", &ext2_frame, 120, 1215, 2250, 4300, 300}};
-  for (const Placed& p : placed) {
-    p.label->SetContainer(p.area);
-    p.label->Caption = p.caption;
-    p.label->Move(p.left, p.top + p.height / 2 - 120, p.label_width, 240);
-    p.box->Move(p.left + p.label_width + 30, p.top, p.width, p.height);
-  }
+      {&t_error_message, &bas__error_message, "Error Message:", &ext2_frame, 120, 1215, 2250, 4300, 300}});
   // The domain's description under the domain, the list's beside its name;
   // each look-up button beside the field it looks up.
   SR01_description.Move(2400, 525, 1200, 300);

@@ -137,6 +137,9 @@ FormatForm::FormatForm() : TemplateForm("fmtma_mB", "Maintain Format", fmtma_ms(
   AddField(message);
 
   LoadEvent += [this] {
+    // The window has no function buttons: none is shown, not even the
+    // first, which the frame shows for the windows that use it.
+    for (int i = 1; i <= 8; ++i) Func(i).SetVisible(false);
     if (Tag.empty()) return;
     for (int i = 1; i <= 8; ++i) State().FuncMode[static_cast<std::size_t>(i)] = "UNDEF";
     const std::string key = NavigatorKey(State().CallerName);

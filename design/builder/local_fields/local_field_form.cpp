@@ -203,15 +203,17 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
   tab_attributes.Add("ext1", "Input Conditions");
   tab_attributes.Add("ext2", "Validations");
   tab_attributes.Add("ext3", "Field Level Help");
-  for (forms::Frame* f : {&attr_frame, &ext1_frame, &ext2_frame, &ext3_frame}) f->Move(120, 1100, 6960, 2040);
+  // The pages fill the client area from the tab strip down, laid out as
+  // the column window lays out the same fields.
+  for (forms::Frame* f : {&attr_frame, &ext1_frame, &ext2_frame, &ext3_frame}) f->Move(60, 1080, 6840, 2160);
   attr_frame.Caption.clear();
   frameData.Caption = "Data Input/Output";
   frameStore.Caption = "Data Storage";
   frameLov.Caption = "ComboBox / OptionButton ";
   frameData.SetContainer(&attr_frame);
   frameStore.SetContainer(&attr_frame);
-  frameData.Move(60, 1020, 4500, 960);
-  frameStore.Move(4620, 1020, 2280, 960);
+  frameData.Move(3640, 60, 3140, 1440);
+  frameStore.Move(3640, 1530, 3140, 600);
   for (forms::Control* c : std::initializer_list<forms::Control*>{
            &bas__domain_name, &SR01_description, &bas__comment_text, &bas__mod_date, &bas__screen_label})
     c->SetContainer(&attr_frame);
@@ -235,30 +237,34 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
   Func(2).Caption = "...";
   Func(3).Caption = "Reserved  W&ords...";
   Func(3).SetContainer(&pan_comm);
-  bas__domain_name.Move(1380, 120, 1800, 300);
-  Func(1).Move(3200, 120, 330, 300);
-  SR01_description.Move(3600, 120, 3240, 300);
-  bas__comment_text.Move(1380, 460, 3000, 300);
-  bas__mod_date.Move(5400, 460, 900, 300);
-  bas__screen_label.Move(1380, 780, 3000, 300);
-  bas__data_type.Move(1200, 240, 600, 315);
-  bas__char_input.Move(2400, 240, 600, 300);
-  bas__decimals.Move(3600, 240, 600, 300);
-  bas__neg_pos.Move(1200, 600, 600, 315);
-  bas__justification.Move(2400, 600, 600, 315);
-  bas__upcase.Move(3300, 600, 1100, 255);
-  bas__storage_type.Move(1200, 240, 600, 315);
-  bas__char_stored.Move(1200, 600, 600, 300);
-  bas__access_test.Move(1800, 240, 5000, 300);
-  bas__modify_code.Move(1800, 660, 2000, 255);
-  frameLov.Move(60, 60, 6840, 900);
-  bas__lov_code.Move(1800, 200, 600, 315);
-  bas__lov_table_name.Move(1800, 540, 1800, 300);
-  Func(2).Move(3620, 540, 330, 300);
-  SR02_description.Move(4000, 540, 2700, 300);
-  bas__validation.Move(1800, 1080, 5000, 300);
-  bas__error_message.Move(1800, 1440, 4000, 300);
-  for (int i = 1; i <= 7; ++i) Handbook(i).Move(120, 120 + (i - 1) * 270, 6700, 270);
+  frameLov.Move(120, 240, 6580, 590);
+  // Each field with its caption on its left.
+  appservices::PlaceFields({
+      {&t_domain_name, &bas__domain_name, "Domain:", &attr_frame, 120, 210, 2250, 950, 300},
+      {&t_comment_text, &bas__comment_text, "Comment:", &attr_frame, 120, 840, 2250, 1200, 300},
+      {&t_mod_date, &bas__mod_date, "Date:", &attr_frame, 120, 1155, 2250, 700, 300},
+      {&t_screen_label, &bas__screen_label, "Default Screen Label:", &attr_frame, 120, 1470, 2250, 1200, 300},
+      {&t_data_type, &bas__data_type, "Datatype:", &frameData, 120, 260, 1150, 500, 270},
+      {&t_char_input, &bas__char_input, "Char:", &frameData, 120, 545, 1150, 500, 270},
+      {&t_decimals, &bas__decimals, "Dec:", &frameData, 1850, 545, 400, 450, 270},
+      {&t_neg_pos, &bas__neg_pos, "Sign:", &frameData, 120, 830, 1150, 500, 270},
+      {&t_justification, &bas__justification, "Justification:", &frameData, 120, 1115, 1150, 500, 270},
+      {&t_storage_type, &bas__storage_type, "Store Type:", &frameStore, 120, 260, 1150, 500, 270},
+      {&t_char_stored, &bas__char_stored, "Char:", &frameStore, 1850, 260, 480, 550, 270},
+      {&t_access_test, &bas__access_test, "Enabled Condition:", &ext1_frame, 120, 300, 2250, 4300, 300},
+      {&t_lov_code, &bas__lov_code, "ComboBox Usage:", &frameLov, 120, 260, 1500, 550, 270},
+      {&t_lov_table_name, &bas__lov_table_name, "Name:", &frameLov, 2300, 260, 600, 1150, 270},
+      {&t_validation, &bas__validation, "Validation:", &ext2_frame, 120, 900, 2250, 4300, 300},
+      {&t_error_message, &bas__error_message, "Error Message:", &ext2_frame, 120, 1215, 2250, 4300, 300}});
+  // The domain's description under the domain, the list's beside its name;
+  // each look-up button beside the field it looks up.
+  SR01_description.Move(2400, 525, 1200, 300);
+  SR02_description.Move(4400, 260, 2100, 270);
+  Func(1).Move(3370, 210, 240, 300);
+  Func(2).Move(4110, 260, 240, 270);
+  bas__upcase.Move(1850, 830, 1280, 270);
+  bas__modify_code.Move(2400, 630, 1800, 300);
+  for (int i = 1; i <= 7; ++i) Handbook(i).Move(120, 240 + 270 * (i - 1), 6500, 255);
   bas__upcase.Caption = "Uppercase";
   bas__modify_code.Caption = "Changeable";
   for (forms::TextBox* t : {&SR01_description, &SR02_description}) {

@@ -29,6 +29,14 @@ class LocalFieldForm : public appservices::TemplateForm {
   LocalFieldForm();
 
   platform::forms::Label t_column_name{this, "t_column_name"};
+  // The fields' captions.
+  platform::forms::Label t_domain_name{this, "t_domain_name"}, t_comment_text{this, "t_comment_text"},
+      t_mod_date{this, "t_mod_date"}, t_screen_label{this, "t_screen_label"}, t_data_type{this, "t_data_type"},
+      t_char_input{this, "t_char_input"}, t_decimals{this, "t_decimals"}, t_neg_pos{this, "t_neg_pos"},
+      t_justification{this, "t_justification"}, t_storage_type{this, "t_storage_type"},
+      t_char_stored{this, "t_char_stored"}, t_access_test{this, "t_access_test"}, t_lov_code{this, "t_lov_code"},
+      t_lov_table_name{this, "t_lov_table_name"}, t_validation{this, "t_validation"},
+      t_error_message{this, "t_error_message"};
   platform::forms::TextBox bas__table_name{this, "bas__table_name"}, bas__column_name{this, "bas__column_name"};
   platform::forms::TabStrip tab_attributes{this, "tab_attributes"};
   platform::forms::Frame ext1_frame{this, "ext1_frame"}, ext2_frame{this, "ext2_frame"},

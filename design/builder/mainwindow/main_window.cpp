@@ -325,7 +325,10 @@ CurrDbView& MainMenu::CurrDbViewWindow() {
   if (!curr_db_view_) {
     curr_db_view_ = std::make_unique<CurrDbView>();
     curr_db_view_->LoadEvent += [this] {
+      // Where it was last, else in the middle of the screen: never over the
+      // main window's menu bar at the screen's corner.
       if (db_view_left_ != 0) curr_db_view_->Move(db_view_left_, db_view_top_);
+      else appservices::CentreOnScreen(*curr_db_view_);
     };
     curr_db_view_->UnloadEvent += [this](bool&) {
       db_view_left_ = curr_db_view_->Left;

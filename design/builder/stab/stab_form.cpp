@@ -1,5 +1,7 @@
 #include "design/builder/stab/stab_form.h"
 
+#include <algorithm>
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/settings.h"
@@ -151,7 +153,8 @@ StabForm::StabForm() : DesignModuleForm(StabFamily()) {
                            {&t_screen_heading, 150, 1350, &bas__screen_heading, 1470, 1320, 6045},
                            {&t_program_name, 150, 1680, &bas__program_name, 1470, 1650, 4890}};
   for (const Placed& p : placed) {
-    if (p.label) p.label->Move(p.label_left, p.label_top, 1300, 240);
+    // A label ends where its field begins.
+    if (p.label) p.label->Move(p.label_left, p.label_top, std::min(1300, p.left + 30 - p.label_left), 240);
     p.box->Move(p.left + 45, p.top + 45, p.width - 90, 210);
   }
   t_bas__max_page_sel.SetContainer(&attr_frame);
@@ -174,6 +177,8 @@ StabForm::StabForm() : DesignModuleForm(StabFamily()) {
   com_ext_1_alt.Move(3780, 60, 1635, 375);
   com_helpF1.SetVisible(false);
   com_ext_1.Move(120, 60, 1635, 375);
+  // The hidden buttons' cover lies right of the client area.
+  picture_hide_buttons.Move(8730, 240, 960, 4110);
 
   appservices::FieldRules buffer = Rules(bas__pc_buff_size);
   buffer.check = [this] { return CheckBufferSize(); };

@@ -107,8 +107,9 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
   ComAttr.Move(5400, 2310, 1500, 330);
   ComRelTables.Caption = "Related &Tables...";
   ComRelTables.Move(7000, 2310, 1800, 330);
-  pan_comm_1.Move(0, 4700, 9500, 465);
-  pan_comm_2.Move(0, 4700, 9500, 465);
+  // The command row leaves room for Guide Me at its right.
+  pan_comm_1.Move(0, 4700, 8300, 465);
+  pan_comm_2.Move(0, 4700, 8300, 465);
   com_helpF1.Caption = "He&lp";
   com_save.Caption = "Save";
   com_close.Caption = "&Close";
@@ -130,6 +131,12 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
     b->SetContainer(&picture_hide_buttons);
     b->TabStop = false;
   }
+  // The window uses none of the numbered buttons of the maintenance frame.
+  for (const char* prefix : {"com_ext_", "com_func_"})
+    for (int i = 1; i <= 8; ++i) {
+      Numbered(prefix, i).SetContainer(&picture_hide_buttons);
+      Numbered(prefix, i).TabStop = false;
+    }
 
   WireMoves(*this);
   ComAttr.Click += [this] { Attributes(); };

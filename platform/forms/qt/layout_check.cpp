@@ -203,6 +203,7 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
   auto on_its_left = [](const QRect& a, const QRect& b) {
     return a.top() < b.bottom() && b.top() < a.bottom() && a.right() <= b.left() + 2 && b.left() - a.right() <= 160;
   };
+  std::vector<bool> labelled_fields;
   for (const Shown& f : fields) {
     bool labelled = std::any_of(switches.begin(), switches.end(), [&](const Shown& b) { return on_its_left(b.global, f.global); });
     // A field that only shows a value is named by the captioned button on
@@ -224,8 +225,23 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
                          b.left() < a.right();
       if (left || right || above) labelled = true;
     }
-    if (!labelled) bad.push_back(form_name + "." + f.name + ": a text field with no label beside it");
+    labelled_fields.push_back(labelled);
   }
+  // The lines of one text, fields of one width one just under the other,
+  // share the label of the first.
+  for (bool more = true; more;) {
+    more = false;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      for (std::size_t j = 0; j < fields.size() && !labelled_fields[i]; ++j) {
+        const QRect& a = fields[j].global;
+        const QRect& b = fields[i].global;
+        if (labelled_fields[j] && a.left() == b.left() && a.width() == b.width() && a.bottom() < b.top() &&
+            b.top() - a.bottom() <= 4)
+          labelled_fields[i] = more = true;
+      }
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (!labelled_fields[i]) bad.push_back(form_name + "." + fields[i].name + ": a text field with no label beside it");
 
   // A label that names something ("Name:") has it beside it: a control
   // other than another such label, on its row to its right or just below.

@@ -54,6 +54,7 @@ const std::vector<fqt::StackedOnPurpose> kStacked = WithFindWindows({
     {"MAINMENU", "percent_ind", "status_bar_info", "the progress gauge is shown over the status text while work goes on"},
     {"*_tviews", "com_split", "*", "the explorers' split bar lies over the edges of the panes it divides, to be grabbed there"},
     {"tfkma_mB", "key_frame", "pan_browse", "the browse buttons' panel stands on the key frame"},
+    {"stbma_mB", "key_frame", "pan_browse", "the browse buttons' panel stands on the key frame"},
     {"design_tviews", "frame_proj_man", "*", "the Project Manager's frame is the ground its trees, options and buttons stand on"},
     {"dict_tviews", "frame_*", "frame_tree_*", "each pane's title frame laps over the top edge of its tree's frame"},
     {"guided_tour", "w_*", "*", "the workflow diagram: each box a shape (some stacked as a pile) with its caption on it"},
@@ -61,6 +62,8 @@ const std::vector<fqt::StackedOnPurpose> kStacked = WithFindWindows({
     {"guided_tour", "lbl_*", "hand_*", "a caption of the diagram with the hand that clicks it over it"},
     {"guided_tour", "*_info*", "hand_cre_*", "an activity's steps with the hand that starts the activity over them"},
     {"guided_tour", "*_goto*", "hand_*_goto*", "a step with the hand that goes to it over it"},
+    {"tfkat_ub", "lblErrorMessage", "panErrorMessage",
+     "the error message's label reaches into the top edge of its field's panel, as the window's design places them"},
 });
 
 // Controls whose design lets their container cut them off.
@@ -82,6 +85,7 @@ const std::set<std::string> kCentred = {
     "curr_tables",    // Current Settings
     "color_options",  // Color Options
     "wolk_options",   // Options
+    "def_form",       // Define Form of a new module
     "proj_setup",     // Project Options
     "projmdi_opt",    // Project MDI Form Options
     "proj_split",     // Copy and Split Project
@@ -94,6 +98,9 @@ const std::set<std::string> kCentred = {
     "select_crit",    // Selection Criteria
     "srv_referenced_from",  // where a server COM object is referenced
     "sproj_dsource",  // Server Package Datasource
+    // Add Local Workspace to Dictionary OLE Server; Guide Me from a modal
+    // window; the Guide Me topics and the hints of the two managers.
+    "addtloc_wizard", "guide_form_modal", "guide_projman", "guide_dictman", "prjexpl_hint", "dictman_hint",
 };
 
 struct Walk {
@@ -239,6 +246,36 @@ TEST(LayoutInWindowsTest, TheMakeWindowOfAVisualBasic4Project) {
   Walk walk;
   WalkAndCheckIn(tmp.path(), "makevbexe.script", "makevbexe", false, walk, true);
   ExpectSeenAndWhole(walk, {"makevbexe"});
+}
+
+// The windows of the Dictionary menu that the walks above leave, and the
+// windows they open.
+TEST(LayoutInWindowsTest, TheWindowsOfTheDictionary) {
+  if (RanOnOwnDisplay(std::chrono::seconds(400))) return;
+  Walk walk;
+  WalkAndCheck("dictionary.script", "dictionary", false, walk, true);
+  ExpectSeenAndWhole(walk, {"fmtma_mB", "vwtma_mB", "vwcma_bB", "vwcat_uB", "vwcrt_bB", "tfkma_mB", "tfkat_ub"});
+}
+
+// The windows of a design module's parts and connections that the walks
+// above leave.
+TEST(LayoutInWindowsTest, TheWindowsOfADesignModulesParts) {
+  if (RanOnOwnDisplay(std::chrono::seconds(400))) return;
+  Walk walk;
+  WalkAndCheck("parts.script", "parts", false, walk, true);
+  ExpectSeenAndWhole(walk, {"tlcma_mB", "msgms_mB", "addtloc_wizard", "mtbma_mB", "mtbma_m1", "stbma_mB", "stbma_m1",
+                            "frmma_bB", "frmas_uB", "frmrt_bB", "conma_mB", "dtdma_bB", "dtcon_ub"});
+}
+
+// The windows of the View and Help menus, the guide and hint windows, and
+// the start-up's own.
+TEST(LayoutInWindowsTest, TheWindowsOfTheViewAndHelpMenusAndTheGuides) {
+  if (RanOnOwnDisplay(std::chrono::seconds(400))) return;
+  Walk walk;
+  WalkAndCheck("view.script", "view", false, walk, true);
+  ExpectSeenAndWhole(walk, {"start_form", "guide_form_modal", "avail_help", "Signin", "odbc_login", "tbar_button_drag",
+                            "prjexpl_hint", "guide_projman", "guide_form", "dictman_hint", "guide_dictman",
+                            "curr_db_view"});
 }
 
 }  // namespace

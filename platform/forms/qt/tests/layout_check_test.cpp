@@ -22,7 +22,8 @@ using ::testing::UnorderedElementsAre;
 
 // A small window laid out whole: a labelled field, a field in a captioned
 // frame, a button with a caption, one with a picture, fields switched on
-// by the check box and the option button on their left.
+// by the check box and the option button on their left, a text of three
+// lines under one label.
 struct Tidy : Form {
   Label caption{this, "lblName"};
   TextBox name{this, "txtName"};
@@ -34,8 +35,10 @@ struct Tidy : Form {
   TextBox limit{this, "txtLimit"};
   OptionButton elsewhere{this, "optOther"};
   TextBox other{this, "txtOther"};
+  Label notes{this, "lblNotes"};
+  TextBox note1{this, "txtNote1"}, note2{this, "txtNote2"}, note3{this, "txtNote3"};
   Tidy() : Form("TIDY") {
-    SetClientSize(4200, 3360);
+    SetClientSize(4200, 4560);
     caption.Move(120, 120, 1200, 255);
     caption.Caption = "&Name:";
     name.Move(1440, 120, 2400, 315);
@@ -53,15 +56,24 @@ struct Tidy : Form {
     elsewhere.Move(120, 2700, 1200, 315);
     elsewhere.Caption = "&Other";
     other.Move(1440, 2700, 2400, 315);
+    notes.Move(120, 3120, 1200, 255);
+    notes.Caption = "Notes:";
+    int top = 3420;
+    for (TextBox* line : {&note1, &note2, &note3}) {
+      line->Move(120, top, 3720, 285);
+      top += 300;
+    }
   }
 };
 
-// The same faults a person meets: a blank button, a field with no label, a
+// The same faults a person meets: a blank button, a field with no label
+// (and a line under it that has none either), a
 // button under another, one cut off by its frame, a hint label laid over a
 // list on purpose.
 struct Rough : Form {
   CommandButton kept{this, "cmdKept"};  // beyond the window's edge on purpose
   TextBox lonely{this, "txtLonely"};
+  TextBox lonely_too{this, "txtLonelyToo"};
   CommandButton blank{this, "cmdBlank"};
   CommandButton help{this, "cmdHelp"};
   CommandButton words{this, "cmdWords"};
@@ -73,6 +85,7 @@ struct Rough : Form {
     SetClientSize(4200, 3720);
     kept.Move(4500, 120, 375, 375);
     lonely.Move(120, 120, 2400, 315);
+    lonely_too.Move(120, 450, 2400, 120);
     blank.Move(120, 600, 1200, 375);
     help.Move(1440, 600, 1200, 375);
     words.Move(2040, 600, 1200, 375);
@@ -169,6 +182,7 @@ TEST_F(LayoutCheckTest, EachFaultIsNamedAndAStackOnPurposeIsNot) {
   rules.centred = {"ROUGH"};
   EXPECT_THAT(CheckLayout(renderer.Window(f), rules),
               UnorderedElementsAre("ROUGH.txtLonely: a text field with no label beside it",
+                                   "ROUGH.txtLonelyToo: a text field with no label beside it",
                                    "ROUGH.cmdBlank: a button with neither caption nor picture",
                                    "ROUGH.cmdHelp: overlaps cmdWords (136,40 40x25)",
                                    "ROUGH.optFar: cut off by fraOptions (120,16 120x17) in (0,0 160x60)",
