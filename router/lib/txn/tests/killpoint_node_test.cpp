@@ -145,8 +145,12 @@ class KillPointNodes : public CrashNodes {
   // yes to acknowledge its outcome may stay: on the router finished with
   // that backend's part VOTED, in that backend's journal not done; and on
   // the router a committed one rebuilt without its frontend, done
-  // everywhere, for the long wait.
-  ::testing::AssertionResult LeftOnlyForYesVoters(double seconds = 30) {
+  // everywhere, for the long wait; and one given up as of unknown outcome
+  // (its client told "commit status unknown", `unknown` holds the ids the
+  // router shows) with no backend part left, for the long wait too: a
+  // backend out of reach when it was given up may have decided alone, and
+  // the router takes that outcome when the backend is back.
+  ::testing::AssertionResult LeftOnlyForYesVoters(double seconds = 30, const std::set<std::string>& unknown = {}) {
     std::string left, wrong;
     // What is finished goes within a few of the router's scans; whatever
     // stays longer is looked at.
@@ -173,6 +177,11 @@ class KillPointNodes : public CrashNodes {
             for (size_t at; (at = parts.find("DONE,")) != std::string::npos;) parts.erase(at, 5);
             if (!waits_for.count(tid) && parts.empty() && Cell(r, "FE-Connected").empty() && state == "COMMITTING") {
               left += "  (rebuilt without its frontend, done everywhere: waits out the long wait)\n";
+              continue;
+            }
+            if (state == "ABORTING" && Cell(r, "Backend").empty() &&
+                Cell(r, "Journal-State").empty() && unknown.count(tid)) {
+              left += "  (given up as of unknown outcome, no backend part left: waits out the long wait)\n";
               continue;
             }
             if (!waits_for.count(tid)) wrong += "router TR1 keeps " + tid + "\n";
@@ -892,7 +901,13 @@ TEST_F(KillPointNodes, UnderLoadEveryTransactionEndsOnBothBackendsOrNone) {
   }
   for (pid_t client : clients) Outcome(client, 240);
   EXPECT_TRUE(NothingShown(300, true));
-  EXPECT_TRUE(LeftOnlyForYesVoters());
+  std::set<std::string> unknown;
+  for (pid_t client : clients) {
+    const std::string out = nodes_->Output(client), tid = TidAfter(out, "REJECTED");
+    if (!tid.empty() && out.find("REJECTED " + tid + " commit status unknown") != std::string::npos)
+      unknown.insert(crash_testing::ShownTid(tid));
+  }
+  EXPECT_TRUE(LeftOnlyForYesVoters(30, unknown));
   EveryTransactionEndedOnBothOrNone(clients);
   size_t accepted = 0;
   for (pid_t client : clients) accepted += Count(nodes_->Output(client), "ACCEPTED ");
