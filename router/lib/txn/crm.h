@@ -131,6 +131,10 @@ struct crm_tr_tx_block {
   // later (a replay after a backend was lost) hears it too. 0 for none.
   int32_t timed_out = 0;
   uint32_t timed_out_rsnsts = 0;
+  // Given up as of unknown outcome with no backend part left: the forget
+  // scan after which a backend that came back was asked for its votes (0:
+  // none was).
+  uint32_t asked_at_scan = 0;
   std::list<crm_be_list_entry> bles;  // creation order
 };
 

@@ -134,6 +134,19 @@ std::vector<ncf_ndb_t*> crm_router::forget_scan() {
     }
     if (t->state != crm_rts_commit && t->state != crm_rts_abort) return;
     if (t->fe_notified == 1 && t->forget_wait_secs != 0) t->fe_notified = 2;
+    // Given up as of unknown outcome, with neither its frontend nor a
+    // backend part left, and a backend that came back asked for its votes
+    // and silent: that backend no longer holds the transaction (another
+    // router took it to its end and told it to forget), and no node is
+    // left that could hear this block's outcome or tell it one. It goes, as
+    // after a restart of this router; a node that asks later has it rebuilt.
+    if (outcome_given_up(t) && !t->fe_ndbptr && t->bles.empty() && t->asked_at_scan &&
+        nr_forget_scans_ >= t->asked_at_scan + kReplayEvery) {
+      ERR_TRACE(kSbs, "crmtr_forgetdonetxs?TX %s given up, its frontend gone and no backend holding it, forgotten",
+                crm_tid_text(t->tb_txdx.tx_id).c_str());
+      blocks_.erase(t);
+      return;
+    }
     // A committed transaction rebuilt from the backends' votes hears of a
     // part's end only when its backend answers: one that had not finished
     // the commit when it answered is asked again until it has.
@@ -266,6 +279,7 @@ void crm_router::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
       // alone while out of reach), or of a finished one whose part has not
       // acknowledged the outcome, is asked for its votes.
       ask_for_votes(t, node);
+      if (outcome_given_up(t) && t->bles.empty()) t->asked_at_scan = nr_forget_scans_ + 1;
     }
   });
 }

@@ -114,6 +114,15 @@ class CrmRouter : public ::testing::Test {
     Deliver(crm_build_vote(h, d), be);
   }
   crm_tr_tx_block* Block() { return router_.blocks().find(dx_.tx_id); }
+  // A case of a table starts afresh: two messages to BE1, and the
+  // frontend's vote request.
+  void TwoMessagesToBe1Afresh() {
+    router_.blocks().clear();
+    port_.sent.clear();
+    Enq(1, "A1");
+    Enq(2, "A2");
+    Vreq(2);
+  }
   // A message to each backend, both vote yes: the router commits.
   void CommitOnBothBackends() {
     Enq(1, "A1");
@@ -580,6 +589,58 @@ TEST_F(CrmRouter, AnOutcomeGivenUpAsUnknownIsTheCommitOfTheBackendThatDecidedAlo
   EXPECT_TRUE(port_.Of(crm_be_abort_from_tr).empty());
 }
 
+// Given up as of unknown outcome after its frontend had gone elsewhere (it
+// lost this router) and its backend part was lost unvoted: the block is
+// attached to no node. When a backend comes back it is asked for its votes;
+// silent, it no longer holds the transaction (another router took it to its
+// end), and the block goes a few scans later instead of showing an abort
+// for the long wait. A backend that answers, a frontend still known, or no
+// backend asked yet keeps it.
+TEST_F(CrmRouter, AGivenUpTransactionNoNodeHoldsAnyMoreIsForgottenOnceTheBackendThatCameBackIsSilent) {
+  struct Case {
+    const char* what;
+    bool frontend_gone;
+    bool backend_back;
+    int8_t answer;  // the vote the backend answers with, or -1 for none
+    bool forgotten;
+  };
+  const Case cases[] = {
+      {"its backend back and silent", true, true, -1, true},
+      {"its backend back with its commit", true, true, crm_tkj_commit, false},
+      {"its backend back with its vote", true, true, crm_tkj_voted, false},
+      {"its frontend still known", false, true, -1, false},
+      {"no backend back yet", true, false, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TwoMessagesToBe1Afresh();
+    Vote(kBe1, kKr1, 1, 2, crm_tkj_enq);
+    router_.ncf_event(8, kFac, kBe1);
+    if (c.frontend_gone) router_.ncf_event(7, kFac, kFe);
+    for (int scan = 0; scan < 200 && Block()->state != crm_rts_abort; ++scan) router_.forget_scan();
+    ASSERT_EQ(Block()->state, crm_rts_abort);
+    ASSERT_EQ(Block()->status, QBX_STS_COMSTAUNO);
+    EXPECT_EQ(port_.Of(crm_fe_abort_from_tr).size(), c.frontend_gone ? 0u : 1u);
+    for (int scan = 0; scan < 3; ++scan) router_.forget_scan();
+    port_.sent.clear();
+    if (c.backend_back) {
+      router_.ncf_event(10, kFac, kBe1);
+      ASSERT_EQ(port_.Of(crm_be_vreq_from_tr).size(), 1u);
+      if (c.answer >= 0) Vote(kBe1, kKr1, 1, 2, c.answer);
+    }
+    for (int scan = 0; scan < 6; ++scan) router_.forget_scan();
+    ASSERT_EQ(Block() == nullptr, c.forgotten);
+    if (c.forgotten) continue;
+    EXPECT_EQ(Block()->state, c.answer == crm_tkj_commit ? crm_rts_commit : crm_rts_abort);
+    // Kept on: still there after many more scans, bar a commit whose
+    // nodes all answered.
+    for (int scan = 0; scan < 100; ++scan) router_.forget_scan();
+    if (c.answer != crm_tkj_commit) {
+      EXPECT_NE(Block(), nullptr);
+    }
+  }
+}
+
 // A finished transaction whose every backend part holds the outcome on its
 // own journal (committed or done after a commit, aborted after an abort) is
 // forgotten once its frontend answered the link test, though those
@@ -601,11 +662,7 @@ TEST_F(CrmRouter, AFinishedTransactionWhoseBackendsAllAcknowledgedIsForgottenWit
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    router_.blocks().clear();
-    port_.sent.clear();
-    Enq(1, "A1");
-    Enq(2, "A2");
-    Vreq(2);
+    TwoMessagesToBe1Afresh();
     Vote(kBe1, kKr1, 1, 2, c.commit ? crm_tkj_commit : crm_tkj_abort, crm_krs_active, c.commit ? 0 : QBX_STS_SRVABOTX);
     ASSERT_EQ(Block()->state, c.commit ? crm_rts_commit : crm_rts_abort);
     router_.ncf_event(8, kFac, kBe1);

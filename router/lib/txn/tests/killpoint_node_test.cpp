@@ -96,6 +96,13 @@ class KillPointNodes : public CrashNodes {
     const std::string v = m[1].str();
     return !v.empty() && v.back() == ':' ? "" : v;
   }
+  // A cell's comma-separated entries, empty ones kept ("Backend: ,BE1").
+  static std::vector<std::string> Entries(const std::string& cell) {
+    std::vector<std::string> entries;
+    std::string rest = cell + ",";
+    for (size_t at; (at = rest.find(',')) != std::string::npos; rest.erase(0, at + 1)) entries.push_back(rest.substr(0, at));
+    return entries;
+  }
   // Recovery is over: no node shows a transaction, but finished ones that
   // only wait out the router's long wait (600 scans) before they are
   // forgotten: decided, every backend done with them, and no frontend
@@ -162,10 +169,7 @@ class KillPointNodes : public CrashNodes {
           for (const std::string& r : Records(Shown('b'))) {
             const std::string tid = Cell(r, "Tid"), state = Cell(r, "State");
             left += "router TR1: " + tid + " " + state + " " + Cell(r, "Backend") + " " + Cell(r, "Journal-State") + "\n";
-            std::vector<std::string> bes, jss;
-            std::string b = Cell(r, "Backend") + ",", js = Cell(r, "Journal-State") + ",";
-            for (size_t at; (at = b.find(',')) != std::string::npos; b.erase(0, at + 1)) bes.push_back(b.substr(0, at));
-            for (size_t at; (at = js.find(',')) != std::string::npos; js.erase(0, at + 1)) jss.push_back(js.substr(0, at));
+            const std::vector<std::string> bes = Entries(Cell(r, "Backend")), jss = Entries(Cell(r, "Journal-State"));
             for (size_t i = 0; i < jss.size(); ++i)
               if (jss[i] == "VOTED" && (state == "COMMITTING" || state == "ABORTING"))
                 waits_for[tid].insert(i < bes.size() && !bes[i].empty() ? bes[i] : "a backend gone");
@@ -323,7 +327,23 @@ TEST_P(KillPointRows, TheTransactionEndsOnBothBackendsOrNoneAndTheClientHearsThe
         ASSERT_NO_FATAL_FAILURE(idle(true));
       }
       if (row.step == Step::kAfterDecision) {
-        // The router decides; its commit to BE1 is held on the way.
+        // The router has BE1's vote (a vote in BE1's file may still be on
+        // its way, and a cut then leaves the router without it) ...
+        std::string shown;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+              for (const std::string& r : Records(shown = Shown('b'))) {
+                if (Cell(r, "Tid") != crash_testing::ShownTid(tid)) continue;
+                const std::vector<std::string> backends = Entries(Cell(r, "Backend")),
+                                               parts = Entries(Cell(r, "Journal-State"));
+                for (size_t i = 0; i < backends.size() && i < parts.size(); ++i)
+                  if (backends[i] == nodes_->host('c')) return parts[i] == "VOTED";
+              }
+              return false;
+            },
+            60))
+            << shown << engines_->LogText('b');
+        // ... and decides; its commit to BE1 is held on the way.
         ASSERT_TRUE(nodes_->Cut('b', 'c', true));
         fs::remove(Hold('d'));
         ASSERT_TRUE(nodes_->WaitFor(be2, "APPLIED " + tid, 60)) << nodes_->Output(be2) << engines_->LogText('b');
@@ -746,9 +766,14 @@ TEST_F(SlowSyncNodes, UnderSlowSyncsShortTimeOutsAndBackendKillsEveryClientHears
 // each other held) once its vote is in its journal's file, before it could
 // tell anyone, and stays so until the frontend's router has given the
 // transaction up; its sync then returns, so BE1 committed on its own. Once
-// the links are back every router shows the commit BE1 took, none an
-// abort, and the client hears the commit or that its outcome is unknown.
-class PartitionedBackendNodes : public crash_testing::TwoRouters<SlowSyncNodes> {
+// the links are back a router shows the commit BE1 took, every router that
+// holds the transaction shows it, none goes on showing an abort, and the
+// client hears the commit or that its outcome is unknown.
+// The links come back at once, or the other router's first: it takes the
+// transaction to its end before the frontend's router hears from BE1.
+enum class LinksBack { kAtOnce, kTheOtherRoutersFirst };
+class PartitionedBackendNodes : public crash_testing::TwoRouters<SlowSyncNodes>,
+                                public ::testing::WithParamInterface<LinksBack> {
  protected:
   // The states the routers show the transaction in, "TR1:<state>
   // TR2:<state>" ("-" where a router shows nothing of it).
@@ -764,7 +789,7 @@ class PartitionedBackendNodes : public crash_testing::TwoRouters<SlowSyncNodes> 
   }
 };
 
-TEST_F(PartitionedBackendNodes, OnceTheLinksAreBackEveryRouterShowsTheCommitTheBackendTookAlone) {
+TEST_P(PartitionedBackendNodes, OnceTheLinksAreBackEveryRouterShowsTheCommitTheBackendTookAlone) {
   if (IsSkipped() || HasFatalFailure()) return;
   const pid_t be1 = Server('d', "0", "999", {"reopen"});
   ASSERT_TRUE(Serving('d', be1)) << engines_->LogText('d');
@@ -781,32 +806,63 @@ TEST_F(PartitionedBackendNodes, OnceTheLinksAreBackEveryRouterShowsTheCommitTheB
   ASSERT_NO_FATAL_FAILURE(SlowSync('d', ""));
   // The frontend's router gives the transaction up.
   std::string states;
+  auto logs = [&] {
+    return "FE1's log:\n" + engines_->LogText('a') + "TR1's log:\n" + engines_->LogText('b') + "TR2's log:\n" +
+           engines_->LogText('c') + "BE1's log:\n" + engines_->LogText('d');
+  };
   ASSERT_TRUE(WaitUntil([&] { return (states = RouterStates(tid)).find("TR1:ABORTING") == 0; }, 240))
-      << states << "\n" << nodes_->Output(client);
-  ASSERT_TRUE(nodes_->Hold('b', 'd', false));
-  ASSERT_TRUE(nodes_->Hold('c', 'd', false));
-  // Each router that holds the transaction shows the commit (a router
-  // forgets it once its nodes answered; the second may never have held
-  // it), and none goes on showing an abort of it.
+      << states << "\n" << nodes_->Output(client) << logs();
+  // (What the routers showed from the first link back on.)
   std::string seen, last;
   std::set<std::string> committing, holding;
+  if (GetParam() == LinksBack::kTheOtherRoutersFirst) {
+    // TR2, BE1's only router now, rebuilds the transaction from BE1's
+    // question and commits it; with the frontend's replay it also forgets
+    // it, and BE1 with it.
+    ASSERT_TRUE(nodes_->Hold('c', 'd', false));
+    ASSERT_TRUE(WaitUntil([&] { return (states = RouterStates(tid)).find("TR2:COMMITTING") != std::string::npos; }, 90))
+        << states << "\n" << logs();
+    seen += (last = states) + "\n";
+    committing.insert("TR2");
+    holding.insert("TR2");
+    const bool forgotten = WaitUntil([&] { return (states = RouterStates(tid)).find("TR2:-") != std::string::npos; }, 20);
+    std::cout << (forgotten ? "TR2 forgot the transaction before TR1's link was back\n"
+                            : "TR2 kept the transaction when TR1's link came back\n")
+              << std::flush;
+    ASSERT_TRUE(nodes_->Hold('b', 'd', false));
+  } else {
+    ASSERT_TRUE(nodes_->Hold('b', 'd', false));
+    ASSERT_TRUE(nodes_->Hold('c', 'd', false));
+  }
+  // A router shows the commit, and each router that holds the transaction
+  // shows it too or forgets it (a router forgets it once its nodes
+  // answered; the frontend's router, left with neither its frontend, gone
+  // to the other router, nor BE1, which the other router told to forget,
+  // once BE1 is back and silent; the second may never have held it): none
+  // goes on showing an abort of it.
   EXPECT_TRUE(WaitUntil(
       [&] {
         states = RouterStates(tid);
         if (states != last && seen.size() < 2000) seen += (last = states) + "\n";
+        std::set<std::string> now_holding;
         for (const char* router : {"TR1", "TR2"}) {
           const std::string name = std::string(router) + ":";
           const size_t at = states.find(name);
-          if (at != std::string::npos && states.compare(at + name.size(), 1, "-") != 0) holding.insert(router);
+          if (at != std::string::npos && states.compare(at + name.size(), 1, "-") != 0) {
+            holding.insert(router);
+            now_holding.insert(router);
+          }
           if (states.find(name + "COMMITTING") != std::string::npos) committing.insert(router);
         }
-        return !committing.empty() && committing == holding && states.find("ABORTING") == std::string::npos;
+        for (const std::string& router : holding)
+          if (!committing.count(router) && now_holding.count(router)) return false;
+        return !committing.empty() && states.find("ABORTING") == std::string::npos;
       },
       90))
       << "the routers showed, once the links were back:\n"
       << seen << "TR1:\n"
       << engines_->Qbx('b', "SHOW TRANSACTION /ROUTER /FULL") << "TR2:\n"
-      << engines_->Qbx('c', "SHOW TRANSACTION /ROUTER /FULL");
+      << engines_->Qbx('c', "SHOW TRANSACTION /ROUTER /FULL") << logs();
   // The client hears the commit, or that its outcome is unknown: no lie.
   const std::string out = Outcome(client, 120);
   EXPECT_TRUE(out.find("ACCEPTED " + tid) != std::string::npos ||
@@ -823,6 +879,12 @@ TEST_F(PartitionedBackendNodes, OnceTheLinksAreBackEveryRouterShowsTheCommitTheB
       << dump;
   for (pid_t p : {be1, client}) EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, PartitionedBackendNodes,
+                         ::testing::Values(LinksBack::kAtOnce, LinksBack::kTheOtherRoutersFirst),
+                         [](const ::testing::TestParamInfo<LinksBack>& i) {
+                           return i.param == LinksBack::kAtOnce ? "AtOnce" : "TheOtherRoutersFirst";
+                         });
 
 // Transactions over both backends, one server each, half of them sending
 // to BE1 first and half to BE2 first, under slow syncs (300 ms), 1-second
