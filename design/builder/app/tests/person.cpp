@@ -324,8 +324,8 @@ bool ClickBoxButton(const std::string& text) {
 namespace {
 // A menu opened is drawn a moment later.
 // Through the X server on a busy machine a menu may take seconds to show.
-bool Opened(QMenu* m) {
-  return QTest::qWaitFor([m] { return m->isVisible() && m->windowHandle() && m->windowHandle()->isExposed(); }, 15000);
+bool Opened(QMenu* m, int ms = 15000) {
+  return QTest::qWaitFor([m] { return m->isVisible() && m->windowHandle() && m->windowHandle()->isExposed(); }, ms);
 }
 bool Holds(QMenu* m, QAction* a) {
   for (QAction* x : m->actions())
@@ -333,10 +333,13 @@ bool Holds(QMenu* m, QAction* a) {
   return false;
 }
 // Clicks `chosen` in `m`, opening the submenus on the way to it.
-bool ClickInMenu(QMenu* m, QAction* chosen) {
+bool ClickInMenu(QMenu* m, QAction* chosen, std::string& why) {
   for (QAction* a : m->actions()) {
     if (a == chosen) {
-      if (!a->isEnabled() || !a->isVisible()) return false;
+      if (!a->isEnabled() || !a->isVisible()) {
+        why = a->isEnabled() ? "hidden" : "disabled";
+        return false;
+      }
       ClickAt(m, m->actionGeometry(a).center());
       return true;
     }
@@ -344,29 +347,47 @@ bool ClickInMenu(QMenu* m, QAction* chosen) {
       ClickAt(m, m->actionGeometry(a).center());
       // The submenu opens a moment later.
       QMenu* sub = a->menu();
-      if (!a->isEnabled() || !Opened(sub)) return false;
-      return ClickInMenu(sub, chosen);
+      if (!a->isEnabled() || !Opened(sub)) {
+        why = "its submenu " + a->objectName().toStdString() + (a->isEnabled() ? " did not open" : " is disabled");
+        return false;
+      }
+      return ClickInMenu(sub, chosen, why);
     }
   }
+  why = "not in its menu";
   return false;
 }
 }  // namespace
 
-bool ChooseMenuItem(const std::string& form, const std::string& item) {
+bool ChooseMenuItem(const std::string& form, const std::string& item, std::string* why) {
+  std::string reason;
+  auto fail = [&](const std::string& r) {
+    if (why) *why = r;
+    return false;
+  };
   auto* window = qobject_cast<QMainWindow*>(WindowOf(form));
-  if (!window) return false;
+  if (!window) return fail("no window " + form);
   auto* chosen = window->findChild<QAction*>(QString::fromStdString(form + "." + item));
-  if (!chosen) return false;
+  if (!chosen) return fail("no such item");
   QMenuBar* bar = window->menuBar();
   for (QAction* top : bar->actions()) {
     if (!top->menu() || (top != chosen && !Holds(top->menu(), chosen))) continue;
     // A menu the bar has no room to show is out of reach.
-    if (!top->isEnabled() || !top->isVisible() || !bar->rect().contains(bar->actionGeometry(top))) return false;
-    ClickAt(bar, bar->actionGeometry(top).center());
-    if (top == chosen) return Opened(top->menu());
-    return Opened(top->menu()) && ClickInMenu(top->menu(), chosen);
+    if (!top->isEnabled() || !top->isVisible() || !bar->rect().contains(bar->actionGeometry(top)))
+      return fail("its menu " + top->objectName().toStdString() + " is out of reach");
+    // A click that a window closing under the pointer took (its hiding not
+    // yet through to the X server) is made again, as a person would.
+    bool open = false;
+    for (int click = 0; click < 3 && !open; ++click) {
+      if (!top->menu()->isVisible()) ClickAt(bar, bar->actionGeometry(top).center());
+      open = Opened(top->menu(), 5000);
+    }
+    if (!open) return fail("its menu " + top->objectName().toStdString() + " did not open");
+    if (top == chosen) return true;
+    if (!ClickInMenu(top->menu(), chosen, reason)) return fail(reason);
+    return true;
   }
-  return false;
+  return fail("in no menu of the bar");
 }
 
 bool ChooseFromMenuBar(const std::string& form, const std::string& menu, const std::string& item) {
@@ -816,7 +837,9 @@ void DoScript(Person& person, const std::vector<app::ScriptStep>& steps,
                     auto* item = frame->findChild<QAction*>(QString::fromStdString(frame_name + "." + s.text_arg));
                     auto* then = frame->findChild<QAction*>(QString::fromStdString(frame_name + "." + next));
                     if (item && item->menu() && then && Holds(item->menu(), then)) return;
-                    if (!ChooseMenuItem(frame_name, s.text_arg)) return person.Fail("cannot choose the menu item " + s.text_arg);
+                    std::string why;
+                    if (!ChooseMenuItem(frame_name, s.text_arg, &why))
+                      return person.Fail("cannot choose the menu item " + s.text_arg + ": " + why);
                     for (int i = 0; i < 5 && QApplication::activePopupWidget(); ++i)
                       KeyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
                   }));

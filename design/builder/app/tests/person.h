@@ -106,8 +106,9 @@ bool ChooseFromPopup(const std::string& item);
 // `key` in it (scrolled into view); nullptr when either is not shown.
 QWidget* TreeNode(const std::string& form, const std::string& control, const std::string& key, QPoint& at);
 // Opens the menu bar's menus of `form` down to its item `item` with clicks
-// and clicks the item; false when it is not there or disabled.
-bool ChooseMenuItem(const std::string& form, const std::string& item);
+// and clicks the item; false when it is not there or disabled, with the
+// reason in `why` where given.
+bool ChooseMenuItem(const std::string& form, const std::string& item, std::string* why = nullptr);
 // The point in `w` where a click reaches it: inside its window, on the
 // screen and not covered by another widget; nothing when there is none.
 std::optional<QPoint> ClickablePoint(QWidget* w);
