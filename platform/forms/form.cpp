@@ -848,14 +848,24 @@ void DeliverKey(int code, int shift, int ascii) {
     int code;
     ~Release() { SetKeyDown(code, false); }
   } release{code};
-  // Menu shortcuts of the form (or of its MDI frame) come first.
+  // Menu shortcuts of the form (or of its MDI frame) come first. The menus
+  // that set their items' state as they open do so first (their Click may
+  // load or unload items, so the candidates are taken beforehand).
   for (Form* owner : {f, static_cast<Form*>(f->mdi_parent())}) {
     if (!owner) continue;
+    std::vector<MenuItem*> keyed;
     for (Control* ctl : owner->Controls())
-      if (auto* m = dynamic_cast<MenuItem*>(ctl); m && m->ShortcutKey == code && m->ShortcutShift == shift && m->Available()) {
+      if (auto* m = dynamic_cast<MenuItem*>(ctl); m && m->ShortcutKey == code && m->ShortcutShift == shift)
+        keyed.push_back(m);
+    for (MenuItem* m : keyed) {
+      const auto& now = owner->Controls();
+      if (std::find(now.begin(), now.end(), m) == now.end()) continue;
+      if (m->PrepareShortcut()) {
         m->Raise(m->Click, "Click");
         return;
       }
+      if (Ended()) return;
+    }
   }
   if (code == vbKeyTab && !(shift & (vbCtrlMask | vbAltMask))) {
     if (Control* next = f->NextTabStop(c, shift & vbShiftMask)) FocusTo(next);

@@ -15,7 +15,7 @@ MenuItem::MenuItem(Form* form, std::string name, MenuItem* parent, std::string c
   TabStop = false;
 }
 
-void MenuItem::KeepDesign() { Keep(Caption, Checked, ShortcutKey, ShortcutShift, WindowList, parent_); }
+void MenuItem::KeepDesign() { Keep(Caption, Checked, ShortcutKey, ShortcutShift, WindowList, SetsStateOnShortcut, parent_); }
 
 std::vector<MenuItem*> MenuItem::Items() const {
   std::vector<MenuItem*> out;
@@ -69,7 +69,19 @@ void MenuItem::UserChoose() {
   }
 }
 
+bool MenuItem::PrepareShortcut() {
+  for (MenuItem* m : Path()) {
+    if (m == this || !m->Visible() || !m->Enabled()) break;
+    if (m->SetsStateOnShortcut) m->Raise(m->Click, "Click");
+    if (Ended()) return false;
+  }
+  return Available();
+}
+
 void MenuItem::UserShortcut() {
+  CheckFormReachable(*this);
+  PrepareShortcut();
+  if (Ended()) return;
   CheckMenuReachable(*this);
   Raise(Click, "Click");
 }

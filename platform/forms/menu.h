@@ -26,6 +26,10 @@ class MenuItem : public Control {
   int ShortcutKey = 0;
   int ShortcutShift = 0;
   bool WindowList = false;
+  // A menu whose Click sets the state of the items below it as it opens:
+  // the shortcut of such an item raises that Click first, so that the key
+  // finds the item as the opened menu would show it.
+  bool SetsStateOnShortcut = false;
 
   MenuItem* parent() const { return parent_; }
   void SetParent(MenuItem* parent) { parent_ = parent; }
@@ -38,8 +42,13 @@ class MenuItem : public Control {
   // The user opens the menus above (each raises Click as it opens) and
   // chooses this item (Click).
   void UserChoose();
-  // The user presses the shortcut: Click only, the menus above do not open.
+  // The user presses the shortcut: Click only, the menus above do not open
+  // (but those that set the state of their items on a shortcut run their
+  // Click first).
   void UserShortcut();
+  // The menus above that set their items' state on a shortcut raise Click,
+  // from the top down; then whether the item can be chosen.
+  bool PrepareShortcut();
 
  private:
   MenuItem* parent_ = nullptr;

@@ -283,6 +283,9 @@ void MainMenu::WireMenus() {
   M("view_menu").Click += [this] { ViewMenuOpened(); };
   M("project_menu").Click += [this] { ProjectMenuOpened(); };
   M("window_item").Click += [this] { WindowMenuOpened(); };
+  // These menus work out their items' state as they open; a shortcut of one
+  // of their items finds the item as the opened menu would show it.
+  for (const char* menu : {"view_menu", "project_menu"}) M(menu).SetsStateOnShortcut = true;
   M("help_menu").Click += [this] { CommonMenuSteps(); };
   M("exit_item").Click += [this] { Unload(); };
 

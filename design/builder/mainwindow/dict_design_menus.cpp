@@ -254,6 +254,7 @@ void MainMenu::WireDictionaryAndDesignMenus() {
   M("deldm_m_item").Click += [this] { DeleteDesignModule(); };
   M("dictionary_menu").Click += [this] { DictionaryMenuOpened(); };
   M("design_menu").Click += [this] { DesignMenuOpened(); };
+  for (const char* menu : {"dictionary_menu", "design_menu"}) M(menu).SetsStateOnShortcut = true;
   // The New items open an empty form of their kind, on its own.
   using OpenRoutine = void (*)(const appservices::CallingContext&);
   const std::pair<const char*, OpenRoutine> new_items[] = {

@@ -374,6 +374,25 @@ TEST_F(FormsTest, MenusOpenParentsShortcutsSkipThemPopupsChoose) {
   EXPECT_THROW(user.Run(), ScriptFailure);
 }
 
+// A menu that sets its items' state as it opens does so before a shortcut
+// of one of its items is judged, by key and by the script's shortcut step;
+// an item it leaves disabled takes no shortcut.
+TEST_F(FormsTest, ShortcutsOfAMenuThatSetsItsItemsStateOpenItFirst) {
+  MenuForm f;
+  f.file.SetsStateOnShortcut = true;
+  bool can_save = true;
+  f.file.Click += [&] { f.save.SetEnabled(can_save); };
+  f.save.SetEnabled(false);
+  f.Show();
+  Events();
+  user.Key('S', vbCtrlMask).Shortcut(f.save).Run();
+  EXPECT_THAT(Events(), ElementsAre("frmMenu.mnuFile.Click", "frmMenu.mnuSave.Click", "frmMenu.mnuFile.Click",
+                                    "frmMenu.mnuSave.Click"));
+  can_save = false;
+  user.Key('S', vbCtrlMask).Run();
+  EXPECT_THAT(Events("frmMenu.mnu"), ElementsAre("frmMenu.mnuFile.Click"));
+}
+
 struct LifeForm : Form {
   TextBox t{this, "t"};
   explicit LifeForm(std::string name, MdiForm* mdi = nullptr) : Form(std::move(name), mdi) {}

@@ -258,13 +258,14 @@ TEST(LayoutInWindowsTest, TheWindowsOfTheDictionary) {
 }
 
 // The windows of a design module's parts and connections that the walks
-// above leave.
+// above leave; a module's properties and Define Form reached by their
+// shortcuts, with the Design menu not opened since the module was made.
 TEST(LayoutInWindowsTest, TheWindowsOfADesignModulesParts) {
   if (RanOnOwnDisplay(std::chrono::seconds(400))) return;
   Walk walk;
   WalkAndCheck("parts.script", "parts", false, walk, true);
-  ExpectSeenAndWhole(walk, {"tlcma_mB", "msgms_mB", "addtloc_wizard", "mtbma_mB", "mtbma_m1", "stbma_mB", "stbma_m1",
-                            "frmma_bB", "frmas_uB", "frmrt_bB", "conma_mB", "dtdma_bB", "dtcon_ub"});
+  ExpectSeenAndWhole(walk, {"tlcma_mB", "msgms_mB", "addtloc_wizard", "mtbma_mB", "mtbma_m1", "def_form", "stbma_mB",
+                            "stbma_m1", "frmma_bB", "frmas_uB", "frmrt_bB", "conma_mB", "dtdma_bB", "dtcon_ub"});
 }
 
 // The windows of the View and Help menus, the guide and hint windows, and
