@@ -473,7 +473,11 @@ int ODBC_connect(ConnectionRecord& record, const std::string& data_source, std::
                           out, sizeof out - 1, &outlen, SQL_DRIVER_NOPROMPT);
     if (!Ok(rc)) return Fail(rc);
   } else {
-    std::optional<std::string> completed = ThePrompt() ? ThePrompt()(cs) : LoginForm().Ask(cs);
+    // A design database file as the data source leaves the connect string
+    // without one: the login window offers that file, so that the person
+    // signs in to the dataset's own database unless another is chosen.
+    std::optional<std::string> completed =
+        ThePrompt() ? ThePrompt()(cs) : LoginForm().Ask(cs, IsFilePath(data_source) ? data_source : "");
     if (!completed) {
       gVsConnectResult = "QUIT";
       return Fail(SQL_NO_DATA_FOUND);

@@ -57,7 +57,7 @@ OdbcLoginForm::OdbcLoginForm() : Form("odbc_login") {
   };
 }
 
-std::optional<std::string> OdbcLoginForm::Ask(const std::string& connect_string) {
+std::optional<std::string> OdbcLoginForm::Ask(const std::string& connect_string, const std::string& design_file) {
   if (!platform::forms::CurrentUserAgent()) return std::nullopt;
   std::string dsn;
   const std::string up = platform::ToUpperAscii(connect_string);
@@ -65,7 +65,7 @@ std::optional<std::string> OdbcLoginForm::Ask(const std::string& connect_string)
     auto e = connect_string.find(';', p + 4);
     dsn = connect_string.substr(p + 4, e == std::string::npos ? std::string::npos : e - p - 4);
   }
-  txt_dsn.SetText(dsn);
+  txt_dsn.SetText(dsn.empty() ? design_file : dsn);
   txt_uid.SetText("");
   txt_pwd.SetText("");
   ok_ = false;

@@ -320,11 +320,18 @@ void Signin::Ok() {
   const bool prompted = chk_sel_dbase.Value() == forms::vbChecked;
   if (prompted) {
     gVoPromptParent = this;
+    design::gVsConnectResult.clear();
     std::string user = "AUTO", pass = "AUTO";
     last_call_ = WOLK_SrvLogin("", user, pass);
   } else {
     std::string user = Username.Text(), pass = password.Text();
     last_call_ = WOLK_SrvLogin(Nodename.Text(), user, pass);
+  }
+  // The login window cancelled: nobody signs in, and the person stays here
+  // without a failure to read.
+  if (last_call_ != 0 && prompted && design::gVsConnectResult == "QUIT") {
+    FailedAttempt();
+    return;
   }
   if (last_call_ != 0) {
     Box("Call to WOLK_SrvLogin failed\r\n" + WOLK_SrvErrorText(), forms::vbExclamation);

@@ -553,6 +553,25 @@ TEST(AccessFailures, LoginWindowAsksForUserAndPassword) {
     EXPECT_EQ(rc, 100);
     EXPECT_EQ(gVsConnectResult, "QUIT");
   }
+  {
+    // A design database file as the data source: the window offers it, and
+    // OK with a user connects to that file.
+    const std::string file = (dir.path() / "design.db").string();
+    { std::ofstream(file).flush(); }
+    gVsDbName.clear();
+    platform::forms::ScriptedUser user{platform::forms::kManualClock};
+    user.Check([&] { EXPECT_EQ(form.txt_dsn.Text(), file); })
+        .Click(form.txt_uid)
+        .Type("admin")
+        .Click(form.com_ok);
+    ConnectionRecord rec;
+    std::string u = "AUTO", p = "AUTO";
+    int rc = -99;
+    user.Run([&] { rc = ODBC_connect(rec, file, u, p); });
+    ASSERT_EQ(rc, 0) << ODBC_getErrorText();
+    EXPECT_EQ(gVsDataSource, file);
+    ODBC_disconnect(rec);
+  }
 }
 
 TEST(AccessFailures, PromptedLoginReadsBackTheCompletedString) {

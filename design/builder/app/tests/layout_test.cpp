@@ -269,14 +269,27 @@ TEST(LayoutInWindowsTest, TheWindowsOfADesignModulesParts) {
 }
 
 // The windows of the View and Help menus, the guide and hint windows, and
-// the start-up's own.
+// the start-up's own. The walk signs in through the driver's login window
+// (after cancelling it once); the password typed there is in no file the
+// run leaves (journal, settings, databases).
 TEST(LayoutInWindowsTest, TheWindowsOfTheViewAndHelpMenusAndTheGuides) {
   if (RanOnOwnDisplay(std::chrono::seconds(400))) return;
   Walk walk;
-  WalkAndCheck("view.script", "view", false, walk, true);
+  platform::testing::TempDir tmp;
+  {
+    DemoFolder folder(tmp.path());
+    ASSERT_TRUE(folder.ok());
+    WalkAndCheckIn(tmp.path(), "view.script", "view", false, walk, true);
+  }
   ExpectSeenAndWhole(walk, {"start_form", "guide_form_modal", "avail_help", "Signin", "odbc_login", "tbar_button_drag",
                             "prjexpl_hint", "guide_projman", "guide_form", "dictman_hint", "guide_dictman",
                             "curr_db_view"});
+  EXPECT_TRUE(std::filesystem::exists(tmp.path() / ("journal-view.txt")));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp.path())) {
+    if (entry.is_regular_file()) {
+      EXPECT_EQ(ReadText(entry.path()).find("Walk-Pass-4711"), std::string::npos) << entry.path();
+    }
+  }
 }
 
 }  // namespace

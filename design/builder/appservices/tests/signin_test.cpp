@@ -230,12 +230,14 @@ TEST_F(SignInWindows, FailedLoginCancelledPromptAndPromptedLogin) {
         EXPECT_EQ(signin.password.Text(), "");
         EXPECT_EQ(forms::ActiveControl(), &signin.Username);
       })
-      // The prompted login, cancelled.
+      // The prompted login, cancelled: no failure to answer, the window
+      // stays for another attempt.
       .Do("dataset", [&] { signin.datasource.SetText("KIVROD"); })
       .Click(signin.chk_sel_dbase)
       .Click(signin.icon_ok)
-      .AnswerStartingWith(forms::vbOK, "Call to WOLK_SrvLogin failed")
       .Check([&] {
+        EXPECT_TRUE(signin.Visible());
+        EXPECT_EQ(forms::ActiveControl(), &signin.Username);
         EXPECT_EQ(prompts, 1);
         EXPECT_EQ(gVsSessionState, "INACTIVE");
         EXPECT_EQ(design::gVsConnectResult, "QUIT");
