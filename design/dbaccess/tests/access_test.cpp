@@ -525,6 +525,13 @@ TEST(AccessFailures, LoginWindowAsksForUserAndPassword) {
   SetLoginPrompt(nullptr);
   platform::forms::ResetRuntime();
   OdbcLoginForm& form = LoginForm();
+  // The connect of `source` with the prompt, while `user` works the window.
+  auto prompted_connect = [](platform::forms::ScriptedUser& user, ConnectionRecord& rec, const std::string& source) {
+    std::string u = "AUTO", p = "AUTO";
+    int rc = -99;
+    user.Run([&] { rc = ODBC_connect(rec, source, u, p); });
+    return rc;
+  };
   {
     platform::forms::ScriptedUser user{platform::forms::kManualClock};
     user.Check([&] { EXPECT_EQ(form.txt_dsn.Text(), "PROMPTED"); })
@@ -534,9 +541,7 @@ TEST(AccessFailures, LoginWindowAsksForUserAndPassword) {
         .Type("secret")
         .Click(form.com_ok);
     ConnectionRecord rec;
-    std::string u = "AUTO", p = "AUTO";
-    int rc = -99;
-    user.Run([&] { rc = ODBC_connect(rec, "PROMPTED", u, p); });
+    const int rc = prompted_connect(user, rec, "PROMPTED");
     ASSERT_EQ(rc, 0);
     EXPECT_EQ(gVsDataSource, "PROMPTED");
     EXPECT_EQ(gVsDbPassword, "secret");
@@ -547,9 +552,7 @@ TEST(AccessFailures, LoginWindowAsksForUserAndPassword) {
     platform::forms::ScriptedUser user{platform::forms::kManualClock};
     user.Click(form.com_cancel);
     ConnectionRecord rec;
-    std::string u = "AUTO", p = "AUTO";
-    int rc = -99;
-    user.Run([&] { rc = ODBC_connect(rec, "PROMPTED", u, p); });
+    const int rc = prompted_connect(user, rec, "PROMPTED");
     EXPECT_EQ(rc, 100);
     EXPECT_EQ(gVsConnectResult, "QUIT");
   }
@@ -565,9 +568,7 @@ TEST(AccessFailures, LoginWindowAsksForUserAndPassword) {
         .Type("admin")
         .Click(form.com_ok);
     ConnectionRecord rec;
-    std::string u = "AUTO", p = "AUTO";
-    int rc = -99;
-    user.Run([&] { rc = ODBC_connect(rec, file, u, p); });
+    const int rc = prompted_connect(user, rec, file);
     ASSERT_EQ(rc, 0) << ODBC_getErrorText();
     EXPECT_EQ(gVsDataSource, file);
     ODBC_disconnect(rec);
