@@ -117,7 +117,9 @@ Looker::Looker(std::string prefix, platform::forms::qt::LayoutRules rules)
 bool ShownWhole(const std::string& form) {
   QWidget* w = platform::forms::qt::ShownWindow(form);
   if (!w || !w->isVisible()) return false;
-  for (platform::forms::Form* f : platform::forms::WindowsFrontToBack())
+  // (Among the loaded forms: Qt may show the window a moment before the form
+  // counts as shown.)
+  for (platform::forms::Form* f : platform::forms::Forms())
     if (f->name() == form && !f->IsMdiChild())
       if (auto* client = w->findChild<QWidget*>(QString::fromStdString(form + ".client")))
         return client->width() >= platform::forms::qt::Px(f->ScaleWidth()) &&
