@@ -97,9 +97,11 @@ TEST_P(RoundTrip, TypesAndCellsSurviveLoadExportLoad) {
   EXPECT_EQ(Export("F2"), kTable);
 }
 
-// The same across the two DBMSs: PostgreSQL to SQLite and back.
-TEST_P(RoundTrip, TypesAndCellsSurviveCopiesBetweenDbmss) {
-  if (!IsPostgres()) GTEST_SKIP() << "the PostgreSQL instance runs the copies both ways";
+// The same across the two DBMSs: PostgreSQL to SQLite and back. One
+// instance runs the copies both ways, so it runs on PostgreSQL only.
+class RoundTripAcross : public RoundTrip {};
+
+TEST_P(RoundTripAcross, TypesAndCellsSurviveCopiesBetweenDbmss) {
   Use(own);
   Load("F0", kTable);
   const auto from_postgres = Export("F1");
@@ -173,6 +175,7 @@ TEST_P(RoundTrip, AValueTheFileCannotCarryRefusesTheExport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dbms, RoundTrip, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), testing::DbmsName);
+INSTANTIATE_TEST_SUITE_P(Dbms, RoundTripAcross, ::testing::Values(Dbms::kPostgres), testing::DbmsName);
 
 }  // namespace
 }  // namespace design

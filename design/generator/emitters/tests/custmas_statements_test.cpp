@@ -220,8 +220,10 @@ class CustmasStatements : public design::testing::DbTest {
   SaveRecordState state;
 };
 
-TEST_P(CustmasStatements, LinesOfBothStyles) {
-  if (IsPostgres()) GTEST_SKIP() << "the emitted lines do not depend on the database";
+// The emitted lines do not depend on the database: these run on SQLite only.
+class CustmasLines : public CustmasStatements {};
+
+TEST_P(CustmasLines, LinesOfBothStyles) {
   Read("VB4");
   const std::string q4 = "\" & Trim$(dbase_quotechar) & \"customer_id\" & Trim$(dbase_quotechar) & \"";
   EXPECT_EQ(Split(Get("MATCH")),
@@ -269,8 +271,7 @@ std::vector<std::string> Blocks(const std::string& text) {
   return out;
 }
 
-TEST_P(CustmasStatements, FormEmittersOnTheCustomerModule) {
-  if (IsPostgres()) GTEST_SKIP() << "the emitted lines do not depend on the database";
+TEST_P(CustmasLines, FormEmittersOnTheCustomerModule) {
   Read("VB432");
   // No check boxes on the customer form.
   EXPECT_EQ(EditReadToggle(Scope()), "");
@@ -400,6 +401,8 @@ TEST_P(CustmasStatements, StatementsRunOnThePrototypeTable) {
 
 INSTANTIATE_TEST_SUITE_P(Dbms, CustmasStatements,
                          ::testing::Values(design::testing::Dbms::kSqlite, design::testing::Dbms::kPostgres),
+                         design::testing::DbmsName);
+INSTANTIATE_TEST_SUITE_P(Dbms, CustmasLines, ::testing::Values(design::testing::Dbms::kSqlite),
                          design::testing::DbmsName);
 
 }  // namespace
