@@ -2,6 +2,7 @@
 // "project,,client source folder" on its command line and the design-database
 // password as the first line of its standard input; generates every job of
 // the project's request and writes each job's log.
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,7 +30,18 @@ int main(int argc, char** argv) {
     window = platform::shell::WindowLock::Acquire(platform::shell::kGeneratorWindowTitle);
     return window.has_value();
   };
+  // Started by hand without its command line: say what it takes before it
+  // asks for the missing pieces (without a terminal nobody can answer).
+  if (platform::shell::SplitArguments(input.CommandLine).empty())
+    std::fputs("usage: telmir \"PROJECT,,CLIENT-SOURCE-FOLDER\" (the design database's password as the first "
+               "line of standard input)\n",
+               stderr);
   generator::ConsoleUi ui;
   generator::OdbcDesignDatabase db;
-  return generator::RunGenerator(input, ui, db, generator::app::GenerationStepsOfThisBuild());
+  const int status = generator::RunGenerator(input, ui, db, generator::app::GenerationStepsOfThisBuild());
+  if (status == generator::kExitAlreadyRunning)
+    std::fputs("telmir: another generation is running (the generator's window is open); this one ends without "
+               "generating\n",
+               stderr);
+  return status;
 }

@@ -236,6 +236,15 @@ TEST_F(TelmirProcess, AMissingRequestIsReported) {
   EXPECT_NE(r.err.find("Can not open " + modules().string() + "\\DEMOPROJC.GEN\n"), std::string::npos) << r.err;
 }
 
+// Started without its command line and without a terminal to ask on, it
+// gives its usage before the request it cannot find.
+TEST_F(TelmirProcess, WithoutItsCommandLineItGivesItsUsage) {
+  ProcessResult r = RunTelmir({}, "", work());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("usage: telmir \"PROJECT,,CLIENT-SOURCE-FOLDER\"", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("Can not open \\C.GEN"), std::string::npos) << r.err;
+}
+
 TEST_F(TelmirProcess, ASecondInstanceIsRefusedWhileOneRuns) {
   Request(db_file().string(), "#|#MODULE=CUSTOMER\r\n");
   {
@@ -243,7 +252,9 @@ TEST_F(TelmirProcess, ASecondInstanceIsRefusedWhileOneRuns) {
     ASSERT_TRUE(running.has_value());
     ProcessResult r = RunTelmir({CommandLine()}, "pw\r\n", work());
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err,
+              "telmir: another generation is running (the generator's window is open); this one ends without "
+              "generating\n");
     EXPECT_FALSE(fs::exists(modules() / "customerC.LOG"));
   }
   // Once the running generator is gone, a new one runs (its job fails: the
