@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <cstdlib>
 #include <iostream>
 #include <vector>
 
@@ -18,6 +19,13 @@ namespace forms = platform::forms;
 int RunInWindows(const std::string& program, const std::string& journal_path, const std::function<bool()>& start,
                  const std::function<bool()>& running) {
   namespace fqt = forms::qt;
+  if (const std::string reason = fqt::DisplayUnreachable(); !reason.empty()) {
+    const char* display = std::getenv("DISPLAY");
+    std::cerr << program << ": no display is reachable for its windows (DISPLAY="
+              << EscapeControls(display ? display : "") << ": " << reason
+              << "); start it on a desktop or under Xvfb, or run it headless with --script FILE\n";
+    return 1;
+  }
   fqt::EnsureApplication(false);
   // The run time's screen is the one the windows are on, so that a window
   // that centres itself is in the middle of it.

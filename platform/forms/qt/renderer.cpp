@@ -37,7 +37,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <iostream>
 #include <optional>
@@ -68,6 +71,33 @@ void EnsureApplication(bool offscreen) {
   // Kept to the end of the process: Qt's own teardown at exit is not safe.
   static QApplication* app = new QApplication(argc, argv);
   (void)app;
+}
+
+std::string DisplayUnreachable() {
+  const std::string platform = qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
+  // Only X is checked: another platform (offscreen, wayland, ...) is Qt's to
+  // report.
+  if (!platform.empty() && platform.rfind("xcb", 0) != 0) return "";
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return "DISPLAY is not set";
+  // The X client library is the one Qt's own X platform loads.
+  void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (xcb == nullptr) return "";
+  using Connect = void* (*)(const char*, int*);
+  using HasError = int (*)(void*);
+  using Disconnect = void (*)(void*);
+  auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
+  auto has_error = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
+  auto disconnect = reinterpret_cast<Disconnect>(::dlsym(xcb, "xcb_disconnect"));
+  std::string reason;
+  if (connect && has_error && disconnect) {
+    void* connection = connect(display, nullptr);
+    if (connection == nullptr || has_error(connection) != 0)
+      reason = "its X server does not answer";
+    if (connection != nullptr) disconnect(connection);
+  }
+  ::dlclose(xcb);
+  return reason;
 }
 
 std::string ShownCaption(const std::string& caption) {

@@ -40,6 +40,11 @@ namespace platform::forms::qt {
 // a display (Qt's offscreen platform) unless QT_QPA_PLATFORM says otherwise.
 void EnsureApplication(bool offscreen);
 
+// Why windows cannot be shown on the display this process was given (empty
+// when they can, or when the platform Qt uses is not checked here): Qt ends
+// the process when it cannot reach its display, so a program asks first.
+std::string DisplayUnreachable();
+
 // A caption as a label or frame shows it: "&" marks the access key and is
 // not shown, "&&" shows one "&".
 std::string ShownCaption(const std::string& caption);

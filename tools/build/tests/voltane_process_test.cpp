@@ -14,6 +14,7 @@
 #include "platform/registry/registry.h"
 #include "tools/build/settings.h"
 #include "platform/testing/headless_options.h"
+#include "platform/testing/no_display.h"
 #include "platform/testing/processes.h"
 #include "platform/testing/testing.h"
 #include "tools/build/net/tests/bvt_fake.h"
@@ -100,6 +101,10 @@ void ServeFetch(FakeBvtServer& s, const std::string& name, const std::string& te
 
 TEST(VoltaneProgram, ScriptsAndJournalsThatCannotBeUsedAreRefused) {
   platform::testing::ExpectBadScriptsAndJournalsRefused(VOLTANE_PATH, "voltane");
+}
+
+TEST(VoltaneProgram, WindowsWithoutADisplayAreRefusedWithTheReason) {
+  platform::testing::ExpectNoDisplayTold(VOLTANE_PATH, "voltane");
 }
 
 TEST_F(VoltaneProcess, AliasConnectGenerateEditBuildStopFetchAndExit) {

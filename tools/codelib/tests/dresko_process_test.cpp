@@ -15,6 +15,7 @@
 
 #include "platform/base/text.h"
 #include "platform/testing/headless_options.h"
+#include "platform/testing/no_display.h"
 #include "platform/testing/processes.h"
 #include "platform/testing/testing.h"
 #include "tools/codelib/protocol/session.h"
@@ -184,6 +185,10 @@ class ClosedPort {
 // name). Control characters of the server's messages are shown escaped.
 TEST(DreskoProgram, ScriptsAndJournalsThatCannotBeUsedAreRefused) {
   platform::testing::ExpectBadScriptsAndJournalsRefused(DRESKO_PATH, "dresko");
+}
+
+TEST(DreskoProgram, WindowsWithoutADisplayAreRefusedWithTheReason) {
+  platform::testing::ExpectNoDisplayTold(DRESKO_PATH, "dresko");
 }
 
 TEST_F(DreskoProcess, AWildcardFetchSkipsWhatItMustNotOrCannotWriteAndGoesOn) {

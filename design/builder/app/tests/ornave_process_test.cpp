@@ -7,6 +7,7 @@
 #include "design/utility/shell/demo_dataset.h"
 #include "platform/base/text.h"
 #include "platform/testing/headless_options.h"
+#include "platform/testing/no_display.h"
 #include "platform/testing/processes.h"
 
 namespace {
@@ -51,6 +52,10 @@ class OrnaveProcessTest : public appservices::testing::BuilderTest {
 
 TEST(OrnaveProgram, ScriptsAndJournalsThatCannotBeUsedAreRefused) {
   platform::testing::ExpectBadScriptsAndJournalsRefused(ORNAVE_PATH, "ornave");
+}
+
+TEST(OrnaveProgram, WindowsWithoutADisplayAreRefusedWithTheReason) {
+  platform::testing::ExpectNoDisplayTold(ORNAVE_PATH, "ornave");
 }
 
 TEST_F(OrnaveProcessTest, StartsOnTheDemoDatasetAndEndsOnAScriptedClose) {

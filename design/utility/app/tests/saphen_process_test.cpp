@@ -12,6 +12,7 @@
 #include "design/utility/app/tests/odbc_probe.h"
 #include "design/utility/app/tests/saphen_steps.h"
 #include "platform/testing/headless_options.h"
+#include "platform/testing/no_display.h"
 #include "platform/testing/processes.h"
 
 namespace {
@@ -49,6 +50,10 @@ class SaphenProcessTest : public appservices::testing::BuilderTest {
 // Create Database Objects question names the dataset and its connection.
 TEST(SaphenProgram, ScriptsAndJournalsThatCannotBeUsedAreRefused) {
   platform::testing::ExpectBadScriptsAndJournalsRefused(SAPHEN_PATH, "saphen");
+}
+
+TEST(SaphenProgram, WindowsWithoutADisplayAreRefusedWithTheReason) {
+  platform::testing::ExpectNoDisplayTold(SAPHEN_PATH, "saphen");
 }
 
 TEST_F(SaphenProcessTest, SignsInOpensTheReservedWordsAndRefusesACopyWhileADatasetIsOpen) {
