@@ -14,7 +14,7 @@
 # and `build/demo` for that folder. Then every command runs with bash from
 # the source folder, in the order of the files, and then all of them a
 # second time on the folder the first round left. A block with lines that
-# start with `sudo` runs without it as root and is skipped otherwise. A
+# start with `sudo` runs as written as root and is skipped otherwise. A
 # command that opens windows (`ornave --gui`) runs headless instead, with a
 # script that takes the start-up the windows would show and closes the
 # builder; saphen, dresko and voltane in windows are skipped (their windowed
@@ -148,13 +148,18 @@ for round in 1 2; do
       skipped=$((skipped + 1))
       continue
     fi
+    # As root the commands run as written, through the real sudo (the
+    # package script installs it); it keeps this run's environment (its own
+    # runtime folder, the sanitizers' options). Another user would be asked
+    # for a password.
     if grep -qE '(^|&& |; )sudo ' <<<"$text"; then
       if [ "$(id -u)" -ne 0 ]; then
         echo "SKIPPED $name (needs root)"
         skipped=$((skipped + 1))
         continue
       fi
-      text="$(sed -E 's/(^|&& |; )sudo /\1/' <<<"$text")"
+      text="sudo() { command sudo --preserve-env \"\$@\"; }
+$text"
     fi
     if (timeout 900 bash -euo pipefail -c "$text") </dev/null >"$WORK/last.out" 2>&1; then
       echo "PASSED $name"

@@ -33,6 +33,8 @@ PACKAGES=(
   qt6-base-dev
   xvfb
   xdotool
+  sudo
+  openssh-client
 )
 
 if [ "${1:-}" = "--list" ]; then
