@@ -13,4 +13,10 @@ if [ ! -x "$exe" ]; then
   exit 77
 fi
 mkdir -p "$work"
-exec "$exe" -runs="$runs" -seed=1 -timeout="$input_seconds" -rss_limit_mb=2048 -error_exitcode=1 -timeout_exitcode=1 -artifact_prefix="$work/" "$work" "$corpus"
+# The target's temporary files go to a folder of this run's own, removed
+# afterwards whatever the target left there.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/pravik-fuzz-run.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+rc=0
+TMPDIR="$scratch" "$exe" -runs="$runs" -seed=1 -timeout="$input_seconds" -rss_limit_mb=2048 -error_exitcode=1 -timeout_exitcode=1 -artifact_prefix="$work/" "$work" "$corpus" || rc=$?
+exit "$rc"

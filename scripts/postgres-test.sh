@@ -5,7 +5,8 @@
 #                                    on a private port and data directory, create
 #                                    the test database and write the connection
 #                                    file build/postgres/dsn
-#   scripts/postgres-test.sh stop    stop the server
+#   scripts/postgres-test.sh stop    stop the server (and remove its folder when
+#                                    it had to be under /tmp)
 #   scripts/postgres-test.sh env     print "export PRAVIK_PG_DSN=..." for a shell
 #
 # Tests read the connection string from PRAVIK_PG_DSN (or from the file named
@@ -94,6 +95,9 @@ stop() {
     as_owner "$BIN/pg_ctl" -D "$DATA" -m fast -w stop >/dev/null 2>&1 || true
   fi
   rm -f "$DSN_FILE"
+  # A server folder under /tmp goes with its server (one in the build tree
+  # stays for the next start).
+  if [ "$SERVER_ROOT" != "$ROOT" ]; then rm -rf "$SERVER_ROOT"; fi
 }
 
 case "${1:-}" in

@@ -12,6 +12,7 @@
 #include "design/dbaccess/msgbox.h"
 #include "design/dbaccess/structure_file.h"
 #include "platform/base/text.h"
+#include "platform/testing/fuzz_folder.h"
 
 using namespace design;
 
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
   }
-  static const std::string base = "/tmp/pravik_structure_fuzz_" + std::to_string(getpid());
+  static const std::string base = platform::fuzz::Folder("pravik-structure-fuzz-") + "/FUZZ";
   for (const char* mode : {"QVD_ORIG_INFO", "MODIFY_INFO"}) {
     {
       std::ofstream out(base + ".IMP", std::ios::binary | std::ios::trunc);

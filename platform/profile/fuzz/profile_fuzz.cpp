@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include "platform/profile/profile.h"
+#include "platform/testing/fuzz_folder.h"
 
 namespace {
 
 std::filesystem::path Folder() {
   static std::filesystem::path dir = [] {
-    char tmpl[] = "/tmp/pravik-profile-fuzz-XXXXXX";
-    std::filesystem::path p = mkdtemp(tmpl);
+    std::filesystem::path p = platform::fuzz::Folder("pravik-profile-fuzz-");
     setenv("WINDIR", p.c_str(), 1);
     return p;
   }();

@@ -11,14 +11,12 @@
 
 #include "design/builder/project_files/edit_text_file.h"
 #include "design/builder/project_files/project_lines.h"
+#include "platform/testing/fuzz_folder.h"
 
 namespace {
 
 std::filesystem::path Folder() {
-  static std::filesystem::path dir = [] {
-    char tmpl[] = "/tmp/pravik-project-files-fuzz-XXXXXX";
-    return std::filesystem::path(mkdtemp(tmpl));
-  }();
+  static std::filesystem::path dir = platform::fuzz::Folder("pravik-project-files-fuzz-");
   return dir;
 }
 

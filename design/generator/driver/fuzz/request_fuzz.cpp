@@ -15,6 +15,7 @@
 #include "design/generator/driver/job_loop.h"
 #include "design/generator/driver/request.h"
 #include "platform/base/text.h"
+#include "platform/testing/fuzz_folder.h"
 
 namespace {
 
@@ -30,10 +31,7 @@ class QuietUi : public generator::GeneratorUi {
 };
 
 fs::path Folder() {
-  static fs::path dir = [] {
-    char tmpl[] = "/tmp/pravik-request-fuzz-XXXXXX";
-    return fs::path(mkdtemp(tmpl));
-  }();
+  static fs::path dir = platform::fuzz::Folder("pravik-request-fuzz-");
   return dir;
 }
 

@@ -15,6 +15,7 @@
 #include "design/generator/engine/edit_engine.h"
 #include "design/generator/engine/template_scan.h"
 #include "design/generator/engine/text_utils.h"
+#include "platform/testing/fuzz_folder.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ void Check(bool ok) {
 // Drive C: is a temporary folder with the client and the template folder.
 fs::path Root() {
   static fs::path dir = [] {
-    char tmpl[] = "/tmp/pravik-template-fuzz-XXXXXX";
-    fs::path p = mkdtemp(tmpl);
+    fs::path p = platform::fuzz::Folder("pravik-template-fuzz-");
     setenv("PRAVIK_DRIVE_C", p.c_str(), 1);
     return p;
   }();

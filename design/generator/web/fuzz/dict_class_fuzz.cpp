@@ -9,11 +9,11 @@
 #include <string>
 
 #include "design/generator/web/dict_object.h"
-#include "design/generator/web/fuzz/fuzz_folder.h"
+#include "platform/testing/fuzz_folder.h"
 
 namespace {
 
-const std::string& Folder() { return generator::web::fuzz::Folder("dictfuzz"); }
+const std::string& Folder() { return platform::fuzz::Folder("dictfuzz"); }
 
 }  // namespace
 

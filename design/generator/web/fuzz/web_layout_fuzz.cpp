@@ -7,12 +7,12 @@
 #include <fstream>
 #include <string>
 
-#include "design/generator/web/fuzz/fuzz_folder.h"
+#include "platform/testing/fuzz_folder.h"
 #include "design/generator/web/web_layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace generator;
-  const std::string& folder = web::fuzz::Folder("webfuzz");
+  const std::string& folder = platform::fuzz::Folder("webfuzz");
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::string file = folder + "/INL.ALX";
   std::ofstream(file, std::ios::binary | std::ios::trunc) << text;

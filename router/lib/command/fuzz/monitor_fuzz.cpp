@@ -14,6 +14,7 @@
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/cif_monlist.h"
 #include "router/lib/kernel/env.h"
+#include "platform/testing/fuzz_folder.h"
 
 namespace {
 
@@ -32,10 +33,9 @@ std::string g_dir;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = [] {
-    char dir[] = "/tmp/qbx-monitor-fuzz-XXXXXX";
-    if (!mkdtemp(dir)) std::abort();
+    const std::string& dir = platform::fuzz::Folder("qbx-monitor-fuzz-");
     g_dir = dir;
-    setenv("WINDIR", dir, 1);
+    setenv("WINDIR", dir.c_str(), 1);
     env_all_first_calls();
     cif_state = CIF_CLIENT;  // the command program, where DISPLAY runs
     cif_set_line_sink(Quiet);

@@ -25,6 +25,7 @@
 #include "router/lib/kernel/tim.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_msgs.h"
+#include "platform/testing/fuzz_folder.h"
 
 namespace {
 
@@ -74,12 +75,7 @@ ncf_fdb_t* Setup() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static char dir[] = "/tmp/jam_fuzzXXXXXX";
-  if (!mkdtemp(dir)) abort();
-  atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  });
+  const char* dir = platform::fuzz::Folder("jam_fuzz").c_str();
   setenv("WINDIR", dir, 1);
   // Its journal locks stay in a runtime folder of its own.
   setenv("PRAVIK_RUNTIME_DIR", (std::string(dir) + "/run").c_str(), 1);

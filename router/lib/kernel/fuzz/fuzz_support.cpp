@@ -11,6 +11,7 @@
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/tim.h"
+#include "platform/testing/fuzz_folder.h"
 
 namespace kernel_fuzz {
 
@@ -19,8 +20,7 @@ void Start() {
   if (started) return;
   started = true;
   signal(SIGPIPE, SIG_IGN);
-  char dir[] = "/tmp/qbx-kernel-fuzz-XXXXXX";
-  if (mkdtemp(dir)) setenv("WINDIR", dir, 1);
+  setenv("WINDIR", platform::fuzz::Folder("qbx-kernel-fuzz-").c_str(), 1);
   env_all_first_calls();
 }
 

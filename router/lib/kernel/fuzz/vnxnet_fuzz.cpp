@@ -17,23 +17,14 @@
 
 #include "platform/base/text.h"
 #include "router/lib/kernel/knl_sock.h"
+#include "platform/testing/fuzz_folder.h"
 
 namespace {
 
-// The folder's name outlives every other object: the exit handler that
-// removes it (and what the stand-in made in it) runs after their
-// destructors.
-char g_folder[] = "/tmp/vnxnet_fuzz.XXXXXX";
-
 const std::string& Folder() {
-  static const std::string folder = [] {
-    const char* made = ::mkdtemp(g_folder);
-    std::string dir = made ? made : "/tmp";
+  static const std::string& folder = [] () -> const std::string& {
+    const std::string& dir = platform::fuzz::Folder("vnxnet_fuzz.");
     ::setenv("QBX_VNXNET_DIR", dir.c_str(), 1);
-    if (made) std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(g_folder, ec);
-    });
     return dir;
   }();
   return folder;

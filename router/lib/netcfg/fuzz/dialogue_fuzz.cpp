@@ -18,6 +18,7 @@
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/netcfg.h"
 #include "router/lib/netcfg/quo.h"
+#include "platform/testing/fuzz_folder.h"
 
 namespace {
 
@@ -44,12 +45,7 @@ ncf_fdb_t* Setup() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static char dir[] = "/tmp/dialogue_fuzzXXXXXX";
-  if (!mkdtemp(dir)) abort();
-  atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  });
+  const char* dir = platform::fuzz::Folder("dialogue_fuzz").c_str();
   setenv("WINDIR", dir, 1);
   env_all_first_calls();
   // The configuration's message types, for the older partners' conversion.

@@ -11,21 +11,11 @@
 #include <string>
 
 #include "tools/build/net/fuzz/memory_session.h"
+#include "platform/testing/fuzz_folder.h"
 
 namespace {
 
-// The folder's name outlives every other object: the exit handler that
-// removes it with the fuzzing process runs after their destructors.
-char g_folder[] = "/tmp/build_fetch_fuzz.XXXXXX";
-
-const std::string& Folder() {
-  static const std::string folder = [] {
-    const char* made = ::mkdtemp(g_folder);
-    if (made) std::atexit([] { ::rmdir(g_folder); });
-    return std::string(made ? made : "/tmp");
-  }();
-  return folder;
-}
+const std::string& Folder() { return platform::fuzz::Folder("build_fetch_fuzz."); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tools/codelib/protocol/connection.h"
+#include "platform/testing/fuzz_folder.h"
 
 namespace {
 
@@ -54,10 +55,7 @@ class Link : public codelib::CConnection {
 };
 
 const std::string& Folder() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/pravik-krl-link-fuzz-XXXXXX";
-    return std::string(mkdtemp(tmpl));
-  }();
+  static std::string dir = platform::fuzz::Folder("pravik-krl-link-fuzz-");
   return dir;
 }
 

@@ -1,4 +1,5 @@
-// A folder of the fuzz run's own, removed when the run ends.
+// A folder of a fuzz target's own, under the temporary directory (TMPDIR),
+// removed when the run ends.
 #pragma once
 
 #include <unistd.h>
@@ -7,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-namespace generator::web::fuzz {
+namespace platform::fuzz {
 
 // The folder, made on first use under the temporary directory with `stem`
 // and six random characters; its name outlives every static object, so the
@@ -26,4 +27,4 @@ inline const std::string& Folder(const char* stem) {
   return *folder;
 }
 
-}  // namespace generator::web::fuzz
+}  // namespace platform::fuzz
