@@ -54,7 +54,7 @@ struct DemoTable {
   std::string name;
   std::vector<DemoColumn> columns;
   // "L" for a local workspace table, whose fields are no database columns.
-  std::string kind;
+  std::string kind{};
 };
 
 struct ListOfValues {

@@ -37,8 +37,10 @@ bool KeyOf(std::string_view line, std::string* key, std::string* value) {
 }
 
 std::string Unquote(std::string v) {
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-    return v.substr(1, v.size() - 2);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+    v.pop_back();
+    v.erase(0, 1);
+  }
   return v;
 }
 

@@ -187,7 +187,7 @@ std::string WorkflowAidTopic(const std::string& id) {
 }
 
 struct GuidePages::DiagramPart {
-  Obj object;
+  unsigned object_bit;  // Bit() of the object it draws
   forms::Control* control;
   bool fill;  // a shape filled with the object's colour
 };
@@ -259,7 +259,7 @@ GuidePages::GuidePages(const std::string& name, forms::MdiForm* parent, bool mod
   com_back_workflow1.Move(120, 4020, 1215, 420);
   auto add = [this](std::unique_ptr<forms::Control> c, Obj o, bool fill) {
     c->SetContainer(&frame_workflow1);
-    parts_.push_back({o, c.get(), fill});
+    parts_.push_back({Bit(o), c.get(), fill});
     diagram_.push_back(std::move(c));
   };
   for (const auto& [a, b] : kLines) {
@@ -426,7 +426,7 @@ void GuidePages::DrawWorkflowDiagram() {
   if ((id == "OPEN_DATASET" || id == "SELECT_DEMO_DATASET") && design::gVsAppTitle == "PRAVIK, Utility")
     marked = (marked & ~Bit(kBuilder)) | Bit(kUtility);
   for (auto& part : parts_)
-    if (part.fill && (marked & Bit(part.object))) {
+    if (part.fill && (marked & part.object_bit)) {
       if (auto* s = dynamic_cast<forms::Shape*>(part.control))
         s->FillColor = kMarkRed;
       else

@@ -43,7 +43,7 @@ LegendDef ProjectLegend(const std::string& caption_kind, const std::string& help
                 {"Project Explorer", 4545, 180, 495, explorer},
                 {"Design Module Details", 6435, 180, 495, details}};
   d.lines = {{2160, 135, 2160, cli ? 4680 : split}, {4140, 135, 4140, 4680}, {6030, 135, 6030, 4680},
-             {45, split, cli ? 2160 : 4140, split}};
+             {45, split, cli ? 2160.0 : 4140.0, split}};
   return d;
 }
 

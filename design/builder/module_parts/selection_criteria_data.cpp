@@ -43,7 +43,7 @@ int Run(const std::string& kind, const std::string& sql, const design::TextArray
 }
 
 std::string Two(int v) {
-  char buf[8];
+  char buf[16];
   std::snprintf(buf, sizeof buf, "%02d", v);
   return buf;
 }

@@ -78,23 +78,24 @@ struct ExplorerProcedures {
   // client-only project (module, base table), its properties (module,
   // "MTAB" or "STAB"), one form field (module, block, table, column).
   // The field window answers true when it stored the field.
-  std::function<void(const std::string&, const std::string&)> select_client, properties;
+  // These and the ones below are set one by one after the others.
+  std::function<void(const std::string&, const std::string&)> select_client{}, properties{};
   // The Define Form window of a module (module, "MTAB" or "STAB", base table).
-  std::function<void(const std::string&, const std::string&, const std::string&)> define_form;
-  std::function<bool(const std::string&, const std::string&, const std::string&, const std::string&)> form_field;
+  std::function<void(const std::string&, const std::string&, const std::string&)> define_form{};
+  std::function<bool(const std::string&, const std::string&, const std::string&, const std::string&)> form_field{};
   // The New Connection wizard from one module to another (short names);
   // answers empty when no connection was made.
-  std::function<std::string(const std::string& from, const std::string& to)> new_connection;
+  std::function<std::string(const std::string& from, const std::string& to)> new_connection{};
   // The main window's development tools on the open project: "VB" (Visual
   // Basic of the project's version), "OpenActivexControlPad" or
   // "OpenVisualInterDev".
-  std::function<void(const std::string& tool)> open_tool;
+  std::function<void(const std::string& tool)> open_tool{};
   // The Server Package Datasource window on server package `package`,
   // shown modal: the data source, user name and password go in and come
   // back as the user left them (unchanged when the window is cancelled).
   std::function<void(const std::string& package, std::string& datasource, std::string& username,
                      std::string& password)>
-      package_data_source;
+      package_data_source{};
 };
 extern ExplorerProcedures gExplorerProcedures;
 

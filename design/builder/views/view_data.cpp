@@ -24,7 +24,6 @@ appservices::DataModule& Module() {
 }
 
 std::string Views() { return "qvd_libdef_" + design::gVsViewWord + "s"; }
-std::string ViewCols() { return "qvd_libdef_" + design::gVsViewWord + "_cols"; }
 std::string Key() { return design::gVsViewWord + "_name"; }
 
 std::string Data(const std::string& column, int n) { return vwtma_ms_GetBufferValue("DATA", kViews, column, n); }

@@ -258,7 +258,7 @@ qbx_status_t rsc_check_declare(rsc_fad_t* d, const rsc_dclsrv_t& m, ncf_ndb_t* f
     if (same_arch && a.ksd_offset != b.ksd_offset) return QBX_STS_KEYOFFDIF;
     if (a.ksd_length != b.ksd_length) return QBX_STS_KEYLENDIF;
   }
-  const int32_t own_arch = static_cast<int32_t>(NCF_NDB_SELF ? NCF_NDB_SELF->ndb_arch : ncf_arch_unknown);
+  const int32_t own_arch = NCF_NDB_SELF ? static_cast<int32_t>(NCF_NDB_SELF->ndb_arch) : int32_t{ncf_arch_unknown};
   if (d->fad_key_arch != own_arch && from && static_cast<int32_t>(from->ndb_arch) == own_arch) {
     d->tree.ksd = m.krd.ksd;
     d->fad_key_arch = own_arch;
@@ -422,7 +422,7 @@ qbx_status_t rsc_gettxdst_in(rsc_fad_t* d, const uint8_t* msg, uint32_t len, ncf
   ncf_fdb_t* f = d->fad_facid;
   ++f->fdb_cn_rsc_gettxdst_calls;
   if (len < d->fad_minmsglen) return QBX_STS_INVTXBUFLEN;
-  const int32_t own_arch = static_cast<int32_t>(NCF_NDB_SELF ? NCF_NDB_SELF->ndb_arch : ncf_arch_unknown);
+  const int32_t own_arch = NCF_NDB_SELF ? static_cast<int32_t>(NCF_NDB_SELF->ndb_arch) : int32_t{ncf_arch_unknown};
   if (d->fad_key_arch == ncf_arch_unknown) {
     ++f->fdb_cn_rsc_gettxdst_unknown_arch;
     ERR_TRACE(kSbs, "gettxdst called for unknown architecture: key segs %d KSD %p KRBroot %p",

@@ -25,13 +25,14 @@ std::vector<uint8_t> crm_build_rec_rsp(const crm_rec_rsp_msg_t& r, const void* d
   crm_rec_rsp_msg_t h = r;
   h.qry.nr_bad_rvy_krids = 0;
   h.enqlen = data ? len : 0;
-  std::vector<uint8_t> out(CRM_REC_RSP_LEN);
+  static_assert(sizeof h <= CRM_REC_RSP_LEN);
+  const char* f = fmt ? fmt : "";
+  const size_t flen = strlen(f) + 1;
+  std::vector<uint8_t> out(CRM_REC_RSP_LEN + (data ? len + flen : 0));
   memcpy(out.data(), &h, sizeof h);
   if (data) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    out.insert(out.end(), p, p + len);
-    const char* f = fmt ? fmt : "";
-    out.insert(out.end(), f, f + strlen(f) + 1);
+    memcpy(out.data() + CRM_REC_RSP_LEN, data, len);
+    memcpy(out.data() + CRM_REC_RSP_LEN + len, f, flen);
   }
   return out;
 }
