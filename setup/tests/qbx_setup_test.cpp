@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/profile/profile.h"
+#include "platform/registry/hive.h"
 #include "platform/registry/registry.h"
 #include "platform/testing/testing.h"
 #include "router/testing/nodes.h"
@@ -379,6 +380,18 @@ TEST(QbxRegistryCommand, ShowsAndSetsTheRoutersEntries) {
   EXPECT_FALSE(platform::registry::KeyExists(platform::registry::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\Other"));
   EXPECT_EQ(MachineDefault(kRootKey), std::nullopt);
   EXPECT_EQ(MachineDefault(kJournalDisksKey), "/srv/qbxjnl/;/srv/second/");
+
+  // A damaged hive shows no entries as unset: it is named, and show fails.
+  const fs::path hive = platform::registry::HiveFile(platform::registry::HiveId::kLocalMachine);
+  std::ofstream(hive, std::ios::binary | std::ios::app) << "\n[unclosed\n";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{qbx, "registry"},
+                                               std::vector<std::string>{qbx, "registry", "show", "ROOT"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    Outcome run = RunProgram(args, work.path(), work.path());
+    EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+    EXPECT_THAT(run.err, HasSubstr("is damaged"));
+    EXPECT_THAT(run.out, Not(HasSubstr("is not set")));
+  }
 }
 
 }  // namespace

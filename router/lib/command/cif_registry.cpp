@@ -53,6 +53,15 @@ void ShowOne(const std::string& name) {
 }
 
 int Show(const char* only) {
+  // A hive that cannot be read shows no entries: "not set" would be untrue.
+  {
+    reg::RegKey root;
+    std::string detail;
+    if (reg::ReadHive(reg::HiveId::kLocalMachine, &root, &detail) != 0) {
+      std::fprintf(stderr, "qbx registry: %s\n", detail.c_str());
+      return 1;
+    }
+  }
   std::printf("Router registry entries (HKEY_LOCAL_MACHINE\\%s, in %s):\n", kQbxKey,
               reg::HiveFile(reg::HiveId::kLocalMachine).c_str());
   if (only) {
