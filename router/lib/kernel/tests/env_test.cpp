@@ -56,20 +56,20 @@ const std::vector<std::string> kLast = {
 void ChainsInRole(int role) {
   env_set_step_observer([](const char* s) { Steps().push_back(s); });
   env_all_last_calls();  // without a first-call chain: nothing
-  if (!Steps().empty()) _exit(10);
+  if (!Steps().empty()) router_test::ExitChild(10);
   cif_state = role;
   StartKernel();
   env_all_first_calls();  // the second time: nothing
   std::vector<std::string> expected = kApplicationFirst;
   if (role != 0) expected.insert(expected.end(), kRouterFirst.begin(), kRouterFirst.end());
-  if (Steps() != expected) _exit(11);
+  if (Steps() != expected) router_test::ExitChild(11);
   Steps().clear();
   env_all_last_calls();
   env_all_last_calls();
   expected = kLast;
   if (role == 3) expected.insert(expected.begin() + 2, "rsc_last_call");
-  if (Steps() != expected) _exit(12);
-  _exit(0);
+  if (Steps() != expected) router_test::ExitChild(12);
+  router_test::ExitChild(0);
 }
 
 TEST(LifeCycle, ApplicationChains) {

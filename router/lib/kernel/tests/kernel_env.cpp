@@ -24,6 +24,7 @@ namespace {
 void ThrowFatal(uint32_t code, const char* text, const char*, unsigned) { throw KnlFatal(code, text); }
 
 platform::testing::ScopedWindowsDir* g_windir = nullptr;
+pid_t g_windir_owner = 0;  // the process that made it
 
 }  // namespace
 
@@ -32,6 +33,7 @@ void StartKernel() {
     // Kept for the whole process: the last-call chain runs at exit.
     static platform::testing::ScopedWindowsDir windir;
     g_windir = &windir;
+    g_windir_owner = getpid();
     // Without an installation folder the node's and cluster's lock files lie
     // in the runtime folder: one of this program's own, so that test programs
     // run side by side never hold each other's locks.
@@ -39,6 +41,15 @@ void StartKernel() {
     knl_set_fatal_handler(ThrowFatal);
     env_all_first_calls();
   }
+}
+
+void ExitChild(int code) {
+  // A forked child shares its parent's folders: only their maker removes them.
+  if (g_windir && g_windir_owner == getpid()) {
+    std::error_code ec;
+    std::filesystem::remove_all(g_windir->path(), ec);
+  }
+  _exit(code);
 }
 
 const std::filesystem::path& SectionDir() {

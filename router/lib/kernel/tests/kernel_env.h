@@ -19,6 +19,11 @@ struct KnlFatal : std::runtime_error {
 // KnlFatal, and the first-call chain has run (as an application).
 void StartKernel();
 
+// Ends the process of a death test (run in a process of its own) with
+// `code`: the folders StartKernel made in this process are removed first,
+// since no destructor runs after _exit.
+[[noreturn]] void ExitChild(int code);
+
 // The folder that holds the backing files of the shared sections.
 const std::filesystem::path& SectionDir();
 

@@ -152,11 +152,11 @@ TEST(MessageLines, LogHeaderLineBeforePublicTable) {
             seen = true;
             bool ok = std::string(err_get_message_text(QBX_STS_LOGFILENT, nullptr)) == "%%QBX-I-LOGFILENT, %s %s %s" &&
                       std::string(err_qbx_message_text(QBX_STS_OK)) == "Invalid QBX error code";
-            _exit(ok ? 0 : 1);
+            router_test::ExitChild(ok ? 0 : 1);
           }
         });
         router_test::StartKernel();
-        _exit(2);
+        router_test::ExitChild(2);
       },
       ::testing::ExitedWithCode(0), "");
 }

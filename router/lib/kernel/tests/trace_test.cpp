@@ -241,11 +241,11 @@ TEST(TraceId, CreatedByTheCommandServer) {
         router_test::StartKernel();  // an application: no trace id yet
         char id[ENV_PARAM_VALUE_LEN];
         env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "ERR_TRACE_ID", id, sizeof id);
-        if (id[0] != '\0' || err_trace_generation() != 0) _exit(1);
+        if (id[0] != '\0' || err_trace_generation() != 0) router_test::ExitChild(1);
         cif_state = 2;
         err_get_operator_log();  // any call of the error services
         env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "ERR_TRACE_ID", id, sizeof id);
-        _exit(std::string(id) == "0001" && err_trace_generation() != 0 ? 0 : 2);
+        router_test::ExitChild(std::string(id) == "0001" && err_trace_generation() != 0 ? 0 : 2);
       },
       ::testing::ExitedWithCode(0), "");
 }
