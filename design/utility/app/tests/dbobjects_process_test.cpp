@@ -4,6 +4,7 @@
 // PostgreSQL database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -389,6 +390,54 @@ TEST_F(DbObjectsProcessTest, CopyDesignDatabaseToAndFromThePublicSchemaOfAPostgr
                           "table_name = 'qvd_libdef_relations'"),
             std::vector<std::string>{"1"});
   ExpectSameRows(source, back);
+}
+
+// A PostgreSQL user whose own schema exists, on the default search path
+// ("$user", public): Copy Design DB reads the tables that its statements
+// find by name, those of "public" and, before one of the same name there,
+// the user's own.
+TEST_F(DbObjectsProcessTest, CopyDesignDatabaseReadsTheTablesOnTheSearchPathOfAPostgresUser) {
+  design::testing::PostgresDatabase pg;
+  std::string error;
+  if (!pg.Create(error)) {
+    if (!design::testing::PostgresConnectionString()) GTEST_SKIP() << error;
+    FAIL() << error;
+  }
+  pg.AddDataSource(*odbc, "PGPATH");
+  {
+    Odbc db(pg.ConnectionString());
+    ASSERT_TRUE(db.ok());
+    for (const std::string& sql :
+         {std::string("CREATE TABLE public.site (site_id CHAR(4) PRIMARY KEY)"),
+          std::string("INSERT INTO public.site VALUES ('S1')"),
+          std::string("CREATE TABLE public.company (comp_id CHAR(10) PRIMARY KEY)"),
+          std::string("INSERT INTO public.company VALUES ('public')"), "CREATE SCHEMA AUTHORIZATION " + pg.role,
+          "CREATE TABLE " + pg.role + ".company (comp_id CHAR(10) PRIMARY KEY)",
+          "INSERT INTO " + pg.role + ".company VALUES ('own')"})
+      ASSERT_TRUE(db.Exec(sql)) << sql;
+  }
+  const std::string name = (tmp / "COPDESDB").string();
+  const auto r = Run("menu copydesign_item\n"
+                     "fill copy_des_db filename " + name + "\n"
+                     "click copy_des_db com_from_db\n"
+                     "fill odbc_login txt_dsn PGPATH\n"
+                     "fill odbc_login txt_uid " + pg.role + "\n"
+                     "click odbc_login com_ok\n"
+                     "answer no Proceed with 'Store Data into Database'?\n"
+                     "click copy_des_db com_cancel\n"
+                     "menu exit_item\n");
+  ASSERT_EQ(r.rc, 0) << r.err << r.out;
+  std::vector<std::string> tables, rows;
+  for (const std::string& line : ReadLines(name + ".IMP")) {
+    if (line.rfind("#|#TABLE=", 0) == 0) tables.push_back(line);
+    if (line.rfind("*|*", 0) == 0) rows.push_back(line);
+  }
+  std::sort(tables.begin(), tables.end());
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(tables, (std::vector<std::string>{"#|#TABLE=company#|#SHORTNAME=#|#DESCR=",
+                                               "#|#TABLE=site#|#SHORTNAME=#|#DESCR="}))
+      << r.err;
+  EXPECT_EQ(rows, (std::vector<std::string>{"*|*S1", "*|*own"}));
 }
 
 // Import DB Tables from a PostgreSQL database as a user creates it: the
