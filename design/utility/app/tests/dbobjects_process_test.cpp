@@ -281,9 +281,10 @@ std::vector<std::string> LeftBeside(const fs::path& folder, const std::string& s
 }
 
 // The earlier TableStructure File, a whole read of KIVROD, is kept byte for
-// byte by a read that finds no table and by one that fails part way (after
-// a table whose rows were written, one whose rows cannot be read), and
-// nothing of either read is left beside it.
+// byte by a read that finds no table, by one that fails part way (after a
+// table whose rows were written, one whose rows cannot be read) and by one
+// whose connect prompt is cancelled, and nothing of these reads is left
+// beside it.
 TEST_F(DbObjectsProcessTest, AFailedReadKeepsTheEarlierTableStructureFile) {
   const fs::path empty = tmp / "empty.db", broken = tmp / "broken.db";
   ASSERT_EQ(design::CreateDesignDatabaseFile(empty), "");
@@ -311,6 +312,9 @@ TEST_F(DbObjectsProcessTest, AFailedReadKeepsTheEarlierTableStructureFile) {
                      ReadInto(name, broken.string()) +
                      "answer ok\n"
                      "answer ok Error when extracting info from the 'From' DB.\n"
+                     // A read whose connect prompt is cancelled.
+                     "click copy_des_db com_from_db\n"
+                     "click odbc_login com_cancel\n"
                      "click copy_des_db com_cancel\n"
                      "menu exit_item\n");
   ASSERT_EQ(r.rc, 0) << r.err << r.out;
