@@ -1,6 +1,9 @@
 // Catalog listing of the connected database and the TableStructure File
 // writer.
+#include <algorithm>
 #include <fstream>
+#include <map>
+#include <vector>
 
 #include "design/common/number.h"
 #include "design/dbaccess/msgbox.h"
@@ -114,15 +117,27 @@ std::string DesignColumnName(const std::string& design_table, const std::string&
 }
 
 // Where the catalog's owner column holds schemas, the tables the connection
-// sees by name are those of its current schema (the first schema of its
-// search path that exists), whoever the signed-in user is. Empty where the
-// driver reports owners, or where no current schema can be found.
-std::string CurrentSchema(const std::string& owner_term) {
-  if (platform::ToLowerAscii(owner_term) != "schema" || gVsDriverKind != "ODBCdrvPostgreSQL") return "";
+// sees by name are those its search path finds first: the schemas of the
+// path that exist, in order ("$user" before "public" by default), whoever
+// the signed-in user is. Empty where the driver reports owners, or where no
+// path can be found.
+std::vector<std::string> SearchPath(const std::string& owner_term) {
+  if (platform::ToLowerAscii(owner_term) != "schema" || gVsDriverKind != "ODBCdrvPostgreSQL") return {};
   ResultArray r;
-  std::string sql = "SELECT current_schema() AS schema_name";
-  if (ODBC_execSQL(gVtOdbcLibStmts.design_names, sql, r) != 0) return "";
-  return platform::Trim(ResultColStr(r, "schema_name"));
+  std::string sql =
+      "SELECT p.schema_name FROM unnest(current_schemas(false)) WITH ORDINALITY AS p(schema_name, n) ORDER BY p.n";
+  if (ODBC_execSQL(gVtOdbcLibStmts.design_names, sql, r) != 0) return {};
+  std::vector<std::string> path;
+  const TextArray names = ResultColArr(r, "schema_name");
+  for (int i = 1; i <= r.UpperRow() && i < static_cast<int>(names.size()); ++i) path.push_back(platform::Trim(names[i]));
+  return path;
+}
+
+// The owner (schema) of each table that ODBC_listTables listed from a
+// search path, which the file writer takes the table's columns from.
+std::map<std::string, std::string>& ListedOwners() {
+  static std::map<std::string, std::string> owners;
+  return owners;
 }
 
 }  // namespace
@@ -145,13 +160,16 @@ int ODBC_listTables(TextArray& tables) {
   const int n = r.UpperRow();
   tables.assign(1, "");
   gVsTableOwner = kNoOwner;
+  ListedOwners().clear();
   std::string owner = kNoOwner;
+  std::vector<std::string> path;
   if (n > 0 && owners.size() > 1) {
     std::string first = platform::Trim(owners[1]);
     if (!first.empty() && platform::ToUpperAscii(first) != "NULL") {
       std::string user;
       const std::string term = platform::Trim(ODBC_getInfo("SQL_OWNER_TERM"));
-      if (!term.empty()) user = CurrentSchema(term);
+      if (!term.empty()) path = SearchPath(term);
+      if (!path.empty()) user = path.front();
       if (!term.empty() && user.empty()) user = ODBC_getInfo("SQL_USER_NAME");
       if (!user.empty()) {
         owner = user;
@@ -161,12 +179,33 @@ int ODBC_listTables(TextArray& tables) {
       gVsTableOwner = owner;
     }
   }
+  // On a search path a name means the object of the first schema that has
+  // one of that name (a table, a view, ...): the tables listed are those, in
+  // whichever schema of the path they are, as the statements that read
+  // them by name will find them.
+  auto rank = [&](int row) {
+    const auto at = std::find(path.begin(), path.end(), platform::Trim(owners[row]));
+    return at == path.end() ? path.size() : static_cast<std::size_t>(at - path.begin());
+  };
+  std::map<std::string, std::size_t> first_rank;
+  for (int i = 1; i <= n && !path.empty(); ++i) {
+    const std::size_t at = rank(i);
+    if (at == path.size()) continue;
+    auto [it, added] = first_rank.emplace(names[i], at);
+    if (!added && at < it->second) it->second = at;
+  }
   for (int i = 1; i <= n; ++i) {
     std::string type = platform::ToUpperAscii(platform::Trim(types[i]));
-    if (owner != kNoOwner &&
-        platform::ToUpperAscii(platform::Trim(owners[i])) != platform::ToUpperAscii(platform::Trim(owner)))
+    if (!path.empty()) {
+      const auto first_at = first_rank.find(names[i]);
+      if (first_at == first_rank.end() || first_at->second != rank(i)) type = "OTHER_USER";
+    } else if (owner != kNoOwner &&
+               platform::ToUpperAscii(platform::Trim(owners[i])) != platform::ToUpperAscii(platform::Trim(owner))) {
       type = "OTHER_USER";
-    if (type == "TABLE") tables.push_back(names[i]);
+    }
+    if (type != "TABLE") continue;
+    tables.push_back(names[i]);
+    if (!path.empty()) ListedOwners()[names[i]] = platform::Trim(owners[i]);
   }
   ODBC_rollback();
   SetAutocommit(false);
@@ -226,18 +265,28 @@ int ODBC_createTableStructureFile(const TextArray& tables, const std::string& im
 
   for (int i = 1; i <= n; ++i) {
     std::string listed = tables[i];
+    // A table listed from a search path is asked for in its schema: the
+    // driver takes a catalog call without one to mean the current schema,
+    // which is only the first of the path.
+    const auto listed_owner = ListedOwners().find(listed);
+    const std::string& table_owner = listed_owner == ListedOwners().end() ? gVsTableOwner : listed_owner->second;
+    std::string schema = listed_owner == ListedOwners().end() ? std::string() : listed_owner->second;
+    SQLCHAR* schema_name = schema.empty() ? nullptr : Name(schema);
+    const auto schema_length = static_cast<SQLSMALLINT>(schema.size());
     ResultArray pk, cols, fks;
     TextArray pk_names(1), pk_seq(1);
     if (has_pk) {
       int rc = FetchCatalog(
-          h, SQLPrimaryKeys(h, nullptr, 0, nullptr, 0, Name(listed), static_cast<SQLSMALLINT>(listed.size())), pk);
+          h,
+          SQLPrimaryKeys(h, nullptr, 0, schema_name, schema_length, Name(listed), static_cast<SQLSMALLINT>(listed.size())),
+          pk);
       if (rc != 0 && rc != SQL_NO_DATA_FOUND) return odbc_failure();
       pk_names = ResultColArr(pk, "COLUMN_NAME");
       pk_seq = ResultColArr(pk, "KEY_SEQ");
     }
     int rc = FetchCatalog(h,
-                          SQLColumns(h, nullptr, 0, nullptr, 0, Name(listed), static_cast<SQLSMALLINT>(listed.size()),
-                                     nullptr, 0),
+                          SQLColumns(h, nullptr, 0, schema_name, schema_length, Name(listed),
+                                     static_cast<SQLSMALLINT>(listed.size()), nullptr, 0),
                           cols);
     if (rc != 0 && rc != SQL_NO_DATA_FOUND) return odbc_failure();
     TextArray owners = ResultColArr(cols, "TABLE_OWNER"), tnames = ResultColArr(cols, "TABLE_NAME"),
@@ -252,8 +301,7 @@ int ODBC_createTableStructureFile(const TextArray& tables, const std::string& im
     std::vector<int> rows;
     for (int row = 1; row <= cols.UpperRow(); ++row) {
       if (tnames[row] != listed) continue;
-      if (gVsTableOwner != kNoOwner &&
-          platform::ToUpperAscii(owners[row]) != platform::ToUpperAscii(gVsTableOwner))
+      if (table_owner != kNoOwner && platform::ToUpperAscii(owners[row]) != platform::ToUpperAscii(table_owner))
         continue;
       rows.push_back(row);
     }
@@ -299,8 +347,8 @@ int ODBC_createTableStructureFile(const TextArray& tables, const std::string& im
 
     if (has_fk) {
       rc = FetchCatalog(h,
-                        SQLForeignKeys(h, nullptr, 0, nullptr, 0, nullptr, 0,
-                                       nullptr, 0, nullptr, 0, Name(listed), static_cast<SQLSMALLINT>(listed.size())),
+                        SQLForeignKeys(h, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, schema_name, schema_length,
+                                       Name(listed), static_cast<SQLSMALLINT>(listed.size())),
                         fks);
       if (rc != 0 && rc != SQL_NO_DATA_FOUND) return odbc_failure();
       TextArray pktables = ResultColArr(fks, "PKTABLE_NAME"), fkcols = ResultColArr(fks, "FKCOLUMN_NAME"),

@@ -186,7 +186,7 @@ class Loader {
   bool to_file_, modify_, to_db_, to_design_, orig_;
   std::vector<std::string> lines_;
   std::size_t i_ = 0;
-  platform::StagedFile tmp_;  // the new file, created exclusively at the .TMP name
+  platform::StagedFile tmp_;  // the new file, created exclusively under a name of this run's own
   std::string message_;
   Columns columns_;
   ForeignKeys fks_;
@@ -197,18 +197,15 @@ class Loader {
 
 bool Loader::Write(const std::string& line) {
   if (!tmp_.Write(line + "\r\n")) {
-    message_ = "Error during write to file " + gVsStructFilePath + ".TMP";
+    message_ = "Error during write to file " + tmp_.temp_path();
     return false;
   }
   return true;
 }
 
 int Loader::Abort() {
-  // What was written so far stays at the .TMP name.
-  if (tmp_.is_open()) {
-    const std::string kept = tmp_.temp_path();
-    tmp_.Commit(kept);
-  }
+  // The .IMP file stays as it was, and nothing of the run is left beside it.
+  tmp_.Discard();
   if (!message_.empty()) {
     glo_MsgBox(message_, vbOKOnly, gVsAppTitle);
     RepaintPromptParent();
@@ -507,14 +504,17 @@ bool Loader::UniqueIndex(const StructTableLine& t) {
 int Loader::Run() {
   if (to_file_ && gVbTxnCapable && SetAutocommit(true) != 0) return -1;
   const std::string imp = gVsStructFilePath + ".IMP";
-  const std::string tmp = gVsStructFilePath + ".TMP";
   if (!ReadStructFileLines(imp, lines_)) {
     message_ = "Can not open " + imp;
     return Abort();
   }
+  std::filesystem::path imp_path = Native(imp);
+  if (auto found = platform::FindPathNoCase(imp_path)) imp_path = *found;
   if (to_file_ || modify_) {
-    if (!tmp_.Create(Native(tmp).string())) {
-      message_ = "Can not open " + tmp + " for output";
+    // The new content goes to a file of this run's own beside the .IMP, so
+    // two runs on one file never write into each other's work.
+    if (!tmp_.CreateBeside(imp_path.string(), 0666, ".TMP")) {
+      message_ = "Can not open " + gVsStructFilePath + ".TMP for output";
       return Abort();
     }
   }
@@ -625,14 +625,9 @@ int Loader::Run() {
   }
 
   if (to_file_ || modify_) {
-    std::error_code ec;
-    std::filesystem::path imp_path = Native(imp);
-    if (auto found = platform::FindPathNoCase(imp_path)) imp_path = *found;
-    if (!std::filesystem::remove(imp_path, ec) || ec) {
-      int e = ec ? ec.value() : ENOENT;
-      message_ = "Error during delete of file " + imp + ". Error  " + std::to_string(e) + ", " + std::strerror(e) + ".";
-      return Abort();
-    }
+    // The rename replaces the .IMP file in one step: there is no moment
+    // without it, and a reader sees the old file or the new one.
+    const std::string tmp = tmp_.temp_path();
     if (!tmp_.Commit(imp_path.string())) {
       int e = errno;
       message_ = "Error during rename of file " + tmp + " to file " + imp + ". Error  " + std::to_string(e) + ", " +

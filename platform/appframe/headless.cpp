@@ -50,7 +50,7 @@ int RunHeadless(int argc, char** argv, HeadlessProgram& p) {
     std::cerr << p.name << ": cannot read " << script_path << "\n";
     return 2;
   }
-  if (!CheckJournal(p.name, journal_path)) return 2;
+  if (!CheckJournal(p.name, journal_path, script_path)) return 2;
   const CommandLineInfo cmd = ParseCommandLine(static_cast<int>(own.size()), own.data());
   int rc = 0;
   forms::ScriptedUser user;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <iostream>
 #include <map>
@@ -613,24 +615,56 @@ std::istream* OpenScript(const std::string& path, std::istringstream& file) {
   return &file;
 }
 
-bool CheckJournal(const std::string& program, const std::string& path) {
-  if (path.empty()) return true;
-  std::error_code ec;
-  platform::StagedFile probe;
-  if (!std::filesystem::is_directory(path, ec) && probe.CreateBeside(path, 0600)) {
-    probe.Discard();
-    return true;
+namespace {
+
+// The script of the run, which its journal may never be: "-" is standard
+// input, whatever file that is.
+std::string& JournalScript() {
+  static std::string script;
+  return script;
+}
+
+// Why the journal may not be written at `path`, or empty when it may: only
+// a regular file or a new one is a journal, and never the script.
+std::string JournalRefusal(const std::string& path) {
+  if (!platform::ReplaceableByFile(path, false)) {
+    if (errno == EISDIR) return "it is a folder";
+    if (errno == ELOOP) return "it is a link";
+    if (errno == EINVAL) return "it is not a regular file";
+    return std::strerror(errno);
   }
-  std::cerr << program << ": cannot write " << path << "\n";
+  const std::string& script = JournalScript();
+  if (!script.empty() && platform::SameFile(path, script == "-" ? "/dev/stdin" : script)) return "it is the script";
+  return "";
+}
+
+bool JournalRefused(const std::string& program, const std::string& path, const std::string& why) {
+  std::cerr << program << ": cannot write " << path << ": " << why << "\n";
   return false;
 }
 
+}  // namespace
+
+bool CheckJournal(const std::string& program, const std::string& path, const std::string& script) {
+  JournalScript() = script;
+  if (path.empty()) return true;
+  if (const std::string why = JournalRefusal(path); !why.empty()) return JournalRefused(program, path, why);
+  platform::StagedFile probe;
+  if (!probe.CreateBeside(path, 0600)) return JournalRefused(program, path, std::strerror(errno));
+  return true;
+}
+
 bool WriteJournal(const std::string& program, const std::string& path) {
+  if (path.empty()) return true;
+  // What is at the name may have changed while the program ran.
+  if (const std::string why = JournalRefusal(path); !why.empty()) return JournalRefused(program, path, why);
   // The journal holds what peers and files sent: its control characters are
   // written escaped, as on the terminal.
-  if (path.empty() || platform::WriteFileAtomically(path, EscapeControls(forms::GetJournal().Dump()))) return true;
-  std::cerr << program << ": cannot write " << path << "\n";
-  return false;
+  platform::StagedFile f;
+  if (!f.CreateBeside(path) || !f.Write(EscapeControls(forms::GetJournal().Dump())) || !f.Sync() ||
+      !f.Commit(path, platform::StagedFile::Links::kRefused))
+    return JournalRefused(program, path, std::strerror(errno));
+  return true;
 }
 
 namespace {

@@ -78,10 +78,12 @@ std::istream* OpenScript(const std::string& path, std::istringstream& file);
 
 // The journal file of a program's --journal: CheckJournal, before the run,
 // answers whether a file can be made there; WriteJournal writes the journal
-// by a temporary file renamed into place. Each tells "<program>: cannot
-// write <path>" on standard error when it fails; an empty path is no
-// journal and always succeeds.
-bool CheckJournal(const std::string& program, const std::string& path);
+// by a temporary file renamed into place. A journal replaces only a regular
+// file: a folder, device, pipe or link at the name is refused, and so is
+// the run's `script` ("-": standard input) under any of its names. Each
+// tells "<program>: cannot write <path>: <why>" on standard error when it
+// fails; an empty path is no journal and always succeeds.
+bool CheckJournal(const std::string& program, const std::string& path, const std::string& script = {});
 bool WriteJournal(const std::string& program, const std::string& path);
 
 // The journal lines a person reads after a run: the windows loaded and

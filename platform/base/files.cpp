@@ -39,13 +39,13 @@ bool StagedFile::Create(const std::string& temp, mode_t mode) {
   return Open(temp, mode);
 }
 
-bool StagedFile::CreateBeside(const std::string& target, mode_t mode) {
+bool StagedFile::CreateBeside(const std::string& target, mode_t mode, const std::string& ending) {
   Discard();
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%08x.part", static_cast<unsigned>(random()));
-    if (Open(target + suffix, mode)) return true;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+    if (Open(target + suffix + ending, mode)) return true;
     if (errno != EEXIST) return false;
   }
   errno = EEXIST;
@@ -100,14 +100,31 @@ bool StagedFile::Sync() {
   return ::fsync(fd_) == 0;
 }
 
-bool StagedFile::Commit(const std::string& target) {
+bool ReplaceableByFile(const std::string& path, bool link_replaced) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (S_ISREG(st.st_mode) || (link_replaced && S_ISLNK(st.st_mode))) return true;
+  errno = S_ISDIR(st.st_mode) ? EISDIR : S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
+  return false;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+bool StagedFile::Commit(const std::string& target, Links links) {
   if (fd_ < 0) {
     errno = EBADF;
     return false;
   }
   int closed = ::close(fd_);
   fd_ = -1;
-  if (closed != 0 || std::rename(temp_.c_str(), target.c_str()) != 0) {
+  // A rename would put the file in place of a device or a pipe as readily
+  // as of an earlier version of itself: only what a file may replace goes.
+  if (closed != 0 || !ReplaceableByFile(target, links == Links::kReplaced) ||
+      std::rename(temp_.c_str(), target.c_str()) != 0) {
     int error = errno;
     ::unlink(temp_.c_str());
     temp_.clear();

@@ -29,8 +29,9 @@ class StagedFile {
   // (errno set) when it cannot be made.
   bool Create(const std::string& temp, mode_t mode = 0666);
   // Creates a temporary file of a fresh name in the folder of `target`
-  // ("<target>.<random>.part").
-  bool CreateBeside(const std::string& target, mode_t mode = 0666);
+  // ("<target>.<random>.part", or with another `ending` for a file that a
+  // reader knows by its extension), which is this writer's alone.
+  bool CreateBeside(const std::string& target, mode_t mode = 0666, const std::string& ending = ".part");
   // Removes the temporary files that CreateBeside made for `target` and a
   // killed writer left behind (files and links of that pattern; a link is
   // removed itself, never followed). For a writer that is the only one of
@@ -41,9 +42,14 @@ class StagedFile {
   bool Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }
   // Flushes the file's data to disk; false (errno set) on failure.
   bool Sync();
-  // Closes the file and gives it the target's name; the temporary file is
-  // removed when that fails. False (errno set) on failure.
-  bool Commit(const std::string& target);
+  // What a commit may replace at the target's name besides a regular file.
+  enum class Links { kReplaced, kRefused };
+  // Closes the file and gives it the target's name. Only a regular file
+  // there is replaced, and a link (itself, never what it names) unless
+  // `links` refuses one; a folder, device, pipe or socket under the name is
+  // left as it is (see ReplaceableByFile). The temporary file is removed
+  // when that fails. False (errno set) on failure.
+  bool Commit(const std::string& target, Links links = Links::kReplaced);
   // Closes and removes the temporary file, if one is open.
   void Discard();
 
@@ -57,6 +63,16 @@ class StagedFile {
   int fd_ = -1;
   std::string temp_;
 };
+
+// Whether a finished file may take the name `path`: nothing is there, a
+// regular file, or a link when `link_replaced`. False with errno EISDIR (a
+// folder), ELOOP (a link that may not be replaced) or EINVAL (a device, a
+// pipe, a socket); a name that cannot be looked at gives its own errno.
+bool ReplaceableByFile(const std::string& path, bool link_replaced);
+
+// Whether the names `a` and `b` (links followed) are one file: the same
+// device and inode, so a hard link counts too. False when either is missing.
+bool SameFile(const std::string& a, const std::string& b);
 
 // Writes `bytes` to a file created exclusively at `temp` (a file or link at
 // that name is removed first, never followed) and renames it to `target`.

@@ -144,33 +144,15 @@ bool WriteFileAtomically(const std::filesystem::path& p, std::string_view bytes)
   RemoveStaleTemporaries(p);
   bool keep_mode = false;
   mode_t mode = ModeFor(p, &keep_mode);
-  // A fresh name each time, created exclusively: a file or link planted at
-  // the name is never written through.
-  std::filesystem::path tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tmp = p;
-    tmp += std::string(kTempInfix) + std::to_string(getpid()) + "." + std::to_string(g_temp_serial++);
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-  bool ok = !keep_mode || ::fchmod(fd, mode) == 0;
-  size_t off = 0;
-  while (ok && off < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else off += static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || std::rename(tmp.c_str(), p.c_str()) != 0) {
-    int e = errno;
-    ::unlink(tmp.c_str());
-    errno = e;
+  // A name of this writer's own, created exclusively: a file or link planted
+  // at the name is never written through.
+  std::filesystem::path tmp = p;
+  tmp += std::string(kTempInfix) + std::to_string(getpid()) + "." + std::to_string(g_temp_serial++);
+  StagedFile f;
+  if (!f.Create(tmp.string(), mode)) return false;
+  if ((keep_mode && ::fchmod(f.fd(), mode) != 0) || !f.Write(bytes.data(), bytes.size()) || !f.Sync() ||
+      !f.Commit(p.string()))
     return false;
-  }
   // The rename lasts only once the folder is on disk too.
   return SyncFolder(p.parent_path());
 }

@@ -28,7 +28,9 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& p);
 // The temporary file ("<p>.tmp.<pid>.<n>") is created anew, never through a
 // file or link already at its name, with the mode of the file it replaces;
 // temporaries of writers that died before their rename are removed; the
-// folder is synced after the rename, so the new file survives a crash.
+// folder is synced after the rename, so the new file survives a crash. It
+// is written by a StagedFile (files.h): a folder, device or pipe at `p` is
+// never replaced.
 bool WriteFileAtomically(const std::filesystem::path& p, std::string_view bytes);
 
 // Upper/lower case of ASCII letters; other bytes unchanged.

@@ -1,8 +1,11 @@
 // The command-line files of a headless program: a script that is no regular
 // file, or too large, cannot be read as a missing one cannot; a journal that
-// cannot be written is an error told before the run.
+// cannot be written, or that would replace what is no regular file or the
+// script itself, is an error told before the run.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/files.h"
 #include "platform/testing/processes.h"
 #include "platform/testing/testing.h"
 
@@ -30,12 +34,48 @@ inline void ExpectBadScriptsAndJournalsRefused(const std::string& program, const
     EXPECT_EQ(r.rc, 2) << bad << "\n" << r.err;
     EXPECT_NE(r.err.find(name + ": cannot read " + bad + "\n"), std::string::npos) << bad << "\n" << r.err;
   }
-  for (const std::string& bad : {(dir / "no-folder" / "journal.txt").string(), (dir / "folder").string()}) {
-    const ProgramResult r = RunProgram({program, "--script", script.string(), "--journal", bad}, dir.path(),
+  // A journal is a regular file or a new one, and never the script: a pipe,
+  // a device, a link (to a file that is kept) and the script under its own
+  // name or a hard link are refused with the reason, and left as they were.
+  const std::filesystem::path fifo = dir / "fifo", device = dir / "null", link = dir / "link.txt",
+                              linked = dir / "linked.txt", hard = dir / "hard.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const bool have_device = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  std::ofstream(linked) << "kept\n";
+  std::filesystem::create_symlink(linked, link);
+  std::filesystem::create_hard_link(script, hard);
+  const std::pair<std::filesystem::path, std::string> refused[] = {
+      {dir / "no-folder" / "journal.txt", "No such file or directory"},
+      {dir / "folder", "it is a folder"},
+      {fifo, "it is not a regular file"},
+      {device, "it is not a regular file"},
+      {link, "it is a link"},
+      {script, "it is the script"},
+      {hard, "it is the script"},
+  };
+  for (const auto& [bad, why] : refused) {
+    if (bad == device && !have_device) continue;
+    struct stat before {};
+    const bool existed = ::lstat(bad.c_str(), &before) == 0;
+    const ProgramResult r = RunProgram({program, "--script", script.string(), "--journal", bad.string()}, dir.path(),
                                        dir.path());
     EXPECT_EQ(r.rc, 2) << bad << "\n" << r.err;
-    EXPECT_NE(r.err.find(name + ": cannot write " + bad + "\n"), std::string::npos) << bad << "\n" << r.err;
+    EXPECT_NE(r.err.find(name + ": cannot write " + bad.string() + ": " + why + "\n"), std::string::npos)
+        << bad << "\n" << r.err;
+    struct stat after {};
+    if (existed) {
+      ASSERT_EQ(::lstat(bad.c_str(), &after), 0) << bad;
+      EXPECT_EQ(after.st_ino, before.st_ino) << bad;
+      EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT) << bad;
+    }
   }
+  for (const auto& kept : {script, linked}) {
+    std::string text;
+    EXPECT_EQ(ReadRegularFile(kept, 1 << 20, &text), ReadFileStatus::kOk);
+    EXPECT_EQ(text, kept == script ? "# nothing to do\n" : "kept\n") << kept;
+  }
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_NE(e.path().extension(), ".part") << e.path();
   // A journal in a folder that takes files is written, and nothing is left
   // beside it.
   const std::filesystem::path journal = dir / "journal.txt";

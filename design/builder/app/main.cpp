@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     std::cerr << "ornave: cannot read " << script_path << "\n";
     return 2;
   }
-  if (!appframe::CheckJournal("ornave", journal_path)) return 2;
+  if (!appframe::CheckJournal("ornave", journal_path, script_path)) return 2;
 
   int rc = 0;
   {

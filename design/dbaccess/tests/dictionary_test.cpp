@@ -516,7 +516,8 @@ TEST_P(DesignDb, DataToFileStoresTheRowsPageByPage) {
   EXPECT_EQ(lines[35], head[5]);
   EXPECT_EQ(lines[36], head[6]);
 
-  // A table the database lacks stops the run; the file stays as it was.
+  // A table the database lacks stops the run; the file stays as it was, and
+  // nothing of the run is left beside it.
   std::vector<std::string> missing = {"#|#TABLE=no_such#|#SHORTNAME=#|#DESCR=",
                                       "#|#COLUMN=id#|#SHORTNAME=#|#DESCR=#|#DATATYPE=INTEGER#|#SCALE=0#|#PRIMKEY=0",
                                       "*|*1"};
@@ -525,7 +526,8 @@ TEST_P(DesignDb, DataToFileStoresTheRowsPageByPage) {
   EXPECT_NE(boxes[0].prompt.find("no_such"), std::string::npos);
   ASSERT_TRUE(ReadStructFileLines((tmp / "F.IMP").string(), lines));
   EXPECT_EQ(lines, missing);
-  EXPECT_TRUE(fs::exists(tmp / "F.TMP"));
+  for (const auto& e : fs::directory_iterator(tmp.path()))
+    EXPECT_FALSE(e.path().filename().string().rfind("F.", 0) == 0 && e.path().filename() != "F.IMP") << e.path();
 }
 
 // Two tables ORD (base) and CUST with a foreign key ORD.CID -> CUST.ID,

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
                                       : "saphen: cannot read " + script_path + "\n");
     return 2;
   }
-  if (!appframe::CheckJournal("saphen", journal_path)) return 2;
+  if (!appframe::CheckJournal("saphen", journal_path, script_path)) return 2;
   int rc = 0;
   forms::ScriptedUser user;
   utility::UtilityWindow frame;

@@ -1,6 +1,8 @@
 #include "design/utility/dbobjects/copy_db.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "design/builder/appservices/main_window_parts.h"
@@ -9,6 +11,7 @@
 #include "design/dbaccess/session_state.h"
 #include "design/dbaccess/structure_file.h"
 #include "design/utility/dbobjects/sql_script.h"
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
@@ -70,12 +73,17 @@ void CopyDesDb::ShowDescription() {
 
 void CopyDesDb::Read() {
   // The name keeps the case it was typed in: the file system tells letters
-  // of different case apart.
+  // of different case apart. The file itself is left as it is until a read
+  // has written its successor whole; here it is only seen that one can
+  // take its name.
   const std::string name = filename.Text();
-  if (!CreateEmptyFile(name + ".IMP")) {
+  const std::string target = NativeFilePath(name + ".IMP");
+  platform::StagedFile probe;
+  if (!platform::ReplaceableByFile(target, true) || !probe.CreateBeside(target)) {
     Exclaim("Failed to open file '" + name + ".IMP' as a TableStructure File.");
     return;
   }
+  probe.Discard();
   design::gVsConnectResult = "FROM";
   design::gVsStructFilePath = NativeFilePath(name);
   RunCopyStep();
@@ -193,18 +201,45 @@ void CopyDesDb::RunCopyStep() {
 }
 
 std::string CopyDesDb::ReadIntoFile() {
-  design::gViRowsPerPage = 15;
-  design::SetStatusBarInfo("Getting table and column info from the database...");
-  design::TextArray tables;
-  if (design::ODBC_listTables(tables) != 0) return "N";
-  design::SetStatusBarInfo("Creating TableStructure File...");
-  if (design::ODBC_createTableStructureFile(tables, "") != 0) return "N";
-  design::SetStatusBarInfo("Storing data into TableStructure File...");
-  if (design::ODBC_loadTableStructureFile("DATA_TO_FILE") != 0) return "N";
-  // A database whose tables are none of the listed owner's writes no table:
-  // that is no copy.
-  if (!HoldsATable(design::gVsStructFilePath + ".IMP")) {
-    Exclaim("No tables were found in the chosen database: nothing was written to the TableStructure File.");
+  // The read is written to a TableStructure File of this run's own beside
+  // the chosen one ("<name>.<random>.IMP"), which takes the chosen name only
+  // once the whole read succeeded: a failed or empty read leaves the
+  // earlier file as it was, and of two reads into one name at once the
+  // last to finish wins, each with a whole file.
+  const std::string base = design::gVsStructFilePath;
+  const std::string target = base + ".IMP";
+  platform::StagedFile own;
+  if (!own.CreateBeside(base, 0666, ".IMP")) {
+    Exclaim("Failed to open file '" + target + "' as a TableStructure File.");
+    return "N";
+  }
+  const std::string staged = own.temp_path();
+  design::gVsStructFilePath = staged.substr(0, staged.size() - 4);
+  const std::string result = [&] {
+    design::gViRowsPerPage = 15;
+    design::SetStatusBarInfo("Getting table and column info from the database...");
+    design::TextArray tables;
+    if (design::ODBC_listTables(tables) != 0) return "N";
+    design::SetStatusBarInfo("Creating TableStructure File...");
+    if (design::ODBC_createTableStructureFile(tables, "") != 0) return "N";
+    design::SetStatusBarInfo("Storing data into TableStructure File...");
+    if (design::ODBC_loadTableStructureFile("DATA_TO_FILE") != 0) return "N";
+    // A database whose tables are none of the listed owner's writes no
+    // table: that is no copy.
+    if (!HoldsATable(staged)) {
+      Exclaim("No tables were found in the chosen database: nothing was written to the TableStructure File.");
+      return "N";
+    }
+    return "Y";
+  }();
+  design::gVsStructFilePath = base;
+  if (result != "Y") return result;  // `own` goes, with what the read wrote under its name
+  // The writers above put their finished files in place of the empty one
+  // made here; the name now holds the whole read.
+  if (!own.Commit(target)) {
+    const int e = errno;
+    Exclaim("Error during rename of file " + staged + " to file " + target + ". Error  " + std::to_string(e) + ", " +
+            std::strerror(e) + ".");
     return "N";
   }
   return "Y";

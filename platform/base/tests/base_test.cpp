@@ -6,6 +6,7 @@
 #include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -254,6 +255,63 @@ TEST(StagedFiles, AFixedNameHoldingADeviceFolderOrPipeIsLeftAlone) {
   std::ofstream(t / "left.TMP") << "old";
   platform::StagedFile left;
   ASSERT_TRUE(left.Create((t / "left.TMP").string()));
+}
+
+// A finished file takes the place of a regular file (and of a link, unless
+// links are refused), never of a pipe, a device or a folder, which stay as
+// they were with nothing of the writer left beside them; WriteFileAtomically
+// writes by the same rule.
+TEST(StagedFiles, ACommitReplacesOnlyARegularFileOrALink) {
+  TempDir t;
+  std::ofstream(t / "victim") << "keep me";
+  std::ofstream(t / "regular") << "old";
+  ASSERT_EQ(::mkfifo((t / "pipe").c_str(), 0600), 0);
+  fs::create_directories(t / "folder");
+  fs::create_symlink(t / "victim", t / "link");
+  const bool have_device = ::mknod((t / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  struct Case {
+    const char* name;
+    platform::StagedFile::Links links;
+    int error;  // 0: replaced
+  };
+  const Case cases[] = {
+      {"regular", platform::StagedFile::Links::kRefused, 0},  {"new", platform::StagedFile::Links::kRefused, 0},
+      {"pipe", platform::StagedFile::Links::kReplaced, EINVAL}, {"null", platform::StagedFile::Links::kReplaced, EINVAL},
+      {"folder", platform::StagedFile::Links::kReplaced, EISDIR}, {"link", platform::StagedFile::Links::kRefused, ELOOP},
+  };
+  for (const Case& c : cases) {
+    if (std::string(c.name) == "null" && !have_device) continue;
+    const std::string target = (t / c.name).string();
+    EXPECT_EQ(platform::ReplaceableByFile(target, c.links == platform::StagedFile::Links::kReplaced), c.error == 0)
+        << c.name;
+    platform::StagedFile f;
+    ASSERT_TRUE(f.CreateBeside(target, 0666, ".IMP")) << c.name;
+    EXPECT_EQ(f.temp_path().substr(f.temp_path().size() - 4), ".IMP");
+    ASSERT_TRUE(f.Write(std::string("new")));
+    errno = 0;
+    EXPECT_EQ(f.Commit(target, c.links), c.error == 0) << c.name;
+    if (c.error != 0) {
+      EXPECT_EQ(errno, c.error) << c.name;
+      if (c.error == EINVAL) {
+        EXPECT_FALSE(platform::WriteFileAtomically(target, "new")) << c.name;
+      }
+    } else {
+      EXPECT_EQ(Slurp(t / c.name), "new") << c.name;
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(t / "pipe"));
+  EXPECT_TRUE(fs::is_directory(t / "folder"));
+  EXPECT_TRUE(fs::is_symlink(t / "link"));
+  EXPECT_TRUE(!have_device || fs::is_character_file(t / "null"));
+  EXPECT_EQ(Slurp(t / "victim"), "keep me");
+  for (const auto& e : fs::directory_iterator(t.path()))
+    EXPECT_EQ(e.path().filename().string().find('.'), std::string::npos) << e.path();
+  // One file under two names is the same file; two files are not.
+  fs::create_hard_link(t / "victim", t / "again");
+  EXPECT_TRUE(platform::SameFile((t / "victim").string(), (t / "again").string()));
+  EXPECT_TRUE(platform::SameFile((t / "victim").string(), (t / "link").string()));
+  EXPECT_FALSE(platform::SameFile((t / "victim").string(), (t / "regular").string()));
+  EXPECT_FALSE(platform::SameFile((t / "victim").string(), (t / "missing").string()));
 }
 
 TEST(StagedFiles, AFailedCommitLeavesNoTemporaryBehind) {

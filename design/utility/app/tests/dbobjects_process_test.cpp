@@ -4,9 +4,12 @@
 // PostgreSQL database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "design/builder/appservices/tests/fixture.h"
 #include "design/dbaccess/odbc_lib.h"
@@ -240,6 +243,8 @@ TEST_F(DbObjectsProcessTest, CopyDesignDatabaseCopiesEveryTable) {
 TEST_F(DbObjectsProcessTest, ACopyThatReadsOrStoresNothingIsNotReportedDone) {
   const fs::path empty = tmp / "empty.db";
   ASSERT_EQ(design::CreateDesignDatabaseFile(empty), "");
+  const std::string header = "#|#PRAVIK V3.1#|#DATASET=KIVROD#|#FROM DB=SQLite, 3\r\n";
+  ASSERT_TRUE(platform::WriteFileAtomically(tmp / "COPDESDB.IMP", header));
   const auto r = Run("menu copydesign_item\n"
                      "fill copy_des_db filename " + (tmp / "COPDESDB").string() + "\n"
                      "click copy_des_db com_from_db\n"
@@ -255,6 +260,98 @@ TEST_F(DbObjectsProcessTest, ACopyThatReadsOrStoresNothingIsNotReportedDone) {
   ASSERT_EQ(r.rc, 0) << r.err << r.out;
   EXPECT_EQ(r.out.find("Proceed with"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("window: odbc_login.Load\nwindow: odbc_login.Load"), std::string::npos) << r.out;
+  EXPECT_EQ(platform::ReadFileBytes(tmp / "COPDESDB.IMP"), header);
+}
+
+// What a read of Copy Design DB into `name` takes in the connect prompt.
+std::string ReadInto(const std::string& name, const std::string& source) {
+  return "fill copy_des_db filename " + name + "\nclick copy_des_db com_from_db\nfill odbc_login txt_dsn " + source +
+         "\nfill odbc_login txt_uid admin\nclick odbc_login com_ok\n";
+}
+
+// The files in `folder` whose names begin with `stem` and a dot, other than
+// `stem`.IMP: what a read left beside its TableStructure File.
+std::vector<std::string> LeftBeside(const fs::path& folder, const std::string& stem) {
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string file = e.path().filename().string();
+    if (file.rfind(stem + ".", 0) == 0 && file != stem + ".IMP") left.push_back(file);
+  }
+  return left;
+}
+
+// The earlier TableStructure File, a whole read of KIVROD, is kept byte for
+// byte by a read that finds no table, by one that fails part way (after a
+// table whose rows were written, one whose rows cannot be read) and by one
+// whose connect prompt is cancelled, and nothing of these reads is left
+// beside it.
+TEST_F(DbObjectsProcessTest, AFailedReadKeepsTheEarlierTableStructureFile) {
+  const fs::path empty = tmp / "empty.db", broken = tmp / "broken.db";
+  ASSERT_EQ(design::CreateDesignDatabaseFile(empty), "");
+  ASSERT_EQ(design::CreateDesignDatabaseFile(broken), "");
+  {
+    Odbc db(platform::testing::OdbcTestEnv::SqliteConnectionString(broken));
+    ASSERT_TRUE(db.ok());
+    for (const char* sql : {"CREATE TABLE company (comp_id CHAR(10) PRIMARY KEY)", "INSERT INTO company VALUES ('A')",
+                            "CREATE TABLE zz_note (note TEXT)", "INSERT INTO zz_note VALUES ('not json')",
+                            // Every query of the table's rows fails on this column.
+                            "ALTER TABLE zz_note ADD COLUMN parsed TEXT AS (json(note))"})
+      ASSERT_TRUE(db.Exec(sql)) << sql;
+  }
+  const std::string name = (tmp / "COPDESDB").string();
+  const auto first = Run("menu copydesign_item\n" + ReadInto(name, design_database.string()) +
+                         "answer no Proceed with 'Store Data into Database'?\n"
+                         "click copy_des_db com_cancel\n"
+                         "menu exit_item\n");
+  ASSERT_EQ(first.rc, 0) << first.err << first.out;
+  const std::optional<std::string> earlier = platform::ReadFileBytes(name + ".IMP");
+  ASSERT_TRUE(earlier && earlier->find("\r\n#|#TABLE=") != std::string::npos);
+  const auto r = Run("menu copydesign_item\n" + ReadInto(name, empty.string()) +
+                     "answer ok No tables were found in the chosen database\n"
+                     "answer ok Error when extracting info from the 'From' DB.\n" +
+                     ReadInto(name, broken.string()) +
+                     "answer ok\n"
+                     "answer ok Error when extracting info from the 'From' DB.\n"
+                     // A read whose connect prompt is cancelled.
+                     "click copy_des_db com_from_db\n"
+                     "click odbc_login com_cancel\n"
+                     "click copy_des_db com_cancel\n"
+                     "menu exit_item\n");
+  ASSERT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_EQ(r.out.find("Proceed with"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("malformed JSON"), std::string::npos) << r.out;
+  EXPECT_EQ(platform::ReadFileBytes(name + ".IMP"), earlier);
+  EXPECT_EQ(LeftBeside(tmp.path(), "COPDESDB"), std::vector<std::string>{});
+}
+
+// Two reads of one database into one name at once, three times over: each
+// says it is done, and the name then holds a whole file, the same each time.
+TEST_F(DbObjectsProcessTest, TwoReadsIntoOneNameAtOnceEachLeaveAWholeFile) {
+  const std::string name = (tmp / "CC").string();
+  const fs::path script = tmp / "read.txt";
+  std::ofstream(script, std::ios::binary) << "menu copydesign_item\n" + ReadInto(name, design_database.string()) +
+                                                 "answer no Proceed with 'Store Data into Database'?\n"
+                                                 "click copy_des_db com_cancel\n"
+                                                 "menu exit_item\n";
+  fs::create_directory(tmp / "a");
+  fs::create_directory(tmp / "b");
+  std::optional<std::string> whole;
+  for (int round = 0; round < 3; ++round) {
+    platform::testing::ProgramResult a, b;
+    std::thread other([&] { a = platform::testing::RunProgram({SAPHEN_PATH, "--script", script.string()}, tmp / "a", tmp.path()); });
+    b = platform::testing::RunProgram({SAPHEN_PATH, "--script", script.string()}, tmp / "b", tmp.path());
+    other.join();
+    for (const auto* run : {&a, &b}) {
+      EXPECT_EQ(run->rc, 0) << "round " << round << "\n" << run->err << run->out;
+      EXPECT_NE(run->out.find("Proceed with 'Store Data into Database'?"), std::string::npos) << run->out;
+    }
+    const std::optional<std::string> bytes = platform::ReadFileBytes(name + ".IMP");
+    ASSERT_TRUE(bytes) << "round " << round;
+    EXPECT_NE(bytes->find("\r\n#|#TABLE="), std::string::npos);
+    if (!whole) whole = bytes;
+    EXPECT_EQ(bytes, whole) << "round " << round;
+  }
+  EXPECT_EQ(LeftBeside(tmp.path(), "CC"), std::vector<std::string>{});
 }
 
 // KIVROD's design database copied into a PostgreSQL database as a user
@@ -297,6 +394,54 @@ TEST_F(DbObjectsProcessTest, CopyDesignDatabaseToAndFromThePublicSchemaOfAPostgr
                           "table_name = 'qvd_libdef_relations'"),
             std::vector<std::string>{"1"});
   ExpectSameRows(source, back);
+}
+
+// A PostgreSQL user whose own schema exists, on the default search path
+// ("$user", public): Copy Design DB reads the tables that its statements
+// find by name, those of "public" and, before one of the same name there,
+// the user's own.
+TEST_F(DbObjectsProcessTest, CopyDesignDatabaseReadsTheTablesOnTheSearchPathOfAPostgresUser) {
+  design::testing::PostgresDatabase pg;
+  std::string error;
+  if (!pg.Create(error)) {
+    if (!design::testing::PostgresConnectionString()) GTEST_SKIP() << error;
+    FAIL() << error;
+  }
+  pg.AddDataSource(*odbc, "PGPATH");
+  {
+    Odbc db(pg.ConnectionString());
+    ASSERT_TRUE(db.ok());
+    for (const std::string& sql :
+         {std::string("CREATE TABLE public.site (site_id CHAR(4) PRIMARY KEY)"),
+          std::string("INSERT INTO public.site VALUES ('S1')"),
+          std::string("CREATE TABLE public.company (comp_id CHAR(10) PRIMARY KEY)"),
+          std::string("INSERT INTO public.company VALUES ('public')"), "CREATE SCHEMA AUTHORIZATION " + pg.role,
+          "CREATE TABLE " + pg.role + ".company (comp_id CHAR(10) PRIMARY KEY)",
+          "INSERT INTO " + pg.role + ".company VALUES ('own')"})
+      ASSERT_TRUE(db.Exec(sql)) << sql;
+  }
+  const std::string name = (tmp / "COPDESDB").string();
+  const auto r = Run("menu copydesign_item\n"
+                     "fill copy_des_db filename " + name + "\n"
+                     "click copy_des_db com_from_db\n"
+                     "fill odbc_login txt_dsn PGPATH\n"
+                     "fill odbc_login txt_uid " + pg.role + "\n"
+                     "click odbc_login com_ok\n"
+                     "answer no Proceed with 'Store Data into Database'?\n"
+                     "click copy_des_db com_cancel\n"
+                     "menu exit_item\n");
+  ASSERT_EQ(r.rc, 0) << r.err << r.out;
+  std::vector<std::string> tables, rows;
+  for (const std::string& line : ReadLines(name + ".IMP")) {
+    if (line.rfind("#|#TABLE=", 0) == 0) tables.push_back(line);
+    if (line.rfind("*|*", 0) == 0) rows.push_back(line);
+  }
+  std::sort(tables.begin(), tables.end());
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(tables, (std::vector<std::string>{"#|#TABLE=company#|#SHORTNAME=#|#DESCR=",
+                                               "#|#TABLE=site#|#SHORTNAME=#|#DESCR="}))
+      << r.err;
+  EXPECT_EQ(rows, (std::vector<std::string>{"*|*S1", "*|*own"}));
 }
 
 // Import DB Tables from a PostgreSQL database as a user creates it: the
