@@ -73,6 +73,7 @@ bool CBuildClientApp::InitInstance(const CommandLineInfo& cmd) {
   MDIFrameWnd& f = *frame_;
   f.Load();
   f.notices.SetInterval(50);
+  f.notices.SetEnabled(false);  // until a build starts
   if (!(settings.Preferences & kPrefToolbar)) f.ShowToolbar(false);
   if (!(settings.Preferences & kPrefStatusBar)) f.ShowStatusBar(false);
   if (!ProcessShellCommand(cmd)) return false;

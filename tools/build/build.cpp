@@ -74,7 +74,7 @@ void CBuildClientApp::OnStartBuild() {
                          b.BuildLogFile.c_str(), [this](const char* text, std::uint32_t) { QueueOutput(text); },
                          [this](int value) { notices_.Post([this, value] { OnBuildComplete(value); }); });
   if (st.IsError()) StatusErrorBox("Unable to start build.", st, MB_OK);
-  else BuildActive = 1;
+  else BuildStarted();
   frame_->UpdateCommands();
 }
 
@@ -103,8 +103,13 @@ void CBuildClientApp::ExecuteCommand(const std::string& text) {
       text.c_str(), "", "", "", "", [this](const char* line, std::uint32_t) { QueueOutput(line); },
       [this](int value) { notices_.Post([this, value] { OnBuildComplete(value); }); });
   if (st.IsError()) StatusErrorBox("Unable to execute command.", st, MB_OK);
-  else BuildActive = 1;
+  else BuildStarted();
   frame_->UpdateCommands();
+}
+
+void CBuildClientApp::BuildStarted() {
+  BuildActive = 1;
+  if (frame_) frame_->notices.SetEnabled(true);
 }
 
 void CBuildClientApp::OnBuildOutput(const std::string& line) {

@@ -272,7 +272,13 @@ MDIFrameWnd::MDIFrameWnd(CBuildClientApp* app) : appframe::FrameWnd("MDIFrameWnd
   for (const auto& b : kButtons) AddToolbarButton(b[0], b[1]);
   SetPaneCount(2);
   SetPaneText(0, "Ready");
-  notices.TimerEvent += [this] { app_->DrainNotices(); };
+  // The build reader's notices are fetched while a build runs; with no
+  // build the timer rests, so that a window waiting for the user waits on
+  // the user alone.
+  notices.TimerEvent += [this] {
+    app_->DrainNotices();
+    if (app_->BuildActive == 0) notices.SetEnabled(false);
+  };
   InstallAccelerators(*this);
   QueryUnload += [this](bool& cancel, int mode) {
     if (app_->exited() || mode == forms::vbFormCode) return;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -33,17 +34,23 @@ class VoltaneProcess : public ::testing::Test {
     const fs::path script_file = scratch / "steps.txt";
     std::ofstream(script_file, std::ios::binary) << script;
     platform::testing::ScopedEnv env("PRAVIK_BVT_REXEC_PORT", std::to_string(port));
-    platform::testing::ScopedEnv limit("PRAVIK_BVT_TIME_LIMIT_MS", "20000");
+    platform::testing::ScopedEnv wait_limit("PRAVIK_BVT_TIME_LIMIT_MS", "20000");
     platform::testing::ScopedEnv windir("WINDIR", (scratch / "windows").string());
-    platform::testing::ScopedEnv tmp("TMP", (scratch / "tmp").string());
+    // The temporary copies' folder named by TMP, or by TMPDIR alone.
+    platform::testing::ScopedEnv tmp("TMP", tmpdir ? std::nullopt : std::optional<std::string>(Temp().string()));
+    platform::testing::ScopedEnv tmp_dir("TMPDIR", tmpdir ? std::optional<std::string>(Temp().string()) : std::nullopt);
     platform::testing::ScopedEnv home("HOMEDRIVE", std::nullopt);
     fs::create_directories(scratch / "windows");
-    fs::create_directories(scratch / "tmp");
+    fs::create_directories(Temp());
     std::vector<std::string> args = {VOLTANE_PATH, "--script", script_file.string()};
     if (journal) args.insert(args.end(), {"--journal", (scratch / "journal.txt").string()});
     args.insert(args.end(), command_line.begin(), command_line.end());
-    return platform::testing::RunProgram(args, scratch.path(), work.path());
+    platform::testing::RunOptions options;
+    options.directory = work.path();
+    options.limit = limit;
+    return platform::testing::RunProgram(args, scratch.path(), options);
   }
+  fs::path Temp() const { return scratch / "tmp"; }
   // Settings stored before the run, as an earlier run left them.
   void Seed(const std::string& startupAlias, unsigned confirmations, const std::string& security = "") {
     namespace reg = platform::registry;
@@ -67,6 +74,9 @@ class VoltaneProcess : public ::testing::Test {
   platform::testing::TempDir scratch;
   platform::testing::TempDir work;
   bool journal = false;  // the whole journal into scratch/journal.txt
+  bool tmpdir = false;   // the temporary folder named by TMPDIR, TMP unset
+  // A run that has not ended by then is killed (rc -1); zero: no limit.
+  std::chrono::milliseconds limit{0};
 };
 
 // Set Session typed in: smith at the fake server.
@@ -859,6 +869,17 @@ TEST_F(VoltaneProcess, BrokenAliasFilesAndACancelledFirstRun) {
   r = Run("answer ok Can't find file\nmenu file_exit\n", 1);
   EXPECT_EQ(r.rc, 0) << r.out << r.err;
   EXPECT_EQ(File(file), empty);
+}
+
+// A script that ends while a modal window waits for the user is a failed
+// run, told on standard error; the program does not wait for ever.
+TEST_F(VoltaneProcess, AScriptThatEndsWhileAModalWindowWaitsFailsAtOnce) {
+  limit = std::chrono::seconds(30);
+  const ProcessResult r = Run("answer yes Welcome to BVT Client for Windows.\nmenu file_set_session\n", 1);
+  EXPECT_EQ(r.rc, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("voltane: the script failed: deadlock: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("no scripted step is left"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("window: CSetSessionDlg.Load"), std::string::npos) << r.out;
 }
 
 TEST_F(VoltaneProcess, CancelAtTheFirstRunWelcomeEndsWithExitCodeOne) {
