@@ -25,11 +25,6 @@ struct WaitCursor {
   ~WaitCursor() { forms::Screen().SetMousePointer(forms::vbDefault); }
 };
 
-void RemoveFile(const std::string& path) {
-  std::error_code ec;
-  fs::remove(path, ec);
-}
-
 }  // namespace
 
 // ---- the build run --------------------------------------------------------------
@@ -214,7 +209,7 @@ int CBuildClientApp::OpenDescriptionFile(const std::string& name, bool fromLibra
   CClientStatus st = fromLibrary ? server_.FetchElement(name.c_str(), temporary.c_str(), "")
                                  : server_.FetchFile(name.c_str(), temporary.c_str());
   if (st.IsError()) {
-    RemoveFile(temporary);
+    RemoveTemporaryFile(temporary);
     StatusErrorBox(fromLibrary ? "Unable to fetch description file." : "Unable to get description file.", st,
                    MB_OK);
     return 0;
@@ -229,7 +224,7 @@ CDocWnd* CBuildClientApp::OpenDescriptionDocument(const std::string& temporary, 
   CDocWnd* doc = frame_->NewDocument(true);
   if (!doc->OpenDocument(temporary)) {
     doc->CloseDocument();
-    RemoveFile(temporary);
+    RemoveTemporaryFile(temporary);
     return nullptr;
   }
   doc->kind = 2;
@@ -271,7 +266,7 @@ void CBuildClientApp::ViewRemoteFile(const std::string& filter, bool offerReadOn
   const std::string temporary = MakeTemporaryFileName();
   CClientStatus st = server_.FetchFile(dlg.result.c_str(), temporary.c_str());
   if (st.IsError()) {
-    RemoveFile(temporary);
+    RemoveTemporaryFile(temporary);
     StatusErrorBox("Error accessing remote file.", st, MB_OK);
     return;
   }
@@ -279,7 +274,7 @@ void CBuildClientApp::ViewRemoteFile(const std::string& filter, bool offerReadOn
   CDocWnd* doc = frame_->NewDocument(false);
   if (!doc->OpenDocument(temporary)) {
     doc->CloseDocument();
-    RemoveFile(temporary);
+    RemoveTemporaryFile(temporary);
     return;
   }
   std::string remote = dlg.result;
@@ -306,7 +301,7 @@ void CBuildClientApp::OnOpenDescriptionFile() {
   const std::string temporary = MakeTemporaryFileName();
   CClientStatus st = server_.FetchFile(dlg.result.c_str(), temporary.c_str());
   if (st.IsError()) {
-    RemoveFile(temporary);
+    RemoveTemporaryFile(temporary);
     StatusErrorBox("Unable to get description file.", st, MB_OK);
     return;
   }

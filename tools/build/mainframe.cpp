@@ -171,10 +171,7 @@ CDocWnd::CDocWnd(CBuildClientApp* app, forms::MdiForm* frame, bool isDescription
   };
   UnloadEvent += [this](bool& cancel) {
     if (cancel) return;
-    if (kind == 2 && !local.empty()) {
-      std::error_code ec;
-      fs::remove(local, ec);
-    }
+    if (kind == 2 && !local.empty()) RemoveTemporaryFile(local);
     auto* f = static_cast<MDIFrameWnd*>(mdi_parent());
     forms::GetJournal().Add(forms::JournalKind::Note, "bvt closed: " + Caption);
     AfterModal([f, this] { f->DocumentClosed(this); });
@@ -389,8 +386,7 @@ void MDIFrameWnd::BindCommands() {
     const std::string temporary = MakeTemporaryFileName();
     CClientStatus st = a->server().FetchElement(element.c_str(), temporary.c_str(), library.c_str());
     if (st.IsError()) {
-      std::error_code ec;
-      fs::remove(temporary, ec);
+      RemoveTemporaryFile(temporary);
       StatusErrorBox("Unable to fetch description file.", st, MB_OK);
       return;
     }

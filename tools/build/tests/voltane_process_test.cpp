@@ -407,6 +407,57 @@ TEST_F(VoltaneProcess, ARemoteFileTooLargeForAWindowIsTold) {
   EXPECT_EQ(TempFiles(), 0u);
 }
 
+// The copy of a viewed remote file is the user's alone, made in the folder
+// TMPDIR names when TMP names none, and gone when the program ends with its
+// window still open, also after a script step that failed.
+TEST_F(VoltaneProcess, CopiesOfRemoteFilesArePrivateAndGoWhenTheProgramEnds) {
+  struct Case {
+    const char* what;
+    std::string last_steps;
+    int rc;
+  };
+  const Case cases[] = {
+      {"ended with the window open", "click CSelectFileDlg IDCANCEL\n", 0},
+      {"a step that failed", "choose CSelectFileDlg files nothere.log\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Seed("", 0);
+    std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+    tmpdir = true;
+    FakeBvtServer server;
+    std::vector<fs::perms> copies;  // what the folder held while the window was open
+    server.Run([&](FakeBvtServer& s) {
+      ASSERT_TRUE(s.StartStandard());
+      ServeListing(s, "BUILD.LOG;1");
+      ServeFetch(s, "build.log", "BUILD OK\n");
+      BvtMessage m;
+      ASSERT_TRUE(s.Read(&m));  // the second Select File dialog's listing
+      for (const auto& e : fs::directory_iterator(Temp()))
+        if (e.path().filename().string().rfind("bvt_", 0) == 0)
+          copies.push_back(e.status().permissions() & fs::perms::all);
+      s.Send(2, 403, 0, "BUILD.LOG;1");
+      s.Send(0, 403);
+      ASSERT_TRUE(s.Read(&m));
+      s.Send(0, 402);
+      ASSERT_TRUE(s.EndOfSession());
+    });
+    const ProcessResult r = Run(std::string(kConnectSmith) +
+                                    "menu view_remote_file\n"
+                                    "choose CSelectFileDlg files build.log\n"
+                                    "click CSelectFileDlg IDOK\n"
+                                    "menu view_remote_file\n" +
+                                    c.last_steps,
+                                server.rexec_port());
+    server.Join();
+    EXPECT_EQ(r.rc, c.rc) << r.out << r.err;
+    EXPECT_NE(r.out.find("bvt window: build.log\n"), std::string::npos) << r.out;
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0], fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(TempFiles(), 0u);
+  }
+}
+
 TEST_F(VoltaneProcess, ARefusedStopThenABuildThatEnds) {
   Seed("", 0);
   std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
