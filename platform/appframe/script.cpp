@@ -650,7 +650,9 @@ std::size_t Utf8Length(std::string_view text, std::size_t i) {
 
 }  // namespace
 
-std::string EscapeControls(std::string_view text) {
+namespace {
+
+std::string Escaped(std::string_view text, bool keep_line_ends) {
   static const char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(text.size());
@@ -661,7 +663,7 @@ std::string EscapeControls(std::string_view text) {
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f) {
+    if ((c < 0x20 && !(keep_line_ends && (c == '\t' || c == '\n' || c == '\r'))) || c == 0x7f) {
       hex("\\x", c);
     } else if (c < 0x80) {
       out += static_cast<char>(c);
@@ -681,6 +683,12 @@ std::string EscapeControls(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string EscapeControls(std::string_view text) { return Escaped(text, true); }
+
+std::string EscapeLine(std::string_view text) { return Escaped(text, false); }
 
 std::string JournalSummary(std::string_view note_prefix) {
   std::string out;

@@ -332,18 +332,24 @@ TEST_F(DreskoProcess, TwoClientsInOneFolderFetchAtTheSameTimeWithoutMixingTheirF
 // reported and left on the server, and the others are fetched. A name that
 // holds a path, or a control character that would reach every listing of
 // the folder; an element named as the fetch's working file is one like any
-// other.
+// other. Each report is one line on the terminal and in the journal, every
+// control character of the name escaped (a line feed cannot forge lines).
 TEST_F(DreskoProcess, AFetchReportsEachElementWithoutAUsableNameAndFetchesTheOthers) {
   struct Case {
     const char* what;
     std::vector<std::string> unusable;  // prompted for, closed with Escape
     std::vector<std::string> usable;
+    std::vector<std::string> shown;  // the unusable names as the reports show them
   };
   const Case cases[] = {
-      {"a path", {"sub/x.c"}, {"ok.c", "B2.C"}},
-      {"control characters", {"tab\tx.c", "esc\x1b[2Jx.c", "del\x7fx.c", "lf\nx.c", "cr\rx.c", "c1\xc2\x9bx.c"},
-       {"ok.c"}},
-      {"the working file's name", {}, {"tmp.tmp", "after.c"}},
+      {"a path", {"sub/x.c"}, {"ok.c", "B2.C"}, {"sub/x.c"}},
+      {"control characters",
+       {"tab\tx.c", "esc\x1b[2Jx.c", "del\x7fx.c", "lf\nx.c", "cr\rx.c", "c1\xc2\x9bx.c",
+        "x\nkrl message: %KRL-E-FORGED\ndresko: ended\n"},
+       {"ok.c"},
+       {"tab\\x09x.c", "esc\\x1b[2Jx.c", "del\\x7fx.c", "lf\\x0ax.c", "cr\\x0dx.c", "c1\\u009bx.c",
+        "x\\x0akrl message: %KRL-E-FORGED\\x0adresko: ended\\x0a"}},
+      {"the working file's name", {}, {"tmp.tmp", "after.c"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -358,11 +364,21 @@ TEST_F(DreskoProcess, AFetchReportsEachElementWithoutAUsableNameAndFetchesTheOth
     for (std::size_t k = 0; k < c.unusable.size(); ++k) script += "key ESC\n";
     if (!c.unusable.empty())
       script += "answer ok An error occured. Please check the KRL Messages window.\nclick CFetchDlg IDCANCEL\n";
+    const fs::path journal_file = work / "journal.txt";
     const ProcessResult r = Run(script + "menu file_exit\nanswer yes Do you really want to exit?\n",
-                                server.rexec_port());
+                                server.rexec_port(), {"--journal", journal_file.string()});
     server.Join();
     EXPECT_EQ(r.rc, 0) << r.out << r.err;
     EXPECT_EQ(requested, c.usable);
+    const std::string journal = platform::ReadFileBytes(journal_file).value_or("<missing>");
+    for (const std::string* text : {&r.out, &journal}) {
+      for (const std::string& name : c.shown)
+        EXPECT_NE(text->find("krl message: %KRL-E-NOFETCH, Element " + name + " has no valid local file name\n"),
+                  std::string::npos)
+            << *text;
+      EXPECT_EQ(text->find("\nkrl message: %KRL-E-FORGED"), std::string::npos) << *text;
+      EXPECT_EQ(text->find("\ndresko: ended\n has no"), std::string::npos) << *text;
+    }
     for (const std::string& name : c.usable) EXPECT_EQ(File(name), "data of " + name + "\r\n") << name;
     std::size_t reported = 0;
     for (std::size_t at = r.out.find("has no valid local file name"); at != std::string::npos;
