@@ -148,6 +148,7 @@ class CConnection {
   int server_version_ = 0;
   int connected_ = 0;
   StagedFile fetch_file_;  // the file a fetch writes, while one runs
+  std::string fetch_name_;  // the local name that file is to get
 
   // Shows a stop box, after clearing the busy flag.
   void StopBox(const std::string& text, const std::string& title);

@@ -161,6 +161,7 @@ int CLibrarySession::GetFile(int code, CItemList* records, const std::string& co
       result = 0;
       continue;
     }
+    fetch_name_ = local;
     if (!noLocalCopy && !fetch_file_.CreateBeside(kTempFile, 0600)) {
       app_->SetBusy(false);
       app_->MessageBox("Error opening file TMP.TMP for writing.", "GetFile()", kMbOk | kMbIconExclamation);
