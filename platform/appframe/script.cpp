@@ -249,8 +249,9 @@ bool ParseScript(std::istream& script, std::vector<ScriptStep>& steps, std::stri
     s.line = number;
     s.text = trimmed;
     s.verb = platform::ToLowerAscii(w[0]);
+    // The faulty line's words are shown escaped: a script may hold any byte.
     auto fail = [&](const std::string& why) {
-      error = "line " + std::to_string(number) + ": " + why;
+      error = "line " + std::to_string(number) + ": " + EscapeLine(why);
       return false;
     };
     const std::string& verb = s.verb;
@@ -544,7 +545,7 @@ bool ReadScript(std::istream& script, const forms::MdiForm& names, const std::fu
   if (!ParseScript(script, steps, error)) return false;
   for (const ScriptStep& s : steps)
     if (s.verb == "menu" && !dynamic_cast<forms::MenuItem*>(names.Find(s.text_arg))) {
-      error = "line " + std::to_string(s.line) + ": the main window has no menu item " + s.text_arg;
+      error = "line " + std::to_string(s.line) + ": the main window has no menu item " + EscapeLine(s.text_arg);
       return false;
     }
   if (after_step) user.AfterEachStep(after_step);

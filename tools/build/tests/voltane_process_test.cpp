@@ -112,6 +112,10 @@ TEST(VoltaneProgram, ScriptsAndJournalsThatCannotBeUsedAreRefused) {
   platform::testing::ExpectBadScriptsAndJournalsRefused(VOLTANE_PATH, "voltane");
 }
 
+TEST(VoltaneProgram, AScriptLineThatCannotBeReadIsShownEscaped) {
+  platform::testing::ExpectScriptSyntaxErrorsEscaped(VOLTANE_PATH, "voltane");
+}
+
 TEST_F(VoltaneProcess, AliasConnectGenerateEditBuildStopFetchAndExit) {
   FakeBvtServer server;
   std::string stored, build_request, generate_request;

@@ -203,6 +203,10 @@ TEST(DreskoProgram, ScriptsAndJournalsThatCannotBeUsedAreRefused) {
   platform::testing::ExpectBadScriptsAndJournalsRefused(DRESKO_PATH, "dresko");
 }
 
+TEST(DreskoProgram, AScriptLineThatCannotBeReadIsShownEscaped) {
+  platform::testing::ExpectScriptSyntaxErrorsEscaped(DRESKO_PATH, "dresko");
+}
+
 TEST_F(DreskoProcess, AWildcardFetchSkipsWhatItMustNotOrCannotWriteAndGoesOn) {
   const std::string long_name = std::string(300, 'L') + ".C";
   FakeKrlServer server;

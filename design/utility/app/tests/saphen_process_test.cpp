@@ -51,6 +51,10 @@ TEST(SaphenProgram, ScriptsAndJournalsThatCannotBeUsedAreRefused) {
   platform::testing::ExpectBadScriptsAndJournalsRefused(SAPHEN_PATH, "saphen");
 }
 
+TEST(SaphenProgram, AScriptLineThatCannotBeReadIsShownEscaped) {
+  platform::testing::ExpectScriptSyntaxErrorsEscaped(SAPHEN_PATH, "saphen");
+}
+
 TEST_F(SaphenProcessTest, SignsInOpensTheReservedWordsAndRefusesACopyWhileADatasetIsOpen) {
   const ProcessResult r =
       Run(std::string(kSignIn) +
