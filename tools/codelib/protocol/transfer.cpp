@@ -157,7 +157,7 @@ int CLibrarySession::GetFile(int code, CItemList* records, const std::string& co
     }
     if (!noLocalCopy && app_->IsClientFile(local)) {
       // The element is left on the server; the other elements are fetched.
-      Message("%KRL-E-NOFETCH, Element " + rec->name + " would replace the client's settings file " + local);
+      Message("%KRL-E-NOFETCH, Element " + rec->name + " would replace the client's own file " + local);
       result = 0;
       continue;
     }

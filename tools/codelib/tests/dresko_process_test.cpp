@@ -218,14 +218,17 @@ TEST_F(DreskoProcess, AWildcardFetchSkipsWhatItMustNotOrCannotWriteAndGoesOn) {
     s.SendPacket(0, 1, kEnd);
     ASSERT_TRUE(s.ReadRequest(&p));
     EXPECT_EQ(p.type, 31);
-    for (const std::string& name : {std::string("KRLCLINT.CFG"), std::string("aliases.cfg"), std::string("SUBDIR"),
-                                    long_name, std::string("LAST.C")})
+    for (const std::string& name : {std::string("KRLCLINT.CFG"), std::string("aliases.cfg"), std::string("1st.run"),
+                                    std::string("KRL$CLNT.TRA"), std::string("SUBDIR"), long_name,
+                                    std::string("LAST.C")})
       s.SendPacket(102, 1, ElementRecord(name, 0));
     s.SendPacket(0, 1, kEnd);
-    // The settings files are not asked for; the others are.
+    // The client's own files (settings, first-run marker, trace) are not
+    // asked for; the others are.
     for (const std::string& name : {std::string("SUBDIR"), long_name, std::string("LAST.C")}) {
       ASSERT_TRUE(s.ReadRequest(&p));
       EXPECT_EQ(p.type, 13);
+      EXPECT_EQ(RequestedName(p), name);
       s.SendPacket(2, 1, kEnd);
       ASSERT_TRUE(s.ReadRequest(&p));
       s.SendPacket(103, 2, "data of " + name.substr(0, 8) + "\r\n");
@@ -248,11 +251,13 @@ TEST_F(DreskoProcess, AWildcardFetchSkipsWhatItMustNotOrCannotWriteAndGoesOn) {
       server.rexec_port(), {"--journal", (work / "journal.txt").string()});
   server.Join();
   EXPECT_EQ(r.rc, 0) << r.out << r.err;
-  for (const char* own : {"KRLCLINT.CFG", "aliases.cfg"})
+  for (const char* own : {"KRLCLINT.CFG", "aliases.cfg", "1st.run", "KRL$CLNT.TRA"})
     EXPECT_NE(r.out.find(std::string("krl message: %KRL-E-NOFETCH, Element ") + own +
-                         " would replace the client's settings file " + own + "\n"),
+                         " would replace the client's own file " + own + "\n"),
               std::string::npos)
         << r.out;
+  EXPECT_FALSE(fs::exists(settings.path() / "KRL$CLNT.TRA"));
+  EXPECT_FALSE(fs::exists(settings.path() / "1st.run"));  // taken at the start, not fetched again
   EXPECT_FALSE(fs::exists(settings.path() / "KRLCLINT.CFG"));
   EXPECT_NE(File("aliases.cfg").find("1001"), 0u);
   EXPECT_NE(r.out.find("krl message: %KRL-E-NOFETCH, Element SUBDIR cannot be written to SUBDIR: "), std::string::npos)
