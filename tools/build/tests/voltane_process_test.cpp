@@ -512,6 +512,61 @@ TEST_F(VoltaneProcess, ARefusedStopThenABuildThatEnds) {
   EXPECT_EQ(requests[1], requests[0]);
 }
 
+// A build whose output stream the server breaks (a length no message may
+// have, junk and a closed link) ends as terminated, and the messages say why
+// before they say so.
+TEST_F(VoltaneProcess, ABuildWhoseRepliesMakeNoSenseIsToldWhy) {
+  auto with_length = [](std::uint32_t length) {
+    std::string bytes = nettest::BvtBytes(2, 413, 0, "");
+    for (int i = 0; i < 4; ++i) bytes[12 + i] = static_cast<char>(length >> (8 * i));
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string reply;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a length of 0xFFFFFFFF", with_length(0xFFFFFFFFu), "Invalid message from the Server"},
+      {"a length over 16 MiB", with_length((16u << 20) + 1), "Invalid message from the Server"},
+      {"junk, then the link closed", std::string(64, '\x5a'), "Connection closed by network peer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(scratch / "windows");  // the build options of the last round go
+    Seed("", 0);
+    std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+    FakeBvtServer server;
+    server.Run([&](FakeBvtServer& s) {
+      ASSERT_TRUE(s.StartStandard());
+      BvtMessage m;
+      ASSERT_TRUE(s.Read(&m));
+      EXPECT_EQ(m.code, 413);
+      s.Send(0, 413);
+      s.Send(2, 413, 0, "working");
+      s.data.Write(c.reply);
+      s.data.Close();
+    });
+    const ProcessResult r = Run(std::string(kConnectSmith) +
+                                    "menu commands_start_build\n"
+                                    "click CStartBuildDlg no_description\n"
+                                    "fill CStartBuildDlg target ALL\n"
+                                    "click CStartBuildDlg IDOK\n"
+                                    "await 10000 bvt message: Build Terminated.\n"
+                                    "menu file_exit\n",
+                                server.rexec_port());
+    server.Join();
+    EXPECT_EQ(r.rc, 0) << r.out << r.err;
+    const std::size_t reason = r.out.find(
+        std::string("bvt message: %BVTClient-E-BUILDLOST, The build's output could not be read: (Client) ") +
+        c.reason + "\n");
+    const std::size_t end = r.out.find("bvt message: Build Terminated.\n");
+    ASSERT_NE(end, std::string::npos) << r.out;
+    EXPECT_LT(reason, end) << r.out;
+    EXPECT_LT(r.out.find("bvt message: working\n"), reason) << r.out;
+  }
+}
+
 TEST_F(VoltaneProcess, ApplicationPasswordAndAMissingStartupAlias) {
   Seed("GONE", 1, "T" + MakeCheckValue("lock"));
   std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
