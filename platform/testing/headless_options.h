@@ -34,6 +34,14 @@ inline void ExpectScriptSyntaxErrorsEscaped(const std::string& program, const st
     EXPECT_NE(r.err.find("\\x1b]0;owned\\x07\\u009b"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find_first_of("\x1b\x07\x9b"), std::string::npos) << r.err;
   }
+  // A step that reads well but fails when it runs names its window escaped
+  // too.
+  std::ofstream(script, std::ios::binary | std::ios::trunc) << "close " << hostile << "\n";
+  const ProgramResult r = RunProgram({program, "--script", script.string()}, dir.path(), dir.path());
+  EXPECT_EQ(r.rc, 1) << r.err;
+  EXPECT_NE(r.err.find(name + ": the script failed: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\\x1b]0;owned\\x07\\u009b"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find_first_of("\x1b\x07\x9b"), std::string::npos) << r.err;
 }
 
 // Runs `program` (named `name` in its messages) with each bad script and
