@@ -104,6 +104,28 @@ bool NameBreaksRules(const char* name) {
   return _fDSNContainsBadCharacters(name);
 }
 
+// Why the last store was refused, for the installer's error queue
+// (SQLInstallerError) of the caller: posted when ConfigDSN answers false,
+// after the installer calls of the store, each of which empties the queue.
+struct Refusal {
+  std::uint32_t code = 0;
+  std::string text;
+};
+Refusal& LastRefusal() {
+  static Refusal refusal;
+  return refusal;
+}
+bool Refuse(std::uint32_t code, std::string text) {
+  LastRefusal() = {code, std::move(text)};
+  return false;
+}
+void PostRefusal() {
+  const Refusal& r = LastRefusal();
+  if (!r.text.empty()) InstallerPostError(r.code, r.text.c_str());
+}
+
+std::string SlotName(int slot) { return slot == KEY_DSN ? "DSN" : kSlotKey[slot]; }
+
 void BadNameMessage(HWND hWnd) {
   if (hWnd) MsgBox(Format(212, _aAttr[KEY_DSN].szAttr), vbOKOnly | vbExclamation, LoadString(211));
 }
@@ -180,16 +202,28 @@ void _ParseAttributes(const char* pszAttributes) {
 
 bool _fSetDSNAttributes(HWND hWnd) {
   const char* name = _aAttr[KEY_DSN].szAttr;
-  if (!name[0]) return false;
+  LastRefusal() = {};
+  if (!name[0]) return Refuse(kInstallerErrorInvalidDsn, "No data source name was given.");
+  // A value that came longer than a slot holds cannot be stored whole: it is
+  // refused, not cut (a window shows the cut value to the user instead).
+  for (int slot = 0; slot < NUMOFKEYS && !hWnd; ++slot)
+    if (_aAttr[slot].fCut)
+      return Refuse(kInstallerErrorInvalidKeywordValue,
+                    "The value of " + SlotName(slot) + " is longer than 255 characters: it cannot be stored whole.");
   bool exists = Exists(name);
   if (NameBreaksRules(name)) {
     BadNameMessage(hWnd);
-    return false;
+    return Refuse(kInstallerErrorInvalidDsn, std::strlen(name) > sizeof _pszDSN - 1
+                                                 ? "The data source name is longer than 32 characters."
+                                                 : Format(212, name));
   }
   for (int slot = 1; slot < NUMOFKEYS; ++slot)
-    if (HasControlCharacter(_aAttr[slot].szAttr)) return false;
+    if (HasControlCharacter(_aAttr[slot].szAttr))
+      return Refuse(kInstallerErrorInvalidKeywordValue,
+                    "The value of " + SlotName(slot) + " holds a control character (such as a line break).");
   if (_fNewDSN && hWnd && exists) {
-    if (MsgBox(Format(213, name), vbYesNo | vbQuestion) == vbNo) return false;
+    if (MsgBox(Format(213, name), vbYesNo | vbQuestion) == vbNo)
+      return Refuse(kInstallerErrorUserCanceled, "The existing data source was not overwritten.");
   }
   // Warning 210 is for platforms other than Windows NT; this one counts as
   // Windows NT, so it is never shown.
@@ -198,7 +232,7 @@ bool _fSetDSNAttributes(HWND hWnd) {
   auto before = exists ? SectionValues(name) : decltype(SectionValues(name)){};
   if (!InstallerWriteDsnToIni(name, _pszDriver)) {
     BadNameMessage(hWnd);
-    return false;
+    return Refuse(kInstallerErrorInvalidDsn, Format(212, name));
   }
   for (const auto& [key, value] : before) {
     if (iStrICmp(key.c_str(), "Driver") == 0) continue;
@@ -223,19 +257,13 @@ bool _fSetDSNAttributes(HWND hWnd) {
 
 namespace {
 
-// A value longer than a slot holds is kept as its first 255 characters;
-// the caller is told which: in a message box when there is a window, else
-// through the installer's error queue (SQLInstallerError).
-void TellCutValues(HWND hWnd) {
+// A value longer than a slot holds is shown in the dialog as its first 255
+// characters; the user is told which first.
+void TellCutValues() {
   for (int slot = 0; slot < NUMOFKEYS; ++slot) {
     if (!_aAttr[slot].fCut) continue;
-    const std::string text = std::string("The value of ") + (slot == KEY_DSN ? "DSN" : kSlotKey[slot]) +
-                             " is longer than 255 characters: only its first 255 characters are kept.";
-    if (hWnd) {
-      MsgBox(text, vbOKOnly | vbExclamation, LoadString(211));
-    } else {
-      InstallerPostError(kInstallerErrorInvalidKeywordValue, text.c_str());
-    }
+    MsgBox("The value of " + SlotName(slot) + " is longer than 255 characters: only its first 255 characters are kept.",
+           vbOKOnly | vbExclamation, LoadString(211));
   }
 }
 
@@ -263,7 +291,10 @@ BOOL ConfigDSN(HWND hWnd, WORD fRequest, const char* pszDriver, const char* pszA
   }
 
   if (fRequest == ODBC_REMOVE_DSN) {
-    if (!_aAttr[KEY_DSN].szAttr[0]) return 0;
+    if (!_aAttr[KEY_DSN].szAttr[0]) {
+      InstallerPostError(kInstallerErrorInvalidDsn, "No data source name was given.");
+      return 0;
+    }
     InstallerRemoveDsnFromIni(_aAttr[KEY_DSN].szAttr);
     return 1;
   }
@@ -273,17 +304,17 @@ BOOL ConfigDSN(HWND hWnd, WORD fRequest, const char* pszDriver, const char* pszA
   _fQbxV3 = ProbeRouterLibrary(kRouterLibrary);
   _fDefault = iStrICmp(_aAttr[KEY_DSN].szAttr, "Default") == 0;
   if (hWnd) {
-    TellCutValues(hWnd);
+    TellCutValues();
     bool saved = false;
+    LastRefusal() = {};
     int end = RunConfigureDialog(hWnd, &saved);
     // The dialog closes after the attempt to store; a store that failed is
     // reported as a failure.
+    if (end == 1 && !saved) PostRefusal();
     return end == 1 && saved;
   }
   const bool stored = _fSetDSNAttributes(nullptr);
-  // After the installer calls of the store, each of which empties the
-  // installer's error queue.
-  TellCutValues(nullptr);
+  if (!stored) PostRefusal();
   return stored;
 }
 

@@ -33,6 +33,8 @@ bool InstallerInstallDriver(const char* description, std::string* folder);
 // SQLPostInstallerError: queues an error of the setup call for the caller's
 // SQLInstallerError.
 inline constexpr std::uint32_t kInstallerErrorInvalidKeywordValue = 8;  // ODBC_ERROR_INVALID_KEYWORD_VALUE
+inline constexpr std::uint32_t kInstallerErrorInvalidDsn = 9;           // ODBC_ERROR_INVALID_DSN
+inline constexpr std::uint32_t kInstallerErrorUserCanceled = 16;        // ODBC_ERROR_USER_CANCELED
 void InstallerPostError(std::uint32_t code, const char* text);
 
 }  // namespace setup

@@ -199,6 +199,9 @@ void ConsoleSetupHost::MessageBox(const std::string& text, const std::string& ca
 }
 
 std::string ConsoleSetupHost::CurrentDirectory() {
+  // The folder the setup runs from, where its qbx.inf is: the package that
+  // --source names, else the current directory.
+  if (!source_.empty()) return source_;
   std::error_code ec;
   return WithSeparator(fs::current_path(ec).string());
 }
@@ -209,8 +212,10 @@ std::string ConsoleSetupHost::SystemDirectory() { return WithSeparator((platform
 
 bool ConsoleSetupHost::RegSetDefaultValue(const std::string& key, const std::string& value) {
   namespace reg = platform::registry;
-  return reg::RegSetValue(reg::HKEY_LOCAL_MACHINE, key.c_str(), reg::REG_SZ, value.c_str(), 0) ==
-         reg::ERROR_SUCCESS;
+  if (reg::RegSetValue(reg::HKEY_LOCAL_MACHINE, key.c_str(), reg::REG_SZ, value.c_str(), 0) == reg::ERROR_SUCCESS)
+    return true;
+  std::fprintf(err_, "QBX-SETUP: the key %s cannot be written: %s\n", key.c_str(), reg::LastErrorDetail().c_str());
+  return false;
 }
 
 std::string ConsoleSetupHost::RegGetDefaultValue(const std::string& key) {
@@ -418,16 +423,26 @@ int ConsoleSetupHost::GrcCopyFilesInCopyList() {
   return 0;
 }
 
+namespace {
+// A program group that cannot be written says why.
+bool ToldProgManFailure(std::FILE* err, bool ok, const std::string& group) {
+  if (!ok)
+    std::fprintf(err, "QBX-SETUP: the program group %s cannot be written to PROGMAN.INI in %s: %s\n", group.c_str(),
+                 platform::WindowsDirectory().c_str(), std::strerror(errno));
+  return ok;
+}
+}  // namespace
+
 bool ConsoleSetupHost::FCreateProgManGroup(const std::string& group, const std::string&, int) {
   // A group of an earlier installation is made afresh.
   group_ = group;
-  platform::profile::DeleteProfileSection("PROGMAN.INI", group);
-  return true;
+  return ToldProgManFailure(err_, platform::profile::DeleteProfileSection("PROGMAN.INI", group), group);
 }
 
 bool ConsoleSetupHost::FCreateProgManItem(const std::string& group, const std::string& item,
                                           const std::string& command_line, int) {
-  return platform::profile::WriteProfileValue("PROGMAN.INI", group, item, command_line);
+  return ToldProgManFailure(err_, platform::profile::WriteProfileValue("PROGMAN.INI", group, item, command_line),
+                            group);
 }
 
 bool ConsoleSetupHost::ProcessMessages() { return !g_quit.load(); }

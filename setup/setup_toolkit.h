@@ -6,8 +6,8 @@
 //
 // Command line: qbx-setup [--response FILE] [--source DIR]
 //   --response  the answers (default: standard input)
-//   --source    where the files are copied from (STF_SRCDIR; default: the
-//               current directory)
+//   --source    the package folder: where qbx.inf is read and the files are
+//               copied from (STF_SRCDIR; default: the current directory)
 //
 // Answers, one line per dialog shown, blank lines and lines starting with
 // "#" skipped:  [DIALOG] EVENT [TEXT]

@@ -251,8 +251,9 @@ bool ParseScript(std::istream& script, std::vector<ScriptStep>& steps, std::stri
     s.line = number;
     s.text = trimmed;
     s.verb = platform::ToLowerAscii(w[0]);
+    // The faulty line's words are shown escaped: a script may hold any byte.
     auto fail = [&](const std::string& why) {
-      error = "line " + std::to_string(number) + ": " + why;
+      error = "line " + std::to_string(number) + ": " + EscapeLine(why);
       return false;
     };
     const std::string& verb = s.verb;
@@ -546,7 +547,7 @@ bool ReadScript(std::istream& script, const forms::MdiForm& names, const std::fu
   if (!ParseScript(script, steps, error)) return false;
   for (const ScriptStep& s : steps)
     if (s.verb == "menu" && !dynamic_cast<forms::MenuItem*>(names.Find(s.text_arg))) {
-      error = "line " + std::to_string(s.line) + ": the main window has no menu item " + s.text_arg;
+      error = "line " + std::to_string(s.line) + ": the main window has no menu item " + EscapeLine(s.text_arg);
       return false;
     }
   if (after_step) user.AfterEachStep(after_step);
@@ -667,54 +668,9 @@ bool WriteJournal(const std::string& program, const std::string& path) {
   return true;
 }
 
-namespace {
+std::string EscapeControls(std::string_view text) { return platform::EscapeControlCharacters(text, true); }
 
-// The length of the well-formed UTF-8 sequence at `i`, or 0.
-std::size_t Utf8Length(std::string_view text, std::size_t i) {
-  const auto c = static_cast<unsigned char>(text[i]);
-  const std::size_t n = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
-  if (n == 0 || i + n > text.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k)
-    if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) return 0;
-  const auto d = static_cast<unsigned char>(text[i + 1]);
-  if ((c == 0xe0 && d < 0xa0) || (c == 0xed && d > 0x9f) || (c == 0xf0 && d < 0x90) || (c == 0xf4 && d > 0x8f))
-    return 0;
-  return n;
-}
-
-}  // namespace
-
-std::string EscapeControls(std::string_view text) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size());
-  auto hex = [&](const char* prefix, unsigned char c) {
-    out += prefix;
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f) {
-      hex("\\x", c);
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (const std::size_t n = Utf8Length(text, i); n != 0) {
-      const auto d = static_cast<unsigned char>(text[i + 1]);
-      if (c == 0xc2 && d <= 0x9f) {
-        hex("\\u00", d);  // a C1 control, in UTF-8
-      } else {
-        out.append(text.substr(i, n));
-      }
-      i += n - 1;
-    } else if (c <= 0x9f) {
-      hex("\\x", c);  // a C1 control as a byte of its own, such as CSI
-    } else {
-      out += static_cast<char>(c);  // a character of a single-byte text
-    }
-  }
-  return out;
-}
+std::string EscapeLine(std::string_view text) { return platform::EscapeControlCharacters(text, false); }
 
 std::string JournalSummary(std::string_view note_prefix) {
   std::string out;

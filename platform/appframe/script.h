@@ -94,6 +94,10 @@ bool WriteJournal(const std::string& program, const std::string& path);
 // outside a UTF-8 sequence) are shown as "\xHH" (C1 in UTF-8: "\u00HH"),
 // so text from a server cannot drive the terminal.
 std::string EscapeControls(std::string_view text);
+// The same for a text that stands as one line (a peer's message line, a
+// name): its tabs, line feeds and carriage returns are shown as "\xHH" too,
+// so that it cannot make lines of its own.
+std::string EscapeLine(std::string_view text);
 
 std::string JournalSummary(std::string_view note_prefix = {});
 

@@ -40,4 +40,10 @@ std::string ToLowerAscii(std::string_view s);
 // Leading and trailing blanks and tabs removed.
 std::string Trim(std::string_view s);
 
+// `text` as it may go to a terminal: control characters (C0, DEL, C1 as
+// UTF-8, and C1 as a byte outside a UTF-8 sequence) are shown as "\xHH" (C1
+// in UTF-8: "\u00HH"), tab, line feed and carriage return among them unless
+// `keep_line_ends`.
+std::string EscapeControlCharacters(std::string_view text, bool keep_line_ends);
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/base/text.h"
 #include "platform/base/utf8.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
@@ -35,7 +36,7 @@ ManualClock& ScriptedUser::clock() {
 ScriptedUser::~ScriptedUser() {
   if (!steps_.empty())
     std::fprintf(stderr, "scripted user: %zu step(s) never run, the first: %s\n", steps_.size(),
-                 steps_.front().label.c_str());
+                 platform::EscapeControlCharacters(steps_.front().label, false).c_str());
   SetUserAgent(previous_agent_);
   scoped_clock_.reset();
 }

@@ -96,19 +96,53 @@ TEST_F(KelstrupTest, AValueWithALineBreakIsRefused) {
   EXPECT_EQ(Key("Sales", "Driver"), "ODBC Over QBX");
 }
 
-// A value longer than 255 characters is kept as its first 255, and the
-// caller is told: through the installer's error queue without a window.
-TEST_F(KelstrupTest, AValueCutTo255CharactersIsTold) {
-  ASSERT_TRUE(Config(nullptr, ODBC_ADD_DSN, Attributes({"DSN=Sales", "Description=" + std::string(300, 'x')})));
-  EXPECT_EQ(Key("Sales", "Description"), std::string(255, 'x'));
+// Every refusal answers false and leaves its reason in the installer's
+// error queue (SQLInstallerError), and stores nothing: a value that cannot
+// be stored whole (longer than 255 characters) is refused, not cut.
+TEST_F(KelstrupTest, EveryRefusalIsToldInTheErrorQueue) {
+  ASSERT_TRUE(Config(nullptr, ODBC_ADD_DSN, Attributes({"DSN=Sales", "Description=Orders"})));
+  const std::string before = FileText(OdbcIni());
+  struct Case {
+    const char* what;
+    int request;
+    std::string attributes;
+    DWORD code;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a value too long", ODBC_CONFIG_DSN, Attributes({"DSN=Sales", "Description=" + std::string(300, 'x')}),
+       ODBC_ERROR_INVALID_KEYWORD_VALUE,
+       "The value of Description is longer than 255 characters: it cannot be stored whole."},
+      {"a line break", ODBC_CONFIG_DSN, Attributes({"DSN=Sales", "Access=x\nDriver=/tmp/evil.so"}),
+       ODBC_ERROR_INVALID_KEYWORD_VALUE, "The value of Access holds a control character (such as a line break)."},
+      {"a name too long", ODBC_ADD_DSN, Attributes({"DSN=" + std::string(40, 'a'), "Description=d"}),
+       ODBC_ERROR_INVALID_DSN, "The data source name is longer than 32 characters."},
+      {"a name against the rules", ODBC_ADD_DSN, Attributes({"DSN=Sa;les"}), ODBC_ERROR_INVALID_DSN,
+       "'Sa;les' cannot be used as a data source name. Make sure that\nthe first character is a letter, that it "
+       "contains at least\none non-blank character, and that it doesn't contain any of\nthe following characters: "
+       "[ ] { } ( ) ? * = ! @ , ;"},
+      {"no name", ODBC_ADD_DSN, Attributes({"Description=d"}), ODBC_ERROR_INVALID_DSN,
+       "No data source name was given."},
+      {"a removal without a name", ODBC_REMOVE_DSN, Attributes({"Description=d"}), ODBC_ERROR_INVALID_DSN,
+       "No data source name was given."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(Config(nullptr, c.request, c.attributes));
+    DWORD code = 0;
+    char text[1024] = {};
+    WORD length = 0;
+    ASSERT_EQ(SQLInstallerError(1, &code, text, sizeof text, &length), SQL_SUCCESS);
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(std::string(text), c.text);
+    EXPECT_EQ(FileText(OdbcIni()), before);
+  }
+  // A value that fits is stored whole and says nothing.
+  ASSERT_TRUE(Config(nullptr, ODBC_CONFIG_DSN, Attributes({"DSN=Sales", "Description=" + std::string(255, 'y')})));
+  EXPECT_EQ(Key("Sales", "Description"), std::string(255, 'y'));
   DWORD code = 0;
   char text[512] = {};
   WORD length = 0;
-  ASSERT_EQ(SQLInstallerError(1, &code, text, sizeof text, &length), SQL_SUCCESS);
-  EXPECT_EQ(code, static_cast<DWORD>(ODBC_ERROR_INVALID_KEYWORD_VALUE));
-  EXPECT_STREQ(text, "The value of Description is longer than 255 characters: only its first 255 characters are kept.");
-  // A value that fits says nothing.
-  ASSERT_TRUE(Config(nullptr, ODBC_CONFIG_DSN, Attributes({"DSN=Sales", "Description=" + std::string(255, 'y')})));
   EXPECT_EQ(SQLInstallerError(1, &code, text, sizeof text, &length), SQL_NO_DATA);
 }
 

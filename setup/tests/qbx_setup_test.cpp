@@ -218,6 +218,46 @@ TEST_F(QbxSetupProgram, AnInstallationThatDidNotHappenEndsWithAFailureStatus) {
   EXPECT_EQ(done.exit_code, 0) << done.err;
 }
 
+// Started from another folder, the installer takes its qbx.inf, as its
+// files, from the package that --source names.
+TEST_F(QbxSetupProgram, ThePackageThatSourceNamesIsInstalledFromAnotherFolder) {
+  const fs::path package = ReachablePackage();
+  Write(work_ / "answers.txt", Answers());
+  Outcome o = RunProgram({(package / "qbx-setup").string(), "--response", (work_ / "answers.txt").string(),
+                          "--source", package.string()},
+                         work_.path(), work_.path());
+  EXPECT_EQ(o.exit_code, 0) << o.out << o.err;
+  EXPECT_TRUE(fs::is_regular_file(fs::path(dest_) / "qbx")) << o.out << o.err;
+  EXPECT_EQ(MachineDefault(kRootKey), dest_ + "/");
+}
+
+// A lock file of the registry or of PROGMAN.INI that is a link is never
+// followed: the installation fails, says which file and why, and the file
+// the link points to stays as it was.
+TEST_F(QbxSetupProgram, ALinkAtALockFileFailsTheInstallationWithAReason) {
+  struct Case {
+    const char* lock;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"HKEY_LOCAL_MACHINE.reg.lock", "QBX-SETUP: the key SOFTWARE\\Tarventcorp\\QBX\\ROOT cannot be written: "},
+      {"progman.ini.lock", "QBX-SETUP: the program group QBX cannot be written to PROGMAN.INI in "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lock);
+    const fs::path theirs = root_.path() / "theirs.txt", link = windows_.path() / c.lock;
+    Write(theirs, "keep");
+    fs::remove(link);
+    fs::create_symlink(theirs, link);
+    Outcome o = Setup(Answers());
+    EXPECT_EQ(o.exit_code, 1) << o.out << o.err;
+    EXPECT_THAT(o.err, HasSubstr(c.said)) << o.err;
+    EXPECT_EQ(Read(theirs), "keep");
+    EXPECT_TRUE(fs::is_symlink(link));
+    fs::remove(link);
+  }
+}
+
 TEST_F(QbxSetupProgram, OnlyTheAdministratorMayInstall) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the installer as another user";
   struct passwd* nobody = getpwnam("nobody");

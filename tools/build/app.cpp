@@ -73,6 +73,7 @@ bool CBuildClientApp::InitInstance(const CommandLineInfo& cmd) {
   MDIFrameWnd& f = *frame_;
   f.Load();
   f.notices.SetInterval(50);
+  f.notices.SetEnabled(false);  // until a build starts
   if (!(settings.Preferences & kPrefToolbar)) f.ShowToolbar(false);
   if (!(settings.Preferences & kPrefStatusBar)) f.ShowStatusBar(false);
   if (!ProcessShellCommand(cmd)) return false;
@@ -224,6 +225,8 @@ void CBuildClientApp::ExitInstance() {
   if (server_.IsConnected()) server_.EndSession(1);
   aliases.RemoveAll();
   ForgetPasswords();
+  // Copies of remote files whose windows are still open go too.
+  RemoveTemporaryFiles();
 }
 
 void CBuildClientApp::OnClose() {
@@ -304,8 +307,7 @@ int CBuildClientApp::ConnectSession(const std::string& node, int kind, const std
     const std::string temporary = MakeTemporaryFileName();
     st = server_.FetchFile(description.c_str(), temporary.c_str());
     if (st.IsError()) {
-      std::error_code ec;
-      fs::remove(temporary, ec);
+      RemoveTemporaryFile(temporary);
       StatusErrorBox("Connected, but unable to get description file.", st, MB_OK);
       ShowMessagesWindow();
       AppendMessage("%BVTClient-E-NODESC, Unable to get description file");

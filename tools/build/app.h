@@ -77,6 +77,9 @@ class CBuildClientApp {
   // The notices of the build reader, handled on the user-interface thread.
   void OnBuildOutput(const std::string& line);
   void OnBuildComplete(int value);
+  // A build or command started on the server: its notices are fetched
+  // until it ends.
+  void BuildStarted();
   // Shows the waiting output and runs what the build reader posted;
   // answers how many notices ran.
   int DrainNotices() {

@@ -25,11 +25,6 @@ struct WaitCursor {
   ~WaitCursor() { forms::Screen().SetMousePointer(forms::vbDefault); }
 };
 
-void RemoveFile(const std::string& path) {
-  std::error_code ec;
-  fs::remove(path, ec);
-}
-
 }  // namespace
 
 // ---- the build run --------------------------------------------------------------
@@ -74,7 +69,7 @@ void CBuildClientApp::OnStartBuild() {
                          b.BuildLogFile.c_str(), [this](const char* text, std::uint32_t) { QueueOutput(text); },
                          [this](int value) { notices_.Post([this, value] { OnBuildComplete(value); }); });
   if (st.IsError()) StatusErrorBox("Unable to start build.", st, MB_OK);
-  else BuildActive = 1;
+  else BuildStarted();
   frame_->UpdateCommands();
 }
 
@@ -103,8 +98,13 @@ void CBuildClientApp::ExecuteCommand(const std::string& text) {
       text.c_str(), "", "", "", "", [this](const char* line, std::uint32_t) { QueueOutput(line); },
       [this](int value) { notices_.Post([this, value] { OnBuildComplete(value); }); });
   if (st.IsError()) StatusErrorBox("Unable to execute command.", st, MB_OK);
-  else BuildActive = 1;
+  else BuildStarted();
   frame_->UpdateCommands();
+}
+
+void CBuildClientApp::BuildStarted() {
+  BuildActive = 1;
+  if (frame_) frame_->notices.SetEnabled(true);
 }
 
 void CBuildClientApp::OnBuildOutput(const std::string& line) {
@@ -116,6 +116,13 @@ void CBuildClientApp::OnBuildComplete(int value) {
   // The build's last lines come before its end.
   ShowOutput();
   BuildActive = 0;
+  // A conversation that broke, or a reply that made no sense, is told with
+  // its reason before the end.
+  if (const CClientStatus failure = server_.LastBuildFailure(); value == -1 && failure.IsError()) {
+    const std::string text = failure.GetText();
+    AppendMessage("%BVTClient-E-BUILDLOST, The build's output could not be read: (" +
+                  failure.GetFacilityName().value_or("") + ") " + text.substr(0, text.find('\n')));
+  }
   AppendMessage(value == 1    ? "Build Completed."
                 : value == -1 ? "Build Terminated."
                               : "Build Completed with unknown status");
@@ -209,7 +216,7 @@ int CBuildClientApp::OpenDescriptionFile(const std::string& name, bool fromLibra
   CClientStatus st = fromLibrary ? server_.FetchElement(name.c_str(), temporary.c_str(), "")
                                  : server_.FetchFile(name.c_str(), temporary.c_str());
   if (st.IsError()) {
-    RemoveFile(temporary);
+    RemoveTemporaryFile(temporary);
     StatusErrorBox(fromLibrary ? "Unable to fetch description file." : "Unable to get description file.", st,
                    MB_OK);
     return 0;
@@ -224,7 +231,7 @@ CDocWnd* CBuildClientApp::OpenDescriptionDocument(const std::string& temporary, 
   CDocWnd* doc = frame_->NewDocument(true);
   if (!doc->OpenDocument(temporary)) {
     doc->CloseDocument();
-    RemoveFile(temporary);
+    RemoveTemporaryFile(temporary);
     return nullptr;
   }
   doc->kind = 2;
@@ -266,7 +273,7 @@ void CBuildClientApp::ViewRemoteFile(const std::string& filter, bool offerReadOn
   const std::string temporary = MakeTemporaryFileName();
   CClientStatus st = server_.FetchFile(dlg.result.c_str(), temporary.c_str());
   if (st.IsError()) {
-    RemoveFile(temporary);
+    RemoveTemporaryFile(temporary);
     StatusErrorBox("Error accessing remote file.", st, MB_OK);
     return;
   }
@@ -274,7 +281,7 @@ void CBuildClientApp::ViewRemoteFile(const std::string& filter, bool offerReadOn
   CDocWnd* doc = frame_->NewDocument(false);
   if (!doc->OpenDocument(temporary)) {
     doc->CloseDocument();
-    RemoveFile(temporary);
+    RemoveTemporaryFile(temporary);
     return;
   }
   std::string remote = dlg.result;
@@ -301,7 +308,7 @@ void CBuildClientApp::OnOpenDescriptionFile() {
   const std::string temporary = MakeTemporaryFileName();
   CClientStatus st = server_.FetchFile(dlg.result.c_str(), temporary.c_str());
   if (st.IsError()) {
-    RemoveFile(temporary);
+    RemoveTemporaryFile(temporary);
     StatusErrorBox("Unable to get description file.", st, MB_OK);
     return;
   }

@@ -171,10 +171,7 @@ CDocWnd::CDocWnd(CBuildClientApp* app, forms::MdiForm* frame, bool isDescription
   };
   UnloadEvent += [this](bool& cancel) {
     if (cancel) return;
-    if (kind == 2 && !local.empty()) {
-      std::error_code ec;
-      fs::remove(local, ec);
-    }
+    if (kind == 2 && !local.empty()) RemoveTemporaryFile(local);
     auto* f = static_cast<MDIFrameWnd*>(mdi_parent());
     forms::GetJournal().Add(forms::JournalKind::Note, "bvt closed: " + Caption);
     AfterModal([f, this] { f->DocumentClosed(this); });
@@ -272,7 +269,13 @@ MDIFrameWnd::MDIFrameWnd(CBuildClientApp* app) : appframe::FrameWnd("MDIFrameWnd
   for (const auto& b : kButtons) AddToolbarButton(b[0], b[1]);
   SetPaneCount(2);
   SetPaneText(0, "Ready");
-  notices.TimerEvent += [this] { app_->DrainNotices(); };
+  // The build reader's notices are fetched while a build runs; with no
+  // build the timer rests, so that a window waiting for the user waits on
+  // the user alone.
+  notices.TimerEvent += [this] {
+    app_->DrainNotices();
+    if (app_->BuildActive == 0) notices.SetEnabled(false);
+  };
   InstallAccelerators(*this);
   QueryUnload += [this](bool& cancel, int mode) {
     if (app_->exited() || mode == forms::vbFormCode) return;
@@ -383,8 +386,7 @@ void MDIFrameWnd::BindCommands() {
     const std::string temporary = MakeTemporaryFileName();
     CClientStatus st = a->server().FetchElement(element.c_str(), temporary.c_str(), library.c_str());
     if (st.IsError()) {
-      std::error_code ec;
-      fs::remove(temporary, ec);
+      RemoveTemporaryFile(temporary);
       StatusErrorBox("Unable to fetch description file.", st, MB_OK);
       return;
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <set>
 
 #include "platform/appframe/frame.h"
 #include "platform/base/winpath.h"
@@ -44,10 +45,20 @@ int SystemErrorBox(const std::string& text, int error, unsigned style, unsigned 
   return ShowBox(SystemErrorText(text, error), style, helpContext);
 }
 
+namespace {
+std::set<std::string>& TemporaryFiles() {
+  static std::set<std::string> files;
+  return files;
+}
+}  // namespace
+
 std::string MakeTemporaryFileName() {
   std::error_code ec;
   std::string dir;
-  if (const char* tmp = std::getenv("TMP"); tmp != nullptr && fs::is_directory(tmp, ec)) dir = tmp;
+  for (const char* variable : {"TMP", "TMPDIR"}) {
+    const char* tmp = std::getenv(variable);
+    if (dir.empty() && tmp != nullptr && *tmp != '\0' && fs::is_directory(tmp, ec)) dir = tmp;
+  }
   if (dir.empty()) {
     const std::string mapped = platform::FromWindowsPath("c:\\tmp").string();
     if (fs::is_directory(mapped, ec)) dir = mapped;
@@ -62,12 +73,25 @@ std::string MakeTemporaryFileName() {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) {
       ::close(fd);
+      TemporaryFiles().insert(path);
       return path;
     }
     if (errno != EEXIST) break;
   }
   appframe::MessageBox("Can't create temp file name", "BVT Client", appframe::MB_OK);
   std::abort();
+}
+
+void RemoveTemporaryFile(const std::string& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+  TemporaryFiles().erase(path);
+}
+
+void RemoveTemporaryFiles() {
+  std::error_code ec;
+  for (const std::string& path : TemporaryFiles()) fs::remove(path, ec);
+  TemporaryFiles().clear();
 }
 
 void SplitFileSpec(const std::string& spec, std::string* directory, std::string* name) {

@@ -20,12 +20,18 @@ int SystemErrorBox(const std::string& text, int error, unsigned style, unsigned 
 std::string StatusErrorText(const std::string& text, const buildnet::CClientStatus& status);
 std::string SystemErrorText(const std::string& text, int error);
 
-// A new file "bvt_..." in $TMP (when it is a directory), else c:\tmp (as
-// mapped), else the system's temporary directory. The file is made empty,
-// exclusively and readable by the user only, so that no other program can
-// plant one there first; on failure the box "Can't create temp file name"
-// and the program ends.
+// A new file "bvt_..." in $TMP (when it is a directory), else $TMPDIR (the
+// same), else c:\tmp (as mapped), else the system's temporary directory.
+// The file is made empty, exclusively and readable by the user only, so that
+// no other program can plant one there first; on failure the box "Can't
+// create temp file name" and the program ends. The program keeps the names
+// it made until they are removed.
 std::string MakeTemporaryFileName();
+// Removes a file that MakeTemporaryFileName made.
+void RemoveTemporaryFile(const std::string& path);
+// Removes every such file still there: the program's last step, however it
+// ends.
+void RemoveTemporaryFiles();
 
 // Directory part (up to and including the last "]", else the last ":")
 // and name part.

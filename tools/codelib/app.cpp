@@ -62,6 +62,7 @@ void CLibraryClientApp::DefaultWindow() {
 std::string CLibraryClientApp::SettingsPath() const { return m_szSettingsDir + "/krlclint.cfg"; }
 std::string CLibraryClientApp::AliasesPath() const { return m_szSettingsDir + "/aliases.cfg"; }
 std::string CLibraryClientApp::FirstRunPath() const { return m_szSettingsDir + "/1st.run"; }
+std::string CLibraryClientApp::TracePath() const { return m_szSettingsDir + "/KRL$CLNT.TRA"; }
 
 bool CLibraryClientApp::InitInstance(const CommandLineInfo& cmd) {
   CSplashWnd::EnableSplashScreen(cmd.show_splash);
@@ -73,7 +74,7 @@ bool CLibraryClientApp::InitInstance(const CommandLineInfo& cmd) {
   Trace().enabled = cmd.raw.find("-sde") != std::string::npos;
   Trace().no_data = cmd.raw.find("-nodata") != std::string::npos;
   if (Trace().enabled) {
-    Trace().file = OpenTraceFile("KRL$CLNT.TRA");
+    Trace().file = OpenTraceFile(TracePath());
     if (Trace().file != nullptr) {
       std::fprintf(Trace().file, "Trace ID: %s\n", Trace().id.c_str());
       std::fflush(Trace().file);
@@ -307,8 +308,8 @@ std::optional<std::string> CLibraryClientApp::AskLocalFileName(const std::string
 }
 
 bool CLibraryClientApp::IsClientFile(const std::string& name) const {
-  // The settings files of the start folder, by folder and by name without
-  // regard to case (the client finds its files so).
+  // The settings files, the first-run marker and the trace file of the start
+  // folder, by folder and by name without regard to case.
   namespace fs = std::filesystem;
   auto lower = [](std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -316,7 +317,7 @@ bool CLibraryClientApp::IsClientFile(const std::string& name) const {
   };
   std::error_code ec;
   const fs::path target = fs::weakly_canonical(fs::absolute(name, ec), ec);
-  for (const std::string& own : {SettingsPath(), AliasesPath()}) {
+  for (const std::string& own : {SettingsPath(), AliasesPath(), FirstRunPath(), TracePath()}) {
     const fs::path file = fs::weakly_canonical(fs::absolute(own, ec), ec);
     if (target.parent_path() == file.parent_path() &&
         lower(target.filename().string()) == lower(file.filename().string()))

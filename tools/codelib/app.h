@@ -47,6 +47,7 @@ class CLibraryClientApp : public ClientHost {
   void ResetAliases();
   std::string SettingsPath() const;
   std::string AliasesPath() const;
+  std::string TracePath() const;  // "KRL$CLNT.TRA", written with -sde
   std::string FirstRunPath() const;
 
   // Commands the application handles.

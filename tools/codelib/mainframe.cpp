@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/appframe/dialog.h"
+#include "platform/appframe/script.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
@@ -362,7 +363,8 @@ void PCKRLMDIFrame::ShowMessagesWindow() {
 }
 
 void PCKRLMDIFrame::AddMessage(const std::string& text) {
-  forms::GetJournal().Add(forms::JournalKind::Note, "krl message: " + text);
+  // A line of the server stays one line on the terminal and in the journal.
+  forms::GetJournal().Add(forms::JournalKind::Note, "krl message: " + appframe::EscapeLine(text));
   if (m_pMessagesWnd != nullptr) m_pMessagesWnd->AddLine(text);
 }
 

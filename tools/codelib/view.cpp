@@ -3,6 +3,7 @@
 #include <climits>
 #include <memory>
 
+#include "platform/appframe/script.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/app.h"
@@ -308,7 +309,7 @@ void CViewWnd::Mirror() {
   lines_box.Clear();
   for (LineNode* l : shown_) {
     std::string text = std::string(static_cast<std::size_t>(l->textX / charWidth - 3), ' ') + l->text;
-    forms::GetJournal().Add(forms::JournalKind::Note, "krl view line: " + text);
+    forms::GetJournal().Add(forms::JournalKind::Note, "krl view line: " + appframe::EscapeLine(text));
     lines_box.AddItem(std::move(text));
   }
 }

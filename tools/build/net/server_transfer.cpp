@@ -65,9 +65,10 @@ CClientStatus CBuildServer::Fetch(int code, const std::string& data, const char*
   bool ascii = transfer_mode == 0;
   // The copy arrives in a new file beside the local one and replaces it only
   // once complete: a link planted under the local name is replaced, never
-  // followed, and a failed fetch leaves the old file as it was.
+  // followed, and a failed fetch leaves the old file as it was. A copy of a
+  // server's file is the user's alone.
   codelib::StagedFile f;
-  if (!f.CreateBeside(localFile, 0666))
+  if (!f.CreateBeside(localFile, 0600))
     return CClientStatus(localFacility, static_cast<std::uint32_t>(errno), "Output File not opened");
   CClientStatus s = SendRequest(kMsgRequest, code, 2, data.data(), static_cast<std::uint32_t>(data.size()));
   if (s.IsError()) return s;

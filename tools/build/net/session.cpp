@@ -314,12 +314,15 @@ CClientStatus CSession::ReceiveMessage(std::uint16_t* kind, std::uint16_t* code,
   *flag = 0;
   data->reset();
   *length = 0;
-  bool timedOut = last_status().HasCode(kReadTimeout);
+  const CClientStatus failed = last_status();
+  bool timedOut = failed.HasCode(kReadTimeout);
   Terminate(1);
   AppendToLastStatus(kSessionTerminated);
   CClientStatus last = last_status();
   if (timedOut) return last;
-  return CClientStatus(last.GetFacility(), kWrapped, last.GetText());
+  // What the read met (a length no message may have, a closed link) comes
+  // first: the end-of-session outcome alone would not say why.
+  return CClientStatus(last.GetFacility(), kWrapped, failed.GetText() + "\n" + last.GetText());
 }
 
 CClientStatus CSession::AwaitHello() {

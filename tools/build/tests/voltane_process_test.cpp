@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -34,17 +35,23 @@ class VoltaneProcess : public ::testing::Test {
     const fs::path script_file = scratch / "steps.txt";
     std::ofstream(script_file, std::ios::binary) << script;
     platform::testing::ScopedEnv env("PRAVIK_BVT_REXEC_PORT", std::to_string(port));
-    platform::testing::ScopedEnv limit("PRAVIK_BVT_TIME_LIMIT_MS", "20000");
+    platform::testing::ScopedEnv wait_limit("PRAVIK_BVT_TIME_LIMIT_MS", "20000");
     platform::testing::ScopedEnv windir("WINDIR", (scratch / "windows").string());
-    platform::testing::ScopedEnv tmp("TMP", (scratch / "tmp").string());
+    // The temporary copies' folder named by TMP, or by TMPDIR alone.
+    platform::testing::ScopedEnv tmp("TMP", tmpdir ? std::nullopt : std::optional<std::string>(Temp().string()));
+    platform::testing::ScopedEnv tmp_dir("TMPDIR", tmpdir ? std::optional<std::string>(Temp().string()) : std::nullopt);
     platform::testing::ScopedEnv home("HOMEDRIVE", std::nullopt);
     fs::create_directories(scratch / "windows");
-    fs::create_directories(scratch / "tmp");
+    fs::create_directories(Temp());
     std::vector<std::string> args = {VOLTANE_PATH, "--script", script_file.string()};
     if (journal) args.insert(args.end(), {"--journal", (scratch / "journal.txt").string()});
     args.insert(args.end(), command_line.begin(), command_line.end());
-    return platform::testing::RunProgram(args, scratch.path(), work.path());
+    platform::testing::RunOptions options;
+    options.directory = work.path();
+    options.limit = limit;
+    return platform::testing::RunProgram(args, scratch.path(), options);
   }
+  fs::path Temp() const { return scratch / "tmp"; }
   // Settings stored before the run, as an earlier run left them.
   void Seed(const std::string& startupAlias, unsigned confirmations, const std::string& security = "") {
     namespace reg = platform::registry;
@@ -68,6 +75,9 @@ class VoltaneProcess : public ::testing::Test {
   platform::testing::TempDir scratch;
   platform::testing::TempDir work;
   bool journal = false;  // the whole journal into scratch/journal.txt
+  bool tmpdir = false;   // the temporary folder named by TMPDIR, TMP unset
+  // A run that has not ended by then is killed (rc -1); zero: no limit.
+  std::chrono::milliseconds limit{0};
 };
 
 // Set Session typed in: smith at the fake server.
@@ -105,6 +115,10 @@ TEST(VoltaneProgram, ScriptsAndJournalsThatCannotBeUsedAreRefused) {
 
 TEST(VoltaneProgram, WindowsWithoutADisplayAreRefusedWithTheReason) {
   platform::testing::ExpectNoDisplayTold(VOLTANE_PATH, "voltane");
+}
+
+TEST(VoltaneProgram, AScriptLineThatCannotBeReadIsShownEscaped) {
+  platform::testing::ExpectScriptSyntaxErrorsEscaped(VOLTANE_PATH, "voltane");
 }
 
 TEST_F(VoltaneProcess, AliasConnectGenerateEditBuildStopFetchAndExit) {
@@ -402,6 +416,57 @@ TEST_F(VoltaneProcess, ARemoteFileTooLargeForAWindowIsTold) {
   EXPECT_EQ(TempFiles(), 0u);
 }
 
+// The copy of a viewed remote file is the user's alone, made in the folder
+// TMPDIR names when TMP names none, and gone when the program ends with its
+// window still open, also after a script step that failed.
+TEST_F(VoltaneProcess, CopiesOfRemoteFilesArePrivateAndGoWhenTheProgramEnds) {
+  struct Case {
+    const char* what;
+    std::string last_steps;
+    int rc;
+  };
+  const Case cases[] = {
+      {"ended with the window open", "click CSelectFileDlg IDCANCEL\n", 0},
+      {"a step that failed", "choose CSelectFileDlg files nothere.log\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Seed("", 0);
+    std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+    tmpdir = true;
+    FakeBvtServer server;
+    std::vector<fs::perms> copies;  // what the folder held while the window was open
+    server.Run([&](FakeBvtServer& s) {
+      ASSERT_TRUE(s.StartStandard());
+      ServeListing(s, "BUILD.LOG;1");
+      ServeFetch(s, "build.log", "BUILD OK\n");
+      BvtMessage m;
+      ASSERT_TRUE(s.Read(&m));  // the second Select File dialog's listing
+      for (const auto& e : fs::directory_iterator(Temp()))
+        if (e.path().filename().string().rfind("bvt_", 0) == 0)
+          copies.push_back(e.status().permissions() & fs::perms::all);
+      s.Send(2, 403, 0, "BUILD.LOG;1");
+      s.Send(0, 403);
+      ASSERT_TRUE(s.Read(&m));
+      s.Send(0, 402);
+      ASSERT_TRUE(s.EndOfSession());
+    });
+    const ProcessResult r = Run(std::string(kConnectSmith) +
+                                    "menu view_remote_file\n"
+                                    "choose CSelectFileDlg files build.log\n"
+                                    "click CSelectFileDlg IDOK\n"
+                                    "menu view_remote_file\n" +
+                                    c.last_steps,
+                                server.rexec_port());
+    server.Join();
+    EXPECT_EQ(r.rc, c.rc) << r.out << r.err;
+    EXPECT_NE(r.out.find("bvt window: build.log\n"), std::string::npos) << r.out;
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0], fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(TempFiles(), 0u);
+  }
+}
+
 TEST_F(VoltaneProcess, ARefusedStopThenABuildThatEnds) {
   Seed("", 0);
   std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
@@ -450,6 +515,61 @@ TEST_F(VoltaneProcess, ARefusedStopThenABuildThatEnds) {
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0], "BVT  /NoDescription ALL#NL:#[]#NL:#NL:");
   EXPECT_EQ(requests[1], requests[0]);
+}
+
+// A build whose output stream the server breaks (a length no message may
+// have, junk and a closed link) ends as terminated, and the messages say why
+// before they say so.
+TEST_F(VoltaneProcess, ABuildWhoseRepliesMakeNoSenseIsToldWhy) {
+  auto with_length = [](std::uint32_t length) {
+    std::string bytes = nettest::BvtBytes(2, 413, 0, "");
+    for (int i = 0; i < 4; ++i) bytes[12 + i] = static_cast<char>(length >> (8 * i));
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string reply;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a length of 0xFFFFFFFF", with_length(0xFFFFFFFFu), "Invalid message from the Server"},
+      {"a length over 16 MiB", with_length((16u << 20) + 1), "Invalid message from the Server"},
+      {"junk, then the link closed", std::string(64, '\x5a'), "Connection closed by network peer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(scratch / "windows");  // the build options of the last round go
+    Seed("", 0);
+    std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+    FakeBvtServer server;
+    server.Run([&](FakeBvtServer& s) {
+      ASSERT_TRUE(s.StartStandard());
+      BvtMessage m;
+      ASSERT_TRUE(s.Read(&m));
+      EXPECT_EQ(m.code, 413);
+      s.Send(0, 413);
+      s.Send(2, 413, 0, "working");
+      s.data.Write(c.reply);
+      s.data.Close();
+    });
+    const ProcessResult r = Run(std::string(kConnectSmith) +
+                                    "menu commands_start_build\n"
+                                    "click CStartBuildDlg no_description\n"
+                                    "fill CStartBuildDlg target ALL\n"
+                                    "click CStartBuildDlg IDOK\n"
+                                    "await 10000 bvt message: Build Terminated.\n"
+                                    "menu file_exit\n",
+                                server.rexec_port());
+    server.Join();
+    EXPECT_EQ(r.rc, 0) << r.out << r.err;
+    const std::size_t reason = r.out.find(
+        std::string("bvt message: %BVTClient-E-BUILDLOST, The build's output could not be read: (Client) ") +
+        c.reason + "\n");
+    const std::size_t end = r.out.find("bvt message: Build Terminated.\n");
+    ASSERT_NE(end, std::string::npos) << r.out;
+    EXPECT_LT(reason, end) << r.out;
+    EXPECT_LT(r.out.find("bvt message: working\n"), reason) << r.out;
+  }
 }
 
 TEST_F(VoltaneProcess, ApplicationPasswordAndAMissingStartupAlias) {
@@ -864,6 +984,17 @@ TEST_F(VoltaneProcess, BrokenAliasFilesAndACancelledFirstRun) {
   r = Run("answer ok Can't find file\nmenu file_exit\n", 1);
   EXPECT_EQ(r.rc, 0) << r.out << r.err;
   EXPECT_EQ(File(file), empty);
+}
+
+// A script that ends while a modal window waits for the user is a failed
+// run, told on standard error; the program does not wait for ever.
+TEST_F(VoltaneProcess, AScriptThatEndsWhileAModalWindowWaitsFailsAtOnce) {
+  limit = std::chrono::seconds(30);
+  const ProcessResult r = Run("answer yes Welcome to BVT Client for Windows.\nmenu file_set_session\n", 1);
+  EXPECT_EQ(r.rc, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("voltane: the script failed: deadlock: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("no scripted step is left"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("window: CSetSessionDlg.Load"), std::string::npos) << r.out;
 }
 
 TEST_F(VoltaneProcess, CancelAtTheFirstRunWelcomeEndsWithExitCodeOne) {

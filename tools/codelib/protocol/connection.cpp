@@ -867,7 +867,15 @@ int CConnection::Transact(int code, CItemList* items, CItemList* replies, int me
   };
   for (;;) {
     int n = recvRecord(reinterpret_cast<char*>(recv_area_), kPacketMax);
-    if (n < 1 || n < kHeaderSize || !IsNetworkPacket(recv_area_)) return 0;
+    if (n == -1) return 0;  // the reason is in the messages window
+    if (n < kHeaderSize || !IsNetworkPacket(recv_area_)) {
+      // Text (or a header without the seal) where a packet belongs: the
+      // stream has lost its framing, so the link is given up, and the user
+      // is told why.
+      Message("%RECV-E-BADPACKET, The reply of the KRL Server is not a packet");
+      CloseLostLink();
+      return 0;
+    }
     PacketView h{recv_area_};
     int type = h.type();
     int length = std::min<int>(h.length(), n - kHeaderSize);
@@ -901,8 +909,15 @@ int CConnection::Transact(int code, CItemList* items, CItemList* replies, int me
     } else if (type == 103) {
       if (code == 3 && fetch_file_.is_open()) {
         if (!fetch_file_.Write(data, static_cast<std::size_t>(length))) {
+          // The element cannot land: its working file goes at once, so the
+          // rest of its data is read and dropped, and the user is told once
+          // which file and why, in the box and in the messages window.
+          const std::string reason = fetch_name_ + ": " + std::strerror(errno);
+          fetch_file_.Discard();
+          Message("%KRL-E-WRITEERR, Problems writing file " + reason);
           app_->SetBusy(false);
-          app_->MessageBox("Problems writing file...", "KRL Client Communications", kMbOk | kMbIconError);
+          app_->MessageBox("Problems writing file...\n" + reason, "KRL Client Communications",
+                           kMbOk | kMbIconError);
           result = 0;
         }
       }

@@ -49,7 +49,8 @@ class ClientHost {
   // used; nullopt when it was closed without OK.
   virtual std::optional<std::string> AskLocalFileName(const std::string& old_name, const std::string& suggested) = 0;
   // True when the local file `name` is one of the client's own files (its
-  // settings), which a fetched element must not replace.
+  // settings, first-run marker or trace), which a fetched element must not
+  // replace.
   virtual bool IsClientFile(const std::string& name) const { return false; }
 };
 
@@ -148,6 +149,7 @@ class CConnection {
   int server_version_ = 0;
   int connected_ = 0;
   StagedFile fetch_file_;  // the file a fetch writes, while one runs
+  std::string fetch_name_;  // the local name that file is to get
 
   // Shows a stop box, after clearing the busy flag.
   void StopBox(const std::string& text, const std::string& title);

@@ -157,10 +157,11 @@ int CLibrarySession::GetFile(int code, CItemList* records, const std::string& co
     }
     if (!noLocalCopy && app_->IsClientFile(local)) {
       // The element is left on the server; the other elements are fetched.
-      Message("%KRL-E-NOFETCH, Element " + rec->name + " would replace the client's settings file " + local);
+      Message("%KRL-E-NOFETCH, Element " + rec->name + " would replace the client's own file " + local);
       result = 0;
       continue;
     }
+    fetch_name_ = local;
     if (!noLocalCopy && !fetch_file_.CreateBeside(kTempFile, 0600)) {
       app_->SetBusy(false);
       app_->MessageBox("Error opening file TMP.TMP for writing.", "GetFile()", kMbOk | kMbIconExclamation);

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -52,6 +54,14 @@ void ServeFetch(FakeKrlServer& s, const std::string& name, const std::string& da
   s.SendPacket(103, 2, data);
   s.SendPacket(101, 1, MessageData("%KRL-S-FETCHED, " + name + " fetched"));
   s.SendPacket(0, 1, kEnd);
+}
+
+// The start of a session and its Set Library (request 11) answered; false
+// when the client did not follow.
+bool StartWithLibrary(FakeKrlServer& s) {
+  KrlPacket p;
+  return s.StartStandard() && s.ReadRequest(&p) && p.type == 11 &&
+         s.SendPacket(101, 1, MessageData("%KRL-S-LIBSET, KRL library LIB1 set")) && s.SendPacket(0, 1, kEnd);
 }
 
 // The element name of a request (its first item, 0x1005).
@@ -120,6 +130,12 @@ class DreskoProcess : public ::testing::Test {
     std::ofstream(script_file, std::ios::binary) << script;
     std::vector<std::string> args = {DRESKO_PATH, "--script", script_file.string()};
     for (const auto& a : extra) args.push_back(a);
+    if (file_size_limit_kib > 0)
+      // Files cannot grow past the limit, as on a full disk: a write beyond
+      // it fails (the signal that would end the program is ignored).
+      args.insert(args.begin(), {"/bin/sh", "-c",
+                                 "trap '' XFSZ; ulimit -f " + std::to_string(file_size_limit_kib * 2) +
+                                     "; exec \"$0\" \"$@\""});
     platform::testing::ScopedEnv env("PRAVIK_KRL_REXEC_PORT", std::to_string(port));
     // No program of the machine's settings is found by name.
     fs::create_directories(work / "windows");
@@ -153,6 +169,7 @@ class DreskoProcess : public ::testing::Test {
 
   platform::testing::TempDir settings;
   platform::testing::TempDir work;
+  int file_size_limit_kib = 0;  // for the files the program writes; 0: none
 };
 
 // A port held by a socket that is bound but does not listen: connections to
@@ -191,6 +208,10 @@ TEST(DreskoProgram, WindowsWithoutADisplayAreRefusedWithTheReason) {
   platform::testing::ExpectNoDisplayTold(DRESKO_PATH, "dresko");
 }
 
+TEST(DreskoProgram, AScriptLineThatCannotBeReadIsShownEscaped) {
+  platform::testing::ExpectScriptSyntaxErrorsEscaped(DRESKO_PATH, "dresko");
+}
+
 TEST_F(DreskoProcess, AWildcardFetchSkipsWhatItMustNotOrCannotWriteAndGoesOn) {
   const std::string long_name = std::string(300, 'L') + ".C";
   FakeKrlServer server;
@@ -202,14 +223,17 @@ TEST_F(DreskoProcess, AWildcardFetchSkipsWhatItMustNotOrCannotWriteAndGoesOn) {
     s.SendPacket(0, 1, kEnd);
     ASSERT_TRUE(s.ReadRequest(&p));
     EXPECT_EQ(p.type, 31);
-    for (const std::string& name : {std::string("KRLCLINT.CFG"), std::string("aliases.cfg"), std::string("SUBDIR"),
-                                    long_name, std::string("LAST.C")})
+    for (const std::string& name : {std::string("KRLCLINT.CFG"), std::string("aliases.cfg"), std::string("1st.run"),
+                                    std::string("KRL$CLNT.TRA"), std::string("SUBDIR"), long_name,
+                                    std::string("LAST.C")})
       s.SendPacket(102, 1, ElementRecord(name, 0));
     s.SendPacket(0, 1, kEnd);
-    // The settings files are not asked for; the others are.
+    // The client's own files (settings, first-run marker, trace) are not
+    // asked for; the others are.
     for (const std::string& name : {std::string("SUBDIR"), long_name, std::string("LAST.C")}) {
       ASSERT_TRUE(s.ReadRequest(&p));
       EXPECT_EQ(p.type, 13);
+      EXPECT_EQ(RequestedName(p), name);
       s.SendPacket(2, 1, kEnd);
       ASSERT_TRUE(s.ReadRequest(&p));
       s.SendPacket(103, 2, "data of " + name.substr(0, 8) + "\r\n");
@@ -232,11 +256,13 @@ TEST_F(DreskoProcess, AWildcardFetchSkipsWhatItMustNotOrCannotWriteAndGoesOn) {
       server.rexec_port(), {"--journal", (work / "journal.txt").string()});
   server.Join();
   EXPECT_EQ(r.rc, 0) << r.out << r.err;
-  for (const char* own : {"KRLCLINT.CFG", "aliases.cfg"})
+  for (const char* own : {"KRLCLINT.CFG", "aliases.cfg", "1st.run", "KRL$CLNT.TRA"})
     EXPECT_NE(r.out.find(std::string("krl message: %KRL-E-NOFETCH, Element ") + own +
-                         " would replace the client's settings file " + own + "\n"),
+                         " would replace the client's own file " + own + "\n"),
               std::string::npos)
         << r.out;
+  EXPECT_FALSE(fs::exists(settings.path() / "KRL$CLNT.TRA"));
+  EXPECT_FALSE(fs::exists(settings.path() / "1st.run"));  // taken at the start, not fetched again
   EXPECT_FALSE(fs::exists(settings.path() / "KRLCLINT.CFG"));
   EXPECT_NE(File("aliases.cfg").find("1001"), 0u);
   EXPECT_NE(r.out.find("krl message: %KRL-E-NOFETCH, Element SUBDIR cannot be written to SUBDIR: "), std::string::npos)
@@ -337,18 +363,24 @@ TEST_F(DreskoProcess, TwoClientsInOneFolderFetchAtTheSameTimeWithoutMixingTheirF
 // reported and left on the server, and the others are fetched. A name that
 // holds a path, or a control character that would reach every listing of
 // the folder; an element named as the fetch's working file is one like any
-// other.
+// other. Each report is one line on the terminal and in the journal, every
+// control character of the name escaped (a line feed cannot forge lines).
 TEST_F(DreskoProcess, AFetchReportsEachElementWithoutAUsableNameAndFetchesTheOthers) {
   struct Case {
     const char* what;
     std::vector<std::string> unusable;  // prompted for, closed with Escape
     std::vector<std::string> usable;
+    std::vector<std::string> shown;  // the unusable names as the reports show them
   };
   const Case cases[] = {
-      {"a path", {"sub/x.c"}, {"ok.c", "B2.C"}},
-      {"control characters", {"tab\tx.c", "esc\x1b[2Jx.c", "del\x7fx.c", "lf\nx.c", "cr\rx.c", "c1\xc2\x9bx.c"},
-       {"ok.c"}},
-      {"the working file's name", {}, {"tmp.tmp", "after.c"}},
+      {"a path", {"sub/x.c"}, {"ok.c", "B2.C"}, {"sub/x.c"}},
+      {"control characters",
+       {"tab\tx.c", "esc\x1b[2Jx.c", "del\x7fx.c", "lf\nx.c", "cr\rx.c", "c1\xc2\x9bx.c",
+        "x\nkrl message: %KRL-E-FORGED\ndresko: ended\n"},
+       {"ok.c"},
+       {"tab\\x09x.c", "esc\\x1b[2Jx.c", "del\\x7fx.c", "lf\\x0ax.c", "cr\\x0dx.c", "c1\\u009bx.c",
+        "x\\x0akrl message: %KRL-E-FORGED\\x0adresko: ended\\x0a"}},
+      {"the working file's name", {}, {"tmp.tmp", "after.c"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -363,11 +395,21 @@ TEST_F(DreskoProcess, AFetchReportsEachElementWithoutAUsableNameAndFetchesTheOth
     for (std::size_t k = 0; k < c.unusable.size(); ++k) script += "key ESC\n";
     if (!c.unusable.empty())
       script += "answer ok An error occured. Please check the KRL Messages window.\nclick CFetchDlg IDCANCEL\n";
+    const fs::path journal_file = work / "journal.txt";
     const ProcessResult r = Run(script + "menu file_exit\nanswer yes Do you really want to exit?\n",
-                                server.rexec_port());
+                                server.rexec_port(), {"--journal", journal_file.string()});
     server.Join();
     EXPECT_EQ(r.rc, 0) << r.out << r.err;
     EXPECT_EQ(requested, c.usable);
+    const std::string journal = platform::ReadFileBytes(journal_file).value_or("<missing>");
+    for (const std::string* text : {&r.out, &journal}) {
+      for (const std::string& name : c.shown)
+        EXPECT_NE(text->find("krl message: %KRL-E-NOFETCH, Element " + name + " has no valid local file name\n"),
+                  std::string::npos)
+            << *text;
+      EXPECT_EQ(text->find("\nkrl message: %KRL-E-FORGED"), std::string::npos) << *text;
+      EXPECT_EQ(text->find("\ndresko: ended\n has no"), std::string::npos) << *text;
+    }
     for (const std::string& name : c.usable) EXPECT_EQ(File(name), "data of " + name + "\r\n") << name;
     std::size_t reported = 0;
     for (std::size_t at = r.out.find("has no valid local file name"); at != std::string::npos;
@@ -434,6 +476,105 @@ TEST_F(DreskoProcess, AnUnreadableReplyIsExplainedInTheMessagesWindow) {
                        "list that runs past its packet\n"),
             std::string::npos)
       << r.out;
+}
+
+// A reply that is no packet (a header without the seal, a line longer than
+// a packet) fails the command: the messages window that the box points to
+// already says why when the box shows, the link whose framing is lost is
+// closed, and no later line blames the user name or password.
+TEST_F(DreskoProcess, AReplyThatIsNoPacketIsExplainedBeforeTheBoxPointsToTheWindow) {
+  std::string bad_seal = nettest::KrlPacketBytes(104, 1, TextItemBytes(0x1005, "A.C") + kEnd);
+  bad_seal[0] = 'Z';
+  struct Case {
+    const char* what;
+    std::string reply;  // sent after "DATA COMING" and the client's answer
+  };
+  const Case cases[] = {
+      {"a header without the seal", bad_seal},
+      {"a line longer than a packet", std::string(20000, 'x') + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeKrlServer server;
+    server.Run([&](FakeKrlServer& s) {
+      ASSERT_TRUE(StartWithLibrary(s));
+      KrlPacket p;
+      ASSERT_TRUE(s.ReadRequest(&p));  // 12: view element
+      ASSERT_TRUE(s.data.Write("DATA COMING\r\n"));
+      std::string ready;
+      ASSERT_TRUE(s.data.ReadExact(10, &ready));
+      s.data.Write(c.reply);
+      std::string more;
+      s.data.ReadExact(1, &more);  // until the client closes the link (or 5 s)
+    });
+    FirstRun();
+    const ProcessResult r = Run(std::string(kSetLibrarySmith) + kViewElementFailsThenExit, server.rexec_port());
+    server.Join();
+    EXPECT_EQ(r.rc, 0) << r.out << r.err;
+    const std::size_t box = r.out.find("box: KRL Error | An error occured.");
+    ASSERT_NE(box, std::string::npos) << r.out;
+    const std::size_t reason = r.out.find("krl message: %RECV-E-BADPACKET, ");
+    EXPECT_LT(reason, box) << r.out;
+    EXPECT_LT(r.out.find("krl message: %RECV-E-LINKCLOSED, Link to KRL Server closed\n"), box) << r.out;
+    EXPECT_EQ(r.out.find("USERPASS"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("LOSTCONN"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("dresko: ended\n"), std::string::npos) << r.out;
+  }
+}
+
+// A fetched element that cannot be written (the disk is full) fails the
+// fetch: the box says which file and why, the messages window that the
+// next box points to says so too, and no later line blames the user name
+// or password. The earlier local file is kept.
+TEST_F(DreskoProcess, AFetchThatCannotBeWrittenSaysWhichFileAndWhy) {
+  const std::string block(8192, 'b');
+  FakeKrlServer server;
+  server.Run([&](FakeKrlServer& s) {
+    ASSERT_TRUE(StartWithLibrary(s));
+    KrlPacket p;
+    ASSERT_TRUE(s.ReadRequest(&p));
+    EXPECT_EQ(p.type, 31);
+    s.SendPacket(102, 1, ElementRecord("BIG.C", 1));
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));
+    EXPECT_EQ(p.type, 13);
+    s.SendPacket(2, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));
+    for (int k = 0; k < 64; ++k) ASSERT_TRUE(s.SendPacket(103, 2, block));  // 512 KiB
+    s.SendPacket(101, 1, MessageData("%KRL-S-FETCHED, BIG.C fetched"));
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));  // 5: the transfer abandoned
+    EXPECT_EQ(p.type, 5);
+    s.SendPacket(0, 1, kEnd);
+    s.ReadRequest(&p);  // 4: disconnect
+  });
+  FirstRun();
+  std::ofstream(settings / "BIG.C") << "earlier";
+  file_size_limit_kib = 256;
+  const ProcessResult r = Run(std::string(kSetLibrarySmith) +
+                                  "menu commands_fetch\n"
+                                  "fill CFetchDlg element BIG.C\n"
+                                  "click CFetchDlg IDOK\n"
+                                  "answer ok Problems writing file...\n"
+                                  "answer ok An error occured. Please check the KRL Messages window.\n"
+                                  "click CFetchDlg IDCANCEL\n"
+                                  "menu file_exit\n"
+                                  "answer yes Do you really want to exit?\n",
+                              server.rexec_port());
+  server.Join();
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  const std::string reason = "BIG.C: " + std::string(std::strerror(EFBIG));
+  const std::size_t box = r.out.find("box: KRL Error | An error occured.");
+  ASSERT_NE(box, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("box: KRL Client Communications | Problems writing file...\n" + reason + " |"),
+            std::string::npos)
+      << r.out;
+  EXPECT_LT(r.out.find("krl message: %KRL-E-WRITEERR, Problems writing file " + reason + "\n"), box) << r.out;
+  EXPECT_EQ(r.out.find("USERPASS"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("dresko: ended\n"), std::string::npos) << r.out;
+  EXPECT_EQ(File("BIG.C"), "earlier");
+  for (const auto& entry : fs::directory_iterator(settings.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
 }
 
 // With -sde, a trace file that cannot be written (a link or a FIFO at its

@@ -56,6 +56,10 @@ TEST(SaphenProgram, WindowsWithoutADisplayAreRefusedWithTheReason) {
   platform::testing::ExpectNoDisplayTold(SAPHEN_PATH, "saphen");
 }
 
+TEST(SaphenProgram, AScriptLineThatCannotBeReadIsShownEscaped) {
+  platform::testing::ExpectScriptSyntaxErrorsEscaped(SAPHEN_PATH, "saphen");
+}
+
 TEST_F(SaphenProcessTest, SignsInOpensTheReservedWordsAndRefusesACopyWhileADatasetIsOpen) {
   const ProcessResult r =
       Run(std::string(kSignIn) +
