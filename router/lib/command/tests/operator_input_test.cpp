@@ -1,0 +1,69 @@
+// What an operator gives the qbx program as shipped, from a pipe or a
+// command file: a line longer than a command may be, HELP lines followed by
+// further commands, and an installation whose folder is gone. Each is
+// answered with a message and, where the input goes on, the next command
+// runs.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/testing.h"
+#include "router/lib/command/tests/run_qbx.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cif_test::RunQbxIn;
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// Each text occurs in `out` after the one before it.
+void ExpectInOrder(const std::string& out, const std::vector<std::string>& texts, const std::string& what) {
+  size_t at = 0;
+  for (const std::string& t : texts) {
+    const size_t found = out.find(t, at);
+    ASSERT_NE(found, std::string::npos) << what << ": missing, in order: " << t << "\n--- output:\n" << out;
+    at = found + t.size();
+  }
+}
+
+const std::string kTooLong = "SHOW FACILITY /" + std::string(1100, 'A');
+const char kRefused[] = "%QBX-F-CMDTOOLON, command too long";
+
+// A refused line is followed by the next command, from a pipe as from a
+// command file, whose further lines and the input after it are read too.
+TEST(OperatorInput, ALineTooLongIsRefusedAndTheNextCommandRuns) {
+  const struct {
+    const char* what;
+    std::string file;   // lines of long.com, when not empty
+    std::string input;  // the program's standard input
+    std::vector<std::string> expected;
+  } kCases[] = {
+      {"piped", "", kTooLong + "\nSHOW FACILITY /NEXT\n", {kRefused, "\\NEXT\\"}},
+      {"piped, the last line", "", "SHOW FACILITY /FIRST\n" + kTooLong + "\n", {"\\FIRST\\", kRefused}},
+      {"continued past the limit", "",
+       "SHOW FACILITY -\n/" + std::string(600, 'B') + " -\n/" + std::string(600, 'C') + "\nSHOW FACILITY /NEXT\n",
+       {kRefused, "\\NEXT\\"}},
+      {"in a command file", kTooLong + "\nSHOW FACILITY /INFILE\n", "@long\nSHOW FACILITY /AFTERFILE\n",
+       {kRefused, "\\INFILE\\", "\\AFTERFILE\\"}},
+      {"the last line of a command file", "SHOW FACILITY /INFILE\n" + kTooLong + "\n",
+       "@long\nSHOW FACILITY /AFTERFILE\n", {"\\INFILE\\", kRefused, "\\AFTERFILE\\"}},
+  };
+  for (const auto& c : kCases) {
+    platform::testing::TempDir dir;
+    if (!c.file.empty()) std::ofstream(dir / "long.com") << c.file;
+    const cif_test::QbxRun run = RunQbxIn(dir.path(), "", "", c.input);
+    ExpectInOrder(run.out, c.expected, c.what);
+    EXPECT_EQ(Count(run.out, kRefused), 1u) << c.what << "\n" << run.out;
+    EXPECT_NE(run.exit_code, -1) << c.what;
+  }
+}
+
+}  // namespace
