@@ -147,6 +147,8 @@ int tio_read_composed_line(char* line, size_t size, const char* prompt) {
   return r;
 }
 
+int tio_input_is_terminal(void) { return CurrentInput() == stdin && isatty(STDIN_FILENO) ? 1 : 0; }
+
 int tio_push_input_file(const char* path) {
   // The bottom level is the program's own input: a command file pushed
   // before the input was set up sits above it, so that its pop closes it.

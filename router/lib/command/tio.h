@@ -19,6 +19,9 @@ void tio_end_tio(int init_type);
 void tio_get_size(int* rows, int* cols);
 // Reads one line: 1, -1 at the end of the input, TIO_LINE_TOO_LONG.
 int tio_read_composed_line(char* line, size_t size, const char* prompt);
+// 1 when lines are read from the operator at a terminal, 0 when from a
+// command file, a QBX_INP= file or a pipe.
+int tio_input_is_terminal(void);
 int tio_push_input_file(const char* path);
 void tio_pop_input_file(void);
 int tio_get_ctrl_z_exit(void);

@@ -66,4 +66,36 @@ TEST(OperatorInput, ALineTooLongIsRefusedAndTheNextCommandRuns) {
   }
 }
 
+// From a pipe or a command file HELP writes the whole text asked for, with
+// no prompt and no paging, and takes none of the following lines as a
+// topic: they are the next commands.
+TEST(OperatorInput, HelpFromAPipeOrACommandFileLeavesTheFollowingLinesToBeCommands) {
+  const std::string help = std::string("QBXHELP='") + QBX_HELP_LIBRARY + "'";
+  const struct {
+    const char* what;
+    std::string file;  // lines of boot.com, when not empty
+    std::string input;
+    std::vector<std::string> expected;
+  } kCases[] = {
+      {"a topic on the line", "", "HELP SET LOG\nSHOW FACILITY /AFTERHELP\nSHOW FACILITY /LAST\n",
+       {"\n  SET LOG /FILES=file", "SET LOG alone\n  suppresses logging.", "\\AFTERHELP\\", "\\LAST\\"}},
+      // The main text and every top-level topic, more than a screen holds.
+      {"no topic", "", "HELP\nSHOW FACILITY /AFTERHELP\n",
+       {"  QBX commands", "Additional information available:", "ADD", "WAIT", "_FORMAT", "\\AFTERHELP\\"}},
+      {"a topic with subtopics", "", "HELP SHOW\nSHOW FACILITY /AFTERHELP\n",
+       {"\nSHOW\n", "Shows the state of the router", "Additional information available:", "TRANSACTION",
+        "\\AFTERHELP\\"}},
+      {"in a command file", "HELP SET LOG\nSHOW FACILITY /INFILE\n", "@boot\nSHOW FACILITY /AFTERFILE\n",
+       {"SET LOG alone\n  suppresses logging.", "\\INFILE\\", "\\AFTERFILE\\"}},
+  };
+  for (const auto& c : kCases) {
+    platform::testing::TempDir dir;
+    if (!c.file.empty()) std::ofstream(dir / "boot.com") << c.file;
+    const cif_test::QbxRun run = RunQbxIn(dir.path(), "", help, c.input);
+    ExpectInOrder(run.out, c.expected, c.what);
+    for (const char* prompt : {"Topic? ", "Subtopic? ", "Press RETURN", "Sorry, no documentation"})
+      EXPECT_EQ(run.out.find(prompt), std::string::npos) << c.what << ": " << prompt << "\n" << run.out;
+  }
+}
+
 }  // namespace
