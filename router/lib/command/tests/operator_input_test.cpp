@@ -98,4 +98,39 @@ TEST(OperatorInput, HelpFromAPipeOrACommandFileLeavesTheFollowingLinesToBeComman
   }
 }
 
+// An installation folder named in the registry that does not exist (as
+// C:\QBX\ does once the drive variable of the installation is unset) is
+// named, and the program ends with 1, leaving nothing behind.
+TEST(OperatorInput, AMissingInstallationFolderIsNamedAndTheProgramEnds) {
+  platform::testing::TempDir dir;
+  const std::string gone = (dir / "gone").string() + "/";
+  const struct {
+    const char* root;  // the registry's ROOT
+    std::string env;
+    std::string folder;  // as the message names it
+  } kCases[] = {
+      {"", "", gone},
+      {"C:\\GONE\\", "PRAVIK_DRIVE_C='" + dir.path().string() + "'", dir.path().string() + "/GONE/"},
+  };
+  for (const auto& c : kCases) {
+    const std::string root = *c.root ? std::string(c.root) : gone;
+    ASSERT_EQ(RunQbxIn(dir.path(), "registry set ROOT '" + root + "'").exit_code, 0);
+    for (const std::string& words : {std::string(""), std::string("SHOW QBX /VERSION")}) {
+      const cif_test::QbxRun run = RunQbxIn(dir.path(), words, c.env, "SHOW QBX /VERSION\n");
+      EXPECT_EQ(run.exit_code, 1) << root << "\n" << run.out;
+      // The message, however the output wraps it.
+      std::string joined = run.out;
+      std::erase(joined, '\n');
+      EXPECT_NE(joined.find("%QBX-F-ERRACCDIR, directory " + c.folder + ", cannot be accessed or opened"),
+                std::string::npos)
+          << root << "\n" << run.out;
+      EXPECT_EQ(run.out.find("EXCEPTION"), std::string::npos) << root << "\n" << run.out;
+      for (const auto& e : fs::directory_iterator(dir.path())) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name.rfind("qbx_", 0) != 0 && name != "qbxindx.dat") << name;
+      }
+    }
+  }
+}
+
 }  // namespace
