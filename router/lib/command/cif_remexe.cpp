@@ -190,7 +190,15 @@ bool SendToNode(Node& node, int request_code) {
     qbx_status_t sts = ipc_send(env_sbs_cif, CIF_EVT_COMMAND, g_req, static_cast<uint32_t>(len), 0, hdl,
                                 cifutil_get_csv_ipclock());
     if (!QBX_STATUS_FAILED(sts)) return true;
-    if (!known || attempt == 1) knl_die(err_get_message_text(sts, nullptr), "cif_remexe.c", __LINE__);
+    // A server that cannot be reached at the address the host name gives
+    // is reported with the reason; a new one would be as far. The session
+    // goes on with the next command.
+    const bool stale_address = knl_net_address_not_here("", nullptr, 0);
+    if (!known || attempt == 1 || stale_address) {
+      cif_error_message(QBX_STS_ERRACCNOD, cifutil_our_node_name(), sts, -1);
+      cifutil_say_why_node_is_not_reached(cifutil_our_node_name());
+      return false;
+    }
     cifutil_set_csv_ipchdl(0);
     cifutil_set_csv_pid(0);
   }
