@@ -1,10 +1,13 @@
 // What an operator gives the qbx program as shipped, from a pipe or a
 // command file: a line longer than a command may be, HELP lines followed by
-// further commands, and an installation whose folder is gone. Each is
+// further commands, HELP without QBXHELP, and an installation whose folder
+// is gone. Each is
 // answered with a message and, where the input goes on, the next command
 // runs.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,27 @@ TEST(OperatorInput, HelpFromAPipeOrACommandFileLeavesTheFollowingLinesToBeComman
     for (const char* prompt : {"Topic? ", "Subtopic? ", "Press RETURN", "Sorry, no documentation"})
       EXPECT_EQ(run.out.find(prompt), std::string::npos) << c.what << ": " << prompt << "\n" << run.out;
   }
+}
+
+// Without QBXHELP, HELP finds the library beside the program, as the build
+// leaves it; where there is none, it says which folders it looked in.
+TEST(OperatorInput, HelpFindsTheLibraryBesideTheProgramOrSaysWhereItLooked) {
+  platform::testing::TempDir dir;
+  cif_test::QbxRun run = RunQbxIn(dir.path(), "", "", "HELP EXIT\n");
+  EXPECT_NE(run.out.find("\nEXIT\n\n  Ends the command program.\n"), std::string::npos) << run.out;
+  // A copy of the program in a folder without the library.
+  fs::create_directory(dir / "bin");
+  fs::copy_file(QBX_PROGRAM, dir / "bin" / "qbx");
+  const std::string cmd = "cd '" + dir.path().string() + "' && WINDIR='" + dir.path().string() +
+                          "' timeout 120 bin/qbx < in > out 2>&1";
+  ASSERT_NE(std::system(cmd.c_str()), -1);
+  std::ifstream in(dir / "out");
+  const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(out.find("%QBX-I-HLPNOTFND, no help available (help file qbx.hlb not found)\n"
+                     "  QBXHELP is not set, and none of these folders holds qbx.hlb:\n    " +
+                     dir.path().string() + "/\n    " + dir.path().string() + "/bin/\n"),
+            std::string::npos)
+      << out;
 }
 
 // An installation folder named in the registry that does not exist (as
