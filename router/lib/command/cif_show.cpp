@@ -527,8 +527,10 @@ static void SharedMemoryDump() {
     const std::string quoted_value = "\"" + cifshow__make_printable(val) + "\"";
     char slot[16];
     std::snprintf(slot, sizeof slot, "[%4u] ", position - 1);
+    // The value is the last column: not padded, so that no line of blanks
+    // follows an entry wider than the screen.
     char cells[2048];
-    std::snprintf(cells, sizeof cells, "%-48s%-64s\n", quoted_name.c_str(), quoted_value.c_str());
+    std::snprintf(cells, sizeof cells, "%-48s%s\n", quoted_name.c_str(), quoted_value.c_str());
     text += slot;
     text += cells;
   }
@@ -565,7 +567,8 @@ qbx_status_t cifshowqbx_show_qbx(void) {
                   cifutil_dsp_group_or_not(nullptr));
     cif_write(line);
   }
-  if (g_opt.flags & opt_parameters) cif_error_message(QBX_STS_OPTSUPSED, "/parameter", -1);
+  // Outside unsupported mode /PARAMETERS shows nothing but that.
+  if ((g_opt.flags & opt_parameters) && !developer) cif_error_message(QBX_STS_OPTSUPSED, "/parameter", -1);
   if ((g_opt.flags & opt_counters) && g_opt.counters != "~")
     ItemListShow("Counters:-", "qbx", "*", g_opt.counters);
   return QBX_STS_OK;

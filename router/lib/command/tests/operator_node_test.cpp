@@ -41,7 +41,6 @@ TEST_F(OperatorNodeTest, SharedMemoryDumpInUnsupportedMode) {
       acp_pid,
       "total Byte-usage  names : ",
       "\n" + std::string(48, '=') + "\n\n",
-      "%QBX-I-OPTSUPSED",
       "QBX Shared Memory Dump as seen by : cli\n" + heading,
       acp_pid,
       "total Byte-usage  names : ",
@@ -54,8 +53,17 @@ TEST_F(OperatorNodeTest, SharedMemoryDumpInUnsupportedMode) {
     ASSERT_NE(found, std::string::npos) << "missing, in order: " << e << "\n--- output:\n" << out;
     at = found + 1;
   }
-  // Outside unsupported mode there is no dump.
+  // Outside unsupported mode there is no dump, only the notice that the
+  // option is obsolete; with the dump there is no such notice.
   EXPECT_EQ(out.find("Shared Memory Dump", out.find("no longer enabled")), std::string::npos) << out;
+  EXPECT_EQ(out.find("%QBX-I-OPTSUPSED"), out.rfind("%QBX-I-OPTSUPSED")) << out;
+  EXPECT_GT(out.find("%QBX-I-OPTSUPSED"), out.find("no longer enabled")) << out;
+  // No entry line ends in blanks (which the screen's width would wrap
+  // into a line of their own).
+  for (size_t at = out.find("\n["); at != std::string::npos; at = out.find("\n[", at + 1)) {
+    const size_t end = out.find('\n', at + 1);
+    EXPECT_NE(out[end - 1], ' ') << out.substr(at, end - at);
+  }
   // Each parameter's line: its slot, then name and value in their columns;
   // the sums count every parameter with its terminator.
   const size_t line = out.find("] " + acp_pid);
