@@ -137,9 +137,12 @@ void ItemListShow(const char* title, const std::string& clanam, const std::strin
   if (!gone && QBX_STATUS_FAILED(sts)) cif_error_message(sts, -1);
 }
 
-// False after an error was reported.
+// False after an error was reported. A selection other than "*" that no
+// record matches is reported with `no_match` (and the selection) when that
+// is not OK, in place of the title.
 bool TableBasedShow(const char* title, const char* clanam, const std::vector<field_desc_t>& table,
-                    const std::string& selval, const char* selitm, bool brief, uint32_t mask, bool counters) {
+                    const std::string& selval, const char* selitm, bool brief, uint32_t mask, bool counters,
+                    qbx_status_t no_match = QBX_STS_OK) {
   CifShowLayout layout;
   layout.brief = brief;
   layout.mask = mask;
@@ -153,8 +156,13 @@ bool TableBasedShow(const char* title, const char* clanam, const std::vector<fie
     cif_error_message(sts, -1);
     return false;
   }
-  cif_write((std::string(title) + "\n").c_str());
-  bool first = true, gone = false;
+  // The title goes ahead of the first record, or at the end.
+  bool titled = false;
+  auto write_title = [&] {
+    if (!titled) cif_write((std::string(title) + "\n").c_str());
+    titled = true;
+  };
+  bool first = true, gone = false, any = false;
   const bool with_counters = counters && g_opt.counters != "~";
   sts = ReceiveStream(
       channel,
@@ -166,7 +174,9 @@ bool TableBasedShow(const char* title, const char* clanam, const std::vector<fie
           ERR_TRACE(env_sbs_cif, "FurtherSelection: record does not match");
           return;
         }
+        write_title();
         first = false;
+        any = true;
         text += body;
         if (!brief) text += "\n";
         cif_write(text.c_str());
@@ -177,6 +187,11 @@ bool TableBasedShow(const char* title, const char* clanam, const std::vector<fie
       },
       &gone);
   if (gone) return false;
+  if (!any && !QBX_STATUS_FAILED(sts) && no_match != QBX_STS_OK && selval != "*") {
+    cif_error_message(no_match, selval.c_str(), -1);
+    return false;
+  }
+  write_title();
   cif_write(brief ? "\n\n" : "\n");
   if (QBX_STATUS_FAILED(sts)) {
     cif_error_message(sts, -1);
@@ -414,7 +429,7 @@ qbx_status_t cifshowfac_show_facility(void) {
   const bool brief = mask == 0;
   if (brief) mask = 1;
   TableBasedShow("Facilities:", "fac", ciftab_show_facility, g_opt.facility, "$name", brief, mask,
-                 (g_opt.flags & opt_counters) != 0);
+                 (g_opt.flags & opt_counters) != 0, QBX_STS_NOSUCHFAC);
   return QBX_STS_OK;
 }
 
@@ -503,7 +518,8 @@ qbx_status_t cifshowlink_show_link(void) {
   if (g_opt.flags & opt_status) mask += 4;
   const bool brief = mask == 0;
   if (brief) mask = 1;
-  TableBasedShow("Links:", "lnk", ciftab_show_link, link, "$name", brief, mask, (g_opt.flags & opt_counters) != 0);
+  TableBasedShow("Links:", "lnk", ciftab_show_link, link, "$name", brief, mask, (g_opt.flags & opt_counters) != 0,
+                 QBX_STS_NOSUCHNOD);
   return QBX_STS_OK;
 }
 
