@@ -261,6 +261,8 @@ TEST(LineEditor, CtrlCAndCtrlZEndTheInputAndGiveTheTerminalBack) {
     EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
     EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
     EXPECT_EQ(q.out().find("\\CANCELLED\\"), std::string::npos) << q.out();
+    // The program ends as at EXIT, with no notice of how.
+    EXPECT_EQ(q.out().find("exitcode"), std::string::npos) << q.out();
     // The history is kept on both ways out.
     std::ifstream in(dir.path() / "history");
     std::string hist((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
