@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/testing.h"
+#include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_w31.h"
@@ -63,6 +64,7 @@ int Raise(void* arg) {
   knl_w31_install_exception_handlers();
   if (s->mode == 2) raise(SIGSEGV);
   if (s->mode == 3) g_knlnet_hostname[0] = g_knlnet_local_name[0] = '\0';
+  ERR_TRACE(env_sbs_knl, "on the way to the fault: %d of %s", 3, "three");
   knl_exception_record_t r = Fatal(s->mode == 1 ? KNL_EXC_FINISH : KNL_EXC_DIE, "it broke", "here.cpp", 5);
   knlw31__exception_filter(&r, 0);
   return 0;
@@ -87,6 +89,10 @@ TEST(Exceptions, FatalErrorWritesRotatingDumps) {
   EXPECT_NE(dump.find(std::string("knlnet_hostname              : ") + host + "\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("knlnet_nodename              : ?\n"), std::string::npos);
   EXPECT_NE(dump.find("\n\nMost recent trace messages:\n\n"), std::string::npos);
+  // The trace points passed, with their values.
+  EXPECT_NE(dump.find("\non the way to the fault: 3 of three\n", dump.find("Most recent trace")), std::string::npos)
+      << dump;
+  EXPECT_EQ(dump.find("\nevt_listen called for subsystem %"), std::string::npos) << dump;
   EXPECT_EQ(dump.substr(dump.size() - 14), "\n\nEnd of dump.");
   EXPECT_EQ(router_test::ReadFile(dir.path() / "qbxindx.dat"), "1");
   std::string out = router_test::ReadFile(dir.path() / "out.txt");
