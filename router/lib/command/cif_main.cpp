@@ -82,6 +82,8 @@ int QbxMain(int argc, char** argv) {
   }
   cif_state = CIF_CLIENT;
   env_all_first_calls();
+  // Messages are laid out for where the output goes from the first on.
+  configure_output(static_cast<unsigned>(tio_output_columns()), 0);
   if (int rc = ParameterAreaUnusable()) return rc;
   cif_first_call_as_qbx();
   bool has_in = ExtractFilename(initial, "QBX_INP=", g_qbx_inFileName, sizeof g_qbx_inFileName);

@@ -12,6 +12,7 @@
 #include "router/lib/command/cdu.h"
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/cif_monlist.h"
+#include "router/lib/command/tio.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
@@ -260,7 +261,7 @@ qbx_status_t ContactServers(int request_code, const char* command) {
   while (!cmd.empty() && cmd.back() == ' ') cmd.pop_back();
   while (!cmd.empty() && cmd.front() == ' ') cmd.erase(0, 1);
   std::snprintf(g_req->command, sizeof g_req->command, "%s", cmd.c_str());
-  g_req->output_width = 80;
+  g_req->output_width = static_cast<uint32_t>(tio_output_columns());
   if (!getcwd(g_req->default_dir, sizeof g_req->default_dir)) g_req->default_dir[0] = '\0';
   g_req->header.rq_pid = knl_get_my_pid();
   NewRequestId();

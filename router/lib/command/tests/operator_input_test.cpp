@@ -142,10 +142,8 @@ TEST(OperatorInput, AMissingInstallationFolderIsNamedAndTheProgramEnds) {
     for (const std::string& words : {std::string(""), std::string("SHOW QBX /VERSION")}) {
       const cif_test::QbxRun run = RunQbxIn(dir.path(), words, c.env, "SHOW QBX /VERSION\n");
       EXPECT_EQ(run.exit_code, 1) << root << "\n" << run.out;
-      // The message, however the output wraps it.
-      std::string joined = run.out;
-      std::erase(joined, '\n');
-      EXPECT_NE(joined.find("%QBX-F-ERRACCDIR, directory " + c.folder + ", cannot be accessed or opened"),
+      // On one line: output that goes to no terminal is not wrapped.
+      EXPECT_NE(run.out.find("%QBX-F-ERRACCDIR, directory " + c.folder + ", cannot be accessed or opened\n"),
                 std::string::npos)
           << root << "\n" << run.out;
       EXPECT_EQ(run.out.find("EXCEPTION"), std::string::npos) << root << "\n" << run.out;
