@@ -368,7 +368,8 @@ qbx_status_t cifcommand_help(void) {
   // Where the library was looked for, when QBXHELP does not name it.
   const std::string folders = knl_get_help_file_folders();
   if (sts == QBX_STS_HLPNOTFND && !folders.empty()) {
-    std::string text = "  QBXHELP is not set, and none of these folders holds " + std::string(cifhelp_library_name()) + ":\n";
+    std::string text =
+        "  QBXHELP is not set, and none of these folders holds " + std::string(cifhelp_library_name()) + ":\n";
     for (size_t at = 0, end; at < folders.size(); at = end + 1) {
       end = folders.find('\n', at);
       text += "    " + folders.substr(at, end - at) + "\n";

@@ -307,8 +307,8 @@ TEST_F(OperatorNodeTest, AHostNameOfAnAddressNotOnTheMachineIsSaidAndTheSessionG
   std::string command;
   for (const std::string& word : nodes_.RunPrefix('a')) command += "'" + word + "' ";
   command += "sh -c 'cd " + home_.string() + " && printf \"SHOW QBX\\nSHOW FACILITY /AFTER\\nSHOW QBX\\n\" | HOME=" +
-             home_.string() + " CSV_TIMEOUT=30 timeout 120 " + Qbx() + "; echo exit=$?' > " + (home_ / "stale_out").string() +
-             " 2>&1";
+             home_.string() + " CSV_TIMEOUT=30 timeout 120 " + Qbx() + "; echo exit=$?' > " +
+             (home_ / "stale_out").string() + " 2>&1";
   ASSERT_NE(std::system(command.c_str()), -1);
   const std::string out = ReadFile(home_ / "stale_out");
   const std::string refused = "%QBX-F-ERRACCNOD, error accessing node " + nodes_.host('a') + "\n";
