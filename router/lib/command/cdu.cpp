@@ -565,6 +565,8 @@ QualRec* FindQual(CallState& st, const char* name) {
 
 extern "C" {
 
+int cdu_nested_parses(void) { return g_depth; }
+
 qbx_status_t cdu_parse_and_dispatch(char* command_line, void*, const char*, void*,
                                     cdu_error_output_t error_output_routine, cdu_table_t table) {
   if (g_depth >= CDU_MAX_NESTED_PARSES) {

@@ -75,6 +75,10 @@ typedef void (*cdu_error_output_t)(const char* text);
 qbx_status_t cdu_parse_and_dispatch(char* command_line, void* param_routine, const char* prompt_string,
                                     void* prompt_routine, cdu_error_output_t error_output_routine,
                                     cdu_table_t table);
+// The number of parses under way (a command file's commands run inside the
+// parse of the command that started it); a parse started at
+// CDU_MAX_NESTED_PARSES is refused with CMDTOOLON.
+int cdu_nested_parses(void);
 // Presence of a parameter (by "Pn" or label) or qualifier of the line under
 // execution: CLIPRESENT, CLIDEFAULTED, CLINEGATED or CLIABSENT.
 qbx_status_t cdu_present(const char* namptr);

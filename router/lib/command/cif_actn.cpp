@@ -7,6 +7,7 @@
 #include "router/lib/command/cdu.h"
 #include "router/lib/command/cif_api.h"
 #include "router/lib/command/cif_internal.h"
+#include "router/lib/command/tio.h"
 #include "router/lib/command/cif_monlist.h"
 #include "router/lib/command/cif_table.h"
 #include "router/lib/kernel/err.h"
@@ -267,7 +268,7 @@ qbx_status_t perform_in(int desired_state, qbx_status_t (*action_sub)(void), int
   JustInCaseItsAOneLiner();
   bool redirected = false;
   if (!RedirectOutput(&redirected)) return QBX_STS_BADOUTFIL;
-  if (cif_state == CIF_CLIENT) configure_output(80, 8);
+  if (cif_state == CIF_CLIENT) configure_output(static_cast<unsigned>(tio_output_columns()), 8);
   if (cif_state == desired_state) {
     if (lock == UNPROTECTED) {
       action_sub();

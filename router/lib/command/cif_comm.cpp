@@ -18,6 +18,7 @@
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_file.h"
 
 namespace {
 
@@ -36,6 +37,9 @@ bool g_lu_first_call = false;  // banner written
 bool g_more_to_come = false;
 bool g_continuation_mode = false;
 bool g_line_too_long = false;
+// Set when a command was refused as nested too deep (a command file that
+// calls itself): every level then ends on it.
+bool g_nesting_refused = false;
 
 Level& CurLevel() { return g_levels.back(); }
 
@@ -145,6 +149,7 @@ void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const 
   lvl.verify = verify || (!g_levels.empty() && g_levels.back().verify);
   lvl.filter = filter ? filter : (!g_levels.empty() ? g_levels.back().filter : nullptr);
   g_levels.push_back(lvl);
+  g_nesting_refused = false;
   // A level starts well: a refusal that ended the level before it (the
   // initialisation file's) does not end this one.
   set_error_code(QBX_STS_OK);
@@ -192,9 +197,14 @@ void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const 
         }
       } while (g_more_to_come);
       g_continuation_mode = false;
-      // A line too long ends the level.
-      if (!got || g_line_too_long) {
+      // A line too long was refused with its message; the next line is the
+      // next command, at the terminal as in a file.
+      if (g_line_too_long) {
         g_line_too_long = false;
+        if (hyphenated) break;
+        continue;
+      }
+      if (!got) {
         CurLevel().exit_requested = true;
         break;
       }
@@ -210,7 +220,7 @@ void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const 
       // A command refused as nested too deep (a command file that calls
       // itself) ends the level at once: each enclosing level then ends on
       // the same status instead of reading on, the input's own too.
-      if (get_error_code() == QBX_STS_CMDTOOLON) {
+      if (g_nesting_refused) {
         CurLevel().exit_requested = true;
         break;
       }
@@ -300,8 +310,10 @@ qbx_status_t cifcommand_process_one_command(const char* raw_command) {
     ERR_TRACE(env_sbs_cif, "parsing:%s", cmd.c_str());
     std::vector<char> buf(cmd.begin(), cmd.end());
     buf.push_back('\0');
+    const bool too_deep = cdu_nested_parses() >= CDU_MAX_NESTED_PARSES;
     qbx_status_t sts = cdu_parse_and_dispatch(buf.data(), nullptr, g_prompt.c_str(), nullptr, ExecCbErrorRoutine,
                                               *cif_init_cdu_table());
+    if (too_deep && sts == QBX_STS_CMDTOOLON) g_nesting_refused = true;
     if (sts == QBX_STS_NONPRINTBLE) return sts;
     if (QBX_STATUS_FAILED(sts) && !was_there_an_error()) set_error_code(sts);
   }
@@ -353,6 +365,17 @@ qbx_status_t cifcommand_help(void) {
   tio_get_size(&rows, &cols);
   qbx_status_t sts = cifhelp_help(topic.c_str(), rows - 6, cols);
   if (sts == QBX_STS_HLPNOTFND || sts == QBX_STS_HLBNCPTBL) cif_error_message(sts, cifhelp_library_name(), -1);
+  // Where the library was looked for, when QBXHELP does not name it.
+  const std::string folders = knl_get_help_file_folders();
+  if (sts == QBX_STS_HLPNOTFND && !folders.empty()) {
+    std::string text =
+        "  QBXHELP is not set, and none of these folders holds " + std::string(cifhelp_library_name()) + ":\n";
+    for (size_t at = 0, end; at < folders.size(); at = end + 1) {
+      end = folders.find('\n', at);
+      text += "    " + folders.substr(at, end - at) + "\n";
+    }
+    cif_write(text.c_str());
+  }
   set_error_code(QBX_STS_OK);
   return QBX_STS_OK;
 }

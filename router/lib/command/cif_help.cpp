@@ -288,7 +288,11 @@ class Dialogue {
   bool interrupted_ = false;
 };
 
+// Answers come from the operator at a terminal only: from a command file or
+// a pipe, HELP writes the whole text asked for and takes no further line,
+// which is the next command.
 int TerminalInput(const char* prompt, char* buf, size_t size) {
+  if (!tio_input_is_terminal()) return -1;
   if (prompt[0] == '\n') cif_terminal_write("\n");
   const char* p = prompt[0] == '\n' ? prompt + 1 : prompt;
   int r = tio_read_composed_line(buf, size, p);

@@ -200,6 +200,10 @@ int cifutil_get_node_id(const char* node_name, knl_net_full_id_t* nodeid);
 // After "Node not known": why, when the name resolves to loopback addresses
 // only (said once a run).
 void cifutil_say_why_node_is_not_known(const char* node_name);
+// After a failed request to the node's own command server: why, when the
+// host name resolves to an address this machine does not have (said once a
+// run). 1 when it does.
+int cifutil_say_why_node_is_not_reached(const char* node_name);
 int cifutil_same_node_id(const knl_net_full_id_t* nodeid_1, const knl_net_full_id_t* nodeid_2);
 // 1 when the facility name is good, else 0 after its message.
 int cifutil_good_facility_name(const char* facility_name);

@@ -17,6 +17,7 @@
 #include "router/lib/command/cif_journal.h"
 #include "router/lib/kernel/knl_w32.h"
 #include "router/lib/journal/jnl.h"
+#include "router/lib/journal/jnl_internal.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/tim.h"
@@ -376,7 +377,9 @@ qbx_status_t cifshowjourn_show_journal(void) {
     const jnl_one_disk_description_t& d = dsc.dskdsc[i];
     std::string nr = dsc.nr_disks > 1 ? Fmt("(%u)", i + 1) : "";
     text += "Disk" + nr + ":\t" + DiskName(d) + "\t" + Fmt("Blocks: %8u", d.dde_desi_nr_blox);
-    if (full) text += Fmt(" Allocated: %u Maximum: %u", d.dde_alq_nr_blox, d.dde_maxi_nr_blox);
+    // Allocated counts blocks as Blocks and Maximum do: the file's first
+    // block, its definition, is not one of them.
+    if (full) text += Fmt(" Allocated: %u Maximum: %u", jnl_disk_data_blocks(&d), d.dde_maxi_nr_blox);
     text += "\n";
     if (filenames) {
       std::string file(d.dde_file_name, strnlen(d.dde_file_name, sizeof d.dde_file_name));

@@ -12,6 +12,7 @@
 #include "router/lib/command/cdu.h"
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/cif_monlist.h"
+#include "router/lib/command/tio.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
@@ -190,7 +191,15 @@ bool SendToNode(Node& node, int request_code) {
     qbx_status_t sts = ipc_send(env_sbs_cif, CIF_EVT_COMMAND, g_req, static_cast<uint32_t>(len), 0, hdl,
                                 cifutil_get_csv_ipclock());
     if (!QBX_STATUS_FAILED(sts)) return true;
-    if (!known || attempt == 1) knl_die(err_get_message_text(sts, nullptr), "cif_remexe.c", __LINE__);
+    // A server that cannot be reached at the address the host name gives
+    // is reported with the reason; a new one would be as far. The session
+    // goes on with the next command.
+    const bool stale_address = knl_net_address_not_here("", nullptr, 0);
+    if (!known || attempt == 1 || stale_address) {
+      cif_error_message(QBX_STS_ERRACCNOD, cifutil_our_node_name(), sts, -1);
+      cifutil_say_why_node_is_not_reached(cifutil_our_node_name());
+      return false;
+    }
     cifutil_set_csv_ipchdl(0);
     cifutil_set_csv_pid(0);
   }
@@ -252,7 +261,7 @@ qbx_status_t ContactServers(int request_code, const char* command) {
   while (!cmd.empty() && cmd.back() == ' ') cmd.pop_back();
   while (!cmd.empty() && cmd.front() == ' ') cmd.erase(0, 1);
   std::snprintf(g_req->command, sizeof g_req->command, "%s", cmd.c_str());
-  g_req->output_width = 80;
+  g_req->output_width = static_cast<uint32_t>(tio_output_columns());
   if (!getcwd(g_req->default_dir, sizeof g_req->default_dir)) g_req->default_dir[0] = '\0';
   g_req->header.rq_pid = knl_get_my_pid();
   NewRequestId();

@@ -137,9 +137,12 @@ void ItemListShow(const char* title, const std::string& clanam, const std::strin
   if (!gone && QBX_STATUS_FAILED(sts)) cif_error_message(sts, -1);
 }
 
-// False after an error was reported.
+// False after an error was reported. A selection other than "*" that no
+// record matches is reported with `no_match` (and the selection) when that
+// is not OK, in place of the title.
 bool TableBasedShow(const char* title, const char* clanam, const std::vector<field_desc_t>& table,
-                    const std::string& selval, const char* selitm, bool brief, uint32_t mask, bool counters) {
+                    const std::string& selval, const char* selitm, bool brief, uint32_t mask, bool counters,
+                    qbx_status_t no_match = QBX_STS_OK) {
   CifShowLayout layout;
   layout.brief = brief;
   layout.mask = mask;
@@ -153,8 +156,13 @@ bool TableBasedShow(const char* title, const char* clanam, const std::vector<fie
     cif_error_message(sts, -1);
     return false;
   }
-  cif_write((std::string(title) + "\n").c_str());
-  bool first = true, gone = false;
+  // The title goes ahead of the first record, or at the end.
+  bool titled = false;
+  auto write_title = [&] {
+    if (!titled) cif_write((std::string(title) + "\n").c_str());
+    titled = true;
+  };
+  bool first = true, gone = false, any = false;
   const bool with_counters = counters && g_opt.counters != "~";
   sts = ReceiveStream(
       channel,
@@ -166,7 +174,9 @@ bool TableBasedShow(const char* title, const char* clanam, const std::vector<fie
           ERR_TRACE(env_sbs_cif, "FurtherSelection: record does not match");
           return;
         }
+        write_title();
         first = false;
+        any = true;
         text += body;
         if (!brief) text += "\n";
         cif_write(text.c_str());
@@ -177,6 +187,11 @@ bool TableBasedShow(const char* title, const char* clanam, const std::vector<fie
       },
       &gone);
   if (gone) return false;
+  if (!any && !QBX_STATUS_FAILED(sts) && no_match != QBX_STS_OK && selval != "*") {
+    cif_error_message(no_match, selval.c_str(), -1);
+    return false;
+  }
+  write_title();
   cif_write(brief ? "\n\n" : "\n");
   if (QBX_STATUS_FAILED(sts)) {
     cif_error_message(sts, -1);
@@ -414,7 +429,7 @@ qbx_status_t cifshowfac_show_facility(void) {
   const bool brief = mask == 0;
   if (brief) mask = 1;
   TableBasedShow("Facilities:", "fac", ciftab_show_facility, g_opt.facility, "$name", brief, mask,
-                 (g_opt.flags & opt_counters) != 0);
+                 (g_opt.flags & opt_counters) != 0, QBX_STS_NOSUCHFAC);
   return QBX_STS_OK;
 }
 
@@ -503,7 +518,8 @@ qbx_status_t cifshowlink_show_link(void) {
   if (g_opt.flags & opt_status) mask += 4;
   const bool brief = mask == 0;
   if (brief) mask = 1;
-  TableBasedShow("Links:", "lnk", ciftab_show_link, link, "$name", brief, mask, (g_opt.flags & opt_counters) != 0);
+  TableBasedShow("Links:", "lnk", ciftab_show_link, link, "$name", brief, mask, (g_opt.flags & opt_counters) != 0,
+                 QBX_STS_NOSUCHNOD);
   return QBX_STS_OK;
 }
 
@@ -527,8 +543,10 @@ static void SharedMemoryDump() {
     const std::string quoted_value = "\"" + cifshow__make_printable(val) + "\"";
     char slot[16];
     std::snprintf(slot, sizeof slot, "[%4u] ", position - 1);
+    // The value is the last column: not padded, so that no line of blanks
+    // follows an entry wider than the screen.
     char cells[2048];
-    std::snprintf(cells, sizeof cells, "%-48s%-64s\n", quoted_name.c_str(), quoted_value.c_str());
+    std::snprintf(cells, sizeof cells, "%-48s%s\n", quoted_name.c_str(), quoted_value.c_str());
     text += slot;
     text += cells;
   }
@@ -565,7 +583,8 @@ qbx_status_t cifshowqbx_show_qbx(void) {
                   cifutil_dsp_group_or_not(nullptr));
     cif_write(line);
   }
-  if (g_opt.flags & opt_parameters) cif_error_message(QBX_STS_OPTSUPSED, "/parameter", -1);
+  // Outside unsupported mode /PARAMETERS shows nothing but that.
+  if ((g_opt.flags & opt_parameters) && !developer) cif_error_message(QBX_STS_OPTSUPSED, "/parameter", -1);
   if ((g_opt.flags & opt_counters) && g_opt.counters != "~")
     ItemListShow("Counters:-", "qbx", "*", g_opt.counters);
   return QBX_STS_OK;

@@ -246,6 +246,23 @@ void cifutil_say_why_node_is_not_known(const char* node_name) {
   cif_write(text.c_str());
 }
 
+// A host name that resolves to an address this machine does not have (a
+// hosts entry left behind by an address change) cannot be reached by the
+// node's own programs: said once a run, with what to change.
+int cifutil_say_why_node_is_not_reached(const char* node_name) {
+  static bool said = false;
+  char first[32] = "";
+  if (!knl_net_address_not_here(node_name, first, sizeof first)) return 0;
+  if (!said) {
+    std::string text = std::string("  The host name ") + node_name + " resolves to " + first +
+                       ", which is no address of this\n  machine, so that the node's programs cannot reach each "
+                       "other: give the\n  name this machine's own address in /etc/hosts (or DNS) and start again.\n";
+    cif_write(text.c_str());
+  }
+  said = true;
+  return 1;
+}
+
 int cifutil_get_node_id(const char* node_name, knl_net_full_id_t* nodeid) {
   std::memset(nodeid, 0, sizeof *nodeid);
   if (ncf_IsTemplateName(node_name)) return 1;

@@ -133,6 +133,13 @@ void tio_get_size(int* rows, int* cols) {
   }
 }
 
+int tio_output_columns(void) {
+  if (Out() != stdout || !isatty(STDOUT_FILENO)) return TIO_MAX_LINE;
+  int rows = 0, cols = 0;
+  tio_get_size(&rows, &cols);
+  return cols;
+}
+
 int tio_read_composed_line(char* line, size_t size, const char* prompt) {
   if (!g_inited) tio_init_tio(1);
   if (Interactive() && tio_edit_active()) return tio_edit_read_line(line, size, prompt, nullptr);
@@ -146,6 +153,8 @@ int tio_read_composed_line(char* line, size_t size, const char* prompt) {
   }
   return r;
 }
+
+int tio_input_is_terminal(void) { return CurrentInput() == stdin && isatty(STDIN_FILENO) ? 1 : 0; }
 
 int tio_push_input_file(const char* path) {
   // The bottom level is the program's own input: a command file pushed

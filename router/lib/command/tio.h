@@ -17,8 +17,15 @@ extern "C" {
 void tio_init_tio(int init_type);
 void tio_end_tio(int init_type);
 void tio_get_size(int* rows, int* cols);
+// The width command output is laid out for: the terminal's columns when the
+// output goes to a terminal, else the widest line (TIO_MAX_LINE), so that
+// what is piped or written to a file keeps its lines whole.
+int tio_output_columns(void);
 // Reads one line: 1, -1 at the end of the input, TIO_LINE_TOO_LONG.
 int tio_read_composed_line(char* line, size_t size, const char* prompt);
+// 1 when lines are read from the operator at a terminal, 0 when from a
+// command file, a QBX_INP= file or a pipe.
+int tio_input_is_terminal(void);
 int tio_push_input_file(const char* path);
 void tio_pop_input_file(void);
 int tio_get_ctrl_z_exit(void);

@@ -26,7 +26,6 @@
 #include "router/lib/command/tio.h"
 #include "router/lib/command/tio_termcap.h"
 #include "router/lib/kernel/env.h"
-#include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/utl.h"
 
 namespace {
@@ -666,11 +665,10 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
       Repaint(prompt, l);
       continue;
     }
-    if (c == 26 && g_echo) {  // Ctrl-Z: the program ends
+    if (c == 26 && g_echo) {  // Ctrl-Z: the program ends, as at EXIT, without a word
       Put("\r\n");
       WriteHistoryFile();
       Restore();
-      knl_exit(1, "knltio_Ctrl_Z");
       return LINE_EOF;
     }
     if (c == '\t') c = ' ';

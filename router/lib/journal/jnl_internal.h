@@ -16,6 +16,9 @@ extern "C" {
 qbx_status_t jnl_check_first_block(const knl_jnl_first_block_t* fb, uint32_t nr_disks_so_far);
 // Whole segments in a disk's data blocks.
 uint32_t jnl_disk_segments(const jnl_one_disk_description_t* d);
+// A disk's data blocks: its allocation without the file's first block,
+// which holds the journal's definition.
+uint32_t jnl_disk_data_blocks(const jnl_one_disk_description_t* d);
 // The hourly truncation watch: the timer's callback (subsystem JNL, event 1)
 // runs the check and sets the timer again.
 qbx_status_t jnl__trunc_watch_callback(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);

@@ -606,10 +606,14 @@ qbx_status_t jnl_check_first_block(const knl_jnl_first_block_t* fb, uint32_t nr_
   return QBX_STS_OK;
 }
 
+uint32_t jnl_disk_data_blocks(const jnl_one_disk_description_t* d) {
+  return d->dde_alq_nr_blox == 0 ? 0 : d->dde_alq_nr_blox - 1;
+}
+
 uint32_t jnl_disk_segments(const jnl_one_disk_description_t* d) {
   // The first block is counted in the allocation; a segment lies wholly
   // within the file's data blocks.
-  return d->dde_alq_nr_blox == 0 ? 0 : (d->dde_alq_nr_blox - 1) / jnlcore::kSegBlocks;
+  return jnl_disk_data_blocks(d) / jnlcore::kSegBlocks;
 }
 
 void jnl_first_call(void) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,15 +70,36 @@ void BuildPrefix(char* out, char scope, const char* name) {
   std::snprintf(out, ENV_PARAM_NAME_LEN, "%.79s", text.c_str());
 }
 
+// The folder the area's backing file lies in, when it is no folder (the
+// installation folder named in the registry was removed or never made):
+// its name, with its separator at the end. Empty when the folder is there.
+std::string MissingAreaFolder() {
+  char path[512];
+  if (!knl_shmem_file_name(env_param_space_name, path, sizeof path)) return "";
+  std::string folder = path;
+  folder.erase(folder.rfind('/') == std::string::npos ? 0 : folder.rfind('/') + 1);
+  struct stat st;
+  if (folder.empty() || (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return "";
+  return folder;
+}
+
 // Maps the area, creating it when it is missing; false when this process
 // may not use it (a user outside the group of its backing file), which
 // makes every parameter read as "" and every set fail with
-// KNL_STS_ACCDENIED. Any other failure ends the process with its reason.
+// KNL_STS_ACCDENIED, or when the folder of its backing file does not exist
+// (QBX_STS_ERRACCDIR, the folder in the area's path). Any other failure
+// ends the process with its reason.
 bool MapParameterArea() {
   if (env_param_space_p) return true;
   if (g_area_status != QBX_STS_OK) return false;
   void* p = knl_map_shmem_area(env_param_space_name, ENV_PARAM_SPACE_SIZE);
   if (!p) {
+    const std::string missing = MissingAreaFolder();
+    if (!missing.empty()) {
+      std::snprintf(g_area_path, sizeof g_area_path, "%s", missing.c_str());
+      g_area_status = QBX_STS_ERRACCDIR;
+      return false;
+    }
     p = knl_create_shmem_area(knl_np_read, env_param_space_name, ENV_PARAM_SPACE_SIZE);
     // A new backing file reads as zeros; an area another process created in
     // the meantime keeps its entries.

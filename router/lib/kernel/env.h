@@ -458,8 +458,10 @@ void env_set_step_observer(env_step_observer_t observer);
 // A process that may not use the area (its user is outside the group of the
 // area's backing file) reads every parameter as "" and gets
 // KNL_STS_ACCDENIED from every set; env_param_area_status tells it so, with
-// the backing file's name in *path (when path is not null). Entries of the
-// program check it after the first-call chain.
+// the backing file's name in *path (when path is not null). When the folder
+// of the backing file does not exist, the same holds with QBX_STS_ERRACCDIR
+// and that folder in *path. Entries of the program check it after the
+// first-call chain.
 qbx_status_t env_param_area_status(const char** path);
 void env_prm_get_parameter(int cls, const char* name, char* buffer, size_t buffer_length);
 void env__prm_get_parameter(int cls, const char* group_prefix, const char* name, char* buffer, size_t buffer_length);

@@ -79,9 +79,12 @@ void err_last_call(void);
 
 int err_new_check_trace_state(int subsystem, const char* file, const char* function, const char* trace_text);
 int err_check_trace_state(int subsystem, const char* trace_text);
+// The trace text is a format for the arguments that follow; it is filled in
+// for the ring of recent trace points whether or not the line is written.
 void err_new_write_trace(int subsystem, const char* file, const char* function, unsigned line,
-                         const char* trace_text, int file_enabled, ...);
-void err_write_trace(int subsystem, const char* trace_text, int file_enabled, ...);
+                         const char* trace_text, int file_enabled, ...) __attribute__((format(printf, 5, 7)));
+void err_write_trace(int subsystem, const char* trace_text, int file_enabled, ...)
+    __attribute__((format(printf, 2, 4)));
 void err_hex_dump(int subsystem, const char* trace_msg, const char* title, const void* start, unsigned count);
 void err_EnumTrace(void (*callback)(void* param, const char* text), void* param);
 

@@ -49,6 +49,11 @@ char dummy_shared_memory[256];
 
 const char* err_szxSavedTraceAdr[kRing];
 int err_NextSavedTraceIndex = 0;
+// The texts of the ring, filled in: what a dump shows is what happened. The
+// last byte of each stays NUL, so that a slot two threads wrote at once
+// still reads as one text.
+constexpr size_t kRingText = 160;
+char g_ring_texts[kRing][kRingText];
 
 bool already_in_trace = false;
 bool already_writing = false;
@@ -221,9 +226,12 @@ qbx_status_t err__write(int level, const char* header, const char* text) {
   return sts;
 }
 
-void SaveInRing(const char* trace_text) {
-  err_szxSavedTraceAdr[err_NextSavedTraceIndex] = trace_text;
-  err_NextSavedTraceIndex = (err_NextSavedTraceIndex + 1) % kRing;
+void SaveInRing(const char* trace_text, va_list ap) {
+  const int slot = err_NextSavedTraceIndex;
+  err_NextSavedTraceIndex = (slot + 1) % kRing;
+  if (slot < 0 || slot >= kRing) return;
+  std::vsnprintf(g_ring_texts[slot], kRingText - 1, trace_text, ap);
+  err_szxSavedTraceAdr[slot] = g_ring_texts[slot];
 }
 
 void WriteTraceLine(int subsystem, const char* file, const char* function, unsigned line, const char* message) {
@@ -353,11 +361,14 @@ static void WriteTraceV(int subsystem, const char* file, const char* function, u
   if (file_enabled && !already_in_trace && err_trace_string) {
     already_in_trace = true;
     char message[1024];
-    std::vsnprintf(message, sizeof message, trace_text, ap);
+    va_list line_ap;
+    va_copy(line_ap, ap);
+    std::vsnprintf(message, sizeof message, trace_text, line_ap);
+    va_end(line_ap);
     WriteTraceLine(subsystem, file, function, line, message);
     already_in_trace = false;
   }
-  SaveInRing(trace_text);
+  SaveInRing(trace_text, ap);
 }
 
 void err_new_write_trace(int subsystem, const char* file, const char* function, unsigned line, const char* trace_text,

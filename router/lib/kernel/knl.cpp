@@ -68,7 +68,11 @@ qbx_status_t LogFlushEvent(int32_t sbs, int32_t evtcod, void* msgptr, int32_t ms
   return knl_cb_flush_log_buffers(sbs, evtcod, msgptr, static_cast<uint32_t>(msglen));
 }
 
-[[noreturn]] void Die(uint32_t code, const char* text, const char* file, unsigned line) {
+[[noreturn]] void Die(uint32_t code, const char* text_in, const char* file, unsigned line) {
+  // The text first: it may lie in a buffer that the operator log entry
+  // below formats its own messages in (a status's message text).
+  static char text[512];
+  std::snprintf(text, sizeof text, "%s", text_in ? text_in : "");
   static char message[512];
   std::snprintf(message, sizeof message, "QBX exception: %s\n at %s:%u", text, file, line);
   if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t)message, -1);

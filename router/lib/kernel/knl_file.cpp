@@ -374,29 +374,52 @@ static bool Readable(const std::string& path) {
   return true;
 }
 
+int knl_file_beside_program(const char* name, char* r_path, size_t size) {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0 || size == 0) return 0;
+  self[n] = '\0';
+  const char* slash = std::strrchr(self, kDelimiter);
+  if (!slash) return 0;
+  const std::string path = std::string(self, static_cast<size_t>(slash - self) + 1) + name;
+  if (path.size() >= size) return 0;
+  std::memcpy(r_path, path.c_str(), path.size() + 1);
+  return 1;
+}
+
+// The folders the last search for the help library looked in.
+static std::string g_help_folders;
+
 int knl_get_help_file_name(char* r_file_name, size_t size) {
+  g_help_folders.clear();
   if (const char* env = std::getenv("QBXHELP")) {
     std::snprintf(r_file_name, size, "%s", env);
     return 1;
   }
+  // The current folder, the router's folder, the folder of the program
+  // (where the build puts the library beside it).
+  std::vector<std::string> folders;
+  auto add = [&folders](const std::string& folder) {
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+  };
   char cwd[1024];
-  if (knl_get_current_directory(cwd, sizeof cwd) == QBX_STS_OK) {
-    std::string here = std::string(cwd) + default_help_file_name;
-    if (Readable(here)) {
-      std::snprintf(r_file_name, size, "%s", here.c_str());
+  if (knl_get_current_directory(cwd, sizeof cwd) == QBX_STS_OK) add(cwd);
+  if (const char* dir = knl_get_qbx_dir()) add(dir);
+  char beside[1024];
+  if (knl_file_beside_program("", beside, sizeof beside)) add(beside);
+  for (const std::string& folder : folders) {
+    g_help_folders += folder + "\n";
+    const std::string there = folder + default_help_file_name;
+    if (Readable(there)) {
+      std::snprintf(r_file_name, size, "%s", there.c_str());
       return 1;
-    }
-    if (const char* dir = knl_get_qbx_dir()) {
-      std::string there = std::string(dir) + default_help_file_name;
-      if (Readable(there)) {
-        std::snprintf(r_file_name, size, "%s", there.c_str());
-        return 1;
-      }
     }
   }
   std::snprintf(r_file_name, size, "%s", default_help_file_name);
   return 0;
 }
+
+const char* knl_get_help_file_folders(void) { return g_help_folders.c_str(); }
 
 char knl_get_right_dir_delimiter(void) { return kDelimiter; }
 char knl_get_left_dir_delimiter(void) { return kDelimiter; }

@@ -99,7 +99,16 @@ int64_t knl_get_file_modified(const char* pszFilename);
 uint64_t knl_get_file_size(const char* pszFilename);
 int knl_convert_prot_mask(int Protection);
 const char* knl_get_qbx_dir(void);
+// The help library: QBXHELP's value, else qbx.hlb in the current folder,
+// the router's folder or the folder of the running program, whichever has
+// it first (1), else the bare name (0).
 int knl_get_help_file_name(char* r_file_name, size_t size);
+// The folders the last search of knl_get_help_file_name looked in, each
+// followed by a line end; empty when QBXHELP named the library.
+const char* knl_get_help_file_folders(void);
+// 1 with the path of `name` in the folder of the running program (the
+// folder itself, with its separator at the end, for an empty name).
+int knl_file_beside_program(const char* name, char* r_path, size_t size);
 char knl_get_right_dir_delimiter(void);
 char knl_get_left_dir_delimiter(void);
 int knl_same_physical_file(const char* real_filename, const char* fake_filename);

@@ -2,6 +2,7 @@
 #include "router/lib/kernel/knl_netid.h"
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -145,14 +146,53 @@ void knl_net_get_inet(knl_net_full_id_t* id, const char* name) {
   }
 }
 
-int knl_net_loopback_only(const char* name, char* first, size_t first_size) {
+namespace {
+
+// The addresses a host name (the own one when empty) resolves to, in
+// network order; none when it is not found.
+std::vector<uint32_t> HostAddresses(const char* name) {
   const char* host = name && *name ? name : g_knlnet_hostname;
   uint32_t addrs[32];
   int n = knl_ws.gethostbyname_hs ? knl_ws.gethostbyname_hs(host, addrs, 32) : -1;
-  if (n <= 0) return 0;
-  for (int i = 0; i < n && i < 32; ++i)
-    if (reinterpret_cast<const uint8_t*>(&addrs[i])[0] != 127) return 0;
-  if (first_size > 0) std::snprintf(first, first_size, "%s", dotted_decimal(reinterpret_cast<const uint8_t*>(&addrs[0]), 4));
+  if (n <= 0) return {};
+  return std::vector<uint32_t>(addrs, addrs + (n < 32 ? n : 32));
+}
+
+bool Loopback(uint32_t addr) { return reinterpret_cast<const uint8_t*>(&addr)[0] == 127; }
+
+void PutDotted(uint32_t addr, char* out, size_t size) {
+  if (size > 0) std::snprintf(out, size, "%s", dotted_decimal(reinterpret_cast<const uint8_t*>(&addr), 4));
+}
+
+}  // namespace
+
+int knl_net_loopback_only(const char* name, char* first, size_t first_size) {
+  const std::vector<uint32_t> addrs = HostAddresses(name);
+  if (addrs.empty()) return 0;
+  for (uint32_t a : addrs)
+    if (!Loopback(a)) return 0;
+  PutDotted(addrs[0], first, first_size);
+  return 1;
+}
+
+int knl_net_address_not_here(const char* name, char* first, size_t first_size) {
+  const std::vector<uint32_t> addrs = HostAddresses(name);
+  std::vector<uint32_t> here;
+  struct ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return 0;
+  for (const struct ifaddrs* i = list; i; i = i->ifa_next)
+    if (i->ifa_addr && i->ifa_addr->sa_family == AF_INET)
+      here.push_back(reinterpret_cast<const struct sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
+  freeifaddrs(list);
+  const uint32_t* shown = nullptr;
+  for (const uint32_t& a : addrs) {
+    if (Loopback(a)) continue;
+    for (uint32_t h : here)
+      if (h == a) return 0;
+    if (!shown) shown = &a;
+  }
+  if (!shown) return 0;
+  PutDotted(*shown, first, first_size);
   return 1;
 }
 

@@ -37,6 +37,11 @@ void knl_net_get_inet(knl_net_full_id_t* id, const char* name);
 // it has is a loopback address, which a node's address leaves out: the
 // first of them in dotted form goes to `first`.
 int knl_net_loopback_only(const char* name, char* first, size_t first_size);
+// 1 when the host name (the own one when empty) resolves to addresses
+// besides loopback ones and none of them is an address of this machine (a
+// hosts entry left behind by an address change): the first of them in
+// dotted form goes to `first`.
+int knl_net_address_not_here(const char* name, char* first, size_t first_size);
 void knl_net_get_phiv(knl_net_full_id_t* id, const char* name);
 int knl_net_first_proto(const knl_net_full_id_t* id, int kind, int* out);
 void knl_net_get_uniq_id(const knl_net_full_id_t* id, uint8_t* dst);

@@ -31,6 +31,7 @@
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_env.h"
+#include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/knl_sock.h"
@@ -112,14 +113,8 @@ bool ParseObjectRecord(const char* value, unsigned short* port, unsigned* pid) {
 // The path of `name` in the folder of the running program; empty when the
 // running program's path cannot be read.
 std::string ProgramBeside(const char* name) {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "";
-  self[n] = '\0';
-  std::string dir(self);
-  size_t slash = dir.rfind('/');
-  if (slash == std::string::npos) return "";
-  return dir.substr(0, slash + 1) + name;
+  char path[4096];
+  return knl_file_beside_program(name, path, sizeof path) ? std::string(path) : std::string();
 }
 
 // Whether the daemon of the published record lives (its id and creation

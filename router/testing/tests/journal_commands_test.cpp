@@ -85,13 +85,14 @@ TEST_F(JournalCommandTest, CreateShowModifyDumpAndDelete) {
       // A second journal is refused.
       "%QBX-F-JOUALREXI",
       // The blocks follow the disk they are given with; the allocation
-      // holds the file's first block too.
-      "\nQBX journal:-\n\nDisk(1):\t" + disk1_ + "\tBlocks:     2000 Allocated: 2001 Maximum: 2000\n"
+      // counts the blocks for records, as the others do (the file's first
+      // block, which holds the definition, is not one of them).
+      "\nQBX journal:-\n\nDisk(1):\t" + disk1_ + "\tBlocks:     2000 Allocated: 2000 Maximum: 2000\n"
       "File(1):\t" + disk1_ + "qbxjnl/SYSTEM/NODEA.J01\n",
-      "Disk(2):\t" + disk2_ + "\tBlocks:     1000 Allocated: 1001 Maximum: 1000\n"
+      "Disk(2):\t" + disk2_ + "\tBlocks:     1000 Allocated: 1000 Maximum: 1000\n"
       "File(2):\t" + disk2_ + "qbxjnl/SYSTEM/NODEA.J11\n\n",
       "%QBX-S-JOURNALMOD, journal has been modified on device " + disk2_,
-      "Disk(2):\t" + disk2_ + "\tBlocks:     1000 Allocated: 1001 Maximum: 5000\n",
+      "Disk(2):\t" + disk2_ + "\tBlocks:     1000 Allocated: 1000 Maximum: 5000\n",
       // An empty journal: no transactions, statistics all zero.
       "\n\n   Journal Record Statistics\n ===================================\n"
       "  total records processed   =  0\n   jrc_enq        =  0\n",

@@ -74,7 +74,7 @@ TEST_F(ShowTest, FacilitiesAndLinksOfTheEngine) {
       "SHOW FACILITY F2 /LINKS\\nSHOW MARK3\\n"
       "SHOW LINK NODEA\\nSHOW LINK NODEA /FACILITIES\\nSHOW MARK4\\n"
       "SHOW LINK NODEA /STATUS\\nSHOW MARK5\\n"
-      "SHOW FACILITY F* /COUNTERS=FDB_CN_NCF_FE_B*\\nSHOW LINK NOWHERE\\nSHOW MARK6\\n");
+      "SHOW FACILITY F* /COUNTERS=FDB_CN_NCF_FE_B*\\nSHOW FACILITY NOSUCH\\nSHOW LINK NOWHERE\\nSHOW MARK6\\n");
   const std::string three = Sp(3);
   const std::string brief_heading = "Facility" + Sp(28) + "Frontend" + Sp(4) + "Router" + Sp(6) + "Backend" + Sp(5) + "\n";
   const std::string f1_links =
@@ -134,7 +134,9 @@ TEST_F(ShowTest, FacilitiesAndLinksOfTheEngine) {
       "\n\nCounters:-\n\nfdb_cn_ncf_fe_balance:                           0\n\n\n" + brief_heading + "F2" +
           Sp(34) + "yes",
       "\n\nCounters:-\n\nfdb_cn_ncf_fe_balance:                           0\n\n\n\n",
-      "Links:\n\n\n%QBX-F-IVKEYW",
+      // A name that matches nothing is said so, with no empty title.
+      "\n\n\n\n%QBX-F-NOSUCHFAC, no facility matched NOSUCH\n%QBX-F-NOSUCHNOD, no such node, NOWHERE\n"
+      "%QBX-F-IVKEYW",
       "\\MARK6\\",
   };
   size_t at = 0;

@@ -19,6 +19,7 @@
 #include "platform/testing/testing.h"
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/cif_outp.h"
+#include "router/lib/command/tests/run_qbx.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 
 namespace {
@@ -32,15 +33,10 @@ size_t Count(const std::string& text, const std::string& what) {
 }
 
 // Runs the qbx program in `dir` with the given command line words and the
-// lines of `input` (none by default), two minutes at most; what it wrote.
+// lines of `input` (none by default); what it wrote.
 std::string RunQbx(const fs::path& dir, const std::string& words, const std::string& env = "",
                    const std::string& input = "") {
-  std::ofstream(dir / "in") << input;
-  const std::string cmd = "cd '" + dir.string() + "' && WINDIR='" + dir.string() + "' " + env + " timeout 120 " +
-                          QBX_PROGRAM + " " + words + " < in > out 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()) == -1, false);
-  std::ifstream in(dir / "out");
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return cif_test::RunQbxIn(dir, words, env, input).out;
 }
 
 TEST(CommandFiles, AFileThatCallsItselfEndsEveryLevelOnTheRefusedNesting) {

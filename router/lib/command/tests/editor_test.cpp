@@ -261,6 +261,8 @@ TEST(LineEditor, CtrlCAndCtrlZEndTheInputAndGiveTheTerminalBack) {
     EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
     EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
     EXPECT_EQ(q.out().find("\\CANCELLED\\"), std::string::npos) << q.out();
+    // The program ends as at EXIT, with no notice of how.
+    EXPECT_EQ(q.out().find("exitcode"), std::string::npos) << q.out();
     // The history is kept on both ways out.
     std::ifstream in(dir.path() / "history");
     std::string hist((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -444,13 +446,18 @@ TEST(LineEditor, TheMouseSelectsScreenTextAndPastesItIntoTheLine) {
   EXPECT_NE(q.out().find("\x1b[?1006l\x1b[?1002l\x1b[?1000l", mark), std::string::npos);
 }
 
-TEST(LineEditor, AnOverlongLineEndsTheInput) {
+TEST(LineEditor, AnOverlongLineIsRefusedAndThePromptFollows) {
   Dir dir;
   PtyQbx q(dir.path());
   ASSERT_TRUE(q.WaitFor("QBX> "));
   q.Send("SHOW FACILITY /" + std::string(1100, 'A') + "\r");
-  EXPECT_TRUE(q.WaitFor("%QBX-F-CMDTOOLON, command too long")) << q.out().substr(0, 300);
-  EXPECT_TRUE(q.WaitFor("STTY"));
+  ASSERT_TRUE(q.WaitFor("%QBX-F-CMDTOOLON, command too long")) << q.out().substr(0, 300);
+  const size_t mark = q.out().find("%QBX-F-CMDTOOLON");
+  ASSERT_TRUE(q.WaitFor("QBX> ", mark)) << q.out().substr(mark);
+  q.Send("SHOW FACILITY /NEXT\r");
+  EXPECT_TRUE(q.WaitFor("\\NEXT\\", mark)) << q.out().substr(mark);
+  q.Send("EXIT\r");
+  EXPECT_TRUE(q.WaitFor("STTY", mark));
 }
 
 TEST(LineEditor, TheLongestLineIsAcceptedAndOneMoreCharacterIsNot) {
@@ -465,10 +472,13 @@ TEST(LineEditor, TheLongestLineIsAcceptedAndOneMoreCharacterIsNot) {
   q.Send("SHOW FACILITY /NEXT\r");
   ASSERT_TRUE(q.WaitFor("\\NEXT\\", mark)) << q.out().substr(mark);
   EXPECT_EQ(q.out().find("CMDTOOLON"), std::string::npos);
-  // One more: refused, and the input ends.
+  // One more: refused, and the session goes on.
   mark = q.out().size();
   q.Send(longest + "B\r");
-  EXPECT_TRUE(q.WaitFor("%QBX-F-CMDTOOLON, command too long", mark));
+  ASSERT_TRUE(q.WaitFor("%QBX-F-CMDTOOLON, command too long", mark));
+  mark = q.out().find("%QBX-F-CMDTOOLON", mark);
+  ASSERT_TRUE(q.WaitFor("QBX> ", mark)) << q.out().substr(mark);
+  q.Send("EXIT\r");
   EXPECT_TRUE(q.WaitFor("STTY", mark));
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -40,7 +41,6 @@ TEST_F(OperatorNodeTest, SharedMemoryDumpInUnsupportedMode) {
       acp_pid,
       "total Byte-usage  names : ",
       "\n" + std::string(48, '=') + "\n\n",
-      "%QBX-I-OPTSUPSED",
       "QBX Shared Memory Dump as seen by : cli\n" + heading,
       acp_pid,
       "total Byte-usage  names : ",
@@ -53,8 +53,17 @@ TEST_F(OperatorNodeTest, SharedMemoryDumpInUnsupportedMode) {
     ASSERT_NE(found, std::string::npos) << "missing, in order: " << e << "\n--- output:\n" << out;
     at = found + 1;
   }
-  // Outside unsupported mode there is no dump.
+  // Outside unsupported mode there is no dump, only the notice that the
+  // option is obsolete; with the dump there is no such notice.
   EXPECT_EQ(out.find("Shared Memory Dump", out.find("no longer enabled")), std::string::npos) << out;
+  EXPECT_EQ(out.find("%QBX-I-OPTSUPSED"), out.rfind("%QBX-I-OPTSUPSED")) << out;
+  EXPECT_GT(out.find("%QBX-I-OPTSUPSED"), out.find("no longer enabled")) << out;
+  // No entry line ends in blanks (which the screen's width would wrap
+  // into a line of their own).
+  for (size_t at = out.find("\n["); at != std::string::npos; at = out.find("\n[", at + 1)) {
+    const size_t end = out.find('\n', at + 1);
+    EXPECT_NE(out[end - 1], ' ') << out.substr(at, end - at);
+  }
   // Each parameter's line: its slot, then name and value in their columns;
   // the sums count every parameter with its terminator.
   const size_t line = out.find("] " + acp_pid);
@@ -282,6 +291,45 @@ TEST_F(OperatorNodeTest, ShowQbxSaysTheEngineDiedRightAfterItIsKilled) {
   EXPECT_EQ(ProcessState(acp[0]), 'Z');
   waitpid(acp[0], nullptr, 0);
   prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// Node a's host name resolves, in its hosts file, to an address that no
+// interface of the node has (as after an address change): the command
+// server it starts cannot be reached. Each command says so, the first with
+// what to change, and the session goes on to its end, with no dump.
+TEST_F(OperatorNodeTest, AHostNameOfAnAddressNotOnTheMachineIsSaidAndTheSessionGoesOn) {
+  // The node's registry and folder; then the hosts file that its programs
+  // see as /etc/hosts.
+  ASSERT_EQ(nodes_.RunToEnd('a', {"true"}).find("(timed out)"), std::string::npos);
+  const std::string address = nodes_.address('a');
+  const std::string stale = address.substr(0, address.rfind('.') + 1) + "77";
+  std::ofstream(home_ / "hosts") << "127.0.0.1 localhost\n" << stale << " " << nodes_.host('a') << "\n";
+  std::string command;
+  for (const std::string& word : nodes_.RunPrefix('a')) command += "'" + word + "' ";
+  command += "sh -c 'cd " + home_.string() + " && printf \"SHOW QBX\\nSHOW FACILITY /AFTER\\nSHOW QBX\\n\" | HOME=" +
+             home_.string() + " CSV_TIMEOUT=30 timeout 120 " + Qbx() + "; echo exit=$?' > " +
+             (home_ / "stale_out").string() + " 2>&1";
+  ASSERT_NE(std::system(command.c_str()), -1);
+  const std::string out = ReadFile(home_ / "stale_out");
+  const std::string refused = "%QBX-F-ERRACCNOD, error accessing node " + nodes_.host('a') + "\n";
+  const std::string expected[] = {
+      refused,
+      "  The host name " + nodes_.host('a') + " resolves to " + stale + ", which is no address of this\n",
+      "  name this machine's own address in /etc/hosts (or DNS) and start again.\n",
+      "\\AFTER\\",
+      refused,
+      "exit=1\n",
+  };
+  size_t at = 0;
+  for (const std::string& e : expected) {
+    const size_t found = out.find(e, at);
+    ASSERT_NE(found, std::string::npos) << "missing, in order: " << e << "\n--- output:\n" << out;
+    at = found + e.size();
+  }
+  EXPECT_EQ(out.find("EXCEPTION"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(home_ / "qbxindx.dat")) << out;
+  // The advice is given once.
+  EXPECT_EQ(out.find("The host name", out.find("The host name") + 1), std::string::npos) << out;
 }
 
 }  // namespace

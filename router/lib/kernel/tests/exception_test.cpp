@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/testing.h"
+#include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_w31.h"
@@ -62,7 +63,11 @@ int Raise(void* arg) {
   dup2(out, 1);
   knl_w31_install_exception_handlers();
   if (s->mode == 2) raise(SIGSEGV);
+  // A status's message text as the fatal error's text: the operator log
+  // entry of the error formats messages too.
+  if (s->mode == 4) knl_die(err_get_message_text(QBX_STS_NODNOTKNO, nullptr), "here.cpp", 5);
   if (s->mode == 3) g_knlnet_hostname[0] = g_knlnet_local_name[0] = '\0';
+  ERR_TRACE(env_sbs_knl, "on the way to the fault: %d of %s", 3, "three");
   knl_exception_record_t r = Fatal(s->mode == 1 ? KNL_EXC_FINISH : KNL_EXC_DIE, "it broke", "here.cpp", 5);
   knlw31__exception_filter(&r, 0);
   return 0;
@@ -87,6 +92,10 @@ TEST(Exceptions, FatalErrorWritesRotatingDumps) {
   EXPECT_NE(dump.find(std::string("knlnet_hostname              : ") + host + "\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("knlnet_nodename              : ?\n"), std::string::npos);
   EXPECT_NE(dump.find("\n\nMost recent trace messages:\n\n"), std::string::npos);
+  // The trace points passed, with their values.
+  EXPECT_NE(dump.find("\non the way to the fault: 3 of three\n", dump.find("Most recent trace")), std::string::npos)
+      << dump;
+  EXPECT_EQ(dump.find("\nevt_listen called for subsystem %"), std::string::npos) << dump;
   EXPECT_EQ(dump.substr(dump.size() - 14), "\n\nEnd of dump.");
   EXPECT_EQ(router_test::ReadFile(dir.path() / "qbxindx.dat"), "1");
   std::string out = router_test::ReadFile(dir.path() / "out.txt");
@@ -107,6 +116,17 @@ TEST(Exceptions, FatalErrorWritesRotatingDumps) {
   dump = router_test::ReadFile(dir.path() / "qbx_0.dmp");
   EXPECT_NE(dump.find("knlnet_hostname              : ?\n"), std::string::npos);
   EXPECT_NE(dump.find("knlnet_nodename              : ?\n"), std::string::npos);
+}
+
+TEST(Exceptions, AFatalErrorWithAMessageTextKeepsItsText) {
+  router_test::StartKernel();
+  platform::testing::TempDir dir;
+  Scene s{dir.path().string(), 4};
+  router_test::RunInChild(Raise, &s);  // the fatal error ends the child
+  const std::string dump = router_test::ReadFile(dir.path() / "qbx_0.dmp");
+  EXPECT_NE(dump.find("line 5:\n\n\t\"%%QBX-F-NODNOTKNO, Node not known, %s\"\n"), std::string::npos) << dump;
+  EXPECT_NE(router_test::ReadFile(dir.path() / "out.txt").find("\t\"%%QBX-F-NODNOTKNO, Node not known, %s\"\n"),
+            std::string::npos);
 }
 
 TEST(Exceptions, FinishIsBriefAndWritesNoDump) {

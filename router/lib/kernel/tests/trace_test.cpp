@@ -106,13 +106,16 @@ TEST_F(Trace, LineFormatAndRing) {
   std::string line = log.substr(log.rfind('\n', at) + 1, log.find('\n', at) - log.rfind('\n', at) - 1);
   EXPECT_NE(line.find(" KNL trace_te "), std::string::npos) << line;
   EXPECT_NE(line.find("TracePointKnl knl point 7"), std::string::npos) << line;
-  // Every trace point passed is in the ring, selected or not.
+  // Every trace point passed is in the ring, selected or not, with its
+  // values filled in.
   err_disable_trace();
   TracePointCif();
+  TracePointKnl();
   std::vector<std::string> ring;
   err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
-  ASSERT_FALSE(ring.empty());
-  EXPECT_EQ(ring.back(), "cif point");
+  ASSERT_GE(ring.size(), 2u);
+  EXPECT_EQ(ring[ring.size() - 2], "cif point");
+  EXPECT_EQ(ring.back(), "knl point 7");
 }
 
 TEST_F(Trace, OperatorLogEntriesAndArgumentChecks) {

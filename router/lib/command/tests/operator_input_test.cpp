@@ -1,0 +1,158 @@
+// What an operator gives the qbx program as shipped, from a pipe or a
+// command file: a line longer than a command may be, HELP lines followed by
+// further commands, HELP without QBXHELP, and an installation whose folder
+// is gone. Each is
+// answered with a message and, where the input goes on, the next command
+// runs.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/testing.h"
+#include "router/lib/command/tests/run_qbx.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cif_test::RunQbxIn;
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// Each text occurs in `out` after the one before it.
+void ExpectInOrder(const std::string& out, const std::vector<std::string>& texts, const std::string& what) {
+  size_t at = 0;
+  for (const std::string& t : texts) {
+    const size_t found = out.find(t, at);
+    ASSERT_NE(found, std::string::npos) << what << ": missing, in order: " << t << "\n--- output:\n" << out;
+    at = found + t.size();
+  }
+}
+
+const std::string kTooLong = "SHOW FACILITY /" + std::string(1100, 'A');
+const char kRefused[] = "%QBX-F-CMDTOOLON, command too long";
+
+// A refused line is followed by the next command, from a pipe as from a
+// command file, whose further lines and the input after it are read too.
+TEST(OperatorInput, ALineTooLongIsRefusedAndTheNextCommandRuns) {
+  const struct {
+    const char* what;
+    std::string file;   // lines of long.com, when not empty
+    std::string input;  // the program's standard input
+    std::vector<std::string> expected;
+  } kCases[] = {
+      {"piped", "", kTooLong + "\nSHOW FACILITY /NEXT\n", {kRefused, "\\NEXT\\"}},
+      {"piped, the last line", "", "SHOW FACILITY /FIRST\n" + kTooLong + "\n", {"\\FIRST\\", kRefused}},
+      {"continued past the limit", "",
+       "SHOW FACILITY -\n/" + std::string(600, 'B') + " -\n/" + std::string(600, 'C') + "\nSHOW FACILITY /NEXT\n",
+       {kRefused, "\\NEXT\\"}},
+      {"in a command file", kTooLong + "\nSHOW FACILITY /INFILE\n", "@long\nSHOW FACILITY /AFTERFILE\n",
+       {kRefused, "\\INFILE\\", "\\AFTERFILE\\"}},
+      {"the last line of a command file", "SHOW FACILITY /INFILE\n" + kTooLong + "\n",
+       "@long\nSHOW FACILITY /AFTERFILE\n", {"\\INFILE\\", kRefused, "\\AFTERFILE\\"}},
+  };
+  for (const auto& c : kCases) {
+    platform::testing::TempDir dir;
+    if (!c.file.empty()) std::ofstream(dir / "long.com") << c.file;
+    const cif_test::QbxRun run = RunQbxIn(dir.path(), "", "", c.input);
+    ExpectInOrder(run.out, c.expected, c.what);
+    EXPECT_EQ(Count(run.out, kRefused), 1u) << c.what << "\n" << run.out;
+    EXPECT_NE(run.exit_code, -1) << c.what;
+  }
+}
+
+// From a pipe or a command file HELP writes the whole text asked for, with
+// no prompt and no paging, and takes none of the following lines as a
+// topic: they are the next commands.
+TEST(OperatorInput, HelpFromAPipeOrACommandFileLeavesTheFollowingLinesToBeCommands) {
+  const std::string help = std::string("QBXHELP='") + QBX_HELP_LIBRARY + "'";
+  const struct {
+    const char* what;
+    std::string file;  // lines of boot.com, when not empty
+    std::string input;
+    std::vector<std::string> expected;
+  } kCases[] = {
+      {"a topic on the line", "", "HELP SET LOG\nSHOW FACILITY /AFTERHELP\nSHOW FACILITY /LAST\n",
+       {"\n  SET LOG /FILES=file", "SET LOG alone\n  suppresses logging.", "\\AFTERHELP\\", "\\LAST\\"}},
+      // The main text and every top-level topic, more than a screen holds.
+      {"no topic", "", "HELP\nSHOW FACILITY /AFTERHELP\n",
+       {"  QBX commands", "Additional information available:", "ADD", "WAIT", "_FORMAT", "\\AFTERHELP\\"}},
+      {"a topic with subtopics", "", "HELP SHOW\nSHOW FACILITY /AFTERHELP\n",
+       {"\nSHOW\n", "Shows the state of the router", "Additional information available:", "TRANSACTION",
+        "\\AFTERHELP\\"}},
+      {"in a command file", "HELP SET LOG\nSHOW FACILITY /INFILE\n", "@boot\nSHOW FACILITY /AFTERFILE\n",
+       {"SET LOG alone\n  suppresses logging.", "\\INFILE\\", "\\AFTERFILE\\"}},
+  };
+  for (const auto& c : kCases) {
+    platform::testing::TempDir dir;
+    if (!c.file.empty()) std::ofstream(dir / "boot.com") << c.file;
+    const cif_test::QbxRun run = RunQbxIn(dir.path(), "", help, c.input);
+    ExpectInOrder(run.out, c.expected, c.what);
+    for (const char* prompt : {"Topic? ", "Subtopic? ", "Press RETURN", "Sorry, no documentation"})
+      EXPECT_EQ(run.out.find(prompt), std::string::npos) << c.what << ": " << prompt << "\n" << run.out;
+  }
+}
+
+// Without QBXHELP, HELP finds the library beside the program, as the build
+// leaves it; where there is none, it says which folders it looked in.
+TEST(OperatorInput, HelpFindsTheLibraryBesideTheProgramOrSaysWhereItLooked) {
+  platform::testing::TempDir dir;
+  cif_test::QbxRun run = RunQbxIn(dir.path(), "", "", "HELP EXIT\n");
+  EXPECT_NE(run.out.find("\nEXIT\n\n  Ends the command program.\n"), std::string::npos) << run.out;
+  // A copy of the program in a folder without the library.
+  fs::create_directory(dir / "bin");
+  fs::copy_file(QBX_PROGRAM, dir / "bin" / "qbx");
+  const std::string cmd = "cd '" + dir.path().string() + "' && WINDIR='" + dir.path().string() +
+                          "' timeout 120 bin/qbx < in > out 2>&1";
+  ASSERT_NE(std::system(cmd.c_str()), -1);
+  std::ifstream in(dir / "out");
+  const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(out.find("%QBX-I-HLPNOTFND, no help available (help file qbx.hlb not found)\n"
+                     "  QBXHELP is not set, and none of these folders holds qbx.hlb:\n    " +
+                     dir.path().string() + "/\n    " + dir.path().string() + "/bin/\n"),
+            std::string::npos)
+      << out;
+}
+
+// An installation folder named in the registry that does not exist (as
+// C:\QBX\ does once the drive variable of the installation is unset) is
+// named, and the program ends with 1, leaving nothing behind.
+TEST(OperatorInput, AMissingInstallationFolderIsNamedAndTheProgramEnds) {
+  platform::testing::TempDir dir;
+  const std::string gone = (dir / "gone").string() + "/";
+  const struct {
+    const char* root;  // the registry's ROOT
+    std::string env;
+    std::string folder;  // as the message names it
+  } kCases[] = {
+      {"", "", gone},
+      {"C:\\GONE\\", "PRAVIK_DRIVE_C='" + dir.path().string() + "'", dir.path().string() + "/GONE/"},
+  };
+  for (const auto& c : kCases) {
+    const std::string root = *c.root ? std::string(c.root) : gone;
+    ASSERT_EQ(RunQbxIn(dir.path(), "registry set ROOT '" + root + "'").exit_code, 0);
+    for (const std::string& words : {std::string(""), std::string("SHOW QBX /VERSION")}) {
+      const cif_test::QbxRun run = RunQbxIn(dir.path(), words, c.env, "SHOW QBX /VERSION\n");
+      EXPECT_EQ(run.exit_code, 1) << root << "\n" << run.out;
+      // On one line: output that goes to no terminal is not wrapped.
+      EXPECT_NE(run.out.find("%QBX-F-ERRACCDIR, directory " + c.folder + ", cannot be accessed or opened\n"),
+                std::string::npos)
+          << root << "\n" << run.out;
+      EXPECT_EQ(run.out.find("EXCEPTION"), std::string::npos) << root << "\n" << run.out;
+      for (const auto& e : fs::directory_iterator(dir.path())) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name.rfind("qbx_", 0) != 0 && name != "qbxindx.dat") << name;
+      }
+    }
+  }
+}
+
+}  // namespace
