@@ -1195,6 +1195,108 @@ INSTANTIATE_TEST_SUITE_P(
                   "custmast.std"}),
     [](const ::testing::TestParamInfo<CobolCase>& info) { return std::string(info.param.env); });
 
+// Every generated region of every client file, in every template version:
+// a line written by hand between a region's markers is gone after a run in
+// mode OLD, a line written just before the region stays, and a further run
+// changes nothing.
+struct RegionCase {
+  const char* version;
+  const char* module;
+  const char* env;
+};
+
+class TelmirRegions : public TelmirServer, public ::testing::WithParamInterface<RegionCase> {
+ protected:
+  std::string Stem() const { return platform::ToLowerAscii(GetParam().module); }
+  // The client files of the module that hold code: by name.
+  std::map<std::string, std::string> CodeFiles() const {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(modules())) {
+      const std::string name = e.path().filename().string();
+      const std::string ext = platform::ToLowerAscii(name.substr(name.rfind('.') + 1));
+      if (name.rfind(Stem(), 0) == 0 && (ext == "frm" || ext == "bas" || ext == "cls" || ext == "alx"))
+        files[name] = platform::ReadFileBytes(e.path()).value_or("");
+    }
+    return files;
+  }
+  // The name of the region that `line` begins ("(* _Z<name>.._ *)"), or
+  // empty.
+  static std::string RegionBegun(const std::string& line) {
+    const std::size_t at = line.find("(* _Z"), end = line.find(".._ *)");
+    if (at == std::string::npos || end == std::string::npos || end < at + 5) return "";
+    return line.substr(at + 5, end - at - 5);
+  }
+  static std::string Inside(const std::string& region) { return "' by hand inside " + region; }
+  static std::string Outside(const std::string& region) { return "' by hand before " + region; }
+  // Writes a line by hand into every region of `text` and one before every
+  // region that stands in no other; the names of the regions.
+  static std::vector<std::string> MarkRegions(std::string& text) {
+    std::vector<std::string> regions, open;
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+      std::size_t eol = text.find("\r\n", pos);
+      const std::size_t next = eol == std::string::npos ? text.size() : eol + 2;
+      const std::string line = text.substr(pos, (eol == std::string::npos ? text.size() : eol) - pos);
+      const std::string region = RegionBegun(line);
+      if (!open.empty() && line.find("(* _..Z" + open.back() + "_ *)") != std::string::npos) open.pop_back();
+      if (!region.empty() && open.empty()) out += Outside(region) + "\r\n";
+      out += text.substr(pos, next - pos);
+      if (!region.empty()) {
+        out += Inside(region) + "\r\n";
+        regions.push_back(region);
+        open.push_back(region);
+      }
+      pos = next;
+    }
+    text = out;
+    return regions;
+  }
+};
+
+TEST_P(TelmirRegions, OldRunsRewriteWhatStandsInsideEveryRegionAndKeepWhatStandsOutside) {
+  const RegionCase& c = GetParam();
+  ASSERT_EQ(RunModule(c.module, "NEW", c.env, c.version).status, 0) << DemoLog(Stem());
+  const auto fresh = CodeFiles();
+  ASSERT_FALSE(fresh.empty());
+  std::map<std::string, std::vector<std::string>> regions;
+  for (auto [name, text] : fresh) {
+    regions[name] = MarkRegions(text);
+    std::ofstream(modules() / name, std::ios::binary) << text;
+  }
+  ASSERT_EQ(RunModule(c.module, "OLD", c.env, c.version).status, 0) << DemoLog(Stem());
+  const auto old = CodeFiles();
+  for (const auto& [name, names] : regions) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(old.count(name), 1u);
+    const std::string& text = old.at(name);
+    std::vector<std::string> kept_inside, lost_outside;
+    std::string marked = fresh.at(name);
+    MarkRegions(marked);
+    for (const std::string& r : names) {
+      if (text.find(Inside(r) + "\r\n") != std::string::npos) kept_inside.push_back(r);
+      if (marked.find(Outside(r) + "\r\n") != std::string::npos && text.find(Outside(r) + "\r\n") == std::string::npos)
+        lost_outside.push_back(r);
+    }
+    EXPECT_EQ(kept_inside, std::vector<std::string>{}) << names.size() << " regions";
+    EXPECT_EQ(lost_outside, std::vector<std::string>{});
+  }
+  ASSERT_EQ(RunModule(c.module, "OLD", c.env, c.version).status, 0) << DemoLog(Stem());
+  EXPECT_EQ(CodeFiles(), old);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, TelmirRegions,
+    ::testing::Values(RegionCase{"VB4", "CUSTMAS", ""}, RegionCase{"VB432", "CUSTMAS", ""},
+                      RegionCase{"VB5", "CUSTMAS", ""}, RegionCase{"VBS20", "CUSTMAS", ""},
+                      RegionCase{"VB4", "CUSTLST", ""}, RegionCase{"VB432", "CUSTLST", ""},
+                      RegionCase{"VB5", "CUSTLST", ""}, RegionCase{"VB4", "CUSTMAS", "NTX12"},
+                      RegionCase{"VB432", "CUSTMAS", "QYP01"}, RegionCase{"VB5", "CUSTLST", "QYX01"},
+                      RegionCase{"VB4", "CUSTLST", "TXX02"}),
+    [](const ::testing::TestParamInfo<RegionCase>& info) {
+      return std::string(info.param.version) + "_" + info.param.module + "_" + (*info.param.env ? info.param.env : "none");
+    });
+
 // The select-table module CUSTLST, in both client styles and both
 // families: as stored it is a find form (modal); made non-modal it is a
 // select list.
