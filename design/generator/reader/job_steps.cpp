@@ -6,6 +6,7 @@
 
 #include "design/generator/driver/job.h"
 #include "design/generator/reader/index_linking.h"
+#include "design/generator/reader/reader_db.h"
 #include "design/generator/reader/readers.h"
 #include "design/generator/reader/sql_names.h"
 
@@ -161,6 +162,8 @@ void AddDesignReaderSequenceSteps(SequenceSteps& steps, DesignIndexes& d) {
 }
 
 std::string DesignIndexAccess::FormTextFault() const { return reader::FormTextFault(d_); }
+
+std::string DesignIndexAccess::ReadFault() const { return ReadFailureMessage(); }
 
 std::string DesignIndexAccess::FieldControlName(int field_row) const {
   return InIndex(field_row, d_.ScreenFieldIndex.Count()) ? d_.ScreenFieldIndex[field_row].control_name : "";

@@ -2207,4 +2207,37 @@ INSTANTIATE_TEST_SUITE_P(
                     "letter, hold only letters, digits and \"_\" and be at most 8 characters long."}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name) + "_" + info.param.version; });
 
+// A design database that lacks a table the generator reads: the run fails
+// with a message that names the table, and the earlier files stay.
+RefusedCase MissingTable(const char* table, const char* version, const char* module = "CUSTMAS") {
+  const char* log = std::string(module) == "CUSTLST" ? "custlst" : "custmas";
+  return RefusedCase{table, version, std::string("DROP TABLE ") + table,
+                     std::string("Error while trying to read table ") + table + " of the design database.", log, module};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MissingTables, TelmirRefusedDesign,
+    ::testing::Values(
+        MissingTable("qvd_lang_message", "VB4"), MissingTable("qvd_screen_messages", "VB432"),
+        MissingTable("qvd_screen_functions", "VB4"), MissingTable("qvd_screen_extsub", "VB432"),
+        MissingTable("qvd_screen_deli_data", "VB4"), MissingTable("qvd_screen_retu_data", "VB4"),
+        MissingTable("qvd_libdef_gl_fields", "VB432"), MissingTable("qvd_libdef_gl_format", "VB4"),
+        MissingTable("qvd_libdef_lov_value", "VB4"), MissingTable("qvd_libdef_unity", "VB432"),
+        MissingTable("qvd_screen_panels", "VB4"),
+        RefusedCase{"qvd_libdef_unitykeys", "VB4", "DROP TABLE qvd_libdef_unitykeys",
+                    "Error in procedure qvd_libdef_unitykeys_GetRec, table 'company'."},
+        RefusedCase{"qvd_common_select", "VB432", "DROP TABLE qvd_common_select",
+                    "Error in procedure qvd_common_select_GetRec.", "custlst", "CUSTLST"},
+        RefusedCase{"qvd_screen_fldpan", "VB4", "DROP TABLE qvd_screen_fldpan",
+                    "Error in procedure qvd_screen_fldpan_GetRec."},
+        RefusedCase{"qvd_screen_general", "VB432", "DROP TABLE qvd_screen_general",
+                    "Error in procedure qvd_screen_general_GetRec."},
+        RefusedCase{"qvd_libdef_relations", "VB4", "DROP TABLE qvd_libdef_relations",
+                    "Error in procedure qvd_libdef_relations_GetRec."},
+        RefusedCase{"qvd_libdef_fields", "VB432", "DROP TABLE qvd_libdef_fields",
+                    "Error in procedure qvd_libdef_fields_GetRec."},
+        RefusedCase{"qvd_system_def_opt", "VB4", "DROP TABLE qvd_system_def_opt",
+                    "Error while trying to read qvd_system_def_opt in procedure GetDateDirection."}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name) + "_" + info.param.version; });
+
 }  // namespace
