@@ -63,6 +63,7 @@ std::string RunJob(const GenerationSettings& settings, const GenerationSteps& st
   ui.PumpEvents();
   job.AddStatusLine("Log status: Design DB read and analyzed.");
   DecideFileModes(settings, job);
+  if (std::string fault = EarlierFileFault(settings, job); !fault.empty()) return fault;
   std::string dispatch = job.JobKind;
   if (settings.TemplateVersion == "VBS20" && !job.IsDictionaryJob()) dispatch += "WEB";
   if (!IsSequenceKind(dispatch)) return "";

@@ -153,7 +153,7 @@ void AnalyzeOldTables(EditListStore& lists, reader::DesignIndexes& d, const Dict
 std::string ScanTemplateDictObj(const std::string& mode, const std::string& template_path,
                                 const std::string& working_copy, DictObjectState& st) {
   LineReader in;
-  if (!in.Open(template_path)) return "Can not open " + template_path;
+  if (!in.Open(template_path, platform::FinalLink::kFollow)) return "Can not open " + template_path;
   OutputFile out;
   // A working copy that can not be written would leave the copy of an
   // earlier run as the input of the edit.

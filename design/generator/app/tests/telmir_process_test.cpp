@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -369,21 +370,42 @@ class TelmirModule : public TelmirOnDemo {
   // Generates `module` in `mode`; expects the job to succeed and returns its
   // log.
   std::string GenerateModule(const std::string& module, const std::string& mode) {
-    Request(demo_db().string(), "#|#MODULE=" + module + "\r\n");
-    std::string request = platform::ReadFileBytes(modules() / "DEMOPROJC.GEN").value();
-    request.replace(request.find("GENMODE=NEW"), 11, "GENMODE=" + mode);
-    request.replace(request.find("TEMPLATEVERSION=VB4"), 19, "TEMPLATEVERSION=" + Version());
-    request.replace(request.find("/nowhere\\BBLOCK"), 15, Templates());
-    std::ofstream(modules() / "DEMOPROJC.GEN", std::ios::binary) << request;
-    ProcessResult r = RunTelmir({CommandLine()}, "\r\n", work());
+    ProcessResult r = RunModules({module}, mode);
     const std::string log = DemoLog(Lower(module));
     EXPECT_EQ(r.status, 0) << r.err << log;
     EXPECT_EQ(log.rfind("Code Generation ok.\r\n", 0), 0u) << log;
     return log;
   }
+  // Runs the program on a request for `modules` in `mode`.
+  ProcessResult RunModules(const std::vector<std::string>& modules_asked, const std::string& mode) {
+    std::string lines;
+    for (const std::string& m : modules_asked) lines += "#|#MODULE=" + m + "\r\n";
+    Request(demo_db().string(), lines);
+    std::string request = platform::ReadFileBytes(modules() / "DEMOPROJC.GEN").value();
+    request.replace(request.find("GENMODE=NEW"), 11, "GENMODE=" + mode);
+    request.replace(request.find("TEMPLATEVERSION=VB4"), 19, "TEMPLATEVERSION=" + Version());
+    request.replace(request.find("/nowhere\\BBLOCK"), 15, Templates());
+    std::ofstream(modules() / "DEMOPROJC.GEN", std::ios::binary) << request;
+    return RunTelmir({CommandLine()}, "\r\n", work());
+  }
   static std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
+  }
+  // Every entry of the modules folder but the request and the logs: a
+  // file's bytes, or what else the entry is.
+  std::map<std::string, std::string> FolderEntries() const {
+    std::map<std::string, std::string> entries;
+    for (const auto& e : fs::directory_iterator(modules())) {
+      const std::string name = e.path().filename().string();
+      if (name == "DEMOPROJC.GEN" || name.find(".LOG") != std::string::npos) continue;
+      const fs::file_type type = fs::symlink_status(e.path()).type();
+      entries[name] = type == fs::file_type::symlink     ? "<link to " + fs::read_symlink(e.path()).string() + ">"
+                      : type == fs::file_type::regular   ? platform::ReadFileBytes(e.path()).value_or("<unread>")
+                      : type == fs::file_type::directory ? "<folder>"
+                                                         : "<other>";
+    }
+    return entries;
   }
   std::string File(const std::string& name) const {
     return platform::ReadFileBytes(modules() / name).value_or("<missing " + name + ">");
@@ -534,6 +556,69 @@ TEST_F(TelmirExtendedForms, EveryPrefixedNameIsDeclaredAndEachFormIsItsOwn) {
     EXPECT_NE(File("custmas2.FRM"), File("custmas3.FRM"));
   }
 }
+
+// An earlier file of the module that is a link (to a file outside the
+// folder that only its owner may read, the earlier file with a procedure
+// more), a folder or a pipe: mode OLD does not read it, the job fails with a
+// message that names it, and nothing is written: what the link names is
+// copied nowhere.
+struct EarlierFileCase {
+  const char* name;
+  const char* version;
+  const char* file;
+  const char* planted;  // "link", "folder" or "pipe"
+  const char* says;     // what the message says the file is
+};
+
+class TelmirEarlierFiles : public TelmirModule, public ::testing::WithParamInterface<EarlierFileCase> {
+ protected:
+  std::string Version() const override { return GetParam().version; }
+  std::vector<std::string> ClientFiles() const override { return {"custmasB.FRM", "custmasC.BAS"}; }
+};
+
+TEST_P(TelmirEarlierFiles, AreNotReadAndNothingIsWritten) {
+  const EarlierFileCase& c = GetParam();
+  GenerateModule("CUSTMAS", "NEW");
+  const fs::path secret = dir_.path() / "outside" / "secret.BAS";
+  fs::create_directories(secret.parent_path());
+  // The link names a copy of the earlier file with a procedure of its own.
+  std::ofstream(secret, std::ios::binary) << File(c.file) << "Sub SecretProcedure()\r\nEnd Sub\r\n";
+  fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path planted = modules() / c.file;
+  fs::remove(planted);
+  if (std::string(c.planted) == "link") fs::create_symlink(secret, planted);
+  if (std::string(c.planted) == "folder") fs::create_directory(planted);
+  if (std::string(c.planted) == "pipe") ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0);
+  const auto before = FolderEntries();
+
+  const ProcessResult r = RunModules({"CUSTMAS"}, "OLD");
+  const std::string log = DemoLog("custmas");
+  EXPECT_EQ(r.status, 1) << log;
+  EXPECT_EQ(log.rfind("Errors during Code Generation.\r\nThe earlier file " + modules().string() + "\\" + c.file +
+                          " is " + c.says + ", not a regular file: it is not read, and no file of the module is "
+                          "written.\r\n",
+                      0),
+            0u)
+      << log;
+  const auto after = FolderEntries();
+  for (const auto& [name, entry] : after) EXPECT_TRUE(before.count(name) && before.at(name) == entry) << name;
+  EXPECT_EQ(after.size(), before.size());
+  for (const auto& e : fs::directory_iterator(modules()))
+    if (fs::is_regular_file(fs::symlink_status(e.path())))
+      EXPECT_EQ(platform::ReadFileBytes(e.path()).value_or("").find("SecretProcedure"), std::string::npos) << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plants, TelmirEarlierFiles,
+    ::testing::Values(EarlierFileCase{"control_module_link", "VB4", "custmasC.BAS", "link", "a link"},
+                      EarlierFileCase{"database_module_link", "VB4", "custmasO.BAS", "link", "a link"},
+                      EarlierFileCase{"extended_form_link", "VB4", "custmas1.FRM", "link", "a link"},
+                      EarlierFileCase{"form_folder", "VB4", "custmasB.FRM", "folder", "a folder"},
+                      EarlierFileCase{"entity_class_link", "VB432", "custmasD.CLS", "link", "a link"},
+                      EarlierFileCase{"form_pipe", "VB432", "custmasB.FRM", "pipe", "a device or a pipe"}),
+    [](const ::testing::TestParamInfo<EarlierFileCase>& info) {
+      return std::string(info.param.name) + "_" + info.param.version;
+    });
 
 // The master-table module CUSTMAS with the VB4 templates, for the runs that
 // fail as on a full disk.
