@@ -151,6 +151,16 @@ void AddDesignReaderSteps(GenerationSteps& steps, DesignIndexes& d) {
     job.JobKind = d.job.JobKind;
     return message;
   };
+  steps.ReadShortName = [](const GenerationSettings& settings, const std::string& module) {
+    DesignIndexes definition;
+    definition.settings = {settings.TemplateVersion, settings.ProjectType, settings.UserLanguage};
+    definition.job.CurrentModule = module;
+    // The access layer answers PC_SHORTNAME with the module name in
+    // client-only and server-only projects.
+    design::gVsProjectType = settings.ProjectType;
+    if (qvd_screen_general_GetRec(definition, module) != 0) return std::string();
+    return definition.job.ModulePrefix;
+  };
 }
 
 void AddDesignReaderSequenceSteps(SequenceSteps& steps, DesignIndexes& d) {

@@ -407,6 +407,12 @@ class TelmirModule : public TelmirOnDemo {
     }
     return entries;
   }
+  // The modules folder holds what it held (logs aside), entry by entry.
+  void ExpectFolderEntries(const std::map<std::string, std::string>& before) const {
+    const auto after = FolderEntries();
+    for (const auto& [name, entry] : after) EXPECT_TRUE(before.count(name) && before.at(name) == entry) << name;
+    EXPECT_EQ(after.size(), before.size());
+  }
   std::string File(const std::string& name) const {
     return platform::ReadFileBytes(modules() / name).value_or("<missing " + name + ">");
   }
@@ -600,9 +606,7 @@ TEST_P(TelmirEarlierFiles, AreNotReadAndNothingIsWritten) {
                       0),
             0u)
       << log;
-  const auto after = FolderEntries();
-  for (const auto& [name, entry] : after) EXPECT_TRUE(before.count(name) && before.at(name) == entry) << name;
-  EXPECT_EQ(after.size(), before.size());
+  ExpectFolderEntries(before);
   for (const auto& e : fs::directory_iterator(modules()))
     if (fs::is_regular_file(fs::symlink_status(e.path())))
       EXPECT_EQ(platform::ReadFileBytes(e.path()).value_or("").find("SecretProcedure"), std::string::npos) << e.path();
@@ -619,6 +623,42 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EarlierFileCase>& info) {
       return std::string(info.param.name) + "_" + info.param.version;
     });
+
+// Two modules of one request with one short name, letter case aside: each
+// would write the other's files and log. The request is refused before any
+// module is read or written, with a message in the project's log; a module
+// named twice is no clash.
+class TelmirShortNameClash : public TelmirModule, public ::testing::WithParamInterface<const char*> {
+ protected:
+  std::string Version() const override { return "VB4"; }
+  std::vector<std::string> ClientFiles() const override { return {"custmasB.FRM", "custmasC.BAS"}; }
+};
+
+TEST_P(TelmirShortNameClash, RefusesTheRequestBeforeAnythingIsWritten) {
+  GenerateModule("CUSTMAS", "NEW");
+  Exec(std::string("UPDATE qvd_screen_general SET pc_shortname = '") + GetParam() + "' WHERE module_name = 'CUSTLST'");
+  const auto before = FolderEntries();
+  const std::string earlier_log = DemoLog("custmas");
+  const ProcessResult r = RunModules({"CUSTMAS", "CUSTLST"}, "OLD");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Code generation failed for DEMOPROJ;"), std::string::npos) << r.err;
+  const std::string log = platform::ReadFileBytes(modules() / "DEMOPROJC.LOG").value_or("<none>");
+  EXPECT_EQ(log.rfind("Errors during Code Generation.\r\nDesign modules CUSTMAS and CUSTLST have one short name, "
+                      "'custmas' (letter case aside): each would write the files of the other. No module of the "
+                      "request is generated.\r\n",
+                      0),
+            0u)
+      << log;
+  ExpectFolderEntries(before);
+  EXPECT_EQ(DemoLog("custmas"), earlier_log);
+  EXPECT_FALSE(fs::exists(modules() / "custlstC.LOG"));
+
+  // The same module twice is generated, twice.
+  EXPECT_EQ(RunModules({"CUSTMAS", "custmas"}, "OLD").status, 0);
+  EXPECT_EQ(DemoLog("custmas").rfind("Code Generation ok.\r\n", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShortNames, TelmirShortNameClash, ::testing::Values("custmas", "CUSTMAS", "CustMas"));
 
 // The master-table module CUSTMAS with the VB4 templates, for the runs that
 // fail as on a full disk.
