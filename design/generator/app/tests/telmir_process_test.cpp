@@ -1818,6 +1818,21 @@ TEST_F(TelmirDictionary, FailuresLeaveTheClassAlone) {
   EXPECT_EQ(File("KIVRODY.CLS"), broken);
 }
 
+// A dictionary table that the class's read cannot read (the lists of
+// values): mode OLD fails with a message that names it, and the class stays.
+TEST_F(TelmirDictionary, AMissingTableOfTheDictionaryLeavesTheClassAlone) {
+  GenerateDictionary({"customer"}, "NEW", 0);
+  const std::string earlier = File("KIVRODY.CLS");
+  Exec("DROP TABLE qvd_libdef_lov_value");
+  const std::string log = GenerateDictionary({"customer"}, "OLD", 1);
+  EXPECT_EQ(log.rfind("Errors during Code Generation.\r\n"
+                      "Error while trying to read table qvd_libdef_lov_value of the design database.\r\n",
+                      0),
+            0u)
+      << log;
+  EXPECT_EQ(File("KIVRODY.CLS"), earlier);
+}
+
 // A dataset name that is blank or begins with a point would name the class
 // file with blanks or hide it (".Y.CLS", "..Y.CLS"): the job is refused as a
 // name with a path separator is, and no file is written.
