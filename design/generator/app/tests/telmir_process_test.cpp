@@ -619,7 +619,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EarlierFileCase{"extended_form_link", "VB4", "custmas1.FRM", "link", "a link"},
                       EarlierFileCase{"form_folder", "VB4", "custmasB.FRM", "folder", "a folder"},
                       EarlierFileCase{"entity_class_link", "VB432", "custmasD.CLS", "link", "a link"},
-                      EarlierFileCase{"form_pipe", "VB432", "custmasB.FRM", "pipe", "a device or a pipe"}),
+                      EarlierFileCase{"form_pipe", "VB432", "custmasB.FRM", "pipe", "a device or a pipe"},
+                      EarlierFileCase{"web_page_link", "VBS20", "custmasH.HTM", "link", "a link"},
+                      EarlierFileCase{"web_layout_folder", "VBS20", "custmasL.ALX", "folder", "a folder"}),
     [](const ::testing::TestParamInfo<EarlierFileCase>& info) {
       return std::string(info.param.name) + "_" + info.param.version;
     });
