@@ -207,10 +207,20 @@ int OpenRegularForWriting(const char* path, int flags, mode_t mode) {
   return KeepIfRegular(fd, truncate, static_cast<std::size_t>(-1));
 }
 
-ReadFileStatus ReadRegularFile(const std::filesystem::path& path, std::size_t max_bytes, std::string* out) {
-  out->clear();
+namespace {
+
+int ReadFlags(FinalLink link) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer before it is refused.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  return O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (link == FinalLink::kRefuse ? O_NOFOLLOW : 0);
+}
+
+}  // namespace
+
+ReadFileStatus ReadRegularFile(const std::filesystem::path& path, std::size_t max_bytes, std::string* out,
+                               FinalLink link) {
+  out->clear();
+  int fd = ::open(path.c_str(), ReadFlags(link));
+  if (fd < 0 && errno == ELOOP && link == FinalLink::kRefuse) return ReadFileStatus::kNotRegular;
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadFileStatus::kNotFound : ReadFileStatus::kError;
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
@@ -295,9 +305,8 @@ int BoundedClose(void* cookie) {
 
 }  // namespace
 
-std::FILE* OpenRegularForReading(const char* path, std::size_t max_bytes) {
-  // O_NONBLOCK: opening a FIFO must not wait for a writer before it is refused.
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+std::FILE* OpenRegularForReading(const char* path, std::size_t max_bytes, FinalLink link) {
+  int fd = ::open(path, ReadFlags(link));
   if (fd < 0 || (fd = KeepIfRegular(fd, false, max_bytes)) < 0) return nullptr;
   auto* reader = new BoundedReader{fd, max_bytes, max_bytes};
   cookie_io_functions_t io{};

@@ -95,20 +95,28 @@ int OpenRegularForWriting(const char* path, int flags, mode_t mode = 0666);
 // Why a bounded read failed.
 enum class ReadFileStatus { kOk, kNotFound, kNotRegular, kTooLarge, kError };
 
+// Whether a link under the name that is read is followed to the file it
+// names, or refused like a file that is not regular (a file that a program
+// wrote itself and reads again is never read through a link planted in its
+// place). Links among the folders of the path are followed either way.
+enum class FinalLink { kFollow, kRefuse };
+
 // Reads the whole of `path` into `out`, when it is a regular file (a link to
-// one is followed) of at most `max_bytes`; a directory, a device or a pipe is
-// refused before anything is read, and a file that grows past the bound while
-// it is read is refused too.
-ReadFileStatus ReadRegularFile(const std::filesystem::path& path, std::size_t max_bytes, std::string* out);
+// one is followed unless `link` refuses it) of at most `max_bytes`; a
+// directory, a device or a pipe is refused before anything is read, and a
+// file that grows past the bound while it is read is refused too.
+ReadFileStatus ReadRegularFile(const std::filesystem::path& path, std::size_t max_bytes, std::string* out,
+                               FinalLink link = FinalLink::kFollow);
 
 // Opens `path` to be read from its start, line by line or in parts, when it
-// is a regular file (a link to one is followed) of at most `max_bytes`. A
-// folder (EISDIR), a device or a pipe (EINVAL) is refused without waiting for
-// a writer, a larger file with EFBIG. Reading more than `max_bytes` (a file
-// that grows while it is read) fails with EFBIG and sets the stream's error
-// indicator, so a reader stops at the bound. The stream can seek (rewind)
-// but has no descriptor (fileno gives -1). Null (errno set) on failure.
-std::FILE* OpenRegularForReading(const char* path, std::size_t max_bytes);
+// is a regular file (a link to one is followed unless `link` refuses it, with
+// ELOOP) of at most `max_bytes`. A folder (EISDIR), a device or a pipe
+// (EINVAL) is refused without waiting for a writer, a larger file with EFBIG.
+// Reading more than `max_bytes` (a file that grows while it is read) fails
+// with EFBIG and sets the stream's error indicator, so a reader stops at the
+// bound. The stream can seek (rewind) but has no descriptor (fileno gives
+// -1). Null (errno set) on failure.
+std::FILE* OpenRegularForReading(const char* path, std::size_t max_bytes, FinalLink link = FinalLink::kFollow);
 
 // ReadFileBytes (text.h) reads through this with a bound of 1 GiB, so a
 // folder, device or pipe named where a file belongs reads as "cannot be read".

@@ -1,6 +1,7 @@
 #include "design/generator/driver/job.h"
 
 #include <system_error>
+#include <vector>
 
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
@@ -121,6 +122,29 @@ void DecideFileModes(const GenerationSettings& s, JobContext& job) {
     if (!Tested(s, job, f)) continue;
     job.FileModes[i] = (f == JobFile::ControlModule || Exists(JobFilePath(s, job, f))) ? "OLD" : "NEW";
   }
+}
+
+std::string EarlierFileFault(const GenerationSettings& s, const JobContext& job) {
+  if (job.JobMode != "OLD") return {};
+  std::vector<std::string> earlier{JobMainFileText(s, job)};
+  for (size_t i = 0; i < kJobFileCount; ++i)
+    if (job.FileModes[i] == "OLD") earlier.push_back(JobFileText(s, job, static_cast<JobFile>(i)));
+  // The extended forms of the older clients, read again when in use.
+  if (job.JobKind == "M_TAB" && s.TemplateVersion != "VB432" && s.TemplateVersion != "VBS20")
+    for (int n = 1; n <= 8; ++n) earlier.push_back(s.ClientSourceDir + job.ModulePrefix + std::to_string(n) + ".FRM");
+  for (const std::string& text : earlier) {
+    const auto found = platform::FindPathNoCase(NativeFile(text, ""));
+    if (!found) continue;
+    std::error_code ec;
+    const auto type = std::filesystem::symlink_status(*found, ec).type();
+    if (type == std::filesystem::file_type::regular) continue;
+    const char* what = type == std::filesystem::file_type::symlink     ? "a link"
+                       : type == std::filesystem::file_type::directory ? "a folder"
+                                                                       : "a device or a pipe";
+    return "The earlier file " + ShownText(text) + " is " + what +
+           ", not a regular file: it is not read, and no file of the module is written.";
+  }
+  return {};
 }
 
 }  // namespace generator

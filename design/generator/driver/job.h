@@ -78,4 +78,10 @@ std::string ShownText(std::string_view text);
 // Decides the job mode and every file mode of a job (design read done).
 void DecideFileModes(const GenerationSettings& settings, JobContext& job);
 
+// The message for the first earlier file that a job in mode OLD would read
+// (file modes decided) and that is no regular file but a link, a folder, a
+// device or a pipe; empty when there is none. Such a job reads and writes
+// nothing.
+std::string EarlierFileFault(const GenerationSettings& settings, const JobContext& job);
+
 }  // namespace generator

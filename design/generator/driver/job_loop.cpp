@@ -1,6 +1,7 @@
 #include "design/generator/driver/job_loop.h"
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "design/generator/driver/gen_log.h"
@@ -63,10 +64,34 @@ std::string RunJob(const GenerationSettings& settings, const GenerationSteps& st
   ui.PumpEvents();
   job.AddStatusLine("Log status: Design DB read and analyzed.");
   DecideFileModes(settings, job);
+  if (std::string fault = EarlierFileFault(settings, job); !fault.empty()) return fault;
   std::string dispatch = job.JobKind;
   if (settings.TemplateVersion == "VBS20" && !job.IsDictionaryJob()) dispatch += "WEB";
   if (!IsSequenceKind(dispatch)) return "";
   return steps.RunSequence(dispatch, settings, job);
+}
+
+// The message for the first two modules of the request that have one short
+// name, compared without regard to letter case; empty when every module has
+// its own. A module named twice is one module.
+std::string ShortNameClash(const GenerationSettings& settings, const GenerationSteps& steps,
+                           const std::vector<std::string>& modules) {
+  if (!steps.ReadShortName || modules.size() < 2) return "";
+  std::vector<std::pair<std::string, std::string>> seen;  // module, short name
+  for (const std::string& m : modules) {
+    const std::string module = platform::Trim(m);
+    if (!IsFileNameText(module)) continue;  // refused on its own
+    const std::string short_name = platform::ToLowerAscii(platform::Trim(steps.ReadShortName(settings, module)));
+    if (short_name.empty()) continue;
+    for (const auto& [other, other_short] : seen) {
+      if (other_short != short_name || platform::ToLowerAscii(other) == platform::ToLowerAscii(module)) continue;
+      return "Design modules " + ShownText(other) + " and " + ShownText(module) + " have one short name, '" +
+             ShownText(short_name) + "' (letter case aside): each would write the files of the other. No module "
+             "of the request is generated.";
+    }
+    seen.emplace_back(module, short_name);
+  }
+  return "";
 }
 
 }  // namespace
@@ -90,6 +115,13 @@ std::vector<std::string> GenerateModules(const GenerationSettings& settings, con
   }
   std::vector<std::string> modules = ReadJobModules(*request);
   if (modules.empty()) return failed;
+  if (modules.front() != kDictionaryJob) {
+    if (std::string clash = ShortNameClash(settings, steps, modules); !clash.empty()) {
+      WriteLog(settings, settings.ProjectName, FailureLogText(clash), "", ui);
+      failed.push_back(ShownText(settings.ProjectName));
+      return failed;
+    }
+  }
 
   std::vector<JobContext> jobs;
   const bool dictionary_run = modules.front() == kDictionaryJob;

@@ -26,6 +26,9 @@ struct GenerationSteps {
   std::function<std::string(const GenerationSettings&, JobContext&)> ReadDesignModule;
   // Reads the dictionary tables job.DictTables of the dictionary job.
   std::function<std::string(const GenerationSettings&, JobContext&)> ReadDictTables;
+  // The short name of design module `module` in lower case, as its design
+  // read gives it; empty when the module's definition cannot be read.
+  std::function<std::string(const GenerationSettings&, const std::string& module)> ReadShortName;
   // Runs the step sequence of `dispatch_kind` ("M_TAB", "M_TABWEB", "S_TAB"
   // or "DICTIONARY_OBJECT"), adding its status lines to the job.
   std::function<std::string(std::string_view dispatch_kind, const GenerationSettings&, JobContext&)> RunSequence;
@@ -36,7 +39,9 @@ struct GenerationSteps {
 // run, with the names of the jobs that failed (their logs say why), in job
 // order: a module refused for its name, a job whose log says "Errors during
 // Code Generation.", the job that an unexpected fault ended; a missing
-// request gives the project's name.
+// request, and a request two of whose modules have one short name (letter
+// case aside), whose files would overwrite each other's, give the project's
+// name, and no job runs.
 std::vector<std::string> GenerateModules(const GenerationSettings& settings, const GenerationSteps& steps,
                                          GeneratorUi& ui);
 

@@ -43,6 +43,9 @@ class DesignAccess {
   // The message for a design text that a form description cannot hold (read
   // again once the extended forms' panels are read); empty when all can.
   virtual std::string FormTextFault() const { return ""; }
+  // The message for a design table that a read of the design database could
+  // not run since the module's design was read; empty when all ran.
+  virtual std::string ReadFault() const { return ""; }
 };
 
 // Puts a finished temporary file in place of the final file in one step;

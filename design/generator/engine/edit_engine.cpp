@@ -67,7 +67,8 @@ class EditRun {
       GetEditFilePaths(ctx_.settings, ctx_.job, mode_, kind_, paths_);
       section_ = lists_.section;
       IndexEvents();
-      if (!in_.Open(paths_.input)) return "Can not open " + paths_.input;
+      const auto link = paths_.input_is_template ? platform::FinalLink::kFollow : platform::FinalLink::kRefuse;
+      if (!in_.Open(paths_.input, link)) return "Can not open " + paths_.input;
       temp_native_ = NativePath(paths_.temporary);
       if (paths_.temporary.empty() || !out_.Create(temp_native_)) {
         in_.Close();

@@ -51,6 +51,7 @@ void GetEditFilePaths(const GenerationSettings& s, const JobContext& job, const 
   const std::string t = s.PlainServerEnv == "Y" ? "T" : "N";
 
   std::string template_input, final_file, temporary;
+  bool from_templates = false;
   auto client_file = [&](const std::string& letter_ext, const std::string& tmp_letter, const std::string& input) {
     template_input = input;
     final_file = client + prefix + letter_ext;
@@ -91,6 +92,7 @@ void GetEditFilePaths(const GenerationSettings& s, const JobContext& job, const 
     std::size_t star = input.find('*');
     if (star != std::string::npos) input.replace(star, 1, x.tp_client_letter);
     client_file(k.final_name, k.temp_letter, (k.folder == 'C' ? client : templates) + input);
+    from_templates = k.folder == 'T';
   }
   if (kind == "DictObj") {
     template_input = client + "DICTTEMP.CLS";
@@ -134,6 +136,7 @@ void GetEditFilePaths(const GenerationSettings& s, const JobContext& job, const 
     } else {
       std::string letter = std::string(k.template_letter) == "*" ? t : k.template_letter;
       input = root + k.family + env + letter + "." + x.*k.template_ext;
+      from_templates = true;
     }
     server_file(input, k.letter, x.*k.file_ext);
   }
@@ -148,6 +151,7 @@ void GetEditFilePaths(const GenerationSettings& s, const JobContext& job, const 
   paths.final_file = final_file;
   paths.temporary = temporary;
   paths.input = mode == "NEW" ? template_input : final_file;
+  paths.input_is_template = mode == "NEW" && from_templates;
 }
 
 }  // namespace generator

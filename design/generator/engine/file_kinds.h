@@ -27,6 +27,9 @@ struct EditFilePaths {
   std::string input;
   std::string final_file;
   std::string temporary;
+  // The input is a template of the template folders (mode NEW), not a file
+  // that the generator wrote (a working copy or the earlier file).
+  bool input_is_template = false;
 };
 
 // Composes the three names of an edit of `kind` in `mode` (only "NEW" is mode

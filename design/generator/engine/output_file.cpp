@@ -6,24 +6,26 @@
 
 namespace generator {
 
-std::filesystem::path ExistingFile(const std::string& windows_name) {
+std::filesystem::path ExistingFile(const std::string& windows_name, platform::FinalLink link) {
   if (windows_name.empty()) return {};
   auto found = platform::FindPathNoCase(platform::FromWindowsPath(windows_name));
   if (!found) return {};
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(*found, ec)) return {};
+  const auto status =
+      link == platform::FinalLink::kFollow ? std::filesystem::status(*found, ec) : std::filesystem::symlink_status(*found, ec);
+  if (!std::filesystem::is_regular_file(status)) return {};
   return *found;
 }
 
-bool LineReader::Open(const std::string& windows_name) {
+bool LineReader::Open(const std::string& windows_name, platform::FinalLink link) {
   Close();
   name_ = windows_name;
   bad_line_end_ = false;
   read_failed_ = false;
-  path_ = ExistingFile(windows_name);
+  path_ = ExistingFile(windows_name, link);
   if (path_.empty()) return false;
-  // Earlier output of the generator; none comes near the bound.
-  f_ = platform::OpenRegularForReading(path_.c_str(), 256u << 20);
+  // Templates and earlier output of the generator; none comes near the bound.
+  f_ = platform::OpenRegularForReading(path_.c_str(), 256u << 20, link);
   return f_ != nullptr;
 }
 

@@ -14,9 +14,11 @@ namespace generator {
 
 // The native path of a Windows-style file name of the generator.
 inline std::filesystem::path NativePath(const std::string& windows_name) { return NativeFile(windows_name, {}); }
-// The native path of an existing file, found without regard to case; empty
-// when there is none.
-std::filesystem::path ExistingFile(const std::string& windows_name);
+// The native path of an existing regular file, found without regard to
+// case; empty when there is none. A link under the name counts as the file it
+// names unless `link` refuses it.
+std::filesystem::path ExistingFile(const std::string& windows_name,
+                                   platform::FinalLink link = platform::FinalLink::kFollow);
 
 // Reads a file line by line. A line ends at a carriage return or at a
 // carriage return followed by a line feed. A line feed without a carriage
@@ -31,7 +33,10 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
 
   // Opens the file named by the Windows-style text; false when it cannot.
-  bool Open(const std::string& windows_name);
+  // A link under the name is refused: the files that the generator reads
+  // again are its own output and working copies. Only a template, which the
+  // generator never writes, may be a link (`link` kFollow).
+  bool Open(const std::string& windows_name, platform::FinalLink link = platform::FinalLink::kRefuse);
   // The next line without its end; false at the end of the input, and at a
   // line feed without a carriage return or when the file cannot be read on
   // (then BadLineEnd() is true).

@@ -109,8 +109,9 @@ class Sequence {
   void ReadPanel(int n) {
     Registered(s_.qvd_screen_panels_GetRec, "qvd_screen_panels_GetRec")(ctx_.job.CurrentModule,
                                                                         "WOLK_PC_DBOX_E" + std::to_string(n));
-    if (ctx_.design != nullptr)
-      if (std::string fault = ctx_.design->FormTextFault(); !fault.empty()) throw StepFailed{fault};
+    if (ctx_.design == nullptr) return;
+    for (const std::string& fault : {ctx_.design->ReadFault(), ctx_.design->FormTextFault()})
+      if (!fault.empty()) throw StepFailed{fault};
   }
   const std::string& Mode(JobFile f) const { return ctx_.job.FileMode(f); }
   std::string ExtFlag(int n) const { return ctx_.design != nullptr ? ctx_.design->ExtFormFlag(n) : "N"; }

@@ -143,7 +143,7 @@ class Scanner {
         copy_path_(ctx.settings.ServerSourceDir + copy_name) {}
 
   std::string Run(std::vector<ScanTest>& tests) {
-    if (!in_.Open(template_path_)) return "Can not open " + template_path_;
+    if (!in_.Open(template_path_, platform::FinalLink::kFollow)) return "Can not open " + template_path_;
     if (mode_ == "NEW" && !out_.Create(NativePath(copy_path_))) {
       in_.Close();
       return "Can not open " + copy_path_ + " for output";

@@ -20,7 +20,7 @@ bool Contains(const std::string& line, const char* text) {
 
 std::string CheckFieldsMarkers(const std::string& template_path) {
   LineReader in;
-  if (!in.Open(template_path)) return "Can not open " + template_path;
+  if (!in.Open(template_path, platform::FinalLink::kFollow)) return "Can not open " + template_path;
   std::string line;
   bool begin = false;
   while (in.Next(line)) {

@@ -6,6 +6,7 @@
 
 #include "design/generator/driver/job.h"
 #include "design/generator/reader/index_linking.h"
+#include "design/generator/reader/reader_db.h"
 #include "design/generator/reader/readers.h"
 #include "design/generator/reader/sql_names.h"
 
@@ -150,6 +151,16 @@ void AddDesignReaderSteps(GenerationSteps& steps, DesignIndexes& d) {
     job.JobKind = d.job.JobKind;
     return message;
   };
+  steps.ReadShortName = [](const GenerationSettings& settings, const std::string& module) {
+    DesignIndexes definition;
+    definition.settings = {settings.TemplateVersion, settings.ProjectType, settings.UserLanguage};
+    definition.job.CurrentModule = module;
+    // The access layer answers PC_SHORTNAME with the module name in
+    // client-only and server-only projects.
+    design::gVsProjectType = settings.ProjectType;
+    if (qvd_screen_general_GetRec(definition, module) != 0) return std::string();
+    return definition.job.ModulePrefix;
+  };
 }
 
 void AddDesignReaderSequenceSteps(SequenceSteps& steps, DesignIndexes& d) {
@@ -161,6 +172,8 @@ void AddDesignReaderSequenceSteps(SequenceSteps& steps, DesignIndexes& d) {
 }
 
 std::string DesignIndexAccess::FormTextFault() const { return reader::FormTextFault(d_); }
+
+std::string DesignIndexAccess::ReadFault() const { return ReadFailureMessage(); }
 
 std::string DesignIndexAccess::FieldControlName(int field_row) const {
   return InIndex(field_row, d_.ScreenFieldIndex.Count()) ? d_.ScreenFieldIndex[field_row].control_name : "";

@@ -46,6 +46,7 @@ class DesignIndexAccess : public DesignAccess {
   std::string ChildTabNewFlag(int row) const override;
   void SetChildTabNewFlag(int row, const std::string& flag) override;
   std::string FormTextFault() const override;
+  std::string ReadFault() const override;
 
  private:
   DesignIndexes& d_;

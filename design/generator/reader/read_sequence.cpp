@@ -56,7 +56,10 @@ int GetDateDirection(std::string& value) {
   return 0;
 }
 
-std::string ReadDesignModule(DesignIndexes& d) {
+namespace {
+
+// The readers in their order; the message of the step that failed, or empty.
+std::string ReadDesignTables(DesignIndexes& d) {
   DesignJobValues& job = d.job;
   const std::string module = job.CurrentModule;
   // The access layer answers PC_SHORTNAME with the module name in client-only
@@ -156,6 +159,16 @@ std::string ReadDesignModule(DesignIndexes& d) {
   d.RefTableList.Clear();
   d.RefColIndex.Clear();
   return "";
+}
+
+}  // namespace
+
+std::string ReadDesignModule(DesignIndexes& d) {
+  // A reader that finds its table missing may go on as if it were empty:
+  // the read fails all the same.
+  ForgetReadFailure();
+  std::string message = ReadDesignTables(d);
+  return message.empty() ? ReadFailureMessage() : message;
 }
 
 }  // namespace generator::reader

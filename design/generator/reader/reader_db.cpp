@@ -19,18 +19,54 @@ std::string CharParam(std::string_view value, int length) {
   return Upper(value) + "*|*SQL_CHAR%|%" + std::to_string(length);
 }
 
+namespace {
+
+// The table of the first statement that could not run, and the access
+// layer's description of the failure, which its reader asks for.
+std::string gVsReadFailureTable, gVsReadFailureText;
+bool gVbReadFailureDescribed = false;
+
+// The table that a reader's statement reads: the name after its FROM.
+std::string TableOf(const std::string& sql) {
+  const std::size_t from = sql.find(" FROM ");
+  if (from == std::string::npos) return sql;
+  const std::size_t at = from + 6;
+  return sql.substr(at, sql.find(' ', at) - at);
+}
+
+}  // namespace
+
 int RunReaderQuery(int n, const std::string& sql, const std::vector<std::string>& params, design::ResultArray& r) {
   design::TextArray values;
   if (!params.empty()) {
     values.push_back("");
     values.insert(values.end(), params.begin(), params.end());
   }
-  return ODBC_execSQLWithParams(ReaderStmt(n), sql, values, r);
+  const int rc = ODBC_execSQLWithParams(ReaderStmt(n), sql, values, r);
+  if (IsDbFailure(rc) && gVsReadFailureTable.empty()) gVsReadFailureTable = TableOf(sql);
+  return rc;
+}
+
+void ForgetReadFailure() {
+  gVsReadFailureTable.clear();
+  gVsReadFailureText.clear();
+  gVbReadFailureDescribed = false;
+}
+
+std::string ReadFailureMessage() {
+  if (gVsReadFailureTable.empty()) return "";
+  return "Error while trying to read table " + gVsReadFailureTable + " of the design database.\r\n" +
+         gVsReadFailureText;
 }
 
 int DescribeStatementFailure(int n, int work) {
   ReaderStmt(work) = ReaderStmt(n);
   design::ODBC_describeError(ReaderStmt(work));
+  // The first failure of the read keeps its description.
+  if (!gVsReadFailureTable.empty() && !gVbReadFailureDescribed) {
+    gVsReadFailureText = design::ODBC_getErrorText();
+    gVbReadFailureDescribed = true;
+  }
   return -1;
 }
 

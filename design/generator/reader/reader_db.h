@@ -57,8 +57,16 @@ int ODBC_execSQLWithParams(design::StatementDescriptor& d, const std::string& sq
 // A character parameter: the value in upper case, of the given length.
 std::string CharParam(std::string_view value, int length);
 
-// Runs `sql` on descriptor `n` with the parameters (numbered from 1).
+// Runs `sql` on descriptor `n` with the parameters (numbered from 1). A
+// statement that the design database cannot run (a table missing or damaged)
+// is remembered as the read's failure, whatever its reader makes of it.
 int RunReaderQuery(int n, const std::string& sql, const std::vector<std::string>& params, design::ResultArray& r);
+
+// The read's failure: forgotten at the start of a module's read; the message
+// for the first statement that could not run since, naming its table, with
+// the access layer's description; empty when every statement ran.
+void ForgetReadFailure();
+std::string ReadFailureMessage();
 
 // Database failure of statement `n`: its descriptor is copied into the work
 // descriptor, which is described; the transaction is rolled back. Returns -1.

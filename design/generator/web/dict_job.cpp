@@ -5,6 +5,7 @@
 
 #include "design/common/text_services.h"
 #include "design/dbaccess/odbc_lib.h"
+#include "design/generator/reader/reader_db.h"
 #include "design/generator/reader/readers.h"
 #include "design/generator/web/dict_object.h"
 
@@ -52,9 +53,7 @@ const ProcTemplate kProcTemplates[] = {
     {"Private Sub Valid_Z_TNAME_Z", "Zvalidate_", &DictObjectState::ValidTemplate},
 };
 
-}  // namespace
-
-std::string ReadDictTables(reader::DesignIndexes& d, const std::vector<std::string>& tables) {
+std::string ReadDictTableList(reader::DesignIndexes& d, const std::vector<std::string>& tables) {
   if (reader::qvd_lang_mess_GetRec(d) != 0) return StepError("Error in procedure qvd_lang_mess_GetRec");
   for (const std::string& table : tables) {
     // A table named twice is one table of the class: its procedures could
@@ -73,6 +72,16 @@ std::string ReadDictTables(reader::DesignIndexes& d, const std::vector<std::stri
       return StepError("Error in procedure qvd_libdef_fields_GetRec, table '" + Lower(name) + "'");
   }
   return {};
+}
+
+}  // namespace
+
+std::string ReadDictTables(reader::DesignIndexes& d, const std::vector<std::string>& tables) {
+  // A reader that finds its table missing may go on as if it were empty:
+  // the read fails all the same.
+  reader::ForgetReadFailure();
+  std::string message = ReadDictTableList(d, tables);
+  return message.empty() ? reader::ReadFailureMessage() : message;
 }
 
 void ReadOldTable(const std::string& line, int n, DictObjectState& st) {
@@ -153,7 +162,7 @@ void AnalyzeOldTables(EditListStore& lists, reader::DesignIndexes& d, const Dict
 std::string ScanTemplateDictObj(const std::string& mode, const std::string& template_path,
                                 const std::string& working_copy, DictObjectState& st) {
   LineReader in;
-  if (!in.Open(template_path)) return "Can not open " + template_path;
+  if (!in.Open(template_path, platform::FinalLink::kFollow)) return "Can not open " + template_path;
   OutputFile out;
   // A working copy that can not be written would leave the copy of an
   // earlier run as the input of the edit.

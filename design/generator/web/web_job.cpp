@@ -27,7 +27,7 @@ struct Block {
 std::string ScanTemplateLALX(const std::string& mode, const std::string& template_path,
                              const std::string& working_copy, LayoutTemplates& t) {
   LineReader in;
-  if (!in.Open(template_path)) return "Can not open " + template_path;
+  if (!in.Open(template_path, platform::FinalLink::kFollow)) return "Can not open " + template_path;
   OutputFile out;
   const bool write = mode == "NEW";
   if (write && !out.Create(NativePath(working_copy))) return "Error during write to file " + working_copy;

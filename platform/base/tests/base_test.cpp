@@ -390,22 +390,28 @@ void MakeReadFixture(const TempDir& t, const std::string& text) {
 TEST(BoundedReads, OnlyRegularFilesWithinTheBoundAreRead) {
   TempDir t;
   MakeReadFixture(t, "abc");
+  using platform::FinalLink;
   struct Case {
     fs::path path;
     std::size_t bound;
     platform::ReadFileStatus want;
+    FinalLink link = FinalLink::kFollow;
   } cases[] = {
       {t / "small", 3, platform::ReadFileStatus::kOk},
       {t / "link", 3, platform::ReadFileStatus::kOk},
+      {t / "small", 3, platform::ReadFileStatus::kOk, FinalLink::kRefuse},
+      {t / "link", 3, platform::ReadFileStatus::kNotRegular, FinalLink::kRefuse},
       {t / "small", 2, platform::ReadFileStatus::kTooLarge},
       {t / "folder", 100, platform::ReadFileStatus::kNotRegular},
       {t / "fifo", 100, platform::ReadFileStatus::kNotRegular},
+      {t / "fifo", 100, platform::ReadFileStatus::kNotRegular, FinalLink::kRefuse},
       {"/dev/zero", 100, platform::ReadFileStatus::kNotRegular},
       {t / "missing", 100, platform::ReadFileStatus::kNotFound},
+      {t / "missing", 100, platform::ReadFileStatus::kNotFound, FinalLink::kRefuse},
   };
   for (const auto& c : cases) {
     std::string out = "junk";
-    EXPECT_EQ(platform::ReadRegularFile(c.path, c.bound, &out), c.want) << c.path;
+    EXPECT_EQ(platform::ReadRegularFile(c.path, c.bound, &out, c.link), c.want) << c.path;
     EXPECT_EQ(out, c.want == platform::ReadFileStatus::kOk ? "abc" : "") << c.path;
   }
   EXPECT_FALSE(platform::ReadFileBytes(t / "folder").has_value());
@@ -416,18 +422,21 @@ TEST(BoundedReads, OnlyRegularFilesWithinTheBoundAreRead) {
 TEST(BoundedReads, OnlyRegularFilesWithinTheBoundOpenForReading) {
   TempDir t;
   MakeReadFixture(t, "ab\nc");
+  using platform::FinalLink;
   struct Case {
     fs::path path;
     std::size_t bound;
     int error;  // 0: opens
+    FinalLink link = FinalLink::kFollow;
   } cases[] = {
       {t / "small", 4, 0},          {t / "link", 4, 0},         {t / "small", 3, EFBIG},
       {t / "folder", 100, EISDIR},  {t / "fifo", 100, EINVAL},  {"/dev/zero", 100, EINVAL},
-      {t / "missing", 100, ENOENT},
+      {t / "missing", 100, ENOENT}, {t / "small", 4, 0, FinalLink::kRefuse},
+      {t / "link", 4, ELOOP, FinalLink::kRefuse},                {t / "folder", 100, EISDIR, FinalLink::kRefuse},
   };
   for (const auto& c : cases) {
     errno = 0;
-    std::FILE* f = platform::OpenRegularForReading(c.path.c_str(), c.bound);
+    std::FILE* f = platform::OpenRegularForReading(c.path.c_str(), c.bound, c.link);
     if (c.error != 0) {
       EXPECT_EQ(f, nullptr) << c.path;
       EXPECT_EQ(errno, c.error) << c.path;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -380,21 +381,48 @@ class TelmirModule : public TelmirOnDemo {
   // Generates `module` in `mode`; expects the job to succeed and returns its
   // log.
   std::string GenerateModule(const std::string& module, const std::string& mode) {
-    Request(demo_db().string(), "#|#MODULE=" + module + "\r\n");
-    std::string request = platform::ReadFileBytes(modules() / "DEMOPROJC.GEN").value();
-    request.replace(request.find("GENMODE=NEW"), 11, "GENMODE=" + mode);
-    request.replace(request.find("TEMPLATEVERSION=VB4"), 19, "TEMPLATEVERSION=" + Version());
-    request.replace(request.find("/nowhere\\BBLOCK"), 15, Templates());
-    std::ofstream(modules() / "DEMOPROJC.GEN", std::ios::binary) << request;
-    ProcessResult r = RunTelmir({CommandLine()}, "\r\n", work());
+    ProcessResult r = RunModules({module}, mode);
     const std::string log = DemoLog(Lower(module));
     EXPECT_EQ(r.status, 0) << r.err << log;
     EXPECT_EQ(log.rfind("Code Generation ok.\r\n", 0), 0u) << log;
     return log;
   }
+  // Runs the program on a request for `modules` in `mode`.
+  ProcessResult RunModules(const std::vector<std::string>& modules_asked, const std::string& mode) {
+    std::string lines;
+    for (const std::string& m : modules_asked) lines += "#|#MODULE=" + m + "\r\n";
+    Request(demo_db().string(), lines);
+    std::string request = platform::ReadFileBytes(modules() / "DEMOPROJC.GEN").value();
+    request.replace(request.find("GENMODE=NEW"), 11, "GENMODE=" + mode);
+    request.replace(request.find("TEMPLATEVERSION=VB4"), 19, "TEMPLATEVERSION=" + Version());
+    request.replace(request.find("/nowhere\\BBLOCK"), 15, Templates());
+    std::ofstream(modules() / "DEMOPROJC.GEN", std::ios::binary) << request;
+    return RunTelmir({CommandLine()}, "\r\n", work());
+  }
   static std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
+  }
+  // Every entry of the modules folder but the request and the logs: a
+  // file's bytes, or what else the entry is.
+  std::map<std::string, std::string> FolderEntries() const {
+    std::map<std::string, std::string> entries;
+    for (const auto& e : fs::directory_iterator(modules())) {
+      const std::string name = e.path().filename().string();
+      if (name == "DEMOPROJC.GEN" || name.find(".LOG") != std::string::npos) continue;
+      const fs::file_type type = fs::symlink_status(e.path()).type();
+      entries[name] = type == fs::file_type::symlink     ? "<link to " + fs::read_symlink(e.path()).string() + ">"
+                      : type == fs::file_type::regular   ? platform::ReadFileBytes(e.path()).value_or("<unread>")
+                      : type == fs::file_type::directory ? "<folder>"
+                                                         : "<other>";
+    }
+    return entries;
+  }
+  // The modules folder holds what it held (logs aside), entry by entry.
+  void ExpectFolderEntries(const std::map<std::string, std::string>& before) const {
+    const auto after = FolderEntries();
+    for (const auto& [name, entry] : after) EXPECT_TRUE(before.count(name) && before.at(name) == entry) << name;
+    EXPECT_EQ(after.size(), before.size());
   }
   std::string File(const std::string& name) const {
     return platform::ReadFileBytes(modules() / name).value_or("<missing " + name + ">");
@@ -545,6 +573,105 @@ TEST_F(TelmirExtendedForms, EveryPrefixedNameIsDeclaredAndEachFormIsItsOwn) {
     EXPECT_NE(File("custmas2.FRM"), File("custmas3.FRM"));
   }
 }
+
+// An earlier file of the module that is a link (to a file outside the
+// folder that only its owner may read, the earlier file with a procedure
+// more), a folder or a pipe: mode OLD does not read it, the job fails with a
+// message that names it, and nothing is written: what the link names is
+// copied nowhere.
+struct EarlierFileCase {
+  const char* name;
+  const char* version;
+  const char* file;
+  const char* planted;  // "link", "folder" or "pipe"
+  const char* says;     // what the message says the file is
+};
+
+class TelmirEarlierFiles : public TelmirModule, public ::testing::WithParamInterface<EarlierFileCase> {
+ protected:
+  std::string Version() const override { return GetParam().version; }
+  std::vector<std::string> ClientFiles() const override { return {"custmasB.FRM", "custmasC.BAS"}; }
+};
+
+TEST_P(TelmirEarlierFiles, AreNotReadAndNothingIsWritten) {
+  const EarlierFileCase& c = GetParam();
+  GenerateModule("CUSTMAS", "NEW");
+  const fs::path secret = dir_.path() / "outside" / "secret.BAS";
+  fs::create_directories(secret.parent_path());
+  // The link names a copy of the earlier file with a procedure of its own.
+  std::ofstream(secret, std::ios::binary) << File(c.file) << "Sub SecretProcedure()\r\nEnd Sub\r\n";
+  fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path planted = modules() / c.file;
+  fs::remove(planted);
+  if (std::string(c.planted) == "link") fs::create_symlink(secret, planted);
+  if (std::string(c.planted) == "folder") fs::create_directory(planted);
+  if (std::string(c.planted) == "pipe") ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0);
+  const auto before = FolderEntries();
+
+  const ProcessResult r = RunModules({"CUSTMAS"}, "OLD");
+  const std::string log = DemoLog("custmas");
+  EXPECT_EQ(r.status, 1) << log;
+  EXPECT_EQ(log.rfind("Errors during Code Generation.\r\nThe earlier file " + modules().string() + "\\" + c.file +
+                          " is " + c.says + ", not a regular file: it is not read, and no file of the module is "
+                          "written.\r\n",
+                      0),
+            0u)
+      << log;
+  ExpectFolderEntries(before);
+  for (const auto& e : fs::directory_iterator(modules()))
+    if (fs::is_regular_file(fs::symlink_status(e.path())))
+      EXPECT_EQ(platform::ReadFileBytes(e.path()).value_or("").find("SecretProcedure"), std::string::npos) << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plants, TelmirEarlierFiles,
+    ::testing::Values(EarlierFileCase{"control_module_link", "VB4", "custmasC.BAS", "link", "a link"},
+                      EarlierFileCase{"database_module_link", "VB4", "custmasO.BAS", "link", "a link"},
+                      EarlierFileCase{"extended_form_link", "VB4", "custmas1.FRM", "link", "a link"},
+                      EarlierFileCase{"form_folder", "VB4", "custmasB.FRM", "folder", "a folder"},
+                      EarlierFileCase{"entity_class_link", "VB432", "custmasD.CLS", "link", "a link"},
+                      EarlierFileCase{"form_pipe", "VB432", "custmasB.FRM", "pipe", "a device or a pipe"},
+                      EarlierFileCase{"web_page_link", "VBS20", "custmasH.HTM", "link", "a link"},
+                      EarlierFileCase{"web_layout_folder", "VBS20", "custmasL.ALX", "folder", "a folder"}),
+    [](const ::testing::TestParamInfo<EarlierFileCase>& info) {
+      return std::string(info.param.name) + "_" + info.param.version;
+    });
+
+// Two modules of one request with one short name, letter case aside: each
+// would write the other's files and log. The request is refused before any
+// module is read or written, with a message in the project's log; a module
+// named twice is no clash.
+class TelmirShortNameClash : public TelmirModule, public ::testing::WithParamInterface<const char*> {
+ protected:
+  std::string Version() const override { return "VB4"; }
+  std::vector<std::string> ClientFiles() const override { return {"custmasB.FRM", "custmasC.BAS"}; }
+};
+
+TEST_P(TelmirShortNameClash, RefusesTheRequestBeforeAnythingIsWritten) {
+  GenerateModule("CUSTMAS", "NEW");
+  Exec(std::string("UPDATE qvd_screen_general SET pc_shortname = '") + GetParam() + "' WHERE module_name = 'CUSTLST'");
+  const auto before = FolderEntries();
+  const std::string earlier_log = DemoLog("custmas");
+  const ProcessResult r = RunModules({"CUSTMAS", "CUSTLST"}, "OLD");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Code generation failed for DEMOPROJ;"), std::string::npos) << r.err;
+  const std::string log = platform::ReadFileBytes(modules() / "DEMOPROJC.LOG").value_or("<none>");
+  EXPECT_EQ(log.rfind("Errors during Code Generation.\r\nDesign modules CUSTMAS and CUSTLST have one short name, "
+                      "'custmas' (letter case aside): each would write the files of the other. No module of the "
+                      "request is generated.\r\n",
+                      0),
+            0u)
+      << log;
+  ExpectFolderEntries(before);
+  EXPECT_EQ(DemoLog("custmas"), earlier_log);
+  EXPECT_FALSE(fs::exists(modules() / "custlstC.LOG"));
+
+  // The same module twice is generated, twice.
+  EXPECT_EQ(RunModules({"CUSTMAS", "custmas"}, "OLD").status, 0);
+  EXPECT_EQ(DemoLog("custmas").rfind("Code Generation ok.\r\n", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShortNames, TelmirShortNameClash, ::testing::Values("custmas", "CUSTMAS", "CustMas"));
 
 // The master-table module CUSTMAS with the VB4 templates, for the runs that
 // fail as on a full disk.
@@ -1206,6 +1333,108 @@ INSTANTIATE_TEST_SUITE_P(
                   "custmast.std"}),
     [](const ::testing::TestParamInfo<CobolCase>& info) { return std::string(info.param.env); });
 
+// Every generated region of every client file, in every template version:
+// a line written by hand between a region's markers is gone after a run in
+// mode OLD, a line written just before the region stays, and a further run
+// changes nothing.
+struct RegionCase {
+  const char* version;
+  const char* module;
+  const char* env;
+};
+
+class TelmirRegions : public TelmirServer, public ::testing::WithParamInterface<RegionCase> {
+ protected:
+  std::string Stem() const { return platform::ToLowerAscii(GetParam().module); }
+  // The client files of the module that hold code: by name.
+  std::map<std::string, std::string> CodeFiles() const {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(modules())) {
+      const std::string name = e.path().filename().string();
+      const std::string ext = platform::ToLowerAscii(name.substr(name.rfind('.') + 1));
+      if (name.rfind(Stem(), 0) == 0 && (ext == "frm" || ext == "bas" || ext == "cls" || ext == "alx"))
+        files[name] = platform::ReadFileBytes(e.path()).value_or("");
+    }
+    return files;
+  }
+  // The name of the region that `line` begins ("(* _Z<name>.._ *)"), or
+  // empty.
+  static std::string RegionBegun(const std::string& line) {
+    const std::size_t at = line.find("(* _Z"), end = line.find(".._ *)");
+    if (at == std::string::npos || end == std::string::npos || end < at + 5) return "";
+    return line.substr(at + 5, end - at - 5);
+  }
+  static std::string Inside(const std::string& region) { return "' by hand inside " + region; }
+  static std::string Outside(const std::string& region) { return "' by hand before " + region; }
+  // Writes a line by hand into every region of `text` and one before every
+  // region that stands in no other; the names of the regions.
+  static std::vector<std::string> MarkRegions(std::string& text) {
+    std::vector<std::string> regions, open;
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+      std::size_t eol = text.find("\r\n", pos);
+      const std::size_t next = eol == std::string::npos ? text.size() : eol + 2;
+      const std::string line = text.substr(pos, (eol == std::string::npos ? text.size() : eol) - pos);
+      const std::string region = RegionBegun(line);
+      if (!open.empty() && line.find("(* _..Z" + open.back() + "_ *)") != std::string::npos) open.pop_back();
+      if (!region.empty() && open.empty()) out += Outside(region) + "\r\n";
+      out += text.substr(pos, next - pos);
+      if (!region.empty()) {
+        out += Inside(region) + "\r\n";
+        regions.push_back(region);
+        open.push_back(region);
+      }
+      pos = next;
+    }
+    text = out;
+    return regions;
+  }
+};
+
+TEST_P(TelmirRegions, OldRunsRewriteWhatStandsInsideEveryRegionAndKeepWhatStandsOutside) {
+  const RegionCase& c = GetParam();
+  ASSERT_EQ(RunModule(c.module, "NEW", c.env, c.version).status, 0) << DemoLog(Stem());
+  const auto fresh = CodeFiles();
+  ASSERT_FALSE(fresh.empty());
+  std::map<std::string, std::vector<std::string>> regions;
+  for (auto [name, text] : fresh) {
+    regions[name] = MarkRegions(text);
+    std::ofstream(modules() / name, std::ios::binary) << text;
+  }
+  ASSERT_EQ(RunModule(c.module, "OLD", c.env, c.version).status, 0) << DemoLog(Stem());
+  const auto old = CodeFiles();
+  for (const auto& [name, names] : regions) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(old.count(name), 1u);
+    const std::string& text = old.at(name);
+    std::vector<std::string> kept_inside, lost_outside;
+    std::string marked = fresh.at(name);
+    MarkRegions(marked);
+    for (const std::string& r : names) {
+      if (text.find(Inside(r) + "\r\n") != std::string::npos) kept_inside.push_back(r);
+      if (marked.find(Outside(r) + "\r\n") != std::string::npos && text.find(Outside(r) + "\r\n") == std::string::npos)
+        lost_outside.push_back(r);
+    }
+    EXPECT_EQ(kept_inside, std::vector<std::string>{}) << names.size() << " regions";
+    EXPECT_EQ(lost_outside, std::vector<std::string>{});
+  }
+  ASSERT_EQ(RunModule(c.module, "OLD", c.env, c.version).status, 0) << DemoLog(Stem());
+  EXPECT_EQ(CodeFiles(), old);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, TelmirRegions,
+    ::testing::Values(RegionCase{"VB4", "CUSTMAS", ""}, RegionCase{"VB432", "CUSTMAS", ""},
+                      RegionCase{"VB5", "CUSTMAS", ""}, RegionCase{"VBS20", "CUSTMAS", ""},
+                      RegionCase{"VB4", "CUSTLST", ""}, RegionCase{"VB432", "CUSTLST", ""},
+                      RegionCase{"VB5", "CUSTLST", ""}, RegionCase{"VB4", "CUSTMAS", "NTX12"},
+                      RegionCase{"VB432", "CUSTMAS", "QYP01"}, RegionCase{"VB5", "CUSTLST", "QYX01"},
+                      RegionCase{"VB4", "CUSTLST", "TXX02"}),
+    [](const ::testing::TestParamInfo<RegionCase>& info) {
+      return std::string(info.param.version) + "_" + info.param.module + "_" + (*info.param.env ? info.param.env : "none");
+    });
+
 // The select-table module CUSTLST, in both client styles and both
 // families: as stored it is a find form (modal); made non-modal it is a
 // select list.
@@ -1600,6 +1829,21 @@ TEST_F(TelmirDictionary, FailuresLeaveTheClassAlone) {
   const std::string old_log = GenerateDictionary({"customer"}, "OLD", 1);
   EXPECT_NE(old_log.find("Can not find end marker _..ZDECLARATIONS_TABLES_ in file "), std::string::npos) << old_log;
   EXPECT_EQ(File("KIVRODY.CLS"), broken);
+}
+
+// A dictionary table that the class's read cannot read (the lists of
+// values): mode OLD fails with a message that names it, and the class stays.
+TEST_F(TelmirDictionary, AMissingTableOfTheDictionaryLeavesTheClassAlone) {
+  GenerateDictionary({"customer"}, "NEW", 0);
+  const std::string earlier = File("KIVRODY.CLS");
+  Exec("DROP TABLE qvd_libdef_lov_value");
+  const std::string log = GenerateDictionary({"customer"}, "OLD", 1);
+  EXPECT_EQ(log.rfind("Errors during Code Generation.\r\n"
+                      "Error while trying to read table qvd_libdef_lov_value of the design database.\r\n",
+                      0),
+            0u)
+      << log;
+  EXPECT_EQ(File("KIVRODY.CLS"), earlier);
 }
 
 // A dataset name that is blank or begins with a point would name the class
@@ -2114,6 +2358,39 @@ INSTANTIATE_TEST_SUITE_P(
                     "UPDATE qvd_screen_general SET pc_shortname = ' cust' WHERE module_name = 'CUSTMAS'",
                     "The short name ' cust' of module 'custmas' is no name of generated code: it must begin with a "
                     "letter, hold only letters, digits and \"_\" and be at most 8 characters long."}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name) + "_" + info.param.version; });
+
+// A design database that lacks a table the generator reads: the run fails
+// with a message that names the table, and the earlier files stay.
+RefusedCase MissingTable(const char* table, const char* version, const char* module = "CUSTMAS") {
+  const char* log = std::string(module) == "CUSTLST" ? "custlst" : "custmas";
+  return RefusedCase{table, version, std::string("DROP TABLE ") + table,
+                     std::string("Error while trying to read table ") + table + " of the design database.", log, module};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MissingTables, TelmirRefusedDesign,
+    ::testing::Values(
+        MissingTable("qvd_lang_message", "VB4"), MissingTable("qvd_screen_messages", "VB432"),
+        MissingTable("qvd_screen_functions", "VB4"), MissingTable("qvd_screen_extsub", "VB432"),
+        MissingTable("qvd_screen_deli_data", "VB4"), MissingTable("qvd_screen_retu_data", "VB4"),
+        MissingTable("qvd_libdef_gl_fields", "VB432"), MissingTable("qvd_libdef_gl_format", "VB4"),
+        MissingTable("qvd_libdef_lov_value", "VB4"), MissingTable("qvd_libdef_unity", "VB432"),
+        MissingTable("qvd_screen_panels", "VB4"),
+        RefusedCase{"qvd_libdef_unitykeys", "VB4", "DROP TABLE qvd_libdef_unitykeys",
+                    "Error in procedure qvd_libdef_unitykeys_GetRec, table 'company'."},
+        RefusedCase{"qvd_common_select", "VB432", "DROP TABLE qvd_common_select",
+                    "Error in procedure qvd_common_select_GetRec.", "custlst", "CUSTLST"},
+        RefusedCase{"qvd_screen_fldpan", "VB4", "DROP TABLE qvd_screen_fldpan",
+                    "Error in procedure qvd_screen_fldpan_GetRec."},
+        RefusedCase{"qvd_screen_general", "VB432", "DROP TABLE qvd_screen_general",
+                    "Error in procedure qvd_screen_general_GetRec."},
+        RefusedCase{"qvd_libdef_relations", "VB4", "DROP TABLE qvd_libdef_relations",
+                    "Error in procedure qvd_libdef_relations_GetRec."},
+        RefusedCase{"qvd_libdef_fields", "VB432", "DROP TABLE qvd_libdef_fields",
+                    "Error in procedure qvd_libdef_fields_GetRec."},
+        RefusedCase{"qvd_system_def_opt", "VB4", "DROP TABLE qvd_system_def_opt",
+                    "Error while trying to read qvd_system_def_opt in procedure GetDateDirection."}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name) + "_" + info.param.version; });
 
 }  // namespace

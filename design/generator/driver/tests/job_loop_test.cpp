@@ -105,6 +105,24 @@ TEST_F(JobLoopTest, EveryJobLogsUnderItsOwnNameAndAFailedReadDoesNotStopTheRun) 
   EXPECT_TRUE(ui_.boxes.empty());
 }
 
+// Short names as the script's reader gives them: the first four letters.
+TEST_F(JobLoopTest, ARequestWhoseModulesShareAShortNameRunsNoJob) {
+  steps_.ReadShortName = [](const GenerationSettings&, const std::string& module) {
+    return module.rfind("UNKNOWN", 0) == 0 ? std::string() : module.substr(0, 4);
+  };
+  Request("#|#MODULE=CUSTOMER\r\n#|#MODULE=ORDERS\r\n#|#MODULE=cusTARD\r\n");
+  EXPECT_EQ(Run(), std::vector<std::string>{"PROJ"});
+  EXPECT_EQ(resets_, 0);
+  EXPECT_EQ(Log("PROJ"), "Errors during Code Generation.\r\nDesign modules CUSTOMER and cusTARD have one short name, "
+                         "'cust' (letter case aside): each would write the files of the other. No module of the "
+                         "request is generated.\r\n");
+  EXPECT_EQ(LogCount(), 1);
+  // Modules without a definition, and one module named twice, are no clash.
+  Request("#|#MODULE=CUSTOMER\r\n#|#MODULE=UNKNOWNA\r\n#|#MODULE=UNKNOWNB\r\n#|#MODULE=customer\r\n");
+  EXPECT_EQ(Run(), (std::vector<std::string>{"UNKNOWNA", "UNKNOWNB"}));
+  EXPECT_EQ(resets_, 4);
+}
+
 TEST_F(JobLoopTest, AFailedStepLogsItsMessageAndOnlyItsOwnStatusLines) {
   Request("#|#MODULE=CUSTOMER\r\n#|#MODULE=FAILSTEP\r\n");
   EXPECT_EQ(Run(), std::vector<std::string>{"FAILSTEP"});
