@@ -295,6 +295,68 @@ TEST_F(RouterFailover, TheSecondRouterEndsTheTransactionAsTheBackendDoes) {
   for (pid_t p : {be, client}) EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
 }
 
+// TR1 killed after BE1's server replied and BE1 kept the reply, before the
+// client heard it (TR1's links to BE1 held meanwhile, so that the reply
+// never got past TR1), and before the client accepted: the frontend
+// replays the transaction to TR2, BE1 replays the reply it kept to TR2, and
+// the client hears it once; the transaction commits once, and TR2 and BE1
+// let go of it.
+TEST_F(RouterFailover, AReplyTheKilledRouterNeverPassedOnReachesTheClientOnceThroughTheSecond) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::ofstream(Hold('d')) << "";
+  const pid_t be = Server('d', "0", "999", {"reply"});
+  ASSERT_TRUE(Serving('d', be)) << engines_->LogText('d');
+  const std::string client_hold = (nodes_->dir() / "hold_client").string();
+  std::ofstream(client_hold) << "";
+  const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "-h", client_hold, "CRASH", "10"});
+  ASSERT_TRUE(nodes_->WaitFor(be, "MSG1", 60)) << nodes_->Output(be) << nodes_->Output(client);
+  const std::string tid = TidAfter(nodes_->Output(be), "MSG1");
+  ASSERT_EQ(tid.size(), 56u) << nodes_->Output(be);
+
+  ASSERT_TRUE(nodes_->Hold('b', 'd', true));
+  fs::remove(Hold('d'));
+  ASSERT_TRUE(nodes_->WaitFor(be, "REPLIED " + tid, 60)) << nodes_->Output(be);
+  // BE1 keeps the reply.
+  std::string kept;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        kept = nodes_->RunToEnd('d', {netcfg_testing::Bin("txn_info_probe"), "btx", "", "", "nr_replys"});
+        return kept.find("\n1|") != std::string::npos || kept.rfind("1|", 0) == 0;
+      },
+      30))
+      << kept;
+  ASSERT_TRUE(nodes_->KillRole('b', "acp"));
+  ASSERT_TRUE(nodes_->Hold('b', 'd', false));
+  ASSERT_TRUE(engines_->LogHas('a', "node TR2 now a router for facility CRASH", 1, 90)) << engines_->LogText('a');
+  fs::remove(client_hold);
+
+  ASSERT_TRUE(nodes_->WaitFor(client, "ACCEPTED", 120) || nodes_->WaitFor(client, "REJECTED", 1))
+      << nodes_->Output(client) << "\n--- server:\n" << nodes_->Output(be) << engines_->LogText('c');
+  const std::string out = nodes_->Output(client);
+  EXPECT_NE(out.find("ACCEPTED " + tid), std::string::npos) << out;
+  // The reply, once.
+  EXPECT_EQ(Count(out, "TYPE 3 " + tid), 1u) << out << "\n--- server:\n" << nodes_->Output(be);
+  ASSERT_TRUE(nodes_->WaitFor(be, "APPLIED", 60)) << nodes_->Output(be);
+  EXPECT_EQ(Count(ReadFile(Ledger('d')), tid), 1u);
+  EXPECT_EQ(Count(nodes_->Output(be), "APPLIED"), 1u) << nodes_->Output(be);
+  // Nothing is left on TR2 or BE1, nor in BE1's journal.
+  std::string shown;
+  for (const auto& [node, role] : {std::pair<char, const char*>{'c', "/ROUTER"}, {'d', "/BACKEND"}})
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          shown = engines_->Qbx(node, std::string("SHOW TRANSACTION ") + role + " /FULL");
+          return shown.find("transactions:") != std::string::npos && shown.find("Tid:") == std::string::npos &&
+                 shown.find(crash_testing::ShownTid(tid)) == std::string::npos;
+        },
+        60))
+        << node << ": " << shown;
+  std::string dump;
+  EXPECT_TRUE(WaitUntil([&] { return (dump = Dump('d')).find("total records processed   =  0") != std::string::npos; },
+                        60))
+      << dump;
+  for (pid_t p : {be, client}) EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
+}
+
 // BE1 and BE2 are members of one cluster: BE1's journal lies on the disk
 // they share. BE2 runs, beside its own server, a standby server for BE1's
 // key range, working on the same data (BE1's ledger). BE1's engine is
