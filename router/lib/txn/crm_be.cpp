@@ -38,6 +38,15 @@ bool SendsReplies(uint32_t kr_state) {
   return kr_state == crm_krs_active || kr_state == crm_krs_pri_act || kr_state == crm_krs_pri_lone;
 }
 
+// Whether anything of the transaction is left on this backend: a
+// key-range transaction not about to be deleted, or a recovery block.
+bool HasParts(const crm_be_tx_block* b) {
+  if (!b->trbs.empty()) return true;
+  for (auto& t : b->tkbs)
+    if (!t->doomed) return true;
+  return false;
+}
+
 }  // namespace
 
 bool crm_read_sr_request(uint32_t evtcod, const void* body, size_t len, crm_sr_request* out) {
@@ -1016,10 +1025,7 @@ void crm_backend::router_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
           else abort_tkb(t.get(), static_cast<uint32_t>(QBX_STS_FELINLOS));
         }
       }
-      bool owns = !b->trbs.empty();
-      for (auto& t : b->tkbs)
-        if (!t->doomed) owns = true;
-      if (owns) request_vote(b);
+      if (HasParts(b)) request_vote(b);
     } else if (event == 17) {
       if (b->tr_ndbptr || b->forget_in_prg) {
         if (b->crp_in_prg) send_tx_state(b, node);
@@ -1160,10 +1166,7 @@ void crm_backend::request_tkb_replay(crm_tx_kr_block* t) {
   set_sr_state(t, crm_srs_abort);
   t->doomed = true;
   request_replay(b, kr_id);
-  bool left = !b->trbs.empty();
-  for (auto& p : b->tkbs)
-    if (!p->doomed) left = true;
-  if (left && b->state == crm_bts_deq) check_vote_complete(b);
+  if (HasParts(b) && b->state == crm_bts_deq) check_vote_complete(b);
 }
 
 bool crm_backend::replay_tkb_replies(crm_tx_kr_block* t, crm_be_tx_block* b) {
@@ -1339,10 +1342,7 @@ void crm_backend::vreq_from_tr(ncf_fdb_t*, const crm_msg_view_t& m, ncf_ndb_t* f
   }
   // Nothing is left of the transaction here once its last part went to be
   // replayed: it has no vote to send.
-  bool left = !b->trbs.empty();
-  for (auto& t : b->tkbs)
-    if (!t->doomed) left = true;
-  if (left && (b->crp_in_prg || m.hdr.uncertain)) send_tx_state(b);
+  if (HasParts(b) && (b->crp_in_prg || m.hdr.uncertain)) send_tx_state(b);
   tidy(m.hdr.txdx.tx_id);
 }
 
