@@ -859,7 +859,8 @@ class crm_backend {
   void abort_tkb(crm_tx_kr_block* t, uint32_t reason);
   void request_replay(crm_be_tx_block* b, uint32_t kr_id);
   // A key-range transaction that never voted and holds no server is
-  // deleted, and the router is asked to replay its key range.
+  // deleted, the router is asked to replay its key range, and the vote of
+  // what is left of the transaction is looked at again.
   void request_tkb_replay(crm_tx_kr_block* t);
   // The replies the servers gave the transaction go to its router again,
   // each part's in order, for the parts that answer the router (ACTIVE,

@@ -271,8 +271,7 @@ void crm_backend::req_replay_or_recovery(crm_tx_kr_block* t) {
       abort_tx(b, QBX_STS_REQCALLUN, 0);
     } else {
       ERR_TRACE(kSbs, "req_replay_or_recovery?all KR servers died, unvoted, request replay of TX %s", tid.c_str());
-      request_replay(b, k->kr_id);
-      set_sr_state(t, crm_srs_abort);
+      request_tkb_replay(t);
     }
     t->doomed = true;
     return;
@@ -1162,10 +1161,9 @@ void crm_backend::request_tkb_replay(crm_tx_kr_block* t) {
   if (t->jnl_state != crm_tkj_enq)
     knl_die("crmbe_request_tkb_replay: the key-range transaction has voted", __FILE__, __LINE__);
   crm_be_tx_block* b = t->betb_ptr;
-  const uint32_t kr_id = t->krb_ptr->kr_id;
   set_sr_state(t, crm_srs_abort);
   t->doomed = true;
-  request_replay(b, kr_id);
+  request_replay(b, t->krb_ptr->kr_id);
   if (HasParts(b) && b->state == crm_bts_deq) check_vote_complete(b);
 }
 

@@ -1511,6 +1511,28 @@ TEST_F(CrmBackend, WithoutServersLeftUnvotedWorkIsReplayedAndVotedWorkWaits) {
   EXPECT_EQ(port_.Of(crm_tr_rep_req_from_be).size(), 1u) << "no replay for the call-out's part";
 }
 
+// A part left without servers before it voted goes to be replayed, and the
+// transaction's vote is looked at again: the parts here that voted are its
+// vote now, which goes to the router.
+TEST_F(CrmBackend, APartWithoutServersIsReplayedAndTheVoteOfTheOthersIsSent) {
+  be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
+  Enq(1, 1, "a");
+  be_.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr), crm_enq_msg_data_t{kKr2, 2, 2, 1}, "B", "")), kTr);
+  Vreq(2);
+  be_.accept_from_server(Sr(1, kSrv2Ch));
+  ASSERT_EQ(Block()->state, crm_bts_deq);
+  ASSERT_TRUE(port_.Of(crm_tr_vote_from_be).empty());
+  be_.remove_server(kSrvIpc, kSrvCh);
+  ASSERT_EQ(port_.Of(crm_tr_rep_req_from_be).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_tr_rep_req_from_be)[0].kr_id, kKr);
+  ASSERT_NE(Block(), nullptr);
+  ASSERT_EQ(Block()->tkbs.size(), 1u);
+  EXPECT_EQ(Block()->state, crm_bts_vote);
+  ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be)[0].vote.kr_id, kKr2);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be)[0].vote.state, crm_tkj_voted);
+}
+
 // The same, but the router aborts the voted work before a server comes:
 // the dead server may have left it prepared in what the range's servers
 // share, so the next server is told all the same, its first message marked
