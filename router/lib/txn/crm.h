@@ -858,6 +858,19 @@ class crm_backend {
   void abort_tx(crm_be_tx_block* b, int32_t status, uint32_t reason);
   void abort_tkb(crm_tx_kr_block* t, uint32_t reason);
   void request_replay(crm_be_tx_block* b, uint32_t kr_id);
+  // A key-range transaction that never voted and holds no server is
+  // deleted, the router is asked to replay its key range, and the vote of
+  // what is left of the transaction is looked at again.
+  void request_tkb_replay(crm_tx_kr_block* t);
+  // The replies the servers gave the transaction go to its router again,
+  // each part's in order, for the parts that answer the router (ACTIVE,
+  // PRI_ACT, PRI_LONE); a part whose replies are no longer whole stops the
+  // replay and aborts the transaction while it has not voted
+  // (QBX_STS_BEREPLAYQDELETED).
+  void replay_replies(crm_be_tx_block* b);
+  // One part's replies to the transaction's router, in order; false when
+  // one of them was discarded.
+  bool replay_tkb_replies(crm_tx_kr_block* t, crm_be_tx_block* b);
   void check_for_hang(crm_kr_block* k);
   // A server's end (crm_s_shutdown): the key range's transactions that ran
   // on the dead servers, and those they force out, go back to the front of

@@ -38,6 +38,15 @@ bool SendsReplies(uint32_t kr_state) {
   return kr_state == crm_krs_active || kr_state == crm_krs_pri_act || kr_state == crm_krs_pri_lone;
 }
 
+// Whether anything of the transaction is left on this backend: a
+// key-range transaction not about to be deleted, or a recovery block.
+bool HasParts(const crm_be_tx_block* b) {
+  if (!b->trbs.empty()) return true;
+  for (auto& t : b->tkbs)
+    if (!t->doomed) return true;
+  return false;
+}
+
 }  // namespace
 
 bool crm_read_sr_request(uint32_t evtcod, const void* body, size_t len, crm_sr_request* out) {
@@ -262,8 +271,7 @@ void crm_backend::req_replay_or_recovery(crm_tx_kr_block* t) {
       abort_tx(b, QBX_STS_REQCALLUN, 0);
     } else {
       ERR_TRACE(kSbs, "req_replay_or_recovery?all KR servers died, unvoted, request replay of TX %s", tid.c_str());
-      request_replay(b, k->kr_id);
-      set_sr_state(t, crm_srs_abort);
+      request_tkb_replay(t);
     }
     t->doomed = true;
     return;
@@ -450,9 +458,15 @@ crm_tx_kr_block* crm_backend::create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m
   crm_be_tx_block* b = blocks_.create(fac, m.hdr.txdx, &created);
   if (created) {
     b->tr_ndbptr = from;
-  } else if (m.hdr.invocation != crm_original && b->tr_ndbptr != from) {
-    if (b->tr_ndbptr) b->crp_in_prg = 1;
-    b->tr_ndbptr = from;
+  } else if (m.hdr.invocation != crm_original && from) {
+    // A router replaying the transaction, a new one perhaps, hears the
+    // replies given so far again: the old router may never have passed
+    // them on.
+    if (b->tr_ndbptr != from) {
+      if (b->tr_ndbptr) b->crp_in_prg = 1;
+      b->tr_ndbptr = from;
+    }
+    replay_replies(b);
   }
   crm_kr_block* k = find_krb_for_kr(m.enq.kr_id, fac);
   if (!k && IsCallout(m.enq.kr_id)) {
@@ -1010,10 +1024,7 @@ void crm_backend::router_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
           else abort_tkb(t.get(), static_cast<uint32_t>(QBX_STS_FELINLOS));
         }
       }
-      bool owns = !b->trbs.empty();
-      for (auto& t : b->tkbs)
-        if (!t->doomed) owns = true;
-      if (owns) request_vote(b);
+      if (HasParts(b)) request_vote(b);
     } else if (event == 17) {
       if (b->tr_ndbptr || b->forget_in_prg) {
         if (b->crp_in_prg) send_tx_state(b, node);
@@ -1144,6 +1155,40 @@ void crm_backend::request_replay(crm_be_tx_block* b, uint32_t kr_id) {
   port_->send(b->fac_id, crm_build_rep_req(h, kr_id), {b->tr_ndbptr});
 }
 
+void crm_backend::request_tkb_replay(crm_tx_kr_block* t) {
+  if (t->srb_ptr && t->srb_ptr->tkb_ptr == t)
+    knl_die("crmbe_request_tkb_replay: the key-range transaction holds a server", __FILE__, __LINE__);
+  if (t->jnl_state != crm_tkj_enq)
+    knl_die("crmbe_request_tkb_replay: the key-range transaction has voted", __FILE__, __LINE__);
+  crm_be_tx_block* b = t->betb_ptr;
+  set_sr_state(t, crm_srs_abort);
+  t->doomed = true;
+  request_replay(b, t->krb_ptr->kr_id);
+  if (HasParts(b) && b->state == crm_bts_deq) check_vote_complete(b);
+}
+
+bool crm_backend::replay_tkb_replies(crm_tx_kr_block* t, crm_be_tx_block* b) {
+  if (t->replies.size() != t->nr_replys)
+    knl_die("crmbe_replay_tkb_replies: the replay queue does not hold every reply", __FILE__, __LINE__);
+  for (const crm_replay_q_entry& e : t->replies) {
+    if (e.msg.empty()) return false;
+    if (b->tr_ndbptr) port_->send(b->fac_id, e.msg, {b->tr_ndbptr});
+  }
+  return true;
+}
+
+void crm_backend::replay_replies(crm_be_tx_block* b) {
+  bool whole = true;
+  for (auto& t : b->tkbs) {
+    if (t->doomed || !SendsReplies(t->kr_state)) continue;
+    if (!(whole = replay_tkb_replies(t.get(), b))) break;
+  }
+  if (!whole && b->state == crm_bts_deq) {
+    ERR_TRACE(kSbs, "replay_replies?replies of TX %s lost, aborted", crm_tid_text(b->tb_txdx.tx_id).c_str());
+    abort_tx(b, QBX_STS_BEREPLAYQDELETED, 0);
+  }
+}
+
 void crm_backend::tidy(const crm_qbx_tid_t& tid) {
   crm_be_tx_block* b = blocks_.find(tid);
   if (!b) return;
@@ -1268,9 +1313,21 @@ void crm_backend::vreq_from_tr(ncf_fdb_t*, const crm_msg_view_t& m, ncf_ndb_t* f
   }
   if (from == b->tr_ndbptr && m.nr_tx_enqs) {
     b->nr_tx_enqs = m.nr_tx_enqs;
-    for (auto& tp : b->tkbs) {
-      crm_tx_kr_block* t = tp.get();
-      if (t->doomed || t->all_enqs_rcvd) continue;
+    std::vector<crm_tx_kr_block*> parts;
+    for (auto& tp : b->tkbs) parts.push_back(tp.get());
+    for (crm_tx_kr_block* t : parts) {
+      if (t->doomed) continue;
+      if (t->tr_link_lost && t->jnl_state == crm_tkj_enq) {
+        // Its router went before it had every message: what its server
+        // has may not be all of it. The router replays the key range.
+        ERR_TRACE(kSbs, "crmbe_vreq_from_tr?router link of TX %s lost before the vote, asking for a replay",
+                  crm_tid_text(b->tb_txdx.tx_id).c_str());
+        t->rsnsts = static_cast<uint32_t>(QBX_STS_FELINLOS);
+        set_sr_state(t, crm_srs_abort);
+        request_tkb_replay(t);
+        continue;
+      }
+      if (t->all_enqs_rcvd) continue;
       t->all_enqs_rcvd = true;
       ++crm_prt(t->krb_ptr->kr_id).crm_prt_vote_req_received;
       if (t->sr_state == crm_srs_deq && t->enqs_to_sr == t->enqs_from_tr) set_sr_state(t, crm_srs_vreq);
@@ -1281,7 +1338,9 @@ void crm_backend::vreq_from_tr(ncf_fdb_t*, const crm_msg_view_t& m, ncf_ndb_t* f
   } else {
     b->crp_in_prg = 1;
   }
-  if (b->crp_in_prg || m.hdr.uncertain) send_tx_state(b);
+  // Nothing is left of the transaction here once its last part went to be
+  // replayed: it has no vote to send.
+  if (HasParts(b) && (b->crp_in_prg || m.hdr.uncertain)) send_tx_state(b);
   tidy(m.hdr.txdx.tx_id);
 }
 

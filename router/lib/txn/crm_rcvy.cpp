@@ -75,9 +75,8 @@ void crm_backend::set_kr_state(uint32_t kr_id, ncf_fdb_t* fac, uint32_t state, c
     for (crm_tx_kr_block* t : tkbs_of(k)) {
       // (A recovered one has no router to replay it: it keeps waiting.)
       if (t->jnl_state != crm_tkj_enq || t->sr_state != crm_srs_wait || t->invocation == crm_recovery) continue;
-      request_replay(t->betb_ptr, kr_id);
-      t->doomed = true;
       touched.push_back(t->betb_ptr->tb_txdx.tx_id);
+      request_tkb_replay(t);
     }
     for (const crm_qbx_tid_t& tid : touched) tidy(tid);
     return;

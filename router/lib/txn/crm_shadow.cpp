@@ -197,15 +197,7 @@ void crm_backend::remove_kr_srs_from_shd_sec_q(crm_kr_block* k) {
     if (!t || t->replies.empty()) continue;
     // The replies its server gave while secondary go to the router now, in order.
     crm_be_tx_block* b = t->betb_ptr;
-    bool whole = true;
-    for (const crm_replay_q_entry& e : t->replies) {
-      if (e.msg.empty()) {
-        whole = false;
-        break;
-      }
-      if (b->tr_ndbptr) port_->send(b->fac_id, e.msg, {b->tr_ndbptr});
-    }
-    if (!whole && b->state == crm_bts_deq) {
+    if (!replay_tkb_replies(t, b) && b->state == crm_bts_deq) {
       ERR_TRACE(kSbs, "remove_kr_srs_from_shd_sec_q?replies of TX %s lost, aborted", Tid(t).c_str());
       abort_tx(b, QBX_STS_BEREPLAYQDELETED, 0);
     }

@@ -85,6 +85,24 @@ TEST(MessageLines, QuotedLines) {
                "%%QBX-F-TOOMANREC, too many records for one entry in the journal");
   EXPECT_STREQ(err_get_message_text(QBX_STS_NOFLUSH, nullptr),
                "%%QBX-F-NOFLUSH, Flush not performed - nothing to flush");
+  // What an operator reads of a journal that cannot be created or opened,
+  // or that lost recovery information.
+  const struct {
+    qbx_status_t status;
+    const char* line;
+  } journal[] = {
+      {QBX_STS_INVJOUCHN, "%%QBX-F-INVJOUCHN, Invalid journal channel"},
+      {QBX_STS_JOUALREXI, "%%QBX-F-JOUALREXI, journal already created"},
+      {QBX_STS_JOUNOTFOU, "%%QBX-F-JOUNOTFOU, journal not found"},
+      {QBX_STS_JOUOVERFL,
+       "%%QBX-F-JOUOVERFL, QBX journal file overflow - transaction recovery information lost"},
+      {QBX_STS_JOUFORCHA, "%%QBX-F-JOUFORCHA, journal format has been changed - CREATE JOURNAL /SUPERSEDE"},
+      {QBX_STS_SPUJOUFIL,
+       "%%QBX-F-SPUJOUFIL, spurious QBX journal file found - CREATE JOURNAL /SUPERSEDE and submit SPR"},
+      {QBX_STS_JOUFILMIS,
+       "%%QBX-F-JOUFILMIS, QBX journal file missing - Find missing file or CREATE JOURNAL /SUPERSEDE"},
+  };
+  for (const auto& j : journal) EXPECT_STREQ(err_get_message_text(j.status, nullptr), j.line);
   EXPECT_STREQ(err_get_message_text(QBX_STS_NOTNEG, nullptr),
                "%%QBX-F-NOTNEG, qualifier or keyword not negatable - remove \"NO\" or omit\n \\%s\\");
   uint16_t n = 0;

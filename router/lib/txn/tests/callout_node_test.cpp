@@ -74,7 +74,9 @@ TEST_F(CallOutNodes, TheCallOutServerVotesFirstAndCanVetoTheTransaction) {
   const pid_t client = Client("5", "hello");
   ASSERT_TRUE(nodes_->WaitFor(callout_, "PREPARE", 60)) << All(client);
   EXPECT_NE(nodes_->Output(callout_).find("MSG hello"), std::string::npos) << All(client);
-  EXPECT_NE(nodes_->Output(be1_).find("msg hello"), std::string::npos) << All(client);
+  // (The backend's server may print the message a moment after the call-out
+  // server its prepare.)
+  EXPECT_TRUE(nodes_->WaitFor(be1_, "msg hello", 30)) << All(client);
   EXPECT_EQ(nodes_->Output(be1_).find("prepare"), std::string::npos) << All(client);
   fs::remove(Hold());
   ASSERT_TRUE(nodes_->WaitFor(client, "accepted\n", 60)) << All(client);

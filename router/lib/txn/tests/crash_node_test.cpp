@@ -295,6 +295,124 @@ TEST_F(RouterFailover, TheSecondRouterEndsTheTransactionAsTheBackendDoes) {
   for (pid_t p : {be, client}) EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
 }
 
+// TR1 killed after each backend's server replied and the backend kept the
+// reply, before the client heard it (TR1's links to the backends held
+// meanwhile, so that no reply got past TR1), and before the client
+// accepted: the frontend replays the transaction to TR2, each backend
+// replays the reply it kept to TR2, and the client hears each reply once;
+// the transaction commits once on every backend, and TR2, the backends and
+// their journals let go of it. With one backend (BE1), and with two (BE1 and
+// BE2, one key each).
+template <class Nodes>
+class ReplayedReplies : public Nodes {
+ protected:
+  // The backends' nodes, each serving one key range of the key space.
+  virtual std::vector<char> ServingNodes() const = 0;
+  void ReachTheClientOnceThroughTheSecondRouter() {
+    const std::vector<char> bes = ServingNodes();
+    const char* const ranges[][2] = {{"0", "499"}, {"500", "999"}};
+    std::vector<pid_t> servers;
+    std::vector<std::string> keys;
+    for (size_t i = 0; i < bes.size(); ++i) {
+      std::ofstream(this->Hold(bes[i])) << "";
+      const char* low = bes.size() == 1 ? "0" : ranges[i][0];
+      const char* high = bes.size() == 1 ? "999" : ranges[i][1];
+      servers.push_back(this->Server(bes[i], low, high, {"reply"}));
+      keys.push_back(std::to_string(10 + 500 * i));
+      ASSERT_TRUE(this->Serving(bes[i], servers.back())) << this->engines_->LogText(bes[i]);
+    }
+    const std::string client_hold = (this->nodes_->dir() / "hold_client").string();
+    std::ofstream(client_hold) << "";
+    std::vector<std::string> argv = {CRASH_CLIENT, "-h", client_hold, "CRASH"};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    const pid_t client = this->nodes_->Start('a', argv);
+    std::string tid;
+    for (pid_t server : servers) {
+      ASSERT_TRUE(this->nodes_->WaitFor(server, "MSG1", 60)) << this->nodes_->Output(server) << this->nodes_->Output(client);
+      tid = TidAfter(this->nodes_->Output(server), "MSG1");
+      ASSERT_EQ(tid.size(), 56u) << this->nodes_->Output(server);
+    }
+    for (size_t i = 0; i < bes.size(); ++i) {
+      ASSERT_TRUE(this->nodes_->Hold('b', bes[i], true));
+      fs::remove(this->Hold(bes[i]));
+      ASSERT_TRUE(this->nodes_->WaitFor(servers[i], "REPLIED " + tid, 60)) << this->nodes_->Output(servers[i]);
+      // The backend keeps the reply.
+      std::string kept;
+      ASSERT_TRUE(WaitUntil(
+          [&] {
+            kept = this->nodes_->RunToEnd(bes[i], {netcfg_testing::Bin("txn_info_probe"), "btx", "", "", "nr_replys"});
+            return kept.find("\n1|") != std::string::npos || kept.rfind("1|", 0) == 0;
+          },
+          30))
+          << kept;
+    }
+    ASSERT_TRUE(this->nodes_->KillRole('b', "acp"));
+    for (char be : bes) ASSERT_TRUE(this->nodes_->Hold('b', be, false));
+    ASSERT_TRUE(this->engines_->LogHas('a', "node TR2 now a router for facility CRASH", 1, 90))
+        << this->engines_->LogText('a');
+    fs::remove(client_hold);
+
+    ASSERT_TRUE(this->nodes_->WaitFor(client, "ACCEPTED", 120) || this->nodes_->WaitFor(client, "REJECTED", 1))
+        << this->nodes_->Output(client) << this->engines_->LogText('c');
+    const std::string out = this->nodes_->Output(client);
+    EXPECT_NE(out.find("ACCEPTED " + tid), std::string::npos) << out;
+    // Each backend's reply, once.
+    EXPECT_EQ(Count(out, "TYPE 3 " + tid), bes.size()) << out;
+    for (size_t i = 0; i < bes.size(); ++i) {
+      ASSERT_TRUE(this->nodes_->WaitFor(servers[i], "APPLIED", 60)) << this->nodes_->Output(servers[i]);
+      EXPECT_EQ(Count(ReadFile(this->Ledger(bes[i])), tid), 1u) << bes[i];
+      EXPECT_EQ(Count(this->nodes_->Output(servers[i]), "APPLIED"), 1u) << this->nodes_->Output(servers[i]);
+    }
+    // Nothing is left on TR2 or the backends, nor in their journals.
+    std::vector<std::pair<char, const char*>> shows = {{'c', "/ROUTER"}};
+    for (char be : bes) shows.push_back({be, "/BACKEND"});
+    std::string shown;
+    for (const auto& [node, role] : shows)
+      EXPECT_TRUE(WaitUntil(
+          [&] {
+            shown = this->engines_->Qbx(node, std::string("SHOW TRANSACTION ") + role + " /FULL");
+            return shown.find("transactions:") != std::string::npos && shown.find("Tid:") == std::string::npos;
+          },
+          60))
+          << node << ": " << shown;
+    for (char be : bes) {
+      std::string dump;
+      EXPECT_TRUE(WaitUntil(
+          [&] { return (dump = this->Dump(be)).find("total records processed   =  0") != std::string::npos; }, 60))
+          << be << ": " << dump;
+    }
+    servers.push_back(client);
+    for (pid_t p : servers)
+      EXPECT_EQ(this->nodes_->Output(p).find("Sanitizer"), std::string::npos) << this->nodes_->Output(p);
+  }
+};
+
+class RepliesOfOneBackend : public ReplayedReplies<RouterFailover> {
+ protected:
+  std::vector<char> ServingNodes() const override { return {'d'}; }
+};
+TEST_F(RepliesOfOneBackend, AReplyTheKilledRouterNeverPassedOnReachesTheClientOnceThroughTheSecond) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  ReachTheClientOnceThroughTheSecondRouter();
+}
+
+// A frontend, two routers (TR1 first) and two backends, each keeping its
+// journal: nodes a to e.
+class RepliesOfTwoBackends : public ReplayedReplies<CrashNodes> {
+ protected:
+  std::vector<std::string> Hosts() const override { return {"FE1", "TR1", "TR2", "BE1", "BE2"}; }
+  std::string FacilityCommands() const override {
+    return "SET NODE /INACTIVITY_TIMER=9\\nCREATE FACILITY CRASH /ROUTER=(TR1,TR2) /BACKEND=(BE1,BE2) /FRONTEND=FE1";
+  }
+  std::vector<char> JournalNodes() const override { return {'d', 'e'}; }
+  std::vector<char> Backends() const override { return {'d', 'e'}; }
+  std::vector<char> ServingNodes() const override { return {'d', 'e'}; }
+};
+TEST_F(RepliesOfTwoBackends, EachReplyTheKilledRouterNeverPassedOnReachesTheClientOnceThroughTheSecond) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  ReachTheClientOnceThroughTheSecondRouter();
+}
+
 // BE1 and BE2 are members of one cluster: BE1's journal lies on the disk
 // they share. BE2 runs, beside its own server, a standby server for BE1's
 // key range, working on the same data (BE1's ledger). BE1's engine is

@@ -58,8 +58,8 @@ const char kFacility[] = "SET NODE /INACTIVITY_TIMER=9\\nCREATE FACILITY CRASH /
 
 class CrashNodes : public ::testing::Test {
  protected:
-  // The nodes a to d, the facility, the node keeping a journal and the
-  // backends.
+  // The nodes (a to d unless a test names more), the facility, the nodes
+  // keeping a journal and the backends.
   virtual std::vector<std::string> Hosts() const { return {"FE1", "TR1", "BE1", "BE2"}; }
   virtual std::string FacilityCommands() const { return kFacility; }
   // The facility those commands create.
@@ -88,7 +88,7 @@ class CrashNodes : public ::testing::Test {
       SetRegistry(jn, "JOURNAL_DISKS", disks.back());
     }
     disk_ = disks.front();
-    for (char n = 'a'; n <= 'd'; ++n) {
+    for (char n = 'a'; n < static_cast<char>('a' + Hosts().size()); ++n) {
       const size_t jn = static_cast<size_t>(std::find(journals.begin(), journals.end(), n) - journals.begin());
       const std::string first =
           jn < disks.size() ? "CREATE JOURNAL \"" + disks[jn] + "\"\\nSTOP QBX\\nSTART QBX\\n" : "";

@@ -523,6 +523,158 @@ TEST_F(CrmBackend, RouterAbortsBeforeTheVoteButNotATimeOutAfterIt) {
   EXPECT_EQ(Block(2)->state, crm_bts_vote);
 }
 
+// A router that takes a transaction over (or replays it) hears the replies
+// given so far again, in order, and only it; a repeated message is handed
+// over once. A reply that is no longer whole aborts the transaction while
+// it has not voted.
+class RouterChange : public CrmBackend {
+ protected:
+  ncf_ndb_t* const kTr2 = reinterpret_cast<ncf_ndb_t*>(&g_nodes[2]);
+  void EnqFrom(ncf_ndb_t* from, uint32_t invocation, uint32_t nr, const std::string& data, uint8_t tx = 1) {
+    crm_msg_hdr_t h = Hdr(crm_be_enq_from_tr, tx);
+    h.invocation = static_cast<uint8_t>(invocation);
+    be_.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, nr, uint32_t(data.size())}, data.data(), "")),
+                    from);
+  }
+  void Reply(const std::string& text, uint8_t tx = 1) {
+    crm_sr_request r = Sr(tx);
+    r.data.assign(text.begin(), text.end());
+    be_.reply_from_server(r);
+  }
+  // The replies sent, "<node>:<reply number>:<text>" each.
+  std::vector<std::string> Replies() {
+    std::vector<std::string> out;
+    for (const auto& s : port_.sent) {
+      if (s.first[0] != crm_tr_enq_from_be) continue;
+      crm_msg_view_t v;
+      crm_read_msg(s.first.data(), s.first.size(), &v, nullptr);
+      out.push_back((s.second == kTr ? "TR1:" : s.second == kTr2 ? "TR2:" : "?:") + std::to_string(v.enq.enq_nr) +
+                    ":" + std::string(reinterpret_cast<const char*>(v.data), v.enq.buflen));
+    }
+    return out;
+  }
+};
+
+TEST_F(RouterChange, ANewRouterHearsTheStoredRepliesInOrder) {
+  const struct {
+    const char* name;
+    bool second_router;
+    uint32_t invocation;
+    std::vector<std::string> then;  // the replies sent after the first two
+  } cases[] = {
+      {"the same router repeats an original", false, crm_original, {}},
+      {"the same router replays", false, crm_replay, {"TR1:1:one", "TR1:2:two"}},
+      {"a new router replays", true, crm_replay, {"TR2:1:one", "TR2:2:two"}},
+  };
+  uint8_t tx = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    port_.sent.clear();
+    port_.apps.clear();
+    EnqFrom(kTr, crm_original, 1, "m1", tx);
+    EnqFrom(kTr, crm_original, 2, "m2", tx);
+    Reply("one", tx);
+    Reply("two", tx);
+    ASSERT_EQ(Replies(), (std::vector<std::string>{"TR1:1:one", "TR1:2:two"}));
+    EnqFrom(c.second_router ? kTr2 : kTr, c.invocation, 1, "m1", tx);
+    EnqFrom(c.second_router ? kTr2 : kTr, c.invocation, 2, "m2", tx);
+    std::vector<std::string> expected = {"TR1:1:one", "TR1:2:two"};
+    expected.insert(expected.end(), c.then.begin(), c.then.end());
+    // (Once per first message of a key range.)
+    EXPECT_EQ(Replies(), expected);
+    EXPECT_EQ(ServerTypes(), (std::vector<int32_t>{0, 1})) << "each message handed over once";
+    ASSERT_NE(Block(tx), nullptr);
+    EXPECT_EQ(Block(tx)->tr_ndbptr, c.second_router ? kTr2 : kTr);
+    EXPECT_EQ(Block(tx)->crp_in_prg, c.second_router ? 1u : 0u);
+    // A later reply goes to the transaction's router of now.
+    Reply("three", tx);
+    EXPECT_EQ(Replies().back(), std::string(c.second_router ? "TR2" : "TR1") + ":3:three");
+    crm_msg_hdr_t a = Hdr(crm_be_abort_from_tr, tx);
+    a.status = QBX_STS_REQABOTX;
+    be_.abort_from_tr(kFac, View(crm_build_hdr_msg(a)), c.second_router ? kTr2 : kTr);
+    be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), c.second_router ? kTr2 : kTr);
+    EXPECT_EQ(Block(tx), nullptr);
+    ++tx;
+  }
+}
+
+TEST_F(RouterChange, AReplyNoLongerWholeAbortsWhatHasNotVoted) {
+  for (const bool voted : {false, true}) {
+    SCOPED_TRACE(voted ? "voted" : "not voted");
+    const uint8_t tx = voted ? 2 : 1;
+    port_.sent.clear();
+    EnqFrom(kTr, crm_original, 1, "m1", tx);
+    Reply("one", tx);
+    Reply("two", tx);
+    if (voted) {
+      crm_msg_hdr_t h = Hdr(crm_be_vreq_from_tr, tx);
+      be_.vreq_from_tr(kFac, View(crm_build_vreq(h, 2)), kTr);  // a part only: it waits for the router
+      be_.accept_from_server(Sr(tx));
+      ASSERT_EQ(Block(tx)->state, crm_bts_vote);
+    }
+    Block(tx)->tkbs.front()->replies[1].msg.clear();
+    EnqFrom(kTr2, crm_replay, 1, "m1", tx);
+    // The first reply goes again; the one lost stops the replay.
+    EXPECT_EQ(Replies(), (std::vector<std::string>{"TR1:1:one", "TR1:2:two", "TR2:1:one"}));
+    ASSERT_NE(Block(tx), nullptr);
+    EXPECT_EQ(Block(tx)->state, voted ? crm_bts_vote : crm_bts_abort);
+    if (!voted) {
+      ASSERT_FALSE(port_.Of(crm_tr_vote_from_be).empty());
+      EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().hdr.status, QBX_STS_BEREPLAYQDELETED);
+      EXPECT_EQ(port_.To(kSrvIpc, kSrvCh).back().msgtype, 8);
+      EXPECT_EQ(port_.To(kSrvIpc, kSrvCh).back().status(), QBX_STS_BEREPLAYQDELETED);
+    }
+    crm_msg_hdr_t a = Hdr(crm_be_abort_from_tr, tx);
+    a.status = QBX_STS_REQABOTX;
+    be_.abort_from_tr(kFac, View(crm_build_hdr_msg(a)), kTr2);
+    be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), kTr2);
+    EXPECT_EQ(Block(tx), nullptr);
+  }
+}
+
+// The router's vote request for a part whose router was lost before it had
+// every message: the part is aborted towards its server and its key range
+// replayed; a transaction left with nothing sends no vote.
+TEST_F(RouterChange, AVoteRequestReplaysAPartWhoseRouterLinkWasLost) {
+  be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
+  for (const bool other_part : {false, true}) {
+    SCOPED_TRACE(other_part ? "with a part on another key range" : "alone");
+    const uint8_t tx = other_part ? 2 : 1;
+    port_.sent.clear();
+    port_.apps.clear();
+    EnqFrom(kTr, crm_original, 1, "m1", tx);
+    if (other_part) {
+      be_.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr, tx), crm_enq_msg_data_t{kKr2, 2, 2, 1}, "B", "")),
+                      kTr);
+      ASSERT_EQ(Block(tx)->tkbs.size(), 2u);
+      Block(tx)->tkbs.back()->all_enqs_rcvd = true;  // its vote request came before the router went
+    }
+    be_.router_event(16, kFac, kTr);  // the router goes
+    ASSERT_NE(Block(tx), nullptr);
+    EXPECT_TRUE(Block(tx)->tkbs.front()->tr_link_lost);
+    const size_t votes = port_.Of(crm_tr_vote_from_be).size();
+    crm_msg_hdr_t h = Hdr(crm_be_vreq_from_tr, tx);
+    be_.vreq_from_tr(kFac, View(crm_build_vreq(h, other_part ? 2 : 1)), Block(tx)->tr_ndbptr);
+    ASSERT_EQ(port_.Of(crm_tr_rep_req_from_be).size(), 1u);
+    EXPECT_EQ(port_.Of(crm_tr_rep_req_from_be)[0].kr_id, kKr);
+    EXPECT_EQ(ServerTypes(), (std::vector<int32_t>{0, 8})) << "the server was told of the abort";
+    EXPECT_EQ(port_.To(kSrvIpc, kSrvCh).back().data.size(), 8u);
+    uint32_t reason = 0;
+    memcpy(&reason, port_.To(kSrvIpc, kSrvCh).back().data.data() + 4, 4);
+    EXPECT_EQ(reason, static_cast<uint32_t>(QBX_STS_FELINLOS));
+    if (!other_part) {
+      EXPECT_EQ(Block(tx), nullptr);
+      EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), votes) << "nothing left to vote";
+      continue;
+    }
+    ASSERT_NE(Block(tx), nullptr);
+    ASSERT_EQ(Block(tx)->tkbs.size(), 1u);
+    EXPECT_EQ(Block(tx)->tkbs.front()->krb_ptr->kr_id, kKr2);
+    EXPECT_EQ(Block(tx)->state, crm_bts_deq);
+    be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), Block(tx)->tr_ndbptr);
+  }
+}
+
 // The node's journal for the backend, in memory: flushes wait until the
 // test runs them, and what a restart would find is read by a fresh open.
 class TestJournal : public crm_be_jnl_port_t {
@@ -1357,6 +1509,28 @@ TEST_F(CrmBackend, WithoutServersLeftUnvotedWorkIsReplayedAndVotedWorkWaits) {
   EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().hdr.status, QBX_STS_REQCALLUN);
   EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().vote.state, crm_tkj_abort);
   EXPECT_EQ(port_.Of(crm_tr_rep_req_from_be).size(), 1u) << "no replay for the call-out's part";
+}
+
+// A part left without servers before it voted goes to be replayed, and the
+// transaction's vote is looked at again: the parts here that voted are its
+// vote now, which goes to the router.
+TEST_F(CrmBackend, APartWithoutServersIsReplayedAndTheVoteOfTheOthersIsSent) {
+  be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
+  Enq(1, 1, "a");
+  be_.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr), crm_enq_msg_data_t{kKr2, 2, 2, 1}, "B", "")), kTr);
+  Vreq(2);
+  be_.accept_from_server(Sr(1, kSrv2Ch));
+  ASSERT_EQ(Block()->state, crm_bts_deq);
+  ASSERT_TRUE(port_.Of(crm_tr_vote_from_be).empty());
+  be_.remove_server(kSrvIpc, kSrvCh);
+  ASSERT_EQ(port_.Of(crm_tr_rep_req_from_be).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_tr_rep_req_from_be)[0].kr_id, kKr);
+  ASSERT_NE(Block(), nullptr);
+  ASSERT_EQ(Block()->tkbs.size(), 1u);
+  EXPECT_EQ(Block()->state, crm_bts_vote);
+  ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be)[0].vote.kr_id, kKr2);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be)[0].vote.state, crm_tkj_voted);
 }
 
 // The same, but the router aborts the voted work before a server comes:
