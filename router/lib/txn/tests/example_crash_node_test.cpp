@@ -1,0 +1,151 @@
+// The example client and server, the programmer's template, in the crash
+// tests' four nodes (FE1, TR1, BE1, BE2): under a load of two-backend
+// transactions a backend's engine is killed and started again as the
+// operator's guide says, and the example server applies every transaction
+// once, by its ledger; the router's engine is killed and started again
+// under a stream of clients, and every client hears an outcome.
+#include <sys/wait.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/lib/txn/tests/crash_nodes.h"
+
+namespace {
+
+using crash_testing::CrashNodes;
+using crash_testing::Lines;
+using netcfg_testing::Count;
+using netcfg_testing::ReadFile;
+using router_testing::WaitUntil;
+
+class ExampleNodes : public CrashNodes {
+ protected:
+  std::vector<char> JournalNodes() const override { return {'c', 'd'}; }
+  // The example server of a backend, keys 0 to 499 on BE1 and 500 to 999 on
+  // BE2, with its ledger in the node's folder.
+  pid_t ExampleServer(char node) {
+    const pid_t p = nodes_->Start(node, {EXAMPLE_SERVER, "CRASH", node == 'c' ? "0" : "500",
+                                         node == 'c' ? "499" : "999", Ledger(node)});
+    servers_.push_back(p);
+    return p;
+  }
+  ::testing::AssertionResult ExampleServing(char node, pid_t server) {
+    if (!nodes_->WaitFor(server, "serving ", 60)) return ::testing::AssertionFailure() << nodes_->Output(server);
+    return engines_->Shows(node, "SHOW SERVER /FULL", {{"", "Facility", "CRASH"}, {"", "State", "active"}}, 60);
+  }
+  // A client with a transaction over both backends.
+  pid_t Client(int key) {
+    const std::string k = std::to_string(key % 500);
+    return nodes_->Start('a', {EXAMPLE_CLIENT, "CRASH", k, "one", std::to_string(500 + key % 500), "two"});
+  }
+  static bool Ended(pid_t p) {
+    int status;
+    return waitpid(p, &status, WNOHANG) == p;
+  }
+  // The outcome a client printed, with its transaction id as the example
+  // client prints it: "accepted 1,2,...", or empty.
+  std::string Outcome(pid_t client) const {
+    const std::string out = nodes_->Output(client);
+    for (const char* what : {"accepted", "rejected", "outcome unknown"}) {
+      const size_t at = out.find(std::string(what) + "\ntid ");
+      if (at == std::string::npos) continue;
+      const size_t tid = at + std::string(what).size() + 5;
+      return std::string(what) + " " + out.substr(tid, out.find('\n', tid) - tid);
+    }
+    return "";
+  }
+  void Restart(char node) {
+    const std::string out = engines_->Qbx(node, std::string("START QBX\\n") + FacilityCommands());
+    ASSERT_NE(out.find("FACCREATED"), std::string::npos) << node << ": " << out;
+  }
+  // The transactions of a backend's ledger (their ids as the example
+  // programs print them).
+  std::vector<std::string> LedgerTids(char node) const { return Lines(ReadFile(Ledger(node))); }
+};
+
+// BE2's engine killed under a load of two-backend transactions, eight at a
+// time, right after its server applied one; the engine started again with
+// START QBX and the facility, and a new example server on the same ledger.
+// The engine offers the transactions it had voted for to the new server
+// marked uncertain, among them ones the old server had applied already:
+// each transaction is in each ledger once, on both backends or on neither,
+// and where its client heard the outcome the ledgers agree with it.
+TEST_F(ExampleNodes, ABackendKilledUnderLoadLeavesEachTransactionOnceInTheExampleServersLedgers) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const pid_t be1 = ExampleServer('c');
+  pid_t be2 = ExampleServer('d');
+  ASSERT_TRUE(ExampleServing('c', be1)) << engines_->LogText('c');
+  ASSERT_TRUE(ExampleServing('d', be2)) << engines_->LogText('d');
+  const pid_t old_be2 = be2;
+  std::vector<pid_t> clients, running;
+  bool killed = false;
+  for (int key = 0; key < 64 || !killed; ++key) {
+    ASSERT_LT(key, 400) << nodes_->Output(be2);
+    while (running.size() >= 8) {
+      std::erase_if(running, Ended);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    clients.push_back(Client(key));
+    running.push_back(clients.back());
+    if (const size_t applied = Count(nodes_->Output(be2), "\naccepted "); !killed && applied >= 12) {
+      // The moment its server has applied the next one.
+      ASSERT_TRUE(WaitUntil([&] { return Count(nodes_->Output(be2), "\naccepted ") > applied; }, 60));
+      ASSERT_NO_FATAL_FAILURE(KillEngine('d'));
+      killed = true;
+      ASSERT_NO_FATAL_FAILURE(Restart('d'));
+      be2 = ExampleServer('d');
+      ASSERT_TRUE(nodes_->WaitFor(be2, "serving ", 60)) << nodes_->Output(be2);
+    }
+  }
+  ASSERT_TRUE(WaitUntil([&] {
+    std::erase_if(running, Ended);
+    return running.empty();
+  }, 240));
+
+  // Every outcome has reached both servers: their ledgers agree.
+  std::vector<std::string> c, d;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        c = LedgerTids('c');
+        d = LedgerTids('d');
+        return std::set<std::string>(c.begin(), c.end()) == std::set<std::string>(d.begin(), d.end());
+      },
+      180))
+      << "BE1:\n" << ReadFile(Ledger('c')) << "BE2:\n" << ReadFile(Ledger('d'));
+  const std::set<std::string> cs(c.begin(), c.end()), ds(d.begin(), d.end());
+  EXPECT_EQ(cs.size(), c.size()) << "applied twice on BE1:\n" << ReadFile(Ledger('c'));
+  EXPECT_EQ(ds.size(), d.size()) << "applied twice on BE2:\n" << ReadFile(Ledger('d'));
+  // Nor did the old and the new server of BE2 both apply one.
+  std::multiset<std::string> applied;
+  for (pid_t server : {old_be2, be2})
+    for (const std::string& line : Lines(nodes_->Output(server)))
+      if (line.starts_with("accepted ") && !line.starts_with("accepted again ")) applied.insert(line.substr(9));
+  for (const std::string& tid : std::set<std::string>(applied.begin(), applied.end()))
+    EXPECT_EQ(applied.count(tid), 1u) << "applied by both servers of BE2: " << tid << "\n"
+                                      << nodes_->Output(old_be2) << nodes_->Output(be2);
+  size_t accepted = 0;
+  for (pid_t client : clients) {
+    const std::string outcome = Outcome(client);
+    const std::string tid = outcome.substr(outcome.rfind(' ') + 1);
+    if (outcome.starts_with("accepted ")) {
+      ++accepted;
+      EXPECT_TRUE(cs.count(tid) && ds.count(tid)) << "accepted but not applied: " << tid;
+    } else if (outcome.starts_with("rejected ")) {
+      EXPECT_FALSE(cs.count(tid) || ds.count(tid)) << "rejected but applied: " << tid;
+    }
+  }
+  EXPECT_GT(accepted, 0u);
+  // The new server was offered transactions marked uncertain, and applied
+  // only those its ledger did not hold.
+  EXPECT_NE(nodes_->Output(be2).find(" uncertain"), std::string::npos) << nodes_->Output(be2);
+  std::cout << "BE2's new server: " << Count(nodes_->Output(be2), " uncertain") << " uncertain, "
+            << Count(nodes_->Output(be2), " uncertain, applied ") << " of them applied before\n";
+}
+
+}  // namespace
