@@ -2,11 +2,15 @@
 // tests' four nodes (FE1, TR1, BE1, BE2): under a load of two-backend
 // transactions a backend's engine is killed and started again as the
 // operator's guide says, and the example server applies every transaction
-// once, by its ledger; the router's engine is killed and started again
-// under a stream of clients, and every client hears an outcome.
+// once, by its ledger; and the example client told that the outcome of its
+// transaction is unknown says so.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -20,6 +24,7 @@ namespace {
 
 using crash_testing::CrashNodes;
 using crash_testing::Lines;
+using crash_testing::ShownTid;
 using netcfg_testing::Count;
 using netcfg_testing::ReadFile;
 using router_testing::WaitUntil;
@@ -44,10 +49,15 @@ class ExampleNodes : public CrashNodes {
     const std::string k = std::to_string(key % 500);
     return nodes_->Start('a', {EXAMPLE_CLIENT, "CRASH", k, "one", std::to_string(500 + key % 500), "two"});
   }
-  static bool Ended(pid_t p) {
+  bool Ended(pid_t p) {
     int status;
-    return waitpid(p, &status, WNOHANG) == p;
+    if (ended_.count(p)) return true;
+    if (waitpid(p, &status, WNOHANG) != p) return false;
+    ended_[p] = status;
+    return true;
   }
+  // How each client that ended ended (its wait status).
+  std::map<pid_t, int> ended_;
   // The outcome a client printed, with its transaction id as the example
   // client prints it: "accepted 1,2,...", or empty.
   std::string Outcome(pid_t client) const {
@@ -67,6 +77,37 @@ class ExampleNodes : public CrashNodes {
   // The transactions of a backend's ledger (their ids as the example
   // programs print them).
   std::vector<std::string> LedgerTids(char node) const { return Lines(ReadFile(Ledger(node))); }
+  // Once every outcome has reached both servers, their ledgers agree, each
+  // holds a transaction once, and each client that heard its outcome heard
+  // the truth; some clients' transactions committed. The transactions
+  // applied.
+  std::set<std::string> EveryTransactionOnceOnBothOrNone(const std::vector<pid_t>& clients) {
+    std::vector<std::string> c, d;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          c = LedgerTids('c');
+          d = LedgerTids('d');
+          return std::set<std::string>(c.begin(), c.end()) == std::set<std::string>(d.begin(), d.end());
+        },
+        180))
+        << "BE1:\n" << ReadFile(Ledger('c')) << "BE2:\n" << ReadFile(Ledger('d'));
+    const std::set<std::string> cs(c.begin(), c.end()), ds(d.begin(), d.end());
+    EXPECT_EQ(cs.size(), c.size()) << "applied twice on BE1:\n" << ReadFile(Ledger('c'));
+    EXPECT_EQ(ds.size(), d.size()) << "applied twice on BE2:\n" << ReadFile(Ledger('d'));
+    size_t accepted = 0;
+    for (pid_t client : clients) {
+      const std::string outcome = Outcome(client);
+      const std::string tid = outcome.substr(outcome.rfind(' ') + 1);
+      if (outcome.starts_with("accepted ")) {
+        ++accepted;
+        EXPECT_TRUE(cs.count(tid) && ds.count(tid)) << "accepted but not applied: " << tid;
+      } else if (outcome.starts_with("rejected ")) {
+        EXPECT_FALSE(cs.count(tid) || ds.count(tid)) << "rejected but applied: " << tid;
+      }
+    }
+    EXPECT_GT(accepted, 0u);
+    return cs;
+  }
 };
 
 // BE2's engine killed under a load of two-backend transactions, eight at a
@@ -88,7 +129,7 @@ TEST_F(ExampleNodes, ABackendKilledUnderLoadLeavesEachTransactionOnceInTheExampl
   for (int key = 0; key < 64 || !killed; ++key) {
     ASSERT_LT(key, 400) << nodes_->Output(be2);
     while (running.size() >= 8) {
-      std::erase_if(running, Ended);
+      std::erase_if(running, [&](pid_t p) { return Ended(p); });
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     clients.push_back(Client(key));
@@ -104,23 +145,11 @@ TEST_F(ExampleNodes, ABackendKilledUnderLoadLeavesEachTransactionOnceInTheExampl
     }
   }
   ASSERT_TRUE(WaitUntil([&] {
-    std::erase_if(running, Ended);
+    std::erase_if(running, [&](pid_t p) { return Ended(p); });
     return running.empty();
   }, 240));
 
-  // Every outcome has reached both servers: their ledgers agree.
-  std::vector<std::string> c, d;
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        c = LedgerTids('c');
-        d = LedgerTids('d');
-        return std::set<std::string>(c.begin(), c.end()) == std::set<std::string>(d.begin(), d.end());
-      },
-      180))
-      << "BE1:\n" << ReadFile(Ledger('c')) << "BE2:\n" << ReadFile(Ledger('d'));
-  const std::set<std::string> cs(c.begin(), c.end()), ds(d.begin(), d.end());
-  EXPECT_EQ(cs.size(), c.size()) << "applied twice on BE1:\n" << ReadFile(Ledger('c'));
-  EXPECT_EQ(ds.size(), d.size()) << "applied twice on BE2:\n" << ReadFile(Ledger('d'));
+  const std::set<std::string> ds = EveryTransactionOnceOnBothOrNone(clients);
   // Nor did the old and the new server of BE2 both apply one.
   std::multiset<std::string> applied;
   for (pid_t server : {old_be2, be2})
@@ -129,23 +158,47 @@ TEST_F(ExampleNodes, ABackendKilledUnderLoadLeavesEachTransactionOnceInTheExampl
   for (const std::string& tid : std::set<std::string>(applied.begin(), applied.end()))
     EXPECT_EQ(applied.count(tid), 1u) << "applied by both servers of BE2: " << tid << "\n"
                                       << nodes_->Output(old_be2) << nodes_->Output(be2);
-  size_t accepted = 0;
-  for (pid_t client : clients) {
-    const std::string outcome = Outcome(client);
-    const std::string tid = outcome.substr(outcome.rfind(' ') + 1);
-    if (outcome.starts_with("accepted ")) {
-      ++accepted;
-      EXPECT_TRUE(cs.count(tid) && ds.count(tid)) << "accepted but not applied: " << tid;
-    } else if (outcome.starts_with("rejected ")) {
-      EXPECT_FALSE(cs.count(tid) || ds.count(tid)) << "rejected but applied: " << tid;
-    }
-  }
-  EXPECT_GT(accepted, 0u);
   // The new server was offered transactions marked uncertain, and applied
   // only those its ledger did not hold.
   EXPECT_NE(nodes_->Output(be2).find(" uncertain"), std::string::npos) << nodes_->Output(be2);
   std::cout << "BE2's new server: " << Count(nodes_->Output(be2), " uncertain") << " uncertain, "
             << Count(nodes_->Output(be2), " uncertain, applied ") << " of them applied before\n";
+}
+
+// A transaction over both backends: BE1 has voted for it and its engine is
+// killed while BE2's server keeps its vote back. The router cannot learn
+// BE1's part and gives up on the transaction: the example client prints
+// that its outcome is unknown, not that it was rejected. Once BE1 is back
+// and BE2's server votes, the servers' ledgers tell the outcome, the same
+// on both.
+TEST_F(ExampleNodes, TheExampleClientToldTheCommitStatusIsUnknownSaysTheOutcomeIsUnknown) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::ofstream(Hold('d')) << "";  // BE2's server keeps its reply and vote back
+  pid_t be1 = Server('c', "0", "499", {"reply"});
+  const pid_t be2 = Server('d', "500", "999", {"reply"});
+  ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
+  ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
+  const pid_t client = nodes_->Start('a', {EXAMPLE_CLIENT, "CRASH", "10", "one", "600", "two"});
+  const std::string tid = VotedOnBe1(be1, client);
+  ASSERT_EQ(tid.size(), 56u);
+  ASSERT_TRUE(nodes_->WaitFor(be2, "MSGN", 60) || nodes_->WaitFor(be2, "MSG1", 1)) << nodes_->Output(be2);
+  ASSERT_NO_FATAL_FAILURE(KillEngine('c'));
+  ASSERT_TRUE(WaitUntil([&] { return !Outcome(client).empty(); }, 200)) << nodes_->Output(client);
+  EXPECT_EQ(Outcome(client), "outcome unknown " + ShownTid(tid)) << nodes_->Output(client);
+  EXPECT_NE(nodes_->Output(client).find("status commit status unknown"), std::string::npos) << nodes_->Output(client);
+
+  // BE1 back, BE2's server votes: both servers end it alike.
+  ASSERT_NO_FATAL_FAILURE(Restart('c'));
+  be1 = Server('c', "0", "499", {"reply"});
+  std::filesystem::remove(Hold('d'));
+  ASSERT_TRUE(WaitUntil([&] {
+    return nodes_->Output(be2).find("APPLIED " + tid) != std::string::npos ||
+           nodes_->Output(be2).find("REJECTED " + tid) != std::string::npos;
+  }, 180)) << nodes_->Output(be2) << engines_->LogText('b');
+  const size_t on_be2 = Count(ReadFile(Ledger('d')), tid);
+  EXPECT_TRUE(WaitUntil([&] { return Count(ReadFile(Ledger('c')), tid) == on_be2; }, 120))
+      << nodes_->Output(be1) << nodes_->Output(be2);
+  EXPECT_LE(on_be2, 1u);
 }
 
 }  // namespace
