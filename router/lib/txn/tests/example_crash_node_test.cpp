@@ -2,15 +2,15 @@
 // tests' four nodes (FE1, TR1, BE1, BE2): under a load of two-backend
 // transactions a backend's engine is killed and started again as the
 // operator's guide says, and the example server applies every transaction
-// once, by its ledger; and the example client told that the outcome of its
-// transaction is unknown says so.
+// once, by its ledger; the example client told that the outcome of its
+// transaction is unknown says so; and the router's engine is killed and
+// started again under a stream of clients, each of which hears an outcome.
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -25,6 +25,7 @@ namespace {
 using crash_testing::CrashNodes;
 using crash_testing::Lines;
 using crash_testing::ShownTid;
+using netcfg_testing::Bin;
 using netcfg_testing::Count;
 using netcfg_testing::ReadFile;
 using router_testing::WaitUntil;
@@ -49,15 +50,12 @@ class ExampleNodes : public CrashNodes {
     const std::string k = std::to_string(key % 500);
     return nodes_->Start('a', {EXAMPLE_CLIENT, "CRASH", k, "one", std::to_string(500 + key % 500), "two"});
   }
-  bool Ended(pid_t p) {
-    int status;
-    if (ended_.count(p)) return true;
-    if (waitpid(p, &status, WNOHANG) != p) return false;
-    ended_[p] = status;
-    return true;
+  // Whether a client has ended; it is left unreaped, so that no later
+  // program of the test takes its process id, and with it its output file.
+  static bool Ended(pid_t p) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(p), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == p;
   }
-  // How each client that ended ended (its wait status).
-  std::map<pid_t, int> ended_;
   // The outcome a client printed, with its transaction id as the example
   // client prints it: "accepted 1,2,...", or empty.
   std::string Outcome(pid_t client) const {
@@ -129,7 +127,7 @@ TEST_F(ExampleNodes, ABackendKilledUnderLoadLeavesEachTransactionOnceInTheExampl
   for (int key = 0; key < 64 || !killed; ++key) {
     ASSERT_LT(key, 400) << nodes_->Output(be2);
     while (running.size() >= 8) {
-      std::erase_if(running, [&](pid_t p) { return Ended(p); });
+      std::erase_if(running, Ended);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     clients.push_back(Client(key));
@@ -145,7 +143,7 @@ TEST_F(ExampleNodes, ABackendKilledUnderLoadLeavesEachTransactionOnceInTheExampl
     }
   }
   ASSERT_TRUE(WaitUntil([&] {
-    std::erase_if(running, [&](pid_t p) { return Ended(p); });
+    std::erase_if(running, Ended);
     return running.empty();
   }, 240));
 
@@ -163,6 +161,64 @@ TEST_F(ExampleNodes, ABackendKilledUnderLoadLeavesEachTransactionOnceInTheExampl
   EXPECT_NE(nodes_->Output(be2).find(" uncertain"), std::string::npos) << nodes_->Output(be2);
   std::cout << "BE2's new server: " << Count(nodes_->Output(be2), " uncertain") << " uncertain, "
             << Count(nodes_->Output(be2), " uncertain, applied ") << " of them applied before\n";
+}
+
+// TR1's engine killed and started again, with START QBX and the facility,
+// while a client starts every half second: FE1 loses its router, searches
+// for one and finds TR1 again. A client started meanwhile is told at once
+// that there is no current router, or waits for the search and then runs;
+// each hears an outcome within twice the search's retry period of 20
+// seconds.
+TEST_F(ExampleNodes, ARouterRestartedUnderAStreamOfClientsLeavesNoClientWithoutAnOutcome) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const pid_t be1 = ExampleServer('c'), be2 = ExampleServer('d');
+  ASSERT_TRUE(ExampleServing('c', be1)) << engines_->LogText('c');
+  ASSERT_TRUE(ExampleServing('d', be2)) << engines_->LogText('d');
+  const std::vector<std::string> env = {"CSV_TIMEOUT=600", "QBX_LOG_BUFFER_DISABLE=1"};
+  std::vector<pid_t> clients;
+  pid_t restart = 0;
+  size_t committed_after = 0;
+  std::string shown;
+  // Clients until ten started after the restart have committed, for at
+  // most three minutes.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  for (int key = 0; committed_after < 10 && std::chrono::steady_clock::now() < end; ++key) {
+    clients.push_back(Client(key));
+    if (key == 6) {
+      ASSERT_NO_FATAL_FAILURE(KillEngine('b'));
+    }
+    // (The operator's commands run beside the clients.)
+    if (key == 8)
+      restart = nodes_->Start('b', {"sh", "-c", "printf 'START QBX\\n" + FacilityCommands() + "\\n' | " + Bin("qbx")}, env);
+    // What the nodes show of a client waiting long without an outcome.
+    for (size_t i = 0; shown.empty() && i + 50 < clients.size(); ++i)
+      if (!Ended(clients[i]) && Outcome(clients[i]).empty())
+        for (char node : {'a', 'b', 'c', 'd'})
+          shown += nodes_->host(node) + ":\n" + engines_->Qbx(node, "SHOW TRANSACTION /FULL");
+    if (restart) {
+      committed_after = 0;
+      for (size_t i = 9; i < clients.size(); ++i) committed_after += Outcome(clients[i]).starts_with("accepted ");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  ASSERT_TRUE(nodes_->WaitFor(restart, "FACCREATED", 60)) << nodes_->Output(restart);
+  EXPECT_GE(committed_after, 10u) << engines_->LogText('a');
+  // Every client has ended within twice the search's retry period after
+  // the last one started.
+  std::vector<pid_t> running = clients;
+  EXPECT_TRUE(WaitUntil([&] {
+    std::erase_if(running, Ended);
+    return running.empty();
+  }, 40)) << running.size() << " clients still wait, the first:\n" << nodes_->Output(running.front()) << shown;
+  for (pid_t client : clients)
+    EXPECT_FALSE(Outcome(client).empty()) << "client " << client << ":\n"
+                                          << nodes_->Output(client) << shown << engines_->LogText('a');
+  EveryTransactionOnceOnBothOrNone(clients);
+  // The clients' outcomes in the order they started, a letter each:
+  // accepted, rejected, unknown, or none.
+  std::string order;
+  for (pid_t client : clients) order += Outcome(client).empty() ? '-' : Outcome(client)[0];
+  std::cout << "the clients' outcomes: " << order << "\n";
 }
 
 // A transaction over both backends: BE1 has voted for it and its engine is
