@@ -2,7 +2,8 @@
  * transaction, a message per key and text given (a 4-byte key and the
  * text; 42 and "hello" when none is given), each after the reply to the one
  * before, the last one accepting. Prints each reply, the transaction id and
- * the outcome with its status.
+ * the outcome with its status: "accepted", "rejected", or "outcome unknown"
+ * when the router could not learn it.
  *
  *   qbx_example_client [facility [key text]...] */
 #include <qbx.h>
@@ -52,7 +53,11 @@ int main(int argc, char** argv) {
   const uint32_t channels[] = {channel, 0};
   int done = 0, sent = 0;
   while (!done) {
-    sts = qbx_receive_message(&from, 0, channels, buffer, sizeof buffer, 30000, &msgsb);
+    /* Thirty seconds for each reply; once the accept is sent, three minutes
+     * for the outcome: a router that cannot reach a backend which voted
+     * waits up to two minutes before it says the outcome is unknown. */
+    const uint32_t wait_ms = sent == nr_pairs ? 180000 : 30000;
+    sts = qbx_receive_message(&from, 0, channels, buffer, sizeof buffer, wait_ms, &msgsb);
     if (sts != QBX_STS_OK) break;
     switch (msgsb.msgtype) {
       case qbx_mt_opened:
@@ -70,10 +75,17 @@ int main(int argc, char** argv) {
         print_outcome("accepted", buffer, &msgsb);
         done = 1;
         break;
-      case qbx_mt_rejected:
-        print_outcome("rejected", buffer, &msgsb);
+      case qbx_mt_rejected: {
+        /* "Commit status unknown": the router gave up while a backend that
+         * may have committed on its own could not be reached. Not an abort:
+         * the servers' data tell whether the work was done (the example
+         * server's ledger holds the transaction id once it applied it). */
+        qbx_status_t status = QBX_STS_OK;
+        if (msgsb.msglen >= 4) memcpy(&status, buffer, sizeof status);
+        print_outcome(status == QBX_STS_COMSTAUNO ? "outcome unknown" : "rejected", buffer, &msgsb);
         done = 1;
         break;
+      }
       case qbx_mt_closed: {
         /* The channel was not opened, or was closed by the router. */
         qbx_status_t status = QBX_STS_OK;

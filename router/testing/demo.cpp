@@ -112,7 +112,9 @@ class Demo {
   }
 
   pid_t StartServer() {
-    server_ = nodes_.Start('c', {Example("qbx_example_server"), "DEMO", "0", "999"}, kEnv);
+    // Its ledger, in BE1's folder, outlives each server.
+    const std::string ledger = (nodes_.dir() / "node_c" / "DEMO_0_999.ledger").string();
+    server_ = nodes_.Start('c', {Example("qbx_example_server"), "DEMO", "0", "999", ledger}, kEnv);
     return server_;
   }
   bool ServerActive() {
