@@ -813,6 +813,10 @@ class crm_backend {
  private:
   crm_kr_block* krb_for(ncf_fdb_t* fac, uint32_t kr_id);  // found or made
   crm_tx_kr_block* create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+  // The server's replies of the transaction sent again to its router: false
+  // when a reply's message is gone.
+  bool replay_replies(crm_be_tx_block* b);
+  bool replay_tkb_replies(crm_tx_kr_block* t, crm_be_tx_block* b);
   // Queues one message of the router to its key range.
   void queue_enq(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
   crm_tx_kr_block* find_tkb_for_kr(crm_be_tx_block* b, uint32_t kr_id, uint32_t enq_1);

@@ -450,9 +450,18 @@ crm_tx_kr_block* crm_backend::create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m
   crm_be_tx_block* b = blocks_.create(fac, m.hdr.txdx, &created);
   if (created) {
     b->tr_ndbptr = from;
-  } else if (m.hdr.invocation != crm_original && b->tr_ndbptr != from) {
-    if (b->tr_ndbptr) b->crp_in_prg = 1;
-    b->tr_ndbptr = from;
+  } else if (m.hdr.invocation != crm_original && from) {
+    // A replay, from the transaction's router or from one that took over:
+    // that router hears again what the servers replied, which may have gone
+    // to a router that lost the frontend.
+    if (b->tr_ndbptr != from) {
+      if (b->tr_ndbptr) b->crp_in_prg = 1;
+      b->tr_ndbptr = from;
+    }
+    if (!replay_replies(b) && b->state == crm_bts_deq) {
+      abort_tx(b, QBX_STS_BEREPLAYQDELETED, 0);
+      return nullptr;
+    }
   }
   crm_kr_block* k = find_krb_for_kr(m.enq.kr_id, fac);
   if (!k && IsCallout(m.enq.kr_id)) {
@@ -486,6 +495,25 @@ crm_tx_kr_block* crm_backend::create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m
     queue_for_server(t);
   }
   return t;
+}
+
+bool crm_backend::replay_replies(crm_be_tx_block* b) {
+  for (auto& t : b->tkbs)
+    if (SendsReplies(t->kr_state) && !replay_tkb_replies(t.get(), b)) return false;
+  return true;
+}
+
+bool crm_backend::replay_tkb_replies(crm_tx_kr_block* t, crm_be_tx_block* b) {
+  if (t->replies.size() != t->nr_replys) KNL_DIE("crmbe_replay_tkb_replies: replay queue does not hold every reply");
+  for (const crm_replay_q_entry& e : t->replies) {
+    if (e.msg.empty()) {
+      ERR_TRACE(kSbs, "crmbe_replay_tkb_replies?reply deleted, cannot replay TX %s",
+                crm_tid_text(b->tb_txdx.tx_id).c_str());
+      return false;
+    }
+    if (b->tr_ndbptr) port_->send(b->fac_id, e.msg, {b->tr_ndbptr});
+  }
+  return true;
 }
 
 void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
