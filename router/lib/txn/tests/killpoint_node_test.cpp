@@ -262,6 +262,34 @@ class KillPointNodes : public CrashNodes {
       }
     }
   }
+  // A new transaction over both backends commits within `seconds`: one
+  // refused while the frontend has no router, or while a backend that
+  // started again has no server yet or its router no quorum, is tried
+  // again once the frontend has found a router, or the backends' servers
+  // serve (its clients join `clients`).
+  ::testing::AssertionResult CommitsAgainWithin(double seconds, std::vector<pid_t>* clients, int key) {
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    auto left = [&] { return std::max(1.0, std::chrono::duration<double>(bound - std::chrono::steady_clock::now()).count()); };
+    const std::string found = "now a router for facility " + Facility();
+    std::string tried;
+    for (int attempt = 0; attempt < 20 && std::chrono::steady_clock::now() < bound; ++attempt, ++key) {
+      const size_t before = Count(engines_->LogText('a'), found);
+      const pid_t client = nodes_->Start(
+          'a', {CRASH_CLIENT, "CRASH", std::to_string(key % 500), std::to_string(500 + key % 500)});
+      clients->push_back(client);
+      const std::string out = Outcome(client, left());
+      if (out.find("ACCEPTED ") != std::string::npos) return ::testing::AssertionSuccess();
+      tried += out;
+      if (out.find("no current router") != std::string::npos) {
+        WaitUntil([&] { return Count(engines_->LogText('a'), found) > before; }, left());
+      } else {
+        for (char node : {'c', 'd'})
+          engines_->Shows(node, "SHOW SERVER /FULL", {{"", "Facility", "CRASH"}, {"", "State", "active"}}, left());
+      }
+    }
+    return ::testing::AssertionFailure() << "no commit within " << seconds << " s of the last restart:\n"
+                                         << tried << "FE1's log:\n" << engines_->LogText('a');
+  }
   void NoSanitizerReport(const std::vector<pid_t>& programs) {
     for (pid_t p : programs) EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
     for (char n = 'a'; n <= 'd'; ++n) EXPECT_EQ(engines_->LogText(n).find("Sanitizer"), std::string::npos) << n;
@@ -961,6 +989,9 @@ TEST_F(KillPointNodes, UnderLoadEveryTransactionEndsOnBothBackendsOrNone) {
     ASSERT_NO_FATAL_FAILURE(Crash(victim));
     ++kills;
   }
+  // Every engine runs again: within a few of the frontend's router
+  // searches (a retry every 20 seconds) its transactions commit again.
+  EXPECT_TRUE(CommitsAgainWithin(90, &clients, key));
   for (pid_t client : clients) Outcome(client, 240);
   EXPECT_TRUE(NothingShown(300, true));
   std::set<std::string> unknown;
