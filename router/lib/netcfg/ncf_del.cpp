@@ -39,18 +39,29 @@ void RemoveParked(ncf_fdb_t* f) {
   f->rcbs.clear();
 }
 
-// Requests out to the block's node: freed when their answer comes.
-void MarkBlockRequests(ncf_fdb_t* f, ncf_fac_t* fac) {
-  for (ncf_rcb_t* r : fac->rcbs) {
+// Requests out to the block's node (of that event, or all): freed when
+// their answer comes. Whether there was one.
+bool MarkBlockRequests(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event = 0) {
+  bool found = false;
+  for (auto it = fac->rcbs.begin(); it != fac->rcbs.end();) {
+    ncf_rcb_t* r = *it;
+    if (event && r->rcb_event != event) {
+      ++it;
+      continue;
+    }
+    it = fac->rcbs.erase(it);
     CloseInit(f, r);
     r->rcb_reason_bits |= RCB_MRKDEL;
     r->rcb_facb = nullptr;
+    found = true;
   }
-  fac->rcbs.clear();
+  return found;
 }
 
-// Requests of the facility waiting for the node's link.
-void RemoveNodeRequests(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t event) {
+// Requests of the facility waiting for the node's link. Whether there was
+// one.
+bool RemoveNodeRequests(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t event) {
+  bool found = false;
   for (auto it = n->rcbs.begin(); it != n->rcbs.end();) {
     ncf_rcb_t* r = *it;
     if (r->rcb_fdb_id != f->fdb_id || (event && r->rcb_event != event)) {
@@ -60,7 +71,9 @@ void RemoveNodeRequests(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t event) {
     it = n->rcbs.erase(it);
     CloseInit(f, r);
     ncf_free_rcb(r);
+    found = true;
   }
+  return found;
 }
 
 void DropAllReasons(ncf_ndb_t* n, ncf_fac_t* fac) {
@@ -370,21 +383,28 @@ void ncf_delete_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
     f->fdb_attr &= ~FDB_AT_IS_RTR;
     f->fdb_status &= ~(FDB_ST_QM_TR | FDB_ST_CURRTR);
     DoRoleResignation(f, FAC_TRFELNK | FAC_TRBELNK, ncf_ev_rtr_be_gain, NCF_K_TR_RSN);
-    if ((f->fdb_attr & FDB_AT_IS_FE) && f->fdb_trsrch == ncf_waiting) {
-      RemoveParked(f);
-      ncf_first_rtrsearch(f);
-    }
+    // A frontend that was waiting for itself looks for another router.
+    if ((f->fdb_attr & FDB_AT_IS_FE) && f->fdb_trsrch == ncf_waiting) ncf_restart_rtrsearch(f);
   }
   if (n == NCF_NDB_SELF) return;
   if (f->fdb_attr & FDB_AT_IS_FE) {
-    if (fac->fac_reasons & FAC_FETRLNK) {
-      if (f->fdb_trsrch == ncf_current) {
-        ncf_send_fe_resignation(n, f);
-        return;
-      }
-      MarkBlockRequests(f, fac);
+    // The frontend's search was connecting to the removed router or asking
+    // it: that request is withdrawn and the search starts over, else the
+    // frontend would wait for an answer that never comes.
+    bool withdrawn = false;
+    const uint32_t state = f->fdb_trsrch;
+    if ((fac->fac_reasons & FAC_FETRLNK) && state == ncf_current) {
+      ncf_send_fe_resignation(n, f);
+    } else if (state == ncf_cncting || state == ncf_asking || state == ncf_abort) {
+      if (state != ncf_asking) withdrawn = RemoveNodeRequests(f, n, ncf_ev_fe_rtr_gain);
+      if (state != ncf_cncting && (fac->fac_reasons & FAC_FETRLNK))
+        withdrawn = MarkBlockRequests(f, fac, ncf_ev_fe_rtr_gain) || withdrawn;
     }
-    RemoveNodeRequests(f, n, ncf_ev_fe_rtr_gain);
+    if (withdrawn) {
+      ERR_TRACE(kSbs, "_del_tr_on_fe: facility %s, search withdrawn from %s", f->fdb_f_name, n->ndb_name.c_str());
+      f->fdb_cn_ncf_fe_state = ncf_waiting;
+      ncf_restart_rtrsearch(f);
+    }
   }
   if ((f->fdb_attr & FDB_AT_IS_BE) && (fac->fac_reasons & FAC_BETRLNK)) {
     ERR_TRACE(kSbs, "_del_tr_on_be: facility %s", f->fdb_f_name);

@@ -79,6 +79,17 @@ void ncf_fac_startup(void);
 
 // Router selection by frontends.
 qbx_status_t ncf_first_rtrsearch(ncf_fdb_t* fdb);
+// The frontend's search for a router starts over from the first router in
+// its order: the searches waiting for the retry are withdrawn.
+void ncf_restart_rtrsearch(ncf_fdb_t* fdb);
+// Seconds before a router-backend negotiation that failed with `status`
+// (on the link's set-up when `connecting`, else in the partner's answer) is
+// tried again, a random spread of up to 4 seconds not counted; 0 when it is
+// given up.
+uint32_t ncf_negotiation_retry_secs(qbx_status_t status, int connecting);
+// Raises event 4 (for `ndb`, the own node when null) the first time the
+// started facility has no initial negotiation open.
+void ncf_chk_facinit(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 void ncf_report_fac_trloss(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_fac_t* fac);
 qbx_status_t ncf_send_fe_resignation(ncf_ndb_t* ndb_tr, ncf_fdb_t* fdb);
 qbx_status_t ncf_scan_prefer_tr_list_resign(ncf_ndb_t* ndb, ncf_fdb_t* fdb, const knl_net_full_id_t* adr);

@@ -79,13 +79,7 @@ ncf_rcb_t* NewSearch(ncf_fdb_t* f) {
 void TryCandidate(ncf_fdb_t* f, ncf_rcb_t* r);
 void Retry(ncf_rcb_t* r, void*, qbx_status_t);
 
-void ChkFacinit(ncf_fdb_t* f) {
-  ERR_TRACE(kSbs, "chk_facinit");
-  if ((f->fdb_status & FDB_ST_STARTED) && f->fdb_ng_cnt == 0 && !(f->fdb_status & FDB_ST_INITIAL)) {
-    f->fdb_status |= FDB_ST_INITIAL;
-    ncf_report_facility(ncf_ev_fac_init, NCF_NDB_SELF, f);
-  }
-}
+void ChkFacinit(ncf_fdb_t* f) { ncf_chk_facinit(NCF_NDB_SELF, f); }
 
 // No candidate left: wait for the retry timer.
 void Wait(ncf_fdb_t* f, ncf_rcb_t* r) {
@@ -359,6 +353,39 @@ void ncf_report_fac_trloss(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) {
   if (!(fac->fac_event_bits & EV_FE_RTR_GAIN)) return;
   fac->fac_event_bits &= ~EV_FE_RTR_GAIN;
   ncf_report_facility(ncf_ev_fe_rtr_loss, n, f);
+}
+
+void ncf_chk_facinit(ncf_ndb_t* n, ncf_fdb_t* f) {
+  ERR_TRACE(kSbs, "chk_facinit");
+  if ((f->fdb_status & FDB_ST_STARTED) && f->fdb_ng_cnt == 0 && !(f->fdb_status & FDB_ST_INITIAL)) {
+    f->fdb_status |= FDB_ST_INITIAL;
+    ncf_report_facility(ncf_ev_fac_init, n ? n : NCF_NDB_SELF, f);
+  }
+}
+
+void ncf_restart_rtrsearch(ncf_fdb_t* f) {
+  for (ncf_rcb_t* r : std::list<ncf_rcb_t*>(f->rcbs))
+    if (r->rcb_event == ncf_ev_fe_rtr_gain) {
+      f->rcbs.remove(r);
+      ncf_free_rcb(r);
+    }
+  if (f->rcbs.empty() && f->fdb_tid) {
+    tim_cancel_timer(f->fdb_tid);
+    f->fdb_tid = 0;
+  }
+  ncf_rcb_t* r = NewSearch(f);
+  // (A router whose role is being removed is no candidate.)
+  for (ncf_fac_t* fac : Candidates(f))
+    if (!(fac->fac_tr & ROL_MRKDEL)) {
+      r->rcb_facb = fac;
+      break;
+    }
+  if (!r->rcb_facb) {
+    ERR_TRACE(kSbs, "get_current_rtr: for %s, no router configured", f->fdb_f_name);
+    ncf_free_rcb(r);
+    return;
+  }
+  TryCandidate(f, r);
 }
 
 qbx_status_t ncf_first_rtrsearch(ncf_fdb_t* f) {

@@ -26,10 +26,11 @@ namespace {
 
 constexpr int kSbs = env_sbs_ncf;
 constexpr uint8_t kFacUpd = 1;
-// Seconds before a facility connection that failed is tried again: a
-// random part keeps two nodes that connect to each other from colliding
-// again and again.
-constexpr uint32_t kReconnectBase = 1;
+// Seconds before a facility connection is tried again: after the loss of
+// the partner, while the partner's own connection is in progress, after any
+// other failure. A random part of 0 to 4 seconds keeps two nodes that
+// connect to each other from colliding again and again.
+constexpr uint32_t kAfterLoss = 1, kWhileInProgress = 5, kAfterFailure = 30;
 bool g_started = false;
 qrm_qcr_t* NCF_FACUPDQXT = nullptr;
 
@@ -37,11 +38,13 @@ using ncf_wire::Get32;
 using ncf_wire::Put32;
 
 // What a facility connection waits for, kept by numbers: the facility and
-// the node may go meanwhile.
+// the node may go meanwhile. `init` while it is one of the facility's
+// initial negotiations, not yet closed.
 struct FacConn {
   uint32_t fdb_id;
   uint32_t ndb_seq;
   uint32_t event;
+  bool init;
 };
 
 ncf_fac_t* Membership(const FacConn& c, ncf_fdb_t** fdb, ncf_ndb_t** ndb) {
@@ -81,6 +84,42 @@ void FacilityLinkUp(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, const ncf_fpd_t&
   }
 }
 
+// One of the facility's initial negotiations has had its outcome.
+void CloseInitial(ncf_fdb_t* f, FacConn* c) {
+  if (!c->init) return;
+  c->init = false;
+  if (f->fdb_ng_cnt) --f->fdb_ng_cnt;
+  ncf_chk_facinit(NCF_NDB_SELF, f);
+}
+
+// The purpose of a facility connection went: the partner's role in it is
+// being removed.
+bool RoleBeingDeleted(const ncf_fdb_t* f, const ncf_fac_t* fac, uint32_t event) {
+  const uint32_t both = ROL_CFG | ROL_MRKDEL;
+  if (event == ncf_ev_rtr_be_gain) return (f->fdb_attr & FDB_AT_IS_RTR) && (fac->fac_be & both) == both;
+  return (f->fdb_attr & FDB_AT_IS_BE) && (fac->fac_tr & both) == both;
+}
+
+void Reconnect(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, uint32_t period) {
+  if (fac->fac_reconnect_tid) return;
+  period += ncf_GetNewSortId() % 5;
+  ERR_TRACE(kSbs, "scheduling reconnect timer, period %lus", static_cast<unsigned long>(period));
+  uint32_t data[3] = {f->fdb_id, fac->fac_ndb->ndb_sequence, event};
+  tim_set_timer(kSbs, NCF_EVT_RECONNECT, data, sizeof data, period, &fac->fac_reconnect_tid);
+}
+
+// A negotiation that failed: given up after an answer that no retry can
+// change, else tried again after `period` seconds unless its purpose went.
+void RetryOrGiveUp(ncf_fdb_t* f, ncf_fac_t* fac, FacConn* c, bool give_up, uint32_t period) {
+  CloseInitial(f, c);
+  if (give_up) {
+    ERR_TRACE(kSbs, "ncf__hdl_facility_update_fail(): Giving up negotiations");
+    return;
+  }
+  if (RoleBeingDeleted(f, fac, c->event)) return;
+  Reconnect(f, fac, c->event, period);
+}
+
 int OnFpdResponse(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_t, ncf_ndb_t*) {
   auto* c = static_cast<FacConn*>(q_parm);
   ncf_fdb_t* f;
@@ -89,9 +128,19 @@ int OnFpdResponse(qbx_status_t status, void* q_parm, void* msg, uint32_t len, ui
   ncf_fpd_t peer;
   if (fac && status == QRM_STS_NORMAL && ncf_get_fpd(static_cast<const uint8_t*>(msg), len, &peer) == QBX_STS_OK &&
       utl_strcase_cmp(peer.fpd_f_name, f->fdb_f_name)) {
+    ERR_TRACE(kSbs, "ncf__hdl_facility_update_ok(): negotiation OK for %s", f->fdb_f_name);
     FacilityLinkUp(f, n, fac, peer);
-  } else if (fac && !(status == QRM_STS_NORMAL)) {
-    ERR_TRACE(env_sbs_ncf, "facility update of %s from %s: %x", f->fdb_f_name, n->ndb_name.c_str(), status);
+    CloseInitial(f, c);
+  } else if (fac) {
+    if (status == QRM_STS_NORMAL) status = QBX_STS_PROTOCOL;  // no facility update: no acceptance
+    ERR_TRACE(kSbs, "ncf__hdl_facility_update_fail(): Negotiation fail for facility %s, reason %d", f->fdb_f_name,
+              status);
+    n->ndb_cn_ncf_failcode = status;
+    n->ndb_cn_ncf_failtext = err_qbx_message_text(status);
+    const uint32_t period = ncf_negotiation_retry_secs(status, false);
+    RetryOrGiveUp(f, fac, c, period == 0, period);
+  } else if (ncf_fdb_t* live = ncf_handle_to_fdb(c->fdb_id)) {
+    CloseInitial(live, c);
   }
   delete c;
   return 0;
@@ -99,20 +148,17 @@ int OnFpdResponse(qbx_status_t status, void* q_parm, void* msg, uint32_t len, ui
 
 void ConnectFail(ncf_rcb_t* r, void*, qbx_status_t status);
 
-void Reconnect(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event) {
-  if (fac->fac_reconnect_tid) return;
-  uint32_t data[3] = {f->fdb_id, fac->fac_ndb->ndb_sequence, event};
-  tim_set_timer(kSbs, NCF_EVT_RECONNECT, data, sizeof data, kReconnectBase + ncf_GetNewSortId() % 4,
-                &fac->fac_reconnect_tid);
-}
-
 void ConnectOk(ncf_rcb_t* r, void*, qbx_status_t) {
-  FacConn c = {r->rcb_fdb_id, r->rcb_ndb_seq, r->rcb_event};
+  FacConn c = {r->rcb_fdb_id, r->rcb_ndb_seq, r->rcb_event, (r->rcb_reason_bits & RCB_INIT) != 0};
   ncf_free_rcb(r);
   ncf_fdb_t* f;
   ncf_ndb_t* n;
   ncf_fac_t* fac = Membership(c, &f, &n);
-  if (!fac) return;
+  if (!fac) {
+    if ((f = ncf_handle_to_fdb(c.fdb_id))) CloseInitial(f, &c);
+    return;
+  }
+  ERR_TRACE(kSbs, "ncf_hdl_fac_connect_ok(): negotiation init for %s", f->fdb_f_name);
   ncf_fpd_t fpd;
   FillFpd(f, &fpd);
   uint8_t msg[NCF_FPD_LEN];
@@ -122,13 +168,20 @@ void ConnectOk(ncf_rcb_t* r, void*, qbx_status_t) {
 }
 
 void ConnectFail(ncf_rcb_t* r, void*, qbx_status_t status) {
-  FacConn c = {r->rcb_fdb_id, r->rcb_ndb_seq, r->rcb_event};
+  FacConn c = {r->rcb_fdb_id, r->rcb_ndb_seq, r->rcb_event, (r->rcb_reason_bits & RCB_INIT) != 0};
   ncf_free_rcb(r);
   ncf_fdb_t* f;
   ncf_ndb_t* n;
   ncf_fac_t* fac = Membership(c, &f, &n);
-  ERR_TRACE(env_sbs_ncf, "facility connection failed: %x", status);
-  if (fac) Reconnect(f, fac, c.event);
+  ERR_TRACE(kSbs, "_fac_connect_fail(): facility %s, node %s, status %d, event %lu", f ? f->fdb_f_name : "?",
+            n ? n->ndb_name.c_str() : "?", status, static_cast<unsigned long>(c.event));
+  if (!fac) {
+    if (f) CloseInitial(f, &c);
+    return;
+  }
+  const uint32_t period = ncf_negotiation_retry_secs(status, true);
+  if (period == 0) ERR_TRACE(kSbs, "ncf_hdl_fac_connect_fail(): giving up retries \ndue to nature of previous reject");
+  RetryOrGiveUp(f, fac, &c, period == 0, period);
 }
 
 // One facility connection to the node of a membership.
@@ -192,7 +245,7 @@ qbx_status_t OnRoleLoss(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   // Connect again unless the facility or the partner's role is going.
   uint32_t role = evtcod == ncf_ev_rtr_be_loss ? fac->fac_be : fac->fac_tr;
   if ((f->fdb_state & FDB_SA_DELPEND) || !(role & ROL_CFG) || (role & ROL_MRKDEL)) return QBX_STS_OK;
-  Reconnect(f, fac, evtcod == ncf_ev_rtr_be_loss ? ncf_ev_rtr_be_gain : ncf_ev_be_rtr_gain);
+  Reconnect(f, fac, evtcod == ncf_ev_rtr_be_loss ? ncf_ev_rtr_be_gain : ncf_ev_be_rtr_gain, kAfterLoss);
   return QBX_STS_OK;
 }
 
@@ -264,6 +317,20 @@ qbx_status_t ncf_get_fpd(const uint8_t* msg, uint32_t len, ncf_fpd_t* f) {
 }
 
 extern "C" {
+
+uint32_t ncf_negotiation_retry_secs(qbx_status_t status, int connecting) {
+  if (connecting) {
+    // Refused by the partner's own software: no retry changes that.
+    if (status == KNL_STS_REJECTED) return 0;
+    return status == NCF_E_ALRINPRGS ? kWhileInProgress : kAfterFailure;
+  }
+  // The partner does not know the facility or this node in it, the roles do
+  // not fit, or its facility stopped: it answers the same again.
+  if (status == QBX_STS_FACSTOPPED || status == QBX_STS_ROLESMISMATCH || status == QBX_STS_NODENOTCNFG ||
+      status == QBX_STS_FACNOTDEC)
+    return 0;
+  return kAfterFailure;
+}
 
 void ncf_startup(void) {
   // Only the router engine keeps a network configuration.
@@ -431,9 +498,9 @@ void ncf_reconnect_facilities(void) {
     for (ncf_fac_t* fac : std::vector<ncf_fac_t*>(f->members)) {
       if (fac->fac_ndb == NCF_NDB_SELF) continue;
       if ((f->fdb_attr & FDB_AT_IS_RTR) && (fac->fac_be & ROL_CFG) && !(fac->fac_event_bits & EV_RTR_BE_GAIN))
-        Reconnect(f, fac, ncf_ev_rtr_be_gain);
+        Reconnect(f, fac, ncf_ev_rtr_be_gain, kAfterLoss);
       if ((f->fdb_attr & FDB_AT_IS_BE) && (fac->fac_tr & ROL_CFG) && !(fac->fac_event_bits & EV_BE_RTR_GAIN))
-        Reconnect(f, fac, ncf_ev_be_rtr_gain);
+        Reconnect(f, fac, ncf_ev_be_rtr_gain, kAfterLoss);
     }
   }
   // Connects asked for while the node was isolated (a frontend's router

@@ -866,8 +866,8 @@ class crm_backend {
   // each part's in order, for the parts that answer the router (ACTIVE,
   // PRI_ACT, PRI_LONE); a part whose replies are no longer whole stops the
   // replay and aborts the transaction while it has not voted
-  // (QBX_STS_BEREPLAYQDELETED).
-  void replay_replies(crm_be_tx_block* b);
+  // (QBX_STS_BEREPLAYQDELETED). False when it aborted the transaction.
+  bool replay_replies(crm_be_tx_block* b);
   // One part's replies to the transaction's router, in order; false when
   // one of them was discarded.
   bool replay_tkb_replies(crm_tx_kr_block* t, crm_be_tx_block* b);

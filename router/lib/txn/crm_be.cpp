@@ -466,7 +466,9 @@ crm_tx_kr_block* crm_backend::create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m
       if (b->tr_ndbptr) b->crp_in_prg = 1;
       b->tr_ndbptr = from;
     }
-    replay_replies(b);
+    // A transaction whose replies are no longer whole was aborted: this
+    // message has nothing left to join.
+    if (!replay_replies(b)) return nullptr;
   }
   crm_kr_block* k = find_krb_for_kr(m.enq.kr_id, fac);
   if (!k && IsCallout(m.enq.kr_id)) {
@@ -1171,13 +1173,17 @@ bool crm_backend::replay_tkb_replies(crm_tx_kr_block* t, crm_be_tx_block* b) {
   if (t->replies.size() != t->nr_replys)
     knl_die("crmbe_replay_tkb_replies: the replay queue does not hold every reply", __FILE__, __LINE__);
   for (const crm_replay_q_entry& e : t->replies) {
-    if (e.msg.empty()) return false;
+    if (e.msg.empty()) {
+      ERR_TRACE(kSbs, "crmbe_replay_tkb_replies?reply deleted, cannot replay TX %s",
+                crm_tid_text(b->tb_txdx.tx_id).c_str());
+      return false;
+    }
     if (b->tr_ndbptr) port_->send(b->fac_id, e.msg, {b->tr_ndbptr});
   }
   return true;
 }
 
-void crm_backend::replay_replies(crm_be_tx_block* b) {
+bool crm_backend::replay_replies(crm_be_tx_block* b) {
   bool whole = true;
   for (auto& t : b->tkbs) {
     if (t->doomed || !SendsReplies(t->kr_state)) continue;
@@ -1186,7 +1192,9 @@ void crm_backend::replay_replies(crm_be_tx_block* b) {
   if (!whole && b->state == crm_bts_deq) {
     ERR_TRACE(kSbs, "replay_replies?replies of TX %s lost, aborted", crm_tid_text(b->tb_txdx.tx_id).c_str());
     abort_tx(b, QBX_STS_BEREPLAYQDELETED, 0);
+    return false;
   }
+  return true;
 }
 
 void crm_backend::tidy(const crm_qbx_tid_t& tid) {

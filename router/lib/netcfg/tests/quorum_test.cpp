@@ -648,3 +648,93 @@ TEST_F(Quorum, RouterAcceptsAFrontendOnlyWhenItMay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A router removed while the frontend's search is connecting to it or
+// asking it: the request is withdrawn and the search starts over, with the
+// next router (the removed one is no candidate); before, the frontend
+// waited for an answer that no request would bring.
+TEST_F(Quorum, ARouterRemovedWhileTheSearchWaitsForItLetsTheSearchGoOn) {
+  for (const bool asking : {true, false}) {
+    SCOPED_TRACE(asking ? "asking" : "connecting");
+    ncf_fdb_t* f = Facility(asking ? "QRA" : "QRC", 1, {{kR1, 2}, {kR2, 2}});
+    ncf_ndb_t *r1 = Node(kR1), *r2 = Node(kR2);
+    // (No link is set up in this process: R2's is taken as on its way.)
+    r1->ndb_status |= asking ? NDB_CONNECTED : NDB_CONNECTING;
+    r2->ndb_status |= NDB_CONNECTING;
+    f->fdb_trsrch = ncf_waiting;
+    ncf_first_rtrsearch(f);
+    ASSERT_EQ(f->fdb_trsrch, static_cast<uint32_t>(asking ? ncf_asking : ncf_cncting));
+    ASSERT_EQ((asking ? Block(f, kR1)->rcbs : r1->rcbs).size(), 1u);
+    ncf_rcb_t* asked = asking ? Block(f, kR1)->rcbs.front() : nullptr;
+    ncf_delete_tr(r1, f);
+    if (asked) {
+      // Its answer, still to come, frees it.
+      EXPECT_TRUE(asked->rcb_reason_bits & RCB_MRKDEL);
+      ncf_free_rcb(asked);
+    }
+    EXPECT_TRUE(Block(f, kR1)->rcbs.empty());
+    EXPECT_TRUE(r1->rcbs.empty());
+    EXPECT_EQ(f->fdb_trsrch, static_cast<uint32_t>(ncf_cncting));
+    EXPECT_EQ(r2->rcbs.size(), 1u);
+    EXPECT_EQ(f->fdb_cn_ncf_fe_searches, 2u);
+    evt_dispatch();  // (R1 may be forgotten in the facility now)
+    for (const char* name : {kR1, kR2}) {
+      ncf_ndb_t* n = Node(name);
+      if (!n) continue;
+      for (ncf_rcb_t* r : n->rcbs) ncf_free_rcb(r);
+      n->rcbs.clear();
+      n->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
+    }
+    ncf_reset_databases();
+  }
+}
+
+// A router-backend negotiation that failed is given up when the partner's
+// answer would be the same again, else tried again: after 5 seconds while
+// the partner's own connection is in progress, after 30 after any other
+// failure (a spread of up to 4 seconds comes on top).
+TEST_F(Quorum, AFailedNegotiationIsGivenUpOrRetriedByItsStatus) {
+  const struct {
+    qbx_status_t status;
+    bool connecting;
+    uint32_t secs;
+  } cases[] = {
+      {KNL_STS_REJECTED, true, 0},        {NCF_E_ALRINPRGS, true, 5},          {KNL_STS_TIMEOUT, true, 30},
+      {QBX_STS_FACSTOPPED, false, 0},     {QBX_STS_ROLESMISMATCH, false, 0},   {QBX_STS_NODENOTCNFG, false, 0},
+      {QBX_STS_FACNOTDEC, false, 0},      {QBX_STS_TRNOQUO, false, 30},        {QBX_STS_PROTOCOL, false, 30},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ncf_negotiation_retry_secs(c.status, c.connecting), c.secs) << err_qbx_message_text(c.status);
+}
+
+// Every initial negotiation of a router with its backends counts until its
+// first outcome; once none is open the facility's initial negotiations are
+// done (event 4). A connection refused by the partner's software is not
+// tried again; one that collided with the partner's is.
+TEST_F(Quorum, InitialNegotiationsAreDoneOnceEachHadItsFirstOutcome) {
+  const char* kB1 = "10.1.2.7";
+  ncf_fdb_t* f = Facility("QI", 2, {{kB1, 4}, {kB2, 4}});
+  for (const char* b : {kB1, kB2}) Node(b)->ndb_status |= NDB_CONNECTING;  // no link set up here
+  ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
+  EXPECT_EQ(f->fdb_ng_cnt, 2u);
+  auto fail = [&](const char* b, qbx_status_t status) {
+    ncf_ndb_t* n = Node(b);
+    ASSERT_EQ(n->rcbs.size(), 1u);
+    ncf_rcb_t* r = n->rcbs.front();
+    n->rcbs.pop_front();
+    r->rcb_fail_call(r, nullptr, status);
+  };
+  fail(kB1, KNL_STS_REJECTED);
+  EXPECT_EQ(f->fdb_ng_cnt, 1u);
+  EXPECT_FALSE(f->fdb_status & FDB_ST_INITIAL);
+  EXPECT_EQ(Block(f, kB1)->fac_reconnect_tid, 0u);
+  fail(kB2, NCF_E_ALRINPRGS);
+  EXPECT_EQ(f->fdb_ng_cnt, 0u);
+  EXPECT_TRUE(f->fdb_status & FDB_ST_INITIAL);
+  EXPECT_NE(Block(f, kB2)->fac_reconnect_tid, 0u);
+  for (const char* b : {kB1, kB2}) Node(b)->ndb_status &= ~NDB_CONNECTING;
+}
+
+}  // namespace

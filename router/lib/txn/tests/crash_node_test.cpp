@@ -413,6 +413,60 @@ TEST_F(RepliesOfTwoBackends, EachReplyTheKilledRouterNeverPassedOnReachesTheClie
   ReachTheClientOnceThroughTheSecondRouter();
 }
 
+// The frontend's router (TR1) killed: the frontend goes to TR2, and TR1
+// is started again. A transaction's first message reaches BE1's server
+// through TR2, and the server's reply goes back to TR2 while the
+// frontend's link to TR2 has gone silent, so that it is lost on the way.
+// The frontend, once it finds TR2 gone, goes back to TR1 and replays the
+// message there: the client (which waits for the reply before it accepts)
+// hears the server's reply and then the commit, and the server applies the
+// transaction once.
+using RouterSwitchBack = crash_testing::TwoRouters<CrashNodes>;
+
+TEST_F(RouterSwitchBack, AReplyLostOnTheWayIsHeardThroughTheRouterTheFrontendReturnsTo) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::ofstream(Hold('d')) << "";  // the server keeps its reply back
+  const pid_t be = Server('d', "0", "999", {"reply"});
+  ASSERT_TRUE(Serving('d', be)) << engines_->LogText('d');
+  ASSERT_NO_FATAL_FAILURE(KillEngine('b'));
+  ASSERT_TRUE(engines_->LogHas('a', "node TR2 now a router for facility CRASH", 1, 90)) << engines_->LogText('a');
+
+  const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "-r", "CRASH", "10"});
+  ASSERT_TRUE(nodes_->WaitFor(be, "MSG1", 60)) << nodes_->Output(be) << nodes_->Output(client);
+  const std::string tid = TidAfter(nodes_->Output(be), "MSG1");
+  ASSERT_EQ(tid.size(), 56u) << nodes_->Output(be);
+  // The frontend's link to TR2 goes silent; the reply goes to TR2.
+  ASSERT_TRUE(nodes_->Hold('a', 'c', true));
+  fs::remove(Hold('d'));
+  ASSERT_TRUE(nodes_->WaitFor(be, "REPLIED " + tid, 60)) << nodes_->Output(be);
+  // TR1 starts again and gains its quorum before the frontend finds TR2
+  // gone (its link watch waits for an answer to its probe first).
+  const std::string out = engines_->Qbx('b', "START QBX\\n" + FacilityCommands());
+  ASSERT_NE(out.find("FACCREATED"), std::string::npos) << out;
+  ASSERT_TRUE(engines_->LogHas('b', "Router is quorate in facility CRASH", 2, 60)) << engines_->LogText('b');
+  ASSERT_TRUE(engines_->LogHas('a', "node TR1 now a router for facility CRASH", 2, 120)) << engines_->LogText('a');
+  ASSERT_TRUE(nodes_->Hold('a', 'c', false));
+
+  auto logs = [&] {
+    return "FE1's log:\n" + engines_->LogText('a') + "TR1's log:\n" + engines_->LogText('b') + "TR2's log:\n" +
+           engines_->LogText('c') + "BE1's log:\n" + engines_->LogText('d') + "TR1 shows:\n" +
+           engines_->Qbx('b', "SHOW TRANSACTION /ROUTER /FULL") + "BE1 shows:\n" +
+           engines_->Qbx('d', "SHOW TRANSACTION /BACKEND /FULL");
+  };
+  EXPECT_TRUE(nodes_->WaitFor(client, "REPLY " + tid, 120)) << nodes_->Output(client) << logs();
+  ASSERT_TRUE(nodes_->WaitFor(client, "ACCEPTED " + tid, 120) || nodes_->WaitFor(client, "REJECTED", 1))
+      << nodes_->Output(client) << "\n--- server:\n" << nodes_->Output(be) << logs();
+  EXPECT_NE(nodes_->Output(client).find("ACCEPTED " + tid), std::string::npos) << nodes_->Output(client);
+  ASSERT_TRUE(nodes_->WaitFor(be, "APPLIED " + tid, 60)) << nodes_->Output(be);
+  EXPECT_EQ(LedgerCount('d', tid), 1u);
+  EXPECT_EQ(Count(nodes_->Output(be), "APPLIED"), 1u) << nodes_->Output(be);
+  std::string dump;
+  EXPECT_TRUE(WaitUntil([&] { return (dump = Dump('d')).find("total records processed   =  0") != std::string::npos; },
+                        60))
+      << dump;
+  for (pid_t p : {be, client}) EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
+}
+
 // BE1 and BE2 are members of one cluster: BE1's journal lies on the disk
 // they share. BE2 runs, beside its own server, a standby server for BE1's
 // key range, working on the same data (BE1's ledger). BE1's engine is

@@ -285,6 +285,46 @@ TEST_F(CrmBackend, TransactionInOnePartitionCommitsWhenTheServerAccepts) {
   EXPECT_EQ(be_.counters(kFac).tx_accepts, 1u);
 }
 
+// A message replayed to the backend, by its router or by another router
+// that took the transaction over, brings the server's replies again to
+// that router (a reply that went to a router that lost the frontend would
+// otherwise never reach the client); the server hears the message once.
+TEST_F(CrmBackend, AReplayedMessageBringsTheServersRepliesAgainToTheRouterItCameFrom) {
+  ncf_ndb_t* const tr2 = reinterpret_cast<ncf_ndb_t*>(&g_nodes[2]);
+  auto replayed = [&](ncf_ndb_t* from) {
+    crm_msg_hdr_t h = Hdr(crm_be_enq_from_tr);
+    h.invocation = crm_replay;
+    be_.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 5}, "first", "")), from);
+  };
+  // Replies sent to `to`, by their numbers.
+  auto replies_to = [&](ncf_ndb_t* to) {
+    std::vector<uint32_t> nrs;
+    for (const auto& [msg, n] : port_.sent) {
+      crm_msg_view_t v;
+      if (n == to && msg[0] == crm_tr_enq_from_be && crm_read_msg(msg.data(), msg.size(), &v, nullptr))
+        nrs.push_back(v.enq.enq_nr);
+    }
+    return nrs;
+  };
+  Enq(1, 1, "first");
+  crm_sr_request reply = Sr();
+  reply.data = {'o', 'k'};
+  be_.reply_from_server(reply);
+  be_.reply_from_server(reply);
+  EXPECT_EQ(replies_to(kTr), (std::vector<uint32_t>{1, 2}));
+  replayed(kTr);
+  EXPECT_EQ(replies_to(kTr), (std::vector<uint32_t>{1, 2, 1, 2}));
+  replayed(tr2);
+  EXPECT_EQ(replies_to(tr2), (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(Block()->tr_ndbptr, tr2);
+  EXPECT_TRUE(Block()->crp_in_prg);
+  EXPECT_EQ(ServerTypes(), (std::vector<int32_t>{0}));
+  // A reply the server gives from now on goes to the new router alone.
+  be_.reply_from_server(reply);
+  EXPECT_EQ(replies_to(tr2), (std::vector<uint32_t>{1, 2, 3}));
+  EXPECT_EQ(replies_to(kTr).size(), 4u);
+}
+
 TEST_F(CrmBackend, ThePartitionCountersCountWhatPassesBetweenRouterAndServer) {
   rsc_prt_counter_t& c = *rsc_counters(kKr);
   c = rsc_prt_counter_t{};

@@ -159,14 +159,17 @@ class KillPointNodes : public CrashNodes {
   // the router takes that outcome when the backend is back.
   ::testing::AssertionResult LeftOnlyForYesVoters(double seconds = 30, const std::set<std::string>& unknown = {}) {
     std::string left, wrong;
+    size_t blocks = 0, entries = 0;
     // What is finished goes within a few of the router's scans; whatever
     // stays longer is looked at.
     WaitUntil(
         [&] {
           left.clear();
           wrong.clear();
+          blocks = entries = 0;
           std::map<std::string, std::set<std::string>> waits_for;  // tid -> backends
           for (const std::string& r : Records(Shown('b'))) {
+            ++blocks;
             const std::string tid = Cell(r, "Tid"), state = Cell(r, "State");
             left += "router TR1: " + tid + " " + state + " " + Cell(r, "Backend") + " " + Cell(r, "Journal-State") + "\n";
             const std::vector<std::string> bes = Entries(Cell(r, "Backend")), jss = Entries(Cell(r, "Journal-State"));
@@ -200,6 +203,7 @@ class KillPointNodes : public CrashNodes {
               std::string tid = (*it)[1];
               tid.erase(std::remove(tid.begin(), tid.end(), ','), tid.end());
               const std::string state = (*it)[2];
+              ++entries;
               left += "journal of " + host + ": " + tid + " " + state + "\n";
               const bool waits = (state == "VOTED" || state == "COMMIT") &&
                                  std::any_of(waits_for.begin(), waits_for.end(), [&](const auto& w) {
@@ -214,9 +218,31 @@ class KillPointNodes : public CrashNodes {
         },
         seconds);
     const bool ok = wrong.empty();
-    std::cout << "left after the forget time:" << (left.empty() ? " nothing\n" : "\n" + left) << std::flush;
+    std::cout << "left after the forget time: " << blocks << " router blocks, " << entries << " journal entries"
+              << (left.empty() ? "\n" : ":\n" + left) << std::flush;
     if (ok) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << wrong;
+  }
+  // No router shows an abort of work that a server applied: a transaction
+  // of a server's ledger that the router still holds is shown committing
+  // (one given up as of unknown outcome turns into the commit once the
+  // backend that decided alone is back), within `seconds`.
+  ::testing::AssertionResult NoAbortShownOfAppliedWork(double seconds = 60) {
+    std::string wrong;
+    WaitUntil(
+        [&] {
+          wrong.clear();
+          std::set<std::string> applied;
+          for (char node : {'c', 'd'})
+            for (const std::string& tid : Lines(ReadFile(Ledger(node)))) applied.insert(crash_testing::ShownTid(tid));
+          for (const std::string& r : Records(Shown('b')))
+            if (Cell(r, "State") == "ABORTING" && applied.count(Cell(r, "Tid"))) wrong += r;
+          return wrong.empty();
+        },
+        seconds);
+    if (wrong.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the router shows aborting what a server applied:\n"
+                                         << wrong << "TR1's log:\n" << engines_->LogText('b');
   }
   // Each backend's journal, once its engine is stopped, opens and reads to
   // its end without a fault.
@@ -247,6 +273,21 @@ class KillPointNodes : public CrashNodes {
   // Every transaction ended on both backends or on neither, once each; one
   // the client heard accepted is on both, one it heard rejected on neither.
   void EveryTransactionEndedOnBothOrNone(const std::vector<pid_t>& clients) {
+    // A server writes its ledger when it hears the outcome, which may reach
+    // it after its engine is done with the transaction (its part recovered
+    // after a restart waits for the server to open its channel again): the
+    // ledgers are compared once they agree, or a minute has passed.
+    bool first = true, late = false;
+    WaitUntil(
+        [&] {
+          const std::vector<std::string> c = Lines(ReadFile(Ledger('c'))), d = Lines(ReadFile(Ledger('d')));
+          const bool agree = std::set<std::string>(c.begin(), c.end()) == std::set<std::string>(d.begin(), d.end());
+          late = late || (first && !agree);
+          first = false;
+          return agree;
+        },
+        60);
+    if (late) std::cout << "the servers' ledgers agreed only after a wait\n" << std::flush;
     const std::vector<std::string> c = Lines(ReadFile(Ledger('c'))), d = Lines(ReadFile(Ledger('d')));
     const std::set<std::string> cs(c.begin(), c.end()), ds(d.begin(), d.end());
     EXPECT_EQ(cs.size(), c.size()) << "applied twice on BE1:\n" << ReadFile(Ledger('c'));
@@ -261,6 +302,34 @@ class KillPointNodes : public CrashNodes {
         EXPECT_FALSE(cs.count(tid) || ds.count(tid)) << "rejected but applied: " << tid;
       }
     }
+  }
+  // A new transaction over both backends commits within `seconds`: one
+  // refused while the frontend has no router, or while a backend that
+  // started again has no server yet or its router no quorum, is tried
+  // again once the frontend has found a router, or the backends' servers
+  // serve (its clients join `clients`).
+  ::testing::AssertionResult CommitsAgainWithin(double seconds, std::vector<pid_t>* clients, int key) {
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    auto left = [&] { return std::max(1.0, std::chrono::duration<double>(bound - std::chrono::steady_clock::now()).count()); };
+    const std::string found = "now a router for facility " + Facility();
+    std::string tried;
+    for (int attempt = 0; attempt < 20 && std::chrono::steady_clock::now() < bound; ++attempt, ++key) {
+      const size_t before = Count(engines_->LogText('a'), found);
+      const pid_t client = nodes_->Start(
+          'a', {CRASH_CLIENT, "CRASH", std::to_string(key % 500), std::to_string(500 + key % 500)});
+      clients->push_back(client);
+      const std::string out = Outcome(client, left());
+      if (out.find("ACCEPTED ") != std::string::npos) return ::testing::AssertionSuccess();
+      tried += out;
+      if (out.find("no current router") != std::string::npos) {
+        WaitUntil([&] { return Count(engines_->LogText('a'), found) > before; }, left());
+      } else {
+        for (char node : {'c', 'd'})
+          engines_->Shows(node, "SHOW SERVER /FULL", {{"", "Facility", "CRASH"}, {"", "State", "active"}}, left());
+      }
+    }
+    return ::testing::AssertionFailure() << "no commit within " << seconds << " s of the last restart:\n"
+                                         << tried << "FE1's log:\n" << engines_->LogText('a');
   }
   void NoSanitizerReport(const std::vector<pid_t>& programs) {
     for (pid_t p : programs) EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
@@ -630,6 +699,7 @@ TEST_F(SlowSyncNodes, AnAbortThatOvertakesAOneWriteCommitIsToldOnlyWhenItIsOnDis
   const bool rejected = out.find("REJECTED " + tid) != std::string::npos;
   ASSERT_TRUE(accepted || rejected) << out << engines_->LogText('b');
   EXPECT_TRUE(NothingShown(240));
+  EXPECT_TRUE(NoAbortShownOfAppliedWork());
   if (accepted) {
     EXPECT_EQ(LedgerCount('c', tid), 1u) << nodes_->Output(be1);
   } else {
@@ -641,6 +711,61 @@ TEST_F(SlowSyncNodes, AnAbortThatOvertakesAOneWriteCommitIsToldOnlyWhenItIsOnDis
   NoSanitizerReport({be1, be2, client});
   JournalsSound();
 }
+
+// A transaction wholly on BE1, whose vote record is its commit: BE1's
+// engine is killed while the sync after the vote is held, the vote in the
+// file, so that BE1 committed alone and could tell nobody. BE1 starts again
+// before the router gives the transaction up, or once it has (the client
+// told that the outcome is unknown). The client hears no lie, BE1's server
+// applies the transaction once, and the router never goes on showing an
+// abort of it.
+enum class BackAgain { kBeforeTheRouterGivesUp, kOnceTheRouterGaveUp };
+class KilledOneWriteCommitNodes : public SlowSyncNodes, public ::testing::WithParamInterface<BackAgain> {};
+
+TEST_P(KilledOneWriteCommitNodes, TheRouterShowsTheCommitTheBackendTookAlone) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const bool late = GetParam() == BackAgain::kOnceTheRouterGaveUp;
+  const pid_t be1 = Server('c', "0", "499", {"reopen"});
+  const pid_t be2 = Server('d', "500", "999", {"reopen"});
+  ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
+  ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
+  ASSERT_NO_FATAL_FAILURE(SlowSync('c', "hold"));
+  const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "CRASH", "7", "8"});
+  const std::string tid = VotedOnBe1(be1, client);
+  ASSERT_FALSE(tid.empty());
+  ASSERT_NO_FATAL_FAILURE(KillEngine('c'));
+  ASSERT_NO_FATAL_FAILURE(SlowSync('c', ""));
+  if (late) {
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          for (const std::string& r : Records(Shown('b')))
+            if (Cell(r, "Tid") == crash_testing::ShownTid(tid)) return Cell(r, "State") == "ABORTING";
+          return false;
+        },
+        240))
+        << Shown('b') << engines_->LogText('b');
+  }
+  ASSERT_NO_FATAL_FAILURE(Restart('c'));
+  const std::string out = Outcome(client, 240);
+  EXPECT_TRUE(out.find("ACCEPTED " + tid) != std::string::npos ||
+              out.find("REJECTED " + tid + " commit status unknown") != std::string::npos)
+      << out;
+  EXPECT_TRUE(nodes_->WaitFor(be1, "APPLIED " + tid, 120) || nodes_->WaitFor(be1, "ACCEPTED AGAIN " + tid, 1))
+      << nodes_->Output(be1) << engines_->LogText('c');
+  EXPECT_EQ(LedgerCount('c', tid), 1u);
+  EXPECT_TRUE(NoAbortShownOfAppliedWork());
+  EXPECT_TRUE(NothingShown(240));
+  EXPECT_TRUE(LeftOnlyForYesVoters());
+  NoSanitizerReport({be1, be2, client});
+  JournalsSound();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, KilledOneWriteCommitNodes,
+                         ::testing::Values(BackAgain::kBeforeTheRouterGivesUp, BackAgain::kOnceTheRouterGaveUp),
+                         [](const ::testing::TestParamInfo<BackAgain>& i) {
+                           return i.param == BackAgain::kBeforeTheRouterGivesUp ? "BackBeforeTheRouterGivesUp"
+                                                                                : "BackOnceTheRouterGaveUp";
+                         });
 
 // A transaction over both backends: BE1's part votes, and the client's
 // time-out aborts the transaction while BE1 is kept from hearing of it or
@@ -754,6 +879,7 @@ TEST_F(SlowSyncNodes, UnderSlowSyncsShortTimeOutsAndBackendKillsEveryClientHears
   std::cout << clients.size() << " transactions, " << accepted << " accepted, " << rejected << " rejected, " << kills
             << " backend kills" << std::endl;
   EXPECT_GT(accepted, 0u);
+  EXPECT_TRUE(NoAbortShownOfAppliedWork());
   EXPECT_TRUE(LeftOnlyForYesVoters());
   std::vector<pid_t> all = {be1, be2};
   for (const Client& cl : clients) all.push_back(cl.pid);
@@ -930,6 +1056,7 @@ TEST_F(SlowSyncNodes, CrossingTransactionsUnderSlowSyncsShortTimeOutsAndBackendK
   for (pid_t c : clients) accepted += Count(nodes_->Output(c), "ACCEPTED ");
   std::cout << clients.size() << " transactions, " << accepted << " accepted, " << kills << " backend kills"
             << std::endl;
+  EXPECT_TRUE(NoAbortShownOfAppliedWork());
   EXPECT_TRUE(LeftOnlyForYesVoters());
   std::vector<pid_t> all = clients;
   all.push_back(be1);
@@ -961,6 +1088,9 @@ TEST_F(KillPointNodes, UnderLoadEveryTransactionEndsOnBothBackendsOrNone) {
     ASSERT_NO_FATAL_FAILURE(Crash(victim));
     ++kills;
   }
+  // Every engine runs again: within a few of the frontend's router
+  // searches (a retry every 20 seconds) its transactions commit again.
+  EXPECT_TRUE(CommitsAgainWithin(90, &clients, key));
   for (pid_t client : clients) Outcome(client, 240);
   EXPECT_TRUE(NothingShown(300, true));
   std::set<std::string> unknown;
@@ -969,6 +1099,7 @@ TEST_F(KillPointNodes, UnderLoadEveryTransactionEndsOnBothBackendsOrNone) {
     if (!tid.empty() && out.find("REJECTED " + tid + " commit status unknown") != std::string::npos)
       unknown.insert(crash_testing::ShownTid(tid));
   }
+  EXPECT_TRUE(NoAbortShownOfAppliedWork());
   EXPECT_TRUE(LeftOnlyForYesVoters(30, unknown));
   EveryTransactionEndedOnBothOrNone(clients);
   size_t accepted = 0;
