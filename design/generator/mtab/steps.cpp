@@ -75,9 +75,10 @@ void AddMasterTableSteps(SequenceSteps& steps, GeneratorContext& ctx, reader::De
     return message;
   };
   // The design values go into the old-information blocks unescaped: a value
-  // that holds "|" or a line break fails the job before its files are made.
+  // that holds "|", a line break or a marker's characters fails the job
+  // before its files are made.
   steps.Edit = [c, design, edit = steps.Edit](const std::string& mode, const std::string& kind) {
-    if (kind == "BFRM" || kind == "CBAS") {
+    if (kind == "BFRM" || kind == "CBAS" || kind == "LALX") {
       std::string message = CheckOldInfoValues(*design, c->settings.TemplateVersion);
       if (!message.empty()) return message;
     }

@@ -30,6 +30,14 @@ bool IsCodeName(const std::string& name) {
 // be a name of generated code; empty when there is none.
 std::string CodeNameFault(const DesignIndexes& d) {
   auto shown = [](const std::string& name) { return "'" + generator::ShownText(name) + "'"; };
+  // The server module's name stands in string literals of the clients.
+  if (!d.ModuleDefIndex.Empty()) {
+    const std::string server = TrimText(d.ModuleDefIndex[1][moddef::PRINT_FORM]);
+    if (!IsCodeName(server))
+      return "The server module name " + shown(server) + " of module " +
+             shown(TrimText(d.ModuleDefIndex[1][moddef::MODULE_NAME])) +
+             " holds characters that generated code cannot hold.";
+  }
   for (int n = 1; n <= d.ColDefIndex.Count(); ++n) {
     const std::string table = TrimText(d.ColDefIndex[n][coldef::TABLE_NAME]);
     const std::string column = TrimText(d.ColDefIndex[n][coldef::COLUMN_NAME]);

@@ -1829,12 +1829,17 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Design texts and names as a designer may type them, in every template
-// version and server environment: every text holds a double quote, an
-// apostrophe, a backslash, "*/" and non-ASCII letters; the texts that reach
-// code only (messages, help texts, column comments) also hold CR LF and LF;
-// one column's database name holds a blank and the main table's is a
-// reserved word. Every file written parses (C through the compiler), and
-// mode OLD run twice gives the same bytes.
+// version and server environment: every text kind that reaches generated
+// code (headings, module descriptions, program names, panel texts, grid and
+// selection headings, buttons, messages, column comments, labels, help and
+// error texts, list values) holds a double quote, an apostrophe, a
+// backslash, "*/", non-ASCII letters, HTML with a script, and texts that
+// read like the generator's markers; the texts that reach code only (and
+// the module descriptions, in comments) also hold CR LF, LF, a lone CR and
+// end in " _". One column's database name holds a blank and the main
+// table's is a reserved word. Every file written parses (C through the
+// compiler), no text leaves its literal or comment, no Basic line is longer
+// than Visual Basic reads, and mode OLD run twice gives the same bytes.
 struct DesignTextCase {
   const char* version;
   const char* env;
@@ -1844,18 +1849,27 @@ class TelmirDesignTexts : public TelmirServer, public ::testing::WithParamInterf
  protected:
   // The hostile text, as an SQL expression, with or without line breaks.
   static std::string Hostile(bool breaks) {
-    std::string text = "'Say \"hi\", it''s a\\b */ Grüße'";
-    if (breaks) text += " || char(13) || char(10) || 'line 2' || char(10) || 'line 3'";
+    std::string text =
+        "'Say \"hi\", it''s a\\b */ Grüße, Tom & Jerry <script>alert(1)</script></SCRIPT> "
+        "''(* _..ZDECLARATIONS_FIELDS_ *) _ZDECLARATIONS_FIELDS.._ <!-- SubBegin x -->'";
+    if (breaks)
+      text += " || char(13) || char(10) || 'line 2' || char(10) || 'line 3' || char(13) || 'line 4 _'";
     return text;
   }
   void SetUp() override {
     Exec("UPDATE qvd_screen_messages SET message_text = " + Hostile(true) + " WHERE module_name = 'CUSTMAS'");
-    Exec("UPDATE qvd_libdef_fields SET handbook_text_1 = " + Hostile(true) + ", comment_text = " + Hostile(true) +
-         ", screen_label = " + Hostile(false) + " WHERE table_name = 'CUSTOMER'");
-    Exec("UPDATE qvd_screen_general SET screen_heading = " + Hostile(false) + " WHERE module_name = 'CUSTMAS'");
+    Exec("UPDATE qvd_lang_message SET message_text = " + Hostile(true));
+    Exec("UPDATE qvd_libdef_fields SET handbook_text_1 = " + Hostile(true) + ", handbook_text_7 = " + Hostile(true) +
+         ", comment_text = " + Hostile(true) + ", error_message = " + Hostile(true) + ", screen_label = " +
+         Hostile(false) + " WHERE table_name = 'CUSTOMER'");
+    Exec("UPDATE qvd_screen_general SET screen_heading = " + Hostile(false) + ", description = " + Hostile(true) +
+         ", program_name = " + Hostile(true));
     Exec("UPDATE qvd_screen_functions SET function_text = " + Hostile(false) + " WHERE module_name = 'CUSTMAS'");
     Exec("UPDATE qvd_screen_panels SET description = " + Hostile(false) + ", border_label = " + Hostile(false) +
          " WHERE module_name = 'CUSTMAS'");
+    Exec("UPDATE qvd_screen_fldpan SET handbook_head = " + Hostile(false) + " WHERE module_name = 'CUSTLST'");
+    Exec("UPDATE qvd_common_select SET heading_text = " + Hostile(false));
+    Exec("UPDATE qvd_libdef_lov_value SET lov_descr = " + Hostile(false));
     Exec("UPDATE qvd_libdef_fields SET col_name_long = 'cu note' WHERE table_name = 'CUSTOMER' AND "
          "column_name = 'CU_NOTE'");
     Exec("UPDATE qvd_libdef_relations SET table_name_long = 'order' WHERE table_name = 'CUSTOMER'");
@@ -1898,6 +1912,14 @@ class TelmirDesignTexts : public TelmirServer, public ::testing::WithParamInterf
       for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at)
         if (at == 0 || text[at - 1] != '\r') ++lf;
       EXPECT_EQ(lf, 0u) << "a line ends in a line feed only";
+      if (ext == ".frm" || ext == ".bas" || ext == ".cls" || ext == ".alx")
+        EXPECT_EQ(generator::testing::BasicLineFault(text), "");
+      // No piece of a text after a line break stands on a line of its own.
+      for (const std::string& line : platform::SplitLines(text)) {
+        const std::string t = platform::Trim(line);
+        EXPECT_NE(t.rfind("line ", 0), 0u) << line;
+      }
+      if (ext == ".htm" || ext == ".alx") EXPECT_EQ(text.find("<script>alert"), std::string::npos);
       if (ext == ".frm" || ext == ".bas" || ext == ".cls") {
         EXPECT_EQ(generator::testing::BlockFault(text), "");
         EXPECT_EQ(generator::testing::FormPropertyFault(text), "");
@@ -1971,7 +1993,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct RefusedCase {
   const char* name;
   const char* version;
-  std::string sql;
+  std::string sql;  // statements ending in ";\n" between them
   std::string message;  // what the log says after its first line
   const char* log = "custmas";  // the stem of the log
   const char* module = "CUSTMAS";  // CUSTLST: the select-table module
@@ -1986,7 +2008,15 @@ class TelmirRefusedDesign : public TelmirModule, public ::testing::WithParamInte
       return {"custlstB.FRM", "custlstC.BAS", "custlstO.BAS"};
     }
     if (Vb432()) return {"custmasB.FRM", "custmasB.FRX", "custmasC.BAS", "custmasO.BAS", "custmasD.CLS"};
+    if (Version() == "VBS20") return {"custmasL.ALX", "custmasH.HTM"};
     return {"custmasB.FRM", "custmas1.FRM", "custmasC.BAS", "custmasO.BAS"};
+  }
+  void ExecAll(const std::string& sql) {
+    for (std::size_t at = 0; at < sql.size();) {
+      const std::size_t end = std::min(sql.find(";\n", at), sql.size());
+      Exec(sql.substr(at, end - at));
+      at = end + 2;
+    }
   }
 };
 
@@ -1997,7 +2027,7 @@ TEST_P(TelmirRefusedDesign, TheRunFailsWithAMessageNamingIt) {
   const auto before = Files();
   std::set<std::string> earlier;
   for (const auto& e : fs::directory_iterator(modules())) earlier.insert(e.path().filename().string());
-  Exec(c.sql);
+  ExecAll(c.sql);
   Request(demo_db().string(), "#|#MODULE=" + std::string(c.module) + "\r\n");
   std::string request = platform::ReadFileBytes(modules() / "DEMOPROJC.GEN").value();
   request.replace(request.find("GENMODE=NEW"), 11, "GENMODE=OLD");
@@ -2093,6 +2123,19 @@ INSTANTIATE_TEST_SUITE_P(
                         kLf + "' WHERE table_name = 'CUSTOMER' AND column_name = 'CU_PHONE_NO'",
                     "The default value of column 'customer.cu_phone_no' holds a line break, which the line of "
                     "generated code it is written into cannot hold."},
+        // A value of the design information kept in the files that reads as
+        // a marker.
+        RefusedCase{"format_marker", "VB4",
+                    "UPDATE qvd_libdef_gl_format SET format_string = 'YY(* _..Z' WHERE format_code = 'SHD';\n"
+                    "UPDATE qvd_libdef_fields SET domain_name = 'SHORT_DATE', data_type = 'D', storage_type = 'T', "
+                    "char_input = 6, char_stored = 8 WHERE table_name = 'CUSTOMER' AND column_name = 'CU_PHONE_NO'",
+                    "Module 'CUSTMAS', field customer.cu_phone_no: the format holds \"(*\", \"_..\" or \".._\", which "
+                    "the design information kept in the generated files can not hold: a later run would read them "
+                    "as its markers."},
+        RefusedCase{"server_module_quote", "VBS20",
+                    "UPDATE qvd_screen_general SET print_form = 'cust\"srv' WHERE module_name = 'CUSTMAS'",
+                    "The server module name 'cust\"srv' of module 'custmas' holds characters that generated code "
+                    "cannot hold."},
         // Longer than the design database's column: read whole, not cut to
         // a name that would pass.
         RefusedCase{"short_long", "VB432",
