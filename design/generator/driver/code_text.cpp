@@ -18,6 +18,9 @@ bool MarkerSplit(std::string_view text, std::size_t i, bool tags = true) {
   return tags && a == '<';
 }
 
+// A byte that continues a UTF-8 sequence: no literal is split before it.
+bool Continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 // The text as `write` puts each character (it may take a second one, the LF
 // of a CR LF), with a "\" between the characters of a marker.
 template <class Write>
@@ -33,22 +36,36 @@ std::string Commented(std::string_view text, bool tags, Write write) {
 }  // namespace
 
 std::string BasicLiteral(std::string_view text) {
-  std::string out = "\"";
+  std::string body;
+  std::size_t on_line = 1;  // the characters of the current piece
+  bool split = false;
+  auto add = [&](const std::string& piece, bool may_break) {
+    if (may_break && on_line + piece.size() + 1 > kLongestLineText) {
+      body += "\" & _\r\n    \"";
+      on_line = 1;
+      split = true;
+    }
+    body += piece;
+    on_line += piece.size();
+  };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\r' || c == '\n') {
       // A literal cannot hold a line break: the literal is closed, the
       // break joined in by its constant and a new literal opened.
       const bool crlf = c == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
-      out += crlf ? "\" & vbCrLf & \"" : c == '\r' ? "\" & vbCr & \"" : "\" & vbLf & \"";
+      add(crlf ? "\" & vbCrLf & \"" : c == '\r' ? "\" & vbCr & \"" : "\" & vbLf & \"", true);
       if (crlf) ++i;
       continue;
     }
-    if (MarkerSplit(text, i)) out += "\" & \"";
-    if (c == '"') out += '"';
-    out += c;
+    if (MarkerSplit(text, i)) add("\" & \"", true);
+    add(c == '"' ? "\"\"" : std::string(1, c), !Continues(c));
   }
-  return out + "\"";
+  // A literal over several lines begins on a line of its own, so that the
+  // statement's first line and the line of its last piece keep room for
+  // the statement's other words.
+  if (split) return "\"\" & _\r\n    \"" + body + "\"";
+  return "\"" + body + "\"";
 }
 
 std::string BasicPropertyValue(std::string_view text) {
@@ -141,6 +158,23 @@ bool ReadsAsMarker(std::string_view text) {
   for (std::size_t i = 1; i < text.size(); ++i)
     if (MarkerSplit(text, i, false)) return true;
   return false;
+}
+
+std::string CodeTextLengthFault(std::string_view what, std::string_view text) {
+  const std::string literal = BasicLiteral(text);
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = literal.find("& _\r\n", at)) != std::string::npos; ++at) ++lines;
+  if (lines <= kMostLiteralLines) return "";
+  return std::string(what) + " is " + std::to_string(text.size()) +
+         " characters long, longer than a statement of generated code can hold.";
+}
+
+std::string LineTextLengthFault(std::string_view what, std::string_view text) {
+  const std::size_t length = BasicPropertyValue(text).size() - 2;
+  if (length <= kLongestLineText) return "";
+  return std::string(what) + " is " + std::to_string(text.size()) +
+         " characters long, longer than the " + std::to_string(kLongestLineText) +
+         " characters that its line of generated code can hold.";
 }
 
 }  // namespace generator

@@ -6,25 +6,37 @@
 // line, or be read by a later run as one of the generator's markers ("(* _Z",
 // "_ZDECLARATIONS_FIELDS.._", "<!-- SubBegin", "</OBJECT>"); the texts that
 // no escape can keep within a line of generated code are refused by the
-// design reader.
+// design reader (the faults below).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace generator {
 
+// The longest property value (doubled quotes counted) of a form description,
+// the longest comment text and the longest piece of a literal on one line:
+// their line holds them with its other words.
+inline constexpr std::size_t kLongestLineText = 900;
+// The most continued lines a literal of BasicLiteral takes: a statement of
+// Visual Basic goes on over at most 24, and it may hold a second text.
+inline constexpr std::size_t kMostLiteralLines = 12;
+
 // `text` as a Basic (and VBScript) string expression of the same value:
 // double quotes doubled; a line break (CR LF, LF or CR) joined in as
 // " & vbCrLf & ", " & vbLf & " or " & vbCr & "; the literal closed and
 // opened again (" & ") inside a text that could be read as a marker or a
-// tag ("(*", "_..", ".._", "<"). Not for a form description's property
+// tag ("(*", "_..", ".._", "<"); a literal longer than a line can hold
+// begins with "" and goes on over continued lines (" & _") of at most
+// kLongestLineText characters each. Not for a form description's property
 // line, which holds a plain literal only.
 std::string BasicLiteral(std::string_view text);
 
 // `text` as the quoted value of a property line of a form description:
 // double quotes doubled. Such a line cannot hold a line break; the design
-// reader refuses those (CaptionLineBreakFault).
+// reader refuses those (CaptionLineBreakFault) and texts longer than
+// kLongestLineText.
 std::string BasicPropertyValue(std::string_view text);
 
 // `text` inside a Basic comment (after "'"): a line break is written as \r
@@ -54,5 +66,13 @@ std::string BlockCommentText(std::string_view text);
 // Whether the text holds "(*", "_.." or ".._", which a later run could read
 // as the begin or end of a marked region or block.
 bool ReadsAsMarker(std::string_view text);
+
+// The message for a text that goes into code (`what` names it) whose
+// literal would take more than kMostLiteralLines lines; empty when it fits.
+std::string CodeTextLengthFault(std::string_view what, std::string_view text);
+// The message for a text that goes into a property line or a comment line
+// and is longer than kLongestLineText characters (doubled quotes counted);
+// empty when it is not.
+std::string LineTextLengthFault(std::string_view what, std::string_view text);
 
 }  // namespace generator

@@ -110,7 +110,11 @@ void AddWebLayoutSteps(SequenceSteps& steps, GeneratorContext& ctx, reader::Desi
   steps.InitEventsLALX = [c, design] { InitEventsLALX(c->lists, *design); };
   steps.InitEventsHHTM = [c, design] { InitEventsHHTM(c->lists, *design); };
   steps.AnalyzeOldFieldsWEB = [c, design, state] { AnalyzeOldFieldsWEB(c->lists, *design, state->old); };
-  steps.ScanTemplateLALX = [c, state](const std::string& mode) {
+  // The layout keeps the old-information blocks: their values are checked
+  // before the scan writes its working copy.
+  steps.ScanTemplateLALX = [c, design, state](const std::string& mode) {
+    std::string message = mtab::CheckOldInfoValues(*design, c->settings.TemplateVersion);
+    if (!message.empty()) return message;
     return ScanTemplateLALX(mode, c->settings.TemplateFolder + "MTABWEB.ALX",
                             c->settings.ClientSourceDir + "MTABMAIN.ALX", state->templates);
   };

@@ -69,7 +69,12 @@ TEST_P(BasicLiterals, HoldTheValueOnLinesThatBasicReads) {
   const std::string literal = BasicLiteral(c.text);
   if (!c.literal.empty()) EXPECT_EQ(literal, c.literal);
   EXPECT_EQ(Evaluate(literal), c.text);
-  EXPECT_EQ(literal.find_first_of("\r\n"), std::string::npos);
+  const std::vector<std::string> lines = platform::SplitLines(literal);
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    EXPECT_LE(lines[n].size(), generator::kLongestLineText + 10) << n;
+    // A continued line ends in " _"; a line break of the text never shows.
+    if (n + 1 < lines.size()) EXPECT_TRUE(lines[n].size() >= 2 && lines[n].substr(lines[n].size() - 2) == " _");
+  }
   for (const std::string& marker : kMarkerTexts) EXPECT_EQ(literal.find(marker), std::string::npos) << marker;
 }
 
@@ -82,8 +87,27 @@ INSTANTIATE_TEST_SUITE_P(
         LiteralCase{"marker", "'(* _..ZDECLARATIONS_FIELDS_ *)", "\"'(\" & \"* _.\" & \".ZDECLARATIONS_FIELDS_ *)\""},
         LiteralCase{"block_marker", "_ZDECLARATIONS_FIELDS.._", "\"_ZDECLARATIONS_FIELDS.\" & \"._\""},
         LiteralCase{"ellipsis", "Wait...", "\"Wait...\""},
-        LiteralCase{"tags", "</SCRIPT><!-- x", "\"<\" & \"/SCRIPT><\" & \"!-- x\""}),
+        LiteralCase{"tags", "</SCRIPT><!-- x", "\"<\" & \"/SCRIPT><\" & \"!-- x\""},
+        LiteralCase{"long", std::string(10000, 'x'), ""},
+        LiteralCase{"long_quotes", std::string(5000, '"'), ""},
+        LiteralCase{"long_breaks", std::string(600, '\n') + "end", ""},
+        LiteralCase{"long_letters", [] {
+                      std::string t;
+                      for (int n = 0; n < 1000; ++n) t += "Grüße ";
+                      return t;
+                    }(),
+                    ""}),
     [](const ::testing::TestParamInfo<LiteralCase>& info) { return std::string(info.param.name); });
+
+TEST(BasicLiterals, ALongLiteralIsNotSplitInsideALetter) {
+  std::string text;
+  for (int n = 0; n < 2000; ++n) text += "ü";
+  const std::string literal = BasicLiteral(text);
+  for (std::size_t at = 0; (at = literal.find("\" & _\r\n    \"", at)) != std::string::npos; ++at) {
+    if (at == 1) continue;  // the empty literal the expression begins with
+    EXPECT_EQ(static_cast<unsigned char>(literal[at - 1]), 0xBCu) << at;
+  }
+}
 
 TEST(BasicLiterals, APropertyValueOnlyDoublesItsQuotes) {
   EXPECT_EQ(BasicPropertyValue("Say \"hi\" (* _..Z"), "\"Say \"\"hi\"\" (* _..Z\"");
@@ -117,5 +141,16 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"c_literal", &CLiteral, "a\"b\\c\n(* _..Z", "\"a\\\"b\\\\c\\012(\\052 _.\\056Z\""},
         EscapeCase{"block_comment", &BlockCommentText, "a */ b /* c\r\n(* _..Z", "a *\\/ b /\\* c\\r\\n(\\* _.\\.Z"}),
     [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
+
+TEST(TextFaults, TextsTooLongForTheirLinesAreNamed) {
+  EXPECT_EQ(generator::LineTextLengthFault("The label", std::string(900, 'x')), "");
+  EXPECT_EQ(generator::LineTextLengthFault("The label", std::string(450, '"')), "");
+  EXPECT_EQ(generator::LineTextLengthFault("The label", std::string(451, '"')),
+            "The label is 451 characters long, longer than the 900 characters that its line of generated code can "
+            "hold.");
+  EXPECT_EQ(generator::CodeTextLengthFault("The text", std::string(10000, 'x')), "");
+  EXPECT_EQ(generator::CodeTextLengthFault("The text", std::string(10000, '\n')),
+            "The text is 10000 characters long, longer than a statement of generated code can hold.");
+}
 
 }  // namespace
