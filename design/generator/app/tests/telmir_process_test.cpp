@@ -1985,6 +1985,32 @@ TEST_P(TelmirDesignTexts, TheSelectTableModuleParsesAndOldRunsSettle) {
   if (GetParam().version == std::string("VB4")) EXPECT_TRUE(HoldsTheEscapedFormat(first));
 }
 
+// The dictionary class of the same design: its help, comment and error texts
+// and list values.
+TEST_P(TelmirDesignTexts, TheDictionaryClassParsesAndOldRunsSettle) {
+  if (*GetParam().env || GetParam().version == std::string("VBS20")) GTEST_SKIP() << "no class of its own here";
+  fs::create_directories(server());
+  auto run = [&](const std::string& mode) {
+    Request(demo_db().string(), "#|#MODULE=DICTIONARY_OBJECT\r\n#|#MODULE=customer\r\n#|#MODULE=company\r\n");
+    std::string request = platform::ReadFileBytes(modules() / "DEMOPROJC.GEN").value();
+    request.replace(request.find("DATASET=DEMO"), 12, "DATASET=KIVROD");
+    request.replace(request.find("GENMODE=NEW"), 11, "GENMODE=" + mode);
+    request.replace(request.find("TEMPLATEVERSION=VB4"), 19, std::string("TEMPLATEVERSION=") + GetParam().version);
+    request.replace(request.find("/nowhere\\BBLOCK"), 15, Templates());
+    std::ofstream(modules() / "DEMOPROJC.GEN", std::ios::binary) << request;
+    return RunTelmir({CommandLine()}, "\r\n", work()).status;
+  };
+  ASSERT_EQ(run("NEW"), 0) << DemoLog("DEMOPROJ");
+  ExpectParses(Output("KIVRODY"), "KIVRODY");
+  ASSERT_EQ(run("OLD"), 0) << DemoLog("DEMOPROJ");
+  const auto first = Output("KIVRODY");
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_NE(first.begin()->second.find("\"Say \"\"hi\"\""), std::string::npos);
+  ExpectParses(first, "KIVRODY");
+  ASSERT_EQ(run("OLD"), 0) << DemoLog("DEMOPROJ");
+  EXPECT_EQ(Output("KIVRODY"), first);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Versions, TelmirDesignTexts,
     ::testing::Values(DesignTextCase{"VB4", ""}, DesignTextCase{"VB432", ""}, DesignTextCase{"VB5", ""},
