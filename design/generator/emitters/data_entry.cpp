@@ -130,7 +130,7 @@ std::string Delivered(const EmitScope& s) {
     std::string labels = "\"" + short_name + "B\"";
     if (block == "M_TAB")
       for (int n = 1; n <= 8; ++n) labels += ", \"" + short_name + std::to_string(n) + "\"";
-    lines.push_back(Indent(7, "Case " + labels + "  ' " + block + ", " + def(moddef::DESCRIPTION)));
+    lines.push_back(Indent(7, "Case " + labels + "  ' " + block + ", " + BasicComment(def(moddef::DESCRIPTION))));
     for (const CallerDeliRow& row : s.d.CallerDeliDataIndex) {
       if (row[caller_deli::CALLING_MODULE] != caller.module) continue;
       const std::string& table = row[caller_deli::RECEIVING_TABLE];

@@ -108,23 +108,6 @@ std::string SqlName(const EmitScope& s, int link, std::string_view column) {
 
 namespace generator::emitters {
 
-std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      // A literal cannot hold a line break: the literal is closed, the
-      // break joined in by its constant and a new literal opened.
-      const bool crlf = c == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
-      out += crlf ? "\" & vbCrLf & \"" : c == '\r' ? "\" & vbCr & \"" : "\" & vbLf & \"";
-      if (crlf) ++i;
-      continue;
-    }
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
-}
+std::string Quoted(std::string_view text) { return BasicLiteral(text); }
 
 }  // namespace generator::emitters

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "design/generator/driver/code_text.h"
 #include "design/generator/reader/design_indexes.h"
 
 namespace generator::emit {
@@ -71,12 +72,10 @@ std::string SqlName(const EmitScope& s, int link, std::string_view column);
 
 namespace generator::emitters {
 
-// The text between double quotes as a Basic (and VBScript) string literal:
-// every double quote inside is doubled, so a design text cannot end the
-// literal early, and a line break (CR LF, LF or CR) is joined in as
-// " & vbCrLf & ", " & vbLf & " or " & vbCr & ". The result is an expression
-// then, which a form description's property line cannot hold: the design
-// reader refuses line breaks in the texts that go there.
+// A design text as a Basic (and VBScript) string expression of its value
+// (BasicLiteral of driver/code_text.h): no text can end the literal early,
+// split or overlong the line, or read as a marker. Not for a form
+// description's property line (BasicPropertyValue).
 std::string Quoted(std::string_view text);
 
 }  // namespace generator::emitters

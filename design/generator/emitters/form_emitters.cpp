@@ -58,7 +58,7 @@ std::string EditShowCallingForm(const Emit& e) {
     const std::string caller = Lower(ModDef(e.d, c.moddef_link, moddef::PC_SHORTNAME));
     const std::string& block = ModDef(e.d, c.moddef_link, moddef::BUILD_BLOCK);
     l.Add("    " + CaseLabels(e, caller, block) + "  ' " + block + ", " +
-          ModDef(e.d, c.moddef_link, moddef::DESCRIPTION));
+          BasicComment(ModDef(e.d, c.moddef_link, moddef::DESCRIPTION)));
     l.Add("          CallingModule.ZOrder 0");
   }
   return l.Take();
@@ -112,7 +112,7 @@ std::string EditDataExit(const Emit& e) {
     const std::string caller = Lower(ModDef(e.d, c.moddef_link, moddef::PC_SHORTNAME));
     const std::string& block = ModDef(e.d, c.moddef_link, moddef::BUILD_BLOCK);
     l.Add(std::string(vb432 ? 9 : 4, ' ') + CaseLabels(e, caller, block) + "  ' " + block + ", " +
-          ModDef(e.d, c.moddef_link, moddef::DESCRIPTION));
+          BasicComment(ModDef(e.d, c.moddef_link, moddef::DESCRIPTION)));
     if (!vb432) {
       l.Add("          If glob_return_value <> \"N\" Then glob_leave_called_module = \"Y\"");
       l.Add("          generic_data = \"\"");
@@ -169,7 +169,7 @@ std::string EditSendData(const Emit& e, const std::string& mode) {
     if (previous == nullptr || r.v[deli::CALLED_MODULE] != previous->v[deli::CALLED_MODULE]) {
       text += "Case \"" + Lower(ModDef(e.d, r.moddef_link, moddef::PC_SHORTNAME)) + "B\" ' " +
               ModDef(e.d, r.moddef_link, moddef::BUILD_BLOCK) + ", " +
-              ModDef(e.d, r.moddef_link, moddef::DESCRIPTION);
+              BasicComment(ModDef(e.d, r.moddef_link, moddef::DESCRIPTION));
       if (!vb432) text += "\r\n         generic_data = \"\"\r\n";
     }
     previous = &r;

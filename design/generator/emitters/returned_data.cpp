@@ -37,7 +37,7 @@ std::string Receive(const EmitScope& s) {
         return m >= 1 && m <= s.d.ModuleDefIndex.Count() ? s.d.ModuleDefIndex[m][static_cast<size_t>(column)] : "";
       };
       out += Indent(7, "Case \"" + Lower(def(moddef::PC_SHORTNAME)) + "B\" ' " + def(moddef::BUILD_BLOCK) + ", " +
-                           def(moddef::DESCRIPTION)) +
+                           BasicComment(def(moddef::DESCRIPTION))) +
              "\r\n";
     }
     const std::string& table = r.v[retu::RECEIVING_TABLE];

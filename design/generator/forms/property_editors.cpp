@@ -1,5 +1,6 @@
 #include "design/generator/forms/property_editors.h"
 
+#include "design/generator/driver/code_text.h"
 #include <algorithm>
 #include <cmath>
 
@@ -72,12 +73,12 @@ std::string EditFldMaxLength(const FormScope& s, const std::string& mode, const 
 std::string EditFldFormat(const FormScope& s, const std::string& line, int field) {
   TraceIndex(s, "EditFldFormat", field, line);
   const ScreenField& f = s.Field(field);
-  return WithValue(line, Quote(!TrimText(f.named_format).empty() ? f.named_format : Lower(f.format)));
+  return WithValue(line, BasicPropertyValue(!TrimText(f.named_format).empty() ? f.named_format : Lower(f.format)));
 }
 
 std::string EditFldMask(const FormScope& s, const std::string& line, int field) {
   TraceIndex(s, "EditFldMask", field, line);
-  return WithValue(line, Quote(s.Field(field).input_mask));
+  return WithValue(line, BasicPropertyValue(s.Field(field).input_mask));
 }
 
 std::string EditFldLabel(const FormScope& s, const std::string& line, int field) {
@@ -88,7 +89,7 @@ std::string EditFldLabel(const FormScope& s, const std::string& line, int field)
     text = f.select_link >= 1 && f.select_link <= s.d.SelectIndex.Count()
                ? s.d.SelectIndex[f.select_link].v[selcrit::HEADING_TEXT]
                : std::string();
-  return WithValue(line, Quote(text));
+  return WithValue(line, BasicPropertyValue(text));
 }
 
 std::string EditFldLeft(const FormScope& s, const std::string& mode, const std::string& part, const std::string& line,
@@ -167,7 +168,7 @@ int BaseKeyCount(const FormScope& s) {
 std::string EditOptCaption(const FormScope& s, const std::string& line, int lov_row) {
   TraceIndex(s, "EditOptCaption", lov_row, line);
   const std::string text = lov_row >= 1 && lov_row <= s.d.LovIndex.Count() ? s.d.LovIndex[lov_row][lov::LOV_DESCR] : "";
-  return WithValue(line, Quote(text));
+  return WithValue(line, BasicPropertyValue(text));
 }
 
 std::string EditOptIndex(const FormScope& s, const std::string& line, int index) {
@@ -178,7 +179,7 @@ std::string EditOptIndex(const FormScope& s, const std::string& line, int index)
 std::string EditOptTag(const FormScope& s, const std::string& line, int lov_row) {
   TraceIndex(s, "EditOptTag", lov_row, line);
   const std::string text = lov_row >= 1 && lov_row <= s.d.LovIndex.Count() ? s.d.LovIndex[lov_row][lov::LOV_CODE] : "";
-  return WithValue(line, Quote(text));
+  return WithValue(line, BasicPropertyValue(text));
 }
 
 std::string EditFldGridCols(const FormScope& s, const std::string& line) {
@@ -204,8 +205,9 @@ std::string EditControlCaption(const FormScope& s, int form, const std::string& 
     caption = s.d.ExtFormCaptions[static_cast<std::size_t>(e - 1)].description;
   }
   // The caption goes between the line's first double quote and a closing
-  // one; a double quote inside it is doubled.
-  return line.substr(0, quote) + Quote(caption);
+  // one; a double quote inside it is doubled (line breaks and overlong
+  // captions were refused with the design).
+  return line.substr(0, quote) + BasicPropertyValue(caption);
 }
 
 }  // namespace generator::forms

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "design/common/text_services.h"
+#include "design/generator/driver/code_text.h"
 #include "design/generator/engine/output_file.h"
 
 namespace generator::mtab {
@@ -342,11 +343,19 @@ std::string EditDeclareOldInfo(const DesignIndexes& d, const std::string& templa
 
 namespace {
 
-bool Unfit(const std::string& value) { return value.find_first_of("|\r\n") != std::string::npos; }
+// A value that would end its entry or line early, or read as a marker that
+// ends its block.
+bool Unfit(const std::string& value) {
+  return value.find_first_of("|\r\n") != std::string::npos || ReadsAsMarker(value);
+}
 
-std::string Refusal(const DesignIndexes& d, const std::string& what, const std::string& value_name) {
-  return "Module '" + d.job.CurrentModule + "', " + what + ": the " + value_name +
-         " holds \"|\" or a line break, which the design information kept in the generated files can not hold.";
+std::string Refusal(const DesignIndexes& d, const std::string& what, const std::string& value_name,
+                    const std::string& value) {
+  const std::string head = "Module '" + d.job.CurrentModule + "', " + what + ": the " + value_name;
+  if (ReadsAsMarker(value))
+    return head + " holds \"(*\", \"_..\" or \".._\", which the design information kept in the generated files can "
+                  "not hold: a later run would read them as its markers.";
+  return head + " holds \"|\" or a line break, which the design information kept in the generated files can not hold.";
 }
 
 }  // namespace
@@ -370,19 +379,21 @@ std::string CheckOldInfoValues(const DesignIndexes& d, const std::string& templa
                                                                  {&f.named_format, "named format"}};
     for (const auto& [value, name] : values) {
       if (value == &f.named_format && template_version != "VB432") continue;
-      if (Unfit(*value)) return Refusal(d, "field " + f.table + "." + f.column, name);
+      if (Unfit(*value)) return Refusal(d, "field " + f.table + "." + f.column, name, *value);
     }
   }
   for (const reader::RelTabRow& r : d.RelTabIndex)
     for (const std::string* v : {&r.slot, &r.table, &r.level, &r.save_flag})
-      if (Unfit(*v)) return Refusal(d, "related table " + r.table, "table's entry");
+      if (Unfit(*v)) return Refusal(d, "related table " + r.table, "table's entry", *v);
   for (const reader::RelTabRow& r : d.RelTabIndex)
-    if (Unfit(LongName(d, r.tabdef_link, r.table))) return Refusal(d, "related table " + r.table, "long table name");
+    if (const std::string name = LongName(d, r.tabdef_link, r.table); Unfit(name))
+      return Refusal(d, "related table " + r.table, "long table name", name);
   for (const reader::ChildTabRow& c : d.ChildTabIndex)
-    if (Unfit(c.table) || Unfit(LongName(d, c.tabdef_link, c.table)))
-      return Refusal(d, "child table " + c.table, "table name");
+    for (const std::string& name : {c.table, LongName(d, c.tabdef_link, c.table)})
+      if (Unfit(name)) return Refusal(d, "child table " + c.table, "table name", name);
   for (const reader::PropColRow& p : d.PropColIndex)
-    if (Unfit(p.table) || Unfit(p.column)) return Refusal(d, "property " + p.table + "." + p.column, "name");
+    for (const std::string* name : {&p.table, &p.column})
+      if (Unfit(*name)) return Refusal(d, "property " + p.table + "." + p.column, "name", *name);
   return {};
 }
 

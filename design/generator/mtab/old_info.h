@@ -122,8 +122,9 @@ std::string OldInfoFieldLine(const reader::ScreenField& f, FieldValues values);
 std::string EditDeclareOldInfo(const reader::DesignIndexes& d, const std::string& template_version,
                                const std::string& mode, std::string& trace);
 
-// The design values that the blocks of this run will hold must not hold "|"
-// or a line break, or the next run would read them back wrong. Returns an
+// The design values that the blocks of this run will hold must not hold "|",
+// a line break or the characters of a marker ("(*", "_..", ".._"), or the
+// next run would read them back wrong. Returns an
 // empty text, or a message that names the module and the field or table.
 std::string CheckOldInfoValues(const reader::DesignIndexes& d, const std::string& template_version);
 

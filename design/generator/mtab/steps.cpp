@@ -69,15 +69,26 @@ void AddMasterTableSteps(SequenceSteps& steps, GeneratorContext& ctx, reader::De
   // A control module made from a template without the FIELDS block would be
   // refused by every later run: such a template fails the scan that makes
   // the working copy.
-  steps.ScanTemplateCBAS = [c, scan = steps.ScanTemplateCBAS](const std::string& mode) {
-    std::string message = scan ? scan(mode) : std::string();
+  // The design values go into the old-information blocks unescaped: a value
+  // that holds "|", a line break or a marker's characters fails the job
+  // before the first template scan of the module writes its working copy,
+  // and again before the files are made (a later job of the run finds the
+  // templates scanned).
+  auto checked = [c, design](const SequenceSteps::MessageStep& scan) {
+    return [c, design, scan](const std::string& mode) {
+      std::string message = CheckOldInfoValues(*design, c->settings.TemplateVersion);
+      if (message.empty() && scan) message = scan(mode);
+      return message;
+    };
+  };
+  steps.ScanTemplateBFRM = checked(steps.ScanTemplateBFRM);
+  steps.ScanTemplateCBAS = [c, scan = checked(steps.ScanTemplateCBAS)](const std::string& mode) {
+    std::string message = scan(mode);
     if (message.empty() && mode == "NEW") message = CheckFieldsMarkers(c->settings.TemplateFolder + "MTABVB_C.BAS");
     return message;
   };
-  // The design values go into the old-information blocks unescaped: a value
-  // that holds "|" or a line break fails the job before its files are made.
   steps.Edit = [c, design, edit = steps.Edit](const std::string& mode, const std::string& kind) {
-    if (kind == "BFRM" || kind == "CBAS") {
+    if (kind == "BFRM" || kind == "CBAS" || kind == "LALX") {
       std::string message = CheckOldInfoValues(*design, c->settings.TemplateVersion);
       if (!message.empty()) return message;
     }

@@ -4,6 +4,8 @@
 
 #include "design/common/text_services.h"
 
+#include "design/generator/driver/code_text.h"
+
 #include "design/generator/driver/job.h"
 #include "design/generator/reader/index_linking.h"
 #include "design/generator/reader/reader_db.h"
@@ -31,6 +33,14 @@ bool IsCodeName(const std::string& name) {
 // be a name of generated code; empty when there is none.
 std::string CodeNameFault(const DesignIndexes& d) {
   auto shown = [](const std::string& name) { return "'" + generator::ShownText(name) + "'"; };
+  // The server module's name stands in string literals of the clients.
+  if (!d.ModuleDefIndex.Empty()) {
+    const std::string server = TrimText(d.ModuleDefIndex[1][moddef::PRINT_FORM]);
+    if (!IsCodeName(server))
+      return "The server module name " + shown(server) + " of module " +
+             shown(TrimText(d.ModuleDefIndex[1][moddef::MODULE_NAME])) +
+             " holds characters that generated code cannot hold.";
+  }
   for (int n = 1; n <= d.ColDefIndex.Count(); ++n) {
     const std::string table = TrimText(d.ColDefIndex[n][coldef::TABLE_NAME]);
     const std::string column = TrimText(d.ColDefIndex[n][coldef::COLUMN_NAME]);
@@ -78,10 +88,20 @@ std::string ShortNameFault(const DesignIndexes& d) {
 
 std::string FormTextFault(const DesignIndexes& d) {
   auto shown = [](const std::string& name) { return "'" + generator::ShownText(TrimText(name)) + "'"; };
-  // The first fault of the texts given, empty when none holds a line break.
+  // The first fault of the texts given, empty when none holds a line break
+  // or is longer than its line can hold.
   auto fault = [](const std::string& what, std::initializer_list<const std::string*> texts) {
     for (const std::string* t : texts) {
       std::string f = design::CaptionLineBreakFault(what, *t);
+      if (f.empty()) f = LineTextLengthFault(what, *t);
+      if (!f.empty()) return f;
+    }
+    return std::string();
+  };
+  // The first text given that is too long for its statement.
+  auto code_fault = [](const std::string& what, std::initializer_list<const std::string*> texts) {
+    for (const std::string* t : texts) {
+      std::string f = CodeTextLengthFault(what, *t);
       if (!f.empty()) return f;
     }
     return std::string();
@@ -90,6 +110,44 @@ std::string FormTextFault(const DesignIndexes& d) {
   if (!d.ModuleDefIndex.Empty()) {
     const ModuleDefRow& m = d.ModuleDefIndex[1];
     f = fault("The screen heading of module " + shown(m[moddef::MODULE_NAME]), {&m[moddef::SCREEN_HEADING]});
+    if (f.empty()) f = code_fault("The program name of module " + shown(m[moddef::MODULE_NAME]), {&m[moddef::PROGRAM_NAME]});
+    if (!f.empty()) return f;
+  }
+  // A module's description stands in a comment of the modules connected to
+  // it: line breaks are written escaped there, a long text is refused.
+  for (const ModuleDefRow& m : d.ModuleDefIndex) {
+    f = LineTextLengthFault("The description of module " + shown(m[moddef::MODULE_NAME]), m[moddef::DESCRIPTION]);
+    if (!f.empty()) return f;
+  }
+  for (const ModMessRow& m : d.ModMessIndex) {
+    f = code_fault("The text of message " + shown(m.mess_nr), {&m.message_text});
+    if (!f.empty()) return f;
+  }
+  for (const CommonText& t : d.CommonTextList) {
+    f = code_fault("The common text " + shown(t.key), {&t.text});
+    if (!f.empty()) return f;
+  }
+  for (const ColDefRow& c : d.ColDefIndex) {
+    const std::string what = "A help, comment or error text of column " + shown(c[coldef::TABLE_NAME] + "." + c[coldef::COLUMN_NAME]);
+    for (int n = coldef::HANDBOOK_TEXT_1; n <= coldef::HANDBOOK_TEXT_7; ++n)
+      if (f = code_fault(what, {&c[static_cast<std::size_t>(n)]}); !f.empty()) return f;
+    f = code_fault(what, {&c[coldef::COMMENT_TEXT], &c[coldef::ERROR_MESSAGE]});
+    if (!f.empty()) return f;
+  }
+  for (const DeliDataRow& r : d.DeliDataIndex) {
+    f = code_fault("A value delivered to module " + shown(r.v[deli::CALLED_MODULE]), {&r.v[deli::CONST_VALUE]});
+    if (!f.empty()) return f;
+  }
+  for (const RetuDataRow& r : d.RetuDataIndex) {
+    f = code_fault("A value returned from module " + shown(r.v[retu::CALLED_MODULE]), {&r.v[retu::CONST_VALUE]});
+    if (!f.empty()) return f;
+  }
+  for (const CallerDeliRow& r : d.CallerDeliDataIndex) {
+    f = code_fault("A value delivered by module " + shown(r[caller_deli::CALLING_MODULE]), {&r[caller_deli::CONST_VALUE]});
+    if (!f.empty()) return f;
+  }
+  for (const CallerRetuRow& r : d.CallerRetuDataIndex) {
+    f = code_fault("A value returned to module " + shown(r[caller_retu::CALLING_MODULE]), {&r[caller_retu::CONST_VALUE]});
     if (!f.empty()) return f;
   }
   for (int n = 1; n <= 8; ++n) {

@@ -21,10 +21,13 @@ void AddDesignReaderSteps(GenerationSteps& steps, DesignIndexes& d);
 // Sets the reader's steps of the step sequences to work on `d`.
 void AddDesignReaderSequenceSteps(SequenceSteps& steps, DesignIndexes& d);
 
-// The message for the first text of the module that goes into a property
-// line of a form description (captions, labels, option values) and holds a
-// line break, which such a line cannot hold; empty when there is none.
-// Texts that go into code are written with the language's escape instead.
+// The message for the first text of the module that generated code cannot
+// hold: a text of a property line of a form description (captions, labels,
+// option values) that holds a line break or is longer than such a line can
+// hold, a module description too long for its comment line, a text of code
+// (messages, help, comment and error texts, program names, constant values)
+// too long for its statement; empty when there is none. Everything else is
+// written with the target's escape (driver/code_text.h).
 std::string FormTextFault(const DesignIndexes& d);
 
 // The design values the template engine reads and marks, over `d`.

@@ -207,42 +207,9 @@ bool ScreenKey(const ServerScope& s, const KeyPart& k) {
   return f > 0 && s.d.ScreenFieldIndex[f].field_type == "K" && s.d.ScreenFieldIndex[f].visible == "Y";
 }
 
-std::string BlockCommentText(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r')
-      out += "\\r";
-    else if (c == '\n')
-      out += "\\n";
-    else if (c == '*' && i + 1 < text.size() && text[i + 1] == '/')
-      out += "*\\";
-    else
-      out += c;
-  }
-  return out;
-}
+std::string BlockCommentText(std::string_view text) { return generator::BlockCommentText(text); }
 
-std::string CLiteral(std::string_view text) {
-  static const char kOctal[] = "01234567";
-  std::string out = "\"";
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20 || u == 0x7f) {
-      // Three octal digits: a digit after it is not taken into the escape.
-      out += '\\';
-      out += kOctal[u >> 6];
-      out += kOctal[(u >> 3) & 7];
-      out += kOctal[u & 7];
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
+std::string CLiteral(std::string_view text) { return generator::CLiteral(text); }
 
 }  // namespace generator::tpserver
 

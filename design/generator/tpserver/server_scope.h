@@ -101,14 +101,12 @@ std::string Join(const std::vector<std::string>& lines);
 // `n` blanks and `text`.
 std::string Ind(int n, const std::string& text);
 
-// `text` as a C string literal, quotes included: a double quote, a backslash
-// and a control character in it (a long SQL name such as "Order Date" of
-// the design) are escaped, so that the literal holds the text as it is.
+// `text` as a C string literal, quotes included (generator::CLiteral): a
+// long SQL name such as "Order Date" of the design is held as it is.
 std::string CLiteral(std::string_view text);
 
-// A design text inside a /* */ comment (C, the record descriptions): a line
-// break is written as \r or \n and "*/" as "*\/", so the comment stays on
-// its line and is not closed early.
+// A design text inside a /* */ comment, C and the record descriptions
+// (generator::BlockCommentText).
 std::string BlockCommentText(std::string_view text);
 // A number as the trace lines write it: one leading blank.
 std::string TraceNumber(long n);

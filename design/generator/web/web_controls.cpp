@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "design/common/text_services.h"
+#include "design/generator/driver/code_text.h"
 #include "design/generator/forms/form_scope.h"
 #include "design/generator/web/web_layout.h"
 
@@ -264,18 +265,8 @@ std::string EditFldMaxLengthWEB(const WebEmitScope& s, const std::string& mode, 
 
 std::string EditFldCaptionWEB(const WebEmitScope& s, const std::string& line, int field) {
   Trace(s, "EditFldCaptionWEB, Index '" + Str(field) + "', Content '" + line + "'");
-  // The label stands in an attribute value: its quotes and ampersands are
-  // written as entities, so that no label can end the value early.
-  std::string label;
-  for (char c : Col(s, field, coldef::SCREEN_LABEL)) {
-    if (c == '"')
-      label += "&quot;";
-    else if (c == '&')
-      label += "&amp;";
-    else
-      label += c;
-  }
-  return WithParamValue(line, label);
+  // The label stands in an attribute value.
+  return WithParamValue(line, HtmlText(Col(s, field, coldef::SCREEN_LABEL)));
 }
 
 void EditMTABALXInsertObj(const WebEmitScope& s, OutputFile& out, const std::string& path, std::string& message) {

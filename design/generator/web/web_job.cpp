@@ -3,6 +3,7 @@
 #include "design/generator/web/web_job.h"
 
 #include "design/common/text_services.h"
+#include "design/generator/driver/code_text.h"
 #include "design/generator/engine/output_file.h"
 #include "design/generator/web/web_layout.h"
 
@@ -78,8 +79,9 @@ void InitEventsLALX(EditListStore& lists, const reader::DesignIndexes& d) {
   KindEditLists& k = lists.For("LALX");
   k = KindEditLists{};
   const std::string heading = d.ModuleDefIndex.Empty() ? "" : d.ModuleDefIndex[1][reader::moddef::SCREEN_HEADING];
+  // The title stands in the script's comment of the layout's first lines.
   k.PlaceholderList = {{"MTABWEB", d.job.gVsShortNameX}, {"ZxMTABxA90xZ", d.job.gVsPrintFormX},
-                       {"Z_MTAB_V01_Z", heading}};
+                       {"Z_MTAB_V01_Z", BasicComment(heading)}};
   for (const char* block : {"DECLARATIONS_INS_OK", "DECLARATIONS_UPD_OK", "DECLARATIONS_DEL_OK", "basic_lang_common",
                             "InitText_BasicLanguage2", "define_RecordSet", "define_FieldProp", "prepare_TABS",
                             "prepare_lov_LOV", "DECLARATIONS_FIELDS", "DECLARATIONS_EXTFORMS"}) {
@@ -92,8 +94,9 @@ void InitEventsHHTM(EditListStore& lists, const reader::DesignIndexes& d) {
   KindEditLists& k = lists.For("HHTM");
   k = KindEditLists{};
   const std::string heading = d.ModuleDefIndex.Empty() ? "" : d.ModuleDefIndex[1][reader::moddef::SCREEN_HEADING];
+  // The title stands in the page's TITLE and H1.
   k.PlaceholderList = {{"MTABWEB", d.job.gVsShortNameX}, {"Z_MTAB_A80_Z", d.job.ModulePrefix},
-                       {"Z_MTAB_V01_Z", heading}};
+                       {"Z_MTAB_V01_Z", HtmlText(heading)}};
   AddRefreshPair(k.ProcEventList, "(* _ZDUMMY.._ *)", "(* _..ZDUMMY_ *)");
 }
 
@@ -107,7 +110,11 @@ void AddWebLayoutSteps(SequenceSteps& steps, GeneratorContext& ctx, reader::Desi
   steps.InitEventsLALX = [c, design] { InitEventsLALX(c->lists, *design); };
   steps.InitEventsHHTM = [c, design] { InitEventsHHTM(c->lists, *design); };
   steps.AnalyzeOldFieldsWEB = [c, design, state] { AnalyzeOldFieldsWEB(c->lists, *design, state->old); };
-  steps.ScanTemplateLALX = [c, state](const std::string& mode) {
+  // The layout keeps the old-information blocks: their values are checked
+  // before the scan writes its working copy.
+  steps.ScanTemplateLALX = [c, design, state](const std::string& mode) {
+    std::string message = mtab::CheckOldInfoValues(*design, c->settings.TemplateVersion);
+    if (!message.empty()) return message;
     return ScanTemplateLALX(mode, c->settings.TemplateFolder + "MTABWEB.ALX",
                             c->settings.ClientSourceDir + "MTABMAIN.ALX", state->templates);
   };

@@ -2084,33 +2084,53 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Design texts and names as a designer may type them, in every template
-// version and server environment: every text holds a double quote, an
-// apostrophe, a backslash, "*/" and non-ASCII letters; the texts that reach
-// code only (messages, help texts, column comments) also hold CR LF and LF;
-// one column's database name holds a blank and the main table's is a
-// reserved word. Every file written parses (C through the compiler), and
-// mode OLD run twice gives the same bytes.
+// version and server environment: every text kind that reaches generated
+// code (headings, module descriptions, program names, panel texts, grid and
+// selection headings, buttons, messages, column comments, labels, help and
+// error texts, list values) holds a double quote, an apostrophe, a
+// backslash, "*/", non-ASCII letters, HTML with a script, and texts that
+// read like the generator's markers; the texts that reach code only (and
+// the module descriptions, in comments) also hold CR LF, LF, a lone CR and
+// end in " _". One column's database name holds a blank and the main
+// table's is a reserved word. With `long_texts` the code texts are 10,000
+// characters long. Every file written parses (C through the compiler), no
+// text leaves its literal or comment, no Basic line is longer than Visual
+// Basic reads, and mode OLD run twice gives the same bytes.
 struct DesignTextCase {
   const char* version;
   const char* env;
+  bool long_texts = false;
 };
 
 class TelmirDesignTexts : public TelmirServer, public ::testing::WithParamInterface<DesignTextCase> {
  protected:
   // The hostile text, as an SQL expression, with or without line breaks.
-  static std::string Hostile(bool breaks) {
-    std::string text = "'Say \"hi\", it''s a\\b */ Grüße'";
-    if (breaks) text += " || char(13) || char(10) || 'line 2' || char(10) || 'line 3'";
+  static std::string Hostile(bool breaks, bool long_text = false) {
+    std::string text =
+        "'Say \"hi\", it''s a\\b */ Grüße, Tom & Jerry <script>alert(1)</script></SCRIPT> "
+        "''(* _..ZDECLARATIONS_FIELDS_ *) _ZDECLARATIONS_FIELDS.._ <!-- SubBegin x -->'";
+    if (breaks)
+      text += " || char(13) || char(10) || 'line 2' || char(10) || 'line 3' || char(13) || 'line 4 _'";
+    // 10,000 characters: the text, then letters and a last word.
+    if (long_text) text = "substr(" + text + " || replace(hex(zeroblob(4950)), '0', 'x'), 1, 9997) || 'end'";
     return text;
   }
   void SetUp() override {
-    Exec("UPDATE qvd_screen_messages SET message_text = " + Hostile(true) + " WHERE module_name = 'CUSTMAS'");
-    Exec("UPDATE qvd_libdef_fields SET handbook_text_1 = " + Hostile(true) + ", comment_text = " + Hostile(true) +
+    const bool l = GetParam().long_texts;
+    Exec("UPDATE qvd_screen_messages SET message_text = " + Hostile(true, l) + " WHERE module_name = 'CUSTMAS'");
+    // The common texts join several of these rows: they stay short.
+    Exec("UPDATE qvd_lang_message SET message_text = " + Hostile(true));
+    Exec("UPDATE qvd_libdef_fields SET handbook_text_1 = " + Hostile(true, l) + ", handbook_text_7 = " +
+         Hostile(true, l) + ", comment_text = " + Hostile(true, l) + ", error_message = " + Hostile(true, l) +
          ", screen_label = " + Hostile(false) + " WHERE table_name = 'CUSTOMER'");
-    Exec("UPDATE qvd_screen_general SET screen_heading = " + Hostile(false) + " WHERE module_name = 'CUSTMAS'");
+    Exec("UPDATE qvd_screen_general SET screen_heading = " + Hostile(false) + ", description = " + Hostile(true) +
+         ", program_name = " + Hostile(true, l));
     Exec("UPDATE qvd_screen_functions SET function_text = " + Hostile(false) + " WHERE module_name = 'CUSTMAS'");
     Exec("UPDATE qvd_screen_panels SET description = " + Hostile(false) + ", border_label = " + Hostile(false) +
          " WHERE module_name = 'CUSTMAS'");
+    Exec("UPDATE qvd_screen_fldpan SET handbook_head = " + Hostile(false) + " WHERE module_name = 'CUSTLST'");
+    Exec("UPDATE qvd_common_select SET heading_text = " + Hostile(false));
+    Exec("UPDATE qvd_libdef_lov_value SET lov_descr = " + Hostile(false));
     Exec("UPDATE qvd_libdef_fields SET col_name_long = 'cu note' WHERE table_name = 'CUSTOMER' AND "
          "column_name = 'CU_NOTE'");
     Exec("UPDATE qvd_libdef_relations SET table_name_long = 'order' WHERE table_name = 'CUSTOMER'");
@@ -2153,6 +2173,14 @@ class TelmirDesignTexts : public TelmirServer, public ::testing::WithParamInterf
       for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at)
         if (at == 0 || text[at - 1] != '\r') ++lf;
       EXPECT_EQ(lf, 0u) << "a line ends in a line feed only";
+      if (ext == ".frm" || ext == ".bas" || ext == ".cls" || ext == ".alx")
+        EXPECT_EQ(generator::testing::BasicLineFault(text), "");
+      // No piece of a text after a line break stands on a line of its own.
+      for (const std::string& line : platform::SplitLines(text)) {
+        const std::string t = platform::Trim(line);
+        EXPECT_NE(t.rfind("line ", 0), 0u) << line;
+      }
+      if (ext == ".htm" || ext == ".alx") EXPECT_EQ(text.find("<script>alert"), std::string::npos);
       if (ext == ".frm" || ext == ".bas" || ext == ".cls") {
         EXPECT_EQ(generator::testing::BlockFault(text), "");
         EXPECT_EQ(generator::testing::FormPropertyFault(text), "");
@@ -2212,13 +2240,42 @@ TEST_P(TelmirDesignTexts, TheSelectTableModuleParsesAndOldRunsSettle) {
   if (GetParam().version == std::string("VB4")) EXPECT_TRUE(HoldsTheEscapedFormat(first));
 }
 
+// The dictionary class of the same design: its help, comment and error texts
+// and list values.
+TEST_P(TelmirDesignTexts, TheDictionaryClassParsesAndOldRunsSettle) {
+  if (*GetParam().env || GetParam().version == std::string("VBS20")) GTEST_SKIP() << "no class of its own here";
+  fs::create_directories(server());
+  auto run = [&](const std::string& mode) {
+    Request(demo_db().string(), "#|#MODULE=DICTIONARY_OBJECT\r\n#|#MODULE=customer\r\n#|#MODULE=company\r\n");
+    std::string request = platform::ReadFileBytes(modules() / "DEMOPROJC.GEN").value();
+    request.replace(request.find("DATASET=DEMO"), 12, "DATASET=KIVROD");
+    request.replace(request.find("GENMODE=NEW"), 11, "GENMODE=" + mode);
+    request.replace(request.find("TEMPLATEVERSION=VB4"), 19, std::string("TEMPLATEVERSION=") + GetParam().version);
+    request.replace(request.find("/nowhere\\BBLOCK"), 15, Templates());
+    std::ofstream(modules() / "DEMOPROJC.GEN", std::ios::binary) << request;
+    return RunTelmir({CommandLine()}, "\r\n", work()).status;
+  };
+  ASSERT_EQ(run("NEW"), 0) << DemoLog("DEMOPROJ");
+  ExpectParses(Output("KIVRODY"), "KIVRODY");
+  ASSERT_EQ(run("OLD"), 0) << DemoLog("DEMOPROJ");
+  const auto first = Output("KIVRODY");
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_NE(first.begin()->second.find("\"Say \"\"hi\"\""), std::string::npos);
+  ExpectParses(first, "KIVRODY");
+  ASSERT_EQ(run("OLD"), 0) << DemoLog("DEMOPROJ");
+  EXPECT_EQ(Output("KIVRODY"), first);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Versions, TelmirDesignTexts,
     ::testing::Values(DesignTextCase{"VB4", ""}, DesignTextCase{"VB432", ""}, DesignTextCase{"VB5", ""},
                       DesignTextCase{"VBS20", ""}, DesignTextCase{"VB4", "NTX12"}, DesignTextCase{"VB432", "QYP01"},
-                      DesignTextCase{"VB5", "QYX01"}, DesignTextCase{"VB4", "TXX02"}),
+                      DesignTextCase{"VB5", "QYX01"}, DesignTextCase{"VB4", "TXX02"},
+                      DesignTextCase{"VB4", "", true}, DesignTextCase{"VB432", "NTX12", true},
+                      DesignTextCase{"VB5", "QYP01", true}, DesignTextCase{"VBS20", "", true}),
     [](const ::testing::TestParamInfo<DesignTextCase>& info) {
-      return std::string(info.param.version) + "_" + (*info.param.env ? info.param.env : "none");
+      return std::string(info.param.version) + "_" + (*info.param.env ? info.param.env : "none") +
+             (info.param.long_texts ? "_long" : "");
     });
 
 // Texts and names that a generated file cannot hold are refused before any
@@ -2226,10 +2283,11 @@ INSTANTIATE_TEST_SUITE_P(
 struct RefusedCase {
   const char* name;
   const char* version;
-  std::string sql;
+  std::string sql;  // statements ending in ";\n" between them
   std::string message;  // what the log says after its first line
   const char* log = "custmas";  // the stem of the log
   const char* module = "CUSTMAS";  // CUSTLST: the select-table module
+  const char* env = "";  // the server environment
 };
 
 class TelmirRefusedDesign : public TelmirModule, public ::testing::WithParamInterface<RefusedCase> {
@@ -2241,38 +2299,96 @@ class TelmirRefusedDesign : public TelmirModule, public ::testing::WithParamInte
       return {"custlstB.FRM", "custlstC.BAS", "custlstO.BAS"};
     }
     if (Vb432()) return {"custmasB.FRM", "custmasB.FRX", "custmasC.BAS", "custmasO.BAS", "custmasD.CLS"};
+    if (Version() == "VBS20") return {"custmasL.ALX", "custmasH.HTM"};
     return {"custmasB.FRM", "custmas1.FRM", "custmasC.BAS", "custmasO.BAS"};
+  }
+  fs::path server() const { return dir_.path() / "server"; }
+  // Runs the case's module in `mode`, the server files going to server().
+  ProcessResult Run(const std::string& mode) {
+    const RefusedCase& c = GetParam();
+    fs::create_directories(server());
+    Request(demo_db().string(), "#|#MODULE=" + std::string(c.module) + "\r\n");
+    std::string request = platform::ReadFileBytes(modules() / "DEMOPROJC.GEN").value();
+    request.replace(request.find("GENMODE=NEW"), 11, "GENMODE=" + mode);
+    request.replace(request.find("SERVERENV="), 10, std::string("SERVERENV=") + c.env);
+    request.replace(request.find("TEMPLATEVERSION=VB4"), 19, "TEMPLATEVERSION=" + Version());
+    request.replace(request.find("/nowhere\\BBLOCK"), 15, Templates());
+    request.replace(request.find("SERVERSRC=/nowhere"), 18, "SERVERSRC=" + server().string());
+    std::ofstream(modules() / "DEMOPROJC.GEN", std::ios::binary) << request;
+    return RunTelmir({CommandLine()}, "\r\n", work());
+  }
+  void ExecAll(const std::string& sql) {
+    for (std::size_t at = 0; at < sql.size();) {
+      const std::size_t end = std::min(sql.find(";\n", at), sql.size());
+      Exec(sql.substr(at, end - at));
+      at = end + 2;
+    }
+  }
+  // Every file of both folders by name.
+  std::map<std::string, std::string> Folders() const {
+    std::map<std::string, std::string> files;
+    for (const fs::path& folder : {modules(), server()})
+      for (const auto& e : fs::directory_iterator(folder))
+        files[e.path().filename().string()] = platform::ReadFileBytes(e.path()).value_or("");
+    return files;
   }
 };
 
 TEST_P(TelmirRefusedDesign, TheRunFailsWithAMessageNamingIt) {
   const RefusedCase& c = GetParam();
-  const std::string stem = Lower(c.module);
-  GenerateModule(c.module, "NEW");
-  const auto before = Files();
-  std::set<std::string> earlier;
-  for (const auto& e : fs::directory_iterator(modules())) earlier.insert(e.path().filename().string());
-  Exec(c.sql);
-  Request(demo_db().string(), "#|#MODULE=" + std::string(c.module) + "\r\n");
-  std::string request = platform::ReadFileBytes(modules() / "DEMOPROJC.GEN").value();
-  request.replace(request.find("GENMODE=NEW"), 11, "GENMODE=OLD");
-  request.replace(request.find("TEMPLATEVERSION=VB4"), 19, "TEMPLATEVERSION=" + Version());
-  request.replace(request.find("/nowhere\\BBLOCK"), 15, Templates());
-  std::ofstream(modules() / "DEMOPROJC.GEN", std::ios::binary) << request;
-  const ProcessResult r = RunTelmir({CommandLine()}, "\r\n", work());
+  ASSERT_EQ(Run("NEW").status, 0) << DemoLog(c.log);
+  auto before = Folders();
+  before.erase(std::string(c.log) + "C.LOG");
+  before.erase("DEMOPROJC.GEN");
+  ExecAll(c.sql);
+  const ProcessResult r = Run("OLD");
   const std::string log = DemoLog(c.log);
   EXPECT_EQ(r.status, 1) << log;
   EXPECT_EQ(log.rfind("Errors during Code Generation.\r\n" + c.message + "\r\n", 0), 0u) << log;
-  EXPECT_EQ(Files(), before);
-  // Nothing was written under a name that the refused short name makes.
-  for (const auto& e : fs::directory_iterator(modules())) {
-    const std::string name = e.path().filename().string();
-    EXPECT_TRUE(name.rfind(stem, 0) == 0 || name == "DEMOPROJC.GEN" || earlier.count(name)) << name;
-  }
+  // The earlier files stay byte for byte, and nothing else is written.
+  auto after = Folders();
+  after.erase(std::string(c.log) + "C.LOG");
+  after.erase("DEMOPROJC.GEN");
+  EXPECT_EQ(after.size(), before.size());
+  for (const auto& [name, text] : before) EXPECT_TRUE(after.count(name) && after.at(name) == text) << name;
+  for (const auto& [name, text] : after) EXPECT_TRUE(before.count(name)) << name;
+}
+
+// A NEW run refused for its design leaves nothing behind in a new folder:
+// neither output files nor the working copies of the templates, only the
+// request and the log that says why.
+TEST_P(TelmirRefusedDesign, ANewRunOfARefusedDesignWritesNoFiles) {
+  const RefusedCase& c = GetParam();
+  ExecAll(c.sql);
+  const ProcessResult r = Run("NEW");
+  const std::string log = DemoLog(c.log);
+  EXPECT_EQ(r.status, 1) << log;
+  EXPECT_EQ(log.rfind("Errors during Code Generation.\r\n" + c.message + "\r\n", 0), 0u) << log;
+  std::set<std::string> names;
+  for (const auto& [name, text] : Folders()) names.insert(name);
+  EXPECT_EQ(names, (std::set<std::string>{"DEMOPROJC.GEN", std::string(c.log) + "C.LOG"}));
 }
 
 const char* const kCrLf = "' || char(13) || char(10) || '";
 const char* const kLf = "' || char(10) || '";
+
+// A line break in the module's heading, and in a text of its first extended
+// form's panel, in the template version and server environment given.
+RefusedCase HeadingLf(const char* version, const char* env = "") {
+  return {"heading_lf", version,
+          std::string("UPDATE qvd_screen_general SET screen_heading = 'Cust") + kLf + "omers' WHERE module_name = 'CUSTMAS'",
+          "The screen heading of module 'custmas' holds a line break, which the caption of a form or control cannot "
+          "hold.",
+          "custmas", "CUSTMAS", env};
+}
+RefusedCase PanelCrLf(const char* version, const char* column, const char* env = "") {
+  return {"panel_crlf", version,
+          std::string("UPDATE qvd_screen_panels SET ") + column + " = 'More" + kCrLf +
+              "' WHERE module_name = 'CUSTMAS' AND panel_name = 'WOLK_PC_DBOX_E1'",
+          "The description or border label of the panel of extended form 1 holds a line break, which the caption of "
+          "a form or control cannot hold.",
+          "custmas", "CUSTMAS", env};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TelmirRefusedDesign,
@@ -2282,21 +2398,20 @@ INSTANTIATE_TEST_SUITE_P(
                         "omers' WHERE table_name = 'CUSTOMER' AND column_name = 'CU_NOTE'",
                     "The screen label of column 'customer.cu_note' holds a line break, which the caption of a form "
                     "or control cannot hold."},
-        RefusedCase{"heading_lf", "VB432",
-                    std::string("UPDATE qvd_screen_general SET screen_heading = 'Cust") + kLf +
-                        "omers' WHERE module_name = 'CUSTMAS'",
-                    "The screen heading of module 'custmas' holds a line break, which the caption of a form or "
-                    "control cannot hold."},
+        HeadingLf("VB432"), HeadingLf("VBS20"), HeadingLf("VB4", "NTX12"), PanelCrLf("VBS20", "description"),
+        PanelCrLf("VB432", "border_label", "QYX01"),
+        RefusedCase{"grid_heading_lf", "VB4",
+                    std::string("UPDATE qvd_screen_fldpan SET handbook_head = 'Phone") + kLf +
+                        "' WHERE module_name = 'CUSTLST' AND column_name = 'CU_PHONE_NO'",
+                    "The heading of grid column 'customer.cu_phone_no' holds a line break, which the caption of a "
+                    "form or control cannot hold.",
+                    "custlst", "CUSTLST", "TXX02"},
         RefusedCase{"button_lf", "VB4",
                     std::string("UPDATE qvd_screen_functions SET function_text = 'Sa") + kLf +
                         "ve' WHERE module_name = 'CUSTMAS'",
                     "The text of command button '1' holds a line break, which the caption of a form or control "
                     "cannot hold."},
-        RefusedCase{"panel_crlf", "VB4",
-                    std::string("UPDATE qvd_screen_panels SET description = 'More") + kCrLf +
-                        "' WHERE module_name = 'CUSTMAS' AND panel_name = 'WOLK_PC_DBOX_E1'",
-                    "The description or border label of the panel of extended form 1 holds a line break, which the "
-                    "caption of a form or control cannot hold."},
+        PanelCrLf("VB4", "description"),
         RefusedCase{"table_quote", "VB4",
                     "UPDATE qvd_libdef_relations SET table_name_long = 'cust\"omer' WHERE table_name = 'CUSTOMER'",
                     "The database name 'cust\"omer' of table 'customer' holds characters that generated code cannot "
@@ -2348,6 +2463,47 @@ INSTANTIATE_TEST_SUITE_P(
                         kLf + "' WHERE table_name = 'CUSTOMER' AND column_name = 'CU_PHONE_NO'",
                     "The default value of column 'customer.cu_phone_no' holds a line break, which the line of "
                     "generated code it is written into cannot hold."},
+        RefusedCase{"heading_long", "VB4",
+                    "UPDATE qvd_screen_general SET screen_heading = printf('%10000s', 'Customers') WHERE "
+                    "module_name = 'CUSTMAS'",
+                    "The screen heading of module 'custmas' is 10000 characters long, longer than the 900 "
+                    "characters that its line of generated code can hold."},
+        RefusedCase{"label_long", "VB432",
+                    "UPDATE qvd_libdef_fields SET screen_label = printf('%901s', 'Note') WHERE table_name = "
+                    "'CUSTOMER' AND column_name = 'CU_NOTE'",
+                    "The screen label of column 'customer.cu_note' is 901 characters long, longer than the 900 "
+                    "characters that its line of generated code can hold."},
+        RefusedCase{"description_long", "VB4",
+                    "UPDATE qvd_screen_general SET description = printf('%10000s', 'List') WHERE module_name = "
+                    "'CUSTLST'",
+                    "The description of module 'custlst' is 10000 characters long, longer than the 900 characters "
+                    "that its line of generated code can hold."},
+        // Every line break of a literal takes the words that join it in:
+        // 10,000 of them are more than a statement can hold.
+        RefusedCase{"message_breaks", "VB4",
+                    "UPDATE qvd_screen_messages SET message_text = replace(printf('%10000s', ''), ' ', char(10)) "
+                    "WHERE module_name = 'CUSTMAS'",
+                    "The text of message '05' is 10000 characters long, longer than a statement of generated code "
+                    "can hold."},
+        // The values of the design information kept in the files are
+        // refused before the first template is scanned.
+        RefusedCase{"format_pipe", "VB4",
+                    "UPDATE qvd_libdef_gl_format SET format_string = 'YY|MM' WHERE format_code = 'SHD';\n"
+                    "UPDATE qvd_libdef_fields SET domain_name = 'SHORT_DATE', data_type = 'D', storage_type = 'T', "
+                    "char_input = 6, char_stored = 8 WHERE table_name = 'CUSTOMER' AND column_name = 'CU_PHONE_NO'",
+                    "Module 'CUSTMAS', field customer.cu_phone_no: the format holds \"|\" or a line break, which the "
+                    "design information kept in the generated files can not hold."},
+        RefusedCase{"format_marker", "VB4",
+                    "UPDATE qvd_libdef_gl_format SET format_string = 'YY(* _..Z' WHERE format_code = 'SHD';\n"
+                    "UPDATE qvd_libdef_fields SET domain_name = 'SHORT_DATE', data_type = 'D', storage_type = 'T', "
+                    "char_input = 6, char_stored = 8 WHERE table_name = 'CUSTOMER' AND column_name = 'CU_PHONE_NO'",
+                    "Module 'CUSTMAS', field customer.cu_phone_no: the format holds \"(*\", \"_..\" or \".._\", which "
+                    "the design information kept in the generated files can not hold: a later run would read them "
+                    "as its markers."},
+        RefusedCase{"server_module_quote", "VBS20",
+                    "UPDATE qvd_screen_general SET print_form = 'cust\"srv' WHERE module_name = 'CUSTMAS'",
+                    "The server module name 'cust\"srv' of module 'custmas' holds characters that generated code "
+                    "cannot hold."},
         // Longer than the design database's column: read whole, not cut to
         // a name that would pass.
         RefusedCase{"short_long", "VB432",
@@ -2358,7 +2514,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "UPDATE qvd_screen_general SET pc_shortname = ' cust' WHERE module_name = 'CUSTMAS'",
                     "The short name ' cust' of module 'custmas' is no name of generated code: it must begin with a "
                     "letter, hold only letters, digits and \"_\" and be at most 8 characters long."}),
-    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name) + "_" + info.param.version; });
+    [](const ::testing::TestParamInfo<RefusedCase>& info) {
+      return std::string(info.param.name) + "_" + info.param.version + (*info.param.env ? "_" : "") + info.param.env;
+    });
 
 // A design database that lacks a table the generator reads: the run fails
 // with a message that names the table, and the earlier files stay.

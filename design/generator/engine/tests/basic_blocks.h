@@ -125,6 +125,33 @@ inline bool LiteralsClosed(const std::string& t) {
 // The first statement of generated Basic that lacks a part: an If without
 // its condition, an argument or operand left out, a string literal that is
 // not closed. Returns an empty text or the statement.
+// Checks the lines of a generated Basic file as Visual Basic reads them: none
+// is longer than 1,023 characters, no statement goes on over more than 24
+// continued lines, and no comment ends in " _", which would make the next
+// line part of the comment. Returns an empty text or the first fault.
+inline std::string BasicLineFault(const std::string& text) {
+  const std::vector<std::string> lines = platform::SplitLines(text);
+  std::size_t continued = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& raw = lines[i];
+    const std::string where = " at line " + std::to_string(i + 1);
+    if (raw.size() > 1023) return std::to_string(raw.size()) + " characters" + where;
+    bool quoted = false, comment = false;
+    for (char c : raw) {
+      if (c == '"') quoted = !quoted;
+      if (c == '\'' && !quoted) {
+        comment = true;
+        break;
+      }
+    }
+    const std::string t = platform::Trim(raw);
+    if (comment && (t == "_" || EndsWith(t, " _") || EndsWith(t, "\t_"))) return "a comment goes on" + where;
+    continued = !comment && EndsWith(t, " _") ? continued + 1 : 0;
+    if (continued > 24) return "more than 24 continued lines" + where;
+  }
+  return "";
+}
+
 inline std::string IncompleteStatement(const std::string& text) {
   for (const std::string& t : CodeLines(platform::SplitLines(text))) {
     const bool fault = !LiteralsClosed(t) || t.find("If  Then") != std::string::npos ||
