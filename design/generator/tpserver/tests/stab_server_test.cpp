@@ -107,8 +107,11 @@ TEST_F(StabOrders, WorkspaceFormsAndPicturesFollowTheColumnTypes) {
             "     03 tsel_amount      PIC S9(7)V9(2) COMP.\r\n     03 tse2_amount      PIC S9(7)V9(2) COMP.\r\n"
             "     03 tsel_name      .\r\n           49 namel PIC S9(4) USAGE IS COMP.\r\n"
             "           49 namec PIC X(30).");
-  EXPECT_EQ(STQYP01DSRVDeclareCombuf(S(), "PSIZE_D"),
+  // The two pages of one copy book have indexes of their own names.
+  EXPECT_EQ(STQYP01DSRVDeclareCombuf(S(), "PSIZE_A"),
             "     03 ol_page OCCURS 20 TIMES INDEXED BY ol_page_ind.");
+  EXPECT_EQ(STQYP01DSRVDeclareCombuf(S(), "PSIZE_D"),
+            "     03 ol_page OCCURS 20 TIMES INDEXED BY old_page_ind.");
   // QZV: the fields once by name with their native types, then the
   // selection fields; the structures list every page column.
   const std::string d1 = STQYP01ASRVDeclareCombuf(S(), "COMBUF_D1");
