@@ -180,8 +180,12 @@ std::string STQYP01DSRVDeclareCombuf(const ServerScope& s, const std::string& mo
         add(CobolNativeItem(s, f.coldef_link, head, f.column, 11));
     }
   } else if (mode == "PSIZE_A" || mode == "PSIZE_D") {
-    l.push_back(Ind(5, "03 " + s.Prefix() + "_page OCCURS " + PageSize(s) + " TIMES INDEXED BY " + s.Prefix() +
-                           "_page_ind."));
+    // The text form and the converted form are two records of one copy book,
+    // and an index name is not qualified by its record: the text form's page
+    // keeps "{prefix}_page_ind", which the read server searches, and the
+    // converted form's page carries its record's name, "{prefix}d_page_ind".
+    const std::string index = s.Prefix() + (mode == "PSIZE_D" ? "d" : "") + "_page_ind";
+    l.push_back(Ind(5, "03 " + s.Prefix() + "_page OCCURS " + PageSize(s) + " TIMES INDEXED BY " + index + "."));
   } else if (mode == "COMBUF_A" || mode == "COMBUF_D") {
     for (const TableGroup& t : TableGroups(s)) {
       l.push_back(Ind(8, "05 " + t.table + "."));

@@ -22,6 +22,7 @@
 #include "design/dbaccess/structure_file.h"
 #include "design/generator/engine/tests/basic_blocks.h"
 #include "design/generator/tpserver/tests/c_server_check.h"
+#include "design/generator/tpserver/tests/cobc_check.h"
 #include "design/generator/tpserver/tests/cobol_check.h"
 #include "design/generator/web/tests/web_checks.h"
 #include "design/templates/tests/kivrod_dictionary.h"
@@ -1011,6 +1012,14 @@ class TelmirServer : public TelmirOnDemo {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // What cobc says of the server program `name`, compiled with the copy
+  // books of the server folder; empty when it compiles.
+  std::string CobcFaultOf(const std::string& name) const {
+    std::map<std::string, std::string> books;
+    for (const std::string& file : ServerFiles())
+      if (platform::ToLowerAscii(fs::path(file).extension().string()) == ".cop") books[file] = ServerFile(file);
+    return generator::tpserver::testing::CobcFault(ServerFile(name), books, dir_.path() / ("cobc_" + name));
+  }
   void ExpectCompiles(const std::string& name) {
     EXPECT_EQ(generator::tpserver::testing::CServerFault(ServerFile(name), ServerFile("custmasW.STD"), "custmas",
                                                          dir_.path() / ("cc_" + name)),
@@ -1290,6 +1299,7 @@ TEST_P(TelmirCobolServer, ServerFilesAreGeneratedCheckedAndKeptInModeOld) {
     const std::string ext = platform::ToLowerAscii(name.substr(name.rfind('.')));
     if (ext == ".sco") EXPECT_EQ(generator::tpserver::testing::CobolProgramFault(text), "") << name;
     if (ext == ".cop") EXPECT_EQ(generator::tpserver::testing::CobolCopyBookFault(text), "") << name;
+    if (ext == ".sco") EXPECT_EQ(CobcFaultOf(name), "") << name;
     EXPECT_EQ(text.find("Z_MTAB_A80_Z"), std::string::npos) << name;
   }
   const std::string client = platform::ReadFileBytes(modules() / "custmasT.BAS").value_or("");
@@ -2017,6 +2027,7 @@ TEST_P(TelmirStabServer, ServerFilesAreGeneratedCheckedAndKeptInModeOld) {
     const std::string ext = platform::ToLowerAscii(name.substr(name.rfind('.')));
     if (ext == ".sco") EXPECT_EQ(generator::tpserver::testing::CobolProgramFault(text), "") << name;
     if (ext == ".cop") EXPECT_EQ(generator::tpserver::testing::CobolCopyBookFault(text), "") << name;
+    if (ext == ".sco") EXPECT_EQ(CobcFaultOf(name), "") << name;
     for (const char* word : {"Z_STAB", "_A04", "Z_TASK_SUFFIX_Z", "Z_PROC_SUFFIX_Z"})
       EXPECT_EQ(text.find(word), std::string::npos) << name << ": " << word;
   }

@@ -120,6 +120,17 @@ inline int RunProgram(const std::vector<std::string>& argv, const std::filesyste
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Runs the compiler command `argv` with its messages in `log`; an empty text
+// when it succeeds, else its status and messages.
+inline std::string CompilerFault(const std::vector<std::string>& argv, const std::filesystem::path& log) {
+  const int status = RunProgram(argv, log);
+  if (status == 0) return {};
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  return argv[0] + " status " + std::to_string(status) + ":\n" + text.str();
+}
+
 // Compiles the C server `c_text` with the records of `workspace_stdl` (the
 // workspace file of module `prefix`) in the folder `dir`; an empty text on
 // success, else what went wrong with the compiler's messages.
@@ -132,16 +143,10 @@ inline std::string CServerFault(const std::string& c_text, const std::string& wo
   std::ofstream(dir / "wolksrv.h", std::ios::binary) << kPlatformHeader;
   std::ofstream(dir / (prefix + "W.h"), std::ios::binary) << records;
   std::ofstream(dir / "server.c", std::ios::binary) << c_text;
-  const fs::path log = dir / "cc.log";
-  const int status = RunProgram({"cc", "-fsyntax-only", "-std=c11", "-Wall", "-Werror=implicit-function-declaration",
-                                 "-Werror=incompatible-pointer-types", "-Werror=int-conversion", "-I", dir.string(),
-                                 (dir / "server.c").string()},
-                                log);
-  if (status == 0) return {};
-  std::ifstream in(log);
-  std::stringstream text;
-  text << in.rdbuf();
-  return "cc status " + std::to_string(status) + ":\n" + text.str();
+  return CompilerFault({"cc", "-fsyntax-only", "-std=c11", "-Wall", "-Werror=implicit-function-declaration",
+                        "-Werror=incompatible-pointer-types", "-Werror=int-conversion", "-I", dir.string(),
+                        (dir / "server.c").string()},
+                       dir / "cc.log");
 }
 
 }  // namespace generator::tpserver::testing

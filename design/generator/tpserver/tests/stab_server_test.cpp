@@ -4,13 +4,17 @@
 // reads it against the server's workspace.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <sstream>
 
 #include "design/generator/engine/insert_dispatch.h"
 #include "design/generator/tpserver/stab_server.h"
 #include "design/generator/tpserver/stab_tp_client.h"
+#include "design/generator/tpserver/tests/cobc_check.h"
 #include "design/generator/tpserver/tests/server_fixture.h"
+#include "platform/base/text.h"
+#include "platform/testing/testing.h"
 
 namespace generator::tpserver {
 namespace {
@@ -107,8 +111,11 @@ TEST_F(StabOrders, WorkspaceFormsAndPicturesFollowTheColumnTypes) {
             "     03 tsel_amount      PIC S9(7)V9(2) COMP.\r\n     03 tse2_amount      PIC S9(7)V9(2) COMP.\r\n"
             "     03 tsel_name      .\r\n           49 namel PIC S9(4) USAGE IS COMP.\r\n"
             "           49 namec PIC X(30).");
-  EXPECT_EQ(STQYP01DSRVDeclareCombuf(S(), "PSIZE_D"),
+  // The two pages of one copy book have indexes of their own names.
+  EXPECT_EQ(STQYP01DSRVDeclareCombuf(S(), "PSIZE_A"),
             "     03 ol_page OCCURS 20 TIMES INDEXED BY ol_page_ind.");
+  EXPECT_EQ(STQYP01DSRVDeclareCombuf(S(), "PSIZE_D"),
+            "     03 ol_page OCCURS 20 TIMES INDEXED BY old_page_ind.");
   // QZV: the fields once by name with their native types, then the
   // selection fields; the structures list every page column.
   const std::string d1 = STQYP01ASRVDeclareCombuf(S(), "COMBUF_D1");
@@ -341,6 +348,85 @@ TEST_F(StabOrders, TheClientModuleOfTheArrayAndEntityForms) {
   // A page longer than 16 bits stops the emitter with an overflow.
   d.ModuleDefIndex[1][reader::moddef::PC_BUFF_SIZE] = "500";
   EXPECT_THROW(STQYP01TBASDeclare(S(), row, "PSIZE"), GenRuntimeError);
+}
+
+// The COBOL server files of an orders module as the generator fills its
+// templates: each section before its end marker, the module's prefix in
+// place of the template's. The copy book with a varying text, a range
+// selection, two tables with a column of one name, a date and a local work
+// field, and the programs that copy it, compile.
+class StabOrdersCobol : public StabServer {
+ protected:
+  void SetUp() override {
+    StabServer::SetUp();
+    Column("orders", "order_no", "A", "A", "8", "8");
+    Column("orders", "amount", "N", "I", "4", "12", "2");
+    Column("orders", "weight", "N", "F", "8", "19", "1");
+    Column("orders", "shipped", "D", "T", "8", "11", "0", "DATE");
+    Column("orders", "cust_no", "A", "A", "6", "6");
+    Column("cust", "cust_no", "A", "A", "6", "6");
+    Column("cust", "name", "A", "V", "30", "30", "0", "", "CUST_NAME");
+    Column("tloc_work", "mark", "A", "A", "1", "1");
+    Key("orders", {"order_no"});
+    Key("cust", {"cust_no"});
+    Related("cust", "orders", "cust_no");
+    Grid("orders", "order_no");
+    Grid("cust", "name");
+    Grid("orders", "amount", "#,##0.00");
+    Grid("cust", "cust_no");
+    Grid("orders", "cust_no");
+    Grid("tloc_work", "mark");
+    Grid("orders", "weight");
+    Grid("orders", "shipped", "DD-MMM-YYYY");
+    Criterion("orders", "amount", "!<", true);
+    Criterion("cust", "name", "=");
+    Criterion("orders", "shipped", "=");
+  }
+  std::string Filled(const std::string& name, const std::vector<std::string>& markers,
+                     const std::function<std::string(const std::string&)>& emit) {
+    std::string text = platform::ReadFileBytes(std::string(PRAVIK_SOURCE_DIR) + "/design/templates/BBLOCK/" + name)
+                           .value_or("<missing template " + name + ">");
+    for (std::size_t at = 0; (at = text.find("Z_STAB_A80_Z", at)) != std::string::npos;) text.replace(at, 12, "ol");
+    for (const std::string& marker : markers) {
+      const std::size_t end = text.find("*(* _..Z" + marker + "_ *)");
+      if (end == std::string::npos) return "<no end marker " + marker + " in " + name + ">";
+      text.insert(end, emit(marker) + "\r\n");
+    }
+    return text;
+  }
+};
+
+TEST_F(StabOrdersCobol, TheServerFilesCompile) {
+  platform::testing::TempDir dir;
+  int n = 0;
+  for (const char* e : {"QYP01", "QYX01", "TXX02"}) {
+    SCOPED_TRACE(e);
+    env = e;
+    const bool txx02 = env == "TXX02";
+    std::vector<std::string> book_marks = {"DECLARATIONS_SEL_VALUES_A", "DECLARATIONS_PSIZE_A",
+                                           "DECLARATIONS_COMBUF_A"};
+    if (!txx02)
+      for (const char* m : {"DECLARATIONS_SEL_VALUES_D", "DECLARATIONS_PSIZE_D", "DECLARATIONS_COMBUF_D"})
+        book_marks.push_back(m);
+    book_marks.push_back("DECLARATIONS_COMBUF_P");
+    const std::string book_name = txx02 ? "olw.cop" : "olW.COP";
+    const std::string book = Filled("ST" + env + "W.COP", book_marks, [&](const std::string& m) {
+      return STQYP01DSRVDeclareCombuf(S(), m.substr(std::string("DECLARATIONS_").size()));
+    });
+    EXPECT_EQ(testing::CobolCopyBookFault(book), "");
+    std::vector<std::string> read_marks;
+    for (const char* m : {"SELECT", "FROM_REL", "WHERE", "ORDERBY", "SKIPINTO", "INTO", "MOVE"})
+      read_marks.push_back(std::string("get_page_") + m);
+    const std::string read = Filled("ST" + env + "R.COB", read_marks, [&](const std::string& m) {
+      return STQYP01RSRVGetPage(S(), m.substr(std::string("get_page_").size()));
+    });
+    EXPECT_EQ(testing::CobcFault(read, {{book_name, book}}, dir.path() / std::to_string(n++)), "");
+    if (txx02) continue;
+    const std::string conversion = Filled("ST" + env + "C.COB", {"FROM_REQ", "TO_REQ"}, [&](const std::string& m) {
+      return m == "FROM_REQ" ? STQYP01CSRVFromReq(S()) : STQYP01CSRVToReq(S());
+    });
+    EXPECT_EQ(testing::CobcFault(conversion, {{book_name, book}}, dir.path() / std::to_string(n++)), "");
+  }
 }
 
 }  // namespace

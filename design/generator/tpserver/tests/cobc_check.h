@@ -1,0 +1,62 @@
+// The compiler's check of generated COBOL: a program file is compiled with
+// `cobc -fsyntax-only` beside the copy books it copies. The servers are in
+// the terminal format of their platform ("*" in column 1 starts a comment
+// line, area A begins in column 1), which the check hands to cobc as free
+// format. What the server platform supplies stands in as follows: the
+// embedded SQL is the precompiler's, so each EXEC SQL ... END-EXEC is a
+// CONTINUE statement and INCLUDE SQLCA the SQLCA record with its SQLCODE;
+// an argument passed BY DESCRIPTOR is passed BY REFERENCE. A name that is
+// not declared, an ambiguous reference, a clause out of place or an
+// unbalanced scope fails.
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "design/generator/tpserver/tests/c_server_check.h"
+#include "design/generator/tpserver/tests/cobol_check.h"
+
+namespace generator::tpserver::testing {
+
+// `text` (a program or a copy book) as cobc reads it, lines ending in LF.
+inline std::string CobolForCobc(const std::string& text) {
+  std::string out;
+  for (const std::string& line : CobolLines(text))
+    out += (!line.empty() && line[0] == '*' ? "*>" + line.substr(1) : line) + "\n";
+  auto replace_all = [&out](const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = out.find(from, at)) != std::string::npos; at += to.size())
+      out.replace(at, from.size(), to);
+  };
+  replace_all("BY DESCRIPTOR ", "BY REFERENCE ");
+  const std::string open = "EXEC SQL", close = "END-EXEC";
+  for (std::size_t at = 0; (at = out.find(open, at)) != std::string::npos;) {
+    const std::size_t end = out.find(close, at);
+    if (end == std::string::npos) break;  // left for cobc to refuse
+    const std::string sql = out.substr(at, end + close.size() - at);
+    const std::string stand_in =
+        sql.find("INCLUDE SQLCA") != std::string::npos ? "01 SQLCA. 03 SQLCODE PIC S9(9) COMP" : "CONTINUE";
+    // Keep the line count, so that cobc's line numbers are the file's.
+    const std::string breaks(static_cast<std::size_t>(std::count(sql.begin(), sql.end(), '\n')), '\n');
+    out.replace(at, sql.size(), stand_in + breaks);
+    at += stand_in.size() + breaks.size();
+  }
+  return out;
+}
+
+// Compiles `program` with the copy books `books` (file name -> text) in the
+// folder `dir`; an empty text when cobc accepts it, else cobc's status and
+// messages.
+inline std::string CobcFault(const std::string& program, const std::map<std::string, std::string>& books,
+                             const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir);
+  for (const auto& [name, text] : books) std::ofstream(dir / name, std::ios::binary) << CobolForCobc(text);
+  std::ofstream(dir / "program.cob", std::ios::binary) << CobolForCobc(program);
+  return CompilerFault({"cobc", "-fsyntax-only", "-free", "-I", dir.string(), (dir / "program.cob").string()},
+                       dir / "cobc.log");
+}
+
+}  // namespace generator::tpserver::testing
