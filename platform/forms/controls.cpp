@@ -374,9 +374,15 @@ void TabStrip::Select(int index) {
   Raise(Click, "Click");
 }
 
-void TabStrip::UserSelect(int index) {
-  if (UserPress()) Select(index);
-  UserRelease();
+void TabStrip::UserSelect(int index, Twips x, Twips y) {
+  // The tabs lie along the top; the strip's page below them may be
+  // covered by the controls that its tabs show.
+  if (!x && !y) {
+    x = Width / 2;
+    y = 120;
+  }
+  if (UserPress(vbLeftButton, 0, x, y)) Select(index);
+  UserRelease(vbLeftButton, 0, x, y);
 }
 
 TabDialog::TabDialog(Form* form, std::string name, int index, int tabs)

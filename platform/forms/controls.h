@@ -374,7 +374,9 @@ class TabStrip : public Control {
   // Selecting from code raises Click when the selection changes.
   void Select(int index);
   void Select(std::string_view key) { Select(IndexOf(key)); }
-  void UserSelect(int index);
+  // A person's click on the tab at `index`, at (`x`, `y`) inside the strip;
+  // with no point, on the row of tabs along its top.
+  void UserSelect(int index, Twips x = 0, Twips y = 0);
 
  private:
   std::vector<TabItem> tabs_;

@@ -54,17 +54,18 @@ std::string ComClassName(const std::string& object) {
 
 DesignTviews::DesignTviews(forms::MdiForm* frame) : Form("design_tviews", frame) {
   for (const char* key : kImageKeys) imgl_design_tviews.Add(key, std::make_shared<forms::PictureData>(forms::PictureData{key}));
-  // The trees of the Project Manager pane lie on the tab strip, one shown
-  // at a time.
+  // The Project Manager pane holds the tab strip and, on its page, the
+  // trees and generation controls that its tabs show, one tab's at a time.
   tab_design_tviews.SetContainer(&frame_proj_man);
   for (forms::Control* c : std::initializer_list<forms::Control*>{&tree_avail_proj, &tree_design, &tree_generate,
                                                                    &frame_generate, &com_generate, &com_gen_status})
-    c->SetContainer(&tab_design_tviews);
+    c->SetContainer(&frame_proj_man);
+  tab_design_tviews.ZOrder(forms::vbSendToBack);
   opt_templates.SetContainer(&frame_generate);
   opt_sourcecode.SetContainer(&frame_generate);
-  // The two options one under the other in their frame.
-  opt_templates.Move(90, 210, 2880, 225);
-  opt_sourcecode.Move(90, 435, 2880, 225);
+  // The two options one under the other in their frame, below its caption.
+  opt_templates.Move(120, 270, 3400, 240);
+  opt_sourcecode.Move(120, 540, 3400, 240);
   tree_project.SetContainer(&frame_tree_proj);
   tree2_project.SetContainer(&frame_tree2_proj);
   com_trash.SetContainer(&pan_trash);
@@ -74,25 +75,26 @@ DesignTviews::DesignTviews(forms::MdiForm* frame) : Form("design_tviews", frame)
   img_no_drop.Picture = forms::LoadPicture("NO_DROP");
   img_no_drop.SetVisible(false);
   const Place places[] = {
-      {&frame_proj_man, 0, 0, 3300, 5600},      {&tab_design_tviews, 60, 60, 3180, 5480},
-      {&tree_avail_proj, 60, 400, 3060, 5000},  {&tree_design, 60, 400, 3060, 5000},
-      {&tree_generate, 60, 400, 3060, 3800},    {&frame_generate, 60, 4280, 3060, 700},
-      {&com_generate, 60, 5030, 1500, 350},     {&com_gen_status, 1620, 5030, 1500, 350},
-      {&frame_proj_title, 3300, 0, 3000, 300},  {&frame_tree_proj, 3300, 300, 3000, 5365},
-      {&tree_project, 30, 30, 2940, 5305},      {&com_split, 3270, 0, 60, 5600},
-      {&frame_proj2_title, 6300, 0, 3000, 300}, {&frame_tree2_proj, 6300, 300, 3000, 5365},
-      {&tree2_project, 30, 30, 2940, 5305},     {&com_aid, 9350, 60, 900, 350},
-      {&com_legend, 9350, 460, 900, 350},       {&com_hint, 9350, 860, 900, 350},
-      {&com_refresh, 9350, 1260, 900, 350},     {&com_guide, 9350, 1660, 900, 350},
-      {&pan_trash, 9300, 4800, 1000, 865},      {&com_trash, 30, 30, 940, 805},
-      {&nav_status, 0, 5665, 10300, 300}};
+      // The tab strip is wide enough for its three tabs side by side.
+      {&frame_proj_man, 0, 0, 3900, 5600},      {&tab_design_tviews, 60, 60, 3780, 5480},
+      {&tree_avail_proj, 120, 460, 3660, 5000}, {&tree_design, 120, 460, 3660, 5000},
+      {&tree_generate, 120, 460, 3660, 3710},   {&frame_generate, 120, 4240, 3660, 840},
+      {&com_generate, 120, 5130, 1770, 350},    {&com_gen_status, 2010, 5130, 1770, 350},
+      {&frame_proj_title, 3900, 0, 3000, 300},  {&frame_tree_proj, 3900, 300, 3000, 5365},
+      {&tree_project, 30, 30, 2940, 5305},      {&com_split, 3870, 0, 60, 5600},
+      {&frame_proj2_title, 6900, 0, 3000, 300}, {&frame_tree2_proj, 6900, 300, 3000, 5365},
+      {&tree2_project, 30, 30, 2940, 5305},     {&com_aid, 9950, 60, 900, 350},
+      {&com_legend, 9950, 460, 900, 350},       {&com_hint, 9950, 860, 900, 350},
+      {&com_refresh, 9950, 1260, 900, 350},     {&com_guide, 9950, 1660, 900, 350},
+      {&pan_trash, 9900, 4800, 1000, 865},      {&com_trash, 30, 30, 940, 805},
+      {&nav_status, 0, 5665, 10900, 300}};
   for (const Place& p : places) {
     p.control->Left = p.left;
     p.control->Top = p.top;
     p.control->Width = p.width;
     p.control->Height = p.height;
   }
-  SetClientSize(10300, 5965);
+  SetClientSize(10900, 5965);
   tab_design_tviews.Add("PROJECTS", "Projects").tool_tip = "Available Projects";
   tab_design_tviews.Add("DESIGN", "Project Man.").tool_tip = "Project Manager";
   tab_design_tviews.Add("GENERATE", "Code Gen.").tool_tip = "Code Generation";

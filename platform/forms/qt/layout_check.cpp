@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QTabBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -187,6 +188,15 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
       area && area->isVisible())
     by_parent[client].push_back(Shown{area, "the MDI area", QRect(area->mapToGlobal(QPoint()), area->size())});
 
+  // A control that lies whole on a tab strip's page (below its row of
+  // tabs) is shown by the strip's tabs: it lies there by design. One that
+  // reaches into the row of tabs or past the page covers a part of it.
+  auto on_page = [](QWidget* strip, QWidget* other) {
+    auto* tabs = strip->findChild<QTabBar*>("tabs", Qt::FindDirectChildrenOnly);
+    if (!tabs || qobject_cast<QTabBar*>(strip)) return false;
+    const QRect page = strip->geometry().adjusted(0, tabs->geometry().bottom(), 0, 0).adjusted(-1, -1, 1, 1);
+    return page.contains(other->geometry());
+  };
   // Siblings that overlap.
   for (auto& [parent, shown] : by_parent)
     for (std::size_t i = 0; i < shown.size(); ++i)
@@ -194,6 +204,7 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
         const QRect both = shown[i].widget->geometry().intersected(shown[j].widget->geometry());
         // Edges that meet within a pixel do not cover anything.
         if (both.width() <= 1 || both.height() <= 1 || Stacked(rules, form_name, shown[i].name, shown[j].name)) continue;
+        if (on_page(shown[i].widget, shown[j].widget) || on_page(shown[j].widget, shown[i].widget)) continue;
         bad.push_back(form_name + "." + shown[i].name + ": overlaps " + shown[j].name + " " + Str(both));
       }
 

@@ -32,6 +32,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QFrame>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -223,7 +224,7 @@ bool Unplaced(const Control& c) { return c.Left == 0 && c.Top == 0 && c.Width <=
 // The kinds that hold other controls.
 bool IsContainer(const Control& c) {
   return dynamic_cast<const Frame*>(&c) || dynamic_cast<const Panel3D*>(&c) || dynamic_cast<const PictureBox*>(&c) ||
-         dynamic_cast<const TabDialog*>(&c);
+         dynamic_cast<const TabDialog*>(&c) || dynamic_cast<const TabStrip*>(&c);
 }
 
 // A shape as its properties draw it: its kind (rectangle, square, oval,
@@ -915,9 +916,20 @@ QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
     return w;
   }
   if (auto* tabs = dynamic_cast<TabStrip*>(&c)) {
-    auto* w = new QTabBar(parent);
-    QObject::connect(w, &QTabBar::tabBarClicked, this, [this, tabs](int i) {
-      if (!syncing && i >= 0) self->Act([tabs, i] { tabs->UserSelect(i + 1); });
+    // The row of tabs along the top (with its scroll buttons, when the tabs
+    // are wider than the strip) over the page framed below it, where the
+    // controls that the strip holds lie.
+    auto* w = new QWidget(parent);
+    auto* page = new QFrame(w);
+    page->setObjectName("page");
+    page->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    auto* bar = new QTabBar(w);
+    bar->setObjectName("tabs");
+    bar->setDrawBase(false);
+    QObject::connect(bar, &QTabBar::tabBarClicked, this, [this, tabs, bar](int i) {
+      if (syncing || i < 0) return;
+      const QPoint at = bar->mapTo(bar->parentWidget(), bar->tabRect(i).center());
+      self->Act([tabs, i, at] { tabs->UserSelect(i + 1, at.x() * 15, at.y() * 15); });
     });
     return w;
   }
@@ -1202,7 +1214,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
         }
     }
   } else if (auto* x = dynamic_cast<TabStrip*>(&c)) {
-    auto* b = static_cast<QTabBar*>(w);
+    auto* b = w->findChild<QTabBar*>("tabs");
     while (b->count() > x->Count()) b->removeTab(b->count() - 1);
     for (int i = 1; i <= x->Count(); ++i) {
       if (b->count() < i) b->addTab(QString());
@@ -1210,6 +1222,13 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
       b->setTabToolTip(i - 1, Q(x->Tab(i).tool_tip));
     }
     if (b->currentIndex() != x->SelectedIndex() - 1) b->setCurrentIndex(x->SelectedIndex() - 1);
+    const int row = b->sizeHint().height();
+    const QRect bar(0, 0, Px(c.Width), row);
+    if (b->geometry() != bar) b->setGeometry(bar);
+    auto* page = w->findChild<QFrame*>("page");
+    const QRect below(0, row - 1, Px(c.Width), std::max(0, Px(c.Height) - row + 1));
+    if (page->geometry() != below) page->setGeometry(below);
+    page->lower();
   } else if (auto* x = dynamic_cast<TabDialog*>(&c)) {
     auto* b = w->findChild<QTabBar*>("tabs");
     while (b->count() > x->Tabs()) b->removeTab(b->count() - 1);

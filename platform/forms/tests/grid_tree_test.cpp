@@ -204,6 +204,35 @@ TEST_F(FormsGridTree, TabStripAndTabbedDialogRaiseClickFromCodeAndUser) {
   EXPECT_EQ(ErrorOf([&] { strip.Select("none"); }), 35601);
 }
 
+// The controls that a strip's tabs show may lie over its page, beside it in
+// their frame: a click on a tab lands on the row of tabs, which they leave
+// free. One that covers the row of tabs keeps the click from the strip.
+TEST_F(FormsGridTree, TabStripTakesClicksOnItsTabsOverControlsOnItsPage) {
+  Form f("design_tviews");
+  Frame pane{&f, "pane"};
+  TabStrip strip{&f, "tabs"};
+  TreeView tree{&f, "tree"};
+  Frame over{&f, "over"};
+  pane.Move(0, 0, 3900, 5600);
+  strip.SetContainer(&pane);
+  tree.SetContainer(&pane);
+  over.SetContainer(&pane);
+  strip.Move(60, 60, 3780, 5480);
+  tree.Move(120, 460, 3660, 5000);
+  over.SetVisible(false);
+  strip.ZOrder(vbSendToBack);
+  for (const char* key : {"a", "b", "c"}) strip.Add(key, key);
+  f.Show();
+  user.ChooseTab(strip, 3).Run();
+  EXPECT_EQ(strip.SelectedIndex(), 3);
+  strip.UserSelect(2, 2000, 200);  // where the Qt view saw the click
+  EXPECT_EQ(strip.SelectedIndex(), 2);
+  over.Move(0, 0, 3900, 400);
+  over.SetVisible(true);
+  EXPECT_THROW(strip.UserSelect(1), ScriptFailure);
+  EXPECT_EQ(strip.SelectedIndex(), 2);
+}
+
 // Removing tabs: the selection stays on its tab, falls to the first when
 // its own tab goes, and raises no Click.
 TEST_F(FormsGridTree, TabStripRemovesTabs) {

@@ -12,10 +12,12 @@
 // build tree (screenshots/layout-*.png).
 #include <gtest/gtest.h>
 
+#include <QTabBar>
 #include <QWidget>
 
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -55,7 +57,6 @@ const std::vector<fqt::StackedOnPurpose> kStacked = WithFindWindows({
     {"*_tviews", "com_split", "*", "the explorers' split bar lies over the edges of the panes it divides, to be grabbed there"},
     {"tfkma_mB", "key_frame", "pan_browse", "the browse buttons' panel stands on the key frame"},
     {"stbma_mB", "key_frame", "pan_browse", "the browse buttons' panel stands on the key frame"},
-    {"design_tviews", "frame_proj_man", "*", "the Project Manager's frame is the ground its trees, options and buttons stand on"},
     {"dict_tviews", "frame_*", "frame_tree_*", "each pane's title frame laps over the top edge of its tree's frame"},
     {"guided_tour", "w_*", "*", "the workflow diagram: each box a shape (some stacked as a pile) with its caption on it"},
     {"guided_tour", "t_w_*", "*", "the captions of the workflow diagram lie on its boxes, and the hands that click them"},
@@ -122,7 +123,22 @@ void WalkAndCheckIn(const std::filesystem::path& tmp, const std::string& script_
   if (tour) guide::InstallGuidedTour();
 
   Person person;
-  DoScript(person, steps, [&walk, stem](const appframe::ScriptStep&) {
+  // The tab that a step chose: its window is pictured at the first step
+  // after it that finds the tab shown.
+  std::optional<appframe::ScriptStep> tab_step;
+  DoScript(person, steps, [&walk, stem, &tab_step](const appframe::ScriptStep& step) {
+    if (tab_step) {
+      const appframe::ScriptStep& t = *tab_step;
+      QWidget* strip = WidgetOf(t.at.form, t.at.control);
+      auto* bar = qobject_cast<QTabBar*>(strip);
+      if (!bar && strip) bar = strip->findChild<QTabBar*>("tabs");
+      QWidget* w = fqt::ShownWindow(t.at.form);
+      if (bar && w && bar->tabText(bar->currentIndex()).remove('&') == QString::fromStdString(t.text_arg)) {
+        fqt::SaveWindowPicture(w, SCREENSHOT_DIR, "layout-" + stem + "-" + t.at.form + "-tab-" + t.text_arg);
+        tab_step.reset();
+      }
+    }
+    if (step.verb == "tab") tab_step = step;
     for (QWidget* w : fqt::OpenWindows()) {
       fqt::LayoutRules rules;
       rules.stacked = kStacked;

@@ -439,6 +439,20 @@ std::optional<QPoint> ClickablePoint(QWidget* w) {
   return std::nullopt;
 }
 
+// A person clicks a tab only where it shows whole: inside its bar (not
+// scrolled out of it, not cut by the bar's edge) and not under another
+// control or the bar's own scroll buttons.
+namespace {
+bool TabInSight(QTabBar* bar, int i) {
+  const QRect r = bar->tabRect(i);
+  if (r.isEmpty() || r.left() < 0 || r.right() >= bar->width()) return false;
+  QWidget* top = bar->window();
+  for (const QPoint at : {r.center(), QPoint(r.left() + 2, r.center().y()), QPoint(r.right() - 2, r.center().y())})
+    if (top->childAt(top->mapFromGlobal(bar->mapToGlobal(at))) != bar) return false;
+  return true;
+}
+}  // namespace
+
 std::vector<std::string> BadlyLaidOut(QWidget* w) {
   std::vector<std::string> bad;
   if (!w) return bad;
@@ -785,7 +799,8 @@ void DoScript(Person& person, const std::vector<app::ScriptStep>& steps,
         if (!bar && w) bar = w->findChild<QTabBar*>("tabs");
         if (!Free() || !bar || !ClickablePoint(bar)) return false;
         for (i = 0; i < bar->count(); ++i)
-          if (bar->tabText(i).remove('&') == QString::fromStdString(s.text_arg)) return bar->isTabEnabled(i);
+          if (bar->tabText(i).remove('&') == QString::fromStdString(s.text_arg))
+            return bar->isTabEnabled(i) && TabInSight(bar, i);
         return false;
       };
       person.When(label, [find] {

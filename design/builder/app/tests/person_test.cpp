@@ -419,7 +419,8 @@ TEST_F(PersonTest, TheWindowsOfADesignModuleCanBeReadAndReached) {
             [] { ClickNode("tree2_project", "STAB#CUSTLST#Properties", true); })
       .When("STAB Properties", [] { return Reachable("dm_prop", "com_cancel"); }, [&] {
         look("dm_prop", {"com_save", "com_cancel", "com_hint"}, "module-properties");
-        auto* tabs = qobject_cast<QTabBar*>(WidgetOf("dm_prop", "tab_dmprop"));
+        QWidget* strip = WidgetOf("dm_prop", "tab_dmprop");
+        auto* tabs = strip ? strip->findChild<QTabBar*>("tabs") : nullptr;
         if (!tabs || tabs->count() < 2) return person.Fail("no Documentation tab");
         ClickAt(tabs, tabs->tabRect(1).center());
       })

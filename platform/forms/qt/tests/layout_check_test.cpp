@@ -256,6 +256,27 @@ TEST_F(LayoutCheckTest, ABarOverTheClientAreaOfAnMdiFrameIsNamedAndAnAlignedOneI
   EXPECT_THAT(CheckLayout(renderer.Window(f), {}), IsEmpty());
 }
 
+// The controls that a tab strip's tabs show lie on its page, below the row
+// of tabs; one that reaches into the row covers tabs a person clicks.
+TEST_F(LayoutCheckTest, AControlOnATabStripsPageIsNoOverlapAndOneOverItsTabsIs) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("PAGED");
+  TabStrip tabs{&f, "tabPages"};
+  ListBox list{&f, "lstItems"};
+  f.SetClientSize(3600, 3000);
+  tabs.Move(60, 60, 3480, 2880);
+  for (const char* key : {"one", "two"}) tabs.Add(key, key);
+  tabs.ZOrder(vbSendToBack);
+  list.Move(120, 600, 3360, 2220);
+  f.Show();
+  renderer.Sync();
+  EXPECT_THAT(CheckLayout(renderer.Window(f), {}), IsEmpty());
+  list.Move(120, 120, 3360, 2700);
+  renderer.Sync();
+  EXPECT_THAT(CheckLayout(renderer.Window(f), {}), ElementsAre(::testing::StartsWith("PAGED.tabPages: overlaps lstItems")));
+}
+
 TEST_F(LayoutCheckTest, AChildWindowTallerThanItsFramesClientAreaIsNamed) {
   ScriptedUser user;
   Renderer renderer;
