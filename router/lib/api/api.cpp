@@ -76,6 +76,8 @@ void api_first_call(void) {
   own_process_counters_ptr = &g_private_counters;
 }
 
+rsc_prc_cntr_t* api_private_counters(void) { return &g_private_counters; }
+
 void api_last_call(void) {
   g_api.ending = true;
   api_stop_polling();

@@ -112,6 +112,10 @@ struct ApiChannels {
   uint32_t acp_pid = 0, acp_ipchdl = 0, acp_ipclock = 0;
   char acp_pid_text[64] = {};
   uint32_t dead_pid = 0, dead_ipchdl = 0;
+  // The engine's shared counter slot the process counts into, and its
+  // index in its page; none while the private block is in use.
+  rsc_prc_cntr_t* counters_slot = nullptr;
+  uint32_t counters_offset = 0;
   qbx_status_t acpsts = QBX_STS_OK;
   // Counts the engines this process has known: one more whenever the
   // shared parameters name an engine other than the last one, and when the
@@ -376,8 +380,7 @@ void FreeChannel(uint32_t ch) {
 // opened message, once; a slot that cannot be mapped or is not this
 // process's leaves the private block in use.
 void MapProcessCounters(const uint8_t* msg, size_t len) {
-  static bool mapped = false;
-  if (mapped || len < 76) return;
+  if (g_chan.counters_slot || len < 76) return;
   uint32_t page, offset;
   memcpy(&page, msg + 68, 4);
   memcpy(&offset, msg + 72, 4);
@@ -406,7 +409,8 @@ void MapProcessCounters(const uint8_t* msg, size_t len) {
   memcpy(copy.image_name, image, sizeof copy.image_name);
   *slot = copy;
   own_process_counters_ptr = slot;
-  mapped = true;
+  g_chan.counters_slot = slot;
+  g_chan.counters_offset = offset;
 }
 
 qbx_status_t OnEngineMsg(int32_t, int32_t, void* msgptr, int32_t msglen) {
@@ -657,8 +661,19 @@ void PollingThread() {
   }
 }
 
-// Forgets the engine, so that the next look reads the shared parameters.
-void DetachFromDeadAcp() { g_chan.acp_pid = g_chan.acp_ipchdl = g_chan.acp_ipclock = 0; }
+// Forgets the engine, so that the next look reads the shared parameters,
+// and takes the counters out of its shared page: the process counts into
+// its private block again, from where the slot stood.
+void DetachFromDeadAcp() {
+  g_chan.acp_pid = g_chan.acp_ipchdl = g_chan.acp_ipclock = 0;
+  rsc_prc_cntr_t* slot = g_chan.counters_slot;
+  if (!slot) return;
+  rsc_prc_cntr_t* own = api_private_counters();
+  *own = *slot;
+  if (own_process_counters_ptr == slot) own_process_counters_ptr = own;
+  g_chan.counters_slot = nullptr;
+  knl_unmap_shmem_area(reinterpret_cast<uint8_t*>(slot) - 1532u * g_chan.counters_offset);
+}
 
 void StartPollingThread() {
   if (g_chan.poller.joinable() || g_chan.stop_polling) return;
@@ -896,7 +911,7 @@ qbx_status_t api__cb_ipc_lost(int32_t, int32_t, void* msgptr, int32_t msglen) {
   // Every later call fails until the shared parameters name another engine.
   g_chan.dead_pid = g_chan.acp_pid;
   g_chan.dead_ipchdl = g_chan.acp_ipchdl;
-  g_chan.acp_pid = g_chan.acp_ipchdl = g_chan.acp_ipclock = 0;
+  DetachFromDeadAcp();
   g_chan.acpsts = QBX_STS_ACPNOTVIA;
   // The engine ran down this process's channels with the link: none of
   // them is known to an engine any more.

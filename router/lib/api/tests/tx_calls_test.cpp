@@ -31,6 +31,7 @@
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_mem.h"
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/knl_sock.h"
 #include "router/lib/kernel/tests/kernel_env.h"
@@ -516,6 +517,57 @@ TEST_F(EngineGone, ALateLossOfTheOldEnginesLinkLeavesTheNewEngineInService) {
   stand_in::Stop(second);
 }
 
+
+// --- The counter block --------------------------------------------------------
+
+constexpr uint32_t kCounterPage = 9, kCounterSlot = 3;
+
+// Opens every channel with the engine's counter slot of the process named.
+void AnswerWithCounterSlot(int32_t code, const std::vector<uint8_t>& b) {
+  if (b.size() < 20 || code != API_EVT_APP2ACP_OPEN_CLIENT) return;
+  uint32_t ipchdl, channel;
+  memcpy(&ipchdl, b.data() + 4, 4);
+  memcpy(&channel, b.data() + 8, 4);
+  std::string data(16, '\0');
+  memcpy(data.data() + 8, &kCounterPage, 4);
+  memcpy(data.data() + 12, &kCounterSlot, 4);
+  ToApp(ipchdl, channel, kMtOpened, 0, data);
+}
+
+// The process counts into its slot of the engine's shared page while the
+// engine lives; once its link is lost the counts so far go with it back
+// into the private block, and the page is no longer written.
+TEST_F(EngineGone, TheCountersLeaveTheSharedPageOfAnEngineWhoseLinkIsLost) {
+  router_test::StartKernel();
+  const char* name = env_get_prc_ctr_section_name(kCounterPage);
+  auto* page = static_cast<uint8_t*>(knl_create_shmem_area(knl_np_none, name, 15320));
+  ASSERT_NE(page, nullptr);
+  auto* slot = reinterpret_cast<rsc_prc_cntr_t*>(page + 1532u * kCounterSlot);
+  *slot = rsc_prc_cntr_t{};
+  slot->process_id = static_cast<uint32_t>(knl_get_my_pid());
+  const pid_t engine = stand_in::Start(AnswerWithCounterSlot, {API_EVT_APP2ACP_OPEN_CLIENT});
+  ASSERT_EQ(api__refresh_acp_status(), QBX_STS_OK);
+  char handle[32] = "";
+  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", handle, sizeof handle);
+  const uint32_t cli = Open(1);
+  ASSERT_NE(cli, 0u);
+  ASSERT_EQ(own_process_counters_ptr->process_id, slot->process_id);
+  EXPECT_NE(own_process_counters_ptr, api_private_counters());
+  const uint32_t opened = slot->qbx_open_channel_cli_succ;
+  EXPECT_GE(opened, 1u);
+  const int32_t lost = static_cast<int32_t>(std::stoul(handle));
+  evt_gen(env_sbs_ipc, IPC_EVT_LOST, &lost, sizeof lost);
+  evt_dispatch();
+  EXPECT_EQ(own_process_counters_ptr, api_private_counters());
+  EXPECT_EQ(own_process_counters_ptr->qbx_open_channel_cli_succ, opened);
+  const uint32_t failed = slot->qbx_close_channel_fail;
+  EXPECT_EQ(own_process_counters_ptr->qbx_close_channel_fail, failed);
+  EXPECT_EQ(qbx_close_channel(cli, 0), QBX_STS_ACPNOTVIA);
+  EXPECT_EQ(slot->qbx_close_channel_fail, failed);
+  EXPECT_EQ(own_process_counters_ptr->qbx_close_channel_fail, failed + 1);
+  stand_in::Stop(engine);
+  knl_delete_shmem_area(page, name);
+}
 
 // --- A send that fails while the engine lives ------------------------------
 
