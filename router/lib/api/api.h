@@ -26,6 +26,9 @@ typedef struct rsc_prc_cntr_t {
 } rsc_prc_cntr_t;
 
 extern rsc_prc_cntr_t* own_process_counters_ptr;
+// The process's private block, counted into while no engine's shared slot
+// is attached.
+rsc_prc_cntr_t* api_private_counters(void);
 
 // The counters of a block that the engine keeps itself: its routing core's
 // count of the process's declarations, by role.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -20,6 +21,7 @@
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_mem.h"
 #include "router/lib/kernel/knl_ipc.h"
@@ -99,6 +101,8 @@ constexpr int32_t kMtOpened = 9;
 constexpr int32_t kMtClosed = 10;
 constexpr int32_t kMtTid = 14;
 constexpr int32_t kMtCredit = 15;
+// Times a failed send to a living engine is tried again.
+constexpr int kSendRetries = 5;
 
 struct ApiChannels {
   bool initialised = false;
@@ -108,6 +112,10 @@ struct ApiChannels {
   uint32_t acp_pid = 0, acp_ipchdl = 0, acp_ipclock = 0;
   char acp_pid_text[64] = {};
   uint32_t dead_pid = 0, dead_ipchdl = 0;
+  // The engine's shared counter slot the process counts into, and its
+  // index in its page; none while the private block is in use.
+  rsc_prc_cntr_t* counters_slot = nullptr;
+  uint32_t counters_offset = 0;
   qbx_status_t acpsts = QBX_STS_OK;
   // Counts the engines this process has known: one more whenever the
   // shared parameters name an engine other than the last one, and when the
@@ -305,10 +313,16 @@ qbx_status_t EngineGone(uint32_t ch, qbx_status_t sts) {
 // The beginning every exported call shares: false after the last calls.
 bool Begin(bool must_be_started) {
   if (!api_started()) {
-    if (must_be_started) return false;
+    if (must_be_started) {
+      ERR_TRACE(env_sbs_api, "invalid first QBX call");
+      return false;
+    }
     env_all_first_calls();
   }
-  if (api_ending()) return false;
+  if (api_ending()) {
+    ERR_TRACE(env_sbs_api, "last calls already done");
+    return false;
+  }
   if (!g_chan.listening) {
     g_chan.listening = true;
     ipc_first_call();
@@ -317,7 +331,10 @@ bool Begin(bool must_be_started) {
     if (!api_in_command_process()) evt_listen(env_sbs_ipc, IPC_EVT_LOST, api__cb_ipc_lost);
   }
   if (!g_chan.initialised) {
-    if (must_be_started) return false;
+    if (must_be_started) {
+      ERR_TRACE(env_sbs_api, "invalid first QBX call");
+      return false;
+    }
     g_chan.initialised = true;
     api__refresh_acp_status();
   }
@@ -363,8 +380,7 @@ void FreeChannel(uint32_t ch) {
 // opened message, once; a slot that cannot be mapped or is not this
 // process's leaves the private block in use.
 void MapProcessCounters(const uint8_t* msg, size_t len) {
-  static bool mapped = false;
-  if (mapped || len < 76) return;
+  if (g_chan.counters_slot || len < 76) return;
   uint32_t page, offset;
   memcpy(&page, msg + 68, 4);
   memcpy(&offset, msg + 72, 4);
@@ -393,7 +409,8 @@ void MapProcessCounters(const uint8_t* msg, size_t len) {
   memcpy(copy.image_name, image, sizeof copy.image_name);
   *slot = copy;
   own_process_counters_ptr = slot;
-  mapped = true;
+  g_chan.counters_slot = slot;
+  g_chan.counters_offset = offset;
 }
 
 qbx_status_t OnEngineMsg(int32_t, int32_t, void* msgptr, int32_t msglen) {
@@ -427,6 +444,9 @@ qbx_status_t OnEngineMsg(int32_t, int32_t, void* msgptr, int32_t msglen) {
                        !g_chan.blocks[ch].close_in_progress;
     if (!valid) {
       if (mc) Add(mc->disc);
+      ERR_TRACE(env_sbs_api, "%s %d api_cb_acp2app_app_message - discarding message (seq %d cf. %d)",
+                api_qbx_mt_xxxx_symbol(m.msgtype), static_cast<int>(ch), static_cast<int>(seq),
+                ch <= API_MAX_CHANNELS ? static_cast<int>(g_chan.blocks[ch].seq_nr) : 0);
       return QBX_STS_OK;
     }
     // A transaction the application rejected: its messages are dropped,
@@ -641,6 +661,20 @@ void PollingThread() {
   }
 }
 
+// Forgets the engine, so that the next look reads the shared parameters,
+// and takes the counters out of its shared page: the process counts into
+// its private block again, from where the slot stood.
+void DetachFromDeadAcp() {
+  g_chan.acp_pid = g_chan.acp_ipchdl = g_chan.acp_ipclock = 0;
+  rsc_prc_cntr_t* slot = g_chan.counters_slot;
+  if (!slot) return;
+  rsc_prc_cntr_t* own = api_private_counters();
+  *own = *slot;
+  if (own_process_counters_ptr == slot) own_process_counters_ptr = own;
+  g_chan.counters_slot = nullptr;
+  knl_unmap_shmem_area(reinterpret_cast<uint8_t*>(slot) - 1532u * g_chan.counters_offset);
+}
+
 void StartPollingThread() {
   if (g_chan.poller.joinable() || g_chan.stop_polling) return;
   g_chan.poller = std::thread(PollingThread);
@@ -669,37 +703,52 @@ qbx_status_t SendToAcp(uint32_t event, const void* body, size_t len, bool hold =
   }
   // A request of a channel goes only to the engine the channel was opened
   // with; its open request binds it to the engine it goes to.
+  ChanBlk* blk = nullptr;
   if (len >= sizeof(api_app2acp_msg_hdr_t)) {
     uint32_t value;
     memcpy(&value, static_cast<const uint8_t*>(body) + offsetof(api_app2acp_msg_hdr_t, channel), 4);
     const uint32_t ch = value & 0xFFFFu;
-    ChanBlk* blk = ch >= 1 && ch <= API_MAX_CHANNELS ? &g_chan.blocks[ch] : nullptr;
-    if (blk && blk->allocated && blk->seq_nr == static_cast<uint16_t>(value >> 16)) {
-      if (ChannelLost(*blk)) {
-        g_chan.held = false;
-        return QBX_STS_ACPNOTVIA;
-      }
+    if (ch >= 1 && ch <= API_MAX_CHANNELS && g_chan.blocks[ch].allocated &&
+        g_chan.blocks[ch].seq_nr == static_cast<uint16_t>(value >> 16))
+      blk = &g_chan.blocks[ch];
+  }
+  bool held = g_chan.held;
+  g_chan.held = false;
+  const std::vector<uint8_t> held_body = held ? std::move(g_chan.held_body) : std::vector<uint8_t>{};
+  ipc_msg_array_t pieces[2] = {{body, static_cast<uint32_t>(len)}, {nullptr, 0}};
+  // A send that fails while the engine lives is tried again after 1, 2, 3,
+  // 4 and 5 seconds; an engine that lives and still takes nothing ends the
+  // process. Once the engine is gone the request goes to the engine that
+  // took over, if one has been published.
+  for (int retries = 0;;) {
+    if (blk) {
+      if (ChannelLost(*blk)) return QBX_STS_ACPNOTVIA;
       if (blk->engine_gen == 0) blk->engine_gen = g_chan.engine_gen;
     }
-  }
-  if (g_chan.held) {
-    g_chan.held = false;
-    // Queued on the link without a write of its own: the blocking send
-    // below writes it with the request. Without room for it there (bytes
-    // of an earlier failed send still wait) it goes at once.
-    ipc_msg_array_t first[2] = {{g_chan.held_body.data(), static_cast<uint32_t>(g_chan.held_body.size())},
-                                {nullptr, 0}};
-    sts = ipc_send_n(env_sbs_api, g_chan.held_event, first, 1, g_chan.acp_ipchdl, g_chan.acp_ipclock);
-    if (sts == IPC_STS_EAGAIN)
-      sts = ipc_send_n(env_sbs_api, g_chan.held_event, first, 0, g_chan.acp_ipchdl, g_chan.acp_ipclock);
-  }
-  ipc_msg_array_t pieces[2] = {{body, static_cast<uint32_t>(len)}, {nullptr, 0}};
-  if (!QBX_STATUS_FAILED(sts)) sts = ipc_send_n(env_sbs_api, event, pieces, 0, g_chan.acp_ipchdl, g_chan.acp_ipclock);
-  if (sts == IPC_STS_SIZE) return QBX_STS_INVBUFLEN;
-  if (QBX_STATUS_FAILED(sts)) {
-    g_chan.dead_pid = g_chan.acp_pid;
-    g_chan.dead_ipchdl = g_chan.acp_ipchdl;
-    return api__refresh_acp_status();
+    sts = QBX_STS_OK;
+    if (held) {
+      // Queued on the link without a write of its own: the blocking send
+      // below writes it with the request. Without room for it there (bytes
+      // of an earlier failed send still wait) it goes at once.
+      ipc_msg_array_t first[2] = {{held_body.data(), static_cast<uint32_t>(held_body.size())}, {nullptr, 0}};
+      sts = ipc_send_n(env_sbs_api, g_chan.held_event, first, 1, g_chan.acp_ipchdl, g_chan.acp_ipclock);
+      if (sts == IPC_STS_EAGAIN)
+        sts = ipc_send_n(env_sbs_api, g_chan.held_event, first, 0, g_chan.acp_ipchdl, g_chan.acp_ipclock);
+      if (!QBX_STATUS_FAILED(sts)) held = false;
+    }
+    if (!QBX_STATUS_FAILED(sts)) sts = ipc_send_n(env_sbs_api, event, pieces, 0, g_chan.acp_ipchdl, g_chan.acp_ipclock);
+    if (!QBX_STATUS_FAILED(sts)) break;
+    if (sts == IPC_STS_SIZE) return QBX_STS_INVBUFLEN;
+    const qbx_status_t acp = api__refresh_acp_status();
+    if (!QBX_STATUS_FAILED(acp) && retries < kSendRetries) {
+      ++retries;
+      std::this_thread::sleep_for(std::chrono::seconds(retries));
+      continue;
+    }
+    if (!QBX_STATUS_FAILED(acp)) knl_die(err_qbx_message_text(sts), __FILE__, __LINE__);
+    DetachFromDeadAcp();
+    const qbx_status_t now = api__refresh_acp_status();
+    if (QBX_STATUS_FAILED(now)) return now;
   }
   if (!api_in_command_process()) StartPollingThread();
   g_chan.last_sent = static_cast<uint32_t>(len);
@@ -862,13 +911,25 @@ qbx_status_t api__cb_ipc_lost(int32_t, int32_t, void* msgptr, int32_t msglen) {
   // Every later call fails until the shared parameters name another engine.
   g_chan.dead_pid = g_chan.acp_pid;
   g_chan.dead_ipchdl = g_chan.acp_ipchdl;
-  g_chan.acp_pid = g_chan.acp_ipchdl = g_chan.acp_ipclock = 0;
+  DetachFromDeadAcp();
   g_chan.acpsts = QBX_STS_ACPNOTVIA;
   // The engine ran down this process's channels with the link: none of
   // them is known to an engine any more.
   ++g_chan.engine_gen;
   g_chan.engine_id.clear();
   return QBX_STS_OK;
+}
+
+const char* api_qbx_mt_xxxx_symbol(int32_t mt) {
+  static const char* const symbols[16] = {
+      "qbx_mt_msg1",     "qbx_mt_msgn",       "qbx_mt_msg1_uncertain", "qbx_mt_reply",
+      "qbx_mt_prepare",  "qbx_mt_qbx_event",  "qbx_mt_user_event",     "qbx_mt_accepted",
+      "qbx_mt_rejected", "qbx_mt_opened",     "qbx_mt_closed",         "qbx_mt_request_info",
+      "qbx_mt_set_info", "qbx_mt_rettosend",  "qbx_mt_tid",            "qbx_mt_credit"};
+  if (mt >= 0 && mt < 16) return symbols[mt];
+  thread_local char invalid[32];
+  snprintf(invalid, sizeof invalid, "Invalid mt (%d)", static_cast<int>(mt));
+  return invalid;
 }
 
 qbx_status_t api__get_acp_status(void) {

@@ -95,6 +95,8 @@ int api_in_command_process(void);
 qbx_status_t api__cb_ipc_lost(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 // The stored status, evaluated again while it is a failure.
 qbx_status_t api__get_acp_status(void);
+// The symbol of a message type from the engine, for traces.
+const char* api_qbx_mt_xxxx_symbol(int32_t mt);
 
 // Distributed-transaction hooks, called as a first message, an opened
 // channel, a server's accepted outcome and a rejected transaction are

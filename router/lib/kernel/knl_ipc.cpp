@@ -39,6 +39,7 @@
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_sock.h"
+#include "router/lib/kernel/knl_thr.h"
 #include "router/lib/kernel/knl_sys.h"
 #include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/tim.h"
@@ -429,7 +430,9 @@ qbx_status_t knl_ipc_write_nonblock(knl_handle_t* h, const ipc_msg_hdr_t* hdr, c
 
 qbx_status_t knl_ipc_write_block(knl_handle_t* h, const ipc_msg_hdr_t* hdr, const ipc_msg_array_t* list) {
   ++env_node_counters.knlipc_send_call;
-  bool loop_sends = cif_state != 0;
+  // In a router process, and once kernel threads run, sockets are written
+  // by the poll loop alone.
+  const bool loop_sends = cif_state != 0 || __atomic_load_n(&g_knl_thr_init_flag, __ATOMIC_ACQUIRE) != 0;
   if (Append(h, hdr, list)) {
     if (loop_sends) return QBX_STS_OK;
     DoSend(h, true);

@@ -191,6 +191,13 @@ int knlnet_VnpEnabled(void);
 // Writes "%.128s %.128s %s:%u" with the call, the error text, file and line
 // to the operator log.
 void knl_net_log_sys_error(const char* call, const char* file, unsigned line);
+// Kept for callers of the older transport interface: always 0.
+int knl_getsocktype(int s);
+int knl_net_xti_state(knl_net_handle_t knlhdl);
+// With network debugging on (QBX_NET_DBG), connect and accept data go to the
+// debug trace file as a dump of at most 40 bytes, `line` bytes a row: each
+// byte in hexadecimal, then each as a character ("." when not printable).
+void dump(const void* inbuf, int size, int line, const char* title);
 // Writes the debug line to the kernel's debug trace file when it is open.
 void knl_dbg_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Opens the kernel's debug trace file ("qbxk%04d.log", or standard output
@@ -211,4 +218,10 @@ qbx_status_t knl_net_accept_resume(int32_t sbs, int32_t evtcod, void* msgptr, in
 
 #ifdef __cplusplus
 }  // extern "C"
+#endif
+
+#ifdef __cplusplus
+#include <string>
+// The text `dump` writes.
+std::string knl_net_dump_text(const void* inbuf, int size, int line, const char* title);
 #endif

@@ -270,6 +270,7 @@ qbx_status_t knl_net_connect_data(int32_t, int32_t, void* msgptr, int32_t) {
 int knl_net_accept_req(knl_net_handle_t k, void* bufadr, uint32_t buflen, uint32_t evtcod, int32_t sbs,
                        void* usrhdl) {
   ++env_node_counters.knlnet_accept_req;
+  dump(bufadr, static_cast<int>(buflen), 10, "accept data");
   knl_handle_t* h = k.io_han;
   if (knl_net_check_magic(h, k.magic) != QBX_STS_OK) {
     Gen(sbs, evtcod, knl_net_event_t{{nullptr, 0}, usrhdl, KNL_STS_CLOSING, nullptr, 0});
@@ -421,6 +422,7 @@ extern "C" {
 qbx_status_t knl_net_connect(int l_proto, const char* nodename, const char* objectname, void* bufadr,
                              uint32_t buflen, uint32_t evtcod, int32_t sbs, void* usrhdl, knl_net_handle_t* knlhdl) {
   ++env_node_counters.knlnet_connect;
+  dump(bufadr, static_cast<int>(buflen), 10, "connect data");
   if (knlhdl) *knlhdl = knl_net_handle_t{nullptr, 0};
   knl_handle_t* h = knl_net_create_handle(objectname, 0, 0, KNL_NET_NO_SBS, usrhdl);
   h->type = 2;

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/base/files.h"
 #include "router/lib/command/cif.h"
@@ -109,6 +110,41 @@ void knl_net_log_sys_error(const char* call, const char* file, unsigned line) {
 }
 
 int knlnet_VnpEnabled(void) { return vnp_enabled; }
+
+int knl_getsocktype(int) { return 0; }
+int knl_net_xti_state(knl_net_handle_t) { return 0; }
+
+}  // extern "C"
+
+std::string knl_net_dump_text(const void* inbuf, int size, int line, const char* title) {
+  char head[200];
+  std::snprintf(head, sizeof head, "\n\r %s\n\rDUMP FROM PID: %d SIZE %d (MAX 40 BYTES)", title ? title : "",
+                static_cast<int>(getpid()), size);
+  std::string out = head;
+  const auto* p = static_cast<const uint8_t*>(inbuf);
+  const int n = !p || size < 0 ? 0 : size > 40 ? 40 : size;
+  if (line <= 0) line = 16;
+  for (int row = 0; row < n; row += line) {
+    const int end = row + line < n ? row + line : n;
+    out += "\n\r";
+    char cell[8];
+    for (int i = row; i < end; ++i) {
+      std::snprintf(cell, sizeof cell, "%4x", p[i]);
+      out += cell;
+    }
+    for (int i = row; i < end; ++i) {
+      std::snprintf(cell, sizeof cell, "   %c", std::isprint(p[i]) ? p[i] : '.');
+      out += cell;
+    }
+  }
+  return out;
+}
+
+extern "C" {
+
+void dump(const void* inbuf, int size, int line, const char* title) {
+  if (net_dbg) knl_dbg_printf("%s\n", knl_net_dump_text(inbuf, size, line, title).c_str());
+}
 
 int knl_net_handles_left(void) {
   return KNL_IO_MAX_HANDLES - static_cast<int>(env_node_counters.knlnet_create_handle);

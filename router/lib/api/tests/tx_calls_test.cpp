@@ -4,24 +4,36 @@
 // a block of transaction ids, opens channels, starts a transaction on a
 // server and answers a reply with a prepare and a server's accept with the
 // accepted outcome.
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "router/lib/api/api_chan.h"
+#include "router/lib/api/api.h"
 #include "router/lib/api/api_msg.h"
 #include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_mem.h"
 #include "router/lib/kernel/knl_proc.h"
+#include "router/lib/kernel/knl_sock.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tests/net_fixture.h"
 #include "router/lib/txn/crm.h"
@@ -503,6 +515,215 @@ TEST_F(EngineGone, ALateLossOfTheOldEnginesLinkLeavesTheNewEngineInService) {
   EXPECT_EQ(qbx_close_channel(cli, 0), QBX_STS_OK);
   EXPECT_EQ(qbx_close_channel(old_cli, 0), QBX_STS_ACPNOTVIA);
   stand_in::Stop(second);
+}
+
+
+// --- The counter block --------------------------------------------------------
+
+constexpr uint32_t kCounterPage = 9, kCounterSlot = 3;
+
+// Opens every channel with the engine's counter slot of the process named.
+void AnswerWithCounterSlot(int32_t code, const std::vector<uint8_t>& b) {
+  if (b.size() < 20 || code != API_EVT_APP2ACP_OPEN_CLIENT) return;
+  uint32_t ipchdl, channel;
+  memcpy(&ipchdl, b.data() + 4, 4);
+  memcpy(&channel, b.data() + 8, 4);
+  std::string data(16, '\0');
+  memcpy(data.data() + 8, &kCounterPage, 4);
+  memcpy(data.data() + 12, &kCounterSlot, 4);
+  ToApp(ipchdl, channel, kMtOpened, 0, data);
+}
+
+// The process counts into its slot of the engine's shared page while the
+// engine lives; once its link is lost the counts so far go with it back
+// into the private block, and the page is no longer written.
+TEST_F(EngineGone, TheCountersLeaveTheSharedPageOfAnEngineWhoseLinkIsLost) {
+  router_test::StartKernel();
+  const char* name = env_get_prc_ctr_section_name(kCounterPage);
+  auto* page = static_cast<uint8_t*>(knl_create_shmem_area(knl_np_none, name, 15320));
+  ASSERT_NE(page, nullptr);
+  auto* slot = reinterpret_cast<rsc_prc_cntr_t*>(page + 1532u * kCounterSlot);
+  *slot = rsc_prc_cntr_t{};
+  slot->process_id = static_cast<uint32_t>(knl_get_my_pid());
+  const pid_t engine = stand_in::Start(AnswerWithCounterSlot, {API_EVT_APP2ACP_OPEN_CLIENT});
+  ASSERT_EQ(api__refresh_acp_status(), QBX_STS_OK);
+  char handle[32] = "";
+  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", handle, sizeof handle);
+  const uint32_t cli = Open(1);
+  ASSERT_NE(cli, 0u);
+  ASSERT_EQ(own_process_counters_ptr->process_id, slot->process_id);
+  EXPECT_NE(own_process_counters_ptr, api_private_counters());
+  const uint32_t opened = slot->qbx_open_channel_cli_succ;
+  EXPECT_GE(opened, 1u);
+  const int32_t lost = static_cast<int32_t>(std::stoul(handle));
+  evt_gen(env_sbs_ipc, IPC_EVT_LOST, &lost, sizeof lost);
+  evt_dispatch();
+  EXPECT_EQ(own_process_counters_ptr, api_private_counters());
+  EXPECT_EQ(own_process_counters_ptr->qbx_open_channel_cli_succ, opened);
+  const uint32_t failed = slot->qbx_close_channel_fail;
+  EXPECT_EQ(own_process_counters_ptr->qbx_close_channel_fail, failed);
+  EXPECT_EQ(qbx_close_channel(cli, 0), QBX_STS_ACPNOTVIA);
+  EXPECT_EQ(slot->qbx_close_channel_fail, failed);
+  EXPECT_EQ(own_process_counters_ptr->qbx_close_channel_fail, failed + 1);
+  stand_in::Stop(engine);
+  knl_delete_shmem_area(page, name);
+}
+
+// --- A send that fails while the engine lives ------------------------------
+
+// Connects of the process to one port: counted, and the first `refuse` of
+// them refused as an engine that takes no connection refuses them.
+struct ConnectWatch {
+  uint16_t port = 0;
+  int refuse = 0;
+  int attempts = 0;
+  int (*real)(int, const void*, unsigned) = nullptr;
+};
+ConnectWatch g_watch;
+
+int WatchedConnect(int s, const void* addr, unsigned len) {
+  const auto* in = static_cast<const sockaddr_in*>(addr);
+  if (len >= sizeof(sockaddr_in) && in->sin_family == AF_INET && ntohs(in->sin_port) == g_watch.port) {
+    ++g_watch.attempts;
+    if (g_watch.refuse > 0) {
+      --g_watch.refuse;
+      errno = ECONNREFUSED;
+      return -1;
+    }
+  }
+  return g_watch.real(s, addr, len);
+}
+
+class EngineUnreachable : public TxCalls {
+ protected:
+  static void SetUpTestSuite() {}
+  static void TearDownTestSuite() {}
+  void TearDown() override {
+    if (g_watch.real) knl_ws.connect_hs = g_watch.real;
+    g_watch = ConnectWatch{};
+  }
+  static void Watch(uint16_t port, int refuse) {
+    g_watch.real = knl_ws.connect_hs;
+    g_watch.port = port;
+    g_watch.refuse = refuse;
+    knl_ws.connect_hs = WatchedConnect;
+  }
+  static uint16_t EngineHandle() {
+    char handle[32] = "";
+    env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", handle, sizeof handle);
+    return static_cast<uint16_t>(std::stoul(handle));
+  }
+};
+
+// One refused connect does not cut the process off a living engine: the
+// request goes on the next try, and so do the calls after it.
+TEST_F(EngineUnreachable, ARefusedConnectIsTriedAgainWhileTheEngineLives) {
+  const pid_t engine = stand_in::Start(AnswerWithPrepare, {API_EVT_APP2ACP_OPEN_CLIENT, API_EVT_APP2ACP_CLOSE_CLIENT});
+  ASSERT_EQ(api__refresh_acp_status(), QBX_STS_OK);
+  Watch(EngineHandle(), 1);
+  const uint32_t cli = Open(1);
+  EXPECT_NE(cli, 0u);
+  EXPECT_EQ(g_watch.refuse, 0);
+  EXPECT_EQ(g_watch.attempts, 2);
+  EXPECT_EQ(qbx_close_channel(cli, 0), QBX_STS_OK);
+  const uint32_t again = Open(1);
+  EXPECT_NE(again, 0u);
+  EXPECT_EQ(qbx_close_channel(again, 0), QBX_STS_OK);
+  stand_in::Stop(engine);
+}
+
+// An engine that lives but takes no connection: the request is tried five
+// more times, after 1, 2, 3, 4 and 5 seconds, and then the process ends
+// with the reason of the last failure.
+TEST_F(EngineUnreachable, AnEngineThatLivesButTakesNothingEndsTheProcessAfterFiveRetries) {
+  router_test::StartKernel();
+  // A port that refuses every connect: bound, never listening.
+  const int refusing = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(refusing, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  socklen_t alen = sizeof a;
+  ASSERT_EQ(bind(refusing, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(getsockname(refusing, reinterpret_cast<sockaddr*>(&a), &alen), 0);
+  const uint16_t port = ntohs(a.sin_port);
+  // This process lives and is published as the engine, under that port.
+  knl_store_pid_in_shmem("acp_pid", ENV_PRM_CLASS_GROUP, knl_get_my_pid());
+  const std::string hdl = std::to_string(port);
+  env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", hdl.c_str());
+  env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "acp_ipclock", hdl.c_str());
+  const std::filesystem::path err = router_test::SectionDir() / "unreachable.err";
+  const pid_t app = fork();
+  if (app == 0) {
+    const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || dup2(fd, 2) < 0) _exit(5);
+    Watch(port, 0);
+    // The engine of an earlier test is gone: its status is read anew.
+    if (QBX_STATUS_FAILED(api__refresh_acp_status()) && QBX_STATUS_FAILED(api__refresh_acp_status())) _exit(4);
+    knl_set_fatal_handler([](uint32_t, const char*, const char*, unsigned) {
+      std::fprintf(stderr, "attempts %d\n", g_watch.attempts);
+    });
+    uint32_t ch = 0;
+    qbx_open_channel(&ch, 1, "FAC", nullptr, nullptr, nullptr, 0, nullptr);
+    _exit(3);
+  }
+  ASSERT_GT(app, 0);
+  int status = 0;
+  pid_t ended = 0;
+  router_test::Pump([&] { return (ended = waitpid(app, &status, WNOHANG)) != 0; }, 60);
+  close(refusing);
+  if (ended == 0) {
+    kill(app, SIGKILL);
+    waitpid(app, nullptr, 0);
+    FAIL() << "the process still runs";
+  }
+  std::ifstream in(err);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status << ": " << text.str();
+  EXPECT_NE(text.str().find("attempts 6\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("QBX exception: Can not connect"), std::string::npos) << text.str();
+}
+
+
+// --- Trace texts -------------------------------------------------------------
+
+bool Traced(const std::string& text) {
+  std::vector<std::string> ring;
+  err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
+  for (const std::string& line : ring)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST(ApiTraces, MessageTypesAreNamedAndAnUnknownOneIsShownByNumber) {
+  const struct {
+    int32_t mt;
+    const char* symbol;
+  } cases[] = {{0, "qbx_mt_msg1"},     {2, "qbx_mt_msg1_uncertain"}, {10, "qbx_mt_closed"},
+               {13, "qbx_mt_rettosend"}, {14, "qbx_mt_tid"},          {15, "qbx_mt_credit"},
+               {16, "Invalid mt (16)"}, {-1, "Invalid mt (-1)"}};
+  for (const auto& c : cases) EXPECT_STREQ(api_qbx_mt_xxxx_symbol(c.mt), c.symbol) << c.mt;
+}
+
+// A call that needs a started interface says so in the trace; so does any
+// call after the last calls.
+TEST(ApiTraces, CallsTheInterfaceRefusesAreTraced) {
+  router_test::StartKernel();
+  ASSERT_NE(err_global_trace_id, nullptr);
+  EXPECT_EQ(qbx_set_user_handle(3, nullptr), QBX_STS_INVCHANNEL);
+  EXPECT_TRUE(Traced("invalid first QBX call"));
+  const pid_t child = fork();
+  if (child == 0) {
+    env_all_last_calls();
+    const uint32_t before = own_process_counters_ptr ? own_process_counters_ptr->qbx_set_wakeup_fail : 0;
+    const bool refused = qbx_set_wakeup(nullptr) == QBX_STS_INVCHANNEL;
+    const bool counted = own_process_counters_ptr && own_process_counters_ptr->qbx_set_wakeup_fail == before + 1;
+    _exit(!refused ? 1 : !counted ? 2 : !Traced("last calls already done") ? 3 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl_proc.h"
+#include "router/lib/kernel/knl_thr.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tests/net_fixture.h"
 #include "router/lib/kernel/tim.h"
@@ -229,6 +231,51 @@ bool StillServes(int s) {
 // one receive takes in. Each message is posted whole and in order, and a
 // bad header behind good messages in the same piece ends the connection
 // only after they are posted.
+// Whether bytes can be read from `s` within `ms` milliseconds.
+bool Readable(int s, int ms) {
+  pollfd p{s, POLLIN, 0};
+  return poll(&p, 1, ms) == 1 && (p.revents & POLLIN);
+}
+
+// A blocking send of an application is written at once while it runs no
+// kernel threads; once they run it is only queued, and the next pass of
+// the poll loop writes it.
+int BlockingSendChecks(void*) {
+  const int lis = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  socklen_t alen = sizeof a;
+  if (lis < 0 || bind(lis, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(lis, 4) != 0 ||
+      getsockname(lis, reinterpret_cast<sockaddr*>(&a), &alen) != 0)
+    return 10;
+  const uint32_t port = ntohs(a.sin_port);
+  ipc_first_call();
+  const bool threads_before = __atomic_load_n(&g_knl_thr_init_flag, __ATOMIC_ACQUIRE) != 0;
+  int peer = -1;
+  char buf[64];
+  if (!threads_before) {
+    if (ipc_send(kSbs, kRequest, "now", 3, 0, port, 0) != QBX_STS_OK) return 11;
+    peer = accept(lis, nullptr, nullptr);
+    if (peer < 0 || !Readable(peer, 0)) return 12;
+    if (recv(peer, buf, sizeof buf, 0) != static_cast<long>(sizeof(ipc_msg_hdr_t) + 3)) return 13;
+  }
+  knl_thr_first_call();
+  if (ipc_send(kSbs, kRequest, "queued", 6, 0, port, 0) != QBX_STS_OK) return 15;
+  if (peer < 0) peer = accept(lis, nullptr, nullptr);
+  if (peer < 0) return 17;
+  if (Readable(peer, 0)) return 18;  // written at once
+  knl_io_poll(0);
+  if (!Readable(peer, 5000)) return 19;
+  const long n = recv(peer, buf, sizeof buf, 0);
+  if (n != static_cast<long>(sizeof(ipc_msg_hdr_t) + 6) || std::string(buf + sizeof(ipc_msg_hdr_t), 6) != "queued") return 20;
+  return 0;
+}
+
+TEST(Ipc, ABlockingSendIsLeftToThePollLoopOnceKernelThreadsRun) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(BlockingSendChecks, nullptr), 0);
+}
+
 TEST(Ipc, MessagesCutAnywhereArePostedWholeAndInOrder) {
   router_test::StartKernel();
   ListenOnce();

@@ -699,6 +699,53 @@ TEST(NetworkLinks, FramingCloseAndDropEdges) {
   EXPECT_EQ(router_test::RunInChild(EdgeChecks, nullptr), 0);
 }
 
+TEST(NetworkDebug, ConnectAndAcceptDataAreDumpedAtMostFortyBytes) {
+  const std::string pid = std::to_string(getpid());
+  const struct {
+    std::string data;
+    int line;
+    std::string want;
+  } cases[] = {
+      {"", 10, "\n\r T\n\rDUMP FROM PID: " + pid + " SIZE 0 (MAX 40 BYTES)"},
+      {"AB\n", 10, "\n\r T\n\rDUMP FROM PID: " + pid + " SIZE 3 (MAX 40 BYTES)\n\r  41  42   a   A   B   ."},
+      {"abc", 2, "\n\r T\n\rDUMP FROM PID: " + pid + " SIZE 3 (MAX 40 BYTES)\n\r  61  62   a   b\n\r  63   c"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(knl_net_dump_text(c.data.data(), static_cast<int>(c.data.size()), c.line, "T"), c.want);
+  const std::string big(100, 'x');
+  const std::string text = knl_net_dump_text(big.data(), 100, 10, "T");
+  EXPECT_NE(text.find("SIZE 100 (MAX 40 BYTES)"), std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), 'x'), 40);
+  EXPECT_EQ(knl_getsocktype(3), 0);
+  EXPECT_EQ(knl_net_xti_state(knl_net_handle_t{nullptr, 0}), 0);
+}
+
+// With QBX_NET_DBG the connect data of an outgoing link are dumped to the
+// debug file; without it nothing is written.
+int DumpChecks(void* on) {
+  const std::filesystem::path out = router_test::SectionDir() / (on ? "dump-on.txt" : "dump-off.txt");
+  const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0 || dup2(fd, 1) < 0) return 5;
+  if (on) setenv("QBX_NET_DBG", "1", 1);
+  else unsetenv("QBX_NET_DBG");
+  setenv("TST_DBG", "1", 1);
+  knl_net_first_call();
+  knl_net_handle_t k{};
+  char hello[] = "hello";
+  knl_net_connect(2, "no-such-host.invalid", "ROUTER", hello, 5, 10, env_sbs_zyq, nullptr, &k);
+  std::fflush(stdout);
+  std::ifstream in(out);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const bool dumped = text.find(" connect data\n\rDUMP FROM PID: " + std::to_string(getpid()) + " SIZE 5 (MAX 40 BYTES)\n\r  68  65  6c  6c  6f   h   e   l   l   o") != std::string::npos;
+  return dumped == (on != nullptr) ? 0 : 1;
+}
+
+TEST(NetworkDebug, TheDumpIsWrittenOnlyWithNetworkDebugging) {
+  router_test::StartKernel();
+  int on = 1;
+  EXPECT_EQ(router_test::RunInChild(DumpChecks, &on), 0);
+  EXPECT_EQ(router_test::RunInChild(DumpChecks, nullptr), 0);
+}
+
 TEST(NodeIds, CompareByUniquePartOrSharedAddress) {
   router_test::StartKernel();
   knl_net_full_id_t a, b, c;
