@@ -355,7 +355,8 @@ int CBuildClientApp::ConnectStartupAlias() {
 
 void CBuildClientApp::AppendMessage(const std::string& text) {
   ShowOutput();  // output lines that came before
-  forms::GetJournal().Add(forms::JournalKind::Note, "bvt message: " + text);
+  // A server's text is one journal line whatever it holds.
+  forms::GetJournal().Add(forms::JournalKind::Note, "bvt message: " + platform::EscapeControlCharacters(text, false));
   if (frame_ && frame_->messages()) frame_->messages()->Append(text);
 }
 
@@ -383,7 +384,8 @@ void CBuildClientApp::ShowOutput() {
     for (std::size_t at = 0; at < lines.size() && journal_budget_ > 0;) {
       const std::size_t end = lines.find("\r\n", at);
       const std::size_t length = end - at;
-      journal.Add(forms::JournalKind::Note, "bvt message: " + lines.substr(at, length));
+      journal.Add(forms::JournalKind::Note,
+                  "bvt message: " + platform::EscapeControlCharacters(lines.substr(at, length), false));
       journal_budget_ = length < journal_budget_ ? journal_budget_ - length : 0;
       if (journal_budget_ == 0) journal.Add(forms::JournalKind::Note, "bvt output: further lines are not journalled");
       at = end + 2;

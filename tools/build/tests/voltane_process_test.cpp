@@ -899,6 +899,40 @@ TEST_F(VoltaneProcess, UndocumentedOptionsEnableTheMenusAndRunACommand) {
 
 // A build's output is shown as it comes, each line once, whatever its
 // amount: the window keeps the tail of it, the journal the first part.
+// A build output line with line breaks and other control characters in it
+// reaches the terminal and the journal as one line, so that a server cannot
+// forge lines of the client's own.
+TEST_F(VoltaneProcess, ABuildLineWithControlCharactersStaysOneLine) {
+  Seed("", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  FakeBvtServer server;
+  server.Run([&](FakeBvtServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    BvtMessage m;
+    ASSERT_TRUE(s.Read(&m));
+    s.Send(0, 413);
+    ASSERT_TRUE(s.Send(2, 413, 0, "x\nbvt message: FORGED\rvoltane: ended\x1b[2J"));
+    s.Send(0, 413);
+    ASSERT_TRUE(s.EndOfSession());
+  });
+  journal = true;
+  const ProcessResult r = Run(std::string(kConnectSmith) +
+                                  "key CTRL+SHIFT+ALT+6\n"
+                                  "fill CUndocumentedOptionsDlg command MAKE ALL\n"
+                                  "click CUndocumentedOptionsDlg IDOK\n"
+                                  "await 60000 bvt message: Build Completed.\n"
+                                  "menu file_exit\n",
+                              server.rexec_port());
+  server.Join();
+  ASSERT_EQ(r.rc, 0) << r.err << r.out.substr(0, 2000);
+  for (const std::string& text : {r.out, File(scratch / "journal.txt")}) {
+    EXPECT_EQ(text.find("\nbvt message: FORGED"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\nvoltane: ended\x1b"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+    EXPECT_NE(text.find("bvt message: x"), std::string::npos) << text;
+  }
+}
+
 TEST_F(VoltaneProcess, ALongBuildOutputIsShownAsItComesAndTheWindowKeepsItsTail) {
   Seed("", 0);
   std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
