@@ -666,6 +666,8 @@ void CChangeDirectoryDlg::DoCancel() {
 // ---- Set Library -------------------------------------------------------------
 
 CSetLibraryDlg::CSetLibraryDlg(CLibraryClientApp* app) : CDlgBase(app, "CSetLibraryDlg", "Set Library", 21) {
+  access.Caption = "Type of Access";
+  for (forms::OptionButton* b : {&vnxnet, &tcpip, &alias}) b->SetContainer(&access);
   vnxnet.Caption = "&VNXnet";
   tcpip.Caption = "&TCP/IP";
   alias.Caption = "&Alias";
@@ -808,7 +810,11 @@ void CStartupLibraryDlg::Run() {
 CConfirmationsDlg::CConfirmationsDlg(CLibraryClientApp* app) : CDlgBase(app, "CConfirmationsDlg", "Confirmations", 18) {
   static const char* const kTexts[] = {"Fetch",  "Reserve", "Replace", "Unreserve",   "Create",
                                        "Insert", "Remove",  "Delete",  "Set Library", "Exit"};
-  for (int i = 0; i < 10; ++i) confirm.Load(i).Caption = kTexts[i];
+  confirm_on.Caption = "Set confirmation on...";
+  for (int i = 0; i < 10; ++i) {
+    confirm.Load(i).Caption = kTexts[i];
+    confirm[i].SetContainer(&confirm_on);
+  }
 }
 
 void CConfirmationsDlg::OnInitDialog() {
@@ -979,6 +985,9 @@ CAliasFieldsDlg::CAliasFieldsDlg(CLibraryAliasesDlg* owner, bool change)
                change ? "Change KRL Alias" : "New KRL Alias", change ? 63 : 60),
       owner_(owner),
       change_(change) {
+  network.Caption = "Network:";
+  vnxnet.SetContainer(&network);
+  tcpip.SetContainer(&network);
   vnxnet.Caption = "&VNXnet";
   tcpip.Caption = "&TCP/IP";
   SetLabel(user, "&Username:");

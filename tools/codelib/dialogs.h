@@ -159,6 +159,7 @@ class CSetLibraryDlg : public CDlgBase {
  public:
   explicit CSetLibraryDlg(CLibraryClientApp* app);
 
+  forms::Frame access{this, "access"};
   forms::OptionButton vnxnet{this, "vnxnet"};
   forms::OptionButton tcpip{this, "tcpip"};
   forms::OptionButton alias{this, "alias"};
@@ -211,6 +212,7 @@ class CStartupLibraryDlg : public appframe::Dialog {
 class CConfirmationsDlg : public CDlgBase {
  public:
   explicit CConfirmationsDlg(CLibraryClientApp* app);
+  forms::Frame confirm_on{this, "confirm_on"};
   forms::ControlArray<forms::CheckBox> confirm{this, "confirm"};  // by bit 0 .. 9
 
  protected:
@@ -272,6 +274,7 @@ class CLibraryAliasesDlg : public CDlgBase {
 class CAliasFieldsDlg : public CDlgBase {
  public:
   CAliasFieldsDlg(CLibraryAliasesDlg* owner, bool change);
+  forms::Frame network{this, "network"};
   forms::OptionButton vnxnet{this, "vnxnet"};
   forms::OptionButton tcpip{this, "tcpip"};
   forms::Label node_label{this, "node_label"};

@@ -420,6 +420,7 @@ std::string Seen(const std::string& name) {
 // questions are groups of their own with "&No" and "&Text" chosen. The other
 // command dialogs label their fields in their own words, and Delete
 // Generation greys the range with its labels until the range is chosen.
+// The option dialogs show their groups with their titles.
 TEST(DreskoInWindows, CreateElementAsItOpensSendsABinaryFileAndTheCommandDialogsSayWhatTheyAsk) {
   if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
   platform::forms::qt::EnsureApplication(true);
@@ -477,7 +478,19 @@ TEST(DreskoInWindows, CreateElementAsItOpensSendsABinaryFileAndTheCommandDialogs
     look_at(what[0], "", {what.begin() + 1, what.end()});
     Walk(person, looker, "click " + what[0] + " IDCANCEL\n");
   }
+  // The option dialogs' groups.
+  Walk(person, looker, "menu file_set_library\n");
+  look_at("CSetLibraryDlg", "-again", {"access", "alias"});
+  Walk(person, looker, "click CSetLibraryDlg IDCANCEL\nmenu options_confirmations\n");
+  look_at("CConfirmationsDlg", "", {"confirm_on"});
   Walk(person, looker,
+       "click CConfirmationsDlg IDCANCEL\n"
+       "menu options_known_libraries\n"
+       "click CLibraryAliasesDlg new_alias\n");
+  look_at("CNewLibraryAliasDlg", "", {"network", "vnxnet"});
+  Walk(person, looker,
+       "click CNewLibraryAliasDlg IDCANCEL\n"
+       "click CLibraryAliasesDlg IDOK\n"
        "menu file_exit\n"
        "answer yes Do you really want to exit?\n");
   {
@@ -525,6 +538,11 @@ TEST(DreskoInWindows, CreateElementAsItOpensSendsABinaryFileAndTheCommandDialogs
       {"CRemoveGenerationDlg.label_second", "From Class:"},
       {"CCreateGroupDlg.label_first", "Group:"},
       {"CCreateClassDlg.label_first", "Class:"},
+      {"CSetLibraryDlg.access-again", "Type of Access"},
+      {"CSetLibraryDlg.alias-again", "&Alias"},
+      {"CConfirmationsDlg.confirm_on", "Set confirmation on..."},
+      {"CNewLibraryAliasDlg.network", "Network:"},
+      {"CNewLibraryAliasDlg.vnxnet", "&VNXnet (chosen)"},
   };
   for (const auto& [control, text] : expected) {
     auto it = seen.find(control);
