@@ -867,16 +867,17 @@ namespace {
 struct ConfirmBit {
   forms::CheckBox CBuildConfirmationsDlg::*box;
   unsigned bit;
+  const char* caption;
 };
 const ConfirmBit kConfirmBits[] = {
-    {&CBuildConfirmationsDlg::exit, kConfirmExit},
-    {&CBuildConfirmationsDlg::fetch, kConfirmFetch},
-    {&CBuildConfirmationsDlg::generate, kConfirmGenerate},
-    {&CBuildConfirmationsDlg::open, kConfirmOpen},
-    {&CBuildConfirmationsDlg::save_settings, kConfirmSaveSettings},
-    {&CBuildConfirmationsDlg::start_build, kConfirmStartBuild},
-    {&CBuildConfirmationsDlg::stop_build, kConfirmStopBuild},
-    {&CBuildConfirmationsDlg::end_session, kConfirmEndSession},
+    {&CBuildConfirmationsDlg::exit, kConfirmExit, "E&xit"},
+    {&CBuildConfirmationsDlg::fetch, kConfirmFetch, "&Fetch"},
+    {&CBuildConfirmationsDlg::generate, kConfirmGenerate, "&Generate"},
+    {&CBuildConfirmationsDlg::open, kConfirmOpen, "&Open"},
+    {&CBuildConfirmationsDlg::save_settings, kConfirmSaveSettings, "Sa&ve Settings"},
+    {&CBuildConfirmationsDlg::start_build, kConfirmStartBuild, "Start &Build"},
+    {&CBuildConfirmationsDlg::stop_build, kConfirmStopBuild, "&Stop Build"},
+    {&CBuildConfirmationsDlg::end_session, kConfirmEndSession, "&End Session"},
 };
 }  // namespace
 
@@ -884,6 +885,11 @@ CBuildConfirmationsDlg::CBuildConfirmationsDlg(CBuildClientApp* app)
     : CHelpDlgBase(app, "CBuildConfirmationsDlg", "Confirmations", 174) {
   SetHelpTable({{&fetch, 1087}, {&open, 1088}, {&start_build, 1089}, {&stop_build, 1091}, {&generate, 1092},
                 {&end_session, 1090}, {&save_settings, 1093}, {&exit, 1094}});
+  confirm_on.Caption = "Set Confirmations On";
+  for (const ConfirmBit& c : kConfirmBits) {
+    (this->*c.box).Caption = c.caption;
+    (this->*c.box).SetContainer(&confirm_on);
+  }
 }
 
 void CBuildConfirmationsDlg::OnInitDialog() {
@@ -1117,9 +1123,13 @@ void CBuildAboutDlg::OnInitDialog() {
 
 CUndocumentedOptionsDlg::CUndocumentedOptionsDlg(CBuildClientApp* app)
     : appframe::Dialog("CUndocumentedOptionsDlg", "Undocumented Options"), app_(app) {
+  options_on.Caption = "Set Options On";
   int n = 1;
-  for (forms::CheckBox* b : {&option1, &option2, &option3, &option4, &option5, &option6, &option7, &option8, &option9})
+  for (forms::CheckBox* b :
+       {&option1, &option2, &option3, &option4, &option5, &option6, &option7, &option8, &option9}) {
     b->Caption = "Option " + std::to_string(n++);
+    b->SetContainer(&options_on);
+  }
 }
 
 void CUndocumentedOptionsDlg::OnInitDialog() {

@@ -477,6 +477,27 @@ TEST_F(Dialogs, SetSessionFillsFromAliasesAndFallsBackToNone) {
   EXPECT_EQ(app.lastAlias, "A");
 }
 
+// Confirmations and the undocumented options show their check boxes by
+// name, each set in its titled group.
+TEST_F(Dialogs, OptionDialogsNameTheirBoxesInTheirGroups) {
+  CBuildConfirmationsDlg confirmations(&app);
+  CUndocumentedOptionsDlg options(&app);
+  EXPECT_EQ(confirmations.confirm_on.Caption, "Set Confirmations On");
+  EXPECT_EQ(options.options_on.Caption, "Set Options On");
+  const std::pair<forms::CheckBox*, const char*> boxes[] = {
+      {&confirmations.exit, "E&xit"},           {&confirmations.fetch, "&Fetch"},
+      {&confirmations.generate, "&Generate"},   {&confirmations.open, "&Open"},
+      {&confirmations.save_settings, "Sa&ve Settings"}, {&confirmations.start_build, "Start &Build"},
+      {&confirmations.stop_build, "&Stop Build"}, {&confirmations.end_session, "&End Session"},
+  };
+  for (const auto& [box, caption] : boxes) {
+    EXPECT_EQ(box->Caption, caption);
+    EXPECT_EQ(box->container(), &confirmations.confirm_on) << caption;
+  }
+  EXPECT_EQ(options.option9.Caption, "Option 9");
+  EXPECT_EQ(options.option9.container(), &options.options_on);
+}
+
 TEST_F(Dialogs, RemoteSelectionDialogsHaveTheirLabelsAndCaptions) {
   CSelectFileDlg file(&app, "Select BVT Description File", "*.BVT");
   CSelectDirectoryDlg directory(&app, "Select KRL Library", 1);
