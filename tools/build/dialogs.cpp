@@ -239,6 +239,15 @@ void CBuildSetPasswordDlg::OnOK() {
 
 namespace {
 constexpr const char* kNone = "   (none)   ";
+
+// The two networks a session is reached over, as one group.
+void AccessChoice(forms::Frame& group, forms::OptionButton& vnxnet, forms::OptionButton& tcpip) {
+  group.Caption = "Type of Access:";
+  vnxnet.Caption = "&VNXnet";
+  tcpip.Caption = "&TCP/IP";
+  vnxnet.SetContainer(&group);
+  tcpip.SetContainer(&group);
+}
 }
 
 CSetSessionDlg::CSetSessionDlg(CBuildClientApp* app) : CHelpDlgBase(app, "CSetSessionDlg", "Set Session", 164) {
@@ -250,8 +259,7 @@ CSetSessionDlg::CSetSessionDlg(CBuildClientApp* app) : CHelpDlgBase(app, "CSetSe
   SetLabel(password, "&Password:");
   SetLabel(library, "&KRL Library (optional):");
   SetLabel(description, "D&escription File (optional):");
-  vnxnet.Caption = "&VNXnet";
-  tcpip.Caption = "&TCP/IP";
+  AccessChoice(access_type, vnxnet, tcpip);
   aliases.Caption = "Aliases...";
   Password(password);
   tcpip.SetValue(true);
@@ -396,8 +404,7 @@ CNewSessionAliasDlg::CNewSessionAliasDlg(CBuildClientApp* app, const CAliasEntry
   // The alias name of a change is shown in the caption only; Rename changes it.
   if (!change) SetLabel(alias_name, "&Alias Name:");
   alias_name.SetVisible(!change);
-  vnxnet.Caption = "&VNXnet";
-  tcpip.Caption = "&TCP/IP";
+  AccessChoice(access_type, vnxnet, tcpip);
   alias_name.MaxLength = 40;
   tcpip.SetValue(true);
   if (change) {

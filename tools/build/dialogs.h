@@ -119,6 +119,7 @@ class CSetSessionDlg : public CHelpDlgBase {
   forms::TextBox password{this, "password"};
   forms::TextBox library{this, "library"};
   forms::TextBox description{this, "description"};
+  forms::Frame access_type{this, "access_type"};
   forms::OptionButton vnxnet{this, "vnxnet"};
   forms::OptionButton tcpip{this, "tcpip"};
   forms::CommandButton aliases{this, "aliases"};
@@ -149,6 +150,7 @@ class CNewSessionAliasDlg : public CHelpDlgBase {
   forms::TextBox user{this, "user"};
   forms::TextBox library{this, "library"};
   forms::TextBox description{this, "description"};
+  forms::Frame access_type{this, "access_type"};
   forms::OptionButton vnxnet{this, "vnxnet"};
   forms::OptionButton tcpip{this, "tcpip"};
   CAliasEntry result;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "platform/base/text.h"
 #include "platform/registry/registry.h"
@@ -496,6 +497,20 @@ TEST_F(Dialogs, OptionDialogsNameTheirBoxesInTheirGroups) {
   }
   EXPECT_EQ(options.option9.Caption, "Option 9");
   EXPECT_EQ(options.option9.container(), &options.options_on);
+}
+
+// The session dialogs choose the network in the group "Type of Access:".
+TEST_F(Dialogs, SessionDialogsChooseTheNetworkInItsGroup) {
+  CSetSessionDlg session(&app);
+  CNewSessionAliasDlg alias(&app, nullptr);
+  for (auto [group, vnxnet, tcpip] :
+       {std::tuple{&session.access_type, &session.vnxnet, &session.tcpip},
+        std::tuple{&alias.access_type, &alias.vnxnet, &alias.tcpip}}) {
+    EXPECT_EQ(group->Caption, "Type of Access:");
+    EXPECT_EQ(vnxnet->container(), group);
+    EXPECT_EQ(tcpip->container(), group);
+    EXPECT_TRUE(tcpip->Value());
+  }
 }
 
 TEST_F(Dialogs, RemoteSelectionDialogsHaveTheirLabelsAndCaptions) {
