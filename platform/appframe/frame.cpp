@@ -240,7 +240,8 @@ void FrameWnd::LayOutBars() {
     // blank button (the frame's owner names it).
     const std::string caption = ToolbarCaption(command);
     b.Caption = caption;
-    b.ToolTipText = caption;
+    const std::string tip = ButtonToolTip(command);
+    b.ToolTipText = tip.empty() ? caption : tip;
     const int width = (static_cast<int>(caption.size()) * 7 + 14) * px;
     if (x > gap && x + width > ScaleWidth() - gap) {
       x = gap;

@@ -158,6 +158,8 @@ class FrameWnd : public forms::MdiForm {
   virtual void OnMenuSelect(forms::MenuItem& item) {}
   // The caption of a toolbar button whose command has no menu item.
   virtual std::string ButtonCaption(int command) const { return {}; }
+  // The tool tip of a toolbar button; empty: the button's caption.
+  virtual std::string ButtonToolTip(int command) const { return {}; }
 
  public:
   forms::ControlArray<forms::CommandButton> toolbar_button{this, "toolbar_button"};

@@ -239,6 +239,15 @@ void CBuildSetPasswordDlg::OnOK() {
 
 namespace {
 constexpr const char* kNone = "   (none)   ";
+
+// The two networks a session is reached over, as one group.
+void AccessChoice(forms::Frame& group, forms::OptionButton& vnxnet, forms::OptionButton& tcpip) {
+  group.Caption = "Type of Access:";
+  vnxnet.Caption = "&VNXnet";
+  tcpip.Caption = "&TCP/IP";
+  vnxnet.SetContainer(&group);
+  tcpip.SetContainer(&group);
+}
 }
 
 CSetSessionDlg::CSetSessionDlg(CBuildClientApp* app) : CHelpDlgBase(app, "CSetSessionDlg", "Set Session", 164) {
@@ -250,8 +259,7 @@ CSetSessionDlg::CSetSessionDlg(CBuildClientApp* app) : CHelpDlgBase(app, "CSetSe
   SetLabel(password, "&Password:");
   SetLabel(library, "&KRL Library (optional):");
   SetLabel(description, "D&escription File (optional):");
-  vnxnet.Caption = "&VNXnet";
-  tcpip.Caption = "&TCP/IP";
+  AccessChoice(access_type, vnxnet, tcpip);
   aliases.Caption = "Aliases...";
   Password(password);
   tcpip.SetValue(true);
@@ -396,8 +404,7 @@ CNewSessionAliasDlg::CNewSessionAliasDlg(CBuildClientApp* app, const CAliasEntry
   // The alias name of a change is shown in the caption only; Rename changes it.
   if (!change) SetLabel(alias_name, "&Alias Name:");
   alias_name.SetVisible(!change);
-  vnxnet.Caption = "&VNXnet";
-  tcpip.Caption = "&TCP/IP";
+  AccessChoice(access_type, vnxnet, tcpip);
   alias_name.MaxLength = 40;
   tcpip.SetValue(true);
   if (change) {
@@ -867,16 +874,17 @@ namespace {
 struct ConfirmBit {
   forms::CheckBox CBuildConfirmationsDlg::*box;
   unsigned bit;
+  const char* caption;
 };
 const ConfirmBit kConfirmBits[] = {
-    {&CBuildConfirmationsDlg::exit, kConfirmExit},
-    {&CBuildConfirmationsDlg::fetch, kConfirmFetch},
-    {&CBuildConfirmationsDlg::generate, kConfirmGenerate},
-    {&CBuildConfirmationsDlg::open, kConfirmOpen},
-    {&CBuildConfirmationsDlg::save_settings, kConfirmSaveSettings},
-    {&CBuildConfirmationsDlg::start_build, kConfirmStartBuild},
-    {&CBuildConfirmationsDlg::stop_build, kConfirmStopBuild},
-    {&CBuildConfirmationsDlg::end_session, kConfirmEndSession},
+    {&CBuildConfirmationsDlg::exit, kConfirmExit, "E&xit"},
+    {&CBuildConfirmationsDlg::fetch, kConfirmFetch, "&Fetch"},
+    {&CBuildConfirmationsDlg::generate, kConfirmGenerate, "&Generate"},
+    {&CBuildConfirmationsDlg::open, kConfirmOpen, "&Open"},
+    {&CBuildConfirmationsDlg::save_settings, kConfirmSaveSettings, "Sa&ve Settings"},
+    {&CBuildConfirmationsDlg::start_build, kConfirmStartBuild, "Start &Build"},
+    {&CBuildConfirmationsDlg::stop_build, kConfirmStopBuild, "&Stop Build"},
+    {&CBuildConfirmationsDlg::end_session, kConfirmEndSession, "&End Session"},
 };
 }  // namespace
 
@@ -884,6 +892,11 @@ CBuildConfirmationsDlg::CBuildConfirmationsDlg(CBuildClientApp* app)
     : CHelpDlgBase(app, "CBuildConfirmationsDlg", "Confirmations", 174) {
   SetHelpTable({{&fetch, 1087}, {&open, 1088}, {&start_build, 1089}, {&stop_build, 1091}, {&generate, 1092},
                 {&end_session, 1090}, {&save_settings, 1093}, {&exit, 1094}});
+  confirm_on.Caption = "Set Confirmations On";
+  for (const ConfirmBit& c : kConfirmBits) {
+    (this->*c.box).Caption = c.caption;
+    (this->*c.box).SetContainer(&confirm_on);
+  }
 }
 
 void CBuildConfirmationsDlg::OnInitDialog() {
@@ -1117,9 +1130,13 @@ void CBuildAboutDlg::OnInitDialog() {
 
 CUndocumentedOptionsDlg::CUndocumentedOptionsDlg(CBuildClientApp* app)
     : appframe::Dialog("CUndocumentedOptionsDlg", "Undocumented Options"), app_(app) {
+  options_on.Caption = "Set Options On";
   int n = 1;
-  for (forms::CheckBox* b : {&option1, &option2, &option3, &option4, &option5, &option6, &option7, &option8, &option9})
+  for (forms::CheckBox* b :
+       {&option1, &option2, &option3, &option4, &option5, &option6, &option7, &option8, &option9}) {
     b->Caption = "Option " + std::to_string(n++);
+    b->SetContainer(&options_on);
+  }
 }
 
 void CUndocumentedOptionsDlg::OnInitDialog() {

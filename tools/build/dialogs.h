@@ -119,6 +119,7 @@ class CSetSessionDlg : public CHelpDlgBase {
   forms::TextBox password{this, "password"};
   forms::TextBox library{this, "library"};
   forms::TextBox description{this, "description"};
+  forms::Frame access_type{this, "access_type"};
   forms::OptionButton vnxnet{this, "vnxnet"};
   forms::OptionButton tcpip{this, "tcpip"};
   forms::CommandButton aliases{this, "aliases"};
@@ -149,6 +150,7 @@ class CNewSessionAliasDlg : public CHelpDlgBase {
   forms::TextBox user{this, "user"};
   forms::TextBox library{this, "library"};
   forms::TextBox description{this, "description"};
+  forms::Frame access_type{this, "access_type"};
   forms::OptionButton vnxnet{this, "vnxnet"};
   forms::OptionButton tcpip{this, "tcpip"};
   CAliasEntry result;
@@ -283,6 +285,7 @@ std::string SubdirectorySelection(const std::string& current, std::string entry)
 class CBuildConfirmationsDlg : public CHelpDlgBase {
  public:
   explicit CBuildConfirmationsDlg(CBuildClientApp* app);
+  forms::Frame confirm_on{this, "confirm_on"};
   forms::CheckBox exit{this, "exit"};
   forms::CheckBox fetch{this, "fetch"};
   forms::CheckBox generate{this, "generate"};
@@ -392,6 +395,7 @@ std::string BuildDateText(const std::string& compilerDate);
 class CUndocumentedOptionsDlg : public appframe::Dialog {
  public:
   explicit CUndocumentedOptionsDlg(CBuildClientApp* app);
+  forms::Frame options_on{this, "options_on"};
   forms::CheckBox option1{this, "option1"}, option2{this, "option2"}, option3{this, "option3"},
       option4{this, "option4"}, option5{this, "option5"}, option6{this, "option6"}, option7{this, "option7"},
       option8{this, "option8"}, option9{this, "option9"};

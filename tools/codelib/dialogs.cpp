@@ -184,34 +184,41 @@ struct SimpleCommand {
   const char* caption;
   int help;
   int prefill;  // 0: none
+  const char* firstCaption;
   const char* firstMissing;
-  const char* secondMissing;  // null: no second field
+  const char* secondCaption;  // null: no second field
+  const char* secondMissing;
 };
+constexpr const char* kElement = "&Element:";
+constexpr const char* kGroup = "&Group:";
+constexpr const char* kClass = "&Class:";
 const SimpleCommand kSimpleCommands[] = {
-    {ID_CREATE_ELEMENT, "CCreateElementDlg", "Create Element", 506, 0, "You must provide an element name or wildcard.",
-     nullptr},
-    {ID_CREATE_GROUP, "CCreateGroupDlg", "Create Group", 506, 0, "You must provide a group name or wildcard.", nullptr},
-    {ID_CREATE_CLASS, "CCreateClassDlg", "Create Class", 506, 0, "You must provide a class name or wildcard.", nullptr},
-    {ID_INSERT_ELEMENT, "CInsertElementDlg", "Insert Element", 507, 23, "You must provide a element name or wild card",
-     "You must provide a group name!"},
-    {ID_INSERT_GROUP, "CInsertGroupDlg", "Insert Group", 507, 46, "You must provide a sub_group name or wild card",
-     "You must provide a group name!"},
-    {ID_INSERT_GENERATION, "CInsertGenerationDlg", "Insert Generation", 507, 22,
-     "You must provide a element name or wild card", "You must provide a class name!"},
-    {ID_REMOVE_ELEMENT, "CRemoveElementDlg", "Remove Element", 508, 25, "You must provide a element name or wild card",
-     "You must provide a group name!"},
-    {ID_REMOVE_GROUP, "CRemoveGroupDlg", "Remove Group", 508, 47, "You must provide a sub_group name or wild card",
-     "You must provide a group name!"},
-    {ID_REMOVE_GENERATION, "CRemoveGenerationDlg", "Remove Generation", 508, 24,
-     "You must provide a element name or wild card", "You must provide a class name!"},
-    {ID_DELETE_ELEMENT, "CDeleteElementDlg", "Delete Element", 65536, 45,
-     "You must provide an element name or wildcard.", nullptr},
-    {ID_DELETE_GROUP, "CDeleteGroupDlg", "Delete Group", 65536, 29, "You must provide a group name or wildcard.",
-     nullptr},
-    {ID_DELETE_CLASS, "CDeleteClassDlg", "Delete Class", 65536, 28, "You must provide a class name or wildcard.",
-     nullptr},
-    {ID_DELETE_GENERATION, "CDeleteGenerationDlg", "Delete Generation", 65536, 48,
-     "You must provide a element name or wild card", nullptr},
+    {ID_CREATE_ELEMENT, "CCreateElementDlg", "Create Element", 506, 0, kElement,
+     "You must provide an element name or wildcard.", nullptr, nullptr},
+    {ID_CREATE_GROUP, "CCreateGroupDlg", "Create Group", 506, 0, kGroup, "You must provide a group name or wildcard.",
+     nullptr, nullptr},
+    {ID_CREATE_CLASS, "CCreateClassDlg", "Create Class", 506, 0, kClass, "You must provide a class name or wildcard.",
+     nullptr, nullptr},
+    {ID_INSERT_ELEMENT, "CInsertElementDlg", "Insert Element", 507, 23, kElement,
+     "You must provide a element name or wild card", "&Into Group:", "You must provide a group name!"},
+    {ID_INSERT_GROUP, "CInsertGroupDlg", "Insert Group", 507, 46, kGroup,
+     "You must provide a sub_group name or wild card", "&Into Group:", "You must provide a group name!"},
+    {ID_INSERT_GENERATION, "CInsertGenerationDlg", "Insert Generation", 507, 22, kElement,
+     "You must provide a element name or wild card", "&Into Class:", "You must provide a class name!"},
+    {ID_REMOVE_ELEMENT, "CRemoveElementDlg", "Remove Element", 508, 25, kElement,
+     "You must provide a element name or wild card", "&From Group:", "You must provide a group name!"},
+    {ID_REMOVE_GROUP, "CRemoveGroupDlg", "Remove Group", 508, 47, kGroup,
+     "You must provide a sub_group name or wild card", "&From Group:", "You must provide a group name!"},
+    {ID_REMOVE_GENERATION, "CRemoveGenerationDlg", "Remove Generation", 508, 24, kElement,
+     "You must provide a element name or wild card", "&From Class:", "You must provide a class name!"},
+    {ID_DELETE_ELEMENT, "CDeleteElementDlg", "Delete Element", 65536, 45, kElement,
+     "You must provide an element name or wildcard.", nullptr, nullptr},
+    {ID_DELETE_GROUP, "CDeleteGroupDlg", "Delete Group", 65536, 29, kGroup,
+     "You must provide a group name or wildcard.", nullptr, nullptr},
+    {ID_DELETE_CLASS, "CDeleteClassDlg", "Delete Class", 65536, 28, kClass,
+     "You must provide a class name or wildcard.", nullptr, nullptr},
+    {ID_DELETE_GENERATION, "CDeleteGenerationDlg", "Delete Generation", 65536, 48, kElement,
+     "You must provide a element name or wild card", nullptr, nullptr},
 };
 
 const SimpleCommand& Simple(int command) {
@@ -228,19 +235,32 @@ CSimpleCommandDlg::CSimpleCommandDlg(CLibraryClientApp* app, int command, std::o
       preset_first_(std::move(presetFirst)),
       preset_generation_(std::move(presetGeneration)) {
   const SimpleCommand& c = Simple(command);
-  second.SetVisible(c.secondMissing != nullptr);
+  SetLabel(first, c.firstCaption);
+  second.SetVisible(c.secondCaption != nullptr);
+  if (c.secondCaption != nullptr) SetLabel(second, c.secondCaption);
   const bool create = command == ID_CREATE_ELEMENT;
-  used_no.SetVisible(create);
-  used_yes.SetVisible(create);
-  text_file.SetVisible(create);
-  binary_file.SetVisible(create);
+  used_on.SetVisible(create);
+  file_type.SetVisible(create);
+  used_on.Caption = "Are the element(s) going to be used on OpenYLZ?";
+  file_type.Caption = "File Type:";
+  used_no.SetContainer(&used_on);
+  used_yes.SetContainer(&used_on);
+  text_file.SetContainer(&file_type);
+  binary_file.SetContainer(&file_type);
   force.SetVisible(command == ID_INSERT_GENERATION);
   generation.SetVisible(command == ID_INSERT_GENERATION || command == ID_DELETE_GENERATION);
+  if (generation.Visible()) SetLabel(generation, "&Generation:");
   const bool range = command == ID_DELETE_GENERATION;
   single_generation.SetVisible(range);
   range_generations.SetVisible(range);
+  from_label.SetVisible(range);
   range_from.SetVisible(range);
+  to_label.SetVisible(range);
   range_to.SetVisible(range);
+  from_label.Caption = "&From:";
+  to_label.Caption = "&To:";
+  SetLabel(range_from, from_label);
+  SetLabel(range_to, to_label);
   used_no.Caption = "&No";
   used_yes.Caption = "&Yes,";
   text_file.Caption = "&Text";
@@ -257,17 +277,20 @@ CSimpleCommandDlg::CSimpleCommandDlg(CLibraryClientApp* app, int command, std::o
     binary_file.SetEnabled(true);
   };
   single_generation.Click += [this] {
-    generation.SetEnabled(true);
-    range_from.SetEnabled(false);
-    range_to.SetEnabled(false);
+    RangeMode(false);
     FocusAndSelect(generation);
   };
   range_generations.Click += [this] {
-    generation.SetEnabled(false);
-    range_from.SetEnabled(true);
-    range_to.SetEnabled(true);
+    RangeMode(true);
     FocusAndSelect(range_from);
   };
+}
+
+// The single generation's field, or the range's two with their labels.
+void CSimpleCommandDlg::RangeMode(bool range) {
+  generation.SetEnabled(!range);
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&from_label, &range_from, &to_label, &range_to})
+    c->SetEnabled(range);
 }
 
 void CSimpleCommandDlg::OnInitDialog() {
@@ -294,7 +317,7 @@ void CSimpleCommandDlg::DoOK() {
   const std::string a = Read(first);
   if (a.empty()) return InputError(first, c.firstMissing);
   const std::string b = Read(second);
-  if (c.secondMissing != nullptr && b.empty()) return InputError(second, c.secondMissing);
+  if (c.secondCaption != nullptr && b.empty()) return InputError(second, c.secondMissing);
   const std::string note = Read(comment);
   std::string gen = Read(generation);
   CLibrarySession& s = app_->session();
@@ -643,6 +666,8 @@ void CChangeDirectoryDlg::DoCancel() {
 // ---- Set Library -------------------------------------------------------------
 
 CSetLibraryDlg::CSetLibraryDlg(CLibraryClientApp* app) : CDlgBase(app, "CSetLibraryDlg", "Set Library", 21) {
+  access.Caption = "Type of Access";
+  for (forms::OptionButton* b : {&vnxnet, &tcpip, &alias}) b->SetContainer(&access);
   vnxnet.Caption = "&VNXnet";
   tcpip.Caption = "&TCP/IP";
   alias.Caption = "&Alias";
@@ -785,7 +810,11 @@ void CStartupLibraryDlg::Run() {
 CConfirmationsDlg::CConfirmationsDlg(CLibraryClientApp* app) : CDlgBase(app, "CConfirmationsDlg", "Confirmations", 18) {
   static const char* const kTexts[] = {"Fetch",  "Reserve", "Replace", "Unreserve",   "Create",
                                        "Insert", "Remove",  "Delete",  "Set Library", "Exit"};
-  for (int i = 0; i < 10; ++i) confirm.Load(i).Caption = kTexts[i];
+  confirm_on.Caption = "Set confirmation on...";
+  for (int i = 0; i < 10; ++i) {
+    confirm.Load(i).Caption = kTexts[i];
+    confirm[i].SetContainer(&confirm_on);
+  }
 }
 
 void CConfirmationsDlg::OnInitDialog() {
@@ -956,6 +985,9 @@ CAliasFieldsDlg::CAliasFieldsDlg(CLibraryAliasesDlg* owner, bool change)
                change ? "Change KRL Alias" : "New KRL Alias", change ? 63 : 60),
       owner_(owner),
       change_(change) {
+  network.Caption = "Network:";
+  vnxnet.SetContainer(&network);
+  tcpip.SetContainer(&network);
   vnxnet.Caption = "&VNXnet";
   tcpip.Caption = "&TCP/IP";
   SetLabel(user, "&Username:");

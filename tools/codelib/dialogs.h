@@ -75,17 +75,23 @@ class CSimpleCommandDlg : public CDlgBase {
   CSimpleCommandDlg(CLibraryClientApp* app, int command, std::optional<std::string> presetFirst = std::nullopt,
                     std::optional<std::string> presetGeneration = std::nullopt);
 
+  // In the order a person goes through them; each dialog shows its own.
   forms::TextBox first{this, "first"};
+  forms::OptionButton single_generation{this, "single_generation"};
   forms::TextBox generation{this, "generation"};
   forms::TextBox second{this, "second"};
+  forms::OptionButton range_generations{this, "range_generations"};
+  forms::Label from_label{this, "from_label"};
+  forms::TextBox range_from{this, "range_from"};
+  forms::Label to_label{this, "to_label"};
+  forms::TextBox range_to{this, "range_to"};
   forms::TextBox comment{this, "comment"};
   forms::CheckBox force{this, "force"};
-  forms::OptionButton single_generation{this, "single_generation"};
-  forms::OptionButton range_generations{this, "range_generations"};
-  forms::TextBox range_from{this, "range_from"};
-  forms::TextBox range_to{this, "range_to"};
+  // Create Element's two questions, each a group of its own.
+  forms::Frame used_on{this, "used_on"};
   forms::OptionButton used_no{this, "used_no"};
   forms::OptionButton used_yes{this, "used_yes"};
+  forms::Frame file_type{this, "file_type"};
   forms::OptionButton text_file{this, "text_file"};
   forms::OptionButton binary_file{this, "binary_file"};
 
@@ -94,6 +100,7 @@ class CSimpleCommandDlg : public CDlgBase {
   void DoOK() override;
 
  private:
+  void RangeMode(bool range);
   int command_;
   std::optional<std::string> preset_first_, preset_generation_;
 };
@@ -152,6 +159,7 @@ class CSetLibraryDlg : public CDlgBase {
  public:
   explicit CSetLibraryDlg(CLibraryClientApp* app);
 
+  forms::Frame access{this, "access"};
   forms::OptionButton vnxnet{this, "vnxnet"};
   forms::OptionButton tcpip{this, "tcpip"};
   forms::OptionButton alias{this, "alias"};
@@ -204,6 +212,7 @@ class CStartupLibraryDlg : public appframe::Dialog {
 class CConfirmationsDlg : public CDlgBase {
  public:
   explicit CConfirmationsDlg(CLibraryClientApp* app);
+  forms::Frame confirm_on{this, "confirm_on"};
   forms::ControlArray<forms::CheckBox> confirm{this, "confirm"};  // by bit 0 .. 9
 
  protected:
@@ -265,6 +274,7 @@ class CLibraryAliasesDlg : public CDlgBase {
 class CAliasFieldsDlg : public CDlgBase {
  public:
   CAliasFieldsDlg(CLibraryAliasesDlg* owner, bool change);
+  forms::Frame network{this, "network"};
   forms::OptionButton vnxnet{this, "vnxnet"};
   forms::OptionButton tcpip{this, "tcpip"};
   forms::Label node_label{this, "node_label"};

@@ -494,4 +494,24 @@ std::string PCKRLMDIFrame::ButtonCaption(int command) const {
   }
 }
 
+std::string PCKRLMDIFrame::ButtonToolTip(int command) const {
+  switch (command) {
+    case ID_SET_LIBRARY:
+    case ID_SET_LIBRARY_UNCONNECTED: return "Set Library";
+    case ID_CHANGE_DIRECTORY: return "Change Directory";
+    case ID_FETCH: return "Fetch Element";
+    case ID_RESERVE: return "Reserve Element";
+    case ID_UNRESERVE: return "Unreserve Element";
+    case ID_REPLACE: return "Replace Element";
+    case ID_HELP_CONTENTS: return "Help Contents";
+    case ID_CREATE_CHOOSER: return "Create Commands";
+    case ID_INSERT_CHOOSER: return "Insert Commands";
+    case ID_REMOVE_CHOOSER: return "Remove Commands";
+    case ID_DELETE_CHOOSER: return "Delete Commands";
+    case ID_VIEW_CHOOSER: return "View Commands";
+    case ID_BVT_CLIENT: return "BVT Client";
+    default: return {};
+  }
+}
+
 }  // namespace codelib

@@ -122,6 +122,7 @@ class PCKRLMDIFrame : public appframe::FrameWnd {
  private:
   void OnMenuSelect(platform::forms::MenuItem& item) override;
   std::string ButtonCaption(int command) const override;
+  std::string ButtonToolTip(int command) const override;
   void BuildMenu();
   void BuildToolbar();
   void StartBuildClient();

@@ -15,6 +15,7 @@
 #include "design/builder/guide/aid_windows.h"
 #include "design/builder/guide/choosers_hints.h"
 #include "design/dbaccess/session_state.h"
+#include "design/dbaccess/views.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
 #include "platform/forms/app.h"
@@ -48,6 +49,9 @@ const char* const kDragHint =
 
 DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
   KeyPreview = true;
+  // A view field carried over from its changed source column changes the
+  // view in the dictionary object when the view is one of its tables.
+  design::SetViewChangeMarker([this](const std::string& view) { MarkOLEServerChanged(view); });
   for (const char* key : kImages) imgl_dict_tviews.Add(key, forms::LoadPicture(key));
   img_no_drop.Picture = forms::LoadPicture("NO_DROP");
   tab_dict_tviews.Add("DICTMAN", "Dictionary Manager").tool_tip = "Dictionary Manager";
@@ -330,7 +334,7 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
   };
 }
 
-DictTviews::~DictTviews() = default;
+DictTviews::~DictTviews() { design::SetViewChangeMarker(nullptr); }
 
 void DictTviews::InitSplitter(bool panes) {
   mViSplitMinLeft = static_cast<int>(std::lround(frame_tree_relships.Left + 500));

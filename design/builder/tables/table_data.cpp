@@ -165,7 +165,11 @@ int tabma_mc_SaveRecord(const std::string& form_mode, int n) {
     std::string message, status = "Y";
     design::UpdateViewTables(name, message, status);
     if (status != "Y") {
+      // The service has built the error text of its statement and rolled
+      // the table's update back with its own.
       Show(message);
+      design::gVsIoStatus = appservices::kIoOdbcError;
+      design::ODBC_rollback();
       return -1;
     }
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "platform/base/text.h"
 #include "platform/registry/registry.h"
@@ -475,6 +476,41 @@ TEST_F(Dialogs, SetSessionFillsFromAliasesAndFallsBackToNone) {
   EXPECT_EQ(dlg.a_node, "n1");
   EXPECT_EQ(dlg.access, 1);
   EXPECT_EQ(app.lastAlias, "A");
+}
+
+// Confirmations and the undocumented options show their check boxes by
+// name, each set in its titled group.
+TEST_F(Dialogs, OptionDialogsNameTheirBoxesInTheirGroups) {
+  CBuildConfirmationsDlg confirmations(&app);
+  CUndocumentedOptionsDlg options(&app);
+  EXPECT_EQ(confirmations.confirm_on.Caption, "Set Confirmations On");
+  EXPECT_EQ(options.options_on.Caption, "Set Options On");
+  const std::pair<forms::CheckBox*, const char*> boxes[] = {
+      {&confirmations.exit, "E&xit"},           {&confirmations.fetch, "&Fetch"},
+      {&confirmations.generate, "&Generate"},   {&confirmations.open, "&Open"},
+      {&confirmations.save_settings, "Sa&ve Settings"}, {&confirmations.start_build, "Start &Build"},
+      {&confirmations.stop_build, "&Stop Build"}, {&confirmations.end_session, "&End Session"},
+  };
+  for (const auto& [box, caption] : boxes) {
+    EXPECT_EQ(box->Caption, caption);
+    EXPECT_EQ(box->container(), &confirmations.confirm_on) << caption;
+  }
+  EXPECT_EQ(options.option9.Caption, "Option 9");
+  EXPECT_EQ(options.option9.container(), &options.options_on);
+}
+
+// The session dialogs choose the network in the group "Type of Access:".
+TEST_F(Dialogs, SessionDialogsChooseTheNetworkInItsGroup) {
+  CSetSessionDlg session(&app);
+  CNewSessionAliasDlg alias(&app, nullptr);
+  for (auto [group, vnxnet, tcpip] :
+       {std::tuple{&session.access_type, &session.vnxnet, &session.tcpip},
+        std::tuple{&alias.access_type, &alias.vnxnet, &alias.tcpip}}) {
+    EXPECT_EQ(group->Caption, "Type of Access:");
+    EXPECT_EQ(vnxnet->container(), group);
+    EXPECT_EQ(tcpip->container(), group);
+    EXPECT_TRUE(tcpip->Value());
+  }
 }
 
 TEST_F(Dialogs, RemoteSelectionDialogsHaveTheirLabelsAndCaptions) {

@@ -358,6 +358,49 @@ TEST_F(DreskoProcess, TwoClientsInOneFolderFetchAtTheSameTimeWithoutMixingTheirF
   }
 }
 
+// Create Element as its dialog opens ("&No": not used on OpenYLZ) sends the
+// file byte for byte as binary; "&Yes," with "&Text" sends it as text with
+// CR LF line ends, "&Yes," with "&Binary" as binary again.
+TEST_F(DreskoProcess, CreateElementSendsABinaryFileUnchangedUnlessTextIsChosen) {
+  const std::string binary("AB\nCD\x00\xff\r\nEF", 11);
+  struct Case {
+    const char* steps;
+    std::string file;
+    int format;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"", binary, 1, binary},
+      {"click CCreateElementDlg used_yes\nclick CCreateElementDlg text_file\n", "one\ntwo", 0, "one\r\ntwo\r\n"},
+      {"click CCreateElementDlg used_yes\nclick CCreateElementDlg binary_file\n", binary, 1, binary},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    std::ofstream(settings.path() / "DATA.BIN", std::ios::binary | std::ios::trunc) << c.file;
+    FakeKrlServer::SentFile sent;
+    FakeKrlServer server;
+    server.Run([&](FakeKrlServer& s) {
+      ASSERT_TRUE(StartWithLibrary(s));
+      EXPECT_TRUE(s.ServeCreatedElement(&sent));
+    });
+    FirstRun();
+    const ProcessResult r = Run(std::string(kSetLibrarySmith) +
+                                    "menu create_element\n"
+                                    "fill CCreateElementDlg first data.bin\n" +
+                                    c.steps +
+                                    "click CCreateElementDlg IDOK\n"
+                                    "menu file_exit\n"
+                                    "answer yes Do you really want to exit?\n",
+                                server.rexec_port());
+    server.Join();
+    EXPECT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_EQ(sent.element, "DATA.BIN");
+    EXPECT_EQ(sent.format, c.format);
+    EXPECT_EQ(nettest::Hex(sent.data), nettest::Hex(c.sent));
+    EXPECT_NE(r.out.find("%KRL-S-CREATED, DATA.BIN created"), std::string::npos) << r.out;
+  }
+}
+
 // Elements whose names cannot be local file names, fetched by "*" with the
 // prompt for a local name closed by Escape each time: each such element is
 // reported and left on the server, and the others are fetched. A name that

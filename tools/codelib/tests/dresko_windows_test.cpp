@@ -12,6 +12,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+
 #include <iostream>
 #include <sstream>
 
@@ -222,6 +227,18 @@ void Walk(builder_app::testing::Person& person, appframe::qt::testing::Looker& l
       "PCKRLMDIFrame");
 }
 
+// Set Library filled in for smith's LIB1 at the fake server, with the
+// remote password.
+constexpr const char* kSetLibraryLib1 =
+    "menu file_set_library\n"
+    "click CSetLibraryDlg tcpip\n"
+    "fill CSetLibraryDlg node 127.0.0.1\n"
+    "fill CSetLibraryDlg user smith\n"
+    "fill CSetLibraryDlg library LIB1\n"
+    "click CSetLibraryDlg IDOK\n"
+    "type secret\n"
+    "click CRemotePasswordDlg IDOK\n";
+
 // One start of dresko --gui in the folder `dir` as a person starts it,
 // walked by `person`, to its end by Exit.
 void RunDresko(const fs::path& dir, builder_app::testing::Person& person, const fs::path& journal) {
@@ -265,14 +282,7 @@ TEST(DreskoInWindows, ChoosersAliasesAndTheNextStartsPasswordAndLibrary) {
     OneStart start;
     builder_app::testing::Person& person = start.person;
     Walk(person, looker,
-         "menu file_set_library\n"
-         "click CSetLibraryDlg tcpip\n"
-         "fill CSetLibraryDlg node 127.0.0.1\n"
-         "fill CSetLibraryDlg user smith\n"
-         "fill CSetLibraryDlg library LIB1\n"
-         "click CSetLibraryDlg IDOK\n"
-         "type secret\n"
-         "click CRemotePasswordDlg IDOK\n"
+         std::string(kSetLibraryLib1) +
          // The toolbar's choosers, by a plain click each; the View
          // chooser's Element button opens View Element.
          "click PCKRLMDIFrame toolbar_button(9)\n"
@@ -375,6 +385,168 @@ TEST(DreskoInWindows, ChoosersAliasesAndTheNextStartsPasswordAndLibrary) {
   for (auto [label, text] : kLabels) {
     auto it = looker.labels().find(label);
     EXPECT_EQ(it == looker.labels().end() ? "<not seen>" : it->second, text) << label;
+  }
+}
+
+
+// The shown widget "FORM.control"; null when none is shown.
+QWidget* ShownWidget(const std::string& name) {
+  const QString wanted = QString::fromStdString(name);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    if (top->objectName() == wanted) return top;
+    if (auto* w = top->findChild<QWidget*>(wanted); w && w->isVisible()) return w;
+  }
+  return nullptr;
+}
+
+// What a person sees of a control: its text (a label's, a group's title, a
+// button's), whether it is chosen and whether it is greyed.
+std::string Seen(const std::string& name) {
+  QWidget* w = ShownWidget(name);
+  if (w == nullptr) return "<not shown>";
+  std::string text;
+  bool chosen = false;
+  if (auto* l = qobject_cast<QLabel*>(w)) text = l->text().toStdString();
+  if (auto* g = qobject_cast<QGroupBox*>(w)) text = g->title().toStdString();
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    text = b->text().toStdString();
+    chosen = b->isChecked();
+  }
+  return text + (chosen ? " (chosen)" : "") + (w->isEnabled() ? "" : " (greyed)");
+}
+
+// Create Element left as it opens sends a binary file byte for byte; its two
+// questions are groups of their own with "&No" and "&Text" chosen. The other
+// command dialogs label their fields in their own words, and Delete
+// Generation greys the range with its labels until the range is chosen.
+// The option dialogs show their groups with their titles.
+TEST(DreskoInWindows, CreateElementAsItOpensSendsABinaryFileAndTheCommandDialogsSayWhatTheyAsk) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
+  platform::forms::qt::EnsureApplication(true);
+  FirstRunFolder folder;
+  const platform::testing::TempDir& work = folder.work;
+  const std::string binary("AB\nCD\x00\xff\r\nEF", 11);
+  std::ofstream(work / "DATA.BIN", std::ios::binary) << binary;
+  FakeKrlServer::SentFile sent;
+  FakeKrlServer server;
+  server.Run([&sent](FakeKrlServer& s) {
+    StartAndSetLibrary(s);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_TRUE(s.ServeCreatedElement(&sent));
+  });
+  platform::testing::ScopedEnv port("PRAVIK_KRL_REXEC_PORT", std::to_string(server.rexec_port()));
+  if (!builder_app::testing::UseRealInput(true))
+    std::cout << "the mouse and the keys straight to Qt: no X display or no xdotool\n";
+  builder_app::testing::Person person;
+  platform::forms::qt::LayoutRules rules;
+  rules.centred = {"CSetLibraryDlg", "CRemotePasswordDlg"};
+  appframe::qt::testing::Looker looker("dresko-commands", rules);
+  std::map<std::string, std::string> seen;
+  // What the person sees of `controls` once the dialog `form` is shown.
+  auto look_at = [&](const std::string& form, const std::string& state, std::vector<std::string> controls) {
+    person.When(
+        form + " shown", [form] { return appframe::qt::testing::ShownWhole(form); },
+        [&seen, &looker, form, state, controls] {
+          looker.Look(form, state);
+          for (const std::string& c : controls) seen[form + "." + c + state] = Seen(form + "." + c);
+        });
+  };
+  Walk(person, looker, std::string(kSetLibraryLib1) + "menu create_element\n");
+  look_at("CCreateElementDlg", "",
+          {"label_first", "used_on", "used_no", "used_yes", "file_type", "text_file", "binary_file"});
+  Walk(person, looker,
+       "fill CCreateElementDlg first data.bin\n"
+       "click CCreateElementDlg IDOK\n"
+       "menu delete_generation\n");
+  look_at("CDeleteGenerationDlg", "", {"label_first", "label_generation", "from_label", "range_from", "to_label"});
+  Walk(person, looker, "click CDeleteGenerationDlg range_generations\n");
+  look_at("CDeleteGenerationDlg", "-range", {"label_generation", "from_label", "range_from", "to_label", "range_to"});
+  Walk(person, looker, "click CDeleteGenerationDlg IDCANCEL\n");
+  const std::pair<const char*, std::vector<std::string>> kOthers[] = {
+      {"insert_element", {"CInsertElementDlg", "label_first", "label_second"}},
+      {"insert_group", {"CInsertGroupDlg", "label_first", "label_second"}},
+      {"insert_generation", {"CInsertGenerationDlg", "label_first", "label_generation", "label_second"}},
+      {"remove_element", {"CRemoveElementDlg", "label_first", "label_second"}},
+      {"remove_group", {"CRemoveGroupDlg", "label_first", "label_second"}},
+      {"remove_generation", {"CRemoveGenerationDlg", "label_first", "label_second"}},
+      {"create_group", {"CCreateGroupDlg", "label_first"}},
+      {"create_class", {"CCreateClassDlg", "label_first"}},
+  };
+  for (const auto& [item, what] : kOthers) {
+    Walk(person, looker, std::string("menu ") + item + "\n");
+    look_at(what[0], "", {what.begin() + 1, what.end()});
+    Walk(person, looker, "click " + what[0] + " IDCANCEL\n");
+  }
+  // The option dialogs' groups.
+  Walk(person, looker, "menu file_set_library\n");
+  look_at("CSetLibraryDlg", "-again", {"access", "alias"});
+  Walk(person, looker, "click CSetLibraryDlg IDCANCEL\nmenu options_confirmations\n");
+  look_at("CConfirmationsDlg", "", {"confirm_on"});
+  Walk(person, looker,
+       "click CConfirmationsDlg IDCANCEL\n"
+       "menu options_known_libraries\n"
+       "click CLibraryAliasesDlg new_alias\n");
+  look_at("CNewLibraryAliasDlg", "", {"network", "vnxnet"});
+  Walk(person, looker,
+       "click CNewLibraryAliasDlg IDCANCEL\n"
+       "click CLibraryAliasesDlg IDOK\n"
+       "menu file_exit\n"
+       "answer yes Do you really want to exit?\n");
+  {
+    InFolder in(work.path());
+    DreskoProgram dresko;
+    EXPECT_EQ(appframe::qt::testing::RunToolAsStarted(dresko.program(), (work / "journal.txt").string(), person), 0);
+  }
+  builder_app::testing::UseRealInput(false);
+  server.Join();
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+  EXPECT_EQ(sent.element, "DATA.BIN");
+  EXPECT_EQ(sent.format, 1);
+  EXPECT_EQ(nettest::Hex(sent.data), nettest::Hex(binary));
+  // As read: an access key's mark is not drawn on a label.
+  const std::map<std::string, std::string> expected = {
+      {"CCreateElementDlg.label_first", "Element:"},
+      {"CCreateElementDlg.used_on", "Are the element(s) going to be used on OpenYLZ?"},
+      {"CCreateElementDlg.used_no", "&No (chosen)"},
+      {"CCreateElementDlg.used_yes", "&Yes,"},
+      {"CCreateElementDlg.file_type", "File Type:"},
+      {"CCreateElementDlg.text_file", "&Text (chosen) (greyed)"},
+      {"CCreateElementDlg.binary_file", "&Binary (greyed)"},
+      {"CDeleteGenerationDlg.label_first", "Element:"},
+      {"CDeleteGenerationDlg.label_generation", "Generation:"},
+      {"CDeleteGenerationDlg.from_label", "From: (greyed)"},
+      {"CDeleteGenerationDlg.range_from", " (greyed)"},
+      {"CDeleteGenerationDlg.to_label", "To: (greyed)"},
+      {"CDeleteGenerationDlg.label_generation-range", "Generation:"},
+      {"CDeleteGenerationDlg.from_label-range", "From:"},
+      {"CDeleteGenerationDlg.range_from-range", ""},
+      {"CDeleteGenerationDlg.to_label-range", "To:"},
+      {"CDeleteGenerationDlg.range_to-range", ""},
+      {"CInsertElementDlg.label_first", "Element:"},
+      {"CInsertElementDlg.label_second", "Into Group:"},
+      {"CInsertGroupDlg.label_first", "Group:"},
+      {"CInsertGroupDlg.label_second", "Into Group:"},
+      {"CInsertGenerationDlg.label_first", "Element:"},
+      {"CInsertGenerationDlg.label_generation", "Generation:"},
+      {"CInsertGenerationDlg.label_second", "Into Class:"},
+      {"CRemoveElementDlg.label_first", "Element:"},
+      {"CRemoveElementDlg.label_second", "From Group:"},
+      {"CRemoveGroupDlg.label_first", "Group:"},
+      {"CRemoveGroupDlg.label_second", "From Group:"},
+      {"CRemoveGenerationDlg.label_first", "Element:"},
+      {"CRemoveGenerationDlg.label_second", "From Class:"},
+      {"CCreateGroupDlg.label_first", "Group:"},
+      {"CCreateClassDlg.label_first", "Class:"},
+      {"CSetLibraryDlg.access-again", "Type of Access"},
+      {"CSetLibraryDlg.alias-again", "&Alias"},
+      {"CConfirmationsDlg.confirm_on", "Set confirmation on..."},
+      {"CNewLibraryAliasDlg.network", "Network:"},
+      {"CNewLibraryAliasDlg.vnxnet", "&VNXnet (chosen)"},
+  };
+  for (const auto& [control, text] : expected) {
+    auto it = seen.find(control);
+    EXPECT_EQ(it == seen.end() ? "<not looked at>" : it->second, text) << control;
   }
 }
 

@@ -177,6 +177,16 @@ TEST_F(DreskoWindows, MenusShowTheirPromptsInTheStatusBar) {
 }
 
 
+TEST_F(DreskoWindows, ToolbarButtonsTellWhatTheyDo) {
+  std::vector<std::string> tips;
+  for (int i = 0; i < frame->ToolbarButtonCount(); ++i)
+    if (frame->ToolbarCommand(i) != 0) tips.push_back(frame->toolbar_button[i].ToolTipText);
+  EXPECT_EQ(tips, (std::vector<std::string>{"Set Library", "Change Directory", "Fetch Element", "Reserve Element",
+                                            "Unreserve Element", "Replace Element", "Create Commands",
+                                            "Delete Commands", "Insert Commands", "Remove Commands", "View Commands",
+                                            "BVT Client", "Help Contents"}));
+}
+
 TEST(DreskoSplash, KeysAndPressesHideItAndOnlyEnterIsTaken) {
   forms::ResetRuntime();
   platform::testing::TempDir dir;

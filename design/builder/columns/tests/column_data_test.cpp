@@ -11,6 +11,7 @@
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/session_state.h"
+#include "design/dbaccess/views.h"
 #include "platform/base/windir.h"
 #include "platform/testing/testing.h"
 
@@ -151,6 +152,30 @@ TEST_P(ColumnData, ANewColumnComesLastAndIsAddedToThePrototypeTable) {
   Table("NO_TABLE");
   NewColumn("ORPHAN", "");
   EXPECT_EQ(Column("SELECT column_name FROM qvd_libdef_fields WHERE table_name = 'NO_TABLE'"), Rows{"ORPHAN"});
+}
+
+// A view of the dictionary OLE server whose base table is not one of its
+// tables: a change of a column the view takes reaches the view's field and
+// marks the server changed.
+TEST_P(ColumnData, AChangedColumnMarksTheOleServerChangedForAViewThatTakesIt) {
+  ExecOk("INSERT INTO qvd_libdef_views (view_name, table_name, single_table) VALUES ('CUST_V', 'CUSTOMER', 'N')");
+  ExecOk("INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) VALUES "
+         "('CUST_V', 'CUSTOMER', 'CU_NOTE', 'CU_NOTE')");
+  std::string message, status = "Y";
+  design::ViewService("CUST_V", "N", message, status);
+  ASSERT_EQ(status, "Y") << message << design::gVsOdbcErrorText;
+  design::ODBC_commit();
+  auto& ole = dictionary_manager::dict_tviews().tree_dictdll;
+  ole.Add("OLETables#", platform::forms::tvwChild, "OLETables#CUST_V", "CUST_V");
+  ASSERT_NE(ole.Item("OLETables#").Image, "TABLE_ALTERED");
+  ReadForEdit("CU_NOTE");
+  SetD("comment_text", "Noted");
+  Codes();
+  ASSERT_EQ(colma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  ASSERT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ") << design::gVsOdbcErrorText;
+  EXPECT_EQ(Column("SELECT comment_text FROM qvd_libdef_fields WHERE table_name = 'CUST_V'"), Rows{"Noted"});
+  EXPECT_EQ(ole.Item("OLETables#").Image, "TABLE_ALTERED");
+  EXPECT_EQ(dictionary_manager::dict_tviews().DictGenState(), "DictionaryObjectChanged");
 }
 
 TEST_P(ColumnData, AStorageChangeRebuildsThePrototypeColumnAndPlacedFieldsFollowTheInputLength) {

@@ -6,6 +6,8 @@
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/builder/tables/table_form.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/user.h"
 
 namespace tables::testing {
 namespace {
@@ -153,6 +155,25 @@ TEST_P(TableData, AnUpdateNeverOverwritesAnotherUsersChange) {
             std::vector<std::string>{"Mine"});
   EXPECT_EQ(Column("SELECT version FROM qvd_libdef_relations WHERE table_name = 'SITE'"),
             std::vector<std::string>{"9.9"});
+}
+
+// The views of the table cannot be read (their table is gone): the view
+// service's message is shown, the status word tells the failure and the
+// table's update is rolled back.
+TEST_P(TableData, AnUpdateTheViewsCannotFollowIsRolledBack) {
+  ExecOk("ALTER TABLE qvd_libdef_views RENAME TO views_gone");
+  design::ODBC_commit();
+  SetD("table_name", "SITE");
+  ASSERT_EQ(tabma_mc_GetRecord("READ_MATCH", 0, ""), 0);
+  auto& b = tabma_ms().mVtBuffers[0];
+  b.save = b.data.substr(b.data.find("\r\n") + 2);
+  SetD("comment_text", "Mine");
+  platform::forms::ScriptedUser user{platform::forms::kManualClock};
+  user.Answer(platform::forms::vbOK, "Unexpected error in UpdateViewTables");
+  user.Run([&] { EXPECT_EQ(tabma_mc_SaveRecord("UPDATE", 0), -1); });
+  EXPECT_EQ(design::gVsIoStatus, "ODBC_UNEXPERROR");
+  EXPECT_EQ(Column("SELECT comment_text FROM qvd_libdef_relations WHERE table_name = 'SITE'"),
+            std::vector<std::string>{"Rental Sites"});
 }
 
 TEST_P(TableData, DeleteChecksWhereTheTableIsUsedFirst) {

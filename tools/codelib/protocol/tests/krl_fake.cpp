@@ -89,4 +89,29 @@ bool FakeKrlServer::Serve(int closing, KrlPacket* p) {
   return ReadRequest(p) && SendPacket(closing, 1, std::string(1, '\0'));
 }
 
+bool FakeKrlServer::ServeCreatedElement(SentFile* sent) {
+  const std::string end(1, '\0');
+  // The format item (0x4020) of a request; -1 when it has none.
+  auto format = [](const std::string& data) {
+    const std::size_t at = data.find(Le16(0x4020) + Le16(2));
+    if (at == std::string::npos || at + 6 > data.size()) return -1;
+    return static_cast<unsigned char>(data[at + 4]) | (static_cast<unsigned char>(data[at + 5]) << 8);
+  };
+  KrlPacket p;
+  if (!ReadRequest(&p) || p.type != 33 || !SendPacket(0, 1, end)) return false;
+  const int announced = format(p.data);
+  while (ReadRequest(&p) && p.type == 34) {
+    sent->data += p.data;
+    if (!SendPacket(0, 1, end)) return false;
+  }
+  if (p.type != 17) return false;
+  sent->format = format(p.data) == announced ? announced : -1;
+  if (p.data.size() >= 4) {
+    const std::size_t length = static_cast<unsigned char>(p.data[2]) | (static_cast<unsigned char>(p.data[3]) << 8);
+    const std::string text = p.data.substr(4, length);
+    sent->element = text.substr(0, text.find('\0'));
+  }
+  return SendPacket(101, 1, MessageData("%KRL-S-CREATED, " + sent->element + " created")) && SendPacket(0, 1, end);
+}
+
 }  // namespace nettest

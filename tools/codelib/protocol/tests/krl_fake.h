@@ -49,6 +49,16 @@ class FakeKrlServer : public RexecFrontEnd {
   bool SendLine(const std::string& line) { return data.Write(line + "\r\n"); }
   // Reads one request and answers it with the given closing type.
   bool Serve(int closing, KrlPacket* p = nullptr);
+  // The server's side of Create Element for one local file: the format
+  // announced (request 33), the data packets (34), the create request
+  // (17). What arrived goes to `sent`: the format of both requests (-1
+  // when they differ) and the data joined.
+  struct SentFile {
+    int format = -1;
+    std::string data;
+    std::string element;
+  };
+  bool ServeCreatedElement(SentFile* sent);
 
   std::string handshake;  // what followed the handshake offer
   std::vector<KrlPacket> requests;
