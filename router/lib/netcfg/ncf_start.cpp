@@ -44,7 +44,7 @@ struct FacConn {
   uint32_t fdb_id;
   uint32_t ndb_seq;
   uint32_t event;
-  bool init;
+  bool init = false;  // one of the facility's initial negotiations
 };
 
 ncf_fac_t* Membership(const FacConn& c, ncf_fdb_t** fdb, ncf_ndb_t** ndb) {
