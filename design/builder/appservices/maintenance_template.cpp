@@ -298,14 +298,9 @@ TemplateForm::TemplateForm(std::string name, std::string caption, MaintenanceSup
   com_guide.MouseDown += [this](int button, int, forms::Twips, forms::Twips) {
     if (button == kLeftButton) Guide();
   };
-  auto right_press = [this](int button, int, forms::Twips, forms::Twips) {
-    if (button != kRightButton) return;
-    SkipCheck();
-    ShowPopupMenu();
-  };
-  MouseDown += right_press;
-  key_frame.MouseDown += right_press;
-  attr_frame.MouseDown += right_press;
+  MouseDown += [this](int button, int, forms::Twips, forms::Twips) { RightPress(button); };
+  PopupOnRightPress(key_frame);
+  PopupOnRightPress(attr_frame);
   auto moved = [this](int, int, forms::Twips, forms::Twips) { RestoreStatusText("all"); };
   MouseMove += moved;
   key_frame.MouseMove += moved;
@@ -644,6 +639,16 @@ void TemplateForm::SetMenus() {
   enable("file_com_save", !key);
   enable("edit_com_undo", !key);
   enable("file_com_delete", key || state.FormMode == "UPDATE");
+}
+
+void TemplateForm::RightPress(int button) {
+  if (button != kRightButton) return;
+  SkipCheck();
+  ShowPopupMenu();
+}
+
+void TemplateForm::PopupOnRightPress(forms::Frame& frame) {
+  frame.MouseDown += [this](int button, int, forms::Twips, forms::Twips) { RightPress(button); };
 }
 
 void TemplateForm::ShowPopupMenu() {

@@ -251,6 +251,10 @@ class TemplateForm : public MaintenanceForm {
   void UndoRecord();
   void SetMenus();
   void ShowPopupMenu();
+  // A press of the right button on `frame` shows the record popup menu.
+  void PopupOnRightPress(platform::forms::Frame& frame);
+  // The right button on the window or one of its frames.
+  void RightPress(int button);
   void RestoreStatusText(const std::string& mode);
   void ShowStatus();
   void Save();
