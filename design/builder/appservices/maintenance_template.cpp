@@ -84,7 +84,7 @@ void SetControlValue(forms::Control& c, const std::string& value) {
 
 }  // namespace
 
-int CallDataProcedure(const std::string& name, const std::function<int()>& call) {
+int CallDataProcedure(const std::string& name, const std::function<int()>& call, const std::string& stop) {
   forms::Screen().SetMousePointer(forms::vbHourglass);
   int result = 0;
   if (gVsMiddleware == "ODBC") {
@@ -94,7 +94,7 @@ int CallDataProcedure(const std::string& name, const std::function<int()>& call)
   }
   forms::Screen().SetMousePointer(forms::vbDefault);
   if (result != 0) {
-    forms::MsgBox("Call to " + name + " failed\r\n" + WOLK_SrvErrorText(), forms::vbExclamation,
+    forms::MsgBox("Call to " + name + " failed" + stop + "\r\n" + WOLK_SrvErrorText(), forms::vbExclamation,
                   design::gVsAppTitle);
     design::gVsIoStatus = "UNEXP_ERROR";
   }
@@ -298,14 +298,9 @@ TemplateForm::TemplateForm(std::string name, std::string caption, MaintenanceSup
   com_guide.MouseDown += [this](int button, int, forms::Twips, forms::Twips) {
     if (button == kLeftButton) Guide();
   };
-  auto right_press = [this](int button, int, forms::Twips, forms::Twips) {
-    if (button != kRightButton) return;
-    SkipCheck();
-    ShowPopupMenu();
-  };
-  MouseDown += right_press;
-  key_frame.MouseDown += right_press;
-  attr_frame.MouseDown += right_press;
+  MouseDown += [this](int button, int, forms::Twips, forms::Twips) { RightPress(button); };
+  PopupOnRightPress(key_frame);
+  PopupOnRightPress(attr_frame);
   auto moved = [this](int, int, forms::Twips, forms::Twips) { RestoreStatusText("all"); };
   MouseMove += moved;
   key_frame.MouseMove += moved;
@@ -646,6 +641,16 @@ void TemplateForm::SetMenus() {
   enable("file_com_delete", key || state.FormMode == "UPDATE");
 }
 
+void TemplateForm::RightPress(int button) {
+  if (button != kRightButton) return;
+  SkipCheck();
+  ShowPopupMenu();
+}
+
+void TemplateForm::PopupOnRightPress(forms::Frame& frame) {
+  frame.MouseDown += [this](int button, int, forms::Twips, forms::Twips) { RightPress(button); };
+}
+
 void TemplateForm::ShowPopupMenu() {
   WOLK_DisablePopupMenus();
   if (!gVoMdiFrame) return;
@@ -728,14 +733,14 @@ std::string TemplateForm::SaveFailedMessage() const { return "Update operation f
 void TemplateForm::CallSaveRecord(const std::string& mode) {
   ScreenToData();
   CodesBeforeWrite();
-  const int rc = CallDataProcedure("SaveRecord", [&] { return SaveRecordData(mode); });
-  if (rc == 0 && design::gVsIoStatus == "UNEXP_ERROR") Refuse("Unexpected error.: " + design::gVsIoStatus);
+  const int rc = CallDataProcedure("SaveRecord", [&] { return SaveRecordData(mode); }, CallFailedStop());
+  if (rc == 0 && design::gVsIoStatus == "UNEXP_ERROR") Refuse(UnexpectedWriteError() + ": " + design::gVsIoStatus);
 }
 
 void TemplateForm::CallDeleteRecord() {
   ScreenToData();
-  const int rc = CallDataProcedure("DeleteRecord", [&] { return DeleteRecordData(); });
-  if (rc == 0 && design::gVsIoStatus == "UNEXP_ERROR") Refuse("Unexpected error.: " + design::gVsIoStatus);
+  const int rc = CallDataProcedure("DeleteRecord", [&] { return DeleteRecordData(); }, CallFailedStop());
+  if (rc == 0 && design::gVsIoStatus == "UNEXP_ERROR") Refuse(UnexpectedWriteError() + ": " + design::gVsIoStatus);
 }
 
 void TemplateForm::Save() {
@@ -858,7 +863,7 @@ void TemplateForm::FunctionButton(int n) {
 void TemplateForm::CallGetRecord(const std::string& read_mode, const std::string& related, int kind) {
   if (kind == 0) ScreenToData();
   const int rc = CallDataProcedure(Support().FormName().substr(0, 5) + "_mc_GetRecord",
-                                   [&] { return GetRecordData(read_mode, related); });
+                                   [&] { return GetRecordData(read_mode, related); }, CallFailedStop());
   if (rc != 0) return;
   const std::string& status = design::gVsIoStatus;
   if (status == "UNEXP_ERROR") {

@@ -115,9 +115,10 @@ const FindCaller* FindCallerOf(const std::string& caller_name);
 
 // Calls a data procedure with the hourglass showing, through the middleware
 // switch: "ODBC" runs `call`, "OTHER" counts as success, any other word as
-// failure. A failure shows "Call to <name> failed" and the error text and
+// failure. A failure shows "Call to <name> failed" (with `stop` after it)
+// and the error text and
 // sets gVsIoStatus to "UNEXP_ERROR". Returns the call's result (0 success).
-int CallDataProcedure(const std::string& name, const std::function<int()>& call);
+int CallDataProcedure(const std::string& name, const std::function<int()>& call, const std::string& stop = "");
 
 // A text of a window that becomes the caption of a generated form or
 // control: the field that holds it, the field's name and the text.
@@ -250,6 +251,10 @@ class TemplateForm : public MaintenanceForm {
   void UndoRecord();
   void SetMenus();
   void ShowPopupMenu();
+  // A press of the right button on `frame` shows the record popup menu.
+  void PopupOnRightPress(platform::forms::Frame& frame);
+  // The right button on the window or one of its frames.
+  void RightPress(int button);
   void RestoreStatusText(const std::string& mode);
   void ShowStatus();
   void Save();
@@ -334,6 +339,12 @@ class TemplateForm : public MaintenanceForm {
   virtual void RestoreCurrentObject();
   // The refusal of a save whose record another user changed meanwhile.
   virtual std::string ChangedByOtherMessage() const { return "This record has been updated by another user."; }
+  // The closing full stop of "Call to <name> failed" after a failed read,
+  // save or delete ("." or nothing).
+  virtual std::string CallFailedStop() const { return ""; }
+  // The text before ": " and the status word when a save or delete call
+  // came back with the status "UNEXP_ERROR".
+  virtual std::string UnexpectedWriteError() const { return "Unexpected error."; }
   // The message after a save call that did not succeed.
   virtual std::string SaveFailedMessage() const;
   // True when a save in INSERT mode goes back into the attributes (the

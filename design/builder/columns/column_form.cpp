@@ -207,6 +207,8 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
     bas__handbook_text[static_cast<std::size_t>(i - 1)] = box.get();
     owned_.push_back(std::move(box));
   }
+  for (forms::Frame* f : {&ext1_frame, &ext2_frame, &ext3_frame, &frameStore, &frameData, &frameCombo, &frameFKey})
+    PopupOnRightPress(*f);
   tab_attributes.Add("Attributes", "Attributes");
   tab_attributes.Add("InputConditions", "Input Conditions");
   tab_attributes.Add("Validations", "Validations");
@@ -526,6 +528,20 @@ std::string ColumnForm::FuncCaption(int n) const {
   if (n == 2) return "Find Combo Box...";
   if (n == 3) return "Find Res. Words";
   return "";
+}
+
+// In the record area the popup's extra commands are made ready for the
+// three pages, yet stay hidden: the pages are reached through the tabs.
+void ColumnForm::PopupItems() {
+  if (State().FocusArea != "FLD" || !appservices::gVoMdiFrame) return;
+  int i = 1;
+  for (const char* caption : {"Input Conditions...", "Validations...", "Documentation..."}) {
+    auto* item = dynamic_cast<forms::MenuItem*>(appservices::gVoMdiFrame->Find("mtab_popup_com_ext_" + std::to_string(i++)));
+    if (!item) continue;
+    item->SetEnabled(true);
+    item->Caption = caption;
+    item->SetVisible(false);
+  }
 }
 
 std::string ColumnForm::CaptionSuffix() const { return " [" + appservices::gVsCurrTable + "]"; }

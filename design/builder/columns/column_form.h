@@ -87,6 +87,7 @@ class ColumnForm : public appservices::TemplateForm {
   platform::forms::Control& FirstAttrField() override { return bas__domain_name; }
   std::string KeyText() override { return bas__column_name.Text(); }
   std::string FuncCaption(int n) const override;
+  void PopupItems() override;
   std::vector<appservices::BufferKey> MaintainedColumns() const override;
   std::vector<appservices::BufferKey> SaveCopyColumns() const override;
   std::vector<appservices::BufferKey> ChangedByOtherColumns() const override;

@@ -32,6 +32,12 @@ const char* const kColumns[] = {"domain_name",   "description",    "format_code"
                                 "char_set_decf", "unit_stor_decf", "byte_char",      "byte_char_decf",
                                 "latest_update"};
 
+// A check box shows "-1" ticked and "0" clear; any other value, the empty
+// one included, leaves the box as it was.
+void ShowCheckBox(forms::CheckBox& box, const std::string& value) {
+  if (value == "-1" || value == "0") box.SetValue(value == "-1" ? 1 : 0);
+}
+
 std::vector<appservices::BufferKeySpec> Keys() {
   std::vector<appservices::BufferKeySpec> keys = {{kOut, "chkbox_fld", "DSV"}};
   for (const char* c : kColumns) keys.push_back({kFields, c, "DSCV"});
@@ -486,7 +492,7 @@ void DomainForm::DataToScreen() {
   bas__char_stored.SetText(Get("DATA", kFields, "char_stored"));
   bas__format_code.SetText(Get("DATA", kFields, "format_code"));
   bas__format_code_out.SetText(Get("DATA", kFields, "format_code_out"));
-  bas__upcase.SetValue(Get("DATA", kFields, "upcase") == "-1" ? 1 : 0);
+  ShowCheckBox(bas__upcase, Get("DATA", kFields, "upcase"));
   SR01_description.SetText(Get("DATA", kFormat, "description"));
   SR01_format_string.SetText(Get("DATA", kFormat, "format_string"));
   tloc_description.SetText(Get("DATA", kOut, "description"));
@@ -494,7 +500,7 @@ void DomainForm::DataToScreen() {
   // Showing a record shows its stored values: the box's forced values are
   // for the user's click.
   showing_record_ = true;
-  tloc_chkbox_fld.SetValue(Get("DATA", kOut, "chkbox_fld") == "-1" ? 1 : 0);
+  ShowCheckBox(tloc_chkbox_fld, Get("DATA", kOut, "chkbox_fld"));
   showing_record_ = false;
 }
 

@@ -64,6 +64,7 @@ class DomainForm : public appservices::TemplateForm {
   void RefreshManager() override;
   std::string CaptionSuffix() const override { return ""; }
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
+  std::string UnexpectedWriteError() const override { return "Unexpected error"; }
   platform::forms::Control& KeyField() override { return bas__domain_name; }
   platform::forms::Control& FirstAttrField() override { return bas__description; }
   std::string KeyText() override { return bas__domain_name.Text(); }

@@ -34,6 +34,8 @@ class FormatForm : public appservices::TemplateForm {
   // The explorer reads its branch of this kind again.
   void RefreshManager() override;
   std::string CaptionSuffix() const override { return ""; }
+  // This window closes its call failures with a full stop.
+  std::string CallFailedStop() const override { return "."; }
   platform::forms::Control& KeyField() override { return bas__format_code; }
   platform::forms::Control& FirstAttrField() override { return bas__description; }
   std::string KeyText() override { return bas__format_code.Text(); }

@@ -40,6 +40,7 @@ class ComboBoxForm : public appservices::TemplateForm {
   void RefreshManager() override;
   std::string CaptionSuffix() const override { return ""; }
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
+  std::string UnexpectedWriteError() const override { return "Unexpected error"; }
   bool StaysAfterInsert() const override { return true; }
   platform::forms::Control& KeyField() override { return bas__lov_table_name; }
   platform::forms::Control& FirstAttrField() override { return bas__description; }
@@ -82,6 +83,7 @@ class ItemForm : public appservices::TemplateForm {
   std::string RefreshMode() const override { return ""; }
   std::string CaptionSuffix() const override { return ""; }
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
+  std::string UnexpectedWriteError() const override { return "Unexpected error"; }
   platform::forms::Control& KeyField() override { return bas__lov_code; }
   platform::forms::Control& FirstAttrField() override { return bas__lov_descr; }
   std::string KeyText() override;

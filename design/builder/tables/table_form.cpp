@@ -1,6 +1,7 @@
 #include "design/builder/tables/table_form.h"
 
 #include <cstdio>
+#include <tuple>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
@@ -212,12 +213,21 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
   t_database_name.SetVisible(false);
   bas__database_name.SetVisible(false);
   ext1_frame.SetVisible(false);
+  for (auto [label, caption, left] : {std::tuple{&t_bas__delete_code_09, "Option:", 120},
+                                      std::tuple{&t_bas__child_table_01, "Child Table:", 915},
+                                      std::tuple{&Label1, "Option:", 4365}, std::tuple{&Label2, "Child Table:", 5190}}) {
+    label->SetContainer(&ext1_frame);
+    label->Caption = caption;
+    label->Move(left, 180, 1000, 240);
+  }
+  // Rows 1 to 5 on the left, 6 to 10 on the right; the child table of a
+  // row stands a little lower than its option.
   for (int i = 0; i < 10; ++i) {
     const int column = i / 5, row = i % 5;
     delete_code[static_cast<std::size_t>(i)]->SetContainer(&ext1_frame);
     child_table[static_cast<std::size_t>(i)]->SetContainer(&ext1_frame);
-    delete_code[static_cast<std::size_t>(i)]->Move(120 + column * 3500, 300 + row * 380, 700, 315);
-    child_table[static_cast<std::size_t>(i)]->Move(900 + column * 3500, 300 + row * 380, 2400, 300);
+    delete_code[static_cast<std::size_t>(i)]->Move(column == 0 ? 120 : 4365, 420 + 390 * row, 630, 315);
+    child_table[static_cast<std::size_t>(i)]->Move(column == 0 ? 885 : 5160, 450 + 390 * row, 3285, 300);
     child_table[static_cast<std::size_t>(i)]->MaxLength = 20;
   }
   Func(2).Caption = "Tables...";

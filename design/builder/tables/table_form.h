@@ -39,6 +39,9 @@ class TableForm : public appservices::TemplateForm {
       bas__database_name{this, "bas__database_name"};
   platform::forms::TabStrip tab_attributes{this, "tab_attributes"};
   platform::forms::Frame ext1_frame{this, "ext1_frame"};
+  // The column captions of the delete options, left and right.
+  platform::forms::Label t_bas__delete_code_09{this, "t_bas__delete_code_09"},
+      t_bas__child_table_01{this, "t_bas__child_table_01"}, Label1{this, "Label1"}, Label2{this, "Label2"};
   std::array<platform::forms::ComboBox*, 10> delete_code{};
   std::array<platform::forms::TextBox*, 10> child_table{};
   // The two rows of command buttons in the same place, the one chosen by

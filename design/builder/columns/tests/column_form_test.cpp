@@ -389,6 +389,24 @@ TEST_F(ColumnFormTest, TheDomainLookUpGivesTheColumnTheDomainsAttributes) {
         EXPECT_FALSE(Form().Func(2).Enabled());
         EXPECT_TRUE(Form().Func(3).Enabled());
       })
+      // The record popup of the record area: the look-ups by their names,
+      // the extra commands of the pages ready but hidden.
+      .Do("right button", [&] { Form().frameData.UserClick(forms::vbRightButton); })
+      .ChoosePopup("Find Domain",
+                   [&](forms::MenuItem&) -> forms::MenuItem* {
+                     EXPECT_EQ(frame->M("mtab_popup_com_func_1").Caption, "Find Domain");
+                     EXPECT_TRUE(frame->M("mtab_popup_com_func_1").Visible());
+                     EXPECT_EQ(frame->M("mtab_popup_com_func_3").Caption, "Find Res. Words");
+                     EXPECT_TRUE(frame->M("mtab_popup_com_save").Enabled());
+                     int i = 1;
+                     for (const char* caption : {"Input Conditions...", "Validations...", "Documentation..."}) {
+                       forms::MenuItem& item = frame->M("mtab_popup_com_ext_" + std::to_string(i++));
+                       EXPECT_EQ(item.Caption, caption);
+                       EXPECT_TRUE(item.Enabled());
+                       EXPECT_FALSE(item.Visible());
+                     }
+                     return nullptr;
+                   })
       .Do("...", [&] { Form().Func(1).UserClick(); })
       .Check([&] {
         find::FindWindow& w = *find::Finder("domfi")->window;

@@ -2,11 +2,15 @@
 // Dictionary menu and driven by the scripted user.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/dict_domains/domain_forms.h"
 #include "design/builder/dict_domains/tests/form_fixture.h"
 #include "design/builder/find/finders.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/base/text.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 
@@ -164,6 +168,44 @@ TEST_P(DomainFormDbmsTest, CreatesADomainOnAFormatAndRefusesToDeleteItInUse) {
 // type; only the six predefined formats are taken; a reserved word as name
 // is only a warning; a check-box domain is forced to its values and saved
 // with the check-box format.
+// A stored upper-case flag ticks or clears the box; a flag stored empty
+// leaves the box as the record before left it.
+TEST_P(DomainFormDbmsTest, AnEmptyUpperCaseFlagLeavesTheBoxAsItWas) {
+  std::vector<std::string> names;
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Check([&] {
+        appservices::gVsProject = "RENTAL";
+        names = Query("SELECT domain_name FROM qvd_libdef_gl_fields ORDER BY domain_name");
+        ASSERT_GE(names.size(), 3u);
+        OtherUser("UPDATE qvd_libdef_gl_fields SET upcase = 'Y' WHERE domain_name = '" + names[0] + "'");
+        OtherUser("UPDATE qvd_libdef_gl_fields SET upcase = '' WHERE domain_name = '" + names[1] + "'");
+        OtherUser("UPDATE qvd_libdef_gl_fields SET upcase = 'N' WHERE domain_name = '" + names[2] + "'");
+      })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("domma_m_item"))
+      .Do("first", [&] { Form().com_first.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__domain_name.Text(), names[0]);
+        EXPECT_EQ(domma_ms_GetBufferValue("DATA", "qvd_libdef_gl_fields", "upcase", 0), "-1");
+        EXPECT_EQ(Form().bas__upcase.Value(), 1);
+      })
+      .Do("next", [&] { Form().com_next.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__domain_name.Text(), names[1]);
+        EXPECT_EQ(platform::Trim(domma_ms_GetBufferValue("DATA", "qvd_libdef_gl_fields", "upcase", 0)), "");
+        EXPECT_EQ(Form().bas__upcase.Value(), 1);
+      })
+      .Do("next", [&] { Form().com_next.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__domain_name.Text(), names[2]);
+        EXPECT_EQ(domma_ms_GetBufferValue("DATA", "qvd_libdef_gl_fields", "upcase", 0), "0");
+        EXPECT_EQ(Form().bas__upcase.Value(), 0);
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 TEST_P(DomainFormDbmsTest, TheFieldsFollowTheDataTypeAndTheCheckBox) {
   std::string reserved;
   forms::ScriptedUser user{forms::kManualClock};

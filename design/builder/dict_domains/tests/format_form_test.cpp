@@ -2,9 +2,14 @@
 // Dictionary menu and driven by the scripted user.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/dict_domains/domain_forms.h"
 #include "design/builder/dict_domains/format_form.h"
 #include "design/builder/dict_domains/tests/form_fixture.h"
+#include "design/builder/dict_lists/combo_box_form.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/forms/msgbox.h"
@@ -197,6 +202,76 @@ TEST_P(FormatFormDbmsTest, TheExplorerOpensStraightIntoTheRecord) {
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
 }
+
+// The record calls' failure texts of the dictionary windows, as each window
+// writes them: the format window closes them with a full stop, the domain
+// and combo box windows do not. A middleware word the builder does not know
+// fails the read and the save; "OTHER" with the status "UNEXP_ERROR" left
+// over makes a save that succeeds report the status.
+struct CallFailureCase {
+  const char* menu_item;
+  appservices::MaintenanceSupport& (*support)();
+  const char* key;
+  const char* read_failed;
+  const char* save_failed;
+  const char* unexpected;
+  // The combo box window reads its key again after every insert.
+  bool reads_again_after_insert;
+};
+
+void PrintTo(const CallFailureCase& c, std::ostream* os) { *os << c.menu_item; }
+
+class CallFailureTest : public DictFormTest, public ::testing::WithParamInterface<CallFailureCase> {};
+
+TEST_P(CallFailureTest, NamesTheFailedCallInTheWindowsOwnWords) {
+  const CallFailureCase& c = GetParam();
+  auto form = [&c]() -> appservices::TemplateForm& {
+    return static_cast<appservices::TemplateForm&>(*c.support().mVoForms.at(0));
+  };
+  const std::string bogus = "\r\nUNKNOWN MIDDLEWARE: BOGUS";
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Check([] { appservices::gVsProject = "RENTAL"; })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M(c.menu_item))
+      .Type(c.key)
+      .Do("unknown middleware", [] { appservices::gVsMiddleware = "BOGUS"; })
+      .Tab()
+      .Answer(vbOK, c.read_failed + bogus)
+      .Check([&] { EXPECT_EQ(c.support().State(0).FormMode, "INSERT"); })
+      .Do("save", [&] { form().com_save.UserClick(); })
+      .Answer(vbOK, c.save_failed + bogus)
+      .Answer(vbOK, "Update operation failed." + bogus);
+  if (!c.reads_again_after_insert) user.Enter();
+  user.Answer(vbOK, c.read_failed + bogus)
+      .Do("status left over", [] {
+        appservices::gVsMiddleware = "OTHER";
+        design::gVsIoStatus = "UNEXP_ERROR";
+      })
+      .Do("save", [&] { form().com_save.UserClick(); })
+      .Answer(vbOK, std::string(c.unexpected) + ": UNEXP_ERROR")
+      .AnswerStartingWith(vbOK, "Update operation failed.\r\n");
+  if (c.reads_again_after_insert) user.Answer(vbOK, "Unexpected error: UNEXP_ERROR");
+  user.Do("close", [&] {
+        appservices::gVsMiddleware = "ODBC";
+        form().com_close.UserClick();
+      });
+  Start(user);
+  appservices::gVsMiddleware = "ODBC";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, CallFailureTest,
+    ::testing::Values(
+        CallFailureCase{"fmtma_m_item", fmtma_ms, "KV1", "Call to fmtma_mc_GetRecord failed.",
+                        "Call to SaveRecord failed.", "Unexpected error.", false},
+        CallFailureCase{"domma_m_item", domma_ms, "KV_DOM", "Call to domma_mc_GetRecord failed",
+                        "Call to SaveRecord failed", "Unexpected error", false},
+        CallFailureCase{"locma_m_item", dict_lists::lotma_ms, "KVLIST", "Call to lotma_mc_GetRecord failed",
+                        "Call to SaveRecord failed", "Unexpected error", true}),
+    [](const ::testing::TestParamInfo<CallFailureCase>& info) {
+      return std::string(info.param.menu_item).substr(0, 5);
+    });
 
 INSTANTIATE_TEST_SUITE_P(Dbms, FormatFormDbmsTest, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), design::testing::DbmsName);
 

@@ -275,6 +275,29 @@ TEST_F(TableFormTest, DeleteOptionsAreCheckedWhenTheirFieldsAreLeft) {
         // In the key area the page changes and no field gets the focus.
         EXPECT_TRUE(Form().ext1_frame.Visible());
         EXPECT_EQ(State().FormMode, "SHOW");
+        // Two columns of five rows, each column headed by its captions.
+        struct Heading {
+          forms::Label* label;
+          const char* caption;
+          int left;
+        };
+        for (const Heading& h : {Heading{&Form().t_bas__delete_code_09, "Option:", 120},
+                                 Heading{&Form().t_bas__child_table_01, "Child Table:", 915},
+                                 Heading{&Form().Label1, "Option:", 4365},
+                                 Heading{&Form().Label2, "Child Table:", 5190}}) {
+          EXPECT_EQ(h.label->Caption, h.caption);
+          EXPECT_EQ(h.label->container(), &Form().ext1_frame);
+          EXPECT_TRUE(h.label->Visible());
+          EXPECT_EQ(h.label->Left, h.left);
+          EXPECT_EQ(h.label->Top, 180);
+        }
+        for (int k = 1; k <= 10; ++k) {
+          const int row = (k - 1) % 5;
+          EXPECT_EQ(code(k).Left, k <= 5 ? 120 : 4365) << k;
+          EXPECT_EQ(code(k).Top, 420 + 390 * row) << k;
+          EXPECT_EQ(child(k).Left, k <= 5 ? 885 : 5160) << k;
+          EXPECT_EQ(child(k).Top, 450 + 390 * row) << k;
+        }
       })
       .Do("into option 1", [&] { code(1).SetFocus(); })
       .Check([&] {
