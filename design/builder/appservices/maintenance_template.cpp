@@ -633,10 +633,13 @@ void TemplateForm::UndoRecord() {
   if (gVoFocusField && gVoFocusField == support_.mVoLastFocus.at(static_cast<std::size_t>(N()))) FocusBack();
 }
 
+// The main window's record commands follow the area of the instance; an
+// area other than the key or attribute area leaves them as they are.
 void TemplateForm::SetMenus() {
-  if (!gVoMdiFrame) return;
+  if (gVsMdiMenus != "Y" || !gVoMdiFrame) return;
   const FormInstanceState& state = State();
   const bool key = state.FocusArea == "KEY";
+  if (!key && state.FocusArea != "FLD") return;
   auto enable = [](const char* name, bool on) {
     if (auto* c = gVoMdiFrame->Find(name)) c->SetEnabled(on);
   };

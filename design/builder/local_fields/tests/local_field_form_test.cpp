@@ -575,6 +575,67 @@ TEST_F(LocalFieldFormTest, ABrowseButtonSkipsOnlyTheCheckOfTheFieldItLeaves) {
   Start(user);
 }
 
+// The main window's Attributes, Save, Undo and Delete commands follow the
+// area and mode of the active instance; an instance in neither area leaves
+// them as the activation set them, and without main-window menus the
+// commands stay untouched while the form's own buttons still follow.
+TEST_F(LocalFieldFormTest, TheMainWindowsRecordCommandsFollowTheArea) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  using Commands = std::vector<bool>;
+  auto commands = [&] {
+    Commands on;
+    for (const char* name : {"edit_com_attributes", "file_com_save", "edit_com_undo", "file_com_delete"})
+      on.push_back(frame->M(name).Enabled());
+    return on;
+  };
+  const Commands key{true, false, false, true}, insert{false, true, true, false}, update{false, true, true, true};
+  Open(user, "DM_DETAILS/ /")
+      .Check([&] { EXPECT_EQ(commands(), key); })
+      .Type("WK_A")
+      .Tab()
+      .Check([&] { EXPECT_EQ(commands(), insert); })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] { EXPECT_EQ(commands(), key); })
+      .Enter()
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(commands(), update);
+      })
+      .Do("undo and back to the key", [&] { Form().com_undo.UserClick(); })
+      .Do("key", Focus(&LocalFieldForm::bas__column_name))
+      .Check([&] { EXPECT_EQ(commands(), key); });
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_B")
+      .Do("first instance in no area", [&] { tlcma_ms().State(0).FocusArea = ""; })
+      .Do("activate the first", [&] { forms::ActivateForm(Form(0)); })
+      .Check([&] { EXPECT_EQ(commands(), (Commands{true, true, true, true})); })
+      .Do("first instance back in the key area", [&] { tlcma_ms().State(0).FocusArea = "KEY"; })
+      .Do("no main-window menus", [&] { appservices::gVsMdiMenus = "N"; })
+      .Do("activate the second", [&] { forms::ActivateForm(Form(1)); })
+      .Check([&] { EXPECT_EQ(commands(), (Commands{false, false, false, false})); })
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(State(1).FocusArea, "FLD");
+        EXPECT_EQ(commands(), (Commands{false, false, false, false}));
+      })
+      .Do("first", [&] { Form(1).com_first.UserClick(); })
+      .Check([&] {
+        LocalFieldForm& f = Form(1);
+        EXPECT_EQ(State(1).FocusArea, "KEY");
+        EXPECT_TRUE(f.com_attributes.Enabled());
+        EXPECT_TRUE(f.com_delete.Enabled());
+        EXPECT_FALSE(f.com_save.Enabled());
+        EXPECT_FALSE(f.com_undo.Enabled());
+        EXPECT_EQ(commands(), (Commands{false, false, false, false}));
+      })
+      .Do("main-window menus", [&] { appservices::gVsMdiMenus = "Y"; })
+      .Do("close", [&] { Form(1).com_close.UserClick(); })
+      .Do("close", [&] { Form(0).com_close.UserClick(); });
+  Start(user);
+  appservices::gVsMdiMenus = "Y";
+}
+
 // A field that a form of a design module shows may not be deleted.
 TEST_F(LocalFieldFormTest, RefusesToDeleteAFieldInUse) {
   forms::ScriptedUser user{forms::kManualClock};
