@@ -470,6 +470,12 @@ void TemplateForm::ShowStatus() {
   }
 }
 
+// The caption alone, without resetting the status bar: what the area
+// commands show as they move the instance between its areas.
+void TemplateForm::PutStatus() {
+  if (design::StatusBarInfo() != State().StatusText) design::SetStatusBarInfo(State().StatusText);
+}
+
 void TemplateForm::RestoreStatusText(const std::string& mode) {
   if (mode != "all" || !Loaded() || Tag.empty()) return;
   ShowStatus();
@@ -551,7 +557,7 @@ void TemplateForm::KeyPos() {
   com_delete.SetEnabled(true);
   FormInstanceState& state = State();
   state.StatusText = kStatusKeyArea;
-  ShowStatus();
+  PutStatus();
   state.FocusArea = "KEY";
   state.FormMode = "SHOW";
   KeyAreaEntered();
@@ -600,7 +606,7 @@ void TemplateForm::EditAttributes() {
   }
   AttributesEntered();
   SetMenus();
-  ShowStatus();
+  PutStatus();
   if (!(gVsEnterFromField == "Y" && StaysInEnteredField(state.FormMode))) {
     try {
       FirstAttrField().SetFocus();

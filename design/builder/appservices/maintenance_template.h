@@ -252,6 +252,7 @@ class TemplateForm : public MaintenanceForm {
   void ShowPopupMenu();
   void RestoreStatusText(const std::string& mode);
   void ShowStatus();
+  void PutStatus();
   void Save();
   void Delete();
   void Default();

@@ -717,6 +717,14 @@ void LocalFieldForm::EnterAttributes() {
   }
 }
 
+// In the key area the extension buttons stay in sight, disabled.
+void LocalFieldForm::KeyAreaEntered() {
+  for (int i = 1; i <= 3; ++i) {
+    Numbered("com_ext_", i).SetEnabled(false);
+    Numbered("com_ext_", i).SetVisible(true);
+  }
+}
+
 bool LocalFieldForm::AcceptExisting() {
   EnterAttributes();
   return true;

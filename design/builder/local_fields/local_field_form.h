@@ -83,6 +83,7 @@ class LocalFieldForm : public appservices::TemplateForm {
   std::vector<appservices::BufferKey> ChangedByOtherColumns() const override;
   void ClearData() override;
   void SetDefaults() override;
+  void KeyAreaEntered() override;
   void KeepKey() override;
   void RestoreKey() override;
   bool AcceptExisting() override;

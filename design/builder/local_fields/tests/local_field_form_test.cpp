@@ -636,6 +636,45 @@ TEST_F(LocalFieldFormTest, TheMainWindowsRecordCommandsFollowTheArea) {
   appservices::gVsMdiMenus = "Y";
 }
 
+// Moving between the areas puts the instance's status text into the status
+// bar without resetting it (a tool tip's colour stays), and the key area
+// shows the extension buttons disabled.
+TEST_F(LocalFieldFormTest, TheAreasSetTheStatusTextAloneAndTheKeyAreaDisablesTheExtensionButtons) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  constexpr long kTipColour = 0x80FFFF;
+  auto info = [&] { return dynamic_cast<forms::Panel3D*>(frame->Find("status_bar_info")); };
+  auto tinted = [&] { return static_cast<long>(info()->BackColor) == kTipColour; };
+  auto tint = [&] { info()->BackColor = static_cast<forms::Color>(kTipColour); };
+  auto extensions = [&](bool enabled) {
+    for (int i = 1; i <= 3; ++i) {
+      forms::Control* button = Form().Find("com_ext_" + std::to_string(i));
+      ASSERT_NE(button, nullptr) << i;
+      EXPECT_EQ(button->Enabled(), enabled) << i;
+      EXPECT_TRUE(button->Visible()) << i;
+    }
+  };
+  Open(user, "DM_DETAILS/ /")
+      .Check([&] { extensions(false); })
+      .Type("WK_A")
+      .Do("a tool tip's colour", tint)
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Insert mode)");
+        EXPECT_TRUE(tinted());
+        extensions(true);
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(design::StatusBarInfo(),
+                  "  Enter a Id or browse with First/Prev/Next/Last, then press TAB to edit the record");
+        EXPECT_TRUE(tinted());
+        extensions(false);
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // A field that a form of a design module shows may not be deleted.
 TEST_F(LocalFieldFormTest, RefusesToDeleteAFieldInUse) {
   forms::ScriptedUser user{forms::kManualClock};
