@@ -697,6 +697,7 @@ void TemplateForm::BrowseRecord() {
   bool read = false;
   for (const auto& [action, mode] : kModes)
     if (gVsButtonAction == action) CallGetRecord(mode, ""), read = true;
+  BrowseEnded();
   KeyPos();
   if (read && design::gVsIoStatus == kIoSuccess) AfterBrowse();
 }

@@ -84,6 +84,8 @@ class LocalFieldForm : public appservices::TemplateForm {
   void ClearData() override;
   void SetDefaults() override;
   void KeyAreaEntered() override;
+  // A browse ends with the format fields following the record read.
+  void BrowseEnded() override { EnableFormatFields(); }
   void KeepKey() override;
   void RestoreKey() override;
   bool AcceptExisting() override;

@@ -675,6 +675,37 @@ TEST_F(LocalFieldFormTest, TheAreasSetTheStatusTextAloneAndTheKeyAreaDisablesThe
   Start(user);
 }
 
+// A browse refused at the leave question leaves the attribute area as the
+// user left it: the format fields do not yet follow a data type typed but
+// not left.
+TEST_F(LocalFieldFormTest, ARefusedBrowseLeavesTheFormatFieldsAlone) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_A")
+      .Tab()
+      .Do("data type", Focus(&LocalFieldForm::bas__data_type))
+      .Do("select", [&] { Form().bas__data_type.SetSelLength(1); })
+      .Type("n")
+      .Do("next", [&] { Form().com_next.UserClick(); })
+      .Answer(vbNo, "Do you want to leave Attributes without saving current record?")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(Form().bas__data_type.Text(), "N");
+        EXPECT_TRUE(Form().bas__upcase.Enabled());
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__data_type);
+      })
+      .Do("first", [&] { Form().com_first.UserClick(); })
+      .Answer(vbYes, "Do you want to leave Attributes without saving current record?")
+      .Answer(vbOK, "No more records.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_FALSE(Form().bas__upcase.Enabled());
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // A field that a form of a design module shows may not be deleted.
 TEST_F(LocalFieldFormTest, RefusesToDeleteAFieldInUse) {
   forms::ScriptedUser user{forms::kManualClock};
