@@ -465,6 +465,12 @@ void TemplateForm::ShowStatus() {
   }
 }
 
+// The caption alone, without resetting the status bar: what the area
+// commands show as they move the instance between its areas.
+void TemplateForm::PutStatus() {
+  if (design::StatusBarInfo() != State().StatusText) design::SetStatusBarInfo(State().StatusText);
+}
+
 void TemplateForm::RestoreStatusText(const std::string& mode) {
   if (mode != "all" || !Loaded() || Tag.empty()) return;
   ShowStatus();
@@ -546,7 +552,7 @@ void TemplateForm::KeyPos() {
   com_delete.SetEnabled(true);
   FormInstanceState& state = State();
   state.StatusText = kStatusKeyArea;
-  ShowStatus();
+  PutStatus();
   state.FocusArea = "KEY";
   state.FormMode = "SHOW";
   KeyAreaEntered();
@@ -595,7 +601,7 @@ void TemplateForm::EditAttributes() {
   }
   AttributesEntered();
   SetMenus();
-  ShowStatus();
+  PutStatus();
   if (!(gVsEnterFromField == "Y" && StaysInEnteredField(state.FormMode))) {
     try {
       FirstAttrField().SetFocus();
@@ -628,10 +634,13 @@ void TemplateForm::UndoRecord() {
   if (gVoFocusField && gVoFocusField == support_.mVoLastFocus.at(static_cast<std::size_t>(N()))) FocusBack();
 }
 
+// The main window's record commands follow the area of the instance; an
+// area other than the key or attribute area leaves them as they are.
 void TemplateForm::SetMenus() {
-  if (!gVoMdiFrame) return;
+  if (gVsMdiMenus != "Y" || !gVoMdiFrame) return;
   const FormInstanceState& state = State();
   const bool key = state.FocusArea == "KEY";
+  if (!key && state.FocusArea != "FLD") return;
   auto enable = [](const char* name, bool on) {
     if (auto* c = gVoMdiFrame->Find(name)) c->SetEnabled(on);
   };
@@ -693,6 +702,7 @@ void TemplateForm::BrowseRecord() {
   bool read = false;
   for (const auto& [action, mode] : kModes)
     if (gVsButtonAction == action) CallGetRecord(mode, ""), read = true;
+  BrowseEnded();
   KeyPos();
   if (read && design::gVsIoStatus == kIoSuccess) AfterBrowse();
 }

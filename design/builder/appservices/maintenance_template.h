@@ -257,6 +257,7 @@ class TemplateForm : public MaintenanceForm {
   void RightPress(int button);
   void RestoreStatusText(const std::string& mode);
   void ShowStatus();
+  void PutStatus();
   void Save();
   void Delete();
   void Default();
@@ -366,6 +367,8 @@ class TemplateForm : public MaintenanceForm {
   virtual void KeyAreaEntered() {}
   virtual void AttributesEntered() {}
   virtual void AfterBrowse() {}
+  // A browse that was not refused, whatever it read, before the key area.
+  virtual void BrowseEnded() {}
   // A step of every activation (also after a finder returned), once the
   // focus flags are reset and before a returned key is read.
   virtual void Activated() {}

@@ -442,9 +442,6 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
     Func(2).SetEnabled(on);
   };
   tab_attributes.Click += [this] { TabClicked(); };
-  // A browse ends with the format fields following the record read.
-  for (forms::CommandButton* b : {&com_first, &com_prev, &com_next, &com_last})
-    b->Click += [this] { EnableFormatFields(); };
   Func(2).Click.Clear();
   Func(2).Click += [this] { Func2Click(); };
   for (int i = 1; i <= 3; ++i)
@@ -713,6 +710,14 @@ void LocalFieldForm::EnterAttributes() {
   }
   for (int i = 1; i <= 3; ++i) {
     Numbered("com_ext_", i).SetEnabled(true);
+    Numbered("com_ext_", i).SetVisible(true);
+  }
+}
+
+// In the key area the extension buttons stay in sight, disabled.
+void LocalFieldForm::KeyAreaEntered() {
+  for (int i = 1; i <= 3; ++i) {
+    Numbered("com_ext_", i).SetEnabled(false);
     Numbered("com_ext_", i).SetVisible(true);
   }
 }

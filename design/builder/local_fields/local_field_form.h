@@ -83,6 +83,9 @@ class LocalFieldForm : public appservices::TemplateForm {
   std::vector<appservices::BufferKey> ChangedByOtherColumns() const override;
   void ClearData() override;
   void SetDefaults() override;
+  void KeyAreaEntered() override;
+  // A browse ends with the format fields following the record read.
+  void BrowseEnded() override { EnableFormatFields(); }
   void KeepKey() override;
   void RestoreKey() override;
   bool AcceptExisting() override;

@@ -575,6 +575,137 @@ TEST_F(LocalFieldFormTest, ABrowseButtonSkipsOnlyTheCheckOfTheFieldItLeaves) {
   Start(user);
 }
 
+// The main window's Attributes, Save, Undo and Delete commands follow the
+// area and mode of the active instance; an instance in neither area leaves
+// them as the activation set them, and without main-window menus the
+// commands stay untouched while the form's own buttons still follow.
+TEST_F(LocalFieldFormTest, TheMainWindowsRecordCommandsFollowTheArea) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  using Commands = std::vector<bool>;
+  auto commands = [&] {
+    Commands on;
+    for (const char* name : {"edit_com_attributes", "file_com_save", "edit_com_undo", "file_com_delete"})
+      on.push_back(frame->M(name).Enabled());
+    return on;
+  };
+  const Commands key{true, false, false, true}, insert{false, true, true, false}, update{false, true, true, true};
+  Open(user, "DM_DETAILS/ /")
+      .Check([&] { EXPECT_EQ(commands(), key); })
+      .Type("WK_A")
+      .Tab()
+      .Check([&] { EXPECT_EQ(commands(), insert); })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] { EXPECT_EQ(commands(), key); })
+      .Enter()
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(commands(), update);
+      })
+      .Do("undo and back to the key", [&] { Form().com_undo.UserClick(); })
+      .Do("key", Focus(&LocalFieldForm::bas__column_name))
+      .Check([&] { EXPECT_EQ(commands(), key); });
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_B")
+      .Do("first instance in no area", [&] { tlcma_ms().State(0).FocusArea = ""; })
+      .Do("activate the first", [&] { forms::ActivateForm(Form(0)); })
+      .Check([&] { EXPECT_EQ(commands(), (Commands{true, true, true, true})); })
+      .Do("first instance back in the key area", [&] { tlcma_ms().State(0).FocusArea = "KEY"; })
+      .Do("no main-window menus", [&] { appservices::gVsMdiMenus = "N"; })
+      .Do("activate the second", [&] { forms::ActivateForm(Form(1)); })
+      .Check([&] { EXPECT_EQ(commands(), (Commands{false, false, false, false})); })
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(State(1).FocusArea, "FLD");
+        EXPECT_EQ(commands(), (Commands{false, false, false, false}));
+      })
+      .Do("first", [&] { Form(1).com_first.UserClick(); })
+      .Check([&] {
+        LocalFieldForm& f = Form(1);
+        EXPECT_EQ(State(1).FocusArea, "KEY");
+        EXPECT_TRUE(f.com_attributes.Enabled());
+        EXPECT_TRUE(f.com_delete.Enabled());
+        EXPECT_FALSE(f.com_save.Enabled());
+        EXPECT_FALSE(f.com_undo.Enabled());
+        EXPECT_EQ(commands(), (Commands{false, false, false, false}));
+      })
+      .Do("main-window menus", [&] { appservices::gVsMdiMenus = "Y"; })
+      .Do("close", [&] { Form(1).com_close.UserClick(); })
+      .Do("close", [&] { Form(0).com_close.UserClick(); });
+  Start(user);
+  appservices::gVsMdiMenus = "Y";
+}
+
+// Moving between the areas puts the instance's status text into the status
+// bar without resetting it (a tool tip's colour stays), and the key area
+// shows the extension buttons disabled.
+TEST_F(LocalFieldFormTest, TheAreasSetTheStatusTextAloneAndTheKeyAreaDisablesTheExtensionButtons) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  constexpr long kTipColour = 0x80FFFF;
+  auto info = [&] { return dynamic_cast<forms::Panel3D*>(frame->Find("status_bar_info")); };
+  auto tinted = [&] { return static_cast<long>(info()->BackColor) == kTipColour; };
+  auto tint = [&] { info()->BackColor = static_cast<forms::Color>(kTipColour); };
+  auto extensions = [&](bool enabled) {
+    for (int i = 1; i <= 3; ++i) {
+      forms::Control* button = Form().Find("com_ext_" + std::to_string(i));
+      ASSERT_NE(button, nullptr) << i;
+      EXPECT_EQ(button->Enabled(), enabled) << i;
+      EXPECT_TRUE(button->Visible()) << i;
+    }
+  };
+  Open(user, "DM_DETAILS/ /")
+      .Check([&] { extensions(false); })
+      .Type("WK_A")
+      .Do("a tool tip's colour", tint)
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Insert mode)");
+        EXPECT_TRUE(tinted());
+        extensions(true);
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(design::StatusBarInfo(),
+                  "  Enter a Id or browse with First/Prev/Next/Last, then press TAB to edit the record");
+        EXPECT_TRUE(tinted());
+        extensions(false);
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// A browse refused at the leave question leaves the attribute area as the
+// user left it: the format fields do not yet follow a data type typed but
+// not left.
+TEST_F(LocalFieldFormTest, ARefusedBrowseLeavesTheFormatFieldsAlone) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_A")
+      .Tab()
+      .Do("data type", Focus(&LocalFieldForm::bas__data_type))
+      .Do("select", [&] { Form().bas__data_type.SetSelLength(1); })
+      .Type("n")
+      .Do("next", [&] { Form().com_next.UserClick(); })
+      .Answer(vbNo, "Do you want to leave Attributes without saving current record?")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(Form().bas__data_type.Text(), "N");
+        EXPECT_TRUE(Form().bas__upcase.Enabled());
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__data_type);
+      })
+      .Do("first", [&] { Form().com_first.UserClick(); })
+      .Answer(vbYes, "Do you want to leave Attributes without saving current record?")
+      .Answer(vbOK, "No more records.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_FALSE(Form().bas__upcase.Enabled());
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // A field that a form of a design module shows may not be deleted.
 TEST_F(LocalFieldFormTest, RefusesToDeleteAFieldInUse) {
   forms::ScriptedUser user{forms::kManualClock};
