@@ -26,12 +26,6 @@ enum : uint32_t {
 // Roles of brm_create_event.
 enum { BRM_FRONTEND_NODE = 0, BRM_ROUTER_NODE = 1, BRM_BACKEND_NODE = 2 };
 
-// Builds and sends one event of a facility from a source role to a target
-// role; a pair of roles no hop joins is an internal error.
-struct ncf_fdb_t;
-void brm_create_event(ncf_fdb_t* f, int source, int target, uint32_t event_number, const char* recip_spec,
-                      const char* msgfmt, const void* data, uint32_t len, uint16_t message_type);
-
 // Statuses of the broadcast manager (subsystem 21), registered at the
 // first call.
 #define BRM_MSGS(X)                                                                                  \

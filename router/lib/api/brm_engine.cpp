@@ -98,10 +98,6 @@ void Query(std::vector<ncf_ndb_t*> nodes, const std::vector<uint8_t>& msg, ncf_f
   if (QBX_STATUS_FAILED(sts)) ERR_TRACE(kSbs, "brm_query?not sent, sts=%s", err_qbx_message_text(sts));
 }
 
-const char* RoleName(int role) {
-  return role == BRM_FRONTEND_NODE ? "frontend" : role == BRM_ROUTER_NODE ? "router" : "backend";
-}
-
 bool Subscribed(const uint8_t* bits, uint32_t evtnum) { return (bits[evtnum / 8] & (1u << (evtnum % 8))) != 0; }
 
 // The nodes of one kind (1 frontends, 2 backends) whose channels subscribed
@@ -223,19 +219,14 @@ void brm_create_event(ncf_fdb_t* f, int source, int target, uint32_t event_numbe
     routing = brm_backend_to_backend, selector = NCF_LD_SELF;
   } else if (source == BRM_BACKEND_NODE && target == BRM_FRONTEND_NODE) {
     routing = brm_backend_to_all_routers, selector = NCF_LD_ARB;
-  } else if (source == BRM_FRONTEND_NODE || source == BRM_ROUTER_NODE) {
-    knl_assert(target == BRM_BACKEND_NODE, "Target == BRM_BACKEND_NODE", __FILE__, __LINE__);
-    return;
   } else {
-    knl_assert(source == BRM_BACKEND_NODE, "Source == BRM_BACKEND_NODE", __FILE__, __LINE__);
-    knl_assert(target == BRM_BACKEND_NODE, "Target == BRM_BACKEND_NODE", __FILE__, __LINE__);
+    ERR_TRACE(kSbs, "brm_create_event?no route from role %d to role %d", source, target);
     return;
   }
   ++f->fdb_cn_bm_ncf_events_rcvd;
   const std::vector<ncf_ndb_t*> nodes = Nodes(f, selector);
   if (nodes.empty()) {
-    ERR_TRACE(kSbs, "BRM_CREATE_EVENT - GAL failed src=%s, targ=%s, fac=%s", RoleName(source), RoleName(target),
-              f->fdb_f_name);
+    ERR_TRACE(kSbs, "BRM_CREATE_EVENT - GAL failed src=%d, targ=%d, fac=%s", source, target, f->fdb_f_name);
     return;
   }
   Query(nodes, brm_build_message(routing, event_number, recip_spec, message_type, msgfmt, data, len), f);
