@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "router/lib/kernel/qbx_status.h"
-
 // Routing of one hop: exactly one bit is set in a message.
 enum : uint32_t {
   brm_backend_to_backend = 1u << 0,
@@ -25,20 +23,6 @@ enum : uint32_t {
 
 // Roles of brm_create_event.
 enum { BRM_FRONTEND_NODE = 0, BRM_ROUTER_NODE = 1, BRM_BACKEND_NODE = 2 };
-
-// Statuses of the broadcast manager (subsystem 21), registered at the
-// first call.
-#define BRM_MSGS(X)                                                                                  \
-  X(-1, FAIDELBRO, 2, "Failed to deliver broadcast message", 0)                                        \
-  X(0, NULL_CODE, 1, "NULL_MSG", 0)                                                                    \
-  X(1, NORMAL, 1, "Normal sucessful completion", 0)                                                    \
-  X(2, CREEVTS, 3, "CREEVT creating events %x,%x,%x,%x,s=%08ld,t=%08ld,d=%08ld,f=%08ld", 8)            \
-  X(3, CRESEVT, 3, "CREEVT creating single event %0ld,s=%08ld,t=%08ld,d=%08ld,f=%08ld", 5)
-enum {
-#define BRM_STS_ENUM(num, code, sev, text, args) BRM_STS_##code = QBX_MAKE_STATUS(num, sev, 21),
-  BRM_MSGS(BRM_STS_ENUM)
-#undef BRM_STS_ENUM
-};
 
 #define BRM_HDR_LEN 44u
 #define BRM_DSP_CODE 3u
@@ -54,15 +38,10 @@ struct brm_msg_t {
   uint32_t user_len = 0;
 };
 
-// Builds a message: the header, then (when there is data: a format text,
-// even an empty one, or data) the format text with its NUL padded with
-// zeros to a multiple of 4, then the data.
+// Builds a message: the header, then (when there is data) the format text
+// with its NUL padded with zeros to a multiple of 4, then the data.
 std::vector<uint8_t> brm_build_message(uint32_t routing, uint32_t event_number, const char* recip_spec,
                                        uint16_t message_type, const char* msgfmt, const void* data, uint32_t len);
-// What a built message costs the flow-control credit of each link it takes:
-// the direction its routing names and the length of its data (modulo
-// 65536). False when it names no hop.
-bool brm_credit_charge(const void* msg, size_t len, uint32_t* dir, uint32_t* charge);
 // Decodes a message from a peer; false when anything does not fit: not
 // exactly one routing bit, an event number above 255, a recipient without
 // its NUL, a message type other than 5 or 6, a format text without its NUL

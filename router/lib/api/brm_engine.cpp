@@ -68,18 +68,16 @@ void Query(std::vector<ncf_ndb_t*> nodes, const std::vector<uint8_t>& msg, ncf_f
     kept.push_back(n);
   }
   if (kept.empty() || !g_ctx) return;
-  // The order shifts from one broadcast to the next.
-  const uint32_t turn = g_rotation++;
-  std::vector<ncf_ndb_t*> list(kept.size() + 1, nullptr);
-  for (size_t i = 0; i < kept.size(); ++i) list[(i + turn) % kept.size()] = kept[i];
-  // The broadcast is charged to the flow-control credit of every link it
-  // takes, with the length of its data.
-  uint32_t dir = 0, charge = 0;
-  if (brm_credit_charge(msg.data(), msg.size(), &dir, &charge) && fct_decr_link_credits)
-    fct_decr_link_credits(f, list.data(), dir, charge);
   // Older nodes get the older form, in a query of their own.
-  std::vector<ncf_ndb_t*> current, older;
-  for (size_t i = 0; i < kept.size(); ++i) (IsOlder(list[i]) ? older : current).push_back(list[i]);
+  std::vector<ncf_ndb_t*> older;
+  for (auto it = kept.begin(); it != kept.end();) {
+    if (IsOlder(*it)) {
+      older.push_back(*it);
+      it = kept.erase(it);
+    } else {
+      ++it;
+    }
+  }
   if (!older.empty()) {
     brm_msg_t m;
     std::vector<uint8_t> v2;
@@ -92,10 +90,26 @@ void Query(std::vector<ncf_ndb_t*> nodes, const std::vector<uint8_t>& msg, ncf_f
       if (QBX_STATUS_FAILED(sts)) ERR_TRACE(kSbs, "brm_query?not sent, sts=%s", err_qbx_message_text(sts));
     }
   }
-  if (current.empty()) return;
-  current.push_back(nullptr);
-  const qbx_status_t sts = qrm_query(g_ctx, current.data(), msg.data(), static_cast<uint32_t>(msg.size()), nullptr, f);
-  if (QBX_STATUS_FAILED(sts)) ERR_TRACE(kSbs, "brm_query?not sent, sts=%s", err_qbx_message_text(sts));
+  if (kept.empty()) return;
+  const uint32_t turn = g_rotation++;
+  std::vector<ncf_ndb_t*> list(kept.size() + 1, nullptr);
+  for (size_t i = 0; i < kept.size(); ++i) list[(i + turn) % kept.size()] = kept[i];
+  const qbx_status_t sts = qrm_query(g_ctx, list.data(), msg.data(), static_cast<uint32_t>(msg.size()), nullptr, f);
+  if (QBX_STATUS_FAILED(sts)) {
+    ERR_TRACE(kSbs, "brm_query?not sent, sts=%s", err_qbx_message_text(sts));
+    return;
+  }
+  // The broadcast is charged to the flow-control credit of its links.
+  uint32_t routing = 0, dir = 0;
+  if (msg.size() >= 4) memcpy(&routing, msg.data(), 4);
+  switch (routing) {
+    case brm_frontend_to_router: dir = 5; break;
+    case brm_router_to_all_backends: dir = 6; break;
+    case brm_backend_to_all_routers: dir = 7; break;
+    case brm_router_to_all_frontends: dir = 8; break;
+    default: break;  // within the node
+  }
+  if (dir && fct_decr_link_credits) fct_decr_link_credits(f, list.data(), dir, static_cast<uint32_t>(msg.size()));
 }
 
 bool Subscribed(const uint8_t* bits, uint32_t evtnum) { return (bits[evtnum / 8] & (1u << (evtnum % 8))) != 0; }

@@ -16,7 +16,7 @@ void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) { memcpy(b.data() + a
 std::vector<uint8_t> brm_build_message(uint32_t routing, uint32_t event_number, const char* recip_spec,
                                        uint16_t message_type, const char* msgfmt, const void* data, uint32_t len) {
   const std::string fmt = msgfmt ? msgfmt : "";
-  const bool with_data = len != 0 || msgfmt != nullptr;
+  const bool with_data = len != 0 || !fmt.empty();
   const size_t fmt_len = with_data ? ((fmt.size() + 1 + 3) & ~size_t{3}) : 0;
   std::vector<uint8_t> m(BRM_HDR_LEN + fmt_len + len, 0);
   Put32(m, 0, routing);
@@ -26,24 +26,6 @@ std::vector<uint8_t> brm_build_message(uint32_t routing, uint32_t event_number, 
   if (with_data) memcpy(m.data() + BRM_HDR_LEN, fmt.data(), fmt.size());
   if (len) memcpy(m.data() + BRM_HDR_LEN + fmt_len, data, len);
   return m;
-}
-
-bool brm_credit_charge(const void* msg, size_t len, uint32_t* dir, uint32_t* charge) {
-  *dir = *charge = 0;
-  if (!msg || len < BRM_HDR_LEN) return false;
-  uint32_t routing;
-  memcpy(&routing, msg, 4);
-  switch (routing) {
-    case brm_frontend_to_router: *dir = 5; break;
-    case brm_router_to_all_backends:
-    case brm_backend_to_backend: *dir = 6; break;
-    case brm_backend_to_all_routers: *dir = 7; break;
-    case brm_router_to_all_frontends:
-    case brm_frontend_to_frontend: *dir = 8; break;
-    default: return false;
-  }
-  *charge = static_cast<uint32_t>((len - BRM_HDR_LEN) % 65536);
-  return true;
 }
 
 bool brm_decode_message(const void* msg, size_t len, brm_msg_t* out) {
@@ -131,5 +113,6 @@ bool brm_from_v2(const void* msg, size_t len, std::vector<uint8_t>* out) {
   // No format text travels in the older form: the data gets an empty one.
   *out = brm_build_message(kRouting[p[0]], static_cast<uint32_t>(event), name.c_str(), type, "",
                            p + BRM_V2_HDR_LEN, data_len);
+  if (data_len == 0) out->insert(out->end(), 4, 0);
   return true;
 }
