@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     try {
       user.Run([&] { frame.Show(); });
     } catch (const forms::ScriptFailure& e) {
-      std::cerr << "ornave: the script failed: " << e.what() << "\n";
+      std::cerr << "ornave: the script failed: " << appframe::EscapeControls(e.what()) << "\n";
       rc = 1;
     }
     std::cout << appframe::JournalSummary();

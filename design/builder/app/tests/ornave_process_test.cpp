@@ -54,6 +54,10 @@ TEST(OrnaveProgram, ScriptsAndJournalsThatCannotBeUsedAreRefused) {
   platform::testing::ExpectBadScriptsAndJournalsRefused(ORNAVE_PATH, "ornave");
 }
 
+TEST(OrnaveProgram, AScriptLineThatCannotBeReadIsShownEscaped) {
+  platform::testing::ExpectScriptSyntaxErrorsEscaped(ORNAVE_PATH, "ornave");
+}
+
 TEST(OrnaveProgram, WindowsWithoutADisplayAreRefusedWithTheReason) {
   platform::testing::ExpectNoDisplayTold(ORNAVE_PATH, "ornave");
 }

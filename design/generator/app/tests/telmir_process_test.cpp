@@ -2252,9 +2252,11 @@ TEST_P(TelmirDesignTexts, TheSelectTableModuleParsesAndOldRunsSettle) {
 }
 
 // The dictionary class of the same design: its help, comment and error texts
-// and list values.
-TEST_P(TelmirDesignTexts, TheDictionaryClassParsesAndOldRunsSettle) {
-  if (*GetParam().env || GetParam().version == std::string("VBS20")) GTEST_SKIP() << "no class of its own here";
+// and list values. Only client versions without a server environment have a
+// class of their own.
+class TelmirDictionaryTexts : public TelmirDesignTexts {};
+
+TEST_P(TelmirDictionaryTexts, TheDictionaryClassParsesAndOldRunsSettle) {
   fs::create_directories(server());
   auto run = [&](const std::string& mode) {
     Request(demo_db().string(), "#|#MODULE=DICTIONARY_OBJECT\r\n#|#MODULE=customer\r\n#|#MODULE=company\r\n");
@@ -2277,6 +2279,11 @@ TEST_P(TelmirDesignTexts, TheDictionaryClassParsesAndOldRunsSettle) {
   EXPECT_EQ(Output("KIVRODY"), first);
 }
 
+std::string DesignTextCaseName(const ::testing::TestParamInfo<DesignTextCase>& info) {
+  return std::string(info.param.version) + "_" + (*info.param.env ? info.param.env : "none") +
+         (info.param.long_texts ? "_long" : "");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Versions, TelmirDesignTexts,
     ::testing::Values(DesignTextCase{"VB4", ""}, DesignTextCase{"VB432", ""}, DesignTextCase{"VB5", ""},
@@ -2284,10 +2291,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DesignTextCase{"VB5", "QYX01"}, DesignTextCase{"VB4", "TXX02"},
                       DesignTextCase{"VB4", "", true}, DesignTextCase{"VB432", "NTX12", true},
                       DesignTextCase{"VB5", "QYP01", true}, DesignTextCase{"VBS20", "", true}),
-    [](const ::testing::TestParamInfo<DesignTextCase>& info) {
-      return std::string(info.param.version) + "_" + (*info.param.env ? info.param.env : "none") +
-             (info.param.long_texts ? "_long" : "");
-    });
+    DesignTextCaseName);
+INSTANTIATE_TEST_SUITE_P(Versions, TelmirDictionaryTexts,
+                         ::testing::Values(DesignTextCase{"VB4", ""}, DesignTextCase{"VB432", ""},
+                                           DesignTextCase{"VB5", ""}, DesignTextCase{"VB4", "", true}),
+                         DesignTextCaseName);
 
 // Texts and names that a generated file cannot hold are refused before any
 // file is written, with a message that names them; the earlier files stay.
