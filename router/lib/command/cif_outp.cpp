@@ -23,6 +23,10 @@ std::string g_line;
 int g_col = 1;  // 1-based column of the next character
 int g_screen_width = 80;
 int g_tab_width = 8;
+// Blanks the two-column writer owes before its next text, and the gap it
+// leaves between two pairs.
+int blanks_before_next_write = 0;
+constexpr int desired_trailing_blanks = 5;
 
 // The command program's lines go to its terminal (or where it is redirected).
 cif_line_sink_t g_sink = cif_terminal_write;
@@ -207,7 +211,32 @@ void write_string(unsigned ParamNum, ...) {
 
 void cif_write(const char* text) { DoString(text ? text : ""); }
 
-void write_new_line(void) { NewLine(); }
+void write_new_line(void) {
+  blanks_before_next_write = 0;
+  NewLine();
+}
+
+void write_integer(int c_int, unsigned width) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%*d", static_cast<int>(width > 20 ? 20 : width), c_int);
+  DoString(text);
+}
+
+void write_justified(const char* left_str, const char* right_str, int width) {
+  const std::string owed_left = left_str ? left_str : "";
+  const std::string owed_right = right_str ? right_str : "";
+  auto write_owed = [](const std::string& text) {
+    DoString(std::string(static_cast<size_t>(blanks_before_next_write), ' ').c_str());
+    DoString(text.c_str());
+    blanks_before_next_write = 0;
+  };
+  if (!owed_left.empty()) write_owed(owed_left);
+  const long room = static_cast<long>(width) - static_cast<long>(owed_left.size()) - static_cast<long>(owed_right.size());
+  const int gap = room > 4 ? desired_trailing_blanks : 1;
+  blanks_before_next_write += static_cast<int>(std::clamp(room - gap, 0L, 1023L));
+  if (!owed_right.empty()) write_owed(owed_right);
+  blanks_before_next_write += gap;
+}
 
 // The error code of a command that has no request (the command program
 // before its first remote command).

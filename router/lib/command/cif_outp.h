@@ -19,7 +19,14 @@ void cif_set_line_sink(cif_line_sink_t sink);
 
 void configure_output(unsigned screen_width, unsigned tab_width);
 void write_string(unsigned ParamNum, ...);
+// Ends the line (and forgets the blanks owed by write_justified).
 void write_new_line(void);
+// The number right-aligned in `width` columns.
+void write_integer(int c_int, unsigned width);
+// Two columns: `left_str` and `right_str` fill `width` columns, the right
+// one flush right, and five blanks (one when the pair barely fits) are owed
+// before the next text of the writer.
+void write_justified(const char* left_str, const char* right_str, int width);
 // Writes one text (the common case of write_string).
 void cif_write(const char* text);
 

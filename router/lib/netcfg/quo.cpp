@@ -422,22 +422,58 @@ void ForgetQri(quo_qri_t* q) {
   delete q;
 }
 
-template <void (*Action)(ncf_ndb_t*, ncf_fdb_t*, uint32_t), uint32_t Role>
-qbx_status_t NcfEvent(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
-  ncf_cbd_t a;
-  if (!ncf_event_cbd(msgptr, msglen, &a)) return QBX_STS_OK;
-  ERR_TRACE(kSbs, "ncf event %d: node %s for fac %s", evtcod, a.p_ndb ? a.p_ndb->ndb_name.c_str() : "NULL",
-            a.p_fdb->fdb_f_name);
-  Action(a.p_ndb, a.p_fdb, Role);
-  return QBX_STS_OK;
-}
+// The number of the last event routine entered; each one opens its trace
+// block with it.
+int32_t g_block_number = 0;
 
-qbx_status_t LostFac(int32_t, int32_t, void* msgptr, int32_t msglen) {
+#define QUO_BLOCK_SEPARATOR "--------------------------------------------------------------- %d"
+
+// The network configuration's events: each routine traces its block, its
+// entry, the event and its exit, then acts on the node and facility of the
+// message.
+#define QUO_NCF_EVENT(name, event_text, action, role)                                         \
+  qbx_status_t name(int32_t, int32_t, void* msgptr, int32_t msglen) {                         \
+    ERR_TRACE(kSbs, QUO_BLOCK_SEPARATOR, ++g_block_number);                                    \
+    ERR_TRACE(kSbs, "--> " #name);                                                            \
+    ncf_cbd_t a;                                                                              \
+    if (ncf_event_cbd(msgptr, msglen, &a)) {                                                  \
+      ERR_TRACE(kSbs, event_text, a.p_ndb ? a.p_ndb->ndb_name.c_str() : "NULL", a.p_fdb->fdb_f_name); \
+      action(a.p_ndb, a.p_fdb, role);                                                         \
+    }                                                                                         \
+    ERR_TRACE(kSbs, #name);                                                                   \
+    ERR_TRACE(kSbs, "%s", "");                                                                \
+    return QBX_STS_OK;                                                                        \
+  }
+
+QUO_NCF_EVENT(quo_cb_ncf2quo_tr_role_gain, "ncf event: role gain to node %s for fac %s as /tr", quo_handle_role_gain,
+              quo_role_router)
+QUO_NCF_EVENT(quo_cb_ncf2quo_be_role_gain, "ncf event: role gain to node %s for fac %s as /be", quo_handle_role_gain,
+              quo_role_backend)
+QUO_NCF_EVENT(quo_cb_ncf2quo_tr_role_loss, "ncf event: role loss to node %s for fac %s as /tr", quo_handle_role_loss,
+              quo_role_router)
+QUO_NCF_EVENT(quo_cb_ncf2quo_be_role_loss, "ncf event: role loss to node %s for fac %s as /be", quo_handle_role_loss,
+              quo_role_backend)
+QUO_NCF_EVENT(quo_cb_ncf2quo_tr_link_gain, "ncf event: link gain to node %s for fac %s as /tr", quo_handle_link_gain,
+              quo_role_router)
+QUO_NCF_EVENT(quo_cb_ncf2quo_be_link_gain, "ncf event: link gain to node %s for fac %s as /be", quo_handle_link_gain,
+              quo_role_backend)
+QUO_NCF_EVENT(quo_cb_ncf2quo_tr_link_loss, "ncf event: link loss to node %s for fac %s as /tr", quo_handle_link_loss,
+              quo_role_router)
+QUO_NCF_EVENT(quo_cb_ncf2quo_be_link_loss, "ncf event: link loss to node %s for fac %s as /be", quo_handle_link_loss,
+              quo_role_backend)
+
+// A deleted facility: the node of the message gives up both roles.
+qbx_status_t quo_cb_ncf2quo_lost_fac(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  ERR_TRACE(kSbs, QUO_BLOCK_SEPARATOR, ++g_block_number);
+  ERR_TRACE(kSbs, "--> quo_cb_ncf2quo_lost_fac");
   ncf_cbd_t a;
-  if (!ncf_event_cbd(msgptr, msglen, &a)) return QBX_STS_OK;
-  ERR_TRACE(kSbs, "ncf event: facility delete for fac %s", a.p_fdb->fdb_f_name);
-  quo_handle_role_loss(a.p_ndb, a.p_fdb, quo_role_router);
-  quo_handle_role_loss(a.p_ndb, a.p_fdb, quo_role_backend);
+  if (ncf_event_cbd(msgptr, msglen, &a)) {
+    ERR_TRACE(kSbs, "ncf event: facility delete for fac %s", a.p_fdb->fdb_f_name);
+    quo_handle_role_loss(a.p_ndb, a.p_fdb, quo_role_router);
+    quo_handle_role_loss(a.p_ndb, a.p_fdb, quo_role_backend);
+  }
+  ERR_TRACE(kSbs, "quo_cb_ncf2quo_lost_fac");
+  ERR_TRACE(kSbs, "%s", "");  // the empty line that closes the block
   return QBX_STS_OK;
 }
 
@@ -737,9 +773,12 @@ void quo_handle_link_loss(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
 }
 
 qbx_status_t quo_hdl_fac_gain(ncf_fdb_t* f) {
+  ERR_TRACE(kSbs, QUO_BLOCK_SEPARATOR, ++g_block_number);
+  ERR_TRACE(kSbs, "--> ncf called quo_hdl_fac_gain");
   ERR_TRACE(kSbs, "QUO_HDL_FAC_GAIN: fac %s", f->fdb_f_name);
   if (f->fdb_attr & FDB_AT_IS_RTR) AllocateQri(f, quo_role_router);
   if (f->fdb_attr & FDB_AT_IS_BE) AllocateQri(f, quo_role_backend);
+  ERR_TRACE(kSbs, "ncf called quo_hdl_fac_gain");
   return QUO_I_NORMAL;
 }
 
@@ -759,15 +798,15 @@ void quo_startup(void) {
   g_started = true;
   qrm_dcl_query_context(&g_ctx, 2, QUO_DSP_CODE, nullptr, 0);
   qrm_declare_query_handler(QUO_DSP_CODE, quo_cb_qrm2quo_query_handler);
-  evt_listen(env_sbs_ncf, 6, LostFac);
-  evt_listen(env_sbs_ncf, ncf_ev_be_rtr_gain, NcfEvent<quo_handle_link_gain, quo_role_router>);
-  evt_listen(env_sbs_ncf, ncf_ev_be_rtr_loss, NcfEvent<quo_handle_link_loss, quo_role_router>);
-  evt_listen(env_sbs_ncf, ncf_ev_rtr_be_gain, NcfEvent<quo_handle_link_gain, quo_role_backend>);
-  evt_listen(env_sbs_ncf, ncf_ev_rtr_be_loss, NcfEvent<quo_handle_link_loss, quo_role_backend>);
-  evt_listen(env_sbs_ncf, ncf_ev_tr_added, NcfEvent<quo_handle_role_gain, quo_role_router>);
-  evt_listen(env_sbs_ncf, 33, NcfEvent<quo_handle_role_loss, quo_role_router>);
-  evt_listen(env_sbs_ncf, ncf_ev_be_added, NcfEvent<quo_handle_role_gain, quo_role_backend>);
-  evt_listen(env_sbs_ncf, 34, NcfEvent<quo_handle_role_loss, quo_role_backend>);
+  evt_listen(env_sbs_ncf, ncf_ev_fac_del, quo_cb_ncf2quo_lost_fac);
+  evt_listen(env_sbs_ncf, ncf_ev_be_rtr_gain, quo_cb_ncf2quo_tr_link_gain);
+  evt_listen(env_sbs_ncf, ncf_ev_be_rtr_loss, quo_cb_ncf2quo_tr_link_loss);
+  evt_listen(env_sbs_ncf, ncf_ev_rtr_be_gain, quo_cb_ncf2quo_be_link_gain);
+  evt_listen(env_sbs_ncf, ncf_ev_rtr_be_loss, quo_cb_ncf2quo_be_link_loss);
+  evt_listen(env_sbs_ncf, ncf_ev_tr_added, quo_cb_ncf2quo_tr_role_gain);
+  evt_listen(env_sbs_ncf, 33, quo_cb_ncf2quo_tr_role_loss);
+  evt_listen(env_sbs_ncf, ncf_ev_be_added, quo_cb_ncf2quo_be_role_gain);
+  evt_listen(env_sbs_ncf, 34, quo_cb_ncf2quo_be_role_loss);
   evt_listen(kSbs, quo_ev_timer, TimeoutExpired);
   StartTimer();
 }

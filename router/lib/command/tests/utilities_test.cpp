@@ -261,3 +261,44 @@ TEST_F(UtilitiesTest, UsedVariableListOfTheCrossReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// Columns of command output: numbers right-aligned in their width, and
+// pairs of texts that each fill their width, the right one flush right,
+// five blanks between two pairs (one when a pair barely fits), nothing owed
+// across a line end.
+TEST_F(UtilitiesTest, ColumnsOfCommandOutput) {
+  struct Pair {
+    const char* left;
+    const char* right;
+    int width;
+  };
+  struct Case {
+    std::vector<Pair> pairs;  // a null left text ends the line
+    const char* want;
+  };
+  const Case cases[] = {
+      {{{"Name:", "QBX", 20}, {"Pid:", "1A", 20}, {nullptr, nullptr, 0}}, "Name:       QBX     Pid:         1A\n"},
+      {{{"abcdef", "ghij", 12}, {"x", "y", 4}, {nullptr, nullptr, 0}}, "abcdef ghij x y\n"},
+      {{{"abcdefghij", "klm", 5}, {nullptr, nullptr, 0}}, "abcdefghijklm\n"},
+      {{{"", "42", 10}, {"", "7", 10}, {nullptr, nullptr, 0}}, "   42         7\n"},
+      {{{"a", "", 10}, {nullptr, nullptr, 0}, {"b", "c", 9}, {nullptr, nullptr, 0}}, "a\nb  c\n"},
+  };
+  for (const Case& c : cases) {
+    g_out.clear();
+    for (const Pair& p : c.pairs) {
+      if (p.left) write_justified(p.left, p.right, p.width);
+      else write_new_line();
+    }
+    EXPECT_EQ(g_out, c.want);
+  }
+  g_out.clear();
+  write_integer(42, 6);
+  write_integer(-7, 3);
+  write_integer(12345, 2);
+  write_new_line();
+  EXPECT_EQ(g_out, "    42 -712345\n");
+}
+
+}  // namespace

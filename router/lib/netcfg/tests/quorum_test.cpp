@@ -6,18 +6,22 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/base/files.h"
 #include "platform/testing/testing.h"
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_fac.h"
@@ -735,6 +739,119 @@ TEST_F(Quorum, InitialNegotiationsAreDoneOnceEachHadItsFirstOutcome) {
   EXPECT_TRUE(f->fdb_status & FDB_ST_INITIAL);
   EXPECT_NE(Block(f, kB2)->fac_reconnect_tid, 0u);
   for (const char* b : {kB1, kB2}) Node(b)->ndb_status &= ~NDB_CONNECTING;
+}
+
+}  // namespace
+
+namespace {
+
+// The quorum module's trace lines of the last `Since` call on, as the
+// operator's log holds them.
+class QuorumTrace : public Quorum {
+ protected:
+  void SetUp() override {
+    Quorum::SetUp();
+    if (err_global_trace_id && !env_prm_get_paramval_addr(1, "ERR_TRACE_ID")[0])
+      env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "ERR_TRACE_ID", "0001");
+    log_ = dir_.path() / "quorum.log";
+    const char* failed = nullptr;
+    ASSERT_EQ(err_set_operator_log(0, 0, "SYS$OUTPUT", log_.c_str(), "", "", &failed), QBX_STS_OK);
+    std::vector<std::array<char, ERR_PATTERN_LEN>> m(2), x(2);
+    std::strncpy(m[0].data(), "QUO<*", ERR_PATTERN_LEN - 1);
+    err_set_trace_conditions(reinterpret_cast<const char(*)[ERR_PATTERN_LEN]>(m.data()),
+                             reinterpret_cast<const char(*)[ERR_PATTERN_LEN]>(x.data()));
+    err_enable_trace();
+  }
+  void TearDown() override {
+    err_disable_trace();
+    const char* failed = nullptr;
+    err_set_operator_log(0, 0, "", "", "", "", &failed);
+    Quorum::TearDown();
+  }
+  // The trace texts written since the last call, one a line, without the
+  // heading each trace record carries.
+  std::vector<std::string> Since() {
+    if (knl_log_buffer_block_t* b = knl_current_log_buffer_block()) knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
+    std::string all;
+    platform::ReadRegularFile(log_, 1 << 24, &all);
+    std::string added = all.substr(std::min(seen_, all.size()));
+    seen_ = all.size();
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < added.size()) {
+      size_t end = added.find('\n', at);
+      if (end == std::string::npos) end = added.size();
+      lines.push_back(added.substr(at, end - at));
+      at = end + 1;
+    }
+    return lines;
+  }
+  // Whether `want` occurs in `lines` in this order, each as the end of a line.
+  static bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& want) {
+    size_t w = 0;
+    for (const std::string& l : lines)
+      if (w < want.size() && l.size() >= want[w].size() && l.compare(l.size() - want[w].size(), want[w].size(), want[w]) == 0)
+        ++w;
+    return w == want.size();
+  }
+  static std::string Joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\n";
+    return s;
+  }
+  platform::testing::TempDir dir_;
+  std::filesystem::path log_;
+  size_t seen_ = 0;
+};
+
+// Each event routine opens a numbered block, names itself on entry and exit
+// and traces its event with the node and facility.
+TEST_F(QuorumTrace, EventRoutinesTraceTheirBlock) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  quo_startup();
+  ncf_fdb_t* f = Facility("QT", 2, {{kB2, 4}});
+  Since();
+  quo_hdl_fac_gain(f);
+  std::vector<std::string> lines = Since();
+  const std::string dashes(63, '-');
+  std::string block;
+  for (const std::string& l : lines)
+    if (size_t at = l.find(dashes + " "); at != std::string::npos) block = l.substr(at + dashes.size() + 1);
+  ASSERT_FALSE(block.empty()) << Joined(lines);
+  const int first = std::stoi(block);
+  EXPECT_TRUE(InOrder(lines, {dashes + " " + std::to_string(first), "--> ncf called quo_hdl_fac_gain",
+                              "QUO_HDL_FAC_GAIN: fac QT", "ncf called quo_hdl_fac_gain"}))
+      << Joined(lines);
+
+  struct Case {
+    int event;
+    const char* routine;
+    const char* text;
+  };
+  const Case cases[] = {
+      {ncf_ev_rtr_be_gain, "quo_cb_ncf2quo_be_link_gain", "ncf event: link gain to node 10.1.2.6 for fac QT as /be"},
+      {ncf_ev_rtr_be_loss, "quo_cb_ncf2quo_be_link_loss", "ncf event: link loss to node 10.1.2.6 for fac QT as /be"},
+      {ncf_ev_be_rtr_gain, "quo_cb_ncf2quo_tr_link_gain", "ncf event: link gain to node 10.1.2.6 for fac QT as /tr"},
+      {ncf_ev_be_rtr_loss, "quo_cb_ncf2quo_tr_link_loss", "ncf event: link loss to node 10.1.2.6 for fac QT as /tr"},
+      {ncf_ev_tr_added, "quo_cb_ncf2quo_tr_role_gain", "ncf event: role gain to node 10.1.2.6 for fac QT as /tr"},
+      {ncf_ev_be_added, "quo_cb_ncf2quo_be_role_gain", "ncf event: role gain to node 10.1.2.6 for fac QT as /be"},
+      {33, "quo_cb_ncf2quo_tr_role_loss", "ncf event: role loss to node 10.1.2.6 for fac QT as /tr"},
+      {34, "quo_cb_ncf2quo_be_role_loss", "ncf event: role loss to node 10.1.2.6 for fac QT as /be"},
+      {6, "quo_cb_ncf2quo_lost_fac", "ncf event: facility delete for fac QT"},
+  };
+  int n = first;
+  for (const Case& c : cases) {
+    ncf_cbd_t cbd{};
+    cbd.p_ndb = Node(kB2);
+    cbd.p_fdb = f;
+    evt_gen(env_sbs_ncf, c.event, &cbd, sizeof cbd);
+    evt_dispatch();
+    lines = Since();
+    EXPECT_TRUE(InOrder(lines, {dashes + " " + std::to_string(++n), std::string("--> ") + c.routine, c.text,
+                                c.routine}))
+        << c.routine << "\n"
+        << Joined(lines);
+  }
 }
 
 }  // namespace
