@@ -923,7 +923,7 @@ void TemplateForm::FieldGotFocus(const FieldRules& traits) {
   // now has the focus is checked when it is left.
   gVsSkipFieldCheck = "N";
   gVsCurrField = name;
-  if (traits.check) gVsFieldCheck = "Y";
+  if (traits.check && traits.marks_check) gVsFieldCheck = "Y";
   leaving_ = false;
   if (traits.key_field && State().FormMode != "SHOW") {
     if (ChkLeaveAttributes()) return;
@@ -938,7 +938,7 @@ void TemplateForm::FieldGotFocus(const FieldRules& traits) {
   gVsFieldValueAtFocus = ControlValue(*traits.control);
   gVoFocusField = traits.control;
   support_.mVoLastFocus.at(static_cast<std::size_t>(N())) = traits.control;
-  if (!traits.lookup_table.empty()) State().LookupTable = traits.lookup_table;
+  if (!traits.lookup_table.empty() || traits.own_lookup_table) State().LookupTable = traits.lookup_table;
   const std::string flags = traits.func_flags_now ? traits.func_flags_now() : traits.func_flags;
   for (int i = 1; i <= 8; ++i)
     FuncEnabled(i) = i <= static_cast<int>(flags.size()) ? std::string(1, flags[static_cast<std::size_t>(i - 1)]) : "N";

@@ -195,9 +195,15 @@ struct FieldRules {
   bool key_field = false;
   std::string func_flags = "NNNNNNNN";  // gVsFuncEnabled1 .. 8
   std::string lookup_table;             // LookupTable while the field has the focus
+  // True when the field's look-up table replaces the instance's also when
+  // the field has none (else a field without one keeps the last).
+  bool own_lookup_table = false;
   // The check on leaving: the message of a refused value, empty when the
   // value passes. Without one the field is not checked.
   std::function<std::string()> check;
+  // False for a checked field whose focus leaves gVsFieldCheck alone: menu
+  // commands then act at once while it has the focus.
+  bool marks_check = true;
   BufferKey valid;          // the VALID entry of a checked field
   bool refocus_on_fail = false;
   // Runs after a refusal has put the old value back, before the focus

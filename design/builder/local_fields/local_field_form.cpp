@@ -294,13 +294,17 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
   // ---- the fields: help, function buttons, checks on leaving -----------------
   auto add = [this](forms::Control& c, const std::string& label, std::vector<std::string> help,
                     const std::string& flags, std::function<std::string()> check, int page,
-                    const std::string& lookup = "") {
+                    const std::string& lookup = "", bool marks_check = true) {
     FieldRules f;
     f.control = &c;
     f.help_label = label;
     for (std::size_t i = 0; i < help.size() && i < 7; ++i) f.help[i] = help[i];
     f.func_flags = flags;
     f.lookup_table = lookup;
+    f.own_lookup_table = true;
+    // The enabled condition is checked when it is left, but menu commands
+    // do not wait for that check while it has the focus.
+    f.marks_check = marks_check;
     if (check) {
       f.check = std::move(check);
       f.valid = {kFields, c.name().substr(5)};
@@ -386,7 +390,7 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
        "!< = not less than       / = or               & = and", "$  = space               @ = before columnname",
        "E.g: @ITEM.CODE='S' means that field input is allowed if",
        "     the value of column CODE in table ITEM is 'S'."},
-      "NNNNNNNN", [this] { return CheckAccessTest(); }, 1);
+      "NNNNNNNN", [this] { return CheckAccessTest(); }, 1, "", false);
   add(bas__modify_code, "Changeable",
       {"Whether the column is modifiable during update operation.",
        "N means that a value can be entered only during insert.",

@@ -762,5 +762,44 @@ TEST_F(LocalFieldFormTest, OpensAChosenFieldWithItsDateInTheWorkstationsOrder) {
   Start(user);
 }
 
+// Each attribute field sets the instance's look-up table, the fields
+// without one empty it; the enabled condition, though checked when it is
+// left, does not make menu commands wait for its check.
+TEST_F(LocalFieldFormTest, EachFieldSetsItsLookUpTableAndOnlyTheMarkedFieldsMakeCommandsWait) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_A")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__domain_name);
+        EXPECT_EQ(State().LookupTable, "qvd_libdef_gl_fields");
+        EXPECT_EQ(appservices::gVsFieldCheck, "Y");
+      })
+      .Do("comment", Focus(&LocalFieldForm::bas__comment_text))
+      .Check([&] {
+        EXPECT_EQ(State().LookupTable, "");
+        EXPECT_EQ(appservices::gVsFieldCheck, "N");
+      })
+      .Do("page 2", [&] { Form().tab_attributes.UserSelect(2); })
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__access_test);
+        EXPECT_EQ(appservices::gVsFieldCheck, "N");
+      })
+      // A command waits only for the fields that are checked on leaving.
+      .Do("changeable", Focus(&LocalFieldForm::bas__modify_code))
+      .Check([&] {
+        EXPECT_EQ(State().LookupTable, "");
+        EXPECT_EQ(appservices::gVsFieldCheck, "N");
+      })
+      .Do("page 3", [&] { Form().tab_attributes.UserSelect(3); })
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__lov_code);
+        EXPECT_EQ(appservices::gVsFieldCheck, "Y");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace local_fields
