@@ -38,6 +38,10 @@ ServerFileExtensions ServerExtensionsFor(const std::string& env) {
   return {};
 }
 
+std::string TaskTemplateLetter(const GenerationSettings& settings) {
+  return settings.PlainServerEnv == "Y" ? "T" : "N";
+}
+
 void GetEditFilePaths(const GenerationSettings& s, const JobContext& job, const std::string& mode,
                       const std::string& kind, EditFilePaths& paths) {
   if (!IsKnownKind(kind)) return;
@@ -48,7 +52,7 @@ void GetEditFilePaths(const GenerationSettings& s, const JobContext& job, const 
   const std::string& server = s.ServerSourceDir;
   const std::string& prefix = job.ModulePrefix;
   const std::string& env = s.ServerEnv;
-  const std::string t = s.PlainServerEnv == "Y" ? "T" : "N";
+  const std::string t = TaskTemplateLetter(s);
 
   std::string template_input, final_file, temporary;
   bool from_templates = false;
@@ -90,7 +94,7 @@ void GetEditFilePaths(const GenerationSettings& s, const JobContext& job, const 
     if (kind != k.kind) continue;
     std::string input = k.input;
     std::size_t star = input.find('*');
-    if (star != std::string::npos) input.replace(star, 1, x.tp_client_letter);
+    if (star != std::string::npos) input.replace(star, 1, x.TpClientTemplateLetter);
     client_file(k.final_name, k.temp_letter, (k.folder == 'C' ? client : templates) + input);
     from_templates = k.folder == 'T';
   }

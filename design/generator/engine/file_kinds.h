@@ -19,9 +19,13 @@ int ExtFormNumberOf(const std::string& kind);
 struct ServerFileExtensions {
   std::string task_template, ascii_template, conv_template, program_template;
   std::string task_file, ascii_file, conv_file, program_file;
-  std::string tp_client_letter;
+  std::string TpClientTemplateLetter;
 };
 ServerFileExtensions ServerExtensionsFor(const std::string& server_env);
+
+// The letter that picks one of the two task templates of an environment:
+// "T" for the plain environment, "N" for its B variant.
+std::string TaskTemplateLetter(const GenerationSettings& settings);
 
 struct EditFilePaths {
   std::string input;

@@ -80,28 +80,44 @@ class Sequence {
     Log(status);
   }
   // The edit of a file that is new in a job of mode OLD gets the procedures
-  // of every related and child table; the marks are restored afterwards.
+  // of every related and child table; the states and flags are restored
+  // afterwards (not when the edit fails: the next job starts from emptied
+  // indexes).
   void FramedEdit(const std::string& kind, const std::string& mode, const std::string& status) {
     bool framed = ctx_.job.JobMode == "OLD" && mode == "NEW" && ctx_.design != nullptr;
     std::vector<std::string> child_flags;
-    if (framed) MarkAllNew(child_flags);
+    if (framed) {
+      MarkRelTabsNew();
+      MarkChildTabsNew(child_flags);
+    }
     MustEdit(kind, mode, status);
-    if (framed) Restore(child_flags);
+    if (framed) {
+      RestoreRelTabStates();
+      RestoreChildTabFlags(child_flags);
+    }
   }
-  void MarkAllNew(std::vector<std::string>& child_flags) {
+  // Every related table gets the state of one new to the module: "A" when
+  // the module saves to it, else "R"; the old state is kept.
+  void MarkRelTabsNew() {
     DesignAccess& d = *ctx_.design;
     for (int r = 1; r <= d.RelTabCount(); ++r) {
       d.SetRelTabSaveModeBackup(r, d.RelTabSaveMode(r));
       d.SetRelTabSaveMode(r, d.RelTabSavedFlag(r) == "Y" ? "A" : "R");
     }
+  }
+  void MarkChildTabsNew(std::vector<std::string>& child_flags) {
+    DesignAccess& d = *ctx_.design;
     for (int r = 1; r <= d.ChildTabCount(); ++r) {
       child_flags.push_back(d.ChildTabNewFlag(r));
       d.SetChildTabNewFlag(r, "Y");
     }
   }
-  void Restore(const std::vector<std::string>& child_flags) {
+  void RestoreRelTabStates() {
     DesignAccess& d = *ctx_.design;
     for (int r = 1; r <= d.RelTabCount(); ++r) d.SetRelTabSaveMode(r, d.RelTabSaveModeBackup(r));
+  }
+  void RestoreChildTabFlags(const std::vector<std::string>& child_flags) {
+    DesignAccess& d = *ctx_.design;
     for (int r = 1; r <= d.ChildTabCount() && r <= static_cast<int>(child_flags.size()); ++r)
       d.SetChildTabNewFlag(r, child_flags[static_cast<std::size_t>(r) - 1]);
   }

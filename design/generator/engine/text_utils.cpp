@@ -30,7 +30,7 @@ void DeleteTextBetween(const std::string& text, std::string& result, const std::
   result = std::move(out);
 }
 
-void SplitTextAtMarkers(const std::string& text, std::vector<MarkerPiece>& markers, std::string& rest) {
+void SplitTextAtMarkers(const std::string& text, MarkerPieceList& markers, std::string& rest) {
   std::size_t cut = 0;
   for (auto& row : markers) {
     if (cut >= text.size()) break;

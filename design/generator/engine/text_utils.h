@@ -21,9 +21,13 @@ struct MarkerPiece {
   std::string piece;
 };
 
+// The rows of one split, numbered from 1 in the caller's order; the caller
+// builds them anew for each split.
+using MarkerPieceList = std::vector<MarkerPiece>;
+
 // Cuts `text` in front of the lines of the markers, taken in row order from
 // a moving cut position. A marker that is not found leaves its piece as it
 // was. `rest` receives the text from the last cut to the end.
-void SplitTextAtMarkers(const std::string& text, std::vector<MarkerPiece>& markers, std::string& rest);
+void SplitTextAtMarkers(const std::string& text, MarkerPieceList& markers, std::string& rest);
 
 }  // namespace generator

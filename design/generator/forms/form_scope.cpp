@@ -44,7 +44,7 @@ std::string FillBlocks(const std::string& text, const std::vector<std::pair<std:
 }
 
 std::string FillBlockList(const std::string& text, const std::vector<BlockFill>& blocks) {
-  std::vector<MarkerPiece> pieces;
+  MarkerPieceList pieces;
   for (const BlockFill& b : blocks) pieces.push_back({b.end, {}});
   std::string rest;
   SplitTextAtMarkers(text, pieces, rest);

@@ -39,7 +39,7 @@ std::string FillBlock(const ServerScope& s, const std::string& block, const std:
   std::string text = design::WOLK_ReplaceSymbol(block, "Z_MTAB_A80_Z", s.Prefix());
   text = design::WOLK_ReplaceSymbol(text, name_word, table);
   text = design::WOLK_ReplaceSymbol(text, long_word, long_name);
-  std::vector<MarkerPiece> pieces;
+  MarkerPieceList pieces;
   for (const std::string& code : codes) pieces.push_back({"(* _..Z" + stem + table + "_" + code + "_ *)", ""});
   std::string rest;
   SplitTextAtMarkers(text, pieces, rest);

@@ -158,7 +158,7 @@ void EditDictObjInsertProc(const DictEmitScope& s, OutputFile& out, const std::s
       const std::string begin = std::string("(* _") + p.block + name + ".._ *)";
       const std::string end = std::string("(* _..") + p.block + name + "_ *)";
       DeleteTextBetween(text, text, begin, end);
-      std::vector<MarkerPiece> cut{{end, ""}};
+      MarkerPieceList cut{{end, ""}};
       std::string rest;
       SplitTextAtMarkers(text, cut, rest);
       if (!out.WriteLine(cut[0].piece)) {

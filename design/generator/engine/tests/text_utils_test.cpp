@@ -33,7 +33,7 @@ TEST(DeleteTextBetween, RemovesTheLinesStrictlyBetweenTheMarkerLines) {
 
 TEST(SplitTextAtMarkers, CutsInFrontOfTheMarkerLines) {
   const std::string text = "l1\r\n' M1\r\nl3\r\n' M2 M3\r\nl5\r\n";
-  std::vector<MarkerPiece> rows = {{"M1", ""}, {"M2", ""}, {"M3", "kept?"}, {"M9", "untouched"}};
+  MarkerPieceList rows = {{"M1", ""}, {"M2", ""}, {"M3", "kept?"}, {"M9", "untouched"}};
   std::string rest;
   SplitTextAtMarkers(text, rows, rest);
   EXPECT_EQ(rows[0].piece, "l1\r\n");
@@ -47,22 +47,22 @@ TEST(SplitTextAtMarkers, CutsInFrontOfTheMarkerLines) {
 TEST(SplitTextAtMarkers, OrderEmptyTextsAndLineFeedsOnly) {
   std::string rest;
   // A marker above an earlier-listed one that was found is not found.
-  std::vector<MarkerPiece> rows = {{"M2", ""}, {"M1", "x"}};
+  MarkerPieceList rows = {{"M2", ""}, {"M1", "x"}};
   SplitTextAtMarkers("M1\r\nM2\r\n", rows, rest);
   EXPECT_EQ(rows[0].piece, "M1\r\n");
   EXPECT_EQ(rows[1].piece, "x");
   EXPECT_EQ(rest, "M2\r\n");
 
-  std::vector<MarkerPiece> none;
+  MarkerPieceList none;
   SplitTextAtMarkers("a\r\nb", none, rest);
   EXPECT_EQ(rest, "a\r\nb");
 
-  std::vector<MarkerPiece> one = {{"M", "p"}};
+  MarkerPieceList one = {{"M", "p"}};
   SplitTextAtMarkers("", one, rest);
   EXPECT_EQ(one[0].piece, "p");
   EXPECT_EQ(rest, "");
 
-  std::vector<MarkerPiece> lf = {{"M", "p"}};
+  MarkerPieceList lf = {{"M", "p"}};
   SplitTextAtMarkers("a\nM\nb", lf, rest);
   EXPECT_EQ(lf[0].piece, "");
   EXPECT_EQ(rest, "a\nM\nb");
