@@ -123,7 +123,8 @@ bool CBuildClientApp::InitInstance(const CommandLineInfo& cmd) {
   if (exited_) return false;
   f.CreateMessages(settings.MessageWndSize);
   const std::string title = f.Caption;
-  f.Caption = title + "      " + "Headless build client";
+  // The notice is the program's legal line, the one its About box shows.
+  f.Caption = title + "      " + VersionValue("LegalCopyright");
   const std::time_t started = std::time(nullptr);
   ConnectStartupAlias();
   if (std::time(nullptr) - started >= 4) f.Caption = title;

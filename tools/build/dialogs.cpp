@@ -1093,12 +1093,13 @@ constexpr VersionEntry kVersionInfo[] = {
     {"FileVersion", "1.0"},
     {"LegalCopyright", "Copyright (C) Tarvent Corporation"},
 };
+}  // namespace
+
 std::string VersionValue(const char* name) {
   for (const VersionEntry& e : kVersionInfo)
     if (std::string_view(e.name) == name && *e.value != '\0') return e.value;
   return "Error " + std::to_string(ENOENT);
 }
-}  // namespace
 
 std::string BuildDateText(const std::string& compilerDate) {
   // "Dec 18 2026" or "Dec  8 2026" -> "Dec 18 2026" / "Dec 8 2026"

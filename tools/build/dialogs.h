@@ -388,6 +388,9 @@ class CBuildAboutDlg : public appframe::Dialog {
  protected:
   void OnInitDialog() override;
 };
+// A value of the program's version information ("FileDescription",
+// "FileVersion", "LegalCopyright"); "Error N" for a name it does not hold.
+std::string VersionValue(const char* name);
 // "Mon DD YYYY" of a compiler date ("Mon DD YYYY" or "Mon  D YYYY").
 std::string BuildDateText(const std::string& compilerDate);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "design/dbaccess/dictionary.h"
@@ -201,9 +202,12 @@ std::string BareTableNameRefusal(const std::string& name) {
 }
 
 std::string ConnectionDescription() {
-  return design::ODBC_getInfo("SQL_DATA_SOURCE_NAME") + ", " +
-         DbmsDescription(design::ODBC_getInfo("SQL_DBMS_NAME"), design::ODBC_getInfo("SQL_DATABASE_NAME"),
-                         OwnerOfConnection());
+  std::string source = design::ODBC_getInfo("SQL_DATA_SOURCE_NAME");
+  std::string database = design::ODBC_getInfo("SQL_DATABASE_NAME");
+  // A connection made to a database file has no data source name: the file
+  // is its source, named once.
+  if (Blank(source)) source = std::exchange(database, std::string());
+  return source + ", " + DbmsDescription(design::ODBC_getInfo("SQL_DBMS_NAME"), database, OwnerOfConnection());
 }
 
 std::string NativeFilePath(const std::string& path) {

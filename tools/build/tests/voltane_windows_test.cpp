@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <QWidget>
 #include <algorithm>
 #include <set>
 #include <sstream>
@@ -135,6 +136,11 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
       return looker.Look(s.at.form, sheet->pages.TabCaption(sheet->pages.Tab()));
     looker.Look(s.at.form.empty() ? "MDIFrameWnd" : s.at.form);
   };
+  // Without a start-up connection the frame's caption keeps its notice.
+  std::string caption_at_start;
+  person.When(
+      "the main window", [] { return builder_app::testing::WindowOf("MDIFrameWnd") != nullptr; },
+      [&] { caption_at_start = builder_app::testing::WindowOf("MDIFrameWnd")->windowTitle().toStdString(); });
   builder_app::testing::DoScript(person,
                                  Steps("menu file_set_session\n"
                                        "click CSetSessionDlg node\n"
@@ -198,6 +204,7 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
     EXPECT_TRUE(voltane.app().exited());
   }
   server.Join();
+  EXPECT_EQ(caption_at_start, "BVT Client      Copyright (C) Tarvent Corporation");
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
   EXPECT_EQ(boxes, std::vector<std::string>{});
   looker.ExpectSeen({"MDIFrameWnd", "CSetSessionDlg", "CStartBuildDlg", "CMessageFrame", "CBuildAboutDlg",

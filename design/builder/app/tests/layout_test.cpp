@@ -12,6 +12,9 @@
 // build tree (screenshots/layout-*.png).
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include <QLabel>
 #include <QTabBar>
 #include <QWidget>
 
@@ -107,6 +110,7 @@ const std::set<std::string> kCentred = {
 struct Walk {
   std::set<std::string> seen;  // the windows checked
   std::set<std::string> bad;   // what was wrong in them
+  std::map<std::string, std::string> labels;  // "form.control": the text last shown
 };
 
 // Walks `script` at ornave --gui's windows on the demo folder laid out in
@@ -153,6 +157,8 @@ void WalkAndCheckIn(const std::filesystem::path& tmp, const std::string& script_
         rules.centred.clear();
       }
       for (const std::string& b : fqt::CheckLayout(w, rules)) walk.bad.insert(b);
+      for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->isVisible()) walk.labels[l->objectName().toStdString()] = l->text().toStdString();
     }
   });
   {
@@ -209,6 +215,10 @@ TEST(LayoutInWindowsTest, TheWindowsOfTheMenus) {
   ExpectSeenAndWhole(walk, {"start_mini", "Signin", "sel_project", "enter_builder", "MAINMENU", "hlp_about",
                             "wolk_options", "color_options", "open_proj", "del_proj", "domma_mB", "fmtfi_sB", "rswfi_sB", "vwtma_mB",
                             "tabfi_sB", "colma_mB", "domfi_sB", "lotfi_sB", "curr_tables"});
+  // The design database is a file: the Options' data source names it once,
+  // before the DBMS.
+  const std::string source = walk.labels["wolk_options.datasource_name"];
+  EXPECT_TRUE(source.find("KIVROD.MDB") != std::string::npos && source.ends_with(", SQLite")) << source;
 }
 
 TEST(LayoutInWindowsTest, TheFindWindowsOfADesignModule) {

@@ -237,6 +237,9 @@ TEST_F(SaphenInWindows, TheDatabaseObjectWindows) {
        looker);
   unsetenv("TEMP");
   looker.ExpectSeen({"cre_sql_script", "create_db", "odbc_login", "copy_des_db", "guide_form_modal"});
+  // The design database is a file: it stands as the data source, once.
+  EXPECT_EQ(looker.labels().count("create_db.pan_from_db") ? looker.labels().at("create_db.pan_from_db") : "",
+            design_database.string() + ", SQLite");
   EXPECT_EQ(Loads("guide_form_modal"), 1) << journal;
   EXPECT_EQ(journal.find("Error"), std::string::npos) << journal;
 
