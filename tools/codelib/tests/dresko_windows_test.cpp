@@ -443,10 +443,14 @@ TEST(DreskoInWindows, CreateElementAsItOpensSendsABinaryFileAndTheCommandDialogs
   rules.centred = {"CSetLibraryDlg", "CRemotePasswordDlg"};
   appframe::qt::testing::Looker looker("dresko-commands", rules);
   std::map<std::string, std::string> seen;
-  // What the person sees of `controls` once the dialog `form` is shown.
-  auto look_at = [&](const std::string& form, const std::string& state, std::vector<std::string> controls) {
+  // What the person sees of `controls` once the dialog `form` is shown (and,
+  // where a click before changed it, once `changed` holds: a click returns
+  // when its press has reached the window, and its release, which a button
+  // acts on, may still be on its way).
+  auto look_at = [&](const std::string& form, const std::string& state, std::vector<std::string> controls,
+                     std::function<bool()> changed = [] { return true; }) {
     person.When(
-        form + " shown", [form] { return appframe::qt::testing::ShownWhole(form); },
+        form + " shown", [form, changed] { return appframe::qt::testing::ShownWhole(form) && changed(); },
         [&seen, &looker, form, state, controls] {
           looker.Look(form, state);
           for (const std::string& c : controls) seen[form + "." + c + state] = Seen(form + "." + c);
@@ -461,7 +465,12 @@ TEST(DreskoInWindows, CreateElementAsItOpensSendsABinaryFileAndTheCommandDialogs
        "menu delete_generation\n");
   look_at("CDeleteGenerationDlg", "", {"label_first", "label_generation", "from_label", "range_from", "to_label"});
   Walk(person, looker, "click CDeleteGenerationDlg range_generations\n");
-  look_at("CDeleteGenerationDlg", "-range", {"label_generation", "from_label", "range_from", "to_label", "range_to"});
+  look_at("CDeleteGenerationDlg", "-range", {"label_generation", "from_label", "range_from", "to_label", "range_to"},
+          [] {
+            QWidget* range = builder_app::testing::WidgetOf("CDeleteGenerationDlg", "range_generations");
+            auto* button = qobject_cast<QAbstractButton*>(range);
+            return button && button->isChecked();
+          });
   Walk(person, looker, "click CDeleteGenerationDlg IDCANCEL\n");
   const std::pair<const char*, std::vector<std::string>> kOthers[] = {
       {"insert_element", {"CInsertElementDlg", "label_first", "label_second"}},
