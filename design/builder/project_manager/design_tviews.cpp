@@ -130,6 +130,9 @@ DesignTviews::DesignTviews(forms::MdiForm* frame) : Form("design_tviews", frame)
     if (key == 112) appservices::glo_showHelpTopic("design_manager");
     if (key == 'G' && (shift & forms::vbAltMask)) GuidePanel();
   };
+  // Over the form's free area the main window's status text and tool-tip
+  // timers start afresh.
+  MouseMove += [](int, int, forms::Twips, forms::Twips) { appservices::WOLK_ResetStatusBar("ALL"); };
   com_split.MouseDown += [this](int, int, forms::Twips, forms::Twips) { m_splitting = true; };
   com_split.MouseMove += [this](int, int, forms::Twips x, forms::Twips) {
     if (!m_splitting) return;

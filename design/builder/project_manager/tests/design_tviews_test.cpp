@@ -680,6 +680,11 @@ TEST_F(DesignTviewsTest, SplitBarMovesThePanesAndTheCloseBoxHides) {
         EXPECT_GE(w.com_split.Left, right - 500 - 29);
         EXPECT_EQ(w.frame_tree2_proj.Left + w.frame_tree2_proj.Width, right);
       })
+      // The mouse over the window's free area clears the main window's
+      // status text.
+      .Do("status text", [&] { frame->status_bar_info.Caption = " Show current settings"; })
+      .Do("move over the window", [] { Win().MouseMove.Invoke(0, 0, 10, 10); })
+      .Check([&] { EXPECT_EQ(frame->status_bar_info.Caption, ""); })
       .CloseBox(Win())
       .Check([] {
         EXPECT_FALSE(Win().Visible());
