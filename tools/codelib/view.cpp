@@ -1,5 +1,7 @@
 #include "tools/codelib/view.h"
 
+#include <algorithm>
+
 #include <climits>
 #include <memory>
 
@@ -156,8 +158,10 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
     frame_->RegisterViewWindow(this);
   };
   KeyPreview = true;
+  // The list fills the window's client area, and grows and shrinks with it.
   Resize += [this] {
     const int px = forms::Screen().TwipsPerPixelX;
+    lines_box.Move(0, 0, std::max<forms::Twips>(ScaleWidth(), 0), std::max<forms::Twips>(ScaleHeight(), 0));
     scroll.Size(ScaleWidth() / px, ScaleHeight() / px);
   };
   KeyDown += [this](int& key, int) { scroll.KeyDown(key); };

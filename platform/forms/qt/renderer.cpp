@@ -32,6 +32,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QFrame>
 #include <QTabBar>
 #include <QTableWidget>
@@ -979,7 +981,19 @@ void ApplyFont(QWidget* w, const Font& font, int width) {
   w->setProperty("pravik_fitted", fitted);
   if (width > 0 && !text.isEmpty()) {
     // What the control draws beside its text (frame, margins, box, icon).
-    const int chrome = std::max(0, w->sizeHint().width() - w->fontMetrics().horizontalAdvance(text));
+    // A push button's size hint is never below the style's smallest button
+    // width: its margins are measured on a wide text instead, or a short
+    // caption would count as not fitting and be drawn smaller than its
+    // neighbours'.
+    int chrome = std::max(0, w->sizeHint().width() - w->fontMetrics().horizontalAdvance(text));
+    if (auto* push = qobject_cast<QPushButton*>(w); push && push->icon().isNull()) {
+      QStyleOptionButton option;
+      option.initFrom(push);
+      option.text = text;
+      const int wide = 1000;
+      const QSize contents(wide, push->fontMetrics().height());
+      chrome = std::max(0, push->style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, push).width() - wide);
+    }
     auto fits = [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(text) + chrome <= width; };
     for (int stretch : {int(QFont::SemiCondensed), int(QFont::Condensed)}) {
       if (fits(q)) break;

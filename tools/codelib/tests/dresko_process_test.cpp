@@ -140,7 +140,7 @@ class DreskoProcess : public ::testing::Test {
     // No program of the machine's settings is found by name.
     fs::create_directories(work / "windows");
     platform::testing::ScopedEnv windir("WINDIR", (work / "windows").string());
-    platform::testing::ScopedEnv voltane("PRAVIK_PROGRAM_VOLTANE_EXE", std::nullopt);
+    platform::testing::ScopedEnv voltane("PRAVIK_PROGRAM_VOLTANE_EXE", voltane_program);
     return platform::testing::RunProgram(args, work.path(), settings.path());
   }
   // Runs an instance in the settings folder beside others: its port is set
@@ -159,7 +159,7 @@ class DreskoProcess : public ::testing::Test {
   struct Shared {
     explicit Shared(const fs::path& windows)
         : windir("WINDIR", (fs::create_directories(windows), windows.string())),
-          voltane("PRAVIK_PROGRAM_VOLTANE_EXE", std::nullopt) {}
+          voltane("PRAVIK_PROGRAM_VOLTANE_EXE", (windows / "no-voltane").string()) {}
     platform::testing::ScopedEnv windir, voltane;
   };
   std::string File(const std::string& name) {
@@ -170,6 +170,9 @@ class DreskoProcess : public ::testing::Test {
   platform::testing::TempDir settings;
   platform::testing::TempDir work;
   int file_size_limit_kib = 0;  // for the files the program writes; 0: none
+  // The build client the Window menu starts: by default none is found (a
+  // program that is not there); unset, the one the built tree maps.
+  std::optional<std::string> voltane_program = (work.path() / "no-voltane").string();
 };
 
 // A port held by a socket that is bound but does not listen: connections to
@@ -896,6 +899,30 @@ TEST_F(DreskoProcess, RefusedAndVnxnetConnectionsThenOptionsAndAliasesPersist) {
   EXPECT_NE(third.out.find("dresko: ended at the password prompt\n"), std::string::npos) << third.out;
   EXPECT_EQ(third.out.find("PCKRLMDIFrame.Load"), std::string::npos) << third.out;
   EXPECT_EQ(File("krlclint.cfg"), before);
+}
+
+// The Window menu's BVT Client starts the build client of the built tree
+// in its windows, with nothing set by hand.
+TEST_F(DreskoProcess, TheWindowMenusBvtClientStartsTheBuiltBuildClient) {
+  const ClosedPort closed;
+  FirstRun();
+  voltane_program = std::nullopt;
+  const fs::path log = work.path() / "launch.log";
+  platform::testing::ScopedEnv log_env("PRAVIK_LAUNCH_LOG", log.string());
+  const ProcessResult r = Run(
+      "menu window_bvt_client\n"
+      "menu file_exit\n"
+      "answer yes Do you really want to exit?\n",
+      closed);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("Unable to start BVT Client."), std::string::npos) << r.out;
+  const std::string started = platform::ReadFileBytes(log).value_or("");
+  EXPECT_NE(started.find("\tstarted\t"), std::string::npos) << started;
+  EXPECT_NE(started.find("\tVOLTANE.exe\t" + fs::path(DRESKO_PATH).parent_path().parent_path().string() +
+                         "/build/voltane\t"),
+            std::string::npos)
+      << started;
+  EXPECT_NE(started.find("\t--gui\n"), std::string::npos) << started;
 }
 
 TEST_F(DreskoProcess, CorruptSettingsFilesAreReplaced) {

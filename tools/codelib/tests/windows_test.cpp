@@ -135,6 +135,26 @@ TEST_F(DreskoWindows, CommandsFollowTheConnectedStateAndMessagesOutliveTheirWind
 }
 
 
+// A view's list fills its window as the window opens, and grows and
+// shrinks with it (by its sizing border or Maximize).
+TEST_F(DreskoWindows, AViewsListFillsItsWindowAsTheWindowIsSized) {
+  CViewWnd* v = OpenView(kViewElement, "A.C", "1", 0);
+  auto fills = [v](const char* when) {
+    EXPECT_EQ(v->lines_box.Left, 0) << when;
+    EXPECT_EQ(v->lines_box.Top, 0) << when;
+    EXPECT_EQ(v->lines_box.Width, v->ScaleWidth()) << when;
+    EXPECT_EQ(v->lines_box.Height, v->ScaleHeight()) << when;
+  };
+  fills("opened");
+  EXPECT_GT(v->lines_box.Width, 0);
+  v->Move(v->Left, v->Top, v->Width + 1500, v->Height + 900);
+  fills("larger");
+  v->Move(v->Left, v->Top, v->Width - 2500, v->Height - 1200);
+  fills("smaller");
+  v->SetWindowState(forms::vbMaximized);
+  fills("maximized");
+}
+
 TEST_F(DreskoWindows, ExpandAndRefreshWithoutALinkReportAndKeepTheWindow) {
   CViewWnd* v = OpenView(kViewGroup, "GRP", "", 0);
   LineNode* line = v->shown()[0];

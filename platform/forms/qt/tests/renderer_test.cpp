@@ -428,6 +428,35 @@ TEST_F(RendererTest, APanelTwoLinesHighWrapsItsCaptionAndAOneLinePanelKeepsItsLi
   EXPECT_EQ(line->text().toStdString(), path);
 }
 
+// A row of toolbar buttons: the captions that fit their buttons keep the
+// design's font size, short ones too; only a caption too wide for its
+// button is drawn smaller.
+TEST_F(RendererTest, ButtonCaptionsThatFitKeepTheirFontSizeShortOnesToo) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("TOOLS");
+  CommandButton fetch{&f, "fetch"}, unreserve{&f, "unreserve"}, view{&f, "view"}, crowded{&f, "crowded"};
+  const struct {
+    CommandButton* button;
+    const char* caption;
+  } row[] = {{&fetch, "Fetch"}, {&unreserve, "Unreserve"}, {&view, "View"}, {&crowded, "Unreserve all of them"}};
+  Twips left = 0;
+  for (const auto& b : row) {
+    b.button->Caption = b.caption;
+    b.button->Move(left, 0, 960, 330);
+    left += 960;
+  }
+  f.SetClientSize(left, 330);
+  f.Show();
+  renderer.Sync();
+  const int design = renderer.Widget(fetch)->font().pixelSize();
+  for (CommandButton* b : {&unreserve, &view})
+    EXPECT_EQ(renderer.Widget(*b)->font().pixelSize(), design) << b->Caption;
+  EXPECT_EQ(design, std::max(1, static_cast<int>(std::lround(fetch.Font.size * 20.0 / 15.0))));
+  QWidget* w = renderer.Widget(crowded);
+  EXPECT_TRUE(w->font().pixelSize() < design || w->font().stretch() != QFont::AnyStretch);
+}
+
 TEST_F(RendererTest, APressOnAWindowsSurfaceActivatesIt) {
   ScriptedUser user;
   Renderer renderer;
