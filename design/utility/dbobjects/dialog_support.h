@@ -2,6 +2,7 @@
 // and Guide Me keys, and the dialog form that owns the connect prompt.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/forms/controls.h"
@@ -40,6 +41,11 @@ struct DialogParts {
 void SetUpDialog(platform::forms::Form& form, const std::string& caption, int border, platform::forms::Twips width,
                  platform::forms::Twips height, const DialogParts& parts, const std::string& topic,
                  const std::string& guide_id);
+
+// Command buttons in a row from the window's left edge, at `top`, each 1140
+// wide and 375 high, 120 apart.
+void PlaceButtonRow(std::initializer_list<platform::forms::CommandButton*> buttons, platform::forms::Twips top,
+                    platform::forms::Twips left = 120, platform::forms::Twips width = 1140);
 
 // The dataset's design-database login as a window found it at load, while
 // the window moves the one connection to other databases: `connected`
