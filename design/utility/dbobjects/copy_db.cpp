@@ -167,6 +167,9 @@ void CopyDesDb::RunCopyStep() {
   design::SetStatusBarInfo("");
   t_descr.SetText(from ? "Opening the 'from' database..." : "Opening the 'to' database...");
   std::string user = "AUTO", password = "AUTO";
+  // The database stored into may be a new one; the one read from must be
+  // there.
+  const design::PromptForScope prompt(from ? design::PromptFor::kOtherDatabase : design::PromptFor::kNewOrOtherDatabase);
   if (appservices::WOLK_SrvLogin("", user, password) != 0) {
     if (design::gVsConnectResult != "QUIT" && design::gVsConnectResult != "CONNERROR")
       design::gVsConnectResult = "CONNERROR";

@@ -153,7 +153,11 @@ void CreateDb::Run() {
   t_descr.SetText("Opening the 'to' database...");
   design::gVsConnectResult = "CREDB";
   std::string user = "AUTO", password = "AUTO";
-  const int rc = appservices::WOLK_SrvLogin("", user, password);
+  const int rc = [&] {
+    // The target may be a new database.
+    design::PromptForScope target(design::PromptFor::kNewOrOtherDatabase);
+    return appservices::WOLK_SrvLogin("", user, password);
+  }();
   t_descr.SetText("");
   if (rc != 0) {
     if (design::gVsConnectResult != "QUIT") FailWithError("Login to 'to' Database Failed.");

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "design/dbaccess/odbc_lib.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
@@ -66,13 +67,17 @@ struct KeptLogin {
 };
 
 // Makes `form` the window that owns the connect prompt and is repainted
-// after the access layer's messages, for the life of the object.
+// after the access layer's messages, for the life of the object. Its
+// prompts ask for other databases than the dataset's: they offer none.
 class DialogFormScope {
  public:
   explicit DialogFormScope(platform::forms::Form& form);
   ~DialogFormScope();
   DialogFormScope(const DialogFormScope&) = delete;
   DialogFormScope& operator=(const DialogFormScope&) = delete;
+
+ private:
+  design::PromptForScope prompt_{design::PromptFor::kOtherDatabase};
 };
 
 // A file opened for writing and closed again (created or emptied); false

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -185,6 +186,8 @@ void Looker::Look(const std::string& form, const std::string& state) {
   for (const std::string& b : platform::forms::qt::CheckLayout(w, rules)) bad_.insert(b);
   for (QLabel* l : w->findChildren<QLabel*>())
     if (l->isVisible()) labels_[l->objectName().toStdString()] = l->text().toStdString();
+  for (QLineEdit* e : w->findChildren<QLineEdit*>())
+    if (e->isVisible()) first_texts_.emplace(e->objectName().toStdString(), e->text().toStdString());
 }
 
 }  // namespace appframe::qt::testing
