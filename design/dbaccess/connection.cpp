@@ -241,6 +241,17 @@ int Fail(int rc) {
 
 void SetLoginPrompt(LoginPrompt prompt) { ThePrompt() = std::move(prompt); }
 
+namespace {
+PromptFor& Prompting() {
+  static PromptFor what = PromptFor::kDesignDatabase;
+  return what;
+}
+}  // namespace
+
+PromptFor PromptingFor() { return Prompting(); }
+PromptForScope::PromptForScope(PromptFor what) : before_(Prompting()) { Prompting() = what; }
+PromptForScope::~PromptForScope() { Prompting() = before_; }
+
 std::string DesignFileConnectString(const std::string& data_source) {
   std::string path = NativeDesignFile(data_source).string();
   return "Driver=SQLite3;Database=" + ConnValue(path) + ";NoCreat=1";
@@ -474,13 +485,32 @@ int ODBC_connect(ConnectionRecord& record, const std::string& data_source, std::
     if (!Ok(rc)) return Fail(rc);
   } else {
     // A design database file as the data source leaves the connect string
-    // without one: the login window offers that file, so that the person
-    // signs in to the dataset's own database unless another is chosen.
+    // without one: at the sign-in the login window offers that file, so
+    // that the person signs in to the dataset's own database unless another
+    // is chosen; asked for another database it offers none, so that Enter
+    // never reaches the open design database by mistake.
+    const bool offer = IsFilePath(data_source) && PromptingFor() == PromptFor::kDesignDatabase;
     std::optional<std::string> completed =
-        ThePrompt() ? ThePrompt()(cs) : LoginForm().Ask(cs, IsFilePath(data_source) ? data_source : "");
+        ThePrompt() ? ThePrompt()(cs) : LoginForm().Ask(cs, offer ? data_source : "");
     if (!completed) {
       gVsConnectResult = "QUIT";
       return Fail(SQL_NO_DATA_FOUND);
+    }
+    // The driver is told never to make a database file: one that is not
+    // there is named in the error text rather than left to the driver's
+    // "connect failed".
+    if (auto f = KeyValue(*completed, "DATABASE=", false);
+        f && !KeyValue(*completed, "DSN=", false) && (f->empty() || f->front() != '{' || f->back() == '}')) {
+      std::string file = *f;
+      if (!file.empty() && file.front() == '{') {
+        file = file.substr(1, file.size() - 2);
+        for (auto at = file.find("}}"); at != std::string::npos; at = file.find("}}", at + 1)) file.erase(at, 1);
+      }
+      gVsConnectRefusal = ConnectRefusal(file);
+      if (!gVsConnectRefusal.empty()) {
+        gVsConnectResult = "CONNERROR";
+        return Fail(SQL_ERROR);
+      }
     }
     rc = SQLDriverConnect(gVlHdbc, nullptr, reinterpret_cast<SQLCHAR*>(completed->data()),
                           static_cast<SQLSMALLINT>(completed->size()), out, sizeof out - 1, &outlen,

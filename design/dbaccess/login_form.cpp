@@ -1,7 +1,11 @@
 #include "design/dbaccess/login_form.h"
 
+#include <filesystem>
+
 #include "design/dbaccess/odbc_lib.h"
+#include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
+#include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 
 namespace design {
@@ -44,9 +48,13 @@ OdbcLoginForm::OdbcLoginForm() : Form("odbc_login") {
   com_ok.Move(2160, top + 60, 1215, 375);
   com_cancel.Move(3480, top + 60, 1215, 375);
   com_ok.Click += [this] {
+    if (!NewFileSettled()) return;
     ok_ = true;
     Hide();
   };
+  // The person starts where something is to be given: at the data source
+  // when none is offered, else at the user.
+  Activate += [this] { (txt_dsn.Text().empty() ? txt_dsn : txt_uid).SetFocus(); };
   com_cancel.Click += [this] { Hide(); };
   QueryUnload += [this](bool& cancel, int mode) {
     // The close box is Cancel: the window stays for the next prompt.
@@ -65,6 +73,9 @@ std::optional<std::string> OdbcLoginForm::Ask(const std::string& connect_string,
     auto e = connect_string.find(';', p + 4);
     dsn = connect_string.substr(p + 4, e == std::string::npos ? std::string::npos : e - p - 4);
   }
+  // Loaded first: a load starts from the design values, which would undo
+  // what is filled in here.
+  if (!Loaded()) Load();
   txt_dsn.SetText(dsn.empty() ? design_file : dsn);
   txt_uid.SetText("");
   txt_pwd.SetText("");
@@ -79,6 +90,35 @@ std::optional<std::string> OdbcLoginForm::Ask(const std::string& connect_string,
   }
   txt_pwd.SetText("");  // the password stays nowhere but in the login values
   return result;
+}
+
+bool OdbcLoginForm::NewFileSettled() {
+  const std::string source = platform::Trim(txt_dsn.Text());
+  if (source.find('/') == std::string::npos && source.find('\\') == std::string::npos) return true;
+  std::error_code ec;
+  const std::filesystem::path file = NativeDesignFile(source);
+  if (std::filesystem::exists(file, ec)) return true;
+  // A file that is not there: where a new database may be asked for, it is
+  // made when the person says so; elsewhere the person is told and names
+  // another.
+  if (PromptingFor() != PromptFor::kNewOrOtherDatabase) {
+    platform::forms::MsgBox("The database file " + source + " does not exist.", platform::forms::vbExclamation,
+                            gVsAppTitle);
+    txt_dsn.SetFocus();
+    return false;
+  }
+  if (platform::forms::MsgBox("The database file " + source + " does not exist.\r\nCreate a new database file?",
+                              platform::forms::vbYesNo | platform::forms::vbQuestion,
+                              gVsAppTitle) != platform::forms::vbYes) {
+    txt_dsn.SetFocus();
+    return false;
+  }
+  if (const std::string why = CreateDesignDatabaseFile(file); !why.empty()) {
+    platform::forms::MsgBox(why, platform::forms::vbExclamation, gVsAppTitle);
+    txt_dsn.SetFocus();
+    return false;
+  }
+  return true;
 }
 
 OdbcLoginForm& LoginForm() {

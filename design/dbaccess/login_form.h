@@ -24,12 +24,16 @@ class OdbcLoginForm : public platform::forms::Form {
   platform::forms::CommandButton com_cancel{this, "com_cancel"};
 
   // Shows the window modally with the data source of `connect_string`
-  // filled in, or `design_file` (the design database file the connect was
-  // given) when the string names no data source; the completed connect
+  // filled in, or `design_file` (the design database file the connect
+  // offers, or none) when the string names no data source; the completed connect
   // string, or nothing when the user cancels (or nobody is there to answer).
   std::optional<std::string> Ask(const std::string& connect_string, const std::string& design_file = "");
 
  private:
+  // OK with a database file that is not there: made where a new database
+  // may be asked for and the person agrees; else the person is told. False
+  // when the window stays open for another name.
+  bool NewFileSettled();
   bool ok_ = false;
 };
 

@@ -136,6 +136,27 @@ void FillTypeTable(const std::vector<std::array<std::string, 13>>& rows);
 using LoginPrompt = std::function<std::optional<std::string>(const std::string& connect_string)>;
 void SetLoginPrompt(LoginPrompt prompt);
 
+// What the login window of a prompted connect asks for. The sign-in asks
+// for the dataset's design database: a design database file given as the
+// data source is offered. A window that moves the connection to some other
+// database asks for that one: nothing is offered; and where that database
+// may be a new one (a target that is to be filled), a database file that
+// does not exist yet is made when the person says so.
+enum class PromptFor { kDesignDatabase, kOtherDatabase, kNewOrOtherDatabase };
+PromptFor PromptingFor();
+// Sets what the prompts ask for while the object lives, and puts back what
+// they asked for before.
+class PromptForScope {
+ public:
+  explicit PromptForScope(PromptFor what);
+  ~PromptForScope();
+  PromptForScope(const PromptForScope&) = delete;
+  PromptForScope& operator=(const PromptForScope&) = delete;
+
+ private:
+  PromptFor before_;
+};
+
 // --- statement pool ------------------------------------------------------
 int pODBC_stmtAllocHstmt(StatementDescriptor& d, SQLHSTMT& handle);
 int pODBC_stmtGetHstmt(const StatementDescriptor& d, SQLHSTMT& handle);

@@ -575,6 +575,66 @@ TEST(AccessFailures, LoginWindowAsksForUserAndPassword) {
   }
 }
 
+// Asked for another database than the dataset's, the login window offers
+// none, and names a database file that is not there; asked for a database
+// that may be new, it makes that file when the person agrees.
+TEST(AccessFailures, LoginWindowForAnotherDatabase) {
+  platform::testing::OdbcTestEnv env;
+  platform::testing::TempDir dir;
+  SetLoginPrompt(nullptr);
+  platform::forms::ResetRuntime();
+  OdbcLoginForm& form = LoginForm();
+  const std::string design = (dir.path() / "design.db").string();
+  ASSERT_EQ(CreateDesignDatabaseFile(design), "");
+  const std::string missing = (dir.path() / "missing.db").string();
+  const std::string fresh = (dir.path() / "fresh.db").string();
+  gVsDbName.clear();
+  struct Case {
+    const char* what;
+    PromptFor prompt;
+    std::string file;  // typed as the data source
+    std::vector<std::pair<int, std::string>> answers;  // to the boxes, in order
+    int rc;
+    bool made;  // the file is there afterwards
+  };
+  const Case cases[] = {
+      {"another database, there", PromptFor::kOtherDatabase, design, {}, 0, true},
+      {"another database, not there", PromptFor::kOtherDatabase, missing,
+       {{platform::forms::vbOK, "The database file " + missing + " does not exist."}}, 100, false},
+      {"a new one, declined", PromptFor::kNewOrOtherDatabase, fresh,
+       {{platform::forms::vbNo, "The database file " + fresh + " does not exist.\r\nCreate a new database file?"}}, 100,
+       false},
+      {"a new one, made", PromptFor::kNewOrOtherDatabase, fresh,
+       {{platform::forms::vbYes, "The database file " + fresh + " does not exist.\r\nCreate a new database file?"}}, 0,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PromptForScope scope(c.prompt);
+    platform::forms::ScriptedUser user{platform::forms::kManualClock};
+    // Nothing is offered, and the person starts at the data source.
+    user.Check([&] {
+      EXPECT_EQ(form.txt_dsn.Text(), "");
+      EXPECT_EQ(platform::forms::ActiveControl(), &form.txt_dsn);
+    });
+    user.Type(c.file).Click(form.txt_uid).Type("admin").Click(form.com_ok);
+    for (const auto& [answer, prompt] : c.answers) user.Answer(answer, prompt);
+    // Still in the window after a box: the person gives up.
+    if (!c.answers.empty() && c.rc != 0) user.Click(form.com_cancel);
+    ConnectionRecord rec;
+    std::string u = "AUTO", p = "AUTO";
+    int rc = -99;
+    user.Run([&] { rc = ODBC_connect(rec, design, u, p); });
+    EXPECT_EQ(rc, c.rc) << ODBC_getErrorText();
+    EXPECT_EQ(std::filesystem::exists(c.file), c.made);
+    if (rc == 0) {
+      EXPECT_EQ(gVsDataSource, c.file);
+      ODBC_disconnect(rec);
+    }
+  }
+  EXPECT_EQ(PromptingFor(), PromptFor::kDesignDatabase);
+}
+
 TEST(AccessFailures, PromptedLoginReadsBackTheCompletedString) {
   platform::testing::OdbcTestEnv env;
   platform::testing::TempDir dir;

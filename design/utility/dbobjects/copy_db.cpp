@@ -37,8 +37,21 @@ bool HoldsATable(const std::string& path) {
 }  // namespace
 
 CopyDesDb::CopyDesDb() : Form("copy_des_db") {
-  SetUpDialog(*this, "Copy Design DB", 1, 6600, 4200, {com_cancel, com_helpF1, com_guide}, "copy_db",
+  SetUpDialog(*this, "Copy Design DB", 1, 7800, 4080, {com_cancel, com_helpF1, com_guide}, "copy_db",
               "COPY_DESIGN_DB");
+  // The explanation on top, the two connections and the file under it, the
+  // two steps' buttons and the others along the bottom.
+  t_descr.Move(120, 120, 7560, 1560);
+  Label1.Move(120, 1830, 1620, 255);
+  pan_from_db.Move(1800, 1800, 5880, 315);
+  Label2.Move(120, 2250, 1620, 255);
+  pan_to_database.Move(1800, 2220, 5880, 315);
+  Label3.Move(120, 2700, 1620, 255);
+  pan_filename.Move(1800, 2640, 5880, 375);
+  filename.Move(45, 45, 5790, 285);
+  PlaceButtonRow({&com_from_db, &com_to_db}, 3180, 120, 2400);
+  PlaceButtonRow({&com_cancel, &com_helpF1}, 3600);
+  com_guide.Move(6600, 3600, 1080, 375);
   t_descr.MultiLine = true;
   Label1.Caption = "From Datasource:";
   Label2.Caption = "To Datasource:";
@@ -154,6 +167,9 @@ void CopyDesDb::RunCopyStep() {
   design::SetStatusBarInfo("");
   t_descr.SetText(from ? "Opening the 'from' database..." : "Opening the 'to' database...");
   std::string user = "AUTO", password = "AUTO";
+  // The database stored into may be a new one; the one read from must be
+  // there.
+  const design::PromptForScope prompt(from ? design::PromptFor::kOtherDatabase : design::PromptFor::kNewOrOtherDatabase);
   if (appservices::WOLK_SrvLogin("", user, password) != 0) {
     if (design::gVsConnectResult != "QUIT" && design::gVsConnectResult != "CONNERROR")
       design::gVsConnectResult = "CONNERROR";

@@ -89,8 +89,18 @@ int ExecStatementFile(const std::string& path, design::StatementDescriptor& d) {
 }
 
 CreateDb::CreateDb() : Form("create_db") {
-  SetUpDialog(*this, "Create Database Objects", 1, 6600, 3600, {com_cancel, com_helpF1, com_guide}, "create_db",
+  SetUpDialog(*this, "Create Database Objects", 1, 7800, 2400, {com_cancel, com_helpF1, com_guide}, "create_db",
               "CREATE_DB");
+  // The progress text on top, the two connections under it, the buttons
+  // along the bottom.
+  t_descr.Move(120, 120, 7560, 720);
+  Label1.Move(120, 990, 1620, 255);
+  pan_from_db.Move(1800, 960, 5880, 315);
+  Label2.Move(120, 1410, 1620, 255);
+  pan_to_database.Move(1800, 1380, 5880, 315);
+  com_to_db.Move(120, 1890, 2400, 375);
+  PlaceButtonRow({&com_cancel, &com_helpF1}, 1890, 2640);
+  com_guide.Move(6600, 1890, 1080, 375);
   t_descr.MultiLine = true;
   Label1.Caption = "From Datasource:";
   Label2.Caption = "To Datasource:";
@@ -143,7 +153,11 @@ void CreateDb::Run() {
   t_descr.SetText("Opening the 'to' database...");
   design::gVsConnectResult = "CREDB";
   std::string user = "AUTO", password = "AUTO";
-  const int rc = appservices::WOLK_SrvLogin("", user, password);
+  const int rc = [&] {
+    // The target may be a new database.
+    design::PromptForScope target(design::PromptFor::kNewOrOtherDatabase);
+    return appservices::WOLK_SrvLogin("", user, password);
+  }();
   t_descr.SetText("");
   if (rc != 0) {
     if (design::gVsConnectResult != "QUIT") FailWithError("Login to 'to' Database Failed.");

@@ -69,6 +69,14 @@ void SetUpDialog(forms::Form& form, const std::string& caption, int border, form
   WireDialogKeys(form, parts.help, parts.cancel, parts.guide, topic, guide_id);
 }
 
+void PlaceButtonRow(std::initializer_list<forms::CommandButton*> buttons, forms::Twips top, forms::Twips left,
+                    forms::Twips width) {
+  for (forms::CommandButton* b : buttons) {
+    b->Move(left, top, width, 375);
+    left += width + 120;
+  }
+}
+
 void KeptLogin::Keep() {
   connected = design::gVsDataset;
   source = design::gVsDataSource;

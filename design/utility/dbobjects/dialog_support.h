@@ -2,8 +2,10 @@
 // and Guide Me keys, and the dialog form that owns the connect prompt.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
+#include "design/dbaccess/odbc_lib.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
@@ -41,6 +43,11 @@ void SetUpDialog(platform::forms::Form& form, const std::string& caption, int bo
                  platform::forms::Twips height, const DialogParts& parts, const std::string& topic,
                  const std::string& guide_id);
 
+// Command buttons in a row from the window's left edge, at `top`, each 1140
+// wide and 375 high, 120 apart.
+void PlaceButtonRow(std::initializer_list<platform::forms::CommandButton*> buttons, platform::forms::Twips top,
+                    platform::forms::Twips left = 120, platform::forms::Twips width = 1140);
+
 // The dataset's design-database login as a window found it at load, while
 // the window moves the one connection to other databases: `connected`
 // holds the dataset name while the dataset's connection is open and is
@@ -60,13 +67,17 @@ struct KeptLogin {
 };
 
 // Makes `form` the window that owns the connect prompt and is repainted
-// after the access layer's messages, for the life of the object.
+// after the access layer's messages, for the life of the object. Its
+// prompts ask for other databases than the dataset's: they offer none.
 class DialogFormScope {
  public:
   explicit DialogFormScope(platform::forms::Form& form);
   ~DialogFormScope();
   DialogFormScope(const DialogFormScope&) = delete;
   DialogFormScope& operator=(const DialogFormScope&) = delete;
+
+ private:
+  design::PromptForScope prompt_{design::PromptFor::kOtherDatabase};
 };
 
 // A file opened for writing and closed again (created or emptied); false

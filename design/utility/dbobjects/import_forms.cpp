@@ -60,6 +60,23 @@ void CheckTableFailed() { BeepExclaim("Call to CheckTable failed.\r\n" + appserv
 ImpseBB::ImpseBB() : Form("impse_bB") {
   SetUpDialog(*this, "Select Tables To Import", 3, 7800, 4800, {com_cancel, com_helpF1, com_guide, &com_ok}, "imp_seltab",
               "IMPORT_SELECT");
+  // The two lists side by side, each under its label with its count at
+  // its right end, the move buttons between them, Import Data below the
+  // available list and the command buttons along the bottom.
+  lblAvail.Move(120, 150, 2400, 255);
+  panNoAvail.Move(2940, 90, 480, 315);
+  grd_avail.Move(120, 450, 3300, 3270);
+  lblIncl.Move(4380, 150, 2400, 255);
+  panNoIncl.Move(7200, 90, 480, 315);
+  grd_incl.Move(4380, 450, 3300, 3270);
+  int top = 1140;
+  for (fm::CommandButton* b : {&ComMoveAll1, &ComMove1, &ComMove2, &ComMoveAll2}) {
+    b->Move(3600, top, 600, 375);
+    top += 480;
+  }
+  chkImpData.Move(120, 3840, 2400, 315);
+  PlaceButtonRow({&com_ok, &com_cancel, &com_helpF1}, 4290);
+  com_guide.Move(6600, 4290, 1080, 375);
   lblAvail.Caption = "Available Tables:";
   lblIncl.Caption = "Included Tables:";
   ComMoveAll1.Caption = ">>";
@@ -69,10 +86,9 @@ ImpseBB::ImpseBB() : Form("impse_bB") {
   chkImpData.Caption = "Import Data";
   com_default.Caption = "DEF";
   com_escape.Caption = "ESC";
-  com_default.Move(-2000, -2000);
-  com_escape.Move(-2000, -2000);
-  grd_avail.Move(120, 360, 3300, 3600);
-  grd_incl.Move(4320, 360, 3300, 3600);
+  // Enter and Esc press these; they lie outside the window.
+  com_default.Move(-2000, -2000, 495, 375);
+  com_escape.Move(-2000, -2000, 495, 375);
   LoadEvent += [this] {
     appservices::CentreOnScreen(*this);
     SetupGrid(*this, grd_avail);
@@ -163,6 +179,15 @@ ImperUB::ImperUB() : Form("imper_uB") {
   comModify.Caption = "Co&nflicts...";
   comRemove.Caption = "&Remove";
   comUndoRem.Caption = "&Undo Remove";
+  // The list on the left, the buttons in a column on its right.
+  panSelTables.Move(120, 120, 4200, 3960);
+  lbxImpTables.Move(45, 45, 4110, 3870);
+  int top = 120;
+  for (fm::CommandButton* b : {&com_ok, &com_cancel, &comModify, &comRemove, &comUndoRem, &com_helpF1}) {
+    b->Move(4560, top, 1320, 375);
+    top += b == &com_cancel || b == &comUndoRem ? 690 : 480;
+  }
+  com_guide.Move(4560, 3705, 1320, 375);
   LoadEvent += [this] {
     appservices::CentreOnScreen(*this);
     SetFirstColumnRows();
@@ -277,8 +302,40 @@ void ImperUB::Ok() {
 // ---- the conflict editor -------------------------------------------------------
 
 ImperMB::ImperMB() : Form("imper_mB") {
-  SetUpDialog(*this, "Import Conflicts", 3, 7200, 5400, {com_cancel, com_helpF1, com_guide, &com_ok}, "imp_modtab",
+  SetUpDialog(*this, "Import Conflicts", 3, 7800, 5700, {com_cancel, com_helpF1, com_guide, &com_ok}, "imp_modtab",
               "IMPORT_CONFLICT");
+  // The table's names and what stands against them in the upper frame; the
+  // columns' list in the lower one, the names of the chosen column on its
+  // right and what stands against them below.
+  frmTable.Move(120, 60, 7560, 1860);
+  const std::pair<fm::Label*, fm::Control*> table_rows[] = {
+      {&lblTableShort, &txtTableShort}, {&lblTableLong, &txtTableLong}, {&lblInfo1, &panTableInfo}};
+  int top = 300;
+  for (const auto& [label, field] : table_rows) {
+    label->SetContainer(&frmTable);
+    field->SetContainer(&frmTable);
+    label->Move(120, top + 30, 1140, 255);
+    top += 390;
+  }
+  txtTableShort.Move(1320, 300, 2400, 315);
+  txtTableLong.Move(1320, 690, 3600, 315);
+  panTableInfo.Move(1320, 1080, 6120, 660);
+  frmColumns.Move(120, 2040, 7560, 3060);
+  for (fm::Control* c : std::initializer_list<fm::Control*>{&panImpCols, &lblColumnShort, &txtColumnShort,
+                                                             &lblColumnLong, &txtColumnLong, &comApply, &lblInfo2,
+                                                             &panColumnInfo})
+    c->SetContainer(&frmColumns);
+  panImpCols.Move(120, 300, 2880, 1860);
+  lbxImpCols.Move(45, 45, 2790, 1770);
+  lblColumnShort.Move(3180, 330, 1140, 255);
+  txtColumnShort.Move(4380, 300, 2400, 315);
+  lblColumnLong.Move(3180, 720, 1140, 255);
+  txtColumnLong.Move(4380, 690, 3060, 315);
+  comApply.Move(4380, 1110, 1140, 375);
+  lblInfo2.Move(120, 2310, 1140, 255);
+  panColumnInfo.Move(1320, 2280, 6120, 660);
+  PlaceButtonRow({&com_ok, &com_cancel, &com_helpF1}, 5220);
+  com_guide.Move(6600, 5220, 1080, 375);
   frmTable.Caption = "Table";
   lblTableShort.Caption = "Short Name:";
   txtTableShort.MaxLength = 20;
@@ -476,8 +533,20 @@ void ImperMB::Ok() {
 // ---- the import run -------------------------------------------------------------
 
 ImportTables::ImportTables() : Form("import_tables") {
-  SetUpDialog(*this, "Import DB Tables", 3, 6600, 3600, {com_cancel, com_helpF1, com_guide}, "imp_table",
+  SetUpDialog(*this, "Import DB Tables", 3, 7800, 3000, {com_cancel, com_helpF1, com_guide}, "imp_table",
               "IMPORT_REQUEST");
+  // The progress text in its frame, the two connections in theirs, the
+  // buttons along the bottom.
+  Frame3D1.Move(120, 60, 7560, 1080);
+  t_descr.Move(90, 180, 7380, 810);
+  copy_frame.Move(120, 1200, 7560, 1080);
+  Label1.Move(120, 300, 1620, 255);
+  pan_from_db.Move(1800, 270, 5640, 315);
+  Label2.Move(120, 690, 1620, 255);
+  pan_to_database.Move(1800, 660, 5640, 315);
+  com_from_db.Move(120, 2460, 2400, 375);
+  PlaceButtonRow({&com_cancel, &com_helpF1}, 2460, 2640);
+  com_guide.Move(6600, 2460, 1080, 375);
   t_descr.MultiLine = true;
   t_descr.SetContainer(&Frame3D1);
   Label1.Caption = "From Datasource:";

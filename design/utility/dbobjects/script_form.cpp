@@ -15,8 +15,23 @@ namespace dbobjects {
 namespace forms = platform::forms;
 
 CreSqlScript::CreSqlScript() : Form("cre_sql_script") {
-  SetUpDialog(*this, "Generate SQL Script", 1, 6600, 3900, {com_cancel, com_helpF1, com_guide}, "cre_script",
+  SetUpDialog(*this, "Generate SQL Script", 1, 7800, 2880, {com_cancel, com_helpF1, com_guide}, "cre_script",
               "CREATE_SCRIPT");
+  // In the frame: the design database, the three targets in a row and the
+  // file; below it the buttons.
+  copy_frame.Move(120, 60, 7560, 2220);
+  Label1.Move(120, 300, 1620, 255);
+  pan_from_db.Move(1800, 270, 5640, 315);
+  frame_option.Move(120, 690, 7320, 720);
+  opt_sqlsrv.Move(240, 300, 1800, 315);
+  opt_ora.Move(2760, 300, 1800, 315);
+  opt_rdb.Move(5280, 300, 1800, 315);
+  Label3.Move(120, 1620, 1620, 255);
+  pan_filename.Move(1800, 1560, 5640, 375);
+  filename.Move(45, 45, 5550, 285);
+  com_from_db.Move(120, 2400, 1800, 375);
+  PlaceButtonRow({&com_cancel, &com_helpF1}, 2400, 2040);
+  com_guide.Move(6600, 2400, 1080, 375);
   Label1.Caption = "From Datasource:";
   frame_option.Caption = "Target Database";
   opt_sqlsrv.Caption = "SQLServer";

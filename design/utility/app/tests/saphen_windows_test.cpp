@@ -206,7 +206,8 @@ TEST_F(SaphenInWindows, TheDatabaseObjectWindows) {
   }
   setenv("TEMP", tmp.path().c_str(), 1);
   const fs::path target = tmp / "target.db", copy = tmp / "copy.db";
-  ASSERT_EQ(design::CreateDesignDatabaseFile(target), "");
+  // The target of Create Database Objects is a new database file, made
+  // where the person asks for it; the copy goes into an empty one.
   ASSERT_EQ(design::CreateDesignDatabaseFile(copy), "");
   auto login = [](const fs::path& source) {
     return "fill odbc_login txt_dsn " + source.string() + "\nfill odbc_login txt_uid admin\nclick odbc_login com_ok\n";
@@ -225,6 +226,7 @@ TEST_F(SaphenInWindows, TheDatabaseObjectWindows) {
            "click create_db com_guide\n"
            "click guide_form_modal com_close\n"
            "click create_db com_to_db\n" + login(target) +
+           "answer yes The database file " + target.string() + " does not exist.\n"
            "answer ok Create Database Objects request completed.\n"
            "click create_db com_cancel\n"
            "menu close_item\n"
@@ -237,6 +239,9 @@ TEST_F(SaphenInWindows, TheDatabaseObjectWindows) {
        looker);
   unsetenv("TEMP");
   looker.ExpectSeen({"cre_sql_script", "create_db", "odbc_login", "copy_des_db", "guide_form_modal"});
+  // Asked for the target, the login window offered no data source: not the
+  // open design database.
+  EXPECT_EQ(looker.first_texts().count("odbc_login.txt_dsn") ? looker.first_texts().at("odbc_login.txt_dsn") : "?", "");
   // The design database is a file: it stands as the data source, once.
   EXPECT_EQ(looker.labels().count("create_db.pan_from_db") ? looker.labels().at("create_db.pan_from_db") : "",
             design_database.string() + ", SQLite");

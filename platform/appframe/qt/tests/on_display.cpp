@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -108,6 +112,40 @@ void OpenEachAndClose(builder_app::testing::Person& person, Looker& looker, cons
   }
 }
 
+namespace {
+
+// What the layout checks above leave to a person's eye: a list, grid or
+// tree of the form that lies outside its window, even wholly (a person
+// cannot see its rows), and a window too narrow for its title beside its
+// title-bar buttons.
+std::vector<std::string> OutOfSight(QWidget* window, const std::string& form) {
+  std::vector<std::string> bad;
+  auto* sub = qobject_cast<QMdiSubWindow*>(window);
+  QWidget* client = sub && sub->widget() ? sub->widget() : window;
+  const std::string prefix = form + ".";
+  for (QAbstractItemView* v : client->findChildren<QAbstractItemView*>()) {
+    const std::string name = v->objectName().toStdString();
+    if (!v->isVisible() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const QRect r(v->mapTo(client, QPoint()), v->size());
+    if (!client->rect().adjusted(-1, -1, 1, 1).contains(r))
+      bad.push_back(name.substr(prefix.size()) + ": outside the window (" + std::to_string(r.x()) + "," +
+                    std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height()) +
+                    " in " + std::to_string(client->width()) + "x" + std::to_string(client->height()) + ")");
+  }
+  if (!sub) {
+    // The title bar holds the icon and the close, minimise and maximise
+    // boxes beside the title: about 96 pixels of a window manager's.
+    const QString title = window->windowTitle();
+    const int needed = QFontMetrics(QApplication::font()).horizontalAdvance(title) + 96;
+    if (!title.isEmpty() && window->width() < needed)
+      bad.push_back("the title \"" + title.toStdString() + "\" is cut: the window is " +
+                    std::to_string(window->width()) + " pixels wide, the title needs " + std::to_string(needed));
+  }
+  return bad;
+}
+
+}  // namespace
+
 Looker::Looker(std::string prefix, platform::forms::qt::LayoutRules rules)
     : prefix_(std::move(prefix)), rules_(std::move(rules)) {
   rules_.screenshot_dir = SCREENSHOT_DIR;
@@ -137,6 +175,7 @@ void Looker::Look(const std::string& form, const std::string& state) {
   w = platform::forms::qt::ShownWindow(form);
   if (!w || !w->isVisible()) return;
   for (const std::string& b : builder_app::testing::BadlyLaidOut(w)) bad_.insert(form + ": " + b);
+  for (const std::string& b : OutOfSight(w, form)) bad_.insert(form + ": " + b);
   // The picture is taken the first time only.
   const std::string seen = state.empty() ? form : form + "-" + state;
   platform::forms::qt::LayoutRules rules = rules_;
@@ -147,6 +186,8 @@ void Looker::Look(const std::string& form, const std::string& state) {
   for (const std::string& b : platform::forms::qt::CheckLayout(w, rules)) bad_.insert(b);
   for (QLabel* l : w->findChildren<QLabel*>())
     if (l->isVisible()) labels_[l->objectName().toStdString()] = l->text().toStdString();
+  for (QLineEdit* e : w->findChildren<QLineEdit*>())
+    if (e->isVisible()) first_texts_.emplace(e->objectName().toStdString(), e->text().toStdString());
 }
 
 }  // namespace appframe::qt::testing

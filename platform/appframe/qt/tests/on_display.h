@@ -70,6 +70,8 @@ class Looker {
   // The texts of the labels shown in the windows looked at, by widget
   // ("FORM.control"), as last seen.
   const std::map<std::string, std::string>& labels() const { return labels_; }
+  // The texts of the text fields shown, by widget, as first seen.
+  const std::map<std::string, std::string>& first_texts() const { return first_texts_; }
   // Test failures for each of `forms` that was not looked at.
   void ExpectSeen(const std::vector<std::string>& forms) const;
 
@@ -77,7 +79,7 @@ class Looker {
   std::string prefix_;
   platform::forms::qt::LayoutRules rules_;
   std::set<std::string> seen_, bad_;
-  std::map<std::string, std::string> labels_;
+  std::map<std::string, std::string> labels_, first_texts_;
 };
 
 }  // namespace appframe::qt::testing
