@@ -46,7 +46,8 @@ class Journal : public ::testing::Test {
     knl_jnl_first_block_t fb = {};
     fb.version_nr = KNL_JNL_VERSION;
     std::snprintf(fb.diskname, sizeof fb.diskname, "%s", disk.c_str());
-    std::snprintf(fb.filename, sizeof fb.filename, "%s", file);
+    // The header holds the name cut to its field, as the journal manager writes it.
+    std::snprintf(fb.filename, sizeof fb.filename, "%.*s", static_cast<int>(sizeof fb.filename - 1), file);
     fb.file_nr = 1;
     fb.nr_files = 1;
     fb.disk_nr_blocks = blocks;
