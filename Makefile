@@ -33,10 +33,10 @@ test: packages
 	printf '{"version":{"major":1,"minor":0},"local":[{"cpu":[{"id":"0","slots":%d}],"wait":[{"id":"0","slots":%d}]}]}\n' \
 	  $(CPU_SLOTS) $(WAIT_SLOTS) \
 	  > build/test/test-slots.json
-	bash scripts/postgres-test.sh start || echo "PostgreSQL could not be started: its tests will be skipped"
-	PRAVIK_PG_DSN_FILE=$(CURDIR)/build/postgres/dsn ctest --preset test -j $(TEST_JOBS) \
-	  --resource-spec-file $(CURDIR)/build/test/test-slots.json; rc=$$?; \
-	  bash scripts/postgres-test.sh stop; exit $$rc
+	trap 'bash scripts/postgres-test.sh stop' EXIT; trap 'exit 130' INT TERM; \
+	  bash scripts/postgres-test.sh start || echo "PostgreSQL could not be started: its tests will be skipped"; \
+	  PRAVIK_PG_DSN_FILE=$(CURDIR)/build/postgres/dsn ctest --preset test -j $(TEST_JOBS) \
+	  --resource-spec-file $(CURDIR)/build/test/test-slots.json
 
 demo: build
 	bash scripts/demo.sh

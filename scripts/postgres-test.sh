@@ -64,6 +64,9 @@ dsn() {
 }
 
 start() {
+  # A start that fails leaves no server and no folder under /tmp behind
+  # (the log goes to the build tree first).
+  trap 'rc=$?; if [ "$rc" -ne 0 ]; then keep_log; stop; fi; exit "$rc"' EXIT
   mkdir -p "$SERVER_ROOT" "$SOCK"
   if [ "$(id -u)" -eq 0 ]; then chown postgres "$SERVER_ROOT" "$SOCK"; fi
   if [ ! -f "$DATA/PG_VERSION" ]; then
@@ -88,6 +91,14 @@ start() {
   fi
   dsn >"$DSN_FILE"
   echo "postgres-test: server on 127.0.0.1:$PORT, connection string in $DSN_FILE"
+}
+
+# The server's log, where it outlives a server folder under /tmp.
+keep_log() {
+  if [ "$SERVER_ROOT" != "$ROOT" ] && [ -f "$LOG" ]; then
+    cp "$LOG" "$ROOT/server.log" 2>/dev/null || true
+    echo "postgres-test: the server's log is in $ROOT/server.log" >&2
+  fi
 }
 
 stop() {

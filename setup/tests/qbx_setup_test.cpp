@@ -376,6 +376,9 @@ TEST(QbxSetupNode, MessagesSayWhatToChange) {
     }
     Write(home / "commands", c.commands);
     std::vector<std::string> qbx = nodes.RunPrefix('a');
+    // Without an installation folder the node's locks lie in the runtime
+    // folder: one in the node's own, not the user's shared one under /tmp.
+    qbx.push_back("PRAVIK_RUNTIME_DIR=" + (home / "run").string());
     qbx.push_back(fs::path(QBX_SETUP_PACKAGE) / "qbx");
     Outcome run = RunProgram(qbx, home, home, -1, home / "commands");
     EndProcessesOf(home);

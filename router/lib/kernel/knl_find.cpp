@@ -89,6 +89,21 @@ void LogSystem(const std::string& text) {
   if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, reinterpret_cast<intptr_t>(text.c_str()), -1);
 }
 
+// A file name made of its components, with a slash after the disk and
+// after each directory.
+std::string ComposeName(const knl_filespec_components_t* p_fsc) {
+  std::string name = p_fsc->p_disk_name ? p_fsc->p_disk_name : "";
+  if (!name.empty() && name.back() != '/') name += '/';
+  for (int i = 0; i < p_fsc->nr_directories && i < KNL_FIND_MAX_DIRS; ++i) {
+    name += p_fsc->p_directory_name[i];
+    name += '/';
+  }
+  if (p_fsc->p_file_name) name += p_fsc->p_file_name;
+  if (p_fsc->p_file_extension) name += p_fsc->p_file_extension;
+  return name;
+}
+
+
 }  // namespace
 
 extern "C" {
@@ -251,16 +266,13 @@ qbx_status_t knl_get_files(const char* p_wild_file_name, uint32_t, knl_file_mats
   return QBX_STS_OK;
 }
 
+size_t knl_file_name_length_from_components(const knl_filespec_components_t* p_fsc) {
+  return ComposeName(p_fsc).size();
+}
+
 qbx_status_t knl_file_name_from_components(const knl_filespec_components_t* p_fsc, char* p_file_name,
                                            size_t file_name_size) {
-  std::string name = p_fsc->p_disk_name ? p_fsc->p_disk_name : "";
-  if (!name.empty() && name.back() != '/') name += '/';
-  for (int i = 0; i < p_fsc->nr_directories && i < KNL_FIND_MAX_DIRS; ++i) {
-    name += p_fsc->p_directory_name[i];
-    name += '/';
-  }
-  if (p_fsc->p_file_name) name += p_fsc->p_file_name;
-  if (p_fsc->p_file_extension) name += p_fsc->p_file_extension;
+  const std::string name = ComposeName(p_fsc);
   if (name.size() >= file_name_size) knl_die("Scribbled", __FILE__, __LINE__);
   std::memcpy(p_file_name, name.c_str(), name.size() + 1);
   return QBX_STS_OK;

@@ -44,6 +44,8 @@ int scan_unsuitable_devices_too(void);
 qbx_status_t knl_get_files(const char* p_wild_file_name, uint32_t flags, knl_file_matsub_t matsub, void* p_param);
 // `p_directory_spec` and `p_file_spec` hold at least as much as the name.
 void knl_splt_to_dirandfile_spec(const char* p_wild_file_name, char* p_directory_spec, char* p_file_spec);
+// The length of the name knl_file_name_from_components makes.
+size_t knl_file_name_length_from_components(const knl_filespec_components_t* p_fsc);
 qbx_status_t knl_file_name_from_components(const knl_filespec_components_t* p_fsc, char* p_file_name,
                                            size_t file_name_size);
 qbx_status_t knl_get_files_from_components(const knl_filespec_components_t* p_fsc, uint32_t flags,

@@ -115,6 +115,13 @@ void JnlDiskMatsub(const char* disk_name, void* p) {
   auto* ctx = static_cast<matsub_and_param*>(p);
   g_components.p_disk_name = disk_name;
   char jfnm[128];
+  // A disk whose journal file names would not fit the name of a journal
+  // file holds no journal: it is passed over, not the end of the process.
+  if (knl_file_name_length_from_components(&g_components) >= sizeof jfnm) {
+    ERR_TRACE(env_sbs_knl, "knljnl__jnl_disk_matsub: %.200s passed over, its journal file names would be too long",
+              disk_name);
+    return;
+  }
   knl_file_name_from_components(&g_components, jfnm, sizeof jfnm);
   ERR_TRACE(env_sbs_knl, "In knljnl__jnl_disk_matsub with param %s, jfnm %s", disk_name, jfnm);
   ctx->journal_diskname = disk_name;

@@ -72,14 +72,6 @@ std::vector<std::string> Split(const char* cmd) {
   return args;
 }
 
-[[noreturn]] void ExecArgs(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  if (!args.empty()) execvp(argv[0], argv.data());
-  _exit(127);
-}
-
 void NullStdin() {
   int fd = open("/dev/null", O_RDONLY);
   if (fd >= 0 && fd != 0) dup2(fd, 0), close(fd);
@@ -189,9 +181,41 @@ uint32_t knl_exec(const char* cmd, const _knl_process_quotas_t*) {
 
 namespace {
 
+// What a child that cannot run its program writes as its output before it
+// ends with 127: why, and what to do about it. The texts are made before
+// the fork, the child only picks one by its error.
+struct StartFailure {
+  std::string not_found, not_allowed, other;
+  const std::string& For(int e) const {
+    return e == ENOENT || e == ENOTDIR ? not_found : e == EACCES ? not_allowed : other;
+  }
+};
+
+StartFailure FailureTexts(const std::vector<std::string>& args, const std::string& what, const std::string& advice) {
+  const std::string program = args.empty() ? std::string() : args[0];
+  const std::string head = what + " \"" + program + "\" could not be started: ";
+  const std::string tail = advice.empty() ? "\n" : "\n  " + advice + "\n";
+  const char* where = program.find('/') == std::string::npos ? "there is no such program on the PATH."
+                                                               : "there is no such program.";
+  return {head + where + tail, head + "it may not be run (permission denied)." + tail,
+          head + "the system refused to run it." + tail};
+}
+
+[[noreturn]] void ExecArgs(const std::vector<std::string>& args, const StartFailure& failure) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int e = ENOENT;
+  if (!args.empty()) execvp(argv[0], argv.data()), e = errno;
+  const std::string& text = failure.For(e);
+  (void)!write(1, text.data(), text.size());
+  _exit(127);
+}
+
 // Starts a child with its output (and errors) on a pipe that the event loop
-// reads; its pid, or 0xFFFFFFFF when it could not be made.
-uint32_t StartChild(int typ, const std::vector<std::string>& args) {
+// reads; its pid, or 0xFFFFFFFF when it could not be made. A program that
+// cannot be run makes a child that says so (`failure`) and ends.
+uint32_t StartChild(int typ, const std::vector<std::string>& args, const StartFailure& failure) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) {
     LogSystemError("MS Windows CreatePipe for subprocess output", errno);
@@ -202,7 +226,7 @@ uint32_t StartChild(int typ, const std::vector<std::string>& args) {
     setsid();
     NullStdin();
     if (out[1] >= 0) dup2(out[1], 1), dup2(out[1], 2);
-    ExecArgs(args);
+    ExecArgs(args, failure);
   }
   if (out[1] >= 0) close(out[1]);
   if (pid < 0) {
@@ -252,7 +276,7 @@ uint32_t knl_exec_child(int typ, const char* cmdparam, int, uint32_t) {
   std::vector<std::string> args;
   if (typ == 4) args = {"/bin/sh", "-c", std::string(cmd + 10)};  // behind "/bin/sh -c "
   else args = Split(cmd);
-  return StartChild(typ, args);
+  return StartChild(typ, args, FailureTexts(args, "The program", ""));
 }
 
 qbx_status_t knl_proc_child_data(int32_t, int32_t, void* msgptr, int32_t) {
@@ -322,17 +346,23 @@ uint32_t knl_remote_exec(const char* node_name, const char* cmd, const char*, co
   // and must be plain words, since the far side joins the command's words
   // for its own shell.
   std::vector<std::string> args;
+  std::string advice;
   if (const char* env = std::getenv("QBX_REMOTE_SHELL"); env && *env) {
     args = Split(env);
+    advice = "QBX_REMOTE_SHELL names it: name a remote shell that is installed.";
   } else {
     char value[256];
     size_t n = knl_w32_get_qbx_registry_entry("REMOTE_SHELL", value, sizeof value - 1);
     if (n > 0 && n < sizeof value) {
       value[n] = '\0';
       args = Split(value);
+      advice = "The registry value REMOTE_SHELL names it: name a remote shell that is installed.";
     }
   }
-  if (args.empty()) args = {"ssh", "-o", "BatchMode=yes"};
+  if (args.empty()) {
+    args = {"ssh", "-o", "BatchMode=yes"};
+    advice = "Commands for other nodes need the ssh client: install the package openssh-client.";
+  }
   if (!PlainWord(node, "._-")) {
     ERR_TRACE(env_sbs_knl, "remote exec refused for node %.80s", node.c_str());
     return 0;
@@ -345,7 +375,7 @@ uint32_t knl_remote_exec(const char* node_name, const char* cmd, const char*, co
     }
     args.push_back(w);
   }
-  uint32_t pid = StartChild(2, args);
+  uint32_t pid = StartChild(2, args, FailureTexts(args, "The remote shell", advice));
   return pid == 0xFFFFFFFFu ? 0 : pid;
 }
 

@@ -199,4 +199,43 @@ TEST_F(RemoteCommandTest, AConnectBackThatNeverConnectsEndsTheCommandAfterItsTim
   EXPECT_EQ(out.find("GROUP name"), std::string::npos) << out;
 }
 
+// Where the remote shell cannot be run, the command says which program was
+// tried and what to do, before the node's error; the session goes on.
+TEST_F(RemoteCommandTest, ARemoteShellThatCannotBeRunIsNamedWithWhatToDo) {
+  struct Case {
+    const char* name;
+    std::string shell;  // QBX_REMOTE_SHELL, or empty for the default
+    std::string said;
+  } cases[] = {
+      {"the default ssh, not installed", "",
+       "The remote shell \"ssh\" could not be started: there is no such program on the PATH.\n"
+       "  Commands for other nodes need the ssh client: install the package openssh-client.\n"},
+      {"a named shell that is not there", "/usr/lib/no-such-shell -q",
+       "The remote shell \"/usr/lib/no-such-shell\" could not be started: there is no such program.\n"
+       "  QBX_REMOTE_SHELL names it: name a remote shell that is installed.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Nodes of the case's own: the command server that the session starts
+    // has the session's environment.
+    Make({"NODEA", "NODEB"});
+    if (IsSkipped()) return;
+    // A PATH whose only folder holds no ssh, as on a machine without the
+    // ssh client.
+    const fs::path no_ssh = nodes_->dir() / "path-without-ssh";
+    fs::create_directories(no_ssh);
+    const std::string shell = c.shell.empty() ? "" : "QBX_REMOTE_SHELL='" + c.shell + "' ";
+    const std::string out =
+        RunToEnd(*nodes_,
+                 {"sh", "-c",
+                  "cd " + home_.string() + " && printf 'SHOW FACILITY /NODE=(NODEB)\\nSHOW AFTER\\n' | PATH=" +
+                      no_ssh.string() + " " + shell + "CSV_TIMEOUT=30 " + Qbx()},
+                 {}, 120);
+    // What the remote shell's child said, whole, then the node's error.
+    const std::string said = c.said + "%QBX-F-ERRACCNOD, error accessing node NODEB\n";
+    const char* expected[] = {said.c_str(), "\\AFTER\\"};
+    ExpectInOrder(out, expected);
+  }
+}
+
 }  // namespace

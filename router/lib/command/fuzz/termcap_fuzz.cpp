@@ -3,13 +3,13 @@
 // terminal types, and what was loaded is listed. No input may end the
 // process.
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "platform/base/text.h"
+#include "platform/testing/fuzz_folder.h"
 #include "router/lib/command/tio_termcap.h"
 
 namespace {
@@ -23,26 +23,10 @@ void LoadAndList(const char* termtype) {
   tio_termcap_shown(tio_termcap_operation(0));
 }
 
-// A private folder for the description file, removed when the run ends.
-struct Scratch {
-  std::string dir, file;
-  Scratch() {
-    char name[] = "/tmp/termcap_fuzz.XXXXXX";
-    if (mkdtemp(name)) {
-      dir = name;
-      file = dir + "/termcap";
-    }
-  }
-  ~Scratch() {
-    if (dir.empty()) return;
-    unlink(file.c_str());
-    rmdir(dir.c_str());
-  }
-};
-
+// The description file, in the run's own folder (removed when it ends).
 const std::string& DescriptionFile() {
-  static const Scratch scratch;
-  return scratch.file;
+  static const std::string file = platform::fuzz::Folder("qbx-termcap-fuzz-") + "/termcap";
+  return file;
 }
 
 }  // namespace

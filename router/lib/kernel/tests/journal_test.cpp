@@ -46,7 +46,8 @@ class Journal : public ::testing::Test {
     knl_jnl_first_block_t fb = {};
     fb.version_nr = KNL_JNL_VERSION;
     std::snprintf(fb.diskname, sizeof fb.diskname, "%s", disk.c_str());
-    std::snprintf(fb.filename, sizeof fb.filename, "%s", file);
+    // The header holds the name cut to its field, as the journal manager writes it.
+    std::snprintf(fb.filename, sizeof fb.filename, "%.*s", static_cast<int>(sizeof fb.filename - 1), file);
     fb.file_nr = 1;
     fb.nr_files = 1;
     fb.disk_nr_blocks = blocks;
@@ -527,7 +528,12 @@ TEST_F(Journal, FileSearchAndTheJournalFilesOfANode) {
   fs::create_directories(d2 + "qbxjnl/grp");
   for (const std::string& f : {d1 + "qbxjnl/grp/NODE1.J01", d2 + "qbxjnl/grp/NODE1.J11", d2 + "qbxjnl/grp/NODE2.J00"})
     std::ofstream(f) << "x";
-  SetEntry("JOURNAL_DISKS", Dir("s1") + ";" + Dir("s2"));
+  // A disk of a name too long for the names of journal files in it: passed
+  // over by the search (it holds no journal), the disks after it still seen.
+  const std::string long_disk = Dir(std::string(120, 'l').c_str());
+  fs::create_directories(long_disk + "/qbxjnl/grp");
+  std::ofstream(long_disk + "/qbxjnl/grp/NODE1.J05") << "x";
+  SetEntry("JOURNAL_DISKS", Dir("s1") + ";" + long_disk + ";" + Dir("s2"));
   EXPECT_EQ(Files(d1 + "qbxjnl/grp/*.J*"), (std::vector<std::string>{d1 + "qbxjnl/grp/NODE1.J01"}));
   EXPECT_EQ(knl_get_files((d1 + "nowhere/*").c_str(), 0, [](const char*, void*) {}, nullptr), QBX_STS_NFW);
   EXPECT_EQ(knl_get_files((d1 + "qbxjnl/grp/*.X").c_str(), 0, [](const char*, void*) {}, nullptr), QBX_STS_NFW);

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/testing.h"
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
@@ -817,7 +818,9 @@ TEST(TypeRegistry, KernelAndErrorTypesAreRegisteredWithoutGaps) {
     EXPECT_EQ(ddc_find_fields(ddc_dtype_to_dsdef(c.dtype), &pos, "no field has this name", nullptr, nullptr),
               QBX_STS_OK);
     EXPECT_EQ(pos, ddc_dtype_to_size(c.dtype)) << c.name;
-    if (c.size) EXPECT_EQ(pos, c.size) << c.name;
+    if (c.size) {
+      EXPECT_EQ(pos, c.size) << c.name;
+    }
   }
 }
 
@@ -842,8 +845,9 @@ TEST(NodeIds, CacheFindsWholeNamesOnly) {
 // for the peer's handshake, but no other socket call of the process waits
 // with it.
 int SilentVnxPeerChecks(void*) {
-  char dir[] = "/tmp/qbx-vnx-XXXXXX";
-  if (!mkdtemp(dir)) return 1;
+  // The stand-in's folder, removed on every way out.
+  const platform::testing::TempDir folder;
+  const char* dir = folder.path().c_str();
   setenv("QBX_VNXNET_DIR", dir, 1);
   knl_ws_load();
   int lis = knl_ws.socket_hs(KNL_AF_VNXNET, KNL_VNP_SOCK_SEQPACKET, KNL_VNP_PROTO);
@@ -903,9 +907,6 @@ int SilentVnxPeerChecks(void*) {
   if (other >= 0) knl_ws.closesocket_hs(other);
   knl_ws.closesocket_hs(lis);
   close(peer);
-  unlink(un.sun_path);
-  rmdir((std::string(dir) + "/" + node).c_str());
-  rmdir(dir);
   return code;
 }
 
@@ -914,8 +915,8 @@ int SilentVnxPeerChecks(void*) {
 // nodes a regular file names are known.
 int VnxNodesFileChecks(void*) {
   alarm(20);  // a start that hangs on the pipe ends the child
-  char dir[] = "/tmp/qbx-vnx-XXXXXX";
-  if (!mkdtemp(dir)) return 1;
+  const platform::testing::TempDir folder;
+  const char* dir = folder.path().c_str();
   setenv("QBX_VNXNET_DIR", dir, 1);
   const std::string nodes = std::string(dir) + "/nodes";
   if (mkfifo(nodes.c_str(), 0600) != 0) return 2;
@@ -929,8 +930,6 @@ int VnxNodesFileChecks(void*) {
   knl_ws_load();
   const knl_vnp_nodeent_t* be1 = knl_ws.getnodebyname_hs("BE1");
   if (!be1) return 4;
-  unlink(nodes.c_str());
-  rmdir(dir);
   return 0;
 }
 
