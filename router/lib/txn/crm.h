@@ -108,6 +108,11 @@ struct crm_be_list_entry {
   uint32_t nr_enqs = 0;
   uint32_t kr_state = crm_krs_active;
   uint32_t commit_seq_nr = 0;
+  // A part that had voted when its backend's link was lost: that backend,
+  // and the forget scan in which it was asked for its votes once it was
+  // back with its key ranges out of local recovery (0: not yet asked).
+  ncf_ndb_t* gone_from = nullptr;
+  uint32_t asked_at_scan = 0;
 };
 
 struct crm_tr_tx_block {
@@ -226,6 +231,10 @@ struct crm_port_t {
   virtual std::vector<ncf_ndb_t*> backends(ncf_fdb_t* fac) = 0;
   // Whether the facility's routers have their quorum.
   virtual bool router_quorate(ncf_fdb_t*) { return true; }
+  // The backend serves key ranges of the facility, none of them still in
+  // its local recovery (until then a transaction in its journal may not
+  // have been found yet).
+  virtual bool backend_recovered(ncf_fdb_t*, ncf_ndb_t*) { return false; }
   // Whether the facility wants the call-out server of a kind (2 frontend,
   // 3 router, 4 backend), and whether this node has one declared for it.
   virtual bool callout_wanted(ncf_fdb_t*, uint32_t /*co_kind*/) { return false; }
@@ -315,6 +324,13 @@ class crm_router {
   // Finished, with a part whose backend is gone and has not acknowledged
   // the outcome.
   bool waits_for_a_gone_backend(const crm_tr_tx_block* t) const;
+  // Asks a backend that came back for a part it voted for before its link
+  // was lost, and takes its silence as the part's end (`test` puts a node
+  // in this scan's link test).
+  void settle_parts_of_returned_backends(crm_tr_tx_block* t, const std::function<bool(ncf_ndb_t*)>& test);
+  // The messages of the parts of a finished transaction that have the
+  // outcome for good and no node.
+  uint32_t settled_unlinked_enqs(const crm_tr_tx_block* t) const;
   // Tells the backends to forget the transaction and deletes its block.
   void forget(crm_tr_tx_block* t);
   // Asks a backend for its votes on a transaction (it answers with the

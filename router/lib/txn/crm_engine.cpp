@@ -122,6 +122,24 @@ class EnginePort : public crm_fe_port_t {
     return rsc_gettxdst(fac, data, len, pri, pri_krid, shd, shd_krid, fmt);
   }
   std::vector<ncf_ndb_t*> backends(ncf_fdb_t* fac) override { return WithCalloutSelf(fac, Nodes(fac, NCF_LD_ABR)); }
+  bool backend_recovered(ncf_fdb_t* fac, ncf_ndb_t* be) override {
+    const std::vector<ncf_ndb_t*> linked = Nodes(fac, NCF_LD_ABR);
+    const rsc_fad_t* d = rsc_get_fad_or_null(fac);
+    if (!d || std::find(linked.begin(), linked.end(), be) == linked.end()) return false;
+    bool serves = false;
+    for (const auto& k : d->krbs)
+      for (const auto& b : k->bpsbs) {
+        if (b->bpsb_ndbptr != be) continue;
+        switch (b->bpsb_pst) {
+          case rsc_ps_wt_tr_ok: case rsc_ps_wt_quorum: case rsc_ps_lcl_rec: case rsc_ps_lcl_rec_fail:
+          case rsc_ps_lcl_rec_icpl:
+            return false;
+          default:
+            serves = true;
+        }
+      }
+    return serves;
+  }
   ncf_fdb_t* facility(uint32_t fac_id) override { return fac_id ? ncf_handle_to_fdb(fac_id) : nullptr; }
   bool current_router(ncf_fdb_t* fac, ncf_ndb_t** tr) override {
     ncf_ndb_t* list[3] = {nullptr, nullptr, nullptr};

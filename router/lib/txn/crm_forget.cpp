@@ -57,10 +57,14 @@ bool crm_router::tx_links_ok(crm_tr_tx_block* t) {
       break;
     // (A transaction every backend part of which has acknowledged the
     // outcome needs no backend to be connected.)
-    case crm_rts_commit: ok = t->fe_ndbptr && (connected >= t->nr_tx_enqs || all_acknowledged(t)); break;
+    // (Nor does a part whose backend, back after its link was lost, no
+    // longer holds it.)
+    case crm_rts_commit:
+      ok = t->fe_ndbptr && (connected + settled_unlinked_enqs(t) >= t->nr_tx_enqs || all_acknowledged(t));
+      break;
     case crm_rts_abort:
-      ok = t->fe_ndbptr &&
-           (connected == t->nr_tx_enqs || (!t->uncertain && !t->crp_in_prg) || all_acknowledged(t));
+      ok = t->fe_ndbptr && (connected + settled_unlinked_enqs(t) == t->nr_tx_enqs ||
+                            (!t->uncertain && !t->crp_in_prg) || all_acknowledged(t));
       break;
     default: break;
   }
@@ -158,6 +162,7 @@ std::vector<ncf_ndb_t*> crm_router::forget_scan() {
           unfinished.push_back(e.be_ndbptr);
       for (ncf_ndb_t* be : unfinished) ask_for_votes(t, be);
     }
+    settle_parts_of_returned_backends(t, add);
     // Its nodes are tested on its first scan, and again while one of them
     // has not answered.
     bool waits_for_answer = false;
@@ -198,6 +203,56 @@ bool crm_router::all_acknowledged(const crm_tr_tx_block* t) const {
     if (t->state == crm_rts_commit ? !committed : (s != crm_tkj_abort && s != crm_tkj_enq)) return false;
   }
   return true;
+}
+
+// A part that had voted when its backend's link was lost waits for that
+// backend to come back and tell its state (its answer gives the entry its
+// node again). A backend that finished the part alone after its restart
+// and forgot it (its journal told it the outcome) holds nothing and does
+// not answer a vote request: once its key ranges are out of local
+// recovery, where every part in its journal has been found, it is asked;
+// and when it has answered the link tests of the following scans
+// (anything it said to the question came before) and stayed silent for
+// five scans, the part has ended there.
+void crm_router::settle_parts_of_returned_backends(crm_tr_tx_block* t, const std::function<bool(ncf_ndb_t*)>& test) {
+  std::vector<ncf_ndb_t*> asked;
+  for (crm_be_list_entry& e : t->bles) {
+    if (e.be_ndbptr || e.be_state != crm_tkj_voted || !e.gone_from) continue;
+    ncf_ndb_t* be = e.gone_from;
+    if (!port_->backend_recovered(t->fac_id, be)) {
+      e.asked_at_scan = 0;
+      continue;
+    }
+    if (e.asked_at_scan == 0 || unanswered_.count(be)) {
+      if (std::find(asked.begin(), asked.end(), be) == asked.end()) {
+        ask_for_votes(t, be);
+        asked.push_back(be);
+      }
+      e.asked_at_scan = nr_forget_scans_;
+      test(be);
+      continue;
+    }
+    if (nr_forget_scans_ < e.asked_at_scan + kReplayEvery) {
+      test(be);
+      continue;
+    }
+    ERR_TRACE(kSbs, "crmtr_forgetdonetxs?TX %s: the backend back holds nothing of its part %u any more, part ended",
+              crm_tid_text(t->tb_txdx.tx_id).c_str(), e.first_enq_nr);
+    e.be_state = t->state == crm_rts_commit ? crm_tkj_done : crm_tkj_abort;
+    e.gone_from = nullptr;
+    e.asked_at_scan = 0;
+  }
+}
+
+uint32_t crm_router::settled_unlinked_enqs(const crm_tr_tx_block* t) const {
+  uint32_t n = 0;
+  for (const crm_be_list_entry& e : t->bles) {
+    if (e.be_ndbptr || crm_kr_kind(e.kr_id) == crm_kind_tr_callout) continue;
+    const int32_t s = e.be_state;
+    const bool committed = s == crm_tkj_commit || s == crm_tkj_done || s == crm_tkj_pri_done || s == crm_tkj_sec_done;
+    if (t->state == crm_rts_commit ? committed : s == crm_tkj_abort) n += e.nr_enqs;
+  }
+  return n;
 }
 
 bool crm_router::waits_for_a_gone_backend(const crm_tr_tx_block* t) const {
@@ -266,6 +321,8 @@ void crm_router::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
           deleted = true;
         } else {
           t->uncertain = 1;
+          it->gone_from = node;
+          it->asked_at_scan = 0;
           ++it;
         }
       }

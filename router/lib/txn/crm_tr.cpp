@@ -270,6 +270,8 @@ int crm_router::send_enq_to_be(uint32_t kr_id, ncf_ndb_t* be, const uint8_t* raw
     if (!e->be_ndbptr) {
       e->be_ndbptr = be;
       e->be_state = crm_tkj_enq;
+      e->gone_from = nullptr;
+      e->asked_at_scan = 0;
     }
     if (shd && e->kr_state == crm_krs_active) {
       ERR_TRACE(kSbs, "crmtr__send_enq_to_be?fixing erroneous krs_active BLE");
@@ -500,6 +502,8 @@ crm_be_list_entry* crm_router::set_up_ble(crm_tr_tx_block* t, crm_msg_view_t& v,
     } else {
       e = dead;
       e->be_ndbptr = from;
+      e->gone_from = nullptr;
+      e->asked_at_scan = 0;
     }
     if (d.state == crm_tkj_enq && d.nr_kr_enqs == 0 && t->state != crm_rts_abort) {
       ERR_TRACE(kSbs, "crmtr_vote_from_be?TKJ_ENQ incomplete vote received, request replay for TX %s",

@@ -54,6 +54,9 @@ class Port : public crm_port_t {
     return k == 'C' ? QBX_STS_KRCATCHUP : QBX_STS_OK;
   }
   std::vector<ncf_ndb_t*> backends(ncf_fdb_t*) override { return {kBe1, kBe2}; }
+  // The backends back with their key ranges out of local recovery.
+  bool backend_recovered(ncf_fdb_t*, ncf_ndb_t* be) override { return recovered.count(be) > 0; }
+  std::set<ncf_ndb_t*> recovered;
   bool callout_wanted(ncf_fdb_t*, uint32_t kind) override { return kind == crm_kind_tr_callout && tr_callout; }
   bool callout_server_present(ncf_fdb_t*, uint32_t kind) override {
     return kind == crm_kind_tr_callout && tr_callout_server;
@@ -785,6 +788,77 @@ TEST_F(CrmRouter, ABackendLostAfterItsVoteGetsTheOutcomeWhenItComesBack) {
   EXPECT_EQ(Block(), nullptr);
   ASSERT_EQ(port_.Of(crm_be_forget_from_tr).size(), 1u);
   EXPECT_EQ(port_.Of(crm_be_forget_from_tr)[0].to, (std::vector<ncf_ndb_t*>{kBe1, kBe2}));
+}
+
+// A backend lost after its vote, the transaction committed (or aborted) on
+// the other's vote: once the lost backend is back with its key ranges out
+// of local recovery it is asked for its votes; its answer gives the part
+// its node again, and its silence, over link tests it answered for five
+// scans, says it holds nothing of the part any more (it finished it alone
+// after its restart): the block goes, the forget to the backends that
+// answered. A backend still recovering, or one that does not answer the
+// link test, is not taken as silent.
+TEST_F(CrmRouter, APartWhoseBackendCameBackHoldingNothingOfItEnds) {
+  struct Case {
+    const char* what;
+    bool commit;
+    bool recovered;
+    bool answers_link_test;
+    int8_t answer;  // its vote, or -1 for none
+    bool forgotten;
+  };
+  const Case cases[] = {
+      {"committed, the backend back and silent", true, true, true, -1, true},
+      {"aborted, the backend back and silent", false, true, true, -1, true},
+      {"committed, the backend back and answering done", true, true, true, crm_tkj_done, true},
+      {"committed, the backend back still holding its vote", true, true, true, crm_tkj_voted, true},
+      {"committed, the backend in local recovery", true, false, true, -1, false},
+      {"committed, the backend not answering the link test", true, true, false, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    router_.blocks().clear();
+    port_.sent.clear();
+    port_.recovered.clear();
+    Enq(1, "A1");
+    Enq(2, "B2");
+    Vreq(2);
+    Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
+    router_.ncf_event(8, kFac, kBe1);
+    if (c.commit) Vote(kBe2, kKr2, 2, 1, crm_tkj_voted);
+    else Vote(kBe2, kKr2, 2, 1, crm_tkj_abort, crm_krs_active, QBX_STS_SRVABOTX);
+    ASSERT_EQ(Block()->state, c.commit ? crm_rts_commit : crm_rts_abort);
+    router_.forget_scan();
+    router_.link_answer(kFe, true);
+    router_.link_answer(kBe2, true);
+    router_.forget_scan();
+    ASSERT_NE(Block(), nullptr) << "forgotten while the lost backend is away";
+    if (c.recovered) port_.recovered.insert(kBe1);
+    const size_t asked = port_.Of(crm_be_vreq_from_tr).size();
+    bool answered = false;
+    for (int scan = 0; scan < 20 && Block(); ++scan) {
+      const std::vector<ncf_ndb_t*> test = router_.forget_scan();
+      if (std::find(test.begin(), test.end(), kBe1) != test.end()) {
+        if (c.answer >= 0 && !answered) Vote(kBe1, kKr1, 1, 1, c.answer);
+        answered = true;
+        router_.link_answer(kBe1, c.answers_link_test);
+      }
+      for (ncf_ndb_t* n : test)
+        if (n != kBe1) router_.link_answer(n, true);
+    }
+    EXPECT_EQ(Block() == nullptr, c.forgotten);
+    const std::vector<Sent> vreqs = port_.Of(crm_be_vreq_from_tr);
+    EXPECT_EQ(vreqs.size() > asked, c.recovered);
+    if (vreqs.size() > asked) {
+      EXPECT_EQ(vreqs.back().to, std::vector<ncf_ndb_t*>{kBe1});
+    }
+    if (c.forgotten) {
+      ASSERT_FALSE(port_.Of(crm_be_forget_from_tr).empty());
+      const std::vector<ncf_ndb_t*> told = c.answer >= 0 ? std::vector<ncf_ndb_t*>{kBe1, kBe2}
+                                                          : std::vector<ncf_ndb_t*>{kBe2};
+      EXPECT_EQ(port_.Of(crm_be_forget_from_tr).back().to, told);
+    }
+  }
 }
 
 // A router that lost its blocks (restarted) rebuilds a committed

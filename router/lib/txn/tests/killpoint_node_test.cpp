@@ -150,7 +150,9 @@ class KillPointNodes : public CrashNodes {
   // blocks and the entries of each backend's journal, each named on the
   // test's output. Only a transaction that waits for a backend that voted
   // yes to acknowledge its outcome may stay: on the router finished with
-  // that backend's part VOTED, in that backend's journal not done; and on
+  // that backend's part VOTED, in that backend's journal not done (a block
+  // kept for a backend whose journal no longer holds the transaction is a
+  // fault: nothing is left to acknowledge it); and on
   // the router a committed one rebuilt without its frontend, done
   // everywhere, for the long wait; and one given up as of unknown outcome
   // (its client told "commit status unknown", `unknown` holds the ids the
@@ -195,25 +197,41 @@ class KillPointNodes : public CrashNodes {
             for (const std::string& be : waits_for[tid])
               left += "  (waits for the acknowledgement of " + be + ", which voted yes)\n";
           }
+          auto plain = [](std::string tid) {
+            tid.erase(std::remove(tid.begin(), tid.end(), ','), tid.end());
+            return tid;
+          };
+          std::set<std::pair<std::string, std::string>> held;  // (backend, tid) whose part is not done
           for (char node : {'c', 'd'}) {
             const std::string host = nodes_->host(node), dump = Dump(node);
             std::smatch m;
             static const std::regex entry("txid += +([0-9a-f,]+)[^]*?final tx state += +([A-Z_]+)");
             for (auto it = std::sregex_iterator(dump.begin(), dump.end(), entry); it != std::sregex_iterator(); ++it) {
-              std::string tid = (*it)[1];
-              tid.erase(std::remove(tid.begin(), tid.end(), ','), tid.end());
+              const std::string tid = plain((*it)[1]);
               const std::string state = (*it)[2];
               ++entries;
               left += "journal of " + host + ": " + tid + " " + state + "\n";
               const bool waits = (state == "VOTED" || state == "COMMIT") &&
                                  std::any_of(waits_for.begin(), waits_for.end(), [&](const auto& w) {
-                                   std::string t = w.first;
-                                   t.erase(std::remove(t.begin(), t.end(), ','), t.end());
-                                   return t == tid && (w.second.count(host) || w.second.count("a backend gone"));
+                                   return plain(w.first) == tid &&
+                                          (w.second.count(host) || w.second.count("a backend gone"));
                                  });
               if (!waits) wrong += "journal of " + host + " keeps " + tid + " " + state + "\n";
+              else held.insert({host, tid});
             }
           }
+          // A backend that no longer holds its part has nothing left to
+          // acknowledge: the router must not keep the block for it.
+          for (const auto& [tid, bes] : waits_for)
+            for (const std::string& be : bes) {
+              const bool holds =
+                  be == "a backend gone"
+                      ? std::any_of(held.begin(), held.end(), [&](const auto& h) { return h.second == plain(tid); })
+                      : held.count({be, plain(tid)}) > 0;
+              if (!holds)
+                wrong += "router TR1 keeps " + tid + " for the acknowledgement of " + be +
+                         ", and no backend's journal holds it\n";
+            }
           return left.empty();
         },
         seconds);
@@ -1067,6 +1085,44 @@ TEST_F(SlowSyncNodes, CrossingTransactionsUnderSlowSyncsShortTimeOutsAndBackendK
 
 // Several clients at once while engines of random roles are killed and
 // started again, a bounded number of times within a bounded time.
+// Waves of transactions over both backends, and a backend's engine killed
+// as soon as its server has applied the first commit of a wave (the rest
+// of the wave is still on its way), before the router could forget it, and
+// started again; BE1 and BE2 in turn. Within the forget time the router
+// keeps no block but for a backend whose journal still holds its part:
+// each block left is named.
+TEST_F(KillPointNodes, ABackendKilledRightAfterCommitsLeavesNoFinishedBlockPastTheForgetTime) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const pid_t be1 = Server('c', "0", "499", {"reopen"});
+  const pid_t be2 = Server('d', "500", "999", {"reopen"});
+  ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
+  ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
+  std::vector<pid_t> clients;
+  int key = 0;
+  for (int wave = 0; wave < 4; ++wave) {
+    const char victim = wave % 2 ? 'd' : 'c';
+    const pid_t server = victim == 'c' ? be1 : be2;
+    const size_t before = Count(nodes_->Output(server), "APPLIED ");
+    for (int i = 0; i < 6; ++i, ++key)
+      clients.push_back(nodes_->Start('a', {CRASH_CLIENT, "CRASH", std::to_string(key), std::to_string(500 + key)}));
+    ASSERT_TRUE(WaitUntil([&] { return Count(nodes_->Output(server), "APPLIED ") > before; }, 60))
+        << nodes_->Output(server) << engines_->LogText('b');
+    ASSERT_NO_FATAL_FAILURE(Crash(victim));
+    ASSERT_TRUE(Serving(victim, server)) << engines_->LogText(victim) << "TR1 shows:\n"
+                                         << Shown('b') << nodes_->host(victim) << " shows:\n"
+                                         << Shown(victim);
+  }
+  for (pid_t client : clients) Outcome(client, 240);
+  EXPECT_TRUE(NoAbortShownOfAppliedWork());
+  EXPECT_TRUE(LeftOnlyForYesVoters(60));
+  EveryTransactionEndedOnBothOrNone(clients);
+  std::vector<pid_t> all = clients;
+  all.push_back(be1);
+  all.push_back(be2);
+  NoSanitizerReport(all);
+  JournalsSound();
+}
+
 TEST_F(KillPointNodes, UnderLoadEveryTransactionEndsOnBothBackendsOrNone) {
   if (IsSkipped() || HasFatalFailure()) return;
   const pid_t be1 = Server('c', "0", "499", {"reopen"});
