@@ -132,9 +132,12 @@ struct KeyPart {
   std::string c, op, dir;
 };
 
-std::vector<KeyPart> KeyParts(const EmitScope& s, const reader::KeyTabRow& key, const std::string& mode) {
+// The present key parts of the main table, fixed or navigable. Their quoted
+// column, operator and direction are asked for part by part while the
+// statement is built (Describe), so that the trace shows each part's pieces
+// before its parameter lines.
+std::vector<KeyPart> KeyParts(const EmitScope& s, const reader::KeyTabRow& key) {
   std::vector<KeyPart> parts;
-  std::string longname, operand, ascdesc;
   for (int k = 1; k <= 9; ++k) {
     const std::string column = reader::TrimText(key.columns[static_cast<size_t>(k - 1)]);
     if (column.empty()) continue;
@@ -144,21 +147,29 @@ std::vector<KeyPart> KeyParts(const EmitScope& s, const reader::KeyTabRow& key, 
     part.link = key.coldef_links[static_cast<size_t>(k - 1)];
     const int field = s.d.GetScreenFieldIndx(s.MainTable(), column);
     part.navigable = field > 0 && s.d.ScreenFieldIndex[field].field_type == "K" && s.d.ScreenFieldIndex[field].visible == "Y";
-    EditOBASGetRecordNP(s, column, part.link, mode, longname, operand, ascdesc);
-    part.c = longname;
-    part.op = operand;
-    part.dir = ascdesc;
     parts.push_back(part);
   }
   return parts;
 }
 
+// The quoted column, operator and sort direction of one key part; the three
+// texts carry over from the part before, as the emitter passes them on.
+void Describe(const EmitScope& s, KeyPart& part, const std::string& mode, std::string& longname,
+              std::string& operand, std::string& ascdesc) {
+  EditOBASGetRecordNP(s, part.column, part.link, mode, longname, operand, ascdesc);
+  part.c = longname;
+  part.op = operand;
+  part.dir = ascdesc;
+}
+
 // MATCH, FIRST and LAST: every key part compared on its own.
-std::string SingleKeyRead(const EmitScope& s, const std::vector<KeyPart>& parts, const std::string& mode) {
+std::string SingleKeyRead(const EmitScope& s, std::vector<KeyPart> parts, const std::string& mode) {
   if (parts.empty()) return "";
   std::vector<std::string> pieces{ReDimLine(s, parts.back().k)};
+  std::string longname, operand, ascdesc;
   bool first = true;
-  for (const KeyPart& p : parts) {
+  for (KeyPart& p : parts) {
+    Describe(s, p, mode, longname, operand, ascdesc);
     const std::string op = p.navigable ? p.op : "=";
     pieces.push_back(EditOBASGetRecordPar(s, p.k, p.column, p.link, mode));
     pieces.push_back(PkeyLine(s, (first ? " " : " AND ") + p.c + " " + op + " ?"));
@@ -171,7 +182,7 @@ std::string SingleKeyRead(const EmitScope& s, const std::vector<KeyPart>& parts,
 // PREV and NEXT: the fixed key parts are compared for equality, the
 // navigable ones make the condition that continues before or after the
 // current record over the compound key.
-std::string ContinuingRead(const EmitScope& s, const std::vector<KeyPart>& parts, const std::string& mode) {
+std::string ContinuingRead(const EmitScope& s, std::vector<KeyPart> parts, const std::string& mode) {
   if (parts.empty()) return "";
   int fixed_count = 0;
   for (const KeyPart& p : parts)
@@ -180,7 +191,9 @@ std::string ContinuingRead(const EmitScope& s, const std::vector<KeyPart>& parts
   std::vector<const KeyPart*> earlier;
   int fixed = 0;
   int counter = fixed_count;
-  for (const KeyPart& p : parts) {
+  std::string longname, operand, ascdesc;
+  for (KeyPart& p : parts) {
+    Describe(s, p, mode, longname, operand, ascdesc);
     if (!p.navigable) {
       ++fixed;
       fixed_conds.push_back(PkeyLine(s, (fixed == 1 ? "" : " AND ") + p.c + " = ?"));
@@ -277,8 +290,8 @@ std::string EditOBASGetRecord(const EmitScope& s, const std::string& mode, const
     return chunks.Take();
   }
   const reader::KeyTabRow& row = s.d.KeyTabIndex[key];
-  if (mode == "MATCH" || mode == "FIRST" || mode == "LAST") return SingleKeyRead(s, KeyParts(s, row, mode), mode);
-  if (mode == "PREV" || mode == "NEXT") return ContinuingRead(s, KeyParts(s, row, mode), mode);
+  if (mode == "MATCH" || mode == "FIRST" || mode == "LAST") return SingleKeyRead(s, KeyParts(s, row), mode);
+  if (mode == "PREV" || mode == "NEXT") return ContinuingRead(s, KeyParts(s, row), mode);
   return "";
 }
 

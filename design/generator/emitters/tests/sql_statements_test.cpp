@@ -134,6 +134,46 @@ TEST_F(SqlStatements, FixedAndNavigableKeyPartsContinueOverTheCompoundKey) {
   EXPECT_EQ(first[13], L(9, "pVsOrderBy = pVsOrderBy & \" , " + od + " DESC\""));
 }
 
+TEST_F(SqlStatements, TheTraceShowsEachKeyPartBeforeItsParameters) {
+  // Each key part is described (quoted column, operator, direction) just
+  // before its parameter lines are built, so that a failure's trace ends at
+  // the part being written. The described texts carry over to the next part.
+  Field("orders", "order_no", "K");
+  Field("orders", "line_no", "K");
+  Key("orders", {"order_no", "line_no"});
+  const std::string np_order = "EditOBASGetRecordNP, Name 'order_no', Mode '";
+  const std::string np_line = "EditOBASGetRecordNP, Name 'line_no', Mode '";
+  struct Case {
+    const char* mode;
+    Lines expected;
+  };
+  const std::string q = "\" & Trim$(dbase_quotechar) & \"";
+  const std::string carried = "', Longname '" + q + "order_no" + q + "', Operand '";
+  const Case cases[] = {
+      {"MATCH",
+       {"EditOBASGetRecord, Mode 'MATCH'",
+        np_order + "MATCH', Index ' 4', Longname '', Operand '', AscDesc ''",
+        "EditOBASGetRecordPar, Mode 'MATCH', Index ' 4', Parameter ' 1', Name 'order_no'",
+        np_line + "MATCH', Index ' 1" + carried + "=', AscDesc 'ASC'",
+        "EditOBASGetRecordPar, Mode 'MATCH', Index ' 1', Parameter ' 2', Name 'line_no'"}},
+      {"NEXT",
+       {"EditOBASGetRecord, Mode 'NEXT'",
+        np_order + "NEXT', Index ' 4', Longname '', Operand '', AscDesc ''",
+        "EditOBASGetRecordPar, Mode 'NEXT', Index ' 4', Parameter ' 1', Name 'order_no'",
+        np_line + "NEXT', Index ' 1" + carried + ">', AscDesc 'ASC'",
+        "EditOBASGetRecordPar, Mode 'NEXT', Index ' 4', Parameter ' 2', Name 'order_no'",
+        "EditOBASGetRecordPar, Mode 'NEXT', Index ' 1', Parameter ' 3', Name 'line_no'"}},
+  };
+  for (const Case& c : cases) {
+    trace.clear();
+    Read("VB4", c.mode);
+    Lines lines = Split(trace);
+    ASSERT_FALSE(lines.empty()) << c.mode;
+    lines.erase(lines.begin());  // the empty text before the first line end
+    EXPECT_EQ(lines, c.expected) << c.mode;
+  }
+}
+
 TEST_F(SqlStatements, AKeyOfFixedPartsOnlyReadsOnWithoutAnEmptyBracket) {
   // The key column is not on the form: every part is fixed. The fixed
   // condition stands alone (no " AND (" and ")" around nothing), and the
