@@ -112,9 +112,9 @@ TEST(MessageLines, QuotedLines) {
   EXPECT_EQ(n, 4);
 }
 
-// The texts the older interface's completion codes stand for, and the
-// closed message of a channel closed by force: each is the text of its
-// status.
+// The texts the older interface's completion codes stand for, the closed
+// message of a channel closed by force and the other outcomes whose texts
+// the system gives: each is the text of its status.
 TEST(MessageLines, TextsOfTheOlderCodesAndOfAForcedClose) {
   StartKernel();
   const struct {
@@ -141,6 +141,22 @@ TEST(MessageLines, TextsOfTheOlderCodesAndOfAForcedClose) {
       {QBX_STS_STATXREC, "transaction start during recovery, check transaction not already processed"},
       {QBX_STS_CHANOTOPE, "channel not opened"},
       {QBX_STS_CACHEXHAU, "cache Exhaust, Operation Failed"},
+      // and the outcomes the engine, the routing and the information
+      // requests end calls with
+      {QBX_STS_BRODISBLO, "broadcast message(s) discarded because of network blockage"},
+      {QBX_STS_CLASSREQ, "at least one data-class definition required"},
+      {QBX_STS_CLOSEPEND, "Send failed due to close pending on channel - call qbx_receive_message"},
+      {QBX_STS_COMSTAUNO, "commit status unobtainable due to unrecoverable error"},
+      {QBX_STS_CONTIMOUT, "connect timeout"},
+      {QBX_STS_FACNOTDEC, "facility name not matched"},
+      {QBX_STS_FELINLOS, "link to frontend lost"},
+      {QBX_STS_NODENOTCNFG, "node is not configured for the facility"},
+      {QBX_STS_NOFECREDIT, "no credit for FE connect acceptance"},
+      {QBX_STS_NOTRECOGNISED, "node not recognized"},
+      {QBX_STS_REQCALLUN, "required call-out server(s) unavailable"},
+      {QBX_STS_TOOMUCDAT, "too much data to be monitored"},
+      {QBX_STS_UPPLESLOW, "server key range upper bound less than lower bound"},
+      {QBX_STS_TRAALRSTA, "transaction already started, cannot be nested"},
   };
   for (const auto& c : cases) EXPECT_STREQ(err_qbx_message_text(c.status), c.text);
 }
