@@ -94,6 +94,12 @@ void brm_first_call(void) {
        "%UBv2_type%16UBv2_evt_mask%3UBreserved%ULv2_evt_sts%ULv2_evtnam_len%32Cv2_evtnam%ULv2_data_len"},
   };
   api_define_record_types(types, sizeof types / sizeof types[0]);
+  static const err_msg_struct_t messages[] = {
+#define BRM_ENTRY(num, code, sev, text, args) {#code, text, args},
+      BRM_MSGS(BRM_ENTRY)
+#undef BRM_ENTRY
+  };
+  err_register_messages(env_sbs_brm, -1, 3, messages);
 }
 void brm_last_call(void) {}
 

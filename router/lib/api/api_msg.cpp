@@ -97,10 +97,16 @@ bool api_decode_engine_msg(const void* body, size_t len, ApiEngineMsg* out) {
 }
 
 void api_build_closed_msg(uint32_t channel, qbx_status_t status, uint8_t out[68]) {
+  api_build_status_data_msg(channel, 0, 10 /* closed */, status, 0, out);
+}
+
+void api_build_status_data_msg(uint32_t channel, uint32_t fac_id, int32_t msgtype, qbx_status_t status,
+                               uint32_t reason, uint8_t out[68]) {
   memset(out, 0, 68);
-  const uint32_t words[] = {channel, 0, 10 /* closed */, 0, 8};
+  const uint32_t words[] = {channel, fac_id, static_cast<uint32_t>(msgtype), 0, 8};
   memcpy(out, words, sizeof words);
   memcpy(out + 60, &status, 4);
+  memcpy(out + 64, &reason, 4);
 }
 
 namespace {

@@ -83,6 +83,11 @@ bool api_decode_engine_msg(const void* body, size_t len, ApiEngineMsg* out);
 
 // The 68-byte message that ends a channel with a status.
 void api_build_closed_msg(uint32_t channel, qbx_status_t status, uint8_t out[68]);
+// The 68-byte status message (api_acp2app_status_data_msg_t): the channel,
+// the facility, a status block of zeros but for the message type and a
+// length of 8, then the status and the reason.
+void api_build_status_data_msg(uint32_t channel, uint32_t fac_id, int32_t msgtype, qbx_status_t status,
+                               uint32_t reason, uint8_t out[68]);
 
 // The engine's answers to an application's open (the routing core calls
 // them): the opened message with the process's counter page and slot, or
@@ -90,6 +95,10 @@ void api_build_closed_msg(uint32_t channel, qbx_status_t status, uint8_t out[68]
 void api_send_open_channel_2_app(uint32_t channel, bool server, uint32_t ipchdl, uint32_t fac_id, uint32_t page_number,
                                  uint32_t page_offset, qbx_status_t status);
 void api_send_close_channel_2_app(uint32_t channel, bool server, uint32_t ipchdl, uint32_t fac_id, qbx_status_t status);
+// A status message of type `msgtype` to a channel (a server's when
+// `server_chan`).
+void api_send_status_data_2_app(uint32_t channel, bool server_chan, uint32_t ipchdl, uint32_t fac_id, int32_t msgtype,
+                                qbx_status_t status, uint32_t reason);
 void api_send_event_2_app(uint32_t channel, uint32_t ipchdl, uint32_t evtnum);
 // Any other message to an application's channel: header and data as built;
 // queued behind the channel's waiting messages.
@@ -99,7 +108,15 @@ void api_send_acp_msg_to_app(uint32_t ipchdl, uint32_t channel, const void* msg,
 void api_send_acp_msg_of_fac_to_app(uint32_t ipchdl, uint32_t channel, uint32_t fac_id, const void* msg, size_t len);
 // The same for a message given in pieces, ending with a null piece.
 void api_send_acp_msg_pieces_to_app(uint32_t ipchdl, uint32_t channel, const ipc_msg_array_t* pieces);
-// Whether the fullest delivery queue of a facility's channels holds 100,000
-// bytes or more (kind: 0 servers, 1 clients; the queues are not told apart
-// by kind).
+// Whether the fullest delivery queue of a facility's channels of a kind (0
+// servers, 1 clients) is full; a queue found full too often has its channel
+// closed by force and counts as not full.
 bool api_fac_send_waitq_full(uint32_t fac_id, int kind);
+// Creates the delivery queues and listens to the events that drain and
+// remove them (run at the engine's start).
+void api_init_send_msg_waitq(void);
+// The callbacks of those events: the IPC layer can send again, a link to
+// an application was lost, a channel was closed.
+qbx_status_t api_cb_acp_ipc_can_send(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+qbx_status_t api_cb_acp_app_has_died(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+qbx_status_t api_cb_app2acp_close_channel(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);

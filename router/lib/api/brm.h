@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "router/lib/kernel/qbx_status.h"
+
 // Routing of one hop: exactly one bit is set in a message.
 enum : uint32_t {
   brm_backend_to_backend = 1u << 0,
@@ -23,6 +25,20 @@ enum : uint32_t {
 
 // Roles of brm_create_event.
 enum { BRM_FRONTEND_NODE = 0, BRM_ROUTER_NODE = 1, BRM_BACKEND_NODE = 2 };
+
+// Statuses of the broadcast manager (subsystem 21), registered at its first
+// call.
+#define BRM_MSGS(X)                                                                          \
+  X(-1, FAIDELBRO, 4, "Failed to deliver broadcast message", 0)                                \
+  X(0, NULL_CODE, 1, "NULL_MSG", 0)                                                            \
+  X(1, NORMAL, 1, "Normal sucessful completion", 0)                                            \
+  X(2, CREEVTS, 3, "CREEVT creating events %x,%x,%x,%x,s=%08ld,t=%08ld,d=%08ld,f=%08ld", 8)    \
+  X(3, CRESEVT, 3, "CREEVT creating single event %0ld,s=%08ld,t=%08ld,d=%08ld,f=%08ld", 5)
+enum {
+#define BRM_STS_ENUM(num, code, sev, text, args) BRM_STS_##code = QBX_MAKE_STATUS(num, sev, 21),
+  BRM_MSGS(BRM_STS_ENUM)
+#undef BRM_STS_ENUM
+};
 
 #define BRM_HDR_LEN 44u
 #define BRM_DSP_CODE 3u

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "router/lib/api/api.h"
+#include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 
 
@@ -360,7 +361,11 @@ bool FlushMessageQueue(Ccb* c, const Txcb* t, const Msg* upto) {
 void ProcessAccepted(Ccb* c, Msg* m) {
   Txcb* t = FindTxcb(c, m->sb.tid);
   if (!t) {
-    ERR_TRACE(kSbs, "_process_accepted - no txcb");
+    qbx_tid_t tid;
+    std::memcpy(&tid, &m->sb.tid, sizeof tid);
+    char tid_text[100];
+    env_tid_to_str(&tid, tid_text, sizeof tid_text);
+    ERR_TRACE(kSbs, "_process_accepted - no txcb for %s", tid_text);
     return;
   }
   int dequeues = 0;

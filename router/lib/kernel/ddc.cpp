@@ -81,7 +81,7 @@ std::string Fmt(const char* format, ...) {
   return buf;
 }
 
-std::string PrintObject(const char* type_name, const void* address) {
+std::string ddc__print_object(const char* type_name, const void* address) {
   if (!address) return "(nil)";
   std::string t = type_name ? type_name : "";
   if (t == "crm_qbx_tid_t") {
@@ -186,7 +186,7 @@ std::string ValueText(const char* texts, int field_type, uint32_t n, const void*
           if (digits > 0 && std::strncmp(p, "FL(", 3) == 0) return BitSetText(p + 2, bits, u32());
         }
       }
-      return PrintObject(texts, valptr);
+      return ddc__print_object(texts, valptr);
     }
     case DDC_FN:
       return "function not supported";
@@ -198,7 +198,7 @@ std::string ValueText(const char* texts, int field_type, uint32_t n, const void*
     case DDC_PTR: {
       const void* target;
       std::memcpy(&target, v, sizeof target);
-      return PrintObject(texts, target);
+      return ddc__print_object(texts, target);
     }
     case DDC_STR: {
       const char* s;

@@ -31,10 +31,10 @@
 
 namespace {
 
-const char* const kUpperNames[ENV_NUM_SUBSYSTEMS] = {
+const char* const env_subsystem_strings[ENV_NUM_SUBSYSTEMS] = {
     "ENV", "DDC", "RDM", "EVT", "NCF", "NIO", "JNL", "CMD", "TIO", "ERR", "CDU", "BLD", "QRM", "RSC", "API",
     "CRM", "KNL", "FCT", "QUO", "JAM", "MEM", "BRM", "CIF", "TIM", "UTL", "IPC", "QBX", "IOS", "ZYQ"};
-const char* const kLowerNames[ENV_NUM_SUBSYSTEMS] = {
+const char* const g_all_subsystem_strings[ENV_NUM_SUBSYSTEMS] = {
     "env", "ddc", "rdm", "evt", "ncf", "nio", "jnl", "cmd", "tio", "err", "cdu", "bld", "qrm", "rsc", "api",
     "crm", "knl", "fct", "quo", "jam", "mem", "brm", "cif", "tim", "utl", "ipc", "qbx", "ios", "zyq"};
 
@@ -129,7 +129,7 @@ bool Empty(const char* field) { return field[0] == '\0'; }
 
 // Finds the entry of the parameter, or a free slot; null when the area is
 // full. Every field read from the area is bounded by its width.
-env_param_entry_t* FindParameter(int cls, const char* group_prefix, const char* name) {
+env_param_entry_t* find_parameter_in_shared_memory(int cls, const char* group_prefix, const char* name) {
   if (name == nullptr || name[0] == '\0') knl_die("par_name empty in call to env_prm_get/set_parameter().", __FILE__, __LINE__);
   const char* prefix = cls == ENV_PRM_CLASS_GROUP ? group_prefix : g_user_par_prefix;
   if (std::strlen(prefix) + std::strlen(name) >= ENV_PARAM_NAME_LEN)
@@ -157,7 +157,7 @@ env_param_entry_t* FindParameter(int cls, const char* group_prefix, const char* 
 void GetParameter(int cls, const char* group_prefix, const char* name, char* buffer, size_t buffer_length) {
   if (buffer == nullptr) knl_die("valbufp null in call to env_prm_get_parameter().", __FILE__, __LINE__);
   if (buffer_length > 0) buffer[0] = '\0';
-  env_param_entry_t* e = FindParameter(cls, group_prefix, name);
+  env_param_entry_t* e = find_parameter_in_shared_memory(cls, group_prefix, name);
   if (!e || buffer_length == 0) return;
   if (buffer_length > ENV_PARAM_VALUE_LEN) buffer_length = ENV_PARAM_VALUE_LEN;
   size_t n = strnlen(e->param_value, ENV_PARAM_VALUE_LEN);
@@ -201,7 +201,7 @@ qbx_status_t SetParameter(int cls, const char* group_prefix, const char* name, c
     knl_die("par_value too long in call to env_prm_set_parameter().", __FILE__, __LINE__);
   if (!MapParameterArea()) return g_area_status;
   AreaWriteLock lock;
-  env_param_entry_t* e = FindParameter(cls, group_prefix, name);
+  env_param_entry_t* e = find_parameter_in_shared_memory(cls, group_prefix, name);
   if (!e) {
     if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t) "couldn't get ENV parameter space", -1);
     return KNL_STS_SYSTEM;
@@ -428,7 +428,7 @@ qbx_status_t env_prm_set_parameter_for_group(const char* group, const char* name
 }
 
 volatile char* env_prm_get_paramval_addr(int, const char* name) {
-  env_param_entry_t* e = FindParameter(ENV_PRM_CLASS_GROUP, g_group_par_prefix, name);
+  env_param_entry_t* e = find_parameter_in_shared_memory(ENV_PRM_CLASS_GROUP, g_group_par_prefix, name);
   return e ? e->param_value : nullptr;
 }
 
@@ -460,17 +460,17 @@ const env_param_entry_t* env_get_next_shmem_prm(unsigned* position) {
 
 int env_subsystem_from_name(const char* text) {
   for (int i = 0; i < ENV_NUM_SUBSYSTEMS; ++i) {
-    if (std::strncmp(kLowerNames[i], text, 3) == 0) return i;
+    if (std::strncmp(g_all_subsystem_strings[i], text, 3) == 0) return i;
   }
   return ENV_NUM_SUBSYSTEMS;
 }
 
 const char* env_name_from_subsystem(int number) {
-  return number >= 0 && number < ENV_NUM_SUBSYSTEMS ? kLowerNames[number] : "xxx";
+  return number >= 0 && number < ENV_NUM_SUBSYSTEMS ? g_all_subsystem_strings[number] : "xxx";
 }
 
 const char* env_subsystem_string(int number) {
-  return number >= 0 && number < ENV_NUM_SUBSYSTEMS ? kUpperNames[number] : "???";
+  return number >= 0 && number < ENV_NUM_SUBSYSTEMS ? env_subsystem_strings[number] : "???";
 }
 
 const char* env_get_prc_ctr_section_name(unsigned section) {

@@ -17,6 +17,7 @@
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_net.h"
+#include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/knl_sys.h"
 #include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/tim.h"
@@ -38,11 +39,11 @@ const err_msg_struct_t KNL_msg_list[] = {
 char* knl_appname = nullptr;
 uint32_t g_os_major = 0, g_os_minor = 0;
 
-struct SavedTrace {
+struct knl_saved_trace_entry_t {
   uint32_t ste_size;
   char* ste_mem;
 };
-SavedTrace knl_saved_traces[100];
+knl_saved_trace_entry_t knl_saved_traces[100];
 int knl_trace_index = 0;
 unsigned knl_n_saved_traces = 0;
 
@@ -68,7 +69,7 @@ qbx_status_t LogFlushEvent(int32_t sbs, int32_t evtcod, void* msgptr, int32_t ms
   return knl_cb_flush_log_buffers(sbs, evtcod, msgptr, static_cast<uint32_t>(msglen));
 }
 
-[[noreturn]] void Die(uint32_t code, const char* text_in, const char* file, unsigned line) {
+[[noreturn]] void knl__die(uint32_t code, const char* text_in, const char* file, unsigned line) {
   // The text first: it may lie in a buffer that the operator log entry
   // below formats its own messages in (a status's message text).
   static char text[512];
@@ -269,13 +270,13 @@ void knl_abort(const char* caller) {
   else set_error_code(QBX_STS_ABORT);
 }
 
-void knl_die(const char* text, const char* file, unsigned line) { Die(KNL_EXC_DIE, text, file, line); }
+void knl_die(const char* text, const char* file, unsigned line) { knl__die(KNL_EXC_DIE, text, file, line); }
 
 void knl_assert(int value, const char* text, const char* file, unsigned line) {
-  if (!value) Die(KNL_EXC_ASSERT, text, file, line);
+  if (!value) knl__die(KNL_EXC_ASSERT, text, file, line);
 }
 
-void knl_finish(const char* text, const char* file, unsigned line) { Die(KNL_EXC_FINISH, text, file, line); }
+void knl_finish(const char* text, const char* file, unsigned line) { knl__die(KNL_EXC_FINISH, text, file, line); }
 
 knl_fatal_handler_t knl_set_fatal_handler(knl_fatal_handler_t handler) {
   knl_fatal_handler_t old = g_fatal_handler;
@@ -284,7 +285,7 @@ knl_fatal_handler_t knl_set_fatal_handler(knl_fatal_handler_t handler) {
 }
 
 void knl_save_trace(const char* text) {
-  SavedTrace& slot = knl_saved_traces[knl_trace_index];
+  knl_saved_trace_entry_t& slot = knl_saved_traces[knl_trace_index];
   uint32_t need = static_cast<uint32_t>(std::strlen(text)) + 1;
   if (slot.ste_mem && slot.ste_size > 100) {
     rdm_free(env_sbs_knl, slot.ste_mem);
@@ -327,6 +328,16 @@ int knl_ValidPidString(const char* text) {
     }
   }
   return 0;
+}
+
+char* knl_node_id_to_name(const knl_net_full_id_t* node_id, char* buffer, size_t bufsize) {
+  knl_assert(bufsize >= 256, "bufsize >=256", __FILE__, __LINE__);
+  knl_net_id_to_name(node_id, buffer, bufsize);
+  char* p = buffer;
+  for (; *p && *p != ' '; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  char* dot = static_cast<char*>(std::memchr(buffer, '.', static_cast<size_t>(p - buffer)));
+  *(dot ? dot : p) = '\0';
+  return buffer;
 }
 
 const char* knl_GetSystemMessageText(uint32_t, char*, size_t) { return nullptr; }

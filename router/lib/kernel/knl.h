@@ -59,6 +59,10 @@ void knl_save_trace(const char* text);
 int knl_enumerate_saved_trace(void (*routine)(void* param, const char* text), void* param);
 
 int knl_ValidPidString(const char* text);
+// The short name of a node: its first name, upper-cased and cut at its
+// first "." (host.domain gives HOST). The buffer holds at least 256 bytes.
+struct knl_net_full_id_t;
+char* knl_node_id_to_name(const struct knl_net_full_id_t* node_id, char* buffer, size_t bufsize);
 const char* knl_GetSystemMessageText(uint32_t code, char* buffer, size_t size);
 
 // Shows a text to the operator. There are no message boxes here: the text

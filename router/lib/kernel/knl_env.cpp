@@ -372,6 +372,9 @@ int knl_find_ready_fds_ow(void) {
 }
 
 void knl_io_register_handle_ss(knl_handle_t* io_han, void* pntr, int32_t sbs, uint32_t evtcod, int oper) {
+  if (env_dbg)
+    knl_dbg_printf("%d knl_io_register_handle %s sbs %d evtcod %d", io_han->sd, OperName(oper), sbs,
+                   static_cast<int>(evtcod));
   ERR_TRACE(env_sbs_env, "ENV: %d knl_io_register_handle %s sbs %d evtcod %d", io_han->sd, OperName(oper), sbs,
             evtcod);
   if (oper == KNL_IO_ACCEPT) oper = KNL_IO_READ;
@@ -391,6 +394,9 @@ void knl_io_register_handle_ss(knl_handle_t* io_han, void* pntr, int32_t sbs, ui
 }
 
 void knl_io_register_handle_ow(knl_handle_t* io_han, void* pntr, int32_t sbs, uint32_t evtcod, int oper) {
+  if (env_dbg)
+    knl_dbg_printf("%d knl_io_register_handle_ow %s sbs %d evtcod %d\r\n", io_han->sd, OperName(oper), sbs,
+                   static_cast<int>(evtcod));
   ERR_TRACE(env_sbs_env, "ENV: %d knl_io_register_handle_ow %s sbs %d evtcod %d", io_han->sd, OperName(oper), sbs,
             evtcod);
   knl_assert(io_han->vsocket != nullptr, "io_han->vsocket", __FILE__, __LINE__);
@@ -422,6 +428,7 @@ void knl_io_register_handle_ow(knl_handle_t* io_han, void* pntr, int32_t sbs, ui
 }
 
 void knl_io_unregister_handle_ss(knl_handle_t* io_han, int oper) {
+  if (env_dbg) knl_dbg_printf("%d knl_io_unregister_handle %s\n\r", io_han->sd, OperName(oper));
   ERR_TRACE(env_sbs_env, "ENV: %d knl_io_unregister_handle %s", io_han->sd, OperName(oper));
   if (oper == KNL_IO_ACCEPT) oper = KNL_IO_READ;
   else if (oper == KNL_IO_CONNECT) oper = KNL_IO_WRITE;
@@ -441,6 +448,7 @@ void knl_io_unregister_handle_ss(knl_handle_t* io_han, int oper) {
 }
 
 void knl_io_unregister_handle_ow(knl_handle_t* io_han, int oper) {
+  if (env_dbg) knl_dbg_printf("%d knl_io_unregister_handle_ow %s\n\r", io_han->sd, OperName(oper));
   ERR_TRACE(env_sbs_env, "ENV: %d knl_io_unregister_handle_ow %s", io_han->sd, OperName(oper));
   v_socket* v = io_han->vsocket;
   bool all = oper == KNL_IO_ALL || oper == KNL_IO_CLOSING;

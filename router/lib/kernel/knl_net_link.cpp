@@ -44,10 +44,10 @@ void Gen(int32_t sbs, uint32_t evt, const knl_net_event_t& e) {
 
 knl_handle_t* HandleOf(void* msgptr) { return *static_cast<knl_handle_t**>(msgptr); }
 
-qbx_status_t Rrdy(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
-qbx_status_t Wrdy(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
-qbx_status_t Erdy(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
-qbx_status_t ChildExit(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+qbx_status_t knl_net_rrdy(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+qbx_status_t knl_net_wrdy(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+qbx_status_t knl__net_erdy(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+qbx_status_t knl_net_child_exithandler(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 
 }  // namespace
 
@@ -542,24 +542,27 @@ void WriteReady(knl_handle_t* h) {
     }
     ERR_TRACE(env_sbs_knl, "NET: %d <---- SENT %d %s %d", h->sd, static_cast<int>(n), __FILE__, __LINE__);
     h->wleft -= static_cast<int32_t>(n);
+    if (h->wleft > 0) ERR_TRACE(env_sbs_knl, "NET:----- LEFT %d", h->wleft);
     if (h->wleft > 0 && !event_mode) return;
   }
   WriteComplete(h);
 }
 
-qbx_status_t Rrdy(int32_t, int32_t evtcod, void* msgptr, int32_t) {
+qbx_status_t knl_net_rrdy(int32_t, int32_t evtcod, void* msgptr, int32_t) {
   ++env_node_counters.knlnet_rrdy;
   ReadReady(HandleOf(msgptr), evtcod);
   return QBX_STS_OK;
 }
 
-qbx_status_t Wrdy(int32_t, int32_t, void* msgptr, int32_t) {
+qbx_status_t knl_net_wrdy(int32_t, int32_t, void* msgptr, int32_t) {
   ++env_node_counters.knlnet_wrdy;
-  WriteReady(HandleOf(msgptr));
+  knl_handle_t* h = HandleOf(msgptr);
+  ERR_TRACE(env_sbs_knl, "NET: %d knl_net_wrdy %p magic %d", h->sd, static_cast<void*>(h), h->magic);
+  WriteReady(h);
   return QBX_STS_OK;
 }
 
-qbx_status_t Erdy(int32_t, int32_t, void* msgptr, int32_t) {
+qbx_status_t knl__net_erdy(int32_t, int32_t, void* msgptr, int32_t) {
   ++env_node_counters.knlnet_erdy;
   knl_handle_t* h = HandleOf(msgptr);
   if (Closing(h, "NET:DELAYED ERDY FOR CLOSING LINK ")) return QBX_STS_OK;
@@ -569,7 +572,7 @@ qbx_status_t Erdy(int32_t, int32_t, void* msgptr, int32_t) {
   return QBX_STS_OK;
 }
 
-qbx_status_t ChildExit(int32_t, int32_t, void*, int32_t) {
+qbx_status_t knl_net_child_exithandler(int32_t, int32_t, void*, int32_t) {
   // No child of kind 1 is ever started; every exit is ignored here.
   ++env_node_counters.knlnet_child_exithandler;
   return QBX_STS_OK;
@@ -746,16 +749,16 @@ void knl_net_first_call(void) {
   evt_listen(env_sbs_knl, KNL_EVT_SERVER_PORT, knl_net_server_port);
   evt_listen(env_sbs_knl, KNL_EVT_CONNECT_SERVER, knl_net_connect_server);
   evt_listen(env_sbs_knl, KNL_EVT_CONNECT_RES, knl_net_connect_res);
-  evt_listen(env_sbs_knl, KNL_EVT_RRDY, Rrdy);
-  evt_listen(env_sbs_knl, KNL_EVT_WRDY, Wrdy);
+  evt_listen(env_sbs_knl, KNL_EVT_RRDY, knl_net_rrdy);
+  evt_listen(env_sbs_knl, KNL_EVT_WRDY, knl_net_wrdy);
   evt_listen(env_sbs_knl, KNL_EVT_TCP1, knl_net_tcp1_crdy);
   evt_listen(env_sbs_knl, KNL_EVT_TCP2, knl_net_tcp2_crdy);
   evt_listen(env_sbs_knl, KNL_EVT_TCP1_CRDY, knl_net_tcp1_crdy);
   evt_listen(env_sbs_knl, KNL_EVT_TCP1_EXC, knl_net_tcp1_crdy);
   evt_listen(env_sbs_knl, KNL_EVT_TCP2_CRDY, knl_net_tcp2_crdy);
   evt_listen(env_sbs_knl, KNL_EVT_TCP2_EXC, knl_net_tcp2_crdy);
-  evt_listen(env_sbs_knl, KNL_EVT_CHILD_EXIT, ChildExit);
-  evt_listen(env_sbs_knl, KNL_EVT_ERDY, Erdy);
+  evt_listen(env_sbs_knl, KNL_EVT_CHILD_EXIT, knl_net_child_exithandler);
+  evt_listen(env_sbs_knl, KNL_EVT_ERDY, knl__net_erdy);
   evt_listen(env_sbs_knl, KNL_EVT_CONNECT_DATA_TIMEOUT, knl_net_connect_data_timeout);
   evt_listen(env_sbs_knl, KNL_EVT_ACCEPT_RESUME, knl_net_accept_resume);
   knl_ws_load();

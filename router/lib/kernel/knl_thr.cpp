@@ -40,6 +40,19 @@ knl_thr_reg_t* reg_tab = nullptr;
 unsigned reg_tab_first_unused = 0;
 bool thr_dbg = false, err_dbg = false, poll_dbg = false;
 
+// A line of this layer's debug trace (QBX_THR_DBG) to the trace file.
+#define THR_DBG(...)                        \
+  do {                                      \
+    if (thr_dbg) knl_dbg_printf(__VA_ARGS__); \
+  } while (0)
+
+unsigned long Id(const void* p) { return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)); }
+
+unsigned long ClockSeconds() {
+  return static_cast<unsigned long>(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
 RecursiveLock* Impl(knl_thr_lock_t* l) {
   if (!l->impl) l->impl = new RecursiveLock;
   return static_cast<RecursiveLock*>(l->impl);
@@ -86,8 +99,10 @@ void knl_thr_first_call(void) {
   thr_dbg = std::getenv("QBX_THR_DBG") != nullptr;
   err_dbg = std::getenv("QBX_ERR_DBG") != nullptr;
   poll_dbg = std::getenv("QBX_POLL_DBG") != nullptr;
-  if (thr_dbg || err_dbg || poll_dbg) knl_open_trace();
-  Impl(&glo_qbx_lock);
+  if (thr_dbg || err_dbg) knl_open_trace();
+  THR_DBG("knl_thr_first_call by thread %lu\n", knl_thr_my_thrid());
+  knl_thr_create_lock(&glo_qbx_lock);
+  THR_DBG("glo_qbx_lock %lu\n", Id(&glo_qbx_lock));
   __atomic_store_n(&g_knl_thr_init_flag, 1, __ATOMIC_RELEASE);
 }
 
@@ -101,26 +116,34 @@ int knl_thr_qbx_lock(void) {
 int knl_thr_qbx_unlock(void) { return knl_thr_unlock(&glo_qbx_lock); }
 
 int knl_thr_create_lock(knl_thr_lock_t* lock) {
-  lock->impl = new RecursiveLock;
+  THR_DBG("knl_thr_create_lock\n");
+  if (!lock->impl) lock->impl = new (std::nothrow) RecursiveLock;
+  if (!lock->impl) {
+    knl_thr_err_sys("knl_thr_create_lock", -1, __FILE__, __LINE__);
+    knl_die("Create thread lock failed", __FILE__, __LINE__);
+  }
   return 0;
 }
 
 int knl_thr_lock(knl_thr_lock_t* lock) {
   RecursiveLock* l = Impl(lock);
   unsigned long me = knl_thr_my_thrid();
+  THR_DBG("knl_thr_lock %lu by thread %lu\n", Id(lock), me);
   std::unique_lock<std::mutex> g(l->m);
   if (l->depth > 0 && l->owner == me) {
     ++l->depth;
-    return 0;
+  } else {
+    l->cv.wait(g, [&] { return l->depth == 0; });
+    l->owner = me;
+    l->depth = 1;
   }
-  l->cv.wait(g, [&] { return l->depth == 0; });
-  l->owner = me;
-  l->depth = 1;
+  THR_DBG("GOT the lock %lu by thread %lu\n", Id(lock), me);
   return 0;
 }
 
 int knl_thr_unlock(knl_thr_lock_t* lock) {
   RecursiveLock* l = Impl(lock);
+  THR_DBG("knl_thr_unlock %lu by thread %lu\n", Id(lock), knl_thr_my_thrid());
   std::unique_lock<std::mutex> g(l->m);
   if (l->depth == 0 || l->owner != knl_thr_my_thrid()) return -1;
   if (--l->depth == 0) {
@@ -138,8 +161,12 @@ int knl_thr_lock_held(knl_thr_lock_t* lock) {
 }
 
 knl_thr_thread_t* knl_thr_create_thread(void* (*start)(void*), void* param) {
+  THR_DBG("knl_thr_create_thread\n");
   auto* t = static_cast<knl_thr_thread_t*>(std::calloc(1, sizeof(knl_thr_thread_t)));
-  if (!t) return nullptr;
+  if (!t) {
+    THR_DBG("Failed to create new thread,res=%d \n", -1);
+    return nullptr;
+  }
   struct Start {
     void* (*fn)(void*);
     void* arg;
@@ -160,15 +187,18 @@ knl_thr_thread_t* knl_thr_create_thread(void* (*start)(void*), void* param) {
   } catch (...) {
     delete s;
     std::free(t);
+    THR_DBG("Failed to create new thread,res=%d \n", -1);
     return nullptr;
   }
   while (!s->ready.load(std::memory_order_acquire)) std::this_thread::yield();
   delete s;
+  THR_DBG("New thread %lu \n", t->thr_id);
   return t;
 }
 
 void knl_thr_terminate(knl_thr_thread_t* thread) {
   if (!thread) return;
+  THR_DBG("knl_thr_terminate %lu\n", thread->thr_id);
   int rc = pthread_cancel(static_cast<pthread_t>(thread->thr_h));
   if (rc != 0) knl_thr_err_sys("knl_thr_terminate", rc, __FILE__, __LINE__);
 }
@@ -186,6 +216,7 @@ int knl_thr_equal(const knl_thr_thread_t* a, const knl_thr_thread_t* b) {
 void knl_thr_yield(void) { std::this_thread::yield(); }
 
 int knl_thr_create_event(knl_thr_event_t* event) {
+  THR_DBG("knl_thr_create_event\n");
   event->impl = new (std::nothrow) Event;
   return event->impl ? 0 : -1;
 }
@@ -196,6 +227,7 @@ void knl_thr_destroy_event(knl_thr_event_t* event) {
 }
 
 int knl_thr_signal_event(knl_thr_reg_t* entry) {
+  THR_DBG("knl_thr_signal_event %lu by thread %lu\n", Id(entry->event.impl), knl_thr_my_thrid());
   auto* e = static_cast<Event*>(entry->event.impl);
   if (!e) return -1;
   {
@@ -209,6 +241,9 @@ int knl_thr_signal_event(knl_thr_reg_t* entry) {
 int knl_thr_wait_for_event(knl_thr_reg_t* entry, uint32_t msecs) {
   auto* e = static_cast<Event*>(entry->event.impl);
   if (!e) return -1;
+  const unsigned long me = knl_thr_my_thrid();
+  THR_DBG("knl_thr_wait_for_event %lu / flag %d / time %lu / timeout_ms %lu / by thread %lu \n", Id(e),
+          knl_thr_reg_get_event_flag(entry), ClockSeconds(), static_cast<unsigned long>(msecs), me);
   if (entry->lock_p && knl_thr_unlock(entry->lock_p) != 0) knl_die("Thread unlock failed", __FILE__, __LINE__);
   bool woken;
   {
@@ -217,11 +252,18 @@ int knl_thr_wait_for_event(knl_thr_reg_t* entry, uint32_t msecs) {
     if (woken) e->set = false;
   }
   if (entry->lock_p && knl_thr_lock(entry->lock_p) != 0) knl_die("Thread lock failed", __FILE__, __LINE__);
+  if (woken)
+    THR_DBG("   GOT the event %lu - time %lu - timeout_ms %lu - by thread %lu \n", Id(e), ClockSeconds(),
+            static_cast<unsigned long>(msecs), me);
+  else
+    THR_DBG("   TIMEOUT event %lu - time %lu - timeout_ms %lu - by thread %lu \n", Id(e), ClockSeconds(),
+            static_cast<unsigned long>(msecs), me);
   return woken ? 0 : 1;
 }
 
 qbx_status_t knl_thr_io_wait(int32_t tmo) {
   if (!reg_tab) knl_thr_first_call();
+  THR_DBG("\nknl_thr_io_wait tmo %lu\n", static_cast<unsigned long>(tmo));
   unsigned long me = knl_thr_my_thrid();
   bool found = false;
   knl_thr_reg_t* e = FindOrTake(me, &found);
@@ -233,10 +275,14 @@ qbx_status_t knl_thr_io_wait(int32_t tmo) {
   e->state = 1;
   e->tmo = tmo;
   e->thrid = me;
+  THR_DBG("knl_thr_io_wait thread %lu  before call to knl_thr_create_event(), ix=%d\n", me,
+          static_cast<int>(e - reg_tab));
   if (knl_thr_create_event(&e->event) != 0) {
+    knl_thr_err_sys("knl_thr_create_event", -1, __FILE__, __LINE__);
     FreeEntry(e);
     return QBX_STS_TIMOUT;
   }
+  THR_DBG("knl_thr_io_wait thread %lu, after call to knl_thr_create_event(), return QBX_FALSE\n", me);
   e->lock_p = &glo_qbx_lock;
   int r = knl_thr_wait_for_event(e, tmo < 0 ? 0 : static_cast<uint32_t>(tmo));
   knl_thr_destroy_event(&e->event);
@@ -247,6 +293,7 @@ qbx_status_t knl_thr_io_wait(int32_t tmo) {
 void knl_thr_bro_event(void) {
   if (!reg_tab) return;
   unsigned long me = knl_thr_my_thrid();
+  THR_DBG("knl_thr_bro_event by thread %lu\n", me);
   for (unsigned i = 0; i < reg_tab_first_unused; ++i) {
     knl_thr_reg_t* e = &reg_tab[i];
     if (e->state != 0 && e->thrid != me && knl_thr_signal_event(e) != 0)
@@ -257,6 +304,7 @@ void knl_thr_bro_event(void) {
 void knl_thr_unregister(void) {
   if (!reg_tab) return;
   unsigned long me = knl_thr_my_thrid();
+  THR_DBG("knl_thr_unregister by thread %lu\n", me);
   for (unsigned i = 0; i < reg_tab_first_unused; ++i) {
     if (reg_tab[i].state != 0 && reg_tab[i].thrid == me) {
       knl_thr_destroy_event(&reg_tab[i].event);
@@ -271,7 +319,10 @@ void knl_thr_err_sys(const char* msg, int code, const char* file, unsigned line)
   std::snprintf(text, sizeof text, "Thread %p %d %s %s %s %u", reinterpret_cast<void*>(knl_thr_my_thrid()), code,
                 msg, std::strerror(errno), file, line);
   if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, reinterpret_cast<intptr_t>(text), -1);
+  if (err_dbg || thr_dbg) knl_dbg_printf("%s\n", text);
 }
+
+int knl_thr_reg_get_event_flag(const knl_thr_reg_t* entry) { return entry->state == 2; }
 
 unsigned knl_thr_registered(void) {
   unsigned n = 0;

@@ -61,6 +61,8 @@ qbx_status_t knl_thr_io_wait(int32_t tmo);
 void knl_thr_bro_event(void);
 int knl_thr_signal_event(knl_thr_reg_t* entry);
 int knl_thr_wait_for_event(knl_thr_reg_t* entry, uint32_t msecs);
+// Whether a registry entry's state is 2 (no wait ever sets it: 0 here).
+int knl_thr_reg_get_event_flag(const knl_thr_reg_t* entry);
 int knl_thr_create_event(knl_thr_event_t* event);
 void knl_thr_destroy_event(knl_thr_event_t* event);
 void knl_thr_unregister(void);

@@ -316,7 +316,7 @@ class crm_router {
   void send_vote_to_secondary(crm_tr_tx_block* t, crm_msg_view_t& v);
   void send_commit(crm_tr_tx_block* t);
   bool backend_silent(const crm_tr_tx_block* t) const;
-  // Aborted as of unknown outcome ("commit status unknown"): a backend out
+  // Aborted as of unknown outcome ("commit status unobtainable due to unrecoverable error"): a backend out
   // of reach then may have decided alone.
   bool outcome_given_up(const crm_tr_tx_block* t) const;
   // Every backend part of a finished transaction has the outcome for good.

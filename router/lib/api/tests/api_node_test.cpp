@@ -53,12 +53,12 @@ TEST_F(ApiNodeTest, RequestsReachTheEngineAndEndOnTheirChannel) {
                            "table of 256, next too many channels",
                            "freed 256, then normal successful completion channel 1\n",
                            "reuse same number\n",
-                           "request type 10 on its channel, status data-class required\n",
+                           "request type 10 on its channel, status at least one data-class definition required\n",
                            "node counters answer 1 of ",
                            "node counters ends after 1 answers, type 10, status normal successful completion\n",
                            "links ends after 0 answers, type 10, status normal successful completion\n",
                            "bad selection ends after 0 answers, type 10, status invalid selection item\n",
-                           "reuse type 10 on its channel, status data-class required\n",
+                           "reuse type 10 on its channel, status at least one data-class definition required\n",
                            "reuse again receive channel not opened\n"}) {
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n--- output:\n" << out;
   }

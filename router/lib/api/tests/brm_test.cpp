@@ -10,6 +10,8 @@
 #include "router/lib/api/api.h"
 #include "router/lib/api/brm.h"
 #include "router/lib/kernel/ddc.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/tests/kernel_env.h"
 
 namespace {
 
@@ -203,6 +205,7 @@ namespace {
 // The message types are known to the type registry with their sizes; the
 // field texts need no pointers, so their lengths are the sizes as well.
 TEST(BroadcastTypes, AreRegisteredAtTheFirstCall) {
+  router_test::StartKernel();
   brm_first_call();
   const struct {
     int dtype;
@@ -216,6 +219,29 @@ TEST(BroadcastTypes, AreRegisteredAtTheFirstCall) {
     uint32_t len = 0;
     ASSERT_EQ(ddc_examine_dsdef(ddc_dtype_to_dsdef(t.dtype), &len), QBX_STS_OK) << t.name;
     EXPECT_EQ(len, t.size) << t.name;
+  }
+}
+
+// The broadcast manager's statuses read as its own texts once its first
+// call has run.
+TEST(BroadcastStatuses, AreRegisteredAtTheFirstCall) {
+  router_test::StartKernel();
+  brm_first_call();
+  const struct {
+    qbx_status_t status;
+    const char* line;
+    uint16_t args;
+  } cases[] = {
+      {BRM_STS_FAIDELBRO, "%%BRM-F-FAIDELBRO, Failed to deliver broadcast message", 0},
+      {BRM_STS_NULL_CODE, "%%BRM-S-NULL_CODE, NULL_MSG", 0},
+      {BRM_STS_NORMAL, "%%BRM-S-NORMAL, Normal sucessful completion", 0},
+      {BRM_STS_CREEVTS, "%%BRM-I-CREEVTS, CREEVT creating events %x,%x,%x,%x,s=%08ld,t=%08ld,d=%08ld,f=%08ld", 8},
+      {BRM_STS_CRESEVT, "%%BRM-I-CRESEVT, CREEVT creating single event %0ld,s=%08ld,t=%08ld,d=%08ld,f=%08ld", 5},
+  };
+  for (const auto& c : cases) {
+    uint16_t n = 99;
+    EXPECT_STREQ(err_get_message_text(c.status, &n), c.line);
+    EXPECT_EQ(n, c.args) << c.line;
   }
 }
 

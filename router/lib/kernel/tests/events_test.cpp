@@ -1,4 +1,5 @@
 // Events, timers, the I/O poll and the event loop, on an injectable clock.
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <iterator>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -294,6 +297,42 @@ class Poll : public Events {
  protected:
   void TearDown() override { knl_io_use_event_mode(0); }
 };
+
+// With ENV_DBG the arming and disarming of handles go to the debug trace
+// file (standard output with TST_DBG), in both poll modes; without it
+// nothing does.
+int IoDebugLines(void* on) {
+  const std::filesystem::path out = router_test::SectionDir() / (on ? "io-dbg-on.txt" : "io-dbg-off.txt");
+  const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0 || dup2(fd, 1) < 0) return 5;
+  if (on) setenv("ENV_DBG", "1", 1);
+  else unsetenv("ENV_DBG");
+  setenv("TST_DBG", "1", 1);
+  knl_io_init();
+  for (int event_mode : {0, 1}) {
+    knl_io_use_event_mode(event_mode);
+    TestHandle t = OpenHandle(event_mode ? 6 : 3, event_mode != 0);
+    knl_io_register_handle(t.h, &g_token, kSbs, 30, KNL_IO_READ);
+    knl_io_unregister_handle(t.h, KNL_IO_READ);
+    CloseHandle(t);
+  }
+  knl_io_use_event_mode(0);
+  std::fflush(stdout);
+  std::ifstream in(out);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int missing = 0;
+  for (const char* line : {" knl_io_register_handle READ    sbs 28 evtcod 30", " knl_io_unregister_handle READ   \n\r",
+                           " knl_io_register_handle_ow READ    sbs 28 evtcod 30\r\n",
+                           " knl_io_unregister_handle_ow READ   \n\r"})
+    if ((text.find(line) != std::string::npos) != (on != nullptr)) ++missing;
+  return missing;
+}
+
+TEST_F(Poll, HandlesAreTracedToTheDebugFileWithIoDebugging) {
+  int on = 1;
+  EXPECT_EQ(router_test::RunInChild(IoDebugLines, &on), 0);
+  EXPECT_EQ(router_test::RunInChild(IoDebugLines, nullptr), 0);
+}
 
 TEST_F(Poll, NothingReadyTimesOut) {
   TestHandle t = OpenHandle(3, false);

@@ -1,10 +1,12 @@
 // Kernel helpers: numbers, bounded printing, fatal errors, saved traces.
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 
 namespace {
@@ -99,6 +101,33 @@ TEST(KernelMisc, PidStringsAndAppname) {
   knl_gethostplatform(&order, &arch);
   EXPECT_EQ(order, 0);
   EXPECT_EQ(arch, 3);
+}
+
+TEST(KernelMisc, NodeIdToShortName) {
+  router_test::StartKernel();
+  // A node id with one internet address (entry kind 1, four bytes).
+  knl_net_full_id_t id{};
+  id.size = 78;
+  const uint8_t entry[] = {1, 4, 0, 127, 0, 0, 1};
+  memcpy(id.ids, entry, sizeof entry);
+  const struct {
+    const char* names;
+    const char* shown;
+  } cases[] = {
+      {"host.domain", "HOST"},
+      {"host.domain other", "HOST"},
+      {"Alpha beta.gamma", "ALPHA"},
+      {"nodot", "NODOT"},
+  };
+  for (const auto& c : cases) {
+    knl_net_idcac_clear();
+    knl_net_idcac_add_id(&id, c.names);
+    char buf[256];
+    EXPECT_STREQ(knl_node_id_to_name(&id, buf, sizeof buf), c.shown) << c.names;
+  }
+  knl_net_idcac_clear();
+  char small[255];
+  EXPECT_THROW(knl_node_id_to_name(&id, small, sizeof small), KnlFatal);
 }
 
 }  // namespace

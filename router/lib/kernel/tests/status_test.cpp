@@ -112,6 +112,55 @@ TEST(MessageLines, QuotedLines) {
   EXPECT_EQ(n, 4);
 }
 
+// The texts the older interface's completion codes stand for, the closed
+// message of a channel closed by force and the other outcomes whose texts
+// the system gives: each is the text of its status.
+TEST(MessageLines, TextsOfTheOlderCodesAndOfAForcedClose) {
+  StartKernel();
+  const struct {
+    qbx_status_t status;
+    const char* text;
+  } cases[] = {
+      {QBX_STS_CHNOTACTIVE, "channel does not have active transaction running"},
+      {QBX_STS_TXACTIVE, "transaction is active"},
+      {QBX_STS_NOCHANOPEN, "no channel is currently open"},
+      {QBX_STS_ABORTINPROG, "abort transaction operation in progress"},
+      {QBX_STS_COMMITINPROG, "commit transaction operation in progress"},
+      {QBX_STS_TRUNCATED, "buffer too short for msg"},
+      {QBX_STS_INVCHANNEL, "invalid channel argument"},
+      {QBX_STS_INVFACNAM, "invalid FACNAM argument"},
+      {QBX_STS_INVBUFLEN, "invalid BUFLEN argument"},
+      {QBX_STS_INVFLAGS, "invalid flags argument"},
+      {QBX_STS_ABORT, "transaction aborted"},
+      {QBX_STS_DCLNOTTERM, "declare has not terminated"},
+      {QBX_STS_SHUTDOWN, "operation terminated at channel shutdown"},
+      {QBX_STS_ABORTPEND, "transaction had abort pending, aborted"},
+      {QBX_STS_COMMIT, "transaction commit"},
+      {QBX_STS_STARTTX, "a new transaction has started"},
+      {QBX_STS_VOTETX, "please vote on this transaction"},
+      {QBX_STS_STATXREC, "transaction start during recovery, check transaction not already processed"},
+      {QBX_STS_CHANOTOPE, "channel not opened"},
+      {QBX_STS_CACHEXHAU, "cache Exhaust, Operation Failed"},
+      // and the outcomes the engine, the routing and the information
+      // requests end calls with
+      {QBX_STS_BRODISBLO, "broadcast message(s) discarded because of network blockage"},
+      {QBX_STS_CLASSREQ, "at least one data-class definition required"},
+      {QBX_STS_CLOSEPEND, "Send failed due to close pending on channel - call qbx_receive_message"},
+      {QBX_STS_COMSTAUNO, "commit status unobtainable due to unrecoverable error"},
+      {QBX_STS_CONTIMOUT, "connect timeout"},
+      {QBX_STS_FACNOTDEC, "facility name not matched"},
+      {QBX_STS_FELINLOS, "link to frontend lost"},
+      {QBX_STS_NODENOTCNFG, "node is not configured for the facility"},
+      {QBX_STS_NOFECREDIT, "no credit for FE connect acceptance"},
+      {QBX_STS_NOTRECOGNISED, "node not recognized"},
+      {QBX_STS_REQCALLUN, "required call-out server(s) unavailable"},
+      {QBX_STS_TOOMUCDAT, "too much data to be monitored"},
+      {QBX_STS_UPPLESLOW, "server key range upper bound less than lower bound"},
+      {QBX_STS_TRAALRSTA, "transaction already started, cannot be nested"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(err_qbx_message_text(c.status), c.text);
+}
+
 TEST(MessageLines, StatusesWithoutEntry) {
   StartKernel();
   // Bits 8-15 do not select; the letter comes from bits 5-7.

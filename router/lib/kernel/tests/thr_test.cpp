@@ -2,12 +2,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "router/lib/kernel/knl_thr.h"
 #include "router/lib/kernel/tests/kernel_env.h"
@@ -109,6 +113,58 @@ TEST(Threads, ThreadSafeCopiesOfLibraryRoutines) {
   std::vector<std::string> tokens;
   for (char* tok = knl_strtok_r(text, ",", &save); tok; tok = knl_strtok_r(text, ",", &save)) tokens.push_back(tok);
   EXPECT_EQ(tokens, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+// With QBX_THR_DBG the layer traces what it does, from its start, to the
+// debug trace file (standard output with TST_DBG). The check runs this test
+// program once more as a fresh process with the switches set; that run does
+// the work and the first run reads its trace.
+void* Nothing(void*) { return nullptr; }
+
+TEST(ThreadDebug, TheLayerTracesWhatItDoesWithThreadDebugging) {
+  if (std::getenv("THR_DBG_CHILD")) {
+    knl_thr_qbx_lock();
+    knl_thr_io_wait(1);
+    knl_thr_bro_event();
+    knl_thr_qbx_unlock();
+    knl_thr_thread_t* t = knl_thr_create_thread(Nothing, nullptr);
+    EXPECT_NE(t, nullptr);
+    std::free(t);
+    knl_thr_unregister();
+    return;
+  }
+  for (bool on : {true, false}) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      setenv("THR_DBG_CHILD", "1", 1);
+      setenv("TST_DBG", "1", 1);
+      if (on) setenv("QBX_THR_DBG", "1", 1);
+      else unsetenv("QBX_THR_DBG");
+      execl("/proc/self/exe", "thr_test", "--gtest_filter=ThreadDebug.*", "--gtest_brief=1", nullptr);
+      _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    for (const char* line : {"knl_thr_first_call by thread ", "glo_qbx_lock ", "knl_thr_create_lock\n",
+                             "knl_thr_lock ", "GOT the lock ", "\nknl_thr_io_wait tmo 1\n",
+                             " before call to knl_thr_create_event(), ix=0\n", "knl_thr_create_event\n",
+                             ", after call to knl_thr_create_event(), return QBX_FALSE\n",
+                             "knl_thr_wait_for_event ", " / flag 0 / time ", " / timeout_ms 1 / by thread ",
+                             "   TIMEOUT event ", "knl_thr_unlock ", "knl_thr_bro_event by thread ",
+                             "knl_thr_create_thread\n", "New thread ", "knl_thr_unregister by thread "})
+      EXPECT_EQ(text.find(line) != std::string::npos, on) << (on ? "missing: " : "without the switch: ") << line;
+  }
 }
 
 }  // namespace

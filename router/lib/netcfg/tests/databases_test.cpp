@@ -323,7 +323,7 @@ TEST_F(Databases, FailedLinksRingOfTen) {
   for (int i = 0; i < 11; ++i) ncf_LogFailLink(("LINK" + std::to_string(i)).c_str(), QBX_STS_NOTRECOGNISED);
   EXPECT_STREQ(env_node_counters.ncf_acceptfaillink0, "LINK10");
   EXPECT_STREQ(env_node_counters.ncf_acceptfaillink9, "LINK9");
-  EXPECT_STREQ(env_node_counters.ncf_acceptfailrsn9, "not recognised");
+  EXPECT_STREQ(env_node_counters.ncf_acceptfailrsn9, "node not recognized");
   EXPECT_EQ(env_node_counters.ncf_acceptfailnext, 1u);
   ncf_LogFailLink(std::string(100, 'N').c_str(), QBX_STS_NOTRECOGNISED);
   EXPECT_EQ(std::string(env_node_counters.ncf_acceptfaillink1), std::string(39, 'N'));

@@ -166,7 +166,7 @@ TEST_P(LinksTest, AnUnansweredConnectTimesOutAndIsRestarted) {
 
   // The failure is reported once, when the restart timer fires; the next
   // attempt cannot time out within the following minute.
-  ASSERT_TRUE(LogHas('a', "connection to node NODEB failed : reason is\n%QBX-F-CONTIMOUT, connection timeout", 1,
+  ASSERT_TRUE(LogHas('a', "connection to node NODEB failed : reason is\n%QBX-F-CONTIMOUT, connect timeout", 1,
                      300)) << LogText('a');
   EXPECT_TRUE(engines_->Shows('a', "SHOW LINK NODEB /COUNTERS=NDB_CN_NCF_CONNECT_*",
                               {{"", "ndb_cn_ncf_connect_timeouts", "1"}, {"", "ndb_cn_ncf_connect_restarts", "1"}}, 20));

@@ -241,7 +241,7 @@ TEST_F(ExampleNodes, TheExampleClientToldTheCommitStatusIsUnknownSaysTheOutcomeI
   ASSERT_NO_FATAL_FAILURE(KillEngine('c'));
   ASSERT_TRUE(WaitUntil([&] { return !Outcome(client).empty(); }, 200)) << nodes_->Output(client);
   EXPECT_EQ(Outcome(client), "outcome unknown " + ShownTid(tid)) << nodes_->Output(client);
-  EXPECT_NE(nodes_->Output(client).find("status commit status unknown"), std::string::npos) << nodes_->Output(client);
+  EXPECT_NE(nodes_->Output(client).find("status commit status unobtainable due to unrecoverable error"), std::string::npos) << nodes_->Output(client);
 
   // BE1 back, BE2's server votes: both servers end it alike.
   ASSERT_NO_FATAL_FAILURE(Restart('c'));

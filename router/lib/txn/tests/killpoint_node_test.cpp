@@ -155,7 +155,7 @@ class KillPointNodes : public CrashNodes {
   // fault: nothing is left to acknowledge it); and on
   // the router a committed one rebuilt without its frontend, done
   // everywhere, for the long wait; and one given up as of unknown outcome
-  // (its client told "commit status unknown", `unknown` holds the ids the
+  // (its client told "commit status unobtainable due to unrecoverable error", `unknown` holds the ids the
   // router shows) with no backend part left, for the long wait too: a
   // backend out of reach when it was given up may have decided alone, and
   // the router takes that outcome when the backend is back.
@@ -766,7 +766,7 @@ TEST_P(KilledOneWriteCommitNodes, TheRouterShowsTheCommitTheBackendTookAlone) {
   ASSERT_NO_FATAL_FAILURE(Restart('c'));
   const std::string out = Outcome(client, 240);
   EXPECT_TRUE(out.find("ACCEPTED " + tid) != std::string::npos ||
-              out.find("REJECTED " + tid + " commit status unknown") != std::string::npos)
+              out.find("REJECTED " + tid + " commit status unobtainable due to unrecoverable error") != std::string::npos)
       << out;
   EXPECT_TRUE(nodes_->WaitFor(be1, "APPLIED " + tid, 120) || nodes_->WaitFor(be1, "ACCEPTED AGAIN " + tid, 1))
       << nodes_->Output(be1) << engines_->LogText('c');
@@ -889,7 +889,7 @@ TEST_F(SlowSyncNodes, UnderSlowSyncsShortTimeOutsAndBackendKillsEveryClientHears
     if (const std::string tid = TidAfter(out, "REJECTED"); !tid.empty()) {
       ++rejected;
       // (Told that the outcome is unknown, the client was told no lie.)
-      if (out.find("REJECTED " + tid + " commit status unknown") == std::string::npos) {
+      if (out.find("REJECTED " + tid + " commit status unobtainable due to unrecoverable error") == std::string::npos) {
         EXPECT_FALSE(cs.count(tid) || ds.count(tid)) << "rejected but applied: " << tid << "\n" << out;
       }
     }
@@ -1010,7 +1010,7 @@ TEST_P(PartitionedBackendNodes, OnceTheLinksAreBackEveryRouterShowsTheCommitTheB
   // The client hears the commit, or that its outcome is unknown: no lie.
   const std::string out = Outcome(client, 120);
   EXPECT_TRUE(out.find("ACCEPTED " + tid) != std::string::npos ||
-              out.find("REJECTED " + tid + " commit status unknown") != std::string::npos)
+              out.find("REJECTED " + tid + " commit status unobtainable due to unrecoverable error") != std::string::npos)
       << out;
   // BE1 committed on its own: its server applies it, once.
   ASSERT_TRUE(nodes_->WaitFor(be1, "APPLIED " + tid, 120)) << nodes_->Output(be1) << engines_->LogText('d');
@@ -1068,7 +1068,7 @@ TEST_F(SlowSyncNodes, CrossingTransactionsUnderSlowSyncsShortTimeOutsAndBackendK
   // (Told that the outcome is unknown, a client was told no lie.)
   std::vector<pid_t> told;
   for (pid_t c : clients)
-    if (nodes_->Output(c).find(" commit status unknown") == std::string::npos) told.push_back(c);
+    if (nodes_->Output(c).find(" commit status unobtainable due to unrecoverable error") == std::string::npos) told.push_back(c);
   EveryTransactionEndedOnBothOrNone(told);
   size_t accepted = 0;
   for (pid_t c : clients) accepted += Count(nodes_->Output(c), "ACCEPTED ");
@@ -1152,7 +1152,7 @@ TEST_F(KillPointNodes, UnderLoadEveryTransactionEndsOnBothBackendsOrNone) {
   std::set<std::string> unknown;
   for (pid_t client : clients) {
     const std::string out = nodes_->Output(client), tid = TidAfter(out, "REJECTED");
-    if (!tid.empty() && out.find("REJECTED " + tid + " commit status unknown") != std::string::npos)
+    if (!tid.empty() && out.find("REJECTED " + tid + " commit status unobtainable due to unrecoverable error") != std::string::npos)
       unknown.insert(crash_testing::ShownTid(tid));
   }
   EXPECT_TRUE(NoAbortShownOfAppliedWork());
