@@ -998,7 +998,13 @@ qbx_status_t OnNcf(int32_t, int32_t code, void* data, int32_t len) {
       DropEms(d, n, 2);
       if (d->fad_flags & RSC_FAD_TR) rsc_delete_tree(f, n, 0);
       break;
-    case ncf_ev_rtr_fe_gain: if (n) rsc_send_keyinf(f, {n}); break;
+    case ncf_ev_rtr_fe_gain:
+      // A router with no server declared yet (just started, its backends
+      // not heard from) has no keys to tell: the frontend keeps what it
+      // knows, so that its clients' channels open and their transactions
+      // are routed, or refused, rather than wait for key information.
+      if (n && !d->tree.ksd.empty()) rsc_send_keyinf(f, {n});
+      break;
     case ncf_ev_fe_rtr_gain: rsc_send_updmsk(f, 1); break;
     case ncf_ev_be_rtr_loss:
       for (auto& p : d->ppbs) {

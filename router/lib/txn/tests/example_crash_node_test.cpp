@@ -4,7 +4,8 @@
 // operator's guide says, and the example server applies every transaction
 // once, by its ledger; the example client told that the outcome of its
 // transaction is unknown says so; and the router's engine is killed and
-// started again under a stream of clients, each of which hears an outcome.
+// started again under a stream of clients, each of which hears an outcome,
+// also when the frontend finds it before any server has declared to it.
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -219,6 +220,67 @@ TEST_F(ExampleNodes, ARouterRestartedUnderAStreamOfClientsLeavesNoClientWithoutA
   std::string order;
   for (pid_t client : clients) order += Outcome(client).empty() ? '-' : Outcome(client)[0];
   std::cout << "the clients' outcomes: " << order << "\n";
+}
+
+// TR1's engine killed, and with it gone the backends' servers end too;
+// TR1 started again, FE1 finds it while no backend has declared a server
+// to it yet. Clients started then open their channels at once, with what
+// FE1 knows of the facility's keys, and hear their transactions rejected
+// (no server takes the key), instead of waiting, without a word, for
+// servers to come. Once the servers are back, transactions commit again.
+TEST_F(ExampleNodes, AFrontendThatFindsTheRestartedRouterBeforeAnyServerLetsEachClientHearAnOutcome) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  pid_t be1 = ExampleServer('c'), be2 = ExampleServer('d');
+  ASSERT_TRUE(ExampleServing('c', be1)) << engines_->LogText('c');
+  ASSERT_TRUE(ExampleServing('d', be2)) << engines_->LogText('d');
+  std::vector<pid_t> clients = {Client(0)};
+  ASSERT_TRUE(WaitUntil([&] { return Outcome(clients[0]).starts_with("accepted "); }, 60))
+      << nodes_->Output(clients[0]);
+  // (Both servers have applied it: they end only then.)
+  const std::string first = Outcome(clients[0]).substr(9);
+  ASSERT_TRUE(WaitUntil([&] {
+    for (char node : {'c', 'd'})
+      if (Count(ReadFile(Ledger(node)), first + "\n") == 0) return false;
+    return true;
+  }, 60)) << ReadFile(Ledger('c')) << ReadFile(Ledger('d'));
+
+  const std::string found = "now a router for facility CRASH";
+  const size_t before = Count(engines_->LogText('a'), found);
+  ASSERT_NO_FATAL_FAILURE(KillEngine('b'));
+  for (pid_t server : {be1, be2}) {
+    nodes_->Kill(server);
+    std::erase(servers_, server);  // (its process id may be another's now)
+  }
+  ASSERT_NO_FATAL_FAILURE(Restart('b'));
+  ASSERT_TRUE(engines_->LogHas('a', found, before + 1, 90)) << engines_->LogText('a');
+
+  // Clients while no server is declared anywhere: each hears an outcome,
+  // long before its own time-out of 30 seconds for an answer.
+  std::vector<pid_t> waiting;
+  for (int key = 1; key <= 4; ++key) {
+    waiting.push_back(Client(key));
+    clients.push_back(waiting.back());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  for (pid_t client : waiting) {
+    EXPECT_TRUE(WaitUntil([&] { return !Outcome(client).empty(); }, 20))
+        << "client " << client << ":\n" << nodes_->Output(client) << engines_->LogText('a');
+    EXPECT_TRUE(Outcome(client).starts_with("rejected ")) << nodes_->Output(client);
+  }
+
+  // The servers back: transactions commit again.
+  be1 = ExampleServer('c');
+  be2 = ExampleServer('d');
+  ASSERT_TRUE(ExampleServing('c', be1)) << engines_->LogText('c');
+  ASSERT_TRUE(ExampleServing('d', be2)) << engines_->LogText('d');
+  bool committed = false;
+  for (int key = 5; key < 40 && !committed; ++key) {
+    clients.push_back(Client(key));
+    ASSERT_TRUE(WaitUntil([&] { return !Outcome(clients.back()).empty(); }, 60)) << nodes_->Output(clients.back());
+    committed = Outcome(clients.back()).starts_with("accepted ");
+  }
+  EXPECT_TRUE(committed) << engines_->LogText('a');
+  EveryTransactionOnceOnBothOrNone(clients);
 }
 
 // A transaction over both backends: BE1 has voted for it and its engine is
