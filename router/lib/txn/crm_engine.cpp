@@ -161,7 +161,6 @@ class EnginePort : public crm_fe_port_t {
   std::vector<ncf_ndb_t*> routers(ncf_fdb_t* fac) override { return WithCalloutSelf(fac, Nodes(fac, NCF_LD_ARB)); }
   bool callout_wanted(ncf_fdb_t* fac, uint32_t co_kind) override { return crm_callout_wanted(fac, co_kind); }
   bool callout_server_present(ncf_fdb_t* fac, uint32_t co_kind) override;
-  bool router_quorate(ncf_fdb_t* fac) override { return crm_router_quorate(fac); }
   std::string node_name(const ncf_ndb_t* n) override { return n ? n->ndb_name : "NULL"; }
 
  private:
@@ -381,12 +380,6 @@ void crm_report_tx_error(qbx_status_t sts, const crm_tx_dx_t& dx) {
 }
 
 crm_frontend& crm_the_frontend() { return g_frontend; }
-
-bool crm_router_quorate(const ncf_fdb_t* fac) {
-  if (fac->fdb_state & FDB_SA_TR_QRT) return true;
-  ERR_TRACE(kSbs, "crmtr_forgetdonetxs?found TR inquorate for FAC %.32s", fac->fdb_f_name);
-  return false;
-}
 
 bool crm_callout_wanted(const ncf_fdb_t* fac, uint32_t co_kind) {
   switch (co_kind) {

@@ -1738,17 +1738,6 @@ class CrmShadow : public CrmBackend {
   }
 };
 
-// The engine's router asks the facility's state whether its routers have
-// their quorum (a voting transaction does not time out without it).
-TEST(CrmEngine, TheRoutersQuorumIsTheFacilitysRouterQuorateState) {
-  ncf_fdb_t fac;
-  std::snprintf(fac.fdb_f_name, sizeof fac.fdb_f_name, "FAC1");
-  fac.fdb_state = FDB_SA_BE_QRT;
-  EXPECT_FALSE(crm_router_quorate(&fac));
-  fac.fdb_state |= FDB_SA_TR_QRT;
-  EXPECT_TRUE(crm_router_quorate(&fac));
-}
-
 TEST(CommitSequenceNumbers, CompareAsSerialNumbers) {
   EXPECT_TRUE(crm_csn_below(5, 7));
   EXPECT_FALSE(crm_csn_below(7, 5));
