@@ -349,7 +349,10 @@ void GetJnlFileMatsub(const char* diskname, const char* filename, void* param) {
   if (w->dsc->nr_disks == 0) w->dsc->nr_disks = fb.nr_files;
   jnl_one_disk_description_t& d = w->dsc->dskdsc[fb.file_nr - 1];
   if (d.dde_alq_nr_blox != 0) {
-    if (knl_same_physical_file(filename, w->names[fb.file_nr - 1].c_str())) return;
+    if (knl_same_physical_file(filename, w->names[fb.file_nr - 1].c_str())) {
+      ERR_TRACE(env_sbs_jnl, "CORRECTED: same file(\"%s\", \"%s\")", filename, w->names[fb.file_nr - 1].c_str());
+      return;
+    }
     char text[600];
     std::snprintf(text, sizeof text, "Spurious journal file \"%s\" for \"%s\"", filename,
                   w->names[fb.file_nr - 1].c_str());

@@ -235,6 +235,8 @@ struct crm_port_t {
   // its local recovery (until then a transaction in its journal may not
   // have been found yet).
   virtual bool backend_recovered(ncf_fdb_t*, ncf_ndb_t*) { return false; }
+  // A node's name, for trace lines.
+  virtual std::string node_name(const ncf_ndb_t*) { return std::string(); }
   // Whether the facility wants the call-out server of a kind (2 frontend,
   // 3 router, 4 backend), and whether this node has one declared for it.
   virtual bool callout_wanted(ncf_fdb_t*, uint32_t /*co_kind*/) { return false; }
@@ -301,6 +303,9 @@ class crm_router {
   // range id 0: every partition of that backend): what the backend had not
   // voted there is replayed.
   void partition_lost(ncf_fdb_t* fac, ncf_ndb_t* be, uint32_t kr_id);
+  // The facility stopped on this node (3), or this node stopped being one
+  // of its routers (33): every block of the facility goes, nothing is sent.
+  void facility_gone(ncf_fdb_t* fac);
   bool tx_links_ok(crm_tr_tx_block* t);
   static uint32_t ble_connected_enqs(crm_tr_tx_block* t);
 

@@ -179,6 +179,7 @@ class EnginePort : public crm_fe_port_t {
   std::vector<ncf_ndb_t*> routers(ncf_fdb_t* fac) override { return WithCalloutSelf(fac, Nodes(fac, NCF_LD_ARB)); }
   bool callout_wanted(ncf_fdb_t* fac, uint32_t co_kind) override { return crm_callout_wanted(fac, co_kind); }
   bool callout_server_present(ncf_fdb_t* fac, uint32_t co_kind) override;
+  std::string node_name(const ncf_ndb_t* n) override { return n ? n->ndb_name : "NULL"; }
 
  private:
   // A router call-out node that is no backend of the facility is a backend
@@ -367,6 +368,17 @@ qbx_status_t OnPartitionLost(int32_t, int32_t, void* data, int32_t len) {
   return QBX_STS_OK;
 }
 void BackendEvent(int32_t e, ncf_fdb_t* f, ncf_ndb_t* n) { g_backend.router_event(e, f, n); }
+
+// The facility stopped here (3), or this node is no longer one of its
+// routers (33): the router's blocks of it go.
+qbx_status_t OnRouterFacilityGone(int32_t, int32_t evtcod, void* data, int32_t len) {
+  ncf_cbd_t cbd;
+  if (len != sizeof cbd) return QBX_STS_OK;
+  memcpy(&cbd, data, sizeof cbd);
+  if (!cbd.p_fdb || (evtcod == ncf_ev_tr_removed && cbd.p_ndb != NCF_NDB_SELF)) return QBX_STS_OK;
+  g_router.facility_gone(cbd.p_fdb);
+  return QBX_STS_OK;
+}
 
 }  // namespace
 
@@ -562,6 +574,7 @@ extern "C" void crm_startup(void) {
   for (int e : {ncf_ev_be_rtr_loss, ncf_ev_be_rtr_gain}) evt_listen(env_sbs_ncf, e, OnNcfNode<BackendEvent>);
   for (int e : {ncf_ev_rtr_fe_loss, ncf_ev_rtr_be_loss, ncf_ev_rtr_be_gain})
     evt_listen(env_sbs_ncf, e, OnNcfNode<RouterEvent>);
+  for (int e : {int{ncf_ev_fac_loss}, int{ncf_ev_tr_removed}}) evt_listen(env_sbs_ncf, e, OnRouterFacilityGone);
   evt_listen(env_sbs_rsc, RSC_EVT_TR_PRT, OnPartitionLost);
   qrm_declare_query_handler(20, crm_query_dispatch);
   qrm_dcl_query_context(&g_nr_ctx, 2, 20, nullptr, 0);

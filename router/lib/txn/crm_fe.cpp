@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/utl.h"
 #include "router/lib/txn/crm.h"
 
@@ -157,6 +158,8 @@ void crm_frontend::msg_to_tr(crm_fe_tx_block* f, uint8_t code, int32_t status) {
 
 void crm_frontend::msg_to_requester(crm_fe_tx_block* f, int32_t msgtype, int32_t status, const void* data,
                                     uint32_t len) {
+  if (msgtype != kMtReply && msgtype != kMtRettosend && msgtype != kMtAccepted && msgtype != kMtRejected)
+    KNL_DIE("crmfe_msg_to_requester: invalid crm_fe_tx_block.code");
   uint32_t words[2] = {static_cast<uint32_t>(status), f->rsnsts};
   if (msgtype == kMtAccepted || msgtype == kMtRejected) {
     data = words;
@@ -202,12 +205,12 @@ void crm_frontend::send_from_client(const crm_fe_request& rq) {
     f = find_own(rq);
   }
   if (!f) {
-    ERR_TRACE(kSbs, "tmfe_enq_from_rq?no FETB - TX must have been aborted, ipchdl=%u, ch=%u", rq.ipchdl,
+    ERR_TRACE(kSbs, "tmfe_enq_from_rq?no FETB - TX must have been aborted, ipchdl=%d, ch=%d", rq.ipchdl,
               rq.channel & 0xFFFFu);
     return;
   }
   if (rq.evtcod != crm_api_send_next && !port_->current_router(f->fac_id, &f->tr_ndbptr)) {
-    ERR_TRACE(kSbs, "tmfe_enq_from_rq?no current TR, TX aborted, IPCHDL %u, CH %u", rq.ipchdl, rq.channel & 0xFFFFu);
+    ERR_TRACE(kSbs, "tmfe_enq_from_rq?no current TR, TX aborted, IPCHDL %d, CH %d", rq.ipchdl, rq.channel & 0xFFFFu);
     abort_tx(f, QBX_STS_NOCURROU, false, false);
     return;
   }
@@ -234,7 +237,7 @@ void crm_frontend::send_from_client(const crm_fe_request& rq) {
 void crm_frontend::accept_from_client(const crm_fe_request& rq) {
   crm_fe_tx_block* f = find_for_rq(rq.ipchdl, rq.seq_nr);
   if (!f || f->state != crm_fts_sending_enqs) {
-    ERR_TRACE(kSbs, "crmfe_commit_from_rq?no FETB - TX must have been aborted, ipchdl=%u, ch=%u", rq.ipchdl,
+    ERR_TRACE(kSbs, "crmfe_commit_from_rq?no FETB - TX must have been aborted, ipchdl=%d, ch=%d", rq.ipchdl,
               rq.channel & 0xFFFFu);
     return;
   }
@@ -253,7 +256,7 @@ void crm_frontend::accept_from_client(const crm_fe_request& rq) {
 void crm_frontend::reject_from_client(const crm_fe_request& rq) {
   crm_fe_tx_block* f = find_for_rq(rq.ipchdl, rq.seq_nr);
   if (!f) {
-    ERR_TRACE(kSbs, "crmfe_abort_from_rq?no FETB - TX must have been aborted, ipchdl=%u, ch=%u", rq.ipchdl,
+    ERR_TRACE(kSbs, "crmfe_abort_from_rq?no FETB - TX must have been aborted, ipchdl=%d, ch=%d", rq.ipchdl,
               rq.channel & 0xFFFFu);
     return;
   }
@@ -271,7 +274,7 @@ void crm_frontend::tx_timeout(const crm_qbx_tid_t& tid) {
 }
 
 void crm_frontend::requester_shutdown(uint32_t ipchdl, uint32_t channel) {
-  ERR_TRACE(kSbs, "crm_rsrundown?channel shutdown for requestor. IPCHDL %u, CH %u", ipchdl, channel & 0xFFFFu);
+  ERR_TRACE(kSbs, "crm_rsrundown?channel shutdown for requestor. IPCHDL %d, CH %d", ipchdl, channel & 0xFFFFu);
   blocks_.for_each([&](crm_fe_tx_block* f) {
     if (f->ipchdl != ipchdl || (channel != 0 && f->ch_id != channel)) return;
     f->ipchdl = 0;
@@ -344,7 +347,7 @@ void crm_frontend::enq_from_tr(const crm_msg_view_t& m) {
     if (m.enq.first_kr_enq > f->replay_q.size()) return;
     crm_replay_q_entry& e = f->replay_q[m.enq.first_kr_enq - 1];
     if (m.enq.enq_nr != e.last_reply_nr + 1) {
-      ERR_TRACE(kSbs, "crmfe_enq_from_tr?ignoring reply %u last reply was %u for TX %s", m.enq.enq_nr,
+      ERR_TRACE(kSbs, "crmfe_enq_from_tr?ignoring reply %d last reply was %d for TX %s", m.enq.enq_nr,
                 e.last_reply_nr, crm_tid_text(f->tb_txdx.tx_id).c_str());
       return;
     }
@@ -355,16 +358,23 @@ void crm_frontend::enq_from_tr(const crm_msg_view_t& m) {
 }
 
 void crm_frontend::nodstfnd_from_tr(const crm_msg_view_t& m) {
+  const std::string code = crm__GetCodeString(m.hdr.code);
   crm_fe_tx_block* f = blocks_.find(m.hdr.txdx.tx_id);
-  if (!f || m.enq.enq_nr == 0 || m.enq.enq_nr > f->replay_q.size()) {
-    ERR_TRACE(kSbs, "crmfe_nodstfnd_from_tr?no FETB or message %u for TX %s", m.enq.enq_nr,
+  if (!f) {
+    ERR_TRACE(kSbs, "crmfe_nodstfnd_from_tr %s?no FETB - TX %s must have been aborted", code.c_str(),
+              crm_tid_text(m.hdr.txdx.tx_id).c_str());
+    return;
+  }
+  if (m.enq.enq_nr == 0 || m.enq.enq_nr > f->replay_q.size()) {
+    // A faulty router's message naming no message of this transaction.
+    ERR_TRACE(kSbs, "crmfe_nodstfnd_from_tr %s?no ENQ %d of TX %s", code.c_str(), m.enq.enq_nr,
               crm_tid_text(m.hdr.txdx.tx_id).c_str());
     return;
   }
   crm_replay_q_entry& e = f->replay_q[m.enq.enq_nr - 1];
   if (e.nodstfnd_evented) {
-    ERR_TRACE(kSbs, "crmfe_nodstfnd_from_tr?ignoring dup NODSTFND message for ENQ %u of TX %s", m.enq.enq_nr,
-              crm_tid_text(f->tb_txdx.tx_id).c_str());
+    ERR_TRACE(kSbs, "crmfe_nodstfnd_from_tr %s?ignoring dup NODSTFND message for ENQ %d of TX %s", code.c_str(),
+              m.enq.enq_nr, crm_tid_text(f->tb_txdx.tx_id).c_str());
     return;
   }
   e.nodstfnd_evented = true;
@@ -373,9 +383,14 @@ void crm_frontend::nodstfnd_from_tr(const crm_msg_view_t& m) {
 
 void crm_frontend::commit_from_tr(const crm_msg_view_t& m) {
   crm_fe_tx_block* f = blocks_.find(m.hdr.txdx.tx_id);
-  if (!f || f->state != crm_fts_voting) {
+  if (!f) {
+    ERR_TRACE(kSbs, "crmfe_commit_from_tr %s?no FETB - TX %s must have been committed",
+              crm__GetCodeString(m.hdr.code).c_str(), crm_tid_text(m.hdr.txdx.tx_id).c_str());
+    return;
+  }
+  if (f->state != crm_fts_voting) {
     // A commit before the requester accepted cannot be from a sound router.
-    ERR_TRACE(kSbs, "crmfe_commit_from_tr?no voting FETB - TX %s must have been committed",
+    ERR_TRACE(kSbs, "crmfe_commit_from_tr?commit before the accept dropped for TX %s",
               crm_tid_text(m.hdr.txdx.tx_id).c_str());
     return;
   }
@@ -388,7 +403,8 @@ void crm_frontend::commit_from_tr(const crm_msg_view_t& m) {
 void crm_frontend::abort_from_tr(const crm_msg_view_t& m) {
   crm_fe_tx_block* f = blocks_.find(m.hdr.txdx.tx_id);
   if (!f) {
-    ERR_TRACE(kSbs, "crmfe_abort_from_tr?no FETB - TX %s must have been aborted", crm_tid_text(m.hdr.txdx.tx_id).c_str());
+    ERR_TRACE(kSbs, "crmfe_abort_from_tr %s?no FETB - TX %s must have been aborted",
+              crm__GetCodeString(m.hdr.code).c_str(), crm_tid_text(m.hdr.txdx.tx_id).c_str());
     return;
   }
   ++counters(f->fac_id).tx_rejects;
@@ -404,7 +420,8 @@ void crm_frontend::abort_from_tr(const crm_msg_view_t& m) {
 void crm_frontend::rep_req_from_tr(const crm_msg_view_t& m) {
   crm_fe_tx_block* f = blocks_.find(m.hdr.txdx.tx_id);
   if (!f) {
-    ERR_TRACE(kSbs, "crmfe_rep_req_from_tr?no FETB - TX %s must have been aborted", crm_tid_text(m.hdr.txdx.tx_id).c_str());
+    ERR_TRACE(kSbs, "crmfe_rep_req_from_tr %s?no FETB - TX %s must have been aborted",
+              crm__GetCodeString(m.hdr.code).c_str(), crm_tid_text(m.hdr.txdx.tx_id).c_str());
     return;
   }
   if (m.hdr.uncertain) f->uncertain = 1;

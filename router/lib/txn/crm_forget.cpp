@@ -78,7 +78,7 @@ bool crm_router::tx_links_ok(crm_tr_tx_block* t) {
   if (!ok)
     ERR_TRACE(kSbs, "crmtr_forgetdonetxs?tx_links bad, TX %s state %s ENQS=%d CON=%d FE=%s CRP=%c REP=%c DFD=%c",
               crm_tid_text(t->tb_txdx.tx_id).c_str(), crm_rts_name(t->state), t->nr_tx_enqs, connected,
-              t->fe_ndbptr ? "<connected>" : "<not connected>", t->crp_in_prg ? 'T' : 'F', t->replay_reqd ? 'T' : 'F',
+              t->fe_ndbptr ? port_->node_name(t->fe_ndbptr).c_str() : "<not connected>", t->crp_in_prg ? 'T' : 'F', t->replay_reqd ? 'T' : 'F',
               t->deferred_replay_reqd ? 'T' : 'F');
   return ok;
 }

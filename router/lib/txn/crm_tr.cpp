@@ -207,6 +207,7 @@ void crm_router::enq_from_fe(ncf_fdb_t* fac, const crm_msg_view_t& m, const uint
                              sts == QBX_STS_UNRECOGMSGFMT || (sts == QBX_STS_KRTAKEOVR && shd);
   if (routing_error) {
     if (sts == QBX_STS_KRTAKEOVR || (sts == QBX_STS_NODSTFND && m.hdr.invocation == crm_replay && t->uncertain)) {
+      if (sts == QBX_STS_NODSTFND) ERR_TRACE(kSbs, "crmtr_enq_from_fe?NODSTFND on replay - carry on regardless");
       t->crp_in_prg = 1;
       if (sts == QBX_STS_NODSTFND && enq_already_voted(t, m.enq.enq_nr))
         ERR_TRACE(kSbs, "crmtr_enq_from_fe?ignore NODSTFND on replay - already voted");
@@ -405,6 +406,15 @@ void crm_router::rep_req_from_be(ncf_fdb_t*, const crm_msg_view_t& m, ncf_ndb_t*
   else ERR_TRACE(kSbs, "crmtr_rep_req_from_be?no TRTB, TX %s must have been forgotten", TidText(m.hdr.txdx).c_str());
 }
 
+void crm_router::facility_gone(ncf_fdb_t* fac) {
+  blocks_.for_each([&](crm_tr_tx_block* t) {
+    if (t->fac_id != fac) return;
+    ERR_TRACE(kSbs, "crm_ncf_evt_tr_processing?facility gone, TX %s deleted in state %s", TidText(t->tb_txdx).c_str(),
+              crm_rts_name(t->state));
+    blocks_.erase(t);
+  });
+}
+
 void crm_router::dlk_chk_from_be(ncf_fdb_t*, const crm_msg_view_t& m, const uint8_t* raw, size_t len, ncf_ndb_t*) {
   crm_tr_tx_block* t = blocks_.find(m.hdr.txdx.tx_id);
   if (!t) {
@@ -506,8 +516,8 @@ crm_be_list_entry* crm_router::set_up_ble(crm_tr_tx_block* t, crm_msg_view_t& v,
       e->asked_at_scan = 0;
     }
     if (d.state == crm_tkj_enq && d.nr_kr_enqs == 0 && t->state != crm_rts_abort) {
-      ERR_TRACE(kSbs, "crmtr_vote_from_be?TKJ_ENQ incomplete vote received, request replay for TX %s",
-                TidText(t->tb_txdx).c_str());
+      ERR_TRACE(kSbs, "crmtr_vote_from_be?TKJ_ENQ incomplete vote received from node %s, request replay for TX %s",
+                port_->node_name(from).c_str(), TidText(t->tb_txdx).c_str());
       t->deferred_replay_reqd = 1;
     }
   }
@@ -519,8 +529,8 @@ crm_be_list_entry* crm_router::set_up_ble(crm_tr_tx_block* t, crm_msg_view_t& v,
     e->commit_seq_nr = d.commit_seq_nr;
     e->kr_state = d.kr_state;
   } else {
-    ERR_TRACE(kSbs, "crmtr_vote_from_be?rcvd vote %s when BLE in state %s ignoring vote", crm_tkj_name(d.state),
-              crm_tkj_name(e->be_state));
+    ERR_TRACE(kSbs, "crmtr_vote_from_be?rcvd vote %s from node %s when BLE in state %s ignoring vote",
+              crm_tkj_name(d.state), port_->node_name(from).c_str(), crm_tkj_name(e->be_state));
   }
   if (crm_kr_kind(d.kr_id) == crm_kind_tr_callout && t->state != crm_rts_abort && old_be_state == crm_tkj_enq &&
       d.state != crm_tkj_enq) {
@@ -528,7 +538,7 @@ crm_be_list_entry* crm_router::set_up_ble(crm_tr_tx_block* t, crm_msg_view_t& v,
     msg_to_bes(t, crm_be_vreq_from_tr, &vreq);
   } else if (IsPaired(e->kr_state) && e->kr_state != old_kr_state &&
              (t->state == crm_rts_enqing || t->state == crm_rts_voting)) {
-    ERR_TRACE(kSbs, "crmtr_vote_from_be?received vote from BE but kr_state changed, requesting replay");
+    ERR_TRACE(kSbs, "crmtr_vote_from_be?received vote from BE but ... requesting replay");
     t->deferred_replay_reqd = 1;
   }
   return e;
@@ -537,7 +547,7 @@ crm_be_list_entry* crm_router::set_up_ble(crm_tr_tx_block* t, crm_msg_view_t& v,
 void crm_router::vote_from_be(ncf_fdb_t*, const crm_msg_view_t& m, ncf_ndb_t* from) {
   crm_tr_tx_block* t = blocks_.find(m.hdr.txdx.tx_id);
   if (!t) {
-    ERR_TRACE(kSbs, "crmtr_vote_from_be?no TRTB - TX %s presumably forgotten", TidText(m.hdr.txdx).c_str());
+    ERR_TRACE(kSbs, "crmtr_vote_from_be?no TRTB - TX presumably forgotten");
     return;
   }
   crm_msg_view_t v = m;
@@ -597,13 +607,13 @@ void crm_router::process_vote(crm_tr_tx_block* t, crm_msg_view_t& v, ncf_ndb_t* 
           t->deferred_replay_reqd = 1;
         }
       } else {
-        ERR_TRACE(kSbs, "crmtr_vote_from_be?rcvd ENQ vote, postpone vote count");
+        ERR_TRACE(kSbs, "crmtr_vote_from_be?rcvd ENQ vote from node %s postpone vote count", port_->node_name(from).c_str());
       }
       break;
     case crm_tkj_voted:
       if (d.kr_state == crm_krs_pri_act) send_vote_to_secondary(t, v);
       if (t->nr_tx_enqs == 0) {
-        ERR_TRACE(kSbs, "crmtr_vote_from_be?rcvd VOTED response when nr_tx_enqs = 0");
+        ERR_TRACE(kSbs, "crmtr_vote_from_be?rcvd VOTED response from node %s when nr_tx_enqs = 0", port_->node_name(from).c_str());
         break;
       }
       t->nr_votes_rcvd += d.nr_kr_enqs;

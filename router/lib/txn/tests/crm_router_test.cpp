@@ -15,12 +15,13 @@
 namespace {
 
 struct FakeNode {};
-FakeNode g_nodes[5];
+FakeNode g_nodes[6];
 ncf_ndb_t* const kSelf = reinterpret_cast<ncf_ndb_t*>(&g_nodes[0]);
 ncf_ndb_t* const kFe = reinterpret_cast<ncf_ndb_t*>(&g_nodes[1]);
 ncf_ndb_t* const kBe1 = reinterpret_cast<ncf_ndb_t*>(&g_nodes[2]);
 ncf_ndb_t* const kBe2 = reinterpret_cast<ncf_ndb_t*>(&g_nodes[3]);
 ncf_fdb_t* const kFac = reinterpret_cast<ncf_fdb_t*>(&g_nodes[4]);
+ncf_fdb_t* const kOtherFac = reinterpret_cast<ncf_fdb_t*>(&g_nodes[5]);
 constexpr uint32_t kKr1 = 0x01000001, kKr2 = 0x01000002;
 
 struct Sent {
@@ -61,7 +62,8 @@ class Port : public crm_port_t {
   bool callout_server_present(ncf_fdb_t*, uint32_t kind) override {
     return kind == crm_kind_tr_callout && tr_callout_server;
   }
-  bool tr_callout = false, tr_callout_server = false;
+  bool router_quorate(ncf_fdb_t*) override { return quorate; }
+  bool tr_callout = false, tr_callout_server = false, quorate = true;
   std::vector<Sent> sent;
   // The messages of a code, in order.
   std::vector<Sent> Of(uint8_t code) const {
@@ -713,6 +715,21 @@ TEST_F(CrmRouter, UnfinishedTransactionsTimeOutOrAskForTheirReplay) {
          Deliver(crm_build_vreq(h, 2), kBe1);
        },
        61, QBX_STS_COMSTAUNO, false},  // no backend reachable with its votes
+      {"rebuilt by a backend, in doubt, the routers without their quorum",
+       [&] {
+         port_.quorate = false;
+         crm_msg_hdr_t h = Hdr(crm_tr_vreq_from_be);
+         h.uncertain = 1;
+         Deliver(crm_build_vreq(h, 2), kBe1);
+       },
+       0, 0, false},  // a voting transaction waits for the quorum to return
+      {"no count yet, the routers without their quorum",
+       [&] {
+         port_.quorate = false;
+         Enq(1, "A1");
+         Block()->fe_ndbptr = nullptr;
+       },
+       61, QBX_STS_FELINLOS, true},  // not voting: the quorum does not hold it
       {"no frontend and no count",
        [&] {
          Enq(1, "A1");
@@ -724,6 +741,7 @@ TEST_F(CrmRouter, UnfinishedTransactionsTimeOutOrAskForTheirReplay) {
     SCOPED_TRACE(c.what);
     router_.blocks().clear();
     port_.sent.clear();
+    port_.quorate = true;
     c.set_up();
     uint32_t scans = 0;
     while (scans < 200 && Block() && Block()->state != crm_rts_abort) {
@@ -743,6 +761,7 @@ TEST_F(CrmRouter, UnfinishedTransactionsTimeOutOrAskForTheirReplay) {
   }
   router_.blocks().clear();
   port_.sent.clear();
+  port_.quorate = true;
   Enq(1, "A1");
   Block()->deferred_replay_reqd = 1;
   router_.forget_scan();  // count 0: asked at once
@@ -943,6 +962,34 @@ TEST_F(CrmRouter, ConfigurationEventsRepairTheTransactions) {
   ASSERT_EQ(Block()->fe_notified, 2u);
   router_.ncf_event(7, kFac, kFe);
   EXPECT_EQ(Block()->fe_ndbptr, kFe);
+}
+
+// The facility stopped on this node, or this node is no longer one of its
+// routers: its blocks go in every state, unsent to anyone; another
+// facility's stay.
+TEST_F(CrmRouter, TheEndOfAFacilityHereDeletesItsBlocksOnly) {
+  crm_tx_dx_t other = dx_;
+  other.tx_id.bytes[27] ^= 0xFF;
+  router_.blocks().create(kOtherFac, other, nullptr);
+  crm_tx_dx_t voting = dx_, committed = dx_;
+  voting.tx_id.bytes[26] ^= 0x01;
+  committed.tx_id.bytes[26] ^= 0x02;
+  Enq(1, "A1");  // enqueuing
+  for (const crm_tx_dx_t& dx : {voting, committed}) {
+    dx_ = dx;
+    Enq(1, "A1");
+    Vreq(1);
+  }
+  Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
+  ASSERT_EQ(router_.blocks().find(committed.tx_id)->state, crm_rts_commit);
+  ASSERT_EQ(router_.blocks().find(voting.tx_id)->state, crm_rts_voting);
+  ASSERT_EQ(router_.blocks().size(), 4u);
+  port_.sent.clear();
+  router_.facility_gone(kFac);
+  EXPECT_EQ(router_.blocks().size(), 1u);
+  EXPECT_NE(router_.blocks().find(other.tx_id), nullptr);
+  EXPECT_TRUE(port_.sent.empty());
+  EXPECT_TRUE(router_.forget_scan().empty());
 }
 
 TEST_F(CrmRouter, ALostPartitionReplaysOnlyWhatItHadNotVoted) {
