@@ -344,10 +344,16 @@ bool ClickInMenu(QMenu* m, QAction* chosen, std::string& why) {
       return true;
     }
     if (a->menu() && Holds(a->menu(), chosen)) {
-      ClickAt(m, m->actionGeometry(a).center());
-      // The submenu opens a moment later.
+      // The submenu opens a moment later. On a busy machine it may not come
+      // up for a click: while its menu still shows and it does not, the
+      // person clicks the item again, as at the menu bar.
       QMenu* sub = a->menu();
-      if (!a->isEnabled() || !Opened(sub)) {
+      bool open = false;
+      for (int click = 0; click < 3 && !open && a->isEnabled() && m->isVisible(); ++click) {
+        if (!sub->isVisible()) ClickAt(m, m->actionGeometry(a).center());
+        open = Opened(sub, 5000);
+      }
+      if (!a->isEnabled() || !open) {
         why = "its submenu " + a->objectName().toStdString() + (a->isEnabled() ? " did not open" : " is disabled");
         return false;
       }
