@@ -17,8 +17,21 @@ void SaveStartupSwitch(const std::string& label, bool show) {
   ReplaceSetting(label, show ? "1" : "0");
 }
 
+namespace {
+
+// None of the four windows can be resized, minimised or maximised.
+void FixedFrame(forms::Form& f, int border_style, bool control_box) {
+  f.BorderStyle = border_style;
+  f.ControlBox = control_box;
+  f.MinButton = false;
+  f.MaxButton = false;
+}
+
+}  // namespace
+
 StartForm::StartForm() : Form("start_form") {
   Caption.clear();
+  FixedFrame(*this, 0, false);
   version.Caption = "Version 3.1";
   version.SetContainer(&title_panel);
   title_image.SetContainer(&title_panel);
@@ -57,6 +70,7 @@ std::string WorkflowInformation(const std::string& dataset) {
 
 EnterBuilder::EnterBuilder() : Form("enter_builder") {
   Caption = "PRAVIK Builder, Workflow Information";
+  FixedFrame(*this, 3, false);
   notes.Caption =
       "NOTE: No project is opened yet.  Use Open Project or New Project from the file menu to enable the PRAVIK "
       "Managers.";
@@ -81,6 +95,7 @@ EnterBuilder::EnterBuilder() : Form("enter_builder") {
 
 AvailHelp::AvailHelp() : Form("avail_help") {
   Caption = "Available Online Help";
+  FixedFrame(*this, 3, true);
   t_expl.SetContainer(&frame_explain);
   com_close.Caption = "&Close";
   LoadEvent += [this] {
@@ -116,6 +131,7 @@ AvailHelp::AvailHelp() : Form("avail_help") {
 
 HlpAbout::HlpAbout() : Form("hlp_about") {
   Caption = "About PRAVIK";
+  FixedFrame(*this, 3, true);
   com_ok.Caption = "&OK";
   LoadEvent += [this] {
     CentreOnScreen(*this);

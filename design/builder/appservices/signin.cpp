@@ -39,6 +39,12 @@ Signin::Signin() : Form("Signin") {
   Caption = "PRAVIK, Open Dataset";
   Width = 8400;
   Height = 4500;
+  // A fixed border without control menu, minimise or maximise buttons:
+  // only a completed OK and Cancel close the window.
+  BorderStyle = 3;
+  ControlBox = false;
+  MinButton = false;
+  MaxButton = false;
   KeyPreview = true;
   t_datasource.Caption = "Dataset:";
   t_datasource_name.Caption = "Datasource:";

@@ -183,8 +183,12 @@ void MainMenu::ToolbarRelease(const ToolbarButton& b, int row) {
 }
 
 void MainMenu::ToolbarHover(const ToolbarButton& b, int row, forms::Twips x, forms::Twips y) {
-  if (gVsToolbarCustomizing == "Y") return;
   forms::Image& image = ToolbarImage(b.control, row);
+  // The tip a window draws over the button keeps to the same rules as the
+  // tip label: none while tips are off or while the toolbars are customized.
+  image.ToolTipText =
+      gVsToolbarCustomizing != "Y" && appservices::gVsShowTooltips == "Y" ? platform::Trim(b.tip) : std::string();
+  if (gVsToolbarCustomizing == "Y") return;
   gViToolTipLeft = static_cast<int>(x + image.Left);
   gViToolTipTop = tool_bar[row].Align == 2 ? static_cast<int>(ClientHeight() - 300) : static_cast<int>(y - 100);
   if (status_bar_info.Caption == b.status) return;
@@ -215,8 +219,6 @@ void MainMenu::WireToolbarButtons() {
   for (const ToolbarButton& b : ToolbarCatalogue()) {
     image_by_name_.at(b.control)->Wire([this, &b](forms::Image& image) {
       image.Tag = b.control;
-      // The tip a window shows over the button.
-      image.ToolTipText = platform::Trim(b.tip);
       const int row = image.index();
       image.MouseDown += [this, &b, row](int, int, forms::Twips x, forms::Twips) { ToolbarPress(b, row, x); };
       image.MouseUp += [this, &b, row](int, int, forms::Twips, forms::Twips) { ToolbarRelease(b, row); };

@@ -1261,7 +1261,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     ApplyBackColor(w, c.BackColor);
   ApplyForeColor(w, c.ForeColor);
   ApplyFont(w, c.Font, c.Width > 0 ? Px(c.Width) : 0);
-  if (w->toolTip() != Q(c.ToolTipText) && !c.ToolTipText.empty()) w->setToolTip(Q(c.ToolTipText));
+  if (w->toolTip() != Q(c.ToolTipText)) w->setToolTip(Q(c.ToolTipText));
 
   QRect g;
   if (auto* line = dynamic_cast<LineControl*>(&c)) {

@@ -305,8 +305,15 @@ TEST_F(SignInWindows, DatasetChecksOfTheSignIn) {
       .Click(signin.Username)
       .Click(signin.icon_ok)
       .Answer(forms::vbOK, "Username Required - Please Enter Username")
-      // The window has no control menu.
-      .CloseBox(signin)
+      // The window has a fixed border and no control menu, minimise or
+      // maximise buttons; a close from its control menu would not close it.
+      .Check([&] {
+        EXPECT_EQ(signin.BorderStyle, 3);
+        EXPECT_FALSE(signin.ControlBox);
+        EXPECT_FALSE(signin.MinButton);
+        EXPECT_FALSE(signin.MaxButton);
+      })
+      .Do("close from the control menu", [&] { signin.Close(); })
       .Check([&] { EXPECT_TRUE(signin.Visible()); })
       .Click(signin.icon_quit);
   user.Run([&] { signin.Show(forms::vbModal); });

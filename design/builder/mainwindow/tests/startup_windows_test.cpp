@@ -170,3 +170,45 @@ TEST_F(StartupWindowsTest, TheDatasetSignedInToGivesItsOwnKeys) {
 
 }  // namespace
 }  // namespace mainwindow::testing
+
+namespace mainwindow::testing {
+namespace {
+
+// The splash, the workflow information and the two Help menu windows cannot
+// be resized, minimised or maximised; the splash has no border, and neither
+// it nor the workflow information has a control menu.
+TEST_F(StartupWindowsTest, InformationWindowsHaveFixedFrames) {
+  SignInFirst();
+  struct Frame {
+    const char* name;
+    int border_style;
+    bool control_box;
+  };
+  auto frame_of = [](Frame w) {
+    return [w] {
+      forms::Form* f = Shown(w.name);
+      ASSERT_NE(f, nullptr) << w.name;
+      EXPECT_EQ(f->BorderStyle, w.border_style) << w.name;
+      EXPECT_EQ(f->ControlBox, w.control_box) << w.name;
+      EXPECT_FALSE(f->MinButton) << w.name;
+      EXPECT_FALSE(f->MaxButton) << w.name;
+    };
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Check(frame_of({"start_form", 0, false})).Wait(8000);
+  SignInSteps(user, "KIVROD");
+  user.Do("Select Project Cancel", ClickOn("sel_project", "com_cancel"))
+      .Check(frame_of({"enter_builder", 3, false}))
+      .Do("Workflow Information OK", ClickOn("enter_builder", "comOK"))
+      .Menu(frame->M("avhelp_item"))
+      .Check(frame_of({"avail_help", 3, true}))
+      .Do("Close", ClickOn("avail_help", "com_close"))
+      .Menu(frame->M("about_item"))
+      .Check(frame_of({"hlp_about", 3, true}))
+      .Do("OK", ClickOn("hlp_about", "com_ok"));
+  Start(user);
+  EXPECT_EQ(Shown("hlp_about"), nullptr);
+}
+
+}  // namespace
+}  // namespace mainwindow::testing

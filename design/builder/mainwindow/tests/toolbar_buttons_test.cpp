@@ -10,6 +10,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/guide/aid_windows.h"
+#include "design/builder/mainwindow/customize_toolbars.h"
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/mainwindow/tests/fixture.h"
 #include "design/builder/project_manager/design_tviews.h"
@@ -271,6 +272,42 @@ TEST_F(MainWindowButtonsTest, WizardAndProjectOptionsWindows) {
   Start(user);
   EXPECT_EQ(project_files::gVsProjOptionsLaunch, "00");
 }
+
+}  // namespace
+}  // namespace mainwindow::testing
+
+namespace mainwindow::testing {
+namespace {
+
+// The tip the view draws over a toolbar button follows the same rules as the
+// tip label: on with tips switched on, none with "ShowTooltips=0" and none
+// while the Customize Toolbars dialog is open.
+struct DrawnTipCase {
+  const char* setting;
+  bool customizing;
+  const char* tip;
+};
+
+class DrawnTipsTest : public MainWindowButtonsTest, public ::testing::WithParamInterface<DrawnTipCase> {};
+
+TEST_P(DrawnTipsTest, KeepToTheTipsSwitch) {
+  const DrawnTipCase& c = GetParam();
+  EditSettings([&](std::vector<std::string>& lines) {
+    std::erase_if(lines, [](const std::string& l) { return l.rfind("ShowTooltips=", 0) == 0; });
+    lines.insert(lines.begin() + 1, c.setting);
+  });
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  if (c.customizing) user.Menu(frame->M("modtbar_item"));
+  user.MouseMove(Img("menu"), 0, 100, 200).Check([&] { EXPECT_EQ(Img("menu").ToolTipText, c.tip); });
+  if (c.customizing) user.Click(frame->CustomizeToolbars().com_close);
+  Start(user);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DrawnTipsTest,
+                         ::testing::Values(DrawnTipCase{"ShowTooltips=1", false, "Project Options"},
+                                           DrawnTipCase{"ShowTooltips=0", false, ""},
+                                           DrawnTipCase{"ShowTooltips=1", true, ""}));
 
 }  // namespace
 }  // namespace mainwindow::testing

@@ -521,6 +521,10 @@ TEST_F(RendererTest, PicturesAreDrawnOrNamedAndShowTheirTips) {
   EXPECT_FALSE(nav->icon().isNull());
   EXPECT_EQ(nav->toolTip(), "Next Record");
   EXPECT_EQ(static_cast<QPushButton*>(renderer.Widget(f.plain))->text(), "nosuch");
+  // A tip taken away again is gone from the view too.
+  f.known.ToolTipText.clear();
+  renderer.Sync();
+  EXPECT_EQ(known->toolTip(), "");
 }
 
 struct TreeForm : Form {
