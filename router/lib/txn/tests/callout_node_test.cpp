@@ -101,7 +101,7 @@ TEST_F(CallOutNodes, WithoutItsCallOutServerTheRouterRefusesTransactions) {
       << engines_->Qbx('b', "SHOW SERVER /FULL");
   const pid_t client = Client("7", "alone");
   ASSERT_TRUE(nodes_->WaitFor(client, "rejected\n", 60)) << nodes_->Output(client);
-  EXPECT_TRUE(nodes_->WaitFor(client, "call-out unavailable", 5)) << nodes_->Output(client);
+  EXPECT_TRUE(nodes_->WaitFor(client, "required call-out server(s) unavailable", 5)) << nodes_->Output(client);
   EXPECT_TRUE(nodes_->WaitFor(be1_, "rejected", 30)) << nodes_->Output(be1_);
 }
 
