@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/text.h"
 #include "platform/registry/registry.h"
 #include "router/lib/netcfg/tests/engines.h"
 #include "router/testing/nodes.h"
@@ -178,5 +179,37 @@ class TwoRouters : public Nodes {
   std::vector<char> JournalNodes() const override { return {'d'}; }
   std::vector<char> Backends() const override { return {'d'}; }
 };
+
+#ifdef SLOW_SYNC_LIBRARY
+// The nodes of a test (`Nodes`, a CrashNodes) with their engines on a slow
+// disk: a shim below them (LD_PRELOAD) holds back or delays their journal's
+// syncs while a node's control file says so, the data written already in
+// the file, as a slow disk's would be.
+template <class Nodes>
+class OnSlowDisks : public Nodes {
+ protected:
+  void Arrange() override {
+    control_ = (this->nodes_->dir() / "slow_sync").string();
+    setenv("QBX_TEST_SLOW_SYNC", control_.c_str(), 1);
+    setenv("LD_PRELOAD", SLOW_SYNC_LIBRARY, 1);
+    // A sanitized engine lets the shim come before its runtime.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+  }
+  void TearDown() override {
+    Nodes::TearDown();
+    unsetenv("LD_PRELOAD");
+    unsetenv("QBX_TEST_SLOW_SYNC");
+  }
+  // Each sync of the node's engine waits `how` milliseconds, or while the
+  // control says "hold"; "" syncs at once again.
+  void SlowSync(char node, const std::string& how) {
+    const fs::path path = control_ + "." + this->nodes_->host(node);
+    if (how.empty()) fs::remove(path);
+    else ASSERT_TRUE(platform::WriteFileAtomically(path, how)) << path;
+  }
+  std::string control_;
+};
+#endif
 
 }  // namespace crash_testing

@@ -2070,6 +2070,56 @@ TEST_F(CrmShadow, LeavingTheSecondaryRoleDropsTheGuess) {
   EXPECT_EQ(LastVote(2).kr_state, crm_krs_pri_lone) << "its votes went to the router again";
 }
 
+// A secondary with its journal takes the primary's vote of a transaction;
+// the key range becomes primary alone before or after that vote's record is
+// on disk. Either way the vote stays the primary's number, is no guess, and
+// stays a secondary's: the primary holds the transaction in its own
+// journal, so the entry is not kept for it to catch up on and goes once the
+// transaction is done.
+class CrmShadowJournal : public CrmShadow, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    CrmShadow::SetUp();
+    be_.set_journal(&jnl_);
+  }
+  TestJournal jnl_;
+};
+
+TEST_P(CrmShadowJournal, APrimarysVoteOnItsWayToDiskStaysTheSecondarys) {
+  const bool on_disk = GetParam();
+  be_.set_kr_state(kKr, kFac, crm_krs_sec_act, nullptr);
+  Enq(1, 1, "m", 1);
+  Vreq(1, 1);
+  PriVote(1, 4);
+  crm_kr_block* k = be_.find_krb(kKr);
+  EXPECT_EQ(Tkb(1)->commit_seq_nr, 4u);
+  EXPECT_NE(k->next_sec_guess_tkb_ptr, Tkb(1)) << "a transaction is not its own guess";
+  const uint32_t ch = ServerOf(1);
+  ASSERT_NE(ch, 0u);
+  ASSERT_TRUE(jnl_.Waiting());
+  if (on_disk) jnl_.Flush(be_);
+  be_.set_kr_state(kKr, kFac, crm_krs_pri_lone, nullptr);
+  EXPECT_EQ(Tkb(1)->kr_state, crm_krs_sec_act);
+  while (jnl_.Waiting()) jnl_.Flush(be_);
+  be_.accept_from_server(Sr(1, ch));
+  ASSERT_EQ(LastVote(1).state, crm_tkj_voted);
+  EXPECT_EQ(LastVote(1).commit_seq_nr, 4u);
+  Commit(1);
+  while (jnl_.Waiting()) jnl_.Flush(be_);
+  be_.scan();  // the commit held back for others to share its number goes
+  ASSERT_EQ(ServerTypes(ch).back(), 7);
+  be_.ack_from_server(Sr(1, ch));
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 1))), kTr);
+  while (jnl_.Waiting()) jnl_.Flush(be_);
+  EXPECT_EQ(Block(1), nullptr);
+  EXPECT_EQ(jnl_.OnDisk(), std::vector<uint32_t>{}) << "nothing kept for the secondary";
+}
+
+INSTANTIATE_TEST_SUITE_P(VoteRecord, CrmShadowJournal, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return std::string(i.param ? "OnDisk" : "OnItsWayToDisk");
+                         });
+
 // One node that is frontend, router and backend: a client's transaction
 // from its first message to the outcome.
 class OneNode : public ::testing::Test {

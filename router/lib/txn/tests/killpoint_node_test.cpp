@@ -633,32 +633,9 @@ TEST_F(KillPointNodes, ABackendKilledBeforeItsServersReplyLeavesTheServerNoPrepa
   JournalsSound();
 }
 
-// Engines on a slow disk: a shim below them (LD_PRELOAD) holds back or
-// delays their journal's syncs while a node's control file says so, the
-// data written already in the file, as a slow disk's would be. The clients
-// time out.
-class SlowSyncNodes : public KillPointNodes {
+// Engines on a slow disk (see OnSlowDisks). The clients time out.
+class SlowSyncNodes : public crash_testing::OnSlowDisks<KillPointNodes> {
  protected:
-  void Arrange() override {
-    control_ = (nodes_->dir() / "slow_sync").string();
-    setenv("QBX_TEST_SLOW_SYNC", control_.c_str(), 1);
-    setenv("LD_PRELOAD", SLOW_SYNC_LIBRARY, 1);
-    // A sanitized engine lets the shim come before its runtime.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
-  }
-  void TearDown() override {
-    KillPointNodes::TearDown();
-    unsetenv("LD_PRELOAD");
-    unsetenv("QBX_TEST_SLOW_SYNC");
-  }
-  // Each sync of the node's engine waits `how` milliseconds, or while the
-  // control says "hold"; "" syncs at once again.
-  void SlowSync(char node, const std::string& how) {
-    const fs::path path = control_ + "." + nodes_->host(node);
-    if (how.empty()) fs::remove(path);
-    else ASSERT_TRUE(platform::WriteFileAtomically(path, how)) << path;
-  }
   // A server on each backend that opens its channel again after its
   // engine's restart, serving, on disks whose syncs wait 300 ms.
   void ServeOnSlowDisks(pid_t* be1, pid_t* be2) {
@@ -689,7 +666,6 @@ class SlowSyncNodes : public KillPointNodes {
     SlowSync('d', "");
     return kills;
   }
-  std::string control_;
 };
 
 // A transaction wholly on BE1, whose vote record is its commit: the client's

@@ -92,8 +92,16 @@ TEST_F(ShadowPair, TheExampleServersServeAShadowedRangeTogether) {
   }
 }
 
-TEST_F(ShadowPair, TheSecondaryFollowsTakesOverAndTheOldPrimaryCatchesUp) {
+// BE1's engine dies once BE2 holds the primary's vote of a transaction: with
+// BE2's record of it on disk, or still on its way there (BE2's syncs held
+// back until BE2 serves the range alone).
+enum class SecondaryVote { kOnDisk, kOnItsWayToDisk };
+class ShadowTakeOver : public crash_testing::OnSlowDisks<ShadowPair>,
+                       public ::testing::WithParamInterface<SecondaryVote> {};
+
+TEST_P(ShadowTakeOver, TheSecondaryFollowsTakesOverAndTheOldPrimaryCatchesUp) {
   if (IsSkipped() || HasFatalFailure()) return;
+  const bool unsynced = GetParam() == SecondaryVote::kOnItsWayToDisk;
   // BE1 declares first and becomes the primary.
   pid_t be1 = Server('c');
   ASSERT_TRUE(nodes_->WaitFor(be1, "SERVING", 60)) << nodes_->Output(be1);
@@ -124,6 +132,9 @@ TEST_F(ShadowPair, TheSecondaryFollowsTakesOverAndTheOldPrimaryCatchesUp) {
   // One more: the primary votes, the secondary's server replies (kept) and
   // holds its vote back. Then BE1's engine dies.
   std::ofstream(Hold('d')) << "";
+  if (unsynced) {
+    ASSERT_NO_FATAL_FAILURE(SlowSync('d', "hold"));
+  }
   const pid_t held = Client("20");
   ASSERT_TRUE(nodes_->WaitFor(be1, "VOTED", 60)) << nodes_->Output(be1);
   ASSERT_TRUE(WaitUntil([&] { return Count(nodes_->Output(be2), "PREPARE ") == tids.size() + 1; }, 60))
@@ -133,6 +144,9 @@ TEST_F(ShadowPair, TheSecondaryFollowsTakesOverAndTheOldPrimaryCatchesUp) {
 
   // BE2 serves the range alone and sends what its server held.
   ASSERT_TRUE(BackendShows('d', "remember")) << engines_->LogText('d');
+  if (unsynced) {
+    ASSERT_NO_FATAL_FAILURE(SlowSync('d', ""));
+  }
   std::filesystem::remove(Hold('d'));
   ASSERT_TRUE(nodes_->WaitFor(held, "ACCEPTED", 120)) << nodes_->Output(held) << engines_->LogText('b');
   tids.push_back(TidAfter(nodes_->Output(held), "ACCEPTED"));
@@ -144,7 +158,8 @@ TEST_F(ShadowPair, TheSecondaryFollowsTakesOverAndTheOldPrimaryCatchesUp) {
   }
   ASSERT_TRUE(LedgerHas('d', tids.size())) << nodes_->Output(be2);
   EXPECT_EQ(LedgerLines('d'), tids);
-  // BE2's journal keeps the two it ran alone for the secondary.
+  // BE2's journal keeps the two it ran alone for the secondary (the held
+  // one BE1 voted on is BE1's to recover).
   std::string dump;
   EXPECT_TRUE(WaitUntil([&] { return (dump = Dump('d')).find(" shadow recovery txns    =  2\n") != std::string::npos; },
                         60))
@@ -185,5 +200,12 @@ TEST_F(ShadowPair, TheSecondaryFollowsTakesOverAndTheOldPrimaryCatchesUp) {
         << n << ": " << dump;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(BeforeTheKill, ShadowTakeOver,
+                         ::testing::Values(SecondaryVote::kOnDisk, SecondaryVote::kOnItsWayToDisk),
+                         [](const ::testing::TestParamInfo<SecondaryVote>& p) {
+                           return p.param == SecondaryVote::kOnDisk ? std::string("OnDisk")
+                                                                     : std::string("OnItsWayToDisk");
+                         });
 
 }  // namespace
