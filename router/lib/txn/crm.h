@@ -136,9 +136,11 @@ struct crm_tr_tx_block {
   // later (a replay after a backend was lost) hears it too. 0 for none.
   int32_t timed_out = 0;
   uint32_t timed_out_rsnsts = 0;
-  // Given up as of unknown outcome with no backend part left: the forget
-  // scan after which a backend that came back was asked for its votes (0:
-  // none was).
+  // Given up as of unknown outcome with no backend part left: the backend
+  // that came back since, and the forget scan in which it was asked for
+  // its votes once its key ranges were out of local recovery (0: not yet
+  // asked).
+  ncf_ndb_t* returned_be = nullptr;
   uint32_t asked_at_scan = 0;
   std::list<crm_be_list_entry> bles;  // creation order
 };
@@ -333,6 +335,12 @@ class crm_router {
   // was lost, and takes its silence as the part's end (`test` puts a node
   // in this scan's link test).
   void settle_parts_of_returned_backends(crm_tr_tx_block* t, const std::function<bool(ncf_ndb_t*)>& test);
+  // Asks a backend that came back, once its key ranges are out of local
+  // recovery, for its votes on the transaction (`*asked_at`: the scan it
+  // was asked in, 0 before; `asked`: the backends asked in this scan);
+  // true once it has stayed silent over the link tests of five scans.
+  bool silent_since_recovered(crm_tr_tx_block* t, ncf_ndb_t* be, uint32_t* asked_at,
+                              const std::function<bool(ncf_ndb_t*)>& test, std::vector<ncf_ndb_t*>* asked);
   // The messages of the parts of a finished transaction that have the
   // outcome for good and no node.
   uint32_t settled_unlinked_enqs(const crm_tr_tx_block* t) const;

@@ -139,13 +139,15 @@ std::vector<ncf_ndb_t*> crm_router::forget_scan() {
     if (t->state != crm_rts_commit && t->state != crm_rts_abort) return;
     if (t->fe_notified == 1 && t->forget_wait_secs != 0) t->fe_notified = 2;
     // Given up as of unknown outcome, with neither its frontend nor a
-    // backend part left, and a backend that came back asked for its votes
-    // and silent: that backend no longer holds the transaction (another
-    // router took it to its end and told it to forget), and no node is
-    // left that could hear this block's outcome or tell it one. It goes, as
-    // after a restart of this router; a node that asks later has it rebuilt.
-    if (outcome_given_up(t) && !t->fe_ndbptr && t->bles.empty() && t->asked_at_scan &&
-        nr_forget_scans_ >= t->asked_at_scan + kReplayEvery) {
+    // backend part left, and a backend that came back, asked for its votes
+    // once out of local recovery (where every transaction of its journal
+    // has been found), and silent: that backend no longer holds the
+    // transaction (another router took it to its end and told it to
+    // forget), and no node is left that could hear this block's outcome or
+    // tell it one. It goes, as after a restart of this router; a node that
+    // asks later has it rebuilt.
+    if (outcome_given_up(t) && !t->fe_ndbptr && t->bles.empty() && t->returned_be &&
+        silent_since_recovered(t, t->returned_be, &t->asked_at_scan, add, nullptr)) {
       ERR_TRACE(kSbs, "crmtr_forgetdonetxs?TX %s given up, its frontend gone and no backend holding it, forgotten",
                 crm_tid_text(t->tb_txdx.tx_id).c_str());
       blocks_.erase(t);
@@ -218,30 +220,36 @@ void crm_router::settle_parts_of_returned_backends(crm_tr_tx_block* t, const std
   std::vector<ncf_ndb_t*> asked;
   for (crm_be_list_entry& e : t->bles) {
     if (e.be_ndbptr || e.be_state != crm_tkj_voted || !e.gone_from) continue;
-    ncf_ndb_t* be = e.gone_from;
-    if (!port_->backend_recovered(t->fac_id, be)) {
-      e.asked_at_scan = 0;
-      continue;
-    }
-    if (e.asked_at_scan == 0 || unanswered_.count(be)) {
-      if (std::find(asked.begin(), asked.end(), be) == asked.end()) {
-        ask_for_votes(t, be);
-        asked.push_back(be);
-      }
-      e.asked_at_scan = nr_forget_scans_;
-      test(be);
-      continue;
-    }
-    if (nr_forget_scans_ < e.asked_at_scan + kReplayEvery) {
-      test(be);
-      continue;
-    }
+    if (!silent_since_recovered(t, e.gone_from, &e.asked_at_scan, test, &asked)) continue;
     ERR_TRACE(kSbs, "crmtr_forgetdonetxs?TX %s: the backend back holds nothing of its part %u any more, part ended",
               crm_tid_text(t->tb_txdx.tx_id).c_str(), e.first_enq_nr);
     e.be_state = t->state == crm_rts_commit ? crm_tkj_done : crm_tkj_abort;
     e.gone_from = nullptr;
     e.asked_at_scan = 0;
   }
+}
+
+bool crm_router::silent_since_recovered(crm_tr_tx_block* t, ncf_ndb_t* be, uint32_t* asked_at,
+                                        const std::function<bool(ncf_ndb_t*)>& test,
+                                        std::vector<ncf_ndb_t*>* asked) {
+  if (!port_->backend_recovered(t->fac_id, be)) {
+    *asked_at = 0;
+    return false;
+  }
+  if (*asked_at == 0 || unanswered_.count(be)) {
+    if (!asked || std::find(asked->begin(), asked->end(), be) == asked->end()) {
+      ask_for_votes(t, be);
+      if (asked) asked->push_back(be);
+    }
+    *asked_at = nr_forget_scans_;
+    test(be);
+    return false;
+  }
+  if (nr_forget_scans_ < *asked_at + kReplayEvery) {
+    test(be);
+    return false;
+  }
+  return true;
 }
 
 uint32_t crm_router::settled_unlinked_enqs(const crm_tr_tx_block* t) const {
@@ -336,7 +344,11 @@ void crm_router::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
       // alone while out of reach), or of a finished one whose part has not
       // acknowledged the outcome, is asked for its votes.
       ask_for_votes(t, node);
-      if (outcome_given_up(t) && t->bles.empty()) t->asked_at_scan = nr_forget_scans_ + 1;
+      if (outcome_given_up(t) && t->bles.empty()) {
+        // Its silence counts once it is out of local recovery.
+        t->returned_be = node;
+        t->asked_at_scan = 0;
+      }
     }
   });
 }

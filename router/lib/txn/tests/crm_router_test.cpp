@@ -596,28 +596,37 @@ TEST_F(CrmRouter, AnOutcomeGivenUpAsUnknownIsTheCommitOfTheBackendThatDecidedAlo
 
 // Given up as of unknown outcome after its frontend had gone elsewhere (it
 // lost this router) and its backend part was lost unvoted: the block is
-// attached to no node. When a backend comes back it is asked for its votes;
-// silent, it no longer holds the transaction (another router took it to its
-// end), and the block goes a few scans later instead of showing an abort
-// for the long wait. A backend that answers, a frontend still known, or no
-// backend asked yet keeps it.
+// attached to no node. When a backend comes back it is asked for its votes,
+// and again once its key ranges are out of local recovery (until then a
+// transaction of its journal may not have been found yet); silent then,
+// over link tests it answered for five scans, it no longer holds the
+// transaction (another router took it to its end), and the block goes
+// instead of showing an abort for the long wait. A backend that answers,
+// one still recovering or not answering the link test, a frontend still
+// known, or no backend asked yet keeps it.
 TEST_F(CrmRouter, AGivenUpTransactionNoNodeHoldsAnyMoreIsForgottenOnceTheBackendThatCameBackIsSilent) {
   struct Case {
     const char* what;
     bool frontend_gone;
     bool backend_back;
+    bool recovered;
+    bool answers_link_test;
     int8_t answer;  // the vote the backend answers with, or -1 for none
     bool forgotten;
   };
   const Case cases[] = {
-      {"its backend back and silent", true, true, -1, true},
-      {"its backend back with its commit", true, true, crm_tkj_commit, false},
-      {"its backend back with its vote", true, true, crm_tkj_voted, false},
-      {"its frontend still known", false, true, -1, false},
-      {"no backend back yet", true, false, -1, false},
+      {"its backend back and silent", true, true, true, true, -1, true},
+      {"its backend back with its commit", true, true, true, true, crm_tkj_commit, false},
+      {"its backend back with its vote", true, true, true, true, crm_tkj_voted, false},
+      {"its backend back, still in local recovery", true, true, false, true, -1, false},
+      {"its backend back, not answering the link test", true, true, true, false, -1, false},
+      {"its frontend still known", false, true, true, true, -1, false},
+      {"no backend back yet", true, false, true, true, -1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    port_.recovered.clear();
+    router_.link_answer(kBe1, true);
     TwoMessagesToBe1Afresh();
     Vote(kBe1, kKr1, 1, 2, crm_tkj_enq);
     router_.ncf_event(8, kFac, kBe1);
@@ -631,10 +640,23 @@ TEST_F(CrmRouter, AGivenUpTransactionNoNodeHoldsAnyMoreIsForgottenOnceTheBackend
     if (c.backend_back) {
       router_.ncf_event(10, kFac, kBe1);
       ASSERT_EQ(port_.Of(crm_be_vreq_from_tr).size(), 1u);
-      if (c.answer >= 0) Vote(kBe1, kKr1, 1, 2, c.answer);
+      // Asked while still recovering, it could not have told its part yet.
+      for (int scan = 0; scan < 8; ++scan) router_.forget_scan();
+      ASSERT_NE(Block(), nullptr) << "forgotten while the backend recovers";
+      if (c.recovered) port_.recovered.insert(kBe1);
     }
-    for (int scan = 0; scan < 6; ++scan) router_.forget_scan();
+    bool answered = false;
+    for (int scan = 0; scan < 8 && Block(); ++scan) {
+      const std::vector<ncf_ndb_t*> test = router_.forget_scan();
+      if (std::find(test.begin(), test.end(), kBe1) == test.end()) continue;
+      if (c.answer >= 0 && !answered) Vote(kBe1, kKr1, 1, 2, c.answer);
+      answered = true;
+      router_.link_answer(kBe1, c.answers_link_test);
+    }
     ASSERT_EQ(Block() == nullptr, c.forgotten);
+    if (c.backend_back) {
+      EXPECT_EQ(port_.Of(crm_be_vreq_from_tr).size() > 1, c.recovered && c.frontend_gone) << "asked again once recovered";
+    }
     if (c.forgotten) continue;
     EXPECT_EQ(Block()->state, c.answer == crm_tkj_commit ? crm_rts_commit : crm_rts_abort);
     // Kept on: still there after many more scans, bar a commit whose
