@@ -713,12 +713,15 @@ TEST_F(SlowSyncNodes, AnAbortThatOvertakesAOneWriteCommitIsToldOnlyWhenItIsOnDis
 // told that the outcome is unknown). The client hears no lie, BE1's server
 // applies the transaction once, and the router never goes on showing an
 // abort of it.
-enum class BackAgain { kBeforeTheRouterGivesUp, kOnceTheRouterGaveUp };
+// BE1 may also come back cut off from the router, which it reaches only
+// once it has found the transaction in its journal.
+enum class BackAgain { kBeforeTheRouterGivesUp, kOnceTheRouterGaveUp, kCutOffOnceTheRouterGaveUp };
 class KilledOneWriteCommitNodes : public SlowSyncNodes, public ::testing::WithParamInterface<BackAgain> {};
 
 TEST_P(KilledOneWriteCommitNodes, TheRouterShowsTheCommitTheBackendTookAlone) {
   if (IsSkipped() || HasFatalFailure()) return;
-  const bool late = GetParam() == BackAgain::kOnceTheRouterGaveUp;
+  const bool cut = GetParam() == BackAgain::kCutOffOnceTheRouterGaveUp;
+  const bool late = GetParam() == BackAgain::kOnceTheRouterGaveUp || cut;
   const pid_t be1 = Server('c', "0", "499", {"reopen"});
   const pid_t be2 = Server('d', "500", "999", {"reopen"});
   ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
@@ -739,7 +742,14 @@ TEST_P(KilledOneWriteCommitNodes, TheRouterShowsTheCommitTheBackendTookAlone) {
         240))
         << Shown('b') << engines_->LogText('b');
   }
+  if (cut) {
+    ASSERT_TRUE(nodes_->Cut('b', 'c', true));
+  }
   ASSERT_NO_FATAL_FAILURE(Restart('c'));
+  if (cut) {
+    ASSERT_TRUE(engines_->LogHas('c', "journal search completed. 1 recoverable", 1, 120)) << engines_->LogText('c');
+    ASSERT_TRUE(nodes_->Cut('b', 'c', false));
+  }
   const std::string out = Outcome(client, 240);
   EXPECT_TRUE(out.find("ACCEPTED " + tid) != std::string::npos ||
               out.find("REJECTED " + tid + " commit status unobtainable due to unrecoverable error") != std::string::npos)
@@ -755,10 +765,12 @@ TEST_P(KilledOneWriteCommitNodes, TheRouterShowsTheCommitTheBackendTookAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KilledOneWriteCommitNodes,
-                         ::testing::Values(BackAgain::kBeforeTheRouterGivesUp, BackAgain::kOnceTheRouterGaveUp),
+                         ::testing::Values(BackAgain::kBeforeTheRouterGivesUp, BackAgain::kOnceTheRouterGaveUp,
+                                           BackAgain::kCutOffOnceTheRouterGaveUp),
                          [](const ::testing::TestParamInfo<BackAgain>& i) {
                            return i.param == BackAgain::kBeforeTheRouterGivesUp ? "BackBeforeTheRouterGivesUp"
-                                                                                : "BackOnceTheRouterGaveUp";
+                                  : i.param == BackAgain::kOnceTheRouterGaveUp  ? "BackOnceTheRouterGaveUp"
+                                                                                : "BackCutOffOnceTheRouterGaveUp";
                          });
 
 // A transaction over both backends: BE1's part votes, and the client's
