@@ -107,15 +107,17 @@ void crm_backend::set_kr_state(uint32_t kr_id, ncf_fdb_t* fac, uint32_t state, c
   for (crm_tx_kr_block* t : tkbs_of(k)) {
     crm_be_tx_block* b = t->betb_ptr;
     touched.push_back(b->tb_txdx.tx_id);
-    // A vote whose record is on its way to disk is cast: the record holds
-    // the state it was cast in, and the part keeps that state as a voted
-    // one does (a shadow secondary's vote on the primary's number stays a
-    // secondary's, which the primary recovers from its own journal).
+    // A vote whose record is on its way to disk is cast: the part keeps the
+    // state its record holds (a shadow secondary's vote on the primary's
+    // number stays a secondary's, which the primary recovers from its own
+    // journal; a one-write commit stays one), bar a guess, whose record is
+    // written again.
     const bool vote_on_way = t->jnl_state == crm_tkj_enq && t->flush_for == crm_tkj_voted;
     const bool voted = t->jnl_state == crm_tkj_voted || vote_on_way;
     if ((t->jnl_state == crm_tkj_enq && !vote_on_way) ||
         (voted && state != crm_krs_sec_act &&
-         (t == guess || (t->kr_state != crm_krs_pri_lone && t->kr_state != crm_krs_sec_act)))) {
+         (t == guess ||
+          (!vote_on_way && t->kr_state != crm_krs_pri_lone && t->kr_state != crm_krs_sec_act)))) {
       t->kr_state = state;
       if (state == crm_krs_sec_act && t->jnl_state == crm_tkj_enq && t->commit_seq_nr && t->all_enqs_rcvd) {
         set_jnl_state(t, crm_tkj_voted);

@@ -2115,6 +2115,25 @@ TEST_P(CrmShadowJournal, APrimarysVoteOnItsWayToDiskStaysTheSecondarys) {
   EXPECT_EQ(jnl_.OnDisk(), std::vector<uint32_t>{}) << "nothing kept for the secondary";
 }
 
+// A one-write commit (the vote of a transaction wholly on an unshadowed key
+// range) whose record is still on its way to disk when the key range
+// becomes a shadow primary stays what its record says: it commits here,
+// with no second vote record that would say otherwise.
+TEST_F(CrmShadowJournal, AOneWriteCommitOnItsWayToDiskStaysOneWhenTheKeyRangeBecomesPrimary) {
+  be_.set_kr_state(kKr, kFac, crm_krs_active, nullptr);
+  Enq(1, 1, "m", 1);
+  Vreq(1, 1);
+  be_.accept_from_server(Sr(1));
+  ASSERT_TRUE(jnl_.Waiting());
+  be_.set_kr_state(kKr, kFac, crm_krs_pri_act, nullptr);
+  EXPECT_EQ(Tkb(1)->kr_state, crm_krs_active);
+  while (jnl_.Waiting()) jnl_.Flush(be_);
+  EXPECT_EQ(Block(1)->state, crm_bts_commit);
+  ASSERT_FALSE(port_.Of(crm_tr_vote_from_be).empty());
+  EXPECT_EQ(LastVote(1).state, crm_tkj_commit);
+  EXPECT_EQ(jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote}));
+}
+
 INSTANTIATE_TEST_SUITE_P(VoteRecord, CrmShadowJournal, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& i) {
                            return std::string(i.param ? "OnDisk" : "OnItsWayToDisk");
