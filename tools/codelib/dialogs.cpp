@@ -612,6 +612,13 @@ CChangeDirectoryDlg::CChangeDirectoryDlg(CLibraryClientApp* app)
   drives.Click += [this] {
     if (!refreshing_) Refresh();
   };
+  // The drive list takes the first focus, though the file list comes first
+  // in the tab order.
+  Activate += [this] {
+    if (focused_) return;
+    focused_ = true;
+    drives.SetFocus();
+  };
   directories.DblClick += [this] {
     const int i = directories.ListIndex();
     if (i < 0) return;
