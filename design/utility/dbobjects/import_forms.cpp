@@ -290,7 +290,7 @@ void ImperUB::Ok() {
 // ---- the conflict editor -------------------------------------------------------
 
 ImperMB::ImperMB() : Form("imper_mB") {
-  SetUpDialog(*this, "Import Conflicts", 3, 7200, 5400, {com_cancel, com_helpF1, com_guide, &com_ok}, "imp_modtab",
+  SetUpDialog(*this, "Import Conflicts", 3, 7200, 5400, {com_cancel, com_helpF1, com_guide, &com_ok, true}, "imp_modtab",
               "IMPORT_CONFLICT");
   frmTable.Caption = "Table";
   lblTableShort.Caption = "Short Name:";
