@@ -888,8 +888,9 @@ CEnterPasswordDlg::CEnterPasswordDlg(CLibraryClientApp* app)
   app_->m_bPasswordAccepted = false;
   prompt.Caption = "Please enter your password:";
   password.PasswordChar = "*";
-  help_button.SetVisible(false);
 }
+
+void CEnterPasswordDlg::OnHelp() { forms::ShowHelp(forms::App().HelpFile, 83); }
 
 void CEnterPasswordDlg::OnOK() {
   std::string typed = password.Text();

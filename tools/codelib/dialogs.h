@@ -242,6 +242,7 @@ class CEnterPasswordDlg : public appframe::Dialog {
 
  protected:
   void OnOK() override;
+  void OnHelp() override;
 
  private:
   CLibraryClientApp* app_;
