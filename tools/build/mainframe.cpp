@@ -162,6 +162,13 @@ CDocWnd::CDocWnd(CBuildClientApp* app, forms::MdiForm* frame, bool isDescription
     : forms::Form(isDescription ? "CRTFView" : "CFileView", frame), description(isDescription), app_(app) {
   text.MultiLine = true;
   text.ScrollBars = 3;
+  if (description) {
+    // A description file in a fixed-pitch font, with tab stops every 955
+    // twips.
+    text.Font.name = "Courier New";
+    text.Font.bold = false;
+    text.TabWidth = 955;
+  }
   text.Change += [this] {
     if (!loading_) modified = true;
   };
@@ -201,7 +208,12 @@ bool CDocWnd::OpenDocument(const std::string& path) {
   return true;
 }
 
-void CDocWnd::Recolour() { colours = ColourKeywords(text.Text()); }
+void CDocWnd::Recolour() {
+  colours = ColourKeywords(text.Text());
+  text.Colours.clear();
+  for (const ColourRun& r : colours)
+    text.Colours.push_back({r.start, r.length, forms::RGB((r.rgb >> 16) & 255, (r.rgb >> 8) & 255, r.rgb & 255)});
+}
 
 bool CDocWnd::SaveModified() {
   if (!modified) return true;
