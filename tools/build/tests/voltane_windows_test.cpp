@@ -324,7 +324,8 @@ TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
          "click CSelectFileDlg IDOK\n"
          "click CRTFView text\n");
     // The description file in a fixed-pitch face with its tab stops, its
-    // comment dark green and its keyword blue.
+    // comment dark green and its keyword blue; the other windows in the
+    // frame's fixed-pitch font.
     person.When("the description file shown", [] { return appframe::qt::testing::ShownWhole("CRTFView"); },
                 [&person] {
                   auto* e = qobject_cast<QPlainTextEdit*>(builder_app::testing::WidgetOf("CRTFView", "text"));
@@ -346,6 +347,16 @@ TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
                     person.Fail("depends_on is not blue");
                   if (colour(12) == QColor(0, 0, 255) || colour(26) == QColor(0, 0, 255))
                     person.Fail("more than the keyword is blue");
+                  // The messages and the local file in the frame's
+                  // fixed-pitch font, tab stops every 32 dialog units.
+                  for (const char* window : {"CMessageFrame", "CFileView"}) {
+                    auto* t = qobject_cast<QPlainTextEdit*>(builder_app::testing::WidgetOf(window, "text"));
+                    if (!t) return person.Fail(std::string("no text in ") + window);
+                    const QFontMetrics f(t->font());
+                    if (f.horizontalAdvance("i") != f.horizontalAdvance("W"))
+                      person.Fail(std::string(window) + ": not a fixed-pitch face");
+                    if (t->tabStopDistance() != 48) person.Fail(std::string(window) + ": tab stops not every 48 pixels");
+                  }
                 });
     walk(person, "menu file_exit\n");
     RunVoltane(person, run.scratch / "journal2.txt");
