@@ -61,6 +61,7 @@ SystemTable MakeReservedWordTable() {
   t.fields = {{"reserved_word", "Reserved Word:", 15, "Reserved word.", "Reserved word", "Reserved Word is Mandatory."},
               {"description", "Description:", 40, "Description.", "Description", "Give Description."}};
   t.fields[0].upper = true;
+  t.fields[0].more_help = {"Word which should not be used as Table or Column Name."};
   t.buffer_columns = {"reserved_word", "description", "latest_update"};
   t.read_columns = {"reserved_word", "description"};
   t.insert_columns = {"reserved_word", "description"};
@@ -89,6 +90,9 @@ SystemTable MakeMessageTable() {
   t.fields[0].upper = true;
   t.fields[4].allowed = {"Q", "W", "A", "F", "T", "H"};
   t.fields[4].upper = true;
+  t.fields[4].more_help = {" W = Warning",           " A = Acknowledgement", " Q = Question",
+                           " F = Functionkey Label", " T = Text String",
+                           " H = Dynamic part in Screen Heading"};
   t.key_count = 3;
   t.key_func_flags = "YYNNNNNN";
   t.buffer_columns = {"build_block", "mess_nr", "user_language", "message_text", "mess_type", "latest_update"};
@@ -251,6 +255,7 @@ SystemTableForm::SystemTableForm(const SystemTable& spec, appservices::Maintenan
     rules.control = box.get();
     rules.help_label = f.help_label;
     rules.help[0] = f.help;
+    for (std::size_t i = 0; i < f.more_help.size() && i + 1 < rules.help.size(); ++i) rules.help[i + 1] = f.more_help[i];
     rules.key_field = key;
     rules.func_flags = key ? spec_.key_func_flags : spec_.attr_func_flags;
     if (!f.empty_message.empty()) {

@@ -26,6 +26,8 @@ struct FieldSpec {
   bool hidden = false;
   bool upper = false;
   std::vector<std::string> allowed{};
+  // Help lines 2 and on, after `help`.
+  std::vector<std::string> more_help{};
 };
 
 // The data procedures of a form whose key is not one column.
@@ -80,6 +82,9 @@ class SystemTableForm : public appservices::TemplateForm {
   std::string HelpTopic() const override { return spec_.help_keyword; }
   std::string GuideId() const override { return spec_.guide_topic; }
   std::string RefreshMode() const override { return ""; }
+  // The attribute field that the focus entered the attribute area by keeps
+  // the focus, for a new record as for a stored one.
+  bool StaysInEnteredField(const std::string&) const override { return true; }
   // Written without a closing full stop on these forms.
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
   platform::forms::Control& KeyField() override { return Field(spec_.KeyColumn()); }

@@ -2,6 +2,8 @@
 // dataset KIVROD, on SQLite and on PostgreSQL.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/session_state.h"
@@ -78,6 +80,50 @@ class SystemTables : public module_parts::testing::KivrodDb {
     return user.Do("click " + form + " " + control, [form, control] { Ctl(form, control).UserClick(forms::vbLeftButton); });
   }
 };
+
+// A field that gets the focus sets all its help lines and its label: the
+// message type explains its six codes, the reserved word what it is for.
+// An attribute field clicked from the key area keeps the focus, also for a
+// key without a record (a new one).
+TEST_P(SystemTables, AFieldClickedSetsEveryHelpLineAndKeepsTheFocus) {
+  struct Case {
+    void (*open)(const std::string&, int, const std::string&, platform::forms::Form*);
+    const char* form;
+    const char* field;
+    std::array<std::string, 7> lines;
+    const char* label;
+    const char* identity = "";  // typed first into the first key field
+    const char* mode = "SHOW";
+  } cases[] = {
+      {mesma_ms_OpenForm, "mesma_mB", "bas__mess_type",
+       {"Message Type:", " W = Warning", " A = Acknowledgement", " Q = Question", " F = Functionkey Label",
+        " T = Text String", " H = Dynamic part in Screen Heading"},
+       "Message Type", "S_TAB", "INSERT"},
+      {mesma_ms_OpenForm, "mesma_mB", "bas__mess_nr", {"Message number."}, "Message Number", "S_TAB"},
+      {resma_ms_OpenForm, "resma_mB", "bas__reserved_word",
+       {"Reserved word.", "Word which should not be used as Table or Column Name."}, "Reserved word"},
+  };
+  for (const Case& c : cases) {
+    mesma_ms().Reset();
+    resma_ms().Reset();
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Do("open", [&c] { c.open("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+    user.Type(c.identity);
+    ClickOn(user, c.form, c.field);
+    user.Check([&c] {
+      using namespace appservices;
+      const std::array<std::string, 7> shown = {gVsHelpText1, gVsHelpText2, gVsHelpText3, gVsHelpText4,
+                                                gVsHelpText5, gVsHelpText6, gVsHelpText7};
+      EXPECT_EQ(shown, c.lines) << c.field;
+      EXPECT_EQ(gVsHelpLabel, c.label) << c.field;
+      EXPECT_EQ(forms::ActiveControl(), &Ctl(c.form, c.field)) << c.field;
+      auto& ms = std::string(c.form) == "mesma_mB" ? mesma_ms() : resma_ms();
+      EXPECT_EQ(ms.State(0).FormMode, c.mode) << c.field;
+    });
+    ClickOn(user, c.form, "com_close");
+    user.Run();
+  }
+}
 
 // Reserved words in key order: first, next, previous, last, the ends and a
 // key that is not stored; a related read reads nothing.
