@@ -294,6 +294,14 @@ SystemTableForm::SystemTableForm(const SystemTable& spec, appservices::Maintenan
     loc_lang_->MaxLength = 3;
     loc_lang_->SetEnabled(false);
   }
+  // "&Undo Record" stands in the button row, after Close; a press on it
+  // leaves the field being left unchecked.
+  com_undo.SetContainer(&pan_comm);
+  com_undo.Caption = "&Undo Record";
+  com_undo.TabStop = true;
+  com_undo.Move(com_close.Left + 1200, com_close.Top, com_close.Width, com_close.Height);
+  com_helpF1.Move(com_undo.Left + 1200, com_helpF1.Top, com_helpF1.Width, com_helpF1.Height);
+  com_undo.MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
   for (forms::Control* c : std::initializer_list<forms::Control*>{&com_first, &com_prev, &com_next, &com_last,
                                                                   &com_save, &com_delete, &com_undo, &com_close,
                                                                   &com_helpF1})

@@ -125,6 +125,36 @@ TEST_P(SystemTables, AFieldClickedSetsEveryHelpLineAndKeepsTheFocus) {
   }
 }
 
+// "Undo Record" stands in the button row where the mouse reaches it; a
+// press on it leaves an emptied description unchecked and the record is
+// shown as it was read.
+TEST_P(SystemTables, UndoRecordIsInTheButtonRowAndSkipsTheFieldCheck) {
+  resma_ms().Reset();
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Do("open", [] { resma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+  user.Check([] {
+    forms::Form& f = *resma_ms().mVoForms.at(0);
+    auto& undo = static_cast<forms::CommandButton&>(f.Ctl("com_undo"));
+    auto& close = static_cast<forms::CommandButton&>(f.Ctl("com_close"));
+    EXPECT_EQ(undo.Caption, "&Undo Record");
+    EXPECT_TRUE(undo.Visible());
+    EXPECT_EQ(undo.container(), close.container());
+    EXPECT_GE(undo.FormLeft(), 0);
+    EXPECT_LE(undo.FormLeft() + undo.Width, f.ScaleWidth());
+    EXPECT_LE(undo.FormTop() + undo.Height, f.ScaleHeight());
+    EXPECT_TRUE(undo.TabStop);
+  });
+  user.Type("select").Tab();
+  user.Check([] { EXPECT_EQ(resma_ms().State(0).FormMode, "UPDATE"); });
+  user.Do("empty", [] { static_cast<forms::TextBox&>(Ctl("resma_mB", "bas__description")).SetText(""); });
+  user.Do("undo", [] { Ctl("resma_mB", "com_undo").UserClick(forms::vbLeftButton); });
+  user.Check([] {
+    EXPECT_EQ(static_cast<forms::TextBox&>(Ctl("resma_mB", "bas__description")).Text(), "SQL reserved word");
+  });
+  ClickOn(user, "resma_mB", "com_close");
+  user.Run();
+}
+
 // Reserved words in key order: first, next, previous, last, the ends and a
 // key that is not stored; a related read reads nothing.
 TEST_P(SystemTables, ReservedWordsAreBrowsedInKeyOrder) {
