@@ -867,6 +867,7 @@ void TemplateForm::FunctionButton(int n) {
   if (gVsFindClosed == "Y") {
     ActivateSteps();
     gVsFindClosed = "N";
+    FinderClosed(n);
   }
 }
 

@@ -461,4 +461,12 @@ void SystemTableForm::OpenFinder(int n) {
   }
 }
 
+void SystemTableForm::FinderClosed(int n) {
+  if (n != 1) return;
+  try {
+    Field(spec_.fields.front().column).SetFocus();
+  } catch (const forms::RuntimeError&) {
+  }
+}
+
 }  // namespace systables

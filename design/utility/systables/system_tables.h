@@ -105,6 +105,9 @@ class SystemTableForm : public appservices::TemplateForm {
   int SaveRecordData(const std::string& mode) override;
   int DeleteRecordData() override;
   void OpenFinder(int n) override;
+  // The find form closed: the focus goes to the first key field, which
+  // leaves an attribute area that the returned key entered.
+  void FinderClosed(int n) override;
 
  private:
   const SystemTable& spec_;

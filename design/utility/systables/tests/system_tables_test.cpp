@@ -436,7 +436,12 @@ TEST_P(SystemTables, ReservedWordFormFindsAWord) {
     EXPECT_TRUE(f.Enabled());
     EXPECT_EQ(static_cast<forms::TextBox&>(f.Ctl("bas__reserved_word")).Text(), "SELECT");
     EXPECT_EQ(static_cast<forms::TextBox&>(f.Ctl("bas__description")).Text(), "SQL reserved word");
-    EXPECT_EQ(resma_ms().State(0).FormMode, "UPDATE");
+    // The returned key was read; the find button then leaves the focus on
+    // the first key field, in the key area, with the record kept in SAVE.
+    EXPECT_EQ(resma_ms().State(0).FormMode, "SHOW");
+    EXPECT_EQ(resma_ms().State(0).FocusArea, "KEY");
+    EXPECT_EQ(forms::ActiveControl(), &f.Ctl("bas__reserved_word"));
+    EXPECT_EQ(resma_ms().GetBufferValue("SAVE", kWords, "description", 0), "SQL reserved word");
   });
   // Back in the key: Cancel leaves the word as it is.
   ClickOn(user, "resma_mB", "bas__reserved_word");
@@ -757,7 +762,8 @@ TEST_P(SystemTables, DefaultMessageFormSavesAMessageFoundInAnotherLanguage) {
     EXPECT_EQ(Column("SELECT message_text FROM qvd_lang_message WHERE build_block = 'CMES2' AND mess_nr = 'Q7'"),
               std::vector<std::string>{"aaaaab"});
   });
-  // Found again: the chosen key is read and the record entered.
+  // Found again: the chosen key is read and shown, the focus back on the
+  // first key field; the message text then enters the record.
   ClickOn(user, "mesma_mB", "com_func_1");
   user.Do("block", [] { SystemFinder("mesfi").window->tsel.SetFocus(); });
   user.Type("CMES1");
@@ -766,12 +772,15 @@ TEST_P(SystemTables, DefaultMessageFormSavesAMessageFoundInAnotherLanguage) {
   user.Do("ok", [] { SystemFinder("mesfi").window->com_return_value.UserClick(forms::vbLeftButton); });
   user.Check([&] {
     EXPECT_FALSE(SystemFinder("mesfi").window->Loaded());
-    EXPECT_EQ(mesma_ms().State(0).FormMode, "UPDATE");
+    EXPECT_EQ(mesma_ms().State(0).FormMode, "SHOW");
+    EXPECT_EQ(forms::ActiveControl(), &box("bas__build_block"));
     EXPECT_EQ(box("bas__user_language").Text(), other);
     EXPECT_EQ(box("bas__message_text").Text(), std::string(45, 'a') + "b");
     EXPECT_EQ(mesma_ms().GetBufferValue("SAVE", kMes, "user_language", 0), other);
     EXPECT_EQ(box("Loc_lang").Text(), base);
   });
+  ClickOn(user, "mesma_mB", "bas__message_text");
+  user.Check([] { EXPECT_EQ(mesma_ms().State(0).FormMode, "UPDATE"); });
   user.Do("text", [&] { box("bas__message_text").SetText("Changed after the find"); });
   ClickOn(user, "mesma_mB", "com_save");
   user.Check([&] {
