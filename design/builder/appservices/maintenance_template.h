@@ -294,6 +294,8 @@ class TemplateForm : public MaintenanceForm {
   // After function button n opened a window that has closed again and the
   // activation steps ran.
   virtual void FinderClosed(int /*n*/) {}
+  // After the Guide Me window has closed.
+  virtual void GuideClosed() {}
 
  protected:
   // ---- what a concrete form gives -------------------------------------------

@@ -102,6 +102,7 @@ SystemTable MakeMessageTable() {
   t.finder = "mesfi";
   t.cleared_latest_update = "1858-11-17 00:00:00";
   t.base_language = true;
+  t.guide_keeps_skip = true;
   t.get = mesma_mc_GetRecord;
   t.save = mesma_mc_SaveRecord;
   t.remove = mesma_mc_DeleteRecord;

@@ -55,6 +55,8 @@ struct SystemTable {
   std::string cleared_latest_update;
   // The form shows the dataset's base language beside the key (Loc_lang).
   bool base_language = false;
+  // The Guide Me window leaves the field checks off when it closes.
+  bool guide_keeps_skip = false;
   // Without these the one-column data module below reads and writes.
   GetRecordFn get = nullptr;
   SaveRecordFn save = nullptr;
@@ -108,6 +110,11 @@ class SystemTableForm : public appservices::TemplateForm {
   // The find form closed: the focus goes to the first key field, which
   // leaves an attribute area that the returned key entered.
   void FinderClosed(int n) override;
+  // The field checks are on again after the Guide Me window, unless the
+  // table's form leaves them as its press set them.
+  void GuideClosed() override {
+    if (!spec_.guide_keeps_skip) appservices::gVsSkipFieldCheck = "N";
+  }
 
  private:
   const SystemTable& spec_;

@@ -8,6 +8,7 @@
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/session_state.h"
 #include "design/builder/appservices/help_topics.h"
+#include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/find/finder_traits.h"
 #include "design/utility/systables/base_language.h"
 #include "design/utility/systables/find_forms.h"
@@ -153,6 +154,39 @@ TEST_P(SystemTables, UndoRecordIsInTheButtonRowAndSkipsTheFieldCheck) {
   });
   ClickOn(user, "resma_mB", "com_close");
   user.Run();
+}
+
+// Guide Me (Alt+G) shows the form's topic with the field checks off; when
+// it closes they are on again, except on the message form.
+TEST_P(SystemTables, GuideMeTurnsTheFieldChecksBackOnExceptOnTheMessageForm) {
+  struct Case {
+    void (*open)(const std::string&, int, const std::string&, platform::forms::Form*);
+    const char* form;
+    const char* topic;
+    const char* after;
+  } cases[] = {{oprma_ms_OpenForm, "oprma_mB", "OPERATOR", "N"},
+               {resma_ms_OpenForm, "resma_mB", "RES_WORDS", "N"},
+               {mesma_ms_OpenForm, "mesma_mB", "DEFAULT_MESS", "Y"}};
+  const auto before = appservices::gShowGuideModal;
+  for (const Case& c : cases) {
+    mesma_ms().Reset();
+    oprma_ms().Reset();
+    resma_ms().Reset();
+    std::vector<std::string> shown;
+    appservices::gShowGuideModal = [&shown](const std::string& id) {
+      shown.push_back(id + " " + appservices::gVsSkipFieldCheck);
+    };
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Do("open", [&c] { c.open("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+    user.Key('G', forms::vbAltMask);
+    user.Check([&] {
+      EXPECT_EQ(shown, std::vector<std::string>{std::string(c.topic) + " Y"}) << c.form;
+      EXPECT_EQ(appservices::gVsSkipFieldCheck, c.after) << c.form;
+    });
+    ClickOn(user, c.form, "com_close");
+    user.Run();
+  }
+  appservices::gShowGuideModal = before;
 }
 
 // Reserved words in key order: first, next, previous, last, the ends and a
