@@ -468,7 +468,9 @@ namespace platform::forms {
 // ---- design values (see Control::KeepDesign) -----------------------------------
 
 void Label::KeepDesign() { Keep(Caption, Alignment, AutoSize, WordWrap); }
-void TextBox::KeepDesign() { Keep(text_, sel_start_, sel_length_, MaxLength, PasswordChar, MultiLine, ScrollBars, Locked); }
+void TextBox::KeepDesign() {
+  Keep(text_, sel_start_, sel_length_, MaxLength, PasswordChar, MultiLine, ScrollBars, Locked, TabWidth, Colours);
+}
 void CommandButton::KeepDesign() { Keep(Caption, Default, Cancel, Picture); }
 void CheckBox::KeepDesign() { Keep(Caption, value_); }
 void OptionButton::KeepDesign() { Keep(Caption, value_); }

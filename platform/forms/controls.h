@@ -46,6 +46,16 @@ class TextBox : public Control {
   // both. Without a horizontal one its lines wrap at its width.
   int ScrollBars = 0;
   bool Locked = false;
+  // A multi-line box as a rich-text box shows it: tab stops every
+  // `TabWidth` (0: the toolkit's own), and runs of characters (byte offsets
+  // into Text) drawn in a colour of their own.
+  Twips TabWidth = 0;
+  struct ColourRun {
+    std::size_t start = 0, length = 0;
+    Color color = 0;
+    bool operator==(const ColourRun&) const = default;
+  };
+  std::vector<ColourRun> Colours;
   int SelStart() const { return sel_start_; }
   int SelLength() const { return sel_length_; }
   void SetSelStart(int s);

@@ -453,7 +453,9 @@ CKnownSessionsDlg::CKnownSessionsDlg(CBuildClientApp* app, CAliasEntry* chosenAl
     app_->aliases.Append(dlg.result);
     modified = true;
     Fill();
+    // The new alias, last in the list, selected; the list takes the focus.
     list.SetListIndex(list.ListCount() - 1);
+    list.SetFocus();
   };
   mark_startup.Click += [this] {
     if (CAliasEntry* a = Selected()) {

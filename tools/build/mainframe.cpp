@@ -46,6 +46,14 @@ bool AskSaveName(forms::CommonDialog& dialog, std::string& name) {
   name = dialog.FileName;
   return true;
 }
+
+// The frame's fixed-pitch font, in the messages window and the file
+// windows, with tab stops every 32 dialog units (a quarter of the system
+// font's 6-pixel average character each: 48 pixels).
+void UseFixedPitchText(forms::TextBox& text) {
+  text.Font = forms::Font{"Courier New", 10};
+  text.TabWidth = 720;
+}
 }  // namespace
 
 std::string CommandPrompt(int id) {
@@ -93,6 +101,7 @@ CMessageFrame::CMessageFrame(forms::MdiForm* frame, int sizePercent) : forms::Fo
   text.MultiLine = true;
   text.ScrollBars = 3;
   text.Locked = true;
+  UseFixedPitchText(text);
   const int w = frame->ClientWidth(), h = frame->ClientHeight();
   const int width = w * 9 / 10;
   int height = sizePercent * h / 100;
@@ -162,6 +171,15 @@ CDocWnd::CDocWnd(CBuildClientApp* app, forms::MdiForm* frame, bool isDescription
     : forms::Form(isDescription ? "CRTFView" : "CFileView", frame), description(isDescription), app_(app) {
   text.MultiLine = true;
   text.ScrollBars = 3;
+  if (description) {
+    // A description file in a fixed-pitch font, with tab stops every 955
+    // twips.
+    text.Font.name = "Courier New";
+    text.Font.bold = false;
+    text.TabWidth = 955;
+  } else {
+    UseFixedPitchText(text);
+  }
   text.Change += [this] {
     if (!loading_) modified = true;
   };
@@ -201,7 +219,12 @@ bool CDocWnd::OpenDocument(const std::string& path) {
   return true;
 }
 
-void CDocWnd::Recolour() { colours = ColourKeywords(text.Text()); }
+void CDocWnd::Recolour() {
+  colours = ColourKeywords(text.Text());
+  text.Colours.clear();
+  for (const ColourRun& r : colours)
+    text.Colours.push_back({r.start, r.length, forms::RGB((r.rgb >> 16) & 255, (r.rgb >> 8) & 255, r.rgb & 255)});
+}
 
 bool CDocWnd::SaveModified() {
   if (!modified) return true;

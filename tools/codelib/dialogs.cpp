@@ -612,6 +612,13 @@ CChangeDirectoryDlg::CChangeDirectoryDlg(CLibraryClientApp* app)
   drives.Click += [this] {
     if (!refreshing_) Refresh();
   };
+  // The drive list takes the first focus, though the file list comes first
+  // in the tab order.
+  Activate += [this] {
+    if (focused_) return;
+    focused_ = true;
+    drives.SetFocus();
+  };
   directories.DblClick += [this] {
     const int i = directories.ListIndex();
     if (i < 0) return;
@@ -881,8 +888,9 @@ CEnterPasswordDlg::CEnterPasswordDlg(CLibraryClientApp* app)
   app_->m_bPasswordAccepted = false;
   prompt.Caption = "Please enter your password:";
   password.PasswordChar = "*";
-  help_button.SetVisible(false);
 }
+
+void CEnterPasswordDlg::OnHelp() { forms::ShowHelp(forms::App().HelpFile, 83); }
 
 void CEnterPasswordDlg::OnOK() {
   std::string typed = password.Text();

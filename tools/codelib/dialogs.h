@@ -153,6 +153,7 @@ class CChangeDirectoryDlg : public CDlgBase {
   void Refresh();
   std::string remembered_;
   bool refreshing_ = false;
+  bool focused_ = false;
 };
 
 class CSetLibraryDlg : public CDlgBase {
@@ -241,6 +242,7 @@ class CEnterPasswordDlg : public appframe::Dialog {
 
  protected:
   void OnOK() override;
+  void OnHelp() override;
 
  private:
   CLibraryClientApp* app_;

@@ -858,7 +858,9 @@ void TemplateForm::Guide() {
   // A form without a Guide Me panel has no guide to show.
   if (GuideId().empty()) return;
   SkipCheck();
-  if (gShowGuideModal) gShowGuideModal(GuideId());
+  if (!gShowGuideModal) return;
+  gShowGuideModal(GuideId());
+  GuideClosed();
 }
 
 void TemplateForm::FunctionButton(int n) {
@@ -867,6 +869,7 @@ void TemplateForm::FunctionButton(int n) {
   if (gVsFindClosed == "Y") {
     ActivateSteps();
     gVsFindClosed = "N";
+    FinderClosed(n);
   }
 }
 

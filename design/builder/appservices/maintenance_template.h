@@ -291,6 +291,11 @@ class TemplateForm : public MaintenanceForm {
   // Opens the finder of a function button (gVsButtonAction).
   void DoFunction();
   virtual void OpenFinder(int /*n*/) {}
+  // After function button n opened a window that has closed again and the
+  // activation steps ran.
+  virtual void FinderClosed(int /*n*/) {}
+  // After the Guide Me window has closed.
+  virtual void GuideClosed() {}
 
  protected:
   // ---- what a concrete form gives -------------------------------------------

@@ -93,6 +93,7 @@ void WireGridHelp(forms::Grid& grid, const GridHelp& help, std::function<void()>
     gVoFocusField = g;
     if (focused) focused();
   };
+  if (help.status.empty()) return;
   const std::string status = help.status;
   grid.MouseMove += [status](int, int, forms::Twips, forms::Twips) { ShowStatusHint(status); };
 }

@@ -40,7 +40,7 @@ void ShowStatusHint(const std::string& text);
 void EnableMainItem(const char* name, bool on);
 
 // The field help of a grid, set when it gets the focus (then `focused`
-// runs), and its status-bar hint.
+// runs), and its status-bar hint (none when `status` is empty).
 struct GridHelp {
   std::string field, line1, line3, line5, label, status;
 };

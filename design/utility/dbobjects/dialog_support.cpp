@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstdio>
 
+#include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/help_topics.h"
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/session.h"
@@ -41,10 +42,14 @@ std::string WorkDirectory(const std::string& dataset) {
 }
 
 void WireDialogKeys(forms::Form& form, forms::CommandButton& help, forms::CommandButton& cancel,
-                    forms::Panel3D& guide, const std::string& topic, const std::string& guide_id) {
+                    forms::Panel3D& guide, const std::string& topic, const std::string& guide_id,
+                    bool skip_field_check) {
   appservices::WireHelpKeys(form, help, cancel, topic);
-  auto show = [guide_id] {
-    if (appservices::gShowGuideModal) appservices::gShowGuideModal(guide_id);
+  auto show = [guide_id, skip_field_check] {
+    if (!appservices::gShowGuideModal) return;
+    if (skip_field_check) appservices::gVsSkipFieldCheck = "Y";
+    appservices::gShowGuideModal(guide_id);
+    if (skip_field_check) appservices::gVsSkipFieldCheck = "N";
   };
   guide.MouseDown += [show](int, int, forms::Twips, forms::Twips) { show(); };
   form.KeyDown += [show](int& key, int shift) {
@@ -66,7 +71,7 @@ void SetUpDialog(forms::Form& form, const std::string& caption, int border, form
     parts.ok->Caption = "&OK";
     parts.ok->Default = true;
   }
-  WireDialogKeys(form, parts.help, parts.cancel, parts.guide, topic, guide_id);
+  WireDialogKeys(form, parts.help, parts.cancel, parts.guide, topic, guide_id, parts.skip_field_check_around_guide);
 }
 
 void PlaceButtonRow(std::initializer_list<forms::CommandButton*> buttons, forms::Twips top, forms::Twips left,

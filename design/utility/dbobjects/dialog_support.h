@@ -24,10 +24,12 @@ std::string WindowsDir();
 
 // F1 opens `topic` when the Help button has the focus (else the search),
 // the Help button sends F1 and moves on to Cancel, a press on Guide Me or
-// Alt+G shows the Guide Me window for `guide_id`.
+// Alt+G shows the Guide Me window for `guide_id`; with `skip_field_check`
+// the field checks are off while it shows (the field that loses the focus
+// to it is not checked).
 void WireDialogKeys(platform::forms::Form& form, platform::forms::CommandButton& help,
                     platform::forms::CommandButton& cancel, platform::forms::Panel3D& guide,
-                    const std::string& topic, const std::string& guide_id);
+                    const std::string& topic, const std::string& guide_id, bool skip_field_check = false);
 
 // The frame of a modal dialog of these windows: its caption and border, no
 // minimise or maximise button, its client size; the Cancel, Help and Guide
@@ -38,6 +40,7 @@ struct DialogParts {
   platform::forms::CommandButton& help;
   platform::forms::Panel3D& guide;
   platform::forms::CommandButton* ok = nullptr;
+  bool skip_field_check_around_guide = false;
 };
 void SetUpDialog(platform::forms::Form& form, const std::string& caption, int border, platform::forms::Twips width,
                  platform::forms::Twips height, const DialogParts& parts, const std::string& topic,

@@ -7,6 +7,7 @@
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/appservices/session.h"
+#include "design/builder/appservices/two_list.h"
 #include "design/dbaccess/session_state.h"
 #include "design/dbaccess/structure_file.h"
 #include "design/utility/dbobjects/import_lists.h"
@@ -111,6 +112,18 @@ ImpseBB::ImpseBB() : Form("impse_bB") {
     grid->Click += [grid] { appservices::glo_selGridRow(*grid); };
     grid->DblClick += [this, grid, other] { Move(*grid, *other, false); };
   }
+  // The field help of the two grids; either one makes the available
+  // grid's first column current.
+  auto first_column = [this] { grd_avail.SetCol(0); };
+  appservices::WireGridHelp(grd_avail,
+                            {"impse_bf_grd_avail", "Available tables in database.", "Click a row to select a table.",
+                             "Doubleclick to move the table to the included list.", "List of Available Tables", ""},
+                            first_column);
+  appservices::WireGridHelp(grd_incl,
+                            {"impse_bf_grd_incl", "Tables selected for import.", "Click a row to select a table.",
+                             "Doubleclick to move the table to the available tables list.", "List of Included Tables",
+                             ""},
+                            first_column);
   com_ok.Click += [this] { Ok(); };
   com_default.Click += [this] { Ok(); };
   auto cancel = [this] {
@@ -302,7 +315,7 @@ void ImperUB::Ok() {
 // ---- the conflict editor -------------------------------------------------------
 
 ImperMB::ImperMB() : Form("imper_mB") {
-  SetUpDialog(*this, "Import Conflicts", 3, 7800, 5700, {com_cancel, com_helpF1, com_guide, &com_ok}, "imp_modtab",
+  SetUpDialog(*this, "Import Conflicts", 3, 7800, 5700, {com_cancel, com_helpF1, com_guide, &com_ok, true}, "imp_modtab",
               "IMPORT_CONFLICT");
   // The table's names and what stands against them in the upper frame; the
   // columns' list in the lower one, the names of the chosen column on its

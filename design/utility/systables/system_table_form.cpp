@@ -61,6 +61,7 @@ SystemTable MakeReservedWordTable() {
   t.fields = {{"reserved_word", "Reserved Word:", 15, "Reserved word.", "Reserved word", "Reserved Word is Mandatory."},
               {"description", "Description:", 40, "Description.", "Description", "Give Description."}};
   t.fields[0].upper = true;
+  t.fields[0].more_help = {"Word which should not be used as Table or Column Name."};
   t.buffer_columns = {"reserved_word", "description", "latest_update"};
   t.read_columns = {"reserved_word", "description"};
   t.insert_columns = {"reserved_word", "description"};
@@ -89,6 +90,9 @@ SystemTable MakeMessageTable() {
   t.fields[0].upper = true;
   t.fields[4].allowed = {"Q", "W", "A", "F", "T", "H"};
   t.fields[4].upper = true;
+  t.fields[4].more_help = {" W = Warning",           " A = Acknowledgement", " Q = Question",
+                           " F = Functionkey Label", " T = Text String",
+                           " H = Dynamic part in Screen Heading"};
   t.key_count = 3;
   t.key_func_flags = "YYNNNNNN";
   t.buffer_columns = {"build_block", "mess_nr", "user_language", "message_text", "mess_type", "latest_update"};
@@ -98,6 +102,7 @@ SystemTable MakeMessageTable() {
   t.finder = "mesfi";
   t.cleared_latest_update = "1858-11-17 00:00:00";
   t.base_language = true;
+  t.guide_keeps_skip = true;
   t.get = mesma_mc_GetRecord;
   t.save = mesma_mc_SaveRecord;
   t.remove = mesma_mc_DeleteRecord;
@@ -251,6 +256,7 @@ SystemTableForm::SystemTableForm(const SystemTable& spec, appservices::Maintenan
     rules.control = box.get();
     rules.help_label = f.help_label;
     rules.help[0] = f.help;
+    for (std::size_t i = 0; i < f.more_help.size() && i + 1 < rules.help.size(); ++i) rules.help[i + 1] = f.more_help[i];
     rules.key_field = key;
     rules.func_flags = key ? spec_.key_func_flags : spec_.attr_func_flags;
     if (!f.empty_message.empty()) {
@@ -289,6 +295,14 @@ SystemTableForm::SystemTableForm(const SystemTable& spec, appservices::Maintenan
     loc_lang_->MaxLength = 3;
     loc_lang_->SetEnabled(false);
   }
+  // "&Undo Record" stands in the button row, after Close; a press on it
+  // leaves the field being left unchecked.
+  com_undo.SetContainer(&pan_comm);
+  com_undo.Caption = "&Undo Record";
+  com_undo.TabStop = true;
+  com_undo.Move(com_close.Left + 1200, com_close.Top, com_close.Width, com_close.Height);
+  com_helpF1.Move(com_undo.Left + 1200, com_helpF1.Top, com_helpF1.Width, com_helpF1.Height);
+  com_undo.MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
   for (forms::Control* c : std::initializer_list<forms::Control*>{&com_first, &com_prev, &com_next, &com_last,
                                                                   &com_save, &com_delete, &com_undo, &com_close,
                                                                   &com_helpF1})
@@ -445,6 +459,14 @@ void SystemTableForm::OpenFinder(int n) {
     appservices::gVsSkipFieldCheck = "Y";
     melan_us_OpenForm(N(), 0);
     FocusBack();
+  }
+}
+
+void SystemTableForm::FinderClosed(int n) {
+  if (n != 1) return;
+  try {
+    Field(spec_.fields.front().column).SetFocus();
+  } catch (const forms::RuntimeError&) {
   }
 }
 

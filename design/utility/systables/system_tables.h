@@ -26,6 +26,8 @@ struct FieldSpec {
   bool hidden = false;
   bool upper = false;
   std::vector<std::string> allowed{};
+  // Help lines 2 and on, after `help`.
+  std::vector<std::string> more_help{};
 };
 
 // The data procedures of a form whose key is not one column.
@@ -53,6 +55,8 @@ struct SystemTable {
   std::string cleared_latest_update;
   // The form shows the dataset's base language beside the key (Loc_lang).
   bool base_language = false;
+  // The Guide Me window leaves the field checks off when it closes.
+  bool guide_keeps_skip = false;
   // Without these the one-column data module below reads and writes.
   GetRecordFn get = nullptr;
   SaveRecordFn save = nullptr;
@@ -80,6 +84,9 @@ class SystemTableForm : public appservices::TemplateForm {
   std::string HelpTopic() const override { return spec_.help_keyword; }
   std::string GuideId() const override { return spec_.guide_topic; }
   std::string RefreshMode() const override { return ""; }
+  // The attribute field that the focus entered the attribute area by keeps
+  // the focus, for a new record as for a stored one.
+  bool StaysInEnteredField(const std::string&) const override { return true; }
   // Written without a closing full stop on these forms.
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
   platform::forms::Control& KeyField() override { return Field(spec_.KeyColumn()); }
@@ -100,6 +107,14 @@ class SystemTableForm : public appservices::TemplateForm {
   int SaveRecordData(const std::string& mode) override;
   int DeleteRecordData() override;
   void OpenFinder(int n) override;
+  // The find form closed: the focus goes to the first key field, which
+  // leaves an attribute area that the returned key entered.
+  void FinderClosed(int n) override;
+  // The field checks are on again after the Guide Me window, unless the
+  // table's form leaves them as its press set them.
+  void GuideClosed() override {
+    if (!spec_.guide_keeps_skip) appservices::gVsSkipFieldCheck = "N";
+  }
 
  private:
   const SystemTable& spec_;

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -15,6 +16,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QListWidget>
 #include <QMainWindow>
@@ -202,6 +204,41 @@ bool TypedText(const QKeyEvent& e) {
 
 bool SystemColor(Color c) { return (c & 0x80000000u) != 0; }
 QColor ToQColor(Color c) { return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255); }
+
+// The colour runs of a rich-text box, drawn over its text in the box's own
+// colour: when the text was set anew or the runs changed. The runs count
+// bytes of the model's text, line ends "\r\n" included; the widget holds
+// the text without "\r", counted in UTF-16 units.
+void ApplyColours(QPlainTextEdit* e, const TextBox& box, bool fresh) {
+  QByteArray key;
+  for (const TextBox::ColourRun& r : box.Colours)
+    key += QByteArray::number(static_cast<qulonglong>(r.start)) + ' ' +
+           QByteArray::number(static_cast<qulonglong>(r.length)) + ' ' + QByteArray::number(r.color) + ';';
+  const QByteArray before = e->property("pravik_colours").toByteArray();
+  if (key.isEmpty() && before.isEmpty()) return;  // a box never coloured
+  if (!fresh && before == key) return;
+  e->setProperty("pravik_colours", key);
+  const std::string& model = box.Text();
+  auto position = [&model](std::size_t bytes) {
+    std::string prefix = model.substr(0, std::min(bytes, model.size()));
+    prefix.erase(std::remove(prefix.begin(), prefix.end(), '\r'), prefix.end());
+    return static_cast<int>(QString::fromUtf8(prefix.data(), static_cast<qsizetype>(prefix.size())).size());
+  };
+  QTextCursor c(e->document());
+  c.select(QTextCursor::Document);
+  QTextCharFormat plain;
+  plain.setForeground(e->palette().text());
+  c.setCharFormat(plain);
+  for (const TextBox::ColourRun& r : box.Colours) {
+    const int from = position(r.start), to = position(r.start + r.length);
+    if (to <= from) continue;
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setForeground(ToQColor(r.color));
+    c.setCharFormat(f);
+  }
+}
 // A colour as drawn: a system colour is the palette's colour of its role.
 QColor Drawn(Color c) {
   if (!SystemColor(c)) return ToQColor(c);
@@ -971,6 +1008,18 @@ void ApplyFont(QWidget* w, const Font& font, int width) {
   q.setItalic(font.italic);
   q.setUnderline(font.underline);
   q.setStretch(QFont::AnyStretch);
+  // The design's fixed-pitch font is drawn in this machine's; every other
+  // face in the toolkit's own for the kind of control.
+  if (QString::fromStdString(font.name).startsWith("Courier", Qt::CaseInsensitive)) {
+    q.setFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
+    q.setStyleHint(QFont::TypeWriter);
+    q.setFixedPitch(true);
+  } else {
+    const QFont own = QApplication::font(w);
+    q.setFamilies(own.families());
+    q.setStyleHint(own.styleHint());
+    q.setFixedPitch(own.fixedPitch());
+  }
   // The design's fonts are narrower than this machine's: a caption that
   // does not fit the width its control was given is drawn condensed, then
   // smaller, down to three quarters of its size. Measured again only when
@@ -1075,14 +1124,18 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     e->setReadOnly(x->Locked);
     const auto wrap = (x->ScrollBars & 1) != 0 ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth;
     if (e->lineWrapMode() != wrap) e->setLineWrapMode(wrap);
+    if (x->TabWidth > 0 && e->tabStopDistance() != x->TabWidth / 15.0) e->setTabStopDistance(x->TabWidth / 15.0);
     QString text = Q(x->Text());
     text.remove('\r');
+    bool fresh = false;
     if (e->toPlainText() != text) {
       // New text keeps the view at its end, where an output window grows.
       e->setPlainText(text);
       e->moveCursor(QTextCursor::End);
       e->ensureCursorVisible();
+      fresh = true;
     }
+    ApplyColours(e, *x, fresh);
   } else if (auto* x = dynamic_cast<TextBox*>(&c)) {
     auto* e = static_cast<QLineEdit*>(w);
     e->setEchoMode(x->PasswordChar.empty() ? QLineEdit::Normal : QLineEdit::Password);

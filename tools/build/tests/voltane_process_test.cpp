@@ -192,6 +192,9 @@ TEST_F(VoltaneProcess, AliasConnectGenerateEditBuildStopFetchAndExit) {
       "fill CNewSessionAliasDlg library LIB1\n"
       "fill CNewSessionAliasDlg description DESCRIP.BVT\n"
       "click CNewSessionAliasDlg IDOK\n"
+      // The list has the focus with the new alias selected: Enter changes it.
+      "key ENTER\n"
+      "click CChangeSessionAliasDlg IDCANCEL\n"
       "click CKnownSessionsDlg mark_startup\n"
       "click CKnownSessionsDlg IDOK\n"
       // Connected through the alias; the password is asked for.

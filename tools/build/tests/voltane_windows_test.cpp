@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QWidget>
 #include <algorithm>
 #include <set>
@@ -77,7 +78,7 @@ void Serve(FakeBvtServer& s, std::vector<int>& asked, std::string& build_request
       case 418: lines(m.code, {"LIB1"}); break;
       case 419: lines(m.code, {"QDX1"}); break;
       case 404:
-        s.Send(2, 404, 0, "ALL : A.OBJ\n");
+        s.Send(2, 404, 0, "! the rules\nALL depends_on A.OBJ\n");
         s.Send(0, 404);
         break;
       case 413:
@@ -321,8 +322,43 @@ TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
          "menu file_open_description\n"
          "choose CSelectFileDlg files descrip.bvt\n"
          "click CSelectFileDlg IDOK\n"
-         "click CRTFView text\n"
-         "menu file_exit\n");
+         "click CRTFView text\n");
+    // The description file in a fixed-pitch face with its tab stops, its
+    // comment dark green and its keyword blue; the other windows in the
+    // frame's fixed-pitch font.
+    person.When("the description file shown", [] { return appframe::qt::testing::ShownWhole("CRTFView"); },
+                [&person] {
+                  auto* e = qobject_cast<QPlainTextEdit*>(builder_app::testing::WidgetOf("CRTFView", "text"));
+                  if (!e) return person.Fail("no text in the description window");
+                  const QFontMetrics m(e->font());
+                  if (m.horizontalAdvance("i") != m.horizontalAdvance("W")) person.Fail("not a fixed-pitch face");
+                  if (e->tabStopDistance() != 955 / 15.0) person.Fail("tab stops not every 955 twips");
+                  auto colour = [e](int at) {
+                    QTextCursor c(e->document());
+                    c.setPosition(at);
+                    c.setPosition(at + 1, QTextCursor::KeepAnchor);
+                    return c.charFormat().foreground().color();
+                  };
+                  // "! the rules\nALL depends_on A.OBJ": the comment, then
+                  // "depends_on" from position 16.
+                  if (colour(0) != QColor(0, 128, 0) || colour(10) != QColor(0, 128, 0))
+                    person.Fail("the comment is not dark green");
+                  if (colour(16) != QColor(0, 0, 255) || colour(25) != QColor(0, 0, 255))
+                    person.Fail("depends_on is not blue");
+                  if (colour(12) == QColor(0, 0, 255) || colour(26) == QColor(0, 0, 255))
+                    person.Fail("more than the keyword is blue");
+                  // The messages and the local file in the frame's
+                  // fixed-pitch font, tab stops every 32 dialog units.
+                  for (const char* window : {"CMessageFrame", "CFileView"}) {
+                    auto* t = qobject_cast<QPlainTextEdit*>(builder_app::testing::WidgetOf(window, "text"));
+                    if (!t) return person.Fail(std::string("no text in ") + window);
+                    const QFontMetrics f(t->font());
+                    if (f.horizontalAdvance("i") != f.horizontalAdvance("W"))
+                      person.Fail(std::string(window) + ": not a fixed-pitch face");
+                    if (t->tabStopDistance() != 48) person.Fail(std::string(window) + ": tab stops not every 48 pixels");
+                  }
+                });
+    walk(person, "menu file_exit\n");
     RunVoltane(person, run.scratch / "journal2.txt");
   }
   server.Join();

@@ -876,8 +876,9 @@ TEST_F(DreskoProcess, RefusedAndVnxnetConnectionsThenOptionsAndAliasesPersist) {
       "type lock1\n"
       "key ENTER\n"
       "answer ok Password did not match. Try again.\n"
-      "type Lock1\n"
-      "key ENTER\n"
+      "click CEnterPasswordDlg IDHELP\n"
+      "fill CEnterPasswordDlg password Lock1\n"
+      "click CEnterPasswordDlg IDOK\n"
       "type remote\n"
       "click CRemotePasswordDlg IDOK\n"
       "answer ok Host unknown.\n"
@@ -886,6 +887,8 @@ TEST_F(DreskoProcess, RefusedAndVnxnetConnectionsThenOptionsAndAliasesPersist) {
   EXPECT_EQ(second.rc, 1) << second.out << second.err;
   EXPECT_NE(second.err.find("menu commands_fetch is hidden or disabled"), std::string::npos) << second.err;
   EXPECT_NE(second.out.find("window: PCKRLMDIFrame.Load"), std::string::npos) << second.out;
+  // The prompt's Help opens its topic.
+  EXPECT_NE(second.out.find("call:  83\n"), std::string::npos) << second.out;
 
   // Three wrong answers end the client at once, saving nothing.
   const std::string before = File("krlclint.cfg");

@@ -13,6 +13,7 @@
 #include "platform/forms/user.h"
 #include "platform/testing/testing.h"
 #include "tools/codelib/app.h"
+#include "tools/codelib/dialogs.h"
 #include "tools/codelib/mainframe.h"
 #include "tools/codelib/splash.h"
 #include "tools/codelib/view.h"
@@ -196,6 +197,20 @@ TEST_F(DreskoWindows, MenusShowTheirPromptsInTheStatusBar) {
   EXPECT_EQ(CommandPrompt(10156), "Help on obtaining technical support");
 }
 
+
+TEST_F(DreskoWindows, ChangeDirectoryOpensWithTheFocusOnTheDriveList) {
+  forms::ScriptedUser u{forms::kManualClock};
+  u.Menu(*frame->MenuFor(ID_CHANGE_DIRECTORY))
+      .Check([&] {
+        auto* dlg = dynamic_cast<CChangeDirectoryDlg*>(forms::Screen().ActiveForm());
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(forms::Screen().ActiveControl(), &dlg->drives);
+        // The tab order is left as it is: the file list comes first.
+        EXPECT_EQ(dlg->NextTabStop(nullptr), &dlg->files);
+      })
+      .Do("cancel", [&] { forms::Screen().ActiveForm()->Close(); });
+  u.Run();
+}
 
 TEST_F(DreskoWindows, ToolbarButtonsTellWhatTheyDo) {
   std::vector<std::string> tips;

@@ -172,7 +172,10 @@ TEST_F(SaphenInWindows, TheSystemTableWindowsWithTheirFindWindows) {
            "click mesma_mB com_func_2\n"
            "fill melan_ub txtLocLang fra\n"
            "click melan_ub cmdOK\n"
+           // The find button left the focus on the empty identity, which
+           // refuses to be left so.
            "click mesma_mB bas__mess_nr\n"
+           "answer ok Valid input S_TAB, M_TAB, CMES1.\n"
            "key ALT+G\n"
            "click guide_form_modal com_close\n"
            "click mesma_mB com_close\n"

@@ -2,10 +2,13 @@
 // dataset KIVROD, on SQLite and on PostgreSQL.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/session_state.h"
 #include "design/builder/appservices/help_topics.h"
+#include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/find/finder_traits.h"
 #include "design/utility/systables/base_language.h"
 #include "design/utility/systables/find_forms.h"
@@ -78,6 +81,113 @@ class SystemTables : public module_parts::testing::KivrodDb {
     return user.Do("click " + form + " " + control, [form, control] { Ctl(form, control).UserClick(forms::vbLeftButton); });
   }
 };
+
+// A field that gets the focus sets all its help lines and its label: the
+// message type explains its six codes, the reserved word what it is for.
+// An attribute field clicked from the key area keeps the focus, also for a
+// key without a record (a new one).
+TEST_P(SystemTables, AFieldClickedSetsEveryHelpLineAndKeepsTheFocus) {
+  struct Case {
+    void (*open)(const std::string&, int, const std::string&, platform::forms::Form*);
+    const char* form;
+    const char* field;
+    std::array<std::string, 7> lines;
+    const char* label;
+    const char* identity = "";  // typed first into the first key field
+    const char* mode = "SHOW";
+  } cases[] = {
+      {mesma_ms_OpenForm, "mesma_mB", "bas__mess_type",
+       {"Message Type:", " W = Warning", " A = Acknowledgement", " Q = Question", " F = Functionkey Label",
+        " T = Text String", " H = Dynamic part in Screen Heading"},
+       "Message Type", "S_TAB", "INSERT"},
+      {mesma_ms_OpenForm, "mesma_mB", "bas__mess_nr", {"Message number."}, "Message Number", "S_TAB"},
+      {resma_ms_OpenForm, "resma_mB", "bas__reserved_word",
+       {"Reserved word.", "Word which should not be used as Table or Column Name."}, "Reserved word"},
+  };
+  for (const Case& c : cases) {
+    mesma_ms().Reset();
+    resma_ms().Reset();
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Do("open", [&c] { c.open("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+    user.Type(c.identity);
+    ClickOn(user, c.form, c.field);
+    user.Check([&c] {
+      using namespace appservices;
+      const std::array<std::string, 7> shown = {gVsHelpText1, gVsHelpText2, gVsHelpText3, gVsHelpText4,
+                                                gVsHelpText5, gVsHelpText6, gVsHelpText7};
+      EXPECT_EQ(shown, c.lines) << c.field;
+      EXPECT_EQ(gVsHelpLabel, c.label) << c.field;
+      EXPECT_EQ(forms::ActiveControl(), &Ctl(c.form, c.field)) << c.field;
+      auto& ms = std::string(c.form) == "mesma_mB" ? mesma_ms() : resma_ms();
+      EXPECT_EQ(ms.State(0).FormMode, c.mode) << c.field;
+    });
+    ClickOn(user, c.form, "com_close");
+    user.Run();
+  }
+}
+
+// "Undo Record" stands in the button row where the mouse reaches it; a
+// press on it leaves an emptied description unchecked and the record is
+// shown as it was read.
+TEST_P(SystemTables, UndoRecordIsInTheButtonRowAndSkipsTheFieldCheck) {
+  resma_ms().Reset();
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Do("open", [] { resma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+  user.Check([] {
+    forms::Form& f = *resma_ms().mVoForms.at(0);
+    auto& undo = static_cast<forms::CommandButton&>(f.Ctl("com_undo"));
+    auto& close = static_cast<forms::CommandButton&>(f.Ctl("com_close"));
+    EXPECT_EQ(undo.Caption, "&Undo Record");
+    EXPECT_TRUE(undo.Visible());
+    EXPECT_EQ(undo.container(), close.container());
+    EXPECT_GE(undo.FormLeft(), 0);
+    EXPECT_LE(undo.FormLeft() + undo.Width, f.ScaleWidth());
+    EXPECT_LE(undo.FormTop() + undo.Height, f.ScaleHeight());
+    EXPECT_TRUE(undo.TabStop);
+  });
+  user.Type("select").Tab();
+  user.Check([] { EXPECT_EQ(resma_ms().State(0).FormMode, "UPDATE"); });
+  user.Do("empty", [] { static_cast<forms::TextBox&>(Ctl("resma_mB", "bas__description")).SetText(""); });
+  user.Do("undo", [] { Ctl("resma_mB", "com_undo").UserClick(forms::vbLeftButton); });
+  user.Check([] {
+    EXPECT_EQ(static_cast<forms::TextBox&>(Ctl("resma_mB", "bas__description")).Text(), "SQL reserved word");
+  });
+  ClickOn(user, "resma_mB", "com_close");
+  user.Run();
+}
+
+// Guide Me (Alt+G) shows the form's topic with the field checks off; when
+// it closes they are on again, except on the message form.
+TEST_P(SystemTables, GuideMeTurnsTheFieldChecksBackOnExceptOnTheMessageForm) {
+  struct Case {
+    void (*open)(const std::string&, int, const std::string&, platform::forms::Form*);
+    const char* form;
+    const char* topic;
+    const char* after;
+  } cases[] = {{oprma_ms_OpenForm, "oprma_mB", "OPERATOR", "N"},
+               {resma_ms_OpenForm, "resma_mB", "RES_WORDS", "N"},
+               {mesma_ms_OpenForm, "mesma_mB", "DEFAULT_MESS", "Y"}};
+  const auto before = appservices::gShowGuideModal;
+  for (const Case& c : cases) {
+    mesma_ms().Reset();
+    oprma_ms().Reset();
+    resma_ms().Reset();
+    std::vector<std::string> shown;
+    appservices::gShowGuideModal = [&shown](const std::string& id) {
+      shown.push_back(id + " " + appservices::gVsSkipFieldCheck);
+    };
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Do("open", [&c] { c.open("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+    user.Key('G', forms::vbAltMask);
+    user.Check([&] {
+      EXPECT_EQ(shown, std::vector<std::string>{std::string(c.topic) + " Y"}) << c.form;
+      EXPECT_EQ(appservices::gVsSkipFieldCheck, c.after) << c.form;
+    });
+    ClickOn(user, c.form, "com_close");
+    user.Run();
+  }
+  appservices::gShowGuideModal = before;
+}
 
 // Reserved words in key order: first, next, previous, last, the ends and a
 // key that is not stored; a related read reads nothing.
@@ -360,7 +470,12 @@ TEST_P(SystemTables, ReservedWordFormFindsAWord) {
     EXPECT_TRUE(f.Enabled());
     EXPECT_EQ(static_cast<forms::TextBox&>(f.Ctl("bas__reserved_word")).Text(), "SELECT");
     EXPECT_EQ(static_cast<forms::TextBox&>(f.Ctl("bas__description")).Text(), "SQL reserved word");
-    EXPECT_EQ(resma_ms().State(0).FormMode, "UPDATE");
+    // The returned key was read; the find button then leaves the focus on
+    // the first key field, in the key area, with the record kept in SAVE.
+    EXPECT_EQ(resma_ms().State(0).FormMode, "SHOW");
+    EXPECT_EQ(resma_ms().State(0).FocusArea, "KEY");
+    EXPECT_EQ(forms::ActiveControl(), &f.Ctl("bas__reserved_word"));
+    EXPECT_EQ(resma_ms().GetBufferValue("SAVE", kWords, "description", 0), "SQL reserved word");
   });
   // Back in the key: Cancel leaves the word as it is.
   ClickOn(user, "resma_mB", "bas__reserved_word");
@@ -681,7 +796,8 @@ TEST_P(SystemTables, DefaultMessageFormSavesAMessageFoundInAnotherLanguage) {
     EXPECT_EQ(Column("SELECT message_text FROM qvd_lang_message WHERE build_block = 'CMES2' AND mess_nr = 'Q7'"),
               std::vector<std::string>{"aaaaab"});
   });
-  // Found again: the chosen key is read and the record entered.
+  // Found again: the chosen key is read and shown, the focus back on the
+  // first key field; the message text then enters the record.
   ClickOn(user, "mesma_mB", "com_func_1");
   user.Do("block", [] { SystemFinder("mesfi").window->tsel.SetFocus(); });
   user.Type("CMES1");
@@ -690,12 +806,15 @@ TEST_P(SystemTables, DefaultMessageFormSavesAMessageFoundInAnotherLanguage) {
   user.Do("ok", [] { SystemFinder("mesfi").window->com_return_value.UserClick(forms::vbLeftButton); });
   user.Check([&] {
     EXPECT_FALSE(SystemFinder("mesfi").window->Loaded());
-    EXPECT_EQ(mesma_ms().State(0).FormMode, "UPDATE");
+    EXPECT_EQ(mesma_ms().State(0).FormMode, "SHOW");
+    EXPECT_EQ(forms::ActiveControl(), &box("bas__build_block"));
     EXPECT_EQ(box("bas__user_language").Text(), other);
     EXPECT_EQ(box("bas__message_text").Text(), std::string(45, 'a') + "b");
     EXPECT_EQ(mesma_ms().GetBufferValue("SAVE", kMes, "user_language", 0), other);
     EXPECT_EQ(box("Loc_lang").Text(), base);
   });
+  ClickOn(user, "mesma_mB", "bas__message_text");
+  user.Check([] { EXPECT_EQ(mesma_ms().State(0).FormMode, "UPDATE"); });
   user.Do("text", [&] { box("bas__message_text").SetText("Changed after the find"); });
   ClickOn(user, "mesma_mB", "com_save");
   user.Check([&] {

@@ -398,6 +398,50 @@ TEST_F(RendererTest, AMultiLineBoxWrapsItsLinesUnlessItScrollsSideways) {
   EXPECT_GT(kept->horizontalScrollBar()->maximum(), 0);
 }
 
+// A rich-text box: its fixed-pitch face, its tab stops, and its colour runs, counted in bytes of
+// the text with its "\r\n" line ends, drawn on the characters they name
+// and drawn again when they change.
+TEST_F(RendererTest, ARichTextBoxDrawsItsTabStopsAndColourRuns) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("RICH");
+  TextBox box{&f, "box"};
+  box.MultiLine = true;
+  box.TabWidth = 955;
+  box.Font.name = "Courier New";
+  box.SetText("!\xc3\xa9\r\na depends_on b");  // "!é", then the second line from byte 5
+  box.Colours = {{0, 3, RGB(0, 128, 0)}, {7, 10, RGB(0, 0, 255)}};
+  box.Move(120, 120, 4800, 1200);
+  f.SetClientSize(5040, 1440);
+  f.Show();
+  renderer.Sync();
+  auto* e = qobject_cast<QPlainTextEdit*>(renderer.Widget(box));
+  ASSERT_NE(e, nullptr);
+  EXPECT_DOUBLE_EQ(e->tabStopDistance(), 955 / 15.0);
+  // Drawn in a fixed-pitch face of this machine.
+  EXPECT_EQ(QFontMetrics(e->font()).horizontalAdvance("i"), QFontMetrics(e->font()).horizontalAdvance("W"));
+  // The colour of the character at a position of the widget's text
+  // ("!é\na depends_on b": "é" is one character, "\r" is gone).
+  auto colour = [e](int at) {
+    QTextCursor c(e->document());
+    c.setPosition(at);
+    c.setPosition(at + 1, QTextCursor::KeepAnchor);
+    return c.charFormat().foreground().color();
+  };
+  const QColor text = e->palette().text().color();
+  EXPECT_EQ(colour(0), QColor(0, 128, 0));
+  EXPECT_EQ(colour(1), QColor(0, 128, 0));
+  EXPECT_EQ(colour(3), text);   // "a"
+  EXPECT_EQ(colour(5), QColor(0, 0, 255));   // "d" of depends_on
+  EXPECT_EQ(colour(14), QColor(0, 0, 255));  // its last "n"
+  EXPECT_EQ(colour(15), text);
+  box.Colours = {{0, 1, RGB(0, 0, 255)}};
+  renderer.Sync();
+  EXPECT_EQ(colour(0), QColor(0, 0, 255));
+  EXPECT_EQ(colour(1), text);
+  EXPECT_EQ(colour(5), text);
+}
+
 // Controls that meet in twips meet in pixels: each edge is rounded on its
 // own.
 TEST_F(RendererTest, ControlsThatMeetInTwipsDoNotOverlapInPixels) {

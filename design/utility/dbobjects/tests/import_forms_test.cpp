@@ -1,0 +1,108 @@
+// The import's forms at the user's hand: the field help each grid of the
+// table selection sets when it takes the focus, and the conflict editor's
+// Guide Me, which does not check the field it takes the focus from.
+#include <gtest/gtest.h>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/maintenance_template.h"
+#include "design/builder/appservices/main_window_parts.h"
+#include "design/dbaccess/structure_file.h"
+#include "design/utility/dbobjects/import_forms.h"
+#include "design/utility/dbobjects/import_lists.h"
+#include "platform/forms/runtime.h"
+#include "platform/forms/user.h"
+
+namespace {
+
+namespace forms = platform::forms;
+
+struct FieldHelp {
+  std::string field, check, line1, line2, line3, line4, line5, line6, line7, label;
+  const forms::Control* focus;
+  bool operator==(const FieldHelp&) const = default;
+};
+
+FieldHelp Current() {
+  using namespace appservices;
+  return {gVsCurrField, gVsFieldCheck, gVsHelpText1, gVsHelpText2, gVsHelpText3, gVsHelpText4, gVsHelpText5,
+          gVsHelpText6, gVsHelpText7, gVsHelpLabel, gVoFocusField};
+}
+
+TEST(ImportSelection, EachGridSetsItsFieldHelpWhenItTakesTheFocus) {
+  forms::ResetRuntime();
+  design::gVtImportTableCatalog.assign(1, design::CatalogRow{});
+  for (const char* t : {"alpha", "beta"}) {
+    design::CatalogRow row;
+    row[1] = t;
+    design::gVtImportTableCatalog.push_back(row);
+  }
+  appservices::gVsHelpText2 = appservices::gVsHelpText7 = "left over";
+  dbobjects::ImpseBB select;
+  const FieldHelp avail{"impse_bf_grd_avail",
+                        "N",
+                        "Available tables in database.",
+                        "",
+                        "Click a row to select a table.",
+                        "",
+                        "Doubleclick to move the table to the included list.",
+                        "",
+                        "",
+                        "List of Available Tables",
+                        &select.grd_avail};
+  const FieldHelp incl{"impse_bf_grd_incl",
+                       "N",
+                       "Tables selected for import.",
+                       "",
+                       "Click a row to select a table.",
+                       "",
+                       "Doubleclick to move the table to the available tables list.",
+                       "",
+                       "",
+                       "List of Included Tables",
+                       &select.grd_incl};
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Click(select.grd_incl)
+      .Check([&] { EXPECT_EQ(Current(), incl); })
+      .Click(select.grd_avail)
+      .Check([&] { EXPECT_EQ(Current(), avail); })
+      .Click(select.com_cancel);
+  user.Run([&] { select.Show(forms::vbModal); });
+  design::gVtImportTableCatalog.assign(1, design::CatalogRow{});
+}
+
+// The Guide Me window takes the focus from an empty short name box, by
+// Alt+G and by a press on Guide Me: the box is not checked (no "There must
+// be a Short Name" box), and the check is on again afterwards.
+TEST(ImportConflicts, GuideMeDoesNotCheckTheFieldItTakesTheFocusFrom) {
+  forms::ResetRuntime();
+  design::gVtImportColumnCatalog.assign(1, design::CatalogRow{});
+  dbobjects::gVtImpEditTable = design::CatalogRow{};
+  dbobjects::gVtImpEditTable[1] = "orders";
+  dbobjects::gVtImpEditTable[4] = "0";
+  forms::Form guide("guide_form_modal");
+  std::vector<std::string> shown;
+  std::vector<std::string> skip_while_shown;
+  const auto before = appservices::gShowGuideModal;
+  appservices::gShowGuideModal = [&](const std::string& id) {
+    shown.push_back(id);
+    skip_while_shown.push_back(appservices::gVsSkipFieldCheck);
+    guide.Show(forms::vbModal);
+  };
+  dbobjects::ImperMB editor;
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Click(editor.txtTableShort)
+      .Do("empty", [&] { editor.txtTableShort.SetText(""); })
+      .Key('G', forms::vbAltMask)
+      .Do("close guide", [&] { guide.Unload(); })
+      .Check([&] { EXPECT_EQ(appservices::gVsSkipFieldCheck, "N"); })
+      .MouseDown(editor.com_guide, forms::vbLeftButton, 0, 0)
+      .Do("close guide", [&] { guide.Unload(); })
+      .Check([&] { EXPECT_EQ(appservices::gVsSkipFieldCheck, "N"); })
+      .Do("close", [&] { editor.Unload(); });
+  user.Run([&] { editor.Show(forms::vbModal); });
+  appservices::gShowGuideModal = before;
+  EXPECT_EQ(shown, (std::vector<std::string>{"IMPORT_CONFLICT", "IMPORT_CONFLICT"}));
+  EXPECT_EQ(skip_while_shown, (std::vector<std::string>{"Y", "Y"}));
+}
+
+}  // namespace
