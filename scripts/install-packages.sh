@@ -33,6 +33,7 @@ PACKAGES=(
   qt6-base-dev
   xvfb
   xdotool
+  openbox
   sudo
   openssh-client
 )

@@ -5,6 +5,7 @@
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
+#include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 
@@ -80,6 +81,9 @@ std::optional<std::string> OdbcLoginForm::Ask(const std::string& connect_string,
   txt_uid.SetText("");
   txt_pwd.SetText("");
   ok_ = false;
+  // In the middle of the screen at each prompt, wherever the last one was
+  // left.
+  Move((platform::forms::Screen().Width - Width) / 2, (platform::forms::Screen().Height - Height) / 2);
   Show(platform::forms::vbModal);
   std::optional<std::string> result;
   if (ok_) {

@@ -307,6 +307,7 @@ class PictureBox : public Control {
   int Align = 0;  // 1 top, 2 bottom, 3 left, 4 right
   forms::Picture Picture;
   bool AutoRedraw = false;
+  int BorderStyle = 1;  // 0 none, 1 fixed single
 };
 
 class Shape : public Control {

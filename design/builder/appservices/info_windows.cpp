@@ -132,6 +132,13 @@ AvailHelp::AvailHelp() : Form("avail_help") {
 HlpAbout::HlpAbout() : Form("hlp_about") {
   Caption = "About PRAVIK";
   FixedFrame(*this, 3, true);
+  // The picture beside the product line, a rule under them, OK at the
+  // right below it.
+  SetClientSize(5160, 1800);
+  picture.Move(240, 240, 480, 480);
+  pan_product.Move(960, 300, 3960, 360);
+  line.X1 = 240, line.Y1 = 960, line.X2 = 4920, line.Y2 = 960;
+  com_ok.Move(3720, 1200, 1200, 375);
   com_ok.Caption = "&OK";
   LoadEvent += [this] {
     CentreOnScreen(*this);

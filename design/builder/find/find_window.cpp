@@ -96,6 +96,8 @@ FindWindow::FindWindow(FinderModule& m)
   // The default button, which the Enter key presses, lies on the window
   // hidden under the picture box.
   picture_hide_buttons.Move(traits.width - 1500, bottom - 120, 555, 510);
+  // It hides the button and shows nothing of its own.
+  picture_hide_buttons.BorderStyle = 0;
   com_default.Caption = "DEF";
   com_default.Default = true;
   com_default.Move(picture_hide_buttons.Left + 120, picture_hide_buttons.Top + 75, 375, 375);

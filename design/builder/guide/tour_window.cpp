@@ -1,5 +1,6 @@
 #include "design/builder/guide/tour_window.h"
 
+#include <iterator>
 #include <stdexcept>
 
 #include "design/builder/appservices/app_state.h"
@@ -254,14 +255,26 @@ GuidedTour::GuidedTour() : Form("guided_tour") {
   auto& dep = Own<forms::Label>(owned_, this, "t_deployment", &frame_workflow1);
   dep.Move(120, 3840, 5400, 255);
   dep.Caption = "Deployment (Point and Click on any Object for Help)";
-  for (const BoxDef& b : kBoxes) {
+  for (std::size_t i = 0; i < std::size(kBoxes); ++i) {
+    const BoxDef& b = kBoxes[i];
     auto& shape = Own<forms::Shape>(owned_, this, b.shape, &frame_workflow1);
     shape.Move(b.left, b.top, 1095, 555);
     shape.FillStyle = 0;
     shape.FillColor = kTourGrey;
+    // A pile's caption is drawn on its front box, the last of the boxes
+    // that follow it a step down (and to the right); centred, on two
+    // lines where it is too long for one.
+    const BoxDef* front = &b;
+    for (std::size_t j = i + 1; j < std::size(kBoxes) && *b.caption && !*kBoxes[j].caption &&
+                                kBoxes[j].top - front->top == 60 && kBoxes[j].left - front->left >= 0 &&
+                                kBoxes[j].left - front->left <= 60;
+         ++j)
+      front = &kBoxes[j];
     const std::string label_name = *b.label ? b.label : std::string("t_") + b.shape;
     auto& label = Own<forms::Label>(owned_, this, label_name, &frame_workflow1);
-    label.Move(b.left, b.top + 150, 1095, 255);
+    label.Move(front->left + 30, front->top + 45, 1035, 465);
+    label.Alignment = 2;
+    label.WordWrap = true;
     label.Caption = b.caption;
     label.ZOrder();
   }
@@ -269,8 +282,16 @@ GuidedTour::GuidedTour() : Form("guided_tour") {
   iis.Move(1020, 4920, 600, 255);
   iis.Caption = " I I S";
   iis.SetVisible(false);
-  for (const char* line : {"LineDevClient", "LineDepCliDict"})
-    Own<forms::LineControl>(owned_, this, line, &frame_workflow1);
+  // The client EXE made from Visual Basic, and the dictionary DLL that the
+  // deployed client EXE loads.
+  struct LineDef {
+    const char* name;
+    forms::Twips x1, y1, x2, y2;
+  };
+  for (const LineDef& l : {LineDef{"LineDevClient", 3067, 2715, 3067, 2880}, LineDef{"LineDepCliDict", 667, 4875, 667, 5040}}) {
+    auto& line = Own<forms::LineControl>(owned_, this, l.name, &frame_workflow1);
+    line.X1 = l.x1, line.Y1 = l.y1, line.X2 = l.x2, line.Y2 = l.y2;
+  }
   for (const HandDef& h : kHands) {
     auto& hand = Own<forms::Label>(owned_, this, h.hand, &frame_workflow1);
     const auto& over = DiagramShape(h.over);

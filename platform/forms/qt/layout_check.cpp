@@ -17,12 +17,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QVariant>
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "platform/base/text.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "platform/forms/qt/renderer.h"
 
 namespace platform::forms::qt {
 
@@ -73,6 +78,38 @@ struct Shown {
   std::string name;  // the control's
   QRect global;      // its place on the screen
 };
+
+// Whether a widget shown holds another shown widget.
+bool HoldsShown(QWidget* w) {
+  for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child->isVisible()) return true;
+  return false;
+}
+
+// Where the top edge of a captioned frame runs: as the Qt view draws it,
+// else as the style draws a group box's.
+int FrameEdgeTop(const QGroupBox& g) {
+  const QVariant drawn = g.property(kFrameEdgeTop);
+  if (drawn.isValid()) return drawn.toInt();
+  QStyleOptionGroupBox o;
+  o.initFrom(&g);
+  o.text = g.title();
+  o.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+  o.lineWidth = 1;
+  return g.style()->subControlRect(QStyle::CC_GroupBox, &o,
+                                   QStyle::SC_GroupBoxFrame, &g)
+      .top();
+}
+
+// Where a label draws its text, on the screen.
+QRect TextRect(const QLabel& l) {
+  const QRect box = l.contentsRect();
+  const int flags = static_cast<int>(l.alignment()) | (l.wordWrap() ? Qt::TextWordWrap : 0);
+  QString text = l.text();
+  text.remove('&');
+  const QRect drawn = l.fontMetrics().boundingRect(box, flags, text);
+  return QRect(l.mapToGlobal(drawn.topLeft()), drawn.size());
+}
 
 }  // namespace
 
@@ -134,6 +171,11 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
   // The controls shown, by the widget they sit in.
   std::map<QWidget*, std::vector<Shown>> by_parent;
   std::vector<Shown> labels, fields, switches, buttons;
+  // Option buttons chosen though disabled; the groups with one enabled.
+  std::vector<Shown> chosen_disabled;
+  // The shapes, and the captions that may lie on them.
+  std::vector<Shown> shapes, captions;
+  std::set<QWidget*> enabled_options;
   for (QWidget* w : client->findChildren<QWidget*>()) {
     const std::string object = w->objectName().toStdString();
     if (object.compare(0, prefix.size(), prefix) != 0 || !w->isVisible()) continue;
@@ -167,6 +209,13 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
       return NameMatches(p.form, form_name) && NameMatches(p.control, name);
     });
     if (!cut.empty() && !cut_on_purpose) bad.push_back(cut);
+    // A control in a captioned frame lies below the frame's top edge (or a
+    // pixel or two into it), not across it.
+    if (auto* g = qobject_cast<QGroupBox*>(w->parentWidget());
+        g && !g->title().trimmed().isEmpty() && !cut_on_purpose && w->geometry().top() < FrameEdgeTop(*g) - 2)
+      bad.push_back(who + ": lies over the top edge of its frame " + g->objectName().toStdString().substr(prefix.size()) +
+                    " (top " + std::to_string(w->geometry().top()) + ", the edge at " +
+                    std::to_string(FrameEdgeTop(*g)) + ")");
     if (HiddenInModel(*c)) bad.push_back(who + ": shown though the form hides it");
     if (!area.isNull() && !sub && screen && !screen->geometry().contains(s.global))
       bad.push_back(who + ": off the screen " + Str(s.global));
@@ -178,9 +227,44 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
         b && (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) && !b->text().trimmed().isEmpty())
       switches.push_back(s);
     if (auto* b = qobject_cast<QPushButton*>(w); b && !b->text().trimmed().isEmpty()) buttons.push_back(s);
+    if (auto* o = qobject_cast<QRadioButton*>(w); o && o->isChecked() && !o->isEnabled()) chosen_disabled.push_back(s);
+    // A line is drawn from end to end: one of no length is a stray dot.
+    if (auto* line = dynamic_cast<LineControl*>(c); line && line->X1 == line->X2 && line->Y1 == line->Y2)
+      bad.push_back(who + ": a line of no length, drawn as a dot");
+    // A framed picture box that shows nothing: an empty square.
+    if (auto* p = dynamic_cast<PictureBox*>(c);
+        p && p->Align == 0 && p->BorderStyle != 0 && !p->Picture && !p->AutoRedraw && !HoldsShown(w))
+      bad.push_back(who + ": an empty framed box, with neither picture nor controls");
+    if (dynamic_cast<Shape*>(c)) shapes.push_back(s);
+    if (auto* l = qobject_cast<QLabel*>(w); l && dynamic_cast<Label*>(c) && !l->text().trimmed().isEmpty())
+      captions.push_back(s);
+    if (auto* o = qobject_cast<QRadioButton*>(w); o && o->isEnabled()) enabled_options.insert(w->parentWidget());
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) fields.push_back(s);
     by_parent[w->parentWidget()].push_back(s);
   }
+
+  // A caption drawn on a shape lies whole on the topmost shape beneath it:
+  // its text neither crosses that shape's edge nor runs past it.
+  for (const Shown& l : captions) {
+    auto* label = static_cast<QLabel*>(l.widget);
+    const QRect text = TextRect(*label);
+    const Shown* top = nullptr;
+    int top_index = -1;
+    for (const Shown& s : shapes) {
+      if (s.widget->parentWidget() != label->parentWidget() || !s.global.intersects(text)) continue;
+      const int index = static_cast<int>(label->parentWidget()->children().indexOf(s.widget));
+      if (index > top_index) top = &s, top_index = index;
+    }
+    if (top && !top->global.adjusted(-1, -1, 1, 1).contains(text))
+      bad.push_back(form_name + "." + l.name + ": its text " + Str(text) + " runs past the shape " + top->name + " " +
+                    Str(top->global) + " it is drawn on");
+  }
+
+  // A choice a person cannot make stays unchosen while the group offers
+  // others: OK would do what the window does not show.
+  for (const Shown& o : chosen_disabled)
+    if (enabled_options.count(o.widget->parentWidget()))
+      bad.push_back(form_name + "." + o.name + ": chosen though disabled, beside options that can be chosen");
 
   // An MDI frame's client area is a sibling of its controls: a control that
   // lies over it hides the bottom or the side of its child windows.

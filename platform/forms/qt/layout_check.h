@@ -22,7 +22,12 @@
 //     other such labels;
 //   - a window that centres itself (`LayoutRules::centred`) whose middle is
 //     not the screen's;
-//   - a window that lies off the screen.
+//   - a window that lies off the screen;
+//   - an option button chosen though disabled, in a group whose other
+//     options can be chosen;
+//   - a line of no length (a dot), a framed picture box with nothing in it;
+//   - a caption drawn on a shape whose text crosses the edge of the
+//     topmost shape beneath it.
 //
 // Another program's test uses it on each window its start-up opens, once the
 // window is drawn:

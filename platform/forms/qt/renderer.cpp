@@ -36,6 +36,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QFrame>
 #include <QTabBar>
 #include <QTableWidget>
@@ -258,7 +259,12 @@ QColor Drawn(Color c) {
 
 // A control that the form never placed nor sized (a window whose layout is
 // still to come): the renderer lines such controls up itself.
-bool Unplaced(const Control& c) { return c.Left == 0 && c.Top == 0 && c.Width <= 0 && c.Height <= 0; }
+// A line is placed by its ends.
+bool Unplaced(const Control& c) {
+  if (auto* line = dynamic_cast<const LineControl*>(&c))
+    return line->X1 == 0 && line->Y1 == 0 && line->X2 == 0 && line->Y2 == 0;
+  return c.Left == 0 && c.Top == 0 && c.Width <= 0 && c.Height <= 0;
+}
 
 // The kinds that hold other controls.
 bool IsContainer(const Control& c) {
@@ -313,6 +319,38 @@ class ShapeWidget : public QWidget {
 };
 
 // A line from one point to another of its box, in its colour and width.
+// A frame as the run time draws it: its edge runs through the middle of its
+// caption, so that the controls placed just below its top (a frame in a
+// frame) lie inside it, not over its caption's line.
+class FrameWidget : public QGroupBox {
+ public:
+  explicit FrameWidget(QWidget* parent) : QGroupBox(parent) { setProperty(kFrameEdgeTop, EdgeTop()); }
+  // Where its top edge runs.
+  int EdgeTop() const { return fontMetrics().height() / 2; }
+
+ protected:
+  void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::FontChange) setProperty(kFrameEdgeTop, EdgeTop());
+    QGroupBox::changeEvent(e);
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QStyleOptionFrame o;
+    o.initFrom(this);
+    o.rect = rect().adjusted(0, EdgeTop(), 0, 0);
+    o.lineWidth = 1;
+    o.midLineWidth = 0;
+    o.features = QStyleOptionFrame::None;
+    o.frameShape = QFrame::StyledPanel;
+    style()->drawPrimitive(QStyle::PE_FrameGroupBox, &o, &p, this);
+    if (title().isEmpty()) return;
+    const QRect text(8, 0, fontMetrics().horizontalAdvance(QString(title()).remove('&')) + 4, fontMetrics().height());
+    p.fillRect(text, palette().brush(backgroundRole()));
+    style()->drawItemText(&p, text, Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(), title(),
+                          QPalette::WindowText);
+  }
+};
+
 class LineWidget : public QWidget {
  public:
   using QWidget::QWidget;
@@ -362,12 +400,16 @@ struct WindowView {
   std::size_t menu_count = 0;
   QRect geometry;
   bool maximised = false;  // shown maximised before
+  int state = vbNormal;    // a child window's state as last drawn
   std::vector<QWidget*> z;
   QWidget* top() const { return main ? static_cast<QWidget*>(main.data()) : static_cast<QWidget*>(sub.data()); }
 };
 
 struct Renderer::Impl : QObject {
   Renderer* self = nullptr;
+  // What the window manager puts around a window, as last seen (none
+  // without one).
+  QMargins frame_margins;
   std::map<const Form*, std::unique_ptr<WindowView>> windows;
   std::map<QObject*, Control*> control_of;
   std::map<QObject*, Form*> form_of;
@@ -405,6 +447,8 @@ struct Renderer::Impl : QObject {
   QWidget* MakeControl(WindowView& v, Control& c);
   void SyncControl(WindowView& v, Control& c, ControlView& cv);
   void FlowUnplaced(WindowView& v);
+  // Takes up the frame the window manager put around `window`.
+  void LearnFrame(QWidget& window);
   // The client size that holds every control shown on the form's surface.
   QSize Needed(WindowView& v) const;
   // The window was sized or moved from outside (the user, the window
@@ -586,12 +630,14 @@ void Renderer::Impl::Make(WindowView& v) {
   v.client->installEventFilter(this);
   form_of[v.main] = &f;
   form_of[v.client] = &f;
-  v.main->show();
+  // Shown once it has its place and size (SyncWindow): the window manager
+  // then puts it where the form says, not where it would put a new window.
 }
 
 void Renderer::Impl::SyncWindow(WindowView& v) {
   Form& f = *v.form;
   QWidget* top = v.top();
+  if (v.main && v.main->isVisible()) LearnFrame(*v.main);
   if (top->windowTitle() != Q(f.Caption)) top->setWindowTitle(Q(f.Caption));
   top->setEnabled(f.Enabled());
   if (v.main) SyncMenus(v);
@@ -675,7 +721,12 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
     } else {
       if (v.main->isMaximized() || v.main->isMinimized()) v.main->showNormal();
       if (g != v.geometry) {
-        v.main->move(g.topLeft());
+        // A new window is shown once it has its size, then put in its
+        // place: the window manager frames it there as the window asked
+        // (moved before it is shown, its frame's title bar would lie above
+        // the place).
+        const bool first = v.main->isHidden();
+        if (!first) v.main->move(g.topLeft());
         // The menu bar takes what it needs above the client area.
         v.main->resize(g.size());
         v.main->layout()->activate();
@@ -683,6 +734,15 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
         if (!extra.isNull()) {
           v.main->resize(g.size() + extra);
           v.main->layout()->activate();
+        }
+        if (first) {
+          // Asked for before it is shown, so that the window manager puts it
+          // there rather than where it would put a new window. That place
+          // is the window's inside: the frame the window manager gave the
+          // windows before goes around it (a frame that still sticks out
+          // over the screen's edge is moved back once it is seen, Follow).
+          v.main->move(g.topLeft() + QPoint(frame_margins.left(), frame_margins.top()));
+          v.main->show();
         }
         v.geometry = g;
       }
@@ -693,7 +753,12 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
     const QSize frame = v.sub->size() - v.client->size();
     QRect g(Px(f.Left), Px(f.Top), Px(f.Width), Px(f.Height));
     g.setHeight(std::max(g.height(), Needed(v).height() + frame.height()));
-    if (f.WindowState() == vbMaximized) {
+    // A state the person gave the window since the last drawing stays: the
+    // form takes it up (Follow) rather than the drawing undoing it.
+    const int shown = v.sub->isMinimized() ? vbMinimized : v.sub->isMaximized() ? vbMaximized : vbNormal;
+    if (shown != v.state && f.WindowState() == v.state) {
+      QTimer::singleShot(0, this, [this, form = &f] { Follow(form); });
+    } else if (f.WindowState() == vbMaximized) {
       if (!v.sub->isMaximized()) v.sub->showMaximized();
     } else if (f.WindowState() == vbMinimized) {
       if (!v.sub->isMinimized()) v.sub->showMinimized();
@@ -702,7 +767,9 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
       if (g != v.geometry) v.sub->setGeometry(g);
       v.geometry = g;
     }
+    v.state = f.WindowState();
   }
+  if (v.main && v.main->isHidden()) v.main->show();
   if (v.mdi) {
     auto* frame = static_cast<MdiForm*>(&f);
     Twips left = 0, top_edge = 0;
@@ -889,7 +956,7 @@ QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
     w->setAutoExclusive(false);
     return w;
   }
-  if (dynamic_cast<Frame*>(&c)) return new QGroupBox(parent);
+  if (dynamic_cast<Frame*>(&c)) return new FrameWidget(parent);
   if (dynamic_cast<Panel3D*>(&c) || dynamic_cast<StatusBar*>(&c)) {
     auto* w = new QLabel(parent);
     w->setFrameShape(QFrame::Panel);
@@ -1193,6 +1260,10 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
       for (const auto& p : x->Panels) text += (text.empty() ? "" : "  |  ") + p;
     }
     SetText(static_cast<QLabel*>(w), Q(text));
+  } else if (auto* x = dynamic_cast<PictureBox*>(&c)) {
+    auto* p = static_cast<QFrame*>(w);
+    const QFrame::Shape shape = x->BorderStyle == 0 ? QFrame::NoFrame : QFrame::StyledPanel;
+    if (p->frameShape() != shape) p->setFrameShape(shape);
   } else if (auto* x = dynamic_cast<Image*>(&c)) {
     // A picture is a name in the model: the view draws the pictures it
     // knows, and shows the word of any other.
@@ -1359,8 +1430,36 @@ void Renderer::Impl::Follow(Form* form) {
   auto it = windows.find(form);
   if (it == windows.end() || !Shown(form) || syncing) return;
   WindowView& v = *it->second;
+  // The state a person gave a child window with the buttons of its title
+  // bar becomes the form's: else the next drawing puts it back.
+  if (QWidget* top = v.sub.data()) {
+    const int state = top->isMinimized() ? vbMinimized : top->isMaximized() ? vbMaximized : vbNormal;
+    if (state != form->WindowState()) {
+      self->Act([form, state] {
+        if (Shown(form)) form->SetWindowState(state);
+      });
+    }
+    // Maximised, it has the size of the frame's area, which its form
+    // takes up and lays out; minimised, it keeps the size to come back to.
+    if (state == vbMinimized) return;
+  }
   if (v.main) {
     if (v.main->isMinimized()) return;
+    if (!v.main->isMaximized()) {
+      LearnFrame(*v.main);
+      const QRect frame = v.main->frameGeometry();
+      // A frame over the screen's edge is moved back onto the screen.
+      if (QScreen* screen = v.main->screen()) {
+        const QRect area = screen->availableGeometry();
+        if (frame.width() <= area.width() && frame.height() <= area.height() && !area.contains(frame)) {
+          QPoint to = frame.topLeft();
+          to.setX(std::max(area.left(), std::min(to.x(), area.right() + 1 - frame.width())));
+          to.setY(std::max(area.top(), std::min(to.y(), area.bottom() + 1 - frame.height())));
+          v.main->move(to);
+          return;
+        }
+      }
+    }
     const QRect now(v.main->pos(), v.client->size());
     if (now == v.geometry) return;
     v.geometry = now;
@@ -1370,7 +1469,6 @@ void Renderer::Impl::Follow(Form* form) {
                    now.height() * 15.0 + form->BorderHeight);
     });
   } else if (v.sub) {
-    if (v.sub->isMinimized()) return;
     const QRect now = v.sub->geometry();
     if (now == v.geometry) return;
     v.geometry = now;
@@ -1432,6 +1530,14 @@ void Renderer::Impl::FlowUnplaced(WindowView& v) {
     }
     if (unplaced_widgets.count(parent)) fitted[parent] = QSize(x + column + gap, y);
   }
+}
+
+void Renderer::Impl::LearnFrame(QWidget& window) {
+  if (window.isMaximized() || window.isMinimized()) return;
+  const QRect inside = window.geometry(), frame = window.frameGeometry();
+  if (frame != inside)
+    frame_margins = QMargins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                             frame.bottom() - inside.bottom());
 }
 
 // ---- what a person does -------------------------------------------------------

@@ -45,6 +45,10 @@ void EnsureApplication(bool offscreen);
 // the process when it cannot reach its display, so a program asks first.
 std::string DisplayUnreachable();
 
+// The property of a frame's widget that says where, from its top, its edge
+// is drawn (through the middle of its caption).
+inline constexpr char kFrameEdgeTop[] = "pravikFrameEdgeTop";
+
 // A caption as a label or frame shows it: "&" marks the access key and is
 // not shown, "&&" shows one "&".
 std::string ShownCaption(const std::string& caption);

@@ -10,8 +10,14 @@
 // display of its own under Xvfb where it is installed, else offscreen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTest>
 #include <QWidget>
 #include <algorithm>
 #include <set>
@@ -92,6 +98,23 @@ void Serve(FakeBvtServer& s, std::vector<int>& asked, std::string& build_request
   ADD_FAILURE() << "the session did not end";
 }
 
+// The middle of the button `button` of the title bar of the child window
+// `sub`, where the window's style draws it.
+QPoint TitleBarButton(QMdiSubWindow* sub, QStyle::SubControl button) {
+  QStyleOptionTitleBar o;
+  o.initFrom(sub);
+  o.text = sub->windowTitle();
+  o.titleBarFlags = sub->windowFlags();
+  o.titleBarState = sub->windowState();
+  o.subControls = QStyle::SC_All;
+  o.state |= QStyle::State_Active;
+  // The title bar lies inside the window's border of 4 pixels.
+  const int border = 4;
+  const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &o, sub);
+  o.rect = QRect(border, border, sub->width() - 2 * border, height);
+  return sub->style()->subControlRect(QStyle::CC_TitleBar, &o, button, sub).center();
+}
+
 // The folders of a run: the Windows folder (the registry) and the
 // temporary files in `scratch`, and the settings of an earlier run: the
 // alias folder and the working directory `work`, with no aliases, no
@@ -163,6 +186,30 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
       "the build's output in the BVT Messages window",
       [] { return OutputShown().find("Build Completed.") != std::string::npos; },
       [&] { looker.Look("CMessageFrame"); }, std::chrono::seconds(20));
+  // Its maximise button makes it fill the frame: the window's state too,
+  // which the next drawing keeps.
+  person.Then("maximise the BVT Messages window", [&person] {
+    auto* sub = qobject_cast<QMdiSubWindow*>(builder_app::testing::WindowOf("CMessageFrame"));
+    if (!sub) return person.Fail("no child window for the BVT Messages");
+    const QPoint at = TitleBarButton(sub, QStyle::SC_TitleBarMaxButton);
+    // The title bar acts on the button the mouse came to before the press:
+    // the mouse goes there as a person's does, through the X server where
+    // the windows are on one.
+    const bool real = builder_app::testing::RealInputInUse() || builder_app::testing::UseRealInput(true);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(sub->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    if (!real) QApplication::sendEvent(sub, &move);
+    builder_app::testing::ClickAt(sub, at);
+    if (real) builder_app::testing::UseRealInput(false);
+  });
+  person.When(
+      "the BVT Messages window maximised",
+      [] {
+        auto* sub = qobject_cast<QMdiSubWindow*>(builder_app::testing::WindowOf("CMessageFrame"));
+        auto* form = builder_app::testing::FormNamed("CMessageFrame");
+        return sub && sub->isMaximized() && form && form->WindowState() == platform::forms::vbMaximized;
+      },
+      [&] { looker.Look("CMessageFrame", "maximised"); }, std::chrono::seconds(10));
   // The Build Options sheet from the menu, page by page.
   builder_app::testing::DoScript(person,
                                  Steps("menu options_build_options\n"
@@ -208,7 +255,8 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
   EXPECT_EQ(caption_at_start, "BVT Client      Copyright (C) Tarvent Corporation");
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
   EXPECT_EQ(boxes, std::vector<std::string>{});
-  looker.ExpectSeen({"MDIFrameWnd", "CSetSessionDlg", "CStartBuildDlg", "CMessageFrame", "CBuildAboutDlg",
+  looker.ExpectSeen({"MDIFrameWnd", "CSetSessionDlg", "CStartBuildDlg", "CMessageFrame", "CMessageFrame-maximised",
+                     "CBuildAboutDlg",
                      "CBuildOptionsSheet-Input", "CBuildOptionsSheet-Output", "CBuildOptionsSheet-Control",
                      "CSelectDirectoryDlg", "CSelectFileDlg", "CFetchDescriptionFileDlg", "CSessionInformationDlg",
                      "CSetSessionLibraryDlg", "CDescriptionFileGeneratorDlg", "CGeneratorLibrariesDlg",
@@ -241,7 +289,10 @@ void RunVoltane(builder_app::testing::Person& person, const fs::path& journal) {
 // and print setup), a local file named in the file dialog and a
 // description file chosen from the server's.
 TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
-  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
+  // On a display without a window manager: under one, the clicks that
+  // xdotool sends to a frame window placed at the screen's corner do not
+  // all reach it yet.
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300), false)) return;
   platform::forms::qt::EnsureApplication(true);
   EarlierRun run;
   const fs::path notes = run.work / "notes.txt";

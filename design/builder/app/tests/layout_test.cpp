@@ -102,6 +102,7 @@ const std::set<std::string> kCentred = {
     "select_crit",    // Selection Criteria
     "srv_referenced_from",  // where a server COM object is referenced
     "sproj_dsource",  // Server Package Datasource
+    "odbc_login",     // Connect to Data Source
     // Add Local Workspace to Dictionary OLE Server; Guide Me from a modal
     // window; the Guide Me topics and the hints of the two managers.
     "addtloc_wizard", "guide_form_modal", "guide_projman", "guide_dictman", "prjexpl_hint", "dictman_hint",

@@ -57,9 +57,41 @@ std::string AuthorityEntry(const std::string& cookie) {
   return entry;
 }
 
+// Starts `args` as a child process that ends with the test program,
+// whatever ends it, with no input and its output in `log`; with the
+// environment `env` (this program's when null), and the descriptor `keep`
+// as `keep_as` (when not -1). -1 when it cannot fork.
+pid_t StartChild(std::vector<std::string> args, const std::vector<std::string>* env, const std::string& log,
+                 int keep = -1, int keep_as = -1) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_copy = env ? *env : std::vector<std::string>();
+  std::vector<char*> envp;
+  for (auto& e : env_copy) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(1);
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out >= 0) ::dup2(out, 1), ::dup2(out, 2);
+    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null >= 0) ::dup2(null, 0);
+    if (keep >= 0 && keep_as >= 0) ::dup2(keep, keep_as);
+    if (env)
+      ::execve(argv[0], argv.data(), envp.data());
+    else
+      ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
 }  // namespace
 
-std::unique_ptr<XDisplay> XDisplay::Start(const fs::path& dir, std::string& why) {
+std::unique_ptr<XDisplay> XDisplay::Start(const fs::path& dir, std::string& why, bool managed) {
   std::unique_ptr<XDisplay> display(new XDisplay);
   const fs::path xvfb = OnPath("Xvfb");
   if (xvfb.empty()) {
@@ -83,24 +115,8 @@ std::unique_ptr<XDisplay> XDisplay::Start(const fs::path& dir, std::string& why)
   const int told = ends[1] == 9 ? 10 : 9;
   std::vector<std::string> args = {xvfb.string(), "-displayfd", std::to_string(told), "-auth", authority.string(),
                                    "-nolisten", "tcp", "-screen", "0", "1280x1024x24", "-noreset"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
   const std::string log = (dir / "Xvfb.log").string();
-  const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    // Ends with the test program, whatever ends it.
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent) ::_exit(1);
-    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (out >= 0) ::dup2(out, 1), ::dup2(out, 2);
-    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (null >= 0) ::dup2(null, 0);
-    ::dup2(ends[1], told);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
+  const pid_t pid = StartChild(args, nullptr, log, ends[1], told);
   ::close(ends[1]);
   if (pid < 0) {
     ::close(ends[0]);
@@ -136,32 +152,90 @@ std::unique_ptr<XDisplay> XDisplay::Start(const fs::path& dir, std::string& why)
   }
   display->name_ = ":" + number;
   display->authority_ = authority;
+  if (managed)
+    display->StartWindowManager(dir);
+  else
+    display->wm_why_ = "none asked for";
   return display;
 }
 
-XDisplay::~XDisplay() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  // A bounded wait for it to end, then the hard way.
+void XDisplay::StartWindowManager(const fs::path& dir) {
+  const fs::path openbox = OnPath("openbox");
+  if (openbox.empty()) {
+    wm_why_ = "no openbox on the PATH";
+    return;
+  }
+  // It says it manages the screen by starting a command once it does.
+  const fs::path ready = dir / "window-manager-ready";
+  const fs::path touch = OnPath("touch");
+  if (touch.empty()) {
+    wm_why_ = "no touch on the PATH";
+    return;
+  }
+  const std::vector<std::string> args = {openbox.string(), "--sm-disable", "--startup",
+                                         "'" + touch.string() + "' '" + ready.string() + "'"};
+  // Its settings and cache in the display's own folder.
+  const std::vector<std::string> env = {"DISPLAY=" + name_, "XAUTHORITY=" + authority_.string(),
+                                        "HOME=" + dir.string(), "XDG_CONFIG_HOME=" + (dir / "config").string(),
+                                        "XDG_CACHE_HOME=" + (dir / "cache").string(), "PATH=/usr/bin:/bin"};
+  const std::string log = (dir / "openbox.log").string();
+  const pid_t pid = StartChild(args, &env, log);
+  if (pid < 0) {
+    wm_why_ = "cannot start openbox";
+    return;
+  }
+  wm_pid_ = pid;
+  // A bounded wait for it to manage the screen.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(ready)) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      wm_pid_ = -1;
+      wm_why_ = "openbox ended: " + platform::ReadFileBytes(log).value_or("");
+      return;
+    }
+    if (std::chrono::steady_clock::now() > limit) {
+      wm_why_ = "openbox did not start within 10 s: " + platform::ReadFileBytes(log).value_or("");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  managed_ = true;
+}
+
+namespace {
+
+// Ends a child process: a bounded wait for it after SIGTERM, then SIGKILL.
+void EndChild(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   int status = 0;
-  while (::waitpid(pid_, &status, WNOHANG) == 0) {
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > limit) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 
-bool RanOnOwnDisplay(std::chrono::seconds limit) {
+}  // namespace
+
+XDisplay::~XDisplay() {
+  // The window manager first, then its display.
+  EndChild(wm_pid_);
+  EndChild(pid_);
+}
+
+bool RanOnOwnDisplay(std::chrono::seconds limit, bool managed) {
   // Set in the child process that runs on the display.
   static constexpr char kOnDisplay[] = "PRAVIK_TEST_ON_DISPLAY";
   if (std::getenv(kOnDisplay)) return false;
   platform::testing::TempDir dir;
   std::string why;
-  std::unique_ptr<XDisplay> display = XDisplay::Start(dir.path(), why);
+  std::unique_ptr<XDisplay> display = XDisplay::Start(dir.path(), why, managed);
   if (!display) {
     std::cout << "the windows offscreen: " << why << "\n";
     return false;
@@ -188,7 +262,9 @@ bool RanOnOwnDisplay(std::chrono::seconds limit) {
   const platform::testing::ProgramResult r = platform::testing::RunProgram(
       {"/proc/self/exe", std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()}, dir.path(),
       options);
-  std::cout << "on Xvfb " << display->name() << ":\n" << r.out << r.err;
+  std::cout << "on Xvfb " << display->name()
+            << (display->managed() ? " with a window manager" : " without a window manager (" + display->wm_why() + ")")
+            << ":\n" << r.out << r.err;
   EXPECT_EQ(r.rc, 0);
   return true;
 }

@@ -55,6 +55,7 @@ const std::set<std::string> kCentred = {
     "cre_sql_script", "create_db", "copy_des_db",     // the database-object windows
     "impse_bB", "imper_uB", "imper_mB",               // the import's selection, status and conflicts
     "guide_form_modal",                               // Guide Me
+    "odbc_login",                                     // Connect to Data Source, at each prompt
 };
 
 class SaphenInWindows : public appservices::testing::BuilderTest {

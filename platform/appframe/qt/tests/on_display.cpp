@@ -31,7 +31,9 @@ namespace appframe::qt::testing {
 
 namespace fs = std::filesystem;
 
-bool RanOnOwnDisplay(std::chrono::seconds limit) { return builder_app::testing::RanOnOwnDisplay(limit); }
+bool RanOnOwnDisplay(std::chrono::seconds limit, bool managed) {
+  return builder_app::testing::RanOnOwnDisplay(limit, managed);
+}
 
 int RunToolAsStarted(appframe::HeadlessProgram& program, const std::string& journal,
                      builder_app::testing::Person& person) {

@@ -27,7 +27,8 @@ namespace appframe::qt::testing {
 // own and checks that it passed there; true when it ran so (the caller
 // returns). False, with the reason printed, when there is no Xvfb: the
 // caller goes on in this process, offscreen. In the child it answers false.
-bool RanOnOwnDisplay(std::chrono::seconds limit);
+// `managed`: with a window manager on the display where one is installed.
+bool RanOnOwnDisplay(std::chrono::seconds limit, bool managed = true);
 
 // `program --gui --journal JOURNAL` as a person starts it, with `person`'s
 // steps begun from its event loop; the exit code, and the person's failure

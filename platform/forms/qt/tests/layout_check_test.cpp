@@ -102,6 +102,65 @@ struct Rough : Form {
   }
 };
 
+// Strays a person sees drawn: a choice chosen though disabled beside one
+// that can be chosen, a line of no length, an empty framed box, a frame
+// whose inner frame lies across its top edge, a caption on a pile of two
+// boxes that crosses the front box's edge. Beside them the same done
+// right: a disabled choice not chosen, a box with no frame, a frame with
+// its inner frame below its edge, a caption on a box that fits it.
+struct Strays : Form {
+  Frame choices{this, "fraChoices"};
+  OptionButton gone{this, "optGone"};
+  OptionButton other{this, "optOther"};
+  LineControl dot{this, "linDot"};
+  PictureBox empty{this, "picEmpty"};
+  PictureBox hidden{this, "picHidden"};
+  Frame outer{this, "fraOuter"};
+  Frame inner{this, "fraInner"};
+  Frame outer_ok{this, "fraOuterOk"};
+  Frame inner_ok{this, "fraInnerOk"};
+  Shape back{this, "shpBack"};
+  Shape front{this, "shpFront"};
+  Label on_pile{this, "lblPile"};
+  Shape single{this, "shpSingle"};
+  Label on_single{this, "lblSingle"};
+  Strays() : Form("STRAYS") {
+    SetClientSize(7200, 3600);
+    choices.Move(120, 120, 3000, 900);
+    choices.Caption = "Open";
+    for (OptionButton* o : {&gone, &other}) o->SetContainer(&choices);
+    gone.Move(120, 240, 2400, 255);
+    gone.Caption = "Recent";
+    other.Move(120, 540, 2400, 255);
+    other.Caption = "Other";
+    gone.SetValue(true);
+    gone.SetEnabled(false);
+    dot.X1 = dot.X2 = 3600, dot.Y1 = dot.Y2 = 240;
+    empty.Move(3840, 120, 555, 510);
+    hidden.Move(4560, 120, 555, 510);
+    hidden.BorderStyle = 0;
+    outer.Move(120, 1200, 3000, 1200);
+    outer.Caption = "Selection";
+    inner.SetContainer(&outer);
+    inner.Move(1200, 30, 1500, 900);
+    inner.Caption = "Where";
+    outer_ok.Move(3240, 1200, 3000, 1200);
+    outer_ok.Caption = "Selection";
+    inner_ok.SetContainer(&outer_ok);
+    inner_ok.Move(1200, 240, 1500, 900);
+    inner_ok.Caption = "Where";
+    back.Move(120, 2520, 1095, 555);
+    front.Move(240, 2640, 1095, 555);
+    on_pile.Move(120, 2670, 1095, 255);
+    on_pile.Caption = "Templates";
+    single.Move(2400, 2520, 1095, 555);
+    on_single.Move(2430, 2565, 1035, 465);
+    on_single.Alignment = 2;
+    on_single.WordWrap = true;
+    on_single.Caption = "Dictionary DLL";
+  }
+};
+
 // Labels that name what lies beside them: a panel on a label's right and
 // a field just below another are named; two labels one under the other in
 // a column, with the value they name far below, are not; a hint
@@ -135,15 +194,19 @@ struct Named : Form {
   }
 };
 
-// An MDI frame with a toolbar along its top and a bar laid over the bottom
-// of its client area, where the child windows lie.
+// An MDI frame with a toolbar along its top and a bar with a status text
+// laid over the bottom of its client area, where the child windows lie.
 struct Framed : MdiForm {
   PictureBox toolbar{this, "picTools"};
   PictureBox bar{this, "picBar"};
+  Label status{this, "lblStatus"};
   Framed() : MdiForm("FRAMED") {
     toolbar.Align = 1;
     toolbar.Move(0, 0, ScaleWidth(), 420);
     bar.Move(0, ScaleHeight() - 330, ScaleWidth(), 330);
+    status.SetContainer(&bar);
+    status.Move(60, 30, 2400, 255);
+    status.Caption = "Ready";
   }
 };
 
@@ -201,6 +264,23 @@ TEST_F(LayoutCheckTest, EachFaultIsNamedAndAStackOnPurposeIsNot) {
   f.Move((screen->geometry().width() * 15 - w) / 2, (screen->geometry().height() * 15 - h) / 2);
   renderer.Sync();
   for (const std::string& v : CheckLayout(renderer.Window(f), rules)) EXPECT_EQ(v.find("not centred"), std::string::npos) << v;
+}
+
+TEST_F(LayoutCheckTest, StraysThatAreDrawnAreNamedAndTheirTidyCounterpartsAreNot) {
+  ScriptedUser user;
+  Renderer renderer;
+  Strays f;
+  f.Show();
+  renderer.Sync();
+  LayoutRules rules;
+  rules.stacked = {{"STRAYS", "shp*", "*", "the diagram's boxes, a pile and their captions"}};
+  std::vector<std::string> found = CheckLayout(renderer.Window(f), rules);
+  for (std::string& v : found) v = v.substr(0, v.find(" ("));
+  EXPECT_THAT(found, UnorderedElementsAre("STRAYS.optGone: chosen though disabled, beside options that can be chosen",
+                                          "STRAYS.linDot: a line of no length, drawn as a dot",
+                                          "STRAYS.picEmpty: an empty framed box, with neither picture nor controls",
+                                          "STRAYS.fraInner: lies over the top edge of its frame fraOuter",
+                                          ::testing::StartsWith("STRAYS.lblPile: its text")));
 }
 
 TEST_F(LayoutCheckTest, ALabelThatNamesSomethingHasAControlBesideIt) {

@@ -299,6 +299,20 @@ TEST_F(RendererTest, WindowsSizedFromOutsideSizeTheirFormsAndTheFrameLaysOut) {
   renderer.Sync();
   EXPECT_THAT(testing::Differences(renderer, frame), IsEmpty());
   EXPECT_THAT(testing::Differences(renderer, child), IsEmpty());
+  // Its title bar's maximise button, then its restore button: the form's
+  // state follows, and the next drawing keeps what the person chose.
+  sub->showMaximized();
+  renderer.Sync();  // drawn again before the form has taken the state up
+  ASSERT_TRUE(QTest::qWaitFor([&] { return child.WindowState() == vbMaximized; }, 5000)) << child.WindowState();
+  renderer.Sync();
+  EXPECT_TRUE(sub->isMaximized());
+  // Its form has the size it is shown with, to lay its controls out in.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return child.Width == sub->width() * 15; }, 5000)) << child.Width;
+  sub->showNormal();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return child.WindowState() == vbNormal; }, 5000)) << child.WindowState();
+  renderer.Sync();
+  EXPECT_FALSE(sub->isMaximized());
+  EXPECT_EQ(child.Width, 400 * 15);
 }
 
 // A form with controls it never placed nor sized.
