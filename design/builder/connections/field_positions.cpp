@@ -149,11 +149,10 @@ void frmma_bs_PlaceKeyField(int width) {
 
 void frmma_bs_PlaceAttributeField(int width) {
   LayoutCursor& c = gVtLayoutCursor;
-  const int panel = PanelNumber(gVtFldPan.panel_name);
-  if (panel < 0) {
-    UnknownPanel();
-    return;
-  }
+  // A visible field on a panel of no known name flows on extended form 7;
+  // only the input order of a hidden one reports the inconsistency.
+  int panel = PanelNumber(gVtFldPan.panel_name);
+  if (panel < 0) panel = 7;
   const bool main = panel == 0;
   const std::int32_t height = main ? lo::MainFormHeight : lo::ExtFormHeight;
   const std::int32_t form_width = main ? lo::MainFormWidth : lo::ExtFormWidth;

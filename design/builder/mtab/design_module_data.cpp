@@ -178,6 +178,8 @@ int DesignModuleData::ChkDel(int n, std::string& referencing, std::string& allow
 int DesignModuleData::DeleteRecord(int n) {
   const std::string module = GetBufferValue("DATA", kGeneral, "module_name", n);
   appservices::SetStatusText("Deleting Design Module Definitions...");
+  // Black figures on the empty gauge; white once the flood reaches them.
+  appservices::SetProgressTextColor(0x000000);
   appservices::ShowProgress(kProgress[0]);
   design::gVsIoStatus = appservices::kIoSuccess;
   auto failed = [this] {
@@ -193,6 +195,7 @@ int DesignModuleData::DeleteRecord(int n) {
         module_.Exec("DELETE", std::string("DELETE FROM ") + table + " WHERE " + column + " = ?", {module}, r);
     // A delete that meets no row is done as well.
     if (rc != 0 && rc != 100) return failed();
+    if (kProgress[step + 1] == 50) appservices::SetProgressTextColor(0xFFFFFF);
     appservices::ShowProgress(kProgress[++step]);
   }
   if (design::ODBC_commit() != 0) return failed();

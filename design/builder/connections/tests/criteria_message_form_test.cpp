@@ -155,5 +155,68 @@ TEST_F(PartFormsTest, StandardMessagesBecomeTheModulesOwnWhenSaved) {
   Start(user);
 }
 
+// A new message: the number is taken with two digits, the type and the
+// text are checked on leaving their fields, and the save refuses a text
+// that never passed its check.
+TEST_F(PartFormsTest, NewMessageFieldsAreCheckedOnLeaving) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open", [] {
+        appservices::gVsCurrModule = "CUSTMAS";
+        appservices::gVsCurrBuildBlock = "M_TAB";
+        msgms_ms_OpenForm("DM_DETAILS/ /", 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
+      })
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Msg().bas__mess_nr); })
+      // A letter does not get into the number.
+      .Type("4x")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(msgms_ms().State(0).FormMode, "INSERT");
+        EXPECT_EQ(Msg().bas__mess_nr.Text(), "04");
+        EXPECT_EQ(Msg().bas__mess_type.Text(), "W");
+        EXPECT_EQ(forms::ActiveControl(), &Msg().bas__mess_type);
+      })
+      // A type outside the six is refused and the type at focus comes back.
+      .Do("select type", [&] { SelectAll(Msg().bas__mess_type)(); })
+      .Type("x")
+      .Check([&] { EXPECT_EQ(Msg().bas__mess_type.Text(), "X"); })
+      .Tab()
+      .Answer(vbOK, "Valid input W, A, Q, F, T or H.")
+      .Check([&] {
+        EXPECT_EQ(Msg().bas__mess_type.Text(), "W");
+        EXPECT_EQ(forms::ActiveControl(), &Msg().bas__mess_type);
+        EXPECT_EQ(msgms_ms_GetBufferValue("VALID", "qvd_screen_messages", "mess_type", 0), "N");
+      })
+      .Do("select type", [&] { SelectAll(Msg().bas__mess_type)(); })
+      .Type("q")
+      // The text has not passed its check yet: the save refuses.
+      .Do("save", [&] { Msg().com_save.UserClick(); })
+      .Answer(vbOK, "Check all fields for valid input")
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT COUNT(*) FROM qvd_screen_messages WHERE module_name = 'CUSTMAS' AND mess_nr = '04'"),
+                  Rows{"0"});
+      })
+      .Do("text", [&] { Msg().bas__message_text.UserClick(); })
+      // A text of blanks is refused.
+      .Type("   ")
+      .Tab()
+      .Answer(vbOK, "Give Message Text.")
+      .Check([&] {
+        EXPECT_EQ(Msg().bas__message_text.Text(), "");
+        EXPECT_EQ(forms::ActiveControl(), &Msg().bas__message_text);
+      })
+      .Type("Print the list?")
+      .Tab()
+      .Do("save", [&] { Msg().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT mess_type || '|' || message_text FROM qvd_screen_messages WHERE module_name = "
+                        "'CUSTMAS' AND mess_nr = '04'"),
+                  Rows{"Q|Print the list?"});
+        EXPECT_EQ(msgms_ms().State(0).FormMode, "SHOW");
+      })
+      .Do("close", [&] { Msg().com_close.UserClick(); });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace module_parts

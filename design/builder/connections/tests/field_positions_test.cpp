@@ -142,9 +142,13 @@ TEST_F(FieldPositions, WidthFollowsPanelAndBuildingBlock) {
 }
 
 TEST_F(FieldPositions, UnknownPanelOrBuildingBlockIsReportedAndPlacesNothing) {
-  std::vector<Column> columns = {OnPanel(W(5), "SOME_PANEL"), OnPanel(Hidden(W(5)), "SOME_PANEL")};
-  EXPECT_EQ(Pass(columns), (std::vector<Place>{{0, 0, 0}, {999999, 9999, 0}}));
-  ASSERT_EQ(boxes.boxes.size(), 2u);
+  // A visible field on a panel of another name flows with the fields of
+  // extended form 7 (its row, column and input order); a hidden one there
+  // is reported and gets no input order.
+  std::vector<Column> columns = {OnPanel(W(5), "SOME_PANEL"), OnPanel(W(5), "WOLK_PC_DBOX_E7"),
+                                 OnPanel(W(5), "WOLK_PC_DBOX_E6"), OnPanel(Hidden(W(5)), "SOME_PANEL")};
+  EXPECT_EQ(Pass(columns), (std::vector<Place>{{350, 136, 1}, {350, 2336, 2}, {350, 136, 1}, {999999, 9999, 0}}));
+  ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].prompt, "Unknown Form Type. The design database is inconsistent.");
   EXPECT_EQ(boxes.boxes[0].buttons, platform::forms::vbOKOnly | platform::forms::vbCritical);
   boxes.boxes.clear();

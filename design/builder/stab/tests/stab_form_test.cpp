@@ -284,9 +284,28 @@ void StabFormTest::ShownChangedSavedCreatedAndDeleted() {
       .Check([&] { EXPECT_EQ(Form().bas__module_name.Text(), "ORDLST"); })
       .Do("delete", [&] { Form().com_delete.UserClick(); })
       .Answer(vbNo, kDeleteQuestion)
+      // A delete that fails at the third table: the gauge's figures were
+      // set black for it and are hidden again.
+      .Do("gauge colour", [&] {
+        frame->percent_ind.ForeColor = 0x123456;
+        Query("ALTER TABLE qvd_screen_retu_data RENAME TO qvd_screen_retu_datax");
+      })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, kDeleteQuestion)
+      .AnswerStartingWith(vbOK, "Call to DeleteRecord failed\r\n")
+      .AnswerStartingWith(vbOK, "Delete operation failed.\r\n")
+      .Check([&] {
+        EXPECT_EQ(frame->percent_ind.ForeColor, 0x000000);
+        EXPECT_FALSE(frame->percent_ind.Visible());
+        EXPECT_EQ(Where("module_name", kGeneral, "ORDLST"), Rows{"ORDLST"});
+        Query("ALTER TABLE qvd_screen_retu_datax RENAME TO qvd_screen_retu_data");
+      })
+      // A delete that goes through has turned them white at half way.
       .Do("delete", [&] { Form().com_delete.UserClick(); })
       .Answer(vbYes, kDeleteQuestion)
       .Check([&] {
+        EXPECT_EQ(frame->percent_ind.ForeColor, 0xFFFFFF);
+        EXPECT_FALSE(frame->percent_ind.Visible());
         for (const char* table : {"qvd_screen_general", "qvd_screen_panels", "qvd_screen_subparam",
                                   "qvd_screen_general_2"})
           EXPECT_TRUE(Where("module_name", table, "ORDLST").empty()) << table;
