@@ -566,6 +566,8 @@ void NewProject::ShowMtsInformation() {
 ProjectListWindow::ProjectListWindow(std::string name, forms::CommandButton& action, bool with_type)
     : Form(std::move(name)), action_(action), with_type_(with_type) {
   LoadEvent += [this] {
+    t_curr_path.Caption = "Project Directory:";
+    t_avail_proj.Caption = "Available Projects:";
     com_close.Caption = "&Close Window";
     com_close.Cancel = true;
     com_helpF1.Caption = "He&lp";

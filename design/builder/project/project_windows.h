@@ -109,7 +109,9 @@ class NewProject : public platform::forms::Form {
 // the list of its projects and the chosen project's details.
 class ProjectListWindow : public platform::forms::Form {
  public:
+  platform::forms::Label t_curr_path{this, "t_curr_path"};
   platform::forms::Panel3D curr_path{this, "curr_path"};
+  platform::forms::Label t_avail_proj{this, "t_avail_proj"};
   platform::forms::ListBox avail_proj{this, "avail_proj"};
   platform::forms::Panel3D choosen_proj{this, "choosen_proj"};
   platform::forms::CommandButton com_close{this, "com_close"};
