@@ -34,7 +34,6 @@ namespace forms = platform::forms;
 using appservices::gVsProject;
 
 std::function<void(const std::string&)> gSelProjOption;
-std::function<void(const std::string&)> gWriteGenList;
 
 namespace {
 
@@ -461,7 +460,8 @@ void NewProject::Save() {
 void NewProject::CloseWindow() {
   if (com_cancel.Caption == "&Close") {
     SetMainCaption(", Current Project= " + gVsProject);
-    if (!platform::Trim(PreviousProject).empty() && gWriteGenList) gWriteGenList(PreviousProject);
+    if (!platform::Trim(PreviousProject).empty() && project_files::gWriteGenList)
+      project_files::gWriteGenList(PreviousProject);
     design::gVsProjectType = Type();
     if (forms::MdiForm* frame = appservices::gVoMdiFrame) frame->Caption += TypeWords(design::gVsProjectType);
     project_files::gVsClientKind = opt_vbs.Value() ? "VBS20" : "VB";
@@ -651,7 +651,6 @@ std::string OpenProject(std::string& p) {
   if (status == "V21") ExclaimBeep("This is a version 2.1 project and requires the use of VNXFENOLT version 2.1.");
   if (status == "TPENV") ExclaimBeep(p);
   if (!status.empty()) return status;
-  if (!platform::Trim(gVsProject).empty() && gWriteGenList) gWriteGenList(platform::Trim(gVsProject));
   project_files::gVsProjectFileKind = "VBP";
   gVsProject = name;
   SetMainCaption(", Current Project = " + name + TypeWords(design::gVsProjectType));

@@ -24,9 +24,6 @@ namespace project {
 // Set by the main window: stores a project choice ("NEW", "OTHER",
 // "RECENT1" .. "RECENT5").
 extern std::function<void(const std::string&)> gSelProjOption;
-// Set by the main window: writes the pending generation list of the project
-// being left.
-extern std::function<void(const std::string&)> gWriteGenList;
 
 // The projects of the dataset's project directory: the names P of the files
 // P + "M.VBP" (any case, P at least one character), upper case, sorted.
