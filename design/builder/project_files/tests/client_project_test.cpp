@@ -103,6 +103,19 @@ TEST_F(RemoveModuleTest, AMissingFileIsNoFailureAFailedEditIs) {
 
 class AddModuleTest : public module_parts::testing::KivrodBuilderTest {
  protected:
+  // Project DEMO open, its select-table module CUSTLST naming CUSTMAS.
+  void OpenDemoWithASelectTableModule() {
+    module_parts::testing::OtherUser other(database.string(), "", "");
+    ASSERT_TRUE(other.Exec("UPDATE qvd_screen_general SET select_column = 'custmas' WHERE module_name = 'CUSTLST'"));
+    appservices::gVsProject = "DEMO";
+    gVsProjectFileKind = "VBP";
+  }
+  // The project directory, made.
+  fs::path ProjectDir() {
+    const fs::path dir = platform::ResolvePathNoCase(platform::FromWindowsPath(mainwindow::gVsProjectDirectory));
+    fs::create_directories(dir);
+    return dir;
+  }
   void TearDown() override {
     ResetCurrentProject();
     KivrodBuilderTest::TearDown();
@@ -115,17 +128,10 @@ class AddModuleTest : public module_parts::testing::KivrodBuilderTest {
 TEST_F(AddModuleTest, TheLinesOfEachProjectKind) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
-  user.Do("project files",
-          [&] {
-            module_parts::testing::OtherUser other(database.string(), "", "");
-            ASSERT_TRUE(other.Exec("UPDATE qvd_screen_general SET select_column = 'custmas' WHERE module_name = 'CUSTLST'"));
-            appservices::gVsProject = "DEMO";
-            gVsProjectFileKind = "VBP";
-          })
+  user.Do("project files", [&] { OpenDemoWithASelectTableModule(); })
       .Check([&] {
-        const fs::path dir = platform::ResolvePathNoCase(platform::FromWindowsPath(mainwindow::gVsProjectDirectory));
+        const fs::path dir = ProjectDir();
         const std::string m = mainwindow::gVsModulesDirectory;
-        fs::create_directories(dir);
         const fs::path vbp = dir / "DEMOM.VBP";
         int status = 9;
         std::string message;
@@ -179,18 +185,13 @@ TEST_F(AddModuleTest, ASelectTableModuleTakesItsMasterTablesCodeModuleAlong) {
   StartSteps(user);
   user.Do("project files",
           [&] {
-            module_parts::testing::OtherUser other(database.string(), "", "");
-            ASSERT_TRUE(other.Exec("UPDATE qvd_screen_general SET select_column = 'custmas' WHERE module_name = 'CUSTLST'"));
-            appservices::gVsProject = "DEMO";
-            gVsProjectFileKind = "VBP";
+            OpenDemoWithASelectTableModule();
             design::gVsProjectType = "ClientOnly";
             CurrVBversion = "VB5";
           })
       .Check([&] {
-        const fs::path dir = platform::ResolvePathNoCase(platform::FromWindowsPath(mainwindow::gVsProjectDirectory));
+        const fs::path vbp = ProjectDir() / "DEMOM.VBP";
         const std::string m = mainwindow::gVsModulesDirectory;
-        fs::create_directories(dir);
-        const fs::path vbp = dir / "DEMOM.VBP";
         const std::string lst = "Form=" + m + "\\CUSTLSTB.FRM\r\nModule=CUSTLSTC; " + m + "\\CUSTLSTC.BAS\r\n";
         const std::string master = "Module=CUSTMASC; " + m + "\\CUSTMASC.BAS\r\n";
         const std::string lib = "Module=WOLK_LIB; W\\WOLK_LIB.BAS\r\n";
