@@ -90,8 +90,6 @@ void OpenRecentProject(MainMenu& frame, int n) {
   if (status == "V21")
     return Exclaim("This is a version 2.1 project and requires the use of VNXFENOLT version 2.1.", true);
   if (status == "TPENV") return Exclaim(project, true);
-  // The generation list of the project being left is kept in its file.
-  if (!platform::Trim(gVsProject).empty()) frame.WriteGenList(platform::Trim(gVsProject));
   gVsVbVersion = project_files::CurrVBversion;
   project_files::gVsProjectFileKind = gVsVbVersion == "VB3" ? "MAK" : "VBP";
   gVsProject = name;
@@ -145,7 +143,7 @@ void WireProjectCommands(MainMenu& frame) {
     return project_files::BuilderDirectories{gVsProjectDirectory, gVsModulesDirectory, gVsServerDirectory,
                                              gVsProjectTemplateDirectory, gVsTpLongNames, gVsProjectExeDirectory};
   };
-  project::gWriteGenList = [&frame](const std::string& project) { frame.WriteGenList(project); };
+  project_files::gWriteGenList = [&frame](const std::string& project) { frame.WriteGenList(project); };
   frame.M("genstat_item").Click += [] { project_files::prj_progress().Show(forms::vbModal); };
   frame.M("newdm_m_item").Click += [] { ShowNewModuleWizard(); };
   frame.M("prjde_m_item").Click += [] {

@@ -34,7 +34,6 @@ namespace forms = platform::forms;
 using appservices::gVsProject;
 
 std::function<void(const std::string&)> gSelProjOption;
-std::function<void(const std::string&)> gWriteGenList;
 
 namespace {
 
@@ -464,7 +463,8 @@ void NewProject::Save() {
 void NewProject::CloseWindow() {
   if (com_cancel.Caption == "&Close") {
     SetMainCaption(", Current Project= " + gVsProject);
-    if (!platform::Trim(PreviousProject).empty() && gWriteGenList) gWriteGenList(PreviousProject);
+    if (!platform::Trim(PreviousProject).empty() && project_files::gWriteGenList)
+      project_files::gWriteGenList(PreviousProject);
     design::gVsProjectType = Type();
     if (forms::MdiForm* frame = appservices::gVoMdiFrame) frame->Caption += TypeWords(design::gVsProjectType);
     project_files::gVsClientKind = opt_vbs.Value() ? "VBS20" : "VB";
@@ -569,6 +569,8 @@ void NewProject::ShowMtsInformation() {
 ProjectListWindow::ProjectListWindow(std::string name, forms::CommandButton& action, bool with_type)
     : Form(std::move(name)), action_(action), with_type_(with_type) {
   LoadEvent += [this] {
+    t_curr_path.Caption = "Project Directory:";
+    t_avail_proj.Caption = "Available Projects:";
     com_close.Caption = "&Close Window";
     com_close.Cancel = true;
     com_helpF1.Caption = "He&lp";
@@ -652,7 +654,6 @@ std::string OpenProject(std::string& p) {
   if (status == "V21") ExclaimBeep("This is a version 2.1 project and requires the use of VNXFENOLT version 2.1.");
   if (status == "TPENV") ExclaimBeep(p);
   if (!status.empty()) return status;
-  if (!platform::Trim(gVsProject).empty() && gWriteGenList) gWriteGenList(platform::Trim(gVsProject));
   project_files::gVsProjectFileKind = "VBP";
   gVsProject = name;
   SetMainCaption(", Current Project = " + name + TypeWords(design::gVsProjectType));

@@ -24,9 +24,6 @@ namespace project {
 // Set by the main window: stores a project choice ("NEW", "OTHER",
 // "RECENT1" .. "RECENT5").
 extern std::function<void(const std::string&)> gSelProjOption;
-// Set by the main window: writes the pending generation list of the project
-// being left.
-extern std::function<void(const std::string&)> gWriteGenList;
 
 // The projects of the dataset's project directory: the names P of the files
 // P + "M.VBP" (any case, P at least one character), upper case, sorted.
@@ -109,7 +106,9 @@ class NewProject : public platform::forms::Form {
 // the list of its projects and the chosen project's details.
 class ProjectListWindow : public platform::forms::Form {
  public:
+  platform::forms::Label t_curr_path{this, "t_curr_path"};
   platform::forms::Panel3D curr_path{this, "curr_path"};
+  platform::forms::Label t_avail_proj{this, "t_avail_proj"};
   platform::forms::ListBox avail_proj{this, "avail_proj"};
   platform::forms::Panel3D choosen_proj{this, "choosen_proj"};
   platform::forms::CommandButton com_close{this, "com_close"};

@@ -8,6 +8,7 @@
 #include "design/builder/project_files/edit_text_file.h"
 #include "design/builder/project_files/project_paths.h"
 #include "design/builder/project_files/server_build.h"
+#include "design/builder/project_manager/design_tviews.h"
 #include "design/common/text_services.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
@@ -39,6 +40,30 @@ std::string Edit(const std::string& file, const std::string& command, const std:
 }
 
 bool ClassVersion() { return CurrVBversion == "VB432" || CurrVBversion == "VB5"; }
+
+// The explorer's row of `module`: its index (0 when the project holds no
+// such module), its building block and its master-table module.
+int ModuleRowOf(const project_manager::DesignTviews& manager, const std::string& module, std::string& bblock,
+                std::string& master) {
+  std::string status, menu, descr, lmname, mcaption, modal, table, menu_key;
+  int index = 0;
+  manager.GetArrayModuleInfo(module, bblock, status, menu, descr, lmname, mcaption, modal, table, menu_key, index,
+                             nullptr, &master);
+  return index;
+}
+
+bool InProject(const project_manager::DesignTviews& manager, const std::string& module) {
+  std::string bblock, master;
+  return ModuleRowOf(manager, module, bblock, master) > 0;
+}
+
+// The master-table module of select-table module `module`; empty for any
+// other module and for one the project does not hold.
+std::string MasterTableModule(const project_manager::DesignTviews& manager, const std::string& module) {
+  std::string bblock, master;
+  if (ModuleRowOf(manager, module, bblock, master) == 0 || bblock != "STAB") return "";
+  return platform::Trim(master);
+}
 
 }  // namespace
 
@@ -153,6 +178,15 @@ void bldrRemoveModuleFromProject(const std::string& key, const std::string& mode
   for (int n = 1; n <= 8; ++n) steps.push_back({"\\" + K + std::to_string(n) + ".FRM", true});
   for (const char* suffix : {"C.BAS", "O.BAS", "T.BAS"}) steps.push_back({"\\" + K + suffix, true});
   steps.push_back({"\\" + K + "D.CLS", false});
+  // A ClientOnly select-table module takes its master-table module's code
+  // module with it when no other module of the project uses that one and it
+  // is no module of the project itself.
+  if (design::gVsProjectType == "ClientOnly") {
+    auto& manager = project_manager::design_tviews();
+    const std::string master = MasterTableModule(manager, K);
+    if (!master.empty() && !manager.MTABReferenceUsed(master, K) && !InProject(manager, master))
+      steps.push_back({"\\" + master + "C.BAS", false});
+  }
   if (mode == "REM") steps.push_back({"\\" + K + "X.BAS", false});
   bool failed = false;
   for (const Step& step : steps) {

@@ -159,6 +159,12 @@ void bldrRequestGeneration(forms::Form* caller) {
     Exclaim("Generator already activated.");
     return;
   }
+  // The earlier request is gone before anything is asked: a request that is
+  // cancelled or refused leaves none behind for a generator to pick up.
+  {
+    std::error_code ec;
+    fs::remove(request_file, ec);
+  }
   if (gVsGenConfirmed != "Y" &&
       forms::MsgBox("Generate Form and Code for Design Module " + platform::Trim(gVsCurrModule) + "?",
                     forms::vbOKCancel | forms::vbQuestion, design::gVsAppTitle) == forms::vbCancel)
@@ -210,7 +216,7 @@ void bldrRequestGeneration(forms::Form* caller) {
   r.task_group_suffix = dirs.tp_long_names == "Y" ? "_TASK_GRP" : "T";
   r.proc_group_suffix = dirs.tp_long_names == "Y" ? "_PROC_GRP" : "P";
   r.project_type = design::gVsProjectType;
-  // The earlier request stays in place until the new one is written whole.
+  // The new request appears whole or not at all.
   if (!platform::WriteFileAtomically(request_file, RequestFileText(r))) return write_failed();
 
   const platform::shell::LaunchResult started = StartGenerator(dirs.modules);

@@ -15,6 +15,8 @@ namespace project_files {
 
 namespace forms = platform::forms;
 
+std::function<void(const std::string&)> gWriteGenList;
+
 namespace {
 
 std::string Look(const std::string& file, const std::string& command, const std::string& search, std::string& value) {
@@ -145,6 +147,8 @@ void bldrReadProjectSettings(std::string& project, std::string& status) {
     if (!status.empty()) project = message;
   }
   if (status.empty()) {
+    const std::string leaving = platform::Trim(appservices::gVsProject);
+    if (!leaving.empty() && gWriteGenList) gWriteGenList(leaving);
     ODBCType = ReadProjectConstant(file, "Const ODBCType = ", true, value) ? value : "ODBCdrvVNX";
     appservices::SetProgressTextColor(0xFFFFFF);
     appservices::ShowProgress(51);

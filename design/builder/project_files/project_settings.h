@@ -4,6 +4,7 @@
 // open project's settings (current_project.h) before the project is opened.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace project_files {
@@ -18,10 +19,17 @@ bool ReadProjectConstant(const std::string& file, const std::string& label, bool
 // path in `path`; false with the last name tried in `path`.
 bool FindDatasetSetupFile(const std::string& directory, std::string& path);
 
+// Set by the main window: writes the pending generation list of the project
+// being left (its <project>M.GEN), while the builder's state still is that
+// project's.
+extern std::function<void(const std::string&)> gWriteGenList;
+
 // Status "" when the project may be opened (its settings are loaded);
 // "OPEN" the main form file cannot be opened, "CURR" no CurrMware line,
 // "V21" no CurrVBversion line, "TPENV" the dataset setup file check failed,
-// with the message to show in `project`.
+// with the message to show in `project`. On the way to "" the generation
+// list of the open project (gVsProject) is written before the new
+// project's settings replace its own.
 void bldrReadProjectSettings(std::string& project, std::string& status);
 
 // Shows the Project menu's commands and the Visual Basic toolbar images that

@@ -85,6 +85,8 @@ const std::set<std::string> kCentred = {
     "hlp_about",      // About
     "new_project",    // New Project
     "sel_project",    // Select Project
+    "open_proj",      // Open Project
+    "del_proj",       // Delete Project
     "prj_progress",   // Code Generation Status
     "curr_tables",    // Current Settings
     "color_options",  // Color Options

@@ -121,6 +121,34 @@ TEST_F(MainWindowShutdownTest, PendingWorkQuestionsInOrderAndTheSavedGenerationL
   EXPECT_EQ(platform::ReadFileBytes(ProjectFile("ORDERSM.GEN")).value_or(""), "MakeServerDLL\r\nCUSTMA\r\n");
 }
 
+// Opening another project from the recent-project list saves the list of
+// the project being left as that project had it: a server project's Make
+// Server DLL reminder is kept although the project opened is a client one.
+TEST_F(MainWindowShutdownTest, TheGenerationListOfTheProjectLeftIsSavedAsItWas) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("server project and a client project on disk",
+          [&] {
+            OpenProject("ServerOnly");
+            project_manager::design_tviews().tree_design.Add("DM Modules#MakeDLL", "Make Server DLL File").Image =
+                "MAKE_DLL_ALERT";
+            std::ofstream(ProjectFile("SHOPM.VBP"), std::ios::binary) << "Form=SHOPM.FRM\r\n";
+            std::ofstream(ProjectFile("SHOPM.FRM"), std::ios::binary)
+                << "VERSION 5.00\r\nConst CurrMware = \"ODBC\"\r\nConst CurrVBversion = \"VB5\"\r\n"
+                   "Const ProjectType = \"ClientOnly\"\r\n";
+            frame->M("project2_item").Caption = "&2 SHOP";
+          })
+      .Menu(frame->M("project2_item"))
+      .AnswerStartingWith(forms::vbYes, "You have new/changed Design Modules")
+      .AnswerStartingWith(forms::vbYes, "You have not made a new Server DLL File")
+      .Check([&] {
+        EXPECT_EQ(appservices::gVsProject, "SHOP");
+        EXPECT_EQ(design::gVsProjectType, "ClientOnly");
+        EXPECT_EQ(platform::ReadFileBytes(ProjectFile("ORDERSM.GEN")).value_or(""), "MakeServerDLL\r\nCUSTMA\r\n");
+      });
+  Start(user);
+}
+
 // A change of the dictionary shows in the Dictionary OLE Server tree, in
 // the state file or in both: the question about it is asked once.
 TEST_F(MainWindowShutdownTest, ADictionaryChangeIsAskedAboutOnce) {

@@ -59,6 +59,13 @@ T& On(const std::string& form, const std::string& control) {
   return dynamic_cast<T&>(Loaded(form).Ctl(control));
 }
 
+// The Open and Delete Project windows name their directory panel and their
+// project list.
+void ExpectListWindowLabels(const std::string& form) {
+  EXPECT_EQ(On<forms::Label>(form, "t_curr_path").Caption, "Project Directory:") << form;
+  EXPECT_EQ(On<forms::Label>(form, "t_avail_proj").Caption, "Available Projects:") << form;
+}
+
 // Every file under `dir` with its bytes.
 std::map<std::string, std::string> Tree(const fs::path& dir) {
   std::map<std::string, std::string> files;
@@ -360,6 +367,7 @@ TEST_F(ProjectsTest, ProjectsAreOpenedAndSelected) {
       .Menu(frame->M("prjop_m_item"));
   user
       .Check([] {
+        ExpectListWindowLabels("open_proj");
         auto& list = On<forms::ListBox>("open_proj", "avail_proj");
         ASSERT_EQ(list.ListCount(), 2);
         EXPECT_EQ(list.List(0), "ALPHA");
@@ -449,7 +457,10 @@ TEST_F(ProjectsTest, DeletingAProjectRemovesOnlyItsFiles) {
       })
       .Menu(frame->M("prjde_m_item"))
       .Do("BETA", [] { On<forms::ListBox>("del_proj", "avail_proj").UserClickItem(1); })
-      .Check([] { EXPECT_EQ(On<forms::Panel3D>("del_proj", "choosen_proj").Caption, "BETA, Second"); })
+      .Check([] {
+        ExpectListWindowLabels("del_proj");
+        EXPECT_EQ(On<forms::Panel3D>("del_proj", "choosen_proj").Caption, "BETA, Second");
+      })
       .Do("Delete", ClickOn("del_proj", "com_delete"))
       .AnswerStartingWith(forms::vbNo, "Delete file ")
       .Check([&] { EXPECT_TRUE(fs::exists(Proj("BETAM.VBP"))); })

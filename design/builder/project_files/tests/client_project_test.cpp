@@ -13,6 +13,7 @@
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/builder/project_files/client_project.h"
 #include "design/builder/project_files/current_project.h"
+#include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
@@ -102,6 +103,19 @@ TEST_F(RemoveModuleTest, AMissingFileIsNoFailureAFailedEditIs) {
 
 class AddModuleTest : public module_parts::testing::KivrodBuilderTest {
  protected:
+  // Project DEMO open, its select-table module CUSTLST naming CUSTMAS.
+  void OpenDemoWithASelectTableModule() {
+    module_parts::testing::OtherUser other(database.string(), "", "");
+    ASSERT_TRUE(other.Exec("UPDATE qvd_screen_general SET select_column = 'custmas' WHERE module_name = 'CUSTLST'"));
+    appservices::gVsProject = "DEMO";
+    gVsProjectFileKind = "VBP";
+  }
+  // The project directory, made.
+  fs::path ProjectDir() {
+    const fs::path dir = platform::ResolvePathNoCase(platform::FromWindowsPath(mainwindow::gVsProjectDirectory));
+    fs::create_directories(dir);
+    return dir;
+  }
   void TearDown() override {
     ResetCurrentProject();
     KivrodBuilderTest::TearDown();
@@ -114,17 +128,10 @@ class AddModuleTest : public module_parts::testing::KivrodBuilderTest {
 TEST_F(AddModuleTest, TheLinesOfEachProjectKind) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
-  user.Do("project files",
-          [&] {
-            module_parts::testing::OtherUser other(database.string(), "", "");
-            ASSERT_TRUE(other.Exec("UPDATE qvd_screen_general SET select_column = 'custmas' WHERE module_name = 'CUSTLST'"));
-            appservices::gVsProject = "DEMO";
-            gVsProjectFileKind = "VBP";
-          })
+  user.Do("project files", [&] { OpenDemoWithASelectTableModule(); })
       .Check([&] {
-        const fs::path dir = platform::ResolvePathNoCase(platform::FromWindowsPath(mainwindow::gVsProjectDirectory));
+        const fs::path dir = ProjectDir();
         const std::string m = mainwindow::gVsModulesDirectory;
-        fs::create_directories(dir);
         const fs::path vbp = dir / "DEMOM.VBP";
         int status = 9;
         std::string message;
@@ -165,6 +172,44 @@ TEST_F(AddModuleTest, TheLinesOfEachProjectKind) {
         EXPECT_EQ(message, "Error while editing file " + mainwindow::gVsProjectDirectory + "\\DEMOM.VBP");
         bldrAddModuleToProject("NOSUCH", status, message);
         EXPECT_EQ(message, "Design definition not found, Design Module not added");
+        design::gVsProjectType.clear();
+      });
+  Start(user);
+}
+
+// Removing a ClientOnly select-table module removes the code module of its
+// master-table module too, unless the master-table module is itself one of
+// the project's modules.
+TEST_F(AddModuleTest, ASelectTableModuleTakesItsMasterTablesCodeModuleAlong) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("project files",
+          [&] {
+            OpenDemoWithASelectTableModule();
+            design::gVsProjectType = "ClientOnly";
+            CurrVBversion = "VB5";
+          })
+      .Check([&] {
+        const fs::path vbp = ProjectDir() / "DEMOM.VBP";
+        const std::string m = mainwindow::gVsModulesDirectory;
+        const std::string lst = "Form=" + m + "\\CUSTLSTB.FRM\r\nModule=CUSTLSTC; " + m + "\\CUSTLSTC.BAS\r\n";
+        const std::string master = "Module=CUSTMASC; " + m + "\\CUSTMASC.BAS\r\n";
+        const std::string lib = "Module=WOLK_LIB; W\\WOLK_LIB.BAS\r\n";
+        auto& manager = project_manager::design_tviews();
+        manager.IncludeNewModule("CUSTLST", "STAB", "N", "N", "CUSTOMER", "N", "List", "");
+        struct Case {
+          bool master_in_project;
+          std::string left;
+        } cases[] = {{false, lib}, {true, master + lib}};
+        for (const Case& c : cases) {
+          if (c.master_in_project) manager.IncludeNewModule("CUSTMAS", "MTAB", "N", "N", "CUSTOMER", "N", "Master", "");
+          std::ofstream(vbp, std::ios::binary) << lst + master + lib;
+          int status = 9;
+          std::string message;
+          bldrRemoveModuleFromProject("custlst", "REM", status, message);
+          EXPECT_EQ(status, 0) << message;
+          EXPECT_EQ(Read(vbp), c.left) << c.master_in_project;
+        }
         design::gVsProjectType.clear();
       });
   Start(user);

@@ -195,7 +195,8 @@ TEST_F(GenerationTest, BothDemoModulesGoToTheGeneratorAndTheStatusWindowReportsT
 }
 
 // While the generator's window is open a request is refused and the
-// earlier request stays; Cancel at the question writes nothing either.
+// earlier request stays; once it has closed, the next request removes the
+// earlier one before it asks, so Cancel at the question leaves none.
 TEST_F(GenerationTest, ASecondRequestWhileTheGeneratorRunsIsRefused) {
   std::optional<platform::shell::WindowLock> running;
   forms::ScriptedUser user{forms::kManualClock};
@@ -215,7 +216,7 @@ TEST_F(GenerationTest, ASecondRequestWhileTheGeneratorRunsIsRefused) {
       .Do("Generate CUSTMAS", Request("CUSTMAS", "M_TAB", false))
       .Answer(forms::vbCancel, "Generate Form and Code for Design Module CUSTMAS?")
       .Check([&] {
-        EXPECT_EQ(Read(RequestFile()), "#|#MODULE=EARLIER\r\n");
+        EXPECT_FALSE(fs::exists(RequestFile()));
         EXPECT_TRUE(Jobs().empty());
         EXPECT_TRUE(platform::shell::LaunchRecord().empty());
       });
