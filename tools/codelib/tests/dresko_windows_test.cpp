@@ -137,6 +137,7 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
       "type secret\n"
       "click CRemotePasswordDlg IDOK\n"
       "menu view_element\n"
+      "key F1\n"
       "click CViewElementDlg IDOK\n"
       "choose CViewWnd lines A.C     \"main program\"\n"
       "menu commands_fetch\n"
@@ -155,6 +156,7 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
       "click CLibraryAliasesDlg IDOK\n"
       "menu view_messages\n"
       "click CMessagesWnd lines\n"
+      "menu help_contents\n"
       "menu help_about\n"
       "click CAboutDlg IDOK\n");
   std::istringstream closing(
@@ -176,9 +178,17 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   rules.centred = {"CSetLibraryDlg", "CRemotePasswordDlg", "CViewElementDlg", "CFetchDlg", "CAboutDlg",
                    "CFileNameTooLongDlg", "CEnterCommentDlg"};
   appframe::qt::testing::Looker looker("dresko", rules);
+  // F1 in View Element and Help > Contents: the help window with the topic.
+  // (Each is read at the look of the step after it.)
+  std::vector<std::string> help;
+  std::string help_asked;
   builder_app::testing::DoScript(
       person, steps,
-      [&](const appframe::ScriptStep& s) { looker.Look(s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form); },
+      [&](const appframe::ScriptStep& s) {
+        if (!help_asked.empty()) help.push_back(looker.ReadHelp(help_asked));
+        help_asked = s.text == "key F1" ? "view-element" : s.text == "menu help_contents" ? "contents" : "";
+        looker.Look(s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form);
+      },
       "PCKRLMDIFrame");
   // Then every other dialog of the menus, opened and closed again.
   std::vector<std::string> boxes;
@@ -205,6 +215,9 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   server.Join();
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
   EXPECT_EQ(boxes, std::vector<std::string>{"options_set_password: There is currently no password set."});
+  ASSERT_EQ(help.size(), 2u);
+  EXPECT_EQ(help[0].rfind("Viewing the Library: The View menu's dialogs", 0), 0u) << help[0];
+  EXPECT_EQ(help[1].rfind("Contents: KRL Client help", 0), 0u) << help[1];
   looker.ExpectSeen({"PCKRLMDIFrame", "CSetLibraryDlg", "CRemotePasswordDlg", "CViewElementDlg", "CViewWnd",
                      "CFetchDlg", "CMessagesWnd", "CAboutDlg", "CFileNameTooLongDlg", "CNewLibraryAliasDlg",
                      "CEnterCommentDlg"});

@@ -64,6 +64,14 @@ class Looker {
   // window seen in several states (the pages of a tabbed dialog) names the
   // state in `state`, and is seen, and pictured, as "<form>-<state>".
   void Look(const std::string& form, const std::string& state = "");
+  // The help window (the Qt view's "help_viewer") that F1 or a Help command
+  // opened, read as a person reads it (from the look at the step after
+  // theirs, as a step's look comes before it acts): looked at as a window is (on the
+  // screen and in its middle, nothing cut off or covered, a picture
+  // "<prefix>help-<state>"), then closed with its Close button.
+  // "caption: text";
+  // "" when no help window came (within 10 s).
+  std::string ReadHelp(const std::string& state);
   // Every window looked at, in name order.
   std::vector<std::string> seen() const { return {seen_.begin(), seen_.end()}; }
   std::vector<std::string> faults() const { return {bad_.begin(), bad_.end()}; }
