@@ -125,6 +125,9 @@ class UserAgent {
   // Shows the help page that F1 or a Help command asked for. A person's
   // agent shows it in a window of its own; a script has the journal line.
   virtual void ShowHelpPage(const HelpPage& page) { (void)page; }
+  // Whether a person sees the program in real windows (a program it starts
+  // may then show its own windows too).
+  virtual bool InWindows() const { return false; }
 };
 
 UserAgent* CurrentUserAgent();

@@ -115,6 +115,7 @@ class WindowUser : public UserAgent {
   // beside it. Its object name is "help_viewer".
   void ShowHelpPage(const HelpPage& page) override;
   QWidget* HelpWindow() const { return help_window_; }
+  bool InWindows() const override { return true; }
 
  private:
   Renderer& renderer_;

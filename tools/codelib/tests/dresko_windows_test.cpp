@@ -179,14 +179,10 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
                    "CFileNameTooLongDlg", "CEnterCommentDlg"};
   appframe::qt::testing::Looker looker("dresko", rules);
   // F1 in View Element and Help > Contents: the help window with the topic.
-  // (Each is read at the look of the step after it.)
-  std::vector<std::string> help;
-  std::string help_asked;
   builder_app::testing::DoScript(
       person, steps,
       [&](const appframe::ScriptStep& s) {
-        if (!help_asked.empty()) help.push_back(looker.ReadHelp(help_asked));
-        help_asked = s.text == "key F1" ? "view-element" : s.text == "menu help_contents" ? "contents" : "";
+        looker.ReadHelpOf(s);
         looker.Look(s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form);
       },
       "PCKRLMDIFrame");
@@ -215,6 +211,7 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   server.Join();
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
   EXPECT_EQ(boxes, std::vector<std::string>{"options_set_password: There is currently no password set."});
+  const std::vector<std::string>& help = looker.help_read();
   ASSERT_EQ(help.size(), 2u);
   EXPECT_EQ(help[0].rfind("Viewing the Library: The View menu's dialogs", 0), 0u) << help[0];
   EXPECT_EQ(help[1].rfind("Contents: KRL Client help", 0), 0u) << help[1];

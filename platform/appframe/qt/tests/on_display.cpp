@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
+#include <set>
 #include <sstream>
 #include <cstdlib>
 #include <iostream>
@@ -222,6 +223,25 @@ std::string Looker::ReadHelp(const std::string& state) {
   if (auto* close = w->findChild<QAbstractButton*>("help_close")) QTest::mouseClick(close, Qt::LeftButton);
   if (!QTest::qWaitFor([&] { return !help(); }, 10000)) bad_.insert(seen + ": its Close button does not close it");
   return read;
+}
+
+void Looker::ReadHelpOf(const appframe::ScriptStep& step) {
+  // A step may be looked at more than once (its window brought to the
+  // front first).
+  const std::string id = std::to_string(step.line) + " " + step.text;
+  if (id == help_step_) return;
+  help_step_ = id;
+  if (!help_asked_.empty()) help_read_.push_back(ReadHelp(help_asked_));
+  help_asked_.clear();
+  if (step.text == "key F1") {
+    platform::forms::Form* f = platform::forms::ActiveForm();
+    help_asked_ = f ? f->name() : "F1";
+  } else if (static const std::set<std::string> kHelpItems = {"help_contents", "help_search", "help_introduction",
+                                                              "contents_item", "search_item", "index_item",
+                                                              "getstart_item", "tutor_item", "jobaids_item"};
+             step.verb == "menu" && kHelpItems.count(step.text_arg)) {
+    help_asked_ = step.text_arg;
+  }
 }
 
 }  // namespace appframe::qt::testing

@@ -72,6 +72,11 @@ class Looker {
   // "caption: text";
   // "" when no help window came (within 10 s).
   std::string ReadHelp(const std::string& state);
+  // For a step's look: when the step before was "key F1" or a help command
+  // of a Help menu (Contents, Search, Index, Introduction and the like), reads the help window it opened (ReadHelp, its state the
+  // window F1 was pressed in or the menu item) into help_read().
+  void ReadHelpOf(const appframe::ScriptStep& step);
+  const std::vector<std::string>& help_read() const { return help_read_; }
   // Every window looked at, in name order.
   std::vector<std::string> seen() const { return {seen_.begin(), seen_.end()}; }
   std::vector<std::string> faults() const { return {bad_.begin(), bad_.end()}; }
@@ -86,6 +91,8 @@ class Looker {
  private:
   std::string prefix_;
   platform::forms::qt::LayoutRules rules_;
+  std::string help_asked_, help_step_;
+  std::vector<std::string> help_read_;
   std::set<std::string> seen_, bad_;
   std::map<std::string, std::string> labels_, first_texts_;
 };
