@@ -241,6 +241,8 @@ void Looker::ReadHelpOf(const appframe::ScriptStep& step) {
                                                               "getstart_item", "tutor_item", "jobaids_item"};
              step.verb == "menu" && kHelpItems.count(step.text_arg)) {
     help_asked_ = step.text_arg;
+  } else if (step.verb == "click" && (step.at.control == "com_helpF1" || step.at.control == "IDHELP")) {
+    help_asked_ = step.at.form + "-help";
   }
 }
 

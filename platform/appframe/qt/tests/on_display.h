@@ -73,7 +73,8 @@ class Looker {
   // "" when no help window came (within 10 s).
   std::string ReadHelp(const std::string& state);
   // For a step's look: when the step before was "key F1" or a help command
-  // of a Help menu (Contents, Search, Index, Introduction and the like), reads the help window it opened (ReadHelp, its state the
+  // of a Help menu (Contents, Search, Index, Introduction and the like) or a
+  // click on a window's Help button, reads the help window it opened (ReadHelp, its state the
   // window F1 was pressed in or the menu item) into help_read().
   void ReadHelpOf(const appframe::ScriptStep& step);
   const std::vector<std::string>& help_read() const { return help_read_; }
