@@ -1914,7 +1914,7 @@ void WindowUser::ShowHelpPage(const HelpPage& page) {
   if (!help_window_) {
     auto* w = new QWidget(owner, Qt::Window);
     w->setObjectName("help_viewer");
-    w->setAttribute(Qt::WA_DeleteOnClose);
+    // Closed, it is hidden and shown again for the next page.
     auto* layout = new QVBoxLayout(w);
     auto* heading = new QLabel(w);
     heading->setObjectName("help_title");
