@@ -20,6 +20,10 @@
 #   pravik_benchmark(NAME <target> SOURCES <files...> [DEPS <targets...>])
 #     A Google Benchmark executable, built only with PRAVIK_BENCHMARKS=ON.
 
+#   pravik_help_files(<target> <files...>)
+#     Copies the help files (platform/forms/help.h) beside the program
+#     <target> when it is built, where its help window finds them.
+
 #   pravik_paths(<target> NAME="value" ...)
 #     Paths of this checkout (the source folder, the build folder, a program
 #     the build makes) for the C++ sources of <target>: each NAME is a macro
@@ -76,6 +80,16 @@ function(pravik_test_load out name)
   else()
     set(${out} RESOURCE_GROUPS cpu:1 PARENT_SCOPE)
   endif()
+endfunction()
+
+function(pravik_help_files target)
+  set(files)
+  foreach(f ${ARGN})
+    list(APPEND files ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+  endforeach()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${files} $<TARGET_FILE_DIR:${target}>
+    VERBATIM)
 endfunction()
 
 function(pravik_paths target)

@@ -9,6 +9,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/utf8.h"
 #include "platform/forms/form.h"
+#include "platform/forms/help.h"
 #include "platform/forms/internal.h"
 #include "platform/forms/runtime.h"
 
@@ -88,10 +89,12 @@ void Beep() { GetJournal().Add(JournalKind::Beep, "Beep"); }
 
 void ShowHelp(std::string_view file, int context) {
   GetJournal().Add(JournalKind::Help, std::string(file) + " " + std::to_string(context));
+  if (UserAgent* agent = CurrentUserAgent()) agent->ShowHelpPage(HelpPageOf(file, context));
 }
 
 void ShowHelpKeyword(std::string_view file, std::string_view keyword) {
   GetJournal().Add(JournalKind::Help, std::string(file) + " keyword " + std::string(keyword));
+  if (UserAgent* agent = CurrentUserAgent()) agent->ShowHelpPage(HelpPageOfKeyword(file, keyword));
 }
 
 int Shell(std::string_view command, int window_style) {

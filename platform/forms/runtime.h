@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/forms/help.h"
+
 namespace platform::forms {
 
 // An error of the run time with its original number (5 invalid call, 380
@@ -120,6 +122,12 @@ class UserAgent {
   // progress: act a scripted step or move the clock to the next timer, and
   // throw ScriptFailure when it cannot.
   virtual void Idle(std::string_view what) = 0;
+  // Shows the help page that F1 or a Help command asked for. A person's
+  // agent shows it in a window of its own; a script has the journal line.
+  virtual void ShowHelpPage(const HelpPage& page) { (void)page; }
+  // Whether a person sees the program in real windows (a program it starts
+  // may then show its own windows too).
+  virtual bool InWindows() const { return false; }
 };
 
 UserAgent* CurrentUserAgent();

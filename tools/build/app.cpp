@@ -10,6 +10,7 @@
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
+#include "platform/forms/help.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 #include "tools/build/dialogs.h"
@@ -64,11 +65,7 @@ bool CBuildClientApp::InitInstance(const CommandLineInfo& cmd) {
     return false;
   }
   // The help file sits beside the program, named after it.
-  {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    forms::App().HelpFile = ec ? std::string("VOLTANE.HLP") : (self.parent_path() / "VOLTANE.HLP").string();
-  }
+  forms::App().HelpFile = forms::HelpFileBesideProgram("VOLTANE.HLP");
   frame_ = std::make_unique<MDIFrameWnd>(this);
   MDIFrameWnd& f = *frame_;
   f.Load();

@@ -71,6 +71,7 @@ void ShowHelpTopic(unsigned context, const char* command) {
                                                              : platform::shell::HelpCommand::kContext;
   request.context = context;
   platform::shell::ShowHelp(request);
+  if (forms::UserAgent* agent = forms::CurrentUserAgent()) agent->ShowHelpPage(forms::HelpPageOf(file, context));
 }
 
 void ShowTableHelp(unsigned context, bool contextMenu) { ShowHelpTopic(context, contextMenu ? "contextmenu" : "wm_help"); }

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/forms/app.h"
+#include "platform/forms/help.h"
 #include "platform/forms/runtime.h"
 #include "tools/codelib/dialogs.h"
 #include "tools/codelib/mainframe.h"
@@ -71,6 +72,8 @@ bool CLibraryClientApp::InitInstance(const CommandLineInfo& cmd) {
   std::snprintf(id, sizeof id, "%d/%d/%d-%d:%d:%d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year, tm.tm_hour, tm.tm_min,
                 tm.tm_sec);
   Trace().id = id;
+  // The help file sits beside the program, named after it.
+  forms::App().HelpFile = forms::HelpFileBesideProgram("DRESKO.HLP");
   Trace().enabled = cmd.raw.find("-sde") != std::string::npos;
   Trace().no_data = cmd.raw.find("-nodata") != std::string::npos;
   if (Trace().enabled) {

@@ -45,7 +45,10 @@ void Wipe(forms::TextBox& edit) {
 // ---- the base ---------------------------------------------------------------
 
 CDlgBase::CDlgBase(CLibraryClientApp* app, std::string name, std::string caption, int helpContext)
-    : appframe::Dialog(std::move(name), std::move(caption)), app_(app), help_context_(helpContext) {}
+    : appframe::Dialog(std::move(name), std::move(caption)), app_(app), help_context_(helpContext) {
+  // F1 opens the same topic as the Help button.
+  HelpContextID = helpContext;
+}
 
 void CDlgBase::OnOK() {
   if (!app_->IsBusy()) DoOK();

@@ -22,6 +22,7 @@
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
 #include "platform/forms/app.h"
+#include "platform/forms/help.h"
 #include "platform/forms/msgbox.h"
 
 namespace mainwindow {
@@ -246,9 +247,7 @@ namespace {
 // A help file that is not there is said so, as every help request of the
 // builder says it, instead of a viewer that opens nothing.
 bool HelpFileReachable(const std::string& file) {
-  std::error_code ec;
-  const auto found = platform::FindPathNoCase(platform::FromWindowsPath(file));
-  if (found && std::filesystem::is_regular_file(*found, ec)) return true;
+  if (forms::FindHelpFile(file)) return true;
   forms::Beep();
   forms::MsgBox("Unable to access the online help files.", forms::vbExclamation, design::gVsAppTitle);
   return false;

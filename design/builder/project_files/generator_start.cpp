@@ -10,6 +10,7 @@
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
+#include "platform/forms/runtime.h"
 #include "platform/shell/launcher.h"
 #include "platform/shell/windows.h"
 
@@ -66,8 +67,11 @@ bool GeneratorRunning() { return platform::shell::ActivateWindow(platform::shell
 platform::shell::LaunchResult StartGenerator(const std::string& client_directory) {
   platform::shell::LaunchOptions options;
   options.standard_input = design::gVsDbPassword + "\r\n";
-  const std::string command =
-      "\"" + appservices::gVsWolkExeDir + "\\TELMIR.EXE\" " + appservices::gVsProject + ",," + client_directory;
+  // A builder in windows has the generator show its progress window too.
+  const platform::forms::UserAgent* agent = platform::forms::CurrentUserAgent();
+  const std::string command = "\"" + appservices::gVsWolkExeDir + "\\TELMIR.EXE\" " +
+                              (agent && agent->InWindows() ? "--gui " : "") + appservices::gVsProject + ",," +
+                              client_directory;
   platform::shell::LaunchResult started = platform::shell::StartCommandLine(command, options);
   Wipe(*options.standard_input);
   if (started.started) {

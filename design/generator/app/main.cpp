@@ -1,7 +1,11 @@
 // telmir: the generator. Started by the builder for one project with
 // "project,,client source folder" on its command line and the design-database
 // password as the first line of its standard input; generates every job of
-// the project's request and writes each job's log.
+// the project's request and writes each job's log. With --gui (first) it
+// shows its progress window and its messages in windows; otherwise the
+// progress lines and messages go to standard error.
+//
+//   telmir [--gui] "PROJECT,,CLIENT-SOURCE-FOLDER"
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -13,12 +17,22 @@
 #include "design/generator/driver/startup.h"
 #include "platform/shell/cmdline.h"
 #include "platform/shell/windows.h"
+#ifdef PRAVIK_WITH_QT
+#include "design/generator/app/in_windows.h"
+#endif
 
 int main(int argc, char** argv) {
   // Held until the process ends: while it is held the generator's window
   // counts as open for the builder and for a second generator.
   static std::optional<platform::shell::WindowLock> window;
 
+  const bool gui = argc > 1 && std::string(argv[1]) == "--gui";
+  if (gui) {
+    // The rest of the command line is the generator's own.
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+  }
   generator::StartInput input;
   input.CommandLine = platform::shell::ProcessArguments(argc, argv);
   // "project,,folder" given as one quoted argument (a folder with blanks):
@@ -36,9 +50,19 @@ int main(int argc, char** argv) {
     std::fputs("usage: telmir \"PROJECT,,CLIENT-SOURCE-FOLDER\" (the design database's password as the first "
                "line of standard input)\n",
                stderr);
-  generator::ConsoleUi ui;
   generator::OdbcDesignDatabase db;
-  const int status = generator::RunGenerator(input, ui, db, generator::app::GenerationStepsOfThisBuild());
+  int status = 0;
+  if (gui) {
+#ifdef PRAVIK_WITH_QT
+    status = generator::app::RunInWindows(input, db, generator::app::GenerationStepsOfThisBuild());
+#else
+    std::fputs("telmir: this build has no windows (Qt 6 was not found when it was built)\n", stderr);
+    return 2;
+#endif
+  } else {
+    generator::ConsoleUi ui;
+    status = generator::RunGenerator(input, ui, db, generator::app::GenerationStepsOfThisBuild());
+  }
   if (status == generator::kExitAlreadyRunning)
     std::fputs("telmir: another generation is running (the generator's window is open); this one ends without "
                "generating\n",

@@ -15,6 +15,9 @@ namespace {
 class CountingUi : public GeneratorUi {
  public:
   explicit CountingUi(GeneratorUi& inner) : inner_(inner) {}
+  void ClearClipboard() override { inner_.ClearClipboard(); }
+  void ShowProgressWindow() override { inner_.ShowProgressWindow(); }
+  void CloseProgressWindow() override { inner_.CloseProgressWindow(); }
   void MainStatus(std::string_view text) override { inner_.MainStatus(text); }
   void ProgressStatus(std::string_view text) override { inner_.ProgressStatus(text); }
   void MessageBox(std::string_view text) override {
@@ -69,6 +72,13 @@ int RunGenerator(const StartInput& input, GeneratorUi& outer_ui, DesignDatabase&
   if (input.AcquireSingleInstance && !input.AcquireSingleInstance()) return kExitAlreadyRunning;
   ResetGenerationConstants();
   CountingUi ui(outer_ui);
+  ui.ClearClipboard();
+  ui.ShowProgressWindow();
+  // The progress window closes at the end of the run, whichever way it ends.
+  struct CloseProgress {
+    CountingUi& ui;
+    ~CloseProgress() { ui.CloseProgressWindow(); }
+  } close_progress{ui};
   GenSession session;
   GenerationSettings settings;
 

@@ -1,6 +1,6 @@
-// What the generator shows. There is no window: a run reports its progress
-// line, its messages and its questions through this interface (the console
-// form writes to standard error; tests record).
+// What the generator shows: a run reports its progress line, its messages
+// and its questions through this interface (in windows, windows_ui.h; the
+// console form writes to standard error; tests record).
 #pragma once
 
 #include <optional>
@@ -12,6 +12,13 @@ namespace generator {
 class GeneratorUi {
  public:
   virtual ~GeneratorUi() = default;
+  // Empties the system clipboard (at the start of a run); nothing where
+  // there is no desktop.
+  virtual void ClearClipboard() {}
+  // Shows the progress window, modeless, and repaints it; closes it at the
+  // end of the run.
+  virtual void ShowProgressWindow() {}
+  virtual void CloseProgressWindow() {}
   // The status strip of the main window (never shown during a run).
   virtual void MainStatus(std::string_view text) = 0;
   // The status strip of the progress window, the line the user follows.
@@ -23,8 +30,8 @@ class GeneratorUi {
   virtual std::optional<std::string> InputBox(std::string_view prompt, bool masked) = 0;
   // Lets pending events run between steps.
   virtual void PumpEvents() {}
-  // The closing line of a run in which jobs failed: no window shows it, the
-  // console form writes it to standard error.
+  // The closing line of a run in which jobs failed, for whoever started the
+  // generator from a shell: the console form writes it to standard error.
   virtual void RunSummary(std::string_view text) = 0;
 };
 

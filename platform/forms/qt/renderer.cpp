@@ -33,6 +33,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QBoxLayout>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -2062,5 +2064,52 @@ MenuItem* WindowUser::AnswerPopup(MenuItem& menu) {
 }
 
 void WindowUser::Idle(std::string_view) { renderer_.WaitOnce(); }
+
+void WindowUser::ShowHelpPage(const HelpPage& page) {
+  renderer_.Sync();
+  // A window of a modal window's own is not blocked by it.
+  QWidget* owner = QApplication::activeModalWidget();
+  if (help_window_ && help_window_->parentWidget() != owner) delete help_window_.data();
+  if (!help_window_) {
+    auto* w = new QWidget(owner, Qt::Window);
+    w->setObjectName("help_viewer");
+    // Closed, it is hidden and shown again for the next page.
+    auto* layout = new QVBoxLayout(w);
+    auto* heading = new QLabel(w);
+    heading->setObjectName("help_title");
+    QFont bold = heading->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    heading->setFont(bold);
+    heading->setWordWrap(true);
+    auto* text = new QPlainTextEdit(w);
+    text->setObjectName("help_text");
+    text->setReadOnly(true);
+    auto* close = new QPushButton("&Close", w);
+    close->setObjectName("help_close");
+    close->setDefault(true);
+    QObject::connect(close, &QPushButton::clicked, w, &QWidget::close);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), w);
+    QObject::connect(escape, &QShortcut::activated, w, &QWidget::close);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(close);
+    layout->addWidget(heading);
+    layout->addWidget(text, 1);
+    layout->addLayout(row);
+    w->resize(520, 380);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+    }
+    help_window_ = w;
+  }
+  help_window_->setWindowTitle(Q(page.title));
+  help_window_->findChild<QLabel*>("help_title")->setText(Q(page.title));
+  help_window_->findChild<QPlainTextEdit*>("help_text")->setPlainText(Q(page.text));
+  help_window_->show();
+  help_window_->raise();
+  help_window_->activateWindow();
+}
 
 }  // namespace platform::forms::qt

@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
 #include <QRect>
+#include <QWidget>
 
 #include "platform/forms/runtime.h"
 #include "platform/forms/types.h"
@@ -112,10 +114,17 @@ class WindowUser : public UserAgent {
   bool AnswerColorDialog(ColorDialogRequest& request) override;
   MenuItem* AnswerPopup(MenuItem& menu) override;
   void Idle(std::string_view what) override;
+  // The help window: one read-only window with the page's title and text,
+  // reused for the next page; in front of a modal window and usable
+  // beside it. Its object name is "help_viewer".
+  void ShowHelpPage(const HelpPage& page) override;
+  QWidget* HelpWindow() const { return help_window_; }
+  bool InWindows() const override { return true; }
 
  private:
   Renderer& renderer_;
   UserAgent* previous_;
+  QPointer<QWidget> help_window_;
 };
 
 }  // namespace platform::forms::qt

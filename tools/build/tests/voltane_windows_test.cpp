@@ -156,6 +156,7 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
   appframe::qt::testing::Looker looker("voltane", rules);
   // The Build Options sheet is looked at on each of its pages.
   auto look = [&](const appframe::ScriptStep& s) {
+    looker.ReadHelpOf(s);
     if (auto* sheet = dynamic_cast<CBuildOptionsSheet*>(builder_app::testing::FormNamed(s.at.form)))
       return looker.Look(s.at.form, sheet->pages.TabCaption(sheet->pages.Tab()));
     looker.Look(s.at.form.empty() ? "MDIFrameWnd" : s.at.form);
@@ -242,7 +243,11 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
                                        "click CFetchDescriptionFileDlg IDCANCEL\n"),
                                  look, "MDIFrameWnd");
   builder_app::testing::DoScript(person,
-                                 Steps("menu help_about\n"
+                                 Steps("menu help_contents\n"
+                                       "menu commands_start_build\n"
+                                       "key F1\n"
+                                       "click CStartBuildDlg IDCANCEL\n"
+                                       "menu help_about\n"
                                        "click CBuildAboutDlg IDOK\n"
                                        "menu file_exit\n"),
                                  look, "MDIFrameWnd");
@@ -255,6 +260,12 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
   EXPECT_EQ(caption_at_start, "BVT Client      Copyright (C) Tarvent Corporation");
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
   EXPECT_EQ(boxes, std::vector<std::string>{});
+  // Help > Contents shows the help file's contents; F1 in a dialog whose
+  // topic has no text says so.
+  ASSERT_EQ(looker.help_read().size(), 2u) << ::testing::PrintToString(looker.help_read());
+  EXPECT_EQ(looker.help_read()[0].rfind("Contents: BVT Client help", 0), 0u) << looker.help_read()[0];
+  EXPECT_EQ(looker.help_read()[1].rfind("VOLTANE.HLP: No help text is installed for topic ", 0), 0u)
+      << looker.help_read()[1];
   looker.ExpectSeen({"MDIFrameWnd", "CSetSessionDlg", "CStartBuildDlg", "CMessageFrame", "CMessageFrame-maximised",
                      "CBuildAboutDlg",
                      "CBuildOptionsSheet-Input", "CBuildOptionsSheet-Output", "CBuildOptionsSheet-Control",

@@ -141,6 +141,7 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
       "type secret\n"
       "click CRemotePasswordDlg IDOK\n"
       "menu view_element\n"
+      "key F1\n"
       "click CViewElementDlg IDOK\n"
       "choose CViewWnd lines A.C     \"main program\"\n"
       "menu commands_fetch\n"
@@ -159,6 +160,7 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
       "click CLibraryAliasesDlg IDOK\n"
       "menu view_messages\n"
       "click CMessagesWnd lines\n"
+      "menu help_contents\n"
       "menu help_about\n"
       "click CAboutDlg IDOK\n");
   std::istringstream closing(
@@ -180,9 +182,13 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   rules.centred = {"CSetLibraryDlg", "CRemotePasswordDlg", "CViewElementDlg", "CFetchDlg", "CAboutDlg",
                    "CFileNameTooLongDlg", "CEnterCommentDlg"};
   appframe::qt::testing::Looker looker("dresko", rules);
+  // F1 in View Element and Help > Contents: the help window with the topic.
   builder_app::testing::DoScript(
       person, steps,
-      [&](const appframe::ScriptStep& s) { looker.Look(s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form); },
+      [&](const appframe::ScriptStep& s) {
+        looker.ReadHelpOf(s);
+        looker.Look(s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form);
+      },
       "PCKRLMDIFrame");
   // Then every other dialog of the menus, opened and closed again.
   std::vector<std::string> boxes;
@@ -209,6 +215,10 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   server.Join();
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
   EXPECT_EQ(boxes, std::vector<std::string>{"options_set_password: There is currently no password set."});
+  const std::vector<std::string>& help = looker.help_read();
+  ASSERT_EQ(help.size(), 2u);
+  EXPECT_EQ(help[0].rfind("Viewing the Library: The View menu's dialogs", 0), 0u) << help[0];
+  EXPECT_EQ(help[1].rfind("Contents: KRL Client help", 0), 0u) << help[1];
   looker.ExpectSeen({"PCKRLMDIFrame", "CSetLibraryDlg", "CRemotePasswordDlg", "CViewElementDlg", "CViewWnd",
                      "CFetchDlg", "CMessagesWnd", "CAboutDlg", "CFileNameTooLongDlg", "CNewLibraryAliasDlg",
                      "CEnterCommentDlg"});

@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <set>
@@ -25,6 +26,7 @@
 #include "design/builder/app/tests/person.h"
 #include "design/builder/app/tests/x_display.h"
 #include "design/builder/mainwindow/main_window.h"
+#include "platform/appframe/qt/tests/on_display.h"
 #include "design/builder/project_files/generation_status.h"
 #include "platform/appframe/script.h"
 #include "platform/base/text.h"
@@ -51,12 +53,28 @@ TEST(WalkInWindowsTest, TheDesignersWalkByMouseAndKeyboard) {
   std::vector<appframe::ScriptStep> steps;
   std::string error;
   ASSERT_TRUE(appframe::ParseScript(script, steps, error)) << error;
+  // The help of the Code Generation Status window (its Help button) and
+  // Help > Contents, read in the help window before the walk ends.
+  auto insert_before = [&steps](const std::string& at, const std::string& text) {
+    std::istringstream in(text);
+    std::vector<appframe::ScriptStep> more;
+    std::string why;
+    ASSERT_TRUE(appframe::ParseScript(in, more, why)) << why;
+    auto it = std::find_if(steps.begin(), steps.end(), [&](const appframe::ScriptStep& s) { return s.text == at; });
+    ASSERT_NE(it, steps.end()) << at;
+    for (auto& m : more) m.line = it->line;
+    steps.insert(it, more.begin(), more.end());
+  };
+  insert_before("click prj_progress com_close", "click prj_progress com_helpF1\n");
+  insert_before("menu exit_item", "menu contents_item\n");
+  appframe::qt::testing::Looker looker("walk", {});
 
   Person person;
   // A picture of the windows as each window is first acted on; before each
   // step, what of its window a person could not read or reach.
   std::set<std::string> seen, bad;
-  DoScript(person, steps, [&seen, &bad](const appframe::ScriptStep &s) {
+  DoScript(person, steps, [&seen, &bad, &looker](const appframe::ScriptStep &s) {
+    looker.ReadHelpOf(s);
     if (s.at.form.empty())
       return;
     QWidget *w = WindowOf(s.at.form);
@@ -79,6 +97,11 @@ TEST(WalkInWindowsTest, TheDesignersWalkByMouseAndKeyboard) {
   }
   EXPECT_EQ(std::vector<std::string>(bad.begin(), bad.end()),
             std::vector<std::string>{});
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+  ASSERT_EQ(looker.help_read().size(), 2u);
+  EXPECT_EQ(looker.help_read()[0].rfind("Code Generation Status: This window follows a code generation", 0), 0u)
+      << looker.help_read()[0];
+  EXPECT_EQ(looker.help_read()[1].rfind("Contents: PRAVIK Builder help", 0), 0u) << looker.help_read()[1];
   ExpectTheWalksWork(folder, ReadText(tmp / "journal.txt"));
 }
 

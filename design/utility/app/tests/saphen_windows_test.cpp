@@ -70,7 +70,11 @@ class SaphenInWindows : public appservices::testing::BuilderTest {
     ASSERT_TRUE(appframe::ParseScript(in, steps, error)) << error;
     builder_app::testing::Person person;
     builder_app::testing::DoScript(
-        person, steps, [&](const appframe::ScriptStep& s) { looker.Look(s.at.form.empty() ? "UTILITY" : s.at.form); },
+        person, steps,
+        [&](const appframe::ScriptStep& s) {
+          looker.ReadHelpOf(s);
+          looker.Look(s.at.form.empty() ? "UTILITY" : s.at.form);
+        },
         "UTILITY");
     person.Begin();
     EXPECT_EQ(utility::RunInWindows((tmp / "journal.txt").string()), 0);
@@ -220,6 +224,8 @@ TEST_F(SaphenInWindows, TheDatabaseObjectWindows) {
   appframe::qt::testing::Looker looker("saphen", Rules());
   Walk(std::string(saphen_testing::kSignIn) +
            "menu dbscript_item\n"
+           "key F1\n"
+           "click cre_sql_script com_helpF1\n"
            "fill cre_sql_script filename " + (tmp / "SCRIPT").string() + "\n"
            "click cre_sql_script opt_ora\n"
            "click cre_sql_script com_from_db\n"
@@ -243,6 +249,13 @@ TEST_F(SaphenInWindows, TheDatabaseObjectWindows) {
        looker);
   unsetenv("TEMP");
   looker.ExpectSeen({"cre_sql_script", "create_db", "odbc_login", "copy_des_db", "guide_form_modal"});
+  // In Generate SQL Script, F1 in a field opens the help file's index, its
+  // Help button the window's topic.
+  ASSERT_EQ(looker.help_read().size(), 2u);
+  EXPECT_EQ(looker.help_read()[0].rfind("Index - WOLKHELP.HLP: Contents\nSigning In\n", 0), 0u)
+      << looker.help_read()[0];
+  EXPECT_EQ(looker.help_read()[1].rfind("Generate SQL Script: Writes the SQL statements", 0), 0u)
+      << looker.help_read()[1];
   // Asked for the target, the login window offered no data source: not the
   // open design database.
   EXPECT_EQ(looker.first_texts().count("odbc_login.txt_dsn") ? looker.first_texts().at("odbc_login.txt_dsn") : "?", "");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFontMetrics>
@@ -9,9 +10,12 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
+#include <set>
 #include <sstream>
 #include <cstdlib>
 #include <iostream>
@@ -190,6 +194,58 @@ void Looker::Look(const std::string& form, const std::string& state) {
     if (l->isVisible()) labels_[l->objectName().toStdString()] = l->text().toStdString();
   for (QLineEdit* e : w->findChildren<QLineEdit*>())
     if (e->isVisible()) first_texts_.emplace(e->objectName().toStdString(), e->text().toStdString());
+}
+
+std::string Looker::ReadHelp(const std::string& state) {
+  auto help = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "help_viewer" && w->isVisible()) return w;
+    return static_cast<QWidget*>(nullptr);
+  };
+  // Given its place by the window manager once it is shown on the display.
+  if (!QTest::qWaitFor([&] { return help() && help()->windowHandle() && help()->windowHandle()->isExposed(); }, 10000))
+    return "";
+  QWidget* w = help();
+  const std::string seen = "help-" + state;
+  for (const std::string& b : builder_app::testing::BadlyLaidOut(w)) bad_.insert(seen + ": " + b);
+  QScreen* screen = w->screen();
+  const QRect frame = w->frameGeometry();
+  if (screen && !screen->availableGeometry().contains(frame))
+    bad_.insert(seen + ": the window lies off the screen");
+  if (screen) {
+    const QPoint off = frame.center() - screen->geometry().center();
+    if (std::abs(off.x()) > 16 || std::abs(off.y()) > 24) bad_.insert(seen + ": not centred");
+  }
+  if (seen_.insert(seen).second &&
+      !platform::forms::qt::SaveWindowPicture(w, rules_.screenshot_dir, rules_.screenshot_prefix + seen))
+    bad_.insert(seen + ": cannot write its picture");
+  auto* text = w->findChild<QPlainTextEdit*>("help_text");
+  const std::string read =
+      w->windowTitle().toStdString() + ": " + (text ? text->toPlainText().toStdString() : std::string());
+  if (auto* close = w->findChild<QAbstractButton*>("help_close")) QTest::mouseClick(close, Qt::LeftButton);
+  if (!QTest::qWaitFor([&] { return !help(); }, 10000)) bad_.insert(seen + ": its Close button does not close it");
+  return read;
+}
+
+void Looker::ReadHelpOf(const appframe::ScriptStep& step) {
+  // A step may be looked at more than once (its window brought to the
+  // front first).
+  const std::string id = std::to_string(step.line) + " " + step.text;
+  if (id == help_step_) return;
+  help_step_ = id;
+  if (!help_asked_.empty()) help_read_.push_back(ReadHelp(help_asked_));
+  help_asked_.clear();
+  if (step.text == "key F1") {
+    platform::forms::Form* f = platform::forms::ActiveForm();
+    help_asked_ = f ? f->name() : "F1";
+  } else if (static const std::set<std::string> kHelpItems = {"help_contents", "help_search", "help_introduction",
+                                                              "contents_item", "search_item", "index_item",
+                                                              "getstart_item", "tutor_item", "jobaids_item"};
+             step.verb == "menu" && kHelpItems.count(step.text_arg)) {
+    help_asked_ = step.text_arg;
+  } else if (step.verb == "click" && (step.at.control == "com_helpF1" || step.at.control == "IDHELP")) {
+    help_asked_ = step.at.form + "-help";
+  }
 }
 
 }  // namespace appframe::qt::testing

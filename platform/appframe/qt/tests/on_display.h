@@ -65,6 +65,20 @@ class Looker {
   // window seen in several states (the pages of a tabbed dialog) names the
   // state in `state`, and is seen, and pictured, as "<form>-<state>".
   void Look(const std::string& form, const std::string& state = "");
+  // The help window (the Qt view's "help_viewer") that F1 or a Help command
+  // opened, read as a person reads it (from the look at the step after
+  // theirs, as a step's look comes before it acts): looked at as a window is (on the
+  // screen and in its middle, nothing cut off or covered, a picture
+  // "<prefix>help-<state>"), then closed with its Close button.
+  // "caption: text";
+  // "" when no help window came (within 10 s).
+  std::string ReadHelp(const std::string& state);
+  // For a step's look: when the step before was "key F1" or a help command
+  // of a Help menu (Contents, Search, Index, Introduction and the like) or a
+  // click on a window's Help button, reads the help window it opened (ReadHelp, its state the
+  // window F1 was pressed in or the menu item) into help_read().
+  void ReadHelpOf(const appframe::ScriptStep& step);
+  const std::vector<std::string>& help_read() const { return help_read_; }
   // Every window looked at, in name order.
   std::vector<std::string> seen() const { return {seen_.begin(), seen_.end()}; }
   std::vector<std::string> faults() const { return {bad_.begin(), bad_.end()}; }
@@ -79,6 +93,8 @@ class Looker {
  private:
   std::string prefix_;
   platform::forms::qt::LayoutRules rules_;
+  std::string help_asked_, help_step_;
+  std::vector<std::string> help_read_;
   std::set<std::string> seen_, bad_;
   std::map<std::string, std::string> labels_, first_texts_;
 };
