@@ -49,7 +49,7 @@ FieldProcs ProcsOf(const FormScope& s, const ScreenField& f) {
     r.lost_focus = select ? &p.SBFRMOptionLostFocusProc : &p.BFRMOptionLostFocusProc;
     r.column_word = "Z_CNAME_OPT_Z";
     r.control_word = "Z_FNAME_OPT_FORM_Z";
-    r.compound_word = "Z_TNAME_Z_Z_CNAME_OPT_Z";
+    r.compound_word = select ? "F_Z_TNAME_Z_Z_CNAME_OPT_Z" : "Z_TNAME_Z_Z_CNAME_OPT_Z";
     return r;
   }
   if (select) {
@@ -65,7 +65,7 @@ FieldProcs ProcsOf(const FormScope& s, const ScreenField& f) {
     }
     r.column_word = "Z_CNAME_Z";
     r.control_word = "Z_FNAME_FORM_Z";
-    r.compound_word = "Z_TNAME_Z_Z_CNAME_Z";
+    r.compound_word = "F_Z_TNAME_Z_Z_CNAME_Z";
     return r;
   }
   const bool key = f.field_type == "K";
@@ -93,7 +93,11 @@ std::string Named(const FormScope& s, const ScreenField& f, const FieldProcs& r,
     text = Replace(text, "(t_curr_indx), t_curr_indx, 1)", "(t_curr_indx), t_curr_indx, " + n + ")");
     text = Replace(text, "Extended Form 1", "Extended Form " + n);
   }
-  if (s.Vb432() && *r.compound_word != '\0') text = Replace(text, r.compound_word, f.table + "_" + f.column);
+  // The entity property of the field: table and column on a master-table
+  // form; on a select form the control name, which names the from or to
+  // property of the criterion's table (the field's table is its table word).
+  if (s.Vb432() && *r.compound_word != '\0')
+    text = Replace(text, r.compound_word, s.SelectModule() ? f.control_name : f.table + "_" + f.column);
   text = Replace(text, "Z_MTAB_A80_Z", s.Short());
   if (!drag) {
     text = Replace(text, "Z_TNAME_Z", f.table);

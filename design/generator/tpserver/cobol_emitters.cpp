@@ -203,7 +203,13 @@ std::string MTQYP01RSRVReadRel(const ServerScope& s, int rel, const std::string&
                       (Oracle(s) ? "" : ":t_nulind"));
     }
   } else if (sub_block == "3") {
-    return KeyConditions(s, key, Indent(s, 14, 6), [&](const KeyPart& k) { return Host(s, r, k.column, k.link); });
+    // A key column of no known storage type is named alone, with no
+    // comparison, as in the child check.
+    for (const KeyPart& k : key) {
+      const std::string host = Host(s, r, k.column, k.link);
+      lines.push_back(Indent(s, 14, 6) + (lines.empty() ? "" : "AND ") + "(" + SqlName(s, k.link, k.column) +
+                      (host.empty() ? "" : " = " + host) + ")");
+    }
   }
   return Join(lines);
 }

@@ -26,7 +26,8 @@ struct Block {
 }  // namespace
 
 std::string ScanTemplateLALX(const std::string& mode, const std::string& template_path,
-                             const std::string& working_copy, LayoutTemplates& t) {
+                             const std::string& working_copy, LayoutTemplates& t,
+                             const std::function<void()>& pump) {
   LineReader in;
   if (!in.Open(template_path, platform::FinalLink::kFollow)) return "Can not open " + template_path;
   OutputFile out;
@@ -44,14 +45,20 @@ std::string ScanTemplateLALX(const std::string& mode, const std::string& templat
   }
 
   std::string line;
-  while (in.Next(line)) {
+  // Reads the next template line and lets the user interface run once.
+  auto next = [&](std::string& l) {
+    if (!in.Next(l)) return false;
+    if (pump) pump();
+    return true;
+  };
+  while (next(line)) {
     bool started = false;
     for (Block& b : blocks) {
       if (b.found || !Contains(line, b.begin)) continue;
       started = true;
       std::vector<std::string> taken{line};
       while (true) {
-        if (!in.Next(line)) {
+        if (!next(line)) {
           if (in.BadLineEnd()) return in.BadLineEndMessage();
           return "Can not find end marker for " + b.name + " in file " + template_path;
         }
@@ -116,7 +123,8 @@ void AddWebLayoutSteps(SequenceSteps& steps, GeneratorContext& ctx, reader::Desi
     std::string message = mtab::CheckOldInfoValues(*design, c->settings.TemplateVersion);
     if (!message.empty()) return message;
     return ScanTemplateLALX(mode, c->settings.TemplateFolder + "MTABWEB.ALX",
-                            c->settings.ClientSourceDir + "MTABMAIN.ALX", state->templates);
+                            c->settings.ClientSourceDir + "MTABMAIN.ALX", state->templates,
+                            [c] { c->PumpEvents(); });
   };
   ctx.handlers["InsertLALX"] = [c, design, state](int, const std::string& command, const std::string&,
                                                   const std::string&, const std::string& marker, OutputFile& out,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,11 @@ struct LayoutTemplates {
 };
 
 // Cuts the templates out of `template_path`; in mode "NEW" writes the rest
-// to `working_copy`. Empty text on success.
+// to `working_copy`. `pump` lets the user interface run once per template
+// line. Empty text on success.
 std::string ScanTemplateLALX(const std::string& mode, const std::string& template_path,
-                             const std::string& working_copy, LayoutTemplates& t);
+                             const std::string& working_copy, LayoutTemplates& t,
+                             const std::function<void()>& pump = {});
 
 // The lists of the layout and of the page, from the module's definition and
 // prefix in `d`.

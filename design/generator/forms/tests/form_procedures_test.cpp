@@ -129,5 +129,39 @@ TEST_F(FormProcedures, AMasterTableFieldGetsEveryBlock) {
       << text;
 }
 
+// On a VB432 form the entity property of a field is put into its
+// procedures: table and column on a master-table form, the from or to
+// property that the control names on a select form.
+TEST_F(FormProcedures, TheEntityPropertyOfAFieldNamesItsOwnSide) {
+  d.settings.TemplateVersion = "VB432";
+  struct Case {
+    const char* job;
+    const char* table;
+    const char* control;
+    const char* sample;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"M_TAB", "orders", "orders_qty", "    v = aVoDBEntity.Z_TNAME_Z_Z_CNAME_Z\r\n", "    v = aVoDBEntity.orders_qty\r\n"},
+      {"S_TAB", "tsel", "F_orders_qty", "    v = aVoDBEntity.F_Z_TNAME_Z_Z_CNAME_Z\r\n",
+       "    v = aVoDBEntity.F_orders_qty\r\n"},
+      {"S_TAB", "tse2", "T_orders_qty", "    v = aVoDBEntity.F_Z_TNAME_Z_Z_CNAME_Z\r\n",
+       "    v = aVoDBEntity.T_orders_qty\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.job) + " " + c.table);
+    d.job.JobKind = c.job;
+    reader::ScreenField& f = d.ScreenFieldIndex[field];
+    f.table = c.table;
+    f.control_name = c.control;
+    const std::string lost_focus = std::string("Private Sub Z_FNAME_FORM_Z_LostFocus()\r\n") + c.sample + "End Sub";
+    pieces.BFRMFieldLostFocusProc = pieces.SBFRMFieldLostFocusProc = lost_focus;
+    if (!out.is_open()) ASSERT_TRUE(out.Create(path()));
+    const std::string text = Written();
+    EXPECT_NE(text.find(std::string("Private Sub ") + c.control + "_LostFocus()\r\n" + c.expected), std::string::npos)
+        << text;
+  }
+}
+
 }  // namespace
 }  // namespace generator::forms

@@ -83,6 +83,51 @@ TEST_F(Cobol, WriteStatementsCompareTheKeyAndSetTheInputFields) {
             "               , DB1.customer FOR SHARED WRITE\r\n               , DB1.country FOR SHARED READ");
 }
 
+// For Oracle the key conditions of the related read and of the child check
+// convert the workspace field by the key column's storage type; a column of
+// no known storage type is named alone, with no comparison.
+TEST_F(Cobol, OracleKeyConditionsFollowTheStorageType) {
+  env = "TXX02";
+  const std::string t = "\t\t      ";
+  struct Case {
+    const char* storage;
+    std::string condition;
+  };
+  const Case cases[] = {
+      {"T", "(ref = TO_DATE(:orda.rel.ref,'DD-Mon-YYYY HH24:MI:SS---','NLS_DATE_LANGUAGE = American'))"},
+      {"I", "(ref = TO_NUMBER(:orda.rel.ref))"},
+      {"F", "(ref = TO_NUMBER(:orda.rel.ref))"},
+      {"A", "(ref = :orda.rel.ref)"},
+      {"V", "(ref = :orda.rel.ref)"},
+      {"X", "(ref)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.storage);
+    d = reader::DesignIndexes{};
+    SetUp();
+    env = "TXX02";
+    Column("rel", "company", "A", "A", "4", "4");
+    Column("rel", "ref", "A", c.storage, "4", "4");
+    Key("rel", {"company", "ref"});
+    reader::RelTabRow r;
+    r.table = "rel";
+    d.RelTabIndex.Append(r);
+    EXPECT_EQ(MTQYP01RSRVReadRel(S(), 1, "3"), t + "(company = :orda.rel.company)\r\n" + t + "AND " + c.condition);
+    // The child check compares the child's key with the main record's.
+    Column("kid", "company", "A", "A", "4", "4");
+    Column("kid", "ref", "A", c.storage, "4", "4");
+    Column("kid", "line", "A", "A", "4", "4");
+    Key("kid", {"company", "ref", "line"});
+    reader::ChildTabRow k;
+    k.table = "kid";
+    d.ChildTabIndex.Append(k);
+    std::string child = c.condition;
+    for (std::size_t at; (at = child.find("rel.ref")) != std::string::npos;) child.replace(at, 7, "orders.order_no");
+    const std::string check = MTQYP01RSRVChkChild(S(), 1, "2");
+    EXPECT_NE(check.find("\r\n" + t + "AND " + child + "\r\n"), std::string::npos) << check;
+  }
+}
+
 TEST_F(Cobol, TheConversionOfTheExample) {
   d.PropColIndex.Clear();
   d.job.ModulePrefix = "cu";

@@ -34,7 +34,10 @@ TEST_F(WebLayoutScan, CutsTheBlocksAndWritesTheRest) {
         "<!-- SubEnd ZxKNAMExFORMxZ_Enter -->\r\n"
         "<!-- subbegin ZxKNAMExFORMxZ_Enter -->\r\nkept\r\n<!-- SubEnd ZxKNAMExFORMxZ_Enter -->\r\n"
         "<!-- End PRAVIK Control Event Procedures -->\r\n");
-  ASSERT_EQ(ScanTemplateLALX("NEW", Path("MTABWEB.ALX"), Path("MTABMAIN.ALX"), t_), "");
+  // The user interface runs once per template line, inside blocks too.
+  int pumps = 0;
+  ASSERT_EQ(ScanTemplateLALX("NEW", Path("MTABWEB.ALX"), Path("MTABMAIN.ALX"), t_, [&] { ++pumps; }), "");
+  EXPECT_EQ(pumps, 15);
   EXPECT_EQ(t_.procs[0],
             "<!-- SubBegin ZxKNAMExFORMxZ_Enter -->\r\nSub ZxKNAMExFORMxZ_Enter()\r\nEnd Sub\r\n"
             "<!-- SubEnd ZxKNAMExFORMxZ_Enter -->");
