@@ -140,6 +140,11 @@ struct crm_tr_tx_block {
   // scan after which a backend that came back was asked for its votes (0:
   // none was).
   uint32_t asked_at_scan = 0;
+  // The frontend lost after it was sent the outcome, which it may or may
+  // not have received (0: none), and the forget scan after which it was a
+  // frontend of this router again (0: not yet).
+  ncf_ndb_t* fe_gone_from = nullptr;
+  uint32_t fe_back_at_scan = 0;
   std::list<crm_be_list_entry> bles;  // creation order
 };
 
@@ -333,6 +338,7 @@ class crm_router {
   // was lost, and takes its silence as the part's end (`test` puts a node
   // in this scan's link test).
   void settle_parts_of_returned_backends(crm_tr_tx_block* t, const std::function<bool(ncf_ndb_t*)>& test);
+  void settle_returned_frontend(crm_tr_tx_block* t, const std::function<bool(ncf_ndb_t*)>& test);
   // The messages of the parts of a finished transaction that have the
   // outcome for good and no node.
   uint32_t settled_unlinked_enqs(const crm_tr_tx_block* t) const;
