@@ -142,6 +142,11 @@ struct crm_tr_tx_block {
   // asked).
   ncf_ndb_t* returned_be = nullptr;
   uint32_t asked_at_scan = 0;
+  // The frontend lost after it was sent the outcome, which it may or may
+  // not have received (0: none), and the forget scan after which it was a
+  // frontend of this router again (0: not yet).
+  ncf_ndb_t* fe_gone_from = nullptr;
+  uint32_t fe_back_at_scan = 0;
   std::list<crm_be_list_entry> bles;  // creation order
 };
 
@@ -341,6 +346,9 @@ class crm_router {
   // true once it has stayed silent over the link tests of five scans.
   bool silent_since_recovered(crm_tr_tx_block* t, ncf_ndb_t* be, uint32_t* asked_at,
                               const std::function<bool(ncf_ndb_t*)>& test, std::vector<ncf_ndb_t*>* asked);
+  // A frontend lost after it was sent the outcome, back and silent: the
+  // block takes it back as informed (see crm_forget.cpp).
+  void settle_returned_frontend(crm_tr_tx_block* t, const std::function<bool(ncf_ndb_t*)>& test);
   // The messages of the parts of a finished transaction that have the
   // outcome for good and no node.
   uint32_t settled_unlinked_enqs(const crm_tr_tx_block* t) const;

@@ -572,7 +572,7 @@ extern "C" void crm_startup(void) {
   }
   for (int e : {3, 13, 14, 15, 32}) evt_listen(env_sbs_ncf, e, OnNcfFe);
   for (int e : {ncf_ev_be_rtr_loss, ncf_ev_be_rtr_gain}) evt_listen(env_sbs_ncf, e, OnNcfNode<BackendEvent>);
-  for (int e : {ncf_ev_rtr_fe_loss, ncf_ev_rtr_be_loss, ncf_ev_rtr_be_gain})
+  for (int e : {ncf_ev_rtr_fe_loss, ncf_ev_rtr_fe_gain, ncf_ev_rtr_be_loss, ncf_ev_rtr_be_gain})
     evt_listen(env_sbs_ncf, e, OnNcfNode<RouterEvent>);
   for (int e : {int{ncf_ev_fac_loss}, int{ncf_ev_tr_removed}}) evt_listen(env_sbs_ncf, e, OnRouterFacilityGone);
   evt_listen(env_sbs_rsc, RSC_EVT_TR_PRT, OnPartitionLost);

@@ -165,6 +165,7 @@ std::vector<ncf_ndb_t*> crm_router::forget_scan() {
       for (ncf_ndb_t* be : unfinished) ask_for_votes(t, be);
     }
     settle_parts_of_returned_backends(t, add);
+    settle_returned_frontend(t, add);
     // Its nodes are tested on its first scan, and again while one of them
     // has not answered.
     bool waits_for_answer = false;
@@ -252,6 +253,33 @@ bool crm_router::silent_since_recovered(crm_tr_tx_block* t, ncf_ndb_t* be, uint3
   return true;
 }
 
+// A frontend lost after it was sent the outcome may not have received it:
+// the block waits for it to replay the transaction, which a frontend does
+// with every transaction it still holds as soon as it has a router again.
+// One that had received the outcome holds nothing and replays nothing: once
+// it is a frontend of this router again and has answered the link tests of
+// five scans without replaying the transaction, it has the outcome, and the
+// block goes at the forget time as if it had never been lost.
+void crm_router::settle_returned_frontend(crm_tr_tx_block* t, const std::function<bool(ncf_ndb_t*)>& test) {
+  if (t->fe_ndbptr) {
+    t->fe_gone_from = nullptr;
+    t->fe_back_at_scan = 0;
+  }
+  if (!t->fe_gone_from || !t->fe_back_at_scan) return;
+  ncf_ndb_t* fe = t->fe_gone_from;
+  if (unanswered_.count(fe)) t->fe_back_at_scan = nr_forget_scans_;
+  if (nr_forget_scans_ < t->fe_back_at_scan + kReplayEvery || unanswered_.count(fe)) {
+    test(fe);
+    return;
+  }
+  ERR_TRACE(kSbs, "crmtr_forgetdonetxs?TX %s: the frontend back holds nothing of it, it had the outcome",
+            crm_tid_text(t->tb_txdx.tx_id).c_str());
+  t->fe_ndbptr = fe;
+  t->fe_notified = 2;
+  t->fe_gone_from = nullptr;
+  t->fe_back_at_scan = 0;
+}
+
 uint32_t crm_router::settled_unlinked_enqs(const crm_tr_tx_block* t) const {
   uint32_t n = 0;
   for (const crm_be_list_entry& e : t->bles) {
@@ -311,8 +339,16 @@ void crm_router::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
       // Lost a frontend: an outcome it already holds stays delivered.
       if (t->fe_ndbptr != node || t->fe_notified == 2 || (node == port_->self() && t->fe_notified == 1)) return;
       t->fe_ndbptr = nullptr;
-      if (t->fe_notified == 1) t->fe_notified = 0;
+      if (t->fe_notified == 1) {
+        t->fe_notified = 0;
+        t->fe_gone_from = node;
+        t->fe_back_at_scan = 0;
+      }
       if (t->replay_reqd) t->crp_in_prg = 1;
+    } else if (event == 9) {
+      // Gained a frontend: one lost after it was sent the outcome is
+      // watched for its replay.
+      if (!t->fe_ndbptr && t->fe_gone_from == node) t->fe_back_at_scan = nr_forget_scans_ + 1;
     } else if (event == 8) {
       // Lost a backend: what it had not voted is replayed; a vote it gave
       // leaves the transaction uncertain.

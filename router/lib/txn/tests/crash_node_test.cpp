@@ -374,7 +374,8 @@ class ReplayedReplies : public Nodes {
             return shown.find("transactions:") != std::string::npos && shown.find("Tid:") == std::string::npos;
           },
           60))
-          << node << ": " << shown;
+          << node << ": " << shown << "FE1's log:\n" << this->engines_->LogText('a') << "TR2's log:\n"
+          << this->engines_->LogText('c') << node << "'s log:\n" << this->engines_->LogText(node);
     for (char be : bes) {
       std::string dump;
       EXPECT_TRUE(WaitUntil(

@@ -986,6 +986,59 @@ TEST_F(CrmRouter, ConfigurationEventsRepairTheTransactions) {
   EXPECT_EQ(Block()->fe_ndbptr, kFe);
 }
 
+// The frontend lost right after it was sent the commit, before the block's
+// second scan: it may not have received it, and the block waits for its
+// replay. A frontend that received it holds nothing and replays nothing:
+// once it is a frontend here again and has answered the link tests of five
+// scans, the block goes at the forget time. One that replays is told the
+// outcome again; one that does not come back keeps the block.
+TEST_F(CrmRouter, AFrontendLostAfterTheOutcomeWasSentLetsTheBlockGoWhenItComesBackHoldingNothing) {
+  struct Case {
+    const char* name;
+    bool comes_back, answers, replays, forgotten;
+  } cases[] = {
+      {"back, silent", true, true, false, true},
+      {"back, its link test unanswered", true, false, false, false},
+      {"back, replaying", true, true, true, true},
+      {"not back", false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    router_.blocks().clear();
+    port_.sent.clear();
+    Enq(1, "A1");
+    Vreq(1);
+    Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
+    ASSERT_EQ(Block()->state, crm_rts_commit);
+    ASSERT_EQ(Block()->fe_notified, 1u);
+    router_.ncf_event(7, kFac, kFe);
+    ASSERT_EQ(Block()->fe_ndbptr, nullptr);
+    router_.link_answer(kBe1, true);
+    router_.link_answer(kFe, true);
+    // Away, it is waited for however long.
+    for (int scan = 0; scan < 20; ++scan) router_.forget_scan();
+    ASSERT_NE(Block(), nullptr);
+    if (c.comes_back) router_.ncf_event(9, kFac, kFe);
+    router_.link_answer(kFe, c.answers);
+    if (c.replays) {
+      // (Its message and its vote request again, as a frontend replays.)
+      Enq(1, "A1", 0, crm_replay);
+      Vreq(1);
+      EXPECT_EQ(port_.Of(crm_fe_commit_from_tr).size(), 2u);
+    }
+    for (int scan = 0; scan < 20 && Block(); ++scan) {
+      const std::vector<ncf_ndb_t*> tested = router_.forget_scan();
+      if (c.comes_back && Block() && !c.replays) {
+        EXPECT_NE(std::find(tested.begin(), tested.end(), kFe), tested.end()) << scan;
+      }
+    }
+    EXPECT_EQ(Block() == nullptr, c.forgotten);
+    EXPECT_EQ(port_.Of(crm_be_forget_from_tr).size(), c.forgotten ? 1u : 0u);
+    // Only a replay tells the frontend the outcome again.
+    EXPECT_EQ(port_.Of(crm_fe_commit_from_tr).size(), c.replays ? 2u : 1u);
+  }
+}
+
 // The facility stopped on this node, or this node is no longer one of its
 // routers: its blocks go in every state, unsent to anyone; another
 // facility's stay.
