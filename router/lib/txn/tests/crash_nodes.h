@@ -134,10 +134,11 @@ class CrashNodes : public ::testing::Test {
     WaitUntil([&] { return Count(ReadFile(Ledger(node)), tid) > 0; }, 60);
     return Count(ReadFile(Ledger(node)), tid);
   }
-  ::testing::AssertionResult Serving(char node, pid_t server) {
+  // (`seconds`: how long the key range may take to come out of recovery.)
+  ::testing::AssertionResult Serving(char node, pid_t server, int seconds = 60) {
     if (!nodes_->WaitFor(server, "SERVING", 60))
       return ::testing::AssertionFailure() << nodes_->Output(server);
-    return engines_->Shows(node, "SHOW SERVER /FULL", {{"", "Facility", "CRASH"}, {"", "State", "active"}}, 60);
+    return engines_->Shows(node, "SHOW SERVER /FULL", {{"", "Facility", "CRASH"}, {"", "State", "active"}}, seconds);
   }
   std::string Dump(char node) { return engines_->Qbx(node, "DUMP JOURNAL"); }
   // BE1's server has voted for the client's transaction and BE1's journal

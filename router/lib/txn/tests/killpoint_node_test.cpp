@@ -1096,7 +1096,10 @@ TEST_F(KillPointNodes, ABackendKilledRightAfterCommitsLeavesNoFinishedBlockPastT
     ASSERT_TRUE(WaitUntil([&] { return Count(nodes_->Output(server), "APPLIED ") > before; }, 60))
         << nodes_->Output(server) << engines_->LogText('b');
     ASSERT_NO_FATAL_FAILURE(Crash(victim));
-    ASSERT_TRUE(Serving(victim, server)) << engines_->LogText(victim) << "TR1 shows:\n"
+    // The restarted backend leaves local recovery once the outcomes of the
+    // parts its journal holds are known, and those of this wave may wait for
+    // the other backend, killed in the wave before, to come back itself.
+    ASSERT_TRUE(Serving(victim, server, 180)) << engines_->LogText(victim) << "TR1 shows:\n"
                                          << Shown('b') << nodes_->host(victim) << " shows:\n"
                                          << Shown(victim);
   }
