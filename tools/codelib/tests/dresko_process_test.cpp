@@ -888,7 +888,7 @@ TEST_F(DreskoProcess, RefusedAndVnxnetConnectionsThenOptionsAndAliasesPersist) {
   EXPECT_NE(second.err.find("menu commands_fetch is hidden or disabled"), std::string::npos) << second.err;
   EXPECT_NE(second.out.find("window: PCKRLMDIFrame.Load"), std::string::npos) << second.out;
   // The prompt's Help opens its topic.
-  EXPECT_NE(second.out.find("call:  83\n"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("DRESKO.HLP 83\n"), std::string::npos) << second.out;
 
   // Three wrong answers end the client at once, saving nothing.
   const std::string before = File("krlclint.cfg");

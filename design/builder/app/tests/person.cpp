@@ -271,6 +271,12 @@ void ClickAt(QWidget* w, QPoint at, Qt::MouseButton button) {
   Xdo(args, 1);
 }
 
+// The pointer moved onto `at` of `w`, no button pressed.
+void MoveTo(QWidget* w, QPoint at) {
+  if (!real) return QTest::mouseMove(w, at);
+  if (std::vector<std::string> args = XMove(w, at); !args.empty()) Xdo(args, 0);
+}
+
 void DoubleClickAt(QWidget* w, QPoint at) {
   if (real) {
     std::vector<std::string> args = XMove(w, at);
@@ -345,12 +351,20 @@ bool ClickInMenu(QMenu* m, QAction* chosen, std::string& why) {
     }
     if (a->menu() && Holds(a->menu(), chosen)) {
       // The submenu opens a moment later. On a busy machine it may not come
-      // up for a click: while its menu still shows and it does not, the
-      // person clicks the item again, as at the menu bar.
+      // up for the click: while its menu still shows and it does not, the
+      // person opens it from the keyboard, with the item under the pointer
+      // (and so chosen) and the Right key, as a person does.
       QMenu* sub = a->menu();
       bool open = false;
-      for (int click = 0; click < 3 && !open && a->isEnabled() && m->isVisible(); ++click) {
-        if (!sub->isVisible()) ClickAt(m, m->actionGeometry(a).center());
+      for (int attempt = 0; attempt < 3 && !open && a->isEnabled() && m->isVisible(); ++attempt) {
+        if (!sub->isVisible()) {
+          if (attempt == 0) {
+            ClickAt(m, m->actionGeometry(a).center());
+          } else {
+            if (m->activeAction() != a) MoveTo(m, m->actionGeometry(a).center());
+            KeyClick(m, Qt::Key_Right);
+          }
+        }
         open = Opened(sub, 5000);
       }
       if (!a->isEnabled() || !open) {
