@@ -127,19 +127,25 @@ class Demo {
   }
   // Waits for the clients to end: how many heard their transaction
   // accepted, and how many rejected.
-  std::pair<int, int> Outcomes(const std::vector<pid_t>& clients, double seconds) {
-    int accepted = 0, rejected = 0;
+  // What the clients heard: accepted, rejected, or that the outcome is
+  // unknown (the commit's status could not be had, as after a backend's
+  // engine died between its vote and the router's answer): each an answer.
+  struct Heard {
+    int accepted = 0, rejected = 0, unknown = 0;
+    int answered() const { return accepted + rejected + unknown; }
+  };
+  Heard Outcomes(const std::vector<pid_t>& clients, double seconds) {
+    Heard h;
     for (pid_t p : clients) {
+      auto has = [&](const char* what) { return nodes_.Output(p).find(what) != std::string::npos; };
       WaitUntil([&] {
-        const std::string o = nodes_.Output(p);
-        return o.find("accepted") != std::string::npos || o.find("rejected") != std::string::npos ||
-               waitpid(p, nullptr, WNOHANG) == p;
+        return has("accepted") || has("rejected") || has("outcome unknown") || waitpid(p, nullptr, WNOHANG) == p;
       }, seconds);
-      const std::string o = nodes_.Output(p);
-      if (o.find("accepted") != std::string::npos) ++accepted;
-      else if (o.find("rejected") != std::string::npos) ++rejected;
+      if (has("accepted")) ++h.accepted;
+      else if (has("outcome unknown")) ++h.unknown;
+      else if (has("rejected")) ++h.rejected;
     }
-    return {accepted, rejected};
+    return h;
   }
   std::string ServerOutput() const { return nodes_.Output(server_); }
   bool KillBackendEngine() { return nodes_.KillRole('c', "acp"); }
@@ -188,18 +194,19 @@ int Run(int transactions) {
   std::cout << "\nThe example server serves keys 0 to 999 of DEMO on BE1; the example client commits "
             << transactions << " transactions from FE1, eight at a time:\n";
   std::vector<pid_t> clients;
-  int accepted = 0, rejected = 0;
+  int accepted = 0, rejected = 0, unknown = 0;
   for (int i = 0; i < transactions; ++i) {
     clients.push_back(demo.Client(i % 1000, "demo"));
     if (clients.size() == 8 || i + 1 == transactions) {
-      auto [a, r] = demo.Outcomes(clients, 60);
-      accepted += a;
-      rejected += r;
+      const auto h = demo.Outcomes(clients, 60);
+      accepted += h.accepted;
+      rejected += h.rejected;
+      unknown += h.unknown;
       clients.clear();
     }
   }
-  std::cout << "    accepted " << accepted << ", rejected " << rejected << ", no outcome "
-            << transactions - accepted - rejected << "\n\n";
+  std::cout << "    accepted " << accepted << ", rejected " << rejected << ", outcome unknown " << unknown
+            << ", no answer " << transactions - accepted - rejected - unknown << "\n\n";
   demo.Qbx('a', {"SHOW FACILITY DEMO"});
 
   // Transactions in flight when the backend's engine dies.
@@ -215,9 +222,9 @@ int Run(int transactions) {
   demo.Qbx('c', {"START QBX", kFacility});
   demo.StartServer();
   demo.ServerActive();
-  auto [a2, r2] = demo.Outcomes(clients, 120);
-  std::cout << "    of the twenty: accepted " << a2 << ", rejected " << r2 << ", no outcome " << 20 - a2 - r2
-            << "\n";
+  const auto h2 = demo.Outcomes(clients, 120);
+  std::cout << "    of the twenty: accepted " << h2.accepted << ", rejected " << h2.rejected << ", outcome unknown "
+            << h2.unknown << ", no answer " << 20 - h2.answered() << "\n";
   std::cout << "  BE1's operator log since its restart:\n";
   {
     std::istringstream lines(ReadFile(demo.Log('c')).substr(log_before));
@@ -233,7 +240,7 @@ int Run(int transactions) {
   demo.Qbx('c', {"SHOW TRANSACTION /BACKEND"});
   std::cout << "\nEvery node stopped and removed.\n";
   demo.Stop();
-  const bool ok = accepted + rejected == transactions && a2 + r2 == 20;
+  const bool ok = accepted + rejected + unknown == transactions && h2.answered() == 20;
   return ok ? 0 : 1;
 }
 
