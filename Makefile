@@ -36,7 +36,8 @@ test: packages
 	trap 'bash scripts/postgres-test.sh stop' EXIT; trap 'exit 130' INT TERM; \
 	  bash scripts/postgres-test.sh start || echo "PostgreSQL could not be started: its tests will be skipped"; \
 	  PRAVIK_PG_DSN_FILE=$(CURDIR)/build/postgres/dsn ctest --preset test -j $(TEST_JOBS) \
-	  --resource-spec-file $(CURDIR)/build/test/test-slots.json
+	  --resource-spec-file $(CURDIR)/build/test/test-slots.json \
+	  || { rc=$$?; bash scripts/test-failures.sh build/test; exit $$rc; }
 
 demo: build
 	bash scripts/demo.sh

@@ -189,11 +189,13 @@ void Xdo(std::vector<std::string> args, int presses) {
   const int before = real->arrivals.presses;
   args.insert(args.begin(), real->xdotool);
   platform::testing::RunOptions options;
-  options.limit = std::chrono::seconds(10);
+  options.limit = std::chrono::seconds(30);
   const platform::testing::ProgramResult r = platform::testing::RunProgram(args, real->scratch.path(), options);
   if (r.rc != 0) ADD_FAILURE() << "xdotool " << args[1] << " failed: " << r.err;
   real->arrivals.awaited = before + presses;
-  if (!QTest::qWaitFor([] { return real->arrivals.presses >= real->arrivals.awaited; }, 5000))
+  // On a busy machine the X server and the program may each wait seconds
+  // for a processor.
+  if (!QTest::qWaitFor([] { return real->arrivals.presses >= real->arrivals.awaited; }, 30000))
     ADD_FAILURE() << "xdotool " << args[1] << ": its events did not reach the windows";
   real->arrivals.awaited = 0;
 }
