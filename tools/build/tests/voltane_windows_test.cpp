@@ -142,7 +142,7 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
   if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
   platform::forms::qt::EnsureApplication(true);
   EarlierRun run;
-  const platform::testing::TempDir &scratch = run.scratch, &work = run.work;
+  const platform::testing::TempDir& scratch = run.scratch;
 
   FakeBvtServer server;
   std::string build_request;

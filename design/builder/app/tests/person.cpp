@@ -332,18 +332,26 @@ bool ClickBoxButton(const std::string& text) {
 namespace {
 // A menu opened is drawn a moment later.
 // Through the X server on a busy machine a menu may take seconds to show.
+// The program may rebuild its menus meanwhile (a window opening or closing
+// changes the menu bar): a menu gone is not open.
 bool Opened(QMenu* m, int ms = 15000) {
-  return QTest::qWaitFor([m] { return m->isVisible() && m->windowHandle() && m->windowHandle()->isExposed(); }, ms);
+  QPointer<QMenu> menu(m);
+  return QTest::qWaitFor([menu] { return menu && menu->isVisible() && menu->windowHandle() && menu->windowHandle()->isExposed(); },
+                         ms) &&
+         menu;
 }
 bool Holds(QMenu* m, QAction* a) {
   for (QAction* x : m->actions())
     if (x == a || (x->menu() && Holds(x->menu(), a))) return true;
   return false;
 }
+const char kRebuilt[] = "did not open: the program rebuilt its menus";
 // Clicks `chosen` in `m`, opening the submenus on the way to it.
 bool ClickInMenu(QMenu* m, QAction* chosen, std::string& why) {
-  for (QAction* a : m->actions()) {
-    if (a == chosen) {
+  QPointer<QMenu> menu(m);
+  for (QAction* found : m->actions()) {
+    QPointer<QAction> a(found);
+    if (found == chosen) {
       if (!a->isEnabled() || !a->isVisible()) {
         why = a->isEnabled() ? "hidden" : "disabled";
         return false;
@@ -356,21 +364,27 @@ bool ClickInMenu(QMenu* m, QAction* chosen, std::string& why) {
       // up for the click: while its menu still shows and it does not, the
       // person opens it from the keyboard, with the item under the pointer
       // (and so chosen) and the Right key, as a person does.
-      QMenu* sub = a->menu();
+      QPointer<QMenu> sub(a->menu());
+      const std::string name = a->objectName().toStdString();
       bool open = false;
-      for (int attempt = 0; attempt < 3 && !open && a->isEnabled() && m->isVisible(); ++attempt) {
+      for (int attempt = 0; attempt < 3 && !open && menu && a && sub && a->isEnabled() && menu->isVisible();
+           ++attempt) {
         if (!sub->isVisible()) {
           if (attempt == 0) {
-            ClickAt(m, m->actionGeometry(a).center());
+            ClickAt(menu, menu->actionGeometry(a).center());
           } else {
-            if (m->activeAction() != a) MoveTo(m, m->actionGeometry(a).center());
-            KeyClick(m, Qt::Key_Right);
+            if (menu->activeAction() != a) MoveTo(menu, menu->actionGeometry(a).center());
+            if (menu) KeyClick(menu, Qt::Key_Right);
           }
         }
-        open = Opened(sub, 5000);
+        open = sub && Opened(sub, 5000);
+      }
+      if (!menu || !a || !sub) {
+        why = "its submenu " + name + " " + kRebuilt;
+        return false;
       }
       if (!a->isEnabled() || !open) {
-        why = "its submenu " + a->objectName().toStdString() + (a->isEnabled() ? " did not open" : " is disabled");
+        why = "its submenu " + name + (a->isEnabled() ? " did not open" : " is disabled");
         return false;
       }
       return ClickInMenu(sub, chosen, why);
@@ -379,9 +393,26 @@ bool ClickInMenu(QMenu* m, QAction* chosen, std::string& why) {
   why = "not in its menu";
   return false;
 }
+bool ChooseMenuItemOnce(const std::string& form, const std::string& item, std::string* why);
 }  // namespace
 
 bool ChooseMenuItem(const std::string& form, const std::string& item, std::string* why) {
+  // A submenu that did not come up (its menu closed under a click the busy
+  // machine delivered late) is reached again from the menu bar, as a person
+  // opens the menu again.
+  std::string reason;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (ChooseMenuItemOnce(form, item, &reason)) return true;
+    if (reason.find("did not open") == std::string::npos) break;
+    for (int i = 0; i < 5 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
+    QTest::qWait(200);
+  }
+  if (why) *why = reason;
+  return false;
+}
+
+namespace {
+bool ChooseMenuItemOnce(const std::string& form, const std::string& item, std::string* why) {
   std::string reason;
   auto fail = [&](const std::string& r) {
     if (why) *why = r;
@@ -391,26 +422,30 @@ bool ChooseMenuItem(const std::string& form, const std::string& item, std::strin
   if (!window) return fail("no window " + form);
   auto* chosen = window->findChild<QAction*>(QString::fromStdString(form + "." + item));
   if (!chosen) return fail("no such item");
-  QMenuBar* bar = window->menuBar();
-  for (QAction* top : bar->actions()) {
-    if (!top->menu() || (top != chosen && !Holds(top->menu(), chosen))) continue;
+  QPointer<QMenuBar> bar(window->menuBar());
+  for (QAction* found : bar->actions()) {
+    QPointer<QAction> top(found);
+    if (!top->menu() || (found != chosen && !Holds(top->menu(), chosen))) continue;
     // A menu the bar has no room to show is out of reach.
     if (!top->isEnabled() || !top->isVisible() || !bar->rect().contains(bar->actionGeometry(top)))
       return fail("its menu " + top->objectName().toStdString() + " is out of reach");
     // A click that a window closing under the pointer took (its hiding not
     // yet through to the X server) is made again, as a person would.
+    const std::string name = top->objectName().toStdString();
     bool open = false;
-    for (int click = 0; click < 3 && !open; ++click) {
+    for (int click = 0; click < 3 && !open && bar && top && top->menu(); ++click) {
       if (!top->menu()->isVisible()) ClickAt(bar, bar->actionGeometry(top).center());
-      open = Opened(top->menu(), 5000);
+      open = bar && top && top->menu() && Opened(top->menu(), 5000);
     }
-    if (!open) return fail("its menu " + top->objectName().toStdString() + " did not open");
-    if (top == chosen) return true;
+    if (!bar || !top || !top->menu()) return fail("its menu " + name + " " + kRebuilt);
+    if (!open) return fail("its menu " + name + " did not open");
+    if (found == chosen) return true;
     if (!ClickInMenu(top->menu(), chosen, reason)) return fail(reason);
     return true;
   }
   return fail("in no menu of the bar");
 }
+}  // namespace
 
 bool ChooseFromMenuBar(const std::string& form, const std::string& menu, const std::string& item) {
   auto* window = qobject_cast<QMainWindow*>(WindowOf(form));
@@ -843,15 +878,25 @@ void DoScript(Person& person, const std::vector<app::ScriptStep>& steps,
         if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit()) return combo->lineEdit();
         return w;
       };
+      // A click that the field did not take (on a busy machine the window
+      // may still have been settling under the pointer) is made again after
+      // a while, as a person clicks again when no caret shows.
+      auto clicked_at = std::make_shared<std::chrono::steady_clock::time_point>();
       person.When(label, [field] { return Free() && ClickablePoint(field()).has_value(); },
-                  act([&person, field] {
+                  act([&person, field, clicked_at] {
                     QWidget* w = field();
                     Click(person, w, *ClickablePoint(w), Qt::LeftButton, false);
+                    *clicked_at = std::chrono::steady_clock::now();
                   }));
-      person.When(label + " (the caret there)", [s, control] {
+      person.When(label + " (the caret there)", [s, control, field, clicked_at] {
         QWidget* w = WidgetOf(s.at.form, control);
         QWidget* focus = Keyboard();
-        return KeyboardReady() && w && focus && (w == focus || w->isAncestorOf(focus));
+        if (KeyboardReady() && w && focus && (w == focus || w->isAncestorOf(focus))) return true;
+        if (std::chrono::steady_clock::now() - *clicked_at > std::chrono::seconds(10) && Free() && !InputOnItsWay()) {
+          if (QWidget* again = field(); again && ClickablePoint(again)) ClickAt(again, *ClickablePoint(again));
+          *clicked_at = std::chrono::steady_clock::now();
+        }
+        return false;
       }, [&person, s] {
         PressAtKeyboard(forms::vbKeyEnd, 0);
         PressAtKeyboard(forms::vbKeyHome, forms::vbShiftMask);

@@ -49,11 +49,11 @@ struct XWindow {
 std::vector<XWindow> WindowsTitled(const std::string& title, const fs::path& scratch) {
   std::vector<XWindow> out;
   const auto found = platform::testing::RunProgram({Xdotool(), "search", "--onlyvisible", "--name", "^" + title + "$"},
-                                                   scratch, {.limit = std::chrono::seconds(10)});
+                                                   scratch, {.directory = {}, .environment = {}, .limit = std::chrono::seconds(10)});
   std::istringstream ids(found.out);
   for (std::string id; ids >> id;) {
     const auto geometry = platform::testing::RunProgram({Xdotool(), "getwindowgeometry", "--shell", id}, scratch,
-                                                        {.limit = std::chrono::seconds(10)});
+                                                        {.directory = {}, .environment = {}, .limit = std::chrono::seconds(10)});
     XWindow w{id};
     std::istringstream lines(geometry.out);
     for (std::string line; std::getline(lines, line);) {
@@ -166,8 +166,8 @@ TEST(TelmirInWindows, ShowsItsProgressWindowAndAMessageBoxThatAPersonAnswers) {
   }
 
   // Enter answers the box; the generator then ends.
-  platform::testing::RunProgram({Xdotool(), "windowfocus", box->id}, dir.path(), {.limit = std::chrono::seconds(10)});
-  platform::testing::RunProgram({Xdotool(), "key", "Return"}, dir.path(), {.limit = std::chrono::seconds(10)});
+  platform::testing::RunProgram({Xdotool(), "windowfocus", box->id}, dir.path(), {.directory = {}, .environment = {}, .limit = std::chrono::seconds(10)});
+  platform::testing::RunProgram({Xdotool(), "key", "Return"}, dir.path(), {.directory = {}, .environment = {}, .limit = std::chrono::seconds(10)});
   const auto exit = platform::shell::WaitForExit(started.pid, std::chrono::seconds(60));
   ASSERT_TRUE(exit.has_value()) << "telmir did not end";
   EXPECT_EQ(exit->code, 1);

@@ -204,7 +204,7 @@ std::string Looker::ReadHelp(const std::string& state) {
   };
   // Given its place by the window manager once it is shown on the display.
   if (!QTest::qWaitFor([&] { return help() && help()->windowHandle() && help()->windowHandle()->isExposed(); }, 10000))
-    return "";
+    return "no help window shown for " + state;
   QWidget* w = help();
   const std::string seen = "help-" + state;
   for (const std::string& b : builder_app::testing::BadlyLaidOut(w)) bad_.insert(seen + ": " + b);
