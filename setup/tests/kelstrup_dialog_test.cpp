@@ -124,6 +124,8 @@ TEST_F(DialogTest, TheDialogIsWorkedByKeys) {
   };
   forms::ScriptedUser user{forms::kManualClock};
   user.Check([] { EXPECT_EQ(Dlg().ActiveControl(), &Dlg().name_edit); });
+  // Without a name OK is disabled, and Enter does not press it.
+  user.Enter().Check([] { EXPECT_NE(OpenConfigureDialog(), nullptr); });
   std::vector<forms::Control*> walked;
   for (int i = 0; i < 6; ++i) user.Tab().Check([&walked] { walked.push_back(Dlg().ActiveControl()); });
   user.Check([&walked] {
@@ -177,8 +179,14 @@ TEST_F(DialogTest, ChangeShowsTheStoredKeysAndSuppliedAttributesWin) {
     EXPECT_EQ(Dlg().translator_label.Caption, "T");
   });
   Set(user, DescField, "New");
+  // The platform's installer offers no translator chooser (its
+  // SQLGetTranslator answers false): Select leaves the translator as it was.
+  user.Do("click select", [] { Dlg().select.UserClick(); }).Check([] {
+    EXPECT_EQ(Dlg().translator_label.Caption, "T");
+  });
   Press(user, OkButton);
   ASSERT_TRUE(Run(user, ODBC_CONFIG_DSN, Attributes({"DSN=Sales", "Server=9"})));
+  EXPECT_EQ(Key("Sales", "TranslationName"), "T");
   EXPECT_EQ(Key("Sales", "Description"), "New");
   EXPECT_EQ(Key("Sales", "Server"), "9");
   EXPECT_EQ(Key("Sales", "TranslationDLL"), "t.so");
