@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
@@ -103,6 +104,55 @@ TEST_F(DialogTest, NewDataSourceShowsTheDefaultsAndStoresOnOk) {
   EXPECT_EQ(Key("Sales", "Password"), std::nullopt);
 }
 
+// A person works the dialog by keys: the first focus is the name field, Tab
+// walks the fields in their order past the disabled password, each label's
+// access key reaches its field, a field takes no more than its limit, Enter
+// is OK.
+TEST_F(DialogTest, TheDialogIsWorkedByKeys) {
+  struct Field {
+    int key;
+    forms::TextBox& (*field)();
+    int limit;
+  };
+  const Field fields[] = {
+      {'N', [] () -> forms::TextBox& { return Dlg().name_edit; }, 32},
+      {'D', [] () -> forms::TextBox& { return Dlg().desc_edit; }, 80},
+      {'U', [] () -> forms::TextBox& { return Dlg().user_edit; }, 32},
+      {'F', [] () -> forms::TextBox& { return Dlg().facility_edit; }, 31},
+      {'A', [] () -> forms::TextBox& { return Dlg().access_edit; }, 31},
+      {'S', [] () -> forms::TextBox& { return Dlg().server_edit; }, 10},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Check([] { EXPECT_EQ(Dlg().ActiveControl(), &Dlg().name_edit); });
+  // Without a name OK is disabled, and Enter does not press it.
+  user.Enter().Check([] { EXPECT_NE(OpenConfigureDialog(), nullptr); });
+  std::vector<forms::Control*> walked;
+  for (int i = 0; i < 6; ++i) user.Tab().Check([&walked] { walked.push_back(Dlg().ActiveControl()); });
+  user.Check([&walked] {
+    const std::vector<forms::Control*> expected = {&Dlg().desc_edit,   &Dlg().user_edit, &Dlg().facility_edit,
+                                                   &Dlg().access_edit, &Dlg().server_edit, &Dlg().select};
+    EXPECT_EQ(walked, expected);
+  });
+  for (const Field& f : fields) {
+    user.Do("empty the field", [f] { f.field().SetText(""); });
+    user.Key(f.key, forms::vbAltMask).Check([f] { EXPECT_EQ(Dlg().ActiveControl(), &f.field()); });
+    user.Type(std::string(static_cast<size_t>(f.limit) + 5, 'q')).Check([f] {
+      EXPECT_EQ(f.field().Text(), std::string(static_cast<size_t>(f.limit), 'q')) << f.field().DisplayName();
+    });
+  }
+  user.Enter();
+  ASSERT_TRUE(Run(user, ODBC_ADD_DSN, Attributes({})));
+  const std::string name(32, 'q');
+  EXPECT_EQ(Key(name, "Description"), std::string(80, 'q'));
+  EXPECT_EQ(Key(name, "Server"), std::string(10, 'q'));
+
+  // Opened for the data source Default, the first focus is the description.
+  forms::ScriptedUser again{forms::kManualClock};
+  again.Check([] { EXPECT_EQ(Dlg().ActiveControl(), &Dlg().desc_edit); });
+  again.Escape();
+  EXPECT_FALSE(Run(again, ODBC_ADD_DSN, Attributes({"DSN=Default"})));
+}
+
 // A supplied value longer than 255 characters is told before the dialog
 // opens, and the dialog shows its first 255.
 TEST_F(DialogTest, AValueCutTo255CharactersIsToldBeforeTheDialog) {
@@ -129,8 +179,14 @@ TEST_F(DialogTest, ChangeShowsTheStoredKeysAndSuppliedAttributesWin) {
     EXPECT_EQ(Dlg().translator_label.Caption, "T");
   });
   Set(user, DescField, "New");
+  // The platform's installer offers no translator chooser (its
+  // SQLGetTranslator answers false): Select leaves the translator as it was.
+  user.Do("click select", [] { Dlg().select.UserClick(); }).Check([] {
+    EXPECT_EQ(Dlg().translator_label.Caption, "T");
+  });
   Press(user, OkButton);
   ASSERT_TRUE(Run(user, ODBC_CONFIG_DSN, Attributes({"DSN=Sales", "Server=9"})));
+  EXPECT_EQ(Key("Sales", "TranslationName"), "T");
   EXPECT_EQ(Key("Sales", "Description"), "New");
   EXPECT_EQ(Key("Sales", "Server"), "9");
   EXPECT_EQ(Key("Sales", "TranslationDLL"), "t.so");
@@ -273,6 +329,43 @@ TEST_F(DialogTest, GlobalOptionsAskFirstAndWriteTheDriverSection) {
   EXPECT_EQ(DriverKey("Authorize"), "True");
   EXPECT_EQ(DriverKey("Asynchronous"), "True");
   EXPECT_TRUE(DriverKey("Setup").has_value());
+}
+
+// The question before the driver-wide options is a Yes/No box with the
+// stop icon under its own caption; the options dialog is worked by keys:
+// each field takes ten characters, Alt+A turns the check box, Enter is OK.
+TEST_F(DialogTest, TheGlobalOptionsAreWorkedByKeys) {
+  struct Field {
+    int key;
+    forms::TextBox& (*field)();
+    const char* stored;
+  };
+  const Field fields[] = {
+      {'S', [] () -> forms::TextBox& { return Options().wbuf_edit; }, "WBufSize"},
+      {'R', [] () -> forms::TextBox& { return Options().rbuf_edit; }, "RBufSize"},
+      {'C', [] () -> forms::TextBox& { return Options().cache_edit; }, "UserBufferKB"},
+      {'E', [] () -> forms::TextBox& { return Options().encode_edit; }, "Encode"},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  Press(user, GlobalButton);
+  user.Answer(forms::vbYes, kGlobal).Check([] {
+    const forms::BoxRecord& box = forms::GetJournal().boxes().back();
+    EXPECT_EQ(box.title, "Global Settings for QBX");
+    EXPECT_EQ(box.buttons, forms::vbYesNo | forms::vbCritical);
+    EXPECT_EQ(Options().ActiveControl(), &Options().wbuf_edit);
+  });
+  for (const Field& f : fields) {
+    user.Do("empty the field", [f] { f.field().SetText(""); });
+    user.Key(f.key, forms::vbAltMask).Check([f] { EXPECT_EQ(Options().ActiveControl(), &f.field()); });
+    user.Type("12345678901234");
+  }
+  user.Key('A', forms::vbAltMask).Check([] { EXPECT_EQ(Options().authorize.Value(), forms::vbChecked); });
+  user.Key('A', forms::vbAltMask).Key('A', forms::vbAltMask);
+  user.Enter().Check([] { EXPECT_EQ(OpenGlobalOptionsDialog(), nullptr); });
+  user.Escape();
+  EXPECT_FALSE(Run(user, ODBC_ADD_DSN, Attributes({"DSN=Sales"})));
+  for (const Field& f : fields) EXPECT_EQ(DriverKey(f.stored), "1234567890") << f.stored;
+  EXPECT_EQ(DriverKey("Authorize"), "True");
 }
 
 TEST_F(DialogTest, AuthorizeReadsOnlyTheWholeWordsAsTrue) {

@@ -1,5 +1,8 @@
 // The data-source setup without a window: through unixODBC's
 // SQLConfigDataSource, which loads libkelstrup.so by the driver's Setup=.
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <memory>
 
@@ -194,6 +197,16 @@ TEST(RouterProbe, OnlyTheChannelExportCounts) {
   EXPECT_TRUE(ProbeRouterLibrary(PROBE_V3_LIBRARY));
   EXPECT_FALSE(ProbeRouterLibrary(PROBE_V2_LIBRARY));
   EXPECT_FALSE(ProbeRouterLibrary("/nonexistent/libzentrix.so"));
+  // The router library itself offers the channel interface. It is looked
+  // at in a process of its own, which keeps it loaded (so that what its
+  // start-up allocated is not taken for a leak when the probe lets it go)
+  // without its name answering the probes of the other tests.
+  EXPECT_EXIT(
+      {
+        bool loaded = dlopen(ZENTRIX_LIBRARY, RTLD_NOW | RTLD_NODELETE) != nullptr;
+        _exit(loaded && ProbeRouterLibrary(ZENTRIX_LIBRARY) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
