@@ -169,7 +169,8 @@ void crm_backend::recover_krb_txs(crm_kr_block* k, const std::vector<crm_server_
   uint32_t high_csn = 0;
   for (crm_tx_kr_block* t : tkbs_of(k)) {
     if (!t->srb_ptr || !is_dead(t->srb_ptr) || t->jnl_state == crm_tkj_enq) continue;
-    ERR_TRACE(kSbs, "recover_krb_txs?voted TX %s found on dead server", crm_tid_text(t->betb_ptr->tb_txdx.tx_id).c_str());
+    ERR_TRACE(kSbs, "recover_krb_txs?voted TX found on dead server, TX %s",
+              crm_tid_text(t->betb_ptr->tb_txdx.tx_id).c_str());
     if (!dead_voted || crm_csn_below(high_csn, t->commit_seq_nr)) high_csn = t->commit_seq_nr;
     dead_voted = true;
   }

@@ -1639,9 +1639,8 @@ TEST_F(CrmBackend, TheEndOfAFacilityHereDeletesItsBlocksAndKeepsItsRecords) {
     while (answerer.scan_step(own)) {
     }
     auto enq = [&](ncf_fdb_t* f, uint8_t tx, uint32_t kr, uint32_t nr, const std::string& data) {
-      be.enq_from_tr(f, View(crm_build_enq(Hdr(crm_be_enq_from_tr, tx), crm_enq_msg_data_t{kr, 1, nr, uint32_t(data.size())},
-                                           data.data(), "")),
-                     kTr);
+      const crm_enq_msg_data_t d{kr, 1, nr, uint32_t(data.size())};
+      be.enq_from_tr(f, View(crm_build_enq(Hdr(crm_be_enq_from_tr, tx), d, data.data(), "")), kTr);
     };
     enq(kFac, 1, kKr, 1, "a");        // another facility's
     enq(fac.get(), 2, kKr3, 1, "b");  // on the facility's server
