@@ -71,7 +71,9 @@ struct AppMsg {
 class Port : public crm_fe_port_t {
  public:
   ncf_ndb_t* self() override { return kSelf; }
-  void send(ncf_fdb_t*, const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) override {
+  void send(ncf_fdb_t* fac, const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) override {
+    // As the engine does, the facility's entry is read for each message.
+    sent_facs.push_back(fac->fdb_f_name);
     for (ncf_ndb_t* n : to) {
       sent.push_back({msg, n});
       if (n != kSelf || !router) continue;
@@ -159,6 +161,7 @@ class Port : public crm_fe_port_t {
   }
 
   std::vector<std::pair<std::vector<uint8_t>, ncf_ndb_t*>> sent;
+  std::vector<std::string> sent_facs;  // the facility of each send
   std::deque<std::vector<uint8_t>> later;
   std::vector<AppMsg> apps;
   std::vector<qbx_status_t> reports;
