@@ -252,7 +252,7 @@ struct crm_port_t {
 
 // Router counters of a facility.
 struct crm_tr_counters_t {
-  uint32_t tx_rq_starts = 0, tx_rq_enqs = 0, tx_rq_commits = 0, tx_accepts = 0, tx_rejects = 0;
+  uint32_t tx_rq_starts = 0, tx_rq_enqs = 0, tx_rq_commits = 0, tx_accepts = 0, tx_rejects = 0, ncf_events_rcvd = 0;
 };
 
 // --- The router role ---------------------------------------------------------------
@@ -311,8 +311,9 @@ class crm_router {
   // voted there is replayed.
   void partition_lost(ncf_fdb_t* fac, ncf_ndb_t* be, uint32_t kr_id);
   // The facility stopped on this node (3), or this node stopped being one
-  // of its routers (33): every block of the facility goes, nothing is sent.
-  void facility_gone(ncf_fdb_t* fac);
+  // of its routers (33): every block of the facility goes, nothing is sent;
+  // after 3 the facility's counters go too, as its entry does.
+  void facility_gone(int32_t event, ncf_fdb_t* fac);
   bool tx_links_ok(crm_tr_tx_block* t);
   static uint32_t ble_connected_enqs(crm_tr_tx_block* t);
 
@@ -600,7 +601,7 @@ bool crm_read_sr_request(uint32_t evtcod, const void* body, size_t len, crm_sr_r
 
 struct crm_be_counters_t {
   uint32_t tx_rq_starts = 0, tx_rq_enqs = 0, tx_rq_commits = 0, tx_rq_aborts = 0, tx_rtr_forgets = 0,
-           tx_accepts = 0, tx_rejects = 0, crps_requested = 0;
+           tx_accepts = 0, tx_rejects = 0, crps_requested = 0, ncf_events_rcvd = 0;
 };
 
 // Record classes of the transaction manager in the journal; each record is
@@ -777,8 +778,11 @@ class crm_backend {
   // The abort of a key-range transaction that had voted is on disk.
   void abort_synced(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq);
   // The backend lost (16) or gained (17) a router of the facility: a
-  // transaction that waits for an outcome asks a router for it.
-  void router_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node);
+  // transaction that waits for an outcome asks a router for it. The
+  // facility stopped here (3), or this node stopped being one of its
+  // backends (34, `node` this node): every block of the facility goes,
+  // nothing is sent, and the journal keeps the records of its transactions.
+  void ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node);
 
   // Server channels of the key ranges, as the partition manager declares
   // them; one not yet `opened` takes work once server_opened says so.
@@ -928,6 +932,8 @@ class crm_backend {
   // Takes the server from a key-range transaction (it is told of a
   // deadlock) and queues the transaction for a server again.
   void reschedule(crm_tx_kr_block* t);
+  // Events 3 and 34: see ncf_event.
+  void facility_gone(ncf_fdb_t* fac);
   // At the end of every event: deletes the transaction's key-range
   // transactions that are done with (all finished ones once the router said
   // forget), and the transaction when none is left.

@@ -169,7 +169,8 @@ void crm_backend::recover_krb_txs(crm_kr_block* k, const std::vector<crm_server_
   uint32_t high_csn = 0;
   for (crm_tx_kr_block* t : tkbs_of(k)) {
     if (!t->srb_ptr || !is_dead(t->srb_ptr) || t->jnl_state == crm_tkj_enq) continue;
-    ERR_TRACE(kSbs, "recover_krb_txs?voted TX %s found on dead server", crm_tid_text(t->betb_ptr->tb_txdx.tx_id).c_str());
+    ERR_TRACE(kSbs, "recover_krb_txs?voted TX found on dead server, TX %s",
+              crm_tid_text(t->betb_ptr->tb_txdx.tx_id).c_str());
     if (!dead_voted || crm_csn_below(high_csn, t->commit_seq_nr)) high_csn = t->commit_seq_nr;
     dead_voted = true;
   }
@@ -1011,7 +1012,14 @@ void crm_backend::request_vote(crm_be_tx_block* b) {
   port_->send(b->fac_id, crm_build_vreq(h, b->nr_tx_enqs), {b->tr_ndbptr});
 }
 
-void crm_backend::router_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
+void crm_backend::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
+  ++counters(fac).ncf_events_rcvd;
+  if (event == ncf_ev_fac_loss || event == ncf_ev_be_removed) {
+    if (event == ncf_ev_fac_loss || node == port_->self()) facility_gone(fac);
+    // The counters are the facility entry's, which goes after event 3.
+    if (event == ncf_ev_fac_loss) counters_.erase(fac);
+    return;
+  }
   std::vector<crm_qbx_tid_t> seen;
   blocks_.for_each([&](crm_be_tx_block* b) {
     if (b->fac_id != fac) return;
@@ -1039,6 +1047,47 @@ void crm_backend::router_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
     }
   });
   for (const crm_qbx_tid_t& tid : seen) tidy(tid);
+}
+
+void crm_backend::facility_gone(ncf_fdb_t* fac) {
+  bool held_dropped = false;
+  blocks_.for_each([&](crm_be_tx_block* b) {
+    if (b->fac_id != fac) return;
+    ERR_TRACE(kSbs, "crm_ncf_evt_be_processing?facility gone, TX %s deleted in state %u",
+              crm_tid_text(b->tb_txdx.tx_id).c_str(), b->state);
+    for (auto& tp : b->tkbs) {
+      crm_tx_kr_block* t = tp.get();
+      // Taken as recovery: its records stay in the journal, for whoever
+      // recovers the key range later.
+      t->invocation = crm_recovery;
+      if (t->srb_ptr && t->srb_ptr->tkb_ptr == t) t->srb_ptr->tkb_ptr = nullptr;
+      t->srb_ptr = nullptr;
+      if (t->in_send_q) send_q_.remove(t);
+      crm_prt_move(t->krb_ptr->kr_id, t->sr_state, crm_srs_wait);
+      if (t->commit_held) {
+        --nr_held_;
+        held_dropped = true;
+      }
+      jnl_set_je_id_to_zero(&t->jnl_entry);
+    }
+    b->tkbs.clear();
+    // The recovery blocks stay the journal's, with their entries, until
+    // the journal closes.
+    std::vector<crm_tr_block*> trbs = b->trbs;
+    for (crm_tr_block* r : trbs) unlink_trb(r);
+    if (b->replay_to_id) port_->cancel_timer(b->replay_to_id);
+    blocks_.erase(b);
+  });
+  for (auto it = krbs_.begin(); it != krbs_.end();) {
+    crm_kr_block* k = it->get();
+    if (k->fac_id != fac) {
+      ++it;
+      continue;
+    }
+    for (auto& s : k->servers) shd_sec_q_.remove(s.get());
+    it = krbs_.erase(it);
+  }
+  if (held_dropped && nr_held_ == 0) retry_held_commits();
 }
 
 // --- The whole transaction on this backend ------------------------------------------

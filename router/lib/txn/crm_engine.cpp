@@ -367,7 +367,7 @@ qbx_status_t OnPartitionLost(int32_t, int32_t, void* data, int32_t len) {
   if (e.tpe_fdbptr && e.tpe_ndbptr) g_router.partition_lost(e.tpe_fdbptr, e.tpe_ndbptr, e.tpe_krid);
   return QBX_STS_OK;
 }
-void BackendEvent(int32_t e, ncf_fdb_t* f, ncf_ndb_t* n) { g_backend.router_event(e, f, n); }
+void BackendEvent(int32_t e, ncf_fdb_t* f, ncf_ndb_t* n) { g_backend.ncf_event(e, f, n); }
 
 // The facility stopped here (3), or this node is no longer one of its
 // routers (33): the router's blocks of it go.
@@ -376,7 +376,7 @@ qbx_status_t OnRouterFacilityGone(int32_t, int32_t evtcod, void* data, int32_t l
   if (len != sizeof cbd) return QBX_STS_OK;
   memcpy(&cbd, data, sizeof cbd);
   if (!cbd.p_fdb || (evtcod == ncf_ev_tr_removed && cbd.p_ndb != NCF_NDB_SELF)) return QBX_STS_OK;
-  g_router.facility_gone(cbd.p_fdb);
+  g_router.facility_gone(evtcod, cbd.p_fdb);
   return QBX_STS_OK;
 }
 
@@ -571,7 +571,8 @@ extern "C" void crm_startup(void) {
     ipc_allow_event_naming_sender(env_sbs_api, code, kRequestIpchdlOffset);
   }
   for (int e : {3, 13, 14, 15, 32}) evt_listen(env_sbs_ncf, e, OnNcfFe);
-  for (int e : {ncf_ev_be_rtr_loss, ncf_ev_be_rtr_gain}) evt_listen(env_sbs_ncf, e, OnNcfNode<BackendEvent>);
+  for (int e : {int{ncf_ev_fac_loss}, int{ncf_ev_be_rtr_loss}, int{ncf_ev_be_rtr_gain}, int{ncf_ev_be_removed}})
+    evt_listen(env_sbs_ncf, e, OnNcfNode<BackendEvent>);
   for (int e : {ncf_ev_rtr_fe_loss, ncf_ev_rtr_fe_gain, ncf_ev_rtr_be_loss, ncf_ev_rtr_be_gain})
     evt_listen(env_sbs_ncf, e, OnNcfNode<RouterEvent>);
   for (int e : {int{ncf_ev_fac_loss}, int{ncf_ev_tr_removed}}) evt_listen(env_sbs_ncf, e, OnRouterFacilityGone);

@@ -331,6 +331,8 @@ void crm_frontend::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
       if (f->state == crm_fts_voting) f->uncertain = 1;
     }
   });
+  // The counters are the facility entry's, which goes after event 3.
+  if (event == 3) counters_.erase(fac);
 }
 
 // --- Messages of the router --------------------------------------------------------

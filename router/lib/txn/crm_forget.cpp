@@ -333,6 +333,7 @@ void crm_router::forget_wait_tick() {
 }
 
 void crm_router::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
+  ++counters(fac).ncf_events_rcvd;
   blocks_.for_each([&](crm_tr_tx_block* t) {
     if (t->fac_id != fac) return;
     if (event == 7) {

@@ -71,7 +71,9 @@ struct AppMsg {
 class Port : public crm_fe_port_t {
  public:
   ncf_ndb_t* self() override { return kSelf; }
-  void send(ncf_fdb_t*, const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) override {
+  void send(ncf_fdb_t* fac, const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) override {
+    // As the engine does, the facility's entry is read for each message.
+    sent_facs.push_back(fac->fdb_f_name);
     for (ncf_ndb_t* n : to) {
       sent.push_back({msg, n});
       if (n != kSelf || !router) continue;
@@ -159,6 +161,7 @@ class Port : public crm_fe_port_t {
   }
 
   std::vector<std::pair<std::vector<uint8_t>, ncf_ndb_t*>> sent;
+  std::vector<std::string> sent_facs;  // the facility of each send
   std::deque<std::vector<uint8_t>> later;
   std::vector<AppMsg> apps;
   std::vector<qbx_status_t> reports;
@@ -689,7 +692,7 @@ TEST_F(RouterChange, AVoteRequestReplaysAPartWhoseRouterLinkWasLost) {
       ASSERT_EQ(Block(tx)->tkbs.size(), 2u);
       Block(tx)->tkbs.back()->all_enqs_rcvd = true;  // its vote request came before the router went
     }
-    be_.router_event(16, kFac, kTr);  // the router goes
+    be_.ncf_event(16, kFac, kTr);  // the router goes
     ASSERT_NE(Block(tx), nullptr);
     EXPECT_TRUE(Block(tx)->tkbs.front()->tr_link_lost);
     const size_t votes = port_.Of(crm_tr_vote_from_be).size();
@@ -1595,6 +1598,111 @@ TEST_F(CrmBackend, AnAbortOfVotedWorkThatWaitsForAServerIsToldToTheNextOne) {
   EXPECT_EQ(told[1].status(), QBX_STS_BELINLOS);
   be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 1))), kTr);
   EXPECT_EQ(Block(1), nullptr);
+}
+
+// The facility stopped here (3), or this node is no longer one of its
+// backends (34): the facility's transactions, key ranges and server blocks
+// go without a word to router or servers, the journal keeps their records
+// for a later recovery, nothing is left that points at the facility's
+// entry, and the partition counters no longer count what went. The
+// facility's counters go with its entry (3), not with the role (34).
+// Another facility's work goes on.
+TEST_F(CrmBackend, TheEndOfAFacilityHereDeletesItsBlocksAndKeepsItsRecords) {
+  constexpr uint32_t kKr3 = 0x01000003, kKr4 = 0x01000004, kSrv3Ch = 0x00010003;
+  const struct {
+    const char* what;
+    int32_t event;
+    ncf_ndb_t* node;
+    bool blocks_go, counters_go;
+  } cases[] = {
+      {"facility lost", ncf_ev_fac_loss, kSelf, true, true},
+      {"own backend role deleted", ncf_ev_be_removed, kSelf, true, false},
+      {"another node's backend role deleted", ncf_ev_be_removed, kTr, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Port port;
+    TestJournal jnl;
+    crm_backend be(&port);
+    be.set_journal(&jnl);
+    auto fac = std::make_unique<ncf_fdb_t>();
+    std::snprintf(fac->fdb_f_name, sizeof fac->fdb_f_name, "FAC2");
+    rsc_prt_counter_t& prt = crm_prt(kKr3);
+    prt = rsc_prt_counter_t{};
+    be.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+    be.add_server(fac.get(), kKr3, kSrvIpc, kSrv3Ch, 77, 0);
+    be.add_server(fac.get(), kKr4, kSrvIpc + 1, kSrv3Ch, 78, 0);
+    // The own journal's block of the facility, open as at its start.
+    crm_rec_answerer answerer{[](const qrm_rsp_id_t&, const std::vector<uint8_t>&) {}, nullptr};
+    be.set_answerer(&answerer);
+    answerer.be = &be;
+    answerer.own_id = NodeId(1);
+    answerer.own_set = true;
+    crm_fr_block* own = answerer.begin_jnl(NodeId(1), fac.get(), &jnl);
+    while (answerer.scan_step(own)) {
+    }
+    auto enq = [&](ncf_fdb_t* f, uint8_t tx, uint32_t kr, uint32_t nr, const std::string& data) {
+      const crm_enq_msg_data_t d{kr, 1, nr, uint32_t(data.size())};
+      be.enq_from_tr(f, View(crm_build_enq(Hdr(crm_be_enq_from_tr, tx), d, data.data(), "")), kTr);
+    };
+    enq(kFac, 1, kKr, 1, "a");        // another facility's
+    enq(fac.get(), 2, kKr3, 1, "b");  // on the facility's server
+    enq(fac.get(), 3, kKr3, 1, "c");  // waiting for it
+    be.vreq_from_tr(fac.get(), View(crm_build_vreq(Hdr(crm_be_vreq_from_tr, 2), 1)), kTr);
+    // Voted, and its key range's only server ended: a recovery block.
+    enq(fac.get(), 4, kKr4, 1, "d");
+    be.vreq_from_tr(fac.get(), View(crm_build_vreq(Hdr(crm_be_vreq_from_tr, 4), 2)), kTr);
+    be.accept_from_server([] {
+      crm_sr_request r;
+      r.ipchdl = kSrvIpc + 1;
+      r.channel = kSrv3Ch;
+      r.tid = Tid(4);
+      return r;
+    }());
+    jnl.Flush(be);
+    be.remove_server(kSrvIpc + 1, 0);
+    ASSERT_NE(be.blocks().find(Tid(4)), nullptr);
+    ASSERT_EQ(be.blocks().find(Tid(4))->trbs.size(), 1u);
+    ASSERT_EQ(own->trbs.size(), 1u);
+    ASSERT_EQ(prt.crm_prt_vreqs_outstanding, 1u);
+    const std::vector<uint32_t> on_disk = jnl.OnDisk();
+    ASSERT_EQ(on_disk.size(), 5u);
+    port.sent.clear();
+    port.apps.clear();
+
+    be.ncf_event(c.event, fac.get(), c.node);
+
+    auto of_facility = [&] {
+      uint32_t n = 0;
+      be.blocks().for_each([&](crm_be_tx_block* b) { n += b->fac_id == fac.get(); });
+      return n;
+    };
+    EXPECT_EQ(of_facility(), c.blocks_go ? 0u : 3u);
+    // The recovery block stays the journal's, and no longer its transaction's.
+    ASSERT_EQ(own->trbs.size(), 1u);
+    EXPECT_EQ(own->trbs.front().betb_ptr == nullptr, c.blocks_go);
+    EXPECT_EQ(be.find_krb(kKr3) == nullptr, c.blocks_go);
+    EXPECT_EQ(prt.crm_prt_vreqs_outstanding, c.blocks_go ? 0u : 1u);
+    EXPECT_EQ(be.counters(fac.get()).tx_rq_enqs, c.counters_go ? 0u : 3u);
+    EXPECT_EQ(jnl.OnDisk(), on_disk);
+    EXPECT_TRUE(port.sent.empty());
+    EXPECT_TRUE(port.apps.empty());
+    ASSERT_NE(be.blocks().find(Tid(1)), nullptr);
+    if (!c.blocks_go) continue;
+
+    // What comes after the entry went finds nothing of it.
+    answerer.close_jnl(NodeId(1), fac.get());
+    fac.reset();
+    be.reply_from_server(Sr(2, kSrv3Ch));
+    be.accept_from_server(Sr(2, kSrv3Ch));
+    be.remove_server(kSrvIpc, kSrv3Ch);
+    for (int i = 0; i < 3; ++i) be.scan();
+    EXPECT_TRUE(port.sent.empty());
+    EXPECT_TRUE(port.apps.empty());
+    enq(kFac, 1, kKr, 2, "a2");
+    ASSERT_EQ(port.To(kSrvIpc, kSrvCh).size(), 1u);
+    EXPECT_EQ(port.To(kSrvIpc, kSrvCh)[0].text(), "a2");
+  }
 }
 
 TEST_F(CrmBackend, MessagesWithoutAKeyRangeOrTransactionAreNotKept) {
@@ -2536,7 +2644,7 @@ TEST_F(CrashedBackend, AsksForTheOutcomeWhenARouterJoins) {
   EXPECT_EQ(tr_->blocks().size(), 0u);
   EXPECT_EQ(be_[0]->blocks().find(Tid(7))->tr_ndbptr, nullptr);
   net_.tr = tr_.get();
-  be_[0]->router_event(17, kFac, kTrN);  // the router joins
+  be_[0]->ncf_event(17, kFac, kTrN);  // the router joins
   Settle();
   Accept(0);
   for (int i = 0; i < 2; ++i) {

@@ -366,10 +366,13 @@ TEST_F(CrmFrontend, RouterLossAndFacilityLoss) {
   EXPECT_TRUE(Block()->uncertain);
   fe_.ncf_event(14, kFac, nullptr);  // voting: kept
   ASSERT_NE(Block(), nullptr);
+  EXPECT_EQ(fe_.counters(kFac).ncf_events_rcvd, 2u);
   fe_.ncf_event(3, kFac, nullptr);
   EXPECT_EQ(Block(), nullptr);
   EXPECT_EQ(port_.apps.back().status(), QBX_STS_NOCURROU);
-  EXPECT_EQ(fe_.counters(kFac).ncf_events_rcvd, 3u);
+  // The facility's counters go with its entry.
+  EXPECT_EQ(fe_.counters(kFac).ncf_events_rcvd, 0u);
+  EXPECT_EQ(fe_.counters(kFac).tx_rq_enqs, 0u);
 }
 
 TEST_F(CrmFrontend, RequesterGoneBeforeAndAfterItsAccept) {

@@ -1041,30 +1041,41 @@ TEST_F(CrmRouter, AFrontendLostAfterTheOutcomeWasSentLetsTheBlockGoWhenItComesBa
 
 // The facility stopped on this node, or this node is no longer one of its
 // routers: its blocks go in every state, unsent to anyone; another
-// facility's stay.
+// facility's stay. The facility's counters go with its entry (3), not with
+// the role (33).
 TEST_F(CrmRouter, TheEndOfAFacilityHereDeletesItsBlocksOnly) {
-  crm_tx_dx_t other = dx_;
-  other.tx_id.bytes[27] ^= 0xFF;
-  router_.blocks().create(kOtherFac, other, nullptr);
-  crm_tx_dx_t voting = dx_, committed = dx_;
-  voting.tx_id.bytes[26] ^= 0x01;
-  committed.tx_id.bytes[26] ^= 0x02;
-  Enq(1, "A1");  // enqueuing
-  for (const crm_tx_dx_t& dx : {voting, committed}) {
-    dx_ = dx;
-    Enq(1, "A1");
-    Vreq(1);
+  const crm_tx_dx_t first = dx_;
+  for (const int32_t event : {3, 33}) {
+    SCOPED_TRACE(event);
+    router_.blocks().clear();
+    router_.counters(kFac) = crm_tr_counters_t{};
+    dx_ = first;
+    crm_tx_dx_t other = dx_;
+    other.tx_id.bytes[27] ^= 0xFF;
+    router_.blocks().create(kOtherFac, other, nullptr);
+    crm_tx_dx_t voting = dx_, committed = dx_;
+    voting.tx_id.bytes[26] ^= 0x01;
+    committed.tx_id.bytes[26] ^= 0x02;
+    Enq(1, "A1");  // enqueuing
+    for (const crm_tx_dx_t& dx : {voting, committed}) {
+      dx_ = dx;
+      Enq(1, "A1");
+      Vreq(1);
+    }
+    Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
+    ASSERT_EQ(router_.blocks().find(committed.tx_id)->state, crm_rts_commit);
+    ASSERT_EQ(router_.blocks().find(voting.tx_id)->state, crm_rts_voting);
+    ASSERT_EQ(router_.blocks().size(), 4u);
+    ASSERT_EQ(router_.counters(kFac).tx_rq_enqs, 3u);
+    port_.sent.clear();
+    router_.facility_gone(event, kFac);
+    EXPECT_EQ(router_.blocks().size(), 1u);
+    EXPECT_NE(router_.blocks().find(other.tx_id), nullptr);
+    EXPECT_TRUE(port_.sent.empty());
+    EXPECT_TRUE(router_.forget_scan().empty());
+    EXPECT_EQ(router_.counters(kFac).tx_rq_enqs, event == 3 ? 0u : 3u);
+    EXPECT_EQ(router_.counters(kFac).ncf_events_rcvd, event == 3 ? 0u : 1u);
   }
-  Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
-  ASSERT_EQ(router_.blocks().find(committed.tx_id)->state, crm_rts_commit);
-  ASSERT_EQ(router_.blocks().find(voting.tx_id)->state, crm_rts_voting);
-  ASSERT_EQ(router_.blocks().size(), 4u);
-  port_.sent.clear();
-  router_.facility_gone(kFac);
-  EXPECT_EQ(router_.blocks().size(), 1u);
-  EXPECT_NE(router_.blocks().find(other.tx_id), nullptr);
-  EXPECT_TRUE(port_.sent.empty());
-  EXPECT_TRUE(router_.forget_scan().empty());
 }
 
 TEST_F(CrmRouter, ALostPartitionReplaysOnlyWhatItHadNotVoted) {
