@@ -427,7 +427,9 @@ TEST_F(CrmRouter, ATimeOutBeforeEveryVoteIsInIsLeftToTheBackendsUntilTheTransact
     EXPECT_EQ(Block()->state, commit ? crm_rts_commit : crm_rts_abort);
     EXPECT_EQ(port_.Of(crm_fe_commit_from_tr).size(), commit ? 1u : 0u);
     ASSERT_EQ(port_.Of(crm_fe_abort_from_tr).size(), commit ? 0u : 1u);
-    if (!commit) EXPECT_EQ(port_.Of(crm_fe_abort_from_tr)[0].v().hdr.status, QBX_STS_SRVABOTX);
+    if (!commit) {
+      EXPECT_EQ(port_.Of(crm_fe_abort_from_tr)[0].v().hdr.status, QBX_STS_SRVABOTX);
+    }
     // Decided: no more of the frontend's abort.
     const auto timeouts = [&] {
       const auto sent = port_.Of(crm_be_abort_from_tr);
@@ -435,7 +437,9 @@ TEST_F(CrmRouter, ATimeOutBeforeEveryVoteIsInIsLeftToTheBackendsUntilTheTransact
     };
     const auto before = timeouts();
     for (int i = 0; i < 10; ++i) router_.forget_scan();
-    if (Block()) EXPECT_EQ(Block()->state, commit ? crm_rts_commit : crm_rts_abort);
+    if (Block()) {
+      EXPECT_EQ(Block()->state, commit ? crm_rts_commit : crm_rts_abort);
+    }
     EXPECT_EQ(timeouts(), before);
     EXPECT_EQ(port_.Of(crm_fe_abort_from_tr).size(), commit ? 0u : 1u);
   }
