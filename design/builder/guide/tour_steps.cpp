@@ -95,7 +95,6 @@ void GuidedTour::MakeCurrent(bool server, int n, bool reset) {
   Panel p = PanelOf(server);
   Over(p.hand, Info(server, n));
   if (n > 1) {
-    Info(server, n - 1).ForeColor = kTourGrey;
     Info(server, n - 1).BackColor = kTourGrey;
     Mark(server, n - 1).FillColor = kTourGreen;
   }

@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -222,6 +223,10 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
     if (auto* b = qobject_cast<QPushButton*>(w); b && b->text().trimmed().isEmpty() && b->icon().isNull())
       bad.push_back(who + ": a button with neither caption nor picture");
     if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().trimmed().isEmpty()) labels.push_back(s);
+    // A caption painted in the colour of the box it fills cannot be read.
+    if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().trimmed().isEmpty() && l->autoFillBackground() &&
+                                           l->palette().color(QPalette::WindowText) == l->palette().color(QPalette::Window))
+      bad.push_back(who + ": its text \"" + l->text().toStdString() + "\" is drawn in the colour of its background");
     if (auto* g = qobject_cast<QGroupBox*>(w); g && !g->title().trimmed().isEmpty()) labels.push_back(s);
     if (auto* b = qobject_cast<QAbstractButton*>(w);
         b && (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) && !b->text().trimmed().isEmpty())

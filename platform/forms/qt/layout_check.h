@@ -14,6 +14,7 @@
 //     each pair with its reason); an MDI frame's client area, where its
 //     child windows lie, counts as one of its controls;
 //   - a command button shown with neither a caption nor a picture;
+//   - a label whose text is drawn in the colour of its own background;
 //   - a text field (text box, combo box) with no label beside it (to its
 //     left on its row, or just above it), in no captioned frame and with no
 //     check box or option button that switches it on to its left;

@@ -81,6 +81,25 @@ class TourTest : public module_parts::testing::KivrodBuilderTest {
   }
   static GuidedTour& Tour() { return guided_tour(); }
   static forms::Color Fill(const std::string& shape) { return Tour().DiagramShape(shape).FillColor; }
+  // The step labels of a panel with `current` the step in progress (0 for
+  // none): every name stays readable, a done step is grey with a green mark,
+  // the current one yellow, a later one grey with a red mark.
+  static void ExpectSteps(bool server, int current, int done) {
+    const int steps = server ? 4 : 5;
+    for (int n = 1; n <= steps; ++n) {
+      forms::Label& info = server ? Tour().srv_info(n) : Tour().cli_info(n);
+      const forms::Color mark = (server ? Tour().curr_srv(n) : Tour().curr_cli(n)).FillColor;
+      SCOPED_TRACE((server ? "server step " : "client step ") + std::to_string(n));
+      EXPECT_NE(info.ForeColor, info.BackColor) << info.Caption;
+      if (n == current) {
+        EXPECT_EQ(info.BackColor, kTourYellow);
+        EXPECT_EQ(mark, kTourYellow);
+      } else {
+        EXPECT_EQ(info.BackColor, kTourGrey);
+        EXPECT_EQ(mark, n <= done ? kTourGreen : kTourRed);
+      }
+    }
+  }
 };
 
 // Without the dictionary object library nothing can be built: activity 1
@@ -374,6 +393,7 @@ class TourRunTest : public TourTest {
           EXPECT_EQ(server ? Tour().state.ServerProject : Tour().state.ClientProject,
                     server ? "MYSERVERPROJ1" : "MYCLIENTPROJ1");
           EXPECT_EQ(server ? Tour().ServerStep() : Tour().ClientStep(), 2);
+          ExpectSteps(server, 2, 1);
         })
         .Click(perf)
         .Check([] { EXPECT_EQ(Active().name(), "newmod_wizard"); })
@@ -390,6 +410,7 @@ class TourRunTest : public TourTest {
           EXPECT_EQ(server ? Tour().state.ServerModule : Tour().state.ClientModule,
                     server ? "SRVMODULE1" : "CLIMODULE1");
           EXPECT_EQ(server ? Tour().ServerStep() : Tour().ClientStep(), 3);
+          ExpectSteps(server, 3, 2);
         })
         .Click(perf)
         // The status window checks the jobs as it opens: a generator that
@@ -402,6 +423,7 @@ class TourRunTest : public TourTest {
         .Answer(forms::vbOK, "Code Generation finished successfully.")
         .Check([this, server] {
           EXPECT_EQ(Tour().state.CodeGeneration, "Success");
+          ExpectSteps(server, 0, 3);
           // The request names the one module first, then the keys.
           const std::string request = Read(Modules() / (server ? "MYSERVERPROJ1C.GEN" : "MYCLIENTPROJ1C.GEN"));
           EXPECT_EQ(request.rfind(std::string("#|#MODULE=") + (server ? "SRVMODULE1" : "CLIMODULE1") +
@@ -440,6 +462,7 @@ class TourRunTest : public TourTest {
           EXPECT_EQ(vb.arguments[1], mainwindow::gVsProjectDirectory + "\\MYSERVERPROJ1M.VBP");
           EXPECT_EQ(vb.arguments[2], mainwindow::gVsProjectExeDirectory + "\\MYSERVERPROJ1M.DLL");
           EXPECT_EQ(Fill("w_depl_srvdll"), kTourGreen);
+          ExpectSteps(true, 0, 4);
         })
         .Click(Tour().com_srv_back)
         .Check([] {
@@ -451,9 +474,15 @@ class TourRunTest : public TourTest {
     user.Click(Tour().com_cli_perf)
         .AnswerStartingWith(forms::vbOK, "The Server COM objects referenced from your Client modules")
         .Do("confirm the package", [] { dynamic_cast<forms::CommandButton&>(Active().Ctl("com_ok")).UserClick(); })
-        .Check([] { EXPECT_EQ(Tour().ClientStep(), 5); })
+        .Check([] {
+          EXPECT_EQ(Tour().ClientStep(), 5);
+          ExpectSteps(false, 5, 4);
+        })
         .Click(Tour().com_cli_perf)
-        .Check([&] { EXPECT_TRUE(fs::exists(Exe() / "MYCLIENTPROJ1M.EXE")); })
+        .Check([&] {
+          EXPECT_TRUE(fs::exists(Exe() / "MYCLIENTPROJ1M.EXE"));
+          ExpectSteps(false, 0, 5);
+        })
         .Click(Tour().com_cli_back)
         .Check([] {
           EXPECT_EQ(Tour().ClientStatus(), "Green");

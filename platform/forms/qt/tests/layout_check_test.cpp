@@ -105,9 +105,10 @@ struct Rough : Form {
 // Strays a person sees drawn: a choice chosen though disabled beside one
 // that can be chosen, a line of no length, an empty framed box, a frame
 // whose inner frame lies across its top edge, a caption on a pile of two
-// boxes that crosses the front box's edge. Beside them the same done
-// right: a disabled choice not chosen, a box with no frame, a frame with
-// its inner frame below its edge, a caption on a box that fits it.
+// boxes that crosses the front box's edge, a caption in the colour of its
+// own box. Beside them the same done right: a disabled choice not chosen,
+// a box with no frame, a frame with its inner frame below its edge, a
+// caption on a box that fits it, a caption on a box of another colour.
 struct Strays : Form {
   Frame choices{this, "fraChoices"};
   OptionButton gone{this, "optGone"};
@@ -124,6 +125,8 @@ struct Strays : Form {
   Label on_pile{this, "lblPile"};
   Shape single{this, "shpSingle"};
   Label on_single{this, "lblSingle"};
+  Label unreadable{this, "lblUnreadable"};
+  Label readable{this, "lblReadable"};
   Strays() : Form("STRAYS") {
     SetClientSize(7200, 3600);
     choices.Move(120, 120, 3000, 900);
@@ -158,6 +161,14 @@ struct Strays : Form {
     on_single.Alignment = 2;
     on_single.WordWrap = true;
     on_single.Caption = "Dictionary DLL";
+    for (Label* l : {&unreadable, &readable}) {
+      l->BackColor = 0xC0C0C0;
+      l->Caption = "Create a new Server Project";
+    }
+    unreadable.ForeColor = 0xC0C0C0;
+    unreadable.Move(3840, 2520, 3000, 255);
+    readable.ForeColor = 0x000000;
+    readable.Move(3840, 2880, 3000, 255);
   }
 };
 
@@ -280,7 +291,9 @@ TEST_F(LayoutCheckTest, StraysThatAreDrawnAreNamedAndTheirTidyCounterpartsAreNot
                                           "STRAYS.linDot: a line of no length, drawn as a dot",
                                           "STRAYS.picEmpty: an empty framed box, with neither picture nor controls",
                                           "STRAYS.fraInner: lies over the top edge of its frame fraOuter",
-                                          ::testing::StartsWith("STRAYS.lblPile: its text")));
+                                          ::testing::StartsWith("STRAYS.lblPile: its text"),
+                                          "STRAYS.lblUnreadable: its text \"Create a new Server Project\" is drawn "
+                                          "in the colour of its background"));
 }
 
 TEST_F(LayoutCheckTest, ALabelThatNamesSomethingHasAControlBesideIt) {
