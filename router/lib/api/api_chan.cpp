@@ -1565,10 +1565,16 @@ static qbx_status_t qbx_set_wakeup_impl(void (*wu_rou)(void)) {
 static qbx_status_t qbx_request_info_impl(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,
                                          const char* selval, const char* getitms) {
   const int privilege = knl_get_privilege();
-  if (privilege != 1 && privilege != 2) return QBX_STS_INSUFPRIV;
+  if (privilege != 1 && privilege != 2) {
+    ERR_TRACE(env_sbs_api, "qbx_request_info failed: insufficient privilege");
+    return QBX_STS_INSUFPRIV;
+  }
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
   if (!Begin(false)) return QBX_STS_INVCHANNEL;
-  if (flags != 0) return QBX_STS_INVFLAGS;
+  if (flags != 0) {
+    ERR_TRACE(env_sbs_api, "invalid flags");
+    return QBX_STS_INVFLAGS;
+  }
   if (!pchannel || !infcla || !selitm || !selval || !getitms) return QBX_STS_INVARGPTR;
   std::vector<uint8_t> req(24, 0);
   for (const char* text : {infcla, selitm, selval, getitms}) {

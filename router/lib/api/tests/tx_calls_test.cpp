@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <grp.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -831,6 +833,7 @@ TEST_F(TxCalls, RefusedCallsAreTracedWithTheCheckThatRefusedThem) {
        "b'cast: invalid msgfmt %UWa, msglen 9, derived msglen 2"},
       {"broadcast: format too long", [&] { qbx_broadcast_event(cli, 0, "x", 1, 1, nullptr, fmt8192.c_str()); },
        "msgfmt too long"},
+      {"information: flags", [&] { qbx_request_info(&ch, 1, "qbx", "", "", "acp_wakeups"); }, "invalid flags"},
       {"start: join channel", [&] { qbx_start_tx_v3(idle, 0, 0xFFFFFFFFu, 300); }, "bad joinchan"},
   };
   for (const TraceCase& c : cases) {
@@ -935,6 +938,44 @@ TEST_F(TxCalls, AReceiveWaitingOnAChannelAnotherThreadClosesEnds) {
   waiter.join();
   EXPECT_EQ(sts, QBX_STS_CHANOTOPE);
   EXPECT_EQ(qbx_close_channel(keep, 0), QBX_STS_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// A process without the information or the operator privilege is refused
+// an information request before anything is sent, and the trace says why.
+TEST(ApiTraces, AnInformationRequestWithoutPrivilegeIsTraced) {
+  router_test::StartKernel();
+  const pid_t child = fork();
+  if (child == 0) {
+    // Operators and informants are the members of the group root, which
+    // the user nobody is not.
+    if (!router_test::SetQbxEntry("OPERATOR_GROUP", "root") || !router_test::SetQbxEntry("INFO_GROUP", "root")) _exit(5);
+    // The test's own folders (below the temporary directory, never that
+    // directory itself) become readable for nobody; no bit is taken away.
+    namespace fs = std::filesystem;
+    const char* windir = std::getenv("WINDIR");
+    if (!windir) _exit(7);
+    const fs::path tmp = fs::weakly_canonical(fs::temp_directory_path());
+    const fs::path own = fs::weakly_canonical(windir);
+    const auto readable = fs::perms::others_read | fs::perms::others_exec;
+    std::error_code ec;
+    for (fs::path p = own; p != tmp && p != p.root_path() && !p.empty(); p = p.parent_path()) {
+      if (p.native().rfind(tmp.native() + "/", 0) != 0) _exit(8);  // not below the temporary directory
+      fs::permissions(p, readable, fs::perm_options::add, ec);
+    }
+    for (const auto& e : fs::recursive_directory_iterator(own, ec)) fs::permissions(e.path(), readable, fs::perm_options::add, ec);
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(6);
+    uint32_t ch = 7;
+    const qbx_status_t sts = qbx_request_info(&ch, 0, "qbx", "", "", "acp_wakeups");
+    _exit(sts != QBX_STS_INSUFPRIV ? 1 : !Traced("qbx_request_info failed: insufficient privilege") ? 2 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
