@@ -1717,8 +1717,14 @@ QBX_EXPORT qbx_status_t qbx_broadcast_event(uint32_t channel, uint32_t flags, co
 
 qbx_status_t qbx_start_tx_v3(uint32_t channel, uint32_t flags, uint32_t timoutms, uint32_t joinchan) {
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
-  return Counted(EngineGone(channel, qbx_start_tx_v3_impl(channel, flags, timoutms, joinchan)), C(qbx_start_tx_fail),
-                 C(qbx_start_tx_succ), C(qbx_start_tx_bytes));
+  const qbx_status_t sts = qbx_start_tx_v3_impl(channel, flags, timoutms, joinchan);
+  // A transaction already started is only informational, but the start did
+  // not happen: it counts as a failure.
+  if (sts == QBX_STS_TRAALRSTA) {
+    Add(C(qbx_start_tx_fail));
+    return sts;
+  }
+  return Counted(EngineGone(channel, sts), C(qbx_start_tx_fail), C(qbx_start_tx_succ), C(qbx_start_tx_bytes));
 }
 
 QBX_EXPORT qbx_status_t qbx_get_tid(uint32_t channel, uint32_t flags, qbx_tid_t* ptid) {

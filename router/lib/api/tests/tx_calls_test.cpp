@@ -901,6 +901,21 @@ TEST_F(TxCalls, ABlockOfIdsLastsForItsMaskAndEachNewBlockIsTraced) {
   EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
 }
 
+// A start on a channel already in a transaction is refused with an
+// informational status, and counted as the failed start it is.
+TEST_F(TxCalls, ASecondStartIsRefusedAndCountedAsAFailure) {
+  ASSERT_NE(own_process_counters_ptr, nullptr);
+  const uint32_t ch = Open(1);
+  ASSERT_EQ(qbx_start_tx_v3(ch, 0, 0xFFFFFFFFu, 0xFFFFFFFFu), QBX_STS_OK);
+  const uint32_t fail = own_process_counters_ptr->qbx_start_tx_fail;
+  const uint32_t succ = own_process_counters_ptr->qbx_start_tx_succ;
+  EXPECT_EQ(qbx_start_tx_v3(ch, 0, 0xFFFFFFFFu, 0xFFFFFFFFu), QBX_STS_TRAALRSTA);
+  EXPECT_EQ(own_process_counters_ptr->qbx_start_tx_fail, fail + 1);
+  EXPECT_EQ(own_process_counters_ptr->qbx_start_tx_succ, succ);
+  ASSERT_EQ(qbx_reject_tx(ch, 0, 0), QBX_STS_OK);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+}
+
 // A channel's close gives up what is still queued for it, counted as
 // discarded by type; an opened message delivered counts in the spare
 // counter of the process's block.
