@@ -901,6 +901,26 @@ TEST_F(TxCalls, ABlockOfIdsLastsForItsMaskAndEachNewBlockIsTraced) {
   EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
 }
 
+// A send that finds its credit used up waits for the engine's grant, and
+// the trace says for which facility and direction it waits.
+TEST_F(TxCalls, ASendWaitingForCreditIsTraced) {
+  const uint32_t ch = Open(1);
+  const std::vector<char> big(30000, 'c');
+  bool waited = false;
+  for (int i = 0; i < 3 && !waited; ++i) {
+    const std::vector<std::string> lines = TracesOf([&] {
+      ASSERT_EQ(qbx_send_to_server(ch, 0, big.data(), static_cast<uint32_t>(big.size()), nullptr), QBX_STS_OK);
+    });
+    Report(ch);
+    for (const std::string& line : lines)
+      waited = waited || (line.rfind(" api__wait_for_fct_credit?waiting for fac ", 0) == 0 &&
+                          line.size() > 10 && line.compare(line.size() - 10, 10, " msg_dir 1") == 0);
+  }
+  EXPECT_TRUE(waited);
+  ASSERT_EQ(qbx_reject_tx(ch, 0, 0), QBX_STS_OK);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+}
+
 // A start on a channel already in a transaction is refused with an
 // informational status, and counted as the failed start it is.
 TEST_F(TxCalls, ASecondStartIsRefusedAndCountedAsAFailure) {
