@@ -446,7 +446,16 @@ qbx_status_t OnEngineMsg(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (m.msgtype == kMtCredit) {
     uint32_t dir = 0;
     if (m.msglen == 4) memcpy(&dir, m.data, 4);
-    if (m.msglen == 4 && fct_app_req_pending(m.fac_id, dir)) {
+    if (m.msglen != 4) {
+      // Not a grant as the engine makes them: the senders that wait ask
+      // again rather than wait for ever for one.
+      ERR_TRACE(env_sbs_api, "api__wait_for_fct_credit: fatal error %d", static_cast<int>(QBX_STS_TRUNCATED));
+      fct_acp2app_credit_unreadable(m.fac_id);
+      if (mc) Add(mc->disc);
+      if (g_chan.comserver) evt_gen(env_sbs_api, API_EVT_ACP2CSV_MSG, nullptr, 0);
+      return QBX_STS_OK;
+    }
+    if (fct_app_req_pending(m.fac_id, dir)) {
       fct_acp2app_rcv_credit(m.fac_id, dir);
       Add(&rsc_prc_cntr_t::qbx_mt_credit_dlvr);
       // The command server makes the calls it holds for credit again.

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -1011,6 +1012,51 @@ TEST(ApiTraces, AnInformationRequestWithoutPrivilegeIsTraced) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// An engine whose first credit message is not a grant it could have made.
+class CreditUnreadable : public TxCalls {
+ protected:
+  static void SetUpTestSuite() {
+    stand_in::UnreadableGrants() = 1;
+    engine_ = stand_in::Start(Answer, {2u, 3u, 5u, 8u, 10u, 21u});
+    stand_in::UnreadableGrants() = 0;
+  }
+  static void TearDownTestSuite() { stand_in::Stop(engine_); }
+};
+
+// A credit message that cannot be read is traced and dropped; the sender
+// that waited asks again and goes on with the next grant, instead of
+// waiting for ever for a grant that already came.
+TEST_F(CreditUnreadable, ASenderAsksAgainAfterAnUnreadableCreditMessage) {
+  const uint32_t ch = Open(1);
+  const std::vector<char> big(30000, 'u');
+  std::promise<std::vector<std::string>> done;
+  std::future<std::vector<std::string>> result = done.get_future();
+  std::thread sender([&] {
+    std::vector<std::string> all;
+    for (int i = 0; i < 3; ++i) {
+      const std::vector<std::string> lines =
+          TracesOf([&] { qbx_send_to_server(ch, 0, big.data(), static_cast<uint32_t>(big.size()), nullptr); });
+      all.insert(all.end(), lines.begin(), lines.end());
+    }
+    done.set_value(all);
+  });
+  if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    sender.detach();  // still waiting for credit: nothing more to learn here
+    FAIL() << "the sender still waits for credit";
+  }
+  sender.join();
+  const std::vector<std::string> lines = result.get();
+  EXPECT_TRUE(Has(lines, "api__wait_for_fct_credit: fatal error " + std::to_string(QBX_STS_TRUNCATED)))
+      << Joined(lines);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Report(ch).substr(0, 2), i == 0 ? "8 " : "10") << i;
+  ASSERT_EQ(qbx_reject_tx(ch, 0, 0), QBX_STS_OK);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
 }
 
 }  // namespace
