@@ -1060,3 +1060,28 @@ TEST_F(CreditUnreadable, ASenderAsksAgainAfterAnUnreadableCreditMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The command server's use of the interface (it stays so for the process:
+// this suite comes last).
+class ComServer : public TxCalls {};
+
+// The command server never waits in a receive: with nothing queued, one
+// with no time to wait ends at once, and the trace says so.
+TEST_F(ComServer, AReceiveWithoutTimeEndsAtOnceAndIsTraced) {
+  const uint32_t open = Open(1);  // the engine of this suite is the one known
+  api_set_active_in_comserver();
+  uint32_t ch = 0;
+  char buf[8];
+  api_msgsb_t sb{};
+  const uint32_t list[] = {open, 0};
+  qbx_status_t sts = QBX_STS_OK;
+  const std::vector<std::string> lines =
+      TracesOf([&] { sts = qbx_receive_message(&ch, 0, list, buf, sizeof buf, 0, &sb); });
+  EXPECT_EQ(sts, QBX_STS_TIMOUT) << err_qbx_message_text(sts) << Joined(lines);
+  EXPECT_TRUE(Has(lines, "LEAVE api_receive_selected_message with TIMEOUT")) << Joined(lines);
+  EXPECT_EQ(qbx_close_channel(open, 0), QBX_STS_OK);
+}
+
+}  // namespace
