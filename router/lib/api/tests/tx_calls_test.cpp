@@ -790,6 +790,10 @@ TEST_F(TxCalls, RefusedCallsAreTracedWithTheCheckThatRefusedThem) {
   const int32_t lo = 1, hi = 9;
   std::vector<api_keyseg_t> segs(21, api_keyseg_t{0, 4, 0, &lo, &hi});
   std::vector<char> big(API_MAX_MSGLEN + 1, 'b');
+  // Bounds of 33,000 bytes each make an open request above what one IPC
+  // message carries.
+  const std::string lo_key(33000, 'A'), hi_key(33000, 'Z');
+  const api_keyseg_t long_key{2, 33000, 0, lo_key.c_str(), hi_key.c_str()};
   const std::vector<TraceCase> cases = {
       {"open: flags", [&] { qbx_open_channel(&ch, 0, "FAC", nullptr, nullptr, nullptr, 0, nullptr); },
        "qbx_open_channel -> QBX_STS_INVFLAGS"},
@@ -803,6 +807,8 @@ TEST_F(TxCalls, RefusedCallsAreTracedWithTheCheckThatRefusedThem) {
        "qbx_open_channel -> QBX_STS_INVACCESS"},
       {"open: 21 segments", [&] { qbx_open_channel(&ch, 2, "FAC", nullptr, nullptr, nullptr, 21, segs.data()); },
        "qbx_open_channel -> QBX_STS_INVNUMSEG"},
+      {"open: request too long for the link",
+       [&] { qbx_open_channel(&ch, 2, "FAC", nullptr, nullptr, nullptr, 1, &long_key); }, "ipc_send error"},
       {"close: flags", [&] { qbx_close_channel(cli, 1); }, "invalid flags"},
       {"receive: flags",
        [&] {
