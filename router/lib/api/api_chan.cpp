@@ -27,6 +27,7 @@
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/knl_user.h"
+#include "router/lib/kernel/utl.h"
 
 namespace {
 
@@ -140,6 +141,11 @@ struct ApiChannels {
   uint32_t tx_seq_nr = 0;
   int nr_channels_to_ack = 0;
   int channel4_accept_on_receive = -1;
+  // Receive calls waiting for the engine now, and how many more returns
+  // from a wait must check their channel list again (a channel was freed
+  // meanwhile).
+  uint32_t nr_receive_message_calls_waiting = 0;
+  int revalidate_receive_channel_list = 0;
   std::vector<DeletedTx> deleted_txs;
   int last_kind = 2;           // kind of the channel of the last message delivered
   bool comserver = false;      // the command server's calls never wait
@@ -164,6 +170,12 @@ std::mutex& IoLock() {
 }
 
 bool TooLong(const char* text) { return strnlen(text, API_NAME_FIELD) >= API_NAME_FIELD; }
+
+// Traces a call's refusal as the call's name and the status's name.
+qbx_status_t Refused(const char* call, qbx_status_t sts) {
+  ERR_TRACE(env_sbs_api, "%s -> QBX_STS_%s", call, err_get_code_text(sts));
+  return sts;
+}
 
 // A number parameter; the pid parameter carries the process's start time
 // after a blank, kept in *text for the check that the process is the same.
@@ -352,6 +364,7 @@ uint32_t AllocateChannel(uint32_t flags) {
     ++g_chan.allocated;
     return ch;
   }
+  ERR_TRACE(env_sbs_api, "not enough channels");
   return 0;
 }
 
@@ -360,8 +373,10 @@ void FreeChannel(uint32_t ch) {
   if (!blk.allocated) return;
   for (auto it = g_chan.rcvq.begin(); it != g_chan.rcvq.end();) {
     ApiEngineMsg m;
-    const bool closed = api_decode_engine_msg(it->msg.data(), it->msg.size(), &m) && m.msgtype == kMtClosed;
+    const bool decoded = api_decode_engine_msg(it->msg.data(), it->msg.size(), &m);
+    const bool closed = decoded && m.msgtype == kMtClosed;
     if (it->channel == ch && it->seq_nr == blk.seq_nr && !closed) {
+      if (const MtCounters* mc = decoded ? CountersOf(m.msgtype) : nullptr) Add(mc->disc);
       it = g_chan.rcvq.erase(it);
     } else {
       ++it;
@@ -373,6 +388,8 @@ void FreeChannel(uint32_t ch) {
   blk.send_ack_pending = false;
   blk.allocated = false;
   blk.open = false;
+  // Every receive waiting now looks at its channel list again.
+  g_chan.revalidate_receive_channel_list = static_cast<int>(2 * g_chan.nr_receive_message_calls_waiting);
   if (--g_chan.allocated == 0) g_chan.initialised = false;
 }
 
@@ -429,7 +446,16 @@ qbx_status_t OnEngineMsg(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (m.msgtype == kMtCredit) {
     uint32_t dir = 0;
     if (m.msglen == 4) memcpy(&dir, m.data, 4);
-    if (m.msglen == 4 && fct_app_req_pending(m.fac_id, dir)) {
+    if (m.msglen != 4) {
+      // Not a grant as the engine makes them: the senders that wait ask
+      // again rather than wait for ever for one.
+      ERR_TRACE(env_sbs_api, "api__wait_for_fct_credit: fatal error %d", static_cast<int>(QBX_STS_TRUNCATED));
+      fct_acp2app_credit_unreadable(m.fac_id);
+      if (mc) Add(mc->disc);
+      if (g_chan.comserver) evt_gen(env_sbs_api, API_EVT_ACP2CSV_MSG, nullptr, 0);
+      return QBX_STS_OK;
+    }
+    if (fct_app_req_pending(m.fac_id, dir)) {
       fct_acp2app_rcv_credit(m.fac_id, dir);
       Add(&rsc_prc_cntr_t::qbx_mt_credit_dlvr);
       // The command server makes the calls it holds for credit again.
@@ -503,6 +529,7 @@ bool TakeTxMessage(uint32_t ch, const ApiEngineMsg& m) {
       blk.asked_to_vote = true;
       const uint32_t explicit_prepare = 0x200, explicit_accept = 0x004;
       if (blk.tx_vote_state == 1) {
+        ERR_TRACE(env_sbs_api, "performing posted accept");
         Add(&rsc_prc_cntr_t::qbx_accept_tx_srv_unpost);
         AcceptTx(ch, 0, blk.tx_vote_reason);
         return false;
@@ -512,6 +539,7 @@ bool TakeTxMessage(uint32_t ch, const ApiEngineMsg& m) {
         return true;
       }
       if (!(blk.open_flags & explicit_accept)) {
+        ERR_TRACE(env_sbs_api, "performing non-aborted implied accept");
         Add(&rsc_prc_cntr_t::qbx_accept_tx_srv_imac_impr);
         AcceptTx(ch, 0, 0);
       }
@@ -530,6 +558,8 @@ bool TakeTxMessage(uint32_t ch, const ApiEngineMsg& m) {
       api__process_dtx_rollback(ch, &m.tid);
       TxAfterburn(ch, m.tid, false);
       if (auto del = FindDeletedTx(ch, m.tid); del != g_chan.deleted_txs.end()) {
+        ERR_TRACE(env_sbs_api, "%s %d api__cb_message_from_acp - losing tx from deleted tx list",
+                  api_qbx_mt_xxxx_symbol(m.msgtype), static_cast<int>(ch));
         g_chan.deleted_txs.erase(del);
         Add(&rsc_prc_cntr_t::api_app_reject_tx_end);
       }
@@ -590,6 +620,7 @@ bool Deliver(const uint32_t* prcvchan, uint32_t* pchannel, void* pmsg, uint32_t 
       api__process_dtx_open(entry.channel);
       blk->open = true;
       blk->fac_id = m.fac_id;
+      Add(&rsc_prc_cntr_t::process_spare_1);
     } else if (current && m.msgtype == kMtClosed) {
       FreeChannel(entry.channel);
     }
@@ -684,7 +715,7 @@ void StartPollingThread() {
 // back instead, to go with the next request of the same call in one write,
 // which the engine then takes in one pass (a message and its accept);
 // the call sends a request still held at its end (SendHeldToAcp).
-qbx_status_t SendToAcp(uint32_t event, const void* body, size_t len, bool hold = false) {
+qbx_status_t SendToAcpOnce(uint32_t event, const void* body, size_t len, bool hold) {
   if (len > IPC_MAX_BODY) return QBX_STS_INVBUFLEN;
   if (hold) {
     // The engine is looked for when the request that takes this one
@@ -754,6 +785,12 @@ qbx_status_t SendToAcp(uint32_t event, const void* body, size_t len, bool hold =
   g_chan.last_sent = static_cast<uint32_t>(len);
   g_chan.talked_gen = g_chan.engine_gen;
   return QBX_STS_OK;
+}
+
+qbx_status_t SendToAcp(uint32_t event, const void* body, size_t len, bool hold = false) {
+  const qbx_status_t sts = SendToAcpOnce(event, body, len, hold);
+  if (QBX_STATUS_FAILED(sts)) ERR_TRACE(env_sbs_api, "ipc_send error");
+  return sts;
 }
 
 // Sends the request held back by this call, if the request that was to
@@ -889,6 +926,11 @@ qbx_status_t api__channel_open(uint32_t channel) {
   return ChannelLost(blk) ? QBX_STS_ACPNOTVIA : QBX_STS_OK;
 }
 
+uint32_t api_receive_calls_waiting(void) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  return g_chan.nr_receive_message_calls_waiting;
+}
+
 void api_stop_polling(void) {
   g_chan.stop_polling = true;
   if (!g_chan.poller.joinable()) return;
@@ -966,22 +1008,30 @@ static qbx_status_t qbx_open_channel_impl(uint32_t* pchannel, uint32_t flags, co
                                          const api_keyseg_t* pkeyseg) {
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
   if (!Begin(false)) return QBX_STS_INVCHANNEL;
-  if (!pchannel) return QBX_STS_INVARGPTR;
+  constexpr const char* kCall = "qbx_open_channel";
+  if (!pchannel) return Refused(kCall, QBX_STS_INVARGPTR);
   qbx_status_t sts = api_check_open_flags(flags);
-  if (QBX_STATUS_FAILED(sts)) return sts;
-  if (!facnam || TooLong(facnam)) return QBX_STS_INVFACNAM;
-  if (chanam && TooLong(chanam)) return QBX_STS_INVRCPNAM;
+  if (QBX_STATUS_FAILED(sts)) return Refused(kCall, sts);
+  if (!facnam || TooLong(facnam)) return Refused(kCall, QBX_STS_INVFACNAM);
+  if (chanam && TooLong(chanam)) return Refused(kCall, QBX_STS_INVRCPNAM);
   sts = api__check_evtnumlist(pevtnum);
-  if (QBX_STATUS_FAILED(sts)) return sts;
-  if (access && TooLong(access)) return QBX_STS_INVACCESS;
+  if (QBX_STATUS_FAILED(sts)) {
+    // A bad range is named as a bad event number.
+    ERR_TRACE(env_sbs_api, "qbx_open_channel -> QBX_STS_INVEVTNUM");
+    return sts;
+  }
+  if (access && TooLong(access)) return Refused(kCall, QBX_STS_INVACCESS);
   uint32_t total = 0;
   sts = api_check_keysegs(flags, &numseg, pkeyseg, &total);
-  if (QBX_STATUS_FAILED(sts)) return sts;
+  if (QBX_STATUS_FAILED(sts)) return Refused(kCall, sts);
 
   std::vector<uint8_t> req(kOpenFixedLen + kKeysegHdrLen * numseg + 2ull * total, 0);
   const uint32_t ch = AllocateChannel(flags);
   *pchannel = ch;
-  if (ch == 0) return QBX_STS_TOOMANCHA;
+  if (ch == 0) {
+    ERR_TRACE(env_sbs_api, "qbx_open_channel -> api_allocate_new_channel");
+    return QBX_STS_TOOMANCHA;
+  }
   api_app2acp_msg_hdr_t hdr;
   FillHeader(&hdr, ch);
   memcpy(req.data(), &hdr, sizeof hdr);
@@ -1018,7 +1068,10 @@ static qbx_status_t qbx_close_channel_impl(uint32_t channel, uint32_t flags) {
   if (!Begin(false)) return QBX_STS_INVCHANNEL;
   if (channel == 0 || channel > API_MAX_CHANNELS) return QBX_STS_INVCHANNEL;
   if (!g_chan.blocks[channel].allocated) return QBX_STS_CHANOTOPE;
-  if (flags != 0) return QBX_STS_INVFLAGS;
+  if (flags != 0) {
+    ERR_TRACE(env_sbs_api, "invalid flags");
+    return QBX_STS_INVFLAGS;
+  }
   // A channel of an engine that is gone is given back here: nothing of it
   // is left to tell an engine.
   if (ChannelLost(g_chan.blocks[channel])) {
@@ -1063,15 +1116,19 @@ static qbx_status_t qbx_receive_message_impl(uint32_t* pchannel, uint32_t flags,
     } while (prcvchan[++i] != 0 && i < API_MAX_CHANNELS);
     if (prcvchan[i] != 0) return QBX_STS_INVCHANNEL;
   }
-  if (flags != 0) return QBX_STS_INVFLAGS;
+  if (flags != 0) return Refused("qbx_receive_message", QBX_STS_INVFLAGS);
   if (g_chan.channel4_accept_on_receive != -1) {
     // The prepare was returned to the application: its receive accepts.
     const auto ch = static_cast<uint32_t>(g_chan.channel4_accept_on_receive);
     g_chan.channel4_accept_on_receive = -1;
+    ERR_TRACE(env_sbs_api, "qbx_receive_message -> performing implied accept");
     Add(&rsc_prc_cntr_t::qbx_accept_tx_srv_imac_expr);
     AcceptTx(ch, 0, 0);
   }
-  if (qbx_status_t sts = SendAnyPendingTxAcks(prcvchan); QBX_STATUS_FAILED(sts)) return sts;
+  if (qbx_status_t sts = SendAnyPendingTxAcks(prcvchan); QBX_STATUS_FAILED(sts)) {
+    ERR_TRACE(env_sbs_api, "qbx_receive_message -> api__send_any_pending_tx_acks");
+    return sts;
+  }
   using Clock = std::chrono::steady_clock;
   const bool forever = timoutms == 0xFFFFFFFFu;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : timoutms);
@@ -1082,11 +1139,29 @@ static qbx_status_t qbx_receive_message_impl(uint32_t* pchannel, uint32_t flags,
     sts = api__get_acp_status();
     if (QBX_STATUS_FAILED(sts)) return sts;
     if (DeliverLostClose(prcvchan, pchannel, pmsg, maxlen, pmsgsb, &sts)) return sts;
+    if (timoutms == 0 && g_chan.comserver) {
+      ERR_TRACE(env_sbs_api, "LEAVE api_receive_selected_message with TIMEOUT");
+      return QBX_STS_TIMOUT;
+    }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (!forever && left <= 0) return QBX_STS_TIMOUT;
     // The wait lets the other threads of the application call meanwhile.
     const int wait_ms = forever || left > 100 ? 100 : static_cast<int>(left);
-    if (!WaitForEngine(wait_ms)) return QBX_STS_INVCHANNEL;
+    ++g_chan.nr_receive_message_calls_waiting;
+    const bool went_on = WaitForEngine(wait_ms);
+    --g_chan.nr_receive_message_calls_waiting;
+    if (!went_on) return QBX_STS_INVCHANNEL;
+    // A channel freed meanwhile (closed by another thread, or its closed
+    // message taken by another receive) is not waited for.
+    if (g_chan.revalidate_receive_channel_list > 0) {
+      --g_chan.revalidate_receive_channel_list;
+      if (prcvchan == reinterpret_cast<const uint32_t*>(static_cast<intptr_t>(-1))) {
+        if (g_chan.allocated == 0 && forever) return QBX_STS_CHANOTOPE;
+      } else {
+        for (size_t i = 0; i < API_MAX_CHANNELS && prcvchan[i] != 0; ++i)
+          if (!g_chan.blocks[prcvchan[i]].allocated) return QBX_STS_CHANOTOPE;
+      }
+    }
   }
 }
 
@@ -1116,6 +1191,8 @@ bool WaitForEngine(int ms) {
 qbx_status_t SendTxAckIfReqd(uint32_t ch) {
   ChanBlk& blk = g_chan.blocks[ch];
   if (!blk.allocated || !blk.open || (blk.open_flags & kFlagClient) || !blk.send_ack_pending) return QBX_STS_OK;
+  ERR_TRACE(env_sbs_api, "%s %d api__send_tx_ack_if_reqd -> fire off tx acknowledge", api_qbx_mt_xxxx_symbol(kMtAccepted),
+            static_cast<int>(ch));
   api_app2acp_msg_hdr_t hdr;
   FillHeader(&hdr, ch);
   const std::vector<uint8_t> body = api_build_acktx_request(hdr, blk.ack_tid);
@@ -1151,6 +1228,9 @@ bool TakeTidBlock() {
     g_chan.tid_next = m.tid;
     ++g_chan.tid_next.words[6];
     memcpy(&g_chan.tid_blk_mask, m.data, 4);
+    char base[96];
+    ERR_TRACE(env_sbs_api, " api__create_txid?allocated TID block BASE: %s SIZE: 0x%x", utl_tx_id_to_str(&m.tid, base),
+              g_chan.tid_blk_mask);
     Add(&rsc_prc_cntr_t::qbx_mt_tid_dlvr);
     g_chan.rcvq.erase(it);
     return true;
@@ -1177,12 +1257,17 @@ qbx_status_t TxForeplay(uint32_t ch, bool* closed) {
       const ChanBlk& blk = g_chan.blocks[ch];
       if (!blk.allocated || blk.seq_nr != seq) return QBX_STS_CHANOTOPE;
       if (blk.close_in_progress) {
+        ERR_TRACE(env_sbs_api, "close received for channel %d", static_cast<int>(ch));
         *closed = true;
         return QBX_STS_OK;
       }
       sts = api__get_acp_status();
-      if (QBX_STATUS_FAILED(sts)) return sts;
-      if (!WaitForEngine(100)) return QBX_STS_INVCHANNEL;
+      if (!QBX_STATUS_FAILED(sts) && !WaitForEngine(100)) sts = QBX_STS_INVCHANNEL;
+      if (QBX_STATUS_FAILED(sts)) {
+        ERR_TRACE(env_sbs_api, " api_get_tid_allocation_message: api_receive_selected_message fatal error %d",
+                  static_cast<int>(sts));
+        return sts;
+      }
     }
   }
   ChanBlk& blk = g_chan.blocks[ch];
@@ -1208,16 +1293,23 @@ uint32_t Low32(void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_
 qbx_status_t WaitForCredit(uint32_t ch, uint32_t msg_dir, size_t len, bool* closed) {
   *closed = false;
   const uint16_t seq = g_chan.blocks[ch].seq_nr;
+  bool waiting = false;
   for (;;) {
     const ChanBlk& blk = g_chan.blocks[ch];
     if (!blk.allocated || blk.seq_nr != seq) return QBX_STS_CHANOTOPE;
     if (blk.close_in_progress) {
+      ERR_TRACE(env_sbs_api, "close received for channel %d", static_cast<int>(ch));
       *closed = true;
       return QBX_STS_OK;
     }
     qbx_status_t sts = QBX_STS_OK;
     if (fct_app_may_send(blk.fac_id, ch, msg_dir, static_cast<uint32_t>(len), &sts)) return QBX_STS_OK;
     if (QBX_STATUS_FAILED(sts)) return sts;
+    if (!waiting) {
+      waiting = true;
+      ERR_TRACE(env_sbs_api, " api__wait_for_fct_credit?waiting for fac %p msg_dir %d",
+                reinterpret_cast<void*>(static_cast<uintptr_t>(blk.fac_id)), static_cast<int>(msg_dir));
+    }
     if (g_chan.comserver) return QBX_STS_TIMOUT;
     sts = api__get_acp_status();
     if (QBX_STATUS_FAILED(sts)) return sts;
@@ -1232,7 +1324,7 @@ qbx_status_t AcceptTxChecked(uint32_t ch, uint32_t flags, uint32_t reason) {
   if (QBX_STATUS_FAILED(sts)) return sts;
   ChanBlk& blk = g_chan.blocks[ch];
   if (!blk.in_trans) return QBX_STS_TXNOTACT;
-  if (flags & ~QBX_F_ACC_FORGET_BIT) return QBX_STS_INVFLAGS;
+  if (flags & ~QBX_F_ACC_FORGET_BIT) return Refused("qbx_accept_tx", QBX_STS_INVFLAGS);
   const bool client = blk.open_flags & kFlagClient;
   if (!client && !blk.asked_to_vote) {
     // Before the prepare the accept waits for it.
@@ -1276,12 +1368,18 @@ static qbx_status_t qbx_send_to_server_impl(uint32_t channel, uint32_t flags, co
   if ((flags & ~0x1Fu) || ((flags & QBX_F_SEN_FORGET_BIT) && !(flags & QBX_F_SEN_ACCEPT_BIT))) return QBX_STS_INVFLAGS;
   if (msglen > API_MAX_MSGLEN) return QBX_STS_INVMSGLEN;
   if (msglen != 0 && !pmsg) return QBX_STS_INVARGPTR;
-  sts = api_check_msgfmt(msgfmt, msglen);
+  sts = api_check_msgfmt(msgfmt, msglen, api_msgfmt_send);
   if (QBX_STATUS_FAILED(sts)) return sts;
   // A rejection by another participant not yet received, or a close
   // pending: the message has nowhere to go.
-  if (g_chan.blocks[channel].undelivered_3rd_party_reject || g_chan.blocks[channel].close_in_progress)
+  if (g_chan.blocks[channel].undelivered_3rd_party_reject) {
+    ERR_TRACE(env_sbs_api, "qbx_send_to_server -> no-op (tx rejected by 3rd. party)");
     return QBX_STS_OK;
+  }
+  if (g_chan.blocks[channel].close_in_progress) {
+    ERR_TRACE(env_sbs_api, "qbx_send_to_server -> no-op (channel close pending)");
+    return QBX_STS_OK;
+  }
   uint32_t code = API_EVT_APP2ACP_SEND_NEXT;
   if (g_chan.blocks[channel].nr_messages == 0) {
     if (g_chan.blocks[channel].need_tid) {
@@ -1303,6 +1401,8 @@ static qbx_status_t qbx_send_to_server_impl(uint32_t channel, uint32_t flags, co
   sts = WaitForCredit(channel, fct_fctl_fe_to_tr, body.size(), &closed);
   // A send held for credit goes out later as the same message.
   if (sts == QBX_STS_TIMOUT) --g_chan.blocks[channel].nr_messages;
+  if (QBX_STATUS_FAILED(sts) && sts != QBX_STS_TIMOUT) ERR_TRACE(env_sbs_api, "getting fct credit");
+  if (closed) ERR_TRACE(env_sbs_api, "qbx_send_to_server -> no-op (channel close pending)");
   if (QBX_STATUS_FAILED(sts) || closed) return sts;
   // A message with its accept: both go in one write.
   sts = SendToAcp(code, body.data(), body.size(), (flags & QBX_F_SEN_ACCEPT_BIT) != 0);
@@ -1329,7 +1429,7 @@ static qbx_status_t qbx_reply_to_client_impl(uint32_t channel, uint32_t flags, c
   if (!blk.in_trans) return QBX_STS_TXNOTACT;
   if (msglen > API_MAX_MSGLEN) return QBX_STS_INVMSGLEN;
   if (msglen != 0 && !pmsg) return QBX_STS_INVARGPTR;
-  sts = api_check_msgfmt(msgfmt, msglen);
+  sts = api_check_msgfmt(msgfmt, msglen, api_msgfmt_reply);
   if (QBX_STATUS_FAILED(sts)) return sts;
   if (blk.undelivered_3rd_party_reject || blk.close_in_progress) return QBX_STS_OK;
   api_app2acp_msg_hdr_t hdr;
@@ -1373,15 +1473,27 @@ static qbx_status_t qbx_broadcast_event_impl(uint32_t channel, uint32_t flags, c
   if (!Begin(false)) return QBX_STS_INVCHANNEL;
   qbx_status_t sts = api__channel_open(channel);
   if (QBX_STATUS_FAILED(sts)) return sts;
-  if (flags != 0) return QBX_STS_INVFLAGS;
-  if (msglen > API_MAX_MSGLEN) return QBX_STS_INVMSGLEN;
+  if (flags != 0) {
+    ERR_TRACE(env_sbs_api, "invalid flags");
+    return QBX_STS_INVFLAGS;
+  }
+  if (msglen > API_MAX_MSGLEN) {
+    ERR_TRACE(env_sbs_api, "invalid msglen");
+    return QBX_STS_INVMSGLEN;
+  }
   if (msglen != 0 && !pmsg) return QBX_STS_INVARGPTR;
   if (evtnum > 250) return QBX_STS_INVEVTNUM;
-  if (rcpnam && strnlen(rcpnam, 31) > 30) return QBX_STS_INVRCPNAM;
-  sts = api_check_msgfmt(msgfmt, msglen);
+  if (rcpnam && strnlen(rcpnam, 31) > 30) {
+    ERR_TRACE(env_sbs_api, "invalid rcpnam");
+    return QBX_STS_INVRCPNAM;
+  }
+  sts = api_check_msgfmt(msgfmt, msglen, api_msgfmt_broadcast);
   if (QBX_STATUS_FAILED(sts)) return sts;
   ChanBlk& blk = g_chan.blocks[channel];
-  if (blk.close_in_progress) return QBX_STS_CLOSEPEND;
+  if (blk.close_in_progress) {
+    ERR_TRACE(env_sbs_api, "qbx_broadcast_event-> no-op (channel close pending)");
+    return QBX_STS_CLOSEPEND;
+  }
   const bool client = blk.open_flags & kFlagClient;
   api_app2acp_msg_hdr_t hdr;
   FillHeader(&hdr, channel);
@@ -1389,7 +1501,10 @@ static qbx_status_t qbx_broadcast_event_impl(uint32_t channel, uint32_t flags, c
   bool closed = false;
   sts = WaitForCredit(channel, client ? fct_fctl_brd_fe_to_tr : fct_fctl_brd_be_to_tr, body.size(), &closed);
   if (QBX_STATUS_FAILED(sts)) return sts;
-  if (closed) return QBX_STS_CLOSEPEND;
+  if (closed) {
+    ERR_TRACE(env_sbs_api, "qbx_broadcast_event-> no-op (channel close pending)");
+    return QBX_STS_CLOSEPEND;
+  }
   return SendToAcp(client ? API_EVT_APP2ACP_BROADCAST_CLIENT : API_EVT_APP2ACP_BROADCAST_SERVER, body.data(),
                    body.size());
 }
@@ -1407,8 +1522,10 @@ static qbx_status_t qbx_start_tx_v3_impl(uint32_t channel, uint32_t flags, uint3
   if (g_chan.blocks[channel].in_trans) return QBX_STS_TRAALRSTA;
   if (joinchan != kAllOnes) {
     sts = api__channel_open(joinchan);
-    if (sts == QBX_STS_INVCHANNEL) return QBX_STS_INVJOINCHAN;
-    if (QBX_STATUS_FAILED(sts)) return sts;
+    if (QBX_STATUS_FAILED(sts)) {
+      ERR_TRACE(env_sbs_api, "bad joinchan");
+      return sts == QBX_STS_INVCHANNEL ? QBX_STS_INVJOINCHAN : sts;
+    }
   }
   bool closed = false;
   sts = TxForeplay(channel, &closed);
@@ -1457,10 +1574,16 @@ static qbx_status_t qbx_set_wakeup_impl(void (*wu_rou)(void)) {
 static qbx_status_t qbx_request_info_impl(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,
                                          const char* selval, const char* getitms) {
   const int privilege = knl_get_privilege();
-  if (privilege != 1 && privilege != 2) return QBX_STS_INSUFPRIV;
+  if (privilege != 1 && privilege != 2) {
+    ERR_TRACE(env_sbs_api, "qbx_request_info failed: insufficient privilege");
+    return QBX_STS_INSUFPRIV;
+  }
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
   if (!Begin(false)) return QBX_STS_INVCHANNEL;
-  if (flags != 0) return QBX_STS_INVFLAGS;
+  if (flags != 0) {
+    ERR_TRACE(env_sbs_api, "invalid flags");
+    return QBX_STS_INVFLAGS;
+  }
   if (!pchannel || !infcla || !selitm || !selval || !getitms) return QBX_STS_INVARGPTR;
   std::vector<uint8_t> req(24, 0);
   for (const char* text : {infcla, selitm, selval, getitms}) {
@@ -1564,6 +1687,7 @@ QBX_EXPORT qbx_status_t qbx_send_to_server(uint32_t channel, uint32_t flags, con
                                            const char* msgfmt) {
   const qbx_status_t sts = qbx_send_to_server_impl(channel, flags, pmsg, msglen, msgfmt);
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  if (QBX_STATUS_FAILED(sts) && sts != QBX_STS_TIMOUT) Refused("qbx_send_to_server", sts);
   return Counted(EngineGone(channel, sts), C(qbx_send_to_server_fail), C(qbx_send_to_server_succ),
                  C(qbx_send_to_server_bytes));
 }
@@ -1602,8 +1726,14 @@ QBX_EXPORT qbx_status_t qbx_broadcast_event(uint32_t channel, uint32_t flags, co
 
 qbx_status_t qbx_start_tx_v3(uint32_t channel, uint32_t flags, uint32_t timoutms, uint32_t joinchan) {
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
-  return Counted(EngineGone(channel, qbx_start_tx_v3_impl(channel, flags, timoutms, joinchan)), C(qbx_start_tx_fail),
-                 C(qbx_start_tx_succ), C(qbx_start_tx_bytes));
+  const qbx_status_t sts = qbx_start_tx_v3_impl(channel, flags, timoutms, joinchan);
+  // A transaction already started is only informational, but the start did
+  // not happen: it counts as a failure.
+  if (sts == QBX_STS_TRAALRSTA) {
+    Add(C(qbx_start_tx_fail));
+    return sts;
+  }
+  return Counted(EngineGone(channel, sts), C(qbx_start_tx_fail), C(qbx_start_tx_succ), C(qbx_start_tx_bytes));
 }
 
 QBX_EXPORT qbx_status_t qbx_get_tid(uint32_t channel, uint32_t flags, qbx_tid_t* ptid) {

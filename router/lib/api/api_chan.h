@@ -88,6 +88,8 @@ qbx_status_t api__channel_open(uint32_t channel);
 qbx_status_t api__refresh_acp_status(void);
 // Ends the polling thread (last call); it ends between two polls.
 void api_stop_polling(void);
+// The receive calls of the process that wait for the engine now.
+uint32_t api_receive_calls_waiting(void);
 // The command program, command server and engine run their own event loop.
 int api_in_command_process(void);
 // The IPC link to a peer was lost: when the peer is the engine, every later

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "router/lib/kernel/ddc.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
 
 namespace {
 
@@ -172,11 +174,30 @@ std::vector<uint8_t> api_build_acktx_request(const api_app2acp_msg_hdr_t& hdr, c
   return TxFixed(API_ACKTX_LEN, hdr, tid);
 }
 
-qbx_status_t api_check_msgfmt(const char* msgfmt, uint32_t msglen) {
+qbx_status_t api_check_msgfmt(const char* msgfmt, uint32_t msglen, api_msgfmt_caller_t caller) {
   if (!msgfmt) return QBX_STS_OK;
-  if (strnlen(msgfmt, API_MAX_MSGFMT) >= API_MAX_MSGFMT) return QBX_STS_INVMSGFMT;
+  const bool broadcast = caller == api_msgfmt_broadcast;
+  if (strnlen(msgfmt, API_MAX_MSGFMT) >= API_MAX_MSGFMT) {
+    if (broadcast) ERR_TRACE(env_sbs_api, "msgfmt too long");
+    return QBX_STS_INVMSGFMT;
+  }
   uint32_t derived = 0;
-  if (QBX_STATUS_FAILED(ddc_examine_dsdef(msgfmt, &derived))) return QBX_STS_INVMSGFMT;
+  if (QBX_STATUS_FAILED(ddc_examine_dsdef(msgfmt, &derived))) {
+    if (caller == api_msgfmt_reply) {
+      ERR_TRACE(env_sbs_api, "Using invalid dsdef format : msgfmt %s", msgfmt);
+    } else {
+      ERR_TRACE(env_sbs_api, "Using invalid format: msgfmt %s", msgfmt);
+    }
+    return QBX_STS_INVMSGFMT;
+  }
   const uint64_t most = (uint64_t{derived} & ~uint64_t{7}) + 8;
-  return msglen >= derived && msglen <= most ? QBX_STS_OK : QBX_STS_INVDSDEF;
+  if (msglen >= derived && msglen <= most) return QBX_STS_OK;
+  if (broadcast) {
+    ERR_TRACE(env_sbs_api, "b'cast: invalid msgfmt %s, msglen %d, derived msglen %d", msgfmt, static_cast<int>(msglen),
+              static_cast<int>(derived));
+  } else {
+    ERR_TRACE(env_sbs_api, "Invalid msgfmt %s, msglen %d, derived msglen %d", msgfmt, static_cast<int>(msglen),
+              static_cast<int>(derived));
+  }
+  return QBX_STS_INVDSDEF;
 }

@@ -62,8 +62,10 @@ std::vector<uint8_t> api_build_acktx_request(const api_app2acp_msg_hdr_t& hdr, c
 // The format of a message and its length: a format the type registry does
 // not read, or one of 8192 bytes or more, gives QBX_STS_INVMSGFMT; a length
 // outside the format's derived length d to the multiple of 8 below d plus 8
-// gives QBX_STS_INVDSDEF. No format: QBX_STS_OK.
-qbx_status_t api_check_msgfmt(const char* msgfmt, uint32_t msglen);
+// gives QBX_STS_INVDSDEF. No format: QBX_STS_OK. A refusal is traced in
+// the words of the call that checks (`caller`).
+enum api_msgfmt_caller_t { api_msgfmt_send, api_msgfmt_reply, api_msgfmt_broadcast };
+qbx_status_t api_check_msgfmt(const char* msgfmt, uint32_t msglen, api_msgfmt_caller_t caller = api_msgfmt_send);
 
 // A message from the engine: the fixed part and where its data lies.
 struct ApiEngineMsg {

@@ -116,6 +116,10 @@ int fct_app_may_send(uint32_t fac_id, uint32_t wait_channel, uint32_t msg_dir, u
 void fct_acp2app_rcv_credit(uint32_t fac_id, uint32_t msg_dir);
 // Whether a request for the facility and direction waits for its grant.
 int fct_app_req_pending(uint32_t fac_id, uint32_t msg_dir);
+// A credit message of the engine for the facility could not be read: its
+// outstanding requests are given up, so that the senders waiting on them
+// ask again instead of waiting for a grant that already came.
+void fct_acp2app_credit_unreadable(uint32_t fac_id);
 // Deletes every credit record of the process.
 void fct_app_shutdown(void);
 // Sends the credit request to the engine (the interface's channel code).

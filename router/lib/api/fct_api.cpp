@@ -108,6 +108,11 @@ void fct_acp2app_rcv_credit(uint32_t fac_id, uint32_t msg_dir) {
   c.credit = FCT_INITIAL_CREDIT;
 }
 
+void fct_acp2app_credit_unreadable(uint32_t fac_id) {
+  for (auto& [key, c] : Credits())
+    if (key.first == fac_id) c.req_pending = 0;
+}
+
 int fct_app_req_pending(uint32_t fac_id, uint32_t msg_dir) {
   auto it = Credits().find({fac_id, msg_dir});
   return it != Credits().end() && it->second.req_pending ? 1 : 0;

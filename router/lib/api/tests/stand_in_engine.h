@@ -68,6 +68,13 @@ inline double& CreditDelaySeconds() {
   return seconds;
 }
 
+// How many of the first grants carry 8 bytes instead of the 4 of a
+// direction; set before Start.
+inline int& UnreadableGrants() {
+  static int count = 0;
+  return count;
+}
+
 struct HeldCredit {
   std::chrono::steady_clock::time_point due;
   std::vector<uint8_t> request;
@@ -83,8 +90,10 @@ inline std::vector<HeldCredit>& HeldCredits() {
 inline void GrantCredit(const uint8_t* msg) {
   uint32_t hdr[6];
   memcpy(hdr, msg, sizeof hdr);
-  std::vector<uint8_t> m(64, 0);
-  const uint32_t words[] = {hdr[2], 0xEEEEEEEEu, 15, 0, 4};
+  const uint32_t len = UnreadableGrants() > 0 ? 8 : 4;
+  if (UnreadableGrants() > 0) --UnreadableGrants();
+  std::vector<uint8_t> m(60 + len, 0);
+  const uint32_t words[] = {hdr[2], 0xEEEEEEEEu, 15, 0, len};
   memcpy(m.data(), words, sizeof words);
   memcpy(m.data() + 60, &hdr[5], 4);
   api_send_acp_msg_of_fac_to_app(hdr[1], hdr[2], hdr[4], m.data(), m.size());

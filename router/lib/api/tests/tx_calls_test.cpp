@@ -9,16 +9,22 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <grp.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -724,6 +730,364 @@ TEST(ApiTraces, CallsTheInterfaceRefusesAreTraced) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// --- What the calls trace ------------------------------------------------------
+
+// The trace lines written while `action` ran (a mark goes into the ring
+// first; what follows the last mark is the action's).
+std::vector<std::string> TracesOf(const std::function<void()>& action) {
+  static unsigned mark = 0;
+  const std::string marker = "-- trace mark " + std::to_string(++mark) + " --";
+  ERR_TRACE(env_sbs_api, "%s", marker.c_str());
+  action();
+  std::vector<std::string> ring;
+  err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
+  std::vector<std::string> after;
+  for (const std::string& line : ring) {
+    if (line == marker) {
+      after.clear();
+    } else {
+      after.push_back(line);
+    }
+  }
+  return after;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& line : lines)
+    if (line == text) return true;
+  return false;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += "\n  " + line;
+  return all;
+}
+
+struct TraceCase {
+  const char* name;
+  std::function<void()> call;
+  std::string trace;
+};
+
+// Every refused call says in the trace which check refused it; the calls
+// that send nothing because the channel's close is pending say so too.
+TEST_F(TxCalls, RefusedCallsAreTracedWithTheCheckThatRefusedThem) {
+  const uint32_t cli = Open(1);
+  const uint32_t srv = Open(2);
+  ASSERT_EQ(Receive(srv).type, kMtMsg1);
+  const uint32_t idle = Open(1);
+  ASSERT_EQ(qbx_start_tx_v3(cli, 0, 0xFFFFFFFFu, 0xFFFFFFFFu), QBX_STS_OK);
+  uint32_t ch = 0;
+  const std::string name31(31, 'F'), fmt8192(8192, 'x');
+  const uint8_t bad_range[] = {5, 254, 4, 255};
+  const int32_t lo = 1, hi = 9;
+  std::vector<api_keyseg_t> segs(21, api_keyseg_t{0, 4, 0, &lo, &hi});
+  std::vector<char> big(API_MAX_MSGLEN + 1, 'b');
+  // Bounds of 33,000 bytes each make an open request above what one IPC
+  // message carries.
+  const std::string lo_key(33000, 'A'), hi_key(33000, 'Z');
+  const api_keyseg_t long_key{2, 33000, 0, lo_key.c_str(), hi_key.c_str()};
+  const std::vector<TraceCase> cases = {
+      {"open: flags", [&] { qbx_open_channel(&ch, 0, "FAC", nullptr, nullptr, nullptr, 0, nullptr); },
+       "qbx_open_channel -> QBX_STS_INVFLAGS"},
+      {"open: facility", [&] { qbx_open_channel(&ch, 1, name31.c_str(), nullptr, nullptr, nullptr, 0, nullptr); },
+       "qbx_open_channel -> QBX_STS_INVFACNAM"},
+      {"open: recipient", [&] { qbx_open_channel(&ch, 1, "FAC", name31.c_str(), nullptr, nullptr, 0, nullptr); },
+       "qbx_open_channel -> QBX_STS_INVRCPNAM"},
+      {"open: event range", [&] { qbx_open_channel(&ch, 1, "FAC", nullptr, bad_range, nullptr, 0, nullptr); },
+       "qbx_open_channel -> QBX_STS_INVEVTNUM"},
+      {"open: access", [&] { qbx_open_channel(&ch, 1, "FAC", nullptr, nullptr, name31.c_str(), 0, nullptr); },
+       "qbx_open_channel -> QBX_STS_INVACCESS"},
+      {"open: 21 segments", [&] { qbx_open_channel(&ch, 2, "FAC", nullptr, nullptr, nullptr, 21, segs.data()); },
+       "qbx_open_channel -> QBX_STS_INVNUMSEG"},
+      {"open: request too long for the link",
+       [&] { qbx_open_channel(&ch, 2, "FAC", nullptr, nullptr, nullptr, 1, &long_key); }, "ipc_send error"},
+      {"close: flags", [&] { qbx_close_channel(cli, 1); }, "invalid flags"},
+      {"receive: flags",
+       [&] {
+         const uint32_t list[] = {cli, 0};
+         char buf[8];
+         api_msgsb_t sb{};
+         qbx_receive_message(&ch, 1, list, buf, sizeof buf, 0, &sb);
+       },
+       "qbx_receive_message -> QBX_STS_INVFLAGS"},
+      {"accept: flags", [&] { qbx_accept_tx(cli, 2, 0); }, "qbx_accept_tx -> QBX_STS_INVFLAGS"},
+      {"send: flags", [&] { qbx_send_to_server(cli, 0x10, "x", 1, nullptr); },
+       "qbx_send_to_server -> QBX_STS_INVFLAGS"},
+      {"send: length", [&] { qbx_send_to_server(cli, 0, big.data(), API_MAX_MSGLEN + 1, nullptr); },
+       "qbx_send_to_server -> QBX_STS_INVMSGLEN"},
+      {"send: length outside the format", [&] { qbx_send_to_server(cli, 0, "123456789", 9, "%UWa"); },
+       "Invalid msgfmt %UWa, msglen 9, derived msglen 2"},
+      {"send: unreadable format", [&] { qbx_send_to_server(cli, 0, "abcd", 4, "%ULa%O(x)b"); },
+       "Using invalid format: msgfmt %ULa%O(x)b"},
+      {"reply: unreadable format", [&] { qbx_reply_to_client(srv, 0, "abcd", 4, "%ULa%O(x)b"); },
+       "Using invalid dsdef format : msgfmt %ULa%O(x)b"},
+      {"reply: length outside the format", [&] { qbx_reply_to_client(srv, 0, "1", 1, "%ULa"); },
+       "Invalid msgfmt %ULa, msglen 1, derived msglen 4"},
+      {"broadcast: flags", [&] { qbx_broadcast_event(cli, 1, "x", 1, 1, nullptr, nullptr); }, "invalid flags"},
+      {"broadcast: length", [&] { qbx_broadcast_event(cli, 0, big.data(), API_MAX_MSGLEN + 1, 1, nullptr, nullptr); },
+       "invalid msglen"},
+      {"broadcast: recipient", [&] { qbx_broadcast_event(cli, 0, "x", 1, 1, name31.c_str(), nullptr); },
+       "invalid rcpnam"},
+      {"broadcast: length outside the format", [&] { qbx_broadcast_event(cli, 0, "123456789", 9, 1, nullptr, "%UWa"); },
+       "b'cast: invalid msgfmt %UWa, msglen 9, derived msglen 2"},
+      {"broadcast: format too long", [&] { qbx_broadcast_event(cli, 0, "x", 1, 1, nullptr, fmt8192.c_str()); },
+       "msgfmt too long"},
+      {"information: flags", [&] { qbx_request_info(&ch, 1, "qbx", "", "", "acp_wakeups"); }, "invalid flags"},
+      {"start: join channel", [&] { qbx_start_tx_v3(idle, 0, 0xFFFFFFFFu, 300); }, "bad joinchan"},
+  };
+  for (const TraceCase& c : cases) {
+    const std::vector<std::string> lines = TracesOf(c.call);
+    EXPECT_TRUE(Has(lines, c.trace)) << c.name << ", traced:" << Joined(lines);
+  }
+  EXPECT_EQ(qbx_close_channel(idle, 0), QBX_STS_OK);
+  EXPECT_EQ(qbx_close_channel(srv, 0), QBX_STS_OK);
+  EXPECT_EQ(qbx_close_channel(cli, 0), QBX_STS_OK);
+}
+
+// The accepts the library makes for a server, and the acknowledgement it
+// owes the engine, are traced as they happen.
+TEST_F(TxCalls, TheLibrarysOwnAcceptsAndAcknowledgementsAreTraced) {
+  // Neither explicit flag: the library accepts on the prepare.
+  uint32_t ch = Open(2);
+  ASSERT_EQ(Receive(ch).type, kMtMsg1);
+  ASSERT_EQ(qbx_reply_to_client(ch, 0, "pong", 4, nullptr), QBX_STS_OK);
+  EXPECT_EQ(Report(ch), "16 tid=500 flags=0 reason=0 fmt= data=pong");
+  std::vector<std::string> lines = TracesOf([&] { EXPECT_EQ(Report(ch), "13 tid=500 flags=0 reason=0 fmt= data="); });
+  EXPECT_TRUE(Has(lines, "performing non-aborted implied accept")) << Joined(lines);
+  ASSERT_EQ(Receive(ch).type, kMtAccepted);
+  const std::string ack = "qbx_mt_accepted " + std::to_string(ch) + " api__send_tx_ack_if_reqd -> fire off tx acknowledge";
+  lines = TracesOf([&] { EXPECT_EQ(Report(0), "17 tid=500 flags=0 reason=0 fmt= data="); });
+  EXPECT_TRUE(Has(lines, ack)) << Joined(lines);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+
+  // An accept before the prepare: posted, and made when the prepare comes.
+  ch = Open(2);
+  ASSERT_EQ(Receive(ch).type, kMtMsg1);
+  ASSERT_EQ(qbx_accept_tx(ch, 0, 7), QBX_STS_OK);
+  ASSERT_EQ(qbx_reply_to_client(ch, 0, "r", 1, nullptr), QBX_STS_OK);
+  EXPECT_EQ(Report(ch), "16 tid=500 flags=0 reason=0 fmt= data=r");
+  lines = TracesOf([&] { EXPECT_EQ(Report(ch), "13 tid=500 flags=0 reason=7 fmt= data="); });
+  EXPECT_TRUE(Has(lines, "performing posted accept")) << Joined(lines);
+  EXPECT_EQ(Receive(ch).type, kMtAccepted);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+
+  // An explicit prepare: the next receive accepts.
+  ch = Open(2 | 0x200);
+  ASSERT_EQ(Receive(ch).type, kMtMsg1);
+  ASSERT_EQ(qbx_reply_to_client(ch, 0, "s", 1, nullptr), QBX_STS_OK);
+  EXPECT_EQ(Report(ch), "16 tid=500 flags=0 reason=0 fmt= data=s");
+  ASSERT_EQ(Receive(ch).type, kMtPrepare);
+  lines = TracesOf([&] { EXPECT_EQ(Report(ch), "13 tid=500 flags=0 reason=0 fmt= data="); });
+  EXPECT_TRUE(Has(lines, "qbx_receive_message -> performing implied accept")) << Joined(lines);
+  EXPECT_EQ(Receive(ch).type, kMtAccepted);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+}
+
+// A block of ids with the mask 0xFF gives 255 transactions; the next start
+// asks the engine for a new block, which the trace shows with its base.
+TEST_F(TxCalls, ABlockOfIdsLastsForItsMaskAndEachNewBlockIsTraced) {
+  const uint32_t ch = Open(1);
+  std::vector<int> fetched_at;
+  for (int i = 0; i < 600; ++i) {
+    const std::vector<std::string> lines = TracesOf([&] {
+      ASSERT_EQ(qbx_start_tx_v3(ch, 0, 0xFFFFFFFFu, 0xFFFFFFFFu), QBX_STS_OK);
+      ASSERT_EQ(qbx_reject_tx(ch, 0, 0), QBX_STS_OK);
+    });
+    if (Has(lines, " api__create_txid?allocated TID block BASE: 0,0,0,0,0,0,100 SIZE: 0xff")) fetched_at.push_back(i);
+  }
+  ASSERT_GE(fetched_at.size(), 2u);
+  for (size_t i = 1; i < fetched_at.size(); ++i) EXPECT_EQ(fetched_at[i] - fetched_at[i - 1], 255);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+}
+
+// A send that finds its credit used up waits for the engine's grant, and
+// the trace says for which facility and direction it waits.
+TEST_F(TxCalls, ASendWaitingForCreditIsTraced) {
+  const uint32_t ch = Open(1);
+  const std::vector<char> big(30000, 'c');
+  bool waited = false;
+  for (int i = 0; i < 3 && !waited; ++i) {
+    const std::vector<std::string> lines = TracesOf([&] {
+      ASSERT_EQ(qbx_send_to_server(ch, 0, big.data(), static_cast<uint32_t>(big.size()), nullptr), QBX_STS_OK);
+    });
+    Report(ch);
+    for (const std::string& line : lines)
+      waited = waited || (line.rfind(" api__wait_for_fct_credit?waiting for fac ", 0) == 0 &&
+                          line.size() > 10 && line.compare(line.size() - 10, 10, " msg_dir 1") == 0);
+  }
+  EXPECT_TRUE(waited);
+  ASSERT_EQ(qbx_reject_tx(ch, 0, 0), QBX_STS_OK);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+}
+
+// A start on a channel already in a transaction is refused with an
+// informational status, and counted as the failed start it is.
+TEST_F(TxCalls, ASecondStartIsRefusedAndCountedAsAFailure) {
+  ASSERT_NE(own_process_counters_ptr, nullptr);
+  const uint32_t ch = Open(1);
+  ASSERT_EQ(qbx_start_tx_v3(ch, 0, 0xFFFFFFFFu, 0xFFFFFFFFu), QBX_STS_OK);
+  const uint32_t fail = own_process_counters_ptr->qbx_start_tx_fail;
+  const uint32_t succ = own_process_counters_ptr->qbx_start_tx_succ;
+  EXPECT_EQ(qbx_start_tx_v3(ch, 0, 0xFFFFFFFFu, 0xFFFFFFFFu), QBX_STS_TRAALRSTA);
+  EXPECT_EQ(own_process_counters_ptr->qbx_start_tx_fail, fail + 1);
+  EXPECT_EQ(own_process_counters_ptr->qbx_start_tx_succ, succ);
+  ASSERT_EQ(qbx_reject_tx(ch, 0, 0), QBX_STS_OK);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+}
+
+// A channel's close gives up what is still queued for it, counted as
+// discarded by type; an opened message delivered counts in the spare
+// counter of the process's block.
+TEST_F(TxCalls, AClosedChannelsQueuedMessagesAreCountedAsDiscarded) {
+  ASSERT_NE(own_process_counters_ptr, nullptr);
+  const uint32_t spare = own_process_counters_ptr->process_spare_1;
+  const uint32_t srv = Open(2);  // its first message follows the opened one
+  const uint32_t cli = Open(1);  // by now that first message is queued
+  EXPECT_EQ(own_process_counters_ptr->process_spare_1, spare + 2);
+  const uint32_t disc = own_process_counters_ptr->qbx_mt_msg1_disc;
+  EXPECT_EQ(qbx_close_channel(srv, 0), QBX_STS_OK);
+  EXPECT_EQ(own_process_counters_ptr->qbx_mt_msg1_disc, disc + 1);
+  EXPECT_EQ(qbx_close_channel(cli, 0), QBX_STS_OK);
+}
+
+// A receive waiting on a channel that another thread closes ends with
+// QBX_STS_CHANOTOPE instead of waiting out its time.
+TEST_F(TxCalls, AReceiveWaitingOnAChannelAnotherThreadClosesEnds) {
+  const uint32_t keep = Open(1);  // the process keeps a channel meanwhile
+  const uint32_t ch = Open(1);
+  qbx_status_t sts = QBX_STS_OK;
+  std::thread waiter([&] {
+    const uint32_t list[] = {ch, 0};
+    uint32_t from = 0;
+    char buf[8];
+    api_msgsb_t sb{};
+    sts = qbx_receive_message(&from, 0, list, buf, sizeof buf, 60000, &sb);
+  });
+  // The waiter's state, looked at without touching the link it waits on.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (api_receive_calls_waiting() == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GT(api_receive_calls_waiting(), 0u);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+  waiter.join();
+  EXPECT_EQ(sts, QBX_STS_CHANOTOPE);
+  EXPECT_EQ(qbx_close_channel(keep, 0), QBX_STS_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// A process without the information or the operator privilege is refused
+// an information request before anything is sent, and the trace says why.
+TEST(ApiTraces, AnInformationRequestWithoutPrivilegeIsTraced) {
+  router_test::StartKernel();
+  const pid_t child = fork();
+  if (child == 0) {
+    // Operators and informants are the members of the group root, which
+    // the user nobody is not.
+    if (!router_test::SetQbxEntry("OPERATOR_GROUP", "root") || !router_test::SetQbxEntry("INFO_GROUP", "root")) _exit(5);
+    // The test's own folders (below the temporary directory, never that
+    // directory itself) become readable for nobody; no bit is taken away.
+    namespace fs = std::filesystem;
+    const char* windir = std::getenv("WINDIR");
+    if (!windir) _exit(7);
+    const fs::path tmp = fs::weakly_canonical(fs::temp_directory_path());
+    const fs::path own = fs::weakly_canonical(windir);
+    const auto readable = fs::perms::others_read | fs::perms::others_exec;
+    std::error_code ec;
+    for (fs::path p = own; p != tmp && p != p.root_path() && !p.empty(); p = p.parent_path()) {
+      if (p.native().rfind(tmp.native() + "/", 0) != 0) _exit(8);  // not below the temporary directory
+      fs::permissions(p, readable, fs::perm_options::add, ec);
+    }
+    for (const auto& e : fs::recursive_directory_iterator(own, ec)) fs::permissions(e.path(), readable, fs::perm_options::add, ec);
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(6);
+    uint32_t ch = 7;
+    const qbx_status_t sts = qbx_request_info(&ch, 0, "qbx", "", "", "acp_wakeups");
+    _exit(sts != QBX_STS_INSUFPRIV ? 1 : !Traced("qbx_request_info failed: insufficient privilege") ? 2 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// An engine whose first credit message is not a grant it could have made.
+class CreditUnreadable : public TxCalls {
+ protected:
+  static void SetUpTestSuite() {
+    stand_in::UnreadableGrants() = 1;
+    engine_ = stand_in::Start(Answer, {2u, 3u, 5u, 8u, 10u, 21u});
+    stand_in::UnreadableGrants() = 0;
+  }
+  static void TearDownTestSuite() { stand_in::Stop(engine_); }
+};
+
+// A credit message that cannot be read is traced and dropped; the sender
+// that waited asks again and goes on with the next grant, instead of
+// waiting for ever for a grant that already came.
+TEST_F(CreditUnreadable, ASenderAsksAgainAfterAnUnreadableCreditMessage) {
+  const uint32_t ch = Open(1);
+  const std::vector<char> big(30000, 'u');
+  std::promise<std::vector<std::string>> done;
+  std::future<std::vector<std::string>> result = done.get_future();
+  std::thread sender([&] {
+    std::vector<std::string> all;
+    for (int i = 0; i < 3; ++i) {
+      const std::vector<std::string> lines =
+          TracesOf([&] { qbx_send_to_server(ch, 0, big.data(), static_cast<uint32_t>(big.size()), nullptr); });
+      all.insert(all.end(), lines.begin(), lines.end());
+    }
+    done.set_value(all);
+  });
+  if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    sender.detach();  // still waiting for credit: nothing more to learn here
+    FAIL() << "the sender still waits for credit";
+  }
+  sender.join();
+  const std::vector<std::string> lines = result.get();
+  EXPECT_TRUE(Has(lines, "api__wait_for_fct_credit: fatal error " + std::to_string(QBX_STS_TRUNCATED)))
+      << Joined(lines);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Report(ch).substr(0, 2), i == 0 ? "8 " : "10") << i;
+  ASSERT_EQ(qbx_reject_tx(ch, 0, 0), QBX_STS_OK);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// The command server's use of the interface (it stays so for the process:
+// this suite comes last).
+class ComServer : public TxCalls {};
+
+// The command server never waits in a receive: with nothing queued, one
+// with no time to wait ends at once, and the trace says so.
+TEST_F(ComServer, AReceiveWithoutTimeEndsAtOnceAndIsTraced) {
+  const uint32_t open = Open(1);  // the engine of this suite is the one known
+  api_set_active_in_comserver();
+  uint32_t ch = 0;
+  char buf[8];
+  api_msgsb_t sb{};
+  const uint32_t list[] = {open, 0};
+  qbx_status_t sts = QBX_STS_OK;
+  const std::vector<std::string> lines =
+      TracesOf([&] { sts = qbx_receive_message(&ch, 0, list, buf, sizeof buf, 0, &sb); });
+  EXPECT_EQ(sts, QBX_STS_TIMOUT) << err_qbx_message_text(sts) << Joined(lines);
+  EXPECT_TRUE(Has(lines, "LEAVE api_receive_selected_message with TIMEOUT")) << Joined(lines);
+  EXPECT_EQ(qbx_close_channel(open, 0), QBX_STS_OK);
 }
 
 }  // namespace
