@@ -35,6 +35,46 @@ std::recursive_mutex& InterfaceLock() {
   return lock;
 }
 
+// A message format with its conversions left out, together with quotes or
+// brackets around one and the blank before it; "%%" stays a percent sign.
+std::string api_text_without_arguments(const char* format) {
+  std::string out;
+  const std::string f = format ? format : "";
+  for (size_t i = 0; i < f.size();) {
+    if (f[i] != '%') {
+      out += f[i++];
+      continue;
+    }
+    if (i + 1 < f.size() && f[i + 1] == '%') {
+      out += '%';
+      i += 2;
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < f.size() && std::strchr("-+ #0123456789.*hlLqjzt", f[j])) ++j;
+    if (j < f.size()) ++j;  // the conversion letter
+    // A conversion alone between quotes or brackets goes with them.
+    if (!out.empty() && j < f.size() && std::strchr("\"'(<[", out.back()) &&
+        f[j] == (out.back() == '(' ? ')' : out.back() == '<' ? '>' : out.back() == '[' ? ']' : out.back())) {
+      out.pop_back();
+      ++j;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    if (j < f.size() && f[j] != ' ' && f[j] != ',' && f[j] != '.' && f[j] != ')' && f[j] != ':' && !out.empty())
+      out += ' ';
+    i = j;
+  }
+  // No separator left dangling at the end or before the next word's blank.
+  while (!out.empty() && std::strchr(" ,:;", out.back())) out.pop_back();
+  std::string tidy;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == ' ' && !tidy.empty() && tidy.back() == ' ') continue;
+    if ((out[i] == ',' || out[i] == '.') && !tidy.empty() && tidy.back() == ' ') tidy.pop_back();
+    tidy += out[i];
+  }
+  return tidy;
+}
+
 }  // namespace
 
 extern "C" {
@@ -112,45 +152,6 @@ int api_in_command_process(void) { return &cif_state != nullptr && cif_state != 
 
 int api_ending(void) { return g_api.ending ? 1 : 0; }
 
-// A message format with its conversions left out, together with quotes or
-// brackets around one and the blank before it; "%%" stays a percent sign.
-std::string api_text_without_arguments(const char* format) {
-  std::string out;
-  const std::string f = format ? format : "";
-  for (size_t i = 0; i < f.size();) {
-    if (f[i] != '%') {
-      out += f[i++];
-      continue;
-    }
-    if (i + 1 < f.size() && f[i + 1] == '%') {
-      out += '%';
-      i += 2;
-      continue;
-    }
-    size_t j = i + 1;
-    while (j < f.size() && std::strchr("-+ #0123456789.*hlLqjzt", f[j])) ++j;
-    if (j < f.size()) ++j;  // the conversion letter
-    // A conversion alone between quotes or brackets goes with them.
-    if (!out.empty() && j < f.size() && std::strchr("\"'(<[", out.back()) &&
-        f[j] == (out.back() == '(' ? ')' : out.back() == '<' ? '>' : out.back() == '[' ? ']' : out.back())) {
-      out.pop_back();
-      ++j;
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    if (j < f.size() && f[j] != ' ' && f[j] != ',' && f[j] != '.' && f[j] != ')' && f[j] != ':' && !out.empty())
-      out += ' ';
-    i = j;
-  }
-  // No separator left dangling at the end or before the next word's blank.
-  while (!out.empty() && std::strchr(" ,:;", out.back())) out.pop_back();
-  std::string tidy;
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (out[i] == ' ' && !tidy.empty() && tidy.back() == ' ') continue;
-    if ((out[i] == ',' || out[i] == '.') && !tidy.empty() && tidy.back() == ' ') tidy.pop_back();
-    tidy += out[i];
-  }
-  return tidy;
-}
 
 const char* qbx_error_text_v3(qbx_status_t status) {
   std::lock_guard<std::recursive_mutex> guard(InterfaceLock());

@@ -431,7 +431,7 @@ class TourRunTest : public TourTest {
                                   0),
                     0u)
               << request;
-          for (const std::string line :
+          for (const std::string& line :
                {std::string("#|#DATABASE=\r\n"), std::string("#|#GENMODE=") +
                     (project_manager::design_tviews().opt_sourcecode.Value() ? "OLD" : "NEW") + "\r\n",
                 std::string("#|#SERVERENV=\r\n"),
@@ -581,10 +581,13 @@ TEST_F(TourRunTest, TheWholeTourAndASecondRunThatResetsIt) {
   // Nothing outside the demo dataset's folder changed.
   auto after = Tree(tmp.path());
   for (const auto& [name, bytes] : before)
-    if (name.rfind("demo/KIVROD/", 0) != 0)
+    if (name.rfind("demo/KIVROD/", 0) != 0) {
       EXPECT_TRUE(after.count(name) && after[name] == bytes) << "changed or gone: " << name;
+    }
   for (const auto& [name, bytes] : after)
-    if (name.rfind("demo/KIVROD/", 0) != 0) EXPECT_TRUE(before.count(name)) << "left behind: " << name;
+    if (name.rfind("demo/KIVROD/", 0) != 0) {
+      EXPECT_TRUE(before.count(name)) << "left behind: " << name;
+    }
   EXPECT_EQ(settings_now(), settings);
 }
 

@@ -569,7 +569,9 @@ TEST_F(RendererTest, PicturesAreDrawnOrNamedAndShowTheirTips) {
     ASSERT_FALSE(up.isNull()) << word;
     EXPECT_NE(up, DrawPicture(name + "_disabled", QSize(24, 22)).toImage()) << word;
     EXPECT_NE(up, DrawPicture(name + "_down", QSize(24, 22)).toImage()) << word;
-    if (word != std::string("first")) EXPECT_NE(up, DrawPicture("toolbar_img_first_up", QSize(24, 22)).toImage()) << word;
+    if (word != std::string("first")) {
+      EXPECT_NE(up, DrawPicture("toolbar_img_first_up", QSize(24, 22)).toImage()) << word;
+    }
   }
   // A picture the view does not draw shows its word.
   auto* unknown = static_cast<QLabel*>(renderer.Widget(f.unknown));

@@ -112,7 +112,6 @@ TEST_F(InfoTest, SelectionsAndItems) {
     qbx_status_t status;
     std::vector<std::string> records;
   };
-  using S = std::string;
   const Case cases[] = {
       {"lnk", "", "", "ndb_name", QBX_STS_OK, {V({"NODEA"}), V({"nodeb"}), V({"OTHER"})}},
       {"lnk", "$name", "*", "ndb_name", QBX_STS_OK, {V({"NODEA"}), V({"nodeb"}), V({"OTHER"})}},
