@@ -137,8 +137,9 @@ struct crm_tr_tx_block {
   int32_t timed_out = 0;
   uint32_t timed_out_rsnsts = 0;
   // Given up as of unknown outcome with no backend part left: the backend
-  // that came back since, and the forget scan in which it was asked for
-  // its votes once its key ranges were out of local recovery (0: not yet
+  // that came back since, or before while the block waited for its votes,
+  // and the forget scan in which it was asked for its votes, after the
+  // give-up, once its key ranges were out of local recovery (0: not yet
   // asked).
   ncf_ndb_t* returned_be = nullptr;
   uint32_t asked_at_scan = 0;

@@ -381,8 +381,11 @@ void crm_router::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
       // alone while out of reach), or of a finished one whose part has not
       // acknowledged the outcome, is asked for its votes.
       ask_for_votes(t, node);
-      if (outcome_given_up(t) && t->bles.empty()) {
-        // Its silence counts once it is out of local recovery.
+      if (t->bles.empty()) {
+        // Its silence counts once it is out of local recovery, and for a
+        // transaction still waiting for its votes, once it has been given
+        // up: a backend that came back before then, and held nothing any
+        // more, would otherwise never be asked again.
         t->returned_be = node;
         t->asked_at_scan = 0;
       }

@@ -605,13 +605,16 @@ TEST_F(CrmRouter, AnOutcomeGivenUpAsUnknownIsTheCommitOfTheBackendThatDecidedAlo
 // transaction of its journal may not have been found yet); silent then,
 // over link tests it answered for five scans, it no longer holds the
 // transaction (another router took it to its end), and the block goes
-// instead of showing an abort for the long wait. A backend that answers,
-// one still recovering or not answering the link test, a frontend still
-// known, or no backend asked yet keeps it.
+// instead of showing an abort for the long wait. So too when the backend
+// came back, and was silent, while the transaction still waited for its
+// votes (the other router had already told it to forget). A backend that
+// answers, one still recovering or not answering the link test, a frontend
+// still known, or no backend asked yet keeps it.
 TEST_F(CrmRouter, AGivenUpTransactionNoNodeHoldsAnyMoreIsForgottenOnceTheBackendThatCameBackIsSilent) {
   struct Case {
     const char* what;
     bool frontend_gone;
+    bool back_before_given_up;
     bool backend_back;
     bool recovered;
     bool answers_link_test;
@@ -619,13 +622,15 @@ TEST_F(CrmRouter, AGivenUpTransactionNoNodeHoldsAnyMoreIsForgottenOnceTheBackend
     bool forgotten;
   };
   const Case cases[] = {
-      {"its backend back and silent", true, true, true, true, -1, true},
-      {"its backend back with its commit", true, true, true, true, crm_tkj_commit, false},
-      {"its backend back with its vote", true, true, true, true, crm_tkj_voted, false},
-      {"its backend back, still in local recovery", true, true, false, true, -1, false},
-      {"its backend back, not answering the link test", true, true, true, false, -1, false},
-      {"its frontend still known", false, true, true, true, -1, false},
-      {"no backend back yet", true, false, true, true, -1, false},
+      {"its backend back and silent", true, false, true, true, true, -1, true},
+      {"its backend back and silent before it was given up", true, true, false, true, true, -1, true},
+      {"its backend back with its commit", true, false, true, true, true, crm_tkj_commit, false},
+      {"its backend back with its vote", true, false, true, true, true, crm_tkj_voted, false},
+      {"its backend back, still in local recovery", true, false, true, false, true, -1, false},
+      {"its backend back before it was given up, still in local recovery", true, true, false, false, true, -1, false},
+      {"its backend back, not answering the link test", true, false, true, true, false, -1, false},
+      {"its frontend still known", false, false, true, true, true, -1, false},
+      {"no backend back yet", true, false, false, true, true, -1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -635,11 +640,22 @@ TEST_F(CrmRouter, AGivenUpTransactionNoNodeHoldsAnyMoreIsForgottenOnceTheBackend
     Vote(kBe1, kKr1, 1, 2, crm_tkj_enq);
     router_.ncf_event(8, kFac, kBe1);
     if (c.frontend_gone) router_.ncf_event(7, kFac, kFe);
+    if (c.back_before_given_up) {
+      port_.sent.clear();
+      router_.ncf_event(10, kFac, kBe1);
+      ASSERT_EQ(port_.Of(crm_be_vreq_from_tr).size(), 1u);
+      if (c.recovered) port_.recovered.insert(kBe1);
+    }
     for (int scan = 0; scan < 200 && Block()->state != crm_rts_abort; ++scan) router_.forget_scan();
     ASSERT_EQ(Block()->state, crm_rts_abort);
     ASSERT_EQ(Block()->status, QBX_STS_COMSTAUNO);
     EXPECT_EQ(port_.Of(crm_fe_abort_from_tr).size(), c.frontend_gone ? 0u : 1u);
     for (int scan = 0; scan < 3; ++scan) router_.forget_scan();
+    if (c.back_before_given_up) {
+      // Its silence before the give-up does not count: once out of local
+      // recovery it is asked again.
+      EXPECT_EQ(port_.Of(crm_be_vreq_from_tr).size(), c.recovered ? 2u : 1u) << "asked again after the give-up";
+    }
     port_.sent.clear();
     if (c.backend_back) {
       router_.ncf_event(10, kFac, kBe1);

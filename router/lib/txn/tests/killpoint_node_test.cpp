@@ -897,13 +897,19 @@ TEST_F(SlowSyncNodes, UnderSlowSyncsShortTimeOutsAndBackendKillsEveryClientHears
 // record is its commit. BE1 is cut off from both routers (what they send
 // each other held) once its vote is in its journal's file, before it could
 // tell anyone, and stays so until the frontend's router has given the
-// transaction up; its sync then returns, so BE1 committed on its own. Once
+// transaction up (or, below, the other router holds it); its sync then
+// returns, so BE1 committed on its own. Once
 // the links are back a router shows the commit BE1 took, every router that
 // holds the transaction shows it, none goes on showing an abort, and the
 // client hears the commit or that its outcome is unknown.
 // The links come back at once, or the other router's first: it takes the
-// transaction to its end before the frontend's router hears from BE1.
-enum class LinksBack { kAtOnce, kTheOtherRoutersFirst };
+// transaction to its end before the frontend's router hears from BE1; or
+// the frontend's router's first, as soon as the other router holds the
+// transaction (the frontend turned to it while BE1 was cut off, and left
+// it): the frontend's router takes the transaction to its end, and BE1
+// forgets it, before the other router, still waiting for the votes, hears
+// from BE1, which then holds nothing of it.
+enum class LinksBack { kAtOnce, kTheOtherRoutersFirst, kTheFrontendsRoutersFirst };
 class PartitionedBackendNodes : public crash_testing::TwoRouters<SlowSyncNodes>,
                                 public ::testing::WithParamInterface<LinksBack> {
  protected:
@@ -942,7 +948,16 @@ TEST_P(PartitionedBackendNodes, OnceTheLinksAreBackEveryRouterShowsTheCommitTheB
     return "FE1's log:\n" + engines_->LogText('a') + "TR1's log:\n" + engines_->LogText('b') + "TR2's log:\n" +
            engines_->LogText('c') + "BE1's log:\n" + engines_->LogText('d');
   };
-  ASSERT_TRUE(WaitUntil([&] { return (states = RouterStates(tid)).find("TR1:ABORTING") == 0; }, 240))
+  // (TR2 holds the transaction from the frontend's visit, left again.)
+  auto tr2_holds_it_alone = [&] {
+    for (const std::string& r : Records(engines_->Qbx('c', "SHOW TRANSACTION /ROUTER /FULL")))
+      if (Cell(r, "Tid") == crash_testing::ShownTid(tid)) return Cell(r, "FE-Connected").empty();
+    return false;
+  };
+  const bool tr2_first = GetParam() == LinksBack::kTheFrontendsRoutersFirst;
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (states = RouterStates(tid)).find("TR1:ABORTING") == 0 || (tr2_first && tr2_holds_it_alone()); },
+      240))
       << states << "\n" << nodes_->Output(client) << logs();
   // (What the routers showed from the first link back on.)
   std::string seen, last;
@@ -962,6 +977,26 @@ TEST_P(PartitionedBackendNodes, OnceTheLinksAreBackEveryRouterShowsTheCommitTheB
                             : "TR2 kept the transaction when TR1's link came back\n")
               << std::flush;
     ASSERT_TRUE(nodes_->Hold('b', 'd', false));
+  } else if (tr2_first) {
+    // TR1 asks BE1, takes its commit, tells the frontend, back with it, and
+    // forgets the transaction, BE1 with it.
+    std::cout << "TR1 showed " << states.substr(4, states.find(' ') - 4) << " when its link was back\n" << std::flush;
+    ASSERT_TRUE(nodes_->Hold('b', 'd', false));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          states = RouterStates(tid);
+          if (states != last) seen += (last = states) + "\n";
+          if (states.find("TR1:COMMITTING") == 0) committing.insert("TR1");
+          return states.find("TR1:-") == 0;
+        },
+        90))
+        << seen << logs();
+    holding.insert("TR1");
+    std::cout << (states.find("TR2:VOTING") != std::string::npos
+                      ? "TR2 waited for the votes when BE1 forgot the transaction\n"
+                      : "TR2 showed " + states.substr(states.find("TR2:") + 4) + " when BE1 forgot the transaction\n")
+              << std::flush;
+    ASSERT_TRUE(nodes_->Hold('c', 'd', false));
   } else {
     ASSERT_TRUE(nodes_->Hold('b', 'd', false));
     ASSERT_TRUE(nodes_->Hold('c', 'd', false));
@@ -1013,9 +1048,12 @@ TEST_P(PartitionedBackendNodes, OnceTheLinksAreBackEveryRouterShowsTheCommitTheB
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, PartitionedBackendNodes,
-                         ::testing::Values(LinksBack::kAtOnce, LinksBack::kTheOtherRoutersFirst),
+                         ::testing::Values(LinksBack::kAtOnce, LinksBack::kTheOtherRoutersFirst,
+                                           LinksBack::kTheFrontendsRoutersFirst),
                          [](const ::testing::TestParamInfo<LinksBack>& i) {
-                           return i.param == LinksBack::kAtOnce ? "AtOnce" : "TheOtherRoutersFirst";
+                           return i.param == LinksBack::kAtOnce                 ? "AtOnce"
+                                  : i.param == LinksBack::kTheOtherRoutersFirst ? "TheOtherRoutersFirst"
+                                                                                : "TheFrontendsRoutersFirst";
                          });
 
 // Transactions over both backends, one server each, half of them sending
