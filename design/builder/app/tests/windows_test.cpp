@@ -341,12 +341,18 @@ TEST_F(BuilderWindowsTest, TitleBarsOfferTheFormsButtonsAndTheWindowManagersStat
     // maximises a new window in its own time).
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->isVisible() && (w->frameGeometry().width() == screen_size.width()) != maximise; }, 30000))
         << w->frameGeometry().width() << " wide on a screen of " << screen_size.width();
-    if (!AskWindowManagerToMaximise(*w, maximise)) {
-      std::cout << "no window manager to ask: done as Qt's own title bar does\n";
-      maximise ? w->showMaximized() : w->showNormal();
+    // Asked again while it has not done it (a window manager busy with the
+    // window may let a request go), for at most 30 s in all.
+    bool done = false;
+    for (int ask = 0; ask < 6 && !done; ++ask) {
+      if (ask > 0) std::cout << "the window manager asked again (" << ask + 1 << ")\n";
+      if (!AskWindowManagerToMaximise(*w, maximise)) {
+        std::cout << "no window manager to ask: done as Qt's own title bar does\n";
+        maximise ? w->showMaximized() : w->showNormal();
+      }
+      done = QTest::qWaitFor([&] { return frame->WindowState() == state; }, 5000);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->WindowState() == state; }, 30000))
-        << frame->WindowState() << ", shown maximised " << w->isMaximized();
+    ASSERT_TRUE(done) << frame->WindowState() << ", shown maximised " << w->isMaximized();
     QWidget* client = renderer.Client(*frame);
     // The form is laid out in the size the window is shown with.
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame->ScaleWidth() == client->width() * 15 && frame->ScaleHeight() == client->height() * 15; }, 30000))
