@@ -46,7 +46,11 @@ XClient::XClient(const char* display) {
   auto connect = Function<void* (*)(const char*, int*)>("xcb_connect");
   auto has_error = Function<int (*)(void*)>("xcb_connection_has_error");
   auto disconnect = Function<void (*)(void*)>("xcb_disconnect");
-  if (!connect || !has_error || !disconnect) return;
+  if (!connect || !has_error || !disconnect) {
+    if (library_) ::dlclose(library_);
+    library_ = nullptr;
+    return;
+  }
   connection_ = connect(display, nullptr);
   if (connection_ && has_error(connection_) != 0) {
     disconnect(connection_);

@@ -16,7 +16,7 @@ class XClient {
   ~XClient();
   XClient(const XClient&) = delete;
   XClient& operator=(const XClient&) = delete;
-  // Whether the X client library is there.
+  // Whether the X client library is there (with its connection calls).
   bool loaded() const { return library_ != nullptr; }
   // Whether the display answered.
   bool connected() const { return connection_ != nullptr; }
