@@ -45,7 +45,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -58,6 +57,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
 #include "platform/forms/qt/pictures.h"
+#include "platform/forms/qt/x_client.h"
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
@@ -88,24 +88,8 @@ std::string DisplayUnreachable() {
   if (!platform.empty() && platform.rfind("xcb", 0) != 0) return "";
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') return "DISPLAY is not set";
-  // The X client library is the one Qt's own X platform loads.
-  void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-  if (xcb == nullptr) return "";
-  using Connect = void* (*)(const char*, int*);
-  using HasError = int (*)(void*);
-  using Disconnect = void (*)(void*);
-  auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
-  auto has_error = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
-  auto disconnect = reinterpret_cast<Disconnect>(::dlsym(xcb, "xcb_disconnect"));
-  std::string reason;
-  if (connect && has_error && disconnect) {
-    void* connection = connect(display, nullptr);
-    if (connection == nullptr || has_error(connection) != 0)
-      reason = "its X server does not answer";
-    if (connection != nullptr) disconnect(connection);
-  }
-  ::dlclose(xcb);
-  return reason;
+  XClient x(display);
+  return x.loaded() && !x.connected() ? "its X server does not answer" : "";
 }
 
 std::string ShownCaption(const std::string& caption) {
@@ -375,6 +359,23 @@ class LineWidget : public QWidget {
   int width_ = 1;
 };
 
+// The buttons of a window's title bar are its form's: none without a control
+// box, minimise and maximise only where the form has them (and never on a
+// fixed dialog or a tool window). A form with all of them has what the
+// window system gives its kind of window: no hints.
+Qt::WindowFlags TitleBarHints(const Form& f) {
+  if (f.ControlBox && f.MinButton && f.MaxButton) return {};
+  const bool sized = f.BorderStyle == 1 || f.BorderStyle == 2;
+  Qt::WindowFlags hints = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (f.ControlBox) hints |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (f.ControlBox && f.MinButton && sized) hints |= Qt::WindowMinimizeButtonHint;
+  if (f.ControlBox && f.MaxButton && sized) hints |= Qt::WindowMaximizeButtonHint;
+  return hints;
+}
+
+// The state a window is shown in, as a form's WindowState.
+int StateShown(const QWidget& w) { return w.isMinimized() ? vbMinimized : w.isMaximized() ? vbMaximized : vbNormal; }
+
 }  // namespace
 
 // ---- the views --------------------------------------------------------------
@@ -583,6 +584,7 @@ void Renderer::Impl::Make(WindowView& v) {
     if (parent == windows.end() || !parent->second->mdi) return;
     v.client = new QWidget;
     v.sub = parent->second->mdi->addSubWindow(v.client);
+    if (const Qt::WindowFlags hints = TitleBarHints(f)) v.sub->setWindowFlags(Qt::SubWindow | hints);
     v.sub->setObjectName(Q(f.name()));
     v.sub->installEventFilter(this);
     form_of[v.sub] = &f;
@@ -596,6 +598,7 @@ void Renderer::Impl::Make(WindowView& v) {
   Qt::WindowFlags flags = Qt::Window;
   if (f.BorderStyle == 1 || f.BorderStyle == 3) flags = Qt::Dialog;
   if (f.BorderStyle == 0) flags |= Qt::FramelessWindowHint;
+  else flags |= TitleBarHints(f);
   v.main->setWindowFlags(flags);
   if (f.Modal()) {
     v.main->setWindowModality(Qt::ApplicationModal);
@@ -693,7 +696,12 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
   // The window's place and size: the client area is ScaleWidth x
   // ScaleHeight, the menu bar above it; a window is made large enough for
   // every control shown on it.
-  if (v.main) {
+  // A state the person gave the window since the last drawing (with the
+  // buttons of its title bar, or the window manager's) stays: the form
+  // takes it up (Follow) rather than the drawing undoing it.
+  if (StateShown(*top) != v.state && f.WindowState() == v.state) {
+    QTimer::singleShot(0, this, [this, form = &f] { Follow(form); });
+  } else if (v.main) {
     QRect g(QPoint(Px(f.Left), Px(f.Top)), QSize(Px(f.ScaleWidth()), Px(f.ScaleHeight())));
     // Grown for what the renderer lined up, about the form's middle: a
     // window that centres itself stays in the middle of the screen.
@@ -708,13 +716,39 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
       g.moveLeft(std::max(area.left(), std::min(g.left(), area.right() + 1 - g.width())));
       g.moveTop(std::max(area.top(), std::min(g.top(), area.bottom() + 1 - g.height())));
     }
+    // A new window is shown once it has its size, then put in its place:
+    // the window manager frames it there as the window asked (moved before
+    // it is shown, its frame's title bar would lie above the place).
+    auto place = [&] {
+      const bool first = v.main->isHidden();
+      if (!first) v.main->move(g.topLeft());
+      // The menu bar takes what it needs above the client area.
+      v.main->resize(g.size());
+      v.main->layout()->activate();
+      const QSize extra = v.main->size() - v.client->size();
+      if (!extra.isNull()) {
+        v.main->resize(g.size() + extra);
+        v.main->layout()->activate();
+      }
+      // Asked for before it is shown, so that the window manager puts it
+      // there rather than where it would put a new window. That place is the
+      // window's inside: the frame the window manager gave the windows
+      // before goes around it (a frame that still sticks out over the
+      // screen's edge is moved back once it is seen, Follow).
+      if (first) v.main->move(g.topLeft() + QPoint(frame_margins.left(), frame_margins.top()));
+      v.geometry = g;
+    };
     if (f.WindowState() == vbMaximized) {
       if (!v.main->isMaximized()) {
+        // Restored, a window that opened maximised has its form's place and
+        // size.
+        if (v.main->isHidden()) place();
         v.main->showMaximized();
         // A display without a window manager maximises nothing: a window
-        // that opens maximised is given the screen's work area itself.
+        // that opens maximised is given the screen's work area itself (where
+        // one does, a size asked for now would undo its maximising).
         QScreen* screen = v.main->screen();
-        if (!v.maximised && screen && v.main->size() != screen->availableGeometry().size())
+        if (!v.maximised && screen && v.main->size() != screen->availableGeometry().size() && !WindowManaged())
           v.main->setGeometry(screen->availableGeometry());
         v.maximised = true;
       }
@@ -723,30 +757,9 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
     } else {
       if (v.main->isMaximized() || v.main->isMinimized()) v.main->showNormal();
       if (g != v.geometry) {
-        // A new window is shown once it has its size, then put in its
-        // place: the window manager frames it there as the window asked
-        // (moved before it is shown, its frame's title bar would lie above
-        // the place).
         const bool first = v.main->isHidden();
-        if (!first) v.main->move(g.topLeft());
-        // The menu bar takes what it needs above the client area.
-        v.main->resize(g.size());
-        v.main->layout()->activate();
-        const QSize extra = v.main->size() - v.client->size();
-        if (!extra.isNull()) {
-          v.main->resize(g.size() + extra);
-          v.main->layout()->activate();
-        }
-        if (first) {
-          // Asked for before it is shown, so that the window manager puts it
-          // there rather than where it would put a new window. That place
-          // is the window's inside: the frame the window manager gave the
-          // windows before goes around it (a frame that still sticks out
-          // over the screen's edge is moved back once it is seen, Follow).
-          v.main->move(g.topLeft() + QPoint(frame_margins.left(), frame_margins.top()));
-          v.main->show();
-        }
-        v.geometry = g;
+        place();
+        if (first) v.main->show();
       }
     }
   } else {
@@ -755,12 +768,7 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
     const QSize frame = v.sub->size() - v.client->size();
     QRect g(Px(f.Left), Px(f.Top), Px(f.Width), Px(f.Height));
     g.setHeight(std::max(g.height(), Needed(v).height() + frame.height()));
-    // A state the person gave the window since the last drawing stays: the
-    // form takes it up (Follow) rather than the drawing undoing it.
-    const int shown = v.sub->isMinimized() ? vbMinimized : v.sub->isMaximized() ? vbMaximized : vbNormal;
-    if (shown != v.state && f.WindowState() == v.state) {
-      QTimer::singleShot(0, this, [this, form = &f] { Follow(form); });
-    } else if (f.WindowState() == vbMaximized) {
+    if (f.WindowState() == vbMaximized) {
       if (!v.sub->isMaximized()) v.sub->showMaximized();
     } else if (f.WindowState() == vbMinimized) {
       if (!v.sub->isMinimized()) v.sub->showMinimized();
@@ -769,8 +777,8 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
       if (g != v.geometry) v.sub->setGeometry(g);
       v.geometry = g;
     }
-    v.state = f.WindowState();
   }
+  v.state = f.WindowState();
   if (v.main && v.main->isHidden()) v.main->show();
   if (v.mdi) {
     auto* frame = static_cast<MdiForm*>(&f);
@@ -1432,21 +1440,25 @@ void Renderer::Impl::Follow(Form* form) {
   auto it = windows.find(form);
   if (it == windows.end() || !Shown(form) || syncing) return;
   WindowView& v = *it->second;
-  // The state a person gave a child window with the buttons of its title
-  // bar becomes the form's: else the next drawing puts it back.
-  if (QWidget* top = v.sub.data()) {
-    const int state = top->isMinimized() ? vbMinimized : top->isMaximized() ? vbMaximized : vbNormal;
-    if (state != form->WindowState()) {
+  // The state a person gave the window with the buttons of its title bar
+  // (or the window manager's) becomes the form's: else the next drawing
+  // puts it back. One the program gave its form since the window was last
+  // drawn is the drawing's to show.
+  if (QWidget* top = v.top()) {
+    const int state = StateShown(*top);
+    if (state != v.state && form->WindowState() == v.state) {
       self->Act([form, state] {
         if (Shown(form)) form->SetWindowState(state);
       });
+      // Its Resize may have closed it.
+      if (auto again = windows.find(form); again == windows.end() || again->second.get() != &v) return;
     }
-    // Maximised, it has the size of the frame's area, which its form
-    // takes up and lays out; minimised, it keeps the size to come back to.
+    // Maximised, it has the size of the frame's area or of the screen, which
+    // its form takes up and lays out; minimised, it keeps the size to come
+    // back to.
     if (state == vbMinimized) return;
   }
   if (v.main) {
-    if (v.main->isMinimized()) return;
     if (!v.main->isMaximized()) {
       LearnFrame(*v.main);
       const QRect frame = v.main->frameGeometry();

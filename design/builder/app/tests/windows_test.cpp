@@ -1,7 +1,10 @@
 // The builder in real windows, drawn offscreen: the start-up windows, the
 // main window with both toolbars and its menus, a dictionary maintenance form
 // and the sign-in window are checked against their models, and clicks and
-// typing through Qt events raise what the scripted user's steps raise.
+// typing through Qt events raise what the scripted user's steps raise. On an
+// X display with a window manager (Xvfb and openbox, where installed): the
+// buttons each window's title bar offers, and the main window maximised and
+// restored by the window manager.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,16 +15,27 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QScreen>
+#include <QWidget>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
 
+#include "design/builder/app/tests/x_display.h"
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/info_windows.h"
 #include "design/builder/appservices/signin.h"
+#include "design/builder/guide/guide_windows.h"
 #include "design/builder/mainwindow/tests/fixture.h"
 #include "design/builder/tables/table_form.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/qt/renderer.h"
 #include "platform/forms/qt/tests/check.h"
+#include "platform/forms/qt/x_client.h"
+#include "platform/testing/processes.h"
+#include "platform/testing/testing.h"
 
 namespace mainwindow::testing {
 namespace {
@@ -198,6 +212,182 @@ TEST_F(BuilderWindowsTest, SignInWindowTakesClicksAndTypingThroughQt) {
   EXPECT_EQ(through_qt, scripted);
   EXPECT_EQ(signin.Username.Text() + "|" + signin.password.Text(), scripted_text);
   EXPECT_EQ(scripted_text, "admin|pw");
+}
+
+// The buttons a window's title bar offers.
+struct Offered {
+  bool close = false, minimise = false, maximise = false;
+  bool operator==(const Offered&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Offered& o) {
+  return os << "close " << o.close << ", minimise " << o.minimise << ", maximise " << o.maximise;
+}
+
+// What Qt is asked to give the window `w`.
+Offered AskedOfQt(const QWidget& w) {
+  const Qt::WindowFlags f = w.windowFlags();
+  return {f.testFlag(Qt::WindowCloseButtonHint) && f.testFlag(Qt::WindowSystemMenuHint),
+          f.testFlag(Qt::WindowMinimizeButtonHint), f.testFlag(Qt::WindowMaximizeButtonHint)};
+}
+
+// On an X display, what the window `w` asks of the window manager in its
+// _MOTIF_WM_HINTS (read with xprop): a button is offered where both the
+// functions and the decorations it asks for allow it (the window menu for the
+// close box); nullopt, with `why`, where it cannot be read so. `raw`: the
+// property as xprop prints it.
+std::optional<Offered> AskedOfWindowManager(QWidget& w, std::string& why, std::string& raw) {
+  if (!std::getenv("DISPLAY") || qEnvironmentVariable("QT_QPA_PLATFORM") != "xcb") {
+    why = "not on an X display";
+    return std::nullopt;
+  }
+  std::filesystem::path xprop;
+  std::stringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
+  for (std::string dir; xprop.empty() && std::getline(path, dir, ':');)
+    if (!dir.empty() && std::filesystem::exists(std::filesystem::path(dir) / "xprop")) xprop = std::filesystem::path(dir) / "xprop";
+  if (xprop.empty()) {
+    why = "no xprop on the PATH";
+    return std::nullopt;
+  }
+  platform::testing::TempDir tmp;
+  platform::testing::RunOptions options;
+  options.limit = std::chrono::seconds(30);
+  const platform::testing::ProgramResult r = platform::testing::RunProgram(
+      {xprop.string(), "-id", std::to_string(w.winId()), "-notype", "_MOTIF_WM_HINTS"}, tmp.path(), options);
+  if (r.rc != 0) {
+    why = "xprop: " + std::to_string(r.rc) + " " + r.err;
+    return std::nullopt;
+  }
+  // "_MOTIF_WM_HINTS = flags, functions, decorations, input mode, status"
+  const std::size_t eq = r.out.find('=');
+  std::vector<unsigned long> fields;
+  std::stringstream in(eq == std::string::npos ? "" : r.out.substr(eq + 1));
+  for (std::string field; std::getline(in, field, ',');) fields.push_back(std::strtoul(field.c_str(), nullptr, 0));
+  if (fields.size() < 3) {
+    why = "not read from " + r.out;
+    return std::nullopt;
+  }
+  raw = r.out;
+  // Each field lists what it allows, or with its first bit what it does not.
+  auto allows = [](bool given, unsigned long field, unsigned long bit) {
+    return !given || ((field & 1) != 0) != ((field & bit) != 0);
+  };
+  const bool functions = (fields[0] & 1) != 0, decorations = (fields[0] & 2) != 0;
+  return Offered{allows(functions, fields[1], 32) && allows(decorations, fields[2], 16),
+                 allows(functions, fields[1], 8) && allows(decorations, fields[2], 32),
+                 allows(functions, fields[1], 16) && allows(decorations, fields[2], 64)};
+}
+
+// Asks the window manager, from a connection of its own (as a pager does),
+// to maximise the window `w` or to restore it, what its title bar's maximise
+// button does; false where there is no X display or client library.
+bool AskWindowManagerToMaximise(QWidget& w, bool maximise) {
+  if (!std::getenv("DISPLAY") || qEnvironmentVariable("QT_QPA_PLATFORM") != "xcb") return false;
+  fqt::XClient x;
+  const std::uint32_t vertically = x.Atom("_NET_WM_STATE_MAXIMIZED_VERT"), across = x.Atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+  // Added or removed, as a person's tool asks.
+  return vertically && across &&
+         x.AskWindowManager(static_cast<std::uint32_t>(w.winId()), "_NET_WM_STATE", {maximise ? 1u : 0u, vertically, across, 2, 0});
+}
+
+// The title bar of each window offers the buttons its form has, both as Qt
+// is asked for them and, on an X display, as the window manager is; and the
+// main window that the window manager maximises and restores has its form's
+// state and size follow, with the form's Resize each time.
+TEST_F(BuilderWindowsTest, TitleBarsOfferTheFormsButtonsAndTheWindowManagersStateIsTheForms) {
+  if (builder_app::testing::RanOnOwnDisplay(std::chrono::seconds(240))) return;
+  forms::ScriptedUser user{forms::kManualClock};
+  fqt::Renderer renderer;
+  user.AfterEachStep([&](const std::string&) { renderer.Sync(); });
+  appservices::Signin signin;
+  guide::WflowTopicInfo topic;
+  appservices::HlpAbout about;
+  auto offers = [&](forms::Form* form, std::string name, Offered want) {
+    return [&renderer, form, name, want] {
+      forms::Form& f = form ? *form : Loaded(name);
+      if (form) f.Show();
+      renderer.Sync();
+      QWidget* w = renderer.Window(f);
+      ASSERT_NE(w, nullptr) << name;
+      EXPECT_EQ(AskedOfQt(*w), want) << name;
+      std::string why, raw;
+      if (std::optional<Offered> asked = AskedOfWindowManager(*w, why, raw)) {
+        EXPECT_EQ(*asked, want) << name << ": " << raw;
+      } else {
+        std::cout << name << ": the window manager's hints not read: " << why << "\n";
+      }
+      if (form) form->Hide();
+      renderer.Sync();
+    };
+  };
+  auto main_window = [&] { return renderer.Window(*frame); };
+  auto count_resizes = [] {
+    std::size_t resizes = 0;
+    for (const std::string& e : forms::GetJournal().Events()) resizes += e == "MAINMENU.Resize";
+    return resizes;
+  };
+  // The window manager maximises (or restores) the main window: the form's
+  // state, size and Resize follow, and the next drawing keeps it so.
+  QScreen* screen = nullptr;
+  QSize restored;
+  auto Restore = [&](bool maximise) {
+    QWidget* w = main_window();
+    ASSERT_NE(w, nullptr);
+    screen = w->screen();
+    const int state = maximise ? forms::vbMaximized : forms::vbNormal;
+    ASSERT_NE(frame->WindowState(), state);
+    const std::size_t resizes = count_resizes();
+    const QSize screen_size = screen->availableGeometry().size();
+    // Asked once the window manager shows it in its state now (it frames and
+    // maximises a new window in its own time).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isVisible() && (w->frameGeometry().width() == screen_size.width()) != maximise; }, 30000))
+        << w->frameGeometry().width() << " wide on a screen of " << screen_size.width();
+    // Asked again while it has not done it (a window manager busy with the
+    // window may let a request go), for at most 30 s in all.
+    bool done = false;
+    for (int ask = 0; ask < 6 && !done; ++ask) {
+      if (ask > 0) std::cout << "the window manager asked again (" << ask + 1 << ")\n";
+      if (!AskWindowManagerToMaximise(*w, maximise)) {
+        std::cout << "no window manager to ask: done as Qt's own title bar does\n";
+        maximise ? w->showMaximized() : w->showNormal();
+      }
+      done = QTest::qWaitFor([&] { return frame->WindowState() == state; }, 5000);
+    }
+    ASSERT_TRUE(done) << frame->WindowState() << ", shown maximised " << w->isMaximized();
+    QWidget* client = renderer.Client(*frame);
+    // The form is laid out in the size the window is shown with.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->ScaleWidth() == client->width() * 15 && frame->ScaleHeight() == client->height() * 15; }, 30000))
+        << frame->ScaleWidth() << " for " << client->width();
+    renderer.Sync();
+    EXPECT_EQ(w->isMaximized(), maximise);
+    EXPECT_EQ(frame->WindowState(), state);
+    EXPECT_GT(count_resizes(), resizes);
+    if (maximise) {
+      EXPECT_EQ(w->frameGeometry().width(), screen_size.width());
+    } else {
+      // Restored, it has its form's size as it opened: within the screen,
+      // not the few pixels of a window that was never given a size, the
+      // same each time.
+      EXPECT_LT(w->frameGeometry().width(), screen_size.width());
+      EXPECT_GT(client->width(), screen_size.width() / 3);
+      if (restored.isEmpty()) restored = client->size();
+      EXPECT_EQ(client->size(), restored);
+    }
+  };
+  user.Wait(8000)
+      .Check(offers(nullptr, "start_mini", {true, true, true}))
+      .Do("Select Dataset OK", ClickOn("start_mini", "comOK"))
+      .Do("Select Project Cancel", ClickOn("sel_project", "com_cancel"))
+      .Check(offers(nullptr, "enter_builder", {false, false, false}))
+      .Do("Workflow Information OK", ClickOn("enter_builder", "comOK"))
+      .Check(offers(nullptr, "MAINMENU", {true, true, true}))
+      .Check(offers(&signin, "Signin", {false, false, false}))
+      .Check(offers(&topic, "wflow_topic_info", {true, false, false}))
+      .Check(offers(&about, "hlp_about", {true, false, false}))
+      // It opens maximised.
+      .Do("restored by the window manager", [&] { Restore(false); })
+      .Do("maximised by the window manager", [&] { Restore(true); })
+      .Do("restored again", [&] { Restore(false); });
+  Start(user);
 }
 
 }  // namespace

@@ -315,6 +315,48 @@ TEST_F(RendererTest, WindowsSizedFromOutsideSizeTheirFormsAndTheFrameLaysOut) {
   EXPECT_EQ(child.Width, 400 * 15);
 }
 
+// The title bar of a window, a top-level one or a child in its frame, offers
+// the buttons its form has: no close box (nor any other) without a control
+// box, and no minimise or maximise button where the form has none.
+TEST_F(RendererTest, TitleBarsOfferOnlyTheButtonsTheirFormsHave) {
+  struct Case {
+    bool control_box, min_button, max_button;
+    bool close, minimise, maximise;  // offered
+  };
+  const Case cases[] = {
+      {true, true, true, true, true, true},
+      {true, false, true, true, false, true},
+      {true, true, false, true, true, false},
+      {false, true, true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool child_window : {false, true}) {
+      ScriptedUser user;
+      Renderer renderer;
+      Frame1 frame;
+      Child1 child(&frame);
+      Form& f = child_window ? static_cast<Form&>(child) : frame;
+      f.ControlBox = c.control_box;
+      f.MinButton = c.min_button;
+      f.MaxButton = c.max_button;
+      frame.Show();
+      child.Show();
+      renderer.Sync();
+      QWidget* w = renderer.Window(f);
+      ASSERT_NE(w, nullptr);
+      const Qt::WindowFlags flags = w->windowFlags();
+      const std::string what = std::string(child_window ? "child" : "top-level") + " with control box " +
+                               std::to_string(c.control_box) + ", min " + std::to_string(c.min_button) + ", max " +
+                               std::to_string(c.max_button);
+      EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint) && flags.testFlag(Qt::WindowSystemMenuHint), c.close)
+          << what;
+      EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), c.minimise) << what;
+      EXPECT_EQ(flags.testFlag(Qt::WindowMaximizeButtonHint), c.maximise) << what;
+      ResetRuntime();
+    }
+  }
+}
+
 // A form with controls it never placed nor sized.
 struct Unplaced : Form {
   TextBox first{this, "first"};

@@ -1,0 +1,117 @@
+#include "platform/forms/qt/x_client.h"
+
+#include <dlfcn.h>
+
+#include <QGuiApplication>
+#include <cstdlib>
+
+namespace platform::forms::qt {
+namespace {
+
+struct Cookie {
+  unsigned int sequence;
+};
+// The start of the X client library's replies to InternAtom and GetProperty.
+struct AtomReply {
+  std::uint8_t response_type, pad0;
+  std::uint16_t sequence;
+  std::uint32_t length, atom;
+};
+struct PropertyReply {
+  std::uint8_t response_type, format;
+  std::uint16_t sequence;
+  std::uint32_t length, type, bytes_after, value_len;
+};
+struct RootsIterator {
+  const std::uint32_t* screen;  // its first field is the root window
+  int rem, index;
+};
+struct ClientMessage {
+  std::uint8_t response_type = 33, format = 32;
+  std::uint16_t sequence = 0;
+  std::uint32_t window = 0, type = 0;
+  std::array<std::uint32_t, 5> data{};
+};
+static_assert(sizeof(ClientMessage) == 32);
+
+}  // namespace
+
+template <class F>
+F XClient::Function(const char* name) const {
+  return library_ ? reinterpret_cast<F>(::dlsym(library_, name)) : nullptr;
+}
+
+XClient::XClient(const char* display) {
+  library_ = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+  auto connect = Function<void* (*)(const char*, int*)>("xcb_connect");
+  auto has_error = Function<int (*)(void*)>("xcb_connection_has_error");
+  auto disconnect = Function<void (*)(void*)>("xcb_disconnect");
+  if (!connect || !has_error || !disconnect) {
+    if (library_) ::dlclose(library_);
+    library_ = nullptr;
+    return;
+  }
+  connection_ = connect(display, nullptr);
+  if (connection_ && has_error(connection_) != 0) {
+    disconnect(connection_);
+    connection_ = nullptr;
+  }
+}
+
+XClient::~XClient() {
+  if (auto disconnect = Function<void (*)(void*)>("xcb_disconnect"); connection_ && disconnect) disconnect(connection_);
+  if (library_) ::dlclose(library_);
+}
+
+std::uint32_t XClient::Atom(const std::string& name) {
+  auto intern = Function<Cookie (*)(void*, std::uint8_t, std::uint16_t, const char*)>("xcb_intern_atom");
+  auto reply = Function<AtomReply* (*)(void*, Cookie, void**)>("xcb_intern_atom_reply");
+  if (!connection_ || !intern || !reply) return 0;
+  AtomReply* r = reply(connection_, intern(connection_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+  const std::uint32_t atom = r ? r->atom : 0;
+  std::free(r);
+  return atom;
+}
+
+std::uint32_t XClient::Root() {
+  auto setup = Function<const void* (*)(void*)>("xcb_get_setup");
+  auto roots = Function<RootsIterator (*)(const void*)>("xcb_setup_roots_iterator");
+  if (!connection_ || !setup || !roots) return 0;
+  const RootsIterator it = roots(setup(connection_));
+  return it.screen ? *it.screen : 0;
+}
+
+bool XClient::HasProperty(std::uint32_t window, const std::string& name) {
+  auto get = Function<Cookie (*)(void*, std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+                                 std::uint32_t)>("xcb_get_property");
+  auto reply = Function<PropertyReply* (*)(void*, Cookie, void**)>("xcb_get_property_reply");
+  const std::uint32_t property = Atom(name);
+  if (!connection_ || !get || !reply || !property) return false;
+  PropertyReply* r = reply(connection_, get(connection_, 0, window, property, 0, 0, 1), nullptr);
+  const bool set = r && r->type != 0;
+  std::free(r);
+  return set;
+}
+
+bool XClient::AskWindowManager(std::uint32_t window, const std::string& type,
+                               const std::array<std::uint32_t, 5>& data) {
+  auto send = Function<Cookie (*)(void*, std::uint8_t, std::uint32_t, std::uint32_t, const char*)>("xcb_send_event");
+  auto flush = Function<int (*)(void*)>("xcb_flush");
+  ClientMessage m;
+  m.window = window;
+  m.type = Atom(type);
+  m.data = data;
+  const std::uint32_t root = Root();
+  if (!connection_ || !send || !flush || !m.type || !root) return false;
+  const std::uint32_t substructure_notify_and_redirect = (1u << 19) | (1u << 20);
+  send(connection_, 0, root, substructure_notify_and_redirect, reinterpret_cast<const char*>(&m));
+  return flush(connection_) > 0;
+}
+
+bool WindowManaged() {
+  if (QGuiApplication::platformName() != "xcb") return false;
+  XClient x;
+  return x.connected() && x.HasProperty(x.Root(), "_NET_SUPPORTING_WM_CHECK");
+}
+
+}  // namespace platform::forms::qt

@@ -1,0 +1,44 @@
+// A connection of its own to the X display the windows are on, through the
+// X client library that Qt's X platform loads (opened at run time: a program
+// off X needs none).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace platform::forms::qt {
+
+class XClient {
+ public:
+  // Connects to `display` (DISPLAY when null).
+  explicit XClient(const char* display = nullptr);
+  ~XClient();
+  XClient(const XClient&) = delete;
+  XClient& operator=(const XClient&) = delete;
+  // Whether the X client library is there (with its connection calls).
+  bool loaded() const { return library_ != nullptr; }
+  // Whether the display answered.
+  bool connected() const { return connection_ != nullptr; }
+  // The atom named `name`; 0 when not connected.
+  std::uint32_t Atom(const std::string& name);
+  // The root window of the first screen; 0 when not connected.
+  std::uint32_t Root();
+  // Whether the property `name` of `window` is set.
+  bool HasProperty(std::uint32_t window, const std::string& name);
+  // Asks the window manager, as a pager or a task bar does, to do the client
+  // message `type` with `data` to `window`; false when it was not sent.
+  bool AskWindowManager(std::uint32_t window, const std::string& type, const std::array<std::uint32_t, 5>& data);
+
+ private:
+  template <class F>
+  F Function(const char* name) const;
+  void* library_ = nullptr;
+  void* connection_ = nullptr;
+};
+
+// Whether the windows are on an X display that a window manager manages (it
+// names its check window on the root window); false off X.
+bool WindowManaged();
+
+}  // namespace platform::forms::qt
