@@ -103,6 +103,7 @@ set(PRAVIK_UNITY_APART
   router/lib/netcfg/quo.cpp
   router/lib/netcfg/rsc_core.cpp
   router/lib/netcfg/rsc_dump.cpp
+  router/lib/netcfg/rsc_event.cpp
   router/lib/netcfg/rsc_info.cpp
   router/lib/netcfg/rsc_route.cpp
   router/lib/netcfg/tests/links_test.cpp

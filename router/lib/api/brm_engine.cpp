@@ -26,7 +26,6 @@ constexpr int kSbs = env_sbs_brm;
 constexpr uint32_t kListSize = 1000;
 constexpr uint32_t kMaxBacklog = 150;
 constexpr uint32_t kCurrentForm = 19940401;
-constexpr uint32_t kDclStatusSent = 1;  // dpb_flags: the declaration status was sent
 
 qrm_qcr_t* g_ctx = nullptr;
 uint32_t g_rotation = 0;
@@ -112,37 +111,24 @@ void Query(std::vector<ncf_ndb_t*> nodes, const std::vector<uint8_t>& msg, ncf_f
   if (dir && fct_decr_link_credits) fct_decr_link_credits(f, list.data(), dir, static_cast<uint32_t>(msg.size()));
 }
 
-bool Subscribed(const uint8_t* bits, uint32_t evtnum) { return (bits[evtnum / 8] & (1u << (evtnum % 8))) != 0; }
-
-// The nodes of one kind (1 frontends, 2 backends) whose channels subscribed
-// to the event and whose names match the recipient specification.
-std::vector<ncf_ndb_t*> EventDestinations(ncf_fdb_t* f, uint32_t kind, const brm_msg_t& m) {
-  std::vector<ncf_ndb_t*> out;
-  ++f->fdb_cn_rsc_getevtdst_calls;
-  rsc_fad_t* d = rsc_get_fad_or_null(f);
-  if (!d) return out;
-  const std::vector<ncf_ndb_t*> reachable = Nodes(f, kind == 2 ? NCF_LD_ABR : NCF_LD_AFR);
-  for (auto& e : d->ems) {
-    if (e->kind != kind || out.size() >= kListSize) continue;
-    bool known = false;
-    for (ncf_ndb_t* n : reachable) known = known || n == e->ems_ndbe;
-    if (!known) continue;
-    const uint8_t* bits = m.message_type == 5 ? e->ems_qbx_evtnum : e->ems_user_evtnum;
-    if (!Subscribed(bits, m.event_number)) continue;
-    // The names of the node's channels: a length byte, then the name. A
-    // node that sent no names takes every event it subscribed to.
-    bool match = e->ems_nr_evtnams == 0;
-    size_t at = 0;
-    for (uint32_t i = 0; i < e->ems_nr_evtnams && at < e->ems_evtnamtab.size() && !match; ++i) {
-      const size_t n = e->ems_evtnamtab[at];
-      if (at + 1 + n > e->ems_evtnamtab.size()) break;
-      match = brm_recipient_matches(m.recip_spec,
-                                    std::string(e->ems_evtnamtab.begin() + at + 1, e->ems_evtnamtab.begin() + at + 1 + n));
-      at += 1 + n;
+// The nodes of one kind (frontends or backends) whose channels asked for
+// the event under a matching name, of those this node reaches.
+std::vector<ncf_ndb_t*> EventDestinations(ncf_fdb_t* f, uint32_t ndtype, const brm_msg_t& m) {
+  std::vector<ncf_ndb_t*> found(kListSize, nullptr), out;
+  const qbx_status_t sts = rsc_getevtdst(f, static_cast<uint8_t>(m.event_number), m.message_type,
+                                         m.recip_spec.c_str(), ndtype, kListSize, found.data());
+  if (QBX_STATUS_FAILED(sts)) return out;
+  const std::vector<ncf_ndb_t*> reachable =
+      Nodes(f, ndtype == RSC_EVTDST_BACKENDS ? NCF_LD_ABR : NCF_LD_AFR);
+  for (ncf_ndb_t* n : found) {
+    if (!n) break;
+    for (ncf_ndb_t* r : reachable) {
+      if (r == n) {
+        out.push_back(n);
+        break;
+      }
     }
-    if (match) out.push_back(e->ems_ndbe);
   }
-  f->fdb_cn_rsc_getevtdst_success += static_cast<uint32_t>(out.size());
   return out;
 }
 
@@ -156,26 +142,23 @@ void CreateChannelEvent(ncf_fdb_t* f, uint32_t channel, uint32_t ipchdl, const b
 }
 
 // Hands the event to every local channel of the kind the routing names
-// that subscribed to it and whose name matches.
+// that asked for it under a matching name.
 void DeliverBroadcast(const brm_msg_t& m, ncf_fdb_t* f) {
-  ++f->fdb_cn_rsc_getevtrcv_calls;
-  rsc_fad_t* d = rsc_get_fad_or_null(f);
-  if (!d) return;
+  std::vector<rsc_r_rcvinf_t> rcv(kListSize);
+  uint32_t numrcv = 0;
+  const qbx_status_t sts = rsc_getevtrcv(f, static_cast<uint8_t>(m.event_number), m.message_type,
+                                         m.recip_spec.c_str(), kListSize, &numrcv, rcv.data());
+  if (QBX_STATUS_FAILED(sts)) return;
   const bool to_servers = m.routing == brm_router_to_all_backends || m.routing == brm_backend_to_backend;
-  for (auto& dp : d->dpbs) {
-    const bool client = (dp->dpb_dclflg & RSC_DCL_CLIENT) != 0;
-    // Only channels whose declaration status has gone out take events.
-    if (client == to_servers || !(dp->dpb_flags & kDclStatusSent)) continue;
-    const uint8_t* bits = m.message_type == 5 ? dp->dpb_qbx_evtnum : dp->dpb_user_evtnum;
-    if (!Subscribed(bits, m.event_number) || !brm_recipient_matches(m.recip_spec, dp->dpb_evtnam)) continue;
-    CreateChannelEvent(f, dp->dpb_chan, dp->dpb_mhqid, m);
-    ++f->fdb_cn_rsc_getevtrcv_success;
+  for (uint32_t i = 0; i < numrcv; ++i) {
+    const bool client = (rcv[i].rsc_rcvinf_dclflg & RSC_DCL_CLIENT) != 0;
+    if (client != to_servers) CreateChannelEvent(f, rcv[i].rsc_rcvinf_chan, rcv[i].rsc_rcvinf_mhqid, m);
   }
 }
 
 void RouteBroadcast(const std::vector<uint8_t>& raw, const brm_msg_t& m, ncf_fdb_t* f) {
   const bool from_frontend = m.routing == brm_frontend_to_router;
-  const std::vector<ncf_ndb_t*> to = EventDestinations(f, from_frontend ? 2 : 1, m);
+  const std::vector<ncf_ndb_t*> to = EventDestinations(f, from_frontend ? RSC_EVTDST_BACKENDS : RSC_EVTDST_FRONTENDS, m);
   if (to.empty()) {
     ERR_TRACE(kSbs, "BRM_ROUTE_BROADCAST - No router participants for broadcast, Dst=%s , Fac=%s",
               from_frontend ? "backends" : "frontends", f->fdb_f_name);

@@ -250,3 +250,28 @@ qbx_status_t rsc_rcvryfail(ncf_fdb_t* fac, uint32_t krid);
 qbx_status_t rsc_enq_in_key_range(ncf_fdb_t* fac, uint32_t krid, const uint8_t* msg, uint32_t len);
 // The node itself, or a node whose journal this node can open.
 bool rsc_node_in_cluster(const knl_net_full_id_t* id);
+
+// --- Broadcast event routing ---------------------------------------------------
+
+// One local channel that receives a broadcast event, from its declaration.
+struct rsc_r_rcvinf_t {
+  uint32_t rsc_rcvinf_pid;
+  uint32_t rsc_rcvinf_mhqid;
+  uint32_t rsc_rcvinf_chan;
+  uint32_t rsc_rcvinf_dclflg;
+};
+static_assert(sizeof(rsc_r_rcvinf_t) == 16, "layout of a receiver record");
+// Node kinds of the destination look-up.
+enum : uint32_t { RSC_EVTDST_FRONTENDS = 0, RSC_EVTDST_BACKENDS = 2 };
+// The frontend (`ndtype` 0) or backend (2) nodes whose update masks select
+// event `evtnum` of kind `evttype` (5 router, 6 user event) and whose
+// names match the recipient pattern `channam`: `dstarr` is filled with at
+// most `maxdst` - 2 nodes and ended by a null entry. Another kind of event
+// finds nothing and fails with QBX_STS_INVMESSAGE.
+qbx_status_t rsc_getevtdst(ncf_fdb_t* facid, uint8_t evtnum, uint32_t evttype, const char* channam, uint32_t ndtype,
+                           uint32_t maxdst, ncf_ndb_t** dstarr);
+// The local server channels, then the requester channels, whose declarations
+// went out, select the event and have a name that matches `channam`: at
+// most `maxrcv` - 1 receivers in `rcvarr`, their number in `numrcv`.
+qbx_status_t rsc_getevtrcv(ncf_fdb_t* facid, uint8_t evtnum, uint32_t evttype, const char* channam, uint32_t maxrcv,
+                           uint32_t* numrcv, rsc_r_rcvinf_t* rcvarr);
