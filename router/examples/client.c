@@ -3,7 +3,8 @@
  * text; 42 and "hello" when none is given), each after the reply to the one
  * before, the last one accepting. Prints each reply, the transaction id and
  * the outcome with its status: "accepted", "rejected", or "outcome unknown"
- * when the router could not learn it.
+ * when the router could not learn it. When no answer comes in time it says
+ * what it was waiting for and what became of the transaction.
  *
  *   qbx_example_client [facility [key text]...] */
 #include <qbx.h>
@@ -51,16 +52,32 @@ int main(int argc, char** argv) {
   qbx_msgsb_t msgsb;
   uint32_t from = 0;
   const uint32_t channels[] = {channel, 0};
-  int done = 0, sent = 0;
+  int done = 0, sent = 0, opened = 0;
   while (!done) {
-    /* Thirty seconds for each reply; once the accept is sent, three minutes
-     * for the outcome: a router that cannot reach a backend which voted
-     * waits up to two minutes before it says the outcome is unknown. */
-    const uint32_t wait_ms = sent == nr_pairs ? 180000 : 30000;
-    sts = qbx_receive_message(&from, 0, channels, buffer, sizeof buffer, wait_ms, &msgsb);
+    /* Three minutes for each answer. The channel opens once a server of
+     * the facility is there: while the facility's only backend recovers
+     * after a crash, until it has started again. A reply or the outcome
+     * can wait for a backend's recovery too; a router that cannot reach a
+     * backend which voted gives up on the transaction within two minutes
+     * and says so. */
+    const uint32_t wait_s = 180;
+    sts = qbx_receive_message(&from, 0, channels, buffer, sizeof buffer, wait_s * 1000, &msgsb);
+    if (sts == QBX_STS_TIMOUT) {
+      if (!opened)
+        fprintf(stderr, "facility %s: channel not opened in %u s (no server of the facility is available);"
+                        " no transaction was started\n", facility, wait_s);
+      else if (sent < nr_pairs)
+        fprintf(stderr, "facility %s: no reply in %u s; the transaction is rejected as the channel closes\n",
+                facility, wait_s);
+      else
+        fprintf(stderr, "facility %s: no outcome in %u s; the router still decides the transaction"
+                        " and reports it in the frontend's operator log\n", facility, wait_s);
+    }
     if (sts != QBX_STS_OK) break;
     switch (msgsb.msgtype) {
       case qbx_mt_opened:
+        opened = 1;
+        /* fall through */
       case qbx_mt_reply:
         if (msgsb.msgtype == qbx_mt_reply && msgsb.msglen > 4)
           printf("reply: %.*s\n", (int)strnlen(buffer + 4, msgsb.msglen - 4), buffer + 4);

@@ -71,6 +71,20 @@ void Print(const std::string& text) {
   if (left > 0) std::cout << "    (" << left << " more lines)\n";
 }
 
+// What each client without an answer said, its last lines.
+void PrintUnanswered(const std::vector<std::string>& said) {
+  for (const std::string& text : said) {
+    std::cout << "    a client with no answer said:\n";
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+      if (line.find_first_not_of(" \r") != std::string::npos) lines.push_back(line);
+    if (lines.empty()) std::cout << "      (nothing)\n";
+    for (size_t l = lines.size() > 4 ? lines.size() - 4 : 0; l < lines.size(); ++l)
+      std::cout << "      " << lines[l].substr(0, 160) << "\n";
+  }
+}
+
 class Demo {
  public:
   Demo() : nodes_({"FE1", "TR1", "BE1"}) {}
@@ -130,20 +144,25 @@ class Demo {
   // What the clients heard: accepted, rejected, or that the outcome is
   // unknown (the commit's status could not be had, as after a backend's
   // engine died between its vote and the router's answer): each an answer.
+  // A client that heard none of them is kept with what it said.
   struct Heard {
     int accepted = 0, rejected = 0, unknown = 0;
+    std::vector<std::string> unanswered;
     int answered() const { return accepted + rejected + unknown; }
   };
   Heard Outcomes(const std::vector<pid_t>& clients, double seconds) {
     Heard h;
     for (pid_t p : clients) {
       auto has = [&](const char* what) { return nodes_.Output(p).find(what) != std::string::npos; };
+      bool ended = false;
       WaitUntil([&] {
-        return has("accepted") || has("rejected") || has("outcome unknown") || waitpid(p, nullptr, WNOHANG) == p;
+        ended = ended || waitpid(p, nullptr, WNOHANG) == p;
+        return has("accepted") || has("rejected") || has("outcome unknown") || ended;
       }, seconds);
       if (has("accepted")) ++h.accepted;
       else if (has("outcome unknown")) ++h.unknown;
       else if (has("rejected")) ++h.rejected;
+      else h.unanswered.push_back(nodes_.Output(p) + (ended ? "" : "\n(still waiting)"));
     }
     return h;
   }
@@ -195,6 +214,7 @@ int Run(int transactions) {
             << transactions << " transactions from FE1, eight at a time:\n";
   std::vector<pid_t> clients;
   int accepted = 0, rejected = 0, unknown = 0;
+  std::vector<std::string> unanswered;
   for (int i = 0; i < transactions; ++i) {
     clients.push_back(demo.Client(i % 1000, "demo"));
     if (clients.size() == 8 || i + 1 == transactions) {
@@ -202,17 +222,22 @@ int Run(int transactions) {
       accepted += h.accepted;
       rejected += h.rejected;
       unknown += h.unknown;
+      unanswered.insert(unanswered.end(), h.unanswered.begin(), h.unanswered.end());
       clients.clear();
     }
   }
   std::cout << "    accepted " << accepted << ", rejected " << rejected << ", outcome unknown " << unknown
-            << ", no answer " << transactions - accepted - rejected - unknown << "\n\n";
+            << ", no answer " << transactions - accepted - rejected - unknown << "\n";
+  PrintUnanswered(unanswered);
+  std::cout << "\n";
   demo.Qbx('a', {"SHOW FACILITY DEMO"});
 
   // Transactions in flight when the backend's engine dies.
   std::cout << "\nTwenty more transactions, and BE1's engine killed (kill -9) while they run:\n";
   for (int i = 0; i < 20; ++i) clients.push_back(demo.Client(500 + i, "crash"));
-  WaitUntil([&] { return Count(demo.ServerOutput(), "crash") > 0 || Count(demo.ServerOutput(), "msg") > 0; }, 30);
+  // Killed once the first of them has reached the server (the server's
+  // "msg" lines of the earlier ones are there already).
+  WaitUntil([&] { return Count(demo.ServerOutput(), "msg crash ") > 0; }, 60);
   if (!demo.KillBackendEngine()) std::cout << "    (the engine's processes did not all end)\n";
   demo.KillServer();
   demo.Qbx('b', {"SHOW TRANSACTION"});
@@ -222,9 +247,11 @@ int Run(int transactions) {
   demo.Qbx('c', {"START QBX", kFacility});
   demo.StartServer();
   demo.ServerActive();
-  const auto h2 = demo.Outcomes(clients, 120);
+  // As long as a client waits for an answer, three minutes, and then some.
+  const auto h2 = demo.Outcomes(clients, 200);
   std::cout << "    of the twenty: accepted " << h2.accepted << ", rejected " << h2.rejected << ", outcome unknown "
             << h2.unknown << ", no answer " << 20 - h2.answered() << "\n";
+  PrintUnanswered(h2.unanswered);
   std::cout << "  BE1's operator log since its restart:\n";
   {
     std::istringstream lines(ReadFile(demo.Log('c')).substr(log_before));

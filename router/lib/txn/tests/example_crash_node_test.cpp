@@ -255,7 +255,7 @@ TEST_F(ExampleNodes, AFrontendThatFindsTheRestartedRouterBeforeAnyServerLetsEach
   ASSERT_TRUE(engines_->LogHas('a', found, before + 1, 90)) << engines_->LogText('a');
 
   // Clients while no server is declared anywhere: each hears an outcome,
-  // long before its own time-out of 30 seconds for an answer.
+  // long before its own time-out of three minutes for an answer.
   std::vector<pid_t> waiting;
   for (int key = 1; key <= 4; ++key) {
     waiting.push_back(Client(key));
@@ -317,6 +317,33 @@ TEST_F(ExampleNodes, TheExampleClientToldTheCommitStatusIsUnknownSaysTheOutcomeI
   EXPECT_TRUE(WaitUntil([&] { return Count(ReadFile(Ledger('c')), tid) == on_be2; }, 120))
       << nodes_->Output(be1) << nodes_->Output(be2);
   EXPECT_LE(on_be2, 1u);
+}
+
+// The same transaction over both backends, BE1 killed after its vote while
+// BE2's server keeps its reply back; a second client's transaction, both of
+// its messages for BE2, waits at BE2 for that server. The router gives up
+// on the first transaction only after its time-out for a backend it cannot
+// reach (a minute and more): the second client waits for its reply through
+// that, and once BE2's server goes on it is served and hears its outcome.
+TEST_F(ExampleNodes, TheExampleClientWaitsForAReplyAsLongAsTheRouterTakesToGiveUpOnATransactionAhead) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::ofstream(Hold('d')) << "";
+  const pid_t be1 = Server('c', "0", "499", {"reply"});
+  const pid_t be2 = Server('d', "500", "999", {"reply"});
+  ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
+  ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
+  const pid_t ahead = nodes_->Start('a', {EXAMPLE_CLIENT, "CRASH", "10", "one", "600", "two"});
+  ASSERT_EQ(VotedOnBe1(be1, ahead).size(), 56u);
+  ASSERT_TRUE(nodes_->WaitFor(be2, "MSGN", 60) || nodes_->WaitFor(be2, "MSG1", 1)) << nodes_->Output(be2);
+  const pid_t behind = nodes_->Start('a', {EXAMPLE_CLIENT, "CRASH", "700", "three", "701", "four"});
+  ASSERT_NO_FATAL_FAILURE(KillEngine('c'));
+  ASSERT_TRUE(WaitUntil([&] { return !Outcome(ahead).empty(); }, 200)) << nodes_->Output(ahead);
+  EXPECT_TRUE(Outcome(behind).empty()) << nodes_->Output(behind);
+  EXPECT_FALSE(Ended(behind)) << "gave up before the router did:\n" << nodes_->Output(behind);
+
+  std::filesystem::remove(Hold('d'));
+  EXPECT_TRUE(WaitUntil([&] { return !Outcome(behind).empty(); }, 120)) << nodes_->Output(behind) << nodes_->Output(be2);
+  EXPECT_TRUE(Outcome(behind).starts_with("accepted ")) << nodes_->Output(behind) << nodes_->Output(be2);
 }
 
 }  // namespace
