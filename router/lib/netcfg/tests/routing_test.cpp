@@ -67,7 +67,9 @@ TEST(RoutingKeyDefinition, SegmentTypesAndLengths) {
                                          {0, 3, false, 0}, {1, 16, false, 0}, {5, 4, false, 0}}) {
     uint32_t dtyp = 99;
     EXPECT_EQ(rsc_ksd_type({c.type, c.length, 0}, &dtyp), c.valid) << c.type << "/" << c.length;
-    if (c.valid) EXPECT_EQ(dtyp, c.dtyp) << c.type << "/" << c.length;
+    if (c.valid) {
+      EXPECT_EQ(dtyp, c.dtyp) << c.type << "/" << c.length;
+    }
     EXPECT_EQ(rsc_verify_keydef({{2, 10, 0}, {c.type, c.length, 10}}), c.valid);
   }
   std::vector<rsc_ksd_t> ksd = {{RSC_KSD_TAG, rsc_dt_ul, 4, 8}, {RSC_KSD_TAG, rsc_dt_c, 3, 0}};
