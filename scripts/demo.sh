@@ -79,6 +79,10 @@ export WINDIR="$DEMO/WINDOWS"
 SETTINGS="$WINDIR/PRAVIK_31F.INI"
 ROOT_W="$(sed -n 's/^DefaultDatasetInfo=//p' "$SETTINGS" | tr -d '\r')"
 install -m 0755 "$BUILD/design/generator/app/telmir" "$DEMO/BIN/telmir"
+# Its windows (telmir --gui), where the build has them.
+if [ -x "$BUILD/design/generator/app/telmir-windows" ]; then
+  install -m 0755 "$BUILD/design/generator/app/telmir-windows" "$DEMO/BIN/telmir-windows"
+fi
 for vb in VB.EXE VB32.EXE VB5.EXE; do
   install -m 0755 "$BUILD/platform/shell/pravik-vb-standin" "$DEMO/VB/$vb"
 done

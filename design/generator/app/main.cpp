@@ -6,7 +6,16 @@
 // progress lines and messages go to standard error.
 //
 //   telmir [--gui] "PROJECT,,CLIENT-SOURCE-FOLDER"
+//
+// The windows are another build of this program, telmir-windows beside it,
+// so that a generation without them loads no window library: telmir --gui
+// becomes telmir-windows (the same process, the same command line).
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +36,17 @@ int main(int argc, char** argv) {
   static std::optional<platform::shell::WindowLock> window;
 
   const bool gui = argc > 1 && std::string(argv[1]) == "--gui";
+#ifndef PRAVIK_WITH_QT
+  if (gui) {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path windows = self.parent_path() / "telmir-windows";
+    if (!ec && !self.empty()) ::execv(windows.c_str(), argv);
+    std::fprintf(stderr, "telmir: no windows: %s cannot be started (%s)\n", windows.c_str(),
+                 ec ? ec.message().c_str() : std::strerror(errno));
+    return 2;
+  }
+#endif
   if (gui) {
     // The rest of the command line is the generator's own.
     argv[1] = argv[0];
@@ -55,9 +75,6 @@ int main(int argc, char** argv) {
   if (gui) {
 #ifdef PRAVIK_WITH_QT
     status = generator::app::RunInWindows(input, db, generator::app::GenerationStepsOfThisBuild());
-#else
-    std::fputs("telmir: this build has no windows (Qt 6 was not found when it was built)\n", stderr);
-    return 2;
 #endif
   } else {
     generator::ConsoleUi ui;
