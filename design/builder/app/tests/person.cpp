@@ -356,8 +356,20 @@ bool ClickInMenu(QMenu* m, QAction* chosen, std::string& why) {
         why = a->isEnabled() ? "hidden" : "disabled";
         return false;
       }
+      // The item acts on the release, which may come a moment after the
+      // press the click waits for. A click that the menu did not take (it
+      // closed under a release the busy machine delivered elsewhere) is
+      // made again from the menu bar, as a person chooses again when
+      // nothing happened. An item the program deleted as it acted counts as
+      // chosen.
+      bool triggered = false;
+      const QMetaObject::Connection c = QObject::connect(a, &QAction::triggered, [&triggered] { triggered = true; });
       ClickAt(m, m->actionGeometry(a).center());
-      return true;
+      const bool acted = QTest::qWaitFor([&triggered, a] { return triggered || !a; }, 5000);
+      QObject::disconnect(c);
+      if (acted || triggered || !a) return true;
+      why = "did not open its window: the click on " + a->objectName().toStdString() + " was not taken";
+      return false;
     }
     if (a->menu() && Holds(a->menu(), chosen)) {
       // The submenu opens a moment later. On a busy machine it may not come
