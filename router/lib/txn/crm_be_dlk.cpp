@@ -7,7 +7,8 @@
 // waits; the backend that finds the originator holding a server where the
 // named transaction waits has found a cycle and takes that server from the
 // originator, which waits for a server again. Only the lowest transaction
-// of a cycle carries a check, so a cycle is broken once.
+// of a cycle carries a check, so a cycle is broken once; a wait for a
+// key range's recovery passes a check on to a lower recovered holder.
 #include <cstring>
 
 #include "router/lib/kernel/err.h"
@@ -19,6 +20,14 @@ namespace {
 constexpr int kSbs = env_sbs_crm;
 
 int Compare(const crm_qbx_tid_t& a, const crm_qbx_tid_t& b) { return std::memcmp(a.bytes, b.bytes, sizeof a.bytes); }
+
+// A live part of a recovering key range waits outside the server queue
+// until every recovered transaction there is finished, so its key range
+// never starts a check for the recovered ones that hold the servers.
+bool WaitsForTheRecovery(const crm_tx_kr_block* t) {
+  const uint32_t ks = t->krb_ptr->kr_state;
+  return t->invocation != crm_recovery && (ks == crm_krs_lcl_rec || ks == crm_krs_shd_rec);
+}
 
 }  // namespace
 
@@ -86,7 +95,9 @@ void crm_backend::dlk_chk_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_n
       if (order == 0) {
         cycle.push_back(busy);
       } else {
-        if (order < 0) lower = true;
+        // A check can only get round such a cycle through the recovered
+        // holder, lower though it may be.
+        if (order < 0 && !WaitsForTheRecovery(t)) lower = true;
         next = true;
         next_txdx = busy->betb_ptr->tb_txdx;
       }

@@ -2914,6 +2914,67 @@ TEST_F(Recovery, UnfinishedTransactionsOfTheOldBackendRunHereAndTheReportFollows
   EXPECT_EQ(be_.find_krb(kKr)->kr_state, crm_krs_active);
 }
 
+// A recovered T1 holds the only server of a key range in local recovery and
+// waits for the only server of another backend, held by T2; T2's part here
+// waits for the recovery to end. This backend starts no check of its own (a
+// live part waits outside the server queue), so the check that the other
+// backend starts for T2 must find the cycle: here it goes on naming the
+// lower T1, and the other backend, finding T1 waiting behind T2 there,
+// gives T2's server to T1.
+TEST_F(Recovery, ALivePartWaitingForTheRecoveryPassesADeadlockCheckOnToTheRecoveredHolder) {
+  Leave(1, 1, {"in-doubt"});
+  OpenOldJournal();
+  Flush();
+  Recover();
+  be_.accept_from_server(Sr(1));
+  ASSERT_EQ(ServerTexts(), (std::vector<std::string>{"2:in-doubt"}));
+  Port other_port;
+  crm_backend other(&other_port);
+  other.add_server(kFac, kKr, kSrvIpc, kSrv2Ch, 79, 0);
+  auto enq = [&](crm_backend& be, uint8_t tx, const std::string& data) {
+    be.enq_from_tr(kFac,
+                   View(crm_build_enq(Hdr(crm_be_enq_from_tr, tx), crm_enq_msg_data_t{kKr, 1, 1, uint32_t(data.size())},
+                                      data.data(), "")),
+                   kTr);
+  };
+  enq(other, 2, "t2");
+  other.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr, 2), 2)), kTr);
+  other.accept_from_server(Sr(2, kSrv2Ch));  // T2 voted there
+  enq(other, 1, "t1");                        // T1 waits there
+  enq(be_, 2, "live");                        // T2 waits here for the recovery
+  ASSERT_EQ(ServerTexts().size(), 1u);
+  ASSERT_EQ(other_port.To(kSrvIpc, kSrv2Ch).size(), 2u);
+
+  for (int i = 0; i < 6; ++i) {
+    be_.scan();
+    other.scan();
+  }
+  EXPECT_TRUE(port_.Of(crm_tr_dlk_chk_from_be).empty());
+  // The router hands each check to the other backend of its transaction.
+  auto route = [&](const Port& from, crm_backend& to) {
+    const std::vector<crm_msg_view_t> checks = from.Of(crm_tr_dlk_chk_from_be);
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_EQ(from.sent.back().second, kTr);
+    crm_msg_hdr_t h = checks[0].hdr;
+    h.code = crm_be_dlk_chk_from_tr;
+    to.dlk_chk_from_tr(kFac, View(crm_build_dlk_chk(h, checks[0].originating_txid)), kTr);
+  };
+  route(other_port, be_);
+  ASSERT_EQ(port_.Of(crm_tr_dlk_chk_from_be).size(), 1u);
+  EXPECT_TRUE(port_.Of(crm_tr_dlk_chk_from_be)[0].hdr.txdx.tx_id == Tid(1));
+  EXPECT_TRUE(port_.Of(crm_tr_dlk_chk_from_be)[0].originating_txid == Tid(2));
+  // The recovered T1 keeps its server here: taking it would not let T2 in.
+  EXPECT_EQ(ServerTypes().back(), 4);
+  other_port.sent.clear();
+  route(port_, other);
+  const std::vector<AppMsg> a = other_port.To(kSrvIpc, kSrv2Ch);
+  ASSERT_EQ(a.size(), 4u);
+  EXPECT_TRUE(a[2].tid == Tid(2));
+  EXPECT_EQ(a[2].status(), QBX_STS_DLKTXRES);
+  EXPECT_TRUE(a[3].tid == Tid(1));
+  EXPECT_EQ(a[3].text(), "t1");
+}
+
 TEST_F(Recovery, ADoneThatCannotBeWrittenIsWrittenWhenTheJournalIsBack) {
   Leave(2, 2, {"committed"});
   OpenOldJournal();
