@@ -3,11 +3,11 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QScreen>
 #include <cstdlib>
 #include <iostream>
 
 #include "design/generator/driver/windows_ui.h"
+#include "platform/appframe/qt/windows.h"
 #include "platform/appframe/script.h"
 #include "platform/forms/app.h"
 #include "platform/forms/qt/renderer.h"
@@ -19,20 +19,7 @@ namespace forms = platform::forms;
 namespace fqt = platform::forms::qt;
 
 int RunInWindows(const StartInput& input, DesignDatabase& db, const GenerationSteps& steps) {
-  if (const std::string reason = fqt::DisplayUnreachable(); !reason.empty()) {
-    const char* display = std::getenv("DISPLAY");
-    std::cerr << "telmir: no display is reachable for its windows (DISPLAY="
-              << appframe::EscapeControls(display ? display : "") << ": " << reason
-              << "); start it on a desktop or under Xvfb, or without --gui\n";
-    return 1;
-  }
-  fqt::EnsureApplication(false);
-  // The run time's screen is the one the windows are on.
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->geometry();
-    forms::Screen().Width = area.width() * forms::Screen().TwipsPerPixelX;
-    forms::Screen().Height = area.height() * forms::Screen().TwipsPerPixelY;
-  }
+  if (!appframe::qt::OpenDisplay("telmir", "without --gui")) return 1;
   // A run may be long: nothing reads its journal.
   forms::GetJournal().SetEnabled(false);
   fqt::Renderer renderer;

@@ -16,24 +16,28 @@ namespace appframe::qt {
 
 namespace forms = platform::forms;
 
-int RunInWindows(const std::string& program, const std::string& journal_path, const std::function<bool()>& start,
-                 const std::function<bool()>& running) {
+bool OpenDisplay(const std::string& program, const std::string& otherwise) {
   namespace fqt = forms::qt;
   if (const std::string reason = fqt::DisplayUnreachable(); !reason.empty()) {
     const char* display = std::getenv("DISPLAY");
     std::cerr << program << ": no display is reachable for its windows (DISPLAY="
-              << EscapeControls(display ? display : "") << ": " << reason
-              << "); start it on a desktop or under Xvfb, or run it headless with --script FILE\n";
-    return 1;
+              << EscapeControls(display ? display : "") << ": " << reason << "); start it on a desktop or under Xvfb, or "
+              << otherwise << "\n";
+    return false;
   }
   fqt::EnsureApplication(false);
-  // The run time's screen is the one the windows are on, so that a window
-  // that centres itself is in the middle of it.
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->geometry();
     forms::Screen().Width = area.width() * forms::Screen().TwipsPerPixelX;
     forms::Screen().Height = area.height() * forms::Screen().TwipsPerPixelY;
   }
+  return true;
+}
+
+int RunInWindows(const std::string& program, const std::string& journal_path, const std::function<bool()>& start,
+                 const std::function<bool()>& running) {
+  namespace fqt = forms::qt;
+  if (!OpenDisplay(program, "run it headless with --script FILE")) return 1;
   forms::GetJournal().SetEnabled(!journal_path.empty());
   int rc = 0;
   {

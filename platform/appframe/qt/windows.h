@@ -11,6 +11,13 @@
 
 namespace appframe::qt {
 
+// Opens the windows of `program` on the display: false, with the reason on
+// standard error and `otherwise` (how to run it instead), where no display
+// can be reached; else Qt's application is there and the run time's screen
+// is the one the windows are on, so that a window that centres itself is in
+// the middle of it.
+bool OpenDisplay(const std::string& program, const std::string& otherwise);
+
 // Runs `start` (which shows the main window; false when the program ended
 // there) in windows, then Qt's events and the run time's timers while
 // `running` holds. Writes the journal to `journal_path` unless it is empty.
