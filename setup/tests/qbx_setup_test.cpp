@@ -55,7 +55,7 @@ struct Outcome {
 // user `uid` when it is not -1, with standard input from `input` (else
 // empty), and waits for it at most a minute.
 Outcome RunProgram(const std::vector<std::string>& argv, const fs::path& cwd, const fs::path& logs, uid_t uid = -1,
-                   const fs::path& input = "/dev/null") {
+                   const fs::path& input = "/dev/null", std::chrono::seconds limit = std::chrono::minutes(1)) {
   fs::path out = logs / "out.txt", err = logs / "err.txt";
   pid_t pid = fork();
   if (pid == 0) {
@@ -73,12 +73,12 @@ Outcome RunProgram(const std::vector<std::string>& argv, const fs::path& cwd, co
   }
   Outcome outcome;
   int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  auto deadline = std::chrono::steady_clock::now() + limit;
   while (waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
-      ADD_FAILURE() << argv[0] << " did not end within a minute";
+      ADD_FAILURE() << argv[0] << " did not end within " << limit.count() << " s";
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -343,6 +343,109 @@ TEST(QbxSetupNode, TheOperatorsGuideRunsOnTheInstalledNode) {
   Outcome shown = RunProgram(show, home, home);
   EXPECT_EQ(shown.exit_code, 0) << shown.err;
   EXPECT_THAT(shown.out, HasSubstr("JOURNAL_DISKS = C:\\QBX\\journal\\\n")) << shown.out;
+}
+
+// The part of a guide from the line `heading` to the next heading of the
+// same or a higher level.
+std::string GuideSection(const fs::path& guide, const std::string& heading) {
+  const std::string text = Read(guide);
+  const size_t at = text.find("\n" + heading + "\n");
+  if (at == std::string::npos) return "";
+  const std::string level = heading.substr(0, heading.find(' ') + 1);
+  size_t end = at + heading.size() + 2;
+  for (;;) {
+    end = text.find("\n#", end);
+    if (end == std::string::npos) return text.substr(at + 1);
+    const size_t hashes = text.find_first_not_of('#', end + 1) - (end + 1);
+    if (hashes <= level.size() - 1) return text.substr(at + 1, end - at);
+    ++end;
+  }
+}
+
+// The blocks indented under a numbered step of a guide's section (seven
+// blanks), in order, each its lines without the indent.
+std::vector<std::string> StepBlocks(const std::string& section) {
+  std::vector<std::string> blocks;
+  std::istringstream in(section);
+  std::string line;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("       ", 0) == 0 && line.find_first_not_of(' ') != std::string::npos) {
+      if (!inside) blocks.emplace_back();
+      inside = true;
+      blocks.back() += line.substr(7) + "\n";
+    } else if (!line.empty()) {
+      inside = false;
+    }
+  }
+  return blocks;
+}
+
+// The operator's guide's walk on one node, as written: the registry
+// entries, the network daemon, the journal, engine and facility, the example
+// programs built with the installed header and library, the server and then
+// a client, whose transaction the server accepts. On a node QBX-SETUP
+// installed; the node's host name stands for NODE1.
+TEST(QbxSetupNode, TheOperatorsGuideWalksFromTheInstalledNodeToAFirstTransaction) {
+  router_testing::TestNodes nodes({"QSETUP"});
+  if (!nodes.unavailable().empty()) GTEST_SKIP() << nodes.unavailable();
+  const fs::path home = nodes.dir() / "node_a";
+  fs::create_directories(home / "C");
+  Write(home / "hosts", "127.0.0.1 localhost\n" + nodes.address('a') + " QSETUP\n");
+  Write(home / "answers", "100 CONTINUE\n2500 CONTINUE ON ON\n300 CONTINUE\n700 CONTINUE\n");
+  platform::testing::ScopedEnv drive("PRAVIK_DRIVE_C", (home / "C").string());
+  std::vector<std::string> install = nodes.RunPrefix('a');
+  install.insert(install.end(), {fs::path(QBX_SETUP_PACKAGE) / "qbx-setup", "--response", home / "answers"});
+  Outcome installed = RunProgram(install, QBX_SETUP_PACKAGE, home);
+  ASSERT_EQ(installed.exit_code, 0) << installed.out << installed.err;
+  const fs::path dest = home / "C" / "QBX";
+
+  const std::string section =
+      GuideSection(fs::path(PRAVIK_SOURCE_DIR) / "docs" / "operator.md", "### On one node");
+  const std::vector<std::string> blocks = StepBlocks(section);
+  ASSERT_EQ(blocks.size(), 3u) << section;
+  auto has = [&](const std::string& code) {
+    EXPECT_NE(section.find("`" + code + "`"), std::string::npos) << "the guide no longer says " << code;
+    return code;
+  };
+  const std::string daemon = has("qbx qbxd &"), server = has("./myserver DEMO 0 999 &"),
+                    client = has("./myclient DEMO 1 hello");
+  EXPECT_NE(section.find("\"serving 0 to 999\""), std::string::npos);
+  // A program the guide leaves running ("… &"), its output kept.
+  auto background = [](std::string code, const std::string& out) {
+    code.resize(code.size() - 2);
+    return code + " >" + out + " 2>&1 &\n";
+  };
+  std::string facility = blocks[1];
+  for (size_t at; (at = facility.find("NODE1")) != std::string::npos;) facility.replace(at, 5, "QSETUP");
+
+  // The steps as a person at the node's shell takes them, waiting (bounded)
+  // where the guide says a program is left running and says what it prints.
+  // (In a sanitizer build the installed library carries the sanitizer's
+  // runtime, which the programs built with plain cc load after their own.)
+  const std::string script = "set -eu\nexport QBX='" + dest.string() + "'\ncd \"$QBX\"\nexport PATH=\"$PWD:$PATH\"\n" +
+                             "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\"\n" +
+                             blocks[0] + background(daemon, "qbxd.out") +
+                             "qbx >facility.out 2>&1 <<'EOF'\n" + facility + "EOF\n" + blocks[2] + background(server, "server.out") +
+                             "for i in $(seq 600); do grep -q 'serving 0 to 999' server.out && break; sleep 0.1; done\n" +
+                             client + "\n";
+  Write(home / "walk.sh", script);
+  std::vector<std::string> walk = nodes.RunPrefix('a');
+  walk.insert(walk.end(), {"bash", (home / "walk.sh").string()});
+  Outcome run = RunProgram(walk, home, home, -1, "/dev/null", std::chrono::minutes(3));
+  EndProcessesOf(home);
+  const std::string said = Read(dest / "facility.out"), served = Read(dest / "server.out");
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err << said << served;
+  EXPECT_NE(said.find("%QBX-S-FACCREATED"), std::string::npos) << said;
+  EXPECT_EQ(said.find("%QBX-F-"), std::string::npos) << said;
+  EXPECT_EQ(said.find("%QBX-E-"), std::string::npos) << said;
+  // The client's reply and the server's own line for that transaction.
+  EXPECT_NE(run.out.find("accepted\ntid "), std::string::npos) << run.out << run.err;
+  const size_t tid = run.out.find("\ntid ");
+  ASSERT_NE(tid, std::string::npos) << run.out;
+  const std::string id = run.out.substr(tid + 5, run.out.find('\n', tid + 5) - tid - 5);
+  EXPECT_NE(served.find("accepted " + id), std::string::npos) << id << "\n" << served << run.out;
+  EXPECT_NE(Read(dest / "DEMO_0_999.ledger").find(id), std::string::npos);
 }
 
 // What the installed qbx says when a node is not ready: a host name that
