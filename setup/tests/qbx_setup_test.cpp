@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -446,6 +447,96 @@ TEST(QbxSetupNode, TheOperatorsGuideWalksFromTheInstalledNodeToAFirstTransaction
   const std::string id = run.out.substr(tid + 5, run.out.find('\n', tid + 5) - tid - 5);
   EXPECT_NE(served.find("accepted " + id), std::string::npos) << id << "\n" << served << run.out;
   EXPECT_NE(Read(dest / "DEMO_0_999.ledger").find(id), std::string::npos);
+}
+
+// The operator's guide's walk over several nodes by hand: FE1, TR1, BE1 and
+// BE2, each installed by QBX-SETUP, each given the registry entries, its
+// network daemon, the engine and the same facility (the journals on the
+// backends only), a server on each backend, then a client on FE1 whose
+// transaction goes to both servers. A client started before the frontend
+// has found its router is told so; it is started again, as an operator
+// would, until its transaction has an outcome.
+TEST(QbxSetupNode, TheOperatorsGuideWalksOverSeveralNodesByHand) {
+  router_testing::TestNodes nodes({"FE1", "TR1", "BE1", "BE2"});
+  if (!nodes.unavailable().empty()) GTEST_SKIP() << nodes.unavailable();
+  const fs::path guide = fs::path(PRAVIK_SOURCE_DIR) / "docs" / "operator.md";
+  const std::vector<std::string> one = StepBlocks(GuideSection(guide, "### On one node"));
+  const std::string section = GuideSection(guide, "### On several nodes, by hand");
+  const std::vector<std::string> blocks = StepBlocks(section);
+  ASSERT_EQ(one.size(), 3u);
+  ASSERT_EQ(blocks.size(), 1u) << section;
+  for (const char* code : {"./myserver DEMO 0 499 &", "./myserver DEMO 500 999 &", "./myclient DEMO 1 one 501 two"})
+    ASSERT_NE(section.find(std::string("`") + code + "`"), std::string::npos) << "the guide no longer says " << code;
+
+  std::string hosts = "127.0.0.1 localhost\n";
+  for (char n = 'a'; n <= 'd'; ++n) hosts += nodes.address(n) + " " + nodes.host(n) + "\n";
+  auto home = [&](char n) { return nodes.dir() / (std::string("node_") + n); };
+  auto dest = [&](char n) { return home(n) / "C" / "QBX"; };
+  auto run = [&](char n, const std::string& name, const std::string& body, std::chrono::seconds limit) {
+    const std::string script = "set -eu\nexport QBX='" + dest(n).string() +
+                               "'\ncd \"$QBX\"\nexport PATH=\"$PWD:$PATH\"\n"
+                               "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\"\n" +
+                               body;
+    Write(home(n) / name, script);
+    std::vector<std::string> argv = nodes.RunPrefix(n);
+    argv.insert(argv.end(), {"bash", (home(n) / name).string()});
+    return RunProgram(argv, home(n), home(n), -1, "/dev/null", limit);
+  };
+  struct EndAll {
+    std::function<void()> end;
+    ~EndAll() { end(); }
+  } end_all{[&] {
+    for (char n = 'a'; n <= 'd'; ++n) EndProcessesOf(home(n));
+  }};
+
+  // Step 1: each node installed, its registry entries and its daemon; step
+  // 2: the engine and the facility, the journal first on the backends.
+  for (char n = 'a'; n <= 'd'; ++n) {
+    SCOPED_TRACE(nodes.host(n));
+    fs::create_directories(home(n) / "C");
+    Write(home(n) / "hosts", hosts);
+    Write(home(n) / "answers", "100 CONTINUE\n2500 CONTINUE ON ON\n300 CONTINUE\n700 CONTINUE\n");
+    platform::testing::ScopedEnv drive("PRAVIK_DRIVE_C", (home(n) / "C").string());
+    std::vector<std::string> install = nodes.RunPrefix(n);
+    install.insert(install.end(), {fs::path(QBX_SETUP_PACKAGE) / "qbx-setup", "--response", home(n) / "answers"});
+    Outcome installed = RunProgram(install, QBX_SETUP_PACKAGE, home(n));
+    ASSERT_EQ(installed.exit_code, 0) << installed.out << installed.err;
+    std::string commands = blocks[0];
+    ASSERT_EQ(commands.rfind("CREATE JOURNAL\n", 0), 0u) << commands;
+    if (n == 'a' || n == 'b') commands.erase(0, commands.find('\n') + 1);
+    Outcome set_up = run(n, "node.sh",
+                         one[0] + "qbx qbxd >qbxd.out 2>&1 &\nqbx >facility.out 2>&1 <<'EOF'\n" + commands + "EOF\n",
+                         std::chrono::minutes(1));
+    const std::string said = Read(dest(n) / "facility.out");
+    EXPECT_EQ(set_up.exit_code, 0) << set_up.out << set_up.err << said;
+    EXPECT_NE(said.find("%QBX-S-FACCREATED"), std::string::npos) << said;
+    EXPECT_EQ(said.find("%QBX-F-"), std::string::npos) << said;
+  }
+  // Step 3: the servers, built as on one node, started before any client.
+  for (char n : {'c', 'd'}) {
+    const std::string server = n == 'c' ? "./myserver DEMO 0 499" : "./myserver DEMO 500 999";
+    const std::string first = n == 'c' ? "0" : "500";
+    Outcome started = run(n, "server.sh",
+                          one[2] + server + " >server.out 2>&1 &\n"
+                          "for i in $(seq 600); do grep -q 'serving " + first + " to' server.out && exit 0; sleep 0.1; done\n"
+                          "exit 1\n",
+                          std::chrono::minutes(2));
+    ASSERT_EQ(started.exit_code, 0) << started.out << started.err << Read(dest(n) / "server.out");
+  }
+  // Step 4: the client on FE1, again while the frontend has no router yet.
+  Outcome client = run('a', "client.sh",
+                       one[2] +
+                           "for i in $(seq 60); do\n"
+                           "  if ./myclient DEMO 1 one 501 two >client.out 2>&1 || grep -q '^accepted$' client.out; then break; fi\n"
+                           "  sleep 1\n"
+                           "done\ncat client.out\n",
+                       std::chrono::minutes(3));
+  ASSERT_NE(client.out.find("accepted\ntid "), std::string::npos) << client.out << client.err;
+  const size_t tid = client.out.find("\ntid ");
+  const std::string id = client.out.substr(tid + 5, client.out.find('\n', tid + 5) - tid - 5);
+  for (char n : {'c', 'd'})
+    EXPECT_NE(Read(dest(n) / "server.out").find("accepted " + id), std::string::npos)
+        << nodes.host(n) << ": " << Read(dest(n) / "server.out");
 }
 
 // What the installed qbx says when a node is not ready: a host name that
