@@ -335,8 +335,16 @@ bool ConsoleSetupHost::FDoDialogExt(const std::string&, int dialog, const std::s
       }
     }
     lists_["CheckItemsOut"] = states;
+    // The transcript shows the states chosen, not only those offered.
+    std::fprintf(out_, "  chosen:");
+    for (const auto& state : states) std::fprintf(out_, " %s", Shown(state).c_str());
+    std::fprintf(out_, "\n");
   }
-  if (dialog == 300) symbols_["EditTextOut"] = answer->text ? *answer->text : symbols_["EditTextIn"];
+  if (dialog == 300) {
+    symbols_["EditTextOut"] = answer->text ? *answer->text : symbols_["EditTextIn"];
+    std::fprintf(out_, "  chosen: %s\n", Shown(symbols_["EditTextOut"]).c_str());
+  }
+  std::fflush(out_);
   return true;
 }
 

@@ -195,6 +195,11 @@ TEST_F(QbxScript, NoComponentAsksToLeaveAndTheLatestChoiceCounts) {
                    "300 CONTINUE " + Dest() + "\n700 CONTINUE\n");
   ASSERT_EQ(exit_code_, 0) << output_;
   EXPECT_THAT(shown, ElementsAre("100", "2500", "200", "2500", "200", "2500", "300", "700"));
+  // The transcript says what was chosen each time.
+  EXPECT_THAT(output_, HasSubstr("  chosen: OFF OFF\n"));
+  EXPECT_THAT(output_, HasSubstr("  chosen: ON OFF\n"));
+  EXPECT_THAT(output_, HasSubstr("  chosen: OFF ON\n"));
+  EXPECT_THAT(output_, HasSubstr("  chosen: " + Dest() + "\n"));
   EXPECT_FALSE(fs::exists(fs::path(Dest()) / "base.txt"));
   EXPECT_TRUE(fs::exists(fs::path(Dest()) / "zyq.txt"));
 }
