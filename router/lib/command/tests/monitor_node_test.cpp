@@ -63,6 +63,25 @@ TEST_F(MonitorNodeTest, ChecksCrossReferenceAndPrint) {
   EXPECT_EQ(out.find("command not implemented"), std::string::npos) << out;
 }
 
+// Piped, each picture the monitor counts is printed whole, its values and
+// then a form feed: as many as /COUNT says, one when resumed without it.
+TEST_F(MonitorNodeTest, APipedMonitorPrintsEveryPictureItCounts) {
+  std::ofstream(home_ / "pic.mon") << "DISPLAY NUMERIC knlipc_connects /LABEL=\"connects \" /WIDTH=3\n";
+  const std::string out = Run(
+      "START QBX\nMONITOR pic /COUNT=3 /INTERVAL=1\nSHOW QBX /VERSION\nMONITOR pic /COUNT=2\nSHOW QBX /VERSION\n"
+      "MONITOR\nSHOW QBX /VERSION\n");
+  std::vector<int> pictures;
+  size_t from = 0;
+  for (size_t end; (end = out.find("QBX version:", from)) != std::string::npos; from = end + 1) {
+    const std::string part = out.substr(from, end - from);
+    int n = 0;
+    for (size_t at = 0; (at = part.find("connects   ", at)) != std::string::npos; ++at)
+      if (part.compare(part.find('\n', at), 3, "\n\f\n") == 0) ++n;
+    pictures.push_back(n);
+  }
+  EXPECT_EQ(pictures, (std::vector<int>{3, 2, 1})) << out;
+}
+
 TEST_F(MonitorNodeTest, DeveloperCommandsInTheEngineAndItsDump) {
   fs::create_directories(home_ / "dumps");
   std::string out = Run(
