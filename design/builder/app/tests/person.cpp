@@ -33,6 +33,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <memory>
 
 #include "platform/base/text.h"
@@ -52,6 +54,9 @@ namespace {
 constexpr auto kLimit = std::chrono::seconds(60);
 constexpr int kPollMs = 20;
 bool InputOnItsWay();
+// The label of the step acting now, for what an act through the X server
+// says when its events go astray.
+std::string acting_step;
 }  // namespace
 
 Person::Person() : clock_(std::chrono::system_clock::now()), scoped_clock_(&clock_) {}
@@ -104,6 +109,7 @@ void Person::Poll() {
   Step step = std::move(steps_.front());
   steps_.pop_front();
   deadline_ = std::chrono::steady_clock::now() + (steps_.empty() ? kLimit : steps_.front().limit);
+  acting_step = step.label;
   step.act();
 }
 
@@ -183,21 +189,88 @@ struct RealInput {
 };
 std::unique_ptr<RealInput> real;
 
-// Runs xdotool with `args` and waits (bounded) until `presses` more presses
-// have reached Qt.
+// What lies where an act through the X server aimed, for its failure: the
+// step, the widget aimed at, the widget of the program under that point (or
+// none: the window manager's frame or the bare screen) and what is in front.
+std::string WhereItAimed(QWidget* target, QPoint at) {
+  auto name = [](QWidget* w) {
+    if (!w) return std::string("none");
+    return std::string(w->metaObject()->className()) + " \"" + w->objectName().toStdString() + "\"";
+  };
+  std::string text = "step \"" + acting_step + "\"";
+  if (target) {
+    const QPoint g = target->mapToGlobal(at);
+    text += ", aimed at " + name(target) + " at " + std::to_string(g.x()) + "," + std::to_string(g.y()) +
+            ", the program's widget there: " + name(QApplication::widgetAt(g));
+  }
+  const QPoint pointer = QCursor::pos();
+  text += ", the pointer at " + std::to_string(pointer.x()) + "," + std::to_string(pointer.y());
+  if (QWidget* front = QApplication::activePopupWidget()) text += ", a popup in front: " + name(front);
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    text += ", a modal window in front: " + name(modal);
+    QWindow* parent = modal->windowHandle() ? modal->windowHandle()->transientParent() : nullptr;
+    text += " (kept in front of " + (parent ? "\"" + parent->objectName().toStdString() + "\"" : std::string("none")) + ")";
+  }
+  text += ", the keyboard in: " + name(QApplication::focusWidget());
+  return text;
+}
+
+// Runs xdotool with the arguments `make` gives and waits (bounded) until
+// `presses` more presses have reached Qt. Presses that reach no window of
+// the program in time (they went to the window manager's frame or to a
+// window that had moved on, as an X server under load may have them) are
+// sent once more, with the arguments made afresh; a press can arrive late
+// but not after that long, so none is sent twice.
+// Whether the X server shows the window of `target` at `at` (no other
+// window, nor the window manager's, lies over that point).
+bool ShownThere(QWidget* target, QPoint at) {
+  if (!target || !target->isVisible()) return true;
+  QWidget* there = QApplication::widgetAt(target->mapToGlobal(at));
+  return there && there->window() == target->window();
+}
+
+void XdoAimed(const std::function<std::vector<std::string>()>& make, int presses, QWidget* target, QPoint at) {
+  QPointer<QWidget> aimed(target);
+  // A window just shown or moved may not be in front yet where the window
+  // manager is slow to stack it. A window left behind another (a modal
+  // window behind the main window it blocks) is brought to the front, as a
+  // person would, and said.
+  if (aimed && !QTest::qWaitFor([&] { return ShownThere(aimed, at); }, 10000) && aimed) {
+    std::cout << "xdotool: " << WhereItAimed(aimed, at) << ": its window is not in front there; brought to the front\n";
+    aimed->window()->raise();
+    aimed->window()->activateWindow();
+    QTest::qWaitFor([&] { return ShownThere(aimed, at); }, 10000);
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int before = real->arrivals.presses;
+    std::vector<std::string> args = make();
+    if (args.empty()) return;
+    args.insert(args.begin(), real->xdotool);
+    platform::testing::RunOptions options;
+    options.limit = std::chrono::seconds(30);
+    const platform::testing::ProgramResult r = platform::testing::RunProgram(args, real->scratch.path(), options);
+    if (r.rc != 0) ADD_FAILURE() << "xdotool " << args[1] << " failed: " << r.err;
+    if (presses == 0) return;
+    real->arrivals.awaited = before + presses;
+    // On a busy machine the X server and the program may each wait seconds
+    // for a processor.
+    const bool arrived =
+        QTest::qWaitFor([] { return real->arrivals.presses >= real->arrivals.awaited; }, 20000);
+    real->arrivals.awaited = 0;
+    if (arrived) return;
+    const std::string where = WhereItAimed(aimed, at);
+    if (attempt == 0 && real->arrivals.presses == before) {
+      std::cout << "xdotool " << args[1] << ": no event reached the windows in 20 s (" << where
+                << "); sent once more\n";
+      continue;
+    }
+    ADD_FAILURE() << "xdotool " << args[1] << ": its events did not reach the windows (" << where << ")";
+    return;
+  }
+}
+
 void Xdo(std::vector<std::string> args, int presses) {
-  const int before = real->arrivals.presses;
-  args.insert(args.begin(), real->xdotool);
-  platform::testing::RunOptions options;
-  options.limit = std::chrono::seconds(30);
-  const platform::testing::ProgramResult r = platform::testing::RunProgram(args, real->scratch.path(), options);
-  if (r.rc != 0) ADD_FAILURE() << "xdotool " << args[1] << " failed: " << r.err;
-  real->arrivals.awaited = before + presses;
-  // On a busy machine the X server and the program may each wait seconds
-  // for a processor.
-  if (!QTest::qWaitFor([] { return real->arrivals.presses >= real->arrivals.awaited; }, 30000))
-    ADD_FAILURE() << "xdotool " << args[1] << ": its events did not reach the windows";
-  real->arrivals.awaited = 0;
+  XdoAimed([args] { return args; }, presses, nullptr, {});
 }
 
 // True while the events of an act have not all reached Qt.
@@ -268,9 +341,15 @@ bool RealInputInUse() { return real != nullptr; }
 
 void ClickAt(QWidget* w, QPoint at, Qt::MouseButton button) {
   if (!real) return QTest::mouseClick(w, button, Qt::NoModifier, at);
-  std::vector<std::string> args = XMove(w, at);
-  args.insert(args.end(), {"click", XButton(button)});
-  Xdo(args, 1);
+  QPointer<QWidget> target(w);
+  XdoAimed(
+      [target, at, button] {
+        if (!target) return std::vector<std::string>{};
+        std::vector<std::string> args = XMove(target, at);
+        args.insert(args.end(), {"click", XButton(button)});
+        return args;
+      },
+      1, w, at);
 }
 
 // The pointer moved onto `at` of `w`, no button pressed.
@@ -281,9 +360,15 @@ void MoveTo(QWidget* w, QPoint at) {
 
 void DoubleClickAt(QWidget* w, QPoint at) {
   if (real) {
-    std::vector<std::string> args = XMove(w, at);
-    args.insert(args.end(), {"click", "--repeat", "2", "--delay", "60", "1"});
-    return Xdo(args, 2);
+    QPointer<QWidget> target(w);
+    return XdoAimed(
+        [target, at] {
+          if (!target) return std::vector<std::string>{};
+          std::vector<std::string> args = XMove(target, at);
+          args.insert(args.end(), {"click", "--repeat", "2", "--delay", "60", "1"});
+          return args;
+        },
+        2, w, at);
   }
   QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
   QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, at);
@@ -310,7 +395,7 @@ void DragAndDrop(QWidget* source, QPoint from, QWidget* target, QPoint to) {
       args.insert(args.end(), move.begin(), move.end());
     }
     args.insert(args.end(), {"mouseup", "1"});
-    return Xdo(args, 1);
+    return XdoAimed([args] { return args; }, 1, source, from);
   }
   QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, from);
   for (const QPoint& at : path) QTest::mouseMove(source, at);
