@@ -72,8 +72,6 @@ fi
 cat >"$WORK/start.script" <<'EOF'
 wait 8000
 click start_mini comOK
-answer ok File WOLKHELP.HLP not found
-answer yes Do you want to proceed
 click sel_project com_cancel
 click enter_builder comOK
 menu exit_item

@@ -79,6 +79,11 @@ export WINDIR="$DEMO/WINDOWS"
 SETTINGS="$WINDIR/PRAVIK_31F.INI"
 ROOT_W="$(sed -n 's/^DefaultDatasetInfo=//p' "$SETTINGS" | tr -d '\r')"
 install -m 0755 "$BUILD/design/generator/app/telmir" "$DEMO/BIN/telmir"
+# The builder's help files, which its sign-in looks for there (without them
+# every start warns and asks whether to go on).
+for help in WOLKHELP.HLP FENOLT.HLP; do
+  install -m 0644 "$BUILD/design/builder/app/$help" "$DEMO/BIN/$help"
+done
 # Its windows (telmir --gui), where the build has them.
 if [ -x "$BUILD/design/generator/app/telmir-windows" ]; then
   install -m 0755 "$BUILD/design/generator/app/telmir-windows" "$DEMO/BIN/telmir-windows"

@@ -115,10 +115,6 @@ TEST_F(DemoFolderTest, AGeneratorThatCannotStartLeavesNoRequest) {
   std::ofstream(script, std::ios::binary) <<
       "wait 8000\n"
       "click start_mini comOK\n"
-      "# The demo folder has no help file: the sign-in warns and asks whether to\n"
-      "# go on.\n"
-      "answer ok File WOLKHELP.HLP not found\n"
-      "answer yes Do you want to proceed\n"
       "click sel_project opt_new\n"
       "click sel_project com_ok\n"
       "fill new_project project_name WALK\n"
@@ -172,8 +168,6 @@ TEST_P(DemoCaptionTexts, ALineBreakIsRefusedNamingTheField) {
   const fs::path script = tmp / "steps.txt";
   std::ofstream(script, std::ios::binary) << "wait 8000\n"
                                              "click start_mini comOK\n"
-                                             "answer ok File WOLKHELP.HLP not found\n"
-                                             "answer yes Do you want to proceed\n"
                                              "click sel_project opt_new\n"
                                              "click sel_project com_ok\n"
                                              "fill new_project project_name CAPT\n"

@@ -254,8 +254,12 @@ TEST_F(SaphenProcessTest, CreatesANewDatasetAndSignsInToIt) {
   EXPECT_EQ(design.Column("SELECT op_username FROM qvd_system_operator"), std::vector<std::string>{"ADMIN"});
 }
 
-// The script that `make demo` runs.
+// The script that `make demo` runs, on a folder with the help files that
+// `make demo` puts in its program directory (the sign-in then has nothing
+// to warn of).
 TEST_F(SaphenProcessTest, RunsTheDemoScript) {
+  for (const char* help : {"WOLKHELP.HLP", "FENOLT.HLP"})
+    fs::copy_file(saphen_testing::SourceDir() / "design" / "builder" / "app" / "help" / help, tmp / "demo" / "BIN" / help);
   std::ifstream file(Templates().parent_path() / "utility" / "app" / "demo.script", std::ios::binary);
   const std::string script((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(script.empty());
