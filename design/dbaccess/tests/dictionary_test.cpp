@@ -3,6 +3,7 @@
 // paths, and the loader's table creation and row loading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "design/dbaccess/dictionary.h"
@@ -11,6 +12,7 @@
 #include "design/dbaccess/tests/db_fixture.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
+#include "platform/forms/runtime.h"
 
 namespace design {
 namespace {
@@ -328,9 +330,18 @@ TEST_P(DesignDb, ForeignKeyPathsReachOneStepFurtherBothWays) {
   // leaves everything as it was.
   answers = {vbNo};
   message.clear();
+  platform::forms::GetJournal().Clear();
   dict_insertFkPaths("T", "G", "K", "S", message, status);
   EXPECT_EQ(status, "R");
   ASSERT_EQ(boxes.size(), 1u);
+  // The question comes with a beep, sounded before the box opens.
+  const auto& journal = platform::forms::GetJournal().entries();
+  const auto beep = std::find_if(journal.begin(), journal.end(),
+                                 [](const auto& e) { return e.kind == platform::forms::JournalKind::Beep; });
+  const auto box = std::find_if(journal.begin(), journal.end(),
+                                [](const auto& e) { return e.kind == platform::forms::JournalKind::Box; });
+  ASSERT_NE(beep, journal.end());
+  EXPECT_LT(beep - journal.begin(), box - journal.begin());
   EXPECT_EQ(boxes[0].prompt, "The connection already exist using  as intermediate table. \n\nDo You want to replace this connection?");
   ODBC_rollback();
 
