@@ -13,6 +13,7 @@
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
+#include "platform/forms/app.h"
 
 namespace design {
 
@@ -582,6 +583,8 @@ int ODBC_disconnect(ConnectionRecord& record) {
   int result = 0;
   SQLRETURN rc = SQLDisconnect(record.hdbc);
   if (!Ok(rc)) result = rc;
+  // The windows get their pending events before the handles go.
+  platform::forms::DoEvents();
   rc = SQLFreeConnect(record.hdbc);
   if (!Ok(rc) && result == 0) result = rc;
   rc = SQLFreeEnv(gVlHenv);

@@ -4,6 +4,7 @@
 #include "design/dbaccess/msgbox.h"
 #include "design/dbaccess/text_services.h"
 #include "platform/base/text.h"
+#include "platform/forms/app.h"
 
 namespace design {
 
@@ -117,6 +118,7 @@ void dict_insertDirectFkPath(const std::string& t, const std::string& g, const s
   int rc = LookupPath(t, g, stored);
   if (rc != 0 && rc != 100) return Fail(gVtDictStmts.fk_lookup, s, kInsertError, "E");
   if (rc == 0) {
+    platform::forms::Beep();
     int answer = glo_MsgBox("The connection already exist using " + platform::Trim(ResultColStr(stored, "interm_table")) +
                                 " as intermediate table. \n\nDo You want to replace this connection?",
                             vbYesNo | vbExclamation, gVsAppTitle);

@@ -8,6 +8,8 @@
 #include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/login_form.h"
 #include "design/dbaccess/odbc_lib.h"
+#include "platform/base/clock.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/user.h"
 #include "design/dbaccess/tests/db_fixture.h"
 
@@ -450,7 +452,27 @@ TEST_P(Access, StatementPoolKeepsOneEntryPerDescriptor) {
 TEST_P(Access, DisconnectAndConnectAgain) {
   Connect();
   ExecOk("CREATE TABLE qvd_probe (n INTEGER)");
+  // A disconnect lets the windows' pending events run once: a timer that
+  // is due fires during it, with the connection already closed.
+  platform::ManualClock clock;
+  platform::ScopedClock use(&clock);
+  platform::forms::Form window("probe_window");
+  platform::forms::Timer timer{&window, "probe_timer"};
+  int fired = 0;
+  bool closed_when_fired = false;
+  timer.TimerEvent += [&] {
+    ++fired;
+    SQLHSTMT probe = SQL_NULL_HSTMT;
+    closed_when_fired = SQLAllocStmt(record.hdbc, &probe) != SQL_SUCCESS;
+    if (!closed_when_fired) SQLFreeStmt(probe, SQL_DROP);
+  };
+  timer.SetInterval(100);
+  clock.Advance(std::chrono::milliseconds(150));
+  EXPECT_EQ(fired, 0);
   ASSERT_EQ(ODBC_disconnect(record), 0);
+  timer.SetEnabled(false);
+  EXPECT_EQ(fired, 1);
+  EXPECT_TRUE(closed_when_fired);
   connected = false;
   Connect();
   ResultArray r;

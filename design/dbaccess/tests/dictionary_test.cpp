@@ -3,7 +3,9 @@
 // paths, and the loader's table creation and row loading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/structure_file.h"
@@ -11,6 +13,7 @@
 #include "design/dbaccess/tests/db_fixture.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
+#include "platform/forms/runtime.h"
 
 namespace design {
 namespace {
@@ -328,9 +331,18 @@ TEST_P(DesignDb, ForeignKeyPathsReachOneStepFurtherBothWays) {
   // leaves everything as it was.
   answers = {vbNo};
   message.clear();
+  platform::forms::GetJournal().Clear();
   dict_insertFkPaths("T", "G", "K", "S", message, status);
   EXPECT_EQ(status, "R");
   ASSERT_EQ(boxes.size(), 1u);
+  // The question comes with a beep, sounded before the box opens.
+  const auto& journal = platform::forms::GetJournal().entries();
+  const auto beep = std::find_if(journal.begin(), journal.end(),
+                                 [](const auto& e) { return e.kind == platform::forms::JournalKind::Beep; });
+  const auto box = std::find_if(journal.begin(), journal.end(),
+                                [](const auto& e) { return e.kind == platform::forms::JournalKind::Box; });
+  ASSERT_NE(beep, journal.end());
+  EXPECT_LT(beep - journal.begin(), box - journal.begin());
   EXPECT_EQ(boxes[0].prompt, "The connection already exist using  as intermediate table. \n\nDo You want to replace this connection?");
   ODBC_rollback();
 
@@ -644,6 +656,95 @@ TEST_P(Views, JoinThroughAnAbsentTableIsRefused) {
   EXPECT_EQ(last_message, "Column from table 'CUST' required in the View.");
   Service("BOGUS");
   EXPECT_EQ(last_message, "");
+}
+
+// Each step of the view service that meets a statement it cannot carry
+// out names itself in the message, with status "E", and rolls back what
+// the call had written.
+TEST_P(Views, EachFailingStepNamesItselfAndRollsBack) {
+  // V1 with its first columns and field rows, committed.
+  Service("I");
+  Service("N");
+  ASSERT_EQ(ODBC_commit(), 0);
+  ASSERT_EQ(Count("qvd_libdef_fields", "table_name = 'V1'"), 1);
+  auto view_column = [this](const std::string& view, const std::string& table, const std::string& column,
+                            const std::string& view_column) {
+    ExecOk("INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) VALUES ('" + view +
+           "', '" + table + "', '" + column + "', '" + view_column + "')");
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::function<void(std::string&, std::string&)> act;
+    const char* message;
+  };
+  auto service = [](const char* view, const char* action) {
+    return [=](std::string& message, std::string& status) { ViewService(view, action, message, status); };
+  };
+  const Case cases[] = {
+      {"a view without its views row is updated", [] {}, service("V2", "N"), "Unexpected error in UpdateView"},
+      {"a view without its views row gets its first columns", [] {}, service("V2", "I"),
+       "Unexpected error in InsertViewCols"},
+      {"a view column whose source column is gone", [&] { view_column("V1", "CUST", "GONE", "GONE"); },
+       service("V1", "N"), "Unexpected error in UpdateViewCols"},
+      {"a view column from a table without its relations row",
+       [&] {
+         ExecOk("DELETE FROM qvd_libdef_view_cols WHERE column_name = 'GONE'");
+         AddField("GHOST", "G", "0", 4);
+         ASSERT_EQ(ODBC_commit(), 0);
+         view_column("V1", "GHOST", "G", "G");
+       },
+       service("V1", "N"), "Unexpected error in GetCorrTableName"},
+      {"a view column from a table that the base table has no path to",
+       [&] {
+         ExecOk("DELETE FROM qvd_libdef_view_cols WHERE table_name = 'GHOST'");
+         AddTable("LONE");
+         AddField("LONE", "L", "1", 4);
+         ASSERT_EQ(ODBC_commit(), 0);
+         view_column("V1", "LONE", "L", "L");
+       },
+       service("V1", "N"), "Unexpected error in GetForeignKey"},
+      {"a path whose key column matches no key column of its target",
+       [&] {
+         ExecOk("DELETE FROM qvd_libdef_view_cols WHERE table_name = 'LONE'");
+         AddTable("NOKEY");
+         AddField("NOKEY", "PX", "0", 4);
+         AddForeignKey("ORD", "NOKEY", "CID");
+         std::string m, st;
+         dict_insertFkPaths("ORD", "NOKEY", "", "C", m, st);
+         ASSERT_EQ(st, "Y") << m;
+         ASSERT_EQ(ODBC_commit(), 0);
+         view_column("V1", "NOKEY", "PX", "PX");
+       },
+       service("V1", "N"), "Unexpected error in GetSrcTrgColumn"},
+      {"a column change reaching a view without its views row",
+       [&] {
+         ExecOk("DELETE FROM qvd_libdef_view_cols WHERE table_name = 'NOKEY'");
+         view_column("V9", "CUST", "NAME", "NAME");
+       },
+       [](std::string& message, std::string& status) { UpdateViewTabCol("CUST", "NAME", "Y", message, status); },
+       "Unexpected error in UpdateViewTabCol"},
+      {"a table change reaching views of a table without its relations row",
+       [&] {
+         ExecOk("INSERT INTO qvd_libdef_views (view_name, table_name, comment_text, description, single_table) "
+                "VALUES ('V8', 'NOREL', 'x', 'x', 'N')");
+       },
+       [](std::string& message, std::string& status) { UpdateViewTables("NOREL", message, status); },
+       "Unexpected error in UpdateViewTables"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    ASSERT_FALSE(HasFatalFailure());
+    std::string message, status = "Y";
+    c.act(message, status);
+    EXPECT_EQ(status, "E");
+    EXPECT_EQ(message, c.message);
+    // The call's own writes went with its rollback: V1 keeps its rows.
+    EXPECT_EQ(Count("qvd_libdef_fields", "table_name = 'V1'"), 1);
+    EXPECT_EQ(Count("qvd_libdef_relations", "table_name = 'V1'"), 1);
+    ODBC_rollback();
+  }
 }
 
 TEST_P(Views, WhereUsedFindsModulesAndPathsFollowKeyChanges) {
