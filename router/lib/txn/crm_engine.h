@@ -21,6 +21,10 @@ qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_
 // The role (an address-list selector) a sender of the code must hold towards
 // this node in the facility.
 uint32_t crm_sender_role(uint8_t code);
+// The flow-control direction a message of the code is charged in (1
+// frontend to router, 2 router to frontend, 3 router to backend, 4 backend
+// to router); 0 for a code that is not charged.
+uint32_t crm_flow_direction(uint8_t code);
 // The engine's router and frontend roles.
 crm_router& crm_the_router();
 crm_frontend& crm_the_frontend();
