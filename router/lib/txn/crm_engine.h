@@ -85,6 +85,17 @@ class crm_jnl_flush_queue {
   void request(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) {
     queue({tid, kr_id, first_enq, 0, nullptr});
   }
+  // A key-range transaction waits for the next flush without starting one.
+  void wait(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) {
+    to_flush_.push_back({tid, kr_id, first_enq, 0, nullptr});
+  }
+  // Starts the flush that covers the waiting requests, unless one is on
+  // its way (which starts the next when it is done).
+  void start_waiting() {
+    if (to_flush_.empty() || in_progress_) return;
+    in_progress_ = true;
+    schedule_();
+  }
   // Runs `then` once everything written so far is on disk.
   void request_then(std::function<void()> then) { queue({crm_qbx_tid_t{}, 0, 0, 0, std::move(then)}); }
   // Requests wait for a flush that has not started yet.

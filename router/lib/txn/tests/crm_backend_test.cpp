@@ -742,8 +742,19 @@ class TestJournal : public crm_be_jnl_port_t {
     jnl_set_je_id_to_zero(entry);
   }
   void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
+    // A flush covers the requests that wait without having started one.
+    flush_waiting();
     waiting_.push_back({tid, kr_id, first_enq});
   }
+  void queue_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
+    queued_.push_back({tid, kr_id, first_enq});
+  }
+  void flush_waiting() override {
+    waiting_.insert(waiting_.end(), queued_.begin(), queued_.end());
+    queued_.clear();
+  }
+  // Requests that wait for a flush they did not start.
+  size_t Queued() const { return queued_.size(); }
   void flush_then(std::function<void()> then) override {
     if (tells_flushes) thens_.push_back(std::move(then));
     else then();
@@ -847,7 +858,7 @@ class TestJournal : public crm_be_jnl_port_t {
   };
   jnl_test::MemStore store_{{20}};
   std::unique_ptr<jnlcore::Journal> j_;
-  std::vector<Waiter> waiting_;
+  std::vector<Waiter> waiting_, queued_;
   std::vector<std::function<void()>> thens_;  // waiting for the next flush
 };
 
@@ -1967,6 +1978,72 @@ TEST_F(CrmShadow, ASecondaryRunsTransactionsInThePrimarysOrder) {
   EXPECT_FALSE(be_.server_is_shadow_secondary(kSrvIpc, kSrvCh));
   ASSERT_EQ(port_.Of(crm_tr_enq_from_be).size(), 1u);
   EXPECT_TRUE(port_.Of(crm_tr_enq_from_be)[0].hdr.txdx.tx_id == Tid(2));
+}
+
+// A shadow secondary's vote more than 50 numbers ahead of its key range's
+// oldest unvoted transaction starts no flush of its own: the next flush
+// asked for, or every third scan, takes it to the disk. Elsewhere a vote
+// always starts its flush.
+class CrmSecondaryFlush : public CrmShadow {
+ protected:
+  void SetUp() override {
+    CrmShadow::SetUp();
+    be_.set_journal(&jnl_);
+  }
+  TestJournal jnl_;
+};
+
+TEST_F(CrmSecondaryFlush, AVoteFarAheadWaitsForTheNextFlush) {
+  struct Case {
+    const char* name;
+    uint32_t unvoted, csn;
+    bool deferred;
+  };
+  const Case cases[] = {{"51 ahead", 9, 60, true},
+                        {"50 ahead", 10, 60, false},
+                        {"behind", 70, 60, false},
+                        {"ahead across the wrap", 0xFFFFFFF0u, 0x30, true},
+                        {"near across the wrap", 0xFFFFFFF0u, 0x20, false}};
+  AddServers(4);  // one for each case
+  uint8_t tx = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++tx;
+    Role(crm_krs_sec_act);
+    Enq(1, 1, "m", tx);
+    PriVote(tx, c.csn);
+    ASSERT_NE(ServerOf(tx), 0u);
+    crm_kr_block* k = be_.find_krb(kKr);
+    k->cur_sr_unvoted_csn = c.unvoted;
+    EXPECT_EQ(crm_backend::should_defer_flush(Tkb(tx)), c.deferred);
+    const uint32_t reqs = be_.flush_reqs_this_sec();
+    const uint32_t ch = ServerOf(tx);
+    Vreq(1, tx);
+    be_.accept_from_server(Sr(tx, ch));
+    EXPECT_EQ(be_.flush_reqs_this_sec(), reqs + 1);
+    EXPECT_EQ(be_.deferred_flush_reqd(), c.deferred);
+    EXPECT_EQ(jnl_.Queued(), c.deferred ? 1u : 0u);
+    EXPECT_EQ(jnl_.Waiting(), !c.deferred);
+    // The scans take a deferred request to the disk by the third.
+    for (int i = 0; i < 3 && !jnl_.Waiting(); ++i) be_.scan();
+    EXPECT_TRUE(jnl_.Waiting());
+    EXPECT_FALSE(be_.deferred_flush_reqd());
+    if (c.deferred) EXPECT_EQ(be_.flush_reqs_this_sec(), 0u) << "each scan starts a new second";
+    EXPECT_EQ(LastVote(tx).state, crm_tkj_enq) << "no vote before its record is on disk";
+    jnl_.Flush(be_);
+    EXPECT_EQ(LastVote(tx).state, crm_tkj_voted);
+    EXPECT_EQ(LastVote(tx).commit_seq_nr, c.csn);
+    Commit(tx);
+    jnl_.Flush(be_);
+    be_.ack_from_server(Sr(tx, ch));
+    jnl_.Flush(be_);
+  }
+  // Outside a shadow secondary no vote waits.
+  Role(crm_krs_pri_act);
+  Enq(1, 1, "m", 20);
+  be_.find_krb(kKr)->cur_sr_unvoted_csn = 1;
+  Tkb(20)->commit_seq_nr = 1000;
+  EXPECT_FALSE(crm_backend::should_defer_flush(Tkb(20)));
 }
 
 TEST_F(CrmShadow, ASecondaryVotesAheadOnAGuessAndARunOnlyTransactionNeverRuns) {
