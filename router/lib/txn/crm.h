@@ -558,7 +558,8 @@ struct crm_tx_kr_block {
   jnl_je_id_t jnl_entry{};
   int32_t flush_for = -1;
   bool commit_held = false;
-  // Its vote record, as written, is its commit (crm_vote_implies_commit):
+  // Its vote record, as written, is its commit (crm_vote_implies_commit),
+  // or it is read-only and holds the whole transaction (no vote record):
   // no commit record follows it.
   bool vote_is_commit = false;
   // Aborted after its vote record was written: until the abort is on disk

@@ -617,16 +617,26 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
         }
       }
       if (journaled()) {
-        const qbx_status_t sts = write_vote_to_jnl(t);
-        if (QBX_STATUS_FAILED(sts)) {
-          // A vote that could be lost in a crash is no vote.
-          abort_tx(b, sts, 0);
+        // A read-only part that holds the whole transaction has nothing a
+        // restart would need: it writes neither vote nor commit.
+        if (t->read_only && b->nr_tx_enqs != 0 && t->enqs_from_tr == b->nr_tx_enqs) {
+          t->vote_is_commit = true;
+        } else {
+          const qbx_status_t sts = write_vote_to_jnl(t);
+          if (QBX_STATUS_FAILED(sts)) {
+            // A vote that could be lost in a crash is no vote.
+            ++counters(b->fac_id).tx_rejects;
+            abort_tx(b, sts, 0);
+            return;
+          }
+        }
+        // The vote of a part that changes anything counts once its record
+        // is on disk; a read-only one goes on at once.
+        if (!t->read_only) {
+          t->flush_for = crm_tkj_voted;
+          request_flush(t);
           return;
         }
-        // The vote counts once its record is on disk.
-        t->flush_for = crm_tkj_voted;
-        request_flush(t);
-        return;
       }
       t->jnl_state = crm_tkj_voted;
       check_vote_complete(b);
@@ -1366,8 +1376,14 @@ void crm_backend::queue_enq(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* 
     const char* fmt = m.fmt ? m.fmt : "";
     const crm_bytes_t rec[] = {{&m.enq, sizeof m.enq}, {m.data, m.enq.buflen}, {fmt, strlen(fmt) + 1}};
     const qbx_status_t sts = journal(t, crm_jnl_enq, rec, 3);
-    if (QBX_STATUS_FAILED(sts)) {
+    if (QBX_STATUS_FAILED(sts) && t->read_only && t->krb_ptr->kr_state == crm_krs_sec_act) {
+      // A shadow secondary's read-only part changes nothing: it goes on
+      // without its record.
+      ERR_TRACE(kSbs, "crmbe_enq_from_tr?message %u of read-only TX %s not journalled (%s), ignored", enq_nr,
+                crm_tid_text(m.hdr.txdx.tx_id).c_str(), err_qbx_message_text(sts));
+    } else if (QBX_STATUS_FAILED(sts)) {
       // A message that a crash could lose: the transaction cannot commit.
+      ++counters(t->betb_ptr->fac_id).tx_rejects;
       abort_tx(t->betb_ptr, sts, 0);
       return;
     }

@@ -733,6 +733,7 @@ class TestJournal : public crm_be_jnl_port_t {
   qbx_status_t write(jnl_je_id_t* entry, const crm_tx_dx_t& txdx, ncf_fdb_t*, uint32_t cls,
                      const std::vector<uint8_t>& data) override {
     if (full) return QBX_STS_JOUFILFUL;
+    written.push_back(cls);
     std::vector<uint8_t> rec = crm_jnl_record(cls, txdx, "FAC1", data.data(), data.size());
     jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(rec.size()), rec.data()}, {0, nullptr}};
     return j_->Write(entry, cls, bl);
@@ -761,6 +762,7 @@ class TestJournal : public crm_be_jnl_port_t {
   }
   // False: like another node's journal, whose flushes no one follows.
   bool tells_flushes = true;
+  std::vector<uint32_t> written;  // the class of every record written
   bool read_entry(const jnl_je_id_t& entry, crm_jnl_tx* out) override {
     uint32_t bad = 0;
     for (crm_jnl_tx& tx : Recovered(&bad))
@@ -1033,6 +1035,56 @@ TEST_F(CrmBackendJournal, WhatCannotBeJournalledIsNeverCommitted) {
   jnl_.full = false;
   jnl_.Flush(be_);
   EXPECT_TRUE(jnl_.OnDisk().empty());  // no half-written transaction stays
+  EXPECT_EQ(be_.counters(kFac).tx_rejects, 2u) << "each journal failure counts as a reject";
+}
+
+// A read-only part journals its messages; its vote waits for no flush, and
+// when it holds the whole transaction it writes neither vote nor commit
+// record. A part that changes anything waits for its vote's record.
+TEST_F(CrmBackendJournal, AReadOnlyPartWritesNoMoreThanARestartNeeds) {
+  struct Case {
+    const char* name;
+    bool read_only;
+    uint32_t nr_tx_enqs;  // of the whole transaction; this part has one
+    bool vote_record;
+  };
+  const Case cases[] = {
+      {"read-only, the whole transaction", true, 1, false},
+      {"read-only, a part of it", true, 2, true},
+      {"changing, a part of it", false, 2, true},
+  };
+  uint8_t tx = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++tx;
+    jnl_.written.clear();
+    crm_msg_hdr_t h = Hdr(crm_be_enq_from_tr, tx);
+    h.rsnsts = c.read_only ? CRM_F_READONLY : 0;
+    be_.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 1}, "r", "")), kTr);
+    Vreq(c.nr_tx_enqs, tx);
+    be_.accept_from_server(Sr(tx));
+    EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), c.read_only ? 1u : 0u)
+        << "the vote waits for a flush only when it changes anything";
+    jnl_.Flush(be_);
+    ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
+    if (Block(tx)) {
+      be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, tx))), kTr);
+      jnl_.Flush(be_);
+      be_.ack_from_server(Sr(tx));
+      be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), kTr);
+      jnl_.Flush(be_);
+    }
+    EXPECT_EQ(Block(tx), nullptr);
+    EXPECT_TRUE(jnl_.OnDisk().empty());
+    const auto has = [&](uint32_t cls) {
+      return std::find(jnl_.written.begin(), jnl_.written.end(), cls) != jnl_.written.end();
+    };
+    EXPECT_TRUE(has(crm_jnl_enq));
+    EXPECT_EQ(has(crm_jnl_vote), c.vote_record);
+    if (!c.vote_record) EXPECT_FALSE(has(crm_jnl_commit));
+    port_.sent.clear();
+    port_.sent_facs.clear();
+  }
 }
 
 // An abort after the vote is journalled, and told to the server and to the
@@ -2038,6 +2090,20 @@ TEST_F(CrmSecondaryFlush, AVoteFarAheadWaitsForTheNextFlush) {
     be_.ack_from_server(Sr(tx, ch));
     jnl_.Flush(be_);
   }
+  // A read-only message that a secondary cannot journal is no reason to
+  // abort: the part changes nothing.
+  jnl_.full = true;
+  crm_msg_hdr_t ro = Hdr(crm_be_enq_from_tr, 30);
+  ro.rsnsts = CRM_F_READONLY;
+  be_.enq_from_tr(kFac, View(crm_build_enq(ro, crm_enq_msg_data_t{kKr, 1, 1, 1}, "r", "")), kTr);
+  ASSERT_NE(Block(30), nullptr);
+  EXPECT_NE(Block(30)->state, crm_bts_abort);
+  EXPECT_EQ(be_.counters(kFac).tx_rejects, 0u);
+  Enq(1, 1, "w", 31);
+  ASSERT_NE(Block(31), nullptr);
+  EXPECT_EQ(Block(31)->state, crm_bts_abort) << "one that writes does abort";
+  EXPECT_EQ(be_.counters(kFac).tx_rejects, 1u);
+  jnl_.full = false;
   // Outside a shadow secondary no vote waits.
   Role(crm_krs_pri_act);
   Enq(1, 1, "m", 20);
