@@ -81,6 +81,13 @@ class JournalFiles : public ::testing::Test {
     jnl_delete_journal();
     reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, kQbx);
   }
+  // The engine's journal over a new one-disk journal; each key range whose
+  // flush is done goes to `done`.
+  crm_be_jnl_port_t* OpenEngineJournal(std::vector<uint32_t>* done) {
+    jnl_all_disks_description_t d = Definition({{Disk(1), 600}});
+    EXPECT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+    return crm_open_engine_journal([done](const crm_qbx_tid_t&, uint32_t kr_id, uint32_t) { done->push_back(kr_id); });
+  }
   std::string Disk(int n) { return (tmp_.path() / ("disk" + std::to_string(n))).string() + "/"; }
   static jnl_all_disks_description_t Definition(std::vector<std::pair<std::string, uint32_t>> disks) {
     jnl_all_disks_description_t d = {};
@@ -1031,11 +1038,8 @@ TEST_F(JournalFiles, TheEnginesJournalGathersFlushRequests) {
 // A queued flush request starts no flush: it is done by the next flush
 // asked for, or once the queued requests are flushed on purpose.
 TEST_F(JournalFiles, TheEnginesJournalQueuesARequestForTheNextFlush) {
-  jnl_all_disks_description_t d = Definition({{Disk(1), 600}});
-  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
   std::vector<uint32_t> done;
-  crm_be_jnl_port_t* port = crm_open_engine_journal(
-      [&](const crm_qbx_tid_t&, uint32_t kr_id, uint32_t) { done.push_back(kr_id); });
+  crm_be_jnl_port_t* port = OpenEngineJournal(&done);
   ASSERT_TRUE(port->is_open());
   crm_tx_dx_t dx{};
   const uint32_t flushes = env_node_counters.jnl_lcl_stsucc_flush;
