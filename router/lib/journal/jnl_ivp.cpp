@@ -144,14 +144,15 @@ std::vector<std::vector<char>> Buffers(JNLDAT* d, int64_t count, int64_t size, b
 
 void PrintDso(uint32_t loc) {
   jnlcore::Location l = jnlcore::Unpack(loc);
-  std::printf("je_id.rl dsk_nr: %u, segnr: %u, segofs: %u\n", l.disk, l.segment, l.offset);
+  std::printf("je_id.rl dsk_nr: %d, segnr: %d, segofs: %d\n", static_cast<int>(l.disk), static_cast<int>(l.segment),
+              static_cast<int>(l.offset));
 }
 
 void PrintEntry(const JNLDAT* d, const std::vector<std::vector<char>>& bufs) {
   std::printf("je_record_number: %d\n", d->je_record_number);
-  std::printf("je_record_length : %u\n", d->je_record_length);
+  std::printf("je_record_length : %d\n", static_cast<int>(d->je_record_length));
   for (size_t i = 0; i < bufs.size(); ++i) {
-    std::printf("[%zu:%zu] ", i, bufs[i].size());
+    std::printf("[%d:%d] ", static_cast<int>(i), static_cast<int>(bufs[i].size()));
     for (char c : bufs[i]) std::putchar(c ? c : ' ');
     std::printf("\n");
   }
@@ -218,7 +219,7 @@ qbx_status_t JnlivpCache(bool clear, bool list) {
     if (shown < first) {
       bool list_rule = list && first_given && !trace;
       if (trace || brief || list_rule) {
-        std::printf("[%08u]: ", i);
+        std::printf("[%08d]: ", static_cast<int>(i));
         std::printf("je_id.entry_nr : %u\n", e.entry_nr);
         if (!brief && !list_rule) PrintDso(e.record_1_location);
       }
@@ -231,8 +232,8 @@ qbx_status_t JnlivpCache(bool clear, bool list) {
     ++left;
   }
   if (left == 0) std::printf("\nno entries in cache");
-  else std::printf("\n%u entries in cache", left);
-  std::printf(" (cache capacity: %u entries)\n", kCache);
+  else std::printf("\n%d entries in cache", static_cast<int>(left));
+  std::printf(" (cache capacity: %d entries)\n", static_cast<int>(kCache));
   return QBX_STS_OK;
 }
 
@@ -393,8 +394,8 @@ qbx_status_t JNLIVP_READ_NEXT(void) {
       if (cache) CacheStore(d->je_id);
     }
     if (trace) {
-      std::printf("je_read_context: %u\n", d->je_read_context);
-      std::printf("je_record_class: %u\n", d->je_record_class);
+      std::printf("je_read_context: %d\n", static_cast<int>(d->je_read_context));
+      std::printf("je_record_class: %d\n", static_cast<int>(d->je_record_class));
       std::printf("je_id.entry_nr : %u\n", d->je_id.entry_nr);
       PrintDso(d->je_id.record_1_location);
       PrintEntry(d, bufs);

@@ -558,7 +558,8 @@ struct crm_tx_kr_block {
   jnl_je_id_t jnl_entry{};
   int32_t flush_for = -1;
   bool commit_held = false;
-  // Its vote record, as written, is its commit (crm_vote_implies_commit):
+  // Its vote record, as written, is its commit (crm_vote_implies_commit),
+  // or it is read-only and holds the whole transaction (no vote record):
   // no commit record follows it.
   bool vote_is_commit = false;
   // Aborted after its vote record was written: until the abort is on disk
@@ -696,6 +697,13 @@ class crm_be_jnl_port_t {
   // Asks for a flush that nothing waits for (a deletion): a journal may let
   // it ride on the next flush, as long as it is made within about a second.
   virtual void defer_flush() { start_flush(crm_qbx_tid_t{}, 0, 0); }
+  // A key-range transaction waits for a flush that this request does not
+  // start: the next flush asked for covers it, or flush_waiting().
+  virtual void queue_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) {
+    start_flush(tid, kr_id, first_enq);
+  }
+  // Starts the flush that covers the requests waiting for one.
+  virtual void flush_waiting() {}
   // Every record of one entry, gathered as at a restart; false when the
   // journal cannot read it.
   virtual bool read_entry(const jnl_je_id_t&, crm_jnl_tx*) { return false; }
@@ -842,6 +850,15 @@ class crm_backend {
   // deadlock check for them. False when no key range is left (the scan
   // stops until the next server declaration).
   bool scan();
+  // Whether the flush that a key-range transaction asks for waits for the
+  // next one: a shadow secondary's transaction more than 50 numbers ahead
+  // of its key range's oldest unvoted one starts no flush of its own.
+  static bool should_defer_flush(const crm_tx_kr_block* t);
+  // Flush requests made since the last scan, and in the second before it.
+  uint32_t flush_reqs_this_sec() const { return flush_reqs_this_sec_; }
+  uint32_t flush_reqs_last_sec() const { return flush_reqs_last_sec_; }
+  // A flush was deferred and none has started since.
+  bool deferred_flush_reqd() const { return deferred_flush_reqd_; }
 
   // Requests of the servers.
   void reply_from_server(const crm_sr_request& rq);
@@ -976,6 +993,12 @@ class crm_backend {
   std::unordered_map<ncf_fdb_t*, crm_be_counters_t> counters_;
   uint32_t nr_scans_ = 0;
   uint32_t nr_held_ = 0;  // key-range transactions whose commit record waits for room
+  // The own journal's flush requests: counted, and those deferred since the
+  // last flush started.
+  void request_flush(crm_tx_kr_block* t);
+  uint32_t flush_reqs_this_sec_ = 0, flush_reqs_last_sec_ = 0;
+  uint32_t cur_deferred_flushes_ = 0;
+  bool deferred_flush_reqd_ = false;
   std::vector<std::function<void()>> after_held_;  // waiting for nr_held_ to reach 0
 };
 

@@ -617,16 +617,26 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
         }
       }
       if (journaled()) {
-        const qbx_status_t sts = write_vote_to_jnl(t);
-        if (QBX_STATUS_FAILED(sts)) {
-          // A vote that could be lost in a crash is no vote.
-          abort_tx(b, sts, 0);
+        // A read-only part that holds the whole transaction has nothing a
+        // restart would need: it writes neither vote nor commit.
+        if (t->read_only && b->nr_tx_enqs != 0 && t->enqs_from_tr == b->nr_tx_enqs) {
+          t->vote_is_commit = true;
+        } else {
+          const qbx_status_t sts = write_vote_to_jnl(t);
+          if (QBX_STATUS_FAILED(sts)) {
+            // A vote that could be lost in a crash is no vote.
+            ++counters(b->fac_id).tx_rejects;
+            abort_tx(b, sts, 0);
+            return;
+          }
+        }
+        // The vote of a part that changes anything counts once its record
+        // is on disk; a read-only one goes on at once.
+        if (!t->read_only) {
+          t->flush_for = crm_tkj_voted;
+          request_flush(t);
           return;
         }
-        // The vote counts once its record is on disk.
-        t->flush_for = crm_tkj_voted;
-        jnl_->start_flush(b->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);
-        return;
       }
       t->jnl_state = crm_tkj_voted;
       check_vote_complete(b);
@@ -659,7 +669,7 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
             return;
           }
           t->flush_for = crm_tkj_commit;
-          jnl_->start_flush(b->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);
+          request_flush(t);
           return;
         }
       }
@@ -711,7 +721,7 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
                     crm_tid_text(b->tb_txdx.tx_id).c_str());
         t->jnl_state = crm_tkj_pri_done;
         t->msgs.clear();
-        jnl_->start_flush(b->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);
+        request_flush(t);
         break;
       }
       t->jnl_state = crm_tkj_done;
@@ -766,6 +776,26 @@ qbx_status_t crm_backend::journal(crm_tx_kr_block* t, uint32_t cls, const crm_by
   return sts;
 }
 
+bool crm_backend::should_defer_flush(const crm_tx_kr_block* t) {
+  const crm_kr_block* k = t->krb_ptr;
+  if (k->kr_state != crm_krs_sec_act) return false;
+  return static_cast<uint32_t>(k->cur_sr_unvoted_csn + 50u) < t->commit_seq_nr;
+}
+
+void crm_backend::request_flush(crm_tx_kr_block* t) {
+  ++flush_reqs_this_sec_;
+  if (should_defer_flush(t)) {
+    ++cur_deferred_flushes_;
+    deferred_flush_reqd_ = true;
+    jnl_->queue_flush(t->betb_ptr->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);
+    return;
+  }
+  // This flush covers the deferred requests too.
+  cur_deferred_flushes_ = 0;
+  deferred_flush_reqd_ = false;
+  jnl_->start_flush(t->betb_ptr->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);
+}
+
 void crm_backend::when_no_commit_held(std::function<void()> then) {
   if (nr_held_ == 0) then();
   else after_held_.push_back(std::move(then));
@@ -797,7 +827,7 @@ void crm_backend::retry_held_commits() {
       --nr_held_;
       // The server hears of it once the record is on disk.
       t->flush_for = crm_tkj_commit;
-      jnl_->start_flush(b->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);
+      request_flush(t);
     }
   });
   if (nr_held_ == 0) retry_held_commits();  // what waited for them
@@ -820,7 +850,7 @@ void crm_backend::forget_records(crm_tx_kr_block* t) {
   if (jnl_ && !jnl_je_id_is_zero(&t->jnl_entry) && t->jnl_state == crm_tkj_pri_done && !t->sec_done_seen) {
     // Forgotten here; the entry stays until the secondary has caught up.
     jnl_->write(&t->jnl_entry, t->betb_ptr->tb_txdx, t->betb_ptr->fac_id, crm_jnl_pri_forget, {});
-    jnl_->start_flush(t->betb_ptr->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);
+    request_flush(t);
   } else if (jnl_ && !jnl_je_id_is_zero(&t->jnl_entry)) {
     jnl_->remove(&t->jnl_entry);
     // Until the deletion is on disk a restart would take the transaction up
@@ -1346,8 +1376,14 @@ void crm_backend::queue_enq(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* 
     const char* fmt = m.fmt ? m.fmt : "";
     const crm_bytes_t rec[] = {{&m.enq, sizeof m.enq}, {m.data, m.enq.buflen}, {fmt, strlen(fmt) + 1}};
     const qbx_status_t sts = journal(t, crm_jnl_enq, rec, 3);
-    if (QBX_STATUS_FAILED(sts)) {
+    if (QBX_STATUS_FAILED(sts) && t->read_only && t->krb_ptr->kr_state == crm_krs_sec_act) {
+      // A shadow secondary's read-only part changes nothing: it goes on
+      // without its record.
+      ERR_TRACE(kSbs, "crmbe_enq_from_tr?message %u of read-only TX %s not journalled (%s), ignored", enq_nr,
+                crm_tid_text(m.hdr.txdx.tx_id).c_str(), err_qbx_message_text(sts));
+    } else if (QBX_STATUS_FAILED(sts)) {
       // A message that a crash could lose: the transaction cannot commit.
+      ++counters(t->betb_ptr->fac_id).tx_rejects;
       abort_tx(t->betb_ptr, sts, 0);
       return;
     }

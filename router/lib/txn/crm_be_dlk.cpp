@@ -42,6 +42,16 @@ bool crm_backend::scan() {
   }
   // The only place where a blocked send queue is drained.
   send_q_event();
+  if (flush_reqs_this_sec_)
+    ERR_TRACE(kSbs, "crmbe_scan_for_hung_krs?%u journal flush requests in the last second", flush_reqs_this_sec_);
+  flush_reqs_last_sec_ = flush_reqs_this_sec_;
+  flush_reqs_this_sec_ = 0;
+  // Deferred flush requests go to the disk every third scan.
+  if (deferred_flush_reqd_ && nr_scans_ % 3 == 0 && jnl_) {
+    cur_deferred_flushes_ = 0;
+    deferred_flush_reqd_ = false;
+    jnl_->flush_waiting();
+  }
   return !krbs_.empty();
 }
 

@@ -2,8 +2,9 @@
 // sending of transaction messages to nodes (through the query/response
 // manager, or handed over at once when the node is this one), and the
 // dispatcher of received messages. A received message is read with every
-// length checked; one that does not read closes the link it came on, and
-// one whose sender does not hold the role its code belongs to is dropped.
+// length checked; one that does not read closes the link it came on, one
+// of an unknown code is dropped, and one whose sender does not hold the
+// role its code belongs to is dropped.
 #include <algorithm>
 #include <cstring>
 
@@ -440,14 +441,13 @@ uint32_t crm_sender_role(uint8_t code) {
   }
 }
 
-// The flow-control direction of a message: from the role that sends it to
-// the role that receives it.
 uint32_t crm_flow_direction(uint8_t code) {
-  switch (crm_sender_role(code)) {
-    case NCF_LD_ARF: return 2;  // router to frontend
-    case NCF_LD_AFR: return 1;  // frontend to router
-    case NCF_LD_ABR: return 4;  // backend to router
-    default: return 3;          // router to backend
+  switch (code) {
+    case crm_tr_enq_from_fe: return 1;  // frontend to router
+    case crm_fe_enq_from_tr: return 2;  // router to frontend
+    case crm_be_enq_from_tr: return 3;  // router to backend
+    case crm_tr_enq_from_be: return 4;  // backend to router
+    default: return 0;
   }
 }
 
@@ -463,9 +463,10 @@ void crm_send_pl_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb
     return;
   }
   Query(h->code == crm_test_query ? g_be_ctx : g_nr_ctx, fac, msg, msglen, participants);
-  // The message is charged to the flow-control credit of its links.
-  if (fct_decr_link_credits && h->code != crm_test_query)
-    fct_decr_link_credits(fac, participants, crm_flow_direction(h->code), msglen);
+  // A client message or a reply is charged to the flow-control credit of
+  // its links.
+  const uint32_t dir = crm_flow_direction(h->code);
+  if (fct_decr_link_credits && dir) fct_decr_link_credits(fac, participants, dir, msglen);
 }
 
 qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fac,
@@ -500,6 +501,13 @@ qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_
   }
   if (!ndb || !fac) {
     ERR_TRACE(kSbs, "crm_query_dispatch?message without node or facility dropped");
+    return QBX_STS_OK;
+  }
+  // A code this node does not know (a newer peer's) is dropped; the link
+  // stays.
+  if (len >= 1 && static_cast<const uint8_t*>(msg)[0] > crm_code_last) {
+    ERR_TRACE(kSbs, "crm_query_dispatch?unknown query %d rcvd from %s", static_cast<const uint8_t*>(msg)[0],
+              ndb->ndb_name.c_str());
     return QBX_STS_OK;
   }
   crm_msg_view_t m;

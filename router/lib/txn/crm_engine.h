@@ -21,6 +21,10 @@ qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_
 // The role (an address-list selector) a sender of the code must hold towards
 // this node in the facility.
 uint32_t crm_sender_role(uint8_t code);
+// The flow-control direction a message of the code is charged in (1
+// frontend to router, 2 router to frontend, 3 router to backend, 4 backend
+// to router); 0 for a code that is not charged.
+uint32_t crm_flow_direction(uint8_t code);
 // The engine's router and frontend roles.
 crm_router& crm_the_router();
 crm_frontend& crm_the_frontend();
@@ -80,6 +84,17 @@ class crm_jnl_flush_queue {
   // A key-range transaction waits for the next flush.
   void request(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) {
     queue({tid, kr_id, first_enq, 0, nullptr});
+  }
+  // A key-range transaction waits for the next flush without starting one.
+  void wait(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) {
+    to_flush_.push_back({tid, kr_id, first_enq, 0, nullptr});
+  }
+  // Starts the flush that covers the waiting requests, unless one is on
+  // its way (which starts the next when it is done).
+  void start_waiting() {
+    if (to_flush_.empty() || in_progress_) return;
+    in_progress_ = true;
+    schedule_();
   }
   // Runs `then` once everything written so far is on disk.
   void request_then(std::function<void()> then) { queue({crm_qbx_tid_t{}, 0, 0, 0, std::move(then)}); }

@@ -170,6 +170,10 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
     q_.request(tid, kr_id, first_enq);
   }
+  void queue_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
+    q_.wait(tid, kr_id, first_enq);
+  }
+  void flush_waiting() override { q_.start_waiting(); }
   // Runs `then` once everything written so far is on disk.
   void FlushThen(std::function<void()> then) { q_.request_then(std::move(then)); }
   // What was written goes with the next flush; when none starts within a

@@ -81,6 +81,13 @@ class JournalFiles : public ::testing::Test {
     jnl_delete_journal();
     reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, kQbx);
   }
+  // The engine's journal over a new one-disk journal; each key range whose
+  // flush is done goes to `done`.
+  crm_be_jnl_port_t* OpenEngineJournal(std::vector<uint32_t>* done) {
+    jnl_all_disks_description_t d = Definition({{Disk(1), 600}});
+    EXPECT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+    return crm_open_engine_journal([done](const crm_qbx_tid_t&, uint32_t kr_id, uint32_t) { done->push_back(kr_id); });
+  }
   std::string Disk(int n) { return (tmp_.path() / ("disk" + std::to_string(n))).string() + "/"; }
   static jnl_all_disks_description_t Definition(std::vector<std::pair<std::string, uint32_t>> disks) {
     jnl_all_disks_description_t d = {};
@@ -1024,6 +1031,40 @@ TEST_F(JournalFiles, TheEnginesJournalGathersFlushRequests) {
   EXPECT_LE(tim_pending(0) - delayed, 1u);
   // The engine holds its journal: no one deletes it until it lets go.
   EXPECT_EQ(jnl_delete_journal(), QBX_STS_JOUINUSE);
+  crm_close_engine_journal();
+  EXPECT_EQ(jnl_delete_journal(), QBX_STS_OK);
+}
+
+// A queued flush request starts no flush: it is done by the next flush
+// asked for, or once the queued requests are flushed on purpose.
+TEST_F(JournalFiles, TheEnginesJournalQueuesARequestForTheNextFlush) {
+  std::vector<uint32_t> done;
+  crm_be_jnl_port_t* port = OpenEngineJournal(&done);
+  ASSERT_TRUE(port->is_open());
+  crm_tx_dx_t dx{};
+  const uint32_t flushes = env_node_counters.jnl_lcl_stsucc_flush;
+  const uint32_t timers = tim_pending(0);
+  jnl_je_id_t entry{};
+  ASSERT_EQ(port->write(&entry, dx, nullptr, crm_jnl_enq, std::vector<uint8_t>(100, 1)), QBX_STS_OK);
+  port->queue_flush(dx.tx_id, 1, 1);
+  EXPECT_EQ(tim_pending(0), timers) << "no flush is started for it";
+  for (int i = 0; i < 20; ++i) {
+    tim_dispatch();
+    evt_dispatch();
+  }
+  EXPECT_TRUE(done.empty());
+  EXPECT_EQ(env_node_counters.jnl_lcl_stsucc_flush, flushes);
+  // The next request's flush covers it, in one disk flush.
+  port->start_flush(dx.tx_id, 2, 1);
+  RunLoopUntil([&] { return done.size() >= 2; });
+  EXPECT_EQ(done, (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(env_node_counters.jnl_lcl_stsucc_flush - flushes, 1u);
+  // Or a flush of what is queued.
+  ASSERT_EQ(port->write(&entry, dx, nullptr, crm_jnl_enq, std::vector<uint8_t>(100, 2)), QBX_STS_OK);
+  port->queue_flush(dx.tx_id, 3, 1);
+  port->flush_waiting();
+  RunLoopUntil([&] { return done.size() >= 3; });
+  EXPECT_EQ(done, (std::vector<uint32_t>{1, 2, 3}));
   crm_close_engine_journal();
   EXPECT_EQ(jnl_delete_journal(), QBX_STS_OK);
 }

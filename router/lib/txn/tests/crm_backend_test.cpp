@@ -733,6 +733,7 @@ class TestJournal : public crm_be_jnl_port_t {
   qbx_status_t write(jnl_je_id_t* entry, const crm_tx_dx_t& txdx, ncf_fdb_t*, uint32_t cls,
                      const std::vector<uint8_t>& data) override {
     if (full) return QBX_STS_JOUFILFUL;
+    written.push_back(cls);
     std::vector<uint8_t> rec = crm_jnl_record(cls, txdx, "FAC1", data.data(), data.size());
     jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(rec.size()), rec.data()}, {0, nullptr}};
     return j_->Write(entry, cls, bl);
@@ -742,14 +743,26 @@ class TestJournal : public crm_be_jnl_port_t {
     jnl_set_je_id_to_zero(entry);
   }
   void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
+    // A flush covers the requests that wait without having started one.
+    flush_waiting();
     waiting_.push_back({tid, kr_id, first_enq});
   }
+  void queue_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
+    queued_.push_back({tid, kr_id, first_enq});
+  }
+  void flush_waiting() override {
+    waiting_.insert(waiting_.end(), queued_.begin(), queued_.end());
+    queued_.clear();
+  }
+  // Requests that wait for a flush they did not start.
+  size_t Queued() const { return queued_.size(); }
   void flush_then(std::function<void()> then) override {
     if (tells_flushes) thens_.push_back(std::move(then));
     else then();
   }
   // False: like another node's journal, whose flushes no one follows.
   bool tells_flushes = true;
+  std::vector<uint32_t> written;  // the class of every record written
   bool read_entry(const jnl_je_id_t& entry, crm_jnl_tx* out) override {
     uint32_t bad = 0;
     for (crm_jnl_tx& tx : Recovered(&bad))
@@ -847,7 +860,7 @@ class TestJournal : public crm_be_jnl_port_t {
   };
   jnl_test::MemStore store_{{20}};
   std::unique_ptr<jnlcore::Journal> j_;
-  std::vector<Waiter> waiting_;
+  std::vector<Waiter> waiting_, queued_;
   std::vector<std::function<void()>> thens_;  // waiting for the next flush
 };
 
@@ -1022,6 +1035,56 @@ TEST_F(CrmBackendJournal, WhatCannotBeJournalledIsNeverCommitted) {
   jnl_.full = false;
   jnl_.Flush(be_);
   EXPECT_TRUE(jnl_.OnDisk().empty());  // no half-written transaction stays
+  EXPECT_EQ(be_.counters(kFac).tx_rejects, 2u) << "each journal failure counts as a reject";
+}
+
+// A read-only part journals its messages; its vote waits for no flush, and
+// when it holds the whole transaction it writes neither vote nor commit
+// record. A part that changes anything waits for its vote's record.
+TEST_F(CrmBackendJournal, AReadOnlyPartWritesNoMoreThanARestartNeeds) {
+  struct Case {
+    const char* name;
+    bool read_only;
+    uint32_t nr_tx_enqs;  // of the whole transaction; this part has one
+    bool vote_record;
+  };
+  const Case cases[] = {
+      {"read-only, the whole transaction", true, 1, false},
+      {"read-only, a part of it", true, 2, true},
+      {"changing, a part of it", false, 2, true},
+  };
+  uint8_t tx = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++tx;
+    jnl_.written.clear();
+    crm_msg_hdr_t h = Hdr(crm_be_enq_from_tr, tx);
+    h.rsnsts = c.read_only ? CRM_F_READONLY : 0;
+    be_.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 1}, "r", "")), kTr);
+    Vreq(c.nr_tx_enqs, tx);
+    be_.accept_from_server(Sr(tx));
+    EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), c.read_only ? 1u : 0u)
+        << "the vote waits for a flush only when it changes anything";
+    jnl_.Flush(be_);
+    ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
+    if (Block(tx)) {
+      be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, tx))), kTr);
+      jnl_.Flush(be_);
+      be_.ack_from_server(Sr(tx));
+      be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), kTr);
+      jnl_.Flush(be_);
+    }
+    EXPECT_EQ(Block(tx), nullptr);
+    EXPECT_TRUE(jnl_.OnDisk().empty());
+    const auto has = [&](uint32_t cls) {
+      return std::find(jnl_.written.begin(), jnl_.written.end(), cls) != jnl_.written.end();
+    };
+    EXPECT_TRUE(has(crm_jnl_enq));
+    EXPECT_EQ(has(crm_jnl_vote), c.vote_record);
+    if (!c.vote_record) EXPECT_FALSE(has(crm_jnl_commit));
+    port_.sent.clear();
+    port_.sent_facs.clear();
+  }
 }
 
 // An abort after the vote is journalled, and told to the server and to the
@@ -1967,6 +2030,86 @@ TEST_F(CrmShadow, ASecondaryRunsTransactionsInThePrimarysOrder) {
   EXPECT_FALSE(be_.server_is_shadow_secondary(kSrvIpc, kSrvCh));
   ASSERT_EQ(port_.Of(crm_tr_enq_from_be).size(), 1u);
   EXPECT_TRUE(port_.Of(crm_tr_enq_from_be)[0].hdr.txdx.tx_id == Tid(2));
+}
+
+// A shadow secondary's vote more than 50 numbers ahead of its key range's
+// oldest unvoted transaction starts no flush of its own: the next flush
+// asked for, or every third scan, takes it to the disk. Elsewhere a vote
+// always starts its flush.
+class CrmSecondaryFlush : public CrmShadow {
+ protected:
+  void SetUp() override {
+    CrmShadow::SetUp();
+    be_.set_journal(&jnl_);
+  }
+  TestJournal jnl_;
+};
+
+TEST_F(CrmSecondaryFlush, AVoteFarAheadWaitsForTheNextFlush) {
+  struct Case {
+    const char* name;
+    uint32_t unvoted, csn;
+    bool deferred;
+  };
+  const Case cases[] = {{"51 ahead", 9, 60, true},
+                        {"50 ahead", 10, 60, false},
+                        {"behind", 70, 60, false},
+                        {"ahead across the wrap", 0xFFFFFFF0u, 0x30, true},
+                        {"near across the wrap", 0xFFFFFFF0u, 0x20, false}};
+  AddServers(4);  // one for each case
+  uint8_t tx = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++tx;
+    Role(crm_krs_sec_act);
+    Enq(1, 1, "m", tx);
+    PriVote(tx, c.csn);
+    ASSERT_NE(ServerOf(tx), 0u);
+    crm_kr_block* k = be_.find_krb(kKr);
+    k->cur_sr_unvoted_csn = c.unvoted;
+    EXPECT_EQ(crm_backend::should_defer_flush(Tkb(tx)), c.deferred);
+    const uint32_t reqs = be_.flush_reqs_this_sec();
+    const uint32_t ch = ServerOf(tx);
+    Vreq(1, tx);
+    be_.accept_from_server(Sr(tx, ch));
+    EXPECT_EQ(be_.flush_reqs_this_sec(), reqs + 1);
+    EXPECT_EQ(be_.deferred_flush_reqd(), c.deferred);
+    EXPECT_EQ(jnl_.Queued(), c.deferred ? 1u : 0u);
+    EXPECT_EQ(jnl_.Waiting(), !c.deferred);
+    // The scans take a deferred request to the disk by the third.
+    for (int i = 0; i < 3 && !jnl_.Waiting(); ++i) be_.scan();
+    EXPECT_TRUE(jnl_.Waiting());
+    EXPECT_FALSE(be_.deferred_flush_reqd());
+    if (c.deferred) EXPECT_EQ(be_.flush_reqs_this_sec(), 0u) << "each scan starts a new second";
+    EXPECT_EQ(LastVote(tx).state, crm_tkj_enq) << "no vote before its record is on disk";
+    jnl_.Flush(be_);
+    EXPECT_EQ(LastVote(tx).state, crm_tkj_voted);
+    EXPECT_EQ(LastVote(tx).commit_seq_nr, c.csn);
+    Commit(tx);
+    jnl_.Flush(be_);
+    be_.ack_from_server(Sr(tx, ch));
+    jnl_.Flush(be_);
+  }
+  // A read-only message that a secondary cannot journal is no reason to
+  // abort: the part changes nothing.
+  jnl_.full = true;
+  crm_msg_hdr_t ro = Hdr(crm_be_enq_from_tr, 30);
+  ro.rsnsts = CRM_F_READONLY;
+  be_.enq_from_tr(kFac, View(crm_build_enq(ro, crm_enq_msg_data_t{kKr, 1, 1, 1}, "r", "")), kTr);
+  ASSERT_NE(Block(30), nullptr);
+  EXPECT_NE(Block(30)->state, crm_bts_abort);
+  EXPECT_EQ(be_.counters(kFac).tx_rejects, 0u);
+  Enq(1, 1, "w", 31);
+  ASSERT_NE(Block(31), nullptr);
+  EXPECT_EQ(Block(31)->state, crm_bts_abort) << "one that writes does abort";
+  EXPECT_EQ(be_.counters(kFac).tx_rejects, 1u);
+  jnl_.full = false;
+  // Outside a shadow secondary no vote waits.
+  Role(crm_krs_pri_act);
+  Enq(1, 1, "m", 20);
+  be_.find_krb(kKr)->cur_sr_unvoted_csn = 1;
+  Tkb(20)->commit_seq_nr = 1000;
+  EXPECT_FALSE(crm_backend::should_defer_flush(Tkb(20)));
 }
 
 TEST_F(CrmShadow, ASecondaryVotesAheadOnAGuessAndARunOnlyTransactionNeverRuns) {

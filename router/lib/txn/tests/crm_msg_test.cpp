@@ -7,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/tests/kernel_env.h"
+#include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/ncf_link_records.h"
+#include "router/lib/txn/crm_engine.h"
 #include "router/lib/txn/crm_msg.h"
 #include "router/lib/txn/crm_rec_msg.h"
 
@@ -101,6 +107,56 @@ TEST(CrmMsgRead, WellFormedMessagesReadBack) {
 }
 
 // Every way a message can disagree with the bytes that arrived.
+// Only client messages and replies are charged to flow-control credit, each
+// in the direction of its two roles.
+TEST(CrmMsgSend, OnlyClientMessagesAndRepliesAreCharged) {
+  for (uint32_t code = 0; code <= crm_code_last; ++code) {
+    uint32_t want = 0;
+    if (code == crm_tr_enq_from_fe) want = 1;
+    if (code == crm_fe_enq_from_tr) want = 2;
+    if (code == crm_be_enq_from_tr) want = 3;
+    if (code == crm_tr_enq_from_be) want = 4;
+    EXPECT_EQ(crm_flow_direction(static_cast<uint8_t>(code)), want) << crm__GetCodeString(code);
+  }
+}
+
+int g_bad_peer_events = 0;
+qbx_status_t CountBadPeer(int32_t, int32_t, void*, int32_t) {
+  ++g_bad_peer_events;
+  return QBX_STS_OK;
+}
+
+// A message of a code this node does not know is dropped and its link
+// stays; one that does not read takes its link down.
+TEST(CrmMsgDispatch, AnUnknownCodeIsDroppedAndTheLinkStays) {
+  constexpr int kEvBadPeerMsg = 8;
+  router_test::StartKernel();
+  evt_listen(env_sbs_crm, kEvBadPeerMsg, CountBadPeer);
+  ncf_ndb_t peer;
+  peer.ndb_name = "PEER";
+  peer.ndb_vers = NCF_PROTOCOL_VERSION;
+  ncf_fdb_t fac{};
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> msg;
+    int link_downs;
+  };
+  std::vector<uint8_t> unknown = crm_build_hdr_msg(Hdr(21));
+  std::vector<uint8_t> highest = crm_build_hdr_msg(Hdr(0xff));
+  std::vector<uint8_t> short_vreq = crm_build_vreq(Hdr(crm_tr_vreq_from_fe), 1);
+  short_vreq.resize(70);
+  const Case cases[] = {{"code 21", unknown, 0}, {"code 255", highest, 0}, {"vote request cut short", short_vreq, 1}};
+  for (const Case& c : cases) {
+    evt_dispatch();
+    g_bad_peer_events = 0;
+    std::vector<uint8_t> m = c.msg;
+    EXPECT_EQ(crm_query_dispatch(nullptr, m.data(), static_cast<uint32_t>(m.size()), &peer, &fac, 0), QBX_STS_OK)
+        << c.name;
+    evt_dispatch();
+    EXPECT_EQ(g_bad_peer_events, c.link_downs) << c.name;
+  }
+}
+
 TEST(CrmMsgRead, MessagesThatDoNotFitAreRefused) {
   const std::vector<uint8_t> enq = crm_build_enq(Hdr(crm_tr_enq_from_be), crm_enq_msg_data_t{0, 1, 1, 4}, "data", "F");
   auto with = [](std::vector<uint8_t> m, size_t off, uint32_t v) {
