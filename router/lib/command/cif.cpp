@@ -21,6 +21,8 @@ extern "C" __attribute__((weak)) void api_acp_startup(void);
 extern "C" __attribute__((weak)) void crm_startup(void);
 extern "C" __attribute__((weak)) void jnl_startup(void);
 extern "C" __attribute__((weak)) void jam_startup(void);
+// The command interface's record and message types (cif_types.cpp).
+extern "C" void cif_init_ddc_data(void);
 
 namespace {
 
@@ -59,6 +61,7 @@ int cif_am_i_acp(void) { return cif_state == 3 ? 1 : 0; }
 int cif_am_i_csv(void) { return cif_state == 2 ? 1 : 0; }
 
 void cif_first_call(void) {
+  cif_init_ddc_data();
   qbx_status_t sts = err_register_messages(env_sbs_cif, 0, 0, CIF_msg_list);
   if (QBX_STATUS_FAILED(sts)) knl_die(err_get_message_text(sts, nullptr), __FILE__, __LINE__);
   std::snprintf(g_my_image_date_time, sizeof g_my_image_date_time, "%s %s", __DATE__, __TIME__);

@@ -356,7 +356,10 @@ void cifutil_create_qbx_prc_if_reqd(const _knl_process_quotas_t* process_quotas)
     std::string image = ImageName(acp);
     std::string pid_arg = "/pid=" + std::to_string(knl_get_my_pid());
     const char* argv[] = {image.c_str(), "become", prcnam, pid_arg.c_str(), nullptr};
-    ERR_TRACE(env_sbs_cif, "create_qbx_prc : knl_exec: %s become %s %s", image.c_str(), prcnam, pid_arg.c_str());
+    // The words are handed to the new process as they are, through no shell.
+    char command_line[512];
+    std::snprintf(command_line, sizeof command_line, "%s become %s /pid=%u", image.c_str(), prcnam, knl_get_my_pid());
+    ERR_TRACE(env_sbs_cif, "create_qbx_prc : knl_exec: %s", command_line);
     int err = 0;
     pid = image.empty() ? 0 : knl_exec_argv(argv, &err);
     if (pid == 0) {
