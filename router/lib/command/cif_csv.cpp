@@ -122,14 +122,20 @@ void HandleCommandRequest(cif_cmd_req_t* cmdptr) {
   if (cmdptr->default_dir[0]) (void)!chdir(cmdptr->default_dir);
   cifcommand_process_one_command(cmdptr->command);
   if (g_cif_default_cwd[0]) (void)!chdir(g_cif_default_cwd);
+  ERR_TRACE(env_sbs_cif, "leaving");
 }
 
 void SendCommandToAcp(cif_cmd_req_t* cmdptr) {
   set_error_code(QBX_STS_OK);
   uint32_t hdl = cifutil_get_acp_ipchdl();
   uint32_t lock = cifutil_get_acp_ipclock();
+  auto failed = [cmdptr] {
+    ERR_TRACE(env_sbs_cif, "acp command failed, done %ld %ld", static_cast<long>(cmdptr->header.request_id[0]),
+              static_cast<long>(cmdptr->header.request_id[1]));
+  };
   if (hdl == 0) {
     cif_error_message(QBX_STS_QBXNOTSTA, -1);
+    failed();
     return;
   }
   uint32_t requester = cmdptr->header.rq_ipchdl;
@@ -140,9 +146,11 @@ void SendCommandToAcp(cif_cmd_req_t* cmdptr) {
   if (QBX_STATUS_FAILED(sts)) {
     cif_error_message(QBX_STS_NOACP, -1);
     cifutil_set_acp_pid(0);
+    failed();
     return;
   }
-  ERR_TRACE(env_sbs_cif, "acp command sent, awaiting results");
+  ERR_TRACE(env_sbs_cif, "acp command sent, awaiting results %ld %ld", static_cast<long>(cmdptr->header.request_id[0]),
+            static_cast<long>(cmdptr->header.request_id[1]));
   cur_req_ptr = nullptr;  // saved for later: the engine's final reply ends it
 }
 
@@ -181,6 +189,7 @@ void DoCommands() {
           Disconnect(r);
           break;
         case cif_req_sample:
+          ERR_TRACE(env_sbs_cif, "Requesting sampling info from acp");
           if (have_qbx_operator_privilege()) cifsample_get_sample(r);
           break;
         case cif_req_acp_cmd:
@@ -213,6 +222,7 @@ void DoCommands() {
       }
     }
   }
+  ERR_TRACE(env_sbs_cif, "returning");
   --g_recursion;
 }
 
@@ -254,6 +264,7 @@ qbx_status_t HandleEvtAcpRsp(int32_t, int32_t, void* msgptr, int32_t msglen) {
     return QBX_STS_OK;
   }
   if (rsp.header.version != CIF_VERSION) {
+    ERR_TRACE(env_sbs_cif, "evt_acp_rsp: version mismatch");
     cif_error_message_r(&match->req, QBX_STS_VERMISMAT, -1);
     FinalReply(&match->req, "");
     return QBX_STS_OK;
@@ -274,6 +285,8 @@ qbx_status_t HandleEvtIpcLost(int32_t, int32_t, void* msgptr, int32_t msglen) {
   uint32_t acp = cif_state == CIF_SERVER ? cifutil_get_acp_ipchdl() : 0;
   // Calls parked for the lost window (or for every window, when the engine
   // went) end before their requests go.
+  if (cif_state == CIF_SERVER && (acp == 0 || lost == acp))
+    ERR_TRACE(env_sbs_cif, "handle_evt_ipc_lost: ACP lost, or not started");
   if (cif_state == CIF_SERVER) {
     if (acp == 0 || lost == acp) cifapi_cleanup_after_acp_death();
     cifapi_cleanup_after_prc_death(lost);
@@ -345,6 +358,7 @@ void Initialized() {
 }
 
 void MainLoop() {
+  ERR_TRACE(env_sbs_cif, "(pid:%lu) waiting for events", static_cast<unsigned long>(knl_get_my_pid()));
   g_cif_abort_env_main_loop = 0;
   while (!g_cif_abort_env_main_loop) {
     env_main_loop();
@@ -381,14 +395,19 @@ namespace {
 
 qbx_status_t HandleEvtIdleTimeout(int32_t, int32_t, void*, int32_t) {
   g_idle_timer_id = 0;
-  bool live = false;
-  for (Request* q : g_requests)
-    if (q->req.header.rq_ipchdl != 0) live = true;
-  if (live || cifapi_has_open_channels()) {
+  if (cifapi_has_open_channels()) {
+    ERR_TRACE(env_sbs_cif, "evt_srv_idle_timeout ignored: channel(s) open");
+    set_idle_timeout_internal();
+  } else if (!g_requests.empty()) {
+    const cif_cmd_req_t& first = g_requests.front()->req;
+    // A finished request is deleted by the pass.
+    if (first.header.rq_ipchdl == 0) evt_stop_dispatch();
+    ERR_TRACE(env_sbs_cif, "evt_srv_idle_timeout ignored: command %.480s active on term_id %lu", first.command,
+              static_cast<unsigned long>(first.header.term_id));
     set_idle_timeout_internal();
   } else {
     ERR_TRACE(env_sbs_cif, "inactivity timeout");
-    cifcomserv_stop_dispatch(0);
+    cifcomserv_set_exit_reason(QBX_STS_INATIMOUT);
   }
   return QBX_STS_OK;
 }
@@ -401,6 +420,8 @@ void cifcomserv_stop_dispatch(int) {
   g_cif_abort_env_main_loop = 1;
   evt_stop_dispatch();
 }
+
+void cifcomserv_set_exit_reason(qbx_status_t) { cifcomserv_stop_dispatch(0); }
 
 void cifcomserv_send_text_reply(const char* str) {
   if (cur_req_ptr) SendText(cur_req_ptr, cif_rsp_text, QBX_STS_OK, str ? str : "");
