@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,41 @@ TEST_F(OperatorNodeTest, AHostNameOfAnAddressNotOnTheMachineIsSaidAndTheSessionG
   EXPECT_FALSE(fs::exists(home_ / "qbxindx.dat")) << out;
   // The advice is given once.
   EXPECT_EQ(out.find("The host name", out.find("The host name") + 1), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// The command server's trace shows its main loop at work: the pass over
+// the requests, a command it runs itself and one it forwards to the engine
+// (with the request's id), and the end of each pass.
+TEST_F(OperatorNodeTest, TheCommandServersTraceShowsItsPassesAndTheCommandsItForwards) {
+  const std::string out = Run(
+      "START QBX\\n"
+      "SET LOG /FILES=cif\\n"
+      "SET MODE /UNSUPPORTED\\n"
+      "SET TRACE /SUBSYSTEM=CIF\\n"
+      "SHOW QBX /ACP\\n"
+      "SHOW QBX\\n",
+      {"QBX_LOG_BUFFER_DISABLE=1"});
+  const fs::path log = home_ / "cif.log";
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(log).find("processing: SHOW QBX\n") != std::string::npos; }, 30))
+      << out << ReadFile(log);
+  const std::string text = ReadFile(log);
+  // The command server ( c ) forwards SHOW QBX /ACP, which the engine (  a)
+  // runs, and runs SHOW QBX itself.
+  const char* expected[] = {
+      " ( c ) ",   "HandleCommandRequest leaving\n", "DoCommands returning\n",
+      " ( c ) ",   "SendCommandToAcp acp command sent, awaiting results ",
+      " (  a) ",   "HandleCommandRequest processing: SHOW QBX /ACP\n",
+      " (  a) ",   "HandleCommandRequest leaving\n", " (  a) ", "DoCommands returning\n",
+      " ( c ) ",   "HandleCommandRequest processing: SHOW QBX\n",
+      " ( c ) ",   "HandleCommandRequest leaving\n", " ( c ) ", "DoCommands returning\n",
+  };
+  ExpectInOrder(text, expected);
+  // The forwarded request is named by the two words of its id.
+  EXPECT_TRUE(std::regex_search(text, std::regex("acp command sent, awaiting results [0-9]+ [0-9]+\n"))) << text;
 }
 
 }  // namespace
