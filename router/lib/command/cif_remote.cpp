@@ -163,10 +163,10 @@ void ConnectBack(cif_cmd_req_t* cmdptr, Conn* c) {
   const char* group = cifutil_get_my_group();
   char line[512];
   if (*group)
-    std::snprintf(line, sizeof line, "qbx connect /remote=%s /user=%s /group=%s /node=%s", cifutil_our_node_name(),
+    std::snprintf(line, sizeof line, "qbx connect /remote=%s /user=%s /group=%s /node/node=%s", cifutil_our_node_name(),
                   user, group, c->node_name);
   else
-    std::snprintf(line, sizeof line, "qbx connect /remote=%s /user=%s /nogroup /node=%s", cifutil_our_node_name(),
+    std::snprintf(line, sizeof line, "qbx connect /remote=%s /user=%s /nogroup /node/node=%s", cifutil_our_node_name(),
                   user, c->node_name);
   SetConnectTimer(c);
   c->child_pid = knl_remote_exec(cmdptr ? cmdptr->header.sr_node_name : c->node_name, line, group, user);
@@ -272,6 +272,8 @@ qbx_status_t OnConnect(int32_t, int32_t, void* msgptr, int32_t msglen) {
       ERR_TRACE(env_sbs_cif, "ANOMALY: accept data are no node id");
       ok = false;
     } else if (!SameNode(c->node_id, id) || !PeerIs(e->knlhdl, c->node_id)) {
+      if (!SameNode(c->node_id, id))
+        ERR_TRACE(env_sbs_cif, "ANOMALY: Does not seem to be the node we were trying to connect to");
       ERR_TRACE(env_sbs_cif, "ANOMALY: Connected to node we were not trying to connect to");
       ok = false;
     }
@@ -494,14 +496,18 @@ qbx_status_t do_remote_command(cif_cmd_req_t* cmdptr) {
       break;
     }
     case cif_pre_connecting:
+      ERR_TRACE(env_sbs_cif, "Waiting connection");
       if (!already) cifcomserv_send_text_reply_r(cmdptr, kWaiting, std::strlen(kWaiting));
       break;
     case cif_connecting:
+      ERR_TRACE(env_sbs_cif, "Pending connection");
       if (!already) cifcomserv_send_text_reply_r(cmdptr, kConnecting, std::strlen(kConnecting));
       break;
     case cif_closing:
+      ERR_TRACE(env_sbs_cif, "Closing connection");
       break;
     default:
+      ERR_TRACE(env_sbs_cif, chosen ? "Reopen connection" : "New connection");
       if (!chosen) chosen = NewConn(g_servers, true);
       std::snprintf(chosen->node_name, sizeof chosen->node_name, "%s", cmdptr->header.sr_node_name);
       chosen->node_id = id;
