@@ -18,6 +18,7 @@
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl_net.h"
@@ -353,6 +354,7 @@ void Initialized() {
   knl_set_process_name(prcnam.c_str());
   cifutil_goto_dump_directory();
   if (!getcwd(g_cif_default_cwd, sizeof g_cif_default_cwd)) g_cif_default_cwd[0] = '\0';
+  ERR_TRACE(env_sbs_cif, "Process default directory is %s ", g_cif_default_cwd);
   evt_listen(env_sbs_cif, CIF_EVT_WATCHDOG, WatchdogTick);
   WatchdogTick(env_sbs_cif, CIF_EVT_WATCHDOG, nullptr, 0);
 }
@@ -544,6 +546,7 @@ qbx_status_t cifcomserv_become_comserv(void) {
   cif_first_call_as_csv();
   cif_set_line_sink(ReplySink);
   Initialized();
+  set_idle_timeout_internal();
   const char* quota = std::getenv("QBX_SUBPROCESS_QUOTA");
   cif_subprocess_quota = quota ? static_cast<uint32_t>(std::atoi(quota)) : 100;
   knl_allow_large_heap();
@@ -589,6 +592,7 @@ qbx_status_t cifstartqbx_start_qbx(void) {
 qbx_status_t cifstopqbx_stop_qbx(void) {
   ERR_TRACE(env_sbs_cif, "QBX stopped on node %s %s", cifutil_our_node_name(), cifutil_dsp_group_or_not(nullptr));
   cif_error_message(QBX_STS_QBXSTOP, cifutil_our_node_name(), cifutil_dsp_group_or_not(nullptr), -1);
+  knl_shut_vnp();
   cifutil_set_acp_pid(0);
   cifutil_set_acp_ipchdl(0);
   cifcomserv_stop_dispatch(0);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -163,7 +164,9 @@ int cifutil_valid_pid_string(const char* id) {
 void cifutil_goto_dump_directory(void) {
   const char* dump = std::getenv("QBX$DUMP_DIRECTORY");
   if (!dump) dump = std::getenv("QBX_DUMP_DIRECTORY");
-  if (dump && chdir(dump) != 0) ERR_TRACE(env_sbs_cif, "failed to chdir(%s)", dump);
+  if (!dump) return;
+  ERR_TRACE(env_sbs_cif, "chdir to dump_dir %s", dump);
+  if (chdir(dump) != 0) ERR_TRACE(env_sbs_cif, "failed to chdir(%s), errno=%ld", dump, static_cast<long>(errno));
 }
 
 const char* cifutil_our_node_name(void) {

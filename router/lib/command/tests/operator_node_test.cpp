@@ -369,3 +369,48 @@ TEST_F(OperatorNodeTest, TheCommandServersTraceShowsItsPassesAndTheCommandsItFor
 }
 
 }  // namespace
+
+namespace {
+
+// A command server started while the trace is on says where it runs: the
+// dump directory it enters (or fails to), and its working directory.
+TEST_F(OperatorNodeTest, ACommandServerStartedWithTheTraceOnSaysWhereItRuns) {
+  const fs::path dumps = home_ / "dumps", missing = home_ / "no_such_folder";
+  fs::create_directories(dumps);
+  const struct {
+    fs::path dump_dir;
+    std::vector<std::string> expected;
+  } kCases[] = {
+      {dumps,
+       {"Initialized initialising for BECOME\n", "cifutil_goto_dump_directory chdir to dump_dir " + dumps.string() + "\n",
+        "Initialized Process default directory is " + dumps.string() + " \n"}},
+      {missing,
+       {"Initialized initialising for BECOME\n",
+        "cifutil_goto_dump_directory chdir to dump_dir " + missing.string() + "\n",
+        "cifutil_goto_dump_directory failed to chdir(" + missing.string() + "), errno=2\n",
+        "Initialized Process default directory is " + home_.string() + " \n"}},
+  };
+  for (const auto& c : kCases) {
+    std::string out = Run(
+        "SET LOG /FILES=cif\\n"
+        "SET MODE /UNSUPPORTED\\n"
+        "SET TRACE /SUBSYSTEM=CIF\\n"
+        "DISCONNECT SERVER\\n",
+        {"QBX_LOG_BUFFER_DISABLE=1"});
+    out += Run("SHOW MODE\\n", {"QBX_LOG_BUFFER_DISABLE=1", "QBX_DUMP_DIRECTORY=" + c.dump_dir.string()});
+    // The log's name is relative: the server's lines after its change of
+    // directory go to a log of that name there.
+    const std::string text = ReadFile(home_ / "cif.log") + ReadFile(dumps / "cif.log");
+    size_t at = 0;
+    for (const std::string& e : c.expected) {
+      const size_t found = text.find(e, at);
+      ASSERT_NE(found, std::string::npos) << c.dump_dir << ": missing " << e << "\n" << out << text;
+      at = found + e.size();
+    }
+    EXPECT_TRUE(std::regex_search(text, std::regex("MainLoop \\(pid:[0-9]+\\) waiting for events\n"))) << text;
+    fs::remove(home_ / "cif.log");
+    fs::remove(dumps / "cif.log");
+  }
+}
+
+}  // namespace
