@@ -71,6 +71,9 @@ size_t cifremexe_build_server_list(void);
 qbx_status_t cifmonitor_monitor(void);
 qbx_status_t cifmonitor_scroll(void);
 qbx_status_t cifmonitor_print(void);
+// Leaves the monitor's picture for the command window (nothing when the
+// monitor is not showing one).
+void cifmonitor_enter_command_mode(void);
 // The command server's answer to a sample request.
 void cifsample_get_sample(cif_cmd_req_t* reqp);
 

@@ -33,6 +33,10 @@ cif_line_sink_t g_sink = cif_terminal_write;
 
 void NewLine() {
   g_line += '\n';
+  // A line the command program writes while the monitor shows its picture
+  // (a message of the sampling) is shown in the command window, where the
+  // monitor's return does not clear it away.
+  if (cif_state == CIF_CLIENT) cifmonitor_enter_command_mode();
   g_sink(g_line.c_str());
   g_line.clear();
   g_col = 1;
