@@ -70,6 +70,8 @@ void SendReply(cif_cmd_req_t* reqp, const cif_cmd_rsp_t& rsp, const char* data, 
   if (cif_state != CIF_ACP) {
     Request* q = Wrapper(reqp);
     if (q && q->link) {
+      ERR_TRACE_cif_cmd_rsp_t(&r, data);
+      ERR_TRACE_strings(data, datlen);
       cif_remote_send_reply(q->link, &r, data, datlen);
       return;
     }
@@ -175,6 +177,7 @@ void DoCommands() {
     cif_cmd_req_t* r = &q->req;
     if (r->header.rq_ipchdl == 0 || q->taken) continue;
     q->taken = true;
+    ERR_TRACE_cif_cmd_req_t(r);
     cur_req_ptr = r;
     r->latest_error_code = QBX_STS_OK;
     if (r->header.version != CIF_VERSION) {
@@ -238,6 +241,7 @@ qbx_status_t HandleEvtCommand(int32_t, int32_t, void* msgptr, int32_t msglen) {
   q->req.header.sr_node_name[79] = '\0';
   q->req.default_dir[79] = '\0';
   q->uid_known = ipc_sender_uid(msgptr, &q->uid) != 0;
+  ERR_TRACE_cif_cmd_req_t(&q->req);
   g_requests.push_back(q);
   evt_stop_dispatch();
   return QBX_STS_OK;
@@ -252,6 +256,7 @@ qbx_status_t HandleEvtAcpRsp(int32_t, int32_t, void* msgptr, int32_t msglen) {
   cif_cmd_rsp_t rsp;
   std::memcpy(&rsp, msgptr, CIF_RSP_SIZE);
   if (rsp.data_len != static_cast<uint32_t>(msglen) - CIF_RSP_SIZE) return QBX_STS_OK;
+  ERR_TRACE_cif_cmd_rsp_t(&rsp, static_cast<const char*>(msgptr) + CIF_RSP_SIZE);
   Request* match = nullptr;
   for (Request* q : g_requests) {
     const cif_cmd_hdr_t& h = q->req.header;
@@ -262,6 +267,7 @@ qbx_status_t HandleEvtAcpRsp(int32_t, int32_t, void* msgptr, int32_t msglen) {
   }
   if (!match) {
     ERR_TRACE(env_sbs_cif, "FAILED to find matching request for acp_response");
+    ERR_TRACE_cif_cmd_requests();
     return QBX_STS_OK;
   }
   if (rsp.header.version != CIF_VERSION) {
@@ -465,7 +471,11 @@ cif_cmd_req_t* cifcomserv_find_matching_req(const cif_cmd_hdr_t* h) {
     if (std::strcmp(r.rq_node_name, h->rq_node_name) != 0 || std::strcmp(r.sr_node_name, h->sr_node_name) != 0 ||
         r.rq_pid != h->rq_pid)
       continue;
-    if (match) ERR_TRACE(env_sbs_cif, "ANOMALY: multiple request match");
+    if (match) {
+      ERR_TRACE(env_sbs_cif, "ANOMALY: multiple request match");
+      ERR_TRACE_cif_cmd_hdr_t(h);
+      ERR_TRACE_cif_cmd_requests();
+    }
     match = &q->req;
   }
   return match;
@@ -485,10 +495,8 @@ void cifcomserv_queue_link_request(const cif_cmd_req_t* req, void* link) {
   evt_stop_dispatch();
 }
 
-void cif_trace_request_list(void) {
-  for (Request* q : g_requests)
-    ERR_TRACE(env_sbs_cif, "request %.80s term_id %lu live %d", q->req.command,
-              static_cast<unsigned long>(q->req.header.term_id), q->req.header.rq_ipchdl != 0);
+void ERR_TRACE_cif_cmd_requests(void) {
+  for (Request* q : g_requests) ERR_TRACE_cif_cmd_req_t(&q->req);
 }
 
 void cifcomserv_send_sample_reply(cif_cmd_req_t* reqp, const char* data, size_t len) {

@@ -1,7 +1,17 @@
 // The record and message types of the command interface, as the type
-// registry knows them (numbers 2201 to 2219, in this order).
+// registry knows them (numbers 2201 to 2219, in this order), and the
+// command server's records as its trace shows them: a request's or a
+// response's header, a whole request, a response with its data, and the
+// strings of a response's data.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "router/lib/command/cif_internal.h"
 #include "router/lib/command/cif_req.h"
 #include "router/lib/kernel/ddc.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
 
 namespace {
 
@@ -49,3 +59,69 @@ const ddc_type_def_t kTypes[] = {
 }  // namespace
 
 extern "C" void cif_init_ddc_data(void) { ddc_define_types(kTypes, sizeof kTypes / sizeof kTypes[0]); }
+
+namespace {
+
+// The words by which requests and replies are traced; a value outside the
+// enumeration is an empty word.
+const char* RequestWord(int32_t code) {
+  static const char* const kWords[] = {"aurevoir", "sample", "srv_cmd", "acp_cmd"};
+  return code >= 0 && code < 4 ? kWords[code] : "";
+}
+
+const char* ReplyWord(int32_t code) {
+  static const char* const kWords[] = {"aurevoir", "sample", "text", "final"};
+  return code >= 0 && code < 4 ? kWords[code] : "";
+}
+
+// At most `max` characters of a text that need not end within `len`, on
+// one line: its line end left out, other control characters as dots.
+std::string Head(const char* text, size_t len, size_t max) {
+  if (!text) return "";
+  std::string head(text, strnlen(text, len < max ? len : max));
+  if (!head.empty() && head.back() == '\n') head.pop_back();
+  for (char& c : head)
+    if (static_cast<unsigned char>(c) < 0x20) c = '.';
+  return head;
+}
+
+}  // namespace
+
+extern "C" {
+
+void ERR_TRACE_cif_cmd_hdr_t(const cif_cmd_hdr_t* h) {
+  if (!h) return;
+  ERR_TRACE(env_sbs_cif, "header: version %lu request_id %lx:%lx rq_node %.80s rq_ipchdl %lu sr_node %.80s term_id %lu "
+                         "rq_pid %lu",
+            static_cast<unsigned long>(h->version), static_cast<unsigned long>(h->request_id[0]),
+            static_cast<unsigned long>(h->request_id[1]), h->rq_node_name, static_cast<unsigned long>(h->rq_ipchdl),
+            h->sr_node_name, static_cast<unsigned long>(h->term_id), static_cast<unsigned long>(h->rq_pid));
+}
+
+void ERR_TRACE_cif_cmd_req_t(const cif_cmd_req_t* r) {
+  if (!r) return;
+  ERR_TRACE_cif_cmd_hdr_t(&r->header);
+  ERR_TRACE(env_sbs_cif, "request: device %.80s width %lu directory %.80s code %s command %s", r->cmd_dev,
+            static_cast<unsigned long>(r->output_width), r->default_dir, RequestWord(r->request_code),
+            Head(r->command, sizeof r->command, 480).c_str());
+}
+
+void ERR_TRACE_cif_cmd_rsp_t(const cif_cmd_rsp_t* rsp, const char* data) {
+  if (!rsp) return;
+  ERR_TRACE_cif_cmd_hdr_t(&rsp->header);
+  ERR_TRACE(env_sbs_cif, "response: code %s status %s data_len %lu data %s", ReplyWord(rsp->reply_code),
+            err_qbx_message_text(rsp->rsp_sts), static_cast<unsigned long>(rsp->data_len),
+            Head(data, rsp->data_len, 480).c_str());
+}
+
+void ERR_TRACE_strings(const char* data, uint32_t len) {
+  unsigned strings = 0;
+  for (uint32_t at = 0; data && at < len;) {
+    const size_t n = strnlen(data + at, len - at);
+    ++strings;
+    at += static_cast<uint32_t>(n) + 1;
+  }
+  ERR_TRACE(env_sbs_cif, "%u strings in %lu bytes of data", strings, static_cast<unsigned long>(len));
+}
+
+}  // extern "C"

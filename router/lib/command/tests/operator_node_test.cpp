@@ -366,6 +366,19 @@ TEST_F(OperatorNodeTest, TheCommandServersTraceShowsItsPassesAndTheCommandsItFor
   ExpectInOrder(text, expected);
   // The forwarded request is named by the two words of its id.
   EXPECT_TRUE(std::regex_search(text, std::regex("acp command sent, awaiting results [0-9]+ [0-9]+\n"))) << text;
+  // Each record on its way: the request as the server takes it, with its
+  // header, and the engine's replies that it passes on, the final one last.
+  const char* records[] = {
+      " ( c ) ", "ERR_TRACE_cif_cmd_hdr_t header: version 19961017 request_id ",
+      " ( c ) ", "ERR_TRACE_cif_cmd_req_t request: device ",
+      " code acp_cmd command SHOW QBX /ACP\n",
+      " ( c ) ", "ERR_TRACE_cif_cmd_rsp_t response: code text status normal successful completion data_len ",
+      " data QBX running on node NODEA",
+      " ( c ) ", "ERR_TRACE_cif_cmd_rsp_t response: code final status normal successful completion "
+                 "data_len 1 data \n",
+      " ( c ) ", "ERR_TRACE_cif_cmd_req_t request: device ", " code srv_cmd command SHOW QBX\n",
+  };
+  ExpectInOrder(text, records);
 }
 
 }  // namespace
