@@ -184,13 +184,23 @@ Conn* NewConn(std::vector<Conn*>& list, bool server) {
 
 // --- Link events --------------------------------------------------------
 
-const knl_net_event_t* Event(void* msgptr, int32_t msglen) {
-  if (!msgptr || msglen < static_cast<int32_t>(sizeof(knl_net_event_t))) return nullptr;
-  return static_cast<const knl_net_event_t*>(msgptr);
+// A link event as it arrives, in the trace.
+void ERR_TRACE_knl_net_event_t(int32_t evtcod, const knl_net_event_t* e) {
+  static const char* const kNames[] = {"create", "connect", "accept", "write", "read", "close"};
+  const char* name = evtcod >= CIF_EVT_NET_CREATE && evtcod <= CIF_EVT_NET_CLOSE ? kNames[evtcod - CIF_EVT_NET_CREATE] : "";
+  ERR_TRACE(env_sbs_cif, "link event %d (%s): status %s, %lu bytes, connection 0x%p", static_cast<int>(evtcod), name,
+            err_qbx_message_text(e->status), static_cast<unsigned long>(e->datlen), e->usrhdl);
 }
 
-qbx_status_t OnCreate(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  const knl_net_event_t* e = Event(msgptr, msglen);
+const knl_net_event_t* Event(int32_t evtcod, void* msgptr, int32_t msglen) {
+  if (!msgptr || msglen < static_cast<int32_t>(sizeof(knl_net_event_t))) return nullptr;
+  const auto* e = static_cast<const knl_net_event_t*>(msgptr);
+  ERR_TRACE_knl_net_event_t(evtcod, e);
+  return e;
+}
+
+qbx_status_t OnCreate(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+  const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
   if (!e) return QBX_STS_OK;
   if (QBX_STATUS_FAILED(e->status)) {
     ERR_TRACE(env_sbs_cif, "createFAILED status %s", err_get_message_text(e->status, nullptr));
@@ -234,8 +244,8 @@ qbx_status_t OnCreate(int32_t, int32_t, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
-qbx_status_t OnAccept(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  const knl_net_event_t* e = Event(msgptr, msglen);
+qbx_status_t OnAccept(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+  const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
   Conn* c = e ? Known(e->usrhdl) : nullptr;
   if (!c) return QBX_STS_OK;
   c->cdata.clear();
@@ -257,8 +267,8 @@ qbx_status_t OnAccept(int32_t, int32_t, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
-qbx_status_t OnConnect(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  const knl_net_event_t* e = Event(msgptr, msglen);
+qbx_status_t OnConnect(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+  const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
   Conn* c = e ? Known(e->usrhdl) : nullptr;
   if (!c) return QBX_STS_OK;
   c->cdata.clear();
@@ -302,8 +312,8 @@ qbx_status_t OnConnect(int32_t, int32_t, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
-qbx_status_t OnWrite(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  const knl_net_event_t* e = Event(msgptr, msglen);
+qbx_status_t OnWrite(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+  const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
   Conn* c = e ? Known(e->usrhdl) : nullptr;
   if (!c) return QBX_STS_OK;
   if (e->status == QBX_STS_OK) {
@@ -346,8 +356,8 @@ void HandleRemoteResponse(const cif_cmd_rsp_t& rsp, const std::string& data) {
   if (rsp.reply_code == cif_rsp_final) cifcomserv_delete_cmd_req(r);
 }
 
-qbx_status_t OnRead(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  const knl_net_event_t* e = Event(msgptr, msglen);
+qbx_status_t OnRead(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+  const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
   Conn* c = e ? Known(e->usrhdl) : nullptr;
   if (!c) return QBX_STS_OK;
   if (e->status == QBX_STS_OK) {
@@ -379,8 +389,8 @@ qbx_status_t OnRead(int32_t, int32_t, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
-qbx_status_t OnClose(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  const knl_net_event_t* e = Event(msgptr, msglen);
+qbx_status_t OnClose(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+  const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
   Conn* c = e ? Known(e->usrhdl) : nullptr;
   if (!c) return QBX_STS_OK;
   if (c->refs) --c->refs;

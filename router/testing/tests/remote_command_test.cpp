@@ -207,7 +207,11 @@ TEST_F(RemoteCommandTest, TheConnectBackNamesThisNodeAndItsUserAndTheTraceShowsT
       << out << ReadFile(log);
   const char* expected[] = {"do_remote_command New connection\n",
                             "knl_remote_exec(qbx connect /remote=NODEA /user=root /nogroup /node/node=NODEB)\n",
+                            "link event 7 (create): status normal successful completion, 80 bytes",
+                            "link event 9 (accept): status normal successful completion",
                             "Reactivating commands for newly connected node NODEB", "do_remote_command Existing connection\n",
+                            "link event 10 (write): status normal successful completion",
+                            "link event 11 (read): status normal successful completion",
                             "do_remote_command Existing connection\n"};
   ExpectInOrder(ReadFile(log), expected);
 }
