@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "router/lib/command/cif_api.h"
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
@@ -89,6 +90,7 @@ void cif_first_call_as_csv(void) {
   if (jnl_startup) jnl_startup();
   ERR_TRACE(env_sbs_cif, "csv is alive now ... my pid is : %u(0x%x), I am member of group : %s", knl_get_my_pid(),
             knl_get_my_pid(), cifutil_get_my_group());
+  cifapi_first_call();
 }
 
 void cif_first_call_as_acp(void) {
@@ -117,6 +119,7 @@ void cif_last_call_as_csv(void) {
   ERR_TRACE(env_sbs_cif, "reset csv_pid and csv_ipchdl in cif_last_call_as_csv");
   cifutil_set_csv_pid(0);
   cifutil_set_csv_ipchdl(0);
+  cifapi_last_call();
   ERR_TRACE(env_sbs_cif, "csv dies now ... my pid was : %u(0x%x), my group was : %s", knl_get_my_pid(),
             knl_get_my_pid(), cifutil_get_my_group());
 }

@@ -559,9 +559,7 @@ qbx_status_t cifcomserv_become_comserv(void) {
   cif_subprocess_quota = quota ? static_cast<uint32_t>(std::atoi(quota)) : 100;
   knl_allow_large_heap();
   cif_rmon_register();
-  cifapi_first_call();
   MainLoop();
-  cifapi_last_call();
   cif_rmon_deregister();
   cif_last_call_as_csv();
   knl_exit(0, "cifcomserv_become_comserv");

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -421,6 +422,35 @@ TEST_F(OperatorNodeTest, ACommandServerStartedWithTheTraceOnSaysWhereItRuns) {
       at = found + e.size();
     }
     EXPECT_TRUE(std::regex_search(text, std::regex("MainLoop \\(pid:[0-9]+\\) waiting for events\n"))) << text;
+    // The first session's server ended as a command server ends: its links
+    // and network object first, then its published id, the channel support
+    // and itself; the next one started the channel support as its role's
+    // last start-up step. (Processes append to the log each on its own, so
+    // the order holds within the lines of one process.)
+    // The lines of the process that wrote `mark`: those that begin with the
+    // same role marker, node and process id.
+    auto lines_of = [&](const std::string& mark) {
+      std::string who, own;
+      std::istringstream in(text);
+      for (std::string line; std::getline(in, line);) {
+        const size_t node = line.find(" NODEA ");
+        if (line.find(mark) != std::string::npos && node != std::string::npos)
+          who = line.substr(0, line.find(' ', node + 7));
+      }
+      std::istringstream again(text);
+      for (std::string line; std::getline(again, line);)
+        if (!who.empty() && line.compare(0, who.size(), who) == 0) own += line + "\n";
+      return own;
+    };
+    const char* ending[] = {"cif_rmon_deregister knl_net_delete_object(",
+                            "cif_last_call_as_csv reset csv_pid and csv_ipchdl in cif_last_call_as_csv\n",
+                            "cifapi_last_call In cifapi_last_call\n", "cifapi_last_call Out cifapi_last_call\n",
+                            "cif_last_call_as_csv csv dies now ... my pid was : "};
+    ExpectInOrder(lines_of("csv dies now"), ending);
+    const char* starting[] = {"cif_first_call_as_csv csv is alive now ... my pid is : ",
+                              "cifapi_first_call In cifapi_first_call\n", "cifapi_first_call Out cifapi_first_call\n",
+                              "Initialized initialising for BECOME\n"};
+    ExpectInOrder(lines_of("csv is alive now"), starting);
     fs::remove(home_ / "cif.log");
     fs::remove(dumps / "cif.log");
   }
