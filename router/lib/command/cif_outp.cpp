@@ -303,6 +303,23 @@ uint64_t cifcli_hex_string_to_quad(const char* hex_str, int int_size) {
   return value;
 }
 
+char* strip_quotes(char* r_strip_quotes, const char* str) {
+  char* out = r_strip_quotes;
+  bool quoted = false;
+  for (const char* p = str ? str : ""; *p; ++p) {
+    if (*p != '"') {
+      *out++ = *p;
+    } else if (quoted && p[1] == '"') {
+      *out++ = '"';
+      ++p;
+    } else {
+      quoted = !quoted;
+    }
+  }
+  *out = '\0';
+  return r_strip_quotes;
+}
+
 int cli_present(const char* entity) {
   qbx_status_t s = cdu_present(entity);
   if (s == QBX_STS_CLIPRESENT || s == QBX_STS_CLIDEFAULTED) return 1;

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/base/files.h"
 #include "router/lib/api/api_info.h"
@@ -435,7 +436,8 @@ bool EachListedNode(const std::string& raw, const std::function<bool(const std::
     std::string l;
     while (std::getline(in, l)) {
       l = TrimBlanks(l.substr(0, 255));
-      if (l.size() >= 2 && l.front() == '"' && l.back() == '"') l = l.substr(1, l.size() - 2);
+      std::vector<char> unquoted(l.size() + 1);
+      l = strip_quotes(unquoted.data(), l.c_str());
       if (!l.empty() && !EachListedNode(l, fn, depth + 1, read)) return false;
     }
   }
