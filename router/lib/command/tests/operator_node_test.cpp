@@ -342,13 +342,15 @@ namespace {
 // the requests, a command it runs itself and one it forwards to the engine
 // (with the request's id), and the end of each pass.
 TEST_F(OperatorNodeTest, TheCommandServersTraceShowsItsPassesAndTheCommandsItForwards) {
+  std::ofstream(home_ / "pic.mon") << "DISPLAY NUMERIC knlipc_connects /LABEL=\"connects \" /WIDTH=3\n";
   const std::string out = Run(
       "START QBX\\n"
       "SET LOG /FILES=cif\\n"
       "SET MODE /UNSUPPORTED\\n"
       "SET TRACE /SUBSYSTEM=CIF\\n"
       "SHOW QBX /ACP\\n"
-      "SHOW QBX\\n",
+      "SHOW QBX\\n"
+      "MONITOR pic /COUNT=1\\n",
       {"QBX_LOG_BUFFER_DISABLE=1"});
   const fs::path log = home_ / "cif.log";
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(log).find("processing: SHOW QBX\n") != std::string::npos; }, 30))
@@ -378,6 +380,8 @@ TEST_F(OperatorNodeTest, TheCommandServersTraceShowsItsPassesAndTheCommandsItFor
       " ( c ) ", "ERR_TRACE_cif_cmd_rsp_t response: code final status normal successful completion "
                  "data_len 1 data \n",
       " ( c ) ", "ERR_TRACE_cif_cmd_req_t request: device ", " code srv_cmd command SHOW QBX\n",
+      // The monitor's sample request.
+      " ( c ) ", " code sample command qbx,,", " ( c ) ", "DoCommands Requesting sampling info from acp\n",
   };
   ExpectInOrder(text, records);
 }
