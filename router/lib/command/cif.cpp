@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "router/lib/command/cif_api.h"
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
@@ -21,6 +22,8 @@ extern "C" __attribute__((weak)) void api_acp_startup(void);
 extern "C" __attribute__((weak)) void crm_startup(void);
 extern "C" __attribute__((weak)) void jnl_startup(void);
 extern "C" __attribute__((weak)) void jam_startup(void);
+// The command interface's record and message types (cif_types.cpp).
+extern "C" void cif_init_ddc_data(void);
 
 namespace {
 
@@ -59,6 +62,7 @@ int cif_am_i_acp(void) { return cif_state == 3 ? 1 : 0; }
 int cif_am_i_csv(void) { return cif_state == 2 ? 1 : 0; }
 
 void cif_first_call(void) {
+  cif_init_ddc_data();
   qbx_status_t sts = err_register_messages(env_sbs_cif, 0, 0, CIF_msg_list);
   if (QBX_STATUS_FAILED(sts)) knl_die(err_get_message_text(sts, nullptr), __FILE__, __LINE__);
   std::snprintf(g_my_image_date_time, sizeof g_my_image_date_time, "%s %s", __DATE__, __TIME__);
@@ -86,6 +90,7 @@ void cif_first_call_as_csv(void) {
   if (jnl_startup) jnl_startup();
   ERR_TRACE(env_sbs_cif, "csv is alive now ... my pid is : %u(0x%x), I am member of group : %s", knl_get_my_pid(),
             knl_get_my_pid(), cifutil_get_my_group());
+  cifapi_first_call();
 }
 
 void cif_first_call_as_acp(void) {
@@ -114,6 +119,7 @@ void cif_last_call_as_csv(void) {
   ERR_TRACE(env_sbs_cif, "reset csv_pid and csv_ipchdl in cif_last_call_as_csv");
   cifutil_set_csv_pid(0);
   cifutil_set_csv_ipchdl(0);
+  cifapi_last_call();
   ERR_TRACE(env_sbs_cif, "csv dies now ... my pid was : %u(0x%x), my group was : %s", knl_get_my_pid(),
             knl_get_my_pid(), cifutil_get_my_group());
 }

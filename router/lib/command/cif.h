@@ -28,6 +28,8 @@ void cif_last_call_as_csv(void);
 void cif_last_call_as_acp(void);
 void set_error_code(qbx_status_t status);
 void cifcomserv_stop_dispatch(int signal_number);
+// Ends the main loop of a server role for the reason given.
+void cifcomserv_set_exit_reason(qbx_status_t sts);
 const char* cif_GetClassName(void);
 const char* cif_GetPlatformName(void);
 

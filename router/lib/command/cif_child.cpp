@@ -92,7 +92,7 @@ qbx_status_t handle_evt_child_data(int32_t, int32_t, void* msgptr, int32_t msgle
   cif_cmd_req_t* r = find_child_cmd(m.pid);
   if (!r) {
     ERR_TRACE(env_sbs_cif, "FAILED to find request for child %lu data", static_cast<unsigned long>(m.pid));
-    cif_trace_request_list();
+    ERR_TRACE_cif_cmd_requests();
     return QBX_STS_OK;
   }
   ERR_TRACE(env_sbs_cif, "found command wanting child data");
@@ -113,7 +113,7 @@ qbx_status_t handle_evt_child_exit(int32_t, int32_t, void* msgptr, int32_t msgle
       cifcomserv_send_final_reply_r(r, "");
     } else {
       ERR_TRACE(env_sbs_cif, "FAILED to find request for child %lu exit", static_cast<unsigned long>(e.pid));
-      cif_trace_request_list();
+      ERR_TRACE_cif_cmd_requests();
     }
   }
   // A slot is free: connect-backs waiting for one start now.

@@ -18,6 +18,7 @@
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl_net.h"
@@ -69,6 +70,8 @@ void SendReply(cif_cmd_req_t* reqp, const cif_cmd_rsp_t& rsp, const char* data, 
   if (cif_state != CIF_ACP) {
     Request* q = Wrapper(reqp);
     if (q && q->link) {
+      ERR_TRACE_cif_cmd_rsp_t(&r, data);
+      ERR_TRACE_strings(data, datlen);
       cif_remote_send_reply(q->link, &r, data, datlen);
       return;
     }
@@ -122,14 +125,20 @@ void HandleCommandRequest(cif_cmd_req_t* cmdptr) {
   if (cmdptr->default_dir[0]) (void)!chdir(cmdptr->default_dir);
   cifcommand_process_one_command(cmdptr->command);
   if (g_cif_default_cwd[0]) (void)!chdir(g_cif_default_cwd);
+  ERR_TRACE(env_sbs_cif, "leaving");
 }
 
 void SendCommandToAcp(cif_cmd_req_t* cmdptr) {
   set_error_code(QBX_STS_OK);
   uint32_t hdl = cifutil_get_acp_ipchdl();
   uint32_t lock = cifutil_get_acp_ipclock();
+  auto failed = [cmdptr] {
+    ERR_TRACE(env_sbs_cif, "acp command failed, done %ld %ld", static_cast<long>(cmdptr->header.request_id[0]),
+              static_cast<long>(cmdptr->header.request_id[1]));
+  };
   if (hdl == 0) {
     cif_error_message(QBX_STS_QBXNOTSTA, -1);
+    failed();
     return;
   }
   uint32_t requester = cmdptr->header.rq_ipchdl;
@@ -140,9 +149,11 @@ void SendCommandToAcp(cif_cmd_req_t* cmdptr) {
   if (QBX_STATUS_FAILED(sts)) {
     cif_error_message(QBX_STS_NOACP, -1);
     cifutil_set_acp_pid(0);
+    failed();
     return;
   }
-  ERR_TRACE(env_sbs_cif, "acp command sent, awaiting results");
+  ERR_TRACE(env_sbs_cif, "acp command sent, awaiting results %ld %ld", static_cast<long>(cmdptr->header.request_id[0]),
+            static_cast<long>(cmdptr->header.request_id[1]));
   cur_req_ptr = nullptr;  // saved for later: the engine's final reply ends it
 }
 
@@ -166,6 +177,7 @@ void DoCommands() {
     cif_cmd_req_t* r = &q->req;
     if (r->header.rq_ipchdl == 0 || q->taken) continue;
     q->taken = true;
+    ERR_TRACE_cif_cmd_req_t(r);
     cur_req_ptr = r;
     r->latest_error_code = QBX_STS_OK;
     if (r->header.version != CIF_VERSION) {
@@ -181,6 +193,7 @@ void DoCommands() {
           Disconnect(r);
           break;
         case cif_req_sample:
+          ERR_TRACE(env_sbs_cif, "Requesting sampling info from acp");
           if (have_qbx_operator_privilege()) cifsample_get_sample(r);
           break;
         case cif_req_acp_cmd:
@@ -213,6 +226,7 @@ void DoCommands() {
       }
     }
   }
+  ERR_TRACE(env_sbs_cif, "returning");
   --g_recursion;
 }
 
@@ -227,6 +241,7 @@ qbx_status_t HandleEvtCommand(int32_t, int32_t, void* msgptr, int32_t msglen) {
   q->req.header.sr_node_name[79] = '\0';
   q->req.default_dir[79] = '\0';
   q->uid_known = ipc_sender_uid(msgptr, &q->uid) != 0;
+  ERR_TRACE_cif_cmd_req_t(&q->req);
   g_requests.push_back(q);
   evt_stop_dispatch();
   return QBX_STS_OK;
@@ -241,6 +256,7 @@ qbx_status_t HandleEvtAcpRsp(int32_t, int32_t, void* msgptr, int32_t msglen) {
   cif_cmd_rsp_t rsp;
   std::memcpy(&rsp, msgptr, CIF_RSP_SIZE);
   if (rsp.data_len != static_cast<uint32_t>(msglen) - CIF_RSP_SIZE) return QBX_STS_OK;
+  ERR_TRACE_cif_cmd_rsp_t(&rsp, static_cast<const char*>(msgptr) + CIF_RSP_SIZE);
   Request* match = nullptr;
   for (Request* q : g_requests) {
     const cif_cmd_hdr_t& h = q->req.header;
@@ -251,9 +267,11 @@ qbx_status_t HandleEvtAcpRsp(int32_t, int32_t, void* msgptr, int32_t msglen) {
   }
   if (!match) {
     ERR_TRACE(env_sbs_cif, "FAILED to find matching request for acp_response");
+    ERR_TRACE_cif_cmd_requests();
     return QBX_STS_OK;
   }
   if (rsp.header.version != CIF_VERSION) {
+    ERR_TRACE(env_sbs_cif, "evt_acp_rsp: version mismatch");
     cif_error_message_r(&match->req, QBX_STS_VERMISMAT, -1);
     FinalReply(&match->req, "");
     return QBX_STS_OK;
@@ -274,6 +292,8 @@ qbx_status_t HandleEvtIpcLost(int32_t, int32_t, void* msgptr, int32_t msglen) {
   uint32_t acp = cif_state == CIF_SERVER ? cifutil_get_acp_ipchdl() : 0;
   // Calls parked for the lost window (or for every window, when the engine
   // went) end before their requests go.
+  if (cif_state == CIF_SERVER && (acp == 0 || lost == acp))
+    ERR_TRACE(env_sbs_cif, "handle_evt_ipc_lost: ACP lost, or not started");
   if (cif_state == CIF_SERVER) {
     if (acp == 0 || lost == acp) cifapi_cleanup_after_acp_death();
     cifapi_cleanup_after_prc_death(lost);
@@ -340,11 +360,13 @@ void Initialized() {
   knl_set_process_name(prcnam.c_str());
   cifutil_goto_dump_directory();
   if (!getcwd(g_cif_default_cwd, sizeof g_cif_default_cwd)) g_cif_default_cwd[0] = '\0';
+  ERR_TRACE(env_sbs_cif, "Process default directory is %s ", g_cif_default_cwd);
   evt_listen(env_sbs_cif, CIF_EVT_WATCHDOG, WatchdogTick);
   WatchdogTick(env_sbs_cif, CIF_EVT_WATCHDOG, nullptr, 0);
 }
 
 void MainLoop() {
+  ERR_TRACE(env_sbs_cif, "(pid:%lu) waiting for events", static_cast<unsigned long>(knl_get_my_pid()));
   g_cif_abort_env_main_loop = 0;
   while (!g_cif_abort_env_main_loop) {
     env_main_loop();
@@ -381,14 +403,19 @@ namespace {
 
 qbx_status_t HandleEvtIdleTimeout(int32_t, int32_t, void*, int32_t) {
   g_idle_timer_id = 0;
-  bool live = false;
-  for (Request* q : g_requests)
-    if (q->req.header.rq_ipchdl != 0) live = true;
-  if (live || cifapi_has_open_channels()) {
+  if (cifapi_has_open_channels()) {
+    ERR_TRACE(env_sbs_cif, "evt_srv_idle_timeout ignored: channel(s) open");
+    set_idle_timeout_internal();
+  } else if (!g_requests.empty()) {
+    const cif_cmd_req_t& first = g_requests.front()->req;
+    // A finished request is deleted by the pass.
+    if (first.header.rq_ipchdl == 0) evt_stop_dispatch();
+    ERR_TRACE(env_sbs_cif, "evt_srv_idle_timeout ignored: command %.480s active on term_id %lu", first.command,
+              static_cast<unsigned long>(first.header.term_id));
     set_idle_timeout_internal();
   } else {
     ERR_TRACE(env_sbs_cif, "inactivity timeout");
-    cifcomserv_stop_dispatch(0);
+    cifcomserv_set_exit_reason(QBX_STS_INATIMOUT);
   }
   return QBX_STS_OK;
 }
@@ -401,6 +428,8 @@ void cifcomserv_stop_dispatch(int) {
   g_cif_abort_env_main_loop = 1;
   evt_stop_dispatch();
 }
+
+void cifcomserv_set_exit_reason(qbx_status_t) { cifcomserv_stop_dispatch(0); }
 
 void cifcomserv_send_text_reply(const char* str) {
   if (cur_req_ptr) SendText(cur_req_ptr, cif_rsp_text, QBX_STS_OK, str ? str : "");
@@ -442,7 +471,11 @@ cif_cmd_req_t* cifcomserv_find_matching_req(const cif_cmd_hdr_t* h) {
     if (std::strcmp(r.rq_node_name, h->rq_node_name) != 0 || std::strcmp(r.sr_node_name, h->sr_node_name) != 0 ||
         r.rq_pid != h->rq_pid)
       continue;
-    if (match) ERR_TRACE(env_sbs_cif, "ANOMALY: multiple request match");
+    if (match) {
+      ERR_TRACE(env_sbs_cif, "ANOMALY: multiple request match");
+      ERR_TRACE_cif_cmd_hdr_t(h);
+      ERR_TRACE_cif_cmd_requests();
+    }
     match = &q->req;
   }
   return match;
@@ -462,10 +495,8 @@ void cifcomserv_queue_link_request(const cif_cmd_req_t* req, void* link) {
   evt_stop_dispatch();
 }
 
-void cif_trace_request_list(void) {
-  for (Request* q : g_requests)
-    ERR_TRACE(env_sbs_cif, "request %.80s term_id %lu live %d", q->req.command,
-              static_cast<unsigned long>(q->req.header.term_id), q->req.header.rq_ipchdl != 0);
+void ERR_TRACE_cif_cmd_requests(void) {
+  for (Request* q : g_requests) ERR_TRACE_cif_cmd_req_t(&q->req);
 }
 
 void cifcomserv_send_sample_reply(cif_cmd_req_t* reqp, const char* data, size_t len) {
@@ -523,13 +554,12 @@ qbx_status_t cifcomserv_become_comserv(void) {
   cif_first_call_as_csv();
   cif_set_line_sink(ReplySink);
   Initialized();
+  set_idle_timeout_internal();
   const char* quota = std::getenv("QBX_SUBPROCESS_QUOTA");
   cif_subprocess_quota = quota ? static_cast<uint32_t>(std::atoi(quota)) : 100;
   knl_allow_large_heap();
   cif_rmon_register();
-  cifapi_first_call();
   MainLoop();
-  cifapi_last_call();
   cif_rmon_deregister();
   cif_last_call_as_csv();
   knl_exit(0, "cifcomserv_become_comserv");
@@ -568,6 +598,7 @@ qbx_status_t cifstartqbx_start_qbx(void) {
 qbx_status_t cifstopqbx_stop_qbx(void) {
   ERR_TRACE(env_sbs_cif, "QBX stopped on node %s %s", cifutil_our_node_name(), cifutil_dsp_group_or_not(nullptr));
   cif_error_message(QBX_STS_QBXSTOP, cifutil_our_node_name(), cifutil_dsp_group_or_not(nullptr), -1);
+  knl_shut_vnp();
   cifutil_set_acp_pid(0);
   cifutil_set_acp_ipchdl(0);
   cifcomserv_stop_dispatch(0);

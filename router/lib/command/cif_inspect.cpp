@@ -201,7 +201,11 @@ void AlignField(const char* field_name, int kind, const char* type_text, uint32_
   if (kind != DDC_O) return;
   std::string type = ObjectType(type_text);
   int dtype = ddc_find_dtype(type.c_str());
-  if (dtype >= 0) {
+  const char* nested = dtype >= 0 ? ddc_dtype_to_dsdef(dtype) : nullptr;
+  if (nested && !std::strchr(nested, '%')) {
+    // An enumeration or bit set: a word of its registered size, no fields.
+    *adr += static_cast<uintptr_t>(ddc_dtype_to_size(dtype)) * (count ? count : 1);
+  } else if (dtype >= 0) {
     ++g_align.level;
     for (uint32_t i = 0; i < (count ? count : 1); ++i)
       ddc_find_fields(ddc_dtype_to_dsdef(dtype), adr, "*", AlignField, nullptr);

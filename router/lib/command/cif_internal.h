@@ -71,6 +71,9 @@ size_t cifremexe_build_server_list(void);
 qbx_status_t cifmonitor_monitor(void);
 qbx_status_t cifmonitor_scroll(void);
 qbx_status_t cifmonitor_print(void);
+// Leaves the monitor's picture for the command window (nothing when the
+// monitor is not showing one).
+void cifmonitor_enter_command_mode(void);
 // The command server's answer to a sample request.
 void cifsample_get_sample(cif_cmd_req_t* reqp);
 
@@ -105,7 +108,13 @@ void cif_save_for_child(uint32_t pid);
 cif_cmd_req_t* find_child_cmd(uint32_t pid);
 void cifcomserv_send_text_reply_r(cif_cmd_req_t* reqp, const char* text, size_t len);
 void cifcomserv_send_final_reply_r(cif_cmd_req_t* reqp, const char* text);
-void cif_trace_request_list(void);
+// The command server's records in its trace.
+void ERR_TRACE_cif_cmd_hdr_t(const cif_cmd_hdr_t* h);
+void ERR_TRACE_cif_cmd_req_t(const cif_cmd_req_t* r);
+void ERR_TRACE_cif_cmd_rsp_t(const cif_cmd_rsp_t* rsp, const char* data);
+void ERR_TRACE_strings(const char* data, uint32_t len);
+// Every request of the list.
+void ERR_TRACE_cif_cmd_requests(void);
 void cifcomserv_send_sample_reply(cif_cmd_req_t* reqp, const char* data, size_t len);
 
 // Requests of the command server (the same list serves every module).

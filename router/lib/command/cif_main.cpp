@@ -64,7 +64,7 @@ int QbxMain(int argc, char** argv) {
   std::string initial;
   for (int i = 1; i < argc; ++i) {
     if (initial.size() + std::strlen(argv[i]) + 1 > 1023) {
-      std::fputs("%QBX-F-CMDTOOLON, command too long\n", stdout);
+      std::fputs("QBX-F-CMDTOOLON, command too long\n", stdout);
       return 1;
     }
     initial += argv[i];

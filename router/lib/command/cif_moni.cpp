@@ -601,6 +601,8 @@ qbx_status_t cifmonitor_scroll(void) {
   return QBX_STS_OK;
 }
 
+void cifmonitor_enter_command_mode(void) { EnterCommandMode(); }
+
 qbx_status_t cifmonitor_print(void) {
   set_error_code(QBX_STS_OK);
   if (!g_display_exists) {

@@ -33,6 +33,10 @@ cif_line_sink_t g_sink = cif_terminal_write;
 
 void NewLine() {
   g_line += '\n';
+  // A line the command program writes while the monitor shows its picture
+  // (a message of the sampling) is shown in the command window, where the
+  // monitor's return does not clear it away.
+  if (cif_state == CIF_CLIENT) cifmonitor_enter_command_mode();
   g_sink(g_line.c_str());
   g_line.clear();
   g_col = 1;
@@ -297,6 +301,23 @@ uint64_t cifcli_hex_string_to_quad(const char* hex_str, int int_size) {
     value = (value << 4) | static_cast<unsigned>(d);
   }
   return value;
+}
+
+char* strip_quotes(char* r_strip_quotes, const char* str) {
+  char* out = r_strip_quotes;
+  bool quoted = false;
+  for (const char* p = str ? str : ""; *p; ++p) {
+    if (*p != '"') {
+      *out++ = *p;
+    } else if (quoted && p[1] == '"') {
+      *out++ = '"';
+      ++p;
+    } else {
+      quoted = !quoted;
+    }
+  }
+  *out = '\0';
+  return r_strip_quotes;
 }
 
 int cli_present(const char* entity) {

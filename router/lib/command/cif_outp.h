@@ -56,6 +56,10 @@ uint64_t cifcli_uquadword(const char* entity, uint64_t minimum, uint64_t maximum
                           const char* number_str, unsigned sizeof_integer);
 uint64_t cifcli_hex_string_to_quad(const char* hex_str, int int_size);
 
+// `str` without its double quotes, into `r_strip_quotes` (as long as `str`
+// at least); inside a quoted part two double quotes in a row give one.
+char* strip_quotes(char* r_strip_quotes, const char* str);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -233,6 +233,9 @@ bool Collect(Node& node, qbx_status_t* worst) {
         else cifsample_save(r.rsp.header.sr_node_name, r.raw.data(), r.raw.size());
         break;
       case cif_rsp_text:
+        // As every line of the command program: out of the monitor's
+        // picture first.
+        cifmonitor_enter_command_mode();
         if (g_node_count > 1 && !header_shown) {
           cif_terminal_write(Rule("----" + node.name).c_str());
           header_shown = true;

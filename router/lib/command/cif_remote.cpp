@@ -163,10 +163,10 @@ void ConnectBack(cif_cmd_req_t* cmdptr, Conn* c) {
   const char* group = cifutil_get_my_group();
   char line[512];
   if (*group)
-    std::snprintf(line, sizeof line, "qbx connect /remote=%s /user=%s /group=%s /node=%s", cifutil_our_node_name(),
+    std::snprintf(line, sizeof line, "qbx connect /remote=%s /user=%s /group=%s /node/node=%s", cifutil_our_node_name(),
                   user, group, c->node_name);
   else
-    std::snprintf(line, sizeof line, "qbx connect /remote=%s /user=%s /nogroup /node=%s", cifutil_our_node_name(),
+    std::snprintf(line, sizeof line, "qbx connect /remote=%s /user=%s /nogroup /node/node=%s", cifutil_our_node_name(),
                   user, c->node_name);
   SetConnectTimer(c);
   c->child_pid = knl_remote_exec(cmdptr ? cmdptr->header.sr_node_name : c->node_name, line, group, user);
@@ -184,13 +184,23 @@ Conn* NewConn(std::vector<Conn*>& list, bool server) {
 
 // --- Link events --------------------------------------------------------
 
-const knl_net_event_t* Event(void* msgptr, int32_t msglen) {
-  if (!msgptr || msglen < static_cast<int32_t>(sizeof(knl_net_event_t))) return nullptr;
-  return static_cast<const knl_net_event_t*>(msgptr);
+// A link event as it arrives, in the trace.
+void ERR_TRACE_knl_net_event_t(int32_t evtcod, const knl_net_event_t* e) {
+  static const char* const kNames[] = {"create", "connect", "accept", "write", "read", "close"};
+  const char* name = evtcod >= CIF_EVT_NET_CREATE && evtcod <= CIF_EVT_NET_CLOSE ? kNames[evtcod - CIF_EVT_NET_CREATE] : "";
+  ERR_TRACE(env_sbs_cif, "link event %d (%s): status %s, %lu bytes, connection 0x%p", static_cast<int>(evtcod), name,
+            err_qbx_message_text(e->status), static_cast<unsigned long>(e->datlen), e->usrhdl);
 }
 
-qbx_status_t OnCreate(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  const knl_net_event_t* e = Event(msgptr, msglen);
+const knl_net_event_t* Event(int32_t evtcod, void* msgptr, int32_t msglen) {
+  if (!msgptr || msglen < static_cast<int32_t>(sizeof(knl_net_event_t))) return nullptr;
+  const auto* e = static_cast<const knl_net_event_t*>(msgptr);
+  ERR_TRACE_knl_net_event_t(evtcod, e);
+  return e;
+}
+
+qbx_status_t OnCreate(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+  const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
   if (!e) return QBX_STS_OK;
   if (QBX_STATUS_FAILED(e->status)) {
     ERR_TRACE(env_sbs_cif, "createFAILED status %s", err_get_message_text(e->status, nullptr));
@@ -234,8 +244,8 @@ qbx_status_t OnCreate(int32_t, int32_t, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
-qbx_status_t OnAccept(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  const knl_net_event_t* e = Event(msgptr, msglen);
+qbx_status_t OnAccept(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+  const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
   Conn* c = e ? Known(e->usrhdl) : nullptr;
   if (!c) return QBX_STS_OK;
   c->cdata.clear();
@@ -257,8 +267,8 @@ qbx_status_t OnAccept(int32_t, int32_t, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
-qbx_status_t OnConnect(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  const knl_net_event_t* e = Event(msgptr, msglen);
+qbx_status_t OnConnect(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+  const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
   Conn* c = e ? Known(e->usrhdl) : nullptr;
   if (!c) return QBX_STS_OK;
   c->cdata.clear();
@@ -272,6 +282,8 @@ qbx_status_t OnConnect(int32_t, int32_t, void* msgptr, int32_t msglen) {
       ERR_TRACE(env_sbs_cif, "ANOMALY: accept data are no node id");
       ok = false;
     } else if (!SameNode(c->node_id, id) || !PeerIs(e->knlhdl, c->node_id)) {
+      if (!SameNode(c->node_id, id))
+        ERR_TRACE(env_sbs_cif, "ANOMALY: Does not seem to be the node we were trying to connect to");
       ERR_TRACE(env_sbs_cif, "ANOMALY: Connected to node we were not trying to connect to");
       ok = false;
     }
@@ -300,8 +312,8 @@ qbx_status_t OnConnect(int32_t, int32_t, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
-qbx_status_t OnWrite(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  const knl_net_event_t* e = Event(msgptr, msglen);
+qbx_status_t OnWrite(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+  const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
   Conn* c = e ? Known(e->usrhdl) : nullptr;
   if (!c) return QBX_STS_OK;
   if (e->status == QBX_STS_OK) {
@@ -344,8 +356,8 @@ void HandleRemoteResponse(const cif_cmd_rsp_t& rsp, const std::string& data) {
   if (rsp.reply_code == cif_rsp_final) cifcomserv_delete_cmd_req(r);
 }
 
-qbx_status_t OnRead(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  const knl_net_event_t* e = Event(msgptr, msglen);
+qbx_status_t OnRead(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+  const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
   Conn* c = e ? Known(e->usrhdl) : nullptr;
   if (!c) return QBX_STS_OK;
   if (e->status == QBX_STS_OK) {
@@ -377,8 +389,8 @@ qbx_status_t OnRead(int32_t, int32_t, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
-qbx_status_t OnClose(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  const knl_net_event_t* e = Event(msgptr, msglen);
+qbx_status_t OnClose(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+  const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
   Conn* c = e ? Known(e->usrhdl) : nullptr;
   if (!c) return QBX_STS_OK;
   if (c->refs) --c->refs;
@@ -494,14 +506,18 @@ qbx_status_t do_remote_command(cif_cmd_req_t* cmdptr) {
       break;
     }
     case cif_pre_connecting:
+      ERR_TRACE(env_sbs_cif, "Waiting connection");
       if (!already) cifcomserv_send_text_reply_r(cmdptr, kWaiting, std::strlen(kWaiting));
       break;
     case cif_connecting:
+      ERR_TRACE(env_sbs_cif, "Pending connection");
       if (!already) cifcomserv_send_text_reply_r(cmdptr, kConnecting, std::strlen(kConnecting));
       break;
     case cif_closing:
+      ERR_TRACE(env_sbs_cif, "Closing connection");
       break;
     default:
+      ERR_TRACE(env_sbs_cif, chosen ? "Reopen connection" : "New connection");
       if (!chosen) chosen = NewConn(g_servers, true);
       std::snprintf(chosen->node_name, sizeof chosen->node_name, "%s", cmdptr->header.sr_node_name);
       chosen->node_id = id;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/base/files.h"
 #include "router/lib/api/api_info.h"
@@ -163,7 +165,9 @@ int cifutil_valid_pid_string(const char* id) {
 void cifutil_goto_dump_directory(void) {
   const char* dump = std::getenv("QBX$DUMP_DIRECTORY");
   if (!dump) dump = std::getenv("QBX_DUMP_DIRECTORY");
-  if (dump && chdir(dump) != 0) ERR_TRACE(env_sbs_cif, "failed to chdir(%s)", dump);
+  if (!dump) return;
+  ERR_TRACE(env_sbs_cif, "chdir to dump_dir %s", dump);
+  if (chdir(dump) != 0) ERR_TRACE(env_sbs_cif, "failed to chdir(%s), errno=%ld", dump, static_cast<long>(errno));
 }
 
 const char* cifutil_our_node_name(void) {
@@ -356,7 +360,10 @@ void cifutil_create_qbx_prc_if_reqd(const _knl_process_quotas_t* process_quotas)
     std::string image = ImageName(acp);
     std::string pid_arg = "/pid=" + std::to_string(knl_get_my_pid());
     const char* argv[] = {image.c_str(), "become", prcnam, pid_arg.c_str(), nullptr};
-    ERR_TRACE(env_sbs_cif, "create_qbx_prc : knl_exec: %s become %s %s", image.c_str(), prcnam, pid_arg.c_str());
+    // The words are handed to the new process as they are, through no shell.
+    char command_line[512];
+    std::snprintf(command_line, sizeof command_line, "%s become %s /pid=%u", image.c_str(), prcnam, knl_get_my_pid());
+    ERR_TRACE(env_sbs_cif, "create_qbx_prc : knl_exec: %s", command_line);
     int err = 0;
     pid = image.empty() ? 0 : knl_exec_argv(argv, &err);
     if (pid == 0) {
@@ -429,7 +436,8 @@ bool EachListedNode(const std::string& raw, const std::function<bool(const std::
     std::string l;
     while (std::getline(in, l)) {
       l = TrimBlanks(l.substr(0, 255));
-      if (l.size() >= 2 && l.front() == '"' && l.back() == '"') l = l.substr(1, l.size() - 2);
+      std::vector<char> unquoted(l.size() + 1);
+      l = strip_quotes(unquoted.data(), l.c_str());
       if (!l.empty() && !EachListedNode(l, fn, depth + 1, read)) return false;
     }
   }

@@ -187,6 +187,35 @@ TEST_F(RemoteCommandTest, ASecondCommandWhileTheLinkIsComingUpWaitsAndBothAreAns
   EXPECT_EQ(second.find("%QBX-F"), std::string::npos) << second;
 }
 
+// The connect-back runs CONNECT on the other node with this node, the
+// server's user and the node it names; the command server's trace shows a
+// new connection for the first command and the link it uses for the next.
+TEST_F(RemoteCommandTest, TheConnectBackNamesThisNodeAndItsUserAndTheTraceShowsTheConnection) {
+  Make({"NODEA", "NODEB"}, {{"NODEB", "echo \"$@\" > \"$(dirname \"$0\")/b-words\"; {run}"}});
+  if (IsSkipped()) return;
+  const std::string out = Run(
+      "SET LOG /FILES=cif\\n"
+      "SET MODE /UNSUPPORTED\\n"
+      "SET TRACE /SUBSYSTEM=CIF\\n"
+      "SHOW MODE /NODE=NODEB\\n"
+      "SHOW MODE /NODE=NODEB\\n",
+      {"QBX_LOG_BUFFER_DISABLE=1"});
+  EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
+  EXPECT_EQ(ReadFile(nodes_->dir() / "b-words"), "connect /remote=NODEA /user=root /nogroup /node/node=NODEB\n");
+  const fs::path log = home_ / "cif.log";
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(log).find("Existing connection") != std::string::npos; }, 30))
+      << out << ReadFile(log);
+  const char* expected[] = {"do_remote_command New connection\n",
+                            "knl_remote_exec(qbx connect /remote=NODEA /user=root /nogroup /node/node=NODEB)\n",
+                            "link event 7 (create): status normal successful completion, 80 bytes",
+                            "link event 9 (accept): status normal successful completion",
+                            "Reactivating commands for newly connected node NODEB", "do_remote_command Existing connection\n",
+                            "link event 10 (write): status normal successful completion",
+                            "link event 11 (read): status normal successful completion",
+                            "do_remote_command Existing connection\n"};
+  ExpectInOrder(ReadFile(log), expected);
+}
+
 TEST_F(RemoteCommandTest, AConnectBackThatNeverConnectsEndsTheCommandAfterItsTimeOut) {
   // The shell's output is shown and renews the time-out; then nothing
   // comes for longer than the 30 seconds, long before the shell would end

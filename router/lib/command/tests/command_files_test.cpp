@@ -132,3 +132,30 @@ TEST_F(NodeLists, AListThatIsNoRegularFileIsAnErrorOpeningIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line of a node list file loses its double quotes (two in a row inside a
+// quoted part stand for one) before it is taken apart at its commas.
+TEST_F(NodeLists, TheQuotesOfAFilesLinesAreStrippedBeforeItsCommas) {
+  const struct {
+    const char* line;
+    std::vector<std::string> names;
+  } kCases[] = {
+      {"\"NODEB\"", {"NODEB"}},
+      {"\"NODEA\",\"NODEB\"", {"NODEA", "NODEB"}},
+      {"\"NODEA,NODEB\"", {"NODEA", "NODEB"}},
+      {"NODE\"C\"", {"NODEC"}},
+      {"a\"b\"\"c\"d", {"ab\"cd"}},
+      {"\"\"", {}},
+  };
+  for (const auto& c : kCases) {
+    const std::string file = (dir_ / "quoted.lst").string();
+    std::ofstream(file) << c.line << "\n";
+    std::vector<std::string> names;
+    EXPECT_TRUE(Names("@" + file, &names)) << c.line << g_messages;
+    EXPECT_EQ(names, c.names) << c.line;
+  }
+}
+
+}  // namespace

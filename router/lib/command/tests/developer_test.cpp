@@ -18,6 +18,7 @@
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/cif_table.h"
 #include "router/lib/command/tests/command_line.h"
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_w31.h"
@@ -121,6 +122,40 @@ TEST_F(DeveloperTest, RaiseEndsTheProcessWithADumpInTheDumpDirectory) {
     if (c.role == CIF_CLIENT) {
       EXPECT_NE(dump.find("!strcmp( \"not\", \"equal\")"), std::string::npos) << dump;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The command interface's records are known to the type registry by their
+// numbers, in the order of their numbers, with layouts of their sizes.
+TEST_F(DeveloperTest, TheCommandInterfacesRecordTypesAreRegistered) {
+  const char* const kNames[] = {
+      "cif_cmd_hdr_t",          "cif_request_code_t", "cif_reply_code_t",        "cif_cmd_req_t",
+      "cif_cmd_req_5000_t",     "cif_cmd_rsp_t",      "cif_net_cmd_req_t",       "cif_net_cmd_rsp_t",
+      "cif_saved_sample_rsp_t", "cif_cmd_node_t",     "cif_routine_t",           "cif_qbx_receiver_t",
+      "cif_channel_type_t",     "cif_channel_dsc_t",  "cifhacfacdel_t",          "cif_parent_t",
+      "cif_node_state_t",       "cif_remote_connection_t", "cif_remote_buffer_t",
+  };
+  for (int i = 0; i < 19; ++i) {
+    EXPECT_EQ(ddc_find_dtype(kNames[i]), 2201 + i) << kNames[i];
+    ASSERT_NE(ddc_typename_from_dtype(2201 + i), nullptr) << kNames[i];
+    EXPECT_STREQ(ddc_typename_from_dtype(2201 + i), kNames[i]);
+  }
+  const struct {
+    const char* name;
+    uint32_t size;
+  } kSizes[] = {{"cif_cmd_hdr_t", 184}, {"cif_cmd_req_t", 16356}, {"cif_cmd_req_5000_t", 5356},
+                {"cif_cmd_rsp_t", 200}, {"cif_net_cmd_rsp_t", 200}};
+  for (const auto& s : kSizes) EXPECT_EQ(ddc_dtype_to_size(ddc_find_dtype(s.name)), s.size) << s.name;
+  // What DEBUG ALIGN shows of a request: its fields walked to the size the
+  // registry holds.
+  SetUnsupported(true);
+  for (const char* name : {"cif_cmd_hdr_t", "cif_cmd_req_t", "cif_cmd_req_5000_t", "cif_net_cmd_rsp_t"}) {
+    const std::string out = RunAs(CIF_CLIENT, std::string("DEBUG ALIGN /NAMES=") + name + " /TRAVERSE");
+    EXPECT_NE(out.find("Size same\n"), std::string::npos) << name << "\n" << out;
   }
 }
 

@@ -108,3 +108,22 @@ TEST_F(MonitorNodeTest, DeveloperCommandsInTheEngineAndItsDump) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message that comes while the monitor shows its picture (here the
+// sampling's, the engine not being started) is shown in the command window
+// and stays there when the monitor ends: PRINT's copy of the screen has it.
+TEST_F(MonitorNodeTest, AMessageOfTheSamplingStaysOnTheScreenWhenTheMonitorEnds) {
+  std::ofstream(home_ / "pic.mon") << "DISPLAY NUMERIC knlipc_connects /LABEL=\"connects \" /WIDTH=3\n";
+  const std::string out = Run("MONITOR pic /COUNT=2\\nPRINT\\n");
+  const std::string message = "%QBX-F-NOACP, no QBXACP process available\n";
+  EXPECT_NE(out.find(message), std::string::npos) << out;
+  EXPECT_EQ(out.find("MONNOTACT"), std::string::npos) << out;
+  std::vector<fs::path> printed;
+  for (const auto& e : fs::directory_iterator(home_ / "tmp")) printed.push_back(e.path());
+  ASSERT_EQ(printed.size(), 1u) << out;
+  EXPECT_EQ(ReadFile(printed[0]), message + "\f\n") << out;
+}
+
+}  // namespace

@@ -156,3 +156,36 @@ TEST(OperatorInput, AMissingInstallationFolderIsNamedAndTheProgramEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The words after the program name become its first command, at most 1023
+// characters with one blank between words; more is refused with a line of
+// its own, before anything starts, and the program ends with 1.
+TEST(OperatorInput, WordsLongerThanAFirstCommandMayBeAreRefusedBeforeAnythingStarts) {
+  const std::string kArgsRefused = "QBX-F-CMDTOOLON, command too long\n";
+  const struct {
+    const char* what;
+    std::string words;
+    bool refused;
+  } kCases[] = {
+      {"one word of 1022 characters", "X" + std::string(1021, 'A'), false},
+      {"one word of 1023 characters", "X" + std::string(1022, 'A'), true},
+      {"two words of 1022 characters with their blank", "SHOW " + std::string(1017, 'B'), false},
+      {"two words of 1023 characters with their blank", "SHOW " + std::string(1018, 'B'), true},
+  };
+  for (const auto& c : kCases) {
+    platform::testing::TempDir dir;
+    const cif_test::QbxRun run = RunQbxIn(dir.path(), c.words);
+    if (c.refused) {
+      EXPECT_EQ(run.out, kArgsRefused) << c.what;
+      EXPECT_EQ(run.exit_code, 1) << c.what;
+    } else {
+      // The line goes on to the parser, which answers it as it would a typed one.
+      EXPECT_NE(run.out.substr(0, kArgsRefused.size()), kArgsRefused) << c.what;
+      EXPECT_NE(run.exit_code, -1) << c.what;
+    }
+  }
+}
+
+}  // namespace

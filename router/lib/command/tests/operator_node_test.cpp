@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -330,6 +332,132 @@ TEST_F(OperatorNodeTest, AHostNameOfAnAddressNotOnTheMachineIsSaidAndTheSessionG
   EXPECT_FALSE(fs::exists(home_ / "qbxindx.dat")) << out;
   // The advice is given once.
   EXPECT_EQ(out.find("The host name", out.find("The host name") + 1), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// The command server's trace shows its main loop at work: the pass over
+// the requests, a command it runs itself and one it forwards to the engine
+// (with the request's id), and the end of each pass.
+TEST_F(OperatorNodeTest, TheCommandServersTraceShowsItsPassesAndTheCommandsItForwards) {
+  std::ofstream(home_ / "pic.mon") << "DISPLAY NUMERIC knlipc_connects /LABEL=\"connects \" /WIDTH=3\n";
+  const std::string out = Run(
+      "START QBX\\n"
+      "SET LOG /FILES=cif\\n"
+      "SET MODE /UNSUPPORTED\\n"
+      "SET TRACE /SUBSYSTEM=CIF\\n"
+      "SHOW QBX /ACP\\n"
+      "SHOW QBX\\n"
+      "MONITOR pic /COUNT=1\\n",
+      {"QBX_LOG_BUFFER_DISABLE=1"});
+  const fs::path log = home_ / "cif.log";
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(log).find("processing: SHOW QBX\n") != std::string::npos; }, 30))
+      << out << ReadFile(log);
+  const std::string text = ReadFile(log);
+  // The command server ( c ) forwards SHOW QBX /ACP, which the engine (  a)
+  // runs, and runs SHOW QBX itself.
+  const char* expected[] = {
+      " ( c ) ",   "HandleCommandRequest leaving\n", "DoCommands returning\n",
+      " ( c ) ",   "SendCommandToAcp acp command sent, awaiting results ",
+      " (  a) ",   "HandleCommandRequest processing: SHOW QBX /ACP\n",
+      " (  a) ",   "HandleCommandRequest leaving\n", " (  a) ", "DoCommands returning\n",
+      " ( c ) ",   "HandleCommandRequest processing: SHOW QBX\n",
+      " ( c ) ",   "HandleCommandRequest leaving\n", " ( c ) ", "DoCommands returning\n",
+  };
+  ExpectInOrder(text, expected);
+  // The forwarded request is named by the two words of its id.
+  EXPECT_TRUE(std::regex_search(text, std::regex("acp command sent, awaiting results [0-9]+ [0-9]+\n"))) << text;
+  // Each record on its way: the request as the server takes it, with its
+  // header, and the engine's replies that it passes on, the final one last.
+  const char* records[] = {
+      " ( c ) ", "ERR_TRACE_cif_cmd_hdr_t header: version 19961017 request_id ",
+      " ( c ) ", "ERR_TRACE_cif_cmd_req_t request: device ",
+      " code acp_cmd command SHOW QBX /ACP\n",
+      " ( c ) ", "ERR_TRACE_cif_cmd_rsp_t response: code text status normal successful completion data_len ",
+      " data QBX running on node NODEA",
+      " ( c ) ", "ERR_TRACE_cif_cmd_rsp_t response: code final status normal successful completion "
+                 "data_len 1 data \n",
+      " ( c ) ", "ERR_TRACE_cif_cmd_req_t request: device ", " code srv_cmd command SHOW QBX\n",
+      // The monitor's sample request.
+      " ( c ) ", " code sample command qbx,,", " ( c ) ", "DoCommands Requesting sampling info from acp\n",
+  };
+  ExpectInOrder(text, records);
+}
+
+}  // namespace
+
+namespace {
+
+// A command server started while the trace is on says where it runs: the
+// dump directory it enters (or fails to), and its working directory.
+TEST_F(OperatorNodeTest, ACommandServerStartedWithTheTraceOnSaysWhereItRuns) {
+  const fs::path dumps = home_ / "dumps", missing = home_ / "no_such_folder";
+  fs::create_directories(dumps);
+  const struct {
+    fs::path dump_dir;
+    std::vector<std::string> expected;
+  } kCases[] = {
+      {dumps,
+       {"Initialized initialising for BECOME\n", "cifutil_goto_dump_directory chdir to dump_dir " + dumps.string() + "\n",
+        "Initialized Process default directory is " + dumps.string() + " \n"}},
+      {missing,
+       {"Initialized initialising for BECOME\n",
+        "cifutil_goto_dump_directory chdir to dump_dir " + missing.string() + "\n",
+        "cifutil_goto_dump_directory failed to chdir(" + missing.string() + "), errno=2\n",
+        "Initialized Process default directory is " + home_.string() + " \n"}},
+  };
+  for (const auto& c : kCases) {
+    std::string out = Run(
+        "SET LOG /FILES=cif\\n"
+        "SET MODE /UNSUPPORTED\\n"
+        "SET TRACE /SUBSYSTEM=CIF\\n"
+        "DISCONNECT SERVER\\n",
+        {"QBX_LOG_BUFFER_DISABLE=1"});
+    out += Run("SHOW MODE\\n", {"QBX_LOG_BUFFER_DISABLE=1", "QBX_DUMP_DIRECTORY=" + c.dump_dir.string()});
+    // The log's name is relative: the server's lines after its change of
+    // directory go to a log of that name there.
+    const std::string text = ReadFile(home_ / "cif.log") + ReadFile(dumps / "cif.log");
+    size_t at = 0;
+    for (const std::string& e : c.expected) {
+      const size_t found = text.find(e, at);
+      ASSERT_NE(found, std::string::npos) << c.dump_dir << ": missing " << e << "\n" << out << text;
+      at = found + e.size();
+    }
+    EXPECT_TRUE(std::regex_search(text, std::regex("MainLoop \\(pid:[0-9]+\\) waiting for events\n"))) << text;
+    // The first session's server ended as a command server ends: its links
+    // and network object first, then its published id, the channel support
+    // and itself; the next one started the channel support as its role's
+    // last start-up step. (Processes append to the log each on its own, so
+    // the order holds within the lines of one process.)
+    // The lines of the process that wrote `mark`: those that begin with the
+    // same role marker, node and process id.
+    auto lines_of = [&](const std::string& mark) {
+      std::string who, own;
+      std::istringstream in(text);
+      for (std::string line; std::getline(in, line);) {
+        const size_t node = line.find(" NODEA ");
+        if (line.find(mark) != std::string::npos && node != std::string::npos)
+          who = line.substr(0, line.find(' ', node + 7));
+      }
+      std::istringstream again(text);
+      for (std::string line; std::getline(again, line);)
+        if (!who.empty() && line.compare(0, who.size(), who) == 0) own += line + "\n";
+      return own;
+    };
+    const char* ending[] = {"cif_rmon_deregister knl_net_delete_object(",
+                            "cif_last_call_as_csv reset csv_pid and csv_ipchdl in cif_last_call_as_csv\n",
+                            "cifapi_last_call In cifapi_last_call\n", "cifapi_last_call Out cifapi_last_call\n",
+                            "cif_last_call_as_csv csv dies now ... my pid was : "};
+    ExpectInOrder(lines_of("csv dies now"), ending);
+    const char* starting[] = {"cif_first_call_as_csv csv is alive now ... my pid is : ",
+                              "cifapi_first_call In cifapi_first_call\n", "cifapi_first_call Out cifapi_first_call\n",
+                              "Initialized initialising for BECOME\n"};
+    ExpectInOrder(lines_of("csv is alive now"), starting);
+    fs::remove(home_ / "cif.log");
+    fs::remove(dumps / "cif.log");
+  }
 }
 
 }  // namespace

@@ -302,3 +302,21 @@ TEST_F(UtilitiesTest, ColumnsOfCommandOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StringHelpers, StripQuotes) {
+  const struct {
+    const char* in;
+    const char* out;
+  } kCases[] = {
+      {"", ""},           {"plain", "plain"},   {"\"quoted\"", "quoted"}, {"a\"b\"\"c\"d", "ab\"cd"},
+      {"\"\"\"\"", "\""}, {"x\"\"y", "xy"},     {"\"open", "open"},       {"\"a,b\",c", "a,b,c"},
+  };
+  for (const auto& c : kCases) {
+    std::string buf(std::strlen(c.in) + 1, '\x7f');
+    EXPECT_STREQ(strip_quotes(buf.data(), c.in), c.out) << c.in;
+  }
+}
+
+}  // namespace
