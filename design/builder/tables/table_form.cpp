@@ -10,6 +10,7 @@
 #include "design/builder/appservices/settings.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/find/finders.h"
+#include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
@@ -297,6 +298,7 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
   longname.valid = {kRelations, "table_name_long"};
   longname.refocus_on_fail = true;
   longname.keep_text_on_skip = true;
+  longname.on_refuse = [this] { ShowPage(0); };
   AddField(longname);
   plain(bas__version, "Version", {"Current version of this table definition."});
   for (auto [box, label, line, column] :
@@ -311,7 +313,12 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
     date.valid = {kRelations, column};
     date.refocus_on_fail = true;
     date.keep_text_on_skip = true;
+    // A refused date brings its page back to the front, also when the
+    // tab control took the focus to the delete options.
+    date.on_refuse = [this] { ShowPage(0); };
     AddField(date);
+    // Only digits can be typed into a date.
+    box->KeyPress += [](int& key) { design::dict_keyDigitsOnly(key); };
   }
   plain(bas__cre_sign, "Signature", {"Signature of the person who created the table."});
   plain(bas__mod_sign, "Signature", {"Signature of the person who modified the table definition."});
@@ -423,6 +430,10 @@ int TableForm::GetRecordData(const std::string& read_mode, const std::string& re
       read_mode != "READ_MATCH" && read_mode != "READ_RELATED")
     SetCurrTable(Get("DATA", kRelations, "table_name"));
   return rc;
+}
+
+bool TableForm::ShowsReadRecord() {
+  return Get("DATA", kRelations, "table_type") == "T" || State().FormMode == "INSERT";
 }
 
 std::vector<BufferKey> TableForm::MaintainedColumns() const {
@@ -544,9 +555,11 @@ void TableForm::RefreshManager() {
 
 bool TableForm::DeleteAllowed() {
   TableUse use;
+  use.allowed = "Y";
   const int rc = appservices::CallDataProcedure("ChkDel", [&] { return tabma_mc_ChkDel(N(), use); });
   if (rc == 0 && design::gVsIoStatus == "UNEXP_ERROR") Refuse("Unexpected error.: " + design::gVsIoStatus);
-  if (rc != 0) use.allowed = "N";
+  // A check that ends with a successful read counts as a use found.
+  if (rc != 0 || design::gVsIoStatus == appservices::kIoSuccess) use.allowed = "N";
   if (use.allowed != "Y") {
     const std::string reason = TableUseReason(use);
     Refuse("Deletion of table " + Get("DATA", kRelations, "table_name") + " is not allowed." +
@@ -575,7 +588,8 @@ std::string TableForm::CheckKey() {
 
 std::string TableForm::CheckTableNameLong() {
   const std::string& t = bas__table_name_long.Text();
-  if (t.empty()) return "";
+  // Only the first character is tested; a leading blank passes.
+  if (t.empty() || t[0] == ' ') return "";
   const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
   if (c != '_' && (c < 'A' || c > 'Z')) return "The first character in Table(DB) must be a letter.";
   return "";
@@ -604,6 +618,8 @@ void TableForm::AddOptionRow(int row) {
   c.refocus_on_fail = true;
   c.keep_text_on_skip = true;
   c.func_flags_now = flags;
+  // After the message the page of the options is in front again.
+  c.on_refuse = [this] { ShowPage(1); };
   c.after_check = [this, row](bool) { CodeRowCheck(row); };
   AddField(c);
   FieldRules t;
@@ -620,6 +636,7 @@ void TableForm::AddOptionRow(int row) {
   t.refocus_on_fail = true;
   t.keep_text_on_skip = true;
   t.func_flags_now = flags;
+  t.on_refuse = [this] { ShowPage(1); };
   t.after_check = [this, row](bool skipped) { DefaultCode(row, skipped); };
   AddField(t);
 }
@@ -635,7 +652,6 @@ void TableForm::ShowPage(int page) {
 std::string TableForm::CheckCode(int row) {
   const std::string text = delete_code[static_cast<std::size_t>(row - 1)]->Text();
   if (platform::Trim(text).empty() || text == "C" || text == "T") return "";
-  ShowPage(1);
   return "Valid options are Check (C) and Trigger (T).";
 }
 
@@ -645,9 +661,7 @@ std::string TableForm::CheckChild(int row) {
   if (platform::Trim(child).empty()) return "";
   std::string word;
   tabma_mc_ChkChildTable(N(), word, delete_code[static_cast<std::size_t>(row - 1)]->Text(), child, Two(row));
-  const std::string refusal = RowRefusal(word);
-  if (!refusal.empty()) ShowPage(1);
-  return refusal;
+  return RowRefusal(word);
 }
 
 void TableForm::CodeRowCheck(int row) {

@@ -56,6 +56,8 @@ class TableForm : public appservices::TemplateForm {
   void ScreenToData() override;
   void DataToScreen() override;
   int GetRecordData(const std::string& read_mode, const std::string& related) override;
+  // A view or local workspace row that a match read found is not shown.
+  bool ShowsReadRecord() override;
   // The delete-option row (1 .. 10) of the field that had the focus last;
   // 0 when that field is none of them.
   int FocusRow();
