@@ -360,11 +360,10 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
         "NNY", [this] { return CheckColumnName(); }, "column_name", "", true);
   bas__column_name.GotFocus += [this] { State().LookupTable.clear(); };
   // After the messages of the Delete command the focus goes to the default
-  // button; "CF" takes it back itself.
+  // button.
   com_delete.GotFocus += [this] { appservices::gVoFocusField = &com_default; };
   // A refused save gives the focus back to the Save button.
   com_save.GotFocus += [this] { appservices::gVoFocusField = &com_save; };
-  com_show_calling_form.GotFocus += [this] { appservices::gVoFocusField = &com_show_calling_form; };
   field(bas__domain_name, "Domain",
         {"Domain name of a connected domain. Domain is not required.",
          "The following information is used from the domain definition", "and cannot be altered for the column: ",
