@@ -362,8 +362,14 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
   // After the messages of the Delete command the focus goes to the default
   // button.
   com_delete.GotFocus += [this] { appservices::gVoFocusField = &com_default; };
-  // A refused save gives the focus back to the Save button.
-  com_save.GotFocus += [this] { appservices::gVoFocusField = &com_save; };
+  // A command button that takes the focus keeps it after its help and
+  // messages (a refused save or close, the end of the records); Escape
+  // hands it to the default button.
+  for (forms::CommandButton* b : {&com_save, &com_first, &com_prev, &com_next, &com_last, &com_default,
+                                  &com_attributes, &com_help, &com_close, &Numbered("com_ext_", 1),
+                                  &Numbered("com_ext_", 2), &Numbered("com_ext_", 3)})
+    b->GotFocus += [b] { appservices::gVoFocusField = b; };
+  com_escape.GotFocus += [this] { appservices::gVoFocusField = &com_default; };
   field(bas__domain_name, "Domain",
         {"Domain name of a connected domain. Domain is not required.",
          "The following information is used from the domain definition", "and cannot be altered for the column: ",

@@ -550,7 +550,11 @@ TEST_F(ColumnFormTest, WindowsTakeTheLowestFreeSlotAndAskBeforeDroppingChanges) 
       .Type("Changed");
   user.Do("close", [] { Form(1).com_close.UserClick(); })
       .Answer(vbNo, "Form: Maintain Table Column[ 2] [CUSTOMER].\n\nClose without saving your changes?")
-      .Check([] { EXPECT_TRUE(State(1).InUse); })
+      .Check([] {
+        EXPECT_TRUE(State(1).InUse);
+        // The refused close leaves the focus on the Close button.
+        EXPECT_EQ(forms::ActiveControl(), &Form(1).com_close);
+      })
       .Do("close", [] { Form(1).com_close.UserClick(); })
       .Answer(vbYes, "Form: Maintain Table Column[ 2] [CUSTOMER].\n\nClose without saving your changes?")
       .Check([&] {
