@@ -349,6 +349,8 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
     f.check = std::move(check);
     if (column) f.valid = {kFields, column};
     f.refocus_on_fail = true;
+    // A leave that skips the check leaves the typed value as it is.
+    f.keep_text_on_skip = true;
     AddField(f);
     const std::string table = lookup;
     if (!key) c.GotFocus += [this, table] { State().LookupTable = table; };
@@ -370,6 +372,10 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
                                   &Numbered("com_ext_", 2), &Numbered("com_ext_", 3)})
     b->GotFocus += [b] { appservices::gVoFocusField = b; };
   com_escape.GotFocus += [this] { appservices::gVoFocusField = &com_default; };
+  // Like the domain look-up, a mouse press on the other two look-up buttons
+  // skips the check of the field that loses the focus to them.
+  for (int i = 2; i <= 3; ++i)
+    Func(i).MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
   field(bas__domain_name, "Domain",
         {"Domain name of a connected domain. Domain is not required.",
          "The following information is used from the domain definition", "and cannot be altered for the column: ",

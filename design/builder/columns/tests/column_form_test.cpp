@@ -345,6 +345,32 @@ TEST_F(ColumnFormTest, TheExplorerDeletesAColumnWithoutAForm) {
   Start(user);
 }
 
+// A look-up button pressed with the mouse skips the check of the field it
+// takes the focus from, and takes the focus itself.
+TEST_F(ColumnFormTest, TheLookUpButtonsSkipTheCheckOfTheFieldTheyLeave) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  ShowColumns(user, "CU_NOTE");
+  DictItem(user, "dictedit_item_m");
+  // A stored length of 0 is refused when the field is left with a check.
+  Enter(user, F(&ColumnForm::bas__char_stored), "0")
+      .Do("Reserved Words...", [&] { Form().Func(3).UserClick(); })
+      .Check([&] {
+        find::FindWindow& words = *find::Finder("rswfi")->window;
+        EXPECT_TRUE(words.Loaded());
+        words.com_skip_value.UserClick();
+      })
+      .Check([&] {
+        EXPECT_FALSE(find::Finder("rswfi")->window->Loaded());
+        // The skipped leave keeps the typed value.
+        EXPECT_EQ(Form().bas__char_stored.Text(), "0");
+        EXPECT_EQ(State().FormMode, "UPDATE");
+      })
+      .Do("undo", [&] { Form().com_undo.UserClick(); })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // A storage change asks first where the database drops and adds the
 // column; a record another user changed meanwhile is not saved.
 TEST_F(ColumnFormTest, TheSaveAsksBeforeAStorageChangeAndRefusesAnotherUsersChange) {
