@@ -249,19 +249,22 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
     com_ext_1().SetContainer(&pan_comm_1);
     com_ext_1().Move(1260, 45, 1965, 375);
   }
+  // The tab order: the default button (without a tab stop), the key, the
+  // attributes, the delete options row by row, then the command buttons
+  // and the browse buttons.
   int tab = 0;
-  std::vector<forms::Control*> order = {&bas__table_name};
+  std::vector<forms::Control*> order = {&com_default, &bas__table_name};
   for (const Placed& p : placed) order.push_back(p.box);
   for (int i = 0; i < 10; ++i) {
     order.push_back(delete_code[static_cast<std::size_t>(i)]);
     order.push_back(child_table[static_cast<std::size_t>(i)]);
   }
-  for (forms::Control* c : {static_cast<forms::Control*>(&com_first), static_cast<forms::Control*>(&com_prev),
+  for (forms::Control* c : {static_cast<forms::Control*>(&com_close), static_cast<forms::Control*>(&com_save),
+                            static_cast<forms::Control*>(&com_delete), static_cast<forms::Control*>(&com_func_2_alt),
+                            static_cast<forms::Control*>(&com_helpF1), static_cast<forms::Control*>(&Func(2)),
+                            static_cast<forms::Control*>(&com_first), static_cast<forms::Control*>(&com_prev),
                             static_cast<forms::Control*>(&com_next), static_cast<forms::Control*>(&com_last),
-                            static_cast<forms::Control*>(&com_save), static_cast<forms::Control*>(&com_delete),
-                            static_cast<forms::Control*>(&com_close), static_cast<forms::Control*>(&com_helpF1),
-                            static_cast<forms::Control*>(&com_func_2_alt), static_cast<forms::Control*>(&com_ext_1_alt),
-                            static_cast<forms::Control*>(&Func(2)), static_cast<forms::Control*>(&com_ext_1())})
+                            static_cast<forms::Control*>(&com_ext_1_alt), static_cast<forms::Control*>(&com_ext_1())})
     order.push_back(c);
   for (forms::Control* c : order) c->TabIndex = tab++;
 

@@ -612,7 +612,29 @@ TEST_F(TableFormTest, TheOptionsChooseTheFullOrTheReducedRowOfButtons) {
       .Check([&] {
         EXPECT_TRUE(Form(0).ext1_frame.Visible());
         EXPECT_EQ(forms::ActiveControl(), Form(0).delete_code[0]);
-      });
+        // The tab order: the default button, the fields, Close, Save,
+        // Delete, Tables, Help, the reduced row's Tables, the browse buttons.
+        TableForm& f = Form(0);
+        std::vector<forms::Control*> order = {&f.com_default, &f.bas__table_name, &f.bas__comment_text,
+                                              &f.bas__table_name_long, &f.bas__version, &f.bas__cre_date,
+                                              &f.bas__cre_sign, &f.bas__mod_date, &f.bas__mod_sign,
+                                              &f.bas__database_name};
+        for (int i = 0; i < 10; ++i) {
+          order.push_back(f.delete_code[static_cast<std::size_t>(i)]);
+          order.push_back(f.child_table[static_cast<std::size_t>(i)]);
+        }
+        for (forms::Control* c : std::initializer_list<forms::Control*>{
+                 &f.com_close, &f.com_save, &f.com_delete, &f.com_func_2_alt, &f.com_helpF1, &f.com_func_2(),
+                 &f.com_first, &f.com_prev, &f.com_next, &f.com_last})
+          order.push_back(c);
+        for (std::size_t i = 0; i < order.size(); ++i)
+          EXPECT_EQ(order[i]->TabIndex, static_cast<int>(i)) << order[i]->name();
+        EXPECT_FALSE(f.com_default.TabStop);
+      })
+      // From the last child table the Tab key goes on to Close.
+      .Do("into child 10", [&] { Form(0).child_table[9]->SetFocus(); })
+      .Tab()
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form(0).com_close); });
   user.Check([] { appservices::gVsCommandButtonsMtab = "N"; });
   NewTable(user)
       .Check([&] {
