@@ -172,23 +172,23 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
   tab_attributes.Add("DeleteOptions", "Delete Options");
   tab_attributes.TabStop = false;
   bas__table_name.SetContainer(&key_frame);
-  t_table_name.SetContainer(&key_frame);
+  t_bas__table_name.SetContainer(&key_frame);
   struct Placed {
     forms::Label* label;
     forms::TextBox* box;
     const char* caption;
     int max_length;
   };
-  const Placed placed[] = {{&t_comment_text, &bas__comment_text, "Description:", 25},
-                           {&t_table_name_long, &bas__table_name_long, "Table (DB):", 31},
-                           {&t_version, &bas__version, "Version:", 5},
-                           {&t_cre_date, &bas__cre_date, "Creation Date:", 6},
-                           {&t_cre_sign, &bas__cre_sign, "Signature:", 3},
-                           {&t_mod_date, &bas__mod_date, "Modify Date:", 6},
-                           {&t_mod_sign, &bas__mod_sign, "Signature:", 3},
-                           {&t_database_name, &bas__database_name, "Database:", 31}};
-  t_table_name.Caption = "Table Name:";
-  t_table_name.Move(120, 300, 1600, 240);
+  const Placed placed[] = {{&t_bas__comment_text, &bas__comment_text, "Description:", 25},
+                           {&t_bas__table_name_long, &bas__table_name_long, "Table (DB):", 31},
+                           {&t_bas__version, &bas__version, "Version:", 5},
+                           {&t_bas__cre_date, &bas__cre_date, "Creation Date:", 6},
+                           {&t_bas__cre_sign, &bas__cre_sign, "Signature:", 3},
+                           {&t_bas__mod_date, &bas__mod_date, "Modify Date:", 6},
+                           {&t_bas__mod_sign, &bas__mod_sign, "Signature:", 3},
+                           {&t_bas__database_name, &bas__database_name, "Database:", 31}};
+  t_bas__table_name.Caption = "Table Name:";
+  t_bas__table_name.Move(120, 300, 1600, 240);
   bas__table_name.Move(1800, 240, 2700, 300);
   bas__table_name.MaxLength = 20;
   // One row a field; each signature sits on its date's row, so that every
@@ -211,7 +211,7 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
   }
   // The database field carries its column but never shows and never takes
   // the focus.
-  t_database_name.SetVisible(false);
+  t_bas__database_name.SetVisible(false);
   bas__database_name.SetVisible(false);
   ext1_frame.SetVisible(false);
   for (auto [label, caption, left] : {std::tuple{&t_bas__delete_code_09, "Option:", 120},

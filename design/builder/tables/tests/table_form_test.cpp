@@ -276,7 +276,21 @@ TEST_F(TableFormTest, AttributeFieldsAreCheckedWhenTheyAreLeft) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   NewTable(user)
-      .Check([&] { EXPECT_EQ(appservices::gVsCurrField, "tabma_mf_bas__table_name 0"); })
+      .Check([&] {
+        EXPECT_EQ(appservices::gVsCurrField, "tabma_mf_bas__table_name 0");
+        // Each field's label is named after it.
+        const std::pair<const char*, const char*> labels[] = {
+            {"t_bas__table_name", "Table Name:"}, {"t_bas__comment_text", "Description:"},
+            {"t_bas__table_name_long", "Table (DB):"}, {"t_bas__version", "Version:"},
+            {"t_bas__cre_date", "Creation Date:"}, {"t_bas__cre_sign", "Signature:"},
+            {"t_bas__mod_date", "Modify Date:"}, {"t_bas__mod_sign", "Signature:"},
+            {"t_bas__database_name", "Database:"}};
+        for (auto [name, caption] : labels) {
+          auto* label = dynamic_cast<forms::Label*>(Form().Find(name));
+          ASSERT_NE(label, nullptr) << name;
+          EXPECT_EQ(label->Caption, caption) << name;
+        }
+      })
       .Type("ORDER_LINE")
       .Tab()
       .Check([&] {
