@@ -886,7 +886,7 @@ void TemplateForm::CallGetRecord(const std::string& read_mode, const std::string
   }
   if (status != kIoSuccess) return;
   TranslateAfterRead();
-  if (gVsReadIntoCurr != "Y" && kind == 0) DataToScreen();
+  if (gVsReadIntoCurr != "Y" && kind == 0 && ShowsReadRecord()) DataToScreen();
 }
 
 void TemplateForm::EnableFuncButtons() {
@@ -919,8 +919,13 @@ void TemplateForm::AddField(FieldRules traits) {
   if (f->check) f->control->LostFocus += [this, f] { FieldLostFocus(*f); };
 }
 
+std::string TemplateForm::FieldKey(const FieldRules& traits) {
+  // The instance number keeps the same field of two windows apart.
+  return Support().FormName().substr(0, 5) + "_mf_" + traits.control->name() + " " + std::to_string(N());
+}
+
 void TemplateForm::FieldGotFocus(const FieldRules& traits) {
-  const std::string name = Support().FormName().substr(0, 5) + "_mf_" + traits.control->name();
+  const std::string name = FieldKey(traits);
   if (traits.empties_pending) gVsPendingCommand.clear();
   // A skip asked for by the last button press ends here: the field that
   // now has the focus is checked when it is left.
@@ -958,7 +963,7 @@ void TemplateForm::FieldGotFocus(const FieldRules& traits) {
 
 void TemplateForm::FieldLostFocus(const FieldRules& traits) {
   gVsFieldCheck = "N";
-  if (gVsCurrField != Support().FormName().substr(0, 5) + "_mf_" + traits.control->name()) return;
+  if (gVsCurrField != FieldKey(traits)) return;
   const bool skipped = gVsSkipFieldCheck == "Y";
   if (!skipped) {
     Set("VALID", traits.valid.first, traits.valid.second, "Y");

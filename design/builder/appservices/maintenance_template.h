@@ -283,6 +283,9 @@ class TemplateForm : public MaintenanceForm {
   // Stored codes to screen values after a successful read, in DATA (or CURR
   // while gVsReadIntoCurr is "Y").
   virtual void TranslateAfterRead() {}
+  // False when a record that was read stays in DATA without being shown
+  // (a row the window does not maintain).
+  virtual bool ShowsReadRecord() { return true; }
   virtual int GetRecordData(const std::string& read_mode, const std::string& related) = 0;
   // Reads through the data module and reports the outcome (kind 0 = this
   // window moves its controls to and from DATA).
@@ -397,6 +400,9 @@ class TemplateForm : public MaintenanceForm {
 
   // Wires the focus events of a field.
   void AddField(FieldRules traits);
+  // The focus key of a field in gVsCurrField: the form's prefix, "_mf_",
+  // the control's name, a blank and the instance number.
+  std::string FieldKey(const FieldRules& traits);
   void FieldGotFocus(const FieldRules& traits);
   void FieldLostFocus(const FieldRules& traits);
   // A refused value: beep and the message (exclamation icon, app title).

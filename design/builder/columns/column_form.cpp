@@ -349,6 +349,8 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
     f.check = std::move(check);
     if (column) f.valid = {kFields, column};
     f.refocus_on_fail = true;
+    // A leave that skips the check leaves the typed value as it is.
+    f.keep_text_on_skip = true;
     AddField(f);
     const std::string table = lookup;
     if (!key) c.GotFocus += [this, table] { State().LookupTable = table; };
@@ -359,6 +361,21 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
          "use short name here and enter full name in field 'Column Name (Database)'."},
         "NNY", [this] { return CheckColumnName(); }, "column_name", "", true);
   bas__column_name.GotFocus += [this] { State().LookupTable.clear(); };
+  // After the messages of the Delete command the focus goes to the default
+  // button.
+  com_delete.GotFocus += [this] { appservices::gVoFocusField = &com_default; };
+  // A command button that takes the focus keeps it after its help and
+  // messages (a refused save or close, the end of the records); Escape
+  // hands it to the default button.
+  for (forms::CommandButton* b : {&com_save, &com_first, &com_prev, &com_next, &com_last, &com_default,
+                                  &com_attributes, &com_help, &com_close, &Numbered("com_ext_", 1),
+                                  &Numbered("com_ext_", 2), &Numbered("com_ext_", 3)})
+    b->GotFocus += [b] { appservices::gVoFocusField = b; };
+  com_escape.GotFocus += [this] { appservices::gVoFocusField = &com_default; };
+  // Like the domain look-up, a mouse press on the other two look-up buttons
+  // skips the check of the field that loses the focus to them.
+  for (int i = 2; i <= 3; ++i)
+    Func(i).MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
   field(bas__domain_name, "Domain",
         {"Domain name of a connected domain. Domain is not required.",
          "The following information is used from the domain definition", "and cannot be altered for the column: ",

@@ -10,6 +10,7 @@
 #include "design/builder/appservices/settings.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/find/finders.h"
+#include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
@@ -171,23 +172,23 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
   tab_attributes.Add("DeleteOptions", "Delete Options");
   tab_attributes.TabStop = false;
   bas__table_name.SetContainer(&key_frame);
-  t_table_name.SetContainer(&key_frame);
+  t_bas__table_name.SetContainer(&key_frame);
   struct Placed {
     forms::Label* label;
     forms::TextBox* box;
     const char* caption;
     int max_length;
   };
-  const Placed placed[] = {{&t_comment_text, &bas__comment_text, "Description:", 25},
-                           {&t_table_name_long, &bas__table_name_long, "Table (DB):", 31},
-                           {&t_version, &bas__version, "Version:", 5},
-                           {&t_cre_date, &bas__cre_date, "Creation Date:", 6},
-                           {&t_cre_sign, &bas__cre_sign, "Signature:", 3},
-                           {&t_mod_date, &bas__mod_date, "Modify Date:", 6},
-                           {&t_mod_sign, &bas__mod_sign, "Signature:", 3},
-                           {&t_database_name, &bas__database_name, "Database:", 31}};
-  t_table_name.Caption = "Table Name:";
-  t_table_name.Move(120, 300, 1600, 240);
+  const Placed placed[] = {{&t_bas__comment_text, &bas__comment_text, "Description:", 25},
+                           {&t_bas__table_name_long, &bas__table_name_long, "Table (DB):", 31},
+                           {&t_bas__version, &bas__version, "Version:", 5},
+                           {&t_bas__cre_date, &bas__cre_date, "Creation Date:", 6},
+                           {&t_bas__cre_sign, &bas__cre_sign, "Signature:", 3},
+                           {&t_bas__mod_date, &bas__mod_date, "Modify Date:", 6},
+                           {&t_bas__mod_sign, &bas__mod_sign, "Signature:", 3},
+                           {&t_bas__database_name, &bas__database_name, "Database:", 31}};
+  t_bas__table_name.Caption = "Table Name:";
+  t_bas__table_name.Move(120, 300, 1600, 240);
   bas__table_name.Move(1800, 240, 2700, 300);
   bas__table_name.MaxLength = 20;
   // One row a field; each signature sits on its date's row, so that every
@@ -210,7 +211,7 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
   }
   // The database field carries its column but never shows and never takes
   // the focus.
-  t_database_name.SetVisible(false);
+  t_bas__database_name.SetVisible(false);
   bas__database_name.SetVisible(false);
   ext1_frame.SetVisible(false);
   for (auto [label, caption, left] : {std::tuple{&t_bas__delete_code_09, "Option:", 120},
@@ -248,19 +249,22 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
     com_ext_1().SetContainer(&pan_comm_1);
     com_ext_1().Move(1260, 45, 1965, 375);
   }
+  // The tab order: the default button (without a tab stop), the key, the
+  // attributes, the delete options row by row, then the command buttons
+  // and the browse buttons.
   int tab = 0;
-  std::vector<forms::Control*> order = {&bas__table_name};
+  std::vector<forms::Control*> order = {&com_default, &bas__table_name};
   for (const Placed& p : placed) order.push_back(p.box);
   for (int i = 0; i < 10; ++i) {
     order.push_back(delete_code[static_cast<std::size_t>(i)]);
     order.push_back(child_table[static_cast<std::size_t>(i)]);
   }
-  for (forms::Control* c : {static_cast<forms::Control*>(&com_first), static_cast<forms::Control*>(&com_prev),
+  for (forms::Control* c : {static_cast<forms::Control*>(&com_close), static_cast<forms::Control*>(&com_save),
+                            static_cast<forms::Control*>(&com_delete), static_cast<forms::Control*>(&com_func_2_alt),
+                            static_cast<forms::Control*>(&com_helpF1), static_cast<forms::Control*>(&Func(2)),
+                            static_cast<forms::Control*>(&com_first), static_cast<forms::Control*>(&com_prev),
                             static_cast<forms::Control*>(&com_next), static_cast<forms::Control*>(&com_last),
-                            static_cast<forms::Control*>(&com_save), static_cast<forms::Control*>(&com_delete),
-                            static_cast<forms::Control*>(&com_close), static_cast<forms::Control*>(&com_helpF1),
-                            static_cast<forms::Control*>(&com_func_2_alt), static_cast<forms::Control*>(&com_ext_1_alt),
-                            static_cast<forms::Control*>(&Func(2)), static_cast<forms::Control*>(&com_ext_1())})
+                            static_cast<forms::Control*>(&com_ext_1_alt), static_cast<forms::Control*>(&com_ext_1())})
     order.push_back(c);
   for (forms::Control* c : order) c->TabIndex = tab++;
 
@@ -297,6 +301,7 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
   longname.valid = {kRelations, "table_name_long"};
   longname.refocus_on_fail = true;
   longname.keep_text_on_skip = true;
+  longname.on_refuse = [this] { ShowPage(0); };
   AddField(longname);
   plain(bas__version, "Version", {"Current version of this table definition."});
   for (auto [box, label, line, column] :
@@ -311,7 +316,12 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
     date.valid = {kRelations, column};
     date.refocus_on_fail = true;
     date.keep_text_on_skip = true;
+    // A refused date brings its page back to the front, also when the
+    // tab control took the focus to the delete options.
+    date.on_refuse = [this] { ShowPage(0); };
     AddField(date);
+    // Only digits can be typed into a date.
+    box->KeyPress += [](int& key) { design::dict_keyDigitsOnly(key); };
   }
   plain(bas__cre_sign, "Signature", {"Signature of the person who created the table."});
   plain(bas__mod_sign, "Signature", {"Signature of the person who modified the table definition."});
@@ -423,6 +433,10 @@ int TableForm::GetRecordData(const std::string& read_mode, const std::string& re
       read_mode != "READ_MATCH" && read_mode != "READ_RELATED")
     SetCurrTable(Get("DATA", kRelations, "table_name"));
   return rc;
+}
+
+bool TableForm::ShowsReadRecord() {
+  return Get("DATA", kRelations, "table_type") == "T" || State().FormMode == "INSERT";
 }
 
 std::vector<BufferKey> TableForm::MaintainedColumns() const {
@@ -544,9 +558,11 @@ void TableForm::RefreshManager() {
 
 bool TableForm::DeleteAllowed() {
   TableUse use;
+  use.allowed = "Y";
   const int rc = appservices::CallDataProcedure("ChkDel", [&] { return tabma_mc_ChkDel(N(), use); });
   if (rc == 0 && design::gVsIoStatus == "UNEXP_ERROR") Refuse("Unexpected error.: " + design::gVsIoStatus);
-  if (rc != 0) use.allowed = "N";
+  // A check that ends with a successful read counts as a use found.
+  if (rc != 0 || design::gVsIoStatus == appservices::kIoSuccess) use.allowed = "N";
   if (use.allowed != "Y") {
     const std::string reason = TableUseReason(use);
     Refuse("Deletion of table " + Get("DATA", kRelations, "table_name") + " is not allowed." +
@@ -575,7 +591,8 @@ std::string TableForm::CheckKey() {
 
 std::string TableForm::CheckTableNameLong() {
   const std::string& t = bas__table_name_long.Text();
-  if (t.empty()) return "";
+  // Only the first character is tested; a leading blank passes.
+  if (t.empty() || t[0] == ' ') return "";
   const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
   if (c != '_' && (c < 'A' || c > 'Z')) return "The first character in Table(DB) must be a letter.";
   return "";
@@ -604,6 +621,8 @@ void TableForm::AddOptionRow(int row) {
   c.refocus_on_fail = true;
   c.keep_text_on_skip = true;
   c.func_flags_now = flags;
+  // After the message the page of the options is in front again.
+  c.on_refuse = [this] { ShowPage(1); };
   c.after_check = [this, row](bool) { CodeRowCheck(row); };
   AddField(c);
   FieldRules t;
@@ -620,6 +639,7 @@ void TableForm::AddOptionRow(int row) {
   t.refocus_on_fail = true;
   t.keep_text_on_skip = true;
   t.func_flags_now = flags;
+  t.on_refuse = [this] { ShowPage(1); };
   t.after_check = [this, row](bool skipped) { DefaultCode(row, skipped); };
   AddField(t);
 }
@@ -635,7 +655,6 @@ void TableForm::ShowPage(int page) {
 std::string TableForm::CheckCode(int row) {
   const std::string text = delete_code[static_cast<std::size_t>(row - 1)]->Text();
   if (platform::Trim(text).empty() || text == "C" || text == "T") return "";
-  ShowPage(1);
   return "Valid options are Check (C) and Trigger (T).";
 }
 
@@ -645,9 +664,7 @@ std::string TableForm::CheckChild(int row) {
   if (platform::Trim(child).empty()) return "";
   std::string word;
   tabma_mc_ChkChildTable(N(), word, delete_code[static_cast<std::size_t>(row - 1)]->Text(), child, Two(row));
-  const std::string refusal = RowRefusal(word);
-  if (!refusal.empty()) ShowPage(1);
-  return refusal;
+  return RowRefusal(word);
 }
 
 void TableForm::CodeRowCheck(int row) {

@@ -28,10 +28,12 @@ class TableForm : public appservices::TemplateForm {
  public:
   TableForm();
 
-  platform::forms::Label t_table_name{this, "t_table_name"}, t_comment_text{this, "t_comment_text"},
-      t_table_name_long{this, "t_table_name_long"}, t_version{this, "t_version"}, t_cre_date{this, "t_cre_date"},
-      t_cre_sign{this, "t_cre_sign"}, t_mod_date{this, "t_mod_date"}, t_mod_sign{this, "t_mod_sign"},
-      t_database_name{this, "t_database_name"};
+  // The label of each field, named after it.
+  platform::forms::Label t_bas__table_name{this, "t_bas__table_name"},
+      t_bas__comment_text{this, "t_bas__comment_text"}, t_bas__table_name_long{this, "t_bas__table_name_long"},
+      t_bas__version{this, "t_bas__version"}, t_bas__cre_date{this, "t_bas__cre_date"},
+      t_bas__cre_sign{this, "t_bas__cre_sign"}, t_bas__mod_date{this, "t_bas__mod_date"},
+      t_bas__mod_sign{this, "t_bas__mod_sign"}, t_bas__database_name{this, "t_bas__database_name"};
   platform::forms::TextBox bas__table_name{this, "bas__table_name"}, bas__comment_text{this, "bas__comment_text"},
       bas__table_name_long{this, "bas__table_name_long"}, bas__version{this, "bas__version"},
       bas__cre_date{this, "bas__cre_date"}, bas__cre_sign{this, "bas__cre_sign"},
@@ -56,6 +58,8 @@ class TableForm : public appservices::TemplateForm {
   void ScreenToData() override;
   void DataToScreen() override;
   int GetRecordData(const std::string& read_mode, const std::string& related) override;
+  // A view or local workspace row that a match read found is not shown.
+  bool ShowsReadRecord() override;
   // The delete-option row (1 .. 10) of the field that had the focus last;
   // 0 when that field is none of them.
   int FocusRow();

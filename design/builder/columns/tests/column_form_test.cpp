@@ -203,12 +203,20 @@ TEST_F(ColumnFormTest, ANewColumnIsTypedSavedBrowsedAndDeleted) {
       .Answer(vbYes, "Delete record?")
       .Answer(vbOK, "Deletion of column CU_PHONE_NO is not allowed.\n\nUsed in screen, module CUSTLST , panel "
                     "WOLK_PC_DBOX_BP.")
-      .Check([&] { EXPECT_EQ(Stored("column_name", "CU_PHONE_NO"), Rows{"CU_PHONE_NO"}); })
+      .Check([&] {
+        EXPECT_EQ(Stored("column_name", "CU_PHONE_NO"), Rows{"CU_PHONE_NO"});
+        // The Delete button sends the focus to the default button after its
+        // messages.
+        EXPECT_EQ(forms::ActiveControl(), &Form().com_default);
+      })
+      .Do("click the key", [&] { Form().bas__column_name.UserClick(); })
       .Do("select", [&] { SelectAll(Form().bas__column_name)(); })
       .Type("CUSTOMER_ID")
       .Do("delete", [&] { Form().com_delete.UserClick(); })
       .Answer(vbOK, "Column CUSTOMER_ID.\n\nThe column is part of the primary key.\nYou must remove the column from "
                     "the primary key before deleteing it.")
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().com_default); })
+      .Do("click the key", [&] { Form().bas__column_name.UserClick(); })
       .Do("select", [&] { SelectAll(Form().bas__column_name)(); })
       .Type("CU_EMAIL")
       .Do("delete", [&] { Form().com_delete.UserClick(); })
@@ -222,6 +230,7 @@ TEST_F(ColumnFormTest, ANewColumnIsTypedSavedBrowsedAndDeleted) {
       })
       .Do("delete", [&] { Form().com_delete.UserClick(); })
       .Answer(vbOK, "Record does not exist.")
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().com_default); })
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
 }
@@ -336,6 +345,32 @@ TEST_F(ColumnFormTest, TheExplorerDeletesAColumnWithoutAForm) {
   Start(user);
 }
 
+// A look-up button pressed with the mouse skips the check of the field it
+// takes the focus from, and takes the focus itself.
+TEST_F(ColumnFormTest, TheLookUpButtonsSkipTheCheckOfTheFieldTheyLeave) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  ShowColumns(user, "CU_NOTE");
+  DictItem(user, "dictedit_item_m");
+  // A stored length of 0 is refused when the field is left with a check.
+  Enter(user, F(&ColumnForm::bas__char_stored), "0")
+      .Do("Reserved Words...", [&] { Form().Func(3).UserClick(); })
+      .Check([&] {
+        find::FindWindow& words = *find::Finder("rswfi")->window;
+        EXPECT_TRUE(words.Loaded());
+        words.com_skip_value.UserClick();
+      })
+      .Check([&] {
+        EXPECT_FALSE(find::Finder("rswfi")->window->Loaded());
+        // The skipped leave keeps the typed value.
+        EXPECT_EQ(Form().bas__char_stored.Text(), "0");
+        EXPECT_EQ(State().FormMode, "UPDATE");
+      })
+      .Do("undo", [&] { Form().com_undo.UserClick(); })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // A storage change asks first where the database drops and adds the
 // column; a record another user changed meanwhile is not saved.
 TEST_F(ColumnFormTest, TheSaveAsksBeforeAStorageChangeAndRefusesAnotherUsersChange) {
@@ -349,6 +384,8 @@ TEST_F(ColumnFormTest, TheSaveAsksBeforeAStorageChangeAndRefusesAnotherUsersChan
       .Check([&] {
         EXPECT_EQ(State().FormMode, "UPDATE");
         EXPECT_EQ(Stored("char_stored", "CU_NOTE"), Rows{"20"});
+        // A refused save leaves the focus on the Save button.
+        EXPECT_EQ(forms::ActiveControl(), &Form().com_save);
       })
       .Do("save", [&] { Form().com_save.UserClick(); })
       .AnswerStartingWith(vbYes, "The Design Database currently in use is:\r\n\r\n")
@@ -370,6 +407,7 @@ TEST_F(ColumnFormTest, TheSaveAsksBeforeAStorageChangeAndRefusesAnotherUsersChan
         EXPECT_EQ(Form().bas__comment_text.Text(), "Mine");
         EXPECT_EQ(Stored("comment_text", "CU_NOTE"), Rows{"Comment"});
         EXPECT_EQ(Stored("screen_label", "CU_NOTE"), Rows{"Theirs"});
+        EXPECT_EQ(forms::ActiveControl(), &Form().com_save);
       })
       .Do("close", [&] { Form().com_close.UserClick(); })
       .AnswerStartingWith(vbYes, "Form: Maintain Table Column[ 1] [CUSTOMER].");
@@ -538,7 +576,11 @@ TEST_F(ColumnFormTest, WindowsTakeTheLowestFreeSlotAndAskBeforeDroppingChanges) 
       .Type("Changed");
   user.Do("close", [] { Form(1).com_close.UserClick(); })
       .Answer(vbNo, "Form: Maintain Table Column[ 2] [CUSTOMER].\n\nClose without saving your changes?")
-      .Check([] { EXPECT_TRUE(State(1).InUse); })
+      .Check([] {
+        EXPECT_TRUE(State(1).InUse);
+        // The refused close leaves the focus on the Close button.
+        EXPECT_EQ(forms::ActiveControl(), &Form(1).com_close);
+      })
       .Do("close", [] { Form(1).com_close.UserClick(); })
       .Answer(vbYes, "Form: Maintain Table Column[ 2] [CUSTOMER].\n\nClose without saving your changes?")
       .Check([&] {

@@ -234,8 +234,10 @@ TEST_F(TableFormOnServerTest, DeleteRefusesAUsedTableAndRemovesAnUnusedOne) {
 TEST_F(TableFormTest, TheKeyRefusesBadNamesAndViews) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
-  user.Do("a view",
-          [&] { Query("INSERT INTO qvd_libdef_relations (table_name, table_type) VALUES ('VZ_VIEW', 'V')"); });
+  user.Do("a view", [&] {
+    Query("INSERT INTO qvd_libdef_relations (table_name, comment_text, table_type) VALUES ('VZ_VIEW', "
+          "'Ordered view', 'V')");
+  });
   NewTable(user);
   const std::pair<const char*, const char*> refused[] = {
       {"TLOC_ORDERS", "Table Name may not start with 'TLOC_'."},
@@ -260,8 +262,84 @@ TEST_F(TableFormTest, TheKeyRefusesBadNamesAndViews) {
       .Check([&] {
         EXPECT_EQ(State().FormMode, "SHOW");
         EXPECT_EQ(Form().bas__table_name.Text(), "");
+        // The view's row was read but is not shown.
+        EXPECT_EQ(Form().bas__comment_text.Text(), "");
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name);
       });
+  Start(user);
+}
+
+// The attribute fields: "Table (DB)" tests its first character only, a
+// date takes digits only and a refused date brings its page back; the
+// focus key of a field names its window's instance.
+TEST_F(TableFormTest, AttributeFieldsAreCheckedWhenTheyAreLeft) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  NewTable(user)
+      .Check([&] {
+        EXPECT_EQ(appservices::gVsCurrField, "tabma_mf_bas__table_name 0");
+        // Each field's label is named after it.
+        const std::pair<const char*, const char*> labels[] = {
+            {"t_bas__table_name", "Table Name:"}, {"t_bas__comment_text", "Description:"},
+            {"t_bas__table_name_long", "Table (DB):"}, {"t_bas__version", "Version:"},
+            {"t_bas__cre_date", "Creation Date:"}, {"t_bas__cre_sign", "Signature:"},
+            {"t_bas__mod_date", "Modify Date:"}, {"t_bas__mod_sign", "Signature:"},
+            {"t_bas__database_name", "Database:"}};
+        for (auto [name, caption] : labels) {
+          auto* label = dynamic_cast<forms::Label*>(Form().Find(name));
+          ASSERT_NE(label, nullptr) << name;
+          EXPECT_EQ(label->Caption, caption) << name;
+        }
+      })
+      .Type("ORDER_LINE")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(appservices::gVsCurrField, "tabma_mf_bas__comment_text 0");
+      })
+      .Do("click Table (DB)", [&] { Form().bas__table_name_long.UserClick(); })
+      .Do("select", [&] { SelectAll(Form().bas__table_name_long)(); })
+      .Type(" order_line")
+      .Tab()
+      .Check([&] {
+        // A leading blank passes.
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__version);
+        EXPECT_EQ(Valid("table_name_long"), "Y");
+      });
+  for (const char* refused : {"$order", "9order"}) {
+    const std::string name = refused;
+    user.Do("click Table (DB)", [&] { Form().bas__table_name_long.UserClick(); })
+        .Do("select", [&] { SelectAll(Form().bas__table_name_long)(); })
+        .Type(name)
+        .Tab()
+        .Answer(vbOK, "The first character in Table(DB) must be a letter.")
+        .Check([&, name] {
+          EXPECT_EQ(Form().bas__table_name_long.Text(), " order_line") << name;
+          EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name_long) << name;
+          EXPECT_EQ(Valid("table_name_long"), "N") << name;
+        });
+  }
+  std::string shown;
+  user.Do("click Creation Date", [&] { Form().bas__cre_date.UserClick(); })
+      .Do("the date at the focus", [&] { shown = Form().bas__cre_date.Text(); })
+      .Do("select", [&] { SelectAll(Form().bas__cre_date)(); })
+      .Type("1a2-b")
+      .Check([&] { EXPECT_EQ(Form().bas__cre_date.Text(), "12"); })
+      // Turning to the delete options leaves the date, which is refused:
+      // its page comes back to the front with the focus in it.
+      .Do("options page", [&] { Form().tab_attributes.UserSelect(2); })
+      .Answer(vbOK, "Invalid date.")
+      .Check([&] {
+        TableForm& f = Form();
+        EXPECT_EQ(f.bas__cre_date.Text(), shown);
+        EXPECT_EQ(forms::ActiveControl(), &f.bas__cre_date);
+        EXPECT_EQ(f.tab_attributes.SelectedIndex(), f.tab_attributes.IndexOf("Attributes"));
+        EXPECT_TRUE(f.attr_frame.Visible());
+        EXPECT_FALSE(f.ext1_frame.Visible());
+        EXPECT_EQ(Valid("cre_date"), "N");
+      });
+  // The same field of a second window has a key of its own.
+  NewTable(user).Check([&] { EXPECT_EQ(appservices::gVsCurrField, "tabma_mf_bas__table_name 1"); });
   Start(user);
 }
 
@@ -548,7 +626,29 @@ TEST_F(TableFormTest, TheOptionsChooseTheFullOrTheReducedRowOfButtons) {
       .Check([&] {
         EXPECT_TRUE(Form(0).ext1_frame.Visible());
         EXPECT_EQ(forms::ActiveControl(), Form(0).delete_code[0]);
-      });
+        // The tab order: the default button, the fields, Close, Save,
+        // Delete, Tables, Help, the reduced row's Tables, the browse buttons.
+        TableForm& f = Form(0);
+        std::vector<forms::Control*> order = {&f.com_default, &f.bas__table_name, &f.bas__comment_text,
+                                              &f.bas__table_name_long, &f.bas__version, &f.bas__cre_date,
+                                              &f.bas__cre_sign, &f.bas__mod_date, &f.bas__mod_sign,
+                                              &f.bas__database_name};
+        for (int i = 0; i < 10; ++i) {
+          order.push_back(f.delete_code[static_cast<std::size_t>(i)]);
+          order.push_back(f.child_table[static_cast<std::size_t>(i)]);
+        }
+        for (forms::Control* c : std::initializer_list<forms::Control*>{
+                 &f.com_close, &f.com_save, &f.com_delete, &f.com_func_2_alt, &f.com_helpF1, &f.com_func_2(),
+                 &f.com_first, &f.com_prev, &f.com_next, &f.com_last})
+          order.push_back(c);
+        for (std::size_t i = 0; i < order.size(); ++i)
+          EXPECT_EQ(order[i]->TabIndex, static_cast<int>(i)) << order[i]->name();
+        EXPECT_FALSE(f.com_default.TabStop);
+      })
+      // From the last child table the Tab key goes on to Close.
+      .Do("into child 10", [&] { Form(0).child_table[9]->SetFocus(); })
+      .Tab()
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form(0).com_close); });
   user.Check([] { appservices::gVsCommandButtonsMtab = "N"; });
   NewTable(user)
       .Check([&] {
