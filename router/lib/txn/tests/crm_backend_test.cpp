@@ -1059,7 +1059,7 @@ TEST_F(CrmBackendJournal, AReadOnlyPartWritesNoMoreThanARestartNeeds) {
     ++tx;
     jnl_.written.clear();
     crm_msg_hdr_t h = Hdr(crm_be_enq_from_tr, tx);
-    h.rsnsts = c.read_only ? CRM_F_READONLY : 0;
+    h.rsnsts = c.read_only ? static_cast<decltype(h.rsnsts)>(CRM_F_READONLY) : decltype(h.rsnsts){0};
     be_.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 1}, "r", "")), kTr);
     Vreq(c.nr_tx_enqs, tx);
     be_.accept_from_server(Sr(tx));
@@ -1081,7 +1081,9 @@ TEST_F(CrmBackendJournal, AReadOnlyPartWritesNoMoreThanARestartNeeds) {
     };
     EXPECT_TRUE(has(crm_jnl_enq));
     EXPECT_EQ(has(crm_jnl_vote), c.vote_record);
-    if (!c.vote_record) EXPECT_FALSE(has(crm_jnl_commit));
+    if (!c.vote_record) {
+      EXPECT_FALSE(has(crm_jnl_commit));
+    }
     port_.sent.clear();
     port_.sent_facs.clear();
   }
@@ -2080,7 +2082,9 @@ TEST_F(CrmSecondaryFlush, AVoteFarAheadWaitsForTheNextFlush) {
     for (int i = 0; i < 3 && !jnl_.Waiting(); ++i) be_.scan();
     EXPECT_TRUE(jnl_.Waiting());
     EXPECT_FALSE(be_.deferred_flush_reqd());
-    if (c.deferred) EXPECT_EQ(be_.flush_reqs_this_sec(), 0u) << "each scan starts a new second";
+    if (c.deferred) {
+      EXPECT_EQ(be_.flush_reqs_this_sec(), 0u) << "each scan starts a new second";
+    }
     EXPECT_EQ(LastVote(tx).state, crm_tkj_enq) << "no vote before its record is on disk";
     jnl_.Flush(be_);
     EXPECT_EQ(LastVote(tx).state, crm_tkj_voted);
