@@ -434,6 +434,11 @@ qbx_status_t ncf_remove_node_from_facility(ncf_fdb_t* fdb, ncf_ndb_t* ndb);
 void ncf_delete_ndb(ncf_ndb_t* ndb);
 // Deletes a facility entry with its quorum records and parked requests.
 void ncf_delete_fdb(ncf_fdb_t* fdb);
+// The facility's member list sorted again by node id, members of equal ids
+// in their former order; for every facility of a node whose id the link
+// set-up has just completed.
+void ncf__BuildListsForFacility(ncf_fdb_t* fdb);
+void ncf___BuildListsForLink(ncf_ndb_t* ndb);
 ncf_rcb_t* ncf_get_rcb(void);
 void ncf_free_rcb(ncf_rcb_t* rcb);
 const char* ncf_GetTunnelPrefix(void);

@@ -245,6 +245,7 @@ qbx_status_t ncf_remove_node_from_facility(ncf_fdb_t* fdb, ncf_ndb_t* ndb) {
   if (fdb->fdb_qmbe == fac) fdb->fdb_qmbe = nullptr;
   if (fdb->fdb_qmtr == fac) fdb->fdb_qmtr = nullptr;
   if (fac->fac_newtr_tmrid) tim_cancel_timer(fac->fac_newtr_tmrid);
+  if (fac->fac_newtr_run_timer_id) tim_cancel_timer(fac->fac_newtr_run_timer_id);
   // Answers still to come for the block free their requests.
   for (ncf_rcb_t* r : fac->rcbs) {
     r->rcb_reason_bits |= RCB_MRKDEL;
@@ -256,6 +257,20 @@ qbx_status_t ncf_remove_node_from_facility(ncf_fdb_t* fdb, ncf_ndb_t* ndb) {
   delete fac;
   if (ndb->facs.empty()) ncf_delete_ndb(ndb);
   return QBX_STS_OK;
+}
+
+void ncf__BuildListsForFacility(ncf_fdb_t* fdb) {
+  std::vector<ncf_fac_t*> former;
+  for (ncf_fac_t* f = fdb->fdb_nlink; f; f = f->fac_nlink) former.push_back(f);
+  fdb->fdb_nlink = nullptr;
+  for (ncf_fac_t* f : former) {
+    f->fac_nlink = nullptr;
+    Insert(fdb, f);
+  }
+}
+
+void ncf___BuildListsForLink(ncf_ndb_t* ndb) {
+  for (ncf_fac_t* f : ndb->facs) ncf__BuildListsForFacility(f->fac_ifn);
 }
 
 ncf_rcb_t* ncf_get_rcb(void) { return new ncf_rcb_t; }

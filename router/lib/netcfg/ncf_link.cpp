@@ -700,6 +700,8 @@ qbx_status_t OnLinkGain(int32_t, int32_t, void* msgptr, int32_t msglen) {
   n->ndb_rmem = 0;
   uint32_t extra = ncf_GetNewSortId() * 10 / 32767;
   SetTimer(n, NCF_EVT_LINKWATCH, n->ndb_lwtimr + extra, &n->ndb_htid);
+  // The first link to the node: its id is now the one it gave itself.
+  if (n->ndb_cn_ncf_link_loss == 0) ncf___BuildListsForLink(n);
   return QBX_STS_OK;
 }
 

@@ -100,6 +100,51 @@ TEST_F(Databases, EntriesMembershipsAndFacilityNumbers) {
   EXPECT_EQ(ncf_add_facility("GAMMA", Own(), 2, 0, 0)->fdb_id, last + 1);
 }
 
+// The member list follows the node ids; the id a node gives itself at its
+// first link re-sorts the lists of its facilities, a later link does not.
+TEST_F(Databases, FirstLinkGainSortsMembersAgain) {
+  knl_net_full_id_t low, mid, high;
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.1", &low), QBX_STS_OK);
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.5", &mid), QBX_STS_OK);
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.9", &high), QBX_STS_OK);
+  ASSERT_EQ(knl_net_compare_ids(&low, &mid), 1);
+  ASSERT_EQ(knl_net_compare_ids(&mid, &high), 1);
+  ncf_fdb_t* f1 = ncf_add_facility("SORT1", Own(), 2, 0, 0);
+  ncf_fdb_t* f2 = ncf_add_facility("SORT2", Own(), 2, 0, 0);
+  ncf_ndb_t* a = ncf_add_node_to_facility(f1, "10.9.9.1", &low, 4);
+  ncf_ndb_t* b = ncf_add_node_to_facility(f1, "10.9.9.5", &mid, 4);
+  ncf_add_node_to_facility(f2, "10.9.9.1", &low, 4);
+  ncf_add_node_to_facility(f2, "10.9.9.5", &mid, 4);
+  auto order = [](ncf_fdb_t* f) {
+    std::vector<ncf_ndb_t*> v;
+    for (ncf_fac_t* m = f->fdb_nlink; m; m = m->fac_nlink)
+      if (m->fac_ndb != NCF_NDB_SELF) v.push_back(m->fac_ndb);
+    return v;
+  };
+  ASSERT_EQ(order(f1), (std::vector<ncf_ndb_t*>{a, b}));
+  // The engine's link handlers, as its start-up registers them.
+  static bool linked = false;
+  if (!linked) ncf_netinit();
+  linked = true;
+  const struct {
+    uint32_t losses;
+    bool resorted;
+  } cases[] = {{1, false}, {0, true}};
+  for (const auto& c : cases) {
+    // The link set-up learnt a higher id for the first node.
+    *a->ndb_idp = high;
+    a->ndb_cn_ncf_link_loss = c.losses;
+    ncf_report_gain(a);
+    evt_dispatch();
+    std::vector<ncf_ndb_t*> want = c.resorted ? std::vector<ncf_ndb_t*>{b, a} : std::vector<ncf_ndb_t*>{a, b};
+    EXPECT_EQ(order(f1), want) << c.losses;
+    EXPECT_EQ(order(f2), want) << c.losses;
+    // The watch of this gain ends with a loss.
+    ncf_report_loss(a);
+    evt_dispatch();
+  }
+}
+
 TEST_F(Databases, LinkWatchTimes) {
   struct {
     uint32_t inact, period, query;

@@ -17,6 +17,7 @@
 #include "router/lib/netcfg/netcfg.h"
 #include "router/lib/netcfg/nio_msg.h"
 #include "router/lib/netcfg/qrm_packet.h"
+#include "router/lib/netcfg/tests/engine_process.h"
 
 namespace {
 
@@ -136,6 +137,30 @@ TEST(LinkRecords, RejectReasonsTranslate) {
   EXPECT_EQ(ncf__TranslateV2ToV3(NCF_E_ALRINPRGS), QBX_STS_ALRINPRGS);
   EXPECT_EQ(ncf__TranslateV2ToV3(KNL_STS_REFUSED), NCF_E_REFUSED);
   EXPECT_EQ(ncf__TranslateV2ToV3(QBX_STS_CONTIMOUT), QBX_STS_CONTIMOUT);
+}
+
+// What a failed link shows as its reason (the failure text of the node and
+// the operator log): the text of the translated reject reason.
+TEST(LinkRecords, RejectReasonTexts) {
+  netcfg_testing::StartEngineProcess();
+  ncf_register_messages();
+  const struct {
+    qbx_status_t reason;
+    const char* text;
+  } cases[] = {
+      {static_cast<qbx_status_t>(NCF_RJ_NOTRECOGNISED), "node not recognized"},
+      {static_cast<qbx_status_t>(NCF_RJ_ALRDCNCTD), "remote node already connected"},
+      {static_cast<qbx_status_t>(NCF_RJ_ALRINPRGS), "connection already in progress"},
+      {NCF_E_ALRINPRGS, "connection already in progress"},
+      {static_cast<qbx_status_t>(NCF_RJ_PROTOCOL), "incorrect protocol in optional data"},
+      {static_cast<qbx_status_t>(NCF_RJ_LINKSHUT), "no longer accepting connect requests from this node"},
+      {KNL_STS_REFUSED, "Connection refused by remote host"},
+  };
+  for (const auto& c : cases) {
+    const char* got = err_qbx_message_text(ncf__TranslateV2ToV3(c.reason));
+    ASSERT_NE(got, nullptr) << c.text;
+    EXPECT_NE(std::strstr(got, c.text), nullptr) << got << " for " << c.text;
+  }
 }
 
 TEST(LinkMessage, CurrentFormatBytes) {
