@@ -484,6 +484,11 @@ void ncf_report_loss(ncf_ndb_t* ndb);
 void ncf_report_fac_gain(ncf_fdb_t* fdb);
 void ncf_report_link_config(ncf_fdb_t* fdb);
 void ncf_report_link_clear(ncf_ndb_t* ndb);
+// One facility fewer uses the node; at the last the node is unconfigured
+// (event 23), its link closed and its connects refused.
+void ncf_unconfig_node(ncf_ndb_t* ndb);
+// Every node of a facility that stops on this node.
+void ncf_report_link_uncnfg(ncf_fdb_t* fdb);
 void ncf_cfg_dispatch(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_msg_t* msg);
 // Destination selector of address lists and the subsets.
 enum : uint32_t {

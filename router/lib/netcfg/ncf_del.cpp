@@ -169,10 +169,7 @@ qbx_status_t OnFacilityStopped(int32_t, int32_t, void* msgptr, int32_t msglen) {
   ncf_fdb_t* f = c.p_fdb;
   if (f->fdb_type != 91) KNL_DIE("ncf_delete_facility(): not a facility entry");
   if (!(f->fdb_state & FDB_SA_DELPEND)) return QBX_STS_OK;
-  for (ncf_fac_t* fac : f->members) {
-    ncf_ndb_t* n = fac->fac_ndb;
-    if (n->ndb_faccnt) --n->ndb_faccnt;
-  }
+  ncf_report_link_uncnfg(f);
   RemoveParked(f);
   for (ncf_fac_t* fac : f->members) {
     MarkBlockRequests(f, fac);
@@ -201,6 +198,7 @@ void Forget(ncf_fdb_t* f, ncf_fac_t* fac) {
   ncf_ndb_t* n = fac->fac_ndb;
   if (n == NCF_NDB_SELF) return;
   DropAllReasons(n, fac);
+  ncf_unconfig_node(n);
   ncf_remove_node_from_facility(f, n);
 }
 

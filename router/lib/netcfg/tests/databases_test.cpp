@@ -213,6 +213,62 @@ TEST_F(Databases, LossEventsOfALinkComeBeforeTheLinkLoss) {
   EXPECT_EQ(g_events, want);
 }
 
+// A node is configured by the first facility that uses it and unconfigured
+// by the last one to stop: one event each, however many facilities.
+TEST_F(Databases, NodesConfiguredByTheirFirstFacilityAndUnconfiguredByTheLast) {
+  // The events about the node watched (other tests delete their nodes
+  // right after such an event: only the address is compared).
+  static std::vector<int> seen;
+  static ncf_ndb_t* watched = nullptr;
+  static bool listening = false;
+  if (!listening) {
+    for (int e : {22, 23})
+      evt_listen(env_sbs_ncf, e, [](int32_t, int32_t evtcod, void* msgptr, int32_t) -> qbx_status_t {
+        if (static_cast<ncf_cbd_t*>(msgptr)->p_ndb == watched) seen.push_back(evtcod);
+        return QBX_STS_OK;
+      });
+    listening = true;
+  }
+  knl_net_full_id_t id;
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.7", &id), QBX_STS_OK);
+  ncf_fdb_t* f1 = ncf_add_facility("CFG1", Own(), 2, 0, 0);
+  ncf_fdb_t* f2 = ncf_add_facility("CFG2", Own(), 2, 0, 0);
+  ncf_ndb_t* n = ncf_add_node_to_facility(f1, "10.9.9.7", &id, 4);
+  ncf_add_node_to_facility(f2, "10.9.9.7", &id, 4);
+  watched = n;
+  const struct {
+    ncf_fdb_t* fdb;
+    bool configure;
+    uint16_t faccnt;
+    std::vector<int> events;
+  } steps[] = {
+      {f1, true, 1, {22}},
+      {f2, true, 2, {}},
+      {f1, false, 1, {}},
+      {f2, false, 0, {23}},
+  };
+  for (const auto& s : steps) {
+    seen.clear();
+    if (s.configure) {
+      ncf_report_link_config(s.fdb);
+    } else {
+      ncf_report_link_uncnfg(s.fdb);
+    }
+    evt_dispatch();
+    EXPECT_EQ(seen, s.events) << s.fdb->fdb_f_name << " " << s.configure;
+    EXPECT_EQ(n->ndb_faccnt, s.faccnt) << s.fdb->fdb_f_name << " " << s.configure;
+  }
+  // No longer configured: its connects are refused until a facility uses
+  // it again.
+  EXPECT_EQ(n->ndb_status, 0u);
+  EXPECT_TRUE(n->ndb_attr & NDB_AT_CLOSED);
+  ncf_report_link_config(f1);
+  evt_dispatch();
+  EXPECT_TRUE(n->ndb_status & NDB_CONFIGURED);
+  EXPECT_FALSE(n->ndb_attr & NDB_AT_CLOSED);
+  watched = nullptr;
+}
+
 TEST_F(Databases, LinkReasonsCountMemberships) {
   ncf_fdb_t* f1 = ncf_add_facility("ONE", Own(), 2, 0, 0);
   ncf_fdb_t* f2 = ncf_add_facility("TWO", Own(), 2, 0, 0);

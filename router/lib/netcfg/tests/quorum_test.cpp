@@ -745,10 +745,12 @@ TEST_F(Quorum, InitialNegotiationsAreDoneOnceEachHadItsFirstOutcome) {
 
 namespace {
 
-// The quorum module's trace lines of the last `Since` call on, as the
-// operator's log holds them.
+// The trace lines of a subsystem (the quorum module's unless a fixture
+// names another) of the last `Since` call on, as the operator's log holds
+// them.
 class QuorumTrace : public Quorum {
  protected:
+  virtual const char* Pattern() const { return "QUO<*"; }
   void SetUp() override {
     Quorum::SetUp();
     if (err_global_trace_id && !env_prm_get_paramval_addr(1, "ERR_TRACE_ID")[0])
@@ -757,7 +759,7 @@ class QuorumTrace : public Quorum {
     const char* failed = nullptr;
     ASSERT_EQ(err_set_operator_log(0, 0, "SYS$OUTPUT", log_.c_str(), "", "", &failed), QBX_STS_OK);
     std::vector<std::array<char, ERR_PATTERN_LEN>> m(2), x(2);
-    std::strncpy(m[0].data(), "QUO<*", ERR_PATTERN_LEN - 1);
+    std::strncpy(m[0].data(), Pattern(), ERR_PATTERN_LEN - 1);
     err_set_trace_conditions(reinterpret_cast<const char(*)[ERR_PATTERN_LEN]>(m.data()),
                              reinterpret_cast<const char(*)[ERR_PATTERN_LEN]>(x.data()));
     err_enable_trace();
@@ -851,6 +853,46 @@ TEST_F(QuorumTrace, EventRoutinesTraceTheirBlock) {
                                 c.routine}))
         << c.routine << "\n"
         << Joined(lines);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class NcfTrace : public QuorumTrace {
+ protected:
+  const char* Pattern() const override { return "NCF<*"; }
+};
+
+// The pacing timer of the frontend walk ends with a trace when the walk has
+// no longer a place: this node stopped being a router, or the timer was
+// cancelled meanwhile.
+TEST_F(NcfTrace, FrontendWalkStopsWithItsReason) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  static bool started = false;
+  if (!started) ncf_newtr_startup();
+  started = true;
+  ncf_fdb_t* f = Facility("QP", 2, {{"10.1.2.10", 1}});
+  ncf_fac_t* self = Block(f, Own());
+  struct {
+    uint32_t tr_role;
+    uint32_t timer;
+    const char* trace;
+  } cases[] = {
+      {0, 7, "NotifyNextFETEvent: no longer TR in facility QP"},
+      {ROL_CFG, 0, "NotifyNextFETEvent: timer cancelled"},
+  };
+  for (const auto& c : cases) {
+    self->fac_tr = c.tr_role;
+    self->fac_newtr_run_timer_id = c.timer;
+    Since();
+    uint32_t ctx[2] = {NCF_NDB_SELF->ndb_sequence, f->fdb_id};
+    evt_gen(env_sbs_ncf, NCF_EVT_NEXT_FE, ctx, sizeof ctx);
+    evt_dispatch();
+    std::vector<std::string> lines = Since();
+    EXPECT_TRUE(InOrder(lines, {c.trace})) << c.trace << "\n" << Joined(lines);
+    EXPECT_EQ(self->fac_newtr_run_timer_id, 0u);
   }
 }
 
