@@ -48,6 +48,13 @@ qbx_status_t Seen(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
+// The deletion steps of the engine, registered once per process.
+void StartDeletion() {
+  static bool started = false;
+  if (!started) ncf_del_startup();
+  started = true;
+}
+
 class Quorum : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -518,11 +525,7 @@ TEST_F(Quorum, FrontendsPreferNewRoutersByTheirOwnOrder) {
 // A router removes a backend: the link reason of that backend goes with
 // it, and a node left without a role is forgotten.
 TEST_F(Quorum, RemovedRoleGivesUpItsLinkReason) {
-  static bool started = false;
-  if (!started) {
-    ncf_del_startup();
-    started = true;
-  }
+  StartDeletion();
   const char* kB1 = "10.1.2.7";
   ncf_fdb_t* f = Facility("QD", 2, {{kB1, 4}, {kB2, 4}});
   ncf_fdb_t* g = Facility("QE", 2, {{kB2, 4}});
@@ -893,6 +896,49 @@ TEST_F(NcfTrace, FrontendWalkStopsWithItsReason) {
     std::vector<std::string> lines = Since();
     EXPECT_TRUE(InOrder(lines, {c.trace})) << c.trace << "\n" << Joined(lines);
     EXPECT_EQ(self->fac_newtr_run_timer_id, 0u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Removing a role traces each step: the removal, what the router does about
+// its partner or the own resignation with the requests it withdraws and the
+// message it sends, and the bookkeeping once the role is down.
+TEST_F(NcfTrace, RoleRemovalTracesItsSteps) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  StartDeletion();
+  const char* kB1 = "10.1.2.7";
+  ncf_fdb_t* f = Facility("QR", 2, {{kB1, 4}, {kB2, 4}});
+  for (const char* node : {kB1, kB2}) {
+    ncf_fac_t* fac = Block(f, node);
+    ncf_incr_reasons(ncf_ev_rtr_be_gain, Node(node), fac);
+    fac->fac_event_bits |= EV_RTR_BE_GAIN;
+    fac->fac_rfn = 3;
+  }
+  struct Case {
+    const char* node;
+    void (*remove)(ncf_ndb_t*, ncf_fdb_t*);
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {kB2,
+       ncf_delete_be,
+       {"delete_be: node 10.1.2.6, facility QR", "_del_be_on_tr: facility QR", "rmv_role_rcbs_from_fac_list: role 10(10)",
+        "ncf_del_node_be_role: QR 10.1.2.6"}},
+      {Own(),
+       ncf_delete_tr,
+       {"delete_tr: node 10.1.2.3, facility QR", "_do_role_resignation: facility: QR, role: 10",
+        "rmv_role_rcbs_from_fdb_list: facility QR, role 10(10)", "rmv_role_rcbs_from_fac_list: role 10(10)",
+        "_send_role_resignation_message: role 23", "ncf_del_node_tr_role: QR 10.1.2.3"}},
+  };
+  for (const Case& c : cases) {
+    Since();
+    c.remove(Node(c.node), f);
+    evt_dispatch();
+    std::vector<std::string> lines = Since();
+    EXPECT_TRUE(InOrder(lines, c.want)) << c.node << "\n" << Joined(lines);
   }
 }
 
