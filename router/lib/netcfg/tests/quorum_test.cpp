@@ -943,3 +943,38 @@ TEST_F(NcfTrace, RoleRemovalTracesItsSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+class QrmTrace : public QuorumTrace {
+ protected:
+  const char* Pattern() const override { return "QRM<*"; }
+};
+
+// Every loss that the query/response manager handles is traced with its
+// facility and node.
+TEST_F(QrmTrace, LossEventsAreTraced) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  qrm_startup();
+  ncf_fdb_t* f = Facility("QL", 2, {{kB2, 4}});
+  const struct {
+    int event;
+    ncf_fdb_t* fdb;
+    const char* node;
+    const char* trace;
+  } cases[] = {
+      {ncf_ev_link_loss, nullptr, kB2, "qrm_rae_linkloss: fac NOFAC, node 10.1.2.6"},
+      {ncf_ev_rtr_be_loss, f, kB2, "qrm_rae_linkloss: fac QL, node 10.1.2.6"},
+      {ncf_ev_fac_loss, f, nullptr, "qrm_rae_linkloss: fac QL, node NONODE"},
+  };
+  for (const auto& c : cases) {
+    Since();
+    ncf_cbd_t cbd{c.node ? Node(c.node) : nullptr, c.fdb};
+    evt_gen(env_sbs_ncf, c.event, &cbd, sizeof cbd);
+    evt_dispatch();
+    std::vector<std::string> lines = Since();
+    EXPECT_TRUE(InOrder(lines, {c.trace})) << c.trace << "\n" << Joined(lines);
+  }
+}
+
+}  // namespace
