@@ -542,7 +542,16 @@ qbx_status_t ncf_add_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
   if (n == NCF_NDB_SELF) ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
   if (n != NCF_NDB_SELF && fac) {
     if (f->fdb_attr & FDB_AT_IS_FE) {
-      if (f->fdb_trsrch != ncf_waiting && f->fdb_trsrch != ncf_current) {
+      if (f->fdb_trsrch == ncf_current) {
+        // The frontend leaves its router for the new one when it prefers
+        // that; in balance mode the reaction to the added router does so.
+        if (!(f->fdb_attr & FDB_AT_FESHARE))
+          for (ncf_fac_t* cur : f->members)
+            if (cur->fac_tr & ROL_CUR) {
+              ncf_scan_prefer_tr_list_resign(cur->fac_ndb, f, n->ndb_idp);
+              break;
+            }
+      } else if (f->fdb_trsrch != ncf_waiting) {
         f->fdb_trsrch = ncf_abort;
         f->fdb_cn_ncf_fe_state = 4;
       }

@@ -593,6 +593,36 @@ TEST_F(Quorum, BalanceModeMakesTheFrontendLeaveALaterRouter) {
 
 namespace {
 
+// A router added to a running facility: a frontend with a current router
+// leaves it when it prefers the new one (earlier in its order), and keeps
+// it otherwise.
+TEST_F(Quorum, AddedRouterThatTheFrontendPrefersTakesItOver) {
+  const struct {
+    const char* added;
+    std::vector<std::pair<int, std::string>> events;
+  } cases[] = {{"10.1.2.4", {{13, kR2}}}, {"10.1.2.9", {}}};
+  for (const auto& c : cases) {
+    ncf_fdb_t* f = Facility("QADD", 1, {{kR2, 2}});
+    ncf_fac_t* cur = Block(f, kR2);
+    ncf_ndb_t* r2 = Node(kR2);
+    ncf_incr_reasons(ncf_ev_fe_rtr_gain, r2, cur);
+    ncf_incr_reasons(ncf_ev_rtr_be_gain, r2, cur);  // the link serves more than the frontend
+    cur->fac_tr |= ROL_CUR;
+    cur->fac_event_bits |= EV_FE_RTR_GAIN;
+    f->fdb_trsrch = ncf_current;
+    knl_net_full_id_t id;
+    ASSERT_EQ(ncf_AliasedNameToId(c.added, &id), QBX_STS_OK);
+    ncf_ndb_t* added = ncf_add_node_to_facility(f, c.added, &id, 2);
+    evt_dispatch();
+    g_seen.clear();
+    ncf_add_tr(added, f);
+    evt_dispatch();
+    EXPECT_EQ(g_seen, c.events) << c.added;
+    EXPECT_EQ((cur->fac_reasons & FAC_FETRLNK) == 0, !c.events.empty()) << c.added;
+    ncf_reset_databases();
+  }
+}
+
 // Every tick of the quorum timer clarifies the uncertain router record of
 // every started facility: at the third tick without a master both lose
 // their quorum.
