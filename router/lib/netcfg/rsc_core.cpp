@@ -280,6 +280,7 @@ static void SendDclsrv(rsc_ppb_t* p, rsc_tpsb_t* t) {
 }
 
 void rsc_send_updmsk(ncf_fdb_t* f, uint32_t kind) {
+  ERR_TRACE(kSbs, "RSC_SEND_UPDMSK called");
   rsc_fad_t* d = rsc_get_fad_or_null(f);
   if (!d) return;
   rsc_updmsk_t m;
@@ -308,13 +309,13 @@ void rsc_send_updmsk(ncf_fdb_t* f, uint32_t kind) {
 
 void rsc_send_keyinf(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to) {
   rsc_fad_t* d = rsc_get_fad_or_null(f);
+  ERR_TRACE(kSbs, "RSC_SEND_KEYINF called, facility %s", f->fdb_f_name);
   if (!d || to.empty()) return;
   if (!d->tree.ksd.empty()) {
     bool routable = false;
     for (rsc_krb_t* k : rsc_tree_ranges(&d->tree)) routable = routable || (k->krb_sts >= 2 && k->krb_sts <= 4);
     if (!routable) return;
   }
-  ERR_TRACE(kSbs, "RSC_SEND_KEYINF called, facility %s", f->fdb_f_name);
   rsc_keyinf_t m;
   m.access = d->fad_tr_access;
   m.ksd = d->tree.ksd;

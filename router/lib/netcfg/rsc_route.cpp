@@ -19,6 +19,7 @@
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_link_records.h"
 #include "router/lib/netcfg/rsc.h"
+#include "router/lib/netcfg/rsc_dump.h"
 #include "router/lib/netcfg/rsc_engine.h"
 
 void rsc_core_startup(void);
@@ -547,8 +548,10 @@ void rsc_handle_keyinf(const rsc_keyinf_t& m, ncf_fdb_t* f) {
 }
 
 void rsc_handle_updmsk(const rsc_updmsk_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
+  ERR_TRACE(kSbs, "RSC_HANDLE_UPDMSK called");
   rsc_fad_t* d = rsc_get_fad_or_null(f);
   if (!d || !(d->fad_flags & RSC_FAD_TR)) return;
+  rsc_dump_ems("before update", d->ems, m.node);
   rsc_ems_t* e = nullptr;
   for (auto& x : d->ems)
     if (x->ems_ndbe == from && x->kind == m.node) e = x.get();
@@ -563,6 +566,7 @@ void rsc_handle_updmsk(const rsc_updmsk_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
   memcpy(e->ems_user_evtnum, m.user_evtnum, 255);
   e->ems_nr_evtnams = m.nr_evtnams;
   e->ems_evtnamtab = m.evtnamtab;
+  rsc_dump_ems("after update", d->ems, m.node);
 }
 
 // Removes event-mask blocks; the facility's node counts follow the blocks.
@@ -689,6 +693,7 @@ static void RemoveDpb(rsc_fad_t* d, rsc_dpb_t* dp) {
   err_write_operator_log(QBX_STS_PRTEND, 2, static_cast<intptr_t>(p->ppb_krid), reinterpret_cast<intptr_t>("-"), -1);
   ERR_TRACE(kSbs, "deallocating PPB for KRID %d", p->ppb_krid);
   if (!(p->ppb_dclflg & (RSC_DCL_TR_CALL_OUT | RSC_DCL_BE_CALL_OUT))) {
+    ERR_TRACE(kSbs, "RSC_SEND_DELSCL() called, facility %s, krid %d", f->fdb_f_name, p->ppb_krid);
     std::vector<ncf_ndb_t*> trs = Nodes(f, NCF_SUBSET_REACHABLE, NCF_LD_ARB);
     if (!trs.empty()) {
       trs.push_back(nullptr);
