@@ -3,6 +3,7 @@
 #include "router/lib/netcfg/quo.h"
 
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 
 #include "router/lib/kernel/env.h"
@@ -46,6 +47,49 @@ const char* NodeName(uint32_t seq) {
   ncf_ndb_t* n = seq ? ncf_handle_to_ndb(seq) : nullptr;
   return n ? n->ndb_name.c_str() : "NULL";
 }
+
+// The name of a node id, up to its first white space.
+const char* NodenameString(const knl_net_full_id_t* id) {
+  static char buf[128];
+  buf[0] = '\0';
+  knl_net_id_to_name(id, buf, sizeof buf);
+  buf[sizeof buf - 1] = '\0';
+  for (char* c = buf; *c; ++c)
+    if (std::isspace(static_cast<unsigned char>(*c))) {
+      *c = '\0';
+      break;
+    }
+  return buf;
+}
+
+// A query as it goes or came: its header, then each of its node infos.
+void TraceQuery(const quo_qry_hdr_t& h, const std::vector<quo_node_info_t>& infos) {
+  ERR_TRACE(kSbs, "%s, colleagues:[%d(%d/%d)], partners:[%d(%d/%d)] (q,r/c), snd: %s", quo_query_code_string(h.qry_code),
+            h.colleagues.nr_quorate, h.colleagues.nr_reachable, h.colleagues.nr_configured, h.partners.nr_quorate,
+            h.partners.nr_reachable, h.partners.nr_configured, quo_state_string(h.sender_quorum_state));
+  for (const quo_node_info_t& i : infos)
+    ERR_TRACE(kSbs, "  - partner node %s, sts %s, attr 0x%x, fes: %d/%d (cnctd/cfg)", NodenameString(&i.node_id),
+              quo_node_status_string(i.node_status), i.node_attr, i.nr_fes_connected, i.nr_fes_configured);
+}
+
+// Each operation names itself on entry and exit, indented by its nesting.
+int g_depth = 0;
+class Operation {
+ public:
+  explicit Operation(const char* name) : name_(name) {
+    ERR_TRACE(kSbs, "WW %*s %s Enter", 2 * g_depth, "", name_);
+    ++g_depth;
+  }
+  ~Operation() {
+    --g_depth;
+    ERR_TRACE(kSbs, "WW %*s %s Exit ", 2 * g_depth, "", name_);
+  }
+  Operation(const Operation&) = delete;
+  Operation& operator=(const Operation&) = delete;
+
+ private:
+  const char* name_;
+};
 
 bool SameNode(knl_net_full_id_t* a, knl_net_full_id_t* b) {
   if (knl_net_compare_ids(a, b) != 0) return false;
@@ -156,7 +200,9 @@ void SendQuery(quo_qri_t* q, quo_qry_hdr_t hdr, const std::vector<quo_node_info_
                const std::vector<ncf_ndb_t*>& dest) {
   hdr.sender_quorum_state = q->quorum_state;
   hdr.partners.nr_configured = static_cast<uint32_t>(infos.size());
+  Operation op("send_qrm_query");
   ERR_TRACE(kSbs, "%s send qrm_query %s =======>", FacRole(q), quo_query_code_string(hdr.qry_code));
+  TraceQuery(hdr, infos);
   std::vector<uint8_t> buf(QUO_QRY_HDR_LEN + QUO_NODE_INFO_LEN * infos.size());
   if (quo_put_query(hdr, infos.data(), buf.data(), buf.size()) == 0) {
     // More partners than a message holds: the report is not sent.
@@ -230,6 +276,7 @@ void ReportQuorumMasterChange(quo_qri_t* q, uint32_t value) {
 }
 
 void ReportLinkQuorum(quo_qri_t* q, ncf_ndb_t* n, bool gain) {
+  Operation op("report_link_quorum");
   ncf_fdb_t* f = q->p_fdb_owner;
   if (q->role == quo_role_router) {
     if (gain) {
@@ -269,6 +316,7 @@ void RememberPartnersView(quo_qri_t* q, uint32_t sender, const quo_qry_hdr_t& hd
 
 void QmHandlesNewPartnerView(quo_qri_t* q, const quo_qry_hdr_t& hdr, std::vector<quo_node_info_t>& infos,
                              ncf_ndb_t* sender) {
+  Operation op("qm_handles_new_partner_view");
   knl_net_full_id_t own;
   ncf_get_node_adr(NCF_NDB_SELF, &own);
   // The sender's elected master is its first reachable partner. A report
@@ -298,6 +346,7 @@ bool Greater(const quo_role_counts_t& a, const quo_role_counts_t& b) {
 }
 
 int GetNewQuorumMasterView(quo_qri_t* q) {
+  Operation op("get_new_quorum_master_view");
   uint32_t best = 0, qrts = 0;
   quo_role_counts_t best_counts;
   for (ncf_ndb_t* p : PartnerList(q, 1)) {
@@ -333,6 +382,7 @@ int GetNewQuorumMasterView(quo_qri_t* q) {
 }
 
 void PublishQuorumMastersView(quo_qri_t* q) {
+  Operation op("publish_quorum_masters_view");
   quo_pvw_t* best = FindPartnersView(q, q->qm_best_partner);
   if (!best) return;
   quo_qry_hdr_t hdr;
@@ -353,6 +403,7 @@ void PublishQuorumMastersView(quo_qri_t* q) {
 
 void SlaveHandlesNewMasterView(quo_qri_t* q, const quo_qry_hdr_t& hdr, const std::vector<quo_node_info_t>& infos,
                                ncf_ndb_t* sender) {
+  Operation op("slave_handles_new_master_view");
   if (sender->ndb_sequence != q->my_partner_qm) {
     ERR_TRACE(kSbs, "%s I no longer think that node %s is my QM, ignore his view", FacRole(q), sender->ndb_name.c_str());
     return;
@@ -568,6 +619,7 @@ uint32_t quo_get_router_quorum_state(const ncf_fdb_t* f) {
 }
 
 void quo_send_my_view_to_master_partner(quo_qri_t* q) {
+  Operation op("send_my_view_to_master_partner");
   CheckRole(q);
   quo_qry_hdr_t hdr;
   hdr.qry_code = q->role == quo_role_router ? qcd_tr_view_of_bes_to_be0trqm : qcd_be_view_of_trs_to_tr0beqm;
@@ -591,6 +643,7 @@ void quo_send_my_view_to_master_partner(quo_qri_t* q) {
 }
 
 uint32_t quo_evaluate_my_view(quo_qri_t* q) {
+  Operation op("evaluate_my_view");
   CheckRole(q);
   bool tr = q->role == quo_role_router;
   uint32_t result;
@@ -656,6 +709,7 @@ uint32_t quo_evaluate_my_view(quo_qri_t* q) {
 }
 
 void quo_act_if_change_of_quorum(quo_qri_t* q) {
+  Operation op("act_if_change_of_quorum");
   uint32_t next = quo_evaluate_my_view(q);
   uint32_t old = q->quorum_state;
   if (next == old) {
@@ -682,6 +736,7 @@ void quo_act_if_change_of_quorum(quo_qri_t* q) {
 }
 
 void quo_clarify_tr_uncertainty(ncf_fdb_t* f) {
+  Operation op("quo__clarify_tr_uncertainty");
   quo_qri_t* q = quo_find_qri(f, quo_role_router);
   if (!q || q->quorum_state != quo_uncertain) return;
   q->tr_seconds_since_quorate += kTick;
@@ -696,6 +751,10 @@ qbx_status_t quo_cb_qrm2quo_query_handler(qrm_rsp_id_t*, void* msg, uint32_t len
                                           uintptr_t) {
   quo_qry_hdr_t hdr;
   std::vector<quo_node_info_t> infos;
+  ERR_TRACE(kSbs, "%s", "");
+  ERR_TRACE(kSbs, QUO_BLOCK_SEPARATOR, ++g_block_number);
+  ERR_TRACE(kSbs, "---> quo_cb_qrm2quo_query_handler");
+  Operation op("quo_cb_qrm2quo_query_handler");
   if (!n || !f) return QBX_STS_OK;
   if (quo_get_query(static_cast<const uint8_t*>(msg), len, &hdr, &infos) != QBX_STS_OK) {
     ERR_TRACE(kSbs, "bad quorum query from node %s for facility %s dropped", n->ndb_name.c_str(), f->fdb_f_name);
@@ -703,6 +762,7 @@ qbx_status_t quo_cb_qrm2quo_query_handler(qrm_rsp_id_t*, void* msg, uint32_t len
   }
   ERR_TRACE(kSbs, "got qrm_query %s from node %s for facility %s <======", quo_query_code_string(hdr.qry_code),
             n->ndb_name.c_str(), f->fdb_f_name);
+  TraceQuery(hdr, infos);
   bool report = hdr.qry_code <= qcd_be_view_of_trs_to_tr0beqm;
   uint32_t role = (hdr.qry_code == qcd_tr_view_of_bes_to_be0trqm || hdr.qry_code == qcd_publish_view_of_trs_to_be)
                       ? quo_role_backend
@@ -728,6 +788,7 @@ qbx_status_t quo_cb_qrm2quo_query_handler(qrm_rsp_id_t*, void* msg, uint32_t len
 }
 
 void quo_handle_role_gain(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
+  Operation op("handle_role_gain");
   if (n && n == NCF_NDB_SELF) AllocateQri(f, role);
   if (quo_qri_t* other = quo_find_qri(f, 1 - role)) {
     ERR_TRACE(kSbs, "handle_role_gain: Must send to master qm: role gain");
@@ -737,6 +798,7 @@ void quo_handle_role_gain(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
 }
 
 void quo_handle_role_loss(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
+  Operation op("handle_role_loss");
   if (n && n == NCF_NDB_SELF) {
     if (quo_qri_t* q = quo_find_qri(f, role)) {
       if (Quorate(q->quorum_state)) ReportQuorumLoss(q);
@@ -751,6 +813,7 @@ void quo_handle_role_loss(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
 }
 
 void quo_handle_link_gain(ncf_ndb_t*, ncf_fdb_t* f, uint32_t role) {
+  Operation op("handle_link_gain");
   if (quo_qri_t* q = quo_find_qri(f, 1 - role)) {
     ERR_TRACE(kSbs, "handle_link_gain: Must send to master qm: link gain");
     quo_send_my_view_to_master_partner(q);
@@ -759,6 +822,7 @@ void quo_handle_link_gain(ncf_ndb_t*, ncf_fdb_t* f, uint32_t role) {
 }
 
 void quo_handle_link_loss(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
+  Operation op("handle_link_loss");
   quo_qri_t* q = quo_find_qri(f, 1 - role);
   if (!q) return;
   q->qm_best_partner = 0;
@@ -773,6 +837,7 @@ void quo_handle_link_loss(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
 }
 
 qbx_status_t quo_hdl_fac_gain(ncf_fdb_t* f) {
+  Operation op("quo_hdl_fac_gain");
   ERR_TRACE(kSbs, QUO_BLOCK_SEPARATOR, ++g_block_number);
   ERR_TRACE(kSbs, "--> ncf called quo_hdl_fac_gain");
   ERR_TRACE(kSbs, "QUO_HDL_FAC_GAIN: fac %s", f->fdb_f_name);

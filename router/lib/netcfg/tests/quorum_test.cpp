@@ -898,6 +898,46 @@ class NcfTrace : public QuorumTrace {
   const char* Pattern() const override { return "NCF<*"; }
 };
 
+// A quorum query as the operator's trace shows it on both sides: the
+// receiving routine opens its numbered block, names itself, and traces the
+// query's header and each of its node infos; each operation enters and
+// exits with its nesting.
+TEST_F(QuorumTrace, QueriesAreTracedWithTheirNodeInfos) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  quo_startup();
+  const char* kB1 = "10.1.2.7";
+  ncf_fdb_t* f = Facility("QQ", 2, {{kB1, 4}, {kB2, 4}});
+  quo_hdl_fac_gain(f);
+  for (const char* b : {kB1, kB2}) Block(f, b)->fac_event_bits |= EV_RTR_BE_GAIN;
+  Since();
+  quo_send_my_view_to_master_partner(quo_find_qri(f, quo_role_router));
+  std::vector<std::string> lines = Since();
+  EXPECT_TRUE(InOrder(lines, {"WW  send_my_view_to_master_partner Enter", "WW    send_qrm_query Enter",
+                              "QQ/router send qrm_query tr_view_of_bes_to_be0trqm =======>",
+                              "tr_view_of_bes_to_be0trqm, colleagues:[0(0/0)], partners:[0(2/2)] (q,r/c), snd: bad_config",
+                              "  - partner node 10.1.2.6, sts nss_reachable, attr 0x0, fes: 0/0 (cnctd/cfg)",
+                              "  - partner node 10.1.2.7, sts nss_reachable, attr 0x0, fes: 0/0 (cnctd/cfg)",
+                              "WW    send_qrm_query Exit ", "WW  send_my_view_to_master_partner Exit "}))
+      << Joined(lines);
+
+  Deliver(kB2, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB1, 2), Info(kB2, 2)}));
+  lines = Since();
+  std::string block;
+  const std::string dashes(63, '-');
+  for (const std::string& l : lines)
+    if (size_t at = l.find(dashes + " "); at != std::string::npos) block = l.substr(at + dashes.size() + 1);
+  ASSERT_FALSE(block.empty()) << Joined(lines);
+  EXPECT_TRUE(InOrder(lines, {dashes + " " + block, "---> quo_cb_qrm2quo_query_handler",
+                              "WW  quo_cb_qrm2quo_query_handler Enter",
+                              "got qrm_query publish_view_of_bes_to_tr from node 10.1.2.6 for facility QQ <======",
+                              "publish_view_of_bes_to_tr, colleagues:[1(1/1)], partners:[2(2/2)] (q,r/c), snd: quorate",
+                              "  - partner node 10.1.2.7, sts nss_quorate, attr 0x0, fes: 0/0 (cnctd/cfg)",
+                              "  - partner node 10.1.2.6, sts nss_quorate, attr 0x0, fes: 0/0 (cnctd/cfg)",
+                              "WW    slave_handles_new_master_view Enter", "WW    slave_handles_new_master_view Exit ",
+                              "WW  quo_cb_qrm2quo_query_handler Exit "}))
+      << Joined(lines);
+}
+
 // The pacing timer of the frontend walk ends with a trace when the walk has
 // no longer a place: this node stopped being a router, or the timer was
 // cancelled meanwhile.
