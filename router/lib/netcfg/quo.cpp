@@ -368,6 +368,14 @@ int GetNewQuorumMasterView(quo_qri_t* q) {
               best_counts.nr_quorate, best_counts.nr_reachable, best_counts.nr_configured);
     return 0;
   }
+  ERR_TRACE(kSbs, "%s gnqv: old_best_partner: %10s, qm_prv_best_colleagues [%d(%d/%d)], qm_prv_partners: [%d(%d/%d)]",
+            FacRole(q), NodeName(q->qm_best_partner), q->qm_prv_best_colleagues.nr_quorate,
+            q->qm_prv_best_colleagues.nr_reachable, q->qm_prv_best_colleagues.nr_configured,
+            q->qm_prv_partners.nr_quorate, q->qm_prv_partners.nr_reachable, q->qm_prv_partners.nr_configured);
+  ERR_TRACE(kSbs, "%s gnqv: NEW_best_partner: %10s, best_colleagues [%d(%d/%d)], partners: [%d(%d/%d)]", FacRole(q),
+            NodeName(best), q->best_colleagues.nr_quorate, q->best_colleagues.nr_reachable,
+            q->best_colleagues.nr_configured, q->partners.nr_quorate, q->partners.nr_reachable,
+            q->partners.nr_configured);
   ERR_TRACE(kSbs, "%s gnqv: partners_are_quorate: from %d to %d", FacRole(q), q->qm_prv_partner_is_qrts, qrts);
   q->qm_best_partner = best;
   q->qm_prv_partners = q->partners;
@@ -381,6 +389,25 @@ int GetNewQuorumMasterView(quo_qri_t* q) {
   return 1;
 }
 
+// A published entry says reachable when the best partner reaches the node,
+// quorate only when the own master knows it quorate.
+void LetQmImproveQuorumStatus(quo_pvw_t* my_partner_qm, quo_node_info_t* nif) {
+  Operation op("let_qm_improve_quorum_status");
+  const char* name = NodenameString(&nif->node_id);
+  if (nif->node_status == quo_nss_configured) {
+    ERR_TRACE(kSbs, "let_qm_improve_quorum_status: node %s only configured - leave", name);
+    return;
+  }
+  const quo_node_info_t* m = my_partner_qm ? FindNodeInfo(my_partner_qm->infos, &nif->node_id) : nullptr;
+  if (m && m->node_status == quo_nss_quorate) {
+    ERR_TRACE(kSbs, "lqmiqs: qm has node %s quorate - set quorate", name);
+    nif->node_status = quo_nss_quorate;
+  } else {
+    ERR_TRACE(kSbs, "lqmiqs: qm has node %s not quorate - set reachable", name);
+    nif->node_status = quo_nss_reachable;
+  }
+}
+
 void PublishQuorumMastersView(quo_qri_t* q) {
   Operation op("publish_quorum_masters_view");
   quo_pvw_t* best = FindPartnersView(q, q->qm_best_partner);
@@ -392,11 +419,7 @@ void PublishQuorumMastersView(quo_qri_t* q) {
   hdr.partners.nr_quorate = q->best_colleagues.nr_quorate;
   quo_pvw_t* mine = q->my_partner_qm ? FindPartnersView(q, q->my_partner_qm) : nullptr;
   std::vector<quo_node_info_t> infos = best->infos;
-  for (quo_node_info_t& i : infos) {
-    if (i.node_status == quo_nss_configured) continue;
-    const quo_node_info_t* m = mine ? FindNodeInfo(mine->infos, &i.node_id) : nullptr;
-    i.node_status = m && m->node_status == quo_nss_quorate ? quo_nss_quorate : quo_nss_reachable;
-  }
+  for (quo_node_info_t& i : infos) LetQmImproveQuorumStatus(mine, &i);
   ERR_TRACE(kSbs, "==> Publish qm view");
   SendQuery(q, hdr, infos, PartnerList(q, 1));
 }

@@ -938,6 +938,54 @@ TEST_F(QuorumTrace, QueriesAreTracedWithTheirNodeInfos) {
       << Joined(lines);
 }
 
+// A master that publishes traces the change of its best partner and how it
+// corrects each published entry by what its own master knows.
+TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  struct Case {
+    std::vector<quo_node_info_t> r1, r2;
+    const char* best;
+    std::vector<std::string> corrections;
+  };
+  const Case cases[] = {
+      {{Info(Own(), 2), Info(kB2, 0)},
+       {Info(Own(), 1), Info(kB2, 0)},
+       "10.1.2.4",
+       {"lqmiqs: qm has node 10.1.2.3 quorate - set quorate",
+        "let_qm_improve_quorum_status: node 10.1.2.6 only configured - leave"}},
+      {{Info(Own(), 1), Info(kB2, 1)},
+       {Info(Own(), 1), Info(kB2, 2)},
+       "10.1.2.5",
+       {"lqmiqs: qm has node 10.1.2.3 not quorate - set reachable",
+        "lqmiqs: qm has node 10.1.2.6 not quorate - set reachable"}},
+  };
+  for (const Case& c : cases) {
+    ncf_fdb_t* f = Facility("QM", 4, {{kR1, 2}, {kR2, 2}, {kB2, 4}});
+    quo_hdl_fac_gain(f);
+    for (const char* r : {kR1, kR2}) Block(f, r)->fac_event_bits |= EV_BE_RTR_GAIN;
+    // Its own master is the lowest router.
+    quo_send_my_view_to_master_partner(quo_find_qri(f, quo_role_backend));
+    Since();
+    Deliver(kR1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, c.r1));
+    Deliver(kR2, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, c.r2));
+    std::vector<std::string> lines = Since();
+    const std::string all = Joined(lines);
+    EXPECT_NE(all.find("QM/backend gnqv: old_best_partner:       NULL, qm_prv_best_colleagues [0(0/0)], "
+                       "qm_prv_partners: [0(0/0)]\n"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find(std::string("QM/backend gnqv: NEW_best_partner: ") + std::string(10 - std::strlen(c.best), ' ') +
+                       c.best + ", best_colleagues [0(0/0)], partners: ["),
+              std::string::npos)
+        << all;
+    std::vector<std::string> want = c.corrections;
+    want.push_back("==> Publish qm view");
+    EXPECT_TRUE(InOrder(lines, want)) << all;
+    evt_dispatch();
+    ncf_reset_databases();
+  }
+}
+
 // The pacing timer of the frontend walk ends with a trace when the walk has
 // no longer a place: this node stopped being a router, or the timer was
 // cancelled meanwhile.
