@@ -748,6 +748,7 @@ rsc_dpb_t* NewDpb(rsc_fad_t* d, const OpenMsg& m) {
   memcpy(dp->dpb_user_evtnum, m.user_evtnum, 255);
   dp->dpb_evtnam = m.req.chanam;
   dp->dpb_req_access = rsc_hash_access_str(m.req.access.data(), m.req.access.size());
+  ERR_TRACE(kSbs, "rsc_allocate_dpb: access=%s hashval=0x%x\n", m.req.access.c_str(), dp->dpb_req_access);
   uint32_t page, slot;
   if (QBX_STATUS_FAILED(rsc_allocate_process_counters(dp->dpb_pid, dp->dpb_mhqid, &page, &slot))) return nullptr;
   d->dpbs.push_back(std::move(dp));
@@ -891,7 +892,7 @@ qbx_status_t RequesterDeclare(int32_t, int32_t evtcod, void* data, int32_t len) 
   if (!d || !(f->fdb_attr & FDB_AT_IS_FE)) return Refuse(m, f, QBX_STS_ROLESMISMATCH), QBX_STS_OK;
   rsc_dpb_t* dp = NewDpb(d, m);
   if (!dp) return Refuse(m, nullptr, QBX_STS_ACPINSRES), QBX_STS_OK;
-  ERR_TRACE(kSbs, "rsc_r_declare: hashval=0x%x", dp->dpb_req_access);
+  ERR_TRACE(kSbs, "rsc_r_declare: access=%s hashval=0x%x\n", m.req.access.c_str(), dp->dpb_req_access);
   // Without key information the requester waits for it.
   if (!d->fe_ksd.empty())
     CompleteRequester(d, dp);
@@ -911,6 +912,15 @@ void Undeclare(uint32_t ipchdl, uint32_t chan) {
         ((dp->dpb_dclflg & RSC_DCL_CLIENT) ? req : srv) = true;
       }
     ncf_fdb_t* f = d->fad_facid;
+    const bool fe = (d->fad_flags & RSC_FAD_FE) != 0, tr_be = (d->fad_flags & (RSC_FAD_TR | RSC_FAD_BE)) != 0;
+    if (fe) {
+      ERR_TRACE(kSbs, "Undeclaring requesters for facility %s", f->fdb_f_name);
+      rsc_dump_dpb("before undeclare", d->dpbs, true);
+    }
+    if (tr_be) {
+      ERR_TRACE(kSbs, "Undeclaring servers for facility %s", f->fdb_f_name);
+      rsc_dump_dpb("before undeclare", d->dpbs, false);
+    }
     for (rsc_dpb_t* dp : gone) {
       // The process counts what the channel stops being.
       if (dp->dpb_req_sts == rsc_rs_declared) {
@@ -924,6 +934,8 @@ void Undeclare(uint32_t ipchdl, uint32_t chan) {
       }
       RemoveDpb(d.get(), dp);
     }
+    if (fe) rsc_dump_dpb("after undeclare", d->dpbs, true);
+    if (tr_be) rsc_dump_dpb("after undeclare", d->dpbs, false);
     if (req && (d->fad_flags & RSC_FAD_FE)) rsc_send_updmsk(f, 1);
     if (srv && (d->fad_flags & RSC_FAD_BE)) rsc_send_updmsk(f, 2);
   }

@@ -29,6 +29,7 @@
 #include "router/lib/netcfg/netcfg.h"
 #include "router/lib/netcfg/quo.h"
 #include "router/lib/netcfg/tests/engine_process.h"
+#include "router/lib/netcfg/tests/trace_capture.h"
 #include "router/lib/netcfg/wire_bytes.h"
 
 namespace {
@@ -786,57 +787,20 @@ class QuorumTrace : public Quorum {
   virtual const char* Pattern() const { return "QUO<*"; }
   void SetUp() override {
     Quorum::SetUp();
-    if (err_global_trace_id && !env_prm_get_paramval_addr(1, "ERR_TRACE_ID")[0])
-      env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "ERR_TRACE_ID", "0001");
-    log_ = dir_.path() / "quorum.log";
-    const char* failed = nullptr;
-    ASSERT_EQ(err_set_operator_log(0, 0, "SYS$OUTPUT", log_.c_str(), "", "", &failed), QBX_STS_OK);
-    std::vector<std::array<char, ERR_PATTERN_LEN>> m(2), x(2);
-    std::strncpy(m[0].data(), Pattern(), ERR_PATTERN_LEN - 1);
-    err_set_trace_conditions(reinterpret_cast<const char(*)[ERR_PATTERN_LEN]>(m.data()),
-                             reinterpret_cast<const char(*)[ERR_PATTERN_LEN]>(x.data()));
-    err_enable_trace();
+    ASSERT_TRUE(trace_.Start(Pattern()));
   }
   void TearDown() override {
-    err_disable_trace();
-    const char* failed = nullptr;
-    err_set_operator_log(0, 0, "", "", "", "", &failed);
+    trace_.Stop();
     Quorum::TearDown();
   }
-  // The trace texts written since the last call, one a line, without the
-  // heading each trace record carries.
-  std::vector<std::string> Since() {
-    if (knl_log_buffer_block_t* b = knl_current_log_buffer_block()) knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
-    std::string all;
-    platform::ReadRegularFile(log_, 1 << 24, &all);
-    std::string added = all.substr(std::min(seen_, all.size()));
-    seen_ = all.size();
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < added.size()) {
-      size_t end = added.find('\n', at);
-      if (end == std::string::npos) end = added.size();
-      lines.push_back(added.substr(at, end - at));
-      at = end + 1;
-    }
-    return lines;
-  }
-  // Whether `want` occurs in `lines` in this order, each as the end of a line.
+  std::vector<std::string> Since() { return trace_.Since(); }
   static bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& want) {
-    size_t w = 0;
-    for (const std::string& l : lines)
-      if (w < want.size() && l.size() >= want[w].size() && l.compare(l.size() - want[w].size(), want[w].size(), want[w]) == 0)
-        ++w;
-    return w == want.size();
+    return netcfg_testing::TraceCapture::InOrder(lines, want);
   }
   static std::string Joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const std::string& l : lines) s += l + "\n";
-    return s;
+    return netcfg_testing::TraceCapture::Joined(lines);
   }
-  platform::testing::TempDir dir_;
-  std::filesystem::path log_;
-  size_t seen_ = 0;
+  netcfg_testing::TraceCapture trace_;
 };
 
 // Each event routine opens a numbered block, names itself on entry and exit

@@ -25,6 +25,7 @@
 #include "router/lib/netcfg/rsc.h"
 #include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/netcfg/tests/engine_process.h"
+#include "router/lib/netcfg/tests/trace_capture.h"
 #include "router/lib/txn/crm_engine.h"
 
 namespace {
@@ -936,3 +937,31 @@ TEST_F(RoutingBackend, RefusedServersLeaveTheFacilitysCountsOfChannelsAndPartiti
   EXPECT_TRUE(d_->ppbs.empty());
   EXPECT_TRUE(d_->dpbs.empty());
 }
+
+namespace {
+
+// A server's declaration and its end as the routing trace shows them: the
+// declaration with its access code, then the undeclare with the server
+// declarations dumped before and after.
+TEST_F(RoutingBackend, DeclarationAndUndeclareAreTraced) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  std::vector<uint8_t> m = OpenServer(71, 1, "KEY", 0, 100, 199);
+  evt_gen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, m.data(), static_cast<int32_t>(m.size()));
+  evt_dispatch();
+  char hash[64];
+  std::snprintf(hash, sizeof hash, "rsc_allocate_dpb: access=KEY hashval=0x%x", rsc_hash_access_str("KEY", 3));
+  uint32_t close[6] = {71, 571, 1, 0, 0, 0};
+  evt_gen(env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, close, sizeof close);
+  evt_dispatch();
+  std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(
+      lines, {hash, "RSC_UNDECLARE called, ipchdl = 571, chan = 1", "Undeclaring servers for facility BK1",
+              "DPB dump before undeclare", ", pid 71, chan 1", "DPB dump after undeclare"}))
+      << netcfg_testing::TraceCapture::Joined(lines);
+  EXPECT_TRUE(d_->dpbs.empty());
+}
+
+}  // namespace
