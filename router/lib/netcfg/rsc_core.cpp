@@ -259,6 +259,7 @@ static void SendDclsts(ncf_fdb_t* f, ncf_ndb_t* to, uint32_t krid, qbx_status_t 
   if (rvy) m.rvy_be = *rvy;
   ERR_TRACE(kSbs, "RSC_SEND_DCLSTS() called, fac %s, to %s krid %d, sts %d, prt_ps %s, seq_nr %d", f->fdb_f_name,
             Name(to), krid, sts, rsc_state_text(pst), seq);
+  ERR_TRACE(kSbs, "RSC_SEND_DCLSTS() recovery be %s", rsc_adr_to_nodnam(&m.rvy_be));
   Send(f, {to}, rsc_put_dclsts(m));
 }
 

@@ -27,6 +27,7 @@ void rsc_core_startup(void);
 // programs linked without it).
 extern "C" __attribute__((weak)) void crm_add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl,
                                                      uint32_t channel, uint32_t pid, uint32_t flags);
+extern "C" __attribute__((weak)) void crm_remove_server(uint32_t ipchdl, uint32_t channel);
 void rsc_forget_fad(ncf_fdb_t* f);
 void rsc_send_dclsts_to(ncf_fdb_t* f, ncf_ndb_t* to, uint32_t krid, qbx_status_t sts, uint32_t pst,
                         const knl_net_full_id_t* rvy, int32_t seq);
@@ -272,7 +273,10 @@ qbx_status_t rsc_check_declare(rsc_fad_t* d, const rsc_dclsrv_t& m, ncf_ndb_t* f
   if (lo->krb_low_bound != m.krd.low || lo->krb_high_bound != m.krd.high) return QBX_STS_KEYRANOVE;
   *found = lo;
   for (auto& b : lo->bpsbs)
-    if (b->bpsb_ndbptr == from) return QBX_STS_OK;
+    if (b->bpsb_ndbptr == from) {
+      ERR_TRACE(kSbs, "requester's bpsb already created, just return!");
+      return QBX_STS_OK;
+    }
   if ((m.dclflg ^ lo->krb_dclflg) & RSC_DCL_NO_STANDBY) return QBX_STS_ALLSRVSTA;
   if ((m.dclflg ^ lo->krb_dclflg) & RSC_DCL_SHADOW) return QBX_STS_ALLSRVSHA;
   const bool shadow = (m.dclflg & RSC_DCL_SHADOW) != 0;
@@ -299,6 +303,7 @@ void rsc_handle_dclsrv(const rsc_dclsrv_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
     rsc_send_dclsts_to(f, from, m.krid, sts, 0, nullptr, 0);
     return;
   }
+  rsc_dump_tree("before updating tree", d);
   if (!d->tree.root) {
     ERR_TRACE(kSbs, "First server for %s", f->fdb_f_name);
     d->tree.ksd = m.krd.ksd;
@@ -307,6 +312,7 @@ void rsc_handle_dclsrv(const rsc_dclsrv_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
     d->fad_key_arch = static_cast<int32_t>(from->ndb_arch);
   }
   if (!k) {
+    ERR_TRACE(kSbs, "Creating KRB");
     auto nk = std::make_unique<rsc_krb_t>();
     nk->krb_low_bound = m.krd.low;
     nk->krb_high_bound = m.krd.high;
@@ -316,11 +322,13 @@ void rsc_handle_dclsrv(const rsc_dclsrv_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
     rsc_tree_insert(&d->tree, k);
     ++f->fdb_cn_rsc_tr_server_classes;
   }
+  ERR_TRACE(kSbs, "Updating KRB");
   k->krb_dclflg |= m.dclflg;
   rsc_bpsb_t* b = nullptr;
   for (auto& x : k->bpsbs)
     if (x->bpsb_ndbptr == from) b = x.get();
   if (!b) {
+    ERR_TRACE(kSbs, "Creating a new bpsb");
     auto nb = std::make_unique<rsc_bpsb_t>();
     nb->bpsb_cluid = m.cluid;
     nb->bpsb_ndbptr = from;
@@ -336,6 +344,7 @@ void rsc_handle_dclsrv(const rsc_dclsrv_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
   b->bpsb_pst = m.pst;
   b->bpsb_rvy_be = m.rvy_be;
   rsc_set_krb_from_bpsbs(k);
+  rsc_dump_tree("after updating tree", d);
 }
 
 void rsc_delete_tree(ncf_fdb_t* f, ncf_ndb_t* node, uint32_t krid) {
@@ -498,6 +507,11 @@ void rsc_handle_dclsts(const rsc_dclsts_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
       if (dp->ppb == p) gone.push_back(dp.get());
     for (rsc_dpb_t* dp : gone) {
       rsc_return_declare_status(*dp, f, m.status);
+      if (dp->dpb_flags & kDclSent)
+        ERR_TRACE(kSbs, "declare failed after succeeding!, telling CRM to kill servers for krid %d", m.krid);
+      // The transaction manager took every server of the partition when it
+      // was declared: none of them is given work any more.
+      if (crm_remove_server) crm_remove_server(dp->dpb_mhqid, dp->dpb_chan);
       RemoveDpb(d, dp);
     }
     return;

@@ -211,6 +211,36 @@ TEST_F(RoutingRouter, AFailedRecoveryStartsAgainWhenItsNodesJournalBecomesAccess
   EXPECT_EQ(b->bpsb_pst, static_cast<uint32_t>(rsc_ps_shd_rec));
 }
 
+// A router takes declarations: the trace says whether it made the range
+// and the backend's block or updated them, and dumps the tree before and
+// after; a backend declaring again finds its block.
+TEST_F(RoutingRouter, DeclarationsTraceHowTheTreeChanges) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  const struct {
+    const char* be;
+    std::vector<std::string> want;
+  } cases[] = {
+      {kB1,
+       {"KRB tree dump before updating tree", "First server for RT1", "Creating KRB", "Updating KRB",
+        "Creating a new bpsb", "KRB tree dump after updating tree"}},
+      {kB2, {"KRB tree dump before updating tree", "Updating KRB", "Creating a new bpsb", "KRB tree dump after updating tree"}},
+      {kB2,
+       {"requester's bpsb already created, just return!", "KRB tree dump before updating tree", "Updating KRB",
+        "KRB tree dump after updating tree"}},
+  };
+  for (const auto& c : cases) {
+    trace.Since();
+    Declare(c.be, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+    std::vector<std::string> lines = trace.Since();
+    EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, c.want)) << netcfg_testing::TraceCapture::Joined(lines);
+    std::string all = netcfg_testing::TraceCapture::Joined(lines);
+    EXPECT_EQ(all.find("Creating KRB") != std::string::npos, c.be == kB1 && c.want.size() == 6) << all;
+  }
+  trace.Stop();
+}
+
 TEST(RoutingKeyRangeMessage, FormatTwiceThenBothBoundsAligned) {
   struct Case {
     const char* what;
@@ -962,6 +992,37 @@ TEST_F(RoutingBackend, DeclarationAndUndeclareAreTraced) {
               "DPB dump before undeclare", ", pid 71, chan 1", "DPB dump after undeclare"}))
       << netcfg_testing::TraceCapture::Joined(lines);
   EXPECT_TRUE(d_->dpbs.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The routers refuse a partition its servers had already been told of: the
+// channels are closed, and the transaction manager gives its servers no
+// work any more.
+TEST_F(RoutingBackend, ARefusedPartitionsServersLeaveTheTransactionManager) {
+  std::vector<uint8_t> m = OpenServer(81, 1, "KEY", 0, 100, 199);
+  evt_gen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, m.data(), static_cast<int32_t>(m.size()));
+  evt_dispatch();
+  ASSERT_EQ(d_->ppbs.size(), 1u);
+  const uint32_t krid = d_->ppbs.front()->ppb_krid;
+  const crm_kr_block* k = crm_the_backend().find_krb(krid);
+  ASSERT_NE(k, nullptr);
+  ASSERT_EQ(k->servers.size(), 1u);
+  rsc_dclsts_t ok;
+  ok.krid = krid;
+  ok.seq_nr = 1;
+  ok.status = QBX_STS_OK;
+  ok.pst = rsc_ps_wt_tr_ok;
+  rsc_handle_dclsts(ok, tr_, f_);
+  rsc_dclsts_t refused = ok;
+  refused.status = QBX_STS_KEYRANOVE;
+  rsc_handle_dclsts(refused, tr_, f_);
+  evt_dispatch();
+  EXPECT_TRUE(d_->dpbs.empty());
+  k = crm_the_backend().find_krb(krid);
+  EXPECT_TRUE(!k || k->servers.empty());
 }
 
 }  // namespace
