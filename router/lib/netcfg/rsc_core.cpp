@@ -484,6 +484,7 @@ void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
     return;
   }
   if (s < rsc_ps_catchup) {
+    ERR_TRACE(kSbs, "Using master tpsb's view when krid %d in rvy state %s", p->ppb_krid, rsc_state_text(s));
     if (m != old_master && m) {
       if (s == rsc_ps_wt_quorum) {
         m->tpsb_pst = rsc_ps_wt_tr_ok;
@@ -495,7 +496,10 @@ void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
       return;
     }
     if (m != old_master) {
-      if (s == rsc_ps_wt_tr_ok) rsc_update_ppb_state(p, rsc_ps_wt_quorum, nullptr);
+      if (s == rsc_ps_wt_tr_ok) {
+        ERR_TRACE(kSbs, "No master tpsb for krid %d in rvy state %s", p->ppb_krid, rsc_state_text(s));
+        rsc_update_ppb_state(p, rsc_ps_wt_quorum, nullptr);
+      }
       return;
     }
     if (!m) return;
@@ -518,9 +522,11 @@ void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
     return;
   }
   if (s > rsc_ps_remember) {
+    ERR_TRACE(kSbs, "set_ppb_from_tpsb's doesn't cope with ppb state  %s !!!!", rsc_state_text(s));
     rsc_update_ppb_state(p, s, nullptr);
     return;
   }
+  ERR_TRACE(kSbs, "Using all tpsb's to get new state for krid %d in state %s", p->ppb_krid, rsc_state_text(s));
   uint32_t c = rsc_ps_wt_quorum;
   knl_net_full_id_t rvy = {};
   bool have_rvy = false;
@@ -547,7 +553,10 @@ void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
       case 13: if (!in({2, 6, 10, 11, 14})) c = 13; break;
       case 14: if (!in({2, 6, 10, 11})) c = 14; break;
       case 15: if (!in({2, 6, 10, 11, 14, 13, 0})) c = 15; break;
-      default: if (c == 1) c = s; break;
+      default:
+        ERR_TRACE(kSbs, "set_ppb_from_tpsb's ignores tpsb state  %s !!!!", rsc_state_text(b));
+        if (c == 1) c = s;
+        break;
     }
   }
   if (c == 0) {
@@ -556,7 +565,11 @@ void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
   }
   if (c == rsc_ps_remember) {
     const uint32_t q = quo_get_backend_quorum_state(p->ppb_fdbptr);
-    if (q == quo_uncertain) return;
+    if (q == quo_uncertain) {
+      ERR_TRACE(kSbs, "Waiting for quorum certainty before going remember - krid %d in state %s", p->ppb_krid,
+                rsc_state_text(s));
+      return;
+    }
     if (q != quo_quorate) {
       if (p->ppb_remember_pending) {
         ERR_TRACE(kSbs, "Cold-start: Can go remember even though inquorate - krid %d in state %s", p->ppb_krid,

@@ -618,6 +618,39 @@ class RoutingBackend : public ::testing::Test {
   rsc_fad_t* d_ = nullptr;
 };
 
+// How the next state of a partition was found, as the routing trace says
+// it: by its master router while it recovers, by every router once it is in
+// service, with the asks that do not count named.
+TEST_F(RoutingBackend, TheNextStateTracesWhoseViewDecides) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  const struct {
+    uint32_t state, asked;
+    std::vector<std::string> want;
+  } cases[] = {
+      {rsc_ps_wt_tr_ok, rsc_ps_lcl_rec_cpl, {"Using master tpsb's view when krid %d in rvy state WT_TR_OK   "}},
+      {rsc_ps_active,
+       rsc_ps_lcl_rec_cpl,
+       {"Using all tpsb's to get new state for krid %d in state ACTIVE     ",
+        "set_ppb_from_tpsb's ignores tpsb state  LCL_REC_CPL !!!!"}},
+  };
+  for (const auto& c : cases) {
+    rsc_ppb_t* p = Partition(c.state, 0, c.asked);
+    trace.Since();
+    rsc_set_ppb_from_tpsbs(p);
+    std::vector<std::string> want;
+    for (const std::string& w : c.want) {
+      char line[200];
+      std::snprintf(line, sizeof line, w.c_str(), p->ppb_krid);
+      want.push_back(line);
+    }
+    std::vector<std::string> lines = trace.Since();
+    EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, want)) << netcfg_testing::TraceCapture::Joined(lines);
+  }
+  trace.Stop();
+}
+
 TEST_F(RoutingBackend, RecoveryReportsMoveThePartitionOn) {
   enum Report { kComplete, kIncomplete, kFailed };
   struct Case {
