@@ -102,6 +102,12 @@ int bpsb1_later_than_bpsb2(const rsc_bpsb_t* b1, const rsc_bpsb_t* b2) {
   if (Shadow(k) && DifferentSites(k, b1, b2)) {
     lag1 = ActiveOrAbout(b2->bpsb_pst) && b1->bpsb_pst == rsc_ps_shd_rec;
     lag2 = ActiveOrAbout(b1->bpsb_pst) && b2->bpsb_pst == rsc_ps_shd_rec;
+    if (lag1)
+      ERR_TRACE(kSbs, "    bpsb1_lagging: %s in state %s is lagging %s in state %s", b1->bpsb_ndbptr->ndb_name.c_str(),
+                rsc_state_text(b1->bpsb_pst), b2->bpsb_ndbptr->ndb_name.c_str(), rsc_state_text(b2->bpsb_pst));
+    if (lag2)
+      ERR_TRACE(kSbs, "    bpsb2_lagging: %s in state %s is lagging %s in state %s", b2->bpsb_ndbptr->ndb_name.c_str(),
+                rsc_state_text(b2->bpsb_pst), b1->bpsb_ndbptr->ndb_name.c_str(), rsc_state_text(b1->bpsb_pst));
   }
   if (lag1) return 1;
   if (lag2) return 0;
@@ -223,8 +229,10 @@ void rsc_set_krb_from_bpsbs(rsc_krb_t* k) {
   UpdateActiveBpsbState(pri, k->krb_prv_pri_ndbptr);
   if (sec)
     UpdateActiveBpsbState(sec, k->krb_prv_sec_ndbptr);
-  else
+  else {
     k->krb_prv_sec_ndbptr = nullptr;
+    ERR_TRACE(kSbs, "    set_krb_from_bpsbs : KRB_PRV_SEC_NDBPTR set to zero");
+  }
   const uint32_t ps = pri->bpsb_pst;
   if (ps == rsc_ps_active || ps == rsc_ps_remember || ps == rsc_ps_pri_act) {
     k->krb_prv_pri_ndbptr = pri->bpsb_ndbptr;

@@ -224,7 +224,8 @@ TEST_F(RoutingRouter, DeclarationsTraceHowTheTreeChanges) {
   } cases[] = {
       {kB1,
        {"KRB tree dump before updating tree", "First server for RT1", "Creating KRB", "Updating KRB",
-        "Creating a new bpsb", "KRB tree dump after updating tree"}},
+        "Creating a new bpsb", "    set_krb_from_bpsbs : KRB_PRV_SEC_NDBPTR set to zero",
+        "KRB tree dump after updating tree"}},
       {kB2, {"KRB tree dump before updating tree", "Updating KRB", "Creating a new bpsb", "KRB tree dump after updating tree"}},
       {kB2,
        {"requester's bpsb already created, just return!", "KRB tree dump before updating tree", "Updating KRB",
@@ -236,7 +237,53 @@ TEST_F(RoutingRouter, DeclarationsTraceHowTheTreeChanges) {
     std::vector<std::string> lines = trace.Since();
     EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, c.want)) << netcfg_testing::TraceCapture::Joined(lines);
     std::string all = netcfg_testing::TraceCapture::Joined(lines);
-    EXPECT_EQ(all.find("Creating KRB") != std::string::npos, c.be == kB1 && c.want.size() == 6) << all;
+    EXPECT_EQ(all.find("Creating KRB") != std::string::npos, c.be == kB1 && c.want.size() == 7) << all;
+  }
+  trace.Stop();
+}
+
+// Of two backends of a shadow range at different sites, the one still
+// recovering from its partner yields to the one that is active, and the
+// trace says which one lags.
+TEST_F(RoutingRouter, ALaggingBackendYieldsAndIsTraced) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  rsc_krb_t k;
+  k.krb_dclflg = RSC_DCL_SERVER | RSC_DCL_SHADOW;
+  rsc_bpsb_t b1, b2;
+  for (rsc_bpsb_t* b : {&b1, &b2}) b->bpsb_krbptr = &k;
+  b1.bpsb_ndbptr = Node(kB1);
+  b2.bpsb_ndbptr = Node(kB2);
+  b1.bpsb_cluid.ids[0] = 1;
+  b2.bpsb_cluid.ids[0] = 2;
+  b1.bpsb_seq_nr = 1;  // declared first
+  b2.bpsb_seq_nr = 2;
+  const struct {
+    uint32_t s1, s2;
+    int later;
+    const char* trace;
+  } cases[] = {
+      {rsc_ps_shd_rec, rsc_ps_pri_act, 1, "    bpsb1_lagging: %s in state SHD_REC     is lagging %s in state PRI_ACT    "},
+      {rsc_ps_remember, rsc_ps_shd_rec, 0, "    bpsb2_lagging: %s in state SHD_REC     is lagging %s in state REMEMBER   "},
+      {rsc_ps_active, rsc_ps_active, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    b1.bpsb_pst = c.s1;
+    b2.bpsb_pst = c.s2;
+    trace.Since();
+    EXPECT_EQ(bpsb1_later_than_bpsb2(&b1, &b2) != 0, c.later != 0) << c.s1 << " " << c.s2;
+    std::vector<std::string> lines = trace.Since();
+    const std::string all = netcfg_testing::TraceCapture::Joined(lines);
+    if (c.trace) {
+      char line[200];
+      const bool first = c.later != 0;
+      std::snprintf(line, sizeof line, c.trace, (first ? b1 : b2).bpsb_ndbptr->ndb_name.c_str(),
+                    (first ? b2 : b1).bpsb_ndbptr->ndb_name.c_str());
+      EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {line})) << all;
+    } else {
+      EXPECT_EQ(all.find("lagging"), std::string::npos) << all;
+    }
   }
   trace.Stop();
 }
