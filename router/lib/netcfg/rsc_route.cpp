@@ -606,7 +606,9 @@ static void DropEmsIf(rsc_fad_t* d, Pred gone) {
 }
 
 static void DropEms(rsc_fad_t* d, ncf_ndb_t* n, uint32_t kind) {
+  rsc_dump_ems("before node loss update", d->ems, kind);
   DropEmsIf(d, [&](const rsc_ems_t& e) { return e.ems_ndbe == n && e.kind == kind; });
+  rsc_dump_ems("after node loss update", d->ems, kind);
 }
 
 // The sender holds the role in the facility that its message belongs to.
@@ -981,6 +983,7 @@ qbx_status_t OnRundown(int32_t, int32_t, void* data, int32_t len) {
 }
 
 void AbortDeclares(rsc_fad_t* d, bool requesters) {
+  ERR_TRACE(kSbs, "Shutting down channels");
   std::vector<rsc_dpb_t*> gone;
   for (auto& dp : d->dpbs)
     if (((dp->dpb_dclflg & RSC_DCL_CLIENT) != 0) == requesters) gone.push_back(dp.get());
@@ -990,21 +993,40 @@ void AbortDeclares(rsc_fad_t* d, bool requesters) {
   }
 }
 
+// This node gives up a role in the facility.
+void DeleteFeRole(rsc_fad_t* d) {
+  ERR_TRACE(kSbs, "Deleting FE role %s", d->fad_facid->fdb_f_name);
+  AbortDeclares(d, true);
+  d->fe_ksd.clear();
+  d->fad_flags &= ~RSC_FAD_FE;
+}
+
+void DeleteTrRole(rsc_fad_t* d) {
+  ERR_TRACE(kSbs, "Deleting TR role %s", d->fad_facid->fdb_f_name);
+  if (d->fad_flags & RSC_FAD_TR) {
+    rsc_delete_tree(d->fad_facid, nullptr, 0);
+    ERR_TRACE(kSbs, "Deallocating EMS");
+    DropEmsIf(d, [](const rsc_ems_t&) { return true; });
+    d->tree.ksd.clear();
+  }
+  d->fad_flags &= ~RSC_FAD_TR;
+}
+
+void DeleteBeRole(rsc_fad_t* d) {
+  ERR_TRACE(kSbs, "Deleting BE role %s", d->fad_facid->fdb_f_name);
+  AbortDeclares(d, false);
+  d->fad_flags &= ~RSC_FAD_BE;
+}
+
 }  // namespace
 
 void rsc_delete_facility(ncf_fdb_t* f) {
   rsc_fad_t* d = rsc_get_fad_or_null(f);
   if (!d) return;
   ERR_TRACE(kSbs, "Deleting facility %s", f->fdb_f_name);
-  if (d->fad_flags & RSC_FAD_FE) {
-    AbortDeclares(d, true);
-    d->fe_ksd.clear();
-  }
-  if (d->fad_flags & RSC_FAD_TR) {
-    rsc_delete_tree(f, nullptr, 0);
-    DropEmsIf(d, [](const rsc_ems_t&) { return true; });
-  }
-  if (d->fad_flags & RSC_FAD_BE) AbortDeclares(d, false);
+  if (d->fad_flags & RSC_FAD_FE) DeleteFeRole(d);
+  if (d->fad_flags & RSC_FAD_TR) DeleteTrRole(d);
+  if (d->fad_flags & RSC_FAD_BE) DeleteBeRole(d);
   rsc_forget_fad(f);
 }
 
@@ -1072,24 +1094,17 @@ qbx_status_t OnNcf(int32_t, int32_t code, void* data, int32_t len) {
     case ncf_ev_be_added: if (own) d->fad_flags |= RSC_FAD_BE; break;
     case ncf_ev_fe_removed:
       if (own) {
-        AbortDeclares(d, true);
-        d->fe_ksd.clear();
-        d->fad_flags &= ~RSC_FAD_FE;
+        DeleteFeRole(d);
       } else {
         DropEms(d, n, 1);
       }
       break;
     case ncf_ev_tr_removed:
-      if (own && (d->fad_flags & RSC_FAD_TR)) {
-        rsc_delete_tree(f, nullptr, 0);
-        DropEmsIf(d, [](const rsc_ems_t&) { return true; });
-        d->fad_flags &= ~RSC_FAD_TR;
-      }
+      if (own) DeleteTrRole(d);
       break;
     case ncf_ev_be_removed:
       if (own) {
-        AbortDeclares(d, false);
-        d->fad_flags &= ~RSC_FAD_BE;
+        DeleteBeRole(d);
       } else {
         retry_wait_jnl_partitions(f);
         DropEms(d, n, 2);
@@ -1098,9 +1113,11 @@ qbx_status_t OnNcf(int32_t, int32_t code, void* data, int32_t len) {
     default: break;
   }
   // A partition waiting for quorum looks again once the backend is quorate.
-  if ((d->fad_flags & RSC_FAD_QUORATE))
-    for (auto& p : d->ppbs)
-      if (rsc_krid_kind(p->ppb_krid) == rsc_krid_range && p->ppb_pst == rsc_ps_wt_quorum) rsc_set_ppb_from_tpsbs(p.get());
+  for (auto& p : d->ppbs) {
+    if (rsc_krid_kind(p->ppb_krid) != rsc_krid_range) continue;
+    ERR_TRACE(kSbs, " - Krid %X", p->ppb_krid);
+    if ((d->fad_flags & RSC_FAD_QUORATE) && p->ppb_pst == rsc_ps_wt_quorum) rsc_set_ppb_from_tpsbs(p.get());
+  }
   return QBX_STS_OK;
 }
 

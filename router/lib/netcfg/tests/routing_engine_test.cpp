@@ -1106,3 +1106,28 @@ TEST_F(RoutingBackend, ARefusedPartitionsServersLeaveTheTransactionManager) {
 }
 
 }  // namespace
+
+namespace {
+
+// This backend gives up its role: the trace names the role and the channels
+// it shuts down, and the channels are gone.
+TEST_F(RoutingBackend, ADeletedRoleShutsItsChannelsDown) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  std::vector<uint8_t> m = OpenServer(91, 1, "KEY", 0, 100, 199);
+  evt_gen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, m.data(), static_cast<int32_t>(m.size()));
+  evt_dispatch();
+  ASSERT_EQ(d_->dpbs.size(), 1u);
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  ncf_cbd_t cbd{NCF_NDB_SELF, f_};
+  evt_gen(env_sbs_ncf, ncf_ev_be_removed, &cbd, sizeof cbd);
+  evt_dispatch();
+  std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {"Deleting BE role BK1", "Shutting down channels"}))
+      << netcfg_testing::TraceCapture::Joined(lines);
+  EXPECT_TRUE(d_->dpbs.empty());
+  EXPECT_FALSE(d_->fad_flags & RSC_FAD_BE);
+}
+
+}  // namespace
