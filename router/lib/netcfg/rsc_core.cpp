@@ -154,7 +154,10 @@ qbx_status_t rsc_prc_pages_t::Allocate(uint32_t pid, uint32_t ipchdl, uint32_t* 
     cleaned = true;
     for (unsigned n = 0; n < 100; ++n) {
       const char* name = env_get_prc_ctr_section_name(n);
-      if (void* old = knl_map_shmem_area(name, kPageSize)) knl_delete_shmem_area(old, name);
+      if (void* old = knl_map_shmem_area(name, kPageSize)) {
+        knl_delete_shmem_area(old, name);
+        ERR_TRACE(kSbs, "old counter page %d deallocated.", static_cast<int>(n));
+      }
     }
   }
   for (Process& p : processes)
@@ -176,7 +179,7 @@ qbx_status_t rsc_prc_pages_t::Allocate(uint32_t pid, uint32_t ipchdl, uint32_t* 
     memset(mem, 0, kPageSize);
     pages.push_back(Page{number, static_cast<uint8_t*>(mem), 0});
     pg = &pages.back();
-    ERR_TRACE(kSbs, "new process counter page allocated: %u", number);
+    ERR_TRACE(kSbs, "new process counter page allocated: %d", static_cast<int>(number));
   }
   uint32_t s = 0;
   for (; s < 10; ++s) {
@@ -214,7 +217,15 @@ void rsc_prc_pages_t::Free(uint32_t ipchdl) {
         memset(b, 0, kBlockSize);
         --pg.use_count;
       } else {
-        ERR_TRACE(kSbs, "****** Process id not match in shared mem ******");
+        // The slot belongs to another process: it is left alone, and the
+        // operator's log says so.
+        char line[80];
+        err_write_operator_log(KNL_STS_SYSTEM, 1,
+                               reinterpret_cast<intptr_t>("****** Process id not match in shared mem ******\n"), -1);
+        std::snprintf(line, sizeof line, "********** PRC CNTR process_id:0x%x \n", owner);
+        err_write_operator_log(KNL_STS_SYSTEM, 1, reinterpret_cast<intptr_t>(line), -1);
+        std::snprintf(line, sizeof line, "********** PIDB DUMP process_id:0x%x \n", it->pid);
+        err_write_operator_log(KNL_STS_SYSTEM, 1, reinterpret_cast<intptr_t>(line), -1);
       }
     }
     it = processes.erase(it);
@@ -224,7 +235,7 @@ void rsc_prc_pages_t::Free(uint32_t ipchdl) {
 void rsc_prc_pages_t::DeleteAll() {
   for (Page& pg : pages) {
     knl_delete_shmem_area(pg.ptr, env_get_prc_ctr_section_name(pg.number));
-    ERR_TRACE(kSbs, "process counter page %u deallocated.", pg.number);
+    ERR_TRACE(kSbs, "process counter page %d deallocated.", static_cast<int>(pg.number));
   }
   pages.clear();
   processes.clear();

@@ -1131,3 +1131,34 @@ TEST_F(RoutingBackend, ADeletedRoleShutsItsChannelsDown) {
 }
 
 }  // namespace
+
+namespace {
+
+// A process's counter block that another process id has taken over in the
+// shared page is left alone when the process ends, and the operator's log
+// says whose it was.
+TEST_F(RoutingBackend, AProcessCounterBlockOfAnotherProcessIsLoggedAndLeftAlone) {
+  netcfg_testing::TraceCapture log;
+  ASSERT_TRUE(log.Start("RSC<*"));
+  uint32_t page = 0, slot = 0;
+  ASSERT_EQ(rsc_allocate_process_counters(0x1092, 78, &page, &slot), QBX_STS_OK);
+  rsc_prc_cntr_t* c = rsc_get_process_counters(0x1092);
+  ASSERT_NE(c, nullptr);
+  auto* bytes = reinterpret_cast<uint8_t*>(c);
+  const uint32_t other = 0x1234;
+  memcpy(bytes + 20, &other, 4);
+  log.Since();
+  rsc_free_process_counters(78);
+  std::vector<std::string> lines = log.Since();
+  log.Stop();
+  EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(
+      lines, {"****** Process id not match in shared mem ******", "********** PRC CNTR process_id:0x1234 ",
+              "********** PIDB DUMP process_id:0x1092 "}))
+      << netcfg_testing::TraceCapture::Joined(lines);
+  uint32_t owner = 0;
+  memcpy(&owner, bytes + 20, 4);
+  EXPECT_EQ(owner, other);  // left as it was
+  EXPECT_EQ(rsc_get_process_counters(0x1092), nullptr);
+}
+
+}  // namespace
