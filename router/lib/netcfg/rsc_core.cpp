@@ -674,6 +674,7 @@ qbx_status_t rsc_rcvryfail(ncf_fdb_t* f, uint32_t krid) {
 }
 
 qbx_status_t rsc_enq_in_key_range(ncf_fdb_t* f, uint32_t krid, const uint8_t* msg, uint32_t len) {
+  ERR_TRACE(kSbs, "rsc_enq_in_key_range called, krid %d", krid);
   rsc_fad_t* d = f ? rsc_get_fad_or_null(f) : nullptr;
   rsc_ppb_t* p = d ? rsc_get_ppb(d, krid) : nullptr;
   if (!p) return QBX_STS_NODSTFND;

@@ -360,6 +360,7 @@ void rsc_delete_tree(ncf_fdb_t* f, ncf_ndb_t* node, uint32_t krid) {
   if (!d) return;
   ERR_TRACE(kSbs, "RSC_DELETE_TREE called, facility %s", f->fdb_f_name);
   const bool had = d->tree.root != nullptr;
+  rsc_dump_tree("before cleaning tree", d);
   // The ranges that stay are counted again as they go back in.
   f->fdb_cn_rsc_tr_server_classes = 0;
   for (rsc_krb_t* k : rsc_tree_detach(&d->tree)) {
@@ -392,6 +393,7 @@ void rsc_delete_tree(ncf_fdb_t* f, ncf_ndb_t* node, uint32_t krid) {
                     d->krbs.end());
     }
   }
+  rsc_dump_tree("after cleaning tree", d);
   if (had && !d->tree.root) {
     ERR_TRACE(kSbs, "No more servers for facility %s", f->fdb_f_name);
     d->tree.ksd.clear();
@@ -471,6 +473,8 @@ qbx_status_t rsc_gettxdst_in(rsc_fad_t* d, const uint8_t* msg, uint32_t len, ncf
     *sec_krid = k->krb_sec_act_bpsbptr->bpsb_krid;
   }
   ++f->fdb_cn_rsc_gettxdst_success;
+  ERR_TRACE(kSbs, "gettxdst: Primary NDBE %p, Shadow NDBE %p, State %d", static_cast<void*>(*pri),
+            static_cast<void*>(k->krb_sec_act_bpsbptr ? *sec : nullptr), static_cast<int>(k->krb_sts));
   switch (k->krb_sts) {
     case 2: return QBX_STS_OK;
     case 1:

@@ -242,6 +242,23 @@ TEST_F(RoutingRouter, DeclarationsTraceHowTheTreeChanges) {
   trace.Stop();
 }
 
+// A backend's server class goes: the tree is dumped before and after it is
+// cleaned of that backend.
+TEST_F(RoutingRouter, CleaningTheTreeIsDumpedBeforeAndAfter) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  Deliver(kB1, rsc_put_delscl(0x01000000));
+  std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(
+      lines, {"RSC_DELETE_TREE called, facility RT1", "KRB tree dump before cleaning tree",
+              "KRB tree dump after cleaning tree", "No more servers for facility RT1"}))
+      << netcfg_testing::TraceCapture::Joined(lines);
+  EXPECT_EQ(Range(150), nullptr);
+}
+
 // Of two backends of a shadow range at different sites, the one still
 // recovering from its partner yields to the one that is active, and the
 // trace says which one lags.
