@@ -106,8 +106,8 @@ void WriteFailure(ncf_ndb_t* n, qbx_status_t reason) {
   if (std::strncmp(text, "Bad status code", 15) != 0 && args == 0) {
     err_write_operator_log(QBX_STS_RSPNODE, 1, n->ndb_name.c_str(), t, -1);
   } else {
-    err_write_operator_log(QBX_STS_RSPNODE, 1, n->ndb_name.c_str(), NCF_I_STATUS_IS, 1, static_cast<intptr_t>(reason),
-                           -1);
+    err_write_operator_log(QBX_STS_RSPNODE, 1, n->ndb_name.c_str(), NCF_I_STATUS_TEXT, 1, err_qbx_message_text(reason),
+                           NCF_I_STATUS_IS, 1, static_cast<intptr_t>(reason), -1);
   }
 }
 
