@@ -425,12 +425,16 @@ ncf_fdb_t* ncf_add_facility(const char* name, const char* own_node, uint32_t rol
                             uint32_t balance);
 ncf_ndb_t* ncf_add_node_to_facility(ncf_fdb_t* fdb, const char* name, const knl_net_full_id_t* id, uint32_t role_mask);
 ncf_ndb_t* ncf_create_ndb(const char* name, int* existed);
+// A membership of the node in the facility with the roles of the mask.
+ncf_fac_t* ncf_add_membership(ncf_fdb_t* fdb, ncf_ndb_t* ndb, uint32_t role_mask);
 ncf_ndb_t* ncf__get_node_ptr_in_ndb(const char* name);
 int ncf_node_defined(const char* name);
 ncf_fdb_t* ncf_get_facility_fdbptr(const char* name);
 int ncf_facility_exists(const char* name);
 ncf_fac_t* ncf_find_facb(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 qbx_status_t ncf_remove_node_from_facility(ncf_fdb_t* fdb, ncf_ndb_t* ndb);
+// The membership goes; its node entry stays even when it was the last.
+void ncf_delete_membership(ncf_fdb_t* fdb, ncf_fac_t* fac);
 void ncf_delete_ndb(ncf_ndb_t* ndb);
 // Deletes a facility entry with its quorum records and parked requests.
 void ncf_delete_fdb(ncf_fdb_t* fdb);

@@ -202,22 +202,25 @@ ncf_fdb_t* ncf_add_facility(const char* name, const char* own_node, uint32_t rol
   return f;
 }
 
+ncf_fac_t* ncf_add_membership(ncf_fdb_t* fdb, ncf_ndb_t* n, uint32_t role_mask) {
+  auto* fac = new ncf_fac_t;
+  fac->fac_ifn = fdb;
+  fac->fac_ndb = n;
+  if (role_mask & 2u) fac->fac_tr |= ROL_CFG;
+  if (role_mask & 1u) fac->fac_fe |= ROL_CFG;
+  if (role_mask & 4u) fac->fac_be |= ROL_CFG;
+  n->facs.push_back(fac);
+  fdb->members.push_back(fac);
+  Insert(fdb, fac);
+  fac->fac_sort_id = ncf_GetNewSortId();
+  return fac;
+}
+
 ncf_ndb_t* ncf_add_node_to_facility(ncf_fdb_t* fdb, const char* name, const knl_net_full_id_t* id, uint32_t role_mask) {
   int existed = 0;
   ncf_ndb_t* n = ncf_create_ndb(name, &existed);
   if (!existed && n != NCF_NDB_SELF && id) *n->ndb_idp = *id;
-  if (role_mask & 7u) {
-    auto* fac = new ncf_fac_t;
-    fac->fac_ifn = fdb;
-    fac->fac_ndb = n;
-    if (role_mask & 2u) fac->fac_tr |= ROL_CFG;
-    if (role_mask & 1u) fac->fac_fe |= ROL_CFG;
-    if (role_mask & 4u) fac->fac_be |= ROL_CFG;
-    n->facs.push_back(fac);
-    fdb->members.push_back(fac);
-    Insert(fdb, fac);
-    fac->fac_sort_id = ncf_GetNewSortId();
-  }
+  if (role_mask & 7u) ncf_add_membership(fdb, n, role_mask);
   return n;
 }
 
@@ -241,6 +244,13 @@ void ncf_delete_ndb(ncf_ndb_t* ndb) {
 qbx_status_t ncf_remove_node_from_facility(ncf_fdb_t* fdb, ncf_ndb_t* ndb) {
   ncf_fac_t* fac = ncf_find_facb(ndb, fdb);
   if (!fac) return QBX_STS_OK;
+  ncf_delete_membership(fdb, fac);
+  if (ndb->facs.empty()) ncf_delete_ndb(ndb);
+  return QBX_STS_OK;
+}
+
+void ncf_delete_membership(ncf_fdb_t* fdb, ncf_fac_t* fac) {
+  ncf_ndb_t* ndb = fac->fac_ndb;
   Unlink(fdb, fac);
   if (fdb->fdb_qmbe == fac) fdb->fdb_qmbe = nullptr;
   if (fdb->fdb_qmtr == fac) fdb->fdb_qmtr = nullptr;
@@ -255,8 +265,6 @@ qbx_status_t ncf_remove_node_from_facility(ncf_fdb_t* fdb, ncf_ndb_t* ndb) {
   Erase(ndb->facs, fac);
   if (fac->fac_reconnect_tid) tim_cancel_timer(fac->fac_reconnect_tid);
   delete fac;
-  if (ndb->facs.empty()) ncf_delete_ndb(ndb);
-  return QBX_STS_OK;
 }
 
 void ncf__BuildListsForFacility(ncf_fdb_t* fdb) {

@@ -261,6 +261,30 @@ qbx_status_t OnRoleLoss(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
+// A node that the facility admits through a template gets a block of its
+// own, with the template's roles, attributes and counts.
+ncf_fac_t* TemplateCreateFac(ncf_fdb_t* f, ncf_ndb_t* n) {
+  for (ncf_fac_t* t : f->members) {
+    ncf_ndb_t* tn = t->fac_ndb;
+    if (!(tn->ndb_status & NDB_TEMPLATE) || !ncf_MatchNames(tn->ndb_name.c_str(), n->ndb_name.c_str())) continue;
+    ERR_TRACE(kSbs, "creating fac for %s/%s from %s", f->fdb_f_name, n->ndb_name.c_str(), tn->ndb_name.c_str());
+    ncf_fac_t* fac = ncf_add_membership(f, n, 0);
+    ++env_node_counters.ncf_template_fac_created;
+    fac->fac_fe = t->fac_fe;
+    fac->fac_tr = t->fac_tr;
+    fac->fac_be = t->fac_be;
+    fac->fac_attr = t->fac_attr;
+    fac->fac_fecnt = t->fac_fecnt;
+    fac->fac_fecdt = t->fac_fecdt;
+    fac->fac_status_bits = t->fac_status_bits;
+    return fac;
+  }
+  return nullptr;
+}
+
+qbx_status_t RespondFacilityUpdateTo(qrm_rsp_id_t* rsp_id, ncf_fdb_t* f, ncf_fac_t* fac, ncf_ndb_t* n,
+                                     ncf_fpd_t& peer);
+
 qbx_status_t RespondFacilityUpdate(qrm_rsp_id_t* rsp_id, const uint8_t* msg, uint32_t len, ncf_ndb_t* n) {
   ncf_fpd_t peer;
   if (ncf_get_fpd(msg, len, &peer) != QBX_STS_OK) return NCF_W_BADPARAM;
@@ -271,7 +295,19 @@ qbx_status_t RespondFacilityUpdate(qrm_rsp_id_t* rsp_id, const uint8_t* msg, uin
   ncf_fdb_t* f = nullptr;
   if (ncf_get_fac_id(peer.fpd_f_name, &f) != NCF_S_NORMAL) return QBX_STS_FACNOTDEC;
   ncf_fac_t* fac = n ? ncf_find_facb(n, f) : nullptr;
+  const bool from_template = !fac && n && (fac = TemplateCreateFac(f, n)) != nullptr;
   if (!fac) return QBX_STS_NODENOTCNFG;
+  const qbx_status_t sts = RespondFacilityUpdateTo(rsp_id, f, fac, n, peer);
+  // Refused: a block made for this request goes again.
+  if (from_template && QBX_STATUS_FAILED(sts)) {
+    ncf_delete_membership(f, fac);
+    ++env_node_counters.ncf_template_fac_deleted;
+  }
+  return sts;
+}
+
+qbx_status_t RespondFacilityUpdateTo(qrm_rsp_id_t* rsp_id, ncf_fdb_t* f, ncf_fac_t* fac, ncf_ndb_t* n,
+                                     ncf_fpd_t& peer) {
   if (f->fdb_state & FDB_SA_DELPEND) return QBX_STS_FACNOTDEC;
   ERR_TRACE(kSbs, "respond_facility_update: %s, role: %x, status: %x", f->fdb_f_name, peer.fpd_role, peer.fpd_status);
   uint32_t asked = peer.fpd_role & 7u, as = peer.fpd_status & 7u;

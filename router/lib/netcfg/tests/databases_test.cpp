@@ -417,6 +417,55 @@ TEST_F(Databases, TheDialogueOutsideTheEngine) {
 
 }  // namespace
 
+// A node that the facility knows only through a template asks for a facility
+// connection: it gets a block of its own with the template's roles, unless
+// the request is refused, when the block goes again.
+TEST_F(Databases, ATemplateAdmitsANodeToTheFacility) {
+  const struct {
+    const char* requester;
+    uint8_t asked_as, requester_is;
+    qbx_status_t want;
+    bool block;
+    uint32_t created, deleted;
+  } cases[] = {
+      {"10.9.8.7", 2, 4, QBX_STS_OK, true, 1, 0},                     // a backend asks this router
+      {"10.9.8.8", 2, 1, QBX_STS_ROLESMISMATCH, false, 1, 1},         // as frontend: not the template's role
+      {"10.9.7.7", 2, 4, QBX_STS_NODENOTCNFG, false, 0, 0},           // no template matches
+  };
+  for (const auto& c : cases) {
+    ncf_fdb_t* f = ncf_add_facility("TPL", Own(), 2, 0, 0);
+    f->fdb_status |= FDB_ST_STARTED;
+    ncf_add_node_to_facility(f, "10.9.8.*", nullptr, 4);
+    int existed = 0;
+    ncf_ndb_t* n = ncf_create_ndb(c.requester, &existed);
+    n->ndb_status |= NDB_CONFIGURED | NDB_FROMTEMPLATE;
+    const uint32_t created = env_node_counters.ncf_template_fac_created;
+    const uint32_t deleted = env_node_counters.ncf_template_fac_deleted;
+    ncf_fpd_t req = {};
+    req.fpd_role = c.asked_as;
+    req.fpd_status = c.requester_is;
+    req.fpd_n_siz = 3;
+    std::snprintf(req.fpd_f_name, sizeof req.fpd_f_name, "%s", "TPL");
+    req.fpd_f_id = 5;
+    req.fpd_attr = c.requester_is;
+    uint8_t msg[NCF_FPD_LEN];
+    ncf_put_fpd(&req, 1, msg);
+    qrm_rsp_id_t rsp = {0, 9};
+    EXPECT_EQ(ncf_hdl_dialogue(&rsp, msg, sizeof msg, n, nullptr, 0), c.want) << c.requester;
+    ncf_fac_t* fac = ncf_find_facb(n, f);
+    EXPECT_EQ(fac != nullptr, c.block) << c.requester;
+    if (fac) {
+      EXPECT_TRUE(fac->fac_be & ROL_CFG);
+      EXPECT_EQ(fac->fac_rfn, 5u);
+    }
+    EXPECT_EQ(env_node_counters.ncf_template_fac_created - created, c.created) << c.requester;
+    EXPECT_EQ(env_node_counters.ncf_template_fac_deleted - deleted, c.deleted) << c.requester;
+    EXPECT_EQ(ncf_handle_to_ndb(n->ndb_sequence), n);  // the node entry stays
+    evt_dispatch();
+    ncf_reset_databases();
+  }
+}
+
 // Failed links are kept by name and reason text in a ring of ten; the
 // eleventh overwrites the first, and long names are cut.
 TEST_F(Databases, FailedLinksRingOfTen) {
