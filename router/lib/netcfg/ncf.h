@@ -425,15 +425,24 @@ ncf_fdb_t* ncf_add_facility(const char* name, const char* own_node, uint32_t rol
                             uint32_t balance);
 ncf_ndb_t* ncf_add_node_to_facility(ncf_fdb_t* fdb, const char* name, const knl_net_full_id_t* id, uint32_t role_mask);
 ncf_ndb_t* ncf_create_ndb(const char* name, int* existed);
+// A membership of the node in the facility with the roles of the mask.
+ncf_fac_t* ncf_add_membership(ncf_fdb_t* fdb, ncf_ndb_t* ndb, uint32_t role_mask);
 ncf_ndb_t* ncf__get_node_ptr_in_ndb(const char* name);
 int ncf_node_defined(const char* name);
 ncf_fdb_t* ncf_get_facility_fdbptr(const char* name);
 int ncf_facility_exists(const char* name);
 ncf_fac_t* ncf_find_facb(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 qbx_status_t ncf_remove_node_from_facility(ncf_fdb_t* fdb, ncf_ndb_t* ndb);
+// The membership goes; its node entry stays even when it was the last.
+void ncf_delete_membership(ncf_fdb_t* fdb, ncf_fac_t* fac);
 void ncf_delete_ndb(ncf_ndb_t* ndb);
 // Deletes a facility entry with its quorum records and parked requests.
 void ncf_delete_fdb(ncf_fdb_t* fdb);
+// The facility's member list sorted again by node id, members of equal ids
+// in their former order; for every facility of a node whose id the link
+// set-up has just completed.
+void ncf__BuildListsForFacility(ncf_fdb_t* fdb);
+void ncf___BuildListsForLink(ncf_ndb_t* ndb);
 ncf_rcb_t* ncf_get_rcb(void);
 void ncf_free_rcb(ncf_rcb_t* rcb);
 const char* ncf_GetTunnelPrefix(void);
@@ -479,6 +488,11 @@ void ncf_report_loss(ncf_ndb_t* ndb);
 void ncf_report_fac_gain(ncf_fdb_t* fdb);
 void ncf_report_link_config(ncf_fdb_t* fdb);
 void ncf_report_link_clear(ncf_ndb_t* ndb);
+// One facility fewer uses the node; at the last the node is unconfigured
+// (event 23), its link closed and its connects refused.
+void ncf_unconfig_node(ncf_ndb_t* ndb);
+// Every node of a facility that stops on this node.
+void ncf_report_link_uncnfg(ncf_fdb_t* fdb);
 void ncf_cfg_dispatch(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_msg_t* msg);
 // Destination selector of address lists and the subsets.
 enum : uint32_t {

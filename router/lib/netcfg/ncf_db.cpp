@@ -202,22 +202,25 @@ ncf_fdb_t* ncf_add_facility(const char* name, const char* own_node, uint32_t rol
   return f;
 }
 
+ncf_fac_t* ncf_add_membership(ncf_fdb_t* fdb, ncf_ndb_t* n, uint32_t role_mask) {
+  auto* fac = new ncf_fac_t;
+  fac->fac_ifn = fdb;
+  fac->fac_ndb = n;
+  if (role_mask & 2u) fac->fac_tr |= ROL_CFG;
+  if (role_mask & 1u) fac->fac_fe |= ROL_CFG;
+  if (role_mask & 4u) fac->fac_be |= ROL_CFG;
+  n->facs.push_back(fac);
+  fdb->members.push_back(fac);
+  Insert(fdb, fac);
+  fac->fac_sort_id = ncf_GetNewSortId();
+  return fac;
+}
+
 ncf_ndb_t* ncf_add_node_to_facility(ncf_fdb_t* fdb, const char* name, const knl_net_full_id_t* id, uint32_t role_mask) {
   int existed = 0;
   ncf_ndb_t* n = ncf_create_ndb(name, &existed);
   if (!existed && n != NCF_NDB_SELF && id) *n->ndb_idp = *id;
-  if (role_mask & 7u) {
-    auto* fac = new ncf_fac_t;
-    fac->fac_ifn = fdb;
-    fac->fac_ndb = n;
-    if (role_mask & 2u) fac->fac_tr |= ROL_CFG;
-    if (role_mask & 1u) fac->fac_fe |= ROL_CFG;
-    if (role_mask & 4u) fac->fac_be |= ROL_CFG;
-    n->facs.push_back(fac);
-    fdb->members.push_back(fac);
-    Insert(fdb, fac);
-    fac->fac_sort_id = ncf_GetNewSortId();
-  }
+  if (role_mask & 7u) ncf_add_membership(fdb, n, role_mask);
   return n;
 }
 
@@ -241,10 +244,18 @@ void ncf_delete_ndb(ncf_ndb_t* ndb) {
 qbx_status_t ncf_remove_node_from_facility(ncf_fdb_t* fdb, ncf_ndb_t* ndb) {
   ncf_fac_t* fac = ncf_find_facb(ndb, fdb);
   if (!fac) return QBX_STS_OK;
+  ncf_delete_membership(fdb, fac);
+  if (ndb->facs.empty()) ncf_delete_ndb(ndb);
+  return QBX_STS_OK;
+}
+
+void ncf_delete_membership(ncf_fdb_t* fdb, ncf_fac_t* fac) {
+  ncf_ndb_t* ndb = fac->fac_ndb;
   Unlink(fdb, fac);
   if (fdb->fdb_qmbe == fac) fdb->fdb_qmbe = nullptr;
   if (fdb->fdb_qmtr == fac) fdb->fdb_qmtr = nullptr;
   if (fac->fac_newtr_tmrid) tim_cancel_timer(fac->fac_newtr_tmrid);
+  if (fac->fac_newtr_run_timer_id) tim_cancel_timer(fac->fac_newtr_run_timer_id);
   // Answers still to come for the block free their requests.
   for (ncf_rcb_t* r : fac->rcbs) {
     r->rcb_reason_bits |= RCB_MRKDEL;
@@ -254,8 +265,20 @@ qbx_status_t ncf_remove_node_from_facility(ncf_fdb_t* fdb, ncf_ndb_t* ndb) {
   Erase(ndb->facs, fac);
   if (fac->fac_reconnect_tid) tim_cancel_timer(fac->fac_reconnect_tid);
   delete fac;
-  if (ndb->facs.empty()) ncf_delete_ndb(ndb);
-  return QBX_STS_OK;
+}
+
+void ncf__BuildListsForFacility(ncf_fdb_t* fdb) {
+  std::vector<ncf_fac_t*> former;
+  for (ncf_fac_t* f = fdb->fdb_nlink; f; f = f->fac_nlink) former.push_back(f);
+  fdb->fdb_nlink = nullptr;
+  for (ncf_fac_t* f : former) {
+    f->fac_nlink = nullptr;
+    Insert(fdb, f);
+  }
+}
+
+void ncf___BuildListsForLink(ncf_ndb_t* ndb) {
+  for (ncf_fac_t* f : ndb->facs) ncf__BuildListsForFacility(f->fac_ifn);
 }
 
 ncf_rcb_t* ncf_get_rcb(void) { return new ncf_rcb_t; }

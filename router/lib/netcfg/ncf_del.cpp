@@ -3,6 +3,7 @@
 // facility needs any more are given up (a link without reasons closes), and
 // the entries go once the facility has stopped.
 #include <cstring>
+#include <list>
 #include <vector>
 
 #include "router/lib/command/cif.h"
@@ -76,6 +77,41 @@ bool RemoveNodeRequests(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t event) {
   return found;
 }
 
+// The requests of a role (its gain event) that are withdrawn because the
+// role goes: parked on the facility, out to a block, waiting for a node's
+// link. An initial negotiation closed here may complete the facility's.
+void RmvRoleRcbsFromFdbList(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* f) {
+  ERR_TRACE(kSbs, "rmv_role_rcbs_from_fdb_list: facility %s, role %u(10)", f->fdb_f_name, event);
+  const uint32_t open = f->fdb_ng_cnt;
+  for (ncf_rcb_t* r : std::list<ncf_rcb_t*>(f->rcbs)) {
+    if (r->rcb_event != event || (fac && event != ncf_ev_fe_rtr_gain && r->rcb_facb != fac)) continue;
+    f->rcbs.remove(r);
+    CloseInit(f, r);
+    ncf_free_rcb(r);
+  }
+  if (f->rcbs.empty() && f->fdb_tid) {
+    tim_cancel_timer(f->fdb_tid);
+    f->fdb_tid = 0;
+  }
+  if (f->fdb_ng_cnt != open) ncf_chk_facinit(NCF_NDB_SELF, f);
+}
+
+bool RmvRoleRcbsFromFacList(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* f) {
+  ERR_TRACE(kSbs, "rmv_role_rcbs_from_fac_list: role %u(10)", event);
+  const uint32_t open = f->fdb_ng_cnt;
+  bool found = MarkBlockRequests(f, fac, event);
+  if (f->fdb_ng_cnt != open) ncf_chk_facinit(NCF_NDB_SELF, f);
+  return found;
+}
+
+bool RmvRoleRcbsFromNdbList(uint32_t event, ncf_ndb_t* n, ncf_fdb_t* f) {
+  ERR_TRACE(kSbs, "rmv_role_rcbs_from_ndb_list: node %s, role %u(10)", n->ndb_name.c_str(), event);
+  const uint32_t open = f->fdb_ng_cnt;
+  bool found = RemoveNodeRequests(f, n, event);
+  if (f->fdb_ng_cnt != open) ncf_chk_facinit(NCF_NDB_SELF, f);
+  return found;
+}
+
 void DropAllReasons(ncf_ndb_t* n, ncf_fac_t* fac) {
   for (uint32_t e : {ncf_ev_fe_rtr_gain, ncf_ev_rtr_fe_gain, ncf_ev_rtr_be_gain, ncf_ev_be_rtr_gain})
     ncf_decr_reasons(e, n, fac);
@@ -109,27 +145,22 @@ void SendKind(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, uint8_t kind) {
     KNL_DIE("ncf: role or facility message not queued");
 }
 
+void SendRoleResignationMessage(ncf_fdb_t* f, uint8_t kind, const std::vector<ncf_ndb_t*>& to) {
+  ERR_TRACE(kSbs, "_send_role_resignation_message: role %u", static_cast<unsigned>(kind));
+  SendKind(f, to, kind);
+}
+
 // Gives up this node's reasons of a role towards every partner and tells
 // those that stay connected.
 void DoRoleResignation(ncf_fdb_t* f, uint32_t reasons, uint32_t event, uint8_t kind) {
+  ERR_TRACE(kSbs, "_do_role_resignation: facility: %s, role: %u", f->fdb_f_name, event);
   std::vector<ncf_ndb_t*> list;
-  for (ncf_rcb_t* r : std::list<ncf_rcb_t*>(f->rcbs))
-    if (r->rcb_event == event) {
-      f->rcbs.remove(r);
-      CloseInit(f, r);
-      ncf_free_rcb(r);
-    }
+  RmvRoleRcbsFromFdbList(event, nullptr, f);
   for (ncf_fac_t* fac : std::vector<ncf_fac_t*>(f->members)) {
     ncf_ndb_t* n = fac->fac_ndb;
-    for (ncf_rcb_t* r : std::list<ncf_rcb_t*>(fac->rcbs))
-      if (r->rcb_event == event) {
-        fac->rcbs.remove(r);
-        CloseInit(f, r);
-        r->rcb_reason_bits |= RCB_MRKDEL;
-        r->rcb_facb = nullptr;
-      }
+    RmvRoleRcbsFromFacList(event, fac, f);
     if (!(fac->fac_reasons & reasons)) {
-      RemoveNodeRequests(f, n, event);
+      RmvRoleRcbsFromNdbList(event, n, f);
       continue;
     }
     list.push_back(n);
@@ -152,7 +183,7 @@ void DoRoleResignation(ncf_fdb_t* f, uint32_t reasons, uint32_t event, uint8_t k
   std::vector<ncf_ndb_t*> live;
   for (ncf_ndb_t* n : list)
     if (n->ndb_reasons) live.push_back(n);
-  SendKind(f, live, kind);
+  SendRoleResignationMessage(f, kind, live);
 }
 
 qbx_status_t OnDownEvent(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
@@ -169,10 +200,7 @@ qbx_status_t OnFacilityStopped(int32_t, int32_t, void* msgptr, int32_t msglen) {
   ncf_fdb_t* f = c.p_fdb;
   if (f->fdb_type != 91) KNL_DIE("ncf_delete_facility(): not a facility entry");
   if (!(f->fdb_state & FDB_SA_DELPEND)) return QBX_STS_OK;
-  for (ncf_fac_t* fac : f->members) {
-    ncf_ndb_t* n = fac->fac_ndb;
-    if (n->ndb_faccnt) --n->ndb_faccnt;
-  }
+  ncf_report_link_uncnfg(f);
   RemoveParked(f);
   for (ncf_fac_t* fac : f->members) {
     MarkBlockRequests(f, fac);
@@ -201,6 +229,7 @@ void Forget(ncf_fdb_t* f, ncf_fac_t* fac) {
   ncf_ndb_t* n = fac->fac_ndb;
   if (n == NCF_NDB_SELF) return;
   DropAllReasons(n, fac);
+  ncf_unconfig_node(n);
   ncf_remove_node_from_facility(f, n);
 }
 
@@ -209,9 +238,15 @@ qbx_status_t OnRoleGone(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   if (!ncf_event_cbd(msgptr, msglen, &c) || !c.p_ndb) return QBX_STS_OK;
   ncf_fdb_t* f = c.p_fdb;
   ncf_ndb_t* n = c.p_ndb;
-  ERR_TRACE(kSbs, "ncf_del_node_role %d: %s %s", evtcod, f->fdb_f_name, n->ndb_name.c_str());
+  const char* routine = evtcod == ncf_ev_del_fe_role   ? "ncf_del_node_fe_role"
+                        : evtcod == ncf_ev_del_tr_role ? "ncf_del_node_tr_role"
+                                                       : "ncf_del_node_be_role";
+  ERR_TRACE(kSbs, "%s: %s %s", routine, f->fdb_f_name, n->ndb_name.c_str());
   ncf_fac_t* fac = ncf_find_facb(n, f);
-  if (!fac) return QBX_STS_OK;
+  if (!fac) {
+    ncf_unconfig_node(n);
+    return QBX_STS_OK;
+  }
   if (n == NCF_NDB_SELF) {
     std::vector<ncf_fac_t*> others;
     for (ncf_fac_t* o : f->members)
@@ -362,8 +397,9 @@ void ncf_delete_fe(ncf_ndb_t* n, ncf_fdb_t* f) {
     }
     return;
   }
-  if (!(f->fdb_attr & FDB_AT_IS_RTR) || !(fac->fac_reasons & FAC_TRFELNK)) return;
+  if (!(f->fdb_attr & FDB_AT_IS_RTR)) return;
   ERR_TRACE(kSbs, "_del_fe_on_tr: facility %s", f->fdb_f_name);
+  if (!(fac->fac_reasons & FAC_TRFELNK)) return;
   if (fac->fac_fe & ROL_CUR) {
     fac->fac_fe &= ~ROL_CUR;
     RaiseIfGained(n, f, fac, EV_RTR_FE_GAIN, ncf_ev_rtr_fe_loss);
@@ -396,9 +432,9 @@ void ncf_delete_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
     if ((fac->fac_reasons & FAC_FETRLNK) && state == ncf_current) {
       ncf_send_fe_resignation(n, f);
     } else if (state == ncf_cncting || state == ncf_asking || state == ncf_abort) {
-      if (state != ncf_asking) withdrawn = RemoveNodeRequests(f, n, ncf_ev_fe_rtr_gain);
+      if (state != ncf_asking) withdrawn = RmvRoleRcbsFromNdbList(ncf_ev_fe_rtr_gain, n, f);
       if (state != ncf_cncting && (fac->fac_reasons & FAC_FETRLNK))
-        withdrawn = MarkBlockRequests(f, fac, ncf_ev_fe_rtr_gain) || withdrawn;
+        withdrawn = RmvRoleRcbsFromFacList(ncf_ev_fe_rtr_gain, fac, f) || withdrawn;
     }
     if (withdrawn) {
       ERR_TRACE(kSbs, "_del_tr_on_fe: facility %s, search withdrawn from %s", f->fdb_f_name, n->ndb_name.c_str());
@@ -406,11 +442,16 @@ void ncf_delete_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
       ncf_restart_rtrsearch(f);
     }
   }
-  if ((f->fdb_attr & FDB_AT_IS_BE) && (fac->fac_reasons & FAC_BETRLNK)) {
+  if (f->fdb_attr & FDB_AT_IS_BE) {
     ERR_TRACE(kSbs, "_del_tr_on_be: facility %s", f->fdb_f_name);
-    RaiseIfGained(n, f, fac, EV_BE_RTR_GAIN, ncf_ev_be_rtr_loss);
-    ncf_decr_reasons(ncf_ev_be_rtr_gain, n, fac);
-    if (n->ndb_reasons) SendKind(f, {n}, NCF_K_BE_RSN);
+    if (fac->fac_reasons & FAC_BETRLNK) {
+      RmvRoleRcbsFromFacList(ncf_ev_be_rtr_gain, fac, f);
+      RaiseIfGained(n, f, fac, EV_BE_RTR_GAIN, ncf_ev_be_rtr_loss);
+      ncf_decr_reasons(ncf_ev_be_rtr_gain, n, fac);
+      if (n->ndb_reasons) SendKind(f, {n}, NCF_K_BE_RSN);
+    } else {
+      RmvRoleRcbsFromFdbList(ncf_ev_be_rtr_gain, fac, f);
+    }
   }
 }
 
@@ -427,8 +468,13 @@ void ncf_delete_be(ncf_ndb_t* n, ncf_fdb_t* f) {
     DoRoleResignation(f, FAC_BETRLNK, ncf_ev_be_rtr_gain, NCF_K_BE_RSN);
     return;
   }
-  if (!(f->fdb_attr & FDB_AT_IS_RTR) || !(fac->fac_reasons & FAC_TRBELNK)) return;
+  if (!(f->fdb_attr & FDB_AT_IS_RTR)) return;
   ERR_TRACE(kSbs, "_del_be_on_tr: facility %s", f->fdb_f_name);
+  if (!(fac->fac_reasons & FAC_TRBELNK)) {
+    RmvRoleRcbsFromFdbList(ncf_ev_rtr_be_gain, fac, f);
+    return;
+  }
+  RmvRoleRcbsFromFacList(ncf_ev_rtr_be_gain, fac, f);
   RaiseIfGained(n, f, fac, EV_RTR_BE_GAIN, ncf_ev_rtr_be_loss);
   ncf_decr_reasons(ncf_ev_rtr_be_gain, n, fac);
   if (n->ndb_reasons) SendKind(f, {n}, NCF_K_TR_RSN);

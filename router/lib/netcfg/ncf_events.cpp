@@ -81,6 +81,27 @@ void ncf_report_link_config(ncf_fdb_t* fdb) {
   }
 }
 
+void ncf_unconfig_node(ncf_ndb_t* n) {
+  if (n->ndb_faccnt) --n->ndb_faccnt;
+  if (n->ndb_faccnt) return;
+  qrm_hdl_nodeunconfig(n);
+  ncf_report_facility(ncf_ev_link_unconfig, n, nullptr);
+  // Nothing waits for the close of the link.
+  if (n->ndb_status & NDB_KHNDL) knl_net_close_link(n->ndb_knlhdl, NCF_EVT_LINK_CLOSED, kSbs, nullptr);
+  n->ndb_knlhdl = {};
+  // Buffers still being written go with the link's transport state.
+  nio_break_link(n);
+  n->ndb_attr |= NDB_AT_CLOSED;
+  n->ndb_status = 0;
+}
+
+void ncf_report_link_uncnfg(ncf_fdb_t* fdb) {
+  for (ncf_fac_t* fac : std::vector<ncf_fac_t*>(fdb->members)) {
+    if (!fac->fac_ndb) KNL_DIE("ncf_report_link_uncnfg(): linkage error");
+    ncf_unconfig_node(fac->fac_ndb);
+  }
+}
+
 void ncf_cfg_dispatch(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_msg_t* msg) {
   uint32_t id = fdb ? fdb->fdb_id : 0;
   switch (msg->hdr_subtyp) {
@@ -99,11 +120,14 @@ void ncf_cfg_dispatch(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_msg_t* msg) {
       break;
     }
     case 3:
+      std::memcpy(msg->payload, &id, 4);
       ncf_fac_del(fdb);
       break;
     case 19:
     case 20:
     case 21:
+      std::memcpy(msg->payload, &id, 4);
+      std::memcpy(msg->payload + 4, &ndb->ndb_id, 4);
       if (msg->hdr_subtyp == 19) ncf_delete_fe(ndb, fdb);
       if (msg->hdr_subtyp == 20) ncf_delete_tr(ndb, fdb);
       if (msg->hdr_subtyp == 21) ncf_delete_be(ndb, fdb);

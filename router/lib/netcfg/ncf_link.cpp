@@ -106,8 +106,8 @@ void WriteFailure(ncf_ndb_t* n, qbx_status_t reason) {
   if (std::strncmp(text, "Bad status code", 15) != 0 && args == 0) {
     err_write_operator_log(QBX_STS_RSPNODE, 1, n->ndb_name.c_str(), t, -1);
   } else {
-    err_write_operator_log(QBX_STS_RSPNODE, 1, n->ndb_name.c_str(), NCF_I_STATUS_IS, 1, static_cast<intptr_t>(reason),
-                           -1);
+    err_write_operator_log(QBX_STS_RSPNODE, 1, n->ndb_name.c_str(), NCF_I_STATUS_TEXT, 1, err_qbx_message_text(reason),
+                           NCF_I_STATUS_IS, 1, static_cast<intptr_t>(reason), -1);
   }
 }
 
@@ -700,6 +700,8 @@ qbx_status_t OnLinkGain(int32_t, int32_t, void* msgptr, int32_t msglen) {
   n->ndb_rmem = 0;
   uint32_t extra = ncf_GetNewSortId() * 10 / 32767;
   SetTimer(n, NCF_EVT_LINKWATCH, n->ndb_lwtimr + extra, &n->ndb_htid);
+  // The first link to the node: its id is now the one it gave itself.
+  if (n->ndb_cn_ncf_link_loss == 0) ncf___BuildListsForLink(n);
   return QBX_STS_OK;
 }
 

@@ -19,6 +19,9 @@ namespace {
 
 constexpr int kSbs = env_sbs_ncf;
 qrm_qcr_t* g_oneway = nullptr;
+// The request to a backend to announce this router: its answer only tells
+// whether it arrived.
+qrm_qcr_t* NCF_NEWTRINTR = nullptr;
 
 struct NewtrContext {
   uint32_t ndb;
@@ -35,11 +38,12 @@ std::vector<ncf_ndb_t*> QuorateList(ncf_fdb_t* f, uint32_t selector) {
   return out;
 }
 
-bool Send(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, const uint8_t* msg, uint32_t len) {
-  if (to.empty() || !g_oneway) return false;
+bool Send(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, const uint8_t* msg, uint32_t len,
+          qrm_qcr_t* ctx = g_oneway, void* parm = nullptr) {
+  if (to.empty() || !ctx) return false;
   std::vector<ncf_ndb_t*> list(to);
   list.push_back(nullptr);
-  return !QBX_STATUS_FAILED(qrm_query(g_oneway, list.data(), msg, len, nullptr, f));
+  return !QBX_STATUS_FAILED(qrm_query(ctx, list.data(), msg, len, parm, f));
 }
 
 // A message of a kind and one node id at offset 2, sent as 88 bytes.
@@ -80,11 +84,23 @@ qbx_status_t OnNewTr(int32_t, int32_t, void* msgptr, int32_t msglen) {
     return QBX_STS_OK;
   }
   uint8_t msg[4] = {NCF_HDR_TYP, NCF_K_NEW_TR_REQ, 0, 0};
-  if (Send(f, {bes.front()}, msg, sizeof msg))
+  auto* saved = new ncf_cbd2_t(ctx);
+  if (Send(f, {bes.front()}, msg, sizeof msg, NCF_NEWTRINTR, saved)) {
     ++f->fdb_cn_rfb_tr_be_qry;
-  else
+  } else {
     ++f->fdb_cn_rfb_tr_be_qryfail;
+    delete saved;
+  }
   return QBX_STS_OK;
+}
+
+// The backend did not take the request: the event runs again with its
+// context (and ends there, the timer having been used).
+int OnNewTrResponse(qbx_status_t status, void* q_parm, void*, uint32_t, uint32_t, ncf_ndb_t*) {
+  auto* saved = static_cast<ncf_cbd2_t*>(q_parm);
+  if (QBX_STATUS_FAILED(status)) OnNewTr(env_sbs_ncf, NCF_EVT_NEW_TR, saved, sizeof *saved);
+  delete saved;
+  return 0;
 }
 
 void StartPacing(ncf_fdb_t* f, ncf_fac_t* own, uint32_t seconds) {
@@ -108,6 +124,11 @@ qbx_status_t OnNextFe(int32_t, int32_t, void* msgptr, int32_t msglen) {
     return static_cast<qbx_status_t>(-1);
   }
   if (!(own->fac_tr & ROL_CFG) || !own->fac_newtr_run_timer_id) {
+    if (!(own->fac_tr & ROL_CFG)) {
+      ERR_TRACE(kSbs, "NotifyNextFETEvent: no longer TR in facility %s", f->fdb_f_name);
+    } else {
+      ERR_TRACE(kSbs, "NotifyNextFETEvent: timer cancelled");
+    }
     own->fac_newtr_run_timer_id = 0;
     return static_cast<qbx_status_t>(-1);
   }
@@ -212,6 +233,7 @@ qbx_status_t ncf_hdl_newtr_message(const uint8_t* m, uint32_t len, ncf_ndb_t* n,
 
 void ncf_newtr_startup(void) {
   qrm_dcl_query_context(&g_oneway, 2, 9, nullptr, 0);
+  qrm_dcl_query_context(&NCF_NEWTRINTR, 1, 9, OnNewTrResponse, 0);
   evt_listen(kSbs, NCF_EVT_NEW_TR, OnNewTr);
   evt_listen(kSbs, NCF_EVT_NEXT_FE, OnNextFe);
 }

@@ -45,6 +45,7 @@ struct FacConn {
   uint32_t ndb_seq;
   uint32_t event;
   bool init = false;  // one of the facility's initial negotiations
+  bool connecting = false;  // failed while the link was being made
 };
 
 ncf_fac_t* Membership(const FacConn& c, ncf_fdb_t** fdb, ncf_ndb_t** ndb) {
@@ -101,7 +102,9 @@ bool RoleBeingDeleted(const ncf_fdb_t* f, const ncf_fac_t* fac, uint32_t event) 
 }
 
 void Reconnect(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, uint32_t period) {
+  ERR_TRACE(kSbs, "ncf_schedule_reconnection()");
   if (fac->fac_reconnect_tid) return;
+  ERR_TRACE(kSbs, "ncf_schedule_reconnection() - scheduling");
   period += ncf_GetNewSortId() % 5;
   ERR_TRACE(kSbs, "scheduling reconnect timer, period %lus", static_cast<unsigned long>(period));
   uint32_t data[3] = {f->fdb_id, fac->fac_ndb->ndb_sequence, event};
@@ -117,6 +120,8 @@ void RetryOrGiveUp(ncf_fdb_t* f, ncf_fac_t* fac, FacConn* c, bool give_up, uint3
     return;
   }
   if (RoleBeingDeleted(f, fac, c->event)) return;
+  ERR_TRACE(kSbs, c->connecting ? "ncf_hdl_fac_connect_fail(): scheduling a retry"
+                                : "ncf__hdl_facility_update_fail(): trying another negotiation");
   Reconnect(f, fac, c->event, period);
 }
 
@@ -169,12 +174,15 @@ void ConnectOk(ncf_rcb_t* r, void*, qbx_status_t) {
 
 void ConnectFail(ncf_rcb_t* r, void*, qbx_status_t status) {
   FacConn c = {r->rcb_fdb_id, r->rcb_ndb_seq, r->rcb_event, (r->rcb_reason_bits & RCB_INIT) != 0};
+  const uint32_t reasons = r->rcb_reason_bits;
   ncf_free_rcb(r);
   ncf_fdb_t* f;
   ncf_ndb_t* n;
   ncf_fac_t* fac = Membership(c, &f, &n);
-  ERR_TRACE(kSbs, "_fac_connect_fail(): facility %s, node %s, status %d, event %lu", f ? f->fdb_f_name : "?",
-            n ? n->ndb_name.c_str() : "?", status, static_cast<unsigned long>(c.event));
+  c.connecting = true;
+  ERR_TRACE(kSbs, "_fac_connect_fail(): facility %s, node %s, status %d, reasons 0x%lx, event %lu",
+            f ? f->fdb_f_name : "?", n ? n->ndb_name.c_str() : "?", status, static_cast<unsigned long>(reasons),
+            static_cast<unsigned long>(c.event));
   if (!fac) {
     if (f) CloseInitial(f, &c);
     return;
@@ -222,6 +230,8 @@ qbx_status_t OnReconnect(int32_t, int32_t, void* msgptr, int32_t msglen) {
   ncf_fac_t* fac = Membership(c, &f, &n);
   if (!fac) return QBX_STS_OK;
   fac->fac_reconnect_tid = 0;
+  ERR_TRACE(kSbs, "ncf_try_reconnection(): node %s, facility %s, evt %d", n->ndb_name.c_str(), f->fdb_f_name,
+            static_cast<int>(c.event));
   uint32_t gain = c.event == ncf_ev_be_rtr_gain ? EV_BE_RTR_GAIN : EV_RTR_BE_GAIN;
   if (!(fac->fac_event_bits & gain)) OpenFacilityConnection(f, fac, c.event, false);
   return QBX_STS_OK;
@@ -232,6 +242,8 @@ qbx_status_t OnReconnect(int32_t, int32_t, void* msgptr, int32_t msglen) {
 qbx_status_t OnRoleLoss(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   if (msglen < static_cast<int32_t>(sizeof(ncf_cbd_t))) return QBX_STS_OK;
   auto* cbd = static_cast<ncf_cbd_t*>(msgptr);
+  ERR_TRACE(kSbs, "ncf_hdl_be_rtr_loss(): node %s, facility %s, Evt %d", cbd->p_ndb ? cbd->p_ndb->ndb_name.c_str() : "",
+            cbd->p_fdb ? cbd->p_fdb->fdb_f_name : "", evtcod);
   if (!cbd->p_ndb || !cbd->p_fdb || !(cbd->p_fdb->fdb_status & FDB_ST_STARTED)) return QBX_STS_OK;
   ncf_fac_t* fac = ncf_find_facb(cbd->p_ndb, cbd->p_fdb);
   ncf_fdb_t* f = cbd->p_fdb;
@@ -249,6 +261,30 @@ qbx_status_t OnRoleLoss(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
+// A node that the facility admits through a template gets a block of its
+// own, with the template's roles, attributes and counts.
+ncf_fac_t* TemplateCreateFac(ncf_fdb_t* f, ncf_ndb_t* n) {
+  for (ncf_fac_t* t : f->members) {
+    ncf_ndb_t* tn = t->fac_ndb;
+    if (!(tn->ndb_status & NDB_TEMPLATE) || !ncf_MatchNames(tn->ndb_name.c_str(), n->ndb_name.c_str())) continue;
+    ERR_TRACE(kSbs, "creating fac for %s/%s from %s", f->fdb_f_name, n->ndb_name.c_str(), tn->ndb_name.c_str());
+    ncf_fac_t* fac = ncf_add_membership(f, n, 0);
+    ++env_node_counters.ncf_template_fac_created;
+    fac->fac_fe = t->fac_fe;
+    fac->fac_tr = t->fac_tr;
+    fac->fac_be = t->fac_be;
+    fac->fac_attr = t->fac_attr;
+    fac->fac_fecnt = t->fac_fecnt;
+    fac->fac_fecdt = t->fac_fecdt;
+    fac->fac_status_bits = t->fac_status_bits;
+    return fac;
+  }
+  return nullptr;
+}
+
+qbx_status_t RespondFacilityUpdateTo(qrm_rsp_id_t* rsp_id, ncf_fdb_t* f, ncf_fac_t* fac, ncf_ndb_t* n,
+                                     ncf_fpd_t& peer);
+
 qbx_status_t RespondFacilityUpdate(qrm_rsp_id_t* rsp_id, const uint8_t* msg, uint32_t len, ncf_ndb_t* n) {
   ncf_fpd_t peer;
   if (ncf_get_fpd(msg, len, &peer) != QBX_STS_OK) return NCF_W_BADPARAM;
@@ -259,7 +295,19 @@ qbx_status_t RespondFacilityUpdate(qrm_rsp_id_t* rsp_id, const uint8_t* msg, uin
   ncf_fdb_t* f = nullptr;
   if (ncf_get_fac_id(peer.fpd_f_name, &f) != NCF_S_NORMAL) return QBX_STS_FACNOTDEC;
   ncf_fac_t* fac = n ? ncf_find_facb(n, f) : nullptr;
+  const bool from_template = !fac && n && (fac = TemplateCreateFac(f, n)) != nullptr;
   if (!fac) return QBX_STS_NODENOTCNFG;
+  const qbx_status_t sts = RespondFacilityUpdateTo(rsp_id, f, fac, n, peer);
+  // Refused: a block made for this request goes again.
+  if (from_template && QBX_STATUS_FAILED(sts)) {
+    ncf_delete_membership(f, fac);
+    ++env_node_counters.ncf_template_fac_deleted;
+  }
+  return sts;
+}
+
+qbx_status_t RespondFacilityUpdateTo(qrm_rsp_id_t* rsp_id, ncf_fdb_t* f, ncf_fac_t* fac, ncf_ndb_t* n,
+                                     ncf_fpd_t& peer) {
   if (f->fdb_state & FDB_SA_DELPEND) return QBX_STS_FACNOTDEC;
   ERR_TRACE(kSbs, "respond_facility_update: %s, role: %x, status: %x", f->fdb_f_name, peer.fpd_role, peer.fpd_status);
   uint32_t asked = peer.fpd_role & 7u, as = peer.fpd_status & 7u;
@@ -542,7 +590,16 @@ qbx_status_t ncf_add_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
   if (n == NCF_NDB_SELF) ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
   if (n != NCF_NDB_SELF && fac) {
     if (f->fdb_attr & FDB_AT_IS_FE) {
-      if (f->fdb_trsrch != ncf_waiting && f->fdb_trsrch != ncf_current) {
+      if (f->fdb_trsrch == ncf_current) {
+        // The frontend leaves its router for the new one when it prefers
+        // that; in balance mode the reaction to the added router does so.
+        if (!(f->fdb_attr & FDB_AT_FESHARE))
+          for (ncf_fac_t* cur : f->members)
+            if (cur->fac_tr & ROL_CUR) {
+              ncf_scan_prefer_tr_list_resign(cur->fac_ndb, f, n->ndb_idp);
+              break;
+            }
+      } else if (f->fdb_trsrch != ncf_waiting) {
         f->fdb_trsrch = ncf_abort;
         f->fdb_cn_ncf_fe_state = 4;
       }

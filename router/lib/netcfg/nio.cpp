@@ -306,7 +306,13 @@ void nio_first_call(void) {
       {"qrm_query_quals_t", 1202, 4, "%5FL(is_qry,status,repeat,explicit,implicit)bits"},
       {"qrm_msg_hdr_t", 1203, 24,
        "%UCtype%UClen%UWdsp_code%O(qrm_query_id_t)query_id%ULtimeout%ULfacid%O(qrm_query_quals_t)qual"},
+      {"qrm_qcr_t", 1204, 16, "%FN*call_addr%ULretry_tmo%UWe_class%UWdsp_code%FN*v2cnvrt_rtn"},
+      {"qrm_rde_t", 1205, 12, "%FN*qryhdlr%UWdsp_code%FN*v2cnvrt_rtn"},
       {"qrm_rsp_id_t", 1206, 8, "%ULusecnt%UWdsp_code"},
+      {"qrm_qar_t", 1207, 24,
+       "%O(ncf_ndb_t)*src_ndbe%O(qrm_query_id_t)query_id%ULrsptid%O(ncf_fdb_t)*facid%ULrspid"},
+      {"qrm_qir_t", 1208, 20, "%O(qrm_qcr_t)*qcrptr%O(ncf_fdb_t)*fdbptr%ULrsp_cnt%ULto_id%UL*usr_ctxt"},
+      {"qrm_rae_t", 1209, 16, "%O(qrm_qir_t)*qirptr%O(ncf_ndb_t)*ndbptr%O(qrm_query_id_t)query_id"},
   };
   for (const auto& t : types) {
     if (ddc_dtype_to_dsdef(t.dtype)) continue;

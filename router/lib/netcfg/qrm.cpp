@@ -266,6 +266,8 @@ qbx_status_t OnLinkLoss(int32_t, int32_t, void* msgptr, int32_t len) {
 qbx_status_t OnFacLinkLoss(int32_t, int32_t, void* msgptr, int32_t len) {
   if (len < static_cast<int32_t>(sizeof(ncf_cbd_t))) return QBX_STS_OK;
   auto* cbd = static_cast<ncf_cbd_t*>(msgptr);
+  ERR_TRACE(env_sbs_qrm, "qrm_rae_linkloss: fac %s, node %s", cbd->p_fdb ? cbd->p_fdb->fdb_f_name : "NOFAC",
+            cbd->p_ndb ? cbd->p_ndb->ndb_name.c_str() : "NONODE");
   if (!cbd->p_ndb || !cbd->p_fdb) return QBX_STS_OK;
   uint32_t number = 0;
   if (QBX_STATUS_FAILED(ncf_check_facility_link(cbd->p_fdb, cbd->p_ndb, &number)) || number == 0)
@@ -276,6 +278,8 @@ qbx_status_t OnFacLinkLoss(int32_t, int32_t, void* msgptr, int32_t len) {
 qbx_status_t OnFacLoss(int32_t, int32_t, void* msgptr, int32_t len) {
   if (len < static_cast<int32_t>(sizeof(ncf_cbd_t))) return QBX_STS_OK;
   auto* cbd = static_cast<ncf_cbd_t*>(msgptr);
+  ERR_TRACE(env_sbs_qrm, "qrm_rae_linkloss: fac %s, node %s", cbd->p_fdb ? cbd->p_fdb->fdb_f_name : "NOFAC",
+            cbd->p_ndb ? cbd->p_ndb->ndb_name.c_str() : "NONODE");
   if (!cbd->p_fdb) return QBX_STS_OK;
   uint32_t fid = cbd->p_fdb->fdb_id;
   std::vector<qrm_rae_t*> raes;

@@ -3,6 +3,7 @@
 #include "router/lib/netcfg/quo.h"
 
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 
 #include "router/lib/kernel/env.h"
@@ -46,6 +47,49 @@ const char* NodeName(uint32_t seq) {
   ncf_ndb_t* n = seq ? ncf_handle_to_ndb(seq) : nullptr;
   return n ? n->ndb_name.c_str() : "NULL";
 }
+
+// The name of a node id, up to its first white space.
+const char* NodenameString(const knl_net_full_id_t* id) {
+  static char buf[128];
+  buf[0] = '\0';
+  knl_net_id_to_name(id, buf, sizeof buf);
+  buf[sizeof buf - 1] = '\0';
+  for (char* c = buf; *c; ++c)
+    if (std::isspace(static_cast<unsigned char>(*c))) {
+      *c = '\0';
+      break;
+    }
+  return buf;
+}
+
+// A query as it goes or came: its header, then each of its node infos.
+void TraceQuery(const quo_qry_hdr_t& h, const std::vector<quo_node_info_t>& infos) {
+  ERR_TRACE(kSbs, "%s, colleagues:[%d(%d/%d)], partners:[%d(%d/%d)] (q,r/c), snd: %s", quo_query_code_string(h.qry_code),
+            h.colleagues.nr_quorate, h.colleagues.nr_reachable, h.colleagues.nr_configured, h.partners.nr_quorate,
+            h.partners.nr_reachable, h.partners.nr_configured, quo_state_string(h.sender_quorum_state));
+  for (const quo_node_info_t& i : infos)
+    ERR_TRACE(kSbs, "  - partner node %s, sts %s, attr 0x%x, fes: %d/%d (cnctd/cfg)", NodenameString(&i.node_id),
+              quo_node_status_string(i.node_status), i.node_attr, i.nr_fes_connected, i.nr_fes_configured);
+}
+
+// Each operation names itself on entry and exit, indented by its nesting.
+int g_depth = 0;
+class Operation {
+ public:
+  explicit Operation(const char* name) : name_(name) {
+    ERR_TRACE(kSbs, "WW %*s %s Enter", 2 * g_depth, "", name_);
+    ++g_depth;
+  }
+  ~Operation() {
+    --g_depth;
+    ERR_TRACE(kSbs, "WW %*s %s Exit ", 2 * g_depth, "", name_);
+  }
+  Operation(const Operation&) = delete;
+  Operation& operator=(const Operation&) = delete;
+
+ private:
+  const char* name_;
+};
 
 bool SameNode(knl_net_full_id_t* a, knl_net_full_id_t* b) {
   if (knl_net_compare_ids(a, b) != 0) return false;
@@ -156,7 +200,9 @@ void SendQuery(quo_qri_t* q, quo_qry_hdr_t hdr, const std::vector<quo_node_info_
                const std::vector<ncf_ndb_t*>& dest) {
   hdr.sender_quorum_state = q->quorum_state;
   hdr.partners.nr_configured = static_cast<uint32_t>(infos.size());
+  Operation op("send_qrm_query");
   ERR_TRACE(kSbs, "%s send qrm_query %s =======>", FacRole(q), quo_query_code_string(hdr.qry_code));
+  TraceQuery(hdr, infos);
   std::vector<uint8_t> buf(QUO_QRY_HDR_LEN + QUO_NODE_INFO_LEN * infos.size());
   if (quo_put_query(hdr, infos.data(), buf.data(), buf.size()) == 0) {
     // More partners than a message holds: the report is not sent.
@@ -230,6 +276,7 @@ void ReportQuorumMasterChange(quo_qri_t* q, uint32_t value) {
 }
 
 void ReportLinkQuorum(quo_qri_t* q, ncf_ndb_t* n, bool gain) {
+  Operation op("report_link_quorum");
   ncf_fdb_t* f = q->p_fdb_owner;
   if (q->role == quo_role_router) {
     if (gain) {
@@ -269,6 +316,7 @@ void RememberPartnersView(quo_qri_t* q, uint32_t sender, const quo_qry_hdr_t& hd
 
 void QmHandlesNewPartnerView(quo_qri_t* q, const quo_qry_hdr_t& hdr, std::vector<quo_node_info_t>& infos,
                              ncf_ndb_t* sender) {
+  Operation op("qm_handles_new_partner_view");
   knl_net_full_id_t own;
   ncf_get_node_adr(NCF_NDB_SELF, &own);
   // The sender's elected master is its first reachable partner. A report
@@ -298,6 +346,7 @@ bool Greater(const quo_role_counts_t& a, const quo_role_counts_t& b) {
 }
 
 int GetNewQuorumMasterView(quo_qri_t* q) {
+  Operation op("get_new_quorum_master_view");
   uint32_t best = 0, qrts = 0;
   quo_role_counts_t best_counts;
   for (ncf_ndb_t* p : PartnerList(q, 1)) {
@@ -319,6 +368,14 @@ int GetNewQuorumMasterView(quo_qri_t* q) {
               best_counts.nr_quorate, best_counts.nr_reachable, best_counts.nr_configured);
     return 0;
   }
+  ERR_TRACE(kSbs, "%s gnqv: old_best_partner: %10s, qm_prv_best_colleagues [%d(%d/%d)], qm_prv_partners: [%d(%d/%d)]",
+            FacRole(q), NodeName(q->qm_best_partner), q->qm_prv_best_colleagues.nr_quorate,
+            q->qm_prv_best_colleagues.nr_reachable, q->qm_prv_best_colleagues.nr_configured,
+            q->qm_prv_partners.nr_quorate, q->qm_prv_partners.nr_reachable, q->qm_prv_partners.nr_configured);
+  ERR_TRACE(kSbs, "%s gnqv: NEW_best_partner: %10s, best_colleagues [%d(%d/%d)], partners: [%d(%d/%d)]", FacRole(q),
+            NodeName(best), q->best_colleagues.nr_quorate, q->best_colleagues.nr_reachable,
+            q->best_colleagues.nr_configured, q->partners.nr_quorate, q->partners.nr_reachable,
+            q->partners.nr_configured);
   ERR_TRACE(kSbs, "%s gnqv: partners_are_quorate: from %d to %d", FacRole(q), q->qm_prv_partner_is_qrts, qrts);
   q->qm_best_partner = best;
   q->qm_prv_partners = q->partners;
@@ -332,7 +389,27 @@ int GetNewQuorumMasterView(quo_qri_t* q) {
   return 1;
 }
 
+// A published entry says reachable when the best partner reaches the node,
+// quorate only when the own master knows it quorate.
+void LetQmImproveQuorumStatus(quo_pvw_t* my_partner_qm, quo_node_info_t* nif) {
+  Operation op("let_qm_improve_quorum_status");
+  const char* name = NodenameString(&nif->node_id);
+  if (nif->node_status == quo_nss_configured) {
+    ERR_TRACE(kSbs, "let_qm_improve_quorum_status: node %s only configured - leave", name);
+    return;
+  }
+  const quo_node_info_t* m = my_partner_qm ? FindNodeInfo(my_partner_qm->infos, &nif->node_id) : nullptr;
+  if (m && m->node_status == quo_nss_quorate) {
+    ERR_TRACE(kSbs, "lqmiqs: qm has node %s quorate - set quorate", name);
+    nif->node_status = quo_nss_quorate;
+  } else {
+    ERR_TRACE(kSbs, "lqmiqs: qm has node %s not quorate - set reachable", name);
+    nif->node_status = quo_nss_reachable;
+  }
+}
+
 void PublishQuorumMastersView(quo_qri_t* q) {
+  Operation op("publish_quorum_masters_view");
   quo_pvw_t* best = FindPartnersView(q, q->qm_best_partner);
   if (!best) return;
   quo_qry_hdr_t hdr;
@@ -342,17 +419,14 @@ void PublishQuorumMastersView(quo_qri_t* q) {
   hdr.partners.nr_quorate = q->best_colleagues.nr_quorate;
   quo_pvw_t* mine = q->my_partner_qm ? FindPartnersView(q, q->my_partner_qm) : nullptr;
   std::vector<quo_node_info_t> infos = best->infos;
-  for (quo_node_info_t& i : infos) {
-    if (i.node_status == quo_nss_configured) continue;
-    const quo_node_info_t* m = mine ? FindNodeInfo(mine->infos, &i.node_id) : nullptr;
-    i.node_status = m && m->node_status == quo_nss_quorate ? quo_nss_quorate : quo_nss_reachable;
-  }
+  for (quo_node_info_t& i : infos) LetQmImproveQuorumStatus(mine, &i);
   ERR_TRACE(kSbs, "==> Publish qm view");
   SendQuery(q, hdr, infos, PartnerList(q, 1));
 }
 
 void SlaveHandlesNewMasterView(quo_qri_t* q, const quo_qry_hdr_t& hdr, const std::vector<quo_node_info_t>& infos,
                                ncf_ndb_t* sender) {
+  Operation op("slave_handles_new_master_view");
   if (sender->ndb_sequence != q->my_partner_qm) {
     ERR_TRACE(kSbs, "%s I no longer think that node %s is my QM, ignore his view", FacRole(q), sender->ndb_name.c_str());
     return;
@@ -568,6 +642,7 @@ uint32_t quo_get_router_quorum_state(const ncf_fdb_t* f) {
 }
 
 void quo_send_my_view_to_master_partner(quo_qri_t* q) {
+  Operation op("send_my_view_to_master_partner");
   CheckRole(q);
   quo_qry_hdr_t hdr;
   hdr.qry_code = q->role == quo_role_router ? qcd_tr_view_of_bes_to_be0trqm : qcd_be_view_of_trs_to_tr0beqm;
@@ -591,6 +666,7 @@ void quo_send_my_view_to_master_partner(quo_qri_t* q) {
 }
 
 uint32_t quo_evaluate_my_view(quo_qri_t* q) {
+  Operation op("evaluate_my_view");
   CheckRole(q);
   bool tr = q->role == quo_role_router;
   uint32_t result;
@@ -656,6 +732,7 @@ uint32_t quo_evaluate_my_view(quo_qri_t* q) {
 }
 
 void quo_act_if_change_of_quorum(quo_qri_t* q) {
+  Operation op("act_if_change_of_quorum");
   uint32_t next = quo_evaluate_my_view(q);
   uint32_t old = q->quorum_state;
   if (next == old) {
@@ -682,6 +759,7 @@ void quo_act_if_change_of_quorum(quo_qri_t* q) {
 }
 
 void quo_clarify_tr_uncertainty(ncf_fdb_t* f) {
+  Operation op("quo__clarify_tr_uncertainty");
   quo_qri_t* q = quo_find_qri(f, quo_role_router);
   if (!q || q->quorum_state != quo_uncertain) return;
   q->tr_seconds_since_quorate += kTick;
@@ -696,6 +774,10 @@ qbx_status_t quo_cb_qrm2quo_query_handler(qrm_rsp_id_t*, void* msg, uint32_t len
                                           uintptr_t) {
   quo_qry_hdr_t hdr;
   std::vector<quo_node_info_t> infos;
+  ERR_TRACE(kSbs, "%s", "");
+  ERR_TRACE(kSbs, QUO_BLOCK_SEPARATOR, ++g_block_number);
+  ERR_TRACE(kSbs, "---> quo_cb_qrm2quo_query_handler");
+  Operation op("quo_cb_qrm2quo_query_handler");
   if (!n || !f) return QBX_STS_OK;
   if (quo_get_query(static_cast<const uint8_t*>(msg), len, &hdr, &infos) != QBX_STS_OK) {
     ERR_TRACE(kSbs, "bad quorum query from node %s for facility %s dropped", n->ndb_name.c_str(), f->fdb_f_name);
@@ -703,6 +785,7 @@ qbx_status_t quo_cb_qrm2quo_query_handler(qrm_rsp_id_t*, void* msg, uint32_t len
   }
   ERR_TRACE(kSbs, "got qrm_query %s from node %s for facility %s <======", quo_query_code_string(hdr.qry_code),
             n->ndb_name.c_str(), f->fdb_f_name);
+  TraceQuery(hdr, infos);
   bool report = hdr.qry_code <= qcd_be_view_of_trs_to_tr0beqm;
   uint32_t role = (hdr.qry_code == qcd_tr_view_of_bes_to_be0trqm || hdr.qry_code == qcd_publish_view_of_trs_to_be)
                       ? quo_role_backend
@@ -728,6 +811,7 @@ qbx_status_t quo_cb_qrm2quo_query_handler(qrm_rsp_id_t*, void* msg, uint32_t len
 }
 
 void quo_handle_role_gain(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
+  Operation op("handle_role_gain");
   if (n && n == NCF_NDB_SELF) AllocateQri(f, role);
   if (quo_qri_t* other = quo_find_qri(f, 1 - role)) {
     ERR_TRACE(kSbs, "handle_role_gain: Must send to master qm: role gain");
@@ -737,6 +821,7 @@ void quo_handle_role_gain(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
 }
 
 void quo_handle_role_loss(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
+  Operation op("handle_role_loss");
   if (n && n == NCF_NDB_SELF) {
     if (quo_qri_t* q = quo_find_qri(f, role)) {
       if (Quorate(q->quorum_state)) ReportQuorumLoss(q);
@@ -751,6 +836,7 @@ void quo_handle_role_loss(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
 }
 
 void quo_handle_link_gain(ncf_ndb_t*, ncf_fdb_t* f, uint32_t role) {
+  Operation op("handle_link_gain");
   if (quo_qri_t* q = quo_find_qri(f, 1 - role)) {
     ERR_TRACE(kSbs, "handle_link_gain: Must send to master qm: link gain");
     quo_send_my_view_to_master_partner(q);
@@ -759,6 +845,7 @@ void quo_handle_link_gain(ncf_ndb_t*, ncf_fdb_t* f, uint32_t role) {
 }
 
 void quo_handle_link_loss(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
+  Operation op("handle_link_loss");
   quo_qri_t* q = quo_find_qri(f, 1 - role);
   if (!q) return;
   q->qm_best_partner = 0;
@@ -773,6 +860,7 @@ void quo_handle_link_loss(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
 }
 
 qbx_status_t quo_hdl_fac_gain(ncf_fdb_t* f) {
+  Operation op("quo_hdl_fac_gain");
   ERR_TRACE(kSbs, QUO_BLOCK_SEPARATOR, ++g_block_number);
   ERR_TRACE(kSbs, "--> ncf called quo_hdl_fac_gain");
   ERR_TRACE(kSbs, "QUO_HDL_FAC_GAIN: fac %s", f->fdb_f_name);

@@ -154,7 +154,10 @@ qbx_status_t rsc_prc_pages_t::Allocate(uint32_t pid, uint32_t ipchdl, uint32_t* 
     cleaned = true;
     for (unsigned n = 0; n < 100; ++n) {
       const char* name = env_get_prc_ctr_section_name(n);
-      if (void* old = knl_map_shmem_area(name, kPageSize)) knl_delete_shmem_area(old, name);
+      if (void* old = knl_map_shmem_area(name, kPageSize)) {
+        knl_delete_shmem_area(old, name);
+        ERR_TRACE(kSbs, "old counter page %d deallocated.", static_cast<int>(n));
+      }
     }
   }
   for (Process& p : processes)
@@ -176,7 +179,7 @@ qbx_status_t rsc_prc_pages_t::Allocate(uint32_t pid, uint32_t ipchdl, uint32_t* 
     memset(mem, 0, kPageSize);
     pages.push_back(Page{number, static_cast<uint8_t*>(mem), 0});
     pg = &pages.back();
-    ERR_TRACE(kSbs, "new process counter page allocated: %u", number);
+    ERR_TRACE(kSbs, "new process counter page allocated: %d", static_cast<int>(number));
   }
   uint32_t s = 0;
   for (; s < 10; ++s) {
@@ -214,7 +217,15 @@ void rsc_prc_pages_t::Free(uint32_t ipchdl) {
         memset(b, 0, kBlockSize);
         --pg.use_count;
       } else {
-        ERR_TRACE(kSbs, "****** Process id not match in shared mem ******");
+        // The slot belongs to another process: it is left alone, and the
+        // operator's log says so.
+        char line[80];
+        err_write_operator_log(KNL_STS_SYSTEM, 1,
+                               reinterpret_cast<intptr_t>("****** Process id not match in shared mem ******\n"), -1);
+        std::snprintf(line, sizeof line, "********** PRC CNTR process_id:0x%x \n", owner);
+        err_write_operator_log(KNL_STS_SYSTEM, 1, reinterpret_cast<intptr_t>(line), -1);
+        std::snprintf(line, sizeof line, "********** PIDB DUMP process_id:0x%x \n", it->pid);
+        err_write_operator_log(KNL_STS_SYSTEM, 1, reinterpret_cast<intptr_t>(line), -1);
       }
     }
     it = processes.erase(it);
@@ -224,7 +235,7 @@ void rsc_prc_pages_t::Free(uint32_t ipchdl) {
 void rsc_prc_pages_t::DeleteAll() {
   for (Page& pg : pages) {
     knl_delete_shmem_area(pg.ptr, env_get_prc_ctr_section_name(pg.number));
-    ERR_TRACE(kSbs, "process counter page %u deallocated.", pg.number);
+    ERR_TRACE(kSbs, "process counter page %d deallocated.", static_cast<int>(pg.number));
   }
   pages.clear();
   processes.clear();
@@ -259,6 +270,7 @@ static void SendDclsts(ncf_fdb_t* f, ncf_ndb_t* to, uint32_t krid, qbx_status_t 
   if (rvy) m.rvy_be = *rvy;
   ERR_TRACE(kSbs, "RSC_SEND_DCLSTS() called, fac %s, to %s krid %d, sts %d, prt_ps %s, seq_nr %d", f->fdb_f_name,
             Name(to), krid, sts, rsc_state_text(pst), seq);
+  ERR_TRACE(kSbs, "RSC_SEND_DCLSTS() recovery be %s", rsc_adr_to_nodnam(&m.rvy_be));
   Send(f, {to}, rsc_put_dclsts(m));
 }
 
@@ -280,6 +292,7 @@ static void SendDclsrv(rsc_ppb_t* p, rsc_tpsb_t* t) {
 }
 
 void rsc_send_updmsk(ncf_fdb_t* f, uint32_t kind) {
+  ERR_TRACE(kSbs, "RSC_SEND_UPDMSK called");
   rsc_fad_t* d = rsc_get_fad_or_null(f);
   if (!d) return;
   rsc_updmsk_t m;
@@ -308,13 +321,13 @@ void rsc_send_updmsk(ncf_fdb_t* f, uint32_t kind) {
 
 void rsc_send_keyinf(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to) {
   rsc_fad_t* d = rsc_get_fad_or_null(f);
+  ERR_TRACE(kSbs, "RSC_SEND_KEYINF called, facility %s", f->fdb_f_name);
   if (!d || to.empty()) return;
   if (!d->tree.ksd.empty()) {
     bool routable = false;
     for (rsc_krb_t* k : rsc_tree_ranges(&d->tree)) routable = routable || (k->krb_sts >= 2 && k->krb_sts <= 4);
     if (!routable) return;
   }
-  ERR_TRACE(kSbs, "RSC_SEND_KEYINF called, facility %s", f->fdb_f_name);
   rsc_keyinf_t m;
   m.access = d->fad_tr_access;
   m.ksd = d->tree.ksd;
@@ -482,6 +495,7 @@ void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
     return;
   }
   if (s < rsc_ps_catchup) {
+    ERR_TRACE(kSbs, "Using master tpsb's view when krid %d in rvy state %s", p->ppb_krid, rsc_state_text(s));
     if (m != old_master && m) {
       if (s == rsc_ps_wt_quorum) {
         m->tpsb_pst = rsc_ps_wt_tr_ok;
@@ -493,7 +507,10 @@ void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
       return;
     }
     if (m != old_master) {
-      if (s == rsc_ps_wt_tr_ok) rsc_update_ppb_state(p, rsc_ps_wt_quorum, nullptr);
+      if (s == rsc_ps_wt_tr_ok) {
+        ERR_TRACE(kSbs, "No master tpsb for krid %d in rvy state %s", p->ppb_krid, rsc_state_text(s));
+        rsc_update_ppb_state(p, rsc_ps_wt_quorum, nullptr);
+      }
       return;
     }
     if (!m) return;
@@ -516,9 +533,11 @@ void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
     return;
   }
   if (s > rsc_ps_remember) {
+    ERR_TRACE(kSbs, "set_ppb_from_tpsb's doesn't cope with ppb state  %s !!!!", rsc_state_text(s));
     rsc_update_ppb_state(p, s, nullptr);
     return;
   }
+  ERR_TRACE(kSbs, "Using all tpsb's to get new state for krid %d in state %s", p->ppb_krid, rsc_state_text(s));
   uint32_t c = rsc_ps_wt_quorum;
   knl_net_full_id_t rvy = {};
   bool have_rvy = false;
@@ -545,7 +564,10 @@ void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
       case 13: if (!in({2, 6, 10, 11, 14})) c = 13; break;
       case 14: if (!in({2, 6, 10, 11})) c = 14; break;
       case 15: if (!in({2, 6, 10, 11, 14, 13, 0})) c = 15; break;
-      default: if (c == 1) c = s; break;
+      default:
+        ERR_TRACE(kSbs, "set_ppb_from_tpsb's ignores tpsb state  %s !!!!", rsc_state_text(b));
+        if (c == 1) c = s;
+        break;
     }
   }
   if (c == 0) {
@@ -554,7 +576,11 @@ void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
   }
   if (c == rsc_ps_remember) {
     const uint32_t q = quo_get_backend_quorum_state(p->ppb_fdbptr);
-    if (q == quo_uncertain) return;
+    if (q == quo_uncertain) {
+      ERR_TRACE(kSbs, "Waiting for quorum certainty before going remember - krid %d in state %s", p->ppb_krid,
+                rsc_state_text(s));
+      return;
+    }
     if (q != quo_quorate) {
       if (p->ppb_remember_pending) {
         ERR_TRACE(kSbs, "Cold-start: Can go remember even though inquorate - krid %d in state %s", p->ppb_krid,
@@ -648,6 +674,7 @@ qbx_status_t rsc_rcvryfail(ncf_fdb_t* f, uint32_t krid) {
 }
 
 qbx_status_t rsc_enq_in_key_range(ncf_fdb_t* f, uint32_t krid, const uint8_t* msg, uint32_t len) {
+  ERR_TRACE(kSbs, "rsc_enq_in_key_range called, krid %d", krid);
   rsc_fad_t* d = f ? rsc_get_fad_or_null(f) : nullptr;
   rsc_ppb_t* p = d ? rsc_get_ppb(d, krid) : nullptr;
   if (!p) return QBX_STS_NODSTFND;

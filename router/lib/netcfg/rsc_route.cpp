@@ -19,6 +19,7 @@
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_link_records.h"
 #include "router/lib/netcfg/rsc.h"
+#include "router/lib/netcfg/rsc_dump.h"
 #include "router/lib/netcfg/rsc_engine.h"
 
 void rsc_core_startup(void);
@@ -26,6 +27,7 @@ void rsc_core_startup(void);
 // programs linked without it).
 extern "C" __attribute__((weak)) void crm_add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl,
                                                      uint32_t channel, uint32_t pid, uint32_t flags);
+extern "C" __attribute__((weak)) void crm_remove_server(uint32_t ipchdl, uint32_t channel);
 void rsc_forget_fad(ncf_fdb_t* f);
 void rsc_send_dclsts_to(ncf_fdb_t* f, ncf_ndb_t* to, uint32_t krid, qbx_status_t sts, uint32_t pst,
                         const knl_net_full_id_t* rvy, int32_t seq);
@@ -100,6 +102,12 @@ int bpsb1_later_than_bpsb2(const rsc_bpsb_t* b1, const rsc_bpsb_t* b2) {
   if (Shadow(k) && DifferentSites(k, b1, b2)) {
     lag1 = ActiveOrAbout(b2->bpsb_pst) && b1->bpsb_pst == rsc_ps_shd_rec;
     lag2 = ActiveOrAbout(b1->bpsb_pst) && b2->bpsb_pst == rsc_ps_shd_rec;
+    if (lag1)
+      ERR_TRACE(kSbs, "    bpsb1_lagging: %s in state %s is lagging %s in state %s", b1->bpsb_ndbptr->ndb_name.c_str(),
+                rsc_state_text(b1->bpsb_pst), b2->bpsb_ndbptr->ndb_name.c_str(), rsc_state_text(b2->bpsb_pst));
+    if (lag2)
+      ERR_TRACE(kSbs, "    bpsb2_lagging: %s in state %s is lagging %s in state %s", b2->bpsb_ndbptr->ndb_name.c_str(),
+                rsc_state_text(b2->bpsb_pst), b1->bpsb_ndbptr->ndb_name.c_str(), rsc_state_text(b1->bpsb_pst));
   }
   if (lag1) return 1;
   if (lag2) return 0;
@@ -221,8 +229,10 @@ void rsc_set_krb_from_bpsbs(rsc_krb_t* k) {
   UpdateActiveBpsbState(pri, k->krb_prv_pri_ndbptr);
   if (sec)
     UpdateActiveBpsbState(sec, k->krb_prv_sec_ndbptr);
-  else
+  else {
     k->krb_prv_sec_ndbptr = nullptr;
+    ERR_TRACE(kSbs, "    set_krb_from_bpsbs : KRB_PRV_SEC_NDBPTR set to zero");
+  }
   const uint32_t ps = pri->bpsb_pst;
   if (ps == rsc_ps_active || ps == rsc_ps_remember || ps == rsc_ps_pri_act) {
     k->krb_prv_pri_ndbptr = pri->bpsb_ndbptr;
@@ -271,7 +281,10 @@ qbx_status_t rsc_check_declare(rsc_fad_t* d, const rsc_dclsrv_t& m, ncf_ndb_t* f
   if (lo->krb_low_bound != m.krd.low || lo->krb_high_bound != m.krd.high) return QBX_STS_KEYRANOVE;
   *found = lo;
   for (auto& b : lo->bpsbs)
-    if (b->bpsb_ndbptr == from) return QBX_STS_OK;
+    if (b->bpsb_ndbptr == from) {
+      ERR_TRACE(kSbs, "requester's bpsb already created, just return!");
+      return QBX_STS_OK;
+    }
   if ((m.dclflg ^ lo->krb_dclflg) & RSC_DCL_NO_STANDBY) return QBX_STS_ALLSRVSTA;
   if ((m.dclflg ^ lo->krb_dclflg) & RSC_DCL_SHADOW) return QBX_STS_ALLSRVSHA;
   const bool shadow = (m.dclflg & RSC_DCL_SHADOW) != 0;
@@ -298,6 +311,7 @@ void rsc_handle_dclsrv(const rsc_dclsrv_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
     rsc_send_dclsts_to(f, from, m.krid, sts, 0, nullptr, 0);
     return;
   }
+  rsc_dump_tree("before updating tree", d);
   if (!d->tree.root) {
     ERR_TRACE(kSbs, "First server for %s", f->fdb_f_name);
     d->tree.ksd = m.krd.ksd;
@@ -306,6 +320,7 @@ void rsc_handle_dclsrv(const rsc_dclsrv_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
     d->fad_key_arch = static_cast<int32_t>(from->ndb_arch);
   }
   if (!k) {
+    ERR_TRACE(kSbs, "Creating KRB");
     auto nk = std::make_unique<rsc_krb_t>();
     nk->krb_low_bound = m.krd.low;
     nk->krb_high_bound = m.krd.high;
@@ -315,11 +330,13 @@ void rsc_handle_dclsrv(const rsc_dclsrv_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
     rsc_tree_insert(&d->tree, k);
     ++f->fdb_cn_rsc_tr_server_classes;
   }
+  ERR_TRACE(kSbs, "Updating KRB");
   k->krb_dclflg |= m.dclflg;
   rsc_bpsb_t* b = nullptr;
   for (auto& x : k->bpsbs)
     if (x->bpsb_ndbptr == from) b = x.get();
   if (!b) {
+    ERR_TRACE(kSbs, "Creating a new bpsb");
     auto nb = std::make_unique<rsc_bpsb_t>();
     nb->bpsb_cluid = m.cluid;
     nb->bpsb_ndbptr = from;
@@ -335,6 +352,7 @@ void rsc_handle_dclsrv(const rsc_dclsrv_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
   b->bpsb_pst = m.pst;
   b->bpsb_rvy_be = m.rvy_be;
   rsc_set_krb_from_bpsbs(k);
+  rsc_dump_tree("after updating tree", d);
 }
 
 void rsc_delete_tree(ncf_fdb_t* f, ncf_ndb_t* node, uint32_t krid) {
@@ -342,6 +360,7 @@ void rsc_delete_tree(ncf_fdb_t* f, ncf_ndb_t* node, uint32_t krid) {
   if (!d) return;
   ERR_TRACE(kSbs, "RSC_DELETE_TREE called, facility %s", f->fdb_f_name);
   const bool had = d->tree.root != nullptr;
+  rsc_dump_tree("before cleaning tree", d);
   // The ranges that stay are counted again as they go back in.
   f->fdb_cn_rsc_tr_server_classes = 0;
   for (rsc_krb_t* k : rsc_tree_detach(&d->tree)) {
@@ -374,6 +393,7 @@ void rsc_delete_tree(ncf_fdb_t* f, ncf_ndb_t* node, uint32_t krid) {
                     d->krbs.end());
     }
   }
+  rsc_dump_tree("after cleaning tree", d);
   if (had && !d->tree.root) {
     ERR_TRACE(kSbs, "No more servers for facility %s", f->fdb_f_name);
     d->tree.ksd.clear();
@@ -453,6 +473,8 @@ qbx_status_t rsc_gettxdst_in(rsc_fad_t* d, const uint8_t* msg, uint32_t len, ncf
     *sec_krid = k->krb_sec_act_bpsbptr->bpsb_krid;
   }
   ++f->fdb_cn_rsc_gettxdst_success;
+  ERR_TRACE(kSbs, "gettxdst: Primary NDBE %p, Shadow NDBE %p, State %d", static_cast<void*>(*pri),
+            static_cast<void*>(k->krb_sec_act_bpsbptr ? *sec : nullptr), static_cast<int>(k->krb_sts));
   switch (k->krb_sts) {
     case 2: return QBX_STS_OK;
     case 1:
@@ -497,6 +519,11 @@ void rsc_handle_dclsts(const rsc_dclsts_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
       if (dp->ppb == p) gone.push_back(dp.get());
     for (rsc_dpb_t* dp : gone) {
       rsc_return_declare_status(*dp, f, m.status);
+      if (dp->dpb_flags & kDclSent)
+        ERR_TRACE(kSbs, "declare failed after succeeding!, telling CRM to kill servers for krid %d", m.krid);
+      // The transaction manager took every server of the partition when it
+      // was declared: none of them is given work any more.
+      if (crm_remove_server) crm_remove_server(dp->dpb_mhqid, dp->dpb_chan);
       RemoveDpb(d, dp);
     }
     return;
@@ -547,8 +574,10 @@ void rsc_handle_keyinf(const rsc_keyinf_t& m, ncf_fdb_t* f) {
 }
 
 void rsc_handle_updmsk(const rsc_updmsk_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
+  ERR_TRACE(kSbs, "RSC_HANDLE_UPDMSK called");
   rsc_fad_t* d = rsc_get_fad_or_null(f);
   if (!d || !(d->fad_flags & RSC_FAD_TR)) return;
+  rsc_dump_ems("before update", d->ems, m.node);
   rsc_ems_t* e = nullptr;
   for (auto& x : d->ems)
     if (x->ems_ndbe == from && x->kind == m.node) e = x.get();
@@ -563,6 +592,7 @@ void rsc_handle_updmsk(const rsc_updmsk_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
   memcpy(e->ems_user_evtnum, m.user_evtnum, 255);
   e->ems_nr_evtnams = m.nr_evtnams;
   e->ems_evtnamtab = m.evtnamtab;
+  rsc_dump_ems("after update", d->ems, m.node);
 }
 
 // Removes event-mask blocks; the facility's node counts follow the blocks.
@@ -580,7 +610,9 @@ static void DropEmsIf(rsc_fad_t* d, Pred gone) {
 }
 
 static void DropEms(rsc_fad_t* d, ncf_ndb_t* n, uint32_t kind) {
+  rsc_dump_ems("before node loss update", d->ems, kind);
   DropEmsIf(d, [&](const rsc_ems_t& e) { return e.ems_ndbe == n && e.kind == kind; });
+  rsc_dump_ems("after node loss update", d->ems, kind);
 }
 
 // The sender holds the role in the facility that its message belongs to.
@@ -689,6 +721,7 @@ static void RemoveDpb(rsc_fad_t* d, rsc_dpb_t* dp) {
   err_write_operator_log(QBX_STS_PRTEND, 2, static_cast<intptr_t>(p->ppb_krid), reinterpret_cast<intptr_t>("-"), -1);
   ERR_TRACE(kSbs, "deallocating PPB for KRID %d", p->ppb_krid);
   if (!(p->ppb_dclflg & (RSC_DCL_TR_CALL_OUT | RSC_DCL_BE_CALL_OUT))) {
+    ERR_TRACE(kSbs, "RSC_SEND_DELSCL() called, facility %s, krid %d", f->fdb_f_name, p->ppb_krid);
     std::vector<ncf_ndb_t*> trs = Nodes(f, NCF_SUBSET_REACHABLE, NCF_LD_ARB);
     if (!trs.empty()) {
       trs.push_back(nullptr);
@@ -743,6 +776,7 @@ rsc_dpb_t* NewDpb(rsc_fad_t* d, const OpenMsg& m) {
   memcpy(dp->dpb_user_evtnum, m.user_evtnum, 255);
   dp->dpb_evtnam = m.req.chanam;
   dp->dpb_req_access = rsc_hash_access_str(m.req.access.data(), m.req.access.size());
+  ERR_TRACE(kSbs, "rsc_allocate_dpb: access=%s hashval=0x%x\n", m.req.access.c_str(), dp->dpb_req_access);
   uint32_t page, slot;
   if (QBX_STATUS_FAILED(rsc_allocate_process_counters(dp->dpb_pid, dp->dpb_mhqid, &page, &slot))) return nullptr;
   d->dpbs.push_back(std::move(dp));
@@ -886,7 +920,7 @@ qbx_status_t RequesterDeclare(int32_t, int32_t evtcod, void* data, int32_t len) 
   if (!d || !(f->fdb_attr & FDB_AT_IS_FE)) return Refuse(m, f, QBX_STS_ROLESMISMATCH), QBX_STS_OK;
   rsc_dpb_t* dp = NewDpb(d, m);
   if (!dp) return Refuse(m, nullptr, QBX_STS_ACPINSRES), QBX_STS_OK;
-  ERR_TRACE(kSbs, "rsc_r_declare: hashval=0x%x", dp->dpb_req_access);
+  ERR_TRACE(kSbs, "rsc_r_declare: access=%s hashval=0x%x\n", m.req.access.c_str(), dp->dpb_req_access);
   // Without key information the requester waits for it.
   if (!d->fe_ksd.empty())
     CompleteRequester(d, dp);
@@ -906,6 +940,15 @@ void Undeclare(uint32_t ipchdl, uint32_t chan) {
         ((dp->dpb_dclflg & RSC_DCL_CLIENT) ? req : srv) = true;
       }
     ncf_fdb_t* f = d->fad_facid;
+    const bool fe = (d->fad_flags & RSC_FAD_FE) != 0, tr_be = (d->fad_flags & (RSC_FAD_TR | RSC_FAD_BE)) != 0;
+    if (fe) {
+      ERR_TRACE(kSbs, "Undeclaring requesters for facility %s", f->fdb_f_name);
+      rsc_dump_dpb("before undeclare", d->dpbs, true);
+    }
+    if (tr_be) {
+      ERR_TRACE(kSbs, "Undeclaring servers for facility %s", f->fdb_f_name);
+      rsc_dump_dpb("before undeclare", d->dpbs, false);
+    }
     for (rsc_dpb_t* dp : gone) {
       // The process counts what the channel stops being.
       if (dp->dpb_req_sts == rsc_rs_declared) {
@@ -919,6 +962,8 @@ void Undeclare(uint32_t ipchdl, uint32_t chan) {
       }
       RemoveDpb(d.get(), dp);
     }
+    if (fe) rsc_dump_dpb("after undeclare", d->dpbs, true);
+    if (tr_be) rsc_dump_dpb("after undeclare", d->dpbs, false);
     if (req && (d->fad_flags & RSC_FAD_FE)) rsc_send_updmsk(f, 1);
     if (srv && (d->fad_flags & RSC_FAD_BE)) rsc_send_updmsk(f, 2);
   }
@@ -942,6 +987,7 @@ qbx_status_t OnRundown(int32_t, int32_t, void* data, int32_t len) {
 }
 
 void AbortDeclares(rsc_fad_t* d, bool requesters) {
+  ERR_TRACE(kSbs, "Shutting down channels");
   std::vector<rsc_dpb_t*> gone;
   for (auto& dp : d->dpbs)
     if (((dp->dpb_dclflg & RSC_DCL_CLIENT) != 0) == requesters) gone.push_back(dp.get());
@@ -951,21 +997,40 @@ void AbortDeclares(rsc_fad_t* d, bool requesters) {
   }
 }
 
+// This node gives up a role in the facility.
+void DeleteFeRole(rsc_fad_t* d) {
+  ERR_TRACE(kSbs, "Deleting FE role %s", d->fad_facid->fdb_f_name);
+  AbortDeclares(d, true);
+  d->fe_ksd.clear();
+  d->fad_flags &= ~RSC_FAD_FE;
+}
+
+void DeleteTrRole(rsc_fad_t* d) {
+  ERR_TRACE(kSbs, "Deleting TR role %s", d->fad_facid->fdb_f_name);
+  if (d->fad_flags & RSC_FAD_TR) {
+    rsc_delete_tree(d->fad_facid, nullptr, 0);
+    ERR_TRACE(kSbs, "Deallocating EMS");
+    DropEmsIf(d, [](const rsc_ems_t&) { return true; });
+    d->tree.ksd.clear();
+  }
+  d->fad_flags &= ~RSC_FAD_TR;
+}
+
+void DeleteBeRole(rsc_fad_t* d) {
+  ERR_TRACE(kSbs, "Deleting BE role %s", d->fad_facid->fdb_f_name);
+  AbortDeclares(d, false);
+  d->fad_flags &= ~RSC_FAD_BE;
+}
+
 }  // namespace
 
 void rsc_delete_facility(ncf_fdb_t* f) {
   rsc_fad_t* d = rsc_get_fad_or_null(f);
   if (!d) return;
   ERR_TRACE(kSbs, "Deleting facility %s", f->fdb_f_name);
-  if (d->fad_flags & RSC_FAD_FE) {
-    AbortDeclares(d, true);
-    d->fe_ksd.clear();
-  }
-  if (d->fad_flags & RSC_FAD_TR) {
-    rsc_delete_tree(f, nullptr, 0);
-    DropEmsIf(d, [](const rsc_ems_t&) { return true; });
-  }
-  if (d->fad_flags & RSC_FAD_BE) AbortDeclares(d, false);
+  if (d->fad_flags & RSC_FAD_FE) DeleteFeRole(d);
+  if (d->fad_flags & RSC_FAD_TR) DeleteTrRole(d);
+  if (d->fad_flags & RSC_FAD_BE) DeleteBeRole(d);
   rsc_forget_fad(f);
 }
 
@@ -1033,24 +1098,17 @@ qbx_status_t OnNcf(int32_t, int32_t code, void* data, int32_t len) {
     case ncf_ev_be_added: if (own) d->fad_flags |= RSC_FAD_BE; break;
     case ncf_ev_fe_removed:
       if (own) {
-        AbortDeclares(d, true);
-        d->fe_ksd.clear();
-        d->fad_flags &= ~RSC_FAD_FE;
+        DeleteFeRole(d);
       } else {
         DropEms(d, n, 1);
       }
       break;
     case ncf_ev_tr_removed:
-      if (own && (d->fad_flags & RSC_FAD_TR)) {
-        rsc_delete_tree(f, nullptr, 0);
-        DropEmsIf(d, [](const rsc_ems_t&) { return true; });
-        d->fad_flags &= ~RSC_FAD_TR;
-      }
+      if (own) DeleteTrRole(d);
       break;
     case ncf_ev_be_removed:
       if (own) {
-        AbortDeclares(d, false);
-        d->fad_flags &= ~RSC_FAD_BE;
+        DeleteBeRole(d);
       } else {
         retry_wait_jnl_partitions(f);
         DropEms(d, n, 2);
@@ -1059,9 +1117,11 @@ qbx_status_t OnNcf(int32_t, int32_t code, void* data, int32_t len) {
     default: break;
   }
   // A partition waiting for quorum looks again once the backend is quorate.
-  if ((d->fad_flags & RSC_FAD_QUORATE))
-    for (auto& p : d->ppbs)
-      if (rsc_krid_kind(p->ppb_krid) == rsc_krid_range && p->ppb_pst == rsc_ps_wt_quorum) rsc_set_ppb_from_tpsbs(p.get());
+  for (auto& p : d->ppbs) {
+    if (rsc_krid_kind(p->ppb_krid) != rsc_krid_range) continue;
+    ERR_TRACE(kSbs, " - Krid %X", p->ppb_krid);
+    if ((d->fad_flags & RSC_FAD_QUORATE) && p->ppb_pst == rsc_ps_wt_quorum) rsc_set_ppb_from_tpsbs(p.get());
+  }
   return QBX_STS_OK;
 }
 

@@ -418,6 +418,10 @@ extern "C" void crm_add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, 
 
 extern "C" void crm_server_opened(uint32_t ipchdl, uint32_t channel) { g_backend.server_opened(ipchdl, channel); }
 
+extern "C" void crm_remove_server(uint32_t ipchdl, uint32_t channel) {
+  if (channel != 0) g_backend.remove_server(ipchdl, channel);
+}
+
 extern "C" int crm_sr_is_shd_sec(uint32_t ipchdl, uint32_t channel) {
   return g_backend.server_is_shadow_secondary(ipchdl, channel) ? 1 : 0;
 }

@@ -35,6 +35,9 @@ extern "C" void crm_add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, 
 // The server of a channel declared with crm_add_server was told its channel
 // is open: from now on it is given work.
 extern "C" void crm_server_opened(uint32_t ipchdl, uint32_t channel);
+// A server channel declared with crm_add_server that the routers refused:
+// it goes as if the application had closed it.
+extern "C" void crm_remove_server(uint32_t ipchdl, uint32_t channel);
 // Whether a server channel serves a key range of which this backend is the
 // shadow secondary (or which it recovers from its primary).
 extern "C" int crm_sr_is_shd_sec(uint32_t ipchdl, uint32_t channel);

@@ -100,6 +100,51 @@ TEST_F(Databases, EntriesMembershipsAndFacilityNumbers) {
   EXPECT_EQ(ncf_add_facility("GAMMA", Own(), 2, 0, 0)->fdb_id, last + 1);
 }
 
+// The member list follows the node ids; the id a node gives itself at its
+// first link re-sorts the lists of its facilities, a later link does not.
+TEST_F(Databases, FirstLinkGainSortsMembersAgain) {
+  knl_net_full_id_t low, mid, high;
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.1", &low), QBX_STS_OK);
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.5", &mid), QBX_STS_OK);
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.9", &high), QBX_STS_OK);
+  ASSERT_EQ(knl_net_compare_ids(&low, &mid), 1);
+  ASSERT_EQ(knl_net_compare_ids(&mid, &high), 1);
+  ncf_fdb_t* f1 = ncf_add_facility("SORT1", Own(), 2, 0, 0);
+  ncf_fdb_t* f2 = ncf_add_facility("SORT2", Own(), 2, 0, 0);
+  ncf_ndb_t* a = ncf_add_node_to_facility(f1, "10.9.9.1", &low, 4);
+  ncf_ndb_t* b = ncf_add_node_to_facility(f1, "10.9.9.5", &mid, 4);
+  ncf_add_node_to_facility(f2, "10.9.9.1", &low, 4);
+  ncf_add_node_to_facility(f2, "10.9.9.5", &mid, 4);
+  auto order = [](ncf_fdb_t* f) {
+    std::vector<ncf_ndb_t*> v;
+    for (ncf_fac_t* m = f->fdb_nlink; m; m = m->fac_nlink)
+      if (m->fac_ndb != NCF_NDB_SELF) v.push_back(m->fac_ndb);
+    return v;
+  };
+  ASSERT_EQ(order(f1), (std::vector<ncf_ndb_t*>{a, b}));
+  // The engine's link handlers, as its start-up registers them.
+  static bool linked = false;
+  if (!linked) ncf_netinit();
+  linked = true;
+  const struct {
+    uint32_t losses;
+    bool resorted;
+  } cases[] = {{1, false}, {0, true}};
+  for (const auto& c : cases) {
+    // The link set-up learnt a higher id for the first node.
+    *a->ndb_idp = high;
+    a->ndb_cn_ncf_link_loss = c.losses;
+    ncf_report_gain(a);
+    evt_dispatch();
+    std::vector<ncf_ndb_t*> want = c.resorted ? std::vector<ncf_ndb_t*>{b, a} : std::vector<ncf_ndb_t*>{a, b};
+    EXPECT_EQ(order(f1), want) << c.losses;
+    EXPECT_EQ(order(f2), want) << c.losses;
+    // The watch of this gain ends with a loss.
+    ncf_report_loss(a);
+    evt_dispatch();
+  }
+}
+
 TEST_F(Databases, LinkWatchTimes) {
   struct {
     uint32_t inact, period, query;
@@ -166,6 +211,62 @@ TEST_F(Databases, LossEventsOfALinkComeBeforeTheLinkLoss) {
   evt_dispatch();
   want = {{0, "-"}};
   EXPECT_EQ(g_events, want);
+}
+
+// A node is configured by the first facility that uses it and unconfigured
+// by the last one to stop: one event each, however many facilities.
+TEST_F(Databases, NodesConfiguredByTheirFirstFacilityAndUnconfiguredByTheLast) {
+  // The events about the node watched (other tests delete their nodes
+  // right after such an event: only the address is compared).
+  static std::vector<int> seen;
+  static ncf_ndb_t* watched = nullptr;
+  static bool listening = false;
+  if (!listening) {
+    for (int e : {22, 23})
+      evt_listen(env_sbs_ncf, e, [](int32_t, int32_t evtcod, void* msgptr, int32_t) -> qbx_status_t {
+        if (static_cast<ncf_cbd_t*>(msgptr)->p_ndb == watched) seen.push_back(evtcod);
+        return QBX_STS_OK;
+      });
+    listening = true;
+  }
+  knl_net_full_id_t id;
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.7", &id), QBX_STS_OK);
+  ncf_fdb_t* f1 = ncf_add_facility("CFG1", Own(), 2, 0, 0);
+  ncf_fdb_t* f2 = ncf_add_facility("CFG2", Own(), 2, 0, 0);
+  ncf_ndb_t* n = ncf_add_node_to_facility(f1, "10.9.9.7", &id, 4);
+  ncf_add_node_to_facility(f2, "10.9.9.7", &id, 4);
+  watched = n;
+  const struct {
+    ncf_fdb_t* fdb;
+    bool configure;
+    uint16_t faccnt;
+    std::vector<int> events;
+  } steps[] = {
+      {f1, true, 1, {22}},
+      {f2, true, 2, {}},
+      {f1, false, 1, {}},
+      {f2, false, 0, {23}},
+  };
+  for (const auto& s : steps) {
+    seen.clear();
+    if (s.configure) {
+      ncf_report_link_config(s.fdb);
+    } else {
+      ncf_report_link_uncnfg(s.fdb);
+    }
+    evt_dispatch();
+    EXPECT_EQ(seen, s.events) << s.fdb->fdb_f_name << " " << s.configure;
+    EXPECT_EQ(n->ndb_faccnt, s.faccnt) << s.fdb->fdb_f_name << " " << s.configure;
+  }
+  // No longer configured: its connects are refused until a facility uses
+  // it again.
+  EXPECT_EQ(n->ndb_status, 0u);
+  EXPECT_TRUE(n->ndb_attr & NDB_AT_CLOSED);
+  ncf_report_link_config(f1);
+  evt_dispatch();
+  EXPECT_TRUE(n->ndb_status & NDB_CONFIGURED);
+  EXPECT_FALSE(n->ndb_attr & NDB_AT_CLOSED);
+  watched = nullptr;
 }
 
 TEST_F(Databases, LinkReasonsCountMemberships) {
@@ -315,6 +416,55 @@ TEST_F(Databases, TheDialogueOutsideTheEngine) {
 }
 
 }  // namespace
+
+// A node that the facility knows only through a template asks for a facility
+// connection: it gets a block of its own with the template's roles, unless
+// the request is refused, when the block goes again.
+TEST_F(Databases, ATemplateAdmitsANodeToTheFacility) {
+  const struct {
+    const char* requester;
+    uint8_t asked_as, requester_is;
+    qbx_status_t want;
+    bool block;
+    uint32_t created, deleted;
+  } cases[] = {
+      {"10.9.8.7", 2, 4, QBX_STS_OK, true, 1, 0},                     // a backend asks this router
+      {"10.9.8.8", 2, 1, QBX_STS_ROLESMISMATCH, false, 1, 1},         // as frontend: not the template's role
+      {"10.9.7.7", 2, 4, QBX_STS_NODENOTCNFG, false, 0, 0},           // no template matches
+  };
+  for (const auto& c : cases) {
+    ncf_fdb_t* f = ncf_add_facility("TPL", Own(), 2, 0, 0);
+    f->fdb_status |= FDB_ST_STARTED;
+    ncf_add_node_to_facility(f, "10.9.8.*", nullptr, 4);
+    int existed = 0;
+    ncf_ndb_t* n = ncf_create_ndb(c.requester, &existed);
+    n->ndb_status |= NDB_CONFIGURED | NDB_FROMTEMPLATE;
+    const uint32_t created = env_node_counters.ncf_template_fac_created;
+    const uint32_t deleted = env_node_counters.ncf_template_fac_deleted;
+    ncf_fpd_t req = {};
+    req.fpd_role = c.asked_as;
+    req.fpd_status = c.requester_is;
+    req.fpd_n_siz = 3;
+    std::snprintf(req.fpd_f_name, sizeof req.fpd_f_name, "%s", "TPL");
+    req.fpd_f_id = 5;
+    req.fpd_attr = c.requester_is;
+    uint8_t msg[NCF_FPD_LEN];
+    ncf_put_fpd(&req, 1, msg);
+    qrm_rsp_id_t rsp = {0, 9};
+    EXPECT_EQ(ncf_hdl_dialogue(&rsp, msg, sizeof msg, n, nullptr, 0), c.want) << c.requester;
+    ncf_fac_t* fac = ncf_find_facb(n, f);
+    EXPECT_EQ(fac != nullptr, c.block) << c.requester;
+    if (fac) {
+      EXPECT_TRUE(fac->fac_be & ROL_CFG);
+      EXPECT_EQ(fac->fac_rfn, 5u);
+    }
+    EXPECT_EQ(env_node_counters.ncf_template_fac_created - created, c.created) << c.requester;
+    EXPECT_EQ(env_node_counters.ncf_template_fac_deleted - deleted, c.deleted) << c.requester;
+    EXPECT_EQ(ncf_handle_to_ndb(n->ndb_sequence), n);  // the node entry stays
+    evt_dispatch();
+    ncf_reset_databases();
+  }
+}
 
 // Failed links are kept by name and reason text in a ring of ten; the
 // eleventh overwrites the first, and long names are cut.

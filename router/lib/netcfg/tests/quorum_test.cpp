@@ -29,6 +29,7 @@
 #include "router/lib/netcfg/netcfg.h"
 #include "router/lib/netcfg/quo.h"
 #include "router/lib/netcfg/tests/engine_process.h"
+#include "router/lib/netcfg/tests/trace_capture.h"
 #include "router/lib/netcfg/wire_bytes.h"
 
 namespace {
@@ -46,6 +47,13 @@ qbx_status_t Seen(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   std::string who = msglen >= static_cast<int32_t>(sizeof(ncf_cbd_t)) && cbd->p_ndb ? cbd->p_ndb->ndb_name : "-";
   g_seen.emplace_back(evtcod, who);
   return QBX_STS_OK;
+}
+
+// The deletion steps of the engine, registered once per process.
+void StartDeletion() {
+  static bool started = false;
+  if (!started) ncf_del_startup();
+  started = true;
 }
 
 class Quorum : public ::testing::Test {
@@ -518,11 +526,7 @@ TEST_F(Quorum, FrontendsPreferNewRoutersByTheirOwnOrder) {
 // A router removes a backend: the link reason of that backend goes with
 // it, and a node left without a role is forgotten.
 TEST_F(Quorum, RemovedRoleGivesUpItsLinkReason) {
-  static bool started = false;
-  if (!started) {
-    ncf_del_startup();
-    started = true;
-  }
+  StartDeletion();
   const char* kB1 = "10.1.2.7";
   ncf_fdb_t* f = Facility("QD", 2, {{kB1, 4}, {kB2, 4}});
   ncf_fdb_t* g = Facility("QE", 2, {{kB2, 4}});
@@ -589,6 +593,36 @@ TEST_F(Quorum, BalanceModeMakesTheFrontendLeaveALaterRouter) {
 }  // namespace
 
 namespace {
+
+// A router added to a running facility: a frontend with a current router
+// leaves it when it prefers the new one (earlier in its order), and keeps
+// it otherwise.
+TEST_F(Quorum, AddedRouterThatTheFrontendPrefersTakesItOver) {
+  const struct {
+    const char* added;
+    std::vector<std::pair<int, std::string>> events;
+  } cases[] = {{"10.1.2.4", {{13, kR2}}}, {"10.1.2.9", {}}};
+  for (const auto& c : cases) {
+    ncf_fdb_t* f = Facility("QADD", 1, {{kR2, 2}});
+    ncf_fac_t* cur = Block(f, kR2);
+    ncf_ndb_t* r2 = Node(kR2);
+    ncf_incr_reasons(ncf_ev_fe_rtr_gain, r2, cur);
+    ncf_incr_reasons(ncf_ev_rtr_be_gain, r2, cur);  // the link serves more than the frontend
+    cur->fac_tr |= ROL_CUR;
+    cur->fac_event_bits |= EV_FE_RTR_GAIN;
+    f->fdb_trsrch = ncf_current;
+    knl_net_full_id_t id;
+    ASSERT_EQ(ncf_AliasedNameToId(c.added, &id), QBX_STS_OK);
+    ncf_ndb_t* added = ncf_add_node_to_facility(f, c.added, &id, 2);
+    evt_dispatch();
+    g_seen.clear();
+    ncf_add_tr(added, f);
+    evt_dispatch();
+    EXPECT_EQ(g_seen, c.events) << c.added;
+    EXPECT_EQ((cur->fac_reasons & FAC_FETRLNK) == 0, !c.events.empty()) << c.added;
+    ncf_reset_databases();
+  }
+}
 
 // Every tick of the quorum timer clarifies the uncertain router record of
 // every started facility: at the third tick without a master both lose
@@ -745,63 +779,28 @@ TEST_F(Quorum, InitialNegotiationsAreDoneOnceEachHadItsFirstOutcome) {
 
 namespace {
 
-// The quorum module's trace lines of the last `Since` call on, as the
-// operator's log holds them.
+// The trace lines of a subsystem (the quorum module's unless a fixture
+// names another) of the last `Since` call on, as the operator's log holds
+// them.
 class QuorumTrace : public Quorum {
  protected:
+  virtual const char* Pattern() const { return "QUO<*"; }
   void SetUp() override {
     Quorum::SetUp();
-    if (err_global_trace_id && !env_prm_get_paramval_addr(1, "ERR_TRACE_ID")[0])
-      env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "ERR_TRACE_ID", "0001");
-    log_ = dir_.path() / "quorum.log";
-    const char* failed = nullptr;
-    ASSERT_EQ(err_set_operator_log(0, 0, "SYS$OUTPUT", log_.c_str(), "", "", &failed), QBX_STS_OK);
-    std::vector<std::array<char, ERR_PATTERN_LEN>> m(2), x(2);
-    std::strncpy(m[0].data(), "QUO<*", ERR_PATTERN_LEN - 1);
-    err_set_trace_conditions(reinterpret_cast<const char(*)[ERR_PATTERN_LEN]>(m.data()),
-                             reinterpret_cast<const char(*)[ERR_PATTERN_LEN]>(x.data()));
-    err_enable_trace();
+    ASSERT_TRUE(trace_.Start(Pattern()));
   }
   void TearDown() override {
-    err_disable_trace();
-    const char* failed = nullptr;
-    err_set_operator_log(0, 0, "", "", "", "", &failed);
+    trace_.Stop();
     Quorum::TearDown();
   }
-  // The trace texts written since the last call, one a line, without the
-  // heading each trace record carries.
-  std::vector<std::string> Since() {
-    if (knl_log_buffer_block_t* b = knl_current_log_buffer_block()) knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
-    std::string all;
-    platform::ReadRegularFile(log_, 1 << 24, &all);
-    std::string added = all.substr(std::min(seen_, all.size()));
-    seen_ = all.size();
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < added.size()) {
-      size_t end = added.find('\n', at);
-      if (end == std::string::npos) end = added.size();
-      lines.push_back(added.substr(at, end - at));
-      at = end + 1;
-    }
-    return lines;
-  }
-  // Whether `want` occurs in `lines` in this order, each as the end of a line.
+  std::vector<std::string> Since() { return trace_.Since(); }
   static bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& want) {
-    size_t w = 0;
-    for (const std::string& l : lines)
-      if (w < want.size() && l.size() >= want[w].size() && l.compare(l.size() - want[w].size(), want[w].size(), want[w]) == 0)
-        ++w;
-    return w == want.size();
+    return netcfg_testing::TraceCapture::InOrder(lines, want);
   }
   static std::string Joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const std::string& l : lines) s += l + "\n";
-    return s;
+    return netcfg_testing::TraceCapture::Joined(lines);
   }
-  platform::testing::TempDir dir_;
-  std::filesystem::path log_;
-  size_t seen_ = 0;
+  netcfg_testing::TraceCapture trace_;
 };
 
 // Each event routine opens a numbered block, names itself on entry and exit
@@ -851,6 +850,212 @@ TEST_F(QuorumTrace, EventRoutinesTraceTheirBlock) {
                                 c.routine}))
         << c.routine << "\n"
         << Joined(lines);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class NcfTrace : public QuorumTrace {
+ protected:
+  const char* Pattern() const override { return "NCF<*"; }
+};
+
+// A quorum query as the operator's trace shows it on both sides: the
+// receiving routine opens its numbered block, names itself, and traces the
+// query's header and each of its node infos; each operation enters and
+// exits with its nesting.
+TEST_F(QuorumTrace, QueriesAreTracedWithTheirNodeInfos) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  quo_startup();
+  const char* kB1 = "10.1.2.7";
+  ncf_fdb_t* f = Facility("QQ", 2, {{kB1, 4}, {kB2, 4}});
+  quo_hdl_fac_gain(f);
+  for (const char* b : {kB1, kB2}) Block(f, b)->fac_event_bits |= EV_RTR_BE_GAIN;
+  Since();
+  quo_send_my_view_to_master_partner(quo_find_qri(f, quo_role_router));
+  std::vector<std::string> lines = Since();
+  EXPECT_TRUE(InOrder(lines, {"WW  send_my_view_to_master_partner Enter", "WW    send_qrm_query Enter",
+                              "QQ/router send qrm_query tr_view_of_bes_to_be0trqm =======>",
+                              "tr_view_of_bes_to_be0trqm, colleagues:[0(0/0)], partners:[0(2/2)] (q,r/c), snd: bad_config",
+                              "  - partner node 10.1.2.6, sts nss_reachable, attr 0x0, fes: 0/0 (cnctd/cfg)",
+                              "  - partner node 10.1.2.7, sts nss_reachable, attr 0x0, fes: 0/0 (cnctd/cfg)",
+                              "WW    send_qrm_query Exit ", "WW  send_my_view_to_master_partner Exit "}))
+      << Joined(lines);
+
+  Deliver(kB2, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB1, 2), Info(kB2, 2)}));
+  lines = Since();
+  std::string block;
+  const std::string dashes(63, '-');
+  for (const std::string& l : lines)
+    if (size_t at = l.find(dashes + " "); at != std::string::npos) block = l.substr(at + dashes.size() + 1);
+  ASSERT_FALSE(block.empty()) << Joined(lines);
+  EXPECT_TRUE(InOrder(lines, {dashes + " " + block, "---> quo_cb_qrm2quo_query_handler",
+                              "WW  quo_cb_qrm2quo_query_handler Enter",
+                              "got qrm_query publish_view_of_bes_to_tr from node 10.1.2.6 for facility QQ <======",
+                              "publish_view_of_bes_to_tr, colleagues:[1(1/1)], partners:[2(2/2)] (q,r/c), snd: quorate",
+                              "  - partner node 10.1.2.7, sts nss_quorate, attr 0x0, fes: 0/0 (cnctd/cfg)",
+                              "  - partner node 10.1.2.6, sts nss_quorate, attr 0x0, fes: 0/0 (cnctd/cfg)",
+                              "WW    slave_handles_new_master_view Enter", "WW    slave_handles_new_master_view Exit ",
+                              "WW  quo_cb_qrm2quo_query_handler Exit "}))
+      << Joined(lines);
+}
+
+// A master that publishes traces the change of its best partner and how it
+// corrects each published entry by what its own master knows.
+TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  struct Case {
+    std::vector<quo_node_info_t> r1, r2;
+    const char* best;
+    std::vector<std::string> corrections;
+  };
+  const Case cases[] = {
+      {{Info(Own(), 2), Info(kB2, 0)},
+       {Info(Own(), 1), Info(kB2, 0)},
+       "10.1.2.4",
+       {"lqmiqs: qm has node 10.1.2.3 quorate - set quorate",
+        "let_qm_improve_quorum_status: node 10.1.2.6 only configured - leave"}},
+      {{Info(Own(), 1), Info(kB2, 1)},
+       {Info(Own(), 1), Info(kB2, 2)},
+       "10.1.2.5",
+       {"lqmiqs: qm has node 10.1.2.3 not quorate - set reachable",
+        "lqmiqs: qm has node 10.1.2.6 not quorate - set reachable"}},
+  };
+  for (const Case& c : cases) {
+    ncf_fdb_t* f = Facility("QM", 4, {{kR1, 2}, {kR2, 2}, {kB2, 4}});
+    quo_hdl_fac_gain(f);
+    for (const char* r : {kR1, kR2}) Block(f, r)->fac_event_bits |= EV_BE_RTR_GAIN;
+    // Its own master is the lowest router.
+    quo_send_my_view_to_master_partner(quo_find_qri(f, quo_role_backend));
+    Since();
+    Deliver(kR1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, c.r1));
+    Deliver(kR2, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, c.r2));
+    std::vector<std::string> lines = Since();
+    const std::string all = Joined(lines);
+    EXPECT_NE(all.find("QM/backend gnqv: old_best_partner:       NULL, qm_prv_best_colleagues [0(0/0)], "
+                       "qm_prv_partners: [0(0/0)]\n"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find(std::string("QM/backend gnqv: NEW_best_partner: ") + std::string(10 - std::strlen(c.best), ' ') +
+                       c.best + ", best_colleagues [0(0/0)], partners: ["),
+              std::string::npos)
+        << all;
+    std::vector<std::string> want = c.corrections;
+    want.push_back("==> Publish qm view");
+    EXPECT_TRUE(InOrder(lines, want)) << all;
+    evt_dispatch();
+    ncf_reset_databases();
+  }
+}
+
+// The pacing timer of the frontend walk ends with a trace when the walk has
+// no longer a place: this node stopped being a router, or the timer was
+// cancelled meanwhile.
+TEST_F(NcfTrace, FrontendWalkStopsWithItsReason) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  static bool started = false;
+  if (!started) ncf_newtr_startup();
+  started = true;
+  ncf_fdb_t* f = Facility("QP", 2, {{"10.1.2.10", 1}});
+  ncf_fac_t* self = Block(f, Own());
+  struct {
+    uint32_t tr_role;
+    uint32_t timer;
+    const char* trace;
+  } cases[] = {
+      {0, 7, "NotifyNextFETEvent: no longer TR in facility QP"},
+      {ROL_CFG, 0, "NotifyNextFETEvent: timer cancelled"},
+  };
+  for (const auto& c : cases) {
+    self->fac_tr = c.tr_role;
+    self->fac_newtr_run_timer_id = c.timer;
+    Since();
+    uint32_t ctx[2] = {NCF_NDB_SELF->ndb_sequence, f->fdb_id};
+    evt_gen(env_sbs_ncf, NCF_EVT_NEXT_FE, ctx, sizeof ctx);
+    evt_dispatch();
+    std::vector<std::string> lines = Since();
+    EXPECT_TRUE(InOrder(lines, {c.trace})) << c.trace << "\n" << Joined(lines);
+    EXPECT_EQ(self->fac_newtr_run_timer_id, 0u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Removing a role traces each step: the removal, what the router does about
+// its partner or the own resignation with the requests it withdraws and the
+// message it sends, and the bookkeeping once the role is down.
+TEST_F(NcfTrace, RoleRemovalTracesItsSteps) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  StartDeletion();
+  const char* kB1 = "10.1.2.7";
+  ncf_fdb_t* f = Facility("QR", 2, {{kB1, 4}, {kB2, 4}});
+  for (const char* node : {kB1, kB2}) {
+    ncf_fac_t* fac = Block(f, node);
+    ncf_incr_reasons(ncf_ev_rtr_be_gain, Node(node), fac);
+    fac->fac_event_bits |= EV_RTR_BE_GAIN;
+    fac->fac_rfn = 3;
+  }
+  struct Case {
+    const char* node;
+    void (*remove)(ncf_ndb_t*, ncf_fdb_t*);
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {kB2,
+       ncf_delete_be,
+       {"delete_be: node 10.1.2.6, facility QR", "_del_be_on_tr: facility QR", "rmv_role_rcbs_from_fac_list: role 10(10)",
+        "ncf_del_node_be_role: QR 10.1.2.6"}},
+      {Own(),
+       ncf_delete_tr,
+       {"delete_tr: node 10.1.2.3, facility QR", "_do_role_resignation: facility: QR, role: 10",
+        "rmv_role_rcbs_from_fdb_list: facility QR, role 10(10)", "rmv_role_rcbs_from_fac_list: role 10(10)",
+        "_send_role_resignation_message: role 23", "ncf_del_node_tr_role: QR 10.1.2.3"}},
+  };
+  for (const Case& c : cases) {
+    Since();
+    c.remove(Node(c.node), f);
+    evt_dispatch();
+    std::vector<std::string> lines = Since();
+    EXPECT_TRUE(InOrder(lines, c.want)) << c.node << "\n" << Joined(lines);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class QrmTrace : public QuorumTrace {
+ protected:
+  const char* Pattern() const override { return "QRM<*"; }
+};
+
+// Every loss that the query/response manager handles is traced with its
+// facility and node.
+TEST_F(QrmTrace, LossEventsAreTraced) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  qrm_startup();
+  ncf_fdb_t* f = Facility("QL", 2, {{kB2, 4}});
+  const struct {
+    int event;
+    ncf_fdb_t* fdb;
+    const char* node;
+    const char* trace;
+  } cases[] = {
+      {ncf_ev_link_loss, nullptr, kB2, "qrm_rae_linkloss: fac NOFAC, node 10.1.2.6"},
+      {ncf_ev_rtr_be_loss, f, kB2, "qrm_rae_linkloss: fac QL, node 10.1.2.6"},
+      {ncf_ev_fac_loss, f, nullptr, "qrm_rae_linkloss: fac QL, node NONODE"},
+  };
+  for (const auto& c : cases) {
+    Since();
+    ncf_cbd_t cbd{c.node ? Node(c.node) : nullptr, c.fdb};
+    evt_gen(env_sbs_ncf, c.event, &cbd, sizeof cbd);
+    evt_dispatch();
+    std::vector<std::string> lines = Since();
+    EXPECT_TRUE(InOrder(lines, {c.trace})) << c.trace << "\n" << Joined(lines);
   }
 }
 

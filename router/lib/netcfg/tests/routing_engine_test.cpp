@@ -25,6 +25,7 @@
 #include "router/lib/netcfg/rsc.h"
 #include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/netcfg/tests/engine_process.h"
+#include "router/lib/netcfg/tests/trace_capture.h"
 #include "router/lib/txn/crm_engine.h"
 
 namespace {
@@ -208,6 +209,100 @@ TEST_F(RoutingRouter, AFailedRecoveryStartsAgainWhenItsNodesJournalBecomesAccess
   ncf_report_facility(ncf_ev_be_removed, Node(kB2), f_);
   evt_dispatch();
   EXPECT_EQ(b->bpsb_pst, static_cast<uint32_t>(rsc_ps_shd_rec));
+}
+
+// A router takes declarations: the trace says whether it made the range
+// and the backend's block or updated them, and dumps the tree before and
+// after; a backend declaring again finds its block.
+TEST_F(RoutingRouter, DeclarationsTraceHowTheTreeChanges) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  const struct {
+    const char* be;
+    std::vector<std::string> want;
+  } cases[] = {
+      {kB1,
+       {"KRB tree dump before updating tree", "First server for RT1", "Creating KRB", "Updating KRB",
+        "Creating a new bpsb", "    set_krb_from_bpsbs : KRB_PRV_SEC_NDBPTR set to zero",
+        "KRB tree dump after updating tree"}},
+      {kB2, {"KRB tree dump before updating tree", "Updating KRB", "Creating a new bpsb", "KRB tree dump after updating tree"}},
+      {kB2,
+       {"requester's bpsb already created, just return!", "KRB tree dump before updating tree", "Updating KRB",
+        "KRB tree dump after updating tree"}},
+  };
+  for (const auto& c : cases) {
+    trace.Since();
+    Declare(c.be, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+    std::vector<std::string> lines = trace.Since();
+    EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, c.want)) << netcfg_testing::TraceCapture::Joined(lines);
+    std::string all = netcfg_testing::TraceCapture::Joined(lines);
+    EXPECT_EQ(all.find("Creating KRB") != std::string::npos, c.be == kB1 && c.want.size() == 7) << all;
+  }
+  trace.Stop();
+}
+
+// A backend's server class goes: the tree is dumped before and after it is
+// cleaned of that backend.
+TEST_F(RoutingRouter, CleaningTheTreeIsDumpedBeforeAndAfter) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  Deliver(kB1, rsc_put_delscl(0x01000000));
+  std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(
+      lines, {"RSC_DELETE_TREE called, facility RT1", "KRB tree dump before cleaning tree",
+              "KRB tree dump after cleaning tree", "No more servers for facility RT1"}))
+      << netcfg_testing::TraceCapture::Joined(lines);
+  EXPECT_EQ(Range(150), nullptr);
+}
+
+// Of two backends of a shadow range at different sites, the one still
+// recovering from its partner yields to the one that is active, and the
+// trace says which one lags.
+TEST_F(RoutingRouter, ALaggingBackendYieldsAndIsTraced) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  rsc_krb_t k;
+  k.krb_dclflg = RSC_DCL_SERVER | RSC_DCL_SHADOW;
+  rsc_bpsb_t b1, b2;
+  for (rsc_bpsb_t* b : {&b1, &b2}) b->bpsb_krbptr = &k;
+  b1.bpsb_ndbptr = Node(kB1);
+  b2.bpsb_ndbptr = Node(kB2);
+  b1.bpsb_cluid.ids[0] = 1;
+  b2.bpsb_cluid.ids[0] = 2;
+  b1.bpsb_seq_nr = 1;  // declared first
+  b2.bpsb_seq_nr = 2;
+  const struct {
+    uint32_t s1, s2;
+    int later;
+    const char* trace;
+  } cases[] = {
+      {rsc_ps_shd_rec, rsc_ps_pri_act, 1, "    bpsb1_lagging: %s in state SHD_REC     is lagging %s in state PRI_ACT    "},
+      {rsc_ps_remember, rsc_ps_shd_rec, 0, "    bpsb2_lagging: %s in state SHD_REC     is lagging %s in state REMEMBER   "},
+      {rsc_ps_active, rsc_ps_active, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    b1.bpsb_pst = c.s1;
+    b2.bpsb_pst = c.s2;
+    trace.Since();
+    EXPECT_EQ(bpsb1_later_than_bpsb2(&b1, &b2) != 0, c.later != 0) << c.s1 << " " << c.s2;
+    std::vector<std::string> lines = trace.Since();
+    const std::string all = netcfg_testing::TraceCapture::Joined(lines);
+    if (c.trace) {
+      char line[200];
+      const bool first = c.later != 0;
+      std::snprintf(line, sizeof line, c.trace, (first ? b1 : b2).bpsb_ndbptr->ndb_name.c_str(),
+                    (first ? b2 : b1).bpsb_ndbptr->ndb_name.c_str());
+      EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {line})) << all;
+    } else {
+      EXPECT_EQ(all.find("lagging"), std::string::npos) << all;
+    }
+  }
+  trace.Stop();
 }
 
 TEST(RoutingKeyRangeMessage, FormatTwiceThenBothBoundsAligned) {
@@ -587,6 +682,39 @@ class RoutingBackend : public ::testing::Test {
   rsc_fad_t* d_ = nullptr;
 };
 
+// How the next state of a partition was found, as the routing trace says
+// it: by its master router while it recovers, by every router once it is in
+// service, with the asks that do not count named.
+TEST_F(RoutingBackend, TheNextStateTracesWhoseViewDecides) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  const struct {
+    uint32_t state, asked;
+    std::vector<std::string> want;
+  } cases[] = {
+      {rsc_ps_wt_tr_ok, rsc_ps_lcl_rec_cpl, {"Using master tpsb's view when krid %d in rvy state WT_TR_OK   "}},
+      {rsc_ps_active,
+       rsc_ps_lcl_rec_cpl,
+       {"Using all tpsb's to get new state for krid %d in state ACTIVE     ",
+        "set_ppb_from_tpsb's ignores tpsb state  LCL_REC_CPL !!!!"}},
+  };
+  for (const auto& c : cases) {
+    rsc_ppb_t* p = Partition(c.state, 0, c.asked);
+    trace.Since();
+    rsc_set_ppb_from_tpsbs(p);
+    std::vector<std::string> want;
+    for (const std::string& w : c.want) {
+      char line[200];
+      std::snprintf(line, sizeof line, w.c_str(), p->ppb_krid);
+      want.push_back(line);
+    }
+    std::vector<std::string> lines = trace.Since();
+    EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, want)) << netcfg_testing::TraceCapture::Joined(lines);
+  }
+  trace.Stop();
+}
+
 TEST_F(RoutingBackend, RecoveryReportsMoveThePartitionOn) {
   enum Report { kComplete, kIncomplete, kFailed };
   struct Case {
@@ -936,3 +1064,118 @@ TEST_F(RoutingBackend, RefusedServersLeaveTheFacilitysCountsOfChannelsAndPartiti
   EXPECT_TRUE(d_->ppbs.empty());
   EXPECT_TRUE(d_->dpbs.empty());
 }
+
+namespace {
+
+// A server's declaration and its end as the routing trace shows them: the
+// declaration with its access code, then the undeclare with the server
+// declarations dumped before and after.
+TEST_F(RoutingBackend, DeclarationAndUndeclareAreTraced) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  std::vector<uint8_t> m = OpenServer(71, 1, "KEY", 0, 100, 199);
+  evt_gen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, m.data(), static_cast<int32_t>(m.size()));
+  evt_dispatch();
+  char hash[64];
+  std::snprintf(hash, sizeof hash, "rsc_allocate_dpb: access=KEY hashval=0x%x", rsc_hash_access_str("KEY", 3));
+  uint32_t close[6] = {71, 571, 1, 0, 0, 0};
+  evt_gen(env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, close, sizeof close);
+  evt_dispatch();
+  std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(
+      lines, {hash, "RSC_UNDECLARE called, ipchdl = 571, chan = 1", "Undeclaring servers for facility BK1",
+              "DPB dump before undeclare", ", pid 71, chan 1", "DPB dump after undeclare"}))
+      << netcfg_testing::TraceCapture::Joined(lines);
+  EXPECT_TRUE(d_->dpbs.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The routers refuse a partition its servers had already been told of: the
+// channels are closed, and the transaction manager gives its servers no
+// work any more.
+TEST_F(RoutingBackend, ARefusedPartitionsServersLeaveTheTransactionManager) {
+  std::vector<uint8_t> m = OpenServer(81, 1, "KEY", 0, 100, 199);
+  evt_gen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, m.data(), static_cast<int32_t>(m.size()));
+  evt_dispatch();
+  ASSERT_EQ(d_->ppbs.size(), 1u);
+  const uint32_t krid = d_->ppbs.front()->ppb_krid;
+  const crm_kr_block* k = crm_the_backend().find_krb(krid);
+  ASSERT_NE(k, nullptr);
+  ASSERT_EQ(k->servers.size(), 1u);
+  rsc_dclsts_t ok;
+  ok.krid = krid;
+  ok.seq_nr = 1;
+  ok.status = QBX_STS_OK;
+  ok.pst = rsc_ps_wt_tr_ok;
+  rsc_handle_dclsts(ok, tr_, f_);
+  rsc_dclsts_t refused = ok;
+  refused.status = QBX_STS_KEYRANOVE;
+  rsc_handle_dclsts(refused, tr_, f_);
+  evt_dispatch();
+  EXPECT_TRUE(d_->dpbs.empty());
+  k = crm_the_backend().find_krb(krid);
+  EXPECT_TRUE(!k || k->servers.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// This backend gives up its role: the trace names the role and the channels
+// it shuts down, and the channels are gone.
+TEST_F(RoutingBackend, ADeletedRoleShutsItsChannelsDown) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  std::vector<uint8_t> m = OpenServer(91, 1, "KEY", 0, 100, 199);
+  evt_gen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, m.data(), static_cast<int32_t>(m.size()));
+  evt_dispatch();
+  ASSERT_EQ(d_->dpbs.size(), 1u);
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  ncf_cbd_t cbd{NCF_NDB_SELF, f_};
+  evt_gen(env_sbs_ncf, ncf_ev_be_removed, &cbd, sizeof cbd);
+  evt_dispatch();
+  std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {"Deleting BE role BK1", "Shutting down channels"}))
+      << netcfg_testing::TraceCapture::Joined(lines);
+  EXPECT_TRUE(d_->dpbs.empty());
+  EXPECT_FALSE(d_->fad_flags & RSC_FAD_BE);
+}
+
+}  // namespace
+
+namespace {
+
+// A process's counter block that another process id has taken over in the
+// shared page is left alone when the process ends, and the operator's log
+// says whose it was.
+TEST_F(RoutingBackend, AProcessCounterBlockOfAnotherProcessIsLoggedAndLeftAlone) {
+  netcfg_testing::TraceCapture log;
+  ASSERT_TRUE(log.Start("RSC<*"));
+  uint32_t page = 0, slot = 0;
+  ASSERT_EQ(rsc_allocate_process_counters(0x1092, 78, &page, &slot), QBX_STS_OK);
+  rsc_prc_cntr_t* c = rsc_get_process_counters(0x1092);
+  ASSERT_NE(c, nullptr);
+  auto* bytes = reinterpret_cast<uint8_t*>(c);
+  const uint32_t other = 0x1234;
+  memcpy(bytes + 20, &other, 4);
+  log.Since();
+  rsc_free_process_counters(78);
+  std::vector<std::string> lines = log.Since();
+  log.Stop();
+  EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(
+      lines, {"****** Process id not match in shared mem ******", "********** PRC CNTR process_id:0x1234 ",
+              "********** PIDB DUMP process_id:0x1092 "}))
+      << netcfg_testing::TraceCapture::Joined(lines);
+  uint32_t owner = 0;
+  memcpy(&owner, bytes + 20, 4);
+  EXPECT_EQ(owner, other);  // left as it was
+  EXPECT_EQ(rsc_get_process_counters(0x1092), nullptr);
+}
+
+}  // namespace

@@ -263,6 +263,37 @@ TEST_F(RscEvent, ReceivingChannelsServersFirstOnceTheirDeclarationWentOut) {
   EXPECT_EQ(Receivers(7, 6, "*", 3), "22 24");  // the last entry stays free
 }
 
+// A router takes a node's update mask: the handler says so and dumps the
+// node kind's event masks before and after.
+TEST_F(RscEvent, UpdateMaskIsDumpedBeforeAndAfter) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  Select("RSC<*");
+  fad_->fad_flags |= RSC_FAD_TR;
+  rsc_updmsk_t m;
+  m.node = 1;
+  m.nr_evtnams = 1;
+  m.evtnamtab = {2, 'Q', 'Q'};
+  Added();
+  rsc_handle_updmsk(m, &nodes_[0], &fdb_);
+  const std::string added = Added();
+  const size_t called = added.find("RSC_HANDLE_UPDMSK called\n");
+  const size_t before = added.find("EMS dump before update\n");
+  const size_t after = added.find("EMS dump after update\n");
+  ASSERT_NE(called, std::string::npos) << added;
+  ASSERT_NE(before, std::string::npos) << added;
+  ASSERT_NE(after, std::string::npos) << added;
+  EXPECT_LT(called, before);
+  EXPECT_LT(before, after);
+  // The new names show only after the update; the backend's block in
+  // neither dump.
+  EXPECT_EQ(added.substr(before, after - before).find(" evtnam QQ\n"), std::string::npos) << added;
+  EXPECT_NE(added.substr(after).find(" evtnam QQ\n"), std::string::npos) << added;
+  EXPECT_EQ(added.find("NODEE"), std::string::npos) << added;
+  // Sending one says so too, whether or not a router is there to take it.
+  rsc_send_updmsk(&fdb_, 1);
+  EXPECT_NE(Added().find("RSC_SEND_UPDMSK called\n"), std::string::npos);
+}
+
 TEST_F(RscEvent, LookUpsTraceUnderTheRoutingTrace) {
   if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
   Select("RSC<*");

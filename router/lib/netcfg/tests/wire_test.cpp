@@ -17,6 +17,7 @@
 #include "router/lib/netcfg/netcfg.h"
 #include "router/lib/netcfg/nio_msg.h"
 #include "router/lib/netcfg/qrm_packet.h"
+#include "router/lib/netcfg/tests/engine_process.h"
 
 namespace {
 
@@ -136,6 +137,30 @@ TEST(LinkRecords, RejectReasonsTranslate) {
   EXPECT_EQ(ncf__TranslateV2ToV3(NCF_E_ALRINPRGS), QBX_STS_ALRINPRGS);
   EXPECT_EQ(ncf__TranslateV2ToV3(KNL_STS_REFUSED), NCF_E_REFUSED);
   EXPECT_EQ(ncf__TranslateV2ToV3(QBX_STS_CONTIMOUT), QBX_STS_CONTIMOUT);
+}
+
+// What a failed link shows as its reason (the failure text of the node and
+// the operator log): the text of the translated reject reason.
+TEST(LinkRecords, RejectReasonTexts) {
+  netcfg_testing::StartEngineProcess();
+  ncf_register_messages();
+  const struct {
+    qbx_status_t reason;
+    const char* text;
+  } cases[] = {
+      {static_cast<qbx_status_t>(NCF_RJ_NOTRECOGNISED), "node not recognized"},
+      {static_cast<qbx_status_t>(NCF_RJ_ALRDCNCTD), "remote node already connected"},
+      {static_cast<qbx_status_t>(NCF_RJ_ALRINPRGS), "connection already in progress"},
+      {NCF_E_ALRINPRGS, "connection already in progress"},
+      {static_cast<qbx_status_t>(NCF_RJ_PROTOCOL), "incorrect protocol in optional data"},
+      {static_cast<qbx_status_t>(NCF_RJ_LINKSHUT), "no longer accepting connect requests from this node"},
+      {KNL_STS_REFUSED, "Connection refused by remote host"},
+  };
+  for (const auto& c : cases) {
+    const char* got = err_qbx_message_text(ncf__TranslateV2ToV3(c.reason));
+    ASSERT_NE(got, nullptr) << c.text;
+    EXPECT_NE(std::strstr(got, c.text), nullptr) << got << " for " << c.text;
+  }
 }
 
 TEST(LinkMessage, CurrentFormatBytes) {
@@ -354,6 +379,35 @@ TEST(Statuses, WireTypesAreRegistered) {
   EXPECT_EQ(len, 24u);
   EXPECT_EQ(net[4], 0x01);
   EXPECT_EQ(net[7], 0x04);
+}
+
+// The query/response manager's records under their fixed numbers, with
+// their descriptions.
+TEST(Statuses, QueryResponseRecordsAreRegistered) {
+  ddc_first_call();
+  nio_first_call();
+  const struct {
+    int dtype;
+    const char* name;
+    uint32_t size;
+    const char* dsdef;
+  } cases[] = {
+      {1201, "qrm_query_id_t", 8, "%ULid1%ULid2"},
+      {1202, "qrm_query_quals_t", 4, "%5FL(is_qry,status,repeat,explicit,implicit)bits"},
+      {1204, "qrm_qcr_t", 16, "%FN*call_addr%ULretry_tmo%UWe_class%UWdsp_code%FN*v2cnvrt_rtn"},
+      {1205, "qrm_rde_t", 12, "%FN*qryhdlr%UWdsp_code%FN*v2cnvrt_rtn"},
+      {1206, "qrm_rsp_id_t", 8, "%ULusecnt%UWdsp_code"},
+      {1207, "qrm_qar_t", 24, "%O(ncf_ndb_t)*src_ndbe%O(qrm_query_id_t)query_id%ULrsptid%O(ncf_fdb_t)*facid%ULrspid"},
+      {1208, "qrm_qir_t", 20, "%O(qrm_qcr_t)*qcrptr%O(ncf_fdb_t)*fdbptr%ULrsp_cnt%ULto_id%UL*usr_ctxt"},
+      {1209, "qrm_rae_t", 16, "%O(qrm_qir_t)*qirptr%O(ncf_ndb_t)*ndbptr%O(qrm_query_id_t)query_id"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(ddc_typename_from_dtype(c.dtype), c.name) << c.dtype;
+    EXPECT_EQ(ddc_dtype_to_size(c.dtype), c.size) << c.name;
+    const char* def = ddc_dtype_to_dsdef(c.dtype);
+    ASSERT_NE(def, nullptr) << c.name;
+    EXPECT_STREQ(def, c.dsdef) << c.name;
+  }
 }
 
 // The configuration's types under their fixed numbers: each message's size
