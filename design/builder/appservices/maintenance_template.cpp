@@ -919,8 +919,16 @@ void TemplateForm::AddField(FieldRules traits) {
   if (f->check) f->control->LostFocus += [this, f] { FieldLostFocus(*f); };
 }
 
+// The key of a field of this instance in gVsCurrField: the field key, with
+// a blank and the instance number on the forms whose fields name it.
+std::string TemplateForm::CurrFieldKey(const forms::Control& field) const {
+  const std::string key = support_.FormName().substr(0, 5) + "_mf_" + field.name();
+  return CurrFieldNamesInstance() ? key + " " + std::to_string(N()) : key;
+}
+
 void TemplateForm::FieldGotFocus(const FieldRules& traits) {
-  const std::string name = Support().FormName().substr(0, 5) + "_mf_" + traits.control->name();
+  ++focus_events_;
+  const std::string name = CurrFieldKey(*traits.control);
   if (traits.empties_pending) gVsPendingCommand.clear();
   // A skip asked for by the last button press ends here: the field that
   // now has the focus is checked when it is left.
@@ -929,7 +937,11 @@ void TemplateForm::FieldGotFocus(const FieldRules& traits) {
   if (traits.check && traits.marks_check) gVsFieldCheck = "Y";
   leaving_ = false;
   if (traits.key_field && State().FormMode != "SHOW") {
-    if (ChkLeaveAttributes()) return;
+    if (ChkLeaveAttributes()) {
+      // The attribute field keeps the focus and its flags.
+      EnableFuncButtons();
+      return;
+    }
     leaving_ = true;
   }
   for (int i = 1; i <= 7; ++i) {
@@ -958,7 +970,11 @@ void TemplateForm::FieldGotFocus(const FieldRules& traits) {
 
 void TemplateForm::FieldLostFocus(const FieldRules& traits) {
   gVsFieldCheck = "N";
-  if (gVsCurrField != Support().FormName().substr(0, 5) + "_mf_" + traits.control->name()) return;
+  if (gVsCurrField != CurrFieldKey(*traits.control)) {
+    if (ChecksEndSkipping()) gVsSkipFieldCheck = "Y";
+    return;
+  }
+  const unsigned focus_events_at_leave = focus_events_;
   const bool skipped = gVsSkipFieldCheck == "Y";
   if (!skipped) {
     Set("VALID", traits.valid.first, traits.valid.second, "Y");
@@ -989,6 +1005,9 @@ void TemplateForm::FieldLostFocus(const FieldRules& traits) {
     gVsSkipFieldCheck = "N";
     if (!gVsPendingCommand.empty()) WOLK_ExecPendingCommand();
   }
+  // A field that took the focus meanwhile (a refused field getting it back,
+  // the key field after a command) keeps the "N" of its GotFocus.
+  if (ChecksEndSkipping() && focus_events_ == focus_events_at_leave) gVsSkipFieldCheck = "Y";
 }
 
 }  // namespace appservices

@@ -726,6 +726,10 @@ void LocalFieldForm::KeyAreaEntered() {
   }
 }
 
+void LocalFieldForm::AttributesEntered() {
+  if (appservices::gVsEnterFromField != "Y") ShowTab(0);
+}
+
 bool LocalFieldForm::AcceptExisting() {
   EnterAttributes();
   return true;

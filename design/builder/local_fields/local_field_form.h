@@ -84,6 +84,12 @@ class LocalFieldForm : public appservices::TemplateForm {
   void ClearData() override;
   void SetDefaults() override;
   void KeyAreaEntered() override;
+  // An attribute field entered from the key area keeps the focus in either
+  // mode; entered otherwise, the area opens on its first page.
+  bool StaysInEnteredField(const std::string& /*mode*/) const override { return true; }
+  void AttributesEntered() override;
+  bool CurrFieldNamesInstance() const override { return true; }
+  bool ChecksEndSkipping() const override { return true; }
   // A browse ends with the format fields following the record read.
   void BrowseEnded() override { EnableFormatFields(); }
   void KeepKey() override;

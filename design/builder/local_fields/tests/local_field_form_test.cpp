@@ -801,5 +801,85 @@ TEST_F(LocalFieldFormTest, EachFieldSetsItsLookUpTableAndOnlyTheMarkedFieldsMake
   Start(user);
 }
 
+// An attribute field entered from the key area keeps the focus, in a new
+// field as in a stored one; the other ways into the attributes open them on
+// their first page with the focus on the domain. The current field names
+// the instance after a blank.
+TEST_F(LocalFieldFormTest, AnAttributeFieldEnteredFromTheKeyAreaKeepsTheFocus) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  struct Entered {
+    std::string mode;
+    int page;
+    forms::Control* focus;
+    std::string current;
+  };
+  auto entered = [&]() -> Entered {
+    return {State().FormMode, Form().tab_attributes.SelectedIndex(), forms::ActiveControl(),
+            appservices::gVsCurrField};
+  };
+  auto expect = [&](const std::string& mode, int page, forms::Control& focus, const std::string& current) {
+    const Entered now = entered();
+    EXPECT_EQ(now.mode, mode);
+    EXPECT_EQ(now.page, page);
+    EXPECT_EQ(now.focus, &focus) << (now.focus ? now.focus->name() : "none");
+    EXPECT_EQ(now.current, current);
+  };
+  Open(user, "DM_DETAILS/ /")
+      .Check([&] { EXPECT_EQ(appservices::gVsCurrField, "tlcma_mf_bas__column_name 0"); })
+      .Type("WK_A")
+      .Do("comment of a new field", Focus(&LocalFieldForm::bas__comment_text))
+      .Check([&] { expect("INSERT", 1, Form().bas__comment_text, "tlcma_mf_bas__comment_text 0"); })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Do("help lines page in the key area", [&] { Form().tab_attributes.UserSelect(4); })
+      .Do("attributes by the default button", [&] { Form().com_default.UserClick(); })
+      .Check([&] {
+        expect("UPDATE", 1, Form().bas__domain_name, "tlcma_mf_bas__domain_name 0");
+        EXPECT_TRUE(Form().attr_frame.Visible());
+        EXPECT_FALSE(Form().ext3_frame.Visible());
+      })
+      .Do("key", Focus(&LocalFieldForm::bas__column_name))
+      .Do("help lines page in the key area", [&] { Form().tab_attributes.UserSelect(4); })
+      .Do("help line 5 of the stored field", Focus(&LocalFieldForm::bas__handbook_text_5))
+      .Check([&] {
+        expect("UPDATE", 4, Form().bas__handbook_text_5, "tlcma_mf_bas__handbook_text_5 0");
+        EXPECT_EQ(appservices::gVsHelpLabel, "Field Level Help, Line 5");
+      });
+  Open(user, "DM_DETAILS/ /")
+      .Check([&] { EXPECT_EQ(appservices::gVsCurrField, "tlcma_mf_bas__column_name 1"); })
+      .Do("close", [&] { Form(1).com_close.UserClick(); })
+      .Do("close", [&] { Form(0).com_close.UserClick(); });
+  Start(user);
+}
+
+// Every field check leaves the skip flag set unless a field took the focus
+// meanwhile: a field left before another field got the focus is not checked.
+TEST_F(LocalFieldFormTest, FieldChecksLeaveTheSkipFlagSet) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto skip = [](const std::string& expected) {
+    return [expected] { EXPECT_EQ(appservices::gVsSkipFieldCheck, expected); };
+  };
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_A")
+      .Tab()
+      .Check(skip("N"))
+      .Do("domain left for its look-up button", [&] { Form().Func(1).SetFocus(); })
+      .Check(skip("Y"))
+      .Do("comment", Focus(&LocalFieldForm::bas__comment_text))
+      .Check(skip("N"))
+      .Do("input characters", Enter(&LocalFieldForm::bas__char_input))
+      .Type("0")
+      .Do("left for the look-up button", [&] { Form().Func(1).SetFocus(); })
+      .Answer(vbOK, "Enter number of input characters.")
+      .Check([&] {
+        // The refused field has the focus back and is checked again.
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__char_input);
+        EXPECT_EQ(appservices::gVsSkipFieldCheck, "N");
+      });
+  user.Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace local_fields
