@@ -17,6 +17,7 @@
 #include "platform/base/text.h"
 #include "platform/base/utf8.h"
 #include "platform/forms/app.h"
+#include "platform/forms/menu.h"
 #include "platform/forms/msgbox.h"
 
 namespace local_fields {
@@ -723,6 +724,19 @@ void LocalFieldForm::KeyAreaEntered() {
   for (int i = 1; i <= 3; ++i) {
     Numbered("com_ext_", i).SetEnabled(false);
     Numbered("com_ext_", i).SetVisible(true);
+  }
+}
+
+void LocalFieldForm::PopupItems() {
+  if (State().FocusArea != "FLD" || !appservices::gVoMdiFrame) return;
+  static const char* const kCaptions[] = {"Input Conditions...", "Validations...", "Documentation..."};
+  for (int i = 1; i <= 3; ++i) {
+    auto* entry =
+        dynamic_cast<forms::MenuItem*>(appservices::gVoMdiFrame->Find("mtab_popup_com_ext_" + std::to_string(i)));
+    if (!entry) continue;
+    entry->SetEnabled(true);
+    entry->Caption = kCaptions[i - 1];
+    entry->SetVisible(false);
   }
 }
 

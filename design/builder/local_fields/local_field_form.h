@@ -88,6 +88,8 @@ class LocalFieldForm : public appservices::TemplateForm {
   // mode; entered otherwise, the area opens on its first page.
   bool StaysInEnteredField(const std::string& /*mode*/) const override { return true; }
   void AttributesEntered() override;
+  // In the attribute area the popup's extension entries are ready but hidden.
+  void PopupItems() override;
   bool CurrFieldNamesInstance() const override { return true; }
   bool ChecksEndSkipping() const override { return true; }
   // A browse ends with the format fields following the record read.

@@ -881,5 +881,86 @@ TEST_F(LocalFieldFormTest, FieldChecksLeaveTheSkipFlagSet) {
   Start(user);
 }
 
+// A saved field marks its design module for generation: a candidate, and a
+// request in the manager's generation tree named by the module's short name.
+TEST_F(LocalFieldFormTest, ASaveRequestsTheModulesGenerationByItsShortName) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  std::string short_name;
+  user.Do("the module's short name", [&] {
+    const Strings names = Query("SELECT pc_shortname FROM qvd_screen_general WHERE module_name = 'CUSTMAS'");
+    ASSERT_EQ(names.size(), 1u);
+    short_name = platform::ToUpperAscii(platform::Trim(names[0]));
+    ASSERT_FALSE(short_name.empty());
+    project_manager::design_tviews().tree_generate.Add("Code Generation Request", "Code Generation");
+  });
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_GEN")
+      .Tab()
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(appservices::GenerationCandidates(), Strings{"CUSTMAS"});
+        forms::TreeView& tree = project_manager::design_tviews().tree_generate;
+        forms::Node* request = tree.Find(short_name);
+        ASSERT_NE(request, nullptr) << short_name;
+        ASSERT_NE(request->Parent(), nullptr);
+        EXPECT_EQ(request->Parent()->Key(), "Code Generation Request");
+        EXPECT_EQ(request->Text, short_name);
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The record popup of the form: in the key area Attributes but neither Save
+// nor Undo; in the attributes of a new field Save and Undo but not Delete,
+// the extension entries ready under their captions yet never shown, and the
+// look-up entries of the focused field's enabled buttons.
+TEST_F(LocalFieldFormTest, ThePopupMenuFollowsTheAreaAndTheFocusedField) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto on = [&](const char* name) { return frame->M(name).Enabled(); };
+  auto shown = [&](const char* name) { return frame->M(name).Visible(); };
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_POP")
+      .Do("right press on the key frame", [&] { Form().key_frame.MouseDown.Invoke(forms::vbRightButton, 0, 0, 0); })
+      .ChoosePopup("nothing in the key area",
+                   [&](forms::MenuItem&) -> forms::MenuItem* {
+                     EXPECT_TRUE(on("mtab_popup_com_attributes"));
+                     EXPECT_FALSE(on("mtab_popup_com_save"));
+                     EXPECT_FALSE(on("mtab_popup_com_undo"));
+                     EXPECT_TRUE(on("mtab_popup_com_delete"));
+                     EXPECT_TRUE(shown("mtab_popup_com_func_3"));
+                     EXPECT_EQ(frame->M("mtab_popup_com_func_3").Caption, "Find Res.Words");
+                     EXPECT_FALSE(shown("mtab_popup_com_func_1"));
+                     return nullptr;
+                   })
+      .Do("key", Focus(&LocalFieldForm::bas__column_name))
+      .Tab()
+      .Do("right press on the data frame", [&] { Form().frameData.MouseDown.Invoke(forms::vbRightButton, 0, 0, 0); })
+      .ChoosePopup("nothing in a new field",
+                   [&](forms::MenuItem&) -> forms::MenuItem* {
+                     EXPECT_EQ(State().FormMode, "INSERT");
+                     EXPECT_FALSE(on("mtab_popup_com_attributes"));
+                     EXPECT_TRUE(on("mtab_popup_com_save"));
+                     EXPECT_TRUE(on("mtab_popup_com_undo"));
+                     EXPECT_FALSE(on("mtab_popup_com_delete"));
+                     const std::pair<const char*, const char*> extensions[] = {
+                         {"mtab_popup_com_ext_1", "Input Conditions..."},
+                         {"mtab_popup_com_ext_2", "Validations..."},
+                         {"mtab_popup_com_ext_3", "Documentation..."}};
+                     for (const auto& [name, caption] : extensions) {
+                       EXPECT_TRUE(on(name)) << name;
+                       EXPECT_FALSE(shown(name)) << name;
+                       EXPECT_EQ(frame->M(name).Caption, caption) << name;
+                     }
+                     EXPECT_TRUE(shown("mtab_popup_com_func_1"));
+                     EXPECT_EQ(frame->M("mtab_popup_com_func_1").Caption, "Find Domain");
+                     EXPECT_TRUE(shown("mtab_popup_sep_5"));
+                     return nullptr;
+                   })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace local_fields
