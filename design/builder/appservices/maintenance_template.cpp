@@ -896,6 +896,7 @@ void TemplateForm::EnableFuncButtons() {
     if (mode == "UNDEF") continue;
     const bool on = FuncEnabled(i) == "Y" && (mode.empty() || mode == state.FormMode);
     Func(i).SetEnabled(on);
+    FuncButtonSet(i, on);
     // A copy of the button on the form's other row of buttons follows it.
     if (forms::Control* alt = Find("com_func_" + std::to_string(i) + "_alt")) alt->SetEnabled(on);
   }

@@ -291,6 +291,9 @@ class TemplateForm : public MaintenanceForm {
   // Opens the finder of a function button (gVsButtonAction).
   void DoFunction();
   virtual void OpenFinder(int /*n*/) {}
+  // After function button n was enabled (`on`) or disabled as the focused
+  // field allows.
+  virtual void FuncButtonSet(int /*n*/, bool /*on*/) {}
   // After function button n opened a window that has closed again and the
   // activation steps ran.
   virtual void FinderClosed(int /*n*/) {}

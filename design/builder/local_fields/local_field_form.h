@@ -110,6 +110,7 @@ class LocalFieldForm : public appservices::TemplateForm {
   std::string CaptionSuffix() const override;
   void RestoreCurrentObject() override;
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
+  std::string UnexpectedWriteError() const override { return "Unexpected error"; }
 
  private:
   bool Editing();

@@ -90,6 +90,8 @@ TEST_F(LocalFieldFormTest, CreatesBrowsesChangesUndoesAndDeletesFields) {
       .Check([&] {
         LocalFieldForm& f = Form();
         EXPECT_EQ(f.Caption, "Maintain Local Workspace[ 1] [CUSTMAS]");
+        ASSERT_NE(f.Icon, nullptr);
+        EXPECT_EQ(f.Icon->name, "img_min_des");
         EXPECT_EQ(State().FormMode, "SHOW");
         EXPECT_EQ(f.bas__column_name.Text(), "");
         EXPECT_EQ(forms::ActiveControl(), &f.bas__column_name);

@@ -128,6 +128,8 @@ void StabFormTest::ShownChangedSavedCreatedAndDeleted() {
     EXPECT_FALSE(f.bas__table_name.Enabled());
     EXPECT_FALSE(f.bas__pc_modal.Enabled());
     EXPECT_FALSE(f.Func(1).Enabled());
+    ASSERT_NE(f.Func(1).Picture, nullptr);
+    EXPECT_EQ(f.Func(1).Picture->name, "com_func_1_disabled");
     EXPECT_EQ(appservices::gVsCurrModule, "CUSTLST");
     EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Update mode)");
     EXPECT_EQ(Where("column_name", "qvd_common_select", "CUSTLST"), Rows{"CU_LAST_NAME"});
@@ -227,7 +229,11 @@ void StabFormTest::ShownChangedSavedCreatedAndDeleted() {
       .Type("ORDlst")
       .Check([&] { EXPECT_EQ(Form().bas__pc_shortname.Text(), "ordlst"); })
       .Tab()
-      .Check([&] { EXPECT_TRUE(Form().Func(1).Enabled()); })
+      .Check([&] {
+        EXPECT_TRUE(Form().Func(1).Enabled());
+        ASSERT_NE(Form().Func(1).Picture, nullptr);
+        EXPECT_EQ(Form().Func(1).Picture->name, "com_func_1_enabled");
+      })
       .Type("nosuch")
       .Tab()
       .Answer(vbOK,
