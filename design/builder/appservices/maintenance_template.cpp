@@ -389,6 +389,8 @@ void TemplateForm::OnLoad() {
            {&com_delete, "DR"}, {&com_attributes, "AT"}, {&com_extattr, "EA"}, {&com_close, "CL"},
            {&com_undo, "UR"}, {&com_help, "FH"}})
     if (button->Caption == placeholder) button->Caption.clear();
+  // The icon of the builder's maintenance windows.
+  Icon = forms::LoadPicture("img_min_des");
   gVoOpenerForm = nullptr;
   FormInstanceState& state = State();
   state.FuncMode[1] = "";

@@ -463,7 +463,6 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
 
   LoadEvent += [this] {
     if (Tag.empty()) return;  // a window that opened another instance and goes
-    Icon = forms::LoadPicture("img_min_des");
     for (int i = 1; i <= 3; ++i) State().FuncMode[static_cast<std::size_t>(i)] = "";
     for (int i = 1; i <= 3; ++i) Func(i).SetVisible(true);
     if (appservices::gVsOpenerCaption == "WOLK_TOP_MENU" || appservices::gVsOpenerCaption.empty()) {

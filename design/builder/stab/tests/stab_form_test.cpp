@@ -130,6 +130,8 @@ void StabFormTest::ShownChangedSavedCreatedAndDeleted() {
     EXPECT_FALSE(f.Func(1).Enabled());
     ASSERT_NE(f.Func(1).Picture, nullptr);
     EXPECT_EQ(f.Func(1).Picture->name, "com_func_1_disabled");
+    ASSERT_NE(f.Icon, nullptr);
+    EXPECT_EQ(f.Icon->name, "img_min_des");
     EXPECT_EQ(appservices::gVsCurrModule, "CUSTLST");
     EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Update mode)");
     EXPECT_EQ(Where("column_name", "qvd_common_select", "CUSTLST"), Rows{"CU_LAST_NAME"});
