@@ -108,6 +108,8 @@ class DesignModuleForm : public appservices::TemplateForm {
   // A function button shows the enabled or the disabled picture of its
   // state.
   void FuncButtonSet(int n, bool on) override;
+  bool CurrFieldNamesInstance() const override { return true; }
+  bool ChecksEndSkipping() const override { return true; }
   // Check boxes to their stored codes ("-1" is "Y", "0" is "N").
   void PreWrite();
   void OpenDocumentation(int extension);
