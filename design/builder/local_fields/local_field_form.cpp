@@ -463,6 +463,12 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
 
   LoadEvent += [this] {
     if (Tag.empty()) return;  // a window that opened another instance and goes
+    // A window of its own stands 60 twips from the left and 300 from the top
+    // of the main window's client area (the cascade steps from there).
+    if (Caption.find(", (Maintain)") == std::string::npos) {
+      Left += 60;
+      Top += 300;
+    }
     for (int i = 1; i <= 3; ++i) State().FuncMode[static_cast<std::size_t>(i)] = "";
     for (int i = 1; i <= 3; ++i) Func(i).SetVisible(true);
     if (appservices::gVsOpenerCaption == "WOLK_TOP_MENU" || appservices::gVsOpenerCaption.empty()) {

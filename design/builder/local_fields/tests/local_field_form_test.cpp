@@ -3,6 +3,7 @@
 // opens it for the module CUSTMAS ("NEW_TLOC" and "EDIT_TLOC").
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -848,7 +849,21 @@ TEST_F(LocalFieldFormTest, AnAttributeFieldEnteredFromTheKeyAreaKeepsTheFocus) {
         EXPECT_EQ(appservices::gVsHelpLabel, "Field Level Help, Line 5");
       });
   Open(user, "DM_DETAILS/ /")
-      .Check([&] { EXPECT_EQ(appservices::gVsCurrField, "tlcma_mf_bas__column_name 1"); })
+      .Check([&] {
+        EXPECT_EQ(appservices::gVsCurrField, "tlcma_mf_bas__column_name 1");
+        // The first window stands where the layout puts it, the second one
+        // title bar and border further down and to the right.
+        LocalFieldForm& first = Form(0);
+        LocalFieldForm& second = Form(1);
+        EXPECT_EQ(first.Left, 60);
+        EXPECT_EQ(first.Top, 300);
+        EXPECT_EQ(second.Caption, "Maintain Local Workspace[ 2] [CUSTMAS]");
+        const auto step = static_cast<forms::Twips>(std::lround(
+            static_cast<double>(second.Height - second.ScaleHeight()) - (second.Width - second.ScaleWidth()) / 2.0));
+        EXPECT_GT(step, 0);
+        EXPECT_EQ(second.Left, 60 + step);
+        EXPECT_EQ(second.Top, 300 + step);
+      })
       .Do("close", [&] { Form(1).com_close.UserClick(); })
       .Do("close", [&] { Form(0).com_close.UserClick(); });
   Start(user);
