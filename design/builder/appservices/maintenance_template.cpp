@@ -838,6 +838,8 @@ void TemplateForm::Default() {
     EditAttributes();
     return;
   }
+  // Enter acts in the key and in the attribute area only.
+  if (State().FocusArea != "FLD") return;
   if (gVsFieldCheck != "N") {
     gVsPendingCommand = "com_save_menu";
     gVsSkipFieldCheck = "N";

@@ -979,5 +979,31 @@ TEST_F(LocalFieldFormTest, ThePopupMenuFollowsTheAreaAndTheFocusedField) {
   Start(user);
 }
 
+// Enter enters the attributes from the key area and saves from the
+// attribute area; in any other area it does nothing.
+TEST_F(LocalFieldFormTest, EnterActsInTheKeyAndTheAttributeAreaOnly) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_ENTER")
+      .Do("enter in the key area", [&] { Form().com_default.UserClick(); })
+      .Check([&] { EXPECT_EQ(State().FormMode, "INSERT"); })
+      .Do("comment", Focus(&LocalFieldForm::bas__comment_text))
+      .Do("in no area", [&] { tlcma_ms().State(0).FocusArea = ""; })
+      .Do("enter", [&] { Form().com_default.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_TRUE(Field("column_name", "WK_ENTER").empty());
+      })
+      .Do("back in the attributes", [&] { tlcma_ms().State(0).FocusArea = "FLD"; })
+      .Do("enter", [&] { Form().com_default.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Field("column_name", "WK_ENTER"), Strings{"WK_ENTER"});
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace local_fields
