@@ -181,10 +181,21 @@ std::vector<std::string>& GenerationCandidates() {
   return candidates;
 }
 
+std::function<void(const std::string& short_name)> gAddCodeGenRequest;
+
 void bldrMarkForCodeGen(const std::string& module) {
   const std::string name = platform::ToUpperAscii(platform::Trim(module));
   auto& list = GenerationCandidates();
   if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
+  // The request in the generation tree names the module by its short name.
+  static DataModule lookup;
+  design::ResultArray r;
+  const int rc = lookup.Exec("SHORTNAME", "SELECT pc_shortname FROM qvd_screen_general WHERE module_name = ?",
+                             {module}, r, 1);
+  const std::string short_name = rc == 0 ? platform::Trim(design::ResultColStr(r, "PC_SHORTNAME")) : "";
+  design::ODBC_rollback();
+  if (gAddCodeGenRequest)
+    gAddCodeGenRequest(platform::ToUpperAscii(short_name.empty() ? platform::Trim(module) : short_name));
 }
 
 }  // namespace appservices

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,12 @@ std::string TextParam(const std::string& value);
 // The design modules marked for code generation since the builder started
 // (upper case, each once).
 std::vector<std::string>& GenerationCandidates();
-// Marks a design module for code generation.
+// Marks a design module for code generation: a generation candidate, and a
+// request under "Code Generation Request" of the generation tree named by
+// its short name (the module name when it has none).
 void bldrMarkForCodeGen(const std::string& module);
+// Adds a request (a short name in capitals) to the generation tree of the
+// Project and Design Manager; set by the main window at start-up.
+extern std::function<void(const std::string& short_name)> gAddCodeGenRequest;
 
 }  // namespace appservices

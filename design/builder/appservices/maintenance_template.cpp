@@ -389,6 +389,8 @@ void TemplateForm::OnLoad() {
            {&com_delete, "DR"}, {&com_attributes, "AT"}, {&com_extattr, "EA"}, {&com_close, "CL"},
            {&com_undo, "UR"}, {&com_help, "FH"}})
     if (button->Caption == placeholder) button->Caption.clear();
+  // The icon of the builder's maintenance windows.
+  Icon = forms::LoadPicture("img_min_des");
   gVoOpenerForm = nullptr;
   FormInstanceState& state = State();
   state.FuncMode[1] = "";
@@ -836,6 +838,8 @@ void TemplateForm::Default() {
     EditAttributes();
     return;
   }
+  // Enter acts in the key and in the attribute area only.
+  if (State().FocusArea != "FLD") return;
   if (gVsFieldCheck != "N") {
     gVsPendingCommand = "com_save_menu";
     gVsSkipFieldCheck = "N";
@@ -896,6 +900,7 @@ void TemplateForm::EnableFuncButtons() {
     if (mode == "UNDEF") continue;
     const bool on = FuncEnabled(i) == "Y" && (mode.empty() || mode == state.FormMode);
     Func(i).SetEnabled(on);
+    FuncButtonSet(i, on);
     // A copy of the button on the form's other row of buttons follows it.
     if (forms::Control* alt = Find("com_func_" + std::to_string(i) + "_alt")) alt->SetEnabled(on);
   }
@@ -919,13 +924,16 @@ void TemplateForm::AddField(FieldRules traits) {
   if (f->check) f->control->LostFocus += [this, f] { FieldLostFocus(*f); };
 }
 
-std::string TemplateForm::FieldKey(const FieldRules& traits) {
-  // The instance number keeps the same field of two windows apart.
-  return Support().FormName().substr(0, 5) + "_mf_" + traits.control->name() + " " + std::to_string(N());
+// The key of a field of this instance in gVsCurrField: the field key, with
+// a blank and the instance number on the forms whose fields name it.
+std::string TemplateForm::CurrFieldKey(const forms::Control& field) const {
+  const std::string key = support_.FormName().substr(0, 5) + "_mf_" + field.name();
+  return CurrFieldNamesInstance() ? key + " " + std::to_string(N()) : key;
 }
 
 void TemplateForm::FieldGotFocus(const FieldRules& traits) {
-  const std::string name = FieldKey(traits);
+  ++focus_events_;
+  const std::string name = CurrFieldKey(*traits.control);
   if (traits.empties_pending) gVsPendingCommand.clear();
   // A skip asked for by the last button press ends here: the field that
   // now has the focus is checked when it is left.
@@ -934,7 +942,11 @@ void TemplateForm::FieldGotFocus(const FieldRules& traits) {
   if (traits.check && traits.marks_check) gVsFieldCheck = "Y";
   leaving_ = false;
   if (traits.key_field && State().FormMode != "SHOW") {
-    if (ChkLeaveAttributes()) return;
+    if (ChkLeaveAttributes()) {
+      // The attribute field keeps the focus and its flags.
+      EnableFuncButtons();
+      return;
+    }
     leaving_ = true;
   }
   for (int i = 1; i <= 7; ++i) {
@@ -963,7 +975,11 @@ void TemplateForm::FieldGotFocus(const FieldRules& traits) {
 
 void TemplateForm::FieldLostFocus(const FieldRules& traits) {
   gVsFieldCheck = "N";
-  if (gVsCurrField != FieldKey(traits)) return;
+  if (gVsCurrField != CurrFieldKey(*traits.control)) {
+    if (ChecksEndSkipping()) gVsSkipFieldCheck = "Y";
+    return;
+  }
+  const unsigned focus_events_at_leave = focus_events_;
   const bool skipped = gVsSkipFieldCheck == "Y";
   if (!skipped) {
     Set("VALID", traits.valid.first, traits.valid.second, "Y");
@@ -994,6 +1010,9 @@ void TemplateForm::FieldLostFocus(const FieldRules& traits) {
     gVsSkipFieldCheck = "N";
     if (!gVsPendingCommand.empty()) WOLK_ExecPendingCommand();
   }
+  // A field that took the focus meanwhile (a refused field getting it back,
+  // the key field after a command) keeps the "N" of its GotFocus.
+  if (ChecksEndSkipping() && focus_events_ == focus_events_at_leave) gVsSkipFieldCheck = "Y";
 }
 
 }  // namespace appservices

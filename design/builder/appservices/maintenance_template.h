@@ -294,6 +294,9 @@ class TemplateForm : public MaintenanceForm {
   // Opens the finder of a function button (gVsButtonAction).
   void DoFunction();
   virtual void OpenFinder(int /*n*/) {}
+  // After function button n was enabled (`on`) or disabled as the focused
+  // field allows.
+  virtual void FuncButtonSet(int /*n*/, bool /*on*/) {}
   // After function button n opened a window that has closed again and the
   // activation steps ran.
   virtual void FinderClosed(int /*n*/) {}
@@ -397,14 +400,21 @@ class TemplateForm : public MaintenanceForm {
   // True when entering the attribute area from one of its fields leaves
   // the focus in that field in this mode.
   virtual bool StaysInEnteredField(const std::string& mode) const { return mode == "UPDATE"; }
+  // True when gVsCurrField holds the field key with a blank and the
+  // instance number, so that a field of one instance is never checked on
+  // leaving after a field of another got the focus (the maintenance
+  // windows' fields all do).
+  virtual bool CurrFieldNamesInstance() const { return true; }
+  // True when every field check, run or skipped, leaves gVsSkipFieldCheck
+  // "Y" unless a field took the focus meanwhile: a field left before another
+  // field got the focus is not checked.
+  virtual bool ChecksEndSkipping() const { return false; }
 
   // Wires the focus events of a field.
   void AddField(FieldRules traits);
-  // The focus key of a field in gVsCurrField: the form's prefix, "_mf_",
-  // the control's name, a blank and the instance number.
-  std::string FieldKey(const FieldRules& traits);
   void FieldGotFocus(const FieldRules& traits);
   void FieldLostFocus(const FieldRules& traits);
+  std::string CurrFieldKey(const platform::forms::Control& field) const;
   // A refused value: beep and the message (exclamation icon, app title).
   static void Refuse(const std::string& message);
   static void FocusBack();
@@ -428,6 +438,8 @@ class TemplateForm : public MaintenanceForm {
   MaintenanceSupport& support_;
   std::vector<std::unique_ptr<FieldRules>> fields_;
   bool leaving_ = false;
+  // GotFocus events of the fields of every form of the frame so far.
+  static inline unsigned focus_events_ = 0;
 };
 
 }  // namespace appservices

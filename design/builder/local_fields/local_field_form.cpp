@@ -17,6 +17,7 @@
 #include "platform/base/text.h"
 #include "platform/base/utf8.h"
 #include "platform/forms/app.h"
+#include "platform/forms/menu.h"
 #include "platform/forms/msgbox.h"
 
 namespace local_fields {
@@ -462,6 +463,12 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
 
   LoadEvent += [this] {
     if (Tag.empty()) return;  // a window that opened another instance and goes
+    // A window of its own stands 60 twips from the left and 300 from the top
+    // of the main window's client area (the cascade steps from there).
+    if (Caption.find(", (Maintain)") == std::string::npos) {
+      Left += 60;
+      Top += 300;
+    }
     for (int i = 1; i <= 3; ++i) State().FuncMode[static_cast<std::size_t>(i)] = "";
     for (int i = 1; i <= 3; ++i) Func(i).SetVisible(true);
     if (appservices::gVsOpenerCaption == "WOLK_TOP_MENU" || appservices::gVsOpenerCaption.empty()) {
@@ -724,6 +731,23 @@ void LocalFieldForm::KeyAreaEntered() {
     Numbered("com_ext_", i).SetEnabled(false);
     Numbered("com_ext_", i).SetVisible(true);
   }
+}
+
+void LocalFieldForm::PopupItems() {
+  if (State().FocusArea != "FLD" || !appservices::gVoMdiFrame) return;
+  static const char* const kCaptions[] = {"Input Conditions...", "Validations...", "Documentation..."};
+  for (int i = 1; i <= 3; ++i) {
+    auto* entry =
+        dynamic_cast<forms::MenuItem*>(appservices::gVoMdiFrame->Find("mtab_popup_com_ext_" + std::to_string(i)));
+    if (!entry) continue;
+    entry->SetEnabled(true);
+    entry->Caption = kCaptions[i - 1];
+    entry->SetVisible(false);
+  }
+}
+
+void LocalFieldForm::AttributesEntered() {
+  if (appservices::gVsEnterFromField != "Y") ShowTab(0);
 }
 
 bool LocalFieldForm::AcceptExisting() {

@@ -84,6 +84,14 @@ class LocalFieldForm : public appservices::TemplateForm {
   void ClearData() override;
   void SetDefaults() override;
   void KeyAreaEntered() override;
+  // An attribute field entered from the key area keeps the focus in either
+  // mode; entered otherwise, the area opens on its first page.
+  bool StaysInEnteredField(const std::string& /*mode*/) const override { return true; }
+  void AttributesEntered() override;
+  // In the attribute area the popup's extension entries are ready but hidden.
+  void PopupItems() override;
+  bool CurrFieldNamesInstance() const override { return true; }
+  bool ChecksEndSkipping() const override { return true; }
   // A browse ends with the format fields following the record read.
   void BrowseEnded() override { EnableFormatFields(); }
   void KeepKey() override;
@@ -102,6 +110,7 @@ class LocalFieldForm : public appservices::TemplateForm {
   std::string CaptionSuffix() const override;
   void RestoreCurrentObject() override;
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
+  std::string UnexpectedWriteError() const override { return "Unexpected error"; }
 
  private:
   bool Editing();

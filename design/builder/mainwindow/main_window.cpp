@@ -207,9 +207,11 @@ const MenuDef kMenus[] = {
     {"mtab_popup_com_prev", "mtab_popup_menu", "Previous Record"},
     {"mtab_popup_com_next", "mtab_popup_menu", "Next Record"},
     {"mtab_popup_com_last", "mtab_popup_menu", "Last Record"},
+    {"mtab_popup_sep_1", "mtab_popup_menu", "-"},
     {"mtab_popup_com_save", "mtab_popup_menu", "Save Record"},
     {"mtab_popup_com_delete", "mtab_popup_menu", "Delete Record"},
     {"mtab_popup_com_attributes", "mtab_popup_menu", "Attributes"},
+    {"mtab_popup_sep_2", "mtab_popup_menu", "-"},
     {"mtab_popup_com_ext_1", "mtab_popup_menu", "Extended Form 1"},
     {"mtab_popup_com_ext_2", "mtab_popup_menu", "Extended Form 2"},
     {"mtab_popup_com_ext_3", "mtab_popup_menu", "Extended Form 3"},
@@ -218,9 +220,12 @@ const MenuDef kMenus[] = {
     {"mtab_popup_com_ext_6", "mtab_popup_menu", "Extended Form 6"},
     {"mtab_popup_com_ext_7", "mtab_popup_menu", "Extended Form 7"},
     {"mtab_popup_com_ext_8", "mtab_popup_menu", "Extended Form 8"},
+    {"mtab_popup_sep_3", "mtab_popup_menu", "-"},
     {"mtab_popup_com_close", "mtab_popup_menu", "Close Window"},
+    {"mtab_popup_sep_4", "mtab_popup_menu", "-"},
     {"mtab_popup_com_undo", "mtab_popup_menu", "Undo Record"},
     {"mtab_popup_com_help", "mtab_popup_menu", "Field Level Help"},
+    {"mtab_popup_sep_5", "mtab_popup_menu", "-"},
     {"mtab_popup_com_func_1", "mtab_popup_menu", "Custom Command 1"},
     {"mtab_popup_com_func_2", "mtab_popup_menu", "Custom Command 2"},
     {"mtab_popup_com_func_3", "mtab_popup_menu", "Custom Command 3"},
@@ -375,6 +380,7 @@ void MainMenu::WireStatusBar() {
   // The windows of the guided workflow that the start-up windows open.
   appservices::gShowWorkflowStartAid = [] { guide::ShowWorkflowStartAid(); };
   appservices::gShowGuideModal = [](const std::string& id) { guide::ShowGuideModal(id); };
+  appservices::gAddCodeGenRequest = [](const std::string& name) { project_manager::design_tviews().AddToCodeGen(name); };
   columns::InstallColumnProcedures();
   // The windows the Project and Design Manager opens on a design module.
   project_manager::gExplorerProcedures = {

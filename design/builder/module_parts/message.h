@@ -35,6 +35,7 @@ class MessageForm : public appservices::TemplateForm {
   platform::forms::Control& FirstAttrField() override { return bas__mess_type; }
   std::string KeyText() override { return bas__mess_nr.Text(); }
   std::string FuncCaption(int) const override { return ""; }
+  bool CurrFieldNamesInstance() const override { return true; }
   std::vector<appservices::BufferKey> MaintainedColumns() const override;
   std::vector<appservices::BufferKey> SaveCopyColumns() const override;
   std::vector<appservices::BufferKey> ChangedByOtherColumns() const override;

@@ -335,6 +335,14 @@ void DesignModuleForm::OpenFinder(int n) {
   find::tabfi_ss_OpenForm(family_.prefix + "_mB", N(), Caption, this);
 }
 
+forms::Picture FuncButtonPicture(int n, bool on) {
+  return forms::LoadPicture("com_func_" + std::to_string(n) + (on ? "_enabled" : "_disabled"));
+}
+
+void DesignModuleForm::FuncButtonSet(int n, bool on) {
+  Func(n).Picture = FuncButtonPicture(n, on);
+}
+
 void DesignModuleForm::PreWrite() {
   for (const std::string& c : family_.check_boxes) {
     const std::string v = Get("DATA", kGeneral, c);

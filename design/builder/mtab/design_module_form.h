@@ -105,6 +105,11 @@ class DesignModuleForm : public appservices::TemplateForm {
   void TranslateAfterRead() override;
   int GetRecordData(const std::string& read_mode, const std::string& related) override;
   void OpenFinder(int n) override;
+  // A function button shows the enabled or the disabled picture of its
+  // state.
+  void FuncButtonSet(int n, bool on) override;
+  bool CurrFieldNamesInstance() const override { return true; }
+  bool ChecksEndSkipping() const override { return true; }
   // Check boxes to their stored codes ("-1" is "Y", "0" is "N").
   void PreWrite();
   void OpenDocumentation(int extension);
@@ -186,6 +191,10 @@ appservices::MaintenanceSupport* NewDesignModuleSupport(const FormFamily& family
                                                          std::vector<appservices::BufferKeySpec> keys,
                                                          appservices::MaintenanceSupport::Factory make);
 DesignModuleForm& DesignModuleWindow(const FormFamily& family, int n);
+
+// The picture of function button n (1 to 8) in its enabled or disabled
+// state, as the picture-holder form keeps it ("com_func_1_enabled" ...).
+platform::forms::Picture FuncButtonPicture(int n, bool on);
 
 // ---- the documentation window ----------------------------------------------------
 

@@ -339,8 +339,11 @@ void DocWindow::LineFocus(int i) {
   owner_.focus.at(static_cast<std::size_t>(w)) = box;
   for (int f = 1; f <= 8; ++f) appservices::FuncEnabled(f) = "N";
   const appservices::FormInstanceState& main = Family().support().State(c);
-  for (int f = 1; f <= 8; ++f)
-    if (main.FuncMode[static_cast<std::size_t>(f)] != "UNDEF") func[static_cast<std::size_t>(f - 1)]->SetEnabled(false);
+  for (int f = 1; f <= 8; ++f) {
+    if (main.FuncMode[static_cast<std::size_t>(f)] == "UNDEF") continue;
+    func[static_cast<std::size_t>(f - 1)]->SetEnabled(false);
+    func[static_cast<std::size_t>(f - 1)]->Picture = FuncButtonPicture(f, false);
+  }
 }
 
 void DocWindow::Ok() {

@@ -166,7 +166,10 @@ TEST_F(PartFormsTest, NewMessageFieldsAreCheckedOnLeaving) {
         appservices::gVsCurrBuildBlock = "M_TAB";
         msgms_ms_OpenForm("DM_DETAILS/ /", 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
       })
-      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Msg().bas__mess_nr); })
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Msg().bas__mess_nr);
+        EXPECT_EQ(appservices::gVsCurrField, "msgms_mf_bas__mess_nr 0");
+      })
       // A letter does not get into the number.
       .Type("4x")
       .Tab()

@@ -3,6 +3,7 @@
 // opens it for the module CUSTMAS ("NEW_TLOC" and "EDIT_TLOC").
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -90,6 +91,8 @@ TEST_F(LocalFieldFormTest, CreatesBrowsesChangesUndoesAndDeletesFields) {
       .Check([&] {
         LocalFieldForm& f = Form();
         EXPECT_EQ(f.Caption, "Maintain Local Workspace[ 1] [CUSTMAS]");
+        ASSERT_NE(f.Icon, nullptr);
+        EXPECT_EQ(f.Icon->name, "img_min_des");
         EXPECT_EQ(State().FormMode, "SHOW");
         EXPECT_EQ(f.bas__column_name.Text(), "");
         EXPECT_EQ(forms::ActiveControl(), &f.bas__column_name);
@@ -796,6 +799,207 @@ TEST_F(LocalFieldFormTest, EachFieldSetsItsLookUpTableAndOnlyTheMarkedFieldsMake
       .Check([&] {
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__lov_code);
         EXPECT_EQ(appservices::gVsFieldCheck, "Y");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// An attribute field entered from the key area keeps the focus, in a new
+// field as in a stored one; the other ways into the attributes open them on
+// their first page with the focus on the domain. The current field names
+// the instance after a blank.
+TEST_F(LocalFieldFormTest, AnAttributeFieldEnteredFromTheKeyAreaKeepsTheFocus) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  struct Entered {
+    std::string mode;
+    int page;
+    forms::Control* focus;
+    std::string current;
+  };
+  auto entered = [&]() -> Entered {
+    return {State().FormMode, Form().tab_attributes.SelectedIndex(), forms::ActiveControl(),
+            appservices::gVsCurrField};
+  };
+  auto expect = [&](const std::string& mode, int page, forms::Control& focus, const std::string& current) {
+    const Entered now = entered();
+    EXPECT_EQ(now.mode, mode);
+    EXPECT_EQ(now.page, page);
+    EXPECT_EQ(now.focus, &focus) << (now.focus ? now.focus->name() : "none");
+    EXPECT_EQ(now.current, current);
+  };
+  Open(user, "DM_DETAILS/ /")
+      .Check([&] { EXPECT_EQ(appservices::gVsCurrField, "tlcma_mf_bas__column_name 0"); })
+      .Type("WK_A")
+      .Do("comment of a new field", Focus(&LocalFieldForm::bas__comment_text))
+      .Check([&] { expect("INSERT", 1, Form().bas__comment_text, "tlcma_mf_bas__comment_text 0"); })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Do("help lines page in the key area", [&] { Form().tab_attributes.UserSelect(4); })
+      .Do("attributes by the default button", [&] { Form().com_default.UserClick(); })
+      .Check([&] {
+        expect("UPDATE", 1, Form().bas__domain_name, "tlcma_mf_bas__domain_name 0");
+        EXPECT_TRUE(Form().attr_frame.Visible());
+        EXPECT_FALSE(Form().ext3_frame.Visible());
+      })
+      .Do("key", Focus(&LocalFieldForm::bas__column_name))
+      .Do("help lines page in the key area", [&] { Form().tab_attributes.UserSelect(4); })
+      .Do("help line 5 of the stored field", Focus(&LocalFieldForm::bas__handbook_text_5))
+      .Check([&] {
+        expect("UPDATE", 4, Form().bas__handbook_text_5, "tlcma_mf_bas__handbook_text_5 0");
+        EXPECT_EQ(appservices::gVsHelpLabel, "Field Level Help, Line 5");
+      });
+  Open(user, "DM_DETAILS/ /")
+      .Check([&] {
+        EXPECT_EQ(appservices::gVsCurrField, "tlcma_mf_bas__column_name 1");
+        // The first window stands where the layout puts it, the second one
+        // title bar and border further down and to the right.
+        LocalFieldForm& first = Form(0);
+        LocalFieldForm& second = Form(1);
+        EXPECT_EQ(first.Left, 60);
+        EXPECT_EQ(first.Top, 300);
+        EXPECT_EQ(second.Caption, "Maintain Local Workspace[ 2] [CUSTMAS]");
+        const auto step = static_cast<forms::Twips>(std::lround(
+            static_cast<double>(second.Height - second.ScaleHeight()) - (second.Width - second.ScaleWidth()) / 2.0));
+        EXPECT_GT(step, 0);
+        EXPECT_EQ(second.Left, 60 + step);
+        EXPECT_EQ(second.Top, 300 + step);
+      })
+      .Do("close", [&] { Form(1).com_close.UserClick(); })
+      .Do("close", [&] { Form(0).com_close.UserClick(); });
+  Start(user);
+}
+
+// Every field check leaves the skip flag set unless a field took the focus
+// meanwhile: a field left before another field got the focus is not checked.
+TEST_F(LocalFieldFormTest, FieldChecksLeaveTheSkipFlagSet) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto skip = [](const std::string& expected) {
+    return [expected] { EXPECT_EQ(appservices::gVsSkipFieldCheck, expected); };
+  };
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_A")
+      .Tab()
+      .Check(skip("N"))
+      .Do("domain left for its look-up button", [&] { Form().Func(1).SetFocus(); })
+      .Check(skip("Y"))
+      .Do("comment", Focus(&LocalFieldForm::bas__comment_text))
+      .Check(skip("N"))
+      .Do("input characters", Enter(&LocalFieldForm::bas__char_input))
+      .Type("0")
+      .Do("left for the look-up button", [&] { Form().Func(1).SetFocus(); })
+      .Answer(vbOK, "Enter number of input characters.")
+      .Check([&] {
+        // The refused field has the focus back and is checked again.
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__char_input);
+        EXPECT_EQ(appservices::gVsSkipFieldCheck, "N");
+      });
+  user.Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// A saved field marks its design module for generation: a candidate, and a
+// request in the manager's generation tree named by the module's short name.
+TEST_F(LocalFieldFormTest, ASaveRequestsTheModulesGenerationByItsShortName) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  std::string short_name;
+  user.Do("the module's short name", [&] {
+    const Strings names = Query("SELECT pc_shortname FROM qvd_screen_general WHERE module_name = 'CUSTMAS'");
+    ASSERT_EQ(names.size(), 1u);
+    short_name = platform::ToUpperAscii(platform::Trim(names[0]));
+    ASSERT_FALSE(short_name.empty());
+    project_manager::design_tviews().tree_generate.Add("Code Generation Request", "Code Generation");
+  });
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_GEN")
+      .Tab()
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(appservices::GenerationCandidates(), Strings{"CUSTMAS"});
+        forms::TreeView& tree = project_manager::design_tviews().tree_generate;
+        forms::Node* request = tree.Find(short_name);
+        ASSERT_NE(request, nullptr) << short_name;
+        ASSERT_NE(request->Parent(), nullptr);
+        EXPECT_EQ(request->Parent()->Key(), "Code Generation Request");
+        EXPECT_EQ(request->Text, short_name);
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The record popup of the form: in the key area Attributes but neither Save
+// nor Undo; in the attributes of a new field Save and Undo but not Delete,
+// the extension entries ready under their captions yet never shown, and the
+// look-up entries of the focused field's enabled buttons.
+TEST_F(LocalFieldFormTest, ThePopupMenuFollowsTheAreaAndTheFocusedField) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto on = [&](const char* name) { return frame->M(name).Enabled(); };
+  auto shown = [&](const char* name) { return frame->M(name).Visible(); };
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_POP")
+      .Do("right press on the key frame", [&] { Form().key_frame.MouseDown.Invoke(forms::vbRightButton, 0, 0, 0); })
+      .ChoosePopup("nothing in the key area",
+                   [&](forms::MenuItem&) -> forms::MenuItem* {
+                     EXPECT_TRUE(on("mtab_popup_com_attributes"));
+                     EXPECT_FALSE(on("mtab_popup_com_save"));
+                     EXPECT_FALSE(on("mtab_popup_com_undo"));
+                     EXPECT_TRUE(on("mtab_popup_com_delete"));
+                     EXPECT_TRUE(shown("mtab_popup_com_func_3"));
+                     EXPECT_EQ(frame->M("mtab_popup_com_func_3").Caption, "Find Res.Words");
+                     EXPECT_FALSE(shown("mtab_popup_com_func_1"));
+                     return nullptr;
+                   })
+      .Do("key", Focus(&LocalFieldForm::bas__column_name))
+      .Tab()
+      .Do("right press on the data frame", [&] { Form().frameData.MouseDown.Invoke(forms::vbRightButton, 0, 0, 0); })
+      .ChoosePopup("nothing in a new field",
+                   [&](forms::MenuItem&) -> forms::MenuItem* {
+                     EXPECT_EQ(State().FormMode, "INSERT");
+                     EXPECT_FALSE(on("mtab_popup_com_attributes"));
+                     EXPECT_TRUE(on("mtab_popup_com_save"));
+                     EXPECT_TRUE(on("mtab_popup_com_undo"));
+                     EXPECT_FALSE(on("mtab_popup_com_delete"));
+                     const std::pair<const char*, const char*> extensions[] = {
+                         {"mtab_popup_com_ext_1", "Input Conditions..."},
+                         {"mtab_popup_com_ext_2", "Validations..."},
+                         {"mtab_popup_com_ext_3", "Documentation..."}};
+                     for (const auto& [name, caption] : extensions) {
+                       EXPECT_TRUE(on(name)) << name;
+                       EXPECT_FALSE(shown(name)) << name;
+                       EXPECT_EQ(frame->M(name).Caption, caption) << name;
+                     }
+                     EXPECT_TRUE(shown("mtab_popup_com_func_1"));
+                     EXPECT_EQ(frame->M("mtab_popup_com_func_1").Caption, "Find Domain");
+                     EXPECT_TRUE(shown("mtab_popup_sep_5"));
+                     return nullptr;
+                   })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// Enter enters the attributes from the key area and saves from the
+// attribute area; in any other area it does nothing.
+TEST_F(LocalFieldFormTest, EnterActsInTheKeyAndTheAttributeAreaOnly) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_ENTER")
+      .Do("enter in the key area", [&] { Form().com_default.UserClick(); })
+      .Check([&] { EXPECT_EQ(State().FormMode, "INSERT"); })
+      .Do("comment", Focus(&LocalFieldForm::bas__comment_text))
+      .Do("in no area", [&] { tlcma_ms().State(0).FocusArea = ""; })
+      .Do("enter", [&] { Form().com_default.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_TRUE(Field("column_name", "WK_ENTER").empty());
+      })
+      .Do("back in the attributes", [&] { tlcma_ms().State(0).FocusArea = "FLD"; })
+      .Do("enter", [&] { Form().com_default.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Field("column_name", "WK_ENTER"), Strings{"WK_ENTER"});
       })
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);

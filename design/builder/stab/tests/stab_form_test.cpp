@@ -123,11 +123,16 @@ void StabFormTest::ShownChangedSavedCreatedAndDeleted() {
     EXPECT_EQ(f.bas__design_version.Text(), "3.1");
     EXPECT_EQ(stbma_ms_GetBufferValue("DATA", kGeneral, "pc_modal", 0), "-1");
     EXPECT_EQ(forms::ActiveControl(), &f.bas__description);
+    EXPECT_EQ(appservices::gVsCurrField, "stbma_mf_bas__description 0");
     // A stored short name, the base table and the modal flag stay.
     EXPECT_FALSE(f.bas__pc_shortname.Enabled());
     EXPECT_FALSE(f.bas__table_name.Enabled());
     EXPECT_FALSE(f.bas__pc_modal.Enabled());
     EXPECT_FALSE(f.Func(1).Enabled());
+    ASSERT_NE(f.Func(1).Picture, nullptr);
+    EXPECT_EQ(f.Func(1).Picture->name, "com_func_1_disabled");
+    ASSERT_NE(f.Icon, nullptr);
+    EXPECT_EQ(f.Icon->name, "img_min_des");
     EXPECT_EQ(appservices::gVsCurrModule, "CUSTLST");
     EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Update mode)");
     EXPECT_EQ(Where("column_name", "qvd_common_select", "CUSTLST"), Rows{"CU_LAST_NAME"});
@@ -227,7 +232,17 @@ void StabFormTest::ShownChangedSavedCreatedAndDeleted() {
       .Type("ORDlst")
       .Check([&] { EXPECT_EQ(Form().bas__pc_shortname.Text(), "ordlst"); })
       .Tab()
-      .Check([&] { EXPECT_TRUE(Form().Func(1).Enabled()); })
+      .Check([&] {
+        EXPECT_TRUE(Form().Func(1).Enabled());
+        ASSERT_NE(Form().Func(1).Picture, nullptr);
+        EXPECT_EQ(Form().Func(1).Picture->name, "com_func_1_enabled");
+      })
+      // Leaving a checked field for a button leaves the check skipped
+      // until a field takes the focus.
+      .Do("look-up button", [&] { Form().Func(1).SetFocus(); })
+      .Check([&] { EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y"); })
+      .Do("table name", [&] { Form().bas__table_name.SetFocus(); })
+      .Check([&] { EXPECT_EQ(appservices::gVsSkipFieldCheck, "N"); })
       .Type("nosuch")
       .Tab()
       .Answer(vbOK,
