@@ -128,7 +128,7 @@ struct Ccb {
   uint32_t chid = 0;
   ios_evtast_t evtast = nullptr;
   // Event delivery by window message (the Basic-callable declaration).
-  uint32_t evt_hwhnd = 0;
+  uint32_t evt_HWhnd = 0;
   void* evtbuffer = nullptr;
   uint32_t evtbuflen = 0;
   uint32_t chan_flags = 0;
@@ -576,7 +576,7 @@ void Initialise() {
 }
 
 // The wait of the w forms: the flag and the status word both set.
-void Synch(const uint8_t* efn, const ios_txsb_t* txsb) {
+void ios_synch(const uint8_t* efn, const ios_txsb_t* txsb) {
   {
     std::lock_guard<std::recursive_mutex> guard(IosLock());
     IOS_COUNT(ios_cn_call_sync);
@@ -632,7 +632,8 @@ uint32_t TxCheck(Ccb* c, uint8_t* efn, ios_txsb_t* txsb, ios_ast_t astadr, uint3
   }
 }
 
-uint32_t StartTxV2(uint32_t ch, ios_txsb_t* txsb, const char* timeout) {
+uint32_t qbx_start_tx_v2(uint32_t ch, uint32_t flags, ios_txsb_t* txsb, const char* timeout) {
+  (void)flags;  // not used
   std::lock_guard<std::recursive_mutex> guard(IosLock());
   Ccb* c = FindCcb(ch);
   if (c && c->ch_state == kChRouterLost) return IOS_CC_NOCHANOPEN;  // no start is attempted
@@ -810,7 +811,7 @@ QBX_EXPORT uint32_t qbx_dcl_tx_prcw(uint8_t* efn, uint16_t* ch, uint32_t flags, 
                                     void* resadr, const char* evtnam) {
   const uint32_t result =
       qbx_dcl_tx_prc(efn, ch, flags, txsb, astadr, astprm, facnam, access, datpar, evtast, evtmsk, resadr, evtnam);
-  if (result == IOS_CC_NORMAL) Synch(efn, txsb);
+  if (result == IOS_CC_NORMAL) ios_synch(efn, txsb);
   return result;
 }
 
@@ -821,7 +822,7 @@ QBX_EXPORT qbx_status_t qbx_start_tx(uint32_t channel, uint32_t flags, ...) {
   if (ios_declared()) {
     auto* txsb = va_arg(ap, ios_txsb_t*);
     const char* timeout = va_arg(ap, const char*);
-    result = static_cast<qbx_status_t>(StartTxV2(channel, txsb, timeout));
+    result = static_cast<qbx_status_t>(qbx_start_tx_v2(channel, flags, txsb, timeout));
   } else {
     const uint32_t timoutms = va_arg(ap, uint32_t);
     const uint32_t joinchan = va_arg(ap, uint32_t);
@@ -894,7 +895,7 @@ QBX_EXPORT uint32_t qbx_deq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_tx
 QBX_EXPORT uint32_t qbx_deq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
                                 uint32_t astprm, void* bufadr, uint16_t buflen) {
   const uint32_t result = qbx_deq_tx(efn, ch, flags, txsb, astadr, astprm, bufadr, buflen);
-  if (result == IOS_CC_NORMAL) Synch(efn, txsb);
+  if (result == IOS_CC_NORMAL) ios_synch(efn, txsb);
   return result;
 }
 
@@ -934,7 +935,7 @@ QBX_EXPORT uint32_t qbx_commit_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios
 QBX_EXPORT uint32_t qbx_commit_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
                                    uint32_t astprm) {
   const uint32_t result = qbx_commit_tx(efn, ch, flags, txsb, astadr, astprm);
-  if (result == IOS_CC_NORMAL) Synch(efn, txsb);
+  if (result == IOS_CC_NORMAL) ios_synch(efn, txsb);
   return result;
 }
 
@@ -967,7 +968,7 @@ QBX_EXPORT uint32_t qbx_abort_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_
 QBX_EXPORT uint32_t qbx_abort_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
                                   uint32_t astprm, uint32_t rsnsts) {
   const uint32_t result = qbx_abort_tx(efn, ch, flags, txsb, astadr, astprm, rsnsts);
-  if (result == IOS_CC_NORMAL) Synch(efn, txsb);
+  if (result == IOS_CC_NORMAL) ios_synch(efn, txsb);
   return result;
 }
 
@@ -986,7 +987,7 @@ QBX_EXPORT const char* qbx_error_text(qbx_status_t status) {
 
 namespace {
 
-ios_evtmsk_t VbMask(const qbxvb_evtmsk_t* vb) {
+ios_evtmsk_t VbMask(const qbxvb_evtmsk_type* vb) {
   ios_evtmsk_t m{};
   m.form2.len = sizeof *vb;
   m.form2.evtadr = vb;
@@ -997,8 +998,8 @@ ios_evtmsk_t VbMask(const qbxvb_evtmsk_t* vb) {
 
 QBX_EXPORT uint32_t qbxvb_dcl_tx_prc(uint8_t* efn, uint16_t* ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
                                      uint32_t astprm, const char* facility_name, const char* access,
-                                     uint32_t evt_hwhnd, void* evtbuffer, uint32_t evtbuflen,
-                                     const qbxvb_evtmsk_t* vb_evtmsk, const char* event_name) {
+                                     uint32_t evt_HWhnd, void* evtbuffer, uint32_t evtbuflen,
+                                     const qbxvb_evtmsk_type* vb_evtmsk, const char* event_name) {
   std::lock_guard<std::recursive_mutex> guard(IosLock());
   const ios_access_t acc = {static_cast<uint16_t>(access ? strnlen(access, 0xFFFF) : 0), 0, access};
   const ios_evtmsk_t mask = vb_evtmsk ? VbMask(vb_evtmsk) : ios_evtmsk_t{};
@@ -1006,7 +1007,7 @@ QBX_EXPORT uint32_t qbxvb_dcl_tx_prc(uint8_t* efn, uint16_t* ch, uint32_t flags,
                                          nullptr, nullptr, vb_evtmsk ? &mask : nullptr, nullptr, event_name);
   if (result == IOS_CC_NORMAL && ch && !(flags & kDclShutdown)) {
     if (Ccb* c = FindCcb(*ch)) {
-      c->evt_hwhnd = evt_hwhnd & 0xFFFFu;
+      c->evt_HWhnd = evt_HWhnd & 0xFFFFu;
       c->evtbuffer = evtbuffer;
       c->evtbuflen = evtbuflen;
     }
@@ -1016,17 +1017,17 @@ QBX_EXPORT uint32_t qbxvb_dcl_tx_prc(uint8_t* efn, uint16_t* ch, uint32_t flags,
 
 QBX_EXPORT uint32_t qbxvb_dcl_tx_prcw(uint8_t* efn, uint16_t* ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
                                       uint32_t astprm, const char* facility_name, const char* access,
-                                      uint32_t evt_hwhnd, void* evtbuffer, uint32_t evtbuflen,
-                                      const qbxvb_evtmsk_t* vb_evtmsk, const char* event_name) {
-  const uint32_t result = qbxvb_dcl_tx_prc(efn, ch, flags, txsb, astadr, astprm, facility_name, access, evt_hwhnd,
+                                      uint32_t evt_HWhnd, void* evtbuffer, uint32_t evtbuflen,
+                                      const qbxvb_evtmsk_type* vb_evtmsk, const char* event_name) {
+  const uint32_t result = qbxvb_dcl_tx_prc(efn, ch, flags, txsb, astadr, astprm, facility_name, access, evt_HWhnd,
                                            evtbuffer, evtbuflen, vb_evtmsk, event_name);
-  if (result == IOS_CC_NORMAL) Synch(efn, txsb);
+  if (result == IOS_CC_NORMAL) ios_synch(efn, txsb);
   return result;
 }
 
 QBX_EXPORT uint32_t qbxvb_enq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
                                  uint32_t astprm, const void* bufadr, uint32_t buflen,
-                                 const qbxvb_evtmsk_t* vb_evtmsk, uint32_t evtsts, const char* evtnam) {
+                                 const qbxvb_evtmsk_type* vb_evtmsk, uint32_t evtsts, const char* evtnam) {
   // Checked before it narrows to the older call's 16 bits.
   if (bufadr && buflen > kMaxBuf) return IOS_CC_INVBUFLEN;
   const ios_evtmsk_t mask = vb_evtmsk ? VbMask(vb_evtmsk) : ios_evtmsk_t{};
@@ -1036,7 +1037,7 @@ QBX_EXPORT uint32_t qbxvb_enq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_
 
 QBX_EXPORT uint32_t qbxvb_enq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
                                   uint32_t astprm, const void* bufadr, uint32_t buflen,
-                                  const qbxvb_evtmsk_t* vb_evtmsk, uint32_t evtsts, const char* evtnam) {
+                                  const qbxvb_evtmsk_type* vb_evtmsk, uint32_t evtsts, const char* evtnam) {
   return qbxvb_enq_tx(efn, ch, flags, txsb, astadr, astprm, bufadr, buflen, vb_evtmsk, evtsts, evtnam);
 }
 
@@ -1050,7 +1051,7 @@ QBX_EXPORT uint32_t qbxvb_deq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_
 QBX_EXPORT uint32_t qbxvb_deq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
                                   uint32_t astprm, void* bufadr, uint32_t buflen) {
   const uint32_t result = qbxvb_deq_tx(efn, ch, flags, txsb, astadr, astprm, bufadr, buflen);
-  if (result == IOS_CC_NORMAL) Synch(efn, txsb);
+  if (result == IOS_CC_NORMAL) ios_synch(efn, txsb);
   return result;
 }
 
@@ -1075,8 +1076,7 @@ QBX_EXPORT uint32_t qbxvb_abort_txw(uint8_t* efn, uint16_t ch, uint32_t flags, i
 }
 
 QBX_EXPORT uint32_t qbxvb_start_tx(uint32_t channel, uint32_t flags, ios_txsb_t* txsb, const char* timeout) {
-  (void)flags;
-  return StartTxV2(channel, txsb, timeout);
+  return qbx_start_tx_v2(channel, flags, txsb, timeout);
 }
 
 QBX_EXPORT uint32_t qbxvb_error_text(uint32_t err_sts, char* astr) {

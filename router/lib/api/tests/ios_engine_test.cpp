@@ -192,7 +192,7 @@ TEST_F(OlderEngine, AnAbortCompletesAtOnceAndTheChannelStartsAgain) {
 // before they narrow, and the error text copied into the caller's buffer.
 TEST_F(OlderEngine, TheBasicCallableFormsRunATransaction) {
   uint16_t vb_ch = 0;
-  const qbxvb_evtmsk_t mask = {0x2, 0, 0, 0};
+  const qbxvb_evtmsk_type mask = {0x2, 0, 0, 0};
   ASSERT_EQ(qbxvb_dcl_tx_prcw(&efn_, &vb_ch, 2, &txsb_, nullptr, 0, "fac", "ACCESS", 0x1234, nullptr, 0, &mask,
                               "VB"),
             IOS_CC_NORMAL);
