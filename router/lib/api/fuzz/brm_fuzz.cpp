@@ -9,7 +9,7 @@
 #include "router/lib/api/api.h"
 #include "router/lib/api/brm.h"
 #include "router/lib/kernel/ddc.h"
-#include "router/lib/kernel/rdm.h"
+#include "router/lib/kernel/fuzz/fuzz_support.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ ddc_marshal_operation_t Swap(bool to_host) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool registered = [] {
-    rdm_first_call();
-    ddc_first_call();
+    kernel_fuzz::Start();
     brm_first_call();  // the older header's type, for marshalling
     return true;
   }();
