@@ -116,6 +116,12 @@ static_assert(sizeof(brm_v2_message_t) == BRM_V2_HDR_LEN, "older header");
 // How a node of another architecture reads what this node sends, and the
 // other way (from ncf_marshal_action); null when it reads this node's form.
 struct ddc_marshal_operation_t;
+// The header of a current-form message for, or from, a node of another
+// architecture (`op` from ncf_marshal_action: host to network for a node it
+// goes to, network to host for one it came from), marshalled field by field
+// as its registered type; the data after it is left as it is. False when the
+// message is shorter than its header.
+bool brm_marshal_header(const void* msg, size_t len, const ddc_marshal_operation_t& op, std::vector<uint8_t>* out);
 // Builds the older form of a message; false when the event number (128 or
 // above) has no bit in the older mask (the message then names no event), or
 // when, for a node of another architecture (`op`), the format text is no

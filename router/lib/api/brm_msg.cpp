@@ -122,6 +122,20 @@ bool MarshalUserData(const brm_msg_t& m, const ddc_marshal_operation_t& op, std:
 
 }  // namespace
 
+bool brm_marshal_header(const void* msg, size_t len, const ddc_marshal_operation_t& op, std::vector<uint8_t>* out) {
+  const auto* in = static_cast<const uint8_t*>(msg);
+  if (!in || len < BRM_HDR_LEN) return false;
+  out->assign(in, in + len);
+  std::vector<uint8_t> from(in, in + BRM_HDR_LEN);
+  ddc_marshal_operation_t conv = op;
+  uint32_t rlen = BRM_HDR_LEN;
+  const bool to_host = (op.mop_flags & DDC_MOP_NET_TO_HOST) != 0;
+  // The registered type is the host form; the network form is the other.
+  const qbx_status_t sts = to_host ? ddc_marshal_msg(out->data(), BRM_DT_V3_MESSAGE, from.data(), &conv, &rlen, nullptr)
+                                   : ddc_marshal_msg(from.data(), BRM_DT_V3_MESSAGE, out->data(), &conv, &rlen, nullptr);
+  return sts == QBX_STS_OK && rlen == BRM_HDR_LEN;
+}
+
 bool brm_to_v2(const brm_msg_t& m, std::vector<uint8_t>* out, const ddc_marshal_operation_t* op) {
   // The user data as the node reads it: marshalled by its format text for a
   // node of another architecture, else copied.

@@ -52,6 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> back;
     if (!brm_to_v2(c, &back)) __builtin_trap();
   }
+  // The same bytes as a current-form message of a node of the other byte
+  // order: its header read in this node's form first.
+  {
+    std::vector<uint8_t> host;
+    const ddc_marshal_operation_t in = Swap(true);
+    if (brm_marshal_header(msg.empty() ? nullptr : msg.data(), msg.size(), in, &host)) {
+      if (host.size() != msg.size()) __builtin_trap();
+      brm_msg_t h;
+      (void)brm_decode_message(host.data(), host.size(), &h);
+    }
+  }
   brm_msg_t m;
   if (!brm_decode_message(msg.empty() ? nullptr : msg.data(), msg.size(), &m)) return 0;
   if (m.user_len && !(m.user_data >= msg.data() && m.user_data + m.user_len <= msg.data() + msg.size())) __builtin_trap();

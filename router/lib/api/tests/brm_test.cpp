@@ -333,6 +333,31 @@ TEST(OlderBroadcasts, ToANodeOfAnotherArchitectureAreMarshalled) {
   }
 }
 
+// A current-form message for a node of another architecture carries its
+// header in that node's form, field by field; its data is left as it is.
+// Read back with the other direction it is the message sent.
+TEST(BroadcastMessages, TheHeaderGoesInTheFormOfANodeOfAnotherArchitecture) {
+  router_test::StartKernel();
+  brm_first_call();
+  const std::vector<uint8_t> m = brm_build_message(brm_router_to_all_backends, 9, "SRV*", 6, "%UL", "abcd", 4);
+  std::vector<uint8_t> net, back;
+  ASSERT_TRUE(brm_marshal_header(m.data(), m.size(), SwapOp(0), &net));
+  ASSERT_EQ(net.size(), m.size());
+  uint32_t routing, event;
+  uint16_t type;
+  memcpy(&routing, net.data(), 4);
+  memcpy(&event, net.data() + 4, 4);
+  memcpy(&type, net.data() + 40, 2);
+  EXPECT_EQ(routing, Swapped(brm_router_to_all_backends));
+  EXPECT_EQ(event, Swapped(9));
+  EXPECT_EQ(type, __builtin_bswap16(6));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(net.data()) + 8), "SRV*");
+  EXPECT_EQ(std::vector<uint8_t>(net.begin() + 44, net.end()), std::vector<uint8_t>(m.begin() + 44, m.end()));
+  ASSERT_TRUE(brm_marshal_header(net.data(), net.size(), SwapOp(1), &back));
+  EXPECT_EQ(back, m);
+  EXPECT_FALSE(brm_marshal_header(m.data(), 43, SwapOp(1), &back));
+}
+
 TEST(OlderBroadcasts, FromANodeOfAnotherArchitectureAreUnmarshalled) {
   router_test::StartKernel();
   brm_first_call();
