@@ -79,7 +79,8 @@ qbx_status_t knl_net_connect_tcp_win_check(knl_handle_t* io_han, int32_t evtcod)
   int err = 0;
   unsigned len = sizeof err;
   if (knl_ws.getsockopt_hs(io_han->sd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return KNL_STS_REFUSED;
-  return err == 0 ? QBX_STS_OK : KNL_STS_REFUSED;
+  if (err != 0) return KNL_STS_REFUSED;
+  return QBX_STS_OK;
 }
 
 // A connection of an outgoing TCP link is ready: true when it completed
