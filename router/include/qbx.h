@@ -630,16 +630,42 @@ typedef struct QBX__DATPAR_ELEM {
   const void* QBX_A_DATPAR_HI_BND;
 } QBX__DATPAR_ELEM;
 
-/* Bit 0 user event 0 (QBX_V_EVTMSK_BRDCST), bits 1-31 user events 1-31. */
+/* QBX__EVTMSK_FLAGS_TYPE1: bit 0 user event 0 (QBX_V_EVTMSK_BRDCST), bits
+ * 1-31 user events 1-31. QBX__EVTMSK_FLAGS_TYPE2: bits 0-31 user events
+ * 32-63. The QBX_V_ names are bit numbers within their word. */
+typedef uint32_t QBX__EVTMSK_FLAGS_TYPE1;
+typedef uint32_t QBX__EVTMSK_FLAGS_TYPE2;
 #define QBX_M_EVTMSK_BRDCST 0x1u
+#define QBX_V_EVTMSK_BRDCST 0
+#define QBX_V_EVTMSK_USRDEF1 1
+#define QBX_V_EVTMSK_USRDEF31 31
+#define QBX_V_EVTMSK_USRDEF32 0
+#define QBX_V_EVTMSK_USRDEF63 31
 
-/* The extended event mask of form 2. */
+/* The extended event mask of form 2: bit b of byte i is event 8 i + b. */
 typedef struct QBX__EVTMSK_TYPE2_MASK {
-  uint32_t QBX_L_EVTMSK_TYPE1_FLAGS;     /* user events 0-31 */
-  uint32_t QBX_L_EVTMSK_TYPE2_FLAGS;     /* user events 32-63 */
-  uint32_t QBX_V_FIRST_QBX_DEFINED;      /* events 64-95 */
-  uint32_t QBX_R_MORE_QBX_DEFINED_BITS[2]; /* events 96 up: bit 0 FACREADY, ... */
+  QBX__EVTMSK_FLAGS_TYPE1 QBX_L_EVTMSK_TYPE1_FLAGS; /* user events 0-31 */
+  QBX__EVTMSK_FLAGS_TYPE2 QBX_L_EVTMSK_TYPE2_FLAGS; /* user events 32-63 */
+  uint32_t QBX_R_FIRST_QBX_DEFINED_BITS;           /* QBX_V_FIRST_QBX_DEFINED: events 64-95 */
+  uint32_t QBX_R_MORE_QBX_DEFINED_BITS[2];         /* router events from 96 (below) */
 } QBX__EVTMSK_TYPE2_MASK;
+/* Bits of the first word of QBX_R_MORE_QBX_DEFINED_BITS; bits 0-11 of the
+ * second word are QBX_V_MORE_QBX_DEFINED. */
+#define QBX_V_EVTMSK_FACREADY 0
+#define QBX_V_EVTMSK_FACDEAD 1
+#define QBX_V_EVTMSK_FERTRGAIN 2
+#define QBX_V_EVTMSK_FERTRLOSS 3
+#define QBX_V_EVTMSK_RTRBEGAIN 4
+#define QBX_V_EVTMSK_RTRBELOSS 5
+#define QBX_V_EVTMSK_KEYRANGEGAIN 6
+#define QBX_V_EVTMSK_KEYRANGELOSS 7
+#define QBX_V_EVTMSK_BERTRGAIN 8
+#define QBX_V_EVTMSK_BERTRLOSS 9
+#define QBX_V_EVTMSK_RTRFEGAIN 10
+#define QBX_V_EVTMSK_RTRFELOSS 11
+#define QBX_V_SREVENTS 12 /* 7 bits */
+#define QBX_V_EVTMSK_RCRCHGAIN 19
+#define QBX_V_EVTMSK_RCRCHLOSS 20
 
 /* Form 1 when the first 32-bit word is zero, else form 2. */
 typedef union QBX__EVTMSK {

@@ -26,6 +26,13 @@ enum : uint32_t {
 // Roles of brm_create_event.
 enum { BRM_FRONTEND_NODE = 0, BRM_ROUTER_NODE = 1, BRM_BACKEND_NODE = 2 };
 
+// Builds and sends one event of a facility from a source role to a target
+// role (a null format text and no data for a router event); a pair of roles
+// no hop joins is an internal error.
+struct ncf_fdb_t;
+void brm_create_event(ncf_fdb_t* f, int source, int target, uint32_t event_number, const char* recip_spec,
+                      const char* msgfmt, const void* data, uint32_t len, uint16_t message_type);
+
 // Statuses of the broadcast manager (subsystem 21), registered at its first
 // call.
 #define BRM_MSGS(X)                                                                          \
@@ -54,10 +61,18 @@ struct brm_msg_t {
   uint32_t user_len = 0;
 };
 
-// Builds a message: the header, then (when there is data) the format text
-// with its NUL padded with zeros to a multiple of 4, then the data.
+// Builds a message: the header, then (when there is data: a format text,
+// an empty one too, or data) the format text with its NUL padded with zeros
+// to a multiple of 4, then the data. A null format text and no data: the
+// header alone (router events).
 std::vector<uint8_t> brm_build_message(uint32_t routing, uint32_t event_number, const char* recip_spec,
                                        uint16_t message_type, const char* msgfmt, const void* data, uint32_t len);
+// What a built message costs the flow-control credit of each node of its
+// hop: the direction its routing names (5 frontend to router, 6 router to
+// backends and backend to backend, 7 backend to routers, 8 router to
+// frontends and frontend to frontend) and the length of its data (format
+// text and user data) modulo 65536. False when it names no hop.
+bool brm_credit_charge(const void* msg, size_t len, uint32_t* dir, uint32_t* charge);
 // Decodes a message from a peer; false when anything does not fit: not
 // exactly one routing bit, an event number above 255, a recipient without
 // its NUL, a message type other than 5 or 6, a format text without its NUL
@@ -68,23 +83,9 @@ bool brm_decode_message(const void* msg, size_t len, brm_msg_t* out);
 // counts; "*" matches every channel, an empty pattern only nameless ones.
 bool brm_recipient_matches(const std::string& pattern, const std::string& name);
 
-// The older form, for nodes of a version below 19940401: a 64-byte header
-// (hop direction 0 to 3, a 128-bit event mask, status 1, the recipient's
-// length (0 for "*") and its 32 characters, the data's length) and the user
-// data; no message type and no format text travel.
-#define BRM_V2_HDR_LEN 64u
-// Builds the older form of a message; false when the event number (128 or
-// above) has no bit in the older mask (the message then names no event).
-bool brm_to_v2(const brm_msg_t& m, std::vector<uint8_t>* out);
-// Reads an older node's message into the current form; false when it does
-// not fit the bytes received: shorter than its header, a direction above
-// 3, no event bit, a recipient of 32 or more characters or with a NUL, or
-// more data than received. Events 96 to 113 become router events, all
-// others user events.
-bool brm_from_v2(const void* msg, size_t len, std::vector<uint8_t>* out);
-
 // The messages as the type registry knows them (2101 to 2103), registered
 // at the first call.
+enum { BRM_DT_ROUTING_INFO = 2101, BRM_DT_V3_MESSAGE = 2102, BRM_DT_V2_MESSAGE = 2103 };
 struct brm_routing_info_t {
   uint32_t routing;
 };
@@ -105,4 +106,35 @@ struct brm_v2_message_t {
   uint32_t v2_data_len;
 };
 static_assert(sizeof(brm_v3_message_t) == BRM_HDR_LEN, "current header");
+
+// The older form, for nodes of a version below 19940401: a 64-byte header
+// (hop direction 0 to 3, a 128-bit event mask, status 1, the recipient's
+// length (0 for "*") and its 32 characters, the data's length) and the user
+// data; no message type and no format text travel.
+#define BRM_V2_HDR_LEN 64u
 static_assert(sizeof(brm_v2_message_t) == BRM_V2_HDR_LEN, "older header");
+// How a node of another architecture reads what this node sends, and the
+// other way (from ncf_marshal_action); null when it reads this node's form.
+struct ddc_marshal_operation_t;
+// The header of a current-form message for, or from, a node of another
+// architecture (`op` from ncf_marshal_action: host to network for a node it
+// goes to, network to host for one it came from), marshalled field by field
+// as its registered type; the data after it is left as it is. False when the
+// message is shorter than its header.
+bool brm_marshal_header(const void* msg, size_t len, const ddc_marshal_operation_t& op, std::vector<uint8_t>* out);
+// Builds the older form of a message; false when the event number (128 or
+// above) has no bit in the older mask (the message then names no event), or
+// when, for a node of another architecture (`op`), the format text is no
+// valid description or the user data is shorter than what it describes.
+// For such a node the header is marshalled as its registered type and the
+// user data by its format text (copied when the text is empty).
+bool brm_to_v2(const brm_msg_t& m, std::vector<uint8_t>* out, const ddc_marshal_operation_t* op = nullptr);
+// Reads an older node's message into the current form; false when it does
+// not fit the bytes received: shorter than its header, a direction above
+// 3, no event bit, a recipient of 32 or more characters or with a NUL, or
+// more data than received. Events 96 to 113 become router events, all
+// others user events. For a node of another architecture (`op`) the header
+// is unmarshalled first.
+bool brm_from_v2(const void* msg, size_t len, std::vector<uint8_t>* out,
+                 const ddc_marshal_operation_t* op = nullptr);
+

@@ -2,11 +2,13 @@
 // applications, forwarding at routers to the nodes with subscribers, and
 // delivery to the matching channels of the destination node.
 #include <chrono>
+#include <new>
 #include <cstring>
 #include <vector>
 
 #include "router/lib/api/api_msg.h"
 #include "router/lib/api/brm.h"
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl.h"
@@ -55,8 +57,44 @@ bool TooManyErrorReports() {
 // A node whose software predates the current broadcast form.
 bool IsOlder(ncf_ndb_t* n) { return n && n != NCF_NDB_SELF && n->ndb_vers < kCurrentForm; }
 
+// Sends the older form to the older nodes of a hop: one query to those
+// that read this node's data form, one of its own to each node of another
+// architecture, with the header and the user data marshalled for it.
+void QueryOlder(const std::vector<ncf_ndb_t*>& older, const std::vector<uint8_t>& msg, ncf_fdb_t* f) {
+  brm_msg_t m;
+  if (!brm_decode_message(msg.data(), msg.size(), &m)) return;
+  std::vector<ncf_ndb_t*> same;
+  for (ncf_ndb_t* n : older) {
+    ddc_marshal_operation_t op;
+    if (!ncf_marshal_action(n, 0, &op)) {
+      same.push_back(n);
+      continue;
+    }
+    std::vector<uint8_t> v2;
+    if (!brm_to_v2(m, &v2, &op)) {
+      ERR_TRACE(kSbs, "brm_query?event %u (format \"%s\") has no older form for %s, not sent", m.event_number,
+                m.msgfmt.c_str(), n->ndb_name.c_str());
+      continue;
+    }
+    ncf_ndb_t* one[] = {n, nullptr};
+    const qbx_status_t sts = qrm_query(g_ctx, one, v2.data(), static_cast<uint32_t>(v2.size()), nullptr, f);
+    if (QBX_STATUS_FAILED(sts)) ERR_TRACE(kSbs, "brm_query?not sent, sts=%s", err_qbx_message_text(sts));
+  }
+  if (same.empty()) return;
+  std::vector<uint8_t> v2;
+  if (!brm_to_v2(m, &v2)) {
+    ERR_TRACE(kSbs, "brm_query?event %u has no older form, not sent to %zu older nodes", m.event_number, same.size());
+    return;
+  }
+  same.push_back(nullptr);
+  const qbx_status_t sts = qrm_query(g_ctx, same.data(), v2.data(), static_cast<uint32_t>(v2.size()), nullptr, f);
+  if (QBX_STATUS_FAILED(sts)) ERR_TRACE(kSbs, "brm_query?not sent, sts=%s", err_qbx_message_text(sts));
+}
+
 // Sends one built message to a node list: nodes whose link is backed up are
-// left out, and the order shifts from one broadcast to the next.
+// left out, the order shifts from one broadcast to the next, and every node
+// of the hop (this one too, for a hop within the node) is charged to flow
+// control with the length of the message's data.
 void Query(std::vector<ncf_ndb_t*> nodes, const std::vector<uint8_t>& msg, ncf_fdb_t* f) {
   std::vector<ncf_ndb_t*> kept;
   for (ncf_ndb_t* n : nodes) {
@@ -67,48 +105,35 @@ void Query(std::vector<ncf_ndb_t*> nodes, const std::vector<uint8_t>& msg, ncf_f
     kept.push_back(n);
   }
   if (kept.empty() || !g_ctx) return;
-  // Older nodes get the older form, in a query of their own.
-  std::vector<ncf_ndb_t*> older;
-  for (auto it = kept.begin(); it != kept.end();) {
-    if (IsOlder(*it)) {
-      older.push_back(*it);
-      it = kept.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  if (!older.empty()) {
-    brm_msg_t m;
-    std::vector<uint8_t> v2;
-    if (!brm_decode_message(msg.data(), msg.size(), &m) || !brm_to_v2(m, &v2)) {
-      ERR_TRACE(kSbs, "brm_query?event %u has no older form, not sent to %zu older nodes", m.event_number,
-                older.size());
-    } else {
-      older.push_back(nullptr);
-      const qbx_status_t sts = qrm_query(g_ctx, older.data(), v2.data(), static_cast<uint32_t>(v2.size()), nullptr, f);
-      if (QBX_STATUS_FAILED(sts)) ERR_TRACE(kSbs, "brm_query?not sent, sts=%s", err_qbx_message_text(sts));
-    }
-  }
-  if (kept.empty()) return;
   const uint32_t turn = g_rotation++;
   std::vector<ncf_ndb_t*> list(kept.size() + 1, nullptr);
   for (size_t i = 0; i < kept.size(); ++i) list[(i + turn) % kept.size()] = kept[i];
-  const qbx_status_t sts = qrm_query(g_ctx, list.data(), msg.data(), static_cast<uint32_t>(msg.size()), nullptr, f);
-  if (QBX_STATUS_FAILED(sts)) {
-    ERR_TRACE(kSbs, "brm_query?not sent, sts=%s", err_qbx_message_text(sts));
-    return;
+  uint32_t dir = 0, charge = 0;
+  if (brm_credit_charge(msg.data(), msg.size(), &dir, &charge) && fct_decr_link_credits)
+    fct_decr_link_credits(f, list.data(), dir, charge);
+  // Older nodes get the older form, in queries of their own.
+  std::vector<ncf_ndb_t*> current, older;
+  for (size_t i = 0; i < kept.size(); ++i) (IsOlder(list[i]) ? older : current).push_back(list[i]);
+  if (!older.empty()) QueryOlder(older, msg, f);
+  // A node of another architecture gets the header in its form, in a query
+  // of its own.
+  std::vector<ncf_ndb_t*> same;
+  for (ncf_ndb_t* n : current) {
+    ddc_marshal_operation_t op;
+    if (n == NCF_NDB_SELF || !ncf_marshal_action(n, 0, &op)) {
+      same.push_back(n);
+      continue;
+    }
+    std::vector<uint8_t> its;
+    if (!brm_marshal_header(msg.data(), msg.size(), op, &its)) continue;
+    ncf_ndb_t* one[] = {n, nullptr};
+    const qbx_status_t sts = qrm_query(g_ctx, one, its.data(), static_cast<uint32_t>(its.size()), nullptr, f);
+    if (QBX_STATUS_FAILED(sts)) ERR_TRACE(kSbs, "brm_query?not sent, sts=%s", err_qbx_message_text(sts));
   }
-  // The broadcast is charged to the flow-control credit of its links.
-  uint32_t routing = 0, dir = 0;
-  if (msg.size() >= 4) memcpy(&routing, msg.data(), 4);
-  switch (routing) {
-    case brm_frontend_to_router: dir = 5; break;
-    case brm_router_to_all_backends: dir = 6; break;
-    case brm_backend_to_all_routers: dir = 7; break;
-    case brm_router_to_all_frontends: dir = 8; break;
-    default: break;  // within the node
-  }
-  if (dir && fct_decr_link_credits) fct_decr_link_credits(f, list.data(), dir, static_cast<uint32_t>(msg.size()));
+  if (same.empty()) return;
+  same.push_back(nullptr);
+  const qbx_status_t sts = qrm_query(g_ctx, same.data(), msg.data(), static_cast<uint32_t>(msg.size()), nullptr, f);
+  if (QBX_STATUS_FAILED(sts)) ERR_TRACE(kSbs, "brm_query?not sent, sts=%s", err_qbx_message_text(sts));
 }
 
 // The nodes of one kind (frontends or backends) whose channels asked for
@@ -174,12 +199,23 @@ qbx_status_t QueryHandler(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_t* fro
   brm_msg_t m;
   std::vector<uint8_t> current;
   if (f && IsOlder(from)) {
-    // An older node's form is read into the current one first.
-    if (!brm_from_v2(msg, len, &current)) {
+    // An older node's form is read into the current one first, its header
+    // unmarshalled when the node is of another architecture.
+    ddc_marshal_operation_t op;
+    const bool convert = ncf_marshal_action(from, 1, &op) != 0;
+    if (!brm_from_v2(msg, len, &current, convert ? &op : nullptr)) {
       ERR_TRACE(kSbs, "brm_query_handler?malformed older broadcast of %u bytes from %s dropped", len,
                 from->ndb_name.c_str());
       return QBX_STS_OK;
     }
+    msg = current.data();
+    len = static_cast<uint32_t>(current.size());
+  }
+  ddc_marshal_operation_t op;
+  if (f && current.empty() && from && from != NCF_NDB_SELF && ncf_marshal_action(from, 1, &op)) {
+    // The header of a node of another architecture is read in this node's
+    // form first.
+    if (!brm_marshal_header(msg, len, op, &current)) current.clear();
     msg = current.data();
     len = static_cast<uint32_t>(current.size());
   }
@@ -198,9 +234,14 @@ qbx_status_t QueryHandler(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_t* fro
   return QBX_STS_OK;
 }
 
+const char* RoleName(int role) {
+  return role == BRM_FRONTEND_NODE ? "frontend" : role == BRM_ROUTER_NODE ? "router" : "backend";
+}
+
 }  // namespace
 
-// Builds and sends one event from a source role to a target role.
+// Builds and sends one event from a source role to a target role; a pair of
+// roles no hop joins is an internal error.
 void brm_create_event(ncf_fdb_t* f, int source, int target, uint32_t event_number, const char* recip_spec,
                       const char* msgfmt, const void* data, uint32_t len, uint16_t message_type) {
   uint32_t routing = 0, selector = 0;
@@ -216,17 +257,29 @@ void brm_create_event(ncf_fdb_t* f, int source, int target, uint32_t event_numbe
     routing = brm_backend_to_backend, selector = NCF_LD_SELF;
   } else if (source == BRM_BACKEND_NODE && target == BRM_FRONTEND_NODE) {
     routing = brm_backend_to_all_routers, selector = NCF_LD_ARB;
+  } else if (source == BRM_FRONTEND_NODE || source == BRM_ROUTER_NODE) {
+    // No hop joins the pair: an internal error.
+    knl_assert(target == BRM_BACKEND_NODE, "Target == BRM_BACKEND_NODE", __FILE__, __LINE__);
+    return;
   } else {
-    ERR_TRACE(kSbs, "brm_create_event?no route from role %d to role %d", source, target);
+    knl_assert(source == BRM_BACKEND_NODE, "Source == BRM_BACKEND_NODE", __FILE__, __LINE__);
+    knl_assert(target == BRM_BACKEND_NODE, "Target == BRM_BACKEND_NODE", __FILE__, __LINE__);
     return;
   }
   ++f->fdb_cn_bm_ncf_events_rcvd;
+  std::vector<uint8_t> msg;
+  try {
+    msg = brm_build_message(routing, event_number, recip_spec, message_type, msgfmt, data, len);
+  } catch (const std::bad_alloc&) {
+    KNL_DIE("Memory allocation failure in brm_create_event");
+  }
   const std::vector<ncf_ndb_t*> nodes = Nodes(f, selector);
   if (nodes.empty()) {
-    ERR_TRACE(kSbs, "BRM_CREATE_EVENT - GAL failed src=%d, targ=%d, fac=%s", source, target, f->fdb_f_name);
+    ERR_TRACE(kSbs, "BRM_CREATE_EVENT - GAL failed src=%s, targ=%s, fac=%s", RoleName(source), RoleName(target),
+              f->fdb_f_name);
     return;
   }
-  Query(nodes, brm_build_message(routing, event_number, recip_spec, message_type, msgfmt, data, len), f);
+  Query(nodes, msg, f);
 }
 
 // A user event from an application channel (request codes 6 and 15). A

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "router/lib/api/brm.h"
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/utl.h"
 
 namespace {
@@ -16,7 +17,9 @@ void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) { memcpy(b.data() + a
 std::vector<uint8_t> brm_build_message(uint32_t routing, uint32_t event_number, const char* recip_spec,
                                        uint16_t message_type, const char* msgfmt, const void* data, uint32_t len) {
   const std::string fmt = msgfmt ? msgfmt : "";
-  const bool with_data = len != 0 || !fmt.empty();
+  // An application's event always carries its format text, an empty one
+  // too (four zero bytes); a router event has none and no data.
+  const bool with_data = len != 0 || msgfmt != nullptr;
   const size_t fmt_len = with_data ? ((fmt.size() + 1 + 3) & ~size_t{3}) : 0;
   std::vector<uint8_t> m(BRM_HDR_LEN + fmt_len + len, 0);
   Put32(m, 0, routing);
@@ -26,6 +29,24 @@ std::vector<uint8_t> brm_build_message(uint32_t routing, uint32_t event_number, 
   if (with_data) memcpy(m.data() + BRM_HDR_LEN, fmt.data(), fmt.size());
   if (len) memcpy(m.data() + BRM_HDR_LEN + fmt_len, data, len);
   return m;
+}
+
+bool brm_credit_charge(const void* msg, size_t len, uint32_t* dir, uint32_t* charge) {
+  *dir = *charge = 0;
+  if (!msg || len < BRM_HDR_LEN) return false;
+  uint32_t routing;
+  memcpy(&routing, msg, 4);
+  switch (routing) {
+    case brm_frontend_to_router: *dir = 5; break;
+    case brm_router_to_all_backends:
+    case brm_backend_to_backend: *dir = 6; break;
+    case brm_backend_to_all_routers: *dir = 7; break;
+    case brm_router_to_all_frontends:
+    case brm_frontend_to_frontend: *dir = 8; break;
+    default: return false;
+  }
+  *charge = static_cast<uint32_t>((len - BRM_HDR_LEN) % 65536);
+  return true;
 }
 
 bool brm_decode_message(const void* msg, size_t len, brm_msg_t* out) {
@@ -76,25 +97,88 @@ uint8_t V2Type(uint32_t routing) {
 
 }  // namespace
 
-bool brm_to_v2(const brm_msg_t& m, std::vector<uint8_t>* out) {
-  out->assign(BRM_V2_HDR_LEN + m.user_len, 0);
-  uint8_t* p = out->data();
-  p[0] = V2Type(m.routing);
-  if (m.event_number < 128) p[1 + m.event_number / 8] = static_cast<uint8_t>(1u << (m.event_number % 8));
-  const uint32_t sts = 1;
-  memcpy(p + 20, &sts, 4);
+namespace {
+
+// The user data in the form of a node of another architecture: the record
+// its format text describes converted, any bytes after it as they are.
+// False when the text is no valid description or the data is shorter than
+// the record it describes.
+bool MarshalUserData(const brm_msg_t& m, const ddc_marshal_operation_t& op, std::vector<uint8_t>* out) {
+  uint32_t derived = 0;
+  if (QBX_STATUS_FAILED(ddc_examine_dsdef(m.msgfmt.c_str(), &derived))) return false;
+  const uint32_t host_size = ddc_layout_size(m.msgfmt.c_str());
+  if (host_size > m.user_len || derived > m.user_len) return false;
+  std::vector<uint8_t> host(m.user_data, m.user_data + m.user_len);
+  std::vector<uint8_t> net(2 * static_cast<size_t>(host_size) + 64, 0);
+  ddc_marshal_operation_t put = op;
+  uint32_t rlen = host_size;
+  if (ddc_marshal_msg(host.data(), 0, net.data(), &put, &rlen, m.msgfmt.c_str()) != QBX_STS_OK || rlen > net.size())
+    return false;
+  net.resize(rlen);
+  net.insert(net.end(), host.begin() + host_size, host.end());
+  out->swap(net);
+  return true;
+}
+
+}  // namespace
+
+bool brm_marshal_header(const void* msg, size_t len, const ddc_marshal_operation_t& op, std::vector<uint8_t>* out) {
+  const auto* in = static_cast<const uint8_t*>(msg);
+  if (!in || len < BRM_HDR_LEN) return false;
+  out->assign(in, in + len);
+  std::vector<uint8_t> from(in, in + BRM_HDR_LEN);
+  ddc_marshal_operation_t conv = op;
+  uint32_t rlen = BRM_HDR_LEN;
+  const bool to_host = (op.mop_flags & DDC_MOP_NET_TO_HOST) != 0;
+  // The registered type is the host form; the network form is the other.
+  const qbx_status_t sts = to_host ? ddc_marshal_msg(out->data(), BRM_DT_V3_MESSAGE, from.data(), &conv, &rlen, nullptr)
+                                   : ddc_marshal_msg(from.data(), BRM_DT_V3_MESSAGE, out->data(), &conv, &rlen, nullptr);
+  return sts == QBX_STS_OK && rlen == BRM_HDR_LEN;
+}
+
+bool brm_to_v2(const brm_msg_t& m, std::vector<uint8_t>* out, const ddc_marshal_operation_t* op) {
+  // The user data as the node reads it: marshalled by its format text for a
+  // node of another architecture, else copied.
+  std::vector<uint8_t> data(m.user_data, m.user_data + m.user_len);
+  if (op && !m.msgfmt.empty() && m.user_len && !MarshalUserData(m, *op, &data)) return false;
+  brm_v2_message_t h{};
+  h.v2_type = V2Type(m.routing);
+  if (m.event_number < 128) h.v2_evt_mask[m.event_number / 8] = static_cast<uint8_t>(1u << (m.event_number % 8));
+  h.v2_evt_sts = 1;
   const std::string name = m.recip_spec == "*" ? std::string() : m.recip_spec.substr(0, kV2NameField);
-  const uint32_t name_len = static_cast<uint32_t>(name.size());
-  memcpy(p + 24, &name_len, 4);
-  memcpy(p + 28, name.data(), name.size());
-  memcpy(p + 60, &m.user_len, 4);
-  if (m.user_len) memcpy(p + BRM_V2_HDR_LEN, m.user_data, m.user_len);
+  h.v2_evtnam_len = static_cast<uint32_t>(name.size());
+  memcpy(h.v2_evtnam, name.data(), name.size());
+  h.v2_data_len = static_cast<uint32_t>(data.size());
+  out->assign(BRM_V2_HDR_LEN + data.size(), 0);
+  if (op) {
+    // The header field by field, as its registered type says.
+    ddc_marshal_operation_t put = *op;
+    uint32_t rlen = BRM_V2_HDR_LEN;
+    if (ddc_marshal_msg(&h, BRM_DT_V2_MESSAGE, out->data(), &put, &rlen, nullptr) != QBX_STS_OK ||
+        rlen != BRM_V2_HDR_LEN)
+      return false;
+  } else {
+    memcpy(out->data(), &h, BRM_V2_HDR_LEN);
+  }
+  if (!data.empty()) memcpy(out->data() + BRM_V2_HDR_LEN, data.data(), data.size());
   return m.event_number < 128;
 }
 
-bool brm_from_v2(const void* msg, size_t len, std::vector<uint8_t>* out) {
-  const auto* p = static_cast<const uint8_t*>(msg);
-  if (!p || len < BRM_V2_HDR_LEN) return false;
+bool brm_from_v2(const void* msg, size_t len, std::vector<uint8_t>* out, const ddc_marshal_operation_t* op) {
+  const auto* in = static_cast<const uint8_t*>(msg);
+  if (!in || len < BRM_V2_HDR_LEN) return false;
+  // The header of a node of another architecture is read field by field.
+  uint8_t hdr[BRM_V2_HDR_LEN];
+  if (op) {
+    std::vector<uint8_t> net(in, in + BRM_V2_HDR_LEN);
+    ddc_marshal_operation_t get = *op;
+    get.mop_flags |= DDC_MOP_NET_TO_HOST;
+    uint32_t rlen = BRM_V2_HDR_LEN;
+    if (ddc_marshal_msg(hdr, BRM_DT_V2_MESSAGE, net.data(), &get, &rlen, nullptr) != QBX_STS_OK) return false;
+  } else {
+    memcpy(hdr, in, BRM_V2_HDR_LEN);
+  }
+  const uint8_t* p = hdr;
   static const uint32_t kRouting[] = {brm_frontend_to_router, brm_backend_to_all_routers, brm_router_to_all_backends,
                                       brm_router_to_all_frontends};
   if (p[0] > 3) return false;
@@ -112,7 +196,6 @@ bool brm_from_v2(const void* msg, size_t len, std::vector<uint8_t>* out) {
   const uint16_t type = event >= 96 && event <= 113 ? 5 : 6;
   // No format text travels in the older form: the data gets an empty one.
   *out = brm_build_message(kRouting[p[0]], static_cast<uint32_t>(event), name.c_str(), type, "",
-                           p + BRM_V2_HDR_LEN, data_len);
-  if (data_len == 0) out->insert(out->end(), 4, 0);
+                           in + BRM_V2_HDR_LEN, data_len);
   return true;
 }

@@ -193,7 +193,14 @@ void fct_startup(void) {
 void fct_last_call(void) {}
 
 void fct_decr_link_credits(ncf_fdb_t* fdbptr, ncf_ndb_t* const* prt_lst, uint32_t msg_dir, uint32_t msg_len) {
+  // A facility being deleted keeps no credit: what is sent while it goes
+  // (its last router events among them) is not charged.
+  if (fdbptr && (fdbptr->fdb_state & FDB_SA_DELPEND)) return;
   if (g_engine) g_engine->DecrLinkCredits(fdbptr, prt_lst, msg_dir, msg_len);
+}
+
+void fct_facility_deleted(ncf_fdb_t* fdbptr) {
+  if (g_engine && fdbptr) g_engine->FacilityDown(fdbptr);
 }
 
 void fct_local_room_changed(void) {

@@ -128,7 +128,7 @@ struct Ccb {
   uint32_t chid = 0;
   ios_evtast_t evtast = nullptr;
   // Event delivery by window message (the Basic-callable declaration).
-  uint32_t evt_hwhnd = 0;
+  uint32_t evt_HWhnd = 0;
   void* evtbuffer = nullptr;
   uint32_t evtbuflen = 0;
   uint32_t chan_flags = 0;
@@ -158,10 +158,10 @@ std::recursive_mutex& IosLock() {
 
 // --- Status blocks and completions ------------------------------------------------
 
-void SetFlag(uint8_t* efn) {
+void ios_set_event_flag(uint8_t* efn) {
   if (efn) __atomic_store_n(efn, static_cast<uint8_t>(1), __ATOMIC_RELEASE);
 }
-void ClearFlag(uint8_t* efn) {
+void ios_clr_event_flag(uint8_t* efn) {
   if (efn) __atomic_store_n(efn, static_cast<uint8_t>(0), __ATOMIC_RELEASE);
 }
 
@@ -169,36 +169,42 @@ void ZeroTxsb(ios_txsb_t* txsb) {
   if (txsb) memset(txsb, 0, sizeof *txsb);
 }
 
-void WriteTxsb(ios_txsb_t* txsb, uint32_t status, uint32_t reason, uint32_t retlen, const qbx_tid_t* tid) {
+void ios_write_txsb(ios_txsb_t* txsb, uint32_t status, uint32_t reason, uint32_t retlen, const qbx_tid_t* tid) {
   if (!txsb) return;
   txsb->overlay = reason != 0 ? reason : retlen;
   if (tid) memcpy(txsb->txid, reinterpret_cast<const uint8_t*>(tid) + 20, 8);
   __atomic_store_n(&txsb->status, status, __ATOMIC_RELEASE);
 }
 
-void DeliverCompletion(uint8_t* efn, ios_ast_t astadr, uint32_t astprm) {
-  SetFlag(efn);
+// Posts the callback message to a window: this platform has no window to
+// post to, so the post fails, and is counted and traced.
+bool PostCallbackMessage(uintptr_t window) {
+  IOS_COUNT(ios_cn_call_pm);
+  if (own_process_counters_ptr) ++own_process_counters_ptr->ios_cn_pmfail;
+  ERR_TRACE(kSbs, "Posting Message to window failed %d", static_cast<int>(window));
+  return false;
+}
+
+void ios__deliver_completion(uint8_t* efn, ios_ast_t astadr, uint32_t astprm) {
+  ios_set_event_flag(efn);
   const auto where = reinterpret_cast<uintptr_t>(astadr);
   if (where > 0xFFFF) {
     astadr(astprm);
   } else if (where != 0) {
-    // A window handle: this platform has no window to post to.
-    IOS_COUNT(ios_cn_call_pm);
-    if (own_process_counters_ptr) ++own_process_counters_ptr->ios_cn_pmfail;
-    ERR_TRACE(kSbs, "Posting Message to window failed %d", static_cast<int>(where));
+    PostCallbackMessage(where);  // a window handle
   }
 }
 
-void CallAst(const Trcb& r) { DeliverCompletion(r.efn, r.astadr, r.astprm); }
+void ios_call_ast(const Trcb& r) { ios__deliver_completion(r.efn, r.astadr, r.astprm); }
 
 // --- Blocks -----------------------------------------------------------------------
 
-Ccb* FindCcb(uint32_t ch) {
+Ccb* ios_find_ccb(uint32_t ch) {
   auto it = g_ios.ccbs.find(ch);
   return it == g_ios.ccbs.end() ? nullptr : it->second.get();
 }
 
-Trcb* NewTrcb(Ccb* c, int srtp) {
+Trcb* ios_GetTrcb(Ccb* c, int srtp) {
   c->reqs.push_back(std::make_unique<Trcb>());
   Trcb* r = c->reqs.back().get();
   r->srtp = srtp;
@@ -206,18 +212,18 @@ Trcb* NewTrcb(Ccb* c, int srtp) {
   return r;
 }
 
-Txcb* NewTxcb(Ccb* c) {
+Txcb* ios_GetTxcb(Ccb* c) {
   c->txns.push_back(std::make_unique<Txcb>());
   c->cur_txn = c->txns.back().get();
   return c->cur_txn;
 }
 
-void DeleteTrcb(Ccb* c, Trcb* r) {
+void ios_delete_trcb(Ccb* c, Trcb* r) {
   c->reqs.remove_if([r](const std::unique_ptr<Trcb>& p) { return p.get() == r; });
 }
 
 // Deleting the current transaction leaves the channel idle.
-void DeleteTxcb(Ccb* c, Txcb* t) {
+void ios_delete_txcb(Ccb* c, Txcb* t) {
   if (!t) return;
   for (auto& r : c->reqs)
     if (r->txcb == t) r->txcb = nullptr;
@@ -228,17 +234,17 @@ void DeleteTxcb(Ccb* c, Txcb* t) {
   c->txns.remove_if([t](const std::unique_ptr<Txcb>& p) { return p.get() == t; });
 }
 
-void DeleteMsg(Ccb* c, Msg* m) {
+void ios_delete_msgp(Ccb* c, Msg* m) {
   c->msgs.remove_if([m](const std::unique_ptr<Msg>& p) { return p.get() == m; });
 }
 
-Trcb* FindTrcb(Ccb* c, int srtp) {
+Trcb* ios_find_trcb(Ccb* c, int srtp) {
   for (auto& r : c->reqs)
     if (r->srtp == srtp) return r.get();
   return nullptr;
 }
 
-Txcb* FindTxcb(Ccb* c, const qbx_tid_t& tid) {
+Txcb* ios__find_txcb(Ccb* c, const qbx_tid_t& tid) {
   for (auto& t : c->txns)
     if (memcmp(&t->tid, &tid, sizeof tid) == 0) return t.get();
   return nullptr;
@@ -255,14 +261,14 @@ void StatusData(const Msg& m, int32_t* status, uint32_t* reason) {
   if (m.data.size() >= 8) memcpy(reason, m.data.data() + 4, 4);
 }
 
-uint32_t SelectReason(int32_t status, uint32_t reason) {
+uint32_t ios__SelectReason(int32_t status, uint32_t reason) {
   if ((status == QBX_STS_SRVABOREC || status == QBX_STS_SRVABOTX || status == QBX_STS_REQABOTX) && reason != 0)
     return reason;
   return ios_set_status(status);
 }
 
 // The outcome a message writes into a request's status block.
-void SetTxsbFromMsg(Trcb* r, const Msg& m) {
+void ios_set_txsb_sts(Trcb* r, const Msg& m) {
   int32_t status = 0;
   uint32_t reason = 0;
   const uint32_t len = m.sb.msglen;
@@ -280,7 +286,7 @@ void SetTxsbFromMsg(Trcb* r, const Msg& m) {
     case kMtRejected:
       StatusData(m, &status, &reason);
       code = IOS_CC_ABORT;
-      overlay_reason = SelectReason(status, reason);
+      overlay_reason = ios__SelectReason(status, reason);
       break;
     default:
       StatusData(m, &status, &reason);
@@ -288,7 +294,7 @@ void SetTxsbFromMsg(Trcb* r, const Msg& m) {
       break;
   }
   if (m.sb.msgtype >= kMtMsg1 && m.sb.msgtype <= kMtReply && r->buflen < len) code = IOS_CC_TRUNCATED;
-  WriteTxsb(r->txsb, code, overlay_reason, retlen, &m.sb.tid);
+  ios_write_txsb(r->txsb, code, overlay_reason, retlen, &m.sb.tid);
 }
 
 // Completes a request from a message: status block, completion; the request
@@ -303,14 +309,14 @@ void CompleteFromMsg(Ccb* c, Trcb* r, Msg* m) {
         c->ch_state = kChClosePending;
         g_ios.a_channel_is_close_pending = true;
       }
-      SetTxsbFromMsg(r, *m);
+      ios_set_txsb_sts(r, *m);
       break;
     case kReqCommit:
       if (m->sb.msgtype == kMtAccepted || m->sb.msgtype == kMtRejected) {
-        SetTxsbFromMsg(r, *m);
+        ios_set_txsb_sts(r, *m);
       } else {
         // The channel closed under the commit: it ends, not silently.
-        WriteTxsb(r->txsb, IOS_CC_SHUTDOWN, 0, 0, r->txcb ? &r->txcb->tid : nullptr);
+        ios_write_txsb(r->txsb, IOS_CC_SHUTDOWN, 0, 0, r->txcb ? &r->txcb->tid : nullptr);
       }
       break;
     case kReqDeq:
@@ -320,27 +326,27 @@ void CompleteFromMsg(Ccb* c, Trcb* r, Msg* m) {
             const uint32_t n = std::min<uint32_t>(r->buflen, static_cast<uint32_t>(m->data.size()));
             if (n) memcpy(r->bufadr, m->data.data(), n);
           }
-          SetTxsbFromMsg(r, *m);
+          ios_set_txsb_sts(r, *m);
           break;
         }
-        case kMtPrepare: case kMtRejected: SetTxsbFromMsg(r, *m); break;
+        case kMtPrepare: case kMtRejected: ios_set_txsb_sts(r, *m); break;
         default:
           ERR_TRACE(kSbs, "unhandled msg for state deq_tx");
-          WriteTxsb(r->txsb, IOS_CC_SHUTDOWN, 0, 0, r->txcb ? &r->txcb->tid : nullptr);
+          ios_write_txsb(r->txsb, IOS_CC_SHUTDOWN, 0, 0, r->txcb ? &r->txcb->tid : nullptr);
           break;
       }
       break;
     default: break;
   }
   const Trcb copy = *r;
-  DeleteTrcb(c, r);
-  DeleteMsg(c, m);
-  CallAst(copy);
+  ios_delete_trcb(c, r);
+  ios_delete_msgp(c, m);
+  ios_call_ast(copy);
 }
 
 // Deletes the channel's queued messages of a transaction, up to and
 // including `upto` (all when null); whether one of them was a reply.
-bool FlushMessageQueue(Ccb* c, const Txcb* t, const Msg* upto) {
+bool ios_FlushMessageQueue(Ccb* c, const Txcb* t, const Msg* upto) {
   bool reply = false;
   int flushed = 0;
   for (auto it = c->msgs.begin(); it != c->msgs.end();) {
@@ -358,8 +364,8 @@ bool FlushMessageQueue(Ccb* c, const Txcb* t, const Msg* upto) {
   return reply;
 }
 
-void ProcessAccepted(Ccb* c, Msg* m) {
-  Txcb* t = FindTxcb(c, m->sb.tid);
+void ios__process_accepted(Ccb* c, Msg* m) {
+  Txcb* t = ios__find_txcb(c, m->sb.tid);
   if (!t) {
     qbx_tid_t tid;
     std::memcpy(&tid, &m->sb.tid, sizeof tid);
@@ -380,27 +386,27 @@ void ProcessAccepted(Ccb* c, Msg* m) {
   std::vector<Trcb> done;
   for (Trcb* r : bound) {
     if (r->srtp == kReqDeq) {
-      WriteTxsb(r->txsb, IOS_CC_DEQ_COMMITTED, 0, 0, &tid);
+      ios_write_txsb(r->txsb, IOS_CC_DEQ_COMMITTED, 0, 0, &tid);
       ++dequeues;
     } else if ((r->srtp == kReqCommit || r->srtp == 9) && !flushed) {
       flushed = true;
-      const bool reply = FlushMessageQueue(c, t, m);
+      const bool reply = ios_FlushMessageQueue(c, t, m);
       const uint32_t code = dequeues ? IOS_CC_COMMIT_DEQ_PENDING : reply ? IOS_CC_COMMIT_REPLY_DISCARDED : IOS_CC_COMMIT;
-      WriteTxsb(r->txsb, code, code == IOS_CC_COMMIT ? reason : 0, 0, &tid);
+      ios_write_txsb(r->txsb, code, code == IOS_CC_COMMIT ? reason : 0, 0, &tid);
     } else {
       ERR_TRACE(kSbs, "_process_accepted - unexpected request %d", r->srtp);
     }
     done.push_back(*r);
-    DeleteTrcb(c, r);
+    ios_delete_trcb(c, r);
   }
   // The accepted message has been used (or nothing waited for it).
-  if (!flushed) FlushMessageQueue(c, t, m);
-  DeleteTxcb(c, t);
-  for (const Trcb& r : done) CallAst(r);
+  if (!flushed) ios_FlushMessageQueue(c, t, m);
+  ios_delete_txcb(c, t);
+  for (const Trcb& r : done) ios_call_ast(r);
 }
 
-void ProcessReject(Ccb* c, Msg* m) {
-  Txcb* t = FindTxcb(c, m->sb.tid);
+void ios__process_reject(Ccb* c, Msg* m) {
+  Txcb* t = ios__find_txcb(c, m->sb.tid);
   if (!t) {
     for (auto& other : c->msgs)
       if (other.get() != m && SameTid(other->sb.tid, m->sb.tid)) {
@@ -408,7 +414,7 @@ void ProcessReject(Ccb* c, Msg* m) {
         return;
       }
     ERR_TRACE(kSbs, "_process_reject - no match, discarding");
-    DeleteMsg(c, m);
+    ios_delete_msgp(c, m);
     return;
   }
   int32_t status = 0;
@@ -421,7 +427,7 @@ void ProcessReject(Ccb* c, Msg* m) {
   std::vector<Trcb> done;
   for (auto it = c->reqs.begin(); it != c->reqs.end();) {
     if ((*it)->txcb == t) {
-      WriteTxsb((*it)->txsb, IOS_CC_ABORT, SelectReason(status, reason), 0, &tid);
+      ios_write_txsb((*it)->txsb, IOS_CC_ABORT, ios__SelectReason(status, reason), 0, &tid);
       done.push_back(**it);
       it = c->reqs.erase(it);
     } else {
@@ -429,9 +435,9 @@ void ProcessReject(Ccb* c, Msg* m) {
     }
   }
   m->in_prog = true;
-  FlushMessageQueue(c, t, m);
-  if (!done.empty() || c->cur_txn != t) DeleteTxcb(c, t);
-  for (const Trcb& r : done) CallAst(r);
+  ios_FlushMessageQueue(c, t, m);
+  if (!done.empty() || c->cur_txn != t) ios_delete_txcb(c, t);
+  for (const Trcb& r : done) ios_call_ast(r);
 }
 
 // Every pending request of a closed channel completes; then its blocks go.
@@ -441,76 +447,82 @@ void CleanupChannel(Ccb* c) {
     Trcb* r = c->reqs.front().get();
     Msg* first = c->msgs.empty() ? nullptr : c->msgs.front().get();
     if (first && r->srtp == kReqDcl) {
-      SetTxsbFromMsg(r, *first);
+      ios_set_txsb_sts(r, *first);
     } else {
-      WriteTxsb(r->txsb, IOS_CC_SHUTDOWN, 0, 0, r->txcb ? &r->txcb->tid : nullptr);
+      ios_write_txsb(r->txsb, IOS_CC_SHUTDOWN, 0, 0, r->txcb ? &r->txcb->tid : nullptr);
     }
     done.push_back(*r);
     c->reqs.pop_front();
   }
   const uint32_t chid = c->chid;
   g_ios.ccbs.erase(chid);
-  for (const Trcb& r : done) CallAst(r);
+  for (const Trcb& r : done) ios_call_ast(r);
 }
 
-void ProcessMessage(Ccb* c, Msg* m) {
+// An event goes to a channel with an event buffer only (which only the
+// Basic-callable declaration gives), by the callback message to its window;
+// the event routine runs once that post succeeded, which it never does
+// here. The channel keeps its own buffer: the event's data goes with the
+// message. The message is dropped in every case.
+void ios__process_broadcast(Ccb* c, Msg* m) {
+  if (c->evtbuffer) PostCallbackMessage(c->evt_HWhnd & 0xFFFFu);
+  ios_delete_msgp(c, m);
+}
+
+void ios_process_message(Ccb* c, Msg* m) {
   if (m->in_prog) return;
   IOS_COUNT(ios_cn_prc_msg);
   switch (m->sb.msgtype) {
     case kMtMsg1: case kMtMsg1Uncertain:
       if (c->ch_state == kChIdle) {
-        NewTxcb(c);
+        ios_GetTxcb(c);
         c->ch_state = kChInTx;
       }
-      if (Trcb* r = FindTrcb(c, kReqDeq)) {
+      if (Trcb* r = ios_find_trcb(c, kReqDeq)) {
         if (c->cur_txn) c->cur_txn->tid = m->sb.tid;
         CompleteFromMsg(c, r, m);
       }
       break;
     case kMtMsgn: case kMtReply: case kMtPrepare:
-      if (Trcb* r = FindTrcb(c, kReqDeq)) CompleteFromMsg(c, r, m);
+      if (Trcb* r = ios_find_trcb(c, kReqDeq)) CompleteFromMsg(c, r, m);
       break;
-    case kMtAccepted: ProcessAccepted(c, m); break;
-    case kMtRejected: ProcessReject(c, m); break;
+    case kMtAccepted: ios__process_accepted(c, m); break;
+    case kMtRejected: ios__process_reject(c, m); break;
     case kMtOpened:
-      if (Trcb* r = FindTrcb(c, kReqDcl)) CompleteFromMsg(c, r, m);
+      if (Trcb* r = ios_find_trcb(c, kReqDcl)) CompleteFromMsg(c, r, m);
       break;
     case kMtClosed: CleanupChannel(c); break;
-    case kMtRequestInfo: DeleteMsg(c, m); break;
-    case kMtQbxEvent: case kMtUserEvent: case kMtRettosend:
-      // Events go to channels with an event buffer only, which the exported
-      // declaration never gives.
-      DeleteMsg(c, m);
-      break;
+    case kMtRequestInfo: ios_delete_msgp(c, m); break;
+    case kMtQbxEvent: case kMtUserEvent: case kMtRettosend: ios__process_broadcast(c, m); break;
     default:
       ERR_TRACE(kSbs, "unexpected message type %d on an older channel dropped", m->sb.msgtype);
-      DeleteMsg(c, m);
+      ios_delete_msgp(c, m);
       break;
   }
 }
 
 // Offers every queued message of the channel to its pending requests.
 void OfferQueued(uint32_t chid) {
-  Ccb* c = FindCcb(chid);
+  Ccb* c = ios_find_ccb(chid);
   if (!c) return;
   std::vector<Msg*> queued;
   for (auto& m : c->msgs) queued.push_back(m.get());
   for (Msg* m : queued) {
-    c = FindCcb(chid);
+    c = ios_find_ccb(chid);
     if (!c) return;
     bool still = false;
     for (auto& q : c->msgs) still = still || q.get() == m;
-    if (still) ProcessMessage(c, m);
+    if (still) ios_process_message(c, m);
   }
 }
 
 // The engine was lost: every pending request completes with the loss.
-void RouterLost(qbx_status_t status) {
+void ios__fertigzulose(qbx_status_t status) {
   const uint32_t code = ios_set_status(status);
   std::vector<Trcb> done;
   for (auto& [chid, c] : g_ios.ccbs) {
     for (auto& r : c->reqs) {
-      WriteTxsb(r->txsb, code, 0, 0, r->txcb ? &r->txcb->tid : nullptr);
+      ios_write_txsb(r->txsb, code, 0, 0, r->txcb ? &r->txcb->tid : nullptr);
       done.push_back(*r);
     }
     c->reqs.clear();
@@ -519,12 +531,12 @@ void RouterLost(qbx_status_t status) {
     c->cur_txn = nullptr;
     c->ch_state = kChRouterLost;
   }
-  for (const Trcb& r : done) CallAst(r);
+  for (const Trcb& r : done) ios_call_ast(r);
 }
 
 // Receives every waiting message of the older channels and completes what
 // they answer.
-void Wakeup() {
+void ios__wakeup() {
   std::lock_guard<std::recursive_mutex> guard(IosLock());
   IOS_COUNT(ios_cn_call_wakeup);
   if (g_ios.rcvbuf.empty()) g_ios.rcvbuf.resize(kMaxBuf);
@@ -539,12 +551,12 @@ void Wakeup() {
     const qbx_status_t sts =
         qbx_receive_message(&channel, 0, list.data(), g_ios.rcvbuf.data(), kMaxBuf, 0, &sb);
     if (sts == QBX_STS_NOACP || sts == QBX_STS_ACPNOTVIA) {
-      RouterLost(sts);
+      ios__fertigzulose(sts);
       break;
     }
     if (sts != QBX_STS_OK && sts != QBX_STS_TRUNCATED) break;
     IOS_COUNT(ios_cn_recv_msg);
-    Ccb* c = FindCcb(channel);
+    Ccb* c = ios_find_ccb(channel);
     if (!c) continue;
     c->msgs.push_back(std::make_unique<Msg>());
     Msg* m = c->msgs.back().get();
@@ -554,7 +566,7 @@ void Wakeup() {
       c->ch_state = kChClosePending;
       g_ios.a_channel_is_close_pending = true;
     }
-    ProcessMessage(c, m);
+    ios_process_message(c, m);
   }
   if (g_ios.a_channel_is_close_pending) {
     g_ios.a_channel_is_close_pending = false;
@@ -562,21 +574,21 @@ void Wakeup() {
     for (auto& [chid, c] : g_ios.ccbs)
       if (c->ch_state == kChClosePending && c->reqs.empty()) closing.push_back(chid);
     for (uint32_t chid : closing)
-      if (Ccb* c = FindCcb(chid)) CleanupChannel(c);
+      if (Ccb* c = ios_find_ccb(chid)) CleanupChannel(c);
   }
 }
 
-void QbxWakeup() { Wakeup(); }
+void ios__QbxWakeup() { ios__wakeup(); }
 
-void Initialise() {
+void ios___initialise() {
   if (g_ios.declared) return;
-  qbx_set_wakeup(QbxWakeup);
+  qbx_set_wakeup(ios__QbxWakeup);
   g_ios.declared = true;
   ios_init_ddc_data();
 }
 
 // The wait of the w forms: the flag and the status word both set.
-void Synch(const uint8_t* efn, const ios_txsb_t* txsb) {
+void ios_synch(const uint8_t* efn, const ios_txsb_t* txsb) {
   {
     std::lock_guard<std::recursive_mutex> guard(IosLock());
     IOS_COUNT(ios_cn_call_sync);
@@ -610,12 +622,12 @@ uint32_t ChannelCheck(Ccb* c, CallKind kind, bool broadcast = false) {
 }
 
 // A rejected transaction reported to the call that finds it.
-void CompleteRejected(Ccb* c, uint8_t* efn, ios_txsb_t* txsb, ios_ast_t astadr, uint32_t astprm) {
+void ios_complete_rejected(Ccb* c, uint8_t* efn, ios_txsb_t* txsb, ios_ast_t astadr, uint32_t astprm) {
   Txcb* t = c->cur_txn;
-  WriteTxsb(txsb, IOS_CC_ABORT, SelectReason(t->status, t->reason), 0, &t->tid);
-  DeleteTxcb(c, t);
+  ios_write_txsb(txsb, IOS_CC_ABORT, ios__SelectReason(t->status, t->reason), 0, &t->tid);
+  ios_delete_txcb(c, t);
   c->ch_state = kChIdle;
-  DeliverCompletion(efn, astadr, astprm);
+  ios__deliver_completion(efn, astadr, astprm);
 }
 
 // The transaction checks of dequeue, commit and abort; 0 to go on.
@@ -625,30 +637,31 @@ uint32_t TxCheck(Ccb* c, uint8_t* efn, ios_txsb_t* txsb, ios_ast_t astadr, uint3
   switch (t->tx_state) {
     case kTxAbortInProg: return enq ? 0u : static_cast<uint32_t>(IOS_CC_ABORTINPROG);
     case kTxRejected:
-      CompleteRejected(c, efn, txsb, astadr, astprm);
+      ios_complete_rejected(c, efn, txsb, astadr, astprm);
       return enq ? IOS_CC_ABORT : IOS_CC_ABORTPEND;
     case kTxCommitInProg: return enq ? 0u : static_cast<uint32_t>(IOS_CC_COMMITINPROG);
     default: return 0;
   }
 }
 
-uint32_t StartTxV2(uint32_t ch, ios_txsb_t* txsb, const char* timeout) {
+uint32_t qbx_start_tx_v2(uint32_t ch, uint32_t flags, ios_txsb_t* txsb, const char* timeout) {
+  (void)flags;  // not used
   std::lock_guard<std::recursive_mutex> guard(IosLock());
-  Ccb* c = FindCcb(ch);
+  Ccb* c = ios_find_ccb(ch);
   if (c && c->ch_state == kChRouterLost) return IOS_CC_NOCHANOPEN;  // no start is attempted
   if (uint32_t cc = ChannelCheck(c, kStart)) return cc;
   int32_t timeout_ms = -1;
   ios_translate_time(timeout, &timeout_ms);
   // A new transaction may begin while the previous one's commit is out.
   if (c->ch_state == kChInTx && c->cur_txn && c->cur_txn->tx_state != kTxCommitInProg) return IOS_CC_TXACTIVE;
-  Txcb* t = NewTxcb(c);
+  Txcb* t = ios_GetTxcb(c);
   const qbx_status_t sts = qbx_start_tx_v3(ch, 0, static_cast<uint32_t>(timeout_ms), 0xFFFFFFFFu);
   if (sts == QBX_STS_OK) {
     c->ch_state = kChInTx;
     t->tx_state = kTxActive;
     qbx_get_tid(ch, 0, &t->tid);
   } else {
-    DeleteTxcb(c, t);
+    ios_delete_txcb(c, t);
   }
   if (txsb) {
     ZeroTxsb(txsb);
@@ -759,16 +772,16 @@ QBX_EXPORT uint32_t qbx_dcl_tx_prc(uint8_t* efn, uint16_t* ch, uint32_t flags, i
                                    const char* evtnam) {
   (void)datpar, (void)resadr;
   std::lock_guard<std::recursive_mutex> guard(IosLock());
-  Initialise();
+  ios___initialise();
   ZeroTxsb(txsb);
   if (api_ending()) return IOS_CC_INVCHANNEL;
   if (flags & kDclShutdown) {
-    Ccb* c = ch ? FindCcb(*ch) : nullptr;
+    Ccb* c = ch ? ios_find_ccb(*ch) : nullptr;
     if (!c) return IOS_CC_INVCHANNEL;
     const uint32_t result = ios_set_status(qbx_close_channel(c->chid, 0));
     if (result == IOS_CC_NORMAL) {
-      WriteTxsb(txsb, result, 0, 0, nullptr);
-      DeliverCompletion(efn, astadr, astprm);
+      ios_write_txsb(txsb, result, 0, 0, nullptr);
+      ios__deliver_completion(efn, astadr, astprm);
       CleanupChannel(c);
     }
     if (txsb) txsb->status = result;
@@ -787,12 +800,12 @@ QBX_EXPORT uint32_t qbx_dcl_tx_prc(uint8_t* efn, uint16_t* ch, uint32_t flags, i
   uint8_t events[131];
   const bool with_events = evtmsk != nullptr;
   if (with_events) ios_set_evtnum(evtmsk, events);
-  Trcb* r = NewTrcb(c, kReqDcl);
+  Trcb* r = ios_GetTrcb(c, kReqDcl);
   r->efn = efn;
   r->txsb = txsb;
   r->astadr = astadr;
   r->astprm = astprm;
-  ClearFlag(efn);
+  ios_clr_event_flag(efn);
   uint32_t chid = 0;
   const qbx_status_t sts = qbx_open_channel(&chid, c->chan_flags, c->facnam, evtnam, with_events ? events : nullptr,
                                             access ? access->accadr : nullptr, 0, nullptr);
@@ -810,7 +823,7 @@ QBX_EXPORT uint32_t qbx_dcl_tx_prcw(uint8_t* efn, uint16_t* ch, uint32_t flags, 
                                     void* resadr, const char* evtnam) {
   const uint32_t result =
       qbx_dcl_tx_prc(efn, ch, flags, txsb, astadr, astprm, facnam, access, datpar, evtast, evtmsk, resadr, evtnam);
-  if (result == IOS_CC_NORMAL) Synch(efn, txsb);
+  if (result == IOS_CC_NORMAL) ios_synch(efn, txsb);
   return result;
 }
 
@@ -821,7 +834,7 @@ QBX_EXPORT qbx_status_t qbx_start_tx(uint32_t channel, uint32_t flags, ...) {
   if (ios_declared()) {
     auto* txsb = va_arg(ap, ios_txsb_t*);
     const char* timeout = va_arg(ap, const char*);
-    result = static_cast<qbx_status_t>(StartTxV2(channel, txsb, timeout));
+    result = static_cast<qbx_status_t>(qbx_start_tx_v2(channel, flags, txsb, timeout));
   } else {
     const uint32_t timoutms = va_arg(ap, uint32_t);
     const uint32_t joinchan = va_arg(ap, uint32_t);
@@ -839,7 +852,7 @@ QBX_EXPORT uint32_t qbx_enq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_tx
   if (!bufadr || buflen == 0) return IOS_CC_INVMESSAGE;
   if (buflen > kMaxBuf) return IOS_CC_INVBUFLEN;
   const bool broadcast = flags & kEnqBroadcast;
-  Ccb* c = FindCcb(ch);
+  Ccb* c = ios_find_ccb(ch);
   if (uint32_t cc = ChannelCheck(c, kEnq, broadcast)) return cc;
   if (!broadcast) {
     if (uint32_t cc = TxCheck(c, efn, txsb, astadr, astprm, true)) return cc;
@@ -848,7 +861,7 @@ QBX_EXPORT uint32_t qbx_enq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_tx
   if (broadcast) {
     uint8_t events[131];
     ios_set_evtnum(evtmsk, events);
-    ClearFlag(efn);
+    ios_clr_event_flag(efn);
     for (size_t i = 0; i < sizeof events && events[i] != kEvtEnd; ++i) {
       if (events[i] == kEvtUser || events[i] == kEvtQbx) continue;
       sts = qbx_broadcast_event(ch, 0, bufadr, buflen, events[i], evtnam, nullptr);
@@ -859,9 +872,9 @@ QBX_EXPORT uint32_t qbx_enq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_tx
   const uint32_t result = ios_set_status(sts);
   if (txsb) {
     ZeroTxsb(txsb);
-    WriteTxsb(txsb, result, 0, 0, nullptr);
+    ios_write_txsb(txsb, result, 0, 0, nullptr);
   }
-  if (!QBX_STATUS_FAILED(sts)) DeliverCompletion(efn, astadr, astprm);
+  if (!QBX_STATUS_FAILED(sts)) ios__deliver_completion(efn, astadr, astprm);
   return result;
 }
 
@@ -875,12 +888,12 @@ QBX_EXPORT uint32_t qbx_deq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_tx
                                uint32_t astprm, void* bufadr, uint16_t buflen) {
   (void)flags;
   std::lock_guard<std::recursive_mutex> guard(IosLock());
-  Ccb* c = FindCcb(ch);
+  Ccb* c = ios_find_ccb(ch);
   if (uint32_t cc = ChannelCheck(c, kDeq)) return cc;
-  ClearFlag(efn);
+  ios_clr_event_flag(efn);
   ZeroTxsb(txsb);
   if (uint32_t cc = TxCheck(c, efn, txsb, astadr, astprm, false)) return cc;
-  Trcb* r = NewTrcb(c, kReqDeq);
+  Trcb* r = ios_GetTrcb(c, kReqDeq);
   r->efn = efn;
   r->txsb = txsb;
   r->astadr = astadr;
@@ -894,7 +907,7 @@ QBX_EXPORT uint32_t qbx_deq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_tx
 QBX_EXPORT uint32_t qbx_deq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
                                 uint32_t astprm, void* bufadr, uint16_t buflen) {
   const uint32_t result = qbx_deq_tx(efn, ch, flags, txsb, astadr, astprm, bufadr, buflen);
-  if (result == IOS_CC_NORMAL) Synch(efn, txsb);
+  if (result == IOS_CC_NORMAL) ios_synch(efn, txsb);
   return result;
 }
 
@@ -902,7 +915,7 @@ QBX_EXPORT uint32_t qbx_commit_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios
                                   uint32_t astprm) {
   (void)flags;
   std::lock_guard<std::recursive_mutex> guard(IosLock());
-  Ccb* c = FindCcb(ch);
+  Ccb* c = ios_find_ccb(ch);
   if (uint32_t cc = ChannelCheck(c, kCommit)) return cc;
   if (uint32_t cc = TxCheck(c, efn, txsb, astadr, astprm, false)) {
     if (cc == IOS_CC_ABORTPEND && txsb) txsb->status = IOS_CC_ABORT;
@@ -910,13 +923,13 @@ QBX_EXPORT uint32_t qbx_commit_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios
   }
   if (!c->cur_txn) return IOS_CC_CHNOTACTIVE;
   Txcb* t = c->cur_txn;
-  Trcb* r = NewTrcb(c, kReqCommit);
+  Trcb* r = ios_GetTrcb(c, kReqCommit);
   r->efn = efn;
   r->txsb = txsb;
   r->astadr = astadr;
   r->astprm = astprm;
   ZeroTxsb(txsb);
-  ClearFlag(efn);
+  ios_clr_event_flag(efn);
   const qbx_status_t sts = qbx_accept_tx(ch, 0, 0);
   if (sts == QBX_STS_OK) {
     t->tx_state = kTxCommitInProg;
@@ -925,16 +938,16 @@ QBX_EXPORT uint32_t qbx_commit_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios
     OfferQueued(ch);
     return IOS_CC_NORMAL;
   }
-  DeleteTrcb(c, r);
-  DeleteTxcb(c, t);
-  SetFlag(efn);
+  ios_delete_trcb(c, r);
+  ios_delete_txcb(c, t);
+  ios_set_event_flag(efn);
   return ios_set_status(sts);
 }
 
 QBX_EXPORT uint32_t qbx_commit_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
                                    uint32_t astprm) {
   const uint32_t result = qbx_commit_tx(efn, ch, flags, txsb, astadr, astprm);
-  if (result == IOS_CC_NORMAL) Synch(efn, txsb);
+  if (result == IOS_CC_NORMAL) ios_synch(efn, txsb);
   return result;
 }
 
@@ -942,24 +955,24 @@ QBX_EXPORT uint32_t qbx_abort_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_
                                  uint32_t astprm, uint32_t rsnsts) {
   (void)flags;
   std::lock_guard<std::recursive_mutex> guard(IosLock());
-  Ccb* c = FindCcb(ch);
+  Ccb* c = ios_find_ccb(ch);
   if (uint32_t cc = ChannelCheck(c, kAbort)) return cc;
   if (uint32_t cc = TxCheck(c, efn, txsb, astadr, astprm, false)) return cc;
   if (!c->cur_txn) return IOS_CC_CHNOTACTIVE;
   Txcb* t = c->cur_txn;
   ZeroTxsb(txsb);
-  ClearFlag(efn);
+  ios_clr_event_flag(efn);
   t->tx_state = kTxAbortInProg;
   const qbx_status_t sts = qbx_reject_tx(ch, 0, rsnsts);
-  FlushMessageQueue(c, t, nullptr);
+  ios_FlushMessageQueue(c, t, nullptr);
   uint32_t result = ios_set_status(sts);
   if (!QBX_STATUS_FAILED(sts)) {
-    WriteTxsb(txsb, result == IOS_CC_ABORTPEND ? IOS_CC_ABORT : result, 0, 0, &t->tid);
-    DeleteTxcb(c, t);
+    ios_write_txsb(txsb, result == IOS_CC_ABORTPEND ? IOS_CC_ABORT : result, 0, 0, &t->tid);
+    ios_delete_txcb(c, t);
     c->ch_state = kChIdle;
-    DeliverCompletion(efn, astadr, astprm);
+    ios__deliver_completion(efn, astadr, astprm);
   } else {
-    DeleteTxcb(c, t);
+    ios_delete_txcb(c, t);
   }
   return result;
 }
@@ -967,7 +980,7 @@ QBX_EXPORT uint32_t qbx_abort_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_
 QBX_EXPORT uint32_t qbx_abort_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
                                   uint32_t astprm, uint32_t rsnsts) {
   const uint32_t result = qbx_abort_tx(efn, ch, flags, txsb, astadr, astprm, rsnsts);
-  if (result == IOS_CC_NORMAL) Synch(efn, txsb);
+  if (result == IOS_CC_NORMAL) ios_synch(efn, txsb);
   return result;
 }
 
@@ -986,7 +999,7 @@ QBX_EXPORT const char* qbx_error_text(qbx_status_t status) {
 
 namespace {
 
-ios_evtmsk_t VbMask(const qbxvb_evtmsk_t* vb) {
+ios_evtmsk_t VbMask(const qbxvb_evtmsk_type* vb) {
   ios_evtmsk_t m{};
   m.form2.len = sizeof *vb;
   m.form2.evtadr = vb;
@@ -997,16 +1010,16 @@ ios_evtmsk_t VbMask(const qbxvb_evtmsk_t* vb) {
 
 QBX_EXPORT uint32_t qbxvb_dcl_tx_prc(uint8_t* efn, uint16_t* ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
                                      uint32_t astprm, const char* facility_name, const char* access,
-                                     uint32_t evt_hwhnd, void* evtbuffer, uint32_t evtbuflen,
-                                     const qbxvb_evtmsk_t* vb_evtmsk, const char* event_name) {
+                                     uint32_t evt_HWhnd, void* evtbuffer, uint32_t evtbuflen,
+                                     const qbxvb_evtmsk_type* vb_evtmsk, const char* event_name) {
   std::lock_guard<std::recursive_mutex> guard(IosLock());
   const ios_access_t acc = {static_cast<uint16_t>(access ? strnlen(access, 0xFFFF) : 0), 0, access};
   const ios_evtmsk_t mask = vb_evtmsk ? VbMask(vb_evtmsk) : ios_evtmsk_t{};
   const uint32_t result = qbx_dcl_tx_prc(efn, ch, flags, txsb, astadr, astprm, facility_name, access ? &acc : nullptr,
                                          nullptr, nullptr, vb_evtmsk ? &mask : nullptr, nullptr, event_name);
   if (result == IOS_CC_NORMAL && ch && !(flags & kDclShutdown)) {
-    if (Ccb* c = FindCcb(*ch)) {
-      c->evt_hwhnd = evt_hwhnd & 0xFFFFu;
+    if (Ccb* c = ios_find_ccb(*ch)) {
+      c->evt_HWhnd = evt_HWhnd & 0xFFFFu;
       c->evtbuffer = evtbuffer;
       c->evtbuflen = evtbuflen;
     }
@@ -1016,17 +1029,17 @@ QBX_EXPORT uint32_t qbxvb_dcl_tx_prc(uint8_t* efn, uint16_t* ch, uint32_t flags,
 
 QBX_EXPORT uint32_t qbxvb_dcl_tx_prcw(uint8_t* efn, uint16_t* ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
                                       uint32_t astprm, const char* facility_name, const char* access,
-                                      uint32_t evt_hwhnd, void* evtbuffer, uint32_t evtbuflen,
-                                      const qbxvb_evtmsk_t* vb_evtmsk, const char* event_name) {
-  const uint32_t result = qbxvb_dcl_tx_prc(efn, ch, flags, txsb, astadr, astprm, facility_name, access, evt_hwhnd,
+                                      uint32_t evt_HWhnd, void* evtbuffer, uint32_t evtbuflen,
+                                      const qbxvb_evtmsk_type* vb_evtmsk, const char* event_name) {
+  const uint32_t result = qbxvb_dcl_tx_prc(efn, ch, flags, txsb, astadr, astprm, facility_name, access, evt_HWhnd,
                                            evtbuffer, evtbuflen, vb_evtmsk, event_name);
-  if (result == IOS_CC_NORMAL) Synch(efn, txsb);
+  if (result == IOS_CC_NORMAL) ios_synch(efn, txsb);
   return result;
 }
 
 QBX_EXPORT uint32_t qbxvb_enq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
                                  uint32_t astprm, const void* bufadr, uint32_t buflen,
-                                 const qbxvb_evtmsk_t* vb_evtmsk, uint32_t evtsts, const char* evtnam) {
+                                 const qbxvb_evtmsk_type* vb_evtmsk, uint32_t evtsts, const char* evtnam) {
   // Checked before it narrows to the older call's 16 bits.
   if (bufadr && buflen > kMaxBuf) return IOS_CC_INVBUFLEN;
   const ios_evtmsk_t mask = vb_evtmsk ? VbMask(vb_evtmsk) : ios_evtmsk_t{};
@@ -1036,7 +1049,7 @@ QBX_EXPORT uint32_t qbxvb_enq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_
 
 QBX_EXPORT uint32_t qbxvb_enq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
                                   uint32_t astprm, const void* bufadr, uint32_t buflen,
-                                  const qbxvb_evtmsk_t* vb_evtmsk, uint32_t evtsts, const char* evtnam) {
+                                  const qbxvb_evtmsk_type* vb_evtmsk, uint32_t evtsts, const char* evtnam) {
   return qbxvb_enq_tx(efn, ch, flags, txsb, astadr, astprm, bufadr, buflen, vb_evtmsk, evtsts, evtnam);
 }
 
@@ -1050,7 +1063,7 @@ QBX_EXPORT uint32_t qbxvb_deq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_
 QBX_EXPORT uint32_t qbxvb_deq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
                                   uint32_t astprm, void* bufadr, uint32_t buflen) {
   const uint32_t result = qbxvb_deq_tx(efn, ch, flags, txsb, astadr, astprm, bufadr, buflen);
-  if (result == IOS_CC_NORMAL) Synch(efn, txsb);
+  if (result == IOS_CC_NORMAL) ios_synch(efn, txsb);
   return result;
 }
 
@@ -1075,8 +1088,7 @@ QBX_EXPORT uint32_t qbxvb_abort_txw(uint8_t* efn, uint16_t ch, uint32_t flags, i
 }
 
 QBX_EXPORT uint32_t qbxvb_start_tx(uint32_t channel, uint32_t flags, ios_txsb_t* txsb, const char* timeout) {
-  (void)flags;
-  return StartTxV2(channel, txsb, timeout);
+  return qbx_start_tx_v2(channel, flags, txsb, timeout);
 }
 
 QBX_EXPORT uint32_t qbxvb_error_text(uint32_t err_sts, char* astr) {

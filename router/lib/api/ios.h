@@ -93,25 +93,25 @@ const char* ios_error_text(uint32_t code);
 
 #ifdef __cplusplus
 // The event mask of the Basic-callable forms.
-typedef struct qbxvb_evtmsk_t {
+typedef struct qbxvb_evtmsk_type {
   uint32_t usr_evt_00_31, usr_evt_32_63, qbx_evt_00_31, qbx_evt_32_63;
-} qbxvb_evtmsk_t;
+} qbxvb_evtmsk_type;
 // The text buffer of qbxvb_error_text.
 #define QBXVB_TEXT_LEN 256u
 
 uint32_t qbxvb_dcl_tx_prc(uint8_t* efn, uint16_t* ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
-                          uint32_t astprm, const char* facility_name, const char* access, uint32_t evt_hwhnd,
-                          void* evtbuffer, uint32_t evtbuflen, const qbxvb_evtmsk_t* vb_evtmsk,
+                          uint32_t astprm, const char* facility_name, const char* access, uint32_t evt_HWhnd,
+                          void* evtbuffer, uint32_t evtbuflen, const qbxvb_evtmsk_type* vb_evtmsk,
                           const char* event_name);
 uint32_t qbxvb_dcl_tx_prcw(uint8_t* efn, uint16_t* ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
-                           uint32_t astprm, const char* facility_name, const char* access, uint32_t evt_hwhnd,
-                           void* evtbuffer, uint32_t evtbuflen, const qbxvb_evtmsk_t* vb_evtmsk,
+                           uint32_t astprm, const char* facility_name, const char* access, uint32_t evt_HWhnd,
+                           void* evtbuffer, uint32_t evtbuflen, const qbxvb_evtmsk_type* vb_evtmsk,
                            const char* event_name);
 uint32_t qbxvb_enq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr, uint32_t astprm,
-                      const void* bufadr, uint32_t buflen, const qbxvb_evtmsk_t* vb_evtmsk, uint32_t evtsts,
+                      const void* bufadr, uint32_t buflen, const qbxvb_evtmsk_type* vb_evtmsk, uint32_t evtsts,
                       const char* evtnam);
 uint32_t qbxvb_enq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr, uint32_t astprm,
-                       const void* bufadr, uint32_t buflen, const qbxvb_evtmsk_t* vb_evtmsk, uint32_t evtsts,
+                       const void* bufadr, uint32_t buflen, const qbxvb_evtmsk_type* vb_evtmsk, uint32_t evtsts,
                        const char* evtnam);
 uint32_t qbxvb_deq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr, uint32_t astprm,
                       void* bufadr, uint32_t buflen);
@@ -159,7 +159,7 @@ typedef struct ios_ccb_t {
   void* p_access;
   void* evtmsk;
   void* evtast;
-  uint32_t evt_hwhnd;
+  uint32_t evt_HWhnd;
   void* evtbuffer;
   uint32_t evtbuflen;
   uint32_t chan_flags;

@@ -458,6 +458,20 @@ qbx_status_t ddc_examine_dsdef(const char* ds_def, uint32_t* tlen) {
   qbx_status_t sts = QBX_STS_OK;
   Field f;
   for (const char* p = ds_def ? std::strchr(ds_def, '%') : nullptr; p && *p == '%';) {
+    // A format from outside is looked at before the field is parsed: an
+    // unknown type, a type without its "(name)", or a count of more than
+    // six digits is no format, and makes nothing else fail later.
+    const char* q = p + 1;
+    size_t digits = 0;
+    while (*q >= '0' && *q <= '9') ++q, ++digits;
+    const bool named = *q == 'E' || *q == 'O' || (*q == 'F' && q[1] != 'N');
+    const char* open = named ? q + 1 + (*q == 'F' && q[1] && q[1] != '%' ? 1 : 0) : nullptr;
+    if (digits > 6 || !*q || !std::strchr("BCTEOFSU", *q) ||
+        (named && (*open != '(' || !std::strchr(open, ')') ||
+                   (std::strchr(open, '%') && std::strchr(open, '%') < std::strchr(open, ')'))))) {
+      *tlen = sum;
+      return QBX_STS_INVMSGFMT;
+    }
     p = ParseField(p + 1, &f);
     switch (f.kind) {
       case DDC_FL: case DDC_O: case DDC_FN: case DDC_PTR: case DDC_STR:

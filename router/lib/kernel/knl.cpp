@@ -15,6 +15,7 @@
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_netid.h"
@@ -157,7 +158,10 @@ void knl_first_call(void) {
   knl_file_first_call();
 }
 
-void knl_last_call(void) { knl_flush_all_log_buffers(); }
+void knl_last_call(void) {
+  knl_flush_all_log_buffers();
+  knl_shut_vnp();  // the VNXnet sockets of the event-wait mode
+}
 
 uint32_t knl_get_os_version(void) { return (g_os_major << 16) | (g_os_minor & 0xFFFF); }
 

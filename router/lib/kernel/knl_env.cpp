@@ -484,7 +484,19 @@ int knl_new_handle(knl_handle_t* io_han) {
 }
 
 void knl_release_handle(int index) {
-  if (index >= 0 && index < KNL_IO_MAX_HANDLES) io_han_table[index] = nullptr;
+  if (index < 0 || index >= KNL_IO_MAX_HANDLES) return;
+  io_han_table[index] = nullptr;
+  // The highest slot in use goes down to the next one still in use.
+  if (index + 1 == max_io_han_entry)
+    while (max_io_han_entry > 0 && !io_han_table[max_io_han_entry - 1]) --max_io_han_entry;
+}
+
+int knl_highest_handle_slot(void) { return max_io_han_entry - 1; }
+
+void knl_check_handle_slot(const knl_handle_t* io_han) {
+  if (io_han->index < 0 || io_han->index >= max_io_han_entry)
+    knl_die("Attempt to delete handle with bad index value", __FILE__, __LINE__);
+  knl_assert(io_han_table[io_han->index] == io_han, "io_han_table[io_han->index] == io_han", __FILE__, __LINE__);
 }
 
 v_socket* knl_alloc_vsocket(int ioe_count) {

@@ -101,8 +101,15 @@ void knl_io_unregister_handle_ow(knl_handle_t* io_han, int oper);
 
 // Handle table: the first free slot now holding the handle, or -1; and the
 // release of a slot.
+// release of a slot (the highest slot in use then goes down to the next one
+// still in use). The check of a handle about to be deleted: an index below
+// 0 or above the highest slot in use, or a slot that does not hold the
+// handle, is fatal.
 int knl_new_handle(knl_handle_t* io_han);
 void knl_release_handle(int index);
+void knl_check_handle_slot(const knl_handle_t* io_han);
+// The highest slot in use, -1 when none.
+int knl_highest_handle_slot(void);
 v_socket* knl_alloc_vsocket(int ioe_count);
 void knl_free_vsocket(knl_handle_t* io_han);
 void knl_shut_vnp(void);

@@ -71,14 +71,16 @@ void ConnectFailed(knl_handle_t* h, qbx_status_t status) {
   knl_net_queue_free(h);
 }
 
-// Whether the connection of an outgoing TCP link completed.
-bool TcpConnected(knl_handle_t* h, int32_t evtcod) {
+// Whether the connection of an outgoing TCP link completed: QBX_STS_OK, or
+// KNL_STS_REFUSED when it failed.
+qbx_status_t knl_net_connect_tcp_win_check(knl_handle_t* io_han, int32_t evtcod) {
   ++env_node_counters.knlnet_connect_tcp_win_check;
-  if (evtcod == KNL_EVT_TCP1_EXC || evtcod == KNL_EVT_TCP2_EXC) return false;
+  if (evtcod == KNL_EVT_TCP1_EXC || evtcod == KNL_EVT_TCP2_EXC) return KNL_STS_REFUSED;
   int err = 0;
   unsigned len = sizeof err;
-  if (knl_ws.getsockopt_hs(h->sd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return false;
-  return err == 0;
+  if (knl_ws.getsockopt_hs(io_han->sd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return KNL_STS_REFUSED;
+  if (err != 0) return KNL_STS_REFUSED;
+  return QBX_STS_OK;
 }
 
 // A connection of an outgoing TCP link is ready: true when it completed
@@ -86,7 +88,7 @@ bool TcpConnected(knl_handle_t* h, int32_t evtcod) {
 // reported as the connect's completion.
 bool TcpConnectReady(knl_handle_t* h, int32_t evtcod) {
   if (h->magic == 0 || h->magic == 0xFFFFFFFFu || h->ssbs == KNL_NET_NO_SBS) return false;
-  if (!TcpConnected(h, evtcod)) {
+  if (knl_net_connect_tcp_win_check(h, evtcod) != QBX_STS_OK) {
     ConnectFailed(h, KNL_STS_REFUSED);
     return false;
   }
@@ -95,7 +97,7 @@ bool TcpConnectReady(knl_handle_t* h, int32_t evtcod) {
   return true;
 }
 
-int AcceptTcp(knl_handle_t* lis, knl_handle_t* h, int* cnct_data) {
+int knl_net_connect_ind_tcp(knl_handle_t* lis, knl_handle_t* h, int* cnct_data) {
   sockaddr_in peer = {};
   unsigned len = sizeof peer;
   h->vsocket = knl_alloc_vsocket(knl_io_event_mode() ? 6 : 3);
@@ -110,7 +112,7 @@ int AcceptTcp(knl_handle_t* lis, knl_handle_t* h, int* cnct_data) {
   return s;
 }
 
-int AcceptVnp(knl_handle_t* lis, knl_handle_t* h, int* cnct_data) {
+int knl_net_connect_ind_vnp(knl_handle_t* lis, knl_handle_t* h, int* cnct_data) {
   knl_vnp_sockaddr_t peer = {};
   unsigned len = sizeof peer;
   h->vsocket = knl_alloc_vsocket(knl_io_event_mode() ? 6 : 3);
@@ -188,8 +190,8 @@ qbx_status_t knl_net_connect_ind(int32_t, int32_t, void* msgptr, int32_t) {
   h->prot = lis->prot;
   int cnct_data = 0;
   int s = -1;
-  if (lis->prot == 1) s = AcceptTcp(lis, h, &cnct_data);
-  else if (lis->prot == 2) s = AcceptVnp(lis, h, &cnct_data);
+  if (lis->prot == 1) s = knl_net_connect_ind_tcp(lis, h, &cnct_data);
+  else if (lis->prot == 2) s = knl_net_connect_ind_vnp(lis, h, &cnct_data);
   else ERR_TRACE(env_sbs_knl, "NET: knl_net_connect_ind on a listener of kind %d", lis->prot);
   if (s < 0) {
     if (lis->prot == 1 || lis->prot == 2) {
@@ -330,7 +332,10 @@ qbx_status_t knl_net_reject_data(int32_t, int32_t, void* msgptr, int32_t) {
 
 namespace {
 
-qbx_status_t ConnectTcp(knl_handle_t* h, uint32_t port, uint32_t knlevtcod) {
+// Starts one connection: QBX_STS_OK, KNL_STS_REFUSED or KNL_STS_UNREACH
+// (`probe` plays no part, nor do `port` and `knlevtcod` for VNXnet).
+qbx_status_t knl_connect_tcp_inet(knl_handle_t* h, uint32_t port, uint32_t knlevtcod, int probe) {
+  (void)probe;
   ++env_node_counters.knlnet_connect_tcp_inet;
   h->prot = 1;
   if (port == 0) {
@@ -373,7 +378,8 @@ qbx_status_t ConnectTcp(knl_handle_t* h, uint32_t port, uint32_t knlevtcod) {
   return QBX_STS_OK;
 }
 
-qbx_status_t ConnectVnp(knl_handle_t* h) {
+qbx_status_t knl_connect_vnp(knl_handle_t* h, uint32_t port, uint32_t knlevtcod, int probe) {
+  (void)port, (void)knlevtcod, (void)probe;
   ++env_node_counters.knlnet_connect_vnp;
   h->prot = 2;
   if (!vnp_enabled) {
@@ -435,8 +441,8 @@ qbx_status_t knl_net_connect(int l_proto, const char* nodename, const char* obje
   h->cdat = bufadr;
   h->clen = static_cast<int32_t>(buflen);
   qbx_status_t sts;
-  if (l_proto == 2) sts = ConnectTcp(h, net_qbx_port, KNL_EVT_TCP1);
-  else if (l_proto == 1) sts = ConnectVnp(h);
+  if (l_proto == 2) sts = knl_connect_tcp_inet(h, net_qbx_port, KNL_EVT_TCP1, 0);
+  else if (l_proto == 1) sts = knl_connect_vnp(h, 0, 0, 0);
   else sts = KNL_STS_REFUSED;
   if (sts == QBX_STS_OK) {
     if (knlhdl) *knlhdl = knl_net_handle_t{h, h->magic};
@@ -482,7 +488,7 @@ qbx_status_t knl_net_connect_server(int32_t, int32_t, void* msgptr, int32_t) {
   }
   knl_io_unregister_handle(h, KNL_IO_ALL);
   knl_net_closesocket(h);
-  qbx_status_t sts = port == 0 ? KNL_STS_REFUSED : ConnectTcp(h, port, KNL_EVT_TCP2);
+  qbx_status_t sts = port == 0 ? KNL_STS_REFUSED : knl_connect_tcp_inet(h, port, KNL_EVT_TCP2, 0);
   if (sts != QBX_STS_OK) ConnectFailed(h, sts);
   return QBX_STS_OK;
 }

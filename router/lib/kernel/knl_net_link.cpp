@@ -181,8 +181,7 @@ knl_handle_t* knl_net_create_handle(const char* object_name, uint32_t port, uint
 }
 
 void knl_net_delete_handle(knl_handle_t* h) {
-  if (h->index < 0 || h->index >= KNL_IO_MAX_HANDLES)
-    knl_die("Attempt to delete handle with bad index value", __FILE__, __LINE__);
+  knl_check_handle_slot(h);
   knl_proc_free(h);
   if (h->msgptr) rdm_free(env_sbs_knl, h->msgptr);
   if (h->nodename) rdm_free(env_sbs_knl, h->nodename);

@@ -19,26 +19,26 @@ constexpr uint32_t kCarveArea = 4096;
 constexpr uint32_t kBlockUnit = 4100;
 constexpr int kFreeLists = 18;
 
-struct BlockHdr {
+struct block_hdr_t {
   uint32_t buff_offset;
   uint32_t alloc_size;
 };
-static_assert(sizeof(BlockHdr) == 8, "piece header is 8 bytes");
+static_assert(sizeof(block_hdr_t) == 8, "piece header is 8 bytes");
 
 struct Counters {
-  uint32_t* malloc_ctr;
-  uint32_t* malloc_bytes;
-  uint32_t* free_ctr;
-  uint32_t* free_bytes;
+  uint32_t* malloc_ctr_ptr;
+  uint32_t* malloc_bytes_ctr_ptr;
+  uint32_t* free_ctr_ptr;
+  uint32_t* free_bytes_ctr_ptr;
 };
 
-struct PerSbs {
+struct per_sbs_data_t {
   Counters ctr;
   char* cur_small_block_buff_ptr;
   uint32_t cur_small_block_buff_idx;
 };
 
-PerSbs sbs_data[ENV_NUM_SUBSYSTEMS];
+per_sbs_data_t sbs_data[ENV_NUM_SUBSYSTEMS];
 Counters g_all, g_os;
 void* freelist[kFreeLists];
 uint32_t freelist_rets_since_purge = 0;
@@ -49,11 +49,11 @@ uint32_t& InUse(char* buffer) { return *reinterpret_cast<uint32_t*>(buffer + kCa
 
 void Count(const Counters& c, bool is_malloc, uint32_t bytes) {
   if (is_malloc) {
-    ++*c.malloc_ctr;
-    *c.malloc_bytes += bytes;
+    ++*c.malloc_ctr_ptr;
+    *c.malloc_bytes_ctr_ptr += bytes;
   } else {
-    ++*c.free_ctr;
-    *c.free_bytes += bytes;
+    ++*c.free_ctr_ptr;
+    *c.free_bytes_ctr_ptr += bytes;
   }
 }
 
@@ -67,8 +67,8 @@ unsigned EmptyFreeLists() {
       void* b = freelist[i];
       std::memcpy(&freelist[i], b, sizeof(void*));
       std::free(b);
-      ++*g_os.free_ctr;
-      *g_os.free_bytes += (i + 1) * kBlockUnit;
+      ++*g_os.free_ctr_ptr;
+      *g_os.free_bytes_ctr_ptr += (i + 1) * kBlockUnit;
       ++given;
     }
   }
@@ -81,12 +81,12 @@ void* HeapAlloc(size_t len) {
     if (EmptyFreeLists() == 0) break;
   }
   if (!p) {
-    ERR_TRACE(env_sbs_rdm, "malloc failed: malloc_os_bytes=%d,free_os_bytes =%d", *g_os.malloc_bytes,
-              *g_os.free_bytes);
+    ERR_TRACE(env_sbs_rdm, "malloc failed: malloc_os_bytes=%d,free_os_bytes =%d", *g_os.malloc_bytes_ctr_ptr,
+              *g_os.free_bytes_ctr_ptr);
     knl_die("rdm__malloc: not enough memory", __FILE__, __LINE__);
   }
-  ++*g_os.malloc_ctr;
-  *g_os.malloc_bytes += static_cast<uint32_t>(len);
+  ++*g_os.malloc_ctr_ptr;
+  *g_os.malloc_bytes_ctr_ptr += static_cast<uint32_t>(len);
   return p;
 }
 
@@ -105,8 +105,8 @@ void GiveBlock(void* block, size_t len) {
   size_t i = (len - 1) / kBlockUnit;
   if (i >= kFreeLists) {
     std::free(block);
-    ++*g_os.free_ctr;
-    *g_os.free_bytes += static_cast<uint32_t>(len);
+    ++*g_os.free_ctr_ptr;
+    *g_os.free_bytes_ctr_ptr += static_cast<uint32_t>(len);
     return;
   }
   std::memcpy(block, &freelist[i], sizeof(void*));
@@ -141,14 +141,14 @@ void rdm_last_call(void) {}
 
 void* rdm_malloc(int sbs, size_t size) {
   if (!l_init_done) rdm_first_call();
-  uint32_t alloc_size = static_cast<uint32_t>((size + sizeof(BlockHdr) + 7) & ~static_cast<size_t>(7));
-  BlockHdr* hdr;
+  uint32_t alloc_size = static_cast<uint32_t>((size + sizeof(block_hdr_t) + 7) & ~static_cast<size_t>(7));
+  block_hdr_t* hdr;
   if (alloc_size > kCarveArea) {
-    hdr = static_cast<BlockHdr*>(TakeBlock(alloc_size));
+    hdr = static_cast<block_hdr_t*>(TakeBlock(alloc_size));
     knl_assert(hdr != nullptr, "p_hdr = get_from_freelist( alloc_size )", __FILE__, __LINE__);
     hdr->buff_offset = kOwnBlock;
   } else {
-    PerSbs& s = sbs_data[sbs];
+    per_sbs_data_t& s = sbs_data[sbs];
     if (alloc_size > s.cur_small_block_buff_idx) {
       if (!s.cur_small_block_buff_ptr || InUse(s.cur_small_block_buff_ptr) != 0) {
         s.cur_small_block_buff_ptr = static_cast<char*>(TakeBlock(kBlockUnit));
@@ -157,7 +157,7 @@ void* rdm_malloc(int sbs, size_t size) {
       s.cur_small_block_buff_idx = kCarveArea;
     }
     s.cur_small_block_buff_idx -= alloc_size;
-    hdr = reinterpret_cast<BlockHdr*>(s.cur_small_block_buff_ptr + s.cur_small_block_buff_idx);
+    hdr = reinterpret_cast<block_hdr_t*>(s.cur_small_block_buff_ptr + s.cur_small_block_buff_idx);
     ++InUse(s.cur_small_block_buff_ptr);
     hdr->buff_offset = s.cur_small_block_buff_idx;
   }
@@ -174,7 +174,7 @@ void* rdm_calloc(int sbs, size_t size) {
 }
 
 void rdm_free(int sbs, void* blkptr) {
-  BlockHdr* hdr = static_cast<BlockHdr*>(blkptr) - 1;
+  block_hdr_t* hdr = static_cast<block_hdr_t*>(blkptr) - 1;
   uint32_t alloc_size = hdr->alloc_size;
   Count(g_all, false, alloc_size);
   Count(sbs_data[sbs].ctr, false, alloc_size);
@@ -187,7 +187,7 @@ void rdm_free(int sbs, void* blkptr) {
   // A buffer stays while it is the current buffer of any subsystem, not only
   // of the one the piece is freed under: a piece freed under another
   // subsystem must not hand back a buffer that its owner still carves from.
-  for (const PerSbs& s : sbs_data) {
+  for (const per_sbs_data_t& s : sbs_data) {
     if (s.cur_small_block_buff_ptr == buffer) return;
   }
   GiveBlock(buffer, kBlockUnit);
@@ -195,6 +195,6 @@ void rdm_free(int sbs, void* blkptr) {
 
 unsigned rdm_free_freelists(void) { return EmptyFreeLists(); }
 
-uint32_t rdm_charged_size(const void* blkptr) { return (static_cast<const BlockHdr*>(blkptr) - 1)->alloc_size; }
+uint32_t rdm_charged_size(const void* blkptr) { return (static_cast<const block_hdr_t*>(blkptr) - 1)->alloc_size; }
 
 }  // extern "C"

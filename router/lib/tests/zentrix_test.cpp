@@ -1,12 +1,14 @@
 // The shared library: the qbx_ calls are exported as C, the rest is hidden.
 #include <dlfcn.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/testing/testing.h"
+#include "router/include/qbx.h"
 
 namespace {
 
@@ -33,6 +35,34 @@ TEST_F(Zentrix, ExportsTheQbxCallsAndHidesTheRest) {
   for (const char* hidden : {"env_prm_get_parameter", "err_get_message_text", "rdm_malloc", "knl_die", "qbx_first_call"}) {
     EXPECT_EQ(dlsym(handle_, hidden), nullptr) << hidden;
   }
+}
+
+// The bits of an older form-2 event mask stand for the event numbers of the
+// public header's layout: bit b of mask byte i is event 8 i + b, so the user
+// events come first and the router events start at 96 with FACREADY.
+TEST(OlderEventMask, TheBitNamesStandForTheirEventNumbers) {
+  const auto event = [](size_t word_offset, int bit) { return static_cast<int>(8 * word_offset) + bit; };
+  const size_t type1 = offsetof(QBX__EVTMSK_TYPE2_MASK, QBX_L_EVTMSK_TYPE1_FLAGS),
+               type2 = offsetof(QBX__EVTMSK_TYPE2_MASK, QBX_L_EVTMSK_TYPE2_FLAGS),
+               first = offsetof(QBX__EVTMSK_TYPE2_MASK, QBX_R_FIRST_QBX_DEFINED_BITS),
+               more = offsetof(QBX__EVTMSK_TYPE2_MASK, QBX_R_MORE_QBX_DEFINED_BITS);
+  const struct {
+    int number, expected;
+    const char* name;
+  } rows[] = {{event(type1, QBX_V_EVTMSK_BRDCST), 0, "BRDCST"},
+              {event(type1, QBX_V_EVTMSK_USRDEF1), 1, "USRDEF1"},
+              {event(type1, QBX_V_EVTMSK_USRDEF31), 31, "USRDEF31"},
+              {event(type2, QBX_V_EVTMSK_USRDEF32), 32, "USRDEF32"},
+              {event(type2, QBX_V_EVTMSK_USRDEF63), 63, "USRDEF63"},
+              {event(first, 0), 64, "FIRST_QBX_DEFINED"},
+              {event(more, QBX_V_EVTMSK_FACREADY), 96, "FACREADY"},
+              {event(more, QBX_V_EVTMSK_FACDEAD), 97, "FACDEAD"},
+              {event(more, QBX_V_EVTMSK_KEYRANGELOSS), 103, "KEYRANGELOSS"},
+              {event(more, QBX_V_EVTMSK_RTRFELOSS), 107, "RTRFELOSS"},
+              {event(more, QBX_V_SREVENTS), 108, "SREVENTS"},
+              {event(more, QBX_V_EVTMSK_RCRCHLOSS), 116, "RCRCHLOSS"}};
+  for (const auto& r : rows) EXPECT_EQ(r.number, r.expected) << r.name;
+  EXPECT_EQ(sizeof(QBX__EVTMSK_TYPE2_MASK), 20u);
 }
 
 }  // namespace

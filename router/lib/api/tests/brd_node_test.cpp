@@ -34,20 +34,29 @@ class BrdNodes : public ::testing::Test {
     EXPECT_TRUE(nodes_->WaitFor(p, "ready\n", 60)) << nodes_->Output(p);
     return p;
   }
-  // The facility's broadcast routing counters on a node: destination
-  // look-ups and nodes found, receiver look-ups and channels found.
-  std::vector<long> Routing(char node) {
-    const std::string out = nodes_->RunToEnd(
-        node, {API_PROBE, "items", "fac", "fdb_f_name", "EXAMPLE",
-               "fdb_cn_rsc_getevtdst_calls,fdb_cn_rsc_getevtdst_success,fdb_cn_rsc_getevtrcv_calls,"
-               "fdb_cn_rsc_getevtrcv_success,fdb_cn_bm_ncf_events_rcvd,fdb_cn_bm_ncf_events_delivered"});
+  // Facility counters of a node, by their names, in their order (-1 for one
+  // not shown).
+  std::vector<long> Counters(char node, const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& n : names) list += (list.empty() ? "" : ",") + n;
+    const std::string out = nodes_->RunToEnd(node, {API_PROBE, "items", "fac", "fdb_f_name", "EXAMPLE", list});
     std::vector<long> v;
-    for (const char* name : {"getevtdst_calls=", "getevtdst_success=", "getevtrcv_calls=", "getevtrcv_success=",
-                             "events_rcvd=", "events_delivered="}) {
-      const size_t at = out.find(name);
-      v.push_back(at == std::string::npos ? -1 : std::stol(out.substr(at + strlen(name))));
+    for (const std::string& n : names) {
+      const size_t at = out.find(n + "=");
+      v.push_back(at == std::string::npos ? -1 : std::stol(out.substr(at + n.size() + 1)));
     }
     return v;
+  }
+  // The facility's broadcast routing counters on a node: destination
+  // look-ups and nodes found, receiver look-ups and channels found, events
+  // made and broadcasts received for delivery; then the flow-control credit
+  // used by broadcasts from a frontend to its router and from a router to
+  // its backends.
+  std::vector<long> Routing(char node) {
+    return Counters(node, {"fdb_cn_rsc_getevtdst_calls", "fdb_cn_rsc_getevtdst_success", "fdb_cn_rsc_getevtrcv_calls",
+                           "fdb_cn_rsc_getevtrcv_success", "fdb_cn_bm_ncf_events_rcvd",
+                           "fdb_cn_bm_ncf_events_delivered", "fdb_cn_fct_brd_to_tr_credit_used",
+                           "fdb_cn_fct_brd_to_be_credit_used"});
   }
   std::unique_ptr<TestNodes> nodes_;
   std::unique_ptr<Engines> engines_;
@@ -105,6 +114,12 @@ TEST_F(BrdNodes, AnEventReachesTheSubscribedChannelsOfTheOtherRoleAndNoOneElse) 
   EXPECT_EQ(be[5] - be0[5], to_servers);
   EXPECT_EQ(be[4] - be0[4], to_clients);
   EXPECT_EQ(fe[4] - fe0[4], to_servers);
+  // Each hop of an event to the servers was charged to flow control by the
+  // length of its data (its empty format text's four bytes and the ten of
+  // "to-servers"), not of the whole message: on the frontend for its router,
+  // on the router for the backend.
+  EXPECT_EQ(fe[6] - fe0[6], 14 * to_servers);
+  EXPECT_EQ(tr[7] - tr0[7], 14 * to_servers);
 }
 
 // A frontend that loses its router tells its clients that subscribed to

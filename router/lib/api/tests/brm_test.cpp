@@ -32,14 +32,44 @@ TEST(BroadcastMessages, ReadBackAsBuilt) {
 }
 
 TEST(BroadcastMessages, AnEmptyFormatCarriesFourZerosAndNoData) {
+  // An application's event always carries its format text, an empty one
+  // too: four zero bytes and no user data.
   const std::vector<uint8_t> m = brm_build_message(brm_frontend_to_router, 1, "", 6, "", nullptr, 0);
-  EXPECT_EQ(m.size(), 44u);  // no data: no format either
-  std::vector<uint8_t> with_fmt = m;
-  with_fmt.insert(with_fmt.end(), 4, 0);
+  ASSERT_EQ(m.size(), 48u);
+  EXPECT_EQ(std::vector<uint8_t>(m.begin() + 44, m.end()), std::vector<uint8_t>(4, 0));
   brm_msg_t out;
-  ASSERT_TRUE(brm_decode_message(with_fmt.data(), with_fmt.size(), &out));
+  ASSERT_TRUE(brm_decode_message(m.data(), m.size(), &out));
   EXPECT_EQ(out.user_len, 0u);
   EXPECT_EQ(out.msgfmt, "");
+  // A router event has neither format nor data.
+  EXPECT_EQ(brm_build_message(brm_frontend_to_frontend, 96, "*", 5, nullptr, nullptr, 0).size(), 44u);
+}
+
+// Every hop is charged to the nodes it goes to in the direction its routing
+// names, by the length of its data (format text and user data), modulo
+// 65536; the header is not charged.
+TEST(BroadcastMessages, AHopIsChargedByItsDataLengthInItsDirection) {
+  const struct {
+    uint32_t routing;
+    uint32_t dir;
+  } cases[] = {{brm_frontend_to_router, 5},     {brm_router_to_all_backends, 6},  {brm_backend_to_backend, 6},
+               {brm_backend_to_all_routers, 7}, {brm_router_to_all_frontends, 8}, {brm_frontend_to_frontend, 8}};
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> m = brm_build_message(c.routing, 7, "A*", 6, "%7C", "payload", 7);
+    uint32_t dir = 0, charge = 0;
+    ASSERT_TRUE(brm_credit_charge(m.data(), m.size(), &dir, &charge)) << c.routing;
+    EXPECT_EQ(dir, c.dir) << c.routing;
+    EXPECT_EQ(charge, 4u + 7u) << c.routing;
+  }
+  const std::vector<uint8_t> big(65536 + 10, 'x');
+  const std::vector<uint8_t> m = brm_build_message(brm_backend_to_backend, 7, "", 6, "", big.data(), 65536 + 10);
+  uint32_t dir = 0, charge = 0;
+  ASSERT_TRUE(brm_credit_charge(m.data(), m.size(), &dir, &charge));
+  EXPECT_EQ(charge, 4u + 10u);
+  EXPECT_FALSE(brm_credit_charge(m.data(), 43, &dir, &charge));
+  std::vector<uint8_t> none = m;
+  memset(none.data(), 0, 4);
+  EXPECT_FALSE(brm_credit_charge(none.data(), none.size(), &dir, &charge));
 }
 
 TEST(BroadcastMessages, RefuseWhatDoesNotFit) {
@@ -243,6 +273,113 @@ TEST(BroadcastStatuses, AreRegisteredAtTheFirstCall) {
     EXPECT_STREQ(err_get_message_text(c.status, &n), c.line);
     EXPECT_EQ(n, c.args) << c.line;
   }
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t Swapped(uint32_t v) { return __builtin_bswap32(v); }
+
+// A node of another byte order: the conversion both ways, as the network
+// configuration gives it for such a node.
+ddc_marshal_operation_t SwapOp(int dir) {
+  ddc_marshal_operation_t op{};
+  op.mop_flags = DDC_MOP_SWAP | (dir == 1 ? DDC_MOP_NET_TO_HOST : 0);
+  return op;
+}
+
+// For an older node of another architecture the header goes field by field
+// as its registered type and the user data by its format text; an empty
+// format text leaves the data as it is, and a format the data does not
+// fill sends nothing.
+TEST(OlderBroadcasts, ToANodeOfAnotherArchitectureAreMarshalled) {
+  router_test::StartKernel();
+  brm_first_call();
+  const ddc_marshal_operation_t op = SwapOp(0);
+  const uint32_t words[2] = {0x01020304u, 0x0A0B0C0Du};
+  const std::vector<uint8_t> m = brm_build_message(brm_router_to_all_frontends, 9, "SRV", 6, "%2UL", words, 8);
+  brm_msg_t in;
+  ASSERT_TRUE(brm_decode_message(m.data(), m.size(), &in));
+  std::vector<uint8_t> v2;
+  ASSERT_TRUE(brm_to_v2(in, &v2, &op));
+  ASSERT_EQ(v2.size(), BRM_V2_HDR_LEN + 8);
+  EXPECT_EQ(v2[0], 2u);
+  EXPECT_EQ(v2[2], 1u << 1);  // event 9: the bytes of the mask keep their order
+  uint32_t sts, name_len, data_len, w0, w1;
+  memcpy(&sts, v2.data() + 20, 4);
+  memcpy(&name_len, v2.data() + 24, 4);
+  memcpy(&data_len, v2.data() + 60, 4);
+  EXPECT_EQ(sts, Swapped(1));
+  EXPECT_EQ(name_len, Swapped(3));
+  EXPECT_EQ(data_len, Swapped(8));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(v2.data()) + 28, 3), "SRV");
+  memcpy(&w0, v2.data() + 64, 4);
+  memcpy(&w1, v2.data() + 68, 4);
+  EXPECT_EQ(w0, Swapped(words[0]));
+  EXPECT_EQ(w1, Swapped(words[1]));
+
+  // An empty format text: the data is copied.
+  const std::vector<uint8_t> plain = brm_build_message(brm_router_to_all_frontends, 9, "SRV", 6, "", "abcd", 4);
+  ASSERT_TRUE(brm_decode_message(plain.data(), plain.size(), &in));
+  ASSERT_TRUE(brm_to_v2(in, &v2, &op));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(v2.data()) + 64, 4), "abcd");
+
+  // A format text that is no description, or describes more than the data.
+  for (const char* bad : {"%2UL", "%zz"}) {
+    const std::vector<uint8_t> shortm = brm_build_message(brm_router_to_all_frontends, 9, "SRV", 6, bad, words, 4);
+    ASSERT_TRUE(brm_decode_message(shortm.data(), shortm.size(), &in)) << bad;
+    EXPECT_FALSE(brm_to_v2(in, &v2, &op)) << bad;
+  }
+}
+
+// A current-form message for a node of another architecture carries its
+// header in that node's form, field by field; its data is left as it is.
+// Read back with the other direction it is the message sent.
+TEST(BroadcastMessages, TheHeaderGoesInTheFormOfANodeOfAnotherArchitecture) {
+  router_test::StartKernel();
+  brm_first_call();
+  const std::vector<uint8_t> m = brm_build_message(brm_router_to_all_backends, 9, "SRV*", 6, "%UL", "abcd", 4);
+  std::vector<uint8_t> net, back;
+  ASSERT_TRUE(brm_marshal_header(m.data(), m.size(), SwapOp(0), &net));
+  ASSERT_EQ(net.size(), m.size());
+  uint32_t routing, event;
+  uint16_t type;
+  memcpy(&routing, net.data(), 4);
+  memcpy(&event, net.data() + 4, 4);
+  memcpy(&type, net.data() + 40, 2);
+  EXPECT_EQ(routing, Swapped(brm_router_to_all_backends));
+  EXPECT_EQ(event, Swapped(9));
+  EXPECT_EQ(type, __builtin_bswap16(6));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(net.data()) + 8), "SRV*");
+  EXPECT_EQ(std::vector<uint8_t>(net.begin() + 44, net.end()), std::vector<uint8_t>(m.begin() + 44, m.end()));
+  ASSERT_TRUE(brm_marshal_header(net.data(), net.size(), SwapOp(1), &back));
+  EXPECT_EQ(back, m);
+  EXPECT_FALSE(brm_marshal_header(m.data(), 43, SwapOp(1), &back));
+}
+
+TEST(OlderBroadcasts, FromANodeOfAnotherArchitectureAreUnmarshalled) {
+  router_test::StartKernel();
+  brm_first_call();
+  std::vector<uint8_t> v2 = V2(3, 97, "", "xy");
+  // The node wrote its header's numbers in its own byte order.
+  for (size_t at : {20u, 24u, 60u}) {
+    uint32_t v;
+    memcpy(&v, v2.data() + at, 4);
+    v = Swapped(v);
+    memcpy(v2.data() + at, &v, 4);
+  }
+  std::vector<uint8_t> cur;
+  EXPECT_FALSE(brm_from_v2(v2.data(), v2.size(), &cur));  // read as this node's form, its data length is wrong
+  const ddc_marshal_operation_t op = SwapOp(1);
+  ASSERT_TRUE(brm_from_v2(v2.data(), v2.size(), &cur, &op));
+  brm_msg_t m;
+  ASSERT_TRUE(brm_decode_message(cur.data(), cur.size(), &m));
+  EXPECT_EQ(m.routing, brm_router_to_all_frontends);
+  EXPECT_EQ(m.event_number, 97u);
+  EXPECT_EQ(m.message_type, 5);
+  EXPECT_EQ(m.recip_spec, "*");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.user_data), m.user_len), "xy");
 }
 
 }  // namespace

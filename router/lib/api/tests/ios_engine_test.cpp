@@ -2,8 +2,10 @@
 // process: what the engine sends back completes the older calls' requests,
 // with the status blocks, event flags and completion routines they promise.
 #include <cstdint>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,7 +38,7 @@ uint32_t qbx_abort_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* tx
 
 namespace {
 
-constexpr int32_t kMtReply = 3, kMtAccepted = 7, kMtRejected = 8, kMtOpened = 9;
+constexpr int32_t kMtReply = 3, kMtUserEvent = 6, kMtAccepted = 7, kMtRejected = 8, kMtOpened = 9;
 
 uint32_t Last(const crm_qbx_tid_t& t) {
   uint32_t v;
@@ -66,6 +68,9 @@ void Answer(int32_t code, const std::vector<uint8_t>& b) {
     case API_EVT_APP2ACP_GET_TID:
       stand_in::ToAppTidBlock(ipchdl, 0x100);
       return;
+    case API_EVT_APP2ACP_BROADCAST_CLIENT:  // the event comes back to the channel that sent it
+      stand_in::ToApp(ipchdl, channel, kMtUserEvent, 0, "event");
+      return;
     case API_EVT_APP2ACP_SEND_FIRST:
     case API_EVT_APP2ACP_SEND_STARTED:
     case API_EVT_APP2ACP_SEND_NEXT:
@@ -93,7 +98,7 @@ void Ast(uint32_t prm) { g_ast_calls.push_back(prm); }
 class OlderEngine : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    engine_ = stand_in::Start(Answer, {2u, 3u, 4u, 5u, 7u, 8u, 9u, 10u, 21u});
+    engine_ = stand_in::Start(Answer, {2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 21u});
   }
   static void TearDownTestSuite() { stand_in::Stop(engine_); }
   void SetUp() override {
@@ -192,7 +197,7 @@ TEST_F(OlderEngine, AnAbortCompletesAtOnceAndTheChannelStartsAgain) {
 // before they narrow, and the error text copied into the caller's buffer.
 TEST_F(OlderEngine, TheBasicCallableFormsRunATransaction) {
   uint16_t vb_ch = 0;
-  const qbxvb_evtmsk_t mask = {0x2, 0, 0, 0};
+  const qbxvb_evtmsk_type mask = {0x2, 0, 0, 0};
   ASSERT_EQ(qbxvb_dcl_tx_prcw(&efn_, &vb_ch, 2, &txsb_, nullptr, 0, "fac", "ACCESS", 0x1234, nullptr, 0, &mask,
                               "VB"),
             IOS_CC_NORMAL);
@@ -223,6 +228,40 @@ TEST_F(OlderEngine, TheBasicCallableFormsRunATransaction) {
   EXPECT_EQ(qbxvb_error_text(IOS_CC_INVCHANNEL, out), 1u);
   EXPECT_STREQ(out, qbx_error_text_v3(QBX_STS_INVCHANNEL));
   EXPECT_LT(strlen(out), sizeof out);
+}
+
+// An event reaches a channel that the Basic-callable form declared with an
+// event buffer through the callback message to its window, which cannot be
+// posted here: the failed post is counted. A channel of the exported
+// declaration drops its events without a post.
+TEST_F(OlderEngine, AnEventGoesToTheWindowOfAChannelWithAnEventBuffer) {
+  uint16_t vb_ch = 0;
+  char evtbuf[64] = {};
+  ASSERT_EQ(qbxvb_dcl_tx_prcw(&efn_, &vb_ch, 2, &txsb_, nullptr, 0, "fac", nullptr, 0x1234, evtbuf, sizeof evtbuf,
+                              nullptr, "VB"),
+            IOS_CC_NORMAL);
+  const struct {
+    uint16_t ch;
+    uint32_t posts;
+  } cases[] = {{ch_, 0}, {vb_ch, 1}};
+  for (const auto& c : cases) {
+    ios_prv_cntr_t before, after;
+    ios_get_private_counters(&before);
+    const std::string text = "to-all";
+    ASSERT_EQ(qbx_enq_txw(&efn_, c.ch, 1, &txsb_, nullptr, 0, text.data(), static_cast<uint16_t>(text.size()),
+                          nullptr, 0, nullptr),
+              IOS_CC_NORMAL);
+    // The event has been processed once the engine has dropped its message.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      ios_get_private_counters(&after);
+    } while (after.ios_cn_dl_msg == before.ios_cn_dl_msg && std::chrono::steady_clock::now() < deadline);
+    ASSERT_GT(after.ios_cn_dl_msg, before.ios_cn_dl_msg) << c.ch;
+    EXPECT_EQ(after.ios_cn_call_pm - before.ios_cn_call_pm, c.posts) << c.ch;
+  }
+  EXPECT_EQ(qbxvb_dcl_tx_prcw(&efn_, &vb_ch, 1, &txsb_, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, nullptr),
+            IOS_CC_NORMAL);
 }
 
 // The engine counts the blocks it makes and deletes and the wake-ups and

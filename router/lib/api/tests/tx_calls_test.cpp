@@ -693,13 +693,7 @@ TEST_F(EngineUnreachable, AnEngineThatLivesButTakesNothingEndsTheProcessAfterFiv
 
 // --- Trace texts -------------------------------------------------------------
 
-bool Traced(const std::string& text) {
-  std::vector<std::string> ring;
-  err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
-  for (const std::string& line : ring)
-    if (line.find(text) != std::string::npos) return true;
-  return false;
-}
+using router_test::Traced;
 
 TEST(ApiTraces, MessageTypesAreNamedAndAnUnknownOneIsShownByNumber) {
   const struct {

@@ -100,6 +100,12 @@ TEST(TypeRegistry, MessageLengthOfInterfaceFormats) {
   EXPECT_EQ(ddc_examine_dsdef("%ULa%O(x)b", &len), QBX_STS_INVMSGFMT);
   EXPECT_EQ(len, 4u);
   EXPECT_EQ(ddc_examine_dsdef("%C*p", &len), QBX_STS_INVMSGFMT);
+  // A format from outside that is no format is refused, and nothing dies.
+  for (const char* bad : {"%zz", "%ULa%", "%Ea", "%E(x", "%FLa", "%O(x%ULb)c", "%1234567UBa"}) {
+    EXPECT_EQ(ddc_examine_dsdef(bad, &len), QBX_STS_INVMSGFMT) << bad;
+  }
+  EXPECT_EQ(ddc_examine_dsdef("%E(kind)a%123456UBb", &len), QBX_STS_OK);
+  EXPECT_EQ(len, 4u + 123456u);
 }
 
 TEST(TypeRegistry, RequiredAlignmentStopsAtFour) {

@@ -22,6 +22,7 @@
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_busy_poll.h"
+#include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_thr.h"
 #include "router/lib/kernel/rdm.h"
@@ -332,6 +333,28 @@ TEST_F(Poll, HandlesAreTracedToTheDebugFileWithIoDebugging) {
   int on = 1;
   EXPECT_EQ(router_test::RunInChild(IoDebugLines, &on), 0);
   EXPECT_EQ(router_test::RunInChild(IoDebugLines, nullptr), 0);
+}
+
+// The kernel's last call closes the VNXnet sockets of the event-wait mode
+// and leaves every other handle open.
+int LastCallClosesTheVnxnetSockets(void*) {
+  knl_io_init();
+  knl_io_use_event_mode(1);
+  TestHandle vnx = OpenHandle(6, true), tcp = OpenHandle(6, true);
+  vnx.h->prot = 2;
+  tcp.h->prot = 1;
+  knl_io_register_handle(vnx.h, &g_token, kSbs, 30, KNL_IO_READ);
+  ++env_node_counters.knlnet_init_vnp;
+  const int vnx_sd = vnx.h->sd;
+  knl_last_call();
+  int faults = 0;
+  if (vnx.h->sd != -1 || fcntl(vnx_sd, F_GETFD) != -1) faults |= 1;
+  if (tcp.h->sd == -1 || fcntl(tcp.h->sd, F_GETFD) == -1) faults |= 2;
+  return faults;
+}
+
+TEST_F(Poll, TheLastCallClosesTheVnxnetSocketsOfTheEventWaitMode) {
+  EXPECT_EQ(router_test::RunInChild(LastCallClosesTheVnxnetSockets, nullptr), 0);
 }
 
 TEST_F(Poll, NothingReadyTimesOut) {

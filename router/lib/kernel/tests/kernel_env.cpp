@@ -11,10 +11,12 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "platform/registry/registry.h"
 #include "platform/testing/testing.h"
 #include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 
 namespace router_test {
@@ -118,6 +120,14 @@ bool SetQbxEntry(const std::string& key, const std::string& value) {
                                      static_cast<reg::DWORD>(value.size() + 1)) == 0;
   reg::RegCloseKey(k);
   return ok;
+}
+
+bool Traced(const std::string& text) {
+  std::vector<std::string> ring;
+  err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
+  for (const std::string& line : ring)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
 }
 
 }  // namespace router_test

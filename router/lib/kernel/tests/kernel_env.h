@@ -46,4 +46,7 @@ std::string ReadFile(const std::filesystem::path& path);
 // cannot be written.
 bool SetQbxEntry(const std::string& key, const std::string& value);
 
+// Whether a line of the process's trace ring holds `text`.
+bool Traced(const std::string& text);
+
 }  // namespace router_test

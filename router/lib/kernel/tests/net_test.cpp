@@ -565,6 +565,55 @@ int OutOfDescriptorChecks(void*) {
   return 0;
 }
 
+// Deleting a handle checks its slot first: an index outside the slots in
+// use, or a slot that holds another handle, is fatal. Freeing the highest
+// slot in use lowers it to the next slot still in use.
+TEST(NetworkLinks, DeletingAHandleChecksItsSlotAndLowersTheHighestSlotInUse) {
+  router_test::StartKernel();
+  // A handle at the top of the table: the first free slot is the top once
+  // the holes below are filled.
+  std::vector<knl_handle_t*> made;
+  knl_handle_t* top = nullptr;
+  while (!top && made.size() < KNL_IO_MAX_HANDLES) {
+    knl_handle_t* h = knl_net_create_handle("slot", 0, 0, KNL_NET_NO_SBS, nullptr);
+    ASSERT_NE(h, nullptr);
+    made.push_back(h);
+    if (h->index == knl_highest_handle_slot()) top = h;
+  }
+  ASSERT_NE(top, nullptr);
+  const int top_index = top->index;
+  made.pop_back();
+  // What deleting a handle that holds only `index` stops the process with.
+  const auto fatal_text = [](int index) {
+    knl_handle_t stranger{};
+    stranger.index = index;
+    try {
+      knl_net_delete_handle(&stranger);
+    } catch (const router_test::KnlFatal& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  knl_net_delete_handle(top);
+  EXPECT_LT(knl_highest_handle_slot(), top_index);
+
+  const struct {
+    int index;
+    const char* text;
+  } cases[] = {{-1, "Attempt to delete handle with bad index value"},
+               {top_index, "Attempt to delete handle with bad index value"},  // no longer in use
+               {KNL_IO_MAX_HANDLES - 1, "Attempt to delete handle with bad index value"}};
+  for (const auto& c : cases) {
+    const std::string what = fatal_text(c.index);
+    EXPECT_NE(what.find(c.text), std::string::npos) << c.index << ": " << what;
+  }
+  // A slot in use that holds another handle.
+  made.push_back(knl_net_create_handle("slot", 0, 0, KNL_NET_NO_SBS, nullptr));
+  const std::string what = fatal_text(made.back()->index);
+  EXPECT_NE(what.find("io_han_table[io_han->index] == io_han"), std::string::npos) << what;
+  for (knl_handle_t* h : made) knl_net_delete_handle(h);
+}
+
 TEST(NetworkLinks, ListenerOutOfDescriptorsRests) {
   router_test::StartKernel();
   EXPECT_EQ(router_test::RunInChild(OutOfDescriptorChecks, nullptr), 0);
