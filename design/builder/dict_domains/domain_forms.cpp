@@ -139,6 +139,9 @@ void domma_ms_ReturnFromFind(const std::string& child, int child_n, const std::s
 }
 
 void domma_ms_OpenForm(const appservices::CallingContext& context) {
+  // The field that has the focus in the calling window is not checked when
+  // the focus passes to the new window.
+  appservices::gVsSkipFieldCheck = "Y";
   domma_ms().OpenForm(context.caller_name, context.caller_instance, context.context_word, context.caller_form);
 }
 

@@ -36,6 +36,9 @@ appservices::MaintenanceSupport& fmtma_ms() {
 }
 
 void fmtma_ms_OpenForm(const appservices::CallingContext& context) {
+  // The field that has the focus in the calling window is not checked when
+  // the focus passes to the new window.
+  appservices::gVsSkipFieldCheck = "Y";
   fmtma_ms().OpenForm(context.caller_name, context.caller_instance, context.context_word, context.caller_form);
 }
 

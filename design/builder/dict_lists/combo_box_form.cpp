@@ -65,6 +65,9 @@ appservices::MaintenanceSupport& locma_ms() {
 }
 
 void lotma_ms_OpenForm(const appservices::CallingContext& context) {
+  // The field that has the focus in the calling window is not checked when
+  // the focus passes to the new window.
+  appservices::gVsSkipFieldCheck = "Y";
   lotma_ms().OpenForm(context.caller_name, context.caller_instance, context.context_word, context.caller_form);
 }
 
@@ -88,6 +91,7 @@ void lotma_ms_SendData(const std::string& child, int child_n, const std::string&
 
 void locma_ms_OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
                        forms::Form* caller_form) {
+  appservices::gVsSkipFieldCheck = "Y";
   locma_ms().OpenForm(caller_name, caller_index, caller_caption, caller_form);
 }
 

@@ -426,6 +426,43 @@ TEST_P(DomainFormDbmsTest, TheFindersHandTheChosenFormatBack) {
   Start(user);
 }
 
+// Opening another dictionary window skips the leaving check of the field
+// that loses the focus to it: no refusal, and the field is not marked;
+// whether the window comes from the Dictionary menu or from the explorer's
+// call.
+TEST_F(DomainFormTest, OpeningAnotherWindowSkipsTheCheckOfTheFieldLeft) {
+  const std::vector<std::pair<const char*, std::function<void(forms::ScriptedUser&)>>> openers = {
+      {"menu",
+       [this](forms::ScriptedUser& u) { u.Menu(frame->M("dictionary_menu")).Menu(frame->M("fmtma_m_item")); }},
+      {"explorer", [this](forms::ScriptedUser& u) {
+         u.Do("explorer's new format", [this] {
+           appservices::CallingContext context{"NAVIGATOR_NEW", 0, "WOLK_TOP_MENU", frame.get()};
+           fmtma_ms_OpenForm(context);
+         });
+       }}};
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Check([] { appservices::gVsProject = "RENTAL"; })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("domma_m_item"))
+      .Type("my_dom")
+      .Tab();
+  for (const auto& [name, open] : openers) {
+    user.Do("input", Focus(&DomainForm::bas__char_input)).Do("x", [&] { Form().bas__char_input.SetText("x"); });
+    open(user);
+    user.Check([&, name = name] {
+          SCOPED_TRACE(name);
+          ASSERT_FALSE(fmtma_ms().mVoForms.empty());
+          EXPECT_EQ(forms::ActiveForm(), fmtma_ms().mVoForms.at(0).get());
+          EXPECT_NE(domma_ms_GetBufferValue("VALID", "qvd_libdef_gl_fields", "char_input", 0), "N");
+        })
+        .Do("close format", [&] { fmtma_ms().mVoForms.at(0)->com_close.UserClick(); })
+        .Check([&] { EXPECT_EQ(forms::ActiveForm(), &Form()); });
+  }
+  user.Do("undo", [&] { Form().com_undo.UserClick(); }).Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dbms, DomainFormDbmsTest, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), design::testing::DbmsName);
 
 }  // namespace
