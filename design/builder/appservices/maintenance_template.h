@@ -144,6 +144,13 @@ class MaintenanceSupport {
   // has closed.
   bool Modal() const { return modal_; }
   void SetModal(bool modal) { modal_ = modal; }
+  // A dialog: one instance, a window of its own shown modally over the
+  // window that opened it, which waits until it has closed; captioned,
+  // placed and laid out as the builder's other maintenance windows.
+  bool Dialog() const { return dialog_; }
+  void SetDialog(bool dialog) { dialog_ = dialog; }
+  // Shown modally, as a window of its own: a modal form or a dialog.
+  bool ShownModal() const { return modal_ || dialog_; }
 
   // Opens a window for the caller in the first free slot.
   void OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
@@ -184,6 +191,7 @@ class MaintenanceSupport {
   std::vector<BufferKeySpec> keys_;
   Factory make_;
   bool modal_ = false;
+  bool dialog_ = false;
 };
 
 // A field of a maintenance form and how its focus events behave.

@@ -59,8 +59,13 @@ appservices::MaintenanceSupport& lotma_ms() {
 }
 
 appservices::MaintenanceSupport& locma_ms() {
-  static appservices::MaintenanceSupport support("locma_mB", Keys(kValue, kValueColumns),
-                                                 [] { return std::make_unique<ItemForm>(); });
+  static appservices::MaintenanceSupport& support = [] () -> appservices::MaintenanceSupport& {
+    static appservices::MaintenanceSupport s("locma_mB", Keys(kValue, kValueColumns),
+                                             [] { return std::make_unique<ItemForm>(); });
+    // The combo box window waits for its items to be done.
+    s.SetDialog(true);
+    return s;
+  }();
   return support;
 }
 
@@ -186,6 +191,11 @@ int ComboBoxForm::GetRecordData(const std::string& read_mode, const std::string&
 void ComboBoxForm::OpenFinder(int n) {
   if (n != 1) return;
   locma_ms_OpenForm("lotma_mB", N(), Caption, this);
+  // The item window has closed: back to the description.
+  try {
+    bas__description.SetFocus();
+  } catch (const forms::RuntimeError&) {
+  }
 }
 
 void ComboBoxForm::PopupItems() {

@@ -75,11 +75,24 @@ TEST_P(ComboBoxFormDbmsTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
       })
       .Do("items", [&] { Form().com_func_1_alt.UserClick(); })
       .Check([&] {
+        // A dialog of its own over the combo box window, which waits for it.
+        EXPECT_FALSE(Items().IsMdiChild());
+        EXPECT_TRUE(Items().Modal());
+        EXPECT_EQ(appservices::gVsOpeningForm, "Y");
         EXPECT_EQ(Items().Caption, "Maintain Combo Box[ 1], (Maintain)");
         EXPECT_EQ(Items().bas__lov_table_name.Text(), "COLOUR'S");
         EXPECT_EQ(ItemState().FormMode, "SHOW");
         EXPECT_EQ(forms::ActiveControl(), &Items().bas__lov_code);
       })
+      // Minimising is allowed, though the window was opened from another.
+      .Do("minimise", [&] { Items().SetWindowState(forms::vbMinimized); })
+      .Check([&] {
+        EXPECT_EQ(Items().WindowState(), forms::vbMinimized);
+        EXPECT_EQ(ItemState().Minimised, 1);
+      })
+      .Do("restore", [&] { Items().SetWindowState(forms::vbNormal); })
+      .Check([&] { EXPECT_EQ(ItemState().Minimised, 0); })
+      .Do("code", [&] { Items().bas__lov_code.SetFocus(); })
       .Type("RED")
       .Tab()
       .Check([&] { EXPECT_EQ(ItemState().FormMode, "INSERT"); })
@@ -117,7 +130,11 @@ TEST_P(ComboBoxFormDbmsTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
         EXPECT_EQ(Items().bas__lov_code.Text(), "RED");
       })
       .Do("close items", [&] { Items().com_close.UserClick(); })
-      .Check([&] { EXPECT_FALSE(ItemState().InUse); })
+      .Check([&] {
+        EXPECT_FALSE(ItemState().InUse);
+        // Back from the items, the combo box's description has the focus.
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__description);
+      })
       .Do("unmark", [] { UnmarkDictionaryObject(); })
       .Do("delete", [&] { Form().com_delete.UserClick(); })
       .Answer(vbYes, "Delete record?")
@@ -256,7 +273,11 @@ TEST_P(ComboBoxFormDbmsTest, TheItemWindowKeepsAnotherUsersChangeOfAnItem) {
       })
       .Do("undo", [&] { Items().com_undo.UserClick(); })
       .Do("close items", [&] { Items().com_close.UserClick(); })
-      .Check([&] { EXPECT_FALSE(ItemState().InUse); })
+      .Check([&] {
+        EXPECT_FALSE(ItemState().InUse);
+        // Back from the items, the combo box's description has the focus.
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__description);
+      })
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
 }
