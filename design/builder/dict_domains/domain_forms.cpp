@@ -777,9 +777,12 @@ int DomainForm::SaveRecordData(const std::string& mode) {
 int DomainForm::DeleteRecordData() { return domma_mc_DeleteRecord(N()); }
 
 bool DomainForm::DeleteAllowed() {
-  std::string table, table_name, column_name, allowed;
-  if (domma_mc_ChkDel(N(), table, table_name, column_name, allowed) != 0) {
-    Refuse("Call to ChkDel failed\r\n" + appservices::WOLK_SrvErrorText());
+  // Through the middleware switch, as the other data calls.
+  std::string table, table_name, column_name, allowed = "Y";
+  if (appservices::CallDataProcedure("ChkDel", [&] { return domma_mc_ChkDel(N(), table, table_name, column_name, allowed); }) != 0)
+    return false;
+  if (design::gVsIoStatus == "UNEXP_ERROR") {
+    Refuse(UnexpectedWriteError() + ": " + design::gVsIoStatus);
     return false;
   }
   if (allowed != "N") return true;

@@ -463,6 +463,35 @@ TEST_F(DomainFormTest, OpeningAnotherWindowSkipsTheCheckOfTheFieldLeft) {
   Start(user);
 }
 
+// The where-used check of a delete goes through the middleware switch: an
+// unknown middleware fails it with its message, and nothing is deleted.
+TEST_F(DomainFormTest, TheWhereUsedCheckFailsWithAnUnknownMiddleware) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Check([] { appservices::gVsProject = "RENTAL"; })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("domma_m_item"))
+      .Type("default_date")
+      .Enter()
+      .Check([&] { EXPECT_EQ(State().FormMode, "UPDATE"); })
+      .Do("unknown middleware", [] { appservices::gVsMiddleware = "BOGUS"; })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, "Delete record?")
+      .Answer(vbOK, "Call to ChkDel failed\r\nUNKNOWN MIDDLEWARE: BOGUS")
+      .Check([&] {
+        EXPECT_EQ(design::gVsIoStatus, "UNEXP_ERROR");
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(Query("SELECT domain_name FROM qvd_libdef_gl_fields WHERE domain_name = 'DEFAULT_DATE'"),
+                  std::vector<std::string>{"DEFAULT_DATE"});
+      })
+      .Do("close", [&] {
+        appservices::gVsMiddleware = "ODBC";
+        Form().com_close.UserClick();
+      });
+  Start(user);
+  appservices::gVsMiddleware = "ODBC";
+}
+
 INSTANTIATE_TEST_SUITE_P(Dbms, DomainFormDbmsTest, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), design::testing::DbmsName);
 
 }  // namespace
