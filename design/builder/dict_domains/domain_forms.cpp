@@ -371,6 +371,10 @@ DomainForm::DomainForm() : TemplateForm("domma_mB", "Maintain Domain", domma_ms(
     if (skipped || Get("VALID", kFields, "data_type") != "Y") return;
     ApplyDataType(true);
     ApplyFormatPage();
+    // The main window's popup command of the format page follows it.
+    if (appservices::gVoMdiFrame)
+      if (forms::Control* m = appservices::gVoMdiFrame->Find("mtab_popup_com_ext_1"))
+        m->SetEnabled(bas__data_type.Text() == "D" || bas__data_type.Text() == "N");
   };
   AddField(data_type);
   field(

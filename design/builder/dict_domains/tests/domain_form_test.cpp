@@ -492,6 +492,33 @@ TEST_F(DomainFormTest, TheWhereUsedCheckFailsWithAnUnknownMiddleware) {
   appservices::gVsMiddleware = "ODBC";
 }
 
+// A valid data type left sets up the format page, its buttons and the main
+// window's popup command of the page.
+TEST_F(DomainFormTest, TheDataTypeSetsUpTheFormatPageAndItsPopupCommand) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Check([] { appservices::gVsProject = "RENTAL"; })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("domma_m_item"))
+      .Type("my_kind")
+      .Tab();
+  for (const char* type : {"N", "A", "D"}) {
+    const bool formats = std::string(type) != "A";
+    user.Do("data type", Focus(&DomainForm::bas__data_type))
+        .Do(type, [&, type] { Form().bas__data_type.SetText(type); })
+        .Do("input", Focus(&DomainForm::bas__char_input))
+        .Check([&, type, formats] {
+          SCOPED_TRACE(type);
+          EXPECT_EQ(Form().tab_attributes.TabEnabled(1), formats);
+          EXPECT_EQ(Form().com_ext_1_alt.Enabled(), formats);
+          EXPECT_FALSE(Form().com_ext_1().Enabled());
+          EXPECT_EQ(frame->M("mtab_popup_com_ext_1").Enabled(), formats);
+        });
+  }
+  user.Do("undo", [&] { Form().com_undo.UserClick(); }).Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dbms, DomainFormDbmsTest, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), design::testing::DbmsName);
 
 }  // namespace
