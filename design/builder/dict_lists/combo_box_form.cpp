@@ -281,6 +281,9 @@ ItemForm::ItemForm() : TemplateForm("locma_mB", "Maintain Item", locma_ms()) {
                                                                   &com_delete, &com_close, &com_helpF1})
     c->TabIndex = tab++;
   dict_domains::KeepUpperCase(bas__lov_table_name);
+  // The list holds the combo box's codes as they are stored each time it
+  // drops down in the key area.
+  bas__lov_code.DropDown += [this] { FillCodeList(); };
   bas__lov_code.Change += [this] {
     if (bas__lov_code.Text().size() > 20) bas__lov_code.SetText(bas__lov_code.Text().substr(0, 20));
   };

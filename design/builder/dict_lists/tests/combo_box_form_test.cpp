@@ -117,6 +117,16 @@ TEST_P(ComboBoxFormDbmsTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
         EXPECT_EQ(Items().bas__lov_code.ListCount(), 2);
         EXPECT_EQ(Items().bas__lov_code.Text(), "BLUE");
       })
+      // Dropped down, the code list shows the stored codes in order and
+      // takes the first into the field.
+      .Do("clear list", [&] { Items().bas__lov_code.Clear(); })
+      .Do("drop down", [&] { Items().bas__lov_code.UserDropDown(); })
+      .Check([&] {
+        ASSERT_EQ(Items().bas__lov_code.ListCount(), 2);
+        EXPECT_EQ(Items().bas__lov_code.List(0), "BLUE");
+        EXPECT_EQ(Items().bas__lov_code.List(1), "RED");
+        EXPECT_EQ(Items().bas__lov_code.Text(), "BLUE");
+      })
       .Do("first", [&] { Items().com_first.UserClick(); })
       .Do("next", [&] { Items().com_next.UserClick(); })
       .Check([&] { EXPECT_EQ(Items().bas__lov_descr.Text(), "It's red"); })
@@ -128,6 +138,12 @@ TEST_P(ComboBoxFormDbmsTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
         EXPECT_EQ(Query("SELECT lov_code FROM qvd_libdef_lov_value WHERE lov_table_name = 'COLOUR''S'"),
                   std::vector<std::string>{"BLUE"});
         EXPECT_EQ(Items().bas__lov_code.Text(), "RED");
+      })
+      // The list follows the delete when it drops down again.
+      .Do("drop down", [&] { Items().bas__lov_code.UserDropDown(); })
+      .Check([&] {
+        ASSERT_EQ(Items().bas__lov_code.ListCount(), 1);
+        EXPECT_EQ(Items().bas__lov_code.List(0), "BLUE");
       })
       .Do("close items", [&] { Items().com_close.UserClick(); })
       .Check([&] {
