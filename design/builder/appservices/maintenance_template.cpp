@@ -492,7 +492,7 @@ void TemplateForm::OnResize() {
     SkipCheck();
     state.Minimised = 1;
   } else if (ws == forms::vbMaximized) {
-    SetWindowState(forms::vbNormal);
+    if (!StaysMaximised()) SetWindowState(forms::vbNormal);
   } else if (state.Minimised == 1) {
     state.Minimised = 0;
   }

@@ -391,6 +391,9 @@ class TemplateForm : public MaintenanceForm {
   // A step of every activation (also after a finder returned), once the
   // focus flags are reset and before a returned key is read.
   virtual void Activated() {}
+  // True when a maximised window stays maximised (else it is set back to
+  // its normal size at once).
+  virtual bool StaysMaximised() const { return false; }
   // True when F1 shows the form's help topic wherever the focus is (else
   // only on the Help button, and the keyword search elsewhere).
   virtual bool HelpTopicAnywhere() const { return false; }
