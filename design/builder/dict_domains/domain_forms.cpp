@@ -449,6 +449,7 @@ DomainForm::DomainForm() : TemplateForm("domma_mB", "Maintain Domain", domma_ms(
 
   LoadEvent += [this] {
     if (Tag.empty()) return;
+    Icon = forms::LoadPicture(kDictionaryIcon);
     for (int i = 1; i <= 8; ++i) State().FuncMode[static_cast<std::size_t>(i)] = "UNDEF";
     for (int i : {1, 3, 4}) State().FuncMode[static_cast<std::size_t>(i)] = "";
     for (int i = 1; i <= 8; ++i) Func(i).SetVisible(i == 1 || i == 3 || i == 4);

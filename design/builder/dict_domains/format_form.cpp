@@ -144,6 +144,7 @@ FormatForm::FormatForm() : TemplateForm("fmtma_mB", "Maintain Format", fmtma_ms(
     // first, which the frame shows for the windows that use it.
     for (int i = 1; i <= 8; ++i) Func(i).SetVisible(false);
     if (Tag.empty()) return;
+    Icon = forms::LoadPicture(kDictionaryIcon);
     for (int i = 1; i <= 8; ++i) State().FuncMode[static_cast<std::size_t>(i)] = "UNDEF";
     const std::string key = NavigatorKey(State().CallerName);
     if (!key.empty()) Set("DATA", kFormat, "format_code", key);

@@ -159,6 +159,7 @@ ComboBoxForm::ComboBoxForm() : TemplateForm("lotma_mB", "Maintain Combo Box", lo
 
   LoadEvent += [this] {
     if (Tag.empty()) return;
+    Icon = forms::LoadPicture(dict_domains::kDictionaryIcon);
     State().FuncMode[1] = "UPDATE";
     dict_domains::ShowCommandPanels(*this, pan_comm_1, {&com_func_1_alt}, {&Func(1)});
     dict_domains::EnableTwins(Func(1), com_func_1_alt, false);

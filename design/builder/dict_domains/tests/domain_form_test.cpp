@@ -45,6 +45,8 @@ TEST_P(DomainFormDbmsTest, CreatesADomainOnAFormatAndRefusesToDeleteItInUse) {
       .Menu(frame->M("domma_m_item"))
       .Check([&] {
         EXPECT_EQ(Form().Caption, "Maintain Domain[ 1]");
+        ASSERT_TRUE(Form().Icon);
+        EXPECT_EQ(Form().Icon->name, "img_min_dict");
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__domain_name);
       })
       .Type("my_date")

@@ -43,6 +43,8 @@ TEST_P(ComboBoxFormDbmsTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
   Open(user)
       .Check([&] {
         EXPECT_EQ(Form().Caption, "Maintain Combo Box[ 1]");
+        ASSERT_TRUE(Form().Icon);
+        EXPECT_EQ(Form().Icon->name, "img_min_dict");
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__lov_table_name);
         EXPECT_EQ(design::gVsDbmsName, OnPostgres() ? "PostgreSQL" : "SQLite");
       })
@@ -80,6 +82,8 @@ TEST_P(ComboBoxFormDbmsTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
         EXPECT_TRUE(Items().Modal());
         EXPECT_EQ(appservices::gVsOpeningForm, "Y");
         EXPECT_EQ(Items().Caption, "Maintain Combo Box[ 1], (Maintain)");
+        // The item window keeps its own icon.
+        EXPECT_FALSE(Items().Icon);
         EXPECT_EQ(Items().bas__lov_table_name.Text(), "COLOUR'S");
         EXPECT_EQ(ItemState().FormMode, "SHOW");
         EXPECT_EQ(forms::ActiveControl(), &Items().bas__lov_code);
