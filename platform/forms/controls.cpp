@@ -315,6 +315,13 @@ void ComboBox::UserChoose(int index) {
   SetListIndex(index);
 }
 
+void ComboBox::UserDropDown() {
+  if (!Reachable()) throw ScriptFailure("cannot open the list of " + name() + ": hidden or disabled");
+  if (!HasFocus()) internal::FocusTo(this);
+  if (!HasFocus()) return;
+  Raise(DropDown, "DropDown");
+}
+
 // ---- pictures ------------------------------------------------------------------
 
 Picture LoadPicture(std::string name) { return std::make_shared<const PictureData>(PictureData{std::move(name)}); }

@@ -256,6 +256,10 @@ class ComboBox : public ListControl {
   void UserKeyDown(int code, int shift) override;
   // The user picks an item from the drop-down: text, Click.
   void UserChoose(int index);
+  // Raised as the list drops down, before it is shown.
+  Event<> DropDown;
+  // The user opens the list: the box takes the focus, then DropDown.
+  void UserDropDown();
 
  private:
   std::string text_;

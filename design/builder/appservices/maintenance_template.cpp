@@ -112,7 +112,7 @@ void MaintenanceSupport::OpenForm(const std::string& caller_name, int caller_ind
   int grow = 1, slot = 0;
   bool any_in_use = false;
   for (const auto& s : mVtFormState) any_in_use = any_in_use || s.InUse;
-  if (any_in_use && modal_) return;  // the one instance is open
+  if (any_in_use && ShownModal()) return;  // the one instance is open
   if (any_in_use) {
     grow = 0;
     slot = -1;
@@ -139,7 +139,7 @@ void MaintenanceSupport::ShowForm(int grow, int slot, const std::string& caller_
   gVoOpenerForm = caller_form;
   auto& form = mVoForms[static_cast<std::size_t>(slot)];
   if (!form) form = make_();
-  form->Show(modal_ ? forms::vbModal : forms::vbModeless);
+  form->Show(ShownModal() ? forms::vbModal : forms::vbModeless);
 }
 
 void MaintenanceSupport::PrepareSlot(int grow, int slot, const std::string& caller_name, int caller_index) {
@@ -217,7 +217,7 @@ void MaintenanceSupport::Reset() {
 // ---- the window -----------------------------------------------------------------
 
 TemplateForm::TemplateForm(std::string name, std::string caption, MaintenanceSupport& support)
-    : MaintenanceForm(std::move(name), std::move(caption), 0, !support.Modal()), support_(support) {
+    : MaintenanceForm(std::move(name), std::move(caption), 0, !support.ShownModal()), support_(support) {
   KeyPreview = true;
   MaxButton = true;
   com_default.Default = true;
@@ -412,7 +412,7 @@ void TemplateForm::RestoreCurrentObject() {
 
 void TemplateForm::OnActivate() {
   // A modal form (the utility's) leaves the current design object alone.
-  if (!support_.Modal()) RestoreCurrentObject();
+  if (!support_.ShownModal()) RestoreCurrentObject();
   WOLK_SetToolbarImages();
   if (gVsFirstActivate == "Y") {
     gVsFirstActivate = "N";
@@ -484,7 +484,8 @@ void TemplateForm::OnResize() {
   const int ws = WindowState();
   if (ws == forms::vbMinimized) {
     if (state.Minimised == 1) return;
-    if (Caption.find(", (Maintain") != std::string::npos) {  // ", (Maintain)", ", (Maintain MTAB)"
+    // A dialog may always be minimised: the window that opened it waits.
+    if (Caption.find(", (Maintain") != std::string::npos && !support_.Dialog()) {  // ", (Maintain)", ", (Maintain MTAB)"
       SetWindowState(forms::vbNormal);
       forms::MsgBox("Minimizing is only supported when the window is activated from the menu or a navigator.",
                     forms::vbInformation, design::gVsAppTitle);
@@ -493,7 +494,7 @@ void TemplateForm::OnResize() {
     SkipCheck();
     state.Minimised = 1;
   } else if (ws == forms::vbMaximized) {
-    SetWindowState(forms::vbNormal);
+    if (!StaysMaximised()) SetWindowState(forms::vbNormal);
   } else if (state.Minimised == 1) {
     state.Minimised = 0;
   }

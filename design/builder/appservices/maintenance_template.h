@@ -144,6 +144,13 @@ class MaintenanceSupport {
   // has closed.
   bool Modal() const { return modal_; }
   void SetModal(bool modal) { modal_ = modal; }
+  // A dialog: one instance, a window of its own shown modally over the
+  // window that opened it, which waits until it has closed; captioned,
+  // placed and laid out as the builder's other maintenance windows.
+  bool Dialog() const { return dialog_; }
+  void SetDialog(bool dialog) { dialog_ = dialog; }
+  // Shown modally, as a window of its own: a modal form or a dialog.
+  bool ShownModal() const { return modal_ || dialog_; }
 
   // Opens a window for the caller in the first free slot.
   void OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
@@ -184,6 +191,7 @@ class MaintenanceSupport {
   std::vector<BufferKeySpec> keys_;
   Factory make_;
   bool modal_ = false;
+  bool dialog_ = false;
 };
 
 // A field of a maintenance form and how its focus events behave.
@@ -389,6 +397,9 @@ class TemplateForm : public MaintenanceForm {
   // A step of every activation (also after a finder returned), once the
   // focus flags are reset and before a returned key is read.
   virtual void Activated() {}
+  // True when a maximised window stays maximised (else it is set back to
+  // its normal size at once).
+  virtual bool StaysMaximised() const { return false; }
   // True when F1 shows the form's help topic wherever the focus is (else
   // only on the Help button, and the keyword search elsewhere).
   virtual bool HelpTopicAnywhere() const { return false; }

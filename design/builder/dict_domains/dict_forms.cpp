@@ -20,9 +20,7 @@ std::string NavigatorKey(const std::string& caller_name) {
 }
 
 int AddDataSlot(appservices::MaintenanceSupport& support, const std::vector<appservices::BufferKey>& keys) {
-  support.mVtBuffers.emplace_back();
-  support.mVtBuffers.back().data = appservices::BuildRecordBuffer(keys);
-  return static_cast<int>(support.mVtBuffers.size()) - 1;
+  return support.AddDataSlot(keys);
 }
 
 bool WholeNumber(const std::string& text, std::string& number) {

@@ -13,12 +13,16 @@
 
 namespace dict_domains {
 
+// The window icon of the dictionary windows (the item window keeps its own).
+inline constexpr const char* kDictionaryIcon = "img_min_dict";
+
 // The key that an explorer caller name "NAVIGATOR/" + key + "/" presets,
 // upper case; empty for any other caller.
 std::string NavigatorKey(const std::string& caller_name);
 
 // A DATA slot without a window, holding only the given key entries; the
-// explorer deletes through it. Returns the slot.
+// explorer deletes through it. The slot comes after the windows' slots (1
+// before any window), and the next call takes it again. Returns the slot.
 int AddDataSlot(appservices::MaintenanceSupport& support, const std::vector<appservices::BufferKey>& keys);
 
 // The text as an SQL number when it is a whole number (blanks around it

@@ -139,6 +139,9 @@ void domma_ms_ReturnFromFind(const std::string& child, int child_n, const std::s
 }
 
 void domma_ms_OpenForm(const appservices::CallingContext& context) {
+  // The field that has the focus in the calling window is not checked when
+  // the focus passes to the new window.
+  appservices::gVsSkipFieldCheck = "Y";
   domma_ms().OpenForm(context.caller_name, context.caller_instance, context.context_word, context.caller_form);
 }
 
@@ -368,6 +371,10 @@ DomainForm::DomainForm() : TemplateForm("domma_mB", "Maintain Domain", domma_ms(
     if (skipped || Get("VALID", kFields, "data_type") != "Y") return;
     ApplyDataType(true);
     ApplyFormatPage();
+    // The main window's popup command of the format page follows it.
+    if (appservices::gVoMdiFrame)
+      if (forms::Control* m = appservices::gVoMdiFrame->Find("mtab_popup_com_ext_1"))
+        m->SetEnabled(bas__data_type.Text() == "D" || bas__data_type.Text() == "N");
   };
   AddField(data_type);
   field(
@@ -442,6 +449,7 @@ DomainForm::DomainForm() : TemplateForm("domma_mB", "Maintain Domain", domma_ms(
 
   LoadEvent += [this] {
     if (Tag.empty()) return;
+    Icon = forms::LoadPicture(kDictionaryIcon);
     for (int i = 1; i <= 8; ++i) State().FuncMode[static_cast<std::size_t>(i)] = "UNDEF";
     for (int i : {1, 3, 4}) State().FuncMode[static_cast<std::size_t>(i)] = "";
     for (int i = 1; i <= 8; ++i) Func(i).SetVisible(i == 1 || i == 3 || i == 4);
@@ -774,9 +782,12 @@ int DomainForm::SaveRecordData(const std::string& mode) {
 int DomainForm::DeleteRecordData() { return domma_mc_DeleteRecord(N()); }
 
 bool DomainForm::DeleteAllowed() {
-  std::string table, table_name, column_name, allowed;
-  if (domma_mc_ChkDel(N(), table, table_name, column_name, allowed) != 0) {
-    Refuse("Call to ChkDel failed\r\n" + appservices::WOLK_SrvErrorText());
+  // Through the middleware switch, as the other data calls.
+  std::string table, table_name, column_name, allowed = "Y";
+  if (appservices::CallDataProcedure("ChkDel", [&] { return domma_mc_ChkDel(N(), table, table_name, column_name, allowed); }) != 0)
+    return false;
+  if (design::gVsIoStatus == "UNEXP_ERROR") {
+    Refuse(UnexpectedWriteError() + ": " + design::gVsIoStatus);
     return false;
   }
   if (allowed != "N") return true;

@@ -36,6 +36,9 @@ appservices::MaintenanceSupport& fmtma_ms() {
 }
 
 void fmtma_ms_OpenForm(const appservices::CallingContext& context) {
+  // The field that has the focus in the calling window is not checked when
+  // the focus passes to the new window.
+  appservices::gVsSkipFieldCheck = "Y";
   fmtma_ms().OpenForm(context.caller_name, context.caller_instance, context.context_word, context.caller_form);
 }
 
@@ -141,6 +144,7 @@ FormatForm::FormatForm() : TemplateForm("fmtma_mB", "Maintain Format", fmtma_ms(
     // first, which the frame shows for the windows that use it.
     for (int i = 1; i <= 8; ++i) Func(i).SetVisible(false);
     if (Tag.empty()) return;
+    Icon = forms::LoadPicture(kDictionaryIcon);
     for (int i = 1; i <= 8; ++i) State().FuncMode[static_cast<std::size_t>(i)] = "UNDEF";
     const std::string key = NavigatorKey(State().CallerName);
     if (!key.empty()) Set("DATA", kFormat, "format_code", key);

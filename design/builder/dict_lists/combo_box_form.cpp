@@ -59,12 +59,20 @@ appservices::MaintenanceSupport& lotma_ms() {
 }
 
 appservices::MaintenanceSupport& locma_ms() {
-  static appservices::MaintenanceSupport support("locma_mB", Keys(kValue, kValueColumns),
-                                                 [] { return std::make_unique<ItemForm>(); });
+  static appservices::MaintenanceSupport& support = [] () -> appservices::MaintenanceSupport& {
+    static appservices::MaintenanceSupport s("locma_mB", Keys(kValue, kValueColumns),
+                                             [] { return std::make_unique<ItemForm>(); });
+    // The combo box window waits for its items to be done.
+    s.SetDialog(true);
+    return s;
+  }();
   return support;
 }
 
 void lotma_ms_OpenForm(const appservices::CallingContext& context) {
+  // The field that has the focus in the calling window is not checked when
+  // the focus passes to the new window.
+  appservices::gVsSkipFieldCheck = "Y";
   lotma_ms().OpenForm(context.caller_name, context.caller_instance, context.context_word, context.caller_form);
 }
 
@@ -88,6 +96,7 @@ void lotma_ms_SendData(const std::string& child, int child_n, const std::string&
 
 void locma_ms_OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
                        forms::Form* caller_form) {
+  appservices::gVsSkipFieldCheck = "Y";
   locma_ms().OpenForm(caller_name, caller_index, caller_caption, caller_form);
 }
 
@@ -150,6 +159,7 @@ ComboBoxForm::ComboBoxForm() : TemplateForm("lotma_mB", "Maintain Combo Box", lo
 
   LoadEvent += [this] {
     if (Tag.empty()) return;
+    Icon = forms::LoadPicture(dict_domains::kDictionaryIcon);
     State().FuncMode[1] = "UPDATE";
     dict_domains::ShowCommandPanels(*this, pan_comm_1, {&com_func_1_alt}, {&Func(1)});
     dict_domains::EnableTwins(Func(1), com_func_1_alt, false);
@@ -182,6 +192,11 @@ int ComboBoxForm::GetRecordData(const std::string& read_mode, const std::string&
 void ComboBoxForm::OpenFinder(int n) {
   if (n != 1) return;
   locma_ms_OpenForm("lotma_mB", N(), Caption, this);
+  // The item window has closed: back to the description.
+  try {
+    bas__description.SetFocus();
+  } catch (const forms::RuntimeError&) {
+  }
 }
 
 void ComboBoxForm::PopupItems() {
@@ -267,6 +282,9 @@ ItemForm::ItemForm() : TemplateForm("locma_mB", "Maintain Item", locma_ms()) {
                                                                   &com_delete, &com_close, &com_helpF1})
     c->TabIndex = tab++;
   dict_domains::KeepUpperCase(bas__lov_table_name);
+  // The list holds the combo box's codes as they are stored each time it
+  // drops down in the key area.
+  bas__lov_code.DropDown += [this] { FillCodeList(); };
   bas__lov_code.Change += [this] {
     if (bas__lov_code.Text().size() > 20) bas__lov_code.SetText(bas__lov_code.Text().substr(0, 20));
   };

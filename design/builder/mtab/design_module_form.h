@@ -142,6 +142,8 @@ class DesignModuleForm : public appservices::TemplateForm {
   void RefreshManager() override;
   bool DeleteAllowed() override;
   std::string CaptionSuffix() const override { return ""; }
+  // A design module's window may be maximised.
+  bool StaysMaximised() const override { return true; }
   void RestoreCurrentObject() override;
   void KeyAreaEntered() override;
   void AttributesEntered() override;

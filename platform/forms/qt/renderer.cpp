@@ -1,5 +1,7 @@
 #include "platform/forms/qt/renderer.h"
 
+#include <functional>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -334,6 +336,18 @@ class FrameWidget : public QGroupBox {
     p.fillRect(text, palette().brush(backgroundRole()));
     style()->drawItemText(&p, text, Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(), title(),
                           QPalette::WindowText);
+  }
+};
+
+// A combo box that tells its control before its list drops down, so that
+// the list it shows is the one the DropDown event has just filled.
+class ComboWidget : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  std::function<void()> on_drop_down;
+  void showPopup() override {
+    if (on_drop_down) on_drop_down();
+    QComboBox::showPopup();
   }
 };
 
@@ -988,12 +1002,15 @@ QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
   }
   if (dynamic_cast<LineControl*>(&c)) return new LineWidget(parent);
   if (auto* combo = dynamic_cast<ComboBox*>(&c)) {
-    auto* w = new QComboBox(parent);
+    auto* w = new ComboWidget(parent);
     w->setEditable(combo->Style == 0);
     w->setInsertPolicy(QComboBox::NoInsert);
     QObject::connect(w, qOverload<int>(&QComboBox::activated), this, [this, combo](int i) {
       if (!syncing) self->Act([combo, i] { combo->UserChoose(i); });
     });
+    w->on_drop_down = [this, combo] {
+      if (!syncing) self->Act([combo] { combo->UserDropDown(); });
+    };
     return w;
   }
   if (auto* list = dynamic_cast<ListBox*>(&c)) {

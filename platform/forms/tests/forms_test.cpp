@@ -166,6 +166,24 @@ TEST_F(FormsTest, TabKeyIsDownInsideLostFocus) {
   EXPECT_EQ(GetKeyState(vbKeyTab), 0);
 }
 
+// Opening a combo box's list moves the focus to it first, then raises
+// DropDown; a disabled box refuses.
+TEST_F(FormsTest, DroppingAListDownFocusesTheBoxThenRaisesDropDown) {
+  FieldsForm f;
+  ComboBox combo{&f, "combo"};
+  f.Show();
+  Events().clear();
+  combo.UserDropDown();
+  EXPECT_THAT(Events(), ElementsAre("frm.a.LostFocus", "frm.combo.GotFocus", "frm.combo.DropDown"));
+  Events().clear();
+  combo.UserDropDown();
+  EXPECT_THAT(Events(), ElementsAre("frm.combo.DropDown"));
+  f.a.SetFocus();
+  combo.SetEnabled(false);
+  EXPECT_THROW(combo.UserDropDown(), ScriptFailure);
+  f.Unload();
+}
+
 TEST_F(FormsTest, EventsRaisedByCode) {
   FieldsForm f;
   ListBox list{&f, "list"};

@@ -157,6 +157,7 @@ struct CaptionTextCase {
   std::string stored;      // reads the mended text back
   std::string mended;
   std::string at_exit;  // answers to the questions the change brings at the exit
+  std::string close = {};  // closes a dialog that the saving window is, before the exit
 };
 
 class DemoCaptionTexts : public DemoFolderTest, public ::testing::WithParamInterface<CaptionTextCase> {};
@@ -178,7 +179,7 @@ TEST_P(DemoCaptionTexts, ALineBreakIsRefusedNamingTheField) {
                                              "click new_project com_ok\n"
                                              "click enter_builder comOK\n" +
                                                  c.open + c.save + "answer ok " + c.message + "\n" + c.mend +
-                                                 c.save +
+                                                 c.save + c.close +
                                                  "menu exit_item\n"
                                                  "answer yes Do you really want to exit PRAVIK, Builder?\n" +
                                                  c.at_exit;
@@ -206,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
         "The field 'Description' holds a line break, which the caption of a form or control cannot hold.",
         "fill locma_mB bas__lov_descr Andorra\n",
         "SELECT lov_descr FROM qvd_libdef_lov_value WHERE lov_table_name = 'COUNTRY' AND lov_code = 'AND'",
-        "Andorra", "answer yes It is indicated that the Dictionary OLE Server needs to be code generated.\n"},
+        "Andorra", "answer yes It is indicated that the Dictionary OLE Server needs to be code generated.\n",
+        "click locma_mB com_close\n"},
         CaptionTextCase{
             "screen_label",
             "UPDATE qvd_libdef_fields SET screen_label = 'Com' || char(13) || char(10) || 'ment' WHERE table_name = "

@@ -155,6 +155,48 @@ TEST_P(FormatData, TheWhereUsedCheckNamesTheFirstDomainAndWorksOnADataSlot) {
   EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
 }
 
+// The explorer's delete takes a DATA slot past the windows' slots; two
+// takes without a window opened in between give the same slot, and only
+// DATA has it.
+TEST(DictDataSlot, ComesAfterTheWindowsAndIsTakenAgainByTheNextCall) {
+  struct Case {
+    const char* form;
+    appservices::MaintenanceSupport& support;
+    int (*add)();
+    std::string (*set)(const std::string&, const std::string&, const std::string&, int, const std::string&);
+    std::string (*get)(const std::string&, const std::string&, const std::string&, int);
+    const char* table;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"format", fmtma_ms(), fmtma_ms_AddBufferSlot, fmtma_ms_SetBufferValue, fmtma_ms_GetBufferValue, kFmt,
+       {"format_code"}},
+      {"domain", domma_ms(), domma_ms_AddBufferSlot, domma_ms_SetBufferValue, domma_ms_GetBufferValue,
+       "qvd_libdef_gl_fields", {"domain_name", "dom_name_long"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    c.support.Reset();
+    for (int call = 0; call < 2; ++call) {
+      EXPECT_EQ(c.add(), 1);
+      for (const std::string& key : c.keys) EXPECT_EQ(c.get("DATA", c.table, key, 1), "");
+    }
+    EXPECT_EQ(c.support.mVtBuffers.size(), 2u);
+    for (int i = 0; i <= 2; ++i) c.support.PrepareSlot(1, i, "MAINMENUM", 0);
+    for (int call = 0; call < 2; ++call) {
+      const int slot = c.add();
+      EXPECT_EQ(slot, 3);
+      EXPECT_EQ(c.get("DATA", c.table, c.keys[0], slot), "");
+      EXPECT_EQ(c.set("DATA", c.table, c.keys[0], slot, "CUSTOMER"), "Y");
+      EXPECT_EQ(c.set("DATA", c.table, "description", slot, "x"), "N");
+      EXPECT_EQ(c.get("SAVE", c.table, c.keys[0], slot), "#|#");
+    }
+    EXPECT_EQ(c.support.mVtFormState.size(), 3u);
+    EXPECT_EQ(c.support.mVtBuffers.size(), 4u);
+    c.support.Reset();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Dbms, FormatData, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),
                          design::testing::DbmsName);
 

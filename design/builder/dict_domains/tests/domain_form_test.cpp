@@ -45,6 +45,8 @@ TEST_P(DomainFormDbmsTest, CreatesADomainOnAFormatAndRefusesToDeleteItInUse) {
       .Menu(frame->M("domma_m_item"))
       .Check([&] {
         EXPECT_EQ(Form().Caption, "Maintain Domain[ 1]");
+        ASSERT_TRUE(Form().Icon);
+        EXPECT_EQ(Form().Icon->name, "img_min_dict");
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__domain_name);
       })
       .Type("my_date")
@@ -423,6 +425,99 @@ TEST_P(DomainFormDbmsTest, TheFindersHandTheChosenFormatBack) {
                   std::vector<std::string>{"LND"});
       })
       .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// Opening another dictionary window skips the leaving check of the field
+// that loses the focus to it: no refusal, and the field is not marked;
+// whether the window comes from the Dictionary menu or from the explorer's
+// call.
+TEST_F(DomainFormTest, OpeningAnotherWindowSkipsTheCheckOfTheFieldLeft) {
+  const std::vector<std::pair<const char*, std::function<void(forms::ScriptedUser&)>>> openers = {
+      {"menu",
+       [this](forms::ScriptedUser& u) { u.Menu(frame->M("dictionary_menu")).Menu(frame->M("fmtma_m_item")); }},
+      {"explorer", [this](forms::ScriptedUser& u) {
+         u.Do("explorer's new format", [this] {
+           appservices::CallingContext context{"NAVIGATOR_NEW", 0, "WOLK_TOP_MENU", frame.get()};
+           fmtma_ms_OpenForm(context);
+         });
+       }}};
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Check([] { appservices::gVsProject = "RENTAL"; })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("domma_m_item"))
+      .Type("my_dom")
+      .Tab();
+  for (const auto& [name, open] : openers) {
+    user.Do("input", Focus(&DomainForm::bas__char_input)).Do("x", [&] { Form().bas__char_input.SetText("x"); });
+    open(user);
+    user.Check([&, name = name] {
+          SCOPED_TRACE(name);
+          ASSERT_FALSE(fmtma_ms().mVoForms.empty());
+          EXPECT_EQ(forms::ActiveForm(), fmtma_ms().mVoForms.at(0).get());
+          EXPECT_NE(domma_ms_GetBufferValue("VALID", "qvd_libdef_gl_fields", "char_input", 0), "N");
+        })
+        .Do("close format", [&] { fmtma_ms().mVoForms.at(0)->com_close.UserClick(); })
+        .Check([&] { EXPECT_EQ(forms::ActiveForm(), &Form()); });
+  }
+  user.Do("undo", [&] { Form().com_undo.UserClick(); }).Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The where-used check of a delete goes through the middleware switch: an
+// unknown middleware fails it with its message, and nothing is deleted.
+TEST_F(DomainFormTest, TheWhereUsedCheckFailsWithAnUnknownMiddleware) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Check([] { appservices::gVsProject = "RENTAL"; })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("domma_m_item"))
+      .Type("default_date")
+      .Enter()
+      .Check([&] { EXPECT_EQ(State().FormMode, "UPDATE"); })
+      .Do("unknown middleware", [] { appservices::gVsMiddleware = "BOGUS"; })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, "Delete record?")
+      .Answer(vbOK, "Call to ChkDel failed\r\nUNKNOWN MIDDLEWARE: BOGUS")
+      .Check([&] {
+        EXPECT_EQ(design::gVsIoStatus, "UNEXP_ERROR");
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(Query("SELECT domain_name FROM qvd_libdef_gl_fields WHERE domain_name = 'DEFAULT_DATE'"),
+                  std::vector<std::string>{"DEFAULT_DATE"});
+      })
+      .Do("close", [&] {
+        appservices::gVsMiddleware = "ODBC";
+        Form().com_close.UserClick();
+      });
+  Start(user);
+  appservices::gVsMiddleware = "ODBC";
+}
+
+// A valid data type left sets up the format page, its buttons and the main
+// window's popup command of the page.
+TEST_F(DomainFormTest, TheDataTypeSetsUpTheFormatPageAndItsPopupCommand) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Check([] { appservices::gVsProject = "RENTAL"; })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("domma_m_item"))
+      .Type("my_kind")
+      .Tab();
+  for (const char* type : {"N", "A", "D"}) {
+    const bool formats = std::string(type) != "A";
+    user.Do("data type", Focus(&DomainForm::bas__data_type))
+        .Do(type, [&, type] { Form().bas__data_type.SetText(type); })
+        .Do("input", Focus(&DomainForm::bas__char_input))
+        .Check([&, type, formats] {
+          SCOPED_TRACE(type);
+          EXPECT_EQ(Form().tab_attributes.TabEnabled(1), formats);
+          EXPECT_EQ(Form().com_ext_1_alt.Enabled(), formats);
+          EXPECT_FALSE(Form().com_ext_1().Enabled());
+          EXPECT_EQ(frame->M("mtab_popup_com_ext_1").Enabled(), formats);
+        });
+  }
+  user.Do("undo", [&] { Form().com_undo.UserClick(); }).Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
 }
 

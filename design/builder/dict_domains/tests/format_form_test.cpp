@@ -54,6 +54,8 @@ TEST_P(FormatFormDbmsTest, CreatesChangesBrowsesAndDeletesAFormat) {
       .Check([&] {
         FormatForm& f = Form();
         EXPECT_EQ(f.Caption, "Maintain Format[ 1]");
+        ASSERT_TRUE(f.Icon);
+        EXPECT_EQ(f.Icon->name, "img_min_dict");
         EXPECT_EQ(design::gVsDbmsName, OnPostgres() ? "PostgreSQL" : "SQLite");
         EXPECT_EQ(f.mdi_parent(), frame.get());
         EXPECT_EQ(State().FormMode, "SHOW");

@@ -43,6 +43,8 @@ TEST_P(ComboBoxFormDbmsTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
   Open(user)
       .Check([&] {
         EXPECT_EQ(Form().Caption, "Maintain Combo Box[ 1]");
+        ASSERT_TRUE(Form().Icon);
+        EXPECT_EQ(Form().Icon->name, "img_min_dict");
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__lov_table_name);
         EXPECT_EQ(design::gVsDbmsName, OnPostgres() ? "PostgreSQL" : "SQLite");
       })
@@ -75,11 +77,26 @@ TEST_P(ComboBoxFormDbmsTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
       })
       .Do("items", [&] { Form().com_func_1_alt.UserClick(); })
       .Check([&] {
+        // A dialog of its own over the combo box window, which waits for it.
+        EXPECT_FALSE(Items().IsMdiChild());
+        EXPECT_TRUE(Items().Modal());
+        EXPECT_EQ(appservices::gVsOpeningForm, "Y");
         EXPECT_EQ(Items().Caption, "Maintain Combo Box[ 1], (Maintain)");
+        // The item window keeps its own icon.
+        EXPECT_FALSE(Items().Icon);
         EXPECT_EQ(Items().bas__lov_table_name.Text(), "COLOUR'S");
         EXPECT_EQ(ItemState().FormMode, "SHOW");
         EXPECT_EQ(forms::ActiveControl(), &Items().bas__lov_code);
       })
+      // Minimising is allowed, though the window was opened from another.
+      .Do("minimise", [&] { Items().SetWindowState(forms::vbMinimized); })
+      .Check([&] {
+        EXPECT_EQ(Items().WindowState(), forms::vbMinimized);
+        EXPECT_EQ(ItemState().Minimised, 1);
+      })
+      .Do("restore", [&] { Items().SetWindowState(forms::vbNormal); })
+      .Check([&] { EXPECT_EQ(ItemState().Minimised, 0); })
+      .Do("code", [&] { Items().bas__lov_code.SetFocus(); })
       .Type("RED")
       .Tab()
       .Check([&] { EXPECT_EQ(ItemState().FormMode, "INSERT"); })
@@ -104,6 +121,16 @@ TEST_P(ComboBoxFormDbmsTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
         EXPECT_EQ(Items().bas__lov_code.ListCount(), 2);
         EXPECT_EQ(Items().bas__lov_code.Text(), "BLUE");
       })
+      // Dropped down, the code list shows the stored codes in order and
+      // takes the first into the field.
+      .Do("clear list", [&] { Items().bas__lov_code.Clear(); })
+      .Do("drop down", [&] { Items().bas__lov_code.UserDropDown(); })
+      .Check([&] {
+        ASSERT_EQ(Items().bas__lov_code.ListCount(), 2);
+        EXPECT_EQ(Items().bas__lov_code.List(0), "BLUE");
+        EXPECT_EQ(Items().bas__lov_code.List(1), "RED");
+        EXPECT_EQ(Items().bas__lov_code.Text(), "BLUE");
+      })
       .Do("first", [&] { Items().com_first.UserClick(); })
       .Do("next", [&] { Items().com_next.UserClick(); })
       .Check([&] { EXPECT_EQ(Items().bas__lov_descr.Text(), "It's red"); })
@@ -116,8 +143,18 @@ TEST_P(ComboBoxFormDbmsTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
                   std::vector<std::string>{"BLUE"});
         EXPECT_EQ(Items().bas__lov_code.Text(), "RED");
       })
+      // The list follows the delete when it drops down again.
+      .Do("drop down", [&] { Items().bas__lov_code.UserDropDown(); })
+      .Check([&] {
+        ASSERT_EQ(Items().bas__lov_code.ListCount(), 1);
+        EXPECT_EQ(Items().bas__lov_code.List(0), "BLUE");
+      })
       .Do("close items", [&] { Items().com_close.UserClick(); })
-      .Check([&] { EXPECT_FALSE(ItemState().InUse); })
+      .Check([&] {
+        EXPECT_FALSE(ItemState().InUse);
+        // Back from the items, the combo box's description has the focus.
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__description);
+      })
       .Do("unmark", [] { UnmarkDictionaryObject(); })
       .Do("delete", [&] { Form().com_delete.UserClick(); })
       .Answer(vbYes, "Delete record?")
@@ -256,7 +293,11 @@ TEST_P(ComboBoxFormDbmsTest, TheItemWindowKeepsAnotherUsersChangeOfAnItem) {
       })
       .Do("undo", [&] { Items().com_undo.UserClick(); })
       .Do("close items", [&] { Items().com_close.UserClick(); })
-      .Check([&] { EXPECT_FALSE(ItemState().InUse); })
+      .Check([&] {
+        EXPECT_FALSE(ItemState().InUse);
+        // Back from the items, the combo box's description has the focus.
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__description);
+      })
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
 }

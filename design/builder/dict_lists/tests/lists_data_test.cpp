@@ -189,6 +189,24 @@ TEST_P(ListsData, TheWhereUsedCheckNamesAColumnOnADataSlot) {
   EXPECT_EQ(design::gVsIoStatus, "NOT_FOUND      ");
 }
 
+// The explorer's delete of a combo box takes a DATA slot past the windows'
+// slots, the same slot again on the next call, and only in DATA.
+TEST(ListDataSlot, ComesAfterTheWindowsAndIsTakenAgainByTheNextCall) {
+  lotma_ms().Reset();
+  EXPECT_EQ(lotma_ms_AddBufferSlot(), 1);
+  EXPECT_EQ(lotma_ms_AddBufferSlot(), 1);
+  for (int i = 0; i <= 1; ++i) lotma_ms().PrepareSlot(1, i, "MAINMENUM", 0);
+  for (int call = 0; call < 2; ++call) {
+    const int slot = lotma_ms_AddBufferSlot();
+    EXPECT_EQ(slot, 2);
+    EXPECT_EQ(lotma_ms_SetBufferValue("DATA", kList, "lov_table_name", slot, "COUNTRY"), "Y");
+    EXPECT_EQ(lotma_ms_SetBufferValue("DATA", kList, "description", slot, "x"), "N");
+    EXPECT_EQ(lotma_ms_GetBufferValue("VALID", kList, "lov_table_name", slot), "#|#");
+  }
+  EXPECT_EQ(lotma_ms().mVtBuffers.size(), 3u);
+  lotma_ms().Reset();
+}
+
 INSTANTIATE_TEST_SUITE_P(Dbms, ListsData, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),
                          design::testing::DbmsName);
 

@@ -127,7 +127,12 @@ TEST_F(MtabFormTest, ADesignModuleIsShownChangedDocumentedSavedCreatedAndDeleted
     EXPECT_FALSE(f.bas__table_name.Enabled());
     EXPECT_FALSE(f.Func(1).Enabled());
     EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Update mode)");
-  });
+  })
+      // Maximised it stays so, and back to normal.
+      .Do("maximise", [&] { Form().SetWindowState(forms::vbMaximized); })
+      .Check([&] { EXPECT_EQ(Form().WindowState(), forms::vbMaximized); })
+      .Do("normal", [&] { Form().SetWindowState(forms::vbNormal); })
+      .Check([&] { EXPECT_EQ(Form().WindowState(), forms::vbNormal); });
   // F1 in a field shows the window's topic.
   user.Key(forms::vbKeyF1).Check([&] { EXPECT_EQ(Form().HelpContextID, 2019); });
   // Changed, then undone from the Edit menu.

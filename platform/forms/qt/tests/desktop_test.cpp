@@ -87,6 +87,35 @@ struct Chooser : Form {
   }
 };
 
+// Opening the list by its arrow raises DropDown first: the box has the
+// focus, and the list shows what the event has put into it.
+TEST_F(DesktopTest, OpeningAListRaisesDropDownBeforeItShows) {
+  ResetRuntime();
+  ScriptedUser user;
+  Renderer renderer;
+  Chooser f;
+  int drops = 0;
+  f.kind.DropDown += [&] {
+    ++drops;
+    f.kind.Clear();
+    for (const char* k : {"Red", "Blue"}) f.kind.AddItem(k);
+  };
+  f.Show();
+  f.note.SetFocus();
+  renderer.Sync();
+  auto* combo = qobject_cast<QComboBox*>(renderer.Widget(f.kind));
+  ASSERT_NE(combo, nullptr);
+  QTest::mouseClick(combo, Qt::LeftButton, Qt::NoModifier, QPoint(combo->width() - 8, combo->height() / 2));
+  ASSERT_TRUE(PopupShown());
+  EXPECT_EQ(drops, 1);
+  EXPECT_TRUE(f.kind.HasFocus());
+  ASSERT_EQ(combo->count(), 2);
+  EXPECT_EQ(combo->itemText(0), "Red");
+  Press(combo, Qt::Key_Escape);
+  EXPECT_TRUE(PopupGone());
+  f.Unload();
+}
+
 TEST_F(DesktopTest, EscapeEnterAndTheArrowsInAnOpenListStayInTheList) {
   // A combo box with an edit field, and a drop-down list.
   for (int style : {0, 2}) {
