@@ -307,6 +307,9 @@ ItemForm::ItemForm() : TemplateForm("locma_mB", "Maintain Item", locma_ms()) {
 
   LoadEvent += [this] {
     if (Tag.empty()) return;
+    // A dialog over the combo box window: it takes no maintenance window's
+    // icon.
+    Icon = {};
     for (int i = 1; i <= 8; ++i) {
       State().FuncMode[static_cast<std::size_t>(i)] = "UNDEF";
       Func(i).SetVisible(false);

@@ -134,7 +134,9 @@ TEST_F(DemoFolderTest, AGeneratorThatCannotStartLeavesNoRequest) {
       "answer ok The Design Module will now be generated.\n"
       "answer ok Error 53, \n"
       "menu exit_item\n"
-      "answer yes Do you really want to exit PRAVIK, Builder?\n";
+      "answer yes Do you really want to exit PRAVIK, Builder?\n"
+      // The module not generated is still asked for.
+      "answer yes You have new/changed Design Modules set up for code generation.\n";
   const auto r = Ornave(script);
   EXPECT_EQ(r.rc, 0) << r.err << r.out;
   EXPECT_NE(r.out.find("Error 53, program not found: "), std::string::npos) << r.out;
