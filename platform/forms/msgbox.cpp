@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/forms/app.h"
 #include "platform/forms/runtime.h"
 
 namespace platform::forms {
@@ -48,7 +49,7 @@ bool ButtonAllowed(int buttons, int result) {
 }
 
 int MsgBox(std::string_view prompt, int buttons, std::string_view title) {
-  BoxRecord box{std::string(prompt), std::string(title), buttons, 0};
+  BoxRecord box{std::string(prompt), std::string(title), buttons, 0, Screen().MousePointer()};
   if (UserAgent* agent = CurrentUserAgent()) {
     box.result = agent->AnswerBox(box);
     if (!ButtonAllowed(buttons, box.result))

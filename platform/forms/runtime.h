@@ -70,6 +70,7 @@ struct BoxRecord {
   std::string title;
   int buttons = 0;
   int result = 0;
+  int mouse_pointer = 0;  // the screen's pointer while the box was shown
 };
 
 // The record of everything shown and raised, for tests. It is on from the

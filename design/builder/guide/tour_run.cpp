@@ -290,9 +290,11 @@ void GuidedTour::TestRunWebClient(std::string& result) {
                   design::gVsAppTitle);
     return;
   }
+  Pointer(forms::vbDefault);
   forms::MsgBox("Internet Explorer will now be started with the file " + file + "." + kCrLf + kCrLf +
                     "Please wait until you have entered Internet Explorer.",
                 forms::vbInformation, design::gVsAppTitle);
+  Pointer(forms::vbHourglass);
   if (!project_files::StartCommand(program + " " + kQuote + file + kQuote)) {
     forms::MsgBox("Unable to start Internet Explorer with the file " + file + ".", forms::vbOKOnly,
                   design::gVsAppTitle);

@@ -26,6 +26,7 @@ int bldrRegQueryString(RegKey key, const std::string& name, std::string& value) 
 }
 
 void bldrGetInstallDir(const std::string& key, int& found, std::string& value) {
+  value.clear();
   found = 0;
   RegKey k = nullptr;
   if (bldrRegOpenKey(reg::HKEY_LOCAL_MACHINE, key, k) != -1) return;

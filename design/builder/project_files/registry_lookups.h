@@ -25,7 +25,7 @@ int bldrRegQueryString(RegKey key, const std::string& name, std::string& value);
 std::string bldrTrimAtNul(const std::string& text);
 
 // Reads the value "InstallDir" of `key` below HKEY_LOCAL_MACHINE: found -1
-// and the value, or found 0 and the value left as it was.
+// and the value, or found 0 and an empty value.
 void bldrGetInstallDir(const std::string& key, int& found, std::string& value);
 // The "LocalServer32" command of the class that `prog_id` names.
 void bldrGetComServerPath(const std::string& prog_id, int& found, std::string& command);

@@ -733,6 +733,12 @@ TEST_F(TourRunTest, AWebClientIsTestRunInTheBrowser) {
       .Answer(forms::vbOK, "Internet Explorer will now be started with the file " + page +
                                ".\r\n\r\nPlease wait until you have entered Internet Explorer.")
       .Check([page] {
+        // The notice is read with the normal pointer, not the hourglass of
+        // the test run around it.
+        const auto& boxes = forms::GetJournal().boxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().prompt.rfind("Internet Explorer will now be started", 0), 0u);
+        EXPECT_EQ(boxes.back().mouse_pointer, forms::vbDefault);
         const auto e = platform::shell::LaunchRecord().back();
         EXPECT_EQ(e.program, "C:\\IE\\IEXPLORE.EXE");
         EXPECT_EQ(e.arguments, (std::vector<std::string>{"-nohome", page}));

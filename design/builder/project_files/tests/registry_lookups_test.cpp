@@ -74,11 +74,17 @@ TEST_F(RegistryLookupsTest, InstallDirIsReadBelowTheLocalMachine) {
   std::string dir = "before";
   bldrGetInstallDir("SOFTWARE\\Microsoft\\Visual Basic\\5.0", found, dir);
   EXPECT_EQ(found, 0);
-  EXPECT_EQ(dir, "before");
+  // Not found: the answer is empty, never what the caller held before.
+  EXPECT_EQ(dir, "");
   reg::WriteString(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Visual Basic\\5.0", "InstallDir", "C:\\VB5");
   bldrGetInstallDir("SOFTWARE\\Microsoft\\Visual Basic\\5.0", found, dir);
   EXPECT_EQ(found, -1);
   EXPECT_EQ(dir, "C:\\VB5");
+  // A key without the value is not found either.
+  reg::WriteString(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Visual Basic\\6.0", "Path", "C:\\VB6");
+  bldrGetInstallDir("SOFTWARE\\Microsoft\\Visual Basic\\6.0", found, dir);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(dir, "");
   EXPECT_EQ(bldrTrimAtNul(std::string("AB\0CD", 5)), "AB");
   EXPECT_EQ(bldrTrimAtNul("ABC"), "ABC");
 }
