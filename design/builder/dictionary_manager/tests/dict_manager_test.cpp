@@ -284,6 +284,62 @@ TEST_F(DictManagerTest, TreesShowTheDesignDictionaryNodeByNode) {
 
 // Each word of the Dictionary menu opens the form of the selected object's
 // kind with that object as its key.
+// The objects tree's own handling: the array looked up without regard to
+// case but blanked only by its exact name, a collapse with a table
+// selected, the root's double click, and Delete on nodes that stand for no
+// object.
+TEST_F(DictManagerTest, TheObjectsTreeCollapsesDoubleClicksAndLooksUpAsItShould) {
+  const std::string root_hint =
+      "Drag a Table/View from the Dictionary Manager to the Relationships Explorer to create a new table "
+      "relationship.";
+  forms::ScriptedUser user{forms::kManualClock};
+  Open(user)
+      .Check([&] {
+        DictTviews& d = Dict();
+        std::string type, description;
+        const int row = d.GetArrayDictInfo("customer", type, description);
+        EXPECT_GT(row, 0);
+        EXPECT_EQ(type, "Table");
+        EXPECT_EQ(d.GetArrayDictInfo("NO_SUCH_TABLE", type, description), 0);
+        EXPECT_EQ(type, "");
+        EXPECT_EQ(description, "");
+        // A lower-case name blanks nothing.
+        d.SetArrayDictInfo("customer", "REMOVE");
+        EXPECT_EQ(d.GetArrayDictInfo("CUSTOMER", type, description), row);
+      })
+      // Collapsing Tables with a table selected selects Tables.
+      .ToggleNode(Dict().tree_dictman, "Table#")
+      .ClickNode(Dict().tree_dictman, "Table#CUSTOMER")
+      .ToggleNode(Dict().tree_dictman, "Table#")
+      .Check([&] {
+        DictTviews& d = Dict();
+        EXPECT_FALSE(d.tree_dictman.Item("Table#").Expanded());
+        EXPECT_EQ(d.tree_dictman.SelectedItem(), &d.tree_dictman.Item("Table#"));
+        EXPECT_EQ(d.StatusText(), "Doubleclick to expand/collapse");
+      })
+      // The root, though it has children, has nothing to expand; collapsing
+      // it while selected opens it again.
+      .ClickNode(Dict().tree_dictman, "Dictionary Objects")
+      .Check([&] { EXPECT_EQ(Dict().StatusText(), root_hint); })
+      .DblClickNode(Dict().tree_dictman, "Dictionary Objects")
+      .Answer(vbOK, "Nothing to expand.")
+      .Do("collapse the root", [] { Dict().tree_dictman.Item("Dictionary Objects").SetExpanded(false); })
+      .Check([&] { EXPECT_TRUE(Dict().tree_dictman.Item("Dictionary Objects").Expanded()); });
+  // Delete on the root, a category or a New node asks nothing.
+  struct Case {
+    const char *key, *open_first;
+  };
+  for (auto [key, open_first] : {Case{"Dictionary Objects", nullptr}, Case{"Table#", nullptr},
+                                 Case{"Table#New#", "Table#"}, Case{"Domain#New#", "Domain#"}}) {
+    if (open_first != nullptr) user.ToggleNode(Dict().tree_dictman, open_first);
+    user.ClickNode(Dict().tree_dictman, key).Key(forms::vbKeyDelete).Check([&, key] {
+      EXPECT_TRUE(Dict().tree_dictman.Exists(key)) << key;
+      EXPECT_FALSE(Dict().mVbDictObjectDrag) << key;
+    });
+  }
+  Start(user);
+}
+
 TEST_F(DictManagerTest, CommandsOpenTheFormOfTheSelectedObject) {
   forms::ScriptedUser user{forms::kManualClock};
   Open(user);
