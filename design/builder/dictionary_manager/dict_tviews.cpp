@@ -383,9 +383,11 @@ void DictTviews::ArrangePanes() {
   set(com_gen_status.Top, frame_dictdll.Top + frame_dictdll.Height + 50);
   for (forms::Control* c : std::initializer_list<forms::Control*>{&frame_dictdll, &com_generate, &com_gen_status})
     c->ZOrder();
-  const forms::Twips extra = (sw - tab_dict_tviews.Width - frame_tree_relships.Width - com_split.Width -
-                              frame_tree_twdetails.Width - pan_trash.Width) /
-                             2;
+  // Whole twips, halved towards zero.
+  const forms::Twips extra = static_cast<forms::Twips>(
+      std::lround(sw - tab_dict_tviews.Width - frame_tree_relships.Width - com_split.Width -
+                  frame_tree_twdetails.Width - pan_trash.Width) /
+      2);
   set(frame_tree_relships.Width, frame_tree_relships.Width + extra);
   set(frame_relships.Width, frame_tree_relships.Width);
   set(tree_relships.Width, frame_relships.Width - rel_tree_margin_h_);

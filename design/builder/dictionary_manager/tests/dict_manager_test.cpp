@@ -90,6 +90,15 @@ class DictManagerTest : public module_parts::testing::KivrodBuilderTest {
   forms::ScriptedUser& DictMenu(forms::ScriptedUser& user, const char* item) {
     return user.Menu(frame->M("dictionary_menu")).Menu(frame->M(item));
   }
+  // The dataset's Dictionary OLE Server class file, holding `body`.
+  static std::filesystem::path WriteClassFile(const std::string& body) {
+    const std::string dataset = platform::ToUpperAscii(design::gVsDataset);
+    const std::filesystem::path directory =
+        platform::FromWindowsPath(*appservices::GetDatasetKey(dataset, "ProjectDirectory="));
+    std::filesystem::create_directories(directory);
+    std::ofstream(directory / (dataset + "Y.CLS"), std::ios::binary) << "Attribute VB_Name = \"x\"\r\n" << body;
+    return directory;
+  }
   // Distinct foreign-key pairs of the design database, "SOURCE>TARGET".
   Rows Pairs() {
     Rows r = Query("SELECT DISTINCT source_table || '>' || target_table FROM qvd_libdef_unitykeys");
@@ -275,6 +284,62 @@ TEST_F(DictManagerTest, TreesShowTheDesignDictionaryNodeByNode) {
 
 // Each word of the Dictionary menu opens the form of the selected object's
 // kind with that object as its key.
+// The objects tree's own handling: the array looked up without regard to
+// case but blanked only by its exact name, a collapse with a table
+// selected, the root's double click, and Delete on nodes that stand for no
+// object.
+TEST_F(DictManagerTest, TheObjectsTreeCollapsesDoubleClicksAndLooksUpAsItShould) {
+  const std::string root_hint =
+      "Drag a Table/View from the Dictionary Manager to the Relationships Explorer to create a new table "
+      "relationship.";
+  forms::ScriptedUser user{forms::kManualClock};
+  Open(user)
+      .Check([&] {
+        DictTviews& d = Dict();
+        std::string type, description;
+        const int row = d.GetArrayDictInfo("customer", type, description);
+        EXPECT_GT(row, 0);
+        EXPECT_EQ(type, "Table");
+        EXPECT_EQ(d.GetArrayDictInfo("NO_SUCH_TABLE", type, description), 0);
+        EXPECT_EQ(type, "");
+        EXPECT_EQ(description, "");
+        // A lower-case name blanks nothing.
+        d.SetArrayDictInfo("customer", "REMOVE");
+        EXPECT_EQ(d.GetArrayDictInfo("CUSTOMER", type, description), row);
+      })
+      // Collapsing Tables with a table selected selects Tables.
+      .ToggleNode(Dict().tree_dictman, "Table#")
+      .ClickNode(Dict().tree_dictman, "Table#CUSTOMER")
+      .ToggleNode(Dict().tree_dictman, "Table#")
+      .Check([&] {
+        DictTviews& d = Dict();
+        EXPECT_FALSE(d.tree_dictman.Item("Table#").Expanded());
+        EXPECT_EQ(d.tree_dictman.SelectedItem(), &d.tree_dictman.Item("Table#"));
+        EXPECT_EQ(d.StatusText(), "Doubleclick to expand/collapse");
+      })
+      // The root, though it has children, has nothing to expand; collapsing
+      // it while selected opens it again.
+      .ClickNode(Dict().tree_dictman, "Dictionary Objects")
+      .Check([&] { EXPECT_EQ(Dict().StatusText(), root_hint); })
+      .DblClickNode(Dict().tree_dictman, "Dictionary Objects")
+      .Answer(vbOK, "Nothing to expand.")
+      .Do("collapse the root", [] { Dict().tree_dictman.Item("Dictionary Objects").SetExpanded(false); })
+      .Check([&] { EXPECT_TRUE(Dict().tree_dictman.Item("Dictionary Objects").Expanded()); });
+  // Delete on the root, a category or a New node asks nothing.
+  struct Case {
+    const char *key, *open_first;
+  };
+  for (auto [key, open_first] : {Case{"Dictionary Objects", nullptr}, Case{"Table#", nullptr},
+                                 Case{"Table#New#", "Table#"}, Case{"Domain#New#", "Domain#"}}) {
+    if (open_first != nullptr) user.ToggleNode(Dict().tree_dictman, open_first);
+    user.ClickNode(Dict().tree_dictman, key).Key(forms::vbKeyDelete).Check([&, key] {
+      EXPECT_TRUE(Dict().tree_dictman.Exists(key)) << key;
+      EXPECT_FALSE(Dict().mVbDictObjectDrag) << key;
+    });
+  }
+  Start(user);
+}
+
 TEST_F(DictManagerTest, CommandsOpenTheFormOfTheSelectedObject) {
   forms::ScriptedUser user{forms::kManualClock};
   Open(user);
@@ -474,12 +539,9 @@ TEST_F(DictManagerTest, TheOleServerTreeReadsTheClassFileAndKeepsItsState) {
   StartSteps(user);
   std::filesystem::path directory;
   user.Do("class file", [&] {
-        const std::string dataset = platform::ToUpperAscii(design::gVsDataset);
-        directory = platform::FromWindowsPath(*appservices::GetDatasetKey(dataset, "ProjectDirectory="));
-        std::filesystem::create_directories(directory);
-        std::ofstream(directory / (dataset + "Y.CLS"), std::ios::binary)
-            << "Attribute VB_Name = \"x\"\r\n'_ZDECLARATIONS_TABLES.._\r\n'CUSTOMER|Customers|\r\n"
-               "'TLOC_CUSTMAS|x|\r\n'no bar\r\n'_..ZDECLARATIONS_TABLES_\r\n'SITE|after the section|\r\n";
+        directory = WriteClassFile(
+            "'_ZDECLARATIONS_TABLES.._\r\n'CUSTOMER|Customers|\r\n'TLOC_CUSTMAS|x|\r\n'no bar\r\n"
+            "'_..ZDECLARATIONS_TABLES_\r\n'SITE|after the section|\r\n");
         appservices::gVsProject = "ORDERS";
         Dict().Show();
       })
@@ -1095,6 +1157,167 @@ TEST_F(DictManagerTest, SplitBarAndButtons) {
         EXPECT_EQ(LoadedForm("guide_dictman"), nullptr);
         EXPECT_FALSE(guide::guide_form().Visible());
         EXPECT_TRUE(Dict().Visible());
+      });
+  Start(user);
+}
+
+// The window's life: its tabs' status texts, F1, the close box that only
+// hides it, a narrower window, and a drop outside the trees that leaves its
+// drag kind set until the mouse passes over a tree without the button.
+TEST_F(DictManagerTest, TheWindowHidesOnItsCloseBoxAndADropOutsideTheTreesKeepsItsDragKind) {
+  // Where a shown node lies in its tree.
+  struct Point {
+    forms::Twips x, y;
+  };
+  auto at = [](forms::TreeView& tree, const std::string& key) {
+    const forms::Node& node = tree.Item(key);
+    const std::vector<forms::Node*> shown = tree.VisibleNodes();
+    const auto row = std::find(shown.begin(), shown.end(), &node);
+    if (row == shown.end()) throw forms::ScriptFailure(key + " is not shown");
+    int depth = 0;
+    for (const forms::Node* p = node.Parent(); p != nullptr; p = p->Parent()) ++depth;
+    return Point{depth * tree.Indentation + 30,
+                 static_cast<forms::Twips>(row - shown.begin()) * tree.RowHeight + tree.RowHeight / 2};
+  };
+  const std::string hint =
+      "Drag a Table/View from the Dictionary Manager to the Relationships Explorer to create a new table "
+      "relationship.";
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("class file and show", [&] {
+        WriteClassFile("'_ZDECLARATIONS_TABLES.._\r\n'CUSTOMER|Customers|\r\n'_..ZDECLARATIONS_TABLES_\r\n");
+        appservices::gVsProject = "ORDERS";
+        Dict().Show();
+      })
+      .Check([&] {
+        EXPECT_EQ(Dict().Refreshes(), 1);
+        EXPECT_TRUE(Dict().FormLoaded());
+      })
+      .ChooseTab(Dict().tab_dict_tviews, 2)
+      .Check([&] {
+        EXPECT_EQ(Dict().StatusText(),
+                  "Drag a Table/View from the Relationships Explorer and drop it in the Dictionary OLE Server.");
+        EXPECT_FALSE(Dict().tree_dictman.Visible());
+        EXPECT_TRUE(Dict().tree_dictdll.Visible());
+        EXPECT_TRUE(Dict().com_generate.Visible());
+      })
+      .ChooseTab(Dict().tab_dict_tviews, 1)
+      .Check([&] {
+        EXPECT_EQ(Dict().StatusText(), hint);
+        EXPECT_TRUE(Dict().tree_dictman.Visible());
+        EXPECT_FALSE(Dict().tree_dictdll.Visible());
+      })
+      // F1 in a tree: the help file's search (the topic has no number).
+      .ClickNode(Dict().tree_dictman, "Table#")
+      .Key(forms::vbKeyF1)
+      .Check([&] {
+        const auto help = forms::GetJournal().Texts(forms::JournalKind::Help);
+        ASSERT_FALSE(help.empty());
+        EXPECT_NE(help.back().find("WOLKHELP.HLP"), std::string::npos) << help.back();
+      })
+      // The close box hides the window; the next activation shows it
+      // without a second refresh.
+      .CloseBox(Dict())
+      .Check([&] {
+        EXPECT_FALSE(Dict().Visible());
+        EXPECT_TRUE(Dict().FormLoaded());
+        EXPECT_EQ(Dict().StatusText(), "");
+      })
+      .Do("activate", [] { Dict().Activate.Invoke(); })
+      .Check([&] {
+        EXPECT_TRUE(Dict().Visible());
+        EXPECT_EQ(Dict().Refreshes(), 1);
+      });
+  // 2000 twips narrower: the middle and the right pane shrink by the same
+  // whole number of twips, the left one keeps its width; the right pane
+  // stops short of the window's edge by the trash can's width.
+  forms::Twips left_w = 0, middle_w = 0, right_w = 0, rest = 0;
+  user.Do("narrow the window",
+          [&] {
+            DictTviews& d = Dict();
+            left_w = d.frame_dictman.Width;
+            middle_w = d.frame_tree_relships.Width;
+            right_w = d.frame_tree_twdetails.Width;
+            rest = d.tab_dict_tviews.Width + d.com_split.Width + d.pan_trash.Width;
+            d.Move(d.Left, d.Top, d.Width - 2000, d.Height);
+          })
+      .Check([&] {
+        DictTviews& d = Dict();
+        const long e = std::lround(d.ScaleWidth() - rest - middle_w - right_w) / 2;
+        EXPECT_LT(e, -900);
+        EXPECT_EQ(d.frame_dictman.Width, left_w);
+        EXPECT_EQ(d.frame_tree_relships.Width, middle_w + e);
+        EXPECT_EQ(d.frame_relships.Width, d.frame_tree_relships.Width);
+        EXPECT_EQ(d.frame_tree_twdetails.Left, d.frame_tree_relships.Left + d.frame_tree_relships.Width);
+        EXPECT_EQ(d.frame_tree_twdetails.Width,
+                  std::min(right_w + e, d.ScaleWidth() - d.pan_trash.Width - d.frame_tree_twdetails.Left));
+        EXPECT_EQ(d.pan_trash.Left, d.frame_tree_twdetails.Left + d.frame_tree_twdetails.Width);
+      });
+  // A table dropped on the tab strip leaves its drag kind set.
+  user.Do("open Tables", [] { Dict().tree_dictman.Item("Table#").SetExpanded(true); })
+      .Do("drag CUSTOMER to the tab strip", [&] {
+        const Point p = at(Dict().tree_dictman, "Table#CUSTOMER");
+        if (!forms::internal::PressForDrag(Dict().tree_dictman, p.x, p.y)) throw forms::ScriptFailure("no drag began");
+        forms::internal::DropOn(Dict().tree_dictman, Dict().tab_dict_tviews, 100, 100);
+      })
+      .Check([&] {
+        EXPECT_TRUE(Dict().mVbDictObjectDrag);
+        EXPECT_EQ(forms::DragSource(), nullptr);
+      })
+      // No drag from the explorer while it is set ...
+      .Do("press on a table of the explorer", [&] {
+        const Point p = at(Dict().tree_relships, "#CUSTOMER#");
+        Dict().tree_relships.MouseMove.Invoke(forms::vbLeftButton, 0, p.x, p.y);
+      })
+      .Check([&] {
+        EXPECT_FALSE(Dict().mVbRelTableDrag);
+        EXPECT_EQ(forms::DragSource(), nullptr);
+      })
+      // ... but one from the OLE server tree at once, beside it.
+      .ChooseTab(Dict().tab_dict_tviews, 2)
+      .Do("open the OLE tables", [] { Dict().tree_dictdll.Item("OLETables#").SetExpanded(true); })
+      .Do("drag an OLE table", [&] {
+        const Point p = at(Dict().tree_dictdll, "OLETables#CUSTOMER");
+        if (!forms::internal::PressForDrag(Dict().tree_dictdll, p.x, p.y)) throw forms::ScriptFailure("no drag began");
+      })
+      .Check([&] {
+        EXPECT_TRUE(Dict().mVbOleTableDrag);
+        EXPECT_TRUE(Dict().mVbDictObjectDrag);
+        EXPECT_TRUE(Dict().com_trash.Enabled());
+      })
+      .Do("drop on the details tree", [&] { forms::internal::DropOn(Dict().tree_dictdll, Dict().tree_twdetails, 10, 10); })
+      .Check([&] {
+        EXPECT_FALSE(Dict().mVbOleTableDrag);
+        EXPECT_FALSE(Dict().mVbDictObjectDrag);
+        EXPECT_FALSE(Dict().com_trash.Enabled());
+        EXPECT_EQ(Dict().StatusText(), "");
+      })
+      // Left on the tab strip again, then a move without the button over a
+      // tree clears it and the explorer drags again.
+      .ChooseTab(Dict().tab_dict_tviews, 1)
+      .Do("drag CUSTOMER to the split bar", [&] {
+        const Point p = at(Dict().tree_dictman, "Table#CUSTOMER");
+        if (!forms::internal::PressForDrag(Dict().tree_dictman, p.x, p.y)) throw forms::ScriptFailure("no drag began");
+        forms::internal::DropOn(Dict().tree_dictman, Dict().com_split, 10, 10);
+      })
+      .Check([&] { EXPECT_TRUE(Dict().mVbDictObjectDrag); })
+      .MouseMove(Dict().tree_twdetails, 0, 10, 10)
+      .Check([&] { EXPECT_FALSE(Dict().mVbDictObjectDrag); })
+      .Do("drag from the explorer", [&] {
+        const Point p = at(Dict().tree_relships, "#CUSTOMER#");
+        if (!forms::internal::PressForDrag(Dict().tree_relships, p.x, p.y)) throw forms::ScriptFailure("no drag began");
+      })
+      .Check([&] { EXPECT_TRUE(Dict().mVbRelTableDrag); })
+      .Do("drop on the explorer", [&] { forms::internal::DropOn(Dict().tree_relships, Dict().tree_twdetails, 10, 10); })
+      // The refresh empties the details pane.
+      .ClickNode(Dict().tree_dictman, "Table#CUSTOMER")
+      .Check([&] { EXPECT_NE(Dict().frame_twdetails.Caption, " Table/View Details"); })
+      .Click(Dict().com_refresh)
+      .Check([&] {
+        EXPECT_EQ(Dict().frame_twdetails.Caption, " Table/View Details");
+        EXPECT_EQ(Dict().tree_twdetails.Count(), 0);
+        EXPECT_EQ(Dict().Refreshes(), 2);
+        EXPECT_EQ(Dict().StatusText(), "");
       });
   Start(user);
 }
