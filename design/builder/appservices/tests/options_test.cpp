@@ -13,6 +13,7 @@
 #include "platform/forms/menu.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/user.h"
+#include "platform/shell/help.h"
 
 namespace appservices {
 namespace {
@@ -182,6 +183,58 @@ TEST_F(OptionsTest, VisualBasicDirectoryWithoutItsProgram) {
   EXPECT_TRUE(Contains("VB5exeDirectory=" + upper + "\r\n"));
   EXPECT_TRUE(Contains("VBexeDirectory=" + upper + "\r\n"));
   EXPECT_EQ(gVsVb5ExeDir, upper);
+}
+
+// The dialog's help: its Help buttons open the options topic, F1 on any
+// other control the keyword search of the help file, on every page.
+TEST_F(OptionsTest, HelpButtonsOpenTheTopicF1ElsewhereTheSearch) {
+  WriteSettings(Settings(true));
+  gVsWolkExeDir = "C:\\PRAVIK\\BIN";
+  platform::shell::ClearHelpRecord();
+  forms::ScriptedUser user{forms::kManualClock};
+  WolkOptions options;
+  struct Case {
+    const char* page;
+    forms::Panel3D* title;
+    forms::CommandButton* help;
+    forms::Control* other;    // a control of the page that is no Help button
+    forms::Control* back_to;  // where the Help button leaves the focus
+  };
+  const Case cases[] = {
+      {"VIEW", &options.pan_view_title, &options.com_helpF1a, &options.chk_tooltips, &options.com_view_cancel},
+      {"ENV", &options.pan_env_title, &options.com_helpF1b, &options.loc_vb_exe_txt, &options.com_env_cancel},
+      {"CODE", &options.pan_code_title, &options.com_helpF1c, nullptr, &options.com_code_close},
+  };
+  for (const Case& c : cases) {
+    user.Click(*c.title).Do(std::string("reset ") + c.page, [&] {
+      options.HelpContextID = 0;
+      forms::App().HelpFile.clear();
+      platform::shell::ClearHelpRecord();
+    });
+    if (c.other) {
+      user.Do(std::string("focus ") + c.page, [&c] { c.other->SetFocus(); })
+          .Key(forms::vbKeyF1)
+          .Check([&options, &c] {
+            SCOPED_TRACE(c.page);
+            EXPECT_EQ(options.HelpContextID, 0);
+            auto record = platform::shell::HelpRecord();
+            ASSERT_EQ(record.size(), 1u);
+            EXPECT_EQ(record[0].file, "C:\\PRAVIK\\BIN\\WOLKHELP.HLP");
+            EXPECT_EQ(record[0].command, platform::shell::HelpCommand::kPartialKey);
+            EXPECT_EQ(record[0].key, "");
+          })
+          .Do(std::string("clear ") + c.page, [] { platform::shell::ClearHelpRecord(); });
+    }
+    user.Click(*c.help).Check([&options, &c] {
+      SCOPED_TRACE(c.page);
+      EXPECT_EQ(options.HelpContextID, 1596);
+      EXPECT_EQ(forms::App().HelpFile, "C:\\PRAVIK\\BIN\\WOLKHELP.HLP");
+      EXPECT_EQ(forms::ActiveControl(), c.back_to);
+    });
+  }
+  user.Click(options.com_code_close);
+  user.Run([&] { options.Show(forms::vbModal); });
+  EXPECT_FALSE(options.Loaded());
 }
 
 TEST_F(OptionsTest, BrowseKeepsTheFolderOfTheChosenFile) {

@@ -5,10 +5,12 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/options_dialog.h"
+#include "design/builder/mainwindow/customize_toolbars.h"
 #include "design/builder/mainwindow/status_windows.h"
 #include "design/builder/mainwindow/tests/fixture.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
+#include "platform/shell/help.h"
 
 namespace mainwindow::testing {
 namespace {
@@ -84,6 +86,72 @@ TEST_F(MainWindowStatusTest, ColourOptionsChangeTheGlobalsOnlyOnClose) {
   Start(user);
   EXPECT_EQ(appservices::CurrTableBackColor1, 255);
   EXPECT_EQ(appservices::CurrModForeColor2, 0);
+}
+
+// The help of the windows reached from the status bar and the View menu:
+// F1 on any control but the window's Help button opens the keyword search of
+// the builder's help file; the Help button opens the window's own topic and
+// leaves the focus on the button that closes the window.
+TEST_F(MainWindowStatusTest, HelpOfTheSettingsColourAndToolbarWindows) {
+  struct Case {
+    const char* form;
+    std::function<void(forms::ScriptedUser&)> open;
+    const char* other;  // a control that is no Help button
+    int topic;
+    const char* back_to;
+    std::function<void(forms::ScriptedUser&)> close;
+  };
+  const Case cases[] = {
+      {"curr_tables", [this](forms::ScriptedUser& u) { u.Menu(frame->M("currtab_item")); }, "com_ok", 1592, "com_ok",
+       [](forms::ScriptedUser& u) { u.Do("OK", ClickOn("curr_tables", "com_ok")); }},
+      {"color_options",
+       [this](forms::ScriptedUser& u) {
+         u.Menu(frame->M("options_item")).Do("colours", ClickOn("wolk_options", "com_color"));
+       },
+       "com_cancel", 1605, "com_close",
+       [](forms::ScriptedUser& u) {
+         u.Do("Cancel", ClickOn("color_options", "com_cancel")).Do("Cancel", ClickOn("wolk_options", "com_view_cancel"));
+       }},
+      {"tbar_button_drag", [this](forms::ScriptedUser& u) { u.Menu(frame->M("modtbar_item")); }, "com_close", 1595,
+       "com_close", [](forms::ScriptedUser& u) { u.Do("Close", ClickOn("tbar_button_drag", "com_close")); }},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const Case& c : cases) {
+    c.open(user);
+    user.Do(std::string("F1 on ") + c.other,
+            [&c] {
+              forms::ActiveForm()->Ctl(c.other).SetFocus();
+              forms::ActiveForm()->HelpContextID = 0;
+              platform::shell::ClearHelpRecord();
+            })
+        .Key(forms::vbKeyF1)
+        .Check([&c] {
+          SCOPED_TRACE(c.form);
+          EXPECT_EQ(forms::ActiveForm()->name(), c.form);
+          EXPECT_EQ(forms::ActiveForm()->HelpContextID, 0);
+          auto record = platform::shell::HelpRecord();
+          ASSERT_EQ(record.size(), 1u);
+          EXPECT_EQ(record[0].file, appservices::gVsWolkExeDir + "\\WOLKHELP.HLP");
+          EXPECT_EQ(record[0].command, platform::shell::HelpCommand::kPartialKey);
+          EXPECT_EQ(record[0].key, "");
+        })
+        .Do("Help", ClickOn(c.form, "com_helpF1"))
+        .Check([&c] {
+          SCOPED_TRACE(c.form);
+          EXPECT_EQ(forms::ActiveForm()->HelpContextID, c.topic);
+          EXPECT_EQ(forms::App().HelpFile, appservices::gVsWolkExeDir + "\\WOLKHELP.HLP");
+          ASSERT_NE(forms::ActiveControl(), nullptr);
+          EXPECT_EQ(forms::ActiveControl()->name(), c.back_to);
+        });
+    c.close(user);
+  }
+  // Customize Toolbars cannot be maximised: it returns to its normal size.
+  user.Menu(frame->M("modtbar_item"))
+      .Do("maximise", [this] { frame->CustomizeToolbars().SetWindowState(forms::vbMaximized); })
+      .Check([this] { EXPECT_EQ(frame->CustomizeToolbars().WindowState(), forms::vbNormal); })
+      .Do("Close", ClickOn("tbar_button_drag", "com_close"));
+  Start(user);
 }
 
 }  // namespace
