@@ -8,6 +8,7 @@
 
 #include "design/builder/appservices/data_module.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/builder/project_files/current_project.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/wizards/dm_prop.h"
 #include "design/builder/wizards/form_fldmt.h"
@@ -295,6 +296,55 @@ TEST_F(ModuleFormsTest, ServerOnlyProject) {
       .Do("cancel", [] { F().com_cancel.UserClick(); });
   Start(user);
   EXPECT_EQ(Fldpan("field_type || pc_visible", "CUSTMAS", "CUSTOMER_ID"), "K0");
+}
+
+// The Hint of the properties window for each kind of module and project,
+// with what the kind hides or moves: a web client has no window id, a
+// client-only selection module shows its base server's buffer size
+// disabled, a server-only one has it where the update operations stand.
+TEST_F(ModuleFormsTest, PropertiesHintByKindOfProject) {
+  const std::string title = "Window Title is the form caption.";
+  const std::string id = "The Window Id will be displayed in the form caption of a called Design Module.";
+  const std::string size = "The Buffer Size determines the number of records to be retrieved in one single database "
+                           "request";
+  struct Case {
+    const char *module, *block, *kind, *client;
+    std::string hint;
+    bool window_id, size_enabled, size_moved;
+  };
+  const Case cases[] = {
+      {"CUSTLST", "STAB", "ServerOnly", "VB", size + ".", false, true, true},
+      {"CUSTLST", "STAB", "ClientOnly", "VB",
+       title + "\n" + id + "\n\n" + size + " and is defined in the Base Server COM Object.", true, false, false},
+      {"CUSTLST", "STAB", "ClientAndServer", "VB", title + "\n" + id + "\n\n" + size + ".", true, true, false},
+      {"CUSTMAS", "MTAB", "ClientAndServer", "VB", title + "\n" + id, true, true, false},
+      {"CUSTMAS", "MTAB", "ClientOnly", "VB", title + "\n" + id, true, true, false},
+      {"CUSTMAS", "MTAB", "ClientOnly", "VBS20", title, false, true, false},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const Case& c : cases) {
+    const std::string where = std::string(c.module) + " " + c.kind + "/" + c.client;
+    user.Do(where, [c] {
+          design::gVsProjectType = c.kind;
+          project_files::gVsClientKind = c.client;
+        })
+        .Do("properties", Properties(c.module, c.block))
+        .Check([c, where] {
+          DmProp& w = P();
+          EXPECT_EQ(w.module_wind_id.Visible(), c.window_id) << where;
+          EXPECT_EQ(w.t_module_wind_id.Visible(), c.window_id) << where;
+          if (std::string(c.block) == "STAB") {
+            EXPECT_EQ(w.module_bsize.Enabled(), c.size_enabled) << where;
+            EXPECT_EQ(w.frame_buffsize.Left == w.frame_table_oper.Left, c.size_moved) << where;
+          }
+        })
+        .Do("hint", [] { P().com_hint.UserClick(); })
+        .Answer(vbOK, c.hint)
+        .Do("cancel", [] { P().com_cancel.UserClick(); });
+  }
+  user.Do("back", [] { project_files::gVsClientKind = "VB"; });
+  Start(user);
 }
 
 // The properties (both tabs) and a field's attributes of a maintenance and
