@@ -223,6 +223,39 @@ TEST_F(ModuleFormsTest, MasterTableFieldSaved) {
   EXPECT_EQ(Fldpan("field_type", "CUSTMAS", "CUSTOMER_ID"), "K");
 }
 
+// How a field's button is described: with no label it starts with the
+// comma, a panel has its label alone, a module its kind and short name.
+TEST_F(ModuleFormsTest, FieldButtonsDescribed) {
+  struct Case {
+    int number;
+    const char *label, *calls, *shown;
+  };
+  const Case cases[] = {
+      {2, " ", "CUSTLST", ", modal STAB 'CUSTLST'"},
+      {3, "Panel", "P_NOT_A_MODULE", "'Panel'"},
+      {4, "Details", "CUSTMAS", "'Details', MTAB 'CUSTMAS'"},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("buttons", [&] {
+        ASSERT_EQ(General("pc_modal", "CUSTMAS"), "N");
+        for (const Case& c : cases)
+          Query("INSERT INTO qvd_screen_functions (module_name, prog_func_nr, function_text, activate_code, "
+                "validation_code, module_or_panel, description, function_type, latest_update) VALUES ('CUSTMAS', '" +
+                std::to_string(c.number) + "', '" + c.label + "', ' ', 'N', '" + c.calls +
+                "', ' ', ' ', '2026-01-01 00:00:00')");
+      })
+      .Do("field", Field("CUSTMAS", "MTAB", "CUSTOMER", "CU_FIRST_NAME"))
+      .Check([&] {
+        for (const Case& c : cases) {
+          EXPECT_EQ(F().ButtonInfo(c.number).Caption, c.shown) << c.number;
+          EXPECT_TRUE(F().ButtonBox(c.number).Enabled()) << c.number;
+        }
+      })
+      .Do("cancel", [] { F().com_cancel.UserClick(); });
+  Start(user);
+}
+
 // A grid column of a select-table module without an updating server: the
 // field type options disabled on "Display Only", only the title stored; a
 // column without a field row is reported.
