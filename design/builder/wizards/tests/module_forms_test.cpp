@@ -256,6 +256,55 @@ TEST_F(ModuleFormsTest, FieldButtonsDescribed) {
   Start(user);
 }
 
+// The Hint of a master-table field for each kind of project, line by line.
+TEST_F(ModuleFormsTest, FieldHintByKindOfProject) {
+  const std::string key = "A basetable primary key field is predefined with the field type 'Key Field', which is an "
+                          "input field in the Key part of the form.";
+  const std::string help = "Help Text Title is the title that will be used in the field level online help message box.";
+  const std::string buttons = "Only command buttons defined for the module can be enabled for a field.";
+  const std::string sending =
+      "Field values for invisible fields can be set by manual coding or by sending data from a calling module.";
+  const std::string client =
+      key + "\n\nThe scope of database read and update operations is determined by the referenced Server COM object."
+            "\nNOTE, that even if you specify a field to be an 'Input' field on your form, the corresponding column "
+            "may be defined as ReadOnly in the Server COM object.\n\nAll fields defined in the Client Design Module "
+            "will, independent of fieldtype, participate in data exchange requests with the Server COM object.\n"
+            "Invisible fields are excluded from the form, but included in the Server object requests.\n";
+  struct Case {
+    const char *kind, *client;
+    std::string hint;
+  };
+  const Case cases[] = {
+      {"ServerOnly", "VB",
+       "A basetable primary key column is predefined with column type 'Key Column' and involved in record browsing.\n"
+       "Columns with column type 'Key Column' or 'Update' will be included in the database read and update "
+       "operations.\nColumns with column type 'Read Only' will only be included in the database read operations.\n"
+       "'Fixed value during record browsing' means that the record browsing WHERE clause is fixed to '=' for the "
+       "selected key column."},
+      {"ClientOnly", "VBS20", client + "Field values for invisible fields can be set by manual coding."},
+      {"ClientOnly", "VB", client + sending + "\n\n" + help + "\n\n" + buttons},
+      {"ClientAndServer", "VB",
+       key + "\nFields with field type 'Key Field' or 'Input' will be included in the database read and update "
+             "operations.\nFields with field type 'Display Only' will only be included in the database read "
+             "operations.\nInvisible fields are excluded from the form, but included in the database operations.\n" +
+           sending + "\n\n" + help + "\n\n" + buttons},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const Case& c : cases)
+    user.Do(std::string(c.kind) + "/" + c.client,
+            [c] {
+              design::gVsProjectType = c.kind;
+              project_files::gVsClientKind = c.client;
+            })
+        .Do("field", Field("CUSTMAS", "MTAB", "CUSTOMER", "CU_FIRST_NAME"))
+        .Do("hint", [] { F().com_hint.UserClick(); })
+        .Answer(vbOK, c.hint)
+        .Do("cancel", [] { F().com_cancel.UserClick(); });
+  user.Do("back", [] { project_files::gVsClientKind = "VB"; });
+  Start(user);
+}
+
 // A grid column of a select-table module without an updating server: the
 // field type options disabled on "Display Only", only the title stored; a
 // column without a field row is reported.
