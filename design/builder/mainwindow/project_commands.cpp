@@ -113,15 +113,9 @@ void ShowNewModuleWizard() {
 }
 
 void ShowAddModuleWizard() {
-  bool added = false;
-  {
-    wizards::AddModWizard wizard;
-    wizard.Show(forms::vbModal);
-    added = !wizard.Added().empty();
-  }
-  // The manager shows the project's modules as its files list them.
-  auto& manager = project_manager::design_tviews();
-  if (added && manager.FormLoaded()) manager.RefreshNavigator();
+  // The wizard enters each module it adds into the manager itself.
+  wizards::AddModWizard wizard;
+  wizard.Show(forms::vbModal);
 }
 
 void WireServerAndDictionaryCommands(MainMenu& frame) {

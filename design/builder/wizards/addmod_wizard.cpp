@@ -5,6 +5,7 @@
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/session.h"
 #include "design/builder/project_files/current_project.h"
+#include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/wizards/module_wizards.h"
 #include "design/builder/wizards/wizard_data.h"
 #include "design/builder/wizards/wizard_layout.h"
@@ -177,6 +178,10 @@ void AddModWizard::Ok() {
       from = to;
     }
   }
+  const std::string block = Trim(r.Str(1, 1)), description = Trim(r.Str(2, 1)), modal = Trim(r.Str(3, 1)),
+                    table = ToUpperAscii(Trim(r.Str(4, 1)));
+  const std::string menu = chk_menu_item.Value() == forms::vbChecked ? "Y" : "N";
+  auto& explorer = project_manager::design_tviews();
   design::SetStatusBarInfo("");
   NormalPointer();
   if (!additional_.empty()) {
@@ -187,17 +192,23 @@ void AddModWizard::Ok() {
     if (forms::MsgBox(found + "\r\nOk to add the chosen and additional modules to the current project ?",
                       forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle) != forms::vbYes)
       return;
+    Refresh();
     for (const ModuleEntry& m : additional_) {
       AddModuleToProjectFile(m[0], true);
+      if (explorer.FormLoaded()) explorer.IncludeNewModule(m[0], m[1], m[2], m[3], m[4], m[5], m[6], "");
       added_.push_back(m[0]);
     }
   }
   AddModuleToProjectFile(chosen_, true);
-  if (chk_menu_item.Value() == forms::vbChecked) {
+  if (menu == "Y") {
     design::SetStatusBarInfo("Adding Design Module as menu item...");
     AddModuleMenuItem(chosen_);
     design::SetStatusBarInfo("");
   }
+  // The manager shows the chosen module with the designer's menu choice.
+  if (explorer.FormLoaded())
+    explorer.IncludeNewModule(chosen_, block == "M_TAB" ? "MTAB" : "STAB", "Y", menu, table,
+                              block == "M_TAB" ? "N" : modal, description, "ADD");
   added_.push_back(chosen_);
   Unload();
 }

@@ -993,6 +993,11 @@ TEST_F(DesignActionsTest, AModuleRemovedThroughTheTrashIsAddedBackToTheProject) 
         ASSERT_NE(w.ModuleInfo("CUSTMAS"), nullptr);
         EXPECT_EQ(w.ModuleInfo("CUSTMAS")->menu, "True");
         EXPECT_FALSE(w.ConnArray().empty());
+        // Its code exists: the generation status is on offer, not a new
+        // generation.
+        EXPECT_TRUE(w.opt_sourcecode.Value());
+        EXPECT_TRUE(w.com_gen_status.Enabled());
+        EXPECT_FALSE(w.com_generate.Enabled());
       });
   Start(user);
 }

@@ -110,5 +110,71 @@ TEST_F(AddModWizardTest, CancelChangesNothing) {
   EXPECT_EQ(ProjectFile("ORDERSM.FRM"), kMainForm);
 }
 
+// What each kind of project offers and hints. Besides ORDCLI the client-only
+// project made ORDCLS, a selection module with a blank description. A web
+// client takes maintenance modules only and no menu item; a server-only
+// project finds nothing of its own kind and the window closes by itself.
+TEST_F(AddModWizardTest, EachKindOfProjectOffersItsOwnModules) {
+  struct Case {
+    const char *kind, *client;
+    std::vector<std::string> offered;
+    const char* hint;  // empty: nothing offered
+    bool menu_item;
+  };
+  const std::string connected =
+      "\nIf the chosen module has connections to (or references) other Design Modules, these modules will also be "
+      "added to the project.";
+  const std::string both = "Only Design Modules not already included in the current project are shown." + connected;
+  const std::string client =
+      "Only Client Design Modules not already included in the current project are shown." + connected;
+  const Case cases[] = {
+      {"ClientAndServer", "VB",
+       {"CUSTLST, Customer list, modal STAB, Basetable CUSTOMER", "CUSTMAS, Customer maintenance, MTAB, Basetable "
+                                                                  "CUSTOMER"},
+       both.c_str(), true},
+      {"ClientOnly", "VB", {"ORDCLI, Client, MTAB, Basetable CUSTOMER", "ORDCLS, STAB, Basetable ORDERS"},
+       client.c_str(), true},
+      {"ClientOnly", "VBS20", {"ORDCLI, Client, MTAB, Basetable CUSTOMER"},
+       "Only  MTAB Client Design Modules not already included in the current project are shown.", false},
+      {"ServerOnly", "VB", {}, "", false},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  Begin(user).Do("ORDCLS", [this] {
+    Query("INSERT INTO qvd_screen_general (module_name, table_name, build_block, description, pc_shortname, "
+          "pc_modal, first_panel) VALUES ('ORDCLS', 'ORDERS', 'S_TAB', '  ', 'ordcls', 'N', 'CO')");
+  });
+  for (const Case& c : cases) {
+    const std::string where = std::string(c.kind) + "/" + c.client;
+    user.Do(where, [c] {
+      design::gVsProjectType = c.kind;
+      project_files::gVsClientKind = c.client;
+    });
+    Open(user);
+    if (c.offered.empty()) {
+      user.Answer(vbOK, "No Server module is found in the Design Database that not already is included in your project.")
+          .Check([where] { EXPECT_NE(forms::ActiveForm()->name(), "addmod_wizard") << where; });
+      continue;
+    }
+    user.Check([c, where] {
+          AddModWizard& w = W();
+          std::vector<std::string> listed;
+          for (int i = 0; i < w.des_module.ListCount(); ++i) listed.push_back(w.des_module.List(i));
+          EXPECT_EQ(listed, c.offered) << where;
+          EXPECT_EQ(w.des_module.Text(), c.offered.front()) << where;
+          EXPECT_EQ(w.chk_menu_item.Visible(), c.menu_item) << where;
+          EXPECT_EQ(w.chk_menu_item.Value(), c.menu_item ? forms::vbChecked : forms::vbUnchecked) << where;
+        })
+        .Do("hint", [] { W().com_hint.UserClick(); })
+        .Answer(vbOK, c.hint)
+        .Do("cancel", [] { W().com_cancel.UserClick(); });
+  }
+  user.Do("back", [] {
+    design::gVsProjectType = "ClientAndServer";
+    project_files::gVsClientKind = "VB";
+  });
+  Start(user);
+  EXPECT_EQ(ProjectFile("ORDERSM.VBP"), kProjectFile);
+}
+
 }  // namespace
 }  // namespace wizards::testing

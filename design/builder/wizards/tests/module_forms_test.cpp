@@ -8,6 +8,7 @@
 
 #include "design/builder/appservices/data_module.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/builder/project_files/current_project.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/wizards/dm_prop.h"
 #include "design/builder/wizards/form_fldmt.h"
@@ -222,6 +223,88 @@ TEST_F(ModuleFormsTest, MasterTableFieldSaved) {
   EXPECT_EQ(Fldpan("field_type", "CUSTMAS", "CUSTOMER_ID"), "K");
 }
 
+// How a field's button is described: with no label it starts with the
+// comma, a panel has its label alone, a module its kind and short name.
+TEST_F(ModuleFormsTest, FieldButtonsDescribed) {
+  struct Case {
+    int number;
+    const char *label, *calls, *shown;
+  };
+  const Case cases[] = {
+      {2, " ", "CUSTLST", ", modal STAB 'CUSTLST'"},
+      {3, "Panel", "P_NOT_A_MODULE", "'Panel'"},
+      {4, "Details", "CUSTMAS", "'Details', MTAB 'CUSTMAS'"},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("buttons", [&] {
+        ASSERT_EQ(General("pc_modal", "CUSTMAS"), "N");
+        for (const Case& c : cases)
+          Query("INSERT INTO qvd_screen_functions (module_name, prog_func_nr, function_text, activate_code, "
+                "validation_code, module_or_panel, description, function_type, latest_update) VALUES ('CUSTMAS', '" +
+                std::to_string(c.number) + "', '" + c.label + "', ' ', 'N', '" + c.calls +
+                "', ' ', ' ', '2026-01-01 00:00:00')");
+      })
+      .Do("field", Field("CUSTMAS", "MTAB", "CUSTOMER", "CU_FIRST_NAME"))
+      .Check([&] {
+        for (const Case& c : cases) {
+          EXPECT_EQ(F().ButtonInfo(c.number).Caption, c.shown) << c.number;
+          EXPECT_TRUE(F().ButtonBox(c.number).Enabled()) << c.number;
+        }
+      })
+      .Do("cancel", [] { F().com_cancel.UserClick(); });
+  Start(user);
+}
+
+// The Hint of a master-table field for each kind of project, line by line.
+TEST_F(ModuleFormsTest, FieldHintByKindOfProject) {
+  const std::string key = "A basetable primary key field is predefined with the field type 'Key Field', which is an "
+                          "input field in the Key part of the form.";
+  const std::string help = "Help Text Title is the title that will be used in the field level online help message box.";
+  const std::string buttons = "Only command buttons defined for the module can be enabled for a field.";
+  const std::string sending =
+      "Field values for invisible fields can be set by manual coding or by sending data from a calling module.";
+  const std::string client =
+      key + "\n\nThe scope of database read and update operations is determined by the referenced Server COM object."
+            "\nNOTE, that even if you specify a field to be an 'Input' field on your form, the corresponding column "
+            "may be defined as ReadOnly in the Server COM object.\n\nAll fields defined in the Client Design Module "
+            "will, independent of fieldtype, participate in data exchange requests with the Server COM object.\n"
+            "Invisible fields are excluded from the form, but included in the Server object requests.\n";
+  struct Case {
+    const char *kind, *client;
+    std::string hint;
+  };
+  const Case cases[] = {
+      {"ServerOnly", "VB",
+       "A basetable primary key column is predefined with column type 'Key Column' and involved in record browsing.\n"
+       "Columns with column type 'Key Column' or 'Update' will be included in the database read and update "
+       "operations.\nColumns with column type 'Read Only' will only be included in the database read operations.\n"
+       "'Fixed value during record browsing' means that the record browsing WHERE clause is fixed to '=' for the "
+       "selected key column."},
+      {"ClientOnly", "VBS20", client + "Field values for invisible fields can be set by manual coding."},
+      {"ClientOnly", "VB", client + sending + "\n\n" + help + "\n\n" + buttons},
+      {"ClientAndServer", "VB",
+       key + "\nFields with field type 'Key Field' or 'Input' will be included in the database read and update "
+             "operations.\nFields with field type 'Display Only' will only be included in the database read "
+             "operations.\nInvisible fields are excluded from the form, but included in the database operations.\n" +
+           sending + "\n\n" + help + "\n\n" + buttons},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const Case& c : cases)
+    user.Do(std::string(c.kind) + "/" + c.client,
+            [c] {
+              design::gVsProjectType = c.kind;
+              project_files::gVsClientKind = c.client;
+            })
+        .Do("field", Field("CUSTMAS", "MTAB", "CUSTOMER", "CU_FIRST_NAME"))
+        .Do("hint", [] { F().com_hint.UserClick(); })
+        .Answer(vbOK, c.hint)
+        .Do("cancel", [] { F().com_cancel.UserClick(); });
+  user.Do("back", [] { project_files::gVsClientKind = "VB"; });
+  Start(user);
+}
+
 // A grid column of a select-table module without an updating server: the
 // field type options disabled on "Display Only", only the title stored; a
 // column without a field row is reported.
@@ -295,6 +378,55 @@ TEST_F(ModuleFormsTest, ServerOnlyProject) {
       .Do("cancel", [] { F().com_cancel.UserClick(); });
   Start(user);
   EXPECT_EQ(Fldpan("field_type || pc_visible", "CUSTMAS", "CUSTOMER_ID"), "K0");
+}
+
+// The Hint of the properties window for each kind of module and project,
+// with what the kind hides or moves: a web client has no window id, a
+// client-only selection module shows its base server's buffer size
+// disabled, a server-only one has it where the update operations stand.
+TEST_F(ModuleFormsTest, PropertiesHintByKindOfProject) {
+  const std::string title = "Window Title is the form caption.";
+  const std::string id = "The Window Id will be displayed in the form caption of a called Design Module.";
+  const std::string size = "The Buffer Size determines the number of records to be retrieved in one single database "
+                           "request";
+  struct Case {
+    const char *module, *block, *kind, *client;
+    std::string hint;
+    bool window_id, size_enabled, size_moved;
+  };
+  const Case cases[] = {
+      {"CUSTLST", "STAB", "ServerOnly", "VB", size + ".", false, true, true},
+      {"CUSTLST", "STAB", "ClientOnly", "VB",
+       title + "\n" + id + "\n\n" + size + " and is defined in the Base Server COM Object.", true, false, false},
+      {"CUSTLST", "STAB", "ClientAndServer", "VB", title + "\n" + id + "\n\n" + size + ".", true, true, false},
+      {"CUSTMAS", "MTAB", "ClientAndServer", "VB", title + "\n" + id, true, true, false},
+      {"CUSTMAS", "MTAB", "ClientOnly", "VB", title + "\n" + id, true, true, false},
+      {"CUSTMAS", "MTAB", "ClientOnly", "VBS20", title, false, true, false},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const Case& c : cases) {
+    const std::string where = std::string(c.module) + " " + c.kind + "/" + c.client;
+    user.Do(where, [c] {
+          design::gVsProjectType = c.kind;
+          project_files::gVsClientKind = c.client;
+        })
+        .Do("properties", Properties(c.module, c.block))
+        .Check([c, where] {
+          DmProp& w = P();
+          EXPECT_EQ(w.module_wind_id.Visible(), c.window_id) << where;
+          EXPECT_EQ(w.t_module_wind_id.Visible(), c.window_id) << where;
+          if (std::string(c.block) == "STAB") {
+            EXPECT_EQ(w.module_bsize.Enabled(), c.size_enabled) << where;
+            EXPECT_EQ(w.frame_buffsize.Left == w.frame_table_oper.Left, c.size_moved) << where;
+          }
+        })
+        .Do("hint", [] { P().com_hint.UserClick(); })
+        .Answer(vbOK, c.hint)
+        .Do("cancel", [] { P().com_cancel.UserClick(); });
+  }
+  user.Do("back", [] { project_files::gVsClientKind = "VB"; });
+  Start(user);
 }
 
 // The properties (both tabs) and a field's attributes of a maintenance and

@@ -192,5 +192,41 @@ TEST_F(NewConnWizardTest, RecursionNoButtonAndCancel) {
   EXPECT_TRUE(Query("SELECT prog_func_nr FROM qvd_screen_functions WHERE module_name = 'ORDMAS'").empty());
 }
 
+// CUSTMAS with all eight buttons used: "<No Button>" alone, chosen; the
+// options, the caption and the tabs are off, and OK stores the connection
+// without a button.
+TEST_F(NewConnWizardTest, NoFreeButtonConnectsWithoutAButton) {
+  std::string result;
+  Rows buttons;
+  forms::ScriptedUser user{forms::kManualClock};
+  Begin(user).Do("buttons 2 to 8", [&] {
+    for (int n = 2; n <= 8; ++n)
+      Query("INSERT INTO qvd_screen_functions (module_name, prog_func_nr, function_text, activate_code, "
+            "validation_code, module_or_panel, description, function_type, latest_update) VALUES ('CUSTMAS', '" +
+            std::to_string(n) + "', 'B', ' ', 'N', 'CUSTLST', ' ', ' ', '2026-01-01 00:00:00')");
+    buttons = Query("SELECT prog_func_nr || module_or_panel FROM qvd_screen_functions WHERE module_name = 'CUSTMAS' "
+                    "ORDER BY prog_func_nr");
+    ASSERT_EQ(buttons.size(), 8u);
+  });
+  Open(user, "custmas", "ordmas", result)
+      .Check([] {
+        NewConnWizard& w = W();
+        EXPECT_EQ(Entries(w.com_button), Rows{"<No Button>"});
+        EXPECT_EQ(w.com_button.Text(), "<No Button>");
+        for (forms::Control* c : std::initializer_list<forms::Control*>{&w.opt_nofld, &w.opt_keyfld, &w.opt_attrfld,
+                                                                         &w.opt_allfld, &w.button_caption, &w.chk_main})
+          EXPECT_FALSE(c->Enabled()) << c->name();
+        for (int k = 1; k <= 8; ++k) EXPECT_FALSE(w.TabBox(k).Enabled()) << k;
+      })
+      .Do("ok", [] { W().com_ok.UserClick(); })
+      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "newcon_wizard"); });
+  Start(user);
+  EXPECT_EQ(result, "Y");
+  EXPECT_EQ(Connections(), (Rows{"CUSTMAS>CUSTLST 0", "CUSTMAS>ORDMAS 0"}));
+  EXPECT_EQ(Query("SELECT prog_func_nr || module_or_panel FROM qvd_screen_functions WHERE module_name = 'CUSTMAS' "
+                  "ORDER BY prog_func_nr"),
+            buttons);
+}
+
 }  // namespace
 }  // namespace wizards::testing
