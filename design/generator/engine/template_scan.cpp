@@ -543,15 +543,35 @@ namespace {
 
 // A repeated block of a server template whose sub-blocks are emptied: the
 // block keeps its lines and the begin and end lines of each sub-block.
-ScanTest ServerBlock(const std::string& stem, std::string* text, const std::vector<std::string>& codes) {
-  std::vector<InnerRegion> subs;
-  for (const std::string& code : codes)
-    subs.push_back(Region("_Z" + stem + "_" + code + "..", "_..Z" + stem + "_" + code + "_"));
-  return RegionBlock("_Z" + stem + "*_", "_..Z" + stem + "%_", text, true, std::move(subs));
-}
-
 std::string ServerTemplateName(const GeneratorContext& ctx, const char* letter) {
   return "MT" + ctx.settings.ServerEnv + letter + (ctx.settings.ServerEnv == "NTX12" ? "C" : "COB");
+}
+
+// A sub-block: its code and what follows the code in its begin marker.
+struct SubBlock {
+  std::string code;
+  std::string begin_tail = "..";
+};
+
+ScanTest ServerBlock(const std::string& stem, std::string* text, const std::vector<SubBlock>& subs) {
+  std::vector<InnerRegion> regions;
+  for (const SubBlock& sub : subs)
+    regions.push_back(Region("_Z" + stem + "_" + sub.code + sub.begin_tail, "_..Z" + stem + "_" + sub.code + "_"));
+  return RegionBlock("_Z" + stem + "*_", "_..Z" + stem + "%_", text, true, std::move(regions));
+}
+
+ScanTest ServerBlock(const std::string& stem, std::string* text, const std::vector<std::string>& codes) {
+  std::vector<SubBlock> subs;
+  for (const std::string& code : codes) subs.push_back({code});
+  return ServerBlock(stem, text, subs);
+}
+
+// The save block of the write server, its sub-blocks in the order a line is
+// tested for their begin markers.
+std::string ScanWriteServer(GeneratorContext& ctx, const std::string& mode, const std::vector<SubBlock>& subs) {
+  std::vector<ScanTest> tests;
+  tests.push_back(ServerBlock("save_record__ZSIDM_", &ctx.pieces.WSRVSaveRelBlock, subs));
+  return Scanner(ctx, mode, ServerTemplateName(ctx, "W."), "MTABWSRV.SRV", Scanner::ServerFiles{}).Run(tests);
 }
 
 }  // namespace
@@ -569,12 +589,12 @@ std::string ScanTemplateRSRV(GeneratorContext& ctx, const std::string& mode) {
 }
 
 std::string ScanTemplateWSRV(GeneratorContext& ctx, const std::string& mode) {
-  const bool ntx12 = ctx.settings.ServerEnv == "NTX12";
-  std::vector<ScanTest> tests;
-  tests.push_back(ServerBlock("save_record__ZSIDM_", &ctx.pieces.WSRVSaveRelBlock,
-                              ntx12 ? std::vector<std::string>{"B1", "1", "2", "B2", "3", "4"}
-                                    : std::vector<std::string>{"1", "2", "3", "4"}));
-  return Scanner(ctx, mode, ServerTemplateName(ctx, "W."), "MTABWSRV.SRV", Scanner::ServerFiles{}).Run(tests);
+  if (ctx.settings.ServerEnv == "NTX12") return ScanTemplateNTX12WSRV(ctx, mode);
+  return ScanWriteServer(ctx, mode, {{"1"}, {"2"}, {"3"}, {"4", ".._"}});
+}
+
+std::string ScanTemplateNTX12WSRV(GeneratorContext& ctx, const std::string& mode) {
+  return ScanWriteServer(ctx, mode, {{"B1"}, {"1"}, {"2"}, {"B2", ".._"}, {"3", ".._"}, {"4", ".._"}});
 }
 
 }  // namespace generator

@@ -368,5 +368,84 @@ TEST_F(ScanTest, EmptyTemplatesSecondStartsAndForeignOptionControls) {
             Crlf({"Begin VB.Form f", "   Begin VB.TextBox Z_KNAME_FORM_Z", "   End", "End"}));
 }
 
+// The write server's save block is taken out of the template of the
+// server environment; its sub-blocks keep only their begin and end lines.
+TEST_F(ScanTest, WriteServerSaveBlockOfEachEnvironment) {
+  ctx.settings.ServerSourceDir = "C:\\PRJ\\";
+  struct Case {
+    const char* env;
+    const char* file;
+    std::vector<std::string> codes;
+  };
+  const Case cases[] = {{"QYP01", "MTQYP01W.COB", {"1", "2", "3", "4"}},
+                        {"TXX02", "MTTXX02W.COB", {"1", "2", "3", "4"}},
+                        {"NTX12", "MTNTX12W.C", {"B1", "1", "2", "B2", "3", "4"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env);
+    ctx.settings.ServerEnv = c.env;
+    std::vector<std::string> lines{"head", "      *(* _Zsave_record__ZSIDM_*_ *)", "plain"};
+    std::vector<std::string> block(lines.begin() + 1, lines.end());
+    for (const std::string& code : c.codes) {
+      const std::string begin = "      *(* _zsave_record__zsidm__" + code + ".._ *)";
+      const std::string end = "      *(* _..Zsave_record__ZSIDM__" + code + "_ *)";
+      // A line inside a sub-block is left out, even one holding a marker.
+      for (const std::string& l : {begin, std::string("gone _..Zsave_record__ZSIDM_%_"), end}) lines.push_back(l);
+      block.push_back(begin);
+      block.push_back(end);
+    }
+    lines.push_back("      *(* _..ZSAVE_RECORD__ZSIDM_%_ *)");
+    block.push_back(lines.back());
+    lines.push_back("tail");
+    Write(dir.path() / "TPL" / c.file, Crlf(lines));
+    ctx.pieces.WSRVSaveRelBlock.clear();
+    EXPECT_EQ(ScanTemplateWSRV(ctx, "NEW"), "");
+    EXPECT_EQ(ctx.pieces.WSRVSaveRelBlock, Crlf(block).substr(0, Crlf(block).size() - 2));
+    EXPECT_EQ(Read(Client("MTABWSRV.SRV")), Crlf({"head", "tail"}));
+    // Mode OLD takes the block out again and writes no working copy.
+    std::filesystem::remove(Client("MTABWSRV.SRV"));
+    ctx.pieces.WSRVSaveRelBlock.clear();
+    EXPECT_EQ(ScanTemplateWSRV(ctx, "OLD"), "");
+    EXPECT_EQ(ctx.pieces.WSRVSaveRelBlock, Crlf(block).substr(0, Crlf(block).size() - 2));
+    EXPECT_FALSE(std::filesystem::exists(Client("MTABWSRV.SRV")));
+  }
+}
+
+TEST_F(ScanTest, WriteServerScanFailuresAndATemplateWithoutABlock) {
+  ctx.settings.ServerSourceDir = "C:\\PRJ\\";
+  const std::string path = "C:\\TPL\\";
+  struct Case {
+    const char* env;
+    const char* file;
+    std::vector<std::string> lines;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"QYX01", "MTQYX01W.COB", {"(* _Zsave_record__ZSIDM_*_ *)", "(* _Zsave_record__ZSIDM__3.._ *)", "x"},
+       "Can not find end marker _..Zsave_record__ZSIDM__3_ in file " + path + "MTQYX01W.COB"},
+      {"NTX12", "MTNTX12W.C", {"(* _Zsave_record__ZSIDM_*_ *)", "(* _Zsave_record__ZSIDM__B2.._ *)"},
+       "Can not find end marker _..Zsave_record__ZSIDM__B2_ in file " + path + "MTNTX12W.C"},
+      {"QYP01", "MTQYP01W.COB", {"(* _Zsave_record__ZSIDM_*_ *)", "x"},
+       "Can not find end marker _..Zsave_record__ZSIDM_%_ in file " + path + "MTQYP01W.COB"},
+      // A fourth sub-block opens only with its whole begin marker.
+      {"QYP01", "MTQYP01W.COB", {"(* _Zsave_record__ZSIDM_*_ *)", "_Zsave_record__ZSIDM__4..x", "y"},
+       "Can not find end marker _..Zsave_record__ZSIDM_%_ in file " + path + "MTQYP01W.COB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ctx.settings.ServerEnv = c.env;
+    Write(dir.path() / "TPL" / c.file, Crlf(c.lines));
+    EXPECT_EQ(ScanTemplateWSRV(ctx, "NEW"), c.message);
+  }
+  ctx.settings.ServerEnv = "TXX02";
+  EXPECT_EQ(ScanTemplateWSRV(ctx, "OLD"), "Can not open " + path + "MTTXX02W.COB");
+  // Without a save block the template is copied whole and the block keeps
+  // its earlier text.
+  ctx.pieces.WSRVSaveRelBlock = "earlier";
+  Write(dir.path() / "TPL" / "MTTXX02W.COB", Crlf({"a", "b"}));
+  EXPECT_EQ(ScanTemplateWSRV(ctx, "NEW"), "");
+  EXPECT_EQ(ctx.pieces.WSRVSaveRelBlock, "earlier");
+  EXPECT_EQ(Read(Client("MTABWSRV.SRV")), Crlf({"a", "b"}));
+}
+
 }  // namespace
 }  // namespace generator

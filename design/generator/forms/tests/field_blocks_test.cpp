@@ -94,6 +94,68 @@ TEST_F(FieldRules, BlocksOfMainAndExtendedFormFields) {
   EXPECT_EQ(EditMTABPreFldValid(S(), f).substr(0, 24), "    glob_validate = \"N\"\r");
 }
 
+// The validation switch follows the control kind, the validation kind and
+// the data type; a select-table module writes the switch line only.
+TEST_F(FieldRules, ValidationSwitchAndSelectTableValidateBlock) {
+  struct Case {
+    const char* kind;
+    const char* check;
+    const char* type;
+    const char* job;
+    const char* block;
+  };
+  const Case cases[] = {
+      {"TBOX", "NONE", "D", "M_TAB", "    glob_validate = \"Y\"\r\n    ordb_comm(t_curr_indx).iochk_table = \"\""},
+      {"TBOX", "NONE", "A", "M_TAB", "    glob_validate = \"N\"\r\n    ordb_comm(t_curr_indx).iochk_table = \"\""},
+      {"TBOX", "NONE", "N", "M_TAB", "    glob_validate = \"N\"\r\n    ordb_comm(t_curr_indx).iochk_table = \"\""},
+      {"COMB", "LOV", "A", "M_TAB", "    glob_validate = \"Y\"\r\n    ordb_comm(t_curr_indx).iochk_table = \"\""},
+      {"CBOX", "LOV", "D", "M_TAB", "    glob_validate = \"N\"\r\n    ordb_comm(t_curr_indx).iochk_table = \"\""},
+      {"TBOX", "CHK", "A", "S_TAB", "    glob_validate = \"Y\""},
+      {"TBOX", "NONE", "A", "S_TAB", "    glob_validate = \"N\""},
+  };
+  Column("orders", "due", {{DATA_TYPE, "D"}, {TARGET_TABLE, "ITEM"}});
+  const int f = Field("orders", "due", "I", "TBOX", "5", "0", "0", "1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.check + " " + c.type + " " + c.job);
+    reader::ScreenField& field = d.ScreenFieldIndex[f];
+    field.control_type = c.kind;
+    field.check_kind = c.check;
+    field.data_type = c.type;
+    d.job.JobKind = c.job;
+    EXPECT_EQ(EditMTABPreFldValid(S(), f), c.block);
+  }
+  // A character field has no conversion and no syntax check.
+  d.ScreenFieldIndex[f].data_type = "A";
+  EXPECT_EQ(EditMTABPostFldFormat(S(), f), "");
+  EXPECT_EQ(EditMTABPostFldChkSyntax(S(), f), "");
+}
+
+// The pieces of a master-table form, a list form and a modal find form name
+// the module each with their own word, in any case.
+TEST_F(FieldRules, EachModuleKindReplacesItsOwnModuleWord) {
+  struct Case {
+    const char* job;
+    const char* modal;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"M_TAB", "N", "ord|ordc|Z_STAB_A80_Z|Z_STABFI_A80_Z"},
+      {"S_TAB", "N", "Z_MTAB_A80_Z|z_mtab_a80_zc|ord|Z_STABFI_A80_Z"},
+      {"S_TAB", "Y", "Z_MTAB_A80_Z|z_mtab_a80_zc|Z_STAB_A80_Z|ord"},
+  };
+  Column("orders", "qty", {{DATA_TYPE, "N"}});
+  const int f = Field("orders", "qty", "I", "TBOX", "5", "0", "0", "1");
+  d.ScreenFieldIndex[f].data_type = "N";
+  d.ScreenFieldIndex[f].control_name = "bas__qty";
+  pieces.BFRMNumCheckText = pieces.SBFRMNumCheckText = "Z_MTAB_A80_Z|z_mtab_a80_zc|Z_STAB_A80_Z|Z_STABFI_A80_Z";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.job) + " modal " + c.modal);
+    d.job.JobKind = c.job;
+    d.job.gVsModalFlag = c.modal;
+    EXPECT_EQ(EditMTABCheckDatatype(S(), f), c.text);
+  }
+}
+
 TEST_F(FieldRules, TheValidationRegionTemplateGetsItsInnerBlocks) {
   Column("orders", "qty", {{DATA_TYPE, "N"}, {VALIDATION, ">0"}, {ERROR_MESSAGE, "Too few"}});
   const int f = Field("orders", "qty", "I", "TBOX", "5", "0", "0", "1");

@@ -76,6 +76,58 @@ TEST_F(InsertHandlers, ExtendedFormsAnswerTheirOwnNumber) {
   EXPECT_EQ(new_line, "   Caption = \"Delivery\"");
 }
 
+// Each marker row of the database module and the entity class calls its
+// emitter with the row's own mode; the trace names both.
+TEST_F(InsertHandlers, MarkerRowsCallTheirEmitterWithTheirMode) {
+  struct Row {
+    const char* kind;
+    int form;
+    const char* key;
+    const char* trace;
+  };
+  const Row rows[] = {
+      {"InsertDCLS", 0, "(* _..ZDECLARATIONS_PROPS_ *)", "EditMTABDBProp, Mode 'OLD_INFO'"},
+      {"InsertDCLS", 0, "(* _..Zdb_properties_ *)", "EditMTABDBProp, Mode 'DEFINE'"},
+      {"InsertDCLS", 0, "(* _..Zset_properties_ *)", "EditMTABDBProp, Mode 'SET_PROP'"},
+      {"InsertDCLS", 0, "(* _..Zget_properties_ *)", "EditMTABDBProp, Mode 'GET_PROP'"},
+      {"InsertDCLS", 0, "(* _..Zinit_FIELDCOL_ *)", "EditMTABDBProp, Mode 'INIT_COLL'"},
+      {"InsertDCLS", 0, "(* _..Zgetlatest_properties_ *)", "EditMTABDBProp, Mode 'GET_LATEST'"},
+      {"InsertDCLS", 0, "(* _..Zsetdefval_properties_ *)", "EditMTABDBProp, Mode 'SET_DEFVAL'"},
+      {"InsertDCLS", 0, "(* _..Zscan_outproperties_ *)", "EditMTABDBProp, Mode 'SCAN_OUTPROP'"},
+      {"InsertOBAS", 0, "(* _..Zchk_childs_INIT_STMTHANDLE_ *)", "EditCollStmtHandle, Mode 'CHK_CHILD_INIT'"},
+      {"InsertOBAS", 0, "(* _..Zget_record_INIT_STMTHANDLE_ *)", "EditCollStmtHandle, Mode 'GET_RECORD_INIT'"},
+      {"InsertOBAS", 0, "(* _..Zsave_record_INIT_STMTHANDLE_ *)", "EditCollStmtHandle, Mode 'SAVE_RECORD_INIT'"},
+      {"InsertOBAS", 0, "(* _..Zchk_childs_TERM_STMTHANDLE_ *)", "EditCollStmtHandle, Mode 'CHK_CHILD_TERM'"},
+      {"InsertOBAS", 0, "(* _..Zget_record_TERM_STMTHANDLE_ *)", "EditCollStmtHandle, Mode 'GET_RECORD_TERM'"},
+      {"InsertOBAS", 0, "(* _..Zsave_record_TERM_STMTHANDLE_ *)", "EditCollStmtHandle, Mode 'SAVE_RECORD_TERM'"},
+      {"InsertOBAS", 0, "(* _..Zdelete_record_1_ *)", "EditOBASDeleteRecord, Mode '1'"},
+      {"InsertExtFRM", 3, "(* _..Zdisplay_popup_menu_e1_FUNC_7_ *)", "EditDispPopupMenu, Mode 'FUNC_7'"},
+      {"InsertBFRM", 0, "(* _..Zdisplay_popup_menu_ENABLE_EXT8_ *)", "EditDispPopupMenu, Mode 'EXT8'"},
+      {"InsertCBAS", 0, "(* _..Zfnkey_mode_EXT2_ *)", "EditFnkeyMode, Mode 'EXT2'"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.key);
+    Call(row.kind, row.form, "INSERT_AFTER", row.key);
+    EXPECT_EQ(error, "");
+    EXPECT_NE(ctx.EmitTrace.find(row.trace), std::string::npos) << ctx.EmitTrace;
+  }
+}
+
+// The procedures of the database module and the entity class, and the
+// field areas of the main form.
+TEST_F(InsertHandlers, ProcedureCommandsOfEachFile) {
+  EXPECT_EQ(Call("InsertOBAS", 0, "INSERT_PROC", ""), "");
+  EXPECT_EQ(ctx.EmitTrace, "");
+  Call("InsertDCLS", 0, "INSERT_PROC", "");
+  EXPECT_NE(ctx.EmitTrace.find("EditMTABDCLSInsertProc"), std::string::npos) << ctx.EmitTrace;
+  for (const auto& [command, area] : {std::pair{"INSERT_AFIELD", "' 0'"}, std::pair{"INSERT_E3FIELD", "' 3'"}}) {
+    SCOPED_TRACE(command);
+    Call("InsertBFRM", 0, command, "");
+    EXPECT_NE(ctx.EmitTrace.find("EditMTABFRMInsertAfld"), std::string::npos) << ctx.EmitTrace;
+    EXPECT_NE(ctx.EmitTrace.find(area), std::string::npos) << ctx.EmitTrace;
+  }
+}
+
 // The engine rewrites the option buttons of an existing group in mode OLD
 // through the editors registered with the handlers.
 TEST_F(InsertHandlers, TheOptionButtonEditorsAreRegistered) {

@@ -127,6 +127,47 @@ TEST_F(Ntx12, AKeyWithoutNavigatedColumnsReadsNoNeighbour) {
   EXPECT_EQ(Numbers(Get("PREV_BINDPARAM")), (std::vector<std::string>{"1", "2", "3"}));
 }
 
+// One navigated key column of each kind: the start values of FIRST and LAST
+// and the sort direction follow its data type and the date direction.
+TEST_F(Ntx12, StartValuesAndDirectionsOfASingleNavigatedColumn) {
+  struct Case {
+    const char* type;
+    const char* storage;
+    const char* input;
+    const char* decimals;
+    const char* direction;
+    const char* first_where;
+    const char* last_where;
+    const char* first_order;
+  };
+  const Case cases[] = {
+      {"N", "I", "7", "2", "FORWARD", "(due >= 0)", "(due <= 99999)", "due ASC"},
+      {"D", "T", "11", "0", "FORWARD", "(due >= '01-JAN-1901')", "(due <= '01-JAN-2099')", "due ASC"},
+      {"D", "T", "11", "0", "BACKWARD", "(due <= '01-JAN-2099')", "(due >= '01-JAN-1901')", "due DESC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.direction);
+    d = reader::DesignIndexes{};
+    SetUp();
+    d.job.gVsDateDirection = c.direction;
+    Column("orders", "due", c.type, c.storage, "8", c.input, c.decimals);
+    Key("orders", {"due"});
+    Field("orders", "due", "K");
+    EXPECT_EQ(Get("FIRST_WHERE"), "        \"" + std::string(c.first_where) + "\"");
+    EXPECT_EQ(Get("LAST_WHERE"), "        \"" + std::string(c.last_where) + "\"");
+    EXPECT_EQ(Get("FIRST_ORDER"), "        \"" + std::string(c.first_order) + "\"");
+    // A navigated column has no binding under FIRST and LAST, and its
+    // neighbours are read without an equality part.
+    EXPECT_EQ(Get("FIRST_BINDPARAM"), "");
+    EXPECT_EQ(Get("LAST_BINDPARAM"), "");
+    EXPECT_EQ(Numbers(Get("MATCH_BINDPARAM")), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(Get("MATCH_BINDPARAM").substr(Get("MATCH_BINDPARAM").size() - 2), "\r\n");
+    const std::string next = Get("NEXT_WHERE");
+    EXPECT_EQ(next.find("AND ("), std::string::npos) << next;
+    EXPECT_EQ(next.substr(0, 2), "\r\n") << next;
+  }
+}
+
 TEST_F(Ntx12, NoKeyDefinitionGivesNothingAndNoTrace) {
   Column("orders", "code", "A", "A", "4", "4");
   Prop("orders", "code");
