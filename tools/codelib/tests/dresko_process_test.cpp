@@ -404,6 +404,40 @@ TEST_F(DreskoProcess, CreateElementSendsABinaryFileUnchangedUnlessTextIsChosen) 
   }
 }
 
+// Unreserve with a reservation number: a text that does not start with a
+// number is refused in the dialog and nothing is sent; 70000 goes as its
+// low 16 bits, 4464.
+TEST_F(DreskoProcess, UnreserveSendsTheLowSixteenBitsOfItsReservationNumberAndRefusesText) {
+  FakeKrlServer server;
+  KrlPacket sent;
+  server.Run([&](FakeKrlServer& s) {
+    ASSERT_TRUE(StartWithLibrary(s));
+    ASSERT_TRUE(s.ReadRequest(&sent));
+    s.SendPacket(101, 1, MessageData("%KRL-S-UNRESERVED, A.C unreserved"));
+    s.SendPacket(0, 1, kEnd);
+  });
+  FirstRun();
+  const ProcessResult r = Run(std::string(kSetLibrarySmith) +
+                                  "menu commands_unreserve\n"
+                                  "fill CUnreserveDlg element A.C\n"
+                                  "click CUnreserveDlg use_reservation\n"
+                                  "fill CUnreserveDlg reservation abc\n"
+                                  "click CUnreserveDlg IDOK\n"
+                                  "answer ok The reservation ID number is not a valid number.\n"
+                                  "fill CUnreserveDlg reservation 70000\n"
+                                  "click CUnreserveDlg IDOK\n"
+                                  "answer yes Are you sure you want to unreserve?\n"
+                                  "menu file_exit\n"
+                                  "answer yes Do you really want to exit?\n",
+                              server.rexec_port());
+  server.Join();
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_EQ(sent.type, 18);
+  EXPECT_NE(sent.data.find(ItemBytes(0x403B, std::string("\x70\x11", 2))), std::string::npos)
+      << nettest::Hex(sent.data);
+  EXPECT_NE(r.out.find("krl message: %KRL-S-UNRESERVED, A.C unreserved\n"), std::string::npos) << r.out;
+}
+
 // Elements whose names cannot be local file names, fetched by "*" with the
 // prompt for a local name closed by Escape each time: each such element is
 // reported and left on the server, and the others are fetched. A name that
