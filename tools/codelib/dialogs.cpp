@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/base/text.h"
+#include "platform/base/utf8.h"
 #include "platform/forms/app.h"
 #include "platform/forms/runtime.h"
 #include "platform/shell/launcher.h"
@@ -20,6 +21,16 @@ using namespace appframe;  // NOLINT: the window layer's box styles and answers
 namespace {
 
 constexpr std::size_t kFieldMax = 255;
+
+// A field's text as far as its buffer holds it: at most kFieldMax bytes,
+// cut before a character that would not fit whole.
+std::string KeepField(std::string text) {
+  if (text.size() <= kFieldMax) return text;
+  std::size_t end = 0;
+  for (std::size_t n; (n = platform::Utf8CharLength(text, end)) != 0 && end + n <= kFieldMax;) end += n;
+  text.resize(end);
+  return text;
+}
 
 // A reservation number as typed: leading blanks, a decimal number, anything
 // after it ignored; nullopt when the text does not start with a number.
@@ -67,11 +78,7 @@ void CDlgBase::InputError(forms::TextBox& field, const std::string& text, const 
   FocusAndSelect(field);
 }
 
-std::string CDlgBase::Read(const forms::TextBox& edit) {
-  std::string t = edit.Text();
-  if (t.size() > kFieldMax) t.resize(kFieldMax);
-  return t;
-}
+std::string CDlgBase::Read(const forms::TextBox& edit) { return KeepField(edit.Text()); }
 
 // ---- Fetch, Reserve, Unreserve, Replace --------------------------------------
 
@@ -1142,8 +1149,7 @@ CEnterCommentDlg::CEnterCommentDlg(CLibraryClientApp* app)
 }
 
 void CEnterCommentDlg::OnOK() {
-  text = comment.Text();
-  if (text.size() > kFieldMax) text.resize(kFieldMax);
+  text = KeepField(comment.Text());
   EndDialog(IDOK);
 }
 

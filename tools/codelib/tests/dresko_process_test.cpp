@@ -406,7 +406,8 @@ TEST_F(DreskoProcess, CreateElementSendsABinaryFileUnchangedUnlessTextIsChosen) 
 
 // Unreserve with a reservation number: a text that does not start with a
 // number is refused in the dialog and nothing is sent; 70000 goes as its
-// low 16 bits, 4464.
+// low 16 bits, 4464. A comment longer than the field's 255 bytes is cut
+// before the character that would not fit whole.
 TEST_F(DreskoProcess, UnreserveSendsTheLowSixteenBitsOfItsReservationNumberAndRefusesText) {
   FakeKrlServer server;
   KrlPacket sent;
@@ -420,6 +421,7 @@ TEST_F(DreskoProcess, UnreserveSendsTheLowSixteenBitsOfItsReservationNumberAndRe
   const ProcessResult r = Run(std::string(kSetLibrarySmith) +
                                   "menu commands_unreserve\n"
                                   "fill CUnreserveDlg element A.C\n"
+                                  "fill CUnreserveDlg comment " + std::string(254, 'x') + "\xc3\xa9\n" +
                                   "click CUnreserveDlg use_reservation\n"
                                   "fill CUnreserveDlg reservation abc\n"
                                   "click CUnreserveDlg IDOK\n"
@@ -436,6 +438,7 @@ TEST_F(DreskoProcess, UnreserveSendsTheLowSixteenBitsOfItsReservationNumberAndRe
   EXPECT_NE(sent.data.find(ItemBytes(0x403B, std::string("\x70\x11", 2))), std::string::npos)
       << nettest::Hex(sent.data);
   EXPECT_NE(r.out.find("krl message: %KRL-S-UNRESERVED, A.C unreserved\n"), std::string::npos) << r.out;
+  EXPECT_NE(sent.data.find(TextItemBytes(0x1007, std::string(254, 'x'))), std::string::npos) << nettest::Hex(sent.data);
 }
 
 // Elements whose names cannot be local file names, fetched by "*" with the
