@@ -302,6 +302,33 @@ void EndProcessesOf(const fs::path& home) {
   }
 }
 
+// The folder of test node `n` with its hosts file, installed by QBX-SETUP
+// with the destination its dialog offers (C:\QBX: the caller maps the drive
+// C to the node's folder C with PRAVIK_DRIVE_C). The installer's outcome.
+Outcome InstallOnNode(const router_testing::TestNodes& nodes, char n, const std::string& hosts) {
+  const fs::path home = nodes.dir() / (std::string("node_") + n);
+  fs::create_directories(home / "C");
+  Write(home / "hosts", hosts);
+  Write(home / "answers", "100 CONTINUE\n2500 CONTINUE ON ON\n300 CONTINUE\n700 CONTINUE\n");
+  std::vector<std::string> install = nodes.RunPrefix(n);
+  install.insert(install.end(), {fs::path(QBX_SETUP_PACKAGE) / "qbx-setup", "--response", home / "answers"});
+  return RunProgram(install, QBX_SETUP_PACKAGE, home);
+}
+
+// Runs `body` with bash at test node `n`'s shell, as a person there would,
+// in the installation folder `dest` (`$QBX`, its programs on the PATH). In a
+// sanitizer build the installed library carries the sanitizer's runtime,
+// which the programs built with plain cc load after their own.
+Outcome RunAtNodesShell(const router_testing::TestNodes& nodes, char n, const fs::path& dest, const std::string& name,
+                        const std::string& body, std::chrono::seconds limit) {
+  const fs::path home = nodes.dir() / (std::string("node_") + n);
+  Write(home / name, "set -eu\nexport QBX='" + dest.string() + "'\ncd \"$QBX\"\nexport PATH=\"$PWD:$PATH\"\n" +
+                         "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\"\n" + body);
+  std::vector<std::string> argv = nodes.RunPrefix(n);
+  argv.insert(argv.end(), {"bash", (home / name).string()});
+  return RunProgram(argv, home, home, -1, "/dev/null", limit);
+}
+
 // A node installed by QBX-SETUP with the destination its dialog offers
 // (C:\QBX, the drive C mapped to a folder of the node): the operator's
 // guide's first commands run as written, in a test node whose host name
@@ -310,14 +337,8 @@ TEST(QbxSetupNode, TheOperatorsGuideRunsOnTheInstalledNode) {
   router_testing::TestNodes nodes({"QSETUP"});
   if (!nodes.unavailable().empty()) GTEST_SKIP() << nodes.unavailable();
   const fs::path home = nodes.dir() / "node_a";
-  fs::create_directories(home / "C");
-  Write(home / "hosts", "127.0.0.1 localhost\n" + nodes.address('a') + " QSETUP\n");
-  Write(home / "answers", "100 CONTINUE\n2500 CONTINUE ON ON\n300 CONTINUE\n700 CONTINUE\n");
   platform::testing::ScopedEnv drive("PRAVIK_DRIVE_C", (home / "C").string());
-
-  std::vector<std::string> install = nodes.RunPrefix('a');
-  install.insert(install.end(), {fs::path(QBX_SETUP_PACKAGE) / "qbx-setup", "--response", home / "answers"});
-  Outcome installed = RunProgram(install, QBX_SETUP_PACKAGE, home);
+  Outcome installed = InstallOnNode(nodes, 'a', "127.0.0.1 localhost\n" + nodes.address('a') + " QSETUP\n");
   ASSERT_EQ(installed.exit_code, 0) << installed.out << installed.err;
   const fs::path dest = home / "C" / "QBX";
   ASSERT_TRUE(fs::is_regular_file(dest / "qbx")) << installed.out;
@@ -391,13 +412,8 @@ TEST(QbxSetupNode, TheOperatorsGuideWalksFromTheInstalledNodeToAFirstTransaction
   router_testing::TestNodes nodes({"QSETUP"});
   if (!nodes.unavailable().empty()) GTEST_SKIP() << nodes.unavailable();
   const fs::path home = nodes.dir() / "node_a";
-  fs::create_directories(home / "C");
-  Write(home / "hosts", "127.0.0.1 localhost\n" + nodes.address('a') + " QSETUP\n");
-  Write(home / "answers", "100 CONTINUE\n2500 CONTINUE ON ON\n300 CONTINUE\n700 CONTINUE\n");
   platform::testing::ScopedEnv drive("PRAVIK_DRIVE_C", (home / "C").string());
-  std::vector<std::string> install = nodes.RunPrefix('a');
-  install.insert(install.end(), {fs::path(QBX_SETUP_PACKAGE) / "qbx-setup", "--response", home / "answers"});
-  Outcome installed = RunProgram(install, QBX_SETUP_PACKAGE, home);
+  Outcome installed = InstallOnNode(nodes, 'a', "127.0.0.1 localhost\n" + nodes.address('a') + " QSETUP\n");
   ASSERT_EQ(installed.exit_code, 0) << installed.out << installed.err;
   const fs::path dest = home / "C" / "QBX";
 
@@ -422,18 +438,11 @@ TEST(QbxSetupNode, TheOperatorsGuideWalksFromTheInstalledNodeToAFirstTransaction
 
   // The steps as a person at the node's shell takes them, waiting (bounded)
   // where the guide says a program is left running and says what it prints.
-  // (In a sanitizer build the installed library carries the sanitizer's
-  // runtime, which the programs built with plain cc load after their own.)
-  const std::string script = "set -eu\nexport QBX='" + dest.string() + "'\ncd \"$QBX\"\nexport PATH=\"$PWD:$PATH\"\n" +
-                             "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\"\n" +
-                             blocks[0] + background(daemon, "qbxd.out") +
+  const std::string script = blocks[0] + background(daemon, "qbxd.out") +
                              "qbx >facility.out 2>&1 <<'EOF'\n" + facility + "EOF\n" + blocks[2] + background(server, "server.out") +
                              "for i in $(seq 600); do grep -q 'serving 0 to 999' server.out && break; sleep 0.1; done\n" +
                              client + "\n";
-  Write(home / "walk.sh", script);
-  std::vector<std::string> walk = nodes.RunPrefix('a');
-  walk.insert(walk.end(), {"bash", (home / "walk.sh").string()});
-  Outcome run = RunProgram(walk, home, home, -1, "/dev/null", std::chrono::minutes(3));
+  Outcome run = RunAtNodesShell(nodes, 'a', dest, "walk.sh", script, std::chrono::minutes(3));
   EndProcessesOf(home);
   const std::string said = Read(dest / "facility.out"), served = Read(dest / "server.out");
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err << said << served;
@@ -473,14 +482,7 @@ TEST(QbxSetupNode, TheOperatorsGuideWalksOverSeveralNodesByHand) {
   auto home = [&](char n) { return nodes.dir() / (std::string("node_") + n); };
   auto dest = [&](char n) { return home(n) / "C" / "QBX"; };
   auto run = [&](char n, const std::string& name, const std::string& body, std::chrono::seconds limit) {
-    const std::string script = "set -eu\nexport QBX='" + dest(n).string() +
-                               "'\ncd \"$QBX\"\nexport PATH=\"$PWD:$PATH\"\n"
-                               "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\"\n" +
-                               body;
-    Write(home(n) / name, script);
-    std::vector<std::string> argv = nodes.RunPrefix(n);
-    argv.insert(argv.end(), {"bash", (home(n) / name).string()});
-    return RunProgram(argv, home(n), home(n), -1, "/dev/null", limit);
+    return RunAtNodesShell(nodes, n, dest(n), name, body, limit);
   };
   struct EndAll {
     std::function<void()> end;
@@ -493,13 +495,8 @@ TEST(QbxSetupNode, TheOperatorsGuideWalksOverSeveralNodesByHand) {
   // 2: the engine and the facility, the journal first on the backends.
   for (char n = 'a'; n <= 'd'; ++n) {
     SCOPED_TRACE(nodes.host(n));
-    fs::create_directories(home(n) / "C");
-    Write(home(n) / "hosts", hosts);
-    Write(home(n) / "answers", "100 CONTINUE\n2500 CONTINUE ON ON\n300 CONTINUE\n700 CONTINUE\n");
     platform::testing::ScopedEnv drive("PRAVIK_DRIVE_C", (home(n) / "C").string());
-    std::vector<std::string> install = nodes.RunPrefix(n);
-    install.insert(install.end(), {fs::path(QBX_SETUP_PACKAGE) / "qbx-setup", "--response", home(n) / "answers"});
-    Outcome installed = RunProgram(install, QBX_SETUP_PACKAGE, home(n));
+    Outcome installed = InstallOnNode(nodes, n, hosts);
     ASSERT_EQ(installed.exit_code, 0) << installed.out << installed.err;
     std::string commands = blocks[0];
     ASSERT_EQ(commands.rfind("CREATE JOURNAL\n", 0), 0u) << commands;
