@@ -131,6 +131,19 @@ int OpenBacking(const std::string& path, size_t total, bool create) {
   return -1;
 }
 
+// Whether an open of a backing file failed because its directory is not
+// there (as opposed to the file alone being absent, which a map without
+// creation answers with null).
+bool PathNotFound(const char* path, int error, bool create) {
+  if (error == ENOTDIR) return true;
+  if (error != ENOENT) return false;
+  if (create) return true;
+  std::string dir(path);
+  dir.erase(dir.find_last_of('/') + 1);
+  struct stat st;
+  return stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+}
+
 knl_shmem_t* GetShmemPtr(const char* name, size_t total, bool create, int prot) {
   char path[512];
   if (!knl_shmem_file_name(name, path, sizeof path)) return nullptr;
@@ -138,7 +151,7 @@ knl_shmem_t* GetShmemPtr(const char* name, size_t total, bool create, int prot) 
             static_cast<unsigned>(total), create ? "T" : "F", ProtName(prot));
   int fd = OpenBacking(path, total, create);
   if (fd < 0) {
-    if (errno == ENOENT && create) knl_die("get_shmem_ptr:CreateFile: ERROR_PATH_NOT_FOUND", __FILE__, __LINE__);
+    if (PathNotFound(path, errno, create)) knl_die("get_shmem_ptr:CreateFile: ERROR_PATH_NOT_FOUND", __FILE__, __LINE__);
     return nullptr;
   }
   void* view = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);

@@ -89,18 +89,44 @@ bool WholeWord(const char* list, const char* name) {
   return false;
 }
 
+// The names of one IPv4 address: the official name (when shorter than 256
+// characters) and its aliases behind single blanks, as long as they stay
+// within 255 characters; the address in dotted form when none came.
 void InetNames(const uint8_t* value, char* out, size_t outlen) {
   out[0] = '\0';
   if (value[0] == 127) return;
   uint32_t addr;
   std::memcpy(&addr, value, 4);
-  char names[512] = "";
-  if (knl_ws.gethostbyaddr_hs && knl_ws.gethostbyaddr_hs(addr, names, sizeof names) == 0 && std::strlen(names) < 256) {
-    std::snprintf(out, outlen, "%s", names);
+  char list[1024] = "";
+  bool found = knl_ws.gethostbyaddr_hs && knl_ws.gethostbyaddr_hs(addr, list, sizeof list) == 0;
+  std::string names;
+  bool whole = found;
+  if (found) {
+    const char* p = list;
+    for (bool first = true; *p; first = false) {
+      const char* end = std::strchr(p, ' ');
+      size_t n = end ? static_cast<size_t>(end - p) : std::strlen(p);
+      if (first && n >= 256) {
+        whole = false;  // an official name that long is left out; its aliases may fit
+      } else if (names.size() + (names.empty() ? 0 : 1) + n > 255) {
+        whole = false;
+        break;
+      } else {
+        if (!names.empty()) names += ' ';
+        names.append(p, n);
+      }
+      p += n;
+      while (*p == ' ') ++p;
+    }
+  }
+  if (!whole)
+    ERR_TRACE(env_sbs_knl, "NAME:inet_id_to_name fail: hptr=%p,size=%lu", found ? static_cast<void*>(list) : nullptr,
+              static_cast<unsigned long>(names.size()));
+  if (names.empty()) {
+    std::snprintf(out, outlen, "%s", dotted_decimal(value, 4));
     return;
   }
-  ERR_TRACE(env_sbs_knl, "NAME:inet_id_to_name fail: hptr=%p,size=%lu", static_cast<void*>(nullptr), 0ul);
-  std::snprintf(out, outlen, "%u.%u.%u.%u", value[0], value[1], value[2], value[3]);
+  std::snprintf(out, outlen, "%s", names.c_str());
 }
 
 }  // namespace

@@ -145,6 +145,10 @@ void WaitUntilServing(uint32_t started) {
   }
 }
 
+// The daemon ended by the command server (a stop for good, or a restart)
+// ends with exit code 1, as it does when it stops serving by itself.
+void EndedFromOutside(int) { _exit(1); }
+
 }  // namespace
 
 extern "C" {
@@ -229,6 +233,7 @@ int knlnet_qbxd_accept_sync(int s) {
 
 int knl_net_deliver_name(const char*) {
   uint32_t pid = knl_get_my_pid();
+  signal(SIGTERM, EndedFromOutside);
   knl_handle_t* h = knl_net_create_handle("deliver_name", 0, 0, KNL_NET_NO_SBS, nullptr);
   insqhi(&h->lis_queue, &listener_queue);
   int s = knl_net_open_socket(h, AF_INET, SOCK_STREAM, 0);

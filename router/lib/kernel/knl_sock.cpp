@@ -23,6 +23,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/base/files.h"
 #include "router/lib/kernel/err.h"
@@ -83,14 +84,27 @@ int PosixGethostbyname(const char* name, uint32_t* addrs, int max) {
   freeaddrinfo(res);
   return n;
 }
+// The official name and then the aliases, as far as whole names fit.
 int PosixGethostbyaddr(uint32_t addr, char* names, size_t len) {
-  sockaddr_in sa = {};
-  sa.sin_family = AF_INET;
-  sa.sin_addr.s_addr = addr;
-  char host[NI_MAXHOST];
-  if (getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0, NI_NAMEREQD) != 0)
-    return -1;
-  std::snprintf(names, len, "%s", host);
+  if (len == 0) return -1;
+  struct in_addr in = {};
+  in.s_addr = addr;
+  struct hostent entry = {};
+  struct hostent* found = nullptr;
+  int error = 0;
+  std::vector<char> work(8192);
+  int rc;
+  while ((rc = gethostbyaddr_r(&in, sizeof in, AF_INET, &entry, work.data(), work.size(), &found, &error)) == ERANGE &&
+         work.size() < (1u << 20))
+    work.resize(work.size() * 2);
+  if (rc != 0 || !found || !found->h_name) return -1;
+  std::string list = found->h_name;
+  if (list.size() >= len) return -1;
+  for (char** alias = found->h_aliases; alias && *alias; ++alias) {
+    if (list.size() + 1 + std::strlen(*alias) >= len) break;
+    list.append(" ").append(*alias);
+  }
+  std::memcpy(names, list.c_str(), list.size() + 1);
   return 0;
 }
 

@@ -352,6 +352,40 @@ TEST(SharedSections, CreationOnAFullDiskIsRefused) {
   EXPECT_EQ(rc, 0);
 }
 
+// The directory of the backing files missing is the end of the process,
+// for a map as for a creation; a file alone missing is no section.
+TEST(SharedSections, MissingDirectoryIsFatal) {
+  StartKernel();
+  struct Case {
+    bool create;
+    bool directory;
+    int expect;  // 0 null, 1 fatal with the path text, 2 an area
+  } cases[] = {{false, false, 1}, {true, false, 1}, {false, true, 0}, {true, true, 2}};
+  for (const Case& c : cases) {
+    platform::testing::TempDir dir;
+    const std::filesystem::path root = dir.path() / (c.directory ? "" : "absent/");  // ends with its separator
+    std::pair<const Case*, std::string> arg{&c, root.string()};
+    int rc = RunInChild(
+        [](void* p) -> int {
+          const auto* arg = static_cast<const std::pair<const Case*, std::string>*>(p);
+          if (!router_test::SetQbxEntry("ROOT", arg->second)) return 4;
+          int rc = 3;
+          try {
+            void* a = arg->first->create ? knl_create_shmem_area(knl_np_read, "DIRSECT", 16)
+                                         : knl_map_shmem_area("DIRSECT", 16);
+            rc = a ? 2 : 0;
+          } catch (const KnlFatal& e) {
+            if (std::string(e.what()).find("get_shmem_ptr:CreateFile: ERROR_PATH_NOT_FOUND") != std::string::npos) rc = 1;
+          }
+          router_test::SetQbxEntry("ROOT", "");  // the folder of the test process again
+          return rc;
+        },
+        &arg);
+    EXPECT_EQ(rc, c.expect) << c.create << c.directory;
+    EXPECT_FALSE(std::filesystem::exists(root / "DIRSECT") && !c.create) << c.create << c.directory;
+  }
+}
+
 TEST(SharedSections, LongNameFitsTheHeader) {
   StartKernel();
   std::string name(31, 'S');

@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -184,6 +186,16 @@ int DaemonChecks(void*) {
   env_prm_get_parameter_for_group("qbxd", "QBXD_PID", rec, sizeof rec);
   CHECK(std::strtoul(rec, nullptr, 10) == static_cast<unsigned long>(daemon));
   CHECK(knl_shmem_pid_exist(static_cast<uint32_t>(daemon), rec) == 1);
+  // Ended for good by the command server: the daemon's process ends with
+  // exit code 1, and the keep-alive of this process no longer restarts it.
+  const int tcp = tcp_enabled;
+  knl_net_make_qbxd_dead(1);
+  int status = 0;
+  CHECK(waitpid(daemon, &status, 0) == daemon);
+  guard.pid = 0;
+  CHECK(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  CHECK(tcp_enabled == 0);
+  tcp_enabled = tcp;
   return 0;
 }
 
@@ -888,6 +900,170 @@ TEST(NodeIds, CacheFindsWholeNamesOnly) {
   knl_net_id_to_name(&id, names, sizeof names);
   EXPECT_STREQ(names, "fe1.example.org fe1");
   knl_net_idcac_clear();
+}
+
+// Ids and names of hosts whose lookups a table of the test answers.
+struct FakeHost {
+  const char* name;
+  std::vector<uint32_t> addrs;  // dotted forms made numbers below
+};
+std::vector<std::pair<uint32_t, std::string>> g_fake_names;  // address -> name list
+std::vector<std::pair<std::string, std::vector<uint32_t>>> g_fake_hosts;
+
+uint32_t Ip(const char* dotted) {
+  in_addr a = {};
+  inet_pton(AF_INET, dotted, &a);
+  return a.s_addr;
+}
+
+int FakeByName(const char* name, uint32_t* addrs, int max) {
+  for (const auto& [host, list] : g_fake_hosts)
+    if (host == name) {
+      int n = 0;
+      for (uint32_t a : list)
+        if (n < max) addrs[n++] = a;
+      return n;
+    }
+  return -1;
+}
+
+int FakeByAddr(uint32_t addr, char* names, size_t len) {
+  for (const auto& [a, list] : g_fake_names)
+    if (a == addr) {
+      std::snprintf(names, len, "%s", list.c_str());
+      return 0;
+    }
+  return -1;
+}
+
+// The kinds and values of an id's address entries behind the unique one.
+std::vector<std::string> Entries(const knl_net_full_id_t& id) {
+  std::vector<std::string> out;
+  for (int p = 22; p + 1 < 76 && id.ids[p] != 0; p += 2 + id.ids[p + 1]) {
+    std::string e = std::to_string(id.ids[p]) + ":";
+    if (id.ids[p] == 1) e += dotted_decimal(&id.ids[p + 2], id.ids[p + 1]);
+    out.push_back(e);
+  }
+  return out;
+}
+
+TEST(NodeIds, HostAddressesAndNamesFromTheLookups) {
+  router_test::StartKernel();
+  const knl_ws_table_t saved = knl_ws;
+  const int saved_vnp = vnp_enabled;
+  vnp_enabled = 0;
+  knl_ws.gethostbyname_hs = FakeByName;
+  knl_ws.gethostbyaddr_hs = FakeByAddr;
+  std::vector<uint32_t> ten;
+  for (int i = 1; i <= 10; ++i) ten.push_back(Ip(("10.9.0." + std::to_string(i)).c_str()));
+  g_fake_hosts = {{"mixed", {Ip("10.0.0.1"), Ip("127.0.0.1"), Ip("10.0.0.2")}}, {"ten", ten}};
+  const std::string long_official(256, 'o');
+  std::string many = "official.example.org";
+  for (int i = 0; i < 40; ++i) many += " alias" + std::to_string(i);  // far more than 255 characters
+  g_fake_names = {{Ip("10.0.0.1"), "fe1.example.org fe1"},
+                  {Ip("10.0.0.3"), many},
+                  {Ip("10.0.0.4"), long_official + " short4"}};
+
+  // Loopback addresses are left out, the others kept in the lookup's order;
+  // at most eight IPv4 entries fit.
+  struct IdCase {
+    const char* name;
+    std::vector<std::string> entries;
+  } id_cases[] = {
+      {"mixed", {"1:10.0.0.1", "1:10.0.0.2"}},
+      {"ten", {"1:10.9.0.1", "1:10.9.0.2", "1:10.9.0.3", "1:10.9.0.4", "1:10.9.0.5", "1:10.9.0.6", "1:10.9.0.7",
+               "1:10.9.0.8"}},
+  };
+  for (const IdCase& c : id_cases) {
+    knl_net_full_id_t id = {};
+    knl_net_get_full_id(&id, c.name);
+    EXPECT_EQ(Entries(id), c.entries) << c.name;
+  }
+
+  // The names of an address: official name and aliases within 255
+  // characters, an official name of 256 left out, the dotted form when no
+  // name came.
+  struct NameCase {
+    const char* address;
+    std::string names;
+  } name_cases[] = {
+      {"10.0.0.1", "fe1.example.org fe1"},
+      {"10.0.0.3", ""},  // filled below: the longest run of whole names within 255
+      {"10.0.0.4", "short4"},
+      {"10.0.0.5", "10.0.0.5"},
+  };
+  {
+    std::string cut;
+    for (size_t p = 0; p < many.size();) {
+      size_t end = many.find(' ', p);
+      std::string word = many.substr(p, end == std::string::npos ? std::string::npos : end - p);
+      if (cut.size() + (cut.empty() ? 0 : 1) + word.size() > 255) break;
+      cut += (cut.empty() ? "" : " ") + word;
+      p = end == std::string::npos ? many.size() : end + 1;
+    }
+    name_cases[1].names = cut;
+  }
+  for (const NameCase& c : name_cases) {
+    knl_net_idcac_clear();
+    knl_net_full_id_t id;
+    knl_net_empty_id(&id);
+    uint32_t a = Ip(c.address);
+    id.ids[22] = 1;
+    id.ids[23] = 4;
+    std::memcpy(&id.ids[24], &a, 4);
+    id.ids[28] = 0;
+    char names[1000];
+    knl_net_id_to_name(&id, names, sizeof names);
+    EXPECT_EQ(std::string(names), c.names) << c.address;
+  }
+  knl_net_idcac_clear();
+  g_fake_hosts.clear();
+  g_fake_names.clear();
+  knl_ws = saved;
+  vnp_enabled = saved_vnp;
+}
+
+TEST(NodeIds, SystemNameWithoutTransportsIsLocalhost) {
+  router_test::StartKernel();
+  const int saved_tcp = tcp_enabled, saved_vnp = vnp_enabled;
+  tcp_enabled = 0;
+  vnp_enabled = 0;
+  char name[64] = "x";
+  EXPECT_EQ(knlnet_get_system_name(name, sizeof name), QBX_STS_OK);
+  EXPECT_STREQ(name, "localhost");
+  tcp_enabled = saved_tcp;
+  vnp_enabled = saved_vnp;
+}
+
+// The host-by-address lookup of the socket layer gives the official name and
+// then the aliases of the hosts file. The child sees a hosts file of its own
+// through a private mount.
+int HostAliasesChild(void* arg) {
+  const std::string& hosts = *static_cast<const std::string*>(arg);
+  if (unshare(CLONE_NEWNS) != 0) return 77;
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+  if (mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0) return 77;
+  knl_ws_load();
+  char names[256] = "";
+  if (knl_ws.gethostbyaddr_hs(Ip("10.77.0.5"), names, sizeof names) != 0) return 10;
+  if (std::string(names) != "fe5.example.org fe5 frontend5") return 11;
+  // A list longer than the buffer keeps whole names only.
+  if (knl_ws.gethostbyaddr_hs(Ip("10.77.0.5"), names, 20) != 0) return 12;
+  if (std::string(names) != "fe5.example.org fe5") return 13;
+  return knl_ws.gethostbyaddr_hs(Ip("10.77.0.6"), names, sizeof names) == -1 ? 0 : 14;
+}
+
+TEST(NodeIds, HostByAddressGivesTheAliases) {
+  router_test::StartKernel();
+  platform::testing::TempDir dir;
+  std::string hosts = (dir.path() / "hosts").string();
+  {
+    std::ofstream out(hosts);
+    out << "127.0.0.1 localhost\n10.77.0.5 fe5.example.org fe5 frontend5\n";
+  }
+  int rc = router_test::RunInChild(HostAliasesChild, &hosts);
+  if (rc == 77) GTEST_SKIP() << "a hosts file of its own takes a private mount";
+  EXPECT_EQ(rc, 0);
 }
 
 // The VNXnet stand-in: accepting a connection whose peer stays silent waits
