@@ -308,12 +308,25 @@ qbx_status_t EnsureLoaded() {
   int found = knl_get_help_file_name(g_help_library_name, sizeof g_help_library_name);
   // Only a regular file is read, and only up to a bound: a folder, a device
   // or a pipe named as the help library is no help library.
-  const std::string path = found ? std::string(g_help_library_name) : std::string("/qbx/") + g_help_library_name;
   std::string bytes;
-  switch (platform::ReadRegularFile(path, kMaxHelpLibraryBytes, &bytes)) {
-    case platform::ReadFileStatus::kOk: break;
-    case platform::ReadFileStatus::kTooLarge: return QBX_STS_HLBNCPTBL;
-    default: return QBX_STS_HLPNOTFND;
+  if (found) {
+    switch (platform::ReadRegularFile(g_help_library_name, kMaxHelpLibraryBytes, &bytes)) {
+      case platform::ReadFileStatus::kOk: break;
+      case platform::ReadFileStatus::kTooLarge: return QBX_STS_HLBNCPTBL;
+      default: return QBX_STS_HLPNOTFND;
+    }
+  } else {
+    // None found where it is looked for: the router's own file of that name.
+    std::FILE* f = knl_open_qbx_file(g_help_library_name, "r");
+    if (!f) return QBX_STS_HLPNOTFND;
+    char chunk[65536];
+    size_t n;
+    while (bytes.size() <= kMaxHelpLibraryBytes && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+      bytes.append(chunk, n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (bytes.size() > kMaxHelpLibraryBytes) return QBX_STS_HLBNCPTBL;
+    if (failed) return QBX_STS_HLPNOTFND;
   }
   Library lib;
   qbx_status_t sts = Load(bytes, lib);

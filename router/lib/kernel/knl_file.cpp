@@ -421,16 +421,53 @@ int knl_get_help_file_name(char* r_file_name, size_t size) {
 
 const char* knl_get_help_file_folders(void) { return g_help_folders.c_str(); }
 
+FILE* knl_open_qbx_file(const char* file_name, const char* mode) {
+  if (!file_name || !mode || !*mode) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  const std::string path = std::string("/qbx/") + file_name;
+  const bool plus = std::strchr(mode, '+') != nullptr;
+  if (mode[0] == 'r' && !plus)
+    return platform::OpenRegularForReading(path.c_str(), static_cast<size_t>(1) << 30, platform::FinalLink::kRefuse);
+  int flags = plus ? O_RDWR : O_WRONLY;
+  if (mode[0] == 'w') flags |= O_CREAT | O_TRUNC;
+  else if (mode[0] == 'a') flags |= O_CREAT | O_APPEND;
+  else if (mode[0] != 'r') {
+    errno = EINVAL;
+    return nullptr;
+  }
+  int fd = platform::OpenRegularForWriting(path.c_str(), flags);
+  if (fd < 0) return nullptr;
+  FILE* f = fdopen(fd, mode);
+  if (!f) {
+    int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return f;
+}
+
 char knl_get_right_dir_delimiter(void) { return kDelimiter; }
 char knl_get_left_dir_delimiter(void) { return kDelimiter; }
 
+// The file a name opens, by its device and inode; the file is opened
+// without access to its contents. False on failure, traced when `traced`.
+static bool FileIdentity(const char* name, bool traced, struct stat* st) {
+  int fd = open(name, O_PATH | O_CLOEXEC);
+  if (fd < 0) {
+    if (traced) ERR_TRACE(env_sbs_knl, "CreateFile(\"%s\") failed %s", name, std::strerror(errno));
+    return false;
+  }
+  bool ok = fstat(fd, st) == 0;
+  if (!ok && traced) ERR_TRACE(env_sbs_knl, "GetFileInformationByHandle(\"%s\") failed %s", name, std::strerror(errno));
+  close(fd);
+  return ok;
+}
+
 int knl_same_physical_file(const char* real_filename, const char* fake_filename) {
   struct stat a, b;
-  if (stat(real_filename, &a) != 0) {
-    ERR_TRACE(env_sbs_knl, "CreateFile(\"%s\") failed %s", real_filename, std::strerror(errno));
-    return 0;
-  }
-  if (stat(fake_filename, &b) != 0) return 0;
+  if (!FileIdentity(real_filename, true, &a) || !FileIdentity(fake_filename, false, &b)) return 0;
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino ? 1 : 0;
 }
 

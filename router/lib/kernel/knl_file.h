@@ -109,6 +109,10 @@ const char* knl_get_help_file_folders(void);
 // 1 with the path of `name` in the folder of the running program (the
 // folder itself, with its separator at the end, for an empty name).
 int knl_file_beside_program(const char* name, char* r_path, size_t size);
+// Opens the router file "/qbx/" + `file_name` with an fopen mode. Only a
+// regular file is opened, never through a link at its name; a file made by
+// a writing mode is made exclusively. The stream, or null (errno set).
+FILE* knl_open_qbx_file(const char* file_name, const char* mode);
 char knl_get_right_dir_delimiter(void);
 char knl_get_left_dir_delimiter(void);
 int knl_same_physical_file(const char* real_filename, const char* fake_filename);

@@ -1,4 +1,5 @@
 // Files, directories and buffered log files.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -228,6 +229,52 @@ TEST(Files, LogFilesAreRegularFilesReachedWithoutALink) {
   knl_write_file(f, "new\n");
   knl_close_file(f);
   EXPECT_EQ(ReadFile(log), "new\n");
+}
+
+// Router files live in /qbx: made for the test when it is missing (and
+// removed again), skipped when it cannot be written.
+TEST(Files, RouterFilesAreOpenedInTheRouterFolder) {
+  router_test::StartKernel();
+  bool made = false;
+  if (access("/qbx", F_OK) != 0) made = mkdir("/qbx", 0755) == 0;
+  if (access("/qbx", W_OK) != 0) GTEST_SKIP() << "needs the writable folder /qbx";
+  const std::string name = "knl_file_test_" + std::to_string(getpid());
+  const fs::path path = fs::path("/qbx") / name;
+  const fs::path link = fs::path("/qbx") / (name + ".lnk");
+  struct Case {
+    const char* mode;
+    const char* write;  // text written through the stream, or null
+    bool opens;
+    const char* after;  // the file's contents afterwards
+  } cases[] = {
+      {"r", nullptr, false, nullptr},  // missing
+      {"w", "one", true, "one"},
+      {"a", "+two", true, "one+two"},
+      {"r", nullptr, true, "one+two"},
+      {"w", "new", true, "new"},  // written anew
+      {"x", nullptr, false, "new"},  // no mode of fopen
+  };
+  for (const Case& c : cases) {
+    std::FILE* f = knl_open_qbx_file(name.c_str(), c.mode);
+    EXPECT_EQ(f != nullptr, c.opens) << c.mode;
+    if (f) {
+      if (c.write) std::fputs(c.write, f);
+      if (!c.write) {
+        char buf[32] = "";
+        EXPECT_STREQ(std::fgets(buf, sizeof buf, f), c.after) << c.mode;
+      }
+      std::fclose(f);
+    }
+    if (c.after) EXPECT_EQ(ReadFile(path), c.after) << c.mode;
+  }
+  // A link at the name is not followed, for reading or writing.
+  fs::create_symlink(path, link);
+  for (const char* mode : {"r", "a", "w"})
+    EXPECT_EQ(knl_open_qbx_file((name + ".lnk").c_str(), mode), nullptr) << mode;
+  EXPECT_EQ(ReadFile(path), "new");
+  fs::remove(link);
+  fs::remove(path);
+  if (made) rmdir("/qbx");
 }
 
 TEST(Files, HelpLibrary) {
