@@ -204,6 +204,30 @@ Ccb* ios_find_ccb(uint32_t ch) {
   return it == g_ios.ccbs.end() ? nullptr : it->second.get();
 }
 
+// A new channel block, not yet in the channel index.
+std::unique_ptr<Ccb> ios_GetCcb() { return std::make_unique<Ccb>(); }
+
+// Puts a channel block into the channel index under its channel number.
+void ios_IndexInsertCcb(std::unique_ptr<Ccb> c) {
+  const uint32_t chid = c->chid;
+  g_ios.ccbs[chid] = std::move(c);
+}
+
+// Takes a channel block out of the index and deletes it with everything
+// under it.
+void ios_delete_ccb(Ccb* c) {
+  const uint32_t chid = c->chid;
+  g_ios.ccbs.erase(chid);
+}
+
+// A new message block queued on the channel, its type not yet known.
+Msg* ios_GetMsg(Ccb* c) {
+  c->msgs.push_back(std::make_unique<Msg>());
+  Msg* m = c->msgs.back().get();
+  m->sb.msgtype = -1;
+  return m;
+}
+
 Trcb* ios_GetTrcb(Ccb* c, int srtp) {
   c->reqs.push_back(std::make_unique<Trcb>());
   Trcb* r = c->reqs.back().get();
@@ -248,6 +272,14 @@ Txcb* ios__find_txcb(Ccb* c, const qbx_tid_t& tid) {
   for (auto& t : c->txns)
     if (memcmp(&t->tid, &tid, sizeof tid) == 0) return t.get();
   return nullptr;
+}
+
+// The requests bound to a transaction, in their order.
+std::vector<Trcb*> ios__find_trcbByTxcb(Ccb* c, const Txcb* t) {
+  std::vector<Trcb*> bound;
+  for (auto& r : c->reqs)
+    if (r->txcb == t) bound.push_back(r.get());
+  return bound;
 }
 
 bool SameTid(const qbx_tid_t& a, const qbx_tid_t& b) { return memcmp(&a, &b, sizeof a) == 0; }
@@ -297,10 +329,9 @@ void ios_set_txsb_sts(Trcb* r, const Msg& m) {
   ios_write_txsb(r->txsb, code, overlay_reason, retlen, &m.sb.tid);
 }
 
-// Completes a request from a message: status block, completion; the request
-// and the message are deleted.
-void CompleteFromMsg(Ccb* c, Trcb* r, Msg* m) {
-  m->in_prog = true;
+// Fills a request's status block from the message that completes it, by
+// the request's type.
+void ios_create_txsb(Ccb* c, Trcb* r, const Msg* m) {
   switch (r->srtp) {
     case kReqDcl:
       if (m->sb.msgtype == kMtOpened) {
@@ -338,6 +369,13 @@ void CompleteFromMsg(Ccb* c, Trcb* r, Msg* m) {
       break;
     default: break;
   }
+}
+
+// Completes a request from a message: status block, completion; the request
+// and the message are deleted.
+void CompleteFromMsg(Ccb* c, Trcb* r, Msg* m) {
+  m->in_prog = true;
+  ios_create_txsb(c, r, m);
   const Trcb copy = *r;
   ios_delete_trcb(c, r);
   ios_delete_msgp(c, m);
@@ -364,6 +402,17 @@ bool ios_FlushMessageQueue(Ccb* c, const Txcb* t, const Msg* upto) {
   return reply;
 }
 
+// Completes the commit of an accepted transaction: the transaction's queued
+// messages up to the accepted one go, and the commit's status block tells
+// whether dequeues were completed before it in this pass or a reply was
+// flushed unread.
+void ios__process_accepted_call(Ccb* c, Txcb* t, Trcb* r, const Msg* m, int dequeues, uint32_t reason,
+                                const qbx_tid_t& tid) {
+  const bool reply = ios_FlushMessageQueue(c, t, m);
+  const uint32_t code = dequeues ? IOS_CC_COMMIT_DEQ_PENDING : reply ? IOS_CC_COMMIT_REPLY_DISCARDED : IOS_CC_COMMIT;
+  ios_write_txsb(r->txsb, code, code == IOS_CC_COMMIT ? reason : 0, 0, &tid);
+}
+
 void ios__process_accepted(Ccb* c, Msg* m) {
   Txcb* t = ios__find_txcb(c, m->sb.tid);
   if (!t) {
@@ -376,9 +425,7 @@ void ios__process_accepted(Ccb* c, Msg* m) {
   }
   int dequeues = 0;
   bool flushed = false;  // the accepted message and those before it are gone
-  std::vector<Trcb*> bound;
-  for (auto& r : c->reqs)
-    if (r->txcb == t) bound.push_back(r.get());
+  const std::vector<Trcb*> bound = ios__find_trcbByTxcb(c, t);
   int32_t status = 0;
   uint32_t reason = 0;
   StatusData(*m, &status, &reason);
@@ -390,9 +437,7 @@ void ios__process_accepted(Ccb* c, Msg* m) {
       ++dequeues;
     } else if ((r->srtp == kReqCommit || r->srtp == 9) && !flushed) {
       flushed = true;
-      const bool reply = ios_FlushMessageQueue(c, t, m);
-      const uint32_t code = dequeues ? IOS_CC_COMMIT_DEQ_PENDING : reply ? IOS_CC_COMMIT_REPLY_DISCARDED : IOS_CC_COMMIT;
-      ios_write_txsb(r->txsb, code, code == IOS_CC_COMMIT ? reason : 0, 0, &tid);
+      ios__process_accepted_call(c, t, r, m, dequeues, reason, tid);
     } else {
       ERR_TRACE(kSbs, "_process_accepted - unexpected request %d", r->srtp);
     }
@@ -425,14 +470,10 @@ void ios__process_reject(Ccb* c, Msg* m) {
   t->reason = reason;
   const qbx_tid_t tid = t->tid;
   std::vector<Trcb> done;
-  for (auto it = c->reqs.begin(); it != c->reqs.end();) {
-    if ((*it)->txcb == t) {
-      ios_write_txsb((*it)->txsb, IOS_CC_ABORT, ios__SelectReason(status, reason), 0, &tid);
-      done.push_back(**it);
-      it = c->reqs.erase(it);
-    } else {
-      ++it;
-    }
+  for (Trcb* r : ios__find_trcbByTxcb(c, t)) {
+    ios_write_txsb(r->txsb, IOS_CC_ABORT, ios__SelectReason(status, reason), 0, &tid);
+    done.push_back(*r);
+    ios_delete_trcb(c, r);
   }
   m->in_prog = true;
   ios_FlushMessageQueue(c, t, m);
@@ -454,8 +495,7 @@ void CleanupChannel(Ccb* c) {
     done.push_back(*r);
     c->reqs.pop_front();
   }
-  const uint32_t chid = c->chid;
-  g_ios.ccbs.erase(chid);
+  ios_delete_ccb(c);
   for (const Trcb& r : done) ios_call_ast(r);
 }
 
@@ -534,22 +574,32 @@ void ios__fertigzulose(qbx_status_t status) {
   for (const Trcb& r : done) ios_call_ast(r);
 }
 
-// Receives every waiting message of the older channels and completes what
-// they answer.
-void ios__wakeup() {
-  std::lock_guard<std::recursive_mutex> guard(IosLock());
-  IOS_COUNT(ios_cn_call_wakeup);
+// The channel numbers of every older channel that is received from, ended
+// by a 0, into `list` (whose room is reused); null when there is none.
+const uint32_t* ios__BuildChannelList(std::vector<uint32_t>& list) {
+  list.clear();
+  for (auto& [chid, c] : g_ios.ccbs)
+    if (c->ch_state != kChClosePending && c->ch_state != kChRouterLost) list.push_back(chid);
+  if (list.empty()) return nullptr;
+  list.push_back(0);
+  return list.data();
+}
+
+// Receives every waiting message of the older channels, queues each on its
+// channel and offers it to the channel's pending requests; the loss of the
+// router engine completes everything pending.
+void ios_Receive() {
   if (g_ios.rcvbuf.empty()) g_ios.rcvbuf.resize(kMaxBuf);
+  // The list of this receive's own: a wake-up nested in a receive call
+  // builds its own.
+  std::vector<uint32_t> channels;
   for (;;) {
-    std::vector<uint32_t> list;
-    for (auto& [chid, c] : g_ios.ccbs)
-      if (c->ch_state != kChClosePending && c->ch_state != kChRouterLost) list.push_back(chid);
-    if (list.empty()) break;
-    list.push_back(0);
+    const uint32_t* list = ios__BuildChannelList(channels);
+    if (!list) break;
     uint32_t channel = 0;
     api_msgsb_t sb{};
     const qbx_status_t sts =
-        qbx_receive_message(&channel, 0, list.data(), g_ios.rcvbuf.data(), kMaxBuf, 0, &sb);
+        qbx_receive_message(&channel, 0, list, g_ios.rcvbuf.data(), kMaxBuf, 0, &sb);
     if (sts == QBX_STS_NOACP || sts == QBX_STS_ACPNOTVIA) {
       ios__fertigzulose(sts);
       break;
@@ -558,8 +608,7 @@ void ios__wakeup() {
     IOS_COUNT(ios_cn_recv_msg);
     Ccb* c = ios_find_ccb(channel);
     if (!c) continue;
-    c->msgs.push_back(std::make_unique<Msg>());
-    Msg* m = c->msgs.back().get();
+    Msg* m = ios_GetMsg(c);
     m->sb = sb;
     if (sb.msglen) m->data.assign(g_ios.rcvbuf.data(), g_ios.rcvbuf.data() + std::min<uint32_t>(sb.msglen, kMaxBuf));
     if (sb.msgtype == kMtClosed) {
@@ -568,23 +617,42 @@ void ios__wakeup() {
     }
     ios_process_message(c, m);
   }
-  if (g_ios.a_channel_is_close_pending) {
-    g_ios.a_channel_is_close_pending = false;
-    std::vector<uint32_t> closing;
-    for (auto& [chid, c] : g_ios.ccbs)
-      if (c->ch_state == kChClosePending && c->reqs.empty()) closing.push_back(chid);
-    for (uint32_t chid : closing)
-      if (Ccb* c = ios_find_ccb(chid)) CleanupChannel(c);
-  }
+}
+
+// After a receive: the closed channels that nothing waits on any more are
+// cleaned up; one with a pending request stays as it is.
+void ios_post_process() {
+  if (!g_ios.a_channel_is_close_pending) return;
+  g_ios.a_channel_is_close_pending = false;
+  std::vector<uint32_t> closing;
+  for (auto& [chid, c] : g_ios.ccbs)
+    if (c->ch_state == kChClosePending && c->reqs.empty()) closing.push_back(chid);
+  for (uint32_t chid : closing)
+    if (Ccb* c = ios_find_ccb(chid)) CleanupChannel(c);
+}
+
+// Receives and completes, on the polling thread's wake-up.
+void ios__wakeup() {
+  std::lock_guard<std::recursive_mutex> guard(IosLock());
+  IOS_COUNT(ios_cn_call_wakeup);
+  ios_Receive();
+  ios_post_process();
 }
 
 void ios__QbxWakeup() { ios__wakeup(); }
+
+// The engine's first call: its block types registered, its counters set up
+// (the channel index is made with the process).
+void ios_first_call() {
+  ios_init_ddc_data();
+  PrivateCounters();
+}
 
 void ios___initialise() {
   if (g_ios.declared) return;
   qbx_set_wakeup(ios__QbxWakeup);
   g_ios.declared = true;
-  ios_init_ddc_data();
+  ios_first_call();
 }
 
 // The wait of the w forms: the flag and the status word both set.
@@ -788,7 +856,7 @@ QBX_EXPORT uint32_t qbx_dcl_tx_prc(uint8_t* efn, uint16_t* ch, uint32_t flags, i
     return result;
   }
   if (!facnam || !*facnam) return IOS_CC_INVFACNAM;
-  auto owned = std::make_unique<Ccb>();
+  std::unique_ptr<Ccb> owned = ios_GetCcb();
   Ccb* c = owned.get();
   for (size_t i = 0; i < sizeof c->facnam - 1 && facnam[i]; ++i)
     c->facnam[i] = static_cast<char>(toupper(static_cast<unsigned char>(facnam[i])));
@@ -813,7 +881,7 @@ QBX_EXPORT uint32_t qbx_dcl_tx_prc(uint8_t* efn, uint16_t* ch, uint32_t flags, i
   if (sts != QBX_STS_OK) return result;  // the blocks go with `owned`
   c->chid = chid;
   if (ch) *ch = static_cast<uint16_t>(chid);
-  g_ios.ccbs[chid] = std::move(owned);
+  ios_IndexInsertCcb(std::move(owned));
   return result;
 }
 
