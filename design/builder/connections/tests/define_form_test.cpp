@@ -12,6 +12,7 @@
 #include "design/builder/appservices/grid_utils.h"
 #include "design/builder/connections/define_form.h"
 #include "design/builder/connections/tests/parts_builder.h"
+#include "design/builder/mainwindow/toolbar_buttons.h"
 #include "design/builder/project_files/layout_options.h"
 #include "design/generator/reader/design_indexes.h"
 #include "design/generator/reader/reader_db.h"
@@ -230,6 +231,32 @@ TEST_F(DefineFormTest, ChangesCustmasLayoutAndTheReaderReadsIt) {
         EXPECT_EQ(fields.size(), 12u);
         EXPECT_EQ(d.ExtFormFlags(2), "Y");
       });
+  Start(user);
+}
+
+// Activating the window gives the main window the commands of a chooser:
+// Save, Close and Help on, the record commands off, and the close and help
+// images of both toolbars shown usable again after the record images were
+// greyed.
+TEST_F(DefineFormTest, ActivationShowsTheChoosersMainWindowCommands) {
+  auto up = [&](const char* control, const char* word) {
+    return frame->ToolbarImage(control, 0).Picture == frame->Bitmaps().PictureOf(word, "up") &&
+           frame->ToolbarImage(control, 1).Picture == frame->Bitmaps().PictureOf(word, "up");
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open", Open("CUSTMAS", "M_TAB"))
+      .Check([&] {
+        for (const char* on : {"file_com_save", "file_com_close", "help_com_help"})
+          EXPECT_TRUE(frame->M(on).Enabled()) << on;
+        for (const char* off : {"edit_com_attributes", "file_com_next_page", "file_com_first_page",
+                                "edit_com_new_record", "file_com_first", "file_com_delete"})
+          EXPECT_FALSE(frame->M(off).Enabled()) << off;
+        EXPECT_TRUE(up("toolbar_img_close", "close"));
+        EXPECT_TRUE(up("toolbar_img_help", "help"));
+        EXPECT_FALSE(up("toolbar_img_next", "next"));
+      })
+      .Do("close", [] { Def().com_close.UserClick(); });
   Start(user);
 }
 
