@@ -117,5 +117,49 @@ TEST_F(ConnectionFormTest, FindsBrowsesAndRefuses) {
   Start(user);
 }
 
+// The status bar over the returning data form: the two closing buttons
+// tell what they do, and away from them the grids, the window and the area
+// around the buttons show the instance's own text again.
+TEST_F(ConnectionFormTest, ReturningDataStatusTexts) {
+  auto own = [] { return dtrma_bs().mVtFormState.at(0).status_text; };
+  const std::string back = " Close the window and return values to the calling form";
+  const std::string skip = " Close the window without returning values to the calling form";
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open", [] {
+        appservices::gVsCurrModule = "CUSTMAS";
+        appservices::gVsCurrBuildBlock = "M_TAB";
+        dtrma_bs_OpenForm("DM_DETAILS/custmas/M_TAB/custlst/S_TAB/", 0, "WOLK_TOP_MENU",
+                          &project_manager::design_tviews());
+      })
+      .Check([&] { EXPECT_NE(own(), back); });
+  struct Step {
+    const char* what;
+    forms::Control* (*control)();
+    bool hint_back;  // the text shown over it is the return button's
+  };
+  const Step steps[] = {
+      {"return button", [] { return static_cast<forms::Control*>(&Retu().com_return_value); }, true},
+      {"receiving grid", [] { return static_cast<forms::Control*>(&Retu().grd_rec); }, false},
+      {"return button", [] { return static_cast<forms::Control*>(&Retu().com_return_value); }, true},
+      {"around the buttons", [] { return static_cast<forms::Control*>(&Retu().t_com_surrounding); }, false},
+      {"return button", [] { return static_cast<forms::Control*>(&Retu().com_return_value); }, true},
+      {"sending grid", [] { return static_cast<forms::Control*>(&Retu().grd_send); }, false},
+  };
+  // The mouse moving over a control: the event the run time sends.
+  auto over = [](forms::Control& c) { c.MouseMove.Invoke(0, 0, 30.0, 30.0); };
+  for (const Step& step : steps) {
+    user.Do(step.what, [&, step] { over(*step.control()); }).Check([&, step] {
+      EXPECT_EQ(design::StatusBarInfo(), step.hint_back ? back : own()) << step.what;
+    });
+  }
+  user.Do("close button", [&] { over(Retu().com_skip_value); })
+      .Check([&] { EXPECT_EQ(design::StatusBarInfo(), skip); })
+      .Do("move over the window", [] { Retu().MouseMove.Invoke(0, 0, 30.0, 30.0); })
+      .Check([&] { EXPECT_EQ(design::StatusBarInfo(), own()); })
+      .Do("close", [] { Retu().com_skip_value.UserClick(); });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace connections
