@@ -71,6 +71,16 @@ void EnableSaveImages(bool on) {
       image->Picture = store->Picture;
 }
 
+void CloseAndHelpImagesUp() {
+  if (!gVoMdiFrame || !gVoToolbarBitmaps) return;
+  for (const char* name : {"toolbar_img_close", "toolbar_img_help"}) {
+    auto* store = dynamic_cast<forms::Image*>(gVoToolbarBitmaps->Find(std::string(name) + "_up"));
+    if (!store) continue;
+    for (int i = 0; i <= 1; ++i)
+      if (auto* image = dynamic_cast<forms::Image*>(gVoMdiFrame->Find(name, i))) image->Picture = store->Picture;
+  }
+}
+
 void ShowStatusHint(const std::string& text) {
   if (design::StatusBarInfo() == text) return;
   WOLK_ResetStatusBar("ALL");

@@ -124,14 +124,21 @@ ConnectionForm::ConnectionForm() : TemplateForm("conma_mB", "Maintain Connection
   com_delivered_data.Caption = com_delivered_data_alt.Caption = "Del&ivered Data...";
   com_returned_data.Caption = "Re&turned Data...";
   com_returned_data_alt.Caption = "Ret&urned Data...";
+  // Two rows of command buttons in one place below the fields, the one of
+  // the builder option in front: the data buttons alone, or Save, Delete,
+  // Close, Help and the data buttons.
   com_delivered_data.SetContainer(&pan_comm_1);
   com_returned_data.SetContainer(&pan_comm_1);
   com_delivered_data_alt.SetContainer(&pan_comm_2);
   com_returned_data_alt.SetContainer(&pan_comm_2);
-  com_delivered_data.Move(4500, 45, 1300, 375);
-  com_returned_data.Move(5850, 45, 1300, 375);
-  com_delivered_data_alt.Move(4500, 45, 1300, 375);
-  com_returned_data_alt.Move(5850, 45, 1300, 375);
+  int left = 60;
+  for (forms::CommandButton* b : {&com_save, &com_delete, &com_close, &com_helpF1}) {
+    b->SetContainer(&pan_comm_2);
+    b->Move(left, 45, 960, 330);
+    left += 1000;
+  }
+  for (forms::CommandButton* b : {&com_delivered_data, &com_delivered_data_alt}) b->Move(4080, 45, 1440, 330);
+  for (forms::CommandButton* b : {&com_returned_data, &com_returned_data_alt}) b->Move(5580, 45, 1440, 330);
   int tab = 0;
   for (forms::Control* c : std::initializer_list<forms::Control*>{
            &bas__module_to_call, &bas__comment_text, &com_first, &com_prev, &com_next, &com_last, &com_save,
@@ -169,6 +176,11 @@ ConnectionForm::ConnectionForm() : TemplateForm("conma_mB", "Maintain Connection
   LoadEvent += [this] {
     if (Tag.empty()) return;
     const bool full = appservices::gVsCommandButtonsMtab == "Y";
+    // The window is as tall with either row.
+    SetClientSize(appservices::kClientWidth, appservices::kClientHeight + appservices::kButtonRow);
+    for (forms::Panel3D* p : {&pan_comm_1, &pan_comm_2})
+      p->Move(60, appservices::kClientHeight, appservices::kClientWidth - 120, appservices::kButtonRow - 60);
+    pan_comm.SetVisible(false);
     pan_comm_2.ZOrder(full ? forms::vbBringToFront : forms::vbSendToBack);
     pan_comm_1.ZOrder(full ? forms::vbSendToBack : forms::vbBringToFront);
     pan_comm_2.SetVisible(full);

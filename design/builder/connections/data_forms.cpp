@@ -6,6 +6,7 @@
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/appservices/menu_state.h"
+#include "design/builder/appservices/two_list.h"
 #include "design/builder/connections/connection.h"
 #include "design/builder/find/finders.h"
 #include "design/dbaccess/session_state.h"
@@ -530,6 +531,24 @@ DataForm::DataForm(const DataSide& side, int slot)
     }
   };
   com_guide.MouseDown += [this](int, int, forms::Twips, forms::Twips) { Guide(); };
+  com_return_value.MouseMove += [](int, int, forms::Twips, forms::Twips) {
+    appservices::ShowStatusHint(" Close the window and return values to the calling form");
+  };
+  com_skip_value.MouseMove += [](int, int, forms::Twips, forms::Twips) {
+    appservices::ShowStatusHint(" Close the window without returning values to the calling form");
+  };
+  // Away from the buttons the bar shows the instance's own text again: on
+  // the grids and the window the bar is cleared first.
+  auto own_text = [this](bool reset) {
+    const DataFormState& state = SupportOf(side_).mVtFormState[static_cast<std::size_t>(slot_)];
+    if (design::StatusBarInfo() == state.status_text) return;
+    if (reset) appservices::WOLK_ResetStatusBar("ALL");
+    design::SetStatusBarInfo(state.status_text);
+  };
+  for (forms::Grid* g : {&grd_send, &grd_rec})
+    g->MouseMove += [own_text](int, int, forms::Twips, forms::Twips) { own_text(true); };
+  MouseMove += [own_text](int, int, forms::Twips, forms::Twips) { own_text(true); };
+  t_com_surrounding.MouseMove += [own_text](int, int, forms::Twips, forms::Twips) { own_text(false); };
   for (forms::Grid* g : {&grd_send, &grd_rec}) {
     const bool sending = g == &grd_send;
     g->Click += [g] { appservices::glo_selGridRow(*g); };

@@ -138,6 +138,9 @@ SelectionCriteriaForm::SelectionCriteriaForm()
   Func(1).Caption = "...";
   attr_frame.Caption = "Attributes";
   Frame3D1.Caption = "Selection Type";
+  // The right button on the frame of the selection types opens the record
+  // popup menu, as on the two areas.
+  PopupOnRightPress(Frame3D1);
   t_select_nr.Caption = "Select Parameter:";
   t_column_name.Caption = "Select Column:";
   t_heading_text.Caption = "Field Label:";

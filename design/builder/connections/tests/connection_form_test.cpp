@@ -117,5 +117,110 @@ TEST_F(ConnectionFormTest, FindsBrowsesAndRefuses) {
   Start(user);
 }
 
+// The row of command buttons of either builder option lies in the window,
+// which is as tall with both: the data buttons alone, or with Save, Delete,
+// Close and Help; every button of the row shown lies wholly in it, side by
+// side, and takes the focus by Tab.
+TEST_F(ConnectionFormTest, TheRowOfButtonsOfEitherOptionIsWholeInTheWindow) {
+  struct Case {
+    const char* option;
+    std::vector<forms::CommandButton*> (*buttons)();
+  };
+  const Case cases[] = {
+      {"N", [] { return std::vector<forms::CommandButton*>{&Conn().com_delivered_data, &Conn().com_returned_data}; }},
+      {"Y",
+       [] {
+         ConnectionForm& f = Conn();
+         return std::vector<forms::CommandButton*>{&f.com_save,           &f.com_delete,
+                                                   &f.com_close,          &f.com_helpF1,
+                                                   &f.com_delivered_data_alt, &f.com_returned_data_alt};
+       }},
+  };
+  std::vector<forms::Twips> heights;
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const Case& c : cases) {
+    user.Do("open", [&] {
+          appservices::gVsCommandButtonsMtab = c.option;
+          appservices::gVsCurrModule = "CUSTMAS";
+          appservices::gVsCurrBuildBlock = "M_TAB";
+          conma_ms_OpenForm("DM_DETAILS/CUSTLST/", 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
+        })
+        .Check([&] {
+          ConnectionForm& f = Conn();
+          heights.push_back(f.ScaleHeight());
+          forms::Panel3D& row = std::string(c.option) == "Y" ? f.pan_comm_2 : f.pan_comm_1;
+          forms::Panel3D& other = std::string(c.option) == "Y" ? f.pan_comm_1 : f.pan_comm_2;
+          EXPECT_TRUE(row.Visible()) << c.option;
+          EXPECT_FALSE(other.Visible()) << c.option;
+          EXPECT_GT(row.Width, 0);
+          EXPECT_GT(row.Height, 0);
+          EXPECT_LE(row.Left + row.Width, f.ScaleWidth()) << c.option;
+          EXPECT_LE(row.Top + row.Height, f.ScaleHeight()) << c.option;
+          forms::Twips right = 0;
+          for (forms::CommandButton* b : c.buttons()) {
+            EXPECT_EQ(b->container(), &row) << b->name();
+            EXPECT_TRUE(b->Visible()) << b->name();
+            EXPECT_TRUE(b->TabStop) << b->name();
+            EXPECT_GE(b->Left, right) << b->name() << " overlaps the button before it";
+            EXPECT_LE(b->Left + b->Width, row.Width) << b->name();
+            EXPECT_LE(b->Top + b->Height, row.Height) << b->name();
+            right = b->Left + b->Width;
+          }
+          // In the attribute area the data buttons of the row are usable.
+          EXPECT_EQ(conma_ms().State(0).FormMode, "UPDATE");
+          EXPECT_TRUE(c.buttons()[c.buttons().size() - 1]->Enabled());
+        })
+        .Do("close", [] { Conn().com_escape.UserClick(); });
+  }
+  Start(user);
+  ASSERT_EQ(heights.size(), 2u);
+  EXPECT_EQ(heights[0], heights[1]);
+}
+
+// The status bar over the returning data form: the two closing buttons
+// tell what they do, and away from them the grids, the window and the area
+// around the buttons show the instance's own text again.
+TEST_F(ConnectionFormTest, ReturningDataStatusTexts) {
+  auto own = [] { return dtrma_bs().mVtFormState.at(0).status_text; };
+  const std::string back = " Close the window and return values to the calling form";
+  const std::string skip = " Close the window without returning values to the calling form";
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open", [] {
+        appservices::gVsCurrModule = "CUSTMAS";
+        appservices::gVsCurrBuildBlock = "M_TAB";
+        dtrma_bs_OpenForm("DM_DETAILS/custmas/M_TAB/custlst/S_TAB/", 0, "WOLK_TOP_MENU",
+                          &project_manager::design_tviews());
+      })
+      .Check([&] { EXPECT_NE(own(), back); });
+  struct Step {
+    const char* what;
+    forms::Control* (*control)();
+    bool hint_back;  // the text shown over it is the return button's
+  };
+  const Step steps[] = {
+      {"return button", [] { return static_cast<forms::Control*>(&Retu().com_return_value); }, true},
+      {"receiving grid", [] { return static_cast<forms::Control*>(&Retu().grd_rec); }, false},
+      {"return button", [] { return static_cast<forms::Control*>(&Retu().com_return_value); }, true},
+      {"around the buttons", [] { return static_cast<forms::Control*>(&Retu().t_com_surrounding); }, false},
+      {"return button", [] { return static_cast<forms::Control*>(&Retu().com_return_value); }, true},
+      {"sending grid", [] { return static_cast<forms::Control*>(&Retu().grd_send); }, false},
+  };
+  // The mouse moving over a control: the event the run time sends.
+  auto over = [](forms::Control& c) { c.MouseMove.Invoke(0, 0, 30.0, 30.0); };
+  for (const Step& step : steps) {
+    user.Do(step.what, [&, step] { over(*step.control()); }).Check([&, step] {
+      EXPECT_EQ(design::StatusBarInfo(), step.hint_back ? back : own()) << step.what;
+    });
+  }
+  user.Do("close button", [&] { over(Retu().com_skip_value); })
+      .Check([&] { EXPECT_EQ(design::StatusBarInfo(), skip); })
+      .Do("move over the window", [] { Retu().MouseMove.Invoke(0, 0, 30.0, 30.0); })
+      .Check([&] { EXPECT_EQ(design::StatusBarInfo(), own()); })
+      .Do("close", [] { Retu().com_skip_value.UserClick(); });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace connections

@@ -24,14 +24,17 @@ using Rows = std::vector<std::string>;
 
 using PartFormsTest = connections::testing::PartsBuilderTest;
 
+// The manager opens the criteria of the select-table module CUSTLST.
+void OpenCriteria() {
+  appservices::gVsCurrModule = "CUSTLST";
+  appservices::gVsCurrBuildBlock = "S_TAB";
+  selma_ms_OpenForm("DM_DETAILS/ /", 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
+}
+
 TEST_F(PartFormsTest, CriteriaKeyRangeAndColumnFinder) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
-  user.Do("open", [] {
-        appservices::gVsCurrModule = "CUSTLST";
-        appservices::gVsCurrBuildBlock = "S_TAB";
-        selma_ms_OpenForm("DM_DETAILS/ /", 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
-      })
+  user.Do("open", OpenCriteria)
       .Check([&] {
         EXPECT_EQ(selma_ms().State(0).FormMode, "SHOW");
         EXPECT_EQ(Sel().bas__select_nr.ListCount(), 9);
@@ -98,6 +101,35 @@ TEST_F(PartFormsTest, CriteriaKeyRangeAndColumnFinder) {
                   Rows{"S-PAR, selection 5"});
         EXPECT_EQ(Sel().bas__select_nr.Text(), "5");
       })
+      .Do("close", [&] { Sel().com_close.UserClick(); });
+  Start(user);
+}
+
+// The right button opens the record popup menu on the frame of the
+// selection types as on the two areas; its function entry is the column
+// finder while the column field allows it.
+TEST_F(PartFormsTest, CriteriaPopupOnTheSelectionTypeFrame) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open", OpenCriteria)
+      .Type("6")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(selma_ms().State(0).FormMode, "INSERT");
+        EXPECT_EQ(forms::ActiveControl(), &Sel().bas__column_name);
+        appservices::gVoPopupForm = nullptr;
+      })
+      .Do("right press on the types", [&] { Sel().Frame3D1.UserClick(forms::vbRightButton); })
+      .DismissPopup()
+      .Check([&] {
+        EXPECT_EQ(appservices::gVoPopupForm, &Sel());
+        EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");
+        for (const char* on : {"mtab_popup_com_save", "mtab_popup_com_undo", "mtab_popup_com_func_1"})
+          EXPECT_TRUE(frame->M(on).Enabled()) << on;
+        EXPECT_EQ(frame->M("mtab_popup_com_func_1").Caption, "Find Columns      ");
+        EXPECT_FALSE(frame->M("mtab_popup_com_attributes").Enabled());
+      })
+      .Do("undo", [&] { Sel().com_undo.UserClick(); })
       .Do("close", [&] { Sel().com_close.UserClick(); });
   Start(user);
 }
