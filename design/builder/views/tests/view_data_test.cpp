@@ -3,6 +3,8 @@
 // the view, the where-used check and the delete.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
@@ -335,6 +337,43 @@ TEST_P(ViewData, DeleteChecksWhereTheViewIsUsedFirst) {
     EXPECT_TRUE(Column(sql).empty()) << sql;
   EXPECT_FALSE(InCatalog("res_keys"));
   EXPECT_FALSE(dictionary_manager::dict_tviews().tree_dictdll.Exists("OLETables#RES_KEYS"));
+}
+
+// The View Columns window's calls go to the design database only through
+// the middleware "ODBC": under any other word, "OTHER" included, each call
+// fails with its own name in the box and the status "UNEXP_ERROR".
+TEST_P(ViewData, ViewColumnCallsFailUnderAnotherMiddleware) {
+  ViewColumnsForm form(0);
+  const struct {
+    const char* name;
+    std::function<void()> call;
+  } calls[] = {
+      {"vwcma_bd_ReadViews", [] { vwcma_bo_ReadViews(0); }},
+      {"vwcma_bd_get_page", [&] { vwcma_bo_get_page(form, 0); }},
+      {"vwcma_bd_get_available", [] { vwcma_bo_get_available(0, "RESERVATION"); }},
+      {"vwcma_bd_ChkKey", [] { vwcma_bo_ChkKey(0, "RESERVATION_ID"); }},
+      {"vwcma_bd_ReadViewCols", [] { vwcma_bo_ReadViewCols(0, "RESERVATION", "RESERVATION_ID"); }},
+      {"vwcma_bd_DeleteViewCols", [] { vwcma_bo_DeleteViewCols(0, "RESERVATION", "RESERVATION_ID"); }},
+      {"vwcma_bd_SaveViewCols",
+       [] {
+         std::string t, c;
+         vwcma_bo_SaveViewCols("INSERT", 0, t, c);
+       }},
+  };
+  for (const char* word : {"OTHER", "RPC"}) {
+    for (const auto& c : calls) {
+      platform::forms::ScriptedUser user{platform::forms::kManualClock};
+      user.Answer(platform::forms::vbOK,
+                  std::string("Call to ") + c.name + " failed\r\nUNKNOWN MIDDLEWARE: " + word);
+      user.Run([&] {
+        appservices::gVsMiddleware = word;
+        design::gVsIoStatus = "SUCCESSFUL_I/O ";
+        c.call();
+        appservices::gVsMiddleware = "ODBC";
+      });
+      EXPECT_EQ(design::gVsIoStatus, "UNEXP_ERROR") << c.name << " " << word;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dbms, ViewData, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),

@@ -11,6 +11,7 @@
 #include "design/builder/views/view_columns.h"
 #include "design/builder/views/view_form.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/user.h"
@@ -185,6 +186,12 @@ void ViewFormTest::Scenario() {
       .Answer(vbOK, "View Column Name CUSTOMER_ID.\n\nThe name is already used in this View by table CUSTOMER and "
                     "column CUSTOMER_ID.\nUse another Name.")
       .Check([&] {
+        // The save's hourglass stays up through its reads and writes until
+        // the refusal has been read.
+        const auto& boxes = forms::GetJournal().boxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().mouse_pointer, forms::vbHourglass);
+        EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
         EXPECT_EQ(Query("SELECT column_name FROM qvd_libdef_view_cols WHERE view_name = 'RES_CUST'"),
                   Rows{"RESERVATION_ID"});
         EXPECT_TRUE(Columns().com_save.Enabled());
