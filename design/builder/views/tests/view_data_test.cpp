@@ -3,6 +3,7 @@
 // the view, the where-used check and the delete.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "design/builder/appservices/app_state.h"
@@ -11,6 +12,7 @@
 #include "design/builder/views/view_columns.h"
 #include "design/builder/views/view_form.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/base/windir.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/user.h"
@@ -249,6 +251,32 @@ TEST_P(ViewData, ReadsBrowseInNameOrderWithDatesInTheWorkstationOrder) {
   SetD("table_name", "SITE");
   ASSERT_EQ(vwtma_mc_GetRecord("READ_RELATED", 0, "qvd_libdef_relations"), 0);
   EXPECT_EQ(vwtma_ms_GetBufferValue("DATA", kRelations, "comment_text", 0), "Rental Sites");
+}
+
+// The six-digit dates in the workstation's order, and back on a save; an
+// update leaves the latest update alone.
+TEST_P(ViewData, DatesFollowTheWorkstationsDateOrder) {
+  Insert("RES_KEYS", "N");
+  const std::string latest = Column("SELECT latest_update FROM qvd_libdef_views WHERE view_name = 'RES_KEYS'").at(0);
+  const struct {
+    const char* order;
+    const char* shown;
+  } cases[] = {{"0", "031298"}, {"1", "120398"}, {"2", "980312"}, {"9", "980312"}};
+  for (const auto& c : cases) {
+    std::ofstream(platform::WindowsDirectory() / "WIN.INI") << "[intl]\r\niDate=" << c.order << "\r\n";
+    SetD("view_name", "RES_KEYS");
+    ASSERT_EQ(vwtma_mc_GetRecord("READ_MATCH", 0, ""), 0);
+    EXPECT_EQ(D("cre_date"), c.shown) << c.order;
+    EXPECT_EQ(D("mod_date"), c.shown) << c.order;
+    SetD("single_table", "0");
+    for (const std::string& col : ViewColumns()) vwtma_ms_SetBufferValue("SAVE", kViews, col, 0, D(col));
+    SetD("single_table", "N");
+    ASSERT_EQ(vwtma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+    EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ") << c.order;
+    EXPECT_EQ(Column("SELECT cre_date FROM qvd_libdef_views WHERE view_name = 'RES_KEYS'"), Rows{"980312"}) << c.order;
+    EXPECT_EQ(Column("SELECT mod_date FROM qvd_libdef_views WHERE view_name = 'RES_KEYS'"), Rows{"980312"}) << c.order;
+  }
+  EXPECT_EQ(Column("SELECT latest_update FROM qvd_libdef_views WHERE view_name = 'RES_KEYS'"), Rows{latest});
 }
 
 TEST_P(ViewData, AnUpdateNeverOverwritesAnotherUsersChange) {
