@@ -700,7 +700,10 @@ void TemplateForm::ShowPopupMenu() {
 }
 
 void TemplateForm::BrowseRecord() {
-  if (State().FormMode != "SHOW" && ChkLeaveAttributes()) return;
+  if (State().FormMode != "SHOW" && ChkLeaveAttributes()) {
+    BrowseDeclined();
+    return;
+  }
   static const std::pair<const char*, const char*> kModes[] = {
       {"FIRST", "READ_FIRST"}, {"PREV", "READ_PREV"}, {"NEXT", "READ_NEXT"}, {"LAST", "READ_LAST"}};
   bool read = false;

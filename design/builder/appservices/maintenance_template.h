@@ -403,6 +403,8 @@ class TemplateForm : public MaintenanceForm {
   virtual void AfterBrowse() {}
   // A browse that was not refused, whatever it read, before the key area.
   virtual void BrowseEnded() {}
+  // A browse the user refused at the leave question: the edit stays.
+  virtual void BrowseDeclined() {}
   // A step of every activation (also after a finder returned), once the
   // focus flags are reset and before a returned key is read.
   virtual void Activated() {}

@@ -428,6 +428,35 @@ TEST_F(ViewFormTest, WindowsTakeTheLowestFreeInstanceAndTheManagersViewOpensAtOn
   Start(user);
 }
 
+// A browse from unsaved attributes that the user declines keeps the edit and
+// makes the edited view the current one.
+TEST_F(ViewFormTest, ADeclinedBrowseKeepsTheEditedViewCurrent) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  NewView(user)
+      .Type("v_new")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(appservices::gVsCurrView, "");
+      })
+      .Type("Edited")
+      .Do("next", [&] { Form().com_next.UserClick(); })
+      .Answer(forms::vbNo, "Do you want to leave Attributes without saving current record?")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(Form().bas__comment_text.Text(), "Edited");
+        EXPECT_EQ(appservices::gVsCurrView, "V_NEW");
+        EXPECT_EQ(vwtma_ms_GetBufferValue("DATA", "tmp", "CurrView", 0), "V_NEW");
+      })
+      .Do("next", [&] { Form().com_next.UserClick(); })
+      .Answer(vbYes, "Do you want to leave Attributes without saving current record?")
+      .Answer(vbOK, "No more records.")
+      .Check([&] { EXPECT_EQ(State().FormMode, "SHOW"); })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // The View Columns window: a view used by another view is not changed; the
 // key columns of the base table stay when all columns leave; unsaved moves
 // are asked about on closing; a related table with included columns stays.
