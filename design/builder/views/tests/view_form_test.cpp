@@ -7,6 +7,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/find/finders.h"
+#include "design/builder/mainwindow/toolbar_buttons.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/views/view_columns.h"
 #include "design/builder/views/view_form.h"
@@ -156,6 +157,12 @@ void ViewFormTest::Scenario() {
         EXPECT_EQ(List(c.grd_avail).size(), 14u);
         EXPECT_EQ(c.PanelTextIncl.Caption, "1");
         EXPECT_TRUE(c.ComRelTables.Enabled());
+        // The window's Close and Help commands are on the toolbars too.
+        for (int row : {0, 1})
+          for (const char* word : {"close", "help"})
+            EXPECT_EQ(frame->ToolbarImage(std::string("toolbar_img_") + word, row).Picture,
+                      frame->Bitmaps().PictureOf(word, "up"))
+                << word << " " << row;
       })
       // A key column of the base table stays in the view.
       .Do("pick key", [&] { Columns().grd_incl.UserClickCell(1, 0); })
