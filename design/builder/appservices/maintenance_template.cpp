@@ -84,15 +84,16 @@ void SetControlValue(forms::Control& c, const std::string& value) {
 
 }  // namespace
 
-int CallDataProcedure(const std::string& name, const std::function<int()>& call, const std::string& stop) {
-  forms::Screen().SetMousePointer(forms::vbHourglass);
+int CallDataProcedure(const std::string& name, const std::function<int()>& call, const std::string& stop,
+                      DataCallRule rule) {
+  if (rule.hourglass) forms::Screen().SetMousePointer(forms::vbHourglass);
   int result = 0;
   if (gVsMiddleware == "ODBC") {
     result = call();
-  } else if (gVsMiddleware != "OTHER") {
+  } else if (gVsMiddleware != "OTHER" || !rule.other_succeeds) {
     result = -1;
   }
-  forms::Screen().SetMousePointer(forms::vbDefault);
+  if (rule.hourglass) forms::Screen().SetMousePointer(forms::vbDefault);
   if (result != 0) {
     forms::MsgBox("Call to " + name + " failed" + stop + "\r\n" + WOLK_SrvErrorText(), forms::vbExclamation,
                   design::gVsAppTitle);
@@ -699,7 +700,10 @@ void TemplateForm::ShowPopupMenu() {
 }
 
 void TemplateForm::BrowseRecord() {
-  if (State().FormMode != "SHOW" && ChkLeaveAttributes()) return;
+  if (State().FormMode != "SHOW" && ChkLeaveAttributes()) {
+    BrowseDeclined();
+    return;
+  }
   static const std::pair<const char*, const char*> kModes[] = {
       {"FIRST", "READ_FIRST"}, {"PREV", "READ_PREV"}, {"NEXT", "READ_NEXT"}, {"LAST", "READ_LAST"}};
   bool read = false;

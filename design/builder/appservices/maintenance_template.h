@@ -113,12 +113,21 @@ struct FindCaller {
 void RegisterFindCaller(const std::string& caller_name, FindCaller procedures);
 const FindCaller* FindCallerOf(const std::string& caller_name);
 
+// How a data procedure is called: with the hourglass around the call or
+// leaving the pointer to the caller, and whether the middleware word
+// "OTHER" counts as a call that did nothing or as a failed call.
+struct DataCallRule {
+  bool hourglass = true;
+  bool other_succeeds = true;
+};
+
 // Calls a data procedure with the hourglass showing, through the middleware
 // switch: "ODBC" runs `call`, "OTHER" counts as success, any other word as
-// failure. A failure shows "Call to <name> failed" (with `stop` after it)
-// and the error text and
+// failure (`rule` may change both). A failure shows "Call to <name> failed"
+// (with `stop` after it) and the error text and
 // sets gVsIoStatus to "UNEXP_ERROR". Returns the call's result (0 success).
-int CallDataProcedure(const std::string& name, const std::function<int()>& call, const std::string& stop = "");
+int CallDataProcedure(const std::string& name, const std::function<int()>& call, const std::string& stop = "",
+                      DataCallRule rule = {});
 
 // A text of a window that becomes the caption of a generated form or
 // control: the field that holds it, the field's name and the text.
@@ -394,6 +403,8 @@ class TemplateForm : public MaintenanceForm {
   virtual void AfterBrowse() {}
   // A browse that was not refused, whatever it read, before the key area.
   virtual void BrowseEnded() {}
+  // A browse the user refused at the leave question: the edit stays.
+  virtual void BrowseDeclined() {}
   // A step of every activation (also after a finder returned), once the
   // focus flags are reset and before a returned key is read.
   virtual void Activated() {}

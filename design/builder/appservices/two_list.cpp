@@ -60,25 +60,28 @@ void EnableMainItem(const char* name, bool on) {
   if (forms::Control* c = gVoMdiFrame->Find(name)) c->SetEnabled(on);
 }
 
-void EnableSaveImages(bool on) {
-  EnableMainItem("file_com_save", on);
+namespace {
+
+// Both toolbars' image `button` takes the picture `stored` of the toolbar
+// bitmaps.
+void ToolbarPicture(const std::string& button, const std::string& stored) {
   if (!gVoMdiFrame || !gVoToolbarBitmaps) return;
-  auto* store =
-      dynamic_cast<forms::Image*>(gVoToolbarBitmaps->Find(on ? "toolbar_img_save_up" : "toolbar_img_save_disabled"));
+  auto* store = dynamic_cast<forms::Image*>(gVoToolbarBitmaps->Find(stored));
   if (!store) return;
   for (int i = 0; i <= 1; ++i)
-    if (auto* image = dynamic_cast<forms::Image*>(gVoMdiFrame->Find("toolbar_img_save", i)))
-      image->Picture = store->Picture;
+    if (auto* image = dynamic_cast<forms::Image*>(gVoMdiFrame->Find(button, i))) image->Picture = store->Picture;
 }
 
-void CloseAndHelpImagesUp() {
-  if (!gVoMdiFrame || !gVoToolbarBitmaps) return;
-  for (const char* name : {"toolbar_img_close", "toolbar_img_help"}) {
-    auto* store = dynamic_cast<forms::Image*>(gVoToolbarBitmaps->Find(std::string(name) + "_up"));
-    if (!store) continue;
-    for (int i = 0; i <= 1; ++i)
-      if (auto* image = dynamic_cast<forms::Image*>(gVoMdiFrame->Find(name, i))) image->Picture = store->Picture;
-  }
+}  // namespace
+
+void EnableSaveImages(bool on) {
+  EnableMainItem("file_com_save", on);
+  ToolbarPicture("toolbar_img_save", on ? "toolbar_img_save_up" : "toolbar_img_save_disabled");
+}
+
+void EnableCloseAndHelpImages() {
+  ToolbarPicture("toolbar_img_close", "toolbar_img_close_up");
+  ToolbarPicture("toolbar_img_help", "toolbar_img_help_up");
 }
 
 void ShowStatusHint(const std::string& text) {

@@ -34,8 +34,8 @@ std::vector<std::string> RowCells(platform::forms::Grid& grid, int row);
 void PutBack(platform::forms::Grid& grid, const GridRows& rows);
 // The main window's save command and both toolbar save images.
 void EnableSaveImages(bool on);
-// Both toolbars' close and help images with their "up" pictures.
-void CloseAndHelpImagesUp();
+// Both toolbars' Close and Help images show their available pictures.
+void EnableCloseAndHelpImages();
 // Shows `text` in the status bar unless it shows it already.
 void ShowStatusHint(const std::string& text);
 // A menu item or control of the main window, enabled or disabled.

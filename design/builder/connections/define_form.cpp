@@ -259,7 +259,7 @@ DefineForm::DefineForm(int slot) : MaintenanceForm("frmma_bB", "Define Form", sl
       for (const char* n :
            {"edit_com_attributes", "file_com_next_page", "file_com_first_page", "edit_com_new_record"})
         appservices::EnableMainItem(n, false);
-      appservices::CloseAndHelpImagesUp();
+      appservices::EnableCloseAndHelpImages();
     }
     EnableMainMenu();
     appservices::gVsCurrBuildBlock = Inst().build_block;

@@ -74,9 +74,35 @@ bool Passes(const std::string& status, std::initializer_list<const char*> silent
   return false;
 }
 
+// Where a wrapper shows the hourglass: around the data procedure only, over
+// the whole wrapper, or not at all (the writes inside the window's save,
+// which keeps its own hourglass up throughout).
+enum class Pointer { kAroundCall, kWholeWrapper, kNone };
+
+// The pointer of a wrapper that shows the hourglass from start to end.
+class WholeWrapperHourglass {
+ public:
+  explicit WholeWrapperHourglass(Pointer p) : on_(p == Pointer::kWholeWrapper) {
+    if (on_) forms::Screen().SetMousePointer(forms::vbHourglass);
+  }
+  ~WholeWrapperHourglass() {
+    if (on_) forms::Screen().SetMousePointer(forms::vbDefault);
+  }
+  WholeWrapperHourglass(const WholeWrapperHourglass&) = delete;
+  WholeWrapperHourglass& operator=(const WholeWrapperHourglass&) = delete;
+
+ private:
+  bool on_;
+};
+
+// Runs a data procedure through the middleware switch; every word but
+// "ODBC" ("OTHER" too) is a failed call here.
 void Wrap(const std::string& name, const std::function<int()>& call, std::initializer_list<const char*> silent,
-          bool all_but_unexpected = false) {
-  if (appservices::CallDataProcedure(name, call) != 0) return;
+          bool all_but_unexpected, Pointer pointer) {
+  appservices::DataCallRule rule;
+  rule.hourglass = pointer == Pointer::kAroundCall;
+  rule.other_succeeds = false;
+  if (appservices::CallDataProcedure(name, call, "", rule) != 0) return;
   const std::string& status = design::gVsIoStatus;
   const bool passes = all_but_unexpected ? status != "UNEXP_ERROR" : Passes(status, silent);
   if (!passes) {
@@ -224,7 +250,7 @@ int vwcma_bd_SaveViewCols(const std::string& mode, int /*n*/, std::string& table
 int vwcma_bo_Commit() { return Module().Commit("COMMIT"); }
 
 void vwcma_bo_ReadViews(int n) {
-  Wrap("vwcma_bd_ReadViews", [n] { return vwcma_bd_ReadViews(n); }, {}, true);
+  Wrap("vwcma_bd_ReadViews", [n] { return vwcma_bd_ReadViews(n); }, {}, true, Pointer::kAroundCall);
   if (design::gVsIoStatus == kIoNotFound) {
     forms::Beep();
     forms::MsgBox("Can not find current View in the database.\nCheck that " + appservices::gVsCurrView +
@@ -234,8 +260,10 @@ void vwcma_bo_ReadViews(int n) {
 }
 
 void vwcma_bo_get_page(ViewColumnsForm& form, int n) {
+  const WholeWrapperHourglass hourglass(Pointer::kWholeWrapper);
   TextList tables;
-  Wrap("vwcma_bd_get_page", [&] { return vwcma_bd_get_page(n, 5000, tables); }, {kIoSuccess, kIoNotFound});
+  Wrap("vwcma_bd_get_page", [&] { return vwcma_bd_get_page(n, 5000, tables); }, {kIoSuccess, kIoNotFound}, false,
+       Pointer::kWholeWrapper);
   if (design::gVsIoStatus == kIoNotFound) {
     appservices::glo_clearControl(form.grd_avail);
     form.grd_avail.SetSelStartRow(1);
@@ -254,24 +282,27 @@ void vwcma_bo_get_page(ViewColumnsForm& form, int n) {
 }
 
 void vwcma_bo_get_available(int n, const std::string& table) {
+  const WholeWrapperHourglass hourglass(Pointer::kWholeWrapper);
   Wrap("vwcma_bd_get_available", [&] { return vwcma_bd_get_available(n, 5000, table); },
-       {kIoSuccess, kIoNotFound, appservices::kIoEndOfFile});
+       {kIoSuccess, kIoNotFound, appservices::kIoEndOfFile}, false, Pointer::kWholeWrapper);
 }
 
 void vwcma_bo_ChkKey(int n, const std::string& column) {
-  Wrap("vwcma_bd_ChkKey", [&] { return vwcma_bd_ChkKey(n, column); }, {}, true);
+  Wrap("vwcma_bd_ChkKey", [&] { return vwcma_bd_ChkKey(n, column); }, {}, true, Pointer::kAroundCall);
 }
 
 void vwcma_bo_ReadViewCols(int n, const std::string& table, const std::string& column) {
-  Wrap("vwcma_bd_ReadViewCols", [&] { return vwcma_bd_ReadViewCols(n, table, column); }, {}, true);
+  Wrap("vwcma_bd_ReadViewCols", [&] { return vwcma_bd_ReadViewCols(n, table, column); }, {}, true, Pointer::kNone);
 }
 
 void vwcma_bo_DeleteViewCols(int n, const std::string& table, const std::string& column) {
-  Wrap("vwcma_bd_DeleteViewCols", [&] { return vwcma_bd_DeleteViewCols(n, table, column); }, {}, true);
+  Wrap("vwcma_bd_DeleteViewCols", [&] { return vwcma_bd_DeleteViewCols(n, table, column); }, {}, true,
+       Pointer::kNone);
 }
 
 void vwcma_bo_SaveViewCols(const std::string& mode, int n, std::string& table, std::string& column) {
-  Wrap("vwcma_bd_SaveViewCols", [&] { return vwcma_bd_SaveViewCols(mode, n, table, column); }, {}, true);
+  Wrap("vwcma_bd_SaveViewCols", [&] { return vwcma_bd_SaveViewCols(mode, n, table, column); }, {}, true,
+       Pointer::kNone);
 }
 
 // ---- Related Tables -------------------------------------------------------------

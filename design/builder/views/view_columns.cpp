@@ -215,6 +215,7 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
     for (const char* n : {"file_com_save", "file_com_close", "help_com_help"}) EnableMain(n, true);
     for (const char* n : {"edit_com_attributes", "file_com_next_page", "file_com_first_page", "edit_com_new_record"})
       EnableMain(n, false);
+    appservices::EnableCloseAndHelpImages();
     SetMenuState();
     appservices::gVsCurrView = Inst().view_name;
     appservices::WOLK_ShowCurrTable();

@@ -71,6 +71,8 @@ class ViewForm : public appservices::TemplateForm {
   std::string CaptionSuffix() const override { return ""; }
   void RestoreCurrentObject() override;
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
+  // The edited view stays the current view when a browse is declined.
+  void BrowseDeclined() override { SetCurrView(Get("DATA", kViews, "view_name")); }
   void KeyAreaEntered() override;
   void AttributesEntered() override;
   bool StaysInEnteredField(const std::string&) const override { return true; }

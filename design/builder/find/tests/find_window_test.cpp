@@ -5,6 +5,7 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/maintenance_template.h"
+#include "design/builder/find/finder_traits.h"
 #include "design/builder/find/finders.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/session_state.h"
@@ -180,6 +181,103 @@ TEST_P(FindWindowTest, ReceivingColumnsFollowTheBuildingBlock) {
     user.Run([&] { dtrfi_ss_OpenForm("dtdma_bB", 0, "", nullptr); });
     EXPECT_EQ(log.calls.front(), "disable dtrfi_sB 0 dtdma_bB 0") << c.block;
   }
+}
+
+// Each opening builds the three buffers of its finder afresh, every entry
+// empty, in the finder's order; the window loads as instance 0 whatever the
+// caller's instance.
+TEST_P(FindWindowTest, EveryFinderOpensWithItsOwnEmptyBuffers) {
+  auto text = [](std::initializer_list<const char*> keys) {
+    std::string t;
+    for (const char* k : keys) t += std::string("%|%") + k + "*|*\r\n";
+    return t;
+  };
+  const struct {
+    const char* prefix;
+    std::string data, valid, curr;
+  } cases[] = {
+      {"tabfi", text({"tseltable_name"}), text({"tseltable_name"}),
+       text({"qvd_libdef_relationstable_name", "qvd_libdef_relationscomment_text"})},
+      {"colfi", "%|%tseltable_name*|*CUSTOMER\r\n%|%tselcolumn_name*|*\r\n", text({"tselcolumn_name"}),
+       text({"qvd_libdef_fieldscolumn_name", "qvd_libdef_fieldscomment_text"})},
+      {"domfi", text({"tseldomain_name"}), text({"tseldomain_name"}),
+       text({"qvd_libdef_gl_fieldsdomain_name", "qvd_libdef_gl_fieldsdescription"})},
+      {"fmtfi", text({"tselformat_code"}), text({"tselformat_code"}),
+       text({"qvd_libdef_gl_formatformat_code", "qvd_libdef_gl_formatdescription",
+             "qvd_libdef_gl_formatformat_string"})},
+      {"lotfi", text({"tsellov_table_name"}), text({"tsellov_table_name"}),
+       text({"qvd_libdef_lov_tablelov_table_name", "qvd_libdef_lov_tabledescription"})},
+      {"rswfi", text({"tselreserved_word"}), text({"tselreserved_word"}),
+       text({"qvd_system_res_wordsreserved_word", "qvd_system_res_wordsdescription"})},
+      {"cmdfi", text({"tselprog_func_nr"}), text({"tselprog_func_nr"}),
+       text({"qvd_screen_functionsprog_func_nr", "qvd_screen_functionsfunction_text",
+             "qvd_screen_functionsmodule_or_panel", "qvd_screen_functionsdescription"})},
+      {"confi", text({"tselmodule_name", "tselmodule_to_call"}), text({"tselmodule_to_call"}),
+       text({"qvd_screen_extsubmodule_to_call", "qvd_screen_extsubcomment_text"})},
+      {"prpfi", text({"tselmodule_name"}), text({"tselmodule_name"}),
+       text({"qvd_screen_generalmodule_name", "qvd_screen_generaldescription"})},
+      {"dtsfi", text({"tselmodule_name", "tselcolumn_name"}), text({"tselmodule_name", "tselcolumn_name"}),
+       text({"qvd_screen_fldpanpanel_name", "qvd_screen_fldpantable_name", "qvd_screen_fldpancolumn_name",
+             "qvd_libdef_fieldscomment_text"})},
+      {"dtrfi", text({"tmpBuildBlock", "tselmodule_name", "tselcolumn_name"}),
+       text({"tselmodule_name", "tselcolumn_name"}),
+       text({"qvd_screen_fldpanpanel_name", "qvd_screen_fldpantable_name", "qvd_screen_fldpancolumn_name",
+             "qvd_libdef_fieldscomment_text"})},
+  };
+  for (const auto& c : cases) {
+    const std::string prefix = c.prefix;
+    for (int opening = 0; opening < 2; ++opening) {
+      forms::ScriptedUser user{forms::kManualClock};
+      // No caller named a building block for the receiving columns.
+      if (prefix == "dtrfi") user.Answer(forms::vbOK, "Design Module .\n\nThis Module has an unknown building block.");
+      user.Check([&] {
+            FinderModule& m = *Finder(prefix);
+            EXPECT_EQ(m.buffers.data, c.data) << prefix;
+            EXPECT_EQ(m.buffers.valid, c.valid) << prefix;
+            EXPECT_EQ(m.buffers.curr, c.curr) << prefix;
+            EXPECT_EQ(appservices::gViNewIndx, 0) << prefix;
+            EXPECT_EQ(appservices::gViOpenerIndx, 7) << prefix;
+            EXPECT_EQ(m.state.CallerName, "nobody_mB") << prefix;
+            EXPECT_EQ(m.state.CallerIndx, 7) << prefix;
+            EXPECT_EQ(m.window->Tag, "0") << prefix;
+            if (prefix != "cmdfi") EXPECT_EQ(m.window->tsel.Text(), "") << prefix;
+            // Something typed and a row taken: gone at the next opening.
+            m.window->tsel.SetText("X");
+          })
+          .Do("Cancel", [&] { W(prefix).com_skip_value.UserClick(); })
+          .Check([&] {
+            FinderModule& m = *Finder(prefix);
+            EXPECT_EQ(m.GetBufferValue("DATA", "tsel", m.traits.column, 0), "X") << prefix;
+            m.SetBufferValue("CURR", m.traits.curr_keys.front().first.first, m.traits.curr_keys.front().first.second,
+                             0, "TAKEN");
+          });
+      user.Run([&] {
+        if (prefix == "colfi")
+          colfi_ss_OpenForm("nobody_mB", "CUSTOMER", 7, "", nullptr);
+        else
+          Finder(prefix)->OpenForm("nobody_mB", 7);
+      });
+    }
+  }
+
+  // The buffer procedures of a finder: only "DATA", "CURR" and "VALID",
+  // spelled so, and only the entries the opening built.
+  EXPECT_EQ(tabfi_ss_GetBufferValue("VALID", "tsel", "table_name", 0), "");
+  // Cancel too leaves the current row in CURR.
+  EXPECT_EQ(tabfi_ss_GetBufferValue("CURR", "qvd_libdef_relations", "comment_text", 0), "Companies");
+  for (const char* name : {"SAVE", "data", ""}) {
+    EXPECT_EQ(tabfi_ss_GetBufferValue(name, "tsel", "table_name", 0), "#|#") << name;
+    EXPECT_EQ(tabfi_ss_SetBufferValue(name, "tsel", "table_name", 0, "T"), "N") << name;
+  }
+  const std::string before = Finder("tabfi")->buffers.data;
+  EXPECT_EQ(tabfi_ss_SetBufferValue("DATA", "tsel", "column_name", 0, "T"), "N");
+  EXPECT_EQ(tabfi_ss_SetBufferValue("DATA", "tsel", "table_name", 0, "#|#"), "N");
+  EXPECT_EQ(Finder("tabfi")->buffers.data, before);
+  EXPECT_EQ(tabfi_ss_SetBufferValue("CURR", "qvd_libdef_relations", "table_name", 0, "A*|*B"), "Y");
+  EXPECT_EQ(tabfi_ss_SetBufferValue("CURR", "qvd_libdef_relations", "table_name", 0, "C*|*D"), "Y");
+  EXPECT_EQ(tabfi_ss_GetBufferValue("CURR", "qvd_libdef_relations", "table_name", 0), "C*|*D");
+  EXPECT_EQ(Finder("tabfi")->buffers.curr,
+            "%|%qvd_libdef_relationstable_name*|*C*|*D\r\n%|%qvd_libdef_relationscomment_text*|*Companies\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Dbms, FindWindowTest, ::testing::Values(Dbms::kSqlite), design::testing::DbmsName);

@@ -180,6 +180,23 @@ TEST_P(KeyData, AKeyToItselfDeletesEveryPathThroughTheTableAndNoCheck) {
   EXPECT_EQ(Check("VEHICLE", "SITE_ID"), Rows{"SITE/Y"});
 }
 
+// A foreign key without any path (written by a load, not by the form) is
+// allowed to go and goes.
+TEST_P(KeyData, AForeignKeyWithoutPathsIsDeleted) {
+  ASSERT_TRUE(Other().Exec("INSERT INTO qvd_libdef_unitykeys (source_table, target_table, key_column_1) "
+                           "VALUES ('ZZ_SRC', 'ZZ_TGT', 'ZZ_ID')"));
+  ASSERT_TRUE(Column("SELECT table_name FROM qvd_libdef_unity WHERE table_name = 'ZZ_SRC' OR "
+                     "interm_table = 'ZZ_SRC'")
+                  .empty());
+  Pair("ZZ_SRC", "ZZ_TGT");
+  std::string used, module, third, view, allowed;
+  ASSERT_EQ(tfkma_mc_ChkDel(0, used, module, third, view, allowed), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(allowed, "Y");
+  ASSERT_EQ(tfkma_mc_DeleteRecord(0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+  EXPECT_EQ(Column("SELECT target_table FROM qvd_libdef_unitykeys WHERE source_table = 'ZZ_SRC'"), Rows{});
+}
+
 TEST_P(KeyData, AStoredKeyToItselfCanBeChanged) {
   ASSERT_TRUE(Other().Exec("INSERT INTO qvd_libdef_unitykeys (source_table, target_table, key_column_1, "
                            "latest_update) VALUES ('SITE', 'SITE', 'SITE_ID', '1997-06-02 10:00:00')"));

@@ -3,12 +3,16 @@
 // the view, the where-used check and the delete.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/builder/views/view_columns.h"
 #include "design/builder/views/view_form.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/base/windir.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/user.h"
@@ -249,6 +253,32 @@ TEST_P(ViewData, ReadsBrowseInNameOrderWithDatesInTheWorkstationOrder) {
   EXPECT_EQ(vwtma_ms_GetBufferValue("DATA", kRelations, "comment_text", 0), "Rental Sites");
 }
 
+// The six-digit dates in the workstation's order, and back on a save; an
+// update leaves the latest update alone.
+TEST_P(ViewData, DatesFollowTheWorkstationsDateOrder) {
+  Insert("RES_KEYS", "N");
+  const std::string latest = Column("SELECT latest_update FROM qvd_libdef_views WHERE view_name = 'RES_KEYS'").at(0);
+  const struct {
+    const char* order;
+    const char* shown;
+  } cases[] = {{"0", "031298"}, {"1", "120398"}, {"2", "980312"}, {"9", "980312"}};
+  for (const auto& c : cases) {
+    std::ofstream(platform::WindowsDirectory() / "WIN.INI") << "[intl]\r\niDate=" << c.order << "\r\n";
+    SetD("view_name", "RES_KEYS");
+    ASSERT_EQ(vwtma_mc_GetRecord("READ_MATCH", 0, ""), 0);
+    EXPECT_EQ(D("cre_date"), c.shown) << c.order;
+    EXPECT_EQ(D("mod_date"), c.shown) << c.order;
+    SetD("single_table", "0");
+    for (const std::string& col : ViewColumns()) vwtma_ms_SetBufferValue("SAVE", kViews, col, 0, D(col));
+    SetD("single_table", "N");
+    ASSERT_EQ(vwtma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+    EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ") << c.order;
+    EXPECT_EQ(Column("SELECT cre_date FROM qvd_libdef_views WHERE view_name = 'RES_KEYS'"), Rows{"980312"}) << c.order;
+    EXPECT_EQ(Column("SELECT mod_date FROM qvd_libdef_views WHERE view_name = 'RES_KEYS'"), Rows{"980312"}) << c.order;
+  }
+  EXPECT_EQ(Column("SELECT latest_update FROM qvd_libdef_views WHERE view_name = 'RES_KEYS'"), Rows{latest});
+}
+
 TEST_P(ViewData, AnUpdateNeverOverwritesAnotherUsersChange) {
   Insert("RES_KEYS", "N");
   SetD("view_name", "RES_KEYS");
@@ -335,6 +365,43 @@ TEST_P(ViewData, DeleteChecksWhereTheViewIsUsedFirst) {
     EXPECT_TRUE(Column(sql).empty()) << sql;
   EXPECT_FALSE(InCatalog("res_keys"));
   EXPECT_FALSE(dictionary_manager::dict_tviews().tree_dictdll.Exists("OLETables#RES_KEYS"));
+}
+
+// The View Columns window's calls go to the design database only through
+// the middleware "ODBC": under any other word, "OTHER" included, each call
+// fails with its own name in the box and the status "UNEXP_ERROR".
+TEST_P(ViewData, ViewColumnCallsFailUnderAnotherMiddleware) {
+  ViewColumnsForm form(0);
+  const struct {
+    const char* name;
+    std::function<void()> call;
+  } calls[] = {
+      {"vwcma_bd_ReadViews", [] { vwcma_bo_ReadViews(0); }},
+      {"vwcma_bd_get_page", [&] { vwcma_bo_get_page(form, 0); }},
+      {"vwcma_bd_get_available", [] { vwcma_bo_get_available(0, "RESERVATION"); }},
+      {"vwcma_bd_ChkKey", [] { vwcma_bo_ChkKey(0, "RESERVATION_ID"); }},
+      {"vwcma_bd_ReadViewCols", [] { vwcma_bo_ReadViewCols(0, "RESERVATION", "RESERVATION_ID"); }},
+      {"vwcma_bd_DeleteViewCols", [] { vwcma_bo_DeleteViewCols(0, "RESERVATION", "RESERVATION_ID"); }},
+      {"vwcma_bd_SaveViewCols",
+       [] {
+         std::string t, c;
+         vwcma_bo_SaveViewCols("INSERT", 0, t, c);
+       }},
+  };
+  for (const char* word : {"OTHER", "RPC"}) {
+    for (const auto& c : calls) {
+      platform::forms::ScriptedUser user{platform::forms::kManualClock};
+      user.Answer(platform::forms::vbOK,
+                  std::string("Call to ") + c.name + " failed\r\nUNKNOWN MIDDLEWARE: " + word);
+      user.Run([&] {
+        appservices::gVsMiddleware = word;
+        design::gVsIoStatus = "SUCCESSFUL_I/O ";
+        c.call();
+        appservices::gVsMiddleware = "ODBC";
+      });
+      EXPECT_EQ(design::gVsIoStatus, "UNEXP_ERROR") << c.name << " " << word;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dbms, ViewData, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),

@@ -7,10 +7,12 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/find/finders.h"
+#include "design/builder/mainwindow/toolbar_buttons.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/views/view_columns.h"
 #include "design/builder/views/view_form.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/user.h"
@@ -155,6 +157,12 @@ void ViewFormTest::Scenario() {
         EXPECT_EQ(List(c.grd_avail).size(), 14u);
         EXPECT_EQ(c.PanelTextIncl.Caption, "1");
         EXPECT_TRUE(c.ComRelTables.Enabled());
+        // The window's Close and Help commands are on the toolbars too.
+        for (int row : {0, 1})
+          for (const char* word : {"close", "help"})
+            EXPECT_EQ(frame->ToolbarImage(std::string("toolbar_img_") + word, row).Picture,
+                      frame->Bitmaps().PictureOf(word, "up"))
+                << word << " " << row;
       })
       // A key column of the base table stays in the view.
       .Do("pick key", [&] { Columns().grd_incl.UserClickCell(1, 0); })
@@ -185,6 +193,12 @@ void ViewFormTest::Scenario() {
       .Answer(vbOK, "View Column Name CUSTOMER_ID.\n\nThe name is already used in this View by table CUSTOMER and "
                     "column CUSTOMER_ID.\nUse another Name.")
       .Check([&] {
+        // The save's hourglass stays up through its reads and writes until
+        // the refusal has been read.
+        const auto& boxes = forms::GetJournal().boxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().mouse_pointer, forms::vbHourglass);
+        EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
         EXPECT_EQ(Query("SELECT column_name FROM qvd_libdef_view_cols WHERE view_name = 'RES_CUST'"),
                   Rows{"RESERVATION_ID"});
         EXPECT_TRUE(Columns().com_save.Enabled());
@@ -417,6 +431,35 @@ TEST_F(ViewFormTest, WindowsTakeTheLowestFreeInstanceAndTheManagersViewOpensAtOn
         EXPECT_FALSE(f.bas__table_name.Enabled());
         EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Update mode)");
       })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// A browse from unsaved attributes that the user declines keeps the edit and
+// makes the edited view the current one.
+TEST_F(ViewFormTest, ADeclinedBrowseKeepsTheEditedViewCurrent) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  NewView(user)
+      .Type("v_new")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(appservices::gVsCurrView, "");
+      })
+      .Type("Edited")
+      .Do("next", [&] { Form().com_next.UserClick(); })
+      .Answer(forms::vbNo, "Do you want to leave Attributes without saving current record?")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(Form().bas__comment_text.Text(), "Edited");
+        EXPECT_EQ(appservices::gVsCurrView, "V_NEW");
+        EXPECT_EQ(vwtma_ms_GetBufferValue("DATA", "tmp", "CurrView", 0), "V_NEW");
+      })
+      .Do("next", [&] { Form().com_next.UserClick(); })
+      .Answer(vbYes, "Do you want to leave Attributes without saving current record?")
+      .Answer(vbOK, "No more records.")
+      .Check([&] { EXPECT_EQ(State().FormMode, "SHOW"); })
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
 }
