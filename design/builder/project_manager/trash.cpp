@@ -4,6 +4,7 @@
 // design modules dropped on the Project Explorer (a new menu item or a new
 // connection). The Delete key and the dispatcher's words replay the drops.
 #include <algorithm>
+#include <initializer_list>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/menu_state.h"
@@ -602,14 +603,19 @@ void DesignTviews::WireDragAndDrop() {
     GenerateDragOver(src, x, y);
   };
   tree_generate.DragDrop += [this](forms::Control&, forms::Twips, forms::Twips) { GenerateDragDrop(); };
-  frame_generate.DragOver += [this](forms::Control& src, forms::Twips, forms::Twips, int) {
-    nav_status.SimpleText.clear();
-    if (m_drag_from_avail_proj || m_drag_from_design || m_drag_from_project || m_drag_from_generate ||
-        m_drag_from_details) {
-      src.DragIcon = img_no_drop.Picture;
-      nav_status.SimpleText = m_status_before_drag;
-    }
-  };
+  // Nothing can be dropped on the generation options, the trash's panel,
+  // the split bar or the tab strip: a node dragged over them shows the "no
+  // drop" icon and the status text of the drag's start.
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&frame_generate, &pan_trash, &com_split,
+                                                                   &tab_design_tviews})
+    c->DragOver += [this](forms::Control& src, forms::Twips, forms::Twips, int) {
+      nav_status.SimpleText.clear();
+      if (m_drag_from_avail_proj || m_drag_from_design || m_drag_from_project || m_drag_from_generate ||
+          m_drag_from_details) {
+        src.DragIcon = img_no_drop.Picture;
+        nav_status.SimpleText = m_status_before_drag;
+      }
+    };
   // A drop on a tree that takes nothing from the dragged node ends the drag.
   for (forms::TreeView* t : {&tree_design, &tree_avail_proj, &tree2_project})
     t->DragDrop += [this](forms::Control&, forms::Twips, forms::Twips) {
@@ -619,14 +625,6 @@ void DesignTviews::WireDragAndDrop() {
     };
   com_trash.DragOver += [this](forms::Control& src, forms::Twips, forms::Twips, int) { TrashDragOver(src); };
   com_trash.DragDrop += [this](forms::Control& src, forms::Twips, forms::Twips) { TrashDragDrop(src); };
-  pan_trash.DragOver += [this](forms::Control& src, forms::Twips, forms::Twips, int) {
-    nav_status.SimpleText.clear();
-    if (m_drag_from_avail_proj || m_drag_from_design || m_drag_from_project || m_drag_from_generate ||
-        m_drag_from_details) {
-      src.DragIcon = img_no_drop.Picture;
-      nav_status.SimpleText = m_status_before_drag;
-    }
-  };
   pan_trash.MouseMove += [this](int b, int, forms::Twips, forms::Twips) {
     if (b != forms::vbLeftButton) com_trash.SetEnabled(false);
   };

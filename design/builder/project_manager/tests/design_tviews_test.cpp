@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -633,6 +634,8 @@ TEST_F(DesignTviewsTest, ModuleDetailsAreReadFromTheDesignDatabaseAndOpenTheirWi
 
 // The split bar gives one explorer pane width from the other, within 500
 // twips of their outer edges; closing the window only hides it.
+std::pair<forms::Twips, forms::Twips> PointOf(forms::TreeView& tree, const std::string& key);
+
 TEST_F(DesignTviewsTest, SplitBarMovesThePanesAndTheCloseBoxHides) {
   forms::ScriptedUser user{forms::kManualClock};
   struct Widths {
@@ -684,8 +687,40 @@ TEST_F(DesignTviewsTest, SplitBarMovesThePanesAndTheCloseBoxHides) {
       // status text.
       .Do("status text", [&] { frame->status_bar_info.Caption = " Show current settings"; })
       .Do("move over the window", [] { Win().MouseMove.Invoke(0, 0, 10, 10); })
-      .Check([&] { EXPECT_EQ(frame->status_bar_info.Caption, ""); })
-      .CloseBox(Win())
+      .Check([&] { EXPECT_EQ(frame->status_bar_info.Caption, ""); });
+  // A module dragged over the split bar or the tab strip: the "no drop"
+  // icon and the status text of the drag's start; without a drag the
+  // status line is only cleared.
+  for (forms::Control* over : std::initializer_list<forms::Control*>{&Win().com_split, &Win().tab_design_tviews}) {
+    user.Do("drag CUSTMAS over " + over->name(), [over] {
+          auto& w = Win();
+          const auto [x, y] = PointOf(w.tree_design, "MTAB#CUSTMAS");
+          w.tree_design.UserPress(forms::vbLeftButton, 0, x, y);
+          w.nav_status.SimpleText = "before the drag";
+          w.tree_design.MouseMove.Invoke(forms::vbLeftButton, 0, x, y);
+          w.nav_status.SimpleText = "shown while dragging";
+          over->DragOver.Invoke(w.tree_design, 10, 10, forms::vbOver);
+        })
+        .Check([over] {
+          auto& w = Win();
+          EXPECT_EQ(w.nav_status.SimpleText, "before the drag") << over->name();
+          ASSERT_TRUE(w.tree_design.DragIcon) << over->name();
+          EXPECT_EQ(w.tree_design.DragIcon, w.img_no_drop.Picture) << over->name();
+        })
+        .Do("end the drag", [over] {
+          auto& w = Win();
+          w.tree_design.Drag(forms::vbEndDrag);
+          w.tree_design.DragDrop.Invoke(w.tree_design, 10, 10);
+          w.nav_status.SimpleText = "no drag";
+          w.tree_design.DragIcon = nullptr;
+          over->DragOver.Invoke(w.tree_design, 10, 10, forms::vbOver);
+        })
+        .Check([over] {
+          EXPECT_EQ(Win().nav_status.SimpleText, "") << over->name();
+          EXPECT_FALSE(Win().tree_design.DragIcon) << over->name();
+        });
+  }
+  user.CloseBox(Win())
       .Check([] {
         EXPECT_FALSE(Win().Visible());
         EXPECT_TRUE(Win().FormLoaded());
