@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -300,6 +301,12 @@ class DesignTviews : public platform::forms::Form {
   // The mouse, key and drag handlers of the trees, the trash and the
   // generation buttons.
   void WireDragAndDrop();
+  // A drag over a tree that takes no drop: over the node it started from
+  // the tree's own drag shows its icon again, elsewhere and for the drags
+  // of `foreign` the "no drop" icon and the status text of the drag's start.
+  void NoDropTreeDragOver(platform::forms::TreeView& tree, platform::forms::Control& source, platform::forms::Twips x,
+                          platform::forms::Twips y, bool own, std::initializer_list<bool> foreign, bool any_flag,
+                          const std::function<std::string(platform::forms::Node&)>& icon_of);
   // A left-button move over `tree` starts dragging the node under the
   // mouse when `icon_of` names its drag icon; `flag` records the drag.
   void TreeMouseMove(platform::forms::TreeView& tree, int button, platform::forms::Twips x, platform::forms::Twips y,

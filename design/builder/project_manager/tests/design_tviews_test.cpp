@@ -973,6 +973,92 @@ TEST_F(DesignActionsTest, AModuleDroppedOnTheTrashLeavesTheProject) {
   Start(user);
 }
 
+// The trees that take no drop answer a drag over them: the tree's own drag
+// shows its icon over the dragged node and "no drop" elsewhere, a drag from
+// a tree they refuse shows "no drop", and the others only clear the status
+// line. Either way the status text of the drag's start comes back.
+TEST_F(DesignActionsTest, TreesThatTakeNoDropShowWhetherADragCouldEndThere) {
+  struct Case {
+    const char* from;
+    const char* node;
+    const char* icon;  // of the drag
+    const char* over;
+    const char* over_node;  // "" is below the nodes
+    const char* answer;     // "own", "no drop" or "cleared"
+  };
+  const Case cases[] = {
+      {"tree_avail_proj", "Av Projects#ClientAndServer#DEMO", "PROJ_DRAG", "tree_avail_proj",
+       "Av Projects#ClientAndServer#DEMO", "own"},
+      {"tree_avail_proj", "Av Projects#ClientAndServer#DEMO", "PROJ_DRAG", "tree_avail_proj", "Available Projects",
+       "no drop"},
+      {"tree_avail_proj", "Av Projects#ClientAndServer#DEMO", "PROJ_DRAG", "tree_avail_proj", "", "no drop"},
+      {"tree_project", "#CUSTMAS#", "MENU_DRAG", "tree_avail_proj", "", "no drop"},
+      {"tree_design", "MTAB#CUSTMAS", "MODULE_DRAG", "tree_avail_proj", "", "cleared"},
+      {"tree_design", "MTAB#CUSTMAS", "MODULE_DRAG", "tree_design", "MTAB#CUSTMAS", "own"},
+      {"tree_design", "MTAB#CUSTMAS", "MODULE_DRAG", "tree_design", "STAB#CUSTLST", "no drop"},
+      {"tree_project", "#CUSTMAS#", "MENU_DRAG", "tree_design", "", "no drop"},
+      {"tree_avail_proj", "Av Projects#ClientAndServer#DEMO", "PROJ_DRAG", "tree_design", "", "no drop"},
+      {"tree_design", "MTAB#CUSTMAS", "MODULE_DRAG", "tree2_project", "", "no drop"},
+      {"tree_project", "#CUSTMAS#", "MENU_DRAG", "tree2_project", "", "no drop"},
+      {"tree_avail_proj", "Av Projects#ClientAndServer#DEMO", "PROJ_DRAG", "tree2_project", "", "no drop"},
+  };
+  auto tree = [](const std::string& name) -> forms::TreeView& {
+    auto& w = Win();
+    return name == "tree_avail_proj" ? w.tree_avail_proj
+           : name == "tree_design"   ? w.tree_design
+           : name == "tree_project"  ? w.tree_project
+                                     : w.tree2_project;
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  Demo(user);
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.from) + " " + c.node + " over " + c.over + " " + c.over_node;
+    user.Do("drag " + what, [&tree, c] {
+          auto& w = Win();
+          forms::TreeView& from = tree(c.from);
+          forms::TreeView& over = tree(c.over);
+          if (&from == &w.tree_avail_proj) w.tab_design_tviews.Select(1);
+          if (&from == &w.tree_design) w.tab_design_tviews.Select(2);
+          const auto [x, y] = PointOf(from, c.node);
+          from.UserPress(forms::vbLeftButton, 0, x, y);
+          w.nav_status.SimpleText = "before the drag";
+          from.MouseMove.Invoke(forms::vbLeftButton, 0, x, y);
+          if (forms::DragSource() != &from) throw forms::ScriptFailure("no drag");
+          w.nav_status.SimpleText = "shown while dragging";
+          from.DragIcon = nullptr;
+          if (std::string(c.answer) == "cleared") from.DragIcon = w.imgl_design_tviews.Get(c.icon);
+          forms::Twips ox = 10, oy = Below(over);
+          if (*c.over_node) std::tie(ox, oy) = PointOf(over, c.over_node);
+          over.DragOver.Invoke(from, ox, oy, forms::vbOver);
+        })
+        .Check([&tree, c, what] {
+          auto& w = Win();
+          const forms::TreeView& from = tree(c.from);
+          const std::string answer = c.answer;
+          if (answer == "own") {
+            EXPECT_EQ(from.DragIcon, w.imgl_design_tviews.Get(c.icon)) << what;
+            EXPECT_EQ(w.nav_status.SimpleText, "shown while dragging") << what;
+          } else if (answer == "no drop") {
+            EXPECT_EQ(from.DragIcon, w.img_no_drop.Picture) << what;
+            EXPECT_EQ(w.nav_status.SimpleText, "before the drag") << what;
+          } else {
+            EXPECT_EQ(from.DragIcon, w.imgl_design_tviews.Get(c.icon)) << what;
+            EXPECT_EQ(w.nav_status.SimpleText, "") << what;
+          }
+        })
+        .Do("drop it where it was", [&tree, c] {
+          forms::TreeView& from = tree(c.from);
+          from.Drag(forms::vbEndDrag);
+          Win().tree_design.DragDrop.Invoke(from, 0, Below(Win().tree_design));
+        })
+        .Check([what] {
+          EXPECT_FALSE(Win().com_trash.Enabled()) << what;
+          EXPECT_EQ(Win().nav_status.SimpleText, "") << what;
+        });
+  }
+  Start(user);
+}
+
 // A module dropped on the trash comes back through the design tree's Add
 // node: the Add Existing Design Module wizard offers it again, puts it in
 // the project file and the application menu, and the manager shows it as
