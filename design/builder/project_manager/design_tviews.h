@@ -325,6 +325,9 @@ class DesignTviews : public platform::forms::Form {
   void ReadDMSelections(const std::string& m, const std::string& b, const std::string& lmname);
   void ReadDMMessages(const std::string& m, const std::string& b, const std::string& lmname);
   void ReadDMLocalFields(const std::string& m, const std::string& b, const std::string& lmname);
+  // The base server and MTAB server COM objects that a client module names;
+  // both empty, after a message, when they cannot be read.
+  void GetServerComRefs(const std::string& module, std::string& base_server, std::string& mtab_server);
   // Runs a branch reader's query: true with rows, committed; no row is
   // rolled back, a failure shown (false both).
   bool ReadRows(design::StatementDescriptor& d, std::string& sql, design::ResultArray& r, const std::string& heading);
@@ -360,7 +363,7 @@ class DesignTviews : public platform::forms::Form {
   struct Statements {
     design::StatementDescriptor module, connections, formfields, server_field, buttons, button_module, selections,
         language, messages, localfields, removal, del_message, del_localfield, del_button, del_connection,
-        del_selection, generate;
+        del_selection, generate, server_refs;
   } m_stmt;
   std::vector<std::string> actions_;
   std::vector<std::string> refreshed_;

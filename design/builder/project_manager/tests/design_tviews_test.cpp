@@ -1817,6 +1817,33 @@ TEST_F(DesignActionsTest, AMenuEditWithoutTheAboutProcedureWritesNothing) {
   FailedMenuEdit("Sub about_item_Click", "Private Sub quit_item_Click ()", "Sub about_item_Click");
 }
 
+// A client module whose server references cannot be read is included
+// without server objects, after a message naming it.
+TEST_F(DesignActionsTest, AClientModuleWhoseServerReferencesCannotBeReadIsIncludedWithoutThem) {
+  forms::ScriptedUser user{forms::kManualClock};
+  ClientWithPackage(user, "ORD_SRV")
+      .Do("the column is gone", [&] {
+        Query("ALTER TABLE qvd_screen_general RENAME COLUMN print_form TO print_formx");
+      })
+      .Do("include CUSTNEW", [] {
+        Win().IncludeNewModule("CUSTNEW", "MTAB", "N", "N", "CUSTOMER", "N", "New", "");
+      })
+      .AnswerStartingWith(forms::vbOK,
+                          "Error while retrieving Server COM Object references from module 'CUSTNEW '.\r\n")
+      .Do("the column is back", [&] {
+        Query("ALTER TABLE qvd_screen_general RENAME COLUMN print_formx TO print_form");
+      })
+      .Check([] {
+        auto& w = Win();
+        const ModuleRow* row = w.ModuleInfo("CUSTNEW");
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->base_server, "");
+        EXPECT_EQ(row->mtab_server, "");
+        EXPECT_TRUE(w.tree_design.Exists("MTAB#CUSTNEW"));
+      });
+  Start(user);
+}
+
 // A ClientOnly project: the server COM objects its modules use, with the
 // packages of the main form file's server reference section, in the array
 // and the design tree; a module that leaves the project takes the objects
