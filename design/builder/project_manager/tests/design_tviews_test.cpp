@@ -1227,6 +1227,11 @@ TEST_F(DesignActionsTest, AWebClientPackagesUserReachesTheLayoutFilesOnly) {
         Write(alx(), lines);
       })
       .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
+      // The package's user name is the one of the module's layout file.
+      .Check([] {
+        ASSERT_EQ(Win().ComObjects().size(), 1u);
+        EXPECT_EQ(Win().ComObjects()[0].username, "OLDUSER");
+      })
       .ToggleNode(Win().tree_design, "ServerProjects")
       .DblClickNode(Win().tree_design, "ServerProjects#SRVPKG")
       .Check([&] {
@@ -1844,6 +1849,36 @@ TEST_F(DesignActionsTest, AClientModuleWhoseServerReferencesCannotBeReadIsInclud
   Start(user);
 }
 
+// The refresh of a ClientOnly project keeps the main form file's server
+// reference section to what the modules use: a registration of an object
+// that no module uses and a package that no used object names go, the
+// rest stays as it is.
+TEST_F(DesignActionsTest, TheRefreshDropsServerReferencesThatNoModuleUses) {
+  forms::ScriptedUser user{forms::kManualClock};
+  const std::string unused_package = "       Call AddServerProject(\"OLDPKG\", \"OLDDSN\", gVsUsername, gVsPassword)";
+  const std::string unused_object = "       gVcOLEServerObjects.Add Item:=\"OLDPKG\", Key:=\"OLDxSRVDBEntity\"";
+  const std::string used_package = "       Call AddServerProject(\"SRVPKG\", \"PKGDSN\", gVsUsername, gVsPassword)";
+  const std::string used_object = "       gVcOLEServerObjects.Add Item:=\"SRVPKG\", Key:=\"CUSTxSRVDBEntity\"";
+  ClientWithPackage(user, "")
+      .Do("an object and a package that nothing uses", [&] {
+        InsertBefore(Proj("CLIM.FRM"), "'(* _..ZServerProject_SET_ *)", {unused_package, unused_object});
+      })
+      .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
+      .Check([&] {
+        const Rows frm = FileLines(Proj("CLIM.FRM"));
+        auto has = [&frm](const std::string& line) { return std::find(frm.begin(), frm.end(), line) != frm.end(); };
+        EXPECT_FALSE(has(unused_package));
+        EXPECT_FALSE(has(unused_object));
+        EXPECT_TRUE(has(used_package));
+        EXPECT_TRUE(has(used_object));
+        ASSERT_EQ(Win().ComObjects().size(), 1u);
+        EXPECT_EQ(Win().ComObjects()[0].package, "SRVPKG");
+        EXPECT_EQ(Win().ComObjects()[0].datasource, "PKGDSN");
+        EXPECT_FALSE(Win().tree_design.Exists("ServerProjects#OLDPKG"));
+      });
+  Start(user);
+}
+
 // A ClientOnly project: the server COM objects its modules use, with the
 // packages of the main form file's server reference section, in the array
 // and the design tree; a module that leaves the project takes the objects
@@ -2288,6 +2323,84 @@ TEST_F(DesignActionsTest, ThePendingGenerationListIsReadBackOnce) {
       })
       .Do("rebuild again", [] { Win().RefreshNavigator(); })
       .Check([] { EXPECT_TRUE(Win().tree_generate.Item("Code Generation Request").Children().empty()); });
+  Start(user);
+}
+
+// Modules of the generation list marked with Shift and Ctrl: a Shift click
+// marks the range from the node selected when Shift went down (up or down
+// the list, leaving a module being generated as it is), a Ctrl click adds
+// the node, a release of a key forgets the anchor, and a plain click clears
+// every mark. The Delete key then takes the marked and the selected
+// modules off the list.
+TEST_F(DesignActionsTest, GenerationListModulesAreMarkedWithShiftAndCtrl) {
+  // A step: "click X" (plain), "down K" / "up K" (K = 16 Shift, 17 Ctrl).
+  struct Case {
+    const char* what;
+    std::vector<std::string> steps;
+    Rows marked;  // the modules shown "MOD_SELECTED" afterwards
+  };
+  const std::vector<Case> cases = {
+      {"Shift range down", {"click M2", "down 16", "click M4", "up 16"}, {"M2", "M4"}},
+      {"Shift range up over a module being generated", {"click M5", "down 16", "click M2", "up 16"},
+       {"M2", "M4", "M5"}},
+      {"Ctrl adds nodes", {"click M1", "down 17", "click M4", "up 17", "down 17", "click M5", "up 17"},
+       {"M1", "M4", "M5"}},
+      {"a Ctrl click on a module being generated marks nothing", {"click M1", "down 17", "click M3", "up 17"}, {}},
+      {"a released key forgets the anchor", {"click M1", "down 16", "down 17", "up 17", "click M4", "up 16"}, {"M4"}},
+      {"a plain click clears the marks", {"click M1", "down 17", "click M2", "up 17", "click M4"}, {}},
+  };
+  auto marked = [] {
+    Rows out;
+    for (const forms::Node* n : Win().tree_generate.Item("Code Generation Request").Children())
+      if (n->Image == "MOD_SELECTED") out.push_back(n->Key());
+    return out;
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  Demo(user).Do("five modules on the list, M3 being generated", [] {
+    auto& w = Win();
+    w.tab_design_tviews.Select(3);
+    for (const char* m : {"M1", "M2", "M3", "M4", "M5"}) w.AddToCodeGen(m);
+    w.tree_generate.Item("M3").Image = w.tree_generate.Item("M3").SelectedImage = "MOD_GENERATING";
+  });
+  for (const Case& c : cases) {
+    for (const std::string& step : c.steps)
+      user.Do(std::string(c.what) + ": " + step, [step] {
+        forms::TreeView& t = Win().tree_generate;
+        const std::string arg = step.substr(step.find(' ') + 1);
+        if (step.rfind("click ", 0) == 0) {
+          t.UserClickNode(arg);
+        } else {
+          int key = std::stoi(arg);
+          if (step.rfind("down ", 0) == 0)
+            t.KeyDown.Invoke(key, 0);
+          else
+            t.KeyUp.Invoke(key, 0);
+        }
+      });
+    user.Check([&marked, c] { EXPECT_EQ(marked(), c.marked) << c.what; });
+  }
+  // Marks of M1 and M5 with M2 selected: Delete takes the three off.
+  user.Do("mark M1 and M5, select M2", [] {
+        forms::TreeView& t = Win().tree_generate;
+        t.UserClickNode("M1");
+        int ctrl = 17;
+        t.KeyDown.Invoke(ctrl, 0);
+        t.UserClickNode("M5");
+        t.KeyUp.Invoke(ctrl, 0);
+        t.KeyDown.Invoke(ctrl, 0);
+        t.UserClickNode("M2");
+        t.KeyUp.Invoke(ctrl, 0);
+      })
+      .Do("Delete", [] {
+        int del = 46;
+        Win().tree_generate.KeyDown.Invoke(del, 0);
+      })
+      .Answer(forms::vbYes, "Remove the selected Design Module(s) from Code Generation ?")
+      .Check([] {
+        EXPECT_EQ(Children(Win().tree_generate, "Code Generation Request"), (Rows{"M3", "M4"}));
+        EXPECT_FALSE(Win().com_trash.Enabled());
+        EXPECT_EQ(Win().nav_status.SimpleText, "");
+      });
   Start(user);
 }
 
