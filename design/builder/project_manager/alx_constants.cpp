@@ -9,6 +9,7 @@
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/edit_text_file.h"
 #include "design/builder/project_manager/design_tviews.h"
+#include "design/builder/project_manager/explorer_files.h"
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
@@ -17,18 +18,6 @@
 namespace project_manager {
 
 namespace forms = platform::forms;
-
-namespace {
-
-bool FileExists(const std::string& path) {
-  const std::filesystem::path native =
-      platform::IsWindowsStylePath(path) ? platform::FromWindowsPath(path) : std::filesystem::path(path);
-  const auto found = platform::FindPathNoCase(native);
-  std::error_code ec;
-  return found && std::filesystem::is_regular_file(*found, ec);
-}
-
-}  // namespace
 
 void DesignTviews::UpdateALXFile(const std::vector<std::string>& p_modules, const std::string& p_mode) {
   const std::string vbp = project_files::Directories().project + "\\" + appservices::gVsProject + "M.VBP";
@@ -53,7 +42,7 @@ void DesignTviews::UpdateALXFile(const std::vector<std::string>& p_modules, cons
                        &base_server);
     if (index == 0) continue;
     const std::string alx = dir + "\\" + module + "L.ALX", work = dir + "\\" + module + "L.TMP";
-    if (!FileExists(alx)) continue;
+    if (!ProjectFileExists(alx)) continue;
     int i = 0;
     ComObjectArray("GET_OBJECT", platform::ToUpperAscii(base_server), i);
     if (i == 0) continue;

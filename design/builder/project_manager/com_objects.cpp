@@ -7,7 +7,9 @@
 #include "design/builder/guide/tour_state.h"
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/project_files/edit_text_file.h"
+#include "design/builder/project_files/current_project.h"
 #include "design/builder/project_manager/design_tviews.h"
+#include "design/builder/project_manager/explorer_files.h"
 #include "design/builder/project_manager/project_edits.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
@@ -104,14 +106,41 @@ void DesignTviews::FillComObjectArray() {
     ComObjectArray("ADD", row.base_server, unused);
     ComObjectArray("ADD", row.mtab_server, unused);
   }
+  // The server reference section of the main form file: a registration of
+  // an object that no module uses any longer goes, the others give their
+  // object its package.
   for (const auto& [object, package, line] : m_srv_object_lines) {
     int i = 0;
     ComObjectArray("GET_OBJECT", ToUpperAscii(object), i);
-    if (i > 0) m_com_object_array[i - 1].package = package;
+    if (i == 0)
+      DeleteMainFormLine(line);
+    else
+      m_com_object_array[static_cast<std::size_t>(i - 1)].package = package;
   }
-  for (const auto& [package, source, line] : m_srv_package_lines)
-    for (ComObjectRow& row : m_com_object_array)
-      if (!row.object.empty() && row.package == package) row.datasource = source;
+  // A package line gives its objects their data source (and, in a web
+  // project, the user name of the first module's layout file); a package
+  // that no object uses goes.
+  const std::string modules_dir = project_files::Directories().modules;
+  for (const auto& [package, source, line] : m_srv_package_lines) {
+    bool used = false;
+    for (ComObjectRow& row : m_com_object_array) {
+      if (row.object.empty() || row.package != package) continue;
+      used = true;
+      row.datasource = source;
+      if (!WebProject()) continue;
+      for (const ModuleRow& m : m_module_array) {
+        if (m.module.empty() || m.base_server != row.object) continue;
+        const std::string alx = modules_dir + "\\" + m.module + "L.ALX";
+        if (!ProjectFileExists(alx)) continue;
+        std::string value, result;
+        project_files::WOLK_EditTextFile("N", alx, "", "", "ONE", "GET_INFO_EOL", "Const gCsUsername = \"", "", value,
+                                         result);
+        if (result == "Y") row.username = value.substr(0, value.find('"'));
+        break;
+      }
+    }
+    if (!used) DeleteMainFormLine(line);
+  }
 }
 
 void DesignTviews::AddComObjectNodes() {

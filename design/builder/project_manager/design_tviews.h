@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -300,6 +301,12 @@ class DesignTviews : public platform::forms::Form {
   // The mouse, key and drag handlers of the trees, the trash and the
   // generation buttons.
   void WireDragAndDrop();
+  // A drag over a tree that takes no drop: over the node it started from
+  // the tree's own drag shows its icon again, elsewhere and for the drags
+  // of `foreign` the "no drop" icon and the status text of the drag's start.
+  void NoDropTreeDragOver(platform::forms::TreeView& tree, platform::forms::Control& source, platform::forms::Twips x,
+                          platform::forms::Twips y, bool own, std::initializer_list<bool> foreign, bool any_flag,
+                          const std::function<std::string(platform::forms::Node&)>& icon_of);
   // A left-button move over `tree` starts dragging the node under the
   // mouse when `icon_of` names its drag icon; `flag` records the drag.
   void TreeMouseMove(platform::forms::TreeView& tree, int button, platform::forms::Twips x, platform::forms::Twips y,
@@ -318,6 +325,9 @@ class DesignTviews : public platform::forms::Form {
   void ReadDMSelections(const std::string& m, const std::string& b, const std::string& lmname);
   void ReadDMMessages(const std::string& m, const std::string& b, const std::string& lmname);
   void ReadDMLocalFields(const std::string& m, const std::string& b, const std::string& lmname);
+  // The base server and MTAB server COM objects that a client module names;
+  // both empty, after a message, when they cannot be read.
+  void GetServerComRefs(const std::string& module, std::string& base_server, std::string& mtab_server);
   // Runs a branch reader's query: true with rows, committed; no row is
   // rolled back, a failure shown (false both).
   bool ReadRows(design::StatementDescriptor& d, std::string& sql, design::ResultArray& r, const std::string& heading);
@@ -353,7 +363,7 @@ class DesignTviews : public platform::forms::Form {
   struct Statements {
     design::StatementDescriptor module, connections, formfields, server_field, buttons, button_module, selections,
         language, messages, localfields, removal, del_message, del_localfield, del_button, del_connection,
-        del_selection, generate;
+        del_selection, generate, server_refs;
   } m_stmt;
   std::vector<std::string> actions_;
   std::vector<std::string> refreshed_;

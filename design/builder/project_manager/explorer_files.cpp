@@ -25,6 +25,13 @@ std::string FormConstant(const std::string& frm, const std::string& label, const
   return value.size() >= 2 ? value.substr(1, value.size() - 2) : std::string();
 }
 
+bool ProjectFileExists(const std::string& path) {
+  const fs::path native = platform::IsWindowsStylePath(path) ? platform::FromWindowsPath(path) : fs::path(path);
+  const auto found = platform::FindPathNoCase(native);
+  std::error_code ec;
+  return found && fs::is_regular_file(*found, ec);
+}
+
 // The file names of the project directory.
 std::vector<std::string> DirectoryFiles(const std::string& dir) {
   std::vector<std::string> files;

@@ -18,6 +18,9 @@ std::optional<std::vector<std::string>> ReadProjectTextFile(const std::string& p
 // The value behind `label` in a main form file less its quotes; `fallback`
 // when the line is missing or the file cannot be read.
 std::string FormConstant(const std::string& frm, const std::string& label, const std::string& fallback);
+// Whether a file named by a Windows-style or native path exists (found
+// without regard to case).
+bool ProjectFileExists(const std::string& path);
 // The file names of a directory, in the order of its listing.
 std::vector<std::string> DirectoryFiles(const std::string& dir);
 // `value` as the inside of an SQL text literal: every single quote doubled.

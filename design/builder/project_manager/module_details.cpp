@@ -533,4 +533,23 @@ void DesignTviews::ReadDMLocalFields(const std::string& m, const std::string& b,
   for (std::size_t i = 1; i < columns.size(); ++i) AddLeaf(b + "#" + m + "#Localwksp", At(columns, i), At(columns, i));
 }
 
+void DesignTviews::GetServerComRefs(const std::string& module, std::string& base_server, std::string& mtab_server) {
+  base_server.clear();
+  mtab_server.clear();
+  design::StatementDescriptor& d = m_stmt.server_refs;
+  std::string sql = "SELECT print_form,select_column FROM qvd_screen_general WHERE pc_shortname = '" +
+                          SqlText(platform::ToLowerAscii(module)) + "'";
+  design::ResultArray r;
+  if (design::ODBC_execSQL(d, sql, r) != 0) {
+    design::ODBC_describeError(d);
+    design::ODBC_rollback();
+    ShowDbError("Error while retrieving Server COM Object references from module '" + module + " '.");
+  } else {
+    std::string base = "PRINT_FORM", mtab = "SELECT_COLUMN";
+    design::ODBC_resultCol2str(r, base, base_server);
+    design::ODBC_resultCol2str(r, mtab, mtab_server);
+  }
+  design::ODBC_rollback();
+}
+
 }  // namespace project_manager

@@ -324,17 +324,8 @@ void DesignTviews::IncludeNewModule(const std::string& p_module, const std::stri
     }
   }
   if (design::gVsProjectType == "ClientOnly") {
-    design::StatementDescriptor& d = m_stmt.module;
-    design::ResultArray r;
-    std::string sql = "SELECT print_form, select_column FROM qvd_screen_general WHERE module_name = '" +
-                      SqlText(ToUpperAscii(p_module)) + "'";
     std::string base, mtab;
-    if (design::ODBC_execSQL(d, sql, r) == 0) {
-      std::string c1 = "PRINT_FORM", c2 = "SELECT_COLUMN";
-      design::ODBC_resultCol2str(r, c1, base);
-      design::ODBC_resultCol2str(r, c2, mtab);
-    }
-    design::ODBC_rollback();
+    GetServerComRefs(p_module, base, mtab);
     m_module_array.back().base_server = ToUpperAscii(Trim(base));
     m_module_array.back().mtab_server = ToUpperAscii(Trim(mtab));
     for (const std::string& object : {m_module_array.back().base_server, m_module_array.back().mtab_server}) {

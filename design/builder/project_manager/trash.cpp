@@ -4,6 +4,7 @@
 // design modules dropped on the Project Explorer (a new menu item or a new
 // connection). The Delete key and the dispatcher's words replay the drops.
 #include <algorithm>
+#include <initializer_list>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/menu_state.h"
@@ -567,25 +568,66 @@ void DesignTviews::TreeMouseMove(forms::TreeView& tree, int button, forms::Twips
   DragStart(tree, icon);
 }
 
+void DesignTviews::NoDropTreeDragOver(forms::TreeView& tree, forms::Control& source, forms::Twips x, forms::Twips y,
+                                      bool own, std::initializer_list<bool> foreign, bool any_flag,
+                                      const std::function<std::string(forms::Node&)>& icon_of) {
+  if (own) {
+    forms::Node* over = tree.HitTest(x, y);
+    if (!over || over != tree.SelectedItem()) {
+      tree.DragIcon = img_no_drop.Picture;
+      nav_status.SimpleText = m_status_before_drag;
+    } else if (const std::string icon = icon_of(*over); !icon.empty()) {
+      tree.DragIcon = imgl_design_tviews.Get(icon);
+    }
+  }
+  for (bool flag : foreign)
+    if (flag) {
+      source.DragIcon = img_no_drop.Picture;
+      nav_status.SimpleText = m_status_before_drag;
+    }
+  if (!any_flag) nav_status.SimpleText.clear();
+}
+
 void DesignTviews::WireDragAndDrop() {
+  const auto module_icon = [](forms::Node& n) {
+    return TreeDesignIdentity(n).type == "MODULE" ? std::string("MODULE_DRAG") : std::string();
+  };
+  const auto project_icon = [](forms::Node& n) {
+    const std::string t = AvailProjIdentity(n).type;
+    return t == "SRVONLY_PROJECT" || t == "CLIONLY_PROJECT" || t == "CLISRV_PROJECT" ? std::string("PROJ_DRAG")
+                                                                                      : std::string();
+  };
+  const auto leaf_icon = [](forms::Node& n) {
+    const std::string t = DMDetailsIdentity(n).type;
+    return t == "BUTTON" || t == "MESS" || t == "TLOC" || t == "SELECT" ? std::string("LEAF_DRAG") : std::string();
+  };
   tree_design.DblClick += [this] { DesignDblClick(); };
-  tree_design.MouseMove += [this](int b, int, forms::Twips x, forms::Twips y) {
-    TreeMouseMove(tree_design, b, x, y, m_drag_from_design, [](forms::Node& n) {
-      return TreeDesignIdentity(n).type == "MODULE" ? std::string("MODULE_DRAG") : std::string();
-    });
+  tree_design.MouseMove += [this, module_icon](int b, int, forms::Twips x, forms::Twips y) {
+    TreeMouseMove(tree_design, b, x, y, m_drag_from_design, module_icon);
   };
-  tree_avail_proj.MouseMove += [this](int b, int, forms::Twips x, forms::Twips y) {
-    TreeMouseMove(tree_avail_proj, b, x, y, m_drag_from_avail_proj, [](forms::Node& n) {
-      const std::string t = AvailProjIdentity(n).type;
-      return t == "SRVONLY_PROJECT" || t == "CLIONLY_PROJECT" || t == "CLISRV_PROJECT" ? std::string("PROJ_DRAG")
-                                                                                        : std::string();
-    });
+  tree_avail_proj.MouseMove += [this, project_icon](int b, int, forms::Twips x, forms::Twips y) {
+    TreeMouseMove(tree_avail_proj, b, x, y, m_drag_from_avail_proj, project_icon);
   };
-  tree2_project.MouseMove += [this](int b, int, forms::Twips x, forms::Twips y) {
-    TreeMouseMove(tree2_project, b, x, y, m_drag_from_details, [](forms::Node& n) {
-      const std::string t = DMDetailsIdentity(n).type;
-      return t == "BUTTON" || t == "MESS" || t == "TLOC" || t == "SELECT" ? std::string("LEAF_DRAG") : std::string();
-    });
+  tree2_project.MouseMove += [this, leaf_icon](int b, int, forms::Twips x, forms::Twips y) {
+    TreeMouseMove(tree2_project, b, x, y, m_drag_from_details, leaf_icon);
+  };
+  // Over the trees that take no drop.
+  tree_avail_proj.DragOver += [this, project_icon](forms::Control& src, forms::Twips x, forms::Twips y, int) {
+    NoDropTreeDragOver(tree_avail_proj, src, x, y, m_drag_from_avail_proj, {m_drag_from_project, m_drag_from_details},
+                       m_drag_from_avail_proj || m_drag_from_project || m_drag_from_details, project_icon);
+  };
+  tree_design.DragOver += [this, module_icon](forms::Control& src, forms::Twips x, forms::Twips y, int) {
+    NoDropTreeDragOver(tree_design, src, x, y, m_drag_from_design,
+                       {m_drag_from_project || m_drag_from_details || m_drag_from_avail_proj},
+                       m_drag_from_design || m_drag_from_project || m_drag_from_details || m_drag_from_avail_proj,
+                       module_icon);
+  };
+  tree2_project.DragOver += [this, leaf_icon](forms::Control& src, forms::Twips x, forms::Twips y, int) {
+    NoDropTreeDragOver(tree2_project, src, x, y, m_drag_from_details,
+                       {m_drag_from_design || m_drag_from_project || m_drag_from_generate || m_drag_from_avail_proj},
+                       m_drag_from_avail_proj || m_drag_from_design || m_drag_from_project || m_drag_from_generate ||
+                           m_drag_from_details,
+                       leaf_icon);
   };
   tree_generate.MouseMove += [this](int b, int, forms::Twips x, forms::Twips y) {
     TreeMouseMove(tree_generate, b, x, y, m_drag_from_generate, [](forms::Node& n) {
@@ -602,14 +644,19 @@ void DesignTviews::WireDragAndDrop() {
     GenerateDragOver(src, x, y);
   };
   tree_generate.DragDrop += [this](forms::Control&, forms::Twips, forms::Twips) { GenerateDragDrop(); };
-  frame_generate.DragOver += [this](forms::Control& src, forms::Twips, forms::Twips, int) {
-    nav_status.SimpleText.clear();
-    if (m_drag_from_avail_proj || m_drag_from_design || m_drag_from_project || m_drag_from_generate ||
-        m_drag_from_details) {
-      src.DragIcon = img_no_drop.Picture;
-      nav_status.SimpleText = m_status_before_drag;
-    }
-  };
+  // Nothing can be dropped on the generation options, the trash's panel,
+  // the split bar or the tab strip: a node dragged over them shows the "no
+  // drop" icon and the status text of the drag's start.
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&frame_generate, &pan_trash, &com_split,
+                                                                   &tab_design_tviews})
+    c->DragOver += [this](forms::Control& src, forms::Twips, forms::Twips, int) {
+      nav_status.SimpleText.clear();
+      if (m_drag_from_avail_proj || m_drag_from_design || m_drag_from_project || m_drag_from_generate ||
+          m_drag_from_details) {
+        src.DragIcon = img_no_drop.Picture;
+        nav_status.SimpleText = m_status_before_drag;
+      }
+    };
   // A drop on a tree that takes nothing from the dragged node ends the drag.
   for (forms::TreeView* t : {&tree_design, &tree_avail_proj, &tree2_project})
     t->DragDrop += [this](forms::Control&, forms::Twips, forms::Twips) {
@@ -619,14 +666,6 @@ void DesignTviews::WireDragAndDrop() {
     };
   com_trash.DragOver += [this](forms::Control& src, forms::Twips, forms::Twips, int) { TrashDragOver(src); };
   com_trash.DragDrop += [this](forms::Control& src, forms::Twips, forms::Twips) { TrashDragDrop(src); };
-  pan_trash.DragOver += [this](forms::Control& src, forms::Twips, forms::Twips, int) {
-    nav_status.SimpleText.clear();
-    if (m_drag_from_avail_proj || m_drag_from_design || m_drag_from_project || m_drag_from_generate ||
-        m_drag_from_details) {
-      src.DragIcon = img_no_drop.Picture;
-      nav_status.SimpleText = m_status_before_drag;
-    }
-  };
   pan_trash.MouseMove += [this](int b, int, forms::Twips, forms::Twips) {
     if (b != forms::vbLeftButton) com_trash.SetEnabled(false);
   };

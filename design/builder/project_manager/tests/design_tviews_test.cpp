@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -633,6 +634,8 @@ TEST_F(DesignTviewsTest, ModuleDetailsAreReadFromTheDesignDatabaseAndOpenTheirWi
 
 // The split bar gives one explorer pane width from the other, within 500
 // twips of their outer edges; closing the window only hides it.
+std::pair<forms::Twips, forms::Twips> PointOf(forms::TreeView& tree, const std::string& key);
+
 TEST_F(DesignTviewsTest, SplitBarMovesThePanesAndTheCloseBoxHides) {
   forms::ScriptedUser user{forms::kManualClock};
   struct Widths {
@@ -684,8 +687,40 @@ TEST_F(DesignTviewsTest, SplitBarMovesThePanesAndTheCloseBoxHides) {
       // status text.
       .Do("status text", [&] { frame->status_bar_info.Caption = " Show current settings"; })
       .Do("move over the window", [] { Win().MouseMove.Invoke(0, 0, 10, 10); })
-      .Check([&] { EXPECT_EQ(frame->status_bar_info.Caption, ""); })
-      .CloseBox(Win())
+      .Check([&] { EXPECT_EQ(frame->status_bar_info.Caption, ""); });
+  // A module dragged over the split bar or the tab strip: the "no drop"
+  // icon and the status text of the drag's start; without a drag the
+  // status line is only cleared.
+  for (forms::Control* over : std::initializer_list<forms::Control*>{&Win().com_split, &Win().tab_design_tviews}) {
+    user.Do("drag CUSTMAS over " + over->name(), [over] {
+          auto& w = Win();
+          const auto [x, y] = PointOf(w.tree_design, "MTAB#CUSTMAS");
+          w.tree_design.UserPress(forms::vbLeftButton, 0, x, y);
+          w.nav_status.SimpleText = "before the drag";
+          w.tree_design.MouseMove.Invoke(forms::vbLeftButton, 0, x, y);
+          w.nav_status.SimpleText = "shown while dragging";
+          over->DragOver.Invoke(w.tree_design, 10, 10, forms::vbOver);
+        })
+        .Check([over] {
+          auto& w = Win();
+          EXPECT_EQ(w.nav_status.SimpleText, "before the drag") << over->name();
+          ASSERT_TRUE(w.tree_design.DragIcon) << over->name();
+          EXPECT_EQ(w.tree_design.DragIcon, w.img_no_drop.Picture) << over->name();
+        })
+        .Do("end the drag", [over] {
+          auto& w = Win();
+          w.tree_design.Drag(forms::vbEndDrag);
+          w.tree_design.DragDrop.Invoke(w.tree_design, 10, 10);
+          w.nav_status.SimpleText = "no drag";
+          w.tree_design.DragIcon = nullptr;
+          over->DragOver.Invoke(w.tree_design, 10, 10, forms::vbOver);
+        })
+        .Check([over] {
+          EXPECT_EQ(Win().nav_status.SimpleText, "") << over->name();
+          EXPECT_FALSE(Win().tree_design.DragIcon) << over->name();
+        });
+  }
+  user.CloseBox(Win())
       .Check([] {
         EXPECT_FALSE(Win().Visible());
         EXPECT_TRUE(Win().FormLoaded());
@@ -938,6 +973,92 @@ TEST_F(DesignActionsTest, AModuleDroppedOnTheTrashLeavesTheProject) {
   Start(user);
 }
 
+// The trees that take no drop answer a drag over them: the tree's own drag
+// shows its icon over the dragged node and "no drop" elsewhere, a drag from
+// a tree they refuse shows "no drop", and the others only clear the status
+// line. Either way the status text of the drag's start comes back.
+TEST_F(DesignActionsTest, TreesThatTakeNoDropShowWhetherADragCouldEndThere) {
+  struct Case {
+    const char* from;
+    const char* node;
+    const char* icon;  // of the drag
+    const char* over;
+    const char* over_node;  // "" is below the nodes
+    const char* answer;     // "own", "no drop" or "cleared"
+  };
+  const Case cases[] = {
+      {"tree_avail_proj", "Av Projects#ClientAndServer#DEMO", "PROJ_DRAG", "tree_avail_proj",
+       "Av Projects#ClientAndServer#DEMO", "own"},
+      {"tree_avail_proj", "Av Projects#ClientAndServer#DEMO", "PROJ_DRAG", "tree_avail_proj", "Available Projects",
+       "no drop"},
+      {"tree_avail_proj", "Av Projects#ClientAndServer#DEMO", "PROJ_DRAG", "tree_avail_proj", "", "no drop"},
+      {"tree_project", "#CUSTMAS#", "MENU_DRAG", "tree_avail_proj", "", "no drop"},
+      {"tree_design", "MTAB#CUSTMAS", "MODULE_DRAG", "tree_avail_proj", "", "cleared"},
+      {"tree_design", "MTAB#CUSTMAS", "MODULE_DRAG", "tree_design", "MTAB#CUSTMAS", "own"},
+      {"tree_design", "MTAB#CUSTMAS", "MODULE_DRAG", "tree_design", "STAB#CUSTLST", "no drop"},
+      {"tree_project", "#CUSTMAS#", "MENU_DRAG", "tree_design", "", "no drop"},
+      {"tree_avail_proj", "Av Projects#ClientAndServer#DEMO", "PROJ_DRAG", "tree_design", "", "no drop"},
+      {"tree_design", "MTAB#CUSTMAS", "MODULE_DRAG", "tree2_project", "", "no drop"},
+      {"tree_project", "#CUSTMAS#", "MENU_DRAG", "tree2_project", "", "no drop"},
+      {"tree_avail_proj", "Av Projects#ClientAndServer#DEMO", "PROJ_DRAG", "tree2_project", "", "no drop"},
+  };
+  auto tree = [](const std::string& name) -> forms::TreeView& {
+    auto& w = Win();
+    return name == "tree_avail_proj" ? w.tree_avail_proj
+           : name == "tree_design"   ? w.tree_design
+           : name == "tree_project"  ? w.tree_project
+                                     : w.tree2_project;
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  Demo(user);
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.from) + " " + c.node + " over " + c.over + " " + c.over_node;
+    user.Do("drag " + what, [&tree, c] {
+          auto& w = Win();
+          forms::TreeView& from = tree(c.from);
+          forms::TreeView& over = tree(c.over);
+          if (&from == &w.tree_avail_proj) w.tab_design_tviews.Select(1);
+          if (&from == &w.tree_design) w.tab_design_tviews.Select(2);
+          const auto [x, y] = PointOf(from, c.node);
+          from.UserPress(forms::vbLeftButton, 0, x, y);
+          w.nav_status.SimpleText = "before the drag";
+          from.MouseMove.Invoke(forms::vbLeftButton, 0, x, y);
+          if (forms::DragSource() != &from) throw forms::ScriptFailure("no drag");
+          w.nav_status.SimpleText = "shown while dragging";
+          from.DragIcon = nullptr;
+          if (std::string(c.answer) == "cleared") from.DragIcon = w.imgl_design_tviews.Get(c.icon);
+          forms::Twips ox = 10, oy = Below(over);
+          if (*c.over_node) std::tie(ox, oy) = PointOf(over, c.over_node);
+          over.DragOver.Invoke(from, ox, oy, forms::vbOver);
+        })
+        .Check([&tree, c, what] {
+          auto& w = Win();
+          const forms::TreeView& from = tree(c.from);
+          const std::string answer = c.answer;
+          if (answer == "own") {
+            EXPECT_EQ(from.DragIcon, w.imgl_design_tviews.Get(c.icon)) << what;
+            EXPECT_EQ(w.nav_status.SimpleText, "shown while dragging") << what;
+          } else if (answer == "no drop") {
+            EXPECT_EQ(from.DragIcon, w.img_no_drop.Picture) << what;
+            EXPECT_EQ(w.nav_status.SimpleText, "before the drag") << what;
+          } else {
+            EXPECT_EQ(from.DragIcon, w.imgl_design_tviews.Get(c.icon)) << what;
+            EXPECT_EQ(w.nav_status.SimpleText, "") << what;
+          }
+        })
+        .Do("drop it where it was", [&tree, c] {
+          forms::TreeView& from = tree(c.from);
+          from.Drag(forms::vbEndDrag);
+          Win().tree_design.DragDrop.Invoke(from, 0, Below(Win().tree_design));
+        })
+        .Check([what] {
+          EXPECT_FALSE(Win().com_trash.Enabled()) << what;
+          EXPECT_EQ(Win().nav_status.SimpleText, "") << what;
+        });
+  }
+  Start(user);
+}
+
 // A module dropped on the trash comes back through the design tree's Add
 // node: the Add Existing Design Module wizard offers it again, puts it in
 // the project file and the application menu, and the manager shows it as
@@ -1106,6 +1227,11 @@ TEST_F(DesignActionsTest, AWebClientPackagesUserReachesTheLayoutFilesOnly) {
         Write(alx(), lines);
       })
       .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
+      // The package's user name is the one of the module's layout file.
+      .Check([] {
+        ASSERT_EQ(Win().ComObjects().size(), 1u);
+        EXPECT_EQ(Win().ComObjects()[0].username, "OLDUSER");
+      })
       .ToggleNode(Win().tree_design, "ServerProjects")
       .DblClickNode(Win().tree_design, "ServerProjects#SRVPKG")
       .Check([&] {
@@ -1696,6 +1822,63 @@ TEST_F(DesignActionsTest, AMenuEditWithoutTheAboutProcedureWritesNothing) {
   FailedMenuEdit("Sub about_item_Click", "Private Sub quit_item_Click ()", "Sub about_item_Click");
 }
 
+// A client module whose server references cannot be read is included
+// without server objects, after a message naming it.
+TEST_F(DesignActionsTest, AClientModuleWhoseServerReferencesCannotBeReadIsIncludedWithoutThem) {
+  forms::ScriptedUser user{forms::kManualClock};
+  ClientWithPackage(user, "ORD_SRV")
+      .Do("the column is gone", [&] {
+        Query("ALTER TABLE qvd_screen_general RENAME COLUMN print_form TO print_formx");
+      })
+      .Do("include CUSTNEW", [] {
+        Win().IncludeNewModule("CUSTNEW", "MTAB", "N", "N", "CUSTOMER", "N", "New", "");
+      })
+      .AnswerStartingWith(forms::vbOK,
+                          "Error while retrieving Server COM Object references from module 'CUSTNEW '.\r\n")
+      .Do("the column is back", [&] {
+        Query("ALTER TABLE qvd_screen_general RENAME COLUMN print_formx TO print_form");
+      })
+      .Check([] {
+        auto& w = Win();
+        const ModuleRow* row = w.ModuleInfo("CUSTNEW");
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->base_server, "");
+        EXPECT_EQ(row->mtab_server, "");
+        EXPECT_TRUE(w.tree_design.Exists("MTAB#CUSTNEW"));
+      });
+  Start(user);
+}
+
+// The refresh of a ClientOnly project keeps the main form file's server
+// reference section to what the modules use: a registration of an object
+// that no module uses and a package that no used object names go, the
+// rest stays as it is.
+TEST_F(DesignActionsTest, TheRefreshDropsServerReferencesThatNoModuleUses) {
+  forms::ScriptedUser user{forms::kManualClock};
+  const std::string unused_package = "       Call AddServerProject(\"OLDPKG\", \"OLDDSN\", gVsUsername, gVsPassword)";
+  const std::string unused_object = "       gVcOLEServerObjects.Add Item:=\"OLDPKG\", Key:=\"OLDxSRVDBEntity\"";
+  const std::string used_package = "       Call AddServerProject(\"SRVPKG\", \"PKGDSN\", gVsUsername, gVsPassword)";
+  const std::string used_object = "       gVcOLEServerObjects.Add Item:=\"SRVPKG\", Key:=\"CUSTxSRVDBEntity\"";
+  ClientWithPackage(user, "")
+      .Do("an object and a package that nothing uses", [&] {
+        InsertBefore(Proj("CLIM.FRM"), "'(* _..ZServerProject_SET_ *)", {unused_package, unused_object});
+      })
+      .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
+      .Check([&] {
+        const Rows frm = FileLines(Proj("CLIM.FRM"));
+        auto has = [&frm](const std::string& line) { return std::find(frm.begin(), frm.end(), line) != frm.end(); };
+        EXPECT_FALSE(has(unused_package));
+        EXPECT_FALSE(has(unused_object));
+        EXPECT_TRUE(has(used_package));
+        EXPECT_TRUE(has(used_object));
+        ASSERT_EQ(Win().ComObjects().size(), 1u);
+        EXPECT_EQ(Win().ComObjects()[0].package, "SRVPKG");
+        EXPECT_EQ(Win().ComObjects()[0].datasource, "PKGDSN");
+        EXPECT_FALSE(Win().tree_design.Exists("ServerProjects#OLDPKG"));
+      });
+  Start(user);
+}
+
 // A ClientOnly project: the server COM objects its modules use, with the
 // packages of the main form file's server reference section, in the array
 // and the design tree; a module that leaves the project takes the objects
@@ -2140,6 +2323,84 @@ TEST_F(DesignActionsTest, ThePendingGenerationListIsReadBackOnce) {
       })
       .Do("rebuild again", [] { Win().RefreshNavigator(); })
       .Check([] { EXPECT_TRUE(Win().tree_generate.Item("Code Generation Request").Children().empty()); });
+  Start(user);
+}
+
+// Modules of the generation list marked with Shift and Ctrl: a Shift click
+// marks the range from the node selected when Shift went down (up or down
+// the list, leaving a module being generated as it is), a Ctrl click adds
+// the node, a release of a key forgets the anchor, and a plain click clears
+// every mark. The Delete key then takes the marked and the selected
+// modules off the list.
+TEST_F(DesignActionsTest, GenerationListModulesAreMarkedWithShiftAndCtrl) {
+  // A step: "click X" (plain), "down K" / "up K" (K = 16 Shift, 17 Ctrl).
+  struct Case {
+    const char* what;
+    std::vector<std::string> steps;
+    Rows marked;  // the modules shown "MOD_SELECTED" afterwards
+  };
+  const std::vector<Case> cases = {
+      {"Shift range down", {"click M2", "down 16", "click M4", "up 16"}, {"M2", "M4"}},
+      {"Shift range up over a module being generated", {"click M5", "down 16", "click M2", "up 16"},
+       {"M2", "M4", "M5"}},
+      {"Ctrl adds nodes", {"click M1", "down 17", "click M4", "up 17", "down 17", "click M5", "up 17"},
+       {"M1", "M4", "M5"}},
+      {"a Ctrl click on a module being generated marks nothing", {"click M1", "down 17", "click M3", "up 17"}, {}},
+      {"a released key forgets the anchor", {"click M1", "down 16", "down 17", "up 17", "click M4", "up 16"}, {"M4"}},
+      {"a plain click clears the marks", {"click M1", "down 17", "click M2", "up 17", "click M4"}, {}},
+  };
+  auto marked = [] {
+    Rows out;
+    for (const forms::Node* n : Win().tree_generate.Item("Code Generation Request").Children())
+      if (n->Image == "MOD_SELECTED") out.push_back(n->Key());
+    return out;
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  Demo(user).Do("five modules on the list, M3 being generated", [] {
+    auto& w = Win();
+    w.tab_design_tviews.Select(3);
+    for (const char* m : {"M1", "M2", "M3", "M4", "M5"}) w.AddToCodeGen(m);
+    w.tree_generate.Item("M3").Image = w.tree_generate.Item("M3").SelectedImage = "MOD_GENERATING";
+  });
+  for (const Case& c : cases) {
+    for (const std::string& step : c.steps)
+      user.Do(std::string(c.what) + ": " + step, [step] {
+        forms::TreeView& t = Win().tree_generate;
+        const std::string arg = step.substr(step.find(' ') + 1);
+        if (step.rfind("click ", 0) == 0) {
+          t.UserClickNode(arg);
+        } else {
+          int key = std::stoi(arg);
+          if (step.rfind("down ", 0) == 0)
+            t.KeyDown.Invoke(key, 0);
+          else
+            t.KeyUp.Invoke(key, 0);
+        }
+      });
+    user.Check([&marked, c] { EXPECT_EQ(marked(), c.marked) << c.what; });
+  }
+  // Marks of M1 and M5 with M2 selected: Delete takes the three off.
+  user.Do("mark M1 and M5, select M2", [] {
+        forms::TreeView& t = Win().tree_generate;
+        t.UserClickNode("M1");
+        int ctrl = 17;
+        t.KeyDown.Invoke(ctrl, 0);
+        t.UserClickNode("M5");
+        t.KeyUp.Invoke(ctrl, 0);
+        t.KeyDown.Invoke(ctrl, 0);
+        t.UserClickNode("M2");
+        t.KeyUp.Invoke(ctrl, 0);
+      })
+      .Do("Delete", [] {
+        int del = 46;
+        Win().tree_generate.KeyDown.Invoke(del, 0);
+      })
+      .Answer(forms::vbYes, "Remove the selected Design Module(s) from Code Generation ?")
+      .Check([] {
+        EXPECT_EQ(Children(Win().tree_generate, "Code Generation Request"), (Rows{"M3", "M4"}));
+        EXPECT_FALSE(Win().com_trash.Enabled());
+        EXPECT_EQ(Win().nav_status.SimpleText, "");
+      });
   Start(user);
 }
 
