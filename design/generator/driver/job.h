@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct JobContext {
   // Each entry is CR LF followed by a text beginning "Log status: ".
   std::string LogStatusLines;
   std::chrono::system_clock::time_point StartTime{};
+  // Lets the user interface run (repaints, input) between the job's reads,
+  // lines and steps; empty where nothing is shown.
+  std::function<void()> pump_events;
 
   bool IsDictionaryJob() const { return JobKind == kDictionaryJob; }
   const std::string& FileMode(JobFile f) const { return FileModes[static_cast<size_t>(f)]; }

@@ -152,6 +152,7 @@ std::vector<std::string> GenerateModules(const GenerationSettings& settings, con
     steps.ResetDesignIndexes();
     job.JobMode = settings.GenMode;
     job.StartTime = platform::Now();
+    job.pump_events = [&ui] { ui.PumpEvents(); };
     if (dictionary_run) {
       job.JobKind = std::string(kDictionaryJob);
       job.ModulePrefix = settings.ProjectName;

@@ -377,7 +377,10 @@ std::string RunSequenceForJob(GeneratorContext& ctx, const SequenceSteps& steps,
                               const GenerationSettings& settings, JobContext& job) {
   ctx.settings = settings;
   ctx.job = job;
+  ctx.pump_events = job.pump_events;
   std::string message = RunStepSequence(ctx, steps, std::string(dispatch_kind));
+  // The job's user interface may be gone once the job is done.
+  ctx.pump_events = nullptr;
   job.LogStatusLines = ctx.job.LogStatusLines;
   return message;
 }

@@ -20,7 +20,7 @@ const std::string& ServerScope::Col(int link, int column) const {
   return d.ColDefIndex[link][static_cast<size_t>(column)];
 }
 
-std::string AsciiWidth(std::string_view storage, std::string_view stored) {
+std::string ColumnTextWidth(std::string_view storage, std::string_view stored) {
   const std::string length = TrimText(stored);
   if (storage == "A" || storage == "V") return length;
   if (storage == "I") {
@@ -51,9 +51,9 @@ std::string CWidth(std::string_view storage, std::string_view stored) {
   return std::to_string(reader::TextToInt(length) + 1);
 }
 
-std::string AsciiWidthOf(const ServerScope& s, int link) {
+std::string ColumnTextWidthOf(const ServerScope& s, int link) {
   using namespace reader::coldef;
-  return AsciiWidth(s.Col(link, STORAGE_TYPE), s.Col(link, CHAR_STORED));
+  return ColumnTextWidth(s.Col(link, STORAGE_TYPE), s.Col(link, CHAR_STORED));
 }
 
 std::string QzvNativeType(const ServerScope& s, int link) {

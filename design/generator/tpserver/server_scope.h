@@ -33,11 +33,11 @@ struct ServerScope {
 
 // The text width of a column in a TP workspace, by storage type and stored
 // length. A pair the dictionary does not admit gets its stored length.
-std::string AsciiWidth(std::string_view storage_type, std::string_view stored_length);
+std::string ColumnTextWidth(std::string_view storage_type, std::string_view stored_length);
 // The size of a column's text buffer in the work record of the C servers.
 std::string CWidth(std::string_view storage_type, std::string_view stored_length);
-// The ASCII width of column definition `link`.
-std::string AsciiWidthOf(const ServerScope& s, int link);
+// The text width of column definition `link`.
+std::string ColumnTextWidthOf(const ServerScope& s, int link);
 
 // The converted (native) form of column definition `link`: the data type
 // text of a QZV field definition ("SIGNED LONGWORD SCALE -2.", "DATE.").

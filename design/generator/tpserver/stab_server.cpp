@@ -44,7 +44,7 @@ std::string PageSize(const ServerScope& s) {
   return s.d.ModuleDefIndex[1][reader::moddef::PC_BUFF_SIZE];
 }
 
-std::string Width(const ServerScope& s, int link) { return AsciiWidthOf(s, link); }
+std::string Width(const ServerScope& s, int link) { return ColumnTextWidthOf(s, link); }
 std::string BindWidth(const ServerScope& s, int link) {
   return CWidth(s.Col(link, STORAGE_TYPE), s.Col(link, CHAR_STORED));
 }

@@ -158,13 +158,13 @@ std::string STQYP01TBASDeclare(const ServerScope& s, TpPageRow& row, const std::
   if (mode == "COMBUF") {
     row.length = 0;
     for (const GridColRow* g : RowOrder(s)) {
-      const std::string width = AsciiWidthOf(s, g->coldef_link);
+      const std::string width = ColumnTextWidthOf(s, g->coldef_link);
       l.push_back(lead + g->table + "_" + g->column + " As String * " + width);
       row.length = Add16(row.length, reader::TextToInt(width));
     }
   } else if (mode == "SEL_VALUES") {
     for (const ScreenField& f : s.d.ScreenFieldIndex) {
-      const std::string width = AsciiWidthOf(s, f.coldef_link);
+      const std::string width = ColumnTextWidthOf(s, f.coldef_link);
       if (s.Vb432())
         l.push_back(Ind(4, std::string(f.table == "tse2" ? "T_" : "F_") +
                                stab::detail::ColTable(s.Emit(), f.coldef_link) + "_" + f.column + " As String * " +

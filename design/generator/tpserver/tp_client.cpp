@@ -23,7 +23,7 @@ Column ColumnOf(const ServerScope& s, int prop) {
   c.table = p.table;
   c.column = p.column;
   c.format = reader::GetFieldFormat(s.d, p.coldef_link);
-  c.width = AsciiWidthOf(s, p.coldef_link);
+  c.width = ColumnTextWidthOf(s, p.coldef_link);
   c.data_type = s.Col(p.coldef_link, DATA_TYPE);
   c.storage = s.Col(p.coldef_link, STORAGE_TYPE);
   const emit::EmitScope e = s.Emit();

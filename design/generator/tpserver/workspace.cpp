@@ -38,7 +38,7 @@ std::string Records(const ServerScope& s, bool work_record) {
     lines.push_back("    " + table + " RECORD");
     for (int n : rows) {
       const Col c = ColOf(s, n);
-      const std::string width = work_record ? CWidth(c.storage, c.length) : AsciiWidth(c.storage, c.length);
+      const std::string width = work_record ? CWidth(c.storage, c.length) : ColumnTextWidth(c.storage, c.length);
       lines.push_back("      " + c.column + "      TEXT SIZE " + width + ";");
       if (work_record) lines.push_back("      l_" + c.column + "      INTEGER;");
     }
@@ -61,7 +61,7 @@ std::string MTQYP01ASRVDeclareCombuf(const ServerScope& s, const std::string& mo
       lines.push_back("DEFINE FIELD " + c.column);
       lines.push_back("       DESCRIPTION IS  /* " + BlockCommentText(s.Col(c.link, COMMENT_TEXT)) + " */");
       const std::string type =
-          mode == "COMBUF_A1" ? "TEXT SIZE IS " + AsciiWidth(c.storage, c.length) + "." : QzvNativeType(s, c.link);
+          mode == "COMBUF_A1" ? "TEXT SIZE IS " + ColumnTextWidth(c.storage, c.length) + "." : QzvNativeType(s, c.link);
       lines.push_back("       DATATYPE IS " + type);
     }
   } else if (mode == "COMBUF_A2" || mode == "COMBUF_D2") {
@@ -96,7 +96,7 @@ std::string MTQYP01DSRVDeclareCombuf(const ServerScope& s, const std::string& mo
       const Col c = ColOf(s, n);
       const std::string head = "        05 " + c.column + "      ";
       if (mode == "COMBUF_A") {
-        lines.push_back(head + "PIC X(" + AsciiWidth(c.storage, c.length) + ").");
+        lines.push_back(head + "PIC X(" + ColumnTextWidth(c.storage, c.length) + ").");
       } else {
         for (const std::string& l : CobolNativeItem(s, c.link, head, c.column, 11)) lines.push_back(l);
       }

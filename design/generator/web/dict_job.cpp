@@ -1,6 +1,7 @@
 // The dictionary-object job from the design read to the edit of the class:
 // the old TABLES block, the comparison of old and new tables, the event list
 // and the template scan.
+#include <functional>
 #include <optional>
 
 #include "design/common/text_services.h"
@@ -53,8 +54,14 @@ const ProcTemplate kProcTemplates[] = {
     {"Private Sub Valid_Z_TNAME_Z", "Zvalidate_", &DictObjectState::ValidTemplate},
 };
 
-std::string ReadDictTableList(reader::DesignIndexes& d, const std::vector<std::string>& tables) {
+std::string ReadDictTableList(reader::DesignIndexes& d, const std::vector<std::string>& tables,
+                              const std::function<void()>& pump) {
+  // The user interface runs between the reads.
+  auto yield = [&pump] {
+    if (pump) pump();
+  };
   if (reader::qvd_lang_mess_GetRec(d) != 0) return StepError("Error in procedure qvd_lang_mess_GetRec");
+  yield();
   for (const std::string& table : tables) {
     // A table named twice is one table of the class: its procedures could
     // not stand twice in it.
@@ -62,6 +69,7 @@ std::string ReadDictTableList(reader::DesignIndexes& d, const std::vector<std::s
     const int before = d.TabDefIndex.Count();
     if (reader::qvd_libdef_relations_GetRec(d, table) != 0 || d.TabDefIndex.Count() == before)
       return StepError("Error in procedure qvd_libdef_relations_GetRec, table '" + table + "'");
+    yield();
   }
   for (int t = 1; t <= d.TabDefIndex.Count(); ++t) {
     const std::string name = d.TabDefIndex[t].v[reader::tabdef::TABLE_NAME];
@@ -70,17 +78,19 @@ std::string ReadDictTableList(reader::DesignIndexes& d, const std::vector<std::s
     const int before = d.ColDefIndex.Count();
     if (reader::qvd_libdef_fields_GetRec(d, name) != 0 || d.ColDefIndex.Count() == before)
       return StepError("Error in procedure qvd_libdef_fields_GetRec, table '" + Lower(name) + "'");
+    yield();
   }
   return {};
 }
 
 }  // namespace
 
-std::string ReadDictTables(reader::DesignIndexes& d, const std::vector<std::string>& tables) {
+std::string ReadDictTables(reader::DesignIndexes& d, const std::vector<std::string>& tables,
+                           const std::function<void()>& pump) {
   // A reader that finds its table missing may go on as if it were empty:
   // the read fails all the same.
   reader::ForgetReadFailure();
-  std::string message = ReadDictTableList(d, tables);
+  std::string message = ReadDictTableList(d, tables, pump);
   return message.empty() ? reader::ReadFailureMessage() : message;
 }
 
@@ -220,7 +230,7 @@ void AddDictObjectSteps(GenerationSteps& job_steps, SequenceSteps& steps, Genera
   job_steps.ReadDictTables = [design](const GenerationSettings& settings, JobContext& job) {
     design->settings = {settings.TemplateVersion, settings.ProjectType, settings.UserLanguage};
     design->job.CurrentModule = job.CurrentModule;
-    return ReadDictTables(*design, job.DictTables);
+    return ReadDictTables(*design, job.DictTables, job.pump_events);
   };
   steps.GetOldInfoDictObj = [c, state](const std::string& mode) {
     return GetOldInfoDictObj(mode, c->settings.ClientSourceDir + c->settings.Dataset + "Y.CLS", *state);

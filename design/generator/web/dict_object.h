@@ -4,6 +4,7 @@
 // and refreshed in place from its earlier version.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,10 @@ struct DictObjectState {
 // --- the job (steps 1 to 7) ----------------------------------------------
 
 // Reads the common texts and the definitions and columns of `tables` into
-// `d`. A table named twice is read once. Empty text on success.
-std::string ReadDictTables(reader::DesignIndexes& d, const std::vector<std::string>& tables);
+// `d`. A table named twice is read once. `pump` lets the user interface run
+// after each read. Empty text on success.
+std::string ReadDictTables(reader::DesignIndexes& d, const std::vector<std::string>& tables,
+                           const std::function<void()>& pump = {});
 
 // Fills OldTableList from the TABLES block of the class `class_path` in mode
 // "OLD"; any other mode leaves it empty.

@@ -71,6 +71,22 @@ std::vector<XWindow> WindowsTitled(const std::string& title, const fs::path& scr
   return out;
 }
 
+// Where the client area of window `id` lies on the screen, as the X server
+// has it (under a window manager the window's own position is within its
+// frame).
+QRect ClientArea(const std::string& id, const fs::path& scratch) {
+  const auto info = platform::testing::RunProgram({"/usr/bin/xwininfo", "-id", id}, scratch,
+                                                  {.directory = {}, .environment = {}, .limit = std::chrono::seconds(10)});
+  std::map<std::string, int> values;
+  std::istringstream lines(info.out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    values[platform::Trim(line.substr(0, colon))] = std::atoi(line.c_str() + colon + 1);
+  }
+  return QRect(values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"], values["Height"]);
+}
+
 TEST(TelmirInWindows, ShowsItsProgressWindowAndAMessageBoxThatAPersonAnswers) {
   if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(180))) return;
   if (!std::getenv("DISPLAY") || std::string(std::getenv("DISPLAY")).empty() || Xdotool() == "xdotool")
@@ -155,6 +171,21 @@ TEST(TelmirInWindows, ShowsItsProgressWindowAndAMessageBoxThatAPersonAnswers) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!drawn() && std::chrono::steady_clock::now() < until) QGuiApplication::processEvents();
     EXPECT_TRUE(drawn()) << "the message box shows nothing";
+    // The progress line that a run without windows prints is the text of
+    // the progress window's panel: dark letters on its grey, inside its
+    // bevel.
+    auto letters = [&] {
+      const QRect client = ClientArea(progress->id, dir.path());
+      const QImage image = screen->grabWindow(0, client.x(), client.y(), client.width(), client.height()).toImage();
+      int dark = 0;
+      for (int y = 3; y < image.height() - 3; ++y)
+        for (int x = 3; x < image.width() - 3; ++x)
+          if (qGray(image.pixel(x, y)) < 80) ++dark;
+      return dark;
+    };
+    const auto shown_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (letters() < 40 && std::chrono::steady_clock::now() < shown_by) QGuiApplication::processEvents();
+    EXPECT_GE(letters(), 40) << "the progress window shows no progress line";
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -171,9 +202,11 @@ TEST(TelmirInWindows, ShowsItsProgressWindowAndAMessageBoxThatAPersonAnswers) {
   const auto exit = platform::shell::WaitForExit(started.pid, std::chrono::seconds(60));
   ASSERT_TRUE(exit.has_value()) << "telmir did not end";
   EXPECT_EQ(exit->code, 1);
-  // The message went to the window, not to standard error.
-  EXPECT_EQ(platform::ReadFileBytes(err).value_or("").find("custC.LOG"), std::string::npos)
-      << platform::ReadFileBytes(err).value_or("");
+  // The message and the progress line went to the windows, not to standard
+  // error.
+  const std::string printed = platform::ReadFileBytes(err).value_or("");
+  for (const char* text : {"custC.LOG", "Generating Module"})
+    EXPECT_EQ(printed.find(text), std::string::npos) << text << " in " << printed;
   EXPECT_TRUE(WindowsTitled("PRAVIK Generator", dir.path()).empty());
 }
 

@@ -245,6 +245,43 @@ TEST_F(JobLoopTest, DispatchByKindAndTemplateVersion) {
   }
 }
 
+// The reads and the step sequence of every job get a way to let the
+// windows run; it runs the user interface's event pump.
+TEST_F(JobLoopTest, AJobsReadAndStepsLetTheUserInterfaceRun) {
+  settings_.Dataset = "DEMO";
+  int read_pumps = 0, sequence_pumps = 0;
+  auto pump = [this](JobContext& job, int& count) {
+    ASSERT_TRUE(job.pump_events);
+    const int before = ui_.pumps;
+    job.pump_events();
+    EXPECT_EQ(ui_.pumps, before + 1);
+    ++count;
+  };
+  const auto read_dict = steps_.ReadDictTables;
+  steps_.ReadDictTables = [&](const GenerationSettings& s, JobContext& job) {
+    pump(job, read_pumps);
+    return read_dict(s, job);
+  };
+  const auto read_module = steps_.ReadDesignModule;
+  steps_.ReadDesignModule = [&](const GenerationSettings& s, JobContext& job) {
+    pump(job, read_pumps);
+    return read_module(s, job);
+  };
+  const auto sequence = steps_.RunSequence;
+  steps_.RunSequence = [&](std::string_view kind, const GenerationSettings& s, JobContext& job) {
+    pump(job, sequence_pumps);
+    return sequence(kind, s, job);
+  };
+  for (const char* request : {"#|#MODULE=DICTIONARY_OBJECT\r\n#|#MODULE=car\r\n", "#|#MODULE=ORDMOD\r\n"}) {
+    SCOPED_TRACE(request);
+    read_pumps = sequence_pumps = 0;
+    Request(request);
+    EXPECT_TRUE(Run().empty());
+    EXPECT_EQ(read_pumps, 1);
+    EXPECT_EQ(sequence_pumps, 1);
+  }
+}
+
 TEST_F(JobLoopTest, DictionaryJobRunsOnceOverTheTablesThatFollow) {
   settings_.Dataset = "DEMO";  // the class is DEMOY.CLS
   Request("#|#MODULE=DICTIONARY_OBJECT\r\n#|#MODULE=car\r\n#|#MODULE=customer\r\n");

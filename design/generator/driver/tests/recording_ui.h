@@ -17,6 +17,7 @@ class RecordingUi : public GeneratorUi {
   void ProgressStatus(std::string_view text) override { progress.emplace_back(text); }
   void MessageBox(std::string_view text) override { boxes.emplace_back(text); }
   void RunSummary(std::string_view text) override { summaries.emplace_back(text); }
+  void PumpEvents() override { ++pumps; }
   std::optional<std::string> InputBox(std::string_view prompt, bool masked) override {
     prompts.emplace_back(prompt);
     masks.push_back(masked);
@@ -28,6 +29,7 @@ class RecordingUi : public GeneratorUi {
 
   std::vector<std::string> main, progress, boxes, prompts, summaries;
   std::vector<bool> masks;
+  int pumps = 0;
   std::deque<std::optional<std::string>> answers;
 };
 

@@ -377,5 +377,24 @@ TEST_F(StepSequenceTest, TheDriversJobGetsTheStatusLinesBack) {
   EXPECT_EQ(job.LogStatusLines, ctx.job.LogStatusLines);
 }
 
+// The job's user interface runs after each step of the sequence, and the
+// context holds on to it no longer than the job.
+TEST_F(StepSequenceTest, TheJobsUserInterfaceRunsBetweenTheSteps) {
+  GenerationSettings settings;
+  settings.TemplateVersion = "VB4";
+  JobContext job;
+  job.JobMode = "OLD";
+  job.FileModes.fill("NEW");
+  std::vector<std::size_t> pumped_after;  // steps done at each run of the interface
+  job.pump_events = [&] { pumped_after.push_back(trace.size()); };
+  trace.clear();
+  ASSERT_EQ(RunSequenceForJob(ctx, steps, "DICTIONARY_OBJECT", settings, job), "");
+  // Six steps, and the internal indexes, each followed by the interface.
+  ASSERT_EQ(trace.size(), 6u);
+  EXPECT_EQ(pumped_after.size(), 6u);
+  for (std::size_t i = 0; i < pumped_after.size(); ++i) EXPECT_EQ(pumped_after[i], i + 1) << i;
+  EXPECT_FALSE(ctx.pump_events);
+}
+
 }  // namespace
 }  // namespace generator

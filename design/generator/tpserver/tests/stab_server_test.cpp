@@ -19,6 +19,26 @@
 namespace generator::tpserver {
 namespace {
 
+// The width of a column's value in the text form of a workspace, and the
+// size of its text buffer in the records that the C servers bind.
+TEST(ServerWidths, TextAndBindWidthsByStorageTypeAndLength) {
+  const struct {
+    const char* storage;
+    const char* stored;
+    const char* text;
+    const char* bind;
+  } cases[] = {
+      {"A", "30", "30", "31"}, {"A", " 8 ", "8", "9"},  {"V", "30", "30", "31"}, {"I", "2", "7", "14"},
+      {"I", "4", "12", "14"},  {"I", "8", "19", "23"},  {"F", "4", "12", "14"},  {"F", "8", "19", "23"},
+      {"T", "8", "23", "29"},  {"T", "", "23", "29"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.storage) + " '" + c.stored + "'");
+    EXPECT_EQ(ColumnTextWidth(c.storage, c.stored), c.text);
+    EXPECT_EQ(CWidth(c.storage, c.stored), c.bind);
+  }
+}
+
 class StabServer : public testing::ServerTest {
  protected:
   void SetUp() override {
