@@ -1,12 +1,16 @@
 #include "platform/testing/testing.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cerrno>
 #include <future>
 #include <fstream>
+#include <mutex>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -37,12 +41,56 @@ std::optional<fs::path> FirstExisting(const std::vector<fs::path>& candidates) {
   return std::nullopt;
 }
 
+// The process id in a name "pravik-test-<pid>-<n>", or 0.
+pid_t TestFolderOwner(const std::string& name) {
+  static const std::string prefix = "pravik-test-";
+  if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+  std::size_t i = prefix.size(), digits = 0;
+  long long pid = 0;
+  while (i < name.size() && name[i] >= '0' && name[i] <= '9' && digits < 10) {
+    pid = pid * 10 + (name[i] - '0');
+    ++i;
+    ++digits;
+  }
+  if (digits == 0 || i >= name.size() || name[i] != '-' || pid <= 0 || pid > 0x7fffffff) return 0;
+  return static_cast<pid_t>(pid);
+}
+
 }  // namespace
+
+void RemoveFoldersOfEndedTests(const fs::path& base, std::chrono::seconds min_age) {
+  const auto now = std::chrono::system_clock::now();
+  std::error_code ec;
+  fs::directory_iterator it(base, fs::directory_options::skip_permission_denied, ec);
+  if (ec) return;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return;
+    const fs::path p = it->path();
+    const pid_t pid = TestFolderOwner(p.filename().string());
+    if (pid == 0 || pid == ::getpid()) continue;
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
+    const auto modified = std::chrono::system_clock::from_time_t(st.st_mtime);
+    if (now - modified < min_age) continue;
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    std::error_code rec;
+    fs::remove_all(p, rec);
+  }
+}
 
 TempDir::TempDir() {
   std::random_device rd;
   std::mt19937_64 gen(rd());
   fs::path base = fs::temp_directory_path();
+  {
+    // A test program ended by a signal it cannot catch (a time-out's kill)
+    // leaves its folders behind; the first folder a program makes under a
+    // temporary directory removes those of programs that are gone.
+    static std::mutex swept_mutex;
+    static std::set<fs::path> swept;
+    std::lock_guard<std::mutex> lock(swept_mutex);
+    if (swept.insert(base).second) RemoveFoldersOfEndedTests(base, std::chrono::minutes(10));
+  }
   for (int i = 0; i < 100; ++i) {
     fs::path p = base / ("pravik-test-" + std::to_string(getpid()) + "-" + std::to_string(gen() % 100000000));
     std::error_code ec;

@@ -36,6 +36,12 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Removes the folders "pravik-test-<pid>-<n>" directly under `base` that the
+// user owns, that are real folders (not links), unchanged for `min_age` and
+// whose program no longer runs. The first TempDir a program makes under a
+// temporary directory does this with ten minutes.
+void RemoveFoldersOfEndedTests(const std::filesystem::path& base, std::chrono::seconds min_age);
+
 // What may stand at the name of a file that a program reads from outside,
 // made in `dir` as "<stem>_fifo<ext>", "<stem>_folder<ext>" and
 // "<stem>_large<ext>": a FIFO, a folder and a sparse regular file of

@@ -300,10 +300,7 @@ void RunVoltane(builder_app::testing::Person& person, const fs::path& journal) {
 // and print setup), a local file named in the file dialog and a
 // description file chosen from the server's.
 TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
-  // On a display without a window manager: under one, the clicks that
-  // xdotool sends to a frame window placed at the screen's corner do not
-  // all reach it yet.
-  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300), false)) return;
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
   platform::forms::qt::EnsureApplication(true);
   EarlierRun run;
   const fs::path notes = run.work / "notes.txt";

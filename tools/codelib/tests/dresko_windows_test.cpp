@@ -35,10 +35,6 @@
 namespace codelib {
 namespace {
 
-// On a display without a window manager: under one, the clicks that
-// xdotool sends do not all reach its windows yet.
-constexpr bool kManaged = false;
-
 namespace fs = std::filesystem;
 
 // The fake servers wait for the client as long as a person's steps in its
@@ -86,7 +82,7 @@ struct FirstRunFolder {
 };
 
 TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
-  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300), kManaged)) return;
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
   platform::forms::qt::EnsureApplication(true);
   FirstRunFolder folder;
   const platform::testing::TempDir& work = folder.work;
@@ -281,7 +277,7 @@ struct OneStart {
 // program started again: the password it asks for first, the splash, and
 // the startup library it connects to.
 TEST(DreskoInWindows, ChoosersAliasesAndTheNextStartsPasswordAndLibrary) {
-  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300), kManaged)) return;
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
   platform::forms::qt::EnsureApplication(true);
   FirstRunFolder folder;
   const platform::testing::TempDir& work = folder.work;
@@ -436,7 +432,7 @@ std::string Seen(const std::string& name) {
 // Generation greys the range with its labels until the range is chosen.
 // The option dialogs show their groups with their titles.
 TEST(DreskoInWindows, CreateElementAsItOpensSendsABinaryFileAndTheCommandDialogsSayWhatTheyAsk) {
-  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300), kManaged)) return;
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
   platform::forms::qt::EnsureApplication(true);
   FirstRunFolder folder;
   const platform::testing::TempDir& work = folder.work;
