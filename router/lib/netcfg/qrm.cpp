@@ -398,6 +398,7 @@ bool PutDescribedData(const std::vector<uint8_t>& host, int dtype, const char* f
   const uint32_t n = Get32At(host, at);
   if (n > rest.size()) return false;
   const size_t tlen = TextAt(rest, n);
+  if (tlen == 0 && rest.size() > n) return false;  // a text without its end
   if (tlen <= 1) {
     out->insert(out->end(), rest.begin(), rest.end());
     return true;
