@@ -689,6 +689,67 @@ TEST_F(Quorum, RouterAcceptsAFrontendOnlyWhenItMay) {
 
 namespace {
 
+// A router answers a facility update by the roles of both nodes: it must
+// hold the role asked and the requester must be configured in the role it
+// speaks for; an accepted backend is counted once as an answer that gained
+// a partner. Every refusal is written to the failure ring with the
+// requester's name, the link watch's probe excepted.
+TEST_F(Quorum, AFacilityUpdateIsAnsweredByTheRolesOfBothNodes) {
+  ncf_fdb_t* f = Facility("QR", 2, {{kB2, 4}, {kR1, 2}});
+  auto request = [&](const char* from, const char* name, uint8_t name_size, uint8_t asked, uint8_t as) {
+    ncf_fpd_t fpd = {};
+    fpd.fpd_role = asked;
+    fpd.fpd_status = as;
+    fpd.fpd_n_siz = name_size;
+    std::snprintf(fpd.fpd_f_name, sizeof fpd.fpd_f_name, "%s", name);
+    fpd.fpd_f_id = 7;
+    fpd.fpd_attr = as;
+    uint8_t msg[NCF_FPD_LEN];
+    ncf_put_fpd(&fpd, NCF_K_FAC_UPD, msg);
+    qrm_rsp_id_t rsp = {0, 9};
+    return ncf_hdl_dialogue(&rsp, msg, sizeof msg, Node(from), nullptr, 0);
+  };
+  env_node_counters.ncf_acceptfailnext = 0;
+  const struct {
+    const char* from;
+    uint8_t asked, as;
+    qbx_status_t want;
+    uint32_t answers_gained;  // the requester's count afterwards
+  } cases[] = {
+      {kB2, FDB_AT_IS_BE, FDB_AT_IS_RTR, QBX_STS_ROLESMISMATCH, 0},   // this node is no backend
+      {kR1, FDB_AT_IS_RTR, FDB_AT_IS_BE, QBX_STS_ROLESMISMATCH, 0},   // that node is no backend here
+      {kB2, FDB_AT_IS_RTR, FDB_AT_IS_BE, QBX_STS_OK, 1},
+      {kB2, FDB_AT_IS_RTR, FDB_AT_IS_BE, QBX_STS_OK, 1},              // already gained: not again
+  };
+  uint32_t failures = 0;
+  for (const auto& c : cases) {
+    EXPECT_EQ(request(c.from, "QR", 2, c.asked, c.as), c.want) << c.from << " " << int(c.asked);
+    EXPECT_EQ(Node(c.from)->ndb_cn_ncf_responses_sent, c.answers_gained) << c.from;
+    if (c.want != QBX_STS_OK) ++failures;
+    EXPECT_EQ(env_node_counters.ncf_acceptfailnext, failures) << c.from;
+  }
+  EXPECT_STREQ(env_node_counters.ncf_acceptfaillink0, kB2);
+  // (The ring keeps 39 characters of a text.)
+  EXPECT_EQ(std::string(env_node_counters.ncf_acceptfailrsn0),
+            std::string(err_qbx_message_text(QBX_STS_ROLESMISMATCH)).substr(0, 39));
+  EXPECT_STREQ(env_node_counters.ncf_acceptfaillink1, kR1);
+  ncf_fac_t* be = Block(f, kB2);
+  EXPECT_TRUE(be->fac_event_bits & EV_RTR_BE_GAIN);
+  EXPECT_EQ(be->fac_rfn, 7u);
+  EXPECT_TRUE(Node(kB2)->ndb_reservation & NDB_RV_RPTLOSS);
+  // An unknown facility goes to the ring; the probe does not.
+  EXPECT_EQ(request(kR1, "NOSUCH", 6, FDB_AT_IS_RTR, FDB_AT_IS_RTR), QBX_STS_FACNOTDEC);
+  EXPECT_EQ(env_node_counters.ncf_acceptfailnext, 3u);
+  EXPECT_EQ(std::string(env_node_counters.ncf_acceptfailrsn2),
+            std::string(err_qbx_message_text(QBX_STS_FACNOTDEC)).substr(0, 39));
+  EXPECT_EQ(request(kR1, "$$NCF_INACTIVE_LINK_CHECK_QUERY", 32, 0, 0), QBX_STS_FACNOTDEC);
+  EXPECT_EQ(env_node_counters.ncf_acceptfailnext, 3u);
+}
+
+}  // namespace
+
+namespace {
+
 // A router removed while the frontend's search is connecting to it or
 // asking it: the request is withdrawn and the search starts over, with the
 // next router (the removed one is no candidate); before, the frontend
