@@ -250,7 +250,6 @@ struct ncf_fac_t {
   ncf_fdb_t* fac_ifn = nullptr;
   uint32_t fac_rfn = 0;
   uint32_t fac_reasons = 0;
-  uint32_t fac_reconnect_tid = 0;
   uint32_t fac_sort_id = 0;
   uint16_t fac_fecnt = 0, fac_fecdt = 0;  // on the facility master: that router's frontends and credit
   uint32_t fac_newtr_tmrid = 0, fac_newtr_run_timer_id = 0;

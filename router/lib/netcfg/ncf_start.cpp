@@ -101,14 +101,48 @@ bool RoleBeingDeleted(const ncf_fdb_t* f, const ncf_fac_t* fac, uint32_t event) 
   return (f->fdb_attr & FDB_AT_IS_BE) && (fac->fac_tr & both) == both;
 }
 
+void TryReconnection(ncf_rcb_t* r, void*, qbx_status_t);
+
+// Parks a request on the facility's retry timer, shared with the router
+// search: the first one starts the timer, its period spread by 0 to 4
+// seconds; the others join it.
+void ScheduleRetry(ncf_fdb_t* f, ncf_rcb_t* r, uint32_t period) {
+  if (!f->fdb_tid) {
+    period += ncf_GetNewSortId() % 5;
+    ERR_TRACE(kSbs, "scheduling reconnect timer, period %lus", static_cast<unsigned long>(period));
+    uint32_t id = f->fdb_id;
+    tim_set_timer(kSbs, NCF_EVT_RECONNECT, &id, sizeof id, period, &f->fdb_tid);
+  }
+  f->rcbs.push_back(r);
+}
+
+// A request to connect to the node of a block again for its purpose, parked.
+void ParkReconnection(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, uint32_t period, bool norep) {
+  ncf_rcb_t* r = ncf_get_rcb();
+  r->rcb_event = event;
+  r->rcb_reason_bits |= RCB_BE_RTR;
+  r->rcb_reason_bits &= ~(RCB_LINK | RCB_NOREP);
+  if (norep) r->rcb_reason_bits |= RCB_NOREP;
+  r->rcb_facb = fac;
+  r->rcb_fdb_id = f->fdb_id;
+  r->rcb_ndb_seq = fac->fac_ndb->ndb_sequence;
+  r->rcb_ok_call = TryReconnection;
+  r->rcb_fail_call = nullptr;
+  ScheduleRetry(f, r, period);
+}
+
+// After a lost link: a router connects again to a backend, a backend to a
+// router, while the partner is configured in that role and not going.
 void Reconnect(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, uint32_t period) {
   ERR_TRACE(kSbs, "ncf_schedule_reconnection()");
-  if (fac->fac_reconnect_tid) return;
+  const uint32_t role = event == ncf_ev_rtr_be_gain ? fac->fac_be : fac->fac_tr;
+  const uint32_t own = event == ncf_ev_rtr_be_gain ? FDB_AT_IS_RTR : FDB_AT_IS_BE;
+  if (!(f->fdb_attr & own) || !(role & ROL_CFG) || (role & ROL_MRKDEL)) return;
+  // One parked reconnection per block and purpose.
+  for (const ncf_rcb_t* p : f->rcbs)
+    if (p->rcb_facb == fac && p->rcb_event == event && p->rcb_ok_call == TryReconnection) return;
   ERR_TRACE(kSbs, "ncf_schedule_reconnection() - scheduling");
-  period += ncf_GetNewSortId() % 5;
-  ERR_TRACE(kSbs, "scheduling reconnect timer, period %lus", static_cast<unsigned long>(period));
-  uint32_t data[3] = {f->fdb_id, fac->fac_ndb->ndb_sequence, event};
-  tim_set_timer(kSbs, NCF_EVT_RECONNECT, data, sizeof data, period, &fac->fac_reconnect_tid);
+  ParkReconnection(f, fac, event, period, false);
 }
 
 // A negotiation that failed: given up after an answer that no retry can
@@ -122,7 +156,7 @@ void RetryOrGiveUp(ncf_fdb_t* f, ncf_fac_t* fac, FacConn* c, bool give_up, uint3
   if (RoleBeingDeleted(f, fac, c->event)) return;
   ERR_TRACE(kSbs, c->connecting ? "ncf_hdl_fac_connect_fail(): scheduling a retry"
                                 : "ncf__hdl_facility_update_fail(): trying another negotiation");
-  Reconnect(f, fac, c->event, period);
+  ParkReconnection(f, fac, c->event, period, true);
 }
 
 int OnFpdResponse(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_t, ncf_ndb_t*) {
@@ -231,26 +265,25 @@ void OpenFacilityConnection(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, bool i
   }
 }
 
-qbx_status_t OnReconnect(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  if (msglen != 12) return QBX_STS_OK;
-  uint32_t data[3];
-  std::memcpy(data, msgptr, sizeof data);
-  FacConn c = {data[0], data[1], data[2]};
+// The retry timer resumed a parked reconnection.
+void TryReconnection(ncf_rcb_t* r, void*, qbx_status_t) {
+  FacConn c = {r->rcb_fdb_id, r->rcb_ndb_seq, r->rcb_event};
+  ncf_free_rcb(r);
   ncf_fdb_t* f;
   ncf_ndb_t* n;
   ncf_fac_t* fac = Membership(c, &f, &n);
-  if (!fac) return QBX_STS_OK;
-  fac->fac_reconnect_tid = 0;
+  if (!fac) return;
   ERR_TRACE(kSbs, "ncf_try_reconnection(): node %s, facility %s, evt %d", n->ndb_name.c_str(), f->fdb_f_name,
             static_cast<int>(c.event));
   uint32_t gain = c.event == ncf_ev_be_rtr_gain ? EV_BE_RTR_GAIN : EV_RTR_BE_GAIN;
   if (!(fac->fac_event_bits & gain)) OpenFacilityConnection(f, fac, c.event, false);
-  return QBX_STS_OK;
 }
 
 // A router that lost a backend, or a backend that lost a router, connects
 // again.
-qbx_status_t OnRoleLoss(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+}  // namespace
+
+qbx_status_t ncf_hdl_be_rtr_loss(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   if (msglen < static_cast<int32_t>(sizeof(ncf_cbd_t))) return QBX_STS_OK;
   auto* cbd = static_cast<ncf_cbd_t*>(msgptr);
   ERR_TRACE(kSbs, "ncf_hdl_be_rtr_loss(): node %s, facility %s, Evt %d", cbd->p_ndb ? cbd->p_ndb->ndb_name.c_str() : "",
@@ -265,12 +298,13 @@ qbx_status_t OnRoleLoss(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   }
   if (!fac) return QBX_STS_OK;
   fac->fac_attr = 0;
-  // Connect again unless the facility or the partner's role is going.
-  uint32_t role = evtcod == ncf_ev_rtr_be_loss ? fac->fac_be : fac->fac_tr;
-  if ((f->fdb_state & FDB_SA_DELPEND) || !(role & ROL_CFG) || (role & ROL_MRKDEL)) return QBX_STS_OK;
+  // Connect again unless the facility is going.
+  if (f->fdb_state & FDB_SA_DELPEND) return QBX_STS_OK;
   Reconnect(f, fac, evtcod == ncf_ev_rtr_be_loss ? ncf_ev_rtr_be_gain : ncf_ev_be_rtr_gain, kAfterLoss);
   return QBX_STS_OK;
 }
+
+namespace {
 
 // A node that the facility admits through a template gets a block of its
 // own, with the template's roles, attributes and counts.
@@ -447,9 +481,8 @@ void ncf_startup(void) {
   qrm_declare_query_handler(9, ncf_hdl_dialogue);
   for (int e : {0, 1, 2, 3, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 19, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34})
     evt_listen(kSbs, e, ncf_add_fac_evt_counters);
-  evt_listen(kSbs, ncf_ev_rtr_be_loss, OnRoleLoss);
-  evt_listen(kSbs, ncf_ev_be_rtr_loss, OnRoleLoss);
-  evt_listen(kSbs, NCF_EVT_RECONNECT, OnReconnect);
+  evt_listen(kSbs, ncf_ev_rtr_be_loss, ncf_hdl_be_rtr_loss);
+  evt_listen(kSbs, ncf_ev_be_rtr_loss, ncf_hdl_be_rtr_loss);
   ncf_fac_startup();
   ncf_rtr_startup();
   ncf_del_startup();

@@ -23,6 +23,7 @@
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_netid.h"
+#include "router/lib/kernel/tim.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_msgs.h"
@@ -808,6 +809,39 @@ TEST_F(Quorum, AFailedNegotiationIsGivenUpOrRetriedByItsStatus) {
     EXPECT_EQ(ncf_negotiation_retry_secs(c.status, c.connecting), c.secs) << err_qbx_message_text(c.status);
 }
 
+// Two router-backend links lost within one timer period share the
+// facility's retry timer; when it fires both are tried again, each with a
+// connection to its node.
+TEST_F(Quorum, TwoLostBackendsShareOneRetryTimer) {
+  const char* kB1 = "10.1.2.7";
+  ncf_fdb_t* f = Facility("QL", 2, {{kB1, 4}, {kB2, 4}});
+  for (const char* b : {kB1, kB2}) {
+    Node(b)->ndb_status |= NDB_CONNECTING;  // no link set up here
+    ncf_cbd_t cbd{Node(b), f};
+    ncf_hdl_be_rtr_loss(env_sbs_ncf, ncf_ev_rtr_be_loss, &cbd, sizeof cbd);
+  }
+  ASSERT_EQ(f->rcbs.size(), 2u);
+  const uint32_t timer = f->fdb_tid;
+  EXPECT_NE(timer, 0u);
+  // A second loss of the same backend parks nothing more.
+  ncf_cbd_t again{Node(kB1), f};
+  ncf_hdl_be_rtr_loss(env_sbs_ncf, ncf_ev_rtr_be_loss, &again, sizeof again);
+  EXPECT_EQ(f->rcbs.size(), 2u);
+  EXPECT_EQ(f->fdb_tid, timer);
+  // The timer fires.
+  uint32_t id = f->fdb_id;
+  tim_cancel_timer(f->fdb_tid);
+  ncf_hdl_reconnect_timeout(env_sbs_ncf, NCF_EVT_RECONNECT, &id, sizeof id);
+  EXPECT_TRUE(f->rcbs.empty());
+  EXPECT_EQ(f->fdb_tid, 0u);
+  for (const char* b : {kB1, kB2}) {
+    EXPECT_EQ(Node(b)->rcbs.size(), 1u) << b;
+    for (ncf_rcb_t* r : Node(b)->rcbs) ncf_free_rcb(r);
+    Node(b)->rcbs.clear();
+    Node(b)->ndb_status &= ~NDB_CONNECTING;
+  }
+}
+
 // Every initial negotiation of a router with its backends counts until its
 // first outcome; once none is open the facility's initial negotiations are
 // done (event 4). A connection refused by the partner's software is not
@@ -825,14 +859,22 @@ TEST_F(Quorum, InitialNegotiationsAreDoneOnceEachHadItsFirstOutcome) {
     n->rcbs.pop_front();
     r->rcb_fail_call(r, nullptr, status);
   };
+  // The requests parked on the facility's retry timer, by block.
+  auto parked = [&](const char* b) {
+    size_t n = 0;
+    for (const ncf_rcb_t* r : f->rcbs) n += r->rcb_facb == Block(f, b) && r->rcb_event == ncf_ev_rtr_be_gain;
+    return n;
+  };
   fail(kB1, KNL_STS_REJECTED);
   EXPECT_EQ(f->fdb_ng_cnt, 1u);
   EXPECT_FALSE(f->fdb_status & FDB_ST_INITIAL);
-  EXPECT_EQ(Block(f, kB1)->fac_reconnect_tid, 0u);
+  EXPECT_EQ(parked(kB1), 0u);
+  EXPECT_EQ(f->fdb_tid, 0u);
   fail(kB2, NCF_E_ALRINPRGS);
   EXPECT_EQ(f->fdb_ng_cnt, 0u);
   EXPECT_TRUE(f->fdb_status & FDB_ST_INITIAL);
-  EXPECT_NE(Block(f, kB2)->fac_reconnect_tid, 0u);
+  EXPECT_EQ(parked(kB2), 1u);
+  EXPECT_NE(f->fdb_tid, 0u);
   for (const char* b : {kB1, kB2}) Node(b)->ndb_status &= ~NDB_CONNECTING;
 }
 
