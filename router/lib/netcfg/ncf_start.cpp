@@ -422,6 +422,10 @@ qbx_status_t RespondFacilityUpdateTo(qrm_rsp_id_t* rsp_id, ncf_fdb_t* f, ncf_fac
     ++n->ndb_cn_ncf_responses_sent;
     ncf_report_facility(event, n, f);
     ncf_incr_reasons(event, n, fac);
+    // This node's own requests for the same purpose are answered by this.
+    ncf_rmv_role_rcbs_from_fdb_list(event, fac, f);
+    ncf_rmv_role_rcbs_from_fac_list(event, fac, f);
+    ncf_rmv_role_rcbs_from_ndb_list(event, n, f);
   }
   return QBX_STS_OK;
 }

@@ -693,7 +693,8 @@ namespace {
 // A router answers a facility update by the roles of both nodes: it must
 // hold the role asked and the requester must be configured in the role it
 // speaks for; an accepted backend is counted once as an answer that gained
-// a partner. Every refusal is written to the failure ring with the
+// a partner, and this node's own request for the same purpose is
+// withdrawn. Every refusal is written to the failure ring with the
 // requester's name, the link watch's probe excepted.
 TEST_F(Quorum, AFacilityUpdateIsAnsweredByTheRolesOfBothNodes) {
   ncf_fdb_t* f = Facility("QR", 2, {{kB2, 4}, {kR1, 2}});
@@ -711,6 +712,11 @@ TEST_F(Quorum, AFacilityUpdateIsAnsweredByTheRolesOfBothNodes) {
     return ncf_hdl_dialogue(&rsp, msg, sizeof msg, Node(from), nullptr, 0);
   };
   env_node_counters.ncf_acceptfailnext = 0;
+  // This router's own request to the backend waits for the link.
+  Node(kB2)->ndb_status |= NDB_CONNECTING;
+  ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
+  ASSERT_EQ(Node(kB2)->rcbs.size(), 1u);
+  EXPECT_EQ(f->fdb_ng_cnt, 1u);
   const struct {
     const char* from;
     uint8_t asked, as;
@@ -729,6 +735,11 @@ TEST_F(Quorum, AFacilityUpdateIsAnsweredByTheRolesOfBothNodes) {
     if (c.want != QBX_STS_OK) ++failures;
     EXPECT_EQ(env_node_counters.ncf_acceptfailnext, failures) << c.from;
   }
+  // The backend's accepted request answered this router's own: withdrawn,
+  // and the initial negotiation is done.
+  EXPECT_TRUE(Node(kB2)->rcbs.empty());
+  EXPECT_EQ(f->fdb_ng_cnt, 0u);
+  Node(kB2)->ndb_status &= ~NDB_CONNECTING;
   EXPECT_STREQ(env_node_counters.ncf_acceptfaillink0, kB2);
   // (The ring keeps 39 characters of a text.)
   EXPECT_EQ(std::string(env_node_counters.ncf_acceptfailrsn0),
