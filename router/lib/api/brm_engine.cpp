@@ -115,24 +115,13 @@ void Query(std::vector<ncf_ndb_t*> nodes, const std::vector<uint8_t>& msg, ncf_f
   std::vector<ncf_ndb_t*> current, older;
   for (size_t i = 0; i < kept.size(); ++i) (IsOlder(list[i]) ? older : current).push_back(list[i]);
   if (!older.empty()) QueryOlder(older, msg, f);
-  // A node of another architecture gets the header in its form, in a query
-  // of its own.
-  std::vector<ncf_ndb_t*> same;
-  for (ncf_ndb_t* n : current) {
-    ddc_marshal_operation_t op;
-    if (n == NCF_NDB_SELF || !ncf_marshal_action(n, 0, &op)) {
-      same.push_back(n);
-      continue;
-    }
-    std::vector<uint8_t> its;
-    if (!brm_marshal_header(msg.data(), msg.size(), op, &its)) continue;
-    ncf_ndb_t* one[] = {n, nullptr};
-    const qbx_status_t sts = qrm_query(g_ctx, one, its.data(), static_cast<uint32_t>(its.size()), nullptr, f);
-    if (QBX_STATUS_FAILED(sts)) ERR_TRACE(kSbs, "brm_query?not sent, sts=%s", err_qbx_message_text(sts));
-  }
-  if (same.empty()) return;
-  same.push_back(nullptr);
-  const qbx_status_t sts = qrm_query(g_ctx, same.data(), msg.data(), static_cast<uint32_t>(msg.size()), nullptr, f);
+  // The query/response manager converts the message, by its type, for the
+  // nodes of another architecture.
+  if (current.empty()) return;
+  current.push_back(nullptr);
+  static const int kType = BRM_DT_V3_MESSAGE;
+  const qbx_status_t sts =
+      qrm_query(g_ctx, current.data(), msg.data(), static_cast<uint32_t>(msg.size()), nullptr, f, &kType);
   if (QBX_STATUS_FAILED(sts)) ERR_TRACE(kSbs, "brm_query?not sent, sts=%s", err_qbx_message_text(sts));
 }
 

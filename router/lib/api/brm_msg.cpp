@@ -97,31 +97,6 @@ uint8_t V2Type(uint32_t routing) {
 
 }  // namespace
 
-namespace {
-
-// The user data in the form of a node of another architecture: the record
-// its format text describes converted, any bytes after it as they are.
-// False when the text is no valid description or the data is shorter than
-// the record it describes.
-bool MarshalUserData(const brm_msg_t& m, const ddc_marshal_operation_t& op, std::vector<uint8_t>* out) {
-  uint32_t derived = 0;
-  if (QBX_STATUS_FAILED(ddc_examine_dsdef(m.msgfmt.c_str(), &derived))) return false;
-  const uint32_t host_size = ddc_layout_size(m.msgfmt.c_str());
-  if (host_size > m.user_len || derived > m.user_len) return false;
-  std::vector<uint8_t> host(m.user_data, m.user_data + m.user_len);
-  std::vector<uint8_t> net(2 * static_cast<size_t>(host_size) + 64, 0);
-  ddc_marshal_operation_t put = op;
-  uint32_t rlen = host_size;
-  if (ddc_marshal_msg(host.data(), 0, net.data(), &put, &rlen, m.msgfmt.c_str()) != QBX_STS_OK || rlen > net.size())
-    return false;
-  net.resize(rlen);
-  net.insert(net.end(), host.begin() + host_size, host.end());
-  out->swap(net);
-  return true;
-}
-
-}  // namespace
-
 bool brm_marshal_header(const void* msg, size_t len, const ddc_marshal_operation_t& op, std::vector<uint8_t>* out) {
   const auto* in = static_cast<const uint8_t*>(msg);
   if (!in || len < BRM_HDR_LEN) return false;
@@ -140,7 +115,9 @@ bool brm_to_v2(const brm_msg_t& m, std::vector<uint8_t>* out, const ddc_marshal_
   // The user data as the node reads it: marshalled by its format text for a
   // node of another architecture, else copied.
   std::vector<uint8_t> data(m.user_data, m.user_data + m.user_len);
-  if (op && !m.msgfmt.empty() && m.user_len && !MarshalUserData(m, *op, &data)) return false;
+  if (op && !m.msgfmt.empty() && m.user_len &&
+      !ddc_marshal_described(m.msgfmt.c_str(), m.user_data, m.user_len, *op, &data))
+    return false;
   brm_v2_message_t h{};
   h.v2_type = V2Type(m.routing);
   if (m.event_number < 128) h.v2_evt_mask[m.event_number / 8] = static_cast<uint8_t>(1u << (m.event_number % 8));

@@ -129,3 +129,18 @@ void ddc_swab_bit(uint8_t* in, uint32_t pu_cnt);
 #ifdef __cplusplus
 }  // extern "C"
 #endif
+
+#ifdef __cplusplus
+#include <vector>
+// Data described by a description text (one that came with a message, so
+// from a peer), in the form a node of another architecture reads (`op` from
+// ncf_marshal_action, host to network): the record the text describes
+// converted field by field, any bytes after it as they are. False, with
+// nothing converted, when the text is no valid description or the data is
+// shorter than the record it describes.
+bool ddc_marshal_described(const char* text, const uint8_t* data, size_t len, const ddc_marshal_operation_t& op,
+                           std::vector<uint8_t>* out);
+// The offset in this host's layout of a registered type of its first field
+// named `name`, nested records included; -1 when it has none.
+long ddc_field_offset(int dtype, const char* name);
+#endif

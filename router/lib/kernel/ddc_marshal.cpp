@@ -162,6 +162,14 @@ bool ConvertField(Control& c, const Field& f, uint64_t* hpos) {
       }
       uint32_t a = FieldAlignment(f);
       if (a > c.c_align) c.c_align = a;
+      if (std::strncmp(def, "E(", 2) == 0) {
+        // A type that is an enumeration: each element one 32-bit value.
+        Field e;
+        e.kind = DDC_E;
+        e.count = f.count;
+        e.name = f.name;
+        return ConvertField(c, e, hpos);
+      }
       for (uint32_t i = 0; i < f.count; ++i) {
         ERR_TRACE(env_sbs_ddc, "calling ddc_find_fields - length = %u; dsdef: %s", c.c_len, def);
         if (!ConvertFields(c, def, hpos)) return false;
@@ -317,3 +325,60 @@ void ddc_swab_bit(uint8_t* in, uint32_t pu_cnt) {
 }
 
 }  // extern "C"
+
+bool ddc_marshal_described(const char* text, const uint8_t* data, size_t len, const ddc_marshal_operation_t& op,
+                           std::vector<uint8_t>* out) {
+  uint32_t derived = 0;
+  if (!text || QBX_STATUS_FAILED(ddc_examine_dsdef(text, &derived))) return false;
+  const uint32_t host_size = ddc_layout_size(text);
+  if (host_size > len || derived > len) return false;
+  // (Never an empty buffer: a description of no bytes still gets an address.)
+  std::vector<uint8_t> host(len ? len : 1, 0);
+  if (len) std::memcpy(host.data(), data, len);
+  std::vector<uint8_t> net(2 * static_cast<size_t>(host_size) + 64, 0);
+  ddc_marshal_operation_t put = op;
+  uint32_t rlen = host_size;
+  if (ddc_marshal_msg(host.data(), 0, net.data(), &put, &rlen, text) != QBX_STS_OK || rlen > net.size()) return false;
+  net.resize(rlen);
+  net.insert(net.end(), host.begin() + host_size, host.begin() + static_cast<long>(len));
+  out->swap(net);
+  return true;
+}
+
+namespace {
+
+struct FieldSearch {
+  const char* name;
+  long at;
+  int depth;
+};
+
+void SearchField(const char* field, int kind, const char* type_text, uint32_t count, uintptr_t* pos, void* context) {
+  auto* s = static_cast<FieldSearch*>(context);
+  if (kind == DDC_O) {
+    // A nested record is searched at its own place, then stepped over whole.
+    const int dt = ddc_find_dtype(type_text);
+    const uintptr_t start = *pos;
+    const char* def = dt > 0 ? ddc_dtype_to_dsdef(dt) : nullptr;
+    if (s->at < 0 && def && s->depth < 16) {
+      uintptr_t inner = start;
+      ++s->depth;
+      ddc_find_fields(def, &inner, "*", SearchField, s);
+      --s->depth;
+    }
+    *pos = start + static_cast<uintptr_t>(count) * (dt > 0 ? ddc_dtype_to_size(dt) : 0);
+    return;
+  }
+  if (s->at < 0 && std::strcmp(field, s->name) == 0) s->at = static_cast<long>(*pos);
+}
+
+}  // namespace
+
+long ddc_field_offset(int dtype, const char* name) {
+  const char* def = ddc_dtype_to_dsdef(dtype);
+  if (!def || !name) return -1;
+  FieldSearch s = {name, -1, 0};
+  uintptr_t pos = 0;
+  ddc_find_fields(def, &pos, "*", SearchField, &s);
+  return s.at;
+}

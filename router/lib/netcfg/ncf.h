@@ -250,7 +250,6 @@ struct ncf_fac_t {
   ncf_fdb_t* fac_ifn = nullptr;
   uint32_t fac_rfn = 0;
   uint32_t fac_reasons = 0;
-  uint32_t fac_reconnect_tid = 0;
   uint32_t fac_sort_id = 0;
   uint16_t fac_fecnt = 0, fac_fecdt = 0;  // on the facility master: that router's frontends and credit
   uint32_t fac_newtr_tmrid = 0, fac_newtr_run_timer_id = 0;
@@ -627,10 +626,27 @@ qbx_status_t qrm_declare_query_handler(uint16_t disp_code, qrm_qryhdlr_t handler
 qbx_status_t qrm_dcl_query_context(qrm_qcr_t** ctx, uint16_t e_class, uint16_t dsp_code, qrm_rsp_rtn_t call_addr,
                                    uint32_t retry_tmo);
 qbx_status_t qrm_mdfy_query_context(qrm_qcr_t* ctx, uint32_t retry_tmo);
+// Converts an outgoing message for a peer of version 19940400 or lower:
+// (node, the caller's parameter, the message's type number or 0, message,
+// length, output buffer, output length: in its size, out the converted
+// length). A failure: the message is not sent to that node.
+typedef qbx_status_t (*qrm_user_rtn_t)(ncf_ndb_t* ndb, void* par, int dtype, const void* msg, uint32_t len, void* out,
+                                       uint32_t* outlen);
+// `pdtype`: the message's registered type, by which it is converted for a
+// node of another architecture (once per architecture in the list);
+// `user_rtn`: the conversion for older peers.
 qbx_status_t qrm_query(qrm_qcr_t* ctx, ncf_ndb_t* const* party_lst, const void* q_msg, uint32_t q_msg_len, void* q_parm,
-                       ncf_fdb_t* fdb);
-qbx_status_t qrm_respond(const qrm_rsp_id_t* rsp_id, const void* r_msg, uint32_t r_msg_len);
+                       ncf_fdb_t* fdb, const int* pdtype = nullptr, qrm_user_rtn_t user_rtn = nullptr);
+qbx_status_t qrm_respond(const qrm_rsp_id_t* rsp_id, const void* r_msg, uint32_t r_msg_len, const int* pdtype = nullptr,
+                         qrm_user_rtn_t user_rtn = nullptr, void* r_parm = nullptr);
 void qrm_dispatch_nio_read_pkt(ncf_ndb_t* ndb, const uint8_t* pkt, uint32_t pkt_len, int* bad);
 // Records held (tests).
 size_t qrm_records_held(void);
 }
+// The message as `ndb` is to get it: through `user_rtn` for an older peer,
+// else converted by its type `*p_dtype` when the node is of another
+// architecture; 1 with the converted message in `p_cnv`, 0 when the message
+// goes as it is, -1 when it cannot be converted (a part of it does not add
+// up; it is not sent).
+int qrm_marshal_output_msg(ncf_ndb_t* ndb, const void* q_msg, uint32_t q_msg_len, const int* p_dtype,
+                           qrm_user_rtn_t user_rtn, void* user_par, std::vector<uint8_t>* p_cnv);

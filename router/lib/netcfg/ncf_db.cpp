@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <list>
 #include <random>
 
 #include "router/lib/kernel/knl.h"
@@ -261,9 +262,18 @@ void ncf_delete_membership(ncf_fdb_t* fdb, ncf_fac_t* fac) {
     r->rcb_reason_bits |= RCB_MRKDEL;
     r->rcb_facb = nullptr;
   }
+  // Requests parked on the facility for the block go with it.
+  for (ncf_rcb_t* r : std::list<ncf_rcb_t*>(fdb->rcbs)) {
+    if (r->rcb_facb != fac) continue;
+    fdb->rcbs.remove(r);
+    ncf_free_rcb(r);
+  }
+  if (fdb->rcbs.empty() && fdb->fdb_tid) {
+    tim_cancel_timer(fdb->fdb_tid);
+    fdb->fdb_tid = 0;
+  }
   Erase(fdb->members, fac);
   Erase(ndb->facs, fac);
-  if (fac->fac_reconnect_tid) tim_cancel_timer(fac->fac_reconnect_tid);
   delete fac;
 }
 

@@ -77,10 +77,12 @@ bool RemoveNodeRequests(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t event) {
   return found;
 }
 
+}  // namespace
+
 // The requests of a role (its gain event) that are withdrawn because the
 // role goes: parked on the facility, out to a block, waiting for a node's
 // link. An initial negotiation closed here may complete the facility's.
-void RmvRoleRcbsFromFdbList(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* f) {
+void ncf_rmv_role_rcbs_from_fdb_list(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* f) {
   ERR_TRACE(kSbs, "rmv_role_rcbs_from_fdb_list: facility %s, role %u(10)", f->fdb_f_name, event);
   const uint32_t open = f->fdb_ng_cnt;
   for (ncf_rcb_t* r : std::list<ncf_rcb_t*>(f->rcbs)) {
@@ -96,7 +98,7 @@ void RmvRoleRcbsFromFdbList(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* f) {
   if (f->fdb_ng_cnt != open) ncf_chk_facinit(NCF_NDB_SELF, f);
 }
 
-bool RmvRoleRcbsFromFacList(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* f) {
+bool ncf_rmv_role_rcbs_from_fac_list(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* f) {
   ERR_TRACE(kSbs, "rmv_role_rcbs_from_fac_list: role %u(10)", event);
   const uint32_t open = f->fdb_ng_cnt;
   bool found = MarkBlockRequests(f, fac, event);
@@ -104,13 +106,15 @@ bool RmvRoleRcbsFromFacList(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* f) {
   return found;
 }
 
-bool RmvRoleRcbsFromNdbList(uint32_t event, ncf_ndb_t* n, ncf_fdb_t* f) {
+bool ncf_rmv_role_rcbs_from_ndb_list(uint32_t event, ncf_ndb_t* n, ncf_fdb_t* f) {
   ERR_TRACE(kSbs, "rmv_role_rcbs_from_ndb_list: node %s, role %u(10)", n->ndb_name.c_str(), event);
   const uint32_t open = f->fdb_ng_cnt;
   bool found = RemoveNodeRequests(f, n, event);
   if (f->fdb_ng_cnt != open) ncf_chk_facinit(NCF_NDB_SELF, f);
   return found;
 }
+
+namespace {
 
 void DropAllReasons(ncf_ndb_t* n, ncf_fac_t* fac) {
   for (uint32_t e : {ncf_ev_fe_rtr_gain, ncf_ev_rtr_fe_gain, ncf_ev_rtr_be_gain, ncf_ev_be_rtr_gain})
@@ -155,12 +159,12 @@ void SendRoleResignationMessage(ncf_fdb_t* f, uint8_t kind, const std::vector<nc
 void DoRoleResignation(ncf_fdb_t* f, uint32_t reasons, uint32_t event, uint8_t kind) {
   ERR_TRACE(kSbs, "_do_role_resignation: facility: %s, role: %u", f->fdb_f_name, event);
   std::vector<ncf_ndb_t*> list;
-  RmvRoleRcbsFromFdbList(event, nullptr, f);
+  ncf_rmv_role_rcbs_from_fdb_list(event, nullptr, f);
   for (ncf_fac_t* fac : std::vector<ncf_fac_t*>(f->members)) {
     ncf_ndb_t* n = fac->fac_ndb;
-    RmvRoleRcbsFromFacList(event, fac, f);
+    ncf_rmv_role_rcbs_from_fac_list(event, fac, f);
     if (!(fac->fac_reasons & reasons)) {
-      RmvRoleRcbsFromNdbList(event, n, f);
+      ncf_rmv_role_rcbs_from_ndb_list(event, n, f);
       continue;
     }
     list.push_back(n);
@@ -432,9 +436,9 @@ void ncf_delete_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
     if ((fac->fac_reasons & FAC_FETRLNK) && state == ncf_current) {
       ncf_send_fe_resignation(n, f);
     } else if (state == ncf_cncting || state == ncf_asking || state == ncf_abort) {
-      if (state != ncf_asking) withdrawn = RmvRoleRcbsFromNdbList(ncf_ev_fe_rtr_gain, n, f);
+      if (state != ncf_asking) withdrawn = ncf_rmv_role_rcbs_from_ndb_list(ncf_ev_fe_rtr_gain, n, f);
       if (state != ncf_cncting && (fac->fac_reasons & FAC_FETRLNK))
-        withdrawn = RmvRoleRcbsFromFacList(ncf_ev_fe_rtr_gain, fac, f) || withdrawn;
+        withdrawn = ncf_rmv_role_rcbs_from_fac_list(ncf_ev_fe_rtr_gain, fac, f) || withdrawn;
     }
     if (withdrawn) {
       ERR_TRACE(kSbs, "_del_tr_on_fe: facility %s, search withdrawn from %s", f->fdb_f_name, n->ndb_name.c_str());
@@ -445,12 +449,12 @@ void ncf_delete_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
   if (f->fdb_attr & FDB_AT_IS_BE) {
     ERR_TRACE(kSbs, "_del_tr_on_be: facility %s", f->fdb_f_name);
     if (fac->fac_reasons & FAC_BETRLNK) {
-      RmvRoleRcbsFromFacList(ncf_ev_be_rtr_gain, fac, f);
+      ncf_rmv_role_rcbs_from_fac_list(ncf_ev_be_rtr_gain, fac, f);
       RaiseIfGained(n, f, fac, EV_BE_RTR_GAIN, ncf_ev_be_rtr_loss);
       ncf_decr_reasons(ncf_ev_be_rtr_gain, n, fac);
       if (n->ndb_reasons) SendKind(f, {n}, NCF_K_BE_RSN);
     } else {
-      RmvRoleRcbsFromFdbList(ncf_ev_be_rtr_gain, fac, f);
+      ncf_rmv_role_rcbs_from_fdb_list(ncf_ev_be_rtr_gain, fac, f);
     }
   }
 }
@@ -471,10 +475,10 @@ void ncf_delete_be(ncf_ndb_t* n, ncf_fdb_t* f) {
   if (!(f->fdb_attr & FDB_AT_IS_RTR)) return;
   ERR_TRACE(kSbs, "_del_be_on_tr: facility %s", f->fdb_f_name);
   if (!(fac->fac_reasons & FAC_TRBELNK)) {
-    RmvRoleRcbsFromFdbList(ncf_ev_rtr_be_gain, fac, f);
+    ncf_rmv_role_rcbs_from_fdb_list(ncf_ev_rtr_be_gain, fac, f);
     return;
   }
-  RmvRoleRcbsFromFacList(ncf_ev_rtr_be_gain, fac, f);
+  ncf_rmv_role_rcbs_from_fac_list(ncf_ev_rtr_be_gain, fac, f);
   RaiseIfGained(n, f, fac, EV_RTR_BE_GAIN, ncf_ev_rtr_be_loss);
   ncf_decr_reasons(ncf_ev_rtr_be_gain, n, fac);
   if (n->ndb_reasons) SendKind(f, {n}, NCF_K_TR_RSN);

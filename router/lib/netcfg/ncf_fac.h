@@ -90,6 +90,17 @@ uint32_t ncf_negotiation_retry_secs(qbx_status_t status, int connecting);
 // Raises event 4 (for `ndb`, the own node when null) the first time the
 // started facility has no initial negotiation open.
 void ncf_chk_facinit(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+// A router lost a backend, or a backend a router (events 8 and 16): the
+// partner is connected again through the facility's retry timer.
+qbx_status_t ncf_hdl_be_rtr_loss(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+// The requests of a role (its gain event) withdrawn: parked on the
+// facility (those of block `fac` only, unless null or a frontend's router
+// search), out to a block, waiting for a node's link.
+void ncf_rmv_role_rcbs_from_fdb_list(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* fdb);
+bool ncf_rmv_role_rcbs_from_fac_list(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* fdb);
+bool ncf_rmv_role_rcbs_from_ndb_list(uint32_t event, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+// The facility's retry timer (event 35): resumes the requests parked on it.
+qbx_status_t ncf_hdl_reconnect_timeout(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 void ncf_report_fac_trloss(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_fac_t* fac);
 qbx_status_t ncf_send_fe_resignation(ncf_ndb_t* ndb_tr, ncf_fdb_t* fdb);
 qbx_status_t ncf_scan_prefer_tr_list_resign(ncf_ndb_t* ndb, ncf_fdb_t* fdb, const knl_net_full_id_t* adr);

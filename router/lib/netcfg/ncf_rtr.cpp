@@ -265,7 +265,9 @@ void Retry(ncf_rcb_t* r, void*, qbx_status_t) {
   TryCandidate(f, r);
 }
 
-qbx_status_t OnRetryTimer(int32_t, int32_t, void* msgptr, int32_t msglen) {
+}  // namespace
+
+qbx_status_t ncf_hdl_reconnect_timeout(int32_t, int32_t, void* msgptr, int32_t msglen) {
   // (The reconnection timer of a facility block has a longer message.)
   ncf_fdb_t* f = ncf_timer_fdb(msgptr, msglen);
   if (!f || !(f->fdb_status & FDB_ST_STARTED)) return QBX_STS_OK;
@@ -281,6 +283,8 @@ qbx_status_t OnRetryTimer(int32_t, int32_t, void* msgptr, int32_t msglen) {
   }
   return QBX_STS_OK;
 }
+
+namespace {
 
 qbx_status_t OnRouterLoss(int32_t, int32_t, void* msgptr, int32_t msglen) {
   ncf_cbd_t c;
@@ -587,7 +591,7 @@ qbx_status_t ncf_hdl_rtr_message(qrm_rsp_id_t*, const uint8_t* m, uint32_t len, 
 void ncf_rtr_startup(void) {
   qrm_dcl_query_context(&g_fpd, 0, 9, OnAnswer, 0);
   qrm_dcl_query_context(&g_oneway, 2, 9, nullptr, 0);
-  evt_listen(kSbs, NCF_EVT_RECONNECT, OnRetryTimer);
+  evt_listen(kSbs, NCF_EVT_RECONNECT, ncf_hdl_reconnect_timeout);
   evt_listen(kSbs, ncf_ev_fe_rtr_loss, OnRouterLoss);
   evt_listen(kSbs, ncf_ev_tr_quorate, OnRouterQuorumGain);
   evt_listen(kSbs, ncf_ev_tr_added, OnTRConfigEvent);

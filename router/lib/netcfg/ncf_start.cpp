@@ -101,14 +101,48 @@ bool RoleBeingDeleted(const ncf_fdb_t* f, const ncf_fac_t* fac, uint32_t event) 
   return (f->fdb_attr & FDB_AT_IS_BE) && (fac->fac_tr & both) == both;
 }
 
+void TryReconnection(ncf_rcb_t* r, void*, qbx_status_t);
+
+// Parks a request on the facility's retry timer, shared with the router
+// search: the first one starts the timer, its period spread by 0 to 4
+// seconds; the others join it.
+void ScheduleRetry(ncf_fdb_t* f, ncf_rcb_t* r, uint32_t period) {
+  if (!f->fdb_tid) {
+    period += ncf_GetNewSortId() % 5;
+    ERR_TRACE(kSbs, "scheduling reconnect timer, period %lus", static_cast<unsigned long>(period));
+    uint32_t id = f->fdb_id;
+    tim_set_timer(kSbs, NCF_EVT_RECONNECT, &id, sizeof id, period, &f->fdb_tid);
+  }
+  f->rcbs.push_back(r);
+}
+
+// A request to connect to the node of a block again for its purpose, parked.
+void ParkReconnection(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, uint32_t period, bool norep) {
+  ncf_rcb_t* r = ncf_get_rcb();
+  r->rcb_event = event;
+  r->rcb_reason_bits |= RCB_BE_RTR;
+  r->rcb_reason_bits &= ~(RCB_LINK | RCB_NOREP);
+  if (norep) r->rcb_reason_bits |= RCB_NOREP;
+  r->rcb_facb = fac;
+  r->rcb_fdb_id = f->fdb_id;
+  r->rcb_ndb_seq = fac->fac_ndb->ndb_sequence;
+  r->rcb_ok_call = TryReconnection;
+  r->rcb_fail_call = nullptr;
+  ScheduleRetry(f, r, period);
+}
+
+// After a lost link: a router connects again to a backend, a backend to a
+// router, while the partner is configured in that role and not going.
 void Reconnect(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, uint32_t period) {
   ERR_TRACE(kSbs, "ncf_schedule_reconnection()");
-  if (fac->fac_reconnect_tid) return;
+  const uint32_t role = event == ncf_ev_rtr_be_gain ? fac->fac_be : fac->fac_tr;
+  const uint32_t own = event == ncf_ev_rtr_be_gain ? FDB_AT_IS_RTR : FDB_AT_IS_BE;
+  if (!(f->fdb_attr & own) || !(role & ROL_CFG) || (role & ROL_MRKDEL)) return;
+  // One parked reconnection per block and purpose.
+  for (const ncf_rcb_t* p : f->rcbs)
+    if (p->rcb_facb == fac && p->rcb_event == event && p->rcb_ok_call == TryReconnection) return;
   ERR_TRACE(kSbs, "ncf_schedule_reconnection() - scheduling");
-  period += ncf_GetNewSortId() % 5;
-  ERR_TRACE(kSbs, "scheduling reconnect timer, period %lus", static_cast<unsigned long>(period));
-  uint32_t data[3] = {f->fdb_id, fac->fac_ndb->ndb_sequence, event};
-  tim_set_timer(kSbs, NCF_EVT_RECONNECT, data, sizeof data, period, &fac->fac_reconnect_tid);
+  ParkReconnection(f, fac, event, period, false);
 }
 
 // A negotiation that failed: given up after an answer that no retry can
@@ -122,7 +156,7 @@ void RetryOrGiveUp(ncf_fdb_t* f, ncf_fac_t* fac, FacConn* c, bool give_up, uint3
   if (RoleBeingDeleted(f, fac, c->event)) return;
   ERR_TRACE(kSbs, c->connecting ? "ncf_hdl_fac_connect_fail(): scheduling a retry"
                                 : "ncf__hdl_facility_update_fail(): trying another negotiation");
-  Reconnect(f, fac, c->event, period);
+  ParkReconnection(f, fac, c->event, period, true);
 }
 
 int OnFpdResponse(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_t, ncf_ndb_t*) {
@@ -131,13 +165,16 @@ int OnFpdResponse(qbx_status_t status, void* q_parm, void* msg, uint32_t len, ui
   ncf_ndb_t* n;
   ncf_fac_t* fac = Membership(*c, &f, &n);
   ncf_fpd_t peer;
+  if (fac) ++n->ndb_cn_ncf_responses_rcvd;
   if (fac && status == QRM_STS_NORMAL && ncf_get_fpd(static_cast<const uint8_t*>(msg), len, &peer) == QBX_STS_OK &&
       utl_strcase_cmp(peer.fpd_f_name, f->fdb_f_name)) {
+    ERR_TRACE(kSbs, "hdl_fpd_response: dispatching ok_call()");
     ERR_TRACE(kSbs, "ncf__hdl_facility_update_ok(): negotiation OK for %s", f->fdb_f_name);
     FacilityLinkUp(f, n, fac, peer);
     CloseInitial(f, c);
   } else if (fac) {
     if (status == QRM_STS_NORMAL) status = QBX_STS_PROTOCOL;  // no facility update: no acceptance
+    ERR_TRACE(kSbs, "hdl_fpd_response: dispatching fail_call( , 0, %d)", status);
     ERR_TRACE(kSbs, "ncf__hdl_facility_update_fail(): Negotiation fail for facility %s, reason %d", f->fdb_f_name,
               status);
     n->ndb_cn_ncf_failcode = status;
@@ -164,12 +201,20 @@ void ConnectOk(ncf_rcb_t* r, void*, qbx_status_t) {
     return;
   }
   ERR_TRACE(kSbs, "ncf_hdl_fac_connect_ok(): negotiation init for %s", f->fdb_f_name);
+  ERR_TRACE(kSbs, "snd_facility_update: for %s, to %s, event %d", f->fdb_f_name, n->ndb_name.c_str(),
+            static_cast<int>(c.event));
+  // The role the partner is asked to hold, and this node's own in the
+  // negotiation: a backend asks a router, a router a backend.
   ncf_fpd_t fpd;
   FillFpd(f, &fpd);
+  const bool to_router = c.event == ncf_ev_be_rtr_gain;
+  fpd.fpd_role = static_cast<uint8_t>(to_router ? FDB_AT_IS_RTR : FDB_AT_IS_BE);
+  fpd.fpd_status = static_cast<uint8_t>(to_router ? FDB_AT_IS_BE : FDB_AT_IS_RTR);
   uint8_t msg[NCF_FPD_LEN];
   ncf_put_fpd(&fpd, kFacUpd, msg);
   ncf_ndb_t* list[2] = {n, nullptr};
-  qrm_query(NCF_FACUPDQXT, list, msg, sizeof msg, new FacConn(c), nullptr);
+  if (QBX_STATUS_FAILED(qrm_query(NCF_FACUPDQXT, list, msg, sizeof msg, new FacConn(c), nullptr)))
+    KNL_DIE("snd_facility_update: message not queued");
 }
 
 void ConnectFail(ncf_rcb_t* r, void*, qbx_status_t status) {
@@ -220,26 +265,25 @@ void OpenFacilityConnection(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, bool i
   }
 }
 
-qbx_status_t OnReconnect(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  if (msglen != 12) return QBX_STS_OK;
-  uint32_t data[3];
-  std::memcpy(data, msgptr, sizeof data);
-  FacConn c = {data[0], data[1], data[2]};
+// The retry timer resumed a parked reconnection.
+void TryReconnection(ncf_rcb_t* r, void*, qbx_status_t) {
+  FacConn c = {r->rcb_fdb_id, r->rcb_ndb_seq, r->rcb_event};
+  ncf_free_rcb(r);
   ncf_fdb_t* f;
   ncf_ndb_t* n;
   ncf_fac_t* fac = Membership(c, &f, &n);
-  if (!fac) return QBX_STS_OK;
-  fac->fac_reconnect_tid = 0;
+  if (!fac) return;
   ERR_TRACE(kSbs, "ncf_try_reconnection(): node %s, facility %s, evt %d", n->ndb_name.c_str(), f->fdb_f_name,
             static_cast<int>(c.event));
   uint32_t gain = c.event == ncf_ev_be_rtr_gain ? EV_BE_RTR_GAIN : EV_RTR_BE_GAIN;
   if (!(fac->fac_event_bits & gain)) OpenFacilityConnection(f, fac, c.event, false);
-  return QBX_STS_OK;
 }
 
 // A router that lost a backend, or a backend that lost a router, connects
 // again.
-qbx_status_t OnRoleLoss(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+}  // namespace
+
+qbx_status_t ncf_hdl_be_rtr_loss(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   if (msglen < static_cast<int32_t>(sizeof(ncf_cbd_t))) return QBX_STS_OK;
   auto* cbd = static_cast<ncf_cbd_t*>(msgptr);
   ERR_TRACE(kSbs, "ncf_hdl_be_rtr_loss(): node %s, facility %s, Evt %d", cbd->p_ndb ? cbd->p_ndb->ndb_name.c_str() : "",
@@ -254,12 +298,13 @@ qbx_status_t OnRoleLoss(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   }
   if (!fac) return QBX_STS_OK;
   fac->fac_attr = 0;
-  // Connect again unless the facility or the partner's role is going.
-  uint32_t role = evtcod == ncf_ev_rtr_be_loss ? fac->fac_be : fac->fac_tr;
-  if ((f->fdb_state & FDB_SA_DELPEND) || !(role & ROL_CFG) || (role & ROL_MRKDEL)) return QBX_STS_OK;
+  // Connect again unless the facility is going.
+  if (f->fdb_state & FDB_SA_DELPEND) return QBX_STS_OK;
   Reconnect(f, fac, evtcod == ncf_ev_rtr_be_loss ? ncf_ev_rtr_be_gain : ncf_ev_be_rtr_gain, kAfterLoss);
   return QBX_STS_OK;
 }
+
+namespace {
 
 // A node that the facility admits through a template gets a block of its
 // own, with the template's roles, attributes and counts.
@@ -285,51 +330,103 @@ ncf_fac_t* TemplateCreateFac(ncf_fdb_t* f, ncf_ndb_t* n) {
 qbx_status_t RespondFacilityUpdateTo(qrm_rsp_id_t* rsp_id, ncf_fdb_t* f, ncf_fac_t* fac, ncf_ndb_t* n,
                                      ncf_fpd_t& peer);
 
-qbx_status_t RespondFacilityUpdate(qrm_rsp_id_t* rsp_id, const uint8_t* msg, uint32_t len, ncf_ndb_t* n) {
-  ncf_fpd_t peer;
-  if (ncf_get_fpd(msg, len, &peer) != QBX_STS_OK) return NCF_W_BADPARAM;
-  if (n) ncf_LinkWatchUpdate(n);
+// The link watch's inactivity probe: a facility update that no facility
+// answers.
+bool IsInactivityProbe(const ncf_fpd_t& peer) {
+  return std::strncmp(peer.fpd_f_name, "$$NCF_INACTIVE_LINK_CHECK_QUERY", sizeof peer.fpd_f_name) == 0;
+}
+
+// The checks and bookkeeping of an answer; `made` is set to a block made
+// from a template for this request.
+qbx_status_t RespondFacilityUpdateChecked(qrm_rsp_id_t* rsp_id, ncf_fpd_t& peer, ncf_ndb_t* n, ncf_fdb_t** made_in,
+                                          ncf_fac_t** made) {
   // The name is what its size says, never more than its field holds.
   if (peer.fpd_n_siz > 31) return QBX_STS_FACNOTDEC;
   peer.fpd_f_name[peer.fpd_n_siz] = '\0';
+  ERR_TRACE(kSbs, "respond_facility_update: %s, role: %x, status: %x", peer.fpd_f_name, peer.fpd_role,
+            peer.fpd_status);
   ncf_fdb_t* f = nullptr;
   if (ncf_get_fac_id(peer.fpd_f_name, &f) != NCF_S_NORMAL) return QBX_STS_FACNOTDEC;
   ncf_fac_t* fac = n ? ncf_find_facb(n, f) : nullptr;
-  const bool from_template = !fac && n && (fac = TemplateCreateFac(f, n)) != nullptr;
+  if (!fac && n && (fac = TemplateCreateFac(f, n)) != nullptr) {
+    *made_in = f;
+    *made = fac;
+  }
   if (!fac) return QBX_STS_NODENOTCNFG;
-  const qbx_status_t sts = RespondFacilityUpdateTo(rsp_id, f, fac, n, peer);
-  // Refused: a block made for this request goes again.
-  if (from_template && QBX_STATUS_FAILED(sts)) {
-    ncf_delete_membership(f, fac);
+  return RespondFacilityUpdateTo(rsp_id, f, fac, n, peer);
+}
+
+qbx_status_t RespondFacilityUpdate(qrm_rsp_id_t* rsp_id, const uint8_t* msg, uint32_t len, ncf_ndb_t* n) {
+  ncf_fpd_t peer;
+  if (ncf_get_fpd(msg, len, &peer) != QBX_STS_OK) return NCF_W_BADPARAM;
+  const bool probe = IsInactivityProbe(peer);
+  ncf_fdb_t* made_in = nullptr;
+  ncf_fac_t* made = nullptr;
+  const qbx_status_t sts = RespondFacilityUpdateChecked(rsp_id, peer, n, &made_in, &made);
+  if (sts == QBX_STS_OK) return sts;
+  // Refused: written to the failure ring (the link watch's probe tells the
+  // watch instead); a block made for this request goes again.
+  if (probe) {
+    if (n) ncf_LinkWatchUpdate(n);
+  } else {
+    ncf_LogFailLink(n ? n->ndb_name.c_str() : "", sts);
+  }
+  if (made) {
+    ncf_delete_membership(made_in, made);
     ++env_node_counters.ncf_template_fac_deleted;
   }
   return sts;
 }
 
+// The roles of a block as role bits: 1 frontend, 2 router, 4 backend.
+uint32_t ConfiguredRoles(const ncf_fac_t* fac) {
+  return ((fac->fac_fe & ROL_CFG) ? FDB_AT_IS_FE : 0u) | ((fac->fac_tr & ROL_CFG) ? FDB_AT_IS_RTR : 0u) |
+         ((fac->fac_be & ROL_CFG) ? FDB_AT_IS_BE : 0u);
+}
+
 qbx_status_t RespondFacilityUpdateTo(qrm_rsp_id_t* rsp_id, ncf_fdb_t* f, ncf_fac_t* fac, ncf_ndb_t* n,
                                      ncf_fpd_t& peer) {
   if (f->fdb_state & FDB_SA_DELPEND) return QBX_STS_FACNOTDEC;
-  ERR_TRACE(kSbs, "respond_facility_update: %s, role: %x, status: %x", f->fdb_f_name, peer.fpd_role, peer.fpd_status);
-  uint32_t asked = peer.fpd_role & 7u, as = peer.fpd_status & 7u;
-  // A frontend asks this node to become its current router.
-  if (as == FDB_AT_IS_FE) {
-    if (!(asked & FDB_AT_IS_RTR) || !(f->fdb_attr & FDB_AT_IS_RTR) || !(fac->fac_fe & ROL_CFG))
-      return QBX_STS_ROLESMISMATCH;
-    qbx_status_t sts = ncf_accept_frontend(f, n, fac, &peer);
-    if (sts != QBX_STS_OK) return sts;
-  } else {
-    FacilityLinkUp(f, n, fac, peer);
+  const uint32_t asked = peer.fpd_role & 7u, as = peer.fpd_status & 7u;
+  // This node holds none of the roles asked, or the requester is configured
+  // in none of the roles it speaks for.
+  if (!(asked & f->fdb_attr & 7u) || !(as & ConfiguredRoles(fac))) return QBX_STS_ROLESMISMATCH;
+  uint32_t event = 0;
+  if (asked & FDB_AT_IS_RTR) {
+    if (as & FDB_AT_IS_FE) {
+      // A frontend asks this node to become its current router.
+      qbx_status_t sts = ncf_accept_frontend(f, n, fac, &peer);
+      if (sts != QBX_STS_OK) return sts;
+    } else if ((as & FDB_AT_IS_BE) && !(fac->fac_event_bits & EV_RTR_BE_GAIN)) {
+      fac->fac_event_bits |= EV_RTR_BE_GAIN;
+      fac->fac_event_bits &= ~EV_RTR_BE_LOSS;
+      event = ncf_ev_rtr_be_gain;
+    }
   }
+  if ((asked & FDB_AT_IS_BE) && !(fac->fac_event_bits & EV_BE_RTR_GAIN)) {
+    fac->fac_event_bits |= EV_BE_RTR_GAIN;
+    fac->fac_event_bits &= ~EV_BE_RTR_LOSS;
+    event = ncf_ev_be_rtr_gain;
+  }
+  fac->fac_rfn = peer.fpd_f_id;
+  fac->fac_attr = peer.fpd_attr;
+  if (n) n->ndb_reservation |= NDB_RV_RPTLOSS;
   ncf_fpd_t mine;
   FillFpd(f, &mine);
-  mine.fpd_role = 0;
-  if (fac->fac_fe & ROL_CFG) mine.fpd_role |= FDB_AT_IS_FE;
-  if (fac->fac_tr & ROL_CFG) mine.fpd_role |= FDB_AT_IS_RTR;
-  if (fac->fac_be & ROL_CFG) mine.fpd_role |= FDB_AT_IS_BE;
+  mine.fpd_role = static_cast<uint8_t>(ConfiguredRoles(fac));
   mine.fpd_status = static_cast<uint8_t>(as);
   uint8_t out[NCF_FPD_LEN];
   ncf_put_fpd(&mine, kFacUpd, out);
   qrm_respond(rsp_id, out, sizeof out);
+  if (event && n) {
+    ++n->ndb_cn_ncf_responses_sent;
+    ncf_report_facility(event, n, f);
+    ncf_incr_reasons(event, n, fac);
+    // This node's own requests for the same purpose are answered by this.
+    ncf_rmv_role_rcbs_from_fdb_list(event, fac, f);
+    ncf_rmv_role_rcbs_from_fac_list(event, fac, f);
+    ncf_rmv_role_rcbs_from_ndb_list(event, n, f);
+  }
   return QBX_STS_OK;
 }
 
@@ -388,9 +485,8 @@ void ncf_startup(void) {
   qrm_declare_query_handler(9, ncf_hdl_dialogue);
   for (int e : {0, 1, 2, 3, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 19, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34})
     evt_listen(kSbs, e, ncf_add_fac_evt_counters);
-  evt_listen(kSbs, ncf_ev_rtr_be_loss, OnRoleLoss);
-  evt_listen(kSbs, ncf_ev_be_rtr_loss, OnRoleLoss);
-  evt_listen(kSbs, NCF_EVT_RECONNECT, OnReconnect);
+  evt_listen(kSbs, ncf_ev_rtr_be_loss, ncf_hdl_be_rtr_loss);
+  evt_listen(kSbs, ncf_ev_be_rtr_loss, ncf_hdl_be_rtr_loss);
   ncf_fac_startup();
   ncf_rtr_startup();
   ncf_del_startup();

@@ -30,7 +30,13 @@ bool g_started = false;
 // completion frees them.
 std::set<nio_buf_t*> g_orphans;
 // Freed buffers kept for the next messages (a few, for the busiest links).
-std::vector<nio_buf_t*> g_spare;
+// Write buffers kept for reuse; freed at the end of the process.
+struct SpareBuffers : std::vector<nio_buf_t*> {
+  ~SpareBuffers() {
+    for (nio_buf_t* b : *this) delete b;
+  }
+};
+SpareBuffers g_spare;
 
 bool Older(const ncf_ndb_t* n) { return n->ndb_vers < NCF_PROTOCOL_VERSION; }
 bool Self(const ncf_ndb_t* n) { return n->ndb_adjacency == ncf_adj_self; }

@@ -3,10 +3,12 @@
 // routine; arriving queries dispatched by code to their handler, answered
 // by the handler or by a status response; time-outs and lost links.
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
 
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
@@ -18,6 +20,7 @@
 namespace {
 
 constexpr int kSbs = env_sbs_qrm;
+constexpr int kDtMsgHdr = 1203;
 enum { kRspTimeout = 1, kQryTimeout = 2 };
 
 struct qrm_rde_t {
@@ -109,8 +112,11 @@ void Deliver(qrm_rae_t* r, qbx_status_t status, void* msg, uint32_t len) {
 
 void DeliverFailure(qbx_status_t status, qrm_rae_t* r) { Deliver(r, status, nullptr, 0); }
 
-qbx_status_t SendPacket(ncf_ndb_t* n, ncf_fdb_t* f, uint16_t dsp_code, uint32_t to_secs, uint32_t quals,
-                        qrm_query_id_t query_id, const void* msg, uint32_t msglen) {
+// The header's place in a packet for the node: 24 bytes, 21 for an older peer.
+uint32_t HeaderLength(const ncf_ndb_t* n) { return Older(n) ? QRM_HDRV2_LEN : QRM_HDR_LEN; }
+
+qbx_status_t qrm_send_pckt(ncf_ndb_t* n, ncf_fdb_t* f, uint16_t dsp_code, uint32_t to_secs, uint32_t quals,
+                           qrm_query_id_t query_id, const void* msg, uint32_t msglen) {
   uint32_t facid = 0;
   if (f) {
     if (QBX_STATUS_FAILED(ncf_check_facility_link(f, n, &facid)) || facid == 0) return NIO_E_NOLINK;
@@ -119,6 +125,21 @@ qbx_status_t SendPacket(ncf_ndb_t* n, ncf_fdb_t* f, uint16_t dsp_code, uint32_t 
   qrm_msg_hdr_t h = {QRM_PKT_TYPE, QRM_HDR_LEN, dsp_code, query_id, to_secs, facid, quals};
   uint8_t prefix[QRM_PREFIX_MAX];
   size_t plen = qrm_put_prefix(&h, Older(n), Swap(n), msglen, prefix);
+  ddc_marshal_operation_t op;
+  if (ncf_marshal_action(n, 0, &op)) {
+    // The header in the node's form, as its registered type; it must fit
+    // the place of the one it replaces.
+    const uint32_t hlen = HeaderLength(n);
+    h.len = static_cast<uint8_t>(hlen);
+    uint8_t net[2 * QRM_HDR_LEN] = {};
+    uint32_t rlen = QRM_HDR_LEN;
+    if (ddc_marshal_msg(&h, kDtMsgHdr, net, &op, &rlen, nullptr) != QBX_STS_OK || rlen > hlen) {
+      ERR_TRACE(env_sbs_qrm, "qrm_send_pckt: header of %u bytes does not fit for %s", rlen, n->ndb_name.c_str());
+      return QBX_STS_INVMSGFMT;
+    }
+    std::memset(prefix, 0, hlen);
+    std::memcpy(prefix, net, rlen);
+  }
   nio_split_pkt_dx_t dx[] = {{prefix, static_cast<uint32_t>(plen)}, {msg, msglen}, {nullptr, 0}};
   if (msglen == 0) dx[1] = {nullptr, 0};
   return nio_send_split_pckt(dx, n);
@@ -129,7 +150,7 @@ void StatusResponse(qbx_status_t status, ncf_ndb_t* n, const qrm_msg_hdr_t& q) {
   uint8_t body[4];
   qrm_put_status(static_cast<qbx_status_t>(code), Swap(n), body);
   uint32_t qual = (q.qual & ~(QRM_Q_IS_QRY | QRM_Q_STATUS | QRM_Q_REPEAT)) | QRM_Q_STATUS;
-  SendPacket(n, nullptr, q.dsp_code, 0, qual, q.query_id, body, 4);
+  qrm_send_pckt(n, nullptr, q.dsp_code, 0, qual, q.query_id, body, 4);
 }
 
 void DispatchQuery(ncf_ndb_t* n, const qrm_msg_hdr_t& h, const uint8_t* msg, uint32_t len) {
@@ -295,6 +316,170 @@ qbx_status_t OnFacLoss(int32_t, int32_t, void* msgptr, int32_t len) {
   return QBX_STS_OK;
 }
 
+// --- Messages for nodes of another architecture ------------------------------
+
+enum : int {
+  kDtCrmEnq = 1525, kDtCrmRecQry = 1533, kDtCrmRecRsp = 1534, kDtCrmKrid = 1532, kDtJamUsrQry = 1915,
+  kDtQuoNodeInfo = 1802, kDtQuoQryHdr = 1805, kDtBrmMessage = 2102
+};
+
+uint32_t Get32At(const std::vector<uint8_t>& b, long at) {
+  uint32_t v;
+  std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+void Put32At(std::vector<uint8_t>* b, long at, uint32_t v) { std::memcpy(b->data() + at, &v, 4); }
+
+// One fixed record of type `dtype` (host form at `host`) converted and
+// appended to `out`; the converted length, or -1.
+long PutRecord(const uint8_t* host, int dtype, const ddc_marshal_operation_t& op, std::vector<uint8_t>* out) {
+  const uint32_t size = ddc_dtype_to_size(dtype);
+  if (!ddc_dtype_to_dsdef(dtype)) return -1;
+  std::vector<uint8_t> in(host, host + size);
+  std::vector<uint8_t> net(2 * static_cast<size_t>(size) + 64, 0);
+  ddc_marshal_operation_t put = op;
+  uint32_t rlen = size;
+  if (ddc_marshal_msg(in.data(), dtype, net.data(), &put, &rlen, nullptr) != QBX_STS_OK || rlen > net.size()) return -1;
+  out->insert(out->end(), net.begin(), net.begin() + rlen);
+  return rlen;
+}
+
+// `count` records of type `dtype` (host form at `host`) converted one by
+// one and appended to `out`.
+bool PutArray(const uint8_t* host, uint32_t count, int dtype, const ddc_marshal_operation_t& op,
+              std::vector<uint8_t>* out) {
+  if (count == 0) return true;
+  std::vector<uint8_t> in(host, host + static_cast<size_t>(count) * ddc_dtype_to_size(dtype));
+  std::vector<uint8_t> net(2 * in.size() + 64, 0);
+  ddc_marshal_operation_t put = op;
+  uint32_t siz = 0;
+  if (ddc_MoveTranslatedArrays(in.data(), net.data(), &put, count, dtype, &siz) != QBX_STS_OK || siz > net.size())
+    return false;
+  out->insert(out->end(), net.begin(), net.begin() + siz);
+  return true;
+}
+
+// The text that starts at `at` of `rest`, with its terminating zero inside
+// `rest`; its length with the zero, 0 when there is none.
+size_t TextAt(const std::vector<uint8_t>& rest, size_t at) {
+  if (at >= rest.size()) return 0;
+  const void* end = std::memchr(rest.data() + at, 0, rest.size() - at);
+  return end ? static_cast<size_t>(static_cast<const uint8_t*>(end) - (rest.data() + at)) + 1 : 0;
+}
+
+// A broadcast message: behind its header a description text (zero-ended,
+// its length rounded up to 4 bytes) and the data that it describes.
+bool PutBroadcastRest(const std::vector<uint8_t>& rest, const ddc_marshal_operation_t& op, std::vector<uint8_t>* out) {
+  if (rest.empty() || rest[0] == 0) {
+    out->insert(out->end(), rest.begin(), rest.end());
+    return true;
+  }
+  const size_t tlen = TextAt(rest, 0);
+  const size_t rounded = (tlen + 3) & ~size_t{3};
+  if (tlen == 0 || rounded > rest.size()) return false;
+  std::vector<uint8_t> data;
+  if (!ddc_marshal_described(reinterpret_cast<const char*>(rest.data()), rest.data() + rounded, rest.size() - rounded,
+                             op, &data))
+    return false;
+  out->insert(out->end(), rest.begin(), rest.begin() + tlen);
+  out->resize(out->size() + (rounded - tlen), 0);
+  out->insert(out->end(), data.begin(), data.end());
+  return true;
+}
+
+// A record whose field `field` counts the data bytes behind it, followed by
+// the description text of those data: the data converted by the text, the
+// record converted again with the converted length when it changed, then
+// the text with its zero.
+bool PutDescribedData(const std::vector<uint8_t>& host, int dtype, const char* field, const std::vector<uint8_t>& rest,
+                      const ddc_marshal_operation_t& op, std::vector<uint8_t>* out) {
+  const long at = ddc_field_offset(dtype, field);
+  if (at < 0 || static_cast<size_t>(at) + 4 > host.size()) return false;
+  const uint32_t n = Get32At(host, at);
+  if (n > rest.size()) return false;
+  const size_t tlen = TextAt(rest, n);
+  if (tlen == 0 && rest.size() > n) return false;  // a text without its end
+  if (tlen <= 1) {
+    out->insert(out->end(), rest.begin(), rest.end());
+    return true;
+  }
+  std::vector<uint8_t> data;
+  const char* text = reinterpret_cast<const char*>(rest.data() + n);
+  if (!ddc_marshal_described(text, rest.data(), n, op, &data)) return false;
+  if (data.size() != n) {
+    // The caller's record keeps its length; the copy sent gets the new one.
+    std::vector<uint8_t> again(host);
+    Put32At(&again, at, static_cast<uint32_t>(data.size()));
+    out->clear();
+    if (PutRecord(again.data(), dtype, op, out) < 0) return false;
+  }
+  out->insert(out->end(), data.begin(), data.end());
+  out->insert(out->end(), rest.begin() + n, rest.begin() + n + tlen);
+  return true;
+}
+
+// A journal user query: its header, the recovery query behind it and that
+// query's bad key ranges; the header converted again with its own length
+// and the query's.
+bool PutJournalQuery(const std::vector<uint8_t>& host, const std::vector<uint8_t>& rest,
+                     const ddc_marshal_operation_t& op, std::vector<uint8_t>* out) {
+  const long h_len = ddc_field_offset(kDtJamUsrQry, "h_len");
+  const long q_len = ddc_field_offset(kDtJamUsrQry, "usr_qry_len");
+  const long bad = ddc_field_offset(kDtCrmRecQry, "nr_bad_rvy_krids");
+  const uint32_t qsize = ddc_dtype_to_size(kDtCrmRecQry);
+  if (h_len < 0 || q_len < 0 || bad < 0 || rest.size() < qsize || static_cast<size_t>(bad) + 2 > qsize) return false;
+  const size_t hdr_len = out->size();
+  std::vector<uint8_t> query;
+  if (PutRecord(rest.data(), kDtCrmRecQry, op, &query) < 0) return false;
+  uint16_t nr_bad;
+  std::memcpy(&nr_bad, rest.data() + bad, 2);
+  const uint32_t ksize = ddc_dtype_to_size(kDtCrmKrid);
+  if (rest.size() - qsize < static_cast<size_t>(nr_bad) * ksize) return false;
+  if (!PutArray(rest.data() + qsize, nr_bad, kDtCrmKrid, op, &query)) return false;
+  std::vector<uint8_t> again(host);
+  again[h_len] = static_cast<uint8_t>(hdr_len);
+  Put32At(&again, q_len, static_cast<uint32_t>(query.size()));
+  out->clear();
+  if (PutRecord(again.data(), kDtJamUsrQry, op, out) < 0) return false;
+  out->insert(out->end(), query.begin(), query.end());
+  const size_t used = qsize + static_cast<size_t>(nr_bad) * ksize;
+  out->insert(out->end(), rest.begin() + used, rest.end());
+  return true;
+}
+
+// A quorum query: its header, then node infos converted one by one.
+bool PutQuorumRest(uint32_t len, const std::vector<uint8_t>& rest, const ddc_marshal_operation_t& op,
+                   std::vector<uint8_t>* out) {
+  const uint32_t isize = ddc_dtype_to_size(kDtQuoNodeInfo);
+  const uint32_t count = isize ? (len - ddc_dtype_to_size(kDtQuoQryHdr)) / isize : 0;
+  if (!PutArray(rest.data(), count, kDtQuoNodeInfo, op, out)) return false;
+  out->insert(out->end(), rest.begin() + static_cast<size_t>(count) * isize, rest.end());
+  return true;
+}
+
+// The message in the form of a node of another architecture, by its type.
+bool MarshalTyped(const uint8_t* msg, uint32_t len, int dtype, const ddc_marshal_operation_t& op,
+                  std::vector<uint8_t>* out) {
+  const uint32_t size = ddc_dtype_to_size(dtype);
+  if (!ddc_dtype_to_dsdef(dtype) || size > len) return false;
+  const std::vector<uint8_t> host(msg, msg + size);
+  out->clear();
+  const long fixed = PutRecord(host.data(), dtype, op, out);
+  if (fixed < 0) return false;
+  if (dtype == kDtBrmMessage && static_cast<uint32_t>(fixed) != size)
+    ERR_TRACE(kSbs, "brm msg hdr size different:%d,%d", static_cast<int>(fixed), static_cast<int>(size));
+  if (len == size) return true;
+  const std::vector<uint8_t> rest(msg + size, msg + len);
+  switch (dtype) {
+    case kDtBrmMessage: return PutBroadcastRest(rest, op, out);
+    case kDtCrmEnq: return PutDescribedData(host, dtype, "buflen", rest, op, out);
+    case kDtCrmRecRsp: return PutDescribedData(host, dtype, "enqlen", rest, op, out);
+    case kDtJamUsrQry: return PutJournalQuery(host, rest, op, out);
+    case kDtQuoQryHdr: return PutQuorumRest(len, rest, op, out);
+    default: out->insert(out->end(), rest.begin(), rest.end()); return true;
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -340,7 +525,7 @@ qbx_status_t qrm_mdfy_query_context(qrm_qcr_t* ctx, uint32_t retry_tmo) {
 }
 
 qbx_status_t qrm_query(qrm_qcr_t* ctx, ncf_ndb_t* const* party_lst, const void* q_msg, uint32_t q_msg_len,
-                       void* q_parm, ncf_fdb_t* fdb) {
+                       void* q_parm, ncf_fdb_t* fdb, const int* pdtype, qrm_user_rtn_t user_rtn) {
   if (q_msg_len > QRM_MAX_MSG) return NIO_W_EXCLNKLIM;
   uint32_t qual = QRM_Q_IS_QRY;
   qrm_qir_t* q = nullptr;
@@ -354,41 +539,75 @@ qbx_status_t qrm_query(qrm_qcr_t* ctx, ncf_ndb_t* const* party_lst, const void* 
     qual |= ctx->e_class == 0 ? QRM_Q_EXPLICIT : QRM_Q_IMPLICIT;
   }
   uint32_t qid = q ? q->id : 0;
-  std::vector<uint32_t> seqs;
-  for (ncf_ndb_t* const* p = party_lst; *p; ++p) seqs.push_back((*p)->ndb_sequence);
-  for (uint32_t seq : seqs) {
-    ncf_ndb_t* n = ncf_handle_to_ndb(seq);
-    qrm_rae_t* r = nullptr;
-    qrm_query_id_t id = {0, 0};
-    if (q && g_qirs.count(qid)) {
-      r = new qrm_rae_t{qid, seq, {Next(&g_rae_usage_count), 0}};
-      g_raes[r->query_id.id1] = r;
-      ++env_node_counters.qrm_raes;
-      env_node_counters.qrm_bytes_alloc += 16;
-      id = r->query_id;
+  // The nodes by their form: the message is marshalled once for each
+  // architecture (older peers apart: they read another form).
+  struct Party {
+    uint32_t seq;
+    uint64_t form;
+    bool sent;
+  };
+  std::vector<Party> parties;
+  for (ncf_ndb_t* const* p = party_lst; *p; ++p)
+    parties.push_back({(*p)->ndb_sequence, (static_cast<uint64_t>((*p)->ndb_arch) << 1) | (Older(*p) ? 1u : 0u), false});
+  for (size_t i = 0; i < parties.size(); ++i) {
+    if (parties[i].sent) continue;
+    std::vector<uint8_t> cnv;
+    int marshalled = 0;
+    if (ncf_ndb_t* first = ncf_handle_to_ndb(parties[i].seq)) {
+      marshalled = qrm_marshal_output_msg(first, q_msg, q_msg_len, pdtype, user_rtn, q_parm, &cnv);
+      if (marshalled < 0)
+        ERR_TRACE(kSbs, "qrm_query: message of type %d not converted for %s, not sent", pdtype ? *pdtype : 0,
+                  first->ndb_name.c_str());
     }
-    qbx_status_t sts = n ? SendPacket(n, fdb, ctx->dsp_code, ctx->retry_tmo, qual, id, q_msg, q_msg_len)
-                         : static_cast<qbx_status_t>(NIO_E_NOLINK);
-    if (!QBX_STATUS_FAILED(sts)) {
-      ++env_node_counters.qrm_queries_sent;
-      if (n) ++n->ndb_cn_ncf_queries_sent;
+    const void* msg = marshalled > 0 ? static_cast<const void*>(cnv.data()) : q_msg;
+    const uint32_t len = marshalled > 0 ? static_cast<uint32_t>(cnv.size()) : q_msg_len;
+    for (size_t j = i; j < parties.size(); ++j) {
+      if (parties[j].sent || parties[j].form != parties[i].form) continue;
+      parties[j].sent = true;
+      const uint32_t seq = parties[j].seq;
+      ncf_ndb_t* n = ncf_handle_to_ndb(seq);
+      qrm_rae_t* r = nullptr;
+      qrm_query_id_t id = {0, 0};
+      if (q && g_qirs.count(qid)) {
+        r = new qrm_rae_t{qid, seq, {Next(&g_rae_usage_count), 0}};
+        g_raes[r->query_id.id1] = r;
+        ++env_node_counters.qrm_raes;
+        env_node_counters.qrm_bytes_alloc += 16;
+        id = r->query_id;
+      }
+      qbx_status_t sts = static_cast<qbx_status_t>(NIO_E_NOLINK);
+      if (n && marshalled < 0) sts = QBX_STS_INVMSGFMT;
+      else if (n) sts = qrm_send_pckt(n, fdb, ctx->dsp_code, ctx->retry_tmo, qual, id, msg, len);
+      if (!QBX_STATUS_FAILED(sts)) {
+        ++env_node_counters.qrm_queries_sent;
+        if (n) ++n->ndb_cn_ncf_queries_sent;
+      }
+      if (r && QBX_STATUS_FAILED(sts)) DeliverFailure(sts, r);
     }
-    if (r && QBX_STATUS_FAILED(sts)) DeliverFailure(sts, r);
   }
   auto qi = g_qirs.find(qid);
   if (q && qi != g_qirs.end() && qi->second->rsp_cnt == 0) FreeQir(qi->second);
   return QRM_STS_NORMAL;
 }
 
-qbx_status_t qrm_respond(const qrm_rsp_id_t* rsp_id, const void* r_msg, uint32_t r_msg_len) {
+qbx_status_t qrm_respond(const qrm_rsp_id_t* rsp_id, const void* r_msg, uint32_t r_msg_len, const int* pdtype,
+                         qrm_user_rtn_t user_rtn, void* r_parm) {
   auto it = g_qars.find(rsp_id->usecnt);
   if (rsp_id->dsp_code > 254 || !g_dispatch[rsp_id->dsp_code] || it == g_qars.end()) return QRM_STS_NOSUCHQRY;
   qrm_qar_t* a = it->second;
   ncf_ndb_t* n = ncf_handle_to_ndb(a->src_seq);
   ncf_fdb_t* f = a->fdb_id ? ncf_handle_to_fdb(a->fdb_id) : nullptr;
   if (n && r_msg_len <= QRM_MAX_MSG) {
-    SendPacket(n, f, rsp_id->dsp_code, 0, QRM_Q_EXPLICIT, a->query_id, r_msg, r_msg_len);
-    ++env_node_counters.qrm_respons_sent;
+    std::vector<uint8_t> cnv;
+    const int marshalled = qrm_marshal_output_msg(n, r_msg, r_msg_len, pdtype, user_rtn, r_parm, &cnv);
+    if (marshalled < 0) {
+      ERR_TRACE(kSbs, "qrm_respond: answer of type %d not converted for %s, not sent", pdtype ? *pdtype : 0,
+                n->ndb_name.c_str());
+    } else {
+      qrm_send_pckt(n, f, rsp_id->dsp_code, 0, QRM_Q_EXPLICIT, a->query_id, marshalled ? cnv.data() : r_msg,
+                    marshalled ? static_cast<uint32_t>(cnv.size()) : r_msg_len);
+      ++env_node_counters.qrm_respons_sent;
+    }
   }
   FreeQar(a);
   return QRM_STS_NORMAL;
@@ -398,6 +617,17 @@ void qrm_dispatch_nio_read_pkt(ncf_ndb_t* n, const uint8_t* pkt, uint32_t pkt_le
   qrm_msg_hdr_t h;
   const uint8_t* msg;
   uint32_t len;
+  std::vector<uint8_t> copy;
+  ddc_marshal_operation_t op;
+  if (ncf_marshal_action(n, 1, &op)) {
+    // The header in the sender's form, read as its registered type.
+    if (qrm_unmarshal_header(pkt, pkt_len, Older(n), op, &copy) != QBX_STS_OK) {
+      ERR_TRACE(env_sbs_qrm, "qrm: bad packet from %s", n->ndb_name.c_str());
+      *bad = 1;
+      return;
+    }
+    pkt = copy.data();
+  }
   if (qrm_get_packet(pkt, pkt_len, Older(n), Swap(n), &h, &msg, &len) != QBX_STS_OK) {
     ERR_TRACE(env_sbs_qrm, "qrm: bad packet from %s", n->ndb_name.c_str());
     *bad = 1;
@@ -415,3 +645,22 @@ void qrm_dispatch_nio_read_pkt(ncf_ndb_t* n, const uint8_t* pkt, uint32_t pkt_le
 size_t qrm_records_held(void) { return g_qirs.size() + g_raes.size() + g_qars.size(); }
 
 }  // extern "C"
+
+int qrm_marshal_output_msg(ncf_ndb_t* n, const void* q_msg, uint32_t q_msg_len, const int* p_dtype,
+                           qrm_user_rtn_t user_rtn, void* user_par, std::vector<uint8_t>* p_cnv) {
+  const uint32_t room = q_msg_len + q_msg_len / 5 + 100;
+  p_cnv->clear();
+  if (user_rtn && Older(n)) {
+    p_cnv->assign(room, 0);
+    uint32_t out = room;
+    const qbx_status_t sts = user_rtn(n, user_par, p_dtype ? *p_dtype : 0, q_msg, q_msg_len, p_cnv->data(), &out);
+    if (QBX_STATUS_FAILED(sts) || out > room) return -1;
+    p_cnv->resize(out);
+    return 1;
+  }
+  ddc_marshal_operation_t op;
+  if (!p_dtype || !q_msg || !ncf_marshal_action(n, 0, &op)) return 0;
+  if (!MarshalTyped(static_cast<const uint8_t*>(q_msg), q_msg_len, *p_dtype, op, p_cnv) || p_cnv->size() > room)
+    return -1;
+  return 1;
+}

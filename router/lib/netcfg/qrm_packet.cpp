@@ -1,12 +1,16 @@
 // Query/response packet headers.
 #include "router/lib/netcfg/qrm_packet.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "router/lib/kernel/ddc.h"
 
 #include "router/lib/netcfg/wire_bytes.h"
 
 namespace {
 
+constexpr int kQrmDtMsgHdr = 1203;  // qrm_msg_hdr_t
 using ncf_wire::Get32;
 using ncf_wire::Put32;
 using ncf_wire::Swap32;
@@ -15,7 +19,7 @@ using ncf_wire::Swap32;
 
 extern "C" {
 
-size_t qrm_put_prefix(const qrm_msg_hdr_t* h, int older, int swap, uint32_t msglen, uint8_t* out) {
+size_t qrm_put_header(const qrm_msg_hdr_t* h, int older, uint8_t* out) {
   uint32_t hlen = older ? QRM_HDRV2_LEN : QRM_HDR_LEN;
   out[0] = QRM_PKT_TYPE;
   out[1] = static_cast<uint8_t>(hlen);
@@ -25,15 +29,22 @@ size_t qrm_put_prefix(const qrm_msg_hdr_t* h, int older, int swap, uint32_t msgl
   Put32(out + 8, h->query_id.id2);
   Put32(out + 12, h->timeout);
   Put32(out + 16, h->facid);
-  if (older) {
+  if (older)
     out[20] = static_cast<uint8_t>(h->qual);
+  else
+    Put32(out + 20, h->qual);
+  return hlen;
+}
+
+size_t qrm_put_prefix(const qrm_msg_hdr_t* h, int older, int swap, uint32_t msglen, uint8_t* out) {
+  qrm_put_header(h, older, out);
+  if (older) {
     uint16_t v = static_cast<uint16_t>(msglen);
     if (swap) v = static_cast<uint16_t>((v << 8) | (v >> 8));
     out[21] = static_cast<uint8_t>(v);
     out[22] = static_cast<uint8_t>(v >> 8);
     return QRM_HDRV2_LEN + 2;
   }
-  Put32(out + 20, h->qual);
   ncf_wire::PutNet32(out + 24, msglen);
   return QRM_HDR_LEN + 4;
 }
@@ -89,3 +100,22 @@ void qrm_put_status(qbx_status_t sts, int swap, uint8_t* out) {
 }
 
 }  // extern "C"
+
+qbx_status_t qrm_unmarshal_header(const uint8_t* pkt, uint32_t len, int older, const ddc_marshal_operation_t& op,
+                                  std::vector<uint8_t>* out) {
+  out->clear();
+  const uint32_t hlen = older ? QRM_HDRV2_LEN : QRM_HDR_LEN;
+  if (!pkt || len == 0) return QBX_STS_PROTOCOL;
+  qrm_msg_hdr_t host{};
+  uint8_t net[QRM_HDR_LEN] = {};
+  uint32_t rlen = std::min(hlen, len);
+  std::memcpy(net, pkt, rlen);
+  ddc_marshal_operation_t get = op;
+  get.mop_flags |= DDC_MOP_NET_TO_HOST;
+  if (ddc_marshal_msg(&host, kQrmDtMsgHdr, net, &get, &rlen, nullptr) != QBX_STS_OK) return QBX_STS_PROTOCOL;
+  if (len < hlen) return QBX_STS_PROTOCOL;
+  out->assign(pkt, pkt + len);
+  qrm_put_header(&host, older, out->data());
+  (*out)[1] = host.len;
+  return QBX_STS_OK;
+}

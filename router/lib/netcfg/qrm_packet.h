@@ -50,6 +50,9 @@ typedef struct qrm_rsp_id_t {
   uint16_t dsp_code;
 } qrm_rsp_id_t;
 
+// Writes the header alone (24 bytes, or 21 for an older peer); its length.
+size_t qrm_put_header(const qrm_msg_hdr_t* h, int older, uint8_t* out);
+
 // Writes the header and the length field of a packet whose message is
 // `msglen` bytes; their length. `swap`: the two nodes' byte orders differ
 // (an older peer's length goes in its order).
@@ -69,4 +72,14 @@ void qrm_put_status(qbx_status_t sts, int swap, uint8_t* out);
 #ifdef __cplusplus
 }  // extern "C"
 static_assert(sizeof(qrm_msg_hdr_t) == 24, "qrm_msg_hdr_t is 24 bytes");
+
+#include <vector>
+struct ddc_marshal_operation_t;
+// A packet whose header a node of another architecture wrote in its form
+// (`op` from ncf_marshal_action, incoming): in `out`, the packet with the
+// header read as its registered type into this node's layout, the rest as
+// it is. The header is read only from its place in the packet (24 bytes,
+// 21 for an older peer); QBX_STS_PROTOCOL when it does not fit there.
+qbx_status_t qrm_unmarshal_header(const uint8_t* pkt, uint32_t len, int older, const ddc_marshal_operation_t& op,
+                                  std::vector<uint8_t>* out);
 #endif

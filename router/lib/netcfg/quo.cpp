@@ -220,7 +220,9 @@ void SendQuery(quo_qri_t* q, quo_qry_hdr_t hdr, const std::vector<quo_node_info_
   if (!g_ctx || dest.empty()) return;
   std::vector<ncf_ndb_t*> list(dest);
   list.push_back(nullptr);
-  qbx_status_t sts = qrm_query(g_ctx, list.data(), buf.data(), static_cast<uint32_t>(buf.size()), nullptr, f);
+  static const int kQueryType = 1805;  // quo_qry_hdr_t, node infos behind it
+  qbx_status_t sts =
+      qrm_query(g_ctx, list.data(), buf.data(), static_cast<uint32_t>(buf.size()), nullptr, f, &kQueryType);
   if (QBX_STATUS_FAILED(sts)) KNL_DIE("quorum query refused by the query manager");
 }
 

@@ -173,7 +173,9 @@ struct rsc_tree_t {
   rsc_krb_t* root = nullptr;
   std::vector<rsc_ksd_t> ksd;  // the facility's key definition
 };
-void rsc_tree_insert(rsc_tree_t* t, rsc_krb_t* krb);
+// Inserts a range into the tree; a failure (an equal range already there)
+// stops the process with the status's text.
+void rsc_lib_insert_tree(rsc_tree_t* t, rsc_krb_t* krb);
 // The range that holds the concatenated key, or null; `below` gets the
 // last range passed on the low side.
 rsc_krb_t* rsc_search_krb(const rsc_tree_t* t, const uint8_t* key, rsc_krb_t** below);

@@ -181,6 +181,9 @@ std::string rsc_format_start(time_t t);
 
 rsc_fad_t* rsc_get_fad(const ncf_fdb_t* f);
 rsc_fad_t* rsc_get_fad_or_null(const ncf_fdb_t* f);
+// Inserts a range into the facility's tree (`d` its data) and counts it as
+// one of the facility's server classes.
+void rsc_insert_tree(ncf_fdb_t* f, rsc_fad_t* d, rsc_krb_t* krb);
 const std::vector<std::unique_ptr<rsc_fad_t>>& rsc_all_fads();
 rsc_fad_t* rsc_facility_up(ncf_fdb_t* f);
 void rsc_delete_facility(ncf_fdb_t* f);

@@ -2,6 +2,7 @@
 // comparison, access codes, key-range ids, and the height-balanced tree of
 // a router's key ranges.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -120,7 +121,12 @@ int rsc_compare_key_func(const std::vector<rsc_ksd_t>& ksd, const uint8_t* key1,
       // 8-byte integers are compared as integers too.
       case rsc_dt_uq: c = Cmp(Read<uint64_t>(a), Read<uint64_t>(b)); break;
       case rsc_dt_sq: c = Cmp(Read<int64_t>(a), Read<int64_t>(b)); break;
-      default: KNL_DIE("Invalid DDC type in a key comparison");
+      default: {
+        char text[96];
+        std::snprintf(text, sizeof text, "Invalid DDC type %d len %d offset %d", static_cast<int>(d.ksd_dtyp),
+                      static_cast<int>(d.ksd_length), static_cast<int>(d.ksd_offset));
+        KNL_DIE(text);
+      }
     }
     if (c) return c;
     at += d.ksd_length;
@@ -309,10 +315,10 @@ void PostOrder(rsc_node_header_t* n, std::vector<rsc_krb_t*>* out) {
 
 }  // namespace
 
-void rsc_tree_insert(rsc_tree_t* t, rsc_krb_t* krb) {
+void rsc_lib_insert_tree(rsc_tree_t* t, rsc_krb_t* krb) {
   rsc_node_header_t* root = t->root ? &t->root->krb_tree_hdr : nullptr;
   const qbx_status_t sts = lib_insert_tree(&root, krb, 0, CompareRanges, &krb->krb_tree_hdr, t);
-  if (sts != QBX_STS_OK) KNL_DIE("key range already in the tree");
+  if (sts != QBX_STS_OK) KNL_DIE(err_qbx_message_text(sts));
   t->root = Krb(root);
 }
 

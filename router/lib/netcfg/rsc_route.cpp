@@ -254,6 +254,11 @@ void rsc_set_krb_from_bpsbs(rsc_krb_t* k) {
   ERR_TRACE(kSbs, "set_krb_from_bpsbs: new secondary in krb is %s.", sec ? sec->bpsb_ndbptr->ndb_name.c_str() : "NULL");
 }
 
+void rsc_insert_tree(ncf_fdb_t* f, rsc_fad_t* d, rsc_krb_t* krb) {
+  rsc_lib_insert_tree(&d->tree, krb);
+  ++f->fdb_cn_rsc_tr_server_classes;
+}
+
 // --- Declarations on a router ------------------------------------------------
 
 qbx_status_t rsc_check_declare(rsc_fad_t* d, const rsc_dclsrv_t& m, ncf_ndb_t* from, rsc_krb_t** found) {
@@ -327,8 +332,7 @@ void rsc_handle_dclsrv(const rsc_dclsrv_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
     nk->krb_fdbptr = f;
     k = nk.get();
     d->krbs.push_back(std::move(nk));
-    rsc_tree_insert(&d->tree, k);
-    ++f->fdb_cn_rsc_tr_server_classes;
+    rsc_insert_tree(f, d, k);
   }
   ERR_TRACE(kSbs, "Updating KRB");
   k->krb_dclflg |= m.dclflg;
@@ -385,8 +389,7 @@ void rsc_delete_tree(ncf_fdb_t* f, ncf_ndb_t* node, uint32_t krid) {
       keep = false;
     }
     if (keep) {
-      rsc_tree_insert(&d->tree, k);
-      ++f->fdb_cn_rsc_tr_server_classes;
+      rsc_insert_tree(f, d, k);
     } else {
       RaiseKeyRangeEvent(f, kEvtKeyRangeLoss, k);
       d->krbs.erase(std::remove_if(d->krbs.begin(), d->krbs.end(), [k](auto& x) { return x.get() == k; }),

@@ -1,6 +1,6 @@
-// Broadcast messages from peer engines, in the current and the older form:
-// nothing may read past the bytes received or end the process; what is
-// accepted builds back to itself.
+// Broadcast messages from peer engines, in the current and the older form,
+// and sent on to nodes of another architecture: nothing may read past the
+// bytes received or end the process; what is accepted builds back to itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +10,7 @@
 #include "router/lib/api/brm.h"
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/fuzz/fuzz_support.h"
+#include "router/lib/netcfg/ncf.h"
 
 namespace {
 
@@ -62,6 +63,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       brm_msg_t h;
       (void)brm_decode_message(host.data(), host.size(), &h);
     }
+  }
+  // The same bytes sent on in the current form to a node of another
+  // architecture: the query/response manager converts them by their type,
+  // the peer's format text driving the conversion of the data; refused or
+  // converted, never read past nor grown beyond its limit.
+  {
+    static ncf_ndb_t other;
+    other.ndb_arch = DDC_ARCH_SPARC;
+    other.ndb_vers = NCF_PROTOCOL_VERSION;
+    static const int type = BRM_DT_V3_MESSAGE;
+    std::vector<uint8_t> net;
+    const uint32_t len = static_cast<uint32_t>(msg.size());
+    if (qrm_marshal_output_msg(&other, msg.empty() ? nullptr : msg.data(), len, &type, nullptr, nullptr, &net) == 1 &&
+        net.size() > len + len / 5 + 100)
+      __builtin_trap();
   }
   brm_msg_t m;
   if (!brm_decode_message(msg.empty() ? nullptr : msg.data(), msg.size(), &m)) return 0;

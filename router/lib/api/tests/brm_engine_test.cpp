@@ -1,12 +1,15 @@
 // The broadcast manager inside an engine that knows no partner node: what
-// it drops is traced, and a pair of roles no hop joins stops the process.
+// it drops is traced, a pair of roles no hop joins stops the process, and a
+// broadcast goes to a node of another architecture in that node's form.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "router/lib/api/api.h"
 #include "router/lib/api/brm.h"
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/tests/kernel_env.h"
@@ -57,6 +60,61 @@ TEST(BroadcastEngine, APairOfRolesNoHopJoinsIsAnInternalError) {
     EXPECT_NE(what.find(c.text), std::string::npos) << c.source << " " << c.target << ": " << what;
     EXPECT_EQ(fac.fdb_cn_bm_ncf_events_rcvd, 0u);
   }
+}
+
+// A broadcast for a node of another byte order, as the query/response
+// manager converts it by its type: the header field by field, the format
+// text as it is, the data by that text; a message without a format text
+// keeps its data. A format text that is not ended, is no description or
+// describes more data than there is stops the message, not the process.
+TEST(BroadcastEngine, AMessageForANodeOfAnotherArchitectureIsConvertedByItsFormatOrRefused) {
+  router_test::StartKernel();
+  brm_first_call();
+  ncf_ndb_t sparc;
+  sparc.ndb_arch = DDC_ARCH_SPARC;
+  sparc.ndb_vers = NCF_PROTOCOL_VERSION;
+  const int type = BRM_DT_V3_MESSAGE;
+  const uint32_t words[2] = {0x01020304u, 0x0A0B0C0Du};
+  auto word = [](const std::vector<uint8_t>& b, size_t at) {
+    uint32_t v;
+    memcpy(&v, b.data() + at, 4);
+    return v;
+  };
+  const std::vector<uint8_t> m = brm_build_message(brm_router_to_all_backends, 9, "SRV", 6, "%2UL", words, 8);
+  std::vector<uint8_t> out;
+  ASSERT_EQ(qrm_marshal_output_msg(&sparc, m.data(), static_cast<uint32_t>(m.size()), &type, nullptr, nullptr, &out),
+            1);
+  ASSERT_EQ(out.size(), m.size());
+  EXPECT_EQ(word(out, 0), __builtin_bswap32(brm_router_to_all_backends));
+  EXPECT_EQ(word(out, 4), __builtin_bswap32(9u));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()) + BRM_HDR_LEN), "%2UL");
+  EXPECT_EQ(word(out, BRM_HDR_LEN + 8), __builtin_bswap32(words[0]));
+  EXPECT_EQ(word(out, BRM_HDR_LEN + 12), __builtin_bswap32(words[1]));
+  // A router event: no text, no data; an empty text: the data as it is.
+  const std::vector<uint8_t> plain = brm_build_message(brm_router_to_all_backends, 9, "SRV", 6, "", "abcd", 4);
+  ASSERT_EQ(qrm_marshal_output_msg(&sparc, plain.data(), static_cast<uint32_t>(plain.size()), &type, nullptr,
+                                   nullptr, &out),
+            1);
+  EXPECT_EQ(std::vector<uint8_t>(out.begin() + BRM_HDR_LEN, out.end()),
+            std::vector<uint8_t>(plain.begin() + BRM_HDR_LEN, plain.end()));
+  const struct {
+    const char* what;
+    std::vector<uint8_t> msg;
+  } refused[] = {
+      {"no end to the text", [&] {
+         std::vector<uint8_t> b(m.begin(), m.begin() + BRM_HDR_LEN);
+         b.insert(b.end(), {'%', 'U', 'L', 'x'});
+         return b;
+       }()},
+      {"no description", brm_build_message(brm_router_to_all_backends, 9, "SRV", 6, "%zz", words, 8)},
+      {"more than the data", brm_build_message(brm_router_to_all_backends, 9, "SRV", 6, "%4UL", words, 8)},
+      {"shorter than its header", std::vector<uint8_t>(m.begin(), m.begin() + BRM_HDR_LEN - 1)},
+  };
+  for (const auto& c : refused)
+    EXPECT_EQ(qrm_marshal_output_msg(&sparc, c.msg.data(), static_cast<uint32_t>(c.msg.size()), &type, nullptr,
+                                     nullptr, &out),
+              -1)
+        << c.what;
 }
 
 }  // namespace

@@ -1,16 +1,18 @@
 // What a partner node sends: the first byte picks the reader (connect,
 // accept or reject data, either identity block, a link message of either
-// format, a query/response packet, a facility update), the rest is its
-// input. Nothing may read
-// past the input or end the process.
+// format, a query/response packet, one with its header in the form of a
+// node of another architecture, a facility update), the rest is its input.
+// Nothing may read past the input or end the process.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_link_records.h"
+#include "router/lib/netcfg/netcfg.h"
 #include "router/lib/netcfg/nio_msg.h"
 #include "router/lib/netcfg/qrm_packet.h"
 
@@ -84,11 +86,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     default: {
+      const int older = which % 10 == 8;
+      std::vector<uint8_t> host;
+      if (which & 0x20) {
+        // The header in the form of a node of another architecture: the
+        // packed form of the oldest nodes, or the other byte order.
+        static const bool types = [] {
+          ddc_first_call();
+          nio_first_call();
+          return true;
+        }();
+        (void)types;
+        ddc_marshal_operation_t op{};
+        op.mop_flags = older ? DDC_MOP_PACKED : DDC_MOP_SWAP | DDC_MOP_MIRROR_BITS;
+        if (qrm_unmarshal_header(p, static_cast<uint32_t>(n), older, op, &host) != QBX_STS_OK) break;
+        if (host.size() != n) __builtin_trap();
+        p = host.data();
+      }
       qrm_msg_hdr_t h;
       const uint8_t* msg;
       uint32_t len;
-      if (qrm_get_packet(p, static_cast<uint32_t>(n), which % 10 == 8, which & 0x10, &h, &msg, &len) == QBX_STS_OK &&
-          len >= 4)
+      if (qrm_get_packet(p, static_cast<uint32_t>(n), older, which & 0x10, &h, &msg, &len) == QBX_STS_OK && len >= 4)
         (void)qrm_get_status(msg, 0);
       break;
     }

@@ -23,6 +23,7 @@
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_netid.h"
+#include "router/lib/kernel/tim.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_msgs.h"
@@ -689,6 +690,78 @@ TEST_F(Quorum, RouterAcceptsAFrontendOnlyWhenItMay) {
 
 namespace {
 
+// A router answers a facility update by the roles of both nodes: it must
+// hold the role asked and the requester must be configured in the role it
+// speaks for; an accepted backend is counted once as an answer that gained
+// a partner, and this node's own request for the same purpose is
+// withdrawn. Every refusal is written to the failure ring with the
+// requester's name, the link watch's probe excepted.
+TEST_F(Quorum, AFacilityUpdateIsAnsweredByTheRolesOfBothNodes) {
+  ncf_fdb_t* f = Facility("QR", 2, {{kB2, 4}, {kR1, 2}});
+  auto request = [&](const char* from, const char* name, uint8_t name_size, uint8_t asked, uint8_t as) {
+    ncf_fpd_t fpd = {};
+    fpd.fpd_role = asked;
+    fpd.fpd_status = as;
+    fpd.fpd_n_siz = name_size;
+    std::snprintf(fpd.fpd_f_name, sizeof fpd.fpd_f_name, "%s", name);
+    fpd.fpd_f_id = 7;
+    fpd.fpd_attr = as;
+    uint8_t msg[NCF_FPD_LEN];
+    ncf_put_fpd(&fpd, NCF_K_FAC_UPD, msg);
+    qrm_rsp_id_t rsp = {0, 9};
+    return ncf_hdl_dialogue(&rsp, msg, sizeof msg, Node(from), nullptr, 0);
+  };
+  env_node_counters.ncf_acceptfailnext = 0;
+  // This router's own request to the backend waits for the link.
+  Node(kB2)->ndb_status |= NDB_CONNECTING;
+  ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
+  ASSERT_EQ(Node(kB2)->rcbs.size(), 1u);
+  EXPECT_EQ(f->fdb_ng_cnt, 1u);
+  const struct {
+    const char* from;
+    uint8_t asked, as;
+    qbx_status_t want;
+    uint32_t answers_gained;  // the requester's count afterwards
+  } cases[] = {
+      {kB2, FDB_AT_IS_BE, FDB_AT_IS_RTR, QBX_STS_ROLESMISMATCH, 0},   // this node is no backend
+      {kR1, FDB_AT_IS_RTR, FDB_AT_IS_BE, QBX_STS_ROLESMISMATCH, 0},   // that node is no backend here
+      {kB2, FDB_AT_IS_RTR, FDB_AT_IS_BE, QBX_STS_OK, 1},
+      {kB2, FDB_AT_IS_RTR, FDB_AT_IS_BE, QBX_STS_OK, 1},              // already gained: not again
+  };
+  uint32_t failures = 0;
+  for (const auto& c : cases) {
+    EXPECT_EQ(request(c.from, "QR", 2, c.asked, c.as), c.want) << c.from << " " << int(c.asked);
+    EXPECT_EQ(Node(c.from)->ndb_cn_ncf_responses_sent, c.answers_gained) << c.from;
+    if (c.want != QBX_STS_OK) ++failures;
+    EXPECT_EQ(env_node_counters.ncf_acceptfailnext, failures) << c.from;
+  }
+  // The backend's accepted request answered this router's own: withdrawn,
+  // and the initial negotiation is done.
+  EXPECT_TRUE(Node(kB2)->rcbs.empty());
+  EXPECT_EQ(f->fdb_ng_cnt, 0u);
+  Node(kB2)->ndb_status &= ~NDB_CONNECTING;
+  EXPECT_STREQ(env_node_counters.ncf_acceptfaillink0, kB2);
+  // (The ring keeps 39 characters of a text.)
+  EXPECT_EQ(std::string(env_node_counters.ncf_acceptfailrsn0),
+            std::string(err_qbx_message_text(QBX_STS_ROLESMISMATCH)).substr(0, 39));
+  EXPECT_STREQ(env_node_counters.ncf_acceptfaillink1, kR1);
+  ncf_fac_t* be = Block(f, kB2);
+  EXPECT_TRUE(be->fac_event_bits & EV_RTR_BE_GAIN);
+  EXPECT_EQ(be->fac_rfn, 7u);
+  EXPECT_TRUE(Node(kB2)->ndb_reservation & NDB_RV_RPTLOSS);
+  // An unknown facility goes to the ring; the probe does not.
+  EXPECT_EQ(request(kR1, "NOSUCH", 6, FDB_AT_IS_RTR, FDB_AT_IS_RTR), QBX_STS_FACNOTDEC);
+  EXPECT_EQ(env_node_counters.ncf_acceptfailnext, 3u);
+  EXPECT_EQ(std::string(env_node_counters.ncf_acceptfailrsn2),
+            std::string(err_qbx_message_text(QBX_STS_FACNOTDEC)).substr(0, 39));
+  EXPECT_EQ(request(kR1, "$$NCF_INACTIVE_LINK_CHECK_QUERY", 32, 0, 0), QBX_STS_FACNOTDEC);
+  EXPECT_EQ(env_node_counters.ncf_acceptfailnext, 3u);
+}
+
+}  // namespace
+
+namespace {
+
 // A router removed while the frontend's search is connecting to it or
 // asking it: the request is withdrawn and the search starts over, with the
 // next router (the removed one is no candidate); before, the frontend
@@ -747,6 +820,39 @@ TEST_F(Quorum, AFailedNegotiationIsGivenUpOrRetriedByItsStatus) {
     EXPECT_EQ(ncf_negotiation_retry_secs(c.status, c.connecting), c.secs) << err_qbx_message_text(c.status);
 }
 
+// Two router-backend links lost within one timer period share the
+// facility's retry timer; when it fires both are tried again, each with a
+// connection to its node.
+TEST_F(Quorum, TwoLostBackendsShareOneRetryTimer) {
+  const char* kB1 = "10.1.2.7";
+  ncf_fdb_t* f = Facility("QL", 2, {{kB1, 4}, {kB2, 4}});
+  for (const char* b : {kB1, kB2}) {
+    Node(b)->ndb_status |= NDB_CONNECTING;  // no link set up here
+    ncf_cbd_t cbd{Node(b), f};
+    ncf_hdl_be_rtr_loss(env_sbs_ncf, ncf_ev_rtr_be_loss, &cbd, sizeof cbd);
+  }
+  ASSERT_EQ(f->rcbs.size(), 2u);
+  const uint32_t timer = f->fdb_tid;
+  EXPECT_NE(timer, 0u);
+  // A second loss of the same backend parks nothing more.
+  ncf_cbd_t again{Node(kB1), f};
+  ncf_hdl_be_rtr_loss(env_sbs_ncf, ncf_ev_rtr_be_loss, &again, sizeof again);
+  EXPECT_EQ(f->rcbs.size(), 2u);
+  EXPECT_EQ(f->fdb_tid, timer);
+  // The timer fires.
+  uint32_t id = f->fdb_id;
+  tim_cancel_timer(f->fdb_tid);
+  ncf_hdl_reconnect_timeout(env_sbs_ncf, NCF_EVT_RECONNECT, &id, sizeof id);
+  EXPECT_TRUE(f->rcbs.empty());
+  EXPECT_EQ(f->fdb_tid, 0u);
+  for (const char* b : {kB1, kB2}) {
+    EXPECT_EQ(Node(b)->rcbs.size(), 1u) << b;
+    for (ncf_rcb_t* r : Node(b)->rcbs) ncf_free_rcb(r);
+    Node(b)->rcbs.clear();
+    Node(b)->ndb_status &= ~NDB_CONNECTING;
+  }
+}
+
 // Every initial negotiation of a router with its backends counts until its
 // first outcome; once none is open the facility's initial negotiations are
 // done (event 4). A connection refused by the partner's software is not
@@ -764,14 +870,22 @@ TEST_F(Quorum, InitialNegotiationsAreDoneOnceEachHadItsFirstOutcome) {
     n->rcbs.pop_front();
     r->rcb_fail_call(r, nullptr, status);
   };
+  // The requests parked on the facility's retry timer, by block.
+  auto parked = [&](const char* b) {
+    size_t n = 0;
+    for (const ncf_rcb_t* r : f->rcbs) n += r->rcb_facb == Block(f, b) && r->rcb_event == ncf_ev_rtr_be_gain;
+    return n;
+  };
   fail(kB1, KNL_STS_REJECTED);
   EXPECT_EQ(f->fdb_ng_cnt, 1u);
   EXPECT_FALSE(f->fdb_status & FDB_ST_INITIAL);
-  EXPECT_EQ(Block(f, kB1)->fac_reconnect_tid, 0u);
+  EXPECT_EQ(parked(kB1), 0u);
+  EXPECT_EQ(f->fdb_tid, 0u);
   fail(kB2, NCF_E_ALRINPRGS);
   EXPECT_EQ(f->fdb_ng_cnt, 0u);
   EXPECT_TRUE(f->fdb_status & FDB_ST_INITIAL);
-  EXPECT_NE(Block(f, kB2)->fac_reconnect_tid, 0u);
+  EXPECT_EQ(parked(kB2), 1u);
+  EXPECT_NE(f->fdb_tid, 0u);
   for (const char* b : {kB1, kB2}) Node(b)->ndb_status &= ~NDB_CONNECTING;
 }
 

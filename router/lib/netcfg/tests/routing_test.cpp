@@ -103,6 +103,15 @@ TEST(RoutingKeyCompare, IntegersBySignAndStringsByEveryByte) {
   EXPECT_EQ(rsc_compare_key_func(two, msg, key, false), -1);
 }
 
+// A segment type that has no comparison is an internal inconsistency: the
+// process stops, naming the type, the length and the offset.
+TEST(RoutingKeyCompareDeathTest, ASegmentTypeWithoutComparisonStopsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::vector<rsc_ksd_t> odd = {{RSC_KSD_TAG, 9, 4, 8}};
+  const uint8_t key[12] = {};
+  EXPECT_DEATH(rsc_compare_key_func(odd, key, key, false), "Invalid DDC type 9 len 4 offset 8");
+}
+
 // --- The key-range tree against a map of ranges --------------------------
 
 std::vector<uint8_t> Key(uint32_t v) {
@@ -131,14 +140,14 @@ struct TreeFixture {
     auto k = std::make_unique<rsc_krb_t>();
     k->krb_low_bound = Key(lo);
     k->krb_high_bound = Key(hi);
-    rsc_tree_insert(&tree, k.get());
+    rsc_lib_insert_tree(&tree, k.get());
     ranges[lo] = {hi, std::move(k)};
   }
   // Removes a range the way the router does: every other range goes back.
   void Remove(uint32_t lo) {
     rsc_krb_t* gone = ranges[lo].second.get();
     for (rsc_krb_t* k : rsc_tree_detach(&tree))
-      if (k != gone) rsc_tree_insert(&tree, k);
+      if (k != gone) rsc_lib_insert_tree(&tree, k);
     ranges.erase(lo);
   }
   const rsc_krb_t* Reference(uint32_t key) const {
@@ -332,7 +341,7 @@ struct RouterFixture {
     b->bpsb_krbptr = k.get();
     k->krb_pri_act_bpsbptr = b.get();
     k->bpsbs.push_back(std::move(b));
-    rsc_tree_insert(&fad.tree, k.get());
+    rsc_lib_insert_tree(&fad.tree, k.get());
     fad.krbs.push_back(std::move(k));
     return fad.krbs.back().get();
   }

@@ -2,9 +2,12 @@
 // registers them: every number from 1501 to 1535 with its name, the
 // messages with their sizes and packed lengths on the wire, and every
 // description walking to its last field.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,8 +18,10 @@
 #include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/tim.h"
+#include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/netcfg.h"
 #include "router/lib/txn/crm_msg.h"
+#include "router/lib/txn/crm_rec_msg.h"
 #include "router/lib/txn/txn.h"
 
 namespace {
@@ -146,6 +151,92 @@ TEST_F(CrmTypes, HeaderIsConvertedByItsDescription) {
   EXPECT_EQ(net[59], 0x04);
   EXPECT_EQ(net[60], 0x0A);
   EXPECT_EQ(net[64], 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A recovery answer and an enquiry for a node of another architecture, as
+// the query/response manager converts them by their types: the record,
+// then its data by the description text behind the data, the record's
+// length field telling the data's converted length; a length or text that
+// does not add up is refused.
+TEST_F(CrmTypes, DataBehindARecordTravelsConvertedByItsTextWithItsConvertedLength) {
+  EXPECT_EQ(ddc_field_offset(1534, "enqlen"), static_cast<long>(offsetof(crm_rec_rsp_msg_t, enqlen)));
+  EXPECT_EQ(ddc_field_offset(1525, "buflen"), static_cast<long>(sizeof(crm_msg_hdr_t) + 12));
+  EXPECT_EQ(ddc_field_offset(1534, "no_such_field"), -1);
+  const int rsp = 1534, enq = 1525;
+  auto message = [](int dtype, uint32_t len_at, uint32_t data_len, const std::vector<uint8_t>& data, const char* text) {
+    std::vector<uint8_t> m(ddc_dtype_to_size(dtype), 0);
+    std::memcpy(m.data() + len_at, &data_len, 4);
+    m.insert(m.end(), data.begin(), data.end());
+    m.insert(m.end(), text, text + std::strlen(text) + 1);
+    return m;
+  };
+  const std::vector<uint8_t> data = {0x11, 0, 0, 0, 0x01, 0x02, 0x03, 0x04};
+  const uint32_t enqlen_at = offsetof(crm_rec_rsp_msg_t, enqlen);
+  const uint32_t buflen_at = sizeof(crm_msg_hdr_t) + 12;
+  // Another byte order: the length stays, in that order; the word swaps.
+  ncf_ndb_t sparc;
+  sparc.ndb_arch = DDC_ARCH_SPARC;
+  sparc.ndb_vers = NCF_PROTOCOL_VERSION;
+  for (const auto& [dtype, at] : {std::pair<int, uint32_t>{rsp, enqlen_at}, {enq, buflen_at}}) {
+    const std::vector<uint8_t> m = message(dtype, at, 8, data, "%UB%UL");
+    std::vector<uint8_t> out;
+    ASSERT_EQ(qrm_marshal_output_msg(&sparc, m.data(), static_cast<uint32_t>(m.size()), &dtype, nullptr, nullptr, &out),
+              1)
+        << dtype;
+    const uint32_t size = ddc_dtype_to_size(dtype);
+    ASSERT_EQ(out.size(), m.size()) << dtype;
+    uint32_t len;
+    std::memcpy(&len, out.data() + at, 4);
+    EXPECT_EQ(len, __builtin_bswap32(8u)) << dtype;
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + size, out.begin() + size + 8),
+              (std::vector<uint8_t>{0x11, 0, 0, 0, 0x04, 0x03, 0x02, 0x01}))
+        << dtype;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()) + size + 8), "%UB%UL") << dtype;
+  }
+  // The packed form of the oldest nodes: 5 bytes of data; the record sent
+  // says so, the caller's record keeps its 8.
+  ncf_ndb_t packed;
+  packed.ndb_arch = DDC_ARCH_V2_YLZ;
+  packed.ndb_vers = NCF_PROTOCOL_VERSION;
+  const std::vector<uint8_t> m = message(rsp, enqlen_at, 8, data, "%UB%UL");
+  std::vector<uint8_t> out;
+  ASSERT_EQ(qrm_marshal_output_msg(&packed, m.data(), static_cast<uint32_t>(m.size()), &rsp, nullptr, nullptr, &out),
+            1);
+  ASSERT_GT(out.size(), 5u + 7u);
+  const size_t record = out.size() - 5 - 7;
+  EXPECT_EQ(std::vector<uint8_t>(out.begin() + static_cast<long>(record), out.begin() + static_cast<long>(record) + 5),
+            (std::vector<uint8_t>{0x11, 0x01, 0x02, 0x03, 0x04}));
+  crm_rec_rsp_msg_t back{};
+  ddc_marshal_operation_t get;
+  ASSERT_EQ(ddc_marshal_action(DDC_ARCH_V2_YLZ, 1, DDC_ARCH_I386, &get), 1);
+  uint32_t rlen = static_cast<uint32_t>(record);
+  ASSERT_EQ(ddc_marshal_msg(&back, rsp, out.data(), &get, &rlen, nullptr), QBX_STS_OK);
+  EXPECT_EQ(back.enqlen, 5u);
+  uint32_t mine;
+  std::memcpy(&mine, m.data() + enqlen_at, 4);
+  EXPECT_EQ(mine, 8u);
+  // Refused: more data than the message holds, a text without its end.
+  const struct {
+    const char* what;
+    std::vector<uint8_t> msg;
+  } refused[] = {
+      {"data longer than the message", message(rsp, enqlen_at, 400, data, "%UB%UL")},
+      {"text not ended", [&] {
+         std::vector<uint8_t> b = message(rsp, enqlen_at, 8, data, "%UB%UL");
+         b.pop_back();
+         return b;
+       }()},
+      {"text describing more than the data", message(rsp, enqlen_at, 8, data, "%4UL")},
+  };
+  for (const auto& c : refused)
+    EXPECT_EQ(qrm_marshal_output_msg(&sparc, c.msg.data(), static_cast<uint32_t>(c.msg.size()), &rsp, nullptr, nullptr,
+                                     &out),
+              -1)
+        << c.what;
 }
 
 }  // namespace

@@ -1,0 +1,289 @@
+// Queries to nodes of other architectures and older versions, in one
+// process: what the query/response manager puts on each node's link for a
+// message of a registered type, how it converts once per form, what it
+// refuses to send, and how it reads a header written in another form.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/lib/kernel/ddc.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_net.h"
+#include "router/lib/kernel/knl_netid.h"
+#include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/ncf_msgs.h"
+#include "router/lib/netcfg/nio_msg.h"
+#include "router/lib/netcfg/quo.h"
+#include "router/lib/netcfg/tests/engine_process.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using netcfg_testing::Own;
+
+constexpr uint16_t kOneWay = 40;   // no answer
+constexpr uint16_t kAnswered = 41;  // explicit answers
+constexpr int kSparc = DDC_ARCH_SPARC;
+constexpr int kOlderArch = ncf_arch_qbxv2;
+constexpr uint32_t kOlderVersion = 19940400;
+
+uint32_t Swapped(uint32_t v) { return __builtin_bswap32(v); }
+
+// What the handler of the one-way code got.
+struct Arrival {
+  std::string from;
+  Bytes msg;
+};
+std::vector<Arrival> g_arrived;
+qbx_status_t Arrived(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_t* n, ncf_fdb_t*, uintptr_t) {
+  const auto* p = static_cast<const uint8_t*>(msg);
+  g_arrived.push_back({n->ndb_name, Bytes(p, p + len)});
+  return QBX_STS_OK;
+}
+
+// Statuses of the answers and failures delivered.
+std::vector<std::pair<std::string, qbx_status_t>> g_answers;
+int Answer(qbx_status_t sts, void*, void*, uint32_t, uint32_t, ncf_ndb_t* n) {
+  g_answers.emplace_back(n ? n->ndb_name : "-", sts);
+  return 0;
+}
+
+// The older form a user routine makes: "OLD" and the message.
+int g_conversions = 0;
+int g_dtype_seen = -1;
+qbx_status_t ToOlder(ncf_ndb_t*, void*, int dtype, const void* msg, uint32_t len, void* out, uint32_t* outlen) {
+  ++g_conversions;
+  g_dtype_seen = dtype;
+  if (*outlen < len + 3) return QBX_STS_INVMSGFMT;
+  std::memcpy(out, "OLD", 3);
+  std::memcpy(static_cast<uint8_t*>(out) + 3, msg, len);
+  *outlen = len + 3;
+  return QBX_STS_OK;
+}
+
+class QueryForms : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    netcfg_testing::StartEngineProcess();
+    // The types of the network configuration, the link transport's, the
+    // manager's and the quorum's among them.
+    knl_net_define_types();
+    ncf_first_call();
+    nio_first_call();
+    quo_first_call();
+    qrm_declare_query_handler(kOneWay, Arrived);
+    qrm_dcl_query_context(&oneway_, 2, kOneWay, nullptr, 0);
+    qrm_dcl_query_context(&answered_, 0, kAnswered, Answer, 0);
+  }
+  void SetUp() override {
+    g_arrived.clear();
+    g_answers.clear();
+    g_conversions = 0;
+    g_dtype_seen = -1;
+    fac_ = ncf_add_facility("QF", Own(), 2, 0, 0);
+    ncf_add_node_to_facility(fac_, Own(), nullptr, 2);
+  }
+  void TearDown() override {
+    evt_dispatch();
+    for (ncf_ndb_t* n : nodes_) nio_break_link(n);
+    nodes_.clear();
+    ncf_reset_databases();
+  }
+  // A node of the facility with its architecture and version, its link
+  // coming up, so that what is sent to it waits in its write buffer.
+  ncf_ndb_t* Node(const char* name, int arch, uint32_t version) {
+    knl_net_full_id_t id;
+    EXPECT_EQ(ncf_AliasedNameToId(name, &id), QBX_STS_OK);
+    ncf_add_node_to_facility(fac_, name, &id, 4);
+    ncf_ndb_t* n = ncf__get_node_ptr_in_ndb(name);
+    n->ndb_arch = static_cast<uint32_t>(arch);
+    n->ndb_vers = version;
+    n->ndb_status |= NDB_CONNECTING;
+    nodes_.push_back(n);
+    return n;
+  }
+  // The packets waiting on a node's link.
+  static std::vector<Bytes> Sent(ncf_ndb_t* n) {
+    std::vector<Bytes> out;
+    if (!n->ndb_xbuf) return out;
+    const int older = n->ndb_vers < NCF_PROTOCOL_VERSION;
+    nio_nwb_t* b = &n->ndb_xbuf->nwb;
+    const uint32_t len = nio_msg_seal(b, older, 1, 0, 0);
+    Bytes msg(b->bytes, b->bytes + len);
+    nio_in_msg_t in;
+    nio_rx_note_t note{};
+    if (nio_msg_check(msg.data(), len, older, 0, 0, &in, &note) != QBX_STS_OK) return out;
+    nio_walk_message(
+        &in, [](void* p, const uint8_t* pkt, uint32_t l) { static_cast<std::vector<Bytes>*>(p)->emplace_back(pkt, pkt + l); },
+        &out);
+    return out;
+  }
+  // A quorum query with two node infos, as this node writes it.
+  static Bytes QuorumQuery() {
+    quo_qry_hdr_t h;
+    h.qry_code = 1;
+    h.colleagues = {1, 2, 3};
+    h.partners = {2, 2, 2};
+    h.sender_quorum_state = 4;
+    quo_node_info_t infos[2];
+    for (int i = 0; i < 2; ++i) {
+      knl_net_name_to_id(i ? "10.1.2.8" : "10.1.2.9", &infos[i].node_id);
+      infos[i].nr_fes_configured = static_cast<uint16_t>(0x0102 + i);
+      infos[i].node_status = 0x01020304u + static_cast<uint32_t>(i);
+    }
+    Bytes out(QUO_QRY_HDR_LEN + 2 * QUO_NODE_INFO_LEN);
+    EXPECT_EQ(quo_put_query(h, infos, out.data(), out.size()), out.size());
+    return out;
+  }
+  static uint32_t Word(const Bytes& b, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+  }
+  static inline qrm_qcr_t* oneway_ = nullptr;
+  static inline qrm_qcr_t* answered_ = nullptr;
+  ncf_fdb_t* fac_ = nullptr;
+  std::vector<ncf_ndb_t*> nodes_;
+};
+
+// A quorum query to two nodes of another byte order and one of this
+// node's: the two get the header and every node info converted, field by
+// field, and the packet header in their form too; the third gets the
+// message as it is.
+TEST_F(QueryForms, AMessageOfARegisteredTypeReachesANodeOfAnotherArchitectureInItsForm) {
+  ncf_ndb_t* s1 = Node("10.1.2.4", kSparc, NCF_PROTOCOL_VERSION);
+  ncf_ndb_t* s2 = Node("10.1.2.5", kSparc, NCF_PROTOCOL_VERSION);
+  ncf_ndb_t* same = Node("10.1.2.6", ncf_arch_i386, NCF_PROTOCOL_VERSION);
+  const Bytes msg = QuorumQuery();
+  const int type = 1805;
+  ncf_ndb_t* list[] = {s1, same, s2, nullptr};
+  ASSERT_EQ(qrm_query(oneway_, list, msg.data(), static_cast<uint32_t>(msg.size()), nullptr, nullptr, &type),
+            QRM_STS_NORMAL);
+  const std::vector<Bytes> at_same = Sent(same);
+  ASSERT_EQ(at_same.size(), 1u);
+  EXPECT_EQ(Bytes(at_same[0].begin() + QRM_HDR_LEN + 4, at_same[0].end()), msg);
+  for (ncf_ndb_t* n : {s1, s2}) {
+    const std::vector<Bytes> sent = Sent(n);
+    ASSERT_EQ(sent.size(), 1u) << n->ndb_name;
+    const Bytes& p = sent[0];
+    ASSERT_EQ(p.size(), QRM_HDR_LEN + 4 + msg.size()) << n->ndb_name;
+    // The header: dispatch code and qualifier words in the node's order.
+    EXPECT_EQ(p[0], QRM_PKT_TYPE);
+    EXPECT_EQ(p[1], QRM_HDR_LEN);
+    EXPECT_EQ(p[2], 0);
+    EXPECT_EQ(p[3], kOneWay);
+    const Bytes body(p.begin() + QRM_HDR_LEN + 4, p.end());
+    // Every word of the header, and the numbers of each node info; the node
+    // ids are byte strings but for their two 16-bit words.
+    for (size_t at = 0; at < QUO_QRY_HDR_LEN; at += 4)
+      EXPECT_EQ(Word(body, at), Swapped(Word(msg, at))) << n->ndb_name << " header word at " << at;
+    for (size_t i = 0; i < 2; ++i) {
+      const size_t info = QUO_QRY_HDR_LEN + i * QUO_NODE_INFO_LEN;
+      EXPECT_EQ(Word(body, info + 84), Swapped(Word(msg, info + 84))) << n->ndb_name << " info " << i;
+      EXPECT_EQ(body[info + 80], msg[info + 81]) << n->ndb_name << " info " << i;
+      EXPECT_EQ(body[info + 81], msg[info + 80]) << n->ndb_name << " info " << i;
+      EXPECT_EQ(Bytes(body.begin() + info + 4, body.begin() + info + 80),
+                Bytes(msg.begin() + info + 4, msg.begin() + info + 80))
+          << n->ndb_name << " info " << i;
+    }
+  }
+}
+
+// Older nodes get the message through the caller's conversion routine,
+// called once for each architecture among them, with the message's type;
+// a current node of this architecture gets the message as it is. What
+// an older node of the packed form sends back is read as its type.
+TEST_F(QueryForms, OlderNodesGetTheCallersConversionOncePerArchitecture) {
+  ncf_ndb_t* a1 = Node("10.1.2.4", kOlderArch, kOlderVersion);
+  ncf_ndb_t* cur = Node("10.1.2.5", ncf_arch_i386, NCF_PROTOCOL_VERSION);
+  ncf_ndb_t* a2 = Node("10.1.2.6", kOlderArch, kOlderVersion);
+  ncf_ndb_t* b1 = Node("10.1.2.7", ncf_arch_i386, kOlderVersion);
+  const Bytes msg = {1, 2, 3, 4, 5, 6, 7, 8};
+  const int type = 1805;
+  ncf_ndb_t* list[] = {a1, cur, a2, b1, nullptr};
+  ASSERT_EQ(qrm_query(oneway_, list, msg.data(), static_cast<uint32_t>(msg.size()), nullptr, nullptr, &type, ToOlder),
+            QRM_STS_NORMAL);
+  EXPECT_EQ(g_conversions, 2);
+  EXPECT_EQ(g_dtype_seen, type);
+  Bytes older = {'O', 'L', 'D'};
+  older.insert(older.end(), msg.begin(), msg.end());
+  const struct {
+    ncf_ndb_t* node;
+    size_t prefix;
+    Bytes body;
+  } cases[] = {
+      {a1, QRM_HDRV2_LEN + 2, older},
+      {a2, QRM_HDRV2_LEN + 2, older},
+      {b1, QRM_HDRV2_LEN + 2, older},
+      {cur, QRM_HDR_LEN + 4, msg},
+  };
+  Bytes from_a1;
+  for (const auto& c : cases) {
+    const std::vector<Bytes> sent = Sent(c.node);
+    ASSERT_EQ(sent.size(), 1u) << c.node->ndb_name;
+    ASSERT_EQ(sent[0].size(), c.prefix + c.body.size()) << c.node->ndb_name;
+    EXPECT_EQ(Bytes(sent[0].begin() + static_cast<long>(c.prefix), sent[0].end()), c.body) << c.node->ndb_name;
+    if (c.node == a1) from_a1 = sent[0];
+  }
+  // The packed header goes both ways alike: the packet read back as if the
+  // older node had sent it reaches the handler with its message.
+  int bad = 0;
+  qrm_dispatch_nio_read_pkt(a1, from_a1.data(), static_cast<uint32_t>(from_a1.size()), &bad);
+  EXPECT_EQ(bad, 0);
+  ASSERT_EQ(g_arrived.size(), 1u);
+  EXPECT_EQ(g_arrived[0].from, a1->ndb_name);
+  EXPECT_EQ(g_arrived[0].msg, older);
+  // Cut short anywhere, it is refused and reaches nobody.
+  g_arrived.clear();
+  for (size_t cut = 0; cut < from_a1.size(); ++cut) {
+    bad = 0;
+    qrm_dispatch_nio_read_pkt(a1, from_a1.data(), static_cast<uint32_t>(cut), &bad);
+    EXPECT_EQ(bad, 1) << cut;
+  }
+  EXPECT_TRUE(g_arrived.empty());
+}
+
+// A message that does not add up for its type is sent to no node of
+// another architecture: the failure comes back as that node's answer, and
+// its link stays empty; the node of this architecture gets it as it is.
+TEST_F(QueryForms, AMessageThatCannotBeConvertedIsNotSentAndItsFailureIsAnswered) {
+  ncf_ndb_t* other = Node("10.1.2.4", kSparc, NCF_PROTOCOL_VERSION);
+  ncf_ndb_t* same = Node("10.1.2.5", ncf_arch_i386, NCF_PROTOCOL_VERSION);
+  const Bytes whole = QuorumQuery();
+  const int type = 1805;
+  // Shorter than its type's record.
+  const Bytes cut(whole.begin(), whole.begin() + 20);
+  ncf_ndb_t* list[] = {other, same, nullptr};
+  ASSERT_EQ(qrm_query(answered_, list, cut.data(), static_cast<uint32_t>(cut.size()), nullptr, nullptr, &type),
+            QRM_STS_NORMAL);
+  ASSERT_EQ(g_answers.size(), 1u);
+  EXPECT_EQ(g_answers[0].first, other->ndb_name);
+  EXPECT_EQ(g_answers[0].second, QBX_STS_INVMSGFMT);
+  EXPECT_TRUE(Sent(other).empty());
+  EXPECT_EQ(Sent(same).size(), 1u);
+  // An unregistered type is refused too, never a stop of the process.
+  Bytes out;
+  const int unknown = 2899;
+  EXPECT_EQ(qrm_marshal_output_msg(other, whole.data(), static_cast<uint32_t>(whole.size()), &unknown, nullptr,
+                                   nullptr, &out),
+            -1);
+  // Without a type, or for a node of this architecture: sent as it is.
+  EXPECT_EQ(qrm_marshal_output_msg(other, whole.data(), static_cast<uint32_t>(whole.size()), nullptr, nullptr,
+                                   nullptr, &out),
+            0);
+  EXPECT_EQ(qrm_marshal_output_msg(same, whole.data(), static_cast<uint32_t>(whole.size()), &type, nullptr, nullptr,
+                                   &out),
+            0);
+  // The answer still awaited from the other node fails with its link.
+  g_answers.clear();
+  qrm_hdl_nodeunconfig(same);
+  ASSERT_EQ(g_answers.size(), 1u);
+  EXPECT_EQ(g_answers[0].second, QRM_STS_LINKFAIL);
+}
+
+}  // namespace
