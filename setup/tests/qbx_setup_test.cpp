@@ -443,6 +443,12 @@ TEST(QbxSetupNode, TheOperatorsGuideWalksFromTheInstalledNodeToAFirstTransaction
                              "for i in $(seq 600); do grep -q 'serving 0 to 999' server.out && break; sleep 0.1; done\n" +
                              client + "\n";
   Outcome run = RunAtNodesShell(nodes, 'a', dest, "walk.sh", script, std::chrono::minutes(3));
+  // The server hears the commit after the client hears its reply: its line
+  // is waited for before the programs are ended.
+  if (const size_t at = run.out.find("accepted\ntid "); at != std::string::npos) {
+    const std::string line = "accepted " + run.out.substr(at + 13, run.out.find('\n', at + 13) - at - 13);
+    router_testing::WaitUntil([&] { return Read(dest / "server.out").find(line) != std::string::npos; }, 30);
+  }
   EndProcessesOf(home);
   const std::string said = Read(dest / "facility.out"), served = Read(dest / "server.out");
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err << said << served;
@@ -531,9 +537,12 @@ TEST(QbxSetupNode, TheOperatorsGuideWalksOverSeveralNodesByHand) {
   ASSERT_NE(client.out.find("accepted\ntid "), std::string::npos) << client.out << client.err;
   const size_t tid = client.out.find("\ntid ");
   const std::string id = client.out.substr(tid + 5, client.out.find('\n', tid + 5) - tid - 5);
-  for (char n : {'c', 'd'})
+  // Each server hears the commit after the client hears its reply.
+  for (char n : {'c', 'd'}) {
+    router_testing::WaitUntil([&] { return Read(dest(n) / "server.out").find("accepted " + id) != std::string::npos; }, 30);
     EXPECT_NE(Read(dest(n) / "server.out").find("accepted " + id), std::string::npos)
         << nodes.host(n) << ": " << Read(dest(n) / "server.out");
+  }
 }
 
 // What the installed qbx says when a node is not ready: a host name that

@@ -92,14 +92,16 @@ std::string MissingAreaFolder() {
 bool MapParameterArea() {
   if (env_param_space_p) return true;
   if (g_area_status != QBX_STS_OK) return false;
+  // The folder is looked at first: mapping an area whose folder is gone
+  // ends the process.
+  const std::string missing = MissingAreaFolder();
+  if (!missing.empty()) {
+    std::snprintf(g_area_path, sizeof g_area_path, "%s", missing.c_str());
+    g_area_status = QBX_STS_ERRACCDIR;
+    return false;
+  }
   void* p = knl_map_shmem_area(env_param_space_name, ENV_PARAM_SPACE_SIZE);
   if (!p) {
-    const std::string missing = MissingAreaFolder();
-    if (!missing.empty()) {
-      std::snprintf(g_area_path, sizeof g_area_path, "%s", missing.c_str());
-      g_area_status = QBX_STS_ERRACCDIR;
-      return false;
-    }
     p = knl_create_shmem_area(knl_np_read, env_param_space_name, ENV_PARAM_SPACE_SIZE);
     // A new backing file reads as zeros; an area another process created in
     // the meantime keeps its entries.
