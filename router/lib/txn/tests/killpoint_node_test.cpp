@@ -893,24 +893,26 @@ TEST_F(SlowSyncNodes, UnderSlowSyncsShortTimeOutsAndBackendKillsEveryClientHears
   JournalsSound();
 }
 
-// Two routers and one backend: a transaction wholly on BE1, whose vote
+// Two routers and two backends: a transaction wholly on BE1, whose vote
 // record is its commit. BE1 is cut off from both routers (what they send
 // each other held) once its vote is in its journal's file, before it could
 // tell anyone, and stays so until the frontend's router has given the
 // transaction up (or, below, the other router holds it); its sync then
-// returns, so BE1 committed on its own. Once
+// returns, so BE1 committed on its own. BE2, holding no part of it, stays
+// linked to both routers, which so keep their quorum: without it a router
+// lets no voting transaction time out (see InquorateRouterNodes). Once
 // the links are back a router shows the commit BE1 took, every router that
 // holds the transaction shows it, none goes on showing an abort, and the
 // client hears the commit or that its outcome is unknown.
 // The links come back at once, or the other router's first: it takes the
 // transaction to its end before the frontend's router hears from BE1; or
 // the frontend's router's first, as soon as the other router holds the
-// transaction (the frontend turned to it while BE1 was cut off, and left
-// it): the frontend's router takes the transaction to its end, and BE1
+// transaction (when the frontend turned to it while BE1 was cut off, and
+// left it) or the frontend's router gave it up: the frontend's router takes the transaction to its end, and BE1
 // forgets it, before the other router, still waiting for the votes, hears
 // from BE1, which then holds nothing of it.
 enum class LinksBack { kAtOnce, kTheOtherRoutersFirst, kTheFrontendsRoutersFirst };
-class PartitionedBackendNodes : public crash_testing::TwoRouters<SlowSyncNodes>,
+class PartitionedBackendNodes : public crash_testing::TwoRoutersTwoBackends<SlowSyncNodes>,
                                 public ::testing::WithParamInterface<LinksBack> {
  protected:
   // The states the routers show the transaction in, "TR1:<state>
@@ -1055,6 +1057,58 @@ INSTANTIATE_TEST_SUITE_P(Links, PartitionedBackendNodes,
                                   : i.param == LinksBack::kTheOtherRoutersFirst ? "TheOtherRoutersFirst"
                                                                                 : "TheFrontendsRoutersFirst";
                          });
+
+// Two routers and one backend: TR1, the frontend's router, is cut off from
+// every node while the transaction it holds, wholly on BE1, waits for BE1's
+// vote; it so loses its quorum. While it has none, TR1 lets the voting
+// transaction wait, scan after scan well past its abort time-out, rather
+// than give it up. The frontend takes the transaction to TR2; once TR1's
+// links are back it has its quorum again, and the client hears no lie:
+// BE1 applies the work once.
+using InquorateRouterNodes = crash_testing::TwoRouters<SlowSyncNodes>;
+TEST_F(InquorateRouterNodes, AVotingTransactionDoesNotTimeOutWhileItsRouterHasNoQuorum) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const pid_t be1 = Server('d', "0", "999", {"reopen"});
+  ASSERT_TRUE(Serving('d', be1)) << engines_->LogText('d');
+  // TR1's transaction manager traces its scans into its operator log (the
+  // engine takes up the trace with the next command it runs).
+  const std::string traced = engines_->Qbx('b', "SET MODE /UNSUPPORTED\\nSET TRACE /SUBSYSTEM=CRM\\nSHOW QBX /ACP");
+  ASSERT_NO_FATAL_FAILURE(SlowSync('d', "hold"));
+  const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "CRASH", "7", "8"});
+  ASSERT_TRUE(nodes_->WaitFor(be1, "VOTED", 60)) << nodes_->Output(be1) << nodes_->Output(client);
+  const std::string tid = TidAfter(nodes_->Output(be1), "MSG1");
+  ASSERT_EQ(tid.size(), 56u) << nodes_->Output(be1);
+  auto tr1_state = [&] {
+    for (const std::string& r : Records(engines_->Qbx('b', "SHOW TRANSACTION /ROUTER /FULL")))
+      if (Cell(r, "Tid") == crash_testing::ShownTid(tid)) return Cell(r, "State");
+    return std::string("-");
+  };
+  ASSERT_EQ(tr1_state(), "VOTING");
+  ASSERT_TRUE(nodes_->SetLinks('b', false));
+  ASSERT_NO_FATAL_FAILURE(SlowSync('d', ""));
+  ASSERT_TRUE(engines_->LogHas('b', "router has no quorum in facility CRASH", 1, 120)) << traced << engines_->LogText('b');
+  // Ninety scans that found TR1 without quorum: far more than the sixty
+  // after which a transaction without connected parts is given up.
+  const std::string inquorate = "crmtr_forgetdonetxs?found TR inquorate for FAC CRASH";
+  ASSERT_TRUE(engines_->LogHas('b', inquorate, 90, 300)) << traced << engines_->LogText('b');
+  EXPECT_EQ(tr1_state(), "VOTING");
+  const std::string log = engines_->LogText('b');
+  EXPECT_EQ(log.find("abort t/o expired, aborting TX"), std::string::npos) << log;
+  ASSERT_TRUE(nodes_->SetLinks('b', true));
+  ASSERT_TRUE(engines_->LogHas('b', "Router is quorate in facility CRASH", 2, 120)) << engines_->LogText('b');
+  // The client hears the commit, or that its outcome is unknown: no lie.
+  const std::string out = Outcome(client, 240);
+  EXPECT_TRUE(out.find("ACCEPTED " + tid) != std::string::npos ||
+              out.find("REJECTED " + tid + " commit status unobtainable due to unrecoverable error") != std::string::npos)
+      << out << engines_->LogText('c');
+  if (out.find("ACCEPTED " + tid) != std::string::npos) {
+    ASSERT_TRUE(nodes_->WaitFor(be1, "APPLIED " + tid, 120)) << nodes_->Output(be1) << engines_->LogText('d');
+    EXPECT_EQ(LedgerCount('d', tid), 1u);
+  }
+  EXPECT_LE(Count(nodes_->Output(be1), "APPLIED " + tid), 1u) << nodes_->Output(be1);
+  std::cout << "the client: " << out << std::flush;
+  for (pid_t p : {be1, client}) EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
+}
 
 // Transactions over both backends, one server each, half of them sending
 // to BE1 first and half to BE2 first, under slow syncs (300 ms), 1-second
