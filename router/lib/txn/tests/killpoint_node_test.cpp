@@ -1059,55 +1059,74 @@ INSTANTIATE_TEST_SUITE_P(Links, PartitionedBackendNodes,
                          });
 
 // Two routers and one backend: TR1, the frontend's router, is cut off from
-// every node while the transaction it holds, wholly on BE1, waits for BE1's
-// vote; it so loses its quorum. While it has none, TR1 lets the voting
-// transaction wait, scan after scan well past its abort time-out, rather
-// than give it up. The frontend takes the transaction to TR2; once TR1's
-// links are back it has its quorum again, and the client hears no lie:
-// BE1 applies the work once.
+// every node while it holds two transactions wholly on BE1: one that waits
+// for BE1's vote, and a second that still sends (its client holds its
+// accept back). TR1 so loses its frontend, its backend and its
+// quorum. The sending one, whose frontend is gone, TR1 gives up after its
+// abort time-out and forgets at once; the voting one, whose parts are as
+// unreachable and whose time-out is the same, TR1 lets wait, since its
+// routers have no quorum. The frontend takes both to TR2; once TR1's
+// links are back it has its quorum again, and the clients hear no lie.
 using InquorateRouterNodes = crash_testing::TwoRouters<SlowSyncNodes>;
 TEST_F(InquorateRouterNodes, AVotingTransactionDoesNotTimeOutWhileItsRouterHasNoQuorum) {
   if (IsSkipped() || HasFatalFailure()) return;
   const pid_t be1 = Server('d', "0", "999", {"reopen"});
   ASSERT_TRUE(Serving('d', be1)) << engines_->LogText('d');
-  // TR1's transaction manager traces its scans into its operator log (the
-  // engine takes up the trace with the next command it runs).
-  const std::string traced = engines_->Qbx('b', "SET MODE /UNSUPPORTED\\nSET TRACE /SUBSYSTEM=CRM\\nSHOW QBX /ACP");
   ASSERT_NO_FATAL_FAILURE(SlowSync('d', "hold"));
-  const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "CRASH", "7", "8"});
-  ASSERT_TRUE(nodes_->WaitFor(be1, "VOTED", 60)) << nodes_->Output(be1) << nodes_->Output(client);
+  const pid_t voting = nodes_->Start('a', {CRASH_CLIENT, "CRASH", "7", "8"});
+  ASSERT_TRUE(nodes_->WaitFor(be1, "VOTED", 60)) << nodes_->Output(be1) << nodes_->Output(voting);
   const std::string tid = TidAfter(nodes_->Output(be1), "MSG1");
   ASSERT_EQ(tid.size(), 56u) << nodes_->Output(be1);
-  auto tr1_state = [&] {
+  // (It sends its messages and holds its accept back while the file is there.)
+  const std::string held = (nodes_->dir() / "hold_accept").string();
+  std::ofstream(held) << "";
+  const pid_t sending = nodes_->Start('a', {CRASH_CLIENT, "-h", held, "CRASH", "9", "10"});
+  // TR1's states of the transactions, by id ("-" where it shows none).
+  auto tr1_states = [&] {
+    std::map<std::string, std::string> out;
     for (const std::string& r : Records(engines_->Qbx('b', "SHOW TRANSACTION /ROUTER /FULL")))
-      if (Cell(r, "Tid") == crash_testing::ShownTid(tid)) return Cell(r, "State");
-    return std::string("-");
+      out[Cell(r, "Tid")] = Cell(r, "State");
+    return out;
   };
-  ASSERT_EQ(tr1_state(), "VOTING");
+  const std::string shown = crash_testing::ShownTid(tid);
+  std::map<std::string, std::string> states;
+  std::string other;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        states = tr1_states();
+        for (const auto& [t, state] : states)
+          if (t != shown && state == "SENDING") other = t;
+        return !other.empty() && states[shown] == "VOTING";
+      },
+      60))
+      << engines_->Qbx('b', "SHOW TRANSACTION /ROUTER /FULL") << nodes_->Output(sending);
   ASSERT_TRUE(nodes_->SetLinks('b', false));
   ASSERT_NO_FATAL_FAILURE(SlowSync('d', ""));
-  ASSERT_TRUE(engines_->LogHas('b', "router has no quorum in facility CRASH", 1, 120)) << traced << engines_->LogText('b');
-  // Ninety scans that found TR1 without quorum: far more than the sixty
-  // after which a transaction without connected parts is given up.
-  const std::string inquorate = "crmtr_forgetdonetxs?found TR inquorate for FAC CRASH";
-  ASSERT_TRUE(engines_->LogHas('b', inquorate, 90, 300)) << traced << engines_->LogText('b');
-  EXPECT_EQ(tr1_state(), "VOTING");
-  const std::string log = engines_->LogText('b');
-  EXPECT_EQ(log.find("abort t/o expired, aborting TX"), std::string::npos) << log;
+  ASSERT_TRUE(engines_->LogHas('b', "router has no quorum in facility CRASH", 1, 120)) << engines_->LogText('b');
+  // The sending one goes at its time-out: sixty scans have passed.
+  ASSERT_TRUE(WaitUntil([&] { return !(states = tr1_states()).count(other); }, 300))
+      << engines_->Qbx('b', "SHOW TRANSACTION /ROUTER /FULL") << engines_->LogText('b');
+  EXPECT_EQ(states[shown], "VOTING") << engines_->Qbx('b', "SHOW TRANSACTION /ROUTER /FULL");
+  fs::remove(held);
   ASSERT_TRUE(nodes_->SetLinks('b', true));
   ASSERT_TRUE(engines_->LogHas('b', "Router is quorate in facility CRASH", 2, 120)) << engines_->LogText('b');
-  // The client hears the commit, or that its outcome is unknown: no lie.
-  const std::string out = Outcome(client, 240);
-  EXPECT_TRUE(out.find("ACCEPTED " + tid) != std::string::npos ||
-              out.find("REJECTED " + tid + " commit status unobtainable due to unrecoverable error") != std::string::npos)
-      << out << engines_->LogText('c');
-  if (out.find("ACCEPTED " + tid) != std::string::npos) {
-    ASSERT_TRUE(nodes_->WaitFor(be1, "APPLIED " + tid, 120)) << nodes_->Output(be1) << engines_->LogText('d');
-    EXPECT_EQ(LedgerCount('d', tid), 1u);
+  // Each client hears the commit, or that its outcome is unknown: no lie.
+  for (pid_t client : {voting, sending}) {
+    const std::string out = Outcome(client, 240);
+    const std::string t = TidAfter(out, out.find("ACCEPTED") != std::string::npos ? "ACCEPTED" : "REJECTED");
+    ASSERT_EQ(t.size(), 56u) << out;
+    if (out.find("ACCEPTED " + t) != std::string::npos) {
+      ASSERT_TRUE(nodes_->WaitFor(be1, "APPLIED " + t, 120)) << nodes_->Output(be1) << engines_->LogText('d');
+      EXPECT_EQ(LedgerCount('d', t), 1u);
+    } else if (out.find("REJECTED " + t + " commit status unobtainable due to unrecoverable error") ==
+               std::string::npos) {
+      EXPECT_EQ(Count(ReadFile(Ledger('d')), t), 0u) << "rejected but applied: " << out;
+    }
+    EXPECT_LE(Count(nodes_->Output(be1), "APPLIED " + t), 1u) << nodes_->Output(be1);
+    std::cout << "a client: " << out << std::flush;
   }
-  EXPECT_LE(Count(nodes_->Output(be1), "APPLIED " + tid), 1u) << nodes_->Output(be1);
-  std::cout << "the client: " << out << std::flush;
-  for (pid_t p : {be1, client}) EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
+  for (pid_t p : {be1, voting, sending})
+    EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
 }
 
 // Transactions over both backends, one server each, half of them sending
