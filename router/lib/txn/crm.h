@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -239,6 +240,8 @@ struct crm_port_t {
   virtual std::vector<ncf_ndb_t*> backends(ncf_fdb_t* fac) = 0;
   // Whether the facility's routers have their quorum.
   virtual bool router_quorate(ncf_fdb_t*) { return true; }
+  // Whether this node is one of the facility's routers.
+  virtual bool is_router(ncf_fdb_t*) { return true; }
   // The backend serves key ranges of the facility, none of them still in
   // its local recovery (until then a transaction in its journal may not
   // have been found yet).
@@ -307,6 +310,10 @@ class crm_router {
   void link_answer(ncf_ndb_t* node, bool answered);
   // The router lost a frontend (7) or a backend (8), or gained a backend (10).
   void ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node);
+  // The facility was gained here (2) or a router added to it (30): counted.
+  // True, once in the life of the router, when this node is now a router
+  // of the facility and the event is its own: the forget scan starts then.
+  bool facility_or_router_gained(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node);
   // The routing core took a partition of a backend out of service (key
   // range id 0: every partition of that backend): what the backend had not
   // voted there is replayed.
@@ -369,6 +376,7 @@ class crm_router {
   std::unordered_map<ncf_fdb_t*, crm_tr_counters_t> counters_;
   std::set<ncf_ndb_t*> unanswered_;  // failed their last link test
   uint32_t nr_forget_scans_ = 0;
+  bool forget_started_ = false;
 };
 
 // The 60-byte header of a message to an application whose data, of `len`
@@ -937,6 +945,7 @@ class crm_backend {
   // left, what never voted is replayed by the router (aborted for a
   // backend call-out).
   void recover_krb_txs(crm_kr_block* k, const std::vector<crm_server_block*>& dead);
+  void delete_krb_if_unused(crm_kr_block* k);
   void queue_tkb_for_retry(crm_tx_kr_block* t, const std::vector<crm_server_block*>& dead,
                            std::list<crm_tx_kr_block*>* retry_q);
   void req_replay_or_recovery(crm_tx_kr_block* t);
@@ -985,6 +994,9 @@ class crm_backend {
   crm_rec_answerer* answerer_ = nullptr;
   crm_table<crm_be_tx_block> blocks_;
   std::list<std::unique_ptr<crm_kr_block>> krbs_;
+  // The last commit sequence numbers of key ranges whose blocks went with
+  // their last server.
+  std::map<std::pair<ncf_fdb_t*, uint32_t>, uint32_t> last_csn_of_gone_krbs_;
   // The server blocks of every key range that is a shadow secondary or in
   // shadow recovery.
   std::list<crm_server_block*> shd_sec_q_;

@@ -86,6 +86,10 @@ crm_kr_block* crm_backend::krb_for(ncf_fdb_t* fac, uint32_t kr_id) {
   crm_kr_block* k = krbs_.back().get();
   k->kr_id = kr_id;
   k->fac_id = fac;
+  if (auto gone = last_csn_of_gone_krbs_.find({fac, kr_id}); gone != last_csn_of_gone_krbs_.end()) {
+    k->commit_seq_nr = gone->second;
+    last_csn_of_gone_krbs_.erase(gone);
+  }
   return k;
 }
 
@@ -134,8 +138,8 @@ void crm_backend::server_opened(uint32_t ipchdl, uint32_t channel) {
 }
 
 void crm_backend::remove_server(uint32_t ipchdl, uint32_t channel) {
-  for (auto& kp : krbs_) {
-    crm_kr_block* k = kp.get();
+  for (auto kp = krbs_.begin(); kp != krbs_.end();) {
+    crm_kr_block* k = (kp++)->get();
     std::vector<crm_server_block*> dead;
     for (auto& s : k->servers)
       if (s->mh_q_id == ipchdl && (channel == 0 || s->ch_id == channel)) dead.push_back(s.get());
@@ -154,7 +158,23 @@ void crm_backend::remove_server(uint32_t ipchdl, uint32_t channel) {
       k->servers.remove_if([s](const std::unique_ptr<crm_server_block>& p) { return p.get() == s; });
     }
     for (const crm_qbx_tid_t& tid : touched) tidy(tid);
+    delete_krb_if_unused(k);
   }
+}
+
+// A key range left without servers goes, unless it still holds work (a
+// transaction waiting for a server, a commit held back), a state the
+// partition manager set (a shadow or recovery state), or a recovery under
+// way: a new block, made with its next server, would lose those. Its last
+// commit sequence number is kept, so that a new block of the key range
+// numbers on from it.
+void crm_backend::delete_krb_if_unused(crm_kr_block* k) {
+  if (!k->servers.empty() || !k->get_sr_wait_q.empty() || !tkbs_of(k).empty() || k->cur_deferred_commits ||
+      k->kr_state != crm_krs_active || k->rec_next_tx_state != 2 || k->next_sec_guess_tkb_ptr)
+    return;
+  ERR_TRACE(kSbs, "crm_s_shutdown?key range %08X has no server left, its block deleted", k->kr_id);
+  last_csn_of_gone_krbs_[{k->fac_id, k->kr_id}] = k->commit_seq_nr;
+  krbs_.remove_if([k](const std::unique_ptr<crm_kr_block>& p) { return p.get() == k; });
 }
 
 void crm_backend::recover_krb_txs(crm_kr_block* k, const std::vector<crm_server_block*>& dead) {
@@ -1117,6 +1137,8 @@ void crm_backend::facility_gone(ncf_fdb_t* fac) {
     for (auto& s : k->servers) shd_sec_q_.remove(s.get());
     it = krbs_.erase(it);
   }
+  for (auto it = last_csn_of_gone_krbs_.begin(); it != last_csn_of_gone_krbs_.end();)
+    it = it->first.first == fac ? last_csn_of_gone_krbs_.erase(it) : std::next(it);
   if (held_dropped && nr_held_ == 0) retry_held_commits();
 }
 

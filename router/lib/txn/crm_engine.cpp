@@ -180,6 +180,8 @@ class EnginePort : public crm_fe_port_t {
   std::vector<ncf_ndb_t*> routers(ncf_fdb_t* fac) override { return WithCalloutSelf(fac, Nodes(fac, NCF_LD_ARB)); }
   bool callout_wanted(ncf_fdb_t* fac, uint32_t co_kind) override { return crm_callout_wanted(fac, co_kind); }
   bool callout_server_present(ncf_fdb_t* fac, uint32_t co_kind) override;
+  bool router_quorate(ncf_fdb_t* fac) override { return crm_router_quorate(fac); }
+  bool is_router(ncf_fdb_t* fac) override { return (fac->fdb_attr & FDB_AT_IS_RTR) != 0; }
   std::string node_name(const ncf_ndb_t* n) override { return n ? n->ndb_name : "NULL"; }
 
  private:
@@ -359,6 +361,12 @@ qbx_status_t OnNcfNode(int32_t, int32_t evtcod, void* data, int32_t len) {
   return QBX_STS_OK;
 }
 void RouterEvent(int32_t e, ncf_fdb_t* f, ncf_ndb_t* n) { g_router.ncf_event(e, f, n); }
+// The first facility gained here, or the own addition as a router, that
+// makes this node a router starts the forget scan, once; it then runs once
+// a second for the life of the engine.
+void RouterStart(int32_t e, ncf_fdb_t* f, ncf_ndb_t* n) {
+  if (g_router.facility_or_router_gained(e, f, n)) OnForgetScan(kSbs, kEvForgetScan, nullptr, 0);
+}
 
 // The routing core removed a backend's partition from a key range.
 qbx_status_t OnPartitionLost(int32_t, int32_t, void* data, int32_t len) {
@@ -399,6 +407,12 @@ void crm_report_tx_error(qbx_status_t sts, const crm_tx_dx_t& dx) {
 }
 
 crm_frontend& crm_the_frontend() { return g_frontend; }
+
+bool crm_router_quorate(const ncf_fdb_t* fac) {
+  if (fac->fdb_state & FDB_SA_TR_QRT) return true;
+  ERR_TRACE(kSbs, "crmtr_forgetdonetxs?found TR inquorate for FAC %.32s", fac->fdb_f_name);
+  return false;
+}
 
 bool crm_callout_wanted(const ncf_fdb_t* fac, uint32_t co_kind) {
   switch (co_kind) {
@@ -588,6 +602,7 @@ extern "C" void crm_startup(void) {
   for (int e : {ncf_ev_rtr_fe_loss, ncf_ev_rtr_fe_gain, ncf_ev_rtr_be_loss, ncf_ev_rtr_be_gain})
     evt_listen(env_sbs_ncf, e, OnNcfNode<RouterEvent>);
   for (int e : {int{ncf_ev_fac_loss}, int{ncf_ev_tr_removed}}) evt_listen(env_sbs_ncf, e, OnRouterFacilityGone);
+  for (int e : {int{ncf_ev_fac_gain}, int{ncf_ev_tr_added}}) evt_listen(env_sbs_ncf, e, OnNcfNode<RouterStart>);
   evt_listen(env_sbs_rsc, RSC_EVT_TR_PRT, OnPartitionLost);
   qrm_declare_query_handler(20, crm_query_dispatch);
   qrm_dcl_query_context(&g_nr_ctx, 2, 20, nullptr, 0);
@@ -605,5 +620,4 @@ extern "C" void crm_startup(void) {
   tim_get_current_time(&now);
   crm_tb_init(&g_tid_base, uniq, vnet4, now);
   crm_jnl_startup();
-  tim_set_timer(kSbs, kEvForgetScan, nullptr, 0, 1, nullptr);
 }

@@ -44,6 +44,9 @@ extern "C" int crm_sr_is_shd_sec(uint32_t ipchdl, uint32_t channel);
 // Whether the facility wants the call-out server of a kind (2 frontend, 3
 // router, 4 backend); any other kind stops the engine.
 bool crm_callout_wanted(const ncf_fdb_t* fac, uint32_t co_kind);
+// Whether the facility's routers have their quorum (traced when not): a
+// voting transaction does not time out while they have none.
+bool crm_router_quorate(const ncf_fdb_t* fac);
 // One operator-log report of a transaction whose client cannot be told.
 void crm_report_tx_error(qbx_status_t sts, const crm_tx_dx_t& txdx);
 // The next block of transaction ids for an application.

@@ -393,6 +393,13 @@ void crm_router::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
   });
 }
 
+bool crm_router::facility_or_router_gained(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
+  ++counters(fac).ncf_events_rcvd;
+  if (forget_started_ || (event != 2 && event != 30) || node != port_->self() || !port_->is_router(fac)) return false;
+  forget_started_ = true;
+  return true;
+}
+
 void crm_router::partition_lost(ncf_fdb_t* fac, ncf_ndb_t* be, uint32_t kr_id) {
   blocks_.for_each([&](crm_tr_tx_block* t) {
     if (t->fac_id != fac) return;

@@ -181,6 +181,21 @@ class TwoRouters : public Nodes {
   std::vector<char> Backends() const override { return {'d'}; }
 };
 
+// The nodes of a test (`Nodes`, a CrashNodes) as a frontend, two routers
+// (TR1 first, then TR2) and two backends: BE1, keeping its journal, and
+// BE2, whose links keep the routers' quorum while BE1 is cut off from
+// them: nodes a to e.
+template <class Nodes>
+class TwoRoutersTwoBackends : public Nodes {
+ protected:
+  std::vector<std::string> Hosts() const override { return {"FE1", "TR1", "TR2", "BE1", "BE2"}; }
+  std::string FacilityCommands() const override {
+    return "SET NODE /INACTIVITY_TIMER=9\\nCREATE FACILITY CRASH /ROUTER=(TR1,TR2) /BACKEND=(BE1,BE2) /FRONTEND=FE1";
+  }
+  std::vector<char> JournalNodes() const override { return {'d'}; }
+  std::vector<char> Backends() const override { return {'d', 'e'}; }
+};
+
 #ifdef SLOW_SYNC_LIBRARY
 // The nodes of a test (`Nodes`, a CrashNodes) with their engines on a slow
 // disk: a shim below them (LD_PRELOAD) holds back or delays their journal's

@@ -1619,6 +1619,44 @@ TEST_F(CrmBackend, WithoutServersLeftUnvotedWorkIsReplayedAndVotedWorkWaits) {
   EXPECT_EQ(port_.Of(crm_tr_rep_req_from_be).size(), 1u) << "no replay for the call-out's part";
 }
 
+// A key range's block goes with its last server, unless it still holds
+// work waiting for a server or a state the partition manager set; a new
+// block of the key range numbers its commits on from the last one.
+TEST_F(CrmBackend, AKeyRangeWithoutServersGoesUnlessItHoldsWorkOrAPartitionState) {
+  const struct {
+    const char* name;
+    std::function<void()> before;  // with the key range's one server
+    bool kept;
+  } kCases[] = {
+      {"nothing in it", [] {}, false},
+      {"another server left", [&] { be_.add_server(kFac, kKr, kSrvIpc + 1, kSrvCh, 79, 0); }, true},
+      {"a shadow primary", [&] { be_.set_kr_state(kKr, kFac, crm_krs_pri_act, nullptr); }, true},
+      {"a voted transaction waiting for the next server",
+       [&] {
+         Enq(1, 1, "a", 1);
+         Vreq(1, 1);
+         be_.accept_from_server(Sr(1));
+       },
+       true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    be_.ncf_event(3, kFac, kTr);  // a fresh start: the facility's blocks go
+    be_.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+    c.before();
+    be_.find_krb(kKr)->commit_seq_nr = 41;
+    be_.remove_server(kSrvIpc, 0);
+    crm_kr_block* k = be_.find_krb(kKr);
+    ASSERT_EQ(k != nullptr, c.kept);
+    if (!k) {
+      be_.add_server(kFac, kKr, kSrvIpc + 2, kSrvCh, 80, 0);
+      ASSERT_NE(be_.find_krb(kKr), nullptr);
+      EXPECT_EQ(be_.find_krb(kKr)->commit_seq_nr, 41u);
+      EXPECT_EQ(be_.find_krb(kKr)->servers.size(), 1u);
+    }
+  }
+}
+
 // A part left without servers before it voted goes to be replayed, and the
 // transaction's vote is looked at again: the parts here that voted are its
 // vote now, which goes to the router.
@@ -1910,6 +1948,17 @@ class CrmShadow : public CrmBackend {
     return v;
   }
 };
+
+// The engine's router asks the facility's state whether its routers have
+// their quorum (a voting transaction does not time out without it).
+TEST(CrmEngine, TheRoutersQuorumIsTheFacilitysRouterQuorateState) {
+  ncf_fdb_t fac;
+  std::snprintf(fac.fdb_f_name, sizeof fac.fdb_f_name, "FAC1");
+  fac.fdb_state = FDB_SA_BE_QRT;
+  EXPECT_FALSE(crm_router_quorate(&fac));
+  fac.fdb_state |= FDB_SA_TR_QRT;
+  EXPECT_TRUE(crm_router_quorate(&fac));
+}
 
 TEST(CommitSequenceNumbers, CompareAsSerialNumbers) {
   EXPECT_TRUE(crm_csn_below(5, 7));
@@ -3004,6 +3053,9 @@ TEST_F(Recovery, KeyRangeStatesFollowThePartitionManager) {
 
 TEST_F(Recovery, LocalRecoveryWithoutANodeReplaysWhatNeverVoted) {
   be_.remove_server(kSrvIpc, 0);
+  // (The key range's block went with its last server; the partition
+  // manager names the key range again before its next server.)
+  be_.set_kr_state(kKr, kFac, crm_krs_active, nullptr);
   Enq(1, 1, "waiting");
   ASSERT_NE(Block(), nullptr);
   be_.set_kr_state(kKr, kFac, crm_krs_lcl_rec, nullptr);

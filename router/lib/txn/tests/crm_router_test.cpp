@@ -63,7 +63,8 @@ class Port : public crm_port_t {
     return kind == crm_kind_tr_callout && tr_callout_server;
   }
   bool router_quorate(ncf_fdb_t*) override { return quorate; }
-  bool tr_callout = false, tr_callout_server = false, quorate = true;
+  bool is_router(ncf_fdb_t*) override { return router; }
+  bool tr_callout = false, tr_callout_server = false, quorate = true, router = true;
   std::vector<Sent> sent;
   // The messages of a code, in order.
   std::vector<Sent> Of(uint8_t code) const {
@@ -1063,6 +1064,46 @@ TEST_F(CrmRouter, AFrontendLostAfterTheOutcomeWasSentLetsTheBlockGoWhenItComesBa
 // routers: its blocks go in every state, unsent to anyone; another
 // facility's stay. The facility's counters go with its entry (3), not with
 // the role (33).
+// The forget scan starts once in the router's life: on the first facility
+// gain (2) or own addition as a router (30) that finds this node a router of
+// the facility. Each of these events is counted.
+TEST(CrmRouterStart, TheForgetScanStartsOnceOnTheFirstOwnFacilityGainOrRouterAddition) {
+  struct Event {
+    int32_t code;
+    ncf_ndb_t* node;
+    bool router;  // this node a router of the facility when the event comes
+    bool starts;
+  };
+  const struct {
+    const char* name;
+    std::vector<Event> events;
+  } kCases[] = {
+      {"facility gained", {{2, kSelf, true, true}, {2, kSelf, true, false}, {30, kSelf, true, false}}},
+      {"own router addition", {{30, kSelf, true, true}, {2, kSelf, true, false}}},
+      {"another router added first", {{30, kFe, true, false}, {2, kSelf, true, true}}},
+      {"not yet a router", {{2, kSelf, false, false}, {30, kSelf, true, true}, {30, kSelf, true, false}}},
+      {"other events", {{7, kSelf, true, false}, {10, kSelf, true, false}, {2, kSelf, true, true}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Port port;
+    crm_router router(&port);
+    uint32_t counted = 0;
+    for (const Event& e : c.events) {
+      port.router = e.router;
+      if (e.code == 2 || e.code == 30) {
+        EXPECT_EQ(router.facility_or_router_gained(e.code, kFac, e.node), e.starts) << e.code;
+        ++counted;
+      } else {
+        EXPECT_FALSE(e.starts);
+        router.ncf_event(e.code, kFac, e.node);
+        ++counted;
+      }
+      EXPECT_EQ(router.counters(kFac).ncf_events_rcvd, counted);
+    }
+  }
+}
+
 TEST_F(CrmRouter, TheEndOfAFacilityHereDeletesItsBlocksOnly) {
   const crm_tx_dx_t first = dx_;
   for (const int32_t event : {3, 33}) {

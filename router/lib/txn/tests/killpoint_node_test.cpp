@@ -893,24 +893,26 @@ TEST_F(SlowSyncNodes, UnderSlowSyncsShortTimeOutsAndBackendKillsEveryClientHears
   JournalsSound();
 }
 
-// Two routers and one backend: a transaction wholly on BE1, whose vote
+// Two routers and two backends: a transaction wholly on BE1, whose vote
 // record is its commit. BE1 is cut off from both routers (what they send
 // each other held) once its vote is in its journal's file, before it could
 // tell anyone, and stays so until the frontend's router has given the
 // transaction up (or, below, the other router holds it); its sync then
-// returns, so BE1 committed on its own. Once
+// returns, so BE1 committed on its own. BE2, holding no part of it, stays
+// linked to both routers, which so keep their quorum: without it a router
+// lets no voting transaction time out (see InquorateRouterNodes). Once
 // the links are back a router shows the commit BE1 took, every router that
 // holds the transaction shows it, none goes on showing an abort, and the
 // client hears the commit or that its outcome is unknown.
 // The links come back at once, or the other router's first: it takes the
 // transaction to its end before the frontend's router hears from BE1; or
 // the frontend's router's first, as soon as the other router holds the
-// transaction (the frontend turned to it while BE1 was cut off, and left
-// it): the frontend's router takes the transaction to its end, and BE1
+// transaction (when the frontend turned to it while BE1 was cut off, and
+// left it) or the frontend's router gave it up: the frontend's router takes the transaction to its end, and BE1
 // forgets it, before the other router, still waiting for the votes, hears
 // from BE1, which then holds nothing of it.
 enum class LinksBack { kAtOnce, kTheOtherRoutersFirst, kTheFrontendsRoutersFirst };
-class PartitionedBackendNodes : public crash_testing::TwoRouters<SlowSyncNodes>,
+class PartitionedBackendNodes : public crash_testing::TwoRoutersTwoBackends<SlowSyncNodes>,
                                 public ::testing::WithParamInterface<LinksBack> {
  protected:
   // The states the routers show the transaction in, "TR1:<state>
@@ -1055,6 +1057,77 @@ INSTANTIATE_TEST_SUITE_P(Links, PartitionedBackendNodes,
                                   : i.param == LinksBack::kTheOtherRoutersFirst ? "TheOtherRoutersFirst"
                                                                                 : "TheFrontendsRoutersFirst";
                          });
+
+// Two routers and one backend: TR1, the frontend's router, is cut off from
+// every node while it holds two transactions wholly on BE1: one that waits
+// for BE1's vote, and a second that still sends (its client holds its
+// accept back). TR1 so loses its frontend, its backend and its
+// quorum. The sending one, whose frontend is gone, TR1 gives up after its
+// abort time-out and forgets at once; the voting one, whose parts are as
+// unreachable and whose time-out is the same, TR1 lets wait, since its
+// routers have no quorum. The frontend takes both to TR2; once TR1's
+// links are back it has its quorum again, and the clients hear no lie.
+using InquorateRouterNodes = crash_testing::TwoRouters<SlowSyncNodes>;
+TEST_F(InquorateRouterNodes, AVotingTransactionDoesNotTimeOutWhileItsRouterHasNoQuorum) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const pid_t be1 = Server('d', "0", "999", {"reopen"});
+  ASSERT_TRUE(Serving('d', be1)) << engines_->LogText('d');
+  ASSERT_NO_FATAL_FAILURE(SlowSync('d', "hold"));
+  const pid_t voting = nodes_->Start('a', {CRASH_CLIENT, "CRASH", "7", "8"});
+  ASSERT_TRUE(nodes_->WaitFor(be1, "VOTED", 60)) << nodes_->Output(be1) << nodes_->Output(voting);
+  const std::string tid = TidAfter(nodes_->Output(be1), "MSG1");
+  ASSERT_EQ(tid.size(), 56u) << nodes_->Output(be1);
+  // (It sends its messages and holds its accept back while the file is there.)
+  const std::string held = (nodes_->dir() / "hold_accept").string();
+  std::ofstream(held) << "";
+  const pid_t sending = nodes_->Start('a', {CRASH_CLIENT, "-h", held, "CRASH", "9", "10"});
+  // TR1's states of the transactions, by id ("-" where it shows none).
+  auto tr1_states = [&] {
+    std::map<std::string, std::string> out;
+    for (const std::string& r : Records(engines_->Qbx('b', "SHOW TRANSACTION /ROUTER /FULL")))
+      out[Cell(r, "Tid")] = Cell(r, "State");
+    return out;
+  };
+  const std::string shown = crash_testing::ShownTid(tid);
+  std::map<std::string, std::string> states;
+  std::string other;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        states = tr1_states();
+        for (const auto& [t, state] : states)
+          if (t != shown && state == "SENDING") other = t;
+        return !other.empty() && states[shown] == "VOTING";
+      },
+      60))
+      << engines_->Qbx('b', "SHOW TRANSACTION /ROUTER /FULL") << nodes_->Output(sending);
+  ASSERT_TRUE(nodes_->SetLinks('b', false));
+  ASSERT_NO_FATAL_FAILURE(SlowSync('d', ""));
+  ASSERT_TRUE(engines_->LogHas('b', "router has no quorum in facility CRASH", 1, 120)) << engines_->LogText('b');
+  // The sending one goes at its time-out: sixty scans have passed.
+  ASSERT_TRUE(WaitUntil([&] { return !(states = tr1_states()).count(other); }, 300))
+      << engines_->Qbx('b', "SHOW TRANSACTION /ROUTER /FULL") << engines_->LogText('b');
+  EXPECT_EQ(states[shown], "VOTING") << engines_->Qbx('b', "SHOW TRANSACTION /ROUTER /FULL");
+  fs::remove(held);
+  ASSERT_TRUE(nodes_->SetLinks('b', true));
+  ASSERT_TRUE(engines_->LogHas('b', "Router is quorate in facility CRASH", 2, 120)) << engines_->LogText('b');
+  // Each client hears the commit, or that its outcome is unknown: no lie.
+  for (pid_t client : {voting, sending}) {
+    const std::string out = Outcome(client, 240);
+    const std::string t = TidAfter(out, out.find("ACCEPTED") != std::string::npos ? "ACCEPTED" : "REJECTED");
+    ASSERT_EQ(t.size(), 56u) << out;
+    if (out.find("ACCEPTED " + t) != std::string::npos) {
+      ASSERT_TRUE(nodes_->WaitFor(be1, "APPLIED " + t, 120)) << nodes_->Output(be1) << engines_->LogText('d');
+      EXPECT_EQ(LedgerCount('d', t), 1u);
+    } else if (out.find("REJECTED " + t + " commit status unobtainable due to unrecoverable error") ==
+               std::string::npos) {
+      EXPECT_EQ(Count(ReadFile(Ledger('d')), t), 0u) << "rejected but applied: " << out;
+    }
+    EXPECT_LE(Count(nodes_->Output(be1), "APPLIED " + t), 1u) << nodes_->Output(be1);
+    std::cout << "a client: " << out << std::flush;
+  }
+  for (pid_t p : {be1, voting, sending})
+    EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
+}
 
 // Transactions over both backends, one server each, half of them sending
 // to BE1 first and half to BE2 first, under slow syncs (300 ms), 1-second
