@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/grid_utils.h"
 #include "design/builder/connections/connection.h"
 #include "design/builder/connections/data_forms.h"
 #include "design/builder/find/finders.h"
@@ -114,6 +115,37 @@ TEST_F(ConnectionFormTest, FindsBrowsesAndRefuses) {
         EXPECT_FALSE(dtdma_bs().Window(0)->Loaded());
         EXPECT_EQ(Query("SELECT COUNT(*) FROM qvd_screen_deli_data"), Rows{"0"});
       });
+  Start(user);
+}
+
+// After the first filling of the two lists the focus stands on the list
+// filled last when it has rows, else on the list that had it before.
+TEST_F(ConnectionFormTest, TheFilledListsTakeTheFocus) {
+  struct Case {
+    const char* name;
+    DataFormSupport& (*support)();
+    void (*open)(const std::string&, int, const std::string&, forms::Form*);
+    bool on_receiving;
+    int rows;
+  };
+  static const Case cases[] = {{"returning data", dtrma_bs, dtrma_bs_OpenForm, true, 1},
+                               {"delivering data", dtdma_bs, dtdma_bs_OpenForm, false, 0}};
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const Case& c : cases) {
+    user.Do(std::string("open ") + c.name,
+            [&c] {
+              c.open("DM_DETAILS/custmas/M_TAB/custlst/S_TAB/", 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
+            })
+        .Check([&c] {
+          DataForm& d = *c.support().Window(0);
+          EXPECT_EQ(forms::ActiveControl(), c.on_receiving ? &d.grd_rec : &d.grd_send) << c.name;
+          const int rows = appservices::bldrGridIsEmpty(d.grd_rec) ? 0 : d.grd_rec.Rows() - 1;
+          EXPECT_EQ(rows, c.rows) << c.name;
+          EXPECT_EQ(d.grd_rec.Row(), 1) << c.name;
+        })
+        .Do(std::string("close ") + c.name, [&c] { c.support().Window(0)->com_skip_value.UserClick(); });
+  }
   Start(user);
 }
 
