@@ -747,8 +747,8 @@ TEST_F(NewModWizardTest, ACriterionWithoutDictionaryRowTakesNothingFromThePrevio
     NewModWizard w;
     w.module_name.SetText("VEHLST");
     const int slot = module_parts::selma_ms_AddBufferSlot();
-    EXPECT_EQ(w.SaveCriterion(slot, 0, "vehicle.ve_manuf_make"), "Y") << design::gVsOdbcErrorText;
-    EXPECT_EQ(w.SaveCriterion(slot, 1, "vehicle.no_such"), "Y") << design::gVsOdbcErrorText;
+    EXPECT_EQ(w.InsertSelectionCriterion(slot, 0, "vehicle.ve_manuf_make"), "Y") << design::gVsOdbcErrorText;
+    EXPECT_EQ(w.InsertSelectionCriterion(slot, 1, "vehicle.no_such"), "Y") << design::gVsOdbcErrorText;
     EXPECT_EQ(Query("SELECT select_nr || ' ' || column_name || ' ' || select_type || ' ' || heading_text FROM "
                     "qvd_common_select WHERE module_name = 'VEHLST' ORDER BY select_nr"),
               (Rows{"01 VE_MANUF_MAKE = Manufacturer", "02 NO_SUCH"}));
