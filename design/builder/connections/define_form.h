@@ -176,7 +176,7 @@ class DefineForm : public appservices::MaintenanceForm {
   void ReloadAvailable();
   void FillAvailableGrid();
   void FillIncludedGrid();
-  void Move(bool included_out, bool all);
+  void MoveRows(bool included_out, bool all);
   void MoveUpDown(bool up);
   // Decides which of rows first..last of grd_incl may leave; false refuses
   // the whole move. Kept rows are taken out of the grid.

@@ -8,6 +8,9 @@
 // back, and a module without included columns is not generated.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/grid_utils.h"
 #include "design/builder/connections/define_form.h"
@@ -229,6 +232,85 @@ TEST_F(DefineFormTest, ChangesCustmasLayoutAndTheReaderReadsIt) {
                   0);
         EXPECT_EQ(fields.size(), 12u);
         EXPECT_EQ(d.ExtFormFlags(2), "Y");
+      });
+  Start(user);
+}
+
+// The removal check of the included columns of CUSTMAS, whose key column
+// CUSTOMER_ID stands in row 1 as "K1": a selection that holds a key column
+// of the base table moves nothing, a Col Type of "K" and two digits is no
+// key, and what arrives in the available list shows only a key.
+TEST_F(DefineFormTest, RemovalCheckOfSelectedRows) {
+  struct Case {
+    const char* name;
+    const char* key_cell;  // Col Type of row 1 before the move
+    int first, last;       // the selected rows
+    const char* refusal;   // the box, or nullptr when the rows move
+    Rows moved;            // Key cells of the rows that arrived, in order
+  };
+  static const Case cases[] = {
+      {"a key column among three rows", "K1", 1, 3,
+       "Can not remove column CUSTOMER_ID.\nThe column is a key column for the actual base table CUSTOMER.", {}},
+      {"a key column alone", "K1", 1, 1,
+       "Can not remove column CUSTOMER_ID.\nThe column is a key column for the actual base table CUSTOMER.", {}},
+      {"K and two digits", "K12", 1, 2, nullptr, {"K12", " "}},
+      {"an input and a display field", "K1", 2, 5, nullptr, {" ", " ", " ", " "}},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const Case& c : cases) {
+    auto before = std::make_shared<Rows>();
+    auto avail_rows = std::make_shared<int>(0);
+    user.Do(std::string("open for ") + c.name, Open("CUSTMAS", "M_TAB"))
+        .Do("select", [&c, before, avail_rows] {
+          forms::Grid& g = Incl();
+          g.SetTextMatrix(1, 2, c.key_cell);
+          g.UserClickCell(c.first, 0);
+          g.SetSelEndRow(c.last);
+          *before = Col(g, 1);
+          *avail_rows = Avail().Rows() - 1;
+        })
+        .Do("<", [] { Def().ComMove2.UserClick(); });
+    if (c.refusal) user.Answer(vbOK, c.refusal);
+    user.Check([&c, before, avail_rows] {
+          SCOPED_TRACE(c.name);
+          const int count = c.last - c.first + 1;
+          if (c.refusal) {
+            EXPECT_EQ(Col(Incl(), 1), *before);
+            EXPECT_EQ(Avail().Rows() - 1, *avail_rows);
+            return;
+          }
+          EXPECT_EQ(static_cast<int>(Col(Incl(), 1).size()), static_cast<int>(before->size()) - count);
+          Rows arrived;
+          for (int r = *avail_rows + 1; r < Avail().Rows(); ++r) arrived.push_back(Avail().TextMatrix(r, 2));
+          EXPECT_EQ(arrived, c.moved);
+          EXPECT_EQ(Def().Inst().columns_removed, -1);
+        })
+        .Do("close", [] {
+          Def().Inst().changed = 0;
+          Def().com_close.UserClick();
+        });
+  }
+  Start(user);
+}
+
+// A second Define Form window carries " 2" and stands one title bar lower
+// and to the right of the first.
+TEST_F(DefineFormTest, SecondInstanceCascades) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open", Open("CUSTMAS", "M_TAB"))
+      .Do("open again", Open("CUSTMAS", "M_TAB"))
+      .Check([] {
+        DefineForm& first = frmma_bB(0);
+        DefineForm& second = frmma_bB(1);
+        EXPECT_EQ(first.Caption, "Define Form[ 1] [CUSTMAS]");
+        EXPECT_EQ(second.Caption, "Define Form[ 2] [CUSTMAS]");
+        const auto bar = static_cast<forms::Twips>(
+            std::lround((second.Height - second.ScaleHeight()) - (second.Width - second.ScaleWidth()) / 2.0));
+        EXPECT_GT(bar, 0);
+        EXPECT_EQ(second.Left - first.Left, bar);
+        EXPECT_EQ(second.Top - first.Top, bar);
       });
   Start(user);
 }
