@@ -315,6 +315,60 @@ TEST_F(DefineFormTest, SecondInstanceCascades) {
   Start(user);
 }
 
+// Ticking a command button in the attribute window of a field: a button
+// that activates a module of this version stays ticked; one not defined,
+// one that opens a panel and one whose module is of no known building
+// block are refused with their reason and unticked.
+TEST_F(DefineFormTest, AttributeWindowChecksTheTickedCommandButton) {
+  struct Case {
+    int button;           // 1 to 8
+    const char* refusal;  // the text after the first line, or nullptr
+  };
+  static const Case cases[] = {
+      {1, nullptr},
+      {4, "The button is not defined for module CUSTMAS."},
+      {2, "The button is defined for panel PANEL1 and is only used in the VT version of PRAVIK."},
+      {3, "The button is defined for module NOSUCH.\nThis module is a  building block and is only used in the VT "
+          "version of PRAVIK."},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("buttons", [&] {
+        Query("INSERT INTO qvd_screen_functions (module_name, prog_func_nr, function_text, module_or_panel, "
+              "function_type) VALUES ('CUSTMAS', '2', 'Panel', 'PANEL1', 'P')");
+        Query("INSERT INTO qvd_screen_functions (module_name, prog_func_nr, function_text, module_or_panel, "
+              "function_type) VALUES ('CUSTMAS', '3', 'Old', 'NOSUCH', 'M')");
+      })
+      .Do("open", Open("CUSTMAS", "M_TAB"))
+      .Do("pick country", Pick(Incl, "CU_COUNTRY"))
+      .Do("attributes", [] { Def().ComAttr.UserClick(); })
+      .Do("untick", [] {
+        // An unticked box is not checked.
+        for (const Case& c : cases)
+          if (frmam_uB()->chkComButton[c.button - 1].Value() == forms::vbChecked)
+            frmam_uB()->chkComButton[c.button - 1].UserClick();
+      });
+  for (const Case& c : cases) {
+    user.Do("tick button " + std::to_string(c.button),
+            [&c] { frmam_uB()->chkComButton[c.button - 1].UserClick(); });
+    if (c.refusal)
+      user.Answer(vbOK, "Can not use Command Button " + std::to_string(c.button) + ".\n\n" + c.refusal);
+    user.Check([&c] {
+      EXPECT_EQ(frmam_uB()->chkComButton[c.button - 1].Value(), c.refusal ? forms::vbUnchecked : forms::vbChecked)
+          << "button " << c.button;
+    });
+  }
+  user.Do("save", [] { frmam_uB()->comSave.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT prog_func_1 || prog_func_2 || prog_func_3 || prog_func_4 FROM qvd_screen_fldpan "
+                        "WHERE module_name = 'CUSTMAS' AND column_name = 'CU_COUNTRY'"),
+                  Rows{"YNNN"});
+      })
+      .Do("close", [] { frmam_uB()->comCancel.UserClick(); })
+      .Do("close define form", [] { Def().com_close.UserClick(); });
+  Start(user);
+}
+
 TEST_F(DefineFormTest, SelectTableModuleKeepsItsReturnedColumnAndGenerateNeedsStoredFields) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
