@@ -623,10 +623,6 @@ TEST_F(NewModWizardTest, ASelectTableModuleUpdatesThroughAMasterTableModule) {
             (Rows{"CUSTOMER_ID K 2", "CU_LAST_NAME I 2"}));
 }
 
-// A client-only project: the base server objects of the table, the columns
-// that the server module holds (its key at once on the main form), the
-// server's access shown as the column's type, and the new module's row
-// naming its base server and taking the server's field types.
 // In a client project an updatable select-table module needs every key
 // column of its base table among the form fields of its base server;
 // without updates, and for a master-table module, there is no such check.
@@ -667,6 +663,10 @@ TEST_F(NewModWizardTest, AnUpdatableClientGridNeedsTheKeyInItsBaseServer) {
   Start(user);
 }
 
+// A client-only project: the base server objects of the table, the columns
+// that the server module holds (its key at once on the main form), the
+// server's access shown as the column's type, and the new module's row
+// naming its base server and taking the server's field types.
 TEST_F(NewModWizardTest, AClientModuleWorksOnTheColumnsOfItsBaseServer) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
