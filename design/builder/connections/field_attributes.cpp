@@ -323,7 +323,8 @@ void FieldAttributeForm::SaveAttributes() {
 
 void FieldAttributeForm::FormChosen(int index) {
   FieldAttributeState& a = gVtFieldAttr;
-  if (!gVbAttrFormLoaded) return;
+  // Also while the window loads: a key field sent back to the main form
+  // leaves no extended form's title open for editing.
   if (!optForm[index].Value()) return;
   a.panel = PanelOf(index);
   if (index > 0) {

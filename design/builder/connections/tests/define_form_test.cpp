@@ -369,6 +369,34 @@ TEST_F(DefineFormTest, AttributeWindowChecksTheTickedCommandButton) {
   Start(user);
 }
 
+// A key field stored on an extended form goes back to the main form as soon
+// as its attribute window opens, and the extended forms cannot be chosen.
+TEST_F(DefineFormTest, AKeyFieldOnAnExtendedFormMovesToTheMainFormAtOnce) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("key on tab 1", [&] {
+        Query("UPDATE qvd_screen_fldpan SET panel_name = 'WOLK_PC_DBOX_E1' WHERE module_name = 'CUSTMAS' AND "
+              "column_name = 'CUSTOMER_ID'");
+      })
+      .Do("open", Open("CUSTMAS", "M_TAB"))
+      .Do("pick key", Pick(Incl, "CUSTOMER_ID"))
+      .Do("attributes", [] { Def().ComAttr.UserClick(); })
+      .Check([&] {
+        FieldAttributeForm& a = *frmam_uB();
+        EXPECT_TRUE(a.optKeyField.Value());
+        EXPECT_TRUE(a.optForm[0].Value());
+        for (int i = 1; i <= 8; ++i) EXPECT_FALSE(a.optForm[i].Enabled()) << "Extended Form " << i;
+        EXPECT_FALSE(a.txtBorderLabel.Enabled());
+        EXPECT_EQ(Query("SELECT panel_name || '/' || pc_row_pos || '/' || pc_col_pos || '/' || field_type FROM "
+                        "qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND column_name = 'CUSTOMER_ID'"),
+                  Rows{"WOLK_PC_DBOX_BP/0/200/K"});
+      })
+      .Do("close", [] { frmam_uB()->comCancel.UserClick(); })
+      .Check([] { EXPECT_TRUE(gVbAttrLayoutChanged); })
+      .Do("close define form", [] { Def().com_close.UserClick(); });
+  Start(user);
+}
+
 TEST_F(DefineFormTest, SelectTableModuleKeepsItsReturnedColumnAndGenerateNeedsStoredFields) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
