@@ -397,6 +397,50 @@ TEST_F(DefineFormTest, AKeyFieldOnAnExtendedFormMovesToTheMainFormAtOnce) {
   Start(user);
 }
 
+// A field moved to extended form 3 in its attribute window: the first save
+// writes its row on the new panel at row 0, column 200, with the panel's
+// title and label; the second save of the same window updates that row.
+TEST_F(DefineFormTest, AFieldMovedToAnExtendedFormIsSavedTwice) {
+  auto field = [this] {
+    return Query("SELECT panel_name || '/' || pc_row_pos || '/' || pc_col_pos || '/' || handbook_head FROM "
+                 "qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND column_name = 'CU_COUNTRY'");
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open", Open("CUSTMAS", "M_TAB"))
+      .Do("pick country", Pick(Incl, "CU_COUNTRY"))
+      .Do("attributes", [] { Def().ComAttr.UserClick(); })
+      .Do("extended form 3", [] { frmam_uB()->optForm[3].UserClick(); })
+      .Check([] {
+        EXPECT_TRUE(frmam_uB()->txtBorderLabel.Enabled());
+        EXPECT_TRUE(frmam_uB()->txtDescription.Enabled());
+      })
+      .Do("title", [] { frmam_uB()->txtBorderLabel.SetText("Third"); })
+      .Do("label", [] { frmam_uB()->txtDescription.SetText("3rd"); })
+      .Do("save", [] { frmam_uB()->comSave.UserClick(); })
+      .Check([&] {
+        const Rows row = field();
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_EQ(row[0].substr(0, 22), "WOLK_PC_DBOX_E3/0/200/");
+        EXPECT_EQ(Query("SELECT border_label || '/' || description FROM qvd_screen_panels WHERE module_name = "
+                        "'CUSTMAS' AND panel_name = 'WOLK_PC_DBOX_E3'"),
+                  Rows{"Third/3rd"});
+      })
+      .Do("help title", [] { frmam_uB()->txtHandbookHead.SetText("O'Land"); })
+      .Do("save again", [] { frmam_uB()->comSave.UserClick(); })
+      .Check([&] { EXPECT_EQ(field(), Rows{"WOLK_PC_DBOX_E3/0/200/O'Land"}); })
+      // Back to the main form: the title and label go.
+      .Do("main form", [] { frmam_uB()->optForm[0].UserClick(); })
+      .Check([] {
+        EXPECT_FALSE(frmam_uB()->txtBorderLabel.Enabled());
+        EXPECT_EQ(frmam_uB()->txtBorderLabel.Text(), "");
+        EXPECT_EQ(frmam_uB()->txtDescription.Text(), "");
+      })
+      .Do("close", [] { frmam_uB()->comCancel.UserClick(); })
+      .Do("close define form", [] { Def().com_close.UserClick(); });
+  Start(user);
+}
+
 TEST_F(DefineFormTest, SelectTableModuleKeepsItsReturnedColumnAndGenerateNeedsStoredFields) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
