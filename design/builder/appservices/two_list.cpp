@@ -367,7 +367,7 @@ bool RelatedTablesForm::ChkRemoveTables(int first, int last, bool move_all, Grid
   return true;
 }
 
-void RelatedTablesForm::Move(bool included_out, bool all) {
+void RelatedTablesForm::MoveRows(bool included_out, bool all) {
   forms::Grid& source = included_out ? grd_incl : grd_avail;
   forms::Grid& target = included_out ? grd_avail : grd_incl;
   if (bldrGridIsEmpty(source)) return;

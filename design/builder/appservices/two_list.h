@@ -86,10 +86,10 @@ void LayOutTwoLists(Window& w) {
 // click moves the row as ">" or "<" does, a selection takes whole rows.
 template <typename Window>
 void WireMoves(Window& w) {
-  w.ComMove1.Click += [&w] { w.Move(false, false); };
-  w.ComMoveAll1.Click += [&w] { w.Move(false, true); };
-  w.ComMove2.Click += [&w] { w.Move(true, false); };
-  w.ComMoveAll2.Click += [&w] { w.Move(true, true); };
+  w.ComMove1.Click += [&w] { w.MoveRows(false, false); };
+  w.ComMoveAll1.Click += [&w] { w.MoveRows(false, true); };
+  w.ComMove2.Click += [&w] { w.MoveRows(true, false); };
+  w.ComMoveAll2.Click += [&w] { w.MoveRows(true, true); };
   w.grd_avail.DblClick += [&w] { w.ComMove1.Press(); };
   w.grd_incl.DblClick += [&w] { w.ComMove2.Press(); };
   w.grd_avail.SelChange += [&w] { WholeRows(w.grd_avail); };
@@ -168,7 +168,7 @@ class RelatedTablesForm : public platform::forms::Form {
       com_help{this, "com_help"}, com_default{this, "com_default"}, com_escape{this, "com_escape"};
 
   void LoadTables();
-  void Move(bool included_out, bool all);
+  void MoveRows(bool included_out, bool all);
   // Refuses to remove tables with included columns; false cancels the move.
   bool ChkRemoveTables(int first, int last, bool move_all, GridRows& refused);
   void ShowCounts();

@@ -67,6 +67,15 @@ void AddRow(forms::Grid& grid, const std::vector<std::string>& cells) {
 
 std::string NullToEmpty(const std::string& v) { return v == "NULL" ? "" : v; }
 
+// Gives the focus where it can be given; a control that cannot take it
+// keeps the focus where it is.
+void TryFocus(forms::Control& c) {
+  try {
+    c.SetFocus();
+  } catch (const forms::RuntimeError&) {
+  }
+}
+
 }  // namespace
 
 const DataSide& DeliveringSide() {
@@ -292,10 +301,10 @@ DataForm::DataForm(const DataSide& side, int slot)
   t_rec_module.Move(4200, 120, 1500, 240);
   PanelRecModule.Move(5730, 90, 1700, 300);
   PanelRecBblock.Move(7490, 90, 700, 300);
-  pan_grd_send.Move(90, 480, 8290, 1500);
-  pan_grd_rec.Move(90, 2040, 8290, 1500);
-  grd_send.SetContainer(&pan_grd_send);
-  grd_rec.SetContainer(&pan_grd_rec);
+  panel_grd_send.Move(90, 480, 8290, 1500);
+  panel_grd_rec.Move(90, 2040, 8290, 1500);
+  grd_send.SetContainer(&panel_grd_send);
+  grd_rec.SetContainer(&panel_grd_rec);
   grd_send.Move(45, 45, 8200, 1410);
   grd_rec.Move(45, 45, 8200, 1410);
   SetUpGrid(grd_send, true);
@@ -651,6 +660,8 @@ void DataForm::FillGrid(bool sending, const std::string& page_mode) {
   for (int c = 0; c < grid.Cols(); ++c) grid.SetTextMatrix(1, c, "");
   if (status == appservices::kIoNotFound) {
     grid.SetRow(1);
+    grid.SetCol(0);
+    if (appservices::gVoFocusField) TryFocus(*appservices::gVoFocusField);
     return;
   }
   for (auto* v : {&list.data_type, &list.char_stored, &list.comment})
@@ -660,6 +671,7 @@ void DataForm::FillGrid(bool sending, const std::string& page_mode) {
     appservices::glo_arr2gridCol(*v, grid, col++);
   if (sending) appservices::glo_arr2gridCol(list.const_value, grid, 5);
   appservices::glo_selGridRow(grid);
+  TryFocus(grid);
 }
 
 void DataForm::GridsChanged() {
@@ -689,7 +701,7 @@ void DataForm::FindColumns(bool sending) {
     }
   }
   if (appservices::CallDataProcedure("GetColumnInfo", [&] {
-        return (side_.returning ? dtrma_bd_GetColumnInfo : dtdma_bd_GetColumnInfo)(slot_, table, column);
+        return (side_.returning ? dtrma_bd_ReadColumnInfo : dtdma_bd_ReadColumnInfo)(slot_, table, column);
       }) != 0)
     return;
   AddRow(grid, {table, column, Get("DATA", "tmp", "DataType"), Get("DATA", "tmp", "CharStored"),

@@ -39,7 +39,7 @@ class DataForm : public appservices::MaintenanceForm {
   platform::forms::Label t_send_module{this, "t_send_module"}, t_rec_module{this, "t_rec_module"};
   platform::forms::Panel3D PanelSendModule{this, "PanelSendModule"}, PanelRecModule{this, "PanelRecModule"},
       PanelSendBblock{this, "PanelSendBblock"}, PanelRecBblock{this, "PanelRecBblock"},
-      pan_grd_send{this, "pan_grd_send"}, pan_grd_rec{this, "pan_grd_rec"}, pan_comm_1{this, "pan_comm_1"},
+      panel_grd_send{this, "panel_grd_send"}, panel_grd_rec{this, "panel_grd_rec"}, pan_comm_1{this, "pan_comm_1"},
       pan_comm_2{this, "pan_comm_2"}, com_guide{this, "com_guide"}, t_com_surrounding{this, "t_com_surrounding"};
   platform::forms::Grid grd_send{this, "grd_send"}, grd_rec{this, "grd_rec"};
   platform::forms::CommandButton ComFindSendCols{this, "ComFindSendCols"}, ComFindRecCols{this, "ComFindRecCols"},
@@ -147,13 +147,13 @@ int dtdma_bd_GetPageSend(int n, const std::string& page_mode, int rows_per_page,
                          const std::string& called, PairList& out);
 int dtdma_bd_GetPageRec(int n, const std::string& page_mode, int rows_per_page, const std::string& calling,
                         const std::string& called, PairList& out);
-int dtdma_bd_GetColumnInfo(int n, const std::string& table, const std::string& column);
+int dtdma_bd_ReadColumnInfo(int n, const std::string& table, const std::string& column);
 int dtdma_bd_SaveData(int n, platform::forms::Grid& send, platform::forms::Grid& rec);
 int dtrma_bd_GetPageSend(int n, const std::string& page_mode, int rows_per_page, const std::string& calling,
                          const std::string& called, PairList& out);
 int dtrma_bd_GetPageRec(int n, const std::string& page_mode, int rows_per_page, const std::string& calling,
                         const std::string& called, PairList& out);
-int dtrma_bd_GetColumnInfo(int n, const std::string& table, const std::string& column);
+int dtrma_bd_ReadColumnInfo(int n, const std::string& table, const std::string& column);
 int dtrma_bd_SaveData(int n, platform::forms::Grid& send, platform::forms::Grid& rec);
 
 // The Define Constant form (modal): a constant's name and value for the

@@ -201,7 +201,7 @@ int dtdma_bd_GetPageRec(int n, const std::string& page_mode, int rows_per_page, 
                         const std::string& called, PairList& out) {
   return GetPageRec(DeliveringSide(), n, page_mode, rows_per_page, calling, called, out);
 }
-int dtdma_bd_GetColumnInfo(int n, const std::string& table, const std::string& column) {
+int dtdma_bd_ReadColumnInfo(int n, const std::string& table, const std::string& column) {
   return GetColumnInfo(DeliveringSide(), n, table, column);
 }
 int dtdma_bd_SaveData(int n, platform::forms::Grid& send, platform::forms::Grid& rec) {
@@ -215,7 +215,7 @@ int dtrma_bd_GetPageRec(int n, const std::string& page_mode, int rows_per_page, 
                         const std::string& called, PairList& out) {
   return GetPageRec(ReturningSide(), n, page_mode, rows_per_page, calling, called, out);
 }
-int dtrma_bd_GetColumnInfo(int n, const std::string& table, const std::string& column) {
+int dtrma_bd_ReadColumnInfo(int n, const std::string& table, const std::string& column) {
   return GetColumnInfo(ReturningSide(), n, table, column);
 }
 int dtrma_bd_SaveData(int n, platform::forms::Grid& send, platform::forms::Grid& rec) {

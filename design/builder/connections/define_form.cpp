@@ -466,7 +466,7 @@ bool DefineForm::ChkRemoveColumns(int first, int last, bool move_all, appservice
   return true;
 }
 
-void DefineForm::Move(bool included_out, bool all) {
+void DefineForm::MoveRows(bool included_out, bool all) {
   forms::Grid& source = included_out ? grd_incl : grd_avail;
   forms::Grid& target = included_out ? grd_avail : grd_incl;
   if (bldrGridIsEmpty(source)) return;

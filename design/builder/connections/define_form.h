@@ -134,6 +134,11 @@ int frmma_bd_Commit();
 int frmma_bd_CallGenerator(int n);
 int frmrt_bd_GetRelated(int n, int max_rows, design::ResultArray& related);
 int frmrt_bd_SetInclTab(const TextList& tables, design::ResultArray& rows);
+// The panel of one column's field of the module whose Related Tables window
+// is open ("WOLK_PC_DBOX_BP" when it has none), and five of the dictionary
+// values of a column (its data type stays); both commit.
+int frmrt_bd_ReadFldpan(int n, const std::string& table, const std::string& column);
+int frmrt_bd_ReadFields(const std::string& table, const std::string& column);
 
 // The wrappers: through the middleware switch, with the failure boxes.
 void frmma_bs_CallReadFields(int n, const std::string& table, const std::string& column);
@@ -171,7 +176,7 @@ class DefineForm : public appservices::MaintenanceForm {
   void ReloadAvailable();
   void FillAvailableGrid();
   void FillIncludedGrid();
-  void Move(bool included_out, bool all);
+  void MoveRows(bool included_out, bool all);
   void MoveUpDown(bool up);
   // Decides which of rows first..last of grd_incl may leave; false refuses
   // the whole move. Kept rows are taken out of the grid.

@@ -159,21 +159,35 @@ std::string FldpanInsertSql() {
          marks + ")";
 }
 
-int frmma_bd_ReadFields(const std::string& table, const std::string& column) {
+namespace {
+
+// The dictionary values of one column into ColumnDictValues, the defaults
+// when the dictionary lacks it; `with_type` also reads the data type.
+// 0 (outcome in gVsIoStatus) or -1.
+int ReadDictValues(const std::string& kind, const std::string& table, const std::string& column, bool with_type) {
   design::gVsIoStatus = kIoSuccess;
   design::ResultArray r;
-  const int rc = Module().Exec("READ_FIELDS",
-                               "SELECT comment_text, key_part_1, screen_label, char_input, decimals, data_type FROM "
-                               "qvd_libdef_fields WHERE table_name = ? AND column_name = ?",
+  const int rc = Module().Exec(kind,
+                               std::string("SELECT comment_text, key_part_1, screen_label, char_input, decimals") +
+                                   (with_type ? ", data_type" : "") +
+                                   " FROM qvd_libdef_fields WHERE table_name = ? AND column_name = ?",
                                {table, column}, r, 1);
-  if (Outcome("READ_FIELDS", rc) != 0) return -1;
-  if (rc == 0) {
-    gVtDictValues = {Col(r, "COMMENT_TEXT"), Col(r, "KEY_PART_1"), Col(r, "SCREEN_LABEL"),
-                     Col(r, "CHAR_INPUT"),   Col(r, "DECIMALS"),   Col(r, "DATA_TYPE")};
-  } else {
-    gVtDictValues = {"Label1", "0", "", "0", "0", ""};
-  }
+  if (Outcome(kind, rc) != 0) return -1;
+  ColumnDictValues& v = gVtDictValues;
+  const bool found = rc == 0;
+  v.comment_text = found ? Col(r, "COMMENT_TEXT") : "Label1";
+  v.key_part_1 = found ? Col(r, "KEY_PART_1") : "0";
+  v.screen_label = found ? Col(r, "SCREEN_LABEL") : "";
+  v.char_input = found ? Col(r, "CHAR_INPUT") : "0";
+  v.decimals = found ? Col(r, "DECIMALS") : "0";
+  if (with_type) v.data_type = found ? Col(r, "DATA_TYPE") : "";
   return 0;
+}
+
+}  // namespace
+
+int frmma_bd_ReadFields(const std::string& table, const std::string& column) {
+  return ReadDictValues("READ_FIELDS", table, column, true);
 }
 
 int frmma_bd_ReadFldpan(int n, const std::string& table, const std::string& column) {
@@ -483,6 +497,24 @@ int frmrt_bd_GetRelated(int /*n*/, int max_rows, design::ResultArray& related) {
 
 int frmrt_bd_SetInclTab(const TextList& tables, design::ResultArray& rows) {
   return appservices::ReadTableComments(Module(), tables, rows);
+}
+
+int frmrt_bd_ReadFldpan(int /*n*/, const std::string& table, const std::string& column) {
+  design::gVsIoStatus = kIoSuccess;
+  design::ResultArray r;
+  const int rc = Module().Exec("RT_READ_FLDPAN",
+                               std::string("SELECT panel_name FROM qvd_screen_fldpan WHERE module_name = ? AND ") +
+                                   kPanelLike + " AND table_name = ? AND column_name = ?",
+                               {Inst(gViFrmrtCaller).module_name, table, column}, r, 1);
+  if (Outcome("RT_READ_FLDPAN", rc) != 0) return -1;
+  gVtFldPan.panel_name = rc == 0 ? Col(r, "PANEL_NAME") : "WOLK_PC_DBOX_BP";
+  return Module().Commit("RT_READ_FLDPAN");
+}
+
+int frmrt_bd_ReadFields(const std::string& table, const std::string& column) {
+  // The data type is neither read nor reset here.
+  if (ReadDictValues("RT_READ_FIELDS", table, column, false) != 0) return -1;
+  return Module().Commit("RT_READ_FIELDS");
 }
 
 // ---- the calling wrappers -------------------------------------------------------------

@@ -323,7 +323,8 @@ void FieldAttributeForm::SaveAttributes() {
 
 void FieldAttributeForm::FormChosen(int index) {
   FieldAttributeState& a = gVtFieldAttr;
-  if (!gVbAttrFormLoaded) return;
+  // Also while the window loads: a key field sent back to the main form
+  // leaves no extended form's title open for editing.
   if (!optForm[index].Value()) return;
   a.panel = PanelOf(index);
   if (index > 0) {
@@ -475,6 +476,9 @@ int frmam_uo_ReadComButton(int /*n*/, int button) {
     a.button_target = Col(r, "MODULE_OR_PANEL");
     a.button_type = Col(r, "FUNCTION_TYPE");
     if (platform::Trim(a.button_type) != "P" && frmam_uo_ReadBuildBlock(0) != 0) return -1;
+    // The status tells about the button: a called module that is gone
+    // leaves an empty building block, not an undefined button.
+    design::gVsIoStatus = kIoSuccess;
   } else {
     design::gVsIoStatus = kIoNotFound;
   }

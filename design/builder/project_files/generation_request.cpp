@@ -165,7 +165,7 @@ void bldrRequestGeneration(forms::Form* caller) {
     std::error_code ec;
     fs::remove(request_file, ec);
   }
-  if (gVsGenConfirmed != "Y" &&
+  if (gVsSkipGenConfirm != "Y" &&
       forms::MsgBox("Generate Form and Code for Design Module " + platform::Trim(gVsCurrModule) + "?",
                     forms::vbOKCancel | forms::vbQuestion, design::gVsAppTitle) == forms::vbCancel)
     return;

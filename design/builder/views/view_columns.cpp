@@ -410,7 +410,7 @@ bool ViewColumnsForm::ChkKeyRows(int first, int last, bool move_all, std::vector
   return true;
 }
 
-void ViewColumnsForm::Move(bool included_out, bool all) {
+void ViewColumnsForm::MoveRows(bool included_out, bool all) {
   forms::Grid& source = included_out ? grd_incl : grd_avail;
   forms::Grid& target = included_out ? grd_avail : grd_incl;
   if (appservices::bldrGridIsEmpty(source)) return;

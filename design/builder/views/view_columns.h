@@ -67,7 +67,7 @@ class ViewColumnsForm : public appservices::MaintenanceForm {
 
   // The change guard: true (after its message) when the view may not change.
   bool ChkReferenced();
-  void Move(bool included_out, bool all);
+  void MoveRows(bool included_out, bool all);
   void Attributes();
   void RelatedTables();
   // -1 when the columns were saved, 0 when not.

@@ -138,7 +138,7 @@ void DefForm::Load() {
   const std::string module = ToUpperAscii(Trim(ModuleName));
   appservices::CentreOnScreen(*this);
   Caption = (ServerOnlyProject() ? "Included Columns (" : "Define Form (") + module + ")";
-  stored_.clear();
+  saved_columns_.clear();
   column_info_.clear();
   base_server_.clear();
   updating_server_.clear();
@@ -248,10 +248,10 @@ std::string DefForm::IsKeyColumn(const std::string& table, const std::string& co
   return IsKeyPart(r.Str(1, 1)) ? "1" : "0";
 }
 
-int DefForm::FindStoredField(const std::string& table, const std::string& column) const {
+int DefForm::FindSavedColumn(const std::string& table, const std::string& column) const {
   const std::string t = ToUpperAscii(Trim(table)), c = ToUpperAscii(Trim(column));
-  for (std::size_t i = 0; i < stored_.size(); ++i)
-    if (ToUpperAscii(Trim(stored_[i][1])) == t && ToUpperAscii(Trim(stored_[i][2])) == c)
+  for (std::size_t i = 0; i < saved_columns_.size(); ++i)
+    if (ToUpperAscii(Trim(saved_columns_[i][1])) == t && ToUpperAscii(Trim(saved_columns_[i][2])) == c)
       return static_cast<int>(i) + 1;
   return 0;
 }
@@ -286,7 +286,7 @@ void DefForm::LoadIncludedColumns() {
               continue;
             }
           }
-          stored_.push_back(field);
+          saved_columns_.push_back(field);
           const int list = ListOfPanel(field[0]);
           if (list < 0) continue;
           const std::string name = ToLowerAscii(table) + "." + ToLowerAscii(column);
@@ -316,7 +316,7 @@ void DefForm::LoadIncludedColumns() {
 
 void DefForm::AddAvailable(const std::string& table, const std::string& column, const std::string& key_part,
                            const std::string& mode) {
-  if (FindStoredField(table, column) > 0) return;
+  if (FindSavedColumn(table, column) > 0) return;
   const std::string name = ToLowerAscii(Trim(table)) + "." + ToLowerAscii(Trim(column));
   if (mode != "Y") return lists.available_col.AddItem(name);
   const bool key = IsKeyPart(key_part) && (IsMtab() || !updating_server_.empty());

@@ -45,7 +45,7 @@ class DefForm : public platform::forms::Form {
   // One stored form field: panel_name, table_name, column_name,
   // handbook_head, pc_visible, field_type, prog_func_1 .. prog_func_8.
   using StoredField = std::array<std::string, 14>;
-  const std::vector<StoredField>& StoredFormFields() const { return stored_; }
+  const std::vector<StoredField>& SavedFormColumnTable() const { return saved_columns_; }
   const std::vector<ColumnInfoRow>& ColumnInfoTable() const { return column_info_; }
   const std::string& BaseServer() const { return base_server_; }
   const std::string& UpdatingServer() const { return updating_server_; }
@@ -57,14 +57,14 @@ class DefForm : public platform::forms::Form {
   void LoadDictionaryColumns(const std::string& table, const std::string& mode);
   void LoadServerColumns(const std::string& table, const std::string& mode);
   // The row (from 1) of the stored field of table and column, or 0.
-  int FindStoredField(const std::string& table, const std::string& column) const;
+  int FindSavedColumn(const std::string& table, const std::string& column) const;
   void Save();
   // Writes one list entry on `panel` in the save's transaction: "Y" or "N".
-  std::string InsertFormField(int slot, const std::string& entry, const std::string& panel);
+  std::string SaveFormColumn(int slot, const std::string& entry, const std::string& panel);
   std::string DeleteFormFields();
   // Whether a client module whose base server is this module shows the
   // column; `module` the first that does.
-  bool FindClientReference(const std::string& table, const std::string& column, std::string& module);
+  bool ChkRemovedColumnUse(const std::string& table, const std::string& column, std::string& module);
 
  private:
   bool IsMtab() const { return BBlock == "MTAB"; }
@@ -77,7 +77,7 @@ class DefForm : public platform::forms::Form {
   void Hint();
   void Guide();
 
-  std::vector<StoredField> stored_;
+  std::vector<StoredField> saved_columns_;
   std::vector<ColumnInfoRow> column_info_;
   std::string base_server_, updating_server_;
   SelectionColumnInfo info_{colinfo_frame, col_descr, col_domain, col_dtype, col_cntrl, com_colinfo, column_info_};

@@ -33,7 +33,7 @@ std::string DefForm::DeleteFormFields() {
   return "N";
 }
 
-bool DefForm::FindClientReference(const std::string& table, const std::string& column, std::string& module) {
+bool DefForm::ChkRemovedColumnUse(const std::string& table, const std::string& column, std::string& module) {
   std::vector<std::string> clients;
   if (ReadPages("DEF_CLIENTS",
                 "SELECT module_name FROM qvd_screen_general WHERE print_form = ? ORDER BY module_name ASC",
@@ -59,7 +59,7 @@ bool DefForm::FindClientReference(const std::string& table, const std::string& c
   return false;
 }
 
-std::string DefForm::InsertFormField(int slot, const std::string& entry, const std::string& panel) {
+std::string DefForm::SaveFormColumn(int slot, const std::string& entry, const std::string& panel) {
   std::string table, column;
   SplitColumnEntry(entry, table, column);
   connections::FieldPanelRecord& f = connections::gVtFldPan;
@@ -68,9 +68,9 @@ std::string DefForm::InsertFormField(int slot, const std::string& entry, const s
   const connections::ColumnDictValues& d = connections::gVtDictValues;
   const bool base = ToUpperAscii(Trim(table)) == ToUpperAscii(Trim(BaseTable));
   std::string type;
-  if (const int row = FindStoredField(table, column)) {
+  if (const int row = FindSavedColumn(table, column)) {
     // A field that stays keeps what the field attributes window set.
-    const StoredField& s = stored_[static_cast<std::size_t>(row - 1)];
+    const StoredField& s = saved_columns_[static_cast<std::size_t>(row - 1)];
     type = Trim(s[5]);
     if (base && IsKeyPart(d.key_part_1) && (IsMtab() || !updating_server_.empty())) type = "K";
     for (std::size_t k = 0; k < 8; ++k) f.prog_func[k] = Trim(s[6 + k]);
@@ -96,7 +96,7 @@ void DefForm::Save() {
     // The first stored field that left the form may not be one that a
     // client module of this server module shows. A field of an extended
     // form stays in its (hidden) tab list and is not removed.
-    for (const StoredField& s : stored_) {
+    for (const StoredField& s : saved_columns_) {
       bool listed = false;
       for (int k = 0; k <= 8 && !listed; ++k)
         for (int i = 0; i < lists.Included(k).ListCount() && !listed; ++i) {
@@ -106,7 +106,7 @@ void DefForm::Save() {
         }
       if (listed) continue;
       std::string client;
-      if (FindClientReference(s[1], s[2], client)) {
+      if (ChkRemovedColumnUse(s[1], s[2], client)) {
         const std::string name = ToLowerAscii(Trim(s[1])) + "_" + ToLowerAscii(Trim(s[2]));
         forms::MsgBox("Column '" + name +
                           "' has been removed from the included list.\r\nThis column is referenced "
@@ -127,7 +127,7 @@ void DefForm::Save() {
   const int slot = NewLayoutSlot(ModuleName, BaseTable, IsMtab());
   const std::string ok = WriteLayout(
       lists, IsMtab(), [&](const std::string& entry, const std::string& panel) {
-        return InsertFormField(slot, entry, panel);
+        return SaveFormColumn(slot, entry, panel);
       },
       [&](const std::string& caption, const std::string& panel) {
         // The tabs of a server-only project are not shown: their stored

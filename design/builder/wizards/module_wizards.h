@@ -110,10 +110,10 @@ class NewModWizard : public platform::forms::Form {
   void ListBaseServers(const std::string& table);
   void ListUpdatingServers(const std::string& table);
   // The dictionary columns of `table` ("Y" the base table).
-  void ListTableColumns(const std::string& table, const std::string& base);
+  void LoadDictionaryColumns(const std::string& table, const std::string& base);
   // The columns that the base server module holds of `table`.
-  void ListServerColumns(const std::string& table, const std::string& base);
-  void ListRelatedTables();
+  void LoadServerColumns(const std::string& table, const std::string& base);
+  void AddRelatedTableColumns();
   void FillSelectionLists(const std::string& table);
   void ShowColumnInfo(const std::string& table, const std::string& column, const std::string& kind);
 
@@ -126,7 +126,7 @@ class NewModWizard : public platform::forms::Form {
   int FillStabRecord();
   std::string SaveFormColumn(int instance, const std::string& entry, const std::string& panel);
   std::string SaveTabCaption(const std::string& caption, const std::string& panel);
-  std::string SaveCriterion(int slot, int position, const std::string& entry);
+  std::string InsertSelectionCriterion(int slot, int position, const std::string& entry);
   void UpdateProjectFile(const std::string& module);
 
   bool IsMtab() const { return opt_mtab.Value(); }

@@ -194,7 +194,7 @@ std::string NewModWizard::SaveTabCaption(const std::string& caption, const std::
   return UpdateTabCaption(Name(module_name), caption, panel, true);
 }
 
-std::string NewModWizard::SaveCriterion(int slot, int position, const std::string& entry) {
+std::string NewModWizard::InsertSelectionCriterion(int slot, int position, const std::string& entry) {
   const std::string server =
       design::gVsProjectType == "ClientOnly" ? ServerModuleOf(base_server.Text()) : std::string();
   return SaveSelectionCriterion(slot, position, entry, Name(module_name), server, nullptr);
@@ -277,7 +277,7 @@ void NewModWizard::Finish() {
   if (!IsMtab()) {
     const int slot = module_parts::selma_ms_AddBufferSlot();
     for (int i = 0; i < included_selcrit.ListCount() && ok == "Y"; ++i)
-      ok = SaveCriterion(slot, i, included_selcrit.List(i));
+      ok = InsertSelectionCriterion(slot, i, included_selcrit.List(i));
     if (ok != "Y") return Failed("Insert of new Design Module selection criteria failed");
   }
 
@@ -291,7 +291,7 @@ void NewModWizard::Finish() {
                   "Generation Status', available from the View menu.",
                   forms::vbOKOnly | forms::vbInformation, design::gVsAppTitle);
     design::SetStatusBarInfo("Starting Design Module code generation...");
-    project_files::gVsGenConfirmed = "Y";
+    project_files::gVsSkipGenConfirm = "Y";
     project_files::bldrRequestGeneration(this);
   } else {
     UpdateProjectFile(ToUpperAscii(name));

@@ -90,7 +90,7 @@ void NewModWizard::AddColumnEntry(const std::string& table, const std::string& c
   }
 }
 
-void NewModWizard::ListTableColumns(const std::string& table, const std::string& base) {
+void NewModWizard::LoadDictionaryColumns(const std::string& table, const std::string& base) {
   const bool client_only = design::gVsProjectType == "ClientOnly";
   const bool is_base = base == "Y";
   ReadDictColumns(
@@ -104,7 +104,7 @@ void NewModWizard::ListTableColumns(const std::string& table, const std::string&
       });
 }
 
-void NewModWizard::ListServerColumns(const std::string& table, const std::string& base) {
+void NewModWizard::LoadServerColumns(const std::string& table, const std::string& base) {
   const std::string server = ServerModuleOf(base_server.Text());
   ReadList(
       "SERVER_COLUMNS",
@@ -127,11 +127,11 @@ void NewModWizard::ListServerColumns(const std::string& table, const std::string
       "Error while retrieving list of Server columns");
 }
 
-void NewModWizard::ListRelatedTables() {
+void NewModWizard::AddRelatedTableColumns() {
   const bool with_server = design::gVsProjectType == "ClientOnly" && base_server.Text() != kNoServers;
   for (const std::string& t : RelatedTables(BaseTable())) {
-    ListTableColumns(t, "N");
-    if (with_server) ListServerColumns(t, "N");
+    LoadDictionaryColumns(t, "N");
+    if (with_server) LoadServerColumns(t, "N");
   }
 }
 
@@ -199,14 +199,14 @@ void NewModWizard::RefreshPages(const std::string& mode) {
     mtab_server.SetEnabled(upd && mtab_server.Text() != kNoServers);
     com_showbaseUpd.SetEnabled(upd && mtab_server.Text() != kNoServers);
   }
-  ListTableColumns(table, "Y");
+  LoadDictionaryColumns(table, "Y");
   if (client_only && base_server.Text() != kNoServers) {
     const std::string local = "TLOC_" + ServerModuleOf(base_server.Text());
-    ListTableColumns(local, "N");
-    ListServerColumns(table, "Y");
-    ListServerColumns(local, "N");
+    LoadDictionaryColumns(local, "N");
+    LoadServerColumns(table, "Y");
+    LoadServerColumns(local, "N");
   }
-  ListRelatedTables();
+  AddRelatedTableColumns();
   selection_info_.clear();
   selection_column_.Forget();
   if (!IsMtab()) {

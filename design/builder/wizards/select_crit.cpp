@@ -229,19 +229,22 @@ std::string SelectCrit::DeleteCriteria() {
   return "N";
 }
 
+std::string SelectCrit::InsertCriterion(int slot, int position, const std::string& entry) {
+  std::string table, column;
+  SplitColumnEntry(entry, table, column);
+  const int row = FindIncludedCriterion(table, column);
+  return SaveSelectionCriterion(slot, position, entry, ModuleName, base_server_,
+                                row > 0 ? &included_[static_cast<std::size_t>(row - 1)] : nullptr);
+}
+
 void SelectCrit::Save() {
   if (!SelectionLists::CountAccepted(included_selcrit)) return;
   BusyPointer();
   if (DeleteCriteria() != "Y") return NormalPointer();
   const int slot = module_parts::selma_ms_AddBufferSlot();
   std::string ok = "Y";
-  for (int i = 0; i < included_selcrit.ListCount() && ok == "Y"; ++i) {
-    std::string table, column;
-    SplitColumnEntry(included_selcrit.List(i), table, column);
-    const int row = FindIncludedCriterion(table, column);
-    ok = SaveSelectionCriterion(slot, i, included_selcrit.List(i), ModuleName, base_server_,
-                                row > 0 ? &included_[static_cast<std::size_t>(row - 1)] : nullptr);
-  }
+  for (int i = 0; i < included_selcrit.ListCount() && ok == "Y"; ++i)
+    ok = InsertCriterion(slot, i, included_selcrit.List(i));
   design::SetStatusBarInfo("");
   if (ok != "Y" || design::ODBC_commit() != 0) {
     design::ODBC_rollback();

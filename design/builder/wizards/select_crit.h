@@ -50,6 +50,10 @@ class SelectCrit : public platform::forms::Form {
   // "Y" when the old criteria and their added parameter rows are deleted
   // (not committed), else "N" after its message.
   std::string DeleteCriteria();
+  // Inserts the entry at `position` (from 0) of the included list as a
+  // criterion through the selection criteria buffer `slot`, keeping the
+  // heading and default value of a criterion read at load: "Y" or "N".
+  std::string InsertCriterion(int slot, int position, const std::string& entry);
   void Save();
 
  private:

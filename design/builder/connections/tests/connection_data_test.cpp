@@ -222,9 +222,9 @@ TEST_P(PairData, AFailedSaveKeepsTheStoredPairs) {
   EXPECT_EQ(Column("SELECT sending_column FROM qvd_screen_deli_data WHERE calling_module = 'CUSTLST'"),
             Rows{"CUSTOMER_ID"});
   // The column attributes for a found pick, and none for an unknown one.
-  ASSERT_EQ(dtdma_bd_GetColumnInfo(0, "CUSTOMER", "CU_PHONE_NO"), 0);
+  ASSERT_EQ(dtdma_bd_ReadColumnInfo(0, "CUSTOMER", "CU_PHONE_NO"), 0);
   EXPECT_EQ(dtdma_bs_GetBufferValue("DATA", "tmp", "CommentText", 0), "Phone Number");
-  ASSERT_EQ(dtdma_bd_GetColumnInfo(0, "CUSTOMER", "NOSUCH"), 0);
+  ASSERT_EQ(dtdma_bd_ReadColumnInfo(0, "CUSTOMER", "NOSUCH"), 0);
   EXPECT_EQ(design::gVsIoStatus, "NOT_FOUND      ");
   EXPECT_EQ(dtdma_bs_GetBufferValue("DATA", "tmp", "CommentText", 0), "");
   PairList unused;

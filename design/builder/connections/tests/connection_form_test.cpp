@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/grid_utils.h"
 #include "design/builder/connections/connection.h"
 #include "design/builder/connections/data_forms.h"
 #include "design/builder/find/finders.h"
@@ -219,6 +220,95 @@ TEST_F(ConnectionFormTest, ReturningDataStatusTexts) {
       .Do("move over the window", [] { Retu().MouseMove.Invoke(0, 0, 30.0, 30.0); })
       .Check([&] { EXPECT_EQ(design::StatusBarInfo(), own()); })
       .Do("close", [] { Retu().com_skip_value.UserClick(); });
+
+// After the first filling of the two lists the focus stands on the list
+// filled last when it has rows, else on the list that had it before.
+TEST_F(ConnectionFormTest, TheFilledListsTakeTheFocus) {
+  struct Case {
+    const char* name;
+    DataFormSupport& (*support)();
+    void (*open)(const std::string&, int, const std::string&, forms::Form*);
+    bool on_receiving;
+    int rows;
+  };
+  static const Case cases[] = {{"returning data", dtrma_bs, dtrma_bs_OpenForm, true, 1},
+                               {"delivering data", dtdma_bs, dtdma_bs_OpenForm, false, 0}};
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const Case& c : cases) {
+    user.Do(std::string("open ") + c.name,
+            [&c] {
+              c.open("DM_DETAILS/custmas/M_TAB/custlst/S_TAB/", 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
+            })
+        .Check([&c] {
+          DataForm& d = *c.support().Window(0);
+          EXPECT_EQ(forms::ActiveControl(), c.on_receiving ? &d.grd_rec : &d.grd_send) << c.name;
+          const int rows = appservices::bldrGridIsEmpty(d.grd_rec) ? 0 : d.grd_rec.Rows() - 1;
+          EXPECT_EQ(rows, c.rows) << c.name;
+          EXPECT_EQ(d.grd_rec.Row(), 1) << c.name;
+        })
+        .Do(std::string("close ") + c.name, [&c] { c.support().Window(0)->com_skip_value.UserClick(); });
+  }
+  Start(user);
+}
+
+// Define Constant: both name and value are needed (the focus goes to the
+// box still empty), a new name adds a constant row, the name of a constant
+// that the list holds changes its value, and Cancel leaves the list.
+TEST_F(ConnectionFormTest, DefineConstantAddsOrChangesOneRow) {
+  auto sending = [] {
+    DataForm& d = *dtdma_bs().Window(0);
+    Rows rows;
+    for (int r = 1; r < d.grd_send.Rows(); ++r) {
+      std::string row;
+      for (int c = 0; c < d.grd_send.Cols(); ++c) row += (c ? "|" : "") + d.grd_send.TextMatrix(r, c);
+      rows.push_back(row);
+    }
+    return rows;
+  };
+  auto define = [] { dtdma_bs().Window(0)->ComDefConst.UserClick(); };
+  auto ok = [] { dtcon_ub()->cmdOK.UserClick(); };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("delivered data", [] {
+        dtdma_bs_OpenForm("DM_DETAILS/custmas/M_TAB/custlst/S_TAB/", 0, "WOLK_TOP_MENU",
+                          &project_manager::design_tviews());
+      })
+      .Do("define", define)
+      .Do("OK", ok)
+      .Answer(vbOK, "Must enter both Name and Value.")
+      .Check([] { EXPECT_EQ(forms::ActiveControl(), &dtcon_ub()->txtConstName); })
+      .Type("mode")
+      .Do("OK", ok)
+      .Answer(vbOK, "Must enter both Name and Value.")
+      .Check([] { EXPECT_EQ(forms::ActiveControl(), &dtcon_ub()->txtConstValue); })
+      .Type("A")
+      .Do("OK", ok)
+      .Check([&] {
+        EXPECT_EQ(sending(), Rows{"WOLK_CONSTANT|MODE||||A"});
+        EXPECT_TRUE(dtdma_bs().Window(0)->com_save.Enabled());
+        EXPECT_TRUE(dtdma_bs().Window(0)->Changed());
+      })
+      // The same name: leaving the name shows the value it has.
+      .Do("define", define)
+      .Type("mode")
+      .Tab()
+      .Check([] { EXPECT_EQ(dtcon_ub()->txtConstValue.Text(), "A"); })
+      .Do("new value", [] { dtcon_ub()->txtConstValue.SetText("B"); })
+      .Do("OK", ok)
+      .Check([&] { EXPECT_EQ(sending(), Rows{"WOLK_CONSTANT|MODE||||B"}); })
+      .Do("define", define)
+      .Type("year")
+      .Tab()
+      .Type("2024")
+      .Do("OK", ok)
+      .Check([&] { EXPECT_EQ(sending(), (Rows{"WOLK_CONSTANT|MODE||||B", "WOLK_CONSTANT|YEAR||||2024"})); })
+      .Do("define", define)
+      .Type("other")
+      .Do("cancel", [] { dtcon_ub()->cmdQuit.UserClick(); })
+      .Check([&] { EXPECT_EQ(sending().size(), 2u); })
+      .Do("close", [] { dtdma_bs().Window(0)->com_skip_value.UserClick(); })
+      .Answer(vbYes, "Form: Delivering Data[ 1].\n\nDo You want to close without saving Your changes?");
   Start(user);
 }
 

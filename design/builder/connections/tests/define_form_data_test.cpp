@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
@@ -69,6 +70,46 @@ TEST_P(FormFieldStore, ReadsOneColumnWithDefaultsWhenAbsent) {
   EXPECT_EQ(design::gVsIoStatus, "NOT_FOUND      ");
   EXPECT_EQ(gVtFldPan.panel_name, "WOLK_PC_DBOX_BP");
   EXPECT_EQ(gVtFldPan.pc_visible, "1");
+}
+
+TEST_P(FormFieldStore, RelatedTablesReadsOfOneColumnCommit) {
+  gViFrmrtCaller = 0;
+  ASSERT_EQ(frmrt_bd_ReadFldpan(0, "CUSTOMER", "CU_STREET"), 0);
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+  EXPECT_EQ(gVtFldPan.panel_name, "WOLK_PC_DBOX_E1");
+  ASSERT_EQ(frmrt_bd_ReadFldpan(0, "COMPANY", "CO_NAME"), 0);
+  EXPECT_EQ(design::gVsIoStatus, "NOT_FOUND      ");
+  EXPECT_EQ(gVtFldPan.panel_name, "WOLK_PC_DBOX_BP");
+
+  // Five values; the data type read before stays.
+  gVtDictValues.data_type = "KEPT";
+  ASSERT_EQ(frmrt_bd_ReadFields("CUSTOMER", "CUSTOMER_ID"), 0);
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+  EXPECT_EQ(gVtDictValues.key_part_1, "1");
+  EXPECT_EQ(gVtDictValues.char_input, "10");
+  EXPECT_EQ(gVtDictValues.data_type, "KEPT");
+  ASSERT_EQ(frmrt_bd_ReadFields("CUSTOMER", "NO_SUCH"), 0);
+  EXPECT_EQ(design::gVsIoStatus, "NOT_FOUND      ");
+  EXPECT_EQ((Rows{gVtDictValues.comment_text, gVtDictValues.key_part_1, gVtDictValues.screen_label,
+                  gVtDictValues.char_input, gVtDictValues.decimals, gVtDictValues.data_type}),
+            (Rows{"Label1", "0", "", "0", "0", "KEPT"}));
+
+  // Each read commits what was written before it.
+  struct Read {
+    const char* column;
+    std::function<int()> read;
+  };
+  const Read reads[] = {{"CU_NOTE", [] { return frmrt_bd_ReadFldpan(0, "CUSTOMER", "CU_STREET"); }},
+                        {"CU_COUNTRY", [] { return frmrt_bd_ReadFields("CUSTOMER", "NO_SUCH"); }}};
+  for (const Read& r : reads) {
+    ASSERT_EQ(frmma_bd_DeleteFldpan(0, "CUSTOMER", r.column), 0);
+    ASSERT_EQ(r.read(), 0);
+    design::ODBC_rollback();
+    EXPECT_EQ(Column("SELECT COUNT(*) FROM qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND column_name = '" +
+                     std::string(r.column) + "'"),
+              Rows{"0"})
+        << r.column;
+  }
 }
 
 TEST_P(FormFieldStore, ReadsTheIncludedColumnsInFormOrder) {

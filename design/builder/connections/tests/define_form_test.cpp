@@ -8,6 +8,9 @@
 // back, and a module without included columns is not generated.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/grid_utils.h"
 #include "design/builder/connections/define_form.h"
@@ -289,6 +292,150 @@ TEST_F(DefineFormTest, FieldButtonsComeFromTheButtonFinderAndKeyFieldsStayOnTheM
                   Rows{"YN"});
       })
       // The key field: only the main form can be chosen.
+
+// The removal check of the included columns of CUSTMAS, whose key column
+// CUSTOMER_ID stands in row 1 as "K1": a selection that holds a key column
+// of the base table moves nothing, a Col Type of "K" and two digits is no
+// key, and what arrives in the available list shows only a key.
+TEST_F(DefineFormTest, RemovalCheckOfSelectedRows) {
+  struct Case {
+    const char* name;
+    const char* key_cell;  // Col Type of row 1 before the move
+    int first, last;       // the selected rows
+    const char* refusal;   // the box, or nullptr when the rows move
+    Rows moved;            // Key cells of the rows that arrived, in order
+  };
+  static const Case cases[] = {
+      {"a key column among three rows", "K1", 1, 3,
+       "Can not remove column CUSTOMER_ID.\nThe column is a key column for the actual base table CUSTOMER.", {}},
+      {"a key column alone", "K1", 1, 1,
+       "Can not remove column CUSTOMER_ID.\nThe column is a key column for the actual base table CUSTOMER.", {}},
+      {"K and two digits", "K12", 1, 2, nullptr, {"K12", " "}},
+      {"an input and a display field", "K1", 2, 5, nullptr, {" ", " ", " ", " "}},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const Case& c : cases) {
+    auto before = std::make_shared<Rows>();
+    auto avail_rows = std::make_shared<int>(0);
+    user.Do(std::string("open for ") + c.name, Open("CUSTMAS", "M_TAB"))
+        .Do("select", [&c, before, avail_rows] {
+          forms::Grid& g = Incl();
+          g.SetTextMatrix(1, 2, c.key_cell);
+          g.UserClickCell(c.first, 0);
+          g.SetSelEndRow(c.last);
+          *before = Col(g, 1);
+          *avail_rows = Avail().Rows() - 1;
+        })
+        .Do("<", [] { Def().ComMove2.UserClick(); });
+    if (c.refusal) user.Answer(vbOK, c.refusal);
+    user.Check([&c, before, avail_rows] {
+          SCOPED_TRACE(c.name);
+          const int count = c.last - c.first + 1;
+          if (c.refusal) {
+            EXPECT_EQ(Col(Incl(), 1), *before);
+            EXPECT_EQ(Avail().Rows() - 1, *avail_rows);
+            return;
+          }
+          EXPECT_EQ(static_cast<int>(Col(Incl(), 1).size()), static_cast<int>(before->size()) - count);
+          Rows arrived;
+          for (int r = *avail_rows + 1; r < Avail().Rows(); ++r) arrived.push_back(Avail().TextMatrix(r, 2));
+          EXPECT_EQ(arrived, c.moved);
+          EXPECT_EQ(Def().Inst().columns_removed, -1);
+        })
+        .Do("close", [] {
+          Def().Inst().changed = 0;
+          Def().com_close.UserClick();
+        });
+  }
+  Start(user);
+}
+
+// A second Define Form window carries " 2" and stands one title bar lower
+// and to the right of the first.
+TEST_F(DefineFormTest, SecondInstanceCascades) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open", Open("CUSTMAS", "M_TAB"))
+      .Do("open again", Open("CUSTMAS", "M_TAB"))
+      .Check([] {
+        DefineForm& first = frmma_bB(0);
+        DefineForm& second = frmma_bB(1);
+        EXPECT_EQ(first.Caption, "Define Form[ 1] [CUSTMAS]");
+        EXPECT_EQ(second.Caption, "Define Form[ 2] [CUSTMAS]");
+        const auto bar = static_cast<forms::Twips>(
+            std::lround((second.Height - second.ScaleHeight()) - (second.Width - second.ScaleWidth()) / 2.0));
+        EXPECT_GT(bar, 0);
+        EXPECT_EQ(second.Left - first.Left, bar);
+        EXPECT_EQ(second.Top - first.Top, bar);
+      });
+  Start(user);
+}
+
+// Ticking a command button in the attribute window of a field: a button
+// that activates a module of this version stays ticked; one not defined,
+// one that opens a panel and one whose module is of no known building
+// block are refused with their reason and unticked.
+TEST_F(DefineFormTest, AttributeWindowChecksTheTickedCommandButton) {
+  struct Case {
+    int button;           // 1 to 8
+    const char* refusal;  // the text after the first line, or nullptr
+  };
+  static const Case cases[] = {
+      {1, nullptr},
+      {4, "The button is not defined for module CUSTMAS."},
+      {2, "The button is defined for panel PANEL1 and is only used in the VT version of PRAVIK."},
+      {3, "The button is defined for module NOSUCH.\nThis module is a  building block and is only used in the VT "
+          "version of PRAVIK."},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("buttons", [&] {
+        Query("INSERT INTO qvd_screen_functions (module_name, prog_func_nr, function_text, module_or_panel, "
+              "function_type) VALUES ('CUSTMAS', '2', 'Panel', 'PANEL1', 'P')");
+        Query("INSERT INTO qvd_screen_functions (module_name, prog_func_nr, function_text, module_or_panel, "
+              "function_type) VALUES ('CUSTMAS', '3', 'Old', 'NOSUCH', 'M')");
+      })
+      .Do("open", Open("CUSTMAS", "M_TAB"))
+      .Do("pick country", Pick(Incl, "CU_COUNTRY"))
+      .Do("attributes", [] { Def().ComAttr.UserClick(); })
+      .Do("untick", [] {
+        // An unticked box is not checked.
+        for (const Case& c : cases)
+          if (frmam_uB()->chkComButton[c.button - 1].Value() == forms::vbChecked)
+            frmam_uB()->chkComButton[c.button - 1].UserClick();
+      });
+  for (const Case& c : cases) {
+    user.Do("tick button " + std::to_string(c.button),
+            [&c] { frmam_uB()->chkComButton[c.button - 1].UserClick(); });
+    if (c.refusal)
+      user.Answer(vbOK, "Can not use Command Button " + std::to_string(c.button) + ".\n\n" + c.refusal);
+    user.Check([&c] {
+      EXPECT_EQ(frmam_uB()->chkComButton[c.button - 1].Value(), c.refusal ? forms::vbUnchecked : forms::vbChecked)
+          << "button " << c.button;
+    });
+  }
+  user.Do("save", [] { frmam_uB()->comSave.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT prog_func_1 || prog_func_2 || prog_func_3 || prog_func_4 FROM qvd_screen_fldpan "
+                        "WHERE module_name = 'CUSTMAS' AND column_name = 'CU_COUNTRY'"),
+                  Rows{"YNNN"});
+      })
+      .Do("close", [] { frmam_uB()->comCancel.UserClick(); })
+      .Do("close define form", [] { Def().com_close.UserClick(); });
+  Start(user);
+}
+
+// A key field stored on an extended form goes back to the main form as soon
+// as its attribute window opens, and the extended forms cannot be chosen.
+TEST_F(DefineFormTest, AKeyFieldOnAnExtendedFormMovesToTheMainFormAtOnce) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("key on tab 1", [&] {
+        Query("UPDATE qvd_screen_fldpan SET panel_name = 'WOLK_PC_DBOX_E1' WHERE module_name = 'CUSTMAS' AND "
+              "column_name = 'CUSTOMER_ID'");
+      })
+      .Do("open", Open("CUSTMAS", "M_TAB"))
       .Do("pick key", Pick(Incl, "CUSTOMER_ID"))
       .Do("attributes", [] { Def().ComAttr.UserClick(); })
       .Check([&] {
@@ -311,6 +458,26 @@ TEST_F(DefineFormTest, ActivationShowsTheChoosersMainWindowCommands) {
   auto up = [&](const char* control, const char* word) {
     return frame->ToolbarImage(control, 0).Picture == frame->Bitmaps().PictureOf(word, "up") &&
            frame->ToolbarImage(control, 1).Picture == frame->Bitmaps().PictureOf(word, "up");
+
+        for (int i = 1; i <= 8; ++i) EXPECT_FALSE(a.optForm[i].Enabled()) << "Extended Form " << i;
+        EXPECT_FALSE(a.txtBorderLabel.Enabled());
+        EXPECT_EQ(Query("SELECT panel_name || '/' || pc_row_pos || '/' || pc_col_pos || '/' || field_type FROM "
+                        "qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND column_name = 'CUSTOMER_ID'"),
+                  Rows{"WOLK_PC_DBOX_BP/0/200/K"});
+      })
+      .Do("close", [] { frmam_uB()->comCancel.UserClick(); })
+      .Check([] { EXPECT_TRUE(gVbAttrLayoutChanged); })
+      .Do("close define form", [] { Def().com_close.UserClick(); });
+  Start(user);
+}
+
+// A field moved to extended form 3 in its attribute window: the first save
+// writes its row on the new panel at row 0, column 200, with the panel's
+// title and label; the second save of the same window updates that row.
+TEST_F(DefineFormTest, AFieldMovedToAnExtendedFormIsSavedTwice) {
+  auto field = [this] {
+    return Query("SELECT panel_name || '/' || pc_row_pos || '/' || pc_col_pos || '/' || handbook_head FROM "
+                 "qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND column_name = 'CU_COUNTRY'");
   };
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
@@ -326,6 +493,37 @@ TEST_F(DefineFormTest, ActivationShowsTheChoosersMainWindowCommands) {
         EXPECT_FALSE(up("toolbar_img_next", "next"));
       })
       .Do("close", [] { Def().com_close.UserClick(); });
+
+      .Do("pick country", Pick(Incl, "CU_COUNTRY"))
+      .Do("attributes", [] { Def().ComAttr.UserClick(); })
+      .Do("extended form 3", [] { frmam_uB()->optForm[3].UserClick(); })
+      .Check([] {
+        EXPECT_TRUE(frmam_uB()->txtBorderLabel.Enabled());
+        EXPECT_TRUE(frmam_uB()->txtDescription.Enabled());
+      })
+      .Do("title", [] { frmam_uB()->txtBorderLabel.SetText("Third"); })
+      .Do("label", [] { frmam_uB()->txtDescription.SetText("3rd"); })
+      .Do("save", [] { frmam_uB()->comSave.UserClick(); })
+      .Check([&] {
+        const Rows row = field();
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_EQ(row[0].substr(0, 22), "WOLK_PC_DBOX_E3/0/200/");
+        EXPECT_EQ(Query("SELECT border_label || '/' || description FROM qvd_screen_panels WHERE module_name = "
+                        "'CUSTMAS' AND panel_name = 'WOLK_PC_DBOX_E3'"),
+                  Rows{"Third/3rd"});
+      })
+      .Do("help title", [] { frmam_uB()->txtHandbookHead.SetText("O'Land"); })
+      .Do("save again", [] { frmam_uB()->comSave.UserClick(); })
+      .Check([&] { EXPECT_EQ(field(), Rows{"WOLK_PC_DBOX_E3/0/200/O'Land"}); })
+      // Back to the main form: the title and label go.
+      .Do("main form", [] { frmam_uB()->optForm[0].UserClick(); })
+      .Check([] {
+        EXPECT_FALSE(frmam_uB()->txtBorderLabel.Enabled());
+        EXPECT_EQ(frmam_uB()->txtBorderLabel.Text(), "");
+        EXPECT_EQ(frmam_uB()->txtDescription.Text(), "");
+      })
+      .Do("close", [] { frmam_uB()->comCancel.UserClick(); })
+      .Do("close define form", [] { Def().com_close.UserClick(); });
   Start(user);
 }
 

@@ -97,9 +97,9 @@ class GenerationTest : public module_parts::testing::KivrodBuilderTest {
     return [module, block, wizard] {
       appservices::gVsCurrModule = module;
       appservices::gVsCurrBuildBlock = block;
-      gVsGenConfirmed = wizard ? "Y" : "N";
+      gVsSkipGenConfirm = wizard ? "Y" : "N";
       bldrRequestGeneration(nullptr);
-      gVsGenConfirmed = "N";
+      gVsSkipGenConfirm = "N";
     };
   }
   static void WaitForGenerator() { project_files::testing::WaitForGenerator(); }

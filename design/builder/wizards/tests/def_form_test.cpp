@@ -126,7 +126,7 @@ TEST_F(DefFormTest, LoadsAndSavesTheLayoutOfAMasterTableModule) {
                   (Rows{"_customer.cu_street", "_customer.cu_address", "_customer.cu_postal_code", "_customer.cu_note",
                         "_customer.cu_total_amount"}));
         EXPECT_EQ(w.TabCaption(1).Text(), "Customer Address");
-        EXPECT_EQ(w.StoredFormFields().size(), 12u);
+        EXPECT_EQ(w.SavedFormColumnTable().size(), 12u);
         // On offer: the local work table and the related tables, none of the
         // stored columns.
         EXPECT_TRUE(Holds(w.lists.available_col, "tloc_custmas.lf_remark"));

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 
@@ -478,6 +480,92 @@ TEST_F(NewModWizardTest, RefusesWhatCannotBeStored) {
   EXPECT_TRUE(Query("SELECT module_name FROM qvd_screen_general WHERE module_name = '1AB'").empty());
 }
 
+// A master-table module may stand on a view of one table, not on a view of
+// several; a select-table module may stand on either.
+TEST_F(NewModWizardTest, AMasterTableModuleRefusesAMultitableView) {
+  struct Case {
+    const char* view;
+    bool mtab;
+    bool refused;
+  };
+  static const Case cases[] = {{"RESMULTI", true, true}, {"RESSINGLE", true, false}, {"RESMULTI", false, false}};
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  OpenProject(user);
+  user.Do("views", [&] {
+    for (const char* view : {"RESMULTI", "RESSINGLE"}) {
+      Query(std::string("INSERT INTO qvd_libdef_relations (table_name, table_type, comment_text) VALUES ('") + view +
+            "', 'V', 'A view')");
+      Query(std::string("INSERT INTO qvd_libdef_views (view_name, table_name, single_table) VALUES ('") + view +
+            "', 'RESERVATION', '" + (std::string(view) == "RESMULTI" ? "N" : "Y") + "')");
+    }
+  });
+  for (const Case& c : cases) {
+    NewModule(user)
+        .Do(c.mtab ? "mtab" : "stab", [&c] { (c.mtab ? W().opt_mtab : W().opt_stab).UserClick(); })
+        .Do(std::string("choose ") + c.view, [&c] {
+          for (int i = 0; i < W().base_table.ListCount(); ++i)
+            if (platform::ToUpperAscii(W().base_table.List(i)) == c.view) return W().base_table.UserChoose(i);
+          FAIL() << "no " << c.view << " among the base tables";
+        })
+        .Do("next", [] { W().com_next_prop.UserClick(); });
+    if (c.refused) user.Answer(vbOK, "Multitable view is not allowed as basetable in a MTAB Design Module.");
+    user.Check([&c] {
+          EXPECT_EQ(W().frame_prop.Visible(), c.refused) << c.view << (c.mtab ? " MTAB" : " STAB");
+          EXPECT_EQ(W().frame_define_form.Visible(), !c.refused) << c.view << (c.mtab ? " MTAB" : " STAB");
+        })
+        .Do("cancel", [] { (W().frame_prop.Visible() ? W().com_cancel_prop : W().com_cancel_define_form).UserClick(); });
+  }
+  Start(user);
+}
+
+// The column facts of a base table of 55 columns, read in pages of 50:
+// every column's control type, the check box of a one-character column
+// whose domain is formatted "###" on the second page too.
+TEST_F(NewModWizardTest, ColumnFactsOfAWideTableOnEveryPage) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  OpenProject(user);
+  user.Do("a wide table", [&] {
+    Query("INSERT INTO qvd_libdef_relations (table_name, table_type, comment_text) VALUES ('WIDE', 'T', 'Wide')");
+    Query("INSERT INTO qvd_libdef_gl_fields (domain_name, format_code) VALUES ('YESNO', '###')");
+    for (int i = 1; i <= 55; ++i) {
+      char name[8];
+      std::snprintf(name, sizeof name, "C%02d", i);
+      // C02 is stored as time, C03 and C04 have lists of values, C05 holds
+      // two characters; every other column is a one-character flag.
+      const std::string storage = i == 2 ? "T" : "A", lov = i == 3 ? "O" : i == 4 ? "C" : "";
+      const std::string domain = i == 3 || i == 4 ? "" : "YESNO", stored = i == 5 ? "2" : "1";
+      Query("INSERT INTO qvd_libdef_fields (table_name, column_name, key_part_1, comment_text, domain_name, "
+            "data_type, char_input, decimals, storage_type, char_stored, lov_code) VALUES ('WIDE', '" +
+            std::string(name) + "', '" + (i == 1 ? "1" : "0") + "', 'Flag', '" + domain + "', 'A', 1, 0, '" +
+            storage + "', " + stored + ", '" + lov + "')");
+    }
+  });
+  NewModule(user)
+      .Do("choose wide", [] {
+        for (int i = 0; i < W().base_table.ListCount(); ++i)
+          if (platform::ToUpperAscii(W().base_table.List(i)) == "WIDE") return W().base_table.UserChoose(i);
+        FAIL() << "no WIDE among the base tables";
+      })
+      .Check([] {
+        std::map<std::string, std::string> control;
+        for (const ColumnInfoRow& row : W().ColumnInfoTable())
+          if (row[0] == "wide") control[row[1]] = row[5];
+        ASSERT_EQ(control.size(), 55u);
+        const std::map<std::string, std::string> special = {
+            {"c02", "MASK ED.BOX"}, {"c03", "OPTIONBUTTON"}, {"c04", "COMBOBOX"}, {"c05", "TEXTBOX"}};
+        for (const auto& [column, type] : control) {
+          const auto it = special.find(column);
+          EXPECT_EQ(type, it == special.end() ? "CHECKBOX" : it->second) << column;
+        }
+        // The key column stands in the included list at once.
+        EXPECT_TRUE(Holds(W().lists.included_col, "*_wide.c01"));
+      })
+      .Do("cancel", [] { W().com_cancel_prop.UserClick(); });
+  Start(user);
+}
+
 // A select-table module that updates records through the master-table
 // module of its base table in the project: the key joins the grid at once
 // and the base-table columns are input fields; the module names its
@@ -533,6 +621,46 @@ TEST_F(NewModWizardTest, ASelectTableModuleUpdatesThroughAMasterTableModule) {
   EXPECT_EQ(Query("SELECT column_name || ' ' || field_type || ' ' || screen_group FROM qvd_screen_fldpan WHERE "
                   "module_name = 'CUSTUPD' ORDER BY pc_col_pos"),
             (Rows{"CUSTOMER_ID K 2", "CU_LAST_NAME I 2"}));
+}
+
+// In a client project an updatable select-table module needs every key
+// column of its base table among the form fields of its base server;
+// without updates, and for a master-table module, there is no such check.
+TEST_F(NewModWizardTest, AnUpdatableClientGridNeedsTheKeyInItsBaseServer) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  OpenProject(user).Do("client only", [this] {
+    design::gVsProjectType = "ClientOnly";
+    // CUSTLST and CUSTMAS are the server objects of CUSTOMER; the grid's
+    // base server CUSTLST lacks the key column.
+    Query("UPDATE qvd_screen_general SET first_panel = 'SO' WHERE module_name IN ('CUSTMAS', 'CUSTLST')");
+    Query("DELETE FROM qvd_screen_fldpan WHERE module_name = 'CUSTLST' AND column_name = 'CUSTOMER_ID'");
+  });
+  NewModule(user)
+      .Do("stab", [] { W().opt_stab.UserClick(); })
+      .Do("choose customer", [] { PickCombo(W().base_table, "CUSTOMER"); })
+      .Do("updates", [] { W().chk_upd_stab.UserClick(); })
+      .Check([] {
+        EXPECT_EQ(W().base_server.Text(), "CUSTLSTDBEntity");
+        EXPECT_EQ(W().mtab_server.Text(), "CUSTMASDBEntity");
+        EXPECT_FALSE(Holds(W().lists.included_col, "*_customer.customer_id"));
+      })
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .Answer(vbOK,
+              "An updatable STAB requires all basetable primary key columns to be included in the Base Server COM "
+              "object.\r\n\r\nThe primary key column 'customer.customer_id' is not found in the CUSTLSTDBEntity "
+              "Server object.\r\nPlease select another Base Server COM object.")
+      .Check([] { EXPECT_TRUE(W().frame_prop.Visible()); })
+      // Without updates in the grid the key is not needed.
+      .Do("no updates", [] { W().chk_upd_stab.UserClick(); })
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .Check([] { EXPECT_TRUE(W().frame_define_form.Visible()); })
+      .Do("back", [] { W().com_back_define_form.UserClick(); })
+      .Do("mtab", [] { W().opt_mtab.UserClick(); })
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .Check([] { EXPECT_TRUE(W().frame_define_form.Visible()); })
+      .Do("cancel", [] { W().com_cancel_define_form.UserClick(); });
+  Start(user);
 }
 
 // A client-only project: the base server objects of the table, the columns
@@ -747,8 +875,8 @@ TEST_F(NewModWizardTest, ACriterionWithoutDictionaryRowTakesNothingFromThePrevio
     NewModWizard w;
     w.module_name.SetText("VEHLST");
     const int slot = module_parts::selma_ms_AddBufferSlot();
-    EXPECT_EQ(w.SaveCriterion(slot, 0, "vehicle.ve_manuf_make"), "Y") << design::gVsOdbcErrorText;
-    EXPECT_EQ(w.SaveCriterion(slot, 1, "vehicle.no_such"), "Y") << design::gVsOdbcErrorText;
+    EXPECT_EQ(w.InsertSelectionCriterion(slot, 0, "vehicle.ve_manuf_make"), "Y") << design::gVsOdbcErrorText;
+    EXPECT_EQ(w.InsertSelectionCriterion(slot, 1, "vehicle.no_such"), "Y") << design::gVsOdbcErrorText;
     EXPECT_EQ(Query("SELECT select_nr || ' ' || column_name || ' ' || select_type || ' ' || heading_text FROM "
                     "qvd_common_select WHERE module_name = 'VEHLST' ORDER BY select_nr"),
               (Rows{"01 VE_MANUF_MAKE = Manufacturer", "02 NO_SUCH"}));
