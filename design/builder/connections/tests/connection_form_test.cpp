@@ -220,6 +220,8 @@ TEST_F(ConnectionFormTest, ReturningDataStatusTexts) {
       .Do("move over the window", [] { Retu().MouseMove.Invoke(0, 0, 30.0, 30.0); })
       .Check([&] { EXPECT_EQ(design::StatusBarInfo(), own()); })
       .Do("close", [] { Retu().com_skip_value.UserClick(); });
+  Start(user);
+}
 
 // After the first filling of the two lists the focus stands on the list
 // filled last when it has rows, else on the list that had it before.

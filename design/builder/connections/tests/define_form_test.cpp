@@ -13,8 +13,8 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/grid_utils.h"
-#include "design/builder/connections/define_form.h"
 #include "design/builder/find/finders.h"
+#include "design/builder/connections/define_form.h"
 #include "design/builder/connections/tests/parts_builder.h"
 #include "design/builder/mainwindow/toolbar_buttons.h"
 #include "design/builder/project_files/layout_options.h"
@@ -239,60 +239,6 @@ TEST_F(DefineFormTest, ChangesCustmasLayoutAndTheReaderReadsIt) {
   Start(user);
 }
 
-// The command buttons of a field: the button finder ticks the chosen
-// button, which is checked as a tick by hand is; Cancel ticks nothing, and
-// a button the module does not have is refused. A key field stays on the
-// main form.
-TEST_F(DefineFormTest, FieldButtonsComeFromTheButtonFinderAndKeyFieldsStayOnTheMainForm) {
-  auto finder = [] { return find::Finder("cmdfi")->window.get(); };
-  auto ticked = [] {
-    std::string out;
-    for (int i = 0; i < 8; ++i) out += frmam_uB()->chkComButton[i].Value() == forms::vbChecked ? "Y" : "N";
-    return out;
-  };
-  forms::ScriptedUser user{forms::kManualClock};
-  StartSteps(user);
-  user.Do("open", Open("CUSTMAS", "M_TAB"))
-      .Do("pick country", Pick(Incl, "CU_COUNTRY"))
-      .Do("attributes", [] { Def().ComAttr.UserClick(); })
-      .Check([&] { EXPECT_EQ(ticked(), "YNNNNNNN"); })
-      // Taking a tick away asks nothing.
-      .Do("untick button 1", [] { frmam_uB()->chkComButton[0].UserClick(); })
-      .Check([&] { EXPECT_EQ(ticked(), "NNNNNNNN"); })
-      .Do("find buttons", [] { frmam_uB()->cmdComButtons.UserClick(); })
-      .Check([&] {
-        ASSERT_NE(finder(), nullptr);
-        EXPECT_TRUE(finder()->Loaded());
-      })
-      .Do("cancel", [&] { finder()->com_skip_value.UserClick(); })
-      .Check([&] {
-        EXPECT_EQ(ticked(), "NNNNNNNN");
-        EXPECT_TRUE(frmam_uB()->Enabled());
-      })
-      .Do("find buttons", [] { frmam_uB()->cmdComButtons.UserClick(); })
-      .Do("OK on button 1", [&] {
-        find::FindWindow& w = *finder();
-        for (int r = 1; r < w.grd_stab.Rows(); ++r)
-          if (platform::Trim(w.grd_stab.TextMatrix(r, 0)) == "1") w.grd_stab.SetRow(r);
-        w.com_return_value.UserClick();
-      })
-      .Check([&] {
-        // Button 1 calls the select-table module CUSTLST: the tick stays.
-        EXPECT_EQ(ticked(), "YNNNNNNN");
-        EXPECT_TRUE(frmam_uB()->Enabled());
-      })
-      .Do("tick button 3", [] { frmam_uB()->chkComButton[2].UserClick(); })
-      .Answer(vbOK, "Can not use Command Button 3.\n\nThe button is not defined for module CUSTMAS.")
-      .Check([&] { EXPECT_EQ(ticked(), "YNNNNNNN"); })
-      .Do("save", [] { frmam_uB()->comSave.UserClick(); })
-      .Do("close", [] { frmam_uB()->comCancel.UserClick(); })
-      .Check([&] {
-        EXPECT_EQ(Query("SELECT prog_func_1 || prog_func_3 FROM qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND "
-                        "column_name = 'CU_COUNTRY'"),
-                  Rows{"YN"});
-      })
-      // The key field: only the main form can be chosen.
-
 // The removal check of the included columns of CUSTMAS, whose key column
 // CUSTOMER_ID stands in row 1 as "K1": a selection that holds a key column
 // of the base table moves nothing, a Col Type of "K" and two digits is no
@@ -442,23 +388,6 @@ TEST_F(DefineFormTest, AKeyFieldOnAnExtendedFormMovesToTheMainFormAtOnce) {
         FieldAttributeForm& a = *frmam_uB();
         EXPECT_TRUE(a.optKeyField.Value());
         EXPECT_TRUE(a.optForm[0].Value());
-        EXPECT_TRUE(a.optForm[0].Enabled());
-        for (int i = 1; i <= 8; ++i) EXPECT_FALSE(a.optForm[i].Enabled()) << i;
-      })
-      .Do("close", [] { frmam_uB()->comCancel.UserClick(); })
-      .Do("close", [] { Def().com_close.UserClick(); });
-  Start(user);
-}
-
-// Activating the window gives the main window the commands of a chooser:
-// Save, Close and Help on, the record commands off, and the close and help
-// images of both toolbars shown usable again after the record images were
-// greyed.
-TEST_F(DefineFormTest, ActivationShowsTheChoosersMainWindowCommands) {
-  auto up = [&](const char* control, const char* word) {
-    return frame->ToolbarImage(control, 0).Picture == frame->Bitmaps().PictureOf(word, "up") &&
-           frame->ToolbarImage(control, 1).Picture == frame->Bitmaps().PictureOf(word, "up");
-
         for (int i = 1; i <= 8; ++i) EXPECT_FALSE(a.optForm[i].Enabled()) << "Extended Form " << i;
         EXPECT_FALSE(a.txtBorderLabel.Enabled());
         EXPECT_EQ(Query("SELECT panel_name || '/' || pc_row_pos || '/' || pc_col_pos || '/' || field_type FROM "
@@ -482,18 +411,6 @@ TEST_F(DefineFormTest, AFieldMovedToAnExtendedFormIsSavedTwice) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open", Open("CUSTMAS", "M_TAB"))
-      .Check([&] {
-        for (const char* on : {"file_com_save", "file_com_close", "help_com_help"})
-          EXPECT_TRUE(frame->M(on).Enabled()) << on;
-        for (const char* off : {"edit_com_attributes", "file_com_next_page", "file_com_first_page",
-                                "edit_com_new_record", "file_com_first", "file_com_delete"})
-          EXPECT_FALSE(frame->M(off).Enabled()) << off;
-        EXPECT_TRUE(up("toolbar_img_close", "close"));
-        EXPECT_TRUE(up("toolbar_img_help", "help"));
-        EXPECT_FALSE(up("toolbar_img_next", "next"));
-      })
-      .Do("close", [] { Def().com_close.UserClick(); });
-
       .Do("pick country", Pick(Incl, "CU_COUNTRY"))
       .Do("attributes", [] { Def().ComAttr.UserClick(); })
       .Do("extended form 3", [] { frmam_uB()->optForm[3].UserClick(); })
@@ -524,6 +441,99 @@ TEST_F(DefineFormTest, AFieldMovedToAnExtendedFormIsSavedTwice) {
       })
       .Do("close", [] { frmam_uB()->comCancel.UserClick(); })
       .Do("close define form", [] { Def().com_close.UserClick(); });
+  Start(user);
+}
+
+// The command buttons of a field: the button finder ticks the chosen
+// button, which is checked as a tick by hand is; Cancel ticks nothing, and
+// a button the module does not have is refused. A key field stays on the
+// main form.
+TEST_F(DefineFormTest, FieldButtonsComeFromTheButtonFinderAndKeyFieldsStayOnTheMainForm) {
+  auto finder = [] { return find::Finder("cmdfi")->window.get(); };
+  auto ticked = [] {
+    std::string out;
+    for (int i = 0; i < 8; ++i) out += frmam_uB()->chkComButton[i].Value() == forms::vbChecked ? "Y" : "N";
+    return out;
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open", Open("CUSTMAS", "M_TAB"))
+      .Do("pick country", Pick(Incl, "CU_COUNTRY"))
+      .Do("attributes", [] { Def().ComAttr.UserClick(); })
+      .Check([&] { EXPECT_EQ(ticked(), "YNNNNNNN"); })
+      // Taking a tick away asks nothing.
+      .Do("untick button 1", [] { frmam_uB()->chkComButton[0].UserClick(); })
+      .Check([&] { EXPECT_EQ(ticked(), "NNNNNNNN"); })
+      .Do("find buttons", [] { frmam_uB()->cmdComButtons.UserClick(); })
+      .Check([&] {
+        ASSERT_NE(finder(), nullptr);
+        EXPECT_TRUE(finder()->Loaded());
+      })
+      .Do("cancel", [&] { finder()->com_skip_value.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(ticked(), "NNNNNNNN");
+        EXPECT_TRUE(frmam_uB()->Enabled());
+      })
+      .Do("find buttons", [] { frmam_uB()->cmdComButtons.UserClick(); })
+      .Do("OK on button 1", [&] {
+        find::FindWindow& w = *finder();
+        for (int r = 1; r < w.grd_stab.Rows(); ++r)
+          if (platform::Trim(w.grd_stab.TextMatrix(r, 0)) == "1") w.grd_stab.SetRow(r);
+        w.com_return_value.UserClick();
+      })
+      .Check([&] {
+        // Button 1 calls the select-table module CUSTLST: the tick stays.
+        EXPECT_EQ(ticked(), "YNNNNNNN");
+        EXPECT_TRUE(frmam_uB()->Enabled());
+      })
+      .Do("tick button 3", [] { frmam_uB()->chkComButton[2].UserClick(); })
+      .Answer(vbOK, "Can not use Command Button 3.\n\nThe button is not defined for module CUSTMAS.")
+      .Check([&] { EXPECT_EQ(ticked(), "YNNNNNNN"); })
+      .Do("save", [] { frmam_uB()->comSave.UserClick(); })
+      .Do("close", [] { frmam_uB()->comCancel.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT prog_func_1 || prog_func_3 FROM qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND "
+                        "column_name = 'CU_COUNTRY'"),
+                  Rows{"YN"});
+      })
+      // The key field: only the main form can be chosen.
+      .Do("pick key", Pick(Incl, "CUSTOMER_ID"))
+      .Do("attributes", [] { Def().ComAttr.UserClick(); })
+      .Check([&] {
+        FieldAttributeForm& a = *frmam_uB();
+        EXPECT_TRUE(a.optKeyField.Value());
+        EXPECT_TRUE(a.optForm[0].Value());
+        EXPECT_TRUE(a.optForm[0].Enabled());
+        for (int i = 1; i <= 8; ++i) EXPECT_FALSE(a.optForm[i].Enabled()) << i;
+      })
+      .Do("close", [] { frmam_uB()->comCancel.UserClick(); })
+      .Do("close", [] { Def().com_close.UserClick(); });
+  Start(user);
+}
+
+// Activating the window gives the main window the commands of a chooser:
+// Save, Close and Help on, the record commands off, and the close and help
+// images of both toolbars shown usable again after the record images were
+// greyed.
+TEST_F(DefineFormTest, ActivationShowsTheChoosersMainWindowCommands) {
+  auto up = [&](const char* control, const char* word) {
+    return frame->ToolbarImage(control, 0).Picture == frame->Bitmaps().PictureOf(word, "up") &&
+           frame->ToolbarImage(control, 1).Picture == frame->Bitmaps().PictureOf(word, "up");
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open", Open("CUSTMAS", "M_TAB"))
+      .Check([&] {
+        for (const char* on : {"file_com_save", "file_com_close", "help_com_help"})
+          EXPECT_TRUE(frame->M(on).Enabled()) << on;
+        for (const char* off : {"edit_com_attributes", "file_com_next_page", "file_com_first_page",
+                                "edit_com_new_record", "file_com_first", "file_com_delete"})
+          EXPECT_FALSE(frame->M(off).Enabled()) << off;
+        EXPECT_TRUE(up("toolbar_img_close", "close"));
+        EXPECT_TRUE(up("toolbar_img_help", "help"));
+        EXPECT_FALSE(up("toolbar_img_next", "next"));
+      })
+      .Do("close", [] { Def().com_close.UserClick(); });
   Start(user);
 }
 
