@@ -462,14 +462,16 @@ bool MarshalTyped(const uint8_t* msg, uint32_t len, int dtype, const ddc_marshal
                   std::vector<uint8_t>* out) {
   const uint32_t size = ddc_dtype_to_size(dtype);
   if (!ddc_dtype_to_dsdef(dtype) || size > len) return false;
-  const std::vector<uint8_t> host(msg, msg + size);
+  std::vector<uint8_t> host(size);
+  if (size) std::memcpy(host.data(), msg, size);
   out->clear();
   const long fixed = PutRecord(host.data(), dtype, op, out);
   if (fixed < 0) return false;
   if (dtype == kDtBrmMessage && static_cast<uint32_t>(fixed) != size)
     ERR_TRACE(kSbs, "brm msg hdr size different:%d,%d", static_cast<int>(fixed), static_cast<int>(size));
   if (len == size) return true;
-  const std::vector<uint8_t> rest(msg + size, msg + len);
+  std::vector<uint8_t> rest(len - size);
+  std::memcpy(rest.data(), msg + size, len - size);
   switch (dtype) {
     case kDtBrmMessage: return PutBroadcastRest(rest, op, out);
     case kDtCrmEnq: return PutDescribedData(host, dtype, "buflen", rest, op, out);
