@@ -503,6 +503,40 @@ TEST_F(MainWindowCommandsTest, DictionaryMenuNamesTheSelectedObjects) {
   Start(user);
 }
 
+// The Design menu's items as the main window starts: their captions and
+// shortcuts, the Edit Design Details items in their submenu.
+TEST_F(MainWindowCommandsTest, DesignMenuItemsHaveTheirCaptionsAndShortcuts) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Check([&] {
+    struct Item {
+      const char *name, *parent, *caption;
+      int key;
+    };
+    const Item items[] = {
+        {"newdm_m_item", "design_menu", "&New Design Module...", 'B'},
+        {"dmprop_m_item", "edtdm_m_item", "&Properties...", 'J'},
+        {"dmcliref_m_item", "edtdm_m_item", "&Referenced From...", 0},
+        {"dmform_m_item", "edtdm_m_item", "Define &Form...", 'R'},
+        {"dmselcrit_m_item", "edtdm_m_item", "&Selection Criteria...", 0},
+        {"newitm_m_item", "edtdm_m_item", "&New Item...", 0},
+        {"edtitm_m_item", "edtdm_m_item", "&Edit Item...", 0},
+        {"delitm_m_item", "edtdm_m_item", "&Delete Item", 0},
+        {"deldm_m_item", "design_menu", "&Delete Design Module", 0},
+    };
+    for (const Item& i : items) {
+      SCOPED_TRACE(i.name);
+      forms::MenuItem& item = frame->M(i.name);
+      EXPECT_EQ(item.Caption, i.caption);
+      ASSERT_NE(item.parent(), nullptr);
+      EXPECT_EQ(item.parent()->name(), i.parent);
+      EXPECT_EQ(item.ShortcutKey, i.key);
+      EXPECT_EQ(item.ShortcutShift, i.key ? forms::vbCtrlMask : 0);
+    }
+  });
+  Start(user);
+}
+
 TEST_F(MainWindowCommandsTest, DesignMenuNamesTheCurrentModuleAndItsDetails) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
