@@ -296,6 +296,28 @@ TEST_F(MtabFormTest, ADesignModuleIsShownChangedDocumentedSavedCreatedAndDeleted
 // The other user's change is never overwritten; a module of another
 // building block is not taken into the attributes; Cancel in the
 // documentation window hands back the lines as they were.
+// A read that comes back with the status word of an unexpected error says
+// so with the window's own text; the form keeps the module it showed.
+TEST_F(MtabFormTest, AReadLeftWithAnUnexpectedErrorSaysSo) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  std::string middleware;
+  Properties(user, "CUSTMAS")
+      .Do("next without a data call", [&] {
+        middleware = appservices::gVsMiddleware;
+        appservices::gVsMiddleware = "OTHER";
+        design::gVsIoStatus = "UNEXP_ERROR";
+        Form().com_next.UserClick();
+      })
+      .Answer(vbOK, "Unexpected error.: UNEXP_ERROR")
+      .Check([&] {
+        appservices::gVsMiddleware = middleware;
+        EXPECT_EQ(Form().bas__module_name.Text(), "CUSTMAS");
+        EXPECT_EQ(Form().bas__description.Text(), "Customer maintenance");
+      });
+  Start(user);
+}
+
 TEST_F(MtabFormTest, RefusalsKeepWhatIsStored) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
