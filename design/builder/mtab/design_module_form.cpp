@@ -305,6 +305,14 @@ void DesignModuleForm::DataToScreen() {
     return;
   }
   for (const auto& [box, key] : TextFields()) Each([&] { box->SetText(Get("DATA", key.first, key.second)); });
+  if (CheckBoxTakesAnyNumber())
+    for (const auto& [box, column] : CheckBoxes())
+      Each([&] {
+        const std::string v = platform::Trim(Get("DATA", kGeneral, column));
+        const std::size_t digits = !v.empty() && (v[0] == '-' || v[0] == '+') ? 1 : 0;
+        if (v.size() > digits && v.find_first_not_of("0123456789", digits) == std::string::npos)
+          box->SetValue(v.find_first_not_of('0', digits) == std::string::npos ? 0 : 1);
+      });
   for (const auto& [box, column] : CheckBoxes())
     Each([&] {
       const std::string v = Get("DATA", kGeneral, column);

@@ -26,6 +26,7 @@ class MtabForm : public DesignModuleForm {
   std::vector<std::pair<platform::forms::CheckBox*, std::string>> CheckBoxes() override;
   std::vector<platform::forms::Control*> KeptOnUpdate() override { return {&bas__table_name}; }
   std::string UnexpectedReadError() const override { return "Unexpected error."; }
+  bool CheckBoxTakesAnyNumber() const override { return true; }
   std::string CheckTableName() override;
   void AfterBrowse() override;
 };
