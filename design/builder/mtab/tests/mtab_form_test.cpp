@@ -12,6 +12,7 @@
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/mtab/design_module_data.h"
 #include "design/builder/mtab/mtab_form.h"
+#include "design/builder/project_files/current_project.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
 #include "platform/base/windir.h"
@@ -417,6 +418,51 @@ TEST_F(MtabFormTest, TheRightButtonOffersWhatTheAreaAndModeAllow) {
       .Do("right on the form", [&] { Form().MouseDown.Invoke(forms::vbRightButton, 0, 0, 0); })
       .ChoosePopup("key", offers("key", key, ""))
       .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// Field help: the short name's third line names the open project's file
+// kind as the field gets the focus; the table name shows its five lines.
+TEST_F(MtabFormTest, FieldHelpNamesTheProjectFileKindAndSkipsEmptyLines) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  std::string kind;
+  Properties(user, "CUSTMAS")
+      .Do("key", [&] { Form().bas__module_name.SetFocus(); })
+      .Do("select", [&] { Replace(Form().bas__module_name)(); })
+      .Type("NEWHELP")
+      .Tab()
+      .Do("a MAK project", [&] {
+        ASSERT_EQ(State().FormMode, "INSERT");
+        kind = project_files::gVsProjectFileKind;
+        project_files::gVsProjectFileKind = "MAK";
+        Form().bas__pc_shortname.SetFocus();
+      })
+      .Check([&] {
+        EXPECT_EQ(appservices::gVsHelpLabel, "Short Name");
+        EXPECT_EQ(appservices::gVsCurrField, "mtbma_mf_bas__pc_shortname 0");
+        EXPECT_EQ(appservices::gVsFuncEnabled1, "Y");
+        EXPECT_EQ(appservices::gVsFuncEnabled2, "N");
+      })
+      .Do("help", [&] { Form().com_help.UserClick(); })
+      .Answer(vbOK,
+              "Short name for the Design Module.\rUsed in the generated client source files.\rThis name is used in "
+              "the project MAK file for source file references.\r")
+      .Do("table name", [&] {
+        project_files::gVsProjectFileKind = kind;
+        appservices::gVsSkipFieldCheck = "Y";
+        Form().bas__table_name.SetFocus();
+      })
+      .Check([&] {
+        EXPECT_EQ(appservices::gVsHelpLabel, "Table Name");
+        EXPECT_EQ(State().LookupTable, "qvd_libdef_relations");
+      })
+      .Do("help", [&] { Form().com_help.UserClick(); })
+      .Answer(vbOK,
+              "Name of Base Table used in the Design Module.\rNot modifiable.\rAll columns used in the module must "
+              "be accessable from the\rbasetable (directly or indirectly through foreign key connections).\rCan be "
+              "a DB table or a single-table DB view.\r")
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name); });
   Start(user);
 }
 
