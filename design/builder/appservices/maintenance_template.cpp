@@ -889,7 +889,7 @@ void TemplateForm::CallGetRecord(const std::string& read_mode, const std::string
   if (rc != 0) return;
   const std::string& status = design::gVsIoStatus;
   if (status == "UNEXP_ERROR") {
-    Refuse("Unexpected error: " + status);
+    Refuse(UnexpectedReadError() + ": " + status);
   } else if (status != kIoSuccess && read_mode != "READ_MATCH" && read_mode != "READ_RELATED") {
     Refuse("No more records.");
   }

@@ -380,6 +380,8 @@ class TemplateForm : public MaintenanceForm {
   // The text before ": " and the status word when a save or delete call
   // came back with the status "UNEXP_ERROR".
   virtual std::string UnexpectedWriteError() const { return "Unexpected error."; }
+  // The same text after a read ("Unexpected error" or with a full stop).
+  virtual std::string UnexpectedReadError() const { return "Unexpected error"; }
   // The message after a save call that did not succeed.
   virtual std::string SaveFailedMessage() const;
   // True when a save in INSERT mode goes back into the attributes (the

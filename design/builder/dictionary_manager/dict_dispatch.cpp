@@ -169,16 +169,27 @@ void DictTviews::DictObjectAction(const std::string& action, const std::string& 
   } else if (action == "EDIT_CONN") {
     if (type1 == "Table" && second_set) open(fk, key_of_second, "WOLK_TOP_MENU_TAB");
     if (type1 == "View" && second_set) open(fk, key_of_second, "WOLK_TOP_MENU_VIEW");
-  } else if (action == "DELETE_TABLE" || action == "DELETE_VIEW" || action == "DELETE_DOMAIN" ||
-             action == "DELETE_FORMAT" || action == "DELETE_COMBOBOX") {
+  } else if (action == "DELETE_TABLE") {
     Hourglass wait;
-    result = DeleteDictObject(action.substr(7), first);
+    DeleteDictTable(first, result);
+  } else if (action == "DELETE_VIEW") {
+    Hourglass wait;
+    DeleteDictView(first, result);
+  } else if (action == "DELETE_DOMAIN") {
+    Hourglass wait;
+    DeleteDictDomain(first, result);
+  } else if (action == "DELETE_FORMAT") {
+    Hourglass wait;
+    DeleteDictFormat(first, result);
+  } else if (action == "DELETE_COMBOBOX") {
+    Hourglass wait;
+    DeleteDictComboBox(first, result);
   } else if (action == "DELETE_COLUMN") {
     Hourglass wait;
-    result = DeleteDictColumn(second);
+    DeleteDictColumn(second, result);
   } else if (action == "DELETE_CONN") {
     Hourglass wait;
-    result = DeleteDictForeignKey(first, second);
+    DeleteDictForeignKey(first, second, result);
   }
 }
 

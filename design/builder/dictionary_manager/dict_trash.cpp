@@ -224,7 +224,76 @@ void DictTviews::TrashCanDrop(forms::Control& source) {
   EndDrop();
 }
 
-std::string DictTviews::DeleteDictObject(const std::string& kind, const std::string& object) {
+namespace {
+
+// A value of a read, right-trimmed; a missing value is one blank.
+std::string ReadValue(const design::ResultArray& r, const char* column) {
+  std::string value = design::ResultColStr(r, column);
+  while (!value.empty() && value.back() == ' ') value.pop_back();
+  return value.empty() ? " " : value;
+}
+
+}  // namespace
+
+void DictTviews::GetTableLongName(const std::string& table, std::string& long_name, std::string& found) {
+  design::ResultArray r;
+  found = "N";
+  if (ReadRows("TABLE_LONG_NAME", "SELECT table_name_long FROM qvd_libdef_relations WHERE table_name = ?", {table},
+               "Error while reading table information.", r, 1) <= 0)
+    return;
+  long_name = ReadValue(r, "TABLE_NAME_LONG");
+  found = "Y";
+}
+
+void DictTviews::GetDomainLongName(const std::string& domain, std::string& long_name, std::string& found) {
+  design::ResultArray r;
+  found = "N";
+  if (ReadRows("DOMAIN_LONG_NAME", "SELECT dom_name_long FROM qvd_libdef_gl_fields WHERE domain_name = ?", {domain},
+               "Error while reading domain information.", r, 1) <= 0)
+    return;
+  long_name = ReadValue(r, "DOM_NAME_LONG");
+  found = "Y";
+}
+
+void DictTviews::GetColumnKeyInfo(const std::string& table, const std::string& column, std::string& key_position,
+                                  std::string& long_name, std::string& found) {
+  design::ResultArray r;
+  found = "N";
+  if (ReadRows("COLUMN_KEY_INFO",
+               "SELECT key_part_1, col_name_long FROM qvd_libdef_fields WHERE table_name = ? AND column_name = ?",
+               {table, column}, "Error while reading column information.", r, 1) <= 0)
+    return;
+  key_position = ReadValue(r, "KEY_PART_1");
+  long_name = ReadValue(r, "COL_NAME_LONG");
+  found = "Y";
+}
+
+void DictTviews::DeleteDictTable(const std::string& table, std::string& result) {
+  std::string long_name, found;
+  GetTableLongName(platform::ToUpperAscii(table), long_name, found);
+  result = found == "Y" ? DeleteDictObject("TABLE", table, long_name) : "N";
+}
+
+void DictTviews::DeleteDictView(const std::string& view, std::string& result) {
+  result = DeleteDictObject("VIEW", view, "");
+}
+
+void DictTviews::DeleteDictDomain(const std::string& domain, std::string& result) {
+  std::string long_name, found;
+  GetDomainLongName(platform::ToUpperAscii(domain), long_name, found);
+  result = found == "Y" ? DeleteDictObject("DOMAIN", domain, long_name) : "N";
+}
+
+void DictTviews::DeleteDictFormat(const std::string& format, std::string& result) {
+  result = DeleteDictObject("FORMAT", format, "");
+}
+
+void DictTviews::DeleteDictComboBox(const std::string& name, std::string& result) {
+  result = DeleteDictObject("COMBOBOX", name, "");
+}
+
+std::string DictTviews::DeleteDictObject(const std::string& kind, const std::string& object,
+                                         const std::string& long_name) {
   const std::string name = platform::ToUpperAscii(object);
   struct Kind {
     const char* word;
@@ -243,22 +312,6 @@ std::string DictTviews::DeleteDictObject(const std::string& kind, const std::str
   if (k == nullptr) return "N";
   const DictObjectProcedures& p = *k->procedures;
   if (!p.add_buffer_slot || !p.set_buffer_value || !p.chk_del || !p.delete_record) return "N";
-
-  // The long name of a table or domain, read first: an object that is not
-  // there any more is left alone.
-  std::string long_name;
-  if (kind == "TABLE" || kind == "DOMAIN") {
-    design::ResultArray r;
-    const bool table = kind == "TABLE";
-    const int rows = ReadRows(table ? "TABLE_LONG_NAME" : "DOMAIN_LONG_NAME",
-                              table ? "SELECT table_name_long FROM qvd_libdef_relations WHERE table_name = ?"
-                                    : "SELECT dom_name_long FROM qvd_libdef_gl_fields WHERE domain_name = ?",
-                              {name},
-                              table ? "Error while reading table information." : "Error while reading domain information.",
-                              r, 1);
-    if (rows <= 0) return "N";
-    long_name = design::ResultColStr(r, table ? "TABLE_NAME_LONG" : "DOM_NAME_LONG");
-  }
   const int slot = p.add_buffer_slot();
   auto store = [&](const char* table, const char* column, const std::string& value) {
     p.set_buffer_value("DATA", table, column, slot, value);
@@ -295,36 +348,34 @@ std::string DictTviews::DeleteDictObject(const std::string& kind, const std::str
   return "N";
 }
 
-std::string DictTviews::DeleteDictColumn(const std::string& column) {
+void DictTviews::DeleteDictColumn(const std::string& column, std::string& result) {
+  result = "N";
   const ColumnProcedures& p = gColumnProcedures;
-  if (!p.add_buffer_slot || !p.set_buffer_value || !p.chk_del || !p.delete_record) return "N";
+  if (!p.add_buffer_slot || !p.set_buffer_value || !p.chk_del || !p.delete_record) return;
   const std::string table = platform::ToUpperAscii(appservices::gVsCurrTable);
   const std::string name = platform::ToUpperAscii(column);
-  design::ResultArray r;
-  const int rows = ReadRows("COLUMN_KEY_INFO",
-                            "SELECT key_part_1, col_name_long FROM qvd_libdef_fields "
-                            "WHERE table_name = ? AND column_name = ?",
-                            {table, name}, "Error while reading column information.", r, 1);
-  if (rows <= 0) return "N";
-  if (platform::Trim(design::ResultColStr(r, "KEY_PART_1")) > "0") {
+  std::string key_position, long_name, found;
+  GetColumnKeyInfo(table, name, key_position, long_name, found);
+  if (found != "Y") return;
+  if (platform::Trim(key_position) > "0") {
     forms::Screen().SetMousePointer(forms::vbDefault);
     Exclaim("The column " + column + " is part of the primary key.\nYou must remove the column from the primary key "
             "before deleting it.");
-    return "N";
+    return;
   }
   const int slot = p.add_buffer_slot();
   p.set_buffer_value("DATA", "qvd_libdef_fields", "table_name", slot, table);
   p.set_buffer_value("DATA", "tmp", "CurrTable", slot, table);
   p.set_buffer_value("DATA", "qvd_libdef_fields", "column_name", slot, name);
-  p.set_buffer_value("DATA", "qvd_libdef_fields", "col_name_long", slot, design::ResultColStr(r, "COL_NAME_LONG"));
+  p.set_buffer_value("DATA", "qvd_libdef_fields", "col_name_long", slot, long_name);
   ColumnUse use;
   if (p.chk_del(slot, use) != 0) {
     ChkDelFailed();
-    return "N";
+    return;
   }
   if (use.allowed == "N") {
     Refused("Deletion of column " + name, FindingLine("COLUMN", use.code, use.module, use.target, " "));
-    return "N";
+    return;
   }
   if (design::gVsDdlAlter == "A" || design::gVsDdlAlter == "AM") {
     const std::string database = design::ODBC_getInfo("SQL_DATABASE_NAME");
@@ -335,17 +386,20 @@ std::string DictTviews::DeleteDictColumn(const std::string& column) {
         "prototyping data for the entire table (DROP TABLE and CREATE TABLE will be performed).\r\n\r\nContinue?";
     if (!Answered(text)) {
       design::ODBC_rollback();
-      return "N";
+      return;
     }
   }
-  if (Deleted(p.delete_record(slot))) return "Y";
+  if (Deleted(p.delete_record(slot))) {
+    result = "Y";
+    return;
+  }
   DeleteFailed("Delete of Column failed");
-  return "N";
 }
 
-std::string DictTviews::DeleteDictForeignKey(const std::string& source, const std::string& target) {
+void DictTviews::DeleteDictForeignKey(const std::string& source, const std::string& target, std::string& result) {
+  result = "N";
   const ForeignKeyProcedures& p = gForeignKeyProcedures;
-  if (!p.add_buffer_slot || !p.set_buffer_value || !p.chk_del || !p.delete_record) return "N";
+  if (!p.add_buffer_slot || !p.set_buffer_value || !p.chk_del || !p.delete_record) return;
   const std::string src = platform::ToUpperAscii(source), tgt = platform::ToUpperAscii(target);
   const int slot = p.add_buffer_slot();
   p.set_buffer_value("DATA", "qvd_libdef_unitykeys", "source_table", slot, src);
@@ -353,15 +407,17 @@ std::string DictTviews::DeleteDictForeignKey(const std::string& source, const st
   std::string used, module, third, view, allowed;
   if (p.chk_del(slot, used, module, third, view, allowed) != 0) {
     ChkDelFailed();
-    return "N";
+    return;
   }
   if (allowed != "N") {
-    if (Deleted(p.delete_record(slot))) return "Y";
+    if (Deleted(p.delete_record(slot))) {
+      result = "Y";
+      return;
+    }
     DeleteFailed("Delete of Foreign Key failed");
-    return "N";
+    return;
   }
   Refused("Deletion of Foreign Key to table " + tgt, FindingLine("FKEY", used, module, view, " "));
-  return "N";
 }
 
 }  // namespace dictionary_manager

@@ -108,6 +108,12 @@ class DictTviews : public platform::forms::Form {
   const std::vector<std::string>& DetailRefreshes() const { return detail_refreshes_; }
 
   // ---- the trash can ----------------------------------------------------------
+  // The reads of the deletes: found is "Y" with the values of the first
+  // row, else "N" (a database error has been shown; no row shows nothing).
+  void GetTableLongName(const std::string& table, std::string& long_name, std::string& found);
+  void GetDomainLongName(const std::string& domain, std::string& long_name, std::string& found);
+  void GetColumnKeyInfo(const std::string& table, const std::string& column, std::string& key_position,
+                        std::string& long_name, std::string& found);
   // Deletes what the selected node of `source` stands for; the caller set
   // the drag-kind flag of that tree.
   void TrashCanDrop(platform::forms::Control& source);
@@ -224,9 +230,19 @@ class DictTviews : public platform::forms::Form {
 
   // The trash can and the deletes of each kind.
   void TrashCanDragOver(platform::forms::Control& source);
-  std::string DeleteDictObject(const std::string& kind, const std::string& name);
-  std::string DeleteDictColumn(const std::string& column);
-  std::string DeleteDictForeignKey(const std::string& source, const std::string& target);
+  // The deletes of each kind: `result` is "Y" when the object went, "N"
+  // when it was refused, cancelled or failed. A column is one of
+  // gVsCurrTable.
+  void DeleteDictTable(const std::string& table, std::string& result);
+  void DeleteDictView(const std::string& view, std::string& result);
+  void DeleteDictDomain(const std::string& domain, std::string& result);
+  void DeleteDictFormat(const std::string& format, std::string& result);
+  void DeleteDictComboBox(const std::string& name, std::string& result);
+  void DeleteDictColumn(const std::string& column, std::string& result);
+  void DeleteDictForeignKey(const std::string& source, const std::string& target, std::string& result);
+  // The steps the table, view, domain, format and combo box deletes share,
+  // from the buffer slot on; `long_name` is the pre-read's.
+  std::string DeleteDictObject(const std::string& kind, const std::string& name, const std::string& long_name);
   void RemoveRelNodesNaming(const std::string& text);
   // A read of the window on the statement of `kind`, ended by a commit
   // (rows) or a rollback (none): the number of rows, or -1 after a failure,

@@ -10,6 +10,7 @@
 #include "design/builder/connections/define_form.h"
 #include "design/builder/find/finders.h"
 #include "design/builder/mtab/design_module_data.h"
+#include "design/builder/project_files/current_project.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
 #include "platform/base/utf8.h"
@@ -203,6 +204,11 @@ DesignModuleForm::DesignModuleForm(const FormFamily& family)
     // Every field but the table name clears the look-up table.
     if (c != &bas__table_name) c->GotFocus += [this] { State().LookupTable.clear(); };
   }
+  // The short name's help names the open project's file kind.
+  bas__pc_shortname.GotFocus += [] {
+    appservices::gVsHelpText3 =
+        "This name is used in the project " + project_files::gVsProjectFileKind + " file for source file references.";
+  };
 
   // After a new module was saved the key field tells what comes next and
   // opens the Define Form window on the new module (the current one).
@@ -305,6 +311,14 @@ void DesignModuleForm::DataToScreen() {
     return;
   }
   for (const auto& [box, key] : TextFields()) Each([&] { box->SetText(Get("DATA", key.first, key.second)); });
+  if (CheckBoxTakesAnyNumber())
+    for (const auto& [box, column] : CheckBoxes())
+      Each([&] {
+        const std::string v = platform::Trim(Get("DATA", kGeneral, column));
+        const std::size_t digits = !v.empty() && (v[0] == '-' || v[0] == '+') ? 1 : 0;
+        if (v.size() > digits && v.find_first_not_of("0123456789", digits) == std::string::npos)
+          box->SetValue(v.find_first_not_of('0', digits) == std::string::npos ? 0 : 1);
+      });
   for (const auto& [box, column] : CheckBoxes())
     Each([&] {
       const std::string v = Get("DATA", kGeneral, column);

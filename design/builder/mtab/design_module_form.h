@@ -158,6 +158,10 @@ class DesignModuleForm : public appservices::TemplateForm {
   // keys.
   virtual std::vector<std::pair<platform::forms::TextBox*, appservices::BufferKey>> ExtraTextFields() { return {}; }
   virtual std::vector<std::pair<platform::forms::CheckBox*, std::string>> CheckBoxes() = 0;
+  // True when a check box shown from a buffer text takes any whole number
+  // (0 clears, any other ticks) before "-1" and "0" are looked at; else
+  // only "-1" and "0" set it. Other texts leave the box as it was.
+  virtual bool CheckBoxTakesAnyNumber() const { return false; }
   // The fields that an existing module keeps as stored (the base table
   // among them).
   virtual std::vector<platform::forms::Control*> KeptOnUpdate() = 0;

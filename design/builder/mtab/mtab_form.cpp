@@ -35,7 +35,7 @@ const FormFamily& MtabFamily() {
       "new Design Module in other screens.",
       "NEW_MTAB_MODULE",
       "Find Table...",
-      "",
+      "Documentation...",
       false,
       ModuleColumns,
       {"storage_code", "modify_code", "delete_code"},

@@ -25,6 +25,8 @@ class MtabForm : public DesignModuleForm {
  protected:
   std::vector<std::pair<platform::forms::CheckBox*, std::string>> CheckBoxes() override;
   std::vector<platform::forms::Control*> KeptOnUpdate() override { return {&bas__table_name}; }
+  std::string UnexpectedReadError() const override { return "Unexpected error."; }
+  bool CheckBoxTakesAnyNumber() const override { return true; }
   std::string CheckTableName() override;
   void AfterBrowse() override;
 };

@@ -5,7 +5,6 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/settings.h"
-#include "design/builder/project_files/current_project.h"
 #include "design/builder/stab/select_module_data.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
@@ -188,11 +187,6 @@ StabForm::StabForm() : DesignModuleForm(StabFamily()) {
   AddField(Rules(bas__pc_modal));
   for (forms::Control* c : std::initializer_list<forms::Control*>{&bas__pc_buff_size, &bas__pc_modal})
     c->GotFocus += [this] { State().LookupTable.clear(); };
-  // The short name's help names the open project's file kind.
-  bas__pc_shortname.GotFocus += [] {
-    appservices::gVsHelpText3 =
-        "This name is used in the project " + project_files::gVsProjectFileKind + " file for source file references.";
-  };
 
   int tab = 0;
   for (forms::Control* c : std::initializer_list<forms::Control*>{

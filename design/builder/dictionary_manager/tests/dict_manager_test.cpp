@@ -506,6 +506,72 @@ TEST_F(DictManagerTest, DeletesRunEveryCheckFirstAndARefusalChangesNothing) {
   Start(user);
 }
 
+// The reads before a table, domain or column delete: the values of the row
+// found, a missing value as one blank, and an object that is not there
+// found "N" without a message; its delete then ends silently.
+TEST_F(DictManagerTest, TheDeletesReadTheObjectFirstAndAMissingOneEndsSilently) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("read and delete", [&] {
+    AddScratchTable();
+    Query("INSERT INTO qvd_libdef_relations (table_name, table_name_long, table_type) VALUES ('LONG_T', 'Long "
+          "one', 'T')");
+    Query("INSERT INTO qvd_libdef_relations (table_name, table_name_long, table_type) VALUES ('O''NEIL', 'Quoted', "
+          "'T')");
+    appservices::gVsProject = "ORDERS";
+    Dict().Show();
+    DictTviews& d = Dict();
+    struct Read {
+      const char* kind;
+      std::string first, second, found, value, key;
+    };
+    const Read reads[] = {
+        {"table", "LONG_T", "", "Y", "Long one", ""},
+        {"table", "O'NEIL", "", "Y", "Quoted", ""},
+        {"table", "SCRATCH", "", "Y", " ", ""},
+        {"table", "NO_SUCH_T", "", "N", "", ""},
+        {"domain", "NO_SUCH_DOMAIN", "", "N", "", ""},
+        {"column", "SCRATCH", "SCRATCH_ID", "Y", " ", "1"},
+        {"column", "SCRATCH", "NOTE", "Y", " ", "0"},
+        {"column", "SCRATCH", "NO_SUCH_COL", "N", "", ""},
+        {"column", "NO_SUCH_T", "NOTE", "N", "", ""},
+    };
+    for (const Read& r : reads) {
+      SCOPED_TRACE(std::string(r.kind) + " " + r.first + " " + r.second);
+      std::string value, key, found = "?";
+      if (std::string(r.kind) == "table") d.GetTableLongName(r.first, value, found);
+      else if (std::string(r.kind) == "domain") d.GetDomainLongName(r.first, value, found);
+      else d.GetColumnKeyInfo(r.first, r.second, key, value, found);
+      EXPECT_EQ(found, r.found);
+      EXPECT_EQ(value, r.value);
+      EXPECT_EQ(key, r.key);
+    }
+    std::string domain, found;
+    const Rows domains = Query("SELECT domain_name FROM qvd_libdef_gl_fields ORDER BY domain_name");
+    ASSERT_FALSE(domains.empty());
+    d.GetDomainLongName(domains.front(), domain, found);
+    EXPECT_EQ(found, "Y");
+
+    const std::size_t relations = Query("SELECT table_name FROM qvd_libdef_relations").size();
+    const std::size_t fields = Query("SELECT column_name FROM qvd_libdef_fields").size();
+    struct Delete {
+      const char *action, *first, *second, *current;
+    };
+    for (const Delete& del : {Delete{"DELETE_TABLE", "NO_SUCH_T", "", ""},
+                              Delete{"DELETE_DOMAIN", "NO_SUCH_DOMAIN", "", ""},
+                              Delete{"DELETE_COLUMN", "SCRATCH", "NO_SUCH_COL", "SCRATCH"}}) {
+      SCOPED_TRACE(del.action);
+      appservices::gVsCurrTable = del.current;
+      std::string result = "?";
+      d.DictObjectAction(del.action, del.first, del.second, result);
+      EXPECT_EQ(result, "N");
+    }
+    EXPECT_EQ(Query("SELECT table_name FROM qvd_libdef_relations").size(), relations);
+    EXPECT_EQ(Query("SELECT column_name FROM qvd_libdef_fields").size(), fields);
+  });
+  Start(user);
+}
+
 // A domain that a column uses is refused with the column named; the
 // report's header and finding line come from the domain form's check.
 TEST_F(DictManagerTest, AUsedDomainIsRefused) {

@@ -503,6 +503,40 @@ TEST_F(MainWindowCommandsTest, DictionaryMenuNamesTheSelectedObjects) {
   Start(user);
 }
 
+// The Design menu's items as the main window starts: their captions and
+// shortcuts, the Edit Design Details items in their submenu.
+TEST_F(MainWindowCommandsTest, DesignMenuItemsHaveTheirCaptionsAndShortcuts) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Check([&] {
+    struct Item {
+      const char *name, *parent, *caption;
+      int key;
+    };
+    const Item items[] = {
+        {"newdm_m_item", "design_menu", "&New Design Module...", 'B'},
+        {"dmprop_m_item", "edtdm_m_item", "&Properties...", 'J'},
+        {"dmcliref_m_item", "edtdm_m_item", "&Referenced From...", 0},
+        {"dmform_m_item", "edtdm_m_item", "Define &Form...", 'R'},
+        {"dmselcrit_m_item", "edtdm_m_item", "&Selection Criteria...", 0},
+        {"newitm_m_item", "edtdm_m_item", "&New Item...", 0},
+        {"edtitm_m_item", "edtdm_m_item", "&Edit Item...", 0},
+        {"delitm_m_item", "edtdm_m_item", "&Delete Item", 0},
+        {"deldm_m_item", "design_menu", "&Delete Design Module", 0},
+    };
+    for (const Item& i : items) {
+      SCOPED_TRACE(i.name);
+      forms::MenuItem& item = frame->M(i.name);
+      EXPECT_EQ(item.Caption, i.caption);
+      ASSERT_NE(item.parent(), nullptr);
+      EXPECT_EQ(item.parent()->name(), i.parent);
+      EXPECT_EQ(item.ShortcutKey, i.key);
+      EXPECT_EQ(item.ShortcutShift, i.key ? forms::vbCtrlMask : 0);
+    }
+  });
+  Start(user);
+}
+
 TEST_F(MainWindowCommandsTest, DesignMenuNamesTheCurrentModuleAndItsDetails) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
@@ -593,8 +627,239 @@ TEST_F(MainWindowCommandsTest, ExplorerPopupMenusGoToTheirDispatchers) {
   EXPECT_EQ(ProjectGuideId("PROJ_EXPL"), "PROJ_EXPL");
 }
 
-}  // namespace
-}  // namespace mainwindow::testing
+// The nine menus as the form holds them before any explorer changed them:
+// their captions, their items in order with their captions, and the rules
+// named by the menu's prefix and a count from 0.
+TEST_F(MainWindowCommandsTest, ExplorerPopupMenusHoldTheirItemsInOrder) {
+  struct Entry {
+    std::string name, caption;
+  };
+  struct Menu {
+    std::string name, caption;
+    std::vector<Entry> items;
+  };
+  const Menu menus[] = {
+      {"projexpl_popup_menu",
+       "Project Explorer Popup Menu",
+       {{"projexpl_popup_guide", "Guide Me"},
+        {"projexpl_popup_sep0", "-"},
+        {"projexpl_popup_expand", "Expand/Collapse"},
+        {"projexpl_popup_sep1", "-"},
+        {"projexpl_popup_gen", "Add to Code Generation"},
+        {"projexpl_popup_sep2", "-"},
+        {"projexpl_popup_rem_menu", "Remove as Menu Item"},
+        {"projexpl_popup_sep3", "-"},
+        {"projexpl_popup_del_data", "Delivered Data..."},
+        {"projexpl_popup_ret_data", "Returned Data..."},
+        {"projexpl_popup_del_conn", "Delete Module Connection"}}},
+      {"projavail_popup_menu",
+       "Available Projects Popup Menu",
+       {{"projavail_popup_guide", "Guide Me"},
+        {"projavail_popup_sep0", "-"},
+        {"projavail_popup_expand", "Expand/Collapse"},
+        {"projavail_popup_sep1", "-"},
+        {"projavail_popup_newproj", "New Project..."},
+        {"projavail_popup_openproj", "Open Project..."},
+        {"projavail_popup_delproj", "Delete Project"}}},
+      {"projman_popup_menu",
+       "Project Manager Popup Menu",
+       {{"projman_popup_guide", "Guide Me"},
+        {"projman_popup_guidevb", "Guide Me (Open VB)"},
+        {"projman_popup_sep0", "-"},
+        {"projman_popup_expand", "Expand/Collapse"},
+        {"projman_popup_sep1", "-"},
+        {"projman_popup_prjopt", "Project Options..."},
+        {"projman_popup_openvb", "Open Visual Basic..."},
+        {"projman_popup_openalx", "Open ActiveX Control Pad..."},
+        {"projman_popup_openinterdev", "Open Visual InterDev..."},
+        {"projman_popup_newmod", "New Design Module..."},
+        {"projman_popup_addmod", "Add Design Module..."},
+        {"projman_popup_srvdll", "Make Server DLL File..."},
+        {"projman_popup_sep2", "-"},
+        {"projman_popup_addmenu", "Add as Menu Item"},
+        {"projman_popup_remmod", "Remove from Project"},
+        {"projman_popup_sep3", "-"},
+        {"projman_popup_comobj", "Server Object Properties..."},
+        {"projman_popup_srvproj", "Server Package Datasource..."}}},
+      {"projdmdet_popup_menu",
+       "Project DMDet Popup Menu",
+       {{"projdmdet_popup_guide", "Guide Me"},
+        {"projdmdet_popup_sep0", "-"},
+        {"projdmdet_popup_expand", "Expand/Collapse"},
+        {"projdmdet_popup_sep1", "-"},
+        {"projdmdet_popup_del_data", "Delivered Data..."},
+        {"projdmdet_popup_ret_data", "Returned Data..."},
+        {"projdmdet_popup_sep2", "-"},
+        {"projdmdet_popup_prop", "Properties..."},
+        {"projdmdet_popup_cliref", "Referenced From..."},
+        {"projdmdet_popup_form", "Define Form..."},
+        {"projdmdet_popup_selcrit", "Selection Criteria..."},
+        {"projdmdet_popup_sep3", "-"},
+        {"projdmdet_popup_new_item", "New Item..."},
+        {"projdmdet_popup_edit_item", "Edit Item..."},
+        {"projdmdet_popup_del_item", "Delete Item"}}},
+      {"codegen_popup_menu",
+       "Code Generation Popup Menu",
+       {{"codegen_popup_guide", "Guide Me"},
+        {"codegen_popup_sep0", "-"},
+        {"codegen_popup_remmod", "Remove from Generation List"},
+        {"codegen_popup_startgen", "Start Code Generation"},
+        {"codegen_popup_showstat", "Show Status..."}}},
+      {"dictman_popup_menu",
+       "Dictionary Manager Popup Menu",
+       {{"dictman_popup_guide", "Guide Me"},
+        {"dictman_popup_sep0", "-"},
+        {"dictman_popup_expand", "Expand/Collapse"},
+        {"dictman_popup_sep1", "-"},
+        {"dictman_popup_new_item", "New Item..."},
+        {"dictman_popup_edit_item", "Edit Item..."},
+        {"dictman_popup_del_item", "Delete Item"}}},
+      {"rshipexpl_popup_menu",
+       "Relationship Explorer Popup Menu",
+       {{"rshipexpl_popup_guide", "Guide Me"},
+        {"rshipexpl_popup_sep0", "-"},
+        {"rshipexpl_popup_expand", "Expand/Collapse"},
+        {"rshipexpl_popup_sep1", "-"},
+        {"rshipexpl_popup_dictgen", "Add to Dictionary OLE Server"},
+        {"rshipexpl_popup_sep2", "-"},
+        {"rshipexpl_popup_edit_fkey", "Edit Foreign Key..."},
+        {"rshipexpl_popup_del_fkey", "Delete Relationship"}}},
+      {"dicttwdet_popup_menu",
+       "Dictionary TWDet Popup Menu",
+       {{"dicttwdet_popup_guide", "Guide Me"},
+        {"dicttwdet_popup_sep0", "-"},
+        {"dicttwdet_popup_expand", "Expand/Collapse"},
+        {"dicttwdet_popup_sep1", "-"},
+        {"dicttwdet_popup_edit_fkey", "Edit Foreign Key..."},
+        {"dicttwdet_popup_sep2", "-"},
+        {"dicttwdet_popup_prop", "Properties..."},
+        {"dicttwdet_popup_pkey", "Primary Key..."},
+        {"dicttwdet_popup_vcols", "View Columns..."},
+        {"dicttwdet_popup_sep3", "-"},
+        {"dicttwdet_popup_new_item", "New Item..."},
+        {"dicttwdet_popup_edit_item", "Edit Item..."},
+        {"dicttwdet_popup_del_item", "Delete Item"}}},
+      {"dictgen_popup_menu",
+       "Dictionary OLE Server Popup Menu",
+       {{"dictgen_popup_guide", "Guide Me"},
+        {"dictgen_popup_sep0", "-"},
+        {"dictgen_popup_expand", "Expand/Collapse"},
+        {"dictgen_popup_sep1", "-"},
+        {"dictgen_popup_add", "Add Local Workspace..."},
+        {"dictgen_popup_openvb", "Open Visual Basic..."},
+        {"dictgen_popup_makedll", "Make OLE DLL File..."},
+        {"dictgen_popup_sep2", "-"},
+        {"dictgen_popup_remtab", "Remove from OLE Server"},
+        {"dictgen_popup_startgen", "Start Code Generation"},
+        {"dictgen_popup_showstat", "Show Status..."}}},
+
+  };
+  ResetPopupMenuForm();
+  PopupMenuForm &form = popup_menu_form();
+  EXPECT_EQ(form.Caption, "Popup Menus");
+  EXPECT_FALSE(form.Visible());
+  for (const Menu &m : menus) {
+    SCOPED_TRACE(m.name);
+    forms::MenuItem &menu = form.M(m.name);
+    EXPECT_EQ(menu.Caption, m.caption);
+    const std::vector<forms::MenuItem *> items = menu.Items();
+    ASSERT_EQ(items.size(), m.items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      EXPECT_EQ(items[i]->name(), m.items[i].name);
+      EXPECT_EQ(items[i]->Caption, m.items[i].caption) << m.items[i].name;
+    }
+  }
+}
+
+// Expand/Collapse acts on the selected node only while its explorer is
+// shown, and a node without children is left as it was without a message;
+// Guide Me picks its id by the open project at the moment of the click.
+TEST_F(MainWindowCommandsTest, ExplorerPopupExpandAndGuideIds) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto &popups = popup_menu_form();
+  auto &dict = dictionary_manager::dict_tviews();
+  auto pop = [&](const char *menu) {
+    return [&popups, &dict, menu] { dict.PopupMenu(popups.M(menu)); };
+  };
+  forms::Node *parent = nullptr;
+  forms::Node *leaf = nullptr;
+  user.Do("a dictionary tree",
+          [&] {
+            dict.Show();
+            dict.tree_dictman.Clear();
+            parent = &dict.tree_dictman.Add({}, forms::tvwLast, "P#", "parent");
+            leaf =
+                &dict.tree_dictman.Add("P#", forms::tvwChild, "P#LEAF", "leaf");
+            dict.tree_dictman.SetSelectedItem(parent);
+            dict.Hide();
+          })
+      .Do("hidden", pop("dictman_popup_menu"))
+      .ChoosePopup(popups.M("dictman_popup_expand"))
+      .Check([&] { EXPECT_FALSE(parent->Expanded()); })
+      .Do("shown", [&] { dict.Show(); })
+      .Do("popup", pop("dictman_popup_menu"))
+      .ChoosePopup(popups.M("dictman_popup_expand"))
+      .Check([&] { EXPECT_TRUE(parent->Expanded()); })
+      .Do("popup", pop("dictman_popup_menu"))
+      .ChoosePopup(popups.M("dictman_popup_expand"))
+      .Check([&] {
+        EXPECT_FALSE(parent->Expanded());
+        dict.tree_dictman.SetSelectedItem(leaf);
+      })
+      .Do("popup", pop("dictman_popup_menu"))
+      .ChoosePopup(popups.M("dictman_popup_expand"))
+      .Check([&] {
+        EXPECT_EQ(dict.tree_dictman.Count(), 2);
+        EXPECT_EQ(dict.tree_dictman.SelectedItem(), leaf);
+        EXPECT_FALSE(parent->Expanded());
+      });
+  struct Guide {
+    const char *type, *client, *item, *id;
+  };
+  const Guide guides[] = {
+      {"ServerOnly", "", "projexpl_popup_guide", "PROJ_EXPL_SERVERONLY"},
+      {"ClientOnly", "VB5", "projexpl_popup_guide", "PROJ_EXPL_CLIENTONLY"},
+      {"ClientAndServer", "", "projexpl_popup_guide", "PROJ_EXPL"},
+      {"ServerOnly", "", "projman_popup_guide", "PROJ_MAN_SERVERONLY"},
+      {"ClientOnly", "VB5", "projdmdet_popup_guide", "DM_DETAILS_CLIENTONLY"},
+      {"", "", "projdmdet_popup_guide", "DM_DETAILS"},
+      {"ServerOnly", "", "projman_popup_guidevb", "OPEN_VB"},
+      {"ServerOnly", "", "projavail_popup_guide", "PROJ_AVAIL"},
+      {"", "", "codegen_popup_guide", "CODE_GEN"},
+      {"", "", "dictman_popup_guide", "DICT_MAN"},
+      {"", "", "rshipexpl_popup_guide", "RELSHIP_EXPL"},
+      {"", "", "dicttwdet_popup_guide", "TW_DETAILS"},
+      {"", "", "dictgen_popup_guide", "OLE_SERVER"},
+  };
+  auto &design_win = project_manager::design_tviews();
+  for (const Guide &g : guides) {
+    const std::string menu =
+        std::string(g.item).substr(0, std::string(g.item).find("_popup_")) +
+        "_popup_menu";
+    forms::Form &owner =
+        menu.rfind("dict", 0) == 0 || menu.rfind("rship", 0) == 0
+            ? static_cast<forms::Form &>(dict)
+            : static_cast<forms::Form &>(design_win);
+    user.Do(std::string("project ") + g.type,
+            [&g, &owner, &popups, menu] {
+              design::gVsProjectType = g.type;
+              project_files::gVsClientKind = g.client;
+              appservices::gVsProjectClient = g.client;
+              owner.PopupMenu(popups.M(menu));
+            })
+        .ChoosePopup(popups.M(g.item))
+        .Check([&g] {
+          EXPECT_EQ(guide::guide_form().guide_id(), g.id)
+              << g.item << " " << g.type;
+          EXPECT_TRUE(guide::guide_form().Visible());
+        });
+  }
+  Start(user);
+}
+
+} // namespace
+} // namespace mainwindow::testing
 
 #include "design/builder/mainwindow/toolbar_buttons.h"
 
@@ -614,7 +879,8 @@ TEST_F(MainWindowCommandsTest, RecordMenuFollowsTheActiveWindow) {
     appservices::WOLK_EnableExtFormMenu();
   };
   auto next_up = [&] {
-    return frame->ToolbarImage("toolbar_img_next", 0).Picture == frame->Bitmaps().PictureOf("next", "up");
+    return frame->ToolbarImage("toolbar_img_next", 0).Picture ==
+           frame->Bitmaps().PictureOf("next", "up");
   };
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
@@ -638,9 +904,11 @@ TEST_F(MainWindowCommandsTest, RecordMenuFollowsTheActiveWindow) {
       .Check([&] { EXPECT_EQ(doc.ok, 1); })
       .Activate(table)
       .Menu(frame->M("file_com_next"))
-      .Check([&] { EXPECT_EQ(table.pressed, std::vector<std::string>{"com_next"}); });
+      .Check([&] {
+        EXPECT_EQ(table.pressed, std::vector<std::string>{"com_next"});
+      });
   Start(user);
 }
 
-}  // namespace
-}  // namespace mainwindow::testing
+} // namespace
+} // namespace mainwindow::testing

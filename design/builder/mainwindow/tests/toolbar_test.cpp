@@ -2,6 +2,8 @@
 // the Customize Toolbars dialog.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/mainwindow/customize_toolbars.h"
 #include "design/builder/mainwindow/globals.h"
@@ -75,6 +77,113 @@ TEST_F(MainWindowToolbarTest, LayoutAndPlacementsReadAtStartUp) {
   EXPECT_EQ(frame->tool_bar[1].Align, 2);
   EXPECT_FALSE(frame->status_bar.Visible());
   EXPECT_EQ(appservices::gVsShowTooltips, "N");
+}
+
+// The dialog as the View menu opens it: a child of the main window with a
+// fixed client area, centred in the main window's client area, its
+// captions and places, Close as its default button, and the palette split
+// between its two frames by group.
+TEST_F(MainWindowToolbarTest, CustomizeToolbarsDialogShowsItsControlsAndPalette) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Menu(frame->M("modtbar_item")).Check([&] {
+    TbarButtonDrag& d = frame->CustomizeToolbars();
+    ASSERT_TRUE(d.Loaded());
+    EXPECT_EQ(d.Caption, "Customize Toolbars");
+    EXPECT_TRUE(d.IsMdiChild());
+    EXPECT_EQ(d.ScaleWidth(), 8790);
+    EXPECT_EQ(d.ScaleHeight(), 4350);
+    EXPECT_EQ(d.Left, (frame->ClientWidth() - d.Width) / 2);
+    EXPECT_EQ(d.Top, (frame->ClientHeight() - d.Height) / 2);
+    struct Place {
+      const char* control;
+      std::string caption;
+      forms::Twips left, top, width, height;
+    };
+    const Place places[] = {
+        {"frame_shcut_buttons", "Shortcut Buttons", 45, 135, 5055, 1950},
+        {"frame_action_buttons", "Action Buttons", 5175, 180, 3570, 1905},
+        {"t_guide_1", "Move the cursor over a button to see its description. Drag the button to any toolbar.", 90,
+         2385, 8610, 240},
+        {"frame_descr", "Description", 90, 2835, 8655, 1005},
+        {"com_close", "&Close", 90, 3960, 1140, 330},
+        {"com_def_tbar", "&Default Toolbar Settings", 1350, 3960, 2040, 330},
+        {"com_helpF1", "He&lp", 3510, 3960, 1140, 330},
+    };
+    for (const Place& p : places) {
+      SCOPED_TRACE(p.control);
+      forms::Control& c = d.Ctl(p.control);
+      EXPECT_EQ(c.container(), nullptr);
+      std::string caption;
+      if (auto* f = dynamic_cast<forms::Frame*>(&c)) caption = f->Caption;
+      else if (auto* l = dynamic_cast<forms::Label*>(&c)) caption = l->Caption;
+      else if (auto* b = dynamic_cast<forms::CommandButton*>(&c)) caption = b->Caption;
+      EXPECT_EQ(caption, p.caption);
+      EXPECT_EQ(c.Left, p.left);
+      EXPECT_EQ(c.Top, p.top);
+      EXPECT_EQ(c.Width, p.width);
+      EXPECT_EQ(c.Height, p.height);
+    }
+    EXPECT_TRUE(d.com_close.Default);
+    EXPECT_FALSE(d.com_def_tbar.Default);
+    EXPECT_EQ(d.t_descr.container(), &d.frame_descr);
+    // First, previous, next, last, close and help are the action buttons;
+    // the other twenty are shortcuts.
+    int actions = 0, shortcuts = 0;
+    for (const ToolbarButton& b : ToolbarCatalogue()) {
+      const std::string word = std::string(b.control).substr(12);
+      SCOPED_TRACE(word);
+      const bool action = word == "first" || word == "prev" || word == "next" || word == "last" ||
+                          word == "close" || word == "help";
+      forms::Image& image = d.Palette(word);
+      EXPECT_EQ(image.container(), action ? static_cast<forms::Control*>(&d.frame_action_buttons)
+                                          : static_cast<forms::Control*>(&d.frame_shcut_buttons));
+      EXPECT_EQ(image.Width, 360);
+      EXPECT_EQ(image.Height, 330);
+      ++(action ? actions : shortcuts);
+    }
+    EXPECT_EQ(actions, 6);
+    EXPECT_EQ(shortcuts, 20);
+    // The group labels, top to bottom in their frames.
+    auto label_top = [&](const char* name, const forms::Control& box) {
+      forms::Control& label = d.Ctl(std::string("t_") + name);
+      EXPECT_EQ(label.container(), &box) << name;
+      EXPECT_EQ(dynamic_cast<forms::Label&>(label).Caption, name);
+      return label.Top;
+    };
+    EXPECT_LT(label_top("File", d.frame_action_buttons), label_top("Help", d.frame_action_buttons));
+    const forms::Twips project = label_top("Project", d.frame_shcut_buttons);
+    const forms::Twips design = label_top("Design", d.frame_shcut_buttons);
+    EXPECT_LT(project, design);
+    EXPECT_LT(design, label_top("Dictionary", d.frame_shcut_buttons));
+    // No two buttons share a status text or a tip.
+    std::set<std::string> statuses, tips;
+    for (const ToolbarButton& b : ToolbarCatalogue()) {
+      EXPECT_TRUE(statuses.insert(b.status).second) << b.status;
+      EXPECT_TRUE(tips.insert(b.tip).second) << b.tip;
+    }
+  });
+  // The pointer over a palette button shows its description; only the
+  // Design Start Aid's has no leading blank.
+  struct Description {
+    const char* word;
+    std::string text;
+  };
+  const Description descriptions[] = {
+      {"first", " Retrieve first record from the database"},
+      {"help", " Display context sensitive help for the current field"},
+      {"attributes", "Project/Design Manager, Start Aid"},
+      {"new_record", " Dictionary Manager, Start Aid"},
+      {"format", " Make Dictionary OLE Server DLL file"},
+  };
+  for (const Description& c : descriptions)
+    user.MouseMove(frame->CustomizeToolbars().Palette(c.word), 0, 10, 20).Check([&c, this] {
+      EXPECT_EQ(frame->CustomizeToolbars().t_descr.Caption, c.text) << c.word;
+    });
+  user.MouseMove(frame->CustomizeToolbars().frame_shcut_buttons, 0, 10, 20)
+      .Check([this] { EXPECT_EQ(frame->CustomizeToolbars().t_descr.Caption, ""); })
+      .Click(frame->CustomizeToolbars().com_close);
+  Start(user);
 }
 
 TEST_F(MainWindowToolbarTest, CustomizeToolbarsStoresTheLayout) {

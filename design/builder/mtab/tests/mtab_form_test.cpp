@@ -12,6 +12,7 @@
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/mtab/design_module_data.h"
 #include "design/builder/mtab/mtab_form.h"
+#include "design/builder/project_files/current_project.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
 #include "platform/base/windir.h"
@@ -296,6 +297,175 @@ TEST_F(MtabFormTest, ADesignModuleIsShownChangedDocumentedSavedCreatedAndDeleted
 // The other user's change is never overwritten; a module of another
 // building block is not taken into the attributes; Cancel in the
 // documentation window hands back the lines as they were.
+// A read that comes back with the status word of an unexpected error says
+// so with the window's own text; the form keeps the module it showed.
+TEST_F(MtabFormTest, AReadLeftWithAnUnexpectedErrorSaysSo) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  std::string middleware;
+  Properties(user, "CUSTMAS")
+      .Do("next without a data call", [&] {
+        middleware = appservices::gVsMiddleware;
+        appservices::gVsMiddleware = "OTHER";
+        design::gVsIoStatus = "UNEXP_ERROR";
+        Form().com_next.UserClick();
+      })
+      .Answer(vbOK, "Unexpected error.: UNEXP_ERROR")
+      .Check([&] {
+        appservices::gVsMiddleware = middleware;
+        EXPECT_EQ(Form().bas__module_name.Text(), "CUSTMAS");
+        EXPECT_EQ(Form().bas__description.Text(), "Customer maintenance");
+      });
+  Start(user);
+}
+
+// The three check boxes shown from DATA: a whole number sets them (0
+// clears, any other ticks), any other text leaves them as they were; taken
+// back, each key holds exactly "-1" or "0".
+TEST_F(MtabFormTest, CheckBoxesTakeNumbersAndKeepTheirStateForOtherTexts) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Properties(user, "CUSTMAS").Check([&] {
+    struct Case {
+      const char* text;
+      int before, after;
+    };
+    const Case cases[] = {
+        {"-1", 0, 1}, {"0", 1, 0}, {"1", 0, 1},  {"2", 0, 1},  {"00", 1, 0}, {"Y", 0, 0}, {"Y", 1, 1},
+        {"N", 1, 1},  {"N", 0, 0}, {"", 1, 1},   {"", 0, 0},   {"x1", 0, 0}, {"-", 1, 1},
+    };
+    MtabForm& f = Form();
+    for (forms::CheckBox* box : {&f.bas__storage_code, &f.bas__modify_code, &f.bas__delete_code}) {
+      const std::string column = box->name().substr(5);
+      for (const Case& c : cases) {
+        SCOPED_TRACE(column + " \"" + c.text + "\" from " + std::to_string(c.before));
+        box->SetValue(c.before);
+        mtbma_ms_SetBufferValue("DATA", kGeneral, column, 0, c.text);
+        mtbma_ms_DataToScreen(0);
+        EXPECT_EQ(box->Value(), c.after);
+        mtbma_ms_ScreenToData(0);
+        EXPECT_EQ(mtbma_ms_GetBufferValue("DATA", kGeneral, column, 0), c.after ? "-1" : "0");
+      }
+    }
+  });
+  Start(user);
+}
+
+// The right button on the form offers what the area and mode allow: in the
+// attributes of a stored module the record commands and the documentation
+// but no Find Table; in the key area the attributes instead; in a new
+// module's attributes Find Table but no delete.
+TEST_F(MtabFormTest, TheRightButtonOffersWhatTheAreaAndModeAllow) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  struct Offer {
+    const char* item;
+    bool on;
+  };
+  auto offers = [this](std::string label, std::vector<Offer> expected, std::string find_caption) {
+    return [this, label, expected, find_caption](forms::MenuItem& menu) -> forms::MenuItem* {
+      EXPECT_EQ(menu.name(), "mtab_popup_menu") << label;
+      for (const Offer& o : expected) {
+        forms::MenuItem& item = frame->M(o.item);
+        EXPECT_EQ(item.Enabled() && item.Visible(), o.on) << label << " " << o.item;
+      }
+      EXPECT_EQ(frame->M("mtab_popup_sep_5").Visible(), !find_caption.empty()) << label;
+      if (!find_caption.empty()) EXPECT_EQ(frame->M("mtab_popup_com_func_1").Caption, find_caption) << label;
+      EXPECT_EQ(appservices::gVoPopupForm, &Form()) << label;
+      return nullptr;
+    };
+  };
+  const std::vector<Offer> update = {
+      {"mtab_popup_com_first", true},       {"mtab_popup_com_prev", true},  {"mtab_popup_com_next", true},
+      {"mtab_popup_com_last", true},        {"mtab_popup_com_delete", true}, {"mtab_popup_com_save", true},
+      {"mtab_popup_com_undo", true},        {"mtab_popup_com_ext_1", true}, {"mtab_popup_com_attributes", false},
+      {"mtab_popup_com_close", true},       {"mtab_popup_com_help", true},  {"mtab_popup_com_func_1", false}};
+  const std::vector<Offer> key = {
+      {"mtab_popup_com_first", true},      {"mtab_popup_com_delete", true}, {"mtab_popup_com_attributes", true},
+      {"mtab_popup_com_save", false},      {"mtab_popup_com_undo", false},  {"mtab_popup_com_ext_1", false},
+      {"mtab_popup_com_close", true},      {"mtab_popup_com_help", true},   {"mtab_popup_com_func_1", false}};
+  const std::vector<Offer> insert = {
+      {"mtab_popup_com_delete", false}, {"mtab_popup_com_save", true},  {"mtab_popup_com_ext_1", true},
+      {"mtab_popup_com_attributes", false}, {"mtab_popup_com_func_1", true}};
+  Properties(user, "CUSTMAS")
+      .Check([&] { EXPECT_EQ(State().FormMode, "UPDATE"); })
+      .Do("right on the attributes", [&] { Form().attr_frame.UserClick(forms::vbRightButton); })
+      .ChoosePopup("update", offers("update", update, ""))
+      .Check([&] { EXPECT_EQ(frame->M("mtab_popup_com_ext_1").Caption, "Documentation..."); })
+      // Documentation... opens the module's documentation window.
+      .Do("right again", [&] { Form().attr_frame.UserClick(forms::vbRightButton); })
+      .ChoosePopup("documentation", [this](forms::MenuItem&) { return &frame->M("mtab_popup_com_ext_1"); })
+      .Check([&] {
+        EXPECT_TRUE(Doc().Visible());
+        EXPECT_EQ(Doc().Caption, "Maintain M TAB[ 1], (Documentation)");
+      })
+      .Do("cancel", [&] { Doc().com_skip_value.UserClick(); })
+      .Do("key", [&] { Form().bas__module_name.SetFocus(); })
+      .Do("select", [&] { Replace(Form().bas__module_name)(); })
+      .Type("NEWPOP")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_TRUE(Form().Func(1).Enabled());
+      })
+      .Do("right on the operations", [&] { Form().Frame3D1.UserClick(forms::vbRightButton); })
+      .ChoosePopup("insert", offers("insert", insert, "Find Table..."))
+      .Do("key", [&] { Form().bas__module_name.SetFocus(); })
+      .Check([&] {
+        EXPECT_EQ(State().FocusArea, "KEY");
+        EXPECT_EQ(State().FormMode, "SHOW");
+      })
+      .Do("right on the form", [&] { Form().MouseDown.Invoke(forms::vbRightButton, 0, 0, 0); })
+      .ChoosePopup("key", offers("key", key, ""))
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// Field help: the short name's third line names the open project's file
+// kind as the field gets the focus; the table name shows its five lines.
+TEST_F(MtabFormTest, FieldHelpNamesTheProjectFileKindAndSkipsEmptyLines) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  std::string kind;
+  Properties(user, "CUSTMAS")
+      .Do("key", [&] { Form().bas__module_name.SetFocus(); })
+      .Do("select", [&] { Replace(Form().bas__module_name)(); })
+      .Type("NEWHELP")
+      .Tab()
+      .Do("a MAK project", [&] {
+        ASSERT_EQ(State().FormMode, "INSERT");
+        kind = project_files::gVsProjectFileKind;
+        project_files::gVsProjectFileKind = "MAK";
+        Form().bas__pc_shortname.SetFocus();
+      })
+      .Check([&] {
+        EXPECT_EQ(appservices::gVsHelpLabel, "Short Name");
+        EXPECT_EQ(appservices::gVsCurrField, "mtbma_mf_bas__pc_shortname 0");
+        EXPECT_EQ(appservices::gVsFuncEnabled1, "Y");
+        EXPECT_EQ(appservices::gVsFuncEnabled2, "N");
+      })
+      .Do("help", [&] { Form().com_help.UserClick(); })
+      .Answer(vbOK,
+              "Short name for the Design Module.\rUsed in the generated client source files.\rThis name is used in "
+              "the project MAK file for source file references.\r")
+      .Do("table name", [&] {
+        project_files::gVsProjectFileKind = kind;
+        appservices::gVsSkipFieldCheck = "Y";
+        Form().bas__table_name.SetFocus();
+      })
+      .Check([&] {
+        EXPECT_EQ(appservices::gVsHelpLabel, "Table Name");
+        EXPECT_EQ(State().LookupTable, "qvd_libdef_relations");
+      })
+      .Do("help", [&] { Form().com_help.UserClick(); })
+      .Answer(vbOK,
+              "Name of Base Table used in the Design Module.\rNot modifiable.\rAll columns used in the module must "
+              "be accessable from the\rbasetable (directly or indirectly through foreign key connections).\rCan be "
+              "a DB table or a single-table DB view.\r")
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name); });
+  Start(user);
+}
+
 TEST_F(MtabFormTest, RefusalsKeepWhatIsStored) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
