@@ -1037,7 +1037,9 @@ TEST_F(DictVisualBasicTest, MakeDllKeepsTheLibraryCompatibleAndDeletesTheStateFi
         .Check([c] {
           EXPECT_EQ(Read(VbpFile()), c.after) << c.name;
           // An edit puts its work file in place of the project file.
-          if (c.after != c.before) EXPECT_FALSE(fs::exists(ProjectDir() / (Dataset() + "Y.TMP"))) << c.name;
+          if (c.after != c.before) {
+            EXPECT_FALSE(fs::exists(ProjectDir() / (Dataset() + "Y.TMP"))) << c.name;
+          }
           EXPECT_EQ(Starts().size(), 1u) << c.name;
           platform::shell::ClearLaunchRecord();
         });
