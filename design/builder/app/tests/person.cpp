@@ -681,8 +681,28 @@ bool PressAtKeyboard(int code, int shift) {
     if (vb == code) key = qt;
   if (code >= forms::vbKeyF1 && code < forms::vbKeyF1 + 12) key = static_cast<Qt::Key>(Qt::Key_F1 + (code - forms::vbKeyF1));
   if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')) key = static_cast<Qt::Key>(code);
+  if (!key) return false;
   QWidget* w = Keyboard();
-  if (!key || !w) return false;
+  if (!w) {
+    // Under a window manager the program's window can lose the keyboard for
+    // a moment (a window shown or closed elsewhere): it is waited for, and
+    // the window in front is brought to the front, as a person would, if
+    // the keyboard does not come back.
+    if (!QTest::qWaitFor([] { return Keyboard() != nullptr; }, 10000)) {
+      forms::Form* active = forms::ActiveForm();
+      QWidget* front = TopModalOrPopup();
+      if (!front && active) front = WindowOf(active->name());
+      if (front) {
+        std::cout << "key " << code << ": no window of the program has the keyboard; "
+                  << front->window()->objectName().toStdString() << " brought to the front\n";
+        front->window()->raise();
+        front->window()->activateWindow();
+        QTest::qWaitFor([] { return Keyboard() != nullptr; }, 10000);
+      }
+    }
+    w = Keyboard();
+  }
+  if (!w) return false;
   Qt::KeyboardModifiers mods;
   if (shift & forms::vbShiftMask) mods |= Qt::ShiftModifier;
   if (shift & forms::vbCtrlMask) mods |= Qt::ControlModifier;
