@@ -251,10 +251,14 @@ bool HeldHere(const Jab& j) { return NCF_NDB_SELF && j.ndb_seq == NCF_NDB_SELF->
 
 // --- Sending -----------------------------------------------------------------
 
+// The query/response manager converts the message by its type for the
+// nodes of another architecture.
 qbx_status_t Transport(qrm_qcr_t* ctx, ncf_ndb_t* const* party_lst, const void* msg, uint32_t len, void* q_parm,
                        ncf_fdb_t* f) {
-  if (g_transport) return g_transport(ctx, party_lst, msg, len, q_parm, f);
-  return qrm_query(ctx, party_lst, msg, len, q_parm, f);
+  const int dtype = msg && len ? jam_msg_dtype(static_cast<const uint8_t*>(msg)[0]) : 0;
+  const int* pdtype = dtype ? &dtype : nullptr;
+  if (g_transport) return g_transport(ctx, party_lst, msg, len, q_parm, f, pdtype);
+  return qrm_query(ctx, party_lst, msg, len, q_parm, f, pdtype);
 }
 
 // A query with a response to one node; the context comes back to the
@@ -826,17 +830,21 @@ void DefineTypes() {
 
 // --- Outside the engine's users ----------------------------------------------------
 
+int jam_msg_dtype(uint8_t code) {
+  switch (code) {
+    case QMC_USR_QRY: return JAM_DT_USR_QRY_HDR;
+    case QMC_JNL_UP:
+    case QMC_JNL_DOWN: return JAM_DT_JNL_UP_MSG;
+    case QMC_SBY_OPEN_REQ: return JAM_DT_SBY_OPEN_REQ_MSG;
+    default: return 0;
+  }
+}
+
 bool jam_convert_msg(const void* msg, uint32_t len, ddc_marshal_operation_t* op, std::vector<uint8_t>* out) {
   const auto* b = static_cast<const uint8_t*>(msg);
   if (!b || len == 0) return false;
-  int dtype;
-  switch (b[0]) {
-    case QMC_USR_QRY: dtype = JAM_DT_USR_QRY_HDR; break;
-    case QMC_JNL_UP:
-    case QMC_JNL_DOWN: dtype = JAM_DT_JNL_UP_MSG; break;
-    case QMC_SBY_OPEN_REQ: dtype = JAM_DT_SBY_OPEN_REQ_MSG; break;
-    default: return false;
-  }
+  const int dtype = jam_msg_dtype(b[0]);
+  if (!dtype) return false;
   // Room for the host form: 1.2 times the length, at least the type's size.
   const uint32_t size = ddc_dtype_to_size(dtype);
   out->assign(std::max<size_t>(size, len + len / 5), 0);
@@ -901,6 +909,24 @@ bool jam_read_msg(const void* msg, uint32_t len, jam_msg_view_t* out) {
   }
 }
 
+qbx_status_t jam_v2cnvrt_query(ncf_ndb_t* ndb, const void* msg, uint32_t len, void* out, uint32_t* outlen, void*) {
+  ddc_marshal_operation_t op;
+  std::vector<uint8_t> host;
+  if (ndb && msg && len > 0 && ncf_marshal_action(ndb, 1, &op)) {
+    if (!jam_convert_msg(msg, len, &op, &host)) {
+      ERR_TRACE(kSbs, "jam_qrm_query_handler?message (%u bytes, code %u) from %s cannot be converted, dropped", len,
+                static_cast<const uint8_t*>(msg)[0], NameOf(ndb));
+      return QBX_STS_PROTOCOL;
+    }
+  } else if (msg && len > 0) {
+    host.assign(static_cast<const uint8_t*>(msg), static_cast<const uint8_t*>(msg) + len);
+  }
+  if (host.size() > *outlen) return QBX_STS_PROTOCOL;
+  if (!host.empty()) std::memcpy(out, host.data(), host.size());
+  *outlen = static_cast<uint32_t>(host.size());
+  return QBX_STS_OK;
+}
+
 void jam_set_transport(jam_transport_t transport) { g_transport = transport; }
 void jam_set_responder(jam_responder_t responder) { g_responder = responder; }
 qrm_qcr_t* jam_nr_query_ctxt() { return g_nr_ctx; }
@@ -958,7 +984,7 @@ void jam_startup(void) {
                 ncf_ev_rtr_be_loss, ncf_ev_be_rtr_gain, ncf_ev_be_rtr_loss, 11, ncf_ev_new_fqm_be, ncf_ev_new_qm_tr,
                 ncf_ev_fqm_loss})
     evt_listen(env_sbs_ncf, e, jam_cb_handle_ncf_event);
-  qrm_declare_query_handler(JAM_DSP_CODE, jam_qrm_query_handler);
+  qrm_declare_query_handler(JAM_DSP_CODE, jam_qrm_query_handler, jam_v2cnvrt_query);
   qrm_dcl_query_context(&g_nr_ctx, 2, JAM_DSP_CODE, nullptr, 0);
   qrm_dcl_query_context(&g_be_ctx, 0, JAM_DSP_CODE, jam_qrm_response_handler, 0);
 }
@@ -989,7 +1015,7 @@ qbx_status_t jam_query(uint32_t dsp_code, const knl_net_full_id_t* jnl_node_id, 
   return QBX_STS_OK;
 }
 
-qbx_status_t jam_respond(const qrm_rsp_id_t* rsp_id, const void* response, uint32_t len, uint32_t) {
+qbx_status_t jam_respond(const qrm_rsp_id_t* rsp_id, const void* response, uint32_t len, uint32_t dtype) {
   if (rsp_id && rsp_id->dsp_code == kLocalRsp) {
     // The answer to a query delivered here goes back from the event loop.
     std::vector<uint8_t> ev(sizeof rsp_id->usecnt + len);
@@ -998,7 +1024,12 @@ qbx_status_t jam_respond(const qrm_rsp_id_t* rsp_id, const void* response, uint3
     evt_gen(kSbs, JAM_EV_LOCAL_USER_ANSWER, ev.data(), static_cast<int32_t>(ev.size()));
     return QBX_STS_OK;
   }
-  qbx_status_t sts = g_responder ? g_responder(rsp_id, response, len) : qrm_respond(rsp_id, response, len);
+  // The answer goes with its type, by which the query/response manager
+  // converts it for a node of another architecture.
+  const int type = static_cast<int>(dtype);
+  const int* pdtype = type ? &type : nullptr;
+  qbx_status_t sts =
+      g_responder ? g_responder(rsp_id, response, len, pdtype) : qrm_respond(rsp_id, response, len, pdtype);
   if (QBX_STATUS_FAILED(sts)) ERR_TRACE(kSbs, "jam_respond?QRM_RESPOND error, link presumably died");
   return QBX_STS_OK;
 }
@@ -1019,22 +1050,9 @@ void jam_report_jnl_opened(const knl_net_full_id_t* jnl_node_id, ncf_fdb_t* fac)
 
 qbx_status_t jam_qrm_query_handler(qrm_rsp_id_t* rsp_id, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb,
                                    uintptr_t) {
-  // A message of a node whose data is not in this node's form is converted
-  // first, by the type of its code (a user query's own bytes follow its
-  // header unchanged).
-  std::vector<uint8_t> converted;
-  if (ndb && msg && len > 0) {
-    ddc_marshal_operation_t op;
-    if (ncf_marshal_action(ndb, 1, &op)) {
-      if (!jam_convert_msg(msg, len, &op, &converted)) {
-        ERR_TRACE(kSbs, "jam_qrm_query_handler?message (%u bytes, code %u) from %s cannot be converted, dropped", len,
-                  static_cast<const uint8_t*>(msg)[0], NameOf(ndb));
-        return QBX_STS_PROTOCOL;
-      }
-      msg = converted.data();
-      len = static_cast<uint32_t>(converted.size());
-    }
-  }
+  // The message is in this node's form: the sender's query/response
+  // manager converted it by its type, an older peer's was converted by
+  // jam_v2cnvrt_query on arrival.
   jam_msg_view_t v;
   if (!jam_read_msg(msg, len, &v)) {
     ERR_TRACE(kSbs, "jam_qrm_query_handler?bad or unknown message (%u bytes, code %u) from %s dropped", len,

@@ -611,20 +611,30 @@ typedef qbx_status_t (*qrm_qryhdlr_t)(qrm_rsp_id_t* rsp_id, void* msg, uint32_t 
                                       uintptr_t user);
 typedef int (*qrm_rsp_rtn_t)(qbx_status_t rsp_sts, void* q_parm, void* msg, uint32_t len, uint32_t rsp_outst,
                              ncf_ndb_t* ndb);
+// Converts a message that arrived from a peer of version 19940400 or
+// lower: (node, message, length, output buffer, output length: in its
+// size, out the converted length, user parameter). For a query the user
+// parameter is the address of the user context handed to the handler
+// (out); for an answer it is the querier's parameter. A failure: the
+// message reaches nobody, and its status stands for it.
+typedef qbx_status_t (*qrm_v2cnvrt_rtn_t)(ncf_ndb_t* ndb, const void* msg, uint32_t len, void* out,
+                                          uint32_t* outlen, void* user_par);
 struct qrm_qcr_t {
   qrm_rsp_rtn_t call_addr;
   uint32_t retry_tmo;
   uint16_t e_class;
   uint16_t dsp_code;
+  qrm_v2cnvrt_rtn_t v2cnvrt_rtn;
 };
 
 extern "C" {
 void qrm_startup(void);
 int qrm_node_init(ncf_ndb_t* ndb);
 int qrm_hdl_nodeunconfig(ncf_ndb_t* ndb);
-qbx_status_t qrm_declare_query_handler(uint16_t disp_code, qrm_qryhdlr_t handler);
+qbx_status_t qrm_declare_query_handler(uint16_t disp_code, qrm_qryhdlr_t handler,
+                                       qrm_v2cnvrt_rtn_t v2cnvrt_rtn = nullptr);
 qbx_status_t qrm_dcl_query_context(qrm_qcr_t** ctx, uint16_t e_class, uint16_t dsp_code, qrm_rsp_rtn_t call_addr,
-                                   uint32_t retry_tmo);
+                                   uint32_t retry_tmo, qrm_v2cnvrt_rtn_t v2cnvrt_rtn = nullptr);
 qbx_status_t qrm_mdfy_query_context(qrm_qcr_t* ctx, uint32_t retry_tmo);
 // Converts an outgoing message for a peer of version 19940400 or lower:
 // (node, the caller's parameter, the message's type number or 0, message,

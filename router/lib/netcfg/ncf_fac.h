@@ -101,6 +101,23 @@ bool ncf_rmv_role_rcbs_from_fac_list(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* 
 bool ncf_rmv_role_rcbs_from_ndb_list(uint32_t event, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 // The facility's retry timer (event 35): resumes the requests parked on it.
 qbx_status_t ncf_hdl_reconnect_timeout(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+// Parks a request on the facility's retry timer, shared with the router
+// search: the first one starts the timer, its period spread by 0 to 4
+// seconds; the others join it.
+void ncfrcn__ScheduleRetry(ncf_fdb_t* fdb, ncf_rcb_t* rcb, uint32_t period);
+// Sends the facility update of a router-backend negotiation for `event`
+// (10: a router asks a backend, 17: a backend a router) to the node of
+// block `fac`, taking the link reason of the purpose first; `init` while it
+// is one of the facility's initial negotiations.
+void ncf_snd_facility_update(ncf_fdb_t* fdb, ncf_ndb_t* ndb, ncf_fac_t* fac, uint32_t event, bool init);
+// The answer routine of the facility update: an acceptance goes on to its
+// gain, a failure gives the link reason back and is retried or given up.
+int ncf_hdl_fpd_response(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_t rsp_left,
+                         ncf_ndb_t* ndb);
+// An older peer's answer to a facility update in this node's packed form;
+// the output must have room for a facility update.
+qbx_status_t ncf__convert_v2_fpd_response(ncf_ndb_t* ndb, const void* msg, uint32_t in_len, void* out,
+                                          uint32_t* out_len, void* user);
 void ncf_report_fac_trloss(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_fac_t* fac);
 qbx_status_t ncf_send_fe_resignation(ncf_ndb_t* ndb_tr, ncf_fdb_t* fdb);
 qbx_status_t ncf_scan_prefer_tr_list_resign(ncf_ndb_t* ndb, ncf_fdb_t* fdb, const knl_net_full_id_t* adr);

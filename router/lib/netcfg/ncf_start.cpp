@@ -34,6 +34,14 @@ constexpr uint32_t kAfterLoss = 1, kWhileInProgress = 5, kAfterFailure = 30;
 bool g_started = false;
 qrm_qcr_t* NCF_FACUPDQXT = nullptr;
 
+// The facility update's query context, declared once: at the engine's
+// start-up, or by the first request of a process that sends one earlier.
+qrm_qcr_t* FacUpdContext() {
+  if (!NCF_FACUPDQXT)
+    qrm_dcl_query_context(&NCF_FACUPDQXT, 0, 9, ncf_hdl_fpd_response, 0, ncf__convert_v2_fpd_response);
+  return NCF_FACUPDQXT;
+}
+
 using ncf_wire::Get32;
 using ncf_wire::Put32;
 
@@ -64,23 +72,22 @@ void FillFpd(ncf_fdb_t* f, ncf_fpd_t* fpd) {
   fpd->fpd_attr = f->fdb_attr;
 }
 
-// A facility link with the node exists from now on: remember its number
-// there and report the role gains that the two nodes' roles make.
-void FacilityLinkUp(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, const ncf_fpd_t& peer) {
+// The partner accepted the negotiation for `event`: remember its facility
+// number and attributes there and report the gain (the link reason was
+// taken when the request was sent).
+void FacilityLinkUp(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, const ncf_fpd_t& peer, uint32_t event) {
   fac->fac_rfn = peer.fpd_f_id;
   fac->fac_attr = peer.fpd_attr;
-  if ((f->fdb_attr & FDB_AT_IS_RTR) && (fac->fac_be & ROL_CFG) && (peer.fpd_attr & FDB_AT_IS_BE) &&
-      !(fac->fac_event_bits & EV_RTR_BE_GAIN)) {
+  if (event == ncf_ev_rtr_be_gain && (f->fdb_attr & FDB_AT_IS_RTR) && (fac->fac_be & ROL_CFG) &&
+      (peer.fpd_attr & FDB_AT_IS_BE) && !(fac->fac_event_bits & EV_RTR_BE_GAIN)) {
     fac->fac_event_bits |= EV_RTR_BE_GAIN;
     fac->fac_event_bits &= ~EV_RTR_BE_LOSS;
-    ncf_incr_reasons(ncf_ev_rtr_be_gain, n, fac);
     ncf_report_facility(ncf_ev_rtr_be_gain, n, f);
   }
-  if ((f->fdb_attr & FDB_AT_IS_BE) && (fac->fac_tr & ROL_CFG) && (peer.fpd_attr & FDB_AT_IS_RTR) &&
-      !(fac->fac_event_bits & EV_BE_RTR_GAIN)) {
+  if (event == ncf_ev_be_rtr_gain && (f->fdb_attr & FDB_AT_IS_BE) && (fac->fac_tr & ROL_CFG) &&
+      (peer.fpd_attr & FDB_AT_IS_RTR) && !(fac->fac_event_bits & EV_BE_RTR_GAIN)) {
     fac->fac_event_bits |= EV_BE_RTR_GAIN;
     fac->fac_event_bits &= ~EV_BE_RTR_LOSS;
-    ncf_incr_reasons(ncf_ev_be_rtr_gain, n, fac);
     ncf_report_facility(ncf_ev_be_rtr_gain, n, f);
   }
 }
@@ -103,10 +110,9 @@ bool RoleBeingDeleted(const ncf_fdb_t* f, const ncf_fac_t* fac, uint32_t event) 
 
 void TryReconnection(ncf_rcb_t* r, void*, qbx_status_t);
 
-// Parks a request on the facility's retry timer, shared with the router
-// search: the first one starts the timer, its period spread by 0 to 4
-// seconds; the others join it.
-void ScheduleRetry(ncf_fdb_t* f, ncf_rcb_t* r, uint32_t period) {
+}  // namespace
+
+void ncfrcn__ScheduleRetry(ncf_fdb_t* f, ncf_rcb_t* r, uint32_t period) {
   if (!f->fdb_tid) {
     period += ncf_GetNewSortId() % 5;
     ERR_TRACE(kSbs, "scheduling reconnect timer, period %lus", static_cast<unsigned long>(period));
@@ -115,6 +121,8 @@ void ScheduleRetry(ncf_fdb_t* f, ncf_rcb_t* r, uint32_t period) {
   }
   f->rcbs.push_back(r);
 }
+
+namespace {
 
 // A request to connect to the node of a block again for its purpose, parked.
 void ParkReconnection(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, uint32_t period, bool norep) {
@@ -128,7 +136,7 @@ void ParkReconnection(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, uint32_t per
   r->rcb_ndb_seq = fac->fac_ndb->ndb_sequence;
   r->rcb_ok_call = TryReconnection;
   r->rcb_fail_call = nullptr;
-  ScheduleRetry(f, r, period);
+  ncfrcn__ScheduleRetry(f, r, period);
 }
 
 // After a lost link: a router connects again to a backend, a backend to a
@@ -159,7 +167,9 @@ void RetryOrGiveUp(ncf_fdb_t* f, ncf_fac_t* fac, FacConn* c, bool give_up, uint3
   ParkReconnection(f, fac, c->event, period, true);
 }
 
-int OnFpdResponse(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_t, ncf_ndb_t*) {
+}  // namespace
+
+int ncf_hdl_fpd_response(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_t, ncf_ndb_t*) {
   auto* c = static_cast<FacConn*>(q_parm);
   ncf_fdb_t* f;
   ncf_ndb_t* n;
@@ -170,7 +180,7 @@ int OnFpdResponse(qbx_status_t status, void* q_parm, void* msg, uint32_t len, ui
       utl_strcase_cmp(peer.fpd_f_name, f->fdb_f_name)) {
     ERR_TRACE(kSbs, "hdl_fpd_response: dispatching ok_call()");
     ERR_TRACE(kSbs, "ncf__hdl_facility_update_ok(): negotiation OK for %s", f->fdb_f_name);
-    FacilityLinkUp(f, n, fac, peer);
+    FacilityLinkUp(f, n, fac, peer, c->event);
     CloseInitial(f, c);
   } else if (fac) {
     if (status == QRM_STS_NORMAL) status = QBX_STS_PROTOCOL;  // no facility update: no acceptance
@@ -179,6 +189,8 @@ int OnFpdResponse(qbx_status_t status, void* q_parm, void* msg, uint32_t len, ui
               status);
     n->ndb_cn_ncf_failcode = status;
     n->ndb_cn_ncf_failtext = err_qbx_message_text(status);
+    // The link reason taken for the request goes back.
+    ncf_decr_reasons(c->event, n, fac);
     const uint32_t period = ncf_negotiation_retry_secs(status, false);
     RetryOrGiveUp(f, fac, c, period == 0, period);
   } else if (ncf_fdb_t* live = ncf_handle_to_fdb(c->fdb_id)) {
@@ -187,6 +199,29 @@ int OnFpdResponse(qbx_status_t status, void* q_parm, void* msg, uint32_t len, ui
   delete c;
   return 0;
 }
+
+void ncf_snd_facility_update(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, uint32_t event, bool init) {
+  ERR_TRACE(kSbs, "snd_facility_update: for %s, to %s, event %d", f->fdb_f_name, n->ndb_name.c_str(),
+            static_cast<int>(event));
+  // The role the partner is asked to hold, and this node's own in the
+  // negotiation: a backend asks a router, a router a backend.
+  ncf_fpd_t fpd;
+  FillFpd(f, &fpd);
+  const bool to_router = event == ncf_ev_be_rtr_gain;
+  fpd.fpd_role = static_cast<uint8_t>(to_router ? FDB_AT_IS_RTR : FDB_AT_IS_BE);
+  fpd.fpd_status = static_cast<uint8_t>(to_router ? FDB_AT_IS_BE : FDB_AT_IS_RTR);
+  uint8_t msg[NCF_FPD_LEN];
+  ncf_put_fpd(&fpd, kFacUpd, msg);
+  // The link is needed for the purpose from now on; a failed answer gives
+  // the reason back.
+  ncf_incr_reasons(event, n, fac);
+  ncf_ndb_t* list[2] = {n, nullptr};
+  FacConn* c = new FacConn{f->fdb_id, n->ndb_sequence, event, init};
+  if (QBX_STATUS_FAILED(qrm_query(FacUpdContext(), list, msg, sizeof msg, c, nullptr)))
+    KNL_DIE("snd_facility_update: message not queued");
+}
+
+namespace {
 
 void ConnectFail(ncf_rcb_t* r, void*, qbx_status_t status);
 
@@ -201,20 +236,7 @@ void ConnectOk(ncf_rcb_t* r, void*, qbx_status_t) {
     return;
   }
   ERR_TRACE(kSbs, "ncf_hdl_fac_connect_ok(): negotiation init for %s", f->fdb_f_name);
-  ERR_TRACE(kSbs, "snd_facility_update: for %s, to %s, event %d", f->fdb_f_name, n->ndb_name.c_str(),
-            static_cast<int>(c.event));
-  // The role the partner is asked to hold, and this node's own in the
-  // negotiation: a backend asks a router, a router a backend.
-  ncf_fpd_t fpd;
-  FillFpd(f, &fpd);
-  const bool to_router = c.event == ncf_ev_be_rtr_gain;
-  fpd.fpd_role = static_cast<uint8_t>(to_router ? FDB_AT_IS_RTR : FDB_AT_IS_BE);
-  fpd.fpd_status = static_cast<uint8_t>(to_router ? FDB_AT_IS_BE : FDB_AT_IS_RTR);
-  uint8_t msg[NCF_FPD_LEN];
-  ncf_put_fpd(&fpd, kFacUpd, msg);
-  ncf_ndb_t* list[2] = {n, nullptr};
-  if (QBX_STATUS_FAILED(qrm_query(NCF_FACUPDQXT, list, msg, sizeof msg, new FacConn(c), nullptr)))
-    KNL_DIE("snd_facility_update: message not queued");
+  ncf_snd_facility_update(f, n, fac, c.event, c.init);
 }
 
 void ConnectFail(ncf_rcb_t* r, void*, qbx_status_t status) {
@@ -338,7 +360,7 @@ bool IsInactivityProbe(const ncf_fpd_t& peer) {
 
 // The checks and bookkeeping of an answer; `made` is set to a block made
 // from a template for this request.
-qbx_status_t RespondFacilityUpdateChecked(qrm_rsp_id_t* rsp_id, ncf_fpd_t& peer, ncf_ndb_t* n, ncf_fdb_t** made_in,
+qbx_status_t ncf__respond_facility_update(qrm_rsp_id_t* rsp_id, ncf_fpd_t& peer, ncf_ndb_t* n, ncf_fdb_t** made_in,
                                           ncf_fac_t** made) {
   // The name is what its size says, never more than its field holds.
   if (peer.fpd_n_siz > 31) return QBX_STS_FACNOTDEC;
@@ -356,13 +378,13 @@ qbx_status_t RespondFacilityUpdateChecked(qrm_rsp_id_t* rsp_id, ncf_fpd_t& peer,
   return RespondFacilityUpdateTo(rsp_id, f, fac, n, peer);
 }
 
-qbx_status_t RespondFacilityUpdate(qrm_rsp_id_t* rsp_id, const uint8_t* msg, uint32_t len, ncf_ndb_t* n) {
+qbx_status_t ncf_respond_facility_update(qrm_rsp_id_t* rsp_id, const uint8_t* msg, uint32_t len, ncf_ndb_t* n) {
   ncf_fpd_t peer;
   if (ncf_get_fpd(msg, len, &peer) != QBX_STS_OK) return NCF_W_BADPARAM;
   const bool probe = IsInactivityProbe(peer);
   ncf_fdb_t* made_in = nullptr;
   ncf_fac_t* made = nullptr;
-  const qbx_status_t sts = RespondFacilityUpdateChecked(rsp_id, peer, n, &made_in, &made);
+  const qbx_status_t sts = ncf__respond_facility_update(rsp_id, peer, n, &made_in, &made);
   if (sts == QBX_STS_OK) return sts;
   // Refused: written to the failure ring (the link watch's probe tells the
   // watch instead); a block made for this request goes again.
@@ -481,7 +503,7 @@ void ncf_startup(void) {
   // Only the router engine keeps a network configuration.
   if (g_started || !cif_am_i_acp()) return;
   g_started = true;
-  qrm_dcl_query_context(&NCF_FACUPDQXT, 0, 9, OnFpdResponse, 0);
+  FacUpdContext();
   qrm_declare_query_handler(9, ncf_hdl_dialogue);
   for (int e : {0, 1, 2, 3, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 19, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34})
     evt_listen(kSbs, e, ncf_add_fac_evt_counters);
@@ -558,6 +580,15 @@ qbx_status_t ncf__convert_v2_query(ncf_ndb_t* ndb, const void* msg, uint32_t in_
   return QBX_STS_OK;
 }
 
+qbx_status_t ncf__convert_v2_fpd_response(ncf_ndb_t* ndb, const void* msg, uint32_t in_len, void* out,
+                                          uint32_t* out_len, void*) {
+  // Only a facility update answers here, into a buffer that holds one.
+  const auto* m = static_cast<const uint8_t*>(msg);
+  if (!out_len || *out_len < NCF_FPD_LEN) return NCF_W_LISTOOSML;
+  if (!m || in_len < 2 || m[1] != kFacUpd) return NCF_W_BADPARAM;
+  return ncf__convert_v2_query(ndb, msg, in_len, out, out_len, 0);
+}
+
 qbx_status_t ncf_hdl_dialogue(qrm_rsp_id_t* rsp_id, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb,
                               uintptr_t) {
   if (fdb && fdb->fdb_type != 91) KNL_DIE("ncf_hdl_dialogue(): not a facility entry");
@@ -575,7 +606,7 @@ qbx_status_t ncf_hdl_dialogue(qrm_rsp_id_t* rsp_id, void* msg, uint32_t len, ncf
   }
   if (ndb) ++ndb->ndb_cn_ncf_queries_rcvd;
   switch (m[1]) {
-    case kFacUpd: return RespondFacilityUpdate(rsp_id, m, len, ndb);
+    case kFacUpd: return ncf_respond_facility_update(rsp_id, m, len, ndb);
     case NCF_K_FAC_DEL:
     case NCF_K_TR_RSN:
     case NCF_K_BE_RSN: return ncf_hdl_del_message(m, len, ndb, fdb);

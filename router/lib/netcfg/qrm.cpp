@@ -26,6 +26,7 @@ enum { kRspTimeout = 1, kQryTimeout = 2 };
 struct qrm_rde_t {
   qrm_qryhdlr_t qryhdlr;
   uint16_t dsp_code;
+  qrm_v2cnvrt_rtn_t v2cnvrt_rtn;
 };
 
 struct qrm_qir_t {
@@ -192,7 +193,22 @@ void DispatchQuery(ncf_ndb_t* n, const qrm_msg_hdr_t& h, const uint8_t* msg, uin
     body = copy.data();
   }
   uint32_t seq = n->ndb_sequence;
-  sts = rde->qryhdlr(&rsp, body, len, n, f, 0);
+  // An older peer's query in the form the handler reads, with the user
+  // context the conversion gives it.
+  std::vector<uint8_t> converted;
+  uintptr_t user = 0;
+  if (Older(n) && rde->v2cnvrt_rtn) {
+    uint32_t room = len + len / 5 + 100 + 536;
+    converted.assign(room, 0);
+    sts = rde->v2cnvrt_rtn(n, body, len, converted.data(), &room, &user);
+    if (!QBX_STATUS_FAILED(sts) && room > converted.size()) sts = QBX_STS_INVMSGFMT;
+    if (QBX_STATUS_FAILED(sts))
+      ERR_TRACE(kSbs, "qrm__dispatch_query: query of %u bytes from %s not converted, refused", len,
+                n->ndb_name.c_str());
+    body = converted.data();
+    len = room;
+  }
+  if (!QBX_STATUS_FAILED(sts)) sts = rde->qryhdlr(&rsp, body, len, n, f, user);
   if ((h.qual & QRM_Q_IMPLICIT) || ((h.qual & QRM_Q_EXPLICIT) && QBX_STATUS_FAILED(sts))) {
     auto a = g_qars.find(rspid);
     if (a != g_qars.end()) {
@@ -225,6 +241,26 @@ void DispatchResponse(ncf_ndb_t* n, const qrm_msg_hdr_t& h, const uint8_t* msg, 
     copy.resize((dlen + 3) / 4 + 1);
     std::memcpy(copy.data(), deliver, dlen);
     body = copy.data();
+  }
+  // An older peer's answer in the form the querier reads; one that does not
+  // convert is delivered as the conversion's failure.
+  std::vector<uint8_t> converted;
+  auto qi = g_qirs.find(r->qir_id);
+  if (body && Older(n) && qi != g_qirs.end() && qi->second->qcrptr->v2cnvrt_rtn) {
+    uint32_t room = dlen + dlen / 5 + 100;
+    converted.assign(room, 0);
+    const qbx_status_t sts =
+        qi->second->qcrptr->v2cnvrt_rtn(n, body, dlen, converted.data(), &room, qi->second->usr_ctxt);
+    if (QBX_STATUS_FAILED(sts) || room > converted.size()) {
+      ERR_TRACE(kSbs, "qrm__dispatch_response: answer of %u bytes from %s not converted, refused", dlen,
+                n->ndb_name.c_str());
+      status = QBX_STATUS_FAILED(sts) ? sts : QBX_STS_INVMSGFMT;
+      body = nullptr;
+      room = 0;
+    } else {
+      body = converted.data();
+    }
+    dlen = room;
   }
   Deliver(r, status, body, dlen);
 }
@@ -506,17 +542,17 @@ int qrm_hdl_nodeunconfig(ncf_ndb_t* n) {
   return 1;
 }
 
-qbx_status_t qrm_declare_query_handler(uint16_t disp_code, qrm_qryhdlr_t handler) {
+qbx_status_t qrm_declare_query_handler(uint16_t disp_code, qrm_qryhdlr_t handler, qrm_v2cnvrt_rtn_t v2cnvrt_rtn) {
   if (disp_code > 254 || g_dispatch[disp_code]) KNL_DIE("qrm_declare_query_handler(): bad or declared code");
-  g_dispatch[disp_code] = new qrm_rde_t{handler, disp_code};
+  g_dispatch[disp_code] = new qrm_rde_t{handler, disp_code, v2cnvrt_rtn};
   ++env_node_counters.qrm_rdes;
   env_node_counters.qrm_bytes_alloc += 12;
   return QBX_STS_OK;
 }
 
 qbx_status_t qrm_dcl_query_context(qrm_qcr_t** ctx, uint16_t e_class, uint16_t dsp_code, qrm_rsp_rtn_t call_addr,
-                                   uint32_t retry_tmo) {
-  *ctx = new qrm_qcr_t{call_addr, retry_tmo, e_class, dsp_code};
+                                   uint32_t retry_tmo, qrm_v2cnvrt_rtn_t v2cnvrt_rtn) {
+  *ctx = new qrm_qcr_t{call_addr, retry_tmo, e_class, dsp_code, v2cnvrt_rtn};
   ++env_node_counters.qrm_qcxts;
   return QRM_STS_NORMAL;
 }

@@ -181,8 +181,12 @@ void rsc_lib_insert_tree(rsc_tree_t* t, rsc_krb_t* krb);
 rsc_krb_t* rsc_search_krb(const rsc_tree_t* t, const uint8_t* key, rsc_krb_t** below);
 // The same for a key in a message (the caller checked the length).
 rsc_krb_t* rsc_search_krb_offset(const rsc_tree_t* t, const uint8_t* msg);
-// The ranges in key order.
-std::vector<rsc_krb_t*> rsc_tree_ranges(const rsc_tree_t* t);
+// Visits the ranges in key order, `action` with `param` for each; 0 from
+// the action stops the walk with 0, a failure status stops the process
+// with the status's text.
+int rsc_lib_traverse_tree(const rsc_tree_t* t, rsc_tree_act_t action, void* param);
+// The range of a tree node that an action is given.
+inline rsc_krb_t* rsc_node_krb(rsc_node_header_t* n) { return reinterpret_cast<rsc_krb_t*>(n); }
 // Takes the ranges out of the tree (the root becomes null), in the
 // order in which they can be re-inserted or freed.
 std::vector<rsc_krb_t*> rsc_tree_detach(rsc_tree_t* t);

@@ -319,13 +319,26 @@ void rsc_send_updmsk(ncf_fdb_t* f, uint32_t kind) {
   Send(f, Nodes(f, NCF_SUBSET_REACHABLE, kind == 1 ? NCF_LD_CRTR : NCF_LD_ARB, false), rsc_put_updmsk(m));
 }
 
+qbx_status_t rsc_traverse_tree(const rsc_fad_t* d, rsc_tree_act_t action, void* param) {
+  rsc_lib_traverse_tree(&d->tree, action, param);
+  return QBX_STS_OK;
+}
+
 void rsc_send_keyinf(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to) {
   rsc_fad_t* d = rsc_get_fad_or_null(f);
   ERR_TRACE(kSbs, "RSC_SEND_KEYINF called, facility %s", f->fdb_f_name);
   if (!d || to.empty()) return;
   if (!d->tree.ksd.empty()) {
+    // Sent once a range can be routed to.
     bool routable = false;
-    for (rsc_krb_t* k : rsc_tree_ranges(&d->tree)) routable = routable || (k->krb_sts >= 2 && k->krb_sts <= 4);
+    rsc_traverse_tree(
+        d,
+        [](rsc_node_header_t* n, void* p) {
+          const rsc_krb_t* k = rsc_node_krb(n);
+          *static_cast<bool*>(p) = k->krb_sts >= 2 && k->krb_sts <= 4;
+          return *static_cast<bool*>(p) ? 0 : 1;
+        },
+        &routable);
     if (!routable) return;
   }
   rsc_keyinf_t m;

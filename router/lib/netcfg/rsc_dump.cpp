@@ -96,8 +96,12 @@ void rsc_dump_tree(const char* str, const rsc_fad_t* fadadr) {
   bool go = false;
   RSC_DUMP_OPENING(go, "KRB tree dump %s", str);
   if (!go || !fadadr) return;
-  const uint32_t key_len = KeyLength(fadadr->tree.ksd);
-  for (rsc_krb_t* k : rsc_tree_ranges(&fadadr->tree)) {
+  struct Walk {
+    uint32_t key_len;
+  } walk{KeyLength(fadadr->tree.ksd)};
+  rsc_traverse_tree(fadadr, [](rsc_node_header_t* n, void* param) {
+    const rsc_krb_t* k = rsc_node_krb(n);
+    const uint32_t key_len = static_cast<const Walk*>(param)->key_len;
     if (const rsc_bpsb_t* p = k->krb_pri_act_bpsbptr) {
       ERR_TRACE(kSbs, "KRB primary node %s, krid %X sts %X", NodeName(p->bpsb_ndbptr), p->bpsb_krid, k->krb_sts);
     } else {
@@ -109,7 +113,8 @@ void rsc_dump_tree(const char* str, const rsc_fad_t* fadadr) {
     const uint32_t hi = key_len < k->krb_high_bound.size() ? key_len : static_cast<uint32_t>(k->krb_high_bound.size());
     ERR_TRACE(kSbs, "KRB low : %s", rsc_dump_hex(lo, k->krb_low_bound.data()));
     ERR_TRACE(kSbs, "KRB high: %s", rsc_dump_hex(hi, k->krb_high_bound.data()));
-  }
+    return 1;
+  }, &walk);
 }
 
 void rsc_dump_all(void) {

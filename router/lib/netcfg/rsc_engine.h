@@ -181,6 +181,9 @@ std::string rsc_format_start(time_t t);
 
 rsc_fad_t* rsc_get_fad(const ncf_fdb_t* f);
 rsc_fad_t* rsc_get_fad_or_null(const ncf_fdb_t* f);
+// The in-order walk of the facility's key ranges (`d` its data): `action`
+// with `param` for each range until it returns 0; success.
+qbx_status_t rsc_traverse_tree(const rsc_fad_t* d, rsc_tree_act_t action, void* param);
 // Inserts a range into the facility's tree (`d` its data) and counts it as
 // one of the facility's server classes.
 void rsc_insert_tree(ncf_fdb_t* f, rsc_fad_t* d, rsc_krb_t* krb);

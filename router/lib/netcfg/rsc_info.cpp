@@ -299,9 +299,21 @@ void rsc_info_first_call(void) {
   rpt.name_field = "fdb_f_name";
   rpt.fold_case = true;
   rpt.objects = [](const Visit& visit) {
-    for (auto& d : rsc_all_fads())
-      for (rsc_krb_t* k : rsc_tree_ranges(&d->tree))
-        if (!visit(k)) return;
+    bool more = true;
+    struct Walk {
+      const Visit* visit;
+      bool* more;
+    } walk{&visit, &more};
+    for (auto& d : rsc_all_fads()) {
+      if (!more) return;
+      rsc_traverse_tree(d.get(),
+                        [](rsc_node_header_t* n, void* p) {
+                          const Walk* w = static_cast<const Walk*>(p);
+                          *w->more = (*w->visit)(rsc_node_krb(n));
+                          return *w->more ? 1 : 0;
+                        },
+                        &walk);
+    }
   };
   rpt.paths.push_back(api_info::TablePath("rsc_krb_t", RangeFields()));
   api_info::Path backends = api_info::TablePath("rsc_bpsb_t", BackendBlockFields());

@@ -269,8 +269,9 @@ qbx_status_t lib_lookup_tree(rsc_node_header_t* root, const void* key, rsc_tree_
 
 int lib_traverse_tree(rsc_node_header_t* root, rsc_tree_act_t action, void* user) {
   if (!root) return 1;
-  if (!lib_traverse_tree(root->left_link, action, user)) return 0;
-  if (!action(root, user)) return 0;
+  int r = lib_traverse_tree(root->left_link, action, user);
+  if (r <= 0) return r;
+  if ((r = action(root, user)) <= 0) return r;
   return lib_traverse_tree(root->right_link, action, user);
 }
 
@@ -328,15 +329,10 @@ rsc_krb_t* rsc_search_krb(const rsc_tree_t* t, const uint8_t* key, rsc_krb_t** b
 
 rsc_krb_t* rsc_search_krb_offset(const rsc_tree_t* t, const uint8_t* msg) { return Search<false>(t, msg, nullptr); }
 
-std::vector<rsc_krb_t*> rsc_tree_ranges(const rsc_tree_t* t) {
-  std::vector<rsc_krb_t*> out;
-  lib_traverse_tree(t->root ? &t->root->krb_tree_hdr : nullptr,
-                    [](rsc_node_header_t* n, void* u) {
-                      static_cast<std::vector<rsc_krb_t*>*>(u)->push_back(Krb(n));
-                      return 1;
-                    },
-                    &out);
-  return out;
+int rsc_lib_traverse_tree(const rsc_tree_t* t, rsc_tree_act_t action, void* param) {
+  const int sts = lib_traverse_tree(t->root ? &t->root->krb_tree_hdr : nullptr, action, param);
+  if (QBX_STATUS_FAILED(sts)) KNL_DIE(err_qbx_message_text(sts));
+  return sts;
 }
 
 std::vector<rsc_krb_t*> rsc_tree_detach(rsc_tree_t* t) {

@@ -412,8 +412,14 @@ void rsc_delete_tree(ncf_fdb_t* f, ncf_ndb_t* node, uint32_t krid) {
 static void RestartWaitingRecoveries(ncf_fdb_t* f, const knl_net_full_id_t* node) {
   rsc_fad_t* d = rsc_get_fad_or_null(f);
   if (!d) return;
-  for (rsc_krb_t* k : rsc_tree_ranges(&d->tree))
-    for (auto& b : k->bpsbs) {
+  struct Walk {
+    ncf_fdb_t* f;
+    const knl_net_full_id_t* node;
+  } walk{f, node};
+  rsc_traverse_tree(d, [](rsc_node_header_t* n, void* param) {
+    ncf_fdb_t* f = static_cast<const Walk*>(param)->f;
+    const knl_net_full_id_t* node = static_cast<const Walk*>(param)->node;
+    for (auto& b : rsc_node_krb(n)->bpsbs) {
       if (b->bpsb_pst != rsc_ps_lcl_rec_fail && b->bpsb_pst != rsc_ps_shd_rec_fail) continue;
       if (node && CompareIds(b->bpsb_rvy_be, *node) != 0) continue;
       b->bpsb_pst = b->bpsb_pst == rsc_ps_lcl_rec_fail ? rsc_ps_lcl_rec : rsc_ps_shd_rec;
@@ -426,6 +432,8 @@ static void RestartWaitingRecoveries(ncf_fdb_t* f, const knl_net_full_id_t* node
       rsc_send_dclsts_to(f, b->bpsb_ndbptr, b->bpsb_krid, QBX_STS_OK, b->bpsb_pst, &b->bpsb_rvy_be,
                          static_cast<int32_t>(b->bpsb_seq_nr));
     }
+    return 1;
+  }, &walk);
 }
 
 qbx_status_t rsc_hdl_jam_event(int32_t code, const knl_net_full_id_t* node, ncf_fdb_t* f) {

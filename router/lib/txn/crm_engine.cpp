@@ -59,37 +59,57 @@ std::vector<ncf_ndb_t*> Nodes(ncf_fdb_t* f, uint32_t selector) {
   return list;
 }
 
-bool Older(const ncf_ndb_t* n) { return n != NCF_NDB_SELF && n->ndb_vers < NCF_PROTOCOL_VERSION; }
+}  // namespace
 
-// Sends a message to every node of a null-terminated list; older peers get
-// its older form in their byte order (a message that has none is not sent to
-// them). `queries` counts the queries made, before each is made.
+// The older form of a message for a peer of version 19940400 or lower, in
+// its byte order (a message that has none is not sent to it).
+qbx_status_t crm_user_rtn(ncf_ndb_t* n, void*, int, const void* msg, uint32_t len, void* out, uint32_t* outlen) {
+  std::vector<uint8_t> v2;
+  qbx_status_t sts = crm_cnv_to_v2(msg, len, (n->ndb_attr & NDB_AT_BENDIAN) != 0, &v2);
+  if (!QBX_STATUS_FAILED(sts) && v2.size() > *outlen) sts = QBX_STS_INVTXBUFLEN;
+  if (QBX_STATUS_FAILED(sts)) {
+    ERR_TRACE(kSbs, "crm_cnv_to_v2?%s has no older form (%s), not sent to older node %s",
+              crm__GetCodeString(static_cast<const uint8_t*>(msg)[0]).c_str(), err_qbx_message_text(sts),
+              n->ndb_name.c_str());
+    return sts;
+  }
+  std::memcpy(out, v2.data(), v2.size());
+  *outlen = static_cast<uint32_t>(v2.size());
+  return QBX_STS_OK;
+}
+
+// An older peer's message in its current form. One that does not read
+// takes the link it came on down.
+qbx_status_t crm_v2cnvrt_rtn(ncf_ndb_t* n, const void* msg, uint32_t len, void* out, uint32_t* outlen, void*) {
+  knl_net_full_id_t me{};
+  knl_net_get_my_full_id(&me);
+  uint8_t uniq[20];
+  knl_net_get_uniq_id(&me, uniq);
+  std::vector<uint8_t> current;
+  qbx_status_t sts = crm_cnv_from_v2(msg, len, (n->ndb_attr & NDB_AT_BENDIAN) != 0, uniq, &current);
+  if (!QBX_STATUS_FAILED(sts) && current.size() > *outlen) sts = QBX_STS_PROTOCOL;
+  if (QBX_STATUS_FAILED(sts)) {
+    ERR_TRACE(kSbs, "crm_cnv_from_v2?bad message of %u bytes from older node %s", len, n->ndb_name.c_str());
+    evt_gen(kSbs, kEvBadPeerMsg, &n->ndb_sequence, sizeof n->ndb_sequence);
+    return sts;
+  }
+  if (!current.empty()) std::memcpy(out, current.data(), current.size());
+  *outlen = static_cast<uint32_t>(current.size());
+  return QBX_STS_OK;
+}
+
+namespace {
+
+// Sends a message to every node of a null-terminated list, with the type
+// of its code: the query/response manager converts it for nodes of another
+// architecture, and gives older peers its older form. `queries` counts the
+// queries made, before each is made.
 void Query(qrm_qcr_t* ctx, ncf_fdb_t* fac, const void* msg, uint32_t len, ncf_ndb_t* const* participants,
            uint32_t* queries = nullptr) {
-  std::vector<ncf_ndb_t*> current, older[2];
-  for (ncf_ndb_t* const* p = participants; *p; ++p) {
-    if (Older(*p)) older[((*p)->ndb_attr & NDB_AT_BENDIAN) ? 1 : 0].push_back(*p);
-    else current.push_back(*p);
-  }
-  if (!current.empty()) {
-    current.push_back(nullptr);
-    if (queries) ++*queries;
-    qrm_query(ctx, current.data(), msg, len, nullptr, fac);
-  }
-  for (int big = 0; big < 2; ++big) {
-    if (older[big].empty()) continue;
-    std::vector<uint8_t> v2;
-    const qbx_status_t sts = crm_cnv_to_v2(msg, len, big != 0, &v2);
-    if (QBX_STATUS_FAILED(sts)) {
-      ERR_TRACE(kSbs, "crm_cnv_to_v2?%s has no older form (%s), not sent to %zu older node(s)",
-                crm__GetCodeString(static_cast<const uint8_t*>(msg)[0]).c_str(), err_qbx_message_text(sts),
-                older[big].size());
-      continue;
-    }
-    older[big].push_back(nullptr);
-    if (queries) ++*queries;
-    qrm_query(ctx, older[big].data(), v2.data(), static_cast<uint32_t>(v2.size()), nullptr, fac);
-  }
+  if (!*participants || !msg || len == 0) return;
+  if (queries) ++*queries;
+  const int dtype = static_cast<int>(crm_data_type_of(static_cast<const uint8_t*>(msg)[0]));
+  qrm_query(ctx, participants, msg, len, nullptr, fac, &dtype, crm_user_rtn);
 }
 
 bool IsPartner(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t selector) {
@@ -489,21 +509,9 @@ void crm_send_pl_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb
 
 qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fac,
                                 uintptr_t) {
-  // An older peer's message is taken on in its current form.
-  std::vector<uint8_t> current;
-  if (ndb && Older(ndb)) {
-    knl_net_full_id_t me{};
-    knl_net_get_my_full_id(&me);
-    uint8_t uniq[20];
-    knl_net_get_uniq_id(&me, uniq);
-    if (QBX_STATUS_FAILED(crm_cnv_from_v2(msg, len, (ndb->ndb_attr & NDB_AT_BENDIAN) != 0, uniq, &current))) {
-      ERR_TRACE(kSbs, "crm_cnv_from_v2?bad message of %u bytes from older node %s", len, ndb->ndb_name.c_str());
-      evt_gen(kSbs, kEvBadPeerMsg, &ndb->ndb_sequence, sizeof ndb->ndb_sequence);
-      return QBX_STS_OK;
-    }
-    msg = current.data();
-    len = static_cast<uint32_t>(current.size());
-  }
+  // An older peer's message arrives in its current form (through
+  // crm_v2cnvrt_rtn, the conversion of this dispatch code), a current peer's
+  // in this node's.
   // A router's link test: answered once this node's journal holds on disk
   // everything written before it (an outcome it was told included, a
   // commit held for want of space once it is written).
@@ -604,7 +612,7 @@ extern "C" void crm_startup(void) {
   for (int e : {int{ncf_ev_fac_loss}, int{ncf_ev_tr_removed}}) evt_listen(env_sbs_ncf, e, OnRouterFacilityGone);
   for (int e : {int{ncf_ev_fac_gain}, int{ncf_ev_tr_added}}) evt_listen(env_sbs_ncf, e, OnNcfNode<RouterStart>);
   evt_listen(env_sbs_rsc, RSC_EVT_TR_PRT, OnPartitionLost);
-  qrm_declare_query_handler(20, crm_query_dispatch);
+  qrm_declare_query_handler(20, crm_query_dispatch, crm_v2cnvrt_rtn);
   qrm_dcl_query_context(&g_nr_ctx, 2, 20, nullptr, 0);
   qrm_dcl_query_context(&g_be_ctx, 1, 20, nullptr, 0);
   qrm_dcl_query_context(&g_lt_ctx, 0, 20, OnLinkTestResponse, kLinkTestAnswerSecs);

@@ -16,6 +16,13 @@
 // alone most codes are handled before the call returns.
 void crm_send_pl_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb_t* const* participants);
 // The query handler of dispatch code 20; always QBX_STS_OK.
+// The query/response manager's conversions for peers of version 19940400
+// or lower: a message to one into its older form, in its byte order; one
+// from one into its current form (one that does not read takes its link
+// down).
+qbx_status_t crm_user_rtn(ncf_ndb_t* n, void* par, int dtype, const void* msg, uint32_t len, void* out,
+                          uint32_t* outlen);
+qbx_status_t crm_v2cnvrt_rtn(ncf_ndb_t* n, const void* msg, uint32_t len, void* out, uint32_t* outlen, void* par);
 qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fac,
                                 uintptr_t user);
 // The role (an address-list selector) a sender of the code must hold towards

@@ -25,6 +25,7 @@
 #include "router/lib/kernel/tim.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_msgs.h"
+#include "router/lib/txn/txn.h"
 #include "platform/testing/fuzz_folder.h"
 
 namespace {
@@ -32,11 +33,25 @@ namespace {
 const char* kNodes[] = {"10.1.2.4", "10.1.2.5", "10.1.2.6"};
 std::vector<void*> g_open;  // response contexts of queries sent and not yet answered
 
-qbx_status_t Transport(qrm_qcr_t* ctx, ncf_ndb_t* const*, const void*, uint32_t, void* parm, ncf_fdb_t*) {
+// What is sent goes through its conversion by type for a node of another
+// byte order, as the query/response manager would make it.
+void MarshalForOther(const void* msg, uint32_t len, const int* pdtype) {
+  static ncf_ndb_t other;
+  other.ndb_arch = DDC_ARCH_SPARC;
+  other.ndb_vers = NCF_PROTOCOL_VERSION;
+  std::vector<uint8_t> out;
+  if (pdtype) qrm_marshal_output_msg(&other, msg, len, pdtype, nullptr, nullptr, &out);
+}
+qbx_status_t Transport(qrm_qcr_t* ctx, ncf_ndb_t* const*, const void* msg, uint32_t len, void* parm, ncf_fdb_t*,
+                       const int* pdtype) {
+  MarshalForOther(msg, len, pdtype);
   if (ctx == jam_be_query_ctxt()) g_open.push_back(parm);
   return QBX_STS_OK;
 }
-qbx_status_t Respond(const qrm_rsp_id_t*, const void*, uint32_t) { return QBX_STS_OK; }
+qbx_status_t Respond(const qrm_rsp_id_t*, const void* msg, uint32_t len, const int* pdtype) {
+  MarshalForOther(msg, len, pdtype);
+  return QBX_STS_OK;
+}
 qbx_status_t OnQuery(qrm_rsp_id_t* rsp, ncf_ndb_t*, ncf_fdb_t*, void* q, uint32_t len) {
   // The user reads what it was given and answers with it.
   volatile uint8_t sum = 0;
@@ -82,6 +97,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   env_all_first_calls();
   knl_net_name_to_id("10.1.2.3", &knl_net_my_full_id);
   jam_first_call();
+  // The recovery query's types, by which a user query is converted.
+  crm_init_ddc_data();
   jam_startup();
   jam_set_transport(Transport);
   jam_set_responder(Respond);
@@ -125,7 +142,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       NCF_NDB_SELF->ndb_arch = DDC_ARCH_SPARC;
       n->ndb_arch = DDC_ARCH_V2_YLZ;
     }
-    jam_qrm_query_handler(&rsp, msg, len, n, (which & 0x40) ? nullptr : f, 0);
+    if (which & 0x08) {
+      // An older peer's query reaches the handler through the journal's
+      // conversion, as the query/response manager hands it over.
+      std::vector<uint8_t> host(len + len / 5 + 100 + 536);
+      uint32_t hlen = static_cast<uint32_t>(host.size());
+      uintptr_t user = 0;
+      if (jam_v2cnvrt_query(n, msg, len, host.data(), &hlen, &user) == QBX_STS_OK)
+        jam_qrm_query_handler(&rsp, host.data(), hlen, n, (which & 0x40) ? nullptr : f, user);
+    } else {
+      jam_qrm_query_handler(&rsp, msg, len, n, (which & 0x40) ? nullptr : f, 0);
+    }
     NCF_NDB_SELF->ndb_arch = own_arch;
     n->ndb_arch = peer_arch;
   }

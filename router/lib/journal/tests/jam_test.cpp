@@ -27,6 +27,8 @@
 #include "router/lib/kernel/tim.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_msgs.h"
+#include "router/lib/txn/crm_rec_msg.h"
+#include "router/lib/txn/txn.h"
 
 namespace fs = std::filesystem;
 namespace reg = platform::registry;
@@ -42,6 +44,7 @@ struct Sent {
   std::vector<ncf_ndb_t*> to;
   std::vector<uint8_t> msg;
   void* parm;
+  int dtype = 0;  // the type it went with (0: none)
   jam_msg_view_t v() const {
     jam_msg_view_t out;
     EXPECT_TRUE(jam_read_msg(msg.data(), static_cast<uint32_t>(msg.size()), &out));
@@ -51,6 +54,7 @@ struct Sent {
 struct Answer {
   uint32_t rsp;
   std::vector<uint8_t> msg;
+  int dtype = 0;  // the type it went with (0: none)
   int32_t status() const {
     uint32_t net = 0;
     if (msg.size() == 4) std::memcpy(&net, msg.data(), 4);
@@ -80,15 +84,16 @@ std::vector<UserQuery> g_queries;
 std::vector<UserResponse> g_responses;
 bool g_report_opens = false;
 
-qbx_status_t Capture(qrm_qcr_t* ctx, ncf_ndb_t* const* party, const void* msg, uint32_t len, void* parm, ncf_fdb_t*) {
-  Sent s{ctx == jam_be_query_ctxt(), false, {}, {}, parm};
+qbx_status_t Capture(qrm_qcr_t* ctx, ncf_ndb_t* const* party, const void* msg, uint32_t len, void* parm, ncf_fdb_t*,
+                     const int* pdtype) {
+  Sent s{ctx == jam_be_query_ctxt(), false, {}, {}, parm, pdtype ? *pdtype : 0};
   for (ncf_ndb_t* const* p = party; *p; ++p) s.to.push_back(*p);
   s.msg.assign(static_cast<const uint8_t*>(msg), static_cast<const uint8_t*>(msg) + len);
   g_sent.push_back(s);
   return QBX_STS_OK;
 }
-qbx_status_t Respond(const qrm_rsp_id_t* rsp, const void* msg, uint32_t len) {
-  Answer a{rsp->usecnt, {}};
+qbx_status_t Respond(const qrm_rsp_id_t* rsp, const void* msg, uint32_t len, const int* pdtype) {
+  Answer a{rsp->usecnt, {}, pdtype ? *pdtype : 0};
   if (len) a.msg.assign(static_cast<const uint8_t*>(msg), static_cast<const uint8_t*>(msg) + len);
   g_answers.push_back(a);
   return QBX_STS_OK;
@@ -249,6 +254,18 @@ class Jam : public ::testing::Test {
   qbx_status_t Deliver(std::vector<uint8_t> m, const char* from, uint32_t rsp = 0) {
     qrm_rsp_id_t id{rsp, JAM_DSP_CODE};
     return jam_qrm_query_handler(&id, m.data(), static_cast<uint32_t>(m.size()), N(from), f_, 0);
+  }
+  // As the query/response manager hands over a query of an older peer:
+  // through the journal's conversion, in a buffer of the manager's size.
+  qbx_status_t DeliverFromOlder(std::vector<uint8_t> m, const char* from, uint32_t rsp = 0) {
+    const uint32_t len = static_cast<uint32_t>(m.size());
+    std::vector<uint8_t> host(len + len / 5 + 100 + 536);
+    uint32_t hlen = static_cast<uint32_t>(host.size());
+    uintptr_t user = 0;
+    const qbx_status_t sts = jam_v2cnvrt_query(N(from), m.data(), len, host.data(), &hlen, &user);
+    if (QBX_STATUS_FAILED(sts)) return sts;
+    qrm_rsp_id_t id{rsp, JAM_DSP_CODE};
+    return jam_qrm_query_handler(&id, host.data(), hlen, N(from), f_, user);
   }
   // Answers the sent message `i` (it expects a response).
   void Answer(size_t i, qbx_status_t sts, const std::string& data, const char* from) {
@@ -482,9 +499,11 @@ TEST_F(Jam, ARouterForwardsAQueryTowardsTheHolderAndRelaysTheAnswer) {
   ASSERT_EQ(g_sent.size(), 1u);
   EXPECT_EQ(g_sent[0].to, std::vector<ncf_ndb_t*>{N("BE1")});
   EXPECT_EQ(g_sent[0].msg, q);  // the whole message
+  EXPECT_EQ(g_sent[0].dtype, JAM_DT_USR_QRY_HDR);
   Answer(0, QRM_STS_NORMAL, "rsp", "BE1");
   ASSERT_EQ(g_answers.size(), 1u);
   EXPECT_EQ(g_answers[0].rsp, 41u);
+  EXPECT_EQ(g_answers[0].dtype, static_cast<int>(CRM_DT_REC_RSP));  // relayed as a recovery answer
   EXPECT_EQ(std::string(g_answers[0].msg.begin(), g_answers[0].msg.end()), "rsp");
   // A failed forward is answered empty, except when the facility stopped.
   struct Case {
@@ -592,11 +611,14 @@ TEST_F(Jam, MessagesAreCheckedAgainstTheirLength) {
   EXPECT_EQ(jam_get_jnl_ndbptr(f_, &Id("TR1")), nullptr);
 }
 
-// A message of a node whose data is in another form is converted by the
-// type of its code before it is read: here this node takes the form of a
-// big-endian machine and the peer that of an older one, whose numbers come
-// in the other byte order. A user query gets its length right and its own
-// bytes unchanged; a message that cannot be converted is dropped.
+// An older peer's message in another data form is converted by the type
+// of its code before it is read (the journal's conversion that the
+// query/response manager calls for older peers): here this node takes the
+// form of a big-endian machine and the peer that of an older one, whose
+// numbers come in the other byte order. A user query gets its length right
+// and its own bytes unchanged; a message that cannot be converted is
+// dropped. The handler itself reads what it gets in this node's form: a
+// current peer's sender converted it already.
 TEST_F(Jam, MessagesOfAPeerOfAnotherDataFormAreConvertedByTheirType) {
   ncf_cbd_t cbd = BackendHoldingItsJournal();
   ASSERT_EQ(jam_get_jnl_ndbptr(f_, &knl_net_my_full_id), NCF_NDB_SELF);
@@ -612,20 +634,98 @@ TEST_F(Jam, MessagesOfAPeerOfAnotherDataFormAreConvertedByTheirType) {
   swap16(q, 2);   // jnl_node_id.size
   swap16(q, 4);   // jnl_node_id.cpl_flg
   swap32(q, 84);  // usr_qry_len
-  EXPECT_EQ(Deliver(q, "TR1", 52), QBX_STS_OK);
+  EXPECT_EQ(DeliverFromOlder(q, "TR1", 52), QBX_STS_OK);
   ASSERT_EQ(g_queries.size(), 1u);
   EXPECT_EQ(g_queries[0].query, "recover?");
   // Too short for its type, or an unknown code: dropped.
   std::vector<uint8_t> cut(q.begin(), q.begin() + 90);
-  EXPECT_TRUE(QBX_STATUS_FAILED(Deliver(cut, "TR1", 53)));
+  EXPECT_TRUE(QBX_STATUS_FAILED(DeliverFromOlder(cut, "TR1", 53)));
   std::vector<uint8_t> unknown = q;
   unknown[0] = 9;
-  EXPECT_TRUE(QBX_STATUS_FAILED(Deliver(unknown, "TR1", 54)));
+  EXPECT_TRUE(QBX_STATUS_FAILED(DeliverFromOlder(unknown, "TR1", 54)));
   EXPECT_EQ(g_queries.size(), 1u);
+  // Handed to the handler itself it is not converted again: the swapped
+  // length runs past the message, and the query is refused.
+  EXPECT_TRUE(QBX_STATUS_FAILED(Deliver(q, "TR1", 55)));
+  EXPECT_EQ(g_queries.size(), 1u);
+  // In this node's form the handler reads it as it is.
+  EXPECT_EQ(Deliver(QueryMsg(OwnId(), kUser, "recover?"), "TR1", 56), QBX_STS_OK);
+  EXPECT_EQ(g_queries.size(), 2u);
   NCF_NDB_SELF->ndb_arch = own_arch;
   N("TR1")->ndb_arch = ncf_arch_unknown;
   jam_cb_handle_ncf_event(env_sbs_ncf, ncf_ev_fac_loss, &cbd, sizeof cbd);
   Run();
+}
+
+// Every message goes with the type of its code, and the query/response
+// manager converts a user query by it for a node of another byte order:
+// the header says its own converted length and the recovery query's, the
+// recovery query and its bad key ranges are converted behind it. A user
+// query that does not hold what its header promises is not sent there.
+TEST_F(Jam, AUserQueryGoesWithItsTypeAndReachesAnotherByteOrderConverted) {
+  crm_init_ddc_data();
+  Facility(2, {{"BE1", 4}});
+  EXPECT_EQ(Deliver(UpMsg(QMC_JNL_UP, Id("BE1"), Id("BE1"), 1), "BE1"), QBX_STS_OK);
+  Run();
+  for (const Sent& s : g_sent) EXPECT_EQ(s.dtype, jam_msg_dtype(s.msg.at(0)));
+  const size_t first = g_sent.size();
+  crm_rec_qry_msg_t rq{};
+  rq.code = 0x01020304;
+  rq.record_nr = 0x0102;
+  const std::vector<uint8_t> user = crm_build_rec_qry(rq, {0x0A0B0C0D, 0x11121314});
+  const uint32_t hdr = sizeof(jam_qmc_usr_qry_hdr_t);
+  ASSERT_EQ(jam_query(kUser, &Id("BE1"), f_, user.data(), static_cast<uint32_t>(user.size())), QBX_STS_OK);
+  Run();
+  ASSERT_EQ(g_sent.size(), first + 1);
+  const Sent& sent = g_sent.back();
+  EXPECT_EQ(sent.dtype, JAM_DT_USR_QRY_HDR);
+  ncf_ndb_t sparc;
+  sparc.ndb_arch = DDC_ARCH_SPARC;
+  sparc.ndb_vers = NCF_PROTOCOL_VERSION;
+  const std::vector<uint8_t> m = sent.msg;
+  const int dtype = sent.dtype;
+  ASSERT_EQ(m.size(), hdr + user.size());
+  std::vector<uint8_t> out;
+  ASSERT_EQ(qrm_marshal_output_msg(&sparc, m.data(), static_cast<uint32_t>(m.size()), &dtype, nullptr,
+                                   nullptr, &out),
+            1);
+  ASSERT_EQ(out.size(), m.size());
+  auto word = [&](size_t at) {
+    uint32_t v;
+    std::memcpy(&v, out.data() + at, 4);
+    return v;
+  };
+  EXPECT_EQ(out[offsetof(jam_qmc_usr_qry_hdr_t, h_len)], hdr);
+  EXPECT_EQ(word(offsetof(jam_qmc_usr_qry_hdr_t, usr_qry_len)), __builtin_bswap32(CRM_REC_QRY_LEN + 8));
+  EXPECT_EQ(word(hdr), __builtin_bswap32(0x01020304u));
+  EXPECT_EQ(word(hdr + CRM_REC_QRY_LEN), __builtin_bswap32(0x0A0B0C0Du));
+  EXPECT_EQ(word(hdr + CRM_REC_QRY_LEN + 4), __builtin_bswap32(0x11121314u));
+  // The caller's message is left as it was.
+  EXPECT_EQ(std::vector<uint8_t>(m.begin() + hdr, m.end()), user);
+  // Refused for that node: a recovery query cut short, more bad key ranges
+  // than follow it.
+  std::vector<uint8_t> more = user;
+  const uint16_t many = 3;
+  std::memcpy(more.data() + offsetof(crm_rec_qry_msg_t, nr_bad_rvy_krids), &many, 2);
+  const struct {
+    const char* what;
+    std::vector<uint8_t> user;
+  } refused[] = {
+      {"cut short", std::vector<uint8_t>(user.begin(), user.begin() + 40)},
+      {"bad key ranges missing", more},
+  };
+  for (const auto& c : refused) {
+    // What was sent stays listed: the end of the test answers it.
+    const size_t before = g_sent.size();
+    ASSERT_EQ(jam_query(kUser, &Id("BE1"), f_, c.user.data(), static_cast<uint32_t>(c.user.size())), QBX_STS_OK);
+    Run();
+    ASSERT_EQ(g_sent.size(), before + 1) << c.what;
+    const std::vector<uint8_t>& b = g_sent.back().msg;
+    EXPECT_EQ(qrm_marshal_output_msg(&sparc, b.data(), static_cast<uint32_t>(b.size()), &g_sent.back().dtype, nullptr,
+                                     nullptr, &out),
+              -1)
+        << c.what;
+  }
 }
 
 // A peer naming a node that is no backend of the facility gets nothing

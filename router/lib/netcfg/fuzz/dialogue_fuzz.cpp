@@ -83,7 +83,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     n->ndb_vers = 19940400;
     n->ndb_arch = ncf_arch_qbxv2;
     uint32_t seq = n->ndb_sequence;
-    ncf_hdl_dialogue(&rsp, msg, static_cast<uint32_t>(in.size()), n, (which & 0x40) ? nullptr : f, 0);
+    if (which & 0x10) {
+      // An older partner's answer to a facility update, read into one.
+      uint8_t out[NCF_FPD_LEN + 8];
+      uint32_t room = (which & 0x08) ? NCF_FPD_LEN - 1 : static_cast<uint32_t>(sizeof out);
+      if (ncf__convert_v2_fpd_response(n, msg, static_cast<uint32_t>(in.size()), out, &room, nullptr) == QBX_STS_OK &&
+          room > sizeof out)
+        abort();
+    } else {
+      ncf_hdl_dialogue(&rsp, msg, static_cast<uint32_t>(in.size()), n, (which & 0x40) ? nullptr : f, 0);
+    }
     if ((n = ncf_handle_to_ndb(seq))) {
       n->ndb_vers = vers;
       n->ndb_arch = arch;

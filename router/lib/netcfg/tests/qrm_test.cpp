@@ -63,6 +63,39 @@ qbx_status_t ToOlder(ncf_ndb_t*, void*, int dtype, const void* msg, uint32_t len
   return QBX_STS_OK;
 }
 
+// The conversions of what arrives from older peers: "NEW" before the
+// message; one that begins with 'X' does not convert. A query's user
+// context is 7, an answer's conversion sees the querier's parameter.
+constexpr uint16_t kConverted = 42;
+void* g_par_seen = nullptr;
+qbx_status_t FromOlder(ncf_ndb_t*, const void* msg, uint32_t len, void* out, uint32_t* outlen, void* par) {
+  ++g_conversions;
+  g_par_seen = par;
+  if (len && static_cast<const uint8_t*>(msg)[0] == 'X') return QBX_STS_INVMSGFMT;
+  if (*outlen < len + 3) return QBX_STS_INVMSGFMT;
+  std::memcpy(out, "NEW", 3);
+  std::memcpy(static_cast<uint8_t*>(out) + 3, msg, len);
+  *outlen = len + 3;
+  return QBX_STS_OK;
+}
+qbx_status_t QueryFromOlder(ncf_ndb_t* n, const void* msg, uint32_t len, void* out, uint32_t* outlen, void* par) {
+  const qbx_status_t sts = FromOlder(n, msg, len, out, outlen, par);
+  *static_cast<uintptr_t*>(par) = 7;
+  return sts;
+}
+uintptr_t g_user_seen = 0;
+qbx_status_t ArrivedConverted(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f, uintptr_t user) {
+  g_user_seen = user;
+  return Arrived(rsp, msg, len, n, f, user);
+}
+// The answers delivered with their messages.
+std::vector<std::pair<qbx_status_t, Bytes>> g_delivered;
+int Delivered(qbx_status_t sts, void*, void* msg, uint32_t len, uint32_t, ncf_ndb_t*) {
+  const auto* p = static_cast<const uint8_t*>(msg);
+  g_delivered.emplace_back(sts, p ? Bytes(p, p + len) : Bytes());
+  return 0;
+}
+
 class QueryForms : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -79,12 +112,18 @@ class QueryForms : public ::testing::Test {
     qrm_declare_query_handler(kOneWay, Arrived);
     qrm_dcl_query_context(&oneway_, 2, kOneWay, nullptr, 0);
     qrm_dcl_query_context(&answered_, 0, kAnswered, Answer, 0);
+    qrm_declare_query_handler(kConverted, ArrivedConverted, QueryFromOlder);
+    qrm_dcl_query_context(&converted_oneway_, 2, kConverted, nullptr, 0);
+    qrm_dcl_query_context(&converted_answered_, 0, kAnswered, Delivered, 0, FromOlder);
   }
   void SetUp() override {
     g_arrived.clear();
     g_answers.clear();
     g_conversions = 0;
     g_dtype_seen = -1;
+    g_par_seen = nullptr;
+    g_user_seen = 0;
+    g_delivered.clear();
     fac_ = ncf_add_facility("QF", Own(), 2, 0, 0);
     ncf_add_node_to_facility(fac_, Own(), nullptr, 2);
   }
@@ -147,6 +186,8 @@ class QueryForms : public ::testing::Test {
   }
   static inline qrm_qcr_t* oneway_ = nullptr;
   static inline qrm_qcr_t* answered_ = nullptr;
+  static inline qrm_qcr_t* converted_oneway_ = nullptr;
+  static inline qrm_qcr_t* converted_answered_ = nullptr;
   ncf_fdb_t* fac_ = nullptr;
   std::vector<ncf_ndb_t*> nodes_;
 };
@@ -284,6 +325,81 @@ TEST_F(QueryForms, AMessageThatCannotBeConvertedIsNotSentAndItsFailureIsAnswered
   qrm_hdl_nodeunconfig(same);
   ASSERT_EQ(g_answers.size(), 1u);
   EXPECT_EQ(g_answers[0].second, QRM_STS_LINKFAIL);
+}
+
+// What arrives from an older peer goes through the conversion routine
+// that its user declared, and only from an older peer: a query through the
+// dispatch entry's, which gives the handler its user context; an answer
+// through the query context's, with the querier's parameter. One that does
+// not convert reaches no handler; an answer that does not convert is
+// delivered as the conversion's failure, without its message.
+TEST_F(QueryForms, WhatArrivesFromAnOlderPeerGoesThroughItsUsersConversion) {
+  // Each case from a node of its own, its link fresh.
+  int next = 20;
+  auto node = [&](bool older) {
+    const std::string name = "10.1.2." + std::to_string(next++);
+    return Node(name.c_str(), ncf_arch_i386, older ? kOlderVersion : NCF_PROTOCOL_VERSION);
+  };
+  const struct {
+    const char* what;
+    Bytes msg;
+    bool older;
+    bool arrives;
+    Bytes seen;
+    uintptr_t user;
+  } queries[] = {
+      {"older peer", {'q', '1'}, true, true, {'N', 'E', 'W', 'q', '1'}, 7},
+      {"current peer", {'q', '2'}, false, true, {'q', '2'}, 0},
+      {"not converted", {'X', '3'}, true, false, {}, 0},
+      {"current peer, no conversion", {'X', '4'}, false, true, {'X', '4'}, 0},
+  };
+  for (const auto& c : queries) {
+    g_arrived.clear();
+    g_user_seen = 99;
+    // The packet as the peer would send it: this node's query to it.
+    ncf_ndb_t* from = node(c.older);
+    ncf_ndb_t* one[] = {from, nullptr};
+    ASSERT_EQ(qrm_query(converted_oneway_, one, c.msg.data(), static_cast<uint32_t>(c.msg.size()), nullptr, nullptr),
+              QRM_STS_NORMAL);
+    const std::vector<Bytes> sent = Sent(from);
+    ASSERT_EQ(sent.size(), 1u) << c.what;
+    int bad = 0;
+    qrm_dispatch_nio_read_pkt(from, sent[0].data(), static_cast<uint32_t>(sent[0].size()), &bad);
+    EXPECT_EQ(bad, 0) << c.what;
+    ASSERT_EQ(g_arrived.size(), c.arrives ? 1u : 0u) << c.what;
+    if (!c.arrives) continue;
+    EXPECT_EQ(g_arrived[0].msg, c.seen) << c.what;
+    EXPECT_EQ(g_user_seen, c.user) << c.what;
+  }
+  // Answers: the older peer's query sent back as its answer.
+  const struct {
+    const char* what;
+    Bytes msg;
+    qbx_status_t status;
+    Bytes seen;
+  } answers[] = {
+      {"converted", {'a', '1'}, QRM_STS_NORMAL, {'N', 'E', 'W', 'a', '1'}},
+      {"not converted", {'X', '2'}, QBX_STS_INVMSGFMT, {}},
+  };
+  int parm = 0;
+  for (const auto& c : answers) {
+    g_delivered.clear();
+    ncf_ndb_t* old = node(true);
+    ncf_ndb_t* one[] = {old, nullptr};
+    ASSERT_EQ(qrm_query(converted_answered_, one, c.msg.data(), static_cast<uint32_t>(c.msg.size()), &parm, nullptr),
+              QRM_STS_NORMAL);
+    std::vector<Bytes> sent = Sent(old);
+    ASSERT_EQ(sent.size(), 1u) << c.what;
+    ASSERT_GE(sent[0].size(), QRM_HDRV2_LEN);
+    sent[0][QRM_HDRV2_LEN - 1] = QRM_Q_EXPLICIT;  // an older peer's qualifier is one byte
+    int bad = 0;
+    qrm_dispatch_nio_read_pkt(old, sent[0].data(), static_cast<uint32_t>(sent[0].size()), &bad);
+    EXPECT_EQ(bad, 0) << c.what;
+    ASSERT_EQ(g_delivered.size(), 1u) << c.what;
+    EXPECT_EQ(g_delivered[0].first, c.status) << c.what;
+    EXPECT_EQ(g_delivered[0].second, c.seen) << c.what;
+    EXPECT_EQ(g_par_seen, &parm) << c.what;
+  }
 }
 
 }  // namespace

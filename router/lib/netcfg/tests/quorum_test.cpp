@@ -853,6 +853,49 @@ TEST_F(Quorum, TwoLostBackendsShareOneRetryTimer) {
   }
 }
 
+// A router-backend request holds the link reason of its purpose from the
+// moment it is sent; an answer that fails gives it back, the failure kept
+// on the node for the monitor, and the request is tried again later. An
+// older peer's answer is taken only into room for a facility update.
+TEST_F(Quorum, ARouterBackendRequestHoldsItsLinkReasonFromItsSendingToItsFailure) {
+  const char* kB1 = "10.1.2.8";
+  ncf_fdb_t* f = Facility("QN", 2, {{kB1, 4}});
+  ncf_ndb_t* b = Node(kB1);
+  b->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits in its buffer
+  ncf_cbd_t cbd{b, f};
+  ncf_hdl_be_rtr_loss(env_sbs_ncf, ncf_ev_rtr_be_loss, &cbd, sizeof cbd);
+  ASSERT_EQ(f->rcbs.size(), 1u);
+  EXPECT_EQ(Block(f, kB1)->fac_reasons & FAC_TRBELNK, 0u);
+  const uint32_t sent = b->ndb_cn_ncf_queries_sent;
+  uint32_t id = f->fdb_id;
+  tim_cancel_timer(f->fdb_tid);
+  ncf_hdl_reconnect_timeout(env_sbs_ncf, NCF_EVT_RECONNECT, &id, sizeof id);
+  // Sent, no answer yet: the reason is held.
+  EXPECT_EQ(b->ndb_cn_ncf_queries_sent, sent + 1);
+  EXPECT_NE(Block(f, kB1)->fac_reasons & FAC_TRBELNK, 0u);
+  EXPECT_EQ(b->ndb_reasons, 1u);
+  EXPECT_FALSE(Block(f, kB1)->fac_event_bits & EV_RTR_BE_GAIN);
+  // The link goes before the answer: the reason goes back.
+  qrm_hdl_nodeunconfig(b);
+  EXPECT_EQ(Block(f, kB1)->fac_reasons & FAC_TRBELNK, 0u);
+  EXPECT_EQ(b->ndb_reasons, 0u);
+  EXPECT_EQ(b->ndb_cn_ncf_failcode, QRM_STS_LINKFAIL);
+  EXPECT_EQ(f->rcbs.size(), 1u);  // tried again later
+  if (f->fdb_tid) tim_cancel_timer(f->fdb_tid);
+  f->fdb_tid = 0;
+  for (ncf_rcb_t* r : f->rcbs) ncf_free_rcb(r);
+  f->rcbs.clear();
+  b->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
+  // An older peer's answer: refused without room for a facility update or
+  // when it is no facility update.
+  const uint8_t other[] = {NCF_HDR_TYP, 2, 0, 0};
+  uint8_t out[NCF_FPD_LEN];
+  uint32_t room = NCF_FPD_LEN - 1;
+  EXPECT_EQ(ncf__convert_v2_fpd_response(b, other, sizeof other, out, &room, nullptr), NCF_W_LISTOOSML);
+  room = NCF_FPD_LEN;
+  EXPECT_EQ(ncf__convert_v2_fpd_response(b, other, sizeof other, out, &room, nullptr), NCF_W_BADPARAM);
+}
+
 // Every initial negotiation of a router with its backends counts until its
 // first outcome; once none is open the facility's initial negotiations are
 // done (event 4). A connection refused by the partner's software is not

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/kernel/err.h"
 #include "router/lib/netcfg/rsc.h"
 #include "router/lib/netcfg/rsc_engine.h"
 
@@ -181,11 +182,65 @@ TEST(RoutingKeyRangeTree, RandomInsertionsDeletionsAndLookupsMatchAReference) {
     ASSERT_TRUE(balanced) << "step " << step;
     // An AVL tree of n nodes is at most 1.45 log2(n + 2) high.
     ASSERT_LE(h, 1.45 * std::log2(t.ranges.size() + 2.0) + 1) << t.ranges.size();
-    std::vector<rsc_krb_t*> inorder = rsc_tree_ranges(&t.tree);
+    std::vector<rsc_krb_t*> inorder;
+    rsc_lib_traverse_tree(
+        &t.tree,
+        [](rsc_node_header_t* n, void* p) {
+          static_cast<std::vector<rsc_krb_t*>*>(p)->push_back(rsc_node_krb(n));
+          return 1;
+        },
+        &inorder);
     ASSERT_EQ(inorder.size(), t.ranges.size());
     size_t i = 0;
     for (auto& [l, r] : t.ranges) ASSERT_EQ(inorder[i++], r.second.get());
   }
+}
+
+// The walk of the ranges goes in key order and stops at the first action
+// that returns 0, with 0; a failure status from an action stops the
+// process with its text. A facility's walk is the walk of its tree.
+TEST(RoutingKeyRangeTree, TheWalkGoesInKeyOrderAndStopsWhereItsActionSays) {
+  TreeFixture t;
+  for (uint32_t lo : {50u, 10u, 90u, 30u, 70u}) t.Insert(lo, lo + 5);
+  struct Walk {
+    std::vector<uint32_t> lows;
+    size_t stop_after;
+  };
+  auto visit = [](rsc_node_header_t* n, void* p) {
+    auto* w = static_cast<Walk*>(p);
+    uint32_t lo;
+    std::memcpy(&lo, rsc_node_krb(n)->krb_low_bound.data(), 4);
+    w->lows.push_back(lo);
+    return w->lows.size() == w->stop_after ? 0 : 1;
+  };
+  const struct {
+    size_t stop_after;
+    int result;
+    std::vector<uint32_t> lows;
+  } cases[] = {
+      {0, 1, {10, 30, 50, 70, 90}},
+      {1, 0, {10}},
+      {3, 0, {10, 30, 50}},
+      {5, 0, {10, 30, 50, 70, 90}},
+  };
+  for (const auto& c : cases) {
+    Walk w{{}, c.stop_after};
+    EXPECT_EQ(rsc_lib_traverse_tree(&t.tree, visit, &w), c.result) << c.stop_after;
+    EXPECT_EQ(w.lows, c.lows) << c.stop_after;
+  }
+  rsc_fad_t d;
+  d.tree.root = t.tree.root;
+  d.tree.ksd = t.tree.ksd;
+  Walk all{{}, 0};
+  EXPECT_EQ(rsc_traverse_tree(&d, visit, &all), QBX_STS_OK);
+  EXPECT_EQ(all.lows, (std::vector<uint32_t>{10, 30, 50, 70, 90}));
+  Walk some{{}, 2};
+  EXPECT_EQ(rsc_traverse_tree(&d, visit, &some), QBX_STS_OK);
+  EXPECT_EQ(some.lows.size(), 2u);
+  d.tree.root = nullptr;
+  EXPECT_DEATH(rsc_lib_traverse_tree(
+                   &t.tree, [](rsc_node_header_t*, void*) { return static_cast<int>(QBX_STS_INVMSGFMT); }, nullptr),
+               err_qbx_message_text(QBX_STS_INVMSGFMT));
 }
 
 TEST(RoutingKeyRangeTree, RisingInsertionsStayLogarithmic) {

@@ -450,3 +450,79 @@ TEST(CrmMsgV2, OlderMessagesThatDoNotFitAreRefused) {
   EXPECT_EQ(crm_cnv_to_v2(m.data(), m.size(), false, &back), QBX_STS_INVTXBUFLEN);
   EXPECT_EQ(crm_cnv_to_v2(m.data(), 70, false, &back), QBX_STS_PROTOCOL);
 }
+
+// The conversions the transaction manager gives the query/response manager
+// for older peers: a message to one goes in its older form and byte order
+// (one that has none is not sent), a message from one comes in its current
+// form, and one that does not read is refused and takes its link down. A
+// current peer's message is not converted again by the dispatcher: an
+// older form handed to it as it is does not read.
+TEST(CrmMsgV2, OlderPeersGetAndGiveTheirFormThroughTheManagersConversions) {
+  constexpr int kEvBadPeerMsg = 8;
+  router_test::StartKernel();
+  evt_listen(env_sbs_crm, kEvBadPeerMsg, CountBadPeer);
+  ncf_ndb_t big, little;
+  big.ndb_name = "BIG";
+  big.ndb_attr |= NDB_AT_BENDIAN;
+  little.ndb_name = "LITTLE";
+  for (ncf_ndb_t* n : {&big, &little}) n->ndb_vers = 19940400;
+  const std::vector<uint8_t> vreq = crm_build_vreq(OlderHdr(crm_be_vreq_from_tr), 7);
+  for (ncf_ndb_t* n : {&big, &little}) {
+    const bool is_big = n == &big;
+    std::vector<uint8_t> expected;
+    ASSERT_EQ(crm_cnv_to_v2(vreq.data(), vreq.size(), is_big, &expected), QBX_STS_OK);
+    std::vector<uint8_t> out;
+    const int dtype = static_cast<int>(crm_data_type_of(vreq[0]));
+    ASSERT_EQ(qrm_marshal_output_msg(n, vreq.data(), static_cast<uint32_t>(vreq.size()), &dtype, crm_user_rtn,
+                                     nullptr, &out),
+              1)
+        << n->ndb_name;
+    EXPECT_EQ(out, expected) << n->ndb_name;
+    // Back in the current form, with this node's unique id part.
+    std::vector<uint8_t> host(out.size() + out.size() / 5 + 100 + 536);
+    uint32_t hlen = static_cast<uint32_t>(host.size());
+    evt_dispatch();
+    g_bad_peer_events = 0;
+    ASSERT_EQ(crm_v2cnvrt_rtn(n, out.data(), static_cast<uint32_t>(out.size()), host.data(), &hlen, nullptr),
+              QBX_STS_OK)
+        << n->ndb_name;
+    host.resize(hlen);
+    crm_msg_view_t v;
+    ASSERT_TRUE(crm_read_msg(host.data(), host.size(), &v, nullptr)) << n->ndb_name;
+    EXPECT_EQ(v.hdr.code, crm_be_vreq_from_tr);
+    EXPECT_EQ(v.nr_tx_enqs, 7u);
+    // Cut short, or too big for the manager's buffer: refused, the link goes.
+    const struct {
+      const char* what;
+      uint32_t len;
+      uint32_t room;
+    } refused[] = {{"cut short", static_cast<uint32_t>(out.size() - 1), 1000}, {"no room", static_cast<uint32_t>(out.size()), 8}};
+    for (const auto& c : refused) {
+      evt_dispatch();
+      g_bad_peer_events = 0;
+      uint32_t room = c.room;
+      EXPECT_TRUE(QBX_STATUS_FAILED(crm_v2cnvrt_rtn(n, out.data(), c.len, host.data(), &room, nullptr))) << c.what;
+      evt_dispatch();
+      EXPECT_EQ(g_bad_peer_events, 1) << c.what;
+    }
+  }
+  // An enquiry whose data is too long for the older form's 16 bits: not
+  // sent to an older peer.
+  const std::string large(70000, 'x');
+  const std::vector<uint8_t> enq =
+      crm_build_enq(OlderHdr(crm_tr_enq_from_fe), {1, 0, 4, static_cast<uint32_t>(large.size())}, large.data(), "");
+  std::vector<uint8_t> out;
+  const int enq_type = static_cast<int>(crm_data_type_of(enq[0]));
+  EXPECT_EQ(qrm_marshal_output_msg(&big, enq.data(), static_cast<uint32_t>(enq.size()), &enq_type, crm_user_rtn,
+                                   nullptr, &out),
+            -1);
+  // The dispatcher reads what it gets as the current form.
+  std::vector<uint8_t> v2;
+  ASSERT_EQ(crm_cnv_to_v2(vreq.data(), vreq.size(), true, &v2), QBX_STS_OK);
+  ncf_fdb_t fac{};
+  evt_dispatch();
+  g_bad_peer_events = 0;
+  EXPECT_EQ(crm_query_dispatch(nullptr, v2.data(), static_cast<uint32_t>(v2.size()), &big, &fac, 0), QBX_STS_OK);
+  evt_dispatch();
+  EXPECT_EQ(g_bad_peer_events, 1);
+}
