@@ -238,6 +238,8 @@ TEST(RoutingKeyRangeTree, TheWalkGoesInKeyOrderAndStopsWhereItsActionSays) {
   EXPECT_EQ(rsc_traverse_tree(&d, visit, &some), QBX_STS_OK);
   EXPECT_EQ(some.lows.size(), 2u);
   d.tree.root = nullptr;
+  err_first_call();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(rsc_lib_traverse_tree(
                    &t.tree, [](rsc_node_header_t*, void*) { return static_cast<int>(QBX_STS_INVMSGFMT); }, nullptr),
                err_qbx_message_text(QBX_STS_INVMSGFMT));
