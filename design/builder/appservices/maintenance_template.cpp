@@ -362,7 +362,7 @@ void TemplateForm::OnLoad() {
   if (markers) {
     // With the row of command buttons the window opens taller by the row:
     // the markers move down by the difference of the two heights.
-    if (buttons) {
+    if (buttons && markers->wh_alt) {
       const forms::Twips taller = markers->wh_alt->Top - markers->wh->Top;
       markers->tl->Top += taller;
       markers->tl_called->Top += taller;

@@ -370,7 +370,9 @@ class TemplateForm : public MaintenanceForm {
   // area and its place from them (none: the frame's own size and place).
   struct SizeMarkers {
     platform::forms::Shape* wh;         // its Width the client width, its Top the client height
-    platform::forms::Shape* wh_alt;     // its Top the client height with the row of command buttons
+    // Its Top the client height with the row of command buttons; none for
+    // a window whose rows lie inside the client area.
+    platform::forms::Shape* wh_alt;
     platform::forms::Shape* tl;         // Left and Top - wh's Top: the place in the main window
     platform::forms::Shape* tl_called;  // the same from the calling window's corner
   };
