@@ -215,9 +215,12 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
   tab_attributes.Move(30, 690, 8625, 2805);
   for (forms::Frame* f : {&attr_frame, &ext1_frame}) {
     f->SetContainer(&tab_attributes);
-    f->Caption.clear();
     f->Move(45, 315, 8535, 2445);
   }
+  // The attributes' frame has no caption; the delete options' frame names
+  // its rows, whose fields have only the captions over their columns.
+  attr_frame.Caption.clear();
+  ext1_frame.Caption = "Delete Options";
   for (const Placed& p : placed) {
     p.label->SetContainer(&attr_frame);
     p.label->Caption = p.caption;

@@ -811,6 +811,10 @@ TEST_F(TableFormTest, TheWindowIsLaidOutAsDesigned) {
         // The database field, its panel and its label never show.
         for (const char* hidden : {"Pan_bas__database_name", "bas__database_name", "t_bas__database_name"})
           EXPECT_FALSE(f.Find(hidden)->Visible()) << hidden;
+        // The delete options' frame names the fields below its column
+        // captions; the attributes' frame has no caption.
+        EXPECT_EQ(f.ext1_frame.Caption, "Delete Options");
+        EXPECT_EQ(f.attr_frame.Caption, "");
         // The hidden buttons lie outside the client area.
         EXPECT_GE(f.picture_hide_buttons.Left, f.ScaleWidth());
       });
