@@ -358,10 +358,27 @@ void TemplateForm::OnLoad() {
     return;
   }
   Tag = std::to_string(n);
-  SetClientSize(kClientWidth, kClientHeight + (buttons ? kButtonRow : 0));
-  pan_comm.Move(60, kClientHeight, kClientWidth - 120, kButtonRow - 60);
-  Left = 0;
-  Top = 0;
+  const SizeMarkers* markers = support_.Modal() ? nullptr : Markers();
+  if (markers) {
+    // With the row of command buttons the window opens taller by the row:
+    // the markers move down by the difference of the two heights.
+    if (buttons && markers->wh_alt) {
+      const forms::Twips taller = markers->wh_alt->Top - markers->wh->Top;
+      markers->tl->Top += taller;
+      markers->tl_called->Top += taller;
+      markers->wh->Top = markers->wh_alt->Top;
+    }
+    Width = markers->wh->Width + (Width - ScaleWidth());
+    Height = markers->wh->Top + (Height - ScaleHeight());
+    Left = markers->tl->Left;
+    Top = markers->tl->Top - markers->wh->Top;
+    LayOutClientArea(buttons);
+  } else {
+    SetClientSize(kClientWidth, kClientHeight + (buttons ? kButtonRow : 0));
+    pan_comm.Move(60, kClientHeight, kClientWidth - 120, kButtonRow - 60);
+    Left = 0;
+    Top = 0;
+  }
   if (support_.Modal()) {
     Caption = OwnCaption();
     Left = (forms::Screen().Width - Width) / 2;
@@ -370,7 +387,10 @@ void TemplateForm::OnLoad() {
     // A calling window's caption ("WOLK_TOP_MENU", "WOLK_TOP_MENU_TAB" and
     // "WOLK_TOP_MENU_VIEW" are context words instead).
     Caption = gVsOpenerCaption + ", (Maintain)";
-    if (gVoOpenerForm) {
+    if (gVoOpenerForm && markers) {
+      Left = gVoOpenerForm->Left + markers->tl_called->Left;
+      Top = gVoOpenerForm->Top + (markers->tl_called->Top - markers->wh->Top);
+    } else if (gVoOpenerForm) {
       Left = gVoOpenerForm->Left + 240;
       Top = gVoOpenerForm->Top + 240;
     }

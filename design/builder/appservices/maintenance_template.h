@@ -366,6 +366,20 @@ class TemplateForm : public MaintenanceForm {
   // The delete's where-used check, after the question, with DATA taken from
   // the screen: false after the refusal was shown (nothing is deleted).
   virtual bool DeleteAllowed() { return true; }
+  // The window's size and place markers, for a window that takes its client
+  // area and its place from them (none: the frame's own size and place).
+  struct SizeMarkers {
+    platform::forms::Shape* wh;         // its Width the client width, its Top the client height
+    // Its Top the client height with the row of command buttons; none for
+    // a window whose rows lie inside the client area.
+    platform::forms::Shape* wh_alt;
+    platform::forms::Shape* tl;         // Left and Top - wh's Top: the place in the main window
+    platform::forms::Shape* tl_called;  // the same from the calling window's corner
+  };
+  virtual const SizeMarkers* Markers() const { return nullptr; }
+  // Lays the window out inside the client area that the markers gave it
+  // (run at load once the size is set; `buttons` when the row shows).
+  virtual void LayOutClientArea(bool /*buttons*/) {}
   // What follows "[ n]" in the caption of a window of its own: the current
   // design module (" [CUSTMAS] "); the dictionary windows show nothing there.
   virtual std::string CaptionSuffix() const;

@@ -83,6 +83,21 @@ FormatForm::FormatForm() : TemplateForm("fmtma_mB", "Maintain Format", fmtma_ms(
     c->TabIndex = tab++;
   KeepUpperCase(bas__format_code);
   KeepUpperCase(bas__format_string);
+  // The client area is 8040 wide: the key frame leaves room on its right
+  // for the browse buttons, the attributes end above the row of command
+  // buttons at 2730, which is 465 high.
+  key_frame.Move(60, 0, 6060, 720);
+  com_guide.Move(4740, 240, 1200, 330);
+  pan_browse.Move(6180, 150, 1800, 420);
+  attr_frame.Move(60, 780, 7920, 1920);
+  pan_comm.Move(60, 2730, 7920, 465);
+  picture_hide_buttons.Move(8100, 45, 600, 420);
+  shape_size_wh.Move(0, 2745, 8040, 240);
+  shape_size_wh_alt.Move(0, 3240, 8040, 240);
+  shape_size_tl.Move(60, 4200, 1455, 240);
+  shape_size_tl_called.Move(60, 4200, 1005, 240);
+  for (forms::Shape* s : {&shape_size_wh, &shape_size_wh_alt, &shape_size_tl, &shape_size_tl_called})
+    s->SetVisible(false);
 
   FieldRules code;
   code.control = &bas__format_code;
@@ -151,6 +166,12 @@ FormatForm::FormatForm() : TemplateForm("fmtma_mB", "Maintain Format", fmtma_ms(
     DataToScreen();
     appservices::gVsFirstActivate = "Y";
   };
+}
+
+void FormatForm::LayOutClientArea(bool buttons) {
+  // Without the row the window ends 15 twips below the row's top edge: the
+  // row is kept wholly below the client area instead of showing that sliver.
+  pan_comm.Top = buttons ? 2730 : shape_size_wh.Top;
 }
 
 void FormatForm::ScreenToData() {

@@ -22,6 +22,11 @@ class FormatForm : public appservices::TemplateForm {
   platform::forms::TextBox bas__format_code{this, "bas__format_code"}, bas__description{this, "bas__description"},
       bas__format_string{this, "bas__format_string"}, bas__def_value{this, "bas__def_value"},
       bas__error_message{this, "bas__error_message"};
+  // The size and place markers: the client area 8040 wide and 2745 high
+  // (3240 with the row of command buttons), opened 60 from the left and
+  // 1455 from the top of the main window, or of the calling window.
+  platform::forms::Shape shape_size_wh{this, "shape_size_wh"}, shape_size_wh_alt{this, "shape_size_wh_alt"},
+      shape_size_tl{this, "shape_size_tl"}, shape_size_tl_called{this, "shape_size_tl_called"};
 
   void ScreenToData() override;
   void DataToScreen() override;
@@ -34,6 +39,8 @@ class FormatForm : public appservices::TemplateForm {
   // The explorer reads its branch of this kind again.
   void RefreshManager() override;
   std::string CaptionSuffix() const override { return ""; }
+  const SizeMarkers* Markers() const override { return &markers_; }
+  void LayOutClientArea(bool buttons) override;
   // This window closes its call failures with a full stop.
   std::string CallFailedStop() const override { return "."; }
   platform::forms::Control& KeyField() override { return bas__format_code; }
@@ -57,6 +64,7 @@ class FormatForm : public appservices::TemplateForm {
   void EnableErrorMessage();
   std::string CheckErrorMessage();
   bool DeleteAllowed() override;
+  SizeMarkers markers_{&shape_size_wh, &shape_size_wh_alt, &shape_size_tl, &shape_size_tl_called};
 };
 
 appservices::MaintenanceSupport& fmtma_ms();

@@ -171,84 +171,113 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
   tab_attributes.Add("Attributes", "Attributes");
   tab_attributes.Add("DeleteOptions", "Delete Options");
   tab_attributes.TabStop = false;
-  bas__table_name.SetContainer(&key_frame);
-  t_bas__table_name.SetContainer(&key_frame);
   struct Placed {
     forms::Label* label;
     forms::TextBox* box;
     const char* caption;
     int max_length;
+    int label_left, label_top, left, top, width;
   };
-  const Placed placed[] = {{&t_bas__comment_text, &bas__comment_text, "Description:", 25},
-                           {&t_bas__table_name_long, &bas__table_name_long, "Table (DB):", 31},
-                           {&t_bas__version, &bas__version, "Version:", 5},
-                           {&t_bas__cre_date, &bas__cre_date, "Creation Date:", 6},
-                           {&t_bas__cre_sign, &bas__cre_sign, "Signature:", 3},
-                           {&t_bas__mod_date, &bas__mod_date, "Modify Date:", 6},
-                           {&t_bas__mod_sign, &bas__mod_sign, "Signature:", 3},
-                           {&t_bas__database_name, &bas__database_name, "Database:", 31}};
+  const Placed placed[] = {{&t_bas__comment_text, &bas__comment_text, "Description:", 25, 120, 330, 1500, 285, 4095},
+                           {&t_bas__table_name_long, &bas__table_name_long, "Table (DB):", 31, 120, 675, 1500, 630, 5055},
+                           {&t_bas__version, &bas__version, "Version:", 5, 120, 1020, 1500, 975, 885},
+                           {&t_bas__cre_date, &bas__cre_date, "Creation Date:", 6, 120, 1455, 1500, 1410, 885},
+                           {&t_bas__cre_sign, &bas__cre_sign, "Signature:", 3, 2730, 1455, 3750, 1410, 570},
+                           {&t_bas__mod_date, &bas__mod_date, "Modify Date:", 6, 120, 1800, 1500, 1770, 885},
+                           {&t_bas__mod_sign, &bas__mod_sign, "Signature:", 3, 2715, 1800, 3750, 1770, 570},
+                           {&t_bas__database_name, &bas__database_name, "Database:", 31, 120, 2490, 1500, 2460, 5055}};
+  // The client area is 8760 x 4080; the markers below it give its size and
+  // its place in the main window (90, 300) or from the calling window.
+  shape_size_wh.Move(-30, 4080, 8760, 240);
+  shape_size_tl.Move(90, 4380, 1455, 240);
+  shape_size_tl_called.Move(90, 4380, 1005, 240);
+  for (forms::Shape* s : {&shape_size_wh, &shape_size_tl, &shape_size_tl_called}) s->SetVisible(false);
+  // The key area; its top edge lies on the window's, so that the whole frame
+  // is seen.
+  key_frame.Move(30, 0, 8625, 645);
+  t_bas__table_name.SetContainer(&key_frame);
   t_bas__table_name.Caption = "Table Name:";
-  t_bas__table_name.Move(120, 300, 1600, 240);
-  bas__table_name.Move(1800, 240, 2700, 300);
+  t_bas__table_name.Move(120, 270, 1155, 240);
+  InPanel(bas__table_name, key_frame, 1500, 210, 3285, 300);
   bas__table_name.MaxLength = 20;
-  // One row a field; each signature sits on its date's row, so that every
-  // field fits the attributes frame.
-  int top = 240;
+  com_guide.Move(7695, 225, 825, 375);
+  // The browse buttons lie in the key area, left of the guide.
+  pan_browse.SetContainer(&key_frame);
+  pan_browse.Move(5955, 135, 1545, 465);
+  {
+    int left = 45;
+    for (forms::CommandButton* b : {&com_first, &com_prev, &com_next, &com_last}) {
+      b->Move(left, 45, 375, 375);
+      left += 360;
+    }
+  }
+  // The two pages in the tab control, each a frame without caption.
+  tab_attributes.Move(30, 690, 8625, 2805);
+  for (forms::Frame* f : {&attr_frame, &ext1_frame}) {
+    f->SetContainer(&tab_attributes);
+    f->Move(45, 315, 8535, 2445);
+  }
+  // The attributes' frame has no caption; the delete options' frame names
+  // its rows, whose fields have only the captions over their columns.
+  attr_frame.Caption.clear();
+  ext1_frame.Caption = "Delete Options";
   for (const Placed& p : placed) {
     p.label->SetContainer(&attr_frame);
-    p.box->SetContainer(&attr_frame);
     p.label->Caption = p.caption;
     p.box->MaxLength = p.max_length;
-    if (p.box == &bas__cre_sign || p.box == &bas__mod_sign) {
-      top -= 360;
-      p.label->Move(3000, top + 60, 1000, 240);
-      p.box->Move(4000, top, 800, 300);
-    } else {
-      p.label->Move(120, top + 60, 1600, 240);
-      p.box->Move(1800, top, p.box == &bas__cre_date || p.box == &bas__mod_date ? 1100 : 3000, 300);
-    }
-    top += 360;
+    p.label->Move(p.label_left, p.label_top, p.left - p.label_left - 60, 240);
+    InPanel(*p.box, attr_frame, p.left, p.top, p.width, 300);
   }
   // The database field carries its column but never shows and never takes
   // the focus.
   t_bas__database_name.SetVisible(false);
   bas__database_name.SetVisible(false);
+  bas__database_name.container()->SetVisible(false);
   ext1_frame.SetVisible(false);
-  for (auto [label, caption, left] : {std::tuple{&t_bas__delete_code_09, "Option:", 120},
-                                      std::tuple{&t_bas__child_table_01, "Child Table:", 915},
-                                      std::tuple{&Label1, "Option:", 4365}, std::tuple{&Label2, "Child Table:", 5190}}) {
+  for (auto [label, caption, left, width] : {std::tuple{&t_bas__delete_code_09, "Option:", 120, 735},
+                                             std::tuple{&t_bas__child_table_01, "Child Table:", 915, 1155},
+                                             std::tuple{&Label1, "Option:", 4365, 765},
+                                             std::tuple{&Label2, "Child Table:", 5190, 1155}}) {
     label->SetContainer(&ext1_frame);
     label->Caption = caption;
-    label->Move(left, 180, 1000, 240);
+    label->Move(left, 180, width, 240);
   }
   // Rows 1 to 5 on the left, 6 to 10 on the right; the child table of a
   // row stands a little lower than its option.
   for (int i = 0; i < 10; ++i) {
     const int column = i / 5, row = i % 5;
-    delete_code[static_cast<std::size_t>(i)]->SetContainer(&ext1_frame);
-    child_table[static_cast<std::size_t>(i)]->SetContainer(&ext1_frame);
-    delete_code[static_cast<std::size_t>(i)]->Move(column == 0 ? 120 : 4365, 420 + 390 * row, 630, 315);
-    child_table[static_cast<std::size_t>(i)]->Move(column == 0 ? 885 : 5160, 450 + 390 * row, 3285, 300);
+    InPanel(*delete_code[static_cast<std::size_t>(i)], ext1_frame, column == 0 ? 120 : 4365, 420 + 390 * row, 720,
+            390, 315);
+    InPanel(*child_table[static_cast<std::size_t>(i)], ext1_frame, column == 0 ? 885 : 5160, 450 + 390 * row, 3285,
+            300);
     child_table[static_cast<std::size_t>(i)]->MaxLength = 20;
   }
   Func(2).Caption = "Tables...";
   com_func_2_alt.Caption = "T&ables...";
   com_ext_1().Caption = "Delete &Options...";
   com_ext_1_alt.Caption = "Delete &Options...";
+  // The full row and the reduced one lie in one place; the options bring
+  // one to the front.
+  pan_comm.SetVisible(false);
+  pan_comm_2.Move(0, 3510, 8610, 465);
+  pan_comm_1.Move(45, 3510, 8565, 465);
   {
-    int left = 60;
+    int left = 90;
     for (forms::CommandButton* b : {&com_close, &com_save, &com_delete, &com_func_2_alt, &com_helpF1}) {
       b->SetContainer(&pan_comm_2);
-      b->Move(left, 45, 1020, 375);
-      left += 1080;
+      b->Move(left, 45, 1140, 375);
+      left += 1215;
     }
     com_ext_1_alt.SetContainer(&pan_comm_2);
-    com_ext_1_alt.Move(left, 45, 1560, 375);
+    com_ext_1_alt.Move(6570, 45, 1965, 375);
     Func(2).SetContainer(&pan_comm_1);
     Func(2).Move(45, 45, 1140, 375);
     com_ext_1().SetContainer(&pan_comm_1);
     com_ext_1().Move(1260, 45, 1965, 375);
   }
+  // Right of the client area, over the buttons kept there for the keys
+  // and the main window.
+  picture_hide_buttons.Move(8775, 45, 960, 4110);
   // The tab order: the default button (without a tab stop), the key, the
   // attributes, the delete options row by row, then the command buttons
   // and the browse buttons.
@@ -731,13 +760,19 @@ void TableForm::AreaButtons() {
   if (!(appservices::gVsEnterFromField == "Y" && state.FormMode == "UPDATE")) ShowPage(0);
 }
 
+void TableForm::InPanel(forms::Control& box, forms::Control& area, int left, int top, int width, int height,
+                        int box_height) {
+  panels_.push_back(std::make_unique<forms::Panel3D>(this, "Pan_" + box.name()));
+  forms::Panel3D& panel = *panels_.back();
+  panel.SetContainer(&area);
+  panel.Move(left, top, width, height);
+  box.SetContainer(&panel);
+  box.Move(45, 45, width - 90, box_height);
+}
+
 void TableForm::PlaceButtonRows() {
   const bool full = appservices::gVsCommandButtonsMtab == "Y";
   // Both rows lie in the client area, one in front of the other.
-  SetClientSize(appservices::kClientWidth, appservices::kClientHeight + appservices::kButtonRow);
-  pan_comm.SetVisible(false);
-  for (forms::Panel3D* p : {&pan_comm_1, &pan_comm_2})
-    p->Move(60, appservices::kClientHeight, appservices::kClientWidth - 120, appservices::kButtonRow - 60);
   (full ? pan_comm_2 : pan_comm_1).ZOrder(forms::vbBringToFront);
   for (forms::CommandButton* b : {&com_close, &com_save, &com_delete, &com_ext_1_alt, &com_func_2_alt})
     b->TabStop = full;

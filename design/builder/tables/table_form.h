@@ -52,6 +52,9 @@ class TableForm : public appservices::TemplateForm {
   // Options).
   platform::forms::Panel3D pan_comm_1{this, "pan_comm_1"}, pan_comm_2{this, "pan_comm_2"};
   platform::forms::CommandButton com_func_2_alt{this, "com_func_2_alt"}, com_ext_1_alt{this, "com_ext_1_alt"};
+  // The size and place markers below the client area.
+  platform::forms::Shape shape_size_wh{this, "shape_size_wh"}, shape_size_tl{this, "shape_size_tl"},
+      shape_size_tl_called{this, "shape_size_tl_called"};
   platform::forms::CommandButton& com_func_2() { return Func(2); }
   platform::forms::CommandButton& com_ext_1() { return Numbered("com_ext_", 1); }
 
@@ -112,6 +115,14 @@ class TableForm : public appservices::TemplateForm {
   void DefaultCode(int row, bool skipped);
   void AfterLookup();
   void PlaceButtonRows();
+  // Puts a field into a 3-D panel "Pan_" + its name in `area`: the field
+  // at 45, 45, 90 narrower than the panel and `box_height` high.
+  void InPanel(platform::forms::Control& box, platform::forms::Control& area, int left, int top, int width,
+               int height, int box_height = 210);
+  const SizeMarkers* Markers() const override { return &markers_; }
+
+  SizeMarkers markers_{&shape_size_wh, nullptr, &shape_size_tl, &shape_size_tl_called};
+  std::vector<std::unique_ptr<platform::forms::Panel3D>> panels_;
 
   std::vector<std::unique_ptr<platform::forms::Control>> option_controls_;
   bool deleting_ = false;

@@ -4,6 +4,8 @@
 
 #include <ostream>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/dict_domains/domain_forms.h"
@@ -189,6 +191,111 @@ TEST_P(FormatFormDbmsTest, RefusesToDeleteAFormatInUse) {
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
 }
+
+// The window's size and place from its markers, with and without the row
+// of command buttons: the client area, the place in the main window, the
+// second instance one title bar lower and further right, a window opened
+// from another window at the markers' offset from that window's corner, and
+// the same numbers again after the windows were closed and one reopened.
+struct MarkerCase {
+  const char* buttons;  // gVsCommandButtonsMtab
+  int client_height, comm_top;
+};
+
+void PrintTo(const MarkerCase& c, std::ostream* os) { *os << "row " << c.buttons; }
+
+class FormatMarkerTest : public FormatFormTest, public ::testing::WithParamInterface<MarkerCase> {
+ protected:
+  void TearDown() override {
+    appservices::gVsCommandButtonsMtab = "Y";
+    FormatFormTest::TearDown();
+  }
+};
+
+TEST_P(FormatMarkerTest, SizesAndPlacesTheWindowByItsMarkers) {
+  const MarkerCase& c = GetParam();
+  struct Box {
+    const char* name;
+    forms::Twips left, top, width, height;
+  };
+  auto expect_layout = [&c](FormatForm& f) {
+    EXPECT_EQ(f.Left, 60);
+    EXPECT_EQ(f.Top, 1455);
+    EXPECT_EQ(f.ScaleWidth(), 8040);
+    EXPECT_EQ(f.ScaleHeight(), c.client_height);
+    const Box boxes[] = {{"pan_comm", 60, c.comm_top, 7920, 465},
+                         {"key_frame", 60, 0, 6060, 720},
+                         {"pan_browse", 6180, 150, 1800, 420},
+                         {"attr_frame", 60, 780, 7920, 1920},
+                         {"shape_size_wh", 0, c.client_height, 8040, 240}};
+    for (const Box& b : boxes) {
+      forms::Control* ctl = f.Find(b.name);
+      ASSERT_NE(ctl, nullptr) << b.name;
+      EXPECT_EQ(std::tuple(ctl->Left, ctl->Top, ctl->Width, ctl->Height),
+                std::tuple(b.left, b.top, b.width, b.height))
+          << b.name;
+    }
+    // The attributes end above the row, which lies whole inside the client
+    // area when shown and whole below it when not.
+    EXPECT_LE(f.attr_frame.Top + f.attr_frame.Height, 2730);
+    EXPECT_EQ(f.pan_comm.Top + f.pan_comm.Height <= f.ScaleHeight(), std::string(c.buttons) == "Y");
+    EXPECT_EQ(f.pan_comm.Top >= f.ScaleHeight(), std::string(c.buttons) == "N");
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  // The builder's options are read at its start.
+  user.Check([&] { appservices::gVsCommandButtonsMtab = c.buttons; });
+  Open(user)
+      .Check([&] { expect_layout(Form()); })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("fmtma_m_item"))
+      .Check([&] {
+        FormatForm& f = Form(1);
+        EXPECT_EQ(f.Caption, "Maintain Format[ 2]");
+        const forms::Twips step = f.Height - f.ScaleHeight() - (f.Width - f.ScaleWidth()) / 2;
+        EXPECT_GT(step, 0);
+        EXPECT_EQ(std::pair(f.Left, f.Top), std::pair(60 + step, 1455 + step));
+        EXPECT_EQ(f.ScaleHeight(), c.client_height);
+      })
+      .Do("called", [&] { fmtma_ms_OpenForm({"domma_mB", 0, "Maintain Domain[ 1]", &Form(0)}); })
+      .Check([&] {
+        FormatForm& f = Form(2);
+        EXPECT_EQ(f.Caption, "Maintain Domain[ 1], (Maintain)");
+        EXPECT_EQ(std::pair(f.Left, f.Top), std::pair(Form(0).Left + 60, Form(0).Top + 1455));
+        EXPECT_EQ(f.ScaleWidth(), 8040);
+        EXPECT_EQ(f.ScaleHeight(), c.client_height);
+      })
+      .Escape()
+      .Escape()
+      .Check([&] {
+        EXPECT_TRUE(State(0).InUse);
+        EXPECT_FALSE(State(1).InUse);
+        EXPECT_FALSE(State(2).InUse);
+      })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("fmtma_m_item"))
+      .Check([&] {
+        // Slot 1 again, on the window object it had before.
+        EXPECT_EQ(Form(1).Caption, "Maintain Format[ 2]");
+        EXPECT_EQ(Form(1).ScaleHeight(), c.client_height);
+        EXPECT_EQ(Form(1).pan_comm.Top, c.comm_top);
+        EXPECT_EQ(Form(1).shape_size_tl.Top - Form(1).shape_size_wh.Top, 1455);
+      })
+      .Escape()
+      .Escape()
+      .Check([&] { EXPECT_TRUE(fmtma_ms().OpenWindows().empty()); })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("fmtma_m_item"))
+      .Check([&] {
+        EXPECT_EQ(Form().Caption, "Maintain Format[ 1]");
+        expect_layout(Form());
+      })
+      .Escape();
+  Start(user);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FormatMarkerTest,
+                         ::testing::Values(MarkerCase{"Y", 3240, 2730}, MarkerCase{"N", 2745, 2745}));
 
 // Opened from the explorer for a stored format, straight into its record.
 TEST_P(FormatFormDbmsTest, TheExplorerOpensStraightIntoTheRecord) {

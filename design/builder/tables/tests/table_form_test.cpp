@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <tuple>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
@@ -369,12 +371,28 @@ TEST_F(TableFormTest, DeleteOptionsAreCheckedWhenTheirFieldsAreLeft) {
           EXPECT_EQ(h.label->Left, h.left);
           EXPECT_EQ(h.label->Top, 180);
         }
+        // Each field in its panel, the panels in the frame.
         for (int k = 1; k <= 10; ++k) {
           const int row = (k - 1) % 5;
-          EXPECT_EQ(code(k).Left, k <= 5 ? 120 : 4365) << k;
-          EXPECT_EQ(code(k).Top, 420 + 390 * row) << k;
-          EXPECT_EQ(child(k).Left, k <= 5 ? 885 : 5160) << k;
-          EXPECT_EQ(child(k).Top, 450 + 390 * row) << k;
+          forms::Control* option = code(k).container();
+          forms::Control* table = child(k).container();
+          ASSERT_NE(option, nullptr);
+          ASSERT_NE(table, nullptr);
+          EXPECT_EQ(option->name(), "Pan_" + code(k).name());
+          EXPECT_EQ(table->name(), "Pan_" + child(k).name());
+          EXPECT_EQ(option->container(), &Form().ext1_frame);
+          EXPECT_EQ(table->container(), &Form().ext1_frame);
+          EXPECT_EQ(std::tuple(option->Left, option->Top, option->Width, option->Height),
+                    std::tuple(k <= 5 ? 120 : 4365, 420 + 390 * row, 720, 390))
+              << k;
+          EXPECT_EQ(std::tuple(code(k).Left, code(k).Top, code(k).Width, code(k).Height), std::tuple(45, 45, 630, 315))
+              << k;
+          EXPECT_EQ(std::tuple(table->Left, table->Top, table->Width, table->Height),
+                    std::tuple(k <= 5 ? 885 : 5160, 450 + 390 * row, 3285, 300))
+              << k;
+          EXPECT_EQ(std::tuple(child(k).Left, child(k).Top, child(k).Width, child(k).Height),
+                    std::tuple(45, 45, 3195, 210))
+              << k;
         }
       })
       .Do("into option 1", [&] { code(1).SetFocus(); })
@@ -722,6 +740,101 @@ TEST_F(TableFormTest, TheDictionaryManagerOpensItsCurrentTableOrANewOne) {
 
 // Instances: the lowest free number is taken again; with none in use the
 // arrays start over with one element.
+// The window as it loads from the menu: its client area and place from the
+// markers, each control where the window's design puts it (in twips, in its
+// container), the second window one title bar lower and further right, and
+// a window opened from another window 90 right of and 300 below it.
+TEST_F(TableFormTest, TheWindowIsLaidOutAsDesigned) {
+  struct Box {
+    const char* name;
+    const char* container;  // empty: the window
+    forms::Twips left, top, width, height;
+  };
+  const Box boxes[] = {
+      {"key_frame", "", 30, 0, 8625, 645},
+      {"t_bas__table_name", "key_frame", 120, 270, 1155, 240},
+      {"Pan_bas__table_name", "key_frame", 1500, 210, 3285, 300},
+      {"bas__table_name", "Pan_bas__table_name", 45, 45, 3195, 210},
+      {"com_guide", "key_frame", 7695, 225, 825, 375},
+      {"pan_browse", "key_frame", 5955, 135, 1545, 465},
+      {"com_first", "pan_browse", 45, 45, 375, 375},
+      {"com_prev", "pan_browse", 405, 45, 375, 375},
+      {"com_next", "pan_browse", 765, 45, 375, 375},
+      {"com_last", "pan_browse", 1125, 45, 375, 375},
+      {"tab_attributes", "", 30, 690, 8625, 2805},
+      {"attr_frame", "tab_attributes", 45, 315, 8535, 2445},
+      {"ext1_frame", "tab_attributes", 45, 315, 8535, 2445},
+      {"t_bas__comment_text", "attr_frame", 120, 330, 1320, 240},
+      {"Pan_bas__comment_text", "attr_frame", 1500, 285, 4095, 300},
+      {"bas__comment_text", "Pan_bas__comment_text", 45, 45, 4005, 210},
+      {"Pan_bas__table_name_long", "attr_frame", 1500, 630, 5055, 300},
+      {"t_bas__table_name_long", "attr_frame", 120, 675, 1320, 240},
+      {"Pan_bas__version", "attr_frame", 1500, 975, 885, 300},
+      {"t_bas__version", "attr_frame", 120, 1020, 1320, 240},
+      {"Pan_bas__cre_date", "attr_frame", 1500, 1410, 885, 300},
+      {"t_bas__cre_date", "attr_frame", 120, 1455, 1320, 240},
+      {"Pan_bas__cre_sign", "attr_frame", 3750, 1410, 570, 300},
+      {"t_bas__cre_sign", "attr_frame", 2730, 1455, 960, 240},
+      {"Pan_bas__mod_date", "attr_frame", 1500, 1770, 885, 300},
+      {"t_bas__mod_date", "attr_frame", 120, 1800, 1320, 240},
+      {"Pan_bas__mod_sign", "attr_frame", 3750, 1770, 570, 300},
+      {"t_bas__mod_sign", "attr_frame", 2715, 1800, 975, 240},
+      {"Pan_bas__database_name", "attr_frame", 1500, 2460, 5055, 300},
+      {"pan_comm_2", "", 0, 3510, 8610, 465},
+      {"com_close", "pan_comm_2", 90, 45, 1140, 375},
+      {"com_save", "pan_comm_2", 1305, 45, 1140, 375},
+      {"com_delete", "pan_comm_2", 2520, 45, 1140, 375},
+      {"com_func_2_alt", "pan_comm_2", 3735, 45, 1140, 375},
+      {"com_helpF1", "pan_comm_2", 4950, 45, 1140, 375},
+      {"com_ext_1_alt", "pan_comm_2", 6570, 45, 1965, 375},
+      {"pan_comm_1", "", 45, 3510, 8565, 465},
+      {"com_func_2", "pan_comm_1", 45, 45, 1140, 375},
+      {"com_ext_1", "pan_comm_1", 1260, 45, 1965, 375},
+      {"picture_hide_buttons", "", 8775, 45, 960, 4110},
+      {"shape_size_wh", "", -30, 4080, 8760, 240},
+      {"shape_size_tl", "", 90, 4380, 1455, 240},
+      {"shape_size_tl_called", "", 90, 4380, 1005, 240},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  NewTable(user)
+      .Check([&] {
+        TableForm& f = Form(0);
+        EXPECT_EQ(std::tuple(f.Left, f.Top, f.ScaleWidth(), f.ScaleHeight()), std::tuple(90, 300, 8760, 4080));
+        for (const Box& b : boxes) {
+          forms::Control* c = f.Find(b.name);
+          ASSERT_NE(c, nullptr) << b.name;
+          EXPECT_EQ(c->container() ? c->container()->name() : "", b.container) << b.name;
+          EXPECT_EQ(std::tuple(c->Left, c->Top, c->Width, c->Height), std::tuple(b.left, b.top, b.width, b.height))
+              << b.name;
+        }
+        // The database field, its panel and its label never show.
+        for (const char* hidden : {"Pan_bas__database_name", "bas__database_name", "t_bas__database_name"})
+          EXPECT_FALSE(f.Find(hidden)->Visible()) << hidden;
+        // The delete options' frame names the fields below its column
+        // captions; the attributes' frame has no caption.
+        EXPECT_EQ(f.ext1_frame.Caption, "Delete Options");
+        EXPECT_EQ(f.attr_frame.Caption, "");
+        // The hidden buttons lie outside the client area.
+        EXPECT_GE(f.picture_hide_buttons.Left, f.ScaleWidth());
+      });
+  NewTable(user).Check([&] {
+    TableForm& f = Form(1);
+    const forms::Twips step = f.Height - f.ScaleHeight() - (f.Width - f.ScaleWidth()) / 2;
+    EXPECT_GT(step, 0);
+    EXPECT_EQ(std::tuple(f.Left, f.Top, f.ScaleWidth(), f.ScaleHeight()),
+              std::tuple(90 + step, 300 + step, 8760, 4080));
+  });
+  user.Do("called", [&] { tabma_ms_OpenForm("colma_mB", 0, "Maintain Column[ 1]", &Form(1)); })
+      .Check([&] {
+        TableForm& f = Form(2);
+        EXPECT_EQ(f.Caption, "Maintain Column[ 1], (Maintain)");
+        EXPECT_EQ(std::tuple(f.Left, f.Top, f.ScaleWidth(), f.ScaleHeight()),
+                  std::tuple(Form(1).Left + 90, Form(1).Top + 300, 8760, 4080));
+      });
+  Start(user);
+}
+
 TEST_F(TableFormTest, WindowsTakeTheLowestFreeInstance) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
