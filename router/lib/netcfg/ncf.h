@@ -633,8 +633,11 @@ int qrm_node_init(ncf_ndb_t* ndb);
 int qrm_hdl_nodeunconfig(ncf_ndb_t* ndb);
 qbx_status_t qrm_declare_query_handler(uint16_t disp_code, qrm_qryhdlr_t handler,
                                        qrm_v2cnvrt_rtn_t v2cnvrt_rtn = nullptr);
+// `ignblk` (ignore blocking) and `pquota` (the context's quota) are taken
+// and have no effect.
 qbx_status_t qrm_dcl_query_context(qrm_qcr_t** ctx, uint16_t e_class, uint16_t dsp_code, qrm_rsp_rtn_t call_addr,
-                                   uint32_t retry_tmo, qrm_v2cnvrt_rtn_t v2cnvrt_rtn = nullptr);
+                                   uint32_t retry_tmo, uint32_t ignblk, uint32_t pquota,
+                                   qrm_v2cnvrt_rtn_t v2cnvrt_rtn = nullptr);
 qbx_status_t qrm_mdfy_query_context(qrm_qcr_t* ctx, uint32_t retry_tmo);
 // Converts an outgoing message for a peer of version 19940400 or lower:
 // (node, the caller's parameter, the message's type number or 0, message,

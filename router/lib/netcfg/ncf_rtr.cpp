@@ -589,8 +589,8 @@ qbx_status_t ncf_hdl_rtr_message(qrm_rsp_id_t*, const uint8_t* m, uint32_t len, 
 }
 
 void ncf_rtr_startup(void) {
-  qrm_dcl_query_context(&g_fpd, 0, 9, OnAnswer, 0);
-  qrm_dcl_query_context(&g_oneway, 2, 9, nullptr, 0);
+  qrm_dcl_query_context(&g_fpd, 0, 9, OnAnswer, 0, 1, 65536);
+  qrm_dcl_query_context(&g_oneway, 2, 9, nullptr, 0, 1, 0);
   evt_listen(kSbs, NCF_EVT_RECONNECT, ncf_hdl_reconnect_timeout);
   evt_listen(kSbs, ncf_ev_fe_rtr_loss, OnRouterLoss);
   evt_listen(kSbs, ncf_ev_tr_quorate, OnRouterQuorumGain);

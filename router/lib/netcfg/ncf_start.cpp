@@ -38,7 +38,7 @@ qrm_qcr_t* NCF_FACUPDQXT = nullptr;
 // start-up, or by the first request of a process that sends one earlier.
 qrm_qcr_t* FacUpdContext() {
   if (!NCF_FACUPDQXT)
-    qrm_dcl_query_context(&NCF_FACUPDQXT, 0, 9, ncf_hdl_fpd_response, 0, ncf__convert_v2_fpd_response);
+    qrm_dcl_query_context(&NCF_FACUPDQXT, 0, 9, ncf_hdl_fpd_response, 0, 1, 65536, ncf__convert_v2_fpd_response);
   return NCF_FACUPDQXT;
 }
 

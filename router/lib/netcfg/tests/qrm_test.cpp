@@ -110,11 +110,11 @@ class QueryForms : public ::testing::Test {
     nio_first_call();
     quo_first_call();
     qrm_declare_query_handler(kOneWay, Arrived);
-    qrm_dcl_query_context(&oneway_, 2, kOneWay, nullptr, 0);
-    qrm_dcl_query_context(&answered_, 0, kAnswered, Answer, 0);
+    qrm_dcl_query_context(&oneway_, 2, kOneWay, nullptr, 0, 0, 0);
+    qrm_dcl_query_context(&answered_, 0, kAnswered, Answer, 0, 0, 0);
     qrm_declare_query_handler(kConverted, ArrivedConverted, QueryFromOlder);
-    qrm_dcl_query_context(&converted_oneway_, 2, kConverted, nullptr, 0);
-    qrm_dcl_query_context(&converted_answered_, 0, kAnswered, Delivered, 0, FromOlder);
+    qrm_dcl_query_context(&converted_oneway_, 2, kConverted, nullptr, 0, 0, 0);
+    qrm_dcl_query_context(&converted_answered_, 0, kAnswered, Delivered, 0, 0, 0, FromOlder);
   }
   void SetUp() override {
     g_arrived.clear();
