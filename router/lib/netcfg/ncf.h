@@ -538,12 +538,14 @@ void ncf_startup(void);
 qbx_status_t ncf_hdl_dialogue(qrm_rsp_id_t* rsp_id, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb,
                               uintptr_t user);
 // A configuration message of an older-protocol partner in the packed form
-// of this version (a router's 16-bit address widened to a node id). An
-// unknown kind is written to the operator log and not converted; every
-// field is checked against the `in_len` bytes received; `*out_len` holds
-// the room at `out` and receives the length.
+// of this version (a router's 16-bit address widened to a node id): the
+// conversion routine of dispatch code 9, run by the query manager before
+// the dialogue sees the message. An unknown kind is written to the
+// operator log and not converted; every field is checked against the
+// `in_len` bytes received; `*out_len` holds the room at `out` and receives
+// the length.
 qbx_status_t ncf__convert_v2_query(ncf_ndb_t* ndb, const void* msg, uint32_t in_len, void* out, uint32_t* out_len,
-                                   uintptr_t user);
+                                   void* user);
 }
 
 // --- Facility links, masters and quorum -----------------------------------
