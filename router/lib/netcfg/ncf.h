@@ -460,6 +460,9 @@ void ncf_reset_databases(void);
 // --- Links -----------------------------------------------------------------
 void ncf_netinit(void);
 void ncf_dclnam(void);
+// Non-zero while the node's network name is declared: 0 from the node's
+// isolation until the network restarts.
+extern int NCF_NAMEDECLARED;
 int ncf_name_declared(void);
 void ncf_initiate_asynch(ncf_ndb_t* ndb);
 void ncf_connect_self(ncf_ndb_t* ndb, ncf_fdb_t* fdb);

@@ -20,11 +20,12 @@ extern "C" {
 uint32_t ncf_lw_inact = 60;
 }
 
+int NCF_NAMEDECLARED = 0;
+
 namespace {
 
 constexpr int kSbs = env_sbs_ncf;
 char NCF_SERVICE_NAME[257] = "";
-int NCF_NAMEDECLARED = 0;
 
 void IsolateNode();
 

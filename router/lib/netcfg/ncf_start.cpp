@@ -670,6 +670,13 @@ void ncf_reconnect_facilities(void) {
         Reconnect(f, fac, ncf_ev_be_rtr_gain, kAfterLoss);
     }
   }
+  // Requests that the retry timer left parked while the node's name was
+  // not declared go on now, through the timer.
+  for (ncf_fdb_t* f : g_ncf_fdbs)
+    if ((f->fdb_status & FDB_ST_STARTED) && !f->rcbs.empty() && !f->fdb_tid) {
+      uint32_t id = f->fdb_id;
+      tim_set_timer(kSbs, NCF_EVT_RECONNECT, &id, sizeof id, 0, &f->fdb_tid);
+    }
   // Connects asked for while the node was isolated (a frontend's router
   // search among them) were held back; start them now.
   for (ncf_ndb_t* n : std::vector<ncf_ndb_t*>(g_ncf_ndbs))
