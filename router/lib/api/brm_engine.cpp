@@ -332,6 +332,6 @@ qbx_status_t OnNcfEvent(int32_t, int32_t evtcod, void* data, int32_t len) {
 extern "C" void brm_startup(void) {
   for (const NcfEventRow& r : kNcfEvents) evt_listen(env_sbs_ncf, r.ncf_event, OnNcfEvent);
   qrm_declare_query_handler(BRM_DSP_CODE, QueryHandler);
-  const qbx_status_t sts = qrm_dcl_query_context(&g_ctx, 2, BRM_DSP_CODE, nullptr, 0);
+  const qbx_status_t sts = qrm_dcl_query_context(&g_ctx, 2, BRM_DSP_CODE, nullptr, 0, 1, 0xFFFFFFFFu);
   if (QBX_STATUS_FAILED(sts)) KNL_DIE(err_qbx_message_text(sts));
 }

@@ -185,7 +185,7 @@ void fct_startup(void) {
   ipc_allow_event_naming_sender(env_sbs_api, API_EVT_APP2ACP_GET_CREDIT, offsetof(api_app2acp_msg_hdr_t, ipchdl));
   qbx_status_t sts = qrm_declare_query_handler(FCT_DSP_CODE, QueryDispatch);
   if (QBX_STATUS_FAILED(sts)) KNL_DIE(err_qbx_message_text(sts));
-  sts = qrm_dcl_query_context(&g_ctx, 0, FCT_DSP_CODE, ResponseDispatch, 0);
+  sts = qrm_dcl_query_context(&g_ctx, 0, FCT_DSP_CODE, ResponseDispatch, 0, 1, 1000000);
   if (QBX_STATUS_FAILED(sts)) KNL_DIE(err_qbx_message_text(sts));
   OnFlowCheck(kSbs, kEvFlowCheck, nullptr, 0);
 }

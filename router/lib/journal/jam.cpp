@@ -985,8 +985,8 @@ void jam_startup(void) {
                 ncf_ev_fqm_loss})
     evt_listen(env_sbs_ncf, e, jam_cb_handle_ncf_event);
   qrm_declare_query_handler(JAM_DSP_CODE, jam_qrm_query_handler, jam_v2cnvrt_query);
-  qrm_dcl_query_context(&g_nr_ctx, 2, JAM_DSP_CODE, nullptr, 0);
-  qrm_dcl_query_context(&g_be_ctx, 0, JAM_DSP_CODE, jam_qrm_response_handler, 0);
+  qrm_dcl_query_context(&g_nr_ctx, 2, JAM_DSP_CODE, nullptr, 0, 1, 0);
+  qrm_dcl_query_context(&g_be_ctx, 0, JAM_DSP_CODE, jam_qrm_response_handler, 0, 1, 0);
 }
 
 qbx_status_t jam_declare(uint32_t dsp_code, jam_evt_rtn_t evt_rtn, jam_qry_rtn_t qry_rtn, jam_rsp_rtn_t rsp_rtn) {

@@ -460,6 +460,9 @@ void ncf_reset_databases(void);
 // --- Links -----------------------------------------------------------------
 void ncf_netinit(void);
 void ncf_dclnam(void);
+// Non-zero while the node's network name is declared: 0 from the node's
+// isolation until the network restarts.
+extern int NCF_NAMEDECLARED;
 int ncf_name_declared(void);
 void ncf_initiate_asynch(ncf_ndb_t* ndb);
 void ncf_connect_self(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
@@ -538,12 +541,14 @@ void ncf_startup(void);
 qbx_status_t ncf_hdl_dialogue(qrm_rsp_id_t* rsp_id, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb,
                               uintptr_t user);
 // A configuration message of an older-protocol partner in the packed form
-// of this version (a router's 16-bit address widened to a node id). An
-// unknown kind is written to the operator log and not converted; every
-// field is checked against the `in_len` bytes received; `*out_len` holds
-// the room at `out` and receives the length.
+// of this version (a router's 16-bit address widened to a node id): the
+// conversion routine of dispatch code 9, run by the query manager before
+// the dialogue sees the message. An unknown kind is written to the
+// operator log and not converted; every field is checked against the
+// `in_len` bytes received; `*out_len` holds the room at `out` and receives
+// the length.
 qbx_status_t ncf__convert_v2_query(ncf_ndb_t* ndb, const void* msg, uint32_t in_len, void* out, uint32_t* out_len,
-                                   uintptr_t user);
+                                   void* user);
 }
 
 // --- Facility links, masters and quorum -----------------------------------
@@ -633,8 +638,11 @@ int qrm_node_init(ncf_ndb_t* ndb);
 int qrm_hdl_nodeunconfig(ncf_ndb_t* ndb);
 qbx_status_t qrm_declare_query_handler(uint16_t disp_code, qrm_qryhdlr_t handler,
                                        qrm_v2cnvrt_rtn_t v2cnvrt_rtn = nullptr);
+// `ignblk` (ignore blocking) and `pquota` (the context's quota) are taken
+// and have no effect.
 qbx_status_t qrm_dcl_query_context(qrm_qcr_t** ctx, uint16_t e_class, uint16_t dsp_code, qrm_rsp_rtn_t call_addr,
-                                   uint32_t retry_tmo, qrm_v2cnvrt_rtn_t v2cnvrt_rtn = nullptr);
+                                   uint32_t retry_tmo, uint32_t ignblk, uint32_t pquota,
+                                   qrm_v2cnvrt_rtn_t v2cnvrt_rtn = nullptr);
 qbx_status_t qrm_mdfy_query_context(qrm_qcr_t* ctx, uint32_t retry_tmo);
 // Converts an outgoing message for a peer of version 19940400 or lower:
 // (node, the caller's parameter, the message's type number or 0, message,

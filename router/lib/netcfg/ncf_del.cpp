@@ -485,7 +485,7 @@ void ncf_delete_be(ncf_ndb_t* n, ncf_fdb_t* f) {
 }
 
 void ncf_del_startup(void) {
-  qrm_dcl_query_context(&g_oneway, 2, 9, nullptr, 0);
+  qrm_dcl_query_context(&g_oneway, 2, 9, nullptr, 0, 1, 0);
   for (int e : {ncf_ev_fac_del, ncf_ev_fe_removed, ncf_ev_tr_removed, ncf_ev_be_removed}) evt_listen(kSbs, e, OnDownEvent);
   evt_listen(kSbs, ncf_ev_fac_loss, OnFacilityStopped);
   evt_listen(kSbs, NCF_EVT_SCHEDULE_DELETE, OnScheduleDelete);

@@ -483,8 +483,8 @@ qbx_status_t ncf_hdl_tr_quorum_loss_msg(ncf_ndb_t* n, ncf_fdb_t* f) {
 }
 
 void ncf_fac_startup(void) {
-  qrm_dcl_query_context(&g_oneway, 2, 9, nullptr, 0);
-  qrm_dcl_query_context(&g_loadupd, 0, 9, OnLoadUpdateResponse, 0);
+  qrm_dcl_query_context(&g_oneway, 2, 9, nullptr, 0, 1, 0);
+  qrm_dcl_query_context(&g_loadupd, 0, 9, OnLoadUpdateResponse, 0, 1, 0);
   evt_listen(kSbs, ncf_ev_fqm_enable, OnFqmEnable);
   evt_listen(kSbs, ncf_ev_rtr_fe_gain, OnFeGain);
   evt_listen(kSbs, ncf_ev_rtr_fe_loss, OnFeLoss);

@@ -99,8 +99,13 @@ qbx_status_t ncf_hdl_be_rtr_loss(int32_t sbs, int32_t evtcod, void* msgptr, int3
 void ncf_rmv_role_rcbs_from_fdb_list(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* fdb);
 bool ncf_rmv_role_rcbs_from_fac_list(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* fdb);
 bool ncf_rmv_role_rcbs_from_ndb_list(uint32_t event, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
-// The facility's retry timer (event 35): resumes the requests parked on it.
+// The facility's retry timer (event 35): resumes the requests parked on it;
+// while the node's network name is not declared only those aimed at the
+// own node (`ncf_try_own_node`).
 qbx_status_t ncf_hdl_reconnect_timeout(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+// Resumes, each once, the requests parked on the facility whose partner is
+// the own node; the others stay parked.
+void ncf_try_own_node(ncf_fdb_t* fdb);
 // Parks a request on the facility's retry timer, shared with the router
 // search: the first one starts the timer, its period spread by 0 to 4
 // seconds; the others join it.

@@ -20,11 +20,12 @@ extern "C" {
 uint32_t ncf_lw_inact = 60;
 }
 
+int NCF_NAMEDECLARED = 0;
+
 namespace {
 
 constexpr int kSbs = env_sbs_ncf;
 char NCF_SERVICE_NAME[257] = "";
-int NCF_NAMEDECLARED = 0;
 
 void IsolateNode();
 
@@ -813,7 +814,7 @@ void ncf_netinit(void) {
   f.fpd_n_siz = 32;
   std::snprintf(f.fpd_f_name, sizeof f.fpd_f_name, "%s", "$$NCF_INACTIVE_LINK_CHECK_QUERY");
   ncf_put_fpd(&f, 1, NCF_LNKWATCHMSG);
-  qrm_dcl_query_context(&NCF_INACTIVQXT, 0, 9, OnInactiveResponse, 30);
+  qrm_dcl_query_context(&NCF_INACTIVQXT, 0, 9, OnInactiveResponse, 30, 0, 0);
 }
 
 void ncf_dclnam(void) {

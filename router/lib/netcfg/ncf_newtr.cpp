@@ -232,8 +232,8 @@ qbx_status_t ncf_hdl_newtr_message(const uint8_t* m, uint32_t len, ncf_ndb_t* n,
 }
 
 void ncf_newtr_startup(void) {
-  qrm_dcl_query_context(&g_oneway, 2, 9, nullptr, 0);
-  qrm_dcl_query_context(&NCF_NEWTRINTR, 1, 9, OnNewTrResponse, 0);
+  qrm_dcl_query_context(&g_oneway, 2, 9, nullptr, 0, 1, 0);
+  qrm_dcl_query_context(&NCF_NEWTRINTR, 1, 9, OnNewTrResponse, 0, 1, 0);
   evt_listen(kSbs, NCF_EVT_NEW_TR, OnNewTr);
   evt_listen(kSbs, NCF_EVT_NEXT_FE, OnNextFe);
 }

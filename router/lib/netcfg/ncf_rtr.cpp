@@ -87,7 +87,9 @@ void Wait(ncf_fdb_t* f, ncf_rcb_t* r) {
   r->rcb_ok_call = Retry;
   r->rcb_fail_call = nullptr;
   SetState(f, ncf_waiting);
-  if (f->rcbs.empty()) {
+  // (Requests may wait parked without a timer while the node's name is not
+  // declared: the first one parked after them starts it.)
+  if (!f->fdb_tid) {
     uint32_t id = f->fdb_id;
     tim_set_timer(kSbs, NCF_EVT_RECONNECT, &id, sizeof id, kRetrySeconds, &f->fdb_tid);
   }
@@ -273,6 +275,13 @@ qbx_status_t ncf_hdl_reconnect_timeout(int32_t, int32_t, void* msgptr, int32_t m
   if (!f || !(f->fdb_status & FDB_ST_STARTED)) return QBX_STS_OK;
   ERR_TRACE(kSbs, "ncf_hdl_reconnect_timeout()");
   f->fdb_tid = 0;
+  if (!NCF_NAMEDECLARED) {
+    // No partner can reach this node before its name is declared again;
+    // the requests for other nodes wait for that (the network's restart
+    // resumes them).
+    ncf_try_own_node(f);
+    return QBX_STS_OK;
+  }
   std::list<ncf_rcb_t*> parked;
   parked.swap(f->rcbs);
   for (ncf_rcb_t* r : parked) {
@@ -282,6 +291,21 @@ qbx_status_t ncf_hdl_reconnect_timeout(int32_t, int32_t, void* msgptr, int32_t m
       ncf_free_rcb(r);
   }
   return QBX_STS_OK;
+}
+
+void ncf_try_own_node(ncf_fdb_t* f) {
+  std::list<ncf_rcb_t*> parked;
+  parked.swap(f->rcbs);
+  for (ncf_rcb_t* r : parked) {
+    if (!r->rcb_facb || r->rcb_facb->fac_ndb != NCF_NDB_SELF) {
+      f->rcbs.push_back(r);
+      continue;
+    }
+    if (r->rcb_ok_call)
+      r->rcb_ok_call(r, nullptr, QBX_STS_OK);
+    else
+      ncf_free_rcb(r);
+  }
 }
 
 namespace {
@@ -589,8 +613,8 @@ qbx_status_t ncf_hdl_rtr_message(qrm_rsp_id_t*, const uint8_t* m, uint32_t len, 
 }
 
 void ncf_rtr_startup(void) {
-  qrm_dcl_query_context(&g_fpd, 0, 9, OnAnswer, 0);
-  qrm_dcl_query_context(&g_oneway, 2, 9, nullptr, 0);
+  qrm_dcl_query_context(&g_fpd, 0, 9, OnAnswer, 0, 1, 65536);
+  qrm_dcl_query_context(&g_oneway, 2, 9, nullptr, 0, 1, 0);
   evt_listen(kSbs, NCF_EVT_RECONNECT, ncf_hdl_reconnect_timeout);
   evt_listen(kSbs, ncf_ev_fe_rtr_loss, OnRouterLoss);
   evt_listen(kSbs, ncf_ev_tr_quorate, OnRouterQuorumGain);

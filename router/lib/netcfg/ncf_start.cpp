@@ -38,7 +38,7 @@ qrm_qcr_t* NCF_FACUPDQXT = nullptr;
 // start-up, or by the first request of a process that sends one earlier.
 qrm_qcr_t* FacUpdContext() {
   if (!NCF_FACUPDQXT)
-    qrm_dcl_query_context(&NCF_FACUPDQXT, 0, 9, ncf_hdl_fpd_response, 0, ncf__convert_v2_fpd_response);
+    qrm_dcl_query_context(&NCF_FACUPDQXT, 0, 9, ncf_hdl_fpd_response, 0, 1, 65536, ncf__convert_v2_fpd_response);
   return NCF_FACUPDQXT;
 }
 
@@ -504,7 +504,7 @@ void ncf_startup(void) {
   if (g_started || !cif_am_i_acp()) return;
   g_started = true;
   FacUpdContext();
-  qrm_declare_query_handler(9, ncf_hdl_dialogue);
+  qrm_declare_query_handler(9, ncf_hdl_dialogue, ncf__convert_v2_query);
   for (int e : {0, 1, 2, 3, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 19, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34})
     evt_listen(kSbs, e, ncf_add_fac_evt_counters);
   evt_listen(kSbs, ncf_ev_rtr_be_loss, ncf_hdl_be_rtr_loss);
@@ -520,7 +520,7 @@ void ncf_startup(void) {
 }
 
 qbx_status_t ncf__convert_v2_query(ncf_ndb_t* ndb, const void* msg, uint32_t in_len, void* out, uint32_t* out_len,
-                                   uintptr_t) {
+                                   void*) {
   const auto* m = static_cast<const uint8_t*>(msg);
   if (!ndb || !m || !out || !out_len || in_len < 2 || m[0] != NCF_HDR_TYP) return NCF_W_BADPARAM;
   int dtype = 0;
@@ -593,17 +593,9 @@ qbx_status_t ncf_hdl_dialogue(qrm_rsp_id_t* rsp_id, void* msg, uint32_t len, ncf
                               uintptr_t) {
   if (fdb && fdb->fdb_type != 91) KNL_DIE("ncf_hdl_dialogue(): not a facility entry");
   const auto* m = static_cast<const uint8_t*>(msg);
+  // (An older partner's message comes here already converted by the
+  // dispatch entry's conversion routine.)
   if (!m || len < 2 || m[0] != NCF_HDR_TYP) return NCF_W_BADPARAM;
-  // A partner of the older protocol speaks the older forms: converted
-  // first, or not taken at all.
-  uint8_t converted[sizeof(ncf_msg_t) + 8];
-  if (ndb && ndb->ndb_vers && ndb->ndb_vers < NCF_PROTOCOL_VERSION) {
-    uint32_t clen = sizeof converted;
-    qbx_status_t sts = ncf__convert_v2_query(ndb, m, len, converted, &clen, 0);
-    if (sts != QBX_STS_OK) return sts;
-    m = converted;
-    len = clen;
-  }
   if (ndb) ++ndb->ndb_cn_ncf_queries_rcvd;
   switch (m[1]) {
     case kFacUpd: return ncf_respond_facility_update(rsp_id, m, len, ndb);
@@ -678,6 +670,13 @@ void ncf_reconnect_facilities(void) {
         Reconnect(f, fac, ncf_ev_be_rtr_gain, kAfterLoss);
     }
   }
+  // Requests that the retry timer left parked while the node's name was
+  // not declared go on now, through the timer.
+  for (ncf_fdb_t* f : g_ncf_fdbs)
+    if ((f->fdb_status & FDB_ST_STARTED) && !f->rcbs.empty() && !f->fdb_tid) {
+      uint32_t id = f->fdb_id;
+      tim_set_timer(kSbs, NCF_EVT_RECONNECT, &id, sizeof id, 0, &f->fdb_tid);
+    }
   // Connects asked for while the node was isolated (a frontend's router
   // search among them) were held back; start them now.
   for (ncf_ndb_t* n : std::vector<ncf_ndb_t*>(g_ncf_ndbs))

@@ -551,7 +551,7 @@ qbx_status_t qrm_declare_query_handler(uint16_t disp_code, qrm_qryhdlr_t handler
 }
 
 qbx_status_t qrm_dcl_query_context(qrm_qcr_t** ctx, uint16_t e_class, uint16_t dsp_code, qrm_rsp_rtn_t call_addr,
-                                   uint32_t retry_tmo, qrm_v2cnvrt_rtn_t v2cnvrt_rtn) {
+                                   uint32_t retry_tmo, uint32_t, uint32_t, qrm_v2cnvrt_rtn_t v2cnvrt_rtn) {
   *ctx = new qrm_qcr_t{call_addr, retry_tmo, e_class, dsp_code, v2cnvrt_rtn};
   ++env_node_counters.qrm_qcxts;
   return QRM_STS_NORMAL;

@@ -886,7 +886,7 @@ void quo_new_quorum_threshold(ncf_fdb_t* f, uint32_t) {
 void quo_startup(void) {
   if (g_started) return;
   g_started = true;
-  qrm_dcl_query_context(&g_ctx, 2, QUO_DSP_CODE, nullptr, 0);
+  qrm_dcl_query_context(&g_ctx, 2, QUO_DSP_CODE, nullptr, 0, 1, 0);
   qrm_declare_query_handler(QUO_DSP_CODE, quo_cb_qrm2quo_query_handler);
   evt_listen(env_sbs_ncf, ncf_ev_fac_del, quo_cb_ncf2quo_lost_fac);
   evt_listen(env_sbs_ncf, ncf_ev_be_rtr_gain, quo_cb_ncf2quo_tr_link_gain);

@@ -766,7 +766,7 @@ void rsc_forget_fad(ncf_fdb_t* f) {
 void rsc_core_startup(void) {
   if (g_started) return;
   g_started = true;
-  qrm_dcl_query_context(&g_ctx, 2, RSC_DSP_CODE, nullptr, 0);
+  qrm_dcl_query_context(&g_ctx, 2, RSC_DSP_CODE, nullptr, 0, 1, 4096);
   qrm_declare_query_handler(RSC_DSP_CODE, rsc__qrm_dispatcher);
   evt_listen(kSbs, kEvRecoveryDone, RecoveryDone);
 }

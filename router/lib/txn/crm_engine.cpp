@@ -613,9 +613,9 @@ extern "C" void crm_startup(void) {
   for (int e : {int{ncf_ev_fac_gain}, int{ncf_ev_tr_added}}) evt_listen(env_sbs_ncf, e, OnNcfNode<RouterStart>);
   evt_listen(env_sbs_rsc, RSC_EVT_TR_PRT, OnPartitionLost);
   qrm_declare_query_handler(20, crm_query_dispatch, crm_v2cnvrt_rtn);
-  qrm_dcl_query_context(&g_nr_ctx, 2, 20, nullptr, 0);
-  qrm_dcl_query_context(&g_be_ctx, 1, 20, nullptr, 0);
-  qrm_dcl_query_context(&g_lt_ctx, 0, 20, OnLinkTestResponse, kLinkTestAnswerSecs);
+  qrm_dcl_query_context(&g_nr_ctx, 2, 20, nullptr, 0, 1, 0xFFFFFFFFu, crm_v2cnvrt_rtn);
+  qrm_dcl_query_context(&g_be_ctx, 1, 20, nullptr, 0, 1, 0xFFFFFFFFu, crm_v2cnvrt_rtn);
+  qrm_dcl_query_context(&g_lt_ctx, 0, 20, OnLinkTestResponse, kLinkTestAnswerSecs, 1, 0xFFFFFFFFu);
   jam_declare(JAM_USR_CRM, crm_jam_event_handler, crm_jam_query_dispatch, crm_jam_response_dispatch);
   crm_rcvy_startup();
   knl_net_full_id_t me{};

@@ -91,7 +91,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           room > sizeof out)
         abort();
     } else {
-      ncf_hdl_dialogue(&rsp, msg, static_cast<uint32_t>(in.size()), n, (which & 0x40) ? nullptr : f, 0);
+      // An older partner's query, converted by the dispatch code's
+      // conversion routine into room as the query manager gives it, then
+      // taken by the dialogue.
+      const uint32_t len = static_cast<uint32_t>(in.size());
+      uint32_t room = len + len / 5 + 100 + 536;
+      std::vector<uint8_t> converted(room, 0);
+      if (ncf__convert_v2_query(n, msg, len, converted.data(), &room, nullptr) == QBX_STS_OK) {
+        if (room > converted.size()) abort();
+        ncf_hdl_dialogue(&rsp, converted.data(), room, n, (which & 0x40) ? nullptr : f, 0);
+      }
     }
     if ((n = ncf_handle_to_ndb(seq))) {
       n->ndb_vers = vers;

@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
     g_left = std::atoi(argv[4]);
     g_msg.assign(static_cast<size_t>(std::atoi(argv[5])), 'q');
     for (size_t i = 0; i < g_msg.size(); ++i) g_msg[i] = static_cast<uint8_t>(i);
-    qrm_dcl_query_context(&g_ctx, 0, kCode, Response, static_cast<uint32_t>(std::atoi(argv[6])));
+    qrm_dcl_query_context(&g_ctx, 0, kCode, Response, static_cast<uint32_t>(std::atoi(argv[6])), 0, 0);
     evt_listen(env_sbs_ncf, ncf_ev_be_rtr_gain, Gain);
   } else {
     return 2;

@@ -2,13 +2,18 @@
 // process: what the query/response manager puts on each node's link for a
 // message of a registered type, how it converts once per form, what it
 // refuses to send, and how it reads a header written in another form.
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "router/lib/command/cif.h"
 #include "router/lib/kernel/ddc.h"
+#include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_netid.h"
@@ -17,6 +22,7 @@
 #include "router/lib/netcfg/nio_msg.h"
 #include "router/lib/netcfg/quo.h"
 #include "router/lib/netcfg/tests/engine_process.h"
+#include "router/lib/netcfg/tests/trace_capture.h"
 
 namespace {
 
@@ -110,11 +116,11 @@ class QueryForms : public ::testing::Test {
     nio_first_call();
     quo_first_call();
     qrm_declare_query_handler(kOneWay, Arrived);
-    qrm_dcl_query_context(&oneway_, 2, kOneWay, nullptr, 0);
-    qrm_dcl_query_context(&answered_, 0, kAnswered, Answer, 0);
+    qrm_dcl_query_context(&oneway_, 2, kOneWay, nullptr, 0, 0, 0);
+    qrm_dcl_query_context(&answered_, 0, kAnswered, Answer, 0, 0, 0);
     qrm_declare_query_handler(kConverted, ArrivedConverted, QueryFromOlder);
-    qrm_dcl_query_context(&converted_oneway_, 2, kConverted, nullptr, 0);
-    qrm_dcl_query_context(&converted_answered_, 0, kAnswered, Delivered, 0, FromOlder);
+    qrm_dcl_query_context(&converted_oneway_, 2, kConverted, nullptr, 0, 0, 0);
+    qrm_dcl_query_context(&converted_answered_, 0, kAnswered, Delivered, 0, 0, 0, FromOlder);
   }
   void SetUp() override {
     g_arrived.clear();
@@ -183,6 +189,97 @@ class QueryForms : public ::testing::Test {
     uint32_t v;
     std::memcpy(&v, b.data() + at, 4);
     return v;
+  }
+  // The body of the dialogue case, in the child process: the number of
+  // checks that failed, each written to the standard error.
+  int OlderDialogue() {
+    int failed = 0;
+    auto check = [&](bool ok, const std::string& what) {
+      if (!ok) {
+        std::fprintf(stderr, "failed: %s\n", what.c_str());
+        ++failed;
+      }
+    };
+    cif_state = 3;  // the router engine
+    nio_startup();
+    qrm_startup();
+    ncf_startup();
+    netcfg_testing::TraceCapture trace;
+    if (!trace.Start("QRM<*")) return 100;
+    qrm_qcr_t* ctx = nullptr;
+    qrm_dcl_query_context(&ctx, 0, 9, Answer, 0, 0, 0);
+    // The link watch's facility update, which names a facility that no
+    // node has, in this version's packed form and in the older form.
+    ncf_fpd_t probe = {};
+    probe.fpd_n_siz = 31;
+    std::memcpy(probe.fpd_f_name, "$$NCF_INACTIVE_LINK_CHECK_QUERY", 31);
+    uint8_t packed[NCF_FPD_LEN];
+    const uint32_t packed_len = static_cast<uint32_t>(ncf_put_fpd(&probe, 1, packed));
+    uint8_t host[52] = {NCF_HDR_TYP, 1};
+    host[6] = probe.fpd_n_siz;
+    std::memcpy(host + 7, probe.fpd_f_name, 31);
+    auto to_older = [](ncf_ndb_t* n, const uint8_t* h) {
+      ddc_marshal_operation_t op = {};
+      ncf_marshal_action(n, 0, &op);
+      Bytes net(ddc_dtype_to_size(432) + 8, 0);
+      uint32_t len = ddc_dtype_to_size(432);
+      ddc_marshal_msg(const_cast<uint8_t*>(h), 432, net.data(), &op, &len, nullptr);
+      net.resize(len);
+      return net;
+    };
+    const Bytes unknown_kind = {NCF_HDR_TYP, 4, 0, 0, 0, 0, 0, 0};
+    const struct {
+      const char* what;
+      bool older;
+      int form;  // 0 packed, 1 older, 2 older cut short, 3 unknown kind
+      qbx_status_t answer;
+      uint32_t counted;
+      bool refused;
+    } cases[] = {
+        {"current peer", false, 0, QBX_STS_FACNOTDEC, 1, false},
+        {"older peer", true, 1, QBX_STS_FACNOTDEC, 1, false},
+        {"older peer, cut short", true, 2, QBX_STS_INVMSGFMT, 0, true},
+        {"older peer, unknown kind", true, 3, NCF_W_BADPARAM, 0, true},
+    };
+    int next = 40;
+    for (const auto& c : cases) {
+      const std::string name = "10.1.2." + std::to_string(next++);
+      ncf_ndb_t* n = Node(name.c_str(), c.older ? kOlderArch : ncf_arch_i386,
+                          c.older ? kOlderVersion : NCF_PROTOCOL_VERSION);
+      Bytes msg = c.form == 0 ? Bytes(packed, packed + packed_len) : c.form == 3 ? unknown_kind : to_older(n, host);
+      if (c.form == 2) msg.resize(msg.size() / 2);
+      // The packet as the peer would send it: this node's query to it.
+      ncf_ndb_t* one[] = {n, nullptr};
+      check(qrm_query(ctx, one, msg.data(), static_cast<uint32_t>(msg.size()), nullptr, nullptr) == QRM_STS_NORMAL,
+            std::string(c.what) + ": sent");
+      std::vector<Bytes> sent = Sent(n);
+      if (sent.size() != 1) {
+        check(false, std::string(c.what) + ": one packet on the link");
+        continue;
+      }
+      trace.Since();
+      int bad = 0;
+      qrm_dispatch_nio_read_pkt(n, sent[0].data(), static_cast<uint32_t>(sent[0].size()), &bad);
+      check(bad == 0, std::string(c.what) + ": taken");
+      check(n->ndb_cn_ncf_queries_rcvd == c.counted,
+            std::string(c.what) + ": counted " + std::to_string(n->ndb_cn_ncf_queries_rcvd));
+      const std::string lines = netcfg_testing::TraceCapture::Joined(trace.Since());
+      const std::string refusal = "query of " + std::to_string(msg.size()) + " bytes from " + name +
+                                  " not converted, refused";
+      check((lines.find(refusal) != std::string::npos) == c.refused, std::string(c.what) + ": trace\n" + lines);
+      // The answer: a status response, the status in the peer's form.
+      sent = Sent(n);
+      const size_t prefix = c.older ? QRM_HDRV2_LEN + 2 : QRM_HDR_LEN + 4;
+      if (sent.empty() || sent.back().size() != prefix + 4) {
+        check(false, std::string(c.what) + ": a status response");
+        continue;
+      }
+      const uint32_t word = Word(sent.back(), prefix);
+      const qbx_status_t status = c.older ? err_v2cc_to_v3status(word) : static_cast<qbx_status_t>(word);
+      check(status == c.answer, std::string(c.what) + ": answered " + err_qbx_message_text(status));
+    }
+    trace.Stop();
+    return failed;
   }
   static inline qrm_qcr_t* oneway_ = nullptr;
   static inline qrm_qcr_t* answered_ = nullptr;
@@ -400,6 +497,22 @@ TEST_F(QueryForms, WhatArrivesFromAnOlderPeerGoesThroughItsUsersConversion) {
     EXPECT_EQ(g_delivered[0].second, c.seen) << c.what;
     EXPECT_EQ(g_par_seen, &parm) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The configuration dialogue of an engine started as such: a query of an
+// older peer comes to it through the dispatch of code 9, converted by the
+// conversion routine declared there, and is answered as a current peer's
+// is; an older query that does not convert is refused by the query
+// manager, answered with the failure, and reaches no handler. (The engine
+// start-up runs in a process of its own: it declares code 9 and the others
+// once for good.)
+TEST_F(QueryForms, AnOlderPeersDialogueQueryIsConvertedByTheDispatchOfItsCode) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(_exit(OlderDialogue()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

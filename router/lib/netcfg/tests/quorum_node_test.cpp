@@ -224,7 +224,8 @@ TEST_F(QuorumNodes, QuorumThresholdDecidesTheMinority) {
 
 // A frontend whose router refuses its connects isolates itself and its
 // router search waits; once the router takes it and the operator lifts the
-// isolation, the search goes on and the frontend finds the router.
+// isolation, the network restarts with the node's name declared, the
+// search goes on and the frontend finds the router.
 TEST_F(QuorumNodes, AnIsolatedFrontendFindsItsRouterOnceReleased) {
   nodes_ = std::make_unique<TestNodes>(std::vector<std::string>{"FE1", "TR1", "BE1"});
   if (!nodes_->unavailable().empty()) GTEST_SKIP() << nodes_->unavailable();
@@ -240,9 +241,14 @@ TEST_F(QuorumNodes, AnIsolatedFrontendFindsItsRouterOnceReleased) {
   ASSERT_TRUE(WaitUntil([&] { return (node = engines_->Qbx('a', "SHOW NODE")).find("Node is isolated from the network") !=
                                      std::string::npos; }, 60)) << node << Log('a');
   EXPECT_EQ(Times('a', "node TR1 now a router for facility F6"), 0u) << Log('a');
-  // The search tries again while the node is isolated (its retry period is
-  // 20 seconds); that attempt cannot connect and is held back.
-  EXPECT_TRUE(Counters('a', "F6", {{"", "fdb_cn_ncf_fe_searches", "2"}}, 60));
+  // The search waits on its retry timer (20 seconds). While the node is
+  // isolated its name is not declared: the timer fires and leaves the search
+  // parked, with no timer pending and no second attempt.
+  const std::regex pending(R"(fdb_tid:\s+[1-9])");
+  EXPECT_TRUE(WaitUntil([&] { return std::regex_search(node = engines_->Qbx('a', "SHOW FACILITY F6 /COUNTERS=FDB_*"), pending); },
+                        60)) << node;
+  EXPECT_TRUE(Shows('a', "SHOW FACILITY F6 /COUNTERS=FDB_*", {{"", "fdb_tid", "0"}, {"", "fdb_cn_ncf_fe_searches", "1"}},
+                    60));
 
   engines_->Qbx('b', "SET LINK FE1 /ENABLE");
   node = engines_->Qbx('a', "SET NODE /NOISOLATE\\nSHOW NODE");

@@ -69,10 +69,13 @@ class Quorum : public ::testing::Test {
   void SetUp() override {
     evt_dispatch();
     g_seen.clear();
+    // The engine's network name declared, as after its start-up.
+    NCF_NAMEDECLARED = 1;
   }
   void TearDown() override {
     evt_dispatch();
     ncf_reset_databases();
+    NCF_NAMEDECLARED = 0;
   }
 
   // A started facility in which this node holds `own_roles`; the other
@@ -845,6 +848,55 @@ TEST_F(Quorum, TwoLostBackendsShareOneRetryTimer) {
   ncf_hdl_reconnect_timeout(env_sbs_ncf, NCF_EVT_RECONNECT, &id, sizeof id);
   EXPECT_TRUE(f->rcbs.empty());
   EXPECT_EQ(f->fdb_tid, 0u);
+  for (const char* b : {kB1, kB2}) {
+    EXPECT_EQ(Node(b)->rcbs.size(), 1u) << b;
+    for (ncf_rcb_t* r : Node(b)->rcbs) ncf_free_rcb(r);
+    Node(b)->rcbs.clear();
+    Node(b)->ndb_status &= ~NDB_CONNECTING;
+  }
+}
+
+// While the node's network name is not declared (after the node isolated
+// itself) the retry timer resumes only the requests aimed at the own node;
+// those for other nodes stay parked, no timer pending, until the network
+// restarts with the name declared again: then they go on through the timer.
+TEST_F(Quorum, WithoutItsNameDeclaredTheNodeResumesOnlyRequestsForItself) {
+  const char* kB1 = "10.1.2.7";
+  ncf_fdb_t* f = Facility("QD", 6, {{kB1, 4}, {kB2, 4}});
+  for (const char* b : {kB1, kB2}) Node(b)->ndb_status |= NDB_CONNECTING;  // no link set up here
+  // The own block's reconnection stays parked, as any other, until it is
+  // resumed; its gain is taken as reported, so that it goes no further.
+  for (const char* b : {kB1, Own(), kB2}) {
+    ncf_cbd_t cbd{Node(b), f};
+    ncf_hdl_be_rtr_loss(env_sbs_ncf, ncf_ev_rtr_be_loss, &cbd, sizeof cbd);
+  }
+  Block(f, Own())->fac_event_bits |= EV_RTR_BE_GAIN;
+  ASSERT_EQ(f->rcbs.size(), 3u);
+  auto parked = [&] {
+    std::vector<ncf_fac_t*> out;
+    for (const ncf_rcb_t* r : f->rcbs) out.push_back(r->rcb_facb);
+    return out;
+  };
+  uint32_t id = f->fdb_id;
+  auto fire = [&] {
+    if (f->fdb_tid) tim_cancel_timer(f->fdb_tid);
+    ncf_hdl_reconnect_timeout(env_sbs_ncf, NCF_EVT_RECONNECT, &id, sizeof id);
+  };
+  NCF_NAMEDECLARED = 0;  // as the isolation leaves it
+  fire();
+  EXPECT_EQ(parked(), (std::vector<ncf_fac_t*>{Block(f, kB1), Block(f, kB2)}));
+  EXPECT_EQ(f->fdb_tid, 0u);
+  for (const char* b : {kB1, kB2}) EXPECT_TRUE(Node(b)->rcbs.empty()) << b;
+  // Fired again meanwhile, it leaves them parked.
+  fire();
+  EXPECT_EQ(parked().size(), 2u);
+  // The network restarts with the name declared: a timer takes them up.
+  NCF_NAMEDECLARED = 1;
+  ncf_reconnect_facilities();
+  EXPECT_NE(f->fdb_tid, 0u);
+  EXPECT_EQ(parked().size(), 2u);
+  fire();
+  EXPECT_TRUE(f->rcbs.empty());
   for (const char* b : {kB1, kB2}) {
     EXPECT_EQ(Node(b)->rcbs.size(), 1u) << b;
     for (ncf_rcb_t* r : Node(b)->rcbs) ncf_free_rcb(r);

@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     crm_startup();
   } else {
     qrm_declare_query_handler(20, FromRouter);
-    qrm_dcl_query_context(&g_ctx, 2, 20, nullptr, 0);
+    qrm_dcl_query_context(&g_ctx, 2, 20, nullptr, 0, 0, 0);
     evt_listen(env_sbs_ncf, ncf_ev_be_rtr_gain, Gain);
     evt_listen(env_sbs_ncf, ncf_ev_be_rtr_loss, Loss);
   }
