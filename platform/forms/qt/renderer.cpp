@@ -444,6 +444,13 @@ struct Renderer::Impl : QObject {
     const Form* owner = nullptr;  // the window pressed in
   };
   std::optional<Press> press;
+  // What the last press was on (a control, or a window's surface): Qt makes
+  // a second press at the same place soon after a double click, also when
+  // it lands on another control that came up there meanwhile (the next
+  // page's button of a wizard), which is a press of its own.
+  Control* last_press_control = nullptr;
+  Form* last_press_form = nullptr;
+  const Form* last_press_owner = nullptr;
   // What a drag is over: a control or a form's surface, and its window.
   Control* drag_over = nullptr;
   Form* drag_over_form = nullptr;
@@ -451,6 +458,7 @@ struct Renderer::Impl : QObject {
   // A window gone: nothing held refers to it any more.
   void Forget(const Form* form) {
     if (press && press->owner == form) press.reset();
+    if (last_press_owner == form) last_press_control = nullptr, last_press_form = nullptr, last_press_owner = nullptr;
     if (drag_over_owner == form) drag_over = nullptr, drag_over_form = nullptr, drag_over_owner = nullptr;
   }
 
@@ -1729,7 +1737,15 @@ std::pair<Control*, Form*> Renderer::Impl::Under(const QPoint& global, QObject* 
 bool Renderer::Impl::Mouse(QObject* watched, QMouseEvent* m, Control* c, Form* f) {
   const QPoint global = m->globalPosition().toPoint();
   const int shift = ShiftBits(m->modifiers());
-  switch (m->type()) {
+  QEvent::Type type = m->type();
+  if (type == QEvent::MouseButtonDblClick && (c != last_press_control || f != last_press_form))
+    type = QEvent::MouseButtonPress;
+  if (type == QEvent::MouseButtonPress) {
+    last_press_control = c;
+    last_press_form = f;
+    last_press_owner = c ? &c->form() : f;
+  }
+  switch (type) {
     case QEvent::MouseButtonPress:
       // A press whose release went elsewhere (to a list or a menu that
       // took the mouse) is over: this one does not continue it.

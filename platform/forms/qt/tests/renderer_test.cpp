@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 
 #include "platform/forms/controls.h"
@@ -754,6 +755,57 @@ struct ListForm : Form {
     grid.SetCols(3);
   }
 };
+
+// A wizard's pages put their Next buttons at one place: the first one's
+// click brings up the second there.
+struct PagesForm : Form {
+  CommandButton next1{this, "next1"};
+  CommandButton next2{this, "next2"};
+  PagesForm() : Form("pages") {
+    next1.Move(120, 120, 1200, 375);
+    next1.Caption = "Next";
+    next2.Move(120, 120, 1200, 375);
+    next2.Caption = "Next";
+    next2.SetVisible(false);
+    next1.Click += [this] {
+      next1.SetVisible(false);
+      next2.SetVisible(true);
+    };
+    next2.Click += [this] { Caption = "last page"; };
+  }
+};
+
+// Two quick clicks at one place, the second on the button that the first
+// brought up there: Qt gives the second press as a double click, which is
+// a click of the new button (a person going through a wizard quickly);
+// only on the same control is it a double click.
+TEST_F(RendererTest, ASecondQuickPressOnAnotherControlIsAClickOfIt) {
+  ScriptedUser user;
+  Renderer renderer;
+  PagesForm f;
+  user.Do("click", [&] { QTest::mouseClick(renderer.Widget(f.next1), Qt::LeftButton); })
+      .Do("the second press at the same place", [&] {
+        QWidget* w = renderer.Widget(f.next2);
+        ASSERT_TRUE(w && w->isVisible());
+        QTest::mouseDClick(w, Qt::LeftButton);
+        QTest::mouseRelease(w, Qt::LeftButton);
+      })
+      .Do("a double click of the same button", [&] {
+        QWidget* w = renderer.Widget(f.next2);
+        QTest::mouseClick(w, Qt::LeftButton);
+        QTest::mouseDClick(w, Qt::LeftButton);
+        QTest::mouseRelease(w, Qt::LeftButton);
+      });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+  EXPECT_EQ(f.Caption, "last page");
+  const std::vector<std::string> events = GetJournal().Events();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "pages.next1.Click"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "pages.next2.Click"), 2);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "pages.next2.DblClick"), 1);
+}
 
 TEST_F(RendererTest, ListsAndGridsTakeClicksDoubleClicksAndRightClicksAsTheScriptedSteps) {
   std::vector<std::string> scripted, through_qt;
