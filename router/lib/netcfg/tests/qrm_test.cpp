@@ -192,22 +192,32 @@ class QueryForms : public ::testing::Test {
     std::memcpy(&v, b.data() + at, 4);
     return v;
   }
-  // The body of the dialogue case, in the child process: the number of
-  // checks that failed, each written to the standard error.
-  int OlderDialogue() {
-    int failed = 0;
-    auto check = [&](bool ok, const std::string& what) {
+  // A check of a child process: a failed one is written to the standard
+  // error and counted in `failed`.
+  static auto Checker(int& failed) {
+    return [&failed](bool ok, const std::string& what) {
       if (!ok) {
         std::fprintf(stderr, "failed: %s\n", what.c_str());
         ++failed;
       }
     };
+  }
+  // The start-up of a router engine, in a child process, with the traces
+  // that `pattern` selects captured; false when they cannot be.
+  static bool StartEngine(netcfg_testing::TraceCapture& trace, const char* pattern) {
     cif_state = 3;  // the router engine
     nio_startup();
     qrm_startup();
     ncf_startup();
+    return trace.Start(pattern);
+  }
+  // The body of the dialogue case, in the child process: the number of
+  // checks that failed, each written to the standard error.
+  int OlderDialogue() {
+    int failed = 0;
+    auto check = Checker(failed);
     netcfg_testing::TraceCapture trace;
-    if (!trace.Start("QRM<*")) return 100;
+    if (!StartEngine(trace, "QRM<*")) return 100;
     qrm_qcr_t* ctx = nullptr;
     qrm_dcl_query_context(&ctx, 0, 9, Answer, 0, 0, 0);
     // The link watch's facility update, which names a facility that no
@@ -290,18 +300,9 @@ class QueryForms : public ::testing::Test {
   // reaches no handler.
   int OlderRouting() {
     int failed = 0;
-    auto check = [&](bool ok, const std::string& what) {
-      if (!ok) {
-        std::fprintf(stderr, "failed: %s\n", what.c_str());
-        ++failed;
-      }
-    };
-    cif_state = 3;  // the router engine
-    nio_startup();
-    qrm_startup();
-    ncf_startup();
+    auto check = Checker(failed);
     netcfg_testing::TraceCapture trace;
-    if (!trace.Start("*")) return 100;
+    if (!StartEngine(trace, "*")) return 100;
     // The older router's messages as it would send them: a one-way query of
     // the routing code, its bytes as they are.
     qrm_qcr_t* ctx = nullptr;
