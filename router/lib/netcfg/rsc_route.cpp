@@ -633,29 +633,38 @@ static bool FromPartner(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t selector) {
   return false;
 }
 
+qbx_status_t rsc__cnv_from_v2(ncf_ndb_t* p_ndb, const void* p_msg, uint32_t len_in, void* p_msgout, uint32_t* plen_out,
+                              void*) {
+  // An older peer's message in its older form and byte order, given to the
+  // dispatcher in the current form; one that is not of a kind older nodes
+  // send, or does not hold together, reaches no handler.
+  const auto* m = static_cast<const uint8_t*>(p_msg);
+  if (!p_ndb || !m || !p_msgout || !plen_out) return QBX_STS_INVMSGFMT;
+  const bool big = (p_ndb->ndb_attr & NDB_AT_BENDIAN) != 0;
+  ERR_TRACE(kSbs, "rsc__cnv_from_v2: msg typ %u from node %s", len_in >= 4 ? (big ? m[3] : m[0]) : 0u,
+            p_ndb->ndb_name.c_str());
+  std::vector<uint8_t> current;
+  uint32_t unmapped = 0;
+  qbx_status_t sts = rsc_cnv_from_v2(m, len_in, big, &current, &unmapped);
+  if (sts == QBX_STS_OK && current.size() > *plen_out) sts = QBX_STS_INVMSGFMT;
+  if (sts != QBX_STS_OK) {
+    ERR_TRACE(kSbs, "rsc__cnv_from_v2: %s msg from older node %s dropped",
+              sts == QBX_STS_FUNCNOTSUP ? "message type not supported," : "malformed", p_ndb->ndb_name.c_str());
+    return sts == QBX_STS_FUNCNOTSUP ? sts : QBX_STS_INVMSGFMT;
+  }
+  if (unmapped) ERR_TRACE(kSbs, "rsc__cnv_from_v2: %u segment type(s) unknown, taken as 0", unmapped);
+  p_ndb->ndb_cn_link_cnv_v2_to_v3 += unmapped;
+  memcpy(p_msgout, current.data(), current.size());
+  *plen_out = static_cast<uint32_t>(current.size());
+  return QBX_STS_OK;
+}
+
 qbx_status_t rsc__qrm_dispatcher(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb, uintptr_t) {
+  // What an older peer sent arrives here converted by rsc__cnv_from_v2, the
+  // conversion routine of this dispatch code.
   const auto* m = static_cast<const uint8_t*>(msg);
   uint32_t type = 0;
   if (!ndb || !fdb) return QBX_STS_OK;
-  std::vector<uint8_t> current;
-  if (ndb->ndb_vers < NCF_PROTOCOL_VERSION) {
-    // An older peer's message in its older form and byte order: taken on
-    // in its current form.
-    uint32_t unmapped = 0;
-    const bool big = (ndb->ndb_attr & NDB_AT_BENDIAN) != 0;
-    const qbx_status_t sts = rsc_cnv_from_v2(m, len, big, &current, &unmapped);
-    ERR_TRACE(kSbs, "rsc__cnv_from_v2: msg typ %u from node %s", len >= 4 ? (big ? m[3] : m[0]) : 0u,
-              ndb->ndb_name.c_str());
-    if (sts != QBX_STS_OK) {
-      ERR_TRACE(kSbs, "rsc__cnv_from_v2: %s msg from older node %s dropped",
-                sts == QBX_STS_FUNCNOTSUP ? "message type not supported," : "malformed", ndb->ndb_name.c_str());
-      return QBX_STS_OK;
-    }
-    if (unmapped) ERR_TRACE(kSbs, "rsc__cnv_from_v2: %u segment type(s) unknown, taken as 0", unmapped);
-    ndb->ndb_cn_link_cnv_v2_to_v3 += unmapped;
-    m = current.data();
-    len = static_cast<uint32_t>(current.size());
-  }
   if (QBX_STATUS_FAILED(rsc_msg_type(m, len, &type))) return QBX_STS_OK;
   static const char* const kNames[] = {"null marker", "UPDMSK", "DCLSRV", "DCLSTS", "KEYINF", "DELSCL"};
   if (type >= 1 && type <= 5)

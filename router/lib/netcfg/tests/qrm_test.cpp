@@ -21,6 +21,8 @@
 #include "router/lib/netcfg/ncf_msgs.h"
 #include "router/lib/netcfg/nio_msg.h"
 #include "router/lib/netcfg/quo.h"
+#include "router/lib/netcfg/rsc.h"
+#include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/netcfg/tests/engine_process.h"
 #include "router/lib/netcfg/tests/trace_capture.h"
 
@@ -190,22 +192,32 @@ class QueryForms : public ::testing::Test {
     std::memcpy(&v, b.data() + at, 4);
     return v;
   }
-  // The body of the dialogue case, in the child process: the number of
-  // checks that failed, each written to the standard error.
-  int OlderDialogue() {
-    int failed = 0;
-    auto check = [&](bool ok, const std::string& what) {
+  // A check of a child process: a failed one is written to the standard
+  // error and counted in `failed`.
+  static auto Checker(int& failed) {
+    return [&failed](bool ok, const std::string& what) {
       if (!ok) {
         std::fprintf(stderr, "failed: %s\n", what.c_str());
         ++failed;
       }
     };
+  }
+  // The start-up of a router engine, in a child process, with the traces
+  // that `pattern` selects captured; false when they cannot be.
+  static bool StartEngine(netcfg_testing::TraceCapture& trace, const char* pattern) {
     cif_state = 3;  // the router engine
     nio_startup();
     qrm_startup();
     ncf_startup();
+    return trace.Start(pattern);
+  }
+  // The body of the dialogue case, in the child process: the number of
+  // checks that failed, each written to the standard error.
+  int OlderDialogue() {
+    int failed = 0;
+    auto check = Checker(failed);
     netcfg_testing::TraceCapture trace;
-    if (!trace.Start("QRM<*")) return 100;
+    if (!StartEngine(trace, "QRM<*")) return 100;
     qrm_qcr_t* ctx = nullptr;
     qrm_dcl_query_context(&ctx, 0, 9, Answer, 0, 0, 0);
     // The link watch's facility update, which names a facility that no
@@ -254,7 +266,8 @@ class QueryForms : public ::testing::Test {
             std::string(c.what) + ": sent");
       std::vector<Bytes> sent = Sent(n);
       if (sent.size() != 1) {
-        check(false, std::string(c.what) + ": one packet on the link");
+        check(false, std::string(c.what) + ": one packet on the link, not " + std::to_string(sent.size()) + "\n" +
+                         netcfg_testing::TraceCapture::Joined(trace.Since()));
         continue;
       }
       trace.Since();
@@ -279,6 +292,79 @@ class QueryForms : public ::testing::Test {
       check(status == c.answer, std::string(c.what) + ": answered " + err_qbx_message_text(status));
     }
     trace.Stop();
+    return failed;
+  }
+  // The routing layer of an engine started as such, in the child process:
+  // an older router's key information reaches the frontend's facility data
+  // through the dispatch of code 15, converted there; what does not convert
+  // reaches no handler.
+  int OlderRouting() {
+    int failed = 0;
+    auto check = Checker(failed);
+    netcfg_testing::TraceCapture trace;
+    if (!StartEngine(trace, "*")) return 100;
+    // The older router's messages as it would send them: a one-way query of
+    // the routing code, its bytes as they are.
+    qrm_qcr_t* ctx = nullptr;
+    qrm_dcl_query_context(&ctx, 2, RSC_DSP_CODE, nullptr, 0, 0, 0);
+    const char* kR = "10.1.2.60";
+    ncf_ndb_t* tr = Node(kR, kOlderArch, kOlderVersion);
+    ncf_fdb_t* fe = ncf_add_facility("FE9", Own(), 1, 0, 0);
+    ncf_add_node_to_facility(fe, Own(), nullptr, 1);
+    knl_net_full_id_t id;
+    ncf_AliasedNameToId(kR, &id);
+    ncf_add_node_to_facility(fe, kR, &id, 2);
+    ncf_find_facb(tr, fe)->fac_rfn = fe->fdb_id;  // the router's facility linked
+    fe->fdb_status |= FDB_ST_STARTED;
+    rsc_fad_t* d = rsc_facility_up(fe);
+    d->fad_flags |= RSC_FAD_FE;
+    // Older key information, in this host's byte order: two segments, of
+    // older types 4 (a 32-bit unsigned) and 1 (no current code: type 0).
+    Bytes v2(RSC_V2_KEYINF_FIXED + 32, 0);
+    const uint32_t words[] = {RSC_K_KEYINF, 0, 42, 2, RSC_KSD_TAG, 4, 4, 0, RSC_KSD_TAG, 1, 4, 4};
+    std::memcpy(v2.data(), words, sizeof words);
+    Bytes cut(v2.begin(), v2.end() - 16);
+    const struct {
+      const char* what;
+      Bytes msg;
+      size_t segments;
+      uint32_t unmapped;
+      bool refused;
+    } cases[] = {
+        {"older key information", v2, 2, 1, false},
+        {"older key information cut short", cut, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+      d->fe_ksd.clear();
+      tr->ndb_cn_link_cnv_v2_to_v3 = 0;
+      ncf_ndb_t* one[] = {tr, nullptr};
+      const size_t before = Sent(tr).size();
+      check(qrm_query(ctx, one, c.msg.data(), static_cast<uint32_t>(c.msg.size()), nullptr, fe) == QRM_STS_NORMAL,
+            std::string(c.what) + ": sent");
+      const std::vector<Bytes> sent = Sent(tr);
+      if (sent.size() != before + 1) {
+        check(false, std::string(c.what) + ": one more packet on the link");
+        continue;
+      }
+      trace.Since();
+      int bad = 0;
+      qrm_dispatch_nio_read_pkt(tr, sent.back().data(), static_cast<uint32_t>(sent.back().size()), &bad);
+      check(bad == 0, std::string(c.what) + ": taken");
+      const std::string lines = netcfg_testing::TraceCapture::Joined(trace.Since());
+      check(d->fe_ksd.size() == c.segments, std::string(c.what) + ": " + std::to_string(d->fe_ksd.size()) +
+                                                " segments\n" + lines);
+      if (c.segments == 2)
+        check(d->fe_ksd[0].ksd_dtyp == rsc_dt_ul && d->fe_ksd[1].ksd_dtyp == rsc_dt_ul,
+              std::string(c.what) + ": types");
+      check(tr->ndb_cn_link_cnv_v2_to_v3 == c.unmapped, std::string(c.what) + ": unknown types counted");
+      check(lines.find("rsc__cnv_from_v2: msg typ 4 from node " + std::string(kR)) != std::string::npos,
+            std::string(c.what) + ": converted by the routing code's routine\n" + lines);
+      const std::string refusal = "query of " + std::to_string(c.msg.size()) + " bytes from " + kR +
+                                  " not converted, refused";
+      check((lines.find(refusal) != std::string::npos) == c.refused, std::string(c.what) + ": refusal\n" + lines);
+    }
+    trace.Stop();
+    rsc_delete_facility(fe);
     return failed;
   }
   static inline qrm_qcr_t* oneway_ = nullptr;
@@ -513,6 +599,15 @@ namespace {
 TEST_F(QueryForms, AnOlderPeersDialogueQueryIsConvertedByTheDispatchOfItsCode) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(_exit(OlderDialogue()), ::testing::ExitedWithCode(0), "");
+}
+
+// The routing messages of an older router come to a frontend engine
+// through the dispatch of code 15, converted by the routing layer's own
+// conversion routine; one that does not convert is refused by the query
+// manager and changes nothing.
+TEST_F(QueryForms, AnOlderRoutersRoutingMessageIsConvertedByTheDispatchOfItsCode) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(_exit(OlderRouting()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

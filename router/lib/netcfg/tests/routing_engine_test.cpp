@@ -51,6 +51,22 @@ std::vector<uint8_t> Key(uint32_t v) {
   return b;
 }
 
+// A routing message as the query manager hands it to the dispatcher: an
+// older sender's through the conversion routine of the routing code first
+// (with the room the manager gives it); one that does not convert is not
+// handed over.
+void DeliverFrom(ncf_ndb_t* n, ncf_fdb_t* f, std::vector<uint8_t> msg) {
+  if (n->ndb_vers < NCF_PROTOCOL_VERSION) {
+    const uint32_t len = static_cast<uint32_t>(msg.size());
+    std::vector<uint8_t> out(len + len / 5 + 100 + 536);
+    uint32_t room = static_cast<uint32_t>(out.size());
+    if (QBX_STATUS_FAILED(rsc__cnv_from_v2(n, msg.data(), len, out.data(), &room, nullptr))) return;
+    out.resize(room);
+    msg = std::move(out);
+  }
+  EXPECT_EQ(rsc__qrm_dispatcher(nullptr, msg.data(), static_cast<uint32_t>(msg.size()), n, f, 0), QBX_STS_OK);
+}
+
 class RoutingRouter : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -102,10 +118,7 @@ class RoutingRouter : public ::testing::Test {
     m.krd.high = Key(hi);
     Deliver(be, rsc_put_dclsrv(m));
   }
-  void Deliver(const char* be, std::vector<uint8_t> msg) {
-    EXPECT_EQ(rsc__qrm_dispatcher(nullptr, msg.data(), static_cast<uint32_t>(msg.size()), Node(be), f_, 0),
-              QBX_STS_OK);
-  }
+  void Deliver(const char* be, std::vector<uint8_t> msg) { DeliverFrom(Node(be), f_, std::move(msg)); }
   rsc_krb_t* Range(uint32_t key) { return rsc_search_krb(&d_->tree, Key(key).data(), nullptr); }
   rsc_bpsb_t* Block(uint32_t key, const char* be) {
     rsc_krb_t* k = Range(key);
@@ -475,7 +488,7 @@ TEST_F(RoutingRouter, AnOlderRoutersSegmentTypeWithoutACurrentCodeIsCountedOnIts
   std::vector<uint8_t> v2(RSC_V2_KEYINF_FIXED + 32, 0);
   const uint32_t words[] = {RSC_K_KEYINF, 0, 42, 2, RSC_KSD_TAG, 4, 4, 0, RSC_KSD_TAG, 1, 4, 4};
   memcpy(v2.data(), words, sizeof words);
-  EXPECT_EQ(rsc__qrm_dispatcher(nullptr, v2.data(), static_cast<uint32_t>(v2.size()), tr, fe, 0), QBX_STS_OK);
+  DeliverFrom(tr, fe, v2);
   ASSERT_EQ(d->fe_ksd.size(), 2u);
   EXPECT_EQ(d->fe_ksd[0].ksd_dtyp, static_cast<uint32_t>(rsc_dt_ul));
   EXPECT_EQ(d->fe_ksd[1].ksd_dtyp, static_cast<uint32_t>(rsc_dt_ul));
