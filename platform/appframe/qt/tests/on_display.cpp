@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QWindow>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QPointer>
@@ -161,6 +162,10 @@ Looker::Looker(std::string prefix, platform::forms::qt::LayoutRules rules)
 bool ShownWhole(const std::string& form) {
   QWidget* w = platform::forms::qt::ShownWindow(form);
   if (!w || !w->isVisible()) return false;
+  // Not yet on the display, or not yet given any size (a window is mapped
+  // at 1 x 1 before its first layout).
+  QWindow* shown = w->window()->windowHandle();  // (an MDI child's is its frame's)
+  if (!shown || !shown->isExposed() || w->width() <= 1 || w->height() <= 1) return false;
   // (Among the loaded forms: Qt may show the window a moment before the form
   // counts as shown.)
   for (platform::forms::Form* f : platform::forms::Forms())
