@@ -90,19 +90,22 @@ void OpenEachAndClose(builder_app::testing::Person& person, Looker& looker, cons
       platform::forms::Form* f = front();
       if (!f || f->name() == frame_name || f->IsMdiChild() || !platform::forms::qt::ShownWindow(f->name()))
         return false;
-      looker.Look(f->name());
+      // The form may go while it is looked at: only its name is used after.
+      const std::string name = f->name();
+      looker.Look(name);
       // Its Cancel button, or OK where it has only that (a list that is
       // kept as it is changed); else Escape.
       for (const char* button : {"IDCANCEL", "IDOK"}) {
-        QWidget* b = bt::WidgetOf(f->name(), button);
+        QWidget* b = bt::WidgetOf(name, button);
         if (b && b->isVisible() && b->isEnabled())
           if (std::optional<QPoint> at = bt::ClickablePoint(b)) {
             bt::ClickAt(b, *at);
             return true;
           }
       }
-      QWidget* w = platform::forms::qt::ShownWindow(f->name());
-      QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
+      // (It may have gone while it was looked at.)
+      QWidget* w = platform::forms::qt::ShownWindow(name);
+      if (w) QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
       return true;
     };
     person.When("the window of " + item, close_front, [] {});
