@@ -354,9 +354,12 @@ TEST_F(BuilderWindowsTest, TitleBarsOfferTheFormsButtonsAndTheWindowManagersStat
     }
     ASSERT_TRUE(done) << frame->WindowState() << ", shown maximised " << w->isMaximized();
     QWidget* client = renderer.Client(*frame);
-    // The form is laid out in the size the window is shown with.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->ScaleWidth() == client->width() * 15 && frame->ScaleHeight() == client->height() * 15; }, 30000))
-        << frame->ScaleWidth() << " for " << client->width();
+    // The form is laid out in the size the window is shown with (a window
+    // manager may give a restored window its size a moment after its state).
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      return frame->ScaleWidth() == client->width() * 15 && frame->ScaleHeight() == client->height() * 15 &&
+             (maximise || w->frameGeometry().width() < screen_size.width());
+    }, 30000)) << frame->ScaleWidth() << " for " << client->width() << ", " << w->frameGeometry().width() << " wide";
     renderer.Sync();
     EXPECT_EQ(w->isMaximized(), maximise);
     EXPECT_EQ(frame->WindowState(), state);
