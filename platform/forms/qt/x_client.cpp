@@ -105,7 +105,16 @@ bool XClient::AskWindowManager(std::uint32_t window, const std::string& type,
   if (!connection_ || !send || !flush || !m.type || !root) return false;
   const std::uint32_t substructure_notify_and_redirect = (1u << 19) | (1u << 20);
   send(connection_, 0, root, substructure_notify_and_redirect, reinterpret_cast<const char*>(&m));
-  return flush(connection_) > 0;
+  if (flush(connection_) <= 0) return false;
+  // A round trip before the connection closes: the server has then handed
+  // the message on. Closed at once, the server may drop what it had not yet
+  // read of the connection, and the window manager never hears it.
+  auto focus = Function<Cookie (*)(void*)>("xcb_get_input_focus");
+  auto focus_reply = Function<void* (*)(void*, Cookie, void**)>("xcb_get_input_focus_reply");
+  if (!focus || !focus_reply) return false;
+  void* reply = focus_reply(connection_, focus(connection_), nullptr);
+  std::free(reply);
+  return reply != nullptr;
 }
 
 bool WindowManaged() {
