@@ -777,8 +777,15 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
     } else if (f.WindowState() == vbMinimized) {
       if (!v.main->isMinimized()) v.main->showMinimized();
     } else {
+      // Restored since the last drawing showed it maximised, by the person or
+      // the window manager: it keeps the size it is given back, which the
+      // form takes up as it comes (Follow), rather than the maximised size
+      // the form still has now.
+      const bool restored = v.state == vbMaximized && !v.main->isMaximized() && !v.main->isMinimized();
       if (v.main->isMaximized() || v.main->isMinimized()) v.main->showNormal();
-      if (g != v.geometry) {
+      if (restored) {
+        v.geometry = g;
+      } else if (g != v.geometry) {
         const bool first = v.main->isHidden();
         place();
         if (first) v.main->show();
@@ -1471,6 +1478,7 @@ void Renderer::Impl::Follow(Form* form) {
   // drawn is the drawing's to show.
   if (QWidget* top = v.top()) {
     const int state = StateShown(*top);
+    const bool restored = v.main && v.state == vbMaximized && state == vbNormal;
     if (state != v.state && form->WindowState() == v.state) {
       self->Act([form, state] {
         if (Shown(form)) form->SetWindowState(state);
@@ -1482,6 +1490,12 @@ void Renderer::Impl::Follow(Form* form) {
     // its form takes up and lays out; minimised, it keeps the size to come
     // back to.
     if (state == vbMinimized) return;
+    // Just restored, a window may still have its maximised size and place: a
+    // window manager may tell the state before the size it gives back, which
+    // comes with a Resize (and so a Follow) of its own. Taken up or moved back
+    // onto the screen now, the window would ask for the maximised size
+    // again, and be given it.
+    if (restored) return;
   }
   if (v.main) {
     if (!v.main->isMaximized()) {
