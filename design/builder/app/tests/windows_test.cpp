@@ -277,6 +277,30 @@ std::optional<Offered> AskedOfWindowManager(QWidget& w, std::string& why, std::s
                  allows(functions, fields[1], 16) && allows(decorations, fields[2], 64)};
 }
 
+// The width of the window `w` with its frame, as the window manager frames
+// it: on an X display its inside and the frame's extents that the window
+// manager gives (_NET_FRAME_EXTENTS, read with xprop). Qt's own frame
+// geometry keeps the frame it measured last, which a window manager that
+// reframes a window as it maximises it may not have finished then.
+int FrameWidth(QWidget& w) {
+  if (std::getenv("DISPLAY") && qEnvironmentVariable("QT_QPA_PLATFORM") == "xcb") {
+    platform::testing::TempDir tmp;
+    platform::testing::RunOptions options;
+    options.limit = std::chrono::seconds(30);
+    const platform::testing::ProgramResult r = platform::testing::RunProgram(
+        {"/usr/bin/xprop", "-id", std::to_string(w.winId()), "-notype", "_NET_FRAME_EXTENTS"}, tmp.path(), options);
+    // "_NET_FRAME_EXTENTS = left, right, top, bottom"
+    const std::size_t eq = r.out.find('=');
+    if (r.rc == 0 && eq != std::string::npos) {
+      std::stringstream in(r.out.substr(eq + 1));
+      std::string left, right;
+      if (std::getline(in, left, ',') && std::getline(in, right, ','))
+        return w.geometry().width() + std::atoi(left.c_str()) + std::atoi(right.c_str());
+    }
+  }
+  return w.frameGeometry().width();
+}
+
 // Asks the window manager, from a connection of its own (as a pager does),
 // to maximise the window `w` or to restore it, what its title bar's maximise
 // button does; false where there is no X display or client library.
@@ -339,8 +363,8 @@ TEST_F(BuilderWindowsTest, TitleBarsOfferTheFormsButtonsAndTheWindowManagersStat
     const QSize screen_size = screen->availableGeometry().size();
     // Asked once the window manager shows it in its state now (it frames and
     // maximises a new window in its own time).
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isVisible() && (w->frameGeometry().width() == screen_size.width()) != maximise; }, 30000))
-        << w->frameGeometry().width() << " wide on a screen of " << screen_size.width();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isVisible() && (FrameWidth(*w) == screen_size.width()) != maximise; }, 30000))
+        << FrameWidth(*w) << " wide on a screen of " << screen_size.width();
     // Asked again while it has not done it (a window manager busy with the
     // window may let a request go), for at most 30 s in all.
     bool done = false;
@@ -358,19 +382,19 @@ TEST_F(BuilderWindowsTest, TitleBarsOfferTheFormsButtonsAndTheWindowManagersStat
     // manager may give a restored window its size a moment after its state).
     ASSERT_TRUE(QTest::qWaitFor([&] {
       return frame->ScaleWidth() == client->width() * 15 && frame->ScaleHeight() == client->height() * 15 &&
-             (maximise || w->frameGeometry().width() < screen_size.width());
-    }, 30000)) << frame->ScaleWidth() << " for " << client->width() << ", " << w->frameGeometry().width() << " wide";
+             (FrameWidth(*w) == screen_size.width()) == maximise;
+    }, 30000)) << frame->ScaleWidth() << " for " << client->width() << ", " << FrameWidth(*w) << " wide";
     renderer.Sync();
     EXPECT_EQ(w->isMaximized(), maximise);
     EXPECT_EQ(frame->WindowState(), state);
     EXPECT_GT(count_resizes(), resizes);
     if (maximise) {
-      EXPECT_EQ(w->frameGeometry().width(), screen_size.width());
+      EXPECT_EQ(FrameWidth(*w), screen_size.width());
     } else {
       // Restored, it has its form's size as it opened: within the screen,
       // not the few pixels of a window that was never given a size, the
       // same each time.
-      EXPECT_LT(w->frameGeometry().width(), screen_size.width());
+      EXPECT_LT(FrameWidth(*w), screen_size.width());
       EXPECT_GT(client->width(), screen_size.width() / 3);
       if (restored.isEmpty()) restored = client->size();
       EXPECT_EQ(client->size(), restored);
