@@ -137,7 +137,7 @@ if(PRAVIK_TESTS)
   # compiled once for the programs that load ODBC drivers and once for the rest.
   add_library(pravik_sanitizer_defaults OBJECT ${PROJECT_SOURCE_DIR}/cmake/sanitizer_defaults.cpp)
   add_library(pravik_sanitizer_defaults_odbc OBJECT ${PROJECT_SOURCE_DIR}/cmake/sanitizer_defaults.cpp)
-  target_compile_definitions(pravik_sanitizer_defaults_odbc PRIVATE PRAVIK_FULL_UNWIND=1)
+  target_compile_definitions(pravik_sanitizer_defaults_odbc PRIVATE PRAVIK_ODBC_PROGRAM=1)
 
   # The test programs' sources read GoogleTest and GoogleMock from one
   # precompiled header, made once for the whole build (a few seconds of every

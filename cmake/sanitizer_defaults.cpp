@@ -3,18 +3,18 @@
 // the environment still take precedence.
 extern "C" {
 
-const char* __asan_default_options() {
-#ifdef PRAVIK_FULL_UNWIND
-  // Programs that load ODBC drivers: full unwinding lets the leak checker see
-  // the driver frames that the suppressions below name. It is paid at every
-  // allocation and grows with the depth kept: twelve frames hold the driver
-  // manager's frame above an unloaded driver's allocation and our own caller,
-  // at half the processor time of the default thirty.
-  return "detect_leaks=1:strict_string_checks=1:fast_unwind_on_malloc=0:malloc_context_size=12";
-#else
-  return "detect_leaks=1:strict_string_checks=1";
+const char* __asan_default_options() { return "detect_leaks=1:strict_string_checks=1"; }
+
+#ifdef PRAVIK_ODBC_PROGRAM
+// Programs that load ODBC drivers (and Qt's plugins) keep every library
+// loaded until they end. The driver manager unloads a driver at the end of
+// its environment, and the memory that the driver's own data still held
+// would then show as leaked, allocated at frames of no module: no
+// suppression below could name it (only a full unwinding at every
+// allocation would find the driver manager's frame above them, which more
+// than doubles the processor time of these programs).
+int dlclose(void*) { return 0; }
 #endif
-}
 
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 
