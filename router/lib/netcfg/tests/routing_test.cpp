@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/netcfg/rsc.h"
 #include "router/lib/netcfg/rsc_engine.h"
@@ -238,11 +239,16 @@ TEST(RoutingKeyRangeTree, TheWalkGoesInKeyOrderAndStopsWhereItsActionSays) {
   EXPECT_EQ(rsc_traverse_tree(&d, visit, &some), QBX_STS_OK);
   EXPECT_EQ(some.lows.size(), 2u);
   d.tree.root = nullptr;
+  // The death is told with the status's own text: the kernel's messages are
+  // registered here, as every process's start-up does, and in the child that
+  // runs this case again, however many cases ran before.
   err_first_call();
+  qbx_first_call();
+  ASSERT_STREQ(err_qbx_message_text(QBX_STS_INVMSGFMT), "invalid message format");
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(rsc_lib_traverse_tree(
                    &t.tree, [](rsc_node_header_t*, void*) { return static_cast<int>(QBX_STS_INVMSGFMT); }, nullptr),
-               err_qbx_message_text(QBX_STS_INVMSGFMT));
+               "invalid message format");
 }
 
 TEST(RoutingKeyRangeTree, RisingInsertionsStayLogarithmic) {
