@@ -113,8 +113,9 @@ bool XClient::AskWindowManager(std::uint32_t window, const std::string& type,
   auto focus_reply = Function<void* (*)(void*, Cookie, void**)>("xcb_get_input_focus_reply");
   if (!focus || !focus_reply) return false;
   void* reply = focus_reply(connection_, focus(connection_), nullptr);
+  const bool answered = reply != nullptr;
   std::free(reply);
-  return reply != nullptr;
+  return answered;
 }
 
 bool WindowManaged() {

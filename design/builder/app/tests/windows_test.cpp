@@ -230,12 +230,9 @@ Offered AskedOfQt(const QWidget& w) {
           f.testFlag(Qt::WindowMinimizeButtonHint), f.testFlag(Qt::WindowMaximizeButtonHint)};
 }
 
-// On an X display, what the window `w` asks of the window manager in its
-// _MOTIF_WM_HINTS (read with xprop): a button is offered where both the
-// functions and the decorations it asks for allow it (the window menu for the
-// close box); nullopt, with `why`, where it cannot be read so. `raw`: the
-// property as xprop prints it.
-std::optional<Offered> AskedOfWindowManager(QWidget& w, std::string& why, std::string& raw) {
+// On an X display, the property `name` of the window `w` as xprop prints it
+// ("NAME = values"); nullopt, with `why`, where it cannot be read so.
+std::optional<std::string> XProperty(QWidget& w, const char* name, std::string& why) {
   if (!std::getenv("DISPLAY") || qEnvironmentVariable("QT_QPA_PLATFORM") != "xcb") {
     why = "not on an X display";
     return std::nullopt;
@@ -252,21 +249,32 @@ std::optional<Offered> AskedOfWindowManager(QWidget& w, std::string& why, std::s
   platform::testing::RunOptions options;
   options.limit = std::chrono::seconds(30);
   const platform::testing::ProgramResult r = platform::testing::RunProgram(
-      {xprop.string(), "-id", std::to_string(w.winId()), "-notype", "_MOTIF_WM_HINTS"}, tmp.path(), options);
+      {xprop.string(), "-id", std::to_string(w.winId()), "-notype", name}, tmp.path(), options);
   if (r.rc != 0) {
     why = "xprop: " + std::to_string(r.rc) + " " + r.err;
     return std::nullopt;
   }
+  return r.out;
+}
+
+// On an X display, what the window `w` asks of the window manager in its
+// _MOTIF_WM_HINTS (read with xprop): a button is offered where both the
+// functions and the decorations it asks for allow it (the window menu for the
+// close box); nullopt, with `why`, where it cannot be read so. `raw`: the
+// property as xprop prints it.
+std::optional<Offered> AskedOfWindowManager(QWidget& w, std::string& why, std::string& raw) {
+  const std::optional<std::string> out = XProperty(w, "_MOTIF_WM_HINTS", why);
+  if (!out) return std::nullopt;
   // "_MOTIF_WM_HINTS = flags, functions, decorations, input mode, status"
-  const std::size_t eq = r.out.find('=');
+  const std::size_t eq = out->find('=');
   std::vector<unsigned long> fields;
-  std::stringstream in(eq == std::string::npos ? "" : r.out.substr(eq + 1));
+  std::stringstream in(eq == std::string::npos ? "" : out->substr(eq + 1));
   for (std::string field; std::getline(in, field, ',');) fields.push_back(std::strtoul(field.c_str(), nullptr, 0));
   if (fields.size() < 3) {
-    why = "not read from " + r.out;
+    why = "not read from " + *out;
     return std::nullopt;
   }
-  raw = r.out;
+  raw = *out;
   // Each field lists what it allows, or with its first bit what it does not.
   auto allows = [](bool given, unsigned long field, unsigned long bit) {
     return !given || ((field & 1) != 0) != ((field & bit) != 0);
@@ -283,20 +291,14 @@ std::optional<Offered> AskedOfWindowManager(QWidget& w, std::string& why, std::s
 // geometry keeps the frame it measured last, which a window manager that
 // reframes a window as it maximises it may not have finished then.
 int FrameWidth(QWidget& w) {
-  if (std::getenv("DISPLAY") && qEnvironmentVariable("QT_QPA_PLATFORM") == "xcb") {
-    platform::testing::TempDir tmp;
-    platform::testing::RunOptions options;
-    options.limit = std::chrono::seconds(30);
-    const platform::testing::ProgramResult r = platform::testing::RunProgram(
-        {"/usr/bin/xprop", "-id", std::to_string(w.winId()), "-notype", "_NET_FRAME_EXTENTS"}, tmp.path(), options);
+  std::string why;
+  if (const std::optional<std::string> out = XProperty(w, "_NET_FRAME_EXTENTS", why)) {
     // "_NET_FRAME_EXTENTS = left, right, top, bottom"
-    const std::size_t eq = r.out.find('=');
-    if (r.rc == 0 && eq != std::string::npos) {
-      std::stringstream in(r.out.substr(eq + 1));
-      std::string left, right;
-      if (std::getline(in, left, ',') && std::getline(in, right, ','))
-        return w.geometry().width() + std::atoi(left.c_str()) + std::atoi(right.c_str());
-    }
+    const std::size_t eq = out->find('=');
+    std::stringstream in(eq == std::string::npos ? "" : out->substr(eq + 1));
+    std::string left, right;
+    if (std::getline(in, left, ',') && std::getline(in, right, ','))
+      return w.geometry().width() + std::atoi(left.c_str()) + std::atoi(right.c_str());
   }
   return w.frameGeometry().width();
 }
