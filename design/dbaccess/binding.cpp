@@ -241,8 +241,11 @@ int ODBC_execSQLParams(StatementDescriptor& d, const std::string& sql, const Tex
         r = SetBlockScrollOptions(h);
         if (r != 0) return r;
       }
-      std::string text = sql;
-      SQLRETURN rc = SQLPrepare(h, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+    }
+    // The statement is prepared once for as long as the descriptor runs the
+    // same text; another text is prepared in its place.
+    if (!pODBC_stmtIsPrepared(d, sql)) {
+      SQLRETURN rc = pODBC_stmtPrepare(d, h, sql);
       if (!SQL_SUCCEEDED(rc)) return rc;
     }
     r = pODBC_bindAndExecute(d, values, result);

@@ -23,6 +23,7 @@ int Handle(StatementDescriptor& d, SQLHSTMT& h) {
   int rc = pODBC_stmtGetHstmt(d, h);
   if (rc != 0) return rc;
   if (h == SQL_NULL_HSTMT) return pODBC_stmtAllocHstmt(d, h);
+  pODBC_stmtForgetPrepared(d);  // a catalog call takes the statement's place
   return 0;
 }
 

@@ -408,6 +408,7 @@ int pODBC_getDriverInfo() {
     r = pODBC_stmtAllocHstmt(d, h);
     if (r != 0) return r;
   }
+  pODBC_stmtForgetPrepared(d);
   ResultArray result;
   SQLSMALLINT cols = 0;
   r = SQLGetTypeInfo(h, SQL_ALL_TYPES);

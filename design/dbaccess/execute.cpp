@@ -366,7 +366,7 @@ int ODBC_execSQL(StatementDescriptor& d, std::string& sql, ResultArray& result) 
     }
   }
   RewriteModuleName(sql);
-  SQLRETURN rc = SQLPrepare(h, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
+  SQLRETURN rc = pODBC_stmtPrepare(d, h, sql);
   if (!SQL_SUCCEEDED(rc)) return rc;
   TextArray values(1);
   if (gVbNumParams) {

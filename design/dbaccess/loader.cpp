@@ -276,6 +276,7 @@ bool Loader::DataToFile(const std::string& table) {
   };
   if (pODBC_stmtGetHstmt(d, h) != 0) return failure();
   if (h == SQL_NULL_HSTMT && pODBC_stmtAllocHstmt(d, h) != 0) return failure();
+  pODBC_stmtForgetPrepared(d);
   std::string sql = "SELECT * FROM " + QuoteIdent(table);
   SQLFreeStmt(h, SQL_CLOSE);
   if (!SQL_SUCCEEDED(SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()))))

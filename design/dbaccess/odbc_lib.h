@@ -161,6 +161,16 @@ class PromptForScope {
 int pODBC_stmtAllocHstmt(StatementDescriptor& d, SQLHSTMT& handle);
 int pODBC_stmtGetHstmt(const StatementDescriptor& d, SQLHSTMT& handle);
 int pODBC_stmtFreeHstmt(std::int32_t slot);
+// Prepares `sql` on the descriptor's statement `handle` (its cursor closed
+// and its parameters unbound first) and keeps the text with the pool entry,
+// so that a later execute of the same text can go without a new prepare.
+// The driver manager's code.
+int pODBC_stmtPrepare(const StatementDescriptor& d, SQLHSTMT handle, const std::string& sql);
+// Whether the descriptor's statement holds `sql` prepared.
+bool pODBC_stmtIsPrepared(const StatementDescriptor& d, const std::string& sql);
+// The descriptor's statement no longer holds a prepared text (a catalog
+// call or a direct execute is to run on it).
+void pODBC_stmtForgetPrepared(const StatementDescriptor& d);
 int ODBC_freeAllStmts(const ConnectionRecord& record);
 int ODBC_stmtSetMaxRows(StatementDescriptor& d, std::int32_t count);
 int ODBC_stmtSetSkipRows(StatementDescriptor& d, std::int32_t count);

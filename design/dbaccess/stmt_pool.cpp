@@ -1,5 +1,6 @@
 // The statement pool: entries named by StatementDescriptors, allocated once
 // per descriptor and kept for the life of the process.
+#include <string>
 #include <vector>
 
 #include "design/dbaccess/odbc_lib.h"
@@ -14,6 +15,8 @@ struct PoolEntry {
   SQLHDBC hdbc = SQL_NULL_HDBC;
   SQLHSTMT hstmt = SQL_NULL_HSTMT;
   bool in_use = false;
+  bool prepared = false;
+  std::string text;  // the text prepared on hstmt, while `prepared`
 };
 
 // Entry i is pool[i]; element 0 is not used. Empty until the first allocation.
@@ -50,6 +53,8 @@ int pODBC_stmtAllocHstmt(StatementDescriptor& d, SQLHSTMT& handle) {
   if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return rc;
   e.hstmt = h;
   e.in_use = true;
+  e.prepared = false;
+  e.text.clear();
   e.hdbc = gVlHdbc;
   handle = h;
   return 0;
@@ -69,7 +74,43 @@ int pODBC_stmtFreeHstmt(std::int32_t slot) {
   PoolEntry& e = Pool()[slot];
   if (!e.in_use) return 0;
   e.in_use = false;
+  e.prepared = false;
+  e.text.clear();
   return SQLFreeStmt(e.hstmt, SQL_DROP);
+}
+
+namespace {
+
+PoolEntry* EntryOf(const StatementDescriptor& d) {
+  if (d.slot < 1 || d.slot > g_count || Pool().empty()) return nullptr;
+  PoolEntry& e = Pool()[d.slot];
+  return e.in_use ? &e : nullptr;
+}
+
+}  // namespace
+
+int pODBC_stmtPrepare(const StatementDescriptor& d, SQLHSTMT handle, const std::string& sql) {
+  PoolEntry* e = EntryOf(d);
+  if (e) e->prepared = false;
+  SQLFreeStmt(handle, SQL_CLOSE);
+  SQLFreeStmt(handle, SQL_RESET_PARAMS);
+  std::string text = sql;
+  SQLRETURN rc = SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+  if (!SQL_SUCCEEDED(rc)) return rc;
+  if (e && e->hstmt == handle) {
+    e->prepared = true;
+    e->text = sql;
+  }
+  return rc;
+}
+
+bool pODBC_stmtIsPrepared(const StatementDescriptor& d, const std::string& sql) {
+  const PoolEntry* e = EntryOf(d);
+  return e && e->prepared && e->text == sql;
+}
+
+void pODBC_stmtForgetPrepared(const StatementDescriptor& d) {
+  if (PoolEntry* e = EntryOf(d)) e->prepared = false;
 }
 
 int ODBC_freeAllStmts(const ConnectionRecord& record) {

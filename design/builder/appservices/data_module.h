@@ -16,9 +16,10 @@ namespace appservices {
 
 class DataModule {
  public:
-  // The descriptor of a statement kind ("READ_MATCH", "INSERT" ...). Each
-  // kind runs one statement text: a descriptor keeps the statement it
-  // prepared first.
+  // The descriptor of a statement kind ("READ_MATCH", "INSERT" ...). A
+  // kind may run several texts (a check's queries one after the other): a
+  // descriptor keeps its prepared statement while the text stays the same
+  // and prepares each other text anew.
   design::StatementDescriptor& Stmt(const std::string& kind) { return mVtStmts[kind]; }
   // Runs `sql` with `values` (plain texts, bound as characters) on the
   // kind's descriptor, at most `max_rows` rows (0: all). The ODBC result:

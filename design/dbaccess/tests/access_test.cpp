@@ -381,36 +381,51 @@ TEST_P(Access, ARefusedValueIsInTheErrorText) {
   EXPECT_EQ(gVsOdbcErrorText.find("refused"), std::string::npos);
 }
 
-TEST_P(Access, BoundParametersArePreparedOncePerDescriptor) {
+TEST_P(Access, ADescriptorRunsTheTextItIsGiven) {
   Connect();
   ExecOk("CREATE TABLE qvd_probe (name VARCHAR(30), n INTEGER, amount NUMERIC(10,2), at TIMESTAMP)");
-  for (bool bytes : {false, true}) {
-    gVbBindParams = true;
-    gVbBindAsBytes = bytes;
-    StatementDescriptor ins;
+  const std::string insert = "INSERT INTO qvd_probe (name, n, amount, at) VALUES (?, ?, ?, ?)";
+  const std::string select = "SELECT name, n FROM qvd_probe WHERE n >= ? ORDER BY n";
+  struct Mode {
+    const char* what;
+    bool bind, bytes;
+  } modes[] = {{"literals", false, false}, {"bound", true, false}, {"bound as bytes", true, true}};
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.what);
+    gVbBindParams = m.bind;
+    gVbBindAsBytes = m.bytes;
+    StatementDescriptor d;
     ResultArray r;
-    int rc = ODBC_execSQLParams(ins, "INSERT INTO qvd_probe (name, n, amount, at) VALUES (?, ?, ?, ?)",
-                                {"", "O'Brien and a name that is far too long*|*SQL_VARCHAR%|%10", "42*|*SQL_INTEGER%|%0",
-                                 "12.50*|*SQL_INTEGER%|%2", "2024-01-02 03:04:05*|*SQL_TIMESTAMP%|%8"},
-                                r);
-    ODBC_describeError(ins);
-    ASSERT_EQ(rc, 0) << gVsOdbcErrorText;
-    // A descriptor that has its statement executes it again, whatever text
-    // it is given.
-    rc = ODBC_execSQLParams(ins, "DELETE FROM qvd_probe",
-                            {"", "second*|*SQL_VARCHAR%|%10", "7*|*SQL_INTEGER%|%0", "1*|*SQL_INTEGER%|%2",
-                             "2024-01-03 00:00:00*|*SQL_TIMESTAMP%|%8"},
-                            r);
-    ODBC_describeError(ins);
-    ASSERT_EQ(rc, 0) << gVsOdbcErrorText;
+    auto run = [&](const std::string& sql, const TextArray& values) {
+      int rc = ODBC_execSQLParams(d, sql, values, r);
+      ODBC_describeError(d);
+      return rc == 0 || rc == 100 ? std::string() : sql + ": " + std::to_string(rc) + gVsOdbcErrorText;
+    };
+    auto names = [&] {
+      std::string s;
+      for (int i = 1; i <= r.UpperRow(); ++i) s += (i > 1 ? "," : "") + ResultColArr(r, "name")[i];
+      return s;
+    };
+    ASSERT_EQ(run(insert, {"", "O'Brien and a name that is far too long*|*SQL_VARCHAR%|%10", "42*|*SQL_INTEGER%|%0",
+                           "12.50*|*SQL_INTEGER%|%2", "2024-01-02 03:04:05*|*SQL_TIMESTAMP%|%8"}),
+              "");
+    // The same text again: the prepared statement, with the new values.
+    ASSERT_EQ(run(insert, {"", "second*|*SQL_VARCHAR%|%10", "7*|*SQL_INTEGER%|%0", "1*|*SQL_INTEGER%|%2",
+                           "2024-01-03 00:00:00*|*SQL_TIMESTAMP%|%8"}),
+              "");
+    if (m.bind) EXPECT_TRUE(pODBC_stmtIsPrepared(d, insert));
+    // Other texts on the same descriptor run as given.
+    ASSERT_EQ(run(select, {"", "7*|*SQL_INTEGER%|%0"}), "");
+    EXPECT_EQ(names(), "second,O'Brien an");  // cut to the length of the parameter
+    ASSERT_EQ(run("DELETE FROM qvd_probe WHERE n = ?", {"", "42*|*SQL_INTEGER%|%0"}), "");
+    ASSERT_EQ(run(select, {"", "0*|*SQL_INTEGER%|%0"}), "");
+    EXPECT_EQ(names(), "second");
+    // A text run by the shared execute on the descriptor in between.
+    std::string count = "SELECT COUNT(*) AS rows_left FROM qvd_probe";
+    ASSERT_EQ(ODBC_execSQL(d, count, r), 0);
+    ASSERT_EQ(run(select, {"", "0*|*SQL_INTEGER%|%0"}), "");
+    EXPECT_EQ(names(), "second");
     ASSERT_EQ(ODBC_commit(), 0);
-    StatementDescriptor sel;
-    rc = ODBC_execSQLParams(sel, "SELECT name, n FROM qvd_probe WHERE n >= ? ORDER BY n", {"", "7*|*SQL_INTEGER%|%0"}, r);
-    ODBC_describeError(sel);
-    ASSERT_EQ(rc, 0) << gVsOdbcErrorText;
-    ASSERT_EQ(r.UpperRow(), 2);
-    EXPECT_EQ(r.Get(1, 1), "second");
-    EXPECT_EQ(r.Get(1, 2), "O'Brien an");  // cut to the length of the parameter
     ExecOk("DELETE FROM qvd_probe");
   }
   gVbBindParams = false;

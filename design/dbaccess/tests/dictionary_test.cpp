@@ -772,6 +772,58 @@ TEST_P(Views, WhereUsedFindsModulesAndPathsFollowKeyChanges) {
   EXPECT_EQ(Path("ORD", "CUST"), "none");
 }
 
+// Each of the six uses alone keeps the foreign key ORD -> CUST, with values
+// written into the statements and with values bound to prepared ones.
+TEST_P(Views, WhereUsedFindsEachUseWithAndWithoutBinding) {
+  ExecOk("INSERT INTO qvd_screen_general (module_name, table_name) VALUES ('M1', 'ORD')");
+  struct Case {
+    const char* use;
+    const char* insert;
+    const char* module;
+    const char* view;
+  };
+  const Case cases[] = {
+      {"QVD_SCREEN_FIELDS", "INSERT INTO qvd_screen_fields (module_name, table_name) VALUES ('M1', 'CUST')", "M1", ""},
+      {"QVD_SCREEN_FLDPAN",
+       "INSERT INTO qvd_screen_fldpan (module_name, panel_name, table_name, column_name) "
+       "VALUES ('M1', 'WOLK_PC_DBOX_BP', 'CUST', 'NAME')",
+       "M1", ""},
+      {"QVD_SCREEN_FORMNAMES", "INSERT INTO qvd_screen_formnames (module_name, table_name) VALUES ('M1', 'CUST')",
+       "M1", ""},
+      {"QVD_COMMON_SELECT",
+       "INSERT INTO qvd_common_select (module_name, select_nr, table_name) VALUES ('M1', '01', 'CUST')", "M1", ""},
+      {"QVD_REPORT_SORT", "INSERT INTO qvd_report_sort (module_name, table_name) VALUES ('M1', 'CUST')", "M1", ""},
+      {"QVD_LIBDEF_VIEW_COLS",
+       "INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) "
+       "VALUES ('V1', 'CUST', 'NAME', 'CUST_NAME')",
+       "", "V1"},
+  };
+  for (bool bind : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.use) + (bind ? ", bound" : ", literals"));
+      ExecOk(c.insert);
+      gVbBindParams = bind;
+      std::string used = "x", module = "x", third = "x", view = "x", status;
+      bldrChkFkWhereUsed("ORD", "CUST", used, module, third, view, status);
+      gVbBindParams = false;
+      EXPECT_EQ(status, "N");
+      EXPECT_EQ(used, c.use);
+      EXPECT_EQ(module, c.module);
+      EXPECT_EQ(third, "");
+      EXPECT_EQ(view, c.view);
+      // The use taken away, the key is free again.
+      const std::string insert = c.insert;
+      const std::string table = insert.substr(12, insert.find(' ', 12) - 12);
+      ExecOk("DELETE FROM " + table + " WHERE table_name = 'CUST'");
+      gVbBindParams = bind;
+      bldrChkFkWhereUsed("ORD", "CUST", used, module, third, view, status);
+      gVbBindParams = false;
+      EXPECT_EQ(status, "Y");
+      EXPECT_EQ(used + module + third + view, "");
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Dbms, Views, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), testing::DbmsName);
 
 INSTANTIATE_TEST_SUITE_P(Dbms, DesignDb, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), testing::DbmsName);
