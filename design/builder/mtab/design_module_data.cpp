@@ -18,16 +18,6 @@ namespace mtab {
 
 namespace {
 
-// The tables of a design module, in delete order, with the column that
-// names the module.
-const std::pair<const char*, const char*> kModuleTables[] = {
-    {"qvd_screen_general", "module_name"},   {"qvd_screen_deli_data", "calling_module"},
-    {"qvd_screen_retu_data", "calling_module"}, {"qvd_screen_subparam", "module_name"},
-    {"qvd_screen_functions", "module_name"}, {"qvd_screen_panels", "module_name"},
-    {"qvd_common_select", "module_name"},    {"qvd_screen_extsub", "module_name"},
-    {"qvd_screen_extsubpar", "module_name"}, {"qvd_screen_fldpan", "module_name"},
-    {"qvd_screen_fldtxtpan", "module_name"}, {"qvd_screen_formnames", "module_name"},
-    {"qvd_screen_messages", "module_name"},  {"qvd_screen_general_2", "module_name"}};
 constexpr int kProgress[] = {0, 8, 15, 22, 29, 36, 43, 50, 58, 65, 72, 79, 86, 93, 100};
 
 // The current date and time as the connected driver takes it.
@@ -38,6 +28,18 @@ std::string Now() {
 }
 
 }  // namespace
+
+const std::vector<std::pair<const char*, const char*>>& ModuleTables() {
+  static const std::vector<std::pair<const char*, const char*>> tables = {
+      {"qvd_screen_general", "module_name"},   {"qvd_screen_deli_data", "calling_module"},
+      {"qvd_screen_retu_data", "calling_module"}, {"qvd_screen_subparam", "module_name"},
+      {"qvd_screen_functions", "module_name"}, {"qvd_screen_panels", "module_name"},
+      {"qvd_common_select", "module_name"},    {"qvd_screen_extsub", "module_name"},
+      {"qvd_screen_extsubpar", "module_name"}, {"qvd_screen_fldpan", "module_name"},
+      {"qvd_screen_fldtxtpan", "module_name"}, {"qvd_screen_formnames", "module_name"},
+      {"qvd_screen_messages", "module_name"},  {"qvd_screen_general_2", "module_name"}};
+  return tables;
+}
 
 const std::vector<std::string>& ModuleColumns() {
   static const std::vector<std::string> columns = [] {
@@ -189,7 +191,7 @@ int DesignModuleData::DeleteRecord(int n) {
     return -1;
   };
   int step = 0;
-  for (const auto& [table, column] : kModuleTables) {
+  for (const auto& [table, column] : ModuleTables()) {
     design::ResultArray r;
     const int rc =
         module_.Exec("DELETE", std::string("DELETE FROM ") + table + " WHERE " + column + " = ?", {module}, r);

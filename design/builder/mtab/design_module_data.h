@@ -23,6 +23,9 @@ namespace mtab {
 
 inline constexpr const char* kGeneral = "qvd_screen_general";
 
+// The fourteen tables of a design module, in delete order, each with the
+// column that names the module.
+const std::vector<std::pair<const char*, const char*>>& ModuleTables();
 // The 85 columns of a design module's row that the form buffers hold, in
 // buffer order ("list A").
 const std::vector<std::string>& ModuleColumns();

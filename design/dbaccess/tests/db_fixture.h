@@ -95,6 +95,20 @@ class BoxAnswerer : public platform::forms::UserAgent {
   platform::forms::UserAgent* previous_;
 };
 
+// The values of the statements bound to prepared statements, as on the
+// drivers that take bound parameters, or written into the statement texts,
+// while the object lives; as before afterwards.
+class BindParamsScope {
+ public:
+  explicit BindParamsScope(bool bind) : before_(gVbBindParams) { gVbBindParams = bind; }
+  ~BindParamsScope() { gVbBindParams = before_; }
+  BindParamsScope(const BindParamsScope&) = delete;
+  BindParamsScope& operator=(const BindParamsScope&) = delete;
+
+ private:
+  bool before_;
+};
+
 class DbTest : public ::testing::TestWithParam<Dbms> {
  protected:
   void SetUp() override;

@@ -802,10 +802,11 @@ TEST_P(Views, WhereUsedFindsEachUseWithAndWithoutBinding) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.use) + (bind ? ", bound" : ", literals"));
       ExecOk(c.insert);
-      gVbBindParams = bind;
       std::string used = "x", module = "x", third = "x", view = "x", status;
-      bldrChkFkWhereUsed("ORD", "CUST", used, module, third, view, status);
-      gVbBindParams = false;
+      {
+        testing::BindParamsScope binding(bind);
+        bldrChkFkWhereUsed("ORD", "CUST", used, module, third, view, status);
+      }
       EXPECT_EQ(status, "N");
       EXPECT_EQ(used, c.use);
       EXPECT_EQ(module, c.module);
@@ -815,9 +816,10 @@ TEST_P(Views, WhereUsedFindsEachUseWithAndWithoutBinding) {
       const std::string insert = c.insert;
       const std::string table = insert.substr(12, insert.find(' ', 12) - 12);
       ExecOk("DELETE FROM " + table + " WHERE table_name = 'CUST'");
-      gVbBindParams = bind;
-      bldrChkFkWhereUsed("ORD", "CUST", used, module, third, view, status);
-      gVbBindParams = false;
+      {
+        testing::BindParamsScope binding(bind);
+        bldrChkFkWhereUsed("ORD", "CUST", used, module, third, view, status);
+      }
       EXPECT_EQ(status, "Y");
       EXPECT_EQ(used + module + third + view, "");
     }

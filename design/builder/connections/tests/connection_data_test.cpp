@@ -116,6 +116,94 @@ TEST_P(ConnectionData, SavesTheCommentAndRefusesToDeleteWhatOthersDependOn) {
   EXPECT_EQ(Column("SELECT module_to_call FROM qvd_screen_extsub"), Rows{});
 }
 
+// Each kind of dependent row alone keeps a connection, with values written
+// into the statements and with values bound to prepared ones.
+TEST_P(ConnectionData, EachDependentRowAloneRefusesTheDelete) {
+  appservices::gVsCurrModule = "CUSTMAS";
+  conma_ms_SetBufferValue("DATA", kE, "module_to_call", 0, "ORDLST");
+  struct Case {
+    const char* table;
+    const char* insert;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"qvd_screen_deli_data",
+       "INSERT INTO qvd_screen_deli_data (calling_module, called_module, sending_table, sending_column, "
+       "receiving_table, receiving_col, const_value, latest_update) VALUES ('CUSTMAS', 'ORDLST', 'CUSTOMER', "
+       "'CUSTOMER_ID', 'ORDERS', 'CUSTOMER_ID', ' ', '2001-01-01 00:00:00')",
+       "Delivering Data is defined for the current Connection."},
+      {"qvd_screen_retu_data",
+       "INSERT INTO qvd_screen_retu_data (calling_module, called_module, receiving_table, receiving_col, "
+       "sending_table, sending_column, const_value, latest_update) VALUES ('CUSTMAS', 'ORDLST', 'CUSTOMER', "
+       "'CUSTOMER_ID', 'ORDERS', 'CUSTOMER_ID', ' ', '2001-01-01 00:00:00')",
+       "Returning Data is defined for the current Connection."},
+      {"qvd_screen_functions",
+       "INSERT INTO qvd_screen_functions (module_name, prog_func_nr, function_text, activate_code, "
+       "validation_code, module_or_panel, description, function_type, latest_update) VALUES ('CUSTMAS', '7', "
+       "'Orders', ' ', 'N', 'ORDLST', ' ', ' ', '2001-01-01 00:00:00')",
+       "Command Button is defined for the current Connection."},
+      {nullptr, nullptr, nullptr},
+  };
+  for (bool bind : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.table ? c.table : "nothing") + (bind ? ", bound" : ", literals"));
+      if (c.insert) ExecOk(c.insert);
+      boxes.clear();
+      {
+        design::testing::BindParamsScope binding(bind);
+        ASSERT_EQ(conma_mc_ChkChilds(0), 0) << design::gVsOdbcErrorText;
+      }
+      if (c.reason) {
+        EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].prompt, std::string("Delete not allowed.\n\n") + c.reason);
+        ExecOk(std::string("DELETE FROM ") + c.table + " WHERE " +
+               (std::string(c.table) == "qvd_screen_functions" ? "module_or_panel" : "called_module") +
+               " = 'ORDLST'");
+      } else {
+        EXPECT_EQ(design::gVsIoStatus, "NOT_FOUND      ");
+        EXPECT_TRUE(boxes.empty());
+      }
+    }
+  }
+}
+
+// A new command button marks the fields of the panels its scope names, one
+// call after the other, with values written into the statements and with
+// values bound to prepared ones.
+TEST_P(ConnectionData, ANewButtonMarksTheFieldsOfItsScope) {
+  struct Case {
+    const char* scope;
+    std::vector<std::string> flags;
+    const char* fields;  // the condition on qvd_screen_fldpan the marked fields meet
+  };
+  const Case cases[] = {
+      {"ALL", {}, "panel_name LIKE 'WOLK_PC_DBOX_%'"},
+      {"KEY", {}, "field_type = 'K' AND panel_name = 'WOLK_PC_DBOX_BP'"},
+      {"PANELS", {"N", "Y"}, "field_type <> 'K' AND panel_name = 'WOLK_PC_DBOX_E1'"},
+      {"PANELS", {"Y"}, "field_type <> 'K' AND panel_name = 'WOLK_PC_DBOX_BP'"},
+  };
+  const std::string fields = "SELECT column_name FROM qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND ";
+  for (bool bind : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.fields) + (bind ? ", bound" : ", literals"));
+      ExecOk("DELETE FROM qvd_screen_functions WHERE module_name = 'CUSTMAS' AND prog_func_nr = '5'");
+      ExecOk("UPDATE qvd_screen_fldpan SET prog_func_5 = 'N' WHERE module_name = 'CUSTMAS'");
+      const Rows want = Column(fields + c.fields + " ORDER BY column_name");
+      ASSERT_FALSE(want.empty());
+      {
+        design::testing::BindParamsScope binding(bind);
+        ASSERT_EQ(conma_mc_InsertButton("CUSTMAS", "5", "Orders", "ORDLST", c.scope, c.flags), 0)
+            << design::gVsOdbcErrorText;
+      }
+      EXPECT_EQ(Column(fields + "prog_func_5 = 'Y' ORDER BY column_name"), want);
+      EXPECT_EQ(Column("SELECT module_or_panel FROM qvd_screen_functions WHERE module_name = 'CUSTMAS' AND "
+                       "prog_func_nr = '5'"),
+                Rows{"ORDLST"});
+    }
+  }
+}
+
 class PairData : public module_parts::testing::KivrodDb {
  protected:
   void SetUp() override {

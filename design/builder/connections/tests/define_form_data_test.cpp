@@ -130,6 +130,37 @@ TEST_P(FormFieldStore, ReadsTheIncludedColumnsInFormOrder) {
   EXPECT_TRUE(tables.empty());
 }
 
+// A select-table module's form lists its columns by their column
+// positions, a master-table module's by screen group and input order, one
+// read after the other, with values written into the statements and with
+// values bound to prepared ones.
+TEST_P(FormFieldStore, EachBuildingBlockReadsTheIncludedColumnsInItsOrder) {
+  // Column positions against the input order, so that the two orders differ.
+  ExecOk("UPDATE qvd_screen_fldpan SET pc_col_pos = 100 - input_order WHERE module_name = 'CUSTMAS'");
+  const std::string fields = "SELECT column_name FROM qvd_screen_fldpan WHERE module_name = 'CUSTMAS' ORDER BY ";
+  struct Case {
+    const char* block;
+    const char* order;
+  };
+  const Case cases[] = {{"M_TAB", "panel_name, screen_group, input_order"},
+                        {"S_TAB", "panel_name, pc_col_pos"},
+                        {"M_TAB", "panel_name, screen_group, input_order"}};
+  ASSERT_NE(Column(fields + cases[0].order), Column(fields + cases[1].order));
+  for (bool bind : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.block) + (bind ? ", bound" : ", literals"));
+      gVtFrmmaInst[0].build_block = c.block;
+      gVsInclCols.Reset(0, 0);
+      TextList tables;
+      {
+        design::testing::BindParamsScope binding(bind);
+        ASSERT_EQ(frmma_bd_get_page(0, 5000, tables), 0) << design::gVsOdbcErrorText;
+      }
+      EXPECT_EQ(ColumnOf(gVsInclCols, 2), Column(fields + c.order));
+    }
+  }
+}
+
 TEST_P(FormFieldStore, AvailableColumnsBringTheKeyColumnsOfAMasterTableForm) {
   ExecOk("UPDATE qvd_libdef_fields SET key_part_1 = 2 WHERE table_name = 'CUSTOMER' AND column_name = 'COMP_NAME_ID'");
   // An empty included list gets the key columns in key order.

@@ -4,6 +4,7 @@
 // module saved here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "design/builder/appservices/app_state.h"
@@ -236,6 +237,75 @@ TEST_P(MtabData, DeleteChecksWhereUsedAndRemovesEveryRow) {
         << table;
   EXPECT_TRUE(Column("SELECT calling_module FROM qvd_screen_deli_data WHERE calling_module = 'CUSTMAS'").empty());
   EXPECT_EQ(appservices::GenerationCandidates(), std::vector<std::string>{"CUSTLST"});
+}
+
+// Each reference alone keeps a module, and a module nobody refers to goes
+// from all fourteen tables, with values written into the statements and with
+// values bound to prepared ones.
+TEST_P(MtabData, EachReferenceAloneKeepsTheModuleAndADeleteEmptiesEveryTable) {
+  const int slot = mtbma_ms_AddBufferSlot();
+  SetD("module_name", "CUSTMAS", slot);
+  struct Case {
+    const char* what;
+    const char* refer;    // makes CUSTLST refer to CUSTMAS
+    const char* unrefer;  // and takes it back
+  };
+  const Case cases[] = {
+      {"a connection",
+       "INSERT INTO qvd_screen_extsub (module_name, module_to_call, after_update, comment_text, act_type, "
+       "latest_update) VALUES ('CUSTLST', 'CUSTMAS', '0', ' ', ' ', '2001-01-01 00:00:00')",
+       "DELETE FROM qvd_screen_extsub WHERE module_name = 'CUSTLST' AND module_to_call = 'CUSTMAS'"},
+      {"a selection module", "UPDATE qvd_screen_general SET select_column = 'CUSTMAS' WHERE module_name = 'CUSTLST'",
+       "UPDATE qvd_screen_general SET select_column = ' ' WHERE module_name = 'CUSTLST'"},
+      {"a print form", "UPDATE qvd_screen_general SET print_form = 'CUSTMAS' WHERE module_name = 'CUSTLST'",
+       "UPDATE qvd_screen_general SET print_form = ' ' WHERE module_name = 'CUSTLST'"},
+  };
+  std::string referencing, allowed;
+  for (bool bind : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (bind ? ", bound" : ", literals"));
+      ExecOk(c.refer);
+      {
+        design::testing::BindParamsScope binding(bind);
+        EXPECT_EQ(mtbma_mc_ChkDel(slot, referencing, allowed), 0) << design::gVsOdbcErrorText;
+      }
+      EXPECT_EQ(allowed, "N");
+      EXPECT_EQ(referencing, "CUSTLST");
+      ExecOk(c.unrefer);
+      {
+        design::testing::BindParamsScope binding(bind);
+        EXPECT_EQ(mtbma_mc_ChkDel(slot, referencing, allowed), 0) << design::gVsOdbcErrorText;
+      }
+      EXPECT_EQ(allowed, "Y");
+      EXPECT_EQ(referencing, " ");
+    }
+  }
+
+  // CUSTMAS with literals, then CUSTLST bound: a row of each in every table.
+  const auto& tables = ModuleTables();
+  ASSERT_EQ(tables.size(), 14u);
+  auto rows = [&](const std::string& module) {
+    std::vector<std::string> counts;
+    for (const auto& [table, column] : tables)
+      counts.push_back(Column(std::string("SELECT COUNT(*) FROM ") + table + " WHERE " + column + " = '" + module +
+                              "'")[0]);
+    return counts;
+  };
+  const std::vector<std::string> none(tables.size(), "0");
+  for (const auto& [module, bind] : {std::pair{"CUSTMAS", false}, std::pair{"CUSTLST", true}}) {
+    SCOPED_TRACE(std::string(module) + (bind ? ", bound" : ", literals"));
+    for (const auto& [table, column] : tables)
+      ExecOk(std::string("INSERT INTO ") + table + " (" + column + ") SELECT '" + module +
+             "' WHERE NOT EXISTS (SELECT 1 FROM " + table + " WHERE " + column + " = '" + module + "')");
+    const std::vector<std::string> before = rows(module);
+    ASSERT_EQ(std::count(before.begin(), before.end(), "0"), 0);
+    SetD("module_name", module, slot);
+    {
+      design::testing::BindParamsScope binding(bind);
+      ASSERT_EQ(mtbma_mc_DeleteRecord(slot), 0) << design::gVsOdbcErrorText;
+    }
+    EXPECT_EQ(rows(module), none);
+  }
 }
 
 // A delete that fails at the tenth table leaves all fourteen as they were.
