@@ -48,8 +48,8 @@ void ResetReaderStmts();
 // Runs `sql` with one "?" per parameter (BindParameterText values numbered
 // from 1; the array may be empty). Drivers that take bound parameters prepare
 // the descriptor's statement on its first call and execute it with new values
-// on every later call; the others get the values written into the text as
-// literals. 0 when the statement ran, 100 when it returned no row, any other
+// on every later call of the same text (another text is prepared in its
+// place); the others get the values written into the text as literals. 0 when the statement ran, 100 when it returned no row, any other
 // value a failure.
 int ODBC_execSQLWithParams(design::StatementDescriptor& d, const std::string& sql, const design::TextArray& params,
                            design::ResultArray& result);
