@@ -170,9 +170,11 @@ ApiCallLock::ApiCallLock() {
   knl_ipc_ioblock();
 }
 
+// The wake-up is allowed again before the lock goes: the IPC layer's flag
+// is router state like any other.
 ApiCallLock::~ApiCallLock() {
-  knl_thr_qbx_unlock();
   knl_ipc_iounblock();
+  knl_thr_qbx_unlock();
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include "router/lib/api/api_chan.h"
 #include "router/lib/api/ios.h"
 #include "router/lib/api/tests/stand_in_engine.h"
+#include "router/lib/kernel/knl_thr.h"
 
 extern "C" {
 qbx_status_t qbx_open_channel(uint32_t* pchannel, uint32_t flags, const char* facnam, const char* chanam,
@@ -64,6 +65,17 @@ void Answer(int32_t code, const std::vector<uint8_t>& b) {
 
 const std::vector<uint32_t> kCodes = {API_EVT_APP2ACP_OPEN_CLIENT, API_EVT_APP2ACP_CLOSE_CLIENT,
                                       API_EVT_APP2ACP_BROADCAST_CLIENT};
+
+// The stand-in engine is started from the test's thread, which then works
+// on the process's kernel state (the shared parameters, the IPC endpoint,
+// a poll) as the interface's calls do: under the global interface lock,
+// beside the polling thread.
+pid_t StartEngine() {
+  knl_thr_qbx_lock();
+  const pid_t engine = stand_in::Start(Answer, kCodes);
+  knl_thr_qbx_unlock();
+  return engine;
+}
 
 bool WaitFor(const std::function<bool()>& done, double seconds) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -136,7 +148,7 @@ auto WithinSeconds(double seconds, Fn fn) {
 // starts a new polling thread: the wake-up routine is called again, and
 // the older interface's waiting calls, which the wake-up completes, return.
 TEST(EngineRestart, TheWakeUpRoutineIsCalledAgainWithTheNextEngine) {
-  pid_t engine = stand_in::Start(Answer, kCodes);
+  pid_t engine = StartEngine();
   ASSERT_EQ(qbx_set_wakeup(CountWakeup), QBX_STS_OK);
   ASSERT_NE(OpenClient(), 0u);
   ASSERT_TRUE(WaitFor([] { return g_wakeups > 0; }, 10));
@@ -145,7 +157,7 @@ TEST(EngineRestart, TheWakeUpRoutineIsCalledAgainWithTheNextEngine) {
   ASSERT_TRUE(WaitFor(EngineGone, 10));
   // The polling thread ends with the engine: the wake-ups stop.
   ASSERT_TRUE(WaitUntilStill([] { return g_wakeups.load(); }));
-  engine = stand_in::Start(Answer, kCodes);
+  engine = StartEngine();
   // The open's opened message is taken by the call itself (it polls while
   // no polling thread runs): the wake-up is what shows the thread.
   ASSERT_NE(OpenClient(), 0u);
@@ -155,7 +167,7 @@ TEST(EngineRestart, TheWakeUpRoutineIsCalledAgainWithTheNextEngine) {
 }
 
 TEST(EngineRestart, AnOlderWaitingCallReturnsWithTheNextEngine) {
-  pid_t engine = stand_in::Start(Answer, kCodes);
+  pid_t engine = StartEngine();
   const auto declare = [] {
     uint8_t efn = 0;
     uint16_t ch = 0;
@@ -169,7 +181,7 @@ TEST(EngineRestart, AnOlderWaitingCallReturnsWithTheNextEngine) {
   stand_in::Stop(engine);
   ASSERT_TRUE(WaitFor(EngineGone, 10));
   ASSERT_TRUE(WaitUntilStill(OlderWakeups));
-  engine = stand_in::Start(Answer, kCodes);
+  engine = StartEngine();
   EXPECT_EQ(WithinSeconds(20, declare), IOS_CC_NORMAL);
   stand_in::Stop(engine);
 }
@@ -180,7 +192,7 @@ TEST(EngineRestart, AnOlderWaitingCallReturnsWithTheNextEngine) {
 // Work on the link, its output buffers and the event queues by two threads
 // at once sends bytes twice or corrupts them (and the queues' links).
 TEST(ThreadsOfOneProgram, EachThreadGetsItsEchoesOnceAndInOrder) {
-  const pid_t engine = stand_in::Start(Answer, kCodes);
+  const pid_t engine = StartEngine();
   ASSERT_EQ(qbx_set_wakeup(CountWakeup), QBX_STS_OK);
   constexpr int kThreads = 4, kRounds = 150;
   std::vector<std::string> failures(kThreads);
