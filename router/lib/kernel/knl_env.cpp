@@ -74,6 +74,8 @@ class LockLetGo {
     if (depth_ > 0 && yield) knl_thr_yield();
   }
   ~LockLetGo() { knl_thr_relock(&glo_qbx_lock, depth_); }
+  // Other threads may have run the router meanwhile.
+  bool let_go() const { return depth_ > 0; }
   LockLetGo(const LockLetGo&) = delete;
   LockLetGo& operator=(const LockLetGo&) = delete;
 
@@ -323,10 +325,12 @@ int knl_event_select(int i_msecs) {
   EnsureEpoll();
   struct epoll_event evs[KNL_IO_MAX_WAIT_EVENTS];
   int rc, wait_errno;
+  bool others_ran;
   {
     LockLetGo let_go(i_msecs != 0);
     rc = epoll_wait(g_epoll_fd, evs, KNL_IO_MAX_WAIT_EVENTS, i_msecs < 0 ? -1 : i_msecs);
     wait_errno = errno;
+    others_ran = let_go.let_go();
   }
   if (rc < 0) {
     errno = wait_errno;
@@ -344,7 +348,7 @@ int knl_event_select(int i_msecs) {
     auto* h = static_cast<knl_handle_t*>(evs[i].data.ptr);
     // Another thread may have closed and released the handle while this
     // one waited.
-    if (!KnownHandle(h) || h->event_index < 0) continue;
+    if ((others_ran && !KnownHandle(h)) || h->event_index < 0) continue;
     uint32_t e = evs[i].events, m = h->net_event_mask, bits = 0;
     bool hup = (e & (EPOLLHUP | EPOLLRDHUP | EPOLLERR)) != 0;
     if (e & (EPOLLIN)) bits |= (1u << KNL_IO_READ) | (1u << KNL_IO_ACCEPT);
