@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <string>
 
 #include "router/lib/api/api_chan.h"
@@ -28,12 +27,6 @@ struct ApiState {
 
 ApiState g_api;
 rsc_prc_cntr_t g_private_counters;
-
-// Serialises the exported calls until the global interface lock exists.
-std::recursive_mutex& InterfaceLock() {
-  static std::recursive_mutex lock;
-  return lock;
-}
 
 // A message format with its conversions left out, together with quotes or
 // brackets around one and the blank before it; "%%" stays a percent sign.
@@ -154,7 +147,7 @@ int api_ending(void) { return g_api.ending ? 1 : 0; }
 
 
 const char* qbx_error_text_v3(qbx_status_t status) {
-  std::lock_guard<std::recursive_mutex> guard(InterfaceLock());
+  ApiCallLock guard;
   if (!g_api.started) env_all_first_calls();
   if (own_process_counters_ptr) ++own_process_counters_ptr->qbx_error_text_succ;
   const char* text = err_qbx_message_text(status);

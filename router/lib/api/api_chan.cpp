@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <mutex>
+#include <system_error>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +26,7 @@
 #include "router/lib/kernel/knl_mem.h"
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl_proc.h"
+#include "router/lib/kernel/knl_thr.h"
 #include "router/lib/kernel/knl_user.h"
 #include "router/lib/kernel/utl.h"
 
@@ -128,12 +129,16 @@ struct ApiChannels {
   void (*wakeup)(void) = nullptr;
   std::deque<RcvqEntry> rcvq;
   bool listening = false;
+  // The polling thread: it runs until the engine is lost (then it is
+  // forgotten, and the next request that reaches an engine starts another)
+  // or the interface ends; it is in the wake-up routine, without the lock.
   std::thread poller;
+  bool poller_running = false;
+  std::thread::id poller_id;
+  bool poller_in_wakeup = false;
   std::atomic<bool> stop_polling{false};
-  // Polls the polling thread made so far (each under the I/O lock): a
-  // caller about to wait learns from it that the thread may have taken
-  // what the caller waits for off the link meanwhile.
-  std::atomic<uint32_t> poller_polls{0};
+  // A message of the engine was queued, or its link lost: a poll ends.
+  bool msg_from_acp_rcvd = false;
   uint32_t last_sent = 0;      // bytes of the last request sent
   // Transaction ids: the next to hand out and the mask of its block.
   qbx_tid_t tid_next{};
@@ -158,16 +163,21 @@ struct ApiChannels {
 
 ApiChannels g_chan;
 
-std::recursive_mutex& ApiLock() {
-  static std::recursive_mutex lock;
-  return lock;
+}  // namespace
+
+ApiCallLock::ApiCallLock() {
+  knl_thr_qbx_lock();
+  knl_ipc_ioblock();
 }
 
-// Held around every wait for the link, so that one thread polls at a time.
-std::mutex& IoLock() {
-  static std::mutex lock;
-  return lock;
+// The wake-up is allowed again before the lock goes: the IPC layer's flag
+// is router state like any other.
+ApiCallLock::~ApiCallLock() {
+  knl_ipc_iounblock();
+  knl_thr_qbx_unlock();
 }
+
+namespace {
 
 bool TooLong(const char* text) { return strnlen(text, API_NAME_FIELD) >= API_NAME_FIELD; }
 
@@ -433,6 +443,7 @@ void MapProcessCounters(const uint8_t* msg, size_t len) {
 qbx_status_t OnEngineMsg(int32_t, int32_t, void* msgptr, int32_t msglen) {
   ApiEngineMsg m;
   if (msglen < 0 || !api_decode_engine_msg(msgptr, static_cast<size_t>(msglen), &m)) return QBX_STS_OK;
+  g_chan.msg_from_acp_rcvd = true;
   const uint32_t ch = m.channel & 0xFFFFu;
   const auto seq = static_cast<uint16_t>(m.channel >> 16);
   const MtCounters* mc = CountersOf(m.msgtype);
@@ -663,33 +674,42 @@ void FillHeader(api_app2acp_msg_hdr_t* hdr, uint32_t ch) {
   hdr->fac_id = ch == 0 ? 0 : g_chan.blocks[ch].fac_id;
 }
 
-// Takes the engine's messages off the link while the application does not
-// call, and calls its wake-up routine after every poll (at least every
-// 100 ms). While a call waits on the link the call takes what comes itself:
-// the thread leaves the link to it, so that a message is read by the thread
-// that waits for it, with no hand-over between the two. It is stopped by a
-// flag it checks, never in the middle of a poll, so the lock is never left
-// held.
-void PollingThread() {
+// Dispatches the queued events and waits up to `ms` for the link (the
+// lock let go only while the poll waits), until a message of the engine is
+// queued or nothing more comes.
+qbx_status_t PollForMsgs(int ms) {
   for (;;) {
-    void (*wakeup)(void) = nullptr;
-    {
-      std::lock_guard<std::recursive_mutex> guard(ApiLock());
-      if (g_chan.stop_polling || QBX_STATUS_FAILED(g_chan.acpsts)) return;
-      evt_dispatch();
-      {
-        std::unique_lock<std::mutex> io(IoLock(), std::try_to_lock);
-        if (io.owns_lock()) {
-          knl_io_poll(0);
-          g_chan.poller_polls.fetch_add(1, std::memory_order_release);
-        }
-      }
-      evt_dispatch();
-      wakeup = g_chan.wakeup;
+    if (QBX_STATUS_FAILED(evt_dispatch()) || g_chan.msg_from_acp_rcvd) {
+      g_chan.msg_from_acp_rcvd = false;
+      return QBX_STS_OK;
     }
-    if (wakeup) wakeup();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (knl_io_poll(ms) <= 0) return ms != 0 ? QBX_STS_OK : QBX_STS_TIMOUT;
   }
+}
+
+// Takes the engine's messages off the link, wakes the calls that wait for
+// them after every poll, and calls the application's wake-up routine
+// (without the lock, so that it may call the interface): at least every
+// 100 ms while the engine lives. Once the engine is lost it wakes the
+// waiting calls a last time and ends, forgotten, so that the next request
+// that reaches an engine starts a new one.
+void PollingThread() {
+  knl_thr_qbx_lock();
+  while (!g_chan.stop_polling && !api_ending() && !QBX_STATUS_FAILED(g_chan.acpsts)) {
+    PollForMsgs(100);
+    knl_thr_bro_event();
+    if (void (*wakeup)(void) = g_chan.wakeup) {
+      g_chan.poller_in_wakeup = true;
+      const int depth = knl_thr_unlock_all(&glo_qbx_lock);
+      wakeup();
+      knl_thr_yield();
+      knl_thr_relock(&glo_qbx_lock, depth);
+      g_chan.poller_in_wakeup = false;
+    }
+  }
+  knl_thr_bro_event();
+  g_chan.poller_running = false;
+  knl_thr_qbx_unlock();
 }
 
 // Forgets the engine, so that the next look reads the shared parameters,
@@ -707,8 +727,21 @@ void DetachFromDeadAcp() {
 }
 
 void StartPollingThread() {
-  if (g_chan.poller.joinable() || g_chan.stop_polling) return;
-  g_chan.poller = std::thread(PollingThread);
+  if (g_chan.poller_running || g_chan.stop_polling) return;
+  // A thread that ended with its engine has let the lock go for the last
+  // time: it is done with.
+  if (g_chan.poller.joinable()) g_chan.poller.join();
+  try {
+    g_chan.poller = std::thread(PollingThread);
+  } catch (const std::system_error&) {
+    knl_assert(false, "polling_thread_id != ((void *)0)", __FILE__, __LINE__);
+  }
+  g_chan.poller_id = g_chan.poller.get_id();
+  g_chan.poller_running = true;
+  // At exit the thread ends before what it uses is destroyed: the statics
+  // made before the first thread started are destroyed after this runs.
+  static const bool stopped_at_exit = std::atexit(api_stop_polling) == 0;
+  (void)stopped_at_exit;
 }
 
 // Sends a request to the engine, blocking. With `hold` the request is kept
@@ -781,7 +814,12 @@ qbx_status_t SendToAcpOnce(uint32_t event, const void* body, size_t len, bool ho
     const qbx_status_t now = api__refresh_acp_status();
     if (QBX_STATUS_FAILED(now)) return now;
   }
-  if (!api_in_command_process()) StartPollingThread();
+  if (!api_in_command_process()) {
+    // The request is queued on the link: its writing starts now, not at
+    // the polling thread's next poll.
+    knl_ipc_start_nb_socket_write();
+    StartPollingThread();
+  }
   g_chan.last_sent = static_cast<uint32_t>(len);
   g_chan.talked_gen = g_chan.engine_gen;
   return QBX_STS_OK;
@@ -927,7 +965,7 @@ qbx_status_t api__channel_open(uint32_t channel) {
 }
 
 uint32_t api_receive_calls_waiting(void) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   return g_chan.nr_receive_message_calls_waiting;
 }
 
@@ -935,7 +973,11 @@ void api_stop_polling(void) {
   g_chan.stop_polling = true;
   if (!g_chan.poller.joinable()) return;
   if (g_chan.poller.get_id() != std::this_thread::get_id()) {
+    // The thread ends at its next look at the flag, which it makes with
+    // the lock: a caller inside a call lets it go meanwhile.
+    const int depth = knl_thr_unlock_all(&glo_qbx_lock);
     g_chan.poller.join();
+    knl_thr_relock(&glo_qbx_lock, depth);
   } else {
     g_chan.poller.detach();  // the process ends from its wake-up routine
   }
@@ -959,6 +1001,7 @@ qbx_status_t api__cb_ipc_lost(int32_t, int32_t, void* msgptr, int32_t msglen) {
   // them is known to an engine any more.
   ++g_chan.engine_gen;
   g_chan.engine_id.clear();
+  g_chan.msg_from_acp_rcvd = true;
   return QBX_STS_OK;
 }
 
@@ -1006,7 +1049,7 @@ qbx_status_t api__refresh_acp_status(void) {
 static qbx_status_t qbx_open_channel_impl(uint32_t* pchannel, uint32_t flags, const char* facnam, const char* chanam,
                                          const uint8_t* pevtnum, const char* access, uint32_t numseg,
                                          const api_keyseg_t* pkeyseg) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   if (!Begin(false)) return QBX_STS_INVCHANNEL;
   constexpr const char* kCall = "qbx_open_channel";
   if (!pchannel) return Refused(kCall, QBX_STS_INVARGPTR);
@@ -1064,7 +1107,7 @@ static qbx_status_t qbx_open_channel_impl(uint32_t* pchannel, uint32_t flags, co
 }
 
 static qbx_status_t qbx_close_channel_impl(uint32_t channel, uint32_t flags) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   if (!Begin(false)) return QBX_STS_INVCHANNEL;
   if (channel == 0 || channel > API_MAX_CHANNELS) return QBX_STS_INVCHANNEL;
   if (!g_chan.blocks[channel].allocated) return QBX_STS_CHANOTOPE;
@@ -1092,7 +1135,7 @@ static qbx_status_t qbx_close_channel_impl(uint32_t channel, uint32_t flags) {
 }
 
 static qbx_status_t qbx_set_user_handle_impl(uint32_t channel, void* usrhdl) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   if (!Begin(true)) return QBX_STS_INVCHANNEL;
   qbx_status_t sts = api__channel_open(channel);
   if (QBX_STATUS_FAILED(sts)) return sts;
@@ -1103,7 +1146,7 @@ static qbx_status_t qbx_set_user_handle_impl(uint32_t channel, void* usrhdl) {
 
 static qbx_status_t qbx_receive_message_impl(uint32_t* pchannel, uint32_t flags, const uint32_t* prcvchan, void* pmsg,
                                             uint32_t maxlen, uint32_t timoutms, api_msgsb_t* pmsgsb) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   if (!Begin(false)) return QBX_STS_INVCHANNEL;
   if (!pchannel || !pmsgsb || (maxlen != 0 && !pmsg) || !prcvchan) return QBX_STS_INVARGPTR;
   if (prcvchan == reinterpret_cast<const uint32_t*>(static_cast<intptr_t>(-1))) {
@@ -1170,20 +1213,21 @@ static qbx_status_t qbx_receive_message_impl(uint32_t* pchannel, uint32_t flags,
 
 namespace {
 
-// Waits up to `ms` for the link with the lock let go, so that the other
-// threads of the application may call meanwhile; the caller holds the lock
-// once. False when the interface ended meanwhile.
+// Waits up to `ms` for the engine with the lock let go, so that the other
+// threads of the application may call meanwhile. While the polling thread
+// polls, the caller starts the writing of what it queued and waits until
+// the thread has polled (knl_thr_io_wait); else (no polling thread, or it
+// is in the wake-up routine, from where this call may come) it polls
+// itself and wakes the other waiting calls afterwards. False when the
+// interface ended meanwhile.
 bool WaitForEngine(int ms) {
-  const uint32_t polls = g_chan.poller_polls.load(std::memory_order_acquire);
-  ApiLock().unlock();
-  {
-    std::lock_guard<std::mutex> io(IoLock());
-    // When the polling thread polled since the caller looked at its queue,
-    // what the caller waits for may be queued already: it looks again
-    // instead of waiting for the next thing the link brings.
-    if (g_chan.poller_polls.load(std::memory_order_acquire) == polls) knl_io_poll(ms);
+  if (g_chan.poller_running && !g_chan.poller_in_wakeup && g_chan.poller_id != std::this_thread::get_id()) {
+    knl_ipc_start_nb_socket_write();
+    knl_thr_io_wait(ms);
+  } else {
+    PollForMsgs(ms);
+    knl_thr_bro_event();
   }
-  ApiLock().lock();
   return g_chan.listening && !api_ending();
 }
 
@@ -1359,7 +1403,7 @@ extern "C" {
 
 static qbx_status_t qbx_send_to_server_impl(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
                                            const char* msgfmt) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   g_chan.last_sent = 0;
   if (!Begin(false)) return QBX_STS_INVCHANNEL;
   qbx_status_t sts = api__channel_open(channel);
@@ -1418,7 +1462,7 @@ static qbx_status_t qbx_send_to_server_impl(uint32_t channel, uint32_t flags, co
 
 static qbx_status_t qbx_reply_to_client_impl(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
                                             const char* msgfmt) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   g_chan.last_sent = 0;
   if (!Begin(false)) return QBX_STS_INVCHANNEL;
   qbx_status_t sts = api__channel_open(channel);
@@ -1469,7 +1513,7 @@ static qbx_status_t qbx_reject_tx_impl(uint32_t channel, uint32_t flags, uint32_
 
 static qbx_status_t qbx_broadcast_event_impl(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
                                             uint8_t evtnum, const char* rcpnam, const char* msgfmt) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   if (!Begin(false)) return QBX_STS_INVCHANNEL;
   qbx_status_t sts = api__channel_open(channel);
   if (QBX_STATUS_FAILED(sts)) return sts;
@@ -1554,7 +1598,7 @@ static qbx_status_t qbx_start_tx_v3_impl(uint32_t channel, uint32_t flags, uint3
 // The id of the channel's current or last transaction (zeros before its
 // first).
 static qbx_status_t qbx_get_tid_impl(uint32_t channel, uint32_t flags, qbx_tid_t* ptid) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   (void)flags;
   if (!Begin(true)) return QBX_STS_INVCHANNEL;
   qbx_status_t sts = api__channel_open(channel);
@@ -1565,7 +1609,7 @@ static qbx_status_t qbx_get_tid_impl(uint32_t channel, uint32_t flags, qbx_tid_t
 }
 
 static qbx_status_t qbx_set_wakeup_impl(void (*wu_rou)(void)) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   if (!Begin(false)) return QBX_STS_INVCHANNEL;
   g_chan.wakeup = wu_rou;
   return QBX_STS_OK;
@@ -1578,7 +1622,7 @@ static qbx_status_t qbx_request_info_impl(uint32_t* pchannel, uint32_t flags, co
     ERR_TRACE(env_sbs_api, "qbx_request_info failed: insufficient privilege");
     return QBX_STS_INSUFPRIV;
   }
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   if (!Begin(false)) return QBX_STS_INVCHANNEL;
   if (flags != 0) {
     ERR_TRACE(env_sbs_api, "invalid flags");
@@ -1609,7 +1653,7 @@ static qbx_status_t qbx_request_info_impl(uint32_t* pchannel, uint32_t flags, co
 
 static qbx_status_t qbx_set_info_impl(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,
                                      const char* selval, const char* setitm, const char* setval) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   (void)pchannel, (void)flags, (void)infcla, (void)selitm, (void)selval, (void)setitm, (void)setval;
   return QBX_STS_FUNCNOTSUP;
 }
@@ -1643,7 +1687,7 @@ qbx_status_t Counted(qbx_status_t sts, Counter fail, Counter succ, Counter bytes
 QBX_EXPORT qbx_status_t qbx_open_channel(uint32_t* pchannel, uint32_t flags, const char* facnam, const char* chanam,
                                          const uint8_t* pevtnum, const char* access, uint32_t numseg,
                                          const api_keyseg_t* pkeyseg) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   g_chan.last_sent = 0;
   const qbx_status_t sts = qbx_open_channel_impl(pchannel, flags, facnam, chanam, pevtnum, access, numseg, pkeyseg);
   const int kind = (flags & kFlagClient) ? kCli : kSrv;
@@ -1651,7 +1695,7 @@ QBX_EXPORT qbx_status_t qbx_open_channel(uint32_t* pchannel, uint32_t flags, con
 }
 
 QBX_EXPORT qbx_status_t qbx_close_channel(uint32_t channel, uint32_t flags) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   g_chan.last_sent = 0;
   const int kind = KindOf(channel);
   return Counted(qbx_close_channel_impl(channel, flags), C(qbx_close_channel_fail), KIND3(qbx_close_channel),
@@ -1659,7 +1703,7 @@ QBX_EXPORT qbx_status_t qbx_close_channel(uint32_t channel, uint32_t flags) {
 }
 
 QBX_EXPORT qbx_status_t qbx_set_user_handle(uint32_t channel, void* usrhdl) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   const int kind = KindOf(channel);
   return Counted(qbx_set_user_handle_impl(channel, usrhdl), C(qbx_set_user_handle_fail), KIND2(qbx_set_user_handle));
 }
@@ -1668,11 +1712,11 @@ QBX_EXPORT qbx_status_t qbx_receive_message(uint32_t* pchannel, uint32_t flags, 
                                             uint32_t maxlen, uint32_t timoutms, api_msgsb_t* pmsgsb) {
   // The call lets go of the lock while it waits, so it is not held around it.
   {
-    std::lock_guard<std::recursive_mutex> guard(ApiLock());
+    ApiCallLock guard;
     Add(C(qbx_receive_message_started));
   }
   const qbx_status_t sts = qbx_receive_message_impl(pchannel, flags, prcvchan, pmsg, maxlen, timoutms, pmsgsb);
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   if (sts == QBX_STS_TIMOUT) {
     Add(C(qbx_receive_message_timout));
     return sts;
@@ -1686,7 +1730,7 @@ QBX_EXPORT qbx_status_t qbx_receive_message(uint32_t* pchannel, uint32_t flags, 
 QBX_EXPORT qbx_status_t qbx_send_to_server(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
                                            const char* msgfmt) {
   const qbx_status_t sts = qbx_send_to_server_impl(channel, flags, pmsg, msglen, msgfmt);
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   if (QBX_STATUS_FAILED(sts) && sts != QBX_STS_TIMOUT) Refused("qbx_send_to_server", sts);
   return Counted(EngineGone(channel, sts), C(qbx_send_to_server_fail), C(qbx_send_to_server_succ),
                  C(qbx_send_to_server_bytes));
@@ -1695,7 +1739,7 @@ QBX_EXPORT qbx_status_t qbx_send_to_server(uint32_t channel, uint32_t flags, con
 QBX_EXPORT qbx_status_t qbx_reply_to_client(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
                                             const char* msgfmt) {
   const qbx_status_t sts = qbx_reply_to_client_impl(channel, flags, pmsg, msglen, msgfmt);
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   return Counted(EngineGone(channel, sts), C(qbx_reply_to_client_fail), C(qbx_reply_to_client_succ),
                  C(qbx_reply_to_client_bytes));
 }
@@ -1703,12 +1747,12 @@ QBX_EXPORT qbx_status_t qbx_reply_to_client(uint32_t channel, uint32_t flags, co
 // The accept counts its own outcome (it also runs for send, reply and the
 // server's implied accepts).
 QBX_EXPORT qbx_status_t qbx_accept_tx(uint32_t channel, uint32_t flags, uint32_t reason) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   return EngineGone(channel, AcceptTx(channel, flags, reason));
 }
 
 QBX_EXPORT qbx_status_t qbx_reject_tx(uint32_t channel, uint32_t flags, uint32_t reason) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   g_chan.last_sent = 0;
   const int kind = KindOf(channel);
   return Counted(EngineGone(channel, qbx_reject_tx_impl(channel, flags, reason)), C(qbx_reject_tx_fail),
@@ -1717,7 +1761,7 @@ QBX_EXPORT qbx_status_t qbx_reject_tx(uint32_t channel, uint32_t flags, uint32_t
 
 QBX_EXPORT qbx_status_t qbx_broadcast_event(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
                                             uint8_t evtnum, const char* rcpnam, const char* msgfmt) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   g_chan.last_sent = 0;
   const int kind = KindOf(channel);
   return Counted(EngineGone(channel, qbx_broadcast_event_impl(channel, flags, pmsg, msglen, evtnum, rcpnam, msgfmt)),
@@ -1725,7 +1769,7 @@ QBX_EXPORT qbx_status_t qbx_broadcast_event(uint32_t channel, uint32_t flags, co
 }
 
 qbx_status_t qbx_start_tx_v3(uint32_t channel, uint32_t flags, uint32_t timoutms, uint32_t joinchan) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   const qbx_status_t sts = qbx_start_tx_v3_impl(channel, flags, timoutms, joinchan);
   // A transaction already started is only informational, but the start did
   // not happen: it counts as a failure.
@@ -1737,26 +1781,26 @@ qbx_status_t qbx_start_tx_v3(uint32_t channel, uint32_t flags, uint32_t timoutms
 }
 
 QBX_EXPORT qbx_status_t qbx_get_tid(uint32_t channel, uint32_t flags, qbx_tid_t* ptid) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   const int kind = KindOf(channel);
   return Counted(qbx_get_tid_impl(channel, flags, ptid), C(qbx_get_tid_fail), KIND2(qbx_get_tid));
 }
 
 QBX_EXPORT qbx_status_t qbx_set_wakeup(void (*wu_rou)(void)) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   return Counted(qbx_set_wakeup_impl(wu_rou), C(qbx_set_wakeup_fail), C(qbx_set_wakeup_succ));
 }
 
 QBX_EXPORT qbx_status_t qbx_request_info(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,
                                          const char* selval, const char* getitms) {
   const qbx_status_t sts = qbx_request_info_impl(pchannel, flags, infcla, selitm, selval, getitms);
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   return Counted(sts, C(qbx_request_info_fail), C(qbx_request_info_succ), C(qbx_request_info_bytes));
 }
 
 QBX_EXPORT qbx_status_t qbx_set_info(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,
                                      const char* selval, const char* setitm, const char* setval) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   return Counted(qbx_set_info_impl(pchannel, flags, infcla, selitm, selval, setitm, setval), C(qbx_set_info_fail),
                  C(qbx_set_info_succ), C(qbx_set_info_bytes));
 }
@@ -1783,12 +1827,12 @@ extern "C" qbx_status_t api__send_credit_request(uint32_t fac_id, uint32_t chann
 extern "C" {
 
 void api_set_active_in_comserver(void) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   g_chan.comserver = true;
 }
 
 qbx_status_t api_prepare_for_tid_creation(int* need_acp) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   *need_acp = 0;
   if (!Begin(false)) return QBX_STS_INVCHANNEL;
   if (g_chan.tid_blk_mask != 0 && (g_chan.tid_next.words[6] & g_chan.tid_blk_mask) != 0) return QBX_STS_OK;
@@ -1804,12 +1848,12 @@ qbx_status_t api_prepare_for_tid_creation(int* need_acp) {
 }
 
 qbx_status_t api_get_tid_allocation_message(uint32_t, uint32_t) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   return TakeTidBlock() ? QBX_STS_OK : QBX_STS_TIMOUT;
 }
 
 void api_shutdown(void) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  ApiCallLock guard;
   for (uint32_t ch = 1; ch <= API_MAX_CHANNELS; ++ch) FreeChannel(ch);
   g_chan.rcvq.clear();
   g_chan.deleted_txs.clear();

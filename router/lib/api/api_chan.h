@@ -152,6 +152,19 @@ void api_shutdown(void);
 
 #ifdef __cplusplus
 }  // extern "C"
+
+// The global interface lock held for one call of the interface, with the
+// IPC layer's wake-up held off meanwhile: every exported call and the
+// polling thread touch the process's router state only under it. Calls
+// may nest; a wait inside one lets the lock go however often it was taken.
+class ApiCallLock {
+ public:
+  ApiCallLock();
+  ~ApiCallLock();
+  ApiCallLock(const ApiCallLock&) = delete;
+  ApiCallLock& operator=(const ApiCallLock&) = delete;
+};
+
 static_assert(sizeof(api_app2acp_msg_hdr_t) == 20, "request header");
 static_assert(sizeof(api_msgsb_t) == 4 + sizeof(void*) + 4 + 28 + 4, "status block");
 #endif

@@ -60,6 +60,29 @@ void (*g_before_poll)(void) = nullptr;
 // This thread's busy polls.
 thread_local knl_busy::BusyPoll t_busy;
 
+// In an application the global interface lock goes only around the wait
+// itself (the system call), however often the waiting thread took it, so
+// that the application's other threads can call the router meanwhile;
+// everything a poll reads or changes of the router's state (the saved
+// sets, the handles, the output buffers, the queues) stays under the lock.
+// The router's own processes are single-threaded and keep it.
+class LockLetGo {
+ public:
+  explicit LockLetGo(bool yield = false) {
+    if (cif_state != 0 || !__atomic_load_n(&g_knl_thr_init_flag, __ATOMIC_ACQUIRE)) return;
+    depth_ = knl_thr_unlock_all(&glo_qbx_lock);
+    if (depth_ > 0 && yield) knl_thr_yield();
+  }
+  ~LockLetGo() { knl_thr_relock(&glo_qbx_lock, depth_); }
+  // Other threads may have run the router meanwhile.
+  bool let_go() const { return depth_ > 0; }
+  LockLetGo(const LockLetGo&) = delete;
+  LockLetGo& operator=(const LockLetGo&) = delete;
+
+ private:
+  int depth_ = 0;
+};
+
 // The wait of a poll: without blocking until the busy poll is over, then
 // as asked. Events posted meanwhile end it.
 int SelectWithBusyPoll(int i_msecs) {
@@ -72,7 +95,10 @@ int SelectWithBusyPoll(int i_msecs) {
     n = knl_select(0);
     found = n != 0 || g_woken || evt_post_pending();
     // Another thread that can run on this processor goes first.
-    if (!found) sched_yield();
+    if (!found) {
+      LockLetGo let_go;
+      sched_yield();
+    }
   }
   if (!found) n = knl_select(i_msecs);
   t_busy.End();
@@ -182,6 +208,14 @@ void ForEachHandle(Fn fn) {
   }
 }
 
+// The handle is still one of the process's (a wait's result may name one
+// that another thread closed and released meanwhile).
+bool KnownHandle(const knl_handle_t* h) {
+  bool known = false;
+  ForEachHandle([&](knl_handle_t* each) { known = known || each == h; });
+  return known;
+}
+
 }  // namespace
 
 extern "C" {
@@ -228,14 +262,8 @@ uint32_t knl_busy_poll_usecs(void) {
 
 int knl_io_poll(int i_msecs) {
   if (g_before_poll) g_before_poll();
-  bool released = false;
-  if (cif_state == 0 && knl_thr_lock_held(&glo_qbx_lock)) {
-    released = knl_thr_qbx_unlock() == 0;
-    knl_thr_yield();
-  }
   g_woken = false;
   int n = SelectWithBusyPoll(i_msecs);
-  if (released) knl_thr_qbx_lock();
   // Events posted by other threads join the queues at the next dispatch.
   int posted = 0;
   if (g_woken) {
@@ -259,9 +287,17 @@ int knl_soc_select(int i_msecs) {
   for (int i = 0; i < excptfds_save.fd_count; ++i) slot(excptfds_save.fd_array[i]).events |= POLLPRI;
   const int wake = evt_post_wake_fd();
   if (wake >= 0) slot(wake).events |= POLLIN;
+  int rc, wait_errno;
+  {
+    LockLetGo let_go(i_msecs != 0);
+    rc = poll(pfds.data(), pfds.size(), i_msecs < 0 ? -1 : i_msecs);
+    wait_errno = errno;
+  }
+  // The working sets hold what this wait found, and only that: another
+  // thread's poll may have filled them while this one waited.
   for (FdSet* s : fds) s->fd_count = 0;
-  int rc = poll(pfds.data(), pfds.size(), i_msecs < 0 ? -1 : i_msecs);
   if (rc < 0) {
+    errno = wait_errno;
     if (errno == EINTR) return 0;
     char text[64];
     std::snprintf(text, sizeof text, "ENV:select error %d", errno);
@@ -288,8 +324,16 @@ int knl_event_select(int i_msecs) {
   if (wait_events.evt_count == 0 && evt_post_wake_fd() < 0) return 0;
   EnsureEpoll();
   struct epoll_event evs[KNL_IO_MAX_WAIT_EVENTS];
-  int rc = epoll_wait(g_epoll_fd, evs, KNL_IO_MAX_WAIT_EVENTS, i_msecs < 0 ? -1 : i_msecs);
+  int rc, wait_errno;
+  bool others_ran;
+  {
+    LockLetGo let_go(i_msecs != 0);
+    rc = epoll_wait(g_epoll_fd, evs, KNL_IO_MAX_WAIT_EVENTS, i_msecs < 0 ? -1 : i_msecs);
+    wait_errno = errno;
+    others_ran = let_go.let_go();
+  }
   if (rc < 0) {
+    errno = wait_errno;
     if (errno == EINTR) return 0;
     char text[64];
     std::snprintf(text, sizeof text, "WSAWaitForMultipleObjects error %d", errno);
@@ -302,7 +346,9 @@ int knl_event_select(int i_msecs) {
       continue;
     }
     auto* h = static_cast<knl_handle_t*>(evs[i].data.ptr);
-    if (h->event_index < 0) continue;
+    // Another thread may have closed and released the handle while this
+    // one waited.
+    if ((others_ran && !KnownHandle(h)) || h->event_index < 0) continue;
     uint32_t e = evs[i].events, m = h->net_event_mask, bits = 0;
     bool hup = (e & (EPOLLHUP | EPOLLRDHUP | EPOLLERR)) != 0;
     if (e & (EPOLLIN)) bits |= (1u << KNL_IO_READ) | (1u << KNL_IO_ACCEPT);

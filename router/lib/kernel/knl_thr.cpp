@@ -103,6 +103,10 @@ void knl_thr_first_call(void) {
   THR_DBG("knl_thr_first_call by thread %lu\n", knl_thr_my_thrid());
   knl_thr_create_lock(&glo_qbx_lock);
   THR_DBG("glo_qbx_lock %lu\n", Id(&glo_qbx_lock));
+  // A child forked while another thread looks at the lock would find its
+  // guard taken for ever: no fork happens in the middle of such a look.
+  pthread_atfork([] { Impl(&glo_qbx_lock)->m.lock(); }, [] { Impl(&glo_qbx_lock)->m.unlock(); },
+                 [] { Impl(&glo_qbx_lock)->m.unlock(); });
   __atomic_store_n(&g_knl_thr_init_flag, 1, __ATOMIC_RELEASE);
 }
 
@@ -158,6 +162,27 @@ int knl_thr_lock_held(knl_thr_lock_t* lock) {
   RecursiveLock* l = Impl(lock);
   std::lock_guard<std::mutex> g(l->m);
   return l->depth > 0 && l->owner == knl_thr_my_thrid();
+}
+
+int knl_thr_unlock_all(knl_thr_lock_t* lock) {
+  RecursiveLock* l = Impl(lock);
+  THR_DBG("knl_thr_unlock %lu by thread %lu\n", Id(lock), knl_thr_my_thrid());
+  std::unique_lock<std::mutex> g(l->m);
+  if (l->depth == 0 || l->owner != knl_thr_my_thrid()) return 0;
+  const int depth = l->depth;
+  l->depth = 0;
+  l->owner = 0;
+  g.unlock();
+  l->cv.notify_one();
+  return depth;
+}
+
+void knl_thr_relock(knl_thr_lock_t* lock, int depth) {
+  if (depth <= 0) return;
+  knl_thr_lock(lock);
+  RecursiveLock* l = Impl(lock);
+  std::lock_guard<std::mutex> g(l->m);
+  l->depth += depth - 1;
 }
 
 knl_thr_thread_t* knl_thr_create_thread(void* (*start)(void*), void* param) {
@@ -244,14 +269,17 @@ int knl_thr_wait_for_event(knl_thr_reg_t* entry, uint32_t msecs) {
   const unsigned long me = knl_thr_my_thrid();
   THR_DBG("knl_thr_wait_for_event %lu / flag %d / time %lu / timeout_ms %lu / by thread %lu \n", Id(e),
           knl_thr_reg_get_event_flag(entry), ClockSeconds(), static_cast<unsigned long>(msecs), me);
-  if (entry->lock_p && knl_thr_unlock(entry->lock_p) != 0) knl_die("Thread unlock failed", __FILE__, __LINE__);
+  // The lock goes however often the caller took it: a wait inside a nested
+  // call must not keep it from the thread that is to wake this one.
+  const int depth = entry->lock_p ? knl_thr_unlock_all(entry->lock_p) : 0;
+  if (entry->lock_p && depth == 0) knl_die("Thread unlock failed", __FILE__, __LINE__);
   bool woken;
   {
     std::unique_lock<std::mutex> g(e->m);
     woken = e->cv.wait_for(g, std::chrono::milliseconds(msecs), [&] { return e->set; });
     if (woken) e->set = false;
   }
-  if (entry->lock_p && knl_thr_lock(entry->lock_p) != 0) knl_die("Thread lock failed", __FILE__, __LINE__);
+  if (entry->lock_p) knl_thr_relock(entry->lock_p, depth);
   if (woken)
     THR_DBG("   GOT the event %lu - time %lu - timeout_ms %lu - by thread %lu \n", Id(e), ClockSeconds(),
             static_cast<unsigned long>(msecs), me);

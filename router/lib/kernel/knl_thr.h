@@ -49,6 +49,12 @@ int knl_thr_lock(knl_thr_lock_t* lock);
 int knl_thr_unlock(knl_thr_lock_t* lock);
 // 1 when the calling thread holds the lock.
 int knl_thr_lock_held(knl_thr_lock_t* lock);
+// Lets go of a lock the calling thread holds, however often it took it,
+// and returns that count (0 when it does not hold it); knl_thr_relock
+// takes it again as often. Waits that let the lock go use these, so that
+// a wait inside a nested call does not keep it.
+int knl_thr_unlock_all(knl_thr_lock_t* lock);
+void knl_thr_relock(knl_thr_lock_t* lock, int depth);
 knl_thr_thread_t* knl_thr_create_thread(void* (*start)(void*), void* param);
 void knl_thr_terminate(knl_thr_thread_t* thread);
 unsigned long knl_thr_my_thrid(void);

@@ -426,20 +426,27 @@ TEST_F(Poll, EventModeReportsAndDropsClosedHandles) {
   CloseHandle(b);
 }
 
+// Also from inside nested calls (the lock taken twice): the wait lets it go
+// wholly and the poll returns with it held as often as before.
 TEST_F(Poll, ApplicationGivesUpTheGlobalLockWhileItWaits) {
   ASSERT_EQ(cif_state, 0);
-  knl_thr_qbx_lock();
-  std::atomic<bool> taken{false};
-  std::thread other([&] {
-    knl_thr_qbx_lock();  // possible only while the poll waits
-    taken = true;
-    knl_thr_qbx_unlock();
-  });
-  for (int i = 0; i < 50 && !taken; ++i) knl_io_poll(20);
-  EXPECT_TRUE(taken.load());
-  EXPECT_TRUE(knl_thr_lock_held(&glo_qbx_lock));
-  knl_thr_qbx_unlock();
-  other.join();
+  for (int depth : {1, 2}) {
+    for (int i = 0; i < depth; ++i) knl_thr_qbx_lock();
+    std::atomic<bool> taken{false};
+    std::thread other([&] {
+      knl_thr_qbx_lock();  // possible only while the poll waits
+      taken = true;
+      knl_thr_qbx_unlock();
+    });
+    for (int i = 0; i < 50 && !taken; ++i) knl_io_poll(20);
+    EXPECT_TRUE(taken.load()) << depth;
+    for (int i = 0; i < depth; ++i) {
+      EXPECT_TRUE(knl_thr_lock_held(&glo_qbx_lock)) << depth;
+      knl_thr_qbx_unlock();
+    }
+    EXPECT_FALSE(knl_thr_lock_held(&glo_qbx_lock)) << depth;
+    other.join();
+  }
 }
 
 TEST(HandleTable, SlotsAreReused) {

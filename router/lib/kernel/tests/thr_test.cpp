@@ -79,6 +79,38 @@ TEST(Threads, BroadcastWakesEveryWaiterButTheCaller) {
   EXPECT_EQ(knl_thr_registered(), 0u);
 }
 
+// A wait inside nested calls lets the lock go however often its thread took
+// it, so that the thread that is to wake it can take the lock, and holds it
+// as often again when it returns.
+TEST(Threads, AWaitLetsTheLockGoHoweverOftenItWasTaken) {
+  router_test::StartKernel();
+  for (int depth : {1, 2, 3}) {
+    std::atomic<bool> woken{false}, held_as_often{false};
+    std::thread waiter([&] {
+      for (int i = 0; i < depth; ++i) knl_thr_qbx_lock();
+      woken = knl_thr_io_wait(3000) == QBX_STS_OK;
+      bool held = true;
+      for (int i = 0; i < depth; ++i) {
+        held = held && knl_thr_lock_held(&glo_qbx_lock);
+        knl_thr_qbx_unlock();
+      }
+      held_as_often = held && !knl_thr_lock_held(&glo_qbx_lock);
+    });
+    unsigned registered = 0;
+    for (int i = 0; i < 1000 && registered == 0; ++i) {
+      knl_thr_qbx_lock();  // only while the waiter lets the lock go
+      registered = knl_thr_registered();
+      if (registered) knl_thr_bro_event();
+      knl_thr_qbx_unlock();
+      if (!registered) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    waiter.join();
+    EXPECT_EQ(registered, 1u) << depth;
+    EXPECT_TRUE(woken.load()) << depth;
+    EXPECT_TRUE(held_as_often.load()) << depth;
+  }
+}
+
 TEST(Threads, CreatedThreadRunsWithItsParameter) {
   router_test::StartKernel();
   static std::atomic<int> seen{0};
