@@ -2196,6 +2196,9 @@ class TelmirDesignTexts : public TelmirServer, public ::testing::WithParamInterf
     Exec("UPDATE qvd_libdef_lov_value SET lov_descr = " + Hostile(false));
     Exec("UPDATE qvd_libdef_fields SET col_name_long = 'cu note' WHERE table_name = 'CUSTOMER' AND "
          "column_name = 'CU_NOTE'");
+    // The select-table module sorts by this column.
+    Exec("UPDATE qvd_libdef_fields SET col_name_long = 'Last Name' WHERE table_name = 'CUSTOMER' AND "
+         "column_name = 'CU_LAST_NAME'");
     Exec("UPDATE qvd_libdef_relations SET table_name_long = 'order' WHERE table_name = 'CUSTOMER'");
     // A date column whose format holds a lone double quote, a backslash and
     // "*/" (shown in both modules' forms and in the list's grid), and a
@@ -2301,6 +2304,20 @@ TEST_P(TelmirDesignTexts, TheSelectTableModuleParsesAndOldRunsSettle) {
   const auto second = Output("custlst");
   for (const auto& [name, text] : first) EXPECT_EQ(second.count(name) ? second.at(name) : "<missing>", text) << name;
   if (GetParam().version == std::string("VB4")) EXPECT_TRUE(HoldsTheEscapedFormat(first));
+  // The column whose name is no plain identifier is quoted wherever the read
+  // server's SQL names it: in its selection, its condition and its order.
+  const std::string env = GetParam().env;
+  if (env.empty()) return;
+  std::string read;
+  for (const auto& [name, text] : first)
+    if (platform::ToLowerAscii(name) == (env == "NTX12" ? "custlstr.c" : "custlstr.sco")) read = text;
+  ASSERT_FALSE(read.empty());
+  const std::string quoted = env == "NTX12" ? "customer.\\\"Last Name\\\"" : "customer.\"Last Name\"";
+  const std::size_t order = read.find("ORDER BY");
+  ASSERT_NE(order, std::string::npos);
+  EXPECT_NE(read.find(quoted), std::string::npos);
+  EXPECT_NE(read.find(quoted, order), std::string::npos) << read.substr(order, 200);
+  EXPECT_EQ(read.find("customer.Last Name"), std::string::npos);
 }
 
 // The dictionary class of the same design: its help, comment and error texts
