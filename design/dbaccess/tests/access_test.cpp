@@ -132,16 +132,15 @@ TEST(LiteralPath, QuotesTextsKeepsEscapesAndRefusesBadNumbers) {
   ASSERT_TRUE(WriteLiteralsIntoSql("?", {"", "{ts '2024-01-02 03:04:05.00'}*|*SQL_TIMESTAMP"}, out));
   EXPECT_EQ(out, "#01/02/2024 03:04:05#");
   gVsDriverKind.clear();
-  // A text longer than its length is cut to it, as binding does, where the
-  // column holds no more; a length beyond the driver's text types is that of
-  // a long text column, which takes the whole value.
+  // A text longer than its length is written whole, its quotes doubled,
+  // whatever text types the driver has: the length is the binding's.
   FillTypeTable({TypeRow("char", "1", "255"), TypeRow("varchar", "12", "255"), TypeRow("text", "-1", "65536")});
   const std::string long_text(300, 'x');
-  ASSERT_TRUE(WriteLiteralsIntoSql("? ? ? ?",
+  ASSERT_TRUE(WriteLiteralsIntoSql("? ? ? ? ?",
                                    {"", "abcdef*|*SQL_VARCHAR%|%3", "it's*|*SQL_CHAR%|%3", "abc*|*SQL_CHAR",
-                                    long_text + "*|*SQL_VARCHAR%|%256"},
+                                    long_text + "*|*SQL_VARCHAR%|%256", "O'Brien-Smythe-Jones*|*SQL_CHAR%|%15"},
                                    out));
-  EXPECT_EQ(out, "'abc' 'it''' 'abc' '" + long_text + "'");
+  EXPECT_EQ(out, "'abcdef' 'it''s' 'abc' '" + long_text + "' 'O''Brien-Smythe-Jones'");
   std::string why;
   EXPECT_FALSE(WriteLiteralsIntoSql("?", {"", "12a*|*SQL_INTEGER%|%0"}, out, &why));
   EXPECT_EQ(why, "The value '12a' of type SQL_INTEGER is not a number.");
@@ -379,6 +378,44 @@ TEST_P(Access, ARefusedValueIsInTheErrorText) {
   EXPECT_EQ(ODBC_execSQLParams(d, "SELECT ? AS n", {"", "12*|*SQL_INTEGER%|%0"}, r), 0);
   ODBC_describeError(d);
   EXPECT_EQ(gVsOdbcErrorText.find("refused"), std::string::npos);
+}
+
+// On the literal path a key longer than its length is looked up and
+// compared whole, so it never finds the row of its first characters; a value
+// longer than its column is stored whole where the database takes it and
+// refused with the database's message where it does not, never cut.
+TEST_P(Access, LiteralPathKeepsLongValuesWhole) {
+  Connect();
+  ASSERT_FALSE(gVbBindParams);
+  ExecOk("CREATE TABLE qvd_probe (name CHAR(15), note VARCHAR(20))");
+  ExecOk("INSERT INTO qvd_probe (name, note) VALUES ('CUSTOMER_MASTER', 'fifteen')");
+  ASSERT_EQ(ODBC_commit(), 0);
+  StatementDescriptor d;
+  ResultArray r;
+  const std::string key = "CUSTOMER_MASTER_2";  // 17 characters, its first 15 those of the row
+  EXPECT_EQ(ODBC_execSQLParams(d, "SELECT note FROM qvd_probe WHERE name = ?", {"", key + "*|*SQL_CHAR%|%15"}, r), 100);
+  EXPECT_EQ(ODBC_execSQLParams(d, "SELECT note FROM qvd_probe WHERE name = ?",
+                               {"", "CUSTOMER_MASTER*|*SQL_CHAR%|%15"}, r),
+            0);
+  EXPECT_EQ(r.Get(1, 1), "fifteen");
+  ASSERT_EQ(ODBC_rollback(), 0);
+  const std::string note = "It's a note of 27 letters.";
+  const int rc = ODBC_execSQLParams(d, "UPDATE qvd_probe SET note = ? WHERE name = ?",
+                                    {"", note + "*|*SQL_VARCHAR%|%20", "CUSTOMER_MASTER*|*SQL_CHAR%|%15"}, r);
+  if (IsPostgres()) {
+    EXPECT_NE(rc, 0);
+    ODBC_describeError(d);
+    EXPECT_NE(gVsOdbcErrorText.find("too long"), std::string::npos) << gVsOdbcErrorText;
+    ASSERT_EQ(ODBC_rollback(), 0);
+  } else {
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(ODBC_commit(), 0);
+  }
+  ASSERT_EQ(ODBC_execSQLParams(d, "SELECT note FROM qvd_probe WHERE name = ?", {"", "CUSTOMER_MASTER*|*SQL_CHAR%|%15"},
+                               r),
+            0);
+  EXPECT_EQ(r.Get(1, 1), IsPostgres() ? "fifteen" : note);
+  ASSERT_EQ(ODBC_rollback(), 0);
 }
 
 TEST_P(Access, BoundParametersArePreparedOncePerDescriptor) {
