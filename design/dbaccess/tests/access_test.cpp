@@ -4,11 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/login_form.h"
 #include "design/dbaccess/odbc_lib.h"
+#include "design/dbaccess/session_state.h"
 #include "platform/base/clock.h"
+#include "platform/forms/app.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/user.h"
 #include "design/dbaccess/tests/db_fixture.h"
@@ -694,20 +698,108 @@ TEST(AccessFailures, LoginWindowForAnotherDatabase) {
   EXPECT_EQ(PromptingFor(), PromptFor::kDesignDatabase);
 }
 
+// What the login window gives back: its data source and login, then every
+// other key of the string that it was given, values between braces whole.
+TEST(LoginWindowString, KeepsTheKeysTheWindowDoesNotSet) {
+  EXPECT_EQ(ConnectStringPairs("DSN=a;;UID=u;x;PWD={p;w}}d};DATABASE= b "),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"DSN", "a"}, {"UID", "u"}, {"PWD", "{p;w}}d}"}, {"DATABASE", " b "}}));
+  struct Case {
+    const char *completed, *given, *sent;
+  };
+  const Case cases[] = {
+      {"DSN=ONE;UID=u;PWD=p", "DSN=ANY;DATABASE=sales", "DSN=ONE;UID=u;PWD=p;DATABASE=sales"},
+      {"DSN=ONE;UID=u;PWD=p", "DSN=ANY;UID=old;PWD=old;database={a;b}", "DSN=ONE;UID=u;PWD=p;database={a;b}"},
+      {"DSN=ONE;UID=u;PWD=p", "DSN=ANY;", "DSN=ONE;UID=u;PWD=p"},
+      {"DSN=ONE;UID=u;PWD=p", "", "DSN=ONE;UID=u;PWD=p"},
+      // A design database file sets its own database; no data source name
+      // of the given string goes with it.
+      {"Driver=SQLite3;Database=/d/x.db;NoCreat=1;UID=;PWD=", "DSN=ANY;DATABASE=sales;Timeout=5",
+       "Driver=SQLite3;Database=/d/x.db;NoCreat=1;UID=;PWD=;Timeout=5"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithKeptKeys(c.completed, c.given), c.sent) << c.given;
+}
+
+// A prompted sign-in: the window is owned by the window that asked for it
+// and shown without the hourglass; the database named at the sign-in is the
+// one opened; a completed string without a data source name leaves the
+// data source as it was.
+TEST(AccessFailures, PromptedSignInOpensTheDatabaseItNames) {
+  platform::testing::OdbcTestEnv env;
+  platform::testing::TempDir dir;
+  env.AddSqliteDataSource("SIGN_IN", dir / "p.db");
+  const std::string other = (dir.path() / "other.db").string();
+  ASSERT_EQ(CreateDesignDatabaseFile(other), "");
+  {
+    ConnectionRecord rec;
+    std::string u, p;
+    ASSERT_EQ(ODBC_connect(rec, other, u, p), 0) << ODBC_getErrorText();
+    StatementDescriptor d;
+    ResultArray r;
+    std::string create = "CREATE TABLE qvd_only_other (n INTEGER)";
+    ASSERT_EQ(ODBC_execSQL(d, create, r), 0);
+    ASSERT_EQ(ODBC_commit(), 0);
+    ODBC_disconnect(rec);
+  }
+  SetLoginPrompt(nullptr);
+  platform::forms::ResetRuntime();
+  OdbcLoginForm& form = LoginForm();
+  platform::forms::Form asking("sign_in");
+  gVoPromptParent = &asking;
+  gVsDbName = other;
+  gVsDataSource = "SIGN_IN";
+  platform::forms::Screen().SetMousePointer(platform::forms::vbHourglass);
+  platform::forms::ScriptedUser user{platform::forms::kManualClock};
+  user.Check([&] {
+        EXPECT_EQ(form.OwnerForm(), &asking);
+        EXPECT_EQ(platform::forms::Screen().MousePointer(), platform::forms::vbDefault);
+        EXPECT_EQ(form.txt_dsn.Text(), "SIGN_IN");
+      })
+      .Click(form.txt_uid)
+      .Type("admin")
+      .Click(form.com_ok);
+  ConnectionRecord rec;
+  std::string u = "AUTO", p = "AUTO";
+  int rc = -99;
+  user.Run([&] { rc = ODBC_connect(rec, "SIGN_IN", u, p); });
+  ASSERT_EQ(rc, 0) << ODBC_getErrorText();
+  EXPECT_EQ(form.OwnerForm(), nullptr);
+  EXPECT_EQ(gVsDataSource, "SIGN_IN");
+  StatementDescriptor d;
+  ResultArray r;
+  std::string count = "SELECT COUNT(*) FROM qvd_only_other";
+  EXPECT_EQ(ODBC_execSQL(d, count, r), 0) << ODBC_getErrorText();
+  ODBC_rollback();
+  ODBC_disconnect(rec);
+  gVsDbName.clear();
+  gVoPromptParent = nullptr;
+
+  SetLoginPrompt([](const std::string&) -> std::optional<std::string> {
+    return std::string("Driver=SQLite3;Database=:memory:");
+  });
+  u = p = "AUTO";
+  ASSERT_EQ(ODBC_connect(rec, "SIGN_IN", u, p), 0) << ODBC_getErrorText();
+  SetLoginPrompt(nullptr);
+  EXPECT_EQ(gVsDataSource, "SIGN_IN");
+  ODBC_disconnect(rec);
+}
+
 TEST(AccessFailures, PromptedLoginReadsBackTheCompletedString) {
   platform::testing::OdbcTestEnv env;
   platform::testing::TempDir dir;
-  env.AddSqliteDataSource("PROMPTED", dir / "p.db");
+  // A name of its own: the driver manager keeps what it read of the data
+  // sources of the earlier cases.
+  env.AddSqliteDataSource("READ_BACK", dir / "p.db");
   SetLoginPrompt([](const std::string& cs) -> std::optional<std::string> {
     EXPECT_EQ(cs, "DSN=ANY;");
-    return std::string("DSN=PROMPTED;UID=admin;PWD=secret");
+    return std::string("DSN=READ_BACK;UID=admin;PWD=secret");
   });
   gVsDbUser = "before";
   ConnectionRecord rec;
   std::string u = "AUTO", p = "AUTO";
-  ASSERT_EQ(ODBC_connect(rec, "ANY", u, p), 0);
+  ASSERT_EQ(ODBC_connect(rec, "ANY", u, p), 0) << ODBC_getErrorText();
   SetLoginPrompt(nullptr);
-  EXPECT_EQ(gVsDataSource, "PROMPTED") << gVsDataSourceText;
+  EXPECT_EQ(gVsDataSource, "READ_BACK") << gVsDataSourceText;
   EXPECT_EQ(gVsDbUser, "before");  // this driver leaves UID out of the completed string
   EXPECT_EQ(gVsDbPassword, "secret");
   ODBC_disconnect(rec);
