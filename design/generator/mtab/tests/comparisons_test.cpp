@@ -361,6 +361,54 @@ TEST_F(ComparisonTest, SelectTableFormKeyAndUnknownKeys) {
   EXPECT_EQ(lists.Find("BFRM"), nullptr);
 }
 
+// The blocks that a kept field's renewal empties, by version and form: a
+// block that the version or form has no code for keeps what stands in it.
+TEST_F(ComparisonTest, KeptFieldBlocksEmptiedByVersionAndForm) {
+  struct Case {
+    const char *version, *key, *kind;
+    const char *data_type, *check, *protect;
+    std::vector<const char*> emptied;  // in order; * marks a block written anew
+  };
+  const Case cases[] = {
+      {"VB4", "MTAB0FRM", "BFRM", "A", "NONE", "N",
+       {"upcase*", "SELECTED*", "VALIDATE*", "HELP*", "FUNC*", "FORMAT", "CHK_SYNTAX", "PROT_WHEN", "CHK_EXIST",
+        "MESSAGE", "VALID", "CALC*"}},
+      {"VBS20", "MTAB2FRM", "2FRM", "N", "CHK", "Y",
+       {"upcase*", "SELECTED*", "VALIDATE*", "HELP*", "FUNC*", "FORMAT*", "CHK_SYNTAX*", "PROT_WHEN*", "CHK_EXIST*",
+        "MESSAGE*", "VALID", "CALC*"}},
+      {"VB432", "MTAB3FRM", "BFRM", "N", "IF", "Y", {"FORMAT*", "CHK_SYNTAX*"}},
+      {"VB432", "MTAB0FRM", "BFRM", "A", "CHK", "Y", {"FORMAT", "CHK_SYNTAX"}},
+      {"VB432", "STABBFRM", "SBFRM", "D", "IF", "N", {"FORMAT*", "CHK_SYNTAX*"}},
+      {"VB4", "STABBFRM", "SBFRM", "A", "IF", "Y",
+       {"upcase*", "SELECTED*", "VALIDATE*", "HELP*", "FORMAT", "CHK_SYNTAX", "MESSAGE*", "VALID*"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + " " + c.key);
+    lists = EditListStore();
+    d.ScreenFieldIndex.Clear();
+    version = c.version;
+    Field("customer", "cu_a", "0", "I", "TBOX", c.data_type, c.check, "10").protected_flag = c.protect;
+    ComparisonScope s = Scope();
+    AddNewFieldEvents(s, c.key, "f", 1);
+    EventRows expected;
+    for (std::string block : c.emptied) {
+      const bool written = block.back() == '*';
+      if (written) block.pop_back();
+      EventRows rows;
+      if (block == "upcase")
+        rows = written ? Refilled("(* _Zupcase_f_.._ *)", "(* _..Zupcase_f__ *)", "(* _..Zupcase_FIELD_ *)", "f", "1")
+                       : Emptied("(* _Zupcase_f_.._ *)", "(* _..Zupcase_f__ *)");
+      else if (block == "SELECTED" || block == "VALIDATE" || block == "HELP" || block == "FUNC")
+        rows = Pre("f", block, "1");
+      else
+        rows = Post("f", block, "1", written);
+      expected.insert(expected.end(), rows.begin(), rows.end());
+    }
+    ExpectRows(Code(c.kind), expected, c.kind);
+  }
+  version = "VB4";
+}
+
 TEST_F(ComparisonTest, NewRunMarksEveryFieldNew) {
   Field("customer", "a", "0", "K", "TBOX", "A", "NONE", "10");
   Field("customer", "a", "0", "K", "TBOX", "A", "NONE", "10");
