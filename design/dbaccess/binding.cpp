@@ -195,12 +195,9 @@ bool WriteLiteralsIntoSql(const std::string& sql, const TextArray& values, std::
     const std::string& w = p.type_word;
     const bool access = gVsDriverKind == "ODBCdrvMSAccess020";
     if (w == "SQL_CHAR" || w == "SQL_VARCHAR") {
-      // A column of the driver's fixed or varying text type holds at most
-      // its length; a longer one is of the long text type and takes it all.
-      const int kind = w == "SQL_CHAR" ? WOLK_CHAR : WOLK_VARYING;
-      if (p.length >= 0 && static_cast<long long>(platform::Utf8Length(p.value)) > p.length &&
-          TextKindHoldsAtMost(kind, p.length))
-        p.value = std::string(platform::Utf8Prefix(p.value, static_cast<std::size_t>(p.length)));
+      // The whole value, whatever its length: a key is looked up and
+      // compared as given, and a value longer than its column is for the
+      // database to refuse, never cut here.
       literal = SqlLiteral(p.value);
     } else if (w == "SQL_TIMESTAMP" && access) {
       std::string converted;

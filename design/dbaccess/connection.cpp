@@ -492,6 +492,8 @@ int ODBC_connect(ConnectionRecord& record, const std::string& data_source, std::
     // is chosen; asked for another database it offers none, so that Enter
     // never reaches the open design database by mistake.
     const bool offer = IsFilePath(data_source) && PromptingFor() == PromptFor::kDesignDatabase;
+    // The person is asked: no hourglass over the window.
+    platform::forms::Screen().SetMousePointer(platform::forms::vbDefault);
     std::optional<std::string> completed =
         ThePrompt() ? ThePrompt()(cs) : LoginForm().Ask(cs, offer ? data_source : "");
     if (!completed) {
@@ -526,10 +528,12 @@ int ODBC_connect(ConnectionRecord& record, const std::string& data_source, std::
       gVsDataSourceText = gVsDataSource = *v;
     } else if (auto f = KeyValue(*completed, "DATABASE=", false); f && !f->empty() && !KeyValue(*completed, "DSN=", false)) {
       // A design database file chosen in the prompt: the file is the data
-      // source of a later connect with the same login.
+      // source of a later connect with the same login. Any other string
+      // without a data source name leaves the data source as it was: a
+      // database name is no data source.
       std::string file = *f;
       if (file.size() >= 2 && file.front() == '{' && file.back() == '}') file = file.substr(1, file.size() - 2);
-      gVsDataSourceText = gVsDataSource = file;
+      if (IsFilePath(file)) gVsDataSourceText = gVsDataSource = file;
     }
     if (auto v = KeyValue(back, "UID=", false); v && !v->empty()) gVsDbUser = *v;
     gVsDbPassword.clear();

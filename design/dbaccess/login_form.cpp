@@ -1,6 +1,7 @@
 #include "design/dbaccess/login_form.h"
 
 #include <filesystem>
+#include <set>
 
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
@@ -26,6 +27,55 @@ std::string Value(const std::string& v) {
 }
 
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> ConnectStringPairs(const std::string& connect_string) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  std::size_t at = 0;
+  while (at < connect_string.size()) {
+    const std::size_t eq = connect_string.find('=', at), semi = connect_string.find(';', at);
+    if (eq == std::string::npos || (semi != std::string::npos && semi < eq)) {
+      // A part without a value ("" between two ";", or a bare word).
+      if (semi == std::string::npos) break;
+      at = semi + 1;
+      continue;
+    }
+    std::string key = platform::Trim(connect_string.substr(at, eq - at));
+    std::size_t end = eq + 1;
+    if (end < connect_string.size() && connect_string[end] == '{') {
+      // A value between braces runs to its closing brace; "}}" stands for
+      // one brace inside it.
+      for (++end; end < connect_string.size(); ++end) {
+        if (connect_string[end] != '}') continue;
+        if (end + 1 < connect_string.size() && connect_string[end + 1] == '}') {
+          ++end;
+          continue;
+        }
+        ++end;
+        break;
+      }
+    }
+    end = connect_string.find(';', end);
+    if (end == std::string::npos) end = connect_string.size();
+    if (!key.empty()) pairs.emplace_back(std::move(key), connect_string.substr(eq + 1, end - eq - 1));
+    at = end + 1;
+  }
+  return pairs;
+}
+
+std::string WithKeptKeys(const std::string& completed, const std::string& given) {
+  std::set<std::string> set;
+  for (const auto& [key, value] : ConnectStringPairs(completed)) set.insert(platform::ToUpperAscii(key));
+  // The window decides the data source and the login: a design database
+  // file in place of a data source name drops the name, and the reverse.
+  for (const char* key : {"DSN", "FILEDSN", "DRIVER", "UID", "PWD"}) set.insert(key);
+  std::string out = completed;
+  for (const auto& [key, value] : ConnectStringPairs(given)) {
+    if (!set.insert(platform::ToUpperAscii(key)).second) continue;
+    if (!out.empty() && out.back() != ';') out += ';';
+    out += key + "=" + value;
+  }
+  return out;
+}
 
 OdbcLoginForm::OdbcLoginForm() : Form("odbc_login") {
   Caption = "Connect to Data Source";
@@ -84,13 +134,17 @@ std::optional<std::string> OdbcLoginForm::Ask(const std::string& connect_string,
   // In the middle of the screen at each prompt, wherever the last one was
   // left.
   Move((platform::forms::Screen().Width - Width) / 2, (platform::forms::Screen().Height - Height) / 2);
+  // Owned by the window that asked for the sign-in, where one did.
+  SetOwnerForm(gVoPromptParent);
   Show(platform::forms::vbModal);
+  SetOwnerForm(nullptr);
   std::optional<std::string> result;
   if (ok_) {
     const std::string source = txt_dsn.Text();
     const bool path = source.find('/') != std::string::npos || source.find('\\') != std::string::npos;
-    result = (path ? DesignFileConnectString(source) : "DSN=" + Value(source)) + ";UID=" + Value(txt_uid.Text()) +
-             ";PWD=" + Value(txt_pwd.Text());
+    result = WithKeptKeys((path ? DesignFileConnectString(source) : "DSN=" + Value(source)) +
+                              ";UID=" + Value(txt_uid.Text()) + ";PWD=" + Value(txt_pwd.Text()),
+                          connect_string);
   }
   txt_pwd.SetText("");  // the password stays nowhere but in the login values
   return result;

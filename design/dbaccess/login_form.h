@@ -5,6 +5,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/forms/controls.h"
 
@@ -39,5 +41,14 @@ class OdbcLoginForm : public platform::forms::Form {
 
 // The one login window of the process.
 OdbcLoginForm& LoginForm();
+
+// The key=value parts of an ODBC connect string in their order, a value
+// between braces taken whole (braces kept); parts without "=" are skipped.
+std::vector<std::pair<std::string, std::string>> ConnectStringPairs(const std::string& connect_string);
+// `completed` (what the login window gives back) followed by every key of
+// `given` that it does not set itself: the window sets the data source
+// (DSN, or DRIVER and the keys of a design database file), UID and PWD, so
+// a DATABASE= of the sign-in, for one, reaches the driver.
+std::string WithKeptKeys(const std::string& completed, const std::string& given);
 
 }  // namespace design

@@ -45,6 +45,8 @@ void SetStatusBarInfo(const std::string& text) {
 const std::string& StatusBarInfo() { return StatusText(); }
 void SetStatusBarInfoSink(std::function<void(const std::string&)> sink) { StatusSink() = std::move(sink); }
 
+platform::forms::Form* gVoPromptParent = nullptr;
+
 void RepaintPromptParent() {
   if (Repaint()) Repaint()();
 }

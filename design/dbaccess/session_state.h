@@ -9,6 +9,10 @@
 #include <functional>
 #include <string>
 
+namespace platform::forms {
+class Form;
+}  // namespace platform::forms
+
 namespace design {
 
 // Login values (sign-in, start aid, session services).
@@ -39,6 +43,11 @@ extern int gViPageNr;
 void SetStatusBarInfo(const std::string& text);
 const std::string& StatusBarInfo();
 void SetStatusBarInfoSink(std::function<void(const std::string&)> sink);
+
+// The window that owns the login window of a prompted connect; the sign-in
+// sets it before a prompted login and clears it when it unloads (nullptr:
+// the window in front owns it).
+extern platform::forms::Form* gVoPromptParent;
 
 // The window that owns prompts and message boxes of the library
 // ("gVoPromptParent"); the library asks it to repaint after each box.

@@ -309,6 +309,10 @@ class Form : public EventSource {
   // QueryUnload then Unload; false when either cancelled.
   virtual bool Unload(int mode = vbFormCode);
   bool Modal() const { return modal_; }
+  // The window that this one stays in front of while it is shown modally;
+  // nullptr: the window in front when it is shown.
+  Form* OwnerForm() const { return owner_; }
+  void SetOwnerForm(Form* owner) { owner_ = owner; }
   // The user's close box.
   bool Close() { return Unload(vbFormControlMenu); }
 
@@ -389,6 +393,7 @@ class Form : public EventSource {
   bool loaded_ = false;
   bool visible_ = false;
   bool modal_ = false;
+  Form* owner_ = nullptr;
   std::vector<std::function<void()>> restores_;  // empty until the first load
   std::map<int, std::function<void(bool)>> load_hooks_;
   int next_hook_ = 0;

@@ -14,7 +14,6 @@ std::string gVsBatchQueue;
 std::string gVsPrintQueue;
 
 platform::forms::MdiForm* gVoMdiFrame = nullptr;
-platform::forms::Form* gVoPromptParent = nullptr;
 platform::forms::Form* gVoPopupForm = nullptr;
 platform::forms::Form* gVoToolbarBitmaps = nullptr;
 platform::forms::Form* gVoStatusLabel = nullptr;

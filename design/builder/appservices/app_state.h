@@ -9,6 +9,7 @@
 #include <string>
 
 #include "design/dbaccess/odbc_lib.h"
+#include "design/dbaccess/session_state.h"
 
 namespace platform::forms {
 class Form;
@@ -32,7 +33,7 @@ extern std::string gVsPrintQueue;
 
 // Windows.
 extern platform::forms::MdiForm* gVoMdiFrame;      // the main window
-extern platform::forms::Form* gVoPromptParent;     // owner of the driver manager's login prompt
+using design::gVoPromptParent;                     // owner of the login window of a prompted connect
 extern platform::forms::Form* gVoPopupForm;        // the window whose popup menu is open
 extern platform::forms::Form* gVoToolbarBitmaps;   // the picture store of the toolbars
 extern platform::forms::Form* gVoStatusLabel;      // the tool-tip window

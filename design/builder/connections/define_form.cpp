@@ -18,6 +18,7 @@
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
+#include "platform/base/utf8.h"
 #include "platform/forms/app.h"
 #include "platform/forms/menu.h"
 #include "platform/forms/msgbox.h"
@@ -518,6 +519,10 @@ void DefineForm::MoveUpDown(bool up) {
   Inst().changed = -1;
 }
 
+std::string HandbookHeadOf(const std::string& screen_label) {
+  return std::string(platform::Utf8Prefix(screen_label, 15));
+}
+
 void DefineForm::PrepareFieldRecord(const std::string& mode, const std::string& table, const std::string& column) {
   const DefineFormInstance& inst = Inst();
   FieldPanelRecord& f = gVtFldPan;
@@ -541,7 +546,7 @@ void DefineForm::PrepareFieldRecord(const std::string& mode, const std::string& 
     f.field_type = "I";
   }
   f.decimals = WholeNumber(d.decimals);
-  f.handbook_head = d.screen_label;
+  f.handbook_head = HandbookHeadOf(d.screen_label);
   f.screen_group = f.field_type == "K" && platform::Trim(inst.build_block) != "S_TAB" ? 1 : 2;
 }
 

@@ -106,6 +106,9 @@ void frmma_bs_InitFieldPositions();
 std::int16_t frmma_bs_FieldWidth(int n);
 // Sets input_order, pc_row_pos and pc_col_pos of gVtFldPan.
 void frmma_bs_CalcFieldPosition(int n, const std::string& table);
+// The help title a field takes from its column's screen label: the label's
+// first 15 characters (whole characters), what handbook_head holds.
+std::string HandbookHeadOf(const std::string& screen_label);
 void frmma_bs_PlaceKeyField(int width);
 void frmma_bs_PlaceAttributeField(int width);
 void frmma_bs_PlaceOverflowField(const std::string& kind);

@@ -80,7 +80,7 @@ std::string DefForm::SaveFormColumn(int slot, const std::string& entry, const st
     if (!NewFieldType(table, column, BaseTable, d.key_part_1, IsMtab(), base_server_, updating_server_, type))
       return "N";
     f.prog_func.fill("N");
-    f.handbook_head = d.screen_label.substr(0, 15);
+    f.handbook_head = connections::HandbookHeadOf(d.screen_label);
     f.pc_visible = "1";
   }
   connections::frmma_bs_CalcFieldPosition(slot, table);

@@ -13,6 +13,7 @@
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
+#include "platform/base/utf8.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 
@@ -358,17 +359,20 @@ std::string FormFldmt::ReadButtonInfo(const std::string& number, std::string& de
 void FormFldmt::Save() {
   if (!Mtab() && !appservices::CaptionTextsAccepted({{&grid_col_title, "Grid Column Title", grid_col_title.Text()}}))
     return;
+  // The title's column (handbook_head) holds 15 characters: a longer title
+  // is refused, never stored cut.
+  if (!TitleFits(Mtab() ? handbook_head : grid_col_title, Mtab() ? "Help Text Title" : "Grid Column Title")) return;
   auto text = [](const std::string& v, int len) { return design::CharParameter(v, len); };
   design::TextArray values(1);
   std::string sql = "UPDATE qvd_screen_fldpan SET handbook_head = ?";
   if (!Mtab()) {
-    values.push_back(text(grid_col_title.Text(), 15));
+    values.push_back(text(grid_col_title.Text(), kTitleLength));
     if (!server_.empty()) {
       sql += ", field_type = ?";
       values.push_back(text(opt_inputfld_stab.Value() ? "I" : "V", 1));
     }
   } else {
-    values.push_back(text(handbook_head.Text(), 15));
+    values.push_back(text(handbook_head.Text(), kTitleLength));
     const bool checked = chk_visible.Value() == forms::vbChecked;
     sql += ", pc_visible = ?, field_type = ?";
     values.push_back(design::IntegerParameter((ServerOnlyProject() ? !checked : checked) ? 1 : 0));
@@ -394,6 +398,19 @@ void FormFldmt::Save() {
   appservices::bldrMarkForCodeGen(ToUpperAscii(Trim(ModuleName)));
   Saved = true;
   Unload();
+}
+
+bool FormFldmt::TitleFits(forms::TextBox& field, const std::string& name) {
+  std::string_view text = field.Text();
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  const std::size_t held = platform::Utf8Length(text);
+  if (held <= static_cast<std::size_t>(kTitleLength)) return true;
+  forms::Beep();
+  forms::MsgBox("The field '" + name + "' holds " + std::to_string(held) + " characters, more than the " +
+                    std::to_string(kTitleLength) + " that it may hold.",
+                forms::vbExclamation, design::gVsAppTitle);
+  field.SetFocus();
+  return false;
 }
 
 void FormFldmt::Guide() {

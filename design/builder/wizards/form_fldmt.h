@@ -75,6 +75,11 @@ class FormFldmt : public platform::forms::Form {
   void Guide();
   void Hint();
   void KeyRule();
+  // The characters that a field's title column (handbook_head) holds.
+  static constexpr int kTitleLength = 15;
+  // True when the title in `field` fits its column; otherwise the person is
+  // told, with the field's `name`, and the focus goes back to it.
+  bool TitleFits(platform::forms::TextBox& field, const std::string& name);
 
   std::array<std::unique_ptr<platform::forms::CheckBox>, 8> buttons_;
   std::array<std::unique_ptr<platform::forms::Label>, 8> infos_;

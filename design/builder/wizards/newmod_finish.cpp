@@ -181,7 +181,7 @@ std::string NewModWizard::SaveFormColumn(int instance, const std::string& entry,
   const connections::DefineFormInstance& inst = connections::gVtFrmmaInst.at(static_cast<std::size_t>(instance));
   SetFormFieldValues(Name(module_name), table, column, type, Trim(inst.build_block) == "S_TAB");
   f.prog_func.fill("N");
-  f.handbook_head = d.screen_label.substr(0, 15);
+  f.handbook_head = connections::HandbookHeadOf(d.screen_label);
   if (connections::frmma_bd_SaveFldpan("INSERT", instance) != 0) return "N";
   if (design::ODBC_commit() != 0) {
     design::ODBC_rollback();

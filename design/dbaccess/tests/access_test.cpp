@@ -4,11 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/login_form.h"
 #include "design/dbaccess/odbc_lib.h"
+#include "design/dbaccess/session_state.h"
 #include "platform/base/clock.h"
+#include "platform/forms/app.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/user.h"
 #include "design/dbaccess/tests/db_fixture.h"
@@ -132,16 +136,15 @@ TEST(LiteralPath, QuotesTextsKeepsEscapesAndRefusesBadNumbers) {
   ASSERT_TRUE(WriteLiteralsIntoSql("?", {"", "{ts '2024-01-02 03:04:05.00'}*|*SQL_TIMESTAMP"}, out));
   EXPECT_EQ(out, "#01/02/2024 03:04:05#");
   gVsDriverKind.clear();
-  // A text longer than its length is cut to it, as binding does, where the
-  // column holds no more; a length beyond the driver's text types is that of
-  // a long text column, which takes the whole value.
+  // A text longer than its length is written whole, its quotes doubled,
+  // whatever text types the driver has: the length is the binding's.
   FillTypeTable({TypeRow("char", "1", "255"), TypeRow("varchar", "12", "255"), TypeRow("text", "-1", "65536")});
   const std::string long_text(300, 'x');
-  ASSERT_TRUE(WriteLiteralsIntoSql("? ? ? ?",
+  ASSERT_TRUE(WriteLiteralsIntoSql("? ? ? ? ?",
                                    {"", "abcdef*|*SQL_VARCHAR%|%3", "it's*|*SQL_CHAR%|%3", "abc*|*SQL_CHAR",
-                                    long_text + "*|*SQL_VARCHAR%|%256"},
+                                    long_text + "*|*SQL_VARCHAR%|%256", "O'Brien-Smythe-Jones*|*SQL_CHAR%|%15"},
                                    out));
-  EXPECT_EQ(out, "'abc' 'it''' 'abc' '" + long_text + "'");
+  EXPECT_EQ(out, "'abcdef' 'it''s' 'abc' '" + long_text + "' 'O''Brien-Smythe-Jones'");
   std::string why;
   EXPECT_FALSE(WriteLiteralsIntoSql("?", {"", "12a*|*SQL_INTEGER%|%0"}, out, &why));
   EXPECT_EQ(why, "The value '12a' of type SQL_INTEGER is not a number.");
@@ -381,6 +384,44 @@ TEST_P(Access, ARefusedValueIsInTheErrorText) {
   EXPECT_EQ(gVsOdbcErrorText.find("refused"), std::string::npos);
 }
 
+// On the literal path a key longer than its length is looked up and
+// compared whole, so it never finds the row of its first characters; a value
+// longer than its column is stored whole where the database takes it and
+// refused with the database's message where it does not, never cut.
+TEST_P(Access, LiteralPathKeepsLongValuesWhole) {
+  Connect();
+  ASSERT_FALSE(gVbBindParams);
+  ExecOk("CREATE TABLE qvd_probe (name CHAR(15), note VARCHAR(20))");
+  ExecOk("INSERT INTO qvd_probe (name, note) VALUES ('CUSTOMER_MASTER', 'fifteen')");
+  ASSERT_EQ(ODBC_commit(), 0);
+  StatementDescriptor d;
+  ResultArray r;
+  const std::string key = "CUSTOMER_MASTER_2";  // 17 characters, its first 15 those of the row
+  EXPECT_EQ(ODBC_execSQLParams(d, "SELECT note FROM qvd_probe WHERE name = ?", {"", key + "*|*SQL_CHAR%|%15"}, r), 100);
+  EXPECT_EQ(ODBC_execSQLParams(d, "SELECT note FROM qvd_probe WHERE name = ?",
+                               {"", "CUSTOMER_MASTER*|*SQL_CHAR%|%15"}, r),
+            0);
+  EXPECT_EQ(r.Get(1, 1), "fifteen");
+  ASSERT_EQ(ODBC_rollback(), 0);
+  const std::string note = "It's a note of 27 letters.";
+  const int rc = ODBC_execSQLParams(d, "UPDATE qvd_probe SET note = ? WHERE name = ?",
+                                    {"", note + "*|*SQL_VARCHAR%|%20", "CUSTOMER_MASTER*|*SQL_CHAR%|%15"}, r);
+  if (IsPostgres()) {
+    EXPECT_NE(rc, 0);
+    ODBC_describeError(d);
+    EXPECT_NE(gVsOdbcErrorText.find("too long"), std::string::npos) << gVsOdbcErrorText;
+    ASSERT_EQ(ODBC_rollback(), 0);
+  } else {
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(ODBC_commit(), 0);
+  }
+  ASSERT_EQ(ODBC_execSQLParams(d, "SELECT note FROM qvd_probe WHERE name = ?", {"", "CUSTOMER_MASTER*|*SQL_CHAR%|%15"},
+                               r),
+            0);
+  EXPECT_EQ(r.Get(1, 1), IsPostgres() ? "fifteen" : note);
+  ASSERT_EQ(ODBC_rollback(), 0);
+}
+
 TEST_P(Access, ADescriptorRunsTheTextItIsGiven) {
   Connect();
   ExecOk("CREATE TABLE qvd_probe (name VARCHAR(30), n INTEGER, amount NUMERIC(10,2), at TIMESTAMP)");
@@ -406,7 +447,7 @@ TEST_P(Access, ADescriptorRunsTheTextItIsGiven) {
       for (int i = 1; i <= r.UpperRow(); ++i) s += (i > 1 ? "," : "") + ResultColArr(r, "name")[i];
       return s;
     };
-    ASSERT_EQ(run(insert, {"", "O'Brien and a name that is far too long*|*SQL_VARCHAR%|%10", "42*|*SQL_INTEGER%|%0",
+    ASSERT_EQ(run(insert, {"", "O'Brien and a longer name*|*SQL_VARCHAR%|%10", "42*|*SQL_INTEGER%|%0",
                            "12.50*|*SQL_INTEGER%|%2", "2024-01-02 03:04:05*|*SQL_TIMESTAMP%|%8"}),
               "");
     // The same text again: the prepared statement, with the new values.
@@ -416,7 +457,9 @@ TEST_P(Access, ADescriptorRunsTheTextItIsGiven) {
     if (m.bind) EXPECT_TRUE(pODBC_stmtIsPrepared(d, insert));
     // Other texts on the same descriptor run as given.
     ASSERT_EQ(run(select, {"", "7*|*SQL_INTEGER%|%0"}), "");
-    EXPECT_EQ(names(), "second,O'Brien an");  // cut to the length of the parameter
+    // Bound, the value is cut to the length of its parameter; written as a
+    // literal it is kept whole (it fits its column).
+    EXPECT_EQ(names(), m.bind ? "second,O'Brien an" : "second,O'Brien and a longer name");
     ASSERT_EQ(run("DELETE FROM qvd_probe WHERE n = ?", {"", "42*|*SQL_INTEGER%|%0"}), "");
     ASSERT_EQ(run(select, {"", "0*|*SQL_INTEGER%|%0"}), "");
     EXPECT_EQ(names(), "second");
@@ -672,20 +715,108 @@ TEST(AccessFailures, LoginWindowForAnotherDatabase) {
   EXPECT_EQ(PromptingFor(), PromptFor::kDesignDatabase);
 }
 
+// What the login window gives back: its data source and login, then every
+// other key of the string that it was given, values between braces whole.
+TEST(LoginWindowString, KeepsTheKeysTheWindowDoesNotSet) {
+  EXPECT_EQ(ConnectStringPairs("DSN=a;;UID=u;x;PWD={p;w}}d};DATABASE= b "),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"DSN", "a"}, {"UID", "u"}, {"PWD", "{p;w}}d}"}, {"DATABASE", " b "}}));
+  struct Case {
+    const char *completed, *given, *sent;
+  };
+  const Case cases[] = {
+      {"DSN=ONE;UID=u;PWD=p", "DSN=ANY;DATABASE=sales", "DSN=ONE;UID=u;PWD=p;DATABASE=sales"},
+      {"DSN=ONE;UID=u;PWD=p", "DSN=ANY;UID=old;PWD=old;database={a;b}", "DSN=ONE;UID=u;PWD=p;database={a;b}"},
+      {"DSN=ONE;UID=u;PWD=p", "DSN=ANY;", "DSN=ONE;UID=u;PWD=p"},
+      {"DSN=ONE;UID=u;PWD=p", "", "DSN=ONE;UID=u;PWD=p"},
+      // A design database file sets its own database; no data source name
+      // of the given string goes with it.
+      {"Driver=SQLite3;Database=/d/x.db;NoCreat=1;UID=;PWD=", "DSN=ANY;DATABASE=sales;Timeout=5",
+       "Driver=SQLite3;Database=/d/x.db;NoCreat=1;UID=;PWD=;Timeout=5"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithKeptKeys(c.completed, c.given), c.sent) << c.given;
+}
+
+// A prompted sign-in: the window is owned by the window that asked for it
+// and shown without the hourglass; the database named at the sign-in is the
+// one opened; a completed string without a data source name leaves the
+// data source as it was.
+TEST(AccessFailures, PromptedSignInOpensTheDatabaseItNames) {
+  platform::testing::OdbcTestEnv env;
+  platform::testing::TempDir dir;
+  env.AddSqliteDataSource("SIGN_IN", dir / "p.db");
+  const std::string other = (dir.path() / "other.db").string();
+  ASSERT_EQ(CreateDesignDatabaseFile(other), "");
+  {
+    ConnectionRecord rec;
+    std::string u, p;
+    ASSERT_EQ(ODBC_connect(rec, other, u, p), 0) << ODBC_getErrorText();
+    StatementDescriptor d;
+    ResultArray r;
+    std::string create = "CREATE TABLE qvd_only_other (n INTEGER)";
+    ASSERT_EQ(ODBC_execSQL(d, create, r), 0);
+    ASSERT_EQ(ODBC_commit(), 0);
+    ODBC_disconnect(rec);
+  }
+  SetLoginPrompt(nullptr);
+  platform::forms::ResetRuntime();
+  OdbcLoginForm& form = LoginForm();
+  platform::forms::Form asking("sign_in");
+  gVoPromptParent = &asking;
+  gVsDbName = other;
+  gVsDataSource = "SIGN_IN";
+  platform::forms::Screen().SetMousePointer(platform::forms::vbHourglass);
+  platform::forms::ScriptedUser user{platform::forms::kManualClock};
+  user.Check([&] {
+        EXPECT_EQ(form.OwnerForm(), &asking);
+        EXPECT_EQ(platform::forms::Screen().MousePointer(), platform::forms::vbDefault);
+        EXPECT_EQ(form.txt_dsn.Text(), "SIGN_IN");
+      })
+      .Click(form.txt_uid)
+      .Type("admin")
+      .Click(form.com_ok);
+  ConnectionRecord rec;
+  std::string u = "AUTO", p = "AUTO";
+  int rc = -99;
+  user.Run([&] { rc = ODBC_connect(rec, "SIGN_IN", u, p); });
+  ASSERT_EQ(rc, 0) << ODBC_getErrorText();
+  EXPECT_EQ(form.OwnerForm(), nullptr);
+  EXPECT_EQ(gVsDataSource, "SIGN_IN");
+  StatementDescriptor d;
+  ResultArray r;
+  std::string count = "SELECT COUNT(*) FROM qvd_only_other";
+  EXPECT_EQ(ODBC_execSQL(d, count, r), 0) << ODBC_getErrorText();
+  ODBC_rollback();
+  ODBC_disconnect(rec);
+  gVsDbName.clear();
+  gVoPromptParent = nullptr;
+
+  SetLoginPrompt([](const std::string&) -> std::optional<std::string> {
+    return std::string("Driver=SQLite3;Database=:memory:");
+  });
+  u = p = "AUTO";
+  ASSERT_EQ(ODBC_connect(rec, "SIGN_IN", u, p), 0) << ODBC_getErrorText();
+  SetLoginPrompt(nullptr);
+  EXPECT_EQ(gVsDataSource, "SIGN_IN");
+  ODBC_disconnect(rec);
+}
+
 TEST(AccessFailures, PromptedLoginReadsBackTheCompletedString) {
   platform::testing::OdbcTestEnv env;
   platform::testing::TempDir dir;
-  env.AddSqliteDataSource("PROMPTED", dir / "p.db");
+  // A name of its own: the driver manager keeps what it read of the data
+  // sources of the earlier cases.
+  env.AddSqliteDataSource("READ_BACK", dir / "p.db");
   SetLoginPrompt([](const std::string& cs) -> std::optional<std::string> {
     EXPECT_EQ(cs, "DSN=ANY;");
-    return std::string("DSN=PROMPTED;UID=admin;PWD=secret");
+    return std::string("DSN=READ_BACK;UID=admin;PWD=secret");
   });
   gVsDbUser = "before";
   ConnectionRecord rec;
   std::string u = "AUTO", p = "AUTO";
-  ASSERT_EQ(ODBC_connect(rec, "ANY", u, p), 0);
+  ASSERT_EQ(ODBC_connect(rec, "ANY", u, p), 0) << ODBC_getErrorText();
   SetLoginPrompt(nullptr);
-  EXPECT_EQ(gVsDataSource, "PROMPTED") << gVsDataSourceText;
+  EXPECT_EQ(gVsDataSource, "READ_BACK") << gVsDataSourceText;
   EXPECT_EQ(gVsDbUser, "before");  // this driver leaves UID out of the completed string
   EXPECT_EQ(gVsDbPassword, "secret");
   ODBC_disconnect(rec);

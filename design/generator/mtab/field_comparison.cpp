@@ -124,27 +124,30 @@ void AddNewFieldEvents(const ComparisonScope& s, const std::string& form_key, co
   const bool select_form = form_key == "STABBFRM";
   const std::string pos = std::to_string(position);
   EventRows rows;
-  // Every block of the field is emptied, in every template version: what
-  // stands in it is the code of this run alone. It is written anew when
-  // `fill` holds; the blocks that a version or form has no code for (the
-  // upper-case, pre- and calculation blocks of the VB432 forms, the function
-  // key, protected-when, existence check and calculation blocks of the
-  // select-table forms) stay empty, as the insert procedures leave them.
-  auto block = [&](const FieldBlock& b, bool fill) {
+  // A block is emptied only where the version and the form have code for
+  // it, and written anew when `fill` holds too. The other blocks (the
+  // upper-case, pre-, protected-when, existence-check, message, validation
+  // and calculation blocks of the VB432 forms; the function-key,
+  // protected-when, existence-check and calculation blocks of the
+  // select-table forms) are left as they stand, lines written in them by hand
+  // included.
+  auto block = [&](const FieldBlock& b, bool empty, bool fill) {
+    if (!empty) return;
     AddEvent(rows, "DELETE_BETWEEN", b.begin, b.end);
     if (fill) AddEvent(rows, "INSERT_BEFORE", b.end, b.key, name, pos);
   };
   const bool not_a = f.data_type != "A";
-  block(Upcase(name), !vb432);
-  for (const char* part : {"SELECTED", "VALIDATE", "HELP"}) block(Pre(name, part), !vb432);
-  block(Pre(name, "FUNC"), !vb432 && !select_form);
-  block(Post(name, "FORMAT"), not_a);
-  block(Post(name, "CHK_SYNTAX"), not_a);
-  block(Post(name, "PROT_WHEN"), !vb432 && !select_form && f.protected_flag == "Y");
-  block(Post(name, "CHK_EXIST"), !vb432 && !select_form && f.check_kind == "CHK");
-  block(Post(name, "MESSAGE"), !vb432 && f.check_kind != "NONE");
-  block(Post(name, "VALID"), !vb432 && f.check_kind == "IF");
-  block(Post(name, "CALC"), !vb432 && !select_form);
+  const bool master_form = !vb432 && !select_form;
+  block(Upcase(name), !vb432, true);
+  for (const char* part : {"SELECTED", "VALIDATE", "HELP"}) block(Pre(name, part), !vb432, true);
+  block(Pre(name, "FUNC"), master_form, true);
+  block(Post(name, "FORMAT"), true, not_a);
+  block(Post(name, "CHK_SYNTAX"), true, not_a);
+  block(Post(name, "PROT_WHEN"), master_form, f.protected_flag == "Y");
+  block(Post(name, "CHK_EXIST"), master_form, f.check_kind == "CHK");
+  block(Post(name, "MESSAGE"), !vb432, f.check_kind != "NONE");
+  block(Post(name, "VALID"), !vb432, f.check_kind == "IF");
+  block(Post(name, "CALC"), master_form, true);
 
   const std::string kind = FormKindOfKey(form_key, s.TemplateVersion);
   if (kind.empty()) return;

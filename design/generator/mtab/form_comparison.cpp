@@ -52,9 +52,10 @@ void CompareFlags(const reader::FormFlags& then, reader::FormFlags& now, Step st
 void AnalyzeOldExtForms(const ComparisonScope& s) {
   CompareFlags(s.d.OldExtFormFlags, s.d.ExtFormFlags, [&](int n, Use use) {
     const std::string form = std::to_string(n);
-    // The blocks of every form stand in the templates: those of a form that
-    // is not in use are emptied too.
-    if (use == Use::Never) AddExtCodeEvents(s, "DELETE", form);
+    // Form 1's blocks stand in the templates: they are emptied even when the
+    // form was never in use. The blocks of forms 2 to 8 that were in use in
+    // neither run are left as they stand, lines written in them included.
+    if (use == Use::Never && n == 1) AddExtCodeEvents(s, "DELETE", form);
     if (use == Use::New || use == Use::Kept) AddExtCaptionEvent(s, form);
     if (use == Use::Dropped) AddExtCodeEvents(s, "DELETE", form);
     if (use == Use::New || use == Use::Kept) AddExtCodeEvents(s, "INSERT", form);

@@ -274,7 +274,7 @@ std::string STQYP01RSRVGetPage(const ServerScope& s, const std::string& mode) {
     return text;
   } else if (mode == "ORDERBY") {
     for (const auto& [table, column] : stab::PageSortColumns(s.Emit()))
-      l.push_back(indent(12, 4) + (l.empty() ? "" : ", ") + table + "." + column);
+      l.push_back(indent(12, 4) + (l.empty() ? "" : ", ") + table + "." + reader::SqlIdentifier(column));
   } else if (mode == "SKIPINTO") {
     each_read([&](const GridColRow&, const std::string& sep) {
       l.push_back(indent(14, 6) + sep + (oracle ? ":t_column_data" : ":t_column_data:t_nulind"));
@@ -324,7 +324,7 @@ std::string STNTX12RSRVGetPage(const ServerScope& s, const std::string& mode) {
     return text;
   } else if (mode == "ORDERBY") {
     for (const auto& [table, column] : stab::PageSortColumns(s.Emit()))
-      l.push_back(piece((l.empty() ? "" : ", ") + table + "." + column));
+      l.push_back(piece((l.empty() ? "" : ", ") + table + "." + reader::SqlIdentifier(column)));
   } else if (mode == "BINDCOL") {
     int n = 0;
     for (const GridColRow* g : columns) {

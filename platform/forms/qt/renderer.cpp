@@ -624,9 +624,12 @@ void Renderer::Impl::Make(WindowView& v) {
   v.main->setWindowFlags(flags);
   if (f.Modal()) {
     v.main->setWindowModality(Qt::ApplicationModal);
-    // A modal window stays in front of the window that opened it (the one
-    // in front before it), whatever the window manager raises.
-    for (Form* o : WindowsFrontToBack()) {
+    // A modal window stays in front of its owner, or else of the window
+    // that opened it (the one in front before it), whatever the window
+    // manager raises.
+    std::vector<Form*> openers = WindowsFrontToBack();
+    if (Form* owner = f.OwnerForm()) openers.insert(openers.begin(), owner);
+    for (Form* o : openers) {
       Form* top = o->IsMdiChild() ? o->mdi_parent() : o;
       if (top == &f) continue;
       auto opener = windows.find(top);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QWidget>
+#include <QWindow>
 
 #include <filesystem>
 #include <iostream>
@@ -114,6 +115,7 @@ struct Walk {
   std::set<std::string> seen;  // the windows checked
   std::set<std::string> bad;   // what was wrong in them
   std::map<std::string, std::string> labels;  // "form.control": the text last shown
+  std::map<std::string, std::set<std::string>> kept_in_front_of;  // modal window: the windows it stayed before
 };
 
 // Walks `script` at ornave --gui's windows on the demo folder laid out in
@@ -162,6 +164,10 @@ void WalkAndCheckIn(const std::filesystem::path& tmp, const std::string& script_
       for (const std::string& b : fqt::CheckLayout(w, rules)) walk.bad.insert(b);
       for (QLabel* l : w->findChildren<QLabel*>())
         if (l->isVisible()) walk.labels[l->objectName().toStdString()] = l->text().toStdString();
+      if (w->isModal() && w->windowHandle())
+        if (QWindow* parent = w->windowHandle()->transientParent())
+          for (QWidget* o : fqt::OpenWindows())
+            if (o->windowHandle() == parent) walk.kept_in_front_of[form].insert(o->objectName().toStdString());
     }
   });
   {
@@ -313,6 +319,8 @@ TEST(LayoutInWindowsTest, TheWindowsOfTheViewAndHelpMenusAndTheGuides) {
   ExpectSeenAndWhole(walk, {"start_form", "guide_form_modal", "avail_help", "Signin", "odbc_login", "tbar_button_drag",
                             "prjexpl_hint", "guide_projman", "guide_form", "dictman_hint", "guide_dictman",
                             "curr_db_view"});
+  // The login window stays in front of the sign-in that asked for it.
+  EXPECT_EQ(walk.kept_in_front_of["odbc_login"], std::set<std::string>{"Signin"});
   EXPECT_TRUE(std::filesystem::exists(tmp.path() / ("journal-view.txt")));
   for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp.path())) {
     if (entry.is_regular_file()) {

@@ -84,7 +84,7 @@ class DefFormTest : public module_parts::testing::KivrodBuilderTest {
         "'CU_NOTE'");
     Query(
         "UPDATE lf SET table_name = 'TLOC_CUSTMAS', column_name = 'LF_REMARK', key_part_1 = '0', screen_label = "
-        "'Remark on the customer'");
+        "'Remark on the Übersicht'");
     Query("INSERT INTO qvd_libdef_fields SELECT * FROM lf");
     Query("DROP TABLE lf");
   }
@@ -194,13 +194,13 @@ TEST_F(DefFormTest, LoadsAndSavesTheLayoutOfAMasterTableModule) {
                         "WOLK_PC_DBOX_E1 CUSTOMER.CU_ADDRESS I 2", "WOLK_PC_DBOX_E1 CUSTOMER.CU_POSTAL_CODE I 3",
                         "WOLK_PC_DBOX_E1 CUSTOMER.CU_TOTAL_AMOUNT I 4", "WOLK_PC_DBOX_E2 CUSTOMER.CU_PHONE_NO I 1"}));
         // The moved field keeps its attributes, the new one takes the
-        // dictionary's (its label cut to 15 characters), the hidden one stays
-        // hidden and unplaced.
+        // dictionary's (its label cut to 15 characters, the last a letter
+        // of two bytes), the hidden one stays hidden and unplaced.
         EXPECT_EQ(Field("handbook_head || '|' || prog_func_1 || prog_func_2 || pc_visible", "CUSTMAS", "CU_PHONE_NO"),
                   Rows{"Phone, O'Neil|YY1"});
         EXPECT_EQ(
             Field("handbook_head || '|' || prog_func_2 || pc_visible || '|' || screen_group", "CUSTMAS", "LF_REMARK"),
-            Rows{"Remark on the c|N1|2"});
+            Rows{"Remark on the Ü|N1|2"});
         EXPECT_EQ(Field("pc_visible || ' ' || pc_row_pos || ' ' || pc_col_pos", "CUSTMAS", "CU_POSTAL_CODE"),
                   Rows{"0 999999 9999"});
         EXPECT_EQ(Query("SELECT panel_name || '|' || border_label || '|' || description FROM qvd_screen_panels WHERE "

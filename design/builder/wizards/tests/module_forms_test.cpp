@@ -4,6 +4,8 @@
 // module CUSTMAS and the select-table module CUSTLST on CUSTOMER.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <fstream>
 
 #include "design/builder/appservices/data_module.h"
@@ -339,6 +341,53 @@ TEST_F(ModuleFormsTest, GridColumnSaved) {
   Start(user);
   EXPECT_EQ(Fldpan("handbook_head", "CUSTLST", column), "Grid title");
   EXPECT_EQ(Fldpan("field_type", "CUSTLST", column), type);
+}
+
+// A title longer than the 15 characters of its column, in either frame, is
+// refused with a message and the window stays on it; the stored title is
+// the one before, not the first 15 characters of the long one.
+TEST_F(ModuleFormsTest, TitleLongerThanItsColumnIsRefused) {
+  struct Case {
+    const char *module, *block, *column, *name;
+  };
+  const Case cases[] = {{"CUSTMAS", "MTAB", "CU_FIRST_NAME", "Help Text Title"},
+                        {"CUSTLST", "STAB", "CU_LAST_NAME", "Grid Column Title"}};
+  std::map<std::string, std::string> before;
+  for (const Case& c : cases) before[c.module] = Fldpan("handbook_head", c.module, c.column);
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const Case& c : cases) {
+    const bool mtab = std::string(c.block) == "MTAB";
+    auto title = [mtab]() -> forms::TextBox& { return mtab ? F().handbook_head : F().grid_col_title; };
+    user.Do("field", Field(c.module, c.block, "CUSTOMER", c.column))
+        .Do("title", [title] {
+          title().SetFocus();
+          title().SetSelStart(0);
+          title().SetSelLength(static_cast<int>(title().Text().size()));
+        })
+        .Type("Customer's first name")  // 21 characters
+        .Do("save", [mtab] { (mtab ? F().com_save : F().com_save_st).UserClick(); })
+        .Answer(vbOK, std::string("The field '") + c.name +
+                          "' holds 21 characters, more than the 15 that it may hold.")
+        .Check([title] {
+          EXPECT_EQ(forms::ActiveForm()->name(), "form_fldmt");
+          EXPECT_EQ(forms::ActiveControl(), &title());
+          EXPECT_EQ(title().Text(), "Customer's first name");
+        })
+        // Trailing blanks do not count: fifteen letters and two blanks fit.
+        .Do("shorter", [title] {
+          title().SetSelStart(0);
+          title().SetSelLength(static_cast<int>(title().Text().size()));
+        })
+        .Type("Cust first name  ")
+        .Do("save", [mtab] { (mtab ? F().com_save : F().com_save_st).UserClick(); })
+        .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "form_fldmt"); });
+  }
+  Start(user);
+  for (const Case& c : cases) {
+    EXPECT_NE(before[c.module], "Cust first name") << c.module;
+    EXPECT_EQ(platform::Trim(Fldpan("handbook_head", c.module, c.column)), "Cust first name") << c.module;
+  }
 }
 
 // A server-only project: the properties of a master-table module without

@@ -12,10 +12,12 @@
 #include <cctype>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <set>
 #include <optional>
+#include <regex>
 #include <tuple>
 
 #include "design/dbaccess/odbc_lib.h"
@@ -1344,9 +1346,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CobolCase>& info) { return std::string(info.param.env); });
 
 // Every generated region of every client file, in every template version:
-// a line written by hand between a region's markers is gone after a run in
-// mode OLD, a line written just before the region stays, and a further run
-// changes nothing.
+// after a run in mode OLD a line written by hand between a region's markers
+// is gone where the run empties that region and stays where it does not, a
+// line written just before the region stays, and a further run changes
+// nothing. A kept field's blocks are emptied only where the version and the
+// form have code for them: on the VB432 forms (VB5 included) only FORMAT and
+// CHK_SYNTAX, on the select-table forms of the other versions all but FUNC,
+// PROT_WHEN, CHK_EXIST and CALC. The blocks of extended forms 2 to 8 that
+// are in use in neither run are left alone.
 struct RegionCase {
   const char* version;
   const char* module;
@@ -1373,6 +1380,40 @@ class TelmirRegions : public TelmirServer, public ::testing::WithParamInterface<
     const std::size_t at = line.find("(* _Z"), end = line.find(".._ *)");
     if (at == std::string::npos || end == std::string::npos || end < at + 5) return "";
     return line.substr(at + 5, end - at - 5);
+  }
+  // Whether an OLD run leaves region `name` as it stands, by the case's
+  // version and module; `in_use` tells whether extended form n is in use.
+  static bool LeftAlone(const std::string& name, const RegionCase& c, const std::function<bool(int)>& in_use) {
+    const bool vb432 = std::string(c.version) == "VB432" || std::string(c.version) == "VB5";
+    const bool select_form = std::string(c.module) == "CUSTLST";
+    static const std::regex field(
+        "(upcase)_.+_|pre_.+_(SELECTED|VALIDATE|HELP|FUNC)|post_.+_(FORMAT|CHK_SYNTAX|PROT_WHEN|CHK_EXIST|MESSAGE|"
+        "VALID|CALC)");
+    static const std::regex ext_form(
+        "(display_popup_menu_ENABLE|fld_pos_ENABLE|goto_ext_form|key_pos_ENABLE|DECLARATIONS_COMBUF|fnkey_call|"
+        "fnkey_mode|get_record_CAP|get_record_MOVE|receive_data_INDX|receive_data_REC|receive_data_ENABLE|"
+        "send_data_INDX|send_data_SEND|send_data_DISABLE)_EXT([1-8])(_1)?|(calculate|move_from_form|move_to_form)_e"
+        "([1-8])_(CALC|MOVE)");
+    std::smatch m;
+    if (std::regex_match(name, m, field)) {
+      const std::string block = m[1].matched ? m[1].str() : m[2].matched ? m[2].str() : m[3].str();
+      if (vb432) return block != "FORMAT" && block != "CHK_SYNTAX";
+      return select_form && (block == "FUNC" || block == "PROT_WHEN" || block == "CHK_EXIST" || block == "CALC");
+    }
+    if (!vb432 && !select_form && std::regex_match(name, m, ext_form)) {
+      const int n = std::stoi(m[2].matched ? m[2].str() : m[5].str());
+      return n != 1 && !in_use(n);
+    }
+    return false;
+  }
+  // The function-key and calculation blocks of each field, written into a
+  // select-table form after its HELP and CHK_SYNTAX blocks, as a form made
+  // from the master-table template holds them.
+  static void PlantMasterBlocks(std::string& text) {
+    static const std::regex help(R"('\(\* _\.\.Zpre_(.+)_HELP_ \*\)\r\n)");
+    static const std::regex syntax(R"('\(\* _\.\.Zpost_(.+)_CHK_SYNTAX_ \*\)\r\n)");
+    text = std::regex_replace(text, help, "$&'(* _Zpre_$1_FUNC.._ *)\r\n'(* _..Zpre_$1_FUNC_ *)\r\n");
+    text = std::regex_replace(text, syntax, "$&'(* _Zpost_$1_CALC.._ *)\r\n'(* _..Zpost_$1_CALC_ *)\r\n");
   }
   static std::string Inside(const std::string& region) { return "' by hand inside " + region; }
   static std::string Outside(const std::string& region) { return "' by hand before " + region; }
@@ -1408,27 +1449,38 @@ TEST_P(TelmirRegions, OldRunsRewriteWhatStandsInsideEveryRegionAndKeepWhatStands
   const auto fresh = CodeFiles();
   ASSERT_FALSE(fresh.empty());
   std::map<std::string, std::vector<std::string>> regions;
+  const bool vb432 = std::string(c.version) == "VB432" || std::string(c.version) == "VB5";
+  const bool select_form = std::string(c.module) == "CUSTLST";
   for (auto [name, text] : fresh) {
+    if (select_form && !vb432) PlantMasterBlocks(text);
     regions[name] = MarkRegions(text);
     std::ofstream(modules() / name, std::ios::binary) << text;
   }
   ASSERT_EQ(RunModule(c.module, "OLD", c.env, c.version).status, 0) << DemoLog(Stem());
   const auto old = CodeFiles();
+  // Extended form n is in use when it has a form file of its own.
+  auto in_use = [&](int n) { return fresh.count(Stem() + std::to_string(n) + ".FRM") != 0; };
+  std::size_t left_alone = 0;
   for (const auto& [name, names] : regions) {
     SCOPED_TRACE(name);
     ASSERT_EQ(old.count(name), 1u);
     const std::string& text = old.at(name);
-    std::vector<std::string> kept_inside, lost_outside;
+    std::vector<std::string> kept_inside, expected_inside, lost_outside;
     std::string marked = fresh.at(name);
+    if (select_form && !vb432) PlantMasterBlocks(marked);
     MarkRegions(marked);
     for (const std::string& r : names) {
       if (text.find(Inside(r) + "\r\n") != std::string::npos) kept_inside.push_back(r);
+      if (LeftAlone(r, c, in_use)) expected_inside.push_back(r);
       if (marked.find(Outside(r) + "\r\n") != std::string::npos && text.find(Outside(r) + "\r\n") == std::string::npos)
         lost_outside.push_back(r);
     }
-    EXPECT_EQ(kept_inside, std::vector<std::string>{}) << names.size() << " regions";
+    EXPECT_EQ(kept_inside, expected_inside) << names.size() << " regions";
     EXPECT_EQ(lost_outside, std::vector<std::string>{});
+    left_alone += expected_inside.size();
   }
+  // Each template that holds blocks that the run leaves alone shows them.
+  if (std::string(c.version) != "VBS20") EXPECT_GT(left_alone, 0u);
   ASSERT_EQ(RunModule(c.module, "OLD", c.env, c.version).status, 0) << DemoLog(Stem());
   EXPECT_EQ(CodeFiles(), old);
 }
@@ -2144,6 +2196,9 @@ class TelmirDesignTexts : public TelmirServer, public ::testing::WithParamInterf
     Exec("UPDATE qvd_libdef_lov_value SET lov_descr = " + Hostile(false));
     Exec("UPDATE qvd_libdef_fields SET col_name_long = 'cu note' WHERE table_name = 'CUSTOMER' AND "
          "column_name = 'CU_NOTE'");
+    // The select-table module sorts by this column.
+    Exec("UPDATE qvd_libdef_fields SET col_name_long = 'Last Name' WHERE table_name = 'CUSTOMER' AND "
+         "column_name = 'CU_LAST_NAME'");
     Exec("UPDATE qvd_libdef_relations SET table_name_long = 'order' WHERE table_name = 'CUSTOMER'");
     // A date column whose format holds a lone double quote, a backslash and
     // "*/" (shown in both modules' forms and in the list's grid), and a
@@ -2249,6 +2304,20 @@ TEST_P(TelmirDesignTexts, TheSelectTableModuleParsesAndOldRunsSettle) {
   const auto second = Output("custlst");
   for (const auto& [name, text] : first) EXPECT_EQ(second.count(name) ? second.at(name) : "<missing>", text) << name;
   if (GetParam().version == std::string("VB4")) EXPECT_TRUE(HoldsTheEscapedFormat(first));
+  // The column whose name is no plain identifier is quoted wherever the read
+  // server's SQL names it: in its selection, its condition and its order.
+  const std::string env = GetParam().env;
+  if (env.empty()) return;
+  std::string read;
+  for (const auto& [name, text] : first)
+    if (platform::ToLowerAscii(name) == (env == "NTX12" ? "custlstr.c" : "custlstr.sco")) read = text;
+  ASSERT_FALSE(read.empty());
+  const std::string quoted = env == "NTX12" ? "customer.\\\"Last Name\\\"" : "customer.\"Last Name\"";
+  const std::size_t order = read.find("ORDER BY");
+  ASSERT_NE(order, std::string::npos);
+  EXPECT_NE(read.find(quoted), std::string::npos);
+  EXPECT_NE(read.find(quoted, order), std::string::npos) << read.substr(order, 200);
+  EXPECT_EQ(read.find("customer.Last Name"), std::string::npos);
 }
 
 // The dictionary class of the same design: its help, comment and error texts

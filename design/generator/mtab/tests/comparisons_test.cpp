@@ -100,20 +100,6 @@ EventRows Join(std::initializer_list<EventRows> parts) {
   for (const EventRows& p : parts) all.insert(all.end(), p.begin(), p.end());
   return all;
 }
-// The blocks of a field kept on a VB432 form: FORMAT and CHK_SYNTAX written
-// anew when `fill` holds, all others emptied.
-EventRows Vb432KeptField(const std::string& name, const std::string& pos, bool fill) {
-  EventRows rows = Emptied("(* _Zupcase_" + name + "_.._ *)", "(* _..Zupcase_" + name + "__ *)");
-  for (const char* part : {"SELECTED", "VALIDATE", "HELP", "FUNC"})
-    rows.push_back(Row("DELETE_BETWEEN", "(* _Zpre_" + name + "_" + part + ".._ *)",
-                       "(* _..Zpre_" + name + "_" + part + "_ *)"));
-  for (const char* part : {"FORMAT", "CHK_SYNTAX", "PROT_WHEN", "CHK_EXIST", "MESSAGE", "VALID", "CALC"}) {
-    const bool written = fill && (std::string(part) == "FORMAT" || std::string(part) == "CHK_SYNTAX");
-    const EventRows block = Post(name, part, pos, written);
-    rows.insert(rows.end(), block.begin(), block.end());
-  }
-  return rows;
-}
 EventRows Removal(const std::string& name) {
   return {Row("DELETE_INCLUDE", "Sub " + name + "_Change(", "End Sub"),
           Row("DELETE_INCLUDE", "Sub " + name + "_GotFocus(", "End Sub"),
@@ -316,9 +302,7 @@ TEST_F(ComparisonTest, Vb432FieldsLieOnTheMainForm) {
                    {Row("DELETE_FIELD", "Begin", "End", "frame_customer_cu_b"),
                     Row("EDIT_OPTBUTTON", "Begin", "End", "frame_customer_cu_o", "2")}}),
              "BFRM form");
-  // A kept field: its VALIDATION block emptied, FORMAT and CHK_SYNTAX
-  // written anew; every other block of the field is emptied and stays
-  // empty, as the VB432 forms have it.
+  // A kept field: its VALIDATION block emptied, FORMAT and CHK_SYNTAX only.
   ExpectRows(Code("BFRM"),
              Join({Removal("customer_cu_b"),
                    {Row("DELETE_INCLUDE", "Sub customer_cu_b_DragDrop(", "End Sub"),
@@ -326,10 +310,12 @@ TEST_F(ComparisonTest, Vb432FieldsLieOnTheMainForm) {
                     Row("DELETE_INCLUDE", "Sub customer_cu_b_MouseDown(", "End Sub"),
                     Row("DELETE_BETWEEN", "(* _Zpost_customer_cu_a_VALIDATION*_ *)",
                         "(* _..Zpost_customer_cu_a_VALIDATION%_ *)", "customer_cu_a")},
-                   Vb432KeptField("customer_cu_a", "1", true),
+                   Post("customer_cu_a", "FORMAT", "1", true),
+                   Post("customer_cu_a", "CHK_SYNTAX", "1", true),
                    {Row("DELETE_BETWEEN", "(* _Zpost_customer_cu_o_VALIDATION*_ *)",
                         "(* _..Zpost_customer_cu_o_VALIDATION%_ *)", "customer_cu_o")},
-                   Vb432KeptField("customer_cu_o", "2", false)}),
+                   Post("customer_cu_o", "FORMAT", "2", false),
+                   Post("customer_cu_o", "CHK_SYNTAX", "2", false)}),
              "BFRM code");
   for (const char* kind : {"4FRM", "5FRM"}) EXPECT_EQ(lists.Find(kind), nullptr) << kind;
 }
@@ -355,14 +341,10 @@ TEST_F(ComparisonTest, SelectTableFormKeyAndUnknownKeys) {
   ExpectRows(
       Code("SBFRM"),
       Join({Refilled("(* _Zupcase_tsel_cu_a_.._ *)", "(* _..Zupcase_tsel_cu_a__ *)", "(* _..Zupcase_FIELD_ *)", n, "1"),
-            Pre(n, "SELECTED", "1"), Pre(n, "VALIDATE", "1"), Pre(n, "HELP", "1"),
-            // The blocks that a select-table form has no code for are
-            // emptied where a template holds them.
-            Emptied("(* _Zpre_tsel_cu_a_FUNC.._ *)", "(* _..Zpre_tsel_cu_a_FUNC_ *)"), Post(n, "FORMAT", "1", true),
-            Post(n, "CHK_SYNTAX", "1", true), Post(n, "PROT_WHEN", "1", false), Post(n, "CHK_EXIST", "1", false),
-            Post(n, "MESSAGE", "1", true), Post(n, "VALID", "1", true), Post(n, "CALC", "1", false)}),
+            Pre(n, "SELECTED", "1"), Pre(n, "VALIDATE", "1"), Pre(n, "HELP", "1"), Post(n, "FORMAT", "1", true),
+            Post(n, "CHK_SYNTAX", "1", true), Post(n, "MESSAGE", "1", true), Post(n, "VALID", "1", true)}),
       "SBFRM code");
-  EXPECT_EQ(Code("FBFRM").size(), 20u);  // the find form shares the list
+  EXPECT_EQ(Code("FBFRM").size(), 16u);  // the find form shares the list
   AddEditFieldEvents(s, "STABBFRM", "tsel_cu_a", 1);
   EXPECT_EQ(Form("SBFRM"), (EventRows{Row("EDIT_FIELD", "Begin", "End", "tsel_cu_a", "1")}));
 
@@ -372,11 +354,59 @@ TEST_F(ComparisonTest, SelectTableFormKeyAndUnknownKeys) {
     AddEditFieldEvents(s, key, "x", 1);
     AddDelFieldEvents(s, key, "x");
     AddPostFieldEvents(s, "VALIDATION", "DELETE", key, "x", 1);
-    EXPECT_EQ(Code("SBFRM").size(), 20u);
+    EXPECT_EQ(Code("SBFRM").size(), 16u);
     EXPECT_EQ(lists.Find("BFRM"), nullptr);
   }
   AddPostFieldEvents(s, "VALIDATION", "REPLACE", "MTAB0FRM", "x", 1);
   EXPECT_EQ(lists.Find("BFRM"), nullptr);
+}
+
+// The blocks that a kept field's renewal empties, by version and form: a
+// block that the version or form has no code for keeps what stands in it.
+TEST_F(ComparisonTest, KeptFieldBlocksEmptiedByVersionAndForm) {
+  struct Case {
+    const char *version, *key, *kind;
+    const char *data_type, *check, *protect;
+    std::vector<const char*> emptied;  // in order; * marks a block written anew
+  };
+  const Case cases[] = {
+      {"VB4", "MTAB0FRM", "BFRM", "A", "NONE", "N",
+       {"upcase*", "SELECTED*", "VALIDATE*", "HELP*", "FUNC*", "FORMAT", "CHK_SYNTAX", "PROT_WHEN", "CHK_EXIST",
+        "MESSAGE", "VALID", "CALC*"}},
+      {"VBS20", "MTAB2FRM", "2FRM", "N", "CHK", "Y",
+       {"upcase*", "SELECTED*", "VALIDATE*", "HELP*", "FUNC*", "FORMAT*", "CHK_SYNTAX*", "PROT_WHEN*", "CHK_EXIST*",
+        "MESSAGE*", "VALID", "CALC*"}},
+      {"VB432", "MTAB3FRM", "BFRM", "N", "IF", "Y", {"FORMAT*", "CHK_SYNTAX*"}},
+      {"VB432", "MTAB0FRM", "BFRM", "A", "CHK", "Y", {"FORMAT", "CHK_SYNTAX"}},
+      {"VB432", "STABBFRM", "SBFRM", "D", "IF", "N", {"FORMAT*", "CHK_SYNTAX*"}},
+      {"VB4", "STABBFRM", "SBFRM", "A", "IF", "Y",
+       {"upcase*", "SELECTED*", "VALIDATE*", "HELP*", "FORMAT", "CHK_SYNTAX", "MESSAGE*", "VALID*"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + " " + c.key);
+    lists = EditListStore();
+    d.ScreenFieldIndex.Clear();
+    version = c.version;
+    Field("customer", "cu_a", "0", "I", "TBOX", c.data_type, c.check, "10").protected_flag = c.protect;
+    ComparisonScope s = Scope();
+    AddNewFieldEvents(s, c.key, "f", 1);
+    EventRows expected;
+    for (std::string block : c.emptied) {
+      const bool written = block.back() == '*';
+      if (written) block.pop_back();
+      EventRows rows;
+      if (block == "upcase")
+        rows = written ? Refilled("(* _Zupcase_f_.._ *)", "(* _..Zupcase_f__ *)", "(* _..Zupcase_FIELD_ *)", "f", "1")
+                       : Emptied("(* _Zupcase_f_.._ *)", "(* _..Zupcase_f__ *)");
+      else if (block == "SELECTED" || block == "VALIDATE" || block == "HELP" || block == "FUNC")
+        rows = Pre("f", block, "1");
+      else
+        rows = Post("f", block, "1", written);
+      expected.insert(expected.end(), rows.begin(), rows.end());
+    }
+    ExpectRows(Code(c.kind), expected, c.kind);
+  }
+  version = "VB4";
 }
 
 TEST_F(ComparisonTest, NewRunMarksEveryFieldNew) {
@@ -654,9 +684,7 @@ TEST_F(ComparisonTest, ExtendedFormsKeptDroppedAndNew) {
              Join({Blocks(MainFormTags("1"), true),
                    Blocks(MainFormTags("2"), false),
                    {Row("DELETE_INCLUDE", "Sub com_ext_2_Click(", "End Sub")},
-                   Blocks(MainFormTags("3"), true), Blocks(MainFormTags("4"), false),
-                   Blocks(MainFormTags("5"), false), Blocks(MainFormTags("6"), false),
-                   Blocks(MainFormTags("7"), false), Blocks(MainFormTags("8"), false)}),
+                   Blocks(MainFormTags("3"), true)}),
              "BFRM code");
   ExpectRows(Code("CBAS"),
              Join({Blocks(ControlTags("1"), true),
@@ -668,12 +696,9 @@ TEST_F(ComparisonTest, ExtendedFormsKeptDroppedAndNew) {
                     Row("DELETE_INCLUDE", "Sub custc_LoadNewE2(", "End Sub"),
                     Row("DELETE_INCLUDE", "Function custc_PutValE2(", "End Function"),
                     Row("DELETE_INCLUDE", "Sub custc_ToFormE2(", "End Sub")},
-                   Blocks(ControlTags("3"), true), Blocks(ControlTags("4"), false),
-                   Blocks(ControlTags("5"), false), Blocks(ControlTags("6"), false),
-                   Blocks(ControlTags("7"), false), Blocks(ControlTags("8"), false)}),
+                   Blocks(ControlTags("3"), true)}),
              "CBAS code");
-  // Forms 4 to 8, never in use, have the template's blocks emptied.
-  EXPECT_EQ(Code("CBAS").size(), 30u + 22u + 30u + 5u * 15u);
+  EXPECT_EQ(Code("CBAS").size(), 30u + 22u + 30u);
   // Block 5 and block 12 do not find each other.
   EXPECT_EQ(std::string("(* _ZDECLARATIONS_COMBUF_EXT1_1.._ *)").find("(* _ZDECLARATIONS_COMBUF_EXT1.._ *)"),
             std::string::npos);
@@ -684,17 +709,9 @@ TEST_F(ComparisonTest, ExtendedFormsInANewRun) {
   ComparisonScope s = Scope();
   AnalyzeOldExtForms(s);
   EXPECT_EQ(d.ExtFormFlags(2), "I");
-  // Every other form, in use in neither run, has the template's blocks
-  // emptied.
-  EventRows main_form = Join({Blocks(MainFormTags("1"), false), Blocks(MainFormTags("2"), true)});
-  EventRows control = Join({Blocks(ControlTags("1"), false), Blocks(ControlTags("2"), true)});
-  for (int n = 3; n <= 8; ++n) {
-    const EventRows m = Blocks(MainFormTags(std::to_string(n)), false), c = Blocks(ControlTags(std::to_string(n)), false);
-    main_form.insert(main_form.end(), m.begin(), m.end());
-    control.insert(control.end(), c.begin(), c.end());
-  }
-  ExpectRows(Code("BFRM"), main_form, "BFRM code");
-  ExpectRows(Code("CBAS"), control, "CBAS code");
+  // Form 1, in use in neither run, has the template's blocks emptied.
+  ExpectRows(Code("BFRM"), Join({Blocks(MainFormTags("1"), false), Blocks(MainFormTags("2"), true)}), "BFRM code");
+  ExpectRows(Code("CBAS"), Join({Blocks(ControlTags("1"), false), Blocks(ControlTags("2"), true)}), "CBAS code");
   ExpectRows(Form("BFRM"), {Row("EXT_CAPTION", "Begin", "End", "com_ext_2")}, "BFRM form");
 }
 

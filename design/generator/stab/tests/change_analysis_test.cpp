@@ -87,17 +87,15 @@ TEST_F(SelectChangeTest, AKeptFieldTakesItsEarlierNameAndOnlyItsBlocksAreRenewed
   EXPECT_EQ(other.changed, "N");
   EXPECT_TRUE(Controls("SBFRM").empty());
   // VB4 renews upcase, pre SELECTED/VALIDATE/HELP, post FORMAT/CHK_SYNTAX/
-  // MESSAGE/VALID of each field: the select form has no code for the FUNC,
-  // PROT_WHEN, CHK_EXIST or CALC blocks, which are only emptied.
+  // MESSAGE/VALID of each field: the select form has no FUNC, PROT_WHEN,
+  // CHK_EXIST or CALC blocks.
   const EventRows code = Code("SBFRM");
   ASSERT_FALSE(code.empty());
   bool renamed = false;
   for (const EditEvent& e : code) {
     EXPECT_TRUE(e.command == "DELETE_BETWEEN" || e.command == "INSERT_BEFORE") << e;
-    EXPECT_EQ(e.first.find("tsel_cust_name"), std::string::npos) << e;
-    if (e.command == "INSERT_BEFORE")
-      for (const char* empty : {"PROT_WHEN", "CHK_EXIST", "CALC", "_FUNC"})
-        EXPECT_EQ(e.first.find(empty), std::string::npos) << e;
+    for (const char* absent : {"PROT_WHEN", "CHK_EXIST", "CALC", "_FUNC", "tsel_cust_name"})
+      EXPECT_EQ(e.first.find(absent), std::string::npos) << e;
     renamed = renamed || e.first == "(* _Zupcase_txtName_.._ *)";
   }
   EXPECT_TRUE(renamed);
