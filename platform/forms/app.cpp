@@ -200,6 +200,11 @@ void SendKeys(std::string_view keys) {
     internal::DeliverKey(code, shift | char_shift, ascii);
     shift = 0;
   }
+  // A lone modifier ("^") is that key pressed alone: the Ctrl key (Shift, Alt).
+  if (shift) {
+    const int code = shift & vbCtrlMask ? vbKeyControl : shift & vbAltMask ? vbKeyMenu : vbKeyShift;
+    internal::DeliverKey(code, shift, 0);
+  }
 }
 
 namespace internal {

@@ -2,6 +2,7 @@
 
 #include "design/builder/mainwindow/main_window.h"
 #include "platform/appframe/qt/windows.h"
+#include "platform/forms/printer.h"
 #include "platform/forms/runtime.h"
 
 namespace builder_app {
@@ -9,6 +10,8 @@ namespace builder_app {
 namespace forms = platform::forms;
 
 int RunInWindows(mainwindow::MainMenu& frame, const std::string& journal_path) {
+  // A person at the windows prints on the system's default printer.
+  forms::Printer().SystemPrinter = true;
   const int rc = appframe::qt::RunInWindows(
       "ornave", journal_path,
       [&] {
@@ -17,6 +20,7 @@ int RunInWindows(mainwindow::MainMenu& frame, const std::string& journal_path) {
       },
       [&] { return frame.Loaded(); });
   if (frame.Loaded() && !forms::Ended()) forms::End();
+  forms::Printer().SystemPrinter = false;
   return rc;
 }
 

@@ -30,29 +30,30 @@ std::string RowLimitClause(const std::string& sql, int max_rows) {
 
 }  // namespace
 
+std::string StatementWithLiterals(const std::string& sql, const std::vector<std::string>& values) {
+  bool separator = false;
+  for (const std::string& v : values) separator = separator || v.find("*|*") != std::string::npos;
+  if (!separator) return "";
+  std::string written;
+  std::size_t next = 0;
+  for (char c : sql) {
+    if (c == '?' && next < values.size()) {
+      const std::string& v = values[next++];
+      written += design::SqlLiteral(v.empty() ? " " : v);
+    } else {
+      written += c;
+    }
+  }
+  return written;
+}
+
 int DataModule::Exec(const std::string& kind, const std::string& sql, const std::vector<std::string>& values,
                      design::ResultArray& result, int max_rows) {
   design::StatementDescriptor& d = Stmt(kind);
   design::ODBC_stmtSetMaxRows(d, max_rows);
   std::string text = sql + RowLimitClause(sql, max_rows);
-  // A bound value is written as text + "*|*" + its type, so a value that
-  // holds "*|*" itself goes into the statement as a literal instead, each
-  // apostrophe doubled. The statement texts hold no "?" but their markers.
-  bool separator = false;
-  for (const std::string& v : values) separator = separator || v.find("*|*") != std::string::npos;
-  if (separator) {
-    std::string written;
-    std::size_t next = 0;
-    for (char c : text) {
-      if (c == '?' && next < values.size()) {
-        const std::string& v = values[next++];
-        written += design::SqlLiteral(v.empty() ? " " : v);
-      } else {
-        written += c;
-      }
-    }
+  if (std::string written = StatementWithLiterals(text, values); !written.empty())
     return design::ODBC_execSQL(d, written, result);
-  }
   if (values.empty()) {
     std::string copy = text;
     return design::ODBC_execSQL(d, copy, result);

@@ -85,6 +85,13 @@ bool IsShortDate(const std::string& shown);
 // A value as a bound character parameter (an empty text as one blank).
 std::string TextParam(const std::string& value);
 
+// A bound value is written as text + "*|*" + its type, so values of which
+// one holds "*|*" itself go into the statement as literals instead: `sql`
+// with each "?" marker replaced by the next value, each apostrophe doubled
+// (an empty value as one blank). Empty when no value holds "*|*". The
+// statement texts hold no "?" but their markers.
+std::string StatementWithLiterals(const std::string& sql, const std::vector<std::string>& values);
+
 // The design modules marked for code generation since the builder started
 // (upper case, each once).
 std::vector<std::string>& GenerationCandidates();

@@ -271,8 +271,9 @@ void bldrPrintGrid(forms::Form& form) {
     pointer(forms::vbDefault);
   } catch (const forms::RuntimeError& e) {
     pointer(forms::vbDefault);
-    forms::MsgBox("Unexpected error # " + std::to_string(e.number()) + " occurred: " + forms::ErrorText(e.number()),
-                  forms::vbCritical, design::gVsAppTitle);
+    // The error's own description: for a print that no printer took, why.
+    forms::MsgBox("Unexpected error # " + std::to_string(e.number()) + " occurred: " + e.what(), forms::vbCritical,
+                  design::gVsAppTitle);
   }
 }
 

@@ -86,14 +86,19 @@ void WireHelpKeys(platform::forms::Form& form, platform::forms::CommandButton& h
     }
     forms::App().HelpFile.clear();
   };
-  help.Click += [&after] {
-    forms::SendKeys("{F1}");
+  help.Click += [&after] { SendHelpKey(&after); };
+}
+
+void SendHelpKey(platform::forms::Control* after) {
+  namespace forms = platform::forms;
+  forms::SendKeys("{F1}");
+  if (after) {
     try {
-      after.SetFocus();
+      after->SetFocus();
     } catch (const forms::RuntimeError&) {
     }
-    forms::SendKeys("^");
-  };
+  }
+  forms::SendKeys("^");
 }
 
 }  // namespace appservices

@@ -20,6 +20,12 @@ std::optional<int> HelpContextOf(const std::string& keyword);
 
 void glo_showHelpTopic(const std::string& keyword);
 
+// What a window's Help button does: the F1 key sent to the window while the
+// button has the focus, so that the window's key handler chooses the
+// window's topic and the run time's F1 help opens it; then the focus back
+// to `after` (none: it stays; an error is ignored) and a lone Ctrl sent.
+void SendHelpKey(platform::forms::Control* after);
+
 // The help keys of a dialog: F1 opens `topic` when the Help button `help`
 // has the focus, else the help file's search (`topic` + "xxx"); any other
 // key forgets the help file. The Help button sends F1, moves the focus to

@@ -559,9 +559,9 @@ void TemplateForm::OnUnload() {
 
 void TemplateForm::OnKeyDown(int& key, int shift) {
   if (key == forms::vbKeyF1) {
+    // The key goes on: the run time's F1 help opens the topic chosen.
     glo_showHelpTopic(forms::ActiveControl() == &com_helpF1 || HelpTopicAnywhere() ? HelpTopic()
                                                                                     : HelpTopic() + "xxx");
-    key = 0;
     return;
   }
   forms::App().HelpFile.clear();
@@ -879,8 +879,7 @@ void TemplateForm::Default() {
 
 void TemplateForm::Help() {
   SkipCheck();
-  glo_showHelpTopic(HelpTopic());
-  FocusBack();
+  SendHelpKey(gVoFocusField);
 }
 
 void TemplateForm::Guide() {

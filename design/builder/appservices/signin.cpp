@@ -144,14 +144,7 @@ Signin::Signin() : Form("Signin") {
   com_browse_dset.MouseDown += skip;
   com_aid.MouseDown += skip;
 
-  com_helpF1.Click += [this] {
-    forms::SendKeys("{F1}");
-    try {
-      datasource.SetFocus();
-    } catch (const forms::RuntimeError&) {
-    }
-    forms::SendKeys("^");
-  };
+  com_helpF1.Click += [this] { SendHelpKey(&datasource); };
   com_browse_dset.Click += [this] {
     last_focus_ = "com_browse_dset";
     design::gVsDataSourceText.clear();

@@ -487,7 +487,6 @@ DataForm::DataForm(const DataSide& side, int slot)
   KeyDown += [this](int& key, int shift) {
     if (key == forms::vbKeyF1) {
       appservices::glo_showHelpTopic(forms::ActiveControl() == &com_helpF1 ? side_.help : side_.help + "xxx");
-      key = 0;
       return;
     }
     forms::App().HelpFile.clear();
@@ -522,13 +521,7 @@ DataForm::DataForm(const DataSide& side, int slot)
     b->MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
     b->Click += [this] {
       appservices::gVsSkipFieldCheck = "Y";
-      appservices::glo_showHelpTopic(side_.help);
-      if (appservices::gVoFocusField) {
-        try {
-          appservices::gVoFocusField->SetFocus();
-        } catch (const forms::RuntimeError&) {
-        }
-      }
+      appservices::SendHelpKey(appservices::gVoFocusField);
     };
   }
   com_show_calling_form.Click += [this] {
@@ -867,17 +860,10 @@ DefineConstantForm::DefineConstantForm() : Form("dtcon_ub") {
     Unload();
   };
   cmdQuit.Click += [this] { Unload(); };
-  com_helpF1.Click += [this] {
-    appservices::glo_showHelpTopic("con_const");
-    try {
-      cmdQuit.SetFocus();
-    } catch (const forms::RuntimeError&) {
-    }
-  };
+  com_helpF1.Click += [this] { appservices::SendHelpKey(&cmdQuit); };
   KeyDown += [this](int& key, int) {
     if (key == forms::vbKeyF1) {
       appservices::glo_showHelpTopic(forms::ActiveControl() == &com_helpF1 ? "con_const" : "con_constxxx");
-      key = 0;
       return;
     }
     forms::App().HelpFile.clear();

@@ -210,7 +210,6 @@ DefineForm::DefineForm(int slot) : MaintenanceForm("frmma_bB", "Define Form", sl
   KeyDown += [](int& key, int) {
     if (key == forms::vbKeyF1) {
       appservices::glo_showHelpTopic("def_frm");
-      key = 0;
     }
   };
   appservices::WireGridHelp(grd_avail,

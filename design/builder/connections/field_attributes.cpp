@@ -106,7 +106,6 @@ void WireSmallWindow(W& w, const char* topic, const std::function<void()>& save)
   w.KeyDown += [help](int& key, int) {
     if (key == forms::vbKeyF1) {
       appservices::glo_showHelpTopic(help);
-      key = 0;
     }
   };
   w.MouseMove += [](int, int, forms::Twips, forms::Twips) {

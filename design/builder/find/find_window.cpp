@@ -56,6 +56,9 @@ FindWindow::FindWindow(FinderModule& m)
   t_tsel.Move(135, 300, 1110, 240);
   Pan_tsel.SetContainer(&sel_frame);
   Pan_tsel.Move(150, 510, traits.box_width + 90, 300);
+  // The selection boxes' panels hold their boxes (3: the child sized to the
+  // panel), which is how the grid's print finds where each value goes.
+  Pan_tsel.AutoSize = 3;
   tsel.SetContainer(&Pan_tsel);
   tsel.Move(45, 45, traits.box_width, 210);
   tsel.MaxLength = traits.box_length;
@@ -143,6 +146,7 @@ FindWindow::FindWindow(FinderModule& m)
     label->Move(b.left, 300, std::max(b.width + 90, 1110), 240);
     panel->SetContainer(&sel_frame);
     panel->Move(b.left, 510, b.width + 90, 300);
+    panel->AutoSize = 3;
     box->SetContainer(panel.get());
     box->Move(45, 45, b.width, 210);
     box->MaxLength = b.length;
@@ -194,10 +198,10 @@ FindWindow::FindWindow(FinderModule& m)
   com_help.Click += [this] {
     if (module.traits.field_help) {
       appservices::WOLK_ShowFieldHelp();
+      if (appservices::gVoFocusField) IgnoringErrors([] { appservices::gVoFocusField->SetFocus(); });
       return;
     }
-    appservices::glo_showHelpTopic(module.traits.help_keyword);
-    if (appservices::gVoFocusField) IgnoringErrors([] { appservices::gVoFocusField->SetFocus(); });
+    appservices::SendHelpKey(appservices::gVoFocusField);
   };
 }
 
@@ -277,8 +281,8 @@ void FindWindow::OnKeyDown(int& key, int) {
   if (key == forms::vbKeyF1) {
     std::string keyword = traits.help_keyword;
     if (!traits.field_help && forms::ActiveControl() != &com_help) keyword += "xxx";
+    // The key goes on: the run time's F1 help opens the topic chosen.
     appservices::glo_showHelpTopic(keyword);
-    key = 0;
     return;
   }
   if (!traits.field_help) forms::App().HelpFile.clear();

@@ -205,13 +205,7 @@ PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot
   com_helpF1.MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
   com_helpF1.Click += [] {
     appservices::gVsSkipFieldCheck = "Y";
-    appservices::glo_showHelpTopic("pkey_hlp");
-    if (appservices::gVoFocusField) {
-      try {
-        appservices::gVoFocusField->SetFocus();
-      } catch (const forms::RuntimeError&) {
-      }
-    }
+    appservices::SendHelpKey(appservices::gVoFocusField);
   };
   com_help.Click += [] { appservices::WOLK_ShowFieldHelp(); };
   com_guide.MouseDown += [this](int, int, forms::Twips, forms::Twips) { Guide(); };
@@ -231,7 +225,6 @@ PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot
   KeyDown += [this](int& code, int shift) {
     if (code == forms::vbKeyF1) {
       appservices::glo_showHelpTopic(forms::ActiveControl() == &com_helpF1 ? "pkey_hlp" : "pkey_hlpxxx");
-      code = 0;
       return;
     }
     forms::App().HelpFile.clear();

@@ -126,14 +126,7 @@ TbarButtonDrag::TbarButtonDrag(MainMenu& frame) : Form("tbar_button_drag", &fram
     }
     forms::App().HelpFile.clear();
   };
-  com_helpF1.Click += [this] {
-    forms::SendKeys("{F1}");
-    try {
-      com_close.SetFocus();
-    } catch (const forms::RuntimeError&) {
-    }
-    forms::SendKeys("^");
-  };
+  com_helpF1.Click += [this] { appservices::SendHelpKey(&com_close); };
   com_close.Click += [this] {
     frame_.SaveToolbarLayout();
     Unload();

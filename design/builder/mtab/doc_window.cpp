@@ -256,7 +256,6 @@ DocWindow::DocWindow(DocWindows& owner) : Form(owner.family.prefix + "_m1", apps
   KeyDown += [this](int& key, int) {
     if (key == forms::vbKeyF1) {
       appservices::glo_showHelpTopic(Family().doc_help_topic);
-      key = 0;
     }
   };
 }

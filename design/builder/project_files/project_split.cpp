@@ -199,7 +199,6 @@ void ProjSplit::UseMtsChanged() {
 
 void ProjSplit::SplitProjectFile(std::string& result) {
   result.clear();
-  LinesWrittenClient = LinesWrittenServer = 0;
   const bool m = chk_useMTS.Value() == forms::vbChecked;
   const std::string& p = gVsProject;
   const std::string pd = Directories().project;
@@ -232,7 +231,6 @@ void ProjSplit::SplitProjectFile(std::string& result) {
       result = which;
       return false;
     }
-    ++(&out == &client ? LinesWrittenClient : LinesWrittenServer);
     return true;
   };
   const char* server_libraries[] = {"Module=LGIOODBC;", "Module=ODBCOR_G;", "Module=ODBCOR_M;", "Module=ODBEXT_G;",
@@ -242,7 +240,13 @@ void ProjSplit::SplitProjectFile(std::string& result) {
   const std::string dict_reference = "#" + dataset + "Y";
   bool settings = false;
   std::string line;
-  // Without all three files no line is copied; the compile constant lines
+  // A project file that cannot be read ends the split before anything is
+  // written: the earlier client and server files stay as they are.
+  if (safe && !in_open) {
+    result = "M";
+    return;
+  }
+  // Without both new files no line is copied; the compile constant lines
   // below then fail on the file that did not open.
   bool ok = in_open && client.is_open() && server.is_open();
   const bool copy = ok;
@@ -341,12 +345,10 @@ void ProjSplit::Ok() {
   const std::string split = "The project has been split into Client project '" + p + "C.VBP' and Server project '" + p +
                             "S.VBP'.";
   appservices::SetStatusText("");
-  if (result == "S" || result == "C") {
-    // What was written stays; the message says how much.
-    const std::string pd = Directories().project;
-    Exclaim("Error during write of the " + std::string(result == "S" ? "Server" : "Client") + " VBP file." + kCrLf +
-            "Lines written: " + std::to_string(LinesWrittenClient) + " to " + pd + "\\" + p + "C.VBP, " +
-            std::to_string(LinesWrittenServer) + " to " + pd + "\\" + p + "S.VBP.");
+  if (result == "M") {
+    Exclaim("Unable to read the project file '" + p + "M.VBP'.");
+  } else if (result == "S" || result == "C") {
+    Exclaim("Error during write of the " + std::string(result == "S" ? "Server" : "Client") + " VBP file.");
   } else if (make_server) {
     if (m) {
       Inform(split + kCrLf + "Visual Basic will now be activated in batch mode to create the Server DLL file.");

@@ -39,10 +39,9 @@ class ProjSplit : public platform::forms::Form {
   ProjSplit();
 
   // The copy and split: "" when both files were written, "S" or "C" when a
-  // write to the server or the client file failed.
+  // write to the server or the client file failed, "M" when the project
+  // file could not be read (nothing is written then).
   void SplitProjectFile(std::string& result);
-  // The lines the last split wrote to each file.
-  int LinesWrittenClient = 0, LinesWrittenServer = 0;
 
  private:
   void UseMtsChanged();

@@ -158,8 +158,7 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
   com_helpF1.MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
   com_helpF1.Click += [] {
     appservices::gVsSkipFieldCheck = "Y";
-    appservices::glo_showHelpTopic("vwcol_hlp");
-    if (appservices::gVoFocusField) SafeFocus(*appservices::gVoFocusField);
+    appservices::SendHelpKey(appservices::gVoFocusField);
   };
   auto guide = [] {
     appservices::gVsSkipFieldCheck = "Y";
@@ -169,7 +168,6 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
   KeyDown += [this, guide](int& key, int shift) {
     if (key == forms::vbKeyF1) {
       appservices::glo_showHelpTopic(forms::ActiveControl() == &com_helpF1 ? "vwcol_hlp" : "vwcol_hlpxxx");
-      key = 0;
       return;
     }
     forms::App().HelpFile.clear();

@@ -485,9 +485,11 @@ void NewModWizard::NextFromProperties() {
     if (UpdatesThroughServer() && !KeyColumnsHeldByServer()) return;
   }
   if (IsMtab()) {
-    const std::string view_table = design::gVsViewWord == "vie" ? "qvd_libdef_vies" : "qvd_libdef_views";
+    // The view table and its name column, as the design database names
+    // them (qvd_libdef_vies and vie_name with the view word "vie").
+    const std::string word = design::gVsViewWord == "vie" ? "vie" : "view";
     design::ResultArray r;
-    const int rc = ReadOneRow("VIEW", "SELECT single_table FROM " + view_table + " WHERE view_name = ?",
+    const int rc = ReadOneRow("VIEW", "SELECT single_table FROM qvd_libdef_" + word + "s WHERE " + word + "_name = ?",
                               {ToUpperAscii(Trim(base_table.Text()))}, r);
     if ((rc != 0 && rc != 100) || design::ODBC_commit() != 0) {
       design::ODBC_describeError(WizardStmt("VIEW"));

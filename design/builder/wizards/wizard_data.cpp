@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/connections/define_form.h"
 
@@ -33,12 +34,13 @@ int RunStatement(const std::string& kind, const std::string& sql, const std::vec
     std::string copy = sql;
     return design::ODBC_execSQL(d, copy, result);
   }
+  // A value that holds "*|*" (a caption, a title typed so) is stored as
+  // typed, as a literal.
+  if (std::string written = appservices::StatementWithLiterals(sql, values); !written.empty())
+    return design::ODBC_execSQL(d, written, result);
   design::TextArray params(1);
-  for (const std::string& v : values) {
-    // The bind text separates the value from its type with "*|*".
-    if (v.find("*|*") != std::string::npos) return 100;
+  for (const std::string& v : values)
     params.push_back(design::CharParameter(v, static_cast<int>(v.empty() ? 1 : v.size())));
-  }
   return design::ODBC_execSQLParams(d, sql, params, result);
 }
 

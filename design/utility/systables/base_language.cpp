@@ -140,9 +140,20 @@ int melan_uc_SaveRecord(const std::string& form_mode, int n) {
   design::ResultArray r;
   const int rc = Module().Exec("UPDATE", "UPDATE qvd_system_lang SET base_language = ? WHERE system_key = ?",
                                {language, kSystemKey}, r);
-  // A design database without the system row has nothing to update: the
-  // row is never inserted here.
   if (rc != 0 && rc != 100) return Module().Fail("UPDATE");
+  // A design database without the system row has nothing to update: the
+  // row is never inserted here, and a save that stores nothing fails. Not
+  // every driver answers such an update with "no data", so the row is
+  // looked for in the same transaction.
+  const int found = rc == 100 ? 100
+                              : Module().Exec("UPDATE_ROW", "SELECT system_key FROM qvd_system_lang WHERE system_key = ?",
+                                              {kSystemKey}, r, 1);
+  if (found == 100) {
+    Module().Fail("UPDATE_ROW");
+    design::gVsOdbcErrorText = "The design database has no row of qvd_system_lang for the base language.";
+    return -1;
+  }
+  if (found != 0) return Module().Fail("UPDATE_ROW");
   return Module().Commit("UPDATE");
 }
 

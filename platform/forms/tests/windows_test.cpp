@@ -392,6 +392,73 @@ TEST_F(FormsWindows, PrinterRecordsOperationsAndWritesTextPages) {
   }
 }
 
+// Where the program prints for a person, the ended document goes to the
+// system's default printer: to `lp`, found in PATH, as PostScript on its
+// standard input (here a stand-in that keeps what it reads). Without `lp`,
+// with an `lp` that has no default destination, or one that does not
+// answer in time, EndDoc fails with error 482 saying why; the operations
+// stay recorded either way.
+TEST_F(FormsWindows, EndDocPrintsOnTheDefaultPrinterOrSaysWhyNot) {
+  testing::TempDir dir;
+  const std::filesystem::path job = dir / "job.ps";
+  struct Case {
+    const char* lp;  // the stand-in lp's script; nullptr: none in PATH
+    const char* why;  // the error's text; empty: printed
+  };
+  const std::string keep = "#!/bin/sh\nexec /bin/cat > '" + job.string() + "'\n";
+  const Case cases[] = {
+      {keep.c_str(), ""},
+      {nullptr, "Printer error (there is no printer: the print system's lp is not installed)"},
+      {"#!/bin/sh\necho 'lp: Error - No default destination.' >&2\nexit 1\n",
+       "Printer error (no default printer: lp: Error - No default destination.)"},
+      {"#!/bin/sh\nexec /bin/sleep 30\n", "Printer error (the print system did not take the document within 300 ms)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lp ? c.lp : "no lp");
+    std::filesystem::remove_all(dir / "bin");
+    std::filesystem::create_directories(dir / "bin");
+    std::filesystem::remove(job);
+    if (c.lp) {
+      std::ofstream(dir / "bin" / "lp") << c.lp;
+      std::filesystem::permissions(dir / "bin" / "lp", std::filesystem::perms::owner_all);
+    }
+    testing::ScopedEnv path("PATH", (dir / "bin").string());
+    ResetRuntime();
+    PrinterObject& p = Printer();
+    p.SystemPrinter = true;
+    p.SpoolLimit = std::chrono::milliseconds(300);
+    p.Font.name = "Arial";
+    p.ScaleLeft = -600;
+    p.CurrentX = 0;
+    p.CurrentY = 0;
+    p.Print("Find (Table) \\ A\xc3\xa9");
+    p.Line(0, 500, 2400, 500);
+    p.NewPage();
+    p.Print("Page 2");
+    std::string why;
+    try {
+      p.EndDoc();
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.number(), kErrNoDefaultPrinter);
+      why = e.what();
+    }
+    EXPECT_EQ(why, c.why);
+    EXPECT_EQ(p.ops().back().kind, PrinterOp::EndDoc);
+    if (*c.why) continue;
+    const std::string ps = platform::ReadFileBytes(job).value_or("");
+    EXPECT_EQ(ps, p.AsPostScript());
+    EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0\n", 0), 0u) << ps;
+    EXPECT_NE(ps.find("%%Pages: 2\n"), std::string::npos) << ps;
+    // The text at its place (600 twips right of the page's left edge, its
+    // baseline 8 points under its top), parentheses and backslash escaped,
+    // the accented letter in Latin-1.
+    EXPECT_NE(ps.find("30.00 784.00 moveto (Find \\(Table\\) \\\\ A\\351) show\n"), std::string::npos) << ps;
+    EXPECT_NE(ps.find("0.25 setlinewidth 30.00 767.00 moveto 150.00 767.00 lineto stroke\n"), std::string::npos) << ps;
+    EXPECT_NE(ps.find("%%Page: 2 2\n"), std::string::npos) << ps;
+    EXPECT_NE(ps.find("(Page 2) show\n"), std::string::npos) << ps;
+  }
+}
+
 TEST_F(FormsWindows, ClipboardSendKeysBeepAndShell) {
   Form f("f");
   TextBox t{&f, "t"};
@@ -427,6 +494,12 @@ TEST_F(FormsWindows, ClipboardSendKeysBeepAndShell) {
   EXPECT_EQ(t.Text(), "ab");
   EXPECT_THAT(keys, ElementsAre("65/0", "66/0", "112/0", "71/4", "13/0"));
   EXPECT_THAT(GetJournal().Texts(JournalKind::SendKeys), ElementsAre("ab{F1}%g~"));
+  // A lone modifier is that key pressed alone.
+  keys.clear();
+  SendKeys("^");
+  SendKeys("+");
+  EXPECT_THAT(keys, ElementsAre("17/2", "16/1"));
+  EXPECT_EQ(t.Text(), "ab");
   Beep();
   EXPECT_EQ(Shell("notepad.exe x.txt"), 1);
   AppActivate("PRAVIK, Generator");

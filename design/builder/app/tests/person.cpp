@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
@@ -1075,27 +1076,32 @@ void DoScript(Person& person, const std::vector<app::ScriptStep>& steps,
         if (!source || !target) return person.Fail("nothing to drag or nowhere to drop");
         DragAndDrop(source, from, target, to);
       }));
-    } else if (verb == "file") {
-      // Qt's file dialog, which the program's open and save dialogs are:
-      // the path typed into its name field and Enter; "-" is Escape.
-      auto dialog = []() -> QFileDialog* {
-        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    } else if (verb == "file" || verb == "input") {
+      // Qt's file dialog, which the program's open and save dialogs are,
+      // and its input dialog, which the input boxes are: the answer typed
+      // over the text of its field and Enter; "-" is Escape.
+      const bool file = verb == "file";
+      auto dialog = [file]() -> QDialog* {
+        QWidget* modal = QApplication::activeModalWidget();
+        QDialog* d = file ? static_cast<QDialog*>(qobject_cast<QFileDialog*>(modal))
+                          : static_cast<QDialog*>(qobject_cast<QInputDialog*>(modal));
         return d && d->isVisible() && d->windowHandle() && d->windowHandle()->isExposed() ? d : nullptr;
       };
-      auto field = [dialog]() -> QLineEdit* {
-        QFileDialog* d = dialog();
-        return d ? d->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+      auto field = [dialog, file]() -> QLineEdit* {
+        QDialog* d = dialog();
+        if (!d) return nullptr;
+        return file ? d->findChild<QLineEdit*>("fileNameEdit") : d->findChild<QLineEdit*>();
       };
       if (s.text_arg == "-") {
         person.When(label, [dialog] { return dialog() != nullptr; }, act([dialog] { KeyClick(dialog(), Qt::Key_Escape); }));
       } else {
         person.When(label, [field] { return ClickablePoint(field()).has_value(); }, act([field] {
-          QLineEdit* name = field();
-          ClickAt(name, *ClickablePoint(name));
+          QLineEdit* text = field();
+          ClickAt(text, *ClickablePoint(text));
         }));
-        person.When(label + " (the caret in its name field)", [field] {
-          QLineEdit* name = field();
-          return name && Keyboard() == name && !InputOnItsWay();
+        person.When(label + " (the caret in its field)", [field] {
+          QLineEdit* text = field();
+          return text && Keyboard() == text && !InputOnItsWay();
         }, [s] {
           PressAtKeyboard(forms::vbKeyEnd, 0);
           PressAtKeyboard(forms::vbKeyHome, forms::vbShiftMask);
@@ -1103,7 +1109,7 @@ void DoScript(Person& person, const std::vector<app::ScriptStep>& steps,
           PressAtKeyboard(forms::vbKeyReturn, 0);
         });
       }
-      person.When(label + " (the file dialog closed)", [dialog] { return dialog() == nullptr; }, [] {});
+      person.When(label + " (the dialog closed)", [dialog] { return dialog() == nullptr; }, [] {});
     } else if (verb == "await") {
       person.When(label, [s] { return BoxWith(s.text_arg) != nullptr; }, [] {}, std::chrono::milliseconds(s.number));
     } else {

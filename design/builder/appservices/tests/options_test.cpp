@@ -228,7 +228,11 @@ TEST_F(OptionsTest, HelpButtonsOpenTheTopicF1ElsewhereTheSearch) {
     user.Click(*c.help).Check([&options, &c] {
       SCOPED_TRACE(c.page);
       EXPECT_EQ(options.HelpContextID, 1596);
-      EXPECT_EQ(forms::App().HelpFile, "C:\\PRAVIK\\BIN\\WOLKHELP.HLP");
+      // The topic opened; the lone Ctrl after it emptied the help file name.
+      const auto help = forms::GetJournal().Texts(forms::JournalKind::Help);
+      ASSERT_FALSE(help.empty());
+      EXPECT_EQ(help.back(), "C:\\PRAVIK\\BIN\\WOLKHELP.HLP 1596");
+      EXPECT_EQ(forms::App().HelpFile, "");
       EXPECT_EQ(forms::ActiveControl(), c.back_to);
     });
   }

@@ -318,7 +318,12 @@ TEST_F(SignInWindows, DatasetChecksOfTheSignIn) {
       .Click(signin.icon_quit);
   user.Run([&] { signin.Show(forms::vbModal); });
   EXPECT_TRUE(forms::Ended());
-  EXPECT_EQ(forms::App().HelpFile.empty(), false);
+  // Help opened the sign-in's topic; the lone Ctrl the button sends after
+  // F1 emptied the application's help file name again.
+  const auto help = forms::GetJournal().Texts(forms::JournalKind::Help);
+  ASSERT_FALSE(help.empty());
+  EXPECT_NE(help.back().find("WOLKHELP.HLP 1557"), std::string::npos) << help.back();
+  EXPECT_EQ(forms::App().HelpFile, "");
 }
 
 // Esc, Alt+G and the aid buttons open the guided workflow's windows, which

@@ -140,7 +140,12 @@ TEST_F(MainWindowStatusTest, HelpOfTheSettingsColourAndToolbarWindows) {
         .Check([&c] {
           SCOPED_TRACE(c.form);
           EXPECT_EQ(forms::ActiveForm()->HelpContextID, c.topic);
-          EXPECT_EQ(forms::App().HelpFile, appservices::gVsWolkExeDir + "\\WOLKHELP.HLP");
+          // The topic opened; the lone Ctrl after it emptied the
+          // application's help file name.
+          const auto help = forms::GetJournal().Texts(forms::JournalKind::Help);
+          ASSERT_FALSE(help.empty());
+          EXPECT_EQ(help.back(), appservices::gVsWolkExeDir + "\\WOLKHELP.HLP " + std::to_string(c.topic));
+          EXPECT_EQ(forms::App().HelpFile, "");
           ASSERT_NE(forms::ActiveControl(), nullptr);
           EXPECT_EQ(forms::ActiveControl()->name(), c.back_to);
         });
@@ -151,6 +156,44 @@ TEST_F(MainWindowStatusTest, HelpOfTheSettingsColourAndToolbarWindows) {
       .Do("maximise", [this] { frame->CustomizeToolbars().SetWindowState(forms::vbMaximized); })
       .Check([this] { EXPECT_EQ(frame->CustomizeToolbars().WindowState(), forms::vbNormal); })
       .Do("Close", ClickOn("tbar_button_drag", "com_close"));
+  Start(user);
+}
+
+// The Help button of a window on the maintenance frame (Maintain View), and
+// F1 with the focus on the button, open the builder's help file at the
+// window's topic; F1 in a field opens its keyword search. (The find
+// windows' Help is walked in the windows, walk_test.cpp.)
+TEST_F(MainWindowStatusTest, HelpOfAMaintenanceWindowOpensItsTopic) {
+  // The last help page opened: the builder's help file and the topic.
+  auto opened = [](const std::string& topic) {
+    return [topic] {
+      const auto help = forms::GetJournal().Texts(forms::JournalKind::Help);
+      ASSERT_FALSE(help.empty()) << topic;
+      EXPECT_EQ(help.back(), appservices::gVsWolkExeDir + "\\WOLKHELP.HLP " + topic);
+    };
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("a project", [] { appservices::gVsProject = "ORDERS"; })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("dict_new_submenu"))
+      .Menu(frame->M("vwtma_m_item"))
+      .Do("Help", ClickOn("vwtma_mB", "com_helpF1"))
+      .Check(opened("3154"))
+      .Check([] { EXPECT_EQ(forms::ActiveControl()->name(), "bas__view_name"); })
+      .Do("F1 in the key field", [] { forms::GetJournal().Clear(); })
+      .Key(forms::vbKeyF1)
+      .Check(opened("keyword "))
+      // The button's mouse press skips the field's check, as a person's
+      // press on it would.
+      .Do("focus on Help", [] {
+        forms::GetJournal().Clear();
+        appservices::gVsSkipFieldCheck = "Y";
+        forms::ActiveForm()->Ctl("com_helpF1").SetFocus();
+      })
+      .Key(forms::vbKeyF1)
+      .Check(opened("3154"))
+      .Do("Close", ClickOn("vwtma_mB", "com_close"));
   Start(user);
 }
 

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "design/builder/appservices/app_state.h"
@@ -582,10 +583,10 @@ TEST_F(VbToolsTest, VisualBasic3IsStartedFirstAndFoundByItsTitleOtherwise) {
   Start(user);
 }
 
-// A split whose server file cannot be written: the message says so and how
-// many lines went to each file; with a server file that fails part-way the
-// copy stops at that line; no make is started.
-TEST_F(VbToolsTest, ASplitThatCannotWriteTheServerFileSaysHowFarItGot) {
+// A split whose server file cannot be written: the message says so; with a
+// server file that fails part-way the copy stops at that line; no make is
+// started.
+TEST_F(VbToolsTest, ASplitThatCannotWriteTheServerFileSaysSo) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   auto prompt = [] { return forms::GetJournal().boxes().back().prompt; };
@@ -601,6 +602,11 @@ TEST_F(VbToolsTest, ASplitThatCannotWriteTheServerFileSaysHowFarItGot) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   };
   auto lift_limit = [&] { ::setrlimit(RLIMIT_FSIZE, &old_limit); };
+  // A step that fails leaves the disk as it was for the cases after it.
+  struct Lift {
+    std::function<void()> lift;
+    ~Lift() { lift(); }
+  } lift_at_end{lift_limit};
   user.Do("open DEMO", OpenDemoProject())
       .Do("project file with a long server line", [&] {
         std::ofstream(ProjectDir() / "DEMOM.VBP", std::ios::binary)
@@ -611,11 +617,10 @@ TEST_F(VbToolsTest, ASplitThatCannotWriteTheServerFileSaysHowFarItGot) {
       .Do("Make Server", [] { On<forms::CheckBox>("proj_split", "chk_make_srvexe").SetValue(forms::vbChecked); })
       .Do("a disk that is nearly full", limit_files)
       .Do("OK", ClickOn("proj_split", "com_ok"))
-      .AnswerStartingWith(forms::vbOK, "Error during write of the Server VBP file.\r\n")
+      .Answer(forms::vbOK, "Error during write of the Server VBP file.")
       .Check([&] {
         lift_limit();
-        EXPECT_EQ(prompt(), "Error during write of the Server VBP file.\r\nLines written: 2 to " + PD() +
-                                "\\DEMOC.VBP, 0 to " + PD() + "\\DEMOS.VBP.");
+        EXPECT_EQ(prompt(), "Error during write of the Server VBP file.");
         EXPECT_EQ(Read(ProjectDir() / "DEMOC.VBP"), "Type=Exe\r\nModule=WOLK_LIB; C:\\T\\WOLK_LIB.BAS\r\n");
         fs::remove(ProjectDir() / "DEMOS.VBP");
         fs::create_directories(ProjectDir() / "DEMOS.VBP");
@@ -625,10 +630,9 @@ TEST_F(VbToolsTest, ASplitThatCannotWriteTheServerFileSaysHowFarItGot) {
       // written whole.
       .Menu(frame->M("prjsplit_item"))
       .Do("OK", ClickOn("proj_split", "com_ok"))
-      .AnswerStartingWith(forms::vbOK, "Error during write of the Server VBP file.\r\n")
+      .Answer(forms::vbOK, "Error during write of the Server VBP file.")
       .Check([&] {
-        EXPECT_EQ(prompt(), "Error during write of the Server VBP file.\r\nLines written: 5 to " + PD() +
-                                "\\DEMOC.VBP, 2 to " + PD() + "\\DEMOS.VBP.");
+        EXPECT_EQ(prompt(), "Error during write of the Server VBP file.");
         EXPECT_TRUE(fs::is_directory(ProjectDir() / "DEMOS.VBP"));
         EXPECT_EQ(Read(ProjectDir() / "DEMOC.VBP"),
                   "Type=Exe\r\nModule=WOLK_LIB; C:\\T\\WOLK_LIB.BAS\r\nModule=SERV_LIB; " + long_path +
@@ -638,6 +642,48 @@ TEST_F(VbToolsTest, ASplitThatCannotWriteTheServerFileSaysHowFarItGot) {
   Start(user);
   lift_limit();
   std::signal(SIGXFSZ, old_handler);
+}
+
+// A project file that cannot be read (gone, or a folder in its place): the
+// split says so and writes nothing; the earlier client and server files stay
+// as they were, and no make is started.
+TEST_F(VbToolsTest, ASplitOfAProjectFileThatCannotBeReadLeavesTheEarlierFiles) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  const std::string earlier_client = "Type=Exe\r\nName=\"EARLIER CLIENT\"\r\n";
+  const std::string earlier_server = "Type=OleExe\r\nName=\"EARLIER SERVER\"\r\n";
+  const std::function<void()> unreadable[] = {
+      [this] { fs::remove(ProjectDir() / "DEMOM.VBP"); },
+      [this] {
+        fs::remove(ProjectDir() / "DEMOM.VBP");
+        fs::create_directories(ProjectDir() / "DEMOM.VBP");
+      },
+  };
+  user.Do("open DEMO", OpenDemoProject());
+  for (const auto& make_unreadable : unreadable) {
+    user.Do("a project file that has been in Visual Basic and earlier split files", [&] {
+          fs::remove_all(ProjectDir() / "DEMOM.VBP");
+          std::ofstream(ProjectDir() / "DEMOM.VBP", std::ios::binary) << "Type=Exe\r\nStartup=\"DEMOM\"\r\n";
+          std::ofstream(ProjectDir() / "DEMOC.VBP", std::ios::binary) << earlier_client;
+          std::ofstream(ProjectDir() / "DEMOS.VBP", std::ios::binary) << earlier_server;
+        })
+        .Menu(frame->M("prjsplit_item"))
+        .Do("Make Server", [] { On<forms::CheckBox>("proj_split", "chk_make_srvexe").SetValue(forms::vbChecked); })
+        .Do("a project file that cannot be read", make_unreadable)
+        .Do("OK", ClickOn("proj_split", "com_ok"))
+        .Answer(forms::vbOK, "Unable to read the project file 'DEMOM.VBP'.")
+        .Check([&] {
+          for (forms::Form* f : forms::Forms()) EXPECT_NE(f->name(), "proj_split");
+          EXPECT_EQ(Read(ProjectDir() / "DEMOC.VBP"), earlier_client);
+          EXPECT_EQ(Read(ProjectDir() / "DEMOS.VBP"), earlier_server);
+          std::vector<std::string> left;
+          for (const auto& e : fs::directory_iterator(ProjectDir()))
+            if (e.path().filename().string().find(".part") != std::string::npos) left.push_back(e.path().string());
+          EXPECT_EQ(left, std::vector<std::string>{});
+          EXPECT_TRUE(platform::shell::LaunchRecord().empty());
+        });
+  }
+  Start(user);
 }
 
 }  // namespace

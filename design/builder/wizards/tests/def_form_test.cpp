@@ -170,7 +170,7 @@ TEST_F(DefFormTest, LoadsAndSavesTheLayoutOfAMasterTableModule) {
         EXPECT_FALSE(w.lists.com_up.Enabled());
         EXPECT_EQ(forms::ActiveControl(), &w.TabCaption(2));
       })
-      .Type("Contact's")
+      .Type("Contact's *|* phone")
       .Do("phone in", Move(true, "_customer.cu_phone_no"))
       .Do("hint", [] { D().com_hint.UserClick(); })
       .Answer(vbOK,
@@ -206,13 +206,13 @@ TEST_F(DefFormTest, LoadsAndSavesTheLayoutOfAMasterTableModule) {
         EXPECT_EQ(Query("SELECT panel_name || '|' || border_label || '|' || description FROM qvd_screen_panels WHERE "
                         "module_name = 'CUSTMAS' AND panel_name IN ('WOLK_PC_DBOX_E1', 'WOLK_PC_DBOX_E2') ORDER BY "
                         "panel_name"),
-                  (Rows{"WOLK_PC_DBOX_E1|Customer Address|Customer Address", "WOLK_PC_DBOX_E2|Contact's|Contact's"}));
+                  (Rows{"WOLK_PC_DBOX_E1|Customer Address|Customer Address", "WOLK_PC_DBOX_E2|Contact's *|* phone|Contact's *|* phone"}));
       })
       .Do("Define Form again", Open("CUSTMAS", "MTAB", "CUSTOMER"))
       .Check([] {
         DefForm& w = D();
         EXPECT_EQ(Entries(w.lists.Included(2)), Rows{"_customer.cu_phone_no"});
-        EXPECT_EQ(w.TabCaption(2).Text(), "Contact's");
+        EXPECT_EQ(w.TabCaption(2).Text(), "Contact's *|* phone");
         EXPECT_TRUE(Holds(w.lists.available_col, "_customer.cu_note"));
         EXPECT_FALSE(Holds(w.lists.available_col, "tloc_custmas.lf_remark"));
       })

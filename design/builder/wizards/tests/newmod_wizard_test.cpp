@@ -176,7 +176,7 @@ TEST_F(NewModWizardTest, CreatesAMasterTableAndASelectTableModule) {
         EXPECT_FALSE(w.lists.included_col.Visible());
         EXPECT_EQ(forms::ActiveControl(), &w.TabCaption(1));
       })
-      .Type("Status")
+      .Type("Status *|* R/O")
       .Do("status and vehicle in", [] {
         Pick(W().lists.available_col, "_reservation.re_status_flag");
         W().lists.com_right_one.UserClick();
@@ -270,7 +270,7 @@ TEST_F(NewModWizardTest, CreatesAMasterTableAndASelectTableModule) {
             Rows{"Status, R/O/I"});
   EXPECT_EQ(Query("SELECT border_label FROM qvd_screen_panels WHERE module_name = 'RESMNT' AND panel_name = "
                   "'WOLK_PC_DBOX_E1'"),
-            Rows{"Status"});
+            Rows{"Status *|* R/O"});
   EXPECT_EQ(Query("SELECT column_name || ' ' || field_type || ' ' || pc_col_pos FROM qvd_screen_fldpan WHERE "
                   "module_name = 'VEHLST' ORDER BY pc_col_pos"),
             (Rows{"VEHICLE_ID V 1", "TYPE_ID V 2", "VE_MANUF_MAKE V 3"}));
@@ -481,7 +481,9 @@ TEST_F(NewModWizardTest, RefusesWhatCannotBeStored) {
 }
 
 // A master-table module may stand on a view of one table, not on a view of
-// several; a select-table module may stand on either.
+// several; a select-table module may stand on either. The same on a design
+// database whose view tables are named with the word "vie"
+// (qvd_libdef_vies, vie_name).
 TEST_F(NewModWizardTest, AMasterTableModuleRefusesAMultitableView) {
   struct Case {
     const char* view;
@@ -500,23 +502,32 @@ TEST_F(NewModWizardTest, AMasterTableModuleRefusesAMultitableView) {
             "', 'RESERVATION', '" + (std::string(view) == "RESMULTI" ? "N" : "Y") + "')");
     }
   });
-  for (const Case& c : cases) {
-    NewModule(user)
-        .Do(c.mtab ? "mtab" : "stab", [&c] { (c.mtab ? W().opt_mtab : W().opt_stab).UserClick(); })
-        .Do(std::string("choose ") + c.view, [&c] {
-          for (int i = 0; i < W().base_table.ListCount(); ++i)
-            if (platform::ToUpperAscii(W().base_table.List(i)) == c.view) return W().base_table.UserChoose(i);
-          FAIL() << "no " << c.view << " among the base tables";
-        })
-        .Do("next", [] { W().com_next_prop.UserClick(); });
-    if (c.refused) user.Answer(vbOK, "Multitable view is not allowed as basetable in a MTAB Design Module.");
-    user.Check([&c] {
-          EXPECT_EQ(W().frame_prop.Visible(), c.refused) << c.view << (c.mtab ? " MTAB" : " STAB");
-          EXPECT_EQ(W().frame_define_form.Visible(), !c.refused) << c.view << (c.mtab ? " MTAB" : " STAB");
-        })
-        .Do("cancel", [] { (W().frame_prop.Visible() ? W().com_cancel_prop : W().com_cancel_define_form).UserClick(); });
+  for (const char* word : {"view", "vie"}) {
+    if (std::string(word) == "vie")
+      user.Do("the view word vie", [this] {
+        Query("ALTER TABLE qvd_libdef_views RENAME TO qvd_libdef_vies");
+        Query("ALTER TABLE qvd_libdef_vies RENAME COLUMN view_name TO vie_name");
+        design::gVsViewWord = "vie";
+      });
+    for (const Case& c : cases) {
+      NewModule(user)
+          .Do(c.mtab ? "mtab" : "stab", [&c] { (c.mtab ? W().opt_mtab : W().opt_stab).UserClick(); })
+          .Do(std::string("choose ") + c.view, [&c] {
+            for (int i = 0; i < W().base_table.ListCount(); ++i)
+              if (platform::ToUpperAscii(W().base_table.List(i)) == c.view) return W().base_table.UserChoose(i);
+            FAIL() << "no " << c.view << " among the base tables";
+          })
+          .Do("next", [] { W().com_next_prop.UserClick(); });
+      if (c.refused) user.Answer(vbOK, "Multitable view is not allowed as basetable in a MTAB Design Module.");
+      user.Check([&c] {
+            EXPECT_EQ(W().frame_prop.Visible(), c.refused) << c.view << (c.mtab ? " MTAB" : " STAB");
+            EXPECT_EQ(W().frame_define_form.Visible(), !c.refused) << c.view << (c.mtab ? " MTAB" : " STAB");
+          })
+          .Do("cancel", [] { (W().frame_prop.Visible() ? W().com_cancel_prop : W().com_cancel_define_form).UserClick(); });
+    }
   }
   Start(user);
+  design::gVsViewWord = "view";
 }
 
 // The column facts of a base table of 55 columns, read in pages of 50:

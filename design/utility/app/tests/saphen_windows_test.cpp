@@ -12,6 +12,8 @@
 // offscreen.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -74,6 +76,9 @@ class SaphenInWindows : public appservices::testing::BuilderTest {
         [&](const appframe::ScriptStep& s) {
           looker.ReadHelpOf(s);
           looker.Look(s.at.form.empty() ? "UTILITY" : s.at.form);
+          // A picture of each box answered.
+          if (QWidget* box = s.verb == "answer" ? builder_app::testing::TopModalOrPopup() : nullptr)
+            builder_app::testing::SaveScreenshot(box->window(), "saphen-box-" + std::to_string(s.line));
         },
         "UTILITY");
     person.Begin();
@@ -196,6 +201,36 @@ TEST_F(SaphenInWindows, TheSystemTableWindowsWithTheirFindWindows) {
             std::vector<std::string>{});
   EXPECT_FALSE(design.Column("SELECT reserved_word FROM qvd_system_res_words").empty());
   EXPECT_EQ(design.Column("SELECT base_language FROM qvd_system_lang"), std::vector<std::string>{"FRA"});
+}
+
+// Local Language on a design database without the system row: OK stores
+// nothing, and a message says that the save failed.
+TEST_F(SaphenInWindows, LocalLanguageWithoutTheSystemRowSaysTheSaveFailed) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
+  fqt::EnsureApplication(true);
+  design_database = saphen_testing::MakeLoadedDemo(tmp / "demo");
+  {
+    saphen_testing::Odbc design(platform::testing::OdbcTestEnv::SqliteConnectionString(design_database));
+    ASSERT_TRUE(design.ok());
+    ASSERT_TRUE(design.Exec("DELETE FROM qvd_system_lang"));
+  }
+  appframe::qt::testing::Looker looker("saphen-nolang", Rules());
+  Walk(std::string(saphen_testing::kSignIn) +
+           "menu langmess_item\n"
+           "click mesma_mB com_func_2\n"
+           "fill melan_ub txtLocLang fra\n"
+           "click melan_ub cmdOK\n"
+           "answer ok Call to SaveRecord failed\n"
+           "click mesma_mB com_close\n"
+           "menu exit_item\n",
+       looker);
+  looker.ExpectSeen({"mesma_mB", "melan_ub"});
+  EXPECT_NE(journal.find("The design database has no row of qvd_system_lang for the base language."),
+            std::string::npos)
+      << journal;
+  saphen_testing::Odbc design(platform::testing::OdbcTestEnv::SqliteConnectionString(design_database));
+  ASSERT_TRUE(design.ok());
+  EXPECT_EQ(design.Column("SELECT base_language FROM qvd_system_lang"), std::vector<std::string>{});
 }
 
 // The database-object windows on the demo dictionary with a view added:

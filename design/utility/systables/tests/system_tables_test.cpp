@@ -850,7 +850,7 @@ constexpr const char* kLang = "qvd_system_lang";
 // The base language window's data module: the system row is read into DATA
 // (or CURR while the read goes there), a new value with an apostrophe is
 // stored as typed, and without the row nothing is found and the update
-// inserts nothing.
+// inserts nothing and fails.
 TEST_P(SystemTables, BaseLanguageDataModuleReadsAndUpdatesTheSystemRow) {
   melan_us_PrepareBuffers();
   ASSERT_EQ(melan_uc_GetRecord("READ_MATCH", 0, ""), 0) << design::gVsOdbcErrorText;
@@ -886,8 +886,9 @@ TEST_P(SystemTables, BaseLanguageDataModuleReadsAndUpdatesTheSystemRow) {
     EXPECT_EQ(melan_uc_GetRecord(c.mode, 0, ""), 0) << c.mode << design::gVsOdbcErrorText;
     EXPECT_EQ(design::gVsIoStatus, c.status) << c.mode;
   }
-  ASSERT_EQ(melan_uc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
-  EXPECT_EQ(design::gVsIoStatus, appservices::kIoSuccess);
+  // The update that finds no row stores nothing: a failure.
+  EXPECT_EQ(melan_uc_SaveRecord("UPDATE", 0), -1);
+  EXPECT_EQ(design::gVsIoStatus, "ODBC_UNEXPERROR");
   EXPECT_TRUE(BaseLanguageRows().empty());
 }
 
@@ -964,9 +965,9 @@ TEST_P(SystemTables, LocalLanguageButtonChangesTheBaseLanguage) {
 }
 
 // Without the system row the window opens empty, OK stores nothing (the
-// row is never inserted) and the form keeps showing the default "ENG"; a
-// database failure of the read and of the save is reported with the
-// failed call and the window still closes.
+// row is never inserted) and says so, and the form keeps showing the
+// default "ENG"; a database failure of the read and of the save is
+// reported with the failed call and the window still closes.
 TEST_P(SystemTables, BaseLanguageWindowWithoutTheSystemRowAndOnFailures) {
   ASSERT_TRUE(Other().Exec("DELETE FROM qvd_system_lang"));
   mesma_ms().Reset();
@@ -975,7 +976,11 @@ TEST_P(SystemTables, BaseLanguageWindowWithoutTheSystemRowAndOnFailures) {
   ClickOn(user, "mesma_mB", "com_func_2");
   user.Check([] { EXPECT_EQ(melan_ub()->txtLocLang.Text(), ""); });
   user.Type("abc").Enter();
+  user.AnswerStartingWith(forms::vbOK, "Call to SaveRecord failed\r\n");
   user.Check([this] {
+    EXPECT_EQ(forms::GetJournal().boxes().back().prompt,
+              "Call to SaveRecord failed\r\n" + design::gVsNewLine + design::gVsNewLine +
+                  "The design database has no row of qvd_system_lang for the base language.");
     EXPECT_EQ(melan_ub(), nullptr);
     EXPECT_TRUE(BaseLanguageRows().empty());
     EXPECT_EQ(static_cast<forms::TextBox&>(Ctl("mesma_mB", "Loc_lang")).Text(), "ENG");

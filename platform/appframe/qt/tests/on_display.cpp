@@ -27,6 +27,7 @@
 #include "platform/appframe/qt/windows.h"
 #include "platform/appframe/script.h"
 #include "platform/base/text.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/qt/renderer.h"
 #include "platform/testing/processes.h"
@@ -235,6 +236,22 @@ std::string Looker::ReadHelp(const std::string& state) {
   return read;
 }
 
+namespace {
+// Whether `control` of the loaded form `form` is a button captioned "Help"
+// (with its access key), as the find windows' Help buttons are.
+bool IsHelpButton(const std::string& form, const std::string& control) {
+  for (platform::forms::Form* f : platform::forms::Forms()) {
+    if (f->name() != form) continue;
+    auto* b = dynamic_cast<platform::forms::CommandButton*>(f->Find(control));
+    if (!b) return false;
+    std::string caption = b->Caption;
+    std::erase(caption, '&');
+    return caption == "Help";
+  }
+  return false;
+}
+}  // namespace
+
 void Looker::ReadHelpOf(const appframe::ScriptStep& step) {
   // A step may be looked at more than once (its window brought to the
   // front first).
@@ -251,7 +268,8 @@ void Looker::ReadHelpOf(const appframe::ScriptStep& step) {
                                                               "getstart_item", "tutor_item", "jobaids_item"};
              step.verb == "menu" && kHelpItems.count(step.text_arg)) {
     help_asked_ = step.text_arg;
-  } else if (step.verb == "click" && (step.at.control == "com_helpF1" || step.at.control == "IDHELP")) {
+  } else if (step.verb == "click" && (step.at.control == "com_helpF1" || step.at.control == "IDHELP" ||
+                                      IsHelpButton(step.at.form, step.at.control))) {
     help_asked_ = step.at.form + "-help";
   }
 }
