@@ -202,4 +202,35 @@ TEST(OperatorInput, WordsLongerThanAFirstCommandMayBeAreRefusedBeforeAnythingSta
   }
 }
 
+// A bar's MAXIMUM is 10 unless the operator gives one; the table's own
+// "0" for the qualifier is no value given. SHOW DISPLAY lists MAXIMUM only
+// where it is not 10.
+TEST(OperatorInput, ABarWithoutAMaximumTakesTen) {
+  const struct {
+    const char* line;
+    const char* maximum;  // the MAXIMUM that SHOW DISPLAY lists, empty for none
+    const char* refused;  // the message when the bar is refused, or null
+  } kCases[] = {
+      {"DISPLAY BAR \"1\"", "", nullptr},
+      {"DISPLAY BAR \"1\" /MAXIMUM=7", "/MAXIMUM=7", nullptr},
+      {"DISPLAY BAR \"1\" /MAXIMUM=0", "", "%QBX-F-TOOSMALL, MAXIMUM may not be less than 1"},
+  };
+  for (const auto& c : kCases) {
+    platform::testing::TempDir dir;
+    const cif_test::QbxRun run = RunQbxIn(dir.path(), "", "", std::string(c.line) + "\nSHOW DISPLAY/ALL\n");
+    if (c.refused) {
+      EXPECT_NE(run.out.find(c.refused), std::string::npos) << c.line << "\n" << run.out;
+      EXPECT_NE(run.out.find("%QBX-F-NOTHTODIS"), std::string::npos) << c.line << "\n" << run.out;
+      continue;
+    }
+    EXPECT_EQ(run.out.find("TOOSMALL"), std::string::npos) << c.line << "\n" << run.out;
+    EXPECT_NE(run.out.find("DISPLAY BAR"), std::string::npos) << c.line << "\n" << run.out;
+    const size_t listed = run.out.find("/MAXIMUM");
+    if (*c.maximum)
+      EXPECT_NE(run.out.find(c.maximum), std::string::npos) << c.line << "\n" << run.out;
+    else
+      EXPECT_EQ(listed, std::string::npos) << c.line << "\n" << run.out;
+  }
+}
+
 }  // namespace
