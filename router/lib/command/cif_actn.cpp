@@ -246,13 +246,10 @@ cdu_action_t cif_action_routine(const char* name) {
 }
 
 qbx_status_t cifprotect_execute_protected(qbx_status_t (*protected_procedure)(void), int exclusive) {
+  // Waits while another process runs a command that this one may not run
+  // beside.
   knl_lksb_t lksb;
-  knl_init_lock(&lksb, "qbx_cif_command");
-  qbx_status_t sts = knl_get_node_lock(&lksb, exclusive, 0, 0, 0);
-  if (QBX_STATUS_FAILED(sts)) {
-    cif_error_message(QBX_STS_LOCKFAIL, "qbx_cif_command", -1);
-    return sts;
-  }
+  if (!cifutil_wait_for_node_lock(&lksb, "qbx_cif_command", exclusive)) return QBX_STS_LOCKFAIL;
   bool redirected = false;
   if (!RedirectOutput(&redirected)) {
     knl_free_node_lock(&lksb);

@@ -37,9 +37,10 @@ bool g_lu_first_call = false;  // banner written
 bool g_more_to_come = false;
 bool g_continuation_mode = false;
 bool g_line_too_long = false;
-// Set when a command was refused as nested too deep (a command file that
-// calls itself): every level then ends on it.
-bool g_nesting_refused = false;
+// Set when a level ended on a refusal: a line too long, or a command
+// nested too deep (a command file that calls itself). Every enclosing level
+// then ends on it too, with CMDTOOLON as the status.
+bool g_level_refused = false;
 
 Level& CurLevel() { return g_levels.back(); }
 
@@ -149,7 +150,7 @@ void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const 
   lvl.verify = verify || (!g_levels.empty() && g_levels.back().verify);
   lvl.filter = filter ? filter : (!g_levels.empty() ? g_levels.back().filter : nullptr);
   g_levels.push_back(lvl);
-  g_nesting_refused = false;
+  g_level_refused = false;
   // A level starts well: a refusal that ended the level before it (the
   // initialisation file's) does not end this one.
   set_error_code(QBX_STS_OK);
@@ -197,12 +198,13 @@ void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const 
         }
       } while (g_more_to_come);
       g_continuation_mode = false;
-      // A line too long was refused with its message; the next line is the
-      // next command, at the terminal as in a file.
+      // A line too long was refused with its message: the level ends there,
+      // at the terminal as in a file, and CMDTOOLON stays its status.
       if (g_line_too_long) {
         g_line_too_long = false;
-        if (hyphenated) break;
-        continue;
+        g_level_refused = true;
+        CurLevel().exit_requested = true;
+        break;
       }
       if (!got) {
         CurLevel().exit_requested = true;
@@ -217,10 +219,10 @@ void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const 
         sts = cifcommand_process_one_command(cmd.c_str());
       }
       if (g_levels.size() != depth) break;
-      // A command refused as nested too deep (a command file that calls
-      // itself) ends the level at once: each enclosing level then ends on
-      // the same status instead of reading on, the input's own too.
-      if (g_nesting_refused) {
+      // A command file that ended on a refusal, or a command refused as
+      // nested too deep, ends this level at once: each enclosing level then
+      // ends on the same status instead of reading on, the input's own too.
+      if (g_level_refused) {
         CurLevel().exit_requested = true;
         break;
       }
@@ -313,7 +315,7 @@ qbx_status_t cifcommand_process_one_command(const char* raw_command) {
     const bool too_deep = cdu_nested_parses() >= CDU_MAX_NESTED_PARSES;
     qbx_status_t sts = cdu_parse_and_dispatch(buf.data(), nullptr, g_prompt.c_str(), nullptr, ExecCbErrorRoutine,
                                               *cif_init_cdu_table());
-    if (too_deep && sts == QBX_STS_CMDTOOLON) g_nesting_refused = true;
+    if (too_deep && sts == QBX_STS_CMDTOOLON) g_level_refused = true;
     if (sts == QBX_STS_NONPRINTBLE) return sts;
     if (QBX_STATUS_FAILED(sts) && !was_there_an_error()) set_error_code(sts);
   }

@@ -8,6 +8,7 @@
 #include "router/lib/command/cif_req.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/knl_proc.h"
+#include "router/lib/kernel/knl_sys.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -183,6 +184,11 @@ uint32_t cifutil_get_acp_ipclock(void);
 void cifutil_set_csv_ipclock(uint32_t lock);
 void cifutil_set_acp_ipclock(uint32_t lock);
 void cifutil_create_qbx_prc_if_reqd(const _knl_process_quotas_t* process_quotas);
+// Prepares `lksb` for the node lock `lock_name` and takes it, exclusive or
+// shared, waiting while another process holds it, CIFUTIL_LOCK_WAIT_SECONDS
+// at most; 0 with LOCKFAIL reported when it was not granted.
+#define CIFUTIL_LOCK_WAIT_SECONDS 120
+int cifutil_wait_for_node_lock(knl_lksb_t* lksb, const char* lock_name, int exclusive);
 qbx_status_t cifutil_check_if_printable(const char* str);
 int cifutil_developer(void);
 const char* cifutil_get_my_group(void);

@@ -42,8 +42,10 @@ bool PrefixOf(const std::string& word, const char* keyword) {
   return !w.empty() && std::strncmp(keyword, w.c_str(), w.size()) == 0;
 }
 
+// A number the operator gave; one that the command table only supplies
+// (MAXIMUM's "0") leaves the display's own default.
 int Integer(const char* name, int mn, int mx, int dflt) {
-  if (was_there_an_error() || !cli_present(name)) return dflt;
+  if (was_there_an_error() || cdu_present(name) != QBX_STS_CLIPRESENT) return dflt;
   return cifcli_integer(name, mn, mx, dflt, nullptr, 4);
 }
 

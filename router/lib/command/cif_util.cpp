@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -328,6 +329,20 @@ void cifutil_list_used_var_list(void) {
 
 void cifutil_clear_used_var_list(void) { g_used_variables.clear(); }
 
+int cifutil_wait_for_node_lock(knl_lksb_t* lksb, const char* lock_name, int exclusive) {
+  knl_init_lock(lksb, lock_name);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(CIFUTIL_LOCK_WAIT_SECONDS);
+  for (;;) {
+    const qbx_status_t sts = knl_get_node_lock(lksb, exclusive, 0, 0, 0);
+    if (!QBX_STATUS_FAILED(sts)) return 1;
+    // Held by another process: tried again until it is let go.
+    if (sts != KNL_STS_ALREADYLOCKED || std::chrono::steady_clock::now() >= end) break;
+    usleep(100000);
+  }
+  cif_error_message(QBX_STS_LOCKFAIL, lock_name, -1);
+  return 0;
+}
+
 void cifutil_create_qbx_prc_if_reqd(const _knl_process_quotas_t* process_quotas) {
   bool acp;
   if (process_quotas->process_type == 0) acp = true;
@@ -337,12 +352,10 @@ void cifutil_create_qbx_prc_if_reqd(const _knl_process_quotas_t* process_quotas)
   char user[33] = "";
   knl_get_my_username(user, sizeof user);
   std::string lock_name = acp ? "create_acp_" : std::string("create_csv_") + user;
+  // A second starter waits for the first to finish and then finds the
+  // process running.
   knl_lksb_t lksb;
-  knl_init_lock(&lksb, lock_name.c_str());
-  if (QBX_STATUS_FAILED(knl_get_node_lock(&lksb, 1, 0, 0, 0))) {
-    cif_error_message(QBX_STS_LOCKFAIL, lock_name.c_str(), -1);
-    return;
-  }
+  if (!cifutil_wait_for_node_lock(&lksb, lock_name.c_str(), 1)) return;
   char pid_text[ENV_PARAM_VALUE_LEN] = "";
   env_prm_get_parameter(acp ? ACP_CLASS : CSV_CLASS, acp ? "acp_pid" : "csv_pid", pid_text, sizeof pid_text);
   uint32_t pid = acp ? cifutil_get_acp_pid() : cifutil_get_csv_pid();

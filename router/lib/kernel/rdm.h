@@ -12,6 +12,10 @@ extern "C" {
 
 void rdm_first_call(void);
 void rdm_last_call(void);
+// The largest piece the pools give: its charged size (the request, the
+// 8-byte header, rounded up to 8) must fit in 32 bits.
+#define RDM_MAX_PIECE_SIZE ((size_t)0xFFFFFFF0u)
+// Null for a request larger than RDM_MAX_PIECE_SIZE.
 void* rdm_malloc(int sbs, size_t size);
 void* rdm_calloc(int sbs, size_t size);
 void rdm_free(int sbs, void* blkptr);

@@ -141,6 +141,8 @@ void rdm_last_call(void) {}
 
 void* rdm_malloc(int sbs, size_t size) {
   if (!l_init_done) rdm_first_call();
+  // A larger request would wrap its charged size and get a piece too small.
+  if (size > RDM_MAX_PIECE_SIZE) return nullptr;
   uint32_t alloc_size = static_cast<uint32_t>((size + sizeof(block_hdr_t) + 7) & ~static_cast<size_t>(7));
   block_hdr_t* hdr;
   if (alloc_size > kCarveArea) {

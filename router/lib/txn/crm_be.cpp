@@ -34,6 +34,9 @@ void SetSrState(crm_tx_kr_block* t, uint32_t state) {
   t->sr_state = state;
 }
 
+// Whether a server works for the key-range transaction now.
+bool HoldsServer(const crm_tx_kr_block* t) { return t->srb_ptr && t->srb_ptr->tkb_ptr == t; }
+
 bool SendsReplies(uint32_t kr_state) {
   return kr_state == crm_krs_active || kr_state == crm_krs_pri_act || kr_state == crm_krs_pri_lone;
 }
@@ -573,7 +576,7 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
         // Aborted after a server voted on it, and no server of this life
         // has heard of it: one hears its first message, marked uncertain
         // (it may hold the transaction prepared), and then the abort.
-        const bool held = t->srb_ptr && t->srb_ptr->tkb_ptr == t;
+        const bool held = HoldsServer(t);
         if (!held && (t->in_wait_q || t->invocation == crm_recovery)) {
           t->abort_to_tell = true;
           if (!t->in_wait_q) queue_for_server(t);
@@ -659,7 +662,8 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
         }
       }
       t->jnl_state = crm_tkj_voted;
-      check_vote_complete(b);
+      // (A part voting as the commit is carried out is told with it.)
+      if (b->state != crm_bts_commit) check_vote_complete(b);
       break;
     }
     case crm_tkj_commit:
@@ -1222,13 +1226,28 @@ void crm_backend::commit_tx(crm_be_tx_block* b) {
   crmbe_set_betb_state(b, crm_bts_commit);
   if (answerer_)
     for (crm_tr_block* r : std::vector<crm_tr_block*>(b->trbs)) answerer_->set_trb_state(r->frb_ptr, r, crm_tkj_commit);
+  bool committed_unserved = false;
   for (auto& tp : b->tkbs) {
     crm_tx_kr_block* t = tp.get();
     if (t->doomed) continue;
-    if (t->tr_link_lost) abort_tkb(t, static_cast<uint32_t>(QBX_STS_FELINLOS));
-    else if (t->jnl_state != crm_tkj_enq) set_jnl_state(t, crm_tkj_commit);
-    else abort_tkb(t, static_cast<uint32_t>(QBX_STS_COMMIT));
+    if (t->tr_link_lost) {
+      abort_tkb(t, static_cast<uint32_t>(QBX_STS_FELINLOS));
+    } else if (t->jnl_state == crm_tkj_enq && t->read_only && !t->enqs_to_sr && !HoldsServer(t)) {
+      // A read-only part that never got a server (a shadow secondary's,
+      // which does not run it) commits without one.
+      set_jnl_state(t, crm_tkj_voted);
+      set_jnl_state(t, crm_tkj_commit);
+      set_sr_state(t, crm_srs_done);
+      committed_unserved = true;
+    } else if (t->jnl_state != crm_tkj_enq) {
+      set_jnl_state(t, crm_tkj_commit);
+    } else {
+      abort_tkb(t, static_cast<uint32_t>(QBX_STS_COMMIT));
+    }
   }
+  // The router, which never had this backend's vote for such a part, hears
+  // what became of it and can forget the transaction.
+  if (committed_unserved) send_tx_state(b);
 }
 
 void crm_backend::abort_tx(crm_be_tx_block* b, int32_t status, uint32_t reason) {
@@ -1310,7 +1329,7 @@ void crm_backend::tidy(const crm_qbx_tid_t& tid) {
                           (t->sr_state == crm_srs_commit && t->read_only);
     if (t->doomed || (b->forget_in_prg && finished)) {
       if (t->krb_ptr->next_sec_guess_tkb_ptr == t) t->krb_ptr->next_sec_guess_tkb_ptr = nullptr;
-      if (t->srb_ptr && t->srb_ptr->tkb_ptr == t) release_server(t);
+      if (HoldsServer(t)) release_server(t);
       forget_records(t);
       if (t->rec_done_write_in_prg) {
         // Stays until the journal it came from has its DONE.

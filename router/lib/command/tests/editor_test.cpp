@@ -446,18 +446,17 @@ TEST(LineEditor, TheMouseSelectsScreenTextAndPastesItIntoTheLine) {
   EXPECT_NE(q.out().find("\x1b[?1006l\x1b[?1002l\x1b[?1000l", mark), std::string::npos);
 }
 
-TEST(LineEditor, AnOverlongLineIsRefusedAndThePromptFollows) {
+// A line too long ends the terminal's command level, and so the session:
+// the terminal is given back and no prompt follows.
+TEST(LineEditor, AnOverlongLineIsRefusedAndEndsTheSession) {
   Dir dir;
   PtyQbx q(dir.path());
   ASSERT_TRUE(q.WaitFor("QBX> "));
   q.Send("SHOW FACILITY /" + std::string(1100, 'A') + "\r");
   ASSERT_TRUE(q.WaitFor("%QBX-F-CMDTOOLON, command too long")) << q.out().substr(0, 300);
   const size_t mark = q.out().find("%QBX-F-CMDTOOLON");
-  ASSERT_TRUE(q.WaitFor("QBX> ", mark)) << q.out().substr(mark);
-  q.Send("SHOW FACILITY /NEXT\r");
-  EXPECT_TRUE(q.WaitFor("\\NEXT\\", mark)) << q.out().substr(mark);
-  q.Send("EXIT\r");
-  EXPECT_TRUE(q.WaitFor("STTY", mark));
+  ASSERT_TRUE(q.WaitFor("STTY", mark)) << q.out().substr(mark);
+  EXPECT_EQ(q.out().find("QBX> ", mark), std::string::npos) << q.out().substr(mark);
 }
 
 TEST(LineEditor, TheLongestLineIsAcceptedAndOneMoreCharacterIsNot) {
@@ -472,14 +471,13 @@ TEST(LineEditor, TheLongestLineIsAcceptedAndOneMoreCharacterIsNot) {
   q.Send("SHOW FACILITY /NEXT\r");
   ASSERT_TRUE(q.WaitFor("\\NEXT\\", mark)) << q.out().substr(mark);
   EXPECT_EQ(q.out().find("CMDTOOLON"), std::string::npos);
-  // One more: refused, and the session goes on.
+  // One more: refused, and the session ends there.
   mark = q.out().size();
   q.Send(longest + "B\r");
   ASSERT_TRUE(q.WaitFor("%QBX-F-CMDTOOLON, command too long", mark));
   mark = q.out().find("%QBX-F-CMDTOOLON", mark);
-  ASSERT_TRUE(q.WaitFor("QBX> ", mark)) << q.out().substr(mark);
-  q.Send("EXIT\r");
-  EXPECT_TRUE(q.WaitFor("STTY", mark));
+  ASSERT_TRUE(q.WaitFor("STTY", mark)) << q.out().substr(mark);
+  EXPECT_EQ(q.out().find("QBX> ", mark), std::string::npos) << q.out().substr(mark);
 }
 
 TEST(LineEditor, ACommandFileThatIncludesItselfEndsTheProgramNamingTheNesting) {

@@ -2,8 +2,7 @@
 // command file: a line longer than a command may be, HELP lines followed by
 // further commands, HELP without QBXHELP, and an installation whose folder
 // is gone. Each is
-// answered with a message and, where the input goes on, the next command
-// runs.
+// answered with a message; a line too long also ends its command level.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,33 +39,48 @@ void ExpectInOrder(const std::string& out, const std::vector<std::string>& texts
 const std::string kTooLong = "SHOW FACILITY /" + std::string(1100, 'A');
 const char kRefused[] = "%QBX-F-CMDTOOLON, command too long";
 
-// A refused line is followed by the next command, from a pipe as from a
-// command file, whose further lines and the input after it are read too.
-TEST(OperatorInput, ALineTooLongIsRefusedAndTheNextCommandRuns) {
+// A refused line ends its command level there, with CMDTOOLON as the
+// status, from a pipe as in a command file: none of the level's further
+// lines runs, and a command file that ended so ends the input around it
+// too. Only the initialisation file's refusal leaves the input to be read.
+TEST(OperatorInput, ALineTooLongEndsItsCommandLevel) {
   const struct {
     const char* what;
     std::string file;   // lines of long.com, when not empty
+    std::string words;  // the program's words
     std::string input;  // the program's standard input
     std::vector<std::string> expected;
+    std::vector<std::string> absent;
   } kCases[] = {
-      {"piped", "", kTooLong + "\nSHOW FACILITY /NEXT\n", {kRefused, "\\NEXT\\"}},
-      {"piped, the last line", "", "SHOW FACILITY /FIRST\n" + kTooLong + "\n", {"\\FIRST\\", kRefused}},
-      {"continued past the limit", "",
+      {"piped", "", "", kTooLong + "\nSHOW FACILITY /NEXT\n", {kRefused}, {"\\NEXT\\"}},
+      {"piped, the last line", "", "", "SHOW FACILITY /FIRST\n" + kTooLong + "\n", {"\\FIRST\\", kRefused}, {}},
+      {"continued past the limit", "", "",
        "SHOW FACILITY -\n/" + std::string(600, 'B') + " -\n/" + std::string(600, 'C') + "\nSHOW FACILITY /NEXT\n",
-       {kRefused, "\\NEXT\\"}},
-      {"in a command file", kTooLong + "\nSHOW FACILITY /INFILE\n", "@long\nSHOW FACILITY /AFTERFILE\n",
-       {kRefused, "\\INFILE\\", "\\AFTERFILE\\"}},
-      {"the last line of a command file", "SHOW FACILITY /INFILE\n" + kTooLong + "\n",
-       "@long\nSHOW FACILITY /AFTERFILE\n", {"\\INFILE\\", kRefused, "\\AFTERFILE\\"}},
+       {kRefused}, {"\\NEXT\\"}},
+      {"in a command file", kTooLong + "\nSHOW FACILITY /INFILE\n", "", "@long\nSHOW FACILITY /AFTERFILE\n",
+       {kRefused}, {"\\INFILE\\", "\\AFTERFILE\\"}},
+      {"the last line of a command file", "SHOW FACILITY /INFILE\n" + kTooLong + "\n", "",
+       "@long\nSHOW FACILITY /AFTERFILE\n", {"\\INFILE\\", kRefused}, {"\\AFTERFILE\\"}},
+      {"a command file named in the words", "SHOW FACILITY /INFILE\n" + kTooLong + "\nSHOW FACILITY /LATER\n",
+       "@long", "", {"\\INFILE\\", kRefused}, {"\\LATER\\"}},
   };
   for (const auto& c : kCases) {
     platform::testing::TempDir dir;
     if (!c.file.empty()) std::ofstream(dir / "long.com") << c.file;
-    const cif_test::QbxRun run = RunQbxIn(dir.path(), "", "", c.input);
+    const cif_test::QbxRun run = RunQbxIn(dir.path(), c.words, "", c.input);
     ExpectInOrder(run.out, c.expected, c.what);
+    for (const std::string& a : c.absent) EXPECT_EQ(run.out.find(a), std::string::npos) << c.what << ": " << a << "\n" << run.out;
     EXPECT_EQ(Count(run.out, kRefused), 1u) << c.what << "\n" << run.out;
-    EXPECT_NE(run.exit_code, -1) << c.what;
+    // The program's status is the refusal's.
+    EXPECT_EQ(run.exit_code, 1) << c.what;
   }
+  // The initialisation file ends on its refused line; the input is read.
+  platform::testing::TempDir dir;
+  std::ofstream(dir / "init.com") << kTooLong + "\nSHOW FACILITY /ININIT\n";
+  const cif_test::QbxRun run =
+      RunQbxIn(dir.path(), "", "env 'QBX$INIT=" + (dir / "init").string() + "'", "SHOW FACILITY /AFTERINIT\n");
+  ExpectInOrder(run.out, {kRefused, "\\AFTERINIT\\"}, "initialisation file");
+  EXPECT_EQ(run.out.find("\\ININIT\\"), std::string::npos) << run.out;
 }
 
 // From a pipe or a command file HELP writes the whole text asked for, with
@@ -185,6 +199,37 @@ TEST(OperatorInput, WordsLongerThanAFirstCommandMayBeAreRefusedBeforeAnythingSta
       EXPECT_NE(run.out.substr(0, kArgsRefused.size()), kArgsRefused) << c.what;
       EXPECT_NE(run.exit_code, -1) << c.what;
     }
+  }
+}
+
+// A bar's MAXIMUM is 10 unless the operator gives one; the table's own
+// "0" for the qualifier is no value given. SHOW DISPLAY lists MAXIMUM only
+// where it is not 10.
+TEST(OperatorInput, ABarWithoutAMaximumTakesTen) {
+  const struct {
+    const char* line;
+    const char* maximum;  // the MAXIMUM that SHOW DISPLAY lists, empty for none
+    const char* refused;  // the message when the bar is refused, or null
+  } kCases[] = {
+      {"DISPLAY BAR \"1\"", "", nullptr},
+      {"DISPLAY BAR \"1\" /MAXIMUM=7", "/MAXIMUM=7", nullptr},
+      {"DISPLAY BAR \"1\" /MAXIMUM=0", "", "%QBX-F-TOOSMALL, MAXIMUM may not be less than 1"},
+  };
+  for (const auto& c : kCases) {
+    platform::testing::TempDir dir;
+    const cif_test::QbxRun run = RunQbxIn(dir.path(), "", "", std::string(c.line) + "\nSHOW DISPLAY/ALL\n");
+    if (c.refused) {
+      EXPECT_NE(run.out.find(c.refused), std::string::npos) << c.line << "\n" << run.out;
+      EXPECT_NE(run.out.find("%QBX-F-NOTHTODIS"), std::string::npos) << c.line << "\n" << run.out;
+      continue;
+    }
+    EXPECT_EQ(run.out.find("TOOSMALL"), std::string::npos) << c.line << "\n" << run.out;
+    EXPECT_NE(run.out.find("DISPLAY BAR"), std::string::npos) << c.line << "\n" << run.out;
+    const size_t listed = run.out.find("/MAXIMUM");
+    if (*c.maximum)
+      EXPECT_NE(run.out.find(c.maximum), std::string::npos) << c.line << "\n" << run.out;
+    else
+      EXPECT_EQ(listed, std::string::npos) << c.line << "\n" << run.out;
   }
 }
 

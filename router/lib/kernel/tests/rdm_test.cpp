@@ -24,6 +24,18 @@ TEST(MemoryPools, ChargedSizes) {
   }
 }
 
+// A request whose charged size does not fit in 32 bits is refused: worked
+// out in 32 bits it would wrap and give a piece of a few bytes.
+TEST(MemoryPools, ARequestLargerThanAPieceMayHoldIsRefused) {
+  router_test::StartKernel();
+  env_node_counters_t before = env_node_counters;
+  for (size_t request : {RDM_MAX_PIECE_SIZE + 1, size_t{0xFFFFFFFFu}, size_t{1} << 32, (size_t{1} << 32) + 100}) {
+    EXPECT_EQ(rdm_malloc(env_sbs_tio, request), nullptr) << request;
+    EXPECT_EQ(rdm_calloc(env_sbs_tio, request), nullptr) << request;
+  }
+  EXPECT_EQ(env_node_counters.rdm_malloc_tio, before.rdm_malloc_tio);
+}
+
 TEST(MemoryPools, AccountingPerSubsystem) {
   router_test::StartKernel();
   env_node_counters_t before = env_node_counters;

@@ -7,9 +7,10 @@
  * started with a time-out of MS milliseconds. With -r it waits for the
  * server's reply to each message before it sends the next, and accepts
  * only once the last reply came (after the hold, with -h); each reply is
- * printed as "REPLY" and the transaction's id.
+ * printed as "REPLY" and the transaction's id. With -o every message is
+ * sent read-only.
  *
- * crash_client [-h HOLDFILE] [-t MS] [-r] FACILITY KEY... */
+ * crash_client [-h HOLDFILE] [-t MS] [-r] [-o] FACILITY KEY... */
 #include <qbx.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -20,6 +21,8 @@
 /* Sends the messages of the keys argv[*next] on, only one when `one`, the
  * last of all with the accept when `with_accept`; *next becomes the index
  * of the next key to send. */
+static uint32_t g_send_flags = 0; /* QBX_F_SEN_READONLY with -o */
+
 static qbx_status_t send_keys(uint32_t channel, char** argv, int argc, int one, int with_accept, int* next) {
   qbx_status_t sts = QBX_STS_OK;
   int i;
@@ -28,8 +31,8 @@ static qbx_status_t send_keys(uint32_t channel, char** argv, int argc, int one, 
       int32_t key;
       char text[8];
     } request = {atoi(argv[i]), "crash"};
-    sts = qbx_send_to_server(channel, i == argc - 1 && with_accept ? QBX_F_SEN_ACCEPT : 0, &request, sizeof request,
-                             NULL);
+    sts = qbx_send_to_server(channel, g_send_flags | (i == argc - 1 && with_accept ? QBX_F_SEN_ACCEPT : 0), &request,
+                             sizeof request, NULL);
   }
   *next = i;
   printf("SENT %s\n", qbx_error_text(sts));
@@ -66,6 +69,12 @@ int main(int argc, char** argv) {
       ++argv;
       continue;
     }
+    if (argc > 1 && strcmp(argv[1], "-o") == 0) {
+      g_send_flags = QBX_F_SEN_READONLY;
+      --argc;
+      ++argv;
+      continue;
+    }
     if (argc > 2 && strcmp(argv[1], "-h") == 0) hold = argv[2];
     else if (argc > 2 && strcmp(argv[1], "-t") == 0) timeout_ms = (uint32_t)strtoul(argv[2], NULL, 10);
     else break;
@@ -73,7 +82,7 @@ int main(int argc, char** argv) {
     argv += 2;
   }
   if (argc < 3) {
-    fprintf(stderr, "usage: crash_client [-h HOLDFILE] [-t MS] [-r] FACILITY KEY...\n");
+    fprintf(stderr, "usage: crash_client [-h HOLDFILE] [-t MS] [-r] [-o] FACILITY KEY...\n");
     return 2;
   }
   uint32_t channel = 0;

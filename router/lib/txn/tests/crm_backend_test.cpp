@@ -2096,6 +2096,52 @@ class CrmSecondaryFlush : public CrmShadow {
   TestJournal jnl_;
 };
 
+// A shadow secondary's read-only part never gets a server; when the
+// router's commit comes before any primary vote (the primary committed the
+// transaction alone), the part goes through VOTED and COMMIT, with the
+// records a part of the transaction needs, to server DONE, and stays
+// until the router forgets the transaction. No server hears of it, and it
+// leaves nothing in the journal.
+TEST_F(CrmSecondaryFlush, AReadOnlyPartThatNeverGotAServerCommitsAtTheRoutersCommit) {
+  struct Case {
+    const char* name;
+    uint32_t nr_tx_enqs;  // of the whole transaction; this part has one
+    bool records;         // vote and commit records written
+  };
+  const Case cases[] = {{"the whole transaction", 1, false}, {"a part of it", 2, true}};
+  uint8_t tx = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++tx;
+    jnl_.written.clear();
+    Role(crm_krs_sec_act);
+    crm_msg_hdr_t h = Hdr(crm_be_enq_from_tr, tx);
+    h.rsnsts = CRM_F_READONLY;
+    be_.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 1}, "r", "")), kTr);
+    Vreq(c.nr_tx_enqs, tx);
+    ASSERT_EQ(LastVote(tx).state, crm_tkj_enq);
+    Commit(tx);
+    jnl_.Flush(be_);
+    ASSERT_NE(Block(tx), nullptr) << "kept until the router forgets it";
+    ASSERT_EQ(Block(tx)->tkbs.size(), 1u);
+    EXPECT_EQ(Tkb(tx)->jnl_state, crm_tkj_done);
+    EXPECT_EQ(Tkb(tx)->sr_state, crm_srs_done);
+    EXPECT_NE(Tkb(tx)->rsnsts, static_cast<uint32_t>(QBX_STS_COMMIT)) << "not aborted";
+    const auto has = [&](uint32_t cls) {
+      return std::find(jnl_.written.begin(), jnl_.written.end(), cls) != jnl_.written.end();
+    };
+    EXPECT_EQ(has(crm_jnl_vote), c.records);
+    EXPECT_EQ(has(crm_jnl_commit), c.records);
+    EXPECT_FALSE(has(crm_jnl_abort));
+    be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), kTr);
+    jnl_.Flush(be_);
+    EXPECT_EQ(Block(tx), nullptr);
+    EXPECT_TRUE(jnl_.OnDisk().empty());
+    EXPECT_EQ(std::count_if(port_.apps.begin(), port_.apps.end(), [&](const AppMsg& a) { return a.tid == Tid(tx); }),
+              0);
+  }
+}
+
 TEST_F(CrmSecondaryFlush, AVoteFarAheadWaitsForTheNextFlush) {
   struct Case {
     const char* name;
@@ -2555,9 +2601,17 @@ class NodePort : public Port {
     const bool second = len && data[0] == 'B';
     *pri = kBeN[second ? 1 : 0];
     *pri_krid = second ? kKr2 : kKr;
+    if (shadowed) {
+      // The second backend holds the first one's key range as its shadow.
+      *pri = kBeN[0];
+      *pri_krid = kKr;
+      *shd = kBeN[1];
+      *shd_krid = kKr;
+    }
     return QBX_STS_OK;
   }
   std::vector<ncf_ndb_t*> backends(ncf_fdb_t*) override { return {kBeN[0], kBeN[1]}; }
+  bool shadowed = false;  // every message goes to the shadow pair of the two backends
   // The routers this node has a link to.
   std::vector<ncf_ndb_t*> routers(ncf_fdb_t*) override;
   // What the node's server was told, over every life of the node.
@@ -2847,6 +2901,60 @@ TEST_F(CrashedBackend, AsksForTheOutcomeWhenARouterJoins) {
     const std::vector<int32_t> types = port_[i].ServerTypes();
     EXPECT_EQ(std::count(types.begin(), types.end(), 7), 1) << "backend " << i;
   }
+}
+
+// The two backends serve one key range as a shadow pair, the first as
+// primary. A read-only transaction runs on the primary's server only; the
+// primary commits it alone and the router's commit reaches the secondary,
+// whose part never got a server: it commits there too, through VOTED and
+// COMMIT to server DONE, and stays until the router forgets the
+// transaction.
+class ShadowFacility : public CrashedBackend {
+ protected:
+  void SetUp() override {
+    tr_port_.shadowed = true;
+    for (int i = 0; i < 2; ++i) {
+      Start(i);
+      be_[i]->add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+      be_[i]->set_kr_state(kKr, kFac, i ? crm_krs_sec_act : crm_krs_pri_act, nullptr);
+    }
+    NewRouter();
+  }
+};
+
+TEST_F(ShadowFacility, ARoutersCommitCommitsTheSecondarysReadOnlyPartThatNeverGotAServer) {
+  crm_msg_hdr_t h{};
+  h.code = crm_tr_enq_from_fe;
+  h.txdx.tx_id = Tid(7);
+  h.rsnsts = CRM_F_READONLY;
+  FromFe(crm_build_enq(h, crm_enq_msg_data_t{0, 0, 1, 1}, "r", ""));
+  FromFe(Vreq(1));
+  Accept(0);
+  // The primary decided alone; the router's commit came to both.
+  ASSERT_NE(be_[0]->blocks().find(Tid(7)), nullptr);
+  EXPECT_EQ(be_[0]->blocks().find(Tid(7))->state, crm_bts_commit);
+  EXPECT_EQ(port_[0].ServerTypes(), (std::vector<int32_t>{0, 4, 7}));
+  crm_be_tx_block* b = be_[1]->blocks().find(Tid(7));
+  ASSERT_NE(b, nullptr) << "the secondary's part is kept until the router forgets it";
+  EXPECT_EQ(b->state, crm_bts_commit);
+  ASSERT_EQ(b->tkbs.size(), 1u);
+  const crm_tx_kr_block* t = b->tkbs.front().get();
+  EXPECT_FALSE(t->doomed);
+  EXPECT_EQ(t->jnl_state, crm_tkj_done);
+  EXPECT_EQ(t->sr_state, crm_srs_done);
+  EXPECT_NE(t->rsnsts, static_cast<uint32_t>(QBX_STS_COMMIT)) << "committed, not aborted";
+  EXPECT_TRUE(port_[1].ServerTypes().empty()) << "a secondary does not run a read-only transaction";
+  // Its vote tells the router, which can so forget the transaction.
+  const crm_tr_tx_block* r = tr_->blocks().find(Tid(7));
+  ASSERT_NE(r, nullptr);
+  const auto secondary = std::find_if(r->bles.begin(), r->bles.end(),
+                                      [](const crm_be_list_entry& e) { return e.be_ndbptr == kBeN[1]; });
+  ASSERT_NE(secondary, r->bles.end());
+  EXPECT_EQ(secondary->be_state, crm_tkj_done);
+  EXPECT_EQ(secondary->nr_enqs, 1u);
+  // Its journal keeps nothing of it: the part held the whole transaction.
+  EXPECT_TRUE(jnl_[1].OnDisk().empty());
+  EXPECT_EQ(std::count(jnl_[1].written.begin(), jnl_[1].written.end(), crm_jnl_abort), 0);
 }
 
 // --- Recovery of a key range from another node's journal ---------------------------------

@@ -7,8 +7,11 @@
 // and the transactions complete, once each in its ledger. BE1 comes back as
 // the secondary, catches up from BE2's journal with what BE2 did alone, and
 // serves as secondary again.
+#include <signal.h>
+
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,51 @@ TEST_F(ShadowPair, TheExampleServersServeAShadowedRangeTogether) {
     EXPECT_EQ(Count(nodes_->Output(server), "msg one "), 1u) << nodes_->Output(server);
     EXPECT_EQ(Count(nodes_->Output(server), "msg two "), 1u) << nodes_->Output(server);
   }
+}
+
+// A read-only transaction runs on the primary's server only; the primary
+// commits it alone and the router's commit finds the secondary's part
+// without a server. The secondary commits it too, and keeps it until the
+// router forgets the transaction: while the router's engine is held, BE2
+// shows it committed, its server state DONE, rather than aborting it at once.
+TEST_F(ShadowPair, TheSecondaryCommitsTheReadOnlyPartItsServerNeverRan) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const pid_t be1 = Server('c');
+  ASSERT_TRUE(nodes_->WaitFor(be1, "SERVING", 60)) << nodes_->Output(be1);
+  ASSERT_TRUE(engines_->Shows('b', "SHOW PARTITION /ROUTER /FULL", {{"", "Backends", "BE1"}}, 60));
+  const pid_t be2 = Server('d');
+  ASSERT_TRUE(nodes_->WaitFor(be2, "SERVING", 60)) << nodes_->Output(be2);
+  ASSERT_TRUE(engines_->Shows('b', "SHOW PARTITION /ROUTER /FULL", {{"", "States", "pri_act,sec_act"}}, 120));
+  ASSERT_TRUE(BackendShows('d', "sec_act"));
+
+  const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "-o", "SHADOW", "5"});
+  servers_.push_back(client);
+  ASSERT_TRUE(nodes_->WaitFor(client, "ACCEPTED", 120)) << nodes_->Output(client) << engines_->LogText('b');
+  const std::string tid = crash_testing::ShownTid(TidAfter(nodes_->Output(client), "ACCEPTED"));
+  // The router's engine stops before it can forget the transaction (it
+  // sent its commit to the backends with the frontend's).
+  const std::vector<pid_t> router = nodes_->RoleProcesses('b', "acp");
+  ASSERT_EQ(router.size(), 1u);
+  ASSERT_EQ(kill(router[0], SIGSTOP), 0);
+  struct Resume {
+    pid_t pid;
+    ~Resume() { kill(pid, SIGCONT); }
+  } resume{router[0]};
+  std::string shown;
+  // (Soon: a router held for the inactivity timer, 9 seconds, is cut off.)
+  const std::regex committed("Tid: +" + tid + "\n(.*\n)*?State: +COMMIT .*\n(.*\n)*?.*Server-State: +DONE\n");
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        shown = engines_->Qbx('d', "SHOW TRANSACTION /BACKEND /FULL");
+        return std::regex_search(shown, committed);
+      },
+      5))
+      << shown << engines_->LogText('d');
+  EXPECT_EQ(shown.find("ABORT"), std::string::npos) << shown;
+  // Once the router runs again it forgets the transaction, the secondary with it.
+  kill(router[0], SIGCONT);
+  EXPECT_TRUE(WaitUntil([&] { return engines_->Qbx('d', "SHOW TRANSACTION /BACKEND").find(tid) == std::string::npos; }, 90))
+      << engines_->Qbx('d', "SHOW TRANSACTION /BACKEND /FULL");
 }
 
 // BE1's engine dies once BE2 holds the primary's vote of a transaction: with
