@@ -637,5 +637,35 @@ TEST_F(MtabFormTest, AMultiTableViewFromTheFinderIsRefusedBeforeAnySave) {
   Start(user);
 }
 
+// The "..." button empties the table name as it is pressed; the table name
+// left so skips its check and stays empty, so a Find Table window left with
+// Cancel leaves no table name, on the screen and in DATA.
+TEST_F(MtabFormTest, TheFinderButtonEmptiesTheTableNameAndCancelLeavesItEmpty) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Properties(user, "CUSTMAS")
+      .Do("key", [&] { Form().bas__module_name.SetFocus(); })
+      .Do("select", [&] { Replace(Form().bas__module_name)(); })
+      .Type("NEWONE")
+      .Tab()
+      .Check([&] { ASSERT_EQ(State().FormMode, "INSERT"); })
+      .Do("table name", [&] { Form().bas__table_name.SetFocus(); })
+      .Type("CUSTOMER")
+      .Tab()
+      .Do("table name again", [&] { Form().bas__table_name.SetFocus(); })
+      .Check([&] { EXPECT_EQ(Form().bas__table_name.Text(), "CUSTOMER"); })
+      .Do("find table", [&] { Form().Func(1).UserClick(); })
+      .Check([&] { EXPECT_EQ(Form().bas__table_name.Text(), ""); })
+      .Do("Cancel", [&] { find::Finder("tabfi")->window->com_skip_value.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__table_name.Text(), "");
+        EXPECT_EQ(mtbma_ms_GetBufferValue("DATA", kGeneral, "table_name", 0), "");
+      })
+      .Menu(frame->M("edit_menu"))
+      .Menu(frame->M("edit_com_undo"))
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace mtab::testing
