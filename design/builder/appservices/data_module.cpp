@@ -20,12 +20,13 @@ namespace {
 
 // A query's row limit in its own text where the database takes one, so
 // that it stops producing rows there instead of reading the whole result
-// for the fetch to cut short.
-std::string RowLimitClause(const std::string& sql, int max_rows) {
+// for the fetch to cut short. The rows the fetch skips are part of what
+// the query has to produce.
+std::string RowLimitClause(const std::string& sql, int max_rows, std::int32_t skip_rows) {
   if (max_rows <= 0 || sql.compare(0, 7, "SELECT ") != 0) return "";
   const std::string& dbms = design::gVsDbmsName;
   if (dbms != "SQLite" && dbms != "PostgreSQL") return "";
-  return " LIMIT " + std::to_string(max_rows);
+  return " LIMIT " + std::to_string(static_cast<std::int64_t>(max_rows) + std::max<std::int32_t>(skip_rows, 0));
 }
 
 }  // namespace
@@ -51,7 +52,9 @@ int DataModule::Exec(const std::string& kind, const std::string& sql, const std:
                      design::ResultArray& result, int max_rows) {
   design::StatementDescriptor& d = Stmt(kind);
   design::ODBC_stmtSetMaxRows(d, max_rows);
-  std::string text = sql + RowLimitClause(sql, max_rows);
+  std::int32_t skip_rows = 0;
+  design::pODBC_stmtGetSkipRows(d, skip_rows);
+  std::string text = sql + RowLimitClause(sql, max_rows, skip_rows);
   if (std::string written = StatementWithLiterals(text, values); !written.empty())
     return design::ODBC_execSQL(d, written, result);
   if (values.empty()) {

@@ -22,7 +22,8 @@ class DataModule {
   // and prepares each other text anew.
   design::StatementDescriptor& Stmt(const std::string& kind) { return mVtStmts[kind]; }
   // Runs `sql` with `values` (plain texts, bound as characters) on the
-  // kind's descriptor, at most `max_rows` rows (0: all). The ODBC result:
+  // kind's descriptor, at most `max_rows` rows (0: all) after the rows the
+  // descriptor is set to skip. The ODBC result:
   // 0, 100 no row, else a failure.
   int Exec(const std::string& kind, const std::string& sql, const std::vector<std::string>& values,
            design::ResultArray& result, int max_rows = 0);

@@ -77,9 +77,12 @@ std::string ControlValue(forms::Control& c) {
   return "";
 }
 
+// A value as ControlValue gives it back into the control: the text of a
+// text or combo box, the state of a check box.
 void SetControlValue(forms::Control& c, const std::string& value) {
   if (auto* t = dynamic_cast<forms::TextBox*>(&c)) t->SetText(value);
   if (auto* t = dynamic_cast<forms::ComboBox*>(&c)) t->SetText(value);
+  if (auto* b = dynamic_cast<forms::CheckBox*>(&c)) b->SetValue(value == "True" ? forms::vbChecked : forms::vbUnchecked);
 }
 
 }  // namespace
@@ -464,6 +467,7 @@ void TemplateForm::ActivateSteps() {
     if (gVsFindReturned == "Y") {
       if (!State().LookupTable.empty()) {
         CallGetRecord("READ_RELATED", State().LookupTable);
+        RelatedRowRead(State().LookupTable);
       } else if (State().FormMode == "SHOW") {
         EditAttributes();
       }
@@ -652,7 +656,10 @@ bool TemplateForm::ChkChanged() {
 }
 
 void TemplateForm::UndoRecord() {
-  for (const auto& [table, column] : MaintainedColumns()) Set("DATA", table, column, Get("SAVE", table, column));
+  const std::vector<BufferKey> kept = UndoKeeps();
+  if (!kept.empty()) ScreenToData();
+  for (const BufferKey& key : MaintainedColumns())
+    if (std::find(kept.begin(), kept.end(), key) == kept.end()) Set("DATA", key.first, key.second, Get("SAVE", key.first, key.second));
   DataToScreen();
   RecordRestored();
   if (gVoFocusField && gVoFocusField == support_.mVoLastFocus.at(static_cast<std::size_t>(N()))) FocusBack();
@@ -1026,8 +1033,6 @@ void TemplateForm::FieldLostFocus(const FieldRules& traits) {
         }
       }
     }
-  } else if (!traits.keep_text_on_skip) {
-    SetControlValue(*traits.control, gVsFieldValueAtFocus);
   }
   if (traits.after_check) traits.after_check(skipped);
   if (skipped || Get("VALID", traits.valid.first, traits.valid.second) == "Y") {

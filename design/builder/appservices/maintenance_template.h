@@ -226,9 +226,6 @@ struct FieldRules {
   // Runs after a refusal has put the old value back, before the focus
   // returns (a form with pages shows the field's page).
   std::function<void()> on_refuse;
-  // A leave that skips the check keeps the typed text (else the text at
-  // the focus is put back).
-  bool keep_text_on_skip = false;
   // The function-button flags at the focus, when they follow the field's
   // value (else func_flags).
   std::function<std::string()> func_flags_now;
@@ -330,9 +327,11 @@ class TemplateForm : public MaintenanceForm {
   virtual std::string KeyText() = 0;
   virtual std::string FuncCaption(int n) const = 0;
   // Columns (table, column) that ChkChanged compares and UndoRecord puts
-  // back; the columns copied to SAVE on entering the attributes; the
-  // columns the save compares with the stored row.
+  // back, but for those that UndoKeeps names, which the undo leaves as the
+  // screen shows them; the columns copied to SAVE on entering the
+  // attributes; the columns the save compares with the stored row.
   virtual std::vector<BufferKey> MaintainedColumns() const = 0;
+  virtual std::vector<BufferKey> UndoKeeps() const { return {}; }
   virtual std::vector<BufferKey> SaveCopyColumns() const = 0;
   virtual std::vector<BufferKey> ChangedByOtherColumns() const = 0;
   virtual void ClearData() = 0;
@@ -424,6 +423,10 @@ class TemplateForm : public MaintenanceForm {
   // A step of every activation (also after a finder returned), once the
   // focus flags are reset and before a returned key is read.
   virtual void Activated() {}
+  // After an activation has read the related row of a value that a finder
+  // returned, from the look-up table named: where the focus goes next
+  // (nowhere: it stays where it is).
+  virtual void RelatedRowRead(const std::string& /*lookup_table*/) {}
   // True when a maximised window stays maximised (else it is set back to
   // its normal size at once).
   virtual bool StaysMaximised() const { return false; }

@@ -349,8 +349,6 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
     f.check = std::move(check);
     if (column) f.valid = {kFields, column};
     f.refocus_on_fail = true;
-    // A leave that skips the check leaves the typed value as it is.
-    f.keep_text_on_skip = true;
     AddField(f);
     const std::string table = lookup;
     if (!key) c.GotFocus += [this, table] { State().LookupTable = table; };
@@ -1043,10 +1041,8 @@ std::string ColumnForm::CheckCode(forms::ComboBox& box, bool by_type, const char
 }
 
 std::string ColumnForm::CheckUpcase() {
-  if (Protected(bas__upcase, !platform::Trim(Data("domain_name")).empty() || Data("data_type") == "N")) {
-    bas__upcase.SetValue(appservices::gVsFieldValueAtFocus == "True" ? forms::vbChecked : forms::vbUnchecked);
+  if (Protected(bas__upcase, !platform::Trim(Data("domain_name")).empty() || Data("data_type") == "N"))
     return Reject(0, "Field is protected from input.");
-  }
   return "";
 }
 

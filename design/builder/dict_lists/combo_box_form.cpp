@@ -347,10 +347,9 @@ std::string ItemForm::FillCodeList() {
   if (State().FormMode != "SHOW") return "Y";
   bas__lov_code.Clear();
   const std::string list = Get("DATA", kValue, "lov_table_name");
-  std::string after;
   for (int page = 0;; ++page) {
     std::vector<std::string> codes;
-    const int rc = locma_mc_ReadCodes(list, after, codes);
+    const int rc = locma_mc_ReadCodes(list, page, codes);
     if (rc == 100) return "Y";
     if (rc != 0) {
       forms::MsgBox("Error while retrieving list of items\r\n" + appservices::WOLK_SrvErrorText(),
@@ -358,7 +357,6 @@ std::string ItemForm::FillCodeList() {
       return "N";
     }
     for (const std::string& c : codes) bas__lov_code.AddItem(c);
-    after = codes.back();
     if (page == 0 && bas__lov_code.ListCount() > 0) bas__lov_code.SetText(bas__lov_code.List(0));
   }
 }

@@ -135,9 +135,10 @@ int lotma_mc_ChkDel(int n, std::string& table, std::string& table_name, std::str
 int locma_mc_GetRecord(const std::string& read_mode, int n, const std::string& related);
 int locma_mc_SaveRecord(const std::string& form_mode, int n);
 int locma_mc_DeleteRecord(int n);
-// One page of up to 50 codes of a combo box, those after `after` (the last
-// code of the page before; empty for the first page): 0 rows read (the
-// codes in `codes`), 100 none, else a failure (rolled back).
-int locma_mc_ReadCodes(const std::string& list, const std::string& after, std::vector<std::string>& codes);
+// Page `page` (from 0) of a combo box's codes in code order, 50 codes a
+// page, each without its trailing blanks: 0 rows read (the codes in
+// `codes`), 100 none (committed after an earlier page), else a failure
+// (rolled back).
+int locma_mc_ReadCodes(const std::string& list, int page, std::vector<std::string>& codes);
 
 }  // namespace dict_lists

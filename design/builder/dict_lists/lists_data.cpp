@@ -17,6 +17,8 @@ using appservices::kIoSuccess;
 constexpr const char* kList = "qvd_libdef_lov_table";
 constexpr const char* kValue = "qvd_libdef_lov_value";
 constexpr const char* kLast = "zzzzzzzzzzzzzzzzzzzz";
+// The codes of one page of the item window's code list.
+constexpr int kCodePage = 50;
 
 appservices::DataModule& Lists() {
   static appservices::DataModule module;
@@ -178,24 +180,30 @@ int locma_mc_DeleteRecord(int n) {
   return MarkedChanged(Items().Commit("DELETE"));
 }
 
-int locma_mc_ReadCodes(const std::string& list, const std::string& after, std::vector<std::string>& codes) {
+int locma_mc_ReadCodes(const std::string& list, int page, std::vector<std::string>& codes) {
   codes.clear();
   design::ResultArray r;
-  // Read by key, so that every page costs the same: the codes after the
-  // last one of the pages before.
+  // Page `page` is the codes after the 50 times `page` codes before it:
+  // counted by rows, so a code that ends in blanks is read once whatever
+  // the database makes of the blanks in a comparison.
+  design::StatementDescriptor& d = Items().Stmt("CODES");
+  design::ODBC_stmtSetSkipRows(d, page * kCodePage);
   const int rc = Items().Exec("CODES",
-                              "SELECT lov_code FROM qvd_libdef_lov_value WHERE lov_table_name = ? AND lov_code > ? "
-                              "ORDER BY lov_code",
-                              {list, after}, r, 50);
+                              "SELECT lov_code FROM qvd_libdef_lov_value WHERE lov_table_name = ? "
+                              "ORDER BY lov_code ASC",
+                              {list}, r, kCodePage);
+  design::ODBC_stmtSetSkipRows(d, 0);
   if (rc == 100) {
-    if (after.empty()) {
+    if (page == 0) {
       design::ODBC_rollback();
       return 100;
     }
     return Items().Commit("CODES") == 0 ? 100 : -1;
   }
   if (rc != 0 && rc != 1) return Items().Fail("CODES");
-  for (int row = 1; row <= r.UpperRow(); ++row) codes.push_back(platform::Trim(r.Str(1, row)));
+  // Only the text shown loses its trailing blanks.
+  const design::TextArray shown = design::ResultColArr(r, "LOV_CODE");
+  codes.assign(shown.begin() + 1, shown.end());
   if (codes.empty()) {
     design::ODBC_rollback();
     return 100;

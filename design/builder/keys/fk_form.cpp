@@ -139,7 +139,6 @@ ForeignKeyForm::ForeignKeyForm() : TemplateForm("tfkma_mB", "Maintain Foreign Ke
   target.check = [this] { return CheckTarget(); };
   target.valid = {kUnityKeys, "target_table"};
   target.refocus_on_fail = true;
-  target.keep_text_on_skip = true;
   AddField(target);
   const std::tuple<forms::Grid*, const char*, const char*> lists[] = {
       {&grd_avail, "Available Source Table Columns.", "List of Available Columns."},

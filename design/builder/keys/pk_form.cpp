@@ -220,8 +220,9 @@ PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot
   com_save.Click += [this] { SaveKey(); };
   com_default.Click += [this] { SaveKey(); };
   com_escape.Click += [this] { Unload(); };
-  // Enter saves from the lists too; F1 opens the window's help topic from
-  // its Help button and the help search elsewhere; Alt+G the guide.
+  // F1 opens the window's help topic from its Help button and the help
+  // search elsewhere; Alt+G the guide. Enter is the platform's: it presses
+  // a focused button, and anywhere else the default button, which saves.
   KeyDown += [this](int& code, int shift) {
     if (code == forms::vbKeyF1) {
       appservices::glo_showHelpTopic(forms::ActiveControl() == &com_helpF1 ? "pkey_hlp" : "pkey_hlpxxx");
@@ -232,9 +233,6 @@ PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot
       Guide();
       return;
     }
-    if (code != forms::vbKeyReturn) return;
-    code = 0;
-    SaveKey();
   };
   QueryUnload += [this](bool& cancel, int) {
     if (!mVbPkChanged) return;

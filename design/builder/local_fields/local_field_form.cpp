@@ -310,7 +310,6 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
       f.check = std::move(check);
       f.valid = {kFields, c.name().substr(5)};
       f.refocus_on_fail = true;
-      f.keep_text_on_skip = true;
       if (page >= 0) f.on_refuse = [this, page] { ShowTab(page); };
     }
     AddField(std::move(f));
@@ -334,7 +333,6 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
     key.check = [this] { return CheckName(); };
     key.valid = {kFields, "column_name"};
     key.refocus_on_fail = true;
-    key.keep_text_on_skip = true;
     AddField(key);
   }
   const std::string attr_flags = "YNYNNNNN";

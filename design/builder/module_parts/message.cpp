@@ -110,7 +110,6 @@ MessageForm::MessageForm() : TemplateForm("msgms_mB", "Maintain Message", msgms_
   };
   number.valid = {kMessages, "mess_nr"};
   number.refocus_on_fail = true;
-  number.keep_text_on_skip = true;
   AddField(number);
 
   FieldRules type;
@@ -127,7 +126,6 @@ MessageForm::MessageForm() : TemplateForm("msgms_mB", "Maintain Message", msgms_
   };
   type.valid = {kMessages, "mess_type"};
   type.refocus_on_fail = true;
-  type.keep_text_on_skip = true;
   AddField(type);
 
   FieldRules text;
@@ -139,7 +137,6 @@ MessageForm::MessageForm() : TemplateForm("msgms_mB", "Maintain Message", msgms_
   };
   text.valid = {kMessages, "message_text"};
   text.refocus_on_fail = true;
-  text.keep_text_on_skip = true;
   AddField(text);
 
   bas__mess_nr.KeyPress += [](int& key) { design::dict_keyDigitsOnly(key); };
@@ -216,6 +213,10 @@ std::vector<BufferKey> MessageForm::MaintainedColumns() const {
   return {{kMessages, "mess_nr"}, {kMessages, "mess_type"}, {kMessages, "message_text"}};
 }
 
+// The undo keeps the number: a new message's SAVE holds none (see
+// MarkNewRecord).
+std::vector<BufferKey> MessageForm::UndoKeeps() const { return {{kMessages, "mess_nr"}}; }
+
 std::vector<BufferKey> MessageForm::SaveCopyColumns() const {
   std::vector<BufferKey> out;
   for (const char* c : kColumns) out.emplace_back(kMessages, c);
@@ -254,8 +255,11 @@ void MessageForm::MarkNewRecord() {
 
 bool MessageForm::SaveChecks(const std::string& mode) {
   if (mode != "INSERT") return true;
+  // A message is stored under its number: one without a number is refused
+  // like a field that never passed its check.
+  const bool numbered = !platform::Trim(Get("DATA", kMessages, "mess_nr")).empty();
   for (const char* c : {"mess_nr", "mess_type", "message_text"})
-    if (Get("VALID", kMessages, c) != "Y") {
+    if (!numbered || Get("VALID", kMessages, c) != "Y") {
       Refuse("Check all fields for valid input");
       FocusBack();
       return false;

@@ -37,6 +37,7 @@ class MessageForm : public appservices::TemplateForm {
   std::string FuncCaption(int) const override { return ""; }
   bool CurrFieldNamesInstance() const override { return true; }
   std::vector<appservices::BufferKey> MaintainedColumns() const override;
+  std::vector<appservices::BufferKey> UndoKeeps() const override;
   std::vector<appservices::BufferKey> SaveCopyColumns() const override;
   std::vector<appservices::BufferKey> ChangedByOtherColumns() const override;
   void ClearData() override;

@@ -226,8 +226,6 @@ SelectionCriteriaForm::SelectionCriteriaForm()
   range.check = [this] { return CheckRange(); };
   range.valid = {kSelect, "range_selection"};
   range.refocus_on_fail = true;
-  // A refused box goes back to its state at the focus.
-  range.on_refuse = [this] { bas__range_selection.SetValue(appservices::gVsFieldValueAtFocus == "True" ? 1 : 0); };
   AddField(range);
 
   for (int i = 0; i < 7; ++i) {

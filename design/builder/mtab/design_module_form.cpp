@@ -117,8 +117,6 @@ void DesignModuleReturnFromFind(const FormFamily& family, const std::string& chi
     if (caller == main_name) {
       DesignModuleForm& form = DesignModuleWindow(family, caller_n);
       form.BackFromFinder();
-      // A chosen table: the table name field is next.
-      if (child == "tabfi_sB" && appservices::gVsFindOk != "N") DesignModuleForm::TryFocus(form.bas__table_name);
     } else if (caller == doc_name) {
       DocWindow& w = *docs.forms.at(static_cast<std::size_t>(caller_n));
       w.SetEnabled(true);
@@ -404,6 +402,8 @@ void DesignModuleForm::SetDefaults() {
     }
     Set("VALID", kGeneral, column, "Y");
   }
+  // A table name refused in an earlier record does not stand against this one.
+  Set("VALID", kGeneral, "table_name", "Y");
   DataToScreen();
 }
 
@@ -483,6 +483,12 @@ std::string DesignModuleForm::DeleteQuestion() const {
          "used.\nUse 'Remove Design Module from Project...' in the 'Project' Menu.\n\nDelete record?";
 }
 
+// A chosen table: once its row is read, the table name field is next, and
+// leaving it checks the table.
+void DesignModuleForm::RelatedRowRead(const std::string& lookup_table) {
+  if (lookup_table == kRelations) TryFocus(bas__table_name);
+}
+
 bool DesignModuleForm::SaveChecks(const std::string& mode) {
   if (mode == "UPDATE") {
     if (Get("VALID", kGeneral, "pc_shortname") != "Y") {
@@ -493,7 +499,9 @@ bool DesignModuleForm::SaveChecks(const std::string& mode) {
     return true;
   }
   std::string outcome;
-  if (Get("VALID", kGeneral, "module_name") != "Y") outcome = "invalid";
+  // A table name its check refused is not saved either.
+  if (Get("VALID", kGeneral, "module_name") != "Y" || Get("VALID", kGeneral, "table_name") == "N")
+    outcome = "invalid";
   if (Get("VALID", kGeneral, "pc_shortname") != "Y") outcome = "short";
   if (Get("DATA", kGeneral, "table_name").empty()) outcome = "table";
   if (outcome.empty()) return true;

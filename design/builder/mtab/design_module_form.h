@@ -133,6 +133,7 @@ class DesignModuleForm : public appservices::TemplateForm {
   void RestoreKey() override;
   bool AcceptExisting() override;
   bool SaveChecks(const std::string& mode) override;
+  void RelatedRowRead(const std::string& lookup_table) override;
   std::vector<CaptionText> CaptionTexts() override {
     return {{&bas__screen_heading, "Window Title", bas__screen_heading.Text()}};
   }

@@ -306,7 +306,6 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
   key.check = [this] { return CheckKey(); };
   key.valid = {kRelations, "table_name"};
   key.refocus_on_fail = true;
-  key.keep_text_on_skip = true;
   AddField(key);
 
   auto plain = [this](forms::Control& c, const char* label, std::array<std::string, 7> help) {
@@ -329,7 +328,6 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
   longname.check = [this] { return CheckTableNameLong(); };
   longname.valid = {kRelations, "table_name_long"};
   longname.refocus_on_fail = true;
-  longname.keep_text_on_skip = true;
   longname.on_refuse = [this] { ShowPage(0); };
   AddField(longname);
   plain(bas__version, "Version", {"Current version of this table definition."});
@@ -344,7 +342,6 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
     date.check = [this, b] { return CheckDate(*b); };
     date.valid = {kRelations, column};
     date.refocus_on_fail = true;
-    date.keep_text_on_skip = true;
     // A refused date brings its page back to the front, also when the
     // tab control took the focus to the delete options.
     date.on_refuse = [this] { ShowPage(0); };
@@ -648,7 +645,6 @@ void TableForm::AddOptionRow(int row) {
   c.check = [this, row] { return CheckCode(row); };
   c.valid = {kRelations, CodeColumn(row)};
   c.refocus_on_fail = true;
-  c.keep_text_on_skip = true;
   c.func_flags_now = flags;
   // After the message the page of the options is in front again.
   c.on_refuse = [this] { ShowPage(1); };
@@ -666,7 +662,6 @@ void TableForm::AddOptionRow(int row) {
   t.check = [this, row] { return CheckChild(row); };
   t.valid = {kRelations, ChildColumn(row)};
   t.refocus_on_fail = true;
-  t.keep_text_on_skip = true;
   t.func_flags_now = flags;
   t.on_refuse = [this] { ShowPage(1); };
   t.after_check = [this, row](bool skipped) { DefaultCode(row, skipped); };

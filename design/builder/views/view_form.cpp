@@ -175,7 +175,6 @@ ViewForm::ViewForm() : TemplateForm("vwtma_mB", "Maintain View", vwtma_ms()) {
   key.check = [this] { return CheckViewName(); };
   key.valid = {kViews, "view_name"};
   key.refocus_on_fail = true;
-  key.keep_text_on_skip = true;
   AddField(key);
 
   // The attribute fields offer "..." (in INSERT); the look-up table is the
@@ -204,7 +203,6 @@ ViewForm::ViewForm() : TemplateForm("vwtma_mB", "Maintain View", vwtma_ms()) {
   base.check = [this] { return CheckBaseTable(); };
   base.valid = {kViews, "table_name"};
   base.refocus_on_fail = true;
-  base.keep_text_on_skip = true;
   AddField(base);
   for (auto [box, label, line, column] :
        {std::tuple{&bas__cre_date, "Creation Date", "Creation date for the view definition.", "cre_date"},
@@ -214,7 +212,6 @@ ViewForm::ViewForm() : TemplateForm("vwtma_mB", "Maintain View", vwtma_ms()) {
     date.check = [this, b] { return CheckDate(*b); };
     date.valid = {kViews, column};
     date.refocus_on_fail = true;
-    date.keep_text_on_skip = true;
     AddField(date);
     box->KeyPress += [](int& key) { design::dict_keyDigitsOnly(key); };
   }

@@ -5,9 +5,19 @@
 // it out, with the mouse and the keyboard only; then the design database
 // and the generated files hold what the headless walk leaves. The windows
 // are on a display of their own under Xvfb where it is installed (xcb),
-// else offscreen. A run leaves screenshots in the build tree.
+// else offscreen. A second walk takes the maintenance windows through what
+// a person types, leaves unchecked or has refused. A run leaves screenshots
+// in the build tree.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QBuffer>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 #include <signal.h>
@@ -19,6 +29,7 @@
 #include <optional>
 #include <chrono>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -32,7 +43,10 @@
 #include "platform/appframe/qt/tests/on_display.h"
 #include "design/builder/project_files/generation_status.h"
 #include "platform/appframe/script.h"
+#include "platform/base/files.h"
 #include "platform/base/text.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/grid.h"
 #include "platform/forms/qt/renderer.h"
 #include "platform/testing/processes.h"
 #include "platform/testing/testing.h"
@@ -266,6 +280,278 @@ TEST(WalkInWindowsTest, TabCaptionsHoldingTheBufferSeparatorAreStoredAsTyped) {
   WalkAtTheWindows(person, tmp / "journal.txt");
   EXPECT_EQ(after_finish, std::vector<std::string>{"Notes *|* more"});
   EXPECT_EQ(Query(db, caption), std::vector<std::string>{"Memo *|* 2"});
+}
+
+// The maintenance windows at ornave --gui's windows on the demo folder, by
+// mouse and keyboard: the item list of a combo box whose last code ends in a
+// blank drops down once; a domain key typed and Next reads on from it; a
+// checked field left by Close keeps the edit and the close asks; Enter on
+// the Primary Key window's focused Up button presses it and saves nothing;
+// a refused click on a local field's Uppercase is put back and not saved;
+// Undo in a new message keeps its number; a multi-table view from Find
+// Table is refused by Enter before anything is saved. Each "# check: NAME"
+// line names what is looked at (and pictured) before the step after it.
+constexpr const char* kFormWalk = R"(wait 8000
+click start_mini comOK
+click sel_project opt_new
+click sel_project com_ok
+fill new_project project_name FORMS
+fill new_project proj_description The maintenance windows
+fill new_project proj_title KIVROD Forms
+click new_project opt_vb432
+click new_project opt_clientserver
+click new_project com_ok
+click enter_builder comOK
+menu dictionary_menu
+menu dict_new_submenu
+menu locma_m_item
+type country
+key TAB
+click lotma_mB com_func_1_alt
+click locma_mB bas__lov_code
+# check: item list
+key ESC
+click locma_mB com_close
+click lotma_mB com_close
+menu dictionary_menu
+menu dict_new_submenu
+menu domma_m_item
+type default_date
+click domma_mB com_next
+# check: after Next
+key TAB
+fill domma_mB bas__char_input 12
+click domma_mB com_close
+answer no Form: Maintain Domain[ 1].
+# check: after Close
+menu edit_menu
+menu edit_com_undo
+click domma_mB com_close
+expand dict_tviews tree_dictman Table#
+select dict_tviews tree_dictman Table#CUSTOMER
+menu dictionary_menu
+menu dict_edit_submenu
+menu dictpkey_m
+dblchoose tpkma_bB grd_avail CU_LAST_NAME
+cell tpkma_bB grd_pkey 2 0
+click tpkma_bB ComUp_alt
+# check: after Up
+key ENTER
+# check: after Enter on Up
+click tpkma_bB com_close
+answer no Form: Primary Key[ 1] [CUSTOMER].
+cell tpkma_bB grd_pkey 1 0
+key ENTER
+# check: after Enter on the list
+click tpkma_bB com_close
+menu newdm_m_item
+choose newmod_wizard base_table CUSTOMER
+click newmod_wizard com_next_prop
+click newmod_wizard com_next_define_form
+fill newmod_wizard module_name MODWIN
+click newmod_wizard com_finish
+select design_tviews tree_design MTAB#MODWIN
+expand design_tviews tree2_project MTAB#MODWIN#Localwksp
+dblclick design_tviews tree2_project MTAB#MODWIN#Localwksp#New
+type lf_flag
+key TAB
+click tlcma_mB com_func_1
+choose domfi_sB grd_stab DEFAULT_DATE
+click domfi_sB com_return_value
+click tlcma_mB bas__upcase
+click tlcma_mB bas__comment_text
+answer ok Field is protected from input
+# check: Uppercase after the refusal
+click tlcma_mB com_save
+# check: the field saved
+click tlcma_mB com_close
+expand design_tviews tree2_project MTAB#MODWIN#Messages
+dblclick design_tviews tree2_project MTAB#MODWIN#Messages#New
+type 7
+key TAB
+key TAB
+type Gone?
+menu edit_menu
+menu edit_com_undo
+# check: after Undo
+type Kept?
+key TAB
+click msgms_mB com_save
+# check: the message saved
+click msgms_mB com_close
+select design_tviews tree_design MTAB#MODWIN
+key CTRL+J
+fill mtbma_mB bas__module_name NEWVIEW
+key TAB
+fill mtbma_mB bas__pc_shortname newview
+key TAB
+click mtbma_mB com_func_1
+choose tabfi_sB grd_stab COMPANY
+click tabfi_sB com_return_value
+# check: the table chosen
+key ENTER
+answer ok Table Name COMPANY is a multi-table View.
+# check: after Enter on the view
+menu edit_menu
+menu edit_com_undo
+click mtbma_mB com_close
+menu exit_item
+answer yes Do you really want to exit PRAVIK, Builder?
+answer yes You have new/changed Design Modules set up for code generation.
+)";
+
+// The whole screen, as a person sees it (popup lists included), to
+// SCREENSHOT_DIR/<name>.png.
+void SaveScreen(const std::string& name) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  screen->grabWindow(0).save(&buffer, "PNG");
+  std::error_code ec;
+  std::filesystem::create_directories(SCREENSHOT_DIR, ec);
+  EXPECT_TRUE(platform::WriteFileAtomically(std::filesystem::path(SCREENSHOT_DIR) / (name + ".png"),
+                                            std::string_view(png.constData(), static_cast<std::size_t>(png.size()))));
+}
+
+TEST(WalkInWindowsTest, TheMaintenanceWindowsKeepWhatIsTypedAndSaveOnlyWhatIsAskedFor) {
+  if (RanOnOwnDisplay(std::chrono::seconds(300))) return;
+  platform::forms::qt::EnsureApplication(true);
+  platform::testing::TempDir tmp;
+  DemoFolder folder(tmp.path());
+  ASSERT_TRUE(folder.ok());
+  const fs::path db = folder.Dir("DBASE") / "KIVROD.MDB";
+  // COUNTRY's codes fill more than a page, and the last ends in a blank.
+  for (int i = 1; i <= 60; ++i) {
+    const std::string code = "ZZ" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+    Query(db, "INSERT INTO qvd_libdef_lov_value VALUES ('COUNTRY', '" + code + "', 'x', '2000-01-01 00:00:00')");
+  }
+  Query(db, "INSERT INTO qvd_libdef_lov_value VALUES ('COUNTRY', 'ZZZ ', 'x', '2000-01-01 00:00:00')");
+  const std::vector<std::string> codes =
+      Query(db, "SELECT COUNT(*) FROM qvd_libdef_lov_value WHERE lov_table_name = 'COUNTRY'");
+  ASSERT_EQ(codes.size(), 1u);
+  const std::vector<std::string> after_default_date =
+      Query(db, "SELECT domain_name FROM qvd_libdef_gl_fields WHERE domain_name > 'DEFAULT_DATE' ORDER BY domain_name");
+  ASSERT_FALSE(after_default_date.empty());
+  auto key_parts = [&db] {
+    return Query(db, "SELECT column_name || '=' || key_part_1 FROM qvd_libdef_fields WHERE table_name = 'CUSTOMER' "
+                     "AND key_part_1 <> '0' ORDER BY key_part_1");
+  };
+  const std::vector<std::string> stored_key = key_parts();
+  // COMPANY a view of more than one table.
+  Query(db, "UPDATE qvd_libdef_relations SET table_type = 'V' WHERE table_name = 'COMPANY'");
+  Query(db, "INSERT INTO qvd_libdef_views (view_name, table_name, comment_text, description, cre_date, mod_date, "
+            "cre_sign, mod_sign, single_table, latest_update) VALUES ('COMPANY', 'COMPANY', 'Companies', 'Two', "
+            "'970602', '970602', 'ABC', 'ABC', 'N', '1997-06-02 10:00:00')");
+  ASSERT_EQ(Query(db, "SELECT single_table FROM qvd_libdef_views WHERE view_name = 'COMPANY'"),
+            std::vector<std::string>{"N"});
+
+  std::istringstream script(kFormWalk);
+  std::vector<appframe::ScriptStep> steps;
+  std::string error;
+  ASSERT_TRUE(appframe::ParseScript(script, steps, error)) << error;
+  // The step after each "# check:" line.
+  std::map<int, std::string> checks;
+  {
+    std::istringstream lines(kFormWalk);
+    std::string line;
+    for (int n = 1; std::getline(lines, line); ++n)
+      if (line.rfind("# check: ", 0) == 0) checks[n + 1] = line.substr(9);
+  }
+  std::map<std::string, std::string> seen;  // check: what was on the screen
+  auto text_of = [](const char* form, const char* control) {
+    auto* f = FormNamed(form);
+    if (!f) return std::string("(no ") + form + ")";
+    auto* c = f->Find(control);
+    if (auto* t = dynamic_cast<platform::forms::TextBox*>(c)) return t->Text();
+    if (auto* b = dynamic_cast<platform::forms::ComboBox*>(c)) return b->Text();
+    if (auto* b = dynamic_cast<platform::forms::CheckBox*>(c)) return std::to_string(b->Value());
+    return std::string("(no ") + control + ")";
+  };
+  UseRealInput(true);
+  Person person;
+  DoScript(person, steps, [&](const appframe::ScriptStep& s) {
+    auto it = checks.find(s.line);
+    if (it == checks.end()) return;
+    const std::string& name = it->second;
+    std::string file = name;
+    std::replace(file.begin(), file.end(), ' ', '-');
+    if (name == "item list") {
+      // The arrow drops the list down, as a person's click does.
+      if (auto* combo = qobject_cast<QComboBox*>(WidgetOf("locma_mB", "bas__lov_code"))) {
+        ClickAt(combo, QPoint(combo->width() - 8, combo->height() / 2));
+        QPointer<QAbstractItemView> view(combo->view());
+        QTest::qWaitFor([&view] {
+          return !view || (view->isVisible() && view->window()->windowHandle() &&
+                           view->window()->windowHandle()->isExposed());
+        }, 5000);
+      }
+    }
+    SaveScreen("forms-" + std::to_string(s.line) + "-" + file);
+    if (name == "item list") {
+      auto* f = FormNamed("locma_mB");
+      auto* list = f ? dynamic_cast<platform::forms::ComboBox*>(f->Find("bas__lov_code")) : nullptr;
+      seen[name] = list ? std::to_string(list->ListCount()) + " " + list->List(list->ListCount() - 1) : "(none)";
+    } else if (name == "after Next") {
+      seen[name] = text_of("domma_mB", "bas__domain_name");
+    } else if (name == "after Close") {
+      seen[name] = text_of("domma_mB", "bas__char_input");
+    } else if (name == "Uppercase after the refusal") {
+      seen[name] = text_of("tlcma_mB", "bas__upcase");
+    } else if (name == "the field saved") {
+      const auto rows = Query(db, "SELECT domain_name || ' ' || upcase FROM qvd_libdef_fields WHERE column_name = "
+                                  "'LF_FLAG'");
+      seen[name] = rows.empty() ? "(none)" : rows.front();
+    } else if (name == "after Undo") {
+      seen[name] = text_of("msgms_mB", "bas__mess_nr") + "|" + text_of("msgms_mB", "bas__message_text");
+    } else if (name == "the message saved") {
+      const auto rows = Query(db, "SELECT mess_nr || ' ' || message_text FROM qvd_screen_messages WHERE module_name "
+                                  "= 'MODWIN' ORDER BY mess_nr");
+      for (const std::string& r : rows) seen[name] += r + ";";
+    } else if (name == "the table chosen") {
+      auto* f = FormNamed("mtbma_mB");
+      const auto* active = f ? f->ActiveControl() : nullptr;
+      seen[name] = text_of("mtbma_mB", "bas__table_name") + " " + (active ? active->name() : "(none)");
+    } else if (name == "after Enter on the view") {
+      seen[name] = Query(db, "SELECT COUNT(*) FROM qvd_screen_general WHERE module_name = 'NEWVIEW'").front();
+    } else {
+      auto* f = FormNamed("tpkma_bB");
+      auto* grid = f ? dynamic_cast<platform::forms::Grid*>(f->Find("grd_pkey")) : nullptr;
+      std::string rows;
+      for (int r = 1; grid && r < grid->Rows(); ++r) rows += grid->TextMatrix(r, 0) + " ";
+      std::string stored;
+      for (const std::string& k : key_parts()) stored += k + " ";
+      seen[name] = rows + "| " + stored;
+    }
+  });
+  {
+    mainwindow::MainMenu frame;
+    person.Begin();
+    EXPECT_EQ(RunInWindows(frame, (tmp / "journal.txt").string()), 0);
+    EXPECT_EQ(person.failure(), "");
+    EXPECT_TRUE(person.done());
+  }
+  UseRealInput(false);
+  EXPECT_EQ(seen["item list"], codes.front() + " ZZZ");
+  EXPECT_EQ(seen["after Next"], after_default_date.front());
+  EXPECT_EQ(seen["after Close"], "12");
+  EXPECT_EQ(seen["after Up"], "CU_LAST_NAME CUSTOMER_ID | CUSTOMER_ID=1 ");
+  // Enter on the focused Up pressed it again (the top row stays) and saved
+  // nothing; Enter on the list saved the key.
+  EXPECT_EQ(seen["after Enter on Up"], "CU_LAST_NAME CUSTOMER_ID | CUSTOMER_ID=1 ");
+  EXPECT_EQ(seen["after Enter on the list"], "CU_LAST_NAME CUSTOMER_ID | CU_LAST_NAME=1 CUSTOMER_ID=2 ");
+  EXPECT_EQ(stored_key, std::vector<std::string>{"CUSTOMER_ID=1"});
+  // The refused click on Uppercase is put back, and the domain's "N" saved.
+  EXPECT_EQ(seen["Uppercase after the refusal"], "0");
+  EXPECT_EQ(seen["the field saved"], "DEFAULT_DATE N");
+  // Undo in a new message keeps its number; the message is saved under it.
+  EXPECT_EQ(seen["after Undo"], "07|");
+  EXPECT_EQ(seen["the message saved"], "07 Kept?;");
+  // The chosen multi-table view: the table name has the focus, and Enter
+  // checks it and saves nothing.
+  EXPECT_EQ(seen["the table chosen"], "COMPANY bas__table_name");
+  EXPECT_EQ(seen["after Enter on the view"], "0");
 }
 
 } // namespace

@@ -24,6 +24,13 @@ using Rows = std::vector<std::string>;
 
 using PartFormsTest = connections::testing::PartsBuilderTest;
 
+// The manager opens a new message of the master-table module CUSTMAS.
+void OpenNewMessage() {
+  appservices::gVsCurrModule = "CUSTMAS";
+  appservices::gVsCurrBuildBlock = "M_TAB";
+  msgms_ms_OpenForm("DM_DETAILS/ /", 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
+}
+
 // The manager opens the criteria of the select-table module CUSTLST.
 void OpenCriteria() {
   appservices::gVsCurrModule = "CUSTLST";
@@ -193,11 +200,7 @@ TEST_F(PartFormsTest, StandardMessagesBecomeTheModulesOwnWhenSaved) {
 TEST_F(PartFormsTest, NewMessageFieldsAreCheckedOnLeaving) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
-  user.Do("open", [] {
-        appservices::gVsCurrModule = "CUSTMAS";
-        appservices::gVsCurrBuildBlock = "M_TAB";
-        msgms_ms_OpenForm("DM_DETAILS/ /", 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
-      })
+  user.Do("open", OpenNewMessage)
       .Check([&] {
         EXPECT_EQ(forms::ActiveControl(), &Msg().bas__mess_nr);
         EXPECT_EQ(appservices::gVsCurrField, "msgms_mf_bas__mess_nr 0");
@@ -249,6 +252,61 @@ TEST_F(PartFormsTest, NewMessageFieldsAreCheckedOnLeaving) {
                   Rows{"Q|Print the list?"});
         EXPECT_EQ(msgms_ms().State(0).FormMode, "SHOW");
       })
+      .Do("close", [&] { Msg().com_close.UserClick(); });
+  Start(user);
+}
+
+// Undo in a new message puts its type and text back and keeps its number,
+// so the save stores the message under that number; a message whose number
+// is blank is refused and nothing is stored under a blank key.
+TEST_F(PartFormsTest, UndoKeepsTheNumberOfANewMessageAndABlankNumberIsRefused) {
+  auto stored = [&](const std::string& number) {
+    return Query("SELECT COUNT(*) FROM qvd_screen_messages WHERE module_name = 'CUSTMAS' AND mess_nr = '" + number +
+                 "'");
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open", OpenNewMessage)
+      .Type("7")
+      .Tab()
+      .Check([&] { ASSERT_EQ(msgms_ms().State(0).FormMode, "INSERT"); })
+      .Do("select type", [&] { SelectAll(Msg().bas__mess_type)(); })
+      .Type("q")
+      .Tab()
+      .Type("Gone?")
+      .Do("undo", [&] { Msg().com_undo.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Msg().bas__mess_nr.Text(), "07");
+        EXPECT_EQ(Msg().bas__mess_type.Text(), "W");
+        EXPECT_EQ(Msg().bas__message_text.Text(), "");
+      })
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Msg().bas__message_text); })
+      .Type("Kept?")
+      .Tab()
+      .Do("save", [&] { Msg().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT mess_type || '|' || message_text FROM qvd_screen_messages WHERE module_name = "
+                        "'CUSTMAS' AND mess_nr = '07'"),
+                  Rows{"W|Kept?"});
+        EXPECT_EQ(stored(" "), Rows{"0"});
+        EXPECT_EQ(msgms_ms().State(0).FormMode, "SHOW");
+      })
+      // A new message whose number field has been emptied.
+      .Do("number", [&] { SelectAll(Msg().bas__mess_nr)(); })
+      .Type("8")
+      .Tab()
+      .Tab()
+      .Type("No number")
+      .Tab()
+      .Do("empty the number", [&] { Msg().bas__mess_nr.SetText(""); })
+      .Do("save", [&] { Msg().com_save.UserClick(); })
+      .Answer(vbOK, "Check all fields for valid input")
+      .Check([&] {
+        EXPECT_EQ(stored(" "), Rows{"0"});
+        EXPECT_EQ(stored(""), Rows{"0"});
+        EXPECT_EQ(msgms_ms().State(0).FormMode, "INSERT");
+      })
+      .Do("undo", [&] { Msg().com_undo.UserClick(); })
       .Do("close", [&] { Msg().com_close.UserClick(); });
   Start(user);
 }

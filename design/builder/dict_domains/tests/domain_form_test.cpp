@@ -19,6 +19,7 @@ namespace {
 
 namespace forms = platform::forms;
 using forms::vbOK;
+using forms::vbNo;
 using forms::vbYes;
 using design::testing::Dbms;
 
@@ -459,9 +460,77 @@ TEST_F(DomainFormTest, OpeningAnotherWindowSkipsTheCheckOfTheFieldLeft) {
           EXPECT_NE(domma_ms_GetBufferValue("VALID", "qvd_libdef_gl_fields", "char_input", 0), "N");
         })
         .Do("close format", [&] { fmtma_ms().mVoForms.at(0)->com_close.UserClick(); })
-        .Check([&] { EXPECT_EQ(forms::ActiveForm(), &Form()); });
+        .Check([&, name = name] {
+          SCOPED_TRACE(name);
+          EXPECT_EQ(forms::ActiveForm(), &Form());
+          // The skipped check left the typed text.
+          EXPECT_EQ(Form().bas__char_input.Text(), "x");
+        });
   }
-  user.Do("undo", [&] { Form().com_undo.UserClick(); }).Do("close", [&] { Form().com_close.UserClick(); });
+  // The main window's Undo skips the check of the text left.
+  user.Menu(frame->M("edit_menu"))
+      .Menu(frame->M("edit_com_undo"))
+      .Check([&] { EXPECT_NE(Form().bas__char_input.Text(), "x"); })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// A checked field left by a way that skips its check keeps what was typed
+// into it: a browse button reads on from the typed key, and a close by the
+// button, the popup menu or the File menu asks before the edit is lost.
+TEST_P(DomainFormDbmsTest, ALeaveThatSkipsTheCheckKeepsTheTypedText) {
+  const std::string close_question = "Form: Maintain Domain[ 1].\n\nClose without saving your changes?";
+  const std::vector<std::pair<const char*, std::function<void(forms::ScriptedUser&)>>> closers = {
+      {"Close button", [&](forms::ScriptedUser& u) { u.Do("close", [&] { Form().com_close.UserClick(); }); }},
+      {"popup menu",
+       [&](forms::ScriptedUser& u) {
+         u.Do("right press", [&] { Form().attr_frame.MouseDown.Invoke(forms::vbRightButton, 0, 0, 0); })
+             .ChoosePopup("Close Window", [&](forms::MenuItem&) {
+           return &frame->M("mtab_popup_com_close");
+         });
+       }},
+      {"File menu", [&](forms::ScriptedUser& u) { u.Menu(frame->M("file_menu")).Menu(frame->M("file_com_close")); }}};
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  std::string after;
+  user.Check([] { appservices::gVsProject = "RENTAL"; })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("domma_m_item"))
+      .Check([&] {
+        const auto later = Query(
+            "SELECT domain_name FROM qvd_libdef_gl_fields WHERE domain_name > 'DEFAULT_DATE' ORDER BY domain_name");
+        ASSERT_FALSE(later.empty());
+        after = later.front();
+      })
+      .Type("default_date")
+      .Do("next", [&] { Form().com_next.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__domain_name.Text(), after);
+        EXPECT_EQ(State().FormMode, "SHOW");
+      })
+      .Do("key", Focus(&DomainForm::bas__domain_name))
+      .Do("default_date", [&] { Form().bas__domain_name.SetText("DEFAULT_DATE"); })
+      .Tab()
+      .Check([&] { ASSERT_EQ(State().FormMode, "UPDATE"); });
+  for (const auto& [name, close] : closers) {
+    user.Do("input", Focus(&DomainForm::bas__char_input))
+        .Do("select", [&] {
+          Form().bas__char_input.SetSelStart(0);
+          Form().bas__char_input.SetSelLength(99);
+        })
+        .Type("12");
+    close(user);
+    user.Answer(vbNo, close_question).Check([&, name = name] {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(Form().bas__char_input.Text(), "12");
+      EXPECT_NE(domma_ms_GetBufferValue("VALID", "qvd_libdef_gl_fields", "char_input", 0), "N");
+      EXPECT_TRUE(State().InUse);
+    });
+  }
+  user.Do("undo", [&] { Form().com_undo.UserClick(); })
+      .Check([&] { EXPECT_NE(Form().bas__char_input.Text(), "12"); })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .Check([&] { EXPECT_FALSE(State().InUse); });
   Start(user);
 }
 

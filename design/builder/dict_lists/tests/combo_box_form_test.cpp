@@ -1,5 +1,7 @@
 // The combo box and item windows in the running builder on KIVROD, opened
 // from the Dictionary menu and the explorer, driven by the scripted user.
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "design/builder/appservices/app_state.h"
@@ -298,6 +300,43 @@ TEST_P(ComboBoxFormDbmsTest, TheItemWindowKeepsAnotherUsersChangeOfAnItem) {
         // Back from the items, the combo box's description has the focus.
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__description);
       })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The code list of a combo box with more than a page of codes, the last
+// of them ending in a blank: dropped down, it shows every code once, in
+// order and without its trailing blanks, and the stored code keeps them.
+TEST_P(ComboBoxFormDbmsTest, TheCodeListShowsEveryCodeOnceAlsoOneEndingInABlank) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  std::vector<std::string> stored;
+  user.Do("explorer", [&] { lotma_ms_OpenForm({"NAVIGATOR/country/", 0, "WOLK_TOP_MENU", frame.get()}); })
+      .Do("more codes", [&] {
+        for (int i = 1; i <= 60; ++i) {
+          char code[8];
+          std::snprintf(code, sizeof code, "ZZ%02d", i);
+          OtherUser(std::string("INSERT INTO qvd_libdef_lov_value VALUES ('COUNTRY', '") + code +
+                    "', 'x', '2000-01-01 00:00:00')");
+        }
+        OtherUser("INSERT INTO qvd_libdef_lov_value VALUES ('COUNTRY', 'ZZZ ', 'x', '2000-01-01 00:00:00')");
+        for (const std::string& code :
+             Query("SELECT lov_code FROM qvd_libdef_lov_value WHERE lov_table_name = 'COUNTRY' ORDER BY lov_code"))
+          stored.push_back(code.substr(0, code.find_last_not_of(' ') + 1));
+        ASSERT_GT(stored.size(), 60u);
+        EXPECT_EQ(stored.back(), "ZZZ");
+      })
+      .Do("items", [&] { Form().com_func_1_alt.UserClick(); })
+      .Do("drop down", [&] { Items().bas__lov_code.UserDropDown(); })
+      .Check([&] {
+        std::vector<std::string> listed;
+        for (int i = 0; i < Items().bas__lov_code.ListCount(); ++i) listed.push_back(Items().bas__lov_code.List(i));
+        EXPECT_EQ(listed, stored);
+        EXPECT_EQ(Items().bas__lov_code.Text(), stored.front());
+        EXPECT_EQ(Query("SELECT lov_descr FROM qvd_libdef_lov_value WHERE lov_code = 'ZZZ '"),
+                  std::vector<std::string>{"x"});
+      })
+      .Do("close items", [&] { Items().com_close.UserClick(); })
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
 }

@@ -101,11 +101,8 @@ TEST_P(ListsData, TheDemoListCountryReadsBackWholeInCodeOrder) {
 
   // The code list in pages of 50.
   std::vector<std::string> listed, page;
-  std::string after;
-  while (locma_mc_ReadCodes("COUNTRY", after, page) == 0) {
+  for (int n = 0; n <= static_cast<int>(stored.size()) && locma_mc_ReadCodes("COUNTRY", n, page) == 0; ++n)
     listed.insert(listed.end(), page.begin(), page.end());
-    after = page.back();
-  }
   EXPECT_EQ(listed, stored);
 }
 

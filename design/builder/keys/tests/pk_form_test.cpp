@@ -4,6 +4,8 @@
 // the nine-column limit and the question before a close that loses changes.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/keys/keys.h"
@@ -54,6 +56,21 @@ class PkFormTest : public module_parts::testing::KivrodBuilderTest {
   // Columns moved into the key, ordered and saved; the nine-column limit;
   // the question before a close that loses changes; an empty key saved.
   void MoveSaveAndClose();
+  // The Dictionary menu's Primary Key for the current table CUSTOMER.
+  forms::ScriptedUser& OpenForCustomer(forms::ScriptedUser& user) {
+    return user
+        .Do("table details",
+            [] {
+              appservices::gVsProject = "ORDERS";
+              appservices::gVsCurrTable = "CUSTOMER";
+              auto& tree = dictionary_manager::dict_tviews().tree_twdetails;
+              tree.Clear();
+              tree.Add("Table#CUSTOMER", "CUSTOMER");
+              tree.SetSelectedItem(&tree.Item("Table#CUSTOMER"));
+            })
+        .Menu(frame->M("dictionary_menu"))
+        .Menu(frame->M("dictpkey_m"));
+  }
   static forms::CommandButton& Up() { return Form().pan_comm_1.Visible() ? Form().ComUp : Form().ComUp_alt; }
 };
 
@@ -70,16 +87,7 @@ class PkFormPostgresTest : public PkFormTest {
 void PkFormTest::MoveSaveAndClose() {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
-  user.Do("table details", [] {
-        appservices::gVsProject = "ORDERS";
-        appservices::gVsCurrTable = "CUSTOMER";
-        auto& tree = dictionary_manager::dict_tviews().tree_twdetails;
-        tree.Clear();
-        tree.Add("Table#CUSTOMER", "CUSTOMER");
-        tree.SetSelectedItem(&tree.Item("Table#CUSTOMER"));
-      })
-      .Menu(frame->M("dictionary_menu"))
-      .Menu(frame->M("dictpkey_m"))
+  OpenForCustomer(user)
       .Check([&] {
         PkChooser& f = Form();
         EXPECT_EQ(f.Caption, "Primary Key[ 1] [CUSTOMER]");
@@ -154,6 +162,58 @@ void PkFormTest::MoveSaveAndClose() {
 }
 
 TEST_F(PkFormTest, ColumnsAreMovedIntoTheKeyOrderedAndSaved) { MoveSaveAndClose(); }
+
+// Enter on a focused button presses that button and saves nothing; Enter on
+// a list saves through the window's default button.
+TEST_F(PkFormTest, EnterOnAFocusedButtonPressesItAndOnlyTheDefaultButtonSaves) {
+  const Rows stored = {"CUSTOMER_ID=1"};
+  const Rows two = {"CUSTOMER_ID", "CU_LAST_NAME"}, swapped = {"CU_LAST_NAME", "CUSTOMER_ID"};
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  OpenForCustomer(user);
+  Pick(user, false, 2).Do("double click", [] { Form().grd_avail.UserDblClick(); });
+  Pick(user, true, 2).Check([&] { ASSERT_EQ(List(Form().grd_pkey), two); });
+  struct Case {
+    const char* button;
+    std::function<forms::CommandButton&()> control;
+    Rows after;  // the key list after the press
+  };
+  const std::vector<Case> cases = {
+      {"Up", []() -> forms::CommandButton& { return Up(); }, swapped},
+      {"Dn", []() -> forms::CommandButton& { return Form().pan_comm_1.Visible() ? Form().ComDown : Form().ComDown_alt; },
+       two},
+      {"Help", []() -> forms::CommandButton& { return Form().com_helpF1; }, two},
+  };
+  for (const Case& c : cases) {
+    user.Do(std::string("focus on ") + c.button, [&c] { c.control().SetFocus(); })
+        .Enter()
+        .Check([&] {
+          SCOPED_TRACE(c.button);
+          EXPECT_EQ(KeyParts(), stored);
+          EXPECT_TRUE(Form().Changed());
+          EXPECT_TRUE(Form().com_save.Enabled());
+          EXPECT_EQ(List(Form().grd_pkey), c.after);
+        });
+    // Dn after Up puts the rows back in their first order.
+    if (std::string(c.button) == "Up") Pick(user, true, 1);
+  }
+  user.Do("focus on Close", [] { Form().com_close.SetFocus(); })
+      .Enter()
+      .AnswerStartingWith(vbNo, "Form: Primary Key[ 1] [CUSTOMER].")
+      .Check([&] {
+        EXPECT_TRUE(Form().Loaded());
+        EXPECT_EQ(KeyParts(), stored);
+      });
+  Pick(user, true, 1)
+      .Enter()
+      .Check([&] {
+        EXPECT_EQ(KeyParts(), (Rows{"CUSTOMER_ID=1", "CU_LAST_NAME=2"}));
+        EXPECT_FALSE(Form().Changed());
+      })
+      .Escape()
+      .Check([&] { EXPECT_FALSE(Form().Loaded()); });
+  Start(user);
+}
 TEST_F(PkFormPostgresTest, ColumnsAreMovedIntoTheKeyOrderedAndSaved) { MoveSaveAndClose(); }
 
 }  // namespace

@@ -382,6 +382,43 @@ TEST_F(LocalFieldFormTest, FormatChecksRefuseWrongEntries) {
   Start(user);
 }
 
+// A domain chosen through "..." protects its format: a click on Uppercase
+// is refused, the box is put back, and the save stores the domain's value.
+TEST_F(LocalFieldFormTest, ARefusedClickOnACheckBoxIsPutBackAndNotSaved) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Type("wk_flag")
+      .Tab()
+      .Check([&] { ASSERT_EQ(State().FormMode, "INSERT"); })
+      .Do("...", [&] { Form().Func(1).UserClick(); })
+      .Check([&] { EXPECT_EQ(find::Finder("domfi")->window->grd_stab.TextMatrix(1, 1), "DEFAULT_DATE"); })
+      .Do("choose DEFAULT_DATE", [&] { find::Finder("domfi")->window->grd_stab.SetRow(1); })
+      .Do("OK", [&] { find::Finder("domfi")->window->com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__domain_name.Text(), "DEFAULT_DATE");
+        EXPECT_EQ(Form().bas__upcase.Value(), 0);
+        EXPECT_TRUE(Form().bas__upcase.Enabled());
+      })
+      .Do("click Uppercase", [&] { Form().bas__upcase.UserClick(); })
+      .Check([&] { EXPECT_EQ(Form().bas__upcase.Value(), 1); })
+      .Do("comment", Focus(&LocalFieldForm::bas__comment_text))
+      .Answer(vbOK, "Field is protected from input")
+      .Check([&] {
+        EXPECT_EQ(Form().bas__upcase.Value(), 0);
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__upcase);
+        EXPECT_EQ(tlcma_ms_GetBufferValue("VALID", "qvd_libdef_fields", "upcase", 0), "N");
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Field("domain_name", "WK_FLAG"), Strings{"DEFAULT_DATE"});
+        EXPECT_EQ(Field("upcase", "WK_FLAG"), Strings{"N"});
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // The save's own rules across fields, each with its page and field.
 TEST_F(LocalFieldFormTest, TheSaveChecksTheFieldsAgainstEachOther) {
   forms::ScriptedUser user{forms::kManualClock};

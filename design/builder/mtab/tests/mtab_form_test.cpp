@@ -575,5 +575,97 @@ TEST_F(MtabFormTest, ANewModulesFieldsAreCheckedOnLeavingAndBeforeTheSave) {
   Start(user);
 }
 
+// A multi-table view chosen in the Find Table window: its row is read and
+// then the table name takes the focus, so Enter checks the table before
+// the save it asks for, and neither Enter nor Save stores the refused table.
+TEST_F(MtabFormTest, AMultiTableViewFromTheFinderIsRefusedBeforeAnySave) {
+  const std::string refusal =
+      "Table Name CUSTOMER is a multi-table View.\nOnly single-table Views can be used as base table.";
+  auto saved = [&] { return Query("SELECT module_name FROM qvd_screen_general WHERE module_name = 'NEWVIEW'"); };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Properties(user, "CUSTMAS")
+      .Do("CUSTOMER as a view of two tables", [&] {
+        ASSERT_TRUE(AnotherUser().Exec("UPDATE qvd_libdef_relations SET table_type = 'V' WHERE table_name = 'CUSTOMER'"));
+        ASSERT_TRUE(AnotherUser().Exec(
+            "INSERT INTO qvd_libdef_views (view_name, table_name, comment_text, description, cre_date, mod_date, "
+            "cre_sign, mod_sign, single_table, latest_update) VALUES ('CUSTOMER', 'CUSTOMER', 'Customers', 'Two', "
+            "'970602', '970602', 'ABC', 'ABC', 'N', '1997-06-02 10:00:00')"));
+      })
+      .Do("key", [&] { Form().bas__module_name.SetFocus(); })
+      .Do("select", [&] { Replace(Form().bas__module_name)(); })
+      .Type("NEWVIEW")
+      .Tab()
+      .Check([&] { ASSERT_EQ(State().FormMode, "INSERT"); })
+      .Do("short name", [&] { Form().bas__pc_shortname.SetFocus(); })
+      .Type("newview")
+      .Tab()
+      .Check([&] { EXPECT_EQ(mtbma_ms_GetBufferValue("VALID", kGeneral, "pc_shortname", 0), "Y"); })
+      .Do("find table", [&] { Form().Func(1).UserClick(); })
+      .Check([&] { EXPECT_EQ(find::Finder("tabfi")->window->grd_stab.TextMatrix(2, 1), "CUSTOMER"); })
+      .Do("choose row 2", [&] { find::Finder("tabfi")->window->grd_stab.SetRow(2); })
+      .Do("OK", [&] { find::Finder("tabfi")->window->com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__table_name.Text(), "CUSTOMER");
+        EXPECT_EQ(Form().SR01_comment_text.Text(), "Customers");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name);
+        EXPECT_EQ(appservices::gVsFieldCheck, "Y");
+      })
+      .Enter()
+      .Answer(vbOK, refusal)
+      .Check([&] {
+        EXPECT_TRUE(saved().empty());
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name);
+        EXPECT_EQ(mtbma_ms_GetBufferValue("VALID", kGeneral, "table_name", 0), "N");
+      })
+      // The Save button checks the field first, and the save refuses what the
+      // check refused.
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, refusal)
+      .Check([&] { EXPECT_TRUE(saved().empty()); })
+      .Menu(frame->M("file_menu"))
+      .Menu(frame->M("file_com_save"))
+      .Answer(vbOK, refusal)
+      .Check([&] {
+        EXPECT_TRUE(saved().empty());
+        EXPECT_EQ(State().FormMode, "INSERT");
+      })
+      .Menu(frame->M("edit_menu"))
+      .Menu(frame->M("edit_com_undo"))
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The "..." button empties the table name as it is pressed; the table name
+// left so skips its check and stays empty, so a Find Table window left with
+// Cancel leaves no table name, on the screen and in DATA.
+TEST_F(MtabFormTest, TheFinderButtonEmptiesTheTableNameAndCancelLeavesItEmpty) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Properties(user, "CUSTMAS")
+      .Do("key", [&] { Form().bas__module_name.SetFocus(); })
+      .Do("select", [&] { Replace(Form().bas__module_name)(); })
+      .Type("NEWONE")
+      .Tab()
+      .Check([&] { ASSERT_EQ(State().FormMode, "INSERT"); })
+      .Do("table name", [&] { Form().bas__table_name.SetFocus(); })
+      .Type("CUSTOMER")
+      .Tab()
+      .Do("table name again", [&] { Form().bas__table_name.SetFocus(); })
+      .Check([&] { EXPECT_EQ(Form().bas__table_name.Text(), "CUSTOMER"); })
+      .Do("find table", [&] { Form().Func(1).UserClick(); })
+      .Check([&] { EXPECT_EQ(Form().bas__table_name.Text(), ""); })
+      .Do("Cancel", [&] { find::Finder("tabfi")->window->com_skip_value.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__table_name.Text(), "");
+        EXPECT_EQ(mtbma_ms_GetBufferValue("DATA", kGeneral, "table_name", 0), "");
+      })
+      .Menu(frame->M("edit_menu"))
+      .Menu(frame->M("edit_com_undo"))
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace mtab::testing
