@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,6 +112,25 @@ TEST(Threads, AWaitLetsTheLockGoHoweverOftenItWasTaken) {
   }
 }
 
+// Taking the lock again after a wait tells whether it was taken: a lock
+// that does not exist cannot be.
+TEST(Threads, TakingTheLockAgainTellsWhetherItWasTaken) {
+  router_test::StartKernel();
+  knl_thr_qbx_lock();
+  knl_thr_qbx_lock();
+  const int depth = knl_thr_unlock_all(&glo_qbx_lock);
+  EXPECT_EQ(depth, 2);
+  EXPECT_FALSE(knl_thr_lock_held(&glo_qbx_lock));
+  EXPECT_EQ(knl_thr_relock(&glo_qbx_lock, depth), 0);
+  EXPECT_EQ(knl_thr_qbx_unlock(), 0);
+  EXPECT_EQ(knl_thr_qbx_unlock(), 0);
+  EXPECT_FALSE(knl_thr_lock_held(&glo_qbx_lock));
+  EXPECT_EQ(knl_thr_relock(&glo_qbx_lock, 0), 0);  // nothing to take
+  EXPECT_EQ(knl_thr_lock(nullptr), -1);
+  EXPECT_EQ(knl_thr_relock(nullptr, 1), -1);
+}
+
+// A thread created by the layer can be waited for.
 TEST(Threads, CreatedThreadRunsWithItsParameter) {
   router_test::StartKernel();
   static std::atomic<int> seen{0};
@@ -131,6 +151,7 @@ TEST(Threads, CreatedThreadRunsWithItsParameter) {
   knl_thr_current_id(&me);
   EXPECT_FALSE(knl_thr_equal(t, &me));
   EXPECT_TRUE(knl_thr_equal(&me, &me));
+  EXPECT_EQ(knl_thr_join(t), 0);
   std::free(t);
 }
 
@@ -161,6 +182,7 @@ TEST(ThreadDebug, TheLayerTracesWhatItDoesWithThreadDebugging) {
     knl_thr_qbx_unlock();
     knl_thr_thread_t* t = knl_thr_create_thread(Nothing, nullptr);
     EXPECT_NE(t, nullptr);
+    if (t) knl_thr_join(t);
     std::free(t);
     knl_thr_unregister();
     return;
@@ -196,6 +218,16 @@ TEST(ThreadDebug, TheLayerTracesWhatItDoesWithThreadDebugging) {
                              "   TIMEOUT event ", "knl_thr_unlock ", "knl_thr_bro_event by thread ",
                              "knl_thr_create_thread\n", "New thread ", "knl_thr_unregister by thread "})
       EXPECT_EQ(text.find(line) != std::string::npos, on) << (on ? "missing: " : "without the switch: ") << line;
+    // The waits tell the system clock's seconds.
+    const long now = static_cast<long>(std::time(nullptr));
+    for (const char* before : {" / time ", "   TIMEOUT event "}) {
+      const size_t at = text.find(before);
+      if (!on || at == std::string::npos) continue;
+      const size_t time_at = text.find("time ", at + std::strlen(before) - 5);
+      ASSERT_NE(time_at, std::string::npos) << text;
+      const long seconds = std::strtol(text.c_str() + time_at + 5, nullptr, 10);
+      EXPECT_LE(std::labs(seconds - now), 600) << "traced " << seconds << ", the system clock says " << now;
+    }
   }
 }
 
