@@ -188,28 +188,13 @@ TEST(ThreadDebug, TheLayerTracesWhatItDoesWithThreadDebugging) {
     return;
   }
   for (bool on : {true, false}) {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      setenv("THR_DBG_CHILD", "1", 1);
-      setenv("TST_DBG", "1", 1);
-      if (on) setenv("QBX_THR_DBG", "1", 1);
-      else unsetenv("QBX_THR_DBG");
-      execl("/proc/self/exe", "thr_test", "--gtest_filter=ThreadDebug.*", "--gtest_brief=1", nullptr);
-      _exit(127);
-    }
-    close(out[1]);
     std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-    close(out[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    std::vector<std::pair<std::string, std::string>> set = {{"THR_DBG_CHILD", "1"}, {"TST_DBG", "1"}};
+    if (on) set.push_back({"QBX_THR_DBG", "1"});
+    const int status = router_test::RunThisProgram("ThreadDebug.*", set, on ? std::vector<std::string>{}
+                                                                               : std::vector<std::string>{"QBX_THR_DBG"},
+                                                   &text);
+    EXPECT_EQ(status, 0) << text;
     for (const char* line : {"knl_thr_first_call by thread ", "glo_qbx_lock ", "knl_thr_create_lock\n",
                              "knl_thr_lock ", "GOT the lock ", "\nknl_thr_io_wait tmo 1\n",
                              " before call to knl_thr_create_event(), ix=0\n", "knl_thr_create_event\n",
