@@ -309,6 +309,22 @@ std::string Echo(uint32_t ch, const std::string& text) {
   return std::string(buf, sb.msglen);
 }
 
+// The process's counters as they stand (they are counted under the lock).
+rsc_prc_cntr_t Counters() {
+  knl_thr_qbx_lock();
+  const rsc_prc_cntr_t now = *own_process_counters_ptr;
+  knl_thr_qbx_unlock();
+  return now;
+}
+
+// The link's send routine, changed under the lock the polling thread
+// reads it with.
+void SetSend(long (*send)(int, const void*, size_t, int)) {
+  knl_thr_qbx_lock();
+  knl_ws.send_hs = send;
+  knl_thr_qbx_unlock();
+}
+
 // Calls of several threads made at once are each counted with what they
 // themselves sent and delivered: the bytes of the sends add up to what the
 // threads sent, and each receive counts for the kind of its own channel.
@@ -317,12 +333,11 @@ TEST(ThreadsOfOneProgram, TheCountersOfCallsMadeAtOnceAddUp) {
   // What a send adds to its message: one of no bytes tells.
   const uint32_t first = OpenClient();
   ASSERT_NE(first, 0u);
-  rsc_prc_cntr_t* c = own_process_counters_ptr;
-  uint32_t bytes = c->qbx_send_to_server_bytes;
+  const rsc_prc_cntr_t start = Counters();
   ASSERT_EQ(qbx_send_to_server(first, 0, nullptr, 0, nullptr), QBX_STS_OK);
-  const uint32_t overhead = c->qbx_send_to_server_bytes - bytes;
+  const uint32_t overhead = Counters().qbx_send_to_server_bytes - start.qbx_send_to_server_bytes;
   ASSERT_GT(overhead, 0u);
-  const rsc_prc_cntr_t before = *c;
+  const rsc_prc_cntr_t before = Counters();
 
   constexpr int kSenders = 3, kReceivers = 3, kRounds = 300;
   std::vector<std::string> failures(kSenders + kReceivers);
@@ -362,6 +377,8 @@ TEST(ThreadsOfOneProgram, TheCountersOfCallsMadeAtOnceAddUp) {
   }
   for (auto& th : threads) th.join();
   for (size_t t = 0; t < failures.size(); ++t) ASSERT_EQ(failures[t], "") << "thread " << t;
+  const rsc_prc_cntr_t after = Counters();
+  const rsc_prc_cntr_t* c = &after;
   EXPECT_EQ(c->qbx_send_to_server_succ - before.qbx_send_to_server_succ, static_cast<uint32_t>(kSenders * kRounds));
   EXPECT_EQ(c->qbx_send_to_server_bytes - before.qbx_send_to_server_bytes, static_cast<uint32_t>(sent_bytes));
   // Each thread received its opened message and its echoes.
@@ -390,7 +407,7 @@ TEST(ThreadsOfOneProgram, ASendOnlyQueuesAndThePollLoopWritesIt) {
   const pid_t engine = StartEngine();
   ASSERT_NE(OpenClient(), 0u);  // the polling thread runs
   g_real_send = knl_ws.send_hs;
-  knl_ws.send_hs = CountingSend;
+  SetSend(CountingSend);
   constexpr int kRounds = 100;
   std::string failure;
   const auto start = std::chrono::steady_clock::now();
@@ -415,7 +432,7 @@ TEST(ThreadsOfOneProgram, ASendOnlyQueuesAndThePollLoopWritesIt) {
     if (sts != QBX_STS_OK) failure = "close " + std::to_string(sts);
   }
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  knl_ws.send_hs = g_real_send;
+  SetSend(g_real_send);
   EXPECT_EQ(failure, "");
   EXPECT_EQ(g_writes_in_call.load(), 0) << "the calls wrote to the link themselves";
   std::printf("an open, its opened message and a close: %.2f ms\n", ms / kRounds);
