@@ -131,11 +131,11 @@ struct ApiChannels {
   bool listening = false;
   // The polling thread: it runs until the engine is lost (then it is
   // forgotten, and the next request that reaches an engine starts another)
-  // or the interface ends; it is in the wake-up routine, without the lock.
-  std::thread poller;
+  // or the interface ends. `polling_thread_id` stays until the thread is
+  // joined; `poller_thrid` names it while it runs.
+  knl_thr_thread_t* polling_thread_id = nullptr;
   bool poller_running = false;
-  std::thread::id poller_id;
-  bool poller_in_wakeup = false;
+  unsigned long poller_thrid = 0;
   std::atomic<bool> stop_polling{false};
   // A message of the engine was queued, or its link lost: a poll ends.
   bool msg_from_acp_rcvd = false;
@@ -404,21 +404,27 @@ void FreeChannel(uint32_t ch) {
 }
 
 // Moves the process's counters into the shared slot the engine named in an
-// opened message, once; a slot that cannot be mapped or is not this
-// process's leaves the private block in use.
-void MapProcessCounters(const uint8_t* msg, size_t len) {
+// opened message, once. The engine made the slot for this process: a page
+// that cannot be mapped, or a slot of another process, is an inconsistency
+// that stops the process. Only the engine's own messages are taken so (the
+// link to it, `from_engine`); a descriptor that does not name a slot (page
+// 0, or past the page's ten) leaves the private block in use.
+void MapProcessCounters(const uint8_t* msg, size_t len, bool from_engine) {
   if (g_chan.counters_slot || len < 76) return;
   uint32_t page, offset;
   memcpy(&page, msg + 68, 4);
   memcpy(&offset, msg + 72, 4);
   if (page == 0 || offset >= 10) return;
-  auto* base = static_cast<uint8_t*>(knl_map_shmem_area(env_get_prc_ctr_section_name(page), 15320));
-  if (!base) return;
-  auto* slot = reinterpret_cast<rsc_prc_cntr_t*>(base + 1532u * offset);
-  if (!own_process_counters_ptr || slot->process_id != own_process_counters_ptr->process_id) {
-    ERR_TRACE(env_sbs_api, "counter slot %u of page %u is not this process's", offset, page);
+  if (!from_engine) {
+    ERR_TRACE(env_sbs_api, "counter slot %u of page %u named by another process than the engine", offset, page);
     return;
   }
+  auto* base = static_cast<uint8_t*>(knl_map_shmem_area(env_get_prc_ctr_section_name(page), 15320));
+  knl_assert(base != nullptr, "own_process_counters_ptr != ((void *)0)", __FILE__, __LINE__);
+  auto* slot = reinterpret_cast<rsc_prc_cntr_t*>(base + 1532u * offset);
+  const uint32_t our_pid = static_cast<uint32_t>(knl_get_my_pid());
+  knl_assert(slot->process_id == our_pid, "own_process_counters_ptr->process_id == g_api_our_pid", __FILE__,
+             __LINE__);
   // The engine's framing of the block stays; the counts so far move in.
   rsc_prc_cntr_t copy = *own_process_counters_ptr;
   memcpy(copy.intro, slot->intro, sizeof copy.intro);
@@ -443,7 +449,6 @@ void MapProcessCounters(const uint8_t* msg, size_t len) {
 qbx_status_t OnEngineMsg(int32_t, int32_t, void* msgptr, int32_t msglen) {
   ApiEngineMsg m;
   if (msglen < 0 || !api_decode_engine_msg(msgptr, static_cast<size_t>(msglen), &m)) return QBX_STS_OK;
-  g_chan.msg_from_acp_rcvd = true;
   const uint32_t ch = m.channel & 0xFFFFu;
   const auto seq = static_cast<uint16_t>(m.channel >> 16);
   const MtCounters* mc = CountersOf(m.msgtype);
@@ -462,12 +467,15 @@ qbx_status_t OnEngineMsg(int32_t, int32_t, void* msgptr, int32_t msglen) {
       // again rather than wait for ever for one.
       ERR_TRACE(env_sbs_api, "api__wait_for_fct_credit: fatal error %d", static_cast<int>(QBX_STS_TRUNCATED));
       fct_acp2app_credit_unreadable(m.fac_id);
+      g_chan.msg_from_acp_rcvd = true;
       if (mc) Add(mc->disc);
       if (g_chan.comserver) evt_gen(env_sbs_api, API_EVT_ACP2CSV_MSG, nullptr, 0);
       return QBX_STS_OK;
     }
     if (fct_app_req_pending(m.fac_id, dir)) {
       fct_acp2app_rcv_credit(m.fac_id, dir);
+      // Taken as a queued message is: the poll ends and the senders go on.
+      g_chan.msg_from_acp_rcvd = true;
       Add(&rsc_prc_cntr_t::qbx_mt_credit_dlvr);
       // The command server makes the calls it holds for credit again.
       if (g_chan.comserver) evt_gen(env_sbs_api, API_EVT_ACP2CSV_MSG, nullptr, 0);
@@ -497,7 +505,12 @@ qbx_status_t OnEngineMsg(int32_t, int32_t, void* msgptr, int32_t msglen) {
     if (m.msgtype == kMtRejected && (blk.open_flags & kFlagClient) && SameTid(m.tid, blk.tid))
       blk.undelivered_3rd_party_reject = true;
     if (m.msgtype == kMtClosed) g_chan.blocks[ch].close_in_progress = true;
-    if (m.msgtype == kMtOpened) MapProcessCounters(static_cast<const uint8_t*>(msgptr), static_cast<size_t>(msglen));
+    if (m.msgtype == kMtOpened) {
+      uint32_t sender = 0;
+      const bool from_engine = ipc_sender_handle(msgptr, &sender) && g_chan.acp_ipchdl != 0 &&
+                               sender == g_chan.acp_ipchdl;
+      MapProcessCounters(static_cast<const uint8_t*>(msgptr), static_cast<size_t>(msglen), from_engine);
+    }
   }
   RcvqEntry entry;
   entry.channel = ch;
@@ -507,6 +520,8 @@ qbx_status_t OnEngineMsg(int32_t, int32_t, void* msgptr, int32_t msglen) {
   const uint32_t number = ch;
   memcpy(entry.msg.data(), &number, 4);
   g_chan.rcvq.push_back(std::move(entry));
+  // Queued: a poll ends (a message dropped above does not end one).
+  g_chan.msg_from_acp_rcvd = true;
   // The command server learns that something came (it polls its parked calls then).
   if (g_chan.comserver) evt_gen(env_sbs_api, API_EVT_ACP2CSV_MSG, nullptr, 0);
   return QBX_STS_OK;
@@ -693,23 +708,22 @@ qbx_status_t PollForMsgs(int ms) {
 // 100 ms while the engine lives. Once the engine is lost it wakes the
 // waiting calls a last time and ends, forgotten, so that the next request
 // that reaches an engine starts a new one.
-void PollingThread() {
+void* PollingThread(void*) {
   knl_thr_qbx_lock();
   while (!g_chan.stop_polling && !api_ending() && !QBX_STATUS_FAILED(g_chan.acpsts)) {
     PollForMsgs(100);
     knl_thr_bro_event();
     if (void (*wakeup)(void) = g_chan.wakeup) {
-      g_chan.poller_in_wakeup = true;
       const int depth = knl_thr_unlock_all(&glo_qbx_lock);
       wakeup();
       knl_thr_yield();
-      knl_thr_relock(&glo_qbx_lock, depth);
-      g_chan.poller_in_wakeup = false;
+      if (knl_thr_relock(&glo_qbx_lock, depth) != 0) knl_die("Thread lock failed", __FILE__, __LINE__);
     }
   }
   knl_thr_bro_event();
   g_chan.poller_running = false;
   knl_thr_qbx_unlock();
+  return nullptr;
 }
 
 // Forgets the engine, so that the next look reads the shared parameters,
@@ -730,13 +744,14 @@ void StartPollingThread() {
   if (g_chan.poller_running || g_chan.stop_polling) return;
   // A thread that ended with its engine has let the lock go for the last
   // time: it is done with.
-  if (g_chan.poller.joinable()) g_chan.poller.join();
-  try {
-    g_chan.poller = std::thread(PollingThread);
-  } catch (const std::system_error&) {
-    knl_assert(false, "polling_thread_id != ((void *)0)", __FILE__, __LINE__);
+  if (knl_thr_thread_t* ended = g_chan.polling_thread_id) {
+    g_chan.polling_thread_id = nullptr;
+    knl_thr_join(ended);
+    std::free(ended);
   }
-  g_chan.poller_id = g_chan.poller.get_id();
+  g_chan.polling_thread_id = knl_thr_create_thread(PollingThread, nullptr);
+  knl_assert(g_chan.polling_thread_id != nullptr, "polling_thread_id != ((void *)0)", __FILE__, __LINE__);
+  g_chan.poller_thrid = knl_thr_thrid(g_chan.polling_thread_id);
   g_chan.poller_running = true;
   // At exit the thread ends before what it uses is destroyed: the statics
   // made before the first thread started are destroyed after this runs.
@@ -814,12 +829,9 @@ qbx_status_t SendToAcpOnce(uint32_t event, const void* body, size_t len, bool ho
     const qbx_status_t now = api__refresh_acp_status();
     if (QBX_STATUS_FAILED(now)) return now;
   }
-  if (!api_in_command_process()) {
-    // The request is queued on the link: its writing starts now, not at
-    // the polling thread's next poll.
-    knl_ipc_start_nb_socket_write();
-    StartPollingThread();
-  }
+  // The request is queued on the link; the poll loop writes it (the
+  // polling thread's wait ends for it).
+  if (!api_in_command_process()) StartPollingThread();
   g_chan.last_sent = static_cast<uint32_t>(len);
   g_chan.talked_gen = g_chan.engine_gen;
   return QBX_STS_OK;
@@ -971,16 +983,19 @@ uint32_t api_receive_calls_waiting(void) {
 
 void api_stop_polling(void) {
   g_chan.stop_polling = true;
-  if (!g_chan.poller.joinable()) return;
-  if (g_chan.poller.get_id() != std::this_thread::get_id()) {
+  knl_thr_thread_t* poller = g_chan.polling_thread_id;
+  if (!poller) return;
+  g_chan.polling_thread_id = nullptr;
+  if (knl_thr_thrid(poller) != knl_thr_my_thrid()) {
     // The thread ends at its next look at the flag, which it makes with
     // the lock: a caller inside a call lets it go meanwhile.
     const int depth = knl_thr_unlock_all(&glo_qbx_lock);
-    g_chan.poller.join();
-    knl_thr_relock(&glo_qbx_lock, depth);
+    knl_thr_join(poller);
+    if (knl_thr_relock(&glo_qbx_lock, depth) != 0) knl_die("Thread lock failed", __FILE__, __LINE__);
   } else {
-    g_chan.poller.detach();  // the process ends from its wake-up routine
+    knl_thr_detach(poller);  // the process ends from its wake-up routine
   }
+  std::free(poller);
 }
 
 qbx_status_t api__cb_ipc_lost(int32_t, int32_t, void* msgptr, int32_t msglen) {
@@ -1215,19 +1230,24 @@ namespace {
 
 // Waits up to `ms` for the engine with the lock let go, so that the other
 // threads of the application may call meanwhile. While the polling thread
-// polls, the caller starts the writing of what it queued and waits until
-// the thread has polled (knl_thr_io_wait); else (no polling thread, or it
-// is in the wake-up routine, from where this call may come) it polls
-// itself and wakes the other waiting calls afterwards. False when the
-// interface ended meanwhile.
+// runs, the caller starts the writing of what it queued and waits until
+// the thread has polled (knl_thr_io_wait); else (no polling thread, or the
+// caller is that thread, waiting from inside the wake-up routine) it polls
+// itself and wakes the other waiting calls afterwards. What the caller's
+// call has sent and delivered so far stays its own, whatever the calls of
+// other threads did meanwhile. False when the interface ended meanwhile.
 bool WaitForEngine(int ms) {
-  if (g_chan.poller_running && !g_chan.poller_in_wakeup && g_chan.poller_id != std::this_thread::get_id()) {
+  const uint32_t sent = g_chan.last_sent;
+  const int kind = g_chan.last_kind;
+  if (g_chan.poller_running && g_chan.poller_thrid != knl_thr_my_thrid()) {
     knl_ipc_start_nb_socket_write();
     knl_thr_io_wait(ms);
   } else {
     PollForMsgs(ms);
     knl_thr_bro_event();
   }
+  g_chan.last_sent = sent;
+  g_chan.last_kind = kind;
   return g_chan.listening && !api_ending();
 }
 
@@ -1708,15 +1728,13 @@ QBX_EXPORT qbx_status_t qbx_set_user_handle(uint32_t channel, void* usrhdl) {
   return Counted(qbx_set_user_handle_impl(channel, usrhdl), C(qbx_set_user_handle_fail), KIND2(qbx_set_user_handle));
 }
 
+// Each call holds the lock from its start to its end; a wait inside it
+// lets the lock go however often it was taken, and gives it back as often.
 QBX_EXPORT qbx_status_t qbx_receive_message(uint32_t* pchannel, uint32_t flags, const uint32_t* prcvchan, void* pmsg,
                                             uint32_t maxlen, uint32_t timoutms, api_msgsb_t* pmsgsb) {
-  // The call lets go of the lock while it waits, so it is not held around it.
-  {
-    ApiCallLock guard;
-    Add(C(qbx_receive_message_started));
-  }
-  const qbx_status_t sts = qbx_receive_message_impl(pchannel, flags, prcvchan, pmsg, maxlen, timoutms, pmsgsb);
   ApiCallLock guard;
+  Add(C(qbx_receive_message_started));
+  const qbx_status_t sts = qbx_receive_message_impl(pchannel, flags, prcvchan, pmsg, maxlen, timoutms, pmsgsb);
   if (sts == QBX_STS_TIMOUT) {
     Add(C(qbx_receive_message_timout));
     return sts;
@@ -1725,12 +1743,10 @@ QBX_EXPORT qbx_status_t qbx_receive_message(uint32_t* pchannel, uint32_t flags, 
   return Counted(sts, C(qbx_receive_message_fail), KIND3(qbx_receive_message));
 }
 
-// Send and reply may wait for a block of transaction ids with the lock let
-// go, so it is not held around them.
 QBX_EXPORT qbx_status_t qbx_send_to_server(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
                                            const char* msgfmt) {
-  const qbx_status_t sts = qbx_send_to_server_impl(channel, flags, pmsg, msglen, msgfmt);
   ApiCallLock guard;
+  const qbx_status_t sts = qbx_send_to_server_impl(channel, flags, pmsg, msglen, msgfmt);
   if (QBX_STATUS_FAILED(sts) && sts != QBX_STS_TIMOUT) Refused("qbx_send_to_server", sts);
   return Counted(EngineGone(channel, sts), C(qbx_send_to_server_fail), C(qbx_send_to_server_succ),
                  C(qbx_send_to_server_bytes));
@@ -1738,8 +1754,8 @@ QBX_EXPORT qbx_status_t qbx_send_to_server(uint32_t channel, uint32_t flags, con
 
 QBX_EXPORT qbx_status_t qbx_reply_to_client(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
                                             const char* msgfmt) {
-  const qbx_status_t sts = qbx_reply_to_client_impl(channel, flags, pmsg, msglen, msgfmt);
   ApiCallLock guard;
+  const qbx_status_t sts = qbx_reply_to_client_impl(channel, flags, pmsg, msglen, msgfmt);
   return Counted(EngineGone(channel, sts), C(qbx_reply_to_client_fail), C(qbx_reply_to_client_succ),
                  C(qbx_reply_to_client_bytes));
 }
@@ -1793,8 +1809,8 @@ QBX_EXPORT qbx_status_t qbx_set_wakeup(void (*wu_rou)(void)) {
 
 QBX_EXPORT qbx_status_t qbx_request_info(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,
                                          const char* selval, const char* getitms) {
-  const qbx_status_t sts = qbx_request_info_impl(pchannel, flags, infcla, selitm, selval, getitms);
   ApiCallLock guard;
+  const qbx_status_t sts = qbx_request_info_impl(pchannel, flags, infcla, selitm, selval, getitms);
   return Counted(sts, C(qbx_request_info_fail), C(qbx_request_info_succ), C(qbx_request_info_bytes));
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "router/lib/api/api.h"
+#include "router/lib/api/api_chan.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 
@@ -149,12 +150,12 @@ struct Ios {
 Ios g_ios;
 
 // The engine's blocks are worked on by the older calls on application
-// threads and by the wake-up on the polling thread: one lock serialises
-// them. It is always taken before the interface's own lock, never inside it.
-std::recursive_mutex& IosLock() {
-  static std::recursive_mutex lock;
-  return lock;
-}
+// threads and by the wake-up on the polling thread, under the interface's
+// global lock (IosGuard), which no lock of its own joins: a current call
+// made inside an older one that waits for the engine lets it go, so the
+// wake-up and other threads' calls go on meanwhile, and the older call
+// looks for its blocks again afterwards (FindAgain).
+using IosGuard = ApiCallLock;
 
 // --- Status blocks and completions ------------------------------------------------
 
@@ -633,7 +634,7 @@ void ios_post_process() {
 
 // Receives and completes, on the polling thread's wake-up.
 void ios__wakeup() {
-  std::lock_guard<std::recursive_mutex> guard(IosLock());
+  IosGuard guard;
   IOS_COUNT(ios_cn_call_wakeup);
   ios_Receive();
   ios_post_process();
@@ -658,19 +659,31 @@ void ios___initialise() {
 // The wait of the w forms: the flag and the status word both set.
 void ios_synch(const uint8_t* efn, const ios_txsb_t* txsb) {
   {
-    std::lock_guard<std::recursive_mutex> guard(IosLock());
+    IosGuard guard;
     IOS_COUNT(ios_cn_call_sync);
   }
   for (;;) {
     const bool flag = !efn || __atomic_load_n(efn, __ATOMIC_ACQUIRE) != 0;
     const bool status = !txsb || __atomic_load_n(&txsb->status, __ATOMIC_ACQUIRE) != 0;
     if (flag && status) {
-      std::lock_guard<std::recursive_mutex> guard(IosLock());
+      IosGuard guard;
       IOS_COUNT(ios_cn_call_sync_done);
       return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+// After a current call that may have waited for the engine (with the lock
+// let go): whether the channel's block is still there (*c, found again)
+// and, when `t` is given, the transaction block under it.
+bool FindAgain(uint32_t ch, Ccb** c, const Txcb* t) {
+  *c = ios_find_ccb(ch);
+  if (!*c) return false;
+  if (!t) return true;
+  for (auto& each : (*c)->txns)
+    if (each.get() == t) return true;
+  return false;
 }
 
 // The checks every transaction call makes on its channel; 0 to go on.
@@ -714,7 +727,7 @@ uint32_t TxCheck(Ccb* c, uint8_t* efn, ios_txsb_t* txsb, ios_ast_t astadr, uint3
 
 uint32_t qbx_start_tx_v2(uint32_t ch, uint32_t flags, ios_txsb_t* txsb, const char* timeout) {
   (void)flags;  // not used
-  std::lock_guard<std::recursive_mutex> guard(IosLock());
+  IosGuard guard;
   Ccb* c = ios_find_ccb(ch);
   if (c && c->ch_state == kChRouterLost) return IOS_CC_NOCHANOPEN;  // no start is attempted
   if (uint32_t cc = ChannelCheck(c, kStart)) return cc;
@@ -724,6 +737,15 @@ uint32_t qbx_start_tx_v2(uint32_t ch, uint32_t flags, ios_txsb_t* txsb, const ch
   if (c->ch_state == kChInTx && c->cur_txn && c->cur_txn->tx_state != kTxCommitInProg) return IOS_CC_TXACTIVE;
   Txcb* t = ios_GetTxcb(c);
   const qbx_status_t sts = qbx_start_tx_v3(ch, 0, static_cast<uint32_t>(timeout_ms), 0xFFFFFFFFu);
+  // The start may have waited for a block of ids: the channel may have
+  // closed, or its transaction ended, meanwhile.
+  if (!FindAgain(ch, &c, t)) {
+    if (txsb) {
+      ZeroTxsb(txsb);
+      txsb->status = IOS_CC_SHUTDOWN;
+    }
+    return IOS_CC_SHUTDOWN;
+  }
   if (sts == QBX_STS_OK) {
     c->ch_state = kChInTx;
     t->tx_state = kTxActive;
@@ -839,7 +861,7 @@ QBX_EXPORT uint32_t qbx_dcl_tx_prc(uint8_t* efn, uint16_t* ch, uint32_t flags, i
                                    const void* datpar, ios_evtast_t evtast, const ios_evtmsk_t* evtmsk, void* resadr,
                                    const char* evtnam) {
   (void)datpar, (void)resadr;
-  std::lock_guard<std::recursive_mutex> guard(IosLock());
+  IosGuard guard;
   ios___initialise();
   ZeroTxsb(txsb);
   if (api_ending()) return IOS_CC_INVCHANNEL;
@@ -916,7 +938,7 @@ QBX_EXPORT uint32_t qbx_enq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_tx
                                uint32_t astprm, const void* bufadr, uint16_t buflen, const ios_evtmsk_t* evtmsk,
                                uint32_t evtsts, const char* evtnam) {
   (void)evtsts;
-  std::lock_guard<std::recursive_mutex> guard(IosLock());
+  IosGuard guard;
   if (!bufadr || buflen == 0) return IOS_CC_INVMESSAGE;
   if (buflen > kMaxBuf) return IOS_CC_INVBUFLEN;
   const bool broadcast = flags & kEnqBroadcast;
@@ -955,7 +977,7 @@ QBX_EXPORT uint32_t qbx_enq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_t
 QBX_EXPORT uint32_t qbx_deq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
                                uint32_t astprm, void* bufadr, uint16_t buflen) {
   (void)flags;
-  std::lock_guard<std::recursive_mutex> guard(IosLock());
+  IosGuard guard;
   Ccb* c = ios_find_ccb(ch);
   if (uint32_t cc = ChannelCheck(c, kDeq)) return cc;
   ios_clr_event_flag(efn);
@@ -982,7 +1004,7 @@ QBX_EXPORT uint32_t qbx_deq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_t
 QBX_EXPORT uint32_t qbx_commit_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
                                   uint32_t astprm) {
   (void)flags;
-  std::lock_guard<std::recursive_mutex> guard(IosLock());
+  IosGuard guard;
   Ccb* c = ios_find_ccb(ch);
   if (uint32_t cc = ChannelCheck(c, kCommit)) return cc;
   if (uint32_t cc = TxCheck(c, efn, txsb, astadr, astprm, false)) {
@@ -1022,7 +1044,7 @@ QBX_EXPORT uint32_t qbx_commit_txw(uint8_t* efn, uint16_t ch, uint32_t flags, io
 QBX_EXPORT uint32_t qbx_abort_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
                                  uint32_t astprm, uint32_t rsnsts) {
   (void)flags;
-  std::lock_guard<std::recursive_mutex> guard(IosLock());
+  IosGuard guard;
   Ccb* c = ios_find_ccb(ch);
   if (uint32_t cc = ChannelCheck(c, kAbort)) return cc;
   if (uint32_t cc = TxCheck(c, efn, txsb, astadr, astprm, false)) return cc;
@@ -1080,7 +1102,7 @@ QBX_EXPORT uint32_t qbxvb_dcl_tx_prc(uint8_t* efn, uint16_t* ch, uint32_t flags,
                                      uint32_t astprm, const char* facility_name, const char* access,
                                      uint32_t evt_HWhnd, void* evtbuffer, uint32_t evtbuflen,
                                      const qbxvb_evtmsk_type* vb_evtmsk, const char* event_name) {
-  std::lock_guard<std::recursive_mutex> guard(IosLock());
+  IosGuard guard;
   const ios_access_t acc = {static_cast<uint16_t>(access ? strnlen(access, 0xFFFF) : 0), 0, access};
   const ios_evtmsk_t mask = vb_evtmsk ? VbMask(vb_evtmsk) : ios_evtmsk_t{};
   const uint32_t result = qbx_dcl_tx_prc(efn, ch, flags, txsb, astadr, astprm, facility_name, access ? &acc : nullptr,
@@ -1186,7 +1208,7 @@ extern "C" void ios_init_ddc_data(void) {
 }
 
 extern "C" void ios_get_private_counters(ios_prv_cntr_t* out) {
-  std::lock_guard<std::recursive_mutex> guard(IosLock());
+  IosGuard guard;
   static_assert(sizeof(IosCounters) == sizeof(ios_prv_cntr_t), "counter layout");
   memcpy(out, &PrivateCounters(), sizeof *out);
 }

@@ -247,6 +247,11 @@ void evt_post_prepare(void) { MakeWakeFd(); }
 void evt_post(int32_t sbs, int32_t evtcod, const void* msgptr, int32_t msglen) {
   MakeWakeFd();
   AddPosted(sbs, evtcod, msgptr, msglen);
+  evt_wake_loop();
+}
+
+void evt_wake_loop(void) {
+  MakeWakeFd();
   const uint64_t one = 1;
   if (write(g_wake_fd.load(), &one, sizeof one) < 0) {
     // A counter that cannot take more is readable already: the wake is not lost.

@@ -92,6 +92,9 @@ void evt_post(int32_t sbs, int32_t evtcod, const void* msgptr, int32_t msglen);
 // readiness once the wait saw it.
 int evt_post_wake_fd(void);
 void evt_post_wake_clear(void);
+// Ends the loop's wait for I/O without posting an event: another thread
+// left work for the loop's next pass (an IPC write). Safe from any thread.
+void evt_wake_loop(void);
 // Whether posted events wait to join the queues (a look without a system
 // call, for a loop that polls before it sleeps).
 int evt_post_pending(void);

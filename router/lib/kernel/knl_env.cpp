@@ -73,7 +73,9 @@ class LockLetGo {
     depth_ = knl_thr_unlock_all(&glo_qbx_lock);
     if (depth_ > 0 && yield) knl_thr_yield();
   }
-  ~LockLetGo() { knl_thr_relock(&glo_qbx_lock, depth_); }
+  ~LockLetGo() {
+    if (knl_thr_relock(&glo_qbx_lock, depth_) != 0) knl_die("Thread lock failed", __FILE__, __LINE__);
+  }
   // Other threads may have run the router meanwhile.
   bool let_go() const { return depth_ > 0; }
   LockLetGo(const LockLetGo&) = delete;

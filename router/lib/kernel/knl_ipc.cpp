@@ -70,6 +70,9 @@ knl_handle_t* HandleOf(void* msgptr) { return *static_cast<knl_handle_t**>(msgpt
 // body's block is reused.
 std::unordered_map<const void*, uint32_t> g_conn_uid;
 std::unordered_map<const void*, uint32_t> g_body_uid;
+// The peer handle of the connection each message body came on (the same
+// reuse).
+std::unordered_map<const void*, int32_t> g_body_peer;
 
 void Dbg(const char* format, int a, int b = 0) {
   if (ipc_dbg) knl_dbg_printf(format, a, b);
@@ -108,7 +111,9 @@ void CloseChannel(knl_handle_t* h, bool report) {
       char text[200];
       std::snprintf(text, sizeof text, "%s %u knlipc__close_channel socket:%d\n", __FILE__, __LINE__, h->sd);
       if (err_global_trace_id) err_write_operator_log(IPC_STS_SYSTEM, 1, (intptr_t)text, -1);
-    } else if (h->pid != 0) {
+    } else {
+      // An accepted connection that never said who it is posts handle 0.
+      Dbg("  LOST event for task %d\n\r", h->pid);
       ERR_TRACE(env_sbs_knl, "IPC: LOST event for task %d", h->pid);
       int32_t peer = h->pid;
       evt_gen(env_sbs_ipc, IPC_EVT_LOST, &peer, sizeof peer);
@@ -136,7 +141,11 @@ bool Append(knl_handle_t* h, const ipc_msg_hdr_t* hdr, const ipc_msg_array_t* li
   } else if (h->wleft == 0) {
     h->wlen = 0;
   }
-  if (static_cast<size_t>(h->wlen + h->wleft) + sizeof *hdr + hdr->msglen > sizeof(ipc_msg_t)) return false;
+  if (static_cast<size_t>(h->wlen + h->wleft) + sizeof *hdr + hdr->msglen > sizeof(ipc_msg_t)) {
+    Dbg("append_to_current_buffer sd %d no room for %d bytes\n\r", h->sd, static_cast<int>(hdr->msglen));
+    return false;
+  }
+  Dbg("append_to_current_buffer sd %d %d bytes\n\r", h->sd, static_cast<int>(hdr->msglen));
   char* out = static_cast<char*>(h->wptr) + h->wlen + h->wleft;
   std::memcpy(out, hdr, sizeof *hdr);
   out += sizeof *hdr;
@@ -174,7 +183,9 @@ void DoSend(knl_handle_t* h, bool block) {
       h->wleft -= static_cast<int32_t>(n);
     }
   }
+  Dbg("do_a_send sd %d left %d\n\r", h->sd, h->wleft);
   if (h->send_rejected && h->wleft == 0) {
+    Dbg("do_a_send sd %d drained: IPC event 4\n\r", h->sd);
     h->send_rejected = 0;
     evt_gen(env_sbs_ipc, IPC_EVT_DRAINED, &h, sizeof h);
   }
@@ -211,6 +222,7 @@ int ConnectInet(knl_handle_t* h, uint32_t rcvpid) {
     return -1;
   }
   h->sd = s;
+  Dbg("knlipc__connect_req_inet port %d SOCKET %d\n\r", static_cast<int>(rcvpid), s);
   knl_net_tcp_nodelay(s);
   h->pid = static_cast<int32_t>(rcvpid);
   knl_io_register_handle(h, h, env_sbs_knl, KNL_EVT_IPC_RRDY, KNL_IO_READ);
@@ -231,6 +243,7 @@ int ConnectUnix(knl_handle_t* h, uint32_t rcvpid) {
     return -1;
   }
   h->sd = s;
+  Dbg("knlipc__connect_req_unix %d SOCKET %d\n\r", static_cast<int>(rcvpid), s);
   ++env_node_counters.knlipc_confirms;
   if (own_process_counters_ptr) ++own_process_counters_ptr->knlipc_confirms;
   h->pid = static_cast<int32_t>(rcvpid);
@@ -316,6 +329,13 @@ uint32_t knl_ipc_get_lock(void) {
   return static_cast<uint32_t>(getpid());
 }
 
+int ipc_sender_handle(const void* msgptr, uint32_t* handle) {
+  auto it = g_body_peer.find(msgptr);
+  if (it == g_body_peer.end() || it->second <= 0) return 0;
+  *handle = static_cast<uint32_t>(it->second);
+  return 1;
+}
+
 int ipc_sender_uid(const void* msgptr, uint32_t* uid) {
   auto it = g_body_uid.find(msgptr);
   if (it == g_body_uid.end()) return 0;
@@ -356,6 +376,7 @@ void knl_ipc_first_call(int32_t psbs, uint32_t pevtcod) {
   ipc_dbg = std::getenv("IPC_DBG") != nullptr;
   err_dbg = std::getenv("ERR_DBG") != nullptr;
   if (ipc_dbg || err_dbg) knl_open_trace();
+  Dbg("knl_ipc_first_call by process %d\n\r", static_cast<int>(getpid()));
   evt_listen(env_sbs_knl, KNL_EVT_IPC_WRDY, knl_ipc_wrdy);
   evt_listen(env_sbs_knl, KNL_EVT_IPC_RRDY, knlipc__rrdy);
   evt_listen(env_sbs_knl, KNL_EVT_IPC_CLOSE, knlipc__close);
@@ -368,6 +389,7 @@ void knl_ipc_first_call(int32_t psbs, uint32_t pevtcod) {
   if (p && !std::strcmp(p, "UNIX")) g_protocol = 1;
   // "VNXNET" and "MAILBOX" have no transport here: they take TCP.
   env_node_counters.knlipc_protocol = g_protocol;
+  Dbg("knl_ipc_first_call protocol %d\n\r", g_protocol);
   char name[128];
   if (g_protocol == 1) std::snprintf(name, sizeof name, "%s_%d", kUnixPath, static_cast<int>(getpid()));
   else std::snprintf(name, sizeof name, "/qbx/qbx_ipc_sock_%d", static_cast<int>(getpid()));
@@ -390,6 +412,7 @@ void knl_ipc_first_call(int32_t psbs, uint32_t pevtcod) {
   ipc_lock = ipc_io_han->lock;
   ipc_io_han->rsbs = psbs;
   ipc_io_han->revt = pevtcod;
+  Dbg("knl_ipc_first_call listening SOCKET %d port %d\n\r", ipc_lsd, static_cast<int>(ipc_port));
   knl_io_register_handle(ipc_io_han, ipc_io_han, psbs, pevtcod, KNL_IO_ACCEPT);
 }
 
@@ -398,6 +421,7 @@ qbx_status_t knl_ipc_init_connect(uint32_t rcvpid, uint32_t rcvlock, knl_handle_
   ForEachIpc([&](knl_handle_t* h) {
     if (!found && h->pid == static_cast<int32_t>(rcvpid) && h->sd != -1) found = h;
   });
+  Dbg("knl_ipc_init_connect %d to %d\n\r", static_cast<int>(knl_ipc_get_handle()), static_cast<int>(rcvpid));
   ERR_TRACE(env_sbs_knl, "IPC: %d knl_ipc_init_connect to %d", static_cast<int>(knl_ipc_get_handle()),
             static_cast<int>(rcvpid));
   if (!found) {
@@ -406,6 +430,7 @@ qbx_status_t knl_ipc_init_connect(uint32_t rcvpid, uint32_t rcvlock, knl_handle_
     int s = g_protocol == 1 ? ConnectUnix(found, rcvpid) : ConnectInet(found, rcvpid);
     (void)rcvlock;
     if (s < 0) {
+      Dbg("knl_ipc_init_connect can not connect to %d\n\r", static_cast<int>(rcvpid));
       knl_free_vsocket(found);
       found->event = nullptr;
       knl_net_delete_handle(found);
@@ -419,6 +444,7 @@ qbx_status_t knl_ipc_init_connect(uint32_t rcvpid, uint32_t rcvlock, knl_handle_
 }
 
 qbx_status_t knl_ipc_write_nonblock(knl_handle_t* h, const ipc_msg_hdr_t* hdr, const ipc_msg_array_t* list) {
+  Dbg("knl_ipc_write_nonblock sd %d to %d\n\r", h->sd, h->pid);
   ++env_node_counters.knlipc_send_call;
   if (!Append(h, hdr, list)) {
     h->send_rejected = 1;
@@ -429,12 +455,18 @@ qbx_status_t knl_ipc_write_nonblock(knl_handle_t* h, const ipc_msg_hdr_t* hdr, c
 }
 
 qbx_status_t knl_ipc_write_block(knl_handle_t* h, const ipc_msg_hdr_t* hdr, const ipc_msg_array_t* list) {
+  Dbg("knl_ipc_write_block sd %d to %d\n\r", h->sd, h->pid);
   ++env_node_counters.knlipc_send_call;
   // In a router process, and once kernel threads run, sockets are written
-  // by the poll loop alone.
-  const bool loop_sends = cif_state != 0 || __atomic_load_n(&g_knl_thr_init_flag, __ATOMIC_ACQUIRE) != 0;
+  // by the poll loop alone. In an application the loop may wait in
+  // another thread: its wait ends, so that the write starts at once.
+  const bool threads = __atomic_load_n(&g_knl_thr_init_flag, __ATOMIC_ACQUIRE) != 0;
   if (Append(h, hdr, list)) {
-    if (loop_sends) return QBX_STS_OK;
+    if (cif_state != 0) return QBX_STS_OK;
+    if (threads) {
+      evt_wake_loop();
+      return QBX_STS_OK;
+    }
     DoSend(h, true);
     return h->wleft > 0 ? static_cast<qbx_status_t>(IPC_STS_SEND_ERR) : static_cast<qbx_status_t>(QBX_STS_OK);
   }
@@ -447,6 +479,7 @@ qbx_status_t knl_ipc_write_block(knl_handle_t* h, const ipc_msg_hdr_t* hdr, cons
 void knl_ipc_start_nb_socket_write(void) {
   ForEachIpc([](knl_handle_t* h) {
     if (h->sd == -1 || h->wleft <= 0) return;
+    Dbg("knl_ipc_start_nb_socket_write sd %d %d bytes\n\r", h->sd, h->wleft);
     DoSend(h, false);
     if (h->wleft > 0) knl_io_register_handle(h, h, env_sbs_knl, KNL_EVT_IPC_WRDY, KNL_IO_WRITE);
   });
@@ -454,6 +487,7 @@ void knl_ipc_start_nb_socket_write(void) {
 
 qbx_status_t knl_ipc_wrdy(int32_t, int32_t, void* msgptr, int32_t) {
   knl_handle_t* h = HandleOf(msgptr);
+  Dbg("knl_ipc_wrdy sd %d to %d\n\r", h->sd, h->pid);
   if (h->pid == -1 || h->sd == -1) {
     ERR_TRACE(env_sbs_knl, "IPC:DELAYED WRDY FOR CLOSING LINK ");
     return QBX_STS_OK;
@@ -475,6 +509,7 @@ static long Receive(knl_handle_t* h, void* buf, size_t len) {
   if (n >= 0) return n;
   int e = knl_get_errno();
   if (e == KNL_WSAEWOULDBLOCK || e == KNL_WSAEINTR) return -1;
+  Dbg("recv ERROR %d SOCKET %d\n\r", e, h->sd);
   ERR_TRACE(env_sbs_knl, "recv ERROR %d %s SOCKET %d", e, knl_sys_err(), h->sd);
   return -2;
 }
@@ -523,6 +558,7 @@ static bool StartBody(knl_handle_t* h) {
     }
     g_conn_uid[h] = uid;
   }
+  Dbg("knl_ipc_rrdy sd %d body of %d bytes\n\r", h->sd, static_cast<int>(hdr->msglen));
   h->rptr = rdm_calloc(env_sbs_evt, hdr->msglen);
   h->rlen = 0;
   return true;
@@ -541,7 +577,7 @@ static bool PostMessage(knl_handle_t* h) {
       std::memcpy(&named, static_cast<char*>(h->rptr) + rule->second, sizeof named);
     if (hdr->msglen < 4 || rule->second > hdr->msglen - 4 || named != static_cast<uint32_t>(sender)) {
       ERR_TRACE(env_sbs_knl, "IPC: request from %d names the handle %u", static_cast<int>(sender), named);
-      CloseChannel(h, h->pid != 0);
+      CloseChannel(h, true);
       return false;
     }
   }
@@ -562,7 +598,10 @@ static bool PostMessage(knl_handle_t* h) {
     if (g_body_uid.size() > 4096) g_body_uid.clear();
     if (c != g_conn_uid.end()) g_body_uid[h->rptr] = c->second;
     else g_body_uid.erase(h->rptr);
+    if (g_body_peer.size() > 4096) g_body_peer.clear();
+    g_body_peer[h->rptr] = h->pid;
   }
+  Dbg("  POST sbs %d evtcod %d\n\r", hdr->sbs, static_cast<int>(hdr->evtcod));
   evt_gen_then_free_block(hdr->sbs, static_cast<int32_t>(hdr->evtcod), h->rptr, static_cast<int32_t>(hdr->msglen));
   h->rptr = nullptr;
   h->hlen = h->rlen = 0;
@@ -634,6 +673,7 @@ qbx_status_t knlipc__rrdy(int32_t, int32_t, void* msgptr, int32_t) {
 
 qbx_status_t knlipc__close(int32_t, int32_t, void* msgptr, int32_t) {
   knl_handle_t* h = HandleOf(msgptr);
+  Dbg("knlipc__close sd %d\n\r", h->sd);
   ERR_TRACE(env_sbs_knl, "IPC: %d knlipc__close", h->sd);
   if (h->sd != -1 && h->magic != 0xFFFFFFFFu) CloseChannel(h, true);
   return QBX_STS_OK;
@@ -663,6 +703,7 @@ static bool AcceptOne(knl_handle_t* lis) {
     if (c->sd != -1) ++open_connections;
   });
   if (open_connections >= KNL_IPC_MAX_CONNECTIONS || knl_net_handles_left() < KNL_NET_HANDLES_RESERVED) {
+    Dbg("knl_ipc_connect_acc refused: %d connections open\n\r", open_connections);
     ERR_TRACE(env_sbs_knl, "IPC: %d connections open - connection refused", open_connections);
     knl_ws.closesocket_hs(s);
     return true;
@@ -675,6 +716,7 @@ static bool AcceptOne(knl_handle_t* lis) {
   bool local = g_protocol == 1 ? peer.ss_family == AF_UNIX
                                : peer.ss_family == AF_INET && PeerIsLocal(*reinterpret_cast<sockaddr_in*>(&peer));
   if (!local) {
+    Dbg("knl_ipc_connect_acc refused: SOCKET %d from another host\n\r", s);
     ERR_TRACE(env_sbs_knl, "IPC: connection from another host refused");
     knl_ws.closesocket_hs(s);
     --env_node_counters.knlnet_active_sockets;
@@ -688,6 +730,7 @@ static bool AcceptOne(knl_handle_t* lis) {
   ++env_node_counters.knlipc_connects;
   if (own_process_counters_ptr) ++own_process_counters_ptr->knlipc_connects;
   h->pid = 0;
+  Dbg("knl_ipc_connect_acc SOCKET %d\n\r", s);
   knl_net_nonblock(s);
   knl_io_register_handle(h, h, env_sbs_knl, KNL_EVT_IPC_RRDY, KNL_IO_READ);
   if (g_user_wakeup_ast) knl_ipc_set_async(s);
@@ -704,14 +747,19 @@ void knl_ipc_connect_acc(knl_handle_t* lis) {
 
 void knl_ipc_ioblock(void) { g_user_wakeup_flag = false; }
 void knl_ipc_iounblock(void) { g_user_wakeup_flag = g_user_wakeup_ast != nullptr; }
-void knl_ipc_wakeup(void (*user_handler)(void)) { g_user_wakeup_ast = user_handler; }
+void knl_ipc_wakeup(void (*user_handler)(void)) {
+  Dbg("knl_ipc_wakeup %d\n\r", user_handler != nullptr);
+  g_user_wakeup_ast = user_handler;
+}
 void knl_ipc_set_async(int) {}
 
 void knl_ipc_last_call(void) {
   if (!knlipc__first_call) return;
   knlipc__first_call = false;
+  Dbg("knl_ipc_last_call by process %d\n\r", static_cast<int>(getpid()));
   ForEachIpc([](knl_handle_t* h) {
     if (h->sd == -1) return;
+    Dbg("knl_ipc_last_call closing SOCKET %d\n\r", h->sd);
     DoSend(h, true);
     if (h->vsocket) knl_io_unregister_handle(h, KNL_IO_CLOSING);
     int rc = knl_ws.closesocket_hs(h->sd);
@@ -743,6 +791,7 @@ void knl_ipc_last_call(void) {
 void knl_ipc_reset_proc_table(void) {
   ForEachIpc([](knl_handle_t* h) {
     if (h->pid == -1 || h->sd == -1) return;
+    Dbg("knl_ipc_reset_proc_table: closing sock=%d port=%d\n\r", h->sd, h->pid);
     ERR_TRACE(env_sbs_knl, "knl_ipc_reset_proc_table: closing sock=%d port=%d", h->sd, h->pid);
     CloseChannel(h, false);
   });
@@ -751,8 +800,10 @@ void knl_ipc_reset_proc_table(void) {
 void knl_ipc_flush_link_events(void) {
   for (int pass = 0; pass < 2; ++pass) {
     knl_io_poll(0);
+    Dbg("Dispatch any waiting events\n\r", pass);
     ERR_TRACE(env_sbs_knl, "Dispatch any waiting events");
     evt_dispatch();
+    Dbg("Dispatch done\n\r", pass);
     ERR_TRACE(env_sbs_knl, "Dispatch done");
   }
 }

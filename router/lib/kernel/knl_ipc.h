@@ -66,6 +66,9 @@ void ipc_allow_event_naming_sender(int32_t sbs, uint32_t evtcod, uint32_t offset
 // The user id of the process that sent the IPC message whose body an event
 // handler was given: 1 and the id, or 0 when it is not known.
 int ipc_sender_uid(const void* msgptr, uint32_t* uid);
+// The peer handle of the connection a message body came on (1), or 0 when
+// the connection had not said who it is.
+int ipc_sender_handle(const void* msgptr, uint32_t* handle);
 
 // Lower layer.
 void knl_ipc_first_call(int32_t psbs, uint32_t pevtcod);

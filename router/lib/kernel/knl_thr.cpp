@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "router/lib/kernel/env.h"
@@ -48,10 +50,8 @@ bool thr_dbg = false, err_dbg = false, poll_dbg = false;
 
 unsigned long Id(const void* p) { return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)); }
 
-unsigned long ClockSeconds() {
-  return static_cast<unsigned long>(
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
-}
+// The system clock's seconds, as the waiting traces show them.
+unsigned long ClockSeconds() { return static_cast<unsigned long>(std::time(nullptr)); }
 
 RecursiveLock* Impl(knl_thr_lock_t* l) {
   if (!l->impl) l->impl = new RecursiveLock;
@@ -74,6 +74,24 @@ knl_thr_reg_t* FindOrTake(unsigned long id, bool* found) {
   if (reg_tab_first_unused >= KNL_THR_MAX_THREADS)
     knl_die("Maximum threads (KNL_THR_MAX_THREADS) exceeded", __FILE__, __LINE__);
   return &reg_tab[reg_tab_first_unused++];
+}
+
+// What a new thread is started with; freed by its creator once the thread
+// has named itself in its record.
+struct ThreadStart {
+  void* (*fn)(void*);
+  void* arg;
+  knl_thr_thread_t* rec;
+  std::atomic<bool> ready{false};
+};
+
+void* StartThread(void* p) {
+  auto* s = static_cast<ThreadStart*>(p);
+  s->rec->thr_id = knl_thr_my_thrid();
+  void* (*fn)(void*) = s->fn;
+  void* arg = s->arg;
+  s->ready.store(true, std::memory_order_release);
+  return fn(arg);
 }
 
 void FreeEntry(knl_thr_reg_t* e) {
@@ -130,16 +148,25 @@ int knl_thr_create_lock(knl_thr_lock_t* lock) {
 }
 
 int knl_thr_lock(knl_thr_lock_t* lock) {
-  RecursiveLock* l = Impl(lock);
   unsigned long me = knl_thr_my_thrid();
   THR_DBG("knl_thr_lock %lu by thread %lu\n", Id(lock), me);
-  std::unique_lock<std::mutex> g(l->m);
-  if (l->depth > 0 && l->owner == me) {
-    ++l->depth;
-  } else {
-    l->cv.wait(g, [&] { return l->depth == 0; });
-    l->owner = me;
-    l->depth = 1;
+  if (!lock) {
+    knl_thr_err_sys("knl_thr_lock", -1, __FILE__, __LINE__);
+    return -1;
+  }
+  RecursiveLock* l = Impl(lock);
+  try {
+    std::unique_lock<std::mutex> g(l->m);
+    if (l->depth > 0 && l->owner == me) {
+      ++l->depth;
+    } else {
+      l->cv.wait(g, [&] { return l->depth == 0; });
+      l->owner = me;
+      l->depth = 1;
+    }
+  } catch (const std::system_error& e) {
+    knl_thr_err_sys("knl_thr_lock", e.code().value(), __FILE__, __LINE__);
+    return -1;
   }
   THR_DBG("GOT the lock %lu by thread %lu\n", Id(lock), me);
   return 0;
@@ -177,48 +204,46 @@ int knl_thr_unlock_all(knl_thr_lock_t* lock) {
   return depth;
 }
 
-void knl_thr_relock(knl_thr_lock_t* lock, int depth) {
-  if (depth <= 0) return;
-  knl_thr_lock(lock);
+int knl_thr_relock(knl_thr_lock_t* lock, int depth) {
+  if (depth <= 0) return 0;
+  if (knl_thr_lock(lock) != 0) return -1;
   RecursiveLock* l = Impl(lock);
   std::lock_guard<std::mutex> g(l->m);
   l->depth += depth - 1;
+  return 0;
 }
 
 knl_thr_thread_t* knl_thr_create_thread(void* (*start)(void*), void* param) {
   THR_DBG("knl_thr_create_thread\n");
   auto* t = static_cast<knl_thr_thread_t*>(std::calloc(1, sizeof(knl_thr_thread_t)));
-  if (!t) {
-    THR_DBG("Failed to create new thread,res=%d \n", -1);
-    return nullptr;
-  }
-  struct Start {
-    void* (*fn)(void*);
-    void* arg;
-    knl_thr_thread_t* rec;
-    std::atomic<bool> ready{false};
-  };
-  auto* s = new Start{start, param, t};
-  try {
-    std::thread th([s] {
-      s->rec->thr_id = knl_thr_my_thrid();
-      void* (*fn)(void*) = s->fn;
-      void* arg = s->arg;
-      s->ready.store(true, std::memory_order_release);
-      fn(arg);
-    });
-    t->thr_h = static_cast<uintptr_t>(th.native_handle());
-    th.detach();
-  } catch (...) {
+  auto* s = t ? new (std::nothrow) ThreadStart{start, param, t} : nullptr;
+  pthread_t th;
+  if (!s || pthread_create(&th, nullptr, StartThread, s) != 0) {
     delete s;
     std::free(t);
     THR_DBG("Failed to create new thread,res=%d \n", -1);
     return nullptr;
   }
+  t->thr_h = static_cast<uintptr_t>(th);
+  // The record names the thread once it runs.
   while (!s->ready.load(std::memory_order_acquire)) std::this_thread::yield();
   delete s;
   THR_DBG("New thread %lu \n", t->thr_id);
   return t;
+}
+
+int knl_thr_join(knl_thr_thread_t* thread) {
+  if (!thread) return -1;
+  const int rc = pthread_join(static_cast<pthread_t>(thread->thr_h), nullptr);
+  if (rc != 0) knl_thr_err_sys("knl_thr_join", rc, __FILE__, __LINE__);
+  return rc == 0 ? 0 : -1;
+}
+
+int knl_thr_detach(knl_thr_thread_t* thread) {
+  if (!thread) return -1;
+  const int rc = pthread_detach(static_cast<pthread_t>(thread->thr_h));
+  if (rc != 0) knl_thr_err_sys("knl_thr_detach", rc, __FILE__, __LINE__);
+  return rc == 0 ? 0 : -1;
 }
 
 void knl_thr_terminate(knl_thr_thread_t* thread) {
@@ -279,7 +304,7 @@ int knl_thr_wait_for_event(knl_thr_reg_t* entry, uint32_t msecs) {
     woken = e->cv.wait_for(g, std::chrono::milliseconds(msecs), [&] { return e->set; });
     if (woken) e->set = false;
   }
-  if (entry->lock_p) knl_thr_relock(entry->lock_p, depth);
+  if (entry->lock_p && knl_thr_relock(entry->lock_p, depth) != 0) knl_die("Thread lock failed", __FILE__, __LINE__);
   if (woken)
     THR_DBG("   GOT the event %lu - time %lu - timeout_ms %lu - by thread %lu \n", Id(e), ClockSeconds(),
             static_cast<unsigned long>(msecs), me);

@@ -51,11 +51,17 @@ int knl_thr_unlock(knl_thr_lock_t* lock);
 int knl_thr_lock_held(knl_thr_lock_t* lock);
 // Lets go of a lock the calling thread holds, however often it took it,
 // and returns that count (0 when it does not hold it); knl_thr_relock
-// takes it again as often. Waits that let the lock go use these, so that
-// a wait inside a nested call does not keep it.
+// takes it again as often (0, or -1 when it could not be taken). Waits
+// that let the lock go use these, so that a wait inside a nested call does
+// not keep it.
 int knl_thr_unlock_all(knl_thr_lock_t* lock);
-void knl_thr_relock(knl_thr_lock_t* lock, int depth);
+int knl_thr_relock(knl_thr_lock_t* lock, int depth);
+// A new running thread and its record (the caller frees the record), or
+// null. The thread is waited for with knl_thr_join, or let go to end on its
+// own with knl_thr_detach (0, or -1 on failure).
 knl_thr_thread_t* knl_thr_create_thread(void* (*start)(void*), void* param);
+int knl_thr_join(knl_thr_thread_t* thread);
+int knl_thr_detach(knl_thr_thread_t* thread);
 void knl_thr_terminate(knl_thr_thread_t* thread);
 unsigned long knl_thr_my_thrid(void);
 void knl_thr_current_id(knl_thr_thread_t* thread);

@@ -528,6 +528,9 @@ TEST_F(EngineGone, ALateLossOfTheOldEnginesLinkLeavesTheNewEngineInService) {
 
 constexpr uint32_t kCounterPage = 9, kCounterSlot = 3;
 
+// The page the engine names (set before it starts).
+uint32_t g_counter_page = kCounterPage;
+
 // Opens every channel with the engine's counter slot of the process named.
 void AnswerWithCounterSlot(int32_t code, const std::vector<uint8_t>& b) {
   if (b.size() < 20 || code != API_EVT_APP2ACP_OPEN_CLIENT) return;
@@ -535,7 +538,7 @@ void AnswerWithCounterSlot(int32_t code, const std::vector<uint8_t>& b) {
   memcpy(&ipchdl, b.data() + 4, 4);
   memcpy(&channel, b.data() + 8, 4);
   std::string data(16, '\0');
-  memcpy(data.data() + 8, &kCounterPage, 4);
+  memcpy(data.data() + 8, &g_counter_page, 4);
   memcpy(data.data() + 12, &kCounterSlot, 4);
   ToApp(ipchdl, channel, kMtOpened, 0, data);
 }
@@ -573,6 +576,81 @@ TEST_F(EngineGone, TheCountersLeaveTheSharedPageOfAnEngineWhoseLinkIsLost) {
   EXPECT_EQ(own_process_counters_ptr->qbx_close_channel_fail, failed + 1);
   stand_in::Stop(engine);
   knl_delete_shmem_area(page, name);
+}
+
+// The engine made the slot it names for this process: a page that cannot
+// be mapped, or a slot that another process holds, stops the process at
+// the opened message. Each case runs in a fresh run of this test program.
+TEST(CounterSlot, APageThatCannotBeMappedOrASlotOfAnotherProcessStopsTheProcess) {
+  if (const char* which = std::getenv("COUNTER_SLOT_CHILD")) {
+    dup2(1, 2);
+    router_test::StartKernel();
+    knl_set_fatal_handler([](uint32_t, const char*, const char*, unsigned) {});
+    const bool other_process = std::strcmp(which, "pid") == 0;
+    const bool forged = std::strcmp(which, "forged") == 0;
+    g_counter_page = other_process ? kCounterPage : forged ? 0 : kCounterPage + 1;
+    const char* name = env_get_prc_ctr_section_name(g_counter_page);
+    if (other_process) {
+      auto* page = static_cast<uint8_t*>(knl_create_shmem_area(knl_np_none, name, 15320));
+      ASSERT_NE(page, nullptr);
+      auto* slot = reinterpret_cast<rsc_prc_cntr_t*>(page + 1532u * kCounterSlot);
+      *slot = rsc_prc_cntr_t{};
+      slot->process_id = static_cast<uint32_t>(knl_get_my_pid()) + 1;
+    } else {
+      ASSERT_EQ(knl_map_shmem_area(env_get_prc_ctr_section_name(kCounterPage + 1), 15320), nullptr);
+    }
+    const pid_t engine = stand_in::Start(AnswerWithCounterSlot, {API_EVT_APP2ACP_OPEN_CLIENT});
+    uint32_t ch = 0;
+    ASSERT_EQ(qbx_open_channel(&ch, 1, "FAC", nullptr, nullptr, nullptr, 0, nullptr), QBX_STS_OK);
+    const uint32_t list[] = {ch, 0};
+    char buf[64];
+    api_msgsb_t sb{};
+    uint32_t got = 0;
+    qbx_receive_message(&got, 0, list, buf, sizeof buf, 10000, &sb);
+    if (forged) {
+      // Another process of the user names a page that does not exist.
+      const int s = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(static_cast<uint16_t>(ipc_get_handle()));
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+      std::vector<uint8_t> m(76, 0);
+      const uint32_t words[] = {ch, 0, static_cast<uint32_t>(kMtOpened), 0, 16};
+      memcpy(m.data(), words, sizeof words);
+      const uint32_t page = kCounterPage + 1;
+      memcpy(m.data() + 68, &page, 4);
+      memcpy(m.data() + 72, &kCounterSlot, 4);
+      const ipc_msg_hdr_t hdr{static_cast<int32_t>(m.size() + 20), static_cast<int32_t>(ipc_get_handle()), 0,
+                              env_sbs_api, API_EVT_ACP2APP_MSG, static_cast<uint32_t>(m.size())};
+      ASSERT_EQ(send(s, &hdr, sizeof hdr, 0), static_cast<long>(sizeof hdr));
+      ASSERT_EQ(send(s, m.data(), m.size(), 0), static_cast<long>(m.size()));
+      EXPECT_EQ(qbx_receive_message(&got, 0, list, buf, sizeof buf, 10000, &sb), QBX_STS_OK);
+      EXPECT_EQ(sb.msgtype, kMtOpened);
+      EXPECT_EQ(own_process_counters_ptr, api_private_counters());
+      close(s);
+    }
+    std::printf("the process goes on\n");
+    stand_in::Stop(engine);
+    return;
+  }
+  const struct {
+    const char* which;
+    const char* text;
+  } cases[] = {{"map", "QBX exception: own_process_counters_ptr != ((void *)0)"},
+               {"pid", "QBX exception: own_process_counters_ptr->process_id == g_api_our_pid"}};
+  for (const auto& c : cases) {
+    std::string text;
+    const int status = router_test::RunThisProgram("CounterSlot.*", {{"COUNTER_SLOT_CHILD", c.which}}, {}, &text);
+    EXPECT_EQ(status, -1) << c.which << ": " << text;
+    EXPECT_NE(text.find(c.text), std::string::npos) << c.which << ": " << text;
+    EXPECT_EQ(text.find("the process goes on"), std::string::npos) << c.which;
+  }
+  // Only the engine's own messages are taken so: another process cannot
+  // stop the program by naming a page.
+  std::string text;
+  EXPECT_EQ(router_test::RunThisProgram("CounterSlot.*", {{"COUNTER_SLOT_CHILD", "forged"}}, {}, &text), 0) << text;
+  EXPECT_NE(text.find("the process goes on"), std::string::npos) << text;
 }
 
 // --- A send that fails while the engine lives ------------------------------

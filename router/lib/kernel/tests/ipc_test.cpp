@@ -675,4 +675,74 @@ TEST(Ipc, TheEnginesRequestsNameTheirOwnConnection) {
   EXPECT_EQ(router_test::RunInChild(EngineRequestChecks, nullptr), 0);
 }
 
+// A connection accepted and closed before its first message told who is
+// at the other end still reports its loss: with handle 0.
+TEST(Ipc, AConnectionLostBeforeItsFirstMessagePostsItsLossWithHandleZero) {
+  router_test::StartKernel();
+  ListenOnce();
+  ipc_first_call();
+  g_lost.clear();
+  const int s = RawClient();
+  ASSERT_GE(s, 0);
+  close(s);
+  EXPECT_TRUE(router_test::Pump([] { return !g_lost.empty(); }, 5)) << "no loss posted";
+  EXPECT_EQ(g_lost, std::vector<int32_t>{0});
+}
+
+// With IPC_DBG the steps of the layer write their lines to the debug trace
+// (standard output with TST_DBG): start-up, connecting, queueing and
+// sending, accepting, receiving, closing, the wake-up, dropping all
+// connections, flushing the link events and the last call.
+int DebugSteps(void* path) {
+  const int out = open(static_cast<const char*>(path), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (out < 0 || dup2(out, 1) < 0) return 10;
+  setenv("IPC_DBG", "1", 1);
+  setenv("TST_DBG", "1", 1);
+  knl_ipc_last_call();
+  evt_dispatch();
+  ipc_first_call();
+  g_msgs.clear();
+  g_lost.clear();
+  // To this process's own listener: connected, accepted and received.
+  if (ipc_send(kSbs, kRequest, "blocking", 8, 0, ipc_get_handle(), 0) != QBX_STS_OK) return 11;
+  if (ipc_send(kSbs, kRequest, "queued", 6, 1, ipc_get_handle(), 0) != QBX_STS_OK) return 12;
+  if (!router_test::Pump([] { return g_msgs.size() >= 2; }, 5)) return 13;
+  // A raw client that goes without a word.
+  const int s = RawClient();
+  close(s);
+  if (!router_test::Pump([] { return !g_lost.empty(); }, 5)) return 14;
+  knl_ipc_wakeup(nullptr);
+  knl_ipc_reset_proc_table();
+  knl_ipc_flush_link_events();
+  // A connection the last call closes.
+  if (ipc_send(kSbs, kRequest, "last", 4, 0, ipc_get_handle(), 0) != QBX_STS_OK) return 15;
+  knl_ipc_last_call();
+  evt_dispatch();
+  ipc_first_call();
+  std::fflush(stdout);
+  return 0;
+}
+
+TEST(Ipc, EachStepWritesADebugLineWithIpcDebugging) {
+  router_test::StartKernel();
+  ListenOnce();
+  const std::string path = (router_test::SectionDir() / "ipc_dbg.txt").string();
+  ASSERT_EQ(router_test::RunInChild(DebugSteps, const_cast<char*>(path.c_str())), 0);
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+  }
+  for (const char* line :
+       {"knl_ipc_first_call by process ", "knl_ipc_first_call protocol 0\n\r", "knl_ipc_first_call listening SOCKET ",
+        "knl_ipc_init_connect ", "knlipc__connect_req_inet port ", "knl_ipc_write_block sd ",
+        "knl_ipc_write_nonblock sd ", "append_to_current_buffer sd ", "knl_ipc_start_nb_socket_write sd ",
+        "do_a_send sd ", "knl_ipc_connect_acc SOCKET ", "knl_ipc_rrdy sd ", " body of 8 bytes\n\r",
+        "  FIRST RECEIVE FROM ", "  POST sbs ", "knlipc__close_channel ", "  LOST event for task 0\n\r",
+        "knl_ipc_wakeup 0\n\r", "knl_ipc_reset_proc_table: closing sock=", "Dispatch any waiting events\n\r",
+        "Dispatch done\n\r", "knl_ipc_last_call by process ", "knl_ipc_last_call closing SOCKET "})
+    EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line;
+}
+
 }  // namespace

@@ -78,6 +78,31 @@ int RunInChild(int (*child)(void* arg), void* arg) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int RunThisProgram(const std::string& filter, const std::vector<std::pair<std::string, std::string>>& set,
+                   const std::vector<std::string>& unset, std::string* output) {
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    for (const auto& [name, value] : set) setenv(name.c_str(), value.c_str(), 1);
+    for (const std::string& name : unset) unsetenv(name.c_str());
+    const std::string arg = "--gtest_filter=" + filter;
+    execl("/proc/self/exe", "test", arg.c_str(), "--gtest_brief=1", nullptr);
+    _exit(127);
+  }
+  close(out[1]);
+  output->clear();
+  char buf[65536];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) output->append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 int RunOnFullFileSystem(const std::filesystem::path& mount_point, int (*child)(void* arg), void* arg) {
   std::error_code ec;
   std::filesystem::create_directories(mount_point, ec);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace router_test {
 
@@ -30,6 +32,13 @@ const std::filesystem::path& SectionDir();
 // Runs `child` in a forked process and returns its exit code (-1 when it did
 // not exit normally). The child exits with what `child` returns.
 int RunInChild(int (*child)(void* arg), void* arg);
+
+// Runs this test program once more, as a fresh process, with only the
+// cases of `filter` and the environment variables `set` (name, value) set
+// and those of `unset` removed; its standard output is put in *output.
+// Returns its exit code (-1 when it did not exit normally).
+int RunThisProgram(const std::string& filter, const std::vector<std::pair<std::string, std::string>>& set,
+                   const std::vector<std::string>& unset, std::string* output);
 
 // Runs `child` in a forked process that has a small file system of its own
 // (a tmpfs of 256 KiB in a private mount namespace) at `mount_point`, filled

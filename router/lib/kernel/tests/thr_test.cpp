@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,6 +112,25 @@ TEST(Threads, AWaitLetsTheLockGoHoweverOftenItWasTaken) {
   }
 }
 
+// Taking the lock again after a wait tells whether it was taken: a lock
+// that does not exist cannot be.
+TEST(Threads, TakingTheLockAgainTellsWhetherItWasTaken) {
+  router_test::StartKernel();
+  knl_thr_qbx_lock();
+  knl_thr_qbx_lock();
+  const int depth = knl_thr_unlock_all(&glo_qbx_lock);
+  EXPECT_EQ(depth, 2);
+  EXPECT_FALSE(knl_thr_lock_held(&glo_qbx_lock));
+  EXPECT_EQ(knl_thr_relock(&glo_qbx_lock, depth), 0);
+  EXPECT_EQ(knl_thr_qbx_unlock(), 0);
+  EXPECT_EQ(knl_thr_qbx_unlock(), 0);
+  EXPECT_FALSE(knl_thr_lock_held(&glo_qbx_lock));
+  EXPECT_EQ(knl_thr_relock(&glo_qbx_lock, 0), 0);  // nothing to take
+  EXPECT_EQ(knl_thr_lock(nullptr), -1);
+  EXPECT_EQ(knl_thr_relock(nullptr, 1), -1);
+}
+
+// A thread created by the layer can be waited for.
 TEST(Threads, CreatedThreadRunsWithItsParameter) {
   router_test::StartKernel();
   static std::atomic<int> seen{0};
@@ -131,6 +151,7 @@ TEST(Threads, CreatedThreadRunsWithItsParameter) {
   knl_thr_current_id(&me);
   EXPECT_FALSE(knl_thr_equal(t, &me));
   EXPECT_TRUE(knl_thr_equal(&me, &me));
+  EXPECT_EQ(knl_thr_join(t), 0);
   std::free(t);
 }
 
@@ -161,33 +182,19 @@ TEST(ThreadDebug, TheLayerTracesWhatItDoesWithThreadDebugging) {
     knl_thr_qbx_unlock();
     knl_thr_thread_t* t = knl_thr_create_thread(Nothing, nullptr);
     EXPECT_NE(t, nullptr);
+    if (t) knl_thr_join(t);
     std::free(t);
     knl_thr_unregister();
     return;
   }
   for (bool on : {true, false}) {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      setenv("THR_DBG_CHILD", "1", 1);
-      setenv("TST_DBG", "1", 1);
-      if (on) setenv("QBX_THR_DBG", "1", 1);
-      else unsetenv("QBX_THR_DBG");
-      execl("/proc/self/exe", "thr_test", "--gtest_filter=ThreadDebug.*", "--gtest_brief=1", nullptr);
-      _exit(127);
-    }
-    close(out[1]);
     std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-    close(out[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    std::vector<std::pair<std::string, std::string>> set = {{"THR_DBG_CHILD", "1"}, {"TST_DBG", "1"}};
+    if (on) set.push_back({"QBX_THR_DBG", "1"});
+    const int status = router_test::RunThisProgram("ThreadDebug.*", set, on ? std::vector<std::string>{}
+                                                                               : std::vector<std::string>{"QBX_THR_DBG"},
+                                                   &text);
+    EXPECT_EQ(status, 0) << text;
     for (const char* line : {"knl_thr_first_call by thread ", "glo_qbx_lock ", "knl_thr_create_lock\n",
                              "knl_thr_lock ", "GOT the lock ", "\nknl_thr_io_wait tmo 1\n",
                              " before call to knl_thr_create_event(), ix=0\n", "knl_thr_create_event\n",
@@ -196,6 +203,16 @@ TEST(ThreadDebug, TheLayerTracesWhatItDoesWithThreadDebugging) {
                              "   TIMEOUT event ", "knl_thr_unlock ", "knl_thr_bro_event by thread ",
                              "knl_thr_create_thread\n", "New thread ", "knl_thr_unregister by thread "})
       EXPECT_EQ(text.find(line) != std::string::npos, on) << (on ? "missing: " : "without the switch: ") << line;
+    // The waits tell the system clock's seconds.
+    const long now = static_cast<long>(std::time(nullptr));
+    for (const char* before : {" / time ", "   TIMEOUT event "}) {
+      const size_t at = text.find(before);
+      if (!on || at == std::string::npos) continue;
+      const size_t time_at = text.find("time ", at + std::strlen(before) - 5);
+      ASSERT_NE(time_at, std::string::npos) << text;
+      const long seconds = std::strtol(text.c_str() + time_at + 5, nullptr, 10);
+      EXPECT_LE(std::labs(seconds - now), 600) << "traced " << seconds << ", the system clock says " << now;
+    }
   }
 }
 
