@@ -147,6 +147,41 @@ TEST(LiteralPath, QuotesTextsKeepsEscapesAndRefusesBadNumbers) {
   EXPECT_EQ(why, "The value '12a' of type SQL_INTEGER is not a number.");
 }
 
+// The Access driver kind takes a date as it is written; only a date
+// literal or escape goes into the text that way.
+TEST(LiteralPath, AccessTakesDatesAsWrittenAndRefusesOtherText) {
+  struct Case {
+    const char* value;
+    const char* literal;  // nullptr: refused
+  } cases[] = {
+      {"#01/02/2024#", "#01/02/2024#"},
+      {"#1/2/2024 03:04:05#", "#1/2/2024 03:04:05#"},
+      {"{d '2024-01-02'}", "{d '2024-01-02'}"},
+      {"{ts '2024-01-02 03:04:05.00'}", "{ts '2024-01-02 03:04:05.00'}"},
+      {"#01/02/2024# OR 1=1", nullptr},
+      {"2024-01-02", nullptr},
+      {"0); DROP TABLE t; --", nullptr},
+  };
+  gVsDriverKind = "ODBCdrvMSAccess020";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::string out, why;
+    const bool written = WriteLiteralsIntoSql("SELECT ? FROM t", {"", std::string(c.value) + "*|*SQL_DATE"}, out, &why);
+    if (c.literal) {
+      EXPECT_TRUE(written) << why;
+      EXPECT_EQ(out, std::string("SELECT ") + c.literal + " FROM t");
+    } else {
+      EXPECT_FALSE(written);
+      EXPECT_EQ(why, std::string("The value '") + c.value + "' of type SQL_DATE is not a date.");
+    }
+  }
+  // Other driver kinds quote it.
+  gVsDriverKind.clear();
+  std::string out;
+  ASSERT_TRUE(WriteLiteralsIntoSql("?", {"", "#01/02/2024#*|*SQL_DATE"}, out));
+  EXPECT_EQ(out, "'#01/02/2024#'");
+}
+
 // A result of many rows and long values spans blocks of cells and text; a
 // cut and a growth again give empty cells, and a copy reads the same.
 TEST(ResultArrayStorage, ManyRowsAndLongValuesAcrossBlocks) {
@@ -406,6 +441,7 @@ TEST_P(Access, ADescriptorRunsTheTextItIsGiven) {
       for (int i = 1; i <= r.UpperRow(); ++i) s += (i > 1 ? "," : "") + ResultColArr(r, "name")[i];
       return s;
     };
+    const std::int64_t prepares = StmtPoolPrepareCount();
     ASSERT_EQ(run(insert, {"", "O'Brien and a name that is far too long*|*SQL_VARCHAR%|%10", "42*|*SQL_INTEGER%|%0",
                            "12.50*|*SQL_INTEGER%|%2", "2024-01-02 03:04:05*|*SQL_TIMESTAMP%|%8"}),
               "");
@@ -414,6 +450,9 @@ TEST_P(Access, ADescriptorRunsTheTextItIsGiven) {
                            "2024-01-03 00:00:00*|*SQL_TIMESTAMP%|%8"}),
               "");
     if (m.bind) EXPECT_TRUE(pODBC_stmtIsPrepared(d, insert));
+    // Prepared once for both rows on a binding driver; the literal texts
+    // are prepared row by row.
+    EXPECT_EQ(StmtPoolPrepareCount() - prepares, m.bind ? 1 : 2);
     // Other texts on the same descriptor run as given.
     ASSERT_EQ(run(select, {"", "7*|*SQL_INTEGER%|%0"}), "");
     EXPECT_EQ(names(), "second,O'Brien an");  // cut to the length of the parameter
@@ -430,6 +469,64 @@ TEST_P(Access, ADescriptorRunsTheTextItIsGiven) {
   }
   gVbBindParams = false;
   gVbBindAsBytes = false;
+}
+
+// Every execute binds its parameters afresh: a parameter that cannot be
+// bound (an unknown type word, a kind without a driver type) is unbound,
+// never left with the binding of an earlier call on the same statement.
+TEST_P(Access, EachExecuteBindsItsParametersAfresh) {
+  Connect();
+  testing::BindParamsScope binding(true);
+  const std::string sql = "SELECT ? AS a, ? AS b";
+  struct Call {
+    std::vector<std::string> values;
+    const char* result;  // "a|b"; nullptr: an unbound parameter, not the earlier value
+  };
+  struct Case {
+    const char* what;
+    std::vector<Call> calls;
+  } cases[] = {
+      {"bound twice",
+       {{{"7*|*SQL_INTEGER%|%0", "x*|*SQL_CHAR%|%1"}, "7|x"}, {{"8*|*SQL_INTEGER%|%0", "y*|*SQL_CHAR%|%1"}, "8|y"}}},
+      {"an unknown type word after a bound value",
+       {{{"7*|*SQL_INTEGER%|%0", "x*|*SQL_CHAR%|%1"}, "7|x"}, {{"8*|*SQL_NOSUCHTYPE", "y*|*SQL_CHAR%|%1"}, nullptr}}},
+      {"the second parameter unknown",
+       {{{"7*|*SQL_INTEGER%|%0", "abc*|*SQL_VARCHAR%|%3"}, "7|abc"},
+        {{"8*|*SQL_INTEGER%|%0", "9*|*SQL_BOGUS"}, nullptr},
+        {{"9*|*SQL_INTEGER%|%0", "z*|*SQL_CHAR%|%1"}, "9|z"}}},
+      {"a kind without a driver type",
+       {{{"1.5*|*SQL_DOUBLE", "x*|*SQL_CHAR%|%1"}, "1.5|x"}, {{"*NO DOUBLE*", "2.5*|*SQL_DOUBLE"}, nullptr}}},
+  };
+  const int double_slot = gViTypeKind[WOLK_DOUBLE];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StatementDescriptor d;
+    for (const Call& call : c.calls) {
+      TextArray values{""};
+      for (const std::string& v : call.values) {
+        if (v == "*NO DOUBLE*") {
+          gViTypeKind[WOLK_DOUBLE] = 0;
+          values.push_back("2.5*|*SQL_DOUBLE");
+        } else {
+          values.push_back(v);
+        }
+      }
+      SCOPED_TRACE(values[1] + ", " + values[2]);
+      ResultArray r;
+      const int rc = ODBC_execSQLParams(d, sql, values, r);
+      gViTypeKind[WOLK_DOUBLE] = double_slot;
+      const std::string a(r.Get(1, 1)), b(r.Get(2, 1));
+      if (call.result) {
+        ODBC_describeError(d);
+        ASSERT_EQ(rc, 0) << gVsOdbcErrorText;
+        EXPECT_EQ(a + "|" + b, call.result);
+      } else if (rc == 0) {
+        // A driver that takes an unbound parameter as NULL.
+        EXPECT_TRUE(a.empty() || b.empty()) << a << "|" << b;
+      }
+      ODBC_rollback();
+    }
+  }
 }
 
 TEST_P(Access, StatementPoolKeepsOneEntryPerDescriptor) {
