@@ -246,6 +246,9 @@ int ODBC_execSQLParams(StatementDescriptor& d, const std::string& sql, const Tex
   int r;
   gVsRefusedValueText.clear();
   if (gVbBindParams) {
+    // A descriptor that ran a text through the shared execute statement
+    // gets a statement of its own again, which keeps what it prepares.
+    if (d.slot != 0 && d.slot == gVtOdbcLibStmts.exec_slot) d.slot = 0;
     SQLHSTMT h = SQL_NULL_HSTMT;
     r = pODBC_stmtGetHstmt(d, h);
     if (r != 0) return r;

@@ -464,6 +464,14 @@ TEST_P(Access, ADescriptorRunsTheTextItIsGiven) {
     ASSERT_EQ(ODBC_execSQL(d, count, r), 0);
     ASSERT_EQ(run(select, {"", "0*|*SQL_INTEGER%|%0"}), "");
     EXPECT_EQ(names(), "second");
+    // Then the text runs again on its own statement, whatever the shared
+    // execute runs in between.
+    StatementDescriptor other;
+    ASSERT_EQ(ODBC_execSQL(other, count, r), 0);
+    const std::int64_t before = StmtPoolPrepareCount();
+    ASSERT_EQ(run(select, {"", "0*|*SQL_INTEGER%|%0"}), "");
+    EXPECT_EQ(names(), "second");
+    EXPECT_EQ(StmtPoolPrepareCount() - before, m.bind ? 0 : 1);
     ASSERT_EQ(ODBC_commit(), 0);
     ExecOk("DELETE FROM qvd_probe");
   }
