@@ -2,6 +2,7 @@
 // against the SQLite ODBC driver and (when given) a PostgreSQL server.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -535,6 +536,90 @@ TEST_P(Access, EachExecuteBindsItsParametersAfresh) {
       ODBC_rollback();
     }
   }
+}
+
+// The SQL type, column size and decimals each value is bound with, as the
+// driver manager's trace shows its SQLBindParameter calls: "type/size/
+// decimals/buffer length", in call order.
+std::vector<std::string> TracedBindings(const std::filesystem::path& trace) {
+  std::ifstream in(trace);
+  std::vector<std::string> out;
+  std::string line, bound;
+  bool in_bind = false;
+  auto field = [&](const char* name) -> std::string {
+    auto at = line.find(name);
+    if (at == std::string::npos) return "";
+    std::string v = line.substr(at + std::strlen(name));
+    return v.substr(0, v.find(' '));
+  };
+  while (std::getline(in, line)) {
+    if (line.find("SQLBindParameter") != std::string::npos) {
+      in_bind = true;
+      bound.clear();
+      continue;
+    }
+    if (!in_bind) continue;
+    for (const char* name : {"SQL Type = ", "Col Def = ", "Scale = "})
+      if (std::string v = field(name); !v.empty()) bound += v + "/";
+    if (std::string v = field("Value Max = "); !v.empty()) {
+      out.push_back(bound + v);
+      in_bind = false;
+    }
+  }
+  return out;
+}
+
+TEST_P(Access, BindsEachValueWithTheTypeSizeAndDecimalsOfItsKind) {
+  Connect();
+  std::string trace = (tmp / "trace.log").string();
+  ASSERT_TRUE(SQL_SUCCEEDED(SQLSetConnectAttr(gVlHdbc, SQL_ATTR_TRACEFILE, trace.data(), SQL_NTS)));
+  ASSERT_TRUE(
+      SQL_SUCCEEDED(SQLSetConnectAttr(gVlHdbc, SQL_ATTR_TRACE, reinterpret_cast<SQLPOINTER>(SQL_OPT_TRACE_ON), 0)));
+  testing::BindParamsScope binding(true);
+  // A type table with one type of each kind.
+  FillTypeTable({TypeRow("char", "1", "255"), TypeRow("varchar", "12", "255"), TypeRow("text", "-1", "65536"),
+                 TypeRow("integer", "4", "10"), TypeRow("smallint", "5", "5"), TypeRow("bigint", "-5", "19"),
+                 TypeRow("real", "7", "7"), TypeRow("double", "8", "15"), TypeRow("timestamp", "11", "26"),
+                 TypeRow("numeric", "2", "18")});
+  const std::string long_text(300, 'x');
+  struct Case {
+    const char* what;
+    std::string value;
+    const char* driver_kind;
+    bool bytes;
+    const char* bound;  // SQL type/column size/decimals/buffer length
+  } cases[] = {
+      {"a text without separators", "abc", "", false, "1/3/0/3"},
+      {"a text cut to its length", "abcdef*|*SQL_VARCHAR%|%3", "", false, "12/3/0/3"},
+      {"a length above 32000", "x*|*SQL_CHAR%|%40000", "", false, "1/32000/0/1"},
+      {"a long text", long_text + "*|*SQL_VARCHAR%|%300", "", false, "-1/300/0/300"},
+      {"a whole number", "42*|*SQL_INTEGER%|%0", "", false, "4/10/0/2"},
+      {"a number with 2 decimals", "12.50*|*SQL_INTEGER%|%2", "", false, "2/18/2/5"},
+      {"a small whole number", "7*|*SQL_SMALLINT%|%0", "", false, "5/5/0/1"},
+      {"a small number of the value's length in decimals", "7*|*SQL_SMALLINT", "", false, "2/18/1/1"},
+      {"a big whole number", "7*|*SQL_BIGINT%|%0", "", false, "-5/20/0/1"},
+      {"a real", "1.5*|*SQL_REAL", "", false, "7/7/0/3"},
+      {"a double", "1.5*|*SQL_DOUBLE", "", false, "8/15/0/3"},
+      {"a timestamp", "2024-01-02 03:04:05*|*SQL_TIMESTAMP%|%8", "", false, "11/22/2/19"},
+      {"a short text on Oracle, padded", "abc*|*SQL_CHAR%|%10", "ODBCdrvOracle", false, "1/10/0/10"},
+      {"a timestamp on Rdb, as bytes", "2024-01-02 03:04:05*|*SQL_TIMESTAMP%|%8", "", true, "1/8/0/19"},
+      {"a number on Rdb, as bytes", "12.50*|*SQL_INTEGER%|%2", "", true, "1/2/0/5"},
+  };
+  const std::string kind = gVsDriverKind;
+  for (const Case& c : cases) {
+    gVsDriverKind = c.driver_kind;
+    gVbBindAsBytes = c.bytes;
+    StatementDescriptor d;
+    ResultArray r;
+    ODBC_execSQLParams(d, "SELECT ? AS a", {"", c.value}, r);
+    ODBC_rollback();
+  }
+  gVsDriverKind = kind;
+  gVbBindAsBytes = false;
+  Disconnect();
+  const std::vector<std::string> bound = TracedBindings(trace);
+  ASSERT_EQ(bound.size(), std::size(cases));
+  for (std::size_t i = 0; i < bound.size(); ++i) EXPECT_EQ(bound[i], cases[i].bound) << cases[i].what;
 }
 
 TEST_P(Access, StatementPoolKeepsOneEntryPerDescriptor) {
