@@ -31,6 +31,13 @@ bool IsDateEscape(const std::string& v) {
   return std::regex_match(v, re);
 }
 
+// A date literal of the Access driver kind, "#mm/dd/yyyy#" with an
+// optional time "hh:nn:ss".
+bool IsAccessDateLiteral(const std::string& v) {
+  static const std::regex re(R"(#[0-9]{1,2}/[0-9]{1,2}/[0-9]{4}( [0-9]{1,2}:[0-9]{2}:[0-9]{2})?#)");
+  return std::regex_match(v, re);
+}
+
 }  // namespace
 
 std::string gVsRefusedValueText;
@@ -61,7 +68,10 @@ int pODBC_bindAndExecute(StatementDescriptor& d, const TextArray& values, Result
   SQLHSTMT h = SQL_NULL_HSTMT;
   int r = pODBC_stmtGetHstmt(d, h);
   if (r != 0) return r;
-  SQLRETURN rc;
+  // Bindings of an earlier call point at buffers that are gone: every
+  // execute binds afresh, and a parameter it cannot bind stays unbound.
+  SQLRETURN rc = SQLFreeStmt(h, SQL_RESET_PARAMS);
+  if (!SQL_SUCCEEDED(rc)) return rc;
   int count = values.size() > 1 ? static_cast<int>(values.size()) - 1 : 0;
   if (gVbNumParams) {
     SQLSMALLINT n = 0;
@@ -205,6 +215,11 @@ bool WriteLiteralsIntoSql(const std::string& sql, const TextArray& values, std::
           !WOLK_ConvertDate(p.value, "{ts 'yyyy-mm-dd hh:nn:ss.tt'}", converted, "#mm/dd/yyyy hh:nn:ss#"))
         return refuse(p, "a date");
       literal = converted;
+    } else if (w == "SQL_DATE" && access) {
+      // The driver takes a date as it is written, so only a date literal
+      // or escape goes into the text.
+      if (!IsDateEscape(p.value) && !IsAccessDateLiteral(p.value)) return refuse(p, "a date");
+      literal = p.value;
     } else if (w == "SQL_TIMESTAMP" || w == "SQL_DATE") {
       // An escape goes to the driver as an escape, which it translates into
       // its own date literal; anything else becomes a quoted literal.
@@ -228,6 +243,9 @@ int ODBC_execSQLParams(StatementDescriptor& d, const std::string& sql, const Tex
   int r;
   gVsRefusedValueText.clear();
   if (gVbBindParams) {
+    // A descriptor that ran a text through the shared execute statement
+    // gets a statement of its own again, which keeps what it prepares.
+    if (d.slot != 0 && d.slot == gVtOdbcLibStmts.exec_slot) d.slot = 0;
     SQLHSTMT h = SQL_NULL_HSTMT;
     r = pODBC_stmtGetHstmt(d, h);
     if (r != 0) return r;

@@ -7,7 +7,7 @@ namespace design {
 namespace {
 
 struct GlobalStmts {
-  StatementDescriptor delete_paths, read_keys, update_src, update_int, read_paths, where_used;
+  StatementDescriptor delete_fk_paths, delete_table_paths, read_keys, update_src, update_int, read_paths, where_used;
 };
 GlobalStmts gVtGlobalStmts;
 
@@ -22,7 +22,8 @@ void Fail(StatementDescriptor& d) {
 void bldrDeleteFkPaths(const std::string& table, const std::string& target_table, std::string& message,
                        std::string& status) {
   status = "Y";
-  StatementDescriptor& d = gVtGlobalStmts.delete_paths;
+  StatementDescriptor& d =
+      table != target_table ? gVtGlobalStmts.delete_fk_paths : gVtGlobalStmts.delete_table_paths;
   ResultArray r;
   int rc;
   if (table != target_table) {

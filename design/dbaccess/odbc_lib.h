@@ -180,6 +180,9 @@ int ODBC_stmtReset(StatementDescriptor& d);
 // Number of pool entries taken, and the array's size (for tests).
 std::int32_t StmtPoolCount();
 std::int32_t StmtPoolCapacity();
+// Number of statement texts prepared on the pool's statements since the
+// program started (for tests).
+std::int64_t StmtPoolPrepareCount();
 
 // The library's own statement sites.
 struct OdbcLibStmts {

@@ -25,6 +25,7 @@ std::vector<PoolEntry>& Pool() {
   return pool;
 }
 std::int32_t g_count = 0;
+std::int64_t g_prepares = 0;
 
 std::int32_t UpperBound() { return Pool().empty() ? 0 : static_cast<std::int32_t>(Pool().size()) - 1; }
 
@@ -32,6 +33,7 @@ std::int32_t UpperBound() { return Pool().empty() ? 0 : static_cast<std::int32_t
 
 std::int32_t StmtPoolCount() { return g_count; }
 std::int32_t StmtPoolCapacity() { return UpperBound(); }
+std::int64_t StmtPoolPrepareCount() { return g_prepares; }
 
 int pODBC_stmtAllocHstmt(StatementDescriptor& d, SQLHSTMT& handle) {
   handle = SQL_NULL_HSTMT;
@@ -95,6 +97,7 @@ int pODBC_stmtPrepare(const StatementDescriptor& d, SQLHSTMT handle, const std::
   SQLFreeStmt(handle, SQL_CLOSE);
   SQLFreeStmt(handle, SQL_RESET_PARAMS);
   std::string text = sql;
+  ++g_prepares;
   SQLRETURN rc = SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
   if (!SQL_SUCCEEDED(rc)) return rc;
   if (e && e->hstmt == handle) {

@@ -91,10 +91,14 @@ int DataModule::ReadPart(const std::string& read_mode, const std::string& column
   if (!ReadModeCondition(read_mode, rule)) return -2;
   if (read_mode == "READ_LAST") rule.value = highest;
   const std::string order = rule.descending ? " DESC" : "";
+  // The fixed bounds of the first and last read are constants of the text.
+  std::vector<std::string> values{module};
+  if (!rule.fixed_value) values.push_back(key);
   return Exec(read_mode,
               "SELECT " + columns + " FROM " + table + " WHERE module_name = ? AND " + key_column + " " + rule.op +
-                  " ? ORDER BY module_name" + order + ", " + key_column + order,
-              {module, rule.fixed_value ? rule.value : key}, result, 1);
+                  " " + (rule.fixed_value ? design::SqlLiteral(rule.value) : "?") + " ORDER BY module_name" + order +
+                  ", " + key_column + order,
+              values, result, 1);
 }
 
 bool ReadModeCondition(const std::string& read_mode, ReadModeRule& rule) {

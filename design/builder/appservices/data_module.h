@@ -40,8 +40,8 @@ class DataModule {
   // The navigation read of one part of a design module (on the read mode's
   // own descriptor): `columns` of `table` whose module_name is `module` and
   // whose `key_column` stands to `key` as the read mode says, READ_FIRST
-  // and READ_LAST comparing with " " and `highest`; ordered by module_name
-  // and the key, at most one row. The ODBC result (0, 100, else a failure),
+  // and READ_LAST comparing with the constants " " and `highest`, written
+  // into the text; ordered by module_name and the key, at most one row. The ODBC result (0, 100, else a failure),
   // or -2 for a ReadMode that is no navigation read.
   int ReadPart(const std::string& read_mode, const std::string& columns, const std::string& table,
                const std::string& key_column, const std::string& module, const std::string& key,

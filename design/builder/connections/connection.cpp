@@ -160,7 +160,11 @@ ConnectionForm::ConnectionForm() : TemplateForm("conma_mB", "Maintain Connection
   comment.help[0] = "Description of the connection.";
   AddField(comment);
 
-  bas__module_to_call.GotFocus += [this] { DataButtons(false); };
+  // After the frame's handler: the data buttons go only when the key area
+  // is entered, not when the user chose to stay in the attributes.
+  bas__module_to_call.GotFocus += [this] {
+    if (State().FormMode == "SHOW") DataButtons(false);
+  };
   bas__module_to_call.Change += [this] {
     const int caret = bas__module_to_call.SelStart();
     const std::string upper = platform::ToUpperText(bas__module_to_call.Text());
@@ -248,8 +252,8 @@ void ConnectionForm::OpenFinder(int n) {
   if (n == 1) find::prpfi_ss_OpenForm("conma_mB", N(), Caption, this);
 }
 
-bool ConnectionForm::KeyRefused(const std::string& message, int icon) {
-  forms::Beep();
+bool ConnectionForm::KeyRefused(const std::string& message, int icon, bool beep) {
+  if (beep) forms::Beep();
   forms::MsgBox(message, icon, design::gVsAppTitle);
   try {
     bas__module_to_call.SetFocus();
@@ -272,7 +276,7 @@ void ConnectionForm::EditAttributes() {
     }
     if (design::gVsIoStatus == appservices::kIoNotFound) {
       KeyRefused("Design Module " + module + ".\n\nCan not find the Module in the database.\nCheck the Design.",
-                 forms::vbExclamation);
+                 forms::vbExclamation, false);
       return;
     }
     if (platform::Trim(Get("DATA", kGeneral, "pc_modal")) == "Y") {
@@ -282,12 +286,12 @@ void ConnectionForm::EditAttributes() {
     }
   }
   CallGetRecord("READ_MATCH", "");
-  if (design::gVsIoStatus == appservices::kIoNotFound) {
+  // Not found, or a read that failed (and has told so): the key stays.
+  if (design::gVsIoStatus != appservices::kIoSuccess) {
     KeyRefused("Connection not found. New connections can be defined in the Project and Design Manager",
                forms::vbInformation);
     return;
   }
-  if (design::gVsIoStatus != appservices::kIoSuccess) return;
   const std::string block = Get("DATA", kGeneral, "build_block");
   if (block != "M_TAB" && block != "S_TAB" && block != "M_CHA" && block != "M_KEY") {
     KeyRefused("Module " + Get("DATA", kExtsub, "module_to_call") + ".\n\nThis Module is a " + block +

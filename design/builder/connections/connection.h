@@ -66,10 +66,14 @@ class ConnectionForm : public appservices::TemplateForm {
   void RefreshManager() override;
   void KeyAreaEntered() override { DataButtons(false); }
   void AttributesEntered() override { DataButtons(true); }
+  // The fields are named in gVsCurrField without the instance number.
+  bool CurrFieldNamesInstance() const override { return false; }
 
  private:
   void DataButtons(bool on);
-  bool KeyRefused(const std::string& message, int icon);
+  // Refuses the key: a beep unless told otherwise, the message, the focus
+  // on the key field.
+  bool KeyRefused(const std::string& message, int icon, bool beep = true);
   bool deleting_ = false;
 };
 

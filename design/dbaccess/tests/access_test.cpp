@@ -2,6 +2,7 @@
 // against the SQLite ODBC driver and (when given) a PostgreSQL server.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -148,6 +149,41 @@ TEST(LiteralPath, QuotesTextsKeepsEscapesAndRefusesBadNumbers) {
   std::string why;
   EXPECT_FALSE(WriteLiteralsIntoSql("?", {"", "12a*|*SQL_INTEGER%|%0"}, out, &why));
   EXPECT_EQ(why, "The value '12a' of type SQL_INTEGER is not a number.");
+}
+
+// The Access driver kind takes a date as it is written; only a date
+// literal or escape goes into the text that way.
+TEST(LiteralPath, AccessTakesDatesAsWrittenAndRefusesOtherText) {
+  struct Case {
+    const char* value;
+    const char* literal;  // nullptr: refused
+  } cases[] = {
+      {"#01/02/2024#", "#01/02/2024#"},
+      {"#1/2/2024 03:04:05#", "#1/2/2024 03:04:05#"},
+      {"{d '2024-01-02'}", "{d '2024-01-02'}"},
+      {"{ts '2024-01-02 03:04:05.00'}", "{ts '2024-01-02 03:04:05.00'}"},
+      {"#01/02/2024# OR 1=1", nullptr},
+      {"2024-01-02", nullptr},
+      {"0); DROP TABLE t; --", nullptr},
+  };
+  gVsDriverKind = "ODBCdrvMSAccess020";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::string out, why;
+    const bool written = WriteLiteralsIntoSql("SELECT ? FROM t", {"", std::string(c.value) + "*|*SQL_DATE"}, out, &why);
+    if (c.literal) {
+      EXPECT_TRUE(written) << why;
+      EXPECT_EQ(out, std::string("SELECT ") + c.literal + " FROM t");
+    } else {
+      EXPECT_FALSE(written);
+      EXPECT_EQ(why, std::string("The value '") + c.value + "' of type SQL_DATE is not a date.");
+    }
+  }
+  // Other driver kinds quote it.
+  gVsDriverKind.clear();
+  std::string out;
+  ASSERT_TRUE(WriteLiteralsIntoSql("?", {"", "#01/02/2024#*|*SQL_DATE"}, out));
+  EXPECT_EQ(out, "'#01/02/2024#'");
 }
 
 // A result of many rows and long values spans blocks of cells and text; a
@@ -447,6 +483,7 @@ TEST_P(Access, ADescriptorRunsTheTextItIsGiven) {
       for (int i = 1; i <= r.UpperRow(); ++i) s += (i > 1 ? "," : "") + ResultColArr(r, "name")[i];
       return s;
     };
+    const std::int64_t prepares = StmtPoolPrepareCount();
     ASSERT_EQ(run(insert, {"", "O'Brien and a longer name*|*SQL_VARCHAR%|%10", "42*|*SQL_INTEGER%|%0",
                            "12.50*|*SQL_INTEGER%|%2", "2024-01-02 03:04:05*|*SQL_TIMESTAMP%|%8"}),
               "");
@@ -455,6 +492,9 @@ TEST_P(Access, ADescriptorRunsTheTextItIsGiven) {
                            "2024-01-03 00:00:00*|*SQL_TIMESTAMP%|%8"}),
               "");
     if (m.bind) EXPECT_TRUE(pODBC_stmtIsPrepared(d, insert));
+    // Prepared once for both rows on a binding driver; the literal texts
+    // are prepared row by row.
+    EXPECT_EQ(StmtPoolPrepareCount() - prepares, m.bind ? 1 : 2);
     // Other texts on the same descriptor run as given.
     ASSERT_EQ(run(select, {"", "7*|*SQL_INTEGER%|%0"}), "");
     // Bound, the value is cut to the length of its parameter; written as a
@@ -468,11 +508,161 @@ TEST_P(Access, ADescriptorRunsTheTextItIsGiven) {
     ASSERT_EQ(ODBC_execSQL(d, count, r), 0);
     ASSERT_EQ(run(select, {"", "0*|*SQL_INTEGER%|%0"}), "");
     EXPECT_EQ(names(), "second");
+    // Then the text runs again on its own statement, whatever the shared
+    // execute runs in between.
+    StatementDescriptor other;
+    ASSERT_EQ(ODBC_execSQL(other, count, r), 0);
+    const std::int64_t before = StmtPoolPrepareCount();
+    ASSERT_EQ(run(select, {"", "0*|*SQL_INTEGER%|%0"}), "");
+    EXPECT_EQ(names(), "second");
+    EXPECT_EQ(StmtPoolPrepareCount() - before, m.bind ? 0 : 1);
     ASSERT_EQ(ODBC_commit(), 0);
     ExecOk("DELETE FROM qvd_probe");
   }
   gVbBindParams = false;
   gVbBindAsBytes = false;
+}
+
+// Every execute binds its parameters afresh: a parameter that cannot be
+// bound (an unknown type word, a kind without a driver type) is unbound,
+// never left with the binding of an earlier call on the same statement.
+TEST_P(Access, EachExecuteBindsItsParametersAfresh) {
+  Connect();
+  testing::BindParamsScope binding(true);
+  const std::string sql = "SELECT ? AS a, ? AS b";
+  struct Call {
+    std::vector<std::string> values;
+    const char* result;  // "a|b"; nullptr: an unbound parameter, not the earlier value
+  };
+  struct Case {
+    const char* what;
+    std::vector<Call> calls;
+  } cases[] = {
+      {"bound twice",
+       {{{"7*|*SQL_INTEGER%|%0", "x*|*SQL_CHAR%|%1"}, "7|x"}, {{"8*|*SQL_INTEGER%|%0", "y*|*SQL_CHAR%|%1"}, "8|y"}}},
+      {"an unknown type word after a bound value",
+       {{{"7*|*SQL_INTEGER%|%0", "x*|*SQL_CHAR%|%1"}, "7|x"}, {{"8*|*SQL_NOSUCHTYPE", "y*|*SQL_CHAR%|%1"}, nullptr}}},
+      {"the second parameter unknown",
+       {{{"7*|*SQL_INTEGER%|%0", "abc*|*SQL_VARCHAR%|%3"}, "7|abc"},
+        {{"8*|*SQL_INTEGER%|%0", "9*|*SQL_BOGUS"}, nullptr},
+        {{"9*|*SQL_INTEGER%|%0", "z*|*SQL_CHAR%|%1"}, "9|z"}}},
+      {"a kind without a driver type",
+       {{{"1.5*|*SQL_DOUBLE", "x*|*SQL_CHAR%|%1"}, "1.5|x"}, {{"*NO DOUBLE*", "2.5*|*SQL_DOUBLE"}, nullptr}}},
+  };
+  const int double_slot = gViTypeKind[WOLK_DOUBLE];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StatementDescriptor d;
+    for (const Call& call : c.calls) {
+      TextArray values{""};
+      for (const std::string& v : call.values) {
+        if (v == "*NO DOUBLE*") {
+          gViTypeKind[WOLK_DOUBLE] = 0;
+          values.push_back("2.5*|*SQL_DOUBLE");
+        } else {
+          values.push_back(v);
+        }
+      }
+      SCOPED_TRACE(values[1] + ", " + values[2]);
+      ResultArray r;
+      const int rc = ODBC_execSQLParams(d, sql, values, r);
+      gViTypeKind[WOLK_DOUBLE] = double_slot;
+      const std::string a(r.Get(1, 1)), b(r.Get(2, 1));
+      if (call.result) {
+        ODBC_describeError(d);
+        ASSERT_EQ(rc, 0) << gVsOdbcErrorText;
+        EXPECT_EQ(a + "|" + b, call.result);
+      } else if (rc == 0) {
+        // A driver that takes an unbound parameter as NULL.
+        EXPECT_TRUE(a.empty() || b.empty()) << a << "|" << b;
+      }
+      ODBC_rollback();
+    }
+  }
+}
+
+// The SQL type, column size and decimals each value is bound with, as the
+// driver manager's trace shows its SQLBindParameter calls: "type/size/
+// decimals/buffer length", in call order.
+std::vector<std::string> TracedBindings(const std::filesystem::path& trace) {
+  std::ifstream in(trace);
+  std::vector<std::string> out;
+  std::string line, bound;
+  bool in_bind = false;
+  auto field = [&](const char* name) -> std::string {
+    auto at = line.find(name);
+    if (at == std::string::npos) return "";
+    std::string v = line.substr(at + std::strlen(name));
+    return v.substr(0, v.find(' '));
+  };
+  while (std::getline(in, line)) {
+    if (line.find("SQLBindParameter") != std::string::npos) {
+      in_bind = true;
+      bound.clear();
+      continue;
+    }
+    if (!in_bind) continue;
+    for (const char* name : {"SQL Type = ", "Col Def = ", "Scale = "})
+      if (std::string v = field(name); !v.empty()) bound += v + "/";
+    if (std::string v = field("Value Max = "); !v.empty()) {
+      out.push_back(bound + v);
+      in_bind = false;
+    }
+  }
+  return out;
+}
+
+TEST_P(Access, BindsEachValueWithTheTypeSizeAndDecimalsOfItsKind) {
+  Connect();
+  std::string trace = (tmp / "trace.log").string();
+  ASSERT_TRUE(SQL_SUCCEEDED(SQLSetConnectAttr(gVlHdbc, SQL_ATTR_TRACEFILE, trace.data(), SQL_NTS)));
+  ASSERT_TRUE(
+      SQL_SUCCEEDED(SQLSetConnectAttr(gVlHdbc, SQL_ATTR_TRACE, reinterpret_cast<SQLPOINTER>(SQL_OPT_TRACE_ON), 0)));
+  testing::BindParamsScope binding(true);
+  // A type table with one type of each kind.
+  FillTypeTable({TypeRow("char", "1", "255"), TypeRow("varchar", "12", "255"), TypeRow("text", "-1", "65536"),
+                 TypeRow("integer", "4", "10"), TypeRow("smallint", "5", "5"), TypeRow("bigint", "-5", "19"),
+                 TypeRow("real", "7", "7"), TypeRow("double", "8", "15"), TypeRow("timestamp", "11", "26"),
+                 TypeRow("numeric", "2", "18")});
+  const std::string long_text(300, 'x');
+  struct Case {
+    const char* what;
+    std::string value;
+    const char* driver_kind;
+    bool bytes;
+    const char* bound;  // SQL type/column size/decimals/buffer length
+  } cases[] = {
+      {"a text without separators", "abc", "", false, "1/3/0/3"},
+      {"a text cut to its length", "abcdef*|*SQL_VARCHAR%|%3", "", false, "12/3/0/3"},
+      {"a length above 32000", "x*|*SQL_CHAR%|%40000", "", false, "1/32000/0/1"},
+      {"a long text", long_text + "*|*SQL_VARCHAR%|%300", "", false, "-1/300/0/300"},
+      {"a whole number", "42*|*SQL_INTEGER%|%0", "", false, "4/10/0/2"},
+      {"a number with 2 decimals", "12.50*|*SQL_INTEGER%|%2", "", false, "2/18/2/5"},
+      {"a small whole number", "7*|*SQL_SMALLINT%|%0", "", false, "5/5/0/1"},
+      {"a small number of the value's length in decimals", "7*|*SQL_SMALLINT", "", false, "2/18/1/1"},
+      {"a big whole number", "7*|*SQL_BIGINT%|%0", "", false, "-5/20/0/1"},
+      {"a real", "1.5*|*SQL_REAL", "", false, "7/7/0/3"},
+      {"a double", "1.5*|*SQL_DOUBLE", "", false, "8/15/0/3"},
+      {"a timestamp", "2024-01-02 03:04:05*|*SQL_TIMESTAMP%|%8", "", false, "11/22/2/19"},
+      {"a short text on Oracle, padded", "abc*|*SQL_CHAR%|%10", "ODBCdrvOracle", false, "1/10/0/10"},
+      {"a timestamp on Rdb, as bytes", "2024-01-02 03:04:05*|*SQL_TIMESTAMP%|%8", "", true, "1/8/0/19"},
+      {"a number on Rdb, as bytes", "12.50*|*SQL_INTEGER%|%2", "", true, "1/2/0/5"},
+  };
+  const std::string kind = gVsDriverKind;
+  for (const Case& c : cases) {
+    gVsDriverKind = c.driver_kind;
+    gVbBindAsBytes = c.bytes;
+    StatementDescriptor d;
+    ResultArray r;
+    ODBC_execSQLParams(d, "SELECT ? AS a", {"", c.value}, r);
+    ODBC_rollback();
+  }
+  gVsDriverKind = kind;
+  gVbBindAsBytes = false;
+  Disconnect();
+  const std::vector<std::string> bound = TracedBindings(trace);
+  ASSERT_EQ(bound.size(), std::size(cases));
+  for (std::size_t i = 0; i < bound.size(); ++i) EXPECT_EQ(bound[i], cases[i].bound) << cases[i].what;
 }
 
 TEST_P(Access, StatementPoolKeepsOneEntryPerDescriptor) {

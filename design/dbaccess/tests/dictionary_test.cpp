@@ -575,6 +575,18 @@ class Views : public DesignDb {
     ASSERT_EQ(status, want) << action << ": " << message << gVsOdbcErrorText;
     last_message = message;
   }
+  // A table REG that CUST refers to, so that ORD reaches it through CUST.
+  void AddRegionBehindCustomers() {
+    AddTable("REG");
+    AddField("REG", "RID", "1", 4);
+    AddField("CUST", "RID", "0", 4);
+    AddForeignKey("CUST", "REG", "RID");
+    std::string message, status;
+    dict_insertFkPaths("REG", "REG", "", "S", message, status);
+    dict_insertFkPaths("CUST", "REG", "", "C", message, status);
+    ASSERT_EQ(status, "Y") << message;
+    ASSERT_EQ(Path("ORD", "REG"), "CUST|CID|RID");
+  }
   std::string last_message;
 };
 
@@ -642,14 +654,8 @@ TEST_P(Views, ViewOverTwoTablesIsWrittenCreatedAndDeleted) {
 }
 
 TEST_P(Views, JoinThroughAnAbsentTableIsRefused) {
-  AddTable("REG");
-  AddField("REG", "RID", "1", 4);
-  AddField("CUST", "RID", "0", 4);
-  AddForeignKey("CUST", "REG", "RID");
-  std::string message, status;
-  dict_insertFkPaths("REG", "REG", "", "S", message, status);
-  dict_insertFkPaths("CUST", "REG", "", "C", message, status);
-  ASSERT_EQ(Path("ORD", "REG"), "CUST|CID|RID");
+  AddRegionBehindCustomers();
+  ASSERT_FALSE(HasFatalFailure());
   ExecOk("INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) "
          "VALUES ('V1', 'REG', 'RID', 'REGION')");
   Service("N", "E");
@@ -770,6 +776,145 @@ TEST_P(Views, WhereUsedFindsModulesAndPathsFollowKeyChanges) {
   bldrDeleteFkPaths("ORD", "CUST", message, status);
   EXPECT_EQ(status, "Y") << message;
   EXPECT_EQ(Path("ORD", "CUST"), "none");
+}
+
+// The delete of a foreign key's paths and the delete of a table's paths are
+// two statements, each kept prepared on its own descriptor.
+TEST_P(Views, EachPathDeleteKeepsItsOwnPreparedStatement) {
+  testing::BindParamsScope binding(true);
+  std::string message, status;
+  bldrDeleteFkPaths("ORD", "CUST", message, status);
+  ASSERT_EQ(status, "Y") << message;
+  bldrDeleteFkPaths("CUST", "CUST", message, status);
+  ASSERT_EQ(status, "Y") << message;
+  const std::int64_t prepares = StmtPoolPrepareCount();
+  for (int i = 0; i < 2; ++i) {
+    bldrDeleteFkPaths("ORD", "CUST", message, status);
+    ASSERT_EQ(status, "Y") << message;
+    bldrDeleteFkPaths("ORD", "ORD", message, status);
+    ASSERT_EQ(status, "Y") << message;
+  }
+  EXPECT_EQ(StmtPoolPrepareCount(), prepares);
+  EXPECT_EQ(Path("ORD", "ORD"), "none");
+}
+
+// A statement of the path maintenance or the where-used check that fails
+// gives its message and "N", with the error text of the statement, and
+// rolls back what the caller wrote before in the same transaction.
+TEST_P(Views, FailingPathStatementsRollBackAndAnswerN) {
+  ASSERT_EQ(ODBC_commit(), 0);
+  // The where-used check's texts, run together: all empty after a failure.
+  auto where_used = [](std::string& m, std::string& st) {
+    std::string used, module, third, view;
+    bldrChkFkWhereUsed("ORD", "CUST", used, module, third, view, st);
+    m = used + module + third + view;
+  };
+  struct Case {
+    const char* what;
+    const char* arrange;  // a statement that makes the operation fail; nullptr: none
+    std::function<void(std::string&, std::string&)> act;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"delete of a foreign key's paths", "DROP TABLE qvd_libdef_unity",
+       [](std::string& m, std::string& st) { bldrDeleteFkPaths("ORD", "CUST", m, st); },
+       "Error during delete in QVD_LIBDEF_UNITY"},
+      {"delete of a table's paths", "DROP TABLE qvd_libdef_unity",
+       [](std::string& m, std::string& st) { bldrDeleteFkPaths("CUST", "CUST", m, st); },
+       "Error during delete in QVD_LIBDEF_UNITY"},
+      {"update without the foreign key's row", nullptr,
+       [](std::string& m, std::string& st) { bldrUpdateFkPaths("CUST", "ORD", "", "C", m, st); },
+       "Error during update in QVD_LIBDEF_UNITY"},
+      {"update of the key columns", "DROP TABLE qvd_libdef_unity",
+       [](std::string& m, std::string& st) { bldrUpdateFkPaths("ORD", "CUST", "NEWCOL", "S", m, st); },
+       "Error during update in QVD_LIBDEF_UNITY"},
+      {"where-used read of the paths", "DROP TABLE qvd_libdef_unity", where_used, ""},
+      {"where-used query of a module table", "DROP TABLE qvd_screen_fldpan", where_used, ""},
+      {"where-used check of one path", "DROP TABLE qvd_screen_fields",
+       [](std::string& m, std::string& st) {
+         std::string used, module, third, view;
+         int result = 0;
+         bldrChkPathWhereUsed(result, "ORD", "CUST", used, module, third, view, st);
+         m = "result " + std::to_string(result) + used + module + third + view;
+       },
+       "result -1"},
+  };
+  for (bool bind : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (bind ? ", bound" : ", literals"));
+      // Written in the transaction of the call, not committed.
+      ASSERT_EQ(Exec("INSERT INTO qvd_screen_general (module_name, table_name) VALUES ('WRITTEN', 'X')"), 0)
+          << gVsOdbcErrorText;
+      if (c.arrange) ASSERT_EQ(Exec(c.arrange), 0) << gVsOdbcErrorText;
+      std::string message, status = "Y";
+      gVsIoStatus.clear();
+      {
+        testing::BindParamsScope binding(bind);
+        c.act(message, status);
+      }
+      EXPECT_EQ(status, "N");
+      EXPECT_EQ(message, c.message);
+      EXPECT_EQ(gVsIoStatus, "ODBC_UNEXPERROR");
+      // The driver's error of the failed statement (a missing row is none).
+      if (c.arrange) EXPECT_NE(gVsOdbcErrorText.find("qvd_"), std::string::npos) << gVsOdbcErrorText;
+      // The caller's write and the statement that made it fail are undone.
+      EXPECT_EQ(Count("qvd_screen_general", "module_name = 'WRITTEN'"), 0);
+      EXPECT_EQ(Path("ORD", "CUST"), "|CID|");
+      ODBC_rollback();
+    }
+  }
+}
+
+// A foreign key also has the paths that run through its source table: the
+// check looks at modules and views on each path's own source table and the
+// table that path reaches.
+TEST_P(Views, WhereUsedFollowsAPathThroughAnIntermediateTable) {
+  AddRegionBehindCustomers();
+  ASSERT_FALSE(HasFatalFailure());
+  std::string status;
+  ASSERT_EQ(ODBC_commit(), 0);
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    const char* answer;  // status|where used|module|view
+  };
+  const Case cases[] = {
+      {"no use", {}, "Y|||"},
+      {"a module on the foreign key's source table with a field of its target",
+       {"INSERT INTO qvd_screen_general (module_name, table_name) VALUES ('MC', 'CUST')",
+        "INSERT INTO qvd_screen_fields (module_name, table_name) VALUES ('MC', 'REG')"},
+       "N|QVD_SCREEN_FIELDS|MC|"},
+      {"a module on the table before it with a field of the target",
+       {"INSERT INTO qvd_screen_general (module_name, table_name) VALUES ('MO', 'ORD')",
+        "INSERT INTO qvd_report_sort (module_name, table_name) VALUES ('MO', 'REG')"},
+       "N|QVD_REPORT_SORT|MO|"},
+      {"a view on the table before it with a column of the target",
+       {"INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) "
+        "VALUES ('V1', 'REG', 'RID', 'REGION')"},
+       "N|QVD_LIBDEF_VIEW_COLS||V1"},
+      {"a module on the table before it with a field of the intermediate table only",
+       {"INSERT INTO qvd_screen_general (module_name, table_name) VALUES ('MI', 'ORD')",
+        "INSERT INTO qvd_screen_fields (module_name, table_name) VALUES ('MI', 'CUST')"},
+       "Y|||"},
+      {"a module on the target with a field of the source", 
+       {"INSERT INTO qvd_screen_general (module_name, table_name) VALUES ('MR', 'REG')",
+        "INSERT INTO qvd_screen_fields (module_name, table_name) VALUES ('MR', 'ORD')"},
+       "Y|||"},
+  };
+  for (bool bind : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (bind ? ", bound" : ", literals"));
+      for (const std::string& row : c.rows) ASSERT_EQ(Exec(row), 0) << row << gVsOdbcErrorText;
+      std::string used = "x", module = "x", third = "x", view = "x";
+      {
+        testing::BindParamsScope binding(bind);
+        bldrChkFkWhereUsed("CUST", "REG", used, module, third, view, status);
+      }
+      EXPECT_EQ(status + "|" + used + "|" + module + "|" + view, c.answer);
+      EXPECT_EQ(third, "");
+      ODBC_rollback();
+    }
+  }
 }
 
 // Each of the six uses alone keeps the foreign key ORD -> CUST, with values

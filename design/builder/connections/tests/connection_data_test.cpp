@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/data_module.h"
 #include "design/builder/connections/connection.h"
 #include "design/builder/connections/data_forms.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
@@ -73,6 +74,38 @@ TEST_P(ConnectionData, ReadsTheConnectionsOfTheCurrentModuleWithTheCalledModule)
   ASSERT_EQ(conma_mo_ReadGeneral(0), 0);
   EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
   EXPECT_EQ(D("pc_modal", "qvd_screen_general"), "N");
+}
+
+// The first and last reads compare with fixed bounds written into their
+// texts: only the module and, for the other reads, the key are parameters.
+TEST_P(ConnectionData, TheBoundsOfTheFirstAndLastReadAreConstants) {
+  struct Case {
+    const char* mode;
+    const char* from;
+    SQLSMALLINT parameters;
+    const char* found;
+  } cases[] = {
+      {"READ_FIRST", "", 1, "CUSTLST"}, {"READ_LAST", "", 1, "CUSTLST"},  {"READ_NEXT", "", 2, "CUSTLST"},
+      {"READ_PREV", "ZZ", 2, "CUSTLST"}, {"READ_MATCH", "CUSTLST", 2, "CUSTLST"},
+  };
+  for (bool bind : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.mode) + (bind ? ", bound" : ", literals"));
+      design::testing::BindParamsScope binding(bind);
+      appservices::DataModule m;
+      design::ResultArray r;
+      ASSERT_EQ(m.ReadPart(c.mode, "module_to_call", kE, "module_to_call", "CUSTMAS", c.from, "zzzzzzzzzzzzzzz", r), 0)
+          << design::gVsOdbcErrorText;
+      EXPECT_EQ(design::ResultColStr(r, "module_to_call"), c.found);
+      if (!bind) continue;
+      SQLHSTMT h = SQL_NULL_HSTMT;
+      ASSERT_EQ(design::pODBC_stmtGetHstmt(m.Stmt(c.mode), h), 0);
+      SQLSMALLINT n = -1;
+      ASSERT_TRUE(SQL_SUCCEEDED(SQLNumParams(h, &n)));
+      EXPECT_EQ(n, c.parameters);
+    }
+  }
+  ASSERT_EQ(design::ODBC_commit(), 0);
 }
 
 TEST_P(ConnectionData, SavesTheCommentAndRefusesToDeleteWhatOthersDependOn) {

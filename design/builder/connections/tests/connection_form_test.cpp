@@ -118,6 +118,98 @@ TEST_F(ConnectionFormTest, FindsBrowsesAndRefuses) {
   Start(user);
 }
 
+std::size_t Beeps() { return forms::GetJournal().Texts(forms::JournalKind::Beep).size(); }
+
+// The fields name themselves in gVsCurrField; the data buttons go when the
+// key area is entered, not when the user stays in the attributes; every
+// read that does not find the connection keeps the key area.
+TEST_F(ConnectionFormTest, FieldKeysDataButtonsAndTheKeyRefusals) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  std::size_t beeps = 0;
+  auto data_buttons = [&] {
+    int on = 0;
+    for (forms::CommandButton* b : {&Conn().com_delivered_data, &Conn().com_returned_data,
+                                    &Conn().com_delivered_data_alt, &Conn().com_returned_data_alt})
+      on += b->Enabled() ? 1 : 0;
+    return on;
+  };
+  user.Do("open", [] {
+        appservices::gVsCurrModule = "CUSTMAS";
+        appservices::gVsCurrBuildBlock = "M_TAB";
+        conma_ms_OpenForm("DM_DETAILS/ /", 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
+      })
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Conn().bas__module_to_call);
+        EXPECT_EQ(appservices::gVsCurrField, "conma_mf_bas__module_to_call");
+        EXPECT_EQ(data_buttons(), 0);
+      })
+      .Type("custlst")
+      .Enter()
+      .Check([&] {
+        EXPECT_EQ(conma_ms().State(0).FormMode, "UPDATE");
+        EXPECT_EQ(forms::ActiveControl(), &Conn().bas__comment_text);
+        EXPECT_EQ(appservices::gVsCurrField, "conma_mf_bas__comment_text");
+        EXPECT_EQ(data_buttons(), 2);
+      })
+      .Do("select comment", [&] { SelectAll(Conn().bas__comment_text)(); })
+      .Type("Changed")
+      // Back to the key, and staying: the data buttons stay with the area.
+      .BackTab()
+      .Answer(forms::vbNo, "Do you want to leave Attributes without saving current record?")
+      .Check([&] {
+        EXPECT_EQ(conma_ms().State(0).FormMode, "UPDATE");
+        EXPECT_EQ(forms::ActiveControl(), &Conn().bas__comment_text);
+        EXPECT_EQ(data_buttons(), 2);
+      })
+      .BackTab()
+      .Answer(forms::vbYes, "Do you want to leave Attributes without saving current record?")
+      .Check([&] {
+        EXPECT_EQ(conma_ms().State(0).FormMode, "SHOW");
+        EXPECT_EQ(appservices::gVsCurrField, "conma_mf_bas__module_to_call");
+        EXPECT_EQ(data_buttons(), 0);
+      })
+      // A select-table module that is not in the design database: told
+      // without a beep.
+      .Do("missing module", [&] {
+        conma_ms_SetBufferValue("DATA", "tmp", "build_block", 0, "S_TAB");
+        conma_ms_SetBufferValue("DATA", "tmp", "module_name", 0, "NOSUCH");
+        appservices::gVsCurrModule = "NOSUCH";
+        beeps = Beeps();
+      })
+      .Enter()
+      .Answer(vbOK, "Design Module NOSUCH.\n\nCan not find the Module in the database.\nCheck the Design.")
+      .Check([&] {
+        EXPECT_EQ(conma_ms().State(0).FormMode, "SHOW");
+        EXPECT_EQ(forms::ActiveControl(), &Conn().bas__module_to_call);
+        EXPECT_EQ(Beeps(), beeps);
+      })
+      .Do("back to CUSTMAS", [&] {
+        conma_ms_SetBufferValue("DATA", "tmp", "build_block", 0, "M_TAB");
+        conma_ms_SetBufferValue("DATA", "tmp", "module_name", 0, "CUSTMAS");
+        appservices::gVsCurrModule = "CUSTMAS";
+      })
+      // A read that fails is told, and the key stays as for a connection
+      // that is not there.
+      .Do("table gone", [&] {
+        module_parts::testing::OtherUser other(database.string(), "", "");
+        ASSERT_TRUE(other.Exec("ALTER TABLE qvd_screen_extsub RENAME TO qvd_screen_extsub_gone"));
+        beeps = Beeps();
+      })
+      .Enter()
+      .AnswerStartingWith(vbOK, "Call to conma_mc_GetRecord failed")
+      .Answer(vbOK, "Connection not found. New connections can be defined in the Project and Design Manager")
+      .Check([&] {
+        EXPECT_EQ(conma_ms().State(0).FormMode, "SHOW");
+        EXPECT_EQ(forms::ActiveControl(), &Conn().bas__module_to_call);
+        EXPECT_EQ(data_buttons(), 0);
+        EXPECT_GT(Beeps(), beeps);
+        module_parts::testing::OtherUser other(database.string(), "", "");
+        ASSERT_TRUE(other.Exec("ALTER TABLE qvd_screen_extsub_gone RENAME TO qvd_screen_extsub"));
+      });
+  Start(user);
+}
+
 // The row of command buttons of either builder option lies in the window,
 // which is as tall with both: the data buttons alone, or with Save, Delete,
 // Close and Help; every button of the row shown lies wholly in it, side by
