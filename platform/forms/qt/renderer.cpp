@@ -1100,6 +1100,16 @@ void SetText(W* w, const QString& text) {
   if (w->text() != text) w->setText(text);
 }
 
+// A label's setters draw it again even when nothing changes: each is set
+// only when it differs, so that a drawing with nothing new posts nothing
+// (which would end the next wait at once).
+void SetAlignment(QLabel* l, Qt::Alignment a) {
+  if (l->alignment() != a) l->setAlignment(a);
+}
+void SetWordWrap(QLabel* l, bool wrap) {
+  if (l->wordWrap() != wrap) l->setWordWrap(wrap);
+}
+
 // The caption a control shows in one line, for fitting its font; empty for
 // kinds that wrap or scroll their text.
 QString OneLineCaption(QWidget* w) {
@@ -1226,11 +1236,11 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     // A label wraps its words at its width and shows what its height holds,
     // from the top; a label one line high holds its line in the middle.
     const bool lines = Px(c.Height) >= 2 * l->fontMetrics().height() || l->text().contains('\n');
-    l->setAlignment((LabelAlignment(x->Alignment) & Qt::AlignHorizontal_Mask) | (lines ? Qt::AlignTop : Qt::AlignVCenter));
-    l->setWordWrap(lines || x->WordWrap);
+    SetAlignment(l, (LabelAlignment(x->Alignment) & Qt::AlignHorizontal_Mask) | (lines ? Qt::AlignTop : Qt::AlignVCenter));
+    SetWordWrap(l, lines || x->WordWrap);
   } else if (auto* x = dynamic_cast<TextBox*>(&c); x && qobject_cast<QPlainTextEdit*>(w)) {
     auto* e = static_cast<QPlainTextEdit*>(w);
-    e->setReadOnly(x->Locked);
+    if (e->isReadOnly() != x->Locked) e->setReadOnly(x->Locked);
     const auto wrap = (x->ScrollBars & 1) != 0 ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth;
     if (e->lineWrapMode() != wrap) e->setLineWrapMode(wrap);
     if (x->TabWidth > 0 && e->tabStopDistance() != x->TabWidth / 15.0) e->setTabStopDistance(x->TabWidth / 15.0);
@@ -1289,12 +1299,14 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     if (x->FloodType != 0 && x->FloodShowPct) text = QString("%1%").arg(x->FloodPercent);
     SetText(l, text);
     // A panel two lines high or more wraps its caption at its blanks.
-    l->setWordWrap(x->FloodType == 0 && Px(c.Height) >= 2 * l->fontMetrics().height());
-    l->setAlignment(x->Alignment == 0 || x->Alignment == 3 || x->Alignment == 6 ? Qt::AlignLeft | Qt::AlignVCenter
+    SetWordWrap(l, x->FloodType == 0 && Px(c.Height) >= 2 * l->fontMetrics().height());
+    SetAlignment(l, x->Alignment == 0 || x->Alignment == 3 || x->Alignment == 6 ? Qt::AlignLeft | Qt::AlignVCenter
                     : x->Alignment == 2 || x->Alignment == 5 || x->Alignment == 8 ? Qt::AlignRight | Qt::AlignVCenter
                                                                                   : Qt::AlignCenter);
-    l->setFrameShadow(x->BevelOuter == 1 ? QFrame::Sunken : x->BevelOuter == 2 ? QFrame::Raised : QFrame::Plain);
-    l->setFrameShape(x->BevelOuter == 0 ? QFrame::NoFrame : QFrame::Panel);
+    const QFrame::Shadow shadow = x->BevelOuter == 1 ? QFrame::Sunken : x->BevelOuter == 2 ? QFrame::Raised : QFrame::Plain;
+    if (l->frameShadow() != shadow) l->setFrameShadow(shadow);
+    const QFrame::Shape shape = x->BevelOuter == 0 ? QFrame::NoFrame : QFrame::Panel;
+    if (l->frameShape() != shape) l->setFrameShape(shape);
   } else if (auto* x = dynamic_cast<StatusBar*>(&c)) {
     std::string text = x->SimpleText;
     if (x->Style != 1) {
@@ -1344,7 +1356,8 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     }
     if (l->currentRow() != x->ListIndex()) l->setCurrentRow(x->ListIndex());
     if (x->MultiSelect)
-      for (int i = 0; i < l->count(); ++i) l->item(i)->setSelected(x->Selected(i));
+      for (int i = 0; i < l->count(); ++i)
+        if (l->item(i)->isSelected() != x->Selected(i)) l->item(i)->setSelected(x->Selected(i));
   } else if (auto* x = dynamic_cast<Grid*>(&c)) {
     auto* t = static_cast<QTableWidget*>(w);
     if (t->rowCount() != x->Rows()) t->setRowCount(x->Rows());
@@ -1399,7 +1412,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     for (int i = 1; i <= x->Count(); ++i) {
       if (b->count() < i) b->addTab(QString());
       if (b->tabText(i - 1) != Q(x->Tab(i).caption)) b->setTabText(i - 1, Q(x->Tab(i).caption));
-      b->setTabToolTip(i - 1, Q(x->Tab(i).tool_tip));
+      if (b->tabToolTip(i - 1) != Q(x->Tab(i).tool_tip)) b->setTabToolTip(i - 1, Q(x->Tab(i).tool_tip));
     }
     if (b->currentIndex() != x->SelectedIndex() - 1) b->setCurrentIndex(x->SelectedIndex() - 1);
     const int row = b->sizeHint().height();
@@ -1408,17 +1421,18 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     auto* page = w->findChild<QFrame*>("page");
     const QRect below(0, row - 1, Px(c.Width), std::max(0, Px(c.Height) - row + 1));
     if (page->geometry() != below) page->setGeometry(below);
-    page->lower();
+    if (w->children().indexOf(page) != 0) page->lower();
   } else if (auto* x = dynamic_cast<TabDialog*>(&c)) {
     auto* b = w->findChild<QTabBar*>("tabs");
     while (b->count() > x->Tabs()) b->removeTab(b->count() - 1);
     for (int i = 0; i < x->Tabs(); ++i) {
       if (b->count() <= i) b->addTab(QString());
       if (b->tabText(i) != Q(x->TabCaption(i))) b->setTabText(i, Q(x->TabCaption(i)));
-      b->setTabEnabled(i, x->TabEnabled(i));
+      if (b->isTabEnabled(i) != x->TabEnabled(i)) b->setTabEnabled(i, x->TabEnabled(i));
     }
     if (b->currentIndex() != x->Tab()) b->setCurrentIndex(x->Tab());
-    b->setGeometry(0, 0, Px(c.Width), b->sizeHint().height());
+    const QRect bar(0, 0, Px(c.Width), b->sizeHint().height());
+    if (b->geometry() != bar) b->setGeometry(bar);
   }
 
   if (IsContainer(c))
@@ -1996,14 +2010,19 @@ std::vector<std::filesystem::path> Renderer::Screenshot(const std::filesystem::p
 
 void Renderer::WaitOnce(int max_ms) {
   Sync();
-  int wait = max_ms;
+  // Until the next event, or the next timer due (or the limit, when given):
+  // nothing else changes the model meanwhile.
+  std::optional<std::uint64_t> wait;
+  if (max_ms >= 0) wait = static_cast<std::uint64_t>(max_ms);
   if (auto due = internal::NextTimerDue()) {
     const std::uint64_t now = platform::CurrentClock().TickMs();
-    wait = *due > now ? static_cast<int>(std::min<std::uint64_t>(*due - now, max_ms)) : 0;
+    const std::uint64_t until = *due > now ? *due - now : 0;
+    wait = wait ? std::min(*wait, until) : until;
   }
-  if (wait > 0) {
-    impl_->wake.start(wait);
+  if (!wait || *wait > 0) {
+    if (wait) impl_->wake.start(static_cast<int>(std::min<std::uint64_t>(*wait, 1u << 30)));
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    impl_->wake.stop();
   } else {
     QCoreApplication::processEvents();
   }

@@ -87,9 +87,10 @@ class Renderer {
 
   // Runs Qt's events and the run time's timers until `keep_going` is false.
   void RunWhile(const std::function<bool()>& keep_going);
-  // One round of waiting: Qt's events that arrive before the next timer is
-  // due (at most `max_ms`), then the due timers, then Sync.
-  void WaitOnce(int max_ms = 100);
+  // One round of waiting: blocks until the next of Qt's events, or until the
+  // next timer is due (at most `max_ms` when it is not negative), then runs
+  // the events and the due timers, then Sync.
+  void WaitOnce(int max_ms = -1);
 
   // Runs a user's action on the model (a click, a key, a menu choice), then
   // Sync. A refused action is written to standard error and beeps.

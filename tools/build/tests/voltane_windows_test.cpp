@@ -138,6 +138,20 @@ struct EarlierRun {
   platform::testing::ScopedEnv limit{"PRAVIK_BVT_TIME_LIMIT_MS", "20000"};
 };
 
+// A modal dialog waits for the person without spending a processor: the
+// program as a person starts it, its About box open.
+TEST(VoltaneInWindows, AnOpenModalDialogSpendsNoProcessorWhileItWaits) {
+  EarlierRun run;
+  std::string why;
+  const std::optional<double> share = appframe::qt::testing::ProcessorShareWithDialogOpen(
+      {VOLTANE_PATH, "--gui"}, run.work.path(),
+      {{"WINDIR", (run.scratch / "windows").string()}, {"TMP", (run.scratch / "tmp").string()}}, "^BVT Client",
+      {"alt+h", "a"}, "^About BVT Client$", why);
+  if (!share) GTEST_SKIP() << why;
+  std::cout << "voltane with About open: " << *share << " of a processor\n";
+  EXPECT_LT(*share, 0.2);
+}
+
 TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
   if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
   platform::forms::qt::EnsureApplication(true);

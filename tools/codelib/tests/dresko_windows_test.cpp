@@ -81,6 +81,19 @@ struct FirstRunFolder {
   platform::testing::ScopedEnv voltane{"PRAVIK_PROGRAM_VOLTANE_EXE", std::nullopt};
 };
 
+// A modal dialog waits for the person without spending a processor: the
+// program as a person starts it, its About box open.
+TEST(DreskoInWindows, AnOpenModalDialogSpendsNoProcessorWhileItWaits) {
+  FirstRunFolder folder;
+  std::string why;
+  const std::optional<double> share = appframe::qt::testing::ProcessorShareWithDialogOpen(
+      {DRESKO_PATH, "--gui"}, folder.work.path(), {{"WINDIR", (folder.work / "windows").string()}}, "^KRL Client 32",
+      {"alt+h", "a"}, "^About KRL Client$", why);
+  if (!share) GTEST_SKIP() << why;
+  std::cout << "dresko with About open: " << *share << " of a processor\n";
+  EXPECT_LT(*share, 0.2);
+}
+
 TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
   platform::forms::qt::EnsureApplication(true);

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/appframe/script.h"
@@ -35,6 +38,22 @@ bool RanOnOwnDisplay(std::chrono::seconds limit, bool managed = true);
 // and unfinished steps are test failures.
 int RunToolAsStarted(appframe::HeadlessProgram& program, const std::string& journal,
                      builder_app::testing::Person& person);
+
+// The share of one processor that a program spends while a dialog of it
+// is open and waits for the person: `arguments` (the program's path first,
+// `--gui` among them) started in `folder` with `environment` on an Xvfb
+// display of its own; the person presses `keys` (xdotool's key names, in
+// turn) in the window whose title matches `frame` (a regular expression)
+// until a window whose title matches `dialog` is shown; then the program's
+// processor time (user and system) over two seconds of wall time, the
+// dialog still open. nullopt, with `why`, where it cannot be measured (no
+// Xvfb or no xdotool); a program or window that does not come is a test
+// failure.
+std::optional<double> ProcessorShareWithDialogOpen(const std::vector<std::string>& arguments,
+                                                   const std::filesystem::path& folder,
+                                                   const std::vector<std::pair<std::string, std::string>>& environment,
+                                                   const std::string& frame, const std::vector<std::string>& keys,
+                                                   const std::string& dialog, std::string& why);
 
 class Looker;
 

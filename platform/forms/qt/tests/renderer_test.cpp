@@ -529,6 +529,77 @@ TEST_F(RendererTest, APanelTwoLinesHighWrapsItsCaptionAndAOneLinePanelKeepsItsLi
   EXPECT_EQ(line->text().toStdString(), path);
 }
 
+// A drawing with nothing new in the model draws nothing again: a window that
+// waits for the person (a modal dialog) then posts itself no work, and its
+// wait blocks until the next event instead of drawing without end.
+TEST_F(RendererTest, ASyncWithNothingNewDrawsNothingAgain) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("STILL");
+  Label line{&f, "line"}, lines{&f, "lines"};
+  line.Caption = "One line";
+  line.Move(120, 120, 2400, 255);
+  lines.Caption = "A label high enough for two lines or more of its words";
+  lines.Move(120, 480, 2400, 600);
+  lines.Alignment = 2;
+  Panel3D panel{&f, "panel"};
+  panel.Caption = "Panel";
+  panel.BevelOuter = 1;
+  panel.Move(120, 1200, 2400, 315);
+  TextBox text{&f, "text"}, area{&f, "area"};
+  text.Move(120, 1620, 2400, 315);
+  text.Locked = true;
+  area.MultiLine = true;
+  area.Locked = true;
+  area.Move(120, 2040, 2400, 600);
+  ListBox list{&f, "list"};
+  list.MultiSelect = 1;
+  list.AddItem("a");
+  list.AddItem("b");
+  list.SetSelected(1, true);
+  list.Move(2640, 120, 1500, 900);
+  TabStrip strip{&f, "strip"};
+  strip.Add("one", "One");
+  strip.Add("two", "Two");
+  strip.Move(2640, 1200, 2400, 900);
+  TabDialog pages{&f, "pages"};
+  pages.SetTabEnabled(1, false);
+  pages.Move(2640, 2160, 2400, 900);
+  TreeView tree{&f, "tree"};
+  tree.Add("root", "Root");
+  tree.Move(5160, 120, 1500, 900);
+  f.SetClientSize(6900, 3300);
+  f.Show();
+
+  struct Counter : QObject {
+    int drawn = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::UpdateRequest || e->type() == QEvent::Paint || e->type() == QEvent::LayoutRequest)
+        ++drawn;
+      return false;
+    }
+  } counter;
+  // A round: a drawing, then what it posted. The window's first drawings
+  // settle its layout; then a round draws nothing.
+  auto round = [&] {
+    counter.drawn = 0;
+    qApp->installEventFilter(&counter);
+    renderer.Sync();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    qApp->removeEventFilter(&counter);
+    return counter.drawn;
+  };
+  int rounds = 0;
+  while (round() > 0 && ++rounds < 10) {
+  }
+  EXPECT_LT(rounds, 10) << "every drawing drew again";
+  EXPECT_EQ(round(), 0);
+  // Something new is drawn.
+  line.Caption = "Another line";
+  EXPECT_GT(round(), 0);
+}
+
 // A row of toolbar buttons: the captions that fit their buttons keep the
 // design's font size, short ones too; only a caption too wide for its
 // button is drawn smaller.
