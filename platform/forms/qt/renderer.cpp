@@ -2182,6 +2182,7 @@ void WindowUser::ShowHelpPage(const HelpPage& page) {
     }
     help_window_ = w;
   }
+  help_window_->setProperty(kHelpPageShown, ++help_pages_);
   help_window_->setWindowTitle(Q(page.title));
   help_window_->findChild<QLabel*>("help_title")->setText(Q(page.title));
   help_window_->findChild<QPlainTextEdit*>("help_text")->setPlainText(Q(page.text));

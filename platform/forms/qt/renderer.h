@@ -51,6 +51,10 @@ std::string DisplayUnreachable();
 // is drawn (through the middle of its caption).
 inline constexpr char kFrameEdgeTop[] = "pravikFrameEdgeTop";
 
+// The property of the help window that counts the pages it has shown: a
+// reader tells the page it asked for from one shown before.
+inline constexpr char kHelpPageShown[] = "pravikHelpPageShown";
+
 // A caption as a label or frame shows it: "&" marks the access key and is
 // not shown, "&&" shows one "&".
 std::string ShownCaption(const std::string& caption);
@@ -117,7 +121,8 @@ class WindowUser : public UserAgent {
   void Idle(std::string_view what) override;
   // The help window: one read-only window with the page's title and text,
   // reused for the next page; in front of a modal window and usable
-  // beside it. Its object name is "help_viewer".
+  // beside it. Its object name is "help_viewer"; its property
+  // kHelpPageShown counts the pages shown so far (1 for the first).
   void ShowHelpPage(const HelpPage& page) override;
   QWidget* HelpWindow() const { return help_window_; }
   bool InWindows() const override { return true; }
@@ -126,6 +131,7 @@ class WindowUser : public UserAgent {
   Renderer& renderer_;
   UserAgent* previous_;
   QPointer<QWidget> help_window_;
+  int help_pages_ = 0;
 };
 
 }  // namespace platform::forms::qt

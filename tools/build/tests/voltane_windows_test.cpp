@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTimer>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTest>
@@ -150,6 +151,29 @@ TEST(VoltaneInWindows, AnOpenModalDialogSpendsNoProcessorWhileItWaits) {
   if (!share) GTEST_SKIP() << why;
   std::cout << "voltane with About open: " << *share << " of a processor\n";
   EXPECT_LT(*share, 0.2);
+}
+
+// The help read after F1 is the page that F1 asked for, also when the help
+// window still shows an earlier page as the key is pressed (on a machine
+// under load the new page comes later).
+TEST(VoltaneInWindows, TheHelpReadAfterF1IsThePageItAskedForNotOneStillShown) {
+  platform::forms::qt::EnsureApplication(true);
+  platform::forms::ResetRuntime();
+  {
+    platform::forms::qt::Renderer renderer;
+    platform::forms::qt::WindowUser user(renderer);
+    appframe::qt::testing::Looker looker("voltane-late-help", platform::forms::qt::LayoutRules{});
+    const std::vector<appframe::ScriptStep> steps = appframe::qt::testing::Steps("key F1\nkey ESC\n");
+    user.ShowHelpPage({"VOLTANE.HLP", "Contents", "BVT Client help", true});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(user.HelpWindow()));
+    // F1 is pressed while the earlier page is still shown; its page comes
+    // once the program gets to it.
+    looker.ReadHelpOf(steps[0]);
+    QTimer::singleShot(0, [&user] { user.ShowHelpPage({"VOLTANE.HLP", "Start Build", "What a build does", true}); });
+    looker.ReadHelpOf(steps[1]);
+    EXPECT_EQ(looker.help_read(), std::vector<std::string>{"Start Build: What a build does"});
+  }
+  platform::forms::ResetRuntime();
 }
 
 TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {

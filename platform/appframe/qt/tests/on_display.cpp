@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <cstdlib>
@@ -326,9 +327,16 @@ std::string Looker::ReadHelp(const std::string& state) {
       if (w->objectName() == "help_viewer" && w->isVisible()) return w;
     return static_cast<QWidget*>(nullptr);
   };
-  // Given its place by the window manager once it is shown on the display.
-  if (!QTest::qWaitFor([&] { return help() && help()->windowHandle() && help()->windowHandle()->isExposed(); }, 10000))
-    return "no help window shown for " + state;
+  // The page asked for, shown after the ask (on a busy machine the window
+  // may still show the page before it), and given its place by the window
+  // manager once it is shown on the display.
+  const int before = help_pages_before_;
+  auto asked = [&help, before] {
+    QWidget* w = help();
+    return w && w->property(platform::forms::qt::kHelpPageShown).toInt() > before && w->windowHandle() &&
+           w->windowHandle()->isExposed();
+  };
+  if (!QTest::qWaitFor(asked, 30000)) return "no help window shown for " + state;
   QWidget* w = help();
   const std::string seen = "help-" + state;
   for (const std::string& b : builder_app::testing::BadlyLaidOut(w)) bad_.insert(seen + ": " + b);
@@ -347,7 +355,7 @@ std::string Looker::ReadHelp(const std::string& state) {
   const std::string read =
       w->windowTitle().toStdString() + ": " + (text ? text->toPlainText().toStdString() : std::string());
   if (auto* close = w->findChild<QAbstractButton*>("help_close")) QTest::mouseClick(close, Qt::LeftButton);
-  if (!QTest::qWaitFor([&] { return !help(); }, 10000)) bad_.insert(seen + ": its Close button does not close it");
+  if (!QTest::qWaitFor([&] { return !help(); }, 30000)) bad_.insert(seen + ": its Close button does not close it");
   return read;
 }
 
@@ -359,6 +367,11 @@ void Looker::ReadHelpOf(const appframe::ScriptStep& step) {
   help_step_ = id;
   if (!help_asked_.empty()) help_read_.push_back(ReadHelp(help_asked_));
   help_asked_.clear();
+  // The pages shown so far, as this step (which may ask for help) acts.
+  help_pages_before_ = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "help_viewer")
+      help_pages_before_ = std::max(help_pages_before_, w->property(platform::forms::qt::kHelpPageShown).toInt());
   if (step.text == "key F1") {
     platform::forms::Form* f = platform::forms::ActiveForm();
     help_asked_ = f ? f->name() : "F1";

@@ -89,8 +89,9 @@ class Looker {
   // theirs, as a step's look comes before it acts): looked at as a window is (on the
   // screen and in its middle, nothing cut off or covered, a picture
   // "<prefix>help-<state>"), then closed with its Close button.
-  // "caption: text";
-  // "" when no help window came (within 10 s).
+  // "caption: text"; "no help window shown for <state>" when none came
+  // (within 30 s). The page read is one shown after the help was asked
+  // (ReadHelpOf): a window that still shows an earlier page is not it.
   std::string ReadHelp(const std::string& state);
   // For a step's look: when the step before was "key F1" or a help command
   // of a Help menu (Contents, Search, Index, Introduction and the like) or a
@@ -113,6 +114,9 @@ class Looker {
   std::string prefix_;
   platform::forms::qt::LayoutRules rules_;
   std::string help_asked_, help_step_;
+  // The help window's count of pages shown when the help was asked: the
+  // page asked for is a later one.
+  int help_pages_before_ = 0;
   std::vector<std::string> help_read_;
   std::set<std::string> seen_, bad_;
   std::map<std::string, std::string> labels_, first_texts_;
