@@ -418,6 +418,7 @@ struct WindowView {
   QRect geometry;
   bool maximised = false;  // shown maximised before
   int state = vbNormal;    // a child window's state as last drawn
+  std::string icon;        // the name of the form's icon as last drawn
   std::vector<QWidget*> z;
   QWidget* top() const { return main ? static_cast<QWidget*>(main.data()) : static_cast<QWidget*>(sub.data()); }
 };
@@ -432,6 +433,9 @@ struct Renderer::Impl : QObject {
   std::map<QObject*, Form*> form_of;
   QTimer wake;
   bool syncing = false;
+  // The pointer shown over the program's windows in place of theirs (a
+  // word: "shape N" or "picture NAME"); empty when none is.
+  std::string pointer;
   // The mouse button held down since a press on a control or a form's
   // surface; what it does is decided when it moves or is released.
   struct Press {
@@ -511,6 +515,7 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
 }
 
 Renderer::~Renderer() {
+  if (!impl_->pointer.empty()) QGuiApplication::restoreOverrideCursor();
   // The forms may be gone already: no event reaches them from here on.
   impl_->control_of.clear();
   impl_->form_of.clear();
@@ -597,6 +602,50 @@ void Renderer::Sync() {
     if (v->top()) d.SyncWindow(*v);
   }
   d.syncing = false;
+  ShowPointer();
+}
+
+namespace {
+// The pointer of a MousePointer value.
+Qt::CursorShape PointerShape(int pointer) {
+  switch (pointer) {
+    case 2: return Qt::CrossCursor;
+    case 3: return Qt::IBeamCursor;
+    case 5: case 15: return Qt::SizeAllCursor;
+    case 6: return Qt::SizeBDiagCursor;
+    case 7: return Qt::SizeVerCursor;
+    case 8: return Qt::SizeFDiagCursor;
+    case 9: return Qt::SizeHorCursor;
+    case 10: return Qt::UpArrowCursor;
+    case vbHourglass: return Qt::WaitCursor;
+    case 12: return Qt::ForbiddenCursor;
+    case 13: return Qt::BusyCursor;
+    case 14: return Qt::WhatsThisCursor;
+    default: return Qt::ArrowCursor;  // 1 arrow, 4 icon, 99 custom
+  }
+}
+}  // namespace
+
+void Renderer::ShowPointer() {
+  Impl& d = *impl_;
+  std::string want;
+  QCursor cursor;
+  // The screen's pointer goes before every other (the hourglass of a busy
+  // program also during a drag).
+  const Control* dragged = Ended() ? nullptr : DragSource();
+  if (const int pointer = Screen().MousePointer(); pointer != vbDefault) {
+    want = "shape " + std::to_string(pointer);
+    cursor = QCursor(PointerShape(pointer));
+  } else if (dragged && dragged->DragIcon && !dragged->DragIcon->name.empty()) {
+    want = "picture " + dragged->DragIcon->name;
+    const QPixmap picture = DrawSymbol(dragged->DragIcon->name, QSize(32, 32));
+    cursor = QCursor(picture, picture.width() / 2, picture.height() / 2);
+  }
+  if (want == d.pointer) return;
+  if (want.empty()) QGuiApplication::restoreOverrideCursor();
+  else if (d.pointer.empty()) QGuiApplication::setOverrideCursor(cursor);
+  else QGuiApplication::changeOverrideCursor(cursor);
+  d.pointer = want;
 }
 
 void Renderer::Impl::Make(WindowView& v) {
@@ -666,6 +715,11 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
   QWidget* top = v.top();
   if (v.main && v.main->isVisible()) LearnFrame(*v.main);
   if (top->windowTitle() != Q(f.Caption)) top->setWindowTitle(Q(f.Caption));
+  // The form's icon on its title bar (and the task bar's).
+  if (const std::string icon = f.Icon ? f.Icon->name : std::string(); icon != v.icon) {
+    v.icon = icon;
+    top->setWindowIcon(icon.empty() ? QIcon() : QIcon(DrawSymbol(icon, QSize(32, 32))));
+  }
   top->setEnabled(f.Enabled());
   if (v.main) SyncMenus(v);
 
@@ -1381,8 +1435,16 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
   } else if (auto* x = dynamic_cast<TreeView*>(&c)) {
     auto* t = static_cast<QTreeWidget*>(w);
     std::string sig;
+    // A node's picture: its image list's picture of its image key (of its
+    // expanded image while it is open).
+    auto picture = [x](Node* n) -> std::string {
+      const std::string& key = n->Expanded() && !n->ExpandedImage.empty() ? n->ExpandedImage : n->Image;
+      if (!x->ImageList || key.empty()) return {};
+      const Picture p = x->ImageList->Find(key);  // a key the list does not have: no picture
+      return p ? p->name : std::string();
+    };
     std::function<void(Node*)> walk = [&](Node* n) {
-      sig += n->Key() + "\x1f" + n->Text + (n->Expanded() ? "+" : "-") + "\x1e";
+      sig += n->Key() + "\x1f" + n->Text + (n->Expanded() ? "+" : "-") + "\x1f" + picture(n) + "\x1e";
       for (Node* ch : n->Children()) walk(ch);
       sig += "\x1d";
     };
@@ -1393,6 +1455,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
         auto* item = above ? new QTreeWidgetItem(above) : new QTreeWidgetItem(t);
         item->setText(0, Q(n->Text));
         item->setData(0, Qt::UserRole, Q(n->Key()));
+        if (const std::string name = picture(n); !name.empty()) item->setIcon(0, QIcon(DrawSymbol(name, QSize(16, 16))));
         for (Node* ch : n->Children()) add(ch, item);
         item->setExpanded(n->Expanded());
       };
@@ -2142,6 +2205,8 @@ MenuItem* WindowUser::AnswerPopup(MenuItem& menu) {
 }
 
 void WindowUser::Idle(std::string_view) { renderer_.WaitOnce(); }
+
+void WindowUser::ShowMousePointer(int) { renderer_.ShowPointer(); }
 
 void WindowUser::ShowHelpPage(const HelpPage& page) {
   renderer_.Sync();

@@ -96,6 +96,12 @@ class Renderer {
   // the events and the due timers, then Sync.
   void WaitOnce(int max_ms = -1);
 
+  // Shows the pointer the model asks for now, over every window of the
+  // program: the screen's MousePointer (the hourglass for vbHourglass) where
+  // it is not the default, else a drag's picture (the dragged control's
+  // DragIcon) while it is dragged, else the windows' own. Sync does it too.
+  void ShowPointer();
+
   // Runs a user's action on the model (a click, a key, a menu choice), then
   // Sync. A refused action is written to standard error and beeps.
   void Act(const std::function<void()>& action);
@@ -119,6 +125,7 @@ class WindowUser : public UserAgent {
   bool AnswerColorDialog(ColorDialogRequest& request) override;
   MenuItem* AnswerPopup(MenuItem& menu) override;
   void Idle(std::string_view what) override;
+  void ShowMousePointer(int pointer) override;
   // The help window: one read-only window with the page's title and text,
   // reused for the next page; in front of a modal window and usable
   // beside it. Its object name is "help_viewer"; its property

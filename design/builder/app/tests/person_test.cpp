@@ -213,12 +213,20 @@ TEST_F(PersonTest, TableMaintenanceShowsEveryFieldAndTheWindowMenuListsIt) {
   NewProject(person);
   std::vector<std::string> bad;
   QStringList window_menu;
+  bool icon_shown = false;
+  std::string status;
   person.Then("Dictionary > New > Table", [this] {
           if (!ChooseFromMenuBar("MAINMENU", "dictionary_menu", "tabma_m_item")) person.Fail("no Dictionary > New > Table");
         })
       .When("Table Maintenance", [] { return Shown("tabma_mB"); }, [&] {
         QWidget* window = WindowOf("tabma_mB");
         SaveScreenshot(window, "table-maintenance");
+        SaveScreenshot(WindowOf("MAINMENU"), "table-maintenance-in-the-main-window");
+        // Its icon on its title bar, its status text on the main window's
+        // status panel.
+        icon_shown = !window->windowIcon().isNull();
+        if (auto* info = WindowOf("MAINMENU")->findChild<QLabel*>("MAINMENU.status_bar_info"))
+          status = info->text().toStdString();
         // Every field and its label lies inside the window, in front, and
         // shows its whole caption.
         bad = BadlyLaidOut(window);
@@ -238,6 +246,8 @@ TEST_F(PersonTest, TableMaintenanceShowsEveryFieldAndTheWindowMenuListsIt) {
   Run();
   EXPECT_THAT(bad, ::testing::IsEmpty());
   EXPECT_THAT(window_menu.join("|").toStdString(), ::testing::HasSubstr("Table Maintenance"));
+  EXPECT_TRUE(icon_shown);
+  EXPECT_EQ(status, "  Enter a Id or browse with First/Prev/Next/Last, then press TAB to edit the record");
 }
 
 // What a person finds wrong in the shown window of `form`: what

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/forms/app.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/menu.h"
 #include "platform/forms/grid.h"
@@ -598,6 +599,93 @@ TEST_F(RendererTest, ASyncWithNothingNewDrawsNothingAgain) {
   // Something new is drawn.
   line.Caption = "Another line";
   EXPECT_GT(round(), 0);
+}
+
+// The screen's mouse pointer shows over every window as soon as the program
+// sets it (a program at work shows the hourglass before it waits again),
+// and goes back to the windows' own with the default.
+TEST_F(RendererTest, TheScreensMousePointerShowsAtOnce) {
+  Renderer renderer;
+  WindowUser user(renderer);
+  Form f("BUSY");
+  f.Show();
+  renderer.Sync();
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  struct Row {
+    int pointer;
+    Qt::CursorShape shape;
+  };
+  for (const Row& r : {Row{vbHourglass, Qt::WaitCursor}, Row{13, Qt::BusyCursor}, Row{12, Qt::ForbiddenCursor},
+                       Row{2, Qt::CrossCursor}, Row{3, Qt::IBeamCursor}, Row{14, Qt::WhatsThisCursor},
+                       Row{vbArrow, Qt::ArrowCursor}}) {
+    Screen().SetMousePointer(r.pointer);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr) << r.pointer;
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), r.shape) << r.pointer;
+  }
+  Screen().SetMousePointer(vbDefault);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A form's icon is its window's; a tree's nodes show the pictures of their
+// image keys; a dragged control's drag icon is the pointer while it is
+// dragged (the no-drop picture when the program sets that one).
+TEST_F(RendererTest, IconsNodePicturesAndDragPicturesAreShown) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("PICTURES");
+  f.Icon = LoadPicture("img_min_dict");
+  ImageList images{&f, "images"};
+  images.Add("MODULE", LoadPicture("MODULE"));
+  images.Add("MODULE_DRAG", LoadPicture("MODULE_DRAG"));
+  images.Add("NO_DROP", LoadPicture("NO_DROP"));
+  TreeView tree{&f, "tree"};
+  tree.ImageList = &images;
+  tree.Move(120, 120, 3000, 2000);
+  tree.Add({}, tvwLast, "m1", "Module one", "MODULE");
+  tree.Add("plain", "No picture");
+  tree.Add({}, tvwLast, "lost", "A key the list does not have", "GONE");
+  f.SetClientSize(3300, 2300);
+  f.Show();
+  renderer.Sync();
+  auto same = [](const QPixmap& a, const QPixmap& b) { return a.toImage() == b.toImage(); };
+
+  QWidget* window = renderer.Window(f);
+  ASSERT_NE(window, nullptr);
+  ASSERT_FALSE(window->windowIcon().isNull());
+  EXPECT_TRUE(same(window->windowIcon().pixmap(QSize(32, 32)), DrawSymbol("img_min_dict", QSize(32, 32))));
+  f.Icon = {};
+  renderer.Sync();
+  EXPECT_TRUE(window->windowIcon().isNull() || window->windowIcon().cacheKey() == QApplication::windowIcon().cacheKey());
+
+  auto* t = qobject_cast<QTreeWidget*>(renderer.Widget(tree));
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->topLevelItemCount(), 3);
+  EXPECT_FALSE(t->topLevelItem(0)->icon(0).isNull());
+  EXPECT_TRUE(same(t->topLevelItem(0)->icon(0).pixmap(QSize(16, 16)), DrawSymbol("MODULE", QSize(16, 16))));
+  EXPECT_TRUE(t->topLevelItem(1)->icon(0).isNull());
+  EXPECT_TRUE(t->topLevelItem(2)->icon(0).isNull());
+  // A node given another picture shows it.
+  tree.Item("plain").Image = "NO_DROP";
+  renderer.Sync();
+  EXPECT_TRUE(same(t->topLevelItem(1)->icon(0).pixmap(QSize(16, 16)), DrawSymbol("NO_DROP", QSize(16, 16))));
+
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  tree.DragIcon = images.Get("MODULE_DRAG");
+  tree.Drag(vbBeginDrag);
+  renderer.Sync();
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(same(QGuiApplication::overrideCursor()->pixmap(), DrawSymbol("MODULE_DRAG", QSize(32, 32))));
+  tree.DragIcon = images.Get("NO_DROP");
+  renderer.Sync();
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(same(QGuiApplication::overrideCursor()->pixmap(), DrawSymbol("NO_DROP", QSize(32, 32))));
+  tree.Drag(vbEndDrag);
+  renderer.Sync();
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  // Every name has a picture, each its own.
+  EXPECT_FALSE(same(DrawSymbol("MODULE", QSize(16, 16)), DrawSymbol("MOD_INCONSISTENT", QSize(16, 16))));
+  EXPECT_FALSE(same(DrawSymbol("MODULE", QSize(16, 16)), DrawSymbol("MODULE_DRAG", QSize(16, 16))));
+  EXPECT_FALSE(DrawSymbol("SOMETHING_UNKNOWN", QSize(16, 16)).isNull());
 }
 
 // A row of toolbar buttons: the captions that fit their buttons keep the
