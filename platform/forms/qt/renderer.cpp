@@ -1154,15 +1154,6 @@ void SetText(W* w, const QString& text) {
   if (w->text() != text) w->setText(text);
 }
 
-// A label's setters draw it again even when nothing changes: each is set
-// only when it differs, so that a drawing with nothing new posts nothing
-// (which would end the next wait at once).
-void SetAlignment(QLabel* l, Qt::Alignment a) {
-  if (l->alignment() != a) l->setAlignment(a);
-}
-void SetWordWrap(QLabel* l, bool wrap) {
-  if (l->wordWrap() != wrap) l->setWordWrap(wrap);
-}
 
 // The caption a control shows in one line, for fitting its font; empty for
 // kinds that wrap or scroll their text.
@@ -1290,8 +1281,8 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     // A label wraps its words at its width and shows what its height holds,
     // from the top; a label one line high holds its line in the middle.
     const bool lines = Px(c.Height) >= 2 * l->fontMetrics().height() || l->text().contains('\n');
-    SetAlignment(l, (LabelAlignment(x->Alignment) & Qt::AlignHorizontal_Mask) | (lines ? Qt::AlignTop : Qt::AlignVCenter));
-    SetWordWrap(l, lines || x->WordWrap);
+    l->setAlignment((LabelAlignment(x->Alignment) & Qt::AlignHorizontal_Mask) | (lines ? Qt::AlignTop : Qt::AlignVCenter));
+    l->setWordWrap(lines || x->WordWrap);
   } else if (auto* x = dynamic_cast<TextBox*>(&c); x && qobject_cast<QPlainTextEdit*>(w)) {
     auto* e = static_cast<QPlainTextEdit*>(w);
     if (e->isReadOnly() != x->Locked) e->setReadOnly(x->Locked);
@@ -1353,8 +1344,8 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     if (x->FloodType != 0 && x->FloodShowPct) text = QString("%1%").arg(x->FloodPercent);
     SetText(l, text);
     // A panel two lines high or more wraps its caption at its blanks.
-    SetWordWrap(l, x->FloodType == 0 && Px(c.Height) >= 2 * l->fontMetrics().height());
-    SetAlignment(l, x->Alignment == 0 || x->Alignment == 3 || x->Alignment == 6 ? Qt::AlignLeft | Qt::AlignVCenter
+    l->setWordWrap(x->FloodType == 0 && Px(c.Height) >= 2 * l->fontMetrics().height());
+    l->setAlignment(x->Alignment == 0 || x->Alignment == 3 || x->Alignment == 6 ? Qt::AlignLeft | Qt::AlignVCenter
                     : x->Alignment == 2 || x->Alignment == 5 || x->Alignment == 8 ? Qt::AlignRight | Qt::AlignVCenter
                                                                                   : Qt::AlignCenter);
     const QFrame::Shadow shadow = x->BevelOuter == 1 ? QFrame::Sunken : x->BevelOuter == 2 ? QFrame::Raised : QFrame::Plain;

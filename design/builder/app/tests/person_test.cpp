@@ -532,19 +532,9 @@ TEST_F(PersonTest, ADesignModuleDraggedOntoTheProjectExplorerBecomesAMenuItemAnd
   NewProject(person);
   const std::filesystem::path proj = root / "KIVROD" / "PROJ";
   std::string with_item;
-  // The pointers shown while the mouse moves: a dragged module's is its
-  // drag picture.
-  struct Pointers : QObject {
-    const QImage module_drag = platform::forms::qt::DrawSymbol("MODULE_DRAG", QSize(32, 32)).toImage();
-    bool module_drag_seen = false;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::MouseMove)
-        if (const QCursor* c = QGuiApplication::overrideCursor(); c && c->pixmap().toImage() == module_drag)
-          module_drag_seen = true;
-      return false;
-    }
-  } pointers;
-  qApp->installEventFilter(&pointers);
+  // The pointer while the mouse moves: a dragged module's is its drag
+  // picture.
+  PointerPictures pointers;
   person.Then("the project holds CUSTLST", [&] {
           // As a generation leaves it: the module in the project file. The
           // project's main form comes from the shipped template, with the
@@ -589,8 +579,7 @@ TEST_F(PersonTest, ADesignModuleDraggedOntoTheProjectExplorerBecomesAMenuItemAnd
       }, [] {});
   Exit();
   Run();
-  qApp->removeEventFilter(&pointers);
-  EXPECT_TRUE(pointers.module_drag_seen);
+  EXPECT_TRUE(pointers.Saw("MODULE_DRAG"));
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_THAT(with_item, ::testing::HasSubstr("      Begin VB.Menu custlst_item\r\n"));
   EXPECT_THAT(with_item, ::testing::HasSubstr("Private Sub custlst_item_Click ()"));
