@@ -28,10 +28,11 @@ std::string& StatusText() {
   static std::string text;
   return text;
 }
-std::function<void(const std::string&)>& StatusSink() {
-  static std::function<void(const std::string&)> sink;
-  return sink;
+std::function<std::string*()>& StatusPanel() {
+  static std::function<std::string*()> panel;
+  return panel;
 }
+std::string* PanelCaption() { return StatusPanel() ? StatusPanel()() : nullptr; }
 std::function<void()>& Repaint() {
   static std::function<void()> repaint;
   return repaint;
@@ -40,10 +41,13 @@ std::function<void()>& Repaint() {
 
 void SetStatusBarInfo(const std::string& text) {
   StatusText() = text;
-  if (StatusSink()) StatusSink()(text);
+  if (std::string* caption = PanelCaption()) *caption = text;
 }
-const std::string& StatusBarInfo() { return StatusText(); }
-void SetStatusBarInfoSink(std::function<void(const std::string&)> sink) { StatusSink() = std::move(sink); }
+const std::string& StatusBarInfo() {
+  if (const std::string* caption = PanelCaption()) return *caption;
+  return StatusText();
+}
+void SetStatusBarInfoPanel(std::function<std::string*()> caption) { StatusPanel() = std::move(caption); }
 
 platform::forms::Form* gVoPromptParent = nullptr;
 

@@ -38,11 +38,15 @@ extern std::string gVsIoStatus;
 extern int gViRowsPerPage;
 extern int gViPageNr;
 
-// The status panel of the main window ("status_bar_info"). The main window
-// installs a setter; without one the texts go nowhere but are remembered.
+// The status panel of the main window ("status_bar_info"): the texts are
+// shown on it and read back from it (what it shows is the status text, also
+// once the main window has cleared it). Without a main window they are
+// remembered here.
 void SetStatusBarInfo(const std::string& text);
 const std::string& StatusBarInfo();
-void SetStatusBarInfoSink(std::function<void(const std::string&)> sink);
+// The builder's main window installs its panel: `caption` answers the
+// caption of the panel shown, or nullptr while there is none.
+void SetStatusBarInfoPanel(std::function<std::string*()> caption);
 
 // The window that owns the login window of a prompted connect; the sign-in
 // sets it before a prompted login and clears it when it unloads (nullptr:

@@ -37,6 +37,7 @@ void ScreenObject::SetMousePointer(int pointer) {
   if (pointer == mouse_pointer_) return;
   mouse_pointer_ = pointer;
   GetJournal().Add(JournalKind::Note, "Screen.MousePointer " + std::to_string(pointer));
+  if (UserAgent* agent = CurrentUserAgent()) agent->ShowMousePointer(pointer);
 }
 
 Form* ScreenObject::ActiveForm() const { return forms::ActiveForm(); }

@@ -338,6 +338,12 @@ Picture ImageList::Get(std::string_view key) const {
   RaiseError(kErrElementNotFound, key);
 }
 
+Picture ImageList::Find(std::string_view key) const {
+  for (auto& [k, p] : images_)
+    if (k == key) return p;
+  return nullptr;
+}
+
 Picture ImageList::Get(int index) const {
   if (index < 1 || index > Count()) RaiseError(kErrElementNotFound, std::to_string(index));
   return images_[static_cast<std::size_t>(index - 1)].second;

@@ -292,6 +292,8 @@ class ImageList : public Control {
   void Add(std::string key, Picture picture);
   // Error 35601 when the key is not there.
   Picture Get(std::string_view key) const;
+  // nullptr when the key is not there.
+  Picture Find(std::string_view key) const;
   Picture Get(int index) const;
   int Count() const { return static_cast<int>(images_.size()); }
 

@@ -126,6 +126,10 @@ class UserAgent {
   // Shows the help page that F1 or a Help command asked for. A person's
   // agent shows it in a window of its own; a script has the journal line.
   virtual void ShowHelpPage(const HelpPage& page) { (void)page; }
+  // Shows the screen's mouse pointer (Screen.MousePointer) at once, as it
+  // changes: a program that works without waiting shows the hourglass
+  // meanwhile.
+  virtual void ShowMousePointer(int pointer) { (void)pointer; }
   // Whether a person sees the program in real windows (a program it starts
   // may then show its own windows too).
   virtual bool InWindows() const { return false; }

@@ -63,11 +63,12 @@ struct RunOptions {
   std::chrono::milliseconds limit{0};
 };
 
-// Runs a program with `arguments` (the program's path first); its standard
-// output and error go through files in `scratch` and come back as text.
-inline ProgramResult RunProgram(const std::vector<std::string> &arguments,
-                                const std::filesystem::path &scratch,
-                                const RunOptions &options) {
+// Starts a program with `arguments` (the program's path first) and does not
+// wait for it: its standard output and error go to "program.out" and
+// "program.err" in `scratch`. Its process id, or -1 when it did not start.
+inline pid_t StartProgram(const std::vector<std::string> &arguments,
+                          const std::filesystem::path &scratch,
+                          const RunOptions &options) {
   const std::filesystem::path out = scratch / "program.out",
                               err = scratch / "program.err";
   std::vector<std::string> args = arguments;
@@ -98,10 +99,23 @@ inline ProgramResult RunProgram(const std::vector<std::string> &arguments,
                                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
   posix_spawn_file_actions_addopen(&fa, 2, err.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
-  pid_t pid = 0;
+  pid_t pid = -1;
+  if (args.empty() || posix_spawn(&pid, args[0].c_str(), &fa, nullptr,
+                                  argv.data(), envp.data()) != 0)
+    pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  return pid;
+}
+
+// Runs a program with `arguments` (the program's path first) to its end (or
+// its limit); its standard output and error go through files in `scratch`
+// and come back as text.
+inline ProgramResult RunProgram(const std::vector<std::string> &arguments,
+                                const std::filesystem::path &scratch,
+                                const RunOptions &options) {
   ProgramResult result;
-  if (!args.empty() && posix_spawn(&pid, args[0].c_str(), &fa, nullptr,
-                                   argv.data(), envp.data()) == 0) {
+  const pid_t pid = StartProgram(arguments, scratch, options);
+  if (pid > 0) {
     int status = 0;
     if (options.limit.count() == 0) {
       waitpid(pid, &status, 0);
@@ -119,14 +133,13 @@ inline ProgramResult RunProgram(const std::vector<std::string> &arguments,
     }
     result.rc = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  posix_spawn_file_actions_destroy(&fa);
   auto read = [](const std::filesystem::path &p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in),
                        std::istreambuf_iterator<char>());
   };
-  result.out = read(out);
-  result.err = read(err);
+  result.out = read(scratch / "program.out");
+  result.err = read(scratch / "program.err");
   return result;
 }
 

@@ -97,6 +97,14 @@ class CLibraryClientApp : public ClientHost {
   int m_bDragging = 0;
   int m_nDropState = 2;
   std::unique_ptr<CViewLine> m_pDragLine;
+  // The drop cursors of the drop states 0, 1 and 2 (no drop).
+  platform::forms::Picture m_hDropCursor[3] = {platform::forms::LoadPicture("DROP_ELEMENT_DRAG"),
+                                               platform::forms::LoadPicture("DROP_GROUP_DRAG"),
+                                               platform::forms::LoadPicture("NO_DROP")};
+  // The cursor a drag shows: that of the drop state.
+  platform::forms::Picture DropCursor() const {
+    return m_hDropCursor[m_nDropState >= 0 && m_nDropState < 3 ? m_nDropState : 2];
+  }
 
   // The alias of that name (exact, first match), or null.
   AliasEntry* FindAlias(const std::string& name) const;

@@ -135,10 +135,11 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
   };
   // A view line dropped on a toolbar button runs that command on it.
   toolbar_button.Wire([this](forms::CommandButton& b) {
-    b.DragOver += [this, &b](forms::Control&, forms::Twips, forms::Twips, int) {
+    b.DragOver += [this, &b](forms::Control& source, forms::Twips, forms::Twips, int) {
       if (!m_pApp->m_pDragLine) return;
       const DropButton button = DropButtonOf(ToolbarCommand(b.index()));
       m_pApp->m_nDropState = ToolbarDropState(m_pApp->m_pDragLine->kind, button);
+      source.DragIcon = m_pApp->DropCursor();
       SetPromptPane(m_pApp->m_nDropState == 2
                         ? "Invalid drop"
                         : ToolbarDropText(button, m_pApp->m_pDragLine->name, m_pApp->m_pDragLine->kind));

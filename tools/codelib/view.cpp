@@ -195,17 +195,19 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
     if (app_->m_bDragging) return;
     app_->m_bDragging = 1;
     app_->m_pDragLine->started = 1;
+    lines_box.DragIcon = app_->DropCursor();
     lines_box.Drag(forms::vbBeginDrag);
   };
   lines_box.MouseUp += [this](int, int, forms::Twips, forms::Twips) {
     if (app_->IsBusy()) return;
     if (!app_->m_bDragging) app_->EndDrag(true);
   };
-  lines_box.DragOver += [this](forms::Control&, forms::Twips, forms::Twips y, int) {
+  lines_box.DragOver += [this](forms::Control& source, forms::Twips, forms::Twips y, int) {
     if (!app_->m_pDragLine) return;
     LineNode* target = LineAtTwips(y);
     const int kind = target != nullptr && target->record != nullptr ? DragKind(target->kind, target->record->name) : -1;
     app_->m_nDropState = LineDropState(app_->m_pDragLine->kind, kind);
+    source.DragIcon = app_->DropCursor();
     frame_->SetPromptPane(app_->m_nDropState == 2 ? "Invalid drop"
                                                   : "Insert " + app_->m_pDragLine->name + " into " + target->record->name);
   };

@@ -18,12 +18,17 @@ platform::forms::Panel3D* Panel(const char* name) {
   return dynamic_cast<platform::forms::Panel3D*>(gVoMdiFrame->Find(name));
 }
 
+// Every window's status text is the caption of the main window's status
+// panel, once there is a main window.
+[[maybe_unused]] const bool kStatusTextOnThePanel = (design::SetStatusBarInfoPanel([]() -> std::string* {
+                                                       auto* p = Panel("status_bar_info");
+                                                       return p ? &p->Caption : nullptr;
+                                                     }),
+                                                     true);
+
 }  // namespace
 
-void SetStatusText(const std::string& text) {
-  design::SetStatusBarInfo(text);
-  if (auto* p = Panel("status_bar_info")) p->Caption = text;
-}
+void SetStatusText(const std::string& text) { design::SetStatusBarInfo(text); }
 
 void ShowProgress(int percent) {
   if (auto* p = Panel("percent_ind")) {

@@ -3,7 +3,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <cctype>
 #include <string>
+#include <utility>
 
 namespace platform::forms::qt {
 
@@ -164,6 +166,80 @@ bool Draw(const std::string& word, Pen& d) {
   return true;
 }
 
+// The kinds of symbol that DrawSymbol draws itself.
+bool DrawKind(const std::string& kind, Pen& d) {
+  QPainter& p = d.p;
+  const QColor blue(30, 80, 170), green(20, 130, 60), red(190, 40, 40), gold(200, 150, 20);
+  if (kind == "folder") {
+    p.setBrush(QColor(240, 200, 90));
+    p.drawRect(QRectF(1.5, 4.5, 13, 9));
+    p.drawRect(QRectF(1.5, 3, 5, 1.5));
+  } else if (kind == "module") {
+    p.setBrush(QColor(210, 230, 255));
+    p.drawRect(QRectF(2.5, 2.5, 11, 11));
+    p.fillRect(QRectF(2.5, 2.5, 11, 2.5), blue);
+    p.drawRect(QRectF(5, 7.5, 6, 3));
+  } else if (kind == "book") {
+    p.setBrush(QColor(120, 40, 40));
+    p.drawRect(QRectF(3.5, 1.5, 10, 13));
+    p.fillRect(QRectF(5.5, 4, 6, 1.5), gold);
+    p.fillRect(QRectF(5.5, 7, 6, 1), Qt::white);
+  } else if (kind == "key") {
+    p.setBrush(gold);
+    p.drawEllipse(QRectF(1.5, 5, 6, 6));
+    p.fillRect(QRectF(7, 7.2, 7.5, 1.6), gold);
+    p.fillRect(QRectF(11, 8.5, 1.5, 2.5), gold);
+    p.fillRect(QRectF(13, 8.5, 1.5, 2), gold);
+  } else if (kind == "gear") {
+    p.setBrush(QColor(150, 150, 165));
+    for (int i = 0; i < 8; ++i) {
+      p.save();
+      p.translate(8, 8);
+      p.rotate(i * 45);
+      p.fillRect(QRectF(-1.2, -7, 2.4, 3), QColor(150, 150, 165));
+      p.restore();
+    }
+    p.drawEllipse(QRectF(3, 3, 10, 10));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(6, 6, 4, 4));
+  } else if (kind == "button") {
+    p.setBrush(QColor(225, 225, 225));
+    p.drawRoundedRect(QRectF(1.5, 4.5, 13, 7), 1.5, 1.5);
+    p.fillRect(QRectF(4, 7.5, 8, 1.2), d.ink);
+  } else if (kind == "funnel") {
+    p.setBrush(QColor(120, 200, 255));
+    p.drawPolygon(QPolygonF() << QPointF(1.5, 2.5) << QPointF(14.5, 2.5) << QPointF(9.5, 8.5) << QPointF(9.5, 14)
+                              << QPointF(6.5, 12.5) << QPointF(6.5, 8.5));
+  } else if (kind == "box") {
+    p.setBrush(QColor(205, 160, 100));
+    p.drawRect(QRectF(2.5, 5.5, 11, 8.5));
+    p.drawPolygon(QPolygonF() << QPointF(2.5, 5.5) << QPointF(5, 2.5) << QPointF(16, 2.5) << QPointF(13.5, 5.5));
+  } else if (kind == "nodrop") {
+    p.setPen(QPen(red, 2));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(2, 2, 12, 12));
+    p.drawLine(QPointF(4.2, 4.2), QPointF(11.8, 11.8));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// A mark in a corner of a symbol: its state.
+void Mark(Pen& d, const QString& text, QColor colour) {
+  QPainter& p = d.p;
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  p.drawEllipse(QRectF(8.5, 8.5, 7, 7));
+  QFont f = p.font();
+  f.setPixelSize(6);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(QRectF(8.5, 8.5, 7, 7), Qt::AlignCenter, text);
+  p.setPen(QPen(d.ink, 1));
+}
+
 }  // namespace
 
 QPixmap DrawPicture(std::string_view name, QSize size) {
@@ -194,6 +270,69 @@ QPixmap DrawPicture(std::string_view name, QSize size) {
       }
     return QPixmap::fromImage(grey);
   }
+  return out;
+}
+
+QPixmap DrawSymbol(std::string_view name, QSize size) {
+  if (size.width() < 4 || size.height() < 4) size = QSize(16, 16);
+  if (QPixmap known = DrawPicture(name, size); !known.isNull()) return known;
+  std::string upper(name);
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  if (upper.rfind("IMG_", 0) == 0) upper = upper.substr(4);
+  const auto has = [&upper](const char* word) { return upper.find(word) != std::string::npos; };
+  const bool dragged = upper.size() > 5 && upper.compare(upper.size() - 5, 5, "_DRAG") == 0;
+  // The first word of the name that names a kind: those of DrawPicture's
+  // words, and DrawKind's.
+  static const std::pair<const char*, const char*> kKinds[] = {
+      {"NO_DROP", "nodrop"}, {"COMBOBOX", "lov"},   {"LOCALWKSP", "tloc"}, {"TLOC", "tloc"},
+      {"FORM_FIELDS", "attr"}, {"FORMAT", "format"}, {"FORM", "form"},     {"MENU", "menu"},
+      {"CONN", "conn"},      {"TABLE", "table"},   {"VIEW", "view"},      {"DOMAIN", "domain"},
+      {"MESSAGES", "mess"},  {"PROPERTIES", "prop"}, {"PROJOPTIONS", "prop"}, {"LEGEND", "help"},
+      {"NEW_", "insrec"},    {"ADD_", "insrec"},   {"OPEN_VB", "vbproj"}, {"COM_OBJECT", "exesrv"},
+      {"OPEN_", "vbent"},    {"PKEY", "key"},      {"LEAF", "attr"},      {"COLUMN", "attr"},
+      {"GENERATE", "gear"},  {"MAKE_DLL", "gear"}, {"MOD", "module"},     {"PROJ", "folder"},
+      {"DESIGN", "folder"},  {"MIN_DES", "folder"}, {"DICT", "book"},     {"BUTTONS", "button"},
+      {"SEL_CRIT", "funnel"}, {"PACKAGE", "box"},   {"ELEMENT", "attr"},  {"GROUP", "folder"}};
+  std::string kind;
+  for (const auto& [word, k] : kKinds)
+    if (kind.empty() && has(word)) kind = k;
+  QPixmap out(size);
+  out.fill(Qt::transparent);
+  QPainter p(&out);
+  p.setRenderHint(QPainter::Antialiasing);
+  const int side = std::min(size.width(), size.height());
+  p.translate((size.width() - side) / 2.0, (size.height() - side) / 2.0);
+  p.scale(side / 16.0, side / 16.0);
+  const QColor ink(40, 40, 60);
+  p.setPen(QPen(ink, 1));
+  Pen pen{p, ink};
+  if (kind.empty() || (!DrawKind(kind, pen) && !Draw(kind, pen))) {
+    // A tile with the name's first letter.
+    p.setBrush(QColor(225, 225, 235));
+    p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2, 2);
+    const QString letter = upper.empty() ? QString("?") : QString(QChar(upper[0]));
+    pen.Text(letter, 10, QColor(30, 80, 170));
+  }
+  const QColor red(190, 40, 40), green(20, 130, 60), gold(200, 150, 20), grey(130, 130, 130);
+  if (has("INCONSISTENT") || has("ALERT") || has("ALTERED") || has("_RED")) Mark(pen, "!", red);
+  else if (has("UNIDENTIFIED")) Mark(pen, "?", grey);
+  else if (has("SELECTED")) Mark(pen, QString(QChar(0x2713)), green);
+  else if (has("GENERATING")) Mark(pen, "G", gold);
+  else if (has("STANDALONE")) Mark(pen, "1", grey);
+  else if (has("READONLY")) Mark(pen, "R", grey);
+  else if (has("UPDATE")) Mark(pen, "U", green);
+  else if (has("CURR")) Mark(pen, "*", gold);
+  else if (has("CLIENT")) Mark(pen, "C", QColor(30, 80, 170));
+  else if (has("SERVER")) Mark(pen, "S", QColor(30, 80, 170));
+  else if (has("HTML")) Mark(pen, "W", QColor(30, 80, 170));
+  if (dragged) {
+    // Being dragged: the pointer's arrow over the picture's corner.
+    p.setPen(QPen(Qt::white, 0.8));
+    p.setBrush(Qt::black);
+    p.drawPolygon(QPolygonF() << QPointF(0.5, 0.5) << QPointF(0.5, 8) << QPointF(2.5, 6) << QPointF(4, 9)
+                              << QPointF(5.2, 8.4) << QPointF(3.8, 5.6) << QPointF(6.5, 5.6));
+  }
+  p.end();
   return out;
 }
 

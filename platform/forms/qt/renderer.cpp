@@ -418,6 +418,7 @@ struct WindowView {
   QRect geometry;
   bool maximised = false;  // shown maximised before
   int state = vbNormal;    // a child window's state as last drawn
+  std::string icon;        // the name of the form's icon as last drawn
   std::vector<QWidget*> z;
   QWidget* top() const { return main ? static_cast<QWidget*>(main.data()) : static_cast<QWidget*>(sub.data()); }
 };
@@ -432,6 +433,9 @@ struct Renderer::Impl : QObject {
   std::map<QObject*, Form*> form_of;
   QTimer wake;
   bool syncing = false;
+  // The pointer shown over the program's windows in place of theirs (a
+  // word: "shape N" or "picture NAME"); empty when none is.
+  std::string pointer;
   // The mouse button held down since a press on a control or a form's
   // surface; what it does is decided when it moves or is released.
   struct Press {
@@ -511,6 +515,7 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
 }
 
 Renderer::~Renderer() {
+  if (!impl_->pointer.empty()) QGuiApplication::restoreOverrideCursor();
   // The forms may be gone already: no event reaches them from here on.
   impl_->control_of.clear();
   impl_->form_of.clear();
@@ -597,6 +602,50 @@ void Renderer::Sync() {
     if (v->top()) d.SyncWindow(*v);
   }
   d.syncing = false;
+  ShowPointer();
+}
+
+namespace {
+// The pointer of a MousePointer value.
+Qt::CursorShape PointerShape(int pointer) {
+  switch (pointer) {
+    case 2: return Qt::CrossCursor;
+    case 3: return Qt::IBeamCursor;
+    case 5: case 15: return Qt::SizeAllCursor;
+    case 6: return Qt::SizeBDiagCursor;
+    case 7: return Qt::SizeVerCursor;
+    case 8: return Qt::SizeFDiagCursor;
+    case 9: return Qt::SizeHorCursor;
+    case 10: return Qt::UpArrowCursor;
+    case vbHourglass: return Qt::WaitCursor;
+    case 12: return Qt::ForbiddenCursor;
+    case 13: return Qt::BusyCursor;
+    case 14: return Qt::WhatsThisCursor;
+    default: return Qt::ArrowCursor;  // 1 arrow, 4 icon, 99 custom
+  }
+}
+}  // namespace
+
+void Renderer::ShowPointer() {
+  Impl& d = *impl_;
+  std::string want;
+  QCursor cursor;
+  // The screen's pointer goes before every other (the hourglass of a busy
+  // program also during a drag).
+  const Control* dragged = Ended() ? nullptr : DragSource();
+  if (const int pointer = Screen().MousePointer(); pointer != vbDefault) {
+    want = "shape " + std::to_string(pointer);
+    cursor = QCursor(PointerShape(pointer));
+  } else if (dragged && dragged->DragIcon && !dragged->DragIcon->name.empty()) {
+    want = "picture " + dragged->DragIcon->name;
+    const QPixmap picture = DrawSymbol(dragged->DragIcon->name, QSize(32, 32));
+    cursor = QCursor(picture, picture.width() / 2, picture.height() / 2);
+  }
+  if (want == d.pointer) return;
+  if (want.empty()) QGuiApplication::restoreOverrideCursor();
+  else if (d.pointer.empty()) QGuiApplication::setOverrideCursor(cursor);
+  else QGuiApplication::changeOverrideCursor(cursor);
+  d.pointer = want;
 }
 
 void Renderer::Impl::Make(WindowView& v) {
@@ -669,6 +718,11 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
   QWidget* top = v.top();
   if (v.main && v.main->isVisible()) LearnFrame(*v.main);
   if (top->windowTitle() != Q(f.Caption)) top->setWindowTitle(Q(f.Caption));
+  // The form's icon on its title bar (and the task bar's).
+  if (const std::string icon = f.Icon ? f.Icon->name : std::string(); icon != v.icon) {
+    v.icon = icon;
+    top->setWindowIcon(icon.empty() ? QIcon() : QIcon(DrawSymbol(icon, QSize(32, 32))));
+  }
   top->setEnabled(f.Enabled());
   if (v.main) SyncMenus(v);
 
@@ -1103,6 +1157,7 @@ void SetText(W* w, const QString& text) {
   if (w->text() != text) w->setText(text);
 }
 
+
 // The caption a control shows in one line, for fitting its font; empty for
 // kinds that wrap or scroll their text.
 QString OneLineCaption(QWidget* w) {
@@ -1233,7 +1288,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     l->setWordWrap(lines || x->WordWrap);
   } else if (auto* x = dynamic_cast<TextBox*>(&c); x && qobject_cast<QPlainTextEdit*>(w)) {
     auto* e = static_cast<QPlainTextEdit*>(w);
-    e->setReadOnly(x->Locked);
+    if (e->isReadOnly() != x->Locked) e->setReadOnly(x->Locked);
     const auto wrap = (x->ScrollBars & 1) != 0 ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth;
     if (e->lineWrapMode() != wrap) e->setLineWrapMode(wrap);
     if (x->TabWidth > 0 && e->tabStopDistance() != x->TabWidth / 15.0) e->setTabStopDistance(x->TabWidth / 15.0);
@@ -1296,8 +1351,10 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     l->setAlignment(x->Alignment == 0 || x->Alignment == 3 || x->Alignment == 6 ? Qt::AlignLeft | Qt::AlignVCenter
                     : x->Alignment == 2 || x->Alignment == 5 || x->Alignment == 8 ? Qt::AlignRight | Qt::AlignVCenter
                                                                                   : Qt::AlignCenter);
-    l->setFrameShadow(x->BevelOuter == 1 ? QFrame::Sunken : x->BevelOuter == 2 ? QFrame::Raised : QFrame::Plain);
-    l->setFrameShape(x->BevelOuter == 0 ? QFrame::NoFrame : QFrame::Panel);
+    const QFrame::Shadow shadow = x->BevelOuter == 1 ? QFrame::Sunken : x->BevelOuter == 2 ? QFrame::Raised : QFrame::Plain;
+    if (l->frameShadow() != shadow) l->setFrameShadow(shadow);
+    const QFrame::Shape shape = x->BevelOuter == 0 ? QFrame::NoFrame : QFrame::Panel;
+    if (l->frameShape() != shape) l->setFrameShape(shape);
   } else if (auto* x = dynamic_cast<StatusBar*>(&c)) {
     std::string text = x->SimpleText;
     if (x->Style != 1) {
@@ -1347,7 +1404,8 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     }
     if (l->currentRow() != x->ListIndex()) l->setCurrentRow(x->ListIndex());
     if (x->MultiSelect)
-      for (int i = 0; i < l->count(); ++i) l->item(i)->setSelected(x->Selected(i));
+      for (int i = 0; i < l->count(); ++i)
+        if (l->item(i)->isSelected() != x->Selected(i)) l->item(i)->setSelected(x->Selected(i));
   } else if (auto* x = dynamic_cast<Grid*>(&c)) {
     auto* t = static_cast<QTableWidget*>(w);
     if (t->rowCount() != x->Rows()) t->setRowCount(x->Rows());
@@ -1371,8 +1429,16 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
   } else if (auto* x = dynamic_cast<TreeView*>(&c)) {
     auto* t = static_cast<QTreeWidget*>(w);
     std::string sig;
+    // A node's picture: its image list's picture of its image key (of its
+    // expanded image while it is open).
+    auto picture = [x](Node* n) -> std::string {
+      const std::string& key = n->Expanded() && !n->ExpandedImage.empty() ? n->ExpandedImage : n->Image;
+      if (!x->ImageList || key.empty()) return {};
+      const Picture p = x->ImageList->Find(key);  // a key the list does not have: no picture
+      return p ? p->name : std::string();
+    };
     std::function<void(Node*)> walk = [&](Node* n) {
-      sig += n->Key() + "\x1f" + n->Text + (n->Expanded() ? "+" : "-") + "\x1e";
+      sig += n->Key() + "\x1f" + n->Text + (n->Expanded() ? "+" : "-") + "\x1f" + picture(n) + "\x1e";
       for (Node* ch : n->Children()) walk(ch);
       sig += "\x1d";
     };
@@ -1383,6 +1449,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
         auto* item = above ? new QTreeWidgetItem(above) : new QTreeWidgetItem(t);
         item->setText(0, Q(n->Text));
         item->setData(0, Qt::UserRole, Q(n->Key()));
+        if (const std::string name = picture(n); !name.empty()) item->setIcon(0, QIcon(DrawSymbol(name, QSize(16, 16))));
         for (Node* ch : n->Children()) add(ch, item);
         item->setExpanded(n->Expanded());
       };
@@ -1402,7 +1469,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     for (int i = 1; i <= x->Count(); ++i) {
       if (b->count() < i) b->addTab(QString());
       if (b->tabText(i - 1) != Q(x->Tab(i).caption)) b->setTabText(i - 1, Q(x->Tab(i).caption));
-      b->setTabToolTip(i - 1, Q(x->Tab(i).tool_tip));
+      if (b->tabToolTip(i - 1) != Q(x->Tab(i).tool_tip)) b->setTabToolTip(i - 1, Q(x->Tab(i).tool_tip));
     }
     if (b->currentIndex() != x->SelectedIndex() - 1) b->setCurrentIndex(x->SelectedIndex() - 1);
     const int row = b->sizeHint().height();
@@ -1411,17 +1478,18 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     auto* page = w->findChild<QFrame*>("page");
     const QRect below(0, row - 1, Px(c.Width), std::max(0, Px(c.Height) - row + 1));
     if (page->geometry() != below) page->setGeometry(below);
-    page->lower();
+    if (w->children().indexOf(page) != 0) page->lower();
   } else if (auto* x = dynamic_cast<TabDialog*>(&c)) {
     auto* b = w->findChild<QTabBar*>("tabs");
     while (b->count() > x->Tabs()) b->removeTab(b->count() - 1);
     for (int i = 0; i < x->Tabs(); ++i) {
       if (b->count() <= i) b->addTab(QString());
       if (b->tabText(i) != Q(x->TabCaption(i))) b->setTabText(i, Q(x->TabCaption(i)));
-      b->setTabEnabled(i, x->TabEnabled(i));
+      if (b->isTabEnabled(i) != x->TabEnabled(i)) b->setTabEnabled(i, x->TabEnabled(i));
     }
     if (b->currentIndex() != x->Tab()) b->setCurrentIndex(x->Tab());
-    b->setGeometry(0, 0, Px(c.Width), b->sizeHint().height());
+    const QRect bar(0, 0, Px(c.Width), b->sizeHint().height());
+    if (b->geometry() != bar) b->setGeometry(bar);
   }
 
   if (IsContainer(c))
@@ -1999,14 +2067,19 @@ std::vector<std::filesystem::path> Renderer::Screenshot(const std::filesystem::p
 
 void Renderer::WaitOnce(int max_ms) {
   Sync();
-  int wait = max_ms;
+  // Until the next event, or the next timer due (or the limit, when given):
+  // nothing else changes the model meanwhile.
+  std::optional<std::uint64_t> wait;
+  if (max_ms >= 0) wait = static_cast<std::uint64_t>(max_ms);
   if (auto due = internal::NextTimerDue()) {
     const std::uint64_t now = platform::CurrentClock().TickMs();
-    wait = *due > now ? static_cast<int>(std::min<std::uint64_t>(*due - now, max_ms)) : 0;
+    const std::uint64_t until = *due > now ? *due - now : 0;
+    wait = wait ? std::min(*wait, until) : until;
   }
-  if (wait > 0) {
-    impl_->wake.start(wait);
+  if (!wait || *wait > 0) {
+    if (wait) impl_->wake.start(static_cast<int>(std::min<std::uint64_t>(*wait, 1u << 30)));
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    impl_->wake.stop();
   } else {
     QCoreApplication::processEvents();
   }
@@ -2127,6 +2200,8 @@ MenuItem* WindowUser::AnswerPopup(MenuItem& menu) {
 
 void WindowUser::Idle(std::string_view) { renderer_.WaitOnce(); }
 
+void WindowUser::ShowMousePointer(int) { renderer_.ShowPointer(); }
+
 void WindowUser::ShowHelpPage(const HelpPage& page) {
   renderer_.Sync();
   // A window of a modal window's own is not blocked by it.
@@ -2166,6 +2241,7 @@ void WindowUser::ShowHelpPage(const HelpPage& page) {
     }
     help_window_ = w;
   }
+  help_window_->setProperty(kHelpPageShown, ++help_pages_);
   help_window_->setWindowTitle(Q(page.title));
   help_window_->findChild<QLabel*>("help_title")->setText(Q(page.title));
   help_window_->findChild<QPlainTextEdit*>("help_text")->setPlainText(Q(page.text));

@@ -51,6 +51,10 @@ std::string DisplayUnreachable();
 // is drawn (through the middle of its caption).
 inline constexpr char kFrameEdgeTop[] = "pravikFrameEdgeTop";
 
+// The property of the help window that counts the pages it has shown: a
+// reader tells the page it asked for from one shown before.
+inline constexpr char kHelpPageShown[] = "pravikHelpPageShown";
+
 // A caption as a label or frame shows it: "&" marks the access key and is
 // not shown, "&&" shows one "&".
 std::string ShownCaption(const std::string& caption);
@@ -87,9 +91,16 @@ class Renderer {
 
   // Runs Qt's events and the run time's timers until `keep_going` is false.
   void RunWhile(const std::function<bool()>& keep_going);
-  // One round of waiting: Qt's events that arrive before the next timer is
-  // due (at most `max_ms`), then the due timers, then Sync.
-  void WaitOnce(int max_ms = 100);
+  // One round of waiting: blocks until the next of Qt's events, or until the
+  // next timer is due (at most `max_ms` when it is not negative), then runs
+  // the events and the due timers, then Sync.
+  void WaitOnce(int max_ms = -1);
+
+  // Shows the pointer the model asks for now, over every window of the
+  // program: the screen's MousePointer (the hourglass for vbHourglass) where
+  // it is not the default, else a drag's picture (the dragged control's
+  // DragIcon) while it is dragged, else the windows' own. Sync does it too.
+  void ShowPointer();
 
   // Runs a user's action on the model (a click, a key, a menu choice), then
   // Sync. A refused action is written to standard error and beeps.
@@ -114,9 +125,11 @@ class WindowUser : public UserAgent {
   bool AnswerColorDialog(ColorDialogRequest& request) override;
   MenuItem* AnswerPopup(MenuItem& menu) override;
   void Idle(std::string_view what) override;
+  void ShowMousePointer(int pointer) override;
   // The help window: one read-only window with the page's title and text,
   // reused for the next page; in front of a modal window and usable
-  // beside it. Its object name is "help_viewer".
+  // beside it. Its object name is "help_viewer"; its property
+  // kHelpPageShown counts the pages shown so far (1 for the first).
   void ShowHelpPage(const HelpPage& page) override;
   QWidget* HelpWindow() const { return help_window_; }
   bool InWindows() const override { return true; }
@@ -125,6 +138,7 @@ class WindowUser : public UserAgent {
   Renderer& renderer_;
   UserAgent* previous_;
   QPointer<QWidget> help_window_;
+  int help_pages_ = 0;
 };
 
 }  // namespace platform::forms::qt

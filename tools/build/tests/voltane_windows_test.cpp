@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTimer>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTest>
@@ -137,6 +138,45 @@ struct EarlierRun {
   platform::testing::ScopedEnv home{"HOMEDRIVE", std::nullopt};
   platform::testing::ScopedEnv limit{"PRAVIK_BVT_TIME_LIMIT_MS", "20000"};
 };
+
+// A modal dialog waits for the person without spending a processor: the
+// program as a person starts it, its About box open. Disabled until the
+// drawing of a window with nothing new posts nothing (the renderer's
+// RendererTest.DISABLED_ASyncWithNothingNewDrawsNothingAgain).
+TEST(VoltaneInWindows, DISABLED_AnOpenModalDialogSpendsNoProcessorWhileItWaits) {
+  EarlierRun run;
+  std::string why;
+  const std::optional<double> share = appframe::qt::testing::ProcessorShareWithDialogOpen(
+      {VOLTANE_PATH, "--gui"}, run.work.path(),
+      {{"WINDIR", (run.scratch / "windows").string()}, {"TMP", (run.scratch / "tmp").string()}}, "^BVT Client",
+      {"alt+h", "a"}, "^About BVT Client$", why);
+  if (!share) GTEST_SKIP() << why;
+  std::cout << "voltane with About open: " << *share << " of a processor\n";
+  EXPECT_LT(*share, 0.2);
+}
+
+// The help read after F1 is the page that F1 asked for, also when the help
+// window still shows an earlier page as the key is pressed (on a machine
+// under load the new page comes later).
+TEST(VoltaneInWindows, TheHelpReadAfterF1IsThePageItAskedForNotOneStillShown) {
+  platform::forms::qt::EnsureApplication(true);
+  platform::forms::ResetRuntime();
+  {
+    platform::forms::qt::Renderer renderer;
+    platform::forms::qt::WindowUser user(renderer);
+    appframe::qt::testing::Looker looker("voltane-late-help", platform::forms::qt::LayoutRules{});
+    const std::vector<appframe::ScriptStep> steps = appframe::qt::testing::Steps("key F1\nkey ESC\n");
+    user.ShowHelpPage({"VOLTANE.HLP", "Contents", "BVT Client help", true});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(user.HelpWindow()));
+    // F1 is pressed while the earlier page is still shown; its page comes
+    // once the program gets to it.
+    looker.ReadHelpOf(steps[0]);
+    QTimer::singleShot(0, [&user] { user.ShowHelpPage({"VOLTANE.HLP", "Start Build", "What a build does", true}); });
+    looker.ReadHelpOf(steps[1]);
+    EXPECT_EQ(looker.help_read(), std::vector<std::string>{"Start Build: What a build does"});
+  }
+  platform::forms::ResetRuntime();
+}
 
 TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
   if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;

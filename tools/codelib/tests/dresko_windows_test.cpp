@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 
 #include <iostream>
@@ -80,6 +81,21 @@ struct FirstRunFolder {
   platform::testing::ScopedEnv windir{"WINDIR", (work / "windows").string()};
   platform::testing::ScopedEnv voltane{"PRAVIK_PROGRAM_VOLTANE_EXE", std::nullopt};
 };
+
+// A modal dialog waits for the person without spending a processor: the
+// program as a person starts it, its About box open. Disabled until the
+// drawing of a window with nothing new posts nothing (the renderer's
+// RendererTest.DISABLED_ASyncWithNothingNewDrawsNothingAgain).
+TEST(DreskoInWindows, DISABLED_AnOpenModalDialogSpendsNoProcessorWhileItWaits) {
+  FirstRunFolder folder;
+  std::string why;
+  const std::optional<double> share = appframe::qt::testing::ProcessorShareWithDialogOpen(
+      {DRESKO_PATH, "--gui"}, folder.work.path(), {{"WINDIR", (folder.work / "windows").string()}}, "^KRL Client 32",
+      {"alt+h", "a"}, "^About KRL Client$", why);
+  if (!share) GTEST_SKIP() << why;
+  std::cout << "dresko with About open: " << *share << " of a processor\n";
+  EXPECT_LT(*share, 0.2);
+}
 
 TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
@@ -201,6 +217,9 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
       [&](const appframe::ScriptStep& s) { looker.Look(s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form); },
       "PCKRLMDIFrame");
   std::vector<std::string> messages;
+  // The pointer while the mouse moves: a dragged line's is the cursor of
+  // its drop state.
+  builder_app::testing::PointerPictures pointers;
   {
     InFolder in(work.path());
     DreskoProgram dresko;
@@ -210,6 +229,8 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   builder_app::testing::UseRealInput(false);
   server.Join();
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+  EXPECT_TRUE(pointers.Saw("DROP_ELEMENT_DRAG"));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(boxes, std::vector<std::string>{"options_set_password: There is currently no password set."});
   const std::vector<std::string>& help = looker.help_read();
   ASSERT_EQ(help.size(), 2u);

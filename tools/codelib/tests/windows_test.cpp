@@ -212,6 +212,35 @@ TEST_F(DreskoWindows, ChangeDirectoryOpensWithTheFocusOnTheDriveList) {
   u.Run();
 }
 
+// A dragged line shows the cursor of its drop state: the no-drop cursor
+// until it is over a place that takes it, the drop cursor of an element
+// over the Reserve button, the no-drop cursor over a button that takes no
+// drop.
+TEST_F(DreskoWindows, ADraggedLineShowsTheCursorOfItsDropState) {
+  CViewWnd* v = OpenView(kViewElement, "A.C", "1", 0);
+  auto button = [&](const std::string& tip) -> forms::CommandButton& {
+    for (int i = 0; i < frame->ToolbarButtonCount(); ++i)
+      if (frame->ToolbarCommand(i) != 0 && frame->toolbar_button[i].ToolTipText == tip) return frame->toolbar_button[i];
+    throw forms::ScriptFailure("no toolbar button " + tip);
+  };
+  forms::ScriptedUser u{forms::kManualClock};
+  u.BeginDrag(v->lines_box, 60, 60)
+      .Check([&] { EXPECT_EQ(v->lines_box.DragIcon, app->m_hDropCursor[2]); })
+      .DragOver(button("Reserve Element"), 30, 30, forms::vbEnter)
+      .Check([&] {
+        EXPECT_EQ(app->m_nDropState, 0);
+        EXPECT_EQ(v->lines_box.DragIcon, app->m_hDropCursor[0]);
+      })
+      .DragOver(button("Set Library"), 30, 30, forms::vbEnter)
+      .Check([&] {
+        EXPECT_EQ(app->m_nDropState, 2);
+        EXPECT_EQ(v->lines_box.DragIcon, app->m_hDropCursor[2]);
+      })
+      .Drop(*frame, 600, 600);
+  u.Run();
+  EXPECT_EQ(forms::DragSource(), nullptr);
+}
+
 TEST_F(DreskoWindows, ToolbarButtonsTellWhatTheyDo) {
   std::vector<std::string> tips;
   for (int i = 0; i < frame->ToolbarButtonCount(); ++i)

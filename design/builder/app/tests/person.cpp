@@ -41,6 +41,7 @@
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
 #include "platform/forms/form.h"
+#include "platform/forms/qt/pictures.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/types.h"
 #include "platform/forms/runtime.h"
@@ -402,6 +403,30 @@ void DragAndDrop(QWidget* source, QPoint from, QWidget* target, QPoint to) {
   for (const QPoint& at : path) QTest::mouseMove(source, at);
   QTest::mouseMove(target, to);
   QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+PointerPictures::PointerPictures() { qApp->installEventFilter(this); }
+
+PointerPictures::~PointerPictures() {
+  if (qApp) qApp->removeEventFilter(this);
+}
+
+bool PointerPictures::Saw(const std::string& name) const {
+  const QImage picture = platform::forms::qt::DrawSymbol(name, QSize(32, 32)).toImage();
+  return std::find(seen_.begin(), seen_.end(), picture) != seen_.end();
+}
+
+bool PointerPictures::eventFilter(QObject*, QEvent*) {
+  // Looked at as any event comes (the drawing after a drag's move), each
+  // picture once.
+  const QCursor* c = QGuiApplication::overrideCursor();
+  if (!c) return false;
+  const QPixmap pixmap = c->pixmap();
+  if (pixmap.isNull() || pixmap.cacheKey() == last_) return false;
+  last_ = pixmap.cacheKey();
+  const QImage picture = pixmap.toImage();
+  if (std::find(seen_.begin(), seen_.end(), picture) == seen_.end()) seen_.push_back(picture);
+  return false;
 }
 
 bool ClickBoxButton(const std::string& text) {

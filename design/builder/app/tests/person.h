@@ -6,6 +6,7 @@
 // closes what is open so that the program returns.
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QPoint>
 #include <chrono>
@@ -94,6 +95,22 @@ void DoubleClickAt(QWidget* w, QPoint at);
 // Presses the left button at `from` on `source`, moves in steps to `to` on
 // `target` and releases it there.
 void DragAndDrop(QWidget* source, QPoint from, QWidget* target, QPoint to);
+// The pictures the pointer showed over the program's windows (a drag's
+// picture), from its making to its end.
+class PointerPictures : public QObject {
+ public:
+  PointerPictures();
+  ~PointerPictures() override;
+  // Whether the pointer showed the view's picture of `name` (DrawSymbol).
+  bool Saw(const std::string& name) const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::vector<QImage> seen_;
+  qint64 last_ = 0;
+};
 // Clicks the button of the message box on top whose text is `text`
 // ("&Yes", "OK"); false when there is none.
 bool ClickBoxButton(const std::string& text);

@@ -16,6 +16,9 @@
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,6 +33,7 @@
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "platform/base/text.h"
 #include "platform/forms/form.h"
+#include "platform/forms/qt/pictures.h"
 #include "platform/forms/qt/renderer.h"
 #include "platform/forms/runtime.h"
 
@@ -213,12 +217,20 @@ TEST_F(PersonTest, TableMaintenanceShowsEveryFieldAndTheWindowMenuListsIt) {
   NewProject(person);
   std::vector<std::string> bad;
   QStringList window_menu;
+  bool icon_shown = false;
+  std::string status;
   person.Then("Dictionary > New > Table", [this] {
           if (!ChooseFromMenuBar("MAINMENU", "dictionary_menu", "tabma_m_item")) person.Fail("no Dictionary > New > Table");
         })
       .When("Table Maintenance", [] { return Shown("tabma_mB"); }, [&] {
         QWidget* window = WindowOf("tabma_mB");
         SaveScreenshot(window, "table-maintenance");
+        SaveScreenshot(WindowOf("MAINMENU"), "table-maintenance-in-the-main-window");
+        // Its icon on its title bar, its status text on the main window's
+        // status panel.
+        icon_shown = !window->windowIcon().isNull();
+        if (auto* info = WindowOf("MAINMENU")->findChild<QLabel*>("MAINMENU.status_bar_info"))
+          status = info->text().toStdString();
         // Every field and its label lies inside the window, in front, and
         // shows its whole caption.
         bad = BadlyLaidOut(window);
@@ -238,6 +250,8 @@ TEST_F(PersonTest, TableMaintenanceShowsEveryFieldAndTheWindowMenuListsIt) {
   Run();
   EXPECT_THAT(bad, ::testing::IsEmpty());
   EXPECT_THAT(window_menu.join("|").toStdString(), ::testing::HasSubstr("Table Maintenance"));
+  EXPECT_TRUE(icon_shown);
+  EXPECT_EQ(status, "  Enter a Id or browse with First/Prev/Next/Last, then press TAB to edit the record");
 }
 
 // What a person finds wrong in the shown window of `form`: what
@@ -518,6 +532,9 @@ TEST_F(PersonTest, ADesignModuleDraggedOntoTheProjectExplorerBecomesAMenuItemAnd
   NewProject(person);
   const std::filesystem::path proj = root / "KIVROD" / "PROJ";
   std::string with_item;
+  // The pointer while the mouse moves: a dragged module's is its drag
+  // picture.
+  PointerPictures pointers;
   person.Then("the project holds CUSTLST", [&] {
           // As a generation leaves it: the module in the project file. The
           // project's main form comes from the shipped template, with the
@@ -562,6 +579,8 @@ TEST_F(PersonTest, ADesignModuleDraggedOntoTheProjectExplorerBecomesAMenuItemAnd
       }, [] {});
   Exit();
   Run();
+  EXPECT_TRUE(pointers.Saw("MODULE_DRAG"));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_THAT(with_item, ::testing::HasSubstr("      Begin VB.Menu custlst_item\r\n"));
   EXPECT_THAT(with_item, ::testing::HasSubstr("Private Sub custlst_item_Click ()"));
   const std::string form = platform::ReadFileBytes(proj / "DEMOM.FRM").value_or("");

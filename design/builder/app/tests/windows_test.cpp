@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,6 +26,7 @@
 #include "design/builder/app/tests/x_display.h"
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/info_windows.h"
+#include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/appservices/signin.h"
 #include "design/builder/guide/guide_windows.h"
 #include "design/builder/mainwindow/tests/fixture.h"
@@ -149,6 +151,12 @@ TEST_F(BuilderWindowsTest, StartUpMainWindowAndMaintenanceFormInWindows) {
           EXPECT_EQ(sub->windowTitle().toStdString(), form.Caption);
           for (forms::CommandButton* b : {&form.com_first, &form.com_save, &form.com_close})
             EXPECT_TRUE(renderer.Client(form)->isAncestorOf(renderer.Widget(*b))) << b->name();
+          // Its status text on the main window's status panel.
+          renderer.Sync();
+          auto* info = qobject_cast<QLabel*>(renderer.Widget(frame->status_bar_info));
+          ASSERT_NE(info, nullptr);
+          EXPECT_EQ(info->text().toStdString(), appservices::kStatusKeyArea);
+          EXPECT_EQ(frame->status_bar_info.Caption, appservices::kStatusKeyArea);
           QTest::mouseClick(renderer.Widget(form.com_close), Qt::LeftButton);
         });
         EXPECT_TRUE(tables::tabma_ms().OpenWindows().empty());

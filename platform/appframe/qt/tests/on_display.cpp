@@ -16,11 +16,17 @@
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <fstream>
+#include <thread>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "design/builder/app/tests/person.h"
 #include "design/builder/app/tests/x_display.h"
@@ -51,6 +57,117 @@ int RunToolAsStarted(appframe::HeadlessProgram& program, const std::string& jour
   EXPECT_EQ(person.failure(), "");
   EXPECT_TRUE(person.done());
   return rc;
+}
+
+namespace {
+
+// The program `name` on the PATH; empty when it is not there.
+std::string OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (dir.empty()) continue;
+    std::error_code ec;
+    const fs::path p = fs::path(dir) / name;
+    if (fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0) return p.string();
+  }
+  return "";
+}
+
+// The processor time (user and system) that process `pid` has spent, in
+// seconds; nullopt when it cannot be read.
+std::optional<double> ProcessorSeconds(pid_t pid) {
+  // A file of the kernel's, whose size says nothing: read as a stream.
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::optional<std::string> stat;
+  if (std::getline(in, stat.emplace()); !in && !in.eof()) return std::nullopt;
+  // The fields after the command's name (in parentheses, which may hold
+  // blanks): state is the 3rd field, utime the 14th and stime the 15th.
+  const std::size_t end = stat->rfind(')');
+  if (end == std::string::npos) return std::nullopt;
+  std::istringstream fields(stat->substr(end + 1));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stoull(field);
+    if (i == 15) stime = std::stoull(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+std::optional<double> ProcessorShareWithDialogOpen(const std::vector<std::string>& arguments, const fs::path& folder,
+                                                   const std::vector<std::pair<std::string, std::string>>& environment,
+                                                   const std::string& frame, const std::vector<std::string>& keys,
+                                                   const std::string& dialog, std::string& why) {
+  const std::string xdotool = OnPath("xdotool");
+  if (xdotool.empty()) {
+    why = "xdotool is not installed";
+    return std::nullopt;
+  }
+  platform::testing::TempDir dir;
+  std::unique_ptr<builder_app::testing::XDisplay> display = builder_app::testing::XDisplay::Start(dir.path(), why, false);
+  if (!display) return std::nullopt;
+  platform::testing::RunOptions options;
+  options.directory = folder;
+  options.environment = environment;
+  options.environment.push_back({"DISPLAY", display->name()});
+  options.environment.push_back({"XAUTHORITY", display->authority().string()});
+  options.environment.push_back({"QT_QPA_PLATFORM", "xcb"});
+  const pid_t pid = platform::testing::StartProgram(arguments, dir.path(), options);
+  if (pid <= 0) {
+    ADD_FAILURE() << arguments.at(0) << " did not start";
+    return std::nullopt;
+  }
+  platform::testing::RunOptions x;
+  x.environment = {{"DISPLAY", display->name()}, {"XAUTHORITY", display->authority().string()}};
+  x.limit = std::chrono::seconds(20);
+  fs::create_directories(dir / "x");
+  // The window whose title matches `title`, within `limit`; "" when none.
+  auto window = [&](const std::string& title, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    do {
+      const platform::testing::ProgramResult r =
+          platform::testing::RunProgram({xdotool, "search", "--onlyvisible", "--name", title}, dir / "x", x);
+      std::istringstream ids(r.out);
+      std::string id;
+      if (r.rc == 0 && ids >> id) return id;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::string();
+  };
+  std::optional<double> share;
+  const std::string frame_id = window(frame, std::chrono::seconds(120));
+  EXPECT_NE(frame_id, "") << "no window titled " << frame << " came";
+  bool open = false;
+  // The person presses the keys in the frame until the dialog is there (the
+  // frame may not take keys yet while the program starts).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!frame_id.empty() && !open && std::chrono::steady_clock::now() < deadline) {
+    platform::testing::RunProgram({xdotool, "windowfocus", frame_id}, dir / "x", x);
+    for (const std::string& key : keys) {
+      platform::testing::RunProgram({xdotool, "key", key}, dir / "x", x);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    open = !window(dialog, std::chrono::seconds(5)).empty();
+    if (!open) platform::testing::RunProgram({xdotool, "key", "Escape"}, dir / "x", x);
+  }
+  EXPECT_TRUE(frame_id.empty() || open) << "no window titled " << dialog << " came";
+  if (open) {
+    const auto from = std::chrono::steady_clock::now();
+    const std::optional<double> before = ProcessorSeconds(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::optional<double> after = ProcessorSeconds(pid);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    EXPECT_NE(window(dialog, std::chrono::seconds(5)), "") << dialog << " closed while it was measured";
+    if (before && after) share = (*after - *before) / wall;
+    else ADD_FAILURE() << "the processor time of " << arguments.at(0) << " could not be read";
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  if (!share) why = "not measured";
+  return share;
 }
 
 std::vector<appframe::ScriptStep> Steps(const std::string& text) {
@@ -211,9 +328,16 @@ std::string Looker::ReadHelp(const std::string& state) {
       if (w->objectName() == "help_viewer" && w->isVisible()) return w;
     return static_cast<QWidget*>(nullptr);
   };
-  // Given its place by the window manager once it is shown on the display.
-  if (!QTest::qWaitFor([&] { return help() && help()->windowHandle() && help()->windowHandle()->isExposed(); }, 10000))
-    return "no help window shown for " + state;
+  // The page asked for, shown after the ask (on a busy machine the window
+  // may still show the page before it), and given its place by the window
+  // manager once it is shown on the display.
+  const int before = help_pages_before_;
+  auto asked = [&help, before] {
+    QWidget* w = help();
+    return w && w->property(platform::forms::qt::kHelpPageShown).toInt() > before && w->windowHandle() &&
+           w->windowHandle()->isExposed();
+  };
+  if (!QTest::qWaitFor(asked, 30000)) return "no help window shown for " + state;
   QWidget* w = help();
   const std::string seen = "help-" + state;
   for (const std::string& b : builder_app::testing::BadlyLaidOut(w)) bad_.insert(seen + ": " + b);
@@ -232,7 +356,7 @@ std::string Looker::ReadHelp(const std::string& state) {
   const std::string read =
       w->windowTitle().toStdString() + ": " + (text ? text->toPlainText().toStdString() : std::string());
   if (auto* close = w->findChild<QAbstractButton*>("help_close")) QTest::mouseClick(close, Qt::LeftButton);
-  if (!QTest::qWaitFor([&] { return !help(); }, 10000)) bad_.insert(seen + ": its Close button does not close it");
+  if (!QTest::qWaitFor([&] { return !help(); }, 30000)) bad_.insert(seen + ": its Close button does not close it");
   return read;
 }
 
@@ -260,6 +384,11 @@ void Looker::ReadHelpOf(const appframe::ScriptStep& step) {
   help_step_ = id;
   if (!help_asked_.empty()) help_read_.push_back(ReadHelp(help_asked_));
   help_asked_.clear();
+  // The pages shown so far, as this step (which may ask for help) acts.
+  help_pages_before_ = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "help_viewer")
+      help_pages_before_ = std::max(help_pages_before_, w->property(platform::forms::qt::kHelpPageShown).toInt());
   if (step.text == "key F1") {
     platform::forms::Form* f = platform::forms::ActiveForm();
     help_asked_ = f ? f->name() : "F1";

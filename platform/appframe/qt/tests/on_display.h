@@ -4,9 +4,12 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/appframe/script.h"
@@ -35,6 +38,22 @@ bool RanOnOwnDisplay(std::chrono::seconds limit, bool managed = true);
 // and unfinished steps are test failures.
 int RunToolAsStarted(appframe::HeadlessProgram& program, const std::string& journal,
                      builder_app::testing::Person& person);
+
+// The share of one processor that a program spends while a dialog of it
+// is open and waits for the person: `arguments` (the program's path first,
+// `--gui` among them) started in `folder` with `environment` on an Xvfb
+// display of its own; the person presses `keys` (xdotool's key names, in
+// turn) in the window whose title matches `frame` (a regular expression)
+// until a window whose title matches `dialog` is shown; then the program's
+// processor time (user and system) over two seconds of wall time, the
+// dialog still open. nullopt, with `why`, where it cannot be measured (no
+// Xvfb or no xdotool); a program or window that does not come is a test
+// failure.
+std::optional<double> ProcessorShareWithDialogOpen(const std::vector<std::string>& arguments,
+                                                   const std::filesystem::path& folder,
+                                                   const std::vector<std::pair<std::string, std::string>>& environment,
+                                                   const std::string& frame, const std::vector<std::string>& keys,
+                                                   const std::string& dialog, std::string& why);
 
 class Looker;
 
@@ -70,8 +89,9 @@ class Looker {
   // theirs, as a step's look comes before it acts): looked at as a window is (on the
   // screen and in its middle, nothing cut off or covered, a picture
   // "<prefix>help-<state>"), then closed with its Close button.
-  // "caption: text";
-  // "" when no help window came (within 10 s).
+  // "caption: text"; "no help window shown for <state>" when none came
+  // (within 30 s). The page read is one shown after the help was asked
+  // (ReadHelpOf): a window that still shows an earlier page is not it.
   std::string ReadHelp(const std::string& state);
   // For a step's look: when the step before was "key F1" or a help command
   // of a Help menu (Contents, Search, Index, Introduction and the like) or a
@@ -94,6 +114,9 @@ class Looker {
   std::string prefix_;
   platform::forms::qt::LayoutRules rules_;
   std::string help_asked_, help_step_;
+  // The help window's count of pages shown when the help was asked: the
+  // page asked for is a later one.
+  int help_pages_before_ = 0;
   std::vector<std::string> help_read_;
   std::set<std::string> seen_, bad_;
   std::map<std::string, std::string> labels_, first_texts_;

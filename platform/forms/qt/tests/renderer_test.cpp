@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/forms/app.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/menu.h"
 #include "platform/forms/grid.h"
@@ -527,6 +528,167 @@ TEST_F(RendererTest, APanelTwoLinesHighWrapsItsCaptionAndAOneLinePanelKeepsItsLi
   EXPECT_LE(wrapped->heightForWidth(wrapped->width()), wrapped->height());
   EXPECT_FALSE(line->wordWrap());
   EXPECT_EQ(line->text().toStdString(), path);
+}
+
+// A drawing with nothing new in the model draws nothing again: a window that
+// waits for the person (a modal dialog) then posts itself no work, and its
+// wait blocks until the next event instead of drawing without end.
+// Disabled: labels are still set anew at every drawing (setting them only
+// when they differ passes this case, and leaves the designer's walk in
+// windows stuck after the New Design Module wizard).
+TEST_F(RendererTest, DISABLED_ASyncWithNothingNewDrawsNothingAgain) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("STILL");
+  Label line{&f, "line"}, lines{&f, "lines"};
+  line.Caption = "One line";
+  line.Move(120, 120, 2400, 255);
+  lines.Caption = "A label high enough for two lines or more of its words";
+  lines.Move(120, 480, 2400, 600);
+  lines.Alignment = 2;
+  Panel3D panel{&f, "panel"};
+  panel.Caption = "Panel";
+  panel.BevelOuter = 1;
+  panel.Move(120, 1200, 2400, 315);
+  TextBox text{&f, "text"}, area{&f, "area"};
+  text.Move(120, 1620, 2400, 315);
+  text.Locked = true;
+  area.MultiLine = true;
+  area.Locked = true;
+  area.Move(120, 2040, 2400, 600);
+  ListBox list{&f, "list"};
+  list.MultiSelect = 1;
+  list.AddItem("a");
+  list.AddItem("b");
+  list.SetSelected(1, true);
+  list.Move(2640, 120, 1500, 900);
+  TabStrip strip{&f, "strip"};
+  strip.Add("one", "One");
+  strip.Add("two", "Two");
+  strip.Move(2640, 1200, 2400, 900);
+  TabDialog pages{&f, "pages"};
+  pages.SetTabEnabled(1, false);
+  pages.Move(2640, 2160, 2400, 900);
+  TreeView tree{&f, "tree"};
+  tree.Add("root", "Root");
+  tree.Move(5160, 120, 1500, 900);
+  f.SetClientSize(6900, 3300);
+  f.Show();
+
+  struct Counter : QObject {
+    int drawn = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::UpdateRequest || e->type() == QEvent::Paint || e->type() == QEvent::LayoutRequest)
+        ++drawn;
+      return false;
+    }
+  } counter;
+  // A round: a drawing, then what it posted. The window's first drawings
+  // settle its layout; then a round draws nothing.
+  auto round = [&] {
+    counter.drawn = 0;
+    qApp->installEventFilter(&counter);
+    renderer.Sync();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    qApp->removeEventFilter(&counter);
+    return counter.drawn;
+  };
+  int rounds = 0;
+  while (round() > 0 && ++rounds < 10) {
+  }
+  EXPECT_LT(rounds, 10) << "every drawing drew again";
+  EXPECT_EQ(round(), 0);
+  // Something new is drawn.
+  line.Caption = "Another line";
+  EXPECT_GT(round(), 0);
+}
+
+// The screen's mouse pointer shows over every window as soon as the program
+// sets it (a program at work shows the hourglass before it waits again),
+// and goes back to the windows' own with the default.
+TEST_F(RendererTest, TheScreensMousePointerShowsAtOnce) {
+  Renderer renderer;
+  WindowUser user(renderer);
+  Form f("BUSY");
+  f.Show();
+  renderer.Sync();
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  struct Row {
+    int pointer;
+    Qt::CursorShape shape;
+  };
+  for (const Row& r : {Row{vbHourglass, Qt::WaitCursor}, Row{13, Qt::BusyCursor}, Row{12, Qt::ForbiddenCursor},
+                       Row{2, Qt::CrossCursor}, Row{3, Qt::IBeamCursor}, Row{14, Qt::WhatsThisCursor},
+                       Row{vbArrow, Qt::ArrowCursor}}) {
+    Screen().SetMousePointer(r.pointer);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr) << r.pointer;
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), r.shape) << r.pointer;
+  }
+  Screen().SetMousePointer(vbDefault);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A form's icon is its window's; a tree's nodes show the pictures of their
+// image keys; a dragged control's drag icon is the pointer while it is
+// dragged (the no-drop picture when the program sets that one).
+TEST_F(RendererTest, IconsNodePicturesAndDragPicturesAreShown) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("PICTURES");
+  f.Icon = LoadPicture("img_min_dict");
+  ImageList images{&f, "images"};
+  images.Add("MODULE", LoadPicture("MODULE"));
+  images.Add("MODULE_DRAG", LoadPicture("MODULE_DRAG"));
+  images.Add("NO_DROP", LoadPicture("NO_DROP"));
+  TreeView tree{&f, "tree"};
+  tree.ImageList = &images;
+  tree.Move(120, 120, 3000, 2000);
+  tree.Add({}, tvwLast, "m1", "Module one", "MODULE");
+  tree.Add("plain", "No picture");
+  tree.Add({}, tvwLast, "lost", "A key the list does not have", "GONE");
+  f.SetClientSize(3300, 2300);
+  f.Show();
+  renderer.Sync();
+  auto same = [](const QPixmap& a, const QPixmap& b) { return a.toImage() == b.toImage(); };
+
+  QWidget* window = renderer.Window(f);
+  ASSERT_NE(window, nullptr);
+  ASSERT_FALSE(window->windowIcon().isNull());
+  EXPECT_TRUE(same(window->windowIcon().pixmap(QSize(32, 32)), DrawSymbol("img_min_dict", QSize(32, 32))));
+  f.Icon = {};
+  renderer.Sync();
+  EXPECT_TRUE(window->windowIcon().isNull() || window->windowIcon().cacheKey() == QApplication::windowIcon().cacheKey());
+
+  auto* t = qobject_cast<QTreeWidget*>(renderer.Widget(tree));
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->topLevelItemCount(), 3);
+  EXPECT_FALSE(t->topLevelItem(0)->icon(0).isNull());
+  EXPECT_TRUE(same(t->topLevelItem(0)->icon(0).pixmap(QSize(16, 16)), DrawSymbol("MODULE", QSize(16, 16))));
+  EXPECT_TRUE(t->topLevelItem(1)->icon(0).isNull());
+  EXPECT_TRUE(t->topLevelItem(2)->icon(0).isNull());
+  // A node given another picture shows it.
+  tree.Item("plain").Image = "NO_DROP";
+  renderer.Sync();
+  EXPECT_TRUE(same(t->topLevelItem(1)->icon(0).pixmap(QSize(16, 16)), DrawSymbol("NO_DROP", QSize(16, 16))));
+
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  tree.DragIcon = images.Get("MODULE_DRAG");
+  tree.Drag(vbBeginDrag);
+  renderer.Sync();
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(same(QGuiApplication::overrideCursor()->pixmap(), DrawSymbol("MODULE_DRAG", QSize(32, 32))));
+  tree.DragIcon = images.Get("NO_DROP");
+  renderer.Sync();
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(same(QGuiApplication::overrideCursor()->pixmap(), DrawSymbol("NO_DROP", QSize(32, 32))));
+  tree.Drag(vbEndDrag);
+  renderer.Sync();
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  // Every name has a picture, each its own.
+  EXPECT_FALSE(same(DrawSymbol("MODULE", QSize(16, 16)), DrawSymbol("MOD_INCONSISTENT", QSize(16, 16))));
+  EXPECT_FALSE(same(DrawSymbol("MODULE", QSize(16, 16)), DrawSymbol("MODULE_DRAG", QSize(16, 16))));
+  EXPECT_FALSE(DrawSymbol("SOMETHING_UNKNOWN", QSize(16, 16)).isNull());
 }
 
 // A row of toolbar buttons: the captions that fit their buttons keep the
