@@ -207,8 +207,14 @@ bool WriteLiteralsIntoSql(const std::string& sql, const TextArray& values, std::
     if (w == "SQL_CHAR" || w == "SQL_VARCHAR") {
       // The whole value, whatever its length: a key is looked up and
       // compared as given, and a value longer than its column is for the
-      // database to refuse, never cut here.
-      literal = SqlLiteral(p.value);
+      // database to refuse, never cut here. Only the blanks that pad a value
+      // past its length go: they are no part of a fixed-length text, and
+      // not every database compares such texts without them.
+      std::string value = p.value;
+      while (p.length > 0 && !value.empty() && value.back() == ' ' &&
+             static_cast<long>(platform::Utf8Length(value)) > p.length)
+        value.pop_back();
+      literal = SqlLiteral(value);
     } else if (w == "SQL_TIMESTAMP" && access) {
       std::string converted;
       if (!IsDateEscape(p.value) ||

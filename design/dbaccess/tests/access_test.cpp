@@ -146,6 +146,13 @@ TEST(LiteralPath, QuotesTextsKeepsEscapesAndRefusesBadNumbers) {
                                     long_text + "*|*SQL_VARCHAR%|%256", "O'Brien-Smythe-Jones*|*SQL_CHAR%|%15"},
                                    out));
   EXPECT_EQ(out, "'abcdef' 'it''s' 'abc' '" + long_text + "' 'O''Brien-Smythe-Jones'");
+  // Only the blanks that pad a text past its length are dropped; blanks
+  // within it and up to its length stay.
+  ASSERT_TRUE(WriteLiteralsIntoSql("? ? ? ?",
+                                   {"", "ENG            *|*SQL_CHAR%|%3", "AB  CD  *|*SQL_CHAR%|%3",
+                                    "A  *|*SQL_CHAR%|%3", "   *|*SQL_VARCHAR%|%1"},
+                                   out));
+  EXPECT_EQ(out, "'ENG' 'AB  CD' 'A  ' ' '");
   std::string why;
   EXPECT_FALSE(WriteLiteralsIntoSql("?", {"", "12a*|*SQL_INTEGER%|%0"}, out, &why));
   EXPECT_EQ(why, "The value '12a' of type SQL_INTEGER is not a number.");

@@ -56,8 +56,8 @@ TEST(DesignConnection, ThePaddedLanguageOfTheRequestFindsTheLanguageRows) {
   int rc = -1;
   EXPECT_EQ(Messages(s.UserLanguage, rc), (std::vector<std::string>{"Customer's name", "Street"}));
   EXPECT_EQ(rc, 0);
-  // The padded value is cut to its length of 3, on the literal path as in
-  // binding, and finds the same rows.
+  // The blanks that pad the value past its length of 3 are dropped, on the
+  // literal path as in binding, and it finds the same rows.
   EXPECT_EQ(Messages(v.UserLanguage, rc), (std::vector<std::string>{"Customer's name", "Street"}));
   EXPECT_EQ(rc, 0);
   design::ODBC_rollback();  // every read ends its transaction
