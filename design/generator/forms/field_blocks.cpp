@@ -35,6 +35,38 @@ std::string Names(const FormScope& s, const ScreenField& f, std::string text) {
   return Replace(text, "Z_CNAME_Z", f.column);
 }
 
+// Every occurrence of `word` in `text`, in any case, replaced by `value`: as
+// it is in the code and comments, with its quotes doubled inside a string
+// literal, so that a literal that held the word holds the value. The text is
+// cut at its double quotes and line ends into runs of code and runs of
+// literal, and each run replaced on its own; `word` holds neither.
+std::string ReplaceInCode(std::string_view text, std::string_view word, const std::string& value) {
+  const std::string quoted = Quote(value);
+  const std::string in_literal = quoted.substr(1, quoted.size() - 2);
+  std::string out;
+  std::size_t start = 0;
+  bool literal = false;
+  bool comment = false;
+  auto run = [&](std::size_t end) {
+    out += Replace(text.substr(start, end - start), word, literal ? in_literal : value);
+    start = end;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      run(i);
+      literal = comment = false;
+    } else if (c == '"' && !comment) {
+      run(i);
+      literal = !literal;
+    } else if (c == '\'' && !literal) {
+      comment = true;
+    }
+  }
+  run(text.size());
+  return out;
+}
+
 std::string Marker(const std::string& name) { return "(* _Z" + name + ".._ *)"; }
 std::string EndMarker(const std::string& name) { return "(* _..Z" + name + "_ *)"; }
 
@@ -168,9 +200,7 @@ std::string EditMTABCheckDatatype(const FormScope& s, int field) {
   if (piece.empty()) return "";
   if (!s.Vb432()) piece = Names(s, f, piece);
   piece = Replace(piece, "Z_FNAME_FORM_Z", f.control_name);
-  // The template's format literal, quotes and all, becomes the field's.
-  if (!s.Vb432())
-    piece = Replace(piece, f.data_type == "D" ? "\"YYYY-MMM-DD\"" : "\"#######0.00\"", Quote(f.format));
+  if (!s.Vb432()) piece = ReplaceInCode(piece, f.data_type == "D" ? "YYYY-MMM-DD" : "#######0.00", f.format);
   return piece;
 }
 

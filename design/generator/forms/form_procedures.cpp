@@ -149,10 +149,12 @@ std::string FilledLostFocus(const FormScope& s, int field, const std::string& te
     return FillBlockList(text, blocks);
   }
   if (!s.Vb432() && f.field_type != "K") blocks.push_back({protected_when, EditMTABProtectedWhen(s, field)});
-  // A field without a check keeps its validation region empty: every later
-  // run in mode OLD empties it again and puts nothing there, so an empty line
-  // here would be gone after the next run.
-  if (std::string text = EditMTABValidation(s, field); !text.empty()) blocks.push_back({validation, text});
+  // The validation region is filled like the others, with an empty line
+  // where the template has no piece for the field's check. A field without
+  // a check keeps it empty: its earlier check reads back as none, so every
+  // run in mode OLD empties the region and puts nothing there, and an empty
+  // line here would be gone after the next run.
+  if (f.check_kind != "NONE") blocks.push_back({validation, EditMTABValidation(s, field)});
   if (!s.Vb432()) blocks.push_back({calc, EditMTABFieldCalc(s, field)});
   return FillBlockList(text, blocks);
 }

@@ -156,6 +156,41 @@ TEST_F(FieldRules, EachModuleKindReplacesItsOwnModuleWord) {
   }
 }
 
+// The format word of a data type check piece becomes the field's format
+// wherever it stands, in any case: bare in the code or a comment as it is,
+// inside a literal with the format's quotes doubled.
+TEST_F(FieldRules, TheFormatWordBecomesTheFieldsFormatWhereverItStands) {
+  struct Case {
+    const char* type;
+    const char* format;
+    const char* version;
+    const char* piece;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"D", "DD-MM-YYYY", "VB4",
+       "    t_mask = YYYY-MMM-DD\r\n    Call X(\"yyyy-mmm-dd\") ' yyyy-Mmm-dd\r\n",
+       "    t_mask = DD-MM-YYYY\r\n    Call X(\"DD-MM-YYYY\") ' DD-MM-YYYY\r\n"},
+      {"N", "0.00\" KG\"", "VB4",
+       "    t_fmt = #######0.00\r\n    MsgBox \"Use #######0.00 or \"\"x\"\"\", \"#######0.00\"\r\n",
+       "    t_fmt = 0.00\" KG\"\r\n    MsgBox \"Use 0.00\"\" KG\"\" or \"\"x\"\"\", \"0.00\"\" KG\"\"\"\r\n"},
+      // The format that holds the word is not replaced again.
+      {"D", "YYYY-MMM-DD HH", "VB4", "YYYY-MMM-DD \"YYYY-MMM-DD\"", "YYYY-MMM-DD HH \"YYYY-MMM-DD HH\""},
+      {"D", "DD-MM-YYYY", "VB432", "    t_mask = YYYY-MMM-DD \"YYYY-MMM-DD\"", "    t_mask = YYYY-MMM-DD \"YYYY-MMM-DD\""},
+  };
+  Column("orders", "due", {{DATA_TYPE, "D"}});
+  const int f = Field("orders", "due", "I", "TBOX", "5", "0", "0", "1");
+  d.ScreenFieldIndex[f].control_name = "bas__due";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.version + " " + c.piece);
+    d.settings.TemplateVersion = c.version;
+    d.ScreenFieldIndex[f].data_type = c.type;
+    d.ScreenFieldIndex[f].format = c.format;
+    pieces.BFRMDateCheckText = pieces.BFRMNumCheckText = c.piece;
+    EXPECT_EQ(EditMTABCheckDatatype(S(), f), c.text);
+  }
+}
+
 TEST_F(FieldRules, TheValidationRegionTemplateGetsItsInnerBlocks) {
   Column("orders", "qty", {{DATA_TYPE, "N"}, {VALIDATION, ">0"}, {ERROR_MESSAGE, "Too few"}});
   const int f = Field("orders", "qty", "I", "TBOX", "5", "0", "0", "1");

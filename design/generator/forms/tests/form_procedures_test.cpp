@@ -129,6 +129,33 @@ TEST_F(FormProcedures, AMasterTableFieldGetsEveryBlock) {
       << text;
 }
 
+// A field with a check for which the template has no piece gets an empty
+// line in its validation region, like the other regions, in every version;
+// a field without a check gets none: every run in mode OLD empties its
+// region again.
+TEST_F(FormProcedures, AValidationRegionWithoutTextGetsAnEmptyLine) {
+  struct Case {
+    const char* version;
+    const char* job;
+    const char* kind;
+    bool line;
+  };
+  const Case cases[] = {{"VB4", "M_TAB", "CHK", true},    {"VB432", "M_TAB", "CHK", true},
+                        {"VB432", "S_TAB", "IF", true},   {"VB432", "S_TAB", "CHK", true},
+                        {"VB4", "M_TAB", "NONE", false},  {"VB432", "M_TAB", "NONE", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + " " + c.job + " " + c.kind);
+    d.settings.TemplateVersion = c.version;
+    d.job.JobKind = c.job;
+    d.ScreenFieldIndex[field].check_kind = c.kind;
+    if (!out.is_open()) ASSERT_TRUE(out.Create(path()));
+    const std::string text = Written();
+    const std::string region = std::string("'(* _Zpost_sel_qty_VALIDATION*_ *)\r\n") + (c.line ? "\r\n" : "") +
+                               "'(* _..Zpost_sel_qty_VALIDATION%_ *)\r\n";
+    EXPECT_NE(text.find(region), std::string::npos) << text;
+  }
+}
+
 // On a VB432 form the entity property of a field is put into its
 // procedures: table and column on a master-table form, the from or to
 // property that the control names on a select form.
