@@ -33,6 +33,7 @@ test: packages
 	printf '{"version":{"major":1,"minor":0},"local":[{"cpu":[{"id":"0","slots":%d}],"wait":[{"id":"0","slots":%d}]}]}\n' \
 	  $(CPU_SLOTS) $(WAIT_SLOTS) \
 	  > build/test/test-slots.json
+	@bash scripts/check-host-name.sh
 	trap 'bash scripts/postgres-test.sh stop' EXIT; trap 'exit 130' INT TERM; \
 	  bash scripts/postgres-test.sh start || echo "PostgreSQL could not be started: its tests will be skipped"; \
 	  PRAVIK_PG_DSN_FILE=$(CURDIR)/build/postgres/dsn ctest --preset test -j $(TEST_JOBS) \

@@ -6,7 +6,10 @@
 # Debian package that the script names, that one of those pulls in through
 # hard dependencies, or that every Debian system has (Essential). A file of
 # no package outside the source and build folders fails too: a fresh system
-# would not have it.
+# would not have it. The programs the tests run are found by configure too
+# (cmake/test-programs.cmake): one that is not installed fails, and so does a
+# program that a test source names by its path or looks up on the PATH
+# (OnPath) without being in that list.
 #
 #   scripts/check-packages.sh BUILD_FOLDER
 set -euo pipefail
@@ -86,6 +89,25 @@ owners() {
 
 checked=0
 missing=0
+# The programs the tests run that configure did not find, and the programs
+# the test sources name that configure was not asked to find.
+cache="$BUILD/CMakeCache.txt"
+if [ -f "$cache" ] && grep -q '^PRAVIK_TEST_PROGRAMS:INTERNAL=' "$cache"; then
+  while IFS= read -r program; do
+    echo "check-packages: the tests run $program, which no package that scripts/install-packages.sh installs provides"
+    missing=$((missing + 1))
+  done < <(sed -n 's/^PRAVIK_PROGRAM_\([^:]*\):FILEPATH=.*-NOTFOUND$/\1/p' "$cache")
+  sed -n 's/^PRAVIK_TEST_PROGRAMS:INTERNAL=//p' "$cache" | tr ';' '\n' | sort -u >"$WORK/test-programs"
+  find "$SOURCE" -path "$BUILD" -prune -o -path "$SOURCE/build" -prune -o -path "$SOURCE/.git" -prune -o \
+      \( -path '*/tests/*' -o -path '*/testing/*' \) \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0r grep -oHE '"/(usr/)?(local/)?s?bin/[A-Za-z0-9_.+-]+"|OnPath\("[A-Za-z0-9_.+-]+"\)' |
+    sed -E 's#^([^:]*):.*[/"]([A-Za-z0-9_.+-]+)"\)?$#\2 \1#' | sort -u >"$WORK/named"
+  while read -r program file; do
+    grep -qxF "$program" "$WORK/test-programs" && continue
+    echo "check-packages: ${file#"$SOURCE"/} runs $program, which cmake/test-programs.cmake does not name"
+    missing=$((missing + 1))
+  done <"$WORK/named"
+fi
 while IFS= read -r file; do
   [ -e "$file" ] || continue
   checked=$((checked + 1))

@@ -30,9 +30,11 @@ PACKAGES=(
   libcrypt-dev
   libxml2-dev
   libpq-dev
+  gnucobol3
   qt6-base-dev
   xvfb
   xdotool
+  x11-utils
   openbox
   sudo
   openssh-client

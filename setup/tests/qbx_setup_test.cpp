@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -90,16 +92,28 @@ Outcome RunProgram(const std::vector<std::string>& argv, const fs::path& cwd, co
   return outcome;
 }
 
+// The exit code of a child that could not hide the build tree; the log then
+// says why.
+constexpr int kNoPrivateMounts = 125;
+
 // Runs `program` with the build tree hidden under an empty folder (a mount
-// namespace of its own; needs root): its exit code, or -1.
+// namespace of its own; needs root): its exit code, or -1. Where the
+// namespace cannot be made (a chroot whose root is no mount point, no
+// CAP_SYS_ADMIN), kNoPrivateMounts, with the step that failed in the log
+// hidden.txt.
 int RunWithoutTheBuildTree(const fs::path& program, const fs::path& cwd, const fs::path& logs) {
   pid_t pid = fork();
   if (pid == 0) {
     int o = open((logs / "hidden.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (o < 0 || dup2(o, 1) < 0 || dup2(o, 2) < 0 || chdir(cwd.c_str()) != 0) _exit(126);
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", PROJECT_BINARY_DIR, "tmpfs", 0, nullptr) != 0)
-      _exit(125);
+    const char* failed = unshare(CLONE_NEWNS) != 0                                           ? "unshare(CLONE_NEWNS)"
+                         : mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ? "making / private"
+                         : mount("tmpfs", PROJECT_BINARY_DIR, "tmpfs", 0, nullptr) != 0     ? "a tmpfs over the build tree"
+                                                                                             : nullptr;
+    if (failed) {
+      std::fprintf(stderr, "%s: %s", failed, std::strerror(errno));
+      _exit(kNoPrivateMounts);
+    }
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -179,17 +193,25 @@ TEST_F(QbxSetupProgram, InstallsTheRunTimeThatThenFindsItsRoot) {
     EXPECT_THAT(loaded.out, Not(HasSubstr(PROJECT_BINARY_DIR))) << loaded.out;
   }
 
-  // And it runs with the build tree gone.
-  if (geteuid() == 0) {
-    EXPECT_EQ(RunWithoutTheBuildTree(dest / "qbx", work_.path(), work_.path()), 0) << Read(work_ / "hidden.txt");
-  }
-
   // Again into the same folder, with qbx's files there.
   Outcome second = Setup(Answers());
   EXPECT_EQ(second.exit_code, 0) << second.err;
   EXPECT_TRUE(fs::is_regular_file(dest / "qbx"));
   EXPECT_EQ(MachineDefault(kRootKey), dest_ + "/");
   EXPECT_FALSE(fs::exists(dest / "qbx.part"));
+}
+
+// The installed qbx runs with the build tree gone (hidden in a mount
+// namespace of its own, which needs root and a machine that lets it be made).
+TEST_F(QbxSetupProgram, TheInstalledRunTimeRunsWithTheBuildTreeGone) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hide the build tree in a mount namespace of its own";
+  Outcome setup = Setup(Answers());
+  ASSERT_EQ(setup.exit_code, 0) << setup.err;
+  const int rc = RunWithoutTheBuildTree(fs::path(dest_) / "qbx", work_.path(), work_.path());
+  if (rc == kNoPrivateMounts)
+    GTEST_SKIP() << "this machine makes no private mount namespace (" << Read(work_ / "hidden.txt")
+                 << "): the build tree cannot be hidden";
+  EXPECT_EQ(rc, 0) << Read(work_ / "hidden.txt");
 }
 
 // A script that runs the installer learns from its exit status whether the

@@ -208,7 +208,14 @@ int ConnectInet(knl_handle_t* h, uint32_t rcvpid) {
   uint32_t addr = 0;
   if (knl_ws.gethostname_hs(host, sizeof host - 1) != 0 || knl_ws.gethostbyname_hs(host, &addr, 1) < 1) {
     LogSystem("gethostname/gethostbyname");
-    knl_die("IPC: this host's name or address cannot be found", __FILE__, __LINE__);
+    // A fresh system may lack its own name in /etc/hosts (debootstrap and
+    // some images write none): the fix is one line there.
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "IPC: this host's name or address cannot be found: add the machine's name \"%s\" to /etc/hosts "
+                  "(as root: echo \"127.0.1.1 %s\" >> /etc/hosts)",
+                  host, host);
+    knl_die(text, __FILE__, __LINE__);
   }
   int s = knl_net_open_socket(h, AF_INET, SOCK_STREAM, 0);
   if (s < 0) return -1;

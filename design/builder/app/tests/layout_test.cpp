@@ -14,11 +14,14 @@
 
 #include <map>
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTabBar>
 #include <QWidget>
 #include <QWindow>
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -148,7 +151,18 @@ void WalkAndCheckIn(const std::filesystem::path& tmp, const std::string& script_
       }
     }
     if (step.verb == "tab") tab_step = step;
-    for (QWidget* w : fqt::OpenWindows()) {
+    std::vector<QPointer<QWidget>> open;
+    for (QWidget* w : fqt::OpenWindows()) open.emplace_back(w);
+    for (const QPointer<QWidget>& shown : open) {
+      // A window just shown on a busy machine may not have its size from
+      // the window manager yet (its frame 1 by 1 at its place): it is
+      // looked at once it has.
+      for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+           shown && shown->isVisible() && shown->window()->frameGeometry().width() <= 1 &&
+           std::chrono::steady_clock::now() < until;)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+      if (!shown) continue;
+      QWidget* w = shown;
       fqt::LayoutRules rules;
       rules.stacked = kStacked;
       rules.cut = kCut;

@@ -73,10 +73,15 @@ std::vector<XWindow> WindowsTitled(const std::string& title, const fs::path& scr
 
 // Where the client area of window `id` lies on the screen, as the X server
 // has it (under a window manager the window's own position is within its
-// frame).
+// frame); an empty rectangle, with a failure, where xwininfo (x11-utils)
+// does not answer.
 QRect ClientArea(const std::string& id, const fs::path& scratch) {
   const auto info = platform::testing::RunProgram({"/usr/bin/xwininfo", "-id", id}, scratch,
                                                   {.directory = {}, .environment = {}, .limit = std::chrono::seconds(10)});
+  if (info.rc != 0) {
+    ADD_FAILURE() << "xwininfo (x11-utils) did not tell where window " << id << " lies: " << info.rc << " " << info.err;
+    return {};
+  }
   std::map<std::string, int> values;
   std::istringstream lines(info.out);
   for (std::string line; std::getline(lines, line);) {
@@ -183,6 +188,7 @@ TEST(TelmirInWindows, ShowsItsProgressWindowAndAMessageBoxThatAPersonAnswers) {
           if (qGray(image.pixel(x, y)) < 80) ++dark;
       return dark;
     };
+    ASSERT_FALSE(ClientArea(progress->id, dir.path()).isEmpty());
     const auto shown_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (letters() < 40 && std::chrono::steady_clock::now() < shown_by) QGuiApplication::processEvents();
     EXPECT_GE(letters(), 40) << "the progress window shows no progress line";

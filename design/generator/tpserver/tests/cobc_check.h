@@ -47,15 +47,17 @@ inline std::string CobolForCobc(const std::string& text) {
 }
 
 // Compiles `program` with the copy books `books` (file name -> text) in the
-// folder `dir`; an empty text when cobc accepts it, else cobc's status and
-// messages.
+// folder `dir` with the cobc that configure found (COBC_PATH); an empty text
+// when cobc accepts it, else cobc's status and messages.
 inline std::string CobcFault(const std::string& program, const std::map<std::string, std::string>& books,
                              const std::filesystem::path& dir) {
   namespace fs = std::filesystem;
+  if (std::string(COBC_PATH).rfind('/', 0) != 0)
+    return "cobc is not installed (configure found none): scripts/install-packages.sh installs it";
   fs::create_directories(dir);
   for (const auto& [name, text] : books) std::ofstream(dir / name, std::ios::binary) << CobolForCobc(text);
   std::ofstream(dir / "program.cob", std::ios::binary) << CobolForCobc(program);
-  return CompilerFault({"cobc", "-fsyntax-only", "-free", "-I", dir.string(), (dir / "program.cob").string()},
+  return CompilerFault({COBC_PATH, "-fsyntax-only", "-free", "-I", dir.string(), (dir / "program.cob").string()},
                        dir / "cobc.log");
 }
 

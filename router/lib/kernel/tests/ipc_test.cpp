@@ -30,6 +30,7 @@
 #include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl_proc.h"
+#include "router/lib/kernel/knl_sock.h"
 #include "router/lib/kernel/knl_thr.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tests/net_fixture.h"
@@ -634,6 +635,33 @@ int SenderChecks(void*) {
   bool serves = StillServes(s);
   close(s);
   return heard && serves ? 0 : 20;
+}
+
+// Where the machine's own name is not found (a fresh system without it in
+// /etc/hosts), a connection to a process of this machine ends the program
+// with a message that says so and names the fix. 1: no end, 2: another
+// message.
+int UnknownOwnName(void* said) {
+  knl_ws.gethostname_hs = [](char* name, int len) {
+    std::snprintf(name, static_cast<size_t>(len), "%s", "fresh-box");
+    return 0;
+  };
+  knl_ws.gethostbyname_hs = [](const char*, uint32_t*, int) { return -1; };
+  knl_handle_t* h = nullptr;
+  try {
+    knl_ipc_init_connect(40001, 0, &h);
+  } catch (const router_test::KnlFatal& e) {
+    return std::string(e.what()) == static_cast<const char*>(said) ? 0 : (std::fprintf(stderr, "%s\n", e.what()), 2);
+  }
+  return 1;
+}
+
+TEST(Ipc, AnOwnNameThatCannotBeFoundIsToldWithTheFix) {
+  router_test::StartKernel();
+  const char* said =
+      "IPC: this host's name or address cannot be found: add the machine's name \"fresh-box\" to /etc/hosts "
+      "(as root: echo \"127.0.1.1 fresh-box\" >> /etc/hosts)";
+  EXPECT_EQ(router_test::RunInChild(UnknownOwnName, const_cast<char*>(said)), 0);
 }
 
 TEST(Ipc, SendersNameTheirOwnHandle) {
