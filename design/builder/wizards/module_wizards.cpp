@@ -38,6 +38,7 @@ constexpr forms::Twips kStabOptionsTop = 2820;
 
 NewModWizard::NewModWizard() : Form("newmod_wizard") {
   Caption = "Create a New Design Module (Basic Properties)";
+  KeyPreview = true;
   frame_prop.Caption = " Basic Design Module Properties ";
   frame_define_form.Caption = " Form Columns ";
   frame_sel_crit.Caption = " Selection Criteria ";

@@ -371,6 +371,28 @@ TEST_F(NewModWizardTest, CancelOnEveryPageLeavesNothingBehind) {
   Start(user);
 }
 
+// F1 opens the help on the wizard's keyword; Alt+G the Guide Me of the
+// page in view, on every page of a selection module.
+TEST_F(NewModWizardTest, KeysOpenHelpAndTheGuideOfThePage) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  OpenProject(user);
+  auto guide = [&](const std::string& id) { mainwindow::testing::GuideKeySteps(user, "newmod_wizard", id); };
+  NewModule(user);
+  mainwindow::testing::HelpKeySteps(user, "newmod_wizard");
+  user.Do("stab", [] { W().opt_stab.UserClick(); });
+  guide("NEWDM_BASICS");
+  user.Do("next", [] { W().com_next_prop.UserClick(); }).Do("one in", [] { W().lists.com_right_one.UserClick(); });
+  guide("STAB_FORM");
+  user.Do("next", [] { W().com_next_define_form.UserClick(); });
+  guide("NEWSTAB_SELCRIT");
+  user.Do("criterion in", [] { W().com_right_one_sel.UserClick(); })
+      .Do("next", [] { W().com_next_selcrit.UserClick(); });
+  guide("NEWDM_FINAL");
+  user.Do("cancel", [] { W().com_cancel_finish.UserClick(); });
+  Start(user);
+}
+
 // Every page as each kind of project presents it, for a maintenance and a
 // selection module: nothing shown without a size, beyond its frame or over
 // another control. (A client-only project offers no later page without a
