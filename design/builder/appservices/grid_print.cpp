@@ -1,6 +1,7 @@
 #include "design/builder/appservices/grid_print.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -46,12 +47,30 @@ std::string Title(const std::string& caption) {
   return title;
 }
 
+// A number as a user types one: an optional sign, digits with at most one
+// decimal point, and an optional exponent; blanks around it. No hex, no
+// "inf" or "nan".
 bool Numeric(const std::string& s) {
-  std::string t = platform::Trim(s);
-  if (t.empty()) return false;
-  char* end = nullptr;
-  std::strtod(t.c_str(), &end);
-  return *end == '\0';
+  const std::string t = platform::Trim(s);
+  std::size_t i = 0;
+  auto digits = [&] {
+    const std::size_t from = i;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
+    return i - from;
+  };
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  std::size_t mantissa = digits();
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == t.size();
 }
 
 void Box(const std::string& text, int buttons) { forms::MsgBox(text, buttons, design::gVsAppTitle); }
