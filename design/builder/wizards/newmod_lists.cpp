@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "design/builder/appservices/session.h"
+#include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/wizards/module_wizards.h"
 #include "design/builder/wizards/wizard_data.h"
 #include "design/dbaccess/odbc_lib.h"
@@ -61,7 +62,7 @@ void NewModWizard::ListUpdatingServers(const std::string& table) {
       },
       "Error while retrieving list of MTAB Server COM Objects");
   for (const std::string& m : modules)
-    if (client_only || ModuleInProject(m)) mtab_server.AddItem(ServerComObjectName(m));
+    if (client_only || project_manager::design_tviews().ModuleInfo(m)) mtab_server.AddItem(ServerComObjectName(m));
   if (mtab_server.ListCount() == 0) {
     mtab_server.AddItem(kNoServers);
     chk_upd_stab.SetValue(forms::vbUnchecked);

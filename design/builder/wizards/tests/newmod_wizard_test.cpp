@@ -22,6 +22,7 @@
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/stab/select_module_data.h"
 #include "design/builder/project_manager/com_object_windows.h"
+#include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/project_manager/project_edits.h"
 #include "design/builder/wizards/module_wizards.h"
 #include "design/builder/wizards/tests/layout_check.h"
@@ -402,6 +403,17 @@ TEST_F(NewModWizardTest, EveryPageHasItsControlsPlacedInEveryKindOfProject) {
   StartSteps(user);
   OpenProject(user);
   std::vector<std::string> bad;
+  // The control type, its label and its marker: none in a server-only
+  // project.
+  auto control_type = [](const std::string& kind, bool selection) {
+    return [kind, selection] {
+      NewModWizard& w = W();
+      const std::vector<forms::Control*> items =
+          selection ? std::vector<forms::Control*>{&w.t_cntrl_sel, &w.col_cntrl_sel, &w.s_cntrl_sel}
+                    : std::vector<forms::Control*>{&w.t_cntrl_type, &w.col_cntrl, &w.s_cntrl_type};
+      for (forms::Control* c : items) EXPECT_EQ(c->Visible(), kind != "ServerOnly") << kind << " " << c->name();
+    };
+  };
   auto look = [&bad](const std::string& where) {
     return [&bad, where] {
       for (const std::string& b : Misplaced(W())) bad.push_back(where + ": " + b);
@@ -422,6 +434,7 @@ TEST_F(NewModWizardTest, EveryPageHasItsControlsPlacedInEveryKindOfProject) {
         .Do("next", [] { W().com_next_prop.UserClick(); })
         .Do("column info", [] { W().com_colinfo.UserClick(); })
         .Check(look(kind + " form columns"))
+        .Check(control_type(kind, false))
         .Do("next", [] { W().com_next_define_form.UserClick(); })
         .Check(look(kind + " connection"))
         .Do("next", [] { W().com_next_conn.UserClick(); })
@@ -437,6 +450,7 @@ TEST_F(NewModWizardTest, EveryPageHasItsControlsPlacedInEveryKindOfProject) {
         .Do("next", [] { W().com_next_define_form.UserClick(); })
         .Do("column info", [] { W().com_colinfo_sel.UserClick(); })
         .Check(look(kind + " selection criteria"))
+        .Check(control_type(kind, true))
         .Do("next", [] { W().com_next_selcrit.UserClick(); })
         .Check([kind] {
           NewModWizard& w = W();
@@ -606,9 +620,12 @@ TEST_F(NewModWizardTest, ColumnFactsOfAWideTableOnEveryPage) {
 TEST_F(NewModWizardTest, ASelectTableModuleUpdatesThroughAMasterTableModule) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
+  // The project holds CUSTMAS as the explorer lists it, whatever the case
+  // of its file name.
   OpenProject(user).Do("CUSTMAS in the project", [this] {
     std::ofstream(ProjectDir() / "ORDERSM.VBP", std::ios::binary)
-        << "Form=M\\CUSTMASB.FRM\r\n" << kProjectFile;
+        << "Form=M\\CustMasB.FRM\r\n" << kProjectFile;
+    project_manager::design_tviews().RefreshNavigator();
   });
   NewModule(user)
       .Do("stab", [] { W().opt_stab.UserClick(); })
