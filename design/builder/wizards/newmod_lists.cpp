@@ -27,9 +27,7 @@ void NewModWizard::ListBaseTables() {
   ReadList(
       "TABLES", "SELECT table_name FROM qvd_libdef_relations WHERE table_type <> 'L' ORDER BY table_name ASC", {},
       [&](const design::ResultArray& r) {
-        // The names as stored, so that what is shown is what a user types;
-        // the wizard works on the name in small letters (BaseTable()).
-        for (int i = 1; i <= r.UpperRow(); ++i) base_table.AddItem(Trim(r.Str(1, i)));
+        for (int i = 1; i <= r.UpperRow(); ++i) base_table.AddItem(ToLowerAscii(Trim(r.Str(1, i))));
         if (base_table.ListCount() > 0) base_table.SetListIndex(0);
       },
       "Error while retrieving list of tables");

@@ -345,7 +345,7 @@ key ENTER
 # check: after Enter on the list
 click tpkma_bB com_close
 menu newdm_m_item
-choose newmod_wizard base_table CUSTOMER
+choose newmod_wizard base_table customer
 click newmod_wizard com_next_prop
 click newmod_wizard com_next_define_form
 fill newmod_wizard module_name MODWIN

@@ -115,20 +115,20 @@ TEST_F(NewModWizardTest, CreatesAMasterTableAndASelectTableModule) {
         EXPECT_FALSE(w.com_back_prop.Enabled());
         EXPECT_FALSE(w.base_server.Visible());
         EXPECT_EQ(w.module_name.MaxLength, 7);
-        // Tables in the design database's order of their names, shown as
-        // stored (in capitals in the demo dictionary), the first chosen.
+        // Tables in the design database's order of their names, in small
+        // letters (the demo dictionary stores capitals), the first chosen.
         ASSERT_GT(w.base_table.ListCount(), 3);
         EXPECT_EQ(w.base_table.ListIndex(), 0);
-        EXPECT_TRUE(Holds(w.base_table, "RESERVATION"));
+        EXPECT_TRUE(Holds(w.base_table, "reservation"));
         const Rows tables = Entries(w.base_table);
         EXPECT_TRUE(std::is_sorted(tables.begin(), tables.end(), [](const std::string& a, const std::string& b) {
           return platform::ToUpperAscii(a) < platform::ToUpperAscii(b);
         }));
         EXPECT_TRUE(std::all_of(tables.begin(), tables.end(),
-                                [](const std::string& t) { return t == platform::ToUpperAscii(t); }));
+                                [](const std::string& t) { return t == platform::ToLowerAscii(t); }));
         EXPECT_EQ(w.lists.tab_define_form.Count(), 9);
       })
-      .Do("choose reservation", [] { PickCombo(W().base_table, "RESERVATION"); })
+      .Do("choose reservation", [] { PickCombo(W().base_table, "reservation"); })
       .Check([] {
         NewModWizard& w = W();
         // The key column is on the main form at once; the other base-table
@@ -195,7 +195,7 @@ TEST_F(NewModWizardTest, CreatesAMasterTableAndASelectTableModule) {
 
   NewModule(user)
       .Do("stab", [] { W().opt_stab.UserClick(); })
-      .Do("choose vehicle", [] { PickCombo(W().base_table, "VEHICLE"); })
+      .Do("choose vehicle", [] { PickCombo(W().base_table, "vehicle"); })
       .Check([] {
         NewModWizard& w = W();
         // No updating server: the key is on offer like any column.
@@ -477,7 +477,7 @@ TEST_F(NewModWizardTest, RefusesWhatCannotBeStored) {
   OpenProject(user);
   NewModule(user)
       .Do("stab", [] { W().opt_stab.UserClick(); })
-      .Do("choose vehicle", [] { PickCombo(W().base_table, "VEHICLE"); })
+      .Do("choose vehicle", [] { PickCombo(W().base_table, "vehicle"); })
       .Do("next", [] { W().com_next_prop.UserClick(); })
       .Do("next", [] { W().com_next_define_form.UserClick(); })
       .Answer(vbOK, "No columns included. Please select one or more columns from the available list.")
@@ -629,7 +629,7 @@ TEST_F(NewModWizardTest, ASelectTableModuleUpdatesThroughAMasterTableModule) {
   });
   NewModule(user)
       .Do("stab", [] { W().opt_stab.UserClick(); })
-      .Do("choose customer", [] { PickCombo(W().base_table, "CUSTOMER"); })
+      .Do("choose customer", [] { PickCombo(W().base_table, "customer"); })
       .Check([] {
         NewModWizard& w = W();
         EXPECT_EQ(Entries(w.mtab_server), Rows{"CUSTMASDBEntity"});
@@ -688,7 +688,7 @@ TEST_F(NewModWizardTest, AnUpdatableClientGridNeedsTheKeyInItsBaseServer) {
   });
   NewModule(user)
       .Do("stab", [] { W().opt_stab.UserClick(); })
-      .Do("choose customer", [] { PickCombo(W().base_table, "CUSTOMER"); })
+      .Do("choose customer", [] { PickCombo(W().base_table, "customer"); })
       .Do("updates", [] { W().chk_upd_stab.UserClick(); })
       .Check([] {
         EXPECT_EQ(W().base_server.Text(), "CUSTLSTDBEntity");
@@ -740,7 +740,7 @@ TEST_F(NewModWizardTest, AClientModuleWorksOnTheColumnsOfItsBaseServer) {
         EXPECT_EQ(W().t_domain.Caption, "Type:");
         EXPECT_EQ(W().t_domain_sel.Caption, "Select:");
       })
-      .Do("choose vehicle", [] { PickCombo(W().base_table, "VEHICLE"); })
+      .Do("choose vehicle", [] { PickCombo(W().base_table, "vehicle"); })
       .Check([] {
         EXPECT_EQ(Entries(W().base_server), Rows{"<No Servers Found>"});
         EXPECT_TRUE(Entries(W().lists.available_col).empty());
@@ -748,7 +748,7 @@ TEST_F(NewModWizardTest, AClientModuleWorksOnTheColumnsOfItsBaseServer) {
       })
       .Do("next", [] { W().com_next_prop.UserClick(); })
       .Answer(vbOK, "You must select an existing Base Server COM Object.")
-      .Do("choose customer", [] { PickCombo(W().base_table, "CUSTOMER"); })
+      .Do("choose customer", [] { PickCombo(W().base_table, "customer"); })
       .Check([] {
         NewModWizard& w = W();
         EXPECT_EQ(Entries(w.base_server), Rows{"CUSTMASDBEntity"});
@@ -883,7 +883,7 @@ TEST_F(NewModWizardTest, ShowObjectPropertiesChoosesTheBaseServer) {
   });
   auto properties = [] { return dynamic_cast<project_manager::ShowComObject*>(forms::ActiveForm()); };
   NewModule(user)
-      .Do("choose customer", [] { PickCombo(W().base_table, "CUSTOMER"); })
+      .Do("choose customer", [] { PickCombo(W().base_table, "customer"); })
       .Check([] {
         EXPECT_EQ(Entries(W().base_server), (Rows{"CUSTMASDBEntity", "CUSTxSRVDBEntity"}));
         EXPECT_EQ(W().base_server.Text(), "CUSTMASDBEntity");
