@@ -1,12 +1,12 @@
 #include "design/builder/appservices/grid_print.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "design/builder/appservices/number_text.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
@@ -45,32 +45,6 @@ std::string Title(const std::string& caption) {
     title = caption.substr(open + 1, close - open - 1);
   }
   return title;
-}
-
-// A number as a user types one: an optional sign, digits with at most one
-// decimal point, and an optional exponent; blanks around it. No hex, no
-// "inf" or "nan".
-bool Numeric(const std::string& s) {
-  const std::string t = platform::Trim(s);
-  std::size_t i = 0;
-  auto digits = [&] {
-    const std::size_t from = i;
-    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
-    return i - from;
-  };
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-  std::size_t mantissa = digits();
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    mantissa += digits();
-  }
-  if (mantissa == 0) return false;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    if (digits() == 0) return false;
-  }
-  return i == t.size();
 }
 
 void Box(const std::string& text, int buttons) { forms::MsgBox(text, buttons, design::gVsAppTitle); }
@@ -120,7 +94,7 @@ void bldrPrintGrid(forms::Form& form) {
     }
 
     std::string answer = forms::InputBox("Columns to print?", "Select Columns", std::to_string(grid->Cols()));
-    while (!answer.empty() && !Numeric(answer)) {
+    while (!answer.empty() && !IsNumberText(answer)) {
       forms::Beep();
       Box("Enter a numeric value.", forms::vbExclamation);
       answer = forms::InputBox("Columns to print?", "Select Columns", std::to_string(grid->Cols()));
