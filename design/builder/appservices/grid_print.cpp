@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "design/builder/appservices/number_text.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
@@ -44,14 +45,6 @@ std::string Title(const std::string& caption) {
     title = caption.substr(open + 1, close - open - 1);
   }
   return title;
-}
-
-bool Numeric(const std::string& s) {
-  std::string t = platform::Trim(s);
-  if (t.empty()) return false;
-  char* end = nullptr;
-  std::strtod(t.c_str(), &end);
-  return *end == '\0';
 }
 
 void Box(const std::string& text, int buttons) { forms::MsgBox(text, buttons, design::gVsAppTitle); }
@@ -101,7 +94,7 @@ void bldrPrintGrid(forms::Form& form) {
     }
 
     std::string answer = forms::InputBox("Columns to print?", "Select Columns", std::to_string(grid->Cols()));
-    while (!answer.empty() && !Numeric(answer)) {
+    while (!answer.empty() && !IsNumberText(answer)) {
       forms::Beep();
       Box("Enter a numeric value.", forms::vbExclamation);
       answer = forms::InputBox("Columns to print?", "Select Columns", std::to_string(grid->Cols()));

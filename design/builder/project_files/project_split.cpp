@@ -44,6 +44,7 @@ bool StartsWith(const std::string& line, const char* head) { return line.rfind(h
 
 ProjSplit::ProjSplit() : Form("proj_split") {
   Caption = "Copy and Split Project into Client/Server";
+  KeyPreview = true;
   Frame1.Caption = " Client Project ";
   Frame2.Caption = " Server Project ";
   for (forms::Control* c : std::initializer_list<forms::Control*>{&ClientProj, &ClientStartF, &ClientStartM, &ClientExe,

@@ -52,8 +52,8 @@ DefForm::DefForm() : Form("def_form") {
   t_domain.Caption = "Domain:";
   t_dtype.Caption = "D.Type:";
   t_cntrl_type.Caption = "Control Type:";
-  tlbl_base_server.Caption = "Base Server COM Object:";
-  tlbl_mtab_server.Caption = "Updating Server COM Object:";
+  tlbl_base_server.Caption = "Base Server:";
+  tlbl_mtab_server.Caption = "Updating Server:";
   lists.txt_caption.Caption = "Caption:";
   com_save.Caption = "&Save";
   com_cancel.Caption = "&Cancel";

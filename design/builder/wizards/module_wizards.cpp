@@ -38,6 +38,7 @@ constexpr forms::Twips kStabOptionsTop = 2820;
 
 NewModWizard::NewModWizard() : Form("newmod_wizard") {
   Caption = "Create a New Design Module (Basic Properties)";
+  KeyPreview = true;
   frame_prop.Caption = " Basic Design Module Properties ";
   frame_define_form.Caption = " Form Columns ";
   frame_sel_crit.Caption = " Selection Criteria ";
@@ -67,7 +68,8 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
     TabCaption(k).SetContainer(&frame_define_form);
   }
   for (forms::Control* c : std::initializer_list<forms::Control*>{&t_descr, &t_domain, &t_dtype, &t_cntrl_type,
-                                                                  &col_descr, &col_domain, &col_dtype, &col_cntrl})
+                                                                  &s_cntrl_type, &col_descr, &col_domain, &col_dtype,
+                                                                  &col_cntrl})
     c->SetContainer(&colinfo_frame);
   for (forms::Control* c : std::initializer_list<forms::Control*>{&t_conn_module, &conn_module, &t_com_button,
                                                                   &com_button, &frame_button_fields, &com_back_conn,
@@ -91,8 +93,8 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
            &com_cancel_selcrit, &com_hint_selcrit, &com_guide_selcrit, &colinfo_frame_sel, &com_colinfo_sel})
     c->SetContainer(&frame_sel_crit);
   for (forms::Control* c : std::initializer_list<forms::Control*>{&t_descr_sel, &t_domain_sel, &t_dtype_sel,
-                                                                  &t_cntrl_sel, &col_descr_sel, &col_domain_sel,
-                                                                  &col_dtype_sel, &col_cntrl_sel})
+                                                                  &t_cntrl_sel, &s_cntrl_sel, &col_descr_sel,
+                                                                  &col_domain_sel, &col_dtype_sel, &col_cntrl_sel})
     c->SetContainer(&colinfo_frame_sel);
   t_descr_sel.Caption = "Descr.:";
   t_domain_sel.Caption = "Domain:";
@@ -326,7 +328,8 @@ void NewModWizard::Arrange() {
   PlaceColumnLists(lists, kMargin, lists_top, inner, lists_height);
   com_colinfo.Move(kMargin, info_button_top, 1800, kButtonHeight);
   PlaceColumnInfo(colinfo_frame,
-                  {&t_descr, &t_domain, &t_dtype, &t_cntrl_type, &col_descr, &col_domain, &col_dtype, &col_cntrl},
+                  {&t_descr, &t_domain, &t_dtype, &t_cntrl_type, &col_descr, &col_domain, &col_dtype, &col_cntrl,
+                   &s_cntrl_type},
                   kMargin, info_button_top + kRow, inner);
   PlaceButtonRow({&com_guide_define_form, &com_back_define_form, &com_next_define_form, &com_cancel_define_form,
                   &com_hint_define_form},
@@ -348,7 +351,7 @@ void NewModWizard::Arrange() {
   com_colinfo_sel.Move(kMargin, info_button_top, 1800, kButtonHeight);
   PlaceColumnInfo(colinfo_frame_sel,
                   {&t_descr_sel, &t_domain_sel, &t_dtype_sel, &t_cntrl_sel, &col_descr_sel, &col_domain_sel,
-                   &col_dtype_sel, &col_cntrl_sel},
+                   &col_dtype_sel, &col_cntrl_sel, &s_cntrl_sel},
                   kMargin, info_button_top + kRow, inner);
   PlaceButtonRow({&com_guide_selcrit, &com_back_selcrit, &com_next_selcrit, &com_cancel_selcrit, &com_hint_selcrit},
                  right, kButtonTop);
@@ -368,9 +371,9 @@ void NewModWizard::Arrange() {
 
 void NewModWizard::Present() {
   if (ServerOnly()) {
-    for (forms::Control* c : std::initializer_list<forms::Control*>{&t_cntrl_type, &col_cntrl, &opt_stab_modal,
-                                                                    &frame_stab_options, &window_title,
-                                                                    &t_window_title})
+    for (forms::Control* c : std::initializer_list<forms::Control*>{
+             &t_cntrl_type, &col_cntrl, &s_cntrl_type, &t_cntrl_sel, &col_cntrl_sel, &s_cntrl_sel, &opt_stab_modal,
+             &frame_stab_options, &window_title, &t_window_title})
       c->SetVisible(false);
     frame_define_form.Caption = "Included Columns";
     text_define_form.SetText(
@@ -427,8 +430,8 @@ void NewModWizard::BlockChosen() {
   // A modal STAB module cannot be connected to other modules.
   if (opt_stab_modal.Value()) chk_conn.SetValue(forms::vbUnchecked);
   chk_conn.SetEnabled(!opt_stab_modal.Value());
-  t_cntrl_type.SetVisible(mtab && !ServerOnly());
-  col_cntrl.SetVisible(mtab && !ServerOnly());
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&t_cntrl_type, &col_cntrl, &s_cntrl_type})
+    c->SetVisible(mtab && !ServerOnly());
   if (!ServerOnly() && !WebClient()) {
     chk_menu_item.SetEnabled(true);
     chk_menu_item.SetValue(opt_stab_modal.Value() ? forms::vbUnchecked : forms::vbChecked);

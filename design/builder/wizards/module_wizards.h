@@ -57,6 +57,7 @@ class NewModWizard : public platform::forms::Form {
       t_cntrl_type{this, "t_cntrl_type"},
       col_descr{this, "col_descr"}, col_domain{this, "col_domain"}, col_dtype{this, "col_dtype"},
       col_cntrl{this, "col_cntrl"};
+  platform::forms::Panel3D s_cntrl_type{this, "s_cntrl_type"};
   platform::forms::CommandButton com_colinfo{this, "com_colinfo"}, com_back_define_form{this, "com_back_define_form"},
       com_next_define_form{this, "com_next_define_form"}, com_cancel_define_form{this, "com_cancel_define_form"},
       com_hint_define_form{this, "com_hint_define_form"};
@@ -89,6 +90,7 @@ class NewModWizard : public platform::forms::Form {
       t_dtype_sel{this, "t_dtype_sel"}, t_cntrl_sel{this, "t_cntrl_sel"}, col_descr_sel{this, "col_descr_sel"},
       col_domain_sel{this, "col_domain_sel"}, col_dtype_sel{this, "col_dtype_sel"},
       col_cntrl_sel{this, "col_cntrl_sel"};
+  platform::forms::Panel3D s_cntrl_sel{this, "s_cntrl_sel"};
   platform::forms::CommandButton com_colinfo_sel{this, "com_colinfo_sel"};
 
   // Final page.

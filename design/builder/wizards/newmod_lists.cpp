@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "design/builder/appservices/session.h"
+#include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/wizards/module_wizards.h"
 #include "design/builder/wizards/wizard_data.h"
 #include "design/dbaccess/odbc_lib.h"
@@ -26,9 +27,7 @@ void NewModWizard::ListBaseTables() {
   ReadList(
       "TABLES", "SELECT table_name FROM qvd_libdef_relations WHERE table_type <> 'L' ORDER BY table_name ASC", {},
       [&](const design::ResultArray& r) {
-        // The names as stored, so that what is shown is what a user types;
-        // the wizard works on the name in small letters (BaseTable()).
-        for (int i = 1; i <= r.UpperRow(); ++i) base_table.AddItem(Trim(r.Str(1, i)));
+        for (int i = 1; i <= r.UpperRow(); ++i) base_table.AddItem(ToLowerAscii(Trim(r.Str(1, i))));
         if (base_table.ListCount() > 0) base_table.SetListIndex(0);
       },
       "Error while retrieving list of tables");
@@ -61,7 +60,7 @@ void NewModWizard::ListUpdatingServers(const std::string& table) {
       },
       "Error while retrieving list of MTAB Server COM Objects");
   for (const std::string& m : modules)
-    if (client_only || ModuleInProject(m)) mtab_server.AddItem(ServerComObjectName(m));
+    if (client_only || project_manager::design_tviews().ModuleInfo(m)) mtab_server.AddItem(ServerComObjectName(m));
   if (mtab_server.ListCount() == 0) {
     mtab_server.AddItem(kNoServers);
     chk_upd_stab.SetValue(forms::vbUnchecked);

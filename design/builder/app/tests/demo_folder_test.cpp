@@ -125,7 +125,7 @@ TEST_F(DemoFolderTest, AGeneratorThatCannotStartLeavesNoRequest) {
       "click new_project com_ok\n"
       "click enter_builder comOK\n"
       "menu newdm_m_item\n"
-      "choose newmod_wizard base_table CUSTOMER\n"
+      "choose newmod_wizard base_table customer\n"
       "click newmod_wizard com_next_prop\n"
       "click newmod_wizard com_next_define_form\n"
       "fill newmod_wizard module_name GENFAIL\n"

@@ -240,22 +240,22 @@ TEST_F(OrnaveStepsTest, EmptyRecentSlotsAreHiddenAndAReadOnlyDatabaseIsNamed) {
 }
 
 // Steps that look as a person looks: the base tables of the New Design
-// Module wizard are listed as stored, so "CUSTOMER" is chosen as shown;
+// Module wizard are listed in small letters, so "customer" is chosen as shown;
 // lists and trees are printed into the journal and onto the output.
 TEST_F(OrnaveStepsTest, ChoosesByShownTextAndPrintsListsAndTrees) {
   const ProcessResult r = Run(WithProject() +
                               "print dict_tviews tree_dictman\n"
                               "menu newdm_m_item\n"
                               "print newmod_wizard base_table\n"
-                              "choose newmod_wizard base_table CUSTOMER\n"
+                              "choose newmod_wizard base_table customer\n"
                               "click newmod_wizard com_cancel_prop\n" +
                               kExit);
   EXPECT_EQ(r.rc, 0) << r.err << r.out;
   EXPECT_NE(r.out.find("print dict_tviews.tree_dictman: 6 line(s)\n  Dictionary\n    Tables\n"), std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("print newmod_wizard.base_table: "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\n  CUSTOMER\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("\n  customer\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n  customer\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\n  CUSTOMER\n"), std::string::npos) << r.out;
   EXPECT_NE(Journal().find("print dict_tviews.tree_dictman"), std::string::npos);
 }
 

@@ -155,9 +155,11 @@ TEST(WalkInWindowsTest, TheDesignersWalkByMouseAndKeyboard) {
 }
 
 // The Help button of the maintenance windows and of a find window, and F1
-// in a field and in a window that has no Help button (help.script), by a
+// in a field and in windows that have no Help button (help.script), by a
 // person at the windows of the demo folder: each opens the help window at
-// the window's topic (a field's F1 at the topics' index).
+// the window's topic (a field's F1, and the F1 of a window whose keyword
+// has no topic, at the topics' index). Alt+G of the New Design Module
+// wizard and of Copy and Split opens Guide Me.
 TEST(WalkInWindowsTest, TheHelpOfTheMaintenanceAndFindWindowsOpens) {
   if (RanOnOwnDisplay(std::chrono::seconds(400)))
     return;
@@ -167,7 +169,12 @@ TEST(WalkInWindowsTest, TheHelpOfTheMaintenanceAndFindWindowsOpens) {
   ASSERT_TRUE(folder.ok());
   appframe::qt::testing::Looker looker("help-walk", {});
   Person person;
-  DoScript(person, ScriptSteps("help.script"), [&looker](const appframe::ScriptStep &s) { looker.ReadHelpOf(s); });
+  DoScript(person, ScriptSteps("help.script"), [&looker](const appframe::ScriptStep &s) {
+    looker.ReadHelpOf(s);
+    if (s.verb == "click" && s.at.form == "guide_form_modal")
+      if (QWidget *w = WindowOf("guide_form_modal"))
+        SaveScreenshot(w->window(), "help-walk-" + std::to_string(s.line) + "-guide");
+  });
   WalkAtTheWindows(person, tmp / "journal.txt");
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
   // The title of each page read, in the order asked.
@@ -175,7 +182,8 @@ TEST(WalkInWindowsTest, TheHelpOfTheMaintenanceAndFindWindowsOpens) {
   for (const std::string &read : looker.help_read())
     titles.push_back(read.substr(0, read.find(':')));
   EXPECT_EQ(titles, (std::vector<std::string>{"Maintain View", "Index - WOLKHELP.HLP", "Find Table", "Maintain Table Column",
-                                              "Maintain M TAB", "Documentation", "Maintain Local Workspace"}));
+                                              "Index - WOLKHELP.HLP", "Maintain M TAB", "Documentation",
+                                              "Maintain Local Workspace", "Index - WOLKHELP.HLP"}));
 }
 
 // The Print button of a find window (print.script), by a person at the
@@ -345,7 +353,7 @@ key ENTER
 # check: after Enter on the list
 click tpkma_bB com_close
 menu newdm_m_item
-choose newmod_wizard base_table CUSTOMER
+choose newmod_wizard base_table customer
 click newmod_wizard com_next_prop
 click newmod_wizard com_next_define_form
 fill newmod_wizard module_name MODWIN

@@ -102,6 +102,51 @@ TEST_F(GridPrintTest, PagesDownTheGridWithNumbers) {
   EXPECT_EQ(std::count(printed.begin(), printed.end(), "Name"), Pages());
 }
 
+// What counts as a number of columns: digits with a sign, a decimal point
+// and an exponent, blanks around them; rounded half to even.
+TEST_F(GridPrintTest, TheColumnCountIsANumberAsTyped) {
+  struct Case {
+    const char* answer;
+    bool refused;       // "Enter a numeric value." and the question again
+    const char* box;    // the start of the message that ends the print, if any
+    int columns;        // columns printed, 0 for none
+  };
+  const Case cases[] = {
+      {"nan", true, "", 0},
+      {"inf", true, "", 0},
+      {"-inf", true, "", 0},
+      {"0x10", true, "", 0},
+      {"1.2.3", true, "", 0},
+      {"1e", true, "", 0},
+      {".", true, "", 0},
+      {"2.5", false, "", 2},
+      {" 3 ", false, "", 3},
+      {"+2", false, "", 2},
+      {"25e-1", false, "", 2},
+      {".9", false, "", 1},
+      {"", false, "", 0},
+      {"0", false, "", 0},
+      {"-1", false, "Enter a positive number of columns.", 0},
+      {"40000", false, "Unexpected error # 6 occurred: ", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("answer '") + c.answer + "'");
+    forms::ResetRuntime();
+    testing::ResetGlobals();
+    FindForm form;
+    form.Rows(2);
+    form.grd_stab.SetTextMatrix(1, 2, "C2");
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Do("print", [&] { bldrPrintGrid(form); }).Input(c.answer, "Columns to print?");
+    if (c.refused) user.Answer(forms::vbOK, "Enter a numeric value.").Input("", "Columns to print?");
+    if (*c.box) user.AnswerStartingWith(forms::vbOK, c.box);
+    user.Run();
+    EXPECT_EQ(Has("T1"), c.columns >= 2);
+    EXPECT_EQ(Has("C2"), c.columns >= 3);
+    EXPECT_EQ(Has("1"), c.columns >= 1);
+  }
+}
+
 TEST_F(GridPrintTest, BandsAcrossRepeatTheFixedColumn) {
   FindForm form;
   form.grd_stab.SetCols(6);

@@ -397,7 +397,7 @@ class TourRunTest : public TourTest {
         })
         .Click(perf)
         .Check([] { EXPECT_EQ(Active().name(), "newmod_wizard"); })
-        .Do("customer", [] { PickCombo(As<wizards::NewModWizard>().base_table, "CUSTOMER"); });
+        .Do("customer", [] { PickCombo(As<wizards::NewModWizard>().base_table, "customer"); });
     if (!server)
       user.Do("its server", [] { PickCombo(As<wizards::NewModWizard>().base_server, "SRVMODULE1"); });
     user.Do("next", [] { As<wizards::NewModWizard>().com_next_prop.UserClick(); })
@@ -664,7 +664,7 @@ TEST_F(TourRunTest, ServerStepsThatFailOrAreTakenBack) {
       .Answer(forms::vbOK, "Existing project MYSERVERPROJ1 is found and will be opened.")
       .Check([] { EXPECT_EQ(Tour().ServerStep(), 2); })
       .Click(Tour().com_srv_perf)
-      .Do("customer", [] { PickCombo(As<wizards::NewModWizard>().base_table, "CUSTOMER"); })
+      .Do("customer", [] { PickCombo(As<wizards::NewModWizard>().base_table, "customer"); })
       .Do("next", [] { As<wizards::NewModWizard>().com_next_prop.UserClick(); })
       .Do("next", [] { As<wizards::NewModWizard>().com_next_define_form.UserClick(); })
       .Do("finish", [] { As<wizards::NewModWizard>().com_finish.UserClick(); })

@@ -1,9 +1,12 @@
 #include "design/builder/mainwindow/tests/fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/menu_state.h"
+#include "design/builder/guide/guide_windows.h"
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/generation_status.h"
@@ -11,6 +14,7 @@
 #include "design/utility/shell/demo_dataset.h"
 #include "platform/forms/form.h"
 #include "platform/forms/runtime.h"
+#include "platform/shell/help.h"
 
 namespace mainwindow::testing {
 
@@ -32,6 +36,28 @@ std::function<void()> ClickOn(std::string form, std::string control, int index) 
       if (f->name() == form) return f->Ctl(control, index).UserClick();
     throw forms::ScriptFailure("no loaded window " + form);
   };
+}
+
+void HelpKeySteps(forms::ScriptedUser& user, const std::string& form) {
+  user.Do("no help yet", [] { platform::shell::ClearHelpRecord(); })
+      .Key(forms::vbKeyF1)
+      .Check([form] {
+        const auto record = platform::shell::HelpRecord();
+        ASSERT_EQ(record.size(), 1u) << form;
+        EXPECT_EQ(record[0].file, appservices::gVsWolkExeDir + "\\WOLKHELP.HLP");
+        EXPECT_EQ(forms::ActiveForm()->name(), form);
+      });
+}
+
+void GuideKeySteps(forms::ScriptedUser& user, const std::string& form, const std::string& id) {
+  user.Key('G', forms::vbAltMask)
+      .Check([id] {
+        auto* guide = dynamic_cast<guide::GuideFormModal*>(forms::ActiveForm());
+        ASSERT_NE(guide, nullptr) << id;
+        EXPECT_EQ(guide->guide_id, id);
+      })
+      .Do("close Guide Me", ClickOn("guide_form_modal", "com_close"))
+      .Check([form] { EXPECT_EQ(forms::ActiveForm()->name(), form); });
 }
 
 void MainWindowTest::SetUp() {

@@ -18,6 +18,12 @@ namespace mainwindow::testing {
 
 // Clicks a control of the loaded window named `form`.
 std::function<void()> ClickOn(std::string form, std::string control, int index = -1);
+// F1 in the active window `form`: the builder's help file opens once, and
+// `form` stays active.
+void HelpKeySteps(platform::forms::ScriptedUser& user, const std::string& form);
+// Alt+G in the active window `form`: Guide Me shows the guide `id`; its
+// Close leads back to `form`.
+void GuideKeySteps(platform::forms::ScriptedUser& user, const std::string& form, const std::string& id);
 
 class MainWindowTest : public appservices::testing::BuilderTest {
  protected:

@@ -363,6 +363,23 @@ TEST_F(VbToolsTest, WebToolsStartTheRegisteredProgramsOnTheChosenPage) {
   Start(user);
 }
 
+// The keys of the Copy and Split window: F1 opens the help on the window's
+// keyword, Alt+G its Guide Me.
+TEST_F(VbToolsTest, CopyAndSplitKeysOpenHelpAndGuide) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open DEMO", OpenDemoProject())
+      .Do("a project file", [&] {
+        std::ofstream(ProjectDir() / "DEMOM.VBP", std::ios::binary) << Expected("split_DEMOM.VBP");
+        project_manager::design_tviews().RefreshNavigator();
+      })
+      .Menu(frame->M("prjsplit_item"));
+  mainwindow::testing::HelpKeySteps(user, "proj_split");
+  mainwindow::testing::GuideKeySteps(user, "proj_split", "PROJ_SPLIT");
+  user.Do("Cancel", ClickOn("proj_split", "com_cancel"));
+  Start(user);
+}
+
 // Copy and Split: the project file's lines go to the client and server
 // project files as reviewed in the golden files; with Make Server checked
 // Visual Basic makes the server EXE from the server project.

@@ -1545,7 +1545,7 @@ TEST_F(DesignGenerationTest, NewDesignModulesAreGeneratedAtOnce) {
   Demo(user)
       .Do("modules directory", [] { fs::create_directories(Native(mainwindow::gVsModulesDirectory)); })
       .Do("New Design Module", [] { Win().tree_design.UserDblClickNode("DM Modules#New"); })
-      .Do("reservation", [&] { pick(wizard()->base_table, "RESERVATION"); })
+      .Do("reservation", [&] { pick(wizard()->base_table, "reservation"); })
       .Do("next", [&] { wizard()->com_next_prop.UserClick(); })
       .Do("note in", [&] {
         pick(wizard()->lists.available_col, "_reservation.re_note");
@@ -1574,7 +1574,7 @@ TEST_F(DesignGenerationTest, NewDesignModulesAreGeneratedAtOnce) {
       })
       .Do("New Design Module", [] { Win().tree_design.UserDblClickNode("DM Modules#New"); })
       .Do("stab", [&] { wizard()->opt_stab.UserClick(); })
-      .Do("vehicle", [&] { pick(wizard()->base_table, "VEHICLE"); })
+      .Do("vehicle", [&] { pick(wizard()->base_table, "vehicle"); })
       .Do("next", [&] { wizard()->com_next_prop.UserClick(); })
       .Do("id in", [&] {
         pick(wizard()->lists.available_col, "_vehicle.vehicle_id");

@@ -353,6 +353,9 @@ TEST_F(DefFormTest, AClientModuleOffersWhatItsBaseServerHolds) {
         DefForm& w = D();
         EXPECT_EQ(w.t_base_server.Caption, "CUSTMASDBEntity");
         EXPECT_TRUE(w.t_base_server.Visible());
+        EXPECT_EQ(w.tlbl_base_server.Caption, "Base Server:");
+        EXPECT_TRUE(w.tlbl_base_server.Visible());
+        EXPECT_EQ(w.tlbl_mtab_server.Caption, "Updating Server:");
         EXPECT_FALSE(w.t_mtab_server.Visible());
         EXPECT_EQ(w.t_domain.Caption, "Type:");
         EXPECT_FALSE(Holds(w.lists.included_col, "_customer.cu_address"));

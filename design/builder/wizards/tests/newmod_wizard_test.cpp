@@ -22,6 +22,7 @@
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/stab/select_module_data.h"
 #include "design/builder/project_manager/com_object_windows.h"
+#include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/project_manager/project_edits.h"
 #include "design/builder/wizards/module_wizards.h"
 #include "design/builder/wizards/tests/layout_check.h"
@@ -114,20 +115,20 @@ TEST_F(NewModWizardTest, CreatesAMasterTableAndASelectTableModule) {
         EXPECT_FALSE(w.com_back_prop.Enabled());
         EXPECT_FALSE(w.base_server.Visible());
         EXPECT_EQ(w.module_name.MaxLength, 7);
-        // Tables in the design database's order of their names, shown as
-        // stored (in capitals in the demo dictionary), the first chosen.
+        // Tables in the design database's order of their names, in small
+        // letters (the demo dictionary stores capitals), the first chosen.
         ASSERT_GT(w.base_table.ListCount(), 3);
         EXPECT_EQ(w.base_table.ListIndex(), 0);
-        EXPECT_TRUE(Holds(w.base_table, "RESERVATION"));
+        EXPECT_TRUE(Holds(w.base_table, "reservation"));
         const Rows tables = Entries(w.base_table);
         EXPECT_TRUE(std::is_sorted(tables.begin(), tables.end(), [](const std::string& a, const std::string& b) {
           return platform::ToUpperAscii(a) < platform::ToUpperAscii(b);
         }));
         EXPECT_TRUE(std::all_of(tables.begin(), tables.end(),
-                                [](const std::string& t) { return t == platform::ToUpperAscii(t); }));
+                                [](const std::string& t) { return t == platform::ToLowerAscii(t); }));
         EXPECT_EQ(w.lists.tab_define_form.Count(), 9);
       })
-      .Do("choose reservation", [] { PickCombo(W().base_table, "RESERVATION"); })
+      .Do("choose reservation", [] { PickCombo(W().base_table, "reservation"); })
       .Check([] {
         NewModWizard& w = W();
         // The key column is on the main form at once; the other base-table
@@ -194,7 +195,7 @@ TEST_F(NewModWizardTest, CreatesAMasterTableAndASelectTableModule) {
 
   NewModule(user)
       .Do("stab", [] { W().opt_stab.UserClick(); })
-      .Do("choose vehicle", [] { PickCombo(W().base_table, "VEHICLE"); })
+      .Do("choose vehicle", [] { PickCombo(W().base_table, "vehicle"); })
       .Check([] {
         NewModWizard& w = W();
         // No updating server: the key is on offer like any column.
@@ -371,6 +372,28 @@ TEST_F(NewModWizardTest, CancelOnEveryPageLeavesNothingBehind) {
   Start(user);
 }
 
+// F1 opens the help on the wizard's keyword; Alt+G the Guide Me of the
+// page in view, on every page of a selection module.
+TEST_F(NewModWizardTest, KeysOpenHelpAndTheGuideOfThePage) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  OpenProject(user);
+  auto guide = [&](const std::string& id) { mainwindow::testing::GuideKeySteps(user, "newmod_wizard", id); };
+  NewModule(user);
+  mainwindow::testing::HelpKeySteps(user, "newmod_wizard");
+  user.Do("stab", [] { W().opt_stab.UserClick(); });
+  guide("NEWDM_BASICS");
+  user.Do("next", [] { W().com_next_prop.UserClick(); }).Do("one in", [] { W().lists.com_right_one.UserClick(); });
+  guide("STAB_FORM");
+  user.Do("next", [] { W().com_next_define_form.UserClick(); });
+  guide("NEWSTAB_SELCRIT");
+  user.Do("criterion in", [] { W().com_right_one_sel.UserClick(); })
+      .Do("next", [] { W().com_next_selcrit.UserClick(); });
+  guide("NEWDM_FINAL");
+  user.Do("cancel", [] { W().com_cancel_finish.UserClick(); });
+  Start(user);
+}
+
 // Every page as each kind of project presents it, for a maintenance and a
 // selection module: nothing shown without a size, beyond its frame or over
 // another control. (A client-only project offers no later page without a
@@ -380,6 +403,17 @@ TEST_F(NewModWizardTest, EveryPageHasItsControlsPlacedInEveryKindOfProject) {
   StartSteps(user);
   OpenProject(user);
   std::vector<std::string> bad;
+  // The control type, its label and its marker: none in a server-only
+  // project.
+  auto control_type = [](const std::string& kind, bool selection) {
+    return [kind, selection] {
+      NewModWizard& w = W();
+      const std::vector<forms::Control*> items =
+          selection ? std::vector<forms::Control*>{&w.t_cntrl_sel, &w.col_cntrl_sel, &w.s_cntrl_sel}
+                    : std::vector<forms::Control*>{&w.t_cntrl_type, &w.col_cntrl, &w.s_cntrl_type};
+      for (forms::Control* c : items) EXPECT_EQ(c->Visible(), kind != "ServerOnly") << kind << " " << c->name();
+    };
+  };
   auto look = [&bad](const std::string& where) {
     return [&bad, where] {
       for (const std::string& b : Misplaced(W())) bad.push_back(where + ": " + b);
@@ -400,6 +434,7 @@ TEST_F(NewModWizardTest, EveryPageHasItsControlsPlacedInEveryKindOfProject) {
         .Do("next", [] { W().com_next_prop.UserClick(); })
         .Do("column info", [] { W().com_colinfo.UserClick(); })
         .Check(look(kind + " form columns"))
+        .Check(control_type(kind, false))
         .Do("next", [] { W().com_next_define_form.UserClick(); })
         .Check(look(kind + " connection"))
         .Do("next", [] { W().com_next_conn.UserClick(); })
@@ -415,6 +450,7 @@ TEST_F(NewModWizardTest, EveryPageHasItsControlsPlacedInEveryKindOfProject) {
         .Do("next", [] { W().com_next_define_form.UserClick(); })
         .Do("column info", [] { W().com_colinfo_sel.UserClick(); })
         .Check(look(kind + " selection criteria"))
+        .Check(control_type(kind, true))
         .Do("next", [] { W().com_next_selcrit.UserClick(); })
         .Check([kind] {
           NewModWizard& w = W();
@@ -441,7 +477,7 @@ TEST_F(NewModWizardTest, RefusesWhatCannotBeStored) {
   OpenProject(user);
   NewModule(user)
       .Do("stab", [] { W().opt_stab.UserClick(); })
-      .Do("choose vehicle", [] { PickCombo(W().base_table, "VEHICLE"); })
+      .Do("choose vehicle", [] { PickCombo(W().base_table, "vehicle"); })
       .Do("next", [] { W().com_next_prop.UserClick(); })
       .Do("next", [] { W().com_next_define_form.UserClick(); })
       .Answer(vbOK, "No columns included. Please select one or more columns from the available list.")
@@ -584,13 +620,16 @@ TEST_F(NewModWizardTest, ColumnFactsOfAWideTableOnEveryPage) {
 TEST_F(NewModWizardTest, ASelectTableModuleUpdatesThroughAMasterTableModule) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
+  // The project holds CUSTMAS as the explorer lists it, whatever the case
+  // of its file name.
   OpenProject(user).Do("CUSTMAS in the project", [this] {
     std::ofstream(ProjectDir() / "ORDERSM.VBP", std::ios::binary)
-        << "Form=M\\CUSTMASB.FRM\r\n" << kProjectFile;
+        << "Form=M\\CustMasB.FRM\r\n" << kProjectFile;
+    project_manager::design_tviews().RefreshNavigator();
   });
   NewModule(user)
       .Do("stab", [] { W().opt_stab.UserClick(); })
-      .Do("choose customer", [] { PickCombo(W().base_table, "CUSTOMER"); })
+      .Do("choose customer", [] { PickCombo(W().base_table, "customer"); })
       .Check([] {
         NewModWizard& w = W();
         EXPECT_EQ(Entries(w.mtab_server), Rows{"CUSTMASDBEntity"});
@@ -649,7 +688,7 @@ TEST_F(NewModWizardTest, AnUpdatableClientGridNeedsTheKeyInItsBaseServer) {
   });
   NewModule(user)
       .Do("stab", [] { W().opt_stab.UserClick(); })
-      .Do("choose customer", [] { PickCombo(W().base_table, "CUSTOMER"); })
+      .Do("choose customer", [] { PickCombo(W().base_table, "customer"); })
       .Do("updates", [] { W().chk_upd_stab.UserClick(); })
       .Check([] {
         EXPECT_EQ(W().base_server.Text(), "CUSTLSTDBEntity");
@@ -701,7 +740,7 @@ TEST_F(NewModWizardTest, AClientModuleWorksOnTheColumnsOfItsBaseServer) {
         EXPECT_EQ(W().t_domain.Caption, "Type:");
         EXPECT_EQ(W().t_domain_sel.Caption, "Select:");
       })
-      .Do("choose vehicle", [] { PickCombo(W().base_table, "VEHICLE"); })
+      .Do("choose vehicle", [] { PickCombo(W().base_table, "vehicle"); })
       .Check([] {
         EXPECT_EQ(Entries(W().base_server), Rows{"<No Servers Found>"});
         EXPECT_TRUE(Entries(W().lists.available_col).empty());
@@ -709,7 +748,7 @@ TEST_F(NewModWizardTest, AClientModuleWorksOnTheColumnsOfItsBaseServer) {
       })
       .Do("next", [] { W().com_next_prop.UserClick(); })
       .Answer(vbOK, "You must select an existing Base Server COM Object.")
-      .Do("choose customer", [] { PickCombo(W().base_table, "CUSTOMER"); })
+      .Do("choose customer", [] { PickCombo(W().base_table, "customer"); })
       .Check([] {
         NewModWizard& w = W();
         EXPECT_EQ(Entries(w.base_server), Rows{"CUSTMASDBEntity"});
@@ -844,7 +883,7 @@ TEST_F(NewModWizardTest, ShowObjectPropertiesChoosesTheBaseServer) {
   });
   auto properties = [] { return dynamic_cast<project_manager::ShowComObject*>(forms::ActiveForm()); };
   NewModule(user)
-      .Do("choose customer", [] { PickCombo(W().base_table, "CUSTOMER"); })
+      .Do("choose customer", [] { PickCombo(W().base_table, "customer"); })
       .Check([] {
         EXPECT_EQ(Entries(W().base_server), (Rows{"CUSTMASDBEntity", "CUSTxSRVDBEntity"}));
         EXPECT_EQ(W().base_server.Text(), "CUSTMASDBEntity");
