@@ -210,7 +210,7 @@ int ConnectInet(knl_handle_t* h, uint32_t rcvpid) {
     LogSystem("gethostname/gethostbyname");
     // A fresh system may lack its own name in /etc/hosts (debootstrap and
     // some images write none): the fix is one line there.
-    char text[512];
+    char text[sizeof host * 2 + 160];
     std::snprintf(text, sizeof text,
                   "IPC: this host's name or address cannot be found: add the machine's name \"%s\" to /etc/hosts "
                   "(as root: echo \"127.0.1.1 %s\" >> /etc/hosts)",
