@@ -436,7 +436,7 @@ void TemplateForm::RestoreCurrentObject() {
 void TemplateForm::OnActivate() {
   // A modal form (the utility's) leaves the current design object alone.
   if (!support_.ShownModal()) RestoreCurrentObject();
-  WOLK_SetToolbarImages();
+  if (ActivateSetsToolbar()) WOLK_SetToolbarImages();
   if (gVsFirstActivate == "Y") {
     gVsFirstActivate = "N";
     if (!platform::Trim(KeyText()).empty()) {
