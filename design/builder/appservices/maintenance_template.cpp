@@ -67,7 +67,7 @@ const FindCaller* FindCallerOf(const std::string& caller_name) {
 
 namespace {
 
-constexpr int kLeftButton = 1, kRightButton = 2;
+constexpr int kRightButton = 2;
 
 std::string ControlValue(forms::Control& c) {
   if (auto* t = dynamic_cast<forms::TextBox*>(&c)) return t->Text();
@@ -299,9 +299,8 @@ TemplateForm::TemplateForm(std::string name, std::string caption, MaintenanceSup
     } catch (const forms::RuntimeError&) {
     }
   };
-  com_guide.MouseDown += [this](int button, int, forms::Twips, forms::Twips) {
-    if (button == kLeftButton) Guide();
-  };
+  // Any button on the Guide Me panel shows the guide.
+  com_guide.MouseDown += [this](int, int, forms::Twips, forms::Twips) { Guide(); };
   MouseDown += [this](int button, int, forms::Twips, forms::Twips) { RightPress(button); };
   PopupOnRightPress(key_frame);
   PopupOnRightPress(attr_frame);
@@ -437,7 +436,7 @@ void TemplateForm::RestoreCurrentObject() {
 void TemplateForm::OnActivate() {
   // A modal form (the utility's) leaves the current design object alone.
   if (!support_.ShownModal()) RestoreCurrentObject();
-  WOLK_SetToolbarImages();
+  if (ActivateSetsToolbar()) WOLK_SetToolbarImages();
   if (gVsFirstActivate == "Y") {
     gVsFirstActivate = "N";
     if (!platform::Trim(KeyText()).empty()) {

@@ -427,6 +427,9 @@ class TemplateForm : public MaintenanceForm {
   // returned, from the look-up table named: where the focus goes next
   // (nowhere: it stays where it is).
   virtual void RelatedRowRead(const std::string& /*lookup_table*/) {}
+  // False for a window whose activation leaves the main window's toolbar
+  // pictures and current-object panels as they are.
+  virtual bool ActivateSetsToolbar() const { return true; }
   // True when a maximised window stays maximised (else it is set back to
   // its normal size at once).
   virtual bool StaysMaximised() const { return false; }

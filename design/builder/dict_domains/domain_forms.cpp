@@ -800,7 +800,8 @@ bool DomainForm::DeleteAllowed() {
 std::string DomainForm::CheckNumber(forms::TextBox& box, const char* zero_message) {
   const std::string t = platform::Trim(box.Text());
   std::string number;
-  if (t.empty() || !WholeNumber(t, number) || t[0] == '-' || t[0] == '+') return "Invalid numeric data";
+  // A signed number is a number; a count of 0 or less is told as such.
+  if (t.empty() || !WholeNumber(t, number)) return "Invalid numeric data";
   if (zero_message && std::stol(number) <= 0) return zero_message;
   return "";
 }
@@ -812,7 +813,8 @@ std::string DomainForm::CheckStorage() {
 
 std::string DomainForm::CheckFormat(forms::TextBox& box, const char* related) {
   empty_refused_format_ = false;
-  if (platform::Trim(box.Text()).empty()) return "";
+  // Only an empty field goes without a look-up; blanks are looked up.
+  if (box.Text().empty()) return "";
   ScreenToData();
   CallGetRecord("READ_RELATED", related);
   if (design::gVsIoStatus != appservices::kIoSuccess) return "Format does not exist.";

@@ -8,6 +8,7 @@
 #include "design/dbaccess/session_state.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
+#include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 
 namespace dict_lists {
@@ -211,6 +212,14 @@ void ComboBoxForm::PopupItems() {
 
 void ComboBoxForm::KeyAreaEntered() { dict_domains::EnableTwins(Func(1), com_func_1_alt, false); }
 
+void ComboBoxForm::AttributesEntered() {
+  // Items... only on a stored combo box, at once also when the focus is
+  // already in the description (a save of a new one by Enter).
+  const bool update = State().FormMode == "UPDATE";
+  appservices::gVsFuncEnabled1 = update ? "Y" : "N";
+  dict_domains::EnableTwins(Func(1), com_func_1_alt, update);
+}
+
 std::vector<BufferKey> ComboBoxForm::MaintainedColumns() const { return {{kList, "description"}}; }
 
 std::vector<BufferKey> ComboBoxForm::SaveCopyColumns() const { return Columns(kList, kListColumns); }
@@ -346,12 +355,20 @@ int ItemForm::GetRecordData(const std::string& read_mode, const std::string& rel
 std::string ItemForm::FillCodeList() {
   if (State().FormMode != "SHOW") return "Y";
   bas__lov_code.Clear();
+  // The hourglass while the codes are read, the pointer back on every way
+  // out and before an error is told.
+  struct Hourglass {
+    Hourglass() { forms::Screen().SetMousePointer(forms::vbHourglass); }
+    ~Hourglass() { Off(); }
+    void Off() { forms::Screen().SetMousePointer(forms::vbDefault); }
+  } hourglass;
   const std::string list = Get("DATA", kValue, "lov_table_name");
   for (int page = 0;; ++page) {
     std::vector<std::string> codes;
     const int rc = locma_mc_ReadCodes(list, page, codes);
     if (rc == 100) return "Y";
     if (rc != 0) {
+      hourglass.Off();
       forms::MsgBox("Error while retrieving list of items\r\n" + appservices::WOLK_SrvErrorText(),
                     forms::vbExclamation, design::gVsAppTitle);
       return "N";

@@ -48,6 +48,7 @@ class ComboBoxForm : public appservices::TemplateForm {
   std::string FuncCaption(int n) const override { return n == 1 ? "Items..." : ""; }
   void PopupItems() override;
   void KeyAreaEntered() override;
+  void AttributesEntered() override;
   std::vector<appservices::BufferKey> MaintainedColumns() const override;
   std::vector<appservices::BufferKey> SaveCopyColumns() const override;
   std::vector<appservices::BufferKey> ChangedByOtherColumns() const override;

@@ -47,6 +47,7 @@ class ForeignKeyForm : public appservices::TemplateForm {
   void OpenColumnAttributes();
 
  protected:
+  std::string UnexpectedWriteError() const override { return "Unexpected error"; }
   std::string HelpTopic() const override { return "mnt_fkey_hlp"; }
   std::string GuideId() const override { return "FOREIGN_KEY"; }
   std::string RefreshMode() const override { return "CONNECTIONS"; }

@@ -51,6 +51,8 @@ class MessageForm : public appservices::TemplateForm {
   void RefreshManager() override;
   std::string CaptionSuffix() const override { return ""; }
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
+  std::string UnexpectedWriteError() const override { return "Unexpected error"; }
+  bool ActivateSetsToolbar() const override { return false; }
 
  private:
   bool activated_ = false;

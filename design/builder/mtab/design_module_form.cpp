@@ -192,7 +192,8 @@ DesignModuleForm::DesignModuleForm(const FormFamily& family)
       f.check = [this] { return CheckShortName(); };
       f.valid = {kGeneral, "pc_shortname"};
       f.refocus_on_fail = true;
-      if (family.refused_short_name_stays) f.on_refuse = [this] { bas__pc_shortname.SetText(refused_short_name_); };
+      // A short name another module bears stays in the field for correction.
+      f.on_refuse = [this] { bas__pc_shortname.SetText(refused_short_name_); };
     } else if (c == &bas__programmer_date) {
       f.check = [this] { return CheckDate(); };
       f.valid = {kGeneral, "programmer_date"};

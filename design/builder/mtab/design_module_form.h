@@ -44,9 +44,6 @@ struct FormFamily {
   // The record popup's first extended-form item while the attributes are
   // edited (it presses com_ext_1); empty: not offered.
   std::string popup_documentation;
-  // A refused short name stays in its field for correction (else the
-  // name the field held on entry comes back).
-  bool refused_short_name_stays = false;
   // The columns of qvd_screen_general that the buffers hold.
   const std::vector<std::string>& (*columns)();
   // Beside the number columns that every family clears to "0": the

@@ -36,7 +36,6 @@ const FormFamily& MtabFamily() {
       "NEW_MTAB_MODULE",
       "Find Table...",
       "Documentation...",
-      false,
       ModuleColumns,
       {"storage_code", "modify_code", "delete_code"},
       {{"storage_code", "-1"}, {"modify_code", "-1"}, {"delete_code", "-1"}},

@@ -49,7 +49,6 @@ const mtab::FormFamily& StabFamily() {
       "NEW_STAB_MODULE",
       "Find Table",
       "Documentation...",
-      true,
       SelectModuleColumns,
       {"pc_modal", "pc_buff_size"},
       {{"storage_code", "Y"}, {"modify_code", "Y"}, {"delete_code", "Y"}, {"pc_buff_size", "50"}},

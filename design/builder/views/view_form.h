@@ -46,6 +46,7 @@ class ViewForm : public appservices::TemplateForm {
   void CheckBoxToYN();
 
  protected:
+  std::string UnexpectedWriteError() const override { return "Unexpected error"; }
   std::string HelpTopic() const override { return "mnt_view_hlp"; }
   std::string GuideId() const override { return "VIEW_PROP"; }
   std::string RefreshMode() const override { return "VIEWS"; }

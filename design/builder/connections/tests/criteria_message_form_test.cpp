@@ -12,6 +12,7 @@
 #include "design/builder/connections/tests/parts_builder.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/runtime.h"
 
 namespace module_parts {
@@ -309,6 +310,45 @@ TEST_F(PartFormsTest, UndoKeepsTheNumberOfANewMessageAndABlankNumberIsRefused) {
       .Do("undo", [&] { Msg().com_undo.UserClick(); })
       .Do("close", [&] { Msg().com_close.UserClick(); });
   Start(user);
+}
+
+// The message window's activation makes its module current without
+// touching the main window's toolbar panels; a save that comes back with the
+// status of an unexpected error says so without a full stop after "error".
+TEST_F(PartFormsTest, TheMessageWindowLeavesTheToolbarAndNamesAnUnexpectedError) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  forms::Panel3D* module = nullptr;
+  user.Do("panel", [&] {
+        module = dynamic_cast<forms::Panel3D*>(frame->Find("curr_module"));
+        ASSERT_NE(module, nullptr);
+        module->Caption = " before";
+      })
+      .Do("open", OpenNewMessage)
+      .Check([&] {
+        EXPECT_EQ(appservices::gVsCurrModule, "CUSTMAS");
+        EXPECT_EQ(module->Caption, " before");
+      })
+      .Type("41")
+      .Tab()
+      .Check([&] { EXPECT_EQ(msgms_ms().State(0).FormMode, "INSERT"); })
+      .Do("text", [&] { Msg().bas__message_text.UserClick(); })
+      .Type("Print it?")
+      .Tab()
+      .Do("status left over", [] {
+        appservices::gVsMiddleware = "OTHER";
+        design::gVsIoStatus = "UNEXP_ERROR";
+      })
+      .Do("save", [&] { Msg().com_save.UserClick(); })
+      .Answer(vbOK, "Unexpected error: UNEXP_ERROR")
+      .AnswerStartingWith(vbOK, "Update operation failed.\r\n")
+      .Check([&] { EXPECT_EQ(msgms_ms().State(0).FormMode, "SHOW"); })
+      .Do("close", [&] {
+        appservices::gVsMiddleware = "ODBC";
+        Msg().com_close.UserClick();
+      });
+  Start(user);
+  appservices::gVsMiddleware = "ODBC";
 }
 
 }  // namespace

@@ -590,6 +590,74 @@ TEST_F(DomainFormTest, TheDataTypeSetsUpTheFormatPageAndItsPopupCommand) {
   Start(user);
 }
 
+// The number and format checks on leaving, case by case: a signed count is
+// a number, and one of 0 or less asks for a count; a format code of blanks
+// is looked up (an empty one is not). A refused text is put back.
+TEST_F(DomainFormTest, NumberAndFormatChecksTellEachRefusal) {
+  struct Case {
+    forms::TextBox DomainForm::*field;
+    const char* column;
+    const char* text;
+    const char* message;  // empty: passes
+  };
+  const Case cases[] = {
+      {&DomainForm::bas__char_input, "char_input", "-1", "Enter number of input characters."},
+      {&DomainForm::bas__char_input, "char_input", "+0", "Enter number of input characters."},
+      {&DomainForm::bas__char_input, "char_input", "0", "Enter number of input characters."},
+      {&DomainForm::bas__char_input, "char_input", "x", "Invalid numeric data"},
+      {&DomainForm::bas__char_input, "char_input", "", "Invalid numeric data"},
+      {&DomainForm::bas__char_input, "char_input", "+7", ""},
+      {&DomainForm::bas__char_input, "char_input", "12", ""},
+      {&DomainForm::bas__char_stored, "char_stored", "-1", "Enter number of storage characters."},
+      {&DomainForm::bas__char_stored, "char_stored", "+0", "Enter number of storage characters."},
+      {&DomainForm::bas__char_stored, "char_stored", "4", ""},
+      {&DomainForm::bas__format_code, "format_code", "   ", "Format does not exist."},
+      {&DomainForm::bas__format_code, "format_code", "", ""},
+      {&DomainForm::bas__format_code, "format_code", "GNN", ""},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Check([] { appservices::gVsProject = "RENTAL"; })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("domma_m_item"))
+      .Type("my_count")
+      .Tab()
+      // A numeric domain, stored as an integer: its format page is open.
+      .Do("data type", Focus(&DomainForm::bas__data_type))
+      .Do("N", [&] { Form().bas__data_type.SetText("N"); })
+      .Do("store type", Focus(&DomainForm::bas__storage_type))
+      .Do("I", [&] { Form().bas__storage_type.SetText("I"); })
+      .Do("stored", Focus(&DomainForm::bas__char_stored))
+      .Do("2", [&] { Form().bas__char_stored.SetText("2"); })
+      .Do("description", Focus(&DomainForm::bas__description));
+  std::string before;
+  for (const Case& c : cases) {
+    const std::string trace = std::string(c.column) + " '" + c.text + "'";
+    user.Do("page", [&, c] {
+          Form().tab_attributes.UserSelect(c.field == &DomainForm::bas__format_code ? 1 : 0);
+        })
+        .Do("field", Focus(c.field))
+        .Do(trace, [&, c] {
+          before = (Form().*c.field).Text();
+          (Form().*c.field).SetText(c.text);
+        })
+        .Do("leave", [&, c] {
+          (c.field == &DomainForm::bas__format_code ? Form().bas__format_code_out : Form().bas__description)
+              .SetFocus();
+        });
+    if (*c.message) user.Answer(vbOK, c.message);
+    user.Check([&, c, trace] {
+      SCOPED_TRACE(trace);
+      const bool refused = *c.message != 0;
+      EXPECT_EQ(domma_ms_GetBufferValue("VALID", "qvd_libdef_gl_fields", c.column, 0), refused ? "N" : "Y");
+      EXPECT_EQ((Form().*c.field).Text(), refused ? before : std::string(c.text));
+      if (refused) EXPECT_EQ(forms::ActiveControl(), &(Form().*c.field));
+    });
+  }
+  user.Do("undo", [&] { Form().com_undo.UserClick(); }).Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dbms, DomainFormDbmsTest, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), design::testing::DbmsName);
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
+#include "design/builder/mainwindow/tests/fixture.h"
+#include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 
@@ -411,6 +413,84 @@ TEST_F(ComboBoxFormTest, WithoutTheCommandRowTheOwnItemsButtonActs) {
       .Do("option", [] { appservices::gVsCommandButtonsMtab = "Y"; });
   Start(user);
   appservices::gVsCommandButtonsMtab = "Y";
+}
+
+// A new combo box saved by Enter while the description keeps the focus: the
+// window is in UPDATE mode with the Items button on at once, and it opens
+// the item window on the new combo box.
+TEST_F(ComboBoxFormTest, ANewComboBoxSavedByEnterHasItemsAtOnce) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user)
+      .Type("shades")
+      .Tab()
+      .Type("Shades of grey")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_FALSE(Form().com_func_1_alt.Enabled());
+      })
+      .Enter()
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT description FROM qvd_libdef_lov_table WHERE lov_table_name = 'SHADES'"),
+                  std::vector<std::string>{"Shades of grey"});
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__description);
+        EXPECT_TRUE(Form().com_func_1_alt.Enabled());
+        EXPECT_FALSE(Form().Func(1).Enabled());
+        EXPECT_EQ(appservices::gVsFuncEnabled1, "Y");
+      })
+      .Do("items", [&] { Form().com_func_1_alt.UserClick(); })
+      .Check([&] {
+        ASSERT_TRUE(ItemState().InUse);
+        EXPECT_EQ(Items().bas__lov_table_name.Text(), "SHADES");
+      })
+      .Do("close items", [&] { Items().com_close.UserClick(); })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+forms::Form* ShownForm(const std::string& name) {
+  for (forms::Form* f : forms::Forms())
+    if (f->name() == name && f->Visible()) return f;
+  return nullptr;
+}
+
+// Any mouse button on the Guide Me panel of either window shows the guide
+// of that window.
+TEST_F(ComboBoxFormTest, AnyButtonOnTheGuidePanelShowsTheGuide) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user);
+  for (int button : {forms::vbLeftButton, forms::vbRightButton, forms::vbMiddleButton})
+    user.Do("guide " + std::to_string(button), [&, button] { Form().com_guide.UserClick(button); })
+        .Check([button] { EXPECT_NE(ShownForm("guide_form_modal"), nullptr) << button; })
+        .Do("close Guide Me", mainwindow::testing::ClickOn("guide_form_modal", "com_close"));
+  user.Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The code list is read with the hourglass showing, and the pointer is set
+// back once it is read.
+TEST_F(ComboBoxFormTest, TheCodeListIsReadUnderTheHourglass) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  std::size_t from = 0;
+  user.Do("explorer", [&] { lotma_ms_OpenForm({"NAVIGATOR/country/", 0, "WOLK_TOP_MENU", frame.get()}); })
+      .Do("items", [&] { Form().com_func_1_alt.UserClick(); })
+      .Do("mark", [&] { from = forms::GetJournal().entries().size(); })
+      .Do("drop down", [&] { Items().bas__lov_code.UserDropDown(); })
+      .Check([&] {
+        EXPECT_GT(Items().bas__lov_code.ListCount(), 0);
+        std::vector<std::string> pointers;
+        const auto& entries = forms::GetJournal().entries();
+        for (std::size_t i = from; i < entries.size(); ++i)
+          if (entries[i].text.rfind("Screen.MousePointer ", 0) == 0) pointers.push_back(entries[i].text);
+        EXPECT_EQ(pointers, (std::vector<std::string>{"Screen.MousePointer 11", "Screen.MousePointer 0"}));
+        EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
+      })
+      .Do("close items", [&] { Items().com_close.UserClick(); })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dbms, ComboBoxFormDbmsTest, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), design::testing::DbmsName);

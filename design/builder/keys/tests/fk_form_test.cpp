@@ -13,6 +13,7 @@
 #include "design/builder/keys/pk_form.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/dbaccess/dictionary.h"
+#include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
@@ -384,6 +385,34 @@ TEST_F(FkFormTest, AnotherUsersChangeStopsTheSaveAndStays) {
       .AnswerStartingWith(vbYes, "Form: Maintain Foreign Key[ 1] [RESERVATION].")
       .Check([&] { EXPECT_FALSE(Form().Loaded()); });
   Start(user);
+}
+
+// A save call that comes back with the status of an unexpected error says
+// so without a full stop after "error".
+TEST_F(FkFormTest, AnUnexpectedErrorOfTheSaveIsNamed) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Relationship(user, "CUSTOMER");
+  DictMenu(DictObject(user, "VEHICLE"), "dictnew_rship_m")
+      .Answer(vbYes, "Create a new Relationship from Table 'CUSTOMER' to Table 'VEHICLE'?")
+      .Check([&] { EXPECT_EQ(State().FormMode, "INSERT"); });
+  Pick(user, false, "CUSTOMER_ID")
+      .Do("move in", [] { Form().ComMove1.UserClick(); })
+      .Do("status left over", [] {
+        appservices::gVsMiddleware = "OTHER";
+        design::gVsIoStatus = "UNEXP_ERROR";
+      })
+      .Menu(frame->M("file_com_save"))
+      .Answer(vbOK, "Unexpected error: UNEXP_ERROR")
+      .Answer(vbOK, "Update operation failed.")
+      .Check([&] {
+        appservices::gVsMiddleware = "ODBC";
+        EXPECT_EQ(Keys("CUSTOMER", "VEHICLE"), Rows{});
+      })
+      .Escape()
+      .Check([&] { EXPECT_FALSE(Form().Loaded()); });
+  Start(user);
+  appservices::gVsMiddleware = "ODBC";
 }
 
 TEST_F(FkFormTest, TheAttributesOfAKeyColumnSetItsExistenceCheck) {

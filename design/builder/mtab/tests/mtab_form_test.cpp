@@ -547,8 +547,20 @@ TEST_F(MtabFormTest, ANewModulesFieldsAreCheckedOnLeavingAndBeforeTheSave) {
       .Answer(vbOK, "Short Name must be unique.\nEntered name already exist for module CUSTMAS.")
       .Check([&] {
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__pc_shortname);
+        // The refused name stays for correction.
+        EXPECT_EQ(Form().bas__pc_shortname.Text(), "custmas");
         EXPECT_EQ(mtbma_ms_GetBufferValue("VALID", kGeneral, "pc_shortname", 0), "N");
       })
+      // Left again for the save, it is refused again and nothing is saved.
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "Short Name must be unique.\nEntered name already exist for module CUSTMAS.")
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__pc_shortname);
+        EXPECT_EQ(Form().bas__pc_shortname.Text(), "custmas");
+        EXPECT_EQ(State().FormMode, "INSERT");
+      })
+      // Emptied: no message until the save.
+      .Do("empty", [&] { Form().bas__pc_shortname.SetText(""); })
       .Do("save", [&] { Form().com_save.UserClick(); })
       .Answer(vbOK, "Table Name is Mandatory.")
       .Check([&] {

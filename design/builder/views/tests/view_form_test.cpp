@@ -392,6 +392,34 @@ TEST_F(ViewFormTest, TheViewWindowChecksItsFieldsAndKeepsAnotherUsersChange) {
 
 // Windows take the lowest free instance; the dictionary manager's
 // properties open the current view in the attribute area.
+// A save call that comes back with the status of an unexpected error says
+// so without a full stop after "error"; nothing is stored.
+TEST_F(ViewFormTest, AnUnexpectedErrorOfTheSaveIsNamed) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto find_table = [] { return find::Finder("tabfi")->window.get(); };
+  NewView(user)
+      .Type("_v9")
+      .Tab()
+      .Check([&] { EXPECT_EQ(State().FormMode, "INSERT"); })
+      .Do("...", [&] { Form().Func(1).UserClick(); })
+      .Do("OK", [&] { find_table()->com_return_value.UserClick(); })
+      .Do("single table", [&] { Form().bas__single_table.UserClick(); })
+      .Do("status left over", [] {
+        appservices::gVsMiddleware = "OTHER";
+        design::gVsIoStatus = "UNEXP_ERROR";
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "Unexpected error: UNEXP_ERROR")
+      .AnswerStartingWith(vbOK, "Update operation failed.")
+      .Check([&] {
+        appservices::gVsMiddleware = "ODBC";
+        EXPECT_EQ(Query("SELECT COUNT(*) FROM qvd_libdef_views WHERE view_name = '_V9'"), Rows{"0"});
+      });
+  Start(user);
+  appservices::gVsMiddleware = "ODBC";
+}
+
 TEST_F(ViewFormTest, WindowsTakeTheLowestFreeInstanceAndTheManagersViewOpensAtOnce) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
