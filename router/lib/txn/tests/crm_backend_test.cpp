@@ -1557,6 +1557,26 @@ TEST_F(CrmBackend, TheThirdServerToDieUnderATransactionAbortsIt) {
   EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().vote.state, crm_tkj_abort);
 }
 
+// A router's late message for a transaction that has committed here makes
+// a part under it; when the servers of that part die, the commit stands
+// and the engine goes on: what a peer sends never ends it.
+TEST_F(CrmBackend, ALatePartOfACommittedTransactionLeavesTheCommitStanding) {
+  Enq(1, 1, "a", 1);
+  Vreq(2, 1);
+  be_.accept_from_server(Sr(1));
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, 1))), kTr);
+  ASSERT_EQ(Block(1)->state, crm_bts_commit);
+  be_.add_server(kFac, kKr2, kSrvIpc + 10, kSrv2Ch, 81, 0);
+  Enq(2, 2, "late", 1, kKr2);
+  for (uint32_t n = 1; n <= 3; ++n) {
+    be_.add_server(kFac, kKr2, kSrvIpc + 10 + n, kSrv2Ch, 81, 0);
+    be_.remove_server(kSrvIpc + 10 + n - 1, 0);
+  }
+  ASSERT_NE(Block(1), nullptr);
+  EXPECT_EQ(Block(1)->state, crm_bts_commit);
+  EXPECT_EQ(ServerTypes().back(), 7) << "the committed part's server heard the commit";
+}
+
 // A voted transaction of the dead server runs again before the unvoted
 // work of the other servers, which is taken from them (DLKTXRES).
 TEST_F(CrmBackend, AVotedTransactionOfADeadServerGoesBeforeUnvotedWorkElsewhere) {
