@@ -226,8 +226,10 @@ void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const 
         CurLevel().exit_requested = true;
         break;
       }
+      // A line that cannot be printed ends the level; a monitor definition
+      // file (read through its filter) keeps NONPRINTBLE for its reader.
       if (sts == QBX_STS_NONPRINTBLE) {
-        set_error_code(QBX_STS_OK);
+        if (!CurLevel().filter) set_error_code(QBX_STS_OK);
         break;
       }
       if (hyphenated) break;
@@ -254,7 +256,7 @@ int translate_logical(char* r_translate_logical, const char* log_name, const cha
 }
 
 char* substitute_symbols(char* r_substitute_symbols, const char* line) {
-  ERR_TRACE(env_sbs_cif, "before %.480s", line);
+  ERR_TRACE_FROM(env_sbs_cif, "cif_str.c", "before %.480s", line);
   std::string out;
   enum { OUTSIDE, QUOTED, SYMBOL } state = OUTSIDE;
   std::string name;
@@ -299,7 +301,7 @@ char* substitute_symbols(char* r_substitute_symbols, const char* line) {
   }
   if (state == SYMBOL) end_symbol('\0', true);
   std::snprintf(r_substitute_symbols, 1024, "%s", out.c_str());
-  ERR_TRACE(env_sbs_cif, "after %.480s", r_substitute_symbols);
+  ERR_TRACE_FROM(env_sbs_cif, "cif_str.c", "after %.480s", r_substitute_symbols);
   return r_substitute_symbols;
 }
 
@@ -309,7 +311,7 @@ qbx_status_t cifcommand_process_one_command(const char* raw_command) {
   if (Upper(cmd).rfind("SYS$", 0) == 0) cmd = Upper(cmd).substr(3);
   if (!cmd.empty()) {
     set_error_code(QBX_STS_OK);
-    ERR_TRACE(env_sbs_cif, "parsing:%s", cmd.c_str());
+    ERR_TRACE_FROM(env_sbs_cif, "cif_comm.c", "parsing:%s", cmd.c_str());
     std::vector<char> buf(cmd.begin(), cmd.end());
     buf.push_back('\0');
     const bool too_deep = cdu_nested_parses() >= CDU_MAX_NESTED_PARSES;

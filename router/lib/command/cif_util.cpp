@@ -393,8 +393,10 @@ void cifutil_create_qbx_prc_if_reqd(const _knl_process_quotas_t* process_quotas)
       cif_error_message(QBX_STS_ERRACCNOD, node, -1);
       break;
     }
-    usleep(100000);
-    if (++waited % 100 == 0) cif_error_message(QBX_STS_WFPROCESS, prcnam, -1);
+    // One round a second, reported every ten; the wait ends with the
+    // process it waits for.
+    sleep(1);
+    if (++waited % 10 == 0) cif_error_message(QBX_STS_WFPROCESS, prcnam, -1);
   }
   knl_free_node_lock(&lksb);
 }

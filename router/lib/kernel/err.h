@@ -115,18 +115,23 @@ static inline uint32_t err_trace_generation(void) {
 }
 
 // A trace point: its own cached decision, renewed when the trace id changes.
-#define ERR_TRACE(sbs, text, ...)                                                               \
+#define ERR_TRACE(sbs, text, ...) ERR_TRACE_FROM((sbs), __FILE__, (text), ##__VA_ARGS__)
+
+// A trace point that names its source file itself (the name trace
+// conditions match and the trace line shows), for code that traces on
+// behalf of a module of another name.
+#define ERR_TRACE_FROM(sbs, source, text, ...)                                                  \
   do {                                                                                          \
     static uint32_t err_tp_gen_ = 0;                                                            \
     static int err_tp_on_ = 0;                                                                  \
     if (err_global_trace_id) {                                                                  \
       uint32_t err_tp_w_ = err_trace_generation();                                              \
       if (err_tp_w_ != err_tp_gen_) {                                                           \
-        err_tp_on_ = err_new_check_trace_state((sbs), __FILE__, __func__, (text));              \
+        err_tp_on_ = err_new_check_trace_state((sbs), (source), __func__, (text));              \
         err_tp_gen_ = err_tp_w_;                                                                \
       }                                                                                         \
       if (err_tp_on_ || err_trace_log_enabled)                                                  \
-        err_new_write_trace((sbs), __FILE__, __func__, __LINE__, (text), err_tp_on_, ##__VA_ARGS__); \
+        err_new_write_trace((sbs), (source), __func__, __LINE__, (text), err_tp_on_, ##__VA_ARGS__); \
     }                                                                                           \
   } while (0)
 

@@ -184,7 +184,7 @@ void FlushBlock(knl_log_buffer_block_t* b) {
       }
       link = &r->next;
     }
-    if (b->p_log_buffer && b->log_buffer_used > 0) {
+    if (b->p_log_buffer) {
       auto* r = static_cast<knl_log_buffer_flush_retry_block_t*>(
           rdm_calloc(env_sbs_knl, sizeof(knl_log_buffer_flush_retry_block_t)));
       r->p_log_buffer = b->p_log_buffer;
@@ -326,7 +326,8 @@ qbx_status_t knl_set_current_directory(const char* pszDirectory) {
 qbx_status_t knl_create_directory(const char* pszDirectory) {
   if (knl_fs.mkdir_fs(pszDirectory, 0777) == 0) return QBX_STS_OK;
   int e = errno;
-  if (e == EEXIST && knl_does_directory_exist(pszDirectory)) {
+  struct stat st;
+  if (e == EEXIST && stat(pszDirectory, &st) == 0 && S_ISDIR(st.st_mode)) {
     ERR_TRACE(env_sbs_knl, "Directory (%s) already exists\n", pszDirectory);
     return QBX_STS_OK;
   }
@@ -414,15 +415,18 @@ int knl_get_help_file_name(char* r_file_name, size_t size) {
     std::snprintf(r_file_name, size, "%s", env);
     return 1;
   }
-  // The current folder, the router's folder, the folder of the program
-  // (where the build puts the library beside it).
+  // The current folder and then the router's folder, both only when the
+  // current folder can be read; last the folder of the program (where the
+  // build leaves the library beside it).
   std::vector<std::string> folders;
   auto add = [&folders](const std::string& folder) {
     if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
   };
   char cwd[1024];
-  if (knl_get_current_directory(cwd, sizeof cwd) == QBX_STS_OK) add(cwd);
-  if (const char* dir = knl_get_qbx_dir()) add(dir);
+  if (knl_get_current_directory(cwd, sizeof cwd) == QBX_STS_OK) {
+    add(cwd);
+    if (const char* dir = knl_get_qbx_dir()) add(dir);
+  }
   char beside[1024];
   if (knl_file_beside_program("", beside, sizeof beside)) add(beside);
   for (const std::string& folder : folders) {

@@ -1189,7 +1189,11 @@ void crm_backend::send_tx_state(crm_be_tx_block* b, ncf_ndb_t* dest) {
   h.status = b->status;
   for (auto& t : b->tkbs) {
     if (t->doomed) continue;
-    if (crm_kr_kind(t->krb_ptr->kr_id) == crm_kind_be_callout) continue;
+    if (crm_kr_kind(t->krb_ptr->kr_id) == crm_kind_be_callout) {
+      ERR_TRACE(kSbs, "crmbe_send_tx_state?no vote for the BE callout KR %08X of TX %s", t->krb_ptr->kr_id,
+                crm_tid_text(b->tb_txdx.tx_id).c_str());
+      continue;
+    }
     // An abort is told once it is on disk (abort_synced sends it then).
     if (t->abort_unsynced) continue;
     crm_vote_msg_data_t v{};
@@ -1204,7 +1208,11 @@ void crm_backend::send_tx_state(crm_be_tx_block* b, ncf_ndb_t* dest) {
   }
   // The parts found in a journal vote with their own values.
   for (crm_tr_block* r : b->trbs) {
-    if (crm_kr_kind(r->kr_id) == crm_kind_be_callout) continue;
+    if (crm_kr_kind(r->kr_id) == crm_kind_be_callout) {
+      ERR_TRACE(kSbs, "crmbe_send_tx_state?no vote for the BE callout KR %08X of TX %s", r->kr_id,
+                crm_tid_text(b->tb_txdx.tx_id).c_str());
+      continue;
+    }
     crm_vote_msg_data_t v{};
     v.kr_id = r->kr_id;
     v.first_kr_enq = r->first_enq_nr;
@@ -1251,6 +1259,10 @@ void crm_backend::commit_tx(crm_be_tx_block* b) {
 }
 
 void crm_backend::abort_tx(crm_be_tx_block* b, int32_t status, uint32_t reason) {
+  // A committed transaction can still be asked to abort: a router's late or
+  // repeated message makes a new part under it, whose servers may die or
+  // whose vote may not be written, and servers and recovery answers come
+  // from outside too. None of them may end the engine, so the commit stands.
   if (b->state == crm_bts_commit) {
     ERR_TRACE(kSbs, "crmbe_abort_tx?TX %s is committed, abort ignored", crm_tid_text(b->tb_txdx.tx_id).c_str());
     return;
@@ -1481,8 +1493,14 @@ void crm_backend::vreq_from_tr(ncf_fdb_t*, const crm_msg_view_t& m, ncf_ndb_t* f
 void crm_backend::commit_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t*) {
   ++counters(fac).tx_rq_commits;
   crm_be_tx_block* b = blocks_.find(m.hdr.txdx.tx_id);
-  if (!b || b->state == crm_bts_abort) {
-    ERR_TRACE(kSbs, "crmbe_commit_from_tr?TX %s forgotten or aborted, commit ignored", crm_tid_text(m.hdr.txdx.tx_id).c_str());
+  if (!b) {
+    ERR_TRACE(kSbs, "crmbe_commit_from_tr?no BETB for TX %s, taken as forgotten, commit ignored",
+              crm_tid_text(m.hdr.txdx.tx_id).c_str());
+    return;
+  }
+  if (b->state == crm_bts_abort) {
+    ERR_TRACE(kSbs, "crmbe_commit_from_tr?commit ignored, aborted (reason %08X, status %08X) TX %s", b->rsnsts,
+              static_cast<uint32_t>(b->status), crm_tid_text(m.hdr.txdx.tx_id).c_str());
     return;
   }
   b->rsnsts = m.hdr.rsnsts;
@@ -1514,6 +1532,9 @@ void crm_backend::forget_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_nd
     ERR_TRACE(kSbs, "crmbe_forget_from_tr?no BETB for TX %s", crm_tid_text(m.hdr.txdx.tx_id).c_str());
     return;
   }
+  if (b->state == crm_bts_deq || b->state == crm_bts_vote)
+    ERR_TRACE(kSbs, "crmbe_forget_from_tr?forget before any commit or abort obeyed, %s TX %s",
+              b->state == crm_bts_deq ? "DEQ" : "VOTE", crm_tid_text(m.hdr.txdx.tx_id).c_str());
   b->forget_in_prg = 1;
   tidy(m.hdr.txdx.tx_id);
 }

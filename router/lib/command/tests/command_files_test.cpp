@@ -21,6 +21,7 @@
 #include "router/lib/command/cif_outp.h"
 #include "router/lib/command/tests/run_qbx.h"
 #include "router/lib/kernel/tests/kernel_env.h"
+#include "router/lib/netcfg/tests/trace_capture.h"
 
 namespace {
 
@@ -55,6 +56,62 @@ TEST(CommandFiles, TheInputReadsOnAfterAnInitialisationFileNestedTooDeep) {
       RunQbx(dir.path(), "", "env 'QBX$INIT=" + (dir / "self").string() + "'", "SHOW FACILITY /AFTERINIT\n");
   EXPECT_EQ(Count(out, "command too long"), 1u) << out.substr(0, 2000);
   EXPECT_NE(out.find("\\AFTERINIT\\"), std::string::npos) << out.substr(0, 2000);
+}
+
+// A monitor definition file (read through a filter) that holds a line with
+// a character that cannot be printed ends there, and its reader hears
+// NONPRINTBLE; the lines after it are not read.
+std::vector<std::string> g_filtered;
+qbx_status_t RefuseFirst(const char* line) {
+  g_filtered.push_back(line);
+  cif_error_message(QBX_STS_NONPRINTBLE, -1);
+  return QBX_STS_NONPRINTBLE;
+}
+
+TEST(CommandFiles, ADefinitionFileEndsOnANonPrintableLineWithThatStatus) {
+  router_test::StartKernel();
+  platform::testing::TempDir dir;
+  const std::string file = (dir / "bad.mon").string();
+  std::ofstream(file) << "DISPLAY \x01\nDISPLAY AFTER\n";
+  g_filtered.clear();
+  set_error_code(QBX_STS_OK);
+  EXPECT_EQ(cifcommand_process_filtered_file(file.c_str(), "DISPLAY> ", 0, RefuseFirst), QBX_STS_NONPRINTBLE);
+  ASSERT_EQ(g_filtered.size(), 1u);
+  EXPECT_EQ(g_filtered[0].rfind("DISPLAY ", 0), 0u) << g_filtered[0];
+  set_error_code(QBX_STS_OK);
+}
+
+// The symbol substitution traces the line before and after it as the
+// module cif_str, which trace conditions select by that name; the parse of
+// a command is traced as cif_comm.
+TEST(CommandFiles, SubstitutionAndParsingAreTracedUnderTheirModulesNames) {
+  router_test::StartKernel();
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  const struct {
+    const char* pattern;
+    std::vector<std::string> want;
+  } kCases[] = {
+      {"CIF_STR<*", {"cif_str.", "before SHOW 'NO_SUCH_SYMBOL_HERE'", "after SHOW 'NO_SUCH_SYMBOL_HERE'"}},
+      {"CIF_COMM<PARSING*", {"cif_comm", "parsing:SHOW FACILITY /NONE"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.pattern);
+    netcfg_testing::TraceCapture trace;
+    ASSERT_TRUE(trace.Start(c.pattern));
+    char out[1024];
+    substitute_symbols(out, "SHOW 'NO_SUCH_SYMBOL_HERE'");
+    cifcommand_process_one_command("SHOW FACILITY /NONE");
+    const std::string lines = netcfg_testing::TraceCapture::Joined(trace.Since());
+    trace.Stop();
+    for (size_t i = 1; i < c.want.size(); ++i) {
+      const size_t at = lines.find(c.want[i]);
+      ASSERT_NE(at, std::string::npos) << c.want[i] << " in\n" << lines;
+      const size_t from = lines.rfind('\n', at);
+      const std::string line = lines.substr(from == std::string::npos ? 0 : from + 1, at);
+      EXPECT_NE(line.find(" " + c.want[0] + " "), std::string::npos) << line;
+    }
+  }
+  set_error_code(QBX_STS_OK);
 }
 
 TEST(CommandFiles, HelpFromALibraryThatIsNoRegularFileSaysThereIsNoHelp) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -20,6 +21,12 @@ using platform::testing::TempDir;
 using router_test::ReadFile;
 
 namespace {
+
+// Ends the log buffer block a test wrote to while its file can still be
+// opened: the next block is for a file that outlives every test.
+void RetireIntoALastingFile() {
+  knl_write_to_log_file((router_test::SectionDir() / "zz-retired.log").c_str(), "x");
+}
 
 // A timer service that the test drives by hand.
 struct FakeTimers {
@@ -49,10 +56,11 @@ class LogBuffers : public ::testing::Test {
     knl_set_log_flush_timer(FakeTimers::Set, FakeTimers::Cancel);
   }
   void TearDown() override {
-    // Retire the test's block so that the next test starts afresh.
-    knl_write_to_log_file((dir_.path() / "zz-teardown.log").c_str(), "x");
-    FakeTimers::FireAll();
-    FakeTimers::FireAll();
+    // Retire the test's block so that the next test starts afresh, with a
+    // file that outlives the test, and let retries of a file that cannot be
+    // opened run out.
+    RetireIntoALastingFile();
+    for (int i = 0; i < 10 && !FakeTimers::pending.empty(); ++i) FakeTimers::FireAll();
     knl_set_log_flush_timer(nullptr, nullptr);
   }
   std::string Path(const char* name) { return (dir_.path() / name).string(); }
@@ -154,6 +162,31 @@ TEST_F(LogBuffers, UnopenableFileIsRetriedThenGivenUp) {
   EXPECT_EQ(b->nr_flush_retry_blocks, 0u);
 }
 
+// A flush that cannot open the file hands the block's buffer to a retry
+// block also when it holds no text.
+TEST_F(LogBuffers, AnEmptyBufferThatCannotBeWrittenIsHandedOverToo) {
+  std::string log = (dir_.path() / "nowhere" / "e.log").string();
+  knl_write_to_log_file(log.c_str(), "first-");
+  FakeTimers::FireAll();
+  knl_log_buffer_block_t* b = knl_current_log_buffer_block();
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->nr_flush_retry_blocks, 1u);
+  ASSERT_EQ(b->log_buffer_used, 0u);
+  char* const empty = b->p_log_buffer;
+  ASSERT_NE(empty, nullptr);
+  knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
+  EXPECT_EQ(b->nr_open_errors, 2u);
+  EXPECT_EQ(b->nr_flush_retry_blocks, 2u);
+  EXPECT_NE(b->p_log_buffer, nullptr) << "the block goes on with another buffer";
+  EXPECT_NE(b->p_log_buffer, empty);
+  fs::create_directories(dir_.path() / "nowhere");
+  knl_write_to_log_file(log.c_str(), "second");
+  FakeTimers::FireAll();
+  EXPECT_EQ(ReadFile(log), "first-second");
+  EXPECT_EQ(b->nr_flush_retry_blocks, 0u);
+  EXPECT_EQ(b->bytes_dropped, 0u);
+}
+
 TEST(LogBuffersWriteThrough, DisabledOrNoTimerService) {
   router_test::StartKernel();
   TempDir dir;
@@ -175,6 +208,7 @@ TEST(LogBuffersWriteThrough, DisabledOrNoTimerService) {
       },
       &arg);
   EXPECT_EQ(rc, 0);
+  RetireIntoALastingFile();
 }
 
 TEST(Files, OpenCreateAndDirectories) {
@@ -199,6 +233,17 @@ TEST(Files, OpenCreateAndDirectories) {
   std::string parent = dir.path().string() + "/";
   EXPECT_EQ(knl_create_sub_directory("sub", parent.c_str()), QBX_STS_OK);
   EXPECT_EQ(knl_create_sub_directory("sub", parent.c_str()), QBX_STS_OK);  // exists: fine
+  {
+    // An existing directory is traced as such, and only so.
+    const std::string there = parent + "there";
+    fs::create_directory(there);
+    EXPECT_EQ(knl_create_directory(there.c_str()), QBX_STS_OK);
+    EXPECT_TRUE(router_test::Traced("Directory (" + there + ") already exists"));
+    EXPECT_FALSE(router_test::Traced("Directory found (" + there + ")"));
+    // A plain file of the name is no directory.
+    std::ofstream(parent + "plain") << "x";
+    EXPECT_EQ(knl_create_directory((parent + "plain").c_str()), QBX_STS_CNTCRJOU);
+  }
   EXPECT_EQ(knl_create_directory((dir.path() / "a" / "b").c_str()), QBX_STS_CNTCRJOU);
   EXPECT_EQ(knl_create_sub_directory(std::string(300, 's').c_str(), parent.c_str()), QBX_STS_NFW);
 
@@ -235,6 +280,7 @@ TEST(Files, LogFilesAreRegularFilesReachedWithoutALink) {
   knl_set_log_flush_timer(nullptr, nullptr);  // written through at once
   knl_write_to_log_file(link.c_str(), "appended through the link\n");
   knl_write_to_log_file(link.c_str(), std::string(20000, 'x').c_str());  // longer than the buffer
+  knl_log_buffer_block_t* refused = knl_current_log_buffer_block();
   EXPECT_EQ(ReadFile(target), before);
   EXPECT_TRUE(fs::is_symlink(link));
   // A device is not a log file.
@@ -249,6 +295,11 @@ TEST(Files, LogFilesAreRegularFilesReachedWithoutALink) {
   knl_write_file(f, "new\n");
   knl_close_file(f);
   EXPECT_EQ(ReadFile(log), "new\n");
+  // Without a timer nothing retries the link's block: its retries are run
+  // out here, which deletes it.
+  for (int i = 0; i < 10; ++i) knl_cb_flush_log_buffers(16, 40, &refused, sizeof refused);
+  EXPECT_EQ(ReadFile(target), before);
+  RetireIntoALastingFile();
 }
 
 // Router files live in /qbx: made for the test when it is missing (and
@@ -309,6 +360,49 @@ TEST(Files, HelpLibrary) {
   if (!fs::exists("qbx.hlb")) {
     EXPECT_EQ(knl_get_help_file_name(name, sizeof name), 0);
     EXPECT_STREQ(name, "qbx.hlb");
+  }
+}
+
+// The router's folder is searched for the help library only when the
+// current folder can be read: from a folder that is gone, a library in the
+// router's folder is not found. (Each case runs in a child, which may set
+// ROOT and leave its folder.)
+TEST(Files, TheHelpLibraryOfTheRoutersFolderOnlyWhenTheCurrentFolderCanBeRead) {
+  router_test::StartKernel();
+  ScopedEnv help("QBXHELP", std::nullopt);
+  struct Case {
+    const char* what;
+    bool cwd_gone;
+    int found;
+    bool in_root;  // the name found is the router folder's library
+  };
+  static const Case kCases[] = {
+      {"the current folder can be read", false, 1, true},
+      {"the current folder is gone", true, 0, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir root, here;
+    std::ofstream(root.path() / "qbx.hlb") << "CNV_HELP V1.01";
+    struct Arg {
+      const Case* c;
+      std::string root, here;
+    } arg{&c, root.path().string() + "/", (here.path() / "cwd").string()};
+    fs::create_directory(arg.here);
+    const int code = router_test::RunInChild(
+        [](void* p) -> int {
+          const Arg& a = *static_cast<Arg*>(p);
+          if (!router_test::SetQbxEntry("ROOT", a.root)) return 10;
+          if (chdir(a.here.c_str()) != 0) return 11;
+          if (a.c->cwd_gone && rmdir(a.here.c_str()) != 0) return 12;
+          char name[1024];
+          const int found = knl_get_help_file_name(name, sizeof name);
+          if (found != a.c->found) return 20 + found;
+          const std::string want = a.c->in_root ? a.root + "qbx.hlb" : "qbx.hlb";
+          return want == name ? 0 : 30;
+        },
+        &arg);
+    EXPECT_EQ(code, 0);
   }
 }
 

@@ -24,6 +24,7 @@
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tim.h"
+#include "router/lib/netcfg/tests/trace_capture.h"
 #include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/txn/crm.h"
 #include "router/lib/txn/crm_prt.h"
@@ -1556,6 +1557,26 @@ TEST_F(CrmBackend, TheThirdServerToDieUnderATransactionAbortsIt) {
   EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().vote.state, crm_tkj_abort);
 }
 
+// A router's late message for a transaction that has committed here makes
+// a part under it; when the servers of that part die, the commit stands
+// and the engine goes on: what a peer sends never ends it.
+TEST_F(CrmBackend, ALatePartOfACommittedTransactionLeavesTheCommitStanding) {
+  Enq(1, 1, "a", 1);
+  Vreq(2, 1);
+  be_.accept_from_server(Sr(1));
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, 1))), kTr);
+  ASSERT_EQ(Block(1)->state, crm_bts_commit);
+  be_.add_server(kFac, kKr2, kSrvIpc + 10, kSrv2Ch, 81, 0);
+  Enq(2, 2, "late", 1, kKr2);
+  for (uint32_t n = 1; n <= 3; ++n) {
+    be_.add_server(kFac, kKr2, kSrvIpc + 10 + n, kSrv2Ch, 81, 0);
+    be_.remove_server(kSrvIpc + 10 + n - 1, 0);
+  }
+  ASSERT_NE(Block(1), nullptr);
+  EXPECT_EQ(Block(1)->state, crm_bts_commit);
+  EXPECT_EQ(ServerTypes().back(), 7) << "the committed part's server heard the commit";
+}
+
 // A voted transaction of the dead server runs again before the unvoted
 // work of the other servers, which is taken from them (DLKTXRES).
 TEST_F(CrmBackend, AVotedTransactionOfADeadServerGoesBeforeUnvotedWorkElsewhere) {
@@ -1861,6 +1882,111 @@ TEST_F(CrmBackend, AMissingCallOutServerAbortsTheTransaction) {
   Enq(1, 1, "one", 2, crm_kind_tr_callout << 24);
   EXPECT_EQ(Block(2), nullptr);
   EXPECT_TRUE(port_.Of(crm_tr_rep_req_from_be).empty());
+}
+
+// A commit for a transaction of which one part here never voted commits
+// the part that did and aborts the other towards its server (with the
+// reason QBX_STS_COMMIT); a part that has voted is told to the router as
+// ENQ until every part of the transaction here has voted.
+TEST_F(CrmBackend, ACommitAbortsTheNeverVotedPartAndAVotedPartIsEnqUntilAllHaveVoted) {
+  be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
+  Enq(1, 1, "one");
+  Enq(2, 2, "two", 1, kKr2);
+  Vreq(3);  // a third message went to another backend
+  be_.accept_from_server(Sr(1, kSrvCh));
+  ASSERT_EQ(Block()->state, crm_bts_deq);
+  crm_tx_kr_block* voted = nullptr;
+  for (auto& t : Block()->tkbs)
+    if (t->krb_ptr->kr_id == kKr) voted = t.get();
+  ASSERT_NE(voted, nullptr);
+  ASSERT_EQ(voted->jnl_state, crm_tkj_voted);
+  // An uncertain router asks for the votes.
+  crm_msg_hdr_t h = Hdr(crm_be_vreq_from_tr);
+  h.uncertain = 1;
+  const size_t before = port_.Of(crm_tr_vote_from_be).size();
+  be_.vreq_from_tr(kFac, View(crm_build_vreq(h, 3)), kTr);
+  const std::vector<crm_msg_view_t> votes = port_.Of(crm_tr_vote_from_be);
+  ASSERT_EQ(votes.size(), before + 2);
+  for (size_t i = before; i < votes.size(); ++i) {
+    SCOPED_TRACE(votes[i].vote.kr_id);
+    EXPECT_EQ(votes[i].vote.state, crm_tkj_enq);
+  }
+
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+  EXPECT_EQ(ServerTypes(kSrvCh).back(), 7) << "the voted part commits";
+  EXPECT_EQ(ServerTypes(kSrv2Ch).back(), 8) << "the part that never voted is aborted";
+  ASSERT_NE(Block(), nullptr);
+  EXPECT_EQ(Block()->state, crm_bts_commit);
+  for (auto& t : Block()->tkbs) {
+    SCOPED_TRACE(t->krb_ptr->kr_id);
+    if (t->krb_ptr->kr_id != kKr2) continue;
+    EXPECT_TRUE(t->doomed);
+    EXPECT_EQ(t->rsnsts, static_cast<uint32_t>(QBX_STS_COMMIT));
+    EXPECT_EQ(t->sr_state, crm_srs_abort);
+  }
+}
+
+// What the backend leaves out or is told against its state it traces: the
+// call-out part that has no vote, a forget before the outcome (which it
+// obeys) and a commit of an aborted transaction (which it ignores).
+class CrmBackendTrace : public CrmBackend {
+ protected:
+  void SetUp() override {
+    CrmBackend::SetUp();
+    router_test::StartKernel();
+    if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+    ASSERT_TRUE(trace_.Start("CRM<*"));
+  }
+  void TearDown() override { trace_.Stop(); }
+  ::testing::AssertionResult Traced(const std::string& text) {
+    const std::vector<std::string> lines = trace_.Since();
+    for (const std::string& l : lines)
+      if (l.find(text) != std::string::npos) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no line with \"" << text << "\" in\n"
+                                         << netcfg_testing::TraceCapture::Joined(lines);
+  }
+  netcfg_testing::TraceCapture trace_;
+};
+
+TEST_F(CrmBackendTrace, WhatIsLeftOutOrIgnoredIsTraced) {
+  constexpr uint32_t kCallOut = 0x04000001, kCoCh = 0x00010009;
+  trace_.Since();
+  {
+    SCOPED_TRACE("a call-out part has no vote");
+    port_.be_callout = true;
+    be_.add_server(kFac, kCallOut, kSrvIpc, kCoCh, 79, 0);
+    Enq(1, 1, "one", 1);
+    crm_msg_hdr_t h = Hdr(crm_be_vreq_from_tr, 1);
+    h.uncertain = 1;
+    be_.vreq_from_tr(kFac, View(crm_build_vreq(h, 1)), kTr);
+    for (const crm_msg_view_t& v : port_.Of(crm_tr_vote_from_be)) EXPECT_NE(v.vote.kr_id, kCallOut);
+    EXPECT_TRUE(Traced("crmbe_send_tx_state?no vote for the BE callout KR 04000001 of TX 61616161,"));
+    port_.be_callout = false;
+  }
+  {
+    SCOPED_TRACE("a forget before the outcome");
+    Enq(1, 1, "m", 2);
+    be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 2))), kTr);
+    EXPECT_TRUE(Traced("crmbe_forget_from_tr?forget before any commit or abort obeyed, DEQ TX 61616161,"));
+    ASSERT_NE(Block(2), nullptr);
+    EXPECT_TRUE(Block(2)->forget_in_prg);
+  }
+  {
+    SCOPED_TRACE("a commit of an aborted transaction");
+    Enq(1, 1, "m", 3);
+    crm_msg_hdr_t a = Hdr(crm_be_abort_from_tr, 3);
+    a.status = QBX_STS_REQABOTX;
+    a.rsnsts = 0x20;
+    be_.abort_from_tr(kFac, View(crm_build_hdr_msg(a)), kTr);
+    ASSERT_NE(Block(3), nullptr);
+    trace_.Since();
+    be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, 3))), kTr);
+    char want[160];
+    std::snprintf(want, sizeof want, "crmbe_commit_from_tr?commit ignored, aborted (reason %08X, status %08X) TX ",
+                  Block(3)->rsnsts, static_cast<uint32_t>(QBX_STS_REQABOTX));
+    EXPECT_TRUE(Traced(want));
+    EXPECT_EQ(Block(3)->state, crm_bts_abort);
+  }
 }
 
 // Messages that gathered while the transaction waited for a server go out
