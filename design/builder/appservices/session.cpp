@@ -12,13 +12,6 @@ namespace {
 design::StatementDescriptor g_exec_stmt;
 int g_last_logout_msg = 0;
 
-// The hourglass while a service works.
-class Hourglass {
- public:
-  Hourglass() { platform::forms::Screen().SetMousePointer(platform::forms::vbHourglass); }
-  ~Hourglass() { platform::forms::Screen().SetMousePointer(platform::forms::vbDefault); }
-};
-
 }  // namespace
 
 int WOLK_OdbcLogin(const std::string& node, std::string& user, std::string& password) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "design/dbaccess/result_array.h"
+#include "platform/forms/app.h"
 
 namespace appservices {
 
@@ -31,5 +32,15 @@ std::string WOLK_OdbcErrorText();
 
 // The result of the last WOLK_SrvLogoutMsg.
 int LastLogoutMsgResult();
+
+// The hourglass pointer while a service works, the normal pointer again
+// on every way out.
+class Hourglass {
+ public:
+  Hourglass() { platform::forms::Screen().SetMousePointer(platform::forms::vbHourglass); }
+  ~Hourglass() { platform::forms::Screen().SetMousePointer(platform::forms::vbDefault); }
+  Hourglass(const Hourglass&) = delete;
+  Hourglass& operator=(const Hourglass&) = delete;
+};
 
 }  // namespace appservices

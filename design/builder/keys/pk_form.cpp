@@ -1,5 +1,6 @@
 #include "design/builder/keys/pk_form.h"
 
+#include <cmath>
 #include <tuple>
 
 #include "design/builder/appservices/app_state.h"
@@ -9,6 +10,7 @@
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/appservices/session.h"
+#include "design/builder/appservices/two_list.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/keys/fk_form.h"
 #include "design/builder/keys/keys.h"
@@ -39,6 +41,15 @@ void EnableMenu(const char* name, bool on) {
 
 forms::MenuItem* MenuItem(const std::string& name) {
   return appservices::gVoMdiFrame ? dynamic_cast<forms::MenuItem*>(appservices::gVoMdiFrame->Find(name)) : nullptr;
+}
+
+// Gives `control` the focus; a control that cannot take it keeps none.
+void FocusIgnoringErrors(forms::Control* control) {
+  if (control == nullptr) return;
+  try {
+    control->SetFocus();
+  } catch (const forms::RuntimeError&) {
+  }
 }
 
 }  // namespace
@@ -114,8 +125,6 @@ PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot
     Numbered("com_ext_", i).Move(9600, (i - 1) * 420, 375, 375);
     Numbered("com_func_", i).Move(10020, (i - 1) * 420, 375, 375);
   }
-  SetUpColumnList(grd_avail, 120);
-  SetUpColumnList(grd_pkey, 120);
 
   LoadEvent += [this] {
     const bool full = appservices::gVsCommandButtonsMtab == "Y";
@@ -127,6 +136,9 @@ PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot
     ComDown.SetEnabled(!full);
     Tag = std::to_string(slot_);
     tpkma_bs_SetBufferValue("DATA", "tmp", "CurrTable", slot_, appservices::gVsCurrTable);
+    const int char_width = static_cast<int>(std::lround(static_cast<double>(TextWidth("A"))));
+    SetUpColumnList(grd_avail, char_width);
+    SetUpColumnList(grd_pkey, char_width);
     SetClientSize(9045, 4080);
     if (opener_caption_ == "WOLK_TOP_MENU") {
       Caption = "Primary Key[ " + std::to_string(slot_ + 1) + "] [" + Table() + "]";
@@ -137,6 +149,7 @@ PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot
       Caption = opener_caption_ + ", (Primary Key)";
       if (opener_form_ != nullptr) Move(opener_form_->Left + 180, opener_form_->Top + 300);
     }
+    Icon = forms::LoadPicture("img_min_dict");
     com_save.SetEnabled(false);
     EnableMenu("file_com_save", false);
     mVbPkChanged = false;
@@ -213,13 +226,36 @@ PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot
   ComMove2.Click += [this] { MoveBack(); };
   grd_avail.DblClick += [this] { MoveToKey(); };
   grd_pkey.DblClick += [this] { MoveBack(); };
-  grd_avail.Click += [this] { appservices::glo_selGridRow(grd_avail); };
-  grd_pkey.Click += [this] { appservices::glo_selGridRow(grd_pkey); };
+  // A click or a released key selects the whole current row.
+  for (forms::Grid* g : {&grd_avail, &grd_pkey}) {
+    g->Click += [g] { appservices::glo_selGridRow(*g); };
+    g->KeyUp += [g](int&, int) { appservices::glo_selGridRow(*g); };
+  }
   for (forms::CommandButton* b : {&ComUp, &ComUp_alt}) b->Click += [this] { UpDown(true); };
   for (forms::CommandButton* b : {&ComDown, &ComDown_alt}) b->Click += [this] { UpDown(false); };
   com_save.Click += [this] { SaveKey(); };
   com_default.Click += [this] { SaveKey(); };
   com_escape.Click += [this] { Unload(); };
+  com_show_calling_form.Click += [this] {
+    try {
+      ZOrder();
+    } catch (const forms::RuntimeError&) {
+    }
+  };
+  Resize += [this] {
+    if (Tag.empty() || !Loaded()) return;
+    appservices::FormInstanceState& state = tpkma_bs().State(slot_);
+    const int ws = WindowState();
+    if (ws == forms::vbMinimized) {
+      if (state.Minimised == 1) return;
+      appservices::gVsSkipFieldCheck = "Y";
+      state.Minimised = 1;
+    } else if (ws == forms::vbMaximized) {
+      SetWindowState(forms::vbNormal);
+    } else {
+      state.Minimised = 0;
+    }
+  };
   // F1 opens the window's help topic from its Help button and the help
   // search elsewhere; Alt+G the guide. Enter is the platform's: it presses
   // a focused button, and anywhere else the default button, which saves.
@@ -234,16 +270,11 @@ PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot
       return;
     }
   };
-  QueryUnload += [this](bool& cancel, int) {
-    if (!mVbPkChanged) return;
-    const int answer = forms::MsgBox("Form: " + Caption + ".\n\nDo You want to close without saving Your changes?",
-                                     forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle);
-    if (answer != forms::vbYes) cancel = true;
-  };
+  QueryUnload += [this](bool& cancel, int mode) { appservices::AskBeforeClosing(*this, mVbPkChanged, cancel, mode); };
   UnloadEvent += [this](bool& cancel) {
     if (cancel) return;
-    appservices::gVsSkipFieldCheck = "N";
     tpkma_bs().State(slot_).InUse = false;
+    appservices::UnloadChooser();
   };
 }
 
@@ -251,6 +282,7 @@ std::string PkChooser::Table() const { return tpkma_bs_GetBufferValue("DATA", "t
 
 void PkChooser::CallGetPage(bool key_list, const std::string& page_mode) {
   forms::Grid& grid = key_list ? grd_pkey : grd_avail;
+  const appservices::Hourglass wait;
   design::TextArray names, types, lengths, comments;
   int rc = 0;
   if (appservices::gVsMiddleware == "ODBC") {
@@ -268,6 +300,13 @@ void PkChooser::CallGetPage(bool key_list, const std::string& page_mode) {
   }
   if (design::gVsIoStatus == appservices::kIoNotFound && page_mode == "FPAGE") {
     appservices::glo_clearControl(grid);
+    grid.SetRow(1);
+    grid.SetCol(0);
+    grid.SetSelStartRow(1);
+    grid.SetSelEndRow(1);
+    grid.SetSelStartCol(0);
+    grid.SetSelEndCol(0);
+    FocusIgnoringErrors(appservices::gVoFocusField);
     return;
   }
   if (design::gVsIoStatus != appservices::kIoSuccess && design::gVsIoStatus != appservices::kIoEndOfFile) {
@@ -283,6 +322,7 @@ void PkChooser::CallGetPage(bool key_list, const std::string& page_mode) {
     grid.SetRow(1);
     appservices::glo_selGridRow(grid);
   }
+  FocusIgnoringErrors(&grid);
 }
 
 void PkChooser::UpDownEnabled(bool enabled) {
@@ -374,6 +414,7 @@ void PkChooser::SaveKey() {
     for (int r = 1; r < grd_pkey.Rows(); ++r) names.push_back(grd_pkey.TextMatrix(r, 0));
   // The window's own table, whichever window was active before.
   appservices::gVsCurrTable = Table();
+  const appservices::Hourglass wait;
   if (tpkma_bd_UpdatePrimaryKey(slot_, names) != 0) {
     forms::MsgBox("Call to Update Primary Key failed\r\n" + appservices::WOLK_SrvErrorText(), forms::vbExclamation,
                   design::gVsAppTitle);

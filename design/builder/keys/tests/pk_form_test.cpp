@@ -12,6 +12,7 @@
 #include "design/builder/keys/pk_form.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 
@@ -215,6 +216,141 @@ TEST_F(PkFormTest, EnterOnAFocusedButtonPressesItAndOnlyTheDefaultButtonSaves) {
   Start(user);
 }
 TEST_F(PkFormPostgresTest, ColumnsAreMovedIntoTheKeyOrderedAndSaved) { MoveSaveAndClose(); }
+
+// The pointer journal from `from` on.
+static std::vector<std::string> Pointers(std::size_t from) {
+  std::vector<std::string> pointers;
+  const auto& entries = forms::GetJournal().entries();
+  for (std::size_t i = from; i < entries.size(); ++i)
+    if (entries[i].text.rfind("Screen.MousePointer ", 0) == 0) pointers.push_back(entries[i].text);
+  return pointers;
+}
+
+// The lists are read and the key saved under the hourglass; the filled list
+// takes the focus; a released key selects the whole row as a click does; the
+// window's icon and column widths; minimising, maximising and restoring.
+TEST_F(PkFormTest, TheListsAreReadUnderTheHourglassAndTheFilledListTakesTheFocus) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  std::size_t from = 0;
+  user.Do("mark", [&] { from = forms::GetJournal().entries().size(); });
+  OpenForCustomer(user).Check([&] {
+    PkChooser& f = Form();
+    EXPECT_EQ(Pointers(from), (std::vector<std::string>{"Screen.MousePointer 11", "Screen.MousePointer 0",
+                                                         "Screen.MousePointer 11", "Screen.MousePointer 0"}));
+    EXPECT_EQ(forms::ActiveForm(), &f);
+    EXPECT_EQ(f.ActiveControl(), &f.grd_pkey);
+    const int a = f.TextWidth("A");
+    ASSERT_NE(a, 120);
+    const int widths[] = {15, 4, 4, 25};
+    for (forms::Grid* g : {&f.grd_avail, &f.grd_pkey})
+      for (int c = 0; c < 4; ++c) EXPECT_EQ(g->ColWidth(c), widths[c] * a) << c;
+    ASSERT_TRUE(f.Icon);
+    EXPECT_EQ(f.Icon->name, "img_min_dict");
+  });
+  for (bool key_list : {false, true}) {
+    Pick(user, key_list, 1)
+        .Do("key down and up", [key_list] {
+          forms::Grid& g = key_list ? Form().grd_pkey : Form().grd_avail;
+          g.SetFocus();
+        })
+        .Key(key_list ? forms::vbKeyUp : forms::vbKeyDown)
+        .Check([key_list] {
+          SCOPED_TRACE(key_list ? "key list" : "available list");
+          forms::Grid& g = key_list ? Form().grd_pkey : Form().grd_avail;
+          EXPECT_EQ(g.SelStartRow(), key_list ? 1 : 2);
+          EXPECT_EQ(g.SelEndRow(), key_list ? 1 : 2);
+          EXPECT_EQ(g.SelStartCol(), 0);
+          EXPECT_EQ(g.SelEndCol(), 3);
+        });
+  }
+  Pick(user, false, 1)
+      .Do("move", [] { Form().ComMove1.UserClick(); })
+      .Do("mark", [&] { from = forms::GetJournal().entries().size(); })
+      .Menu(frame->M("file_com_save"))
+      .Check([&] {
+        EXPECT_EQ(KeyParts().size(), 2u);
+        EXPECT_EQ(Pointers(from), (std::vector<std::string>{"Screen.MousePointer 11", "Screen.MousePointer 0"}));
+        EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
+      })
+      .Do("minimise", [] {
+        appservices::gVsSkipFieldCheck = "N";
+        Form().SetWindowState(forms::vbMinimized);
+      })
+      .Check([] {
+        EXPECT_EQ(tpkma_bs().State(0).Minimised, 1);
+        EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");
+      })
+      .Do("restore", [] { Form().SetWindowState(forms::vbNormal); })
+      .Check([] { EXPECT_EQ(tpkma_bs().State(0).Minimised, 0); })
+      .Do("maximise", [] { Form().SetWindowState(forms::vbMaximized); })
+      .Check([] { EXPECT_EQ(Form().WindowState(), forms::vbNormal); })
+      .Escape();
+  Start(user);
+}
+
+// A table without key columns: the empty key list has its first cell
+// alone selected and the focus stays in the available list.
+TEST_F(PkFormTest, AnEmptyKeyListHasItsFirstCellSelected) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  OpenForCustomer(user);
+  Pick(user, true, 1)
+      .Do("back", [] { Form().ComMove2.UserClick(); })
+      .Menu(frame->M("file_com_save"))
+      .Check([&] { ASSERT_EQ(KeyParts(), Rows{}); })
+      .Escape();
+  OpenForCustomer(user)
+      .Check([&] {
+        PkChooser& f = Form();
+        EXPECT_EQ(List(f.grd_pkey), Rows{""});
+        EXPECT_EQ(f.grd_pkey.SelStartRow(), 1);
+        EXPECT_EQ(f.grd_pkey.SelEndRow(), 1);
+        EXPECT_EQ(f.grd_pkey.SelStartCol(), 0);
+        EXPECT_EQ(f.grd_pkey.SelEndCol(), 0);
+        EXPECT_EQ(f.ActiveControl(), &f.grd_avail);
+      })
+      .Escape();
+  Start(user);
+}
+
+// Two windows: the hidden CF button brings the first to the front; the
+// main window's close that the first refuses gives it the focus; the last
+// close leaves no pending command and no field check.
+TEST_F(PkFormTest, TheWindowComesToTheFrontAndKeepsTheFocusWhenItRefusesAClose) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  OpenForCustomer(user);
+  Pick(user, false, 1).Do("move", [] { Form().ComMove1.UserClick(); });
+  OpenForCustomer(user)
+      .Check([] { ASSERT_EQ(forms::ActiveForm(), &tpkma_bB(1)); })
+      .Do("CF", [] { Form().com_show_calling_form.Press(); })
+      .Check([] { EXPECT_EQ(forms::ActiveForm(), &Form()); })
+      .Do("second to the front", [] { tpkma_bB(1).com_show_calling_form.Press(); })
+      .Check([] { ASSERT_EQ(forms::ActiveForm(), &tpkma_bB(1)); })
+      .Do("close the main window", [&] { frame->Close(); })
+      .Answer(vbYes, "Do you really want to exit PRAVIK, Builder?")
+      .AnswerStartingWith(vbNo, "Form: Primary Key[ 1] [CUSTOMER].")
+      .Check([] {
+        EXPECT_TRUE(Form().Loaded());
+        EXPECT_EQ(forms::ActiveForm(), &Form());
+      })
+      .Do("close the second", [] { tpkma_bB(1).com_close.UserClick(); })
+      .Do("close the first", [] {
+        appservices::gVsPendingCommand = "COM_SAVE";
+        appservices::gVsFieldCheck = "Y";
+        appservices::gVsSkipFieldCheck = "Y";
+        Form().com_close.UserClick();
+      })
+      .AnswerStartingWith(vbYes, "Form: Primary Key[ 1] [CUSTOMER].")
+      .Check([] {
+        EXPECT_FALSE(Form().Loaded());
+        EXPECT_EQ(appservices::gVsPendingCommand, "");
+        EXPECT_EQ(appservices::gVsFieldCheck, "N");
+        EXPECT_EQ(appservices::gVsSkipFieldCheck, "N");
+      });
+  Start(user);
+}
 
 }  // namespace
 }  // namespace keys::testing
