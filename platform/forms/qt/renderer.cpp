@@ -455,6 +455,10 @@ struct Renderer::Impl : QObject {
   Control* last_press_control = nullptr;
   Form* last_press_form = nullptr;
   const Form* last_press_owner = nullptr;
+  // The child window a press went to while its frame was not the active
+  // window: Qt activates the child only once the frame's activation comes
+  // from the window system, when the button may be up already.
+  QPointer<QMdiSubWindow> pressed_sub;
   // What a drag is over: a control or a form's surface, and its window.
   Control* drag_over = nullptr;
   Form* drag_over_form = nullptr;
@@ -698,7 +702,9 @@ void Renderer::Impl::Make(WindowView& v) {
     v.mdi->setObjectName(Q(f.name() + ".mdi"));
     QObject::connect(v.mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
       // Only a person's click on a child window activates it in the model.
-      if (syncing || !sub || QApplication::mouseButtons() == Qt::NoButton) return;
+      const bool pressed = QApplication::mouseButtons() != Qt::NoButton || (sub && sub == pressed_sub);
+      if (sub && sub == pressed_sub) pressed_sub = nullptr;
+      if (syncing || !sub || !pressed) return;
       auto it = form_of.find(sub);
       if (it == form_of.end()) return;
       Form* child = it->second;
@@ -1157,6 +1163,15 @@ void SetText(W* w, const QString& text) {
   if (w->text() != text) w->setText(text);
 }
 
+// A label's setters draw it again even when nothing changes: each is set
+// only when it differs, so that a drawing with nothing new posts nothing
+// (which would end the next wait at once).
+void SetAlignment(QLabel* l, Qt::Alignment a) {
+  if (l->alignment() != a) l->setAlignment(a);
+}
+void SetWordWrap(QLabel* l, bool wrap) {
+  if (l->wordWrap() != wrap) l->setWordWrap(wrap);
+}
 
 // The caption a control shows in one line, for fitting its font; empty for
 // kinds that wrap or scroll their text.
@@ -1284,8 +1299,8 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     // A label wraps its words at its width and shows what its height holds,
     // from the top; a label one line high holds its line in the middle.
     const bool lines = Px(c.Height) >= 2 * l->fontMetrics().height() || l->text().contains('\n');
-    l->setAlignment((LabelAlignment(x->Alignment) & Qt::AlignHorizontal_Mask) | (lines ? Qt::AlignTop : Qt::AlignVCenter));
-    l->setWordWrap(lines || x->WordWrap);
+    SetAlignment(l, (LabelAlignment(x->Alignment) & Qt::AlignHorizontal_Mask) | (lines ? Qt::AlignTop : Qt::AlignVCenter));
+    SetWordWrap(l, lines || x->WordWrap);
   } else if (auto* x = dynamic_cast<TextBox*>(&c); x && qobject_cast<QPlainTextEdit*>(w)) {
     auto* e = static_cast<QPlainTextEdit*>(w);
     if (e->isReadOnly() != x->Locked) e->setReadOnly(x->Locked);
@@ -1347,8 +1362,8 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     if (x->FloodType != 0 && x->FloodShowPct) text = QString("%1%").arg(x->FloodPercent);
     SetText(l, text);
     // A panel two lines high or more wraps its caption at its blanks.
-    l->setWordWrap(x->FloodType == 0 && Px(c.Height) >= 2 * l->fontMetrics().height());
-    l->setAlignment(x->Alignment == 0 || x->Alignment == 3 || x->Alignment == 6 ? Qt::AlignLeft | Qt::AlignVCenter
+    SetWordWrap(l, x->FloodType == 0 && Px(c.Height) >= 2 * l->fontMetrics().height());
+    SetAlignment(l, x->Alignment == 0 || x->Alignment == 3 || x->Alignment == 6 ? Qt::AlignLeft | Qt::AlignVCenter
                     : x->Alignment == 2 || x->Alignment == 5 || x->Alignment == 8 ? Qt::AlignRight | Qt::AlignVCenter
                                                                                   : Qt::AlignCenter);
     const QFrame::Shadow shadow = x->BevelOuter == 1 ? QFrame::Sunken : x->BevelOuter == 2 ? QFrame::Raised : QFrame::Plain;
@@ -1668,6 +1683,17 @@ void Renderer::Impl::LearnFrame(QWidget& window) {
 
 bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+    // A press in a child window of a frame that is not the active window
+    // activates the child when the frame's activation arrives.
+    QMdiSubWindow* sub = nullptr;
+    for (auto* w = qobject_cast<QWidget*>(watched); w && !sub; w = w->parentWidget()) sub = qobject_cast<QMdiSubWindow*>(w);
+    pressed_sub = sub && form_of.count(sub) && !sub->isActiveWindow() ? sub : nullptr;
+  } else if (type == QEvent::WindowActivate && form_of.count(watched)) {
+    // Once the activation is through, a press before it is taken up or
+    // has been passed over.
+    QTimer::singleShot(0, this, [this] { pressed_sub = nullptr; });
+  }
   if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::WindowStateChange) {
     auto it = form_of.find(watched);
     if (it != form_of.end()) {

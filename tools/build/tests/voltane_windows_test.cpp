@@ -140,10 +140,8 @@ struct EarlierRun {
 };
 
 // A modal dialog waits for the person without spending a processor: the
-// program as a person starts it, its About box open. Disabled until the
-// drawing of a window with nothing new posts nothing (the renderer's
-// RendererTest.DISABLED_ASyncWithNothingNewDrawsNothingAgain).
-TEST(VoltaneInWindows, DISABLED_AnOpenModalDialogSpendsNoProcessorWhileItWaits) {
+// program as a person starts it, its About box open.
+TEST(VoltaneInWindows, AnOpenModalDialogSpendsNoProcessorWhileItWaits) {
   EarlierRun run;
   std::string why;
   const std::optional<double> share = appframe::qt::testing::ProcessorShareWithDialogOpen(

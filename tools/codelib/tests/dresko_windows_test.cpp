@@ -83,10 +83,8 @@ struct FirstRunFolder {
 };
 
 // A modal dialog waits for the person without spending a processor: the
-// program as a person starts it, its About box open. Disabled until the
-// drawing of a window with nothing new posts nothing (the renderer's
-// RendererTest.DISABLED_ASyncWithNothingNewDrawsNothingAgain).
-TEST(DreskoInWindows, DISABLED_AnOpenModalDialogSpendsNoProcessorWhileItWaits) {
+// program as a person starts it, its About box open.
+TEST(DreskoInWindows, AnOpenModalDialogSpendsNoProcessorWhileItWaits) {
   FirstRunFolder folder;
   std::string why;
   const std::optional<double> share = appframe::qt::testing::ProcessorShareWithDialogOpen(

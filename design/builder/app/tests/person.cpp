@@ -814,6 +814,16 @@ bool KeyboardReady() {
   return !w || w == focus || w->isAncestorOf(focus) || focus->isAncestorOf(w);
 }
 
+// The keyboard in a window of the program, bounded: what is looked at
+// before a step (the help window read and closed) may have left no window
+// active, and a key typed before the window system activates the next one
+// goes nowhere.
+bool AwaitKeyboard(Person& person) {
+  if (QTest::qWaitFor([] { return Keyboard() != nullptr; }, 10000)) return true;
+  person.Fail("the keyboard did not come back to the program's window");
+  return false;
+}
+
 // A point on the title bar of an MDI child window that a click reaches.
 std::optional<QPoint> TitleBarPoint(QMdiSubWindow* sub) {
   QWidget* top = sub->window();
@@ -1047,9 +1057,12 @@ void DoScript(Person& person, const std::vector<app::ScriptStep>& steps,
         else TypeAtKeyboard(s.text_arg);
       });
     } else if (verb == "type") {
-      person.When(label, KeyboardReady, act([s] { TypeAtKeyboard(s.text_arg); }));
+      person.When(label, KeyboardReady, act([&person, s] {
+        if (AwaitKeyboard(person)) TypeAtKeyboard(s.text_arg);
+      }));
     } else if (verb == "key") {
       person.When(label, KeyboardReady, act([&person, s] {
+        if (!AwaitKeyboard(person)) return;
         if (!PressAtKeyboard(s.number, s.shift)) person.Fail("no key for " + s.text);
       }));
     } else if (verb == "menu") {

@@ -533,10 +533,7 @@ TEST_F(RendererTest, APanelTwoLinesHighWrapsItsCaptionAndAOneLinePanelKeepsItsLi
 // A drawing with nothing new in the model draws nothing again: a window that
 // waits for the person (a modal dialog) then posts itself no work, and its
 // wait blocks until the next event instead of drawing without end.
-// Disabled: labels are still set anew at every drawing (setting them only
-// when they differ passes this case, and leaves the designer's walk in
-// windows stuck after the New Design Module wizard).
-TEST_F(RendererTest, DISABLED_ASyncWithNothingNewDrawsNothingAgain) {
+TEST_F(RendererTest, ASyncWithNothingNewDrawsNothingAgain) {
   ScriptedUser user;
   Renderer renderer;
   Form f("STILL");
@@ -733,6 +730,47 @@ TEST_F(RendererTest, APressOnAWindowsSurfaceActivatesIt) {
   QTest::mouseClick(renderer.Client(first), Qt::LeftButton, Qt::NoModifier, QPoint(300, 150));
   EXPECT_EQ(ActiveForm(), &first);
   EXPECT_THAT(GetJournal().Events(), ::testing::Contains("entry.Activate"));
+}
+
+// A click on a child window while its frame is not the active window (a
+// dialog just closed and the window system has not yet given the frame
+// back the keyboard): Qt activates the child only once the frame's own
+// activation comes, with the button up by then, and the model's window is
+// still the child clicked.
+TEST_F(RendererTest, AClickOnAChildWhileItsFrameIsNotActiveActivatesTheChildWithTheFrame) {
+  ScriptedUser user;
+  Renderer renderer;
+  Frame1 frame;
+  Child1 first(&frame);
+  Form second("child2", &frame);
+  second.Caption = "Second";
+  second.Move(2400, 1500, 4800, 3000);
+  frame.Show();
+  second.Show();
+  first.Show();
+  renderer.Sync();
+  QWidget* main = renderer.Window(frame);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main->isActiveWindow(); }, 5000));
+  ASSERT_EQ(ActiveForm(), &first);
+  auto* sub = qobject_cast<QMdiSubWindow*>(renderer.Window(second));
+  ASSERT_NE(sub, nullptr);
+  ASSERT_NE(sub->mdiArea()->activeSubWindow(), sub);
+
+  QWidget elsewhere;
+  elsewhere.setGeometry(700, 0, 200, 100);
+  elsewhere.show();
+  elsewhere.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return elsewhere.isActiveWindow(); }, 5000));
+  GetJournal().Clear();
+  // On the child's title bar.
+  QTest::mouseClick(sub, Qt::LeftButton, Qt::NoModifier, QPoint(sub->width() / 2, sub->contentsRect().top() / 2));
+  elsewhere.hide();
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main->isActiveWindow(); }, 5000));
+  renderer.Sync();
+  EXPECT_EQ(ActiveForm(), &second);
+  EXPECT_EQ(sub->mdiArea()->activeSubWindow(), sub);
+  EXPECT_THAT(GetJournal().Events(), ::testing::Contains("child2.Activate"));
 }
 
 struct PictureForm : Form {
