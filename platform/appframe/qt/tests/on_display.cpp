@@ -287,6 +287,8 @@ bool ShownWhole(const std::string& form) {
   // at 1 x 1 before its first layout).
   QWindow* shown = w->window()->windowHandle();  // (an MDI child's is its frame's)
   if (!shown || !shown->isExposed() || w->width() <= 1 || w->height() <= 1) return false;
+  // Its frame as the window manager gives it comes a moment later.
+  if (const QRect frame = w->window()->frameGeometry(); frame.width() <= 1 || frame.height() <= 1) return false;
   // (Among the loaded forms: Qt may show the window a moment before the form
   // counts as shown.)
   for (platform::forms::Form* f : platform::forms::Forms())
