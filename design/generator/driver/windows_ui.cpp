@@ -127,6 +127,8 @@ std::optional<std::string> WindowsUi::InputBox(std::string_view prompt, bool mas
   return dialog.answer;
 }
 
+void WindowsUi::BusyPointer(bool busy) { forms::Screen().SetMousePointer(busy ? forms::vbHourglass : forms::vbDefault); }
+
 void WindowsUi::PumpEvents() {
   if (desktop_.pump) desktop_.pump();
 }
