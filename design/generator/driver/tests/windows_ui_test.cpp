@@ -107,6 +107,11 @@ TEST_F(GeneratorWindowsTest, ARunShowsItsProgressInTheProgressWindowAndClosesIt)
   // The progress window came and went; the main window is never shown.
   EXPECT_FALSE(status_.Loaded());
   EXPECT_FALSE(main_.Visible());
+  // Both windows carry the generator's icon.
+  for (const forms::Form* form : {static_cast<const forms::Form*>(&main_), static_cast<const forms::Form*>(&status_)}) {
+    ASSERT_TRUE(form->Icon) << form->name();
+    EXPECT_EQ(form->Icon->name, "img_generate") << form->name();
+  }
   const auto events = forms::GetJournal().Events("gen_status");
   EXPECT_EQ(events.front(), "gen_status.Load");
   EXPECT_EQ(events.back(), "gen_status.Unload");
