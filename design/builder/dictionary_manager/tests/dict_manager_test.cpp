@@ -127,6 +127,8 @@ TEST_F(DictManagerTest, TreesShowTheDesignDictionaryNodeByNode) {
   Open(user).Check([&] {
     DictTviews& d = Dict();
     EXPECT_EQ(d.Caption, "Dictionary Manager");
+    ASSERT_TRUE(d.Icon);
+    EXPECT_EQ(d.Icon->name, "img_min_dict");
     EXPECT_EQ(d.StatusText(),
               "Drag a Table/View from the Dictionary Manager to the Relationships Explorer to create a new table "
               "relationship.");
