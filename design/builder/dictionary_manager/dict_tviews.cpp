@@ -446,6 +446,8 @@ void DictTviews::DictRefreshNavigator() {
   ++refreshes_;
   forms::Screen().SetMousePointer(forms::vbHourglass);
   SetStatus("Refreshing the Dictionary Manager...");
+  // Seen before the reading below, which lets no event run.
+  Refresh();
   mVtRelPairs.clear();
   LoadDictObjects();
   CloseRelPairs();
