@@ -581,6 +581,10 @@ void Form::SetFocus() {
   internal::Activate(this);
 }
 
+void Form::Refresh() {
+  if (UserAgent* agent = CurrentUserAgent()) agent->DrawFormNow(*this);
+}
+
 void Form::ZOrder(int position) {
   if (!Showing(this)) return;
   if (position != vbSendToBack) {

@@ -341,8 +341,8 @@ class Form : public EventSource {
   // child), which activates it; vbSendToBack: behind them. Nothing while the
   // form is not shown.
   void ZOrder(int position = vbBringToFront);
-  // Nothing to draw without a renderer.
-  void Refresh() {}
+  // Draws the form at once where a renderer draws it; nothing otherwise.
+  void Refresh();
   // The visible enabled button marked Default / Cancel.
   CommandButton* DefaultButton() const;
   CommandButton* CancelButton() const;

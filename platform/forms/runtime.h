@@ -102,6 +102,7 @@ Journal& GetJournal();
 struct FileDialogRequest;
 struct ColorDialogRequest;
 class MenuItem;
+class Form;
 
 // The user's side of the run time. A scripted user installs one; with none
 // installed boxes take their defaults and waits run on the clock alone.
@@ -130,6 +131,9 @@ class UserAgent {
   // changes: a program that works without waiting shows the hourglass
   // meanwhile.
   virtual void ShowMousePointer(int pointer) { (void)pointer; }
+  // Draws `form` as it is now, at once (Form::Refresh): a program about to
+  // work without waiting shows what it set before it starts.
+  virtual void DrawFormNow(const Form& form) { (void)form; }
   // Whether a person sees the program in real windows (a program it starts
   // may then show its own windows too).
   virtual bool InWindows() const { return false; }

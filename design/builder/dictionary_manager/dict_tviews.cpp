@@ -122,6 +122,8 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
 
   LoadEvent += [this] {
     Caption = "Dictionary Manager";
+    // The dictionary's picture of the builder's bitmaps.
+    Icon = forms::LoadPicture("img_min_dict");
     loaded_once_ = true;
     design::SetStatusBarInfo("");
     if (appservices::gVoMdiFrame != nullptr) {
@@ -444,6 +446,8 @@ void DictTviews::DictRefreshNavigator() {
   ++refreshes_;
   forms::Screen().SetMousePointer(forms::vbHourglass);
   SetStatus("Refreshing the Dictionary Manager...");
+  // Seen before the reading below, which lets no event run.
+  Refresh();
   mVtRelPairs.clear();
   LoadDictObjects();
   CloseRelPairs();

@@ -80,9 +80,6 @@ int main(int argc, char** argv) {
     generator::ConsoleUi ui;
     status = generator::RunGenerator(input, ui, db, generator::app::GenerationStepsOfThisBuild());
   }
-  if (status == generator::kExitAlreadyRunning)
-    std::fputs("telmir: another generation is running (the generator's window is open); this one ends without "
-               "generating\n",
-               stderr);
+  // A second generator (kExitAlreadyRunning) ends without a word.
   return status;
 }

@@ -27,6 +27,7 @@ class CountingUi : public GeneratorUi {
   std::optional<std::string> InputBox(std::string_view prompt, bool masked) override {
     return inner_.InputBox(prompt, masked);
   }
+  void BusyPointer(bool busy) override { inner_.BusyPointer(busy); }
   void PumpEvents() override { inner_.PumpEvents(); }
   void RunSummary(std::string_view text) override { inner_.RunSummary(text); }
   int messages() const { return messages_; }
@@ -40,7 +41,7 @@ bool Blank(const std::string& s) { return platform::Trim(s).empty(); }
 
 // The shut-down: disconnect when a dataset was named.
 int ShutDown(DesignDatabase& db, GenSession& session, const GenerationSettings& settings, CountingUi& ui) {
-  if (!Blank(settings.Dataset) && GenLogout(db, session) != 0) {
+  if (!Blank(settings.Dataset) && GenLogout(db, session, ui) != 0) {
     ui.MessageBox(session.ErrorText);
   }
   return ui.messages() > 0 ? kExitWithMessage : kExitDone;
@@ -48,8 +49,20 @@ int ShutDown(DesignDatabase& db, GenSession& session, const GenerationSettings& 
 
 }  // namespace
 
+namespace {
+
+// The hourglass for the life of a connect or disconnect.
+struct Hourglass {
+  explicit Hourglass(GeneratorUi& ui) : ui(ui) { ui.BusyPointer(true); }
+  ~Hourglass() { ui.BusyPointer(false); }
+  GeneratorUi& ui;
+};
+
+}  // namespace
+
 int GenLogin(DesignDatabase& db, GenSession& session, const GenerationSettings& settings, std::string user,
-             std::string& password) {
+             std::string& password, GeneratorUi& ui) {
+  Hourglass hourglass(ui);
   session.SessionState = "ACTIVE";
   int rc = db.Connect(settings, user, password);
   if (rc == 0) return 0;
@@ -58,7 +71,8 @@ int GenLogin(DesignDatabase& db, GenSession& session, const GenerationSettings& 
   return -1;
 }
 
-int GenLogout(DesignDatabase& db, GenSession& session) {
+int GenLogout(DesignDatabase& db, GenSession& session, GeneratorUi& ui) {
+  Hourglass hourglass(ui);
   if (session.SessionState != "ACTIVE") return 0;
   if (db.Disconnect() == 0) {
     session.SessionState = "INACTIVE";
@@ -103,7 +117,7 @@ int RunGenerator(const StartInput& input, GeneratorUi& outer_ui, DesignDatabase&
   }
   settings = DeriveGenerationSettings(fields, ReadGenRequest(*request));
 
-  int login = GenLogin(db, session, settings, settings.UserName, password);
+  int login = GenLogin(db, session, settings, settings.UserName, password, ui);
   WipeSecret(password);
   bool jobs_failed = false;
   if (login != 0) {
@@ -119,6 +133,8 @@ int RunGenerator(const StartInput& input, GeneratorUi& outer_ui, DesignDatabase&
       jobs_failed = true;
     }
   }
+  // The progress window goes first, then the main window with its shut-down.
+  ui.CloseProgressWindow();
   int status = ShutDown(db, session, settings, ui);
   return status == kExitDone && jobs_failed ? kExitWithMessage : status;
 }

@@ -32,11 +32,12 @@ struct GenSession {
 };
 
 // 0 when connected, -1 on failure (session.ErrorText then holds the reason).
+// The hourglass shows through `ui` meanwhile.
 int GenLogin(DesignDatabase& db, GenSession& session, const GenerationSettings& settings, std::string user,
-             std::string& password);
+             std::string& password, GeneratorUi& ui);
 
 // 0 when disconnected or no session is active, -1 on failure.
-int GenLogout(DesignDatabase& db, GenSession& session);
+int GenLogout(DesignDatabase& db, GenSession& session, GeneratorUi& ui);
 
 // Process exit statuses of a run.
 inline constexpr int kExitDone = 0;            // every job succeeded (each has its log)

@@ -28,6 +28,9 @@ class GeneratorUi {
   // A one-line input dialog titled with the generator's window title; nullopt
   // when it is cancelled. `masked`: the typed characters are not shown.
   virtual std::optional<std::string> InputBox(std::string_view prompt, bool masked) = 0;
+  // The hourglass pointer while the design database is being connected or
+  // disconnected (busy), the normal pointer after.
+  virtual void BusyPointer(bool /*busy*/) {}
   // Lets pending events run between steps.
   virtual void PumpEvents() {}
   // The closing line of a run in which jobs failed, for whoever started the

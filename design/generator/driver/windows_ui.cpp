@@ -15,6 +15,9 @@ namespace forms = platform::forms;
 namespace {
 
 const std::string kTitle(kGeneratorWindowTitle);
+// The generator's application icon, on both of its windows: the gear that
+// stands for generating in the builder.
+constexpr const char* kGeneratorIcon = "img_generate";
 
 // The strip along the bottom of `form` (300 twips, grey, bold 8.25-point
 // MS Sans Serif) with its panel across it.
@@ -71,12 +74,14 @@ class MaskedInput : public forms::Form {
 
 GeneratorMainWindow::GeneratorMainWindow() : MdiForm("PRAVIKGEN") {
   Caption = kTitle;
+  Icon = forms::LoadPicture(kGeneratorIcon);
   Move(300, 1455, 6375, 3105);
   LayOutStatusStrip(*this, status_bar, status_bar_info);
 }
 
 GenStatusWindow::GenStatusWindow() : Form("gen_status") {
   Caption = kTitle;
+  Icon = forms::LoadPicture(kGeneratorIcon);
   ControlBox = MinButton = MaxButton = false;
   BorderStyle = 3;
   // 4965 by 300 with the strip as its whole client area: the frame adds its
@@ -126,6 +131,8 @@ std::optional<std::string> WindowsUi::InputBox(std::string_view prompt, bool mas
   dialog.Show(forms::vbModal);
   return dialog.answer;
 }
+
+void WindowsUi::BusyPointer(bool busy) { forms::Screen().SetMousePointer(busy ? forms::vbHourglass : forms::vbDefault); }
 
 void WindowsUi::PumpEvents() {
   if (desktop_.pump) desktop_.pump();

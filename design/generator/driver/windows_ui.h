@@ -44,6 +44,7 @@ class WindowsUi : public GeneratorUi {
   void ProgressStatus(std::string_view text) override;
   void MessageBox(std::string_view text) override;
   std::optional<std::string> InputBox(std::string_view prompt, bool masked) override;
+  void BusyPointer(bool busy) override;
   void PumpEvents() override;
   void RunSummary(std::string_view text) override;
   void CloseProgressWindow() override;

@@ -630,6 +630,11 @@ Qt::CursorShape PointerShape(int pointer) {
 }
 }  // namespace
 
+void Renderer::DrawNow(const Form& form) {
+  Sync();
+  if (QWidget* w = Window(form)) w->window()->repaint();
+}
+
 void Renderer::ShowPointer() {
   Impl& d = *impl_;
   std::string want;
@@ -2227,6 +2232,8 @@ MenuItem* WindowUser::AnswerPopup(MenuItem& menu) {
 void WindowUser::Idle(std::string_view) { renderer_.WaitOnce(); }
 
 void WindowUser::ShowMousePointer(int) { renderer_.ShowPointer(); }
+
+void WindowUser::DrawFormNow(const Form& form) { renderer_.DrawNow(form); }
 
 void WindowUser::ShowHelpPage(const HelpPage& page) {
   renderer_.Sync();

@@ -101,6 +101,9 @@ class Renderer {
   // it is not the default, else a drag's picture (the dragged control's
   // DragIcon) while it is dragged, else the windows' own. Sync does it too.
   void ShowPointer();
+  // Sync, then paints the window `form` is in at once (without waiting for
+  // the events to run).
+  void DrawNow(const Form& form);
 
   // Runs a user's action on the model (a click, a key, a menu choice), then
   // Sync. A refused action is written to standard error and beeps.
@@ -126,6 +129,7 @@ class WindowUser : public UserAgent {
   MenuItem* AnswerPopup(MenuItem& menu) override;
   void Idle(std::string_view what) override;
   void ShowMousePointer(int pointer) override;
+  void DrawFormNow(const Form& form) override;
   // The help window: one read-only window with the page's title and text,
   // reused for the next page; in front of a modal window and usable
   // beside it. Its object name is "help_viewer"; its property

@@ -122,11 +122,36 @@ class DictManagerTest : public module_parts::testing::KivrodBuilderTest {
   }
 };
 
+// A user whose windows draw: records the status line each time a form asks
+// to be drawn at once.
+class DrawingUser : public forms::ScriptedUser {
+ public:
+  DrawingUser() : ScriptedUser(forms::kManualClock) {}
+  void DrawFormNow(const forms::Form& form) override { drawn.push_back(form.name() + ": " + dict_tviews().StatusText()); }
+  std::vector<std::string> drawn;
+};
+
+// The refresh draws the window with its status line before the trees are
+// read again (the reading lets no event run).
+TEST_F(DictManagerTest, TheRefreshShowsItsStatusLineBeforeItReads) {
+  DrawingUser user;
+  Open(user)
+      .Do("mark", [&] { user.drawn.clear(); })
+      .Click(Dict().com_refresh)
+      .Check([&] {
+        EXPECT_EQ(user.drawn, Rows{Dict().name() + ": Refreshing the Dictionary Manager..."});
+        EXPECT_EQ(Dict().StatusText(), "");
+      });
+  Start(user);
+}
+
 TEST_F(DictManagerTest, TreesShowTheDesignDictionaryNodeByNode) {
   forms::ScriptedUser user{forms::kManualClock};
   Open(user).Check([&] {
     DictTviews& d = Dict();
     EXPECT_EQ(d.Caption, "Dictionary Manager");
+    ASSERT_TRUE(d.Icon);
+    EXPECT_EQ(d.Icon->name, "img_min_dict");
     EXPECT_EQ(d.StatusText(),
               "Drag a Table/View from the Dictionary Manager to the Relationships Explorer to create a new table "
               "relationship.");

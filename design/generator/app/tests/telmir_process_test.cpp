@@ -50,9 +50,11 @@ struct ProcessResult {
 
 // Runs telmir in the folder `work` with `args` and `stdin_text` on its
 // standard input; waits at most 60 seconds. With `file_size_limit` every
-// write past that many bytes of a file fails as on a full disk.
+// write past that many bytes of a file fails as on a full disk. With
+// `while_waiting`, that runs first while telmir waits for its standard input.
 ProcessResult RunTelmir(const std::vector<std::string>& args, const std::string& stdin_text, const fs::path& work,
-                        std::optional<rlim_t> file_size_limit = std::nullopt) {
+                        std::optional<rlim_t> file_size_limit = std::nullopt,
+                        const std::function<void()>& while_waiting = {}) {
   int in[2];
   EXPECT_EQ(::pipe(in), 0);
   fs::path out_file = work / "stdout.txt", err_file = work / "stderr.txt";
@@ -97,6 +99,7 @@ ProcessResult RunTelmir(const std::vector<std::string>& args, const std::string&
     ADD_FAILURE() << "spawn failed: " << rc;
     return r;
   }
+  if (while_waiting) while_waiting();
   (void)!::write(in[1], stdin_text.data(), stdin_text.size());
   ::close(in[1]);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -249,22 +252,27 @@ TEST_F(TelmirProcess, WithoutItsCommandLineItGivesItsUsage) {
   EXPECT_NE(r.err.find("Can not open \\C.GEN"), std::string::npos) << r.err;
 }
 
-TEST_F(TelmirProcess, ASecondInstanceIsRefusedWhileOneRuns) {
+TEST_F(TelmirProcess, ASecondInstanceEndsAtOnceWithoutAWordWhileOneRuns) {
   Request(db_file().string(), "#|#MODULE=CUSTOMER\r\n");
-  {
-    auto running = platform::shell::WindowLock::Acquire(platform::shell::kGeneratorWindowTitle);
-    ASSERT_TRUE(running.has_value());
-    ProcessResult r = RunTelmir({CommandLine()}, "pw\r\n", work());
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err,
-              "telmir: another generation is running (the generator's window is open); this one ends without "
-              "generating\n");
+  fs::path second_work = dir_.path() / "second";
+  fs::create_directories(second_work);
+  // The first telmir holds the generator's window while it waits for its
+  // password; a second one started meanwhile ends at once and says nothing.
+  ProcessResult first = RunTelmir({CommandLine()}, "pw\r\n", work(), std::nullopt, [&] {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (platform::shell::WindowLock::Acquire(platform::shell::kGeneratorWindowTitle)) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the first telmir never took the window";
+      ::usleep(10000);
+    }
+    ProcessResult second = RunTelmir({CommandLine()}, "pw\r\n", second_work);
+    EXPECT_EQ(second.status, 2);
+    EXPECT_EQ(second.err, "");
+    EXPECT_EQ(second.out, "");
     EXPECT_FALSE(fs::exists(modules() / "customerC.LOG"));
-  }
-  // Once the running generator is gone, a new one runs (its job fails: the
-  // small design database holds no module).
-  ProcessResult r = RunTelmir({CommandLine()}, "pw\r\n", work());
-  EXPECT_EQ(r.status, 1) << r.err;
+  });
+  // The running one goes on (its job fails: the small design database holds
+  // no module).
+  EXPECT_EQ(first.status, 1) << first.err;
   EXPECT_TRUE(fs::exists(modules() / "customerC.LOG"));
 }
 

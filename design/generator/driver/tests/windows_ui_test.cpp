@@ -28,9 +28,13 @@ class RefusingDatabase : public generator::DesignDatabase {
  public:
   int Connect(const GenerationSettings&, std::string&, std::string& password) override {
     this->password = password;
+    forms::GetJournal().Add(forms::JournalKind::Note, "connect");
     return refuse ? 1 : 0;
   }
-  int Disconnect() override { return 0; }
+  int Disconnect() override {
+    forms::GetJournal().Add(forms::JournalKind::Note, "disconnect");
+    return 0;
+  }
   std::string ConnectionErrorText() override { return "login refused"; }
   bool refuse = false;
   std::string password;
@@ -55,9 +59,9 @@ class GeneratorWindowsTest : public ::testing::Test {
   }
   ~GeneratorWindowsTest() override { forms::ResetRuntime(); }
 
-  void Request() {
+  void Request(const std::string& more = "") {
     std::ofstream(dir_ / "PROJC.GEN", std::ios::binary)
-        << "#|#MODULE=CUST\r\n#|#MODULE=ORDERS\r\n#|#DATASOURCE=demo-dsn\r\n#|#USERNAME=scott\r\n";
+        << "#|#MODULE=CUST\r\n#|#MODULE=ORDERS\r\n#|#DATASOURCE=demo-dsn\r\n#|#USERNAME=scott\r\n" << more;
   }
   // A run in the windows, started with `command_line` and `password` on
   // standard input, the user's answers given beforehand.
@@ -103,10 +107,30 @@ TEST_F(GeneratorWindowsTest, ARunShowsItsProgressInTheProgressWindowAndClosesIt)
   // The progress window came and went; the main window is never shown.
   EXPECT_FALSE(status_.Loaded());
   EXPECT_FALSE(main_.Visible());
+  // Both windows carry the generator's icon.
+  for (const forms::Form* form : {static_cast<const forms::Form*>(&main_), static_cast<const forms::Form*>(&status_)}) {
+    ASSERT_TRUE(form->Icon) << form->name();
+    EXPECT_EQ(form->Icon->name, "img_generate") << form->name();
+  }
   const auto events = forms::GetJournal().Events("gen_status");
   EXPECT_EQ(events.front(), "gen_status.Load");
   EXPECT_EQ(events.back(), "gen_status.Unload");
   EXPECT_TRUE(forms::GetJournal().Texts(forms::JournalKind::Box).empty());
+}
+
+// Connect and disconnect run under the hourglass; the progress window goes
+// before the shut-down disconnects.
+TEST_F(GeneratorWindowsTest, TheHourglassShowsWhileConnectingAndDisconnectingAfterTheProgressWindowCloses) {
+  Request("#|#DATASET=designdb\r\n");
+  EXPECT_EQ(Run("PROJ,," + dir_.path().string(), "pw\n"), generator::kExitDone);
+  std::vector<std::string> seen;
+  for (const forms::JournalEntry& e : forms::GetJournal().entries())
+    if (e.text.rfind("Screen.MousePointer ", 0) == 0 || e.text == "connect" || e.text == "disconnect" ||
+        e.text == "gen_status.Unload")
+      seen.push_back(e.text);
+  EXPECT_THAT(seen, ElementsAre("Screen.MousePointer 11", "connect", "Screen.MousePointer 0", "gen_status.Unload",
+                                "Screen.MousePointer 11", "disconnect", "Screen.MousePointer 0"));
+  EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
 }
 
 TEST_F(GeneratorWindowsTest, MessagesAndTheAskedPasswordAreWindowsTitledWithTheGenerator) {

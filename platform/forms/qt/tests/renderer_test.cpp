@@ -626,6 +626,24 @@ TEST_F(RendererTest, TheScreensMousePointerShowsAtOnce) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+// A form's Refresh draws it at once: what the program set shows before it
+// goes on working without waiting for the events.
+TEST_F(RendererTest, RefreshDrawsTheFormAtOnce) {
+  Renderer renderer;
+  WindowUser user(renderer);
+  Form f("REFRESHED");
+  Label line{&f, "line"};
+  line.Move(120, 120, 3000, 300);
+  line.Caption = "Ready";
+  f.Show();
+  renderer.Sync();
+  auto* shown = qobject_cast<QLabel*>(renderer.Widget(line));
+  ASSERT_NE(shown, nullptr);
+  line.Caption = "Refreshing...";
+  f.Refresh();
+  EXPECT_EQ(shown->text().toStdString(), "Refreshing...");
+}
+
 // A form's icon is its window's; a tree's nodes show the pictures of their
 // image keys; a dragged control's drag icon is the pointer while it is
 // dragged (the no-drop picture when the program sets that one).
