@@ -38,9 +38,17 @@ int LastLogoutMsgResult();
 class Hourglass {
  public:
   Hourglass() { platform::forms::Screen().SetMousePointer(platform::forms::vbHourglass); }
-  ~Hourglass() { platform::forms::Screen().SetMousePointer(platform::forms::vbDefault); }
+  ~Hourglass() { Off(); }
+  // The pointer back before the end of the scope (before a message is told).
+  void Off() {
+    if (on_) platform::forms::Screen().SetMousePointer(platform::forms::vbDefault);
+    on_ = false;
+  }
   Hourglass(const Hourglass&) = delete;
   Hourglass& operator=(const Hourglass&) = delete;
+
+ private:
+  bool on_ = true;
 };
 
 }  // namespace appservices

@@ -357,11 +357,7 @@ std::string ItemForm::FillCodeList() {
   bas__lov_code.Clear();
   // The hourglass while the codes are read, the pointer back on every way
   // out and before an error is told.
-  struct Hourglass {
-    Hourglass() { forms::Screen().SetMousePointer(forms::vbHourglass); }
-    ~Hourglass() { Off(); }
-    void Off() { forms::Screen().SetMousePointer(forms::vbDefault); }
-  } hourglass;
+  appservices::Hourglass hourglass;
   const std::string list = Get("DATA", kValue, "lov_table_name");
   for (int page = 0;; ++page) {
     std::vector<std::string> codes;
