@@ -133,6 +133,26 @@ void CloseChannel(knl_handle_t* h, bool report) {
   evt_gen_knl(env_sbs_knl, KNL_EVT_FREE_HANDLE, &h, sizeof h);
 }
 
+// A process that has ended can leave its connections not yet read to their
+// end when a newer process takes the same handle (a listening port is taken
+// again at once): the newer one's first message would then come before the
+// older one's loss, and the loss would be taken for the newer process's
+// (its declarations, its counters' slot). Before that first message is
+// posted, every other connection with the handle that the peer has closed
+// is closed here, its loss told first.
+void CloseEndedConnectionsOf(knl_handle_t* newer, int32_t peer) {
+  ForEachIpc([&](knl_handle_t* h) {
+    if (h == newer || h->pid != peer || h->sd == -1) return;
+    char byte;
+    const long n = knl_ws.recv_hs(h->sd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    const int e = n < 0 ? knl_get_errno() : 0;
+    if (n == 0 || (n < 0 && e != KNL_WSAEWOULDBLOCK && e != KNL_WSAEINTR)) {
+      ERR_TRACE(env_sbs_knl, "IPC: connection of an ended process %d closed, SOCKET %d", peer, h->sd);
+      CloseChannel(h, true);
+    }
+  });
+}
+
 // Appends one message behind the unsent bytes; false when it does not fit.
 bool Append(knl_handle_t* h, const ipc_msg_hdr_t* hdr, const ipc_msg_array_t* list) {
   if (!h->wptr) {
@@ -596,6 +616,7 @@ static bool PostMessage(knl_handle_t* h) {
       else g_conn_uid.erase(h);
     }
     h->pid = hdr->sndpid;
+    CloseEndedConnectionsOf(h, h->pid);
     Dbg("  FIRST RECEIVE FROM %d  SOCKET %d\n\r", h->pid, h->sd);
     ERR_TRACE(env_sbs_knl, "IPC:  FIRST RECEIVE FROM %d  SOCKET %d", h->pid, h->sd);
   }

@@ -45,13 +45,16 @@ constexpr int kRequest = 20, kReply = 21;
 
 std::vector<std::string> g_msgs;
 std::vector<int32_t> g_lost;
+std::vector<std::string> g_events;  // messages and losses, as posted
 
 qbx_status_t OnMessage(int32_t, int32_t evtcod, void* msg, int32_t len) {
   g_msgs.push_back(std::to_string(evtcod) + ":" + std::string(static_cast<char*>(msg), static_cast<size_t>(len)));
+  g_events.push_back(g_msgs.back());
   return QBX_STS_OK;
 }
 qbx_status_t OnLost(int32_t, int32_t, void* msg, int32_t) {
   g_lost.push_back(*static_cast<int32_t*>(msg));
+  g_events.push_back("lost " + std::to_string(g_lost.back()));
   return QBX_STS_OK;
 }
 
@@ -715,6 +718,64 @@ TEST(Ipc, AConnectionLostBeforeItsFirstMessagePostsItsLossWithHandleZero) {
   close(s);
   EXPECT_TRUE(router_test::Pump([] { return !g_lost.empty(); }, 5)) << "no loss posted";
   EXPECT_EQ(g_lost, std::vector<int32_t>{0});
+}
+
+// A process that ended can leave its connection unread to its end when a
+// newer process with the same handle (its listening port, taken again at
+// once) sends its first message: the older connection's loss is told first,
+// or the loss would be taken for the newer process's and end its
+// declarations. The end of the older connection is kept from the endpoint's
+// own receives here, as it is when the newer connection is served first.
+int g_hidden_port = -1;
+long (*g_real_recv)(int, void*, size_t, int) = nullptr;
+long RecvHidingAnEnd(int s, void* buf, size_t len, int flags) {
+  sockaddr_in peer = {};
+  socklen_t plen = sizeof peer;
+  if (!(flags & MSG_PEEK) && g_hidden_port > 0 && getpeername(s, reinterpret_cast<sockaddr*>(&peer), &plen) == 0 &&
+      ntohs(peer.sin_port) == g_hidden_port) {
+    errno = EWOULDBLOCK;
+    return -1;
+  }
+  return g_real_recv(s, buf, len, flags);
+}
+
+int LossBeforeANewerProcesssFirstMessage(void*) {
+  OwnEndpoint();
+  g_msgs.clear();
+  g_lost.clear();
+  const int a = RawClient();
+  ipc_msg_hdr_t hdr{24, OwnHandle(), 0, kSbs, kRequest, 4};
+  send(a, &hdr, sizeof hdr, 0);
+  send(a, "old1", 4, 0);
+  if (!router_test::Pump([] { return g_msgs.size() == 1; }, 5)) return 1;
+  sockaddr_in own = {};
+  socklen_t olen = sizeof own;
+  getsockname(a, reinterpret_cast<sockaddr*>(&own), &olen);
+  g_real_recv = knl_ws.recv_hs;
+  knl_ws.recv_hs = RecvHidingAnEnd;
+  g_hidden_port = ntohs(own.sin_port);
+  g_events.clear();
+  close(a);
+  const int b = RawClient();
+  send(b, &hdr, sizeof hdr, 0);
+  send(b, "new1", 4, 0);
+  const bool heard = router_test::Pump([] { return g_msgs.size() == 2; }, 5);
+  knl_ws.recv_hs = g_real_recv;
+  g_hidden_port = -1;
+  close(b);
+  if (!heard) return 2;
+  const std::vector<std::string> want = {"lost " + std::to_string(OwnHandle()), "20:new1"};
+  if (g_events != want) {
+    for (const std::string& e : g_events) std::fprintf(stderr, "posted: %s\n", e.c_str());
+    return 3;
+  }
+  return 0;
+}
+
+TEST(Ipc, AnEndedProcesssLossIsToldBeforeTheFirstMessageOfANewerOneWithItsHandle) {
+  router_test::StartKernel();
+  ListenOnce();
+  EXPECT_EQ(router_test::RunInChild(LossBeforeANewerProcesssFirstMessage, nullptr), 0);
 }
 
 // With IPC_DBG the steps of the layer write their lines to the debug trace
