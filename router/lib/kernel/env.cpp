@@ -204,10 +204,9 @@ qbx_status_t SetParameter(int cls, const char* group_prefix, const char* name, c
   if (!MapParameterArea()) return g_area_status;
   AreaWriteLock lock;
   env_param_entry_t* e = find_parameter_in_shared_memory(cls, group_prefix, name);
-  if (!e) {
-    if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t) "couldn't get ENV parameter space", -1);
-    return KNL_STS_SYSTEM;
-  }
+  // Every entry holds a value: a new parameter has no place, and its
+  // setter cannot go on as if it were stored.
+  if (!e) knl_die("couldn't get ENV parameter space", __FILE__, __LINE__);
   // The name first, then the value: a reader never sees a value under a
   // name it does not belong to for longer than the two copies take.
   std::strncpy(e->param_name, full_par_name, ENV_PARAM_NAME_LEN);

@@ -87,6 +87,9 @@ void err_write_trace(int subsystem, const char* trace_text, int file_enabled, ..
     __attribute__((format(printf, 2, 4)));
 void err_hex_dump(int subsystem, const char* trace_msg, const char* title, const void* start, unsigned count);
 void err_EnumTrace(void (*callback)(void* param, const char* text), void* param);
+// The same walk without the start-up check and the reload of the settings,
+// for the dump of a process that is failing.
+void err_enum_saved_trace_texts(void (*callback)(void* param, const char* text), void* param);
 
 void err_set_trace_conditions(const char (*match_list)[ERR_PATTERN_LEN], const char (*exclude_list)[ERR_PATTERN_LEN]);
 void err_set_trace_format(uint16_t node_length, uint16_t proc_name, uint16_t date_length, uint16_t sub_length,

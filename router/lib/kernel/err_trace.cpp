@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "router/lib/command/cif.h"
 #include "router/lib/kernel/env.h"
@@ -18,6 +20,7 @@
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/rdm.h"
+#include "router/lib/kernel/tim.h"
 #include "router/lib/kernel/utl.h"
 
 extern "C" err_message_info_t message_info_array[ENV_NUM_SUBSYSTEMS];
@@ -193,15 +196,11 @@ void store_err_global_data() {
   if (!PointsAtDummy()) id[4] = '\0';
 }
 
+// The current time as the timer service writes it.
 void TimeText(char* out, size_t size) {
-  knl_timespec_t tod;
-  knl_tod(&tod);
-  time_t t = static_cast<time_t>(tod.seconds);
-  struct tm lt;
-  localtime_r(&t, &lt);
-  std::strftime(out, size, "%d-%b-%Y %H:%M:%S", &lt);
-  size_t n = std::strlen(out);
-  std::snprintf(out + n, size - n, ".%02u", tod.nanoseconds / 10000000u);
+  tim_timblk_t now;
+  tim_get_current_time(&now);
+  tim_timblk_to_string(&now, out, size);
 }
 
 // The source file name without its directories.
@@ -314,7 +313,7 @@ void err_last_call(void) {
 }
 
 int err_new_check_trace_state(int subsystem, const char* file, const char* function, const char* trace_text) {
-  if (already_in_trace || !err_trace_conditions) return 0;
+  if (already_in_trace) return 0;
   err_check_started_and_reload();
   if (!err_trace_conditions->err_tracing_on) return 0;
   already_in_trace = true;
@@ -358,7 +357,9 @@ int err_check_trace_state(int subsystem, const char* trace_text) {
 
 static void WriteTraceV(int subsystem, const char* file, const char* function, unsigned line, const char* trace_text,
                         int file_enabled, va_list ap) {
-  if (file_enabled && !already_in_trace && err_trace_string) {
+  if (already_in_trace) return;
+  err_check_started_and_reload();
+  if (file_enabled) {
     already_in_trace = true;
     char message[1024];
     va_list line_ap;
@@ -387,7 +388,21 @@ void err_write_trace(int subsystem, const char* trace_text, int file_enabled, ..
 }
 
 void err_hex_dump(int subsystem, const char* trace_msg, const char* title, const void* start, unsigned count) {
-  if (!err_check_trace_state(subsystem, title)) return;
+  // Each dump (subsystem and title) keeps its decision for as long as the
+  // trace id is unchanged, as a trace point does.
+  struct Decision {
+    uint32_t generation;
+    int on;
+  };
+  static std::map<std::pair<int, std::string>, Decision> decisions;
+  if (!err_global_trace_id || !title) return;
+  const uint32_t word = err_trace_generation();
+  Decision& d = decisions.try_emplace({subsystem, title}, Decision{0, 0}).first->second;
+  if (d.generation != word) {
+    d.on = err_check_trace_state(subsystem, title);
+    d.generation = word;
+  }
+  if (!d.on) return;
   err_write_trace(subsystem, trace_msg, 1);
   std::string out = std::string("       dumping : \"") + title + "\" :\n";
   err_write_file(out.c_str());
@@ -410,6 +425,11 @@ void err_hex_dump(int subsystem, const char* trace_msg, const char* title, const
 }
 
 void err_EnumTrace(void (*callback)(void* param, const char* text), void* param) {
+  err_check_started_and_reload();
+  err_enum_saved_trace_texts(callback, param);
+}
+
+void err_enum_saved_trace_texts(void (*callback)(void* param, const char* text), void* param) {
   for (int i = err_NextSavedTraceIndex; i < kRing; ++i)
     if (err_szxSavedTraceAdr[i]) callback(param, err_szxSavedTraceAdr[i]);
   for (int i = 0; i < err_NextSavedTraceIndex; ++i)
@@ -554,6 +574,7 @@ qbx_status_t err_write_operator_log(qbx_status_t status, ...) {
 }
 
 qbx_status_t err_write_file(const char* text) {
+  err_check_started_and_reload();
   if (text[0] == '%' && text[1] == '%') ++text;
   for (int i = 0; i < err_log_data.num_files && i < ERR_MAX_LOG_FILES; ++i) {
     const char* name = err_log_data.file_list[i];

@@ -196,7 +196,7 @@ void WriteDump(const char* dump_text) {
   WriteText(fd, "\n\nMost recent trace messages:\n\n");
   void* f = reinterpret_cast<void*>(static_cast<intptr_t>(fd));
   knl_enumerate_saved_trace(WriteTraceLine, f);
-  err_EnumTrace(WriteTraceLine, f);
+  err_enum_saved_trace_texts(WriteTraceLine, f);
   WriteText(fd, "\n\nEnd of dump.");
   close(fd);
   int ix = platform::OpenRegularForWriting("./qbxindx.dat", O_WRONLY | O_CREAT | O_TRUNC, 0600);

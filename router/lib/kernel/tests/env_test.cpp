@@ -154,22 +154,23 @@ TEST(SharedParameters, TwoProcessesShareTheArea) {
   EXPECT_EQ(Get(ENV_PRM_CLASS_GROUP, "from_child"), "world");
 }
 
-// A full area is an error for the caller, not the end of the process.
-TEST(SharedParameters, FullAreaReturnsAnError) {
+// The 1001st distinct parameter has no place: the setter ends through the
+// fatal-error path; the 1000 stored ones stay as they were.
+TEST(SharedParameters, FullAreaIsFatal) {
   StartKernel();
   int rc = RunInChild(
       [](void*) -> int {
-        qbx_status_t sts = QBX_STS_OK;
-        int i = 0;
-        for (; i < ENV_PARAM_ENTRIES + 1 && sts == QBX_STS_OK; ++i)
-          sts = env_prm_set_parameter(ENV_PRM_CLASS_GROUP, ("fill" + std::to_string(i)).c_str(), "x");
-        if (sts != KNL_STS_SYSTEM) return 1;
-        // Existing parameters can still be changed and read.
-        if (env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "fill0", "y") != QBX_STS_OK) return 2;
-        if (Get(ENV_PRM_CLASS_GROUP, "fill0") != "y") return 3;
-        if (Get(ENV_PRM_CLASS_GROUP, "missing") != "") return 4;
-        for (int k = 0; k < i; ++k) env_prm_set_parameter(ENV_PRM_CLASS_GROUP, ("fill" + std::to_string(k)).c_str(), "");
-        return 0;
+        int stored = 0, rc = 1;
+        try {
+          for (; stored < ENV_PARAM_ENTRIES + 1; ++stored)
+            if (env_prm_set_parameter(ENV_PRM_CLASS_GROUP, ("fill" + std::to_string(stored)).c_str(), "x") != QBX_STS_OK)
+              break;
+        } catch (const KnlFatal& e) {
+          rc = std::string(e.what()).find("couldn't get ENV parameter space") != std::string::npos ? 0 : 2;
+        }
+        if (rc == 0 && Get(ENV_PRM_CLASS_GROUP, "fill0") != "x") rc = 3;
+        for (int k = 0; k < stored; ++k) env_prm_set_parameter(ENV_PRM_CLASS_GROUP, ("fill" + std::to_string(k)).c_str(), "");
+        return rc;
       },
       nullptr);
   EXPECT_EQ(rc, 0);
@@ -197,6 +198,7 @@ TEST(SharedParameters, UserOutsideTheAreasGroupIsDeniedAccess) {
       [](void* p) -> int {
         const std::string& dir = static_cast<Arg*>(p)->dir;
         env_last_call();  // this process maps the test's own area: forget it
+        err_last_call();  // and the error services' trace id in it
         chmod(dir.c_str(), 0755);
         setenv("WINDIR", dir.c_str(), 1);
         // The area as its owner made it, for the owner and the owner's group.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,46 @@ TEST_F(Trace, HexDump) {
   EXPECT_NE(log.find(" 51 52 53 54" + std::string(3 * 12 + 2, ' ') + "QRST\n"), std::string::npos) << log;
 }
 
+// A dump keeps the decision it took for as long as the trace id stays the
+// same: conditions changed behind its back are not looked at again.
+TEST_F(Trace, HexDumpDecidesOncePerTraceId) {
+  SetConditions({"KNL<*"}, {});
+  unsigned char data[4] = {'W', 'X', 'Y', 'Z'};
+  err_hex_dump(env_sbs_knl, "dumping data", "CACHED", data, sizeof data);
+  const err_trace_fmt_t* fmt = nullptr;
+  const err_trace_conditions_t* cond = nullptr;
+  err_get_trace_settings(&fmt, &cond);
+  auto* conditions = const_cast<err_trace_conditions_t*>(cond);
+  const int32_t kept = conditions->num_match_list_items;
+  conditions->num_match_list_items = 0;  // no match any more, same trace id
+  std::string before = Log();
+  err_hex_dump(env_sbs_knl, "dumping data", "CACHED", data, sizeof data);
+  conditions->num_match_list_items = kept;
+  EXPECT_NE(Log().substr(before.size()).find("       dumping : \"CACHED\" :\n"), std::string::npos);
+  // A new trace id asks again.
+  SetConditions({}, {});
+  before = Log();
+  err_hex_dump(env_sbs_knl, "dumping data", "CACHED", data, sizeof data);
+  EXPECT_EQ(Log().substr(before.size()).find("CACHED"), std::string::npos);
+}
+
+// The operator log's header and the trace's start line give the current
+// time as the timer service writes it ("Thu Dec 31 17:04:05 2026").
+TEST_F(Trace, TimesAreTheTimerServicesText) {
+  SetConditions({"ERR<*"}, {});
+  err_disable_trace();
+  err_enable_trace();
+  err_write_operator_log(QBX_STS_FACADDED, 1, (intptr_t) "FAC1", -1);
+  const std::string log = Log();
+  const std::regex time_text("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}");
+  const std::regex header(std::string("%QBX-I-LOGFILENT, ") + "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] [0-9:]{8} [0-9]{4} ");
+  EXPECT_TRUE(std::regex_search(log, header)) << log;
+  const size_t at = log.rfind("started on ");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string rest = log.substr(at + 11, log.find('\n', at) - at - 11);
+  EXPECT_TRUE(std::regex_match(rest, time_text)) << rest;
+}
+
 TEST_F(Trace, FormatDefaultsAndTraceIdWrap) {
   err_set_trace_format(0, 0, 0, 0, 0, 0);
   const err_trace_fmt_t* fmt = nullptr;
@@ -251,6 +292,38 @@ TEST(TraceId, CreatedByTheCommandServer) {
         router_test::ExitChild(std::string(id) == "0001" && err_trace_generation() != 0 ? 0 : 2);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Every entry of the error services that traces, writes or walks the ring
+// refuses to run before the first call of the error services.
+TEST(ErrorServices, CallsBeforeTheFirstCallAreFatal) {
+  router_test::StartKernel();
+  struct Case {
+    const char* name;
+    void (*call)();
+  } cases[] = {
+      {"err_new_write_trace", [] { err_new_write_trace(env_sbs_knl, "f.cpp", "f", 1, "text", 0); }},
+      {"err_write_trace", [] { err_write_trace(env_sbs_knl, "text", 1); }},
+      {"err_write_file", [] { err_write_file("text\n"); }},
+      {"err_EnumTrace", [] { err_EnumTrace([](void*, const char*) {}, nullptr); }},
+      {"err_new_check_trace_state", [] { err_new_check_trace_state(env_sbs_knl, "f.cpp", "f", "text"); }},
+  };
+  for (const Case& c : cases) {
+    volatile char* started = err_global_trace_id;
+    err_global_trace_id = nullptr;  // as before the first call
+    std::string what;
+    try {
+      c.call();
+    } catch (const router_test::KnlFatal& e) {
+      what = e.what();
+    }
+    err_global_trace_id = started;
+    EXPECT_NE(what.find("ERR not initialized; Call err_first_call() first!!"), std::string::npos) << c.name;
+  }
 }
 
 }  // namespace
