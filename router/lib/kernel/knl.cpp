@@ -75,7 +75,8 @@ qbx_status_t LogFlushEvent(int32_t sbs, int32_t evtcod, void* msgptr, int32_t ms
   // below formats its own messages in (a status's message text).
   static char text[512];
   std::snprintf(text, sizeof text, "%s", text_in ? text_in : "");
-  static char message[1024];
+  // The message, with its place in the source, stays within 511 characters.
+  static char message[512];
   std::snprintf(message, sizeof message, "QBX exception: %s\n at %s:%u", text, file, line);
   if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t)message, -1);
   lcx_arguments = {text, file, line};

@@ -301,6 +301,7 @@ int knl_soc_select(int i_msecs) {
   if (rc < 0) {
     errno = wait_errno;
     if (errno == EINTR) return 0;
+    if (env_dbg) knl_dbg_printf("ENV:select error %d ", errno);
     char text[64];
     std::snprintf(text, sizeof text, "ENV:select error %d", errno);
     knl_die(text, __FILE__, __LINE__);
@@ -596,18 +597,20 @@ int knlenv_select_in_progress(void) { return 0; }
 void knl_set_poll_tmo(int i_msecs) { g_poll_tmo = i_msecs; }
 int knl_get_poll_tmo(void) { return g_poll_tmo; }
 
+// The three saved sets, to standard output.
 void trace_desc(const char* msg_txt) {
   if (!env_dbg) return;
-  knl_dbg_printf("......................\n");
-  knl_dbg_printf("%s fd_count read:%d write:%d excpt:%d \n", msg_txt, readfds_save.fd_count, writefds_save.fd_count,
+  std::printf("......................\n");
+  std::printf("%s fd_count read:%d write:%d excpt:%d \n", msg_txt, readfds_save.fd_count, writefds_save.fd_count,
               excptfds_save.fd_count);
   const char* heads[3] = {"\nREADFDS:", "\nWRITEFDS:", "\nEXCPTFDS:"};
   for (int s = 0; s < 3; ++s) {
-    knl_dbg_printf("%s", heads[s]);
+    std::printf("%s", heads[s]);
     for (int i = 0; i < saved_sets[s]->fd_count && saved_sets[s]->fd_array[i] != 0; ++i)
-      knl_dbg_printf("%d ", saved_sets[s]->fd_array[i]);
+      std::printf("%d ", saved_sets[s]->fd_array[i]);
   }
-  knl_dbg_printf("\n......................\n");
+  std::printf("\n......................\n");
+  std::fflush(stdout);
 }
 
 int knl_io_saved_count(int set) { return set >= 0 && set < 3 ? saved_sets[set]->fd_count : 0; }

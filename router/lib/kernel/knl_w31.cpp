@@ -98,14 +98,24 @@ void WriteAll(int fd, const char* p, size_t n) {
 }
 void WriteText(int fd, const char* t) { WriteAll(fd, t, std::strlen(t)); }
 
-// "Thu Jan  1 00:00:00 1970", UTC, from the clock.
+// The local time's distance from UTC in seconds, taken where the time zone
+// may be read (a signal handler may not).
+long g_utc_offset = 0;
+
+void TakeUtcOffset() {
+  time_t now = time(nullptr);
+  struct tm lt;
+  if (localtime_r(&now, &lt)) g_utc_offset = lt.tm_gmtoff;
+}
+
+// "Thu Jan  1 00:00:00 1970", local time, from the clock.
 const char* TimeText() {
   static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   struct timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
-  int64_t secs = ts.tv_sec, days = secs / 86400, rem = secs % 86400;
+  int64_t secs = ts.tv_sec + g_utc_offset, days = secs / 86400, rem = secs % 86400;
   if (rem < 0) rem += 86400, --days;
   int64_t z = days + 719468, era = (z >= 0 ? z : z - 146096) / 146097;
   int64_t doe = z - era * 146097, yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
@@ -210,6 +220,7 @@ void WriteDump(const char* dump_text) {
 }
 
 void FatalHook(uint32_t code, const char* text, const char* file, unsigned line) {
+  TakeUtcOffset();
   knl_exception_record_t rec = {};
   rec.code = code;
   rec.nparams = 3;
@@ -358,6 +369,7 @@ int knlw31__exception_filter(const knl_exception_record_t* rec, int in_signal) {
 
 void knl_w31_install_exception_handlers(void) {
   BuildHostText();
+  TakeUtcOffset();
   stack_t ss = {};
   ss.ss_sp = g_alt_stack;
   ss.ss_size = sizeof g_alt_stack;

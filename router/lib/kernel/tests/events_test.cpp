@@ -1,5 +1,6 @@
 // Events, timers, the I/O poll and the event loop, on an injectable clock.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -333,6 +334,80 @@ TEST_F(Poll, HandlesAreTracedToTheDebugFileWithIoDebugging) {
   int on = 1;
   EXPECT_EQ(router_test::RunInChild(IoDebugLines, &on), 0);
   EXPECT_EQ(router_test::RunInChild(IoDebugLines, nullptr), 0);
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// With ENV_DBG the saved sets are shown on standard output (not in the
+// debug file) when a handle is armed in select mode.
+int SetsShownOnStandardOutput(void*) {
+  const std::filesystem::path out = router_test::SectionDir() / "io-sets.txt";
+  const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0 || dup2(fd, 1) < 0) return 5;
+  setenv("ENV_DBG", "1", 1);
+  unsetenv("TST_DBG");  // the debug file is a file of its own
+  knl_io_init();
+  knl_io_use_event_mode(0);
+  TestHandle t = OpenHandle(3, false);
+  knl_io_register_handle(t.h, &g_token, kSbs, 30, KNL_IO_READ);
+  knl_io_unregister_handle(t.h, KNL_IO_READ);
+  CloseHandle(t);
+  std::fflush(stdout);
+  const std::string text = ReadAll(out);
+  int faults = 0;
+  if (text.find("......................\nREGISTERED fd_count read:1 write:0 excpt:0 \n\nREADFDS:") ==
+      std::string::npos)
+    faults |= 1;
+  if (text.find("UNREGISTERED fd_count read:0 write:0 excpt:0 \n") == std::string::npos) faults |= 2;
+  return faults;
+}
+
+TEST_F(Poll, IoDebuggingShowsTheSetsOnStandardOutput) {
+  EXPECT_EQ(router_test::RunInChild(SetsShownOnStandardOutput, nullptr), 0);
+}
+
+// A wait that fails for another reason than a signal ends the process; with
+// ENV_DBG its error is first written to the debug file.
+int FailedWaitIsWrittenToTheDebugFile(void*) {
+  const std::filesystem::path out = router_test::SectionDir() / "io-select-error.txt";
+  const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0 || dup2(fd, 1) < 0) return 5;
+  setenv("ENV_DBG", "1", 1);
+  setenv("TST_DBG", "1", 1);  // the debug file is standard output
+  knl_io_init();
+  knl_io_use_event_mode(0);
+  // More handles than the process may have descriptors, each on a
+  // descriptor above that limit, so that descriptors below it stay free.
+  constexpr int kHandles = 40, kLimit = 32;
+  for (int i = 0; i < kHandles; ++i) {
+    TestHandle t = OpenHandle(3, false);
+    const int high = fcntl(t.h->sd, F_DUPFD_CLOEXEC, 300);
+    if (high < 0) return 7;
+    close(t.h->sd);
+    close(t.peer);
+    t.h->sd = high;
+    knl_io_register_handle(t.h, &g_token, kSbs, 30, KNL_IO_READ);
+  }
+  struct rlimit few = {kLimit, kLimit};  // fewer than the wait is given: EINVAL
+  if (setrlimit(RLIMIT_NOFILE, &few) != 0) return 6;
+  std::string what;
+  try {
+    knl_io_poll(10);
+  } catch (const router_test::KnlFatal& e) {
+    what = e.what();
+  }
+  std::fflush(stdout);
+  int faults = 0;
+  if (what != "ENV:select error " + std::to_string(EINVAL)) faults |= 1;
+  if (ReadAll(out).find("ENV:select error " + std::to_string(EINVAL) + " ") == std::string::npos) faults |= 2;
+  return faults;
+}
+
+TEST_F(Poll, AFailedWaitIsWrittenToTheDebugFileBeforeTheFatalError) {
+  EXPECT_EQ(router_test::RunInChild(FailedWaitIsWrittenToTheDebugFile, nullptr), 0);
 }
 
 // The kernel's last call closes the VNXnet sockets of the event-wait mode

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -61,6 +62,10 @@ int Raise(void* arg) {
   if (chdir(s->dir.c_str()) != 0) return 2;
   int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
   dup2(out, 1);
+  if (s->mode == 5) {
+    setenv("TZ", "<+0530>-5:30", 1);  // half an hour off every whole-hour zone
+    tzset();
+  }
   knl_w31_install_exception_handlers();
   if (s->mode == 2) raise(SIGSEGV);
   // A status's message text as the fatal error's text: the operator log
@@ -71,6 +76,29 @@ int Raise(void* arg) {
   knl_exception_record_t r = Fatal(s->mode == 1 ? KNL_EXC_FINISH : KNL_EXC_DIE, "it broke", "here.cpp", 5);
   knlw31__exception_filter(&r, 0);
   return 0;
+}
+
+// The dump's time is the local time, as the timer service writes it.
+TEST(Exceptions, DumpTimeIsLocalTime) {
+  router_test::StartKernel();
+  platform::testing::TempDir dir;
+  Scene s{dir.path().string(), 5};
+  auto text = [](time_t t) {
+    t += 5 * 3600 + 30 * 60;
+    struct tm tmv;
+    gmtime_r(&t, &tmv);
+    char out[64];
+    std::strftime(out, sizeof out, "%H:%M", &tmv);
+    return std::string(out);
+  };
+  const std::string before = text(time(nullptr));
+  ASSERT_EQ(router_test::RunInChild(Raise, &s), 0);
+  const std::string after = text(time(nullptr));
+  std::string dump = router_test::ReadFile(dir.path() / "qbx_0.dmp");
+  const size_t at = dump.find("\nTime:\t\t\t");
+  ASSERT_NE(at, std::string::npos) << dump;
+  const std::string hhmm = dump.substr(at + 9 + 11, 5);  // "Thu Dec 31 " then "HH:MM"
+  EXPECT_TRUE(hhmm == before || hhmm == after) << dump.substr(at, 40) << " " << before;
 }
 
 TEST(Exceptions, FatalErrorWritesRotatingDumps) {

@@ -70,6 +70,18 @@ TEST(KernelFatal, DefaultEndsTheProcessWithTheReason) {
       "QBX exception: the reason\n at file.cpp:42");
 }
 
+// The message of a fatal error stays within 511 characters, the place in
+// the source included: a long text leaves no room for it.
+TEST(KernelFatal, MessageStaysWithin511Characters) {
+  const std::string text(600, 'x');
+  EXPECT_DEATH(
+      {
+        knl_set_fatal_handler(nullptr);
+        knl_die(text.c_str(), "file.cpp", 42);
+      },
+      "QBX exception: " + std::string(511 - 15, 'x') + "\n$");
+}
+
 TEST(KernelSavedTraces, RingKeepsTheLast100) {
   router_test::StartKernel();
   std::vector<std::string> seen;
