@@ -13,10 +13,12 @@
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/knl_thr.h"
 #include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/tim.h"
 #include "router/lib/kernel/utl.h"
+#include "router/lib/netcfg/ncf.h"
 
 namespace {
 
@@ -106,10 +108,24 @@ std::string ddc__print_object(const char* type_name, const void* address) {
     std::memcpy(&v, address, 4);
     return Fmt("%u", v);
   }
-  if (t == "knl_net_full_id_t") {
+  if (t == "ncf_ndb_t") return static_cast<const ncf_ndb_t*>(address)->ndb_name;
+  if (t == "ncf_fdb_t") {
+    const char* name = static_cast<const ncf_fdb_t*>(address)->fdb_f_name;
+    return std::string(name, strnlen(name, sizeof static_cast<const ncf_fdb_t*>(address)->fdb_f_name));
+  }
+  if (t == "knl_net_full_id_t" || t == "ncf_adr_t") {
+    // The first of the node's names.
     char names[256];
     knl_net_id_to_name(static_cast<const knl_net_full_id_t*>(address), names, sizeof names);
-    return names;
+    std::string first = names;
+    return first.substr(0, first.find(' '));
+  }
+  if (t == "knl_pid_t") {
+    uint32_t pid;
+    std::memcpy(&pid, address, 4);
+    char text[32];
+    knl_format_pid(text, sizeof text, &pid);
+    return text;
   }
   return Fmt("%p:%s", address, t.c_str());
 }
@@ -536,10 +552,10 @@ void ddc_dump_ddc_types(const char* match_string, void (*output_routine)(const c
     }
     uint32_t a = ddc__find_required_alignment(e->name);
     std::string block = Fmt(
-        "  {\n    struct { qbx_uns_8_t c; %s m; } s_%d;\n"
+        "  {\n    struct s_%d_t { qbx_uns_8_t c; %s m; };\n"
         "    printf(\"Alignment of %s is %%d (diff: %%d)\\n\", BYTE_ALIGNMENT(struct s_%d_t, m), "
         "BYTE_ALIGNMENT(struct s_%d_t, m) - %u);\n  }\n",
-        e->name, dt, e->name, dt, dt, a);
+        dt, e->name, e->name, dt, dt, a);
     output_routine(block.c_str());
   }
   if (any) output_routine("}\n");

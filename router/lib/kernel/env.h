@@ -466,7 +466,8 @@ qbx_status_t env_param_area_status(const char** path);
 void env_prm_get_parameter(int cls, const char* name, char* buffer, size_t buffer_length);
 void env__prm_get_parameter(int cls, const char* group_prefix, const char* name, char* buffer, size_t buffer_length);
 void env_prm_get_parameter_for_group(const char* group, const char* name, char* buffer, size_t buffer_length);
-// These return QBX_STS_OK, or KNL_STS_SYSTEM when the area has no free entry.
+// These return QBX_STS_OK (or the status of an area out of reach, above); a
+// new parameter in an area without a free entry ends the process.
 qbx_status_t env_prm_set_parameter(int cls, const char* name, const char* value);
 qbx_status_t env__prm_set_parameter(int cls, const char* group_prefix, const char* name, const char* value);
 qbx_status_t env_prm_set_parameter_for_group(const char* group, const char* name, const char* value);

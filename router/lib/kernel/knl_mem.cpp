@@ -178,14 +178,13 @@ int knl_shmem_file_name(const char* pszName, char* buffer, size_t size) {
 void* knl_create_shmem_area(int prot, const char* pszName, uint32_t cbAreaSize) {
   knl_shmem_t* hdr = GetShmemPtr(pszName, sizeof(knl_shmem_t) + cbAreaSize, true, prot);
   if (!hdr) {
-    // The reason goes with the text; the caller finds it in errno. Before
+    // The reason goes to the trace; the caller finds it in errno. Before
     // the error services run (the parameter area is made in the start-up
     // chain ahead of them) there is no operator log to write to.
     int error = errno;
-    char text[160];
-    std::snprintf(text, sizeof text, "cannot create additional shared memory segment %.31s: %s", pszName,
-                  std::strerror(error));
-    if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, reinterpret_cast<intptr_t>(text), -1);
+    ERR_TRACE(env_sbs_knl, "MEM:knl_create_shmem_area(): %.31s: %s", pszName, std::strerror(error));
+    if (err_global_trace_id)
+      err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t) "cannot create additional shared memory segment", -1);
     errno = error;
     return nullptr;
   }

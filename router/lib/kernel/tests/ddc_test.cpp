@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "router/lib/kernel/ddc.h"
+#include "router/lib/kernel/knl_netid.h"
+#include "router/lib/netcfg/ncf.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 
 namespace {
@@ -157,6 +159,34 @@ TEST(TypeRegistry, ValuesAsText) {
   EXPECT_FALSE(ddc_boolean_from_bit_nr(1, &five));
 }
 
+// Objects of the router's own types print as their names and numbers.
+TEST(TypeRegistry, ObjectsOfTheRoutersTypesAsText) {
+  router_test::StartKernel();
+  ncf_ndb_t node;
+  node.ndb_name = "NODE7";
+  ncf_fdb_t fac;
+  std::strcpy(fac.fdb_f_name, "FAC9");
+  uint32_t pid = 4242;
+  knl_net_idcac_clear();
+  knl_net_full_id_t id;
+  knl_net_vnet4_to_id(2049, &id);
+  knl_net_idcac_add_id(&id, "fe1.example.org fe1");
+  struct Case {
+    const char* type;
+    const void* object;
+    std::string text;
+  } cases[] = {
+      {"ncf_ndb_t", &node, "NODE7"},
+      {"ncf_fdb_t", &fac, "FAC9"},
+      {"knl_pid_t", &pid, "4242"},
+      {"knl_net_full_id_t", &id, "fe1.example.org"},  // the first of the names
+      {"ncf_adr_t", &id, "fe1.example.org"},
+      {"ncf_ndb_t", nullptr, "(nil)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text(c.type, DDC_O, 1, c.object), c.text) << c.type;
+  knl_net_idcac_clear();
+}
+
 // Prints a record field by field, as the command interface shows records.
 struct Printer {
   const unsigned char* base;
@@ -196,6 +226,11 @@ TEST(TypeRegistry, DumpOfTypesIsATestProgram) {
   ddc_dump_ddc_types("zyq_pa*", [](const char* t) { out += t; });
   EXPECT_EQ(out.rfind("#include <stdio.h>\n", 0), 0u);
   EXPECT_NE(out.find("Alignment of zyq_pair is %d (diff: %d)\\n"), std::string::npos);
+  // The structure is declared under the tag that the offsets name.
+  const size_t tag = out.find("BYTE_ALIGNMENT(struct s_");
+  ASSERT_NE(tag, std::string::npos) << out;
+  const std::string name = out.substr(tag + 22, out.find(',', tag) - tag - 22);
+  EXPECT_NE(out.find("struct " + name + " { qbx_uns_8_t c; zyq_pair m; };"), std::string::npos) << out;
   EXPECT_EQ(out.substr(out.size() - 2), "}\n");
   out.clear();
   ddc_dump_ddc_types("nothing*", [](const char* t) { out += t; });

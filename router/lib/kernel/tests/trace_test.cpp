@@ -14,6 +14,7 @@
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_find.h"
+#include "router/lib/kernel/knl_mem.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 
 namespace {
@@ -165,6 +166,22 @@ TEST_F(Trace, FileSearchLogsOnlyAFolderThatCannotBeRead) {
     std::string added = Log().substr(before.size());
     EXPECT_EQ(added.find("FindFirstFile(" + c.wild + ")") != std::string::npos, c.logged) << c.wild << "\n" << added;
   }
+}
+
+// A section that cannot be made is told in the operator log with the
+// kernel's text; the reason goes to the trace and to errno.
+TEST_F(Trace, SectionThatCannotBeMadeIsLogged) {
+  knl_fs_table_t saved = knl_fs;
+  knl_fs.fallocate_fs = [](int, int64_t, int64_t) { return ENOSPC; };
+  errno = 0;
+  void* area = knl_create_shmem_area(knl_np_read, "NOSPACE2", 100);
+  const int error = errno;
+  knl_fs = saved;
+  EXPECT_EQ(area, nullptr);
+  EXPECT_EQ(error, ENOSPC);
+  const std::string log = Log();
+  EXPECT_NE(log.find(", cannot create additional shared memory segment\n"), std::string::npos) << log;
+  EXPECT_TRUE(router_test::Traced(std::string("NOSPACE2: ") + std::strerror(ENOSPC)));
 }
 
 TEST_F(Trace, BadLogFiles) {
