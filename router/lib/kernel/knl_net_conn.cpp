@@ -467,11 +467,22 @@ qbx_status_t knl_net_tcp1_crdy(int32_t, int32_t evtcod, void* msgptr, int32_t) {
   return QBX_STS_OK;
 }
 
+// A step of an outgoing connect failed with LINKFAIL: a loss of the link
+// has already given the connect its completion; a close by the link's owner
+// has not, and gives it here.
+static void ConnectLostOnTheWay(knl_handle_t* h) {
+  if (!h || h->ssbs == KNL_NET_NO_SBS) return;
+  const int32_t sbs = h->ssbs;
+  h->ssbs = KNL_NET_NO_SBS;
+  Gen(sbs, h->sevt, knl_net_event_t{{nullptr, 0}, h->uhdl, KNL_STS_LINKFAIL, nullptr, 0});
+}
+
 qbx_status_t knl_net_server_port(int32_t, int32_t, void* msgptr, int32_t) {
   ++env_node_counters.knlnet_server_port;
   const knl_net_event_t* e = EventOf(msgptr);
   knl_handle_t* h = e->knlhdl.io_han;
-  if (e->status == KNL_STS_LINKFAIL || !h) return QBX_STS_OK;  // the loss went to the connect
+  if (e->status == KNL_STS_LINKFAIL) ConnectLostOnTheWay(h);
+  if (e->status == KNL_STS_LINKFAIL || !h) return QBX_STS_OK;
   knl_net_read(e->knlhdl, KNL_EVT_CONNECT_SERVER, env_sbs_knl, h->uhdl);
   return QBX_STS_OK;
 }
@@ -480,6 +491,7 @@ qbx_status_t knl_net_connect_server(int32_t, int32_t, void* msgptr, int32_t) {
   ++env_node_counters.knlnet_connect_server;
   const knl_net_event_t* e = EventOf(msgptr);
   knl_handle_t* h = e->knlhdl.io_han;
+  if (e->status == KNL_STS_LINKFAIL) ConnectLostOnTheWay(h);
   if (e->status == KNL_STS_LINKFAIL || !h) return QBX_STS_OK;
   uint16_t port = 0;
   if (e->datlen >= 2) {
@@ -506,6 +518,7 @@ qbx_status_t knl_net_connect_res(int32_t, int32_t, void* msgptr, int32_t) {
   ++env_node_counters.knlnet_connect_res;
   const knl_net_event_t* e = EventOf(msgptr);
   knl_handle_t* h = e->knlhdl.io_han;
+  if (e->status == KNL_STS_LINKFAIL) ConnectLostOnTheWay(h);
   if (e->status == KNL_STS_LINKFAIL || !h) return QBX_STS_OK;
   int32_t sbs = h->ssbs;
   h->ssbs = KNL_NET_NO_SBS;

@@ -750,6 +750,63 @@ TEST(NetworkDaemon, OneDeadlineBoundsTheWholeRequest) {
   EXPECT_LT(sent_when_served, 12);
 }
 
+// An outgoing link closed by its owner while it waits for the daemon's
+// answer: the connect still gets its completion, once, with LINKFAIL.
+int ClosedWhileConnectingChecks(void*) {
+  if (!router_test::EnterPrivateNetwork()) return 2;
+  // A daemon that takes the query and never answers.
+  int daemon = socket(AF_INET, SOCK_STREAM, 0);
+  const int on = 1;
+  setsockopt(daemon, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(net_qbx_port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  CHECK(bind(daemon, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(daemon, 4) == 0);
+  Listen();
+  char hello[] = "hello";
+  knl_net_handle_t out{};
+  CHECK(knl_net_connect(2, "127.0.0.1", "ROUTER", hello, 5, 2, kSbs, nullptr, &out) == QBX_STS_OK);
+  CHECK(out.io_han != nullptr);
+  int taken = -1;
+  std::string query;
+  CHECK(router_test::Pump(
+      [&] {
+        if (taken < 0) {
+          pollfd p{daemon, POLLIN, 0};
+          if (poll(&p, 1, 0) == 1) taken = accept(daemon, nullptr, nullptr);
+        }
+        if (taken >= 0) {
+          char buf[64];
+          const long n = recv(taken, buf, sizeof buf, MSG_DONTWAIT);
+          if (n > 0) query.append(buf, static_cast<size_t>(n));
+        }
+        return query.find("ROUTER") != std::string::npos;
+      },
+      10));
+  evt_dispatch();  // the query's write completion: the reply is awaited
+  g_got.clear();
+  knl_net_close_link(out, 8, kSbs, nullptr);
+  CHECK(router_test::Pump([] { return Has(8) && Has(2); }, 10));
+  router_test::Pump([] { return false; }, 0.2);  // nothing more comes
+  int connects = 0;
+  for (const Got& g : g_got)
+    if (g.evt == 2) {
+      ++connects;
+      CHECK(g.e.status == KNL_STS_LINKFAIL);
+    }
+  CHECK(connects == 1);
+  close(taken);
+  close(daemon);
+  return 0;
+}
+
+TEST(NetworkLinks, ClosedWhileConnectingGivesTheConnectItsCompletion) {
+  router_test::StartKernel();
+  if (!router_test::IsRoot()) GTEST_SKIP() << "needs root for a network namespace of its own (the daemon's port is fixed)";
+  EXPECT_EQ(router_test::RunInChild(ClosedWhileConnectingChecks, nullptr), 0);
+}
+
 TEST(NetworkLinks, EstablishedByObjectNameCarryFramedMessagesBothWays) {
   router_test::StartKernel();
   if (!router_test::IsRoot()) GTEST_SKIP() << "needs root for a network namespace of its own (the daemon's port is fixed)";
