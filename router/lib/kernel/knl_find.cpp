@@ -3,7 +3,9 @@
 
 #include <dirent.h>
 #include <fnmatch.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <cctype>
@@ -108,10 +110,30 @@ std::string ComposeName(const knl_filespec_components_t* p_fsc) {
 
 extern "C" {
 
+// A directory's kind of disk from the file system that holds it: memory
+// (tmpfs, ramfs) is a RAM disk, a network file system a remote drive, a
+// disc's file system a CD-ROM; any other is fixed.
 int knl_get_drive_type(const char* p_disk_name) {
   struct stat st;
   if (!p_disk_name || !*p_disk_name || stat(p_disk_name, &st) != 0) return knl_drive_no_root;
-  return S_ISDIR(st.st_mode) ? knl_drive_fixed : knl_drive_unknown;
+  if (!S_ISDIR(st.st_mode)) return knl_drive_unknown;
+  struct statfs fs;
+  if (statfs(p_disk_name, &fs) != 0) return knl_drive_unknown;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+      return knl_drive_ramdisk;
+    case NFS_SUPER_MAGIC:
+    case SMB_SUPER_MAGIC:
+    case 0xFF534D42ul:  // CIFS
+    case 0xFE534D42ul:  // SMB2
+      return knl_drive_remote;
+    case ISOFS_SUPER_MAGIC:
+    case 0x15013346ul:  // UDF
+      return knl_drive_cdrom;
+    default:
+      return knl_drive_fixed;
+  }
 }
 
 const char* knlfind__GetDriveTypeText(int type) {

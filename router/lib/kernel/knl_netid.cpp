@@ -400,7 +400,8 @@ void knl_net_vnet4_to_id(uint16_t address, knl_net_full_id_t* id) {
 void knl_net_get_partner_id(knl_net_handle_t k, knl_net_full_id_t* id) {
   knl_net_empty_id(id);
   knl_handle_t* h = k.io_han;
-  if (!h || h->magic == 0 || h->magic == 0xFFFFFFFFu || k.magic != h->magic) return;
+  // A closing link has no partner; a handle of another link is the end.
+  if (knl_net_check_magic(h, k.magic) != QBX_STS_OK) return;
   if (h->prot == 1) {
     sockaddr_in a = {};
     unsigned len = sizeof a;

@@ -1,5 +1,7 @@
 // Journal files, journal disks and the file search.
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -478,6 +480,34 @@ std::vector<std::string> Disks(const char* wild, uint32_t flags) {
   knl_get_disks(nullptr, 0, wild, flags, [](const char* d, void* p) { static_cast<std::vector<std::string>*>(p)->push_back(d); },
                 &out);
   return out;
+}
+
+// A directory in memory is a RAM disk: no disk of the scan, and refused for
+// a journal, since its files would not outlive the computer's next start.
+TEST_F(Journal, ADirectoryInMemoryIsNoJournalDisk) {
+  struct statfs shm;
+  if (statfs("/dev/shm", &shm) != 0 || shm.f_type != TMPFS_MAGIC) GTEST_SKIP() << "/dev/shm is no memory file system";
+  char made[] = "/dev/shm/jnl-disk-XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr);
+  struct Remove {
+    std::string dir;
+    ~Remove() { fs::remove_all(dir); }
+  } remove{made};
+  fs::create_directories(Dir("d1"));
+  const std::string d1 = Dir("d1") + "/", ram = std::string(made) + "/";
+  EXPECT_EQ(knl_get_drive_type(ram.c_str()), knl_drive_ramdisk);
+  EXPECT_EQ(knl_get_drive_type(d1.c_str()), knl_drive_fixed);
+  SetEntry("JOURNAL_DISKS", ram + ";" + d1);
+  SetEntry("JOURNAL", "");
+  EXPECT_EQ(Disks("*", KNL_FIND_JOURNAL_ONLY), (std::vector<std::string>{d1}));
+  EXPECT_EQ(knl_jnl_disk_ok_for_journal(ram.c_str()), 0);
+  char def[256];
+  knl_jnl_default_journal_disk(def, sizeof def);
+  EXPECT_EQ(std::string(def), d1);
+  {
+    ScopedEnv all("QBX_SCAN_ALL", "");
+    EXPECT_EQ(Disks("*", KNL_FIND_JOURNAL_ONLY), (std::vector<std::string>{ram, d1}));
+  }
 }
 
 TEST_F(Journal, DisksAreConfiguredDirectories) {

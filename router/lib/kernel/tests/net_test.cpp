@@ -942,6 +942,33 @@ TEST(TypeRegistry, KernelAndErrorTypesAreRegisteredWithoutGaps) {
   }
 }
 
+// The partner of a closing link is the empty id; a handle whose magic is
+// another link's is a fatal error.
+TEST(NodeIds, PartnerIdChecksTheHandlesMagic) {
+  router_test::StartKernel();
+  knl_handle_t h = {};
+  h.sd = -1;
+  h.prot = 1;
+  struct Case {
+    uint32_t link, given;
+    bool fatal;
+  } cases[] = {{0xFFFFFFFFu, 7, false}, {0, 7, false}, {7, 0, false}, {7, 8, true}};
+  for (const Case& c : cases) {
+    h.magic = c.link;
+    knl_net_full_id_t id, empty;
+    knl_net_empty_id(&empty);
+    std::memset(&id, 0x5A, sizeof id);
+    std::string what;
+    try {
+      knl_net_get_partner_id(knl_net_handle_t{&h, c.given}, &id);
+    } catch (const router_test::KnlFatal& e) {
+      what = e.what();
+    }
+    EXPECT_EQ(what == "KNL_NET MAGIC Number ", c.fatal) << c.link << " " << c.given << " " << what;
+    if (!c.fatal) EXPECT_EQ(std::memcmp(&id, &empty, sizeof id), 0) << c.link << " " << c.given;
+  }
+}
+
 TEST(NodeIds, CacheFindsWholeNamesOnly) {
   router_test::StartKernel();
   knl_net_idcac_clear();
