@@ -5,11 +5,12 @@
 // to prepare, its vote completes the backend's vote, and the outcome is
 // carried out on the server. When the node keeps a journal, each message is
 // journalled as it arrives, a vote is sent only once the vote record is on
-// disk, and a server is told of a commit only once the commit record is on
-// disk; a transaction whose message or vote cannot be journalled is
-// aborted, and one whose commit record cannot be written is held (its
-// server waits) until the journal has room for it. Without a journal the messages are kept in memory only. A
-// transaction that lies wholly in unshadowed partitions of this backend
+// disk, and a server is told of a commit decided here only once the commit
+// record is on disk (of its router's commit at once: the router keeps the
+// outcome until the journal is on disk); a transaction whose message or
+// vote cannot be journalled is aborted, and one whose commit record cannot
+// be written is held (its server waits) until the journal has room for it.
+// Without a journal the messages are kept in memory only. A transaction that lies wholly in unshadowed partitions of this backend
 // commits as soon as every part voted. Finished transactions are deleted at
 // the end of each event.
 #include <algorithm>
@@ -692,9 +693,11 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
             ++nr_held_;
             return;
           }
-          t->flush_for = crm_tkj_commit;
-          request_flush(t);
-          return;
+          if (!b->commit_from_router) {
+            t->flush_for = crm_tkj_commit;
+            request_flush(t);
+            return;
+          }
         }
       }
       commit_reached(t);
@@ -849,7 +852,12 @@ void crm_backend::retry_held_commits() {
       ERR_TRACE(kSbs, "crmbe_retry_held_commits?commit of TX %s written", crm_tid_text(b->tb_txdx.tx_id).c_str());
       t->commit_held = false;
       --nr_held_;
-      // The server hears of it once the record is on disk.
+      // The server hears of a commit decided here once the record is on
+      // disk, of its router's at once.
+      if (b->commit_from_router) {
+        commit_reached(t);
+        continue;
+      }
       t->flush_for = crm_tkj_commit;
       request_flush(t);
     }
@@ -1504,6 +1512,7 @@ void crm_backend::commit_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_nd
     return;
   }
   b->rsnsts = m.hdr.rsnsts;
+  b->commit_from_router = true;
   commit_tx(b);
   tidy(m.hdr.txdx.tx_id);
 }

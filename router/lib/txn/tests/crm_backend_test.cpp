@@ -1000,18 +1000,71 @@ TEST_F(CrmBackendJournal, EveryStepIsOnDiskBeforeItIsReported) {
   EXPECT_TRUE(jnl_.OnDisk().empty());
 }
 
-TEST_F(CrmBackendJournal, TheServerHearsOfTheRoutersCommitOnceItIsOnDisk) {
-  Enq(1, 1, "here");
-  Vreq(2);
-  be_.accept_from_server(Sr());
-  jnl_.Flush(be_);
-  ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
-  EXPECT_EQ(port_.Of(crm_tr_vote_from_be)[0].vote.state, crm_tkj_voted);
-  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
-  EXPECT_EQ(ServerTypes().back(), 4);
-  jnl_.Flush(be_);
-  EXPECT_EQ(ServerTypes().back(), 7);
-  EXPECT_EQ(jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote, crm_jnl_commit}));
+// The commit record of a transaction whose vote holds only part of it. The
+// router's commit: the router keeps the outcome until this node answers its
+// link test, which waits for the journal's flush, so the record starts no
+// flush and the server hears of the commit at once (a restart before the
+// next flush finds the vote in doubt and asks that router). A commit this
+// backend decided alone over two of its key ranges is known to nobody else:
+// its servers and its router hear of it once its records are on disk.
+TEST_F(CrmBackendJournal, TheServersHearOfTheRoutersCommitAtOnceAndOfOneDecidedHereOnceItIsOnDisk) {
+  for (const bool from_router : {true, false}) {
+    SCOPED_TRACE(from_router ? "the router's commit" : "decided here");
+    TestJournal jnl;
+    Port port;
+    crm_backend be(&port);
+    be.set_journal(&jnl);
+    be.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+    be.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
+    auto enq = [&](uint32_t nr, uint32_t kr) {
+      be.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr), crm_enq_msg_data_t{kr, nr, nr, 1}, "m", "")),
+                     kTr);
+    };
+    auto types = [&](uint32_t ch) {
+      std::vector<int32_t> out;
+      for (const AppMsg& a : port.To(kSrvIpc, ch)) out.push_back(a.msgtype);
+      return out.empty() ? -1 : out.back();
+    };
+    // Decided by the router: its other message went to another backend.
+    enq(1, kKr);
+    if (!from_router) enq(2, kKr2);
+    be.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr), 2)), kTr);
+    be.accept_from_server(Sr());
+    if (!from_router) be.accept_from_server(Sr(1, kSrv2Ch));
+    jnl.Flush(be);  // the votes are on disk
+    if (from_router) {
+      ASSERT_EQ(port.Of(crm_tr_vote_from_be).size(), 1u);
+      EXPECT_EQ(port.Of(crm_tr_vote_from_be)[0].vote.state, crm_tkj_voted);
+      be.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+      EXPECT_EQ(types(kSrvCh), 7) << "told at once";
+      EXPECT_FALSE(jnl.Waiting()) << "the commit record starts no flush";
+      EXPECT_EQ(jnl.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote}));
+      uint32_t bad = 0;
+      const std::vector<crm_jnl_tx> txs = jnl.Recovered(&bad);
+      ASSERT_EQ(txs.size(), 1u);
+      EXPECT_EQ(txs[0].state, crm_tkj_voted) << "in doubt before the next flush";
+      // The link test's flush takes it.
+      jnl.Flush(be);
+      EXPECT_EQ(jnl.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote, crm_jnl_commit}));
+    } else {
+      EXPECT_EQ(be.blocks().find(Tid(1))->state, crm_bts_commit);
+      EXPECT_EQ(types(kSrvCh), 4) << "waits for the commit records";
+      EXPECT_EQ(types(kSrv2Ch), 4) << "waits for the commit records";
+      EXPECT_TRUE(port.Of(crm_tr_vote_from_be).empty());
+      EXPECT_TRUE(jnl.Waiting());
+      jnl.Flush(be);
+      EXPECT_EQ(types(kSrvCh), 7);
+      EXPECT_EQ(types(kSrv2Ch), 7);
+      ASSERT_EQ(port.Of(crm_tr_vote_from_be).size(), 2u);
+      for (const auto& v : port.Of(crm_tr_vote_from_be)) EXPECT_EQ(v.vote.state, crm_tkj_commit);
+    }
+    be.ack_from_server(Sr());
+    if (!from_router) be.ack_from_server(Sr(1, kSrv2Ch));
+    be.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr))), kTr);
+    jnl.Flush(be);
+    EXPECT_EQ(be.blocks().find(Tid(1)), nullptr);
+    EXPECT_TRUE(jnl.OnDisk().empty());
+  }
 }
 
 TEST_F(CrmBackendJournal, WhatCannotBeJournalledIsNeverCommitted) {
