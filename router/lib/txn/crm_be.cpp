@@ -607,6 +607,12 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
       t->srb_ptr = nullptr;
       break;
     case crm_srs_done:
+      // An outcome acknowledged, or a read-only part's commit, which expects
+      // no acknowledgement; a shadow secondary's read-only parts are not
+      // counted.
+      if ((t->sr_state == crm_srs_commit || t->sr_state == crm_srs_abort) &&
+          !(t->read_only && t->krb_ptr->kr_state == crm_krs_sec_act))
+        ++crm_prt(t->krb_ptr->kr_id).crm_prt_acks_received;
       release_server(t);
       t->srb_ptr = nullptr;
       SetSrState(t, crm_srs_done);
@@ -1625,9 +1631,6 @@ void crm_backend::ack_from_server(const crm_sr_request& rq) {
     return;
   }
   // Only an outcome is acknowledged.
-  if (t->sr_state == crm_srs_commit || t->sr_state == crm_srs_abort) {
-    if (!t->read_only) ++crm_prt(t->krb_ptr->kr_id).crm_prt_acks_received;
-    set_sr_state(t, crm_srs_done);
-  }
+  if (t->sr_state == crm_srs_commit || t->sr_state == crm_srs_abort) set_sr_state(t, crm_srs_done);
   tidy(rq.tid);
 }

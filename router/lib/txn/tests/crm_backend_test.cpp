@@ -372,6 +372,28 @@ TEST_F(CrmBackend, ThePartitionCountersCountWhatPassesBetweenRouterAndServer) {
   EXPECT_EQ(c.crm_prt_starts_received, 2u);
 }
 
+// A read-only part's commit expects no acknowledgement from its server: it
+// counts as acknowledged as the commit goes to the server, as a changing
+// part's acknowledgement does.
+TEST_F(CrmBackend, AReadOnlyPartsCommitCountsAsAcknowledged) {
+  rsc_prt_counter_t& c = crm_prt(kKr);
+  uint8_t tx = 0;
+  for (const bool read_only : {false, true}) {
+    SCOPED_TRACE(read_only ? "read-only" : "changing");
+    c = rsc_prt_counter_t{};
+    crm_msg_hdr_t h = Hdr(crm_be_enq_from_tr, ++tx);
+    h.rsnsts = read_only ? static_cast<decltype(h.rsnsts)>(CRM_F_READONLY) : decltype(h.rsnsts){0};
+    be_.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 1}, "r", "")), kTr);
+    Vreq(1, tx);
+    be_.accept_from_server(Sr(tx));
+    EXPECT_EQ(c.crm_prt_commits_dispatched, 1u);
+    EXPECT_EQ(c.crm_prt_acks_received, read_only ? 1u : 0u);
+    if (!read_only) be_.ack_from_server(Sr(tx));
+    EXPECT_EQ(c.crm_prt_acks_received, 1u);
+    EXPECT_EQ(c.crm_prt_acks_outstanding, 0u);
+  }
+}
+
 // The partition's counts follow a transaction: what arrived, what went to
 // the server, and the prepares, votes and acknowledgements still owed.
 TEST_F(CrmBackend, PartitionCountersFollowEachStep) {
