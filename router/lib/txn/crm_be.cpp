@@ -626,9 +626,21 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
 void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
   const int32_t cur = t->jnl_state;
   crm_be_tx_block* b = t->betb_ptr;
+  // A state the current one does not lead to is ignored (a vote request
+  // silently on a shadow secondary, which is asked again and again).
+  auto refused = [&] {
+    if (state == crm_tkj_voted && t->krb_ptr->kr_state == crm_krs_sec_act) return;
+    auto name = [](int32_t s) {
+      std::string n = crm_tkj_name(s);
+      return n.substr(0, n.find(' '));
+    };
+    ERR_TRACE(kSbs, "crmbe_set_tkb_jnl_state?%s requested in %s, ignored, TX %s KR %08X", name(state).c_str(),
+              name(cur).c_str(), crm_tid_text(b->tb_txdx.tx_id).c_str(), t->krb_ptr->kr_id);
+  };
   switch (state) {
     case crm_tkj_voted: {
-      if (cur != crm_tkj_enq || t->flush_for == crm_tkj_voted) return;
+      if (t->flush_for == crm_tkj_voted) return;
+      if (cur != crm_tkj_enq) return refused();
       if (remote_jnl(t)) {
         t->jnl_state = crm_tkj_voted;
         req_rec_jnl_write(t, crm_tkj_voted);
@@ -674,7 +686,7 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
       break;
     }
     case crm_tkj_commit:
-      if (cur != crm_tkj_voted && cur != crm_tkj_commit) return;
+      if (cur != crm_tkj_voted && cur != crm_tkj_commit) return refused();
       if (cur != crm_tkj_commit) {
         t->rsnsts = b->rsnsts;
         t->jnl_state = crm_tkj_commit;
@@ -709,7 +721,7 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
       commit_reached(t);
       break;
     case crm_tkj_abort:
-      if (cur != crm_tkj_enq && cur != crm_tkj_voted && cur != crm_tkj_abort) return;
+      if (cur != crm_tkj_enq && cur != crm_tkj_voted && cur != crm_tkj_abort) return refused();
       if (cur != crm_tkj_abort) {
         t->rsnsts |= b->rsnsts;
         // (A vote record written, on disk or on its way there.)

@@ -2064,6 +2064,33 @@ TEST_F(CrmBackendTrace, WhatIsLeftOutOrIgnoredIsTraced) {
   }
 }
 
+// A journal state that the part's state does not lead to is ignored and
+// traced: a server that votes again on a part its journal holds voted
+// (taken up after a restart).
+TEST_F(CrmBackendTrace, AJournalStateThePartsStateDoesNotLeadToIsTraced) {
+  TestJournal jnl;
+  Port port;
+  crm_backend before(&port);
+  before.set_journal(&jnl);
+  before.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+  before.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr), crm_enq_msg_data_t{kKr, 1, 1, 3}, "one", "")),
+                     kTr);
+  before.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr), 2)), kTr);
+  before.accept_from_server(Sr());
+  jnl.Flush(before);
+  jnl.Restart();
+  Port after_port;
+  crm_backend after(&after_port);
+  after.set_journal(&jnl);
+  OwnRecovery own(&after, &jnl);
+  own.Open();
+  after.add_server(kFac, kKr, kSrvIpc, kSrvCh, 78, 0);
+  own.Recover(kKr);
+  trace_.Since();
+  after.accept_from_server(Sr());
+  EXPECT_TRUE(Traced("crmbe_set_tkb_jnl_state?VOTED requested in VOTED, ignored, TX 61616161,"));
+}
+
 // Messages that gathered while the transaction waited for a server go out
 // in a nested chain of at most 11 per event; the scan hands over the rest.
 TEST_F(CrmBackend, NestedSendsStopAtElevenAndTheScanHandsOverTheRest) {
