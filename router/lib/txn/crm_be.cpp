@@ -29,6 +29,12 @@ namespace {
 constexpr int kSbs = env_sbs_crm;
 constexpr int32_t kMtMsg1 = 0, kMtMsgn = 1, kMtMsg1Uncertain = 2, kMtPrepare = 4, kMtAccepted = 7, kMtRejected = 8;
 
+// A journal state's name as traces show it, without its padding.
+std::string TkjName(int32_t state) {
+  const std::string n = crm_tkj_name(state);
+  return n.substr(0, n.find(' '));
+}
+
 // Sets a key-range transaction's server state, counted in its partition.
 void SetSrState(crm_tx_kr_block* t, uint32_t state) {
   if (t->krb_ptr) crm_prt_move(t->krb_ptr->kr_id, t->sr_state, state);
@@ -511,8 +517,11 @@ crm_tx_kr_block* crm_backend::create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m
   // The same group again (a router repeating it) is the block that exists;
   // a call-out key range has one block for all the transaction's messages.
   for (auto& t : b->tkbs)
-    if (!t->doomed && t->krb_ptr == k && (t->first_enq_nr == m.enq.first_kr_enq || IsCallout(k->kr_id)))
+    if (!t->doomed && t->krb_ptr == k && (t->first_enq_nr == m.enq.first_kr_enq || IsCallout(k->kr_id))) {
+      ERR_TRACE(kSbs, "crmbe_create_tkb?TKB already exists for TX %s KR %08X first message %u",
+                crm_tid_text(m.hdr.txdx.tx_id).c_str(), k->kr_id, t->first_enq_nr);
       return t.get();
+    }
   b->tkbs.push_back(std::make_unique<crm_tx_kr_block>());
   crm_tx_kr_block* t = b->tkbs.back().get();
   t->betb_ptr = b;
@@ -630,12 +639,8 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
   // silently on a shadow secondary, which is asked again and again).
   auto refused = [&] {
     if (state == crm_tkj_voted && t->krb_ptr->kr_state == crm_krs_sec_act) return;
-    auto name = [](int32_t s) {
-      std::string n = crm_tkj_name(s);
-      return n.substr(0, n.find(' '));
-    };
-    ERR_TRACE(kSbs, "crmbe_set_tkb_jnl_state?%s requested in %s, ignored, TX %s KR %08X", name(state).c_str(),
-              name(cur).c_str(), crm_tid_text(b->tb_txdx.tx_id).c_str(), t->krb_ptr->kr_id);
+    ERR_TRACE(kSbs, "crmbe_set_tkb_jnl_state?%s requested in %s, ignored, TX %s KR %08X", TkjName(state).c_str(),
+              TkjName(cur).c_str(), crm_tid_text(b->tb_txdx.tx_id).c_str(), t->krb_ptr->kr_id);
   };
   switch (state) {
     case crm_tkj_voted: {
@@ -1589,7 +1594,12 @@ void crm_backend::reply_from_server(const crm_sr_request& rq) {
   e.msg = crm_build_enq(h, crm_enq_msg_data_t{0, callout ? 0 : t->first_enq_nr, t->nr_replys,
                                               static_cast<uint32_t>(rq.data.size())},
                         rq.data.data(), rq.fmt.c_str());
-  if (SendsReplies(t->kr_state) && b->tr_ndbptr) port_->send(b->fac_id, e.msg, {b->tr_ndbptr});
+  if (SendsReplies(t->kr_state) && b->tr_ndbptr) {
+    if (t->jnl_state != crm_tkj_enq)
+      ERR_TRACE(kSbs, "crmbe_cb_reply_from_server?reply %u of TX %s sent in journal state %s", t->nr_replys,
+                crm_tid_text(b->tb_txdx.tx_id).c_str(), TkjName(t->jnl_state).c_str());
+    port_->send(b->fac_id, e.msg, {b->tr_ndbptr});
+  }
   t->replies.push_back(std::move(e));
 }
 

@@ -2003,7 +2003,8 @@ TEST_F(CrmBackend, ACommitAbortsTheNeverVotedPartAndAVotedPartIsEnqUntilAllHaveV
 
 // What the backend leaves out or is told against its state it traces: the
 // call-out part that has no vote, a forget before the outcome (which it
-// obeys) and a commit of an aborted transaction (which it ignores).
+// obeys), a commit of an aborted transaction (which it ignores), a first
+// message that is there already and a reply sent after the part voted.
 class CrmBackendTrace : public CrmBackend {
  protected:
   void SetUp() override {
@@ -2061,6 +2062,24 @@ TEST_F(CrmBackendTrace, WhatIsLeftOutOrIgnoredIsTraced) {
                   Block(3)->rsnsts, static_cast<uint32_t>(QBX_STS_REQABOTX));
     EXPECT_TRUE(Traced(want));
     EXPECT_EQ(Block(3)->state, crm_bts_abort);
+  }
+  {
+    SCOPED_TRACE("a first message again");
+    be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
+    Enq(1, 1, "m", 4, kKr2);
+    trace_.Since();
+    Enq(1, 1, "m", 4, kKr2);
+    EXPECT_TRUE(Traced("crmbe_create_tkb?TKB already exists for TX 61616161,"));
+    EXPECT_EQ(Block(4)->tkbs.size(), 1u);
+  }
+  {
+    SCOPED_TRACE("a reply after the vote");
+    Vreq(2, 4);
+    be_.accept_from_server(Sr(4, kSrv2Ch));
+    ASSERT_EQ(Block(4)->tkbs.front()->jnl_state, crm_tkj_voted);
+    trace_.Since();
+    be_.reply_from_server(Sr(4, kSrv2Ch));
+    EXPECT_TRUE(Traced("crmbe_cb_reply_from_server?reply 1 of TX 61616161,"));
   }
 }
 
