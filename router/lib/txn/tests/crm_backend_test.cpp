@@ -2004,7 +2004,8 @@ TEST_F(CrmBackend, ACommitAbortsTheNeverVotedPartAndAVotedPartIsEnqUntilAllHaveV
 // What the backend leaves out or is told against its state it traces: the
 // call-out part that has no vote, a forget before the outcome (which it
 // obeys), a commit of an aborted transaction (which it ignores), a first
-// message that is there already and a reply sent after the part voted.
+// message that is there already, a reply sent after the part voted and a
+// deadlock check that stops here.
 class CrmBackendTrace : public CrmBackend {
  protected:
   void SetUp() override {
@@ -2080,6 +2081,13 @@ TEST_F(CrmBackendTrace, WhatIsLeftOutOrIgnoredIsTraced) {
     trace_.Since();
     be_.reply_from_server(Sr(4, kSrv2Ch));
     EXPECT_TRUE(Traced("crmbe_cb_reply_from_server?reply 1 of TX 61616161,"));
+  }
+  {
+    SCOPED_TRACE("a deadlock check that goes no further");
+    trace_.Since();
+    be_.dlk_chk_from_tr(kFac, View(crm_build_dlk_chk(Hdr(crm_be_dlk_chk_from_tr, 4), Tid(4))), kTr);
+    EXPECT_TRUE(port_.Of(crm_tr_dlk_chk_from_be).empty());
+    EXPECT_TRUE(Traced("crmbe_dlk_chk_from_tr?check of TX 61616161,"));
   }
 }
 
