@@ -3561,6 +3561,27 @@ TEST_F(Recovery, ADoneThatCannotBeWrittenIsWrittenWhenTheJournalIsBack) {
   EXPECT_TRUE(old_jnl_.OnDisk().empty());
 }
 
+// The journal's node back: a transaction recovered from it that has no
+// write outstanding there is traced as ignored.
+TEST_F(Recovery, AJournalBackTracesTheTransactionsWithNoWriteOutstanding) {
+  router_test::StartKernel();
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("CRM<*"));
+  Leave(2, 2, {"committed"});
+  OpenOldJournal();
+  Recover();
+  ASSERT_NE(Block(2), nullptr);
+  trace.Since();
+  be_.rec_jnl_up(kFac, kOldBe);
+  EXPECT_TRUE(rec_.pending.empty());
+  const std::vector<std::string> lines = trace.Since();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("crmbe_rec_jnl_up?TX 61616161,") != std::string::npos && l.find(", ignored") != std::string::npos;
+  })) << netcfg_testing::TraceCapture::Joined(lines);
+  trace.Stop();
+}
+
 TEST_F(Recovery, AVoteOfAPrimaryWithItsSecondaryIsRewrittenAsAloneWhenTheJournalIsOpened) {
   {
     Port port;
