@@ -153,7 +153,7 @@ void PrintEntry(const JNLDAT* d, const std::vector<std::vector<char>>& bufs) {
   std::printf("je_record_length : %d\n", static_cast<int>(d->je_record_length));
   for (size_t i = 0; i < bufs.size(); ++i) {
     std::printf("[%d:%d] ", static_cast<int>(i), static_cast<int>(bufs[i].size()));
-    for (char c : bufs[i]) std::putchar(c ? c : ' ');
+    std::fwrite(bufs[i].data(), 1, bufs[i].size(), stdout);
     std::printf("\n");
   }
 }

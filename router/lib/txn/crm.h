@@ -168,6 +168,12 @@ struct crm_be_tx_block {
   // The vote that tells the router of a commit decided here waits for the
   // commit record to be on disk.
   bool vote_after_flush = false;
+  // Its commit came from its router, which keeps the outcome until this
+  // node has answered a link test, and that answer waits for the journal
+  // to be on disk: the commit records are written without a flush of
+  // their own and the servers hear of the commit at once. A commit decided
+  // here waits for its records to be on disk.
+  bool commit_from_router = false;
   std::list<std::unique_ptr<crm_tx_kr_block>> tkbs;  // its key-range transactions
   // Its parts found unfinished in a journal open here (owned by that
   // journal's block, crm_rcvy.h).

@@ -5,11 +5,12 @@
 // to prepare, its vote completes the backend's vote, and the outcome is
 // carried out on the server. When the node keeps a journal, each message is
 // journalled as it arrives, a vote is sent only once the vote record is on
-// disk, and a server is told of a commit only once the commit record is on
-// disk; a transaction whose message or vote cannot be journalled is
-// aborted, and one whose commit record cannot be written is held (its
-// server waits) until the journal has room for it. Without a journal the messages are kept in memory only. A
-// transaction that lies wholly in unshadowed partitions of this backend
+// disk, and a server is told of a commit decided here only once the commit
+// record is on disk (of its router's commit at once: the router keeps the
+// outcome until the journal is on disk); a transaction whose message or
+// vote cannot be journalled is aborted, and one whose commit record cannot
+// be written is held (its server waits) until the journal has room for it.
+// Without a journal the messages are kept in memory only. A transaction that lies wholly in unshadowed partitions of this backend
 // commits as soon as every part voted. Finished transactions are deleted at
 // the end of each event.
 #include <algorithm>
@@ -27,6 +28,12 @@ namespace {
 
 constexpr int kSbs = env_sbs_crm;
 constexpr int32_t kMtMsg1 = 0, kMtMsgn = 1, kMtMsg1Uncertain = 2, kMtPrepare = 4, kMtAccepted = 7, kMtRejected = 8;
+
+// A journal state's name as traces show it, without its padding.
+std::string TkjName(int32_t state) {
+  const std::string n = crm_tkj_name(state);
+  return n.substr(0, n.find(' '));
+}
 
 // Sets a key-range transaction's server state, counted in its partition.
 void SetSrState(crm_tx_kr_block* t, uint32_t state) {
@@ -510,8 +517,11 @@ crm_tx_kr_block* crm_backend::create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m
   // The same group again (a router repeating it) is the block that exists;
   // a call-out key range has one block for all the transaction's messages.
   for (auto& t : b->tkbs)
-    if (!t->doomed && t->krb_ptr == k && (t->first_enq_nr == m.enq.first_kr_enq || IsCallout(k->kr_id)))
+    if (!t->doomed && t->krb_ptr == k && (t->first_enq_nr == m.enq.first_kr_enq || IsCallout(k->kr_id))) {
+      ERR_TRACE(kSbs, "crmbe_create_tkb?TKB already exists for TX %s KR %08X first message %u",
+                crm_tid_text(m.hdr.txdx.tx_id).c_str(), k->kr_id, t->first_enq_nr);
       return t.get();
+    }
   b->tkbs.push_back(std::make_unique<crm_tx_kr_block>());
   crm_tx_kr_block* t = b->tkbs.back().get();
   t->betb_ptr = b;
@@ -606,6 +616,12 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
       t->srb_ptr = nullptr;
       break;
     case crm_srs_done:
+      // An outcome acknowledged, or a read-only part's commit, which expects
+      // no acknowledgement; a shadow secondary's read-only parts are not
+      // counted.
+      if ((t->sr_state == crm_srs_commit || t->sr_state == crm_srs_abort) &&
+          !(t->read_only && t->krb_ptr->kr_state == crm_krs_sec_act))
+        ++crm_prt(t->krb_ptr->kr_id).crm_prt_acks_received;
       release_server(t);
       t->srb_ptr = nullptr;
       SetSrState(t, crm_srs_done);
@@ -619,9 +635,17 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
 void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
   const int32_t cur = t->jnl_state;
   crm_be_tx_block* b = t->betb_ptr;
+  // A state the current one does not lead to is ignored (a vote request
+  // silently on a shadow secondary, which is asked again and again).
+  auto refused = [&] {
+    if (state == crm_tkj_voted && t->krb_ptr->kr_state == crm_krs_sec_act) return;
+    ERR_TRACE(kSbs, "crmbe_set_tkb_jnl_state?%s requested in %s, ignored, TX %s KR %08X", TkjName(state).c_str(),
+              TkjName(cur).c_str(), crm_tid_text(b->tb_txdx.tx_id).c_str(), t->krb_ptr->kr_id);
+  };
   switch (state) {
     case crm_tkj_voted: {
-      if (cur != crm_tkj_enq || t->flush_for == crm_tkj_voted) return;
+      if (t->flush_for == crm_tkj_voted) return;
+      if (cur != crm_tkj_enq) return refused();
       if (remote_jnl(t)) {
         t->jnl_state = crm_tkj_voted;
         req_rec_jnl_write(t, crm_tkj_voted);
@@ -667,7 +691,7 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
       break;
     }
     case crm_tkj_commit:
-      if (cur != crm_tkj_voted && cur != crm_tkj_commit) return;
+      if (cur != crm_tkj_voted && cur != crm_tkj_commit) return refused();
       if (cur != crm_tkj_commit) {
         t->rsnsts = b->rsnsts;
         t->jnl_state = crm_tkj_commit;
@@ -692,15 +716,17 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
             ++nr_held_;
             return;
           }
-          t->flush_for = crm_tkj_commit;
-          request_flush(t);
-          return;
+          if (!b->commit_from_router) {
+            t->flush_for = crm_tkj_commit;
+            request_flush(t);
+            return;
+          }
         }
       }
       commit_reached(t);
       break;
     case crm_tkj_abort:
-      if (cur != crm_tkj_enq && cur != crm_tkj_voted && cur != crm_tkj_abort) return;
+      if (cur != crm_tkj_enq && cur != crm_tkj_voted && cur != crm_tkj_abort) return refused();
       if (cur != crm_tkj_abort) {
         t->rsnsts |= b->rsnsts;
         // (A vote record written, on disk or on its way there.)
@@ -849,7 +875,12 @@ void crm_backend::retry_held_commits() {
       ERR_TRACE(kSbs, "crmbe_retry_held_commits?commit of TX %s written", crm_tid_text(b->tb_txdx.tx_id).c_str());
       t->commit_held = false;
       --nr_held_;
-      // The server hears of it once the record is on disk.
+      // The server hears of a commit decided here once the record is on
+      // disk, of its router's at once.
+      if (b->commit_from_router) {
+        commit_reached(t);
+        continue;
+      }
       t->flush_for = crm_tkj_commit;
       request_flush(t);
     }
@@ -1504,6 +1535,7 @@ void crm_backend::commit_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_nd
     return;
   }
   b->rsnsts = m.hdr.rsnsts;
+  b->commit_from_router = true;
   commit_tx(b);
   tidy(m.hdr.txdx.tx_id);
 }
@@ -1562,7 +1594,12 @@ void crm_backend::reply_from_server(const crm_sr_request& rq) {
   e.msg = crm_build_enq(h, crm_enq_msg_data_t{0, callout ? 0 : t->first_enq_nr, t->nr_replys,
                                               static_cast<uint32_t>(rq.data.size())},
                         rq.data.data(), rq.fmt.c_str());
-  if (SendsReplies(t->kr_state) && b->tr_ndbptr) port_->send(b->fac_id, e.msg, {b->tr_ndbptr});
+  if (SendsReplies(t->kr_state) && b->tr_ndbptr) {
+    if (t->jnl_state != crm_tkj_enq)
+      ERR_TRACE(kSbs, "crmbe_cb_reply_from_server?reply %u of TX %s sent in journal state %s", t->nr_replys,
+                crm_tid_text(b->tb_txdx.tx_id).c_str(), TkjName(t->jnl_state).c_str());
+    port_->send(b->fac_id, e.msg, {b->tr_ndbptr});
+  }
   t->replies.push_back(std::move(e));
 }
 
@@ -1616,9 +1653,6 @@ void crm_backend::ack_from_server(const crm_sr_request& rq) {
     return;
   }
   // Only an outcome is acknowledged.
-  if (t->sr_state == crm_srs_commit || t->sr_state == crm_srs_abort) {
-    if (!t->read_only) ++crm_prt(t->krb_ptr->kr_id).crm_prt_acks_received;
-    set_sr_state(t, crm_srs_done);
-  }
+  if (t->sr_state == crm_srs_commit || t->sr_state == crm_srs_abort) set_sr_state(t, crm_srs_done);
   tidy(rq.tid);
 }

@@ -119,6 +119,10 @@ void crm_backend::dlk_chk_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_n
     reschedule(t);
   }
   if (!cycle.empty() || !next || lower) {
+    if (cycle.empty())
+      ERR_TRACE(kSbs, "crmbe_dlk_chk_from_tr?check of TX %s stops at TX %s, %s", crm_tid_text(origin).c_str(),
+                crm_tid_text(m.hdr.txdx.tx_id).c_str(),
+                next ? "which waits behind a lower transaction" : "which waits behind none");
     tidy(m.hdr.txdx.tx_id);
     return;
   }

@@ -106,6 +106,10 @@ std::vector<uint8_t> crm_jnl_record(uint32_t cls, const crm_tx_dx_t& txdx, const
 
 qbx_status_t crm_jnl_write_channel(jnl_channel_t channel, jnl_je_id_t* entry, uint32_t cls, const crm_tx_dx_t& txdx,
                                    const char* fac_name, const crm_bytes_t* pieces, size_t n) {
+  // Only messages, votes and distributed-transaction records carry data;
+  // the other classes are the header alone.
+  if (cls != crm_jnl_enq && cls != crm_jnl_vote && cls != crm_jnl_dtx)
+    for (size_t i = 0; i < n; ++i) knl_assert(pieces[i].len == 0, "crm_jnl_write? invalid class", __FILE__, __LINE__);
   uint8_t hdr[CRM_JNL_HDR_LEN];
   crm_jnl_put_hdr(hdr, cls, txdx, fac_name);
   // The list ends at its first empty descriptor: empty pieces are left out.

@@ -492,7 +492,8 @@ uint32_t crm_flow_direction(uint8_t code) {
 void crm_send_pl_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb_t* const* participants) {
   const auto* h = static_cast<const crm_msg_hdr_t*>(msg);
   if (!participants || !participants[0]) {
-    ERR_TRACE(kSbs, "crm_send_pl_query?no participants for %s", crm__GetCodeString(h->code).c_str());
+    ERR_TRACE(kSbs, "crm_send_pl_query?no participants for %s, TX %s", crm__GetCodeString(h->code).c_str(),
+              crm_tid_text(h->txdx.tx_id).c_str());
     return;
   }
   if (participants[0] == NCF_NDB_SELF && !participants[1] && ShortCut(h->code)) {
@@ -516,6 +517,7 @@ qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_
   // everything written before it (an outcome it was told included, a
   // commit held for want of space once it is written).
   if (ndb && rsp && len == CRM_HDR_LEN && static_cast<const uint8_t*>(msg)[0] == crm_test_query) {
+    ERR_TRACE(kSbs, "crm_query_dispatch?test_query from %s", ndb->ndb_name.c_str());
     const qrm_rsp_id_t id = *rsp;
     g_backend.when_no_commit_held([id] {
       crm_jnl_flush_then([id] {

@@ -509,6 +509,9 @@ void crm_backend::rec_jnl_up(ncf_fdb_t* fac, const knl_net_full_id_t& node) {
       } else if (t->commit_held && t->jnl_state == crm_tkj_commit && t->flush_for != crm_tkj_commit) {
         t->flush_for = crm_tkj_commit;
         req_rec_jnl_write(t.get(), crm_tkj_commit);
+      } else {
+        ERR_TRACE(kSbs, "crmbe_rec_jnl_up?TX %s KR %08X has no write outstanding, ignored",
+                  crm_tid_text(b->tb_txdx.tx_id).c_str(), t->krb_ptr->kr_id);
       }
     }
   });

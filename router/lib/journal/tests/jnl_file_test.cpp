@@ -942,6 +942,7 @@ TEST_F(JournalTool, WritesReadsDeletesAndFlushesTestEntries) {
       "FLUSH\n"
       "NEXT/CLASS_MASK=1/REPEAT=5\n"
       "READ/ENTRY_NUMBER=1/SEGNR=1/SEGOFS=14/CLASS=255/BUFSIZ=5\n"
+      "READ/ENTRY_NUMBER=1/SEGNR=1/SEGOFS=14/CLASS=255/BUFSIZ=8\n"
       "USAGE\n"
       "DELETE\n"
       "NEXT/CLASS_MASK=255\n"
@@ -955,6 +956,8 @@ TEST_F(JournalTool, WritesReadsDeletesAndFlushesTestEntries) {
   EXPECT_NE(out.find("flush_ticket_nr : 1"), std::string::npos);
   EXPECT_NE(out.find("\n2 entries read\nstatus=JNL_STS_RNF"), std::string::npos) << out;
   EXPECT_NE(out.find("je_record_length : 5\n[0:5] BBBBB"), std::string::npos) << out;
+  // A buffer is printed byte for byte, the zeros after the record too.
+  EXPECT_NE(out.find("je_record_length : 5\n[0:8] BBBBB" + std::string(3, '\0') + "\n"), std::string::npos) << out;
   EXPECT_NE(out.find("max_nr_bytes:"), std::string::npos);
   EXPECT_NE(out.find("\n2 entries deleted"), std::string::npos);
   EXPECT_NE(out.find("\n0 entries read\nstatus=JNL_STS_RNF"), std::string::npos) << out;

@@ -176,15 +176,6 @@ uint64_t WrittenEnd(const std::string& file) {
 // restart no transaction is lost or applied twice, and new ones commit.
 class CutJournal : public CrashNodes, public ::testing::WithParamInterface<unsigned> {
  protected:
-  // BE1's journal file, on whichever of its disks it was made.
-  std::string JournalFile() const {
-    for (const fs::path& disk : {nodes_->dir() / "node_c" / "disk", fs::path(disk_)}) {
-      if (!fs::exists(disk)) continue;
-      for (const auto& e : fs::recursive_directory_iterator(disk))
-        if (e.is_regular_file() && e.path().extension() == ".J00") return e.path().string();
-    }
-    return "";
-  }
   // Runs one transaction to its end; its id when accepted.
   std::string Commit(const std::string& low_key, const std::string& high_key) {
     const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "CRASH", low_key, high_key});
@@ -220,7 +211,7 @@ TEST_P(CutJournal, NoTransactionIsLostOrAppliedTwice) {
       << dump;
 
   ASSERT_TRUE(nodes_->KillRole('c', "acp"));
-  const std::string file = JournalFile();
+  const std::string file = JournalFile('c');
   ASSERT_FALSE(file.empty()) << disk_;
   const uint64_t size = fs::file_size(file), written = WrittenEnd(file);
   ASSERT_LT(written, size);

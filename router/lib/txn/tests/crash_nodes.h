@@ -160,6 +160,18 @@ class CrashNodes : public ::testing::Test {
   }
   // Kills the node's engine as a crash would.
   void KillEngine(char node) { ASSERT_TRUE(nodes_->KillRole(node, "acp")) << node; }
+  // The node's journal file, on whichever of its disks it was made (empty
+  // when it has none).
+  std::string JournalFile(char node) const {
+    std::string host = nodes_->host(node);
+    for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const fs::path& disk : {nodes_->dir() / (std::string("node_") + node) / "disk", nodes_->dir() / (host + "_disk")}) {
+      if (!fs::exists(disk)) continue;
+      for (const auto& e : fs::recursive_directory_iterator(disk))
+        if (e.is_regular_file() && e.path().extension() == ".J00") return e.path().string();
+    }
+    return "";
+  }
 
   std::unique_ptr<TestNodes> nodes_;
   std::unique_ptr<Engines> engines_;

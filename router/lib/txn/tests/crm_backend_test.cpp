@@ -372,6 +372,28 @@ TEST_F(CrmBackend, ThePartitionCountersCountWhatPassesBetweenRouterAndServer) {
   EXPECT_EQ(c.crm_prt_starts_received, 2u);
 }
 
+// A read-only part's commit expects no acknowledgement from its server: it
+// counts as acknowledged as the commit goes to the server, as a changing
+// part's acknowledgement does.
+TEST_F(CrmBackend, AReadOnlyPartsCommitCountsAsAcknowledged) {
+  rsc_prt_counter_t& c = crm_prt(kKr);
+  uint8_t tx = 0;
+  for (const bool read_only : {false, true}) {
+    SCOPED_TRACE(read_only ? "read-only" : "changing");
+    c = rsc_prt_counter_t{};
+    crm_msg_hdr_t h = Hdr(crm_be_enq_from_tr, ++tx);
+    h.rsnsts = read_only ? static_cast<decltype(h.rsnsts)>(CRM_F_READONLY) : decltype(h.rsnsts){0};
+    be_.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 1}, "r", "")), kTr);
+    Vreq(1, tx);
+    be_.accept_from_server(Sr(tx));
+    EXPECT_EQ(c.crm_prt_commits_dispatched, 1u);
+    EXPECT_EQ(c.crm_prt_acks_received, read_only ? 1u : 0u);
+    if (!read_only) be_.ack_from_server(Sr(tx));
+    EXPECT_EQ(c.crm_prt_acks_received, 1u);
+    EXPECT_EQ(c.crm_prt_acks_outstanding, 0u);
+  }
+}
+
 // The partition's counts follow a transaction: what arrived, what went to
 // the server, and the prepares, votes and acknowledgements still owed.
 TEST_F(CrmBackend, PartitionCountersFollowEachStep) {
@@ -1000,18 +1022,71 @@ TEST_F(CrmBackendJournal, EveryStepIsOnDiskBeforeItIsReported) {
   EXPECT_TRUE(jnl_.OnDisk().empty());
 }
 
-TEST_F(CrmBackendJournal, TheServerHearsOfTheRoutersCommitOnceItIsOnDisk) {
-  Enq(1, 1, "here");
-  Vreq(2);
-  be_.accept_from_server(Sr());
-  jnl_.Flush(be_);
-  ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
-  EXPECT_EQ(port_.Of(crm_tr_vote_from_be)[0].vote.state, crm_tkj_voted);
-  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
-  EXPECT_EQ(ServerTypes().back(), 4);
-  jnl_.Flush(be_);
-  EXPECT_EQ(ServerTypes().back(), 7);
-  EXPECT_EQ(jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote, crm_jnl_commit}));
+// The commit record of a transaction whose vote holds only part of it. The
+// router's commit: the router keeps the outcome until this node answers its
+// link test, which waits for the journal's flush, so the record starts no
+// flush and the server hears of the commit at once (a restart before the
+// next flush finds the vote in doubt and asks that router). A commit this
+// backend decided alone over two of its key ranges is known to nobody else:
+// its servers and its router hear of it once its records are on disk.
+TEST_F(CrmBackendJournal, TheServersHearOfTheRoutersCommitAtOnceAndOfOneDecidedHereOnceItIsOnDisk) {
+  for (const bool from_router : {true, false}) {
+    SCOPED_TRACE(from_router ? "the router's commit" : "decided here");
+    TestJournal jnl;
+    Port port;
+    crm_backend be(&port);
+    be.set_journal(&jnl);
+    be.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+    be.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
+    auto enq = [&](uint32_t nr, uint32_t kr) {
+      be.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr), crm_enq_msg_data_t{kr, nr, nr, 1}, "m", "")),
+                     kTr);
+    };
+    auto types = [&](uint32_t ch) {
+      std::vector<int32_t> out;
+      for (const AppMsg& a : port.To(kSrvIpc, ch)) out.push_back(a.msgtype);
+      return out.empty() ? -1 : out.back();
+    };
+    // Decided by the router: its other message went to another backend.
+    enq(1, kKr);
+    if (!from_router) enq(2, kKr2);
+    be.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr), 2)), kTr);
+    be.accept_from_server(Sr());
+    if (!from_router) be.accept_from_server(Sr(1, kSrv2Ch));
+    jnl.Flush(be);  // the votes are on disk
+    if (from_router) {
+      ASSERT_EQ(port.Of(crm_tr_vote_from_be).size(), 1u);
+      EXPECT_EQ(port.Of(crm_tr_vote_from_be)[0].vote.state, crm_tkj_voted);
+      be.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+      EXPECT_EQ(types(kSrvCh), 7) << "told at once";
+      EXPECT_FALSE(jnl.Waiting()) << "the commit record starts no flush";
+      EXPECT_EQ(jnl.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote}));
+      uint32_t bad = 0;
+      const std::vector<crm_jnl_tx> txs = jnl.Recovered(&bad);
+      ASSERT_EQ(txs.size(), 1u);
+      EXPECT_EQ(txs[0].state, crm_tkj_voted) << "in doubt before the next flush";
+      // The link test's flush takes it.
+      jnl.Flush(be);
+      EXPECT_EQ(jnl.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote, crm_jnl_commit}));
+    } else {
+      EXPECT_EQ(be.blocks().find(Tid(1))->state, crm_bts_commit);
+      EXPECT_EQ(types(kSrvCh), 4) << "waits for the commit records";
+      EXPECT_EQ(types(kSrv2Ch), 4) << "waits for the commit records";
+      EXPECT_TRUE(port.Of(crm_tr_vote_from_be).empty());
+      EXPECT_TRUE(jnl.Waiting());
+      jnl.Flush(be);
+      EXPECT_EQ(types(kSrvCh), 7);
+      EXPECT_EQ(types(kSrv2Ch), 7);
+      ASSERT_EQ(port.Of(crm_tr_vote_from_be).size(), 2u);
+      for (const auto& v : port.Of(crm_tr_vote_from_be)) EXPECT_EQ(v.vote.state, crm_tkj_commit);
+    }
+    be.ack_from_server(Sr());
+    if (!from_router) be.ack_from_server(Sr(1, kSrv2Ch));
+    be.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr))), kTr);
+    jnl.Flush(be);
+    EXPECT_EQ(be.blocks().find(Tid(1)), nullptr);
+    EXPECT_TRUE(jnl.OnDisk().empty());
+  }
 }
 
 TEST_F(CrmBackendJournal, WhatCannotBeJournalledIsNeverCommitted) {
@@ -1928,7 +2003,9 @@ TEST_F(CrmBackend, ACommitAbortsTheNeverVotedPartAndAVotedPartIsEnqUntilAllHaveV
 
 // What the backend leaves out or is told against its state it traces: the
 // call-out part that has no vote, a forget before the outcome (which it
-// obeys) and a commit of an aborted transaction (which it ignores).
+// obeys), a commit of an aborted transaction (which it ignores), a first
+// message that is there already, a reply sent after the part voted and a
+// deadlock check that stops here.
 class CrmBackendTrace : public CrmBackend {
  protected:
   void SetUp() override {
@@ -1987,6 +2064,58 @@ TEST_F(CrmBackendTrace, WhatIsLeftOutOrIgnoredIsTraced) {
     EXPECT_TRUE(Traced(want));
     EXPECT_EQ(Block(3)->state, crm_bts_abort);
   }
+  {
+    SCOPED_TRACE("a first message again");
+    be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
+    Enq(1, 1, "m", 4, kKr2);
+    trace_.Since();
+    Enq(1, 1, "m", 4, kKr2);
+    EXPECT_TRUE(Traced("crmbe_create_tkb?TKB already exists for TX 61616161,"));
+    EXPECT_EQ(Block(4)->tkbs.size(), 1u);
+  }
+  {
+    SCOPED_TRACE("a reply after the vote");
+    Vreq(2, 4);
+    be_.accept_from_server(Sr(4, kSrv2Ch));
+    ASSERT_EQ(Block(4)->tkbs.front()->jnl_state, crm_tkj_voted);
+    trace_.Since();
+    be_.reply_from_server(Sr(4, kSrv2Ch));
+    EXPECT_TRUE(Traced("crmbe_cb_reply_from_server?reply 1 of TX 61616161,"));
+  }
+  {
+    SCOPED_TRACE("a deadlock check that goes no further");
+    trace_.Since();
+    be_.dlk_chk_from_tr(kFac, View(crm_build_dlk_chk(Hdr(crm_be_dlk_chk_from_tr, 4), Tid(4))), kTr);
+    EXPECT_TRUE(port_.Of(crm_tr_dlk_chk_from_be).empty());
+    EXPECT_TRUE(Traced("crmbe_dlk_chk_from_tr?check of TX 61616161,"));
+  }
+}
+
+// A journal state that the part's state does not lead to is ignored and
+// traced: a server that votes again on a part its journal holds voted
+// (taken up after a restart).
+TEST_F(CrmBackendTrace, AJournalStateThePartsStateDoesNotLeadToIsTraced) {
+  TestJournal jnl;
+  Port port;
+  crm_backend before(&port);
+  before.set_journal(&jnl);
+  before.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+  before.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr), crm_enq_msg_data_t{kKr, 1, 1, 3}, "one", "")),
+                     kTr);
+  before.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr), 2)), kTr);
+  before.accept_from_server(Sr());
+  jnl.Flush(before);
+  jnl.Restart();
+  Port after_port;
+  crm_backend after(&after_port);
+  after.set_journal(&jnl);
+  OwnRecovery own(&after, &jnl);
+  own.Open();
+  after.add_server(kFac, kKr, kSrvIpc, kSrvCh, 78, 0);
+  own.Recover(kKr);
+  trace_.Since();
+  after.accept_from_server(Sr());
+  EXPECT_TRUE(Traced("crmbe_set_tkb_jnl_state?VOTED requested in VOTED, ignored, TX 61616161,"));
 }
 
 // Messages that gathered while the transaction waited for a server go out
@@ -3430,6 +3559,27 @@ TEST_F(Recovery, ADoneThatCannotBeWrittenIsWrittenWhenTheJournalIsBack) {
   EXPECT_FALSE(Block(2)->tkbs.front()->rec_done_write_in_prg);
   Flush();
   EXPECT_TRUE(old_jnl_.OnDisk().empty());
+}
+
+// The journal's node back: a transaction recovered from it that has no
+// write outstanding there is traced as ignored.
+TEST_F(Recovery, AJournalBackTracesTheTransactionsWithNoWriteOutstanding) {
+  router_test::StartKernel();
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("CRM<*"));
+  Leave(2, 2, {"committed"});
+  OpenOldJournal();
+  Recover();
+  ASSERT_NE(Block(2), nullptr);
+  trace.Since();
+  be_.rec_jnl_up(kFac, kOldBe);
+  EXPECT_TRUE(rec_.pending.empty());
+  const std::vector<std::string> lines = trace.Since();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("crmbe_rec_jnl_up?TX 61616161,") != std::string::npos && l.find(", ignored") != std::string::npos;
+  })) << netcfg_testing::TraceCapture::Joined(lines);
+  trace.Stop();
 }
 
 TEST_F(Recovery, AVoteOfAPrimaryWithItsSecondaryIsRewrittenAsAloneWhenTheJournalIsOpened) {

@@ -97,6 +97,32 @@ TEST(CrmBackendState, StateMovesForwardOnly) {
   }
 }
 
+// Only message, vote and distributed-transaction records carry data; a
+// record of another class with data is a fault of the writer, which stops.
+TEST(CrmJnlWriteDeathTest, DataWithAClassThatTakesNoneStops) {
+  const uint8_t data[4] = {1, 2, 3, 4};
+  const crm_bytes_t some{data, sizeof data}, none{data, 0};
+  struct Case {
+    uint32_t cls;
+    bool with_data;
+    bool stops;
+  };
+  const Case cases[] = {{crm_jnl_enq, true, false},     {crm_jnl_vote, true, false},    {crm_jnl_dtx, true, false},
+                        {crm_jnl_commit, false, false}, {crm_jnl_commit, true, true},   {crm_jnl_abort, true, true},
+                        {crm_jnl_pri_done, true, true}, {crm_jnl_sec_done, true, true}, {crm_jnl_pri_forget, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cls);
+    jnl_je_id_t entry{};
+    auto write = [&] { crm_jnl_write_channel(0, &entry, c.cls, Tx(1), "F", c.with_data ? &some : &none, 1); };
+    if (c.stops) {
+      EXPECT_DEATH(write(), "crm_jnl_write\\? invalid class");
+    } else {
+      // (No channel: the journal refuses it, and nothing stops.)
+      write();
+    }
+  }
+}
+
 TEST(CrmStatuses, ListOfTheTransactionManager) {
   EXPECT_EQ(QBX_STATUS_SUBSYSTEM(CRM_STS_FTBNOTFOU), 15);
   EXPECT_EQ(QBX_STATUS_NUMBER(CRM_STS_TIDALLOCF), -7);

@@ -13,6 +13,8 @@
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_link_records.h"
+#include "router/lib/netcfg/tests/trace_capture.h"
+#include "router/lib/txn/crm.h"
 #include "router/lib/txn/crm_engine.h"
 #include "router/lib/txn/crm_msg.h"
 #include "router/lib/txn/crm_rec_msg.h"
@@ -155,6 +157,38 @@ TEST(CrmMsgDispatch, AnUnknownCodeIsDroppedAndTheLinkStays) {
     evt_dispatch();
     EXPECT_EQ(g_bad_peer_events, c.link_downs) << c.name;
   }
+}
+
+// A send that has nobody to go to is traced with its transaction, and a
+// router's link test that awaits its answer with its sender.
+TEST(CrmMsgTrace, ASendToNobodyAndEveryLinkTestAreTraced) {
+  router_test::StartKernel();
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("CRM<*"));
+  auto traced = [&](const std::string& text) -> ::testing::AssertionResult {
+    const std::vector<std::string> lines = trace.Since();
+    for (const std::string& l : lines)
+      if (l.find(text) != std::string::npos) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no line with \"" << text << "\" in\n"
+                                         << netcfg_testing::TraceCapture::Joined(lines);
+  };
+  ncf_ndb_t peer;
+  peer.ndb_name = "PEER";
+  peer.ndb_vers = NCF_PROTOCOL_VERSION;
+  ncf_fdb_t fac{};
+  trace.Since();
+  const crm_msg_hdr_t h = Hdr(crm_be_commit_from_tr);
+  const std::vector<uint8_t> commit = crm_build_hdr_msg(h);
+  ncf_ndb_t* nobody[] = {nullptr};
+  crm_send_pl_query(&fac, commit.data(), static_cast<uint32_t>(commit.size()), nobody);
+  EXPECT_TRUE(traced("crm_send_pl_query?no participants for " + crm__GetCodeString(h.code) + ", TX " +
+                     crm_tid_text(h.txdx.tx_id)));
+  std::vector<uint8_t> test = crm_build_hdr_msg(Hdr(crm_test_query));
+  qrm_rsp_id_t rsp{};
+  EXPECT_EQ(crm_query_dispatch(&rsp, test.data(), static_cast<uint32_t>(test.size()), &peer, &fac, 0), QBX_STS_OK);
+  EXPECT_TRUE(traced("crm_query_dispatch?test_query from PEER"));
+  trace.Stop();
 }
 
 TEST(CrmMsgRead, MessagesThatDoNotFitAreRefused) {

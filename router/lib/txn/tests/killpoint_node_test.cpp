@@ -74,6 +74,25 @@ class KillPointNodes : public CrashNodes {
     ASSERT_NO_FATAL_FAILURE(KillEngine(node));
     ASSERT_NO_FATAL_FAILURE(Restart(node));
   }
+  // The router shows BE1's part of the transaction VOTED: BE1 sends its
+  // vote once the vote record is on disk.
+  ::testing::AssertionResult RouterHasVoteOfBe1(const std::string& tid) {
+    std::string shown;
+    if (WaitUntil(
+            [&] {
+              for (const std::string& r : Records(shown = Shown('b'))) {
+                if (Cell(r, "Tid") != crash_testing::ShownTid(tid)) continue;
+                const std::vector<std::string> backends = Entries(Cell(r, "Backend")),
+                                               parts = Entries(Cell(r, "Journal-State"));
+                for (size_t i = 0; i < backends.size() && i < parts.size(); ++i)
+                  if (backends[i] == nodes_->host('c')) return parts[i] == "VOTED";
+              }
+              return false;
+            },
+            60))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << shown << engines_->LogText('b');
+  }
   // The transactions a node's engine shows in its role.
   std::string Shown(char node) {
     const char* role = node == 'a' ? "/FRONTEND" : node == 'b' ? "/ROUTER" : "/BACKEND";
@@ -416,20 +435,7 @@ TEST_P(KillPointRows, TheTransactionEndsOnBothBackendsOrNoneAndTheClientHearsThe
       if (row.step == Step::kAfterDecision) {
         // The router has BE1's vote (a vote in BE1's file may still be on
         // its way, and a cut then leaves the router without it) ...
-        std::string shown;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-              for (const std::string& r : Records(shown = Shown('b'))) {
-                if (Cell(r, "Tid") != crash_testing::ShownTid(tid)) continue;
-                const std::vector<std::string> backends = Entries(Cell(r, "Backend")),
-                                               parts = Entries(Cell(r, "Journal-State"));
-                for (size_t i = 0; i < backends.size() && i < parts.size(); ++i)
-                  if (backends[i] == nodes_->host('c')) return parts[i] == "VOTED";
-              }
-              return false;
-            },
-            60))
-            << shown << engines_->LogText('b');
+        ASSERT_TRUE(RouterHasVoteOfBe1(tid));
         // ... and decides; its commit to BE1 is held on the way.
         ASSERT_TRUE(nodes_->Cut('b', 'c', true));
         fs::remove(Hold('d'));
@@ -836,6 +842,55 @@ INSTANTIATE_TEST_SUITE_P(Rows, VotedThenAbortedNodes,
                          [](const ::testing::TestParamInfo<KeptFromBe1>& i) {
                            return i.param == KeptFromBe1::kByACut ? "BE1CutOff" : "BE1sSyncHeld";
                          });
+
+// A transaction over both backends whose commit the router decides: BE1
+// writes its commit record, and its server hears of the commit and applies
+// it while the record's sync is still held (the router keeps the outcome
+// until BE1's journal is on disk and BE1 has answered its link test).
+// BE1's engine is then killed, and its disk holds only what its last sync
+// took: the vote without the commit. After the restart BE1 finds the
+// transaction in doubt, asks the router and hands it to its server again,
+// marked uncertain: applied once, on both backends, and the client heard
+// it accepted.
+TEST_F(SlowSyncNodes, ARoutersCommitWhoseRecordNeverReachedTheDiskIsAppliedOnceAfterTheRestart) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const pid_t be1 = Server('c', "0", "499", {"reopen"});
+  const pid_t be2 = Server('d', "500", "999", {"reopen"});
+  ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
+  ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
+  std::ofstream(Hold('d')) << "";  // BE2's server keeps its vote back
+  const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "CRASH", "10", "600"});
+  const std::string tid = VotedOnBe1(be1, client);
+  ASSERT_FALSE(tid.empty());
+  ASSERT_TRUE(nodes_->WaitFor(be2, "PREPARE", 60)) << nodes_->Output(be2);
+  ASSERT_TRUE(RouterHasVoteOfBe1(tid));
+  // What BE1's disk holds from here on: its vote, on disk before it was sent.
+  const std::string file = JournalFile('c');
+  ASSERT_FALSE(file.empty());
+  const std::string synced = file + ".synced";
+  fs::copy_file(file, synced, fs::copy_options::overwrite_existing);
+  ASSERT_NO_FATAL_FAILURE(SlowSync('c', "hold"));
+  fs::remove(Hold('d'));
+  ASSERT_TRUE(nodes_->WaitFor(be2, "APPLIED " + tid, 60)) << nodes_->Output(be2) << engines_->LogText('b');
+  EXPECT_TRUE(nodes_->WaitFor(be1, "APPLIED " + tid, 60))
+      << "BE1's server waits for the commit record's sync:\n" << nodes_->Output(be1) << engines_->LogText('c');
+  ASSERT_NO_FATAL_FAILURE(KillEngine('c'));
+  fs::rename(synced, file);
+  ASSERT_NO_FATAL_FAILURE(SlowSync('c', ""));
+  ASSERT_NO_FATAL_FAILURE(Restart('c'));
+
+  const std::string out = Outcome(client, 240);
+  EXPECT_NE(out.find("ACCEPTED " + tid), std::string::npos) << out << engines_->LogText('b');
+  EXPECT_TRUE(nodes_->WaitFor(be1, "UNCERTAIN " + tid, 120)) << nodes_->Output(be1) << engines_->LogText('c');
+  EXPECT_TRUE(nodes_->WaitFor(be1, "ACCEPTED AGAIN " + tid, 60)) << nodes_->Output(be1) << engines_->LogText('c');
+  EXPECT_EQ(LedgerCount('c', tid), 1u);
+  EXPECT_EQ(LedgerCount('d', tid), 1u);
+  EXPECT_TRUE(NothingShown(240));
+  EXPECT_TRUE(LeftOnlyForYesVoters());
+  EveryTransactionEndedOnBothOrNone({client});
+  NoSanitizerReport({be1, be2, client});
+  JournalsSound();
+}
 
 // Slow syncs under the backends (each waits 300 ms), clients whose
 // transactions, each wholly on one backend (its vote record its commit),
