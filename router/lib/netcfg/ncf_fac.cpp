@@ -73,7 +73,7 @@ void SendLoadshare(ncf_fdb_t* f, uint8_t subtype) {
 bool DropFrontend(ncf_fdb_t* f, ncf_fac_t* fac, std::vector<ncf_ndb_t*>* list) {
   ncf_ndb_t* n = fac->fac_ndb;
   ncf_decr_reasons(ncf_ev_rtr_fe_gain, n, fac);
-  if (!fac->fac_reasons) return false;
+  if (!n->ndb_reasons) return false;
   list->push_back(n);
   ++n->ndb_cn_ncf_queries_sent;
   if (fac->fac_event_bits & EV_RTR_FE_GAIN) {

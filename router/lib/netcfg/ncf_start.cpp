@@ -219,6 +219,7 @@ void ncf_snd_facility_update(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, uint32_
   FacConn* c = new FacConn{f->fdb_id, n->ndb_sequence, event, init};
   if (QBX_STATUS_FAILED(qrm_query(FacUpdContext(), list, msg, sizeof msg, c, nullptr)))
     KNL_DIE("snd_facility_update: message not queued");
+  ++n->ndb_cn_ncf_queries_sent;
 }
 
 namespace {

@@ -558,6 +558,80 @@ TEST_F(Quorum, RemovedRoleGivesUpItsLinkReason) {
   EXPECT_EQ(Node(kB2)->ndb_reasons, 1u);
 }
 
+// A partner whose link another facility keeps hears of the loss of one role
+// and is told of it in a message of its own, counted once; the loss event of
+// the role is raised. A partner that deleted the facility is remembered as
+// such.
+TEST_F(Quorum, ALinkKeptByAnotherFacilityStillHearsOfTheLossOfOneRole) {
+  StartDeletion();
+  static std::vector<std::pair<int, std::string>> seen;
+  static bool listening = false;
+  if (!listening) {
+    for (int e : {7, 8})
+      evt_listen(env_sbs_ncf, e, [](int32_t, int32_t evtcod, void* msgptr, int32_t) -> qbx_status_t {
+        seen.emplace_back(evtcod, static_cast<ncf_cbd_t*>(msgptr)->p_ndb->ndb_name);
+        return QBX_STS_OK;
+      });
+    listening = true;
+  }
+  const char* kP = "10.1.2.9";
+  const struct {
+    const char* what;
+    uint32_t roles;     // the partner's roles in the facility
+    uint32_t event;     // the link reason the facility holds
+    uint32_t gain_bit;  // the gain the loss takes back
+    uint32_t sent;      // messages counted to the partner
+    int loss_event;
+    void (*lose)(ncf_fdb_t* f, ncf_ndb_t* p);
+  } kCases[] = {
+      {"router loses quorum", 1, ncf_ev_rtr_fe_gain, EV_RTR_FE_GAIN, 1, 7,
+       [](ncf_fdb_t* f, ncf_ndb_t*) { ncf_tr_quorum_loss(f); }},
+      {"frontends shed", 1, ncf_ev_rtr_fe_gain, EV_RTR_FE_GAIN, 1, 7,
+       [](ncf_fdb_t* f, ncf_ndb_t*) {
+         f->fdb_fecnt = 1;
+         f->fdb_fecdt = 0;
+         ncf_fe_credit_loss(f);
+       }},
+      {"backend resigns", 4, ncf_ev_rtr_be_gain, EV_RTR_BE_GAIN, 0, 8,
+       [](ncf_fdb_t* f, ncf_ndb_t* p) {
+         const uint8_t msg[2] = {NCF_HDR_TYP, NCF_K_BE_RSN};
+         EXPECT_EQ(ncf_hdl_del_message(msg, sizeof msg, p, f), QBX_STS_OK);
+       }},
+  };
+  for (const auto& c : kCases) {
+    ncf_fdb_t* f = Facility("QLOSS", 2, {{kP, c.roles}});
+    ncf_fdb_t* g = Facility("QKEEP", 2, {{kP, 4}});
+    ncf_ndb_t* p = Node(kP);
+    p->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits in its buffer
+    ncf_fac_t* fac = Block(f, kP);
+    ncf_incr_reasons(c.event, p, fac);
+    ncf_incr_reasons(ncf_ev_rtr_be_gain, p, Block(g, kP));
+    fac->fac_rfn = 3;
+    fac->fac_fe |= ROL_CUR;
+    fac->fac_attr |= FDB_AT_FESHARE;
+    fac->fac_event_bits |= c.gain_bit;
+    const uint32_t sent = p->ndb_cn_ncf_queries_sent;
+    seen.clear();
+    c.lose(f, p);
+    evt_dispatch();
+    std::vector<std::pair<int, std::string>> want = {{c.loss_event, kP}};
+    EXPECT_EQ(seen, want) << c.what;
+    EXPECT_FALSE(fac->fac_event_bits & c.gain_bit) << c.what;
+    EXPECT_EQ(fac->fac_reasons, 0u) << c.what;
+    EXPECT_EQ(p->ndb_reasons, 1u) << c.what;
+    EXPECT_EQ(p->ndb_cn_ncf_queries_sent, sent + c.sent) << c.what;
+    evt_dispatch();
+    ncf_reset_databases();
+  }
+  // The partner answers a deletion of the facility: the block keeps the
+  // deletion loss, bit 13 of its event bits (and no other).
+  ncf_fdb_t* f = Facility("QLOSS", 2, {{kP, 4}});
+  ncf_fac_t* fac = Block(f, kP);
+  const uint8_t msg[2] = {NCF_HDR_TYP, NCF_K_FAC_DEL};
+  EXPECT_EQ(ncf_hdl_del_message(msg, sizeof msg, Node(kP), f), NCF_S_NORMAL);
+  EXPECT_EQ(fac->fac_event_bits, 1u << 13);
+}
+
 }  // namespace
 
 namespace {
