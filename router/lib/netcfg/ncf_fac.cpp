@@ -280,8 +280,11 @@ qbx_status_t ncf_enable_tr_quorum(ncf_fdb_t* f) {
   if (!own) return QBX_STS_OK;
   if (own->fac_newtr_tmrid) tim_cancel_timer(own->fac_newtr_tmrid);
   own->fac_newtr_tmrid = 0;
+  // The timer service writes the timer's id into the context before it
+  // copies it: the event tells whether it is still the block's timer.
   ncf_cbd2_t ctx = {f->fdb_id, NCF_NDB_SELF->ndb_sequence, 0};
-  tim_set_timer(kSbs, NCF_EVT_NEW_TR, &ctx, sizeof ctx, kNewTrDelay, &own->fac_newtr_tmrid);
+  tim_set_timer(kSbs, NCF_EVT_NEW_TR, &ctx, sizeof ctx, kNewTrDelay, &ctx.cbd_ulTimerId);
+  own->fac_newtr_tmrid = ctx.cbd_ulTimerId;
   ++f->fdb_cn_rfb_tr_timerset;
   return QBX_STS_OK;
 }

@@ -1264,6 +1264,40 @@ TEST_F(NcfTrace, FrontendWalkStopsWithItsReason) {
   }
 }
 
+// The new-router event of a quorum gain that a later gain replaced finds
+// itself superseded; only the event of the block's own timer notifies.
+TEST_F(NcfTrace, ANewRouterEventOfAReplacedTimerIsSuperseded) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  static bool started = false;
+  if (!started) ncf_newtr_startup();
+  started = true;
+  ncf_fdb_t* f = Facility("QT", 2, {{"10.1.2.10", 4}});
+  ncf_fac_t* self = Block(f, Own());
+  ncf_enable_tr_quorum(f);
+  const uint32_t first = self->fac_newtr_tmrid;
+  ncf_disable_tr_quorum(f);
+  ncf_enable_tr_quorum(f);
+  const uint32_t second = self->fac_newtr_tmrid;
+  ASSERT_NE(first, second);
+  const struct {
+    uint32_t timer;
+    const char* trace;
+    uint32_t left;  // the block's timer afterwards
+  } cases[] = {
+      {first, "_NewTrEvent - event superceded for 10.1.2.3 in facility QT", second},
+      {second, "_NotifyNewTrToBE, facility QT, link 10.1.2.3", 0},
+  };
+  for (const auto& c : cases) {
+    Since();
+    ncf_cbd2_t ctx = {f->fdb_id, NCF_NDB_SELF->ndb_sequence, c.timer};
+    evt_gen(env_sbs_ncf, NCF_EVT_NEW_TR, &ctx, sizeof ctx);
+    evt_dispatch();
+    std::vector<std::string> lines = Since();
+    EXPECT_TRUE(InOrder(lines, {c.trace})) << c.trace << "\n" << Joined(lines);
+    EXPECT_EQ(self->fac_newtr_tmrid, c.left) << c.trace;
+  }
+}
+
 }  // namespace
 
 namespace {
