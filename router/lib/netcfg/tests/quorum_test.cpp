@@ -1236,11 +1236,16 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
 // The pacing timer of the frontend walk ends with a trace when the walk has
 // no longer a place: this node stopped being a router, or the timer was
 // cancelled meanwhile.
-TEST_F(NcfTrace, FrontendWalkStopsWithItsReason) {
-  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+// The new-router handlers of the engine, registered once per process.
+void StartNewRouterHandlers() {
   static bool started = false;
   if (!started) ncf_newtr_startup();
   started = true;
+}
+
+TEST_F(NcfTrace, FrontendWalkStopsWithItsReason) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  StartNewRouterHandlers();
   ncf_fdb_t* f = Facility("QP", 2, {{"10.1.2.10", 1}});
   ncf_fac_t* self = Block(f, Own());
   struct {
@@ -1268,9 +1273,7 @@ TEST_F(NcfTrace, FrontendWalkStopsWithItsReason) {
 // itself superseded; only the event of the block's own timer notifies.
 TEST_F(NcfTrace, ANewRouterEventOfAReplacedTimerIsSuperseded) {
   if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
-  static bool started = false;
-  if (!started) ncf_newtr_startup();
-  started = true;
+  StartNewRouterHandlers();
   ncf_fdb_t* f = Facility("QT", 2, {{"10.1.2.10", 4}});
   ncf_fac_t* self = Block(f, Own());
   ncf_enable_tr_quorum(f);
