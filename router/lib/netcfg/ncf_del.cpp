@@ -426,7 +426,8 @@ void ncf_delete_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
     // A frontend that was waiting for itself looks for another router.
     if ((f->fdb_attr & FDB_AT_IS_FE) && f->fdb_trsrch == ncf_waiting) ncf_restart_rtrsearch(f);
   }
-  if (n == NCF_NDB_SELF) return;
+  // Then the frontend and the backend of this node lose the router, the own
+  // node too when it was its own router.
   if (f->fdb_attr & FDB_AT_IS_FE) {
     // The frontend's search was connecting to the removed router or asking
     // it: that request is withdrawn and the search starts over, else the

@@ -558,6 +558,41 @@ TEST_F(Quorum, RemovedRoleGivesUpItsLinkReason) {
   EXPECT_EQ(Node(kB2)->ndb_reasons, 1u);
 }
 
+// A router that gives up its role is lost to its own frontend and backend
+// too: the frontend that had it as its current router resigns from it and
+// searches again (event 13), the backend loses its router.
+TEST_F(Quorum, ARouterGivingUpItsRoleIsLostToItsOwnFrontendAndBackend) {
+  StartDeletion();
+  const struct {
+    uint32_t own_roles;
+    uint32_t event;  // the link reason the own block holds
+    uint32_t gain_bit;
+    std::vector<std::pair<int, std::string>> events;
+  } kCases[] = {
+      {1 | 2, ncf_ev_fe_rtr_gain, EV_FE_RTR_GAIN, {{13, Own()}}},
+      {2 | 4, ncf_ev_be_rtr_gain, EV_BE_RTR_GAIN, {}},
+  };
+  for (const auto& c : kCases) {
+    ncf_fdb_t* f = Facility("QSELF", c.own_roles, {{kR1, 4}});
+    ncf_fac_t* own = Block(f, Own());
+    ncf_incr_reasons(c.event, NCF_NDB_SELF, own);
+    own->fac_rfn = 1;
+    own->fac_tr |= ROL_CUR;
+    own->fac_event_bits |= c.gain_bit;
+    f->fdb_trsrch = ncf_current;
+    g_seen.clear();
+    ncf_delete_tr(NCF_NDB_SELF, f);
+    evt_dispatch();
+    EXPECT_FALSE(own->fac_event_bits & c.gain_bit) << c.own_roles;
+    EXPECT_EQ(own->fac_reasons, 0u) << c.own_roles;
+    std::vector<std::pair<int, std::string>> seen;
+    for (const auto& e : g_seen)
+      if (e.first == 13) seen.push_back(e);
+    EXPECT_EQ(seen, c.events) << c.own_roles;
+    ncf_reset_databases();
+  }
+}
+
 // A partner whose link another facility keeps hears of the loss of one role
 // and is told of it in a message of its own, counted once; the loss event of
 // the role is raised. A partner that deleted the facility is remembered as
