@@ -714,7 +714,7 @@ TEST_F(Quorum, AddedRouterThatTheFrontendPrefersTakesItOver) {
   const struct {
     const char* added;
     std::vector<std::pair<int, std::string>> events;
-  } cases[] = {{"10.1.2.4", {{13, kR2}}}, {"10.1.2.9", {}}};
+  } cases[] = {{"10.1.2.4", {{13, kR2}}}, {"10.1.2.9", {}}, {Own(), {{13, kR2}}}};
   for (const auto& c : cases) {
     ncf_fdb_t* f = Facility("QADD", 1, {{kR2, 2}});
     ncf_fac_t* cur = Block(f, kR2);
@@ -724,15 +724,49 @@ TEST_F(Quorum, AddedRouterThatTheFrontendPrefersTakesItOver) {
     cur->fac_tr |= ROL_CUR;
     cur->fac_event_bits |= EV_FE_RTR_GAIN;
     f->fdb_trsrch = ncf_current;
-    knl_net_full_id_t id;
-    ASSERT_EQ(ncf_AliasedNameToId(c.added, &id), QBX_STS_OK);
-    ncf_ndb_t* added = ncf_add_node_to_facility(f, c.added, &id, 2);
+    // The own node becoming a router is the router it prefers.
+    ncf_ndb_t* added = NCF_NDB_SELF;
+    if (c.added != Own()) {
+      knl_net_full_id_t id;
+      ASSERT_EQ(ncf_AliasedNameToId(c.added, &id), QBX_STS_OK);
+      added = ncf_add_node_to_facility(f, c.added, &id, 2);
+    }
     evt_dispatch();
     g_seen.clear();
     ncf_add_tr(added, f);
     evt_dispatch();
     EXPECT_EQ(g_seen, c.events) << c.added;
     EXPECT_EQ((cur->fac_reasons & FAC_FETRLNK) == 0, !c.events.empty()) << c.added;
+    ncf_reset_databases();
+  }
+}
+
+// A role added again to a partner already gained asks it again, but keeps
+// the gain: no second gain comes without a loss between.
+TEST_F(Quorum, ARoleAddedAgainKeepsItsGain) {
+  const struct {
+    uint32_t own_roles, partner_roles;
+    uint32_t gain_bit;
+    qbx_status_t (*add)(ncf_ndb_t*, ncf_fdb_t*);
+  } kCases[] = {
+      {2, 4, EV_RTR_BE_GAIN, ncf_add_be},
+      {4, 2, EV_BE_RTR_GAIN, ncf_add_tr},
+  };
+  for (const auto& c : kCases) {
+    ncf_fdb_t* f = Facility("QAGAIN", c.own_roles, {{kB2, c.partner_roles}});
+    ncf_ndb_t* p = Node(kB2);
+    p->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits in its buffer
+    Block(f, kB2)->fac_event_bits |= c.gain_bit;
+    c.add(p, f);
+    evt_dispatch();
+    EXPECT_TRUE(Block(f, kB2)->fac_event_bits & c.gain_bit) << c.own_roles;
+    // The request goes with the link, parked for a retry.
+    qrm_hdl_nodeunconfig(p);
+    evt_dispatch();
+    if (f->fdb_tid) tim_cancel_timer(f->fdb_tid);
+    f->fdb_tid = 0;
+    for (ncf_rcb_t* r : f->rcbs) ncf_free_rcb(r);
+    f->rcbs.clear();
     ncf_reset_databases();
   }
 }
