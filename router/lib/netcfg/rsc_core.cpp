@@ -688,10 +688,12 @@ qbx_status_t rsc_rcvryfail(ncf_fdb_t* f, uint32_t krid) {
 
 qbx_status_t rsc_enq_in_key_range(ncf_fdb_t* f, uint32_t krid, const uint8_t* msg, uint32_t len) {
   ERR_TRACE(kSbs, "rsc_enq_in_key_range called, krid %d", krid);
+  // A call-out id holds every message, its partition there or not.
+  const uint32_t kind = rsc_krid_kind(krid);
+  if (kind == 2 || kind == rsc_krid_tr_call_out || kind == rsc_krid_be_call_out) return QBX_STS_OK;
   rsc_fad_t* d = f ? rsc_get_fad_or_null(f) : nullptr;
   rsc_ppb_t* p = d ? rsc_get_ppb(d, krid) : nullptr;
   if (!p) return QBX_STS_NODSTFND;
-  if (CallOut(p)) return QBX_STS_OK;
   const rsc_krd_t& k = p->ppb_krd;
   const uint32_t key_len = rsc_get_key_length(k.ksd);
   if (k.ksd.empty() || !msg || len < rsc_get_min_msglen(k.ksd)) return QBX_STS_OK;

@@ -1218,6 +1218,33 @@ class NcfTrace : public QuorumTrace {
 // receiving routine opens its numbered block, names itself, and traces the
 // query's header and each of its node infos; each operation enters and
 // exits with its nesting.
+// A change of the quorum state is traced, but for a move into uncertain.
+TEST_F(QuorumTrace, AMoveIntoUncertainIsNotTracedAsAChange) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  quo_startup();
+  ncf_fdb_t* f = Facility("QU", 2, {{kB2, 4}});
+  quo_hdl_fac_gain(f);
+  quo_qri_t* q = quo_find_qri(f, quo_role_router);
+  const struct {
+    uint32_t from, to;
+    bool traced;
+  } kCases[] = {
+      {quo_quorate, quo_uncertain, false},  // a router without its master is uncertain
+      {quo_minority, quo_bad_config, true},
+  };
+  for (const auto& c : kCases) {
+    q->quorum_state = c.from;
+    q->my_partner_qm = 0;
+    Since();
+    quo_act_if_change_of_quorum(q);
+    const std::vector<std::string> lines = Since();
+    EXPECT_EQ(q->quorum_state, c.to);
+    const std::string change = std::string("QU/router act_if_change_of_quorum: state has changed from ") +
+                               quo_state_string(c.from) + " to " + quo_state_string(c.to);
+    EXPECT_EQ(InOrder(lines, {change}), c.traced) << Joined(lines);
+  }
+}
+
 TEST_F(QuorumTrace, QueriesAreTracedWithTheirNodeInfos) {
   if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
   quo_startup();

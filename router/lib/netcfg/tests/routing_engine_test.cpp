@@ -967,6 +967,10 @@ TEST_F(RoutingBackend, AMessageIsInTheKeyRangeBetweenItsBounds) {
   rsc_ppb_t* callout = Partition(rsc_ps_active, RSC_DCL_BE_CALL_OUT);
   callout->ppb_krd = p->ppb_krd;
   EXPECT_EQ(rsc_enq_in_key_range(f_, callout->ppb_krid, outside.data(), 6), QBX_STS_OK);
+  // An id of a call-out kind holds the message whether its partition is
+  // still there or not.
+  for (uint32_t kind : {2u, 3u, 4u})
+    EXPECT_EQ(rsc_enq_in_key_range(f_, (kind << 24) | 0x4711u, outside.data(), 6), QBX_STS_OK) << kind;
 }
 
 }  // namespace
