@@ -555,6 +555,13 @@ void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
   knl_net_full_id_t rvy = {};
   bool have_rvy = false;
   auto in = [&c](std::initializer_list<uint32_t> l) { return std::find(l.begin(), l.end(), c) != l.end(); };
+  // A recovery that the routers decide on starts its counting afresh.
+  auto restart_count = [p](bool local) {
+    if (rsc_prt_counter_t* pc = rsc_counters(p->ppb_krid)) {
+      (local ? pc->rsc_lcl_rvy_scanned : pc->rsc_shd_rvy_scanned) = 0;
+      pc->rsc_rvy_be[0] = '\0';
+    }
+  };
   for (auto& t : p->tpsbs) {
     uint32_t b = t->tpsb_pst;
     if (b == rsc_ps_wt_quorum) {
@@ -566,9 +573,12 @@ void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
       case 0: if (!in({2, 6, 10, 11, 14, 13})) c = 0; break;
       case 2:
         c = 2;
+        restart_count(true);
         if (!IsZero(t->tpsb_rvy_be)) rvy = t->tpsb_rvy_be, have_rvy = true;
         break;
-      case 6: if (c != 2) c = 6, rvy = t->tpsb_rvy_be, have_rvy = true; break;
+      case 6:
+        if (c != 2) c = 6, rvy = t->tpsb_rvy_be, have_rvy = true, restart_count(false);
+        break;
       case 10:
         if (c != 2 && c != 6) c = 10, rvy = t->tpsb_rvy_be, have_rvy = true, t->tpsb_pst = rsc_ps_sec_act;
         break;

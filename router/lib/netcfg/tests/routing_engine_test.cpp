@@ -728,6 +728,33 @@ TEST_F(RoutingBackend, TheNextStateTracesWhoseViewDecides) {
   trace.Stop();
 }
 
+// A recovery that every router's view decides on counts its scans afresh.
+TEST_F(RoutingBackend, ARecoveryTheRoutersDecideOnCountsItsScansAfresh) {
+  knl_net_full_id_t me, other;
+  ncf_get_node_adr(NCF_NDB_SELF, &me);
+  ncf_get_node_adr(tr_, &other);
+  const struct {
+    uint32_t asked, flags;
+    const knl_net_full_id_t* from;
+    bool local;
+  } cases[] = {
+      {rsc_ps_lcl_rec, 0, &me, true},
+      {rsc_ps_shd_rec, RSC_DCL_SHADOW, &other, false},
+  };
+  for (const auto& c : cases) {
+    rsc_ppb_t* p = Partition(rsc_ps_active, c.flags, c.asked);
+    p->tpsbs.front()->tpsb_rvy_be = *c.from;
+    rsc_prt_counter_t* pc = rsc_counters(p->ppb_krid);
+    ASSERT_NE(pc, nullptr);
+    pc->rsc_lcl_rvy_scanned = pc->rsc_shd_rvy_scanned = 5;
+    rsc_set_ppb_from_tpsbs(p);
+    EXPECT_EQ(p->ppb_pst, c.asked);
+    EXPECT_EQ(c.local ? pc->rsc_lcl_rvy_scanned : pc->rsc_shd_rvy_scanned, 1u) << c.asked;
+    EXPECT_EQ(c.local ? pc->rsc_shd_rvy_scanned : pc->rsc_lcl_rvy_scanned, 5u) << c.asked;
+    evt_dispatch();
+  }
+}
+
 TEST_F(RoutingBackend, RecoveryReportsMoveThePartitionOn) {
   enum Report { kComplete, kIncomplete, kFailed };
   struct Case {
