@@ -1132,6 +1132,10 @@ TEST_F(RoutingBackend, DeclarationAndUndeclareAreTraced) {
       lines, {hash, "RSC_UNDECLARE called, ipchdl = 571, chan = 1", "Undeclaring servers for facility BK1",
               "DPB dump before undeclare", ", pid 71, chan 1", "DPB dump after undeclare"}))
       << netcfg_testing::TraceCapture::Joined(lines);
+  // The operator's log names the partition's server by its process id as
+  // the kernel writes one, at its start and when the last server goes.
+  EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {"start up, server pid 71 image <not available>", "exit, server pid 71"}))
+      << netcfg_testing::TraceCapture::Joined(lines);
   EXPECT_TRUE(d_->dpbs.empty());
 }
 
