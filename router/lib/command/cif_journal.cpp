@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "router/lib/command/cdu.h"
+#include "router/lib/command/cif_api.h"
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/cif_journal.h"
 #include "router/lib/kernel/knl_w32.h"
@@ -203,22 +204,16 @@ uint32_t U32(const std::vector<uint8_t>& body, size_t at) {
   return v;
 }
 
-// Lines of 16 bytes: offset, the bytes in hex, the printable characters.
+// Dump lines of 16 bytes, each after three blanks: offset, the bytes in
+// hex, the printable characters, as under the heading.
 std::string HexLines(const uint8_t* p, size_t n) {
   std::string out;
-  for (size_t off = 0; off < n; off += 16) {
-    size_t k = std::min<size_t>(16, n - off);
-    std::string hex, text;
-    for (size_t i = 0; i < 16; ++i) {
-      if (i < k) {
-        hex += Fmt("%02X ", p[off + i]);
-        unsigned char c = p[off + i];
-        text += std::isprint(c) ? static_cast<char>(c) : '.';
-      } else {
-        hex += "   ";
-      }
-    }
-    out += Fmt("   %06zX  %s %s\n", off, hex.c_str(), text.c_str());
+  uint32_t offset = 0;
+  uint32_t left = static_cast<uint32_t>(n);
+  while (left > 0) {
+    char line[160];
+    cif_make_dump_line(&offset, &p, &left, 16, line, sizeof line);
+    out += std::string("   ") + line;
   }
   return out;
 }

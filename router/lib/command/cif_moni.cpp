@@ -512,6 +512,7 @@ qbx_status_t cifmonitor_monitor(void) {
     return QBX_STS_OK;
   }
   g_count = 0;
+  g_display_exists = false;
   if (cdu_present("INTERVAL") == QBX_STS_CLIPRESENT) {
     std::string v = Value("INTERVAL");
     g_interval = v.empty() ? 10 : cifcli_integer(nullptr, 1, 2147483647, 10, v.c_str(), 4);

@@ -39,6 +39,9 @@ struct Input {
   FILE* file = nullptr;
   bool owned = false;
   std::string name;
+  // Lines of a command file or of fed input neither go to the history nor
+  // run as recall commands.
+  bool not_to_history = false;
 };
 
 std::vector<Input> g_inputs;
@@ -98,7 +101,7 @@ int tio_set_feeding(const char* in_file, const char* out_file) {
   if (in_file && *in_file) {
     FILE* f = OpenInputFile(in_file);
     if (!f) return 0;
-    g_inputs.insert(g_inputs.begin(), Input{f, true, in_file});
+    g_inputs.insert(g_inputs.begin(), Input{f, true, in_file, true});
   }
   if (out_file && *out_file) {
     int fd = OpenOutputFile(out_file, 0600);
@@ -142,9 +145,10 @@ int tio_output_columns(void) {
 
 int tio_read_composed_line(char* line, size_t size, const char* prompt) {
   if (!g_inited) tio_init_tio(1);
-  if (Interactive() && tio_edit_active()) return tio_edit_read_line(line, size, prompt, nullptr);
+  if (Interactive() && tio_edit_active()) return tio_edit_read_line(line, size, prompt, nullptr, 1);
   FILE* source = CurrentInput();
-  int r = tio_edit_read_line(line, size, prompt, source);
+  const bool to_history = g_inputs.empty() || !g_inputs.back().not_to_history;
+  int r = tio_edit_read_line(line, size, prompt, source, to_history ? 1 : 0);
   // A file that could not be read on (grown past its bound, a read error)
   // ends its level as its end would, and says so.
   if (r == -1 && std::ferror(source) && !g_inputs.empty() && g_inputs.back().owned) {
@@ -161,12 +165,12 @@ int tio_push_input_file(const char* path) {
   // before the input was set up sits above it, so that its pop closes it.
   if (g_inputs.empty()) g_inputs.push_back(Input{stdin, false, ""});
   if (strcasecmp(path, "SYS$INPUT") == 0) {
-    g_inputs.push_back(Input{g_inputs.front().file, false, ""});
+    g_inputs.push_back(Input{g_inputs.front().file, false, "", true});
     return 1;
   }
   FILE* f = OpenInputFile(path);
   if (!f) return 0;
-  g_inputs.push_back(Input{f, true, path});
+  g_inputs.push_back(Input{f, true, path, true});
   return 1;
 }
 

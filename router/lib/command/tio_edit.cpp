@@ -595,7 +595,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
           if (step == g_extra) step = 0;
           int sum = g_curr_history_idx + step + g_recall_delta + kHistory;
           int slot = g_curr_history_idx < 0 || sum < 0 ? -1 : sum % kHistory;
-          if (slot >= 0 && !g_history[slot].empty() && g_recall_delta + step <= 0 && g_recall_delta + step > -kHistory) {
+          if (slot >= 0 && !g_history[slot].empty() && g_recall_delta + step <= 0 && g_recall_delta + step >= -kHistory) {
             g_recall_delta += step;
             g_extra = 0;
             l.left = g_history[slot];
@@ -737,7 +737,7 @@ int tio_edit_active(void) { return g_active ? 1 : 0; }
 
 void tio_edit_type_ahead(const char* text) { g_pending = std::string(text ? text : "") + g_pending; }
 
-int tio_edit_read_line(char* line, size_t size, const char* prompt, FILE* source) {
+int tio_edit_read_line(char* line, size_t size, const char* prompt, FILE* source, int to_history) {
   g_source = source;
   g_echo = source == nullptr;
   if (g_echo) EnterRaw();
@@ -762,8 +762,8 @@ int tio_edit_read_line(char* line, size_t size, const char* prompt, FILE* source
       if (g_dev_mode && g_echo) DoMenu();
       text.clear();
     }
-    bool recall = std::strchr(prompt, '?') == nullptr && IsRecall(text);
-    Store(text);
+    const bool recall = to_history && std::strchr(prompt, '?') == nullptr && IsRecall(text);
+    if (to_history) Store(text);
     if (recall) {
       initial = Recall(text);
       continue;

@@ -15,7 +15,9 @@ int tio_edit_active(void);
 // Reads one edited line: 1, -1 at the end of input, TIO_LINE_TOO_LONG.
 // Keys come from the terminal (`source` null, the line shown as it is
 // edited) or from `source` (a command file or a pipe, decoded the same way).
-int tio_edit_read_line(char* line, size_t size, const char* prompt, FILE* source);
+// Unless `to_history` is set the line is neither stored in the history nor
+// run as a recall command.
+int tio_edit_read_line(char* line, size_t size, const char* prompt, FILE* source, int to_history);
 // Text read by the next line as if typed before any other key.
 void tio_edit_type_ahead(const char* text);
 // Developer mode (ESC [42Z on, ESC [41Z off, as keys of the terminal).

@@ -120,7 +120,8 @@ enum : uint32_t {
   EV_FE_RTR_LOSS = 1u << 6,
   EV_FE_RTR_GAIN = 1u << 8,
   EV_BE_RTR_LOSS = 1u << 9,
-  EV_BE_RTR_GAIN = 1u << 10
+  EV_BE_RTR_GAIN = 1u << 10,
+  EV_DELETE_LOSS = 1u << 13  // the partner deleted the facility
 };
 // fac_reasons
 enum : uint32_t { FAC_FETRLNK = 1u << 0, FAC_TRFELNK = 1u << 1, FAC_TRBELNK = 1u << 2, FAC_BETRLNK = 1u << 3 };

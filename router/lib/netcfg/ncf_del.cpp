@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kSbs = env_sbs_ncf;
 constexpr uint32_t kDeleteDelay = 3;
-constexpr uint32_t kDeleteLoss = 1u << 11;  // fac_event_bits: the partner deleted the facility
 qrm_qcr_t* g_oneway = nullptr;
 
 void CloseInit(ncf_fdb_t* f, ncf_rcb_t* r) {
@@ -321,6 +320,7 @@ void ncf_fac_del(ncf_fdb_t* f) {
     DropAllReasons(n, fac);
     if (n != NCF_NDB_SELF && n->ndb_reasons && known && (n->ndb_status & NDB_CONNECTED)) {
       told.push_back(n);
+      ++n->ndb_cn_ncf_queries_sent;
       ncf_report_fac_linkloss_of(n, f, fac);
     } else {
       RemoveNodeRequests(f, n, 0);
@@ -346,7 +346,7 @@ qbx_status_t ncf_hdl_del_message(const uint8_t* m, uint32_t len, ncf_ndb_t* n, n
         ncf_remove_node_from_facility(f, n);
         ++env_node_counters.ncf_template_fac_deleted;
       } else {
-        fac->fac_event_bits |= kDeleteLoss;
+        fac->fac_event_bits |= EV_DELETE_LOSS;
       }
       return NCF_S_NORMAL;
     }
@@ -372,7 +372,7 @@ qbx_status_t ncf_hdl_del_message(const uint8_t* m, uint32_t len, ncf_ndb_t* n, n
       ERR_TRACE(kSbs, "hdl_be_resignation: facility %s", f->fdb_f_name);
       if (!fac || !(fac->fac_reasons & FAC_TRBELNK)) return QBX_STS_OK;
       ncf_decr_reasons(ncf_ev_rtr_be_gain, n, fac);
-      if (fac->fac_reasons)
+      if (n->ndb_reasons)
         RaiseIfGained(n, f, fac, EV_RTR_BE_GAIN, ncf_ev_rtr_be_loss);
       else
         fac->fac_rfn = fac->fac_attr = 0;
@@ -426,7 +426,8 @@ void ncf_delete_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
     // A frontend that was waiting for itself looks for another router.
     if ((f->fdb_attr & FDB_AT_IS_FE) && f->fdb_trsrch == ncf_waiting) ncf_restart_rtrsearch(f);
   }
-  if (n == NCF_NDB_SELF) return;
+  // Then the frontend and the backend of this node lose the router, the own
+  // node too when it was its own router.
   if (f->fdb_attr & FDB_AT_IS_FE) {
     // The frontend's search was connecting to the removed router or asking
     // it: that request is withdrawn and the search starts over, else the

@@ -73,7 +73,7 @@ void SendLoadshare(ncf_fdb_t* f, uint8_t subtype) {
 bool DropFrontend(ncf_fdb_t* f, ncf_fac_t* fac, std::vector<ncf_ndb_t*>* list) {
   ncf_ndb_t* n = fac->fac_ndb;
   ncf_decr_reasons(ncf_ev_rtr_fe_gain, n, fac);
-  if (!fac->fac_reasons) return false;
+  if (!n->ndb_reasons) return false;
   list->push_back(n);
   ++n->ndb_cn_ncf_queries_sent;
   if (fac->fac_event_bits & EV_RTR_FE_GAIN) {
@@ -280,8 +280,11 @@ qbx_status_t ncf_enable_tr_quorum(ncf_fdb_t* f) {
   if (!own) return QBX_STS_OK;
   if (own->fac_newtr_tmrid) tim_cancel_timer(own->fac_newtr_tmrid);
   own->fac_newtr_tmrid = 0;
+  // The timer service writes the timer's id into the context before it
+  // copies it: the event tells whether it is still the block's timer.
   ncf_cbd2_t ctx = {f->fdb_id, NCF_NDB_SELF->ndb_sequence, 0};
-  tim_set_timer(kSbs, NCF_EVT_NEW_TR, &ctx, sizeof ctx, kNewTrDelay, &own->fac_newtr_tmrid);
+  tim_set_timer(kSbs, NCF_EVT_NEW_TR, &ctx, sizeof ctx, kNewTrDelay, &ctx.cbd_ulTimerId);
+  own->fac_newtr_tmrid = ctx.cbd_ulTimerId;
   ++f->fdb_cn_rfb_tr_timerset;
   return QBX_STS_OK;
 }

@@ -70,8 +70,8 @@ qbx_status_t OnNewTr(int32_t, int32_t, void* msgptr, int32_t msglen) {
               f ? f->fdb_f_name : "");
     return QBX_STS_OK;
   }
-  // A later quorum gain replaced the timer (and cancelled this one).
-  if (!fac->fac_newtr_tmrid) {
+  // A later quorum gain replaced the timer, or the event ran already.
+  if (!fac->fac_newtr_tmrid || ctx.cbd_ulTimerId != fac->fac_newtr_tmrid) {
     ERR_TRACE(kSbs, "_NewTrEvent - event superceded for %s in facility %s", n->ndb_name.c_str(), f->fdb_f_name);
     return QBX_STS_OK;
   }

@@ -137,6 +137,7 @@ void Ask(ncf_fdb_t* f, ncf_rcb_t* r) {
   ncf_ndb_t* list[2] = {n, nullptr};
   if (g_fpd && QBX_STATUS_FAILED(qrm_query(g_fpd, list, msg, sizeof msg, r, nullptr)))
     KNL_DIE("snd_facility_update: message not queued");
+  ++n->ndb_cn_ncf_queries_sent;
 }
 
 void ConnectOk(ncf_rcb_t* r, void*, qbx_status_t) {
@@ -497,7 +498,8 @@ qbx_status_t ncf_send_fe_resignation(ncf_ndb_t* n, ncf_fdb_t* f) {
   ncf_fac_t* fac = ncf_find_facb(n, f);
   if (!fac) return QBX_STS_OK;
   ncf_decr_reasons(ncf_ev_fe_rtr_gain, n, fac);
-  if (fac->fac_reasons) {
+  if (n->ndb_reasons) {
+    ++n->ndb_cn_ncf_queries_sent;
     SendGeneric(f, n, NCF_K_FE_FER);
     ERR_TRACE(kSbs, "send_fe_resignation: msg sent");
   } else {

@@ -219,6 +219,7 @@ void ncf_snd_facility_update(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, uint32_
   FacConn* c = new FacConn{f->fdb_id, n->ndb_sequence, event, init};
   if (QBX_STATUS_FAILED(qrm_query(FacUpdContext(), list, msg, sizeof msg, c, nullptr)))
     KNL_DIE("snd_facility_update: message not queued");
+  ++n->ndb_cn_ncf_queries_sent;
 }
 
 namespace {
@@ -268,7 +269,6 @@ void OpenFacilityConnection(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, bool i
     ++f->fdb_ng_cnt;
   }
   r->rcb_event = event;
-  fac->fac_event_bits &= ~(event == ncf_ev_be_rtr_gain ? EV_BE_RTR_GAIN : EV_RTR_BE_GAIN);
   r->rcb_reason_bits &= ~RCB_NOREP;
   r->rcb_reason_bits |= RCB_BE_RTR;
   r->rcb_facb = fac;
@@ -654,7 +654,9 @@ qbx_status_t ncf_get_all_nodes(uint32_t event_code, uint32_t role_mask, ncf_fdb_
   for (ncf_fac_t* fac : std::vector<ncf_fac_t*>(f->members)) {
     bool has = ((role_mask & 1u) && (fac->fac_fe & ROL_CFG)) || ((role_mask & 2u) && (fac->fac_tr & ROL_CFG)) ||
                ((role_mask & 4u) && (fac->fac_be & ROL_CFG));
-    if (has) OpenFacilityConnection(f, fac, event_code, true);
+    if (!has) continue;
+    fac->fac_event_bits &= ~(event_code == ncf_ev_be_rtr_gain ? EV_BE_RTR_GAIN : EV_RTR_BE_GAIN);
+    OpenFacilityConnection(f, fac, event_code, true);
   }
   return QBX_STS_OK;
 }
@@ -714,24 +716,25 @@ qbx_status_t ncf_add_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
   if (n == NCF_NDB_SELF) f->fdb_attr |= FDB_AT_IS_RTR;
   ncf_report_facility(ncf_ev_tr_added, n, f);
   if (n == NCF_NDB_SELF) ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
-  if (n != NCF_NDB_SELF && fac) {
-    if (f->fdb_attr & FDB_AT_IS_FE) {
-      if (f->fdb_trsrch == ncf_current) {
-        // The frontend leaves its router for the new one when it prefers
-        // that; in balance mode the reaction to the added router does so.
-        if (!(f->fdb_attr & FDB_AT_FESHARE))
-          for (ncf_fac_t* cur : f->members)
-            if (cur->fac_tr & ROL_CUR) {
-              ncf_scan_prefer_tr_list_resign(cur->fac_ndb, f, n->ndb_idp);
-              break;
-            }
-      } else if (f->fdb_trsrch != ncf_waiting) {
-        f->fdb_trsrch = ncf_abort;
-        f->fdb_cn_ncf_fe_state = 4;
-      }
+  if (!fac) return QBX_STS_OK;
+  // A frontend learns of the new router, the own node too; the backend's
+  // connection to the own node is opened above.
+  if (f->fdb_attr & FDB_AT_IS_FE) {
+    if (f->fdb_trsrch == ncf_current) {
+      // The frontend leaves its router for the new one when it prefers
+      // that; in balance mode the reaction to the added router does so.
+      if (!(f->fdb_attr & FDB_AT_FESHARE))
+        for (ncf_fac_t* cur : f->members)
+          if (cur->fac_tr & ROL_CUR) {
+            ncf_scan_prefer_tr_list_resign(cur->fac_ndb, f, n->ndb_idp);
+            break;
+          }
+    } else if (f->fdb_trsrch != ncf_waiting) {
+      f->fdb_trsrch = ncf_abort;
+      f->fdb_cn_ncf_fe_state = 4;
     }
-    if (f->fdb_attr & FDB_AT_IS_BE) OpenFacilityConnection(f, fac, ncf_ev_be_rtr_gain, false);
   }
+  if (n != NCF_NDB_SELF && (f->fdb_attr & FDB_AT_IS_BE)) OpenFacilityConnection(f, fac, ncf_ev_be_rtr_gain, false);
   return QBX_STS_OK;
 }
 

@@ -618,7 +618,6 @@ qbx_status_t qrm_query(qrm_qcr_t* ctx, ncf_ndb_t* const* party_lst, const void* 
       else if (n) sts = qrm_send_pckt(n, fdb, ctx->dsp_code, ctx->retry_tmo, qual, id, msg, len);
       if (!QBX_STATUS_FAILED(sts)) {
         ++env_node_counters.qrm_queries_sent;
-        if (n) ++n->ndb_cn_ncf_queries_sent;
       }
       if (r && QBX_STATUS_FAILED(sts)) DeliverFailure(sts, r);
     }

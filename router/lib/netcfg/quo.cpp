@@ -740,8 +740,10 @@ void quo_act_if_change_of_quorum(quo_qri_t* q) {
   if (next == old) {
     ERR_TRACE(kSbs, "%s act_if_change_of_quorum: state remains %s", FacRole(q), quo_state_string(old));
   } else {
-    ERR_TRACE(kSbs, "%s act_if_change_of_quorum: state has changed from %s to %s", FacRole(q), quo_state_string(old),
-              quo_state_string(next));
+    // A move into uncertain only sets the state and raises its event.
+    if (next != quo_uncertain)
+      ERR_TRACE(kSbs, "%s act_if_change_of_quorum: state has changed from %s to %s", FacRole(q), quo_state_string(old),
+                quo_state_string(next));
     q->quorum_state = next;
     if (next <= quo_minority && Quorate(old)) {
       ReportQuorumLoss(q);

@@ -555,6 +555,13 @@ void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
   knl_net_full_id_t rvy = {};
   bool have_rvy = false;
   auto in = [&c](std::initializer_list<uint32_t> l) { return std::find(l.begin(), l.end(), c) != l.end(); };
+  // A recovery that the routers decide on starts its counting afresh.
+  auto restart_count = [p](bool local) {
+    if (rsc_prt_counter_t* pc = rsc_counters(p->ppb_krid)) {
+      (local ? pc->rsc_lcl_rvy_scanned : pc->rsc_shd_rvy_scanned) = 0;
+      pc->rsc_rvy_be[0] = '\0';
+    }
+  };
   for (auto& t : p->tpsbs) {
     uint32_t b = t->tpsb_pst;
     if (b == rsc_ps_wt_quorum) {
@@ -566,9 +573,12 @@ void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
       case 0: if (!in({2, 6, 10, 11, 14, 13})) c = 0; break;
       case 2:
         c = 2;
+        restart_count(true);
         if (!IsZero(t->tpsb_rvy_be)) rvy = t->tpsb_rvy_be, have_rvy = true;
         break;
-      case 6: if (c != 2) c = 6, rvy = t->tpsb_rvy_be, have_rvy = true; break;
+      case 6:
+        if (c != 2) c = 6, rvy = t->tpsb_rvy_be, have_rvy = true, restart_count(false);
+        break;
       case 10:
         if (c != 2 && c != 6) c = 10, rvy = t->tpsb_rvy_be, have_rvy = true, t->tpsb_pst = rsc_ps_sec_act;
         break;
@@ -688,10 +698,12 @@ qbx_status_t rsc_rcvryfail(ncf_fdb_t* f, uint32_t krid) {
 
 qbx_status_t rsc_enq_in_key_range(ncf_fdb_t* f, uint32_t krid, const uint8_t* msg, uint32_t len) {
   ERR_TRACE(kSbs, "rsc_enq_in_key_range called, krid %d", krid);
+  // A call-out id holds every message, its partition there or not.
+  const uint32_t kind = rsc_krid_kind(krid);
+  if (kind == 2 || kind == rsc_krid_tr_call_out || kind == rsc_krid_be_call_out) return QBX_STS_OK;
   rsc_fad_t* d = f ? rsc_get_fad_or_null(f) : nullptr;
   rsc_ppb_t* p = d ? rsc_get_ppb(d, krid) : nullptr;
   if (!p) return QBX_STS_NODSTFND;
-  if (CallOut(p)) return QBX_STS_OK;
   const rsc_krd_t& k = p->ppb_krd;
   const uint32_t key_len = rsc_get_key_length(k.ksd);
   if (k.ksd.empty() || !msg || len < rsc_get_min_msglen(k.ksd)) return QBX_STS_OK;

@@ -726,6 +726,7 @@ qbx_status_t rsc__qrm_dispatcher(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb
 static void RemoveDpb(rsc_fad_t* d, rsc_dpb_t* dp) {
   rsc_ppb_t* p = dp->ppb;
   ncf_fdb_t* f = d->fad_facid;
+  const uint32_t last_pid = dp->dpb_pid;
   // A declared requester leaves the facility's count of them, however it goes.
   if (dp->dpb_req_sts == rsc_rs_declared && f->fdb_cn_rsc_requester_chans) --f->fdb_cn_rsc_requester_chans;
   d->dpbs.erase(std::remove_if(d->dpbs.begin(), d->dpbs.end(), [dp](auto& x) { return x.get() == dp; }),
@@ -738,7 +739,9 @@ static void RemoveDpb(rsc_fad_t* d, rsc_dpb_t* dp) {
   rsc_counters(p->ppb_krid)->fac_indx = nullptr;
   rsc_counters(p->ppb_krid)->partition_id = 0;
   --f->fdb_cn_rsc_be_server_classes;
-  err_write_operator_log(QBX_STS_PRTEND, 2, static_cast<intptr_t>(p->ppb_krid), reinterpret_cast<intptr_t>("-"), -1);
+  char pid[16];
+  knl_format_pid(pid, sizeof pid, &last_pid);
+  err_write_operator_log(QBX_STS_PRTEND, 2, static_cast<intptr_t>(p->ppb_krid), reinterpret_cast<intptr_t>(pid), -1);
   ERR_TRACE(kSbs, "deallocating PPB for KRID %d", p->ppb_krid);
   if (!(p->ppb_dclflg & (RSC_DCL_TR_CALL_OUT | RSC_DCL_BE_CALL_OUT))) {
     ERR_TRACE(kSbs, "RSC_SEND_DELSCL() called, facility %s, krid %d", f->fdb_f_name, p->ppb_krid);
@@ -913,9 +916,9 @@ qbx_status_t ServerDeclare(int32_t, int32_t evtcod, void* data, int32_t len) {
     return QBX_STS_OK;
   }
   char pid[16];
-  snprintf(pid, sizeof pid, "%08X", m.req.hdr.pid);
-  char image[256] = "";
   const uint32_t server_pid = m.req.hdr.pid;
+  knl_format_pid(pid, sizeof pid, &server_pid);
+  char image[64] = "";
   knl_get_process_image_name(&server_pid, image, sizeof image);
   err_write_operator_log(QBX_STS_PRTBEGIN, 3, static_cast<intptr_t>(krid), reinterpret_cast<intptr_t>(pid),
                          reinterpret_cast<intptr_t>(image), -1);

@@ -295,7 +295,7 @@ TEST_F(OperatorCommandTest, DisplayEntriesStackAndAreListedAndClearedAndDefiniti
       "DISPLAY NUMERIC         \"1\" -\n        /X=1    /Y=1 -\n        /ROWS=5-\n"
       "        SEPARATE=(PARTITION,KEYRANGE)-\n        AVERAGE=NODE -\n        /BOLD\n\n",
       "DISPLAY NUMERIC         \"2\" -\n        /BOLD\n\n",
-      "%QBX-F-MONNOTACT, monitor not active",
+      "%QBX-F-MONNOTACT, monitor not active, use the MONITOR command first",
       "%QBX-S-DISITMCLR, 1 display item(s) cleared",
       "%QBX-F-NOSUCHITM, nothing displayed at x = 1, y = 6",
       "%QBX-S-DISITMCLR, 1 display item(s) cleared",

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "r");
   if (!file) return 0;
   char read[1024];
-  for (int n = 0; n < 64 && tio_edit_read_line(read, sizeof read, "QBX> ", file) != -1; ++n) Parse(read);
+  for (int n = 0; n < 64 && tio_edit_read_line(read, sizeof read, "QBX> ", file, 1) != -1; ++n) Parse(read);
   std::fclose(file);
   return 0;
 }

@@ -49,6 +49,18 @@ TEST(CommandFiles, AFileThatCallsItselfEndsEveryLevelOnTheRefusedNesting) {
   EXPECT_EQ(Count(out, "command too long"), 1u) << out.substr(0, 2000);
 }
 
+// A command file's lines go to no history: a RECALL line in it is a command
+// like any other (it recalls nothing), and the file's next line runs by
+// itself.
+TEST(CommandFiles, ARecallLineOfACommandFileRecallsNothing) {
+  platform::testing::TempDir dir;
+  std::ofstream(dir / "t.com") << "SHOW FACILITY /FIRST\nRECALL\nSHOW FACILITY /SECOND\n";
+  const std::string out = RunQbx(dir.path(), "@t");
+  EXPECT_EQ(Count(out, "\\FIRST\\"), 1u) << out.substr(0, 2000);
+  EXPECT_EQ(Count(out, "\\SECOND\\"), 1u) << out.substr(0, 2000);
+  EXPECT_EQ(out.find("MAXPARM"), std::string::npos) << out.substr(0, 2000);
+}
+
 TEST(CommandFiles, TheInputReadsOnAfterAnInitialisationFileNestedTooDeep) {
   platform::testing::TempDir dir;
   std::ofstream(dir / "self.com") << "@self\n@self\n";

@@ -355,6 +355,23 @@ TEST(LineEditor, HistoryFileIsReadBackAtStart) {
   EXPECT_TRUE(q.WaitFor("\\FROMFILE\\")) << q.out();
 }
 
+// With the history full, the fiftieth up-arrow reaches its oldest line.
+TEST(LineEditor, TheOldestOfFiftyLinesIsRecalledByTheFiftiethUpArrow) {
+  Dir dir;
+  {
+    std::ofstream history(dir.path() / "history");
+    for (int i = 1; i <= 50; ++i) history << "SHOW FACILITY /L" << i << "\n";
+  }
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> "));
+  std::string keys;
+  for (int i = 0; i < 50; ++i) keys += kUp;
+  const size_t mark = q.out().size();
+  q.Send(keys + "\r");
+  EXPECT_TRUE(q.WaitFor("\\L1\\", mark)) << q.out().substr(mark);
+  EXPECT_EQ(q.out().find("\a", mark), std::string::npos) << q.out().substr(mark);
+}
+
 TEST(LineEditor, KeySequencesFromTheTerminalDescription) {
   Dir dir;
   // An entry given as the text of TERMCAP, and the shipped file with its

@@ -133,8 +133,9 @@ TEST(JournalDumpTest, FullPrintsEachRecordAndNoStatisticsWhenTheReadingFails) {
       "\n    Record  #1\n\tfacility name   =  FAC1\n",
       "\tfe user         =  alice\n\trecord class    =  jrc_enq\n\trecord state:\n"
       "\t    kr_id           =  7 \tfirst_kr_enq    =  1\n\t    enq_nr          =  1 \t\tbuflen          =  60000\n"
-      "\n\tMessage: \n    Offset  Bytes                                            Text\n   000000  68 65 6C 6C 6F ",
-      "hello\n\n    Record  #2\n",
+      // Each dump line stands under the heading, a short one padded.
+      "\n\tMessage: \n    Offset  Bytes                                            Text\n    000000  68 65 6C 6C 6F ",
+      "  hello           \n\n    Record  #2\n",
       "\trecord class    =  jrc_vote\n\trecord state:\n\t    kr_id           =  7 \tfirst_kr_enq    =  1\n"
       "\t    nr_kr_enqs      =  1 \t\tnr_tx_enqs      =  1\n"
       "\t    state           =  VOTED      \tkr_state        =  ACTIVE     \n\t    commit_seq_nr   =  9\n",

@@ -32,10 +32,13 @@ TEST_F(MonitorNodeTest, ChecksCrossReferenceAndPrint) {
       "MONITOR pic /COUNT=1 /IDENTIFICATION=\" 1A4 \"\\n"
       "MONITOR /NOXREF\\n"
       "MONITOR /GEN_XREF\\n"
-      "PRINT /QUEUE_NAME=SYS$PRINT\\n");
+      "PRINT /QUEUE_NAME=SYS$PRINT\\n"
+      // A MONITOR that shows no picture leaves none to print.
+      "MONITOR nosuch\\n"
+      "PRINT\\n");
   const std::string bin = (home_ / "qbx_build" / "bin" / "used_var.txt").string();
   const char* expected[] = {
-      "%QBX-F-MONNOTACT, monitor not active",
+      "%QBX-F-MONNOTACT, monitor not active, use the MONITOR command first",
       "%QBX-F-FACNAMSTA",
       "%QBX-F-PROCIDILL, illegal process ID, 1A4X",
       "%QBX-F-ONLONENOD, only one node allowed if process ID specified",
@@ -43,6 +46,8 @@ TEST_F(MonitorNodeTest, ChecksCrossReferenceAndPrint) {
       // The output is no terminal: the picture is dumped to it.
       "connects   ",
       "pic.mon|\n\f\n",
+      "%QBX-F-NOSUCHDIS",
+      "%QBX-F-MONNOTACT",
   };
   ExpectInOrder(out, expected);
   EXPECT_NE(out.find("writing to : " + bin + "\n1 items written. now ready to use : mon_xref\n"), std::string::npos)

@@ -386,8 +386,13 @@ TEST_F(QueryForms, AMessageOfARegisteredTypeReachesANodeOfAnotherArchitectureInI
   const Bytes msg = QuorumQuery();
   const int type = 1805;
   ncf_ndb_t* list[] = {s1, same, s2, nullptr};
+  const uint32_t before = env_node_counters.qrm_queries_sent;
   ASSERT_EQ(qrm_query(oneway_, list, msg.data(), static_cast<uint32_t>(msg.size()), nullptr, nullptr, &type),
             QRM_STS_NORMAL);
+  // The manager counts its own queries; the count of queries to a node is
+  // kept by the network configuration where it sends its own messages.
+  EXPECT_EQ(env_node_counters.qrm_queries_sent, before + 3);
+  for (ncf_ndb_t* n : {s1, same, s2}) EXPECT_EQ(n->ndb_cn_ncf_queries_sent, 0u) << n->ndb_name;
   const std::vector<Bytes> at_same = Sent(same);
   ASSERT_EQ(at_same.size(), 1u);
   EXPECT_EQ(Bytes(at_same[0].begin() + QRM_HDR_LEN + 4, at_same[0].end()), msg);

@@ -558,6 +558,115 @@ TEST_F(Quorum, RemovedRoleGivesUpItsLinkReason) {
   EXPECT_EQ(Node(kB2)->ndb_reasons, 1u);
 }
 
+// A router that gives up its role is lost to its own frontend and backend
+// too: the frontend that had it as its current router resigns from it and
+// searches again (event 13), the backend loses its router.
+TEST_F(Quorum, ARouterGivingUpItsRoleIsLostToItsOwnFrontendAndBackend) {
+  StartDeletion();
+  const struct {
+    uint32_t own_roles;
+    uint32_t event;  // the link reason the own block holds
+    uint32_t gain_bit;
+    std::vector<std::pair<int, std::string>> events;
+  } kCases[] = {
+      {1 | 2, ncf_ev_fe_rtr_gain, EV_FE_RTR_GAIN, {{13, Own()}}},
+      {2 | 4, ncf_ev_be_rtr_gain, EV_BE_RTR_GAIN, {}},
+  };
+  for (const auto& c : kCases) {
+    ncf_fdb_t* f = Facility("QSELF", c.own_roles, {{kR1, 4}});
+    ncf_fac_t* own = Block(f, Own());
+    ncf_incr_reasons(c.event, NCF_NDB_SELF, own);
+    own->fac_rfn = 1;
+    own->fac_tr |= ROL_CUR;
+    own->fac_event_bits |= c.gain_bit;
+    f->fdb_trsrch = ncf_current;
+    g_seen.clear();
+    ncf_delete_tr(NCF_NDB_SELF, f);
+    evt_dispatch();
+    EXPECT_FALSE(own->fac_event_bits & c.gain_bit) << c.own_roles;
+    EXPECT_EQ(own->fac_reasons, 0u) << c.own_roles;
+    std::vector<std::pair<int, std::string>> seen;
+    for (const auto& e : g_seen)
+      if (e.first == 13) seen.push_back(e);
+    EXPECT_EQ(seen, c.events) << c.own_roles;
+    ncf_reset_databases();
+  }
+}
+
+// A partner whose link another facility keeps hears of the loss of one role
+// and is told of it in a message of its own, counted once; the loss event of
+// the role is raised. A partner that deleted the facility is remembered as
+// such.
+TEST_F(Quorum, ALinkKeptByAnotherFacilityStillHearsOfTheLossOfOneRole) {
+  StartDeletion();
+  static std::vector<std::pair<int, std::string>> seen;
+  static bool listening = false;
+  if (!listening) {
+    for (int e : {7, 8})
+      evt_listen(env_sbs_ncf, e, [](int32_t, int32_t evtcod, void* msgptr, int32_t) -> qbx_status_t {
+        seen.emplace_back(evtcod, static_cast<ncf_cbd_t*>(msgptr)->p_ndb->ndb_name);
+        return QBX_STS_OK;
+      });
+    listening = true;
+  }
+  const char* kP = "10.1.2.9";
+  const struct {
+    const char* what;
+    uint32_t roles;     // the partner's roles in the facility
+    uint32_t event;     // the link reason the facility holds
+    uint32_t gain_bit;  // the gain the loss takes back
+    uint32_t sent;      // messages counted to the partner
+    int loss_event;
+    void (*lose)(ncf_fdb_t* f, ncf_ndb_t* p);
+  } kCases[] = {
+      {"router loses quorum", 1, ncf_ev_rtr_fe_gain, EV_RTR_FE_GAIN, 1, 7,
+       [](ncf_fdb_t* f, ncf_ndb_t*) { ncf_tr_quorum_loss(f); }},
+      {"frontends shed", 1, ncf_ev_rtr_fe_gain, EV_RTR_FE_GAIN, 1, 7,
+       [](ncf_fdb_t* f, ncf_ndb_t*) {
+         f->fdb_fecnt = 1;
+         f->fdb_fecdt = 0;
+         ncf_fe_credit_loss(f);
+       }},
+      {"backend resigns", 4, ncf_ev_rtr_be_gain, EV_RTR_BE_GAIN, 0, 8,
+       [](ncf_fdb_t* f, ncf_ndb_t* p) {
+         const uint8_t msg[2] = {NCF_HDR_TYP, NCF_K_BE_RSN};
+         EXPECT_EQ(ncf_hdl_del_message(msg, sizeof msg, p, f), QBX_STS_OK);
+       }},
+  };
+  for (const auto& c : kCases) {
+    ncf_fdb_t* f = Facility("QLOSS", 2, {{kP, c.roles}});
+    ncf_fdb_t* g = Facility("QKEEP", 2, {{kP, 4}});
+    ncf_ndb_t* p = Node(kP);
+    p->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits in its buffer
+    ncf_fac_t* fac = Block(f, kP);
+    ncf_incr_reasons(c.event, p, fac);
+    ncf_incr_reasons(ncf_ev_rtr_be_gain, p, Block(g, kP));
+    fac->fac_rfn = 3;
+    fac->fac_fe |= ROL_CUR;
+    fac->fac_attr |= FDB_AT_FESHARE;
+    fac->fac_event_bits |= c.gain_bit;
+    const uint32_t sent = p->ndb_cn_ncf_queries_sent;
+    seen.clear();
+    c.lose(f, p);
+    evt_dispatch();
+    std::vector<std::pair<int, std::string>> want = {{c.loss_event, kP}};
+    EXPECT_EQ(seen, want) << c.what;
+    EXPECT_FALSE(fac->fac_event_bits & c.gain_bit) << c.what;
+    EXPECT_EQ(fac->fac_reasons, 0u) << c.what;
+    EXPECT_EQ(p->ndb_reasons, 1u) << c.what;
+    EXPECT_EQ(p->ndb_cn_ncf_queries_sent, sent + c.sent) << c.what;
+    evt_dispatch();
+    ncf_reset_databases();
+  }
+  // The partner answers a deletion of the facility: the block keeps the
+  // deletion loss, bit 13 of its event bits (and no other).
+  ncf_fdb_t* f = Facility("QLOSS", 2, {{kP, 4}});
+  ncf_fac_t* fac = Block(f, kP);
+  const uint8_t msg[2] = {NCF_HDR_TYP, NCF_K_FAC_DEL};
+  EXPECT_EQ(ncf_hdl_del_message(msg, sizeof msg, Node(kP), f), NCF_S_NORMAL);
+  EXPECT_EQ(fac->fac_event_bits, 1u << 13);
+}
+
 }  // namespace
 
 namespace {
@@ -605,7 +714,7 @@ TEST_F(Quorum, AddedRouterThatTheFrontendPrefersTakesItOver) {
   const struct {
     const char* added;
     std::vector<std::pair<int, std::string>> events;
-  } cases[] = {{"10.1.2.4", {{13, kR2}}}, {"10.1.2.9", {}}};
+  } cases[] = {{"10.1.2.4", {{13, kR2}}}, {"10.1.2.9", {}}, {Own(), {{13, kR2}}}};
   for (const auto& c : cases) {
     ncf_fdb_t* f = Facility("QADD", 1, {{kR2, 2}});
     ncf_fac_t* cur = Block(f, kR2);
@@ -615,15 +724,49 @@ TEST_F(Quorum, AddedRouterThatTheFrontendPrefersTakesItOver) {
     cur->fac_tr |= ROL_CUR;
     cur->fac_event_bits |= EV_FE_RTR_GAIN;
     f->fdb_trsrch = ncf_current;
-    knl_net_full_id_t id;
-    ASSERT_EQ(ncf_AliasedNameToId(c.added, &id), QBX_STS_OK);
-    ncf_ndb_t* added = ncf_add_node_to_facility(f, c.added, &id, 2);
+    // The own node becoming a router is the router it prefers.
+    ncf_ndb_t* added = NCF_NDB_SELF;
+    if (c.added != Own()) {
+      knl_net_full_id_t id;
+      ASSERT_EQ(ncf_AliasedNameToId(c.added, &id), QBX_STS_OK);
+      added = ncf_add_node_to_facility(f, c.added, &id, 2);
+    }
     evt_dispatch();
     g_seen.clear();
     ncf_add_tr(added, f);
     evt_dispatch();
     EXPECT_EQ(g_seen, c.events) << c.added;
     EXPECT_EQ((cur->fac_reasons & FAC_FETRLNK) == 0, !c.events.empty()) << c.added;
+    ncf_reset_databases();
+  }
+}
+
+// A role added again to a partner already gained asks it again, but keeps
+// the gain: no second gain comes without a loss between.
+TEST_F(Quorum, ARoleAddedAgainKeepsItsGain) {
+  const struct {
+    uint32_t own_roles, partner_roles;
+    uint32_t gain_bit;
+    qbx_status_t (*add)(ncf_ndb_t*, ncf_fdb_t*);
+  } kCases[] = {
+      {2, 4, EV_RTR_BE_GAIN, ncf_add_be},
+      {4, 2, EV_BE_RTR_GAIN, ncf_add_tr},
+  };
+  for (const auto& c : kCases) {
+    ncf_fdb_t* f = Facility("QAGAIN", c.own_roles, {{kB2, c.partner_roles}});
+    ncf_ndb_t* p = Node(kB2);
+    p->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits in its buffer
+    Block(f, kB2)->fac_event_bits |= c.gain_bit;
+    c.add(p, f);
+    evt_dispatch();
+    EXPECT_TRUE(Block(f, kB2)->fac_event_bits & c.gain_bit) << c.own_roles;
+    // The request goes with the link, parked for a retry.
+    qrm_hdl_nodeunconfig(p);
+    evt_dispatch();
+    if (f->fdb_tid) tim_cancel_timer(f->fdb_tid);
+    f->fdb_tid = 0;
+    for (ncf_rcb_t* r : f->rcbs) ncf_free_rcb(r);
+    f->rcbs.clear();
     ncf_reset_databases();
   }
 }
@@ -1075,6 +1218,33 @@ class NcfTrace : public QuorumTrace {
 // receiving routine opens its numbered block, names itself, and traces the
 // query's header and each of its node infos; each operation enters and
 // exits with its nesting.
+// A change of the quorum state is traced, but for a move into uncertain.
+TEST_F(QuorumTrace, AMoveIntoUncertainIsNotTracedAsAChange) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  quo_startup();
+  ncf_fdb_t* f = Facility("QU", 2, {{kB2, 4}});
+  quo_hdl_fac_gain(f);
+  quo_qri_t* q = quo_find_qri(f, quo_role_router);
+  const struct {
+    uint32_t from, to;
+    bool traced;
+  } kCases[] = {
+      {quo_quorate, quo_uncertain, false},  // a router without its master is uncertain
+      {quo_minority, quo_bad_config, true},
+  };
+  for (const auto& c : kCases) {
+    q->quorum_state = c.from;
+    q->my_partner_qm = 0;
+    Since();
+    quo_act_if_change_of_quorum(q);
+    const std::vector<std::string> lines = Since();
+    EXPECT_EQ(q->quorum_state, c.to);
+    const std::string change = std::string("QU/router act_if_change_of_quorum: state has changed from ") +
+                               quo_state_string(c.from) + " to " + quo_state_string(c.to);
+    EXPECT_EQ(InOrder(lines, {change}), c.traced) << Joined(lines);
+  }
+}
+
 TEST_F(QuorumTrace, QueriesAreTracedWithTheirNodeInfos) {
   if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
   quo_startup();
@@ -1162,11 +1332,16 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
 // The pacing timer of the frontend walk ends with a trace when the walk has
 // no longer a place: this node stopped being a router, or the timer was
 // cancelled meanwhile.
-TEST_F(NcfTrace, FrontendWalkStopsWithItsReason) {
-  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+// The new-router handlers of the engine, registered once per process.
+void StartNewRouterHandlers() {
   static bool started = false;
   if (!started) ncf_newtr_startup();
   started = true;
+}
+
+TEST_F(NcfTrace, FrontendWalkStopsWithItsReason) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  StartNewRouterHandlers();
   ncf_fdb_t* f = Facility("QP", 2, {{"10.1.2.10", 1}});
   ncf_fac_t* self = Block(f, Own());
   struct {
@@ -1187,6 +1362,38 @@ TEST_F(NcfTrace, FrontendWalkStopsWithItsReason) {
     std::vector<std::string> lines = Since();
     EXPECT_TRUE(InOrder(lines, {c.trace})) << c.trace << "\n" << Joined(lines);
     EXPECT_EQ(self->fac_newtr_run_timer_id, 0u);
+  }
+}
+
+// The new-router event of a quorum gain that a later gain replaced finds
+// itself superseded; only the event of the block's own timer notifies.
+TEST_F(NcfTrace, ANewRouterEventOfAReplacedTimerIsSuperseded) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  StartNewRouterHandlers();
+  ncf_fdb_t* f = Facility("QT", 2, {{"10.1.2.10", 4}});
+  ncf_fac_t* self = Block(f, Own());
+  ncf_enable_tr_quorum(f);
+  const uint32_t first = self->fac_newtr_tmrid;
+  ncf_disable_tr_quorum(f);
+  ncf_enable_tr_quorum(f);
+  const uint32_t second = self->fac_newtr_tmrid;
+  ASSERT_NE(first, second);
+  const struct {
+    uint32_t timer;
+    const char* trace;
+    uint32_t left;  // the block's timer afterwards
+  } cases[] = {
+      {first, "_NewTrEvent - event superceded for 10.1.2.3 in facility QT", second},
+      {second, "_NotifyNewTrToBE, facility QT, link 10.1.2.3", 0},
+  };
+  for (const auto& c : cases) {
+    Since();
+    ncf_cbd2_t ctx = {f->fdb_id, NCF_NDB_SELF->ndb_sequence, c.timer};
+    evt_gen(env_sbs_ncf, NCF_EVT_NEW_TR, &ctx, sizeof ctx);
+    evt_dispatch();
+    std::vector<std::string> lines = Since();
+    EXPECT_TRUE(InOrder(lines, {c.trace})) << c.trace << "\n" << Joined(lines);
+    EXPECT_EQ(self->fac_newtr_tmrid, c.left) << c.trace;
   }
 }
 

@@ -728,6 +728,33 @@ TEST_F(RoutingBackend, TheNextStateTracesWhoseViewDecides) {
   trace.Stop();
 }
 
+// A recovery that every router's view decides on counts its scans afresh.
+TEST_F(RoutingBackend, ARecoveryTheRoutersDecideOnCountsItsScansAfresh) {
+  knl_net_full_id_t me, other;
+  ncf_get_node_adr(NCF_NDB_SELF, &me);
+  ncf_get_node_adr(tr_, &other);
+  const struct {
+    uint32_t asked, flags;
+    const knl_net_full_id_t* from;
+    bool local;
+  } cases[] = {
+      {rsc_ps_lcl_rec, 0, &me, true},
+      {rsc_ps_shd_rec, RSC_DCL_SHADOW, &other, false},
+  };
+  for (const auto& c : cases) {
+    rsc_ppb_t* p = Partition(rsc_ps_active, c.flags, c.asked);
+    p->tpsbs.front()->tpsb_rvy_be = *c.from;
+    rsc_prt_counter_t* pc = rsc_counters(p->ppb_krid);
+    ASSERT_NE(pc, nullptr);
+    pc->rsc_lcl_rvy_scanned = pc->rsc_shd_rvy_scanned = 5;
+    rsc_set_ppb_from_tpsbs(p);
+    EXPECT_EQ(p->ppb_pst, c.asked);
+    EXPECT_EQ(c.local ? pc->rsc_lcl_rvy_scanned : pc->rsc_shd_rvy_scanned, 1u) << c.asked;
+    EXPECT_EQ(c.local ? pc->rsc_shd_rvy_scanned : pc->rsc_lcl_rvy_scanned, 5u) << c.asked;
+    evt_dispatch();
+  }
+}
+
 TEST_F(RoutingBackend, RecoveryReportsMoveThePartitionOn) {
   enum Report { kComplete, kIncomplete, kFailed };
   struct Case {
@@ -967,6 +994,10 @@ TEST_F(RoutingBackend, AMessageIsInTheKeyRangeBetweenItsBounds) {
   rsc_ppb_t* callout = Partition(rsc_ps_active, RSC_DCL_BE_CALL_OUT);
   callout->ppb_krd = p->ppb_krd;
   EXPECT_EQ(rsc_enq_in_key_range(f_, callout->ppb_krid, outside.data(), 6), QBX_STS_OK);
+  // An id of a call-out kind holds the message whether its partition is
+  // still there or not.
+  for (uint32_t kind : {2u, 3u, 4u})
+    EXPECT_EQ(rsc_enq_in_key_range(f_, (kind << 24) | 0x4711u, outside.data(), 6), QBX_STS_OK) << kind;
 }
 
 }  // namespace
@@ -1100,6 +1131,10 @@ TEST_F(RoutingBackend, DeclarationAndUndeclareAreTraced) {
   EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(
       lines, {hash, "RSC_UNDECLARE called, ipchdl = 571, chan = 1", "Undeclaring servers for facility BK1",
               "DPB dump before undeclare", ", pid 71, chan 1", "DPB dump after undeclare"}))
+      << netcfg_testing::TraceCapture::Joined(lines);
+  // The operator's log names the partition's server by its process id as
+  // the kernel writes one, at its start and when the last server goes.
+  EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {"start up, server pid 71 image <not available>", "exit, server pid 71"}))
       << netcfg_testing::TraceCapture::Joined(lines);
   EXPECT_TRUE(d_->dpbs.empty());
 }
