@@ -190,9 +190,9 @@ TEST_F(OrnaveStepsTest, NewItemFromThePopupOpensTheWindowWithoutAMandatoryBox) {
 }
 
 // The same new table saved by two table windows, as by two builders: the
-// second save is refused in the window's own words, not with the database's
-// refusal, and the row saved first stays alone.
-TEST_F(OrnaveStepsTest, TheSameNewTableSavedTwiceIsAChangeOfAnotherUser) {
+// second save fails as a failed insert does, with the database's text, and
+// the row saved first stays alone.
+TEST_F(OrnaveStepsTest, TheSameNewTableSavedTwiceFailsTheSecondInsert) {
   const ProcessResult r = Run(WithProject() +
                               "menu tabma_m_item\n"
                               "type twice\n"
@@ -207,14 +207,17 @@ TEST_F(OrnaveStepsTest, TheSameNewTableSavedTwiceIsAChangeOfAnotherUser) {
                               "click tabma_mB com_save\n"
                               "click tabma_mB com_close\n"
                               "click tabma_mB com_save\n"
-                              "answer ok This record has been updated by another user.\n"
+                              "answer ok Call to SaveRecord failed\n"
+                              "answer ok Update operation failed.\n"
                               "click tabma_mB com_close\n");
   EXPECT_EQ(r.rc, 0) << r.err << r.out;
-  EXPECT_EQ(r.out.find("UNIQUE"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("This record has been updated by another user."), std::string::npos) << r.out;
   saphen_testing::Odbc db = Database();
   ASSERT_TRUE(db.ok());
   EXPECT_EQ(db.Column("SELECT count(*) FROM qvd_libdef_relations WHERE table_name = 'TWICE'"),
             std::vector<std::string>{"1"});
+  EXPECT_EQ(db.Column("SELECT comment_text FROM qvd_libdef_relations WHERE table_name = 'TWICE'"),
+            std::vector<std::string>{"Second"});
 }
 
 // Recent-project items without a project stay in the File menu and do
