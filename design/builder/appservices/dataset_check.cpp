@@ -270,31 +270,6 @@ bool RunWarningChecks(const CheckStep* steps, int count) {
   return warning;
 }
 
-bool WarnReadOnlyDesignDatabase() {
-  bool read_only = false;
-  if (design::gVlHdbc != SQL_NULL_HDBC) {
-    char flag[8] = {};
-    SQLSMALLINT len = 0;
-    if (SQL_SUCCEEDED(SQLGetInfo(design::gVlHdbc, SQL_DATA_SOURCE_READ_ONLY, flag, sizeof flag, &len)))
-      read_only = flag[0] == 'Y';
-  }
-  const std::string database = design::ODBC_getInfo("SQL_DATABASE_NAME");
-  std::error_code ec;
-  const fs::path file = Native(database);
-  if (!read_only && !database.empty() && fs::is_regular_file(file, ec)) {
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    read_only = ::access(file.c_str(), W_OK) != 0 || ::access(folder.c_str(), W_OK) != 0;
-  }
-  if (!read_only) return false;
-  namespace forms = platform::forms;
-  forms::Screen().SetMousePointer(forms::vbDefault);
-  forms::MsgBox("The design database " + (database.empty() ? gVsDatasetDataSource : database) +
-                    " is read-only: nothing can be saved in this dataset.",
-                forms::vbExclamation, design::gVsAppTitle);
-  forms::Screen().SetMousePointer(forms::vbHourglass);
-  return true;
-}
-
 bool ProceedDespiteWarnings() {
   return platform::forms::MsgBox("Do you want to proceed with login despite given warnings ?", platform::forms::vbYesNo,
                                  design::gVsAppTitle) == platform::forms::vbYes;

@@ -40,11 +40,6 @@ struct CheckStep {
 };
 // Runs the steps in order; true when a warning was noted.
 bool RunWarningChecks(const CheckStep* steps, int count);
-// Warns (exclamation) when the connected design database takes no writes:
-// the driver reports a read-only data source, or the database is a file
-// that this user cannot write, or in a folder where its journal cannot be
-// made. True when it warned.
-bool WarnReadOnlyDesignDatabase();
 // "Do you want to proceed with login despite given warnings ?" answered Yes.
 bool ProceedDespiteWarnings();
 

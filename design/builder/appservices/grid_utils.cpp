@@ -218,7 +218,8 @@ void bldrCodeComboKeyPress(int& key, const std::string& codes, int width, forms:
     const char low = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (key == up || key == low) candidate = true;
   }
-  if (candidate && static_cast<int>(combo.Text().size()) >= w && combo.SelLength() == 0) candidate = false;
+  // A complete code takes no second letter; a longer stored value does.
+  if (candidate && static_cast<int>(combo.Text().size()) == w && combo.SelLength() == 0) candidate = false;
   if (!candidate) {
     key = 0;
     forms::Beep();

@@ -326,12 +326,6 @@ void Signin::Ok() {
     std::string user = Username.Text(), pass = password.Text();
     last_call_ = WOLK_SrvLogin(Nodename.Text(), user, pass);
   }
-  // The login window cancelled: nobody signs in, and the person stays here
-  // without a failure to read.
-  if (last_call_ != 0 && prompted && design::gVsConnectResult == "QUIT") {
-    FailedAttempt();
-    return;
-  }
   if (last_call_ != 0) {
     Box("Call to WOLK_SrvLogin failed\r\n" + WOLK_SrvErrorText(), forms::vbExclamation);
     FailedAttempt();
@@ -385,7 +379,6 @@ void Signin::Ok() {
       {"FILE", "ServerDirectory=", 88, forms::vbInformation},
   };
   bool warning = RunWarningChecks(kSteps, 6);
-  warning = WarnReadOnlyDesignDatabase() || warning;
   ShowProgress(100);
   HideProgress();
   Pointer(forms::vbDefault);
@@ -401,15 +394,9 @@ void Signin::Ok() {
   ReplaceSetting("USER=", Username.Text());
   ReplaceSetting("NODE=", design::gVsServerName);
   ReplaceSetting("DATASET=", datasource.Text());
-  // After a prompted login the user and password are those the driver
-  // manager returned; the window's texts do not overwrite them.
-  // A driver that returns no user name leaves the one checked as operator.
-  if (!prompted) {
-    design::gVsDbUser = Username.Text();
-    design::gVsDbPassword = password.Text();
-  } else if (design::gVsDbUser.empty()) {
-    design::gVsDbUser = Username.Text();
-  }
+  // The window's texts stand for the login, a prompted one included.
+  design::gVsDbUser = Username.Text();
+  design::gVsDbPassword = password.Text();
   design::gVsDataset = Name();
   Unload();
 }

@@ -143,7 +143,6 @@ void StartMini::Ok() {
       {"FILE", "ProjectExeDirectory=", 90, forms::vbInformation},
   };
   bool warning = RunWarningChecks(kSteps, 5);
-  warning = WarnReadOnlyDesignDatabase() || warning;
   ShowProgress(100);
   SetStatusText("");
   HideProgress();

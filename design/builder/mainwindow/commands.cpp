@@ -11,7 +11,6 @@
 #include "design/builder/mainwindow/project_commands.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
-#include "platform/base/text.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/tree.h"
@@ -145,19 +144,7 @@ void MainMenu::CommonMenuSteps() {
   appservices::WOLK_ResetStatusBar("ALL");
 }
 
-void MainMenu::FileMenuOpened() {
-  CommonMenuSteps();
-  // A recent-project item without a project (its caption "&3" or "&3 ")
-  // is not shown, nor the separator below the list when none is.
-  bool any = false;
-  for (int i = 1; i <= 5; ++i) {
-    forms::MenuItem& item = M("project" + std::to_string(i) + "_item");
-    const bool used = !platform::Trim(item.Caption.size() > 3 ? item.Caption.substr(3) : std::string()).empty();
-    item.SetVisible(used);
-    any = any || used;
-  }
-  M("file_sep_3").SetVisible(any);
-}
+void MainMenu::FileMenuOpened() { CommonMenuSteps(); }
 
 void MainMenu::EditMenuOpened() {
   CommonMenuSteps();

@@ -91,7 +91,7 @@ void OpenRecentProject(MainMenu& frame, int n) {
     return Exclaim("This is a version 2.1 project and requires the use of VNXFENOLT version 2.1.", true);
   if (status == "TPENV") return Exclaim(project, true);
   gVsVbVersion = project_files::CurrVBversion;
-  project_files::gVsProjectFileKind = gVsVbVersion == "VB3" ? "MAK" : "VBP";
+  project_files::gVsProjectFileKind = "VBP";
   gVsProject = name;
   const auto bracket = frame.Caption.find(']');
   frame.Caption = (bracket == std::string::npos ? std::string() : frame.Caption.substr(0, bracket + 1)) +

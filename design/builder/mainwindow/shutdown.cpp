@@ -54,19 +54,15 @@ bool MainMenu::PendingWorkCheck(const PendingWorkVariant& v) {
     if (!Ask(first + v.closing)) return false;
   }
   const auto root = ImageOf(dict.tree_dictdll, "OLETables#");
-  // The tree's image and the state file tell of the same change: the
-  // question is asked once, whichever shows it first.
-  bool asked_changed = false;
-  if (v.dictionary_changed && (!root || *root == "TABLE_ALTERED")) {
-    if (!Ask(changed + " " + v.closing)) return false;
-    asked_changed = true;
-  }
+  // The tree's image and the state file are asked about each in turn: a
+  // change they both show brings the same question twice.
+  if (v.dictionary_changed && (!root || *root == "TABLE_ALTERED") && !Ask(changed + " " + v.closing)) return false;
   if (v.unconfirmed && (!root || *root == "TABLE_GENERATING") &&
       !Ask("You have unconfirmed code generation of the Dictionary OLE Server. " + v.closing))
     return false;
   if (v.dictionary_state) {
     const std::string state = DictDLLChanged();
-    if (state == "Changed" && !asked_changed && !Ask(changed + " " + v.closing)) return false;
+    if (state == "Changed" && !Ask(changed + " " + v.closing)) return false;
     if (state == "Generated" &&
         !Ask("You have not made a new Dictionary OLE Server DLL File since last code generation of the Dictionary "
              "Object. " +

@@ -242,25 +242,12 @@ void MainMenu::WireToolbarButtons() {
   }
 }
 
-namespace {
-
-// A help file that is not there is said so, as every help request of the
-// builder says it, instead of a viewer that opens nothing.
-bool HelpFileReachable(const std::string& file) {
-  if (forms::FindHelpFile(file)) return true;
-  forms::Beep();
-  forms::MsgBox("Unable to access the online help files.", forms::vbExclamation, design::gVsAppTitle);
-  return false;
-}
-
-}  // namespace
-
 void MainMenu::WireHelpMenu() {
   auto help_file = [](const char* file) { return appservices::gVsWolkExeDir + "\\" + file; };
   auto at_context = [this, help_file](const char* file, int context) {
     forms::App().HelpFile = help_file(file);
     HelpContextID = context;
-    if (HelpFileReachable(forms::App().HelpFile)) forms::ShowHelp(forms::App().HelpFile, context);
+    forms::ShowHelp(forms::App().HelpFile, context);
   };
   M("contents_item").Click += [at_context] { at_context("WOLKHELP.HLP", 10); };
   M("jobaids_item").Click += [at_context] { at_context("WOLKHELP.HLP", 3501); };
@@ -269,7 +256,7 @@ void MainMenu::WireHelpMenu() {
   auto search = [this, help_file] {
     forms::App().HelpFile = help_file("WOLKHELP.HLP");
     HelpContextID = 10;
-    if (HelpFileReachable(forms::App().HelpFile)) forms::ShowHelpKeyword(forms::App().HelpFile, "");
+    forms::ShowHelpKeyword(forms::App().HelpFile, "");
   };
   M("search_item").Click += search;
   M("index_item").Click += search;

@@ -234,7 +234,8 @@ void bldrCheckOpenVB(std::string& result) {
 // ---- opening Visual Basic -------------------------------------------------------
 
 void OpenVisualBasic(const std::string& tag, const std::string& program) {
-  const std::string project_file = ProjectStem() + "M." + gVsProjectFileKind;
+  // Visual Basic 3 knows only its own project files.
+  const std::string project_file = ProjectStem() + "M." + (tag == "VB316" ? std::string("MAK") : gVsProjectFileKind);
   const bool quoted = tag == "VB432" || tag == "VB532";
   const std::string command =
       program + " " + (quoted ? Quoted(project_file) : project_file) + " /CMD " + GeneratedAppArguments();

@@ -45,6 +45,8 @@ std::vector<std::string> BufferForm(const design::ResultArray& r) {
 int ReadRow(const std::string& kind, const std::string& read_mode, const std::string& key, design::ResultArray& r) {
   appservices::ReadModeRule rule;
   appservices::ReadModeCondition(read_mode, rule);
+  // Last starts from the greatest table name up to twenty lower-case z.
+  if (read_mode == "READ_LAST") rule.value = std::string(20, 'z');
   const std::string value = rule.fixed_value ? rule.value : key;
   const std::string order = rule.descending ? " DESC" : "";
   const std::string type = read_mode == "READ_MATCH" ? "" : " AND table_type = 'T'";
@@ -112,18 +114,8 @@ int tabma_mc_SaveRecord(const std::string& form_mode, int n) {
     std::string marks;
     for (std::size_t i = 0; i < columns.size(); ++i) marks += i ? ", ?" : "?";
     if (Module().Exec("INSERT", "INSERT INTO qvd_libdef_relations (" + SelectList() + ") VALUES (" + marks + ")",
-                      values, r) != 0) {
-      // Another user stored the same new table meanwhile: the window says
-      // so in its own words, not with the database's refusal.
-      design::ODBC_rollback();
-      design::ResultArray stored;
-      if (ReadRow("RECHECK", "READ_MATCH", name, stored) == 0) {
-        design::ODBC_rollback();
-        design::gVsIoStatus = appservices::kIoChanged;
-        return 0;
-      }
+                      values, r) != 0)
       return Module().Fail("INSERT");
-    }
     std::string message, status = "N";
     design::dict_insertFkPaths(name, name, "", "S", message, status);
     if (status != "Y") {

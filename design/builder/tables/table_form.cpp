@@ -1,6 +1,7 @@
 #include "design/builder/tables/table_form.h"
 
 #include <cstdio>
+#include <stdexcept>
 #include <tuple>
 
 #include "design/builder/appservices/app_state.h"
@@ -82,7 +83,7 @@ appservices::MaintenanceSupport& tabma_ms() {
     // The Find Table window returns to "tabma_mB" (all tables) and to
     // "tabma_mT" (the tables with a foreign key to this one).
     for (const char* caller : {"tabma_mB", "tabma_mT"})
-      appservices::RegisterFindCaller(caller, {nullptr, tabma_ms_ReturnFromFind});
+      appservices::RegisterFindCaller(caller, {tabma_ms_DisableForm, tabma_ms_ReturnFromFind});
     return s;
   }();
   return *support;
@@ -112,6 +113,19 @@ std::string tabma_ms_GetBufferValue(const std::string& buffer, const std::string
 std::string tabma_ms_SetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
                                     int n, const std::string& value) {
   return tabma_ms().SetBufferValue(buffer, table, column, n, value);
+}
+
+void tabma_ms_DisableForm(const std::string& child, int /*child_n*/, const std::string& caller, int caller_n) {
+  if (caller != "tabma_mB") return;
+  try {
+    const auto& forms = tabma_ms().mVoForms;
+    if (caller_n < 0 || static_cast<std::size_t>(caller_n) >= forms.size() || !forms[static_cast<std::size_t>(caller_n)])
+      throw std::out_of_range("no table window " + std::to_string(caller_n));
+    forms[static_cast<std::size_t>(caller_n)]->SetEnabled(false);
+  } catch (...) {
+    const bool documentation = child.size() == 8 && child.starts_with("tabma_m") && child[7] >= '1' && child[7] <= '8';
+    if (documentation) throw;
+  }
 }
 
 void tabma_ms_ReturnFromFind(const std::string& child, int child_n, const std::string& caller, int caller_n) {
@@ -160,6 +174,9 @@ std::string TableUseReason(const TableUse& use) {
 // ---- the window -------------------------------------------------------------
 
 TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms()) {
+  // A single fixed border, a minimise button and no maximise button.
+  BorderStyle = 1;
+  MaxButton = false;
   for (int i = 1; i <= 10; ++i) {
     auto code = std::make_unique<forms::ComboBox>(this, "bas__delete_code_" + Two(i));
     auto child = std::make_unique<forms::TextBox>(this, "bas__child_table_" + Two(i));
@@ -192,15 +209,20 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
   shape_size_tl.Move(90, 4380, 1455, 240);
   shape_size_tl_called.Move(90, 4380, 1005, 240);
   for (forms::Shape* s : {&shape_size_wh, &shape_size_tl, &shape_size_tl_called}) s->SetVisible(false);
-  // The key area; its top edge lies on the window's, so that the whole frame
-  // is seen.
-  key_frame.Move(30, 0, 8625, 645);
+  // The key area; its top edge lies above the window's, so that only the
+  // frame's lower line is drawn.
+  key_frame.Move(30, -45, 8625, 690);
   t_bas__table_name.SetContainer(&key_frame);
   t_bas__table_name.Caption = "Table Name:";
   t_bas__table_name.Move(120, 270, 1155, 240);
   InPanel(bas__table_name, key_frame, 1500, 210, 3285, 300);
   bas__table_name.MaxLength = 20;
   com_guide.Move(7695, 225, 825, 375);
+  guide_line.SetContainer(&com_guide);
+  guide_line.X1 = 60;
+  guide_line.Y1 = 300;
+  guide_line.X2 = 765;
+  guide_line.Y2 = 300;
   // The browse buttons lie in the key area, left of the guide.
   pan_browse.SetContainer(&key_frame);
   pan_browse.Move(5955, 135, 1545, 465);
@@ -217,10 +239,8 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
     f->SetContainer(&tab_attributes);
     f->Move(45, 315, 8535, 2445);
   }
-  // The attributes' frame has no caption; the delete options' frame names
-  // its rows, whose fields have only the captions over their columns.
   attr_frame.Caption.clear();
-  ext1_frame.Caption = "Delete Options";
+  ext1_frame.Caption.clear();
   for (const Placed& p : placed) {
     p.label->SetContainer(&attr_frame);
     p.label->Caption = p.caption;
@@ -406,6 +426,7 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
   }
   LoadEvent += [this] {
     if (Tag.empty()) return;  // a window that opened another instance and goes
+    Icon = forms::LoadPicture("img_min_dict");
     PlaceButtonRows();
     State().FuncMode[2] = "";
     for (int i = 1; i <= 8; ++i) Func(i).SetVisible(i == 2);

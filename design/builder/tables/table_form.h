@@ -51,6 +51,8 @@ class TableForm : public appservices::TemplateForm {
   // Tables, Help, Delete Options) and the reduced one (Tables, Delete
   // Options).
   platform::forms::Panel3D pan_comm_1{this, "pan_comm_1"}, pan_comm_2{this, "pan_comm_2"};
+  // The decorative line of the Guide Me panel.
+  platform::forms::LineControl guide_line{this, "Line6"};
   platform::forms::CommandButton com_func_2_alt{this, "com_func_2_alt"}, com_ext_1_alt{this, "com_ext_1_alt"};
   // The size and place markers below the client area.
   platform::forms::Shape shape_size_wh{this, "shape_size_wh"}, shape_size_tl{this, "shape_size_tl"},
@@ -139,6 +141,10 @@ void tabma_ms_OpenForm(const std::string& caller_name, int caller_index, const s
 void tabma_ms_OpenForm(const appservices::CallingContext& context);
 std::string tabma_ms_GetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
                                     int n);
+// Disables the calling table window (caller "tabma_mB") while a child is
+// open; its failures are the caller's only for the documentation windows
+// "tabma_m1" ... "tabma_m8".
+void tabma_ms_DisableForm(const std::string& child, int child_n, const std::string& caller, int caller_n);
 // The Find Table window hands its chosen table back (callers "tabma_mB"
 // and "tabma_mT").
 void tabma_ms_ReturnFromFind(const std::string& child, int child_n, const std::string& caller, int caller_n);

@@ -865,13 +865,25 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
     const QSize frame = v.sub->size() - v.client->size();
     QRect g(Px(f.Left), Px(f.Top), Px(f.Width), Px(f.Height));
     g.setHeight(std::max(g.height(), Needed(v).height() + frame.height()));
+    // A fixed border: the person cannot drag the window to another size.
+    const bool fixed = f.BorderStyle == 1 || f.BorderStyle == 3;
+    auto unfix = [&v] {
+      v.sub->setMinimumSize(0, 0);
+      v.sub->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    };
     if (f.WindowState() == vbMaximized) {
+      unfix();
       if (!v.sub->isMaximized()) v.sub->showMaximized();
     } else if (f.WindowState() == vbMinimized) {
+      unfix();
       if (!v.sub->isMinimized()) v.sub->showMinimized();
     } else {
       if (v.sub->isMaximized() || v.sub->isMinimized()) v.sub->showNormal();
-      if (g != v.geometry) v.sub->setGeometry(g);
+      if (g != v.geometry) {
+        if (fixed) unfix();
+        v.sub->setGeometry(g);
+      }
+      if (fixed && v.sub->minimumSize() != g.size()) v.sub->setFixedSize(g.size());
       v.geometry = g;
     }
   }

@@ -149,6 +149,15 @@ TEST_F(BuilderWindowsTest, StartUpMainWindowAndMaintenanceFormInWindows) {
           ASSERT_NE(sub, nullptr);
           EXPECT_EQ(sub->mdiArea(), renderer.Window(*frame)->findChild<QMdiArea*>());
           EXPECT_EQ(sub->windowTitle().toStdString(), form.Caption);
+          // A fixed single border, a minimise and no maximise button, the
+          // dictionary's icon.
+          EXPECT_TRUE(sub->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+          EXPECT_FALSE(sub->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+          EXPECT_EQ(sub->minimumSize(), sub->maximumSize());
+          EXPECT_EQ(sub->minimumSize(), sub->size());
+          ASSERT_TRUE(form.Icon);
+          EXPECT_EQ(form.Icon->name, "img_min_dict");
+          EXPECT_FALSE(sub->windowIcon().isNull());
           for (forms::CommandButton* b : {&form.com_first, &form.com_save, &form.com_close})
             EXPECT_TRUE(renderer.Client(form)->isAncestorOf(renderer.Widget(*b))) << b->name();
           // Its status text on the main window's status panel.

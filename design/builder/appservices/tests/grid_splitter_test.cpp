@@ -162,6 +162,10 @@ TEST_F(GridTest, CodeComboFilter) {
   form.combo.SetSelStart(0);
   form.combo.SetSelLength(1);
   EXPECT_EQ(press('r'), 'r');
+  // Only a text exactly one code wide refuses the letter.
+  form.combo.SetText("LR");
+  form.combo.SetSelLength(0);
+  EXPECT_EQ(press('L'), 'L');
   EXPECT_EQ(forms::GetJournal().Texts(forms::JournalKind::Beep).size(), 2u);
 }
 

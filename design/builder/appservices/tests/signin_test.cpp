@@ -230,12 +230,16 @@ TEST_F(SignInWindows, FailedLoginCancelledPromptAndPromptedLogin) {
         EXPECT_EQ(signin.password.Text(), "");
         EXPECT_EQ(forms::ActiveControl(), &signin.Username);
       })
-      // The prompted login, cancelled: no failure to answer, the window
-      // stays for another attempt.
+      // The prompted login, cancelled: a failed login like any other, the
+      // window stays for another attempt.
       .Do("dataset", [&] { signin.datasource.SetText("KIVROD"); })
       .Click(signin.chk_sel_dbase)
+      .Click(signin.password)
+      .Type("wrong")
       .Click(signin.icon_ok)
+      .AnswerStartingWith(forms::vbOK, "Call to WOLK_SrvLogin failed\r\n")
       .Check([&] {
+        EXPECT_EQ(signin.password.Text(), "");
         EXPECT_TRUE(signin.Visible());
         EXPECT_EQ(forms::ActiveControl(), &signin.Username);
         EXPECT_EQ(prompts, 1);
@@ -243,7 +247,8 @@ TEST_F(SignInWindows, FailedLoginCancelledPromptAndPromptedLogin) {
         EXPECT_EQ(design::gVsConnectResult, "QUIT");
         cancel = false;
       })
-      // Prompted again, answered: the driver manager's login is kept.
+      // Prompted again, answered: the session is the driver manager's, the
+      // login the window's texts.
       .Click(signin.password)
       .Type("typed")
       .Click(signin.icon_ok);
@@ -251,8 +256,8 @@ TEST_F(SignInWindows, FailedLoginCancelledPromptAndPromptedLogin) {
   EXPECT_EQ(prompts, 2);
   EXPECT_EQ(gVsSessionState, "ACTIVE");
   EXPECT_EQ(design::gVsDataset, "KIVROD");
-  EXPECT_FALSE(design::gVsDbUser.empty());
-  EXPECT_EQ(design::gVsDbPassword, "promptpw");
+  EXPECT_EQ(design::gVsDbUser, "admin");
+  EXPECT_EQ(design::gVsDbPassword, "typed");
   EXPECT_FALSE(Contains("typed"));
   EXPECT_FALSE(Contains("promptpw"));
 }

@@ -10,6 +10,7 @@
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/mainwindow/tests/fixture.h"
+#include "design/builder/project_files/current_project.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
@@ -100,7 +101,9 @@ TEST_F(MainWindowShutdownTest, PendingWorkQuestionsInOrderAndTheSavedGenerationL
       .Menu(frame->M("exit_item"))
       .Answer(forms::vbYes, kExit)
       .Answer(forms::vbYes, kModules)
-      // The tree and the state file tell of one change: one question.
+      // The tree and the state file are each asked about: the same
+      // question twice.
+      .Answer(forms::vbYes, kChanged)
       .Answer(forms::vbYes, kChanged)
       .Answer(forms::vbNo, kServerDll)
       .Check([&] {
@@ -117,7 +120,7 @@ TEST_F(MainWindowShutdownTest, PendingWorkQuestionsInOrderAndTheSavedGenerationL
   Start(user);
   EXPECT_FALSE(frame->Loaded());
   const std::vector<std::string> prompts = Prompts();
-  EXPECT_EQ(std::count(prompts.begin(), prompts.end(), std::string(kChanged)), 1);
+  EXPECT_EQ(std::count(prompts.begin(), prompts.end(), std::string(kChanged)), 2);
   EXPECT_EQ(platform::ReadFileBytes(ProjectFile("ORDERSM.GEN")).value_or(""), "MakeServerDLL\r\nCUSTMA\r\n");
 }
 
@@ -149,18 +152,41 @@ TEST_F(MainWindowShutdownTest, TheGenerationListOfTheProjectLeftIsSavedAsItWas) 
   Start(user);
 }
 
+// A project opened from the recent-project list is a VBP project, a Visual
+// Basic 3 one too.
+TEST_F(MainWindowShutdownTest, ARecentProjectOpensAsAVbpProject) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("a Visual Basic 3 project on disk",
+          [&] {
+            std::ofstream(ProjectFile("OLDM.VBP"), std::ios::binary) << "Form=OLDM.FRM\r\n";
+            std::ofstream(ProjectFile("OLDM.FRM"), std::ios::binary)
+                << "VERSION 2.00\r\nConst CurrMware = \"ODBC\"\r\nConst CurrVBversion = \"VB3\"\r\n"
+                   "Const ProjectType = \"ClientAndServer\"\r\n";
+            project_files::gVsProjectFileKind = "MAK";
+            frame->M("project2_item").Caption = "&2 OLD";
+          })
+      .Menu(frame->M("project2_item"))
+      .Check([&] {
+        EXPECT_EQ(appservices::gVsProject, "OLD");
+        EXPECT_EQ(gVsVbVersion, "VB3");
+        EXPECT_EQ(project_files::gVsProjectFileKind, "VBP");
+      });
+  Start(user);
+}
+
 // A change of the dictionary shows in the Dictionary OLE Server tree, in
-// the state file or in both: the question about it is asked once.
-TEST_F(MainWindowShutdownTest, ADictionaryChangeIsAskedAboutOnce) {
+// the state file or in both: the question about it is asked for each.
+TEST_F(MainWindowShutdownTest, ADictionaryChangeIsAskedAboutForTreeAndFile) {
   struct Case {
     const char* image;
     std::optional<std::string> file;
-    bool asked;
+    int asked;
   } cases[] = {
-      {"TABLE_ALTERED", "DictionaryObjectChanged\r\n", true},
-      {"TABLE", "DictionaryObjectChanged\r\n", true},
-      {"TABLE_ALTERED", std::nullopt, true},
-      {"TABLE", std::nullopt, false},
+      {"TABLE_ALTERED", "DictionaryObjectChanged\r\n", 2},
+      {"TABLE", "DictionaryObjectChanged\r\n", 1},
+      {"TABLE_ALTERED", std::nullopt, 1},
+      {"TABLE", std::nullopt, 0},
   };
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
@@ -176,12 +202,12 @@ TEST_F(MainWindowShutdownTest, ADictionaryChangeIsAskedAboutOnce) {
       dictionary_manager::dict_tviews().tree_dictdll.Item("OLETables#").Image = c.image;
       results.push_back(frame->PendingWorkCheck(ExitVariant()));
     });
-    if (c.asked) user.Answer(forms::vbYes, kChanged);
+    for (int i = 0; i < c.asked; ++i) user.Answer(forms::vbYes, kChanged);
   }
   Start(user);
   EXPECT_EQ(results, std::vector<bool>(std::size(cases), true));
   const std::vector<std::string> prompts = Prompts();
-  EXPECT_EQ(std::count(prompts.begin(), prompts.end(), std::string(kChanged)), 3);
+  EXPECT_EQ(std::count(prompts.begin(), prompts.end(), std::string(kChanged)), 4);
 }
 
 // The generation list saved at exit and the Dictionary OLE Server's state
@@ -204,6 +230,8 @@ TEST_F(MainWindowShutdownTest, SavedFilesAreNeverWrittenThroughALink) {
       .Menu(frame->M("exit_item"))
       .Answer(forms::vbYes, kExit)
       .Answer(forms::vbYes, kModules)
+      // Asked for the tree and for the state file the change wrote.
+      .Answer(forms::vbYes, kChanged)
       .Answer(forms::vbYes, kChanged);
   Start(user);
   EXPECT_FALSE(frame->Loaded());

@@ -159,19 +159,18 @@ TEST_F(MainWindowButtonsTest, HelpMenuOpensTheHelpFiles) {
   EXPECT_EQ(boxes.back().title, "MTS and Remote OLE Server Support");
 }
 
-// Each help item whose help file is not there says so; no viewer is asked.
-TEST_F(MainWindowButtonsTest, HelpItemsSayWhenTheHelpFileIsMissing) {
+// Each help item whose help file is not there opens the viewer all the
+// same, which tells of the missing file; the builder says nothing itself.
+TEST_F(MainWindowButtonsTest, HelpItemsLeaveAMissingHelpFileToTheViewer) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("the help file goes", [this] { std::filesystem::remove(root / "BIN" / "WOLKHELP.HLP"); });
   for (const char* item : {"contents_item", "search_item", "index_item", "getstart_item", "tutor_item", "jobaids_item"})
-    user.Menu(frame->M(item)).Answer(forms::vbOK, "Unable to access the online help files.");
+    user.Menu(frame->M(item));
   Start(user);
-  EXPECT_TRUE(forms::GetJournal().Texts(forms::JournalKind::Help).empty());
-  int told = 0;
+  EXPECT_EQ(forms::GetJournal().Texts(forms::JournalKind::Help).size(), 6u);
   for (const auto& box : forms::GetJournal().boxes())
-    if (box.prompt == "Unable to access the online help files.") ++told;
-  EXPECT_EQ(told, 6);
+    EXPECT_NE(box.prompt, "Unable to access the online help files.");
 }
 
 }  // namespace

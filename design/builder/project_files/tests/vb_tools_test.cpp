@@ -559,15 +559,16 @@ TEST_F(VbToolsTest, AnUndefinedServerPackageStopsTheTools) {
   Start(user);
 }
 
-// Visual Basic 3 is started first, with the project file unquoted; when it
-// cannot start, a running Visual Basic 3 is brought forward instead.
+// Visual Basic 3 is started first, with its project file <project>M.MAK
+// unquoted whatever the project file kind; when it cannot start, a running
+// Visual Basic 3 is brought forward instead.
 TEST_F(VbToolsTest, VisualBasic3IsStartedFirstAndFoundByItsTitleOtherwise) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   std::optional<platform::shell::WindowLock> vb3;
   user.Do("open a VB3 DEMO", OpenDemoProject("VB3"))
       .Do("VB3", [] {
-        gVsProjectFileKind = "MAK";
+        gVsProjectFileKind = "VBP";
         appservices::gVsVbExeDir = "C:\\VB3";
         gVsEditedFileWord = "MAK/VBP";
       })
@@ -585,14 +586,14 @@ TEST_F(VbToolsTest, VisualBasic3IsStartedFirstAndFoundByItsTitleOtherwise) {
         frame->prjvb_m_item_Click();
         missing.reset();
       })
-      .AnswerStartingWith(forms::vbOK, "The project MAK file has been modified by the Builder")
+      .AnswerStartingWith(forms::vbOK, "The project VBP file has been modified by the Builder")
       .Answer(forms::vbOK, "Unable to start Visual Basic, EXE file 'C:\\NOVB3\\VB.EXE'")
       .Do("a running VB3", [&] { vb3 = platform::shell::WindowLock::Acquire("Microsoft Visual Basic [design]"); })
       .Do("again", [&] {
         ScopedEnv missing("PRAVIK_PROGRAM_VB_EXE", "/nonexistent/vb3");
         frame->prjvb_m_item_Click();
       })
-      .AnswerStartingWith(forms::vbOK, "The project MAK file has been modified by the Builder")
+      .AnswerStartingWith(forms::vbOK, "The project VBP file has been modified by the Builder")
       .Check([&] {
         EXPECT_EQ(platform::shell::ActivationRecord(), std::vector<std::string>{"Microsoft Visual Basic [design]"});
         vb3.reset();

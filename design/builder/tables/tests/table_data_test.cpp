@@ -115,19 +115,23 @@ TEST_P(TableData, ReadsBrowseTablesOnlyAndShowDatesInTheWorkstationOrder) {
   SetD("table_name", "NOPE");
   ASSERT_EQ(tabma_mc_GetRecord("READ_MATCH", 0, ""), 0);
   EXPECT_EQ(design::gVsIoStatus, "NOT_FOUND      ");
+  // Last reaches a name that sorts after "z", up to twenty lower-case z.
+  ExecOk("INSERT INTO qvd_libdef_relations (table_name, table_type) VALUES ('zz_lower', 'T')");
+  ASSERT_EQ(tabma_mc_GetRecord("READ_LAST", 0, ""), 0);
+  EXPECT_EQ(D("table_name"), "zz_lower");
 }
 
-// The same new table saved by another user first: the insert is refused as
-// a record changed by another user, not as a database error.
-TEST_P(TableData, ANewTableThatAnotherUserSavedFirstIsAChangedRecord) {
+// The same new table saved by another user first: the insert fails as any
+// failed insert does, and leaves the other user's row alone.
+TEST_P(TableData, ANewTableThatAnotherUserSavedFirstFailsToInsert) {
   Other().Exec("INSERT INTO qvd_libdef_relations (table_name, comment_text, table_type) VALUES ('DUP_TAB', 'Theirs', 'T')");
   SetD("table_name", "DUP_TAB");
   SetD("comment_text", "Mine");
   SetD("table_name_long", "dup_tab");
   SetD("database_name", "DBASE_NAME");
   SetD("table_type", "T");
-  EXPECT_EQ(tabma_mc_SaveRecord("INSERT", 0), 0);
-  EXPECT_EQ(design::gVsIoStatus, "CHANGED_RECORD ");
+  EXPECT_NE(tabma_mc_SaveRecord("INSERT", 0), 0);
+  EXPECT_EQ(design::gVsIoStatus, "ODBC_UNEXPERROR");
   EXPECT_EQ(Column("SELECT comment_text FROM qvd_libdef_relations WHERE table_name = 'DUP_TAB'"),
             std::vector<std::string>{"Theirs"});
   EXPECT_EQ(Column("SELECT table_name FROM qvd_libdef_unity WHERE table_name = 'DUP_TAB'"), std::vector<std::string>{});

@@ -751,11 +751,12 @@ TEST_F(TableFormTest, TheWindowIsLaidOutAsDesigned) {
     forms::Twips left, top, width, height;
   };
   const Box boxes[] = {
-      {"key_frame", "", 30, 0, 8625, 645},
+      {"key_frame", "", 30, -45, 8625, 690},
       {"t_bas__table_name", "key_frame", 120, 270, 1155, 240},
       {"Pan_bas__table_name", "key_frame", 1500, 210, 3285, 300},
       {"bas__table_name", "Pan_bas__table_name", 45, 45, 3195, 210},
       {"com_guide", "key_frame", 7695, 225, 825, 375},
+      {"Line6", "com_guide", 0, 0, 0, 0},
       {"pan_browse", "key_frame", 5955, 135, 1545, 465},
       {"com_first", "pan_browse", 45, 45, 375, 375},
       {"com_prev", "pan_browse", 405, 45, 375, 375},
@@ -811,10 +812,14 @@ TEST_F(TableFormTest, TheWindowIsLaidOutAsDesigned) {
         // The database field, its panel and its label never show.
         for (const char* hidden : {"Pan_bas__database_name", "bas__database_name", "t_bas__database_name"})
           EXPECT_FALSE(f.Find(hidden)->Visible()) << hidden;
-        // The delete options' frame names the fields below its column
-        // captions; the attributes' frame has no caption.
-        EXPECT_EQ(f.ext1_frame.Caption, "Delete Options");
+        // Neither page's frame has a caption.
+        EXPECT_EQ(f.ext1_frame.Caption, "");
         EXPECT_EQ(f.attr_frame.Caption, "");
+        EXPECT_EQ(f.BorderStyle, 1);
+        EXPECT_TRUE(f.MinButton);
+        EXPECT_FALSE(f.MaxButton);
+        ASSERT_TRUE(f.Icon);
+        EXPECT_EQ(f.Icon->name, "img_min_dict");
         // The hidden buttons lie outside the client area.
         EXPECT_GE(f.picture_hide_buttons.Left, f.ScaleWidth());
       });
@@ -832,6 +837,43 @@ TEST_F(TableFormTest, TheWindowIsLaidOutAsDesigned) {
         EXPECT_EQ(std::tuple(f.Left, f.Top, f.ScaleWidth(), f.ScaleHeight()),
                   std::tuple(Form(1).Left + 90, Form(1).Top + 300, 8760, 4080));
       });
+  Start(user);
+}
+
+// A child disables its calling table window; another caller name, a
+// documentation window's name included, changes nothing; a window that is
+// not there is the caller's failure only for the documentation windows.
+TEST_F(TableFormTest, DisableFormDisablesOnlyACallingTableWindow) {
+  struct Case {
+    const char *child, *caller;
+    int caller_n;
+    bool enabled_after, throws;
+  } cases[] = {
+      {"tabfi_sB", "tabma_m3", 0, true, false}, {"tabma_m1", "tabma_mT", 0, true, false},
+      {"tabfi_sB", "tabma_mB", 7, true, false}, {"tabma_m9", "tabma_mB", 7, true, false},
+      {"tabma_m1", "tabma_mB", 7, true, true},  {"tabma_m8", "tabma_mB", -1, true, true},
+      {"tabfi_sB", "tabma_mB", 0, false, false},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  NewTable(user).Check([&] {
+    const appservices::FindCaller* procs = appservices::FindCallerOf("tabma_mB");
+    ASSERT_NE(procs, nullptr);
+    ASSERT_TRUE(procs->disable_form);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.child) + " " + c.caller + " " + std::to_string(c.caller_n));
+      Form().SetEnabled(true);
+      bool thrown = false;
+      try {
+        procs->disable_form(c.child, 0, c.caller, c.caller_n);
+      } catch (...) {
+        thrown = true;
+      }
+      EXPECT_EQ(thrown, c.throws);
+      EXPECT_EQ(Form().Enabled(), c.enabled_after);
+    }
+    Form().SetEnabled(true);
+  });
   Start(user);
 }
 
