@@ -131,10 +131,11 @@ void ClearToFirstRow(forms::Grid& grid) {
 
 DefineForm::DefineForm(int slot) : MaintenanceForm("frmma_bB", "Define Form", slot + 1), slot_(slot) {
   appservices::LayOutTwoLists(*this);
+  const int letter = appservices::LetterWidth(*this);
   appservices::SetUpGrid(grd_avail, {{"Table Name", 13}, {"Column Name", 16}, {"Key", 4}, {"Data Type", 7},
-                                     {"Length", 5}, {"Comment", 25}});
+                                     {"Length", 5}, {"Comment", 25}}, letter);
   appservices::SetUpGrid(grd_incl, {{"Table Name", 13}, {"Column Name", 16}, {"Col Type", 6}, {"Data Type", 7},
-                                    {"Length", 5}, {"Comment", 25}});
+                                    {"Length", 5}, {"Comment", 25}}, letter);
   for (forms::Grid* g : {&grd_avail, &grd_incl})
     for (int c = 2; c <= 4; ++c) g->SetColAlignment(c, 2);
   ComMove1.Caption = ">";

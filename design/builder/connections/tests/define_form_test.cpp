@@ -132,6 +132,13 @@ TEST_F(DefineFormTest, ChangesCustmasLayoutAndTheReaderReadsIt) {
         appservices::RelatedTablesForm& r = *frmrt_bB();
         EXPECT_EQ(Col(r.grd_incl, 0), Rows{"COMPANY"});
         EXPECT_FALSE(Def().Enabled());
+        // Both windows size their columns by the letter "A" of their font.
+        for (forms::Grid* g : {&r.grd_avail, &r.grd_incl}) {
+          EXPECT_NEAR(g->ColWidth(0), 18 * r.TextWidth("A"), 1);
+          EXPECT_NEAR(g->ColWidth(1), 25 * r.TextWidth("A"), 1);
+        }
+        EXPECT_NEAR(Avail().ColWidth(1), 16 * Def().TextWidth("A"), 1);
+        EXPECT_NEAR(Incl().ColWidth(5), 25 * Def().TextWidth("A"), 1);
       })
       .Do("pick COMPANY", [] { frmrt_bB()->grd_incl.UserClickCell(1, 0); })
       .Do("<", [] { frmrt_bB()->ComMove2.UserClick(); })
