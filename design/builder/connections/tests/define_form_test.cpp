@@ -89,6 +89,7 @@ class DefineFormTest : public testing::PartsBuilderTest {
 TEST_F(DefineFormTest, ChangesCustmasLayoutAndTheReaderReadsIt) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
+  std::size_t from = 0;
   user.Do("open", Open("CUSTMAS", "M_TAB"))
       .Check([&] {
         DefineForm& d = Def();
@@ -151,8 +152,15 @@ TEST_F(DefineFormTest, ChangesCustmasLayoutAndTheReaderReadsIt) {
       // A display field of the related table.
       .Do("pick street", Pick(Avail, "CO_STREET"))
       .Do(">", [] { Def().ComMove1.UserClick(); })
+      .Do("mark", [&] { from = forms::GetJournal().entries().size(); })
       .Do("save", [] { Def().com_save.UserClick(); })
       .Check([&] {
+        // The save writes every row under its one hourglass.
+        std::vector<std::string> pointers;
+        const auto& entries = forms::GetJournal().entries();
+        for (std::size_t i = from; i < entries.size(); ++i)
+          if (entries[i].text.rfind("Screen.MousePointer ", 0) == 0) pointers.push_back(entries[i].text);
+        EXPECT_EQ(pointers, (std::vector<std::string>{"Screen.MousePointer 11", "Screen.MousePointer 0"}));
         DefineForm& d = Def();
         EXPECT_FALSE(d.com_save.Enabled());
         EXPECT_EQ(d.Inst().changed, 0);
@@ -539,7 +547,15 @@ TEST_F(DefineFormTest, ActivationShowsTheChoosersMainWindowCommands) {
         EXPECT_TRUE(up("toolbar_img_close", "close"));
         EXPECT_TRUE(up("toolbar_img_help", "help"));
         EXPECT_FALSE(up("toolbar_img_next", "next"));
+        // The window carries the design-module icon.
+        ASSERT_NE(Def().Icon, nullptr);
+        EXPECT_EQ(Def().Icon->name, "img_min_des");
       })
+      // Its help button shows the field help of the list once.
+      .Do("available list", [] { Avail().SetFocus(); })
+      .Do("help", [] { Def().com_help.UserClick(); })
+      .AnswerStartingWith(vbOK, "")
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Avail()); })
       .Do("close", [] { Def().com_close.UserClick(); });
   Start(user);
 }
