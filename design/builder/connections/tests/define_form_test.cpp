@@ -335,8 +335,8 @@ TEST_F(DefineFormTest, SecondInstanceCascades) {
 
 // Ticking a command button in the attribute window of a field: a button
 // that activates a module of this version stays ticked; one not defined,
-// one that opens a panel and one whose module is of no known building
-// block are refused with their reason and unticked.
+// one that opens a panel and one whose module is gone are refused with
+// their reason and unticked.
 TEST_F(DefineFormTest, AttributeWindowChecksTheTickedCommandButton) {
   struct Case {
     int button;           // 1 to 8
@@ -346,8 +346,8 @@ TEST_F(DefineFormTest, AttributeWindowChecksTheTickedCommandButton) {
       {1, nullptr},
       {4, "The button is not defined for module CUSTMAS."},
       {2, "The button is defined for panel PANEL1 and is only used in the VT version of PRAVIK."},
-      {3, "The button is defined for module NOSUCH.\nThis module is a  building block and is only used in the VT "
-          "version of PRAVIK."},
+      // A button whose module is gone counts as not defined.
+      {3, "The button is not defined for module CUSTMAS."},
   };
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
