@@ -809,10 +809,15 @@ DefineConstantForm::DefineConstantForm() : Form("dtcon_ub") {
   KeyPreview = true;
   t_name.Caption = "Constant Name:";
   t_value.Caption = "Constant Value:";
-  t_name.Move(120, 180, 1500, 240);
-  txtConstName.Move(1700, 120, 2200, 300);
-  t_value.Move(120, 600, 1500, 240);
-  txtConstValue.Move(1700, 540, 3600, 300);
+  // The name and the value in one frame above the buttons.
+  frame_new_project.Caption.clear();
+  frame_new_project.Move(60, 0, 5380, 960);
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&t_name, &txtConstName, &t_value, &txtConstValue})
+    c->SetContainer(&frame_new_project);
+  t_name.Move(60, 240, 1500, 240);
+  txtConstName.Move(1640, 180, 2200, 300);
+  t_value.Move(60, 600, 1500, 240);
+  txtConstValue.Move(1640, 540, 3600, 300);
   txtConstName.MaxLength = 15;
   txtConstValue.MaxLength = 40;
   cmdOK.Caption = "OK";

@@ -399,7 +399,12 @@ TEST_F(ConnectionFormTest, DefineConstantAddsOrChangesOneRow) {
       .Do("define", define)
       .Do("OK", ok)
       .Answer(vbOK, "Must enter both Name and Value.")
-      .Check([] { EXPECT_EQ(forms::ActiveControl(), &dtcon_ub()->txtConstName); })
+      .Check([] {
+        EXPECT_EQ(forms::ActiveControl(), &dtcon_ub()->txtConstName);
+        // Both fields stand in the window's frame.
+        for (forms::TextBox* t : {&dtcon_ub()->txtConstName, &dtcon_ub()->txtConstValue})
+          EXPECT_EQ(t->container(), &dtcon_ub()->frame_new_project) << t->name();
+      })
       .Type("mode")
       .Do("OK", ok)
       .Answer(vbOK, "Must enter both Name and Value.")
