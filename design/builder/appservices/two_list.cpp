@@ -1,5 +1,7 @@
 #include "design/builder/appservices/two_list.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "design/builder/appservices/app_state.h"
@@ -25,14 +27,22 @@ void WholeRows(forms::Grid& grid) {
 }
 
 void SetUpGrid(forms::Grid& grid, const std::vector<std::pair<const char*, int>>& columns) {
+  SetUpGrid(grid, columns, 120);
+}
+
+void SetUpGrid(forms::Grid& grid, const std::vector<std::pair<const char*, int>>& columns, int letter) {
   grid.SetCols(static_cast<int>(columns.size()));
   grid.SetRows(2);
   grid.SetFixedRows(1);
   grid.SetFixedCols(0);
   for (std::size_t c = 0; c < columns.size(); ++c) {
     grid.SetTextMatrix(0, static_cast<int>(c), columns[c].first);
-    grid.SetColWidth(static_cast<int>(c), columns[c].second * 120);
+    grid.SetColWidth(static_cast<int>(c), columns[c].second * letter);
   }
+}
+
+int LetterWidth(const forms::Form& form) {
+  return static_cast<int>(std::lround(static_cast<double>(form.TextWidth("A"))));
 }
 
 std::vector<std::string> RowCells(forms::Grid& grid, int row) {
@@ -202,7 +212,7 @@ RelatedTablesForm::RelatedTablesForm(RelatedTablesSetup setup) : Form(setup.form
   KeyPreview = true;
   LabelAvail.Caption = "Available Tables:";
   LabelIncl.Caption = "Included Tables:";
-  for (forms::Grid* g : {&grd_avail, &grd_incl}) SetUpGrid(*g, {{"Table Name", 18}, {"Comment", 25}});
+  for (forms::Grid* g : {&grd_avail, &grd_incl}) SetUpGrid(*g, {{"Table Name", 18}, {"Comment", 25}}, LetterWidth(*this));
   grd_avail.Move(90, 330, 5400, 2400);
   grd_incl.Move(6300, 330, 5400, 2400);
   ComMove1.Caption = ">";

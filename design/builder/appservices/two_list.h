@@ -26,9 +26,12 @@ using GridRows = std::vector<std::vector<std::string>>;
 
 // A selection that starts at a data row is widened to every column.
 void WholeRows(platform::forms::Grid& grid);
-// Headings and widths (in widths of the letter "A") of a grid of one
-// header row and one empty data row.
+// Headings and widths (in widths of the letter "A", `letter` twips each,
+// 120 unless given) of a grid of one header row and one empty data row.
 void SetUpGrid(platform::forms::Grid& grid, const std::vector<std::pair<const char*, int>>& columns);
+void SetUpGrid(platform::forms::Grid& grid, const std::vector<std::pair<const char*, int>>& columns, int letter);
+// The width of the letter "A" in a window's font, in whole twips.
+int LetterWidth(const platform::forms::Form& form);
 std::vector<std::string> RowCells(platform::forms::Grid& grid, int row);
 // Puts kept rows back into a grid: the first into row 1, the others appended.
 void PutBack(platform::forms::Grid& grid, const GridRows& rows);

@@ -37,7 +37,7 @@ std::vector<appservices::BufferKey> DataKeys() {
   return keys;
 }
 
-void SetUpGrid(forms::Grid& grid, bool sending) {
+void SetUpGrid(forms::Grid& grid, bool sending, int letter) {
   const std::vector<std::string> headers =
       sending ? std::vector<std::string>{"Sending Table", "Sending Column", "Type", "Char", "Comment", "Constant Value"}
               : std::vector<std::string>{"Receiving Table", "Receiving Column", "Type", "Char", "Comment"};
@@ -48,7 +48,7 @@ void SetUpGrid(forms::Grid& grid, bool sending) {
   grid.SetFixedCols(0);
   for (int c = 0; c < grid.Cols(); ++c) {
     grid.SetTextMatrix(0, c, headers[static_cast<std::size_t>(c)]);
-    grid.SetColWidth(c, widths[c] * 120);
+    grid.SetColWidth(c, widths[c] * letter);
     grid.SetColAlignment(c, c == 2 || c == 3 ? 2 : 0);
   }
 }
@@ -307,8 +307,8 @@ DataForm::DataForm(const DataSide& side, int slot)
   grd_rec.SetContainer(&panel_grd_rec);
   grd_send.Move(45, 45, 8200, 1410);
   grd_rec.Move(45, 45, 8200, 1410);
-  SetUpGrid(grd_send, true);
-  SetUpGrid(grd_rec, false);
+  SetUpGrid(grd_send, true, appservices::LetterWidth(*this));
+  SetUpGrid(grd_rec, false, appservices::LetterWidth(*this));
   ComFindSendCols.Caption = ComFindSendCols_alt.Caption = "Find Se&nding Columns...";
   ComFindRecCols.Caption = ComFindRecCols_alt.Caption = "Find Rece&iving Columns...";
   ComDefConst.Caption = "Define Cons&tant...";
@@ -354,16 +354,20 @@ DataForm::DataForm(const DataSide& side, int slot)
   com_default.Caption = "DEF";
   com_default.Default = true;
   com_show_calling_form.Caption = "CF";
-  for (forms::CommandButton* b : {&com_escape, &com_default, &com_show_calling_form, &com_return_value})
+  for (forms::CommandButton* b : {&com_escape, &com_default, &com_show_calling_form})
     b->Move(9500, 2250, 495, 375);
-  // The image buttons of closing with the lists taken and of field help
-  // right of the row of buttons; the numbered buttons, which this window
-  // does not use, in columns right of the visible area.
+  // The image buttons of returning the values, of closing with the lists
+  // taken and of field help right of the row of buttons; the numbered
+  // buttons, which this window does not use, in columns right of the
+  // visible area.
+  com_return_value.Caption.clear();
+  com_return_value.Picture = forms::LoadPicture("save");
   com_close.Caption.clear();
   com_close.Picture = forms::LoadPicture("close");
   com_help.Picture = forms::LoadPicture("help");
-  com_close.Move(7950, 3645, 495, 375);
-  com_help.Move(8520, 3645, 495, 375);
+  com_return_value.Move(7900, 3645, 495, 375);
+  com_close.Move(8415, 3645, 495, 375);
+  com_help.Move(8930, 3645, 495, 375);
   for (int i = 1; i <= 8; ++i) {
     Numbered("com_ext_", i).Move(10000, (i - 1) * 420, 375, 375);
     Numbered("com_func_", i).Move(10420, (i - 1) * 420, 375, 375);
@@ -380,8 +384,8 @@ DataForm::DataForm(const DataSide& side, int slot)
     ComFindRecCols.SetEnabled(!full);
     ComFindSendCols.TabStop = ComFindRecCols.TabStop = !full;
     Tag = std::to_string(slot_);
-    SetUpGrid(grd_send, true);
-    SetUpGrid(grd_rec, false);
+    SetUpGrid(grd_send, true, appservices::LetterWidth(*this));
+    SetUpGrid(grd_rec, false, appservices::LetterWidth(*this));
     for (int r = 1; r < 2; ++r)
       for (int c = 0; c < grd_send.Cols(); ++c) grd_send.SetTextMatrix(r, c, "");
     for (int c = 0; c < grd_rec.Cols(); ++c) grd_rec.SetTextMatrix(1, c, "");
@@ -649,7 +653,7 @@ void DataForm::FillGrid(bool sending, const std::string& page_mode) {
   }
   if (page_mode != "FPAGE") return;
   forms::Grid& grid = sending ? grd_send : grd_rec;
-  SetUpGrid(grid, sending);
+  SetUpGrid(grid, sending, appservices::LetterWidth(*this));
   for (int c = 0; c < grid.Cols(); ++c) grid.SetTextMatrix(1, c, "");
   if (status == appservices::kIoNotFound) {
     grid.SetRow(1);
@@ -805,10 +809,15 @@ DefineConstantForm::DefineConstantForm() : Form("dtcon_ub") {
   KeyPreview = true;
   t_name.Caption = "Constant Name:";
   t_value.Caption = "Constant Value:";
-  t_name.Move(120, 180, 1500, 240);
-  txtConstName.Move(1700, 120, 2200, 300);
-  t_value.Move(120, 600, 1500, 240);
-  txtConstValue.Move(1700, 540, 3600, 300);
+  // The name and the value in one frame above the buttons.
+  frame_new_project.Caption.clear();
+  frame_new_project.Move(60, 0, 5380, 960);
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&t_name, &txtConstName, &t_value, &txtConstValue})
+    c->SetContainer(&frame_new_project);
+  t_name.Move(60, 240, 1500, 240);
+  txtConstName.Move(1640, 180, 2200, 300);
+  t_value.Move(60, 600, 1500, 240);
+  txtConstValue.Move(1640, 540, 3600, 300);
   txtConstName.MaxLength = 15;
   txtConstValue.MaxLength = 40;
   cmdOK.Caption = "OK";

@@ -161,6 +161,7 @@ int dtrma_bd_SaveData(int n, platform::forms::Grid& send, platform::forms::Grid&
 class DefineConstantForm : public platform::forms::Form {
  public:
   DefineConstantForm();
+  platform::forms::Frame frame_new_project{this, "frame_new_project"};
   platform::forms::Label t_name{this, "t_name"}, t_value{this, "t_value"};
   platform::forms::TextBox txtConstName{this, "txtConstName"}, txtConstValue{this, "txtConstValue"};
   platform::forms::CommandButton cmdOK{this, "cmdOK"}, cmdQuit{this, "cmdQuit"}, com_helpF1{this, "com_helpF1"};

@@ -131,10 +131,11 @@ void ClearToFirstRow(forms::Grid& grid) {
 
 DefineForm::DefineForm(int slot) : MaintenanceForm("frmma_bB", "Define Form", slot + 1), slot_(slot) {
   appservices::LayOutTwoLists(*this);
+  const int letter = appservices::LetterWidth(*this);
   appservices::SetUpGrid(grd_avail, {{"Table Name", 13}, {"Column Name", 16}, {"Key", 4}, {"Data Type", 7},
-                                     {"Length", 5}, {"Comment", 25}});
+                                     {"Length", 5}, {"Comment", 25}}, letter);
   appservices::SetUpGrid(grd_incl, {{"Table Name", 13}, {"Column Name", 16}, {"Col Type", 6}, {"Data Type", 7},
-                                    {"Length", 5}, {"Comment", 25}});
+                                    {"Length", 5}, {"Comment", 25}}, letter);
   for (forms::Grid* g : {&grd_avail, &grd_incl})
     for (int c = 2; c <= 4; ++c) g->SetColAlignment(c, 2);
   ComMove1.Caption = ">";
@@ -153,7 +154,7 @@ DefineForm::DefineForm(int slot) : MaintenanceForm("frmma_bB", "Define Form", sl
   ComAttr.Caption = "&Attributes...";
   ComAttr.Move(5450, 2310, 1400, 330);
   ComRelTables.Caption = "Related &Tables...";
-  ComRelTables.Move(6950, 2310, 1800, 330);
+  ComRelTables.Move(6950, 2310, 1500, 330);
   pan_comm_1.Move(0, 4700, 9500, 465);
   pan_comm_2.Move(0, 4700, 9500, 465);
   ComGen.Caption = "&Generate";
@@ -174,10 +175,16 @@ DefineForm::DefineForm(int slot) : MaintenanceForm("frmma_bB", "Define Form", sl
   com_escape.Cancel = true;
   com_show_calling_form.Caption = "CF";
   picture_hide_buttons.Move(9600, 0, 600, 1200);
-  for (forms::CommandButton* b : {&com_default, &com_escape, &com_show_calling_form, &com_help}) {
+  for (forms::CommandButton* b : {&com_default, &com_escape, &com_show_calling_form}) {
     b->SetContainer(&picture_hide_buttons);
     b->TabStop = false;
   }
+  // The field help of the focused list, an image at the end of the row of
+  // buttons between the lists.
+  com_help.Caption.clear();
+  com_help.Picture = forms::LoadPicture("help");
+  com_help.TabStop = false;
+  com_help.Move(8520, 2310, 375, 330);
   // The numbered buttons, which this window does not use, in columns right
   // of the visible area.
   for (int i = 1; i <= 8; ++i) {
@@ -205,8 +212,8 @@ DefineForm::DefineForm(int slot) : MaintenanceForm("frmma_bB", "Define Form", sl
     } catch (const forms::RuntimeError&) {
     }
   };
+  // One press shows the help once: the button's Click alone carries it.
   com_help.Click += [] { appservices::WOLK_ShowFieldHelp(); };
-  com_help.MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::WOLK_ShowFieldHelp(); };
   KeyDown += [](int& key, int) {
     if (key == forms::vbKeyF1) {
       appservices::glo_showHelpTopic("def_frm");
@@ -811,6 +818,7 @@ void frmma_bs_OpenForm(const std::string& caller_name, int caller_index, const s
   f.ComGen_alt.SetEnabled(full);
   f.ComGen.SetEnabled(!full);
   f.SetClientSize(9500, 5165);
+  f.Icon = forms::LoadPicture("img_min_des");
   if (caller_caption != "WOLK_TOP_MENU" && !caller_caption.empty()) {
     f.Caption = caller_caption + ", (Define Form)";
     if (caller_form) f.Move(caller_form->Left + 240, caller_form->Top + 240);

@@ -526,9 +526,11 @@ namespace {
 // need no word.
 void Wrap(const std::string& name, bool hourglass, const std::function<int()>& call,
           const std::vector<std::string>& quiet = {}) {
-  if (hourglass) forms::Screen().SetMousePointer(forms::vbHourglass);
-  const int rc = appservices::CallDataProcedure(name, call);
-  if (hourglass) forms::Screen().SetMousePointer(forms::vbDefault);
+  // Without an hourglass of its own the call leaves the pointer to its
+  // caller (a save shows one over all its calls).
+  appservices::DataCallRule rule;
+  rule.hourglass = hourglass;
+  const int rc = appservices::CallDataProcedure(name, call, "", rule);
   if (rc != 0) return;
   const std::string& s = design::gVsIoStatus;
   const bool unexpected = quiet.empty() ? s == "UNEXP_ERROR"

@@ -474,10 +474,9 @@ int frmam_uo_ReadComButton(int /*n*/, int button) {
   if (rc == 0) {
     a.button_target = Col(r, "MODULE_OR_PANEL");
     a.button_type = Col(r, "FUNCTION_TYPE");
+    // A called module that is gone leaves the status "NOT_FOUND      ", as
+    // a button that does not exist does.
     if (platform::Trim(a.button_type) != "P" && frmam_uo_ReadBuildBlock(0) != 0) return -1;
-    // The status tells about the button: a called module that is gone
-    // leaves an empty building block, not an undefined button.
-    design::gVsIoStatus = kIoSuccess;
   } else {
     design::gVsIoStatus = kIoNotFound;
   }

@@ -155,6 +155,8 @@ std::string tlcma_ms_SetBufferValue(const std::string& buffer, const std::string
   return tlcma_ms().SetBufferValue(buffer, table, column, n, value);
 }
 
+void tlcma_ms_TakeScreen(int n) { FormOf(n).ScreenToData(); }
+
 void tlcma_ms_DisableForm(const std::string& /*child*/, int /*child_n*/, const std::string& caller, int caller_n) {
   if (caller != "tlcma_mB") return;
   try {
@@ -199,6 +201,15 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
   bas__table_name.Locked = true;
   bas__table_name.TabStop = false;
   bas__column_name.MaxLength = 15;
+  // The window's inner area is 7980 x 3870 (3885 with the row of command
+  // buttons); it stands 60 twips from the left and 300 from the top of the
+  // main window's client area, or of the calling window.
+  shape_size_wh.Move(0, 3870, 7980, 240);
+  shape_size_wh_alt.Move(0, 3885, 7980, 240);
+  shape_size_tl.Move(60, 4170, 1455, 240);
+  shape_size_tl_called.Move(60, 4170, 1005, 240);
+  for (forms::Shape* s : {&shape_size_wh, &shape_size_wh_alt, &shape_size_tl, &shape_size_tl_called})
+    s->SetVisible(false);
   tab_attributes.Move(60, 740, appservices::kClientWidth - 120, 340);
   tab_attributes.Add("attr", "Attributes");
   tab_attributes.Add("ext1", "Input Conditions");
@@ -461,12 +472,6 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
 
   LoadEvent += [this] {
     if (Tag.empty()) return;  // a window that opened another instance and goes
-    // A window of its own stands 60 twips from the left and 300 from the top
-    // of the main window's client area (the cascade steps from there).
-    if (Caption.find(", (Maintain)") == std::string::npos) {
-      Left += 60;
-      Top += 300;
-    }
     for (int i = 1; i <= 3; ++i) State().FuncMode[static_cast<std::size_t>(i)] = "";
     for (int i = 1; i <= 3; ++i) Func(i).SetVisible(true);
     if (appservices::gVsOpenerCaption == "WOLK_TOP_MENU" || appservices::gVsOpenerCaption.empty()) {
@@ -497,6 +502,12 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
     DataToScreen();
     appservices::gVsFirstActivate = "Y";
   };
+}
+
+void LocalFieldForm::LayOutClientArea(bool buttons) {
+  // The row of command buttons stands beside the browse buttons; without
+  // it the row lies below the shown area.
+  pan_comm.Move(1920, buttons ? 3240 : shape_size_wh.Top, 6000, 420);
 }
 
 forms::TextBox& LocalFieldForm::Handbook(int line) {

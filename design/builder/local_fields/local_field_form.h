@@ -58,6 +58,10 @@ class LocalFieldForm : public appservices::TemplateForm {
       bas__handbook_text_4{this, "bas__handbook_text_4"}, bas__handbook_text_5{this, "bas__handbook_text_5"},
       bas__handbook_text_6{this, "bas__handbook_text_6"}, bas__handbook_text_7{this, "bas__handbook_text_7"};
   platform::forms::TextBox& Handbook(int line);  // 1 .. 7
+  // Markers below the shown area from which the window takes its size and
+  // place.
+  platform::forms::Shape shape_size_wh{this, "shape_size_wh"}, shape_size_wh_alt{this, "shape_size_wh_alt"},
+      shape_size_tl{this, "shape_size_tl"}, shape_size_tl_called{this, "shape_size_tl_called"};
 
   void ScreenToData() override;
   void DataToScreen() override;
@@ -84,6 +88,8 @@ class LocalFieldForm : public appservices::TemplateForm {
   void ClearData() override;
   void SetDefaults() override;
   void KeyAreaEntered() override;
+  const SizeMarkers* Markers() const override { return &markers_; }
+  void LayOutClientArea(bool buttons) override;
   // An attribute field entered from the key area keeps the focus in either
   // mode; entered otherwise, the area opens on its first page.
   bool StaysInEnteredField(const std::string& /*mode*/) const override { return true; }
@@ -134,6 +140,8 @@ class LocalFieldForm : public appservices::TemplateForm {
   std::string CheckLovTable();
   std::string CheckValidation();
   void Func2Click();
+
+  SizeMarkers markers_{&shape_size_wh, &shape_size_wh_alt, &shape_size_tl, &shape_size_tl_called};
 };
 
 // The support module of the form.
@@ -145,6 +153,8 @@ std::string tlcma_ms_GetBufferValue(const std::string& buffer, const std::string
                                     int n);
 std::string tlcma_ms_SetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
                                     int n, const std::string& value);
+// Takes the fields of window n into its DATA buffer.
+void tlcma_ms_TakeScreen(int n);
 void tlcma_ms_DisableForm(const std::string& child, int child_n, const std::string& caller, int caller_n);
 void tlcma_ms_ReturnFromFind(const std::string& child, int child_n, const std::string& caller, int caller_n);
 

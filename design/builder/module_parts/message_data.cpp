@@ -34,8 +34,9 @@ std::string BaseLanguage() {
                                "SELECT base_language FROM qvd_system_lang WHERE system_key = 'SYSTEM         '", {}, r);
   design::ODBC_rollback();
   if (rc != 0) return "ENG";
-  const std::string language = design::ResultColStr(r, "BASE_LANGUAGE");
-  return platform::Trim(language).empty() ? "ENG" : language;
+  // A blank language is taken as read; English stands in only for a read
+  // that failed or found no row.
+  return design::ResultColStr(r, "BASE_LANGUAGE");
 }
 
 // The condition of a read mode and its order ("" or " DESC"); false for a

@@ -183,7 +183,9 @@ DocWindow::DocWindow(DocWindows& owner) : Form(owner.family.prefix + "_m1", apps
   func[0]->MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
   func[0]->Click += [this] {
     appservices::gVsButtonAction = "FUNC_1";
-    // No window is bound to a function button of this window.
+    // The lines go into the calling window's DATA first; no window is bound
+    // to a function button of this window.
+    DocScreenToData(owner_, N(), CallerOf(owner_, N()));
     if (appservices::gVsFindClosed == "Y") {
       OnActivate();
       appservices::gVsFindClosed = "N";

@@ -30,7 +30,8 @@ const mtab::FormFamily& StabFamily() {
       ", (Maintain STAB)",
       "mnt_stab",
       "stab_doc",
-      "STAB_MODULE",
+      // The window has no Guide Me panel and no guide key.
+      "",
       {"S_TAB"},
       "You have now defined the basic characteristics for a new STAB Design Module.\r\n"
       "In addition it is necessary to perform the following:\r\n"
@@ -195,6 +196,11 @@ StabForm::StabForm() : DesignModuleForm(StabFamily()) {
            &com_ext_1_alt, &com_ext_1})
     c->TabIndex = tab++;
 
+  com_guide.SetVisible(false);
+
+  // Leaving a field through the look-up button runs the field's check.
+  Func(1).MouseDown.Clear();
+
   LoadEvent += [this] {
     if (Tag.empty()) return;
     // The window's own size, and its place in the main window's client area.
@@ -206,6 +212,11 @@ StabForm::StabForm() : DesignModuleForm(StabFamily()) {
       Top += 570;
     }
   };
+}
+
+bool StabForm::DeleteRecordAllowed() {
+  forms::Beep();
+  return true;
 }
 
 std::vector<std::pair<forms::TextBox*, BufferKey>> StabForm::ExtraTextFields() {

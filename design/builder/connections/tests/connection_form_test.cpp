@@ -92,6 +92,24 @@ TEST_F(ConnectionFormTest, FindsBrowsesAndRefuses) {
         EXPECT_EQ(d.Caption, "Delivering Data[ 1]");
         EXPECT_EQ(d.PanelSendModule.Caption, "CUSTMAS");
         EXPECT_EQ(d.PanelRecBblock.Caption, "S_TAB");
+        // The columns are as wide as so many letters "A" of the window's
+        // font, and the six of the sending list fit into it.
+        const forms::Twips letter = d.TextWidth("A");
+        const int widths[] = {17, 15, 4, 4, 25, 15};
+        forms::Twips sum = 0;
+        for (int c = 0; c < 6; ++c) {
+          EXPECT_NEAR(d.grd_send.ColWidth(c), widths[c] * letter, 1) << c;
+          sum += d.grd_send.ColWidth(c);
+        }
+        EXPECT_LE(sum, d.grd_send.Width);
+        EXPECT_NEAR(d.grd_rec.ColWidth(4), 25 * letter, 1);
+        // The return button stands beside the close and help images.
+        for (forms::CommandButton* b : {&d.com_return_value, &d.com_close, &d.com_help}) {
+          EXPECT_TRUE(b->Visible()) << b->name();
+          EXPECT_LE(b->Left + b->Width, d.ScaleWidth()) << b->name();
+          EXPECT_LE(b->Top + b->Height, d.ScaleHeight()) << b->name();
+        }
+        EXPECT_LE(d.com_return_value.Left + d.com_return_value.Width, d.com_close.Left);
       })
       // The receiving columns of a select-table module are its criteria.
       .Do("find receiving", [&] {
@@ -114,6 +132,16 @@ TEST_F(ConnectionFormTest, FindsBrowsesAndRefuses) {
       .Check([&] {
         EXPECT_FALSE(dtdma_bs().Window(0)->Loaded());
         EXPECT_EQ(Query("SELECT COUNT(*) FROM qvd_screen_deli_data"), Rows{"0"});
+      })
+      // Pressing the return button closes the window with the values.
+      .Do("delivered data", [] {
+        dtdma_bs_OpenForm("DM_DETAILS/custmas/M_TAB/custlst/S_TAB/", 0, "WOLK_TOP_MENU",
+                          &project_manager::design_tviews());
+      })
+      .Do("return", [] { dtdma_bs().Window(0)->com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_FALSE(dtdma_bs().Window(0)->Loaded());
+        EXPECT_EQ(appservices::gVsFindOk, "Y");
       });
   Start(user);
 }
@@ -371,7 +399,12 @@ TEST_F(ConnectionFormTest, DefineConstantAddsOrChangesOneRow) {
       .Do("define", define)
       .Do("OK", ok)
       .Answer(vbOK, "Must enter both Name and Value.")
-      .Check([] { EXPECT_EQ(forms::ActiveControl(), &dtcon_ub()->txtConstName); })
+      .Check([] {
+        EXPECT_EQ(forms::ActiveControl(), &dtcon_ub()->txtConstName);
+        // Both fields stand in the window's frame.
+        for (forms::TextBox* t : {&dtcon_ub()->txtConstName, &dtcon_ub()->txtConstValue})
+          EXPECT_EQ(t->container(), &dtcon_ub()->frame_new_project) << t->name();
+      })
       .Type("mode")
       .Do("OK", ok)
       .Answer(vbOK, "Must enter both Name and Value.")

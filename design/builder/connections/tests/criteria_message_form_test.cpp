@@ -228,6 +228,12 @@ TEST_F(PartFormsTest, NewMessageFieldsAreCheckedOnLeaving) {
       })
       .Do("select type", [&] { SelectAll(Msg().bas__mess_type)(); })
       .Type("q")
+      // A field left for a button ends its check with the checks skipped.
+      .Do("focus on save", [&] { Msg().com_save.SetFocus(); })
+      .Check([&] {
+        EXPECT_EQ(msgms_ms_GetBufferValue("VALID", "qvd_screen_messages", "mess_type", 0), "Y");
+        EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");
+      })
       // The text has not passed its check yet: the save refuses.
       .Do("save", [&] { Msg().com_save.UserClick(); })
       .Answer(vbOK, "Check all fields for valid input")

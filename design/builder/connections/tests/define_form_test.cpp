@@ -89,6 +89,7 @@ class DefineFormTest : public testing::PartsBuilderTest {
 TEST_F(DefineFormTest, ChangesCustmasLayoutAndTheReaderReadsIt) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
+  std::size_t from = 0;
   user.Do("open", Open("CUSTMAS", "M_TAB"))
       .Check([&] {
         DefineForm& d = Def();
@@ -132,6 +133,13 @@ TEST_F(DefineFormTest, ChangesCustmasLayoutAndTheReaderReadsIt) {
         appservices::RelatedTablesForm& r = *frmrt_bB();
         EXPECT_EQ(Col(r.grd_incl, 0), Rows{"COMPANY"});
         EXPECT_FALSE(Def().Enabled());
+        // Both windows size their columns by the letter "A" of their font.
+        for (forms::Grid* g : {&r.grd_avail, &r.grd_incl}) {
+          EXPECT_NEAR(g->ColWidth(0), 18 * r.TextWidth("A"), 1);
+          EXPECT_NEAR(g->ColWidth(1), 25 * r.TextWidth("A"), 1);
+        }
+        EXPECT_NEAR(Avail().ColWidth(1), 16 * Def().TextWidth("A"), 1);
+        EXPECT_NEAR(Incl().ColWidth(5), 25 * Def().TextWidth("A"), 1);
       })
       .Do("pick COMPANY", [] { frmrt_bB()->grd_incl.UserClickCell(1, 0); })
       .Do("<", [] { frmrt_bB()->ComMove2.UserClick(); })
@@ -144,8 +152,15 @@ TEST_F(DefineFormTest, ChangesCustmasLayoutAndTheReaderReadsIt) {
       // A display field of the related table.
       .Do("pick street", Pick(Avail, "CO_STREET"))
       .Do(">", [] { Def().ComMove1.UserClick(); })
+      .Do("mark", [&] { from = forms::GetJournal().entries().size(); })
       .Do("save", [] { Def().com_save.UserClick(); })
       .Check([&] {
+        // The save writes every row under its one hourglass.
+        std::vector<std::string> pointers;
+        const auto& entries = forms::GetJournal().entries();
+        for (std::size_t i = from; i < entries.size(); ++i)
+          if (entries[i].text.rfind("Screen.MousePointer ", 0) == 0) pointers.push_back(entries[i].text);
+        EXPECT_EQ(pointers, (std::vector<std::string>{"Screen.MousePointer 11", "Screen.MousePointer 0"}));
         DefineForm& d = Def();
         EXPECT_FALSE(d.com_save.Enabled());
         EXPECT_EQ(d.Inst().changed, 0);
@@ -320,8 +335,8 @@ TEST_F(DefineFormTest, SecondInstanceCascades) {
 
 // Ticking a command button in the attribute window of a field: a button
 // that activates a module of this version stays ticked; one not defined,
-// one that opens a panel and one whose module is of no known building
-// block are refused with their reason and unticked.
+// one that opens a panel and one whose module is gone are refused with
+// their reason and unticked.
 TEST_F(DefineFormTest, AttributeWindowChecksTheTickedCommandButton) {
   struct Case {
     int button;           // 1 to 8
@@ -331,8 +346,8 @@ TEST_F(DefineFormTest, AttributeWindowChecksTheTickedCommandButton) {
       {1, nullptr},
       {4, "The button is not defined for module CUSTMAS."},
       {2, "The button is defined for panel PANEL1 and is only used in the VT version of PRAVIK."},
-      {3, "The button is defined for module NOSUCH.\nThis module is a  building block and is only used in the VT "
-          "version of PRAVIK."},
+      // A button whose module is gone counts as not defined.
+      {3, "The button is not defined for module CUSTMAS."},
   };
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
@@ -532,7 +547,15 @@ TEST_F(DefineFormTest, ActivationShowsTheChoosersMainWindowCommands) {
         EXPECT_TRUE(up("toolbar_img_close", "close"));
         EXPECT_TRUE(up("toolbar_img_help", "help"));
         EXPECT_FALSE(up("toolbar_img_next", "next"));
+        // The window carries the design-module icon.
+        ASSERT_NE(Def().Icon, nullptr);
+        EXPECT_EQ(Def().Icon->name, "img_min_des");
       })
+      // Its help button shows the field help of the list once.
+      .Do("available list", [] { Avail().SetFocus(); })
+      .Do("help", [] { Def().com_help.UserClick(); })
+      .AnswerStartingWith(vbOK, "")
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Avail()); })
       .Do("close", [] { Def().com_close.UserClick(); });
   Start(user);
 }

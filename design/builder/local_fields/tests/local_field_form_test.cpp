@@ -1042,5 +1042,72 @@ TEST_F(LocalFieldFormTest, EnterActsInTheKeyAndTheAttributeAreaOnly) {
   Start(user);
 }
 
+// TakeScreen takes the fields of a window into its DATA buffer and nothing
+// else.
+TEST_F(LocalFieldFormTest, TakeScreenFillsTheBuffer) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Type("wk_take")
+      .Tab()
+      .Check([&] { ASSERT_EQ(State().FormMode, "INSERT"); })
+      .Do("comment", Enter(&LocalFieldForm::bas__comment_text))
+      .Type("taken")
+      .Check([&] { EXPECT_NE(tlcma_ms_GetBufferValue("DATA", kFields, "comment_text", 0), "taken"); })
+      .Do("take the screen", [&] { tlcma_ms_TakeScreen(0); })
+      .Check([&] {
+        EXPECT_EQ(tlcma_ms_GetBufferValue("DATA", kFields, "comment_text", 0), "taken");
+        EXPECT_EQ(State().FormMode, "INSERT");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .Answer(vbYes, "Form: Maintain Local Workspace[ 1] [CUSTMAS].\n\nClose without saving your changes?");
+  Start(user);
+}
+
+// The window takes its size and place from its markers, with and without
+// the row of command buttons: 7980 twips wide, 3870 high or 15 more with
+// the row, 60 from the left and 300 from the top of the main window's
+// client area either way; the row lies inside the area when shown and
+// below it when not.
+struct MarkerCase {
+  const char* buttons;  // gVsCommandButtonsMtab
+  int client_height;
+};
+
+void PrintTo(const MarkerCase& c, std::ostream* os) { *os << "row " << c.buttons; }
+
+class LocalFieldMarkerTest : public LocalFieldFormTest, public ::testing::WithParamInterface<MarkerCase> {
+ protected:
+  void TearDown() override {
+    appservices::gVsCommandButtonsMtab = "Y";
+    LocalFieldFormTest::TearDown();
+  }
+};
+
+TEST_P(LocalFieldMarkerTest, SizesAndPlacesTheWindowByItsMarkers) {
+  const MarkerCase& c = GetParam();
+  const bool row = std::string(c.buttons) == "Y";
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Check([&] { appservices::gVsCommandButtonsMtab = c.buttons; });
+  Open(user, "DM_DETAILS/ /")
+      .Check([&] {
+        LocalFieldForm& f = Form();
+        EXPECT_EQ(f.ScaleWidth(), 7980);
+        EXPECT_EQ(f.ScaleHeight(), c.client_height);
+        EXPECT_EQ(f.Left, 60);
+        EXPECT_EQ(f.Top, 300);
+        EXPECT_EQ(f.pan_comm.Top + f.pan_comm.Height <= f.ScaleHeight(), row);
+        EXPECT_EQ(f.pan_comm.Top >= f.ScaleHeight(), !row);
+        EXPECT_LE(f.pan_browse.Top + f.pan_browse.Height, f.ScaleHeight());
+        EXPECT_EQ(f.com_close.TabStop, row);
+      })
+      .Key(forms::vbKeyEscape);
+  Start(user);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LocalFieldMarkerTest,
+                         ::testing::Values(MarkerCase{"N", 3870}, MarkerCase{"Y", 3885}));
+
 }  // namespace
 }  // namespace local_fields

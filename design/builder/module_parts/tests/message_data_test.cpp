@@ -78,6 +78,10 @@ TEST_P(MessageData, BrowsesOwnAndStandardMessagesInNumberOrder) {
   // The base language chooses the standard messages.
   ExecOk("UPDATE qvd_system_lang SET base_language = 'GER'");
   EXPECT_EQ(Read("READ_FIRST", ""), "02 Standard zwei INSERT");
+  // A blank base language is a language of its own, with no standard
+  // messages here; English stands in only when the system row is missing.
+  ExecOk("UPDATE qvd_system_lang SET base_language = '   '");
+  EXPECT_EQ(Read("READ_FIRST", ""), "05 No customer with this identity. UPDATE");
   ExecOk("DELETE FROM qvd_system_lang");
   EXPECT_EQ(Read("READ_FIRST", ""), "01 Standard one INSERT");
 }

@@ -158,6 +158,16 @@ TEST_F(MtabFormTest, ADesignModuleIsShownChangedDocumentedSavedCreatedAndDeleted
       })
       .Do("line 3", [&] { Doc().line[2]->SetFocus(); })
       .Type("Rentals are kept elsewhere.")
+      // Its first function button takes the lines into the module's DATA
+      // and opens nothing.
+      .Do("function 1", [&] {
+        Doc().func[0]->SetEnabled(true);
+        Doc().func[0]->Press();
+      })
+      .Check([&] {
+        EXPECT_EQ(mtbma_ms_GetBufferValue("DATA", kGeneral, "handbook_text_3", 0), "Rentals are kept elsewhere.");
+        EXPECT_EQ(forms::ActiveForm(), &Doc());
+      })
       .Do("ok", [&] { Doc().com_return_value.UserClick(); })
       .Check([&] {
         EXPECT_TRUE(Form().Enabled());

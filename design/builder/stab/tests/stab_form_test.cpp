@@ -100,6 +100,7 @@ class StabFormOnServerTest : public StabFormTest {
 // it; a new module is saved with its rows, browsed to and deleted.
 void StabFormTest::ShownChangedSavedCreatedAndDeleted() {
   forms::ScriptedUser user{forms::kManualClock};
+  std::size_t beeps = 0;
   StartSteps(user);
   Properties(user, "CUSTLST").Check([&] {
     StabForm& f = Form();
@@ -253,6 +254,16 @@ void StabFormTest::ShownChangedSavedCreatedAndDeleted() {
         EXPECT_EQ(Form().bas__table_name.Text(), "");
         EXPECT_EQ(stbma_ms_GetBufferValue("VALID", kGeneral, "table_name", 0), "N");
       })
+      // Leaving the name through the look-up button checks it too.
+      .Type("nosuch")
+      .Do("look-up button", [&] { Form().Func(1).UserClick(); })
+      .Answer(vbOK,
+              "Table Name NOSUCH does not exist in the database.\n\nEntered name must be a database table defined in "
+              "the Dictionary.")
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name);
+        EXPECT_EQ(Form().bas__table_name.Text(), "");
+      })
       // The base table from the Find Table window.
       .Do("find table", [&] { Form().Func(1).UserClick(); })
       .Check([&] { EXPECT_EQ(find::Finder("tabfi")->window->grd_stab.TextMatrix(2, 1), "CUSTOMER"); })
@@ -297,8 +308,11 @@ void StabFormTest::ShownChangedSavedCreatedAndDeleted() {
       .Do("next", [&] { Form().com_next.UserClick(); })
       .Answer(vbOK, "No more records.")
       .Check([&] { EXPECT_EQ(Form().bas__module_name.Text(), "ORDLST"); })
+      .Check([&] { beeps = forms::GetJournal().Texts(forms::JournalKind::Beep).size(); })
       .Do("delete", [&] { Form().com_delete.UserClick(); })
       .Answer(vbNo, kDeleteQuestion)
+      // The question comes with a beep.
+      .Check([&] { EXPECT_EQ(forms::GetJournal().Texts(forms::JournalKind::Beep).size(), beeps + 1); })
       // A delete that fails at the third table: the gauge's figures were
       // set black for it and are hidden again.
       .Do("gauge colour", [&] {
@@ -473,6 +487,13 @@ TEST_F(StabFormTest, ANewModulesFieldsAreCheckedOnLeavingAndBeforeTheSave) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Properties(user, "CUSTLST")
+      // The window has no Guide Me panel, and Alt+G shows no guide.
+      .Check([&] { EXPECT_FALSE(Form().com_guide.Visible()); })
+      .Key('G', forms::vbAltMask)
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveForm(), &Form());
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__description);
+      })
       .Do("key", [&] { Form().bas__module_name.SetFocus(); })
       .Do("select", [&] { Replace(Form().bas__module_name)(); })
       .Type(" ")
