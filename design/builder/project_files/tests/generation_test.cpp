@@ -4,7 +4,10 @@
 // on them, and the Code Generation Status window reports from the logs.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -97,9 +100,9 @@ class GenerationTest : public module_parts::testing::KivrodBuilderTest {
     return [module, block, wizard] {
       appservices::gVsCurrModule = module;
       appservices::gVsCurrBuildBlock = block;
-      gVsSkipGenConfirm = wizard ? "Y" : "N";
+      gVsGenConfirmed = wizard ? "Y" : "N";
       bldrRequestGeneration(nullptr);
-      gVsSkipGenConfirm = "N";
+      gVsGenConfirmed = "N";
     };
   }
   static void WaitForGenerator() { project_files::testing::WaitForGenerator(); }
@@ -245,6 +248,42 @@ TEST_F(GenerationTest, AGeneratorThatCannotStartLeavesAFailedJob) {
       .Answer(forms::vbOK, "Errors during Code Generation of Design Module custmas.\r\nUnable to open log file " +
                                ModulesWin() + "\\custmasC.LOG")
       .Click(prj_progress().com_close);
+  Start(user);
+}
+
+// A request file whose first line cannot be written: the message, and
+// nothing of the request is left: no job in the status window, the old log
+// and the candidate entry stay, the generator is not started.
+TEST_F(GenerationTest, ARequestFileThatCannotBeWrittenRegistersNoJob) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open DEMO", OpenDemoProject())
+      .Do("an old log and a candidate",
+          [&] {
+            std::ofstream(Modules() / "CUSTMASC.LOG") << "Code Generation ok.\r\n";
+            prj_progress().dm_cand.AddItem("CUSTMAS");
+          })
+      .Do("Generate CUSTMAS with files of five bytes at most",
+          [&] {
+            struct rlimit old_limit {};
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+            struct rlimit small = old_limit;
+            small.rlim_cur = 5;
+            auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            Request("CUSTMAS", "M_TAB", true)();
+            ::setrlimit(RLIMIT_FSIZE, &old_limit);
+            std::signal(SIGXFSZ, old_handler);
+          })
+      .Answer(forms::vbOK, "Error during write in file " + ModulesWin() + "\\DEMOC.GEN, request interrupted")
+      .Check([&] {
+        EXPECT_FALSE(fs::exists(RequestFile()));
+        EXPECT_TRUE(Jobs().empty());
+        EXPECT_EQ(Read(Modules() / "CUSTMASC.LOG"), "Code Generation ok.\r\n");
+        ASSERT_EQ(prj_progress().dm_cand.ListCount(), 1);
+        EXPECT_EQ(prj_progress().dm_cand.List(0), "CUSTMAS");
+        EXPECT_TRUE(platform::shell::LaunchRecord().empty());
+      });
   Start(user);
 }
 
