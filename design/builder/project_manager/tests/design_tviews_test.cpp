@@ -136,6 +136,8 @@ class DesignTviewsTest : public module_parts::testing::KivrodBuilderTest {
   }
   fs::path Proj(const std::string& file) const { return root / "KIVROD" / "PROJ" / file; }
 
+  // The client project of the web layout tests, refreshed in the explorer.
+  forms::ScriptedUser& LayoutProject(forms::ScriptedUser& user);
   // File > New Project with the fields filled, Save.
   forms::ScriptedUser& NewProject(forms::ScriptedUser& user, const std::string& name, const std::string& descr,
                                   const char* version, const char* type) {
@@ -2237,37 +2239,49 @@ TEST_F(DesignActionsTest, TheReferencedFromWindowListsClientModulesAndProjects) 
 // rewrites its own lines of the modules it takes, the password constant is
 // always written empty, and unknown modules or modules without a layout
 // file are passed over.
+// The client project CLI with the modules CUSTMAS (on the server package
+// SRVPKG) and CUSTLST (on no package), each with its web layout file of
+// kOldLayoutLines.
+const Rows kOldLayoutLines = {"Sub Window_OnLoad()",
+                              "\tConst gCsServerProject = \"OLDPKG\"\t' Project name for Server COM object",
+                              "\tConst gCbUseMTS = False\t' Use MTS on the Server (True/False)",
+                              "\tConst gCsDataSource = \"OLDDS\"\t' Datasource",
+                              "\tConst gCsUsername = \"OLDUSER\"\t' Username",
+                              "\tConst gCsPassword = \"SECRET\"\t' Password",
+                              "End Sub"};
+fs::path LayoutFile(const std::string& module) {
+  const std::string dir = project_files::Directories().modules;
+  return platform::ResolvePathNoCase(platform::IsWindowsStylePath(dir) ? platform::FromWindowsPath(dir)
+                                                                        : fs::path(dir)) /
+         (module + "L.ALX");
+}
+
+forms::ScriptedUser& DesignTviewsTest::LayoutProject(forms::ScriptedUser& user) {
+  return NewProject(user, "CLI", "Client only", "opt_vb432", "opt_clientonly")
+      .Do("two client modules with layout files",
+          [this] {
+            Query("UPDATE qvd_screen_general SET first_panel = 'CO', print_form = 'CUST_SRV' WHERE module_name = 'CUSTMAS'");
+            Query("UPDATE qvd_screen_general SET first_panel = 'CO', print_form = 'LIST_SRV' WHERE module_name = 'CUSTLST'");
+            AppendLines(Proj("CLIM.VBP"), {"Form=..\\SRC\\CUSTMASB.FRM", "Form=..\\SRC\\CUSTLSTB.FRM"});
+            InsertBefore(Proj("CLIM.FRM"), "'(* _..ZServerProject_SET_ *)",
+                         {"       Call AddServerProject(\"SRVPKG\", \"PKGDSN\", gVsUsername, gVsPassword)",
+                          "       gVcOLEServerObjects.Add Item:=\"SRVPKG\", Key:=\"CUSTxSRVDBEntity\""});
+            fs::create_directories(LayoutFile("CUSTMAS").parent_path());
+            for (const char* module : {"CUSTMAS", "CUSTLST"}) {
+              std::string text;
+              for (const std::string& l : kOldLayoutLines) text += l + "\r\n";
+              Write(LayoutFile(module), text);
+            }
+          })
+      .Do("Refresh", ClickOn("design_tviews", "com_refresh"));
+}
+
 TEST_F(DesignActionsTest, UpdateALXFileRewritesTheServerConnectionConstants) {
   forms::ScriptedUser user{forms::kManualClock};
-  auto modules_dir = [] {
-    const std::string dir = project_files::Directories().modules;
-    return platform::ResolvePathNoCase(platform::IsWindowsStylePath(dir) ? platform::FromWindowsPath(dir) : fs::path(dir));
-  };
-  auto alx = [&](const std::string& module) { return modules_dir() / (module + "L.ALX"); };
-  const Rows old_lines = {"Sub Window_OnLoad()",
-                          "\tConst gCsServerProject = \"OLDPKG\"\t' Project name for Server COM object",
-                          "\tConst gCbUseMTS = False\t' Use MTS on the Server (True/False)",
-                          "\tConst gCsDataSource = \"OLDDS\"\t' Datasource",
-                          "\tConst gCsUsername = \"OLDUSER\"\t' Username",
-                          "\tConst gCsPassword = \"SECRET\"\t' Password",
-                          "End Sub"};
+  auto alx = LayoutFile;
+  const Rows& old_lines = kOldLayoutLines;
   StartSteps(user);
-  NewProject(user, "CLI", "Client only", "opt_vb432", "opt_clientonly")
-      .Do("two client modules with layout files", [&] {
-        Query("UPDATE qvd_screen_general SET first_panel = 'CO', print_form = 'CUST_SRV' WHERE module_name = 'CUSTMAS'");
-        Query("UPDATE qvd_screen_general SET first_panel = 'CO', print_form = 'LIST_SRV' WHERE module_name = 'CUSTLST'");
-        AppendLines(Proj("CLIM.VBP"), {"Form=..\\SRC\\CUSTMASB.FRM", "Form=..\\SRC\\CUSTLSTB.FRM"});
-        InsertBefore(Proj("CLIM.FRM"), "'(* _..ZServerProject_SET_ *)",
-                     {"       Call AddServerProject(\"SRVPKG\", \"PKGDSN\", gVsUsername, gVsPassword)",
-                      "       gVcOLEServerObjects.Add Item:=\"SRVPKG\", Key:=\"CUSTxSRVDBEntity\""});
-        fs::create_directories(modules_dir());
-        for (const char* module : {"CUSTMAS", "CUSTLST"}) {
-          std::string text;
-          for (const std::string& l : old_lines) text += l + "\r\n";
-          Write(alx(module), text);
-        }
-      })
-      .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
+  LayoutProject(user)
       .Do("the server runs under MTS", [&] { AppendLines(Proj("CLIM.VBP"), {"CondComp=\"gCCvUseMTS = 1\""}); })
       // A package's data source: data source, user name and password only.
       .Do("SRV_PROJECT", [] { Win().UpdateALXFile({"CUSTMAS"}, "SRV_PROJECT"); })
@@ -2304,6 +2318,50 @@ TEST_F(DesignActionsTest, UpdateALXFileRewritesTheServerConnectionConstants) {
         EXPECT_FALSE(fs::exists(alx("CUSTMAS")));
       });
   Start(user);
+}
+
+// A web client's layout files as shipped: the job check of the Code
+// Generation Status window rewrites every constant of the modules whose
+// generation succeeded, and a change of the use-MTS setting in Project
+// Options rewrites the use-MTS line of every module.
+TEST_F(DesignActionsTest, AWebClientsLayoutFilesFollowItsGenerationAndItsMtsSetting) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  LayoutProject(user)
+      .Do("a web client whose server does not run under MTS", [&] {
+        project_files::gVsClientKind = "VBS20";
+        AppendLines(Proj("CLIM.VBP"), {"CondComp=\"gCCvUseMTS = 0\""});
+      })
+      .Menu(frame->M("prjup_m_item"))
+      .Do("use MTS", ClickOn("proj_setup", "chk_useMTS"))
+      .Do("OK", ClickOn("proj_setup", "com_ok"))
+      .Check([&] {
+        Rows want = kOldLayoutLines;
+        want[2] = "\tConst gCbUseMTS = True\t' Use MTS on the Server (True/False)";
+        EXPECT_EQ(FileLines(LayoutFile("CUSTLST")), want);
+        EXPECT_EQ(FileLines(LayoutFile("CUSTMAS")), want);
+      })
+      .Do("CUSTMAS generated", [&] {
+        project_files::prj_progress().included_dm.AddItem("CUSTMAS, Client; Generator: ");
+        std::ofstream(LayoutFile("CUSTMAS").parent_path() / "custmasC.LOG", std::ios::binary)
+            << "Code Generation ok.\r\n";
+      })
+      .Menu(frame->M("genstat_item"))
+      .Answer(forms::vbOK, "Code Generation finished successfully.")
+      .Check([&] {
+        EXPECT_EQ(FileLines(LayoutFile("CUSTMAS")),
+                  (Rows{"Sub Window_OnLoad()",
+                        "\tConst gCsServerProject = \"SRVPKG\"\t' Project name for Server COM object",
+                        "\tConst gCbUseMTS = True\t' Use MTS on the Server (True/False)",
+                        "\tConst gCsDataSource = \"PKGDSN\"\t' Datasource",
+                        "\tConst gCsUsername = \"" + design::gVsDbUser + "\"\t' Username",
+                        "\tConst gCsPassword = \"\"\t' Password", "End Sub"}));
+        // Not generated: only its use-MTS line changed.
+        EXPECT_EQ(FileLines(LayoutFile("CUSTLST"))[1], kOldLayoutLines[1]);
+      })
+      .Do("Close", [] { project_files::prj_progress().com_close.UserClick(); });
+  Start(user);
+  project_files::gVsClientKind = "VB";
 }
 
 // The generation request left pending when the project was closed comes
