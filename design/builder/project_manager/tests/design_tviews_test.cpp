@@ -17,6 +17,7 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/mainwindow/popup_menus.h"
+#include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/connections/data_forms.h"
 #include "design/builder/connections/define_form.h"
 #include "design/builder/wizards/def_form.h"
@@ -53,6 +54,13 @@ namespace fs = std::filesystem;
 namespace forms = platform::forms;
 using mainwindow::testing::ClickOn;
 using Rows = std::vector<std::string>;
+
+// The last message box shown carries the application's title.
+void LastBoxTitledWithTheApplication() {
+  ASSERT_FALSE(forms::GetJournal().boxes().empty());
+  EXPECT_FALSE(design::gVsAppTitle.empty());
+  EXPECT_EQ(forms::GetJournal().boxes().back().title, design::gVsAppTitle) << forms::GetJournal().boxes().back().prompt;
+}
 
 DesignTviews& Win() { return design_tviews(); }
 
@@ -356,8 +364,32 @@ TEST_F(DesignTviewsTest, AvailableProjectsAreListedAndOpenedFromTheTree) {
       .Do("double click the open project",
           [] { Win().tree_avail_proj.UserDblClickNode("Av Projects#ClientAndServer#DEMO"); })
       .Answer(forms::vbOK, "Project already open.")
+      .Check(LastBoxTitledWithTheApplication)
       .Do("double click the root", [] { Win().tree_avail_proj.UserDblClickNode("Available Projects"); })
       .Answer(forms::vbOK, "Nothing to expand.")
+      .Check(LastBoxTitledWithTheApplication)
+      // A question before another project is opened carries the title too.
+      .Do("the Dictionary OLE Server to be generated",
+          [] { dictionary_manager::dict_tviews().tree_dictdll.Item("OLETables#").Image = "TABLE_ALTERED"; })
+      .Do("double click SRVP", [] { Win().tree_avail_proj.UserDblClickNode("Av Projects#ServerOnly#SRVP"); })
+      .Answer(forms::vbNo,
+              "It is indicated that the Dictionary OLE Server needs to be code generated. Do you still want to open "
+              "another project?")
+      .Check(LastBoxTitledWithTheApplication)
+      .Do("the Dictionary OLE Server generated",
+          [] { dictionary_manager::dict_tviews().tree_dictdll.Item("OLETables#").Image = "TABLE"; })
+      // Delete acts on project nodes only: on a group, the root or New
+      // Project it does nothing and the hint stays.
+      .Do("Delete on the groups, the root and New Project", [] {
+        for (const char* key : {"Av Projects#ServerOnly", "Available Projects", "Av Projects#NewProject"}) {
+          Win().tree_avail_proj.UserClickNode(key);
+          const std::string hint = Win().nav_status.SimpleText;
+          int del = 46;
+          Win().tree_avail_proj.KeyDown.Invoke(del, 0);
+          EXPECT_EQ(Win().nav_status.SimpleText, hint) << key;
+          EXPECT_FALSE(hint.empty()) << key;
+        }
+      })
       // Start Aid of the explorer: one press shows the start aid of a
       // client-and-server project once.
       .Click(Win().com_aid)
@@ -776,7 +808,7 @@ class DesignActionsTest : public DesignTviewsTest {
   // that the menu items' procedures go in front of.
   // A drag onto the Project Explorer of a main form file whose line
   // `anchor` became `replacement`: refused with the message naming `missing`.
-  void FailedMenuEdit(const std::string& anchor, const std::string& replacement, const std::string& missing);
+  void FailedMenuEdit(const std::string& anchor, const std::string& replacement);
   forms::ScriptedUser& Demo(forms::ScriptedUser& user) {
     DemoProject(user).Do("about procedure", [&] {
       AppendLines(Proj("DEMOM.FRM"), {"Private Sub about_item_Click ()", "End Sub"});
@@ -1788,9 +1820,8 @@ TEST_F(DesignActionsTest, MakeServerStartsVisualBasicOnTheProjectFile) {
 // tells the user: without the End Application item there is no place for
 // a new item.
 // Either way nothing is written (no menu block without its procedure, no
-// work file left) and the message names the line that was not found.
-void DesignActionsTest::FailedMenuEdit(const std::string& anchor, const std::string& replacement,
-                                       const std::string& missing) {
+// work file left) and the message names only the file.
+void DesignActionsTest::FailedMenuEdit(const std::string& anchor, const std::string& replacement) {
   forms::ScriptedUser user{forms::kManualClock};
   std::string before;
   Demo(user)
@@ -1805,7 +1836,7 @@ void DesignActionsTest::FailedMenuEdit(const std::string& anchor, const std::str
       })
       .Do("drag CUSTLST to the Project Explorer",
           [&, this] { DragNode(Win().tree_design, "STAB#CUSTLST", Win().tree_project, 100, Below(Win().tree_project))(); })
-      .Answer(forms::vbOK, "Error while editing the project MDIForm file.\r\nString '" + missing + "' not found.")
+      .Answer(forms::vbOK, "Error while editing the project MDIForm file.")
       .Check([&, this] {
         EXPECT_EQ(Read(Proj("DEMOM.FRM")), before);
         EXPECT_FALSE(fs::exists(Proj("DEMOM.TMP")));
@@ -1816,12 +1847,11 @@ void DesignActionsTest::FailedMenuEdit(const std::string& anchor, const std::str
 }
 
 TEST_F(DesignActionsTest, AFailedMenuEditKeepsTheMainFormFileWhole) {
-  FailedMenuEdit("WOLK_End_Application", "      Begin VB.Menu quit_item ",
-                 "Begin VB.Menu WOLK_End_Application");
+  FailedMenuEdit("WOLK_End_Application", "      Begin VB.Menu quit_item ");
 }
 
 TEST_F(DesignActionsTest, AMenuEditWithoutTheAboutProcedureWritesNothing) {
-  FailedMenuEdit("Sub about_item_Click", "Private Sub quit_item_Click ()", "Sub about_item_Click");
+  FailedMenuEdit("Sub about_item_Click", "Private Sub quit_item_Click ()");
 }
 
 // A client module whose server references cannot be read is included
