@@ -552,6 +552,17 @@ TEST_F(DesignTviewsTest, ModuleDetailsAreReadFromTheDesignDatabaseAndOpenTheirWi
         ASSERT_EQ(default_text.size(), 1u);
         EXPECT_EQ(Win().tree2_project.Item("MTAB#CUSTMAS#Messages#" + nr).Text, nr + ", '" + default_text[0] + "'");
       })
+      // Collapsing a branch while the root is selected keeps the root
+      // selected; the status bar tells of the collapsed branch.
+      .Do("select the root", [] { Win().tree2_project.UserClickNode("MTAB#"); })
+      .Do("collapse Messages", [] { Win().tree2_project.UserToggleNode("MTAB#CUSTMAS#Messages"); })
+      .Check([] {
+        auto& t = Win().tree2_project;
+        ASSERT_NE(t.SelectedItem(), nullptr);
+        EXPECT_EQ(t.SelectedItem()->Key(), "MTAB#");
+        EXPECT_FALSE(t.Item("MTAB#CUSTMAS#Messages").Expanded());
+        EXPECT_EQ(Win().nav_status.SimpleText, "Doubleclick to expand/collapse");
+      })
       // The form fields: panel, identity, kind.
       .Do("expand Form Fields", [] { Win().tree2_project.UserToggleNode("MTAB#CUSTMAS#FormFields"); })
       .Check([&] {
@@ -2436,6 +2447,10 @@ TEST_F(DesignActionsTest, GenerationListModulesAreMarkedWithShiftAndCtrl) {
       {"a Ctrl click on a module being generated marks nothing", {"click M1", "down 17", "click M3", "up 17"}, {}},
       {"a released key forgets the anchor", {"click M1", "down 16", "down 17", "up 17", "click M4", "up 16"}, {"M4"}},
       {"a plain click clears the marks", {"click M1", "down 17", "click M2", "up 17", "click M4"}, {}},
+      {"a click on the root with nothing marked keeps the held Shift and its anchor",
+       {"click M2", "down 16", "click Code Generation Request", "click M4", "up 16"}, {"M2", "M4"}},
+      {"a click on the root clears the marks", {"click M1", "down 17", "click M2", "up 17",
+                                                "click Code Generation Request"}, {}},
   };
   auto marked = [] {
     Rows out;
