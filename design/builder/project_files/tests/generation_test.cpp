@@ -7,7 +7,9 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -42,6 +44,8 @@ using platform::testing::ScopedEnv;
 using platform::testing::TempDir;
 
 constexpr char kPassword[] = "pw-Zq81x!";
+constexpr char kStartFailed[] =
+    ". Error while activating the Generator for background processing, request interrupted";
 
 std::string Read(const fs::path& p) { return platform::ReadFileBytes(p).value_or(""); }
 
@@ -238,7 +242,7 @@ TEST_F(GenerationTest, AGeneratorThatCannotStartLeavesAFailedJob) {
       .Do("a stale log", [&] { std::ofstream(Modules() / "custmasC.LOG") << "Code Generation ok.\r\n"; })
       .Do("Generate CUSTMAS", Request("CUSTMAS", "M_TAB", false))
       .Answer(forms::vbOK, "Generate Form and Code for Design Module CUSTMAS?")
-      .AnswerStartingWith(forms::vbOK, "Error 53, ")
+      .Answer(forms::vbOK, std::string("Error 53, ") + std::strerror(ENOENT) + kStartFailed)
       .Check([&] {
         EXPECT_FALSE(fs::exists(Modules() / "custmasC.LOG"));
         EXPECT_FALSE(fs::exists(RequestFile()));
@@ -287,7 +291,28 @@ TEST_F(GenerationTest, ARequestFileThatCannotBeWrittenRegistersNoJob) {
   Start(user);
 }
 
-// The request by project kind: the server environment code, the template
+// A generator that is found but is no program: the error number and the
+// system's text of that failure.
+TEST_F(GenerationTest, AGeneratorThatIsNoProgramIsToldWithItsOwnError) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open DEMO", OpenDemoProject())
+      .Do("a generator that is no program",
+          [&] {
+            fs::remove(root / "BIN" / "telmir");
+            std::ofstream(root / "BIN" / "telmir") << "not a program\n";
+            fs::permissions(root / "BIN" / "telmir", fs::perms::owner_all);
+          })
+      .Do("Generate CUSTMAS", Request("CUSTMAS", "M_TAB", true))
+      .Answer(forms::vbOK, std::string("Error 75, ") + std::strerror(ENOEXEC) + kStartFailed)
+      .Check([&] {
+        EXPECT_FALSE(fs::exists(RequestFile()));
+        EXPECT_EQ(Jobs(), std::vector<std::string>{"CUSTMAS, Client; Generator: "});
+      });
+  Start(user);
+}
+
+// The request by project kind: the server environment code// The request by project kind: the server environment code, the template
 // version, the group suffixes, and the generation mode decided from the file
 // that each kind of project gets from the generator.
 TEST_F(GenerationTest, TheRequestFollowsTheProjectKind) {
