@@ -714,6 +714,13 @@ TEST_F(GuideWindowsTest, StartAidPagesAndTopicIds) {
               "The generated code supports the use of MTS (Microsoft Transaction Server).\r\nEnter 'Project Options' "
               "from the PRAVIK Project menu, and check the 'Use MTS, Microsoft Transaction Server' option.\r\nThen, "
               "recompile the project in Visual Basic.");
+    // The web aid's two texts are the form's own, under their names.
+    auto& w = dynamic_cast<StepAid&>(AidWindowNamed("web_des_aid"));
+    EXPECT_EQ(w.TextLabel("edit_details").Caption,
+              "Messages (unique for the DM). Doubleclick New/DetailComponent in the Messages tree.");
+    EXPECT_TRUE(w.TextLabel("t_mts_info").Caption.starts_with(
+        "The generated code supports the use of MTS (Microsoft Transaction Server). Enter 'Project Options' "))
+        << w.TextLabel("t_mts_info").Caption;
     auto& k = dynamic_cast<StepAid&>(AidWindowNamed("dict_aid"));
     EXPECT_EQ(k.TextLabel("ole_man_info").Caption,
               "\r\nDrag a Table/View from the Relationships Explorer and drop it in the OLE Server Manager.");
@@ -753,6 +760,11 @@ TEST_F(GuideWindowsTest, DictionaryAidLegendAndWorkflowAid) {
         ASSERT_NE(l.LabelOf("Recursive Rel.ship"), nullptr);
         EXPECT_EQ(l.LabelOf("Recursive Rel.ship")->Left, 2655);
         EXPECT_EQ(l.LabelOf("Recursive Rel.ship")->Top, 540 + 3 * 315);
+        // Headings are bold, but "Included Tables:" is a plain label.
+        ASSERT_NE(l.LabelOf("Dictionary OLE Server"), nullptr);
+        EXPECT_TRUE(l.LabelOf("Dictionary OLE Server")->Font.bold);
+        ASSERT_NE(l.LabelOf("Included Tables:"), nullptr);
+        EXPECT_FALSE(l.LabelOf("Included Tables:")->Font.bold);
       })
       .Do("activate the manager", [] { dictionary_manager::dict_tviews().ZOrder(); })
       .Check([this] {
