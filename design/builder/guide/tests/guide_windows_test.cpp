@@ -320,18 +320,22 @@ TEST_F(GuideWindowsTest, RecordRowsAndReadFailures) {
       .Do("no file", [] { ShowGuideModal("TABLE_COL"); })
       .Answer(forms::vbOK, "Can not open guide information file '" + dir + "\\GUIDE_ME.TXT'")
       .Check([] { EXPECT_EQ(Shown("guide_form_modal"), nullptr); })
-      // A folder or a file past the bound under the name is not read.
+      // A folder under the name is not read.
       .Do("a folder at the name", [this] { fs::create_directory(GuideFile()); })
       .Do("folder", [] { ShowGuideModal("TABLE_COL"); })
       .Answer(forms::vbOK, "Can not open guide information file '" + dir + "\\GUIDE_ME.TXT'")
-      .Do("an over-long file at the name",
+      // The file is read line by line up to the end of the record asked
+      // for, however long the file is.
+      .Do("a long file with the record first",
           [this] {
             fs::remove(GuideFile());
-            std::ofstream(GuideFile(), std::ios::binary) << "#|#GUIDE_ID=TABLE_COL\r\n";
+            std::ofstream(GuideFile(), std::ios::binary)
+                << "#|#GUIDE_ID=TABLE_COL\r\n#|#TITLE=Long file\r\n#|#QUESTION1=Q\r\n#|#GUIDE_ID=NEXT\r\n";
             fs::resize_file(GuideFile(), (64u << 20) + 1);
           })
-      .Do("over-long", [] { ShowGuideModal("TABLE_COL"); })
-      .Answer(forms::vbOK, "Can not open guide information file '" + dir + "\\GUIDE_ME.TXT'")
+      .Do("long file", [] { ShowGuideModal("TABLE_COL"); })
+      .Check([] { EXPECT_EQ(ShownAs<GuideFormModal>("guide_form_modal").Caption, "Guide Me (Long file)"); })
+      .Do("close", ClickOn("guide_form_modal", "com_close"))
       .Do("remove it", [this] { fs::remove(GuideFile()); })
       .Check([] { EXPECT_EQ(Shown("guide_form_modal"), nullptr); })
       // The workflow-aid ids and the general diagram need no file.
