@@ -696,6 +696,17 @@ TEST_F(DesignTviewsTest, SplitBarMovesThePanesAndTheCloseBoxHides) {
         before = now();
         // The bar stands on the border of the two panes.
         EXPECT_EQ(Win().com_split.Left + Win().com_split.Width / 2, Win().frame_tree2_proj.Left);
+        // The two panes share the window's width beside the tab strip and
+        // the trash's column alike: each got the same width added to its
+        // design width, and the trash's column ends at the window's edge
+        // with the buttons 50 twips right of the details pane.
+        auto& w = Win();
+        EXPECT_EQ(w.frame_tree2_proj.Width, w.frame_tree_proj.Width);
+        EXPECT_EQ(w.pan_trash.Left, w.frame_tree2_proj.Left + w.frame_tree2_proj.Width);
+        // (within the twip that halving an odd width leaves over)
+        EXPECT_LE(std::abs(w.ScaleWidth() - (w.pan_trash.Left + w.pan_trash.Width)), 1);
+        EXPECT_EQ(w.com_aid.Left, w.frame_tree2_proj.Left + w.frame_tree2_proj.Width + 50);
+        EXPECT_EQ(w.frame_tree_proj.Left, w.tab_design_tviews.Left + w.tab_design_tviews.Width);
       })
       .MouseDown(Win().com_split, forms::vbLeftButton, 30, 100);
   // The mouse goes right in steps of 20 twips, each within the bar.
