@@ -106,6 +106,7 @@ LaunchResult NotFound(std::string_view name, const std::vector<std::string>& arg
   Record(NewEntry(name, arguments, options));
   LaunchResult r;
   r.error = name.empty() ? std::string("no program named") : "program not found: " + std::string(name);
+  r.error_number = ENOENT;
   return r;
 }
 
@@ -179,17 +180,22 @@ LaunchResult Run(std::string_view name, const fs::path& executable, const std::v
   int err_pipe[2] = {-1, -1};
   int in_pipe[2] = {-1, -1};
   int null_fd = -1;
-  auto fail = [&](const std::string& why) {
+  auto fail = [&](const std::string& why, int number) {
     result.error = why;
+    result.error_number = number;
     Record(entry);
     return result;
   };
-  if (::pipe2(err_pipe, O_CLOEXEC) != 0) return fail(std::string("cannot create a pipe: ") + std::strerror(errno));
+  if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
+    const int number = errno;
+    return fail(std::string("cannot create a pipe: ") + std::strerror(number), number);
+  }
   if (options.standard_input) {
     if (::pipe2(in_pipe, O_CLOEXEC) != 0) {
+      const int number = errno;
       CloseFd(err_pipe[0]);
       CloseFd(err_pipe[1]);
-      return fail(std::string("cannot create a pipe: ") + std::strerror(errno));
+      return fail(std::string("cannot create a pipe: ") + std::strerror(number), number);
     }
     if (options.standard_input->size() > 65536) {
       int want = static_cast<int>(std::min<size_t>(options.standard_input->size(), 1 << 20));
@@ -232,7 +238,7 @@ LaunchResult Run(std::string_view name, const fs::path& executable, const std::v
   if (pid < 0) {
     CloseFd(err_pipe[0]);
     CloseFd(in_pipe[1]);
-    return fail(std::string("cannot create a process: ") + std::strerror(fork_errno));
+    return fail(std::string("cannot create a process: ") + std::strerror(fork_errno), fork_errno);
   }
 
   ChildFailure failure{0, 0};
@@ -247,8 +253,8 @@ LaunchResult Run(std::string_view name, const fs::path& executable, const std::v
     while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
     }
     if (failure.stage == 1)
-      return fail("cannot change to the folder " + dir + ": " + std::strerror(failure.error));
-    return fail("cannot start " + exe + ": " + std::strerror(failure.error));
+      return fail("cannot change to the folder " + dir + ": " + std::strerror(failure.error), failure.error);
+    return fail("cannot start " + exe + ": " + std::strerror(failure.error), failure.error);
   }
 
   result.started = true;

@@ -53,6 +53,7 @@ struct LaunchResult {
   pid_t pid = 0;
   std::optional<ExitStatus> exit;  // set when waited for
   std::string error;               // why the start failed
+  int error_number = 0;            // the system's error number of the failure (errno)
 };
 
 struct LaunchEntry {

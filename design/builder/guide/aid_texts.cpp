@@ -264,7 +264,8 @@ AidContent WebAid() {
         {"Properties", "Basic DM information, such as description and window title. Doubleclick Properties."},
         {"Define Form", "Select fields (add/remove) to be included in the form on different tabs. Doubleclick Define form."},
         {"Form Fields", "Form field attributes, such as field type (input/display). Doubleclick a field in the Form Fields tree."},
-        {"Messages", "Messages (unique for the DM). Doubleclick New/DetailComponent in the Messages tree."}}},
+        {"Messages", "Messages (unique for the DM). Doubleclick New/DetailComponent in the Messages tree.", 'B',
+         "edit_details"}}},
       {5, "Step 4: Generate Code", "Step 4: Generate Code for Selected Client Design Modules", "4", "WFLOW_AID_CODE_GEN", 5,
        Generate("Several files (HTM/ALX) are generated for a single DM.")},
       {6, "Step 5: Finetune Source Code", "Step 5: Finetune Generated Source Code in ActiveX Control Pad or Visual InterDev", "5", "WFLOW_AID_FINETUNE", 6,
@@ -278,7 +279,8 @@ AidContent WebAid() {
         {"", "Accessing the referenced Server COM/DCOM objects:", 'H'},
         {"", "A reference to an existing Server Package must be set up for all Server COM/DCOM objects used in the Client DM-s. Use the Project Manager to define both Server Package references and Datasources to be used in the Servers.", 'X'},
         {"", "MTS (Microsoft Transaction Server) Support:", 'H'},
-        {"", "The generated code supports the use of MTS (Microsoft Transaction Server). Enter 'Project Options' from the PRAVIK Project menu, and check the 'Use MTS, Microsoft Transaction Server' option. The necessary source code modifications will be done automatically.", 'X'}}},
+        {"", "The generated code supports the use of MTS (Microsoft Transaction Server). Enter 'Project Options' from the PRAVIK Project menu, and check the 'Use MTS, Microsoft Transaction Server' option. The necessary source code modifications will be done automatically.", 'X',
+         "t_mts_info"}}},
   };
   a.labels = {
       {"proj_info", {"In PRAVIK Builder you work with specific project files.",

@@ -1,6 +1,7 @@
 #include "design/builder/guide/guide_windows.h"
 
-#include <sstream>
+#include <cstdio>
+#include <streambuf>
 #include <map>
 
 #include "design/builder/appservices/app_state.h"
@@ -21,6 +22,38 @@ namespace guide {
 namespace forms = platform::forms;
 
 namespace {
+
+// GUIDE_ME.TXT read sequentially, once per request, only as far as the
+// record asked for: a read error ends the reading as the end of the file
+// does, and so does the bound, past which nothing is held.
+class GuideFileBuffer : public std::streambuf {
+ public:
+  explicit GuideFileBuffer(const std::string& windows_path)
+      : f_(platform::OpenRegularForReading(platform::ResolvePathNoCase(platform::FromWindowsPath(windows_path)).c_str(),
+                                           static_cast<std::size_t>(-1))) {}
+  ~GuideFileBuffer() override {
+    if (f_) std::fclose(f_);
+  }
+  GuideFileBuffer(const GuideFileBuffer&) = delete;
+  GuideFileBuffer& operator=(const GuideFileBuffer&) = delete;
+  bool is_open() const { return f_ != nullptr; }
+
+ protected:
+  int_type underflow() override {
+    if (!f_ || read_ >= kBound) return traits_type::eof();
+    const std::size_t got = std::fread(chunk_, 1, sizeof chunk_, f_);
+    if (got == 0) return traits_type::eof();
+    read_ += got;
+    setg(chunk_, chunk_, chunk_ + got);
+    return traits_type::to_int_type(chunk_[0]);
+  }
+
+ private:
+  static constexpr std::size_t kBound = std::size_t{64} << 20;
+  std::FILE* f_;
+  std::size_t read_ = 0;
+  char chunk_[8192];
+};
 
 constexpr forms::Twips kPageWidth = 8790, kPageHeight = 4515;
 
@@ -372,16 +405,17 @@ void GuidePages::ReadGuideRecord() {
   }
   const std::string directory = *info + "\\DSETINFO";
   const std::string file = directory + "\\GUIDE_ME.TXT";
-  // The guide texts of every topic; none comes near the bound.
-  std::string text;
-  if (platform::ReadRegularFile(platform::ResolvePathNoCase(platform::FromWindowsPath(file)), 64u << 20, &text) !=
-      platform::ReadFileStatus::kOk) {
-    Message("Can not open guide information file '" + file + "'");
-    return;
-  }
   const std::string id = CurrentId();
-  std::istringstream in(text);
-  const GuideRecord record = ReadGuideRecordFrom(in, id);
+  GuideRecord record;
+  {
+    GuideFileBuffer buffer(file);
+    if (!buffer.is_open()) {
+      Message("Can not open guide information file '" + file + "'");
+      return;
+    }
+    std::istream in(&buffer);
+    record = ReadGuideRecordFrom(in, id);
+  }
   if (!record.found) {
     forms::Beep();
     Message("Guide information for topic '" + id + "' not yet implemented.");

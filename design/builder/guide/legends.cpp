@@ -146,8 +146,9 @@ Legend::Legend(const std::string& name)
   };
   for (const Section& s : d.sections) {
     if (!s.heading.empty()) {
+      // A heading without a symbol ("Included Tables:") is a plain label.
       if (s.heading_symbol) symbol(s.heading, s.left - 315, s.heading_top);
-      label(s.heading, s.left, s.heading_top, true);
+      label(s.heading, s.left, s.heading_top, s.heading_symbol);
     }
     for (size_t i = 0; i < s.entries.size(); ++i) {
       const forms::Twips top = s.first_top + static_cast<forms::Twips>(i) * 315;

@@ -68,7 +68,7 @@ StepAid::StepAid(const AidContent& content)
     for (const AidRow& r : s.rows) {
       ++row_number;
       std::string text = r.text;
-      std::string name = "t_step" + n + "_row" + std::to_string(row_number);
+      std::string name = r.name.empty() ? "t_step" + n + "_row" + std::to_string(row_number) : r.name;
       int lines = 1;
       if (!text.empty() && text[0] == '@') {
         name = text.substr(1);

@@ -109,7 +109,7 @@ void ShowNewModuleWizard() {
     wizard.Show(forms::vbModal);
   }
   gVsGenFromWizard = "N";
-  project_files::gVsSkipGenConfirm = "N";
+  project_files::gVsGenConfirmed = "N";
 }
 
 void ShowAddModuleWizard() {

@@ -5,7 +5,7 @@ namespace project_files {
 std::string CurrMware, CurrVBversion, gVsClientKind = "VB", gVsTpEnvironment, gVsProjectFileKind = "VBP",
                                       gVsEditedFileWord;
 std::string ODBCType, TbarMode, SbarMode, ToolTips;
-std::string gVsSkipGenConfirm = "N";
+std::string gVsGenConfirmed = "N";
 int gVvProgressPercent = 0;
 int gVvProgressStep = 0;
 std::function<BuilderDirectories()> gBuilderDirectories;
@@ -40,7 +40,7 @@ void ResetCurrentProject() {
   TbarMode.clear();
   SbarMode.clear();
   ToolTips.clear();
-  gVsSkipGenConfirm = "N";
+  gVsGenConfirmed = "N";
   gVvProgressPercent = gVvProgressStep = 0;
 }
 

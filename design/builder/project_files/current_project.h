@@ -18,7 +18,7 @@ extern std::string gVsProjectFileKind;  // "VBP" or "MAK"
 extern std::string gVsEditedFileWord;   // "MAK/VBP" once the project file was changed
 extern std::string ODBCType, TbarMode, SbarMode, ToolTips;
 // "Y" while the new-module wizard finishes: no confirmation is asked.
-extern std::string gVsSkipGenConfirm;
+extern std::string gVsGenConfirmed;
 // The progress of a long file operation on the main window's indicator.
 extern int gVvProgressPercent;
 extern int gVvProgressStep;

@@ -187,8 +187,9 @@ void WOLK_EditTextFile(const std::string& p_replace, const std::string& p_infile
   // the result stays "N", so the input is not replaced.
 
   const bool written = WriteAll(work.fd(), out) && work.Sync();
-  // Closed under its own name, where the steps below find it.
-  const bool closed = written && work.Commit(workfile.string());
+  // Closed under its own name, where the steps below find it; a work file
+  // whose write failed stays there too, with what was written of it.
+  const bool closed = work.Commit(workfile.string());
   if (!written || !closed) {
     p_result = "P";
     return;

@@ -13,6 +13,7 @@
 #include "design/common/text_services.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/base/files.h"
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
@@ -165,7 +166,7 @@ void bldrRequestGeneration(forms::Form* caller) {
     std::error_code ec;
     fs::remove(request_file, ec);
   }
-  if (gVsSkipGenConfirm != "Y" &&
+  if (gVsGenConfirmed != "Y" &&
       forms::MsgBox("Generate Form and Code for Design Module " + platform::Trim(gVsCurrModule) + "?",
                     forms::vbOKCancel | forms::vbQuestion, design::gVsAppTitle) == forms::vbCancel)
     return;
@@ -200,6 +201,13 @@ void bldrRequestGeneration(forms::Form* caller) {
   };
   const std::string module = platform::ToUpperAscii(gVsCurrModule);
   r.modules = {module};
+  // The request is staged beside its name and appears there whole or not at
+  // all; its first line is written before the job is registered, so a file
+  // that cannot be written leaves the log, the job list and the candidates
+  // as they were.
+  platform::StagedFile request;
+  const std::string first_line = "#|#MODULE=" + module + "\r\n";
+  if (!request.CreateBeside(request_file.string(), 0644) || !request.Write(first_line)) return write_failed();
   RemoveFileNoCase(dirs.modules, platform::ToUpperAscii(short_name) + "C.LOG");
   PrjProgress& status = prj_progress();
   status.included_dm.AddItem(module + kModuleJobMarker);
@@ -216,8 +224,9 @@ void bldrRequestGeneration(forms::Form* caller) {
   r.task_group_suffix = dirs.tp_long_names == "Y" ? "_TASK_GRP" : "T";
   r.proc_group_suffix = dirs.tp_long_names == "Y" ? "_PROC_GRP" : "P";
   r.project_type = design::gVsProjectType;
-  // The new request appears whole or not at all.
-  if (!platform::WriteFileAtomically(request_file, RequestFileText(r))) return write_failed();
+  if (!request.Write(RequestFileText(r).substr(first_line.size())) || !request.Sync() ||
+      !request.Commit(request_file.string()))
+    return write_failed();
 
   const platform::shell::LaunchResult started = StartGenerator(dirs.modules);
   if (!started.started) {

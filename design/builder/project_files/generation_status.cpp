@@ -83,8 +83,6 @@ void SetImage(forms::TreeView& tree, const std::string& key, const char* image, 
 
 }  // namespace
 
-std::function<void(const std::vector<std::string>&, const std::string&)> gUpdateLayoutFiles;
-
 PrjProgress::PrjProgress() : Form("prj_progress") {
   // Set first: the timer set up below loads the window.
   LoadEvent += [this] { appservices::CentreOnScreen(*this); };
@@ -214,7 +212,7 @@ void PrjProgress::CheckJobs() {
     timer_check.SetEnabled(false);
   }
   if (overall == "Y") forms::MsgBox("Code Generation finished successfully.", forms::vbOKOnly, design::gVsAppTitle);
-  if (web && !finished_web.empty() && gUpdateLayoutFiles) gUpdateLayoutFiles(finished_web, "ALL");
+  if (web && !finished_web.empty()) project_manager::design_tviews().UpdateALXFile(finished_web, "ALL");
   // The guided tour waits in this window for its one generation.
   guide::TourState* tour = guide::RunningTour();
   if (tour && tour->CodeGeneration == guide::kCodeGenRequested && !overall.empty()) {

@@ -6,9 +6,7 @@
 // hidden, while either list holds an entry.
 #pragma once
 
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "design/builder/project_files/generator_start.h"
 #include "platform/forms/controls.h"
@@ -41,9 +39,5 @@ class PrjProgress : public platform::forms::Form {
 // The one window of the builder, loaded.
 PrjProgress& prj_progress();
 void ResetPrjProgress();
-
-// Rewrites the web layout files of the modules named (short names, upper
-// case) in a mode ("ALL"); installed by the project explorer.
-extern std::function<void(const std::vector<std::string>&, const std::string&)> gUpdateLayoutFiles;
 
 }  // namespace project_files

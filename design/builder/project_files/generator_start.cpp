@@ -1,6 +1,8 @@
 #include "design/builder/project_files/generator_start.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 
 #include "design/builder/appservices/app_state.h"
@@ -85,7 +87,17 @@ platform::shell::LaunchResult StartGenerator(const std::string& client_directory
 }
 
 std::string GeneratorStartFailure(const platform::shell::LaunchResult& result) {
-  return "Error 53, " + result.error +
+  // The run-time error numbers of a program that cannot be started: file
+  // not found, path not found, permission denied, out of memory; any other
+  // failure is a path/file access error. The text is the system's own.
+  const int number = result.error_number;
+  int code = 75;
+  if (number == ENOENT) code = 53;
+  else if (number == ENOTDIR) code = 76;
+  else if (number == EACCES || number == EPERM) code = 70;
+  else if (number == ENOMEM || number == EAGAIN) code = 7;
+  const std::string text = number != 0 ? std::string(std::strerror(number)) : result.error;
+  return "Error " + std::to_string(code) + ", " + text +
          ". Error while activating the Generator for background processing, request interrupted";
 }
 

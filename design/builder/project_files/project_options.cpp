@@ -574,8 +574,8 @@ void ProjSetup::Ok() {
         n->Image = "MAKE_DLL_ALERT";
     }
   }
-  if (result == "Y" && gVsClientKind == "VBS20" && mts_changed && gUpdateLayoutFiles)
-    gUpdateLayoutFiles({}, "MTS_CHANGED");
+  if (result == "Y" && gVsClientKind == "VBS20" && mts_changed)
+    project_manager::design_tviews().UpdateALXFile({}, "MTS_CHANGED");
   progress.Show(100);
   appservices::HideProgress();
   forms::Screen().SetMousePointer(forms::vbDefault);

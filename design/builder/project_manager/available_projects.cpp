@@ -127,17 +127,19 @@ void DesignTviews::AvailProjDblClick() {
   const bool is_new = id.type == "NEW_PROJ";
   const bool is_project = id.type == "SRVONLY_PROJECT" || id.type == "CLIONLY_PROJECT" || id.type == "CLISRV_PROJECT";
   if (!is_new && !is_project) {
-    if (node->Key() == "Available Projects" || node->ChildrenCount() == 0) forms::MsgBox("Nothing to expand.");
+    if (node->Key() == "Available Projects" || node->ChildrenCount() == 0)
+      forms::MsgBox("Nothing to expand.", forms::vbOKOnly, design::gVsAppTitle);
     return;
   }
   if (is_project && id.project == appservices::gVsProject) {
-    forms::MsgBox("Project already open.", forms::vbExclamation);
+    forms::MsgBox("Project already open.", forms::vbExclamation, design::gVsAppTitle);
     return;
   }
   const std::string tail = is_new ? " Do you still want to create a new project?"
                                    : " Do you still want to open another project?";
   auto ask = [&tail](const std::string& text) {
-    if (forms::MsgBox(text + tail, forms::vbYesNo | forms::vbQuestion) != forms::vbYes) return false;
+    if (forms::MsgBox(text + tail, forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle) != forms::vbYes)
+      return false;
     forms::DoEvents();
     return true;
   };

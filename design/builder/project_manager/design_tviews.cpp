@@ -75,15 +75,18 @@ DesignTviews::DesignTviews(forms::MdiForm* frame) : Form("design_tviews", frame)
   img_no_drop.Picture = forms::LoadPicture("NO_DROP");
   img_no_drop.SetVisible(false);
   const Place places[] = {
-      // The tab strip is wide enough for its three tabs side by side.
-      {&frame_proj_man, 0, 0, 3900, 5600},      {&tab_design_tviews, 60, 60, 3780, 5480},
+      // The tab strip is wide enough for its three tabs side by side; the
+      // panes, the trash's column and the tab strip's width with its left
+      // margin fill the window across, so that the widths the resize adds
+      // to the two panes fit the window exactly.
+      {&frame_proj_man, 0, 0, 3840, 5600},      {&tab_design_tviews, 60, 60, 3780, 5480},
       {&tree_avail_proj, 120, 460, 3660, 5000}, {&tree_design, 120, 460, 3660, 5000},
       {&tree_generate, 120, 460, 3660, 3710},   {&frame_generate, 120, 4240, 3660, 840},
       {&com_generate, 120, 5130, 1770, 350},    {&com_gen_status, 2010, 5130, 1770, 350},
-      {&frame_proj_title, 3900, 0, 3000, 300},  {&frame_tree_proj, 3900, 300, 3000, 5365},
-      {&tree_project, 30, 30, 2940, 5305},      {&com_split, 3870, 0, 60, 5600},
-      {&frame_proj2_title, 6900, 0, 3000, 300}, {&frame_tree2_proj, 6900, 300, 3000, 5365},
-      {&tree2_project, 30, 30, 2940, 5305},     {&com_aid, 9950, 60, 900, 350},
+      {&frame_proj_title, 3840, 0, 3030, 300},  {&frame_tree_proj, 3840, 300, 3030, 5365},
+      {&tree_project, 30, 30, 2970, 5305},      {&com_split, 6840, 0, 60, 5600},
+      {&frame_proj2_title, 6870, 0, 3030, 300}, {&frame_tree2_proj, 6870, 300, 3030, 5365},
+      {&tree2_project, 30, 30, 2970, 5305},     {&com_aid, 9950, 60, 900, 350},
       {&com_legend, 9950, 460, 900, 350},       {&com_hint, 9950, 860, 900, 350},
       {&com_refresh, 9950, 1260, 900, 350},     {&com_guide, 9950, 1660, 900, 350},
       {&pan_trash, 9900, 4800, 1000, 865},      {&com_trash, 30, 30, 940, 805},
@@ -384,14 +387,13 @@ void DesignTviews::ArrangeControls() {
   set(com_split.Left, frame_tree_proj.Left + frame_tree_proj.Width - std::trunc(com_split.Width / 2));
   set(frame_tree2_proj.Left, frame_tree_proj.Left + frame_tree_proj.Width);
   set(frame_proj2_title.Left, frame_proj_title.Left + frame_tree_proj.Width);
-  // The right tree leaves room for the trash can inside the window.
-  set(frame_tree2_proj.Width, std::min(frame_tree2_proj.Width + extra, w - pan_trash.Width - frame_tree2_proj.Left));
+  set(frame_tree2_proj.Width, frame_tree2_proj.Width + extra);
   frame_proj2_title.Width = frame_tree2_proj.Width;
   set(tree2_project.Width, frame_tree2_proj.Width - m_tree2_hmargin);
   set(pan_trash.Left, frame_tree2_proj.Left + frame_tree2_proj.Width);
   for (forms::Control* c : std::initializer_list<forms::Control*>{&com_aid, &com_legend, &com_hint, &com_refresh,
                                                                    &com_guide})
-    set(c->Left, std::min(frame_tree2_proj.Left + frame_tree2_proj.Width + 50, w - c->Width - 60));
+    set(c->Left, frame_tree2_proj.Left + frame_tree2_proj.Width + 50);
   set(tree_avail_proj.Height, tree_design.Height);
   com_split.ZOrder();  // the bar lies over the panes' border
 }

@@ -66,7 +66,9 @@ void DesignTviews::GenerateNodeClick(forms::Node& node) {
   };
   if (node.Key() == kRoot) {
     com_generate.SetEnabled(false);
-    clear_marks();
+    // Nothing marked: a Shift or Ctrl held and its anchor stay for the
+    // next click.
+    if (m_gen_multi_select) clear_marks();
     nav_status.SimpleText = "For code generation, drag a Design Module from the Project Explorer and drop it on Code "
                             "Generation";
     return;

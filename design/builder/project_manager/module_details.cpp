@@ -180,7 +180,6 @@ void DesignTviews::InitDMDetails(const std::string& p_module, const std::string&
 }
 
 void DesignTviews::DetailsNodeClick(forms::Node& node) {
-  tree2_project.SetSelectedItem(&node);
   const DetailsIdentity id = DMDetailsIdentity(node);
   const std::string& M = id.module;
   const std::string& I = id.identity;

@@ -208,11 +208,9 @@ void DesignTviews::UpdateProjectMenu(const std::string& action, const std::strin
   if (action == "ADD_MENU") {
     ok = "Y";
     start("Updating Project MDIform file...");
+    // A failure is told by "N" alone; the message is left as it was.
     std::string missing;
-    if (AddMenuItemToMainForm(MainFormFile(), module, appservices::gVsProject, vb, missing) != "Y") {
-      ok = "N";
-      message = MissingAnchorText(missing);
-    }
+    if (AddMenuItemToMainForm(MainFormFile(), module, appservices::gVsProject, vb, missing) != "Y") ok = "N";
     appservices::ShowProgress(33);
     appservices::SetProgressTextColor(forms::vbWhite);
     appservices::ShowProgress(66);

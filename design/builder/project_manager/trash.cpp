@@ -464,7 +464,7 @@ void DesignTviews::ProjectDragDrop(forms::Control& source) {
         std::string ok, message;
         UpdateProjectMenu("ADD_MENU", D, ok, message);
         if (ok != "Y") {
-          Say("Error while editing the project MDIForm file." + message);
+          Say("Error while editing the project MDIForm file.");
         } else {
           if (dragged.Image == "MOD_STANDALONE") dragged.Image = "MODULE";
           try {
@@ -689,7 +689,10 @@ void DesignTviews::WireDragAndDrop() {
     const std::string t = DMDetailsIdentity(n).type;
     return t == "BUTTON" || t == "MESS" || t == "TLOC" || t == "SELECT";
   });
-  delete_key(tree_avail_proj, m_drag_from_avail_proj, [](forms::Node&) { return true; });
+  delete_key(tree_avail_proj, m_drag_from_avail_proj, [](forms::Node& n) {
+    const std::string t = AvailProjIdentity(n).type;
+    return t == "SRVONLY_PROJECT" || t == "CLIONLY_PROJECT" || t == "CLISRV_PROJECT";
+  });
 
   // The generation tree: marks with Shift and Ctrl, Delete, the buttons.
   tree_generate.KeyDown += [this](int& key, int) {

@@ -291,7 +291,7 @@ void NewModWizard::Finish() {
                   "Generation Status', available from the View menu.",
                   forms::vbOKOnly | forms::vbInformation, design::gVsAppTitle);
     design::SetStatusBarInfo("Starting Design Module code generation...");
-    project_files::gVsSkipGenConfirm = "Y";
+    project_files::gVsGenConfirmed = "Y";
     project_files::bldrRequestGeneration(this);
   } else {
     UpdateProjectFile(ToUpperAscii(name));

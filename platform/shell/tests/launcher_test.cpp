@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <csignal>
 
 #include "platform/shell/cmdline.h"
@@ -148,12 +150,14 @@ TEST_F(ShellLauncherTest, FailedStartsAreReportedAndRecorded) {
   LaunchResult missing = StartCommandLine(R"(C:\NOWHERE\SAPHEN.EXE /x)");
   EXPECT_FALSE(missing.started);
   EXPECT_NE(missing.error.find("SAPHEN.EXE"), std::string::npos);
+  EXPECT_EQ(missing.error_number, ENOENT);
 
   LaunchOptions o;
   o.working_directory = work_.path() / "no-such-folder";
   LaunchResult no_dir = StartProgram("TELMIR.EXE", {}, o);
   EXPECT_FALSE(no_dir.started);
   EXPECT_NE(no_dir.error.find("no-such-folder"), std::string::npos);
+  EXPECT_EQ(no_dir.error_number, ENOENT);
 
   LaunchResult empty = StartCommandLine("   ");
   EXPECT_FALSE(empty.started);

@@ -139,7 +139,8 @@ TEST_F(DemoFolderTest, AGeneratorThatCannotStartLeavesNoRequest) {
       "answer yes You have new/changed Design Modules set up for code generation.\n";
   const auto r = Ornave(script);
   EXPECT_EQ(r.rc, 0) << r.err << r.out;
-  EXPECT_NE(r.out.find("Error 53, program not found: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Error 53, No such file or directory. Error while activating the Generator"), std::string::npos)
+      << r.out;
   for (const auto& e : fs::directory_iterator(Dir("MODULES")))
     EXPECT_NE(e.path().extension(), ".GEN") << e.path();
   EXPECT_TRUE(Started().empty()) << Read(tmp / "launches.log");

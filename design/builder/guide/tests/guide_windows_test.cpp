@@ -320,18 +320,22 @@ TEST_F(GuideWindowsTest, RecordRowsAndReadFailures) {
       .Do("no file", [] { ShowGuideModal("TABLE_COL"); })
       .Answer(forms::vbOK, "Can not open guide information file '" + dir + "\\GUIDE_ME.TXT'")
       .Check([] { EXPECT_EQ(Shown("guide_form_modal"), nullptr); })
-      // A folder or a file past the bound under the name is not read.
+      // A folder under the name is not read.
       .Do("a folder at the name", [this] { fs::create_directory(GuideFile()); })
       .Do("folder", [] { ShowGuideModal("TABLE_COL"); })
       .Answer(forms::vbOK, "Can not open guide information file '" + dir + "\\GUIDE_ME.TXT'")
-      .Do("an over-long file at the name",
+      // The file is read line by line up to the end of the record asked
+      // for, however long the file is.
+      .Do("a long file with the record first",
           [this] {
             fs::remove(GuideFile());
-            std::ofstream(GuideFile(), std::ios::binary) << "#|#GUIDE_ID=TABLE_COL\r\n";
+            std::ofstream(GuideFile(), std::ios::binary)
+                << "#|#GUIDE_ID=TABLE_COL\r\n#|#TITLE=Long file\r\n#|#QUESTION1=Q\r\n#|#GUIDE_ID=NEXT\r\n";
             fs::resize_file(GuideFile(), (64u << 20) + 1);
           })
-      .Do("over-long", [] { ShowGuideModal("TABLE_COL"); })
-      .Answer(forms::vbOK, "Can not open guide information file '" + dir + "\\GUIDE_ME.TXT'")
+      .Do("long file", [] { ShowGuideModal("TABLE_COL"); })
+      .Check([] { EXPECT_EQ(ShownAs<GuideFormModal>("guide_form_modal").Caption, "Guide Me (Long file)"); })
+      .Do("close", ClickOn("guide_form_modal", "com_close"))
       .Do("remove it", [this] { fs::remove(GuideFile()); })
       .Check([] { EXPECT_EQ(Shown("guide_form_modal"), nullptr); })
       // The workflow-aid ids and the general diagram need no file.
@@ -714,6 +718,13 @@ TEST_F(GuideWindowsTest, StartAidPagesAndTopicIds) {
               "The generated code supports the use of MTS (Microsoft Transaction Server).\r\nEnter 'Project Options' "
               "from the PRAVIK Project menu, and check the 'Use MTS, Microsoft Transaction Server' option.\r\nThen, "
               "recompile the project in Visual Basic.");
+    // The web aid's two texts are the form's own, under their names.
+    auto& w = dynamic_cast<StepAid&>(AidWindowNamed("web_des_aid"));
+    EXPECT_EQ(w.TextLabel("edit_details").Caption,
+              "Messages (unique for the DM). Doubleclick New/DetailComponent in the Messages tree.");
+    EXPECT_TRUE(w.TextLabel("t_mts_info").Caption.starts_with(
+        "The generated code supports the use of MTS (Microsoft Transaction Server). Enter 'Project Options' "))
+        << w.TextLabel("t_mts_info").Caption;
     auto& k = dynamic_cast<StepAid&>(AidWindowNamed("dict_aid"));
     EXPECT_EQ(k.TextLabel("ole_man_info").Caption,
               "\r\nDrag a Table/View from the Relationships Explorer and drop it in the OLE Server Manager.");
@@ -753,6 +764,11 @@ TEST_F(GuideWindowsTest, DictionaryAidLegendAndWorkflowAid) {
         ASSERT_NE(l.LabelOf("Recursive Rel.ship"), nullptr);
         EXPECT_EQ(l.LabelOf("Recursive Rel.ship")->Left, 2655);
         EXPECT_EQ(l.LabelOf("Recursive Rel.ship")->Top, 540 + 3 * 315);
+        // Headings are bold, but "Included Tables:" is a plain label.
+        ASSERT_NE(l.LabelOf("Dictionary OLE Server"), nullptr);
+        EXPECT_TRUE(l.LabelOf("Dictionary OLE Server")->Font.bold);
+        ASSERT_NE(l.LabelOf("Included Tables:"), nullptr);
+        EXPECT_FALSE(l.LabelOf("Included Tables:")->Font.bold);
       })
       .Do("activate the manager", [] { dictionary_manager::dict_tviews().ZOrder(); })
       .Check([this] {

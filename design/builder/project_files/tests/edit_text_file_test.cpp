@@ -205,7 +205,7 @@ TEST(EditTextFile, FailedRenameNeverLosesTheInput) {
   EXPECT_EQ(Bytes(work), "k=2\r\n");
 }
 
-TEST(EditTextFile, FailedWriteGivesPAndKeepsInput) {
+TEST(EditTextFile, FailedWriteGivesPAndKeepsInputAndTheWorkFileSoFar) {
   TempDir dir;
   const fs::path in = dir / "S.INI";
   WriteBytes(in, "k=1\r\n");
@@ -225,7 +225,9 @@ TEST(EditTextFile, FailedWriteGivesPAndKeepsInput) {
   }
   EXPECT_EQ(result, "P");
   EXPECT_EQ(Bytes(in), "k=1\r\n");
-  EXPECT_FALSE(fs::exists(dir / "S.TMP"));
+  // The work file stays under its name with the bytes written before the
+  // write failed.
+  EXPECT_EQ(Bytes(dir / "S.TMP"), "k=");
 }
 
 // The work file is made anew: a link at its name is replaced, its target

@@ -4,7 +4,12 @@
 // on them, and the Code Generation Status window reports from the logs.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -39,6 +44,8 @@ using platform::testing::ScopedEnv;
 using platform::testing::TempDir;
 
 constexpr char kPassword[] = "pw-Zq81x!";
+constexpr char kStartFailed[] =
+    ". Error while activating the Generator for background processing, request interrupted";
 
 std::string Read(const fs::path& p) { return platform::ReadFileBytes(p).value_or(""); }
 
@@ -97,9 +104,9 @@ class GenerationTest : public module_parts::testing::KivrodBuilderTest {
     return [module, block, wizard] {
       appservices::gVsCurrModule = module;
       appservices::gVsCurrBuildBlock = block;
-      gVsSkipGenConfirm = wizard ? "Y" : "N";
+      gVsGenConfirmed = wizard ? "Y" : "N";
       bldrRequestGeneration(nullptr);
-      gVsSkipGenConfirm = "N";
+      gVsGenConfirmed = "N";
     };
   }
   static void WaitForGenerator() { project_files::testing::WaitForGenerator(); }
@@ -235,7 +242,7 @@ TEST_F(GenerationTest, AGeneratorThatCannotStartLeavesAFailedJob) {
       .Do("a stale log", [&] { std::ofstream(Modules() / "custmasC.LOG") << "Code Generation ok.\r\n"; })
       .Do("Generate CUSTMAS", Request("CUSTMAS", "M_TAB", false))
       .Answer(forms::vbOK, "Generate Form and Code for Design Module CUSTMAS?")
-      .AnswerStartingWith(forms::vbOK, "Error 53, ")
+      .Answer(forms::vbOK, std::string("Error 53, ") + std::strerror(ENOENT) + kStartFailed)
       .Check([&] {
         EXPECT_FALSE(fs::exists(Modules() / "custmasC.LOG"));
         EXPECT_FALSE(fs::exists(RequestFile()));
@@ -248,7 +255,64 @@ TEST_F(GenerationTest, AGeneratorThatCannotStartLeavesAFailedJob) {
   Start(user);
 }
 
-// The request by project kind: the server environment code, the template
+// A request file whose first line cannot be written: the message, and
+// nothing of the request is left: no job in the status window, the old log
+// and the candidate entry stay, the generator is not started.
+TEST_F(GenerationTest, ARequestFileThatCannotBeWrittenRegistersNoJob) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open DEMO", OpenDemoProject())
+      .Do("an old log and a candidate",
+          [&] {
+            std::ofstream(Modules() / "CUSTMASC.LOG") << "Code Generation ok.\r\n";
+            prj_progress().dm_cand.AddItem("CUSTMAS");
+          })
+      .Do("Generate CUSTMAS with files of five bytes at most",
+          [&] {
+            struct rlimit old_limit {};
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+            struct rlimit small = old_limit;
+            small.rlim_cur = 5;
+            auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            Request("CUSTMAS", "M_TAB", true)();
+            ::setrlimit(RLIMIT_FSIZE, &old_limit);
+            std::signal(SIGXFSZ, old_handler);
+          })
+      .Answer(forms::vbOK, "Error during write in file " + ModulesWin() + "\\DEMOC.GEN, request interrupted")
+      .Check([&] {
+        EXPECT_FALSE(fs::exists(RequestFile()));
+        EXPECT_TRUE(Jobs().empty());
+        EXPECT_EQ(Read(Modules() / "CUSTMASC.LOG"), "Code Generation ok.\r\n");
+        ASSERT_EQ(prj_progress().dm_cand.ListCount(), 1);
+        EXPECT_EQ(prj_progress().dm_cand.List(0), "CUSTMAS");
+        EXPECT_TRUE(platform::shell::LaunchRecord().empty());
+      });
+  Start(user);
+}
+
+// A generator that is found but is no program: the error number and the
+// system's text of that failure.
+TEST_F(GenerationTest, AGeneratorThatIsNoProgramIsToldWithItsOwnError) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open DEMO", OpenDemoProject())
+      .Do("a generator that is no program",
+          [&] {
+            fs::remove(root / "BIN" / "telmir");
+            std::ofstream(root / "BIN" / "telmir") << "not a program\n";
+            fs::permissions(root / "BIN" / "telmir", fs::perms::owner_all);
+          })
+      .Do("Generate CUSTMAS", Request("CUSTMAS", "M_TAB", true))
+      .Answer(forms::vbOK, std::string("Error 75, ") + std::strerror(ENOEXEC) + kStartFailed)
+      .Check([&] {
+        EXPECT_FALSE(fs::exists(RequestFile()));
+        EXPECT_EQ(Jobs(), std::vector<std::string>{"CUSTMAS, Client; Generator: "});
+      });
+  Start(user);
+}
+
+// The request by project kind: the server environment code// The request by project kind: the server environment code, the template
 // version, the group suffixes, and the generation mode decided from the file
 // that each kind of project gets from the generator.
 TEST_F(GenerationTest, TheRequestFollowsTheProjectKind) {

@@ -17,6 +17,7 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/mainwindow/popup_menus.h"
+#include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/connections/data_forms.h"
 #include "design/builder/connections/define_form.h"
 #include "design/builder/wizards/def_form.h"
@@ -53,6 +54,13 @@ namespace fs = std::filesystem;
 namespace forms = platform::forms;
 using mainwindow::testing::ClickOn;
 using Rows = std::vector<std::string>;
+
+// The last message box shown carries the application's title.
+void LastBoxTitledWithTheApplication() {
+  ASSERT_FALSE(forms::GetJournal().boxes().empty());
+  EXPECT_FALSE(design::gVsAppTitle.empty());
+  EXPECT_EQ(forms::GetJournal().boxes().back().title, design::gVsAppTitle) << forms::GetJournal().boxes().back().prompt;
+}
 
 DesignTviews& Win() { return design_tviews(); }
 
@@ -136,6 +144,8 @@ class DesignTviewsTest : public module_parts::testing::KivrodBuilderTest {
   }
   fs::path Proj(const std::string& file) const { return root / "KIVROD" / "PROJ" / file; }
 
+  // The client project of the web layout tests, refreshed in the explorer.
+  forms::ScriptedUser& LayoutProject(forms::ScriptedUser& user);
   // File > New Project with the fields filled, Save.
   forms::ScriptedUser& NewProject(forms::ScriptedUser& user, const std::string& name, const std::string& descr,
                                   const char* version, const char* type) {
@@ -354,8 +364,32 @@ TEST_F(DesignTviewsTest, AvailableProjectsAreListedAndOpenedFromTheTree) {
       .Do("double click the open project",
           [] { Win().tree_avail_proj.UserDblClickNode("Av Projects#ClientAndServer#DEMO"); })
       .Answer(forms::vbOK, "Project already open.")
+      .Check(LastBoxTitledWithTheApplication)
       .Do("double click the root", [] { Win().tree_avail_proj.UserDblClickNode("Available Projects"); })
       .Answer(forms::vbOK, "Nothing to expand.")
+      .Check(LastBoxTitledWithTheApplication)
+      // A question before another project is opened carries the title too.
+      .Do("the Dictionary OLE Server to be generated",
+          [] { dictionary_manager::dict_tviews().tree_dictdll.Item("OLETables#").Image = "TABLE_ALTERED"; })
+      .Do("double click SRVP", [] { Win().tree_avail_proj.UserDblClickNode("Av Projects#ServerOnly#SRVP"); })
+      .Answer(forms::vbNo,
+              "It is indicated that the Dictionary OLE Server needs to be code generated. Do you still want to open "
+              "another project?")
+      .Check(LastBoxTitledWithTheApplication)
+      .Do("the Dictionary OLE Server generated",
+          [] { dictionary_manager::dict_tviews().tree_dictdll.Item("OLETables#").Image = "TABLE"; })
+      // Delete acts on project nodes only: on a group, the root or New
+      // Project it does nothing and the hint stays.
+      .Do("Delete on the groups, the root and New Project", [] {
+        for (const char* key : {"Av Projects#ServerOnly", "Available Projects", "Av Projects#NewProject"}) {
+          Win().tree_avail_proj.UserClickNode(key);
+          const std::string hint = Win().nav_status.SimpleText;
+          int del = 46;
+          Win().tree_avail_proj.KeyDown.Invoke(del, 0);
+          EXPECT_EQ(Win().nav_status.SimpleText, hint) << key;
+          EXPECT_FALSE(hint.empty()) << key;
+        }
+      })
       // Start Aid of the explorer: one press shows the start aid of a
       // client-and-server project once.
       .Click(Win().com_aid)
@@ -518,6 +552,17 @@ TEST_F(DesignTviewsTest, ModuleDetailsAreReadFromTheDesignDatabaseAndOpenTheirWi
         ASSERT_EQ(default_text.size(), 1u);
         EXPECT_EQ(Win().tree2_project.Item("MTAB#CUSTMAS#Messages#" + nr).Text, nr + ", '" + default_text[0] + "'");
       })
+      // Collapsing a branch while the root is selected keeps the root
+      // selected; the status bar tells of the collapsed branch.
+      .Do("select the root", [] { Win().tree2_project.UserClickNode("MTAB#"); })
+      .Do("collapse Messages", [] { Win().tree2_project.UserToggleNode("MTAB#CUSTMAS#Messages"); })
+      .Check([] {
+        auto& t = Win().tree2_project;
+        ASSERT_NE(t.SelectedItem(), nullptr);
+        EXPECT_EQ(t.SelectedItem()->Key(), "MTAB#");
+        EXPECT_FALSE(t.Item("MTAB#CUSTMAS#Messages").Expanded());
+        EXPECT_EQ(Win().nav_status.SimpleText, "Doubleclick to expand/collapse");
+      })
       // The form fields: panel, identity, kind.
       .Do("expand Form Fields", [] { Win().tree2_project.UserToggleNode("MTAB#CUSTMAS#FormFields"); })
       .Check([&] {
@@ -651,6 +696,17 @@ TEST_F(DesignTviewsTest, SplitBarMovesThePanesAndTheCloseBoxHides) {
         before = now();
         // The bar stands on the border of the two panes.
         EXPECT_EQ(Win().com_split.Left + Win().com_split.Width / 2, Win().frame_tree2_proj.Left);
+        // The two panes share the window's width beside the tab strip and
+        // the trash's column alike: each got the same width added to its
+        // design width, and the trash's column ends at the window's edge
+        // with the buttons 50 twips right of the details pane.
+        auto& w = Win();
+        EXPECT_EQ(w.frame_tree2_proj.Width, w.frame_tree_proj.Width);
+        EXPECT_EQ(w.pan_trash.Left, w.frame_tree2_proj.Left + w.frame_tree2_proj.Width);
+        // (within the twip that halving an odd width leaves over)
+        EXPECT_LE(std::abs(w.ScaleWidth() - (w.pan_trash.Left + w.pan_trash.Width)), 1);
+        EXPECT_EQ(w.com_aid.Left, w.frame_tree2_proj.Left + w.frame_tree2_proj.Width + 50);
+        EXPECT_EQ(w.frame_tree_proj.Left, w.tab_design_tviews.Left + w.tab_design_tviews.Width);
       })
       .MouseDown(Win().com_split, forms::vbLeftButton, 30, 100);
   // The mouse goes right in steps of 20 twips, each within the bar.
@@ -774,7 +830,7 @@ class DesignActionsTest : public DesignTviewsTest {
   // that the menu items' procedures go in front of.
   // A drag onto the Project Explorer of a main form file whose line
   // `anchor` became `replacement`: refused with the message naming `missing`.
-  void FailedMenuEdit(const std::string& anchor, const std::string& replacement, const std::string& missing);
+  void FailedMenuEdit(const std::string& anchor, const std::string& replacement);
   forms::ScriptedUser& Demo(forms::ScriptedUser& user) {
     DemoProject(user).Do("about procedure", [&] {
       AppendLines(Proj("DEMOM.FRM"), {"Private Sub about_item_Click ()", "End Sub"});
@@ -1786,9 +1842,8 @@ TEST_F(DesignActionsTest, MakeServerStartsVisualBasicOnTheProjectFile) {
 // tells the user: without the End Application item there is no place for
 // a new item.
 // Either way nothing is written (no menu block without its procedure, no
-// work file left) and the message names the line that was not found.
-void DesignActionsTest::FailedMenuEdit(const std::string& anchor, const std::string& replacement,
-                                       const std::string& missing) {
+// work file left) and the message names only the file.
+void DesignActionsTest::FailedMenuEdit(const std::string& anchor, const std::string& replacement) {
   forms::ScriptedUser user{forms::kManualClock};
   std::string before;
   Demo(user)
@@ -1803,7 +1858,7 @@ void DesignActionsTest::FailedMenuEdit(const std::string& anchor, const std::str
       })
       .Do("drag CUSTLST to the Project Explorer",
           [&, this] { DragNode(Win().tree_design, "STAB#CUSTLST", Win().tree_project, 100, Below(Win().tree_project))(); })
-      .Answer(forms::vbOK, "Error while editing the project MDIForm file.\r\nString '" + missing + "' not found.")
+      .Answer(forms::vbOK, "Error while editing the project MDIForm file.")
       .Check([&, this] {
         EXPECT_EQ(Read(Proj("DEMOM.FRM")), before);
         EXPECT_FALSE(fs::exists(Proj("DEMOM.TMP")));
@@ -1814,12 +1869,11 @@ void DesignActionsTest::FailedMenuEdit(const std::string& anchor, const std::str
 }
 
 TEST_F(DesignActionsTest, AFailedMenuEditKeepsTheMainFormFileWhole) {
-  FailedMenuEdit("WOLK_End_Application", "      Begin VB.Menu quit_item ",
-                 "Begin VB.Menu WOLK_End_Application");
+  FailedMenuEdit("WOLK_End_Application", "      Begin VB.Menu quit_item ");
 }
 
 TEST_F(DesignActionsTest, AMenuEditWithoutTheAboutProcedureWritesNothing) {
-  FailedMenuEdit("Sub about_item_Click", "Private Sub quit_item_Click ()", "Sub about_item_Click");
+  FailedMenuEdit("Sub about_item_Click", "Private Sub quit_item_Click ()");
 }
 
 // A client module whose server references cannot be read is included
@@ -2237,37 +2291,49 @@ TEST_F(DesignActionsTest, TheReferencedFromWindowListsClientModulesAndProjects) 
 // rewrites its own lines of the modules it takes, the password constant is
 // always written empty, and unknown modules or modules without a layout
 // file are passed over.
+// The client project CLI with the modules CUSTMAS (on the server package
+// SRVPKG) and CUSTLST (on no package), each with its web layout file of
+// kOldLayoutLines.
+const Rows kOldLayoutLines = {"Sub Window_OnLoad()",
+                              "\tConst gCsServerProject = \"OLDPKG\"\t' Project name for Server COM object",
+                              "\tConst gCbUseMTS = False\t' Use MTS on the Server (True/False)",
+                              "\tConst gCsDataSource = \"OLDDS\"\t' Datasource",
+                              "\tConst gCsUsername = \"OLDUSER\"\t' Username",
+                              "\tConst gCsPassword = \"SECRET\"\t' Password",
+                              "End Sub"};
+fs::path LayoutFile(const std::string& module) {
+  const std::string dir = project_files::Directories().modules;
+  return platform::ResolvePathNoCase(platform::IsWindowsStylePath(dir) ? platform::FromWindowsPath(dir)
+                                                                        : fs::path(dir)) /
+         (module + "L.ALX");
+}
+
+forms::ScriptedUser& DesignTviewsTest::LayoutProject(forms::ScriptedUser& user) {
+  return NewProject(user, "CLI", "Client only", "opt_vb432", "opt_clientonly")
+      .Do("two client modules with layout files",
+          [this] {
+            Query("UPDATE qvd_screen_general SET first_panel = 'CO', print_form = 'CUST_SRV' WHERE module_name = 'CUSTMAS'");
+            Query("UPDATE qvd_screen_general SET first_panel = 'CO', print_form = 'LIST_SRV' WHERE module_name = 'CUSTLST'");
+            AppendLines(Proj("CLIM.VBP"), {"Form=..\\SRC\\CUSTMASB.FRM", "Form=..\\SRC\\CUSTLSTB.FRM"});
+            InsertBefore(Proj("CLIM.FRM"), "'(* _..ZServerProject_SET_ *)",
+                         {"       Call AddServerProject(\"SRVPKG\", \"PKGDSN\", gVsUsername, gVsPassword)",
+                          "       gVcOLEServerObjects.Add Item:=\"SRVPKG\", Key:=\"CUSTxSRVDBEntity\""});
+            fs::create_directories(LayoutFile("CUSTMAS").parent_path());
+            for (const char* module : {"CUSTMAS", "CUSTLST"}) {
+              std::string text;
+              for (const std::string& l : kOldLayoutLines) text += l + "\r\n";
+              Write(LayoutFile(module), text);
+            }
+          })
+      .Do("Refresh", ClickOn("design_tviews", "com_refresh"));
+}
+
 TEST_F(DesignActionsTest, UpdateALXFileRewritesTheServerConnectionConstants) {
   forms::ScriptedUser user{forms::kManualClock};
-  auto modules_dir = [] {
-    const std::string dir = project_files::Directories().modules;
-    return platform::ResolvePathNoCase(platform::IsWindowsStylePath(dir) ? platform::FromWindowsPath(dir) : fs::path(dir));
-  };
-  auto alx = [&](const std::string& module) { return modules_dir() / (module + "L.ALX"); };
-  const Rows old_lines = {"Sub Window_OnLoad()",
-                          "\tConst gCsServerProject = \"OLDPKG\"\t' Project name for Server COM object",
-                          "\tConst gCbUseMTS = False\t' Use MTS on the Server (True/False)",
-                          "\tConst gCsDataSource = \"OLDDS\"\t' Datasource",
-                          "\tConst gCsUsername = \"OLDUSER\"\t' Username",
-                          "\tConst gCsPassword = \"SECRET\"\t' Password",
-                          "End Sub"};
+  auto alx = LayoutFile;
+  const Rows& old_lines = kOldLayoutLines;
   StartSteps(user);
-  NewProject(user, "CLI", "Client only", "opt_vb432", "opt_clientonly")
-      .Do("two client modules with layout files", [&] {
-        Query("UPDATE qvd_screen_general SET first_panel = 'CO', print_form = 'CUST_SRV' WHERE module_name = 'CUSTMAS'");
-        Query("UPDATE qvd_screen_general SET first_panel = 'CO', print_form = 'LIST_SRV' WHERE module_name = 'CUSTLST'");
-        AppendLines(Proj("CLIM.VBP"), {"Form=..\\SRC\\CUSTMASB.FRM", "Form=..\\SRC\\CUSTLSTB.FRM"});
-        InsertBefore(Proj("CLIM.FRM"), "'(* _..ZServerProject_SET_ *)",
-                     {"       Call AddServerProject(\"SRVPKG\", \"PKGDSN\", gVsUsername, gVsPassword)",
-                      "       gVcOLEServerObjects.Add Item:=\"SRVPKG\", Key:=\"CUSTxSRVDBEntity\""});
-        fs::create_directories(modules_dir());
-        for (const char* module : {"CUSTMAS", "CUSTLST"}) {
-          std::string text;
-          for (const std::string& l : old_lines) text += l + "\r\n";
-          Write(alx(module), text);
-        }
-      })
-      .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
+  LayoutProject(user)
       .Do("the server runs under MTS", [&] { AppendLines(Proj("CLIM.VBP"), {"CondComp=\"gCCvUseMTS = 1\""}); })
       // A package's data source: data source, user name and password only.
       .Do("SRV_PROJECT", [] { Win().UpdateALXFile({"CUSTMAS"}, "SRV_PROJECT"); })
@@ -2304,6 +2370,50 @@ TEST_F(DesignActionsTest, UpdateALXFileRewritesTheServerConnectionConstants) {
         EXPECT_FALSE(fs::exists(alx("CUSTMAS")));
       });
   Start(user);
+}
+
+// A web client's layout files as shipped: the job check of the Code
+// Generation Status window rewrites every constant of the modules whose
+// generation succeeded, and a change of the use-MTS setting in Project
+// Options rewrites the use-MTS line of every module.
+TEST_F(DesignActionsTest, AWebClientsLayoutFilesFollowItsGenerationAndItsMtsSetting) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  LayoutProject(user)
+      .Do("a web client whose server does not run under MTS", [&] {
+        project_files::gVsClientKind = "VBS20";
+        AppendLines(Proj("CLIM.VBP"), {"CondComp=\"gCCvUseMTS = 0\""});
+      })
+      .Menu(frame->M("prjup_m_item"))
+      .Do("use MTS", ClickOn("proj_setup", "chk_useMTS"))
+      .Do("OK", ClickOn("proj_setup", "com_ok"))
+      .Check([&] {
+        Rows want = kOldLayoutLines;
+        want[2] = "\tConst gCbUseMTS = True\t' Use MTS on the Server (True/False)";
+        EXPECT_EQ(FileLines(LayoutFile("CUSTLST")), want);
+        EXPECT_EQ(FileLines(LayoutFile("CUSTMAS")), want);
+      })
+      .Do("CUSTMAS generated", [&] {
+        project_files::prj_progress().included_dm.AddItem("CUSTMAS, Client; Generator: ");
+        std::ofstream(LayoutFile("CUSTMAS").parent_path() / "custmasC.LOG", std::ios::binary)
+            << "Code Generation ok.\r\n";
+      })
+      .Menu(frame->M("genstat_item"))
+      .Answer(forms::vbOK, "Code Generation finished successfully.")
+      .Check([&] {
+        EXPECT_EQ(FileLines(LayoutFile("CUSTMAS")),
+                  (Rows{"Sub Window_OnLoad()",
+                        "\tConst gCsServerProject = \"SRVPKG\"\t' Project name for Server COM object",
+                        "\tConst gCbUseMTS = True\t' Use MTS on the Server (True/False)",
+                        "\tConst gCsDataSource = \"PKGDSN\"\t' Datasource",
+                        "\tConst gCsUsername = \"" + design::gVsDbUser + "\"\t' Username",
+                        "\tConst gCsPassword = \"\"\t' Password", "End Sub"}));
+        // Not generated: only its use-MTS line changed.
+        EXPECT_EQ(FileLines(LayoutFile("CUSTLST"))[1], kOldLayoutLines[1]);
+      })
+      .Do("Close", [] { project_files::prj_progress().com_close.UserClick(); });
+  Start(user);
+  project_files::gVsClientKind = "VB";
 }
 
 // The generation request left pending when the project was closed comes
@@ -2348,6 +2458,10 @@ TEST_F(DesignActionsTest, GenerationListModulesAreMarkedWithShiftAndCtrl) {
       {"a Ctrl click on a module being generated marks nothing", {"click M1", "down 17", "click M3", "up 17"}, {}},
       {"a released key forgets the anchor", {"click M1", "down 16", "down 17", "up 17", "click M4", "up 16"}, {"M4"}},
       {"a plain click clears the marks", {"click M1", "down 17", "click M2", "up 17", "click M4"}, {}},
+      {"a click on the root with nothing marked keeps the held Shift and its anchor",
+       {"click M2", "down 16", "click Code Generation Request", "click M4", "up 16"}, {"M2", "M4"}},
+      {"a click on the root clears the marks", {"click M1", "down 17", "click M2", "up 17",
+                                                "click Code Generation Request"}, {}},
   };
   auto marked = [] {
     Rows out;
