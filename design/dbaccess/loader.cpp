@@ -186,7 +186,7 @@ class Loader {
   bool to_file_, modify_, to_db_, to_design_, orig_;
   std::vector<std::string> lines_;
   std::size_t i_ = 0;
-  platform::StagedFile tmp_;  // the new file, created exclusively under a name of this run's own
+  platform::StagedFile tmp_;  // the new file, "<path>.TMP", created exclusively
   std::string message_;
   Columns columns_;
   ForeignKeys fks_;
@@ -204,8 +204,8 @@ bool Loader::Write(const std::string& line) {
 }
 
 int Loader::Abort() {
-  // The .IMP file stays as it was, and nothing of the run is left beside it.
-  tmp_.Discard();
+  // The .IMP file stays as it was; the .TMP file keeps what the run wrote.
+  tmp_.Keep();
   if (!message_.empty()) {
     glo_MsgBox(message_, vbOKOnly, gVsAppTitle);
     RepaintPromptParent();
@@ -512,9 +512,10 @@ int Loader::Run() {
   std::filesystem::path imp_path = Native(imp);
   if (auto found = platform::FindPathNoCase(imp_path)) imp_path = *found;
   if (to_file_ || modify_) {
-    // The new content goes to a file of this run's own beside the .IMP, so
-    // two runs on one file never write into each other's work.
-    if (!tmp_.CreateBeside(imp_path.string(), 0666, ".TMP")) {
+    // The new content goes to the .TMP file of the same name, made anew: a
+    // file or link left there by an earlier run is removed, never written
+    // through.
+    if (!tmp_.Create(Native(gVsStructFilePath + ".TMP").string(), 0666)) {
       message_ = "Can not open " + gVsStructFilePath + ".TMP for output";
       return Abort();
     }
