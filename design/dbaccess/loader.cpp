@@ -155,6 +155,18 @@ bool DataValue(const StructColumnType& t, const std::string& column, std::string
   return true;
 }
 
+// Whether a column line's scale, read as a number (the sign and digits it
+// begins with; none reads as 0), is below 1: such a scale means no decimals.
+bool ScaleBelowOne(std::string_view scale) {
+  std::size_t at = scale.find_first_not_of(' ');
+  if (at == std::string_view::npos) return true;
+  bool negative = false;
+  if (scale[at] == '+' || scale[at] == '-') negative = scale[at++] == '-';
+  double value = 0;
+  for (; at < scale.size() && scale[at] >= '0' && scale[at] <= '9'; ++at) value = value * 10 + (scale[at] - '0');
+  return negative || value < 1;
+}
+
 // One run of the loader.
 class Loader {
  public:
@@ -381,6 +393,7 @@ bool Loader::DataToDbase(const StructTableLine& t) {
     StructColumnLine c = cols[k];
     if (StartsWith(Upper(c.name), "PACKED_INFO_0") && StartsWith(Upper(t.name), "QVD_MODULE_PROTDATA"))
       c.data_type = gVsDriverKind == "ODBCdrvVNX" ? "CHAR(16000)" : "VARYING(1)";
+    if (ScaleBelowOne(c.scale)) c.scale = "0";
     if (!CheckStructColumn(c, types[k], refused) && refused.empty()) refused = "The column line is refused.";
   }
   table_refused_ = !refused.empty();

@@ -423,9 +423,8 @@ TEST_P(DesignDb, LoaderAsksOnFailuresAndKeepsGoing) {
 TEST_P(DesignDb, ColumnLinesThatMayNotReachDdlAreRefused) {
   const char* refused[][2] = {
       {"INTEGER", "2) , x int); DROP TABLE qvd_system_operator; --"},
-      {"INTEGER", "abc"},
       {"INTEGER", "99999999999999999999999"},
-      {"INTEGER", "-1"},
+      {"INTEGER", "1.5"},
       {"INT); DROP TABLE qvd_system_operator; --", "0"},
       {"CHAR(10); DROP TABLE qvd_system_operator; --", "0"},
       {"CHAR(1x)", "0"},
@@ -455,6 +454,31 @@ TEST_P(DesignDb, ColumnLinesThatMayNotReachDdlAreRefused) {
   LoadFile({"#|#TABLE=cut#|#SHORTNAME=#|#DESCR=", "#|#COLUMN=abc"}, "DATA_TO_DBASE", -1);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].prompt.find("A column line has no column name."), std::string::npos);
+}
+
+// A scale that, read as a number, is below 1 gives the column no decimals:
+// the table is made with a whole-number column and its rows are loaded.
+TEST_P(DesignDb, AScaleBelowOneMeansNoDecimals) {
+  for (const char* scale : {"-1", "-2", "abc", "0.5", " -3x", ""}) {
+    boxes.clear();
+    LoadFile({"#|#TABLE=low_scale#|#SHORTNAME=#|#DESCR=",
+              "#|#COLUMN=a#|#SHORTNAME=#|#DESCR=#|#DATATYPE=INTEGER#|#SCALE=" + std::string(scale) + "#|#PRIMKEY=1",
+              "*|*7"},
+             "DATA_TO_DBASE");
+    EXPECT_TRUE(boxes.empty()) << scale << ": " << (boxes.empty() ? "" : boxes[0].prompt);
+    EXPECT_EQ(Count("low_scale"), 1) << scale;
+    TextArray all;
+    EXPECT_EQ(ODBC_listTables(all), 0);
+    gVsStructFilePath = (tmp / "CATALOG").string();
+    EXPECT_EQ(ODBC_createTableStructureFile({"", "low_scale"}, ""), 0);
+    std::vector<std::string> lines;
+    EXPECT_TRUE(ReadStructFileLines(gVsStructFilePath + ".IMP", lines));
+    ASSERT_EQ(lines.size(), 3u) << scale;
+    const StructColumnLine c = ParseColumnLine(lines[2]);
+    EXPECT_EQ(c.data_type + " " + c.scale, "INTEGER 0") << scale;
+    ExecOk("DROP TABLE low_scale");
+    ASSERT_EQ(ODBC_commit(), 0);
+  }
 }
 
 // No line of a file ends the design import: a scale that is no number, or
