@@ -249,6 +249,10 @@ int ODBC_execSQLParams(StatementDescriptor& d, const std::string& sql, const Tex
   int r;
   gVsRefusedValueText.clear();
   if (gVbBindParams) {
+    // pc_shortname stands for module_name in client-only and server-only
+    // projects on this path too.
+    std::string text = sql;
+    RewriteModuleName(text);
     // A descriptor that ran a text through the shared execute statement
     // gets a statement of its own again, which keeps what it prepares.
     if (d.slot != 0 && d.slot == gVtOdbcLibStmts.exec_slot) d.slot = 0;
@@ -265,8 +269,8 @@ int ODBC_execSQLParams(StatementDescriptor& d, const std::string& sql, const Tex
     }
     // The statement is prepared once for as long as the descriptor runs the
     // same text; another text is prepared in its place.
-    if (!pODBC_stmtIsPrepared(d, sql)) {
-      SQLRETURN rc = pODBC_stmtPrepare(d, h, sql);
+    if (!pODBC_stmtIsPrepared(d, text)) {
+      SQLRETURN rc = pODBC_stmtPrepare(d, h, text);
       if (!SQL_SUCCEEDED(rc)) return rc;
     }
     r = pODBC_bindAndExecute(d, values, result);

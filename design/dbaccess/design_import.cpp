@@ -1,5 +1,7 @@
 // Design import: the tables, columns and foreign keys of a TableStructure
 // File become dictionary rows with their paths.
+#include <algorithm>
+#include <iterator>
 #include <cstdio>
 
 #include "design/dbaccess/dictionary.h"
@@ -40,6 +42,20 @@ struct Derived {
   const char* justification;
   const char* domain;
 };
+
+// Whether the import takes the type of a column line at all: its word (the
+// text before the first "(") is one of the eight, written exactly so, and a
+// CHAR or VARYING has a "(" followed later by a ")". A table with any other
+// column is left out of the dictionary without a word.
+bool ImportedTypeWord(const std::string& type) {
+  const std::string t = platform::Trim(type);
+  const auto open = t.find('(');
+  const std::string word = t.substr(0, open);
+  static const char* const kWords[] = {"CHAR", "VARYING", "WORD", "INTEGER", "QUAD", "REAL", "DOUBLE", "DATE"};
+  if (std::none_of(std::begin(kWords), std::end(kWords), [&](const char* w) { return word == w; })) return false;
+  if (word != "CHAR" && word != "VARYING") return true;
+  return open != std::string::npos && t.find(')', open + 1) != std::string::npos;
+}
 
 // The dictionary attributes of a checked column type; false for a type word
 // not written in upper case, which the import does not take.
@@ -111,8 +127,10 @@ void pODBC_insertTableDesign(const std::string& table, const std::string& short_
   bool has_key = false;
   for (int i = 1; i <= column_count && i < static_cast<int>(names.size()); ++i) {
     const std::string c = DictName(short_names[i], names[i]);
-    // A column line whose type or scale may not reach a statement refuses
-    // the table with a message; a type word in lower case ends it silently.
+    // A type the import does not know ends the table silently; a column
+    // line whose length or scale may not reach a statement refuses the table
+    // with a message.
+    if (!ImportedTypeWord(types[i])) return end_without_commit();
     StructColumnType checked;
     std::string why;
     if (!CheckStructColumn({names[i], short_names[i], descriptions[i], types[i], scales[i], key_positions[i]},

@@ -39,29 +39,6 @@ int FindColumn(const ResultArray& r, const std::string& name) {
   return 0;
 }
 
-// The module-name rewrite of statements run in client-only and server-only
-// projects: pc_shortname stands for module_name there.
-void RewriteModuleName(std::string& sql) {
-  if (!ModuleNameMapping()) return;
-  const std::string up = platform::ToUpperAscii(platform::Trim(sql));
-  if (up.rfind("SELECT", 0) != 0) return;
-  std::string whole = platform::ToUpperAscii(sql);
-  auto pc = whole.find("PC_SHORTNAME");
-  if (pc == std::string::npos) return;
-  auto where = whole.find("WHERE");
-  if (where == std::string::npos || where < pc) {
-    auto q1 = sql.find('\'', pc);
-    if (q1 != std::string::npos) {
-      auto q2 = sql.find('\'', q1 + 1);
-      if (q2 != std::string::npos && q2 > q1 + 1) {
-        std::string lit = platform::ToUpperAscii(std::string_view(sql).substr(q1 + 1, q2 - q1 - 1));
-        sql.replace(q1 + 1, q2 - q1 - 1, lit);
-      }
-    }
-  }
-  sql = WOLK_ReplaceSymbol(sql, "pc_shortname", "module_name");
-}
-
 struct FetchColumn {
   std::int64_t width = 0;
   std::vector<char> buffer;
@@ -86,6 +63,29 @@ void AppendErrors(const char* label, SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt) {
 }
 
 }  // namespace
+
+// The module-name rewrite of statements run in client-only and server-only
+// projects: pc_shortname stands for module_name there.
+void RewriteModuleName(std::string& sql) {
+  if (!ModuleNameMapping()) return;
+  const std::string up = platform::ToUpperAscii(platform::Trim(sql));
+  if (up.rfind("SELECT", 0) != 0) return;
+  std::string whole = platform::ToUpperAscii(sql);
+  auto pc = whole.find("PC_SHORTNAME");
+  if (pc == std::string::npos) return;
+  auto where = whole.find("WHERE");
+  if (where == std::string::npos || where < pc) {
+    auto q1 = sql.find('\'', pc);
+    if (q1 != std::string::npos) {
+      auto q2 = sql.find('\'', q1 + 1);
+      if (q2 != std::string::npos && q2 > q1 + 1) {
+        std::string lit = platform::ToUpperAscii(std::string_view(sql).substr(q1 + 1, q2 - q1 - 1));
+        sql.replace(q1 + 1, q2 - q1 - 1, lit);
+      }
+    }
+  }
+  sql = WOLK_ReplaceSymbol(sql, "pc_shortname", "module_name");
+}
 
 int pODBC_columnWidth(int sql_type, std::int64_t& precision, std::int64_t& width) {
   if (precision > 59999) precision = 1000;

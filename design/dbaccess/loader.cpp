@@ -155,6 +155,18 @@ bool DataValue(const StructColumnType& t, const std::string& column, std::string
   return true;
 }
 
+// Whether a column line's scale, read as a number (the sign and digits it
+// begins with; none reads as 0), is below 1: such a scale means no decimals.
+bool ScaleBelowOne(std::string_view scale) {
+  std::size_t at = scale.find_first_not_of(' ');
+  if (at == std::string_view::npos) return true;
+  bool negative = false;
+  if (scale[at] == '+' || scale[at] == '-') negative = scale[at++] == '-';
+  double value = 0;
+  for (; at < scale.size() && scale[at] >= '0' && scale[at] <= '9'; ++at) value = value * 10 + (scale[at] - '0');
+  return negative || value < 1;
+}
+
 // One run of the loader.
 class Loader {
  public:
@@ -186,7 +198,7 @@ class Loader {
   bool to_file_, modify_, to_db_, to_design_, orig_;
   std::vector<std::string> lines_;
   std::size_t i_ = 0;
-  platform::StagedFile tmp_;  // the new file, created exclusively under a name of this run's own
+  platform::StagedFile tmp_;  // the new file, "<path>.TMP", created exclusively
   std::string message_;
   Columns columns_;
   ForeignKeys fks_;
@@ -204,8 +216,8 @@ bool Loader::Write(const std::string& line) {
 }
 
 int Loader::Abort() {
-  // The .IMP file stays as it was, and nothing of the run is left beside it.
-  tmp_.Discard();
+  // The .IMP file stays as it was; the .TMP file keeps what the run wrote.
+  tmp_.Keep();
   if (!message_.empty()) {
     glo_MsgBox(message_, vbOKOnly, gVsAppTitle);
     RepaintPromptParent();
@@ -381,6 +393,7 @@ bool Loader::DataToDbase(const StructTableLine& t) {
     StructColumnLine c = cols[k];
     if (StartsWith(Upper(c.name), "PACKED_INFO_0") && StartsWith(Upper(t.name), "QVD_MODULE_PROTDATA"))
       c.data_type = gVsDriverKind == "ODBCdrvVNX" ? "CHAR(16000)" : "VARYING(1)";
+    if (ScaleBelowOne(c.scale)) c.scale = "0";
     if (!CheckStructColumn(c, types[k], refused) && refused.empty()) refused = "The column line is refused.";
   }
   table_refused_ = !refused.empty();
@@ -512,9 +525,10 @@ int Loader::Run() {
   std::filesystem::path imp_path = Native(imp);
   if (auto found = platform::FindPathNoCase(imp_path)) imp_path = *found;
   if (to_file_ || modify_) {
-    // The new content goes to a file of this run's own beside the .IMP, so
-    // two runs on one file never write into each other's work.
-    if (!tmp_.CreateBeside(imp_path.string(), 0666, ".TMP")) {
+    // The new content goes to the .TMP file of the same name, made anew: a
+    // file or link left there by an earlier run is removed, never written
+    // through.
+    if (!tmp_.Create(Native(gVsStructFilePath + ".TMP").string(), 0666)) {
       message_ = "Can not open " + gVsStructFilePath + ".TMP for output";
       return Abort();
     }

@@ -203,6 +203,9 @@ int pODBC_getResultFromCursor(SQLHSTMT hstmt, int cols, std::int32_t max_rows, s
                               ResultArray& result);
 int pODBC_getResultFromCursorRowByRow(SQLHSTMT hstmt, int cols, std::int32_t max_rows, std::int32_t skip_rows,
                                       ResultArray& result);
+// In client-only and server-only projects a SELECT that names pc_shortname
+// names module_name (the quoted name it is compared with, in upper case).
+void RewriteModuleName(std::string& sql);
 int pODBC_columnWidth(int sql_type, std::int64_t& precision, std::int64_t& width);
 void ODBC_resultCol2str(const ResultArray& result, std::string& column, std::string& value);
 void ODBC_resultCol2arr(const ResultArray& result, std::string& column, TextArray& values);

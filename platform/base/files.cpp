@@ -145,6 +145,14 @@ void StagedFile::Discard() {
   errno = error;
 }
 
+bool StagedFile::Keep() {
+  if (fd_ < 0) return true;
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  temp_.clear();
+  return closed == 0;
+}
+
 bool WriteViaTemporary(const std::string& temp, const std::string& target, const std::string& bytes, mode_t mode) {
   StagedFile f;
   if (!f.Create(temp, mode)) return false;

@@ -52,6 +52,10 @@ class StagedFile {
   bool Commit(const std::string& target, Links links = Links::kReplaced);
   // Closes and removes the temporary file, if one is open.
   void Discard();
+  // Closes the temporary file and leaves it under its temporary name, as
+  // far as it was written (a failed run's work file, kept for a person to
+  // look at). False (errno set) when the close failed.
+  bool Keep();
 
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }

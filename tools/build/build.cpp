@@ -116,13 +116,6 @@ void CBuildClientApp::OnBuildComplete(int value) {
   // The build's last lines come before its end.
   ShowOutput();
   BuildActive = 0;
-  // A conversation that broke, or a reply that made no sense, is told with
-  // its reason before the end.
-  if (const CClientStatus failure = server_.LastBuildFailure(); value == -1 && failure.IsError()) {
-    const std::string text = failure.GetText();
-    AppendMessage("%BVTClient-E-BUILDLOST, The build's output could not be read: (" +
-                  failure.GetFacilityName().value_or("") + ") " + text.substr(0, text.find('\n')));
-  }
   AppendMessage(value == 1    ? "Build Completed."
                 : value == -1 ? "Build Terminated."
                               : "Build Completed with unknown status");

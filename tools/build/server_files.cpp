@@ -24,7 +24,9 @@ std::string StatusErrorText(const std::string& text, const CClientStatus& status
 }
 
 std::string SystemErrorText(const std::string& text, int error) {
-  std::string reason = error == 0 ? std::string() : std::string(std::strerror(error));
+  // A code the system has no text for gives an empty reason.
+  const char* known = error == 0 ? nullptr : ::strerrordesc_np(error);
+  const std::string reason = known != nullptr ? known : "";
   return text + "   \n\nReason: " + reason + "   ";
 }
 

@@ -206,8 +206,9 @@ int GetHomeDirectory(std::string* out, const std::string& fallback) {
   *out = fallback;
   const char* drive = std::getenv("HOMEDRIVE");
   if (drive == nullptr) return 0;
+  // Without HOMEPATH the drive alone is the home directory.
   const char* path = std::getenv("HOMEPATH");
-  if (path != nullptr) *out = std::string(drive) + path;
+  *out = std::string(drive) + (path != nullptr ? path : "");
   return 1;
 }
 

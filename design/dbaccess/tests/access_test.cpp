@@ -354,6 +354,19 @@ TEST_P(Access, ProjectTypeRewritesPcShortname) {
   ASSERT_EQ(ODBC_execSQL(stmt, sql, r), 0) << sql;
   EXPECT_EQ(sql, "SELECT * FROM qvd_modules WHERE module_name = 'CUSTMA'");
   EXPECT_EQ(ResultColStr(r, "pc_shortname"), "CUSTMA");
+  // A statement with bound values reads the same row whether the driver
+  // binds them or they are written into the text.
+  for (bool bind : {false, true}) {
+    testing::BindParamsScope binding(bind);
+    StatementDescriptor d;
+    ResultArray found;
+    ASSERT_EQ(ODBC_execSQLParams(d, "SELECT pc_shortname FROM qvd_modules WHERE pc_shortname = ?",
+                                 {"", "CUSTMA*|*SQL_CHAR%|%15"}, found),
+              0)
+        << bind << " " << gVsOdbcErrorText;
+    EXPECT_EQ(ResultColStr(found, "pc_shortname"), "CUSTMA") << bind;
+    ODBC_rollback();
+  }
   gVsProjectType.clear();
 }
 

@@ -84,15 +84,25 @@ TEST(Identifiers, LettersDigitsAndInnerUnderscores) {
     dict_chkIdentifier(c.text, flag);
     EXPECT_EQ(flag, c.flag) << c.text;
   }
+  // A key that is let through sounds nothing; a swallowed one beeps.
+  auto beeps = [] {
+    const auto& journal = platform::forms::GetJournal().entries();
+    return std::count_if(journal.begin(), journal.end(),
+                         [](const auto& e) { return e.kind == platform::forms::JournalKind::Beep; });
+  };
   for (int key : {int('0'), int('9'), 8, 9, 13}) {
     int k = key;
+    platform::forms::GetJournal().Clear();
     dict_keyDigitsOnly(k);
     EXPECT_EQ(k, key);
+    EXPECT_EQ(beeps(), 0) << key;
   }
   for (int key : {int('A'), int('-'), int('.'), int(' ')}) {
     int k = key;
+    platform::forms::GetJournal().Clear();
     dict_keyDigitsOnly(k);
     EXPECT_EQ(k, 0);
+    EXPECT_EQ(beeps(), 1) << key;
   }
 }
 
@@ -413,9 +423,8 @@ TEST_P(DesignDb, LoaderAsksOnFailuresAndKeepsGoing) {
 TEST_P(DesignDb, ColumnLinesThatMayNotReachDdlAreRefused) {
   const char* refused[][2] = {
       {"INTEGER", "2) , x int); DROP TABLE qvd_system_operator; --"},
-      {"INTEGER", "abc"},
       {"INTEGER", "99999999999999999999999"},
-      {"INTEGER", "-1"},
+      {"INTEGER", "1.5"},
       {"INT); DROP TABLE qvd_system_operator; --", "0"},
       {"CHAR(10); DROP TABLE qvd_system_operator; --", "0"},
       {"CHAR(1x)", "0"},
@@ -447,6 +456,31 @@ TEST_P(DesignDb, ColumnLinesThatMayNotReachDdlAreRefused) {
   EXPECT_NE(boxes[0].prompt.find("A column line has no column name."), std::string::npos);
 }
 
+// A scale that, read as a number, is below 1 gives the column no decimals:
+// the table is made with a whole-number column and its rows are loaded.
+TEST_P(DesignDb, AScaleBelowOneMeansNoDecimals) {
+  for (const char* scale : {"-1", "-2", "abc", "0.5", " -3x", ""}) {
+    boxes.clear();
+    LoadFile({"#|#TABLE=low_scale#|#SHORTNAME=#|#DESCR=",
+              "#|#COLUMN=a#|#SHORTNAME=#|#DESCR=#|#DATATYPE=INTEGER#|#SCALE=" + std::string(scale) + "#|#PRIMKEY=1",
+              "*|*7"},
+             "DATA_TO_DBASE");
+    EXPECT_TRUE(boxes.empty()) << scale << ": " << (boxes.empty() ? "" : boxes[0].prompt);
+    EXPECT_EQ(Count("low_scale"), 1) << scale;
+    TextArray all;
+    EXPECT_EQ(ODBC_listTables(all), 0);
+    gVsStructFilePath = (tmp / "CATALOG").string();
+    EXPECT_EQ(ODBC_createTableStructureFile({"", "low_scale"}, ""), 0);
+    std::vector<std::string> lines;
+    EXPECT_TRUE(ReadStructFileLines(gVsStructFilePath + ".IMP", lines));
+    ASSERT_EQ(lines.size(), 3u) << scale;
+    const StructColumnLine c = ParseColumnLine(lines[2]);
+    EXPECT_EQ(c.data_type + " " + c.scale, "INTEGER 0") << scale;
+    ExecOk("DROP TABLE low_scale");
+    ASSERT_EQ(ODBC_commit(), 0);
+  }
+}
+
 // No line of a file ends the design import: a scale that is no number, or
 // one too large for any number type, refuses its table with a message.
 TEST_P(DesignDb, DesignImportRefusesABadScaleWithAMessage) {
@@ -460,6 +494,26 @@ TEST_P(DesignDb, DesignImportRefusesABadScaleWithAMessage) {
                                    "' of column 'a' is not a number from 0 to 32767.");
     EXPECT_EQ(Count("qvd_libdef_relations", "table_name = 'IMP_T'"), 0);
     EXPECT_EQ(Count("qvd_libdef_fields", "table_name = 'IMP_T'"), 0);
+  }
+}
+
+// A column of a type the import does not take leaves its table out of the
+// dictionary without a message; the next table is imported.
+TEST_P(DesignDb, DesignImportEndsATableOfAnUnknownTypeSilently) {
+  const char* types[] = {"NUMERIC", "NUMERIC(9,2)", "char(10)", "CHAR", "VARYING10)", "CHAR(10", "Date"};
+  for (std::size_t i = 0; i < std::size(types); ++i) {
+    const std::string type = types[i], next = "imp_n" + std::to_string(i);
+    boxes.clear();
+    LoadFile({"#|#TABLE=imp_t#|#SHORTNAME=#|#DESCR=",
+              "#|#COLUMN=k#|#SHORTNAME=#|#DESCR=#|#DATATYPE=INTEGER#|#SCALE=0#|#PRIMKEY=1",
+              "#|#COLUMN=a#|#SHORTNAME=#|#DESCR=#|#DATATYPE=" + type + "#|#SCALE=0#|#PRIMKEY=0",
+              "#|#TABLE=" + next + "#|#SHORTNAME=#|#DESCR=",
+              "#|#COLUMN=b#|#SHORTNAME=#|#DESCR=#|#DATATYPE=INTEGER#|#SCALE=0#|#PRIMKEY=1"},
+             "META_TO_DESIGN");
+    EXPECT_TRUE(boxes.empty()) << type << ": " << (boxes.empty() ? "" : boxes[0].prompt);
+    EXPECT_EQ(Count("qvd_libdef_relations", "table_name = 'IMP_T'"), 0) << type;
+    EXPECT_EQ(Count("qvd_libdef_fields", "table_name = 'IMP_T'"), 0) << type;
+    EXPECT_EQ(Count("qvd_libdef_relations", "table_name = '" + platform::ToUpperAscii(next) + "'"), 1) << type;
   }
 }
 
@@ -528,9 +582,10 @@ TEST_P(DesignDb, DataToFileStoresTheRowsPageByPage) {
   EXPECT_EQ(lines[35], head[5]);
   EXPECT_EQ(lines[36], head[6]);
 
-  // A table the database lacks stops the run; the file stays as it was, and
-  // nothing of the run is left beside it.
-  std::vector<std::string> missing = {"#|#TABLE=no_such#|#SHORTNAME=#|#DESCR=",
+  // A table the database lacks stops the run; the file stays as it was,
+  // and the work file F.TMP stays beside it with what was written so far.
+  std::vector<std::string> missing = {"#|#PRAVIK V3.1#|#DATASET=X#|#FROM DB=X, 1",
+                                      "#|#TABLE=no_such#|#SHORTNAME=#|#DESCR=",
                                       "#|#COLUMN=id#|#SHORTNAME=#|#DESCR=#|#DATATYPE=INTEGER#|#SCALE=0#|#PRIMKEY=0",
                                       "*|*1"};
   LoadFile(missing, "DATA_TO_FILE", -1);
@@ -538,8 +593,17 @@ TEST_P(DesignDb, DataToFileStoresTheRowsPageByPage) {
   EXPECT_NE(boxes[0].prompt.find("no_such"), std::string::npos);
   ASSERT_TRUE(ReadStructFileLines((tmp / "F.IMP").string(), lines));
   EXPECT_EQ(lines, missing);
+  ASSERT_TRUE(ReadStructFileLines((tmp / "F.TMP").string(), lines));
+  EXPECT_EQ(lines, std::vector<std::string>(missing.begin(), missing.begin() + 3));
   for (const auto& e : fs::directory_iterator(tmp.path()))
-    EXPECT_FALSE(e.path().filename().string().rfind("F.", 0) == 0 && e.path().filename() != "F.IMP") << e.path();
+    EXPECT_FALSE(e.path().filename().string().rfind("F.", 0) == 0 && e.path().filename() != "F.IMP" &&
+                 e.path().filename() != "F.TMP")
+        << e.path();
+  // The next run makes F.TMP anew and gives it the .IMP name.
+  LoadFile(head, "DATA_TO_FILE");
+  EXPECT_FALSE(fs::exists(tmp / "F.TMP"));
+  ASSERT_TRUE(ReadStructFileLines((tmp / "F.IMP").string(), lines));
+  EXPECT_EQ(lines.size(), 4u + 31u + 2u);
 }
 
 // Two tables ORD (base) and CUST with a foreign key ORD.CID -> CUST.ID,

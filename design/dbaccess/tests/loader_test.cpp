@@ -146,8 +146,8 @@ TEST(StructureFileLoader, ModifyInfoRewritesNamesAndLeavesRemovedTablesOut) {
   gVtImportColumnCatalog = {{}, {"", "orders", "id", "ORDER_ID", "", ""}, {"", "orders", "cust", "CUSTOMER_ID", "", ""},
                             {"", "scratch", "x", "", "", ""}};
   gVsStructFilePath = (dir / "F").string();
-  // A link planted at a working file's name is never followed: the run
-  // writes under a name of its own.
+  // A link planted at the working file's name is never followed: it is
+  // removed, and the run's own F.TMP takes the .IMP name at the end.
   { std::ofstream(dir / "victim", std::ios::binary) << "keep me"; }
   std::filesystem::create_symlink(dir / "victim", dir / "F.TMP");
   ASSERT_EQ(ODBC_loadTableStructureFile("MODIFY_INFO"), 0);
@@ -161,7 +161,8 @@ TEST(StructureFileLoader, ModifyInfoRewritesNamesAndLeavesRemovedTablesOut) {
             "#|#FKTABLE=CUSTOMER#|#SRCCOL1=CUSTOMER_ID#|#SRCCOL2=#|#SRCCOL3=#|#SRCCOL4=#|#SRCCOL5=#|#SRCCOL6=#|#"
             "SRCCOL7=#|#SRCCOL8=#|#SRCCOL9=");
   EXPECT_EQ(lines[5], "*|*1*|*7");
-  EXPECT_TRUE(fs::is_symlink(dir / "F.TMP"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "F.TMP")));
+  EXPECT_FALSE(fs::is_symlink(dir / "F.IMP"));
   for (const auto& e : fs::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename().string().find("F.IMP."), std::string::npos) << e.path();
 }

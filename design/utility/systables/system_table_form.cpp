@@ -88,6 +88,10 @@ SystemTable MakeMessageTable() {
               {"mess_type", "Message Type:", 1, "Message Type:", "Message Type", "Valid input W, A, Q, F, T or H."}};
   t.fields[0].allowed = {"S_TAB", "M_TAB", "CMES1"};
   t.fields[0].upper = true;
+  // The key fields leave gVsFieldCheck as it is, the checked identity too.
+  t.fields[0].marks_check = false;
+  t.fields[1].upper = true;
+  t.fields[2].upper = true;
   t.fields[4].allowed = {"Q", "W", "A", "F", "T", "H"};
   t.fields[4].upper = true;
   t.fields[4].more_help = {" W = Warning",           " A = Acknowledgement", " Q = Question",
@@ -270,6 +274,7 @@ SystemTableForm::SystemTableForm(const SystemTable& spec, appservices::Maintenan
       };
       rules.valid = {spec_.table, f.column};
       rules.refocus_on_fail = true;
+      rules.marks_check = f.marks_check;
     }
     labels_.push_back(std::move(label));
     panels_.push_back(std::move(panel));

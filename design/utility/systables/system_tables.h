@@ -28,6 +28,8 @@ struct FieldSpec {
   std::vector<std::string> allowed{};
   // Help lines 2 and on, after `help`.
   std::vector<std::string> more_help{};
+  // False for a checked field whose focus leaves gVsFieldCheck as it is.
+  bool marks_check = true;
 };
 
 // The data procedures of a form whose key is not one column.
@@ -89,6 +91,7 @@ class SystemTableForm : public appservices::TemplateForm {
   bool StaysInEnteredField(const std::string&) const override { return true; }
   // Written without a closing full stop on these forms.
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
+  std::string UnexpectedWriteError() const override { return "Unexpected error"; }
   platform::forms::Control& KeyField() override { return Field(spec_.KeyColumn()); }
   platform::forms::Control& FirstAttrField() override { return Field(spec_.fields.at(spec_.key_count).column); }
   // The key fields' text; empty unless every key field holds some.

@@ -82,10 +82,6 @@ class CBuildServer {
   bool IsConnected() const { return connected_; }
   static bool IsVnxnetAvailable() { return buildnet::IsVnxnetAvailable(); }
   bool IsBuildActive() const { return build_active_; }
-  // Why the build reader last stopped before the build's end (the session
-  // broke, or the server's reply made no sense); a success when it saw the
-  // end, or the server's own end of the build.
-  CClientStatus LastBuildFailure() const;
   int kind() const { return kind_; }
 
   // Protocol steps.
@@ -146,8 +142,6 @@ class CBuildServer {
   int kind_ = 0;
   std::atomic<bool> connected_{false};
   std::atomic<bool> build_active_{false};
-  mutable std::mutex build_failure_mutex_;
-  CClientStatus build_failure_{kFacClient, kSuccess};
 };
 
 }  // namespace buildnet

@@ -48,32 +48,21 @@ CClientStatus CBuildServer::StartBuild(const char* command, const char* descript
   return CClientStatus(kFacClient, kSuccess);
 }
 
-CClientStatus CBuildServer::LastBuildFailure() const {
-  std::lock_guard<std::mutex> lock(build_failure_mutex_);
-  return build_failure_;
-}
-
 void CBuildServer::BuildReader(OutputCallback output, CompletionCallback completion) {
   MarkReaderThread();
   int value = -1;
-  CClientStatus failure(kFacClient, kSuccess);
   for (;;) {
     ReplyInfo r;
     CClientStatus s = ReceiveReply(kReqStartBuild, &r);
-    if (s.IsError()) {
-      failure = s;  // kept for the caller, who tells the user why
-      break;
-    }
+    // A failed read ends the build as terminated (-1): that is all the
+    // caller learns.
+    if (s.IsError()) break;
     if (r.kind == kMsgData) {
       output(r.data ? r.data.get() : "", r.length);
       continue;
     }
     if (r.kind == kMsgEnd) value = 1;
     break;
-  }
-  {
-    std::lock_guard<std::mutex> lock(build_failure_mutex_);
-    build_failure_ = failure;
   }
   // Idle before the caller learns of the end, so that its next request is
   // served.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "tools/build/net/server.h"
 #include "tools/codelib/protocol/localfile.h"
@@ -124,7 +125,9 @@ CClientStatus CBuildServer::StoreFile(const char* localFile, const char* serverF
   if (localFile == nullptr || *localFile == '\0' || serverFile == nullptr || *serverFile == '\0')
     return CClientStatus(kFacClient, kFileNameNull);
   bool ascii = transfer_mode == 0;
-  std::FILE* f = platform::OpenRegularForReading(localFile, codelib::kMaxSentFileBytes);
+  // Any regular file is sent, whatever its size (it goes in chunks); a pipe
+  // or a device is refused.
+  std::FILE* f = platform::OpenRegularForReading(localFile, std::numeric_limits<std::size_t>::max());
   if (f == nullptr) return CClientStatus(kFacClient, kFileNotOpened, "File not found");
   s = SendRequest(kMsgRequest, kReqStoreFile, 2, serverFile, static_cast<std::uint32_t>(std::strlen(serverFile)));
   if (s.IsError()) {

@@ -314,15 +314,14 @@ CClientStatus CSession::ReceiveMessage(std::uint16_t* kind, std::uint16_t* code,
   *flag = 0;
   data->reset();
   *length = 0;
-  const CClientStatus failed = last_status();
-  bool timedOut = failed.HasCode(kReadTimeout);
+  const bool timedOut = last_status().HasCode(kReadTimeout);
+  // The caller learns how the end of the session went, as after a failed
+  // send.
   Terminate(1);
   AppendToLastStatus(kSessionTerminated);
   CClientStatus last = last_status();
   if (timedOut) return last;
-  // What the read met (a length no message may have, a closed link) comes
-  // first: the end-of-session outcome alone would not say why.
-  return CClientStatus(last.GetFacility(), kWrapped, failed.GetText() + "\n" + last.GetText());
+  return CClientStatus(last.GetFacility(), kWrapped, last.GetText());
 }
 
 CClientStatus CSession::AwaitHello() {

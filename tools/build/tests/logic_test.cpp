@@ -366,6 +366,20 @@ TEST(HomeDirectory, FallsBackWithoutHomeDrive) {
   platform::testing::ScopedEnv p("HOMEPATH", "/me");
   EXPECT_EQ(GetHomeDirectory(&out, "/start"), 1);
   EXPECT_EQ(out, "/home/me");
+  // Without HOMEPATH the drive alone is the answer.
+  platform::testing::ScopedEnv no_path("HOMEPATH", std::nullopt);
+  EXPECT_EQ(GetHomeDirectory(&out, "/start"), 1);
+  EXPECT_EQ(out, "/home");
+}
+
+TEST(SystemErrorText, TheSystemsTextOrAnEmptyReason) {
+  const struct {
+    int error;
+    const char* text;
+  } cases[] = {{0, "x   \n\nReason:    "},
+               {ENOENT, "x   \n\nReason: No such file or directory   "},
+               {99999, "x   \n\nReason:    "}};
+  for (const auto& c : cases) EXPECT_EQ(SystemErrorText("x", c.error), c.text) << c.error;
 }
 
 }  // namespace

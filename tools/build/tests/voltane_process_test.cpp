@@ -521,9 +521,9 @@ TEST_F(VoltaneProcess, ARefusedStopThenABuildThatEnds) {
 }
 
 // A build whose output stream the server breaks (a length no message may
-// have, junk and a closed link) ends as terminated, and the messages say why
-// before they say so.
-TEST_F(VoltaneProcess, ABuildWhoseRepliesMakeNoSenseIsToldWhy) {
+// have, junk and a closed link) ends as terminated: the line after the
+// build's output is "Build Terminated.", which is all the client learns.
+TEST_F(VoltaneProcess, ABuildWhoseRepliesMakeNoSenseEndsAsTerminated) {
   auto with_length = [](std::uint32_t length) {
     std::string bytes = nettest::BvtBytes(2, 413, 0, "");
     for (int i = 0; i < 4; ++i) bytes[12 + i] = static_cast<char>(length >> (8 * i));
@@ -532,12 +532,11 @@ TEST_F(VoltaneProcess, ABuildWhoseRepliesMakeNoSenseIsToldWhy) {
   struct Case {
     const char* what;
     std::string reply;
-    const char* reason;
   };
   const Case cases[] = {
-      {"a length of 0xFFFFFFFF", with_length(0xFFFFFFFFu), "Invalid message from the Server"},
-      {"a length over 16 MiB", with_length((16u << 20) + 1), "Invalid message from the Server"},
-      {"junk, then the link closed", std::string(64, '\x5a'), "Connection closed by network peer"},
+      {"a length of 0xFFFFFFFF", with_length(0xFFFFFFFFu)},
+      {"a length over 16 MiB", with_length((16u << 20) + 1)},
+      {"junk, then the link closed", std::string(64, '\x5a')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -565,13 +564,7 @@ TEST_F(VoltaneProcess, ABuildWhoseRepliesMakeNoSenseIsToldWhy) {
                                 server.rexec_port());
     server.Join();
     EXPECT_EQ(r.rc, 0) << r.out << r.err;
-    const std::size_t reason = r.out.find(
-        std::string("bvt message: %BVTClient-E-BUILDLOST, The build's output could not be read: (Client) ") +
-        c.reason + "\n");
-    const std::size_t end = r.out.find("bvt message: Build Terminated.\n");
-    ASSERT_NE(end, std::string::npos) << r.out;
-    EXPECT_LT(reason, end) << r.out;
-    EXPECT_LT(r.out.find("bvt message: working\n"), reason) << r.out;
+    EXPECT_NE(r.out.find("bvt message: working\nbvt message: Build Terminated.\n"), std::string::npos) << r.out;
   }
 }
 

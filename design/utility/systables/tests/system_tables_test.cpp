@@ -156,6 +156,54 @@ TEST_P(SystemTables, UndoRecordIsInTheButtonRowAndSkipsTheFieldCheck) {
   user.Run();
 }
 
+// The key fields of the default message form: the message number and the
+// user language are typed in upper case, and a focus on the identity leaves
+// the field-check flag as it is.
+TEST_P(SystemTables, DefaultMessageKeysAreUpperCaseAndMarkNoCheck) {
+  mesma_ms().Reset();
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Do("open", [] { mesma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+  user.Type("s_tab").Tab();
+  user.Do("flag off", [] { appservices::gVsFieldCheck = "N"; });
+  ClickOn(user, "mesma_mB", "bas__build_block");
+  user.Check([] {
+    EXPECT_EQ(forms::ActiveControl(), &Ctl("mesma_mB", "bas__build_block"));
+    EXPECT_EQ(appservices::gVsFieldCheck, "N");
+  });
+  user.Tab();
+  user.Type("ab").Tab();
+  user.Type("xyz");
+  user.Check([] {
+    auto text = [](const char* c) { return static_cast<forms::TextBox&>(Ctl("mesma_mB", c)).Text(); };
+    EXPECT_EQ(text("bas__build_block"), "S_TAB");
+    EXPECT_EQ(text("bas__mess_nr"), "AB");
+    EXPECT_EQ(text("bas__user_language"), "XYZ");
+  });
+  ClickOn(user, "mesma_mB", "com_close");
+  user.Run();
+}
+
+// A save whose data procedure answers 0 with the status UNEXP_ERROR says
+// "Unexpected error: " and the status.
+TEST_P(SystemTables, AnUnexpectedSaveStatusIsToldWithTheStatus) {
+  resma_ms().Reset();
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Do("open", [] { resma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+  user.Type("ZZNEW").Tab();
+  user.Check([] { EXPECT_EQ(resma_ms().State(0).FormMode, "INSERT"); });
+  user.Type("a new word").Tab();
+  user.Do("status left over", [] {
+    appservices::gVsMiddleware = "OTHER";
+    design::gVsIoStatus = "UNEXP_ERROR";
+  });
+  ClickOn(user, "resma_mB", "com_save");
+  user.Answer(forms::vbOK, "Unexpected error: UNEXP_ERROR");
+  user.AnswerStartingWith(forms::vbOK, "Update operation failed.\r\n");
+  user.Do("back", [] { appservices::gVsMiddleware = "ODBC"; });
+  ClickOn(user, "resma_mB", "com_close");
+  user.Run();
+}
+
 // Guide Me (Alt+G) shows the form's topic with the field checks off; when
 // it closes they are on again, except on the message form.
 TEST_P(SystemTables, GuideMeTurnsTheFieldChecksBackOnExceptOnTheMessageForm) {

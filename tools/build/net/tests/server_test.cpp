@@ -256,21 +256,26 @@ TEST_F(BuildNetServer, BrokenConversations) {
   struct Case {
     const char* what;
     std::function<void(FakeBvtServer&)> script;
+    // What the end of the session can meet: a closed link refuses the end
+    // message or gives no answer to it.
+    std::vector<std::string> outcomes;
   };
+  const std::vector<std::string> closed = {"Shutdown message not sent to the Server",
+                                           "Invalid response while terminating the Server"};
   const std::vector<Case> cases = {
       {"closed mid-message", [](FakeBvtServer& s) {
          BvtMessage m;
          s.Read(&m);
          s.data.Write(BvtBytes(0, 401, 0, std::string(100, 'x')).substr(0, 40));
          s.data.Close();
-       }},
+       }, closed},
       {"oversized length", [](FakeBvtServer& s) {
          BvtMessage m;
          s.Read(&m);
          s.data.Write(nettest::Le32(0xAAAAAAAA) + nettest::Le16(262) + nettest::Le16(0) + nettest::Le16(401) +
                            std::string(2, '\0') + nettest::Le32(0x7FFFFFF0));
          s.EndOfSession();
-       }},
+       }, {"Success"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -284,7 +289,11 @@ TEST_F(BuildNetServer, BrokenConversations) {
     std::string dir;
     CClientStatus st = b.GetDefaultDirectory(&dir);
     EXPECT_EQ(st.GetCode(), kWrapped);
-    EXPECT_NE(st.GetText().find("\nSession terminated"), std::string::npos) << st.GetText();
+    // The text is the end-of-session outcome and the line "Session
+    // terminated", nothing else.
+    EXPECT_TRUE(std::any_of(c.outcomes.begin(), c.outcomes.end(),
+                            [&](const std::string& o) { return st.GetText() == o + "\nSession terminated"; }))
+        << st.GetText();
     EXPECT_FALSE(b.IsConnected());
     f.Join();
   }
@@ -385,6 +394,28 @@ TEST_F(BuildNetFiles, StoreRefusesALocalFileThatIsNoRegularFile) {
   server.reset();
   fake.Join();
   EXPECT_TRUE(fake.received.empty());
+}
+
+// A regular file is sent whatever its size: one past 1 GiB (sparse here) is
+// asked for on the server, not told "File not found".
+TEST_F(BuildNetFiles, StoreSendsALargeRegularFile) {
+  {
+    std::ofstream(dir / "big.txt", std::ios::binary) << "";
+  }
+  std::filesystem::resize_file(dir / "big.txt", (std::uintmax_t{1} << 30) + 1);
+  Open([](FakeBvtServer& s) {
+    BvtMessage m;
+    ASSERT_TRUE(s.Read(&m));
+    s.data.Close();  // refuses the rest
+  });
+  const CClientStatus st = server->StoreFile(Local("big.txt").c_str(), "BIG.TXT");
+  EXPECT_TRUE(st.IsError());
+  EXPECT_NE(st.GetText(), "File not found");
+  server.reset();
+  fake.Join();
+  ASSERT_FALSE(fake.received.empty());
+  EXPECT_EQ(fake.received[0].code, 405);
+  EXPECT_EQ(fake.received[0].data, "BIG.TXT");
 }
 
 TEST_F(BuildNetFiles, StoreSendsWholeLinesInChunks) {
