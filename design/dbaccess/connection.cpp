@@ -33,6 +33,7 @@ std::string gVsDdlAlter;
 std::string gVsDdlCommitFirst;
 std::string gVsIdentQuote;
 std::string gVsDbmsName;
+std::string gVsDbmsVersion;
 std::string gVsServerName;
 std::string gVsConnectRefusal;
 std::array<TypeSlot, 26> gVsTypeInfo;
@@ -396,6 +397,7 @@ int pODBC_getDriverInfo() {
   }
   if (prof.numbers.count("SQL_MAX_COLUMN_NAME_LEN")) gViMaxColNameLen = prof.numbers["SQL_MAX_COLUMN_NAME_LEN"];
   gVsDbmsName = prof.texts["SQL_DBMS_NAME"];
+  gVsDbmsVersion = prof.texts["SQL_DBMS_VER"];
   gVsIdentQuote = prof.texts["SQL_IDENTIFIER_QUOTE_CHAR"];
   gVsServerName = prof.texts["SQL_SERVER_NAME"];
 

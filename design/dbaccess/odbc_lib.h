@@ -71,6 +71,8 @@ extern std::string gVsDdlAlter;
 extern std::string gVsDdlCommitFirst;
 extern std::string gVsIdentQuote;
 extern std::string gVsDbmsName;
+// The driver's DBMS version text (SQL_DBMS_VER), read with gVsDbmsName.
+extern std::string gVsDbmsVersion;
 extern std::string gVsServerName;
 // Why the last ODBC_connect refused its data source before asking the driver
 // (an empty data source, a design database file that does not exist); empty

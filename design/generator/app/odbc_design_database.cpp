@@ -13,7 +13,7 @@ int ODBC_connect(design::ConnectionRecord& record, const std::string& data_sourc
   design::gVsDbName = database;
   int rc = design::ODBC_connect(record, data_source, user, password);
   if (rc != 0) return rc;
-  if (IsSqlServer65(design::gVsDbmsName, design::ODBC_getInfo("SQL_DBMS_VER"))) {
+  if (IsSqlServer65(design::gVsDbmsName, design::gVsDbmsVersion)) {
     design::gVbBindParams = false;
     record.bind_params = false;
   }

@@ -42,6 +42,14 @@ struct Run {
     tpserver::AddServerSteps(steps, ctx, design);
     tpserver::AddServerHandlers(ctx, design);
     web::AddWebLayoutSteps(steps, ctx, design, web);
+    // Nothing of a job reaches the next one: its lists and the tables read
+    // from the earlier generation are emptied with the design indexes.
+    reader::RegisterJobReset([this] {
+      ctx.lists.ClearForNextJob();
+      master_table.old = {};
+      web.old = {};
+      dictionary.OldTableList.clear();
+    });
   }
 };
 

@@ -39,14 +39,17 @@ std::string ServerText(const GenerationSettings& s) {
 // The files a job in mode OLD names when they start from their templates, in
 // the log's order, each with the condition under which it is named.
 std::string MissingInputLines(const GenerationSettings& s, const JobContext& job) {
-  const bool server = !platform::Trim(s.ServerEnv).empty();
+  // A web job writes its layout and its page, no client module nor server
+  // file.
+  const bool web = s.TemplateVersion == "VBS20";
+  const bool server = !web && !platform::Trim(s.ServerEnv).empty();
   const struct {
     JobFile file;
     bool named;
   } candidates[] = {
-      {JobFile::Form, s.ProjectType != "ServerOnly" && s.TemplateVersion != "VBS20"},
-      {JobFile::DatabaseModule, s.ProjectType != "ClientOnly"},
-      {JobFile::WebPage, s.TemplateVersion == "VBS20"},
+      {JobFile::Form, s.ProjectType != "ServerOnly" && !web},
+      {JobFile::DatabaseModule, s.ProjectType != "ClientOnly" && !web},
+      {JobFile::WebPage, web},
       {JobFile::EntityClass, s.TemplateVersion == "VB432" && s.ProjectType != "ClientOnly"},
       {JobFile::TpClientModule, server},
       {JobFile::TaskFile, server},

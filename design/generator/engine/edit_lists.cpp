@@ -35,6 +35,10 @@ KindEditLists& EditListStore::For(const std::string& kind) {
   return sets_[name];
 }
 
+void EditListStore::ClearForNextJob() {
+  std::erase_if(sets_, [](const auto& set) { return set.first != "LALX" && set.first != "HHTM"; });
+}
+
 namespace {
 
 template <typename Rows>

@@ -54,8 +54,9 @@ class EditListStore {
   // The set of `kind`, created empty when needed; unknown kinds are refused
   // with std::invalid_argument.
   KindEditLists& For(const std::string& kind);
-  // Empties every set (before each job).
-  void Clear() { sets_.clear(); }
+  // Empties every set before a job, but those of the web kinds LALX and
+  // HHTM, which their builders replace whole.
+  void ClearForNextJob();
 
   // The name of the set that serves `kind` ("SBFRM" for FBFRM, ...); empty
   // for an unknown kind.

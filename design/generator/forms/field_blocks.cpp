@@ -22,15 +22,8 @@ bool ExtendedFormField(const FormScope& s, const ScreenField& f) {
   return !s.Vb432() && TrimText(f.ext_form) != "0" && !TrimText(f.ext_form).empty();
 }
 
-// The placeholder of the module's short name in the pieces of its form
-// template.
-std::string ModuleWord(const FormScope& s) {
-  if (!s.SelectModule()) return "Z_MTAB_A80_Z";
-  return s.d.job.gVsModalFlag == "Y" ? "Z_STABFI_A80_Z" : "Z_STAB_A80_Z";
-}
-
 std::string Names(const FormScope& s, const ScreenField& f, std::string text) {
-  text = Replace(text, ModuleWord(s), s.Short());
+  text = Replace(text, s.ShortWord(), s.Short());
   text = Replace(text, "Z_TNAME_Z", f.table);
   return Replace(text, "Z_CNAME_Z", f.column);
 }

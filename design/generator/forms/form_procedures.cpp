@@ -98,7 +98,7 @@ std::string Named(const FormScope& s, const ScreenField& f, const FieldProcs& r,
   // property of the criterion's table (the field's table is its table word).
   if (s.Vb432() && *r.compound_word != '\0')
     text = Replace(text, r.compound_word, s.SelectModule() ? f.control_name : f.table + "_" + f.column);
-  text = Replace(text, "Z_MTAB_A80_Z", s.Short());
+  text = Replace(text, s.ShortWord(), s.Short());
   if (!drag) {
     text = Replace(text, "Z_TNAME_Z", f.table);
     text = Replace(text, r.column_word, f.column);

@@ -35,6 +35,13 @@ struct FormScope {
   bool Vb432() const { return d.settings.TemplateVersion == "VB432" || d.settings.TemplateVersion == "VB5"; }
   bool SelectModule() const { return d.job.JobKind == "S_TAB"; }
   const std::string& Short() const { return d.job.ModulePrefix; }
+  // The placeholder of the short name in the pieces of the module's form
+  // template: the master-table form's, the select list window's or the
+  // modal find window's.
+  const char* ShortWord() const {
+    if (!SelectModule()) return "Z_MTAB_A80_Z";
+    return d.job.gVsModalFlag == "Y" ? "Z_STABFI_A80_Z" : "Z_STAB_A80_Z";
+  }
   const std::string& BaseTable() const { return d.job.gVsMainTable; }
   // Column definition `link`; a link outside the index reads empty texts.
   const std::string& Col(int link, int column) const;

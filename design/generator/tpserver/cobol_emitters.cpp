@@ -36,9 +36,10 @@ std::string StartValue(const ServerScope& s, int link, bool first) {
   std::string value;
   const std::string& type = s.Col(link, DATA_TYPE);
   if (type == "A") value = first ? "' '" : "'" + std::string(static_cast<size_t>(std::max(DesignNumber(s.Col(link, CHAR_INPUT)), 0)), 'z') + "'";
-  if (type == "N") {
+  if (type == "N" && first) value = "0";
+  if (type == "N" && !first) {
     const int digits = DesignNumber(s.Col(link, CHAR_INPUT)) - DesignNumber(s.Col(link, DECIMALS));
-    value = first ? "0" : std::string(static_cast<size_t>(std::max(digits, 1)), '9');
+    value = std::string(static_cast<size_t>(std::max(digits, 1)), '9');
   }
   if (s.Col(link, STORAGE_TYPE) == "T") {
     const bool low = first == s.Forward();
@@ -284,6 +285,7 @@ std::string Conversion(const ServerScope& s, bool from_request) {
   for (const reader::PropColRow& c : s.d.PropColIndex) {
     const std::string d = c.column + " OF " + c.table + " OF " + s.Prefix() + "d";
     const std::string a = c.column + " OF " + c.table + " OF " + s.Prefix() + "a";
+    ColumnDecimals(s, c.coldef_link);
     blocks.push_back(Join(ConversionLines(s, c.coldef_link, d, a, from_request, 10)));
   }
   return Join(blocks);

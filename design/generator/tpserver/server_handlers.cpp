@@ -31,7 +31,7 @@ void WriteText(OutputFile& out, const std::string& text, const std::string& path
 
 // A repeated block of the read or write server for one table: the block
 // template with the table's names put in, each sub-block end line preceded
-// by its emitted text.
+// by its emitted text and a line end; without an emitter the pieces alone.
 std::string FillBlock(const ServerScope& s, const std::string& block, const std::string& name_word,
                       const std::string& long_word, const std::string& table, const std::string& long_name,
                       const std::string& stem, const std::vector<std::string>& codes,
@@ -44,7 +44,10 @@ std::string FillBlock(const ServerScope& s, const std::string& block, const std:
   std::string rest;
   SplitTextAtMarkers(text, pieces, rest);
   std::string out;
-  for (std::size_t i = 0; i < codes.size(); ++i) out += pieces[i].piece + emit(codes[i]) + "\r\n";
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    out += pieces[i].piece;
+    if (emit) out += emit(codes[i]) + "\r\n";
+  }
   return out + rest;
 }
 
@@ -203,7 +206,8 @@ class Handlers {
   }
 
   // One block per table of `rows` that `wanted` picks, written after one
-  // another; an environment without emitters writes the pieces alone.
+  // another; without `emit` (an environment without emitters) the pieces
+  // alone.
   struct BlockKind {
     const std::string* block;
     const char *name_word, *long_word, *stem;
@@ -220,7 +224,10 @@ class Handlers {
       const std::string t = table(n);
       const std::string text =
           FillBlock(s, *kind.block, kind.name_word, kind.long_word, t, SqlNameInEnv(Env(), SqlTableName(s, tabdef(n), t)), kind.stem,
-                    kind.codes, [&](const std::string& code) { return kind.emit(n, code); });
+                    kind.codes,
+                    kind.emit ? std::function<std::string(const std::string&)>(
+                                    [&](const std::string& code) { return kind.emit(n, code); })
+                              : nullptr);
       if (!out.WriteLine(text)) {
         error = "Error during write to file " + path;
         return;
@@ -233,10 +240,11 @@ class Handlers {
     s.Trace("EditMTABRSRVInsertChkChild, File '" + path + "'");
     const bool ntx12 = Env() == "NTX12";
     BlockKind kind{&ctx_.pieces.RSRVChkChildBlock, "_ZCHILDM_", "_ZCHILD_", "chk_childs_CT_",
-                   ntx12 ? std::vector<std::string>{"B1", "1", "2"} : std::vector<std::string>{"1", "2"},
-                   [&](int n, const std::string& code) {
-                     return ntx12 ? MTNTX12RSRVChkChild(s, n, code) : MTQYP01RSRVChkChild(s, n, code);
-                   }};
+                   ntx12 ? std::vector<std::string>{"B1", "1", "2"} : std::vector<std::string>{"1", "2"}, nullptr};
+    if (ntx12 || Cobol())
+      kind.emit = [&](int n, const std::string& code) {
+        return ntx12 ? MTNTX12RSRVChkChild(s, n, code) : MTQYP01RSRVChkChild(s, n, code);
+      };
     InsertBlocks(
         s, kind, d_.ChildTabIndex.Count(), [&](int n) { return d_.ChildTabIndex[n].new_flag == "Y"; },
         [&](int n) { return d_.ChildTabIndex[n].table; }, [&](int n) { return d_.ChildTabIndex[n].tabdef_link; }, out,
@@ -251,9 +259,11 @@ class Handlers {
     BlockKind kind{&ctx_.pieces.RSRVReadRelBlock, "_ZSIDM_", "_ZSID_", "get_record_",
                    ntx12 ? std::vector<std::string>{"0", "B1", "1", "3", "B2", "2"}
                          : std::vector<std::string>{"0", "1", "2", "3"},
-                   [&](int n, const std::string& code) {
-                     return ntx12 ? MTNTX12RSRVReadRel(s, n, code) : MTQYP01RSRVReadRel(s, n, code);
-                   }};
+                   nullptr};
+    if (ntx12 || Cobol())
+      kind.emit = [&](int n, const std::string& code) {
+        return ntx12 ? MTNTX12RSRVReadRel(s, n, code) : MTQYP01RSRVReadRel(s, n, code);
+      };
     InsertBlocks(
         s, kind, d_.RelTabIndex.Count(),
         [&](int n) {

@@ -202,6 +202,8 @@ std::string TraceNumber(long n) { return " " + std::to_string(n); }
 
 int DesignNumber(const std::string& text) { return static_cast<int>(forms::Int32(text)); }
 
+int ColumnDecimals(const ServerScope& s, int link) { return DesignNumber(s.Col(link, reader::coldef::DECIMALS)); }
+
 bool ScreenKey(const ServerScope& s, const KeyPart& k) {
   const int f = s.d.GetScreenFieldIndx(s.MainTable(), k.column);
   return f > 0 && s.d.ScreenFieldIndex[f].field_type == "K" && s.d.ScreenFieldIndex[f].visible == "Y";

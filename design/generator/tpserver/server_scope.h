@@ -113,6 +113,9 @@ std::string TraceNumber(long n);
 // A whole number of the design (a length, decimals); a text that is none
 // stops the edit with the generator's run-time error.
 int DesignNumber(const std::string& text);
+// The DECIMALS of column `link` as a number, read whatever the column's
+// storage type: a text that is none stops the edit as DesignNumber does.
+int ColumnDecimals(const ServerScope& s, int link);
 // A key column of the main table that the form shows as a visible key
 // field: the reads navigate on it, every other key column is held equal.
 bool ScreenKey(const ServerScope& s, const KeyPart& k);

@@ -343,7 +343,7 @@ std::string STNTX12RSRVGetPage(const ServerScope& s, const std::string& mode) {
 }
 
 std::string STX12GetPageMove(const ServerScope& s, const std::string& table, const std::string& column, int link) {
-  s.Trace("STX12GetPageMove, Index '" + TraceNumber(link) + "', TblName '" + table + "', ColName '" + column + "'");
+  s.Trace("STX12GetPageMove, Index '" + std::to_string(link) + "', TblName '" + table + "', ColName '" + column + "'");
   const std::string& type = s.Col(link, DATA_TYPE);
   const std::string d = s.Prefix() + "a->" + s.Prefix() + "_page[t_counter]." + table + "." + column;
   const std::string src = s.Prefix() + "_tpage." + table + "." + column;

@@ -60,6 +60,7 @@ std::string MTQYP01ASRVDeclareCombuf(const ServerScope& s, const std::string& mo
       seen.push_back(c.column);
       lines.push_back("DEFINE FIELD " + c.column);
       lines.push_back("       DESCRIPTION IS  /* " + BlockCommentText(s.Col(c.link, COMMENT_TEXT)) + " */");
+      if (mode == "COMBUF_D1") ColumnDecimals(s, c.link);
       const std::string type =
           mode == "COMBUF_A1" ? "TEXT SIZE IS " + ColumnTextWidth(c.storage, c.length) + "." : QzvNativeType(s, c.link);
       lines.push_back("       DATATYPE IS " + type);
@@ -98,6 +99,7 @@ std::string MTQYP01DSRVDeclareCombuf(const ServerScope& s, const std::string& mo
       if (mode == "COMBUF_A") {
         lines.push_back(head + "PIC X(" + ColumnTextWidth(c.storage, c.length) + ").");
       } else {
+        ColumnDecimals(s, c.link);
         for (const std::string& l : CobolNativeItem(s, c.link, head, c.column, 11)) lines.push_back(l);
       }
     }

@@ -216,7 +216,7 @@ std::string ScanTemplateDictObj(const std::string& mode, const std::string& temp
   if (capture != nullptr) {
     if (dropping)
       return std::string("Can not find end marker _..") + capture->block + "Z_TNAME_Z_ in file " + template_path;
-    return std::string("Can not find end marker for ") + (capture->head + 12) + " in file " + template_path;
+    return std::string("Can not find end marker for ") + capture->head + " in file " + template_path;
   }
   if (mode == "NEW" && !out.Close()) return "Error during write to file " + working_copy;
   return {};

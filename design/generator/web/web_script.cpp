@@ -183,8 +183,8 @@ void InsertLALX(const WebEmitScope& s, const std::string& command, const std::st
       {"(* _..ZDECLARATIONS_EXTFORMS_ *)",
        [](const WebEmitScope& e) { return EditDeclareOldInfoWEB(e, "EXTFORMS"); }}};
   const auto block = std::find_if(kBlocks.begin(), kBlocks.end(), [&](const auto& b) { return marker == b.first; });
-  if (block == kBlocks.end()) return;
-  const std::string text = block->second(s);
+  // A marker without an emitter still gets its one line end.
+  const std::string text = block == kBlocks.end() ? std::string() : block->second(s);
   if (!out.WriteLine(text)) message = "Error during write to file " + path;
 }
 

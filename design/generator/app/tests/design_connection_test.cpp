@@ -45,6 +45,9 @@ TEST(DesignConnection, ThePaddedLanguageOfTheRequestFindsTheLanguageRows) {
   ASSERT_EQ(db.Connect(s, user, password), 0) << db.ConnectionErrorText();
   EXPECT_EQ(design::gVsProjectType, "ClientOnly");
   EXPECT_EQ(design::gVsAppTitle, "PRAVIK Generator");
+  // The driver's version text, kept from the connect for the driver rules.
+  EXPECT_FALSE(design::gVsDbmsVersion.empty());
+  EXPECT_EQ(design::gVsDbmsVersion, design::ODBC_getInfo("SQL_DBMS_VER"));
   Exec("CREATE TABLE qvd_lang_message (build_block CHAR(5), mess_nr CHAR(2), user_language CHAR(3), "
        "message_text CHAR(40))");
   Exec("INSERT INTO qvd_lang_message VALUES ('CMES1', '01', 'ENG', 'Customer''s name')");

@@ -167,6 +167,23 @@ TEST_F(GenLogTest, OldModeNamesEveryFileThatStartsFromItsTemplate) {
   generator::DecideFileModes(s, job);
   text = generator::SuccessLogText(s, job, At(3, 10, 0, 1));
   EXPECT_EQ(text.substr(text.find("\r\n\r\n")), "\r\n\r\nInput requested to be taken from existing source code.");
+
+  // A web job writes its layout and its page alone: only the page is named,
+  // whatever the project type and server environment.
+  s.TemplateVersion = "VBS20";
+  for (const char* type : {"ClientServer", "ServerOnly"}) {
+    s.ProjectType = type;
+    fs::remove(dir_ / "custO.BAS");
+    fs::remove(dir_ / "srv" / "custR.C");
+    Touch("custL.ALX");
+    generator::DecideFileModes(s, job);
+    ASSERT_EQ(job.JobMode, "OLD");
+    text = generator::SuccessLogText(s, job, At(3, 10, 0, 1));
+    EXPECT_EQ(text.substr(text.find("\r\n\r\nInput")),
+              "\r\n\r\nInput requested to be taken from existing source code."
+              "\r\nInput file '" + d + "custH.HTM' was not found. Code Templates are used as input for this file.")
+        << type;
+  }
 }
 
 TEST_F(GenLogTest, MissingMainFileAndOtherModesName) {

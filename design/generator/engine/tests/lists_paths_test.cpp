@@ -32,6 +32,22 @@ TEST(EditLists, SelectionCopiesThePreparedListsOfTheKind) {
   EXPECT_EQ(store.For("SBFRM").ProcEventList[0].state, "OPEN");
 }
 
+TEST(EditLists, ANewJobStartsWithEmptySetsButThoseOfTheWebKinds) {
+  EditListStore store;
+  for (const char* kind : {"BFRM", "3FRM", "SBFRM", "RSRV", "DictObj", "LALX", "HHTM"}) {
+    AddEvent(store.For(kind).ProcEventList, "INSERT_BEFORE", "a", "a");
+    store.For(kind).PlaceholderList = {{"Z_MTAB_A80_Z", "cust"}};
+  }
+  store.ClearForNextJob();
+  for (const char* kind : {"BFRM", "3FRM", "SBFRM", "FBFRM", "RSRV", "DictObj"})
+    EXPECT_TRUE(store.Find(kind) == nullptr) << kind;
+  for (const char* kind : {"LALX", "HHTM"}) {
+    ASSERT_TRUE(store.Find(kind) != nullptr) << kind;
+    EXPECT_EQ(store.Find(kind)->ProcEventList.size(), 1u) << kind;
+    EXPECT_EQ(store.Find(kind)->PlaceholderList.size(), 1u) << kind;
+  }
+}
+
 TEST(EditLists, SectionsExtendedFormNumbersAndUnknownKinds) {
   EditListStore store;
   AddEvent(store.For("5FRM").FormEventList, "INSERT_KFIELD", "Begin", "End", "key_frame");

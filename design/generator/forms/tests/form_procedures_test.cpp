@@ -101,6 +101,31 @@ TEST_F(FormProcedures, ASelectionFieldGetsTheDataTypeCheckOnly) {
             "    If Not iOk Then sel_qty.SetFocus\r\nEnd Sub\r\n");
 }
 
+// The short name goes where the window's own word stands in the piece: the
+// master-table form's, the select list window's or the modal find window's.
+TEST_F(FormProcedures, TheShortNameTakesThePlaceOfTheWindowsOwnWord) {
+  struct Case {
+    const char* kind;
+    const char* modal;
+    const char* line;
+  };
+  for (const Case& c : {Case{"M_TAB", "N", "    Short ord Z_STAB_A80_Z Z_STABFI_A80_Z\r\n"},
+                        Case{"S_TAB", "N", "    Short Z_MTAB_A80_Z ord Z_STABFI_A80_Z\r\n"},
+                        Case{"S_TAB", "Y", "    Short Z_MTAB_A80_Z Z_STAB_A80_Z ord\r\n"}}) {
+    d.job.JobKind = c.kind;
+    d.job.gVsModalFlag = c.modal;
+    d.job.ModulePrefix = "ord";
+    const std::string sample =
+        "Private Sub Z_FNAME_FORM_Z_GotFocus()\r\n    Short Z_MTAB_A80_Z Z_STAB_A80_Z Z_STABFI_A80_Z\r\nEnd Sub";
+    pieces.BFRMFieldGotFocusProc = pieces.SBFRMFieldGotFocusProc = sample;
+    out.Close();
+    ASSERT_TRUE(out.Create(path()));
+    const std::string text = Written();
+    EXPECT_NE(text.find("Private Sub sel_qty_GotFocus()\r\n" + std::string(c.line)), std::string::npos)
+        << c.kind << " " << c.modal << "\n" << text;
+  }
+}
+
 // A select-table sample that still holds the master-table blocks loses the
 // pieces in front of their end markers: they are left out, not filled.
 TEST_F(FormProcedures, MasterTableBlocksInASelectSampleAreLeftOut) {

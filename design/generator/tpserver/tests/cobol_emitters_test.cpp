@@ -2,6 +2,11 @@
 // the generated COBOL on the golden files and on broken copies of them.
 #include "design/generator/tpserver/cobol_emitters.h"
 
+#include <functional>
+
+#include "design/generator/engine/insert_dispatch.h"
+#include "design/generator/tpserver/workspace.h"
+
 #include "design/generator/tpserver/tests/cobol_check.h"
 #include "design/generator/tpserver/tests/server_fixture.h"
 #include "platform/base/text.h"
@@ -142,6 +147,41 @@ TEST_F(Cobol, TheConversionOfTheExample) {
             "          MOVE name OF cust OF cua TO name OF cust OF cud");
   EXPECT_NE(MTQYP01CSRVToReq(S()).find("CALL \"MLC_LONG_A\" USING"), std::string::npos);
   EXPECT_NE(MTQYP01CSRVToReq(S()).find("MOVE name OF cust OF cud TO name OF cust OF cua"), std::string::npos);
+}
+
+// The conversions and the converted declarations read the decimals of every
+// column, of every storage type: a text column whose decimals are no number
+// ends the edit. The start values of the first row read them only for the
+// last row.
+TEST_F(Cobol, DecimalsAreANumberForEveryColumnThatNeedsThem) {
+  d.PropColIndex.Clear();
+  Column("cust", "name", "A", "A", "30", "30", "x");
+  Column("cust", "note", "A", "V", "40", "40", "x");
+  Prop("cust", "name");
+  Prop("cust", "note");
+  struct Case {
+    const char* what;
+    std::function<std::string()> emit;
+    bool throws;
+  };
+  const Case cases[] = {
+      {"from request", [&] { return MTQYP01CSRVFromReq(S()); }, true},
+      {"to request", [&] { return MTQYP01CSRVToReq(S()); }, true},
+      {"COMBUF_D1", [&] { return MTQYP01ASRVDeclareCombuf(S(), "COMBUF_D1"); }, true},
+      {"COMBUF_D", [&] { return MTQYP01DSRVDeclareCombuf(S(), "COMBUF_D"); }, true},
+      {"COMBUF_A1", [&] { return MTQYP01ASRVDeclareCombuf(S(), "COMBUF_A1"); }, false},
+      {"COMBUF_A", [&] { return MTQYP01DSRVDeclareCombuf(S(), "COMBUF_A"); }, false},
+  };
+  for (const Case& c : cases) {
+    if (c.throws)
+      EXPECT_THROW(c.emit(), GenRuntimeError) << c.what;
+    else
+      EXPECT_NO_THROW(c.emit()) << c.what;
+  }
+  // A numeric screen key whose decimals are no number.
+  d.ColDefIndex[d.GetColDefIndx("orders", "order_no")][reader::coldef::DECIMALS] = "x";
+  EXPECT_NE(Get("FIRST_WHERE").find("AND (order_no >= 0)"), std::string::npos);
+  EXPECT_THROW(Get("LAST_WHERE"), GenRuntimeError);
 }
 
 std::string GoldenFile(const std::string& name) {

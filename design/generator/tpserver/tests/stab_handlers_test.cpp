@@ -2,6 +2,7 @@
 // that fill their regions, per environment.
 #include <gtest/gtest.h>
 
+#include "design/common/text_services.h"
 #include "design/generator/tpserver/server_handlers.h"
 #include "design/generator/tpserver/server_lists.h"
 #include "design/generator/tpserver/tests/server_fixture.h"
@@ -115,6 +116,37 @@ TEST_F(StabHandlers, EachRegionGetsTheEmitterOfItsEnvironmentOrAnEmptyLine) {
   EXPECT_EQ(Call("QYP01", "InsertSRSRV", "get_page_SELECT", "DELETE_BETWEEN"), "");
   Call("QYP01", "InsertSRSRV", "get_page_WHERE");
   EXPECT_EQ(ctx.EmitTrace, "\r\nSTQYP01RSRVGetPage, Mode 'WHERE'");
+}
+
+// A server environment without emitters gets the child-check and
+// related-read blocks of the read server as the template has them, with the
+// table's names put in: no emitted lines, no added line ends.
+TEST_F(StabHandlers, AnEnvironmentWithoutEmittersGetsTheBlocksAsTheTemplateHasThem) {
+  d.ChildTabIndex.Append(reader::ChildTabRow{"lines", 0, "Y", 0, ""});
+  reader::RelTabRow rel;
+  rel.table = "cust";
+  rel.level = " 1";
+  rel.state = "R";
+  d.RelTabIndex.Append(rel);
+  ctx.pieces.RSRVChkChildBlock =
+      "* (* _Zchk_childs_CT__ZCHILDM_*_ *)\r\n* (* _Zchk_childs_CT__ZCHILDM__1.._ *)\r\n"
+      "* (* _..Zchk_childs_CT__ZCHILDM__1_ *)\r\n* (* _Zchk_childs_CT__ZCHILDM__2.._ *)\r\n"
+      "* (* _..Zchk_childs_CT__ZCHILDM__2_ *)\r\n* (* _..Zchk_childs_CT__ZCHILDM_%_ *)";
+  ctx.pieces.RSRVReadRelBlock =
+      "* (* _Zget_record__ZSIDM_*_ *)\r\n* (* _..Zget_record__ZSIDM__0_ *)\r\n"
+      "* (* _..Zget_record__ZSIDM__1_ *)\r\n* (* _..Zget_record__ZSIDM__2_ *)\r\n"
+      "* (* _..Zget_record__ZSIDM__3_ *)\r\n* (* _..Zget_record__ZSIDM_%_ *)";
+  struct Case {
+    const char* command;
+    const std::string* block;
+    const char *word, *table;
+  };
+  for (const Case& c : {Case{"NEW_CHK_CHILD", &ctx.pieces.RSRVChkChildBlock, "_ZCHILDM_", "lines"},
+                        Case{"NEW_GETREL_LEVEL1", &ctx.pieces.RSRVReadRelBlock, "_ZSIDM_", "cust"}}) {
+    EXPECT_EQ(Call("ABC01", "InsertRSRV", "", c.command), design::WOLK_ReplaceSymbol(*c.block, c.word, c.table) + "\r\n")
+        << c.command;
+    EXPECT_EQ(error, "") << c.command;
+  }
 }
 
 }  // namespace

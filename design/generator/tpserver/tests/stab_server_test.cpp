@@ -233,7 +233,10 @@ TEST_F(StabOrders, TheNtx12PageReadBindsWhatItSelects) {
   // A text is copied for its own length into a blank field: a shorter
   // value (a varying text ends at its terminating zero) keeps nothing of the
   // longer one the row record held before.
+  trace.clear();
   const std::string text = STX12GetPageMove(S(), "cust", "name", d.GetColDefIndx("cust", "name"));
+  EXPECT_EQ(trace, "\r\nSTX12GetPageMove, Index '" + std::to_string(d.GetColDefIndx("cust", "name")) +
+                       "', TblName 'cust', ColName 'name'");
   EXPECT_EQ(text.rfind("             memset(p_ola->ol_page[t_counter].cust.name, ' ',\r\n"
                        "                    sizeof(p_ola->ol_page[t_counter].cust.name));\r\n"
                        "             if (p_ol_tpage.cust.l_name == SQL_NULL_DATA)\r\n",

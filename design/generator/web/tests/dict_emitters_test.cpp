@@ -158,7 +158,9 @@ TEST_F(DictJob, TemplateScanCutsTheProceduresAndWritesTheRest) {
     const char* text;
     std::string message;
   } broken[] = {
-      {"Private Sub Valid_Z_TNAME_Z()\r\nx\r\n", "Can not find end marker for Valid_Z_TNAME_Z in file "},
+      {"Private Sub Valid_Z_TNAME_Z()\r\nx\r\n", "Can not find end marker for Private Sub Valid_Z_TNAME_Z in file "},
+      {"Private Sub LangTexts_Z_TNAME_Z()\r\nx\r\n",
+       "Can not find end marker for Private Sub LangTexts_Z_TNAME_Z in file "},
       {"Private Sub Prop_Z_TNAME_Z()\r\n'_Zdict_prop_Z_TNAME_Z_..\r\nEnd Sub\r\n",
        "Can not find end marker _..Zdict_prop_Z_TNAME_Z_ in file "},
   };

@@ -341,6 +341,16 @@ TEST_F(WebLayout, AWriteFailureNamesTheFile) {
   EXPECT_EQ(trace_, "\r\nEditDefineRecordSet");
 }
 
+TEST_F(WebLayout, AnUnknownRegionMarkerGetsOneEmptyLine) {
+  SetTemplates(st_.templates);
+  for (const char* command : {"INSERT_BEFORE", "INSERT_AFTER"})
+    EXPECT_EQ(Printed([&](OutputFile& out, const std::string& path, std::string& m) {
+                InsertLALX(Scope(), command, "(* _..Zno_such_region_ *)", out, path, m);
+              }),
+              "\r\n")
+        << command;
+}
+
 // --- old information ----------------------------------------------------
 
 TEST_F(WebLayout, OldInformationIsReadBackAndMatched) {
