@@ -54,6 +54,8 @@ class EditListStore {
   // The set of `kind`, created empty when needed; unknown kinds are refused
   // with std::invalid_argument.
   KindEditLists& For(const std::string& kind);
+  // Empties every set.
+  void Clear() { sets_.clear(); }
   // Empties every set before a job, but those of the web kinds LALX and
   // HHTM, which their builders replace whole.
   void ClearForNextJob();

@@ -125,8 +125,6 @@ std::vector<std::string> SplitOldInfoLine(std::string_view line) {
   return values;
 }
 
-bool IsOldInfoEntry(std::string_view line) { return line.find('|') != std::string_view::npos; }
-
 bool ReadOldField(OldInfoTables& old, std::string_view line, int n) {
   OldField& f = EntryFor(old.OldFieldTable, n);
   const std::vector<std::string> v = SplitOldInfoLine(line);
@@ -208,7 +206,8 @@ std::string ReadOldInfoBlocks(const std::vector<std::string>& lines, const std::
         if (++at >= lines.size()) return NotFoundEnd(kind, path);
         const std::string& line = lines[at];
         if (Contains(line, EndMarker(kind))) break;
-        if (!IsOldInfoEntry(line)) continue;
+        // Every line between the markers is an entry, the empty line of an
+        // empty index too.
         ++n;
         bool ok = true;
         switch (kind) {
@@ -256,7 +255,7 @@ std::string ReadOldInfoProps(const std::vector<std::string>& lines, const std::s
   int n = 0;
   for (++i; i < lines.size(); ++i) {
     if (Contains(lines[i], EndMarker(OldInfoKind::Props))) return {};
-    if (IsOldInfoEntry(lines[i])) ReadOldProp(old, lines[i], ++n);
+    ReadOldProp(old, lines[i], ++n);
   }
   return NotFoundEnd(OldInfoKind::Props, path);
 }

@@ -59,10 +59,6 @@ struct OldInfoTables {
 // text up to the next "|" is a value; text after the last "|" is ignored.
 std::vector<std::string> SplitOldInfoLine(std::string_view line);
 
-// True when the line is an entry of a block. A line without any "|" (the
-// empty line that the writer leaves for an empty index among them) is none.
-bool IsOldInfoEntry(std::string_view line);
-
 // The line parsers. n is the entry number, 1 for the first entry of a block
 // (which drops the earlier entries). They return false for a line they can
 // not take: a FIELDS line whose value 13, 14 or 15 is neither "NONE" nor at

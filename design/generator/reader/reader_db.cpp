@@ -89,24 +89,6 @@ int CommitRead(int work) {
   return -1;
 }
 
-int ReadInPages(int n, int work, const std::string& sql, const std::vector<std::string>& params,
-                const std::function<void(const design::ResultArray&)>& take) {
-  constexpr int kPage = 50;
-  design::StatementDescriptor& s = ReaderStmt(n);
-  bool seen = false;
-  for (int page = 0;; ++page) {
-    design::ODBC_stmtSetMaxRows(s, kPage);
-    design::ODBC_stmtSetSkipRows(s, page * kPage);
-    design::ResultArray r;
-    const int rc = RunReaderQuery(n, sql, params, r);
-    if (IsDbFailure(rc)) return FailStatement(n, work);
-    if (rc == 100) return seen ? CommitRead(work) : NothingFound();
-    if (!HasRows(r)) return NothingFound();
-    seen = true;
-    take(r);
-  }
-}
-
 bool HasRows(const design::ResultArray& r) { return !r.IsSingleEmptyCell() && r.UpperRow() >= 1; }
 
 }  // namespace generator::reader

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,15 +79,6 @@ int NothingFound();
 // Ends a successful read: 0 after a commit; a failed commit is described
 // through the work descriptor as it stands and rolled back, -1.
 int CommitRead(int work);
-
-// Runs `sql` on descriptor `n` page by page, so that no result holds more
-// than 50 rows: each page is a new execution with the maximum rows 50 and
-// the rows to skip 50 times the page number, and `take` gets every page's
-// rows in order. Ends when a page brings no row: 0 after the commit when
-// rows came; -1 after a rollback when the first page is empty, when a page
-// runs but holds no data row, or on a failure (described through `work`).
-int ReadInPages(int n, int work, const std::string& sql, const std::vector<std::string>& params,
-                const std::function<void(const design::ResultArray&)>& take);
 
 // An execute result that is neither rows (0) nor no row (100).
 inline bool IsDbFailure(int rc) { return rc != 0 && rc != 100; }

@@ -412,7 +412,11 @@ const Scenario kScenarios[] = {
      [](CustmasComparison& t) {
        ASSERT_EQ(t.d.ChildTabIndex.Count(), 1);
        EXPECT_EQ(t.d.ChildTabIndex[1].new_flag, "Y");
-       EXPECT_EQ(Mentioning(t.Added("OBAS", "code"), "chk_childs"), 0u);
+       // The empty child-table line of the earlier run is an entry of its
+       // own with an empty name; its removal names no block of the file.
+       EXPECT_EQ(Mentioning(t.Added("OBAS", "code"), "chk_childs"), 1u);
+       EXPECT_EQ(t.Added("OBAS", "code").back(),
+                 Row("DELETE_INCLUDE", "(* _Zchk_childs_CT_*_ *)", "(* _..Zchk_childs_CT_%_ *)"));
      }},
     {"DropExtendedForm",
      "VB4",

@@ -281,23 +281,37 @@ TEST_F(OldInfoFileTest, AWebLayoutLineOfSixteenValues) {
   EXPECT_EQ(old.OldFieldTable[2].ListValueCount, "");
 }
 
-TEST_F(OldInfoFileTest, EmptyIndexesReadBackAsNoItems) {
+TEST_F(OldInfoFileTest, EveryLineOfABlockIsAnEntryTheEmptyLineOfAnEmptyIndexToo) {
   // What the writer leaves for a module without related tables, child tables,
   // fields, extended forms and buttons: one empty line per block.
   DesignIndexes src;
   WriteControlModule(src, "VB432");
   ASSERT_EQ(Get(), "");
-  ExpectReset();
-  // Slot 99 stays free, and no child table with an empty name appears.
-  EXPECT_EQ(d.OldRelTabSlots[98].slot_name, "FREESLOT");
-  // Empty lines among entries are no entries either, and do not count.
+  // The empty related-table line takes slot 99 with empty values.
+  for (int n = 1; n <= 98; ++n) EXPECT_EQ(d.OldRelTabSlots[n - 1].slot_name, "FREESLOT") << n;
+  EXPECT_EQ(d.OldRelTabSlots[98].slot_name, "");
+  EXPECT_EQ(d.OldRelTabSlots[98].table, "");
+  EXPECT_EQ(d.OldRelTabSlots[98].level, "");
+  EXPECT_EQ(d.OldRelTabSlots[98].flag, "");
+  // One child table and one field with empty values; the flags stay "N".
+  ASSERT_EQ(old.OldChildTabList.Count(), 1);
+  EXPECT_EQ(old.OldChildTabList[1], "");
+  ASSERT_EQ(old.OldFieldTable.Count(), 1);
+  EXPECT_EQ(old.OldFieldTable[1], OldField{});
+  for (int n = 1; n <= 8; ++n) {
+    EXPECT_EQ(d.OldExtFormFlags(n), "N");
+    EXPECT_EQ(d.OldCmdButtonFlags(n), "N");
+  }
+  // Empty lines among entries are entries too, and count.
   WriteFile("custC.BAS",
             {"'(* _ZDECLARATIONS_FIELDS.._ *)", "", "'a|b|", "", "'c|d|", "'(* _..ZDECLARATIONS_FIELDS_ *)",
              "'(* _ZDECLARATIONS_SUBRELTAB.._ *)", "", "'(* _..ZDECLARATIONS_SUBRELTAB_ *)"});
   ASSERT_EQ(Get(), "");
-  ASSERT_EQ(old.OldFieldTable.Count(), 2);
-  EXPECT_EQ(old.OldFieldTable[2].TABLE_NAME, "c");
-  EXPECT_EQ(old.OldChildTabList.Count(), 0);
+  ASSERT_EQ(old.OldFieldTable.Count(), 4);
+  EXPECT_EQ(old.OldFieldTable[1].TABLE_NAME, "");
+  EXPECT_EQ(old.OldFieldTable[2].TABLE_NAME, "a");
+  EXPECT_EQ(old.OldFieldTable[4].TABLE_NAME, "c");
+  EXPECT_EQ(old.OldChildTabList.Count(), 1);
 }
 
 TEST_F(OldInfoFileTest, ModesOtherThanOldReadNothingAndReset) {
@@ -395,15 +409,18 @@ TEST_F(OldInfoFileTest, EntityClassProperties) {
                           "'tsel|cust_no|customer|extra|", "'(* _..ZDECLARATIONS_PROPS_ *)",
                           "'(* _ZDECLARATIONS_PROPS.._ *)", "'ignored|block|", "'(* _..ZDECLARATIONS_PROPS_ *)"});
   ASSERT_EQ(props(), "");
-  ASSERT_EQ(old.OldPropTable.Count(), 2);
+  // The empty line among them is an entry too.
+  ASSERT_EQ(old.OldPropTable.Count(), 3);
   EXPECT_EQ(old.OldPropTable[1], (OldProp{"customer", "cust_name", ""}));
-  EXPECT_EQ(old.OldPropTable[2], (OldProp{"tsel", "cust_no", "customer"}));
+  EXPECT_EQ(old.OldPropTable[2], (OldProp{"", "", ""}));
+  EXPECT_EQ(old.OldPropTable[3], (OldProp{"tsel", "cust_no", "customer"}));
   ASSERT_EQ(props("NEW"), "");
   EXPECT_EQ(old.OldPropTable.Count(), 0);
-  // An empty block: no property.
+  // An empty block: one property with empty values.
   WriteFile("custD.CLS", {"'(* _ZDECLARATIONS_PROPS.._ *)", "", "'(* _..ZDECLARATIONS_PROPS_ *)"});
   ASSERT_EQ(props(), "");
-  EXPECT_EQ(old.OldPropTable.Count(), 0);
+  ASSERT_EQ(old.OldPropTable.Count(), 1);
+  EXPECT_EQ(old.OldPropTable[1], (OldProp{"", "", ""}));
   WriteFile("custD.CLS", {"Option Explicit"});
   EXPECT_EQ(props(), "");
   WriteFile("custD.CLS", {"'(* _ZDECLARATIONS_PROPS.._ *)", "'a|b|"});

@@ -148,7 +148,9 @@ TEST_F(MasterTableJobTest, OldInformationWrittenByOneRunIsReadByTheNext) {
   EXPECT_EQ(state.old.OldFieldTable[1].ControlName, "bas__customer_id");
   EXPECT_EQ(state.old.OldFieldTable[1].FieldFormat, "!!!!");
   EXPECT_EQ(d.OldCmdButtonFlags(1), "Y");
-  EXPECT_EQ(d.OldRelTabSlots[98].slot_name, "FREESLOT");
+  // The empty related-table line takes slot 99 with empty values.
+  EXPECT_EQ(d.OldRelTabSlots[97].slot_name, "FREESLOT");
+  EXPECT_EQ(d.OldRelTabSlots[98].slot_name, "");
   // The second run wrote the same blocks again.
   const std::string once = Read(Client("custC.BAS"));
   ASSERT_EQ(RunJob(), "");

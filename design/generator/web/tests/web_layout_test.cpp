@@ -457,7 +457,9 @@ TEST_F(WebLayout, OldInformationFaults) {
     Write("L.ALX", c.text);
     EXPECT_EQ(GetOldInfoWEB("OLD", Path("L.ALX"), d_, st_.old), c.message) << c.text;
   }
-  EXPECT_EQ(st_.old.OldFieldTable.Count(), 0);
+  // The empty line of an empty FIELDS block is one field with empty values.
+  ASSERT_EQ(st_.old.OldFieldTable.Count(), 1);
+  EXPECT_EQ(st_.old.OldFieldTable[1], mtab::OldField{});
   EXPECT_EQ(GetOldInfoWEB("OLD", Path("none.ALX"), d_, st_.old), "Can not open " + Path("none.ALX"));
 }
 
