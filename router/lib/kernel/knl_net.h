@@ -191,6 +191,13 @@ int knlnet_VnpEnabled(void);
 // Writes "%.128s %.128s %s:%u" with the call, the error text, file and line
 // to the operator log.
 void knl_net_log_sys_error(const char* call, const char* file, unsigned line);
+// The socket library's error line: "Winsock <call> (<error>) <file> <line>"
+// and the error's text on a line of its own, to the operator log (and the
+// debug file under the network debug switches).
+void knl_net_log_winsock_error(const char* call, const char* file, unsigned line);
+// VNXnet discovery: a trial socket of the family, then the local node's
+// name; sets vnp_enabled.
+void load_vnp(void);
 // Kept for callers of the older transport interface: always 0.
 int knl_getsocktype(int s);
 int knl_net_xti_state(knl_net_handle_t knlhdl);

@@ -109,6 +109,45 @@ void knl_net_log_sys_error(const char* call, const char* file, unsigned line) {
   if (net_dbg || err_dbg) knl_dbg_printf("%s\n", text);
 }
 
+void knl_net_log_winsock_error(const char* call, const char* file, unsigned line) {
+  char text[400];
+  std::snprintf(text, sizeof text, "Winsock %s (%d) %s %d\n%s", call, knl_get_errno(), file, line, knl_sys_err());
+  if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t)text, -1);
+  if (net_dbg || err_dbg) knl_dbg_printf("%s\n", text);
+}
+
+// Whether VNXnet is there: a trial socket of its family, then the local
+// node's name.
+void load_vnp(void) {
+  vnp_enabled = 0;
+  if (!knl_ws.getnodename_hs) {
+    ERR_TRACE(env_sbs_knl, "NET:WSAEnumProtocols() VNXnet not found");
+  } else {
+    const int trial = knl_ws.socket_hs(KNL_AF_VNXNET, KNL_VNP_SOCK_SEQPACKET, KNL_VNP_PROTO);
+    if (trial < 0) {
+      if (knl_get_errno() == KNL_WSAENOBUFS) {
+        if (err_global_trace_id)
+          err_write_operator_log(KNL_STS_SYSTEM, 1,
+                                 (intptr_t) "Cannot create VNXnet socket (ENOBUFS), check available resources", -1);
+      } else {
+        knl_net_log_winsock_error("socket", __FILE__, __LINE__);
+      }
+    } else {
+      if (knl_ws.closesocket_hs(trial) != 0) knl_net_log_winsock_error("closesocket", __FILE__, __LINE__);
+      const char* name = knl_ws.getnodename_hs();
+      if (!name) ERR_TRACE(env_sbs_knl, "NET: getnodename_hs() == NULL - no ZQSOCK?");
+      else if (!*name) ERR_TRACE(env_sbs_knl, "NET: getnodename_hs() != NULL, strlen == 0, Vnet not started?");
+      else {
+        vnp_enabled = 1;
+        std::snprintf(g_knlnet_local_name, sizeof g_knlnet_local_name, "%s", name);
+      }
+    }
+    if (net_dbg) knl_dbg_printf(vnp_enabled ? "LoadLibraries OK\n" : "LoadLibraries failed\n");
+  }
+  env_node_counters.knlnet_vnp_enabled = static_cast<uint32_t>(vnp_enabled);
+  ERR_TRACE(env_sbs_knl, vnp_enabled ? "load_vnp() - VNP loaded" : "load_vnp() - VNP not available");
+}
+
 int knlnet_VnpEnabled(void) { return vnp_enabled; }
 
 int knl_getsocktype(int) { return 0; }
@@ -772,19 +811,7 @@ void knl_net_first_call(void) {
       evt_listen(env_sbs_knl, KNL_EVT_VNP, knl_net_vnp_crdy);
       evt_listen(env_sbs_knl, KNL_EVT_VNP_CRDY, knl_net_vnp_crdy);
       evt_listen(env_sbs_knl, KNL_EVT_VNP_EXC, knl_net_vnp_crdy);
-      if (knl_ws.getnodename_hs) {
-        const char* name = knl_ws.getnodename_hs();
-        if (!name) ERR_TRACE(env_sbs_knl, "NET: getnodename_hs() == NULL - no ZQSOCK?");
-        else if (!*name) ERR_TRACE(env_sbs_knl, "NET: getnodename_hs() != NULL, strlen == 0, Vnet not started?");
-        else {
-          vnp_enabled = 1;
-          std::snprintf(g_knlnet_local_name, sizeof g_knlnet_local_name, "%s", name);
-        }
-      } else {
-        ERR_TRACE(env_sbs_knl, "NET:WSAEnumProtocols() VNXnet not found");
-      }
-      env_node_counters.knlnet_vnp_enabled = static_cast<uint32_t>(vnp_enabled);
-      ERR_TRACE(env_sbs_knl, vnp_enabled ? "load_vnp() - VNP loaded" : "load_vnp() - VNP not available");
+      load_vnp();
     }
     bool event_mode = vnp_enabled || std::getenv("QBX_USE_WINSOCK2_EVENTS") != nullptr;
     env_node_counters.knlws_using_ws2_events = event_mode ? 1 : 0;

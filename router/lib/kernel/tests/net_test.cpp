@@ -33,6 +33,8 @@
 #include "platform/testing/testing.h"
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_net.h"
@@ -1240,6 +1242,48 @@ int VnxNodesFileChecks(void*) {
   const knl_vnp_nodeent_t* be1 = knl_ws.getnodebyname_hs("BE1");
   if (!be1) return 4;
   return 0;
+}
+
+// VNXnet is enabled only when a socket of its family can be made: a trial
+// socket that fails is written to the operator log (no buffer space in its
+// own words, any other error as the socket library's line).
+int VnxDiscoveryChecks(void*) {
+  const platform::testing::TempDir folder;
+  setenv("QBX_VNXNET_DIR", folder.path().c_str(), 1);
+  const std::string log = (folder.path() / "op.log").string();
+  const char* failed = nullptr;
+  if (err_set_operator_log(0, 0, log.c_str(), "", "", "", &failed) != QBX_STS_OK) return 2;
+  struct Case {
+    int error;  // 0: the socket is made
+    bool enabled;
+    const char* logged;
+  } cases[] = {{0, true, nullptr},
+               {KNL_WSAENOBUFS, false, "Cannot create VNXnet socket (ENOBUFS), check available resources"},
+               {KNL_WSAEMFILE, false, "Winsock socket (10024) "}};
+  static int error = 0;
+  int faults = 0, bit = 1;
+  for (const Case& c : cases) {
+    knl_ws_load();
+    error = c.error;
+    if (error)
+      knl_ws.socket_hs = [](int, int, int) {
+        knl_set_errno(error);
+        return -1;
+      };
+    load_vnp();
+    if (knl_log_buffer_block_t* b = knl_current_log_buffer_block()) knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
+    const std::string text = router_test::ReadFile(log);
+    if ((vnp_enabled != 0) != c.enabled) faults |= bit;
+    if (c.logged && text.find(c.logged) == std::string::npos) faults |= bit << 3;
+    bit <<= 1;
+  }
+  err_set_operator_log(0, 0, "", "", "", "", &failed);
+  return faults;
+}
+
+TEST(VnxnetStandIn, DiscoveryTriesASocketOfTheFamily) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(VnxDiscoveryChecks, nullptr), 0);
 }
 
 TEST(VnxnetStandIn, TheNodesFileIsReadOnlyWhenItIsARegularFile) {
