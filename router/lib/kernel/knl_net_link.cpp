@@ -438,11 +438,17 @@ void ReadReady(knl_handle_t* h, int32_t evtcod) {
         if (evtcod == KNL_EVT_ERDY) h->sel_opt &= ~1u;
         return;
       }
-      knl_net_log_sys_error("recv", __FILE__, __LINE__);
+      knl_net_log_winsock_error("recv", __FILE__, __LINE__);
       LinkLoss(h, true, n);
       return;
     }
     if (n == 0) {
+      // An empty message ends the link only when the link is down or going.
+      knl_vnp_linkinfo_t info = {};
+      unsigned len = sizeof info;
+      if (knl_ws.getsockopt_hs(h->sd, KNL_VNP_SOL, KNL_VNP_LINKINFO, &info, &len) == 0 &&
+          info.link_state != KNL_VNP_LINK_INACTIVE && info.link_state != KNL_VNP_LINK_DISCONNECTING)
+        return;
       LinkLoss(h, true, n);
       return;
     }
@@ -526,7 +532,7 @@ void WriteReady(knl_handle_t* h) {
       return;
     }
     if (n < 0) {
-      knl_net_log_sys_error("VNP send", __FILE__, __LINE__);
+      knl_net_log_winsock_error("VNP send", __FILE__, __LINE__);
       LinkLoss(h, false, n);
       return;
     }

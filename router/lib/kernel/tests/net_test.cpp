@@ -1286,6 +1286,71 @@ TEST(VnxnetStandIn, DiscoveryTriesASocketOfTheFamily) {
   EXPECT_EQ(router_test::RunInChild(VnxDiscoveryChecks, nullptr), 0);
 }
 
+// A VNXnet link's read: an empty message is passed over while the link
+// runs and ends the link when it is down, going or cannot tell; a failed
+// receive is written as the socket library's line and ends the link.
+int VnxReadChecks(void*) {
+  const platform::testing::TempDir folder;
+  const std::string log = (folder.path() / "op.log").string();
+  const char* failed = nullptr;
+  if (err_set_operator_log(0, 0, log.c_str(), "", "", "", &failed) != QBX_STS_OK) return 2;
+  Listen();
+  struct Case {
+    long received;  // -1: the receive fails with a reset
+    int linkinfo;   // the link state the socket tells, -1: it cannot tell
+    bool lost;
+  } cases[] = {{0, KNL_VNP_LINK_RUNNING, false}, {0, KNL_VNP_LINK_DISCONNECTING, true},
+               {0, KNL_VNP_LINK_INACTIVE, true},  {0, -1, true},
+               {-1, KNL_VNP_LINK_RUNNING, true}};
+  static const Case* now = nullptr;
+  int faults = 0, bit = 1;
+  for (const Case& c : cases) {
+    knl_ws_load();
+    now = &c;
+    knl_ws.recv_hs = [](int, void*, size_t, int) -> long {
+      if (now->received < 0) knl_set_errno(KNL_WSAECONNRESET);
+      return now->received;
+    };
+    knl_ws.getsockopt_hs = [](int, int level, int option, void* value, unsigned* len) {
+      if (now->linkinfo < 0 || level != KNL_VNP_SOL || option != KNL_VNP_LINKINFO) {
+        knl_set_errno(KNL_WSAEINVAL);
+        return -1;
+      }
+      knl_vnp_linkinfo_t info = {65535, static_cast<uint8_t>(now->linkinfo)};
+      std::memcpy(value, &info, sizeof info);
+      *len = sizeof info;
+      return 0;
+    };
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return 3;
+    knl_handle_t* h = knl_net_create_handle("VNXREAD", 0, 0, KNL_NET_NO_SBS, nullptr);
+    h->prot = 2;
+    h->sd = sv[0];
+    h->vsocket = knl_alloc_vsocket(knl_io_event_mode() ? 6 : 3);
+    const knl_net_handle_t k{h, h->magic};
+    g_got.clear();
+    knl_net_read(k, 5, kSbs, nullptr);
+    evt_io_dispatch(env_sbs_knl, KNL_EVT_RRDY, &h, sizeof h);  // as the poll tells a readable socket
+    for (int i = 0; i < 4; ++i) evt_dispatch();
+    const bool lost = Has(5) && Find(5)->e.status == KNL_STS_LINKFAIL;
+    if (lost != c.lost) faults |= bit;
+    if (!lost) knl_net_close_link(k, 8, kSbs, nullptr);
+    for (int i = 0; i < 4; ++i) evt_dispatch();
+    close(sv[1]);
+    bit <<= 1;
+  }
+  if (knl_log_buffer_block_t* b = knl_current_log_buffer_block()) knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
+  if (router_test::ReadFile(log).find("Winsock recv (10054) ") == std::string::npos) faults |= 64;
+  err_set_operator_log(0, 0, "", "", "", "", &failed);
+  knl_ws_load();
+  return faults;
+}
+
+TEST(NetworkLinks, AnEmptyVnxnetMessageEndsTheLinkOnlyWhenItIsDown) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(VnxReadChecks, nullptr), 0);
+}
+
 TEST(VnxnetStandIn, TheNodesFileIsReadOnlyWhenItIsARegularFile) {
   router_test::StartKernel();
   EXPECT_EQ(router_test::RunInChild(VnxNodesFileChecks, nullptr), 0);
