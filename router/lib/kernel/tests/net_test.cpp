@@ -1288,7 +1288,8 @@ TEST(VnxnetStandIn, DiscoveryTriesASocketOfTheFamily) {
 
 // A VNXnet link's read: an empty message is passed over while the link
 // runs and ends the link when it is down, going or cannot tell; a failed
-// receive is written as the socket library's line and ends the link.
+// receive or send is written as the socket library's line and ends the
+// link.
 int VnxReadChecks(void*) {
   const platform::testing::TempDir folder;
   const std::string log = (folder.path() / "op.log").string();
@@ -1339,8 +1340,30 @@ int VnxReadChecks(void*) {
     close(sv[1]);
     bit <<= 1;
   }
+  // A send the socket refuses.
+  {
+    knl_ws_load();
+    knl_ws.send_hs = [](int, const void*, size_t, int) -> long {
+      knl_set_errno(KNL_WSAECONNRESET);
+      return -1;
+    };
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return 3;
+    knl_handle_t* h = knl_net_create_handle("VNXSEND", 0, 0, KNL_NET_NO_SBS, nullptr);
+    h->prot = 2;
+    h->sd = sv[0];
+    h->vsocket = knl_alloc_vsocket(knl_io_event_mode() ? 6 : 3);
+    g_got.clear();
+    char data[] = "abc";
+    knl_net_write(knl_net_handle_t{h, h->magic}, data, 3, 6, kSbs, nullptr);
+    for (int i = 0; i < 4; ++i) evt_dispatch();
+    if (!Has(6) || Find(6)->e.status != KNL_STS_LINKFAIL) faults |= 32;
+    close(sv[1]);
+  }
   if (knl_log_buffer_block_t* b = knl_current_log_buffer_block()) knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
-  if (router_test::ReadFile(log).find("Winsock recv (10054) ") == std::string::npos) faults |= 64;
+  const std::string logged = router_test::ReadFile(log);
+  if (logged.find("Winsock recv (10054) ") == std::string::npos) faults |= 64;
+  if (logged.find("Winsock VNP send (10054) ") == std::string::npos) faults |= 128;
   err_set_operator_log(0, 0, "", "", "", "", &failed);
   knl_ws_load();
   return faults;
