@@ -35,6 +35,7 @@
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl_file.h"
+#include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_net.h"
@@ -985,7 +986,15 @@ TEST(NodeIds, CacheFindsWholeNamesOnly) {
   char names[64];
   knl_net_id_to_name(&id, names, sizeof names);
   EXPECT_STREQ(names, "fe1.example.org fe1");
+  // The cache's entries are records of their type, as record walks show them.
+  uint32_t ctx = 0;
+  const auto* rec = static_cast<const knl_node_id_name_t*>(rdm_find(nullptr, KNL_DT_ID_NAME, &ctx));
+  ASSERT_NE(rec, nullptr);
+  EXPECT_STREQ(rec->node_name, "fe1.example.org fe1");
+  EXPECT_EQ(rdm_find(nullptr, KNL_DT_ID_NAME, &ctx), nullptr);
   knl_net_idcac_clear();
+  ctx = 0;
+  EXPECT_EQ(rdm_find(nullptr, KNL_DT_ID_NAME, &ctx), nullptr);
 }
 
 // Ids and names of hosts whose lookups a table of the test answers.
