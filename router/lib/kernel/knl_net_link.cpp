@@ -671,7 +671,7 @@ void knl_net_pth_nonblock(int sd) {
   uint32_t on = 1;
   for (int attempt = 0; attempt < 6; ++attempt) {
     if (knl_ws.ioctlsocket_hs(sd, FIONBIO, &on) == 0) return;
-    knl_net_log_sys_error("ioctlsocket FIONBIO", __FILE__, __LINE__);
+    knl_net_log_winsock_error("ioctlsocket FIONBIO", __FILE__, __LINE__);
     if (knl_get_errno() != KNL_WSAEINPROGRESS) break;
   }
   char text[80];
@@ -750,18 +750,18 @@ qbx_status_t knl_net_init_vnp(knl_handle_t* h) {
   knl_netid_vnp_address(h->objname, nullptr, &a);
   int s = knl_net_open_socket(h, KNL_AF_VNXNET, KNL_VNP_SOCK_SEQPACKET, KNL_VNP_PROTO);
   if (s < 0) {
-    knl_net_log_sys_error("socket", __FILE__, __LINE__);
+    knl_net_log_winsock_error("socket", __FILE__, __LINE__);
     return KNL_STS_REFUSED;
   }
   h->sd = s;
   ERR_TRACE(env_sbs_knl, "NET: %d VNXnet listener socket, object %d name %s", s, a.objnum, a.objname);
   if (knl_ws.bind_hs(s, &a, sizeof a) != 0) {
-    knl_net_log_sys_error("bind", __FILE__, __LINE__);
+    knl_net_log_winsock_error("bind", __FILE__, __LINE__);
     knl_net_closesocket(h);
     return KNL_STS_REFUSED;
   }
   if (knl_ws.listen_hs(s, 1) != 0) {
-    knl_net_log_sys_error("listen", __FILE__, __LINE__);
+    knl_net_log_winsock_error("listen", __FILE__, __LINE__);
     knl_net_closesocket(h);
     return KNL_STS_REFUSED;
   }

@@ -1378,6 +1378,56 @@ int VnxReadChecks(void*) {
   return faults;
 }
 
+// A VNXnet listener that cannot be made writes the socket library's line
+// for the call that failed; a socket that cannot be made non-blocking does
+// so for each try and then ends the process.
+int VnxListenerChecks(void*) {
+  const platform::testing::TempDir folder;
+  const std::string log = (folder.path() / "op.log").string();
+  const char* failed = nullptr;
+  if (err_set_operator_log(0, 0, log.c_str(), "", "", "", &failed) != QBX_STS_OK) return 2;
+  vnp_enabled = 1;
+  static int failing = 0;  // 1 socket, 2 bind, 3 listen, 4 FIONBIO
+  int faults = 0, bit = 1;
+  for (failing = 1; failing <= 4; ++failing) {
+    knl_ws_load();
+    knl_ws.socket_hs = [](int, int, int) {
+      if (failing == 1) {
+        knl_set_errno(KNL_WSAEMFILE);
+        return -1;
+      }
+      return socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    };
+    knl_ws.bind_hs = [](int, const void*, unsigned) { return failing == 2 ? (knl_set_errno(KNL_WSAEADDRINUSE), -1) : 0; };
+    knl_ws.listen_hs = [](int, int) { return failing == 3 ? (knl_set_errno(KNL_WSAEINVAL), -1) : 0; };
+    knl_ws.ioctlsocket_hs = [](int, long, uint32_t*) { return failing == 4 ? (knl_set_errno(KNL_WSAEINPROGRESS), -1) : 0; };
+    knl_handle_t* h = knl_net_create_handle("VNXLIS", 0, 0, KNL_NET_NO_SBS, nullptr);
+    qbx_status_t sts = QBX_STS_OK;
+    std::string fatal;
+    try {
+      sts = knl_net_init_vnp(h);
+    } catch (const router_test::KnlFatal& e) {
+      fatal = e.what();
+    }
+    if (failing < 4 && sts != KNL_STS_REFUSED) faults |= bit;
+    if (failing == 4 && fatal.rfind("NET: ", 0) != 0) faults |= bit;
+    bit <<= 1;
+  }
+  if (knl_log_buffer_block_t* b = knl_current_log_buffer_block()) knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
+  const std::string logged = router_test::ReadFile(log);
+  for (const char* line : {"Winsock socket (10024) ", "Winsock bind (10048) ", "Winsock listen (10022) ",
+                           "Winsock ioctlsocket FIONBIO (10036) "})
+    if (logged.find(line) == std::string::npos) faults |= 16;
+  err_set_operator_log(0, 0, "", "", "", "", &failed);
+  knl_ws_load();
+  return faults;
+}
+
+TEST(NetworkLinks, AVnxnetListenerThatCannotBeMadeWritesTheSocketLibrarysLine) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(VnxListenerChecks, nullptr), 0);
+}
+
 TEST(NetworkLinks, AnEmptyVnxnetMessageEndsTheLinkOnlyWhenItIsDown) {
   router_test::StartKernel();
   EXPECT_EQ(router_test::RunInChild(VnxReadChecks, nullptr), 0);
