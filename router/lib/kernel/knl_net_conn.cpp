@@ -125,7 +125,7 @@ int knl_net_connect_ind_vnp(knl_handle_t* lis, knl_handle_t* h, int* cnct_data) 
   knl_vnp_optdata_t d = {};
   unsigned dlen = sizeof d;
   if (knl_ws.getsockopt_hs(s, KNL_VNP_SOL, KNL_VNP_OPTDATA, &d, &dlen) != 0) {
-    knl_net_log_sys_error("getsockopt", __FILE__, __LINE__);
+    knl_net_log_winsock_error("getsockopt", __FILE__, __LINE__);
     knl_ws.closesocket_hs(s);
     --env_node_counters.knlnet_active_sockets;
     return -1;
@@ -303,7 +303,7 @@ qbx_status_t knl_net_reject_req(knl_net_handle_t k, void* bufadr, uint32_t bufle
     d.opt_optl = static_cast<uint16_t>(buflen > 16 ? 16 : buflen);
     if (bufadr) std::memcpy(d.opt_data, bufadr, d.opt_optl);
     if (knl_ws.setsockopt_hs(h->sd, KNL_VNP_SOL, KNL_VNP_DISDATA, &d, sizeof d) != 0)
-      knl_net_log_sys_error("setsockopt", __FILE__, __LINE__);
+      knl_net_log_winsock_error("setsockopt", __FILE__, __LINE__);
     knl_net_drop_link(k);
     return QBX_STS_OK;
   }

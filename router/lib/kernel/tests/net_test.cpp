@@ -1428,6 +1428,51 @@ TEST(NetworkLinks, AVnxnetListenerThatCannotBeMadeWritesTheSocketLibrarysLine) {
   EXPECT_EQ(router_test::RunInChild(VnxListenerChecks, nullptr), 0);
 }
 
+// A VNXnet partner's connect data that cannot be read, and a refusal's
+// disconnect data that cannot be given, write the socket library's line.
+int VnxAcceptAndRejectChecks(void*) {
+  const platform::testing::TempDir folder;
+  const std::string log = (folder.path() / "op.log").string();
+  const char* failed = nullptr;
+  if (err_set_operator_log(0, 0, log.c_str(), "", "", "", &failed) != QBX_STS_OK) return 2;
+  knl_ws_load();
+  knl_ws.accept_hs = [](int, void*, unsigned*) { return socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0); };
+  knl_ws.ioctlsocket_hs = [](int, long, uint32_t*) { return 0; };
+  knl_ws.getsockopt_hs = [](int, int, int, void*, unsigned*) {
+    knl_set_errno(KNL_WSAENOTCONN);
+    return -1;
+  };
+  knl_ws.setsockopt_hs = [](int, int, int, const void*, unsigned) {
+    knl_set_errno(KNL_WSAENOTCONN);
+    return -1;
+  };
+  int faults = 0;
+  // A partner at a VNXnet listener, as the poll tells it.
+  knl_handle_t* lis = knl_net_create_handle("VNXACC", 0, 0, KNL_NET_NO_SBS, nullptr);
+  lis->prot = 2;
+  lis->sd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  evt_io_dispatch(env_sbs_knl, KNL_EVT_CONNECT_IND, &lis, sizeof lis);
+  for (int i = 0; i < 4; ++i) evt_dispatch();
+  knl_handle_t* refused = knl_net_create_handle("VNXREJ", 0, 0, KNL_NET_NO_SBS, nullptr);
+  refused->prot = 3;
+  refused->sd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  char why[] = "no";
+  knl_net_reject_req(knl_net_handle_t{refused, refused->magic}, why, 2);
+  for (int i = 0; i < 4; ++i) evt_dispatch();
+  if (knl_log_buffer_block_t* b = knl_current_log_buffer_block()) knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
+  const std::string logged = router_test::ReadFile(log);
+  if (logged.find("Winsock getsockopt (10057) ") == std::string::npos) faults |= 2;
+  if (logged.find("Winsock setsockopt (10057) ") == std::string::npos) faults |= 4;
+  err_set_operator_log(0, 0, "", "", "", "", &failed);
+  knl_ws_load();
+  return faults;
+}
+
+TEST(NetworkLinks, VnxnetConnectAndDisconnectDataFailuresWriteTheSocketLibrarysLine) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(VnxAcceptAndRejectChecks, nullptr), 0);
+}
+
 TEST(NetworkLinks, AnEmptyVnxnetMessageEndsTheLinkOnlyWhenItIsDown) {
   router_test::StartKernel();
   EXPECT_EQ(router_test::RunInChild(VnxReadChecks, nullptr), 0);
