@@ -1253,15 +1253,33 @@ int VnxNodesFileChecks(void*) {
   return 0;
 }
 
+// The operator log of a check, in a file of its own while it lasts.
+struct OperatorLog {
+  const platform::testing::TempDir folder;
+  const std::string file = (folder.path() / "op.log").string();
+  bool ok = false;
+  OperatorLog() {
+    const char* failed = nullptr;
+    ok = err_set_operator_log(0, 0, file.c_str(), "", "", "", &failed) == QBX_STS_OK;
+  }
+  ~OperatorLog() {
+    const char* failed = nullptr;
+    err_set_operator_log(0, 0, "", "", "", "", &failed);
+  }
+  // What it holds, the entries still in their buffer written out first.
+  std::string Text() const {
+    if (knl_log_buffer_block_t* b = knl_current_log_buffer_block()) knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
+    return router_test::ReadFile(file);
+  }
+};
+
 // VNXnet is enabled only when a socket of its family can be made: a trial
 // socket that fails is written to the operator log (no buffer space in its
 // own words, any other error as the socket library's line).
 int VnxDiscoveryChecks(void*) {
-  const platform::testing::TempDir folder;
-  setenv("QBX_VNXNET_DIR", folder.path().c_str(), 1);
-  const std::string log = (folder.path() / "op.log").string();
-  const char* failed = nullptr;
-  if (err_set_operator_log(0, 0, log.c_str(), "", "", "", &failed) != QBX_STS_OK) return 2;
+  OperatorLog log;
+  if (!log.ok) return 2;
+  setenv("QBX_VNXNET_DIR", log.folder.path().c_str(), 1);
   struct Case {
     int error;  // 0: the socket is made
     bool enabled;
@@ -1280,13 +1298,11 @@ int VnxDiscoveryChecks(void*) {
         return -1;
       };
     load_vnp();
-    if (knl_log_buffer_block_t* b = knl_current_log_buffer_block()) knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
-    const std::string text = router_test::ReadFile(log);
+    const std::string text = log.Text();
     if ((vnp_enabled != 0) != c.enabled) faults |= bit;
     if (c.logged && text.find(c.logged) == std::string::npos) faults |= bit << 3;
     bit <<= 1;
   }
-  err_set_operator_log(0, 0, "", "", "", "", &failed);
   return faults;
 }
 
@@ -1300,10 +1316,8 @@ TEST(VnxnetStandIn, DiscoveryTriesASocketOfTheFamily) {
 // receive or send is written as the socket library's line and ends the
 // link.
 int VnxReadChecks(void*) {
-  const platform::testing::TempDir folder;
-  const std::string log = (folder.path() / "op.log").string();
-  const char* failed = nullptr;
-  if (err_set_operator_log(0, 0, log.c_str(), "", "", "", &failed) != QBX_STS_OK) return 2;
+  OperatorLog log;
+  if (!log.ok) return 2;
   Listen();
   struct Case {
     long received;  // -1: the receive fails with a reset
@@ -1369,11 +1383,9 @@ int VnxReadChecks(void*) {
     if (!Has(6) || Find(6)->e.status != KNL_STS_LINKFAIL) faults |= 32;
     close(sv[1]);
   }
-  if (knl_log_buffer_block_t* b = knl_current_log_buffer_block()) knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
-  const std::string logged = router_test::ReadFile(log);
+  const std::string logged = log.Text();
   if (logged.find("Winsock recv (10054) ") == std::string::npos) faults |= 64;
   if (logged.find("Winsock VNP send (10054) ") == std::string::npos) faults |= 128;
-  err_set_operator_log(0, 0, "", "", "", "", &failed);
   knl_ws_load();
   return faults;
 }
@@ -1382,10 +1394,8 @@ int VnxReadChecks(void*) {
 // for the call that failed; a socket that cannot be made non-blocking does
 // so for each try and then ends the process.
 int VnxListenerChecks(void*) {
-  const platform::testing::TempDir folder;
-  const std::string log = (folder.path() / "op.log").string();
-  const char* failed = nullptr;
-  if (err_set_operator_log(0, 0, log.c_str(), "", "", "", &failed) != QBX_STS_OK) return 2;
+  OperatorLog log;
+  if (!log.ok) return 2;
   vnp_enabled = 1;
   static int failing = 0;  // 1 socket, 2 bind, 3 listen, 4 FIONBIO
   int faults = 0, bit = 1;
@@ -1413,12 +1423,10 @@ int VnxListenerChecks(void*) {
     if (failing == 4 && fatal.rfind("NET: ", 0) != 0) faults |= bit;
     bit <<= 1;
   }
-  if (knl_log_buffer_block_t* b = knl_current_log_buffer_block()) knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
-  const std::string logged = router_test::ReadFile(log);
+  const std::string logged = log.Text();
   for (const char* line : {"Winsock socket (10024) ", "Winsock bind (10048) ", "Winsock listen (10022) ",
                            "Winsock ioctlsocket FIONBIO (10036) "})
     if (logged.find(line) == std::string::npos) faults |= 16;
-  err_set_operator_log(0, 0, "", "", "", "", &failed);
   knl_ws_load();
   return faults;
 }
@@ -1431,10 +1439,8 @@ TEST(NetworkLinks, AVnxnetListenerThatCannotBeMadeWritesTheSocketLibrarysLine) {
 // A VNXnet partner's connect data that cannot be read, and a refusal's
 // disconnect data that cannot be given, write the socket library's line.
 int VnxAcceptAndRejectChecks(void*) {
-  const platform::testing::TempDir folder;
-  const std::string log = (folder.path() / "op.log").string();
-  const char* failed = nullptr;
-  if (err_set_operator_log(0, 0, log.c_str(), "", "", "", &failed) != QBX_STS_OK) return 2;
+  OperatorLog log;
+  if (!log.ok) return 2;
   knl_ws_load();
   knl_ws.accept_hs = [](int, void*, unsigned*) { return socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0); };
   knl_ws.ioctlsocket_hs = [](int, long, uint32_t*) { return 0; };
@@ -1459,11 +1465,9 @@ int VnxAcceptAndRejectChecks(void*) {
   char why[] = "no";
   knl_net_reject_req(knl_net_handle_t{refused, refused->magic}, why, 2);
   for (int i = 0; i < 4; ++i) evt_dispatch();
-  if (knl_log_buffer_block_t* b = knl_current_log_buffer_block()) knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
-  const std::string logged = router_test::ReadFile(log);
+  const std::string logged = log.Text();
   if (logged.find("Winsock getsockopt (10057) ") == std::string::npos) faults |= 2;
   if (logged.find("Winsock setsockopt (10057) ") == std::string::npos) faults |= 4;
-  err_set_operator_log(0, 0, "", "", "", "", &failed);
   knl_ws_load();
   return faults;
 }
