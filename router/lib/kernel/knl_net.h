@@ -6,6 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "router/lib/kernel/knl_sock.h"
 #include "router/lib/kernel/qbx_status.h"
 
 #ifdef __cplusplus
@@ -149,6 +150,9 @@ extern int vnp_enabled;
 extern char g_knlnet_hostname[256];
 // The local VNXnet node name; empty when VNXnet is not in use.
 extern char g_knlnet_local_name[256];
+// The local VNXnet node's entry: its name and address, as discovery found
+// them (an address length of 0 while the node told none).
+extern knl_vnp_nodeent_t g_knlnet_nodeent;
 
 knl_handle_t* knl_net_create_handle(const char* object_name, uint32_t port, uint32_t evtcode, int32_t sbs,
                                     void* usrhdl);

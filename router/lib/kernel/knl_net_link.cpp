@@ -60,6 +60,8 @@ int tcp_enabled = 1;
 int vnp_enabled = 0;
 char g_knlnet_hostname[256] = "";
 char g_knlnet_local_name[256] = "";
+uint8_t g_knlnet_local_addr[20];
+knl_vnp_nodeent_t g_knlnet_nodeent;
 
 // Link establishment routines (their module registers nothing itself).
 qbx_status_t knl_net_connect_ind(int32_t, int32_t, void*, int32_t);
@@ -140,6 +142,17 @@ void load_vnp(void) {
       else {
         vnp_enabled = 1;
         std::snprintf(g_knlnet_local_name, sizeof g_knlnet_local_name, "%s", name);
+        // The local node's entry, for connects to it without a lookup.
+        uint16_t len = 0;
+        uint8_t addr[20] = {};
+        std::memset(g_knlnet_local_addr, 0, sizeof g_knlnet_local_addr);
+        if (knl_ws.getnodeadd_hs && knl_ws.getnodeadd_hs(&len, addr) == 0) {
+          if (len > sizeof g_knlnet_local_addr) len = sizeof g_knlnet_local_addr;
+          std::memcpy(g_knlnet_local_addr, addr, len);
+        } else {
+          len = 0;
+        }
+        g_knlnet_nodeent = knl_vnp_nodeent_t{g_knlnet_local_name, 0, len, g_knlnet_local_addr, nullptr, {}};
       }
     }
     if (net_dbg) knl_dbg_printf(vnp_enabled ? "LoadLibraries OK\n" : "LoadLibraries failed\n");

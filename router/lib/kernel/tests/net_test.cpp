@@ -1477,6 +1477,58 @@ TEST(NetworkLinks, VnxnetConnectAndDisconnectDataFailuresWriteTheSocketLibrarysL
   EXPECT_EQ(router_test::RunInChild(VnxAcceptAndRejectChecks, nullptr), 0);
 }
 
+// A connect to the local VNXnet node takes the node's own entry, found at
+// discovery, whatever the nodes known by name; in select mode the link's
+// socket is watched for reading as well while it connects.
+int VnxLocalConnectChecks(void*) {
+  knl_ws_load();
+  knl_ws.getnodename_hs = [] { return "LOCALN"; };
+  knl_ws.getnodeadd_hs = [](uint16_t* len, uint8_t* addr) {
+    *len = 2;
+    addr[0] = 0x07;
+    addr[1] = 0x04;
+    return 0;
+  };
+  knl_ws.getnodebyname_hs = [](const char*) -> const knl_vnp_nodeent_t* { return nullptr; };  // no node by name
+  knl_ws.socket_hs = [](int, int, int) { return socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0); };
+  knl_ws.closesocket_hs = [](int s) { return close(s); };
+  knl_ws.setsockopt_hs = [](int, int, int, const void*, unsigned) { return 0; };
+  knl_ws.ioctlsocket_hs = [](int, long, uint32_t*) { return 0; };
+  knl_ws.connect_hs = [](int, const void*, unsigned) {
+    knl_set_errno(KNL_WSAEWOULDBLOCK);
+    return -1;
+  };
+  load_vnp();
+  if (!vnp_enabled) return 2;
+  knl_io_use_event_mode(0);
+  Listen();
+  g_got.clear();
+  const int reading = knl_io_saved_count(0);
+  char hello[] = "hi";
+  knl_net_handle_t out{};
+  knl_net_connect(1, "localn", "OBJ", hello, 2, 2, kSbs, nullptr, &out);
+  int faults = 0;
+  if (!out.io_han) return 3;  // refused or unreachable
+  knl_vnp_sockaddr_t a;
+  std::memcpy(&a, out.io_han->vnp_partner, sizeof a);
+  if (a.node_addr[0] != 0x07 || a.node_addr[1] != 0x04) faults |= 1;
+  if (knl_io_saved_count(0) != reading + 1) faults |= 2;
+  // Another node is looked up by its name, and is not there.
+  knl_net_handle_t other{};
+  knl_net_connect(1, "OTHERN", "OBJ", hello, 2, 4, kSbs, nullptr, &other);
+  for (int i = 0; i < 4; ++i) evt_dispatch();
+  if (other.io_han || !Has(4) || Find(4)->e.status != KNL_STS_UNREACH) faults |= 4;
+  knl_net_close_link(out, 8, kSbs, nullptr);
+  for (int i = 0; i < 4; ++i) evt_dispatch();
+  knl_ws_load();
+  return faults;
+}
+
+TEST(NetworkLinks, AConnectToTheLocalVnxnetNodeTakesItsOwnEntry) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(VnxLocalConnectChecks, nullptr), 0);
+}
+
 TEST(NetworkLinks, AnEmptyVnxnetMessageEndsTheLinkOnlyWhenItIsDown) {
   router_test::StartKernel();
   EXPECT_EQ(router_test::RunInChild(VnxReadChecks, nullptr), 0);
