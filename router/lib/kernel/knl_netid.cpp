@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -234,7 +235,9 @@ void knl_net_get_phiv(knl_net_full_id_t* id, const char* name) {
   const char* local = knl_ws.getnodename_hs ? knl_ws.getnodename_hs() : nullptr;
   const char* node = name && *name ? name : local;
   if (!node || !*node) return;
-  const knl_vnp_nodeent_t* e = knl_ws.getnodebyname_hs(node);
+  // The own node by its own entry; any other by its name.
+  const bool own = g_knlnet_local_name[0] && g_knlnet_nodeent.n_name && strcasecmp(node, g_knlnet_local_name) == 0;
+  const knl_vnp_nodeent_t* e = own ? &g_knlnet_nodeent : knl_ws.getnodebyname_hs(node);
   if (!e || e->n_length < 2) return;
   uint16_t host;
   std::memcpy(&host, e->n_addr, 2);
@@ -337,6 +340,15 @@ void vnet4_id_to_name(const uint8_t* value, char* name, size_t len) {
   std::memcpy(&net, value, 2);
   uint16_t addr = ntohs(net);
   name[0] = '\0';
+  // The own address gives the own node's name; any other is looked up.
+  if (vnp_enabled && g_knlnet_local_name[0] && g_knlnet_nodeent.n_name && g_knlnet_nodeent.n_length >= 2) {
+    uint16_t own;
+    std::memcpy(&own, g_knlnet_nodeent.n_addr, 2);
+    if (own == addr) {
+      std::snprintf(name, len, "%s", g_knlnet_local_name);
+      return;
+    }
+  }
   if (vnp_enabled && knl_ws.getnodebyaddr_hs) {
     if (const knl_vnp_nodeent_t* e = knl_ws.getnodebyaddr_hs(reinterpret_cast<const uint8_t*>(&addr), 2, 0)) {
       std::snprintf(name, len, "%s", e->n_name);

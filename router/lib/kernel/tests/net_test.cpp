@@ -1520,6 +1520,16 @@ int VnxLocalConnectChecks(void*) {
   if (other.io_han || !Has(4) || Find(4)->e.status != KNL_STS_UNREACH) faults |= 4;
   knl_net_close_link(out, 8, kSbs, nullptr);
   for (int i = 0; i < 4; ++i) evt_dispatch();
+  // The own node's phase IV entry and name come from that entry too.
+  knl_ws.getnodebyaddr_hs = [](const uint8_t*, int, int) -> const knl_vnp_nodeent_t* { return nullptr; };
+  knl_net_full_id_t id;
+  knl_net_empty_id(&id);
+  knl_net_get_phiv(&id, "LocalN");
+  knl_net_idcac_clear();
+  char names[256] = "";
+  knl_net_id_to_name(&id, names, sizeof names);
+  if (std::string(names) != "LOCALN") faults |= 8;
+  knl_net_idcac_clear();
   knl_ws_load();
   return faults;
 }
