@@ -400,7 +400,12 @@ void FreeChannel(uint32_t ch) {
   blk.open = false;
   // Every receive waiting now looks at its channel list again.
   g_chan.revalidate_receive_channel_list = static_cast<int>(2 * g_chan.nr_receive_message_calls_waiting);
-  if (--g_chan.allocated == 0) g_chan.initialised = false;
+  // The last channel given back: the interface is not started any more,
+  // and the process's credit records go with it.
+  if (--g_chan.allocated == 0) {
+    g_chan.initialised = false;
+    fct_app_shutdown();
+  }
 }
 
 // Moves the process's counters into the shared slot the engine named in an
@@ -1594,6 +1599,9 @@ static qbx_status_t qbx_start_tx_v3_impl(uint32_t channel, uint32_t flags, uint3
   bool closed = false;
   sts = TxForeplay(channel, &closed);
   if (QBX_STATUS_FAILED(sts) || closed) return sts;
+  // The bytes of the start are those of its start message: a block of ids
+  // fetched on the way is counted by itself.
+  g_chan.last_sent = 0;
   ChanBlk& blk = g_chan.blocks[channel];
   if (timoutms != kAllOnes) {
     blk.start_msg_sent_to_acp = true;
@@ -1735,8 +1743,10 @@ QBX_EXPORT qbx_status_t qbx_receive_message(uint32_t* pchannel, uint32_t flags, 
   ApiCallLock guard;
   Add(C(qbx_receive_message_started));
   const qbx_status_t sts = qbx_receive_message_impl(pchannel, flags, prcvchan, pmsg, maxlen, timoutms, pmsgsb);
+  // A time-out is counted as such, and as a failure.
   if (sts == QBX_STS_TIMOUT) {
     Add(C(qbx_receive_message_timout));
+    Add(C(qbx_receive_message_fail));
     return sts;
   }
   const int kind = g_chan.last_kind;

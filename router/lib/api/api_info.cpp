@@ -225,10 +225,23 @@ qbx_status_t Answer(const std::string& clanam, const std::string& selitm, const 
             selitm.c_str(), selval.c_str());
   const InfoClass* cls = FindClass(clanam);
   if (!cls || !cls->objects) return QBX_STS_CLASSREQ;
+  // An item that is no field reads as its name between question marks, for
+  // the selection as for an answer.
+  auto unknown = [](const std::string& name) {
+    Item it;
+    it.found = true;
+    it.path = 0;
+    const std::string text = "?" + name + "?";
+    it.read = [text](const void*) { return text; };
+    return it;
+  };
   Item sel;
   if (!selitm.empty()) {
     sel = LookUp(*cls, selitm);
-    if (!sel.found) return QBX_STS_INVSELITM;
+    if (!sel.found) {
+      ERR_TRACE(env_sbs_api, "get_item_field_info: couldn't find field %s", selitm.c_str());
+      sel = unknown(selitm);
+    }
   }
   std::string pattern = selval;
   if (cls->fold_case) pattern = Upper(pattern.substr(0, kSelectionCut));
@@ -237,10 +250,7 @@ qbx_status_t Answer(const std::string& clanam, const std::string& selitm, const 
     Item it = LookUp(*cls, name);
     if (!it.found) {
       ERR_TRACE(env_sbs_api, "get_item_field_info: couldn't find field %s", name.c_str());
-      it.found = true;
-      it.path = 0;
-      const std::string text = "?" + name + "?";
-      it.read = [text](const void*) { return text; };
+      it = unknown(name);
     }
     items.push_back(std::move(it));
   }

@@ -6,6 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "router/lib/kernel/knl_sock.h"
 #include "router/lib/kernel/qbx_status.h"
 
 #ifdef __cplusplus
@@ -149,6 +150,9 @@ extern int vnp_enabled;
 extern char g_knlnet_hostname[256];
 // The local VNXnet node name; empty when VNXnet is not in use.
 extern char g_knlnet_local_name[256];
+// The local VNXnet node's entry: its name and address, as discovery found
+// them (an address length of 0 while the node told none).
+extern knl_vnp_nodeent_t g_knlnet_nodeent;
 
 knl_handle_t* knl_net_create_handle(const char* object_name, uint32_t port, uint32_t evtcode, int32_t sbs,
                                     void* usrhdl);
@@ -191,6 +195,13 @@ int knlnet_VnpEnabled(void);
 // Writes "%.128s %.128s %s:%u" with the call, the error text, file and line
 // to the operator log.
 void knl_net_log_sys_error(const char* call, const char* file, unsigned line);
+// The socket library's error line: "Winsock <call> (<error>) <file> <line>"
+// and the error's text on a line of its own, to the operator log (and the
+// debug file under the network debug switches).
+void knl_net_log_winsock_error(const char* call, const char* file, unsigned line);
+// VNXnet discovery: a trial socket of the family, then the local node's
+// name; sets vnp_enabled.
+void load_vnp(void);
 // Kept for callers of the older transport interface: always 0.
 int knl_getsocktype(int s);
 int knl_net_xti_state(knl_net_handle_t knlhdl);

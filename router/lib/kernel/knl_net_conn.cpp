@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
@@ -125,7 +126,7 @@ int knl_net_connect_ind_vnp(knl_handle_t* lis, knl_handle_t* h, int* cnct_data) 
   knl_vnp_optdata_t d = {};
   unsigned dlen = sizeof d;
   if (knl_ws.getsockopt_hs(s, KNL_VNP_SOL, KNL_VNP_OPTDATA, &d, &dlen) != 0) {
-    knl_net_log_sys_error("getsockopt", __FILE__, __LINE__);
+    knl_net_log_winsock_error("getsockopt", __FILE__, __LINE__);
     knl_ws.closesocket_hs(s);
     --env_node_counters.knlnet_active_sockets;
     return -1;
@@ -303,7 +304,7 @@ qbx_status_t knl_net_reject_req(knl_net_handle_t k, void* bufadr, uint32_t bufle
     d.opt_optl = static_cast<uint16_t>(buflen > 16 ? 16 : buflen);
     if (bufadr) std::memcpy(d.opt_data, bufadr, d.opt_optl);
     if (knl_ws.setsockopt_hs(h->sd, KNL_VNP_SOL, KNL_VNP_DISDATA, &d, sizeof d) != 0)
-      knl_net_log_sys_error("setsockopt", __FILE__, __LINE__);
+      knl_net_log_winsock_error("setsockopt", __FILE__, __LINE__);
     knl_net_drop_link(k);
     return QBX_STS_OK;
   }
@@ -386,11 +387,11 @@ qbx_status_t knl_connect_vnp(knl_handle_t* h, uint32_t port, uint32_t knlevtcod,
     ERR_TRACE(env_sbs_knl, "NET: Connection failed due to VNP not enabled");
     return KNL_STS_REFUSED;
   }
-  const knl_vnp_nodeent_t* node = nullptr;
-  const char* local = knl_ws.getnodename_hs ? knl_ws.getnodename_hs() : nullptr;
-  node = knl_ws.getnodebyname_hs(h->nodename);
+  // The local node by its own entry; any other by its name.
+  const bool local = g_knlnet_local_name[0] && g_knlnet_nodeent.n_name && h->nodename &&
+                     strcasecmp(h->nodename, g_knlnet_local_name) == 0;
+  const knl_vnp_nodeent_t* node = local ? &g_knlnet_nodeent : knl_ws.getnodebyname_hs(h->nodename);
   if (!node) return KNL_STS_UNREACH;
-  (void)local;
   knl_vnp_sockaddr_t a = {};
   knl_netid_vnp_address(h->objname, node, &a);
   std::memcpy(h->vnp_partner, &a, sizeof a);
@@ -417,6 +418,7 @@ qbx_status_t knl_connect_vnp(knl_handle_t* h, uint32_t port, uint32_t knlevtcod,
   Arm(h, KNL_EVT_VNP_CRDY, KNL_IO_CONNECT);
   if (!knl_io_event_mode()) {
     Arm(h, KNL_EVT_VNP_EXC, KNL_IO_EXC);
+    Arm(h, KNL_EVT_VNP_EXC, KNL_IO_READ);
   }
   return QBX_STS_OK;
 }

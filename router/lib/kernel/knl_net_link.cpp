@@ -60,6 +60,8 @@ int tcp_enabled = 1;
 int vnp_enabled = 0;
 char g_knlnet_hostname[256] = "";
 char g_knlnet_local_name[256] = "";
+uint8_t g_knlnet_local_addr[20];
+knl_vnp_nodeent_t g_knlnet_nodeent;
 
 // Link establishment routines (their module registers nothing itself).
 qbx_status_t knl_net_connect_ind(int32_t, int32_t, void*, int32_t);
@@ -107,6 +109,56 @@ void knl_net_log_sys_error(const char* call, const char* file, unsigned line) {
   std::snprintf(text, sizeof text, "%.128s %.128s %s:%u", call, knl_sys_err(), file, line);
   if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t)text, -1);
   if (net_dbg || err_dbg) knl_dbg_printf("%s\n", text);
+}
+
+void knl_net_log_winsock_error(const char* call, const char* file, unsigned line) {
+  char text[400];
+  std::snprintf(text, sizeof text, "Winsock %s (%d) %s %d\n%s", call, knl_get_errno(), file, line, knl_sys_err());
+  if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t)text, -1);
+  if (net_dbg || err_dbg) knl_dbg_printf("%s\n", text);
+}
+
+// Whether VNXnet is there: a trial socket of its family, then the local
+// node's name.
+void load_vnp(void) {
+  vnp_enabled = 0;
+  if (!knl_ws.getnodename_hs) {
+    ERR_TRACE(env_sbs_knl, "NET:WSAEnumProtocols() VNXnet not found");
+  } else {
+    const int trial = knl_ws.socket_hs(KNL_AF_VNXNET, KNL_VNP_SOCK_SEQPACKET, KNL_VNP_PROTO);
+    if (trial < 0) {
+      if (knl_get_errno() == KNL_WSAENOBUFS) {
+        if (err_global_trace_id)
+          err_write_operator_log(KNL_STS_SYSTEM, 1,
+                                 (intptr_t) "Cannot create VNXnet socket (ENOBUFS), check available resources", -1);
+      } else {
+        knl_net_log_winsock_error("socket", __FILE__, __LINE__);
+      }
+    } else {
+      if (knl_ws.closesocket_hs(trial) != 0) knl_net_log_winsock_error("closesocket", __FILE__, __LINE__);
+      const char* name = knl_ws.getnodename_hs();
+      if (!name) ERR_TRACE(env_sbs_knl, "NET: getnodename_hs() == NULL - no ZQSOCK?");
+      else if (!*name) ERR_TRACE(env_sbs_knl, "NET: getnodename_hs() != NULL, strlen == 0, Vnet not started?");
+      else {
+        vnp_enabled = 1;
+        std::snprintf(g_knlnet_local_name, sizeof g_knlnet_local_name, "%s", name);
+        // The local node's entry, for connects to it without a lookup.
+        uint16_t len = 0;
+        uint8_t addr[20] = {};
+        std::memset(g_knlnet_local_addr, 0, sizeof g_knlnet_local_addr);
+        if (knl_ws.getnodeadd_hs && knl_ws.getnodeadd_hs(&len, addr) == 0) {
+          if (len > sizeof g_knlnet_local_addr) len = sizeof g_knlnet_local_addr;
+          std::memcpy(g_knlnet_local_addr, addr, len);
+        } else {
+          len = 0;
+        }
+        g_knlnet_nodeent = knl_vnp_nodeent_t{g_knlnet_local_name, 0, len, g_knlnet_local_addr, nullptr, {}};
+      }
+    }
+    if (net_dbg) knl_dbg_printf(vnp_enabled ? "LoadLibraries OK\n" : "LoadLibraries failed\n");
+  }
+  env_node_counters.knlnet_vnp_enabled = static_cast<uint32_t>(vnp_enabled);
+  ERR_TRACE(env_sbs_knl, vnp_enabled ? "load_vnp() - VNP loaded" : "load_vnp() - VNP not available");
 }
 
 int knlnet_VnpEnabled(void) { return vnp_enabled; }
@@ -399,11 +451,17 @@ void ReadReady(knl_handle_t* h, int32_t evtcod) {
         if (evtcod == KNL_EVT_ERDY) h->sel_opt &= ~1u;
         return;
       }
-      knl_net_log_sys_error("recv", __FILE__, __LINE__);
+      knl_net_log_winsock_error("recv", __FILE__, __LINE__);
       LinkLoss(h, true, n);
       return;
     }
     if (n == 0) {
+      // An empty message ends the link only when the link is down or going.
+      knl_vnp_linkinfo_t info = {};
+      unsigned len = sizeof info;
+      if (knl_ws.getsockopt_hs(h->sd, KNL_VNP_SOL, KNL_VNP_LINKINFO, &info, &len) == 0 &&
+          info.link_state != KNL_VNP_LINK_INACTIVE && info.link_state != KNL_VNP_LINK_DISCONNECTING)
+        return;
       LinkLoss(h, true, n);
       return;
     }
@@ -487,7 +545,7 @@ void WriteReady(knl_handle_t* h) {
       return;
     }
     if (n < 0) {
-      knl_net_log_sys_error("VNP send", __FILE__, __LINE__);
+      knl_net_log_winsock_error("VNP send", __FILE__, __LINE__);
       LinkLoss(h, false, n);
       return;
     }
@@ -626,7 +684,7 @@ void knl_net_pth_nonblock(int sd) {
   uint32_t on = 1;
   for (int attempt = 0; attempt < 6; ++attempt) {
     if (knl_ws.ioctlsocket_hs(sd, FIONBIO, &on) == 0) return;
-    knl_net_log_sys_error("ioctlsocket FIONBIO", __FILE__, __LINE__);
+    knl_net_log_winsock_error("ioctlsocket FIONBIO", __FILE__, __LINE__);
     if (knl_get_errno() != KNL_WSAEINPROGRESS) break;
   }
   char text[80];
@@ -705,18 +763,18 @@ qbx_status_t knl_net_init_vnp(knl_handle_t* h) {
   knl_netid_vnp_address(h->objname, nullptr, &a);
   int s = knl_net_open_socket(h, KNL_AF_VNXNET, KNL_VNP_SOCK_SEQPACKET, KNL_VNP_PROTO);
   if (s < 0) {
-    knl_net_log_sys_error("socket", __FILE__, __LINE__);
+    knl_net_log_winsock_error("socket", __FILE__, __LINE__);
     return KNL_STS_REFUSED;
   }
   h->sd = s;
   ERR_TRACE(env_sbs_knl, "NET: %d VNXnet listener socket, object %d name %s", s, a.objnum, a.objname);
   if (knl_ws.bind_hs(s, &a, sizeof a) != 0) {
-    knl_net_log_sys_error("bind", __FILE__, __LINE__);
+    knl_net_log_winsock_error("bind", __FILE__, __LINE__);
     knl_net_closesocket(h);
     return KNL_STS_REFUSED;
   }
   if (knl_ws.listen_hs(s, 1) != 0) {
-    knl_net_log_sys_error("listen", __FILE__, __LINE__);
+    knl_net_log_winsock_error("listen", __FILE__, __LINE__);
     knl_net_closesocket(h);
     return KNL_STS_REFUSED;
   }
@@ -772,19 +830,7 @@ void knl_net_first_call(void) {
       evt_listen(env_sbs_knl, KNL_EVT_VNP, knl_net_vnp_crdy);
       evt_listen(env_sbs_knl, KNL_EVT_VNP_CRDY, knl_net_vnp_crdy);
       evt_listen(env_sbs_knl, KNL_EVT_VNP_EXC, knl_net_vnp_crdy);
-      if (knl_ws.getnodename_hs) {
-        const char* name = knl_ws.getnodename_hs();
-        if (!name) ERR_TRACE(env_sbs_knl, "NET: getnodename_hs() == NULL - no ZQSOCK?");
-        else if (!*name) ERR_TRACE(env_sbs_knl, "NET: getnodename_hs() != NULL, strlen == 0, Vnet not started?");
-        else {
-          vnp_enabled = 1;
-          std::snprintf(g_knlnet_local_name, sizeof g_knlnet_local_name, "%s", name);
-        }
-      } else {
-        ERR_TRACE(env_sbs_knl, "NET:WSAEnumProtocols() VNXnet not found");
-      }
-      env_node_counters.knlnet_vnp_enabled = static_cast<uint32_t>(vnp_enabled);
-      ERR_TRACE(env_sbs_knl, vnp_enabled ? "load_vnp() - VNP loaded" : "load_vnp() - VNP not available");
+      load_vnp();
     }
     bool event_mode = vnp_enabled || std::getenv("QBX_USE_WINSOCK2_EVENTS") != nullptr;
     env_node_counters.knlws_using_ws2_events = event_mode ? 1 : 0;

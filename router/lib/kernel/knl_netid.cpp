@@ -10,21 +10,29 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
+#include "router/lib/kernel/rdm.h"
 
 namespace {
 
 constexpr int kIdsLen = 76;
 constexpr int kUniqueLen = 20;
 
-std::vector<knl_node_id_name_t>& Cache() {
-  static std::vector<knl_node_id_name_t> cache;
-  return cache;
+// The name cache: records of the record data manager under their type's
+// root, so that record walks show them. Calls `visit` for each, in the order
+// they were added, until it answers true; that record, or null.
+template <typename Visit>
+knl_node_id_name_t* EachCached(Visit visit) {
+  uint32_t ctx = 0;
+  while (auto* r = static_cast<knl_node_id_name_t*>(rdm_find(nullptr, KNL_DT_ID_NAME, &ctx)))
+    if (visit(*r)) return r;
+  return nullptr;
 }
 
 // The end of the entry list (position of the end byte), or kIdsLen.
@@ -227,7 +235,9 @@ void knl_net_get_phiv(knl_net_full_id_t* id, const char* name) {
   const char* local = knl_ws.getnodename_hs ? knl_ws.getnodename_hs() : nullptr;
   const char* node = name && *name ? name : local;
   if (!node || !*node) return;
-  const knl_vnp_nodeent_t* e = knl_ws.getnodebyname_hs(node);
+  // The own node by its own entry; any other by its name.
+  const bool own = g_knlnet_local_name[0] && g_knlnet_nodeent.n_name && strcasecmp(node, g_knlnet_local_name) == 0;
+  const knl_vnp_nodeent_t* e = own ? &g_knlnet_nodeent : knl_ws.getnodebyname_hs(node);
   if (!e || e->n_length < 2) return;
   uint16_t host;
   std::memcpy(&host, e->n_addr, 2);
@@ -295,9 +305,7 @@ int knl_net_compare_ids(const knl_net_full_id_t* id1, const knl_net_full_id_t* i
 
 const knl_node_id_name_t* knl_net_idcac_find_id(const char* name) {
   if (!name || !*name) return nullptr;
-  for (const auto& r : Cache())
-    if (WholeWord(r.node_name, name)) return &r;
-  return nullptr;
+  return EachCached([name](const knl_node_id_name_t& r) { return WholeWord(r.node_name, name); });
 }
 
 int knl_net_id_is_zero(const knl_net_full_id_t* id) {
@@ -306,25 +314,41 @@ int knl_net_id_is_zero(const knl_net_full_id_t* id) {
 }
 
 const char* knl_net_idcac_find_name(const knl_net_full_id_t* id) {
-  for (const auto& r : Cache())
-    if (knl_net_compare_ids(&r.node_id, id) == 0) return r.node_name;
-  return nullptr;
+  const knl_node_id_name_t* r =
+      EachCached([id](const knl_node_id_name_t& c) { return knl_net_compare_ids(&c.node_id, id) == 0; });
+  return r ? r->node_name : nullptr;
 }
 
 void knl_net_idcac_add_id(const knl_net_full_id_t* id, const char* names) {
-  knl_node_id_name_t r = {};
-  r.node_id = *id;
-  std::snprintf(r.node_name, sizeof r.node_name, "%s", names);
-  Cache().push_back(r);
+  auto* r = static_cast<knl_node_id_name_t*>(rdm_create_record(env_sbs_knl, nullptr, KNL_DT_ID_NAME));
+  if (!r) return;  // not kept: the next lookup asks the provider again
+  std::memset(r, 0, sizeof *r);
+  r->node_id = *id;
+  std::snprintf(r->node_name, sizeof r->node_name, "%s", names);
 }
 
-void knl_net_idcac_clear(void) { Cache().clear(); }
+void knl_net_idcac_clear(void) {
+  uint32_t ctx = 0;
+  while (void* r = rdm_find(nullptr, KNL_DT_ID_NAME, &ctx)) {
+    rdm_delete_record(env_sbs_knl, r);
+    ctx = 0;
+  }
+}
 
 void vnet4_id_to_name(const uint8_t* value, char* name, size_t len) {
   uint16_t net;
   std::memcpy(&net, value, 2);
   uint16_t addr = ntohs(net);
   name[0] = '\0';
+  // The own address gives the own node's name; any other is looked up.
+  if (vnp_enabled && g_knlnet_local_name[0] && g_knlnet_nodeent.n_name && g_knlnet_nodeent.n_length >= 2) {
+    uint16_t own;
+    std::memcpy(&own, g_knlnet_nodeent.n_addr, 2);
+    if (own == addr) {
+      std::snprintf(name, len, "%s", g_knlnet_local_name);
+      return;
+    }
+  }
   if (vnp_enabled && knl_ws.getnodebyaddr_hs) {
     if (const knl_vnp_nodeent_t* e = knl_ws.getnodebyaddr_hs(reinterpret_cast<const uint8_t*>(&addr), 2, 0)) {
       std::snprintf(name, len, "%s", e->n_name);

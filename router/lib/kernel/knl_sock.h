@@ -51,6 +51,16 @@ typedef struct knl_vnp_sockaddr_t {
   uint8_t node_addr[20];
 } knl_vnp_sockaddr_t;
 
+// Link information of a VNXnet socket (option KNL_VNP_LINKINFO): segment
+// size and link state (0 inactive, 3 disconnecting, 5 running).
+typedef struct knl_vnp_linkinfo_t {
+  uint16_t segment_size;
+  uint8_t link_state;
+} knl_vnp_linkinfo_t;
+#define KNL_VNP_LINK_INACTIVE 0
+#define KNL_VNP_LINK_DISCONNECTING 3
+#define KNL_VNP_LINK_RUNNING 5
+
 // Optional data carried with a connection request, its confirmation or its
 // rejection (20 bytes).
 typedef struct knl_vnp_optdata_t {

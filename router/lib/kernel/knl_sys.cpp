@@ -86,10 +86,9 @@ void PollBlockedLock(knl_lksb_t* l, const char* where) {
     SetSuffix(l, "BLK");
     int fd = -1;
     Open r = LockFile(l->szfilename, l->imode, &fd);
-    int error = errno;
+    if (r == Open::kError) FileFatal(where, l, errno);  // names the doorbell
     SetSuffix(l, "LCK");
     if (r == Open::kConflict) return;
-    if (r == Open::kError) FileFatal(where, l, error);
     l->ui32doorbellid = static_cast<uint32_t>(fd);
   }
   int fd = -1;
@@ -116,11 +115,10 @@ qbx_status_t CbTestForDoorbellLock(int32_t, int32_t, void* msgptr, int32_t) {
     SetSuffix(l, "BLK");
     int fd = -1;
     Open r = LockFile(l->szfilename, l->imode, &fd);
-    int error = errno;
+    if (r == Open::kError) FileFatal("knl__cb_test_for_doorbell_lock", l, errno);  // names the doorbell
     SetSuffix(l, "LCK");
     if (r == Open::kConflict) Generate(KNL_EVT_LOCK_BLOCKING, l);
     else if (r == Open::kHeld) close(fd);
-    else FileFatal("knl__cb_test_for_doorbell_lock", l, error);
     // Only a lock still held is watched on: a lock let go while this test
     // was on its way is forgotten.
     SetTimer(KNL_EVT_LOCK_DOORBELL, l, 3, &l->ui32doorbelltimerid);
@@ -212,15 +210,18 @@ void ClusterBesideNodeLocks() {
   if (*n == 'N') *n = 'C';
 }
 
+// The product's key, then its service's start value, then whether the
+// service runs: a node without the product is told so by its key alone.
 bool ClusterProductActive() {
-  if (!knl_w32_is_service_started("Velquard")) return false;
   reg::HKEY key = nullptr;
   if (reg::RegOpenKeyEx(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\Quendral", 0, reg::KEY_READ, &key) !=
       reg::ERROR_SUCCESS)
     return false;
   reg::RegCloseKey(key);
   char value[64];
-  return knl_w32_get_registry_entry("SYSTEM\\CurrentControlSet\\Services\\Velquard", "Start", value, sizeof value) > 0;
+  if (knl_w32_get_registry_entry("SYSTEM\\CurrentControlSet\\Services\\Velquard", "Start", value, sizeof value) <= 0)
+    return false;
+  return knl_w32_is_service_started("Velquard") != 0;
 }
 
 void BuildClusterNamespace() {

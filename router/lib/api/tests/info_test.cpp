@@ -128,9 +128,11 @@ TEST_F(InfoTest, SelectionsAndItems) {
       {"lnk", "$name", "OTHER", "", QBX_STS_OK, {V({})}},
       // A NUL inside a value cannot end it early.
       {"lnk", "$name", "OTHER", "ndb_nul", QBX_STS_OK, {V({"a b"})}},
-      // A selection item that cannot be read ends the request.
-      {"lnk", "bogus", "*", "ndb_name", QBX_STS_INVSELITM, {}},
-      {"lnk", "ndb_*", "*", "ndb_name", QBX_STS_INVSELITM, {}},
+      // A selection item that is no field is compared as its name between
+      // question marks.
+      {"lnk", "bogus", "*", "ndb_name", QBX_STS_OK, {V({"NODEA"}), V({"nodeb"}), V({"OTHER"})}},
+      {"lnk", "bogus", "?BOGUS?", "ndb_name", QBX_STS_OK, {V({"NODEA"}), V({"nodeb"}), V({"OTHER"})}},
+      {"lnk", "ndb_*", "NODE*", "ndb_name", QBX_STS_OK, {}},
       {"nope", "", "", "ndb_name", QBX_STS_CLASSREQ, {}},
   };
   for (const Case& c : cases) {

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include "router/lib/api/api_chan.h"
+#include "router/lib/api/fct.h"
 #include "router/lib/api/api.h"
 #include "router/lib/api/api_msg.h"
 #include "router/lib/kernel/env.h"
@@ -1013,6 +1014,41 @@ TEST_F(TxCalls, ASecondStartIsRefusedAndCountedAsAFailure) {
   EXPECT_EQ(own_process_counters_ptr->qbx_start_tx_succ, succ);
   ASSERT_EQ(qbx_reject_tx(ch, 0, 0), QBX_STS_OK);
   EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+}
+
+// A receive that times out counts as a time-out and as a failure; a start
+// counts the bytes of its start message, and none when it sends none.
+TEST_F(TxCalls, TimeOutsAndStartsAreCountedAsTheyEnd) {
+  ASSERT_NE(own_process_counters_ptr, nullptr);
+  rsc_prc_cntr_t& c = *own_process_counters_ptr;
+  const uint32_t ch = Open(1);
+  const uint32_t timouts = c.qbx_receive_message_timout, fails = c.qbx_receive_message_fail;
+  uint32_t got = 0, list[2] = {ch, 0};
+  char buf[64];
+  api_msgsb_t sb{};
+  EXPECT_EQ(qbx_receive_message(&got, 0, list, buf, sizeof buf, 0, &sb), QBX_STS_TIMOUT);
+  EXPECT_EQ(c.qbx_receive_message_timout, timouts + 1);
+  EXPECT_EQ(c.qbx_receive_message_fail, fails + 1);
+  const uint32_t bytes = c.qbx_start_tx_bytes;
+  ASSERT_EQ(qbx_start_tx_v3(ch, 0, 0xFFFFFFFFu, 0xFFFFFFFFu), QBX_STS_OK);  // no time-out: no start message; fetches the first block of ids
+  EXPECT_EQ(c.qbx_start_tx_bytes, bytes);
+  ASSERT_EQ(qbx_reject_tx(ch, 0, 0), QBX_STS_OK);
+  ASSERT_EQ(qbx_start_tx_v3(ch, 0, 5000, 0xFFFFFFFFu), QBX_STS_OK);
+  EXPECT_EQ(c.qbx_start_tx_bytes, bytes + 88);
+  ASSERT_EQ(qbx_reject_tx(ch, 0, 0), QBX_STS_OK);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+}
+
+// The last channel closed takes the process's credit records with it.
+TEST_F(TxCalls, TheLastCloseForgetsTheCredits) {
+  const uint32_t ch = Open(1);
+  constexpr uint32_t kFac = 77, kDir = 1;
+  qbx_status_t sts = QBX_STS_OK;
+  EXPECT_EQ(fct_app_may_send(kFac, ch, kDir, 10, &sts), 0);  // no credit yet: the engine is asked
+  ASSERT_EQ(sts, QBX_STS_OK);
+  ASSERT_EQ(fct_app_req_pending(kFac, kDir), 1);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+  EXPECT_EQ(fct_app_req_pending(kFac, kDir), 0);
 }
 
 // A channel's close gives up what is still queued for it, counted as

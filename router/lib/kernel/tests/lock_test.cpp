@@ -16,6 +16,7 @@
 #include "platform/testing/testing.h"
 #include "router/lib/command/cif.h"
 #include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_sys.h"
 #include "router/lib/kernel/tests/kernel_env.h"
@@ -194,6 +195,19 @@ TEST_F(Locks, ClusterLocksLieInTheJournalFolderOnlyWhileTheClusterProductRuns) {
   cif_state = 0;
 }
 
+// A node without the cluster product is told so by the product's key: its
+// service is not looked for.
+TEST_F(Locks, ANodeWithoutTheClusterProductDoesNotAskForItsService) {
+  reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\Quendral");
+  reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Velquard");
+  for (int i = 0; i < 100; ++i) ERR_TRACE(env_sbs_knl, "filler %d", i);  // the ring holds only what follows
+  cif_state = 3;
+  knl_sys_first_call();
+  cif_state = 0;
+  EXPECT_TRUE(router_test::Traced("SYS:knl__get_cluster_namespace_id?"));
+  EXPECT_FALSE(router_test::Traced("OpenService(Velquard)"));
+}
+
 TEST_F(Locks, SharedHoldersAgreeAndTheExclusiveOneWaits) {
   knl_lksb_t a, b, x;
   knl_init_lock(&a, "shared");
@@ -224,6 +238,46 @@ TEST_F(Locks, SharedHoldersAgreeAndTheExclusiveOneWaits) {
   EXPECT_NE(x.ui32lockid, KNL_LOCK_NONE);
   EXPECT_EQ(x.ui32doorbellid, KNL_LOCK_NONE);
   knl_free_node_lock(&x);
+}
+
+// A doorbell that cannot be made is a fatal error that names the doorbell.
+TEST_F(Locks, ADoorbellThatCannotBeMadeIsNamedInTheFatalError) {
+  struct Case {
+    const char* where;
+    bool waiter;  // a queued request polls; else the holder's doorbell test
+  } cases[] = {{"knl__cb_get_blocked_lock?", true}, {"knl__cb_test_for_doorbell_lock?", false}};
+  for (const Case& c : cases) {
+    // Each in a process of its own: the lock calls that failed leave their
+    // requests behind.
+    const pid_t child = fork();
+    if (child == 0) {
+      knl_lksb_t held, waiting;
+      knl_init_lock(&held, "bell");
+      held.pcallbackparam = const_cast<char*>("held");
+      if (knl_get_node_lock(&held, 1, 0, c.waiter ? 0 : 1, 0) != QBX_STS_OK) _exit(2);
+      std::string bell = held.szfilename;
+      bell.replace(bell.size() - 3, 3, "BLK");
+      std::filesystem::create_directory(bell);  // no file can be opened there
+      knl_init_lock(&waiting, "bell");
+      waiting.pcallbackparam = const_cast<char*>("waiting");
+      if (c.waiter && knl_get_node_lock(&waiting, 1, 1, 0, 1) != QBX_STS_OK) _exit(3);
+      std::string what;
+      try {
+        RunFor(4);
+      } catch (const router_test::KnlFatal& e) {
+        what = e.what();
+      }
+      std::filesystem::remove(bell);
+      if (what.rfind(std::string(c.where) + bell + ", ", 0) != 0) {
+        std::fprintf(stderr, "%s\n", what.c_str());
+        _exit(1);
+      }
+      _exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.where << " " << status;
+  }
 }
 
 TEST_F(Locks, LockOfAKilledHolderIsFree) {

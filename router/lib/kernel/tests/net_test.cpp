@@ -33,6 +33,9 @@
 #include "platform/testing/testing.h"
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl_file.h"
+#include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_net.h"
@@ -983,7 +986,15 @@ TEST(NodeIds, CacheFindsWholeNamesOnly) {
   char names[64];
   knl_net_id_to_name(&id, names, sizeof names);
   EXPECT_STREQ(names, "fe1.example.org fe1");
+  // The cache's entries are records of their type, as record walks show them.
+  uint32_t ctx = 0;
+  const auto* rec = static_cast<const knl_node_id_name_t*>(rdm_find(nullptr, KNL_DT_ID_NAME, &ctx));
+  ASSERT_NE(rec, nullptr);
+  EXPECT_STREQ(rec->node_name, "fe1.example.org fe1");
+  EXPECT_EQ(rdm_find(nullptr, KNL_DT_ID_NAME, &ctx), nullptr);
   knl_net_idcac_clear();
+  ctx = 0;
+  EXPECT_EQ(rdm_find(nullptr, KNL_DT_ID_NAME, &ctx), nullptr);
 }
 
 // Ids and names of hosts whose lookups a table of the test answers.
@@ -1240,6 +1251,297 @@ int VnxNodesFileChecks(void*) {
   const knl_vnp_nodeent_t* be1 = knl_ws.getnodebyname_hs("BE1");
   if (!be1) return 4;
   return 0;
+}
+
+// The operator log of a check, in a file of its own while it lasts.
+struct OperatorLog {
+  const platform::testing::TempDir folder;
+  const std::string file = (folder.path() / "op.log").string();
+  bool ok = false;
+  OperatorLog() {
+    const char* failed = nullptr;
+    ok = err_set_operator_log(0, 0, file.c_str(), "", "", "", &failed) == QBX_STS_OK;
+  }
+  ~OperatorLog() {
+    const char* failed = nullptr;
+    err_set_operator_log(0, 0, "", "", "", "", &failed);
+  }
+  // What it holds, the entries still in their buffer written out first.
+  std::string Text() const {
+    if (knl_log_buffer_block_t* b = knl_current_log_buffer_block()) knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
+    return router_test::ReadFile(file);
+  }
+};
+
+// VNXnet is enabled only when a socket of its family can be made: a trial
+// socket that fails is written to the operator log (no buffer space in its
+// own words, any other error as the socket library's line).
+int VnxDiscoveryChecks(void*) {
+  OperatorLog log;
+  if (!log.ok) return 2;
+  setenv("QBX_VNXNET_DIR", log.folder.path().c_str(), 1);
+  struct Case {
+    int error;  // 0: the socket is made
+    bool enabled;
+    const char* logged;
+  } cases[] = {{0, true, nullptr},
+               {KNL_WSAENOBUFS, false, "Cannot create VNXnet socket (ENOBUFS), check available resources"},
+               {KNL_WSAEMFILE, false, "Winsock socket (10024) "}};
+  static int error = 0;
+  int faults = 0, bit = 1;
+  for (const Case& c : cases) {
+    knl_ws_load();
+    error = c.error;
+    if (error)
+      knl_ws.socket_hs = [](int, int, int) {
+        knl_set_errno(error);
+        return -1;
+      };
+    load_vnp();
+    const std::string text = log.Text();
+    if ((vnp_enabled != 0) != c.enabled) faults |= bit;
+    if (c.logged && text.find(c.logged) == std::string::npos) faults |= bit << 3;
+    bit <<= 1;
+  }
+  return faults;
+}
+
+TEST(VnxnetStandIn, DiscoveryTriesASocketOfTheFamily) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(VnxDiscoveryChecks, nullptr), 0);
+}
+
+// A VNXnet link's read: an empty message is passed over while the link
+// runs and ends the link when it is down, going or cannot tell; a failed
+// receive or send is written as the socket library's line and ends the
+// link.
+int VnxReadChecks(void*) {
+  OperatorLog log;
+  if (!log.ok) return 2;
+  Listen();
+  struct Case {
+    long received;  // -1: the receive fails with a reset
+    int linkinfo;   // the link state the socket tells, -1: it cannot tell
+    bool lost;
+  } cases[] = {{0, KNL_VNP_LINK_RUNNING, false}, {0, KNL_VNP_LINK_DISCONNECTING, true},
+               {0, KNL_VNP_LINK_INACTIVE, true},  {0, -1, true},
+               {-1, KNL_VNP_LINK_RUNNING, true}};
+  static const Case* now = nullptr;
+  int faults = 0, bit = 1;
+  for (const Case& c : cases) {
+    knl_ws_load();
+    now = &c;
+    knl_ws.recv_hs = [](int, void*, size_t, int) -> long {
+      if (now->received < 0) knl_set_errno(KNL_WSAECONNRESET);
+      return now->received;
+    };
+    knl_ws.getsockopt_hs = [](int, int level, int option, void* value, unsigned* len) {
+      if (now->linkinfo < 0 || level != KNL_VNP_SOL || option != KNL_VNP_LINKINFO) {
+        knl_set_errno(KNL_WSAEINVAL);
+        return -1;
+      }
+      knl_vnp_linkinfo_t info = {65535, static_cast<uint8_t>(now->linkinfo)};
+      std::memcpy(value, &info, sizeof info);
+      *len = sizeof info;
+      return 0;
+    };
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return 3;
+    knl_handle_t* h = knl_net_create_handle("VNXREAD", 0, 0, KNL_NET_NO_SBS, nullptr);
+    h->prot = 2;
+    h->sd = sv[0];
+    h->vsocket = knl_alloc_vsocket(knl_io_event_mode() ? 6 : 3);
+    const knl_net_handle_t k{h, h->magic};
+    g_got.clear();
+    knl_net_read(k, 5, kSbs, nullptr);
+    evt_io_dispatch(env_sbs_knl, KNL_EVT_RRDY, &h, sizeof h);  // as the poll tells a readable socket
+    for (int i = 0; i < 4; ++i) evt_dispatch();
+    const bool lost = Has(5) && Find(5)->e.status == KNL_STS_LINKFAIL;
+    if (lost != c.lost) faults |= bit;
+    if (!lost) knl_net_close_link(k, 8, kSbs, nullptr);
+    for (int i = 0; i < 4; ++i) evt_dispatch();
+    close(sv[1]);
+    bit <<= 1;
+  }
+  // A send the socket refuses.
+  {
+    knl_ws_load();
+    knl_ws.send_hs = [](int, const void*, size_t, int) -> long {
+      knl_set_errno(KNL_WSAECONNRESET);
+      return -1;
+    };
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return 3;
+    knl_handle_t* h = knl_net_create_handle("VNXSEND", 0, 0, KNL_NET_NO_SBS, nullptr);
+    h->prot = 2;
+    h->sd = sv[0];
+    h->vsocket = knl_alloc_vsocket(knl_io_event_mode() ? 6 : 3);
+    g_got.clear();
+    char data[] = "abc";
+    knl_net_write(knl_net_handle_t{h, h->magic}, data, 3, 6, kSbs, nullptr);
+    for (int i = 0; i < 4; ++i) evt_dispatch();
+    if (!Has(6) || Find(6)->e.status != KNL_STS_LINKFAIL) faults |= 32;
+    close(sv[1]);
+  }
+  const std::string logged = log.Text();
+  if (logged.find("Winsock recv (10054) ") == std::string::npos) faults |= 64;
+  if (logged.find("Winsock VNP send (10054) ") == std::string::npos) faults |= 128;
+  knl_ws_load();
+  return faults;
+}
+
+// A VNXnet listener that cannot be made writes the socket library's line
+// for the call that failed; a socket that cannot be made non-blocking does
+// so for each try and then ends the process.
+int VnxListenerChecks(void*) {
+  OperatorLog log;
+  if (!log.ok) return 2;
+  vnp_enabled = 1;
+  static int failing = 0;  // 1 socket, 2 bind, 3 listen, 4 FIONBIO
+  int faults = 0, bit = 1;
+  for (failing = 1; failing <= 4; ++failing) {
+    knl_ws_load();
+    knl_ws.socket_hs = [](int, int, int) {
+      if (failing == 1) {
+        knl_set_errno(KNL_WSAEMFILE);
+        return -1;
+      }
+      return socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    };
+    knl_ws.bind_hs = [](int, const void*, unsigned) { return failing == 2 ? (knl_set_errno(KNL_WSAEADDRINUSE), -1) : 0; };
+    knl_ws.listen_hs = [](int, int) { return failing == 3 ? (knl_set_errno(KNL_WSAEINVAL), -1) : 0; };
+    knl_ws.ioctlsocket_hs = [](int, long, uint32_t*) { return failing == 4 ? (knl_set_errno(KNL_WSAEINPROGRESS), -1) : 0; };
+    knl_handle_t* h = knl_net_create_handle("VNXLIS", 0, 0, KNL_NET_NO_SBS, nullptr);
+    qbx_status_t sts = QBX_STS_OK;
+    std::string fatal;
+    try {
+      sts = knl_net_init_vnp(h);
+    } catch (const router_test::KnlFatal& e) {
+      fatal = e.what();
+    }
+    if (failing < 4 && sts != KNL_STS_REFUSED) faults |= bit;
+    if (failing == 4 && fatal.rfind("NET: ", 0) != 0) faults |= bit;
+    bit <<= 1;
+  }
+  const std::string logged = log.Text();
+  for (const char* line : {"Winsock socket (10024) ", "Winsock bind (10048) ", "Winsock listen (10022) ",
+                           "Winsock ioctlsocket FIONBIO (10036) "})
+    if (logged.find(line) == std::string::npos) faults |= 16;
+  knl_ws_load();
+  return faults;
+}
+
+TEST(NetworkLinks, AVnxnetListenerThatCannotBeMadeWritesTheSocketLibrarysLine) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(VnxListenerChecks, nullptr), 0);
+}
+
+// A VNXnet partner's connect data that cannot be read, and a refusal's
+// disconnect data that cannot be given, write the socket library's line.
+int VnxAcceptAndRejectChecks(void*) {
+  OperatorLog log;
+  if (!log.ok) return 2;
+  knl_ws_load();
+  knl_ws.accept_hs = [](int, void*, unsigned*) { return socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0); };
+  knl_ws.ioctlsocket_hs = [](int, long, uint32_t*) { return 0; };
+  knl_ws.getsockopt_hs = [](int, int, int, void*, unsigned*) {
+    knl_set_errno(KNL_WSAENOTCONN);
+    return -1;
+  };
+  knl_ws.setsockopt_hs = [](int, int, int, const void*, unsigned) {
+    knl_set_errno(KNL_WSAENOTCONN);
+    return -1;
+  };
+  int faults = 0;
+  // A partner at a VNXnet listener, as the poll tells it.
+  knl_handle_t* lis = knl_net_create_handle("VNXACC", 0, 0, KNL_NET_NO_SBS, nullptr);
+  lis->prot = 2;
+  lis->sd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  evt_io_dispatch(env_sbs_knl, KNL_EVT_CONNECT_IND, &lis, sizeof lis);
+  for (int i = 0; i < 4; ++i) evt_dispatch();
+  knl_handle_t* refused = knl_net_create_handle("VNXREJ", 0, 0, KNL_NET_NO_SBS, nullptr);
+  refused->prot = 3;
+  refused->sd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  char why[] = "no";
+  knl_net_reject_req(knl_net_handle_t{refused, refused->magic}, why, 2);
+  for (int i = 0; i < 4; ++i) evt_dispatch();
+  const std::string logged = log.Text();
+  if (logged.find("Winsock getsockopt (10057) ") == std::string::npos) faults |= 2;
+  if (logged.find("Winsock setsockopt (10057) ") == std::string::npos) faults |= 4;
+  knl_ws_load();
+  return faults;
+}
+
+TEST(NetworkLinks, VnxnetConnectAndDisconnectDataFailuresWriteTheSocketLibrarysLine) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(VnxAcceptAndRejectChecks, nullptr), 0);
+}
+
+// A connect to the local VNXnet node takes the node's own entry, found at
+// discovery, whatever the nodes known by name; in select mode the link's
+// socket is watched for reading as well while it connects.
+int VnxLocalConnectChecks(void*) {
+  knl_ws_load();
+  knl_ws.getnodename_hs = [] { return "LOCALN"; };
+  knl_ws.getnodeadd_hs = [](uint16_t* len, uint8_t* addr) {
+    *len = 2;
+    addr[0] = 0x07;
+    addr[1] = 0x04;
+    return 0;
+  };
+  knl_ws.getnodebyname_hs = [](const char*) -> const knl_vnp_nodeent_t* { return nullptr; };  // no node by name
+  knl_ws.socket_hs = [](int, int, int) { return socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0); };
+  knl_ws.closesocket_hs = [](int s) { return close(s); };
+  knl_ws.setsockopt_hs = [](int, int, int, const void*, unsigned) { return 0; };
+  knl_ws.ioctlsocket_hs = [](int, long, uint32_t*) { return 0; };
+  knl_ws.connect_hs = [](int, const void*, unsigned) {
+    knl_set_errno(KNL_WSAEWOULDBLOCK);
+    return -1;
+  };
+  load_vnp();
+  if (!vnp_enabled) return 2;
+  knl_io_use_event_mode(0);
+  Listen();
+  g_got.clear();
+  const int reading = knl_io_saved_count(0);
+  char hello[] = "hi";
+  knl_net_handle_t out{};
+  knl_net_connect(1, "localn", "OBJ", hello, 2, 2, kSbs, nullptr, &out);
+  int faults = 0;
+  if (!out.io_han) return 3;  // refused or unreachable
+  knl_vnp_sockaddr_t a;
+  std::memcpy(&a, out.io_han->vnp_partner, sizeof a);
+  if (a.node_addr[0] != 0x07 || a.node_addr[1] != 0x04) faults |= 1;
+  if (knl_io_saved_count(0) != reading + 1) faults |= 2;
+  // Another node is looked up by its name, and is not there.
+  knl_net_handle_t other{};
+  knl_net_connect(1, "OTHERN", "OBJ", hello, 2, 4, kSbs, nullptr, &other);
+  for (int i = 0; i < 4; ++i) evt_dispatch();
+  if (other.io_han || !Has(4) || Find(4)->e.status != KNL_STS_UNREACH) faults |= 4;
+  knl_net_close_link(out, 8, kSbs, nullptr);
+  for (int i = 0; i < 4; ++i) evt_dispatch();
+  // The own node's phase IV entry and name come from that entry too.
+  knl_ws.getnodebyaddr_hs = [](const uint8_t*, int, int) -> const knl_vnp_nodeent_t* { return nullptr; };
+  knl_net_full_id_t id;
+  knl_net_empty_id(&id);
+  knl_net_get_phiv(&id, "LocalN");
+  knl_net_idcac_clear();
+  char names[256] = "";
+  knl_net_id_to_name(&id, names, sizeof names);
+  if (std::string(names) != "LOCALN") faults |= 8;
+  knl_net_idcac_clear();
+  knl_ws_load();
+  return faults;
+}
+
+TEST(NetworkLinks, AConnectToTheLocalVnxnetNodeTakesItsOwnEntry) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(VnxLocalConnectChecks, nullptr), 0);
+}
+
+TEST(NetworkLinks, AnEmptyVnxnetMessageEndsTheLinkOnlyWhenItIsDown) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(VnxReadChecks, nullptr), 0);
 }
 
 TEST(VnxnetStandIn, TheNodesFileIsReadOnlyWhenItIsARegularFile) {
