@@ -627,6 +627,11 @@ TEST_F(Quorum, ALinkKeptByAnotherFacilityStillHearsOfTheLossOfOneRole) {
          f->fdb_fecdt = 0;
          ncf_fe_credit_loss(f);
        }},
+      {"frontend resigns", 1, ncf_ev_rtr_fe_gain, EV_RTR_FE_GAIN, 0, 7,
+       [](ncf_fdb_t* f, ncf_ndb_t* p) {
+         const uint8_t msg[2] = {NCF_HDR_TYP, NCF_K_FE_FER};
+         EXPECT_EQ(ncf_hdl_rtr_message(nullptr, msg, sizeof msg, p, f), QBX_STS_OK);
+       }},
       {"backend resigns", 4, ncf_ev_rtr_be_gain, EV_RTR_BE_GAIN, 0, 8,
        [](ncf_fdb_t* f, ncf_ndb_t* p) {
          const uint8_t msg[2] = {NCF_HDR_TYP, NCF_K_BE_RSN};
