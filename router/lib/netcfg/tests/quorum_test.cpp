@@ -746,6 +746,29 @@ TEST_F(Quorum, AddedRouterThatTheFrontendPrefersTakesItOver) {
   }
 }
 
+// The links, masters and quorum are asked of facility entries only: another
+// record stops the process.
+TEST_F(Quorum, ALinkOrQuorumOperationOnAnotherRecordStopsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* name;
+    void (*call)(ncf_fdb_t* f);
+  } kCases[] = {
+      {"ncf_check_for_new_fqm", [](ncf_fdb_t* f) { ncf_check_for_new_fqm(f); }},
+      {"ncf_enable_backend_link", [](ncf_fdb_t* f) { ncf_enable_backend_link(f, NCF_NDB_SELF); }},
+      {"ncf_enable_tr_quorum", [](ncf_fdb_t* f) { ncf_enable_tr_quorum(f); }},
+      {"ncf_disable_be_quorum", [](ncf_fdb_t* f) { ncf_disable_be_quorum(f); }},
+      {"ncf_reevaluate_fe_load", [](ncf_fdb_t* f) { ncf_reevaluate_fe_load(f); }},
+  };
+  for (const auto& c : kCases) {
+    ncf_fdb_t* f = Facility("QTYPE", 2 | 4, {});
+    f->fdb_type = 0;
+    EXPECT_DEATH(c.call(f), std::string(c.name) + "\\(\\): not a facility entry") << c.name;
+    f->fdb_type = 91;
+    ncf_reset_databases();
+  }
+}
+
 // A role added again to a partner already gained asks it again, but keeps
 // the gain: no second gain comes without a loss between.
 TEST_F(Quorum, ARoleAddedAgainKeepsItsGain) {
