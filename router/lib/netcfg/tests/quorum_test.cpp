@@ -1155,6 +1155,21 @@ TEST_F(Quorum, InitialNegotiationsAreDoneOnceEachHadItsFirstOutcome) {
   for (const char* b : {kB1, kB2}) Node(b)->ndb_status &= ~NDB_CONNECTING;
 }
 
+// A facility deleted while its first negotiations are open withdraws them,
+// and so has done its initial negotiations.
+TEST_F(Quorum, DeletingAFacilityEndsItsInitialNegotiations) {
+  StartDeletion();
+  const char* kB1 = "10.1.2.7";
+  ncf_fdb_t* f = Facility("QID", 2, {{kB1, 4}});
+  Node(kB1)->ndb_status |= NDB_CONNECTING;  // no link set up here
+  ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
+  ASSERT_EQ(f->fdb_ng_cnt, 1u);
+  ncf_fac_del(f);
+  EXPECT_EQ(f->fdb_ng_cnt, 0u);
+  EXPECT_TRUE(f->fdb_status & FDB_ST_INITIAL);
+  Node(kB1)->ndb_status &= ~NDB_CONNECTING;
+}
+
 }  // namespace
 
 namespace {
