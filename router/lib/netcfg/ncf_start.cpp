@@ -157,8 +157,9 @@ void Reconnect(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, uint32_t period) {
 // change, else tried again after `period` seconds unless its purpose went.
 void RetryOrGiveUp(ncf_fdb_t* f, ncf_fac_t* fac, FacConn* c, bool give_up, uint32_t period) {
   CloseInitial(f, c);
+  // (A refused connect has traced its own giving up.)
   if (give_up) {
-    ERR_TRACE(kSbs, "ncf__hdl_facility_update_fail(): Giving up negotiations");
+    if (!c->connecting) ERR_TRACE(kSbs, "ncf__hdl_facility_update_fail(): Giving up negotiations");
     return;
   }
   if (RoleBeingDeleted(f, fac, c->event)) return;

@@ -1257,10 +1257,6 @@ class NcfTrace : public QuorumTrace {
   const char* Pattern() const override { return "NCF<*"; }
 };
 
-// A quorum query as the operator's trace shows it on both sides: the
-// receiving routine opens its numbered block, names itself, and traces the
-// query's header and each of its node infos; each operation enters and
-// exits with its nesting.
 // A change of the quorum state is traced, but for a move into uncertain.
 TEST_F(QuorumTrace, AMoveIntoUncertainIsNotTracedAsAChange) {
   if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
@@ -1288,6 +1284,10 @@ TEST_F(QuorumTrace, AMoveIntoUncertainIsNotTracedAsAChange) {
   }
 }
 
+// A quorum query as the operator's trace shows it on both sides: the
+// receiving routine opens its numbered block, names itself, and traces the
+// query's header and each of its node infos; each operation enters and
+// exits with its nesting.
 TEST_F(QuorumTrace, QueriesAreTracedWithTheirNodeInfos) {
   if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
   quo_startup();
@@ -1406,6 +1406,26 @@ TEST_F(NcfTrace, FrontendWalkStopsWithItsReason) {
     EXPECT_TRUE(InOrder(lines, {c.trace})) << c.trace << "\n" << Joined(lines);
     EXPECT_EQ(self->fac_newtr_run_timer_id, 0u);
   }
+}
+
+// A connect that the partner refused gives up its negotiation with the
+// connect's own trace line only.
+TEST_F(NcfTrace, ARefusedConnectGivesUpWithItsOwnTraceLine) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  const char* kB1 = "10.1.2.7";
+  ncf_fdb_t* f = Facility("QR", 2, {{kB1, 4}});
+  ncf_ndb_t* n = Node(kB1);
+  n->ndb_status |= NDB_CONNECTING;  // no link set up here
+  ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
+  ASSERT_EQ(n->rcbs.size(), 1u);
+  ncf_rcb_t* r = n->rcbs.front();
+  n->rcbs.pop_front();
+  Since();
+  r->rcb_fail_call(r, nullptr, KNL_STS_REJECTED);
+  const std::vector<std::string> lines = Since();
+  EXPECT_TRUE(InOrder(lines, {"due to nature of previous reject"})) << Joined(lines);
+  EXPECT_FALSE(InOrder(lines, {"Giving up negotiations"})) << Joined(lines);
+  n->ndb_status &= ~NDB_CONNECTING;
 }
 
 // The new-router event of a quorum gain that a later gain replaced finds
