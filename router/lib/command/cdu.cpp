@@ -226,8 +226,8 @@ qbx_status_t ReadEntity(CallState& st, Entity& e) {
       }
     }
   } else {
-    std::string rest = st.line.substr(t.start);
-    ReportError(st, QBX_STS_PARMDEL, rest.c_str());
+    // Any other token (a parenthesis, an equals sign) is named alone.
+    ReportError(st, QBX_STS_PARMDEL, t.text.c_str());
     return QBX_STS_PARMDEL;
   }
   bool fits = Account(st, e.name);

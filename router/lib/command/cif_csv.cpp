@@ -460,7 +460,10 @@ void cifcomserv_send_text_reply_r(cif_cmd_req_t* reqp, const char* text, size_t 
   SendData(reqp, cif_rsp_text, data.c_str(), data.size() + 1);
 }
 
-void cifcomserv_send_final_reply_r(cif_cmd_req_t* reqp, const char* text) { FinalReply(reqp, text); }
+void cifcomserv_send_final_reply_r(cif_cmd_req_t* reqp, const char* text) {
+  if (cif_state == CIF_CLIENT) knl_die("cif_state != client", "cif_csv.c", __LINE__);
+  FinalReply(reqp, text);
+}
 
 cif_cmd_req_t* cifcomserv_find_matching_req(const cif_cmd_hdr_t* h) {
   cif_cmd_req_t* match = nullptr;

@@ -374,6 +374,16 @@ struct Line {
   std::string left, right;
 };
 
+// The cursor one character left or right; a bell at either end.
+void CursorLeft(Line& l) {
+  if (l.left.empty()) Put("\a");
+  else l.right.insert(0, 1, l.left.back()), l.left.pop_back();
+}
+void CursorRight(Line& l) {
+  if (l.right.empty()) Put("\a");
+  else l.left += l.right[0], l.right.erase(0, 1);
+}
+
 // --- developer mode and the terminal diagnostics ---------------------------
 
 bool g_dev_mode = false;
@@ -574,11 +584,9 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
           continue;
         }
         if (label == "CRS_LEFT") {
-          if (l.left.empty()) Put("\a");
-          else l.right.insert(0, 1, l.left.back()), l.left.pop_back();
+          CursorLeft(l);
         } else if (label == "CRS_RIGHT") {
-          if (l.right.empty()) Put("\a");
-          else l.left += l.right[0], l.right.erase(0, 1);
+          CursorRight(l);
         } else if (label == "HOME") {
           l.right = l.left + l.right, l.left.clear();
         } else if (label == "END") {
@@ -641,7 +649,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
       return LINE_CANCEL;
     }
     if (c == 4) {  // Ctrl-D: left
-      if (!l.left.empty()) l.right.insert(0, 1, l.left.back()), l.left.pop_back();
+      CursorLeft(l);
       Repaint(prompt, l);
       continue;
     }
@@ -651,7 +659,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
       continue;
     }
     if (c == 6) {  // Ctrl-F: right
-      if (!l.right.empty()) l.left += l.right[0], l.right.erase(0, 1);
+      CursorRight(l);
       Repaint(prompt, l);
       continue;
     }

@@ -233,6 +233,35 @@ struct ncf_fdb_t {
            fdb_cn_rsc_getevtrcv_success = 0, fdb_cn_rsc_fe_nodes = 0, fdb_cn_rsc_be_nodes = 0,
            fdb_cn_rsc_tr_server_classes = 0, fdb_cn_rsc_be_server_classes = 0, fdb_cn_rsc_server_chans = 0,
            fdb_cn_rsc_requester_chans = 0;
+  // Distributed-transaction state of the facility and the counters of the transaction
+  // managers, locks, flow control of blocked facilities, distributed transactions and
+  // the spares (counted by their subsystems where they keep them).
+  uint32_t dtx_ope_flags = 0;
+  uint8_t dtx_log_id[16] = {};
+  uint32_t fdb_cn_asm_msgs_to_apps = 0, fdb_cn_asm_msgs_from_apps = 0, fdb_cn_crm_ncf_events_rcvd = 0,
+           fdb_cn_crmfe_tx_rq_starts = 0, fdb_cn_crmfe_tx_rq_enqs = 0, fdb_cn_crmfe_tx_rq_commits = 0,
+           fdb_cn_crmfe_tx_rq_aborts = 0, fdb_cn_crmfe_tx_accepts = 0, fdb_cn_crmfe_tx_rejects = 0,
+           fdb_cn_crmfe_tx_replays = 0, fdb_cn_crmrt_tx_rq_starts = 0, fdb_cn_crmrt_tx_rq_enqs = 0,
+           fdb_cn_crmrt_tx_rq_commits = 0, fdb_cn_crmrt_tx_rq_aborts = 0, fdb_cn_crmrt_tx_accepts = 0,
+           fdb_cn_crmrt_tx_rejects = 0, fdb_cn_crmbe_tx_rq_starts = 0, fdb_cn_crmbe_tx_rq_enqs = 0,
+           fdb_cn_crmbe_tx_rq_commits = 0, fdb_cn_crmbe_tx_rq_aborts = 0, fdb_cn_crmbe_tx_accepts = 0,
+           fdb_cn_crmbe_tx_rejects = 0, fdb_cn_crmbe_tx_rtr_forgets = 0, fdb_cn_crmbe_crps_requested = 0,
+           fdb_cn_qrm_req_fac_queue = 0, fdb_cn_qrm_rsp_fac_queue = 0, fdb_cn_quo_rjct_from = 0,
+           fdb_cn_lck_holder = 0, fdb_cn_lck_quelen = 0, fdb_cn_fct_rq_fac_blkd = 0, fdb_cn_fct_sr_fac_blkd = 0,
+           fdb_cn_fct_brd_fac_blkd = 0, fdb_cn_dtx_inquire_calls = 0, fdb_cn_dtx_inquire_success = 0,
+           fdb_cn_dtx_inquire_failure = 0, fdb_cn_dtx_inquire_failcode = 0, fdb_cn_dtx_inquire_elapse = 0,
+           fdb_cn_dtx_inquire_busy = 0, fdb_cn_dtx_set_calls = 0, fdb_cn_dtx_set_success = 0,
+           fdb_cn_dtx_set_failure = 0, fdb_cn_dtx_set_failcode = 0, fdb_cn_dtx_set_elapse = 0,
+           fdb_cn_dtx_set_busy = 0, fdb_cn_dtx_inquire_tkj_enq = 0, fdb_cn_dtx_inquire_tkj_voted = 0,
+           fdb_cn_dtx_inquire_tkj_commit = 0, fdb_cn_dtx_inquire_tkj_abort = 0, fdb_cn_dtx_inquire_tkj_done = 0,
+           fdb_cn_dtx_inquire_tkj_other = 0, fdb_cn_dtx_inquire_prepared = 0, fdb_cn_dtx_inquire_committed = 0,
+           fdb_cn_dtx_inquire_aborted = 0, fdb_cn_dtx_inquire_unknown = 0, fdb_cn_dtx_inquire_other = 0,
+           fdb_cn_dtx_inquire_error = 0, fdb_cn_dtx_set_tkj_enq = 0, fdb_cn_dtx_set_tkj_voted = 0,
+           fdb_cn_dtx_set_tkj_commit = 0, fdb_cn_dtx_set_tkj_abort = 0, fdb_cn_dtx_set_tkj_done = 0,
+           fdb_cn_dtx_set_tkj_other = 0, fdb_cn_dtx_set_prepared = 0, fdb_cn_dtx_set_committed = 0,
+           fdb_cn_dtx_set_aborted = 0, fdb_cn_dtx_set_unknown = 0, fdb_cn_dtx_set_other = 0,
+           fdb_cn_dtx_set_error = 0, fdb_cn_facility_spare_1 = 0, fdb_cn_facility_spare_2 = 0,
+           fdb_cn_facility_spare_3 = 0, fdb_cn_facility_spare_4 = 0, fdb_cn_facility_spare_5 = 0;
   // All memberships of the facility in creation order.
   std::vector<ncf_fac_t*> members;
   // Requests parked on the facility's retry timer (fdb_tid).
@@ -253,6 +282,8 @@ struct ncf_fac_t {
   uint32_t fac_reasons = 0;
   uint32_t fac_sort_id = 0;
   uint16_t fac_fecnt = 0, fac_fecdt = 0;  // on the facility master: that router's frontends and credit
+  uint16_t fac_cputyp = 0;  // frontend load-sharing data with the two above
+  uint8_t fac_fepref = 0;
   uint32_t fac_newtr_tmrid = 0, fac_newtr_run_timer_id = 0;
   // On the own block of a router: routers newly announced as quorate.
   std::vector<knl_net_full_id_t> fac_newtr;
@@ -321,6 +352,14 @@ struct ncf_ndb_t {
   // Key segment types a routing message to or from an older peer carried
   // that the other form has no code for.
   uint32_t ndb_cn_link_cnv_v3_to_v2 = 0, ndb_cn_link_cnv_v2_to_v3 = 0;
+  // Transport, configuration, query, lock and spare counters of the link (counted by their
+  // subsystems where they keep them), and the link's latency.
+  uint32_t ndb_latency = 0, ndb_cn_nio_bufovf = 0, ndb_cn_nio_rdincmp = 0, ndb_cn_nio_reading = 0,
+           ndb_cn_nio_writing = 0, ndb_cn_ncf_ipt_msgs_sent = 0, ndb_cn_ncf_ipt_msgs_rcvd = 0,
+           ndb_cn_ncf_pathlost = 0, ndb_cn_ncf_thirdparty = 0, ndb_cn_ncf_disconnect = 0, ndb_cn_ncf_linkexit = 0,
+           ndb_cn_ncf_timeout = 0, ndb_cn_ncf_protocol = 0, ndb_cn_qrm_req_link_queue = 0,
+           ndb_cn_qrm_rsp_link_queue = 0, ndb_cn_lck_req_in_link = 0, ndb_cn_lck_req_out_link = 0,
+           ndb_cn_lck_grants_link = 0, ndb_cn_link_spare_3 = 0, ndb_cn_link_spare_4 = 0, ndb_cn_link_spare_5 = 0;
   uint32_t ndb_arch = ncf_arch_unknown;
   int32_t ndb_arch_mon = ncf_arch_unknown;
   knl_net_full_id_t ndb_store_only = {};

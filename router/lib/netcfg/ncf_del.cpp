@@ -326,6 +326,8 @@ void ncf_fac_del(ncf_fdb_t* f) {
       RemoveNodeRequests(f, n, 0);
     }
   }
+  // The negotiations withdrawn may have been the last open ones.
+  ncf_chk_facinit(NCF_NDB_SELF, f);
   SendKind(f, told, NCF_K_FAC_DEL);
 }
 

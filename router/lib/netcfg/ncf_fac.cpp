@@ -4,6 +4,7 @@
 // each quorate router a credit; a router that loses quorum or credit sends
 // frontends away.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "router/lib/kernel/env.h"
@@ -37,6 +38,12 @@ ncf_fac_t* Block(ncf_fdb_t* f, ncf_ndb_t* n) {
   ncf_fac_t* fac = ncf_find_facb(n, f);
   if (!fac) KNL_DIE("ncffac: no facility block for a node the quorum logic names");
   return fac;
+}
+
+// The links, masters and quorum of a facility are asked only of facility
+// entries: anything else is an internal error.
+void CheckFacility(const ncf_fdb_t* f, const char* who) {
+  if (!f || f->fdb_type != 91) KNL_DIE((std::string(who) + "(): not a facility entry").c_str());
 }
 
 ncf_fac_t* OwnBlock(ncf_fdb_t* f) { return NCF_NDB_SELF ? ncf_find_facb(NCF_NDB_SELF, f) : nullptr; }
@@ -154,6 +161,7 @@ qbx_status_t OnTrQuorumLoss(int32_t, int32_t, void* msgptr, int32_t msglen) {
 extern "C" {
 
 qbx_status_t ncf_check_for_new_fqm(ncf_fdb_t* f) {
+  CheckFacility(f, "ncf_check_for_new_fqm");
   if (f->fdb_attr & FDB_AT_IS_RTR) {
     if (f->fdb_qmbe) f->fdb_qmbe->fac_be &= ~ROL_QMASTER;
     f->fdb_qmbe = nullptr;
@@ -180,6 +188,7 @@ qbx_status_t ncf_check_for_new_fqm(ncf_fdb_t* f) {
 }
 
 qbx_status_t ncf_enable_backend_link(ncf_fdb_t* f, ncf_ndb_t* n) {
+  CheckFacility(f, "ncf_enable_backend_link");
   ncf_fac_t* fac = Block(f, n);
   if (fac->fac_be & ROL_QUORUM) return QBX_STS_OK;
   fac->fac_be |= ROL_QUORUM;
@@ -190,6 +199,7 @@ qbx_status_t ncf_enable_backend_link(ncf_fdb_t* f, ncf_ndb_t* n) {
 }
 
 qbx_status_t ncf_disable_backend_link(ncf_fdb_t* f, ncf_ndb_t* n) {
+  CheckFacility(f, "ncf_disable_backend_link");
   if (!Started(f)) return QBX_STS_OK;
   ncf_fac_t* fac = Block(f, n);
   if (!(fac->fac_be & ROL_QUORUM)) return QBX_STS_OK;
@@ -203,6 +213,7 @@ qbx_status_t ncf_disable_backend_link(ncf_fdb_t* f, ncf_ndb_t* n) {
 }
 
 qbx_status_t ncf_enable_router_link(ncf_fdb_t* f, ncf_ndb_t* n) {
+  CheckFacility(f, "ncf_enable_router_link");
   ncf_fac_t* fac = Block(f, n);
   if (fac->fac_tr & ROL_QUORUM) return QBX_STS_OK;
   ERR_TRACE(kSbs, "TR quorate: facility %s, link %s", f->fdb_f_name, n->ndb_name.c_str());
@@ -217,6 +228,7 @@ qbx_status_t ncf_enable_router_link(ncf_fdb_t* f, ncf_ndb_t* n) {
 }
 
 qbx_status_t ncf_disable_router_link(ncf_fdb_t* f, ncf_ndb_t* n) {
+  CheckFacility(f, "ncf_disable_router_link");
   if (!Started(f)) return QBX_STS_OK;
   ncf_fac_t* fac = Block(f, n);
   if (!(fac->fac_tr & ROL_QUORUM)) return QBX_STS_OK;
@@ -235,6 +247,7 @@ qbx_status_t ncf_disable_router_link(ncf_fdb_t* f, ncf_ndb_t* n) {
 }
 
 qbx_status_t ncf_enable_facility_master_be(ncf_fdb_t* f) {
+  CheckFacility(f, "ncf_enable_facility_master_be");
   if (!(f->fdb_attr & FDB_AT_IS_BE)) KNL_DIE("BUGCHECK - from routine ncf_enable_facility_master_be ");
   if (f->fdb_status & FDB_ST_QM_BE) return QBX_STS_OK;
   f->fdb_status |= FDB_ST_QM_BE;
@@ -244,6 +257,7 @@ qbx_status_t ncf_enable_facility_master_be(ncf_fdb_t* f) {
 }
 
 qbx_status_t ncf_disable_facility_master_be(ncf_fdb_t* f) {
+  CheckFacility(f, "ncf_disable_facility_master_be");
   if (!(f->fdb_attr & FDB_AT_IS_BE) || !(f->fdb_status & FDB_ST_QM_BE)) return QBX_STS_OK;
   f->fdb_status &= ~FDB_ST_QM_BE;
   ERR_TRACE(kSbs, "NCF_DISABLE_FACILITY_MASTER_BE - Node no longer BE qmaster ");
@@ -254,6 +268,7 @@ qbx_status_t ncf_disable_facility_master_be(ncf_fdb_t* f) {
 }
 
 qbx_status_t ncf_enable_facility_master_tr(ncf_fdb_t* f) {
+  CheckFacility(f, "ncf_enable_facility_master_tr");
   if (!(f->fdb_attr & FDB_AT_IS_RTR)) KNL_DIE("BUGCHECK - from routine ncf_facility_master_tr");
   if (!(f->fdb_status & FDB_ST_QM_TR)) {
     f->fdb_status |= FDB_ST_QM_TR;
@@ -263,6 +278,7 @@ qbx_status_t ncf_enable_facility_master_tr(ncf_fdb_t* f) {
 }
 
 qbx_status_t ncf_disable_facility_master_tr(ncf_fdb_t* f) {
+  CheckFacility(f, "ncf_disable_facility_master_tr");
   if ((f->fdb_attr & FDB_AT_IS_RTR) && (f->fdb_status & FDB_ST_QM_TR)) {
     f->fdb_status &= ~FDB_ST_QM_TR;
     ERR_TRACE(kSbs, "NCF_DISABLE_FACILITY_MASTER_TR - Node no longer facility master router");
@@ -271,6 +287,7 @@ qbx_status_t ncf_disable_facility_master_tr(ncf_fdb_t* f) {
 }
 
 qbx_status_t ncf_enable_tr_quorum(ncf_fdb_t* f) {
+  CheckFacility(f, "ncf_enable_tr_quorum");
   if (f->fdb_state & FDB_SA_TR_QRT) return QBX_STS_OK;
   f->fdb_state |= FDB_SA_TR_QRT;
   ncf_report_facility(ncf_ev_tr_quorate, NCF_NDB_SELF, f);
@@ -290,6 +307,7 @@ qbx_status_t ncf_enable_tr_quorum(ncf_fdb_t* f) {
 }
 
 qbx_status_t ncf_disable_tr_quorum(ncf_fdb_t* f) {
+  CheckFacility(f, "ncf_disable_tr_quorum");
   if (!(f->fdb_state & FDB_SA_TR_QRT)) return QBX_STS_OK;
   f->fdb_state &= ~FDB_SA_TR_QRT;
   for (ncf_fac_t* fac : f->members) fac->fac_be &= ~ROL_QUORUM;
@@ -299,6 +317,7 @@ qbx_status_t ncf_disable_tr_quorum(ncf_fdb_t* f) {
 }
 
 qbx_status_t ncf_enable_be_quorum(ncf_fdb_t* f) {
+  CheckFacility(f, "ncf_enable_be_quorum");
   if (f->fdb_state & FDB_SA_BE_QRT) return QBX_STS_OK;
   f->fdb_state |= FDB_SA_BE_QRT;
   ncf_report_facility(ncf_ev_be_quorate, NCF_NDB_SELF, f);
@@ -306,6 +325,7 @@ qbx_status_t ncf_enable_be_quorum(ncf_fdb_t* f) {
 }
 
 qbx_status_t ncf_disable_be_quorum(ncf_fdb_t* f) {
+  CheckFacility(f, "ncf_disable_be_quorum");
   if (!(f->fdb_state & FDB_SA_BE_QRT)) return QBX_STS_OK;
   f->fdb_state &= ~FDB_SA_BE_QRT;
   f->fdb_status &= ~FDB_ST_QM_BE;
@@ -319,6 +339,7 @@ qbx_status_t ncf_disable_be_quorum(ncf_fdb_t* f) {
 }
 
 void ncf_reevaluate_fe_load(ncf_fdb_t* f) {
+  CheckFacility(f, "ncf_reevaluate_fe_load");
   uint32_t credit = f->fdb_trtot ? f->fdb_fetot / f->fdb_trtot + 1u : 1u;
   ERR_TRACE(kSbs, "Tot FEs: %u Tot TRs: %u Prps cdt: %u Cur cdt %u", f->fdb_fetot, f->fdb_trtot, credit,
             f->fdb_curcdt);

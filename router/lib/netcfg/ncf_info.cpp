@@ -2,6 +2,7 @@
 // with their memberships and waiting requests, and links to nodes ("lnk")
 // with their memberships and waiting requests, read field by field by the
 // engine's information requests (SHOW FACILITY, SHOW LINK).
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,16 @@ using api_info::Field;
 using api_info::Visit;
 
 std::string YesNo(bool b) { return b ? "yes" : "no"; }
+
+std::string Hex(const uint8_t* bytes, size_t n) {
+  std::string out;
+  char two[3];
+  for (size_t i = 0; i < n; ++i) {
+    std::snprintf(two, sizeof two, "%02X", bytes[i]);
+    out += two;
+  }
+  return out;
+}
 
 const char* SearchState(uint32_t s) {
   switch (s) {
@@ -59,54 +70,86 @@ std::vector<Field> FacilityFields() {
       BIT(T, "fdb_status.fdb_status_bits.markdel", fdb_status, FDB_ST_MARKDEL),
       Make<T>("fdb_trsrch", [](const T* r) { return std::string(SearchState(r->fdb_trsrch)); }),
       NUM(T, fdb_iqt_cnt),
-      NUM(T, fdb_cn_fct_min_brd_out_rate),
-      NUM(T, fdb_cn_fct_fe_to_tr_credit_used), NUM(T, fdb_cn_fct_fe_to_tr_credit_rcvd), NUM(T, fdb_cn_fct_fe_to_tr_credit_avl),
-      NUM(T, fdb_cn_fct_fe_to_tr_wait_secs), NUM(T, fdb_cn_fct_fe_to_tr_reqs_sent), NUM(T, fdb_cn_fct_fe_to_tr_grants_sent),
+      NUM(T, fdb_fecnt), NUM(T, fdb_fecdt), NUM(T, fdb_trtot), NUM(T, fdb_fetot), NUM(T, fdb_curcdt),
+      NUM(T, fdb_ng_cnt), NUM(T, fdb_trupd), NUM(T, fdb_tid), NUM(T, fdb_tidld), NUM(T, dtx_ope_flags),
+      Make<T>("dtx_log_id", [](const T* r) { return Hex(r->dtx_log_id, sizeof r->dtx_log_id); }),
+      // The counters in the order of the entry's description.
+      NUM(T, fdb_cn_asm_msgs_to_apps), NUM(T, fdb_cn_asm_msgs_from_apps), NUM(T, fdb_cn_bm_ncf_events_delivered),
+      NUM(T, fdb_cn_bm_ncf_events_rcvd), NUM(T, fdb_cn_crm_ncf_events_rcvd), NUM(T, fdb_cn_crmfe_tx_rq_starts),
+      NUM(T, fdb_cn_crmfe_tx_rq_enqs), NUM(T, fdb_cn_crmfe_tx_rq_commits), NUM(T, fdb_cn_crmfe_tx_rq_aborts),
+      NUM(T, fdb_cn_crmfe_tx_accepts), NUM(T, fdb_cn_crmfe_tx_rejects), NUM(T, fdb_cn_crmfe_tx_replays),
+      NUM(T, fdb_cn_crmrt_tx_rq_starts), NUM(T, fdb_cn_crmrt_tx_rq_enqs), NUM(T, fdb_cn_crmrt_tx_rq_commits),
+      NUM(T, fdb_cn_crmrt_tx_rq_aborts), NUM(T, fdb_cn_crmrt_tx_accepts), NUM(T, fdb_cn_crmrt_tx_rejects),
+      NUM(T, fdb_cn_crmbe_tx_rq_starts), NUM(T, fdb_cn_crmbe_tx_rq_enqs), NUM(T, fdb_cn_crmbe_tx_rq_commits),
+      NUM(T, fdb_cn_crmbe_tx_rq_aborts), NUM(T, fdb_cn_crmbe_tx_accepts), NUM(T, fdb_cn_crmbe_tx_rejects),
+      NUM(T, fdb_cn_crmbe_tx_rtr_forgets), NUM(T, fdb_cn_crmbe_crps_requested), NUM(T, fdb_cn_rsc_gettxdst_calls),
+      NUM(T, fdb_cn_rsc_gettxdst_success), NUM(T, fdb_cn_rsc_gettxdst_key_failure),
+      NUM(T, fdb_cn_rsc_gettxdst_unknown_arch), NUM(T, fdb_cn_rsc_getevtdst_calls),
+      NUM(T, fdb_cn_rsc_getevtdst_success), NUM(T, fdb_cn_rsc_gettxsrv_calls), NUM(T, fdb_cn_rsc_gettxsrv_success),
+      NUM(T, fdb_cn_rsc_getevtrcv_calls), NUM(T, fdb_cn_rsc_getevtrcv_success), NUM(T, fdb_cn_rsc_fe_nodes),
+      NUM(T, fdb_cn_rsc_be_nodes), NUM(T, fdb_cn_rsc_tr_server_classes), NUM(T, fdb_cn_rsc_be_server_classes),
+      NUM(T, fdb_cn_rsc_server_chans), NUM(T, fdb_cn_rsc_requester_chans), NUM(T, fdb_cn_ncf_tr_fe_loss),
+      NUM(T, fdb_cn_ncf_tr_be_loss), NUM(T, fdb_cn_ncf_tr_fe_gain), NUM(T, fdb_cn_ncf_tr_be_gain),
+      NUM(T, fdb_cn_ncf_tr_fqm_loss), NUM(T, fdb_cn_ncf_fe_tr_loss), NUM(T, fdb_cn_ncf_fe_tr_nocur),
+      NUM(T, fdb_cn_ncf_fe_tr_gain), NUM(T, fdb_cn_ncf_be_tr_loss), NUM(T, fdb_cn_ncf_be_tr_gain),
+      NUM(T, fdb_cn_ncf_fqm_tr_loss), NUM(T, fdb_cn_qrm_req_fac_queue), NUM(T, fdb_cn_qrm_rsp_fac_queue),
+      NUM(T, fdb_cn_quo_tr_negos), NUM(T, fdb_cn_quo_be_negos), NUM(T, fdb_cn_quo_roles),
+      NUM(T, fdb_cn_quo_cfg_rejects), NUM(T, fdb_cn_quo_atr_rejects), NUM(T, fdb_cn_quo_viw_rejects),
+      NUM(T, fdb_cn_quo_rjct_from), NUM(T, fdb_cn_quo_tr_bes_cnf), NUM(T, fdb_cn_quo_tr_bes_rch),
+      NUM(T, fdb_cn_quo_tr_bes_qrt), NUM(T, fdb_cn_quo_tr_trs_cnf), NUM(T, fdb_cn_quo_tr_trs_rch),
+      NUM(T, fdb_cn_quo_tr_trs_qrt), NUM(T, fdb_cn_quo_be_bes_cnf), NUM(T, fdb_cn_quo_be_bes_rch),
+      NUM(T, fdb_cn_quo_be_bes_qrt), NUM(T, fdb_cn_quo_be_trs_cnf), NUM(T, fdb_cn_quo_be_trs_rch),
+      NUM(T, fdb_cn_quo_be_trs_qrt), NUM(T, fdb_cn_quo_tr_mdps), NUM(T, fdb_cn_quo_be_mdps),
+      NUM(T, fdb_cn_quo_tr_dmrs), NUM(T, fdb_cn_quo_be_dmrs), NUM(T, fdb_cn_quo_tr_state),
+      NUM(T, fdb_cn_quo_be_state), NUM(T, fdb_cn_lck_holder), NUM(T, fdb_cn_lck_quelen),
+      NUM(T, fdb_cn_fct_fe_to_tr_credit_used), NUM(T, fdb_cn_fct_fe_to_tr_credit_rcvd),
+      NUM(T, fdb_cn_fct_fe_to_tr_credit_avl), NUM(T, fdb_cn_fct_fe_to_tr_wait_secs),
+      NUM(T, fdb_cn_fct_fe_to_tr_reqs_sent), NUM(T, fdb_cn_fct_fe_to_tr_grants_sent),
       NUM(T, fdb_cn_fct_fe_to_tr_reqs_rcvd), NUM(T, fdb_cn_fct_fe_to_tr_grants_rcvd),
-      NUM(T, fdb_cn_fct_tr_to_fe_credit_used), NUM(T, fdb_cn_fct_tr_to_fe_credit_rcvd), NUM(T, fdb_cn_fct_tr_to_fe_credit_avl),
-      NUM(T, fdb_cn_fct_tr_to_fe_wait_secs), NUM(T, fdb_cn_fct_tr_to_fe_reqs_sent), NUM(T, fdb_cn_fct_tr_to_fe_grants_sent),
+      NUM(T, fdb_cn_fct_tr_to_fe_credit_used), NUM(T, fdb_cn_fct_tr_to_fe_credit_rcvd),
+      NUM(T, fdb_cn_fct_tr_to_fe_credit_avl), NUM(T, fdb_cn_fct_tr_to_fe_wait_secs),
+      NUM(T, fdb_cn_fct_tr_to_fe_reqs_sent), NUM(T, fdb_cn_fct_tr_to_fe_grants_sent),
       NUM(T, fdb_cn_fct_tr_to_fe_reqs_rcvd), NUM(T, fdb_cn_fct_tr_to_fe_grants_rcvd),
-      NUM(T, fdb_cn_fct_be_to_tr_credit_used), NUM(T, fdb_cn_fct_be_to_tr_credit_rcvd), NUM(T, fdb_cn_fct_be_to_tr_credit_avl),
-      NUM(T, fdb_cn_fct_be_to_tr_wait_secs), NUM(T, fdb_cn_fct_be_to_tr_reqs_sent), NUM(T, fdb_cn_fct_be_to_tr_grants_sent),
+      NUM(T, fdb_cn_fct_be_to_tr_credit_used), NUM(T, fdb_cn_fct_be_to_tr_credit_rcvd),
+      NUM(T, fdb_cn_fct_be_to_tr_credit_avl), NUM(T, fdb_cn_fct_be_to_tr_wait_secs),
+      NUM(T, fdb_cn_fct_be_to_tr_reqs_sent), NUM(T, fdb_cn_fct_be_to_tr_grants_sent),
       NUM(T, fdb_cn_fct_be_to_tr_reqs_rcvd), NUM(T, fdb_cn_fct_be_to_tr_grants_rcvd),
-      NUM(T, fdb_cn_fct_tr_to_be_credit_used), NUM(T, fdb_cn_fct_tr_to_be_credit_rcvd), NUM(T, fdb_cn_fct_tr_to_be_credit_avl),
-      NUM(T, fdb_cn_fct_tr_to_be_wait_secs), NUM(T, fdb_cn_fct_tr_to_be_reqs_sent), NUM(T, fdb_cn_fct_tr_to_be_grants_sent),
+      NUM(T, fdb_cn_fct_tr_to_be_credit_used), NUM(T, fdb_cn_fct_tr_to_be_credit_rcvd),
+      NUM(T, fdb_cn_fct_tr_to_be_credit_avl), NUM(T, fdb_cn_fct_tr_to_be_wait_secs),
+      NUM(T, fdb_cn_fct_tr_to_be_reqs_sent), NUM(T, fdb_cn_fct_tr_to_be_grants_sent),
       NUM(T, fdb_cn_fct_tr_to_be_reqs_rcvd), NUM(T, fdb_cn_fct_tr_to_be_grants_rcvd),
-      NUM(T, fdb_cn_fct_brd_to_tr_credit_used), NUM(T, fdb_cn_fct_brd_to_tr_credit_rcvd), NUM(T, fdb_cn_fct_brd_to_tr_credit_avl),
-      NUM(T, fdb_cn_fct_brd_to_tr_wait_secs), NUM(T, fdb_cn_fct_brd_to_tr_reqs_sent), NUM(T, fdb_cn_fct_brd_to_tr_grants_sent),
+      NUM(T, fdb_cn_fct_brd_to_tr_credit_used), NUM(T, fdb_cn_fct_brd_to_tr_credit_rcvd),
+      NUM(T, fdb_cn_fct_brd_to_tr_credit_avl), NUM(T, fdb_cn_fct_brd_to_tr_wait_secs),
+      NUM(T, fdb_cn_fct_brd_to_tr_reqs_sent), NUM(T, fdb_cn_fct_brd_to_tr_grants_sent),
       NUM(T, fdb_cn_fct_brd_to_tr_reqs_rcvd), NUM(T, fdb_cn_fct_brd_to_tr_grants_rcvd),
-      NUM(T, fdb_cn_fct_brd_to_be_credit_used), NUM(T, fdb_cn_fct_brd_to_be_credit_rcvd), NUM(T, fdb_cn_fct_brd_to_be_credit_avl),
-      NUM(T, fdb_cn_fct_brd_to_be_wait_secs), NUM(T, fdb_cn_fct_brd_to_be_reqs_sent), NUM(T, fdb_cn_fct_brd_to_be_grants_sent),
+      NUM(T, fdb_cn_fct_brd_to_be_credit_used), NUM(T, fdb_cn_fct_brd_to_be_credit_rcvd),
+      NUM(T, fdb_cn_fct_brd_to_be_credit_avl), NUM(T, fdb_cn_fct_brd_to_be_wait_secs),
+      NUM(T, fdb_cn_fct_brd_to_be_reqs_sent), NUM(T, fdb_cn_fct_brd_to_be_grants_sent),
       NUM(T, fdb_cn_fct_brd_to_be_reqs_rcvd), NUM(T, fdb_cn_fct_brd_to_be_grants_rcvd),
       NUM(T, fdb_cn_fct_nr_fac_link_blocks), NUM(T, fdb_cn_fct_nr_crd_req_q_entries),
-      NUM(T, fdb_cn_bm_ncf_events_rcvd), NUM(T, fdb_cn_bm_ncf_events_delivered),
-      NUM(T, fdb_fecnt), NUM(T, fdb_fecdt), NUM(T, fdb_trtot), NUM(T, fdb_fetot), NUM(T, fdb_curcdt),
-      NUM(T, fdb_ng_cnt), NUM(T, fdb_trupd), NUM(T, fdb_tid), NUM(T, fdb_tidld),
-      NUM(T, fdb_cn_ncf_tr_fe_loss), NUM(T, fdb_cn_ncf_tr_be_loss), NUM(T, fdb_cn_ncf_tr_fe_gain),
-      NUM(T, fdb_cn_ncf_tr_be_gain), NUM(T, fdb_cn_ncf_tr_fqm_loss), NUM(T, fdb_cn_ncf_fe_tr_loss),
-      NUM(T, fdb_cn_ncf_fe_tr_nocur), NUM(T, fdb_cn_ncf_fe_tr_gain), NUM(T, fdb_cn_ncf_be_tr_loss),
-      NUM(T, fdb_cn_ncf_be_tr_gain), NUM(T, fdb_cn_ncf_fqm_tr_loss), NUM(T, fdb_cn_ncf_fe_state),
-      NUM(T, fdb_cn_ncf_fe_in_prog), NUM(T, fdb_cn_ncf_fe_rjct_sts), NUM(T, fdb_cn_ncf_fe_searches),
-      NUM(T, fdb_cn_ncf_fe_quo_loss), NUM(T, fdb_cn_ncf_fe_balance),
-      NUM(T, fdb_cn_rfb_tr_timerset), NUM(T, fdb_cn_rfb_tr_qevents), NUM(T, fdb_cn_rfb_tr_nobe),
-      NUM(T, fdb_cn_rfb_tr_be_qry), NUM(T, fdb_cn_rfb_tr_be_qryfail), NUM(T, fdb_cn_rfb_be_qryin),
-      NUM(T, fdb_cn_rfb_be_qevents), NUM(T, fdb_cn_rfb_be_notr), NUM(T, fdb_cn_rfb_be_tr_qry),
-      NUM(T, fdb_cn_rfb_be_tr_qryfail), NUM(T, fdb_cn_rfb_trs_qryin), NUM(T, fdb_cn_rfb_trs_maxdepth),
-      NUM(T, fdb_cn_rfb_trs_msgopt), NUM(T, fdb_cn_rfb_trs_fe_msgs), NUM(T, fdb_cn_rfb_trs_fe_qry),
-      NUM(T, fdb_cn_quo_roles), NUM(T, fdb_cn_quo_tr_negos), NUM(T, fdb_cn_quo_be_negos),
-      NUM(T, fdb_cn_quo_cfg_rejects), NUM(T, fdb_cn_quo_viw_rejects), NUM(T, fdb_cn_quo_atr_rejects),
-      NUM(T, fdb_cn_quo_tr_dmrs), NUM(T, fdb_cn_quo_be_dmrs), NUM(T, fdb_cn_quo_be_mdps), NUM(T, fdb_cn_quo_tr_mdps),
-      NUM(T, fdb_cn_quo_tr_state), NUM(T, fdb_cn_quo_tr_trs_cnf), NUM(T, fdb_cn_quo_tr_trs_rch),
-      NUM(T, fdb_cn_quo_tr_trs_qrt), NUM(T, fdb_cn_quo_tr_bes_cnf), NUM(T, fdb_cn_quo_tr_bes_rch),
-      NUM(T, fdb_cn_quo_tr_bes_qrt), NUM(T, fdb_cn_quo_be_state), NUM(T, fdb_cn_quo_be_bes_cnf),
-      NUM(T, fdb_cn_quo_be_bes_rch), NUM(T, fdb_cn_quo_be_bes_qrt), NUM(T, fdb_cn_quo_be_trs_cnf),
-      NUM(T, fdb_cn_quo_be_trs_rch), NUM(T, fdb_cn_quo_be_trs_qrt),
-      NUM(T, fdb_cn_rsc_gettxdst_calls), NUM(T, fdb_cn_rsc_gettxdst_success),
-      NUM(T, fdb_cn_rsc_gettxdst_key_failure), NUM(T, fdb_cn_rsc_gettxdst_unknown_arch),
-      NUM(T, fdb_cn_rsc_getevtdst_calls), NUM(T, fdb_cn_rsc_getevtdst_success), NUM(T, fdb_cn_rsc_gettxsrv_calls),
-      NUM(T, fdb_cn_rsc_gettxsrv_success), NUM(T, fdb_cn_rsc_getevtrcv_calls), NUM(T, fdb_cn_rsc_getevtrcv_success),
-      NUM(T, fdb_cn_rsc_fe_nodes), NUM(T, fdb_cn_rsc_be_nodes), NUM(T, fdb_cn_rsc_tr_server_classes),
-      NUM(T, fdb_cn_rsc_be_server_classes), NUM(T, fdb_cn_rsc_server_chans), NUM(T, fdb_cn_rsc_requester_chans),
+      NUM(T, fdb_cn_fct_min_brd_out_rate), NUM(T, fdb_cn_ncf_fe_state), NUM(T, fdb_cn_ncf_fe_in_prog),
+      NUM(T, fdb_cn_ncf_fe_rjct_sts), NUM(T, fdb_cn_ncf_fe_searches), NUM(T, fdb_cn_ncf_fe_quo_loss),
+      NUM(T, fdb_cn_ncf_fe_balance), NUM(T, fdb_cn_fct_rq_fac_blkd), NUM(T, fdb_cn_fct_sr_fac_blkd),
+      NUM(T, fdb_cn_fct_brd_fac_blkd), NUM(T, fdb_cn_dtx_inquire_calls), NUM(T, fdb_cn_dtx_inquire_success),
+      NUM(T, fdb_cn_dtx_inquire_failure), NUM(T, fdb_cn_dtx_inquire_failcode), NUM(T, fdb_cn_dtx_inquire_elapse),
+      NUM(T, fdb_cn_dtx_inquire_busy), NUM(T, fdb_cn_dtx_set_calls), NUM(T, fdb_cn_dtx_set_success),
+      NUM(T, fdb_cn_dtx_set_failure), NUM(T, fdb_cn_dtx_set_failcode), NUM(T, fdb_cn_dtx_set_elapse),
+      NUM(T, fdb_cn_dtx_set_busy), NUM(T, fdb_cn_dtx_inquire_tkj_enq), NUM(T, fdb_cn_dtx_inquire_tkj_voted),
+      NUM(T, fdb_cn_dtx_inquire_tkj_commit), NUM(T, fdb_cn_dtx_inquire_tkj_abort),
+      NUM(T, fdb_cn_dtx_inquire_tkj_done), NUM(T, fdb_cn_dtx_inquire_tkj_other), NUM(T, fdb_cn_dtx_inquire_prepared),
+      NUM(T, fdb_cn_dtx_inquire_committed), NUM(T, fdb_cn_dtx_inquire_aborted), NUM(T, fdb_cn_dtx_inquire_unknown),
+      NUM(T, fdb_cn_dtx_inquire_other), NUM(T, fdb_cn_dtx_inquire_error), NUM(T, fdb_cn_dtx_set_tkj_enq),
+      NUM(T, fdb_cn_dtx_set_tkj_voted), NUM(T, fdb_cn_dtx_set_tkj_commit), NUM(T, fdb_cn_dtx_set_tkj_abort),
+      NUM(T, fdb_cn_dtx_set_tkj_done), NUM(T, fdb_cn_dtx_set_tkj_other), NUM(T, fdb_cn_dtx_set_prepared),
+      NUM(T, fdb_cn_dtx_set_committed), NUM(T, fdb_cn_dtx_set_aborted), NUM(T, fdb_cn_dtx_set_unknown),
+      NUM(T, fdb_cn_dtx_set_other), NUM(T, fdb_cn_dtx_set_error), NUM(T, fdb_cn_rfb_tr_nobe),
+      NUM(T, fdb_cn_rfb_tr_be_qry), NUM(T, fdb_cn_rfb_tr_be_qryfail), NUM(T, fdb_cn_rfb_tr_timerset),
+      NUM(T, fdb_cn_rfb_tr_qevents), NUM(T, fdb_cn_rfb_be_notr), NUM(T, fdb_cn_rfb_be_qryin),
+      NUM(T, fdb_cn_rfb_be_qevents), NUM(T, fdb_cn_rfb_be_tr_qry), NUM(T, fdb_cn_rfb_be_tr_qryfail),
+      NUM(T, fdb_cn_rfb_trs_qryin), NUM(T, fdb_cn_rfb_trs_msgopt), NUM(T, fdb_cn_rfb_trs_fe_msgs),
+      NUM(T, fdb_cn_rfb_trs_fe_qry), NUM(T, fdb_cn_rfb_trs_maxdepth), NUM(T, fdb_cn_facility_spare_1),
+      NUM(T, fdb_cn_facility_spare_2), NUM(T, fdb_cn_facility_spare_3), NUM(T, fdb_cn_facility_spare_4),
+      NUM(T, fdb_cn_facility_spare_5),
   };
 }
 
@@ -185,6 +228,13 @@ std::vector<Field> NodeFields() {
       NUM(T, ndb_cn_fct_credit_reqs_rcvd), NUM(T, ndb_cn_fct_credit_grants_rcvd), NUM(T, ndb_cn_fct_credit_reqs_sent),
       NUM(T, ndb_cn_fct_credit_grants_sent),
       NUM(T, ndb_cn_link_cnv_v3_to_v2), NUM(T, ndb_cn_link_cnv_v2_to_v3),
+      NUM(T, ndb_latency), NUM(T, ndb_cn_nio_bufovf), NUM(T, ndb_cn_nio_rdincmp), NUM(T, ndb_cn_nio_reading),
+      NUM(T, ndb_cn_nio_writing), NUM(T, ndb_cn_ncf_ipt_msgs_sent), NUM(T, ndb_cn_ncf_ipt_msgs_rcvd),
+      NUM(T, ndb_cn_ncf_pathlost), NUM(T, ndb_cn_ncf_thirdparty), NUM(T, ndb_cn_ncf_disconnect),
+      NUM(T, ndb_cn_ncf_linkexit), NUM(T, ndb_cn_ncf_timeout), NUM(T, ndb_cn_ncf_protocol),
+      NUM(T, ndb_cn_qrm_req_link_queue), NUM(T, ndb_cn_qrm_rsp_link_queue), NUM(T, ndb_cn_lck_req_in_link),
+      NUM(T, ndb_cn_lck_req_out_link), NUM(T, ndb_cn_lck_grants_link), NUM(T, ndb_cn_link_spare_3),
+      NUM(T, ndb_cn_link_spare_4), NUM(T, ndb_cn_link_spare_5),
   };
   struct Bit {
     const char* name;

@@ -594,7 +594,7 @@ qbx_status_t ncf_hdl_rtr_message(qrm_rsp_id_t*, const uint8_t* m, uint32_t len, 
       ncf_fac_t* fac = ncf_find_facb(n, f);
       if (!fac || !(fac->fac_reasons & FAC_TRFELNK)) return QBX_STS_OK;
       ncf_decr_reasons(ncf_ev_rtr_fe_gain, n, fac);
-      if (fac->fac_reasons && (fac->fac_event_bits & EV_RTR_FE_GAIN)) {
+      if (n->ndb_reasons && (fac->fac_event_bits & EV_RTR_FE_GAIN)) {
         fac->fac_event_bits &= ~EV_RTR_FE_GAIN;
         fac->fac_fe &= ~ROL_CUR;
         ncf_report_facility(ncf_ev_rtr_fe_loss, n, f);

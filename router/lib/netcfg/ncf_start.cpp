@@ -157,8 +157,9 @@ void Reconnect(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, uint32_t period) {
 // change, else tried again after `period` seconds unless its purpose went.
 void RetryOrGiveUp(ncf_fdb_t* f, ncf_fac_t* fac, FacConn* c, bool give_up, uint32_t period) {
   CloseInitial(f, c);
+  // (A refused connect has traced its own giving up.)
   if (give_up) {
-    ERR_TRACE(kSbs, "ncf__hdl_facility_update_fail(): Giving up negotiations");
+    if (!c->connecting) ERR_TRACE(kSbs, "ncf__hdl_facility_update_fail(): Giving up negotiations");
     return;
   }
   if (RoleBeingDeleted(f, fac, c->event)) return;
@@ -610,10 +611,16 @@ qbx_status_t ncf_hdl_dialogue(qrm_rsp_id_t* rsp_id, void* msg, uint32_t len, ncf
     case NCF_K_FE_SHED:
     case NCF_K_LOAD_UPD: return ncf_hdl_load_message(rsp_id, m, len, ndb, fdb);
     case NCF_K_TR_QTR:
-    case NCF_K_FE_FER:
-    case NCF_K_TR_LIST: return ncf_hdl_rtr_message(rsp_id, m, len, ndb, fdb);
+    case NCF_K_FE_FER: return ncf_hdl_rtr_message(rsp_id, m, len, ndb, fdb);
+    // A router list, a router announced or asked to be announced: the
+    // dialogue answers these as taken, whatever their handlers make of them.
+    case NCF_K_TR_LIST:
+      ncf_hdl_rtr_message(rsp_id, m, len, ndb, fdb);
+      return QBX_STS_OK;
     case NCF_K_NEW_QTR:
-    case NCF_K_NEW_TR_REQ: return ncf_hdl_newtr_message(m, len, ndb, fdb);
+    case NCF_K_NEW_TR_REQ:
+      ncf_hdl_newtr_message(m, len, ndb, fdb);
+      return QBX_STS_OK;
     default: return QBX_STS_OK;
   }
 }

@@ -857,8 +857,11 @@ void rsc_counters_start(rsc_ppb_t* p, uint32_t pid, time_t now) {
   };
   c->rsc_kr_lobound = first4(p->ppb_krd.low);
   c->rsc_kr_hibound = first4(p->ppb_krd.high);
+  // Only a key-range server names its image; a call-out partition keeps
+  // the placeholder.
   char image[65] = "";
-  if (pid && knl_get_process_image_name(&pid, image, sizeof image) > 0 && image[0]) {
+  if (pid && rsc_krid_kind(p->ppb_krid) == rsc_krid_range &&
+      knl_get_process_image_name(&pid, image, sizeof image) > 0 && image[0]) {
     for (char* q = image; *q; ++q) *q = static_cast<char>(toupper(static_cast<unsigned char>(*q)));
     std::snprintf(c->image_name, sizeof c->image_name, "%.63s", image);
   }

@@ -191,6 +191,18 @@ TEST_F(ApiCallsTest, ShowChannelListsWhatTheWindowSees) {
 
 // PAUSE runs in the command program: a number of seconds, nothing slept
 // after a conversion error or for none.
+// The command program has no requester to give a final reply to: either
+// form of the call is an internal error there.
+TEST(CommandServerDeathTest, AFinalReplyInTheCommandProgramStopsIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const int saved = cif_state;
+  cif_state = CIF_CLIENT;
+  cif_cmd_req_t req{};
+  EXPECT_DEATH(cifcomserv_send_final_reply(""), "cif_state != client");
+  EXPECT_DEATH(cifcomserv_send_final_reply_r(&req, ""), "cif_state != client");
+  cif_state = saved;
+}
+
 TEST_F(ApiCallsTest, PauseTakesItsSecondsInTheCommandProgram) {
   cif_state = CIF_CLIENT;
   cur_req_ptr = nullptr;

@@ -185,8 +185,11 @@ TEST_F(CduTest, MessagesOfRefusedLines) {
       {"SHOW FACILITY /", QBX_STS_NOKEYW, "%QBX-F-NOKEYW, qualifier name is missing - append the name to the slash"},
       {"SHOW FACILITY /NOFULL", QBX_STS_NOTNEG,
        "%QBX-F-NOTNEG, qualifier or keyword not negatable - remove \"NO\" or omit\n \\NOFULL\\"},
+      // A delimiter where an entity should be is named alone.
       {"SHOW FACILITY = X", QBX_STS_PARMDEL,
-       "%QBX-F-PARMDEL, invalid parameter delimiter - check use of special characters\n \\= X\\"},
+       "%QBX-F-PARMDEL, invalid parameter delimiter - check use of special characters\n \\=\\"},
+      {"SHOW FACILITY ) X", QBX_STS_PARMDEL,
+       "%QBX-F-PARMDEL, invalid parameter delimiter - check use of special characters\n \\)\\"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Parse(c.line), c.sts) << c.line;

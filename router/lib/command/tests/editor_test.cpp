@@ -355,6 +355,22 @@ TEST(LineEditor, HistoryFileIsReadBackAtStart) {
   EXPECT_TRUE(q.WaitFor("\\FROMFILE\\")) << q.out();
 }
 
+// Ctrl-D and Ctrl-F move the cursor as the arrow keys do, with a bell at
+// either end of the line.
+TEST(LineEditor, CtrlDAndCtrlFRingTheBellAtTheEndsOfTheLine) {
+  Dir dir;
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> "));
+  // Right at the end of the line.
+  size_t mark = Step(q, "SHOW FACILITY /ENDX\x06", "\a");
+  // Left to the start and once more; then the line is still whole.
+  std::string left(19, '\x04');
+  mark = Step(q, left, "SHOW");
+  EXPECT_EQ(q.out().find('\a', mark), std::string::npos) << q.out().substr(mark);
+  Step(q, "\x04", "\a");
+  Step(q, "\r", "\\ENDX\\");
+}
+
 // With the history full, the fiftieth up-arrow reaches its oldest line.
 TEST(LineEditor, TheOldestOfFiftyLinesIsRecalledByTheFiftiethUpArrow) {
   Dir dir;

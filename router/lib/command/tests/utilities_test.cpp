@@ -200,6 +200,13 @@ TEST_F(UtilitiesTest, CounterNamesAreCompletedWithTheirClass) {
       {"qbx:knlipc_connects", "qbx:knlipc_connects"},
       {"QBX:KNLIPC_RECEIVED", "qbx:knlipc_received"},
       {"lnk:ndb_cn_nio_msgs_sent", "lnk:ndb_cn_nio_msgs_sent"},
+      // Every counter of a facility's and a link's entry, the transaction
+      // managers', distributed transactions', locks' and spares' too.
+      {"fac:fdb_cn_crmfe_tx_rq_starts", "fac:fdb_cn_crmfe_tx_rq_starts"},
+      {"fac:fdb_cn_dtx_set_error", "fac:fdb_cn_dtx_set_error"},
+      {"fac:fdb_cn_facility_spare_5", "fac:fdb_cn_facility_spare_5"},
+      {"lnk:ndb_cn_ncf_pathlost", "lnk:ndb_cn_ncf_pathlost"},
+      {"lnk:ndb_cn_lck_grants_link", "lnk:ndb_cn_lck_grants_link"},
       // A name without a class is looked up in the classes in turn,
       // starting with the one that knew the last such name: after a
       // facility counter, the process class is asked before the node class.

@@ -401,6 +401,13 @@ TEST_F(Databases, TheDialogueOutsideTheEngine) {
     EXPECT_EQ(ncf_hdl_dialogue(nullptr, msg, sizeof msg, n, f, 0), QBX_STS_OK);
   }
   EXPECT_EQ(n->ndb_cn_ncf_queries_rcvd, 2u);
+  // A router list, a router announced (here cut short) and a request to
+  // announce one are taken as they come, even from a node outside the
+  // facility.
+  for (uint8_t kind : {27, 26, 28}) {
+    uint8_t msg[2] = {NCF_HDR_TYP, kind};
+    EXPECT_EQ(ncf_hdl_dialogue(nullptr, msg, sizeof msg, n, nullptr, 0), QBX_STS_OK) << int{kind};
+  }
   // Not a configuration message.
   uint8_t other[2] = {'x', 1};
   EXPECT_EQ(ncf_hdl_dialogue(nullptr, other, sizeof other, n, f, 0), NCF_W_BADPARAM);
@@ -413,6 +420,7 @@ TEST_F(Databases, TheDialogueOutsideTheEngine) {
   EXPECT_EQ(ncf_hdl_dialogue(&rsp, msg, sizeof msg, n, nullptr, 0), QBX_STS_FACNOTDEC);
   // A facility update cut short is refused.
   EXPECT_EQ(ncf_hdl_dialogue(&rsp, msg, NCF_FPD_PACKED_LEN - 1, n, nullptr, 0), NCF_W_BADPARAM);
+  EXPECT_EQ(n->ndb_cn_ncf_queries_rcvd, 7u);
 }
 
 }  // namespace

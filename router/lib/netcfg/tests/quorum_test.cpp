@@ -627,6 +627,11 @@ TEST_F(Quorum, ALinkKeptByAnotherFacilityStillHearsOfTheLossOfOneRole) {
          f->fdb_fecdt = 0;
          ncf_fe_credit_loss(f);
        }},
+      {"frontend resigns", 1, ncf_ev_rtr_fe_gain, EV_RTR_FE_GAIN, 0, 7,
+       [](ncf_fdb_t* f, ncf_ndb_t* p) {
+         const uint8_t msg[2] = {NCF_HDR_TYP, NCF_K_FE_FER};
+         EXPECT_EQ(ncf_hdl_rtr_message(nullptr, msg, sizeof msg, p, f), QBX_STS_OK);
+       }},
       {"backend resigns", 4, ncf_ev_rtr_be_gain, EV_RTR_BE_GAIN, 0, 8,
        [](ncf_fdb_t* f, ncf_ndb_t* p) {
          const uint8_t msg[2] = {NCF_HDR_TYP, NCF_K_BE_RSN};
@@ -737,6 +742,29 @@ TEST_F(Quorum, AddedRouterThatTheFrontendPrefersTakesItOver) {
     evt_dispatch();
     EXPECT_EQ(g_seen, c.events) << c.added;
     EXPECT_EQ((cur->fac_reasons & FAC_FETRLNK) == 0, !c.events.empty()) << c.added;
+    ncf_reset_databases();
+  }
+}
+
+// The links, masters and quorum are asked of facility entries only: another
+// record stops the process.
+TEST_F(Quorum, ALinkOrQuorumOperationOnAnotherRecordStopsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* name;
+    void (*call)(ncf_fdb_t* f);
+  } kCases[] = {
+      {"ncf_check_for_new_fqm", [](ncf_fdb_t* f) { ncf_check_for_new_fqm(f); }},
+      {"ncf_enable_backend_link", [](ncf_fdb_t* f) { ncf_enable_backend_link(f, NCF_NDB_SELF); }},
+      {"ncf_enable_tr_quorum", [](ncf_fdb_t* f) { ncf_enable_tr_quorum(f); }},
+      {"ncf_disable_be_quorum", [](ncf_fdb_t* f) { ncf_disable_be_quorum(f); }},
+      {"ncf_reevaluate_fe_load", [](ncf_fdb_t* f) { ncf_reevaluate_fe_load(f); }},
+  };
+  for (const auto& c : kCases) {
+    ncf_fdb_t* f = Facility("QTYPE", 2 | 4, {});
+    f->fdb_type = 0;
+    EXPECT_DEATH(c.call(f), std::string(c.name) + "\\(\\): not a facility entry") << c.name;
+    f->fdb_type = 91;
     ncf_reset_databases();
   }
 }
@@ -1127,6 +1155,21 @@ TEST_F(Quorum, InitialNegotiationsAreDoneOnceEachHadItsFirstOutcome) {
   for (const char* b : {kB1, kB2}) Node(b)->ndb_status &= ~NDB_CONNECTING;
 }
 
+// A facility deleted while its first negotiations are open withdraws them,
+// and so has done its initial negotiations.
+TEST_F(Quorum, DeletingAFacilityEndsItsInitialNegotiations) {
+  StartDeletion();
+  const char* kB1 = "10.1.2.7";
+  ncf_fdb_t* f = Facility("QID", 2, {{kB1, 4}});
+  Node(kB1)->ndb_status |= NDB_CONNECTING;  // no link set up here
+  ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
+  ASSERT_EQ(f->fdb_ng_cnt, 1u);
+  ncf_fac_del(f);
+  EXPECT_EQ(f->fdb_ng_cnt, 0u);
+  EXPECT_TRUE(f->fdb_status & FDB_ST_INITIAL);
+  Node(kB1)->ndb_status &= ~NDB_CONNECTING;
+}
+
 }  // namespace
 
 namespace {
@@ -1214,10 +1257,6 @@ class NcfTrace : public QuorumTrace {
   const char* Pattern() const override { return "NCF<*"; }
 };
 
-// A quorum query as the operator's trace shows it on both sides: the
-// receiving routine opens its numbered block, names itself, and traces the
-// query's header and each of its node infos; each operation enters and
-// exits with its nesting.
 // A change of the quorum state is traced, but for a move into uncertain.
 TEST_F(QuorumTrace, AMoveIntoUncertainIsNotTracedAsAChange) {
   if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
@@ -1245,6 +1284,10 @@ TEST_F(QuorumTrace, AMoveIntoUncertainIsNotTracedAsAChange) {
   }
 }
 
+// A quorum query as the operator's trace shows it on both sides: the
+// receiving routine opens its numbered block, names itself, and traces the
+// query's header and each of its node infos; each operation enters and
+// exits with its nesting.
 TEST_F(QuorumTrace, QueriesAreTracedWithTheirNodeInfos) {
   if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
   quo_startup();
@@ -1363,6 +1406,26 @@ TEST_F(NcfTrace, FrontendWalkStopsWithItsReason) {
     EXPECT_TRUE(InOrder(lines, {c.trace})) << c.trace << "\n" << Joined(lines);
     EXPECT_EQ(self->fac_newtr_run_timer_id, 0u);
   }
+}
+
+// A connect that the partner refused gives up its negotiation with the
+// connect's own trace line only.
+TEST_F(NcfTrace, ARefusedConnectGivesUpWithItsOwnTraceLine) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  const char* kB1 = "10.1.2.7";
+  ncf_fdb_t* f = Facility("QR", 2, {{kB1, 4}});
+  ncf_ndb_t* n = Node(kB1);
+  n->ndb_status |= NDB_CONNECTING;  // no link set up here
+  ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
+  ASSERT_EQ(n->rcbs.size(), 1u);
+  ncf_rcb_t* r = n->rcbs.front();
+  n->rcbs.pop_front();
+  Since();
+  r->rcb_fail_call(r, nullptr, KNL_STS_REJECTED);
+  const std::vector<std::string> lines = Since();
+  EXPECT_TRUE(InOrder(lines, {"due to nature of previous reject"})) << Joined(lines);
+  EXPECT_FALSE(InOrder(lines, {"Giving up negotiations"})) << Joined(lines);
+  n->ndb_status &= ~NDB_CONNECTING;
 }
 
 // The new-router event of a quorum gain that a later gain replaced finds

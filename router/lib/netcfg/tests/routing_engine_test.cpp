@@ -1109,6 +1109,31 @@ TEST_F(RoutingBackend, RefusedServersLeaveTheFacilitysCountsOfChannelsAndPartiti
   EXPECT_TRUE(d_->dpbs.empty());
 }
 
+// A partition's counters name the image of its key-range server; a call-out
+// partition keeps the placeholder.
+TEST_F(RoutingBackend, OnlyAKeyRangePartitionsCountersNameItsServersImage) {
+  f_->fdb_attr |= FDB_AT_BE_CALL_OUT;
+  const uint32_t me = static_cast<uint32_t>(getpid());
+  for (uint32_t flags : {0u, static_cast<uint32_t>(RSC_DCL_BE_CALL_OUT)}) {
+    std::vector<uint8_t> m = OpenServer(me, 1 + flags, "KEY", flags, 100, 199);
+    evt_gen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, m.data(), static_cast<int32_t>(m.size()));
+    evt_dispatch();
+  }
+  ASSERT_EQ(d_->ppbs.size(), 2u);
+  for (auto& p : d_->ppbs) {
+    const std::string image = rsc_counters(p->ppb_krid)->image_name;
+    if (rsc_krid_kind(p->ppb_krid) == rsc_krid_range)
+      EXPECT_NE(image, "XXX.XXX");
+    else
+      EXPECT_EQ(image, "XXX.XXX");
+  }
+  // The process ends: its declarations go with their partitions.
+  int32_t peer = static_cast<int32_t>(500 + me);
+  evt_gen(env_sbs_ipc, IPC_EVT_LOST, &peer, sizeof peer);
+  evt_dispatch();
+  EXPECT_TRUE(d_->dpbs.empty());
+}
+
 namespace {
 
 // A server's declaration and its end as the routing trace shows them: the
