@@ -143,12 +143,14 @@ double Val(std::string_view text) {
   if (!any) return 0;
   skip();
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+    // Blanks, tabs and line feeds are passed over in the exponent too.
     std::string exponent = "e";
-    std::size_t j = i + 1;
-    if (j < text.size() && (text[j] == '-' || text[j] == '+')) exponent += text[j++];
-    std::size_t before = exponent.size();
-    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])) && exponent.size() < 8)
-      exponent += text[j++];
+    ++i;
+    skip();
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) exponent += text[i++];
+    const std::size_t before = exponent.size();
+    for (skip(); i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && exponent.size() < 8; skip())
+      exponent += text[i++];
     if (exponent.size() > before) number += exponent;
   }
   double value = std::strtod(number.c_str(), nullptr);

@@ -384,6 +384,10 @@ TEST(ServLib, NumbersAndDates) {
   EXPECT_EQ(Val(" 1 2.5e1x"), 125);
   EXPECT_EQ(Val("abc"), 0);
   EXPECT_EQ(Val("-.5"), -0.5);
+  // Blanks, tabs and line feeds inside the exponent are passed over too.
+  const std::pair<const char*, double> exponents[] = {
+      {"1e 5", 100000}, {"1E- 2", 0.01}, {"2e\t1\n0", 2e10}, {"1 e+ 3", 1000}, {"3e", 3}, {"3e x", 3}};
+  for (const auto& [text, value] : exponents) EXPECT_DOUBLE_EQ(Val(text), value) << text;
   EXPECT_EQ(DoubleText(11231), "11231");
   EXPECT_EQ(DoubleText(-10.51), "-10.51");
   EXPECT_EQ(DoubleText(1e-5), "1E-05");
