@@ -115,6 +115,11 @@ TEST_F(Kivrody, RegisteredUnderItsClassNameWithItsTypeLibrary) {
   EXPECT_EQ(TypeLibIdOf("KIVRODY.DictionaryField"), "{B9D4D413-BD53-11D0-BB1C-0020AF88F95B}");
   EXPECT_EQ(reg::ReadString(reg::HKEY_CLASSES_ROOT, "TypeLib\\{B9D4D413-BD53-11D0-BB1C-0020AF88F95B}\\1.0", ""),
             "KIVRODY DictionaryField Project");
+  // The library file is registered under its locale 0x0409.
+  EXPECT_TRUE(
+      reg::ReadString(reg::HKEY_CLASSES_ROOT, "TypeLib\\{B9D4D413-BD53-11D0-BB1C-0020AF88F95B}\\1.0\\409\\win32", "")
+          .has_value());
+  EXPECT_FALSE(reg::KeyExists(reg::HKEY_CLASSES_ROOT, "TypeLib\\{B9D4D413-BD53-11D0-BB1C-0020AF88F95B}\\1.0\\0"));
   std::string why;
   EXPECT_EQ(CreateDictionaryField("OTHER.DictionaryField", why), nullptr);
   EXPECT_EQ(why, "Class OTHER.DictionaryField is not registered");
