@@ -517,6 +517,33 @@ TEST_P(DesignDb, DesignImportEndsATableOfAnUnknownTypeSilently) {
   }
 }
 
+// The design import binds the whole numbers of a column's dictionary row as
+// its tables give them: char_input, decimals, char_stored and start_pos
+// with 4, the view's key indicator with 2.
+TEST_P(DesignDb, DesignImportBindsTheFieldNumbersWithTheirLengths) {
+  testing::BindParamsScope binding(true);
+  const std::string trace = (tmp / "trace.log").string();
+  ASSERT_TRUE(testing::TraceCalls(trace));
+  LoadFile({"#|#TABLE=imp_t#|#SHORTNAME=#|#DESCR=",
+            "#|#COLUMN=k#|#SHORTNAME=#|#DESCR=#|#DATATYPE=INTEGER#|#SCALE=0#|#PRIMKEY=1"},
+           "META_TO_DESIGN");
+  testing::StopTracing();
+  EXPECT_EQ(Count("qvd_libdef_fields", "table_name = 'IMP_T'"), 1);
+  const std::vector<std::string> bound = testing::TracedBindings(trace);
+  // The relations row, then the field row: each begins with the table
+  // name, a text of 20 holding "IMP_T".
+  std::size_t field_row = 1;
+  while (field_row < bound.size() && bound[field_row] != "1/20/0/5") ++field_row;
+  ASSERT_LE(field_row + 52, bound.size());
+  auto decimals = [&](int value) {
+    const std::string& b = bound[field_row + static_cast<std::size_t>(value) - 1];
+    const auto first = b.find('/'), second = b.find('/', first + 1);
+    return b.substr(second + 1, b.find('/', second + 1) - second - 1);
+  };
+  for (int value : {7, 8, 11, 12}) EXPECT_EQ(decimals(value), "4") << value;
+  EXPECT_EQ(decimals(51), "2");
+}
+
 // A row that cannot be inserted as it stands is reported like a failed
 // insert, with the reason, and the good rows around it are loaded.
 TEST_P(DesignDb, RefusedRowsAreReportedNotDropped) {
