@@ -114,27 +114,13 @@ bool SameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
-bool StagedFile::NameIsOurs() const {
-  struct stat mine {}, named {};
-  return ::fstat(fd_, &mine) == 0 && ::lstat(temp_.c_str(), &named) == 0 && mine.st_dev == named.st_dev &&
-         mine.st_ino == named.st_ino;
-}
-
 bool StagedFile::Commit(const std::string& target, Links links) {
   if (fd_ < 0) {
     errno = EBADF;
     return false;
   }
-  // Another writer that made the same fixed name anew meanwhile owns what
-  // the name holds now: that file is neither renamed nor removed.
-  const bool ours = NameIsOurs();
   int closed = ::close(fd_);
   fd_ = -1;
-  if (!ours) {
-    temp_.clear();
-    errno = ESTALE;
-    return false;
-  }
   // A rename would put the file in place of a device or a pipe as readily
   // as of an earlier version of itself: only what a file may replace goes.
   if (closed != 0 || !ReplaceableByFile(target, links == Links::kReplaced) ||
@@ -152,10 +138,9 @@ bool StagedFile::Commit(const std::string& target, Links links) {
 void StagedFile::Discard() {
   if (fd_ < 0) return;
   int error = errno;
-  const bool ours = NameIsOurs();
   ::close(fd_);
   fd_ = -1;
-  if (ours) ::unlink(temp_.c_str());
+  ::unlink(temp_.c_str());
   temp_.clear();
   errno = error;
 }

@@ -48,10 +48,7 @@ class StagedFile {
   // there is replaced, and a link (itself, never what it names) unless
   // `links` refuses one; a folder, device, pipe or socket under the name is
   // left as it is (see ReplaceableByFile). The temporary file is removed
-  // when that fails. When the temporary name no longer names this file
-  // (another writer of the same fixed name made it anew), nothing is
-  // renamed or removed and the commit fails with ESTALE. False (errno set)
-  // on failure.
+  // when that fails. False (errno set) on failure.
   bool Commit(const std::string& target, Links links = Links::kReplaced);
   // Closes and removes the temporary file, if one is open.
   void Discard();
@@ -66,9 +63,6 @@ class StagedFile {
 
  private:
   bool Open(const std::string& temp, mode_t mode);
-  // Whether the temporary name still names the open file (a writer of the
-  // same fixed name may have made it anew meanwhile).
-  bool NameIsOurs() const;
 
   int fd_ = -1;
   std::string temp_;

@@ -324,31 +324,6 @@ TEST(StagedFiles, AFailedCommitLeavesNoTemporaryBehind) {
   EXPECT_FALSE(platform::WriteViaTemporary((t / "no-such-folder" / "b.TMP").string(), (t / "b.FRM").string(), "x"));
 }
 
-// Two writers of one fixed working name: the first one's file is replaced
-// by the second's, so the first commits nothing and removes nothing; the
-// second's file takes the target's name whole.
-TEST(StagedFiles, AWriterWhoseFixedNameWasTakenOverCommitsNothing) {
-  for (bool discard : {false, true}) {
-    TempDir t;
-    std::ofstream(t / "a.IMP") << "old";
-    platform::StagedFile first, second;
-    ASSERT_TRUE(first.Create((t / "a.TMP").string()));
-    ASSERT_TRUE(first.Write(std::string("first, cut short")));
-    ASSERT_TRUE(second.Create((t / "a.TMP").string()));
-    ASSERT_TRUE(second.Write(std::string("second")));
-    if (discard) {
-      first.Discard();
-    } else {
-      EXPECT_FALSE(first.Commit((t / "a.IMP").string()));
-      EXPECT_EQ(errno, ESTALE);
-    }
-    EXPECT_EQ(platform::ReadFileBytes(t / "a.IMP").value_or(""), "old");
-    ASSERT_TRUE(second.Commit((t / "a.IMP").string()));
-    EXPECT_EQ(platform::ReadFileBytes(t / "a.IMP").value_or(""), "second");
-    EXPECT_FALSE(fs::exists(t / "a.TMP"));
-  }
-}
-
 TEST(InPlaceWrites, OnlyRegularFilesAreOpenedAndNoLinkIsFollowed) {
   TempDir t;
   std::ofstream(t / "victim") << "keep me";
