@@ -633,6 +633,35 @@ TEST_P(DesignDb, DataToFileStoresTheRowsPageByPage) {
   EXPECT_EQ(lines.size(), 4u + 31u + 2u);
 }
 
+// Another run that makes F.TMP anew while this one writes it owns the
+// name: this run puts nothing in place of F.IMP and leaves the other file.
+TEST_P(DesignDb, DataToFileLeavesAWorkFileMadeAnewByAnotherRun) {
+  ExecOk("CREATE TABLE qvd_probe (id INTEGER)");
+  ExecOk("INSERT INTO qvd_probe VALUES (1)");
+  ASSERT_EQ(ODBC_commit(), 0);
+  const std::vector<std::string> file = {"#|#TABLE=qvd_probe#|#SHORTNAME=#|#DESCR=",
+                                         "#|#COLUMN=id#|#SHORTNAME=#|#DESCR=#|#DATATYPE=INTEGER#|#SCALE=0#|#PRIMKEY=1"};
+  static std::string caption;
+  const fs::path work = tmp / "F.TMP";
+  // The status text of the table is shown while the run writes: the other
+  // run makes F.TMP anew then.
+  SetStatusBarInfoPanel([work]() -> std::string* {
+    if (fs::exists(work) && platform::ReadFileBytes(work).value_or("") != "the other run's") {
+      fs::remove(work);
+      std::ofstream(work, std::ios::binary) << "the other run's";
+    }
+    return &caption;
+  });
+  LoadFile(file, "DATA_TO_FILE", -1);
+  SetStatusBarInfoPanel(nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].prompt.rfind("Error during rename of file ", 0), 0u) << boxes[0].prompt;
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadStructFileLines((tmp / "F.IMP").string(), lines));
+  EXPECT_EQ(lines, file);
+  EXPECT_EQ(platform::ReadFileBytes(work).value_or(""), "the other run's");
+}
+
 // Two tables ORD (base) and CUST with a foreign key ORD.CID -> CUST.ID,
 // their prototype tables with a row each, and a view V1 on ORD.
 class Views : public DesignDb {
