@@ -57,6 +57,10 @@ bool ImportedTypeWord(const std::string& type) {
   return open != std::string::npos && t.find(')', open + 1) != std::string::npos;
 }
 
+// A whole number of a dictionary row bound as the row's tables give it:
+// SQL_INTEGER with the length 4.
+std::string Integer4(long value) { return std::to_string(value) + "*|*SQL_INTEGER%|%4"; }
+
 // The dictionary attributes of a checked column type; false for a type word
 // not written in upper case, which the import does not take.
 bool Derive(const std::string& type, const StructColumnType& t, Derived& d) {
@@ -146,9 +150,9 @@ void pODBC_insertTableDesign(const std::string& table, const std::string& short_
     const std::string col_comment = platform::Trim(descriptions[i]).empty() ? c : platform::Trim(descriptions[i]);
     TextArray v{"", CharParameter(n, 20), CharParameter(c, 15), CharParameter(col_comment, 25),
                 CharParameter(today, 6), CharParameter(d.domain, 15), CharParameter(d.data_type, 1),
-                IntegerParameter(d.char_input), d.decimals + "*|*SQL_INTEGER%|%0",
-                CharParameter("P", 1), CharParameter(d.storage_type, 1), IntegerParameter(d.char_stored),
-                IntegerParameter(9999), CharParameter(key_positions[i], 1)};
+                Integer4(d.char_input), d.decimals + "*|*SQL_INTEGER%|%4",
+                CharParameter("P", 1), CharParameter(d.storage_type, 1), Integer4(d.char_stored),
+                Integer4(9999), CharParameter(key_positions[i], 1)};
     for (int k = 2; k <= 9; ++k) v.push_back(CharParameter("0", 1));
     const std::pair<const char*, int> rest[] = {{"Y", 1}, {"N", 1}, {" ", 60}, {" ", 1}, {"N", 1}, {"N", 1}};
     for (const auto& [value, length] : rest) v.push_back(CharParameter(value, length));
@@ -169,7 +173,7 @@ void pODBC_insertTableDesign(const std::string& table, const std::string& short_
     v.push_back(CharParameter("9999", 4));
     v.push_back(CharParameter(platform::Trim(names[i]), 31));
     v.push_back(CharParameter(" ", 37));  // def_value
-    v.push_back(IntegerParameter(1));     // view_dbkey_ind
+    v.push_back("1*|*SQL_INTEGER%|%2");   // view_dbkey_ind
     v.push_back(LatestUpdateParameter());
     if (ODBC_execSQLParams(g_column_stmt, field_sql, v, r) != 0) return failure(g_column_stmt);
   }

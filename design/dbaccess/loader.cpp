@@ -1,6 +1,8 @@
 // The TableStructure File loader: rewrites the file with fresh rows or with
 // the names of a table import, creates and fills tables, remembers the
 // design tables' definitions, and hands tables to the design import.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -643,8 +645,14 @@ int Loader::Run() {
     // The rename replaces the .IMP file in one step: there is no moment
     // without it, and a reader sees the old file or the new one.
     const std::string tmp = tmp_.temp_path();
-    if (!tmp_.Commit(imp_path.string())) {
-      int e = errno;
+    // Another run that made the .TMP anew meanwhile owns what the name holds
+    // now: that file is neither put in place of the .IMP nor removed.
+    struct stat mine {}, named {};
+    const bool ours = ::fstat(tmp_.fd(), &mine) == 0 && ::lstat(tmp.c_str(), &named) == 0 &&
+                      mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+    if (!ours) tmp_.Keep();
+    if (!ours || !tmp_.Commit(imp_path.string())) {
+      int e = ours ? errno : ESTALE;
       message_ = "Error during rename of file " + tmp + " to file " + imp + ". Error  " + std::to_string(e) + ", " +
                  std::strerror(e) + ".";
       return Abort();

@@ -203,8 +203,8 @@ class KivrodyField final : public DictionaryField {
       if (type == "Date") {
         const std::string value = f->FormData();
         std::string flag, odbc, back;
-        Status s = ConvertDate(value, kInternalDateFormat, odbc, kOdbcTimestampFormat, flag);
-        if (s.ok()) s = ConvertDate(odbc, kOdbcTimestampFormat, back, kInternalDateFormat, flag);
+        Status s = WOLK_ConvertDate(value, kInternalDateFormat, odbc, kOdbcTimestampFormat, flag);
+        if (s.ok()) s = WOLK_ConvertDate(odbc, kOdbcTimestampFormat, back, kInternalDateFormat, flag);
         if (!s.ok()) Raise(s.number, s.description);
         std::string a = value, b = back;
         std::transform(a.begin(), a.end(), a.begin(), [](unsigned char c) { return std::toupper(c); });

@@ -56,7 +56,7 @@ extern "C" __attribute__((visibility("default"))) long DllRegisterServer() {
       {std::string("Interface\\") + kInterfaceId, "_DictionaryField"},
       {std::string("Interface\\") + kInterfaceId + "\\TypeLib", kTypeLibId},
       {typelib, kTypeLibHelp},
-      {typelib + "\\0\\win32", path},
+      {typelib + "\\409\\win32", path},  // locale 0x0409, English (United States)
   };
   for (const auto& e : entries)
     if (reg::WriteString(reg::HKEY_CLASSES_ROOT, e.key, "", e.value) != 0) return 1;

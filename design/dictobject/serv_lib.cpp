@@ -143,12 +143,14 @@ double Val(std::string_view text) {
   if (!any) return 0;
   skip();
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+    // Blanks, tabs and line feeds are passed over in the exponent too.
     std::string exponent = "e";
-    std::size_t j = i + 1;
-    if (j < text.size() && (text[j] == '-' || text[j] == '+')) exponent += text[j++];
-    std::size_t before = exponent.size();
-    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])) && exponent.size() < 8)
-      exponent += text[j++];
+    ++i;
+    skip();
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) exponent += text[i++];
+    const std::size_t before = exponent.size();
+    for (skip(); i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && exponent.size() < 8; skip())
+      exponent += text[i++];
     if (exponent.size() > before) number += exponent;
   }
   double value = std::strtod(number.c_str(), nullptr);
@@ -211,7 +213,7 @@ std::string ConvertDatePositional(std::string_view date, std::string_view from, 
   return out;
 }
 
-Status ConvertDate(std::string_view date, std::string_view from, std::string& converted, std::string_view to,
+Status WOLK_ConvertDate(std::string_view date, std::string_view from, std::string& converted, std::string_view to,
                    std::string& flag) {
   if (from == kInternalDateFormat && platform::IsNamedDateFormat(to)) {
     const std::size_t head = std::min<std::size_t>(2, date.size());
@@ -241,7 +243,7 @@ Status ConvertDate(std::string_view date, std::string_view from, std::string& co
   return {};
 }
 
-Status InitTextStringsDB(DictionaryField& object) {
+Status WOLK_InitTextStringsDB(DictionaryField& object) {
   static constexpr const char* kKeys[] = {
       "ProcedureText",     "DBGetLatestFailed",   "DBGetMatchFailed",    "DBGetFirstFailed",     "DBGetPrevFailed",
       "DBGetNextFailed",   "DBGetLastFailed",     "DBGetRelatedFailed",  "DBDeleteRecFailed",    "DBUpdateRecFailed",
@@ -261,7 +263,7 @@ Status InitTextStringsDB(DictionaryField& object) {
   return {};
 }
 
-void ConvCheckBox(const std::string& direction, const std::string& value, std::string& converted,
+void WOLK_ConvCheckBox(const std::string& direction, const std::string& value, std::string& converted,
                   const std::string& data_type) {
   const char* yes = data_type == "String" ? "Y" : data_type == "Numeric" ? "1" : nullptr;
   const char* no = data_type == "String" ? "N" : "0";
@@ -275,7 +277,7 @@ void ConvCheckBox(const std::string& direction, const std::string& value, std::s
   if (value == "False") converted = no;
 }
 
-void GetDBResultValue(const ResultArray& result, const std::string& column, std::string& value) {
+void WOLK_GetDBResultValue(const ResultArray& result, const std::string& column, std::string& value) {
   const std::size_t columns = result.cells.empty() ? 0 : result.cells.size() - 1;
   std::size_t rows = 0;
   for (const std::vector<std::string>& cells : result.cells) rows = std::max(rows, cells.empty() ? 0 : cells.size() - 1);

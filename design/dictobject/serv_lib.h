@@ -50,19 +50,19 @@ std::string ConvertDatePositional(std::string_view date, std::string_view from, 
 // - otherwise the positional conversion, which also sets `flag`.
 // The named cases leave `flag` as it was. A failure leaves `converted` as
 // it was and comes back with this routine's trace line.
-Status ConvertDate(std::string_view date, std::string_view from, std::string& converted, std::string_view to,
+Status WOLK_ConvertDate(std::string_view date, std::string_view from, std::string& converted, std::string_view to,
                    std::string& flag);
 
 // Replaces every module text, "ProcedureText" first, by the object's common
 // text for its key (empty where the object has none in its user language).
 // A failure of the object comes back with this routine's trace line.
-Status InitTextStringsDB(DictionaryField& object);
+Status WOLK_InitTextStringsDB(DictionaryField& object);
 
 // A check box's value between form and database: direction "DB_IN" reads
 // "Y"/"N" (data type "String") or "1"/"0" ("Numeric") as "True"/"False",
 // any other direction writes them; any other combination leaves
 // `converted` as it was.
-void ConvCheckBox(const std::string& direction, const std::string& value, std::string& converted,
+void WOLK_ConvCheckBox(const std::string& direction, const std::string& value, std::string& converted,
                   const std::string& data_type);
 
 // A query result: cells[column][row], columns from 1, row 0 the column
@@ -74,6 +74,6 @@ struct ResultArray {
 // The value of `column` (compared upper-cased) in row 1 of `result`, right
 // trimmed; empty when the column is not there or the result has no row.
 // A result of more than two rows gives as many "*" as `value` held.
-void GetDBResultValue(const ResultArray& result, const std::string& column, std::string& value);
+void WOLK_GetDBResultValue(const ResultArray& result, const std::string& column, std::string& value);
 
 }  // namespace dictobject

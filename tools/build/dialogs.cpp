@@ -78,6 +78,7 @@ void ShowTableHelp(unsigned context, bool contextMenu) { ShowHelpTopic(context, 
 
 CHelpDlgBase::CHelpDlgBase(CBuildClientApp* app, std::string name, std::string caption, int dialogId)
     : appframe::Dialog(std::move(name), std::move(caption)), app_(app), dialog_id_(dialogId) {
+  help_button.Caption = "Help";
   // F1 shows the help of the control with the focus, from the table.
   KeyPreview = true;
   KeyDown += [this](int& key, int shift) {
@@ -1134,6 +1135,8 @@ void CBuildAboutDlg::OnInitDialog() {
 
 CUndocumentedOptionsDlg::CUndocumentedOptionsDlg(CBuildClientApp* app)
     : appframe::Dialog("CUndocumentedOptionsDlg", "Undocumented Options"), app_(app) {
+  // A plain dialog without help.
+  help_button.SetVisible(false);
   options_on.Caption = "Set Options On";
   int n = 1;
   for (forms::CheckBox* b :

@@ -755,10 +755,14 @@ bool CaptionTextsAccepted(const std::vector<CaptionText>& texts) {
   return true;
 }
 
-void TemplateForm::Refuse(const std::string& message) {
+void TemplateForm::Refuse(const std::string& message) { Refuse(message, design::gVsAppTitle); }
+
+void TemplateForm::Refuse(const std::string& message, const std::string& title) {
   forms::Beep();
-  forms::MsgBox(message, forms::vbExclamation, design::gVsAppTitle);
+  forms::MsgBox(message, forms::vbExclamation, title);
 }
+
+std::string TemplateForm::FieldCheckTitle() const { return design::gVsAppTitle; }
 
 void TemplateForm::FocusBack() {
   if (!gVoFocusField) return;
@@ -1018,10 +1022,10 @@ void TemplateForm::FieldLostFocus(const FieldRules& traits) {
     const bool keeps = refusal_keeps_value_;
     refusal_keeps_value_ = false;
     if (!refusal.empty() && keeps) {
-      Refuse(refusal);
+      Refuse(refusal, FieldCheckTitle());
       Set("VALID", traits.valid.first, traits.valid.second, "N");
     } else if (!refusal.empty()) {
-      Refuse(refusal);
+      Refuse(refusal, FieldCheckTitle());
       Set("VALID", traits.valid.first, traits.valid.second, "N");
       SetControlValue(*traits.control, gVsFieldValueAtFocus);
       if (traits.on_refuse) traits.on_refuse();

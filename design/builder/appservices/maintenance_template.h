@@ -393,6 +393,8 @@ class TemplateForm : public MaintenanceForm {
   // The text before ": " and the status word when a save or delete call
   // came back with the status "UNEXP_ERROR".
   virtual std::string UnexpectedWriteError() const { return "Unexpected error."; }
+  // The title of the box that refuses a field's value on leaving.
+  virtual std::string FieldCheckTitle() const;
   // The same text after a read ("Unexpected error" or with a full stop).
   virtual std::string UnexpectedReadError() const { return "Unexpected error"; }
   // The message after a save call that did not succeed.
@@ -461,6 +463,7 @@ class TemplateForm : public MaintenanceForm {
   std::string CurrFieldKey(const platform::forms::Control& field) const;
   // A refused value: beep and the message (exclamation icon, app title).
   static void Refuse(const std::string& message);
+  static void Refuse(const std::string& message, const std::string& title);
   static void FocusBack();
   void CallSaveRecord(const std::string& mode);
   void CallDeleteRecord();

@@ -23,6 +23,8 @@ namespace {
 
 using testing::DbTest;
 using testing::Dbms;
+using testing::TracedBindings;
+using testing::TraceCalls;
 
 // ---------------------------------------------------------------- offline
 
@@ -601,43 +603,10 @@ TEST_P(Access, EachExecuteBindsItsParametersAfresh) {
   }
 }
 
-// The SQL type, column size and decimals each value is bound with, as the
-// driver manager's trace shows its SQLBindParameter calls: "type/size/
-// decimals/buffer length", in call order.
-std::vector<std::string> TracedBindings(const std::filesystem::path& trace) {
-  std::ifstream in(trace);
-  std::vector<std::string> out;
-  std::string line, bound;
-  bool in_bind = false;
-  auto field = [&](const char* name) -> std::string {
-    auto at = line.find(name);
-    if (at == std::string::npos) return "";
-    std::string v = line.substr(at + std::strlen(name));
-    return v.substr(0, v.find(' '));
-  };
-  while (std::getline(in, line)) {
-    if (line.find("SQLBindParameter") != std::string::npos) {
-      in_bind = true;
-      bound.clear();
-      continue;
-    }
-    if (!in_bind) continue;
-    for (const char* name : {"SQL Type = ", "Col Def = ", "Scale = "})
-      if (std::string v = field(name); !v.empty()) bound += v + "/";
-    if (std::string v = field("Value Max = "); !v.empty()) {
-      out.push_back(bound + v);
-      in_bind = false;
-    }
-  }
-  return out;
-}
-
 TEST_P(Access, BindsEachValueWithTheTypeSizeAndDecimalsOfItsKind) {
   Connect();
-  std::string trace = (tmp / "trace.log").string();
-  ASSERT_TRUE(SQL_SUCCEEDED(SQLSetConnectAttr(gVlHdbc, SQL_ATTR_TRACEFILE, trace.data(), SQL_NTS)));
-  ASSERT_TRUE(
-      SQL_SUCCEEDED(SQLSetConnectAttr(gVlHdbc, SQL_ATTR_TRACE, reinterpret_cast<SQLPOINTER>(SQL_OPT_TRACE_ON), 0)));
+  const std::string trace = (tmp / "trace.log").string();
+  ASSERT_TRUE(TraceCalls(trace));
   testing::BindParamsScope binding(true);
   // A type table with one type of each kind.
   FillTypeTable({TypeRow("char", "1", "255"), TypeRow("varchar", "12", "255"), TypeRow("text", "-1", "65536"),

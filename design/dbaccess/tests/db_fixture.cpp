@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -252,6 +253,44 @@ void DbTest::ExecOk(const std::string& sql) {
   int rc = Exec(sql);
   ASSERT_TRUE(rc == 0 || rc == 100) << sql << gVsOdbcErrorText;
   ASSERT_EQ(ODBC_commit(), 0);
+}
+
+bool TraceCalls(const std::string& file) {
+  std::string name = file;
+  return SQL_SUCCEEDED(SQLSetConnectAttr(gVlHdbc, SQL_ATTR_TRACEFILE, name.data(), SQL_NTS)) &&
+         SQL_SUCCEEDED(SQLSetConnectAttr(gVlHdbc, SQL_ATTR_TRACE, reinterpret_cast<SQLPOINTER>(SQL_OPT_TRACE_ON), 0));
+}
+
+void StopTracing() {
+  SQLSetConnectAttr(gVlHdbc, SQL_ATTR_TRACE, reinterpret_cast<SQLPOINTER>(SQL_OPT_TRACE_OFF), 0);
+}
+
+std::vector<std::string> TracedBindings(const std::filesystem::path& trace) {
+  std::ifstream in(trace);
+  std::vector<std::string> out;
+  std::string line, bound;
+  bool in_bind = false;
+  auto field = [&](const char* name) -> std::string {
+    auto at = line.find(name);
+    if (at == std::string::npos) return "";
+    std::string v = line.substr(at + std::strlen(name));
+    return v.substr(0, v.find(' '));
+  };
+  while (std::getline(in, line)) {
+    if (line.find("SQLBindParameter") != std::string::npos) {
+      in_bind = true;
+      bound.clear();
+      continue;
+    }
+    if (!in_bind) continue;
+    for (const char* name : {"SQL Type = ", "Col Def = ", "Scale = "})
+      if (std::string v = field(name); !v.empty()) bound += v + "/";
+    if (std::string v = field("Value Max = "); !v.empty()) {
+      out.push_back(bound + v);
+      in_bind = false;
+    }
+  }
+  return out;
 }
 
 }  // namespace design::testing

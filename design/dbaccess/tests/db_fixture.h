@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -140,5 +141,14 @@ class DbTest : public ::testing::TestWithParam<Dbms> {
   StatementDescriptor stmt;
   bool connected = false;
 };
+
+// Turns the driver manager's trace of the current connection on, into
+// `file`; false when the driver manager refuses.
+bool TraceCalls(const std::string& file);
+void StopTracing();
+// The SQL type, column size and decimals each value is bound with, as the
+// driver manager's trace shows its SQLBindParameter calls: "type/size/
+// decimals/buffer length", in call order.
+std::vector<std::string> TracedBindings(const std::filesystem::path& trace);
 
 }  // namespace design::testing

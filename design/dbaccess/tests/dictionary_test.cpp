@@ -517,6 +517,33 @@ TEST_P(DesignDb, DesignImportEndsATableOfAnUnknownTypeSilently) {
   }
 }
 
+// The design import binds the whole numbers of a column's dictionary row as
+// its tables give them: char_input, decimals, char_stored and start_pos
+// with 4, the view's key indicator with 2.
+TEST_P(DesignDb, DesignImportBindsTheFieldNumbersWithTheirLengths) {
+  testing::BindParamsScope binding(true);
+  const std::string trace = (tmp / "trace.log").string();
+  ASSERT_TRUE(testing::TraceCalls(trace));
+  LoadFile({"#|#TABLE=imp_t#|#SHORTNAME=#|#DESCR=",
+            "#|#COLUMN=k#|#SHORTNAME=#|#DESCR=#|#DATATYPE=INTEGER#|#SCALE=0#|#PRIMKEY=1"},
+           "META_TO_DESIGN");
+  testing::StopTracing();
+  EXPECT_EQ(Count("qvd_libdef_fields", "table_name = 'IMP_T'"), 1);
+  const std::vector<std::string> bound = testing::TracedBindings(trace);
+  // The relations row, then the field row: each begins with the table
+  // name, a text of 20 holding "IMP_T".
+  std::size_t field_row = 1;
+  while (field_row < bound.size() && bound[field_row] != "1/20/0/5") ++field_row;
+  ASSERT_LE(field_row + 52, bound.size());
+  auto decimals = [&](int value) {
+    const std::string& b = bound[field_row + static_cast<std::size_t>(value) - 1];
+    const auto first = b.find('/'), second = b.find('/', first + 1);
+    return b.substr(second + 1, b.find('/', second + 1) - second - 1);
+  };
+  for (int value : {7, 8, 11, 12}) EXPECT_EQ(decimals(value), "4") << value;
+  EXPECT_EQ(decimals(51), "2");
+}
+
 // A row that cannot be inserted as it stands is reported like a failed
 // insert, with the reason, and the good rows around it are loaded.
 TEST_P(DesignDb, RefusedRowsAreReportedNotDropped) {
@@ -604,6 +631,35 @@ TEST_P(DesignDb, DataToFileStoresTheRowsPageByPage) {
   EXPECT_FALSE(fs::exists(tmp / "F.TMP"));
   ASSERT_TRUE(ReadStructFileLines((tmp / "F.IMP").string(), lines));
   EXPECT_EQ(lines.size(), 4u + 31u + 2u);
+}
+
+// Another run that makes F.TMP anew while this one writes it owns the
+// name: this run puts nothing in place of F.IMP and leaves the other file.
+TEST_P(DesignDb, DataToFileLeavesAWorkFileMadeAnewByAnotherRun) {
+  ExecOk("CREATE TABLE qvd_probe (id INTEGER)");
+  ExecOk("INSERT INTO qvd_probe VALUES (1)");
+  ASSERT_EQ(ODBC_commit(), 0);
+  const std::vector<std::string> file = {"#|#TABLE=qvd_probe#|#SHORTNAME=#|#DESCR=",
+                                         "#|#COLUMN=id#|#SHORTNAME=#|#DESCR=#|#DATATYPE=INTEGER#|#SCALE=0#|#PRIMKEY=1"};
+  static std::string caption;
+  const fs::path work = tmp / "F.TMP";
+  // The status text of the table is shown while the run writes: the other
+  // run makes F.TMP anew then.
+  SetStatusBarInfoPanel([work]() -> std::string* {
+    if (fs::exists(work) && platform::ReadFileBytes(work).value_or("") != "the other run's") {
+      fs::remove(work);
+      std::ofstream(work, std::ios::binary) << "the other run's";
+    }
+    return &caption;
+  });
+  LoadFile(file, "DATA_TO_FILE", -1);
+  SetStatusBarInfoPanel(nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].prompt.rfind("Error during rename of file ", 0), 0u) << boxes[0].prompt;
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadStructFileLines((tmp / "F.IMP").string(), lines));
+  EXPECT_EQ(lines, file);
+  EXPECT_EQ(platform::ReadFileBytes(work).value_or(""), "the other run's");
 }
 
 // Two tables ORD (base) and CUST with a foreign key ORD.CID -> CUST.ID,

@@ -115,6 +115,11 @@ TEST_F(Kivrody, RegisteredUnderItsClassNameWithItsTypeLibrary) {
   EXPECT_EQ(TypeLibIdOf("KIVRODY.DictionaryField"), "{B9D4D413-BD53-11D0-BB1C-0020AF88F95B}");
   EXPECT_EQ(reg::ReadString(reg::HKEY_CLASSES_ROOT, "TypeLib\\{B9D4D413-BD53-11D0-BB1C-0020AF88F95B}\\1.0", ""),
             "KIVRODY DictionaryField Project");
+  // The library file is registered under its locale 0x0409.
+  EXPECT_TRUE(
+      reg::ReadString(reg::HKEY_CLASSES_ROOT, "TypeLib\\{B9D4D413-BD53-11D0-BB1C-0020AF88F95B}\\1.0\\409\\win32", "")
+          .has_value());
+  EXPECT_FALSE(reg::KeyExists(reg::HKEY_CLASSES_ROOT, "TypeLib\\{B9D4D413-BD53-11D0-BB1C-0020AF88F95B}\\1.0\\0"));
   std::string why;
   EXPECT_EQ(CreateDictionaryField("OTHER.DictionaryField", why), nullptr);
   EXPECT_EQ(why, "Class OTHER.DictionaryField is not registered");
@@ -295,11 +300,11 @@ TEST_F(Kivrody, ListsAndTexts) {
 // The module texts loaded from the object, in its user language; a failing
 // object stops the load with the routine's trace line.
 TEST_F(Kivrody, ModuleTextsComeFromTheObject) {
-  ASSERT_TRUE(InitTextStringsDB(*object_).ok());
+  ASSERT_TRUE(WOLK_InitTextStringsDB(*object_).ok());
   EXPECT_EQ(ModuleText("DBGetFirstFailed"), "Method GetFirstRecord failed.");
   EXPECT_EQ(ModuleText("ProcedureText"), "Procedure:");
   ASSERT_TRUE(object_->SetUserLanguage("SE").ok());
-  ASSERT_TRUE(InitTextStringsDB(*object_).ok());
+  ASSERT_TRUE(WOLK_InitTextStringsDB(*object_).ok());
   EXPECT_EQ(ModuleText("SrvConnFailed"), "");
   EXPECT_EQ(ModuleText("ProcedureText"), "");
   InitModuleTexts();
@@ -324,7 +329,7 @@ TEST_F(Kivrody, ModuleTextsComeFromTheObject) {
     Status SetUserLanguage(const std::string&) override { return {}; }
     void Release() override {}
   } failing;
-  const Status s = InitTextStringsDB(failing);
+  const Status s = WOLK_InitTextStringsDB(failing);
   EXPECT_EQ(s.number, kInvalidCall);
   EXPECT_EQ(s.description, "Invalid procedure call\r\nProc: SERV_LIB, WOLK_InitTextStringsDB");
   EXPECT_EQ(ModuleText("InvalidItem"), "t");
@@ -349,7 +354,7 @@ TEST(ServLib, CheckBoxValues) {
   };
   for (const auto& c : cases) {
     std::string converted = "kept";
-    ConvCheckBox(c.direction, c.value, converted, c.type);
+    WOLK_ConvCheckBox(c.direction, c.value, converted, c.type);
     EXPECT_EQ(converted, c.converted) << c.direction << " " << c.type << " " << c.value;
   }
 }
@@ -358,25 +363,25 @@ TEST(ServLib, ResultValues) {
   ResultArray result;
   result.cells = {{"", ""}, {"CU_NAME", "Smith   "}, {"cu_city", "Oslo"}};
   std::string value = "old";
-  GetDBResultValue(result, "cu_name", value);
+  WOLK_GetDBResultValue(result, "cu_name", value);
   EXPECT_EQ(value, "Smith");
-  GetDBResultValue(result, "CU_CITY", value);
+  WOLK_GetDBResultValue(result, "CU_CITY", value);
   EXPECT_EQ(value, "Oslo");
-  GetDBResultValue(result, "cu_zip", value);
+  WOLK_GetDBResultValue(result, "cu_zip", value);
   EXPECT_EQ(value, "");
   // Names only: no value.
   result.cells = {{""}, {"CU_NAME"}};
   value = "old";
-  GetDBResultValue(result, "cu_name", value);
+  WOLK_GetDBResultValue(result, "cu_name", value);
   EXPECT_EQ(value, "");
   // Three rows: as many asterisks as the value had characters.
   result.cells = {{"", "", "", ""}, {"CU_NAME", "a", "b", "c"}};
   value = "12345";
-  GetDBResultValue(result, "cu_name", value);
+  WOLK_GetDBResultValue(result, "cu_name", value);
   EXPECT_EQ(value, "*****");
   // An array without bounds gives an empty value.
   value = "old";
-  GetDBResultValue(ResultArray{}, "cu_name", value);
+  WOLK_GetDBResultValue(ResultArray{}, "cu_name", value);
   EXPECT_EQ(value, "");
 }
 
@@ -384,6 +389,10 @@ TEST(ServLib, NumbersAndDates) {
   EXPECT_EQ(Val(" 1 2.5e1x"), 125);
   EXPECT_EQ(Val("abc"), 0);
   EXPECT_EQ(Val("-.5"), -0.5);
+  // Blanks, tabs and line feeds inside the exponent are passed over too.
+  const std::pair<const char*, double> exponents[] = {
+      {"1e 5", 100000}, {"1E- 2", 0.01}, {"2e\t1\n0", 2e10}, {"1 e+ 3", 1000}, {"3e", 3}, {"3e x", 3}};
+  for (const auto& [text, value] : exponents) EXPECT_DOUBLE_EQ(Val(text), value) << text;
   EXPECT_EQ(DoubleText(11231), "11231");
   EXPECT_EQ(DoubleText(-10.51), "-10.51");
   EXPECT_EQ(DoubleText(1e-5), "1E-05");
@@ -451,7 +460,7 @@ TEST(ServLib, DateConversions) {
   };
   for (const auto& c : cases) {
     std::string converted = "before", flag = "X";
-    Status s = ConvertDate(c.date, c.from, converted, c.to, flag);
+    Status s = WOLK_ConvertDate(c.date, c.from, converted, c.to, flag);
     EXPECT_TRUE(s.ok()) << c.date << " " << c.to << ": " << s.description;
     EXPECT_EQ(converted, c.converted) << c.date << " " << c.from << " -> " << c.to;
     EXPECT_EQ(flag, c.flag) << c.date << " " << c.from << " -> " << c.to;
@@ -461,11 +470,11 @@ TEST(ServLib, DateConversions) {
 TEST(ServLib, DateConversionsRoundTripThroughTheNamedFormats) {
   for (const char* date : {"05-17-1998 14.03.09", "12-31-2029 23.59.59", "02-29-2000 12.00.00", "01-01-1930 00.00.01"}) {
     std::string named, back, flag = "X";
-    ASSERT_TRUE(ConvertDate(date, kInternalDateFormat, named, "General Date", flag).ok());
-    ASSERT_TRUE(ConvertDate(named, "General Date", back, kInternalDateFormat, flag).ok());
+    ASSERT_TRUE(WOLK_ConvertDate(date, kInternalDateFormat, named, "General Date", flag).ok());
+    ASSERT_TRUE(WOLK_ConvertDate(named, "General Date", back, kInternalDateFormat, flag).ok());
     EXPECT_EQ(back, date) << named;
-    ASSERT_TRUE(ConvertDate(date, kInternalDateFormat, named, "Short Date", flag).ok());
-    ASSERT_TRUE(ConvertDate(named, "Short Date", back, kInternalDateFormat, flag).ok());
+    ASSERT_TRUE(WOLK_ConvertDate(date, kInternalDateFormat, named, "Short Date", flag).ok());
+    ASSERT_TRUE(WOLK_ConvertDate(named, "Short Date", back, kInternalDateFormat, flag).ok());
     EXPECT_EQ(back, std::string(date, 10) + " 00.00.00") << named;
     EXPECT_EQ(flag, "X");
   }
@@ -489,7 +498,7 @@ TEST(ServLib, DateConversionFailsOnAMonthThatIsNone) {
   };
   for (const auto& c : cases) {
     std::string converted = "before", flag = "X";
-    Status s = ConvertDate(c.date, kInternalDateFormat, converted, "Short Date", flag);
+    Status s = WOLK_ConvertDate(c.date, kInternalDateFormat, converted, "Short Date", flag);
     EXPECT_EQ(s.number, c.number) << c.date;
     EXPECT_EQ(s.description, std::string(c.text) + "\r\nProcedure: SERV_LIB, WOLK_ConvertDate") << c.date;
     EXPECT_EQ(converted, "before");
@@ -498,11 +507,11 @@ TEST(ServLib, DateConversionFailsOnAMonthThatIsNone) {
   // The trace uses the module text in force.
   SetModuleText("ProcedureText", "Routine:");
   std::string converted, flag;
-  EXPECT_EQ(ConvertDate("99-01-1998", kInternalDateFormat, converted, "Long Time", flag).description,
+  EXPECT_EQ(WOLK_ConvertDate("99-01-1998", kInternalDateFormat, converted, "Long Time", flag).description,
             "Subscript out of range\r\nRoutine: SERV_LIB, WOLK_ConvertDate");
   InitModuleTexts();
   // The same text on the positional path is no failure.
-  EXPECT_TRUE(ConvertDate("13-01-1998 00.00.00", kInternalDateFormat, converted, kOdbcTimestampFormat, flag).ok());
+  EXPECT_TRUE(WOLK_ConvertDate("13-01-1998 00.00.00", kInternalDateFormat, converted, kOdbcTimestampFormat, flag).ok());
   EXPECT_EQ(converted, "{ts '1998-13-01 00:00:00.00'}");
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "design/builder/appservices/main_window_parts.h"
@@ -249,7 +250,13 @@ std::string CopyDesDb::ReadIntoFile() {
     return "Y";
   }();
   design::gVsStructFilePath = base;
-  if (result != "Y") return result;  // `own` goes, with what the read wrote under its name
+  if (result != "Y") {
+    // `own` goes, with what the read wrote under its name, and so does the
+    // work file a failed store of the rows keeps beside it.
+    std::error_code ignored;
+    std::filesystem::remove(staged.substr(0, staged.size() - 4) + ".TMP", ignored);
+    return result;
+  }
   // The writers above put their finished files in place of the empty one
   // made here; the name now holds the whole read.
   if (!own.Commit(target)) {

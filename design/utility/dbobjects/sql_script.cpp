@@ -34,9 +34,13 @@ std::string Lower(const std::string& s) { return platform::ToLowerAscii(s); }
 std::string Upper(const std::string& s) { return platform::ToUpperAscii(s); }
 bool Blank(const std::string& s) { return platform::Trim(s).empty(); }
 
+// A message about one object of a run that goes on: the pointer stays as
+// the caller set it.
+void Tell(const std::string& text) { forms::MsgBox(text, forms::vbExclamation, design::gVsAppTitle); }
+
 void Fail(const std::string& text) {
   forms::Screen().SetMousePointer(forms::vbDefault);
-  forms::MsgBox(text, forms::vbExclamation, design::gVsAppTitle);
+  Tell(text);
 }
 
 // The error path of a read: the ODBC error text shown, the read rolled back.
@@ -546,9 +550,9 @@ void sqlgen_generate(const std::string& mode, const std::string& user, const std
       StatementDescriptor& d = gVtScriptStmts.objects;
       std::string why;
       if (design::dict_execTableDDL("NEWDBCREATETABLE", e.name, display, ddl, "", "", d) != 0) {
-        Fail("Unable to create script for Table '" + Lower(e.name) + "'.");
+        Tell("Unable to create script for Table '" + Lower(e.name) + "'.");
       } else if (why = TableNamesRefusal(e.name, display); !why.empty()) {
-        Fail("Unable to create script for Table '" + Lower(e.name) + "'.\r\n" + why);
+        Tell("Unable to create script for Table '" + Lower(e.name) + "'.\r\n" + why);
       } else {
         sqlgen_writeObject(texts->terminator, target_dbms, "TABLE", e.name, ddl, file);
       }
@@ -560,9 +564,9 @@ void sqlgen_generate(const std::string& mode, const std::string& user, const std
       design::ODBC_rollback();
       std::string why;
       if (status != "Y") {
-        Fail("Unable to create script for View '" + Lower(e.name) + "'.");
+        Tell("Unable to create script for View '" + Lower(e.name) + "'.");
       } else if (why = ViewNamesRefusal(e.name); !why.empty()) {
-        Fail("Unable to create script for View '" + Lower(e.name) + "'.\r\n" + why);
+        Tell("Unable to create script for View '" + Lower(e.name) + "'.\r\n" + why);
       } else {
         sqlgen_writeObject(texts->terminator, target_dbms, "VIEW", e.name, ddl, file);
       }

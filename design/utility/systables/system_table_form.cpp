@@ -449,6 +449,10 @@ bool SystemTableForm::SaveChecks(const std::string& mode) {
   return true;
 }
 
+std::string SystemTableForm::FieldCheckTitle() const {
+  return spec_.form_title_in_checks ? "Form: " + spec_.caption : TemplateForm::FieldCheckTitle();
+}
+
 int SystemTableForm::SaveRecordData(const std::string& mode) {
   return spec_.save ? spec_.save(mode, N()) : SystemTableSaveRecord(spec_, mode, N());
 }

@@ -92,6 +92,7 @@ class SystemTableForm : public appservices::TemplateForm {
   // Written without a closing full stop on these forms.
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
   std::string UnexpectedWriteError() const override { return "Unexpected error"; }
+  std::string FieldCheckTitle() const override;
   platform::forms::Control& KeyField() override { return Field(spec_.KeyColumn()); }
   platform::forms::Control& FirstAttrField() override { return Field(spec_.fields.at(spec_.key_count).column); }
   // The key fields' text; empty unless every key field holds some.

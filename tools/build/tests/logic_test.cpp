@@ -511,6 +511,13 @@ TEST_F(Dialogs, OptionDialogsNameTheirBoxesInTheirGroups) {
   }
   EXPECT_EQ(options.option9.Caption, "Option 9");
   EXPECT_EQ(options.option9.container(), &options.options_on);
+  // The undocumented options have no Help button; the dialogs with help
+  // tables caption theirs "Help".
+  EXPECT_FALSE(options.help_button.Visible());
+  EXPECT_EQ(confirmations.help_button.Caption, "Help");
+  EXPECT_TRUE(confirmations.help_button.Visible());
+  CSetSessionDlg session(&app);
+  EXPECT_EQ(session.help_button.Caption, "Help");
 }
 
 // The session dialogs choose the network in the group "Type of Access:".

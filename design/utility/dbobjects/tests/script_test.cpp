@@ -16,6 +16,8 @@
 #include "design/utility/dbobjects/type_tables.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
+#include "platform/forms/app.h"
+#include "platform/forms/runtime.h"
 
 namespace {
 
@@ -266,7 +268,14 @@ TEST_P(Scripts, ANameThatCannotBeWrittenLeavesItsTableOut) {
   ExecOk("UPDATE qvd_libdef_fields SET col_name_long = 'note\"); DROP TABLE x; --' "
          "WHERE table_name = 'CUSTOMER' AND column_name = 'CU_NOTE'");
   ASSERT_EQ(design::ODBC_commit(), 0);
+  // The run goes on under the caller's hourglass, the message included.
+  platform::forms::Screen().SetMousePointer(platform::forms::vbHourglass);
+  platform::forms::GetJournal().Clear();
   const std::string bare = Generate("SRV_SCRIPT", "Microsoft SQL Server", "", cre_sql_script_FillSqlServerTypes);
+  EXPECT_EQ(platform::forms::Screen().MousePointer(), platform::forms::vbHourglass);
+  for (const auto& b : platform::forms::GetJournal().boxes())
+    EXPECT_EQ(b.mouse_pointer, platform::forms::vbHourglass) << b.prompt;
+  platform::forms::Screen().SetMousePointer(platform::forms::vbDefault);
   std::ifstream in(bare, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text.find("CREATE TABLE customer"), std::string::npos);

@@ -183,6 +183,26 @@ TEST_P(SystemTables, DefaultMessageKeysAreUpperCaseAndMarkNoCheck) {
   user.Run();
 }
 
+// A value the reserved word form refuses on leaving is told in a box titled
+// with the form's caption.
+TEST_P(SystemTables, ReservedWordChecksAreTitledWithTheForm) {
+  resma_ms().Reset();
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Do("open", [] { resma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+  user.Type("ZZNEW").Tab();
+  user.Check([] { EXPECT_EQ(resma_ms().State(0).FormMode, "INSERT"); });
+  user.Do("clear", [] { forms::GetJournal().Clear(); });
+  user.Tab();
+  user.Answer(forms::vbOK, "Give Description.");
+  user.Check([] {
+    const auto& boxes = forms::GetJournal().boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Form: Reserved Word Maintenance");
+  });
+  ClickOn(user, "resma_mB", "com_close");
+  user.Run();
+}
+
 // A save whose data procedure answers 0 with the status UNEXP_ERROR says
 // "Unexpected error: " and the status.
 TEST_P(SystemTables, AnUnexpectedSaveStatusIsToldWithTheStatus) {
