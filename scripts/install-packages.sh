@@ -32,6 +32,7 @@ PACKAGES=(
   libpq-dev
   gnucobol3
   qt6-base-dev
+  libxcb1-dev
   xvfb
   xdotool
   x11-utils

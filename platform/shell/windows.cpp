@@ -5,9 +5,20 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef PRAVIK_WITH_XCB
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+#endif
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <thread>
 
 #include "platform/base/nocase.h"
 #include "platform/base/windir.h"
@@ -223,11 +234,152 @@ WindowSearch FindOpenWindow(std::string_view title) {
 
 bool IsWindowOpen(std::string_view title) { return FindOpenWindow(title).found(); }
 
+namespace {
+
+// The X server's answers are waited for within this time: a display that
+// does not answer leaves the window where it is.
+constexpr auto kDisplayLimit = std::chrono::seconds(2);
+
+#ifdef PRAVIK_WITH_XCB
+// The reply to `sequence`, or null (an error, the time is up, or the
+// connection broke). The caller frees it.
+void* AwaitReply(xcb_connection_t* c, unsigned int sequence, std::chrono::steady_clock::time_point deadline) {
+  xcb_flush(c);
+  for (;;) {
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (xcb_poll_for_reply(c, sequence, &reply, &error)) {
+      std::free(error);
+      return reply;
+    }
+    if (xcb_connection_has_error(c)) return nullptr;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return nullptr;
+    pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+    ::poll(&p, 1, static_cast<int>(left.count()));
+  }
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name, std::chrono::steady_clock::time_point deadline) {
+  const auto cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name);
+  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
+      static_cast<xcb_intern_atom_reply_t*>(AwaitReply(c, cookie.sequence, deadline)), &std::free);
+  return r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+// The value of a property of `w` as bytes; empty when it has none.
+std::string Property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
+                     std::chrono::steady_clock::time_point deadline) {
+  if (property == XCB_ATOM_NONE) return {};
+  const auto cookie = xcb_get_property(c, 0, w, property, type, 0, 1 << 16);
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> r(
+      static_cast<xcb_get_property_reply_t*>(AwaitReply(c, cookie.sequence, deadline)), &std::free);
+  if (!r || r->type == XCB_ATOM_NONE) return {};
+  const int length = xcb_get_property_value_length(r.get());
+  if (length <= 0) return {};
+  return std::string(static_cast<const char*>(xcb_get_property_value(r.get())), static_cast<std::size_t>(length));
+}
+
+// Asks the window manager of the display (DISPLAY) to bring the top-level
+// window whose title is, or begins with, `title` to the front and give it
+// the focus, an exact title preferred; a display without a window manager
+// gets the window raised. Nothing happens without a display or such a
+// window.
+void RaiseOnDisplay(const std::string& title) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return;
+  int screen_number = 0;
+  xcb_connection_t* c = xcb_connect(display, &screen_number);
+  if (!c) return;
+  std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(c, &xcb_disconnect);
+  if (xcb_connection_has_error(c)) return;
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int i = 0; i < screen_number && screens.rem; ++i) xcb_screen_next(&screens);
+  if (!screens.rem) return;
+  const xcb_window_t root = screens.data->root;
+  const auto deadline = std::chrono::steady_clock::now() + kDisplayLimit;
+  const xcb_atom_t client_list = Atom(c, "_NET_CLIENT_LIST", deadline);
+  const xcb_atom_t net_name = Atom(c, "_NET_WM_NAME", deadline);
+  const xcb_atom_t utf8 = Atom(c, "UTF8_STRING", deadline);
+  const xcb_atom_t active = Atom(c, "_NET_ACTIVE_WINDOW", deadline);
+  std::vector<xcb_window_t> windows;
+  const std::string listed = Property(c, root, client_list, XCB_ATOM_WINDOW, deadline);
+  const bool managed = !listed.empty();
+  if (managed) {
+    windows.resize(listed.size() / sizeof(xcb_window_t));
+    std::memcpy(windows.data(), listed.data(), windows.size() * sizeof(xcb_window_t));
+  } else {
+    const auto cookie = xcb_query_tree(c, root);
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        static_cast<xcb_query_tree_reply_t*>(AwaitReply(c, cookie.sequence, deadline)), &std::free);
+    if (!tree) return;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    windows.assign(children, children + xcb_query_tree_children_length(tree.get()));
+  }
+  xcb_window_t exact = XCB_WINDOW_NONE, prefix = XCB_WINDOW_NONE;
+  for (xcb_window_t w : windows) {
+    std::string name = utf8 != XCB_ATOM_NONE ? Property(c, w, net_name, utf8, deadline) : std::string();
+    if (name.empty()) name = Property(c, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, deadline);
+    if (!StartsWithNoCase(name, title)) continue;
+    if (name.size() == title.size()) {
+      exact = w;
+      break;
+    }
+    if (prefix == XCB_WINDOW_NONE) prefix = w;
+  }
+  const xcb_window_t target = exact != XCB_WINDOW_NONE ? exact : prefix;
+  if (target == XCB_WINDOW_NONE) return;
+  if (managed && active != XCB_ATOM_NONE) {
+    // As a pager asks it, so that the window manager does not refuse it as
+    // a window stealing the focus.
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = target;
+    event.type = active;
+    event.data.data32[0] = 2;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+  } else {
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(c, target, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+  }
+  // The requests are on their way once the server has answered a later one.
+  const auto cookie = xcb_get_input_focus(c);
+  std::free(AwaitReply(c, cookie.sequence, deadline));
+}
+
+#else
+void RaiseOnDisplay(const std::string&) {}
+#endif
+
+}  // namespace
+
 bool ActivateWindow(std::string_view title) {
   WindowSearch found = FindOpenWindow(title);
   if (!found.found()) return false;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_activations.push_back(found.title);
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_activations.push_back(found.title);
+  }
+  // On a thread of its own: connecting to a display that does not answer
+  // waits no longer than the limit here.
+  struct Done {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+  };
+  auto done = std::make_shared<Done>();
+  std::thread([done, wanted = std::string(title)] {
+    RaiseOnDisplay(wanted);
+    std::lock_guard<std::mutex> lock(done->mutex);
+    done->done = true;
+    done->cv.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> lock(done->mutex);
+  done->cv.wait_for(lock, kDisplayLimit + std::chrono::seconds(1), [&] { return done->done; });
   return true;
 }
 

@@ -74,7 +74,9 @@ WindowSearch FindOpenWindow(std::string_view title);
 bool IsWindowOpen(std::string_view title);
 
 // Brings the window whose title is, or begins with, `title` to the front:
-// true when such a window is open. Each call that finds a window is
+// true when such a window is open. On the display (DISPLAY) the window
+// manager is asked to activate the top-level window of that title, waiting
+// a few seconds at most for the display. Each call that finds a window is
 // recorded (ActivationRecord) with the full title found.
 bool ActivateWindow(std::string_view title);
 

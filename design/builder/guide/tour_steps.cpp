@@ -477,7 +477,6 @@ void GuidedTour::DeleteLatestModule(const std::string& module) {
       if (!it->is_regular_file(ec) || name.rfind(upper, 0) != 0) continue;
       std::error_code rm;
       if (!fs::remove(it->path(), rm) && rm) {
-        forms::Beep();
         forms::MsgBox("Error " + std::to_string(rm.value()) +
                           " during delete of generated source code files in directory " + kCrLf +
                           mainwindow::gVsModulesDirectory + ".",

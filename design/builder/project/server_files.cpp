@@ -464,7 +464,7 @@ std::vector<ServerFile> Qyp01Set(const std::string& project, const Names& n, std
   set.push_back(tdf);
   ServerFile adf = file(n.sd, Role::Application, ".ADF", "AP", "!_Z_APPLICATION_DEFINITION_Z_", "!    ",
                         "APPLICATION DEFINITION", 84);
-  adf.chained = {Put("Z_PROJECT_NAME_Z", project, 96), Put("Z_USERNAME_Z", design::gVsDbUser)};
+  adf.chained = {Put("Z_PROJECT_NAME_Z", project, 96), Put("Z_USERNAME_Z", design::gVsDbUser, 100)};
   set.push_back(adf);
   summary = std::string("A set of Server Command files will be created.") + kCrLf + kCrLf +
             "You normally don't need to edit the following files:" + kCrLf + kCrLf + "Start Servers, file '" +
@@ -518,24 +518,24 @@ std::vector<ServerFile> Ntx12Set(const std::string& project, const std::string& 
   make.header_value = Header("#    ", make.target, "BUILD SERVERS");
   make.progress = 20;
   const std::string exe_dir = design::WOLK_ReplaceSymbol(ToLowerAscii(n.sd), "\\src", "\\exe");
-  make.chained = {Put("Z_EXE_DIR_Z", exe_dir),
+  make.chained = {Put("Z_EXE_DIR_Z", exe_dir, 25),
                   Put("Z_TASK0_SUFFIX_Z", s(Role::Task0Group)),
-                  Put("Z_DEF_0TASKS_SUFFIX_Z", s(Role::Task0Tasks)),
+                  Put("Z_DEF_0TASKS_SUFFIX_Z", s(Role::Task0Tasks), 30),
                   Put("Z_DEF_0TASKS_SUFFIX_Z", s(Role::Task0Tasks)),
                   Put("Z_TASK_SUFFIX_Z", s(Role::TaskGroup)),
                   Put("Z_PROC_SUFFIX_Z", s(Role::ProcGroup)),
-                  Put("Z_PROJECT_NAME_Z", lp),
-                  Put("Z_PROJECT_NAME_Z", lp)};
+                  Put("Z_PROJECT_NAME_Z", lp, 55),
+                  Put("Z_PROJECT_NAME_Z", lp, 60)};
+  make.chained[6].white = true;
   for (const char* r : {"ZMAKE_WKSP", "ZCOMPILE_WKSP", "ZTASK0_GRP_WKSP", "ZTASK0_WKSP", "ZTASK_GRP_WKSP",
                         "ZPROC_GRP_WKSP", "ZCOMPILE_TASK", "ZCOMPILE_3GL", "ZLINK_TASK", "ZLINK_READ", "ZLINK_WRITE"})
     make.after.push_back(Empty(r));
   set.push_back(make);
-  const int chain_at[4] = {25, 30, 60, 65};
-  const int after_at[4] = {-1, -1, -1, -1};
-  std::vector<ServerFile> groups = GroupDefinitions("NTX12", name, project, n, false, chain_at, after_at);
-  groups[2].white = true;
-  groups[2].progress = 55;
-  for (ServerFile& f : groups) set.push_back(std::move(f));
+  // The group definitions as the other PELXxp sets have them.
+  const int chain_at[4] = {65, 68, 70, 80};
+  const int after_at[4] = {-1, -1, 75, 85};
+  for (ServerFile& f : GroupDefinitions("NTX12", name, project, n, false, chain_at, after_at))
+    set.push_back(std::move(f));
   set.push_back(Declarations(n.pd + "\\" + name + "D.BAS", n, version, 90));
   ServerFile dll;
   dll.target = n.pd + "\\" + name + n.S(Role::ClientDll) + ".BAT";

@@ -30,8 +30,10 @@ NewDatasetForm::NewDatasetForm() : Form("newds_ub") {
   cmdOK.Default = true;
   cmdQuit.Caption = "&Cancel";
   cmdQuit.Cancel = true;
-  cmdOK.Move(840, 780, 1140, 375);
-  cmdQuit.Move(2160, 780, 1140, 375);
+  cmdOK.Move(240, 780, 1140, 375);
+  cmdQuit.Move(1500, 780, 1140, 375);
+  com_guide.Caption = "Guide Me";
+  com_guide.Move(2820, 780, 1140, 375);
   txtDataset.TabIndex = 0;
   cmdOK.TabIndex = 1;
   cmdQuit.TabIndex = 2;
@@ -39,6 +41,14 @@ NewDatasetForm::NewDatasetForm() : Form("newds_ub") {
   appservices::KeepUpperCase(txtDataset);
   cmdOK.Click += [this] { Create(); };
   cmdQuit.Click += [this] { Unload(); };
+  auto guide = [] {
+    if (appservices::gShowGuideModal) appservices::gShowGuideModal("NEW_DATASET");
+  };
+  com_guide.MouseDown += [guide](int, int, forms::Twips, forms::Twips) { guide(); };
+  KeyPreview = true;
+  KeyDown += [guide](int& key, int shift) {
+    if (key == 71 && (shift & 4) != 0) guide();
+  };
 }
 
 void NewDatasetForm::Create() {

@@ -15,6 +15,8 @@ class NewDatasetForm : public platform::forms::Form {
   platform::forms::Label t_dataset{this, "t_dataset"};
   platform::forms::TextBox txtDataset{this, "txtDataset"};
   platform::forms::CommandButton cmdOK{this, "cmdOK"}, cmdQuit{this, "cmdQuit"};
+  // Guide Me (also Alt+G): the guide of "NEW_DATASET".
+  platform::forms::Panel3D com_guide{this, "com_guide"};
 
  private:
   void Create();

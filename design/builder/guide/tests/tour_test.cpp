@@ -3,6 +3,13 @@
 // the diagram, and the reset of the demo environment with its limits.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -383,8 +390,9 @@ class TourRunTest : public TourTest {
     if (!w) throw forms::ScriptFailure("the active window is " + forms::ActiveForm()->name());
     return *w;
   }
-  // One step panel's steps 1 to 3 through the builder's windows.
-  void ProjectModuleAndCode(forms::ScriptedUser& user, bool server) {
+  // One step panel's steps 1 and 2 through the builder's windows: the
+  // project and its module, up to step 3.
+  void ProjectAndModule(forms::ScriptedUser& user, bool server) {
     forms::CommandButton& perf = server ? Tour().com_srv_perf : Tour().com_cli_perf;
     user.Click(perf)
         .Check([] { EXPECT_EQ(Active().name(), "new_project"); })
@@ -411,8 +419,13 @@ class TourRunTest : public TourTest {
                     server ? "SRVMODULE1" : "CLIMODULE1");
           EXPECT_EQ(server ? Tour().ServerStep() : Tour().ClientStep(), 3);
           ExpectSteps(server, 3, 2);
-        })
-        .Click(perf)
+        });
+  }
+  // One step panel's steps 1 to 3 through the builder's windows.
+  void ProjectModuleAndCode(forms::ScriptedUser& user, bool server) {
+    forms::CommandButton& perf = server ? Tour().com_srv_perf : Tour().com_cli_perf;
+    ProjectAndModule(user, server);
+    user.Click(perf)
         // The status window checks the jobs as it opens: a generator that
         // ended by then shows the box before this step begins.
         .DoAwaiting("the generator ends", "Code Generation finished successfully.",
@@ -694,6 +707,67 @@ TEST_F(TourRunTest, ServerStepsThatFailOrAreTakenBack) {
       .Click(Tour().com_first_close)
       .Click(Tour().com_exit);
   Start(user);
+}
+
+// A generated file of the module taken back that cannot be deleted (made
+// immutable): the warning with the error number, and no beep.
+TEST_F(TourRunTest, AGeneratedFileThatCannotBeDeletedIsToldWithoutABeep) {
+  const fs::path kept = Modules() / "SRVMODULE1C.BAS";
+  std::size_t beeps = 0;
+  auto set_immutable_at = [](const fs::path& file, bool on) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+  };
+  auto set_immutable = [&](bool on) { return set_immutable_at(kept, on); };
+  {
+    const fs::path probe = Modules() / "probe";
+    fs::create_directories(Modules());
+    std::ofstream(probe) << "x";
+    const bool can = set_immutable_at(probe, true);
+    set_immutable_at(probe, false);
+    fs::remove(probe);
+    if (!can) GTEST_SKIP() << "files cannot be made immutable here";
+  }
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Click(Tour().com_next).Click(Tour().com_continue).Click(Tour().com_create_server);
+  ProjectAndModule(user, true);
+  user.Do("a generated file that cannot be deleted", [&] {
+        std::ofstream(kept) << "bas";
+        ASSERT_TRUE(set_immutable(true));
+        beeps = forms::GetJournal().Texts(forms::JournalKind::Beep).size();
+      })
+      .Click(Tour().com_srv_back)
+      .Answer(forms::vbYes,
+              "Note that the latest created Server module SRVMODULE1 will be deleted from the Design "
+              "Database.\r\n\r\nContinue?")
+      .AnswerStartingWith(forms::vbOK, "Error " + std::to_string(EPERM) +
+                                           " during delete of generated source code files in directory \r\n")
+      .Check([&] {
+        ASSERT_FALSE(forms::GetJournal().boxes().empty());
+        const std::string& prompt = forms::GetJournal().boxes().back().prompt;
+        EXPECT_TRUE(prompt.ends_with("\r\n" + mainwindow::gVsModulesDirectory + ".")) << prompt;
+        EXPECT_EQ(forms::GetJournal().Texts(forms::JournalKind::Beep).size(), beeps);
+        EXPECT_TRUE(fs::exists(kept));
+      })
+      .Do("deletable again", [&] { set_immutable(false); })
+      .Click(Tour().com_first_close)
+      .Click(Tour().com_exit);
+  try {
+    Start(user);
+  } catch (...) {
+    set_immutable(false);
+    throw;
+  }
+  set_immutable(false);
 }
 
 // A web client: no client EXE step; the test run opens a chosen page of the

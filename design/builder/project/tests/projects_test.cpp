@@ -831,9 +831,55 @@ TEST_F(TpProjectsTest, Qyp01ServerFilesAreMade) {
         EXPECT_NE(vbp.find("Module=PELX_LIB; " + mainwindow::gVsProjectTemplateDirectory + "\\PELX\\VB5\\PELX_LIB.BAS"),
                   std::string::npos);
         EXPECT_EQ(vbp.find("DEMOD.BAS"), std::string::npos);
+        // The progress panel went through to the end.
+        EXPECT_EQ(frame->percent_ind.FloodPercent, 100);
       });
   Start(user);
 }
+
+// A set stopped at one of its files (its template lacks a placeholder):
+// the message, and the progress panel where the run stopped.
+struct StoppedSet {
+  int env;
+  const char* setup_file;
+  const char* templ;
+  const char* placeholder;
+  const char* failed;  // the file not made, in the server directory
+  const char* made;    // the file made before it
+  int percent;
+};
+class TpStoppedSetTest : public TpProjectsTest, public ::testing::WithParamInterface<StoppedSet> {};
+
+TEST_P(TpStoppedSetTest, TheProgressStopsWhereTheFileFailed) {
+  const StoppedSet& c = GetParam();
+  UseTp("Y");
+  const fs::path templ = Dir("TEMPLATE") / "BBLOCK" / c.templ;
+  std::string text = Read(templ);
+  ASSERT_NE(text.find(c.placeholder), std::string::npos);
+  for (std::size_t at; (at = text.find(c.placeholder)) != std::string::npos;)
+    text.replace(at, std::string(c.placeholder).size(), "Z_NOTHING_Z");
+  std::ofstream(templ, std::ios::binary) << text;
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  FirstTpProject(user, "DEMO", c.env, PD() + "\\" + c.setup_file)
+      .AnswerStartingWith(forms::vbOK, "Error while editing file ")
+      .Check([&] {
+        EXPECT_FALSE(fs::exists(Dir("SERVER") / c.failed));
+        EXPECT_TRUE(fs::exists(Dir("SERVER") / c.made));
+        EXPECT_EQ(frame->percent_ind.FloodPercent, c.percent);
+        EXPECT_FALSE(frame->percent_ind.Visible());
+      })
+      .Do("Cancel", ClickOn("new_project", "com_cancel"));
+  Start(user);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, TpStoppedSetTest,
+    ::testing::Values(
+        // NTX12: past the first three group definitions.
+        StoppedSet{3, "KIVRODS.BAT", "NTX12_PG.STD", "Z_PROJECT_NAME_Z", "DEMOP.STD", "DEMOT.STD", 80},
+        // QYP01: the application definition's last step.
+        StoppedSet{0, "KIVRODS.COM", "QYP01_AP.ADF", "Z_USERNAME_Z", "DEMOA.ADF", "DEMOT.TDF", 100}));
 
 TEST_F(TpProjectsTest, Ntx12ServerFilesAreMade) {
   UseTp("Y");
@@ -867,6 +913,7 @@ TEST_F(TpProjectsTest, Ntx12ServerFilesAreMade) {
         for (const char* f : {"DEMOG.BAT", "DEMON.BAT", "DEMOD.BAS", "DEMOL.BAT"}) EXPECT_TRUE(fs::exists(Proj(f))) << f;
         for (const char* f : {"DEMO0.STD", "DEMO1.STD", "DEMOT.STD", "DEMOP.STD"})
           EXPECT_TRUE(fs::exists(source / f)) << f;
+        EXPECT_EQ(frame->percent_ind.FloodPercent, 100);
       });
   Start(user);
 }

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QWidget>
 
 #include <QBuffer>
 #include <chrono>
@@ -25,6 +26,7 @@
 #include "platform/base/text.h"
 #include "platform/forms/qt/renderer.h"
 #include "platform/shell/launcher.h"
+#include "platform/shell/windows.h"
 #include "platform/testing/processes.h"
 #include "platform/testing/testing.h"
 
@@ -200,6 +202,47 @@ TEST(TelmirInWindows, ShowsItsProgressWindowAndAMessageBoxThatAPersonAnswers) {
     fs::create_directories(SCREENSHOT_DIR, ec);
     EXPECT_TRUE(platform::WriteFileAtomically(fs::path(SCREENSHOT_DIR) / "telmir-progress-and-message.png",
                                               std::string_view(png.constData(), static_cast<std::size_t>(png.size()))));
+  }
+
+  // The builder's check for a running generator brings the generator's
+  // window to the front, over a window of another program that has the
+  // focus.
+  {
+    // The first word that xdotool prints (a window's number).
+    auto run = [&](std::vector<std::string> args) {
+      args.insert(args.begin(), Xdotool());
+      std::istringstream out(platform::testing::RunProgram(
+                                 args, dir.path(), {.directory = {}, .environment = {}, .limit = std::chrono::seconds(10)})
+                                 .out);
+      std::string word;
+      out >> word;
+      return word;
+    };
+    QWidget other;
+    other.setWindowTitle("Another program");
+    other.resize(500, 400);
+    other.show();
+    std::string other_id;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+      QGuiApplication::processEvents();
+      other_id = run({"search", "--onlyvisible", "--name", "^Another program$"});
+      if (!other_id.empty()) {
+        run({"windowactivate", "--sync", other_id});
+        if (run({"getactivewindow"}) == other_id) break;
+      }
+    }
+    ASSERT_FALSE(other_id.empty());
+    ASSERT_EQ(run({"getactivewindow"}), other_id);
+    EXPECT_TRUE(platform::shell::ActivateWindow(platform::shell::kGeneratorWindowTitle));
+    auto generator_active = [&] {
+      const std::string now = run({"getactivewindow"});
+      return now == progress->id || now == box->id;
+    };
+    const auto raised_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!generator_active() && std::chrono::steady_clock::now() < raised_by) QGuiApplication::processEvents();
+    EXPECT_TRUE(generator_active()) << "the active window is " << run({"getactivewindow"});
+    other.hide();
   }
 
   // Enter answers the box; the generator then ends.

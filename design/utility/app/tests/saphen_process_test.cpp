@@ -216,6 +216,11 @@ TEST_F(SaphenProcessTest, AnOperatorIsStoredInCapitalsAndStampedToday) {
 TEST_F(SaphenProcessTest, CreatesANewDatasetAndSignsInToIt) {
   const ProcessResult r =
       Run("menu new_item\n"
+          // Its Guide Me, by the button and by Alt+G.
+          "click newds_ub com_guide\n"
+          "click guide_form_modal com_close\n"
+          "key ALT+G\n"
+          "click guide_form_modal com_close\n"
           "fill newds_ub txtDataset ..\\X\n"
           "click newds_ub cmdOK\n"
           "answer ok A dataset name is 1 to 8 letters, digits or '_', beginning with a letter.\n"
@@ -243,6 +248,11 @@ TEST_F(SaphenProcessTest, CreatesANewDatasetAndSignsInToIt) {
   EXPECT_EQ(r.rc, 0) << r.err << r.out;
   for (const char* seen : {"window: newds_ub.Load", "window: mesma_mB.Load", "saphen: ended"})
     EXPECT_NE(r.out.find(seen), std::string::npos) << seen << "\n" << r.out;
+  // Twice the guide of the New Dataset window (an id without a record
+  // would have shown a message that the script does not answer).
+  std::size_t guides = 0;
+  for (std::size_t at = 0; (at = r.out.find("window: guide_form_modal.Load", at)) != std::string::npos; ++at) ++guides;
+  EXPECT_EQ(guides, 2u) << r.out;
   const auto settings = platform::ReadFileBytes(windir->path() / "PRAVIK_31F.INI");
   ASSERT_TRUE(settings.has_value());
   for (const char* line : {"\r\n[PROJX...]\r\n", "\r\nPROJXEnableTp=N\r\nPROJXPROJ1=\r\nPROJXPROJ2=\r\nPROJXPROJ3=\r\n"
