@@ -10,9 +10,10 @@
 // outcome until the journal is on disk); a transaction whose message or
 // vote cannot be journalled is aborted, and one whose commit record cannot
 // be written is held (its server waits) until the journal has room for it.
-// Without a journal the messages are kept in memory only. A transaction that lies wholly in unshadowed partitions of this backend
-// commits as soon as every part voted. Finished transactions are deleted at
-// the end of each event.
+// Without a journal the messages are kept in memory only. A transaction
+// that lies wholly in unshadowed partitions of this backend commits as soon
+// as every part voted. Finished transactions are deleted at the end of each
+// event.
 #include <algorithm>
 #include <cstring>
 

@@ -306,7 +306,8 @@ qbx_status_t OnServerClose(int32_t, int32_t, void* data, int32_t len) {
   uint32_t ipchdl, channel;
   memcpy(&ipchdl, static_cast<const uint8_t*>(data) + 4, 4);
   memcpy(&channel, static_cast<const uint8_t*>(data) + 8, 4);
-  if (channel != 0) g_backend.remove_server(ipchdl, channel);
+  // (Channel 0: every channel of the process.)
+  g_backend.remove_server(ipchdl, channel);
   return QBX_STS_OK;
 }
 

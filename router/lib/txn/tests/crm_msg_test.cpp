@@ -191,6 +191,35 @@ TEST(CrmMsgTrace, ASendToNobodyAndEveryLinkTestAreTraced) {
   trace.Stop();
 }
 
+// A server process that closes its channel 0 closes every channel it has:
+// the engine takes every server of that process out of the pool, and the
+// servers of other processes stay.
+TEST(CrmServerClose, ChannelZeroTakesEveryServerOfTheProcess) {
+  constexpr int32_t kApiCloseServer = 12;
+  constexpr uint32_t kKr = 0x01000007, kIpc = 900, kOtherIpc = 901;
+  router_test::StartKernel();
+  crm_startup();
+  static ncf_fdb_t fac{};
+  for (uint32_t ch : {1u, 2u}) crm_add_server(&fac, kKr, kIpc, ch, 90, 0);
+  crm_add_server(&fac, kKr, kOtherIpc, 1, 91, 0);
+  auto servers = [&](uint32_t ipc) {
+    size_t n = 0;
+    if (crm_kr_block* k = crm_the_backend().find_krb(kKr))
+      for (const auto& s : k->servers) n += s->mh_q_id == ipc;
+    return n;
+  };
+  ASSERT_EQ(servers(kIpc), 2u);
+  uint8_t close[20] = {};
+  const uint32_t channel = 0;
+  memcpy(close + 4, &kIpc, 4);
+  memcpy(close + 8, &channel, 4);
+  evt_gen(env_sbs_api, kApiCloseServer, close, sizeof close);
+  evt_dispatch();
+  EXPECT_EQ(servers(kIpc), 0u);
+  EXPECT_EQ(servers(kOtherIpc), 1u);
+  crm_remove_server(kOtherIpc, 1);
+}
+
 TEST(CrmMsgRead, MessagesThatDoNotFitAreRefused) {
   const std::vector<uint8_t> enq = crm_build_enq(Hdr(crm_tr_enq_from_be), crm_enq_msg_data_t{0, 1, 1, 4}, "data", "F");
   auto with = [](std::vector<uint8_t> m, size_t off, uint32_t v) {
