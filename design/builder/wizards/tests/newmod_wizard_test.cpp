@@ -636,6 +636,10 @@ TEST_F(NewModWizardTest, ASelectTableModuleUpdatesThroughAMasterTableModule) {
         EXPECT_TRUE(w.chk_upd_stab.Enabled());
         EXPECT_FALSE(w.mtab_server.Enabled());
         EXPECT_TRUE(Entries(w.lists.included_col).empty());
+        // The lists were read anew: every move button starts enabled.
+        for (forms::CommandButton* b : {&w.lists.com_right_one, &w.lists.com_right_all, &w.lists.com_left_one,
+                                        &w.lists.com_left_all, &w.lists.com_up, &w.lists.com_down})
+          EXPECT_TRUE(b->Enabled()) << b->name();
       })
       .Do("updates", [] { W().chk_upd_stab.UserClick(); })
       .Check([] {
