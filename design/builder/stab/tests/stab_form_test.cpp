@@ -47,6 +47,9 @@ constexpr const char* kNewModuleGuidance =
     "action.\r\n"
     "Note that you must finish both screens with 'Save' and 'Close' before you can reference the new Design Module "
     "in other screens.";
+constexpr const char* kNoSuchTable =
+    "Table Name NOSUCH does not exist in the database.\n\nEntered name must be a database table defined in the "
+    "Dictionary.";
 constexpr const char* kDeleteQuestion =
     "Important!\nBefore You delete the Design Module You have to remove it from all Projects where it is used.\n"
     "Use 'Remove Design Module from Project...' in the 'Project' Menu.\n\nDelete record?";
@@ -246,9 +249,7 @@ void StabFormTest::ShownChangedSavedCreatedAndDeleted() {
       .Check([&] { EXPECT_EQ(appservices::gVsSkipFieldCheck, "N"); })
       .Type("nosuch")
       .Tab()
-      .Answer(vbOK,
-              "Table Name NOSUCH does not exist in the database.\n\nEntered name must be a database table defined in "
-              "the Dictionary.")
+      .Answer(vbOK, kNoSuchTable)
       .Check([&] {
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name);
         EXPECT_EQ(Form().bas__table_name.Text(), "");
@@ -257,9 +258,7 @@ void StabFormTest::ShownChangedSavedCreatedAndDeleted() {
       // Leaving the name through the look-up button checks it too.
       .Type("nosuch")
       .Do("look-up button", [&] { Form().Func(1).UserClick(); })
-      .Answer(vbOK,
-              "Table Name NOSUCH does not exist in the database.\n\nEntered name must be a database table defined in "
-              "the Dictionary.")
+      .Answer(vbOK, kNoSuchTable)
       .Check([&] {
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name);
         EXPECT_EQ(Form().bas__table_name.Text(), "");
