@@ -114,6 +114,18 @@ void StabFormTest::ShownChangedSavedCreatedAndDeleted() {
     EXPECT_EQ(State().FormMode, "UPDATE");
     EXPECT_EQ(State().FocusArea, "FLD");
     EXPECT_EQ(f.bas__module_name.Text(), "CUSTLST");
+    // Each text box stands in its own 3-D panel, the module name's in the
+    // key area.
+    for (forms::TextBox* t : {&f.bas__module_name, &f.bas__description, &f.bas__programmer_sign,
+                              &f.bas__programmer_date, &f.bas__pc_shortname, &f.bas__design_version,
+                              &f.bas__table_name, &f.SR01_comment_text, &f.bas__screen_heading,
+                              &f.bas__program_name}) {
+      ASSERT_NE(t->container(), nullptr);
+      EXPECT_EQ(t->container()->name(), "Pan_" + t->name());
+      EXPECT_EQ(std::tuple(t->Left, t->Top, t->Height), std::tuple(45, 45, 210)) << t->name();
+    }
+    EXPECT_EQ(f.bas__module_name.container()->container(), &f.key_frame);
+    EXPECT_EQ(f.bas__module_name.container()->Left, 1470);
     EXPECT_EQ(f.bas__description.Text(), "Customer list");
     EXPECT_EQ(f.bas__programmer_sign.Text(), "ADM");
     EXPECT_EQ(f.bas__programmer_date.Text(), "020697");
