@@ -508,6 +508,9 @@ void LocalFieldForm::LayOutClientArea(bool buttons) {
   // The row of command buttons stands beside the browse buttons; without
   // it the row lies below the shown area.
   pan_comm.Move(1920, buttons ? 3240 : shape_size_wh.Top, 6000, 420);
+  // The buttons that only menus, toolbar, popups and keys press lie right
+  // of the shown area.
+  picture_hide_buttons.Move(8550, 3240, 600, 420);
 }
 
 forms::TextBox& LocalFieldForm::Handbook(int line) {

@@ -151,10 +151,20 @@ StabForm::StabForm() : DesignModuleForm(StabFamily()) {
                            {nullptr, 0, 0, &SR01_comment_text, 5460, 960, 3015},
                            {&t_screen_heading, 150, 1350, &bas__screen_heading, 1470, 1320, 6045},
                            {&t_program_name, 150, 1680, &bas__program_name, 1470, 1650, 4890}};
+  // Each text box in a 3-D panel of its own, 300 high, the box inset by 45.
+  auto in_panel = [this](forms::TextBox& box, int left, int top, int width) {
+    auto panel = std::make_unique<forms::Panel3D>(this, "Pan_" + box.name());
+    panel->SetContainer(box.container());
+    panel->Move(left, top, width, 300);
+    box.SetContainer(panel.get());
+    box.Move(45, 45, width - 90, 210);
+    box_panels_.push_back(std::move(panel));
+  };
+  in_panel(bas__module_name, 1470, 240, 2490);
   for (const Placed& p : placed) {
     // A label ends where its field begins.
-    if (p.label) p.label->Move(p.label_left, p.label_top, std::min(1300, p.left + 30 - p.label_left), 240);
-    p.box->Move(p.left + 45, p.top + 45, p.width - 90, 210);
+    if (p.label) p.label->Move(p.label_left, p.label_top, std::min(1300, p.left - p.label_left), 240);
+    in_panel(*p.box, p.left, p.top, p.width);
   }
   t_bas__max_page_sel.SetContainer(&attr_frame);
   t_bas__max_page_sel.Caption = "Buffersize:";

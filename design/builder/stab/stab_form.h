@@ -6,6 +6,7 @@
 // (stbma_ms_...). The data module is select_module_data.h.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ class StabForm : public mtab::DesignModuleForm {
 
  private:
   std::string CheckBufferSize();
+  // The 3-D panels round the other text boxes (Pan_ and the box's name).
+  std::vector<std::unique_ptr<platform::forms::Panel3D>> box_panels_;
 };
 
 const mtab::FormFamily& StabFamily();

@@ -42,6 +42,10 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
   frame_prop.Caption = " Basic Design Module Properties ";
   frame_define_form.Caption = " Form Columns ";
   frame_sel_crit.Caption = " Selection Criteria ";
+  t_available.Caption = "Available Selection Columns:";
+  t_included.Caption = "Included Selection Columns:";
+  text_sel_crit.SetText(
+      " Which selection criteria do you want on your form? Select an available column and click the \">\" button.");
   frame_conn.Caption = " Module Connections ";
   frame_button_fields.Caption = " Button Enabled In ";
   frame_finish.Caption = " Definition Completed ";
@@ -88,9 +92,10 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
   opt_attrfld.Caption = "Attribute Fields";
   opt_keyfld.SetValue(true);
   for (forms::Control* c : std::initializer_list<forms::Control*>{
-           &text_sel_crit, &available_selcrit, &included_selcrit, &com_right_one_sel, &com_right_all_sel,
-           &com_left_one_sel, &com_left_all_sel, &com_up_sel, &com_down_sel, &com_back_selcrit, &com_next_selcrit,
-           &com_cancel_selcrit, &com_hint_selcrit, &com_guide_selcrit, &colinfo_frame_sel, &com_colinfo_sel})
+           &text_sel_crit, &t_available, &t_included, &available_selcrit, &included_selcrit, &com_right_one_sel,
+           &com_right_all_sel, &com_left_one_sel, &com_left_all_sel, &com_up_sel, &com_down_sel, &com_back_selcrit,
+           &com_next_selcrit, &com_cancel_selcrit, &com_hint_selcrit, &com_guide_selcrit, &colinfo_frame_sel,
+           &com_colinfo_sel})
     c->SetContainer(&frame_sel_crit);
   for (forms::Control* c : std::initializer_list<forms::Control*>{&t_descr_sel, &t_domain_sel, &t_dtype_sel,
                                                                   &t_cntrl_sel, &s_cntrl_sel, &col_descr_sel,
@@ -271,10 +276,19 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
   com_next_selcrit.Click += [this] { NextFromSelection(); };
   com_back_selcrit.Click += [this] { BackBeforeLastPages(); };
   com_hint_selcrit.Click += [] {
-    Inform(
-        "At least one selection column in the included list is mandatory. Max 9 can be included.\nThe included list "
-        "defines the selection input fields in your form.\nThe order in the included list determines the tab "
-        "order.\nShow/Hide Column Info shows or hides detailed column information, retrieved from the Dictionary.");
+    // What the included list defines follows the kind of project.
+    std::string text = "At least one selection column in the included list is mandatory. Max 9 can be included.\n\n";
+    if (ServerOnly()) {
+      text += "The included list defines the selection criteria used in your new Server Object.\nThe order in the "
+              "included list determines the Order By clause in the SQL statement.\n\n";
+    } else {
+      text += "The included list defines the selection input fields in your new form.\nThe order in the included "
+              "list determines the tab order.\n\n";
+      if (ClientOnly())
+        text += "The content in the available list is determined by the selection columns defined in the Base "
+                "Server COM Object.\n\n";
+    }
+    Inform(text + "Show/Hide Column Info shows or hides detailed column information, retrieved from the Dictionary.");
   };
   com_guide_selcrit.MouseDown += [this](int, int, forms::Twips, forms::Twips) { Guide("NEWSTAB_SELCRIT"); };
 
@@ -343,11 +357,16 @@ void NewModWizard::Arrange() {
          {&opt_attrfld, kMargin, 900, 3000, 285}});
   PlaceButtonRow({&com_back_conn, &com_next_conn, &com_cancel_conn}, right, kButtonTop);
 
-  // Selection criteria: the same arrangement as the form columns.
+  // Selection criteria: the same arrangement as the form columns, each
+  // list under its caption.
   PlaceText(text_sel_crit);
-  PlaceChooser({&available_selcrit, {&included_selcrit}, &com_right_one_sel, &com_right_all_sel, &com_left_one_sel,
-                &com_left_all_sel, &com_up_sel, &com_down_sel},
-               kMargin, lists_top, inner, lists_height);
+  const Twips sel_top = lists_top + 150;
+  const ChooserColumns sel = PlaceChooser({&available_selcrit, {&included_selcrit}, &com_right_one_sel,
+                                           &com_right_all_sel, &com_left_one_sel, &com_left_all_sel, &com_up_sel,
+                                           &com_down_sel},
+                                          kMargin, sel_top, inner, lists_height - 150);
+  t_available.Move(kMargin, sel_top - 255, sel.list_width, 240);
+  t_included.Move(sel.included_left, sel_top - 255, sel.list_width, 240);
   com_colinfo_sel.Move(kMargin, info_button_top, 1800, kButtonHeight);
   PlaceColumnInfo(colinfo_frame_sel,
                   {&t_descr_sel, &t_domain_sel, &t_dtype_sel, &t_cntrl_sel, &col_descr_sel, &col_domain_sel,

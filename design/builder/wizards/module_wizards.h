@@ -78,6 +78,7 @@ class NewModWizard : public platform::forms::Form {
 
   // Selection criteria.
   platform::forms::TextBox text_sel_crit{this, "text_sel_crit"};
+  platform::forms::Label t_available{this, "t_available"}, t_included{this, "t_included"};
   platform::forms::ListBox available_selcrit{this, "available_selcrit"}, included_selcrit{this, "included_selcrit"};
   platform::forms::CommandButton com_right_one_sel{this, "com_right_one_sel"},
       com_right_all_sel{this, "com_right_all_sel"}, com_left_one_sel{this, "com_left_one_sel"},

@@ -221,9 +221,11 @@ void NewModWizard::RefreshPages(const std::string& mode) {
   }
   const bool server_only = design::gVsProjectType == "ServerOnly";
   lists.SetTabs(IsMtab() && !server_only, server_only ? "Server Object" : "Grid");
-  lists.EnableMoves();
-  for (auto* b : {&com_right_one_sel, &com_right_all_sel, &com_left_one_sel, &com_left_all_sel, &com_up_sel,
-                  &com_down_sel})
+  // Every move button of both pages starts enabled; the moves set them by
+  // the lists' contents from then on.
+  for (auto* b : {&lists.com_right_one, &lists.com_right_all, &lists.com_left_one, &lists.com_left_all, &lists.com_up,
+                  &lists.com_down, &com_right_one_sel, &com_right_all_sel, &com_left_one_sel, &com_left_all_sel,
+                  &com_up_sel, &com_down_sel})
     b->SetEnabled(true);
   lists.ShowMainList();
   if (lists.available_col.ListIndex() >= 0) {

@@ -105,6 +105,9 @@ SelectCrit::SelectCrit() : Form("select_crit") {
     LoadColumnInfo(BaseTable);
     LoadAvailableCriteria(BaseTable);
     lists_.EnableMoves();
+    // "<" and "<<" start enabled; the moves set them by the included list.
+    com_left_one_sel.SetEnabled(true);
+    com_left_all_sel.SetEnabled(true);
   };
   KeyDown += [this](int& key, int shift) {
     if (key == 112) appservices::glo_showHelpTopic("XXXX");

@@ -1100,6 +1100,7 @@ TEST_P(LocalFieldMarkerTest, SizesAndPlacesTheWindowByItsMarkers) {
         EXPECT_EQ(f.pan_comm.Top + f.pan_comm.Height <= f.ScaleHeight(), row);
         EXPECT_EQ(f.pan_comm.Top >= f.ScaleHeight(), !row);
         EXPECT_LE(f.pan_browse.Top + f.pan_browse.Height, f.ScaleHeight());
+        EXPECT_GE(f.picture_hide_buttons.Left, f.ScaleWidth());
         EXPECT_EQ(f.com_close.TabStop, row);
       })
       .Key(forms::vbKeyEscape);

@@ -47,6 +47,9 @@ constexpr const char* kNewModuleGuidance =
     "action.\r\n"
     "Note that you must finish both screens with 'Save' and 'Close' before you can reference the new Design Module "
     "in other screens.";
+constexpr const char* kNoSuchTable =
+    "Table Name NOSUCH does not exist in the database.\n\nEntered name must be a database table defined in the "
+    "Dictionary.";
 constexpr const char* kDeleteQuestion =
     "Important!\nBefore You delete the Design Module You have to remove it from all Projects where it is used.\n"
     "Use 'Remove Design Module from Project...' in the 'Project' Menu.\n\nDelete record?";
@@ -111,6 +114,18 @@ void StabFormTest::ShownChangedSavedCreatedAndDeleted() {
     EXPECT_EQ(State().FormMode, "UPDATE");
     EXPECT_EQ(State().FocusArea, "FLD");
     EXPECT_EQ(f.bas__module_name.Text(), "CUSTLST");
+    // Each text box stands in its own 3-D panel, the module name's in the
+    // key area.
+    for (forms::TextBox* t : {&f.bas__module_name, &f.bas__description, &f.bas__programmer_sign,
+                              &f.bas__programmer_date, &f.bas__pc_shortname, &f.bas__design_version,
+                              &f.bas__table_name, &f.SR01_comment_text, &f.bas__screen_heading,
+                              &f.bas__program_name}) {
+      ASSERT_NE(t->container(), nullptr);
+      EXPECT_EQ(t->container()->name(), "Pan_" + t->name());
+      EXPECT_EQ(std::tuple(t->Left, t->Top, t->Height), std::tuple(45, 45, 210)) << t->name();
+    }
+    EXPECT_EQ(f.bas__module_name.container()->container(), &f.key_frame);
+    EXPECT_EQ(f.bas__module_name.container()->Left, 1470);
     EXPECT_EQ(f.bas__description.Text(), "Customer list");
     EXPECT_EQ(f.bas__programmer_sign.Text(), "ADM");
     EXPECT_EQ(f.bas__programmer_date.Text(), "020697");
@@ -246,9 +261,7 @@ void StabFormTest::ShownChangedSavedCreatedAndDeleted() {
       .Check([&] { EXPECT_EQ(appservices::gVsSkipFieldCheck, "N"); })
       .Type("nosuch")
       .Tab()
-      .Answer(vbOK,
-              "Table Name NOSUCH does not exist in the database.\n\nEntered name must be a database table defined in "
-              "the Dictionary.")
+      .Answer(vbOK, kNoSuchTable)
       .Check([&] {
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name);
         EXPECT_EQ(Form().bas__table_name.Text(), "");
@@ -257,9 +270,7 @@ void StabFormTest::ShownChangedSavedCreatedAndDeleted() {
       // Leaving the name through the look-up button checks it too.
       .Type("nosuch")
       .Do("look-up button", [&] { Form().Func(1).UserClick(); })
-      .Answer(vbOK,
-              "Table Name NOSUCH does not exist in the database.\n\nEntered name must be a database table defined in "
-              "the Dictionary.")
+      .Answer(vbOK, kNoSuchTable)
       .Check([&] {
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name);
         EXPECT_EQ(Form().bas__table_name.Text(), "");

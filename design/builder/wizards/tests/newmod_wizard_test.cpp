@@ -636,6 +636,10 @@ TEST_F(NewModWizardTest, ASelectTableModuleUpdatesThroughAMasterTableModule) {
         EXPECT_TRUE(w.chk_upd_stab.Enabled());
         EXPECT_FALSE(w.mtab_server.Enabled());
         EXPECT_TRUE(Entries(w.lists.included_col).empty());
+        // The lists were read anew: every move button starts enabled.
+        for (forms::CommandButton* b : {&w.lists.com_right_one, &w.lists.com_right_all, &w.lists.com_left_one,
+                                        &w.lists.com_left_all, &w.lists.com_up, &w.lists.com_down})
+          EXPECT_TRUE(b->Enabled()) << b->name();
       })
       .Do("updates", [] { W().chk_upd_stab.UserClick(); })
       .Check([] {
@@ -658,6 +662,23 @@ TEST_F(NewModWizardTest, ASelectTableModuleUpdatesThroughAMasterTableModule) {
         W().lists.com_right_one.UserClick();
       })
       .Do("next", [] { W().com_next_define_form.UserClick(); })
+      .Check([] {
+        // The selection page tells what to do and names its two lists.
+        NewModWizard& w = W();
+        EXPECT_EQ(w.text_sel_crit.Text(), " Which selection criteria do you want on your form? Select an available "
+                                          "column and click the \">\" button.");
+        EXPECT_EQ(w.t_available.Caption, "Available Selection Columns:");
+        EXPECT_EQ(w.t_included.Caption, "Included Selection Columns:");
+        EXPECT_EQ(w.t_available.container(), &w.frame_sel_crit);
+        EXPECT_LE(w.t_available.Top + w.t_available.Height, w.available_selcrit.Top);
+        EXPECT_EQ(w.t_included.Left, w.included_selcrit.Left);
+      })
+      .Do("hint", [] { W().com_hint_selcrit.UserClick(); })
+      .Answer(vbOK,
+              "At least one selection column in the included list is mandatory. Max 9 can be included.\n\nThe "
+              "included list defines the selection input fields in your new form.\nThe order in the included list "
+              "determines the tab order.\n\nShow/Hide Column Info shows or hides detailed column information, "
+              "retrieved from the Dictionary.")
       .Do("next", [] { W().com_next_selcrit.UserClick(); })
       .Do("modal? no: back", [] { W().com_back_finish.UserClick(); })
       .Check([] { EXPECT_EQ(W().Caption, "Create a New Design Module (Selection Criteria)"); })

@@ -195,8 +195,13 @@ TEST_F(SelectCritTest, RefusesMoreThanNineAndNone) {
       .Check([] {
         EXPECT_TRUE(Entries(W().included_selcrit).empty());
         EXPECT_TRUE(W().com_right_all_sel.Enabled());
-        EXPECT_FALSE(W().com_left_one_sel.Enabled());
+        // "<" and "<<" start enabled, with nothing to move.
+        EXPECT_TRUE(W().com_left_one_sel.Enabled());
+        EXPECT_TRUE(W().com_left_all_sel.Enabled());
       })
+      .Do("< on nothing", [] { W().com_left_one_sel.UserClick(); })
+      .Do("<< on nothing", [] { W().com_left_all_sel.UserClick(); })
+      .Check([] { EXPECT_TRUE(Entries(W().included_selcrit).empty()); })
       .Do("save none", [] { W().com_save.UserClick(); })
       .Answer(vbOK, "No selection columns included. Please select one or more columns from the available list.")
       .Do(">>", [] { W().com_right_all_sel.UserClick(); })
