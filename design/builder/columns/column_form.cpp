@@ -209,6 +209,9 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
   }
   for (forms::Frame* f : {&ext1_frame, &ext2_frame, &ext3_frame, &frameStore, &frameData, &frameCombo, &frameFKey})
     PopupOnRightPress(*f);
+  // The pointer over a page's frame shows the window's status text again.
+  for (forms::Frame* f : {&ext1_frame, &ext2_frame, &ext3_frame})
+    f->MouseMove += [this](int, int, forms::Twips, forms::Twips) { RestoreStatusText("all"); };
   tab_attributes.Add("Attributes", "Attributes");
   tab_attributes.Add("InputConditions", "Input Conditions");
   tab_attributes.Add("Validations", "Validations");
@@ -366,8 +369,8 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
   // messages (a refused save or close, the end of the records); Escape
   // hands it to the default button.
   for (forms::CommandButton* b : {&com_save, &com_first, &com_prev, &com_next, &com_last, &com_default,
-                                  &com_attributes, &com_help, &com_close, &Numbered("com_ext_", 1),
-                                  &Numbered("com_ext_", 2), &Numbered("com_ext_", 3)})
+                                  &com_attributes, &com_help, &com_close, &com_undo, &Numbered("com_ext_", 1),
+                                  &Numbered("com_ext_", 2), &Numbered("com_ext_", 3), &Func(1), &Func(2), &Func(3)})
     b->GotFocus += [b] { appservices::gVoFocusField = b; };
   com_escape.GotFocus += [this] { appservices::gVoFocusField = &com_default; };
   // Like the domain look-up, a mouse press on the other two look-up buttons
@@ -506,6 +509,7 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
   };
   LoadEvent += [this] {
     if (Tag.empty()) return;  // a window that opened another instance and goes
+    Icon = forms::LoadPicture("img_min_dict");
     appservices::FormInstanceState& state = State();
     for (int i = 1; i <= 8; ++i) {
       state.FuncMode[static_cast<std::size_t>(i)] = i <= 3 ? "" : "UNDEF";
@@ -1156,7 +1160,7 @@ bool ColumnForm::DeleteAllowed() {
   if (rc != 0) use.allowed = "N";
   if (use.allowed == "N") {
     const std::string reason = ColumnDeleteReason(use);
-    Refuse("Deletion of column " + Data("column_name") + " is not allowed." + (reason.empty() ? "" : "\n\n" + reason));
+    Refuse("Deletion of column " + Data("column_name") + " is not allowed.\n\n" + reason);
     return false;
   }
   if (design::gVsDdlAlter == "A" || design::gVsDdlAlter == "AM")

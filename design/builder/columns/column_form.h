@@ -78,6 +78,8 @@ class ColumnForm : public appservices::TemplateForm {
   void ShowPage(int page);
   // The field rules of the eight type fields by the domain and data type.
   void SetTypeFields();
+  // After a browse, whatever it read: the type fields as the domain allows.
+  void BrowseEnded() override { SetTypeFields(); }
 
  protected:
   std::string HelpTopic() const override { return "mnt_col_hlp"; }
