@@ -7,6 +7,7 @@
 #include "design/dbaccess/dictionary.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
+#include "platform/forms/app.h"
 
 namespace design {
 
@@ -302,6 +303,7 @@ void dict_chkIdentifier(const std::string& text, std::string& flag) {
 void dict_keyDigitsOnly(int& key_code) {
   if ((key_code >= '0' && key_code <= '9') || key_code == 8 || key_code == 9 || key_code == 13) return;
   key_code = 0;
+  platform::forms::Beep();
 }
 
 }  // namespace design

@@ -340,8 +340,8 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
     if (std::find(order.begin(), order.end(), c) == order.end()) c->TabIndex = tab++;
 
   // ---- the fields, their help and their rules ----
-  auto field = [this](forms::Control& c, const std::string& label, std::array<std::string, 7> help,
-                      const char* flags, std::function<std::string()> check = nullptr, const char* column = nullptr,
+  auto field = [this](forms::Control& c, const std::string& label, std::array<std::string, 7> help, const char* flags,
+                      std::function<std::string()> check = nullptr, const char* column = nullptr,
                       const char* lookup = "", bool key = false) {
     FieldRules f;
     f.control = &c;
@@ -355,6 +355,8 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
     AddField(f);
     const std::string table = lookup;
     if (!key) c.GotFocus += [this, table] { State().LookupTable = table; };
+    // The last field of the instance carries its field key.
+    c.GotFocus += [&c] { c.Tag = "colma_mf_" + c.name(); };
   };
   field(bas__column_name, "Column Name",
         {"Column name. Maximum 15 characters.", "Together with Table Name this is the complete identifier for the column.",
@@ -873,10 +875,11 @@ std::string ColumnForm::Reject(int page, const std::string& message) {
 
 bool ColumnForm::Changed(forms::Control& c) const { return ControlText(c) != appservices::gVsFieldValueAtFocus; }
 
-bool ColumnForm::Protected(forms::Control& c, bool rule) {
+bool ColumnForm::Protected(forms::Control& c, const std::function<bool()>& rule) {
   if (!Changed(c)) return false;
+  // The rule reads the fields as the screen shows them.
   ScreenToData();
-  return rule;
+  return rule();
 }
 
 std::string ColumnForm::CheckColumnName() {
@@ -982,7 +985,7 @@ std::string ColumnForm::CheckLovTableName() {
 }
 
 std::string ColumnForm::CheckDataType() {
-  if (Protected(bas__data_type, !platform::Trim(Data("domain_name")).empty()))
+  if (Protected(bas__data_type, [this] { return !platform::Trim(Data("domain_name")).empty(); }))
     return Reject(0, "Field is protected from input.");
   if (!InList(bas__data_type)) return Reject(0, "Alpha (A), Numeric (N), Date (D).");
   const std::string t = bas__data_type.Text();
@@ -1004,7 +1007,7 @@ std::string ColumnForm::CheckDataType() {
 }
 
 std::string ColumnForm::CheckStorageType() {
-  if (Protected(bas__storage_type, !platform::Trim(Data("domain_name")).empty()))
+  if (Protected(bas__storage_type, [this] { return !platform::Trim(Data("domain_name")).empty(); }))
     return Reject(0, "Field is protected from input.");
   if (!InList(bas__storage_type)) return Reject(0, "Alpha, Integer, Time, Floating, Varying.");
   const std::string t = bas__storage_type.Text(), type = bas__data_type.Text();
@@ -1017,7 +1020,8 @@ std::string ColumnForm::CheckStorageType() {
 
 std::string ColumnForm::CheckLength(forms::TextBox& box, const char* empty_message) {
   if (!Numeric(box.Text())) return Reject(0, "Invalid numeric data.");
-  if (Protected(box, !platform::Trim(Data("domain_name")).empty())) return Reject(0, "Field is protected from input.");
+  if (Protected(box, [this] { return !platform::Trim(Data("domain_name")).empty(); }))
+    return Reject(0, "Field is protected from input.");
   if (std::stol(platform::Trim(box.Text()).substr(0, 9)) <= 0) return Reject(0, empty_message);
   if (&box == &bas__char_stored) {
     const std::string& t = box.Text();
@@ -1032,20 +1036,24 @@ std::string ColumnForm::CheckLength(forms::TextBox& box, const char* empty_messa
 
 std::string ColumnForm::CheckDecimals() {
   if (!Numeric(bas__decimals.Text())) return Reject(0, "Invalid numeric data.");
-  if (Protected(bas__decimals, Data("data_type") != "N" || !platform::Trim(Data("domain_name")).empty()))
+  if (Protected(bas__decimals,
+                [this] { return Data("data_type") != "N" || !platform::Trim(Data("domain_name")).empty(); }))
     return Reject(0, "Field is protected from input.");
   return "";
 }
 
 std::string ColumnForm::CheckCode(forms::ComboBox& box, bool by_type, const char* message) {
-  if (Protected(box, (by_type && Data("data_type") != "N") || !platform::Trim(Data("domain_name")).empty()))
+  if (Protected(box, [this, by_type] {
+        return (by_type && Data("data_type") != "N") || !platform::Trim(Data("domain_name")).empty();
+      }))
     return Reject(0, "Field is protected from input.");
   if (!InList(box)) return Reject(0, message);
   return "";
 }
 
 std::string ColumnForm::CheckUpcase() {
-  if (Protected(bas__upcase, !platform::Trim(Data("domain_name")).empty() || Data("data_type") == "N"))
+  if (Protected(bas__upcase,
+                [this] { return !platform::Trim(Data("domain_name")).empty() || Data("data_type") == "N"; }))
     return Reject(0, "Field is protected from input.");
   return "";
 }

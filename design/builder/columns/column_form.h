@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,7 +121,7 @@ class ColumnForm : public appservices::TemplateForm {
   std::string Reject(int page, const std::string& message);
   bool Changed(platform::forms::Control& c) const;
   // The protection test: true when the changed field is protected.
-  bool Protected(platform::forms::Control& c, bool rule);
+  bool Protected(platform::forms::Control& c, const std::function<bool()>& rule);
   std::string Data(const std::string& column) { return Get("DATA", kFields, column); }
   void ValidationsPage();
   std::string DdlQuestion(bool drop_only) const;

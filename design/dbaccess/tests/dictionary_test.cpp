@@ -84,6 +84,7 @@ TEST(Identifiers, LettersDigitsAndInnerUnderscores) {
     dict_chkIdentifier(c.text, flag);
     EXPECT_EQ(flag, c.flag) << c.text;
   }
+  platform::forms::ResetRuntime();
   for (int key : {int('0'), int('9'), 8, 9, 13}) {
     int k = key;
     dict_keyDigitsOnly(k);
@@ -94,6 +95,8 @@ TEST(Identifiers, LettersDigitsAndInnerUnderscores) {
     dict_keyDigitsOnly(k);
     EXPECT_EQ(k, 0);
   }
+  // Each dropped key sounds the beep; a key let through none.
+  EXPECT_EQ(platform::forms::GetJournal().Texts(platform::forms::JournalKind::Beep).size(), 4u);
 }
 
 // A design database created from NEW_DSET.IMP for each test.

@@ -366,6 +366,11 @@ TEST_F(ColumnFormTest, TheLookUpButtonsSkipTheCheckOfTheFieldTheyLeave) {
   DictItem(user, "dictedit_item_m");
   // A stored length of 0 is refused when the field is left with a check.
   Enter(user, F(&ColumnForm::bas__char_stored), "0")
+      // The last field of the instance carries its field key.
+      .Check([&] {
+        EXPECT_EQ(colma_ms().mVoLastFocus.at(0), &Form().bas__char_stored);
+        EXPECT_EQ(Form().bas__char_stored.Tag, "colma_mf_bas__char_stored");
+      })
       .Do("Reserved Words...", [&] { Form().Func(3).UserClick(); })
       .Check([&] {
         find::FindWindow& words = *find::Finder("rswfi")->window;
@@ -397,6 +402,29 @@ TEST_F(ColumnFormTest, TheLookUpButtonsSkipTheCheckOfTheFieldTheyLeave) {
         }
         EXPECT_GE(focused, 2);
       })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The protection of a changed type field reads the fields as the screen
+// shows them: a refused domain, put back to empty, protects nothing.
+TEST_F(ColumnFormTest, AFieldIsProtectedByTheDomainOnTheScreen) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  ShowColumns(user, "CU_NOTE");
+  DictItem(user, "dictedit_item_m");
+  Enter(user, F(&ColumnForm::bas__domain_name), "nosuch")
+      .Tab()
+      .Answer(vbOK, "Domain must exist in the database.")
+      .Check([&] { EXPECT_EQ(Form().bas__domain_name.Text(), ""); });
+  Enter(user, F(&ColumnForm::bas__char_input), "7")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(Form().bas__char_input.Text(), "7");
+        EXPECT_EQ(Valid("char_input"), "Y");
+        for (const auto& box : forms::GetJournal().boxes()) EXPECT_NE(box.prompt, "Field is protected from input.");
+      })
+      .Do("undo", [&] { Form().com_undo.UserClick(); })
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
 }
