@@ -84,6 +84,7 @@ class ColumnForm : public appservices::TemplateForm {
 
  protected:
   std::string HelpTopic() const override { return "mnt_col_hlp"; }
+  bool ChecksEndSkipping() const override { return true; }
   std::string GuideId() const override { return "TABLE_COL"; }
   std::string RefreshMode() const override { return "COLUMNS"; }
   platform::forms::Control& KeyField() override { return bas__column_name; }

@@ -429,6 +429,32 @@ TEST_F(ColumnFormTest, AFieldIsProtectedByTheDomainOnTheScreen) {
   Start(user);
 }
 
+// Every field check leaves the skip flag set unless a field took the focus
+// meanwhile, and so does leaving a field that is not the current one.
+TEST_F(ColumnFormTest, FieldChecksLeaveTheSkipFlagSet) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto skip = [](const std::string& expected) {
+    return [expected] { EXPECT_EQ(appservices::gVsSkipFieldCheck, expected); };
+  };
+  ShowColumns(user, "CU_NOTE");
+  DictItem(user, "dictedit_item_m")
+      .Do("input characters", [&] { Form().bas__char_input.SetFocus(); })
+      .Check(skip("N"))
+      .Do("input characters left for a look-up button", [&] { Form().Func(1).SetFocus(); })
+      .Check(skip("Y"))
+      .Do("input characters", [&] { Form().bas__char_input.SetFocus(); })
+      .Check(skip("N"))
+      .Do("another field is the current one", [] { appservices::gVsCurrField = "elsewhere"; })
+      .Do("left for a look-up button", [&] { Form().Func(1).SetFocus(); })
+      .Check(skip("Y"))
+      .Do("input characters again", [&] { Form().bas__char_input.SetFocus(); })
+      .Do("left for the next field", [&] { Form().bas__char_stored.SetFocus(); })
+      .Check(skip("N"));
+  user.Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // The pointer over any page's frame brings the window's status text back.
 TEST_F(ColumnFormTest, ThePointerOverAPageShowsTheWindowsStatusText) {
   forms::ScriptedUser user{forms::kManualClock};
