@@ -162,6 +162,15 @@ DesignModuleForm::DesignModuleForm(const FormFamily& family)
   }
   Func(1).SetContainer(&attr_frame);
   Func(1).Caption = "...";
+  // The hidden buttons' own captions.
+  com_attributes.Caption = "at";
+  com_extattr.Caption = "ea";
+  com_undo.Caption = "ur";
+  com_help.Caption = "fh";
+  for (int i = 2; i <= 8; ++i) {
+    Numbered("com_ext_", i).Caption = "EF" + std::to_string(i);
+    Func(i).Caption = "C" + std::to_string(i);
+  }
   // The Documentation buttons: on the row of command buttons, and alone on
   // a panel of its own when the row is not shown.
   com_ext_1_alt.SetContainer(&pan_comm);
