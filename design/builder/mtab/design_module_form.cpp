@@ -183,6 +183,8 @@ DesignModuleForm::DesignModuleForm(const FormFamily& family)
   FieldRules key = Rules(bas__module_name);
   key.func_flags = "NNNNNNNN";
   key.key_field = true;
+  // The key field offers no look-up: the one of the field before is cleared.
+  key.own_lookup_table = true;
   key.check = [this] { return CheckModuleName(); };
   key.valid = {kGeneral, "module_name"};
   key.refocus_on_fail = true;

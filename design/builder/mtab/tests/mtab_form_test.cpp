@@ -500,7 +500,16 @@ TEST_F(MtabFormTest, FieldHelpNamesTheProjectFileKindAndSkipsEmptyLines) {
               "Name of Base Table used in the Design Module.\rNot modifiable.\rAll columns used in the module must "
               "be accessable from the\rbasetable (directly or indirectly through foreign key connections).\rCan be "
               "a DB table or a single-table DB view.\r")
-      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name); });
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name); })
+      // The key field offers no look-up: the table's is forgotten.
+      .Do("module name", [&] {
+        appservices::gVsSkipFieldCheck = "Y";
+        Form().bas__module_name.SetFocus();
+      })
+      .Check([&] {
+        EXPECT_EQ(appservices::gVsHelpLabel, "Module Name");
+        EXPECT_EQ(State().LookupTable, "");
+      });
   Start(user);
 }
 
