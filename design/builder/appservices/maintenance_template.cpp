@@ -227,6 +227,10 @@ TemplateForm::TemplateForm(std::string name, std::string caption, MaintenanceSup
   com_default.Default = true;
   com_escape.Cancel = true;
   com_helpF1.Caption = "He&lp";
+  // The hidden buttons that the keys and the main window press.
+  com_escape.Caption = "ESC";
+  com_default.Caption = "DEF";
+  com_show_calling_form.Caption = "CF";
   com_delete.Caption = "Dele&te";
   com_save.Caption = "Save";
   com_close.Caption = "&Close";
@@ -786,6 +790,7 @@ void TemplateForm::CallSaveRecord(const std::string& mode) {
 
 void TemplateForm::CallDeleteRecord() {
   ScreenToData();
+  CodesBeforeWrite();
   const int rc = CallDataProcedure("DeleteRecord", [&] { return DeleteRecordData(); }, CallFailedStop());
   if (rc == 0 && design::gVsIoStatus == "UNEXP_ERROR") Refuse(UnexpectedWriteError() + ": " + design::gVsIoStatus);
 }
@@ -845,6 +850,7 @@ void TemplateForm::Delete() {
     FocusBack();
     return;
   }
+  if (BeepsBeforeDeleteQuestion()) forms::Beep();
   if (forms::MsgBox(DeleteQuestion(), forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle) != forms::vbYes) {
     FocusBack();
     return;

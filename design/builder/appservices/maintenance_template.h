@@ -443,6 +443,8 @@ class TemplateForm : public MaintenanceForm {
   virtual void PopupItems() {}
   // The question before a delete.
   virtual std::string DeleteQuestion() const { return "Delete record?"; }
+  // True where a beep comes before the delete question.
+  virtual bool BeepsBeforeDeleteQuestion() const { return false; }
   // True when entering the attribute area from one of its fields leaves
   // the focus in that field in this mode.
   virtual bool StaysInEnteredField(const std::string& mode) const { return mode == "UPDATE"; }

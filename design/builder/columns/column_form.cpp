@@ -209,6 +209,9 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
   }
   for (forms::Frame* f : {&ext1_frame, &ext2_frame, &ext3_frame, &frameStore, &frameData, &frameCombo, &frameFKey})
     PopupOnRightPress(*f);
+  // The pointer over a page's frame shows the window's status text again.
+  for (forms::Frame* f : {&ext1_frame, &ext2_frame, &ext3_frame})
+    f->MouseMove += [this](int, int, forms::Twips, forms::Twips) { RestoreStatusText("all"); };
   tab_attributes.Add("Attributes", "Attributes");
   tab_attributes.Add("InputConditions", "Input Conditions");
   tab_attributes.Add("Validations", "Validations");
@@ -337,8 +340,8 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
     if (std::find(order.begin(), order.end(), c) == order.end()) c->TabIndex = tab++;
 
   // ---- the fields, their help and their rules ----
-  auto field = [this](forms::Control& c, const std::string& label, std::array<std::string, 7> help,
-                      const char* flags, std::function<std::string()> check = nullptr, const char* column = nullptr,
+  auto field = [this](forms::Control& c, const std::string& label, std::array<std::string, 7> help, const char* flags,
+                      std::function<std::string()> check = nullptr, const char* column = nullptr,
                       const char* lookup = "", bool key = false) {
     FieldRules f;
     f.control = &c;
@@ -352,6 +355,8 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
     AddField(f);
     const std::string table = lookup;
     if (!key) c.GotFocus += [this, table] { State().LookupTable = table; };
+    // The last field of the instance carries its field key.
+    c.GotFocus += [&c] { c.Tag = "colma_mf_" + c.name(); };
   };
   field(bas__column_name, "Column Name",
         {"Column name. Maximum 15 characters.", "Together with Table Name this is the complete identifier for the column.",
@@ -366,8 +371,8 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
   // messages (a refused save or close, the end of the records); Escape
   // hands it to the default button.
   for (forms::CommandButton* b : {&com_save, &com_first, &com_prev, &com_next, &com_last, &com_default,
-                                  &com_attributes, &com_help, &com_close, &Numbered("com_ext_", 1),
-                                  &Numbered("com_ext_", 2), &Numbered("com_ext_", 3)})
+                                  &com_attributes, &com_help, &com_close, &com_undo, &Numbered("com_ext_", 1),
+                                  &Numbered("com_ext_", 2), &Numbered("com_ext_", 3), &Func(1), &Func(2), &Func(3)})
     b->GotFocus += [b] { appservices::gVoFocusField = b; };
   com_escape.GotFocus += [this] { appservices::gVoFocusField = &com_default; };
   // Like the domain look-up, a mouse press on the other two look-up buttons
@@ -506,6 +511,7 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
   };
   LoadEvent += [this] {
     if (Tag.empty()) return;  // a window that opened another instance and goes
+    Icon = forms::LoadPicture("img_min_dict");
     appservices::FormInstanceState& state = State();
     for (int i = 1; i <= 8; ++i) {
       state.FuncMode[static_cast<std::size_t>(i)] = i <= 3 ? "" : "UNDEF";
@@ -869,10 +875,11 @@ std::string ColumnForm::Reject(int page, const std::string& message) {
 
 bool ColumnForm::Changed(forms::Control& c) const { return ControlText(c) != appservices::gVsFieldValueAtFocus; }
 
-bool ColumnForm::Protected(forms::Control& c, bool rule) {
+bool ColumnForm::Protected(forms::Control& c, const std::function<bool()>& rule) {
   if (!Changed(c)) return false;
+  // The rule reads the fields as the screen shows them.
   ScreenToData();
-  return rule;
+  return rule();
 }
 
 std::string ColumnForm::CheckColumnName() {
@@ -978,7 +985,7 @@ std::string ColumnForm::CheckLovTableName() {
 }
 
 std::string ColumnForm::CheckDataType() {
-  if (Protected(bas__data_type, !platform::Trim(Data("domain_name")).empty()))
+  if (Protected(bas__data_type, [this] { return !platform::Trim(Data("domain_name")).empty(); }))
     return Reject(0, "Field is protected from input.");
   if (!InList(bas__data_type)) return Reject(0, "Alpha (A), Numeric (N), Date (D).");
   const std::string t = bas__data_type.Text();
@@ -1000,7 +1007,7 @@ std::string ColumnForm::CheckDataType() {
 }
 
 std::string ColumnForm::CheckStorageType() {
-  if (Protected(bas__storage_type, !platform::Trim(Data("domain_name")).empty()))
+  if (Protected(bas__storage_type, [this] { return !platform::Trim(Data("domain_name")).empty(); }))
     return Reject(0, "Field is protected from input.");
   if (!InList(bas__storage_type)) return Reject(0, "Alpha, Integer, Time, Floating, Varying.");
   const std::string t = bas__storage_type.Text(), type = bas__data_type.Text();
@@ -1013,7 +1020,8 @@ std::string ColumnForm::CheckStorageType() {
 
 std::string ColumnForm::CheckLength(forms::TextBox& box, const char* empty_message) {
   if (!Numeric(box.Text())) return Reject(0, "Invalid numeric data.");
-  if (Protected(box, !platform::Trim(Data("domain_name")).empty())) return Reject(0, "Field is protected from input.");
+  if (Protected(box, [this] { return !platform::Trim(Data("domain_name")).empty(); }))
+    return Reject(0, "Field is protected from input.");
   if (std::stol(platform::Trim(box.Text()).substr(0, 9)) <= 0) return Reject(0, empty_message);
   if (&box == &bas__char_stored) {
     const std::string& t = box.Text();
@@ -1028,20 +1036,24 @@ std::string ColumnForm::CheckLength(forms::TextBox& box, const char* empty_messa
 
 std::string ColumnForm::CheckDecimals() {
   if (!Numeric(bas__decimals.Text())) return Reject(0, "Invalid numeric data.");
-  if (Protected(bas__decimals, Data("data_type") != "N" || !platform::Trim(Data("domain_name")).empty()))
+  if (Protected(bas__decimals,
+                [this] { return Data("data_type") != "N" || !platform::Trim(Data("domain_name")).empty(); }))
     return Reject(0, "Field is protected from input.");
   return "";
 }
 
 std::string ColumnForm::CheckCode(forms::ComboBox& box, bool by_type, const char* message) {
-  if (Protected(box, (by_type && Data("data_type") != "N") || !platform::Trim(Data("domain_name")).empty()))
+  if (Protected(box, [this, by_type] {
+        return (by_type && Data("data_type") != "N") || !platform::Trim(Data("domain_name")).empty();
+      }))
     return Reject(0, "Field is protected from input.");
   if (!InList(box)) return Reject(0, message);
   return "";
 }
 
 std::string ColumnForm::CheckUpcase() {
-  if (Protected(bas__upcase, !platform::Trim(Data("domain_name")).empty() || Data("data_type") == "N"))
+  if (Protected(bas__upcase,
+                [this] { return !platform::Trim(Data("domain_name")).empty() || Data("data_type") == "N"; }))
     return Reject(0, "Field is protected from input.");
   return "";
 }
@@ -1156,7 +1168,7 @@ bool ColumnForm::DeleteAllowed() {
   if (rc != 0) use.allowed = "N";
   if (use.allowed == "N") {
     const std::string reason = ColumnDeleteReason(use);
-    Refuse("Deletion of column " + Data("column_name") + " is not allowed." + (reason.empty() ? "" : "\n\n" + reason));
+    Refuse("Deletion of column " + Data("column_name") + " is not allowed.\n\n" + reason);
     return false;
   }
   if (design::gVsDdlAlter == "A" || design::gVsDdlAlter == "AM")

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,9 +79,12 @@ class ColumnForm : public appservices::TemplateForm {
   void ShowPage(int page);
   // The field rules of the eight type fields by the domain and data type.
   void SetTypeFields();
+  // After a browse, whatever it read: the type fields as the domain allows.
+  void BrowseEnded() override { SetTypeFields(); }
 
  protected:
   std::string HelpTopic() const override { return "mnt_col_hlp"; }
+  bool ChecksEndSkipping() const override { return true; }
   std::string GuideId() const override { return "TABLE_COL"; }
   std::string RefreshMode() const override { return "COLUMNS"; }
   platform::forms::Control& KeyField() override { return bas__column_name; }
@@ -118,7 +122,7 @@ class ColumnForm : public appservices::TemplateForm {
   std::string Reject(int page, const std::string& message);
   bool Changed(platform::forms::Control& c) const;
   // The protection test: true when the changed field is protected.
-  bool Protected(platform::forms::Control& c, bool rule);
+  bool Protected(platform::forms::Control& c, const std::function<bool()>& rule);
   std::string Data(const std::string& column) { return Get("DATA", kFields, column); }
   void ValidationsPage();
   std::string DdlQuestion(bool drop_only) const;

@@ -58,6 +58,7 @@ class DomainForm : public appservices::TemplateForm {
 
  protected:
   std::string HelpTopic() const override { return "mnt_dom_hlp"; }
+  bool ChecksEndSkipping() const override { return true; }
   std::string GuideId() const override { return "DOMAIN"; }
   std::string RefreshMode() const override { return "DOMAINS"; }
   // The explorer reads its branch of this kind again.

@@ -162,6 +162,15 @@ DesignModuleForm::DesignModuleForm(const FormFamily& family)
   }
   Func(1).SetContainer(&attr_frame);
   Func(1).Caption = "...";
+  // The hidden buttons' own captions.
+  com_attributes.Caption = "at";
+  com_extattr.Caption = "ea";
+  com_undo.Caption = "ur";
+  com_help.Caption = "fh";
+  for (int i = 2; i <= 8; ++i) {
+    Numbered("com_ext_", i).Caption = "EF" + std::to_string(i);
+    Func(i).Caption = "C" + std::to_string(i);
+  }
   // The Documentation buttons: on the row of command buttons, and alone on
   // a panel of its own when the row is not shown.
   com_ext_1_alt.SetContainer(&pan_comm);
@@ -174,6 +183,8 @@ DesignModuleForm::DesignModuleForm(const FormFamily& family)
   FieldRules key = Rules(bas__module_name);
   key.func_flags = "NNNNNNNN";
   key.key_field = true;
+  // The key field offers no look-up: the one of the field before is cleared.
+  key.own_lookup_table = true;
   key.check = [this] { return CheckModuleName(); };
   key.valid = {kGeneral, "module_name"};
   key.refocus_on_fail = true;

@@ -147,6 +147,7 @@ class DesignModuleForm : public appservices::TemplateForm {
   void AttributesEntered() override;
   void AfterBrowse() override;
   std::string DeleteQuestion() const override;
+  bool BeepsBeforeDeleteQuestion() const override { return true; }
   bool StaysInEnteredField(const std::string&) const override { return true; }
   void PopupItems() override;
   bool HelpTopicAnywhere() const override { return true; }

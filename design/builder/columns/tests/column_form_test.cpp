@@ -216,6 +216,18 @@ TEST_F(ColumnFormTest, ANewColumnIsTypedSavedBrowsedAndDeleted) {
       .Answer(vbOK, "Column CUSTOMER_ID.\n\nThe column is part of the primary key.\nYou must remove the column from "
                     "the primary key before deleteing it.")
       .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().com_default); })
+      // A where-used check that fails refuses the delete, the two line feeds
+      // of the refusal standing without a reason below them.
+      .Do("click the key", [&] { Form().bas__column_name.UserClick(); })
+      .Do("select", [&] { SelectAll(Form().bas__column_name)(); })
+      .Type("CU_EMAIL")
+      .Do("the check cannot read", [&] { Query("ALTER TABLE qvd_common_select RENAME TO qvd_common_select_gone"); })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, "Delete record?")
+      .AnswerStartingWith(vbOK, "Call to ChkDel failed")
+      .Answer(vbOK, "Deletion of column CU_EMAIL is not allowed.\n\n")
+      .Do("the check reads again", [&] { Query("ALTER TABLE qvd_common_select_gone RENAME TO qvd_common_select"); })
+      .Check([&] { EXPECT_EQ(Stored("column_name", "CU_EMAIL"), Rows{"CU_EMAIL"}); })
       .Do("click the key", [&] { Form().bas__column_name.UserClick(); })
       .Do("select", [&] { SelectAll(Form().bas__column_name)(); })
       .Type("CU_EMAIL")
@@ -354,6 +366,11 @@ TEST_F(ColumnFormTest, TheLookUpButtonsSkipTheCheckOfTheFieldTheyLeave) {
   DictItem(user, "dictedit_item_m");
   // A stored length of 0 is refused when the field is left with a check.
   Enter(user, F(&ColumnForm::bas__char_stored), "0")
+      // The last field of the instance carries its field key.
+      .Check([&] {
+        EXPECT_EQ(colma_ms().mVoLastFocus.at(0), &Form().bas__char_stored);
+        EXPECT_EQ(Form().bas__char_stored.Tag, "colma_mf_bas__char_stored");
+      })
       .Do("Reserved Words...", [&] { Form().Func(3).UserClick(); })
       .Check([&] {
         find::FindWindow& words = *find::Finder("rswfi")->window;
@@ -367,7 +384,98 @@ TEST_F(ColumnFormTest, TheLookUpButtonsSkipTheCheckOfTheFieldTheyLeave) {
         EXPECT_EQ(State().FormMode, "UPDATE");
       })
       .Do("undo", [&] { Form().com_undo.UserClick(); })
+      // Undo keeps the focus on its button, which took it.
+      .Check([&] {
+        EXPECT_EQ(appservices::gVoFocusField, &Form().com_undo);
+        EXPECT_EQ(forms::ActiveControl(), &Form().com_undo);
+        ASSERT_TRUE(Form().Icon);
+        EXPECT_EQ(Form().Icon->name, "img_min_dict");
+      })
+      // Each look-up button that takes the focus is the focus field.
+      .Do("focus the look-up buttons", [&] {
+        int focused = 0;
+        for (int i = 1; i <= 3; ++i) {
+          if (!Form().Func(i).Enabled()) continue;
+          Form().Func(i).SetFocus();
+          EXPECT_EQ(appservices::gVoFocusField, &Form().Func(i)) << i;
+          ++focused;
+        }
+        EXPECT_GE(focused, 2);
+      })
       .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The protection of a changed type field reads the fields as the screen
+// shows them: a refused domain, put back to empty, protects nothing.
+TEST_F(ColumnFormTest, AFieldIsProtectedByTheDomainOnTheScreen) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  ShowColumns(user, "CU_NOTE");
+  DictItem(user, "dictedit_item_m");
+  Enter(user, F(&ColumnForm::bas__domain_name), "nosuch")
+      .Tab()
+      .Answer(vbOK, "Domain must exist in the database.")
+      .Check([&] { EXPECT_EQ(Form().bas__domain_name.Text(), ""); });
+  Enter(user, F(&ColumnForm::bas__char_input), "7")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(Form().bas__char_input.Text(), "7");
+        EXPECT_EQ(Valid("char_input"), "Y");
+        for (const auto& box : forms::GetJournal().boxes()) EXPECT_NE(box.prompt, "Field is protected from input.");
+      })
+      .Do("undo", [&] { Form().com_undo.UserClick(); })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// Every field check leaves the skip flag set unless a field took the focus
+// meanwhile, and so does leaving a field that is not the current one.
+TEST_F(ColumnFormTest, FieldChecksLeaveTheSkipFlagSet) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto skip = [](const std::string& expected) {
+    return [expected] { EXPECT_EQ(appservices::gVsSkipFieldCheck, expected); };
+  };
+  ShowColumns(user, "CU_NOTE");
+  DictItem(user, "dictedit_item_m")
+      .Do("input characters", [&] { Form().bas__char_input.SetFocus(); })
+      .Check(skip("N"))
+      .Do("input characters left for a look-up button", [&] { Form().Func(1).SetFocus(); })
+      .Check(skip("Y"))
+      .Do("input characters", [&] { Form().bas__char_input.SetFocus(); })
+      .Check(skip("N"))
+      .Do("another field is the current one", [] { appservices::gVsCurrField = "elsewhere"; })
+      .Do("left for a look-up button", [&] { Form().Func(1).SetFocus(); })
+      .Check(skip("Y"))
+      .Do("input characters again", [&] { Form().bas__char_input.SetFocus(); })
+      .Do("left for the next field", [&] { Form().bas__char_stored.SetFocus(); })
+      .Check(skip("N"));
+  user.Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The pointer over any page's frame brings the window's status text back.
+TEST_F(ColumnFormTest, ThePointerOverAPageShowsTheWindowsStatusText) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  ShowColumns(user, "CU_NOTE");
+  DictItem(user, "dictedit_item_m");
+  for (int page = 2; page <= 4; ++page) {
+    auto shown = [this, page]() -> forms::Frame& {
+      forms::Frame* frames[] = {&Form().ext1_frame, &Form().ext2_frame, &Form().ext3_frame};
+      return *frames[page - 2];
+    };
+    user.Do("page", [&, page] { Form().tab_attributes.UserSelect(page); })
+        .Do("status elsewhere", [] { design::SetStatusBarInfo("elsewhere"); })
+        .Do("the pointer over the page", [shown] {
+          forms::Frame& f = shown();
+          ASSERT_TRUE(f.Reachable()) << f.name();
+          f.RaiseWith(f.MouseMove, "MouseMove", "0", 0, 0, 120, 120);
+        })
+        .Check([&, shown] { EXPECT_EQ(design::StatusBarInfo(), State().StatusText) << shown().name(); });
+  }
+  user.Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
 }
 
@@ -468,6 +576,23 @@ TEST_F(ColumnFormTest, TheDomainLookUpGivesTheColumnTheDomainsAttributes) {
         EXPECT_EQ(State().FormMode, "SHOW");
         EXPECT_EQ(Stored("domain_name", "CU_NOTE"), Rows{"TOGGLE"});
         EXPECT_EQ(Stored("char_stored", "CU_NOTE"), Rows{"1"});
+      })
+      // A browse sets the type fields by the domain of the column it shows.
+      .Do("first", [&] { Form().com_first.UserClick(); })
+      .Check([&] {
+        ColumnForm& f = Form();
+        EXPECT_EQ(f.bas__domain_name.Text(), "");
+        EXPECT_TRUE(f.bas__data_type.Enabled());
+        EXPECT_TRUE(f.bas__storage_type.Enabled());
+      })
+      .Do("next up to the column with the domain", [&] {
+        for (int i = 0; i < 50 && Form().bas__column_name.Text() != "CU_NOTE"; ++i) Form().com_next.UserClick();
+      })
+      .Check([&] {
+        ColumnForm& f = Form();
+        EXPECT_EQ(f.bas__domain_name.Text(), "TOGGLE");
+        EXPECT_FALSE(f.bas__data_type.Enabled());
+        EXPECT_FALSE(f.bas__storage_type.Enabled());
       })
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);

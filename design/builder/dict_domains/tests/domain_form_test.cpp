@@ -593,6 +593,30 @@ TEST_F(DomainFormTest, TheDataTypeSetsUpTheFormatPageAndItsPopupCommand) {
 // The number and format checks on leaving, case by case: a signed count is
 // a number, and one of 0 or less asks for a count; a format code of blanks
 // is looked up (an empty one is not). A refused text is put back.
+// Every field check leaves the skip flag set unless a field took the focus
+// meanwhile.
+TEST_F(DomainFormTest, FieldChecksLeaveTheSkipFlagSet) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto skip = [](const std::string& expected) {
+    return [expected] { EXPECT_EQ(appservices::gVsSkipFieldCheck, expected); };
+  };
+  user.Check([] { appservices::gVsProject = "RENTAL"; })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("domma_m_item"))
+      .Type("my_dom")
+      .Tab()
+      .Do("input", Focus(&DomainForm::bas__char_input))
+      .Check(skip("N"))
+      .Do("left for the Close button", [&] { Form().com_close.SetFocus(); })
+      .Check(skip("Y"))
+      .Do("input", Focus(&DomainForm::bas__char_input))
+      .Do("left for the next field", Focus(&DomainForm::bas__char_stored))
+      .Check(skip("N"))
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 TEST_F(DomainFormTest, NumberAndFormatChecksTellEachRefusal) {
   struct Case {
     forms::TextBox DomainForm::*field;

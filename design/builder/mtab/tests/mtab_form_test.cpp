@@ -103,6 +103,7 @@ class MtabFormTest : public module_parts::testing::KivrodBuilderTest {
 TEST_F(MtabFormTest, ADesignModuleIsShownChangedDocumentedSavedCreatedAndDeleted) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
+  std::size_t beeps = 0;
   Properties(user, "CUSTMAS").Check([&] {
     MtabForm& f = Form();
     EXPECT_EQ(f.Caption, "Maintain M TAB[ 1]");
@@ -285,8 +286,24 @@ TEST_F(MtabFormTest, ADesignModuleIsShownChangedDocumentedSavedCreatedAndDeleted
                   std::vector<std::string>{"ORDMAS"});
       })
       .Do("unused", [&] { Query("UPDATE qvd_screen_general SET print_form = ' ' WHERE module_name = 'CUSTMAS'"); })
+      // A beep comes before the question.
+      .Do("beeps so far", [&] { beeps = forms::GetJournal().Texts(forms::JournalKind::Beep).size(); })
       .Do("delete", [&] { Form().com_delete.UserClick(); })
       .Answer(vbNo, kDeleteQuestion)
+      .Check([&] { EXPECT_EQ(forms::GetJournal().Texts(forms::JournalKind::Beep).size(), beeps + 1); })
+      // A delete that fails has written the check boxes as stored.
+      .Do("a table the delete cannot reach", [&] { Query("ALTER TABLE qvd_screen_panels RENAME TO qvd_screen_panels_x"); })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, kDeleteQuestion)
+      .AnswerStartingWith(vbOK, "Call to DeleteRecord failed")
+      .AnswerStartingWith(vbOK, "Delete operation failed.")
+      .Check([&] {
+        for (const char* column : {"storage_code", "modify_code", "delete_code"}) {
+          const std::string v = mtbma_ms_GetBufferValue("DATA", kGeneral, column, 0);
+          EXPECT_TRUE(v == "Y" || v == "N") << column << " " << v;
+        }
+      })
+      .Do("the table back", [&] { Query("ALTER TABLE qvd_screen_panels_x RENAME TO qvd_screen_panels"); })
       .Do("delete", [&] { Form().com_delete.UserClick(); })
       .Answer(vbYes, kDeleteQuestion)
       .Check([&] {
@@ -358,6 +375,27 @@ TEST_F(MtabFormTest, CheckBoxesTakeNumbersAndKeepTheirStateForOtherTexts) {
       }
     }
   });
+  Start(user);
+}
+
+// The hidden buttons of a master-table window carry their own captions.
+TEST_F(MtabFormTest, TheHiddenButtonsCarryTheirOwnCaptions) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Properties(user, "CUSTMAS")
+      .Check([&] {
+        MtabForm& f = Form();
+        const std::pair<forms::CommandButton*, const char*> captions[] = {
+            {&f.com_escape, "ESC"}, {&f.com_default, "DEF"}, {&f.com_show_calling_form, "CF"},
+            {&f.com_attributes, "at"}, {&f.com_extattr, "ea"}, {&f.com_undo, "ur"},
+            {&f.com_help, "fh"}, {dynamic_cast<forms::CommandButton*>(f.Find("com_ext_2")), "EF2"},
+            {dynamic_cast<forms::CommandButton*>(f.Find("com_ext_8")), "EF8"},
+            {&f.Func(2), "C2"}, {&f.Func(8), "C8"}};
+        for (auto [button, caption] : captions) {
+          ASSERT_NE(button, nullptr) << caption;
+          EXPECT_EQ(button->Caption, caption) << button->name();
+        }
+      });
   Start(user);
 }
 
@@ -472,7 +510,16 @@ TEST_F(MtabFormTest, FieldHelpNamesTheProjectFileKindAndSkipsEmptyLines) {
               "Name of Base Table used in the Design Module.\rNot modifiable.\rAll columns used in the module must "
               "be accessable from the\rbasetable (directly or indirectly through foreign key connections).\rCan be "
               "a DB table or a single-table DB view.\r")
-      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name); });
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name); })
+      // The key field offers no look-up: the table's is forgotten.
+      .Do("module name", [&] {
+        appservices::gVsSkipFieldCheck = "Y";
+        Form().bas__module_name.SetFocus();
+      })
+      .Check([&] {
+        EXPECT_EQ(appservices::gVsHelpLabel, "Module Name");
+        EXPECT_EQ(State().LookupTable, "");
+      });
   Start(user);
 }
 

@@ -815,6 +815,9 @@ TEST_F(TableFormTest, TheWindowIsLaidOutAsDesigned) {
         // Neither page's frame has a caption.
         EXPECT_EQ(f.ext1_frame.Caption, "");
         EXPECT_EQ(f.attr_frame.Caption, "");
+        EXPECT_EQ(f.com_escape.Caption, "ESC");
+        EXPECT_EQ(f.com_default.Caption, "DEF");
+        EXPECT_EQ(f.com_show_calling_form.Caption, "CF");
         EXPECT_EQ(f.BorderStyle, 1);
         EXPECT_TRUE(f.MinButton);
         EXPECT_FALSE(f.MaxButton);
