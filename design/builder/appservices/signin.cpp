@@ -394,9 +394,16 @@ void Signin::Ok() {
   ReplaceSetting("USER=", Username.Text());
   ReplaceSetting("NODE=", design::gVsServerName);
   ReplaceSetting("DATASET=", datasource.Text());
-  // The window's texts stand for the login, a prompted one included.
-  design::gVsDbUser = Username.Text();
-  design::gVsDbPassword = password.Text();
+  // After a prompted login the user and password are those the driver
+  // manager returned, which later connections (the generator's among them)
+  // sign in with; the window's texts would not let them in. A driver that
+  // returns no user name leaves the one checked as operator.
+  if (!prompted) {
+    design::gVsDbUser = Username.Text();
+    design::gVsDbPassword = password.Text();
+  } else if (design::gVsDbUser.empty()) {
+    design::gVsDbUser = Username.Text();
+  }
   design::gVsDataset = Name();
   Unload();
 }

@@ -304,7 +304,9 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
     return a.top() < b.bottom() && b.top() < a.bottom() && a.right() <= b.left() + 2 && b.left() - a.right() <= 160;
   };
   std::vector<bool> labelled_fields;
+  std::vector<bool> column_heads;  // labelled by a label over them
   for (const Shown& f : fields) {
+    bool headed = false;
     bool labelled = std::any_of(switches.begin(), switches.end(), [&](const Shown& b) { return on_its_left(b.global, f.global); });
     // A field that only shows a value is named by the captioned button on
     // its left that changes it.
@@ -324,20 +326,28 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
       const bool above = a.bottom() <= b.top() + 2 && b.top() - a.bottom() <= 24 && a.left() < b.right() &&
                          b.left() < a.right();
       if (left || right || above) labelled = true;
+      headed = headed || above;
     }
     labelled_fields.push_back(labelled);
+    column_heads.push_back(headed);
   }
   // The lines of one text, fields of one width one just under the other,
-  // share the label of the first.
+  // share the label of the first; so do the rows of a column of fields,
+  // each less than its own height under the one before, below the label
+  // over the column's first.
   for (bool more = true; more;) {
     more = false;
     for (std::size_t i = 0; i < fields.size(); ++i)
       for (std::size_t j = 0; j < fields.size() && !labelled_fields[i]; ++j) {
         const QRect& a = fields[j].global;
         const QRect& b = fields[i].global;
-        if (labelled_fields[j] && a.left() == b.left() && a.width() == b.width() && a.bottom() < b.top() &&
-            b.top() - a.bottom() <= 4)
+        if (!labelled_fields[j] || a.left() != b.left() || a.width() != b.width() || a.bottom() >= b.top()) continue;
+        const int gap = b.top() - a.bottom();
+        if (gap <= 4) {
           labelled_fields[i] = more = true;
+        } else if (column_heads[j] && gap < a.height()) {
+          labelled_fields[i] = column_heads[i] = more = true;
+        }
       }
   }
   for (std::size_t i = 0; i < fields.size(); ++i)

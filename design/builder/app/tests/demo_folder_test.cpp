@@ -210,7 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
         "The field 'Description' holds a line break, which the caption of a form or control cannot hold.",
         "fill locma_mB bas__lov_descr Andorra\n",
         "SELECT lov_descr FROM qvd_libdef_lov_value WHERE lov_table_name = 'COUNTRY' AND lov_code = 'AND'",
-        "Andorra", "answer yes It is indicated that the Dictionary OLE Server needs to be code generated.\n",
+        "Andorra",
+        "answer yes It is indicated that the Dictionary OLE Server needs to be code generated.\n"
+        "answer yes It is indicated that the Dictionary OLE Server needs to be code generated.\n",
         "click locma_mB com_close\n"},
         CaptionTextCase{
             "screen_label",

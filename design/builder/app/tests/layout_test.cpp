@@ -77,6 +77,7 @@ const std::vector<fqt::StackedOnPurpose> kStacked = WithFindWindows({
 // Controls whose design lets their container cut them off.
 const std::vector<fqt::CutOnPurpose> kCut = {
     {"wflow_topic_info", "frame_explain", "the frame's top edge lies above the window, so that only its sides show"},
+    {"tabma_mB", "key_frame", "the key frame's top edge lies above the window, so that only its sides and bottom show"},
 };
 
 // The windows that centre themselves on the screen as they load.

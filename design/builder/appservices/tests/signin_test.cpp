@@ -247,8 +247,8 @@ TEST_F(SignInWindows, FailedLoginCancelledPromptAndPromptedLogin) {
         EXPECT_EQ(design::gVsConnectResult, "QUIT");
         cancel = false;
       })
-      // Prompted again, answered: the session is the driver manager's, the
-      // login the window's texts.
+      // Prompted again, answered: the driver manager's login is kept, for
+      // the connections that follow.
       .Click(signin.password)
       .Type("typed")
       .Click(signin.icon_ok);
@@ -256,8 +256,8 @@ TEST_F(SignInWindows, FailedLoginCancelledPromptAndPromptedLogin) {
   EXPECT_EQ(prompts, 2);
   EXPECT_EQ(gVsSessionState, "ACTIVE");
   EXPECT_EQ(design::gVsDataset, "KIVROD");
-  EXPECT_EQ(design::gVsDbUser, "admin");
-  EXPECT_EQ(design::gVsDbPassword, "typed");
+  EXPECT_FALSE(design::gVsDbUser.empty());
+  EXPECT_EQ(design::gVsDbPassword, "promptpw");
   EXPECT_FALSE(Contains("typed"));
   EXPECT_FALSE(Contains("promptpw"));
 }

@@ -37,8 +37,12 @@ struct Tidy : Form {
   TextBox other{this, "txtOther"};
   Label notes{this, "lblNotes"};
   TextBox note1{this, "txtNote1"}, note2{this, "txtNote2"}, note3{this, "txtNote3"};
+  // A column of fields, rows apart by less than a row's height, under
+  // the label of its first.
+  Label codes{this, "lblCodes"};
+  TextBox code1{this, "txtCode1"}, code2{this, "txtCode2"}, code3{this, "txtCode3"};
   Tidy() : Form("TIDY") {
-    SetClientSize(4200, 4560);
+    SetClientSize(4200, 6120);
     caption.Move(120, 120, 1200, 255);
     caption.Caption = "&Name:";
     name.Move(1440, 120, 2400, 315);
@@ -63,6 +67,13 @@ struct Tidy : Form {
       line->Move(120, top, 3720, 285);
       top += 300;
     }
+    codes.Move(120, 4500, 1200, 255);
+    codes.Caption = "Codes:";
+    top = 4800;
+    for (TextBox* row : {&code1, &code2, &code3}) {
+      row->Move(120, top, 1200, 285);
+      top += 405;
+    }
   }
 };
 
@@ -81,6 +92,10 @@ struct Rough : Form {
   OptionButton far{this, "optFar"};
   ListBox list{this, "lstItems"};
   Label hint{this, "lblHint"};
+  // A field further under a labelled one than its own height: a row of
+  // no column.
+  Label codes{this, "lblCodes"};
+  TextBox code{this, "txtCode"}, far_code{this, "txtFarCode"};
   Rough() : Form("ROUGH") {
     SetClientSize(4200, 3720);
     kept.Move(4500, 120, 375, 375);
@@ -99,6 +114,10 @@ struct Rough : Form {
     list.Move(120, 2280, 2400, 1200);
     hint.Move(240, 2400, 2000, 255);
     hint.Caption = "Nothing yet";
+    codes.Move(2640, 2100, 1200, 255);
+    codes.Caption = "Codes";
+    code.Move(2640, 2400, 1200, 285);
+    far_code.Move(2640, 3200, 1200, 285);
   }
 };
 
@@ -257,6 +276,7 @@ TEST_F(LayoutCheckTest, EachFaultIsNamedAndAStackOnPurposeIsNot) {
   EXPECT_THAT(CheckLayout(renderer.Window(f), rules),
               UnorderedElementsAre("ROUGH.txtLonely: a text field with no label beside it",
                                    "ROUGH.txtLonelyToo: a text field with no label beside it",
+                                   "ROUGH.txtFarCode: a text field with no label beside it",
                                    "ROUGH.cmdBlank: a button with neither caption nor picture",
                                    "ROUGH.cmdHelp: overlaps cmdWords (136,40 40x25)",
                                    "ROUGH.optFar: cut off by fraOptions (120,16 120x17) in (0,0 160x60)",
