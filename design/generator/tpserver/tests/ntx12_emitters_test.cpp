@@ -78,11 +78,14 @@ TEST_F(Ntx12, BindingsFollowTheDataType) {
                       "             p_ordd.orders.sub, 0,\r\n             NULL);"),
             std::string::npos);
   // A numeric value is copied for its own length, never beyond the field.
+  trace.clear();
   EXPECT_NE(NTX12GetRecordInto(S(), "orders", "amount", 4)
                 .find("          strncpy(p_orda->orders.amount, p_ordd.orders.amount,\r\n"
                       "                  (strlen(p_ordd.orders.amount) < sizeof(p_orda->orders.amount) ? "
                       "strlen(p_ordd.orders.amount) : sizeof(p_orda->orders.amount)));\r\n"),
             std::string::npos);
+  // Both binding emitters write their numbers with one blank in front.
+  EXPECT_EQ(trace, "\r\nNTX12GetRecordInto, Index ' 4', TblName 'orders', ColName 'amount'");
 }
 
 TEST_F(Ntx12, FirstAndLastCompareNavigatedColumnsWithStartValuesAndBindTheFixedOnesInMarkerOrder) {
