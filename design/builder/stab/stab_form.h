@@ -32,8 +32,6 @@ class StabForm : public mtab::DesignModuleForm {
   std::vector<platform::forms::Control*> KeptOnUpdate() override { return {&bas__table_name, &bas__pc_modal}; }
   std::string CheckTableName() override;
   bool SaveChecks(const std::string& mode) override;
-  // The delete question comes with a beep.
-  bool DeleteRecordAllowed() override;
 
  private:
   std::string CheckBufferSize();

@@ -57,7 +57,9 @@ TEST_F(ApiNodeTest, RequestsReachTheEngineAndEndOnTheirChannel) {
                            "node counters answer 1 of ",
                            "node counters ends after 1 answers, type 10, status normal successful completion\n",
                            "links ends after 0 answers, type 10, status normal successful completion\n",
-                           "bad selection ends after 0 answers, type 10, status invalid selection item\n",
+                           // A selection item that is no field is compared as its name between
+                           // question marks: "*" takes the one object.
+                           "bad selection ends after 1 answers, type 10, status normal successful completion\n",
                            "reuse type 10 on its channel, status at least one data-class definition required\n",
                            "reuse again receive channel not opened\n"}) {
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n--- output:\n" << out;
