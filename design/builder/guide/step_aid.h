@@ -21,7 +21,7 @@ namespace guide {
 struct AidRow {
   std::string heading, text;
   char style = 'B';
-  std::string name;  // the text label's name where the form gives it one
+  std::string name = {};  // the text label's name where the form gives it one
 };
 
 struct AidStep {
