@@ -78,10 +78,14 @@ qbx_status_t LogFlushEvent(int32_t sbs, int32_t evtcod, void* msgptr, int32_t ms
   // The message, with its place in the source, stays within 511 characters.
   static char message[512];
   // A longer one is cut, as meant.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-truncation"
+#endif
   std::snprintf(message, sizeof message, "QBX exception: %s\n at %s:%u", text, file, line);
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
   if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t)message, -1);
   lcx_arguments = {text, file, line};
   if (g_fatal_handler) g_fatal_handler(code, text, file, line);
