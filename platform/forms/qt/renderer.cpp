@@ -1491,15 +1491,22 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
       cv.signature = sig;
     }
     // The pictures follow the nodes' images and the selection without
-    // building the items anew.
-    for (QTreeWidgetItemIterator it(t); *it; ++it) {
-      Node* n = x->Find((*it)->data(0, Qt::UserRole).toString().toStdString());
-      const std::string name = n ? picture(n) : std::string();
+    // building the items anew (the items stand as the nodes do, the
+    // signature being the same).
+    std::function<void(Node*, QTreeWidgetItem*)> show = [&](Node* n, QTreeWidgetItem* item) {
+      const std::string name = picture(n);
       const QString shown = Q("picture " + name);  // never empty: a new item has none yet
-      if ((*it)->data(0, Qt::UserRole + 1).toString() == shown) continue;
-      (*it)->setData(0, Qt::UserRole + 1, shown);
-      (*it)->setIcon(0, name.empty() ? QIcon() : QIcon(DrawSymbol(name, QSize(16, 16))));
-    }
+      if (item->data(0, Qt::UserRole + 1).toString() != shown) {
+        item->setData(0, Qt::UserRole + 1, shown);
+        item->setIcon(0, name.empty() ? QIcon() : QIcon(DrawSymbol(name, QSize(16, 16))));
+      }
+      const auto& children = n->Children();
+      for (int i = 0; i < item->childCount() && i < static_cast<int>(children.size()); ++i)
+        show(children[static_cast<std::size_t>(i)], item->child(i));
+    };
+    const auto& roots = x->Roots();
+    for (int i = 0; i < t->topLevelItemCount() && i < static_cast<int>(roots.size()); ++i)
+      show(roots[static_cast<std::size_t>(i)], t->topLevelItem(i));
     if (Node* sel = x->SelectedItem()) {
       for (QTreeWidgetItemIterator it(t); *it; ++it)
         if ((*it)->data(0, Qt::UserRole).toString() == Q(sel->Key())) {
