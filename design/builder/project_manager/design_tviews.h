@@ -308,9 +308,15 @@ class DesignTviews : public platform::forms::Form {
                           platform::forms::Twips y, bool own, std::initializer_list<bool> foreign, bool any_flag,
                           const std::function<std::string(platform::forms::Node&)>& icon_of);
   // A left-button move over `tree` starts dragging the node under the
-  // mouse when `icon_of` names its drag icon; `flag` records the drag.
+  // mouse when `icon_of` names its drag icon and no drag the tree waits for
+  // is `under_way`; `flag` records the drag.
   void TreeMouseMove(platform::forms::TreeView& tree, int button, platform::forms::Twips x, platform::forms::Twips y,
-                     bool& flag, const std::function<std::string(platform::forms::Node&)>& icon_of);
+                     bool& flag, bool under_way, const std::function<std::string(platform::forms::Node&)>& icon_of);
+  // Whether any of the five drag flags is set.
+  bool AnyDragFlag() const {
+    return m_drag_from_avail_proj || m_drag_from_design || m_drag_from_project || m_drag_from_generate ||
+           m_drag_from_details;
+  }
 
   // details tree
   void DetailsExpand(platform::forms::Node& node);

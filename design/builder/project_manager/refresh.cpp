@@ -49,6 +49,7 @@ forms::Node* TryAdd(forms::TreeView& tree, const std::string& parent, const std:
 void DesignTviews::RefreshNavigator() {
   forms::Screen().SetMousePointer(forms::vbHourglass);
   nav_status.SimpleText = "Refreshing the Project and Design Manager...";
+  Refresh();  // the reading below lets no event run: show the line first
   m_conn_array.clear();
   ReadProjectModules();
   if (VbClientProject()) CompleteConnArray(0);

@@ -382,9 +382,7 @@ void DesignTviews::RemoveMenuTreeModule(forms::Node& node) {
 void DesignTviews::ProjectMouseMove(int button, forms::Twips x, forms::Twips y) {
   appservices::WOLK_ResetStatusBar("ALL");
   if (button != forms::vbLeftButton) return ClearDragFlags();
-  if (m_drag_from_avail_proj || m_drag_from_design || m_drag_from_project || m_drag_from_generate ||
-      m_drag_from_details)
-    return;
+  if (AnyDragFlag()) return;
   forms::Node* n = tree_project.HitTest(x, y);
   if (!n) return;
   tree_project.SetSelectedItem(n);
@@ -553,12 +551,10 @@ void DesignTviews::ProjectDragDrop(forms::Control& source) {
 // ---- wiring ------------------------------------------------------------------
 
 void DesignTviews::TreeMouseMove(forms::TreeView& tree, int button, forms::Twips x, forms::Twips y, bool& flag,
-                                 const std::function<std::string(forms::Node&)>& icon_of) {
+                                 bool under_way, const std::function<std::string(forms::Node&)>& icon_of) {
   appservices::WOLK_ResetStatusBar("ALL");
   if (button != forms::vbLeftButton) return ClearDragFlags();
-  if (m_drag_from_avail_proj || m_drag_from_design || m_drag_from_project || m_drag_from_generate ||
-      m_drag_from_details)
-    return;
+  if (under_way) return;
   forms::Node* n = tree.HitTest(x, y);
   if (!n) return;
   tree.SetSelectedItem(n);
@@ -603,13 +599,16 @@ void DesignTviews::WireDragAndDrop() {
   };
   tree_design.DblClick += [this] { DesignDblClick(); };
   tree_design.MouseMove += [this, module_icon](int b, int, forms::Twips x, forms::Twips y) {
-    TreeMouseMove(tree_design, b, x, y, m_drag_from_design, module_icon);
+    TreeMouseMove(tree_design, b, x, y, m_drag_from_design,
+                  m_drag_from_design || m_drag_from_details || m_drag_from_project || m_drag_from_avail_proj,
+                  module_icon);
   };
   tree_avail_proj.MouseMove += [this, project_icon](int b, int, forms::Twips x, forms::Twips y) {
-    TreeMouseMove(tree_avail_proj, b, x, y, m_drag_from_avail_proj, project_icon);
+    TreeMouseMove(tree_avail_proj, b, x, y, m_drag_from_avail_proj,
+                  m_drag_from_avail_proj || m_drag_from_details || m_drag_from_project, project_icon);
   };
   tree2_project.MouseMove += [this, leaf_icon](int b, int, forms::Twips x, forms::Twips y) {
-    TreeMouseMove(tree2_project, b, x, y, m_drag_from_details, leaf_icon);
+    TreeMouseMove(tree2_project, b, x, y, m_drag_from_details, AnyDragFlag(), leaf_icon);
   };
   // Over the trees that take no drop.
   tree_avail_proj.DragOver += [this, project_icon](forms::Control& src, forms::Twips x, forms::Twips y, int) {
@@ -625,12 +624,13 @@ void DesignTviews::WireDragAndDrop() {
   tree2_project.DragOver += [this, leaf_icon](forms::Control& src, forms::Twips x, forms::Twips y, int) {
     NoDropTreeDragOver(tree2_project, src, x, y, m_drag_from_details,
                        {m_drag_from_design || m_drag_from_project || m_drag_from_generate || m_drag_from_avail_proj},
-                       m_drag_from_avail_proj || m_drag_from_design || m_drag_from_project || m_drag_from_generate ||
-                           m_drag_from_details,
+                       AnyDragFlag(),
                        leaf_icon);
   };
   tree_generate.MouseMove += [this](int b, int, forms::Twips x, forms::Twips y) {
-    TreeMouseMove(tree_generate, b, x, y, m_drag_from_generate, [](forms::Node& n) {
+    TreeMouseMove(tree_generate, b, x, y, m_drag_from_generate,
+                  m_drag_from_generate || m_drag_from_details || m_drag_from_project || m_drag_from_avail_proj,
+                  [](forms::Node& n) {
       return n.Key() == "Code Generation Request" || n.Image == "MOD_GENERATING" ? std::string()
                                                                                  : std::string("MODULE_DRAG");
     });
@@ -651,8 +651,7 @@ void DesignTviews::WireDragAndDrop() {
                                                                    &tab_design_tviews})
     c->DragOver += [this](forms::Control& src, forms::Twips, forms::Twips, int) {
       nav_status.SimpleText.clear();
-      if (m_drag_from_avail_proj || m_drag_from_design || m_drag_from_project || m_drag_from_generate ||
-          m_drag_from_details) {
+      if (AnyDragFlag()) {
         src.DragIcon = img_no_drop.Picture;
         nav_status.SimpleText = m_status_before_drag;
       }

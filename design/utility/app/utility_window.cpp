@@ -43,6 +43,14 @@ void Guarded(const std::function<void()>& command) {
 
 UtilityWindow::UtilityWindow() : MdiForm("UTILITY") {
   Caption = kUtilityTitle;
+  tool_bar.Align = 1;
+  tool_bar.Height = 420;
+  com_guide.SetContainer(&tool_bar);
+  com_guide.Caption = "Guide Me";
+  com_guide.Move(30, 30, 1140, 360);
+  com_guide.Click += [] {
+    if (appservices::gShowGuideModal) appservices::gShowGuideModal("UTILITY_TBAR");
+  };
   status_bar.Align = 2;
   status_bar.Height = 300;
   status_bar_info.SetContainer(&status_bar);
@@ -52,6 +60,7 @@ UtilityWindow::UtilityWindow() : MdiForm("UTILITY") {
   // gauge over the text's right end.
   Resize += [this] {
     const forms::Twips w = ScaleWidth(), h = status_bar.Height;
+    tool_bar.Move(0, 0, w, tool_bar.Height);
     status_bar.Move(0, std::max<forms::Twips>(0, ScaleHeight() - h), w, h);
     status_bar_info.Move(30, 15, std::max<forms::Twips>(600, w - 60), h - 30);
     percent_ind.Move(std::max<forms::Twips>(30, w - 2430), 15, std::min<forms::Twips>(2400, w - 60), h - 30);

@@ -2,7 +2,8 @@
 // the utility opens modally. File opens and closes a dataset (the sign-in
 // window shared with the builder), copies a design database while no
 // dataset is open, and ends the utility; Dataset opens the system table
-// forms and the database-object forms while a dataset is open.
+// forms and the database-object forms while a dataset is open. The toolbar's
+// Guide Me shows the guide of the utility.
 #pragma once
 
 #include <map>
@@ -20,6 +21,9 @@ inline constexpr const char* kUtilityTitle = "PRAVIK, Utility";
 
 class UtilityWindow : public platform::forms::MdiForm {
  public:
+  // The toolbar along the top, with the utility's Guide Me.
+  platform::forms::PictureBox tool_bar{this, "tool_bar"};
+  platform::forms::CommandButton com_guide{this, "com_guide"};
   platform::forms::PictureBox status_bar{this, "status_bar"};
   platform::forms::Panel3D status_bar_info{this, "status_bar_info"};
   platform::forms::Panel3D percent_ind{this, "percent_ind"};

@@ -1462,15 +1462,18 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     auto* t = static_cast<QTreeWidget*>(w);
     std::string sig;
     // A node's picture: its image list's picture of its image key (of its
-    // expanded image while it is open).
+    // selected image while it is the selected node, of its expanded image
+    // while it is open).
     auto picture = [x](Node* n) -> std::string {
-      const std::string& key = n->Expanded() && !n->ExpandedImage.empty() ? n->ExpandedImage : n->Image;
+      const std::string& key = n == x->SelectedItem() && !n->SelectedImage.empty() ? n->SelectedImage
+                               : n->Expanded() && !n->ExpandedImage.empty()       ? n->ExpandedImage
+                                                                                  : n->Image;
       if (!x->ImageList || key.empty()) return {};
       const Picture p = x->ImageList->Find(key);  // a key the list does not have: no picture
       return p ? p->name : std::string();
     };
     std::function<void(Node*)> walk = [&](Node* n) {
-      sig += n->Key() + "\x1f" + n->Text + (n->Expanded() ? "+" : "-") + "\x1f" + picture(n) + "\x1e";
+      sig += n->Key() + "\x1f" + n->Text + (n->Expanded() ? "+" : "-") + "\x1e";
       for (Node* ch : n->Children()) walk(ch);
       sig += "\x1d";
     };
@@ -1481,13 +1484,29 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
         auto* item = above ? new QTreeWidgetItem(above) : new QTreeWidgetItem(t);
         item->setText(0, Q(n->Text));
         item->setData(0, Qt::UserRole, Q(n->Key()));
-        if (const std::string name = picture(n); !name.empty()) item->setIcon(0, QIcon(DrawSymbol(name, QSize(16, 16))));
         for (Node* ch : n->Children()) add(ch, item);
         item->setExpanded(n->Expanded());
       };
       for (Node* n : x->Roots()) add(n, nullptr);
       cv.signature = sig;
     }
+    // The pictures follow the nodes' images and the selection without
+    // building the items anew (the items stand as the nodes do, the
+    // signature being the same).
+    std::function<void(Node*, QTreeWidgetItem*)> show = [&](Node* n, QTreeWidgetItem* item) {
+      const std::string name = picture(n);
+      const QString shown = Q("picture " + name);  // never empty: a new item has none yet
+      if (item->data(0, Qt::UserRole + 1).toString() != shown) {
+        item->setData(0, Qt::UserRole + 1, shown);
+        item->setIcon(0, name.empty() ? QIcon() : QIcon(DrawSymbol(name, QSize(16, 16))));
+      }
+      const auto& children = n->Children();
+      for (int i = 0; i < item->childCount() && i < static_cast<int>(children.size()); ++i)
+        show(children[static_cast<std::size_t>(i)], item->child(i));
+    };
+    const auto& roots = x->Roots();
+    for (int i = 0; i < t->topLevelItemCount() && i < static_cast<int>(roots.size()); ++i)
+      show(roots[static_cast<std::size_t>(i)], t->topLevelItem(i));
     if (Node* sel = x->SelectedItem()) {
       for (QTreeWidgetItemIterator it(t); *it; ++it)
         if ((*it)->data(0, Qt::UserRole).toString() == Q(sel->Key())) {

@@ -326,6 +326,29 @@ TEST_F(DesignTviewsTest, RefreshReadsTheProjectFileTheMainFormAndTheDesignDataba
 // The available projects by type with the open project marked, a project
 // opened by a double click and every tree rebuilt for it; the root and the
 // open project refuse.
+// A user whose windows draw: records the explorer's status line each time a
+// form asks to be drawn at once.
+class DrawingUser : public forms::ScriptedUser {
+ public:
+  DrawingUser() : ScriptedUser(forms::kManualClock) {}
+  void DrawFormNow(const forms::Form& form) override { drawn.push_back(form.name() + ": " + Win().nav_status.SimpleText); }
+  std::vector<std::string> drawn;
+};
+
+// Refresh draws the explorer with its status line before it reads the
+// project and the design database (the reading lets no event run).
+TEST_F(DesignTviewsTest, TheRefreshShowsItsStatusLineBeforeItReads) {
+  DrawingUser user;
+  DemoProject(user)
+      .Do("mark", [&] { user.drawn.clear(); })
+      .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
+      .Check([&] {
+        EXPECT_EQ(user.drawn, Rows{"design_tviews: Refreshing the Project and Design Manager..."});
+        EXPECT_EQ(Win().nav_status.SimpleText, "");
+      });
+  Start(user);
+}
+
 TEST_F(DesignTviewsTest, AvailableProjectsAreListedAndOpenedFromTheTree) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
@@ -1110,6 +1133,60 @@ TEST_F(DesignActionsTest, TreesThatTakeNoDropShowWhetherADragCouldEndThere) {
         .Check([what] {
           EXPECT_FALSE(Win().com_trash.Enabled()) << what;
           EXPECT_EQ(Win().nav_status.SimpleText, "") << what;
+        });
+  }
+  Start(user);
+}
+
+// A drag that ended where no drop handler clears its flag (on the
+// generation options' frame) keeps from starting a drag only the trees that
+// count that drag as under way: the available projects wait for a drag of
+// their own, of the details or of the menu tree, the design tree also for
+// one of the available projects.
+TEST_F(DesignActionsTest, ADragLeftFlaggedStopsOnlyTheTreesThatWaitForIt) {
+  struct Case {
+    const char* first;  // the tree the flagged drag came from, and its node
+    const char* first_node;
+    const char* then;  // the tree a left-button move goes over next
+    const char* then_node;
+    bool starts;
+  };
+  const Case cases[] = {
+      {"tree_design", "MTAB#CUSTMAS", "tree_avail_proj", "Av Projects#ClientAndServer#DEMO", true},
+      {"tree_avail_proj", "Av Projects#ClientAndServer#DEMO", "tree_design", "MTAB#CUSTMAS", false},
+      {"tree_project", "#CUSTMAS#", "tree_avail_proj", "Av Projects#ClientAndServer#DEMO", false},
+      {"tree_project", "#CUSTMAS#", "tree_design", "MTAB#CUSTMAS", false},
+      {"tree_design", "MTAB#CUSTMAS", "tree_design", "STAB#CUSTLST", false},
+  };
+  auto tree = [](const std::string& name) -> forms::TreeView& {
+    auto& w = Win();
+    return name == "tree_avail_proj" ? w.tree_avail_proj
+           : name == "tree_design"   ? w.tree_design
+                                     : w.tree_project;
+  };
+  auto start = [&tree](const char* name, const char* node) {
+    auto& w = Win();
+    forms::TreeView& from = tree(name);
+    if (&from == &w.tree_avail_proj) w.tab_design_tviews.Select(1);
+    if (&from == &w.tree_design) w.tab_design_tviews.Select(2);
+    const auto [x, y] = PointOf(from, node);
+    from.UserPress(forms::vbLeftButton, 0, x, y);
+    from.MouseMove.Invoke(forms::vbLeftButton, 0, x, y);
+    return forms::DragSource() == &from;
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  Demo(user);
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.first) + " then " + c.then;
+    user.Do("flagged drag " + what, [&, c] {
+          if (!start(c.first, c.first_node)) throw forms::ScriptFailure("no first drag");
+          tree(c.first).Drag(forms::vbEndDrag);
+          Win().frame_generate.DragDrop.Invoke(tree(c.first), 10, 10);
+        })
+        .Check([&, c, what] { EXPECT_EQ(start(c.then, c.then_node), c.starts) << what; })
+        .Do("end every drag", [&, c] {
+          if (forms::DragSource()) forms::DragSource()->Drag(forms::vbEndDrag);
+          tree(c.then).MouseMove.Invoke(0, 0, 0, 0);
         });
   }
   Start(user);

@@ -215,7 +215,10 @@ TEST_F(SaphenProcessTest, AnOperatorIsStoredInCapitalsAndStampedToday) {
 // second New Dataset is refused while it is open.
 TEST_F(SaphenProcessTest, CreatesANewDatasetAndSignsInToIt) {
   const ProcessResult r =
-      Run("menu new_item\n"
+      Run(// The main window's toolbar has the utility's Guide Me.
+          "click UTILITY com_guide\n"
+          "click guide_form_modal com_close\n"
+          "menu new_item\n"
           // Its Guide Me, by the button and by Alt+G.
           "click newds_ub com_guide\n"
           "click guide_form_modal com_close\n"
@@ -248,11 +251,12 @@ TEST_F(SaphenProcessTest, CreatesANewDatasetAndSignsInToIt) {
   EXPECT_EQ(r.rc, 0) << r.err << r.out;
   for (const char* seen : {"window: newds_ub.Load", "window: mesma_mB.Load", "saphen: ended"})
     EXPECT_NE(r.out.find(seen), std::string::npos) << seen << "\n" << r.out;
-  // Twice the guide of the New Dataset window (an id without a record
-  // would have shown a message that the script does not answer).
+  // The guide of the toolbar, then twice that of the New Dataset window (an
+  // id without a record would have shown a message that the script does not
+  // answer).
   std::size_t guides = 0;
   for (std::size_t at = 0; (at = r.out.find("window: guide_form_modal.Load", at)) != std::string::npos; ++at) ++guides;
-  EXPECT_EQ(guides, 2u) << r.out;
+  EXPECT_EQ(guides, 3u) << r.out;
   const auto settings = platform::ReadFileBytes(windir->path() / "PRAVIK_31F.INI");
   ASSERT_TRUE(settings.has_value());
   for (const char* line : {"\r\n[PROJX...]\r\n", "\r\nPROJXEnableTp=N\r\nPROJXPROJ1=\r\nPROJXPROJ2=\r\nPROJXPROJ3=\r\n"

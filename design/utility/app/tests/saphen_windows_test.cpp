@@ -116,7 +116,9 @@ TEST_F(SaphenInWindows, SignInAnOperatorAndANewDatasetByMouseAndKeyboard) {
   // The sign-in as a person does it at the keyboard: the dataset typed, Tab
   // past Find to the user name, Enter for OK.
   appframe::qt::testing::Looker looker("saphen", Rules());
-  Walk("menu open_item\n"
+  Walk("click UTILITY com_guide\n"
+       "click guide_form_modal com_close\n"
+       "menu open_item\n"
        "click Signin datasource\n"
        "type KIVROD\n"
        "key TAB\n"
@@ -141,7 +143,8 @@ TEST_F(SaphenInWindows, SignInAnOperatorAndANewDatasetByMouseAndKeyboard) {
        "answer ok Dataset 'PROJX' created.\n"
        "menu exit_item\n",
        looker);
-  looker.ExpectSeen({"UTILITY", "Signin", "oprma_mB", "newds_ub"});
+  looker.ExpectSeen({"UTILITY", "guide_form_modal", "Signin", "oprma_mB", "newds_ub"});
+  EXPECT_EQ(Loads("guide_form_modal"), 1) << journal;
 
   saphen_testing::Odbc design(platform::testing::OdbcTestEnv::SqliteConnectionString(design_database));
   ASSERT_TRUE(design.ok());

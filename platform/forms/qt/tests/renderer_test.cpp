@@ -686,6 +686,20 @@ TEST_F(RendererTest, IconsNodePicturesAndDragPicturesAreShown) {
   tree.Item("plain").Image = "NO_DROP";
   renderer.Sync();
   EXPECT_TRUE(same(t->topLevelItem(1)->icon(0).pixmap(QSize(16, 16)), DrawSymbol("NO_DROP", QSize(16, 16))));
+  // The selected node shows its selected image while it is selected, and
+  // its image again when another node is.
+  images.Add("MOD_SELECTED", LoadPicture("MOD_SELECTED"));
+  tree.Item("m1").SelectedImage = "MOD_SELECTED";
+  auto shows = [&](int row, const char* name) {
+    return same(t->topLevelItem(row)->icon(0).pixmap(QSize(16, 16)), DrawSymbol(name, QSize(16, 16)));
+  };
+  tree.SetSelectedItem(&tree.Item("m1"));
+  renderer.Sync();
+  EXPECT_TRUE(shows(0, "MOD_SELECTED"));
+  tree.SetSelectedItem(&tree.Item("plain"));
+  renderer.Sync();
+  EXPECT_TRUE(shows(0, "MODULE"));
+  EXPECT_TRUE(shows(1, "NO_DROP"));
 
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   tree.DragIcon = images.Get("MODULE_DRAG");
