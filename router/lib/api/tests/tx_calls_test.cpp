@@ -821,13 +821,17 @@ std::vector<std::string> TracesOf(const std::function<void()>& action) {
   std::vector<std::string> ring;
   err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
   std::vector<std::string> after;
+  bool marked = false;
   for (const std::string& line : ring) {
     if (line == marker) {
       after.clear();
+      marked = true;
     } else {
       after.push_back(line);
     }
   }
+  // Without its mark the ring says nothing about what the action traced.
+  EXPECT_TRUE(marked) << marker << " left the ring";
   return after;
 }
 
