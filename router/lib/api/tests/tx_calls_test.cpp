@@ -1137,14 +1137,20 @@ TEST(ApiTraces, AnInformationRequestWithoutPrivilegeIsTraced) {
 
 namespace {
 
+// An engine of the client's requests started with one of its credit
+// settings, which goes back to its default after the start.
+template <typename T>
+pid_t StartClientEngineWith(T& setting, T value) {
+  setting = value;
+  const pid_t engine = stand_in::Start(Answer, {2u, 3u, 5u, 8u, 10u, 21u});
+  setting = T{};
+  return engine;
+}
+
 // An engine whose first credit message is not a grant it could have made.
 class CreditUnreadable : public TxCalls {
  protected:
-  static void SetUpTestSuite() {
-    stand_in::UnreadableGrants() = 1;
-    engine_ = stand_in::Start(Answer, {2u, 3u, 5u, 8u, 10u, 21u});
-    stand_in::UnreadableGrants() = 0;
-  }
+  static void SetUpTestSuite() { engine_ = StartClientEngineWith(stand_in::UnreadableGrants(), 1); }
   static void TearDownTestSuite() { stand_in::Stop(engine_); }
 };
 
@@ -1182,16 +1188,10 @@ TEST_F(CreditUnreadable, ASenderAsksAgainAfterAnUnreadableCreditMessage) {
 
 namespace {
 
-// The command server's use of the interface (it stays so for the process:
-// this suite comes last).
 // An engine that holds every credit request far longer than a test runs.
 class CreditWithheld : public TxCalls {
  protected:
-  static void SetUpTestSuite() {
-    stand_in::CreditDelaySeconds() = 3600;
-    engine_ = stand_in::Start(Answer, {2u, 3u, 5u, 8u, 10u, 21u});
-    stand_in::CreditDelaySeconds() = 0;
-  }
+  static void SetUpTestSuite() { engine_ = StartClientEngineWith(stand_in::CreditDelaySeconds(), 3600.0); }
   static void TearDownTestSuite() {
     if (engine_) stand_in::Stop(engine_);
   }
@@ -1229,6 +1229,8 @@ TEST_F(CreditWithheld, ASendWhoseCreditWaitFailsStartsNoTransaction) {
   for (const std::string& line : lines) EXPECT_EQ(line.find("allocated TID block"), std::string::npos) << line;
 }
 
+// The command server's use of the interface (it stays so for the process:
+// this suite comes last).
 class ComServer : public TxCalls {};
 
 // The command server never waits in a receive: with nothing queued, one
