@@ -1449,30 +1449,37 @@ static qbx_status_t qbx_send_to_server_impl(uint32_t channel, uint32_t flags, co
     ERR_TRACE(env_sbs_api, "qbx_send_to_server -> no-op (channel close pending)");
     return QBX_STS_OK;
   }
-  uint32_t code = API_EVT_APP2ACP_SEND_NEXT;
-  if (g_chan.blocks[channel].nr_messages == 0) {
-    if (g_chan.blocks[channel].need_tid) {
-      bool closed = false;
-      sts = TxForeplay(channel, &closed);
-      if (QBX_STATUS_FAILED(sts) || closed) return sts;
-    }
-    code = g_chan.blocks[channel].start_msg_sent_to_acp ? API_EVT_APP2ACP_SEND_STARTED : API_EVT_APP2ACP_SEND_FIRST;
-  }
-  ChanBlk& blk = g_chan.blocks[channel];
-  ++blk.nr_messages;
+  // The first message of a transaction that has no id yet goes as code 8
+  // once its id is made.
+  const bool first = g_chan.blocks[channel].nr_messages == 0;
+  const uint32_t code = !first ? API_EVT_APP2ACP_SEND_NEXT
+                        : g_chan.blocks[channel].start_msg_sent_to_acp && !g_chan.blocks[channel].need_tid
+                            ? API_EVT_APP2ACP_SEND_STARTED
+                            : API_EVT_APP2ACP_SEND_FIRST;
   char user[21] = {};
   if (code == API_EVT_APP2ACP_SEND_FIRST) knl_get_my_fe_username(user, sizeof user - 1);
   api_app2acp_msg_hdr_t hdr;
-  FillHeader(&hdr, channel);
-  const std::vector<uint8_t> body = api_build_send_request(
-      hdr, blk.tid, flags, user, code == API_EVT_APP2ACP_SEND_NEXT ? 0 : Low32(blk.usrhdl), msgfmt, pmsg, msglen);
+  const auto build = [&] {
+    const ChanBlk& b = g_chan.blocks[channel];
+    FillHeader(&hdr, channel);
+    return api_build_send_request(hdr, b.tid, flags, user, code == API_EVT_APP2ACP_SEND_NEXT ? 0 : Low32(b.usrhdl),
+                                  msgfmt, pmsg, msglen);
+  };
+  // The credit first: a send that cannot get it starts no transaction and
+  // leaves the channel as it was (a send held for credit goes out later as
+  // the same message).
   bool closed = false;
-  sts = WaitForCredit(channel, fct_fctl_fe_to_tr, body.size(), &closed);
-  // A send held for credit goes out later as the same message.
-  if (sts == QBX_STS_TIMOUT) --g_chan.blocks[channel].nr_messages;
+  sts = WaitForCredit(channel, fct_fctl_fe_to_tr, build().size(), &closed);
   if (QBX_STATUS_FAILED(sts) && sts != QBX_STS_TIMOUT) ERR_TRACE(env_sbs_api, "getting fct credit");
   if (closed) ERR_TRACE(env_sbs_api, "qbx_send_to_server -> no-op (channel close pending)");
   if (QBX_STATUS_FAILED(sts) || closed) return sts;
+  if (first && g_chan.blocks[channel].need_tid) {
+    sts = TxForeplay(channel, &closed);
+    if (QBX_STATUS_FAILED(sts) || closed) return sts;
+  }
+  ChanBlk& blk = g_chan.blocks[channel];
+  ++blk.nr_messages;
+  const std::vector<uint8_t> body = build();
   // A message with its accept: both go in one write.
   sts = SendToAcp(code, body.data(), body.size(), (flags & QBX_F_SEN_ACCEPT_BIT) != 0);
   if (QBX_STATUS_FAILED(sts)) return sts;

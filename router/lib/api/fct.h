@@ -44,11 +44,6 @@ enum : uint32_t {
 #define FCT_CONGESTION_PERIOD 30u
 #define FCT_OLDER_PROTOCOL 19940401u
 #define FCT_MAX_PARTNERS 1000u
-// How long a link waits for a partner's grant before it goes on as if the
-// partner had granted: a partner that never answers holds its link back for
-// this long at most, and through it every sender behind the facility's
-// direction.
-#define FCT_GRANT_TIMEOUT_SECS 120u
 #define FCT_APP_REQUEST_LEN 24u
 
 // The trace name of a direction ("NULL", "FE_to_TR", ...); "?" outside 0-8.

@@ -345,12 +345,9 @@ void fct_engine_t::FlowCheck() {
       if (l->grant_wait_secs == 0) continue;
       Count(2, l->msg_dir, f, l->dst_ndbptr, 1);
       const uint32_t waited = l->grant_wait_secs++;
+      // A partner that does not answer has no room onward: the request
+      // stays until it grants or the query fails.
       if (waited % FCT_CONGESTION_PERIOD == 0 && ports_.congestion) ports_.congestion(l->dst_ndbptr, f);
-      if (waited >= FCT_GRANT_TIMEOUT_SECS) {
-        ERR_TRACE(kSbs, "?no credit grant from %s for %s, %s in %u seconds: going on", NodeName(l->dst_ndbptr),
-                  f->fdb_f_name, fct_dir_name(l->msg_dir), waited);
-        Release(l);
-      }
     }
     CheckLocalAndGrant(f);
   }

@@ -1098,10 +1098,12 @@ ios_evtmsk_t VbMask(const qbxvb_evtmsk_type* vb) {
 
 }  // namespace
 
-QBX_EXPORT uint32_t qbxvb_dcl_tx_prc(uint8_t* efn, uint16_t* ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
-                                     uint32_t astprm, const char* facility_name, const char* access,
-                                     uint32_t evt_HWhnd, void* evtbuffer, uint32_t evtbuflen,
-                                     const qbxvb_evtmsk_type* vb_evtmsk, const char* event_name) {
+// The forms for Basic callers stay inside the library: they are not
+// exported.
+uint32_t qbxvb_dcl_tx_prc(uint8_t* efn, uint16_t* ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                          uint32_t astprm, const char* facility_name, const char* access,
+                          uint32_t evt_HWhnd, void* evtbuffer, uint32_t evtbuflen,
+                          const qbxvb_evtmsk_type* vb_evtmsk, const char* event_name) {
   IosGuard guard;
   const ios_access_t acc = {static_cast<uint16_t>(access ? strnlen(access, 0xFFFF) : 0), 0, access};
   const ios_evtmsk_t mask = vb_evtmsk ? VbMask(vb_evtmsk) : ios_evtmsk_t{};
@@ -1117,19 +1119,19 @@ QBX_EXPORT uint32_t qbxvb_dcl_tx_prc(uint8_t* efn, uint16_t* ch, uint32_t flags,
   return result;
 }
 
-QBX_EXPORT uint32_t qbxvb_dcl_tx_prcw(uint8_t* efn, uint16_t* ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
-                                      uint32_t astprm, const char* facility_name, const char* access,
-                                      uint32_t evt_HWhnd, void* evtbuffer, uint32_t evtbuflen,
-                                      const qbxvb_evtmsk_type* vb_evtmsk, const char* event_name) {
+uint32_t qbxvb_dcl_tx_prcw(uint8_t* efn, uint16_t* ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                           uint32_t astprm, const char* facility_name, const char* access,
+                           uint32_t evt_HWhnd, void* evtbuffer, uint32_t evtbuflen,
+                           const qbxvb_evtmsk_type* vb_evtmsk, const char* event_name) {
   const uint32_t result = qbxvb_dcl_tx_prc(efn, ch, flags, txsb, astadr, astprm, facility_name, access, evt_HWhnd,
                                            evtbuffer, evtbuflen, vb_evtmsk, event_name);
   if (result == IOS_CC_NORMAL) ios_synch(efn, txsb);
   return result;
 }
 
-QBX_EXPORT uint32_t qbxvb_enq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
-                                 uint32_t astprm, const void* bufadr, uint32_t buflen,
-                                 const qbxvb_evtmsk_type* vb_evtmsk, uint32_t evtsts, const char* evtnam) {
+uint32_t qbxvb_enq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                      uint32_t astprm, const void* bufadr, uint32_t buflen,
+                      const qbxvb_evtmsk_type* vb_evtmsk, uint32_t evtsts, const char* evtnam) {
   // Checked before it narrows to the older call's 16 bits.
   if (bufadr && buflen > kMaxBuf) return IOS_CC_INVBUFLEN;
   const ios_evtmsk_t mask = vb_evtmsk ? VbMask(vb_evtmsk) : ios_evtmsk_t{};
@@ -1137,51 +1139,51 @@ QBX_EXPORT uint32_t qbxvb_enq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_
                     vb_evtmsk ? &mask : nullptr, evtsts, evtnam);
 }
 
-QBX_EXPORT uint32_t qbxvb_enq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
-                                  uint32_t astprm, const void* bufadr, uint32_t buflen,
-                                  const qbxvb_evtmsk_type* vb_evtmsk, uint32_t evtsts, const char* evtnam) {
+uint32_t qbxvb_enq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                       uint32_t astprm, const void* bufadr, uint32_t buflen,
+                       const qbxvb_evtmsk_type* vb_evtmsk, uint32_t evtsts, const char* evtnam) {
   return qbxvb_enq_tx(efn, ch, flags, txsb, astadr, astprm, bufadr, buflen, vb_evtmsk, evtsts, evtnam);
 }
 
-QBX_EXPORT uint32_t qbxvb_deq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
-                                 uint32_t astprm, void* bufadr, uint32_t buflen) {
+uint32_t qbxvb_deq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                      uint32_t astprm, void* bufadr, uint32_t buflen) {
   // A buffer beyond 16 bits is used up to the largest message.
   return qbx_deq_tx(efn, ch, flags, txsb, astadr, astprm, bufadr,
                     static_cast<uint16_t>(std::min<uint32_t>(buflen, kMaxBuf)));
 }
 
-QBX_EXPORT uint32_t qbxvb_deq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
-                                  uint32_t astprm, void* bufadr, uint32_t buflen) {
+uint32_t qbxvb_deq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                       uint32_t astprm, void* bufadr, uint32_t buflen) {
   const uint32_t result = qbxvb_deq_tx(efn, ch, flags, txsb, astadr, astprm, bufadr, buflen);
   if (result == IOS_CC_NORMAL) ios_synch(efn, txsb);
   return result;
 }
 
-QBX_EXPORT uint32_t qbxvb_commit_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
-                                    uint32_t astprm) {
+uint32_t qbxvb_commit_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                         uint32_t astprm) {
   return qbx_commit_tx(efn, ch, flags, txsb, astadr, astprm);
 }
 
-QBX_EXPORT uint32_t qbxvb_commit_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
-                                     uint32_t astprm) {
+uint32_t qbxvb_commit_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                          uint32_t astprm) {
   return qbx_commit_txw(efn, ch, flags, txsb, astadr, astprm);
 }
 
-QBX_EXPORT uint32_t qbxvb_abort_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
-                                   uint32_t astprm, uint32_t rsnsts) {
+uint32_t qbxvb_abort_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                        uint32_t astprm, uint32_t rsnsts) {
   return qbx_abort_tx(efn, ch, flags, txsb, astadr, astprm, rsnsts);
 }
 
-QBX_EXPORT uint32_t qbxvb_abort_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
-                                    uint32_t astprm, uint32_t rsnsts) {
+uint32_t qbxvb_abort_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                         uint32_t astprm, uint32_t rsnsts) {
   return qbx_abort_txw(efn, ch, flags, txsb, astadr, astprm, rsnsts);
 }
 
-QBX_EXPORT uint32_t qbxvb_start_tx(uint32_t channel, uint32_t flags, ios_txsb_t* txsb, const char* timeout) {
+uint32_t qbxvb_start_tx(uint32_t channel, uint32_t flags, ios_txsb_t* txsb, const char* timeout) {
   return qbx_start_tx_v2(channel, flags, txsb, timeout);
 }
 
-QBX_EXPORT uint32_t qbxvb_error_text(uint32_t err_sts, char* astr) {
+uint32_t qbxvb_error_text(uint32_t err_sts, char* astr) {
   if (!astr) return 1;
   const char* text = ios_error_text(err_sts);
   const size_t n = strnlen(text, QBXVB_TEXT_LEN - 1);

@@ -299,6 +299,21 @@ bool g_insert_mode = true;
 bool g_gold_mode = false;
 std::string g_pending;  // key definitions' text, read as if typed
 
+// Before each read of the terminal: when its size changed since the read
+// before, the window's title tells the new rows and columns.
+void TellSizeInTitle() {
+  static int known_rows = 0, known_cols = 0;
+  int rows = 0, cols = 0;
+  tio_get_size(&rows, &cols);
+  if (rows == known_rows && cols == known_cols) return;
+  const bool first = known_rows == 0;
+  known_rows = rows, known_cols = cols;
+  if (first) return;
+  char title[64];
+  std::snprintf(title, sizeof title, "\x1b]2;QBX command window %d/%d\a", rows, cols);
+  PutRaw(title);
+}
+
 int ReadByte() {
   if (!g_pending.empty()) {
     unsigned char c = static_cast<unsigned char>(g_pending[0]);
@@ -309,6 +324,7 @@ int ReadByte() {
     int c = std::fgetc(g_source);
     return c == EOF ? -1 : c;
   }
+  TellSizeInTitle();
   unsigned char c;
   for (;;) {
     ssize_t n = read(STDIN_FILENO, &c, 1);
@@ -328,6 +344,10 @@ std::string SequenceLabel(const std::string& seq) {
       case 'M': return "ENTER";
       case 'm': return "MINUS";
       case 'l': return "COMMA";
+      // The PC keypad's keys without a key of their own: / * + .
+      case 'o': return "PF2";
+      case 'j': return "PF3";
+      case 'k': return "COMMA";
       case 'P': return "PF1";
       case 'Q': return "PF2";
       case 'R': return "PF3";
@@ -350,6 +370,34 @@ std::string SequenceLabel(const std::string& seq) {
   }
   if (seq == "\x1b[42Z") return "DEV_ON";
   if (seq == "\x1b[41Z") return "DEV_OFF";
+  // A key with modifiers: ESC [ 1 ; m letter or ESC [ n ; m ~, where m - 1
+  // holds Shift in its lowest bit. Shift+F1 to Shift+F10 are F11 to F20,
+  // Shift+F11 and Shift+F12 stay F11 and F12; other keys keep their label.
+  bool shifted = false;
+  std::string plain = seq;
+  if (size_t semi = seq.find(';'); seq.size() >= 6 && seq[1] == '[' && semi != std::string::npos) {
+    const std::string mod = seq.substr(semi + 1, seq.size() - semi - 2);
+    if (mod.empty() || mod.size() > 2 || mod.find_first_not_of("0123456789") != std::string::npos) return "";
+    shifted = ((std::atoi(mod.c_str()) - 1) & 1) != 0;
+    const std::string n = seq.substr(2, semi - 2);
+    if (n == "1" && seq.back() != '~') {
+      static const char kLetters[] = "ABCDPQRS";
+      static const char* const kLabels[] = {"CRS_UP", "CRS_DOWN", "CRS_RIGHT", "CRS_LEFT", "F1", "F2", "F3", "F4"};
+      const char* at = std::strchr(kLetters, seq.back());
+      if (!at || seq.back() == '\0') return "";
+      plain = kLabels[at - kLetters];
+    } else if (seq.back() == '~') {
+      plain = SequenceLabel("\x1b[" + n + "~");
+    } else {
+      return "";
+    }
+    static const char* const kShiftedF[] = {"F11", "F12", "F13", "F14", "F15", "F16", "F17", "F18", "F19", "F20"};
+    if (shifted && plain.size() >= 2 && plain[0] == 'F' && plain.find_first_not_of("0123456789", 1) == std::string::npos) {
+      const int f = std::atoi(plain.c_str() + 1);
+      if (f >= 1 && f <= 10) return kShiftedF[f - 1];
+    }
+    return plain;
+  }
   if (seq.size() >= 4 && seq[1] == '[' && seq.back() == '~') {
     int n = std::atoi(seq.substr(2).c_str());
     static const struct {
@@ -561,7 +609,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
           if (tio_mouse_parse(esc.data() + 3, esc.size() - 3, &report)) {
             int rows = 24, cols = 80;
             tio_get_size(&rows, &cols);
-            if (const char* paste = tio_mouse_handle(&report, rows, PutRaw)) g_pending = paste + g_pending;
+            if (const char* paste = tio_mouse_handle(&report, rows, cols, PutRaw)) g_pending = paste + g_pending;
           }
           continue;
         }
@@ -579,10 +627,14 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
         std::string lookup = g_gold_mode ? GoldLabel(label) : label;
         bool was_gold = g_gold_mode;
         if (was_gold) g_gold_mode = false;
-        if (ProgrammedText(lookup, &defined) || (was_gold && ProgrammedText(label, &defined))) {
+        // GOLD with keypad 4 or 5 goes to the start or the end of the line
+        // unless GOLD_KP4 or GOLD_KP5 itself is defined.
+        const bool gold_line_end = was_gold && (label == "KP4" || label == "KP5");
+        if (ProgrammedText(lookup, &defined) || (was_gold && !gold_line_end && ProgrammedText(label, &defined))) {
           g_pending = defined + g_pending;
           continue;
         }
+        if (gold_line_end) label = label == "KP4" ? "HOME" : "END";
         if (label == "CRS_LEFT") {
           CursorLeft(l);
         } else if (label == "CRS_RIGHT") {

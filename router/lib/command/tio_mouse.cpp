@@ -17,6 +17,8 @@ namespace {
 constexpr int kCols = TIO_VSCREEN_COLS;
 constexpr size_t kSelectionLimit = 1024;
 constexpr auto kDoubleClick = std::chrono::milliseconds(500);
+// The highlight: yellow on brown.
+const char kHighlight[] = "\x1b[93;43m";
 const char kDelimiters[] = "<>\\[]().,:{} -+=";
 
 struct Cell {
@@ -38,6 +40,7 @@ struct State {
   std::chrono::system_clock::time_point last_time{};
   std::vector<Run> highlight;
   std::string selection;
+  int width = kCols - 1;  // the terminal's columns, at most the virtual screen's
 };
 State g;
 
@@ -68,7 +71,7 @@ void Paint(const Run& r, bool highlighted, int rows, void (*put)(const char*)) {
   const std::string text = RowText(vrow);
   std::string out = "\x1b" "7\x1b[" + std::to_string(r.y) + ";" + std::to_string(r.x) + "H";
   if (highlighted) {
-    out += "\x1b[7m" + text.substr(static_cast<size_t>(r.x - 1), static_cast<size_t>(r.count));
+    out += kHighlight + text.substr(static_cast<size_t>(r.x - 1), static_cast<size_t>(r.count));
   } else {
     for (int c = r.x - 1; c < r.x - 1 + r.count; ++c) out += Sgr(tio_vscreen_attr(vrow, c)) + text[static_cast<size_t>(c)];
   }
@@ -83,10 +86,10 @@ void RemoveHighlight(int rows, void (*put)(const char*)) {
 
 bool IsDelimiter(char c) { return std::strchr(kDelimiters, c) != nullptr && c != '\0'; }
 
-// Cuts a run to the row: columns 1 to the last of the virtual screen.
+// Cuts a run to the row: columns 1 to the terminal's last.
 void AddRun(std::vector<Run>* runs, int y, int x, int count) {
   x = std::max(1, x);
-  count = std::min(count, kCols - 1 - (x - 1));
+  count = std::min(count, g.width - (x - 1));
   if (count > 0) runs->push_back({y, x, count});
 }
 
@@ -124,7 +127,7 @@ void SelectRegion(Cell a, Cell b, int rows, void (*put)(const char*)) {
     const size_t to = y == b.y ? static_cast<size_t>(b.x - 1) : row.size();
     if (y > a.y) text += '\n';
     if (from < row.size() && to > from) text += row.substr(from, std::min(to, row.size()) - from);
-    const int run_end = y == b.y ? b.x - 1 : kCols - 1;
+    const int run_end = y == b.y ? b.x - 1 : g.width;
     AddRun(&runs, y, static_cast<int>(from) + 1, run_end - static_cast<int>(from));
   }
   Take(text, runs, rows, put);
@@ -178,11 +181,13 @@ int tio_mouse_parse(const char* text, size_t length, tio_mouse_report_t* report)
   return 0;
 }
 
-const char* tio_mouse_handle(const tio_mouse_report_t* report, int rows, void (*put)(const char* bytes)) {
-  if (report->x > kCols - 1 || report->y > rows) return nullptr;
-  const Cell at{report->x, report->y};
+const char* tio_mouse_handle(const tio_mouse_report_t* report, int rows, int cols, void (*put)(const char* bytes)) {
+  g.width = std::clamp(cols, 1, kCols - 1);
   if (report->motion) {
-    g.curr = at;
+    // A drag past the edge: the first cell when the pointer was in the
+    // first half before, else the last one.
+    auto clamp = [](int v, int last, int before) { return v <= last ? v : before <= last / 2 ? 1 : last; };
+    g.curr = Cell{clamp(report->x, g.width, g.curr.x), clamp(report->y, rows, g.curr.y)};
     if (g.left) {
       g.end = g.curr;
       if (!(g.start == g.end)) SelectRegion(g.start, g.end, rows, put);
@@ -197,6 +202,9 @@ const char* tio_mouse_handle(const tio_mouse_report_t* report, int rows, void (*
     if (report->button == 2 || report->button == 3) g.right = false;
     return nullptr;
   }
+  // A press past the screen selects nothing.
+  if (report->x > g.width || report->y > rows) return nullptr;
+  const Cell at{report->x, report->y};
   g.curr = at;
   if (report->button == 0) {
     if (DoubleClick(0, at)) {

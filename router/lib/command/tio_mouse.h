@@ -27,9 +27,9 @@ typedef struct tio_mouse_report_t {
 int tio_mouse_parse(const char* text, size_t length, tio_mouse_report_t* report);
 
 // Handles one report; `put` takes bytes for the terminal (the highlight),
-// `rows` is the terminal's height. Returns the text to paste (a right
-// double click with a selection), or null.
-const char* tio_mouse_handle(const tio_mouse_report_t* report, int rows, void (*put)(const char* bytes));
+// `rows` and `cols` are the terminal's size. Returns the text to paste (a
+// right double click with a selection), or null.
+const char* tio_mouse_handle(const tio_mouse_report_t* report, int rows, int cols, void (*put)(const char* bytes));
 
 // The selection taken last ("" before), and forgetting it and its
 // highlight state (start-up).

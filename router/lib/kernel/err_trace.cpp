@@ -3,6 +3,7 @@
 // group that they changed.
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -58,7 +59,9 @@ int err_NextSavedTraceIndex = 0;
 constexpr size_t kRingText = 160;
 char g_ring_texts[kRing][kRingText];
 
-bool already_in_trace = false;
+// Guards a thread against its own trace points while it traces; another
+// thread's trace points go on meanwhile.
+thread_local bool already_in_trace = false;
 bool already_writing = false;
 bool err_last_call_called = false;
 uint32_t g_loaded_word = 0;
@@ -226,8 +229,12 @@ qbx_status_t err__write(int level, const char* header, const char* text) {
 }
 
 void SaveInRing(const char* trace_text, va_list ap) {
-  const int slot = err_NextSavedTraceIndex;
-  err_NextSavedTraceIndex = (slot + 1) % kRing;
+  // Each trace point takes a slot of its own, also when threads trace at
+  // the same time.
+  std::atomic_ref<int> next(err_NextSavedTraceIndex);
+  int slot = next.load();
+  while (!next.compare_exchange_weak(slot, slot < 0 || slot >= kRing ? 0 : (slot + 1) % kRing)) {
+  }
   if (slot < 0 || slot >= kRing) return;
   std::vsnprintf(g_ring_texts[slot], kRingText - 1, trace_text, ap);
   err_szxSavedTraceAdr[slot] = g_ring_texts[slot];
@@ -430,9 +437,10 @@ void err_EnumTrace(void (*callback)(void* param, const char* text), void* param)
 }
 
 void err_enum_saved_trace_texts(void (*callback)(void* param, const char* text), void* param) {
-  for (int i = err_NextSavedTraceIndex; i < kRing; ++i)
+  const int next = std::atomic_ref<int>(err_NextSavedTraceIndex).load();
+  for (int i = next; i < kRing; ++i)
     if (err_szxSavedTraceAdr[i]) callback(param, err_szxSavedTraceAdr[i]);
-  for (int i = 0; i < err_NextSavedTraceIndex; ++i)
+  for (int i = 0; i < next; ++i)
     if (err_szxSavedTraceAdr[i]) callback(param, err_szxSavedTraceAdr[i]);
 }
 

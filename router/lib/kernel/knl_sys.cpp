@@ -260,10 +260,22 @@ void ReadMembers() {
     knl_w32_key_context_t key = {nullptr};
     uint32_t index = 0;
     char name[256];
-    while (knl_w32_get_registry_entry_subkey(&key, "SYSTEM\\CurrentControlSet\\Services\\Vqrd\\Database\\Nodes", name,
-                                             sizeof name, &index) > 0) {
+    const char* const nodes = "SYSTEM\\CurrentControlSet\\Services\\Vqrd\\Database\\Nodes";
+    int found = 0;
+    while (knl_w32_get_registry_entry_subkey(&key, nodes, name, sizeof name, &index) > 0) {
       ERR_TRACE(env_sbs_knl, "SYS:knl_get_cluster_node_name?%s configured", name);
+      ++found;
       if (uiNumberOfMembers < 4) std::snprintf(szClusterMember[uiNumberOfMembers++], 256, "%s", name);
+    }
+    // A walk that ran to its end keeps its key open until asked once more;
+    // one that stopped on an error has closed it.
+    if (key.key) {
+      knl_w32_get_registry_entry_subkey(&key, nodes, name, sizeof name, &index);
+    } else if (err_global_trace_id) {
+      char text[128];
+      std::snprintf(text, sizeof text, "Cluster member scan incomplete (Vqrd\\Database\\Nodes), %d members found",
+                    found);
+      err_write_operator_log(KNL_STS_SYSTEM, 1, reinterpret_cast<intptr_t>(text), -1);
     }
     if (uiNumberOfMembers == 0 && err_global_trace_id)
       err_write_operator_log(KNL_STS_SYSTEM, 1,

@@ -32,7 +32,8 @@ TEST_F(Zentrix, ExportsTheQbxCallsAndHidesTheRest) {
   EXPECT_STREQ(error_text(4849722), "normal successful completion");
   EXPECT_STREQ(error_text(0), "Invalid QBX error code");
   EXPECT_NE(dlsym(handle_, "qbx_last_call"), nullptr);
-  for (const char* hidden : {"env_prm_get_parameter", "err_get_message_text", "rdm_malloc", "knl_die", "qbx_first_call"}) {
+  for (const char* hidden : {"env_prm_get_parameter", "err_get_message_text", "rdm_malloc", "knl_die", "qbx_first_call",
+                             "qbxvb_dcl_tx_prc", "qbxvb_enq_txw", "qbxvb_start_tx", "qbxvb_error_text"}) {
     EXPECT_EQ(dlsym(handle_, hidden), nullptr) << hidden;
   }
 }

@@ -24,14 +24,15 @@ static_assert(offsetof(qbx_msgsb_t, usrhdl) == 4);
 static_assert(sizeof(qbx_msgsb_t) == 40 + sizeof(void*));
 static_assert(offsetof(qbx_keyseg_t, ks_offset) == 8);
 
-// The library exports the Basic-callable forms of the older calls beside
-// the others, and nothing of the engine behind them.
-TEST(QbxLibrary, ExportsTheBasicCallableForms) {
+// The library exports the older calls, and neither the Basic-callable
+// forms it holds nor anything of the engine behind them.
+TEST(QbxLibrary, ExportsTheOlderCallsButNotTheBasicCallableForms) {
+  for (const char* name : {"qbx_dcl_tx_prc", "qbx_dcl_tx_prcw", "qbx_enq_tx", "qbx_deq_txw", "qbx_commit_tx"})
+    EXPECT_NE(dlsym(RTLD_DEFAULT, name), nullptr) << name;
   for (const char* name : {"qbxvb_dcl_tx_prc", "qbxvb_dcl_tx_prcw", "qbxvb_enq_tx", "qbxvb_enq_txw", "qbxvb_deq_tx",
                            "qbxvb_deq_txw", "qbxvb_commit_tx", "qbxvb_commit_txw", "qbxvb_abort_tx",
-                           "qbxvb_abort_txw", "qbxvb_start_tx", "qbxvb_error_text", "qbx_dcl_tx_prc"})
-    EXPECT_NE(dlsym(RTLD_DEFAULT, name), nullptr) << name;
-  for (const char* name : {"ios_error_text", "ios_init_ddc_data", "fct_app_may_send"})
+                           "qbxvb_abort_txw", "qbxvb_start_tx", "qbxvb_error_text", "ios_error_text",
+                           "ios_init_ddc_data", "fct_app_may_send"})
     EXPECT_EQ(dlsym(RTLD_DEFAULT, name), nullptr) << name;
 }
 

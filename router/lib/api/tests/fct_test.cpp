@@ -351,10 +351,10 @@ TEST_F(FlowEngine, AnApplicationWaitsWhileItsDirectionIsOverdrawn) {
   EXPECT_EQ(closed_[0].second, QBX_STS_UNKNOFAC);
 }
 
-TEST_F(FlowEngine, APartnerThatNeverGrantsHoldsItsLinkBackOnlyForATime) {
+TEST_F(FlowEngine, APartnerThatNeverGrantsHoldsItsLinkUntilItGrants) {
   ncf_ndb_t *fe = &nodes_[0], *dead = &nodes_[1], *live = &nodes_[2];
   partners_[fct_fctl_tr_to_be] = {dead, live};
-  Charge(dead, fct_fctl_tr_to_be, 45000);  // -25000, asked, never answered
+  Charge(dead, fct_fctl_tr_to_be, 45000);  // -25000, asked, not answered
   engine_.PartnerRequest(&fac_, fe, fct_fctl_fe_to_tr, qrm_rsp_id_t{9, 6});
   EXPECT_TRUE(grants_.empty());
   Seconds(60);
@@ -362,19 +362,27 @@ TEST_F(FlowEngine, APartnerThatNeverGrantsHoldsItsLinkBackOnlyForATime) {
   EXPECT_EQ(fac_.fdb_cn_fct_tr_to_be_wait_secs, 60u);
   EXPECT_EQ(dead->ndb_cn_fct_credit_wait_secs, 60u);
   EXPECT_TRUE(grants_.empty());
-  Seconds(static_cast<int>(FCT_GRANT_TIMEOUT_SECS) - 60);
-  // The link goes on as if granted and the frontend waiting behind it too.
-  ASSERT_EQ(grants_.size(), 1u);
-  EXPECT_EQ(grants_[0].to, fe);
-  // Still short (-5,000): the link has asked again.
+  // However long it stays silent: the request stays, the frontend waits,
+  // and the congestion message comes every 30 seconds.
+  Seconds(240);
+  EXPECT_EQ(congestion_logs_, 10);
+  EXPECT_TRUE(grants_.empty());
   fct_link_credit_t* l = engine_.FindLink(&fac_, dead, 3);
-  EXPECT_EQ(l->avail_credit, -5000);
-  EXPECT_EQ(requests_.size(), 2u);
+  EXPECT_EQ(l->avail_credit, -25000);
+  EXPECT_EQ(requests_.size(), 1u);
+  EXPECT_EQ(l->grant_wait_secs, 301u);
+  // Its grant lets the link and the frontend behind it go on.
   Grant(dead, fct_fctl_tr_to_be);
   const int32_t credit = l->avail_credit;
-  EXPECT_EQ(credit, -5000 + 20000 + 5000 / 3);
-  Grant(dead, fct_fctl_tr_to_be);  // one grant per request is taken
-  EXPECT_EQ(l->avail_credit, credit);
+  EXPECT_EQ(credit, -25000 + 20000 + 25000 / 3);
+  ASSERT_EQ(grants_.size(), 1u);
+  EXPECT_EQ(grants_[0].to, fe);
+  // Still short: it has asked again, and one grant per request is taken.
+  EXPECT_EQ(requests_.size(), 2u);
+  Grant(dead, fct_fctl_tr_to_be);
+  EXPECT_EQ(l->avail_credit, credit + 20000);
+  Grant(dead, fct_fctl_tr_to_be);
+  EXPECT_EQ(l->avail_credit, credit + 20000);
 }
 
 TEST_F(FlowEngine, AFailedQueryReleasesTheLinksOfThatNode) {

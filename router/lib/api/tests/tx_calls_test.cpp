@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -821,13 +822,17 @@ std::vector<std::string> TracesOf(const std::function<void()>& action) {
   std::vector<std::string> ring;
   err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
   std::vector<std::string> after;
+  bool marked = false;
   for (const std::string& line : ring) {
     if (line == marker) {
       after.clear();
+      marked = true;
     } else {
       after.push_back(line);
     }
   }
+  // Without its mark the ring says nothing about what the action traced.
+  EXPECT_TRUE(marked) << marker << " left the ring";
   return after;
 }
 
@@ -1132,14 +1137,20 @@ TEST(ApiTraces, AnInformationRequestWithoutPrivilegeIsTraced) {
 
 namespace {
 
+// An engine of the client's requests started with one of its credit
+// settings, which goes back to its default after the start.
+template <typename T>
+pid_t StartClientEngineWith(T& setting, T value) {
+  setting = value;
+  const pid_t engine = stand_in::Start(Answer, {2u, 3u, 5u, 8u, 10u, 21u});
+  setting = T{};
+  return engine;
+}
+
 // An engine whose first credit message is not a grant it could have made.
 class CreditUnreadable : public TxCalls {
  protected:
-  static void SetUpTestSuite() {
-    stand_in::UnreadableGrants() = 1;
-    engine_ = stand_in::Start(Answer, {2u, 3u, 5u, 8u, 10u, 21u});
-    stand_in::UnreadableGrants() = 0;
-  }
+  static void SetUpTestSuite() { engine_ = StartClientEngineWith(stand_in::UnreadableGrants(), 1); }
   static void TearDownTestSuite() { stand_in::Stop(engine_); }
 };
 
@@ -1176,6 +1187,47 @@ TEST_F(CreditUnreadable, ASenderAsksAgainAfterAnUnreadableCreditMessage) {
 }  // namespace
 
 namespace {
+
+// An engine that holds every credit request far longer than a test runs.
+class CreditWithheld : public TxCalls {
+ protected:
+  static void SetUpTestSuite() { engine_ = StartClientEngineWith(stand_in::CreditDelaySeconds(), 3600.0); }
+  static void TearDownTestSuite() {
+    if (engine_) stand_in::Stop(engine_);
+  }
+};
+
+// A first send whose wait for credit fails (the engine goes meanwhile)
+// starts no transaction: no id is made for it (no block of ids is asked
+// for), so no channel is left in a transaction the engine never saw.
+TEST_F(CreditWithheld, ASendWhoseCreditWaitFailsStartsNoTransaction) {
+  ASSERT_NE(own_process_counters_ptr, nullptr);
+  const uint32_t ch = Open(1);
+  const uint32_t tid_requests = own_process_counters_ptr->api_app2acp_tid_succ;
+  std::atomic<bool> killed{false};
+  std::thread killer([&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool waiting = false;
+    while (!waiting && std::chrono::steady_clock::now() < end) {
+      std::vector<std::string> ring;
+      err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
+      for (const std::string& line : ring)
+        waiting = waiting || line.rfind(" api__wait_for_fct_credit?waiting for fac ", 0) == 0;
+      if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    stand_in::Stop(engine_);
+    engine_ = 0;
+    killed = true;
+  });
+  qbx_status_t sts = QBX_STS_OK;
+  const std::vector<std::string> lines = TracesOf([&] { sts = qbx_send_to_server(ch, 0, "x", 1, nullptr); });
+  killer.join();
+  ASSERT_TRUE(killed);
+  EXPECT_TRUE(QBX_STATUS_FAILED(sts) && sts != QBX_STS_TIMOUT) << qbx_error_text_v3(sts);
+  EXPECT_TRUE(Has(lines, "getting fct credit")) << Joined(lines);
+  EXPECT_EQ(own_process_counters_ptr->api_app2acp_tid_succ, tid_requests);
+  for (const std::string& line : lines) EXPECT_EQ(line.find("allocated TID block"), std::string::npos) << line;
+}
 
 // The command server's use of the interface (it stays so for the process:
 // this suite comes last).

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t end = at;
     while (end < size && text[end] != '\n') ++end;
     tio_mouse_report_t report;
-    if (tio_mouse_parse(text + at, end - at, &report)) tio_mouse_handle(&report, 24, Discard);
+    if (tio_mouse_parse(text + at, end - at, &report)) tio_mouse_handle(&report, 24, 80, Discard);
     at = end + 1;
   }
   return 0;

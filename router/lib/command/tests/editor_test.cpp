@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +65,12 @@ class PtyQbx {
     if (master_ >= 0) close(master_);
   }
   void Send(const std::string& keys) { (void)!write(master_, keys.data(), keys.size()); }
+  void Resize(int rows, int cols) {
+    struct winsize ws {};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
   // Reads until the output holds `text` after `from`, or 20 seconds pass.
   bool WaitFor(const std::string& text, size_t from = 0) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -410,6 +417,44 @@ TEST(LineEditor, KeySequencesFromTheTerminalDescription) {
   }
 }
 
+// The keys of a PC keyboard as the terminal reports them: Shift with F1 to
+// F10 gives F11 to F20 and with F11, F12 the keys themselves; keypad /, *
+// and + are PF2, PF3 and COMMA; GOLD with keypad 5 goes to the end of the
+// line even where keypad 5 itself is defined (GOLD_KP4 has a definition
+// from the start).
+TEST(LineEditor, PcKeysAndGoldKeypadFive) {
+  Dir dir;
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> "));
+  struct {
+    const char* label;  // defined as "SHOW FACILITY /<tag>"
+    const char* tag;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"F11", "SHF11", {"\x1b[1;2P", "\x1b[23;2~", "\x1b[23~"}},  // Shift+F1, Shift+F11, F11
+      {"F12", "SHF12", {"\x1b[1;2Q", "\x1b[24;2~"}},               // Shift+F2, Shift+F12
+      {"F14", "SHF14", {"\x1b[1;2S"}},                              // Shift+F4
+      {"F15", "SHF15", {"\x1b[15;2~", "\x1b[15;6~"}},               // Shift+F5, Shift+Ctrl+F5
+      {"F20", "SHF20", {"\x1b[21;2~"}},                             // Shift+F10
+      {"F5", "PLAINF5", {"\x1b[15~", "\x1b[15;5~"}},                // F5, Ctrl+F5
+      {"PF2", "KPSLASH", {"\x1bOo"}},
+      {"PF3", "KPSTAR", {"\x1bOj"}},
+      {"COMMA", "KPPLUS", {"\x1bOk"}},
+      {"KP5", "KP5DEF", {"\x1bOu"}},
+  };
+  for (const auto& c : cases) {
+    Step(q, std::string("DEFINE/KEY ") + c.label + " \"SHOW FACILITY /" + c.tag + "\" /TERMINATE\r",
+         std::string("DEFAULT ") + c.label + " defined as");
+    for (const std::string& k : c.keys) Step(q, k, std::string("\\") + c.tag + "\\");
+  }
+  Step(q, std::string("SHOW FACILITY /GK") + kLeft + kPF1 + "\x1bOu" + "5\r", "\\GK5\\");
+  // A new size of the terminal is told in the window's title.
+  q.Resize(30, 100);
+  Step(q, "X", "\x1b]2;QBX command window 30/100\a");
+  q.Send("\x15" "EXIT\r");
+  ASSERT_TRUE(q.WaitFor("STTY"));
+}
+
 TEST(LineEditor, ListtcWritesTheEntryInForceAndTheKeyCodes) {
   Dir dir;
   std::ofstream(dir.path() / "tc") << "qbxt|test:ku=\\E[98~:ce=3\\E[K:\n";
@@ -459,7 +504,7 @@ TEST(LineEditor, TheMouseSelectsScreenTextAndPastesItIntoTheLine) {
   size_t mark = q.out().size();
   // Row 2 reads "QBX> SHOW FACILITY /ZZMOUSE": from its column 6 to the end.
   q.Send("\x1b[<0;6;2M\x1b[<32;17;2M\x1b[<32;28;2M\x1b[<0;28;2m");
-  ASSERT_TRUE(q.WaitFor("\x1b[7mSHOW FACILITY /ZZMOUSE\x1b[m", mark)) << q.out().substr(mark);
+  ASSERT_TRUE(q.WaitFor("\x1b[93;43mSHOW FACILITY /ZZMOUSE\x1b[m", mark)) << q.out().substr(mark);
   q.Send("\x1b[<2;40;10M\x1b[<2;40;10m\x1b[<2;40;10M\x1b[<2;40;10m");
   ASSERT_TRUE(q.WaitFor("QBX> SHOW FACILITY /ZZMOUSE", mark)) << q.out().substr(mark);
   q.Send("\r");

@@ -255,9 +255,9 @@ class MouseSelectionTest : public ScreenTest {
     tio_mouse_reset();
     g_painted.clear();
   }
-  const char* Handle(int button, int motion, int pressed, int x, int y) {
+  const char* Handle(int button, int motion, int pressed, int x, int y, int cols = 132) {
     tio_mouse_report_t r = Report(button, motion, pressed, x, y);
-    return tio_mouse_handle(&r, 24, Painted);
+    return tio_mouse_handle(&r, 24, cols, Painted);
   }
   void Click(int button, int x, int y) {
     Handle(button, 0, 1, x, y);
@@ -274,7 +274,7 @@ TEST_F(MouseSelectionTest, DoubleClickSelectsTheWordOrTheDelimiter) {
   clock_.Advance(std::chrono::milliseconds(200));
   Click(0, 12, 1);
   EXPECT_STREQ(tio_mouse_selection(), "node");
-  EXPECT_NE(g_painted.find("\x1b[1;11H\x1b[7mnode\x1b[m"), std::string::npos) << g_painted;
+  EXPECT_NE(g_painted.find("\x1b[1;11H\x1b[93;43mnode\x1b[m"), std::string::npos) << g_painted;
   // On the comma: the comma alone.
   Click(0, 15, 1);
   clock_.Advance(std::chrono::milliseconds(100));
@@ -296,7 +296,7 @@ TEST_F(MouseSelectionTest, DraggingSelectsRowsAndARightDoubleClickPastesThem) {
   Handle(0, 0, 0, 4, 3);
   EXPECT_STREQ(tio_mouse_selection(), "row\n second\nthi");
   // The highlight follows the drag; a new press removes it.
-  EXPECT_NE(g_painted.find("\x1b[3;1H\x1b[7mthi\x1b[m"), std::string::npos) << g_painted;
+  EXPECT_NE(g_painted.find("\x1b[3;1H\x1b[93;43mthi\x1b[m"), std::string::npos) << g_painted;
   g_painted.clear();
   EXPECT_EQ(Handle(2, 0, 1, 1, 1), nullptr);
   Handle(2, 0, 0, 1, 1);
@@ -314,6 +314,44 @@ TEST_F(MouseSelectionTest, DraggingSelectsRowsAndARightDoubleClickPastesThem) {
   // Wheel reports and cells past the screen select nothing.
   EXPECT_EQ(Handle(3, 0, 1, 5, 5), nullptr);
   EXPECT_EQ(Handle(0, 0, 1, 500, 1), nullptr);
+}
+
+// On a terminal narrower than the virtual screen the highlight of a row
+// ends at the terminal's last column, and a drag past the edge takes the
+// first cell when the pointer was in the first half before, else the last.
+TEST_F(MouseSelectionTest, TheHighlightEndsAtTheTerminalsEdgeAndADragPastItIsClamped) {
+  cif_terminal_write("first row\nsecond row\nthird row\n");
+  Handle(0, 0, 1, 7, 1, 40);
+  Handle(0, 1, 1, 4, 3, 40);
+  EXPECT_STREQ(tio_mouse_selection(), "row\nsecond row\nthi");
+  EXPECT_NE(g_painted.find("\x1b[1;7H\x1b[93;43m" + std::string("row") + std::string(31, ' ') + "\x1b[m"),
+            std::string::npos)
+      << g_painted;
+  EXPECT_NE(g_painted.find("\x1b[2;1H\x1b[93;43msecond row" + std::string(30, ' ') + "\x1b[m"), std::string::npos)
+      << g_painted;
+  // Dragged on past the edges.
+  struct {
+    int x, y;
+    const char* selection;
+    int row, cells;  // the highlight of the row that ends the region
+  } drags[] = {
+      {500, 2, "row\n", 0, 0},                // before at column 4, the first half: the first cell
+      {30, 2, "row\nsecond row", 2, 29},      // inside: where it is
+      {500, 2, "row\nsecond row", 2, 39},     // before at column 30, the second half: the last cell
+      {5, 99, "t ", 1, 2},                    // before on row 2 of 24: the first row
+  };
+  for (const auto& d : drags) {
+    g_painted.clear();
+    Handle(0, 1, 1, d.x, d.y, 40);
+    EXPECT_STREQ(tio_mouse_selection(), d.selection) << d.x << "," << d.y;
+    if (d.row == 0) continue;
+    const std::string row = d.row == 2 ? "second row" : "first row";
+    const int from = d.row == 2 ? 1 : 5;
+    std::string cells = (row + std::string(40, ' ')).substr(static_cast<size_t>(from - 1), static_cast<size_t>(d.cells));
+    EXPECT_NE(g_painted.find("\x1b[" + std::to_string(d.row) + ";" + std::to_string(from) + "H\x1b[93;43m" + cells + "\x1b[m"),
+              std::string::npos)
+        << d.x << "," << d.y << "\n" << g_painted;
+  }
 }
 
 }  // namespace

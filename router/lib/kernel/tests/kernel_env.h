@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/testing/testing.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl_file.h"
+
 namespace router_test {
 
 struct KnlFatal : std::runtime_error {
@@ -57,5 +61,25 @@ bool SetQbxEntry(const std::string& key, const std::string& value);
 
 // Whether a line of the process's trace ring holds `text`.
 bool Traced(const std::string& text);
+
+// The operator log of a check, in a file of its own while it lasts.
+struct OperatorLog {
+  const platform::testing::TempDir folder;
+  const std::string file = (folder.path() / "op.log").string();
+  bool ok = false;
+  OperatorLog() {
+    const char* failed = nullptr;
+    ok = err_set_operator_log(0, 0, file.c_str(), "", "", "", &failed) == QBX_STS_OK;
+  }
+  ~OperatorLog() {
+    const char* failed = nullptr;
+    err_set_operator_log(0, 0, "", "", "", "", &failed);
+  }
+  // What it holds, the entries still in their buffer written out first.
+  std::string Text() const {
+    if (knl_log_buffer_block_t* b = knl_current_log_buffer_block()) knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
+    return ReadFile(file);
+  }
+};
 
 }  // namespace router_test

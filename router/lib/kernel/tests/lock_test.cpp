@@ -195,6 +195,53 @@ TEST_F(Locks, ClusterLocksLieInTheJournalFolderOnlyWhileTheClusterProductRuns) {
   cif_state = 0;
 }
 
+// A member scan that stops on an error (here a member's name too long to
+// read) says so in the operator log with the members it found; one that
+// runs to its end says nothing.
+TEST_F(Locks, AClusterMemberScanThatStopsOnAnErrorIsLogged) {
+  const std::string product = "SOFTWARE\\Tarventcorp\\Quendral";
+  const std::string service = "SYSTEM\\CurrentControlSet\\Services\\Velquard";
+  const std::string members = "SYSTEM\\CurrentControlSet\\Services\\Vqrd\\Database\\Nodes";
+  const std::string incomplete = "Cluster member scan incomplete (Vqrd\\Database\\Nodes), 2 members found";
+  std::filesystem::create_directories(dir_.path() / "shared");
+  for (const bool unreadable : {false, true}) {
+    SCOPED_TRACE(unreadable ? "a name too long" : "names that can be read");
+    reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Vqrd");
+    ASSERT_EQ(reg::WriteString(reg::HKEY_LOCAL_MACHINE, product, "Version", "1"), 0);
+    ASSERT_EQ(reg::WriteDword(reg::HKEY_LOCAL_MACHINE, service, "Start", 2), 0);
+    ASSERT_EQ(reg::WriteDword(reg::HKEY_LOCAL_MACHINE, service, "CurrentState", 4), 0);
+    ASSERT_EQ(reg::WriteString(reg::HKEY_LOCAL_MACHINE, service + "\\Parameters", "ClusterName", "PAIR"), 0);
+    ASSERT_EQ(reg::WriteString(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\QBX\\JOURNAL", "",
+                               (dir_.path() / "shared").string()),
+              0);
+    std::vector<std::string> names = {"MEMBER1", "MEMBER2"};
+    if (unreadable) names.push_back("Z" + std::string(299, 'z'));
+    for (const std::string& m : names) {
+      reg::HKEY k = nullptr;
+      ASSERT_EQ(reg::RegCreateKey(reg::HKEY_LOCAL_MACHINE, (members + "\\" + m).c_str(), &k), 0);
+      reg::RegCloseKey(k);
+    }
+    router_test::OperatorLog log;
+    ASSERT_TRUE(log.ok);
+    cif_state = 3;
+    knl_sys_first_call();
+    cif_state = 0;
+    std::vector<std::string> found;
+    uint32_t ctx = 0;
+    char name[256];
+    while (knl_get_cluster_node_name(&ctx, name, sizeof name)) found.push_back(name);
+    EXPECT_EQ(found, (std::vector<std::string>{"MEMBER1", "MEMBER2"}));
+    EXPECT_EQ(log.Text().find(incomplete) != std::string::npos, unreadable) << log.Text();
+  }
+  reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, product);
+  reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, service);
+  reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Vqrd");
+  reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\QBX\\JOURNAL");
+  cif_state = 3;
+  knl_sys_first_call();
+  cif_state = 0;
+}
+
 // A node without the cluster product is told so by the product's key: its
 // service is not looked for.
 TEST_F(Locks, ANodeWithoutTheClusterProductDoesNotAskForItsService) {

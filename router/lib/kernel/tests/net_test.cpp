@@ -1253,25 +1253,7 @@ int VnxNodesFileChecks(void*) {
   return 0;
 }
 
-// The operator log of a check, in a file of its own while it lasts.
-struct OperatorLog {
-  const platform::testing::TempDir folder;
-  const std::string file = (folder.path() / "op.log").string();
-  bool ok = false;
-  OperatorLog() {
-    const char* failed = nullptr;
-    ok = err_set_operator_log(0, 0, file.c_str(), "", "", "", &failed) == QBX_STS_OK;
-  }
-  ~OperatorLog() {
-    const char* failed = nullptr;
-    err_set_operator_log(0, 0, "", "", "", "", &failed);
-  }
-  // What it holds, the entries still in their buffer written out first.
-  std::string Text() const {
-    if (knl_log_buffer_block_t* b = knl_current_log_buffer_block()) knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
-    return router_test::ReadFile(file);
-  }
-};
+using router_test::OperatorLog;
 
 // VNXnet is enabled only when a socket of its family can be made: a trial
 // socket that fails is written to the operator log (no buffer space in its

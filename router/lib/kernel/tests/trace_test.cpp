@@ -1,10 +1,12 @@
 // Trace decisions, trace lines, the operator log and shared trace settings.
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -118,6 +120,40 @@ TEST_F(Trace, LineFormatAndRing) {
   ASSERT_GE(ring.size(), 2u);
   EXPECT_EQ(ring[ring.size() - 2], "cif point");
   EXPECT_EQ(ring.back(), "knl point 7");
+}
+
+std::atomic<unsigned> g_busy_points{0};
+void TracePointBusy() {
+  ERR_TRACE(env_sbs_knl, "busy point %u", g_busy_points.load());
+  g_busy_points.fetch_add(1);
+}
+
+// Another thread that traces (written to the trace file, too) neither drops
+// this thread's trace points nor takes their places in the ring: a point
+// just passed is in the ring unless a whole ring of others came after it.
+TEST_F(Trace, TracePointsOfTwoThreadsAllReachTheRing) {
+  SetConditions({"KNL<TRACEPOINTBUSY*"}, {});
+  std::atomic<bool> stop{false};
+  std::thread busy([&] {
+    while (!stop) TracePointBusy();
+  });
+  int missing = 0, checked = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const unsigned before = g_busy_points.load();
+    const std::string marker = "own point " + std::to_string(i);
+    ERR_TRACE(env_sbs_cif, "own point %d", i);
+    std::vector<std::string> ring;
+    err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
+    if (g_busy_points.load() - before >= 90) continue;
+    ++checked;
+    bool found = false;
+    for (const std::string& line : ring) found = found || line == marker;
+    if (!found) ++missing;
+  }
+  stop = true;
+  busy.join();
+  EXPECT_GT(checked, 0);
+  EXPECT_EQ(missing, 0) << "of " << checked;
 }
 
 TEST_F(Trace, OperatorLogEntriesAndArgumentChecks) {
