@@ -11,6 +11,7 @@
 #include "platform/base/text.h"
 #include "platform/registry/registry.h"
 #include "platform/testing/testing.h"
+#include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/user.h"
 #include "tools/build/aliases.h"
@@ -490,6 +491,52 @@ TEST_F(Dialogs, SetSessionFillsFromAliasesAndFallsBackToNone) {
   EXPECT_EQ(dlg.a_node, "n1");
   EXPECT_EQ(dlg.access, 1);
   EXPECT_EQ(app.lastAlias, "A");
+}
+
+// The alias box is a drop-down list that sorts the names without regard to
+// case, "   (none)   " after them.
+TEST_F(Dialogs, SetSessionListsTheAliasesSortedWithoutRegardToCase) {
+  for (const char* name : {"b", "C", "A"}) app.aliases.Append({name, "n", 0, "u", "", ""});
+  CSetSessionDlg dlg(&app);
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Check([&] {
+        EXPECT_EQ(dlg.alias.Style, 2);
+        ASSERT_EQ(dlg.alias.ListCount(), 4);
+        EXPECT_EQ(dlg.alias.List(0), "A");
+        EXPECT_EQ(dlg.alias.List(1), "b");
+        EXPECT_EQ(dlg.alias.List(2), "C");
+        EXPECT_EQ(dlg.alias.List(3), "   (none)   ");
+      })
+      .ChooseItem(dlg.alias, 1)
+      .Click(dlg.ok_button);
+  user.Run([&] { dlg.DoModal(); });
+  EXPECT_EQ(app.lastAlias, "b");
+}
+
+// Known Sessions left with OK and no alias chosen: the refilled box has no
+// selection, so OK keeps the last alias as it was.
+TEST_F(Dialogs, SetSessionAfterKnownSessionsWithNoChoiceSelectsNoAlias) {
+  app.aliases.Append({"DEV", "n1", 0, "u1", "", ""});
+  app.aliases.Append({"PROD", "n2", 0, "u2", "", ""});
+  app.lastAlias = "DEV";
+  CSetSessionDlg dlg(&app);
+  forms::ScriptedUser user{forms::kManualClock};
+  user.ChooseItem(dlg.alias, 1)
+      .Click(dlg.aliases)
+      .Do("OK in Known Sessions", [] {
+        auto* known = dynamic_cast<CKnownSessionsDlg*>(forms::Screen().ActiveForm());
+        ASSERT_NE(known, nullptr);
+        ASSERT_EQ(known->list.ListIndex(), -1);
+        known->ok_button.SetFocus();  // as a click on it does
+        known->ok_button.Press();
+      })
+      .Check([&] {
+        EXPECT_EQ(dlg.alias.ListCount(), 3);
+        EXPECT_EQ(dlg.alias.ListIndex(), -1);
+      })
+      .Click(dlg.ok_button);
+  user.Run([&] { dlg.DoModal(); });
+  EXPECT_EQ(app.lastAlias, "DEV");
 }
 
 // Confirmations and the undocumented options show their check boxes by
