@@ -119,6 +119,7 @@ void PCKRLMDIFrame::OnMenuSelect(forms::MenuItem& item) {
 
 PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
     : appframe::FrameWnd("PCKRLMDIFrame"), m_pApp(app), m_pMessageLines(1, 15) {
+  Icon = forms::LoadPicture(kFrameIcon);
   BuildMenu();
   BuildToolbar();
   SetPaneCount(2);

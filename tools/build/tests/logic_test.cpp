@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <tuple>
 
 #include "platform/base/text.h"
@@ -537,6 +538,22 @@ TEST_F(Dialogs, SetSessionAfterKnownSessionsWithNoChoiceSelectsNoAlias) {
       .Click(dlg.ok_button);
   user.Run([&] { dlg.DoModal(); });
   EXPECT_EQ(app.lastAlias, "DEV");
+}
+
+// A toolbar button's tip is the text after the line break of its command's
+// prompt, not the menu item's caption.
+TEST_F(Dialogs, ToolbarTipsComeFromTheCommandPrompts) {
+  MDIFrameWnd frame(&app);
+  frame.Load();
+  std::map<int, std::string> tips;
+  for (int i = 0; i < frame.ToolbarButtonCount(); ++i)
+    if (frame.ToolbarCommand(i) != 0) tips[frame.ToolbarCommand(i)] = frame.toolbar_button[i].ToolTipText;
+  const std::pair<int, const char*> expected[] = {{ID_HELP_CONTENTS, "Help Contents"},
+                                                  {ID_GENERATE, "Generate Description File"},
+                                                  {ID_SET_SESSION, "Set Session"},
+                                                  {ID_START_BUILD, "Start Build"}};
+  for (auto [command, tip] : expected) EXPECT_EQ(tips[command], tip) << command;
+  frame.Unload();
 }
 
 // Confirmations and the undocumented options show their check boxes by

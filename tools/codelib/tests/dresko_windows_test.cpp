@@ -200,6 +200,15 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
         looker.Look(s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form);
       },
       "PCKRLMDIFrame");
+  // The frame and the messages window carry their own pictures on their
+  // title bars.
+  std::vector<std::string> without_icon;
+  person.Then("the title bars' pictures", [&without_icon] {
+    for (const char* form : {"PCKRLMDIFrame", "CMessagesWnd"}) {
+      QWidget* w = builder_app::testing::WindowOf(form);
+      if (w == nullptr || w->windowIcon().isNull()) without_icon.push_back(form);
+    }
+  });
   // Then every other dialog of the menus, opened and closed again.
   std::vector<std::string> boxes;
   appframe::qt::testing::OpenEachAndClose(
@@ -227,6 +236,7 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   builder_app::testing::UseRealInput(false);
   server.Join();
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+  EXPECT_EQ(without_icon, std::vector<std::string>{});
   EXPECT_TRUE(pointers.Saw("DROP_ELEMENT_DRAG"));
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(boxes, std::vector<std::string>{"options_set_password: There is currently no password set."});
