@@ -94,6 +94,8 @@ ImpseBB::ImpseBB() : Form("impse_bB") {
     appservices::CentreOnScreen(*this);
     SetupGrid(*this, grd_avail);
     SetupGrid(*this, grd_incl);
+    // No form opened this one to place it beside a field.
+    appservices::gVoOpenerForm = nullptr;
     appservices::gVsFirstActivate = "Y";
     const auto& tables = Tables();
     for (std::size_t i = 1; i < tables.size(); ++i) {
