@@ -594,7 +594,7 @@ int RunKnownSessions(CBuildClientApp* app, CAliasEntry** chosen) {
     WriteStringValue("Settings", "StartupAlias", dlg.startup);
   } else if (dlg.modified) {
     app->aliases.RemoveAll();
-    app->aliases.Read();
+    app->aliases.Load();
   }
   if (r == IDOK && chosen) *chosen = dlg.chosen;
   return r;

@@ -138,13 +138,26 @@ TEST(AliasFile, LoadsAndSavesItsFile) {
   platform::testing::TempDir dir;
   CAliasList list;
   list.SetPath("bvt_aliases.cfg", dir.path().string());
-  EXPECT_EQ(list.Read(), AliasLoad::kMissing);
+  EXPECT_EQ(list.Load(), AliasLoad::kMissing);
   list.Append({"X", "n", 0, "u", "", ""});
   ASSERT_TRUE(list.Save());
   CAliasList back;
   back.SetPath("bvt_aliases.cfg", dir.path().string());
-  ASSERT_EQ(back.Read(), AliasLoad::kOk);
+  ASSERT_EQ(back.Load(), AliasLoad::kOk);
   EXPECT_EQ(back.entries().size(), 1u);
+}
+
+// Recreate empties the list and its file, and reads the empty file back.
+TEST(AliasFile, RecreateLeavesAnEmptyFileAndList) {
+  platform::testing::TempDir dir;
+  CAliasList list;
+  list.SetPath("bvt_aliases.cfg", dir.path().string());
+  std::ofstream(dir / "bvt_aliases.cfg") << "1001\n5\nshort\n";  // corrupt
+  EXPECT_EQ(list.Load(), AliasLoad::kCorrupt);
+  list.Append({"X", "n", 0, "u", "", ""});
+  EXPECT_EQ(list.Recreate(), AliasLoad::kOk);
+  EXPECT_TRUE(list.entries().empty());
+  EXPECT_EQ(platform::ReadFileBytes(dir / "bvt_aliases.cfg").value_or(""), "1001\n0\n[EOF ALIASES.CFG]\n");
 }
 
 // ---- commands --------------------------------------------------------------------------
