@@ -119,4 +119,14 @@ TEST(ImportConflicts, GuideMeDoesNotCheckTheFieldItTakesTheFocusFrom) {
   EXPECT_EQ(skip_while_shown, (std::vector<std::string>{"Y", "Y"}));
 }
 
+// The conflict editor's two frames, of the table and of its columns, carry
+// no caption.
+TEST(ImportConflicts, TheTableAndColumnFramesHaveNoCaption) {
+  forms::ResetRuntime();
+  dbobjects::ImperMB editor;
+  EXPECT_EQ(editor.frmTable.Caption, "");
+  EXPECT_EQ(editor.frmColumns.Caption, "");
+  EXPECT_EQ(editor.lblTableShort.container(), &editor.frmTable);
+}
+
 }  // namespace
