@@ -94,7 +94,13 @@ AliasLoad CAliasList::Parse(const std::string& bytes) {
   return AliasLoad::kOk;
 }
 
-AliasLoad CAliasList::Read() {
+AliasLoad CAliasList::Recreate() {
+  RemoveAll();
+  Save();
+  return Load();
+}
+
+AliasLoad CAliasList::Load() {
   const std::optional<std::string> all = platform::ReadFileBytes(path_);
   if (!all) return AliasLoad::kMissing;
   return Parse(*all);

@@ -29,9 +29,11 @@ class CAliasList {
   // be opened (nothing changed), kBadFormat when the format number is not
   // 1001, kCorrupt for a short file or a wrong end marker (the list is
   // then emptied).
-  AliasLoad Read();
+  AliasLoad Load();
   // Writes the whole list over the file; false when it cannot be written.
   bool Save() const;
+  // Empties the list, writes the empty file and loads it again.
+  AliasLoad Recreate();
   void RemoveAll() { entries_.clear(); }
   CAliasEntry* FindByName(const std::string& name);
   CAliasEntry& Append(CAliasEntry entry);

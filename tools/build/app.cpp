@@ -193,18 +193,13 @@ bool CBuildClientApp::ChooseAliasDirectory(std::string& directory) {
 }
 
 void CBuildClientApp::LoadAliasFile() {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const AliasLoad r = aliases.Read();
-    if (r == AliasLoad::kOk) return;
+  AliasLoad r = aliases.Load();
+  for (int attempt = 0; attempt < 3 && r != AliasLoad::kOk; ++attempt) {
     if (r == AliasLoad::kMissing) {
       if (!firstRun)
         MessageBox("Can't find file " + aliases.path() + ", will create a new one.", "BVT Client",
                    MB_ICONINFORMATION);
-      aliases.RemoveAll();
-      aliases.Save();
-      continue;
-    }
-    if (r == AliasLoad::kBadFormat) {
+    } else if (r == AliasLoad::kBadFormat) {
       if (MessageBox(aliases.path() + " is corrupt.\nA new one will be created.", "BVT Client",
                      MB_OKCANCEL | MB_ICONSTOP) == IDCANCEL) {
         exited_ = true;
@@ -214,8 +209,7 @@ void CBuildClientApp::LoadAliasFile() {
     } else {
       MessageBox("BVT_ALIASES.CFG file is corrupt. A new one will be created.", "BVT Client", MB_ICONINFORMATION);
     }
-    aliases.RemoveAll();
-    aliases.Save();
+    r = aliases.Recreate();
   }
 }
 

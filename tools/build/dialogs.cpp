@@ -256,6 +256,8 @@ CSetSessionDlg::CSetSessionDlg(CBuildClientApp* app) : CHelpDlgBase(app, "CSetSe
   SetHelpTable({{&vnxnet, 1199}, {&tcpip, 1200}, {&node, 1195}, {&user, 1196}, {&password, 1010}, {&library, 1197},
                 {&description, 1205}, {&alias, 1003}, {&aliases, 1231}});
   SetLabel(alias, "&Alias:");
+  alias.Style = 2;  // a drop-down list: an alias is chosen, not typed
+  alias.Sorted = true;
   SetLabel(node, "&Node:");
   SetLabel(user, "&Username:");
   SetLabel(password, "&Password:");
@@ -289,9 +291,11 @@ CSetSessionDlg::CSetSessionDlg(CBuildClientApp* app) : CHelpDlgBase(app, "CSetSe
     // that had changes reloads the alias list, and the box must not keep
     // the entries it had. The fields stay as they were.
     FillAliases();
-    if (result == IDOK && chosen != nullptr) {
+    if (result == IDOK) {
+      // The alias chosen there is selected and fills the fields; with none
+      // chosen the box is left without a selection.
       for (std::size_t i = 0; i < items_.size(); ++i)
-        if (items_[i] == chosen) alias.SetListIndex(static_cast<int>(i));
+        if (chosen != nullptr && items_[i] == chosen) alias.SetListIndex(static_cast<int>(i));
       return;
     }
     filling_ = true;
@@ -313,17 +317,16 @@ void CSetSessionDlg::FillAliases() {
   filling_ = true;
   alias.Clear();
   items_.clear();
-  std::vector<CAliasEntry*> sorted;
-  for (auto& e : app_->aliases.entries()) sorted.push_back(e.get());
-  std::stable_sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->name < b->name; });
-  for (CAliasEntry* e : sorted) {
+  // The box sorts the names itself (without regard to case); each entry
+  // goes to the place its name took.
+  for (auto& e : app_->aliases.entries()) {
     alias.AddItem(e->name);
-    items_.push_back(e);
+    items_.insert(items_.begin() + alias.NewIndex(), e.get());
   }
   none_index_ = -1;
   if (!items_.empty()) {
     none_index_ = static_cast<int>(items_.size());
-    alias.AddItem(kNone);
+    alias.AddItem(kNone, alias.ListCount());  // after the names, not sorted in
     items_.push_back(nullptr);
   }
   filling_ = false;
@@ -591,7 +594,7 @@ int RunKnownSessions(CBuildClientApp* app, CAliasEntry** chosen) {
     WriteStringValue("Settings", "StartupAlias", dlg.startup);
   } else if (dlg.modified) {
     app->aliases.RemoveAll();
-    app->aliases.Read();
+    app->aliases.Load();
   }
   if (r == IDOK && chosen) *chosen = dlg.chosen;
   return r;

@@ -281,6 +281,7 @@ void CDocWnd::CloseDocument() {
 
 MDIFrameWnd::MDIFrameWnd(CBuildClientApp* app) : appframe::FrameWnd("MDIFrameWnd"), app_(app) {
   Caption = "BVT Client";
+  Icon = forms::LoadPicture(kFrameIcon);
   BuildMenus();
   BindCommands();
   const int kButtons[][2] = {{ID_SET_SESSION, 11},      {0, 0},           {ID_CHANGE_LOCAL_DIR, 1},
@@ -870,7 +871,12 @@ void MDIFrameWnd::OnKrlClient() {
 }
 
 std::string MDIFrameWnd::ButtonCaption(int command) const {
-  // A command of the toolbar only: its tip, after the prompt's line break.
+  // A command of the toolbar only: its tip.
+  return ButtonToolTip(command);
+}
+
+std::string MDIFrameWnd::ButtonToolTip(int command) const {
+  // The tip follows the prompt's line break.
   const std::string prompt = CommandPrompt(command);
   const auto br = prompt.find('\n');
   return br == std::string::npos ? std::string() : prompt.substr(br + 1);

@@ -134,6 +134,8 @@ class MDIFrameWnd : public appframe::FrameWnd {
  public:
   explicit MDIFrameWnd(CBuildClientApp* app);
   ~MDIFrameWnd() override;
+  // The picture on the frame's title bar.
+  static constexpr const char* kFrameIcon = "bvt_client";
 
   void SetConnectedImage(bool connected);
   void SetWorkingDirectoryPane(const std::string& text) { SetPaneText(1, text); }
@@ -164,6 +166,7 @@ class MDIFrameWnd : public appframe::FrameWnd {
  protected:
   void OnMenuSelect(platform::forms::MenuItem& item) override;
   std::string ButtonCaption(int command) const override;
+  std::string ButtonToolTip(int command) const override;
 
  private:
   void BuildMenus();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/appframe/layout.h"
 #include "platform/base/text.h"
 #include "platform/base/utf8.h"
 #include "platform/forms/app.h"
@@ -501,6 +502,44 @@ CViewDlg::CViewDlg(CLibraryClientApp* app, int command)
   toggle(use_user, user);
   toggle(use_since, since);
   toggle(use_before, before);
+  // The name field is labelled by what it names; an edit behind a check box
+  // is labelled by the box.
+  switch (command) {
+    case ID_VIEW_GROUP: SetLabel(name, "&Group:"); break;
+    case ID_VIEW_CLASS: SetLabel(name, "&Class:"); break;
+    case ID_VIEW_HISTORY: SetLabel(name, "&Object:"); break;
+    default: SetLabel(name, "&Element:"); break;
+  }
+  SetLabel(generation, "&Generation:");
+  use_reservation.Caption = "Reservation ID";
+  use_user.Caption = "Username";
+  use_since.Caption = "Since";
+  use_before.Caption = "Before";
+  // One row per field, its label or check box in front of it; OK, Cancel
+  // and Help down the right.
+  const int px = forms::Screen().TwipsPerPixelX;
+  constexpr int kGap = 8, kRow = 28, kLabel = 110, kField = 200, kButton = 88;
+  const std::pair<forms::Control*, forms::Control*> rows[] = {
+      {Find("label_name"), &name},         {Find("label_generation"), &generation},
+      {&use_reservation, &reservation},    {&use_user, &user},
+      {&use_since, &since},                {&use_before, &before}};
+  int y = kGap;
+  for (const auto& [front, field] : rows) {
+    front->SetVisible(field->Visible());
+    if (!field->Visible()) continue;
+    front->Move(kGap * px, (y + 2) * px, kLabel * px, (kRow - 8) * px);
+    field->Move((kGap + kLabel) * px, y * px, kField * px, (kRow - 6) * px);
+    y += kRow;
+  }
+  const int buttons_x = kGap + kLabel + kField + 2 * kGap;
+  int by = kGap;
+  for (forms::CommandButton* b : {&ok_button, &cancel_button, &help_button}) {
+    b->Move(buttons_x * px, by * px, kButton * px, (kRow - 6) * px);
+    by += kRow;
+  }
+  const int client_w = buttons_x + kButton + kGap, client_h = std::max(y, by) + kGap;
+  Move(0, 0, (client_w + 8) * px, (client_h + 30) * px);
+  appframe::CentreOnScreen(*this);
 }
 
 void CViewDlg::OnInitDialog() {

@@ -119,6 +119,7 @@ void PCKRLMDIFrame::OnMenuSelect(forms::MenuItem& item) {
 
 PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
     : appframe::FrameWnd("PCKRLMDIFrame"), m_pApp(app), m_pMessageLines(1, 15) {
+  Icon = forms::LoadPicture(kFrameIcon);
   BuildMenu();
   BuildToolbar();
   SetPaneCount(2);
@@ -148,14 +149,14 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
       if (!m_pApp->m_pDragLine || m_pApp->IsBusy()) return;
       const int code = ToolbarDropCode(m_pApp->m_pDragLine->kind, DropButtonOf(ToolbarCommand(b.index())));
       const CViewLine drag = *m_pApp->m_pDragLine;
-      m_pApp->EndDrag(code != 0);
+      m_pApp->EndDrag(true);
       SetPromptPane("");
       if (code != 0) PerformDropAction(m_pApp, code, drag, "", "");
     };
   });
   DragDrop += [this](forms::Control&, forms::Twips, forms::Twips) {
     if (!m_pApp->m_pDragLine) return;
-    m_pApp->EndDrag(false);
+    m_pApp->EndDrag(true);
     SetPromptPane("");
   };
   // The splash window has the first look at keys and button presses.

@@ -79,6 +79,8 @@ class PCKRLMDIFrame : public appframe::FrameWnd {
  public:
   explicit PCKRLMDIFrame(CLibraryClientApp* app);
   ~PCKRLMDIFrame() override;
+  // The picture on the frame's title bar.
+  static constexpr const char* kFrameIcon = "krl_client";
 
   void UpdateConnectionState();
   void SetConnectButton(bool connected);

@@ -63,6 +63,7 @@ std::vector<std::string> MessagesView::VisibleTexts() const {
 CMessagesWnd::CMessagesWnd(PCKRLMDIFrame* frame, CHashTable* lines, appframe::FontMetrics font,
                            const MessagesPlace& place)
     : forms::Form("CMessagesWnd", frame), view(lines, font, place), frame_(frame), place_(place) {
+  Icon = forms::LoadPicture(kIcon);
   LoadEvent += [this] {
     Caption = "KRL Messages";
     const int px = forms::Screen().TwipsPerPixelX;

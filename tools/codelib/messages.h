@@ -38,6 +38,8 @@ class MessagesView : public appframe::ScrollArea {
 class CMessagesWnd : public platform::forms::Form {
  public:
   CMessagesWnd(PCKRLMDIFrame* frame, CHashTable* lines, appframe::FontMetrics font, const MessagesPlace& place);
+  // The picture on the window's title bar.
+  static constexpr const char* kIcon = "krl_messages";
   void AddLine(const std::string& text);
   void Erase();
   MessagesView view;

@@ -218,7 +218,9 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
     const int code = LineDropCode(app_->m_pDragLine->kind, kind);
     const CViewLine drag = *app_->m_pDragLine;
     const std::string into = code != 0 ? target->record->name : std::string();
-    app_->EndDrag(code != 0);
+    // A drop ends the drag without the error beep, whether or not it starts
+    // a command.
+    app_->EndDrag(true);
     frame_->SetPromptPane("");
     if (code != 0) PerformDropAction(app_, code, drag, code == 22 ? "" : into, code == 22 ? into : "");
   };

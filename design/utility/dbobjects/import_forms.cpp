@@ -94,6 +94,8 @@ ImpseBB::ImpseBB() : Form("impse_bB") {
     appservices::CentreOnScreen(*this);
     SetupGrid(*this, grd_avail);
     SetupGrid(*this, grd_incl);
+    // No form opened this one to place it beside a field.
+    appservices::gVoOpenerForm = nullptr;
     appservices::gVsFirstActivate = "Y";
     const auto& tables = Tables();
     for (std::size_t i = 1; i < tables.size(); ++i) {
@@ -349,13 +351,12 @@ ImperMB::ImperMB() : Form("imper_mB") {
   panColumnInfo.Move(1320, 2280, 6120, 660);
   PlaceButtonRow({&com_ok, &com_cancel, &com_helpF1}, 5220);
   com_guide.Move(6600, 5220, 1080, 375);
-  frmTable.Caption = "Table";
+  // The two frames carry no caption: each holds its part of the names.
   lblTableShort.Caption = "Short Name:";
   txtTableShort.MaxLength = 20;
   lblTableLong.Caption = "Long Name:";
   txtTableLong.MaxLength = 31;
   lblInfo1.Caption = "Information:";
-  frmColumns.Caption = "Columns";
   lbxImpCols.Sorted = true;
   lbxImpCols.SetContainer(&panImpCols);
   lblColumnShort.Caption = "Short Name:";

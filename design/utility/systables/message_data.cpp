@@ -143,6 +143,11 @@ int mesma_mc_SaveRecord(const std::string& form_mode, int n) {
   return Module().Commit(form_mode.empty() ? "UPDATE" : form_mode);
 }
 
+int mesma_mc_ChkChilds(int /*n*/) {
+  design::gVsIoStatus = appservices::kIoNotFound;
+  return Module().Commit("CHKCHILDS");
+}
+
 int mesma_mc_DeleteRecord(int n) {
   const std::string block = Buffer("DATA", "build_block", n), number = Buffer("DATA", "mess_nr", n),
                     language = Buffer("DATA", "user_language", n);

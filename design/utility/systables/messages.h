@@ -20,6 +20,8 @@ appservices::MaintenanceSupport& mesma_ms();
 int mesma_mc_GetRecord(const std::string& read_mode, int n, const std::string& related);
 int mesma_mc_SaveRecord(const std::string& form_mode, int n);
 int mesma_mc_DeleteRecord(int n);
+// A message has no child records: commits, gVsIoStatus "NOT_FOUND      ".
+int mesma_mc_ChkChilds(int n);
 // Reads the base language ("ENG" without the system row) into CURR, DATA
 // and SAVE of the instance as user_language, and VALID "Y"; `language`
 // gets it.

@@ -153,11 +153,17 @@ int SystemTableDeleteRecord(const SystemTable& spec, int n) {
   return Module(spec).Commit("DELETE");
 }
 
+int SystemTableChkChilds(const SystemTable& spec, int /*n*/) {
+  design::gVsIoStatus = appservices::kIoNotFound;
+  return Module(spec).Commit("CHKCHILDS");
+}
+
 int oprma_mc_GetRecord(const std::string& read_mode, int n, const std::string&) {
   return SystemTableGetRecord(OperatorTable(), read_mode, n);
 }
 int oprma_mc_SaveRecord(const std::string& form_mode, int n) { return SystemTableSaveRecord(OperatorTable(), form_mode, n); }
 int oprma_mc_DeleteRecord(int n) { return SystemTableDeleteRecord(OperatorTable(), n); }
+int oprma_mc_ChkChilds(int n) { return SystemTableChkChilds(OperatorTable(), n); }
 int resma_mc_GetRecord(const std::string& read_mode, int n, const std::string&) {
   return SystemTableGetRecord(ReservedWordTable(), read_mode, n);
 }
@@ -165,5 +171,6 @@ int resma_mc_SaveRecord(const std::string& form_mode, int n) {
   return SystemTableSaveRecord(ReservedWordTable(), form_mode, n);
 }
 int resma_mc_DeleteRecord(int n) { return SystemTableDeleteRecord(ReservedWordTable(), n); }
+int resma_mc_ChkChilds(int n) { return SystemTableChkChilds(ReservedWordTable(), n); }
 
 }  // namespace systables

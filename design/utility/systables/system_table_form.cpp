@@ -110,6 +110,7 @@ SystemTable MakeMessageTable() {
   t.get = mesma_mc_GetRecord;
   t.save = mesma_mc_SaveRecord;
   t.remove = mesma_mc_DeleteRecord;
+  t.chk_childs = mesma_mc_ChkChilds;
   return t;
 }
 
@@ -459,6 +460,13 @@ int SystemTableForm::SaveRecordData(const std::string& mode) {
 
 int SystemTableForm::DeleteRecordData() {
   return spec_.remove ? spec_.remove(N()) : SystemTableDeleteRecord(spec_, N());
+}
+
+bool SystemTableForm::DeleteAllowed() {
+  const int rc = appservices::CallDataProcedure("ChkChilds", [&] {
+    return spec_.chk_childs ? spec_.chk_childs(N()) : SystemTableChkChilds(spec_, N());
+  });
+  return rc == 0 && design::gVsIoStatus == appservices::kIoNotFound;
 }
 
 void SystemTableForm::OpenFinder(int n) {

@@ -63,6 +63,9 @@ struct SystemTable {
   GetRecordFn get = nullptr;
   SaveRecordFn save = nullptr;
   DeleteRecordFn remove = nullptr;
+  // The child-record check of the delete (without it the one-column data
+  // module's).
+  DeleteRecordFn chk_childs = nullptr;
 
   const std::string& KeyColumn() const { return fields.front().column; }
 };
@@ -110,6 +113,9 @@ class SystemTableForm : public appservices::TemplateForm {
   bool SaveChecks(const std::string& mode) override;
   int SaveRecordData(const std::string& mode) override;
   int DeleteRecordData() override;
+  // The child-record check before the delete: the row goes only when the
+  // check ran and found no child.
+  bool DeleteAllowed() override;
   void OpenFinder(int n) override;
   // The find form closed: the focus goes to the first key field, which
   // leaves an attribute area that the returned key entered.
@@ -145,12 +151,17 @@ void mesma_ms_OpenForm(const std::string& caller_name, int caller_index, const s
 int SystemTableGetRecord(const SystemTable& spec, const std::string& read_mode, int n);
 int SystemTableSaveRecord(const SystemTable& spec, const std::string& form_mode, int n);
 int SystemTableDeleteRecord(const SystemTable& spec, int n);
+// These tables have no child records: the check commits and leaves
+// gVsIoStatus at "NOT_FOUND      ".
+int SystemTableChkChilds(const SystemTable& spec, int n);
 
 int oprma_mc_GetRecord(const std::string& read_mode, int n, const std::string& related);
 int oprma_mc_SaveRecord(const std::string& form_mode, int n);
 int oprma_mc_DeleteRecord(int n);
+int oprma_mc_ChkChilds(int n);
 int resma_mc_GetRecord(const std::string& read_mode, int n, const std::string& related);
 int resma_mc_SaveRecord(const std::string& form_mode, int n);
 int resma_mc_DeleteRecord(int n);
+int resma_mc_ChkChilds(int n);
 
 }  // namespace systables

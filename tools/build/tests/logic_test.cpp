@@ -6,11 +6,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <tuple>
 
 #include "platform/base/text.h"
 #include "platform/registry/registry.h"
 #include "platform/testing/testing.h"
+#include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/user.h"
 #include "tools/build/aliases.h"
@@ -136,13 +138,26 @@ TEST(AliasFile, LoadsAndSavesItsFile) {
   platform::testing::TempDir dir;
   CAliasList list;
   list.SetPath("bvt_aliases.cfg", dir.path().string());
-  EXPECT_EQ(list.Read(), AliasLoad::kMissing);
+  EXPECT_EQ(list.Load(), AliasLoad::kMissing);
   list.Append({"X", "n", 0, "u", "", ""});
   ASSERT_TRUE(list.Save());
   CAliasList back;
   back.SetPath("bvt_aliases.cfg", dir.path().string());
-  ASSERT_EQ(back.Read(), AliasLoad::kOk);
+  ASSERT_EQ(back.Load(), AliasLoad::kOk);
   EXPECT_EQ(back.entries().size(), 1u);
+}
+
+// Recreate empties the list and its file, and reads the empty file back.
+TEST(AliasFile, RecreateLeavesAnEmptyFileAndList) {
+  platform::testing::TempDir dir;
+  CAliasList list;
+  list.SetPath("bvt_aliases.cfg", dir.path().string());
+  std::ofstream(dir / "bvt_aliases.cfg") << "1001\n5\nshort\n";  // corrupt
+  EXPECT_EQ(list.Load(), AliasLoad::kCorrupt);
+  list.Append({"X", "n", 0, "u", "", ""});
+  EXPECT_EQ(list.Recreate(), AliasLoad::kOk);
+  EXPECT_TRUE(list.entries().empty());
+  EXPECT_EQ(platform::ReadFileBytes(dir / "bvt_aliases.cfg").value_or(""), "1001\n0\n[EOF ALIASES.CFG]\n");
 }
 
 // ---- commands --------------------------------------------------------------------------
@@ -490,6 +505,68 @@ TEST_F(Dialogs, SetSessionFillsFromAliasesAndFallsBackToNone) {
   EXPECT_EQ(dlg.a_node, "n1");
   EXPECT_EQ(dlg.access, 1);
   EXPECT_EQ(app.lastAlias, "A");
+}
+
+// The alias box is a drop-down list that sorts the names without regard to
+// case, "   (none)   " after them.
+TEST_F(Dialogs, SetSessionListsTheAliasesSortedWithoutRegardToCase) {
+  for (const char* name : {"b", "C", "A"}) app.aliases.Append({name, "n", 0, "u", "", ""});
+  CSetSessionDlg dlg(&app);
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Check([&] {
+        EXPECT_EQ(dlg.alias.Style, 2);
+        ASSERT_EQ(dlg.alias.ListCount(), 4);
+        EXPECT_EQ(dlg.alias.List(0), "A");
+        EXPECT_EQ(dlg.alias.List(1), "b");
+        EXPECT_EQ(dlg.alias.List(2), "C");
+        EXPECT_EQ(dlg.alias.List(3), "   (none)   ");
+      })
+      .ChooseItem(dlg.alias, 1)
+      .Click(dlg.ok_button);
+  user.Run([&] { dlg.DoModal(); });
+  EXPECT_EQ(app.lastAlias, "b");
+}
+
+// Known Sessions left with OK and no alias chosen: the refilled box has no
+// selection, so OK keeps the last alias as it was.
+TEST_F(Dialogs, SetSessionAfterKnownSessionsWithNoChoiceSelectsNoAlias) {
+  app.aliases.Append({"DEV", "n1", 0, "u1", "", ""});
+  app.aliases.Append({"PROD", "n2", 0, "u2", "", ""});
+  app.lastAlias = "DEV";
+  CSetSessionDlg dlg(&app);
+  forms::ScriptedUser user{forms::kManualClock};
+  user.ChooseItem(dlg.alias, 1)
+      .Click(dlg.aliases)
+      .Do("OK in Known Sessions", [] {
+        auto* known = dynamic_cast<CKnownSessionsDlg*>(forms::Screen().ActiveForm());
+        ASSERT_NE(known, nullptr);
+        ASSERT_EQ(known->list.ListIndex(), -1);
+        known->ok_button.SetFocus();  // as a click on it does
+        known->ok_button.Press();
+      })
+      .Check([&] {
+        EXPECT_EQ(dlg.alias.ListCount(), 3);
+        EXPECT_EQ(dlg.alias.ListIndex(), -1);
+      })
+      .Click(dlg.ok_button);
+  user.Run([&] { dlg.DoModal(); });
+  EXPECT_EQ(app.lastAlias, "DEV");
+}
+
+// A toolbar button's tip is the text after the line break of its command's
+// prompt, not the menu item's caption.
+TEST_F(Dialogs, ToolbarTipsComeFromTheCommandPrompts) {
+  MDIFrameWnd frame(&app);
+  frame.Load();
+  std::map<int, std::string> tips;
+  for (int i = 0; i < frame.ToolbarButtonCount(); ++i)
+    if (frame.ToolbarCommand(i) != 0) tips[frame.ToolbarCommand(i)] = frame.toolbar_button[i].ToolTipText;
+  const std::pair<int, const char*> expected[] = {{ID_HELP_CONTENTS, "Help Contents"},
+                                                  {ID_GENERATE, "Generate Description File"},
+                                                  {ID_SET_SESSION, "Set Session"},
+                                                  {ID_START_BUILD, "Start Build"}};
+  for (auto [command, tip] : expected) EXPECT_EQ(tips[command], tip) << command;
+  frame.Unload();
 }
 
 // Confirmations and the undocumented options show their check boxes by

@@ -201,9 +201,13 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
   };
   // Without a start-up connection the frame's caption keeps its notice.
   std::string caption_at_start;
+  bool frame_icon_shown = false;  // the frame's own picture on its title bar
   person.When(
       "the main window", [] { return builder_app::testing::WindowOf("MDIFrameWnd") != nullptr; },
-      [&] { caption_at_start = builder_app::testing::WindowOf("MDIFrameWnd")->windowTitle().toStdString(); });
+      [&] {
+        caption_at_start = builder_app::testing::WindowOf("MDIFrameWnd")->windowTitle().toStdString();
+        frame_icon_shown = !builder_app::testing::WindowOf("MDIFrameWnd")->windowIcon().isNull();
+      });
   builder_app::testing::DoScript(person,
                                  Steps("menu file_set_session\n"
                                        "click CSetSessionDlg node\n"
@@ -296,6 +300,7 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
   }
   server.Join();
   EXPECT_EQ(caption_at_start, "BVT Client      Copyright (C) Tarvent Corporation");
+  EXPECT_TRUE(frame_icon_shown);
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
   EXPECT_EQ(boxes, std::vector<std::string>{});
   // Help > Contents shows the help file's contents; F1 in a dialog whose

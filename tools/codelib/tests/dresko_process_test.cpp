@@ -780,10 +780,13 @@ TEST_F(DreskoProcess, ConnectsListsFetchesAndReplacesThenOutlivesALostLink) {
   EXPECT_EQ(File("A.C"), "int main;\r\n");
   EXPECT_EQ(File("GOOD.C"), "x\r\n");
   EXPECT_EQ(File("B.H"), "header\r\n");
-  EXPECT_NE(r.out.find("window: CInsertElementDlg.Load\nwindow: CInsertElementDlg.Unload\n"
-                       "window: CEnterCommentDlg.Load\nwindow: CEnterCommentDlg.Unload\nbeep\n"),
-            std::string::npos)
-      << r.out;
+  // The drop on the frame itself ends the drag without a beep.
+  const std::string drops =
+      "window: CInsertElementDlg.Load\nwindow: CInsertElementDlg.Unload\n"
+      "window: CEnterCommentDlg.Load\nwindow: CEnterCommentDlg.Unload\n";
+  const std::size_t drop_at = r.out.find(drops);
+  ASSERT_NE(drop_at, std::string::npos) << r.out;
+  EXPECT_NE(r.out.compare(drop_at + drops.size(), 5, "beep\n"), 0) << r.out;
   EXPECT_FALSE(fs::exists(settings.path().parent_path() / "X.C"));
   // A first run: no missing-file boxes, the marker gone, both files made.
   EXPECT_EQ(r.out.find("Can't find file"), std::string::npos) << r.out;

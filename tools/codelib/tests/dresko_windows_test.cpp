@@ -200,6 +200,15 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
         looker.Look(s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form);
       },
       "PCKRLMDIFrame");
+  // The frame and the messages window carry their own pictures on their
+  // title bars.
+  std::vector<std::string> without_icon;
+  person.Then("the title bars' pictures", [&without_icon] {
+    for (const char* form : {"PCKRLMDIFrame", "CMessagesWnd"}) {
+      QWidget* w = builder_app::testing::WindowOf(form);
+      if (w == nullptr || w->windowIcon().isNull()) without_icon.push_back(form);
+    }
+  });
   // Then every other dialog of the menus, opened and closed again.
   std::vector<std::string> boxes;
   appframe::qt::testing::OpenEachAndClose(
@@ -227,6 +236,7 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   builder_app::testing::UseRealInput(false);
   server.Join();
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+  EXPECT_EQ(without_icon, std::vector<std::string>{});
   EXPECT_TRUE(pointers.Saw("DROP_ELEMENT_DRAG"));
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(boxes, std::vector<std::string>{"options_set_password: There is currently no password set."});
@@ -325,6 +335,14 @@ TEST(DreskoInWindows, ChoosersAliasesAndTheNextStartsPasswordAndLibrary) {
          "click PCKRLMDIFrame toolbar_button(15)\n"
          "click CViewChooserDlg element\n"
          "click CViewElementDlg IDCANCEL\n"
+         // View Reservations and View History with their check boxes.
+         "click PCKRLMDIFrame toolbar_button(15)\n"
+         "click CViewChooserDlg reservations\n"
+         "click CViewReservationsDlg IDCANCEL\n"
+         "click PCKRLMDIFrame toolbar_button(15)\n"
+         "click CViewChooserDlg history\n"
+         "click CViewHistoryDlg use_user\n"
+         "click CViewHistoryDlg IDCANCEL\n"
          // A known library, changed, renamed, and the startup library.
          "menu options_known_libraries\n"
          "click CLibraryAliasesDlg new_alias\n"
@@ -398,7 +416,8 @@ TEST(DreskoInWindows, ChoosersAliasesAndTheNextStartsPasswordAndLibrary) {
   builder_app::testing::UseRealInput(false);
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
   looker.ExpectSeen({"CCreateChooserDlg", "CDeleteChooserDlg", "CInsertChooserDlg", "CRemoveChooserDlg",
-                     "CViewChooserDlg", "CViewElementDlg", "CNewLibraryAliasDlg", "CChangeLibraryAliasDlg",
+                     "CViewChooserDlg", "CViewElementDlg", "CViewReservationsDlg", "CViewHistoryDlg",
+                     "CNewLibraryAliasDlg", "CChangeLibraryAliasDlg",
                      "CNewAliasNameDlg", "CSelectStartupLibraryDlg", "CSetPasswordDlg", "CEnterPasswordDlg",
                      "CSplashWnd", "CStartupLibraryDlg"});
   const std::string journal = platform::ReadFileBytes(work / "journal2.txt").value_or("");
@@ -410,7 +429,9 @@ TEST(DreskoInWindows, ChoosersAliasesAndTheNextStartsPasswordAndLibrary) {
       {"CNewLibraryAliasDlg.label_alias_name", "Alias Name:"}, {"CChangeLibraryAliasDlg.label_user", "Username:"},
       {"CChangeLibraryAliasDlg.label_library", "KRL library:"}, {"CNewAliasNameDlg.label_new_name", "New Alias Name:"},
       {"CSetPasswordDlg.label_new_password", "New Password:"}, {"CSetPasswordDlg.label_confirmation", "Confirmation:"},
-      {"CCreateChooserDlg.text", "What do you wish to create?"}};
+      {"CCreateChooserDlg.text", "What do you wish to create?"},
+      {"CViewElementDlg.label_name", "Element:"},           {"CViewReservationsDlg.label_name", "Element:"},
+      {"CViewHistoryDlg.label_name", "Object:"}};
   for (auto [label, text] : kLabels) {
     auto it = looker.labels().find(label);
     EXPECT_EQ(it == looker.labels().end() ? "<not seen>" : it->second, text) << label;

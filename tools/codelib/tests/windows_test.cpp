@@ -241,6 +241,70 @@ TEST_F(DreskoWindows, ADraggedLineShowsTheCursorOfItsDropState) {
   EXPECT_EQ(forms::DragSource(), nullptr);
 }
 
+// A drop ends the drag without the error beep, wherever the line is let go:
+// on the frame, on a button that takes no drop, on a line of another kind.
+TEST_F(DreskoWindows, ADropThatStartsNothingDoesNotBeep) {
+  CViewWnd* v = OpenView(kViewElement, "A.C", "1", 0);
+  CViewWnd* other = OpenView(kViewHistory, "B.C", "1", 0);
+  forms::CommandButton* set_library = nullptr;
+  for (int i = 0; i < frame->ToolbarButtonCount(); ++i)
+    if (frame->ToolbarCommand(i) != 0 && frame->toolbar_button[i].ToolTipText == "Set Library")
+      set_library = &frame->toolbar_button[i];
+  ASSERT_NE(set_library, nullptr);
+  // No target: the frame's own surface.
+  const std::vector<std::pair<const char*, forms::Control*>> targets = {
+      {"the frame", nullptr}, {"a button that takes no drop", set_library}, {"a history line", &other->lines_box}};
+  for (const auto& [what, target] : targets) {
+    SCOPED_TRACE(what);
+    const std::size_t beeps = forms::GetJournal().Texts(forms::JournalKind::Beep).size();
+    forms::ScriptedUser u{forms::kManualClock};
+    u.BeginDrag(v->lines_box, 60, 60);
+    if (target != nullptr)
+      u.DragOver(*target, 30, 30, forms::vbEnter).Drop(*target, 30, 30);
+    else
+      u.Drop(*frame, 600, 600);
+    u.Run();
+    EXPECT_EQ(forms::DragSource(), nullptr);
+    EXPECT_EQ(app->m_pDragLine, nullptr);
+    EXPECT_EQ(forms::GetJournal().Texts(forms::JournalKind::Beep).size(), beeps);
+  }
+}
+
+// Each listing dialog labels its name field by what it names, and its check
+// boxes carry the criterion they switch on.
+TEST_F(DreskoWindows, TheListingDialogsLabelTheirFieldsAndCheckBoxes) {
+  struct Case {
+    int command;
+    const char* name_label;
+  };
+  const Case cases[] = {{ID_VIEW_ELEMENT, "&Element:"},      {ID_VIEW_GENERATION, "&Element:"},
+                        {ID_VIEW_GROUP, "&Group:"},          {ID_VIEW_CLASS, "&Class:"},
+                        {ID_VIEW_RESERVATIONS, "&Element:"}, {ID_VIEW_HISTORY, "&Object:"}};
+  auto label = [](CViewDlg& dlg, forms::Control& field) {
+    auto* l = dynamic_cast<forms::Label*>(dlg.Find("label_" + field.DisplayName()));
+    return l != nullptr ? l->Caption : std::string("(none)");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    CViewDlg dlg(app.get(), c.command);
+    EXPECT_EQ(label(dlg, dlg.name), c.name_label);
+    EXPECT_EQ(label(dlg, dlg.generation), "&Generation:");
+    EXPECT_EQ(dlg.use_reservation.Caption, "Reservation ID");
+    EXPECT_EQ(dlg.use_user.Caption, "Username");
+    EXPECT_EQ(dlg.use_since.Caption, "Since");
+    EXPECT_EQ(dlg.use_before.Caption, "Before");
+    // Each edit behind a check box stands on the box's row.
+    for (auto [box, edit] : std::initializer_list<std::pair<forms::CheckBox*, forms::TextBox*>>{
+             {&dlg.use_reservation, &dlg.reservation}, {&dlg.use_user, &dlg.user},
+             {&dlg.use_since, &dlg.since}, {&dlg.use_before, &dlg.before}}) {
+      if (!edit->Visible()) continue;
+      EXPECT_EQ(label(dlg, *edit), "(none)");
+      EXPECT_LT(box->Left + box->Width, edit->Left + 1);
+      EXPECT_LT(std::abs(box->Top - edit->Top), 100);
+    }
+  }
+}
+
 TEST_F(DreskoWindows, ToolbarButtonsTellWhatTheyDo) {
   std::vector<std::string> tips;
   for (int i = 0; i < frame->ToolbarButtonCount(); ++i)

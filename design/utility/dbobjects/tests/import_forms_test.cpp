@@ -70,6 +70,20 @@ TEST(ImportSelection, EachGridSetsItsFieldHelpWhenItTakesTheFocus) {
   design::gVtImportTableCatalog.assign(1, design::CatalogRow{});
 }
 
+// At load the table selection forgets the form that opened the last window
+// beside one of its fields.
+TEST(ImportSelection, ForgetsTheOpenerFormAtLoad) {
+  forms::ResetRuntime();
+  design::gVtImportTableCatalog.assign(1, design::CatalogRow{});
+  forms::Form opener("opener");
+  appservices::gVoOpenerForm = &opener;
+  dbobjects::ImpseBB select;
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Check([] { EXPECT_EQ(appservices::gVoOpenerForm, nullptr); }).Click(select.com_cancel);
+  user.Run([&] { select.Show(forms::vbModal); });
+  appservices::gVoOpenerForm = nullptr;
+}
+
 // The Guide Me window takes the focus from an empty short name box, by
 // Alt+G and by a press on Guide Me: the box is not checked (no "There must
 // be a Short Name" box), and the check is on again afterwards.
@@ -103,6 +117,16 @@ TEST(ImportConflicts, GuideMeDoesNotCheckTheFieldItTakesTheFocusFrom) {
   appservices::gShowGuideModal = before;
   EXPECT_EQ(shown, (std::vector<std::string>{"IMPORT_CONFLICT", "IMPORT_CONFLICT"}));
   EXPECT_EQ(skip_while_shown, (std::vector<std::string>{"Y", "Y"}));
+}
+
+// The conflict editor's two frames, of the table and of its columns, carry
+// no caption.
+TEST(ImportConflicts, TheTableAndColumnFramesHaveNoCaption) {
+  forms::ResetRuntime();
+  dbobjects::ImperMB editor;
+  EXPECT_EQ(editor.frmTable.Caption, "");
+  EXPECT_EQ(editor.frmColumns.Caption, "");
+  EXPECT_EQ(editor.lblTableShort.container(), &editor.frmTable);
 }
 
 }  // namespace

@@ -322,6 +322,19 @@ TEST_P(SystemTables, OperatorInsertUpdateDelete) {
   EXPECT_EQ(Column("SELECT op_username FROM qvd_system_operator WHERE op_username = 'ADMIN'").size(), 1u);
 }
 
+// The child-record check of each form's delete: these tables have none, so
+// it commits and answers "not found", and the delete goes on.
+TEST_P(SystemTables, ChildRecordChecksFindNoChildren) {
+  const std::pair<const char*, int (*)(int)> checks[] = {
+      {"oprma", oprma_mc_ChkChilds}, {"resma", resma_mc_ChkChilds}, {"mesma", mesma_mc_ChkChilds}};
+  for (auto [name, check] : checks) {
+    SCOPED_TRACE(name);
+    design::gVsIoStatus = appservices::kIoSuccess;
+    EXPECT_EQ(check(0), 0) << design::gVsOdbcErrorText;
+    EXPECT_EQ(design::gVsIoStatus, appservices::kIoNotFound);
+  }
+}
+
 // A change that another user made after the record was read is never
 // overwritten: the update reports the changed record and writes nothing.
 TEST_P(SystemTables, AnUpdateNeverOverwritesAnotherUsersChange) {
