@@ -330,6 +330,46 @@ TEST_F(NewModWizardTest, CreatesAMasterTableAndASelectTableModule) {
 
 // Cancel on each page closes the wizard and leaves the design database and
 // the project file as they were.
+// The selection page's open Column Information follows the lists: after
+// the base table changed, Next from the form page shows it anew for the
+// remembered column instead of leaving it empty.
+TEST_F(NewModWizardTest, TheSelectionPageShowsItsColumnInformationAnew) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto to_selection = [&](const std::string& table, const std::string& column) {
+    user.Do("choose " + table, [=] { PickCombo(W().base_table, table); })
+        .Do("next", [] { W().com_next_prop.UserClick(); })
+        .Do("column in",
+            [=] {
+              Pick(W().lists.available_col, column);
+              W().lists.com_right_one.UserClick();
+            })
+        .Do("next", [] { W().com_next_define_form.UserClick(); });
+  };
+  OpenProject(user);
+  NewModule(user).Do("stab", [] { W().opt_stab.UserClick(); });
+  to_selection("vehicle", "_vehicle.vehicle_id");
+  user.Do("column info",
+          [] {
+            W().com_colinfo_sel.UserClick();
+            Pick(W().available_selcrit, "vehicle.ve_manuf_make");
+          })
+      .Check([] { EXPECT_EQ(W().colinfo_frame_sel.Caption, " Available Column, 'vehicle.ve_manuf_make' "); })
+      .Do("back", [] { W().com_back_selcrit.UserClick(); })
+      .Do("back", [] { W().com_back_define_form.UserClick(); });
+  to_selection("customer", "_customer.customer_id");
+  user.Check([] {
+        NewModWizard& w = W();
+        EXPECT_EQ(w.Caption, "Create a New Design Module (Selection Criteria)");
+        EXPECT_TRUE(w.colinfo_frame_sel.Visible());
+        // The first available entry of the new table is the remembered one.
+        EXPECT_EQ(w.colinfo_frame_sel.Caption, " Available Column, 'customer.comp_name_id' ");
+        EXPECT_EQ(w.col_descr_sel.Caption, "Company Name");
+      })
+      .Do("cancel", [] { W().com_cancel_selcrit.UserClick(); });
+  Start(user);
+}
+
 TEST_F(NewModWizardTest, CancelOnEveryPageLeavesNothingBehind) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
