@@ -1005,9 +1005,33 @@ TEST(MenuItemTest, ProcedureByVersion) {
       "    Call WOLK_ShowErrorMessage(gVsEventText & \" ORDERSM, resmnt_item_Click\")\r\n    Exit Sub\r\nEnd Sub";
   EXPECT_EQ(project_manager::MenuItemProcedure("RESMNT", "ORDERS", "VB432"), long_form);
   EXPECT_EQ(project_manager::MenuItemProcedure("RESMNT", "ORDERS", "VB5"), long_form);
-  EXPECT_EQ(project_manager::MenuItemProcedure("RESMNT", "ORDERS", "VB4"),
-            "Private Sub resmnt_item_Click ()\r\n\r\n' Activate Design Module resmnt\r\n\r\n"
-            "    Call resmntc_Act(\"ORDERSM\", 0, \"WOLK_TOP_MENU\", Me)\r\nEnd Sub");
+  for (const char* version : {"VB4", "VB3"})
+    EXPECT_EQ(project_manager::MenuItemProcedure("RESMNT", "ORDERS", version),
+              "Private Sub resmnt_item_Click ()\r\n\r\n' Activate Design Module resmnt\r\n\r\n"
+              "    Call resmntc_Act(\"ORDERSM\", 0, \"WOLK_TOP_MENU\", Me)\r\nEnd Sub")
+        << version;
+}
+
+// A main form file that writes its menus as "Begin Menu" lines holds no
+// anchor of the edit: nothing is inserted, and the exit item's anchor is
+// named as missing.
+TEST(MenuItemTest, AFormFileWithOldMenuLinesIsRefused) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "menu_item_vb3";
+  fs::create_directories(dir);
+  const fs::path file = dir / "ORDERSM.FRM";
+  const std::string text =
+      "Begin Form ORDERSM\r\n   Begin Menu file_menu\r\n      Begin Menu WOLK_End_Application\r\n         "
+      "Caption = \"E&xit\"\r\n      End\r\n   End\r\nEnd\r\nSub about_item_Click ()\r\nEnd Sub\r\n";
+  ASSERT_TRUE(platform::WriteFileAtomically(file, text));
+  for (const char* version : {"VB3", "VB4"}) {
+    std::string missing;
+    EXPECT_EQ(project_manager::AddMenuItemToMainForm(file.string(), "RESMNT", "ORDERS", version, missing), "N")
+        << version;
+    EXPECT_EQ(missing, "Begin VB.Menu WOLK_End_Application") << version;
+    EXPECT_EQ(platform::ReadFileBytes(file).value_or(""), text) << version;
+    EXPECT_FALSE(project_manager::MenuItemInMainForm(file.string(), "RESMNT")) << version;
+  }
+  fs::remove_all(dir);
 }
 
 TEST(ColumnEntryTest, SplitsEntriesAndNamesServerObjects) {
