@@ -78,7 +78,10 @@ std::string DefForm::SaveFormColumn(int slot, const std::string& entry, const st
   const bool base = ToUpperAscii(Trim(table)) == ToUpperAscii(Trim(BaseTable));
   std::string type;
   if (const int row = FindSavedColumn(table, column)) {
-    // A field that stays keeps what the field attributes window set.
+    // A field that stays keeps what the field attributes window set. A key
+    // of the base table is a key field where a new one would be (a
+    // master-table module or one with an updating server): a read-only grid
+    // does not turn its key into an updated one on a re-save.
     const StoredField& s = saved_columns_[static_cast<std::size_t>(row - 1)];
     type = Trim(s[5]);
     if (base && IsKeyPart(d.key_part_1) && (IsMtab() || !updating_server_.empty())) type = "K";

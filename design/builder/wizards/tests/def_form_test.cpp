@@ -376,6 +376,33 @@ TEST_F(DefFormTest, AClientModuleOffersWhatItsBaseServerHolds) {
   Start(user);
 }
 
+// A kept key field of a select-table module becomes "K" only when the
+// module updates through a server module, as a new one would; without one
+// it keeps what it was stored with.
+TEST_F(DefFormTest, AKeptKeyIsAKeyOnlyWhenTheGridUpdates) {
+  const struct {
+    const char* updating;
+    const char* type;
+  } cases[] = {{"CUSTMAS", "K"}, {" ", "V"}};
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const auto& c : cases)
+    user.Do("CUSTLST's key stored as read-only",
+            [this, c] {
+              Query(std::string("UPDATE qvd_screen_general SET select_column = '") + c.updating +
+                    "' WHERE module_name = 'CUSTLST'");
+              Query("UPDATE qvd_screen_fldpan SET field_type = 'V' WHERE module_name = 'CUSTLST' AND column_name = "
+                    "'CUSTOMER_ID'");
+            })
+        .Do("Define Form", Open("CUSTLST", "STAB", "CUSTOMER"))
+        .Do("save", [] { D().com_save.UserClick(); })
+        .Check([this, c] {
+          EXPECT_NE(forms::ActiveForm()->name(), "def_form");
+          EXPECT_EQ(Field("field_type", "CUSTLST", "CUSTOMER_ID"), Rows{c.type}) << c.updating;
+        });
+  Start(user);
+}
+
 // A client module that updates through a server module: the Column
 // Information asks the server for the column's access and ends its read,
 // so that another user can write at once (an open read would hold the
