@@ -337,14 +337,25 @@ void RelatedTablesForm::LoadTables() {
   forms::Screen().SetMousePointer(forms::vbHourglass);
   design::ResultArray related;
   related.Reset(2, 0);
-  CallDataProcedure(setup_.related_call, [&] { return setup_.get_related(related); });
+  // A call that comes back without failing but with an unexpected status
+  // says so.
+  auto unexpected = [] {
+    forms::Beep();
+    forms::MsgBox("Unexpected error: " + design::gVsIoStatus, forms::vbExclamation, design::gVsAppTitle);
+  };
+  if (CallDataProcedure(setup_.related_call, [&] { return setup_.get_related(related); }) == 0) {
+    const std::string& status = design::gVsIoStatus;
+    if (status != kIoNotFound && status != kIoSuccess && status != kIoEndOfFile) unexpected();
+  }
   const bool found = design::gVsIoStatus != kIoNotFound && related.UpperRow() >= 1;
   design::ResultArray incl;
   incl.Reset(2, 0);
   const TextList& start = *setup_.start_tables;
   const bool listed = start.size() > 1 || (start.size() == 1 && !platform::Trim(start[0]).empty());
   if (listed) {
-    CallDataProcedure(setup_.incl_call, [&] { return setup_.set_incl(start, incl); });
+    if (CallDataProcedure(setup_.incl_call, [&] { return setup_.set_incl(start, incl); }) == 0 &&
+        design::gVsIoStatus == "UNEXP_ERROR")
+      unexpected();
   } else {
     glo_clearControl(grd_incl);
   }
