@@ -226,6 +226,7 @@ RelatedTablesForm::RelatedTablesForm(RelatedTablesSetup setup) : Form(setup.form
   com_default.Default = true;
   com_escape.Caption = "ESC";
   com_escape.Cancel = true;
+  com_show_calling_form.Caption = "CF";
   SetClientSize(11790, 3400);
   LabelAvail.Move(90, 60, 2000, 225);
   LabelIncl.Move(6300, 60, 2000, 225);
@@ -246,7 +247,11 @@ RelatedTablesForm::RelatedTablesForm(RelatedTablesSetup setup) : Form(setup.form
   com_close.Picture = forms::LoadPicture("close");
   com_help.Picture = forms::LoadPicture("help");
   // The hidden buttons lie outside the client area.
-  for (forms::CommandButton* b : {&com_default, &com_escape}) b->Move(12000, 0, 495, 375);
+  int hidden_top = 0;
+  for (forms::CommandButton* b : {&com_default, &com_escape, &com_show_calling_form}) {
+    b->Move(12000, hidden_top, 495, 375);
+    hidden_top += 420;
+  }
   WireMoves(*this);
   auto ok = [this] {
     gVsFindOk = "Y";
@@ -273,6 +278,17 @@ RelatedTablesForm::RelatedTablesForm(RelatedTablesSetup setup) : Form(setup.form
     const std::string t = text;
     part->MouseMove += [t](int, int, forms::Twips, forms::Twips) { ShowStatusHint(t); };
   }
+  // The area around the buttons shows this window's status text, which is
+  // empty.
+  t_com_surrounding.MouseMove += [](int, int, forms::Twips, forms::Twips) {
+    if (!design::StatusBarInfo().empty()) design::SetStatusBarInfo("");
+  };
+  com_show_calling_form.Click += [this] {
+    try {
+      ZOrder();
+    } catch (const forms::RuntimeError&) {
+    }
+  };
   com_return_value.Click += ok;
   com_default.Click += ok;
   com_skip_value.Click += cancel;
@@ -321,14 +337,25 @@ void RelatedTablesForm::LoadTables() {
   forms::Screen().SetMousePointer(forms::vbHourglass);
   design::ResultArray related;
   related.Reset(2, 0);
-  CallDataProcedure(setup_.related_call, [&] { return setup_.get_related(related); });
+  // A call that comes back without failing but with an unexpected status
+  // says so.
+  auto unexpected = [] {
+    forms::Beep();
+    forms::MsgBox("Unexpected error: " + design::gVsIoStatus, forms::vbExclamation, design::gVsAppTitle);
+  };
+  if (CallDataProcedure(setup_.related_call, [&] { return setup_.get_related(related); }) == 0) {
+    const std::string& status = design::gVsIoStatus;
+    if (status != kIoNotFound && status != kIoSuccess && status != kIoEndOfFile) unexpected();
+  }
   const bool found = design::gVsIoStatus != kIoNotFound && related.UpperRow() >= 1;
   design::ResultArray incl;
   incl.Reset(2, 0);
   const TextList& start = *setup_.start_tables;
   const bool listed = start.size() > 1 || (start.size() == 1 && !platform::Trim(start[0]).empty());
   if (listed) {
-    CallDataProcedure(setup_.incl_call, [&] { return setup_.set_incl(start, incl); });
+    if (CallDataProcedure(setup_.incl_call, [&] { return setup_.set_incl(start, incl); }) == 0 &&
+        design::gVsIoStatus == "UNEXP_ERROR")
+      unexpected();
   } else {
     glo_clearControl(grd_incl);
   }

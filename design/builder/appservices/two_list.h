@@ -164,11 +164,13 @@ class RelatedTablesForm : public platform::forms::Form {
   explicit RelatedTablesForm(RelatedTablesSetup setup);
   platform::forms::Grid grd_avail{this, "grd_avail"}, grd_incl{this, "grd_incl"};
   platform::forms::Panel3D PanelTextAvail{this, "PanelTextAvail"}, PanelTextIncl{this, "PanelTextIncl"};
-  platform::forms::Label LabelAvail{this, "LabelAvail"}, LabelIncl{this, "LabelIncl"};
+  platform::forms::Label LabelAvail{this, "LabelAvail"}, LabelIncl{this, "LabelIncl"},
+      t_com_surrounding{this, "t_com_surrounding"};
   platform::forms::CommandButton ComMove1{this, "ComMove1"}, ComMoveAll1{this, "ComMoveAll1"},
       ComMove2{this, "ComMove2"}, ComMoveAll2{this, "ComMoveAll2"}, com_return_value{this, "com_return_value"},
       com_skip_value{this, "com_skip_value"}, com_helpF1{this, "com_helpF1"}, com_close{this, "com_close"},
-      com_help{this, "com_help"}, com_default{this, "com_default"}, com_escape{this, "com_escape"};
+      com_help{this, "com_help"}, com_default{this, "com_default"}, com_escape{this, "com_escape"},
+      com_show_calling_form{this, "com_show_calling_form"};
 
   void LoadTables();
   void MoveRows(bool included_out, bool all);

@@ -114,8 +114,8 @@ std::string AddMenuItemToMainForm(const std::string& file, const std::string& mo
       if ((*lines)[i].find(text) != std::string::npos) return i;
     return lines->size();
   };
-  if (first(MenuBlockPrefix(version) + m + "_item") != lines->size()) return "Y";
-  const std::string exit_anchor = MenuBlockPrefix(version) + "WOLK_End_Application";
+  if (first(std::string(kAddedMenuBlockPrefix) + m + "_item") != lines->size()) return "Y";
+  const std::string exit_anchor = std::string(kAddedMenuBlockPrefix) + "WOLK_End_Application";
   const std::string about_anchor = "Sub about_item_Click";
   const std::size_t exit_line = first(exit_anchor);
   if (exit_line == lines->size()) {
@@ -130,15 +130,15 @@ std::string AddMenuItemToMainForm(const std::string& file, const std::string& mo
   }
   std::string text;
   for (std::size_t i = 0; i < lines->size(); ++i) {
-    if (i == exit_line) text += MenuItemBlock(module, version) + "\r\n";
+    if (i == exit_line) text += MenuItemBlock(module) + "\r\n";
     if (i == about_line) text += MenuItemProcedure(module, project, version) + "\r\n";
     text += (*lines)[i] + "\r\n";
   }
   return platform::WriteFileAtomically(NativePath(file), text) ? "Y" : "N";
 }
 
-bool MenuItemInMainForm(const std::string& file, const std::string& module, const std::string& version) {
-  const std::string item = MenuBlockPrefix(version) + ToLowerAscii(module) + "_item";
+bool MenuItemInMainForm(const std::string& file, const std::string& module) {
+  const std::string item = std::string(kAddedMenuBlockPrefix) + ToLowerAscii(module) + "_item";
   if (auto lines = ReadProjectTextFile(file))
     for (const std::string& line : *lines)
       if (line.find(item) != std::string::npos) return true;
@@ -149,11 +149,13 @@ std::string MissingAnchorText(const std::string& missing) {
   return missing.empty() ? std::string() : "\r\nString '" + missing + "' not found.";
 }
 
-std::string MenuBlockPrefix(const std::string& version) { return version == "VB3" ? "Begin Menu " : "Begin VB.Menu "; }
+std::string MenuBlockPrefix(const std::string& version) {
+  return version == "VB3" ? "Begin Menu " : kAddedMenuBlockPrefix;
+}
 
-std::string MenuItemBlock(const std::string& module, const std::string& version) {
+std::string MenuItemBlock(const std::string& module) {
   const std::string m = ToLowerAscii(module);
-  return Join({"      " + MenuBlockPrefix(version) + m + "_item", "         Caption = \"" + m + "\"", "      End"});
+  return Join({"      " + std::string(kAddedMenuBlockPrefix) + m + "_item", "         Caption = \"" + m + "\"", "      End"});
 }
 
 std::string MenuItemProcedure(const std::string& module, const std::string& project, const std::string& version) {
@@ -170,7 +172,7 @@ std::string MenuItemProcedure(const std::string& module, const std::string& proj
                  "    Call WOLK_ShowErrorMessage(gVsEventText & " + q + " " + P + ", " + m + "_item_Click" + q + ")",
                  "    Exit Sub", "End Sub"});
   }
-  return Join({(version == "VB3" ? "Sub " : "Private Sub ") + m + "_item_Click ()", "", "' Activate Design Module " + m,
+  return Join({"Private Sub " + m + "_item_Click ()", "", "' Activate Design Module " + m,
                "", "    Call " + m + "c_Act(" + q + P + q + ", 0, " + q + "WOLK_TOP_MENU" + q + ", Me)", "End Sub"});
 }
 

@@ -8,14 +8,17 @@
 
 namespace project_manager {
 
-// The menu item block of `module` (three lines joined by CR LF) for the
-// Visual Basic version `version` ("VB3" writes "Begin Menu ").
-std::string MenuItemBlock(const std::string& module, const std::string& version);
+// The menu item block of `module` (three lines joined by CR LF).
+std::string MenuItemBlock(const std::string& module);
 // The Click procedure that opens `module` from the menu of project
 // `project` (without "M"), in the form of `version`.
 std::string MenuItemProcedure(const std::string& module, const std::string& project, const std::string& version);
 // The begin line prefix of a menu block: "Begin VB.Menu ", "Begin Menu " for VB3.
 std::string MenuBlockPrefix(const std::string& version);
+// The begin line prefix of the menu blocks that adding a menu item writes and
+// looks for, whatever the version: a form file that writes its menus as
+// "Begin Menu " lines (VB3) holds no anchor and is refused.
+inline constexpr const char* kAddedMenuBlockPrefix = "Begin VB.Menu ";
 // The progress step, in percent per edited file, of a module's removal
 // from the project file and the server build files of TP environment `env`.
 int RemovalProgressStep(const std::string& env);
@@ -31,7 +34,7 @@ int RemovalProgressStep(const std::string& env);
 std::string AddMenuItemToMainForm(const std::string& file, const std::string& module, const std::string& project,
                                   const std::string& version, std::string& missing);
 // True when the main form file `file` holds the menu item of `module`.
-bool MenuItemInMainForm(const std::string& file, const std::string& module, const std::string& version);
+bool MenuItemInMainForm(const std::string& file, const std::string& module);
 // The second line of the message of a failed menu item edit: names the
 // anchor that was not found (nothing when none is named).
 std::string MissingAnchorText(const std::string& missing);

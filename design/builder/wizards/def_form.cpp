@@ -117,7 +117,7 @@ DefForm::DefForm() : Form("def_form") {
     const std::string updating = updating_server_.empty() ? std::string() : ServerComObjectName(updating_server_);
     return ColumnAccessText(table, IsMtab(), updating, [&](bool upd) {
       bool ok = true;
-      return ServerFieldTypeOf(upd ? updating_server_ : base_server_, table, column, ok);
+      return ServerFieldTypeOf(upd ? updating_server_ : base_server_, table, column, ok, false);
     });
   };
 
@@ -276,7 +276,7 @@ void DefForm::LoadIncludedColumns() {
           if (ClientOnlyProject() && !base_server_.empty()) {
             bool ok = true;
             // A failed look-up keeps the field: Save would lose it otherwise.
-            if (ServerFieldTypeOf(base_server_, table, column, ok).empty() && ok) {
+            if (ServerFieldTypeOf(base_server_, table, column, ok, false).empty() && ok) {
               forms::MsgBox("The column '" + ToLowerAscii(table) + "." + ToLowerAscii(column) +
                                 "' is defined as included in your form.\r\n\r\nIt is not found in the referenced "
                                 "Base Server COM object " +

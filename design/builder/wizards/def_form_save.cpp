@@ -34,28 +34,37 @@ std::string DefForm::DeleteFormFields() {
 }
 
 bool DefForm::ChkRemovedColumnUse(const std::string& table, const std::string& column, std::string& module) {
+  const std::string failure = "Error while checking if a removed column is used elsewhere";
   std::vector<std::string> clients;
   if (ReadPages("DEF_CLIENTS",
                 "SELECT module_name FROM qvd_screen_general WHERE print_form = ? ORDER BY module_name ASC",
                 {ToUpperAscii(Trim(ModuleName))}, [&](const design::ResultArray& r) {
                   for (int i = 1; i <= r.UpperRow(); ++i) clients.push_back(Trim(r.Str(1, i)));
                 }) < 0) {
-    ShowDbFailure("Error while checking if a removed column is used elsewhere");
+    ShowDbFailure(failure);
     return false;
   }
+  // A failed read or commit is told and the save goes on.
+  auto failed = [&] {
+    design::ODBC_describeError(WizardStmt("DEF_CLIENT_FIELD"));
+    design::ODBC_rollback();
+    ShowDbFailure(failure);
+    return false;
+  };
   for (const std::string& client : clients) {
     design::ResultArray r;
     const int rc = ReadOneRow(
         "DEF_CLIENT_FIELD",
         "SELECT column_name FROM qvd_screen_fldpan WHERE module_name = ? AND table_name = ? AND column_name = ?",
         {client, ToUpperAscii(Trim(table)), ToUpperAscii(Trim(column))}, r);
+    if (rc != 0 && rc != 100) return failed();
     if (rc == 0) {
+      if (design::ODBC_commit() != 0) return failed();
       module = client;
-      design::ODBC_commit();
       return true;
     }
   }
-  design::ODBC_commit();
+  if (design::ODBC_commit() != 0) return failed();
   return false;
 }
 
@@ -69,7 +78,10 @@ std::string DefForm::SaveFormColumn(int slot, const std::string& entry, const st
   const bool base = ToUpperAscii(Trim(table)) == ToUpperAscii(Trim(BaseTable));
   std::string type;
   if (const int row = FindSavedColumn(table, column)) {
-    // A field that stays keeps what the field attributes window set.
+    // A field that stays keeps what the field attributes window set. A key
+    // of the base table is a key field where a new one would be (a
+    // master-table module or one with an updating server): a read-only grid
+    // does not turn its key into an updated one on a re-save.
     const StoredField& s = saved_columns_[static_cast<std::size_t>(row - 1)];
     type = Trim(s[5]);
     if (base && IsKeyPart(d.key_part_1) && (IsMtab() || !updating_server_.empty())) type = "K";

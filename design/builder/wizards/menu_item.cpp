@@ -22,7 +22,6 @@ namespace wizards {
 std::string MissingMenuAnchor(const std::string& module) {
   const std::string m = platform::ToLowerAscii(module);
   const std::string file = project_files::ProjectMainFormFile();
-  const std::string& version = project_files::CurrVBversion;
   auto lines = project_manager::ReadProjectTextFile(file);
   if (!lines) return {};
   auto holds = [&](const std::string& text) {
@@ -30,8 +29,8 @@ std::string MissingMenuAnchor(const std::string& module) {
       if (line.find(text) != std::string::npos) return true;
     return false;
   };
-  if (project_manager::MenuItemInMainForm(file, module, version)) return {};
-  const std::string exit_anchor = project_manager::MenuBlockPrefix(version) + "WOLK_End_Application";
+  if (project_manager::MenuItemInMainForm(file, module)) return {};
+  const std::string exit_anchor = std::string(project_manager::kAddedMenuBlockPrefix) + "WOLK_End_Application";
   if (!holds(exit_anchor)) return exit_anchor;
   if (!holds("Sub " + m + "_item_Click ()") && !holds("Sub about_item_Click")) return "Sub about_item_Click";
   return {};
@@ -39,7 +38,7 @@ std::string MissingMenuAnchor(const std::string& module) {
 
 void AddModuleMenuItem(const std::string& module) {
   const std::string file = project_files::ProjectMainFormFile();
-  if (project_manager::MenuItemInMainForm(file, module, project_files::CurrVBversion)) return;
+  if (project_manager::MenuItemInMainForm(file, module)) return;
   appservices::WOLK_ResetStatusBar("ALL");
   platform::forms::Screen().SetMousePointer(platform::forms::vbHourglass);
   design::SetStatusBarInfo("Updating Project MDIform file...");

@@ -532,7 +532,10 @@ void NewModWizard::NextFromDefineForm() {
     return Inform("No columns included. Please select one or more columns from the available list.");
   if (chk_conn.Value() == forms::vbChecked) ShowPage(frame_conn, "Create a New Design Module (Module Connection)");
   else if (IsMtab()) ShowPage(frame_finish, "Create a New Design Module (Final Screen)");
-  else ShowPage(frame_sel_crit, "Create a New Design Module (Selection Criteria)");
+  else {
+    ShowPage(frame_sel_crit, "Create a New Design Module (Selection Criteria)");
+    selection_column_.ShowRemembered();
+  }
 }
 
 void NewModWizard::BackBeforeLastPages() {

@@ -158,7 +158,7 @@ std::string NewModWizard::InsertModuleRecord() {
 
 std::string NewModWizard::ServerFieldType(const std::string& server_object, const std::string& table,
                                           const std::string& column, bool& ok) {
-  return ServerFieldTypeOf(ServerModuleOf(server_object), table, column, ok);
+  return ServerFieldTypeOf(ServerModuleOf(server_object), table, column, ok, false);
 }
 
 bool NewModWizard::FieldType(const std::string& table, const std::string& column, const std::string& key_part,

@@ -72,6 +72,8 @@ class SelectionColumnInfo {
   // Keeps the entry clicked last (table and column only when not blank).
   void Remember(const std::string& table, const std::string& column, const std::string& kind);
   void Forget() { table_.clear(), column_.clear(), kind_.clear(); }
+  // Fills the frame for the entry kept last.
+  void ShowRemembered() { Show(table_, column_, kind_); }
 
  private:
   platform::forms::Frame& frame_;

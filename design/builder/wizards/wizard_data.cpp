@@ -134,14 +134,15 @@ std::vector<std::string> RelatedTables(const std::string& base_table) {
 }
 
 std::string ServerFieldTypeOf(const std::string& module, const std::string& table, const std::string& column,
-                              bool& ok) {
+                              bool& ok, bool in_save) {
   ok = true;
   design::ResultArray r;
   const int rc = ReadOneRow(
       "SERVER_FIELD_TYPE",
       "SELECT field_type FROM qvd_screen_fldpan WHERE module_name = ? AND table_name = ? AND column_name = ?",
       {ToUpperAscii(Trim(module)), ToUpperAscii(Trim(table)), ToUpperAscii(Trim(column))}, r);
-  if (rc == 0 || rc == 100) return rc == 0 ? Trim(r.Str(1, 1)) : std::string();
+  if ((rc == 0 || rc == 100) && (in_save || design::ODBC_commit() == 0))
+    return rc == 0 ? Trim(r.Str(1, 1)) : std::string();
   ok = false;
   design::ODBC_describeError(WizardStmt("SERVER_FIELD_TYPE"));
   design::ODBC_rollback();
@@ -159,10 +160,10 @@ bool NewFieldType(const std::string& table, const std::string& column, const std
   if (!ClientOnlyProject()) return true;
   bool ok = true;
   if (mtab) {
-    const std::string server = ServerFieldTypeOf(base_server, table, column, ok);
+    const std::string server = ServerFieldTypeOf(base_server, table, column, ok, true);
     if (!server.empty()) type = server;
   } else if (!updating.empty()) {
-    const std::string server = ServerFieldTypeOf(updating, table, column, ok);
+    const std::string server = ServerFieldTypeOf(updating, table, column, ok, true);
     type = server.empty() ? "V" : server;
   } else {
     type = "V";

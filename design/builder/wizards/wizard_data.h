@@ -67,11 +67,11 @@ void ReadDictColumns(const std::string& kind, const std::string& table, bool bas
 std::vector<std::string> RelatedTables(const std::string& base_table);
 
 // The field type that server module `module` stores for table.column,
-// empty when it holds no such field. Nothing is committed, so that a save
-// keeps its transaction; a failure is described, rolled back and shown, and
-// `ok` turns false.
+// empty when it holds no such field. The read is committed, except during a
+// save (`in_save`), whose transaction it leaves open; a failure of the read
+// or of the commit is described, rolled back and shown, and `ok` turns false.
 std::string ServerFieldTypeOf(const std::string& module, const std::string& table, const std::string& column,
-                              bool& ok);
+                              bool& ok, bool in_save);
 
 // The field type of a column new on a form: "V" for a column of another
 // table ("C" without a table part); for a base-table column "K" (a key) or
@@ -79,7 +79,8 @@ std::string ServerFieldTypeOf(const std::string& module, const std::string& tabl
 // (`updating`, empty when none), else "V". In a client-only project the
 // servers decide: the base server's type for a master-table module (when it
 // has the column), the updating server's ("V" when it lacks the column),
-// else "V". False after a failed look-up.
+// else "V". False after a failed look-up. Called by the saves: the
+// look-ups leave their transaction open.
 bool NewFieldType(const std::string& table, const std::string& column, const std::string& base_table,
                   const std::string& key_part, bool mtab, const std::string& base_server,
                   const std::string& updating, std::string& type);

@@ -144,6 +144,18 @@ TEST_F(DefineFormTest, ChangesCustmasLayoutAndTheReaderReadsIt) {
       .Do("pick COMPANY", [] { frmrt_bB()->grd_incl.UserClickCell(1, 0); })
       .Do("<", [] { frmrt_bB()->ComMove2.UserClick(); })
       .Answer(vbOK, "Can not remove table COMPANY.\nColumns of this table are defined as included columns.")
+      // The area around the buttons empties the status bar that a grid set.
+      .Do("over the grid", [] { frmrt_bB()->grd_avail.MouseMove.Invoke(0, 0, 30.0, 30.0); })
+      .Check([] { EXPECT_FALSE(design::StatusBarInfo().empty()); })
+      .Do("around the buttons", [] { frmrt_bB()->t_com_surrounding.MouseMove.Invoke(0, 0, 30.0, 30.0); })
+      .Check([] { EXPECT_EQ(design::StatusBarInfo(), ""); })
+      // The hidden CF button brings the chooser itself to the front.
+      .Do("CF", [] { frmrt_bB()->com_show_calling_form.Click.Invoke(); })
+      .Check([] {
+        EXPECT_EQ(forms::ActiveForm(), frmrt_bB());
+        EXPECT_FALSE(frmrt_bB()->com_show_calling_form.Visible() &&
+                     frmrt_bB()->com_show_calling_form.Left < frmrt_bB()->ScaleWidth());
+      })
       .Do("OK", [] { frmrt_bB()->com_return_value.UserClick(); })
       .Check([&] {
         EXPECT_TRUE(Def().Enabled());

@@ -169,6 +169,16 @@ void ViewFormTest::Scenario() {
       .Do("<", [&] { Columns().ComMove2.UserClick(); })
       .Answer(vbOK, "Can not remove column RESERVATION_ID.\nThe column is a key column for the actual base table "
                     "RESERVATION.")
+      // A read of the related tables that comes back with the status of an
+      // unexpected error says so.
+      .Do("status left over", [] {
+        appservices::gVsMiddleware = "OTHER";
+        design::gVsIoStatus = "UNEXP_ERROR";
+      })
+      .Do("related tables", [&] { Columns().ComRelTables.UserClick(); })
+      .Answer(vbOK, "Unexpected error: UNEXP_ERROR")
+      .Check([&] { appservices::gVsMiddleware = "ODBC"; })
+      .Do("cancel", [&] { vwcrt_bB()->com_skip_value.UserClick(); })
       .Do("related tables", [&] { Columns().ComRelTables.UserClick(); })
       .Check([&] {
         RelatedTablesForm& r = *vwcrt_bB();

@@ -376,5 +376,89 @@ TEST_F(DefFormTest, AClientModuleOffersWhatItsBaseServerHolds) {
   Start(user);
 }
 
+// A kept key field of a select-table module becomes "K" only when the
+// module updates through a server module, as a new one would; without one
+// it keeps what it was stored with.
+TEST_F(DefFormTest, AKeptKeyIsAKeyOnlyWhenTheGridUpdates) {
+  const struct {
+    const char* updating;
+    const char* type;
+  } cases[] = {{"CUSTMAS", "K"}, {" ", "V"}};
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const auto& c : cases)
+    user.Do("CUSTLST's key stored as read-only",
+            [this, c] {
+              Query(std::string("UPDATE qvd_screen_general SET select_column = '") + c.updating +
+                    "' WHERE module_name = 'CUSTLST'");
+              Query("UPDATE qvd_screen_fldpan SET field_type = 'V' WHERE module_name = 'CUSTLST' AND column_name = "
+                    "'CUSTOMER_ID'");
+            })
+        .Do("Define Form", Open("CUSTLST", "STAB", "CUSTOMER"))
+        .Do("save", [] { D().com_save.UserClick(); })
+        .Check([this, c] {
+          EXPECT_NE(forms::ActiveForm()->name(), "def_form");
+          EXPECT_EQ(Field("field_type", "CUSTLST", "CUSTOMER_ID"), Rows{c.type}) << c.updating;
+        });
+  Start(user);
+}
+
+// A client module that updates through a server module: the Column
+// Information asks the server for the column's access and ends its read,
+// so that another user can write at once (an open read would hold the
+// design database on SQLite).
+TEST_F(DefFormTest, TheColumnInformationEndsItsServerRead) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("CUSTLST reads and updates through CUSTMAS",
+          [this] {
+            design::gVsProjectType = "ClientOnly";
+            Query("UPDATE qvd_screen_general SET print_form = 'CUSTMAS', select_column = 'CUSTMAS' WHERE "
+                  "module_name = 'CUSTLST'");
+          })
+      .Do("Define Form", Open("CUSTLST", "STAB", "CUSTOMER"))
+      .Check([this] {
+        module_parts::testing::OtherUser other = AnotherUser();
+        EXPECT_TRUE(other.Exec("UPDATE qvd_screen_general SET latest_update = latest_update WHERE module_name = "
+                               "'CUSTMAS'")) << "before";
+      })
+      .Do("column info",
+          [] {
+            D().com_colinfo.UserClick();
+            D().lists.included_col.UserClickItem(0);
+          })
+      .Check([this] {
+        EXPECT_EQ(D().col_domain.Caption, "Update (CUSTMASDBEntity)");
+        module_parts::testing::OtherUser other = AnotherUser();
+        EXPECT_TRUE(other.Exec("UPDATE qvd_screen_general SET latest_update = latest_update WHERE module_name = "
+                               "'CUSTMAS'"));
+      })
+      .Do("cancel", [] { D().com_cancel.UserClick(); });
+  Start(user);
+}
+
+// A server module whose client check cannot read the clients' fields: the
+// designer is told, and the save goes on (here to the failure of the
+// damaged field table, which keeps the layout).
+TEST_F(DefFormTest, AFailedClientCheckIsToldAndTheSaveGoesOn) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("CUSTLST is a client of CUSTMAS",
+          [&] {
+            design::gVsProjectType = "ServerOnly";
+            Query("UPDATE qvd_screen_general SET print_form = 'CUSTMAS' WHERE module_name = 'CUSTLST'");
+          })
+      .Do("Define Form", Open("CUSTMAS", "MTAB", "CUSTOMER"))
+      .Do("last name out", Move(false, "_customer.cu_last_name"))
+      .Do("the field table loses a column",
+          [&] { Query("ALTER TABLE qvd_screen_fldpan RENAME COLUMN table_name TO table_gone"); })
+      .Do("save", [] { D().com_save.UserClick(); })
+      .AnswerStartingWith(vbOK, "Error while checking if a removed column is used elsewhere\r\n")
+      .AnswerStartingWith(vbOK, "Update of Design Module field failed\r\n")
+      .Check([] { EXPECT_EQ(D().name(), "def_form"); })
+      .Do("cancel", [] { D().com_cancel.UserClick(); });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace wizards::testing

@@ -330,6 +330,46 @@ TEST_F(NewModWizardTest, CreatesAMasterTableAndASelectTableModule) {
 
 // Cancel on each page closes the wizard and leaves the design database and
 // the project file as they were.
+// The selection page's open Column Information follows the lists: after
+// the base table changed, Next from the form page shows it anew for the
+// remembered column instead of leaving it empty.
+TEST_F(NewModWizardTest, TheSelectionPageShowsItsColumnInformationAnew) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto to_selection = [&](const std::string& table, const std::string& column) {
+    user.Do("choose " + table, [=] { PickCombo(W().base_table, table); })
+        .Do("next", [] { W().com_next_prop.UserClick(); })
+        .Do("column in",
+            [=] {
+              Pick(W().lists.available_col, column);
+              W().lists.com_right_one.UserClick();
+            })
+        .Do("next", [] { W().com_next_define_form.UserClick(); });
+  };
+  OpenProject(user);
+  NewModule(user).Do("stab", [] { W().opt_stab.UserClick(); });
+  to_selection("vehicle", "_vehicle.vehicle_id");
+  user.Do("column info",
+          [] {
+            W().com_colinfo_sel.UserClick();
+            Pick(W().available_selcrit, "vehicle.ve_manuf_make");
+          })
+      .Check([] { EXPECT_EQ(W().colinfo_frame_sel.Caption, " Available Column, 'vehicle.ve_manuf_make' "); })
+      .Do("back", [] { W().com_back_selcrit.UserClick(); })
+      .Do("back", [] { W().com_back_define_form.UserClick(); });
+  to_selection("customer", "_customer.customer_id");
+  user.Check([] {
+        NewModWizard& w = W();
+        EXPECT_EQ(w.Caption, "Create a New Design Module (Selection Criteria)");
+        EXPECT_TRUE(w.colinfo_frame_sel.Visible());
+        // The first available entry of the new table is the remembered one.
+        EXPECT_EQ(w.colinfo_frame_sel.Caption, " Available Column, 'customer.comp_name_id' ");
+        EXPECT_EQ(w.col_descr_sel.Caption, "Company Name");
+      })
+      .Do("cancel", [] { W().com_cancel_selcrit.UserClick(); });
+  Start(user);
+}
+
 TEST_F(NewModWizardTest, CancelOnEveryPageLeavesNothingBehind) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
@@ -965,9 +1005,33 @@ TEST(MenuItemTest, ProcedureByVersion) {
       "    Call WOLK_ShowErrorMessage(gVsEventText & \" ORDERSM, resmnt_item_Click\")\r\n    Exit Sub\r\nEnd Sub";
   EXPECT_EQ(project_manager::MenuItemProcedure("RESMNT", "ORDERS", "VB432"), long_form);
   EXPECT_EQ(project_manager::MenuItemProcedure("RESMNT", "ORDERS", "VB5"), long_form);
-  EXPECT_EQ(project_manager::MenuItemProcedure("RESMNT", "ORDERS", "VB4"),
-            "Private Sub resmnt_item_Click ()\r\n\r\n' Activate Design Module resmnt\r\n\r\n"
-            "    Call resmntc_Act(\"ORDERSM\", 0, \"WOLK_TOP_MENU\", Me)\r\nEnd Sub");
+  for (const char* version : {"VB4", "VB3"})
+    EXPECT_EQ(project_manager::MenuItemProcedure("RESMNT", "ORDERS", version),
+              "Private Sub resmnt_item_Click ()\r\n\r\n' Activate Design Module resmnt\r\n\r\n"
+              "    Call resmntc_Act(\"ORDERSM\", 0, \"WOLK_TOP_MENU\", Me)\r\nEnd Sub")
+        << version;
+}
+
+// A main form file that writes its menus as "Begin Menu" lines holds no
+// anchor of the edit: nothing is inserted, and the exit item's anchor is
+// named as missing.
+TEST(MenuItemTest, AFormFileWithOldMenuLinesIsRefused) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "menu_item_vb3";
+  fs::create_directories(dir);
+  const fs::path file = dir / "ORDERSM.FRM";
+  const std::string text =
+      "Begin Form ORDERSM\r\n   Begin Menu file_menu\r\n      Begin Menu WOLK_End_Application\r\n         "
+      "Caption = \"E&xit\"\r\n      End\r\n   End\r\nEnd\r\nSub about_item_Click ()\r\nEnd Sub\r\n";
+  ASSERT_TRUE(platform::WriteFileAtomically(file, text));
+  for (const char* version : {"VB3", "VB4"}) {
+    std::string missing;
+    EXPECT_EQ(project_manager::AddMenuItemToMainForm(file.string(), "RESMNT", "ORDERS", version, missing), "N")
+        << version;
+    EXPECT_EQ(missing, "Begin VB.Menu WOLK_End_Application") << version;
+    EXPECT_EQ(platform::ReadFileBytes(file).value_or(""), text) << version;
+    EXPECT_FALSE(project_manager::MenuItemInMainForm(file.string(), "RESMNT")) << version;
+  }
+  fs::remove_all(dir);
 }
 
 TEST(ColumnEntryTest, SplitsEntriesAndNamesServerObjects) {
