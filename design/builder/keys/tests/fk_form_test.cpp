@@ -198,6 +198,8 @@ void FkFormTest::DeleteChooseKeyCreateAndDelete() {
       .Answer(vbOK, "There is no Primary Key defined for the Target Table.")
       .Check([&] {
         EXPECT_EQ(Form().Caption, "Maintain Foreign Key[ 1] [RESERVATION]");
+        ASSERT_TRUE(Form().Icon);
+        EXPECT_EQ(Form().Icon->name, "img_min_dict");
         EXPECT_EQ(State().FormMode, "SHOW");
         EXPECT_EQ(State().FocusArea, "KEY");
         EXPECT_EQ(Form().bas__target_table.Text(), "CUSTOMER");
