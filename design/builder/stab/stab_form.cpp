@@ -224,11 +224,6 @@ StabForm::StabForm() : DesignModuleForm(StabFamily()) {
   };
 }
 
-bool StabForm::DeleteRecordAllowed() {
-  forms::Beep();
-  return true;
-}
-
 std::vector<std::pair<forms::TextBox*, BufferKey>> StabForm::ExtraTextFields() {
   return {{&bas__pc_buff_size, {kGeneral, "pc_buff_size"}}};
 }

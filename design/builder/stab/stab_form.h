@@ -33,7 +33,6 @@ class StabForm : public mtab::DesignModuleForm {
   std::string CheckTableName() override;
   bool SaveChecks(const std::string& mode) override;
   // The delete question comes with a beep.
-  bool DeleteRecordAllowed() override;
 
  private:
   std::string CheckBufferSize();

@@ -221,6 +221,12 @@ void FkFormTest::DeleteChooseKeyCreateAndDelete() {
         EXPECT_EQ(Form().panNoAvail.Caption, std::to_string(List(Form().grd_avail).size()));
         EXPECT_EQ(List(Form().grd_srcpkey), Rows{""});
         EXPECT_EQ(appservices::gVsCurrTable, "RESERVATION");
+        // The list took the focus: the fields carry their field keys, and
+        // the value at the focus is the text of the list's current cell.
+        EXPECT_EQ(forms::ActiveControl(), &Form().grd_avail);
+        EXPECT_EQ(Form().grd_avail.Tag, "tfkma_mf_grd_avail");
+        EXPECT_FALSE(Form().grd_avail.Text().empty());
+        EXPECT_EQ(appservices::gVsFieldValueAtFocus, Form().grd_avail.Text());
       });
   Pick(user, false, "CUSTOMER_ID")
       .Do("move in", [] { Form().ComMove1.UserClick(); })
