@@ -190,11 +190,14 @@ std::vector<std::string>& GenerationCandidates() {
 }
 
 std::function<void(const std::string& short_name)> gAddCodeGenRequest;
+std::function<void(const std::string& module)> gAddGenerationCandidate;
+std::function<void(const std::string& module)> gRemoveGenerationCandidate;
 
 void bldrMarkForCodeGen(const std::string& module) {
   const std::string name = platform::ToUpperAscii(platform::Trim(module));
   auto& list = GenerationCandidates();
   if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
+  if (gAddGenerationCandidate) gAddGenerationCandidate(name);
   // The request in the generation tree names the module by its short name.
   static DataModule lookup;
   design::ResultArray r;
@@ -204,6 +207,14 @@ void bldrMarkForCodeGen(const std::string& module) {
   design::ODBC_rollback();
   if (gAddCodeGenRequest)
     gAddCodeGenRequest(platform::ToUpperAscii(short_name.empty() ? platform::Trim(module) : short_name));
+}
+
+void bldrUnmarkForCodeGen(const std::string& module) {
+  const std::string name = platform::ToUpperAscii(module);
+  auto& list = GenerationCandidates();
+  auto it = std::find(list.begin(), list.end(), name);
+  if (it != list.end()) list.erase(it);
+  if (gRemoveGenerationCandidate) gRemoveGenerationCandidate(name);
 }
 
 }  // namespace appservices

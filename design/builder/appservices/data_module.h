@@ -100,6 +100,14 @@ std::vector<std::string>& GenerationCandidates();
 // request under "Code Generation Request" of the generation tree named by
 // its short name (the module name when it has none).
 void bldrMarkForCodeGen(const std::string& module);
+// Takes a deleted design module off the generation candidates (the first
+// entry equal to its name in upper case).
+void bldrUnmarkForCodeGen(const std::string& module);
+// The candidate list of the generation status window: adds a name that is
+// not yet there, takes off the first entry equal to a name; set by the main
+// window at start-up.
+extern std::function<void(const std::string& module)> gAddGenerationCandidate;
+extern std::function<void(const std::string& module)> gRemoveGenerationCandidate;
 // Adds a request (a short name in capitals) to the generation tree of the
 // Project and Design Manager; set by the main window at start-up.
 extern std::function<void(const std::string& short_name)> gAddCodeGenRequest;

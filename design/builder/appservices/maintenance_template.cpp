@@ -14,6 +14,7 @@
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
+#include "platform/forms/grid.h"
 #include "platform/forms/menu.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
@@ -74,6 +75,7 @@ std::string ControlValue(forms::Control& c) {
   if (auto* t = dynamic_cast<forms::ComboBox*>(&c)) return t->Text();
   if (auto* b = dynamic_cast<forms::CheckBox*>(&c)) return b->Value() == 1 ? "True" : "False";
   if (auto* o = dynamic_cast<forms::OptionButton*>(&c)) return o->Value() ? "True" : "False";
+  if (auto* g = dynamic_cast<forms::Grid*>(&c)) return g->Text();
   return "";
 }
 
@@ -966,14 +968,20 @@ void TemplateForm::AddField(FieldRules traits) {
 
 // The key of a field of this instance in gVsCurrField: the field key, with
 // a blank and the instance number on the forms whose fields name it.
+std::string TemplateForm::FieldKey(const forms::Control& field) const {
+  return support_.FormName().substr(0, 5) + "_mf_" + field.name();
+}
+
 std::string TemplateForm::CurrFieldKey(const forms::Control& field) const {
-  const std::string key = support_.FormName().substr(0, 5) + "_mf_" + field.name();
+  const std::string key = FieldKey(field);
   return CurrFieldNamesInstance() ? key + " " + std::to_string(N()) : key;
 }
 
 void TemplateForm::FieldGotFocus(const FieldRules& traits) {
   ++focus_events_;
   const std::string name = CurrFieldKey(*traits.control);
+  // The control carries its field key.
+  traits.control->Tag = FieldKey(*traits.control);
   if (traits.empties_pending) gVsPendingCommand.clear();
   // A skip asked for by the last button press ends here: the field that
   // now has the focus is checked when it is left.

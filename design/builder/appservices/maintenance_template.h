@@ -462,6 +462,8 @@ class TemplateForm : public MaintenanceForm {
   void AddField(FieldRules traits);
   void FieldGotFocus(const FieldRules& traits);
   void FieldLostFocus(const FieldRules& traits);
+  // The field key of a field of this window ("<form>_mf_<control>").
+  std::string FieldKey(const platform::forms::Control& field) const;
   std::string CurrFieldKey(const platform::forms::Control& field) const;
   // A refused value: beep and the message (exclamation icon, app title).
   static void Refuse(const std::string& message);

@@ -483,6 +483,11 @@ void DomainForm::ScreenToData() {
       {"upcase", bas__upcase.Value() == 1 ? "-1" : "0"}};
   for (const auto& [column, value] : values) Set("DATA", kFields, column, value);
   Set("DATA", kOut, "chkbox_fld", tloc_chkbox_fld.Value() == 1 ? "-1" : "0");
+  // What is shown of the two formats, so that an emptied format stays empty.
+  Set("DATA", kFormat, "description", SR01_description.Text());
+  Set("DATA", kFormat, "format_string", SR01_format_string.Text());
+  Set("DATA", kOut, "description", tloc_description.Text());
+  Set("DATA", kOut, "format_string", tloc_format_string.Text());
 }
 
 void DomainForm::RefreshManager() { dictionary_manager::dict_tviews().RefreshTWDetail(RefreshMode()); }

@@ -149,6 +149,8 @@ void DictTviews::TrashCanDrop(forms::Control& source) {
       }
     }
     if (go && Answered("Delete the " + id.object_type + " '" + id.object + "' from the Design Database ?")) {
+      // The window is drawn again before the delete, without the box.
+      Refresh();
       DictObjectAction("DELETE_" + platform::ToUpperAscii(id.object_type), id.object, "", result);
       if (result == "Y") {
         const std::string key = n->Key();
@@ -174,6 +176,7 @@ void DictTviews::TrashCanDrop(forms::Control& source) {
       const TwDetailsIdentity id = TWDetailsIdentity(*n);
       if (id.type == "COLUMN" &&
           Answered("Delete the Column '" + id.identity + "' in " + id.object_type + " '" + id.table + "' ?")) {
+        Refresh();
         const std::string key = n->Key();
         DictObjectAction("DELETE_COLUMN", id.table, id.identity, result);
         if (result == "Y" && tree_twdetails.Exists(key)) tree_twdetails.Remove(key);
@@ -189,6 +192,7 @@ void DictTviews::TrashCanDrop(forms::Control& source) {
     if (n != nullptr && TreeRelShipsIdentity(*n).type == "CONN_TABLE" && n->Parent() != nullptr) {
       const std::string from = n->Parent()->Tag, to = n->Tag, key = n->Key();
       if (Answered("Delete the relationship from Table/View '" + from + "' to Table/View '" + to + "' ?")) {
+        Refresh();
         DictObjectAction("DELETE_CONN", from, to, result);
         if (result == "Y") {
           if (tree_relships.Exists(key)) tree_relships.Remove(key);

@@ -196,6 +196,8 @@ ForeignKeyForm::ForeignKeyForm() : TemplateForm("tfkma_mB", "Maintain Foreign Ke
       b->SetEnabled(!full_panel);
     }
     SetClientSize(9285, 4650);
+    // A dictionary window: the dictionary's icon instead of the design one.
+    Icon = forms::LoadPicture("img_min_dict");
     const std::string& context = appservices::gVsOpenerCaption;
     const bool own = context == "WOLK_TOP_MENU_TAB" || context == "WOLK_TOP_MENU_VIEW";
     Top += 300;

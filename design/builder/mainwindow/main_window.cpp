@@ -35,6 +35,7 @@
 #include "design/builder/project/project_windows.h"
 #include "design/builder/project/server_package.h"
 #include "design/builder/project_files/client_project.h"
+#include "design/builder/project_files/generation_status.h"
 #include "platform/forms/types.h"
 
 namespace mainwindow {
@@ -381,6 +382,16 @@ void MainMenu::WireStatusBar() {
   appservices::gShowWorkflowStartAid = [] { guide::ShowWorkflowStartAid(); };
   appservices::gShowGuideModal = [](const std::string& id) { guide::ShowGuideModal(id); };
   appservices::gAddCodeGenRequest = [](const std::string& name) { project_manager::design_tviews().AddToCodeGen(name); };
+  // The generation status window keeps the marked modules, loaded hidden.
+  appservices::gAddGenerationCandidate = [](const std::string& name) {
+    forms::ListBox& list = project_files::prj_progress().dm_cand;
+    for (int i = 0; i < list.ListCount(); ++i)
+      if (list.List(i) == name) return;
+    list.AddItem(name);
+  };
+  appservices::gRemoveGenerationCandidate = [](const std::string& name) {
+    project_files::prj_progress().RemoveCandidate(name);
+  };
   columns::InstallColumnProcedures();
   // The windows the Project and Design Manager opens on a design module.
   project_manager::gExplorerProcedures = {

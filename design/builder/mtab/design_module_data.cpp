@@ -203,9 +203,7 @@ int DesignModuleData::DeleteRecord(int n) {
   if (design::ODBC_commit() != 0) return failed();
   appservices::HideProgress();
   appservices::SetStatusText("");
-  auto& list = appservices::GenerationCandidates();
-  auto it = std::find(list.begin(), list.end(), platform::ToUpperAscii(module));
-  if (it != list.end()) list.erase(it);
+  appservices::bldrUnmarkForCodeGen(module);
   return 0;
 }
 

@@ -28,7 +28,12 @@ namespace forms = platform::forms;
 
 namespace {
 
-std::unique_ptr<PrjProgress> g_window;
+// Kept to the end of the process: destroyed at exit it would reach into
+// the run time's registries (its timer's among them) already gone.
+std::unique_ptr<PrjProgress>& Window() {
+  static auto* window = new std::unique_ptr<PrjProgress>;
+  return *window;
+}
 
 
 constexpr char kNoJobs[] = "No Server Jobs or Background Processing in Progress";
@@ -223,12 +228,13 @@ void PrjProgress::CheckJobs() {
 }
 
 PrjProgress& prj_progress() {
-  if (!g_window) g_window = std::make_unique<PrjProgress>();
+  std::unique_ptr<PrjProgress>& window = Window();
+  if (!window) window = std::make_unique<PrjProgress>();
   // Reaching the lists loads the window, as it does for a form's controls.
-  if (!g_window->Loaded()) g_window->Load();
-  return *g_window;
+  if (!window->Loaded()) window->Load();
+  return *window;
 }
 
-void ResetPrjProgress() { g_window.reset(); }
+void ResetPrjProgress() { Window().reset(); }
 
 }  // namespace project_files

@@ -98,6 +98,16 @@ TEST_P(DomainFormDbmsTest, CreatesADomainOnAFormatAndRefusesToDeleteItInUse) {
         EXPECT_EQ(Form().tloc_description.Text(), "");
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__format_code_out);
       })
+      // The emptied format stays empty when the other format's check shows
+      // the record again.
+      .Do("input format", Focus(&DomainForm::bas__format_code))
+      .Do("output format", Focus(&DomainForm::bas__format_code_out))
+      .Check([&] {
+        EXPECT_EQ(Form().bas__format_code_out.Text(), "");
+        EXPECT_EQ(Form().tloc_description.Text(), "");
+        EXPECT_EQ(Form().tloc_format_string.Text(), "");
+        EXPECT_EQ(Form().SR01_description.Text(), "Long Date");
+      })
       .Type("lnd")
       .Do("save", [&] { Form().com_save.UserClick(); })
       .Check([&] {

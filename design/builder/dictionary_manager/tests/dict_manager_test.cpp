@@ -435,8 +435,14 @@ TEST_F(DictManagerTest, CommandsOpenTheFormOfTheSelectedObject) {
 }
 
 TEST_F(DictManagerTest, DeletesRunEveryCheckFirstAndARefusalChangesNothing) {
-  forms::ScriptedUser user{forms::kManualClock};
+  DrawingUser user;
   StartSteps(user);
+  // A Yes draws the window again before the delete runs; a No does not.
+  auto drawn_after = [&](bool yes) {
+    EXPECT_EQ(user.drawn.size(), yes ? 1u : 0u);
+    if (!user.drawn.empty()) EXPECT_EQ(user.drawn.front().rfind(Dict().name() + ": ", 0), 0u);
+    user.drawn.clear();
+  };
   std::size_t relations = 0, fields = 0, keys = 0;
   user.Do("scratch tables", [&] {
         AddScratchTable();
@@ -486,9 +492,13 @@ TEST_F(DictManagerTest, DeletesRunEveryCheckFirstAndARefusalChangesNothing) {
       .Check([&] { unchanged(); })
       // No changes nothing either.
       .ClickNode(Dict().tree_twdetails, "Table#SCRATCH#Columns#NOTE")
+      .Do("mark", [&] { user.drawn.clear(); })
       .Key(forms::vbKeyDelete)
       .Answer(vbNo, "Delete the Column 'NOTE' in Table 'SCRATCH' ?")
-      .Check([&] { unchanged(); })
+      .Check([&] {
+        unchanged();
+        drawn_after(false);
+      })
       .Key(forms::vbKeyDelete)
       .Answer(vbYes, "Delete the Column 'NOTE' in Table 'SCRATCH' ?")
       // Without its prototype table the column cannot be dropped there: the
@@ -496,6 +506,7 @@ TEST_F(DictManagerTest, DeletesRunEveryCheckFirstAndARefusalChangesNothing) {
       .AnswerStartingWith(vbOK, "Delete of Column failed\r\n")
       .Check([&] {
         unchanged();
+        drawn_after(true);
         EXPECT_TRUE(Dict().tree_twdetails.Exists("Table#SCRATCH#Columns#NOTE"));
         Query("CREATE TABLE scratch (scratch_id CHAR(8), note CHAR(20))");
       })
@@ -510,9 +521,11 @@ TEST_F(DictManagerTest, DeletesRunEveryCheckFirstAndARefusalChangesNothing) {
   // and its foreign key, and leaves every tree.
   user.ClickNode(Dict().tree_dictman, "Table#SCRATCH")
       .Check([] { EXPECT_TRUE(Dict().tree_relships.Exists("#SCRATCH#CUSTOMER#")); })
+      .Do("mark", [&] { user.drawn.clear(); })
       .Key(forms::vbKeyDelete)
       .Answer(vbYes, "Delete the Table 'SCRATCH' from the Design Database ?")
       .Check([&] {
+        drawn_after(true);
         EXPECT_TRUE(Query("SELECT table_name FROM qvd_libdef_relations WHERE table_name = 'SCRATCH'").empty());
         EXPECT_TRUE(Query("SELECT column_name FROM qvd_libdef_fields WHERE table_name = 'SCRATCH'").empty());
         EXPECT_TRUE(Query("SELECT target_table FROM qvd_libdef_unitykeys WHERE source_table = 'SCRATCH'").empty());

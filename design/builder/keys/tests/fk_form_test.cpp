@@ -198,6 +198,8 @@ void FkFormTest::DeleteChooseKeyCreateAndDelete() {
       .Answer(vbOK, "There is no Primary Key defined for the Target Table.")
       .Check([&] {
         EXPECT_EQ(Form().Caption, "Maintain Foreign Key[ 1] [RESERVATION]");
+        ASSERT_TRUE(Form().Icon);
+        EXPECT_EQ(Form().Icon->name, "img_min_dict");
         EXPECT_EQ(State().FormMode, "SHOW");
         EXPECT_EQ(State().FocusArea, "KEY");
         EXPECT_EQ(Form().bas__target_table.Text(), "CUSTOMER");
@@ -219,6 +221,12 @@ void FkFormTest::DeleteChooseKeyCreateAndDelete() {
         EXPECT_EQ(Form().panNoAvail.Caption, std::to_string(List(Form().grd_avail).size()));
         EXPECT_EQ(List(Form().grd_srcpkey), Rows{""});
         EXPECT_EQ(appservices::gVsCurrTable, "RESERVATION");
+        // The list took the focus: the fields carry their field keys, and
+        // the value at the focus is the text of the list's current cell.
+        EXPECT_EQ(forms::ActiveControl(), &Form().grd_avail);
+        EXPECT_EQ(Form().grd_avail.Tag, "tfkma_mf_grd_avail");
+        EXPECT_FALSE(Form().grd_avail.Text().empty());
+        EXPECT_EQ(appservices::gVsFieldValueAtFocus, Form().grd_avail.Text());
       });
   Pick(user, false, "CUSTOMER_ID")
       .Do("move in", [] { Form().ComMove1.UserClick(); })

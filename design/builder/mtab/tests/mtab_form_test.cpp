@@ -13,6 +13,7 @@
 #include "design/builder/mtab/design_module_data.h"
 #include "design/builder/mtab/mtab_form.h"
 #include "design/builder/project_files/current_project.h"
+#include "design/builder/project_files/generation_status.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
 #include "platform/base/windir.h"
@@ -47,6 +48,7 @@ class MtabFormTest : public module_parts::testing::KivrodBuilderTest {
     find::ResetFinders();
     connections::ResetDefineForms();
     appservices::GenerationCandidates().clear();
+    project_files::ResetPrjProgress();
     // Day, month, year.
     std::ofstream(platform::WindowsDirectory() / "WIN.INI") << "[intl]\r\niDate=1\r\n";
   }
@@ -56,7 +58,15 @@ class MtabFormTest : public module_parts::testing::KivrodBuilderTest {
     find::ResetFinders();
     connections::ResetDefineForms();
     appservices::GenerationCandidates().clear();
+    project_files::ResetPrjProgress();
     MainWindowTest::TearDown();
+  }
+  // The design modules the generation status window holds as candidates.
+  static std::vector<std::string> Candidates() {
+    std::vector<std::string> names;
+    forms::ListBox& list = project_files::prj_progress().dm_cand;
+    for (int i = 0; i < list.ListCount(); ++i) names.push_back(list.List(i));
+    return names;
   }
   // Design > Edit <module> Design Details > Properties... of the current
   // module.
@@ -189,6 +199,9 @@ TEST_F(MtabFormTest, ADesignModuleIsShownChangedDocumentedSavedCreatedAndDeleted
                   std::vector<std::string>{"Y"});
         EXPECT_EQ(appservices::gVsCurrModule, "CUSTMAS");
         EXPECT_EQ(appservices::GenerationCandidates(), std::vector<std::string>{"CUSTMAS"});
+        // The generation status window keeps the candidate, loaded unseen.
+        EXPECT_EQ(Candidates(), std::vector<std::string>{"CUSTMAS"});
+        EXPECT_FALSE(project_files::prj_progress().Visible());
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__module_name);
         EXPECT_EQ(design::StatusBarInfo(),
                   "  Enter a Id or browse with First/Prev/Next/Last, then press TAB to edit the record");
@@ -258,6 +271,7 @@ TEST_F(MtabFormTest, ADesignModuleIsShownChangedDocumentedSavedCreatedAndDeleted
                   (std::vector<std::string>{"WOLK_PC_DBOX_BP", "WOLK_PC_DBOX_E1", "WOLK_PC_DBOX_E2", "WOLK_PC_DBOX_E3",
                                             "WOLK_PC_DBOX_E4", "WOLK_PC_DBOX_E5", "WOLK_PC_DBOX_E6", "WOLK_PC_DBOX_E7",
                                             "WOLK_PC_DBOX_E8"}));
+        EXPECT_EQ(Candidates(), (std::vector<std::string>{"CUSTMAS", "ORDMAS"}));
         EXPECT_EQ(Query("SELECT module_name FROM qvd_screen_general_2 WHERE module_name = 'ORDMAS'"),
                   std::vector<std::string>{"ORDMAS"});
         EXPECT_EQ(appservices::gVsCurrModule, "ORDMAS");
@@ -314,6 +328,7 @@ TEST_F(MtabFormTest, ADesignModuleIsShownChangedDocumentedSavedCreatedAndDeleted
         EXPECT_EQ(Form().bas__description.Text(), "");
         EXPECT_EQ(State().FormMode, "SHOW");
         EXPECT_EQ(appservices::gVsCurrModule, "");
+        EXPECT_EQ(Candidates(), std::vector<std::string>{"CUSTMAS"});
       })
       .Do("delete", [&] { Form().com_delete.UserClick(); })
       .Answer(vbOK, "Record does not exist.")
