@@ -577,9 +577,10 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
         if (label.empty()) continue;
         std::string defined;
         std::string lookup = g_gold_mode ? GoldLabel(label) : label;
-        bool was_gold = g_gold_mode;
-        if (was_gold) g_gold_mode = false;
-        if (ProgrammedText(lookup, &defined) || (was_gold && ProgrammedText(label, &defined))) {
+        g_gold_mode = false;  // the translation clears GOLD
+        // With GOLD only the GOLD variant's definition applies; without one
+        // the key acts as itself.
+        if (ProgrammedText(lookup, &defined)) {
           g_pending = defined + g_pending;
           continue;
         }
@@ -594,7 +595,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
         } else if (label == "INSERT") {
           g_insert_mode = !g_insert_mode;
         } else if (label == "PF1") {
-          g_gold_mode = !was_gold;
+          g_gold_mode = !g_gold_mode;  // GOLD was cleared above: PF1 always arms it
         } else if (g_display_keys && WithoutFunction(label)) {
           l.left += "<" + label + ">";
         } else if (label == "CRS_UP" || label == "CRS_DOWN") {
@@ -632,6 +633,11 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
       g_state_group = "DEFAULT";
       *text = l.left + l.right;
       return LINE_DONE;
+    }
+    // After GOLD, TAB, BS, DEL, Ctrl-W and Ctrl-A give nothing.
+    if (g_gold_mode && (c == '\t' || c == 8 || c == 127 || c == 23 || c == 1)) {
+      g_gold_mode = false;
+      continue;
     }
     if (c == 8 || c == 127) {
       if (l.left.empty()) Put("\a");

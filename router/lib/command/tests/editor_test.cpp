@@ -168,6 +168,38 @@ void ExpectInOrder(const std::string& out, size_t from) {
   }
 }
 
+// After GOLD, TAB, BS, DEL and Ctrl-A give nothing and end GOLD; a key
+// that comes as a sequence gives only its GOLD variant's definition, else it
+// acts as itself without its plain definition; PF1 after PF1 arms GOLD again.
+TEST(LineEditor, WhatGoldDoesToTheNextKey) {
+  Dir dir;
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
+  q.Send("DEFINE/KEY GOLD_G \"SHOW FACILITY /GOLDEN\" /TERMINATE\r"
+         "DEFINE/KEY PF2 \"SHOW FACILITY /PLAINPF2\" /TERMINATE\r");
+  ASSERT_TRUE(q.WaitFor("DEFAULT PF2 defined as")) << q.out();
+  const struct {
+    const char* what;
+    std::string keys;
+    const char* answer;
+  } kCases[] = {
+      {"BS", std::string("SHOW FACILITY /GBSX") + kPF1 + "\x08\r", "\\GBSX\\"},
+      {"DEL", std::string("SHOW FACILITY /GDELX") + kPF1 + "\x7f\r", "\\GDELX\\"},
+      {"TAB", std::string("SHOW FACILITY /GT") + kPF1 + "\tY\r", "\\GTY\\"},
+      {"Ctrl-A", std::string("SHOW FACILITY /GAAAA") + kLeft + kLeft + kPF1 + "\x01" "BB\r", "\\GAABBAA\\"},
+      {"a key with only a plain definition", std::string("SHOW FACILITY /NOFALL") + kPF1 + kPF2 + "\r",
+       "\\NOFALL\\"},
+      {"PF1 twice", std::string(kPF1) + kPF1 + "g", "\\GOLDEN\\"},
+  };
+  for (const auto& c : kCases) {
+    const size_t mark = q.out().size();
+    q.Send(c.keys);
+    EXPECT_TRUE(q.WaitFor(c.answer, mark)) << c.what << "\n" << q.out().substr(mark);
+    EXPECT_EQ(q.out().find("PLAINPF2", mark), std::string::npos) << c.what << "\n" << q.out().substr(mark);
+  }
+  q.Send("EXIT\r");
+}
+
 TEST(LineEditor, EditingKeysGoldDefinitionsAndHistory) {
   Dir dir;
   PtyQbx q(dir.path());
