@@ -540,21 +540,23 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
     }
     std::string label;
     if (in_esc) {
+      if (c == 27) {  // an ESC while a sequence is pending: a single escape clears the line
+        in_esc = false;
+        l = Line();
+        Repaint(prompt, l);
+        continue;
+      }
       esc += static_cast<char>(c);
       if (esc.size() == 2) {
-        if (c == 27) {  // ESC ESC: clear the line
-          in_esc = false;
-          l = Line();
-          Repaint(prompt, l);
-          continue;
-        }
         if (c != '[' && c != 'O') {
           in_esc = false;  // the ESC is dropped, the character typed
           goto ordinary;
         }
         continue;
       }
-      if (esc[1] == 'O' || (c >= 0x40 && c <= 0x7E) || esc.size() >= 31) {
+      // After ESC [ or ESC O, parameter and intermediate characters are
+      // collected up to the final character.
+      if ((c >= 0x40 && c <= 0x7E) || esc.size() >= 31) {
         in_esc = false;
         if (esc.compare(0, 3, "\x1b[<") == 0) {
           tio_mouse_report_t report;

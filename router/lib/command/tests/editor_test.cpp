@@ -200,6 +200,31 @@ TEST(LineEditor, WhatGoldDoesToTheNextKey) {
   q.Send("EXIT\r");
 }
 
+// A sequence after ESC O runs to its final character as one after ESC [
+// does, and an ESC in the middle of a sequence is a single escape, which
+// empties the line.
+TEST(LineEditor, TheEscapeScannerCollectsUpToTheFinalCharacter) {
+  Dir dir;
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
+  const struct {
+    const char* what;
+    std::string keys;
+    const char* answer;
+  } kCases[] = {
+      {"ESC O with a parameter", "SHOW FACILITY /OSEQ\x1bO2P\r", "\\OSEQ\\"},
+      {"ESC O with an intermediate", "SHOW FACILITY /OINT\x1bO2 Q\r", "\\OINT\\"},
+      {"ESC inside ESC [", "NOT A COMMAND\x1b[\x1bSHOW FACILITY /MIDCSI\r", "\\MIDCSI\\"},
+      {"ESC inside ESC O", "NOT A COMMAND\x1bO5\x1bSHOW FACILITY /MIDSS3\r", "\\MIDSS3\\"},
+  };
+  for (const auto& c : kCases) {
+    const size_t mark = q.out().size();
+    q.Send(c.keys);
+    EXPECT_TRUE(q.WaitFor(c.answer, mark)) << c.what << "\n" << q.out().substr(mark);
+  }
+  q.Send("EXIT\r");
+}
+
 TEST(LineEditor, EditingKeysGoldDefinitionsAndHistory) {
   Dir dir;
   PtyQbx q(dir.path());
