@@ -34,15 +34,7 @@ class UtilitiesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     router_test::StartKernel();
-    // The information classes of the router's objects, as the command
-    // program registers them at its start.
-    static bool registered = false;
-    if (!registered) {
-      registered = true;
-      ncf_first_call();
-      rsc_first_call();
-      crm_first_call();
-    }
+    cif_test::RegisterInformationClasses();
   }
   void SetUp() override {
     saved_state_ = cif_state;
