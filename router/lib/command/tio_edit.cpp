@@ -71,14 +71,6 @@ int KeyCode(const std::string& label) {
   return 200;
 }
 
-// Wildcard match: '*' any text, '%' one character.
-bool Matches(const char* pattern, const char* text) {
-  if (!*pattern) return !*text;
-  if (*pattern == '*') return Matches(pattern + 1, text) || (*text && Matches(pattern, text + 1));
-  if (!*text) return false;
-  return (*pattern == '%' || *pattern == *text) && Matches(pattern + 1, text + 1);
-}
-
 // The text a key stands for in the current state group, if any.
 bool ProgrammedText(const std::string& label, std::string* text) {
   const KeyDef* found = nullptr;
@@ -823,7 +815,7 @@ void tio_list_key_defs(const char*, const char* if_state, int, int) {
   for (const KeyDef* d : sorted) {
     bool have = false;
     for (const std::string& g : groups) have = have || g == d->state;
-    if (!have && Matches(pattern.c_str(), d->state.c_str())) groups.push_back(d->state);
+    if (!have && utl_str_match_wild(d->state.c_str(), pattern.c_str())) groups.push_back(d->state);
   }
   for (const std::string& g : groups) {
     cif_terminal_write(("\nstate group : \x1b[1m" + g + "\x1b[m\n").c_str());

@@ -359,6 +359,10 @@ TEST(LineEditor, KeyDefinitionsInStateGroups) {
   EXPECT_NE(listed.find("state group : \x1b[1mBLUE\x1b[m"), std::string::npos) << listed;
   EXPECT_NE(listed.find("PF3         \x1b[m\"BLUEPF3<cr>\""), std::string::npos) << listed;
   EXPECT_NE(listed.find("PF4         \x1b[m\"SHOW FACILITY /\" /SET_STATE=BLUE"), std::string::npos) << listed;
+  // The group pattern is a wildcard pattern: "?" stands for one character too.
+  mark = step("SHOW KEY * /IF_STATE=BL?E\r", "/SET_STATE=BLUE");
+  listed = q.out().substr(mark);
+  EXPECT_EQ(listed.find("DEFAULT"), std::string::npos) << listed;
   mark = step("SHOW KEY /ALL\r", "/SET_STATE=BLUE");
   listed = q.out().substr(mark);
   EXPECT_LT(listed.find("state group : \x1b[1mDEFAULT"), listed.find("state group : \x1b[1mBLUE")) << listed;
