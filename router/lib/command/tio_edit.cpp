@@ -130,11 +130,25 @@ void OnSignal(int sig) {
   raise(sig);
 }
 
+// The keypad's normal mode, as the terminal description gives it, and
+// whether the keypad is in application mode.
+char g_keypad_off[64] = "\x1b[?1l";
+int g_kp_appl_mode = 0;
+
+// A text in bold, and a shift marker in reverse and bold, by the terminal's
+// sequences; the attributes are off after them.
+std::string Bold(const std::string& text) {
+  return std::string(tio_termcap_operation(11)) + text + tio_termcap_operation(15);
+}
+std::string ShiftMarker(char marker) {
+  return tio_termcap_operation(12) + Bold(std::string(1, marker));
+}
+
 // The operator's interrupt ends the command program, with the terminal as
 // it was before: line mode and the cursor keys in their normal mode.
 void OnInterrupt(int) {
   Restore();
-  PutRaw("\x1b[?1l");
+  PutRaw(g_keypad_off);
   _exit(0);
 }
 
@@ -504,8 +518,8 @@ void Repaint(const std::string& prompt, const Line& l) {
       }
     }
   }
-  std::string out = "\r" + prompt + (lmark ? "\x1b[7m\x1b[1m<\x1b[m" : "") + left + right +
-                    (rmark ? "\x1b[7m\x1b[1m>\x1b[m" : "") + "\x1b[K";
+  std::string out = "\r" + prompt + (lmark ? ShiftMarker('<') : "") + left + right + (rmark ? ShiftMarker('>') : "") +
+                    "\x1b[K";
   size_t back = right.size() + (rmark ? 1 : 0);
   if (back) out += "\x1b[" + std::to_string(back) + "D";
   Put(out);
@@ -729,14 +743,19 @@ void tio_edit_start(void) {
   }
   ReadHistoryFile();
   tio_init_termcap(std::getenv("TERM"));
-  Put("\x1b[?1h");
+  // The keypad in application mode, and back, by the terminal's own
+  // sequences (kept for the interrupt, which may not look them up).
+  std::snprintf(g_keypad_off, sizeof g_keypad_off, "%s", tio_termcap_operation(6));
+  Put(tio_termcap_operation(5));
+  g_kp_appl_mode = 1;
   DefaultKeys();
 }
 
 void tio_edit_end(void) {
   if (!g_active) return;
   Restore();
-  Put("\x1b[?1l");
+  Put(tio_termcap_operation(6));
+  g_kp_appl_mode = 0;
   WriteHistoryFile();
   g_active = false;
 }
@@ -818,12 +837,12 @@ void tio_list_key_defs(const char*, const char* if_state, int, int) {
     if (!have && utl_str_match_wild(d->state.c_str(), pattern.c_str())) groups.push_back(d->state);
   }
   for (const std::string& g : groups) {
-    cif_terminal_write(("\nstate group : \x1b[1m" + g + "\x1b[m\n").c_str());
+    cif_terminal_write(("\nstate group : " + Bold(g) + "\n").c_str());
     for (const KeyDef* d : sorted) {
       if (d->state != g) continue;
       char label[64];
-      std::snprintf(label, sizeof label, "\x1b[1m%-12s\x1b[m", d->key.c_str());
-      std::string line = std::string(label) + "\"" + d->text + (d->terminate ? "<cr>" : "") + "\"";
+      std::snprintf(label, sizeof label, "%-12s", d->key.c_str());
+      std::string line = Bold(label) + "\"" + d->text + (d->terminate ? "<cr>" : "") + "\"";
       if (d->set_mode) line += " /SET_STATE=" + d->state;
       if (d->lock) line += " /LOCK_STATE";
       cif_terminal_write((line + "\n").c_str());

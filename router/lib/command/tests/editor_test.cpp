@@ -196,6 +196,8 @@ TEST(LineEditor, WhatGoldDoesToTheNextKey) {
     q.Send(c.keys);
     EXPECT_TRUE(q.WaitFor(c.answer, mark)) << c.what << "\n" << q.out().substr(mark);
     EXPECT_EQ(q.out().find("PLAINPF2", mark), std::string::npos) << c.what << "\n" << q.out().substr(mark);
+    // The next keys go to the editor's next line, not to the command still running.
+    EXPECT_TRUE(q.WaitFor("QBX> ", q.out().find(c.answer, mark))) << c.what;
   }
   q.Send("EXIT\r");
 }
@@ -221,6 +223,7 @@ TEST(LineEditor, TheEscapeScannerCollectsUpToTheFinalCharacter) {
     const size_t mark = q.out().size();
     q.Send(c.keys);
     EXPECT_TRUE(q.WaitFor(c.answer, mark)) << c.what << "\n" << q.out().substr(mark);
+    EXPECT_TRUE(q.WaitFor("QBX> ", q.out().find(c.answer, mark))) << c.what;
   }
   q.Send("EXIT\r");
 }
@@ -469,6 +472,28 @@ TEST(LineEditor, KeySequencesFromTheTerminalDescription) {
     q.Send(c.up + "\r");
     EXPECT_TRUE(q.WaitFor("\\ONE\\", mark)) << c.env[1] << "\n" << q.out();
   }
+}
+
+// The editor draws with the terminal's own sequences: the keypad mode at
+// the start and the end, the shift markers of a line wider than the screen
+// and the bold of the key listing.
+TEST(LineEditor, MarkersBoldAndKeypadModeComeFromTheTerminalDescription) {
+  Dir dir;
+  PtyQbx q(dir.path(), {"TERM=qbxmk", "TERMCAP=qbxmk|x:mr=\\E[77m:md=\\E[88m:me=\\E[99m:ks=\\E[?55h:ke=\\E[?56l:"});
+  ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
+  EXPECT_NE(q.out().find("\x1b[?55h"), std::string::npos) << q.out();
+  size_t mark = q.out().size();
+  q.Send(std::string(100, 'A'));
+  EXPECT_TRUE(q.WaitFor("\x1b[77m\x1b[88m<\x1b[99m", mark)) << q.out().substr(mark);
+  q.Send(std::string("\x15") + "DEFINE/KEY PF2 \"SHOW FACILITY /P2\"\r");
+  ASSERT_TRUE(q.WaitFor("DEFAULT PF2 defined as", mark)) << q.out().substr(mark);
+  mark = q.out().size();
+  q.Send("SHOW KEY PF2\r");
+  EXPECT_TRUE(q.WaitFor("\x1b[88mPF2         \x1b[99m\"SHOW FACILITY /P2\"", mark)) << q.out().substr(mark);
+  EXPECT_TRUE(q.WaitFor("state group : \x1b[88mDEFAULT\x1b[99m", mark)) << q.out().substr(mark);
+  mark = q.out().size();
+  q.Send("EXIT\r");
+  EXPECT_TRUE(q.WaitFor("\x1b[?56l", mark)) << q.out().substr(mark);
 }
 
 TEST(LineEditor, ListtcWritesTheEntryInForceAndTheKeyCodes) {
