@@ -10,6 +10,7 @@
 #include "router/lib/command/cdu.h"
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/kernel/ddc.h"
+#include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/utl.h"
 
@@ -71,6 +72,18 @@ void ListField(const char* field_name, int kind, const char* type_text, uint32_t
 void ListObject(const char* field_name, const char* type_text, uint32_t count, uintptr_t* adr,
                 const std::string& prefix, const std::string& label) {
   std::string type = ObjectType(type_text);
+  if (type == "knl_net_full_id_t" && !g_list.names && g_list.base) {
+    // A node id: full or partial, and the names of the node.
+    for (uint32_t i = 0; i < (count ? count : 1); ++i) {
+      knl_net_full_id_t id;
+      std::memcpy(&id, reinterpret_cast<const void*>(*adr), sizeof id);
+      char names[512] = "";
+      knl_net_id_to_name(&id, names, sizeof names);
+      cif_write((prefix + label + " " + (id.cpl_flg ? "Full" : "Partial") + "NetId " + names + "\n").c_str());
+      *adr += sizeof id;
+    }
+    return;
+  }
   int dtype = ddc_find_dtype(type.c_str());
   if (dtype >= 0) {
     std::string saved = g_list.enclosing;

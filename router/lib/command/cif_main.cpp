@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -119,14 +120,15 @@ __attribute__((visibility("default"))) int qbx_main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "registry") == 0) {
     int rc = cif_registry_main(argc, argv);
     std::fflush(stdout);
-    return rc;
+    std::exit(rc);
   }
   knl_w31_install_exception_handlers();
   int rc = QbxMain(argc, argv);
   if (cif_state == CIF_CLIENT) cif_last_call_as_qbx();
   env_all_last_calls();
   std::fflush(stdout);
-  return rc;
+  // The process ends here, whatever the launcher does with a return.
+  std::exit(rc);
 }
 
 }  // extern "C"

@@ -89,10 +89,12 @@ std::string TemplateValue(int t, const cifmon_value_t* v) {
     case 0: return v ? v->val_name[0] : "";
     case 1: return v ? v->val_name[1] : "";
     case 2: return v ? v->val_name[2] : "";
-    case 3: case 5: case 6: return v ? v->val_name[3] : "";
+    case 3: return !v ? "" : v->val_process_name.empty() ? v->val_name[3] : v->val_process_name;
+    case 5: return v ? v->val_name[3] : "";
+    case 6: return !v ? "" : v->val_image_name.empty() ? v->val_name[3] : v->val_image_name;
     case 4: return v ? v->val_name[5] : "";
     case 7: {
-      std::string full = v ? v->val_name[3] : "";
+      std::string full = TemplateValue(6, v);
       size_t i = full.size();
       while (i > 0 && (std::isalnum(static_cast<unsigned char>(full[i - 1])) || std::strchr("_.;", full[i - 1]))) --i;
       return full.substr(i);

@@ -20,6 +20,8 @@ struct cifmon_value_t {
   double raw_value = 0, displayed_value = 0, previous_raw_value = 0, previous_displayed_value = 0;
   int previous_bell = 0;
   std::string val_name[CIFMON_NR_CLASSES];
+  // A process's second and third name texts: its process name and image.
+  std::string val_process_name, val_image_name;
   std::string string_value;
   int bell = 0, blank = 0, blink = 0, bold = 0, underline = 0, reverse = 0;
 };

@@ -130,6 +130,16 @@ std::vector<std::string> Nodes() { return {cifutil_our_node_name()}; }
 
 std::string SampleName(const Sample& s, int infcla) { return s.size() > 1 ? s[1] : ""; }
 
+// The process name and image of the process instance being built (empty
+// for all processes together).
+const int kProcessClass = 3;
+std::string g_process_name, g_image_name;
+
+void TakeProcessTexts(const Sample* s) {
+  g_process_name = s && s->size() > 2 ? (*s)[2] : "";
+  g_image_name = s && s->size() > 3 ? (*s)[3] : "";
+}
+
 // Calls `use` with the item text of every sample that counts for the value.
 template <class F>
 void ForEachItem(int infcla, int val_nr, F use) {
@@ -166,6 +176,8 @@ void AddValue(cifmon_entry_t* e, std::string* names, cifmon_value_t* old, cifmon
   if (e->has_attr[CIFMON_ATTR_SELECT] && cifcalc_num_calc_result(&e->attr[CIFMON_ATTR_SELECT]) == 0) return;
   auto* v = new cifmon_value_t();
   for (int i = 0; i < CIFMON_NR_CLASSES; ++i) v->val_name[i] = names[i];
+  v->val_process_name = g_process_name;
+  v->val_image_name = g_image_name;
   if (e->value_display == CIFMON_STRING) v->string_value = cifcalc_str_calc_result(&e->calculation);
   else v->raw_value = cifcalc_num_calc_result(&e->calculation);
   int* flags[] = {&v->bell, &v->blank, &v->blink, &v->bold, &v->underline, &v->reverse};
@@ -206,20 +218,24 @@ void Build(cifmon_entry_t* e, int cls, std::string* names, cifmon_value_t* old, 
     return;
   }
   std::string node = e->aggregate[0] == CIFMON_SEPARATE ? names[0] : Nodes()[0];
-  std::vector<std::string> instances;
+  std::vector<const Sample*> instances;
   if (const std::vector<Sample>* samples = SamplesOf(node))
     for (const Sample& s : *samples)
-      if (!s.empty() && s[0] == cifmon_class_request[cls]) instances.push_back(SampleName(s, cls));
+      if (!s.empty() && s[0] == cifmon_class_request[cls]) instances.push_back(&s);
   if (e->aggregate[cls] == CIFMON_SEPARATE) {
-    for (const std::string& i : instances) {
-      names[cls] = i;
+    for (const Sample* i : instances) {
+      names[cls] = SampleName(*i, cls);
+      if (cls == kProcessClass) TakeProcessTexts(i);
       Build(e, cls + 1, names, old, tail);
     }
     names[cls].clear();
   } else {
-    names[cls] = instances.size() == 1 ? instances[0] : "-ALL-";
+    const Sample* only = instances.size() == 1 ? instances[0] : nullptr;
+    names[cls] = only ? SampleName(*only, cls) : "-ALL-";
+    if (cls == kProcessClass) TakeProcessTexts(only);
     Build(e, cls + 1, names, old, tail);
   }
+  if (cls == kProcessClass) TakeProcessTexts(nullptr);
 }
 
 }  // namespace

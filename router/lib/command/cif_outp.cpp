@@ -64,9 +64,9 @@ void DoString(const char* s) {
   }
 }
 
-// Fills a message format with arguments taken from `ap` as its
-// placeholders ask; returns the number of arguments used.
-std::string Format(const char* fmt, va_list* ap, int available) {
+// Fills a message format with the words `args` (`available` of them) as
+// its placeholders ask; placeholders beyond them stay as they are.
+std::string Format(const char* fmt, const intptr_t* args, int available) {
   std::string out;
   for (const char* p = fmt; *p; ++p) {
     if (*p != '%') {
@@ -87,15 +87,16 @@ std::string Format(const char* fmt, va_list* ap, int available) {
       out += spec;
       continue;
     }
+    const intptr_t word = *args++;
     if (*p == 's') {
-      const char* s = va_arg(*ap, const char*);
+      const char* s = reinterpret_cast<const char*>(word);
       std::snprintf(buf, sizeof buf, "%.1023s", s ? s : "");
     } else if (*p == 'c') {
-      std::snprintf(buf, sizeof buf, "%c", va_arg(*ap, int));
+      std::snprintf(buf, sizeof buf, "%c", static_cast<int>(word));
     } else {
       std::string ispec = spec;
       ispec.erase(std::remove(ispec.begin(), ispec.end(), 'l'), ispec.end());
-      std::snprintf(buf, sizeof buf, ispec.c_str(), va_arg(*ap, int));
+      std::snprintf(buf, sizeof buf, ispec.c_str(), static_cast<int>(word));
     }
     out += buf;
   }
@@ -115,25 +116,25 @@ int Placeholders(const char* fmt) {
   return n;
 }
 
-qbx_status_t ErrorMessageV(qbx_status_t code, va_list* ap) {
-  while (code != -1) {
+void ErrorMessageWords(const intptr_t* words, size_t count) {
+  size_t at = 0;
+  while (at < count && words[at] != -1) {
+    const qbx_status_t code = static_cast<qbx_status_t>(words[at++]);
     if (!was_there_an_error()) set_error_code(code);
     const char* fmt = err_get_message_text(code, nullptr);
     // The table's format doubles the leading percent sign.
-    std::string text = Format(fmt, ap, Placeholders(fmt));
-    cif_write(text.c_str());
+    const int wanted = Placeholders(fmt);
+    int given = 0;
+    while (given < wanted && at + given < count && words[at + given] != -1) ++given;
+    if (given < wanted) {
+      cif_write(Format(fmt, nullptr, 0).c_str());
+      write_new_line();
+      return;
+    }
+    cif_write(Format(fmt, words + at, wanted).c_str());
     write_new_line();
-    code = va_arg(*ap, qbx_status_t);
+    at += static_cast<size_t>(wanted);
   }
-  return QBX_STS_OK;
-}
-
-std::string FormatArgs(const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  std::string text = Format(fmt, &ap, Placeholders(fmt));
-  va_end(ap);
-  return text;
 }
 
 // TOOSMALL or TOOBIG naming a bound of any integer type, written in full
@@ -144,7 +145,8 @@ void ReportBound(qbx_status_t code, const char* name, T bound) {
   const size_t at = fmt.find("%d");
   if (at != std::string::npos) fmt.replace(at, 2, std::to_string(bound));
   if (!was_there_an_error()) set_error_code(code);
-  cif_write(FormatArgs(fmt.c_str(), name).c_str());
+  const intptr_t word = reinterpret_cast<intptr_t>(name);
+  cif_write(Format(fmt.c_str(), &word, 1).c_str());
   write_new_line();
 }
 
@@ -255,21 +257,10 @@ qbx_status_t get_error_code(void) { return cur_req_ptr ? cur_req_ptr->latest_err
 
 int was_there_an_error(void) { return get_error_code() < 0 ? 1 : 0; }
 
-qbx_status_t cif_error_message(qbx_status_t code, ...) {
-  va_list ap;
-  va_start(ap, code);
-  ErrorMessageV(code, &ap);
-  va_end(ap);
-  return QBX_STS_OK;
-}
-
-qbx_status_t cif_error_message_r(cif_cmd_req_t* cmdptr, qbx_status_t code, ...) {
+qbx_status_t cif_error_message_words(int use_request, cif_cmd_req_t* cmdptr, const intptr_t* words, size_t count) {
   cif_cmd_req_t* saved = cur_req_ptr;
-  cur_req_ptr = cmdptr;
-  va_list ap;
-  va_start(ap, code);
-  ErrorMessageV(code, &ap);
-  va_end(ap);
+  if (use_request) cur_req_ptr = cmdptr;
+  ErrorMessageWords(words, count);
   cur_req_ptr = saved;
   return QBX_STS_OK;
 }

@@ -33,10 +33,13 @@ void cif_write(const char* text);
 void set_error_code(qbx_status_t errcod);
 qbx_status_t get_error_code(void);
 int was_there_an_error(void);
-// A status, its message's arguments (texts as const char*, numbers as int),
-// optionally further codes each with their arguments, and -1 at the end.
-qbx_status_t cif_error_message(qbx_status_t code, ...);
-qbx_status_t cif_error_message_r(cif_cmd_req_t* cmdptr, qbx_status_t code, ...);
+// Writes the messages of `words`: a status, its message's arguments (texts
+// as pointers, numbers as their values), optionally further codes each with
+// their arguments, and -1 at the end. A message whose arguments run out
+// (-1 or the end of the words before all its placeholders are filled) is
+// written unformatted, and nothing after it. The status is kept in
+// `cmdptr` when `use_request` is set, else in the current request.
+qbx_status_t cif_error_message_words(int use_request, cif_cmd_req_t* cmdptr, const intptr_t* words, size_t count);
 void cif_set_return_status(void);
 
 // Current request of this process (null when none).
@@ -62,4 +65,32 @@ char* strip_quotes(char* r_strip_quotes, const char* str);
 
 #ifdef __cplusplus
 }  // extern "C"
+#endif
+
+#ifdef __cplusplus
+#include <type_traits>
+
+// The message calls take their arguments as words, each text or number in
+// one, as the routines above read them.
+template <class T>
+inline intptr_t cif_message_word(T value) {
+  if constexpr (std::is_null_pointer_v<T>) return 0;
+  else if constexpr (std::is_pointer_v<T>) return reinterpret_cast<intptr_t>(value);
+  else {
+    static_assert(std::is_integral_v<T> || std::is_enum_v<T>, "a message argument is a text or a number");
+    return static_cast<intptr_t>(value);
+  }
+}
+
+template <class... Args>
+inline qbx_status_t cif_error_message(qbx_status_t code, Args... args) {
+  const intptr_t words[] = {static_cast<intptr_t>(code), cif_message_word(args)...};
+  return cif_error_message_words(0, nullptr, words, sizeof words / sizeof words[0]);
+}
+
+template <class... Args>
+inline qbx_status_t cif_error_message_r(cif_cmd_req_t* cmdptr, qbx_status_t code, Args... args) {
+  const intptr_t words[] = {static_cast<intptr_t>(code), cif_message_word(args)...};
+  return cif_error_message_words(1, cmdptr, words, sizeof words / sizeof words[0]);
+}
 #endif

@@ -71,14 +71,6 @@ int KeyCode(const std::string& label) {
   return 200;
 }
 
-// Wildcard match: '*' any text, '%' one character.
-bool Matches(const char* pattern, const char* text) {
-  if (!*pattern) return !*text;
-  if (*pattern == '*') return Matches(pattern + 1, text) || (*text && Matches(pattern, text + 1));
-  if (!*text) return false;
-  return (*pattern == '%' || *pattern == *text) && Matches(pattern + 1, text + 1);
-}
-
 // The text a key stands for in the current state group, if any.
 bool ProgrammedText(const std::string& label, std::string* text) {
   const KeyDef* found = nullptr;
@@ -138,11 +130,25 @@ void OnSignal(int sig) {
   raise(sig);
 }
 
+// The keypad's normal mode, as the terminal description gives it, and
+// whether the keypad is in application mode.
+char g_keypad_off[64] = "\x1b[?1l";
+int g_kp_appl_mode = 0;
+
+// A text in bold, and a shift marker in reverse and bold, by the terminal's
+// sequences; the attributes are off after them.
+std::string Bold(const std::string& text) {
+  return std::string(tio_termcap_operation(11)) + text + tio_termcap_operation(15);
+}
+std::string ShiftMarker(char marker) {
+  return tio_termcap_operation(12) + Bold(std::string(1, marker));
+}
+
 // The operator's interrupt ends the command program, with the terminal as
 // it was before: line mode and the cursor keys in their normal mode.
 void OnInterrupt(int) {
   Restore();
-  PutRaw("\x1b[?1l");
+  PutRaw(g_keypad_off);
   _exit(0);
 }
 
@@ -560,8 +566,8 @@ void Repaint(const std::string& prompt, const Line& l) {
       }
     }
   }
-  std::string out = "\r" + prompt + (lmark ? "\x1b[7m\x1b[1m<\x1b[m" : "") + left + right +
-                    (rmark ? "\x1b[7m\x1b[1m>\x1b[m" : "") + "\x1b[K";
+  std::string out = "\r" + prompt + (lmark ? ShiftMarker('<') : "") + left + right + (rmark ? ShiftMarker('>') : "") +
+                    "\x1b[K";
   size_t back = right.size() + (rmark ? 1 : 0);
   if (back) out += "\x1b[" + std::to_string(back) + "D";
   Put(out);
@@ -588,21 +594,23 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
     }
     std::string label;
     if (in_esc) {
+      if (c == 27) {  // an ESC while a sequence is pending: a single escape clears the line
+        in_esc = false;
+        l = Line();
+        Repaint(prompt, l);
+        continue;
+      }
       esc += static_cast<char>(c);
       if (esc.size() == 2) {
-        if (c == 27) {  // ESC ESC: clear the line
-          in_esc = false;
-          l = Line();
-          Repaint(prompt, l);
-          continue;
-        }
         if (c != '[' && c != 'O') {
           in_esc = false;  // the ESC is dropped, the character typed
           goto ordinary;
         }
         continue;
       }
-      if (esc[1] == 'O' || (c >= 0x40 && c <= 0x7E) || esc.size() >= 31) {
+      // After ESC [ or ESC O, parameter and intermediate characters are
+      // collected up to the final character.
+      if ((c >= 0x40 && c <= 0x7E) || esc.size() >= 31) {
         in_esc = false;
         if (esc.compare(0, 3, "\x1b[<") == 0) {
           tio_mouse_report_t report;
@@ -625,12 +633,13 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
         if (label.empty()) continue;
         std::string defined;
         std::string lookup = g_gold_mode ? GoldLabel(label) : label;
-        bool was_gold = g_gold_mode;
-        if (was_gold) g_gold_mode = false;
-        // GOLD with keypad 4 or 5 goes to the start or the end of the line
-        // unless GOLD_KP4 or GOLD_KP5 itself is defined.
+        const bool was_gold = g_gold_mode;
+        g_gold_mode = false;  // the translation clears GOLD
+        // With GOLD only the GOLD variant's definition applies; without one
+        // the key acts as itself, and keypad 4 and 5 go to the start or the
+        // end of the line.
         const bool gold_line_end = was_gold && (label == "KP4" || label == "KP5");
-        if (ProgrammedText(lookup, &defined) || (was_gold && !gold_line_end && ProgrammedText(label, &defined))) {
+        if (ProgrammedText(lookup, &defined)) {
           g_pending = defined + g_pending;
           continue;
         }
@@ -646,7 +655,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
         } else if (label == "INSERT") {
           g_insert_mode = !g_insert_mode;
         } else if (label == "PF1") {
-          g_gold_mode = !was_gold;
+          g_gold_mode = !g_gold_mode;  // GOLD was cleared above: PF1 always arms it
         } else if (g_display_keys && WithoutFunction(label)) {
           l.left += "<" + label + ">";
         } else if (label == "CRS_UP" || label == "CRS_DOWN") {
@@ -684,6 +693,11 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
       g_state_group = "DEFAULT";
       *text = l.left + l.right;
       return LINE_DONE;
+    }
+    // After GOLD, TAB, BS, DEL, Ctrl-W and Ctrl-A give nothing.
+    if (g_gold_mode && (c == '\t' || c == 8 || c == 127 || c == 23 || c == 1)) {
+      g_gold_mode = false;
+      continue;
     }
     if (c == 8 || c == 127) {
       if (l.left.empty()) Put("\a");
@@ -781,14 +795,19 @@ void tio_edit_start(void) {
   }
   ReadHistoryFile();
   tio_init_termcap(std::getenv("TERM"));
-  Put("\x1b[?1h");
+  // The keypad in application mode, and back, by the terminal's own
+  // sequences (kept for the interrupt, which may not look them up).
+  std::snprintf(g_keypad_off, sizeof g_keypad_off, "%s", tio_termcap_operation(6));
+  Put(tio_termcap_operation(5));
+  g_kp_appl_mode = 1;
   DefaultKeys();
 }
 
 void tio_edit_end(void) {
   if (!g_active) return;
   Restore();
-  Put("\x1b[?1l");
+  Put(tio_termcap_operation(6));
+  g_kp_appl_mode = 0;
   WriteHistoryFile();
   g_active = false;
 }
@@ -867,15 +886,15 @@ void tio_list_key_defs(const char*, const char* if_state, int, int) {
   for (const KeyDef* d : sorted) {
     bool have = false;
     for (const std::string& g : groups) have = have || g == d->state;
-    if (!have && Matches(pattern.c_str(), d->state.c_str())) groups.push_back(d->state);
+    if (!have && utl_str_match_wild(d->state.c_str(), pattern.c_str())) groups.push_back(d->state);
   }
   for (const std::string& g : groups) {
-    cif_terminal_write(("\nstate group : \x1b[1m" + g + "\x1b[m\n").c_str());
+    cif_terminal_write(("\nstate group : " + Bold(g) + "\n").c_str());
     for (const KeyDef* d : sorted) {
       if (d->state != g) continue;
       char label[64];
-      std::snprintf(label, sizeof label, "\x1b[1m%-12s\x1b[m", d->key.c_str());
-      std::string line = std::string(label) + "\"" + d->text + (d->terminate ? "<cr>" : "") + "\"";
+      std::snprintf(label, sizeof label, "%-12s", d->key.c_str());
+      std::string line = Bold(label) + "\"" + d->text + (d->terminate ? "<cr>" : "") + "\"";
       if (d->set_mode) line += " /SET_STATE=" + d->state;
       if (d->lock) line += " /LOCK_STATE";
       cif_terminal_write((line + "\n").c_str());

@@ -1,9 +1,13 @@
 // The shared library: the qbx_ calls are exported as C, the rest is hidden.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +39,44 @@ TEST_F(Zentrix, ExportsTheQbxCallsAndHidesTheRest) {
   for (const char* hidden : {"env_prm_get_parameter", "err_get_message_text", "rdm_malloc", "knl_die", "qbx_first_call",
                              "qbxvb_dcl_tx_prc", "qbxvb_enq_txw", "qbxvb_start_tx", "qbxvb_error_text"}) {
     EXPECT_EQ(dlsym(handle_, hidden), nullptr) << hidden;
+  }
+}
+
+// The program's entry ends the process itself with the status of the last
+// command, so a launcher that only calls it and then returns 0 still hands
+// a failure on as exit status 1.
+TEST_F(Zentrix, TheProgramEntryEndsTheProcessWithItsOwnStatus) {
+  using QbxMain = int (*)(int, char**);
+  auto qbx_main = reinterpret_cast<QbxMain>(dlsym(handle_, "qbx_main"));
+  ASSERT_NE(qbx_main, nullptr);
+  const struct {
+    const char* what;
+    std::vector<std::string> words;
+    int exit_code;
+  } kCases[] = {
+      {"an unknown command", {"qbx", "NOSUCHVERB"}, 1},
+      {"a first command that is too long", {"qbx", std::string(1100, 'A')}, 1},
+  };
+  for (const auto& c : kCases) {
+    const pid_t pid = fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+      if (chdir(windir_.path().c_str()) != 0) _exit(90);
+      const int null_in = open("/dev/null", O_RDONLY), null_out = open("/dev/null", O_WRONLY);
+      dup2(null_in, 0);
+      dup2(null_out, 1);
+      dup2(null_out, 2);
+      std::vector<std::string> words = c.words;
+      std::vector<char*> argv;
+      for (std::string& w : words) argv.push_back(w.data());
+      argv.push_back(nullptr);
+      qbx_main(static_cast<int>(words.size()), argv.data());
+      _exit(0);  // a launcher that ignores what the entry returns
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << c.what;
+    EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << c.what;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,17 @@ TEST_F(OperatorCommandTest, DeveloperAndInspectionCommands) {
       << out;
   EXPECT_EQ(ok + fail, 3) << out;
   EXPECT_EQ(cok + cfail, 3) << out;
+}
+
+// A node id in a listed record shows as one line: the field's name, whether
+// the id is full or partial, and the node's names.
+TEST_F(OperatorCommandTest, ListShowsANodeIdAsOneLine) {
+  // The node's own id, looked up at the start, is in the name cache.
+  std::string out = Run("START QBX\\nLIST /CLIENT knl_node_id_name_t:*\\nSTOP QBX\\n");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, std::regex("[ \n](node_id (Full|Partial)NetId )([^\n]*)\n"))) << out;
+  EXPECT_NE(m[3].str().find("NODEA"), std::string::npos) << out;
+  EXPECT_EQ(out.find("node_id.cpl_flg"), std::string::npos) << out;
 }
 
 // The rows a terminal of 24 rows and 80 columns shows after the bytes: text,

@@ -8,6 +8,8 @@
 #include "router/lib/command/cdu.h"
 #include "router/lib/command/cif_outp.h"
 #include "router/lib/command/cif_table.h"
+#include "router/lib/netcfg/netcfg.h"
+#include "router/lib/txn/txn.h"
 
 namespace cif_test {
 
@@ -16,6 +18,17 @@ inline void RunCommandLine(const std::string& line, void (*parse_error)(const ch
   std::vector<char> buf(line.begin(), line.end());
   buf.push_back('\0');
   cdu_parse_and_dispatch(buf.data(), nullptr, "QBX> ", nullptr, parse_error, *cif_init_cdu_table());
+}
+
+// The information classes of the router's objects, as the command program
+// registers them at its start (once per process).
+inline void RegisterInformationClasses() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  ncf_first_call();
+  rsc_first_call();
+  crm_first_call();
 }
 
 }  // namespace cif_test

@@ -175,6 +175,66 @@ void ExpectInOrder(const std::string& out, size_t from) {
   }
 }
 
+// After GOLD, TAB, BS, DEL and Ctrl-A give nothing and end GOLD; a key
+// that comes as a sequence gives only its GOLD variant's definition, else it
+// acts as itself without its plain definition; PF1 after PF1 arms GOLD again.
+TEST(LineEditor, WhatGoldDoesToTheNextKey) {
+  Dir dir;
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
+  q.Send("DEFINE/KEY GOLD_G \"SHOW FACILITY /GOLDEN\" /TERMINATE\r"
+         "DEFINE/KEY PF2 \"SHOW FACILITY /PLAINPF2\" /TERMINATE\r");
+  ASSERT_TRUE(q.WaitFor("DEFAULT PF2 defined as")) << q.out();
+  const struct {
+    const char* what;
+    std::string keys;
+    const char* answer;
+  } kCases[] = {
+      {"BS", std::string("SHOW FACILITY /GBSX") + kPF1 + "\x08\r", "\\GBSX\\"},
+      {"DEL", std::string("SHOW FACILITY /GDELX") + kPF1 + "\x7f\r", "\\GDELX\\"},
+      {"TAB", std::string("SHOW FACILITY /GT") + kPF1 + "\tY\r", "\\GTY\\"},
+      {"Ctrl-A", std::string("SHOW FACILITY /GAAAA") + kLeft + kLeft + kPF1 + "\x01" "BB\r", "\\GAABBAA\\"},
+      {"a key with only a plain definition", std::string("SHOW FACILITY /NOFALL") + kPF1 + kPF2 + "\r",
+       "\\NOFALL\\"},
+      {"PF1 twice", std::string(kPF1) + kPF1 + "g", "\\GOLDEN\\"},
+  };
+  for (const auto& c : kCases) {
+    const size_t mark = q.out().size();
+    q.Send(c.keys);
+    EXPECT_TRUE(q.WaitFor(c.answer, mark)) << c.what << "\n" << q.out().substr(mark);
+    EXPECT_EQ(q.out().find("PLAINPF2", mark), std::string::npos) << c.what << "\n" << q.out().substr(mark);
+    // The next keys go to the editor's next line, not to the command still running.
+    EXPECT_TRUE(q.WaitFor("QBX> ", q.out().find(c.answer, mark))) << c.what;
+  }
+  q.Send("EXIT\r");
+}
+
+// A sequence after ESC O runs to its final character as one after ESC [
+// does, and an ESC in the middle of a sequence is a single escape, which
+// empties the line.
+TEST(LineEditor, TheEscapeScannerCollectsUpToTheFinalCharacter) {
+  Dir dir;
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
+  const struct {
+    const char* what;
+    std::string keys;
+    const char* answer;
+  } kCases[] = {
+      {"ESC O with a parameter", "SHOW FACILITY /OSEQ\x1bO2P\r", "\\OSEQ\\"},
+      {"ESC O with an intermediate", "SHOW FACILITY /OINT\x1bO2 Q\r", "\\OINT\\"},
+      {"ESC inside ESC [", "NOT A COMMAND\x1b[\x1bSHOW FACILITY /MIDCSI\r", "\\MIDCSI\\"},
+      {"ESC inside ESC O", "NOT A COMMAND\x1bO5\x1bSHOW FACILITY /MIDSS3\r", "\\MIDSS3\\"},
+  };
+  for (const auto& c : kCases) {
+    const size_t mark = q.out().size();
+    q.Send(c.keys);
+    EXPECT_TRUE(q.WaitFor(c.answer, mark)) << c.what << "\n" << q.out().substr(mark);
+    EXPECT_TRUE(q.WaitFor("QBX> ", q.out().find(c.answer, mark))) << c.what;
+  }
+  q.Send("EXIT\r");
+}
+
 TEST(LineEditor, EditingKeysGoldDefinitionsAndHistory) {
   Dir dir;
   PtyQbx q(dir.path());
@@ -309,6 +369,10 @@ TEST(LineEditor, KeyDefinitionsInStateGroups) {
   EXPECT_NE(listed.find("state group : \x1b[1mBLUE\x1b[m"), std::string::npos) << listed;
   EXPECT_NE(listed.find("PF3         \x1b[m\"BLUEPF3<cr>\""), std::string::npos) << listed;
   EXPECT_NE(listed.find("PF4         \x1b[m\"SHOW FACILITY /\" /SET_STATE=BLUE"), std::string::npos) << listed;
+  // The group pattern is a wildcard pattern: "?" stands for one character too.
+  mark = step("SHOW KEY * /IF_STATE=BL?E\r", "/SET_STATE=BLUE");
+  listed = q.out().substr(mark);
+  EXPECT_EQ(listed.find("DEFAULT"), std::string::npos) << listed;
   mark = step("SHOW KEY /ALL\r", "/SET_STATE=BLUE");
   listed = q.out().substr(mark);
   EXPECT_LT(listed.find("state group : \x1b[1mDEFAULT"), listed.find("state group : \x1b[1mBLUE")) << listed;
@@ -453,6 +517,28 @@ TEST(LineEditor, PcKeysAndGoldKeypadFive) {
   Step(q, "X", "\x1b]2;QBX command window 30/100\a");
   q.Send("\x15" "EXIT\r");
   ASSERT_TRUE(q.WaitFor("STTY"));
+}
+
+// The editor draws with the terminal's own sequences: the keypad mode at
+// the start and the end, the shift markers of a line wider than the screen
+// and the bold of the key listing.
+TEST(LineEditor, MarkersBoldAndKeypadModeComeFromTheTerminalDescription) {
+  Dir dir;
+  PtyQbx q(dir.path(), {"TERM=qbxmk", "TERMCAP=qbxmk|x:mr=\\E[77m:md=\\E[88m:me=\\E[99m:ks=\\E[?55h:ke=\\E[?56l:"});
+  ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
+  EXPECT_NE(q.out().find("\x1b[?55h"), std::string::npos) << q.out();
+  size_t mark = q.out().size();
+  q.Send(std::string(100, 'A'));
+  EXPECT_TRUE(q.WaitFor("\x1b[77m\x1b[88m<\x1b[99m", mark)) << q.out().substr(mark);
+  q.Send(std::string("\x15") + "DEFINE/KEY PF2 \"SHOW FACILITY /P2\"\r");
+  ASSERT_TRUE(q.WaitFor("DEFAULT PF2 defined as", mark)) << q.out().substr(mark);
+  mark = q.out().size();
+  q.Send("SHOW KEY PF2\r");
+  EXPECT_TRUE(q.WaitFor("\x1b[88mPF2         \x1b[99m\"SHOW FACILITY /P2\"", mark)) << q.out().substr(mark);
+  EXPECT_TRUE(q.WaitFor("state group : \x1b[88mDEFAULT\x1b[99m", mark)) << q.out().substr(mark);
+  mark = q.out().size();
+  q.Send("EXIT\r");
+  EXPECT_TRUE(q.WaitFor("\x1b[?56l", mark)) << q.out().substr(mark);
 }
 
 TEST(LineEditor, ListtcWritesTheEntryInForceAndTheKeyCodes) {

@@ -10,13 +10,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/testing/testing.h"
 #include "router/lib/command/cif_internal.h"
+#include "router/lib/command/cif_monlist.h"
 #include "platform/base/clock.h"
+#include "router/lib/command/tests/command_line.h"
 #include "router/lib/command/tio.h"
 #include "router/lib/command/tio_edit.h"
 #include "router/lib/command/tio_mouse.h"
@@ -351,6 +355,46 @@ TEST_F(MouseSelectionTest, TheHighlightEndsAtTheTerminalsEdgeAndADragPastItIsCla
     EXPECT_NE(g_painted.find("\x1b[" + std::to_string(d.row) + ";" + std::to_string(from) + "H\x1b[93;43m" + cells + "\x1b[m"),
               std::string::npos)
         << d.x << "," << d.y << "\n" << g_painted;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A process's label shows its process name and its image: the second and
+// the third name text of its sample, the first (the process id) where
+// they are empty.
+TEST_F(ScreenTest, AProcessLabelShowsTheProcessAndImageNames) {
+  cif_test::RegisterInformationClasses();
+  cif_state = CIF_CLIENT;
+  const struct {
+    const char* what;
+    std::vector<std::string> texts;  // the texts of one sample
+    const char* shown;
+  } kCases[] = {
+      {"all three texts", {"prc", "1234", "qbxcsv_root", "/opt/bin/qbx.exe", "9"},
+       "<qbxcsv_root |/opt/bin/qbx.exe|qbx.exe|1234>"},
+      {"empty names", {"prc", "77", "", "", "9"}, "<77          |77              |77     |77  >"},
+  };
+  for (const auto& c : kCases) {
+    const fs::path file = dir_.path() / "pic.mon";
+    std::ofstream(file) << ("DISPLAY NUMERIC qbx_mt_prepare_rcvd /X=1 /Y=5 /LABEL=\"<$PROCESS_NAME:12|$FULL_IMAGE_NAME:16|"
+                           "$IMAGE_NAME:7|$PROCESS_ID:4>\" /WIDTH=2\n");
+    cifmonlist_dispose_monitor_list();
+    cifsample_clear_sample_list();
+    cifcommand_process_filtered_file(file.c_str(), "DISPLAY> ", 0, cifmoni_display_line_filter);
+    cifsample_clear_saved();
+    std::string sample;
+    for (const std::string& t : c.texts) sample += t + '\0';
+    cifsample_save(cifutil_our_node_name(), sample.data(), sample.size() - 1);
+    for (cifmon_entry_t* e : cifmon_list()) cifgetmonval_build_values(e);
+    cifupdate_update_screen("pic");
+    std::string rows;
+    for (int r = 0; r < 10; ++r) rows += std::string(tio_vscreen_row(r)) + "\n";
+    EXPECT_NE(rows.find(c.shown), std::string::npos) << c.what << "\n" << rows;
+    cifmonlist_dispose_monitor_list();
+    tio_screen_reset();
   }
 }
 

@@ -34,15 +34,7 @@ class UtilitiesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     router_test::StartKernel();
-    // The information classes of the router's objects, as the command
-    // program registers them at its start.
-    static bool registered = false;
-    if (!registered) {
-      registered = true;
-      ncf_first_call();
-      rsc_first_call();
-      crm_first_call();
-    }
+    cif_test::RegisterInformationClasses();
   }
   void SetUp() override {
     saved_state_ = cif_state;
@@ -324,6 +316,50 @@ TEST(StringHelpers, StripQuotes) {
     std::string buf(std::strlen(c.in) + 1, '\x7f');
     EXPECT_STREQ(strip_quotes(buf.data(), c.in), c.out) << c.in;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A message takes its arguments from the words after its status; when
+// they run out before its placeholders are filled, the message is written
+// as the table holds it and nothing after it. The first failing status is
+// the command's.
+TEST_F(UtilitiesTest, MessagesTakeTheirArgumentsUntilTheyRunOut) {
+  const struct {
+    const char* what;
+    std::vector<intptr_t> words;
+    const char* expected;
+    qbx_status_t kept;
+  } kCases[] = {
+      {"all arguments", {QBX_STS_VALTOOBIG, reinterpret_cast<intptr_t>("1F"), 2, -1},
+       "%QBX-F-VALTOOBIG, 0x1F is too big for 2 byte number\n", QBX_STS_VALTOOBIG},
+      {"none of two", {QBX_STS_VALTOOBIG, -1}, "%QBX-F-VALTOOBIG, 0x%s is too big for %d byte number\n",
+       QBX_STS_VALTOOBIG},
+      {"one of two", {QBX_STS_VALTOOBIG, reinterpret_cast<intptr_t>("1F"), -1},
+       "%QBX-F-VALTOOBIG, 0x%s is too big for %d byte number\n", QBX_STS_VALTOOBIG},
+      {"two messages",
+       {QBX_STS_ERRACCNOD, reinterpret_cast<intptr_t>("NODEB"), QBX_STS_VALTOOBIG, reinterpret_cast<intptr_t>("7"),
+        4, -1},
+       "%QBX-F-ERRACCNOD, error accessing node NODEB\n%QBX-F-VALTOOBIG, 0x7 is too big for 4 byte number\n",
+       QBX_STS_ERRACCNOD},
+      {"the second runs out",
+       {QBX_STS_ERRACCNOD, reinterpret_cast<intptr_t>("NODEB"), QBX_STS_VALTOOBIG, -1, QBX_STS_ERRACCNOD},
+       "%QBX-F-ERRACCNOD, error accessing node NODEB\n%QBX-F-VALTOOBIG, 0x%s is too big for %d byte number\n",
+       QBX_STS_ERRACCNOD},
+  };
+  for (const auto& c : kCases) {
+    g_out.clear();
+    set_error_code(QBX_STS_OK);
+    cif_error_message_words(0, nullptr, c.words.data(), c.words.size());
+    EXPECT_EQ(g_out, c.expected) << c.what;
+    EXPECT_EQ(get_error_code(), c.kept) << c.what;
+  }
+  // The call as the commands make it, with fewer arguments than placeholders.
+  g_out.clear();
+  cif_error_message(QBX_STS_VALTOOBIG, "1F", -1);
+  EXPECT_EQ(g_out, "%QBX-F-VALTOOBIG, 0x%s is too big for %d byte number\n");
 }
 
 }  // namespace
