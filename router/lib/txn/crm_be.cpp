@@ -110,12 +110,11 @@ crm_kr_block* crm_backend::find_krb(uint32_t kr_id) {
   return nullptr;
 }
 
+// The servers a key range put in the shadow-secondary queue stay known as a
+// secondary's until the key range becomes primary or in service again.
 bool crm_backend::server_is_shadow_secondary(uint32_t ipchdl, uint32_t channel) {
-  for (auto& k : krbs_) {
-    if (k->kr_state != crm_krs_shd_rec && k->kr_state != crm_krs_sec_act) continue;
-    for (auto& s : k->servers)
-      if (s->mh_q_id == ipchdl && s->ch_id == channel) return true;
-  }
+  for (const crm_server_block* s : shd_sec_q_)
+    if (s->mh_q_id == ipchdl && s->ch_id == channel) return true;
   return false;
 }
 

@@ -220,15 +220,18 @@ class CrmBackend : public ::testing::Test {
 };
 
 // A server of a key range held as a shadow is told apart from the others
-// (its broadcasts are left to the primary's server).
+// (its broadcasts are left to the primary's server). It is known as a
+// secondary's from the key range's shadow states on, through a local
+// recovery after them, until the key range is primary or in service.
 TEST_F(CrmBackend, TellsServersOfShadowKeyRanges) {
   const struct {
     uint32_t kr_state;
     bool shadow;
-  } cases[] = {{crm_krs_active, false}, {crm_krs_pri_act, false}, {crm_krs_lcl_rec, false},
-               {crm_krs_sec_act, true},  {crm_krs_shd_rec, true}};
-  for (const auto& c : cases) {
-    be_.find_krb(kKr)->kr_state = c.kr_state;
+  } steps[] = {{crm_krs_active, false},  {crm_krs_pri_act, false}, {crm_krs_lcl_rec, false},
+               {crm_krs_sec_act, true},  {crm_krs_lcl_rec, true},  {crm_krs_pri_act, false},
+               {crm_krs_shd_rec, true},  {crm_krs_active, false}};
+  for (const auto& c : steps) {
+    be_.set_kr_state(kKr, kFac, c.kr_state, nullptr);
     EXPECT_EQ(be_.server_is_shadow_secondary(kSrvIpc, kSrvCh), c.shadow) << c.kr_state;
     EXPECT_FALSE(be_.server_is_shadow_secondary(kSrvIpc, kSrvCh + 1));
     EXPECT_FALSE(be_.server_is_shadow_secondary(kSrvIpc + 1, kSrvCh));
