@@ -590,6 +590,9 @@ struct crm_tx_kr_block {
   bool rec_read_in_prg = false;        // a message is being fetched
   bool rec_done_write_in_prg = false;  // its DONE is being written there
   bool sec_done_seen = false;          // the shadow secondary caught up on it
+  // Its place among the transactions its key range's recovery brought
+  // with a message (0: none).
+  uint32_t rec_tx_nr = 0;
   // Servers that died while it ran on them unvoted (the third death aborts
   // it); its server died after it was told of the commit (the next one
   // hears its first message as uncertain).
