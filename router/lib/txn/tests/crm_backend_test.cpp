@@ -3618,6 +3618,22 @@ TEST_F(Recovery, AJournalBackTracesTheTransactionsWithNoWriteOutstanding) {
   trace.Stop();
 }
 
+// The end of an application process is traced before its requests and
+// servers end.
+TEST(CrmEngine, AnApplicationRundownIsTraced) {
+  router_test::StartKernel();
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("CRM<*"));
+  trace.Since();
+  crm_rs_rundown(4711);
+  const std::vector<std::string> lines = trace.Since();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("application rundown IPCHDL 4711") != std::string::npos;
+  })) << netcfg_testing::TraceCapture::Joined(lines);
+  trace.Stop();
+}
+
 TEST_F(Recovery, AVoteOfAPrimaryWithItsSecondaryIsRewrittenAsAloneWhenTheJournalIsOpened) {
   {
     Port port;
