@@ -867,6 +867,8 @@ class crm_backend {
   // deadlock check for them. False when no key range is left (the scan
   // stops until the next server declaration).
   bool scan();
+  // Scans run since the engine started.
+  uint32_t nr_scans() const { return nr_scans_; }
   // Whether the flush that a key-range transaction asks for waits for the
   // next one: a shadow secondary's transaction more than 50 numbers ahead
   // of its key range's oldest unvoted one starts no flush of its own.

@@ -447,7 +447,11 @@ crm_backend& crm_the_backend() { return g_backend; }
 extern "C" void crm_add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid,
                                uint32_t flags) {
   g_backend.add_server(fac, kr_id, ipchdl, channel, pid, flags, false);
-  if (!g_be_scan_running) StartBeScan();
+  // The first scan runs at once, the next ones every second.
+  if (!g_be_scan_running) {
+    g_be_scan_running = true;
+    OnBeScan(kSbs, kEvBeScan, nullptr, 0);
+  }
 }
 
 extern "C" void crm_server_opened(uint32_t ipchdl, uint32_t channel) { g_backend.server_opened(ipchdl, channel); }

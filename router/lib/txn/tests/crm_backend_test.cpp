@@ -3618,6 +3618,18 @@ TEST_F(Recovery, AJournalBackTracesTheTransactionsWithNoWriteOutstanding) {
   trace.Stop();
 }
 
+// The key-range scan starts with the first server: its first round runs
+// at once, not a second later.
+TEST(CrmEngine, TheFirstServerStartsTheKeyRangeScanAtOnce) {
+  router_test::StartKernel();
+  ncf_fdb_t fac{};
+  const uint32_t before = crm_the_backend().nr_scans();
+  crm_add_server(&fac, 0x01000042, 5150, 3, 99, 0);
+  EXPECT_EQ(crm_the_backend().nr_scans(), before + 1);
+  crm_remove_server(5150, 3);
+  EXPECT_EQ(crm_the_backend().find_krb(0x01000042), nullptr);
+}
+
 // The end of an application process is traced before its requests and
 // servers end.
 TEST(CrmEngine, AnApplicationRundownIsTraced) {
