@@ -23,7 +23,28 @@ uint16_t Get16(const uint8_t* p) {
 void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 void Put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 
-constexpr size_t kReadCacheSegments = 4;
+// The segments journals read are held in a pool of buffers that every
+// journal of the process shares. The read clock grows by one each time a
+// buffer is chosen; a buffer is taken again by least recent choice, and one
+// that holds no segment, or a segment without records, is preferred by an
+// allowance of 1000 ticks.
+constexpr int64_t kNoRecordsAllowance = 1000;
+struct IoBuffer {
+  Journal* owner = nullptr;
+  int seg = -1;
+  bool valid = false;
+  uint32_t last_read_seq_nr = 0;
+  std::vector<uint8_t> blocks;
+};
+struct IoPool {
+  IoBuffer buf[kIoBuffers];
+  uint32_t read_clock = 1;
+  int journals = 0;
+};
+IoPool& Pool() {
+  static IoPool pool;
+  return pool;
+}
 
 }  // namespace
 
@@ -75,6 +96,16 @@ Journal::Journal(Store* store, const std::vector<uint32_t>& segments, uint32_t m
   for (uint32_t d = 1; d <= disks; ++d) AddSegments(d, segments[d - 1]);
   counters_.segments_got = 0;
   counters_.mem_bytes_got += kSegBytes;  // the write image
+  ++Pool().journals;
+}
+
+Journal::~Journal() {
+  IoPool& pool = Pool();
+  for (int b = 0; b < kIoBuffers; ++b)
+    if (pool.buf[b].owner == this) ReleaseBuffer(b);
+  // The buffers go when no journal is open any more.
+  if (--pool.journals == 0)
+    for (IoBuffer& io : pool.buf) std::vector<uint8_t>().swap(io.blocks);
 }
 
 void Journal::AddSegments(uint32_t disk, uint32_t n) {
@@ -178,30 +209,89 @@ int Journal::TakeFree() {
   KNL_DIE("journal: no free segment");
 }
 
-const uint8_t* Journal::Image(int g) {
-  if (g == cur_write_seg_) return write_image_.data();
-  for (auto it = read_cache_.begin(); it != read_cache_.end(); ++it) {
-    if (it->first == g) {
-      read_cache_.splice(read_cache_.end(), read_cache_, it);
-      return read_cache_.back().second.data();
+int Journal::BufferSegment(int b) const {
+  const IoBuffer& io = Pool().buf[b];
+  return io.owner == this ? io.seg : -1;
+}
+
+void Journal::ReleaseBuffer(int b) {
+  IoBuffer& io = Pool().buf[b];
+  if (!io.owner) return;
+  if (io.owner->cur_read_buf_ == b) io.owner->cur_read_buf_ = -1;
+  io.owner->counters_.mem_bytes_freed += kSegBytes;
+  io.owner = nullptr;
+  io.seg = -1;
+  io.valid = false;
+}
+
+int Journal::SelectBuffer(int g) {
+  IoPool& pool = Pool();
+  const uint32_t now = ++pool.read_clock;
+  int64_t best = now;
+  int choice = -1;
+  for (int b = 0; b < kIoBuffers; ++b) {
+    IoBuffer& io = pool.buf[b];
+    if (io.owner == this && io.seg == g) {
+      io.last_read_seq_nr = now;
+      return b;
+    }
+    if (io.owner && io.owner->cur_read_buf_ == b) continue;
+    int64_t age = io.last_read_seq_nr;
+    if (!io.owner || io.seg < 0 || !io.owner->S(io.seg).contains_records) age -= kNoRecordsAllowance;
+    if (age < best) {
+      best = age;
+      choice = b;
     }
   }
-  if (read_cache_.size() >= kReadCacheSegments) {
-    read_cache_.pop_front();
-    counters_.mem_bytes_freed += kSegBytes;
-  }
-  read_cache_.emplace_back(g, std::vector<uint8_t>(kSegBytes));
+  if (choice < 0) KNL_DIE("journal: no I/O buffer left");
+  ReleaseBuffer(choice);
+  IoBuffer& io = pool.buf[choice];
+  if (io.blocks.empty()) io.blocks.resize(kSegBytes);
+  io.owner = this;
+  io.seg = g;
+  io.valid = false;
+  io.last_read_seq_nr = now;
   counters_.mem_bytes_got += kSegBytes;
-  uint8_t* image = read_cache_.back().second.data();
+  return choice;
+}
+
+void Journal::ReadIntoBuffer(int b) {
+  IoBuffer& io = Pool().buf[b];
+  io.valid = true;
   ++counters_.disk_reads;
   counters_.blocks_read += kSegBlocks;
-  if (store_->ReadSegment(S(g).disk, S(g).number, image) != QBX_STS_OK) {
-    // A segment that cannot be read holds nothing the journal can use.
+  if (store_->ReadSegment(S(io.seg).disk, S(io.seg).number, io.blocks.data()) != QBX_STS_OK) {
+    // A segment that cannot be read holds nothing the journal can use; it
+    // is asked of the store again next time.
     read_failed_ = true;
-    FormatSegmentImage(image);
-    read_cache_.back().first = -1;
+    FormatSegmentImage(io.blocks.data());
+    io.valid = false;
   }
-  return image;
+}
+
+const uint8_t* Journal::Image(int g) {
+  if (g == cur_write_seg_) return write_image_.data();
+  IoPool& pool = Pool();
+  if (cur_read_buf_ >= 0 && pool.buf[cur_read_buf_].owner == this && pool.buf[cur_read_buf_].seg == g &&
+      pool.buf[cur_read_buf_].valid) {
+    pool.buf[cur_read_buf_].last_read_seq_nr = pool.read_clock;
+    return pool.buf[cur_read_buf_].blocks.data();
+  }
+  const int b = SelectBuffer(g);
+  cur_read_buf_ = b;
+  // Reading moves to a new segment: the next one of the used list is read
+  // ahead (a failure there is its own read's, later).
+  const int next = NextUsed(g);
+  if (next >= 0 && next != cur_write_seg_) {
+    const int nb = SelectBuffer(next);
+    if (!pool.buf[nb].valid) {
+      const bool failed = read_failed_;
+      ReadIntoBuffer(nb);
+      read_failed_ = failed;
+    }
+  }
+  if (!pool.buf[b].valid) ReadIntoBuffer(b);
+  return pool.buf[b].blocks.data();
 }
 
 uint32_t Journal::SegmentsOf(const Record& r) const { return NrSegmentsUsed(r.length, Unpack(r.location).offset); }

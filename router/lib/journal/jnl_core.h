@@ -27,6 +27,8 @@ constexpr uint32_t kFillWord = 0xDEADD0D0;                // id of a formatted, 
 constexpr uint16_t kNeverWritten = 0xFFFF;                // first_record_block_offset of such a block 1
 constexpr uint16_t kDeleteMarker = 0xFFFF;                // record_nr of a delete marker
 constexpr uint32_t kAllClasses = 0xFFFFFFFF;
+// I/O buffers of a segment each, shared by every journal of the process.
+constexpr int kIoBuffers = 32;
 
 struct Location {
   uint32_t disk;     // 1 to 16
@@ -102,6 +104,7 @@ class Journal {
   Journal(Store* store, const std::vector<uint32_t>& segments, uint32_t max_segments);
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;
+  ~Journal();
 
   // Rebuilds the index from the store (the start-up scan); run once.
   void Scan();
@@ -181,15 +184,20 @@ class Journal {
   void UnlinkUsed(int g);
   int TakeFree();
   const uint8_t* Image(int g);
+  // The I/O buffer of the process's pool for segment g: the one of this
+  // journal that holds it, else the least recently chosen one that is not
+  // a journal's current read buffer (one without records goes first).
+  int SelectBuffer(int g);
+  void ReadIntoBuffer(int b);
+  void ReleaseBuffer(int b);
   // Forgets the segments read lately that `drop` names.
   template <typename P>
   void DropCached(P drop) {
-    read_cache_.remove_if([&](const auto& c) {
-      if (!drop(c.first)) return false;
-      counters_.mem_bytes_freed += kSegBytes;
-      return true;
-    });
+    for (int b = 0; b < kIoBuffers; ++b)
+      if (BufferSegment(b) >= 0 && drop(BufferSegment(b))) ReleaseBuffer(b);
   }
+  // The segment buffer b of the pool holds for this journal, -1 none.
+  int BufferSegment(int b) const;
 
   qbx_status_t Insert(uint32_t location, RecordHeader* h, bool from_scan);
   bool Destroy(const jnl_je_id_t& id, uint32_t classes, bool initialising);
@@ -252,8 +260,8 @@ class Journal {
   bool flush_requested_ = false;
   int32_t ticket_ = 1;
 
-  // Segments read lately, newest last.
-  std::list<std::pair<int, std::vector<uint8_t>>> read_cache_;
+  // The pool buffer this journal reads from now, -1 none.
+  int cur_read_buf_ = -1;
   bool read_failed_ = false;
   Counters counters_;
 };

@@ -590,6 +590,9 @@ struct crm_tx_kr_block {
   bool rec_read_in_prg = false;        // a message is being fetched
   bool rec_done_write_in_prg = false;  // its DONE is being written there
   bool sec_done_seen = false;          // the shadow secondary caught up on it
+  // Its place among the transactions its key range's recovery brought
+  // with a message (0: none).
+  uint32_t rec_tx_nr = 0;
   // Servers that died while it ran on them unvoted (the third death aborts
   // it); its server died after it was told of the commit (the next one
   // hears its first message as uncertain).
@@ -864,6 +867,8 @@ class crm_backend {
   // deadlock check for them. False when no key range is left (the scan
   // stops until the next server declaration).
   bool scan();
+  // Scans run since the engine started.
+  uint32_t nr_scans() const { return nr_scans_; }
   // Whether the flush that a key-range transaction asks for waits for the
   // next one: a shadow secondary's transaction more than 50 numbers ahead
   // of its key range's oldest unvoted one starts no flush of its own.

@@ -110,12 +110,11 @@ crm_kr_block* crm_backend::find_krb(uint32_t kr_id) {
   return nullptr;
 }
 
+// The servers a key range put in the shadow-secondary queue stay known as a
+// secondary's until the key range becomes primary or in service again.
 bool crm_backend::server_is_shadow_secondary(uint32_t ipchdl, uint32_t channel) {
-  for (auto& k : krbs_) {
-    if (k->kr_state != crm_krs_shd_rec && k->kr_state != crm_krs_sec_act) continue;
-    for (auto& s : k->servers)
-      if (s->mh_q_id == ipchdl && s->ch_id == channel) return true;
-  }
+  for (const crm_server_block* s : shd_sec_q_)
+    if (s->mh_q_id == ipchdl && s->ch_id == channel) return true;
   return false;
 }
 
@@ -409,10 +408,14 @@ void crm_backend::send_q_event() {
 bool crm_backend::send_enq_to_sr(crm_tx_kr_block* t) {
   if (!t->srb_ptr || t->enqs_to_sr >= t->enqs_from_tr || t->enqs_to_sr >= t->msgs.size()) return false;
   const std::vector<uint8_t>& msg = t->msgs[t->enqs_to_sr];
-  // A server starting over what another may have applied hears it as uncertain.
-  const int32_t type = t->enqs_to_sr                                         ? kMtMsgn
-                       : t->invocation == crm_recovery || t->srv_died_cmt ? kMtMsg1Uncertain
-                                                                           : kMtMsg1;
+  // A server starting over what another may have applied hears it as
+  // uncertain. A shadow recovery past its first ten transactions brings
+  // what the primary ran alone, which no server here has seen.
+  const bool rebuilt =
+      t->invocation == crm_recovery && (t->krb_ptr->kr_state != crm_krs_shd_rec || t->rec_tx_nr <= 10);
+  const int32_t type = t->enqs_to_sr                    ? kMtMsgn
+                       : rebuilt || t->srv_died_cmt ? kMtMsg1Uncertain
+                                                        : kMtMsg1;
   ++t->enqs_to_sr;
   msg_to_server(t, type, 0, msg.data(), static_cast<uint32_t>(msg.size()));
   return true;

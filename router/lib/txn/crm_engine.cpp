@@ -295,8 +295,7 @@ qbx_status_t OnAppLost(int32_t, int32_t, void* data, int32_t len) {
   int32_t peer = 0;
   if (len != sizeof peer) return QBX_STS_OK;
   memcpy(&peer, data, sizeof peer);
-  g_frontend.requester_shutdown(static_cast<uint32_t>(peer), 0);
-  g_backend.remove_server(static_cast<uint32_t>(peer), 0);
+  crm_rs_rundown(static_cast<uint32_t>(peer));
   return QBX_STS_OK;
 }
 
@@ -448,13 +447,23 @@ crm_backend& crm_the_backend() { return g_backend; }
 extern "C" void crm_add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid,
                                uint32_t flags) {
   g_backend.add_server(fac, kr_id, ipchdl, channel, pid, flags, false);
-  if (!g_be_scan_running) StartBeScan();
+  // The first scan runs at once, the next ones every second.
+  if (!g_be_scan_running) {
+    g_be_scan_running = true;
+    OnBeScan(kSbs, kEvBeScan, nullptr, 0);
+  }
 }
 
 extern "C" void crm_server_opened(uint32_t ipchdl, uint32_t channel) { g_backend.server_opened(ipchdl, channel); }
 
 extern "C" void crm_remove_server(uint32_t ipchdl, uint32_t channel) {
   if (channel != 0) g_backend.remove_server(ipchdl, channel);
+}
+
+extern "C" void crm_rs_rundown(uint32_t ipchdl) {
+  ERR_TRACE(kSbs, "crm_rs_rundown?application rundown IPCHDL %d", static_cast<int32_t>(ipchdl));
+  g_frontend.requester_shutdown(ipchdl, 0);
+  g_backend.remove_server(ipchdl, 0);
 }
 
 extern "C" int crm_sr_is_shd_sec(uint32_t ipchdl, uint32_t channel) {

@@ -45,6 +45,9 @@ extern "C" void crm_server_opened(uint32_t ipchdl, uint32_t channel);
 // A server channel declared with crm_add_server that the routers refused:
 // it goes as if the application had closed it.
 extern "C" void crm_remove_server(uint32_t ipchdl, uint32_t channel);
+// An application process ended (its IPC handle): its transactions as a
+// requester and its servers end as when it closes every channel.
+extern "C" void crm_rs_rundown(uint32_t ipchdl);
 // Whether a server channel serves a key range of which this backend is the
 // shadow secondary (or which it recovers from its primary).
 extern "C" int crm_sr_is_shd_sec(uint32_t ipchdl, uint32_t channel);

@@ -367,7 +367,7 @@ void crm_backend::process_next_tx(crm_kr_block* k, const crm_rec_rsp_view_t& v) 
   if (v.data) {
     k->rvy_krid = q.rvy_krid;
     k->rec_last_tx_state = t->jnl_state;
-    ++k->rec_be_txs;
+    t->rec_tx_nr = ++k->rec_be_txs;
     rsc_prt_counter_t& c = crm_prt(k->kr_id);
     (k->kr_state == crm_krs_shd_rec ? c.crm_shd_rvy_txns_recovered : c.crm_lcl_rvy_txns_recovered) = k->rec_be_txs;
   }

@@ -81,6 +81,55 @@ TEST(JournalCore, FreshJournal) {
 
 // A header that begins with 16 positions left fills the block and its data
 // begins in the next block; with 17 left it is copied whole.
+// Segments are read through a pool of buffers that every journal of the
+// process shares: reading moves on to a segment with the next one read
+// ahead, so a read in write order reads each segment once; what one journal
+// read stays in the pool until the reads of others take its buffers.
+TEST(JournalCore, SegmentsAreReadAheadThroughBuffersTheJournalsShare) {
+  const std::string fill = Bytes(32 * jnlcore::kDataBytes - 16, 5);
+  // A journal of `n` records that fill a segment each, written and flushed.
+  auto written = [&](MemStore& st, size_t n) {
+    jnlcore::Journal w(&st, st.segments(), st.segments()[0]);
+    w.Scan();
+    std::vector<jnl_je_id_t> ids(n, jnl_je_id_t{0, 0});
+    for (jnl_je_id_t& id : ids) EXPECT_EQ(WriteRecord(w, &id, 1, fill), QBX_STS_OK);
+    EXPECT_GT(Flush(w), 0);
+    return ids;
+  };
+  auto segment_of = [](const jnl_je_id_t& id) { return jnlcore::Unpack(id.record_1_location).segment; };
+  MemStore st({20});
+  const std::vector<jnl_je_id_t> ids = written(st, 5);
+  jnlcore::Journal j(&st, st.segments(), 20);
+  j.Scan();
+  const size_t at_open = st.reads().size();
+  const uint32_t reads_at_open = j.counters().disk_reads;
+  ASSERT_TRUE(ReadBack(j, ids[0], 1) == fill);
+  // The next one is read ahead before the one asked for.
+  EXPECT_EQ(std::vector<uint32_t>(st.reads().begin() + at_open, st.reads().end()),
+            (std::vector<uint32_t>{segment_of(ids[1]), segment_of(ids[0])}));
+  for (size_t i = 1; i < ids.size(); ++i) ASSERT_TRUE(ReadBack(j, ids[i], 1) == fill) << i;
+  std::vector<uint32_t> want = {segment_of(ids[1]), segment_of(ids[0])};
+  for (size_t i = 2; i < ids.size(); ++i) want.push_back(segment_of(ids[i]));
+  EXPECT_EQ(std::vector<uint32_t>(st.reads().begin() + at_open, st.reads().end()), want);
+  EXPECT_EQ(j.counters().disk_reads - reads_at_open, ids.size());
+  // All of them are still held.
+  ASSERT_TRUE(ReadBack(j, ids[0], 1) == fill);
+  ASSERT_TRUE(ReadBack(j, ids[3], 1) == fill);
+  EXPECT_EQ(st.reads().size(), at_open + ids.size());
+  // Another journal reads forty segments of records: the buffers are its.
+  MemStore st2({60});
+  const std::vector<jnl_je_id_t> others = written(st2, 40);
+  {
+    jnlcore::Journal other(&st2, st2.segments(), 60);
+    other.Scan();
+    for (const jnl_je_id_t& id : others) ASSERT_TRUE(ReadBack(other, id, 1) == fill);
+  }
+  ASSERT_TRUE(ReadBack(j, ids[1], 1) == fill);
+  EXPECT_EQ(std::vector<uint32_t>(st.reads().end() - 2, st.reads().end()),
+            (std::vector<uint32_t>{segment_of(ids[2]), segment_of(ids[1])}));
+  EXPECT_EQ(st.reads().size(), at_open + ids.size() + 2);
+}
+
 TEST(JournalCore, HeaderAtTheEndOfABlock) {
   for (uint32_t left : {16u, 17u}) {
     SCOPED_TRACE(left);

@@ -555,9 +555,10 @@ TEST_F(JournalFiles, EachOperationCountsInTheNodeCountersOfItsJournal) {
        {{"jnl_lcl_stsucc_close", 1}, {"jnl_lcl_open_journals", uint32_t(-1)}, {"jnl_lcl_nr_segments", uint32_t(-31)},
         {"jnl_lcl_nr_free_segments", uint32_t(-30)}, {"jnl_lcl_segments_freed", 1}, {"jnl_lcl_entries_del", 1},
         {"jnl_lcl_records_del", 3}}},
-      // The other node's journal: the live segment is read once more for
-      // its records; the deleted entry comes back with its record and goes
-      // again with the delete marker that follows it.
+      // The other node's journal: each segment is read once, the live one
+      // still in its buffer when its records are read; the deleted entry
+      // comes back with its record and goes again with the delete marker
+      // that follows it.
       {"open the other node's journal",
        [&] {
          jnl_all_disks_description_t own;
@@ -568,7 +569,7 @@ TEST_F(JournalFiles, EachOperationCountsInTheNodeCountersOfItsJournal) {
        },
        {{"jnl_rmt_stsucc_open", 1}, {"jnl_lcl_open_journals", 1}, {"jnl_rmt_nr_segments", 31},
         {"jnl_rmt_nr_free_segments", 30}, {"jnl_rmt_segments_got", 31}, {"jnl_rmt_segments_freed", 30},
-        {"jnl_rmt_top_segments_used", 1}, {"jnl_rmt_disk_reads", 32}, {"jnl_rmt_blocks_read", 32 * 32},
+        {"jnl_rmt_top_segments_used", 1}, {"jnl_rmt_disk_reads", 31}, {"jnl_rmt_blocks_read", 31 * 32},
         {"jnl_rmt_entries_cre", 2}, {"jnl_rmt_records_cre", 4}, {"jnl_rmt_entries_del", 1},
         {"jnl_rmt_records_del", 1}}},
       // After the open no segment is held for reading: the first read

@@ -22,6 +22,7 @@ qbx_status_t MemStore::ReadSegment(uint32_t disk, uint32_t segment, uint8_t* ima
   if (disk < 1 || disk > disks_.size() || segment < 1 || size_t{segment} * jnlcore::kSegBytes > disks_[disk - 1].size())
     return JNL_STS_RNF;
   std::memcpy(image, Segment(disk, segment), jnlcore::kSegBytes);
+  reads_.push_back(segment);
   return QBX_STS_OK;
 }
 

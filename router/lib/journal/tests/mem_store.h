@@ -28,6 +28,8 @@ class MemStore : public jnlcore::Store {
     budget_ = n;
   }
   int writes() const { return writes_; }
+  // Segment numbers read so far, in the order read.
+  const std::vector<uint32_t>& reads() const { return reads_; }
 
  private:
   std::vector<std::vector<uint8_t>> disks_;
@@ -35,6 +37,7 @@ class MemStore : public jnlcore::Store {
   bool cut_ = false;
   uint64_t budget_ = 0;
   int writes_ = 0;
+  std::vector<uint32_t> reads_;
 };
 
 }  // namespace jnl_test

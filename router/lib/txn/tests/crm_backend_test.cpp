@@ -220,15 +220,18 @@ class CrmBackend : public ::testing::Test {
 };
 
 // A server of a key range held as a shadow is told apart from the others
-// (its broadcasts are left to the primary's server).
+// (its broadcasts are left to the primary's server). It is known as a
+// secondary's from the key range's shadow states on, through a local
+// recovery after them, until the key range is primary or in service.
 TEST_F(CrmBackend, TellsServersOfShadowKeyRanges) {
   const struct {
     uint32_t kr_state;
     bool shadow;
-  } cases[] = {{crm_krs_active, false}, {crm_krs_pri_act, false}, {crm_krs_lcl_rec, false},
-               {crm_krs_sec_act, true},  {crm_krs_shd_rec, true}};
-  for (const auto& c : cases) {
-    be_.find_krb(kKr)->kr_state = c.kr_state;
+  } steps[] = {{crm_krs_active, false},  {crm_krs_pri_act, false}, {crm_krs_lcl_rec, false},
+               {crm_krs_sec_act, true},  {crm_krs_lcl_rec, true},  {crm_krs_pri_act, false},
+               {crm_krs_shd_rec, true},  {crm_krs_active, false}};
+  for (const auto& c : steps) {
+    be_.set_kr_state(kKr, kFac, c.kr_state, nullptr);
     EXPECT_EQ(be_.server_is_shadow_secondary(kSrvIpc, kSrvCh), c.shadow) << c.kr_state;
     EXPECT_FALSE(be_.server_is_shadow_secondary(kSrvIpc, kSrvCh + 1));
     EXPECT_FALSE(be_.server_is_shadow_secondary(kSrvIpc + 1, kSrvCh));
@@ -3345,6 +3348,39 @@ class Recovery : public CrmBackend {
     q.jnl_entry = t.tx.entry;
     return q;
   }
+  // A primary runs transaction `tx` through to its forget in `kr_state`.
+  void RunOnPrimary(crm_backend& primary, uint8_t tx, uint32_t kr_state, const std::string& text) {
+    primary.set_kr_state(kKr, kFac, kr_state, nullptr);
+    crm_msg_hdr_t h{};
+    h.txdx.tx_id = Tid(tx);
+    h.code = crm_be_enq_from_tr;
+    primary.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, uint32_t(text.size())}, text.data(), "%C")),
+                        kTr);
+    h.code = crm_be_vreq_from_tr;
+    primary.vreq_from_tr(kFac, View(crm_build_vreq(h, 1)), kTr);
+    primary.accept_from_server(Sr(tx));
+    old_jnl_.Flush(primary);
+    h.code = crm_be_commit_from_tr;
+    primary.commit_from_tr(kFac, View(crm_build_hdr_msg(h)), kTr);
+    old_jnl_.Flush(primary);
+    primary.send_deferred_commits(primary.find_krb(kKr));  // (held back on a primary)
+    primary.ack_from_server(Sr(tx));
+    old_jnl_.Flush(primary);
+    h.code = crm_be_forget_from_tr;
+    primary.forget_from_tr(kFac, View(crm_build_hdr_msg(h)), kTr);
+    old_jnl_.Flush(primary);
+  }
+  // The primary's node answers shadow queries from its own journal.
+  void AnswerShadowFrom(crm_backend& primary) {
+    crm_fr_block* f = answerer_.open_jnl(kOldBe, kFac, &old_jnl_, {});
+    f->live = [&] {
+      uint32_t b = 0;
+      return old_jnl_.Recovered(&b);
+    };
+    answerer_.shadow_done = [&primary](const crm_qbx_tid_t& tid, const jnl_je_id_t& entry) {
+      return primary.shadow_done(tid, entry);
+    };
+  }
   // The types of the messages the server got for one transaction.
   std::vector<int32_t> TypesOf(uint8_t tx) {
     std::vector<int32_t> out;
@@ -3582,6 +3618,34 @@ TEST_F(Recovery, AJournalBackTracesTheTransactionsWithNoWriteOutstanding) {
   trace.Stop();
 }
 
+// The key-range scan starts with the first server: its first round runs
+// at once, not a second later.
+TEST(CrmEngine, TheFirstServerStartsTheKeyRangeScanAtOnce) {
+  router_test::StartKernel();
+  ncf_fdb_t fac{};
+  const uint32_t before = crm_the_backend().nr_scans();
+  crm_add_server(&fac, 0x01000042, 5150, 3, 99, 0);
+  EXPECT_EQ(crm_the_backend().nr_scans(), before + 1);
+  crm_remove_server(5150, 3);
+  EXPECT_EQ(crm_the_backend().find_krb(0x01000042), nullptr);
+}
+
+// The end of an application process is traced before its requests and
+// servers end.
+TEST(CrmEngine, AnApplicationRundownIsTraced) {
+  router_test::StartKernel();
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("CRM<*"));
+  trace.Since();
+  crm_rs_rundown(4711);
+  const std::vector<std::string> lines = trace.Since();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("application rundown IPCHDL 4711") != std::string::npos;
+  })) << netcfg_testing::TraceCapture::Joined(lines);
+  trace.Stop();
+}
+
 TEST_F(Recovery, AVoteOfAPrimaryWithItsSecondaryIsRewrittenAsAloneWhenTheJournalIsOpened) {
   {
     Port port;
@@ -3738,27 +3802,7 @@ TEST_F(Recovery, TheSecondaryCatchesUpOnceOnWhatThePrimaryRanAlone) {
   crm_backend primary(&port);
   primary.set_journal(&old_jnl_);
   primary.add_server(kFac, kKr, kSrvIpc, kSrvCh, 70, 0);
-  auto run = [&](uint8_t tx, uint32_t kr_state, const std::string& text) {
-    primary.set_kr_state(kKr, kFac, kr_state, nullptr);
-    crm_msg_hdr_t h{};
-    h.txdx.tx_id = Tid(tx);
-    h.code = crm_be_enq_from_tr;
-    primary.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, uint32_t(text.size())}, text.data(), "%C")),
-                        kTr);
-    h.code = crm_be_vreq_from_tr;
-    primary.vreq_from_tr(kFac, View(crm_build_vreq(h, 1)), kTr);
-    primary.accept_from_server(Sr(tx));
-    old_jnl_.Flush(primary);
-    h.code = crm_be_commit_from_tr;
-    primary.commit_from_tr(kFac, View(crm_build_hdr_msg(h)), kTr);
-    old_jnl_.Flush(primary);
-    primary.send_deferred_commits(primary.find_krb(kKr));  // (held back on a primary)
-    primary.ack_from_server(Sr(tx));
-    old_jnl_.Flush(primary);
-    h.code = crm_be_forget_from_tr;
-    primary.forget_from_tr(kFac, View(crm_build_hdr_msg(h)), kTr);
-    old_jnl_.Flush(primary);
-  };
+  auto run = [&](uint8_t tx, uint32_t kr_state, const std::string& text) { RunOnPrimary(primary, tx, kr_state, text); };
   run(1, crm_krs_pri_lone, "alone-1");
   run(2, crm_krs_pri_act, "together");
   run(3, crm_krs_pri_lone, "alone-3");
@@ -3776,14 +3820,7 @@ TEST_F(Recovery, TheSecondaryCatchesUpOnceOnWhatThePrimaryRanAlone) {
   answerer_.close_jnl(kOldBe, kFac);
 
   // The primary's node answers shadow queries from its own journal.
-  crm_fr_block* f = answerer_.open_jnl(kOldBe, kFac, &old_jnl_, {});
-  f->live = [&] {
-    uint32_t b = 0;
-    return old_jnl_.Recovered(&b);
-  };
-  answerer_.shadow_done = [&](const crm_qbx_tid_t& tid, const jnl_je_id_t& entry) {
-    return primary.shadow_done(tid, entry);
-  };
+  AnswerShadowFrom(primary);
   be_.set_kr_state(kKr, kFac, crm_krs_shd_rec, &kOldBe);
   rec_.Pump(be_);
   for (uint8_t tx : {1, 3}) {
@@ -3804,6 +3841,31 @@ TEST_F(Recovery, TheSecondaryCatchesUpOnceOnWhatThePrimaryRanAlone) {
   rec_.Pump(be_);
   EXPECT_EQ(ServerTexts().size(), 2u);
   EXPECT_EQ(rec_.reports.back(), "incmpl " + std::to_string(kKr) + " 0");
+}
+
+// A shadow recovery tells the servers that a transaction may have run
+// before only for the first ten it recovers; the later ones were the
+// primary's alone and come as plain first messages.
+TEST_F(Recovery, AShadowRecoveryMarksOnlyItsFirstTenTransactionsUncertain) {
+  Port port;
+  crm_backend primary(&port);
+  primary.set_journal(&old_jnl_);
+  primary.add_server(kFac, kKr, kSrvIpc, kSrvCh, 70, 0);
+  for (uint8_t tx = 1; tx <= 12; ++tx) RunOnPrimary(primary, tx, crm_krs_pri_lone, "alone-" + std::to_string(tx));
+  AnswerShadowFrom(primary);
+  be_.set_kr_state(kKr, kFac, crm_krs_shd_rec, &kOldBe);
+  rec_.Pump(be_);
+  std::vector<int32_t> firsts;
+  for (uint8_t tx = 1; tx <= 12; ++tx) {
+    const std::vector<int32_t> types = TypesOf(tx);
+    ASSERT_FALSE(types.empty()) << int(tx);
+    firsts.push_back(types.front());
+    be_.accept_from_server(Sr(tx));
+    be_.ack_from_server(Sr(tx));
+    rec_.Pump(be_);
+  }
+  EXPECT_EQ(firsts, (std::vector<int32_t>{2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0}));
+  EXPECT_EQ(crm_prt(kKr).crm_shd_rvy_txns_recovered, 12u);
 }
 
 TEST_F(Recovery, ShadowRecoveryListsJournalKeyRangesThatAreNotThisOne) {
