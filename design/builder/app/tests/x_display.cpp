@@ -229,6 +229,31 @@ XDisplay::~XDisplay() {
   EndChild(pid_);
 }
 
+namespace {
+
+// The last `count` lines of a program's output that hold something, on one
+// line: what a run that ended without a failure of its own said last (a
+// sanitizer's summary, the display lost).
+std::string LastLines(const std::string& output, int count) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (const char c : output) {
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    if (line.find_first_not_of(" \t\r") != std::string::npos) lines.push_back(line);
+    line.clear();
+  }
+  if (line.find_first_not_of(" \t\r") != std::string::npos) lines.push_back(line);
+  std::string joined;
+  for (size_t i = lines.size() > static_cast<size_t>(count) ? lines.size() - count : 0; i < lines.size(); ++i)
+    joined += (joined.empty() ? "" : " | ") + lines[i];
+  return joined;
+}
+
+}  // namespace
+
 bool RanOnOwnDisplay(std::chrono::seconds limit, bool managed) {
   // Set in the child process that runs on the display.
   static constexpr char kOnDisplay[] = "PRAVIK_TEST_ON_DISPLAY";
@@ -265,7 +290,7 @@ bool RanOnOwnDisplay(std::chrono::seconds limit, bool managed) {
   std::cout << "on Xvfb " << display->name()
             << (display->managed() ? " with a window manager" : " without a window manager (" + display->wm_why() + ")")
             << ":\n" << r.out << r.err;
-  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.rc, 0) << "its last lines: " << LastLines(r.out + r.err, 4);
   return true;
 }
 
