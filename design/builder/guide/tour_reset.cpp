@@ -397,7 +397,13 @@ void GuidedTour::InitializeDemo() {
   };
   if (ok) copy(mdb, tmp);
   if (ok) remove(mdb);
-  if (ok) copy(orig, mdb);
+  if (ok) {
+    copy(orig, mdb);
+    // The design database that the original could not replace comes back
+    // from its copy: a failed reset never leaves the dataset without it.
+    std::error_code ec;
+    if (!ok) fs::rename(Native(tmp), Native(mdb), ec);
+  }
   if (ok) remove(tmp);
   if (ok && Exists(ldb)) remove(ldb);
   if (ok) {

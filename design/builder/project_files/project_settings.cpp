@@ -130,6 +130,9 @@ void bldrReadProjectSettings(std::string& project, std::string& status) {
     return;
   }
   appservices::ShowProgress(17);
+  // The middleware and the TP environment are read before the checks that
+  // may still refuse the project; a refusal puts them back.
+  const std::string kept_mware = CurrMware, kept_tp_environment = gVsTpEnvironment;
   status = "CURR";
   std::string value;
   if (ReadProjectConstant(file, "Const CurrMware = ", true, value)) {
@@ -173,6 +176,9 @@ void bldrReadProjectSettings(std::string& project, std::string& status) {
         ReadProjectConstant(file, "Const ProjectType = ", true, value) ? value : std::string("ClientAndServer");
     SetProjectCommands();
     appservices::ShowProgress(100);
+  } else {
+    CurrMware = kept_mware;
+    gVsTpEnvironment = kept_tp_environment;
   }
   appservices::HideProgress();
   appservices::SetStatusText("Completed");

@@ -29,7 +29,9 @@ extern std::function<void(const std::string&)> gWriteGenList;
 // "V21" no CurrVBversion line, "TPENV" the dataset setup file check failed,
 // with the message to show in `project`. On the way to "" the generation
 // list of the open project (gVsProject) is written before the new
-// project's settings replace its own.
+// project's settings replace its own. A refused project leaves every
+// setting as it was: the project that stays open keeps its middleware and
+// its dataset's TP environment.
 void bldrReadProjectSettings(std::string& project, std::string& status);
 
 // Shows the Project menu's commands and the Visual Basic toolbar images that

@@ -338,6 +338,35 @@ TEST_F(TourTest, TheResetRefusesAModulesDirectoryOutsideTheDemo) {
   Start(user);
 }
 
+// An original design database that cannot be copied (here one larger than
+// any file the builder reads) fails the reset after the design database
+// was taken away: it comes back from its copy, whole.
+TEST_F(TourTest, AFailedCopyOfTheOriginalDatabasePutsTheDesignDatabaseBack) {
+  DictionaryDll();
+  const fs::path mdb = Dir("DBASE") / "KIVROD.MDB", orig = Dir("DBASE") / "NEWORIG.MDB";
+  const std::string before = Read(mdb);
+  ASSERT_FALSE(before.empty());
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("an original that cannot be read", [&] { fs::resize_file(orig, (std::uintmax_t{1} << 30) + 1); })
+      .Click(Tour().com_welcome_init)
+      .AnswerStartingWith(forms::vbYes, "The following actions will be performed:")
+      .AnswerStartingWith(forms::vbOK, "Error ")
+      .AnswerStartingWith(forms::vbOK, "Initialization of created Demo application has failed.")
+      .Check([&] {
+        const auto& boxes = forms::GetJournal().boxes();
+        ASSERT_GE(boxes.size(), 2u);
+        const std::string& error = boxes[boxes.size() - 2].prompt;
+        EXPECT_NE(error.find("NEWORIG.MDB to "), std::string::npos) << error;
+        EXPECT_TRUE(error.ends_with("KIVROD.MDB.")) << error;
+        const std::string now = Read(mdb);
+        EXPECT_TRUE(now == before) << "the design database has " << now.size() << " bytes of " << before.size();
+        EXPECT_FALSE(fs::exists(Dir("DBASE") / "KIVROD.TMP"));
+      })
+      .Click(Tour().com_exit);
+  Start(user);
+}
+
 // The whole tour on a fresh demo with the real generator and the Visual
 // Basic stand-in: the builder starts with the tour, the server and the
 // client are created, generated and built, the client is test run, and a

@@ -44,11 +44,13 @@ std::vector<SettingsCase> Cases() {
   const std::string q = "\"";
   const std::string mware = "Const CurrMware = \"ODBC\"\r\n";
   return {
-      {"NoFile", "", "", "", "N", "OPEN", "-", "-", "VB", "-", "-", "-", "-", "-", ""},
+      {"NoFile", "", "", "", "N", "OPEN", "-", "-", "VB", "-", "-", "-", "-", "-", "-"},
       {"NoCurrMware", kHeader5 + "Const CurrVBversion = \"VB5\"\r\n", "", "", "N", "CURR", "-", "-", "VB", "-", "-",
-       "-", "-", "-", ""},
+       "-", "-", "-", "-"},
+      // A refused project leaves the settings of the project that stays
+      // open as they were, its middleware and TP environment too.
       {"NoVersionLineIsAVersion21Project", kHeader5 + "Const CurrMware = \"WindowsNT/PELXxp/C/SQLServer\"\r\n", "",
-       "", "N", "V21", "WindowsNT/PELXxp/C/SQLServer", "-", "VB", "-", "-", "-", "-", "-", ""},
+       "", "N", "V21", "-", "-", "VB", "-", "-", "-", "-", "-", "-"},
       {"Vb5WithEveryLine",
        kHeader5 + mware +
            "Const CurrVBversion = \"VB5\"\r\nConst ODBCType = \"ODBCdrvSQL\"\r\nConst TbarMode = 2\r\n"
@@ -68,12 +70,12 @@ std::vector<SettingsCase> Cases() {
        "KIVRODS.COM|$ TPEnvironment=TarventUnix/PELXxp/VNX Cobol/Oracle\r\n", "Y", "N", "", "ODBC", "VB5", "VB",
        "ClientAndServer", "0", "0", "Y", "ODBCdrvVNX", "TarventUnix/PELXxp/VNX Cobol/Oracle"},
       {"SetupFileWithoutEnvironment", kHeader5 + mware + "Const CurrVBversion = \"VB5\"\r\n",
-       "KIVRODS.BAT|rem nothing\r\n", "", "N", "TPENV", "ODBC", "-", "VB", "-", "-", "-", "-", "-", ""},
+       "KIVRODS.BAT|rem nothing\r\n", "", "N", "TPENV", "-", "-", "VB", "-", "-", "-", "-", "-", "-"},
       {"LongNamesLookOnlyForSetupNames", kHeader5 + mware + "Const CurrVBversion = \"VB5\"\r\n",
-       "KIVRODS.COM|TPEnvironment=WindowsNT/PELXxp/C/SQLServer\r\n", "Ylong", "Y", "TPENV", "ODBC", "-", "VB", "-",
-       "-", "-", "-", "-", ""},
+       "KIVRODS.COM|TPEnvironment=WindowsNT/PELXxp/C/SQLServer\r\n", "Ylong", "Y", "TPENV", "-", "-", "VB", "-",
+       "-", "-", "-", "-", "-"},
       {"TpDatasetWithoutSetupFile", kHeader5 + mware + "Const CurrVBversion = \"VB5\"\r\n", "", "Y", "N", "TPENV",
-       "ODBC", "-", "VB", "-", "-", "-", "-", "-", ""},
+       "-", "-", "VB", "-", "-", "-", "-", "-", "-"},
       {"DatasetWithoutTp", kHeader5 + mware + "Const CurrVBversion = \"VB5\"\r\n", "", "N", "N", "", "ODBC", "VB5",
        "VB", "ClientAndServer", "0", "0", "Y", "ODBCdrvVNX", ""},
   };
@@ -87,7 +89,8 @@ TEST_P(ProjectSettingsTest, ReadsTheMainFormFile) {
   const fs::path dir = tmp.path() / "PROJECT";
   fs::create_directories(dir);
   ResetCurrentProject();
-  for (std::string* s : {&CurrMware, &CurrVBversion, &TbarMode, &SbarMode, &ToolTips, &ODBCType}) *s = "-";
+  for (std::string* s : {&CurrMware, &CurrVBversion, &TbarMode, &SbarMode, &ToolTips, &ODBCType, &gVsTpEnvironment})
+    *s = "-";
   design::gVsProjectType = "-";
   design::gVsDataset = "KIVROD";
   gBuilderDirectories = [&] { return BuilderDirectories{WinPath(dir), "", "", "", c.tp_long}; };
@@ -111,9 +114,9 @@ TEST_P(ProjectSettingsTest, ReadsTheMainFormFile) {
   EXPECT_EQ(SbarMode, c.sbar);
   EXPECT_EQ(ToolTips, c.tips);
   EXPECT_EQ(ODBCType, c.odbc_type);
+  EXPECT_EQ(gVsTpEnvironment, c.tp_environment);
   if (c.status != "TPENV") {
     EXPECT_EQ(project, "DEMO");
-    EXPECT_EQ(gVsTpEnvironment, c.tp_environment);
   } else if (c.setup_file.empty()) {
     EXPECT_EQ(project, "Your Dataset is set up for TP usage but the required Dataset setup file '" +
                            platform::ToLowerAscii(WinPath(dir)) + "\\kivrods.csh' is not found.");
