@@ -281,11 +281,21 @@ bool InputOnItsWay() { return real && real->arrivals.presses < real->arrivals.aw
 std::string XButton(Qt::MouseButton b) { return b == Qt::RightButton ? "3" : b == Qt::MiddleButton ? "2" : "1"; }
 
 // The pointer's move to `at` on `w`; none when it is there already (a move
-// that waits until the pointer has moved would wait for nothing).
+// that waits until the pointer has moved would wait for nothing). The place
+// is given in `w`'s window, which the X server turns into a place on the
+// screen as the move is made: a window that the window manager has just
+// placed or moved is hit where it is, also before Qt has heard of the move.
 std::vector<std::string> XMove(QWidget* w, QPoint at) {
   const QPoint g = w->mapToGlobal(at);
   if (QCursor::pos(w->screen()) == g) return {};
-  return {"mousemove", "--sync", std::to_string(g.x()), std::to_string(g.y())};
+  QWidget* window = w->window();
+  const QPoint in_window = w->mapTo(window, at);
+  return {"mousemove",
+          "--window",
+          std::to_string(window->effectiveWinId()),
+          "--sync",
+          std::to_string(in_window.x()),
+          std::to_string(in_window.y())};
 }
 
 // The X key name of a Qt key, with its modifiers ("ctrl+shift+Home").
