@@ -11,6 +11,7 @@
 #include "router/lib/api/api.h"
 #include "router/lib/api/api_info.h"
 #include "router/lib/kernel/knl_netid.h"
+#include "router/lib/netcfg/ncf_info.h"
 #include "router/lib/netcfg/rsc_engine.h"
 
 namespace {
@@ -248,6 +249,16 @@ const std::vector<rsc_ksd_t>* SegmentsOf(const rsc_fad_t& d) {
   return nullptr;
 }
 
+// The path from an object to its facility, `facility` giving it (or null).
+template <typename T>
+api_info::Path FacilityOf(const ncf_fdb_t* (*facility)(const T*)) {
+  api_info::Path p = ncf_info_facility_path();
+  p.related = [facility](const void* obj, const Visit& visit) {
+    if (const ncf_fdb_t* f = facility(static_cast<const T*>(obj))) visit(f);
+  };
+  return p;
+}
+
 }  // namespace
 
 void rsc_info_first_call(void) {
@@ -276,12 +287,7 @@ void rsc_info_first_call(void) {
     }
   };
   ksg.paths.push_back(api_info::TablePath("rsc_ksd_t", SegmentFields()));
-  api_info::Path facility =
-      api_info::TablePath("ncf_fdb_t", {Make<ncf_fdb_t>("fdb_f_name", [](const ncf_fdb_t* f) { return FacName(f); })});
-  facility.related = [](const void* obj, const Visit& visit) {
-    if (const ncf_fdb_t* f = static_cast<const KeySegment*>(obj)->fad->fad_facid) visit(f);
-  };
-  ksg.paths.push_back(facility);
+  ksg.paths.push_back(FacilityOf<KeySegment>([](const KeySegment* s) -> const ncf_fdb_t* { return s->fad->fad_facid; }));
   api_info::RegisterClass(std::move(ksg));
 
   for (bool servers : {true, false}) {
@@ -291,6 +297,15 @@ void rsc_info_first_call(void) {
     c.fold_case = true;
     c.objects = [servers](const Visit& visit) { Declarations(servers, visit); };
     c.paths.push_back(api_info::TablePath("rsc_dpb_t", DeclarationFields()));
+    // A server's partition, and the facility of a server or client.
+    if (servers) {
+      api_info::Path partition = api_info::TablePath("rsc_ppb_t", PartitionFields());
+      partition.related = [](const void* obj, const Visit& visit) {
+        if (const rsc_ppb_t* p = static_cast<const rsc_dpb_t*>(obj)->ppb) visit(p);
+      };
+      c.paths.push_back(partition);
+    }
+    c.paths.push_back(FacilityOf<rsc_dpb_t>([](const rsc_dpb_t* d) -> const ncf_fdb_t* { return d->fdb; }));
     api_info::RegisterClass(std::move(c));
   }
 
@@ -316,6 +331,7 @@ void rsc_info_first_call(void) {
     }
   };
   rpt.paths.push_back(api_info::TablePath("rsc_krb_t", RangeFields()));
+  rpt.paths.push_back(FacilityOf<rsc_krb_t>([](const rsc_krb_t* k) -> const ncf_fdb_t* { return k->krb_fdbptr; }));
   api_info::Path backends = api_info::TablePath("rsc_bpsb_t", BackendBlockFields());
   backends.related = [](const void* obj, const Visit& visit) {
     for (auto& b : static_cast<const rsc_krb_t*>(obj)->bpsbs)
