@@ -261,6 +261,20 @@ api_info::Path FacilityOf(const ncf_fdb_t* (*facility)(const T*)) {
 
 }  // namespace
 
+api_info::Path rsc_info_facility_segments_path() {
+  api_info::Path p = api_info::TablePath("rsc_ksd_t", SegmentFields());
+  p.related = [](const void* obj, const Visit& visit) {
+    const rsc_fad_t* d = rsc_get_fad_or_null(static_cast<const ncf_fdb_t*>(obj));
+    const std::vector<rsc_ksd_t>* segs = d ? SegmentsOf(*d) : nullptr;
+    if (!segs) return;
+    for (const rsc_ksd_t& k : *segs) {
+      const KeySegment seg{d, &k};
+      if (!visit(&seg)) return;
+    }
+  };
+  return p;
+}
+
 void rsc_info_first_call(void) {
   api_info::InfoClass prc;
   prc.name = "prc";

@@ -28,12 +28,15 @@
 #include "router/lib/netcfg/tests/trace_capture.h"
 #include "router/lib/txn/crm_engine.h"
 
+extern "C" void ncf_info_first_call(void);
+
 namespace {
 
 // The answers of an information request for every object of a class, the
 // items of each split at their NULs.
 std::vector<std::vector<std::string>> InfoAnswers(const char* clanam, const char* items) {
   if (!api_info::FindClass("bpt")) rsc_first_call();
+  if (!api_info::FindClass("fac")) ncf_info_first_call();
   std::vector<std::vector<std::string>> out;
   EXPECT_EQ(api_info::Answer(clanam, "", "*", items,
                              [&](const std::string& data) {
@@ -197,6 +200,14 @@ TEST_F(RoutingRouter, AKeyRangeAnswersTheFieldsOfItsFacility) {
   const std::string id = std::to_string(f_->fdb_id);
   EXPECT_EQ(InfoAnswers("rpt", "fdb_f_name,fdb_id,#ncf_fdb_t"),
             (std::vector<std::vector<std::string>>{{"RT1", id, "1"}}));
+}
+
+// A facility leads to the key segments of its declaration.
+TEST_F(RoutingRouter, AFacilityAnswersTheFieldsOfItsKeySegments) {
+  EXPECT_EQ(InfoAnswers("fac", "fdb_f_name,#rsc_ksd_t"), (std::vector<std::vector<std::string>>{{"RT1", "0"}}));
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  EXPECT_EQ(InfoAnswers("fac", "fdb_f_name,ksd_length,ksd_offset,#rsc_ksd_t"),
+            (std::vector<std::vector<std::string>>{{"RT1", "4", "0", "1"}}));
 }
 
 TEST_F(RoutingRouter, RoutingMessagesAreTakenOnlyFromPartnersInTheirRole) {
