@@ -121,6 +121,21 @@ std::vector<Field> DeclarationFields() {
   };
 }
 
+// A facility declaration record's own fields.
+std::vector<Field> DeclarationRecordFields() {
+  using T = rsc_fad_t;
+  return {
+      Make<T>("fdb_f_name", [](const T* r) { return FacName(r->fad_facid); }),
+      Make<T>("fad_flags", [](const T* r) { return std::to_string(r->fad_flags); }),
+      Make<T>("fad_minmsglen", [](const T* r) { return std::to_string(r->fad_minmsglen); }),
+      Make<T>("fad_tr_access", [](const T* r) { return std::to_string(r->fad_tr_access); }),
+      Make<T>("fad_fe_access", [](const T* r) { return std::to_string(r->fad_fe_access); }),
+      Make<T>("fad_key_arch", [](const T* r) { return std::to_string(r->fad_key_arch); }),
+      Make<T>("fad_fe_nr_keysegs", [](const T* r) { return std::to_string(r->fe_ksd.size()); }),
+      Make<T>("fad_tr_nr_keysegs", [](const T* r) { return std::to_string(r->tree.ksd.size()); }),
+  };
+}
+
 void Declarations(bool servers, const Visit& visit) {
   for (auto& d : rsc_all_fads())
     for (auto& dp : d->dpbs)
@@ -311,7 +326,13 @@ void rsc_info_first_call(void) {
     c.fold_case = true;
     c.objects = [servers](const Visit& visit) { Declarations(servers, visit); };
     c.paths.push_back(api_info::TablePath("rsc_dpb_t", DeclarationFields()));
-    // A server's partition, and the facility of a server or client.
+    // The declaration record of its facility, a server's partition, and
+    // the facility of a server or client.
+    api_info::Path record = api_info::TablePath("rsc_fad_t", DeclarationRecordFields());
+    record.related = [](const void* obj, const Visit& visit) {
+      if (const rsc_fad_t* d = rsc_get_fad_or_null(static_cast<const rsc_dpb_t*>(obj)->fdb)) visit(d);
+    };
+    c.paths.push_back(record);
     if (servers) {
       api_info::Path partition = api_info::TablePath("rsc_ppb_t", PartitionFields());
       partition.related = [](const void* obj, const Visit& visit) {

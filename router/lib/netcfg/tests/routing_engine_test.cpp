@@ -1082,8 +1082,8 @@ TEST_F(RoutingBackend, AServersProcessCountsItsRolesAndTheirEnd) {
   EXPECT_EQ(rsc_get_process_counters(4242), nullptr);
 }
 
-// A server's declaration leads to its partition and its facility, whose
-// fields it answers.
+// A server's declaration leads to its facility's declaration record, its
+// partition and its facility, whose fields it answers.
 TEST_F(RoutingBackend, AServerAnswersTheFieldsOfItsPartitionAndFacility) {
   rsc_ppb_t* p = Partition(rsc_ps_active);
   auto dp = std::make_unique<rsc_dpb_t>();
@@ -1095,13 +1095,14 @@ TEST_F(RoutingBackend, AServerAnswersTheFieldsOfItsPartitionAndFacility) {
   d_->dpbs.push_back(std::move(dp));
   char krid[16];
   std::snprintf(krid, sizeof krid, "%X", p->ppb_krid);
-  EXPECT_EQ(InfoAnswers("srv", "dpb_pid,ppb_krid,ppb_seq_nr,fdb_id,#rsc_ppb_t,#ncf_fdb_t"),
+  d_->fad_minmsglen = 12;
+  EXPECT_EQ(InfoAnswers("srv", "dpb_pid,ppb_krid,ppb_seq_nr,fdb_id,fad_minmsglen,#rsc_fad_t,#rsc_ppb_t,#ncf_fdb_t"),
             (std::vector<std::vector<std::string>>{
-                {"4242", krid, std::to_string(p->ppb_seq_nr), std::to_string(f_->fdb_id), "1", "1"}}));
+                {"4242", krid, std::to_string(p->ppb_seq_nr), std::to_string(f_->fdb_id), "12", "1", "1", "1"}}));
   // A client has no partition.
   d_->dpbs.back()->dpb_dclflg = RSC_DCL_CLIENT;
-  EXPECT_EQ(InfoAnswers("cli", "dpb_pid,ppb_krid,fdb_f_name,#ncf_fdb_t"),
-            (std::vector<std::vector<std::string>>{{"4242", "?ppb_krid?", "BK1", "1"}}));
+  EXPECT_EQ(InfoAnswers("cli", "dpb_pid,ppb_krid,fdb_f_name,fad_minmsglen,#ncf_fdb_t"),
+            (std::vector<std::vector<std::string>>{{"4242", "?ppb_krid?", "BK1", "12", "1"}}));
   d_->dpbs.clear();
 }
 
