@@ -290,6 +290,7 @@ extern "C" void ncf_info_first_call(void) {
   api_info::Path requests = api_info::TablePath("ncf_rcb_t", RequestFields());
   requests.related = FacilityRequests;
   fac.paths.push_back(requests);
+  fac.paths.push_back(rsc_info_facility_declaration_path());
   fac.paths.push_back(rsc_info_facility_segments_path());
   api_info::RegisterClass(std::move(fac));
 

@@ -11,3 +11,5 @@ api_info::Path ncf_info_facility_path();
 // declaration: a frontend's, else a router's, else those of its first
 // partition.
 api_info::Path rsc_info_facility_segments_path();
+// A path from a facility (ncf_fdb_t) to its declaration record.
+api_info::Path rsc_info_facility_declaration_path();

@@ -276,6 +276,14 @@ api_info::Path FacilityOf(const ncf_fdb_t* (*facility)(const T*)) {
 
 }  // namespace
 
+api_info::Path rsc_info_facility_declaration_path() {
+  api_info::Path p = api_info::TablePath("rsc_fad_t", DeclarationRecordFields());
+  p.related = [](const void* obj, const Visit& visit) {
+    if (const rsc_fad_t* d = rsc_get_fad_or_null(static_cast<const ncf_fdb_t*>(obj))) visit(d);
+  };
+  return p;
+}
+
 api_info::Path rsc_info_facility_segments_path() {
   api_info::Path p = api_info::TablePath("rsc_ksd_t", SegmentFields());
   p.related = [](const void* obj, const Visit& visit) {
@@ -328,9 +336,10 @@ void rsc_info_first_call(void) {
     c.paths.push_back(api_info::TablePath("rsc_dpb_t", DeclarationFields()));
     // The declaration record of its facility, a server's partition, and
     // the facility of a server or client.
-    api_info::Path record = api_info::TablePath("rsc_fad_t", DeclarationRecordFields());
-    record.related = [](const void* obj, const Visit& visit) {
-      if (const rsc_fad_t* d = rsc_get_fad_or_null(static_cast<const rsc_dpb_t*>(obj)->fdb)) visit(d);
+    api_info::Path record = rsc_info_facility_declaration_path();
+    const auto of_facility = record.related;
+    record.related = [of_facility](const void* obj, const Visit& visit) {
+      if (const ncf_fdb_t* f = static_cast<const rsc_dpb_t*>(obj)->fdb) of_facility(f, visit);
     };
     c.paths.push_back(record);
     if (servers) {

@@ -202,12 +202,12 @@ TEST_F(RoutingRouter, AKeyRangeAnswersTheFieldsOfItsFacility) {
             (std::vector<std::vector<std::string>>{{"RT1", id, "1"}}));
 }
 
-// A facility leads to the key segments of its declaration.
+// A facility leads to its declaration record and the key segments of it.
 TEST_F(RoutingRouter, AFacilityAnswersTheFieldsOfItsKeySegments) {
   EXPECT_EQ(InfoAnswers("fac", "fdb_f_name,#rsc_ksd_t"), (std::vector<std::vector<std::string>>{{"RT1", "0"}}));
   Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
-  EXPECT_EQ(InfoAnswers("fac", "fdb_f_name,ksd_length,ksd_offset,#rsc_ksd_t"),
-            (std::vector<std::vector<std::string>>{{"RT1", "4", "0", "1"}}));
+  EXPECT_EQ(InfoAnswers("fac", "fdb_f_name,ksd_length,ksd_offset,#rsc_ksd_t,fad_tr_nr_keysegs,#rsc_fad_t"),
+            (std::vector<std::vector<std::string>>{{"RT1", "4", "0", "1", "1", "1"}}));
 }
 
 TEST_F(RoutingRouter, RoutingMessagesAreTakenOnlyFromPartnersInTheirRole) {
