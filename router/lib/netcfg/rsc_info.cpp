@@ -211,6 +211,15 @@ std::vector<Field> PartitionFields() {
   };
 }
 
+// A router's view of a partition: the router and the state it asks for.
+std::vector<Field> RouterViewFields() {
+  using T = rsc_tpsb_t;
+  return {
+      Make<T>("tpsb_ndbptr", [](const T* r) { return NodeName(r->tpsb_ndbptr); }),
+      Make<T>("tpsb_pst.prt_ps", [](const T* r) { return std::string(StateName(r->tpsb_pst)); }),
+  };
+}
+
 // A counter block's fields: its owner and every counter.
 std::vector<Field> ProcessFields() {
   using T = rsc_prc_cntr_t;
@@ -394,5 +403,11 @@ void rsc_info_first_call(void) {
         if (!visit(p.get())) return;
   };
   bpt.paths.push_back(api_info::TablePath("rsc_ppb_t", PartitionFields()));
+  api_info::Path views = api_info::TablePath("rsc_tpsb_t", RouterViewFields());
+  views.related = [](const void* obj, const Visit& visit) {
+    for (auto& t : static_cast<const rsc_ppb_t*>(obj)->tpsbs)
+      if (!visit(t.get())) return;
+  };
+  bpt.paths.push_back(views);
   api_info::RegisterClass(std::move(bpt));
 }

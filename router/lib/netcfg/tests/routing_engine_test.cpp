@@ -1082,6 +1082,15 @@ TEST_F(RoutingBackend, AServersProcessCountsItsRolesAndTheirEnd) {
   EXPECT_EQ(rsc_get_process_counters(4242), nullptr);
 }
 
+// A backend's partition leads to the views of its routers.
+TEST_F(RoutingBackend, APartitionAnswersTheViewsOfItsRouters) {
+  rsc_ppb_t* p = Partition(rsc_ps_active, 0, rsc_ps_standby);
+  char krid[16];
+  std::snprintf(krid, sizeof krid, "%X", p->ppb_krid);
+  EXPECT_EQ(InfoAnswers("bpt", "ppb_krid,tpsb_ndbptr,tpsb_pst.prt_ps,#rsc_tpsb_t"),
+            (std::vector<std::vector<std::string>>{{krid, tr_->ndb_name, "rsc_ps_standby", "1"}}));
+}
+
 // A server's declaration leads to its facility's declaration record, its
 // partition and its facility, whose fields it answers.
 TEST_F(RoutingBackend, AServerAnswersTheFieldsOfItsPartitionAndFacility) {
