@@ -373,8 +373,10 @@ std::string SequenceLabel(const std::string& seq) {
   return "";
 }
 
+// The label of a key's GOLD variant, from the key table.
 std::string GoldLabel(const std::string& label) {
-  return "GOLD_" + (label.compare(0, 4, "CRS_") == 0 ? label.substr(4) : label);
+  const input_seq_t* key = NamedKey(label);
+  return key && key->gold_ret_code ? input_seq_table[key->gold_ret_code].key_label : "";
 }
 
 struct Line {
