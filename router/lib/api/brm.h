@@ -128,13 +128,13 @@ bool brm_marshal_header(const void* msg, size_t len, const ddc_marshal_operation
 // valid description or the user data is shorter than what it describes.
 // For such a node the header is marshalled as its registered type and the
 // user data by its format text (copied when the text is empty).
-bool brm_to_v2(const brm_msg_t& m, std::vector<uint8_t>* out, const ddc_marshal_operation_t* op = nullptr);
+bool brm__cnvrt_to_v2(const brm_msg_t& m, std::vector<uint8_t>* out, const ddc_marshal_operation_t* op = nullptr);
 // Reads an older node's message into the current form; false when it does
 // not fit the bytes received: shorter than its header, a direction above
 // 3, no event bit, a recipient of 32 or more characters or with a NUL, or
 // more data than received. Events 96 to 113 become router events, all
 // others user events. For a node of another architecture (`op`) the header
 // is unmarshalled first.
-bool brm_from_v2(const void* msg, size_t len, std::vector<uint8_t>* out,
+bool brm__cnvrt_from_v2(const void* msg, size_t len, std::vector<uint8_t>* out,
                  const ddc_marshal_operation_t* op = nullptr);
 

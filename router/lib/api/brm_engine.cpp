@@ -46,7 +46,7 @@ std::vector<ncf_ndb_t*> Nodes(ncf_fdb_t* f, uint32_t selector) {
 }
 
 // A blockage report is written at most once in 10 seconds.
-bool TooManyErrorReports() {
+bool brm_too_many_error_reports() {
   const auto now = std::chrono::steady_clock::now();
   if (g_reported && now - g_last_block_report < std::chrono::seconds(10)) return true;
   g_reported = true;
@@ -71,7 +71,7 @@ void QueryOlder(const std::vector<ncf_ndb_t*>& older, const std::vector<uint8_t>
       continue;
     }
     std::vector<uint8_t> v2;
-    if (!brm_to_v2(m, &v2, &op)) {
+    if (!brm__cnvrt_to_v2(m, &v2, &op)) {
       ERR_TRACE(kSbs, "brm_query?event %u (format \"%s\") has no older form for %s, not sent", m.event_number,
                 m.msgfmt.c_str(), n->ndb_name.c_str());
       continue;
@@ -82,7 +82,7 @@ void QueryOlder(const std::vector<ncf_ndb_t*>& older, const std::vector<uint8_t>
   }
   if (same.empty()) return;
   std::vector<uint8_t> v2;
-  if (!brm_to_v2(m, &v2)) {
+  if (!brm__cnvrt_to_v2(m, &v2)) {
     ERR_TRACE(kSbs, "brm_query?event %u has no older form, not sent to %zu older nodes", m.event_number, same.size());
     return;
   }
@@ -99,7 +99,7 @@ void Query(std::vector<ncf_ndb_t*> nodes, const std::vector<uint8_t>& msg, ncf_f
   std::vector<ncf_ndb_t*> kept;
   for (ncf_ndb_t* n : nodes) {
     if (n != NCF_NDB_SELF && n->ndb_cn_nio_xbufs > kMaxBacklog) {
-      if (!TooManyErrorReports()) err_write_operator_log(QBX_STS_BRODISBLO);
+      if (!brm_too_many_error_reports()) err_write_operator_log(QBX_STS_BRODISBLO);
       continue;
     }
     kept.push_back(n);
@@ -146,7 +146,7 @@ std::vector<ncf_ndb_t*> EventDestinations(ncf_fdb_t* f, uint32_t ndtype, const b
   return out;
 }
 
-void CreateChannelEvent(ncf_fdb_t* f, uint32_t channel, uint32_t ipchdl, const brm_msg_t& m) {
+void brm_create_channel_event(ncf_fdb_t* f, uint32_t channel, uint32_t ipchdl, const brm_msg_t& m) {
   std::vector<uint8_t> out(API_ACP2APP_HDR_LEN + m.user_len, 0);
   const uint32_t words[] = {channel, f->fdb_id, m.message_type, 0, m.user_len};
   memcpy(out.data(), words, sizeof words);
@@ -157,7 +157,7 @@ void CreateChannelEvent(ncf_fdb_t* f, uint32_t channel, uint32_t ipchdl, const b
 
 // Hands the event to every local channel of the kind the routing names
 // that asked for it under a matching name.
-void DeliverBroadcast(const brm_msg_t& m, ncf_fdb_t* f) {
+void brm_deliver_broadcast(const brm_msg_t& m, ncf_fdb_t* f) {
   std::vector<rsc_r_rcvinf_t> rcv(kListSize);
   uint32_t numrcv = 0;
   const qbx_status_t sts = rsc_getevtrcv(f, static_cast<uint8_t>(m.event_number), m.message_type,
@@ -166,11 +166,11 @@ void DeliverBroadcast(const brm_msg_t& m, ncf_fdb_t* f) {
   const bool to_servers = m.routing == brm_router_to_all_backends || m.routing == brm_backend_to_backend;
   for (uint32_t i = 0; i < numrcv; ++i) {
     const bool client = (rcv[i].rsc_rcvinf_dclflg & RSC_DCL_CLIENT) != 0;
-    if (client != to_servers) CreateChannelEvent(f, rcv[i].rsc_rcvinf_chan, rcv[i].rsc_rcvinf_mhqid, m);
+    if (client != to_servers) brm_create_channel_event(f, rcv[i].rsc_rcvinf_chan, rcv[i].rsc_rcvinf_mhqid, m);
   }
 }
 
-void RouteBroadcast(const std::vector<uint8_t>& raw, const brm_msg_t& m, ncf_fdb_t* f) {
+void brm_route_broadcast(const std::vector<uint8_t>& raw, const brm_msg_t& m, ncf_fdb_t* f) {
   const bool from_frontend = m.routing == brm_frontend_to_router;
   const std::vector<ncf_ndb_t*> to = EventDestinations(f, from_frontend ? RSC_EVTDST_BACKENDS : RSC_EVTDST_FRONTENDS, m);
   if (to.empty()) {
@@ -192,7 +192,7 @@ qbx_status_t QueryHandler(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_t* fro
     // unmarshalled when the node is of another architecture.
     ddc_marshal_operation_t op;
     const bool convert = ncf_marshal_action(from, 1, &op) != 0;
-    if (!brm_from_v2(msg, len, &current, convert ? &op : nullptr)) {
+    if (!brm__cnvrt_from_v2(msg, len, &current, convert ? &op : nullptr)) {
       ERR_TRACE(kSbs, "brm_query_handler?malformed older broadcast of %u bytes from %s dropped", len,
                 from->ndb_name.c_str());
       return QBX_STS_OK;
@@ -215,10 +215,10 @@ qbx_status_t QueryHandler(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_t* fro
   }
   if (m.routing == brm_frontend_to_router || m.routing == brm_backend_to_all_routers) {
     const auto* p = static_cast<const uint8_t*>(msg);
-    RouteBroadcast(std::vector<uint8_t>(p, p + len), m, f);
+    brm_route_broadcast(std::vector<uint8_t>(p, p + len), m, f);
   } else {
     ++f->fdb_cn_bm_ncf_events_delivered;
-    DeliverBroadcast(m, f);
+    brm_deliver_broadcast(m, f);
   }
   return QBX_STS_OK;
 }
@@ -313,7 +313,7 @@ constexpr NcfEventRow kNcfEvents[] = {
     {28, 97, BRM_BACKEND_NODE, BRM_BACKEND_NODE, 0, 0, 0},
 };
 
-qbx_status_t OnNcfEvent(int32_t, int32_t evtcod, void* data, int32_t len) {
+qbx_status_t brm_ncf_event_handler(int32_t, int32_t evtcod, void* data, int32_t len) {
   ncf_cbd_t cbd;
   if (len != static_cast<int32_t>(sizeof cbd) || !data) return QBX_STS_OK;
   memcpy(&cbd, data, sizeof cbd);
@@ -330,7 +330,7 @@ qbx_status_t OnNcfEvent(int32_t, int32_t evtcod, void* data, int32_t len) {
 }  // namespace
 
 extern "C" void brm_startup(void) {
-  for (const NcfEventRow& r : kNcfEvents) evt_listen(env_sbs_ncf, r.ncf_event, OnNcfEvent);
+  for (const NcfEventRow& r : kNcfEvents) evt_listen(env_sbs_ncf, r.ncf_event, brm_ncf_event_handler);
   qrm_declare_query_handler(BRM_DSP_CODE, QueryHandler);
   const qbx_status_t sts = qrm_dcl_query_context(&g_ctx, 2, BRM_DSP_CODE, nullptr, 0, 1, 0xFFFFFFFFu);
   if (QBX_STATUS_FAILED(sts)) KNL_DIE(err_qbx_message_text(sts));

@@ -111,7 +111,7 @@ bool brm_marshal_header(const void* msg, size_t len, const ddc_marshal_operation
   return sts == QBX_STS_OK && rlen == BRM_HDR_LEN;
 }
 
-bool brm_to_v2(const brm_msg_t& m, std::vector<uint8_t>* out, const ddc_marshal_operation_t* op) {
+bool brm__cnvrt_to_v2(const brm_msg_t& m, std::vector<uint8_t>* out, const ddc_marshal_operation_t* op) {
   // The user data as the node reads it: marshalled by its format text for a
   // node of another architecture, else copied.
   std::vector<uint8_t> data(m.user_data, m.user_data + m.user_len);
@@ -141,7 +141,7 @@ bool brm_to_v2(const brm_msg_t& m, std::vector<uint8_t>* out, const ddc_marshal_
   return m.event_number < 128;
 }
 
-bool brm_from_v2(const void* msg, size_t len, std::vector<uint8_t>* out, const ddc_marshal_operation_t* op) {
+bool brm__cnvrt_from_v2(const void* msg, size_t len, std::vector<uint8_t>* out, const ddc_marshal_operation_t* op) {
   const auto* in = static_cast<const uint8_t*>(msg);
   if (!in || len < BRM_V2_HDR_LEN) return false;
   // The header of a node of another architecture is read field by field.

@@ -170,11 +170,11 @@ void ZeroTxsb(ios_txsb_t* txsb) {
   if (txsb) memset(txsb, 0, sizeof *txsb);
 }
 
-void ios_write_txsb(ios_txsb_t* txsb, uint32_t status, uint32_t reason, uint32_t retlen, const qbx_tid_t* tid) {
-  if (!txsb) return;
-  txsb->overlay = reason != 0 ? reason : retlen;
-  if (tid) memcpy(txsb->txid, reinterpret_cast<const uint8_t*>(tid) + 20, 8);
-  __atomic_store_n(&txsb->status, status, __ATOMIC_RELEASE);
+void ios_write_txsb(ios_txsb_t* ptxsb, uint32_t p_status, uint32_t p_reason, uint32_t p_retlen, const qbx_tid_t* p_tid) {
+  if (!ptxsb) return;
+  ptxsb->overlay = p_reason != 0 ? p_reason : p_retlen;
+  if (p_tid) memcpy(ptxsb->txid, reinterpret_cast<const uint8_t*>(p_tid) + 20, 8);
+  __atomic_store_n(&ptxsb->status, p_status, __ATOMIC_RELEASE);
 }
 
 // Posts the callback message to a window: this platform has no window to
@@ -384,12 +384,12 @@ void CompleteFromMsg(Ccb* c, Trcb* r, Msg* m) {
 }
 
 // Deletes the channel's queued messages of a transaction, up to and
-// including `upto` (all when null); whether one of them was a reply.
-bool ios_FlushMessageQueue(Ccb* c, const Txcb* t, const Msg* upto) {
+// including `pmsg_in` (all when null); whether one of them was a reply.
+bool ios_FlushMessageQueue(Ccb* c, const Txcb* t, const Msg* pmsg_in) {
   bool reply = false;
   int flushed = 0;
   for (auto it = c->msgs.begin(); it != c->msgs.end();) {
-    const bool last = it->get() == upto;
+    const bool last = it->get() == pmsg_in;
     if (SameTid((*it)->sb.tid, t->tid)) {
       if ((*it)->sb.msgtype == kMtReply) reply = true;
       it = c->msgs.erase(it);
@@ -764,9 +764,9 @@ uint32_t qbx_start_tx_v2(uint32_t ch, uint32_t flags, ios_txsb_t* txsb, const ch
 
 extern "C" {
 
-uint32_t ios_set_status(qbx_status_t v3_status) {
-  const uint32_t cc = err_v3status_to_v2cc(v3_status);
-  if (cc != static_cast<uint32_t>(v3_status)) return cc;
+// The completion codes of the statuses that the common conversion leaves
+// as they are.
+uint32_t ios__set_status_old(qbx_status_t v3_status) {
   static const struct {
     qbx_status_t sts;
     uint32_t cc;
@@ -790,9 +790,14 @@ uint32_t ios_set_status(qbx_status_t v3_status) {
   return static_cast<uint32_t>(v3_status);
 }
 
-qbx_status_t ios_get_status(uint32_t v2_status) {
-  const qbx_status_t sts = err_v2cc_to_v3status(v2_status);
-  if (static_cast<uint32_t>(sts) != v2_status) return sts;
+uint32_t ios_set_status(qbx_status_t v3_status) {
+  const uint32_t cc = err_v3status_to_v2cc(v3_status);
+  return cc != static_cast<uint32_t>(v3_status) ? cc : ios__set_status_old(v3_status);
+}
+
+// The statuses of the completion codes that the common conversion leaves
+// as they are.
+qbx_status_t ios__get_status_old(uint32_t v2_status) {
   static const struct {
     uint32_t cc;
     qbx_status_t sts;
@@ -814,6 +819,11 @@ qbx_status_t ios_get_status(uint32_t v2_status) {
   for (const auto& r : rows)
     if (r.cc == v2_status) return r.sts;
   return 0;
+}
+
+qbx_status_t ios_get_status(uint32_t v2_status) {
+  const qbx_status_t sts = err_v2cc_to_v3status(v2_status);
+  return static_cast<uint32_t>(sts) != v2_status ? sts : ios__get_status_old(v2_status);
 }
 
 void ios_set_evtnum(const ios_evtmsk_t* evtmsk, uint8_t all_events[131]) {

@@ -175,7 +175,7 @@ typedef struct ios_msg_t {
 void ios_init_ddc_data(void);
 
 // The engine's private counters: the tag "QBX IOS cntrs", then the counts.
-typedef struct ios_prv_cntr_t {
+typedef struct _ios_prv_cntr_t {
   char ios_tag[16];
   uint32_t ios_cn_cr_ccb, ios_cn_dl_ccb, ios_cn_cr_trcb, ios_cn_dl_trcb, ios_cn_cr_txcb, ios_cn_dl_txcb,
       ios_cn_call_wakeup, ios_cn_recv_msg, ios_cn_cr_msg, ios_cn_prc_msg, ios_cn_dl_msg, ios_cn_call_sync,

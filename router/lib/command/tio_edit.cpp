@@ -24,6 +24,7 @@
 #include "platform/base/files.h"
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/tio.h"
+#include "router/lib/command/tio_keys.h"
 #include "router/lib/command/tio_termcap.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/utl.h"
@@ -44,31 +45,21 @@ struct KeyDef {
 std::vector<KeyDef> g_defs;
 std::string g_state_group = "DEFAULT";
 
-const char* const kKeyLabels[] = {
-    "KP0", "KP1", "KP2", "KP3", "KP4", "KP5", "KP6", "KP7", "KP8", "KP9", "PERIOD", "ENTER", "MINUS", "COMMA",
-    "INSERT", "HOME", "DELETE", "END", "PGUP", "PGDWN", "PF1", "PF2", "PF3", "PF4", "F1", "F2", "F3", "F4", "F5",
-    "F6", "F7", "F8", "F9", "F10", "F11", "F12", "F13", "F14", "F15", "F16", "F17", "F18", "F19", "F20",
-    "CRS_LEFT", "CRS_DOWN", "CRS_RIGHT", "CRS_UP"};
-
-bool KnownKey(const std::string& label) {
-  for (const char* k : kKeyLabels) {
-    if (label == k) return true;
-    std::string g = std::string("GOLD_") + (std::strncmp(k, "CRS_", 4) == 0 ? k + 4 : k);
-    if (label == g) return true;
-  }
-  return label.size() == 6 && label.compare(0, 5, "GOLD_") == 0 && label[5] >= 'A' && label[5] <= 'Z';
+// The row of a named key of the key table (a plain key, its GOLD variant,
+// or GOLD with a letter), or null.
+const input_seq_t* NamedKey(const std::string& label) {
+  const input_seq_t* row = label.empty() ? nullptr : knltio_find_entry(TIO_FIND_LABEL, label.c_str());
+  return row && ((row->ret_code >= 1 && row->ret_code <= 48) || (row->ret_code >= 62 && row->ret_code <= 135))
+             ? row
+             : nullptr;
 }
 
-// The key's code: its place in the key table (plain keys, their GOLD
-// variants, then GOLD with a letter).
+bool KnownKey(const std::string& label) { return NamedKey(label) != nullptr; }
+
+// The key's code: its place in the key table.
 int KeyCode(const std::string& label) {
-  for (int i = 0; i < 48; ++i) {
-    const char* k = kKeyLabels[i];
-    if (label == k) return i + 1;
-    if (label == std::string("GOLD_") + (std::strncmp(k, "CRS_", 4) == 0 ? k + 4 : k)) return i + 62;
-  }
-  if (label.size() == 6 && label.compare(0, 5, "GOLD_") == 0) return 110 + (label[5] - 'A');
-  return 200;
+  const input_seq_t* row = NamedKey(label);
+  return row ? row->ret_code : 200;
 }
 
 // The text a key stands for in the current state group, if any.
@@ -342,40 +333,15 @@ int ReadByte() {
 
 // The label of a complete escape sequence (empty when unknown).
 std::string SequenceLabel(const std::string& seq) {
-  if (seq.size() == 3 && seq[1] == 'O') {
-    char f = seq[2];
-    if (f >= 'p' && f <= 'y') return std::string("KP") + static_cast<char>('0' + (f - 'p'));
-    switch (f) {
-      case 'n': return "PERIOD";
-      case 'M': return "ENTER";
-      case 'm': return "MINUS";
-      case 'l': return "COMMA";
-      // The PC keypad's keys without a key of their own: / * + .
-      case 'o': return "PF2";
-      case 'j': return "PF3";
-      case 'k': return "COMMA";
-      case 'P': return "PF1";
-      case 'Q': return "PF2";
-      case 'R': return "PF3";
-      case 'S': return "PF4";
-      case 'D': return "CRS_LEFT";
-      case 'B': return "CRS_DOWN";
-      case 'C': return "CRS_RIGHT";
-      case 'A': return "CRS_UP";
-      default: return "";
-    }
-  }
-  if (seq.size() == 3 && seq[1] == '[') {
-    switch (seq[2]) {
-      case 'D': return "CRS_LEFT";
-      case 'B': return "CRS_DOWN";
-      case 'C': return "CRS_RIGHT";
-      case 'A': return "CRS_UP";
-      default: return "";
-    }
-  }
-  if (seq == "\x1b[42Z") return "DEV_ON";
-  if (seq == "\x1b[41Z") return "DEV_OFF";
+  const input_seq_t* row = knltio_find_entry(TIO_FIND_STD_SEQ, seq.c_str());
+  if (!row) row = knltio_find_alt_esc_seq(seq.c_str());
+  if (row && row->action == tio__set_dev_mode) return "DEV_ON";
+  if (row && row->action == tio__set_nrm_mode) return "DEV_OFF";
+  if (row && NamedKey(row->key_label)) return row->key_label;
+  // The PC keypad's keys without a key of their own: / * +.
+  if (seq == "\x1bOo") return "PF2";
+  if (seq == "\x1bOj") return "PF3";
+  if (seq == "\x1bOk") return "COMMA";
   // A key with modifiers: ESC [ 1 ; m letter or ESC [ n ; m ~, where m - 1
   // holds Shift in its lowest bit. Shift+F1 to Shift+F10 are F11 to F20,
   // Shift+F11 and Shift+F12 stay F11 and F12; other keys keep their label.
@@ -404,24 +370,13 @@ std::string SequenceLabel(const std::string& seq) {
     }
     return plain;
   }
-  if (seq.size() >= 4 && seq[1] == '[' && seq.back() == '~') {
-    int n = std::atoi(seq.substr(2).c_str());
-    static const struct {
-      int n;
-      const char* label;
-    } kTilde[] = {{1, "HOME"}, {2, "INSERT"}, {3, "DELETE"}, {4, "END"}, {5, "PGUP"}, {6, "PGDWN"},
-                  {11, "F1"},  {12, "F2"},     {13, "F3"},     {14, "F4"},  {15, "F5"},   {17, "F6"},
-                  {18, "F7"},  {19, "F8"},     {20, "F9"},     {21, "F10"}, {23, "F11"},  {24, "F12"},
-                  {25, "F13"}, {26, "F14"},    {28, "F15"},    {29, "F16"}, {31, "F17"},  {32, "F18"},
-                  {33, "F19"}, {34, "F20"}};
-    for (const auto& t : kTilde)
-      if (t.n == n) return t.label;
-  }
   return "";
 }
 
+// The label of a key's GOLD variant, from the key table.
 std::string GoldLabel(const std::string& label) {
-  return "GOLD_" + (label.compare(0, 4, "CRS_") == 0 ? label.substr(4) : label);
+  const input_seq_t* key = NamedKey(label);
+  return key && key->gold_ret_code ? input_seq_table[key->gold_ret_code].key_label : "";
 }
 
 struct Line {
@@ -466,24 +421,10 @@ void ShowCode(int code) {
 
 // The code of a single character, as the key table numbers it.
 int CharCode(int c) {
-  switch (c) {
-    case '\t': return 53;
-    case '\r': return 54;
-    case '\n': return 55;
-    case 8: return 56;
-    case 127: return 57;
-    case 23: return 58;
-    case 1: return 59;
-    default: return c < 32 ? 137 : 51;
-  }
-}
-
-// Keys that have no editing function of their own.
-bool WithoutFunction(const std::string& label) {
-  static const char* const kActive[] = {"INSERT", "HOME", "END", "PF1", "CRS_LEFT", "CRS_DOWN", "CRS_RIGHT", "CRS_UP"};
-  for (const char* a : kActive)
-    if (label == a) return false;
-  return true;
+  const char one[2] = {static_cast<char>(c), '\0'};
+  const input_seq_t* row = c > 0 && (c < 32 || c == 127) ? knltio_find_entry(TIO_FIND_STD_SEQ, one) : nullptr;
+  if (row && row->ret_code >= 52) return row->ret_code;
+  return c < 32 ? 137 : 51;
 }
 
 void PutListingLine(const char* line) { Put(line); }
@@ -636,29 +577,31 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
         const bool was_gold = g_gold_mode;
         g_gold_mode = false;  // the translation clears GOLD
         // With GOLD only the GOLD variant's definition applies; without one
-        // the key acts as itself, and keypad 4 and 5 go to the start or the
-        // end of the line.
-        const bool gold_line_end = was_gold && (label == "KP4" || label == "KP5");
+        // the key does what its GOLD variant does (keypad 4 and 5 go to the
+        // start or the end of the line), or else acts as itself.
         if (ProgrammedText(lookup, &defined)) {
           g_pending = defined + g_pending;
           continue;
         }
-        if (gold_line_end) label = label == "KP4" ? "HOME" : "END";
-        if (label == "CRS_LEFT") {
+        const input_seq_t* key = NamedKey(label);
+        const input_seq_t* gold = was_gold ? NamedKey(lookup) : nullptr;
+        const tio_key_action_t action =
+            gold && gold->action != tio__nop_funct ? gold->action : key ? key->action : tio__nop_funct;
+        if (action == tio__crs_left) {
           CursorLeft(l);
-        } else if (label == "CRS_RIGHT") {
+        } else if (action == tio__crs_right) {
           CursorRight(l);
-        } else if (label == "HOME") {
+        } else if (action == tio__start_of_line) {
           l.right = l.left + l.right, l.left.clear();
-        } else if (label == "END") {
+        } else if (action == tio__end_of_line) {
           l.left += l.right, l.right.clear();
-        } else if (label == "INSERT") {
+        } else if (action == tio__toggle_insert) {
           g_insert_mode = !g_insert_mode;
-        } else if (label == "PF1") {
+        } else if (action == tio__toggle_gold) {
           g_gold_mode = !g_gold_mode;  // GOLD was cleared above: PF1 always arms it
-        } else if (g_display_keys && WithoutFunction(label)) {
-          l.left += "<" + label + ">";
-        } else if (label == "CRS_UP" || label == "CRS_DOWN") {
+        } else if (action == tio__nop_funct) {
+          if (g_display_keys) l.left += "<" + label + ">";
+        } else if (action == tio__crs_up_down) {
           int step = label == "CRS_UP" ? -1 : 1;
           if (g_recall_delta == 0) g_extra = 0;
           if (step == g_extra) step = 0;

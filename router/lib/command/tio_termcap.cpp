@@ -13,43 +13,20 @@
 
 #include "platform/base/files.h"
 #include "platform/base/text.h"
+#include "router/lib/command/tio_keys.h"
 
 namespace {
 
-struct KeyCap {
-  const char* label;
-  const char* cap;
-  std::string in_force;  // empty: the standard sequence
-};
+// The key sequences from the description in force, by key code; a key
+// table row points at its sequence while there is one.
+std::string g_termcap_seq[TIO_KEY_CODES];
 
-KeyCap g_keys[] = {{"PGUP", "kP", ""},     {"PGDWN", "kN", ""},     {"F1", "k1", ""},       {"F2", "k2", ""},
-                   {"F3", "k3", ""},       {"F4", "k4", ""},        {"F5", "k5", ""},       {"F6", "k6", ""},
-                   {"F7", "k7", ""},       {"F8", "k8", ""},        {"F9", "k9", ""},       {"F10", "k ", ""},
-                   {"F11", "k<", ""},      {"F12", "k>", ""},       {"F13", "k!", ""},      {"F14", "k@", ""},
-                   {"F15", "k#", ""},      {"F16", "k$", ""},       {"F17", "k%", ""},      {"F18", "k^", ""},
-                   {"F19", "k&", ""},      {"F20", "k*", ""},       {"CRS_LEFT", "kl", ""}, {"CRS_DOWN", "kd", ""},
-                   {"CRS_RIGHT", "kr", ""}, {"CRS_UP", "ku", ""}};
-
-// The keys whose sequences are listed, with their standard sequences.
-struct StdKey {
-  const char* label;
-  const char* cap;  // "" for none
-  const char* seq;
-};
-
-const StdKey kStdKeys[] = {
-    {"KP0", "", "\x1bOp"},       {"KP1", "", "\x1bOq"},       {"KP2", "", "\x1bOr"},        {"KP3", "", "\x1bOs"},
-    {"KP4", "", "\x1bOt"},       {"KP5", "", "\x1bOu"},       {"KP6", "", "\x1bOv"},        {"KP7", "", "\x1bOw"},
-    {"KP8", "", "\x1bOx"},       {"KP9", "", "\x1bOy"},       {"PERIOD", "", "\x1bOn"},     {"ENTER", "", "\x1bOM"},
-    {"MINUS", "", "\x1bOm"},     {"COMMA", "", "\x1bOl"},     {"INSERT", "", "\x1b[2~"},    {"HOME", "", "\x1b[1~"},
-    {"DELETE", "", "\x1b[3~"},   {"END", "", "\x1b[4~"},      {"PGUP", "kP", "\x1b[5~"},    {"PGDWN", "kN", "\x1b[6~"},
-    {"PF1", "", "\x1bOP"},       {"PF2", "", "\x1bOQ"},       {"PF3", "", "\x1bOR"},        {"PF4", "", "\x1bOS"},
-    {"F1", "k1", "\x1b[11~"},    {"F2", "k2", "\x1b[12~"},    {"F3", "k3", "\x1b[13~"},     {"F4", "k4", "\x1b[14~"},
-    {"F5", "k5", "\x1b[15~"},    {"F6", "k6", "\x1b[17~"},    {"F7", "k7", "\x1b[18~"},     {"F8", "k8", "\x1b[19~"},
-    {"F9", "k9", "\x1b[20~"},    {"F10", "k ", "\x1b[21~"},   {"F11", "k<", "\x1b[23~"},    {"F12", "k>", "\x1b[24~"},
-    {"F13", "k!", "\x1b[25~"},   {"F14", "k@", "\x1b[26~"},   {"F15", "k#", "\x1b[28~"},    {"F16", "k$", "\x1b[29~"},
-    {"F17", "k%", "\x1b[31~"},   {"F18", "k^", "\x1b[32~"},   {"F19", "k&", "\x1b[33~"},    {"F20", "k*", "\x1b[34~"},
-    {"CRS_LEFT", "kl", "\x1b[D"}, {"CRS_DOWN", "kd", "\x1b[B"}, {"CRS_RIGHT", "kr", "\x1b[C"}, {"CRS_UP", "ku", "\x1b[A"}};
+void ForgetTermcapKeys() {
+  for (int code = 0; code < TIO_KEY_CODES; ++code) {
+    g_termcap_seq[code].clear();
+    input_seq_table[code].termcap_esc_seq = nullptr;
+  }
+}
 
 // The terminal operations.
 struct Operation {
@@ -78,20 +55,6 @@ Operation g_ops[] = {{"Screen-relative cursor motion  ", "cm", "\x1b[%d;%dH", ""
                      {"Terminal initialization string ", "is", "", ""},
                      {"Reset terminal to sane modes   ", "rs", "", ""}};
 
-// The alternate cursor sequences and the keys they stand for.
-const struct {
-  const char* seq;
-  const char* label;
-  const char* cap;
-} kAlternates[] = {{"\x1bOD", "CRS_LEFT", "kl"}, {"\x1bOB", "CRS_DOWN", "kd"}, {"\x1bOC", "CRS_RIGHT", "kr"},
-                   {"\x1bOA", "CRS_UP", "ku"}};
-
-const char* TermcapSequence(const char* label) {
-  for (const KeyCap& k : g_keys)
-    if (!std::strcmp(k.label, label) && !k.in_force.empty()) return k.in_force.c_str();
-  return nullptr;
-}
-
 // A sequence shown in 25 columns: ESC as <esc>, other control characters
 // as <ctrl-X>.
 std::string Shown(const std::string& seq) {
@@ -103,17 +66,6 @@ std::string Shown(const std::string& seq) {
   }
   if (out.size() < 25) out.resize(25, ' ');
   return out;
-}
-
-// The labels of the 138 key codes.
-std::string CodeLabel(int code) {
-  if (code >= 1 && code <= 48) return kStdKeys[code - 1].label;
-  if (code >= 62 && code <= 109) {
-    std::string l = kStdKeys[code - 62].label;
-    return "GOLD_" + (l.compare(0, 4, "CRS_") == 0 ? l.substr(4) : l);
-  }
-  if (code >= 110 && code <= 135) return std::string("GOLD_") + static_cast<char>('A' + code - 110);
-  return "";
 }
 
 std::string g_entry;  // the description in force, or empty
@@ -150,7 +102,7 @@ void WriteListings() {
   for (int code = 0; code < 138; ++code) {
     char line[16];
     std::snprintf(line, sizeof line, "%2x : ", code);
-    codes += line + CodeLabel(code) + "\n";
+    codes += line + std::string(input_seq_table[code].key_label) + "\n";
   }
   platform::WriteFileAtomically("ret_code.txt", codes);
 }
@@ -244,7 +196,7 @@ std::string Capability(const std::string& entry, const char* name) {
 extern "C" {
 
 int tio_init_termcap(const char* termtype) {
-  for (KeyCap& k : g_keys) k.in_force.clear();
+  ForgetTermcapKeys();
   for (Operation& o : g_ops) o.in_force.clear();
   g_entry.clear();
   std::string term = termtype && *termtype ? termtype : "vt100";
@@ -272,10 +224,13 @@ int tio_init_termcap(const char* termtype) {
     entry = tc;
   }
   if (entry.empty()) return 0;
-  for (KeyCap& k : g_keys) {
-    std::string v = Capability(entry, k.cap);
+  for (input_seq_t& k : input_seq_table) {
+    if (!k.termcap_token[0]) continue;
+    std::string v = Capability(entry, k.termcap_token);
     size_t esc = v.find('\x1b');
-    if (esc != std::string::npos) k.in_force = v.substr(esc);
+    if (esc == std::string::npos) continue;
+    g_termcap_seq[k.ret_code] = v.substr(esc);
+    k.termcap_esc_seq = g_termcap_seq[k.ret_code].c_str();
   }
   for (Operation& o : g_ops) {
     std::string v = Capability(entry, o.cap);
@@ -305,16 +260,19 @@ void tio_termcap_listing(int which, void (*put)(const char* line)) {
       put(line);
     }
   } else if (which == TIO_LIST_INPUT) {
-    for (const StdKey& k : kStdKeys) {
-      const char* tc = TermcapSequence(k.label);
-      std::snprintf(line, sizeof line, "%s%-2s%s%-12s%s\n", tc ? "(termcap)  " : "(standard) ", k.cap, ": ", k.label,
-                    Shown(tc ? tc : k.seq).c_str());
+    for (int code = 1; code <= 48; ++code) {
+      const input_seq_t& k = input_seq_table[code];
+      const char* tc = k.termcap_esc_seq;
+      std::snprintf(line, sizeof line, "%s%-2s%s%-12s%s\n", tc ? "(termcap)  " : "(standard) ", k.termcap_token, ": ",
+                    k.key_label, Shown(tc ? tc : k.std_esc_seq).c_str());
       put(line);
     }
   } else {
-    for (const auto& a : kAlternates) {
-      std::snprintf(line, sizeof line, "%s%-2s%s%-12s%s\n", "(alternate) ", a.cap, ": ", a.label,
-                    Shown(a.seq).c_str());
+    for (int i = 0; const alt_esc_seq_t* a = knltio_get_alt_esc_ptr(i); ++i) {
+      if (!a->esc_seq) break;
+      const input_seq_t& k = input_seq_table[a->esc_seq_code];
+      std::snprintf(line, sizeof line, "%s%-2s%s%-12s%s\n", "(alternate) ", k.termcap_token, ": ", k.key_label,
+                    Shown(a->esc_seq).c_str());
       put(line);
     }
   }
@@ -327,9 +285,8 @@ const char* tio_termcap_shown(const char* sequence) {
 }
 
 const char* tio_termcap_key(const char* sequence) {
-  for (const KeyCap& k : g_keys)
-    if (!k.in_force.empty() && k.in_force == sequence) return k.label;
-  return nullptr;
+  const input_seq_t* k = knltio_find_entry(TIO_FIND_TERMCAP_SEQ, sequence);
+  return k ? k->key_label : nullptr;
 }
 
 }  // extern "C"

@@ -55,7 +55,7 @@ const bool g_mirror_built = BuildMirror();
 // as the network offsets: the layout of a record does not depend on the
 // address it lies at, so records placed one after the other at their
 // registered sizes keep every field within their own bytes.
-struct Control {
+struct ddc_marshal_control_t {
   uint8_t* c_msg;       // network message start
   uint32_t c_len;       // network length so far
   uint32_t c_options;   // bits in force
@@ -69,10 +69,10 @@ struct Control {
   bool short_message;
 };
 
-bool NetToHost(const Control& c) { return (c.c_options & DDC_MOP_NET_TO_HOST) != 0; }
+bool NetToHost(const ddc_marshal_control_t& c) { return (c.c_options & DDC_MOP_NET_TO_HOST) != 0; }
 
 // Room for `len` more network bytes at the current offset.
-bool Room(Control& c, uint32_t len) {
+bool Room(ddc_marshal_control_t& c, uint32_t len) {
   if (!NetToHost(c)) return true;
   if (c.c_len > c.c_avail || len > c.c_avail - c.c_len) {
     c.short_message = true;
@@ -89,11 +89,11 @@ void Reverse(uint8_t* p, uint32_t n) {
   }
 }
 
-bool ConvertFields(Control& c, const char* dsdef, uint64_t* hpos);
+bool ConvertFields(ddc_marshal_control_t& c, const char* dsdef, uint64_t* hpos);
 
 // A field of `bytes` host bytes at `hpos` lies within the record's
 // registered size; a description that runs past it is a registration fault.
-uint8_t* HostAt(const Control& c, uint64_t hpos, uint64_t bytes) {
+uint8_t* HostAt(const ddc_marshal_control_t& c, uint64_t hpos, uint64_t bytes) {
   if (c.c_host_size && (hpos > c.c_host_size || bytes > c.c_host_size - hpos)) {
     std::string text = std::string("ddc_marshal_message() - description runs past the size of ") + c.c_type;
     knl_die(text.c_str(), __FILE__, __LINE__);
@@ -101,7 +101,7 @@ uint8_t* HostAt(const Control& c, uint64_t hpos, uint64_t bytes) {
   return c.c_base + hpos;
 }
 
-bool ConvertField(Control& c, const Field& f, uint64_t* hpos) {
+bool ConvertField(ddc_marshal_control_t& c, const Field& f, uint64_t* hpos) {
   ERR_TRACE(env_sbs_ddc, "field_name: %s ; type: 0x%X ", f.name.c_str(), f.kind);
   bool packed = (c.c_options & DDC_MOP_PACKED) != 0;
   if (!packed) {
@@ -187,7 +187,7 @@ bool ConvertField(Control& c, const Field& f, uint64_t* hpos) {
 // Walks a description over the host record at *hpos, as the field walk of
 // the registry does (host padding before each field, the element rounded up
 // to its largest alignment at the end).
-bool ConvertFields(Control& c, const char* dsdef, uint64_t* hpos) {
+bool ConvertFields(ddc_marshal_control_t& c, const char* dsdef, uint64_t* hpos) {
   uint32_t largest = 1;
   Field f;
   for (const char* p = std::strchr(dsdef, '%'); p && *p == '%';) {
@@ -247,7 +247,7 @@ qbx_status_t ddc_marshal_msg(void* inp, int dtype, void* netp, ddc_marshal_opera
     def = ddc_dtype_to_dsdef(dtype);
     if (!def) knl_die("ddc_marshal_message() - data types must be known to DDC", __FILE__, __LINE__);
   }
-  Control c = {};
+  ddc_marshal_control_t c = {};
   c.c_msg = net;
   c.c_options = bits;
   c.c_avail = n2h ? *rlen : 0;

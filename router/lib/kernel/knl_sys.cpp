@@ -7,12 +7,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 
+#include "platform/base/clock.h"
 #include "platform/base/windir.h"
 #include "platform/registry/registry.h"
 #include "router/lib/command/cif.h"
@@ -126,6 +128,55 @@ qbx_status_t CbTestForDoorbellLock(int32_t, int32_t, void* msgptr, int32_t) {
   return QBX_STS_OK;
 }
 
+// How long a cluster lock waits for its shared disk to come back while the
+// cluster fails it over: long enough for a failover, short enough that an
+// engine whose disk is lost for good is told so instead of waiting for ever.
+constexpr std::uint64_t kNetPathWaitMs = 300 * 1000;
+
+// Errors of a lock file whose shared disk is not there for now: the folder
+// is gone (the disk is off line) or its network path is down.
+bool NetPathDown(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ESTALE:
+    case EIO:
+    case ENOTCONN:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ECONNREFUSED:
+    case ETIMEDOUT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Takes the lock file; a cluster lock of a node in the failover cluster
+// waits, a second at a time, while its shared disk is failing over.
+Open LockOrWaitForNetPath(knl_lksb_t* l, bool cluster, int* fd) {
+  Open r = LockFile(l->szfilename, l->imode, fd);
+  if (r != Open::kError || !cluster || env_node_counters.knlsys_cluster_type != 5 || !NetPathDown(errno)) return r;
+  ERR_TRACE(env_sbs_knl, "SYS:knl_get_cluster_lock?waiting for NETPATH %s to come online", l->szfilename);
+  const std::uint64_t start = platform::TickMs();
+  int loops = 0;
+  do {
+    int error = errno;
+    if (platform::TickMs() - start >= kNetPathWaitMs) {
+      errno = error;
+      return r;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ++loops;
+    r = LockFile(l->szfilename, l->imode, fd);
+  } while (r == Open::kError && NetPathDown(errno));
+  if (r == Open::kHeld)
+    ERR_TRACE(env_sbs_knl, "SYS:knl_get_cluster_lock?waited %d loop iterations for lock device", loops);
+  return r;
+}
+
 qbx_status_t GetLock(knl_lksb_t* l, bool cluster, int fExclusive, int fGrantCallback, int fBlockingCallback,
                      int fQueued) {
   // A process whose role start-up has not run yet gets the name spaces now.
@@ -154,7 +205,7 @@ qbx_status_t GetLock(knl_lksb_t* l, bool cluster, int fExclusive, int fGrantCall
   }
   l->imode = fExclusive ? 0 : KNL_FILE_SHARE_READ;
   int fd = -1;
-  Open r = LockFile(l->szfilename, l->imode, &fd);
+  Open r = LockOrWaitForNetPath(l, cluster, &fd);
   if (r == Open::kHeld) {
     l->ui32lockid = static_cast<uint32_t>(fd);
   } else if (r == Open::kConflict) {

@@ -9,6 +9,7 @@
 
 #include "router/lib/api/api_info.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/ncf_info.h"
 
 namespace {
 
@@ -268,6 +269,8 @@ void FacilityRequests(const void* obj, const Visit& visit) {
 
 }  // namespace
 
+api_info::Path ncf_info_facility_path() { return api_info::TablePath("ncf_fdb_t", FacilityFields()); }
+
 extern "C" void ncf_info_first_call(void) {
   api_info::InfoClass fac;
   fac.name = "fac";
@@ -277,7 +280,7 @@ extern "C" void ncf_info_first_call(void) {
     for (ncf_fdb_t* f : g_ncf_fdbs)
       if (!visit(f)) return;
   };
-  fac.paths.push_back(api_info::TablePath("ncf_fdb_t", FacilityFields()));
+  fac.paths.push_back(ncf_info_facility_path());
   api_info::Path members = api_info::TablePath("ncf_fac_t", MembershipFields());
   members.related = [](const void* obj, const Visit& visit) {
     for (ncf_fac_t* m : static_cast<const ncf_fdb_t*>(obj)->members)
@@ -287,6 +290,8 @@ extern "C" void ncf_info_first_call(void) {
   api_info::Path requests = api_info::TablePath("ncf_rcb_t", RequestFields());
   requests.related = FacilityRequests;
   fac.paths.push_back(requests);
+  fac.paths.push_back(rsc_info_facility_declaration_path());
+  fac.paths.push_back(rsc_info_facility_segments_path());
   api_info::RegisterClass(std::move(fac));
 
   api_info::InfoClass lnk;

@@ -11,6 +11,7 @@
 #include "router/lib/api/api.h"
 #include "router/lib/api/api_info.h"
 #include "router/lib/kernel/knl_netid.h"
+#include "router/lib/netcfg/ncf_info.h"
 #include "router/lib/netcfg/rsc_engine.h"
 
 namespace {
@@ -120,6 +121,21 @@ std::vector<Field> DeclarationFields() {
   };
 }
 
+// A facility declaration record's own fields.
+std::vector<Field> DeclarationRecordFields() {
+  using T = rsc_fad_t;
+  return {
+      Make<T>("fdb_f_name", [](const T* r) { return FacName(r->fad_facid); }),
+      Make<T>("fad_flags", [](const T* r) { return std::to_string(r->fad_flags); }),
+      Make<T>("fad_minmsglen", [](const T* r) { return std::to_string(r->fad_minmsglen); }),
+      Make<T>("fad_tr_access", [](const T* r) { return std::to_string(r->fad_tr_access); }),
+      Make<T>("fad_fe_access", [](const T* r) { return std::to_string(r->fad_fe_access); }),
+      Make<T>("fad_key_arch", [](const T* r) { return std::to_string(r->fad_key_arch); }),
+      Make<T>("fad_fe_nr_keysegs", [](const T* r) { return std::to_string(r->fe_ksd.size()); }),
+      Make<T>("fad_tr_nr_keysegs", [](const T* r) { return std::to_string(r->tree.ksd.size()); }),
+  };
+}
+
 void Declarations(bool servers, const Visit& visit) {
   for (auto& d : rsc_all_fads())
     for (auto& dp : d->dpbs)
@@ -195,6 +211,15 @@ std::vector<Field> PartitionFields() {
   };
 }
 
+// A router's view of a partition: the router and the state it asks for.
+std::vector<Field> RouterViewFields() {
+  using T = rsc_tpsb_t;
+  return {
+      Make<T>("tpsb_ndbptr", [](const T* r) { return NodeName(r->tpsb_ndbptr); }),
+      Make<T>("tpsb_pst.prt_ps", [](const T* r) { return std::string(StateName(r->tpsb_pst)); }),
+  };
+}
+
 // A counter block's fields: its owner and every counter.
 std::vector<Field> ProcessFields() {
   using T = rsc_prc_cntr_t;
@@ -248,7 +273,39 @@ const std::vector<rsc_ksd_t>* SegmentsOf(const rsc_fad_t& d) {
   return nullptr;
 }
 
+// The path from an object to its facility, `facility` giving it (or null).
+template <typename T>
+api_info::Path FacilityOf(const ncf_fdb_t* (*facility)(const T*)) {
+  api_info::Path p = ncf_info_facility_path();
+  p.related = [facility](const void* obj, const Visit& visit) {
+    if (const ncf_fdb_t* f = facility(static_cast<const T*>(obj))) visit(f);
+  };
+  return p;
+}
+
 }  // namespace
+
+api_info::Path rsc_info_facility_declaration_path() {
+  api_info::Path p = api_info::TablePath("rsc_fad_t", DeclarationRecordFields());
+  p.related = [](const void* obj, const Visit& visit) {
+    if (const rsc_fad_t* d = rsc_get_fad_or_null(static_cast<const ncf_fdb_t*>(obj))) visit(d);
+  };
+  return p;
+}
+
+api_info::Path rsc_info_facility_segments_path() {
+  api_info::Path p = api_info::TablePath("rsc_ksd_t", SegmentFields());
+  p.related = [](const void* obj, const Visit& visit) {
+    const rsc_fad_t* d = rsc_get_fad_or_null(static_cast<const ncf_fdb_t*>(obj));
+    const std::vector<rsc_ksd_t>* segs = d ? SegmentsOf(*d) : nullptr;
+    if (!segs) return;
+    for (const rsc_ksd_t& k : *segs) {
+      const KeySegment seg{d, &k};
+      if (!visit(&seg)) return;
+    }
+  };
+  return p;
+}
 
 void rsc_info_first_call(void) {
   api_info::InfoClass prc;
@@ -276,12 +333,7 @@ void rsc_info_first_call(void) {
     }
   };
   ksg.paths.push_back(api_info::TablePath("rsc_ksd_t", SegmentFields()));
-  api_info::Path facility =
-      api_info::TablePath("ncf_fdb_t", {Make<ncf_fdb_t>("fdb_f_name", [](const ncf_fdb_t* f) { return FacName(f); })});
-  facility.related = [](const void* obj, const Visit& visit) {
-    if (const ncf_fdb_t* f = static_cast<const KeySegment*>(obj)->fad->fad_facid) visit(f);
-  };
-  ksg.paths.push_back(facility);
+  ksg.paths.push_back(FacilityOf<KeySegment>([](const KeySegment* s) -> const ncf_fdb_t* { return s->fad->fad_facid; }));
   api_info::RegisterClass(std::move(ksg));
 
   for (bool servers : {true, false}) {
@@ -291,6 +343,22 @@ void rsc_info_first_call(void) {
     c.fold_case = true;
     c.objects = [servers](const Visit& visit) { Declarations(servers, visit); };
     c.paths.push_back(api_info::TablePath("rsc_dpb_t", DeclarationFields()));
+    // The declaration record of its facility, a server's partition, and
+    // the facility of a server or client.
+    api_info::Path record = rsc_info_facility_declaration_path();
+    const auto of_facility = record.related;
+    record.related = [of_facility](const void* obj, const Visit& visit) {
+      if (const ncf_fdb_t* f = static_cast<const rsc_dpb_t*>(obj)->fdb) of_facility(f, visit);
+    };
+    c.paths.push_back(record);
+    if (servers) {
+      api_info::Path partition = api_info::TablePath("rsc_ppb_t", PartitionFields());
+      partition.related = [](const void* obj, const Visit& visit) {
+        if (const rsc_ppb_t* p = static_cast<const rsc_dpb_t*>(obj)->ppb) visit(p);
+      };
+      c.paths.push_back(partition);
+    }
+    c.paths.push_back(FacilityOf<rsc_dpb_t>([](const rsc_dpb_t* d) -> const ncf_fdb_t* { return d->fdb; }));
     api_info::RegisterClass(std::move(c));
   }
 
@@ -316,6 +384,7 @@ void rsc_info_first_call(void) {
     }
   };
   rpt.paths.push_back(api_info::TablePath("rsc_krb_t", RangeFields()));
+  rpt.paths.push_back(FacilityOf<rsc_krb_t>([](const rsc_krb_t* k) -> const ncf_fdb_t* { return k->krb_fdbptr; }));
   api_info::Path backends = api_info::TablePath("rsc_bpsb_t", BackendBlockFields());
   backends.related = [](const void* obj, const Visit& visit) {
     for (auto& b : static_cast<const rsc_krb_t*>(obj)->bpsbs)
@@ -334,5 +403,11 @@ void rsc_info_first_call(void) {
         if (!visit(p.get())) return;
   };
   bpt.paths.push_back(api_info::TablePath("rsc_ppb_t", PartitionFields()));
+  api_info::Path views = api_info::TablePath("rsc_tpsb_t", RouterViewFields());
+  views.related = [](const void* obj, const Visit& visit) {
+    for (auto& t : static_cast<const rsc_ppb_t*>(obj)->tpsbs)
+      if (!visit(t.get())) return;
+  };
+  bpt.paths.push_back(views);
   api_info::RegisterClass(std::move(bpt));
 }

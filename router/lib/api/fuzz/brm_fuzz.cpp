@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     std::vector<uint8_t> swapped;
     const ddc_marshal_operation_t in = Swap(true);
-    if (brm_from_v2(msg.empty() ? nullptr : msg.data(), msg.size(), &swapped, &in)) {
+    if (brm__cnvrt_from_v2(msg.empty() ? nullptr : msg.data(), msg.size(), &swapped, &in)) {
       brm_msg_t c;
       if (!brm_decode_message(swapped.data(), swapped.size(), &c)) __builtin_trap();
     }
@@ -44,14 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The same bytes as an older node's message: what is accepted reads back
   // in the current form with all its data.
   std::vector<uint8_t> current;
-  if (brm_from_v2(msg.empty() ? nullptr : msg.data(), msg.size(), &current)) {
+  if (brm__cnvrt_from_v2(msg.empty() ? nullptr : msg.data(), msg.size(), &current)) {
     brm_msg_t c;
     if (!brm_decode_message(current.data(), current.size(), &c)) __builtin_trap();
     uint32_t data_len;
     memcpy(&data_len, msg.data() + 60, 4);
     if (c.user_len != data_len) __builtin_trap();
     std::vector<uint8_t> back;
-    if (!brm_to_v2(c, &back)) __builtin_trap();
+    if (!brm__cnvrt_to_v2(c, &back)) __builtin_trap();
   }
   // The same bytes as a current-form message of a node of the other byte
   // order: its header read in this node's form first.
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // the process nor read past the data.
   std::vector<uint8_t> older;
   const ddc_marshal_operation_t out = Swap(false);
-  (void)brm_to_v2(m, &older, &out);
+  (void)brm__cnvrt_to_v2(m, &older, &out);
   if (back.user_len != m.user_len || back.event_number != m.event_number) __builtin_trap();
   (void)brm_recipient_matches(m.recip_spec, m.msgfmt);
   return 0;

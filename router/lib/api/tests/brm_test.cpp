@@ -143,7 +143,7 @@ TEST(OlderBroadcasts, GoOutWithoutTypeOrFormat) {
     brm_msg_t in;
     ASSERT_TRUE(brm_decode_message(m.data(), m.size(), &in));
     std::vector<uint8_t> v2;
-    ASSERT_TRUE(brm_to_v2(in, &v2));
+    ASSERT_TRUE(brm__cnvrt_to_v2(in, &v2));
     ASSERT_EQ(v2.size(), BRM_V2_HDR_LEN + 7);
     EXPECT_EQ(v2[0], c.v2_type) << c.routing;
     EXPECT_EQ(v2[1 + 77 / 8], 1u << (77 % 8));
@@ -162,9 +162,9 @@ TEST(OlderBroadcasts, GoOutWithoutTypeOrFormat) {
   all.recip_spec = "*";
   all.event_number = 130;
   std::vector<uint8_t> v2;
-  EXPECT_FALSE(brm_to_v2(all, &v2));
+  EXPECT_FALSE(brm__cnvrt_to_v2(all, &v2));
   all.event_number = 3;
-  ASSERT_TRUE(brm_to_v2(all, &v2));
+  ASSERT_TRUE(brm__cnvrt_to_v2(all, &v2));
   uint32_t name_len;
   memcpy(&name_len, v2.data() + 24, 4);
   EXPECT_EQ(name_len, 0u);
@@ -181,7 +181,7 @@ TEST(OlderBroadcasts, ComeInAsTheCurrentForm) {
   for (const auto& t : types) {
     const std::vector<uint8_t> v2 = V2(t.v2_type, 9, "SRV", "data!");
     std::vector<uint8_t> cur;
-    ASSERT_TRUE(brm_from_v2(v2.data(), v2.size(), &cur));
+    ASSERT_TRUE(brm__cnvrt_from_v2(v2.data(), v2.size(), &cur));
     brm_msg_t m;
     ASSERT_TRUE(brm_decode_message(cur.data(), cur.size(), &m));
     EXPECT_EQ(m.routing, t.routing);
@@ -195,7 +195,7 @@ TEST(OlderBroadcasts, ComeInAsTheCurrentForm) {
   for (const auto& [event, type] : std::vector<std::pair<int, uint16_t>>{{95, 6}, {96, 5}, {113, 5}, {114, 6}}) {
     std::vector<uint8_t> v2 = V2(0, event, "", ""), cur;
     v2[16] |= 0x80;  // event 127 as well
-    ASSERT_TRUE(brm_from_v2(v2.data(), v2.size(), &cur));
+    ASSERT_TRUE(brm__cnvrt_from_v2(v2.data(), v2.size(), &cur));
     brm_msg_t m;
     ASSERT_TRUE(brm_decode_message(cur.data(), cur.size(), &m));
     EXPECT_EQ(m.event_number, static_cast<uint32_t>(event));
@@ -208,24 +208,24 @@ TEST(OlderBroadcasts, ComeInAsTheCurrentForm) {
 TEST(OlderBroadcasts, ThatDoNotFitWhatWasReceivedAreRefused) {
   std::vector<uint8_t> out;
   const std::vector<uint8_t> good = V2(1, 5, "AB", "xyz");
-  ASSERT_TRUE(brm_from_v2(good.data(), good.size(), &out));
-  EXPECT_FALSE(brm_from_v2(good.data(), BRM_V2_HDR_LEN - 1, &out));  // short
-  EXPECT_FALSE(brm_from_v2(good.data(), good.size() - 1, &out));      // data cut
-  EXPECT_FALSE(brm_from_v2(nullptr, 0, &out));
+  ASSERT_TRUE(brm__cnvrt_from_v2(good.data(), good.size(), &out));
+  EXPECT_FALSE(brm__cnvrt_from_v2(good.data(), BRM_V2_HDR_LEN - 1, &out));  // short
+  EXPECT_FALSE(brm__cnvrt_from_v2(good.data(), good.size() - 1, &out));      // data cut
+  EXPECT_FALSE(brm__cnvrt_from_v2(nullptr, 0, &out));
   std::vector<uint8_t> bad = V2(4, 5, "AB", "");
-  EXPECT_FALSE(brm_from_v2(bad.data(), bad.size(), &out));  // no such direction
+  EXPECT_FALSE(brm__cnvrt_from_v2(bad.data(), bad.size(), &out));  // no such direction
   bad = V2(1, -1, "AB", "");
-  EXPECT_FALSE(brm_from_v2(bad.data(), bad.size(), &out));  // no event
+  EXPECT_FALSE(brm__cnvrt_from_v2(bad.data(), bad.size(), &out));  // no event
   bad = V2(1, 5, "AB", "");
   const uint32_t long_name = 32;
   memcpy(bad.data() + 24, &long_name, 4);
-  EXPECT_FALSE(brm_from_v2(bad.data(), bad.size(), &out));
+  EXPECT_FALSE(brm__cnvrt_from_v2(bad.data(), bad.size(), &out));
   bad = V2(1, 5, std::string("A\0B", 3), "");
-  EXPECT_FALSE(brm_from_v2(bad.data(), bad.size(), &out));
+  EXPECT_FALSE(brm__cnvrt_from_v2(bad.data(), bad.size(), &out));
   bad = V2(1, 5, "AB", "");
   const uint32_t huge = 0xFFFFFFFFu;
   memcpy(bad.data() + 60, &huge, 4);
-  EXPECT_FALSE(brm_from_v2(bad.data(), bad.size(), &out));
+  EXPECT_FALSE(brm__cnvrt_from_v2(bad.data(), bad.size(), &out));
 }
 
 }  // namespace
@@ -302,7 +302,7 @@ TEST(OlderBroadcasts, ToANodeOfAnotherArchitectureAreMarshalled) {
   brm_msg_t in;
   ASSERT_TRUE(brm_decode_message(m.data(), m.size(), &in));
   std::vector<uint8_t> v2;
-  ASSERT_TRUE(brm_to_v2(in, &v2, &op));
+  ASSERT_TRUE(brm__cnvrt_to_v2(in, &v2, &op));
   ASSERT_EQ(v2.size(), BRM_V2_HDR_LEN + 8);
   EXPECT_EQ(v2[0], 2u);
   EXPECT_EQ(v2[2], 1u << 1);  // event 9: the bytes of the mask keep their order
@@ -322,14 +322,14 @@ TEST(OlderBroadcasts, ToANodeOfAnotherArchitectureAreMarshalled) {
   // An empty format text: the data is copied.
   const std::vector<uint8_t> plain = brm_build_message(brm_router_to_all_frontends, 9, "SRV", 6, "", "abcd", 4);
   ASSERT_TRUE(brm_decode_message(plain.data(), plain.size(), &in));
-  ASSERT_TRUE(brm_to_v2(in, &v2, &op));
+  ASSERT_TRUE(brm__cnvrt_to_v2(in, &v2, &op));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(v2.data()) + 64, 4), "abcd");
 
   // A format text that is no description, or describes more than the data.
   for (const char* bad : {"%2UL", "%zz"}) {
     const std::vector<uint8_t> shortm = brm_build_message(brm_router_to_all_frontends, 9, "SRV", 6, bad, words, 4);
     ASSERT_TRUE(brm_decode_message(shortm.data(), shortm.size(), &in)) << bad;
-    EXPECT_FALSE(brm_to_v2(in, &v2, &op)) << bad;
+    EXPECT_FALSE(brm__cnvrt_to_v2(in, &v2, &op)) << bad;
   }
 }
 
@@ -370,9 +370,9 @@ TEST(OlderBroadcasts, FromANodeOfAnotherArchitectureAreUnmarshalled) {
     memcpy(v2.data() + at, &v, 4);
   }
   std::vector<uint8_t> cur;
-  EXPECT_FALSE(brm_from_v2(v2.data(), v2.size(), &cur));  // read as this node's form, its data length is wrong
+  EXPECT_FALSE(brm__cnvrt_from_v2(v2.data(), v2.size(), &cur));  // read as this node's form, its data length is wrong
   const ddc_marshal_operation_t op = SwapOp(1);
-  ASSERT_TRUE(brm_from_v2(v2.data(), v2.size(), &cur, &op));
+  ASSERT_TRUE(brm__cnvrt_from_v2(v2.data(), v2.size(), &cur, &op));
   brm_msg_t m;
   ASSERT_TRUE(brm_decode_message(cur.data(), cur.size(), &m));
   EXPECT_EQ(m.routing, brm_router_to_all_frontends);

@@ -92,6 +92,18 @@ void Answer(int32_t code, const std::vector<uint8_t>& b) {
   }
 }
 
+// The engine's counters once it has dropped a message more than `before`
+// shows (or after 20 seconds).
+ios_prv_cntr_t MessageDropped(const ios_prv_cntr_t& before) {
+  ios_prv_cntr_t after;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ios_get_private_counters(&after);
+  } while (after.ios_cn_dl_msg == before.ios_cn_dl_msg && std::chrono::steady_clock::now() < deadline);
+  return after;
+}
+
 std::vector<uint32_t> g_ast_calls;
 void Ast(uint32_t prm) { g_ast_calls.push_back(prm); }
 
@@ -163,6 +175,24 @@ TEST_F(OlderEngine, ARejectionCompletesThePendingDequeueWithItsReason) {
   EXPECT_EQ(qbx_commit_txw(&efn_, ch_, 0, &txsb_, nullptr, 0), IOS_CC_CHNOTACTIVE);
   EXPECT_EQ(static_cast<uint32_t>(qbx_start_tx(ch_, 0, &txsb_, static_cast<const char*>(nullptr))), IOS_CC_NORMAL);
   EXPECT_EQ(qbx_abort_txw(&efn_, ch_, 0, &txsb_, nullptr, 0, 0), IOS_CC_NORMAL);
+}
+
+// A rejection that finds no request waiting leaves the transaction
+// rejected: the next commit tells it, and the channel is idle after it.
+TEST_F(OlderEngine, ARejectionWithoutAWaitingRequestIsToldByTheNextCommit) {
+  ASSERT_EQ(static_cast<uint32_t>(qbx_start_tx(ch_, 0, &txsb_, static_cast<const char*>(nullptr))), IOS_CC_NORMAL);
+  ios_prv_cntr_t before, after;
+  ios_get_private_counters(&before);
+  ASSERT_EQ(Enq("reject"), IOS_CC_NORMAL);
+  // The rejection has been processed once its message is gone.
+  after = MessageDropped(before);
+  ASSERT_GT(after.ios_cn_dl_msg, before.ios_cn_dl_msg);
+  g_ast_calls.clear();
+  EXPECT_EQ(qbx_commit_txw(&efn_, ch_, 0, &txsb_, Ast, 9), IOS_CC_ABORTPEND);
+  EXPECT_EQ(txsb_.status, IOS_CC_ABORT);
+  EXPECT_EQ(txsb_.overlay, 77u);
+  EXPECT_EQ(g_ast_calls, std::vector<uint32_t>{9});
+  EXPECT_EQ(qbx_commit_txw(&efn_, ch_, 0, &txsb_, nullptr, 0), IOS_CC_CHNOTACTIVE);
 }
 
 TEST_F(OlderEngine, ACommitWhileADequeueWaitsCompletesBoth) {
@@ -252,11 +282,7 @@ TEST_F(OlderEngine, AnEventGoesToTheWindowOfAChannelWithAnEventBuffer) {
                           nullptr, 0, nullptr),
               IOS_CC_NORMAL);
     // The event has been processed once the engine has dropped its message.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    do {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      ios_get_private_counters(&after);
-    } while (after.ios_cn_dl_msg == before.ios_cn_dl_msg && std::chrono::steady_clock::now() < deadline);
+    after = MessageDropped(before);
     ASSERT_GT(after.ios_cn_dl_msg, before.ios_cn_dl_msg) << c.ch;
     EXPECT_EQ(after.ios_cn_call_pm - before.ios_cn_call_pm, c.posts) << c.ch;
   }

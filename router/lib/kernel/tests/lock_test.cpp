@@ -3,10 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -236,6 +239,76 @@ TEST_F(Locks, AClusterMemberScanThatStopsOnAnErrorIsLogged) {
   reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, product);
   reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, service);
   reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Vqrd");
+  reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\QBX\\JOURNAL");
+  cif_state = 3;
+  knl_sys_first_call();
+  cif_state = 0;
+}
+
+// A clock whose every reading lies three minutes after the one before: a wait
+// measured on it is over after a few real seconds.
+class JumpingClock : public platform::Clock {
+ public:
+  std::chrono::system_clock::time_point Now() const override {
+    return std::chrono::system_clock::from_time_t(2000000000) + std::chrono::milliseconds(TickMs());
+  }
+  std::uint64_t TickMs() const override { return ticks_ += 180 * 1000; }
+
+ private:
+  mutable std::atomic<std::uint64_t> ticks_{0};
+};
+
+// While the cluster fails its shared disk over, the folder of the cluster
+// locks is not there: a cluster lock waits for it a second at a time, and
+// gives up, told as a failure, when it does not come back.
+TEST_F(Locks, AClusterLockWaitsForItsSharedDiskForALimitedTime) {
+  const std::string product = "SOFTWARE\\Tarventcorp\\Quendral";
+  const std::string service = "SYSTEM\\CurrentControlSet\\Services\\Velquard";
+  const std::filesystem::path shared = dir_.path() / "failing-over";
+  ASSERT_EQ(reg::WriteString(reg::HKEY_LOCAL_MACHINE, product, "Version", "1"), 0);
+  ASSERT_EQ(reg::WriteDword(reg::HKEY_LOCAL_MACHINE, service, "Start", 2), 0);
+  ASSERT_EQ(reg::WriteDword(reg::HKEY_LOCAL_MACHINE, service, "CurrentState", 4), 0);
+  ASSERT_EQ(reg::WriteString(reg::HKEY_LOCAL_MACHINE, service + "\\Parameters", "ClusterName", "PAIR"), 0);
+  ASSERT_TRUE(router_test::SetQbxEntry("JOURNAL", shared.string()));
+  cif_state = 3;
+  knl_sys_first_call();
+  cif_state = 0;
+  ASSERT_EQ(env_node_counters.knlsys_cluster_type, 5);
+  struct Case {
+    const char* what;
+    bool comes_back;
+    qbx_status_t status;
+  } cases[] = {{"the disk comes back", true, QBX_STS_OK}, {"the disk stays away", false, KNL_STS_CLUSTLOCKFAILED}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(shared);
+    for (int i = 0; i < 100; ++i) ERR_TRACE(env_sbs_knl, "filler %d", i);  // the ring holds only what follows
+    router_test::OperatorLog log;
+    ASSERT_TRUE(log.ok);
+    JumpingClock jumping;
+    std::optional<platform::ScopedClock> fast;
+    if (!c.comes_back) fast.emplace(&jumping);
+    std::thread disk([&] {
+      if (!c.comes_back) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      std::filesystem::create_directories(shared);
+    });
+    knl_lksb_t l;
+    knl_init_lock(&l, "qbx_jam_o_NODEB");
+    const qbx_status_t status = knl_get_cluster_lock(&l, 1, 0, 0, 0);
+    disk.join();
+    fast.reset();
+    EXPECT_EQ(status, c.status);
+    EXPECT_TRUE(router_test::Traced("SYS:knl_get_cluster_lock?waiting for NETPATH " + shared.string() +
+                                    "/Cgrp_qbx_jam_o_NODEB.LCK to come online"));
+    EXPECT_EQ(router_test::Traced("SYS:knl_get_cluster_lock?waited 1 loop iterations for lock device"), c.comes_back);
+    EXPECT_EQ(log.Text().find("CreateFile?") != std::string::npos, !c.comes_back) << log.Text();
+    EXPECT_EQ(l.ui32lockid != KNL_LOCK_NONE, c.comes_back);
+    knl_free_node_lock(&l);
+  }
+  // Back to a node of its own for the other cases.
+  reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, product);
+  reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, service);
   reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\QBX\\JOURNAL");
   cif_state = 3;
   knl_sys_first_call();

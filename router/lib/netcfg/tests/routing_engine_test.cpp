@@ -28,7 +28,30 @@
 #include "router/lib/netcfg/tests/trace_capture.h"
 #include "router/lib/txn/crm_engine.h"
 
+extern "C" void ncf_info_first_call(void);
+
 namespace {
+
+// The answers of an information request for every object of a class, the
+// items of each split at their NULs.
+std::vector<std::vector<std::string>> InfoAnswers(const char* clanam, const char* items) {
+  if (!api_info::FindClass("bpt")) rsc_first_call();
+  if (!api_info::FindClass("fac")) ncf_info_first_call();
+  std::vector<std::vector<std::string>> out;
+  EXPECT_EQ(api_info::Answer(clanam, "", "*", items,
+                             [&](const std::string& data) {
+                               std::vector<std::string> values;
+                               for (size_t at = 0; at < data.size();) {
+                                 const size_t nul = data.find('\0', at);
+                                 values.push_back(data.substr(at, nul - at));
+                                 at = nul + 1;
+                               }
+                               out.push_back(values);
+                               return QBX_STS_OK;
+                             }),
+            QBX_STS_OK);
+  return out;
+}
 
 using netcfg_testing::Own;
 const char* kB1 = "10.1.2.6";
@@ -169,6 +192,22 @@ TEST_F(RoutingRouter, RemovingABackendFromARangeRaisesRoutingEventZero) {
   EXPECT_EQ(d_->tree.root, nullptr);
   EXPECT_TRUE(d_->tree.ksd.empty());
   EXPECT_EQ(d_->fad_key_arch, static_cast<int32_t>(ncf_arch_unknown));
+}
+
+// A router's key range leads to its facility, whose fields it answers.
+TEST_F(RoutingRouter, AKeyRangeAnswersTheFieldsOfItsFacility) {
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  const std::string id = std::to_string(f_->fdb_id);
+  EXPECT_EQ(InfoAnswers("rpt", "fdb_f_name,fdb_id,#ncf_fdb_t"),
+            (std::vector<std::vector<std::string>>{{"RT1", id, "1"}}));
+}
+
+// A facility leads to its declaration record and the key segments of it.
+TEST_F(RoutingRouter, AFacilityAnswersTheFieldsOfItsKeySegments) {
+  EXPECT_EQ(InfoAnswers("fac", "fdb_f_name,#rsc_ksd_t"), (std::vector<std::vector<std::string>>{{"RT1", "0"}}));
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  EXPECT_EQ(InfoAnswers("fac", "fdb_f_name,ksd_length,ksd_offset,#rsc_ksd_t,fad_tr_nr_keysegs,#rsc_fad_t"),
+            (std::vector<std::vector<std::string>>{{"RT1", "4", "0", "1", "1", "1"}}));
 }
 
 TEST_F(RoutingRouter, RoutingMessagesAreTakenOnlyFromPartnersInTheirRole) {
@@ -1041,6 +1080,39 @@ TEST_F(RoutingBackend, AServersProcessCountsItsRolesAndTheirEnd) {
   EXPECT_EQ(c->rsc_requester_decl, 0u);
   rsc_free_process_counters(77);
   EXPECT_EQ(rsc_get_process_counters(4242), nullptr);
+}
+
+// A backend's partition leads to the views of its routers.
+TEST_F(RoutingBackend, APartitionAnswersTheViewsOfItsRouters) {
+  rsc_ppb_t* p = Partition(rsc_ps_active, 0, rsc_ps_standby);
+  char krid[16];
+  std::snprintf(krid, sizeof krid, "%X", p->ppb_krid);
+  EXPECT_EQ(InfoAnswers("bpt", "ppb_krid,tpsb_ndbptr,tpsb_pst.prt_ps,#rsc_tpsb_t"),
+            (std::vector<std::vector<std::string>>{{krid, tr_->ndb_name, "rsc_ps_standby", "1"}}));
+}
+
+// A server's declaration leads to its facility's declaration record, its
+// partition and its facility, whose fields it answers.
+TEST_F(RoutingBackend, AServerAnswersTheFieldsOfItsPartitionAndFacility) {
+  rsc_ppb_t* p = Partition(rsc_ps_active);
+  auto dp = std::make_unique<rsc_dpb_t>();
+  dp->dpb_pid = 0x4242;
+  dp->dpb_dclflg = RSC_DCL_SERVER;
+  dp->dpb_krid = p->ppb_krid;
+  dp->ppb = p;
+  dp->fdb = f_;
+  d_->dpbs.push_back(std::move(dp));
+  char krid[16];
+  std::snprintf(krid, sizeof krid, "%X", p->ppb_krid);
+  d_->fad_minmsglen = 12;
+  EXPECT_EQ(InfoAnswers("srv", "dpb_pid,ppb_krid,ppb_seq_nr,fdb_id,fad_minmsglen,#rsc_fad_t,#rsc_ppb_t,#ncf_fdb_t"),
+            (std::vector<std::vector<std::string>>{
+                {"4242", krid, std::to_string(p->ppb_seq_nr), std::to_string(f_->fdb_id), "12", "1", "1", "1"}}));
+  // A client has no partition.
+  d_->dpbs.back()->dpb_dclflg = RSC_DCL_CLIENT;
+  EXPECT_EQ(InfoAnswers("cli", "dpb_pid,ppb_krid,fdb_f_name,fad_minmsglen,#ncf_fdb_t"),
+            (std::vector<std::vector<std::string>>{{"4242", "?ppb_krid?", "BK1", "12", "1"}}));
+  d_->dpbs.clear();
 }
 
 namespace {
