@@ -305,6 +305,8 @@ RelatedTablesForm::RelatedTablesForm(RelatedTablesSetup setup) : Form(setup.form
   com_skip_value.Click += cancel;
   com_escape.Click += cancel;
   com_close.Click += cancel;
+  // Close closes as soon as a mouse button goes down on it.
+  com_close.MouseDown += [cancel](int, int, forms::Twips, forms::Twips) { cancel(); };
   for (forms::CommandButton* b : {&com_return_value, &com_skip_value, &com_help})
     b->MouseDown += [](int, int, forms::Twips, forms::Twips) { gVsSkipFieldCheck = "Y"; };
   com_help.Click += [] { WOLK_ShowFieldHelp(); };

@@ -171,6 +171,16 @@ TEST_F(DefineFormTest, ChangesCustmasLayoutAndTheReaderReadsIt) {
         EXPECT_TRUE(Def().Enabled());
         EXPECT_EQ(gVsChosenTableList, Rows{"COMPANY"});
       })
+      // Close closes the window as the mouse button goes down on it,
+      // returning nothing.
+      .Do("related tables", [] { Def().ComRelTables.UserClick(); })
+      .Do("press Close", [] { frmrt_bB()->com_close.UserPress(); })
+      .Check([&] {
+        EXPECT_FALSE(frmrt_bB()->Loaded());
+        EXPECT_EQ(appservices::gVsFindOk, "N");
+        EXPECT_EQ(gVsChosenTableList, Rows{" "});
+        EXPECT_TRUE(Def().Enabled());
+      })
       // A display field of the related table.
       .Do("pick street", Pick(Avail, "CO_STREET"))
       .Do(">", [] { Def().ComMove1.UserClick(); })
