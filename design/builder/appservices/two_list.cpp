@@ -237,10 +237,21 @@ RelatedTablesForm::RelatedTablesForm(RelatedTablesSetup setup) : Form(setup.form
     b->Move(5655, top, 480, 330);
     top += 420;
   }
-  int left = 90;
-  for (forms::CommandButton* b : {&com_return_value, &com_skip_value, &com_helpF1}) {
-    b->Move(left, 2900, 1140, 375);
-    left += 1215;
+  if (setup_.picture_buttons) {
+    com_return_value.Caption.clear();
+    com_skip_value.Caption.clear();
+    com_return_value.Picture = forms::LoadPicture("ok");
+    com_skip_value.Picture = forms::LoadPicture("cancel");
+    com_return_value.Move(9900, 2900, 375, 375);
+    com_skip_value.Move(10350, 2900, 375, 375);
+    com_helpF1.SetVisible(false);
+    com_helpF1.TabStop = false;
+  } else {
+    int left = 90;
+    for (forms::CommandButton* b : {&com_return_value, &com_skip_value, &com_helpF1}) {
+      b->Move(left, 2900, 1140, 375);
+      left += 1215;
+    }
   }
   com_close.Move(10800, 2900, 375, 375);
   com_help.Move(11250, 2900, 375, 375);
@@ -294,10 +305,18 @@ RelatedTablesForm::RelatedTablesForm(RelatedTablesSetup setup) : Form(setup.form
   com_skip_value.Click += cancel;
   com_escape.Click += cancel;
   com_close.Click += cancel;
+  // Close closes as soon as a mouse button goes down on it.
+  com_close.MouseDown += [cancel](int, int, forms::Twips, forms::Twips) { cancel(); };
   for (forms::CommandButton* b : {&com_return_value, &com_skip_value, &com_help})
     b->MouseDown += [](int, int, forms::Twips, forms::Twips) { gVsSkipFieldCheck = "Y"; };
   com_help.Click += [] { WOLK_ShowFieldHelp(); };
-  WireHelpKeys(*this, com_helpF1, com_skip_value, setup_.help_topic);
+  if (setup_.picture_buttons) {
+    KeyDown += [topic = setup_.help_topic](int& key, int) {
+      if (key == forms::vbKeyF1) glo_showHelpTopic(topic);
+    };
+  } else {
+    WireHelpKeys(*this, com_helpF1, com_skip_value, setup_.help_topic);
+  }
   for (forms::Grid* g : {&grd_avail, &grd_incl}) {
     const std::string key = setup_.field_prefix + (g == &grd_avail ? "grd_avail" : "grd_incl");
     g->GotFocus += [g, key] {

@@ -146,6 +146,9 @@ struct RelatedTablesSetup {
   std::string help_topic;      // F1
   std::string field_prefix;    // "vwcrt_bf_": help keywords of the grids
   int refusal_icon = 0;        // icon of the refusal to move a table back
+  // OK and Cancel are picture buttons without captions beside Close and
+  // field help, with no window-help button: F1 opens the topic anywhere.
+  bool picture_buttons = false;
   std::string related_call;    // "vwcrt_bd_GetRelated"
   std::string incl_call;       // "vwcrt_bd_SetInclTab"
   // Related tables of the base table: rows TABLE_NAME, COMMENT_TEXT.

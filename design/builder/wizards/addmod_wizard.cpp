@@ -30,6 +30,13 @@ void Failed(const std::string& kind, const std::string& text) {
   ShowDbFailure(text);
 }
 
+// A module is part of the project when the explorer holds it among the
+// project's modules (also one made a moment ago whose lines the project
+// file does not hold yet) or when the project file names it.
+bool PartOfProject(const std::string& module) {
+  return project_manager::design_tviews().ModuleInfo(module) != nullptr || ModuleInProject(module);
+}
+
 }  // namespace
 
 AddModWizard::AddModWizard() : Form("addmod_wizard") {
@@ -105,7 +112,7 @@ void AddModWizard::ListModules() {
   const int rc = ReadPages("ADDMOD_LIST", sql, {}, [&](const design::ResultArray& r) {
     for (int i = 1; i <= r.UpperRow(); ++i) {
       const std::string name = ToUpperAscii(Trim(r.Str(1, i)));
-      if (name.empty() || ModuleInProject(name)) continue;
+      if (name.empty() || PartOfProject(name)) continue;
       const std::string descr = Trim(r.Str(3, i));
       des_module.AddItem(name + ", " + (descr.empty() ? std::string() : descr + ", ") +
                          (Trim(r.Str(4, i)) == "Y" ? "modal " : "") + (Trim(r.Str(2, i)) == "M_TAB" ? "MTAB" : "STAB") +
@@ -144,7 +151,7 @@ void AddModWizard::CollectConnectedModules(const std::string& shortname) {
                    {ToUpperAscii(candidate)}, c) != 0)
       return Failed("ADDMOD_CONN", "Error while reading module connection information.");
     const std::string name = ToUpperAscii(Trim(c.Str(1, 1)));
-    if (name == ToUpperAscii(chosen_) || ModuleInProject(name)) continue;
+    if (name == ToUpperAscii(chosen_) || PartOfProject(name)) continue;
     if (std::any_of(additional_.begin(), additional_.end(), [&](const ModuleEntry& e) { return e[0] == name; }))
       continue;
     const std::string block = Trim(c.Str(2, 1));

@@ -245,6 +245,9 @@ void NewModWizard::Finish() {
   if (!appservices::CaptionTextsAccepted({{&window_title, "Window Title", window_title.Text()}}) ||
       !TabCaptionsAccepted(lists, IsMtab()))
     return;
+  // The wizard is drawn anew where the boxes of the checks stood before
+  // the database is written.
+  Refresh();
   forms::Screen().SetMousePointer(forms::vbHourglass);
   if (CheckShortNameUsed() == "Y") {
     Pointer();
@@ -290,6 +293,7 @@ void NewModWizard::Finish() {
     forms::MsgBox("The Design Module will now be generated.\r\nCode generation status can be obtained in 'Show "
                   "Generation Status', available from the View menu.",
                   forms::vbOKOnly | forms::vbInformation, design::gVsAppTitle);
+    Refresh();
     design::SetStatusBarInfo("Starting Design Module code generation...");
     project_files::gVsGenConfirmed = "Y";
     project_files::bldrRequestGeneration(this);

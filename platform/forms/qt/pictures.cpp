@@ -160,6 +160,15 @@ bool Draw(const std::string& word, Pen& d) {
     p.drawRect(QRectF(1.5, 3.5, 13, 9));
     p.drawLine(QPointF(1.5, 3.5), QPointF(8, 9));
     p.drawLine(QPointF(14.5, 3.5), QPointF(8, 9));
+  } else if (word == "ok") {
+    p.setPen(QPen(green, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF() << QPointF(3, 8.5) << QPointF(6.5, 12) << QPointF(13, 4));
+  } else if (word == "cancel") {
+    p.setPen(QPen(red, 1.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    p.drawLine(QPointF(5, 11), QPointF(11, 5));
   } else {
     return false;
   }

@@ -140,6 +140,16 @@ TEST_F(DefineFormTest, ChangesCustmasLayoutAndTheReaderReadsIt) {
         }
         EXPECT_NEAR(Avail().ColWidth(1), 16 * Def().TextWidth("A"), 1);
         EXPECT_NEAR(Incl().ColWidth(5), 25 * Def().TextWidth("A"), 1);
+        // OK, Cancel, Close and field help are picture buttons without
+        // captions, and there is no window-help button.
+        for (forms::CommandButton* b : {&r.com_return_value, &r.com_skip_value, &r.com_close, &r.com_help}) {
+          EXPECT_EQ(b->Caption, "") << b->name();
+          ASSERT_TRUE(b->Picture) << b->name();
+          EXPECT_TRUE(b->Visible()) << b->name();
+        }
+        EXPECT_EQ(r.com_return_value.Picture->name, "ok");
+        EXPECT_EQ(r.com_skip_value.Picture->name, "cancel");
+        EXPECT_FALSE(r.com_helpF1.Visible());
       })
       .Do("pick COMPANY", [] { frmrt_bB()->grd_incl.UserClickCell(1, 0); })
       .Do("<", [] { frmrt_bB()->ComMove2.UserClick(); })
@@ -160,6 +170,16 @@ TEST_F(DefineFormTest, ChangesCustmasLayoutAndTheReaderReadsIt) {
       .Check([&] {
         EXPECT_TRUE(Def().Enabled());
         EXPECT_EQ(gVsChosenTableList, Rows{"COMPANY"});
+      })
+      // Close closes the window as the mouse button goes down on it,
+      // returning nothing.
+      .Do("related tables", [] { Def().ComRelTables.UserClick(); })
+      .Do("press Close", [] { frmrt_bB()->com_close.UserPress(); })
+      .Check([&] {
+        EXPECT_FALSE(frmrt_bB()->Loaded());
+        EXPECT_EQ(appservices::gVsFindOk, "N");
+        EXPECT_EQ(gVsChosenTableList, Rows{" "});
+        EXPECT_TRUE(Def().Enabled());
       })
       // A display field of the related table.
       .Do("pick street", Pick(Avail, "CO_STREET"))

@@ -1661,7 +1661,15 @@ TEST_F(DesignGenerationTest, AModuleDraggedToCodeGenerationIsGeneratedWithStartG
 // an STAB module on VEHICLE, each handed to the real generator at once,
 // whose log says it read the new design.
 TEST_F(DesignGenerationTest, NewDesignModulesAreGeneratedAtOnce) {
-  forms::ScriptedUser user{forms::kManualClock};
+  // Notes the status text at each drawing of the wizard, from Finish on.
+  struct DrawingUser : forms::ScriptedUser {
+    DrawingUser() : ScriptedUser(forms::kManualClock) {}
+    void DrawFormNow(const forms::Form& form) override {
+      if (noting && form.name() == "newmod_wizard") drawn.push_back(design::StatusBarInfo());
+    }
+    bool noting = false;
+    std::vector<std::string> drawn;
+  } user;
   auto wizard = [] {
     auto* w = dynamic_cast<wizards::NewModWizard*>(forms::ActiveForm());
     if (!w) throw std::runtime_error("the wizard is not the active window");
@@ -1694,12 +1702,22 @@ TEST_F(DesignGenerationTest, NewDesignModulesAreGeneratedAtOnce) {
       .Do("name", [&] { wizard()->module_name.SetFocus(); })
       .Type("RESGEN")
       .Do("generate now", [&] { wizard()->opt_gen_novb.UserClick(); })
-      .Do("finish", [&] { wizard()->com_finish.UserClick(); })
+      .Do("finish", [&] {
+        user.noting = true;
+        wizard()->com_finish.UserClick();
+      })
       .Answer(forms::vbOK,
               "The Design Module will now be generated.\r\nCode generation status can be obtained in 'Show "
               "Generation Status', available from the View menu.")
       .Do("the generator ends", [] { WaitForGenerator(); })
       .Check([&] {
+        // The wizard is drawn anew before the module is written and again
+        // after the generation message, before the generation starts.
+        user.noting = false;
+        ASSERT_GE(user.drawn.size(), 3u);
+        EXPECT_NE(user.drawn[0], "Inserting Design Module in the Design Database...");
+        EXPECT_EQ(user.drawn[1], "");
+        EXPECT_EQ(user.drawn[2], "Starting Design Module code generation...");
         ASSERT_EQ(platform::shell::LaunchRecord().size(), 1u);
         EXPECT_EQ(platform::shell::LaunchRecord()[0].executable, root / "BIN" / "telmir");
         EXPECT_NE(log("resgen").find("Design DB read and analyzed"), std::string::npos) << log("resgen");

@@ -12,6 +12,7 @@
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/project_files/current_project.h"
+#include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/wizards/module_wizards.h"
 #include "design/builder/wizards/tests/layout_check.h"
 #include "design/builder/wizards/tests/orders_project.h"
@@ -98,6 +99,31 @@ TEST_F(AddModWizardTest, AddsTheChosenAndTheConnectedModule) {
   const std::string mdi = ProjectFile("ORDERSM.FRM");
   EXPECT_NE(mdi.find("Begin VB.Menu custmas_item"), std::string::npos) << mdi;
   EXPECT_EQ(mdi.find("custlst_item"), std::string::npos) << mdi;
+}
+
+// A module the explorer holds among the project's modules is not offered,
+// also when the project file does not name it yet (a new module handed to
+// the generator at once), nor is it added beside the module that calls it.
+TEST_F(AddModWizardTest, AModuleTheExplorerHoldsIsNotOffered) {
+  forms::ScriptedUser user{forms::kManualClock};
+  Begin(user)
+      .Do("CUSTLST made and generated at once", [] {
+        project_manager::design_tviews().IncludeNewModule("CUSTLST", "STAB", "Y", "N", "CUSTOMER", "Y",
+                                                          "Customer list", "NEW");
+      })
+      .Check([this] { EXPECT_EQ(ProjectFile("ORDERSM.VBP"), kProjectFile); });
+  Open(user)
+      .Check([] {
+        AddModWizard& w = W();
+        ASSERT_EQ(w.des_module.ListCount(), 1);
+        EXPECT_EQ(w.des_module.List(0), "CUSTMAS, Customer maintenance, MTAB, Basetable CUSTOMER");
+      })
+      .Do("ok", [] { W().com_ok.UserClick(); })
+      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "addmod_wizard"); });
+  Start(user);
+  const std::string vbp = ProjectFile("ORDERSM.VBP");
+  EXPECT_NE(vbp.find("\\CUSTMASB.FRM\r\n"), std::string::npos) << vbp;
+  EXPECT_EQ(vbp.find("CUSTLSTB.FRM"), std::string::npos) << vbp;
 }
 
 // Cancel changes nothing.

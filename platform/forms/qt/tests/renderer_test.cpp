@@ -834,10 +834,10 @@ TEST_F(RendererTest, PicturesAreDrawnOrNamedAndShowTheirTips) {
   EXPECT_FALSE(known->pixmap().isNull());
   EXPECT_EQ(known->pixmap().size(), QSize(24, 22));
   EXPECT_EQ(known->toolTip(), "FirstRecord");
-  // Every picture the builder's toolbar names is drawn, each differently
-  // in its three states.
-  for (const char* word : {"attr", "close", "conn", "domain", "exesrv", "first", "form", "format", "help", "insrec",
-                           "last", "lov", "menu", "mess", "next", "page", "prev", "prop", "save", "table", "tloc",
+  // Every picture the builder's toolbar and picture buttons name is drawn,
+  // each differently in its three states.
+  for (const char* word : {"attr", "cancel", "close", "conn", "domain", "exesrv", "first", "form", "format", "help", "insrec",
+                           "last", "lov", "menu", "mess", "next", "ok", "page", "prev", "prop", "save", "table", "tloc",
                            "undo", "vbent", "vbproj", "vbrun", "view"}) {
     const std::string name = std::string("toolbar_img_") + word;
     QImage up = DrawPicture(name + "_up", QSize(24, 22)).toImage();
