@@ -163,6 +163,10 @@ class PromptForScope {
 int pODBC_stmtAllocHstmt(StatementDescriptor& d, SQLHSTMT& handle);
 int pODBC_stmtGetHstmt(const StatementDescriptor& d, SQLHSTMT& handle);
 int pODBC_stmtFreeHstmt(std::int32_t slot);
+// The descriptor's statement, allocated when it has none yet (`fresh` then
+// set), with block scrolling where `block_scroll` and the driver fetches in
+// blocks.
+int pODBC_stmtHstmtOf(StatementDescriptor& d, SQLHSTMT& handle, bool block_scroll, bool* fresh = nullptr);
 // Prepares `sql` on the descriptor's statement `handle` (its cursor closed
 // and its parameters unbound first) and keeps the text with the pool entry,
 // so that a later execute of the same text can go without a new prepare.
@@ -185,6 +189,17 @@ std::int32_t StmtPoolCapacity();
 // Number of statement texts prepared on the pool's statements since the
 // program started (for tests).
 std::int64_t StmtPoolPrepareCount();
+// Number of times a statement text was run on the descriptor's statement
+// since it was allocated (for tests); pODBC_stmtCountExecute counts one.
+std::int64_t StmtPoolExecuteCount(const StatementDescriptor& d);
+void pODBC_stmtCountExecute(const StatementDescriptor& d);
+// The cursor that a paged read left open on the descriptor's statement:
+// true, with the rows fetched from it so far, when one is open for `key` (the
+// text and values it runs). Keep records it; Forget closes the statement's
+// cursor.
+bool pODBC_stmtOpenCursor(const StatementDescriptor& d, const std::string& key, std::int64_t& fetched);
+void pODBC_stmtKeepCursor(const StatementDescriptor& d, const std::string& key, std::int64_t fetched);
+void pODBC_stmtForgetCursor(const StatementDescriptor& d);
 
 // The library's own statement sites.
 struct OdbcLibStmts {
@@ -203,8 +218,10 @@ extern OdbcLibStmts gVtOdbcLibStmts;
 int ODBC_execSQL(StatementDescriptor& d, std::string& sql, ResultArray& result);
 int pODBC_getResultFromCursor(SQLHSTMT hstmt, int cols, std::int32_t max_rows, std::int32_t skip_rows,
                               ResultArray& result);
+// Row by row; with `left_open`, a fetch that stops at `max_rows` leaves the
+// cursor open after its last row and says so there (every other end closes it).
 int pODBC_getResultFromCursorRowByRow(SQLHSTMT hstmt, int cols, std::int32_t max_rows, std::int32_t skip_rows,
-                                      ResultArray& result);
+                                      ResultArray& result, bool* left_open = nullptr);
 // In client-only and server-only projects a SELECT that names pc_shortname
 // names module_name (the quoted name it is compared with, in upper case).
 void RewriteModuleName(std::string& sql);
@@ -223,6 +240,16 @@ TextArray ResultColArr(const ResultArray& result, std::string column);
 int pODBC_bindAndExecute(StatementDescriptor& d, const TextArray& values, ResultArray& result);
 int ODBC_execSQLParams(StatementDescriptor& d, const std::string& sql, const TextArray& values,
                        ResultArray& result);
+// A read in pages: runs `sql` with its values as ODBC_execSQLParams does, but
+// always on a statement of the descriptor's own, and gives the descriptor's
+// maximum rows after its rows to skip. A page that comes back full leaves its
+// cursor open, and a later call with the same text and values whose rows to
+// skip are not fewer than the rows fetched so far goes on from that cursor
+// instead of running the statement again, so that a read of n rows in pages
+// fetches each row once. Any other call runs the statement anew; a page that
+// comes back short (or fails) closes the cursor.
+int ODBC_execSQLParamsPaged(StatementDescriptor& d, const std::string& sql, const TextArray& values,
+                            ResultArray& result);
 int pODBC_describeParams(SQLHSTMT hstmt, int count, const TextArray& values, ResultArray& result);
 
 // A BindParameterText split into its parts.
