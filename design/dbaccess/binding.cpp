@@ -323,7 +323,15 @@ int ODBC_execSQLParamsPaged(StatementDescriptor& d, const std::string& sql, cons
   pODBC_stmtGetSkipRows(d, skip);
   pODBC_stmtGetMaxRows(d, max);
   std::int64_t fetched = 0;
-  if (!pODBC_stmtOpenCursor(d, key, fetched) || skip < fetched) {
+  bool open = false;
+  const bool placed = pODBC_stmtPagedPlace(d, key, fetched, open) && skip >= fetched && (open || skip > 0);
+  if (placed && !open) {
+    // The page before was the last: it ran to the end of the rows.
+    pODBC_stmtForgetCursor(d);
+    result.Reset(0, 0);
+    return SQL_NO_DATA_FOUND;
+  }
+  if (!placed) {
     pODBC_stmtForgetCursor(d);
     fetched = 0;
     if (!pODBC_stmtIsPrepared(d, text)) {
@@ -350,10 +358,12 @@ int ODBC_execSQLParamsPaged(StatementDescriptor& d, const std::string& sql, cons
   }
   // The rows before the page that the cursor has not passed yet.
   const std::int32_t pass_over = static_cast<std::int32_t>(skip - fetched);
-  bool open = false;
   r = pODBC_getResultFromCursorRowByRow(h, cols, max, pass_over, result, &open);
-  if (open) {
-    pODBC_stmtKeepCursor(d, key, fetched + pass_over + result.UpperRow());
+  if (r == 0 || r == SQL_NO_DATA_FOUND) {
+    // A page that came back short ends the rows, unless it asked for all.
+    const std::int64_t rows = r == 0 ? result.UpperRow() : 0;
+    if (open || max != 0) pODBC_stmtKeepPagedPlace(d, key, fetched + pass_over + rows, open);
+    if (!open && max == 0) pODBC_stmtForgetCursor(d);
   } else {
     pODBC_stmtForgetCursor(d);
   }

@@ -193,12 +193,13 @@ std::int64_t StmtPoolPrepareCount();
 // since it was allocated (for tests); pODBC_stmtCountExecute counts one.
 std::int64_t StmtPoolExecuteCount(const StatementDescriptor& d);
 void pODBC_stmtCountExecute(const StatementDescriptor& d);
-// The cursor that a paged read left open on the descriptor's statement:
-// true, with the rows fetched from it so far, when one is open for `key` (the
-// text and values it runs). Keep records it; Forget closes the statement's
-// cursor.
-bool pODBC_stmtOpenCursor(const StatementDescriptor& d, const std::string& key, std::int64_t& fetched);
-void pODBC_stmtKeepCursor(const StatementDescriptor& d, const std::string& key, std::int64_t fetched);
+// Where a paged read on the descriptor's statement stands: true, with the
+// rows fetched so far and whether its cursor is still open (else its last
+// page ran to the end of the rows), when it runs `key` (the text and its
+// values). Keep records it; Forget closes the statement's cursor and forgets
+// where the read stood.
+bool pODBC_stmtPagedPlace(const StatementDescriptor& d, const std::string& key, std::int64_t& fetched, bool& open);
+void pODBC_stmtKeepPagedPlace(const StatementDescriptor& d, const std::string& key, std::int64_t fetched, bool open);
 void pODBC_stmtForgetCursor(const StatementDescriptor& d);
 
 // The library's own statement sites.
@@ -246,8 +247,10 @@ int ODBC_execSQLParams(StatementDescriptor& d, const std::string& sql, const Tex
 // cursor open, and a later call with the same text and values whose rows to
 // skip are not fewer than the rows fetched so far goes on from that cursor
 // instead of running the statement again, so that a read of n rows in pages
-// fetches each row once. Any other call runs the statement anew; a page that
-// comes back short (or fails) closes the cursor.
+// fetches each row once. A page that comes back short closes the cursor,
+// and the call right after it for a later page of the same text and values
+// finds no row without running the statement again. Any other call, and a
+// call after a failure, runs the statement anew.
 int ODBC_execSQLParamsPaged(StatementDescriptor& d, const std::string& sql, const TextArray& values,
                             ResultArray& result);
 int pODBC_describeParams(SQLHSTMT hstmt, int count, const TextArray& values, ResultArray& result);

@@ -18,7 +18,9 @@ struct PoolEntry {
   bool prepared = false;
   std::string text;  // the text prepared on hstmt, while `prepared`
   std::int64_t executes = 0;
-  // The cursor a paged read left open: what it runs and its rows so far.
+  // Where a paged read stands: what it runs, its rows so far, and whether
+  // its cursor is open (else the last page ran to the end of the rows).
+  bool cursor_known = false;
   bool cursor_open = false;
   std::string cursor_key;
   std::int64_t cursor_fetched = 0;
@@ -27,6 +29,7 @@ struct PoolEntry {
     prepared = false;
     text.clear();
     executes = 0;
+    cursor_known = false;
     cursor_open = false;
     cursor_key.clear();
     cursor_fetched = 0;
@@ -117,7 +120,7 @@ int pODBC_stmtPrepare(const StatementDescriptor& d, SQLHSTMT handle, const std::
   PoolEntry* e = EntryOf(d);
   if (e) {
     e->prepared = false;
-    e->cursor_open = false;
+    e->cursor_known = e->cursor_open = false;
   }
   SQLFreeStmt(handle, SQL_CLOSE);
   SQLFreeStmt(handle, SQL_RESET_PARAMS);
@@ -150,16 +153,18 @@ void pODBC_stmtCountExecute(const StatementDescriptor& d) {
   if (PoolEntry* e = EntryOf(d)) ++e->executes;
 }
 
-bool pODBC_stmtOpenCursor(const StatementDescriptor& d, const std::string& key, std::int64_t& fetched) {
+bool pODBC_stmtPagedPlace(const StatementDescriptor& d, const std::string& key, std::int64_t& fetched, bool& open) {
   const PoolEntry* e = EntryOf(d);
-  if (!e || !e->cursor_open || e->cursor_key != key) return false;
+  if (!e || !e->cursor_known || e->cursor_key != key) return false;
   fetched = e->cursor_fetched;
+  open = e->cursor_open;
   return true;
 }
 
-void pODBC_stmtKeepCursor(const StatementDescriptor& d, const std::string& key, std::int64_t fetched) {
+void pODBC_stmtKeepPagedPlace(const StatementDescriptor& d, const std::string& key, std::int64_t fetched, bool open) {
   if (PoolEntry* e = EntryOf(d)) {
-    e->cursor_open = true;
+    e->cursor_known = true;
+    e->cursor_open = open;
     e->cursor_key = key;
     e->cursor_fetched = fetched;
   }
@@ -168,7 +173,7 @@ void pODBC_stmtKeepCursor(const StatementDescriptor& d, const std::string& key, 
 void pODBC_stmtForgetCursor(const StatementDescriptor& d) {
   PoolEntry* e = EntryOf(d);
   if (!e) return;
-  e->cursor_open = false;
+  e->cursor_known = e->cursor_open = false;
   e->cursor_key.clear();
   SQLFreeStmt(e->hstmt, SQL_CLOSE);
 }

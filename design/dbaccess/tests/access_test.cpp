@@ -548,9 +548,9 @@ TEST_P(Access, ADescriptorRunsTheTextItIsGiven) {
 // A read in pages goes on from the cursor of the page before it: a full
 // page leaves the cursor open, the next page of the same text and values
 // fetches on from it without running the statement again, whatever runs on
-// other statements in between; a short page closes it, and a page that
-// does not follow on from the one before, another value or another text
-// runs the statement anew.
+// other statements in between; after a short page the next page finds no
+// row without running it. A page that does not follow on from the one
+// before, another value or another text runs the statement anew.
 TEST_P(Access, PagedReadFetchesEveryRowOnce) {
   Connect();
   ExecOk("CREATE TABLE qvd_probe (name CHAR(15), n INTEGER)");
@@ -567,6 +567,7 @@ TEST_P(Access, PagedReadFetchesEveryRowOnce) {
       ODBC_stmtSetMaxRows(d, max);
       ODBC_stmtSetSkipRows(d, skip);
       const int rc = ODBC_execSQLParamsPaged(d, select, {"", name + "*|*SQL_CHAR%|%15"}, r);
+      if (rc == 100) return std::string("none");
       if (rc != 0) return std::to_string(rc);
       TextArray n = ResultColArr(r, "n");
       return n.size() <= 1 ? std::string("none") : n[1] + ".." + n.back();
@@ -583,11 +584,13 @@ TEST_P(Access, PagedReadFetchesEveryRowOnce) {
         // A statement on another descriptor does not disturb the cursor.
         {"", 0, 0, "", 1},
         {"ODD", 25, 50, "101..119", 1},  // 10 rows: the cursor closes
-        {"ODD", 25, 75, "100", 2},       // after a short page: run again
+        {"ODD", 25, 75, "none", 1},      // the rows ended with the page before
+        {"ODD", 25, 100, "none", 2},     // not right after the short page: run again
         {"ODD", 20, 0, "1..39", 3},      // back to the start: run again
         {"ODD", 20, 30, "61..99", 3},    // 10 rows passed over on the cursor
         {"EVEN", 20, 40, "82..120", 4},  // another value: run again
         {"ODD", 10, 50, "101..119", 5},  // the cursor went to the other value
+        {"ODD", 10, 60, "none", 5},      // ODD has 60 rows: the end
     };
     for (const Step& s : steps) {
       if (!*s.name) {

@@ -392,12 +392,11 @@ class ReaderTableTest : public testing::ReaderDbTest {};
 TEST_F(ReaderTableTest, ColumnsComeInPagesOfFifty) {
   // Each page asks for at most 50 rows after those of the pages before it,
   // and goes on from the cursor of the page before: the statement runs once
-  // for every full page that came before, and again only for the page
-  // after a short one, which finds no row.
+  // for all the pages, and the page after a short one finds no row.
   struct Case {
     int count, last_skip, runs;
   };
-  for (const auto& [count, last_skip, runs] : {Case{50, 50, 1}, Case{120, 150, 2}}) {
+  for (const auto& [count, last_skip, runs] : {Case{50, 50, 1}, Case{120, 150, 1}}) {
     const std::string table = "T" + std::to_string(count);
     AddTable(table);
     for (int i = 0; i < count; ++i) {
@@ -498,11 +497,10 @@ TEST_F(ReaderTableTest, ScreenFieldsComeInPagesOfFifty) {
   AddField("BIGMOD", "WOLK_PC_DBOX_EX", "TLOC_BIGMOD", "WORK_FLD", "V");
   const std::int64_t before = design::StmtPoolExecuteCount(ReaderStmt(stmt::kFldPan));
   ASSERT_EQ(qvd_screen_fldpan_GetRec(d, "bigmod"), 0);
-  // Pages of 50, 6 and none: the second goes on from the first's cursor,
-  // the third runs the statement again after the short page.
+  // Pages of 50, 6 and none, from one run of the statement.
   EXPECT_EQ(ReaderStmt(stmt::kFldPan).max_rows, 50);
   EXPECT_EQ(ReaderStmt(stmt::kFldPan).skip_rows, 100);
-  EXPECT_EQ(design::StmtPoolExecuteCount(ReaderStmt(stmt::kFldPan)) - before, 2);
+  EXPECT_EQ(design::StmtPoolExecuteCount(ReaderStmt(stmt::kFldPan)) - before, 1);
   ASSERT_EQ(d.ScreenFieldIndex.Count(), 56);
   ASSERT_EQ(d.FldPanIndex.Count(), 56);
   EXPECT_EQ(d.ScreenFieldIndex[1].control_name, "BIGxTABxC000");
