@@ -64,24 +64,31 @@ BindParameter SplitBindParameterText(const std::string& text) {
   return p;
 }
 
-int pODBC_bindAndExecute(StatementDescriptor& d, const TextArray& values, ResultArray& result) {
-  SQLHSTMT h = SQL_NULL_HSTMT;
-  int r = pODBC_stmtGetHstmt(d, h);
-  if (r != 0) return r;
-  // Bindings of an earlier call point at buffers that are gone: every
-  // execute binds afresh, and a parameter it cannot bind stays unbound.
+namespace {
+
+// The parameter buffers of one execute, which live until it has read them.
+struct BoundValues {
+  std::deque<std::string> buffers;
+  std::deque<SQLLEN> indicators;
+  int count = 0;  // the parameters of the statement
+};
+
+// Binds `values` (numbered from 1) to the parameters of statement `h`. Bindings
+// of an earlier call point at buffers that are gone: every execute binds
+// afresh, and a parameter that cannot be bound stays unbound.
+int BindValues(SQLHSTMT h, const TextArray& values, BoundValues& bound) {
   SQLRETURN rc = SQLFreeStmt(h, SQL_RESET_PARAMS);
   if (!SQL_SUCCEEDED(rc)) return rc;
-  int count = values.size() > 1 ? static_cast<int>(values.size()) - 1 : 0;
+  int& count = bound.count;
+  std::deque<std::string>& buffers = bound.buffers;
+  std::deque<SQLLEN>& indicators = bound.indicators;
+  count = values.size() > 1 ? static_cast<int>(values.size()) - 1 : 0;
   if (gVbNumParams) {
     SQLSMALLINT n = 0;
     rc = SQLNumParams(h, &n);
     if (!SQL_SUCCEEDED(rc)) return rc;
     count = n;
   }
-  // The buffers live until the execute has read them.
-  std::deque<std::string> buffers;
-  std::deque<SQLLEN> indicators;
   for (int i = 1; i <= count; ++i) {
     if (i >= static_cast<int>(values.size())) break;
     BindParameter p = SplitBindParameterText(values[i]);
@@ -158,10 +165,24 @@ int pODBC_bindAndExecute(StatementDescriptor& d, const TextArray& values, Result
                           decimals, buf.data(), static_cast<SQLLEN>(buf.size()), &indicators.back());
     if (!SQL_SUCCEEDED(rc)) return rc;
   }
+  return 0;
+}
+
+}  // namespace
+
+int pODBC_bindAndExecute(StatementDescriptor& d, const TextArray& values, ResultArray& result) {
+  SQLHSTMT h = SQL_NULL_HSTMT;
+  int r = pODBC_stmtGetHstmt(d, h);
+  if (r != 0) return r;
+  BoundValues bound;
+  r = BindValues(h, values, bound);
+  if (r != 0) return r;
+  const int count = bound.count;
   std::int32_t skip = 0, max = 0;
   pODBC_stmtGetSkipRows(d, skip);
   pODBC_stmtGetMaxRows(d, max);
-  rc = SQLExecute(h);
+  pODBC_stmtCountExecute(d);
+  SQLRETURN rc = SQLExecute(h);
   if (!SQL_SUCCEEDED(rc)) return rc;
   SQLSMALLINT cols = 0;
   SQLRETURN nrc = SQLNumResultCols(h, &cols);
@@ -257,16 +278,8 @@ int ODBC_execSQLParams(StatementDescriptor& d, const std::string& sql, const Tex
     // gets a statement of its own again, which keeps what it prepares.
     if (d.slot != 0 && d.slot == gVtOdbcLibStmts.exec_slot) d.slot = 0;
     SQLHSTMT h = SQL_NULL_HSTMT;
-    r = pODBC_stmtGetHstmt(d, h);
+    r = pODBC_stmtHstmtOf(d, h, true);
     if (r != 0) return r;
-    if (h == SQL_NULL_HSTMT) {
-      r = pODBC_stmtAllocHstmt(d, h);
-      if (r != 0) return r;
-      if (gVbExtendedFetch) {
-        r = SetBlockScrollOptions(h);
-        if (r != 0) return r;
-      }
-    }
     // The statement is prepared once for as long as the descriptor runs the
     // same text; another text is prepared in its place.
     if (!pODBC_stmtIsPrepared(d, text)) {
@@ -282,6 +295,77 @@ int ODBC_execSQLParams(StatementDescriptor& d, const std::string& sql, const Tex
       return -1;
     }
     r = ODBC_execSQL(d, text, result);
+  }
+  return (r == 0 || r == 1) ? 0 : r;
+}
+
+int ODBC_execSQLParamsPaged(StatementDescriptor& d, const std::string& sql, const TextArray& values,
+                            ResultArray& result) {
+  gVsRefusedValueText.clear();
+  // The text that runs, with the values bound to it or written into it.
+  std::string text = sql;
+  TextArray bound;
+  if (gVbBindParams) {
+    bound = values;
+  } else if (values.size() > 1 && !WriteLiteralsIntoSql(sql, values, text, &gVsRefusedValueText)) {
+    return -1;
+  }
+  RewriteModuleName(text);
+  // The shared execute statement would lose the cursor to the next text.
+  if (d.slot != 0 && d.slot == gVtOdbcLibStmts.exec_slot) d.slot = 0;
+  // Fetched row by row, so that the cursor stops after the page's last row.
+  SQLHSTMT h = SQL_NULL_HSTMT;
+  int r = pODBC_stmtHstmtOf(d, h, false);
+  if (r != 0) return r;
+  std::string key = text;
+  for (std::size_t i = 1; i < bound.size(); ++i) key += std::string(1, '\0') + bound[i];
+  std::int32_t skip = 0, max = 0;
+  pODBC_stmtGetSkipRows(d, skip);
+  pODBC_stmtGetMaxRows(d, max);
+  std::int64_t fetched = 0;
+  bool open = false;
+  const bool placed = pODBC_stmtPagedPlace(d, key, fetched, open) && skip >= fetched && (open || skip > 0);
+  if (placed && !open) {
+    // The page before was the last: it ran to the end of the rows.
+    pODBC_stmtForgetCursor(d);
+    result.Reset(0, 0);
+    return SQL_NO_DATA_FOUND;
+  }
+  if (!placed) {
+    pODBC_stmtForgetCursor(d);
+    fetched = 0;
+    if (!pODBC_stmtIsPrepared(d, text)) {
+      SQLRETURN rc = pODBC_stmtPrepare(d, h, text);
+      if (!SQL_SUCCEEDED(rc)) return rc;
+    }
+    BoundValues b;
+    r = BindValues(h, bound, b);
+    if (r != 0) return r;
+    pODBC_stmtCountExecute(d);
+    SQLRETURN rc = SQLExecute(h);
+    if (!SQL_SUCCEEDED(rc)) return rc;
+  }
+  SQLSMALLINT cols = 0;
+  SQLRETURN rc = SQLNumResultCols(h, &cols);
+  if (!SQL_SUCCEEDED(rc)) {
+    pODBC_stmtForgetCursor(d);
+    return rc;
+  }
+  if (cols <= 0) {
+    result.Reset(0, 0);
+    SQLFreeStmt(h, SQL_CLOSE);
+    return 0;
+  }
+  // The rows before the page that the cursor has not passed yet.
+  const std::int32_t pass_over = static_cast<std::int32_t>(skip - fetched);
+  r = pODBC_getResultFromCursorRowByRow(h, cols, max, pass_over, result, &open);
+  if (r == 0 || r == SQL_NO_DATA_FOUND) {
+    // A page that came back short ends the rows, unless it asked for all.
+    const std::int64_t rows = r == 0 ? result.UpperRow() : 0;
+    if (open || max != 0) pODBC_stmtKeepPagedPlace(d, key, fetched + pass_over + rows, open);
+    if (!open && max == 0) pODBC_stmtForgetCursor(d);
+  } else {
+    pODBC_stmtForgetCursor(d);
   }
   return (r == 0 || r == 1) ? 0 : r;
 }

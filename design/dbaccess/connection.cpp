@@ -404,12 +404,8 @@ int pODBC_getDriverInfo() {
   // The type table.
   StatementDescriptor& d = gVtOdbcLibStmts.type_info;
   SQLHSTMT h = SQL_NULL_HSTMT;
-  int r = pODBC_stmtGetHstmt(d, h);
+  int r = pODBC_stmtHstmtOf(d, h, false);
   if (r != 0) return r;
-  if (h == SQL_NULL_HSTMT) {
-    r = pODBC_stmtAllocHstmt(d, h);
-    if (r != 0) return r;
-  }
   pODBC_stmtForgetPrepared(d);
   ResultArray result;
   SQLSMALLINT cols = 0;

@@ -239,7 +239,8 @@ int pODBC_getResultFromCursor(SQLHSTMT h, int cols, std::int32_t max_rows, std::
 }
 
 int pODBC_getResultFromCursorRowByRow(SQLHSTMT h, int cols, std::int32_t max_rows, std::int32_t skip_rows,
-                                      ResultArray& result) {
+                                      ResultArray& result, bool* left_open) {
+  if (left_open) *left_open = false;
   int kept = 0;
   int failure = 0;
   int fault = 0;
@@ -337,6 +338,11 @@ int pODBC_getResultFromCursorRowByRow(SQLHSTMT h, int cols, std::int32_t max_row
     glo_internalError("pODBC_getResultFromCursorRowByRow", 0, e.what());
     result.Reset(0, 0);
   }
+  // A full page of a paged read leaves its cursor where the next page begins.
+  if (left_open && !fault && !failure && max_rows != 0 && kept >= max_rows) {
+    *left_open = true;
+    return 0;
+  }
   SQLRETURN close = SQLFreeStmt(h, SQL_CLOSE);
   if (fault) return fault;
   if (!SQL_SUCCEEDED(close)) return close;
@@ -354,17 +360,10 @@ int SetBlockScrollOptions(SQLHSTMT h) {
 int ODBC_execSQL(StatementDescriptor& d, std::string& sql, ResultArray& result) {
   d.slot = gVtOdbcLibStmts.exec_slot;
   SQLHSTMT h = SQL_NULL_HSTMT;
-  int r = pODBC_stmtGetHstmt(d, h);
+  bool fresh = false;
+  int r = pODBC_stmtHstmtOf(d, h, true, &fresh);
+  if (fresh) gVtOdbcLibStmts.exec_slot = d.slot;
   if (r != 0) return r;
-  if (h == SQL_NULL_HSTMT) {
-    r = pODBC_stmtAllocHstmt(d, h);
-    if (r != 0) return r;
-    gVtOdbcLibStmts.exec_slot = d.slot;
-    if (gVbExtendedFetch) {
-      int rc = SetBlockScrollOptions(h);
-      if (rc != 0) return rc;
-    }
-  }
   RewriteModuleName(sql);
   SQLRETURN rc = pODBC_stmtPrepare(d, h, sql);
   if (!SQL_SUCCEEDED(rc)) return rc;

@@ -163,6 +163,10 @@ class PromptForScope {
 int pODBC_stmtAllocHstmt(StatementDescriptor& d, SQLHSTMT& handle);
 int pODBC_stmtGetHstmt(const StatementDescriptor& d, SQLHSTMT& handle);
 int pODBC_stmtFreeHstmt(std::int32_t slot);
+// The descriptor's statement, allocated when it has none yet (`fresh` then
+// set), with block scrolling where `block_scroll` and the driver fetches in
+// blocks.
+int pODBC_stmtHstmtOf(StatementDescriptor& d, SQLHSTMT& handle, bool block_scroll, bool* fresh = nullptr);
 // Prepares `sql` on the descriptor's statement `handle` (its cursor closed
 // and its parameters unbound first) and keeps the text with the pool entry,
 // so that a later execute of the same text can go without a new prepare.
@@ -185,6 +189,18 @@ std::int32_t StmtPoolCapacity();
 // Number of statement texts prepared on the pool's statements since the
 // program started (for tests).
 std::int64_t StmtPoolPrepareCount();
+// Number of times a statement text was run on the descriptor's statement
+// since it was allocated (for tests); pODBC_stmtCountExecute counts one.
+std::int64_t StmtPoolExecuteCount(const StatementDescriptor& d);
+void pODBC_stmtCountExecute(const StatementDescriptor& d);
+// Where a paged read on the descriptor's statement stands: true, with the
+// rows fetched so far and whether its cursor is still open (else its last
+// page ran to the end of the rows), when it runs `key` (the text and its
+// values). Keep records it; Forget closes the statement's cursor and forgets
+// where the read stood.
+bool pODBC_stmtPagedPlace(const StatementDescriptor& d, const std::string& key, std::int64_t& fetched, bool& open);
+void pODBC_stmtKeepPagedPlace(const StatementDescriptor& d, const std::string& key, std::int64_t fetched, bool open);
+void pODBC_stmtForgetCursor(const StatementDescriptor& d);
 
 // The library's own statement sites.
 struct OdbcLibStmts {
@@ -203,8 +219,10 @@ extern OdbcLibStmts gVtOdbcLibStmts;
 int ODBC_execSQL(StatementDescriptor& d, std::string& sql, ResultArray& result);
 int pODBC_getResultFromCursor(SQLHSTMT hstmt, int cols, std::int32_t max_rows, std::int32_t skip_rows,
                               ResultArray& result);
+// Row by row; with `left_open`, a fetch that stops at `max_rows` leaves the
+// cursor open after its last row and says so there (every other end closes it).
 int pODBC_getResultFromCursorRowByRow(SQLHSTMT hstmt, int cols, std::int32_t max_rows, std::int32_t skip_rows,
-                                      ResultArray& result);
+                                      ResultArray& result, bool* left_open = nullptr);
 // In client-only and server-only projects a SELECT that names pc_shortname
 // names module_name (the quoted name it is compared with, in upper case).
 void RewriteModuleName(std::string& sql);
@@ -223,6 +241,18 @@ TextArray ResultColArr(const ResultArray& result, std::string column);
 int pODBC_bindAndExecute(StatementDescriptor& d, const TextArray& values, ResultArray& result);
 int ODBC_execSQLParams(StatementDescriptor& d, const std::string& sql, const TextArray& values,
                        ResultArray& result);
+// A read in pages: runs `sql` with its values as ODBC_execSQLParams does, but
+// always on a statement of the descriptor's own, and gives the descriptor's
+// maximum rows after its rows to skip. A page that comes back full leaves its
+// cursor open, and a later call with the same text and values whose rows to
+// skip are not fewer than the rows fetched so far goes on from that cursor
+// instead of running the statement again, so that a read of n rows in pages
+// fetches each row once. A page that comes back short closes the cursor,
+// and the call right after it for a later page of the same text and values
+// finds no row without running the statement again. Any other call, and a
+// call after a failure, runs the statement anew.
+int ODBC_execSQLParamsPaged(StatementDescriptor& d, const std::string& sql, const TextArray& values,
+                            ResultArray& result);
 int pODBC_describeParams(SQLHSTMT hstmt, int count, const TextArray& values, ResultArray& result);
 
 // A BindParameterText split into its parts.

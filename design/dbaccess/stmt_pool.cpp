@@ -17,6 +17,23 @@ struct PoolEntry {
   bool in_use = false;
   bool prepared = false;
   std::string text;  // the text prepared on hstmt, while `prepared`
+  std::int64_t executes = 0;
+  // Where a paged read stands: what it runs, its rows so far, and whether
+  // its cursor is open (else the last page ran to the end of the rows).
+  bool cursor_known = false;
+  bool cursor_open = false;
+  std::string cursor_key;
+  std::int64_t cursor_fetched = 0;
+
+  void Clear() {
+    prepared = false;
+    text.clear();
+    executes = 0;
+    cursor_known = false;
+    cursor_open = false;
+    cursor_key.clear();
+    cursor_fetched = 0;
+  }
 };
 
 // Entry i is pool[i]; element 0 is not used. Empty until the first allocation.
@@ -55,8 +72,7 @@ int pODBC_stmtAllocHstmt(StatementDescriptor& d, SQLHSTMT& handle) {
   if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return rc;
   e.hstmt = h;
   e.in_use = true;
-  e.prepared = false;
-  e.text.clear();
+  e.Clear();
   e.hdbc = gVlHdbc;
   handle = h;
   return 0;
@@ -76,9 +92,18 @@ int pODBC_stmtFreeHstmt(std::int32_t slot) {
   PoolEntry& e = Pool()[slot];
   if (!e.in_use) return 0;
   e.in_use = false;
-  e.prepared = false;
-  e.text.clear();
+  e.Clear();
   return SQLFreeStmt(e.hstmt, SQL_DROP);
+}
+
+int pODBC_stmtHstmtOf(StatementDescriptor& d, SQLHSTMT& handle, bool block_scroll, bool* fresh) {
+  if (fresh) *fresh = false;
+  int r = pODBC_stmtGetHstmt(d, handle);
+  if (r != 0 || handle != SQL_NULL_HSTMT) return r;
+  r = pODBC_stmtAllocHstmt(d, handle);
+  if (r != 0) return r;
+  if (fresh) *fresh = true;
+  return block_scroll && gVbExtendedFetch ? SetBlockScrollOptions(handle) : 0;
 }
 
 namespace {
@@ -93,7 +118,10 @@ PoolEntry* EntryOf(const StatementDescriptor& d) {
 
 int pODBC_stmtPrepare(const StatementDescriptor& d, SQLHSTMT handle, const std::string& sql) {
   PoolEntry* e = EntryOf(d);
-  if (e) e->prepared = false;
+  if (e) {
+    e->prepared = false;
+    e->cursor_known = e->cursor_open = false;
+  }
   SQLFreeStmt(handle, SQL_CLOSE);
   SQLFreeStmt(handle, SQL_RESET_PARAMS);
   std::string text = sql;
@@ -114,6 +142,40 @@ bool pODBC_stmtIsPrepared(const StatementDescriptor& d, const std::string& sql) 
 
 void pODBC_stmtForgetPrepared(const StatementDescriptor& d) {
   if (PoolEntry* e = EntryOf(d)) e->prepared = false;
+}
+
+std::int64_t StmtPoolExecuteCount(const StatementDescriptor& d) {
+  const PoolEntry* e = EntryOf(d);
+  return e ? e->executes : 0;
+}
+
+void pODBC_stmtCountExecute(const StatementDescriptor& d) {
+  if (PoolEntry* e = EntryOf(d)) ++e->executes;
+}
+
+bool pODBC_stmtPagedPlace(const StatementDescriptor& d, const std::string& key, std::int64_t& fetched, bool& open) {
+  const PoolEntry* e = EntryOf(d);
+  if (!e || !e->cursor_known || e->cursor_key != key) return false;
+  fetched = e->cursor_fetched;
+  open = e->cursor_open;
+  return true;
+}
+
+void pODBC_stmtKeepPagedPlace(const StatementDescriptor& d, const std::string& key, std::int64_t fetched, bool open) {
+  if (PoolEntry* e = EntryOf(d)) {
+    e->cursor_known = true;
+    e->cursor_open = open;
+    e->cursor_key = key;
+    e->cursor_fetched = fetched;
+  }
+}
+
+void pODBC_stmtForgetCursor(const StatementDescriptor& d) {
+  PoolEntry* e = EntryOf(d);
+  if (!e) return;
+  e->cursor_known = e->cursor_open = false;
+  e->cursor_key.clear();
+  SQLFreeStmt(e->hstmt, SQL_CLOSE);
 }
 
 int ODBC_freeAllStmts(const ConnectionRecord& record) {

@@ -545,6 +545,67 @@ TEST_P(Access, ADescriptorRunsTheTextItIsGiven) {
   gVbBindAsBytes = false;
 }
 
+// A read in pages goes on from the cursor of the page before it: a full
+// page leaves the cursor open, the next page of the same text and values
+// fetches on from it without running the statement again, whatever runs on
+// other statements in between; after a short page the next page finds no
+// row without running it. A page that does not follow on from the one
+// before, another value or another text runs the statement anew.
+TEST_P(Access, PagedReadFetchesEveryRowOnce) {
+  Connect();
+  ExecOk("CREATE TABLE qvd_probe (name CHAR(15), n INTEGER)");
+  ExecOk("INSERT INTO qvd_probe (name, n) WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c "
+         "WHERE i < 120) SELECT CASE WHEN i % 2 = 1 THEN 'ODD' ELSE 'EVEN' END, i FROM c");
+  ASSERT_EQ(ODBC_commit(), 0);
+  const std::string select = "SELECT n FROM qvd_probe WHERE name = ? ORDER BY n";
+  for (const bool bind : {false, true}) {
+    SCOPED_TRACE(bind ? "bound" : "literals");
+    testing::BindParamsScope binding(bind);
+    StatementDescriptor d, other;
+    ResultArray r;
+    auto page = [&](const std::string& name, int max, int skip) {
+      ODBC_stmtSetMaxRows(d, max);
+      ODBC_stmtSetSkipRows(d, skip);
+      const int rc = ODBC_execSQLParamsPaged(d, select, {"", name + "*|*SQL_CHAR%|%15"}, r);
+      if (rc == 100) return std::string("none");
+      if (rc != 0) return std::to_string(rc);
+      TextArray n = ResultColArr(r, "n");
+      return n.size() <= 1 ? std::string("none") : n[1] + ".." + n.back();
+    };
+    auto runs = [&] { return StmtPoolExecuteCount(d); };
+    struct Step {
+      const char* name;
+      int max, skip;
+      const char* rows;
+      int runs;  // runs of the statement so far
+    } steps[] = {
+        {"ODD", 25, 0, "1..49", 1},
+        {"ODD", 25, 25, "51..99", 1},
+        // A statement on another descriptor does not disturb the cursor.
+        {"", 0, 0, "", 1},
+        {"ODD", 25, 50, "101..119", 1},  // 10 rows: the cursor closes
+        {"ODD", 25, 75, "none", 1},      // the rows ended with the page before
+        {"ODD", 25, 100, "none", 2},     // not right after the short page: run again
+        {"ODD", 20, 0, "1..39", 3},      // back to the start: run again
+        {"ODD", 20, 30, "61..99", 3},    // 10 rows passed over on the cursor
+        {"EVEN", 20, 40, "82..120", 4},  // another value: run again
+        {"ODD", 10, 50, "101..119", 5},  // the cursor went to the other value
+        {"ODD", 10, 60, "none", 5},      // ODD has 60 rows: the end
+    };
+    for (const Step& s : steps) {
+      if (!*s.name) {
+        std::string count = "SELECT COUNT(*) AS c FROM qvd_probe";
+        ASSERT_EQ(ODBC_execSQL(other, count, r), 0);
+        ASSERT_EQ(ODBC_execSQLParams(other, select, {"", "EVEN*|*SQL_CHAR%|%15"}, r), 0);
+        continue;
+      }
+      EXPECT_EQ(page(s.name, s.max, s.skip), s.rows) << s.name << " " << s.skip;
+      EXPECT_EQ(runs(), s.runs) << s.name << " " << s.skip;
+    }
+    ASSERT_EQ(ODBC_commit(), 0);
+  }
+}
+
 // Every execute binds its parameters afresh: a parameter that cannot be
 // bound (an unknown type word, a kind without a driver type) is unbound,
 // never left with the binding of an earlier call on the same statement.

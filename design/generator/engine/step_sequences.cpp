@@ -55,12 +55,17 @@ class Sequence {
     Done(status);
   }
   // A template scanned at most once per run. A scan is repeated when a job
-  // needs the working copy and the earlier scan ran without writing it, and
-  // a failed scan leaves no mark, so a later job tries it again.
+  // needs the working copy and the earlier scan ran without writing it
+  // (unless `rescan` is kNever: then a later job in mode NEW edits from the working
+  // copy that is there), and a failed scan leaves no mark, so a later job
+  // tries it again.
+  enum class Rescan { kForWorkingCopy, kNever };
   void ScanOnce(const char* name, const SequenceSteps::MessageStep& step, const char* step_name,
-                const std::string& mode, const std::string& status) {
+                const std::string& mode, const std::string& status, Rescan rescan = Rescan::kForWorkingCopy) {
     auto mark = ctx_.scan_marks.find(name);
-    if (mark != ctx_.scan_marks.end() && (mark->second == "NEW" || mode != "NEW")) return;
+    if (mark != ctx_.scan_marks.end() &&
+        (rescan == Rescan::kNever || mark->second == "NEW" || mode != "NEW"))
+      return;
     std::string message = Registered(step, step_name)(mode);
     if (!message.empty()) {
       ctx_.scan_marks.erase(name);
@@ -251,8 +256,9 @@ void Sequence::MasterTableWeb() {
   Build(s_.InitEventsHHTM, "InitEventsHHTM", "Log status: MTAB html events initialized.");
   Build(s_.SetDesignIndexes, "SetDesignIndexes", "Log status: MTAB internal DB indexes set.");
   Build(s_.AnalyzeOldFieldsWEB, "AnalyzeOldFieldsWEB", "Log status: MTAB old info regarding fields analyzed.");
+  // The layout templates are cut out by the first web job of the run alone.
   ScanOnce("LALX", s_.ScanTemplateLALX, "ScanTemplateLALX", Mode(JobFile::WebLayout),
-           "Log status: MTAB form template scanned.");
+           "Log status: MTAB form template scanned.", Rescan::kNever);
   MustEdit("LALX", Mode(JobFile::WebLayout), "Log status: MTAB form source code edited.");
   MustEdit("HHTM", Mode(JobFile::WebPage), "Log status: MTAB html source code edited.");
 }

@@ -36,15 +36,47 @@ std::string TableOf(const std::string& sql) {
 
 }  // namespace
 
-int RunReaderQuery(int n, const std::string& sql, const std::vector<std::string>& params, design::ResultArray& r) {
+namespace {
+
+design::TextArray Numbered(const std::vector<std::string>& params) {
   design::TextArray values;
   if (!params.empty()) {
     values.push_back("");
     values.insert(values.end(), params.begin(), params.end());
   }
-  const int rc = ODBC_execSQLWithParams(ReaderStmt(n), sql, values, r);
+  return values;
+}
+
+int NoteFailure(int rc, const std::string& sql) {
   if (IsDbFailure(rc) && gVsReadFailureTable.empty()) gVsReadFailureTable = TableOf(sql);
   return rc;
+}
+
+}  // namespace
+
+int RunReaderQuery(int n, const std::string& sql, const std::vector<std::string>& params, design::ResultArray& r) {
+  return NoteFailure(ODBC_execSQLWithParams(ReaderStmt(n), sql, Numbered(params), r), sql);
+}
+
+int ReadInPages(int n, int work, const std::string& sql, const std::vector<std::string>& params,
+                const std::function<void(const design::ResultArray&)>& take) {
+  constexpr int kPage = 50;
+  design::StatementDescriptor& s = ReaderStmt(n);
+  const design::TextArray values = Numbered(params);
+  bool seen = false;
+  for (int page = 0;; ++page) {
+    design::ODBC_stmtSetMaxRows(s, kPage);
+    design::ODBC_stmtSetSkipRows(s, page * kPage);
+    design::ResultArray r;
+    // Each page goes on from the cursor of the page before it, so that every
+    // row is fetched once however many pages the read takes.
+    const int rc = NoteFailure(design::ODBC_execSQLParamsPaged(s, sql, values, r), sql);
+    if (IsDbFailure(rc)) return FailStatement(n, work);
+    if (rc == 100) return seen ? CommitRead(work) : NothingFound();
+    if (!HasRows(r)) return NothingFound();
+    seen = true;
+    take(r);
+  }
 }
 
 void ForgetReadFailure() {

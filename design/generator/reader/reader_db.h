@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,16 @@ std::string CharParam(std::string_view value, int length);
 // statement that the design database cannot run (a table missing or damaged)
 // is remembered as the read's failure, whatever its reader makes of it.
 int RunReaderQuery(int n, const std::string& sql, const std::vector<std::string>& params, design::ResultArray& r);
+
+// Runs `sql` on descriptor `n` page by page, so that no result holds more
+// than 50 rows: each page asks for at most 50 rows after 50 times the page
+// number, and `take` gets every page's rows in order. The pages go on from
+// one open cursor on the descriptor's own statement, each row fetched once.
+// Ends when a page brings no row: 0 after the commit when rows came; -1 after
+// a rollback when the first page is empty, when a page holds no data row,
+// or on a failure (described through `work`).
+int ReadInPages(int n, int work, const std::string& sql, const std::vector<std::string>& params,
+                const std::function<void(const design::ResultArray&)>& take);
 
 // The read's failure: forgotten at the start of a module's read; the message
 // for the first statement that could not run since, naming its table, with

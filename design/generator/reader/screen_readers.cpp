@@ -66,25 +66,19 @@ void StoreFieldRow(DesignIndexes& d, FldPanRow row) {
 
 int qvd_screen_fldpan_GetRec(DesignIndexes& d, const std::string& module) {
   for (int n = 1; n <= 8; ++n) d.ExtFormFlags(n) = "N";
-  design::StatementDescriptor& s = ReaderStmt(stmt::kFldPan);
-  // All fields of the module in one statement and one pass over its rows.
-  design::ODBC_stmtSetMaxRows(s, 0);
-  design::ODBC_stmtSetSkipRows(s, 0);
-  design::ResultArray r;
-  int rc = RunReaderQuery(stmt::kFldPan,
-                          "SELECT * FROM qvd_screen_fldpan WHERE module_name = ? ORDER BY module_name ASC, "
-                          "panel_name ASC, input_order ASC, table_name ASC, column_name ASC",
-                          {CharParam(module, 15)}, r);
-  if (IsDbFailure(rc)) return FailStatement(stmt::kFldPan, stmt::kFldPanWork);
-  if (rc == 100 || !HasRows(r)) return NothingFound();
-  std::vector<FldPanRow> rows = AllRows(r, fldpan::kNames);
-  // The row column is named vt_row on every driver but Rdb's.
-  if (design::ResultColArr(r, "ROW").size() <= 1) {
-    design::TextArray vt_row = design::ResultColArr(r, "VT_ROW");
-    for (size_t j = 1; j < vt_row.size() && j <= rows.size(); ++j) rows[j - 1][fldpan::ROW] = vt_row[j];
-  }
-  for (FldPanRow& row : rows) StoreFieldRow(d, std::move(row));
-  return CommitRead(stmt::kFldPanWork);
+  return ReadInPages(stmt::kFldPan, stmt::kFldPanWork,
+                     "SELECT * FROM qvd_screen_fldpan WHERE module_name = ? ORDER BY module_name ASC, "
+                     "panel_name ASC, input_order ASC, table_name ASC, column_name ASC",
+                     {CharParam(module, 15)}, [&d](const design::ResultArray& r) {
+                       std::vector<FldPanRow> rows = AllRows(r, fldpan::kNames);
+                       // The row column is named vt_row on every driver but Rdb's.
+                       if (design::ResultColArr(r, "ROW").size() <= 1) {
+                         design::TextArray vt_row = design::ResultColArr(r, "VT_ROW");
+                         for (size_t j = 1; j < vt_row.size() && j <= rows.size(); ++j)
+                           rows[j - 1][fldpan::ROW] = vt_row[j];
+                       }
+                       for (FldPanRow& row : rows) StoreFieldRow(d, std::move(row));
+                     });
 }
 
 int qvd_common_select_GetRec(DesignIndexes& d, const std::string& module) {

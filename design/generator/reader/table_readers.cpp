@@ -62,25 +62,19 @@ int qvd_libdef_relations_GetRec(DesignIndexes& d, const std::string& table) {
 
 int qvd_libdef_fields_GetRec(DesignIndexes& d, const std::string& table) {
   if (IsConstantTable(table)) return 0;
-  design::StatementDescriptor& s = ReaderStmt(stmt::kFields);
-  // All columns of the table in one statement and one pass over its rows.
-  design::ODBC_stmtSetMaxRows(s, 0);
-  design::ODBC_stmtSetSkipRows(s, 0);
-  design::ResultArray r;
-  int rc = RunReaderQuery(
-      stmt::kFields, "SELECT * FROM qvd_libdef_fields WHERE table_name = ? ORDER BY table_name ASC, column_name ASC",
-      {CharParam(table, 20)}, r);
-  if (IsDbFailure(rc)) return FailStatement(stmt::kFields, stmt::kFieldsWork);
-  if (rc == 100 || !HasRows(r)) return NothingFound();
-  for (ColDefRow& row : AllRows(r, coldef::kNames)) {
-    ColDefRow stored = row;
-    stored[coldef::TABLE_NAME] = Lower(row[coldef::TABLE_NAME]);
-    stored[coldef::COLUMN_NAME] = Lower(row[coldef::COLUMN_NAME]);
-    d.ColDefIndex.Append(std::move(stored));
-    // The adders get the names as delivered and lower-case them themselves.
-    DeriveFromColumn(d, row);
-  }
-  return CommitRead(stmt::kFieldsWork);
+  return ReadInPages(
+      stmt::kFields, stmt::kFieldsWork,
+      "SELECT * FROM qvd_libdef_fields WHERE table_name = ? ORDER BY table_name ASC, column_name ASC",
+      {CharParam(table, 20)}, [&d](const design::ResultArray& r) {
+        for (ColDefRow& row : AllRows(r, coldef::kNames)) {
+          ColDefRow stored = row;
+          stored[coldef::TABLE_NAME] = Lower(row[coldef::TABLE_NAME]);
+          stored[coldef::COLUMN_NAME] = Lower(row[coldef::COLUMN_NAME]);
+          d.ColDefIndex.Append(std::move(stored));
+          // The adders get the names as delivered and lower-case them themselves.
+          DeriveFromColumn(d, row);
+        }
+      });
 }
 
 int qvd_libdef_gl_fields_GetRec(DesignIndexes& d, const std::string& domain_name) {

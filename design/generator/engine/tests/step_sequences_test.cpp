@@ -308,6 +308,27 @@ TEST_F(StepSequenceTest, TemplatesAreScannedOncePerRunInTheModeEachJobNeeds) {
   EXPECT_FALSE(Called("ScanTemplateBFRM NEW"));
 }
 
+TEST_F(StepSequenceTest, TheLayoutTemplateIsScannedByTheFirstWebJobInAnyMode) {
+  // The first web job edits its earlier layout: the scan writes no working
+  // copy, and a later job in mode NEW edits from the one that is there.
+  SetMode(JobFile::WebLayout, "OLD");
+  ASSERT_EQ(Run("M_TABWEB"), "");
+  EXPECT_TRUE(Called("ScanTemplateLALX OLD"));
+  SetMode(JobFile::WebLayout, "NEW");
+  ASSERT_EQ(Run("M_TABWEB"), "");
+  EXPECT_FALSE(Called("ScanTemplateLALX NEW"));
+  EXPECT_TRUE(Called("Edit LALX NEW"));
+  auto s = Status();
+  EXPECT_EQ(std::find(s.begin(), s.end(), "Log status: MTAB form template scanned."), s.end());
+  // A failed scan is tried again by the next web job.
+  ctx.scan_marks.clear();
+  fail["ScanTemplateLALX"] = "Can not open x";
+  EXPECT_EQ(Run("M_TABWEB"), "Can not open x");
+  fail.clear();
+  ASSERT_EQ(Run("M_TABWEB"), "");
+  EXPECT_TRUE(Called("ScanTemplateLALX NEW"));
+}
+
 TEST_F(StepSequenceTest, AFailedScanFailsItsJobAndIsTriedAgainByTheNext) {
   fail["ScanTemplateCBAS"] = "Can not find end marker for Z_MTAB_A80_Zc_GetValE1 in file x";
   EXPECT_EQ(Run("M_TAB"), "Can not find end marker for Z_MTAB_A80_Zc_GetValE1 in file x");

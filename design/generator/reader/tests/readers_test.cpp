@@ -4,6 +4,7 @@
 
 #include "design/dbaccess/odbc_lib.h"
 #include "design/generator/reader/index_linking.h"
+#include "design/generator/reader/reader_db.h"
 #include "design/generator/reader/readers.h"
 #include "design/generator/reader/tests/reader_fixture.h"
 
@@ -389,7 +390,13 @@ TEST_F(ReaderModuleTest, DatabaseFailureIsDescribedInTheMessage) {
 class ReaderTableTest : public testing::ReaderDbTest {};
 
 TEST_F(ReaderTableTest, ColumnsComeInPagesOfFifty) {
-  for (int count : {50, 120}) {
+  // Each page asks for at most 50 rows after those of the pages before it,
+  // and goes on from the cursor of the page before: the statement runs once
+  // for all the pages, and the page after a short one finds no row.
+  struct Case {
+    int count, last_skip, runs;
+  };
+  for (const auto& [count, last_skip, runs] : {Case{50, 50, 1}, Case{120, 150, 1}}) {
     const std::string table = "T" + std::to_string(count);
     AddTable(table);
     for (int i = 0; i < count; ++i) {
@@ -398,7 +405,11 @@ TEST_F(ReaderTableTest, ColumnsComeInPagesOfFifty) {
       AddColumn(table, name, {{"domain_name", "NODOMAIN"}});
     }
     ResetDesignIndexes(d);
+    const std::int64_t before = design::StmtPoolExecuteCount(ReaderStmt(stmt::kFields));
     ASSERT_EQ(qvd_libdef_fields_GetRec(d, table), 0);
+    EXPECT_EQ(ReaderStmt(stmt::kFields).max_rows, 50) << count;
+    EXPECT_EQ(ReaderStmt(stmt::kFields).skip_rows, last_skip) << count;
+    EXPECT_EQ(design::StmtPoolExecuteCount(ReaderStmt(stmt::kFields)) - before, runs) << count;
     ASSERT_EQ(d.ColDefIndex.Count(), count);
     EXPECT_EQ(d.ColDefIndex[1][coldef::COLUMN_NAME], "c000");
     EXPECT_EQ(d.ColDefIndex[count][coldef::TABLE_NAME], Lower(table));
@@ -484,7 +495,12 @@ TEST_F(ReaderTableTest, ScreenFieldsComeInPagesOfFifty) {
              {{"input_order", std::to_string(i)}, {"pc_visible", i % 2 ? " 1 " : "0"}});
   }
   AddField("BIGMOD", "WOLK_PC_DBOX_EX", "TLOC_BIGMOD", "WORK_FLD", "V");
+  const std::int64_t before = design::StmtPoolExecuteCount(ReaderStmt(stmt::kFldPan));
   ASSERT_EQ(qvd_screen_fldpan_GetRec(d, "bigmod"), 0);
+  // Pages of 50, 6 and none, from one run of the statement.
+  EXPECT_EQ(ReaderStmt(stmt::kFldPan).max_rows, 50);
+  EXPECT_EQ(ReaderStmt(stmt::kFldPan).skip_rows, 100);
+  EXPECT_EQ(design::StmtPoolExecuteCount(ReaderStmt(stmt::kFldPan)) - before, 1);
   ASSERT_EQ(d.ScreenFieldIndex.Count(), 56);
   ASSERT_EQ(d.FldPanIndex.Count(), 56);
   EXPECT_EQ(d.ScreenFieldIndex[1].control_name, "BIGxTABxC000");
