@@ -910,6 +910,7 @@ void TemplateForm::Guide() {
 }
 
 void TemplateForm::FunctionButton(int n) {
+  FunctionClicked(n);
   gVsButtonAction = "FUNC_" + std::to_string(n);
   DoFunction();
   if (gVsFindClosed == "Y") {

@@ -307,6 +307,9 @@ class TemplateForm : public MaintenanceForm {
   void EnableFuncButtons();
   // Opens the finder of a function button (gVsButtonAction).
   void DoFunction();
+  // A function button was clicked (by the mouse, a key or the popup),
+  // before its function runs.
+  virtual void FunctionClicked(int /*n*/) {}
   virtual void OpenFinder(int /*n*/) {}
   // After function button n was enabled (`on`) or disabled as the focused
   // field allows.

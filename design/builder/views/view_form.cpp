@@ -227,10 +227,7 @@ ViewForm::ViewForm() : TemplateForm("vwtma_mB", "Maintain View", vwtma_ms()) {
   KeepUpper(bas__table_name);
   // "...": the press empties the base table and skips the check of the
   // field it takes the focus from; the look-up re-reads the base table.
-  Func(1).MouseDown += [this](int, int, forms::Twips, forms::Twips) {
-    bas__table_name.SetText("");
-    State().LookupTable = "qvd_libdef_relations";
-  };
+  Func(1).MouseDown += [this](int, int, forms::Twips, forms::Twips) { bas__table_name.SetText(""); };
   LoadEvent += [this] {
     if (Tag.empty()) return;  // a window that opened another instance and goes
     State().FuncMode[1] = "INSERT";
@@ -448,6 +445,11 @@ std::string ViewForm::CheckBaseTable() {
 
 std::string ViewForm::CheckDate(forms::TextBox& box) {
   return appservices::IsShortDate(box.Text()) ? "" : "Invalid date";
+}
+
+void ViewForm::FunctionClicked(int n) {
+  // However the button was pressed, the look-up re-reads the base table.
+  if (n == 1) State().LookupTable = "qvd_libdef_relations";
 }
 
 void ViewForm::OpenFinder(int n) {

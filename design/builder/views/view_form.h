@@ -41,6 +41,7 @@ class ViewForm : public appservices::TemplateForm {
   void TranslateAfterRead() override;
   int GetRecordData(const std::string& read_mode, const std::string& related) override;
   // "...": the Find Table window for the base table of a new view.
+  void FunctionClicked(int n) override;
   void OpenFinder(int n) override;
   // DATA single_table: "-1" becomes "Y", "0" becomes "N".
   void CheckBoxToYN();

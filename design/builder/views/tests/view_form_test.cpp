@@ -402,6 +402,32 @@ TEST_F(ViewFormTest, TheViewWindowChecksItsFieldsAndKeepsAnotherUsersChange) {
 
 // Windows take the lowest free instance; the dictionary manager's
 // properties open the current view in the attribute area.
+// The look-up button pressed from the keyboard, reached from the
+// description, re-reads the chosen base table as a mouse click does.
+TEST_F(ViewFormTest, TheLookUpButtonPressedByKeyShowsTheChosenTable) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto find_table = [] { return find::Finder("tabfi")->window.get(); };
+  NewView(user)
+      .Type("_v8")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__comment_text);
+        EXPECT_EQ(State().LookupTable, "");
+      })
+      .Do("tab to ...", [&] { Form().Func(1).SetFocus(); })
+      .Do("space on ...", [&] { Form().Func(1).UserKeyPress(forms::vbKeySpace); })
+      .Do("OK", [&] { find_table()->com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(State().LookupTable, "qvd_libdef_relations");
+        EXPECT_EQ(Form().bas__table_name.Text(), "COMPANY");
+        EXPECT_EQ(Form().SR01_comment_text.Text(), "Companies");
+      })
+      .Escape()
+      .Answer(vbYes, "Form: Maintain View[ 1].\n\nClose without saving your changes?");
+  Start(user);
+}
+
 // A save call that comes back with the status of an unexpected error says
 // so without a full stop after "error"; nothing is stored.
 TEST_F(ViewFormTest, AnUnexpectedErrorOfTheSaveIsNamed) {
