@@ -347,7 +347,9 @@ void RelatedTablesForm::LoadTables() {
     const std::string& status = design::gVsIoStatus;
     if (status != kIoNotFound && status != kIoSuccess && status != kIoEndOfFile) unexpected();
   }
-  const bool found = design::gVsIoStatus != kIoNotFound && related.UpperRow() >= 1;
+  // A read that failed counts as one that found tables: the window still
+  // shows the included tables, so OK does not drop them.
+  const bool found = design::gVsIoStatus != kIoNotFound;
   design::ResultArray incl;
   incl.Reset(2, 0);
   const TextList& start = *setup_.start_tables;

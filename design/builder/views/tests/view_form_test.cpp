@@ -192,7 +192,19 @@ void ViewFormTest::Scenario() {
       .Check([&] {
         EXPECT_TRUE(Columns().Enabled());
         EXPECT_GT(RowOf(Columns().grd_avail, "CUSTOMER", "CU_LAST_NAME"), 0);
-      });
+      })
+      // A read of the related tables that fails still shows the included
+      // ones, and OK keeps them.
+      .Do("relations unreadable", [&] { Query("ALTER TABLE qvd_libdef_unity RENAME TO qvd_libdef_unity_gone"); })
+      .Do("related tables", [&] { Columns().ComRelTables.UserClick(); })
+      .AnswerStartingWith(vbOK, "Call to vwcrt_bd_GetRelated failed\r\n")
+      .Check([&] {
+        EXPECT_EQ(List(vwcrt_bB()->grd_incl, 0), Rows{"CUSTOMER"});
+        EXPECT_EQ(List(vwcrt_bB()->grd_avail, 0), Rows{""});
+      })
+      .Do("OK", [&] { vwcrt_bB()->com_return_value.UserClick(); })
+      .Do("relations back", [&] { Query("ALTER TABLE qvd_libdef_unity_gone RENAME TO qvd_libdef_unity"); })
+      .Check([&] { EXPECT_GT(RowOf(Columns().grd_avail, "CUSTOMER", "CU_LAST_NAME"), 0); });
   Pick(user, false, "CUSTOMER", "CU_LAST_NAME").Do(">", [&] { Columns().ComMove1.UserClick(); });
   Pick(user, false, "CUSTOMER", "CU_FIRST_NAME").Do(">", [&] { Columns().ComMove1.UserClick(); });
   // Two columns of the same name from two tables: the second is refused
