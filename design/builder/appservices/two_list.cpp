@@ -294,10 +294,13 @@ RelatedTablesForm::RelatedTablesForm(RelatedTablesSetup setup) : Form(setup.form
   com_skip_value.Click += cancel;
   com_escape.Click += cancel;
   com_close.Click += cancel;
-  for (forms::CommandButton* b : {&com_return_value, &com_skip_value, &com_help})
+  for (forms::CommandButton* b : {&com_return_value, &com_skip_value, &com_help, &com_helpF1})
     b->MouseDown += [](int, int, forms::Twips, forms::Twips) { gVsSkipFieldCheck = "Y"; };
   com_help.Click += [] { WOLK_ShowFieldHelp(); };
-  WireHelpKeys(*this, com_helpF1, com_skip_value, setup_.help_topic);
+  // Help skips the check of the field it came from and gives that field
+  // the focus back after the help key.
+  com_helpF1.Click += [] { gVsSkipFieldCheck = "Y"; };
+  WireHelpKeys(*this, com_helpF1, setup_.help_topic);
   for (forms::Grid* g : {&grd_avail, &grd_incl}) {
     const std::string key = setup_.field_prefix + (g == &grd_avail ? "grd_avail" : "grd_incl");
     g->GotFocus += [g, key] {

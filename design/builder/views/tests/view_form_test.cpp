@@ -186,6 +186,12 @@ void ViewFormTest::Scenario() {
         EXPECT_FALSE(Columns().Enabled());
       })
       .Do("pick CUSTOMER", [&] { vwcrt_bB()->grd_avail.UserClickCell(2, 0); })
+      // Help gives the list the focus back and skips its check.
+      .Do("help", [&] { vwcrt_bB()->com_helpF1.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &vwcrt_bB()->grd_avail);
+        EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");
+      })
       .Do(">", [&] { vwcrt_bB()->ComMove1.UserClick(); })
       .Check([&] { EXPECT_EQ(List(vwcrt_bB()->grd_incl, 0), Rows{"CUSTOMER"}); })
       .Do("OK", [&] { vwcrt_bB()->com_return_value.UserClick(); })
