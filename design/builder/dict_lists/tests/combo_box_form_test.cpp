@@ -428,6 +428,10 @@ TEST_F(ComboBoxFormTest, ANewComboBoxSavedByEnterHasItemsAtOnce) {
       .Check([&] {
         EXPECT_EQ(State().FormMode, "INSERT");
         EXPECT_FALSE(Form().com_func_1_alt.Enabled());
+        // The button allows every mode; its flag is off until the combo box
+        // is stored.
+        EXPECT_EQ(State().FuncMode[1], "");
+        EXPECT_EQ(appservices::gVsFuncEnabled1, "N");
       })
       .Enter()
       .Check([&] {
