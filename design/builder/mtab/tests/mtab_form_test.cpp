@@ -467,6 +467,48 @@ TEST_F(MtabFormTest, TheWindowIsLaidOutAsDesigned) {
   Start(user);
 }
 
+// The documentation window: each line in a panel of its own; its popup
+// offers the commands of the function buttons that can be pressed, the
+// first as Find Table.
+TEST_F(MtabFormTest, TheDocumentationLinesStandInPanelsAndThePopupOffersTheButtons) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto popup = [this](bool offered) {
+    return [this, offered](forms::MenuItem& menu) -> forms::MenuItem* {
+      EXPECT_EQ(menu.name(), "mtab_ext_popup_menu");
+      forms::MenuItem& find = frame->M("mtab_ext_popup_com_func_1");
+      EXPECT_EQ(find.Enabled() && find.Visible(), offered);
+      EXPECT_EQ(frame->M("mtab_ext_popup_sep_1").Visible(), offered);
+      if (offered) EXPECT_EQ(find.Caption, "Find Table");
+      EXPECT_FALSE(frame->M("mtab_ext_popup_com_func_2").Enabled());
+      return nullptr;
+    };
+  };
+  Properties(user, "CUSTMAS")
+      .Do("documentation", [&] { Form().com_ext_1_alt.UserClick(); })
+      .Check([&] {
+        for (int i = 1; i <= 7; ++i) {
+          forms::Control* panel = Doc().Find("Pan_bas__handbook_text_" + std::to_string(i));
+          ASSERT_NE(panel, nullptr) << i;
+          EXPECT_EQ(panel->container(), &Doc().attr_frame) << i;
+          EXPECT_EQ(Doc().line[static_cast<std::size_t>(i - 1)]->container(), panel) << i;
+          EXPECT_EQ(panel->Top, 420 + 300 * (i - 1)) << i;
+        }
+        EXPECT_EQ(forms::ActiveControl(), Doc().line[0]);
+      })
+      .Do("right on the lines", [&] { Doc().attr_frame.UserClick(forms::vbRightButton); })
+      .ChoosePopup("buttons disabled", popup(false))
+      .Do("a pressable button", [&] {
+        Doc().func[0]->SetEnabled(true);
+        Doc().func[0]->SetVisible(true);
+      })
+      .Do("right again", [&] { Doc().attr_frame.UserClick(forms::vbRightButton); })
+      .ChoosePopup("button 1 enabled", popup(true))
+      .Do("cancel", [&] { Doc().com_skip_value.UserClick(); })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 TEST_F(MtabFormTest, TheHiddenButtonsCarryTheirOwnCaptions) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
