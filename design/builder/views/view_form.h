@@ -35,6 +35,13 @@ class ViewForm : public appservices::TemplateForm {
       bas__cre_sign{this, "bas__cre_sign"}, bas__mod_date{this, "bas__mod_date"},
       bas__mod_sign{this, "bas__mod_sign"}, SR01_comment_text{this, "SR01_comment_text"};
   platform::forms::CheckBox bas__single_table{this, "bas__single_table"};
+  // The row of command buttons, and the panel of the buttons this window
+  // does not use, below the client area.
+  platform::forms::Panel3D pan_comm_2{this, "pan_comm_2"}, pan_comm_1{this, "pan_comm_1"};
+  // The window's size and place: 6765 by 3330, or 3870 with the row; 30, 600
+  // from the main window's corner or from the calling window's.
+  platform::forms::Shape shape_size_wh{this, "shape_size_wh"}, shape_size_wh_alt{this, "shape_size_wh_alt"},
+      shape_size_tl{this, "shape_size_tl"}, shape_size_tl_called{this, "shape_size_tl_called"};
 
   void ScreenToData() override;
   void DataToScreen() override;
@@ -71,6 +78,7 @@ class ViewForm : public appservices::TemplateForm {
   void RefreshManager() override;
   bool DeleteAllowed() override;
   std::string CaptionSuffix() const override { return ""; }
+  const SizeMarkers* Markers() const override { return &markers_; }
   void RestoreCurrentObject() override;
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
   // The edited view stays the current view when a browse is declined.
@@ -85,6 +93,7 @@ class ViewForm : public appservices::TemplateForm {
   std::string CheckDate(platform::forms::TextBox& box);
   void SetCurrView(const std::string& name);
   bool deleting_ = false;
+  SizeMarkers markers_{&shape_size_wh, &shape_size_wh_alt, &shape_size_tl, &shape_size_tl_called};
 };
 
 // ---- the support module ------------------------------------------------------

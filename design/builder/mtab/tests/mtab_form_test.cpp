@@ -7,6 +7,7 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
+#include "design/builder/appservices/tests/laid_out.h"
 #include "design/builder/connections/define_form.h"
 #include "design/builder/find/finders.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
@@ -399,12 +400,7 @@ TEST_F(MtabFormTest, CheckBoxesTakeNumbersAndKeepTheirStateForOtherTexts) {
 // container), the second window one title bar lower and further right,
 // and a window opened from another window 90 right of and 285 below it.
 TEST_F(MtabFormTest, TheWindowIsLaidOutAsDesigned) {
-  struct Box {
-    const char* name;
-    const char* container;  // empty: the window
-    forms::Twips left, top, width, height;
-  };
-  const Box boxes[] = {
+  const std::vector<appservices::testing::LaidOut> boxes = {
       {"key_frame", "", 30, 30, 8595, 690},
       {"pan_browse", "", 6975, 180, 1545, 465},
       {"com_first", "pan_browse", 45, 45, 375, 375},
@@ -429,13 +425,7 @@ TEST_F(MtabFormTest, TheWindowIsLaidOutAsDesigned) {
       .Check([&] {
         MtabForm& f = Form();
         EXPECT_EQ(std::tuple(f.Left, f.Top, f.ScaleWidth(), f.ScaleHeight()), std::tuple(90, 285, 8700, 4275));
-        for (const Box& b : boxes) {
-          forms::Control* c = f.Find(b.name);
-          ASSERT_NE(c, nullptr) << b.name;
-          EXPECT_EQ(c->container() ? c->container()->name() : "", b.container) << b.name;
-          EXPECT_EQ(std::tuple(c->Left, c->Top, c->Width, c->Height), std::tuple(b.left, b.top, b.width, b.height))
-              << b.name;
-        }
+        appservices::testing::ExpectLaidOut(f, boxes);
         const std::pair<forms::CommandButton*, const char*> captions[] = {
             {&f.com_close, "&Close"}, {&f.com_save, "Save"}, {&f.com_delete, "De&lete"},
             {&f.com_ext_1_alt, "D&ocumentation..."}};

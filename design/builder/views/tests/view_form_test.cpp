@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/tests/laid_out.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/find/finders.h"
 #include "design/builder/mainwindow/toolbar_buttons.h"
@@ -515,6 +516,58 @@ TEST_F(ViewFormTest, WindowsTakeTheLowestFreeInstanceAndTheManagersViewOpensAtOn
       })
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
+}
+
+// The window as it loads, with and without the row of command buttons: its
+// client area and place, each control where the window's design puts it
+// (in twips, in its container), its icon, and a window opened from another
+// window 30 right of and 600 below it.
+TEST_F(ViewFormTest, TheWindowIsLaidOutAsDesigned) {
+  const std::vector<appservices::testing::LaidOut> boxes = {
+      {"key_frame", "", 30, 0, 6645, 690},
+      {"com_guide", "key_frame", 5715, 180, 825, 375},
+      {"pan_browse", "", 4050, 150, 1545, 465},
+      {"com_first", "pan_browse", 45, 45, 375, 375},
+      {"com_last", "pan_browse", 1125, 45, 375, 375},
+      {"attr_frame", "", 30, 690, 6645, 2565},
+      {"pan_comm_2", "", 0, 3330, 6705, 465},
+      {"com_close", "pan_comm_2", 90, 45, 1140, 375},
+      {"com_save", "pan_comm_2", 1305, 45, 1140, 375},
+      {"com_delete", "pan_comm_2", 2520, 45, 1140, 375},
+      {"com_helpF1", "pan_comm_2", 3735, 45, 1140, 375},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const char* row : {"Y", "N"}) {
+    const forms::Twips height = std::string(row) == "Y" ? 3870 : 3330;
+    user.Do(std::string("row ") + row, [row] { appservices::gVsCommandButtonsMtab = row; });
+    NewView(user)
+        .Check([&, row, height] {
+          ViewForm& f = Form();
+          EXPECT_EQ(std::tuple(f.Left, f.Top, f.ScaleWidth(), f.ScaleHeight()), std::tuple(30, 600, 6765, height))
+              << row;
+          appservices::testing::ExpectLaidOut(f, boxes);
+          EXPECT_EQ(f.Find("pan_comm_1") ? f.Find("pan_comm_1")->Top : 0, 4170);
+          EXPECT_EQ(f.Find("com_ext_1")->container(), f.Find("pan_comm_1"));
+          EXPECT_EQ(f.Func(2).container(), f.Find("pan_comm_1"));
+          EXPECT_GE(f.picture_hide_buttons.Left, f.ScaleWidth());
+          ASSERT_TRUE(f.Icon);
+          EXPECT_EQ(f.Icon->name, "img_min_dict");
+        })
+        .Do("called", [&] { vwtma_ms_OpenForm("colma_mB", 0, "Maintain Column[ 1]", &Form(0)); })
+        .Check([&, height] {
+          ViewForm& f = Form(1);
+          EXPECT_EQ(f.Caption, "Maintain Column[ 1], (Maintain)");
+          EXPECT_EQ(std::tuple(f.Left, f.Top, f.ScaleWidth(), f.ScaleHeight()),
+                    std::tuple(Form(0).Left + 30, Form(0).Top + 600, 6765, height));
+        })
+        .Escape()
+        .Escape()
+        .Check([] { EXPECT_EQ(vwtma_ms().OpenWindows().size(), 0u); });
+  }
+  user.Do("row back", [] { appservices::gVsCommandButtonsMtab = "Y"; });
+  Start(user);
+  appservices::gVsCommandButtonsMtab = "Y";
 }
 
 // A browse from unsaved attributes that the user declines keeps the edit and
