@@ -154,6 +154,18 @@ void ViewFormTest::Scenario() {
       .Check([&] {
         ViewColumnsForm& c = Columns();
         EXPECT_EQ(c.Caption, "View Columns[1] [RES_CUST]");
+        // The dictionary's icon, the guide panel's line, and column widths
+        // in widths of "A" as the window's font draws it.
+        ASSERT_TRUE(c.Icon);
+        EXPECT_EQ(c.Icon->name, "img_min_dict");
+        EXPECT_EQ(c.guide_line.container(), &c.com_guide);
+        const int a = appservices::LetterWidth(c);
+        EXPECT_NE(a, 120);
+        for (auto [col, units] : {std::pair{0, 13}, {1, 16}, {5, 25}}) EXPECT_EQ(c.grd_avail.ColWidth(col), units * a);
+        // The field-help button's press skips the check of the list left.
+        appservices::gVsSkipFieldCheck = "N";
+        c.com_help.MouseDown.Invoke(forms::vbLeftButton, 0, 0, 0);
+        EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");
         EXPECT_EQ(List(c.grd_incl), Rows{"RESERVATION_ID"});
         EXPECT_EQ(List(c.grd_avail).size(), 14u);
         EXPECT_EQ(c.PanelTextIncl.Caption, "1");
