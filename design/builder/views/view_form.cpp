@@ -76,7 +76,7 @@ std::string NoViewsMessage() {
 appservices::MaintenanceSupport& vwtma_ms() {
   static appservices::MaintenanceSupport* support = [] {
     auto* s = new appservices::MaintenanceSupport("vwtma_mB", Keys(), [] { return std::make_unique<ViewForm>(); });
-    appservices::RegisterFindCaller("vwtma_mB", {nullptr, vwtma_ms_ReturnFromFind});
+    appservices::RegisterFindCaller("vwtma_mB", {vwtma_ms_DisableForm, vwtma_ms_ReturnFromFind});
     return s;
   }();
   return *support;
@@ -105,6 +105,14 @@ std::string vwtma_ms_SetBufferValue(const std::string& buffer, const std::string
 }
 
 int vwtma_ms_AddBufferSlot() { return vwtma_ms().AddDataSlot({{kViews, "view_name"}}); }
+
+void vwtma_ms_DisableForm(const std::string& /*child*/, int /*child_n*/, const std::string& caller, int caller_n) {
+  if (caller != "vwtma_mB") return;
+  try {
+    vwtma_mB(caller_n).SetEnabled(false);
+  } catch (...) {
+  }
+}
 
 void vwtma_ms_ReturnFromFind(const std::string& child, int child_n, const std::string& caller, int caller_n) {
   try {

@@ -112,6 +112,9 @@ std::string vwtma_ms_SetBufferValue(const std::string& buffer, const std::string
 int vwtma_ms_AddBufferSlot();
 // The Find Table window hands its chosen table back.
 void vwtma_ms_ReturnFromFind(const std::string& child, int child_n, const std::string& caller, int caller_n);
+// Disables the own window while a child window that is not modal is open
+// (none of the windows it opens is, as shipped); errors are ignored.
+void vwtma_ms_DisableForm(const std::string& child, int child_n, const std::string& caller, int caller_n);
 ViewForm& vwtma_mB(int n);
 
 // ---- the data module: 0 done (outcome in gVsIoStatus), -1 database failure ---

@@ -582,6 +582,27 @@ TEST_F(ViewFormTest, TheWindowIsLaidOutAsDesigned) {
   appservices::gVsCommandButtonsMtab = "Y";
 }
 
+// DisableForm disables the view window it names, and nothing else; a window
+// that is not there is no failure.
+TEST_F(ViewFormTest, DisableFormDisablesOnlyTheNamedViewWindow) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  struct Case {
+    const char* caller;
+    int caller_n;
+    bool enabled_after;
+  } cases[] = {{"tabma_mB", 0, true}, {"vwtma_mB", 7, true}, {"vwtma_mB", -1, true}, {"vwtma_mB", 0, false}};
+  NewView(user).Check([&] {
+    for (const Case& c : cases) {
+      EXPECT_NO_THROW(vwtma_ms_DisableForm("tabfi_sB", 0, c.caller, c.caller_n)) << c.caller << c.caller_n;
+      EXPECT_EQ(Form().Enabled(), c.enabled_after) << c.caller << " " << c.caller_n;
+    }
+    Form().SetEnabled(true);
+  });
+  user.Escape();
+  Start(user);
+}
+
 // A browse from unsaved attributes that the user declines keeps the edit and
 // makes the edited view the current one.
 TEST_F(ViewFormTest, ADeclinedBrowseKeepsTheEditedViewCurrent) {
