@@ -78,6 +78,9 @@ class ViewForm : public appservices::TemplateForm {
   void RefreshManager() override;
   bool DeleteAllowed() override;
   std::string CaptionSuffix() const override { return ""; }
+  // A field check ends with the checks skipped until a field takes the
+  // focus.
+  bool ChecksEndSkipping() const override { return true; }
   const SizeMarkers* Markers() const override { return &markers_; }
   void RestoreCurrentObject() override;
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }

@@ -497,6 +497,23 @@ TEST_F(ComboBoxFormTest, TheCodeListIsReadUnderTheHourglass) {
   Start(user);
 }
 
+// A field check that passed leaves the checks skipped for the button the
+// focus went to, until a field takes the focus.
+TEST_F(ComboBoxFormTest, FieldChecksLeaveTheSkipFlagSet) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto skip = [](const std::string& expected) {
+    return [expected] { EXPECT_EQ(appservices::gVsSkipFieldCheck, expected); };
+  };
+  Open(user)
+      .Type("shades")
+      .Check(skip("N"))
+      .Do("left for the Close button", [&] { Form().com_close.SetFocus(); })
+      .Check(skip("Y"))
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dbms, ComboBoxFormDbmsTest, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), design::testing::DbmsName);
 
 }  // namespace

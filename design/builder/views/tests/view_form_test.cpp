@@ -603,6 +603,23 @@ TEST_F(ViewFormTest, DisableFormDisablesOnlyTheNamedViewWindow) {
   Start(user);
 }
 
+// A field check that passed leaves the checks skipped for the button the
+// focus went to, until a field takes the focus.
+TEST_F(ViewFormTest, FieldChecksLeaveTheSkipFlagSet) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto skip = [](const std::string& expected) {
+    return [expected] { EXPECT_EQ(appservices::gVsSkipFieldCheck, expected); };
+  };
+  NewView(user)
+      .Type("_v7")
+      .Check(skip("N"))
+      .Do("left for the Close button", [&] { Form().com_close.SetFocus(); })
+      .Check(skip("Y"))
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // A browse from unsaved attributes that the user declines keeps the edit and
 // makes the edited view the current one.
 TEST_F(ViewFormTest, ADeclinedBrowseKeepsTheEditedViewCurrent) {
