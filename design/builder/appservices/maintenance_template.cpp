@@ -918,6 +918,7 @@ void TemplateForm::FunctionButton(int n) {
     gVsFindClosed = "N";
     FinderClosed(n);
   }
+  FunctionEnded(n);
 }
 
 void TemplateForm::CallGetRecord(const std::string& read_mode, const std::string& related, int kind) {

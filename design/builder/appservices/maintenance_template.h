@@ -317,6 +317,9 @@ class TemplateForm : public MaintenanceForm {
   // After function button n opened a window that has closed again and the
   // activation steps ran.
   virtual void FinderClosed(int /*n*/) {}
+  // The last step of a function button's click, after its window closed
+  // and the activation steps ran.
+  virtual void FunctionEnded(int /*n*/) {}
   // After the Guide Me window has closed.
   virtual void GuideClosed() {}
 

@@ -859,11 +859,17 @@ void ColumnForm::OpenFinder(int n) {
     bas__lov_table_name.SetEnabled(true);
     State().LookupTable = kLists;
     find::lotfi_ss_OpenForm("colma_mB", N(), Caption, this);
-    bas__lov_table_name.SetEnabled(true);
-    SafeFocus(bas__lov_table_name);
   } else if (n == 3) {
     find::rswfi_ss_OpenForm("colma_mB", N(), Caption, this);
   }
+}
+
+void ColumnForm::FunctionEnded(int n) {
+  // After the look-up and the activation steps the combo box name takes the
+  // focus, so its check runs before a save.
+  if (n != 2 || bas__lov_code.Text() == "N") return;
+  bas__lov_table_name.SetEnabled(true);
+  SafeFocus(bas__lov_table_name);
 }
 
 // ---- field rules ---------------------------------------------------------------

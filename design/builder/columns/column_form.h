@@ -75,6 +75,7 @@ class ColumnForm : public appservices::TemplateForm {
   void TranslateAfterRead() override;
   int GetRecordData(const std::string& read_mode, const std::string& related) override;
   void OpenFinder(int n) override;
+  void FunctionEnded(int n) override;
   // Shows page n (0 to 3) of tab_attributes.
   void ShowPage(int page);
   // The field rules of the eight type fields by the domain and data type.

@@ -598,6 +598,31 @@ TEST_F(ColumnFormTest, TheDomainLookUpGivesTheColumnTheDomainsAttributes) {
   Start(user);
 }
 
+// After Find Combo Box the combo box name has the focus with its leave
+// check waiting, so a save from the menu or by Enter checks it first.
+TEST_F(ColumnFormTest, AComboBoxChosenInTheFinderIsCheckedBeforeASave) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  ShowColumns(user, "CU_NOTE");
+  DictItem(user, "dictedit_item_m")
+      .Do("validations page", [&] { Form().tab_attributes.UserSelect(3); })
+      .Do("usage", [&] { Form().bas__lov_code.SetFocus(); })
+      .Do("Y", [&] { Form().bas__lov_code.SetText("Y"); })
+      .Do("combo box name", [&] { Form().bas__lov_table_name.SetFocus(); })
+      .Check([&] { EXPECT_TRUE(Form().Func(2).Enabled()); })
+      .Do("...", [&] { Form().Func(2).UserClick(); })
+      .Check([&] { EXPECT_TRUE(find::Finder("lotfi")->window->Visible()); })
+      .Do("OK", [&] { find::Finder("lotfi")->window->com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_NE(Form().bas__lov_table_name.Text(), "");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__lov_table_name);
+        EXPECT_EQ(appservices::gVsFieldCheck, "Y");
+      })
+      .Do("undo", [&] { Form().com_undo.UserClick(); })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // The key and the database name refuse a name that does not begin with a
 // letter; a reserved word is only a warning. The code lists take their
 // codes only, the lengths digits only.
