@@ -35,6 +35,8 @@ class ColumnForm : public appservices::TemplateForm {
   platform::forms::Label t_column_name{this, "t_column_name"};
   platform::forms::TextBox bas__column_name{this, "bas__column_name"}, bas__table_name{this, "bas__table_name"};
   platform::forms::TabStrip tab_attributes{this, "tab_attributes"};
+  // The row of command buttons: Save, Delete, Close, Help and Reserved Words.
+  platform::forms::Panel3D pan_comm_2{this, "pan_comm_2"};
   platform::forms::Frame ext1_frame{this, "ext1_frame"}, ext2_frame{this, "ext2_frame"}, ext3_frame{this, "ext3_frame"},
       frameData{this, "frameData"}, frameStore{this, "frameStore"}, frameCombo{this, "frameCombo"},
       frameFKey{this, "frameFKey"};

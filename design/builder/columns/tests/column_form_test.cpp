@@ -456,6 +456,28 @@ TEST_F(ColumnFormTest, FieldChecksLeaveTheSkipFlagSet) {
 }
 
 // The pointer over any page's frame brings the window's status text back.
+// Reserved Words stands in the row of command buttons with Save, Delete,
+// Close and Help, after Help, inside the window.
+TEST_F(ColumnFormTest, ReservedWordsStandsInTheRowOfCommandButtons) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  ShowColumns(user, "CU_NOTE");
+  DictItem(user, "dictedit_item_m")
+      .Check([&] {
+        ColumnForm& f = Form();
+        for (forms::Control* c : std::initializer_list<forms::Control*>{&f.com_save, &f.com_delete, &f.com_close,
+                                                                        &f.com_helpF1, &f.Func(3)})
+          EXPECT_EQ(c->container(), &f.pan_comm_2) << c->name();
+        EXPECT_TRUE(f.pan_comm_2.Visible());
+        EXPECT_GE(f.Func(3).Left, f.com_helpF1.Left + f.com_helpF1.Width);
+        EXPECT_EQ(f.Func(3).Top, f.com_helpF1.Top);
+        EXPECT_LE(f.Func(3).Left + f.Func(3).Width, f.pan_comm_2.Width);
+        EXPECT_LE(f.pan_comm_2.Top + f.pan_comm_2.Height, f.ScaleHeight());
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 TEST_F(ColumnFormTest, ThePointerOverAPageShowsTheWindowsStatusText) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
