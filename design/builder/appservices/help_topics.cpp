@@ -75,8 +75,8 @@ void glo_showHelpTopic(const std::string& keyword) {
   active->HelpContextID = *context;
 }
 
-void WireHelpKeys(platform::forms::Form& form, platform::forms::CommandButton& help,
-                  platform::forms::Control& after, const std::string& topic) {
+namespace {
+void WireHelpKey(platform::forms::Form& form, platform::forms::CommandButton& help, const std::string& topic) {
   namespace forms = platform::forms;
   form.KeyPreview = true;
   form.KeyDown += [&help, topic](int& key, int) {
@@ -86,7 +86,18 @@ void WireHelpKeys(platform::forms::Form& form, platform::forms::CommandButton& h
     }
     forms::App().HelpFile.clear();
   };
+}
+}  // namespace
+
+void WireHelpKeys(platform::forms::Form& form, platform::forms::CommandButton& help,
+                  platform::forms::Control& after, const std::string& topic) {
+  WireHelpKey(form, help, topic);
   help.Click += [&after] { SendHelpKey(&after); };
+}
+
+void WireHelpKeys(platform::forms::Form& form, platform::forms::CommandButton& help, const std::string& topic) {
+  WireHelpKey(form, help, topic);
+  help.Click += [] { SendHelpKey(gVoFocusField); };
 }
 
 void SendHelpKey(platform::forms::Control* after) {

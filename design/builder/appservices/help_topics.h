@@ -32,5 +32,8 @@ void SendHelpKey(platform::forms::Control* after);
 // `after` and sends a lone Ctrl.
 void WireHelpKeys(platform::forms::Form& form, platform::forms::CommandButton& help,
                   platform::forms::Control& after, const std::string& topic);
+// The same for a dialog whose Help button gives the focus back to the field
+// that had it last (`gVoFocusField` at the press).
+void WireHelpKeys(platform::forms::Form& form, platform::forms::CommandButton& help, const std::string& topic);
 
 }  // namespace appservices

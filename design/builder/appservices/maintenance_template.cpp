@@ -910,6 +910,7 @@ void TemplateForm::Guide() {
 }
 
 void TemplateForm::FunctionButton(int n) {
+  FunctionClicked(n);
   gVsButtonAction = "FUNC_" + std::to_string(n);
   DoFunction();
   if (gVsFindClosed == "Y") {
@@ -917,6 +918,7 @@ void TemplateForm::FunctionButton(int n) {
     gVsFindClosed = "N";
     FinderClosed(n);
   }
+  FunctionEnded(n);
 }
 
 void TemplateForm::CallGetRecord(const std::string& read_mode, const std::string& related, int kind) {

@@ -307,6 +307,9 @@ class TemplateForm : public MaintenanceForm {
   void EnableFuncButtons();
   // Opens the finder of a function button (gVsButtonAction).
   void DoFunction();
+  // A function button was clicked (by the mouse, a key or the popup),
+  // before its function runs.
+  virtual void FunctionClicked(int /*n*/) {}
   virtual void OpenFinder(int /*n*/) {}
   // After function button n was enabled (`on`) or disabled as the focused
   // field allows.
@@ -314,6 +317,9 @@ class TemplateForm : public MaintenanceForm {
   // After function button n opened a window that has closed again and the
   // activation steps ran.
   virtual void FinderClosed(int /*n*/) {}
+  // The last step of a function button's click, after its window closed
+  // and the activation steps ran.
+  virtual void FunctionEnded(int /*n*/) {}
   // After the Guide Me window has closed.
   virtual void GuideClosed() {}
 

@@ -307,7 +307,7 @@ RelatedTablesForm::RelatedTablesForm(RelatedTablesSetup setup) : Form(setup.form
   com_close.Click += cancel;
   // Close closes as soon as a mouse button goes down on it.
   com_close.MouseDown += [cancel](int, int, forms::Twips, forms::Twips) { cancel(); };
-  for (forms::CommandButton* b : {&com_return_value, &com_skip_value, &com_help})
+  for (forms::CommandButton* b : {&com_return_value, &com_skip_value, &com_help, &com_helpF1})
     b->MouseDown += [](int, int, forms::Twips, forms::Twips) { gVsSkipFieldCheck = "Y"; };
   com_help.Click += [] { WOLK_ShowFieldHelp(); };
   if (setup_.picture_buttons) {
@@ -315,7 +315,10 @@ RelatedTablesForm::RelatedTablesForm(RelatedTablesSetup setup) : Form(setup.form
       if (key == forms::vbKeyF1) glo_showHelpTopic(topic);
     };
   } else {
-    WireHelpKeys(*this, com_helpF1, com_skip_value, setup_.help_topic);
+    // Help skips the check of the field it came from and gives that field
+    // the focus back after the help key.
+    com_helpF1.Click += [] { gVsSkipFieldCheck = "Y"; };
+    WireHelpKeys(*this, com_helpF1, setup_.help_topic);
   }
   for (forms::Grid* g : {&grd_avail, &grd_incl}) {
     const std::string key = setup_.field_prefix + (g == &grd_avail ? "grd_avail" : "grd_incl");
@@ -366,7 +369,9 @@ void RelatedTablesForm::LoadTables() {
     const std::string& status = design::gVsIoStatus;
     if (status != kIoNotFound && status != kIoSuccess && status != kIoEndOfFile) unexpected();
   }
-  const bool found = design::gVsIoStatus != kIoNotFound && related.UpperRow() >= 1;
+  // A read that failed counts as one that found tables: the window still
+  // shows the included tables, so OK does not drop them.
+  const bool found = design::gVsIoStatus != kIoNotFound;
   design::ResultArray incl;
   incl.Reset(2, 0);
   const TextList& start = *setup_.start_tables;

@@ -278,6 +278,11 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
   bas__modify_code.Caption = "Changeable";
   bas__existing_record.Caption = "Check record exist";
   for (int i = 1; i <= 3; ++i) Func(i).Caption = i == 3 ? "Reserved  W&ords..." : "...";
+  // Reserved Words stands in the row of command buttons, after Help.
+  pan_comm.SetVisible(false);
+  for (forms::CommandButton* b : {&com_save, &com_delete, &com_close, &com_helpF1}) b->SetContainer(&pan_comm_2);
+  Func(3).SetContainer(&pan_comm_2);
+  Func(3).Move(com_helpF1.Left + com_helpF1.Width + 60, com_helpF1.Top, 1560, com_helpF1.Height);
   Numbered("com_ext_", 1).Caption = "&Input Conditions...";
   Numbered("com_ext_", 2).Caption = "V&alidations...";
   Numbered("com_ext_", 3).Caption = "&Field Level Help...";
@@ -511,6 +516,8 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
   };
   LoadEvent += [this] {
     if (Tag.empty()) return;  // a window that opened another instance and goes
+    // The row where the window's size puts it.
+    pan_comm_2.Move(pan_comm.Left, pan_comm.Top, pan_comm.Width, pan_comm.Height);
     Icon = forms::LoadPicture("img_min_dict");
     appservices::FormInstanceState& state = State();
     for (int i = 1; i <= 8; ++i) {
@@ -859,11 +866,17 @@ void ColumnForm::OpenFinder(int n) {
     bas__lov_table_name.SetEnabled(true);
     State().LookupTable = kLists;
     find::lotfi_ss_OpenForm("colma_mB", N(), Caption, this);
-    bas__lov_table_name.SetEnabled(true);
-    SafeFocus(bas__lov_table_name);
   } else if (n == 3) {
     find::rswfi_ss_OpenForm("colma_mB", N(), Caption, this);
   }
+}
+
+void ColumnForm::FunctionEnded(int n) {
+  // After the look-up and the activation steps the combo box name takes the
+  // focus, so its check runs before a save.
+  if (n != 2 || bas__lov_code.Text() == "N") return;
+  bas__lov_table_name.SetEnabled(true);
+  SafeFocus(bas__lov_table_name);
 }
 
 // ---- field rules ---------------------------------------------------------------

@@ -35,6 +35,8 @@ class ColumnForm : public appservices::TemplateForm {
   platform::forms::Label t_column_name{this, "t_column_name"};
   platform::forms::TextBox bas__column_name{this, "bas__column_name"}, bas__table_name{this, "bas__table_name"};
   platform::forms::TabStrip tab_attributes{this, "tab_attributes"};
+  // The row of command buttons: Save, Delete, Close, Help and Reserved Words.
+  platform::forms::Panel3D pan_comm_2{this, "pan_comm_2"};
   platform::forms::Frame ext1_frame{this, "ext1_frame"}, ext2_frame{this, "ext2_frame"}, ext3_frame{this, "ext3_frame"},
       frameData{this, "frameData"}, frameStore{this, "frameStore"}, frameCombo{this, "frameCombo"},
       frameFKey{this, "frameFKey"};
@@ -75,6 +77,7 @@ class ColumnForm : public appservices::TemplateForm {
   void TranslateAfterRead() override;
   int GetRecordData(const std::string& read_mode, const std::string& related) override;
   void OpenFinder(int n) override;
+  void FunctionEnded(int n) override;
   // Shows page n (0 to 3) of tab_attributes.
   void ShowPage(int page);
   // The field rules of the eight type fields by the domain and data type.

@@ -795,6 +795,10 @@ bool DomainForm::DeleteAllowed() {
     Refuse(UnexpectedWriteError() + ": " + design::gVsIoStatus);
     return false;
   }
+  // The check reports its answer with a status of its own: a status still
+  // that of the record's read means no check ran, and the domain counts as
+  // used.
+  if (design::gVsIoStatus == appservices::kIoSuccess) allowed = "N";
   if (allowed != "N") return true;
   design::ODBC_rollback();
   Refuse("Deletion of domain " + Get("DATA", kFields, "domain_name") + " is not allowed.\n\nDomain found in table " +

@@ -40,6 +40,9 @@ class FormatForm : public appservices::TemplateForm {
   void RefreshManager() override;
   std::string CaptionSuffix() const override { return ""; }
   const SizeMarkers* Markers() const override { return &markers_; }
+  // A field check ends with the checks skipped until a field takes the
+  // focus.
+  bool ChecksEndSkipping() const override { return true; }
   void LayOutClientArea(bool buttons) override;
   // This window closes its call failures with a full stop.
   std::string CallFailedStop() const override { return "."; }

@@ -148,7 +148,8 @@ ComboBoxForm::ComboBoxForm() : TemplateForm("lotma_mB", "Maintain Combo Box", lo
   description.control = &bas__description;
   description.help_label = "Description";
   description.help[0] = "Combo Box description.";
-  description.func_flags = "YNNNNNNN";
+  // Items... only for a stored combo box: its button has no mode of its own.
+  description.func_flags_now = [this] { return std::string(State().FormMode == "UPDATE" ? "Y" : "N") + "NNNNNNN"; };
   AddField(description);
   // The Items button follows the mode the attribute step has just set.
   bas__description.GotFocus += [this] { EnableFuncButtons(); };
@@ -161,7 +162,7 @@ ComboBoxForm::ComboBoxForm() : TemplateForm("lotma_mB", "Maintain Combo Box", lo
   LoadEvent += [this] {
     if (Tag.empty()) return;
     Icon = forms::LoadPicture(dict_domains::kDictionaryIcon);
-    State().FuncMode[1] = "UPDATE";
+    State().FuncMode[1] = "";
     dict_domains::ShowCommandPanels(*this, pan_comm_1, {&com_func_1_alt}, {&Func(1)});
     dict_domains::EnableTwins(Func(1), com_func_1_alt, false);
     Func(1).SetVisible(true);

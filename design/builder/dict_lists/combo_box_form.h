@@ -39,6 +39,9 @@ class ComboBoxForm : public appservices::TemplateForm {
   // The explorer reads its branch of this kind again.
   void RefreshManager() override;
   std::string CaptionSuffix() const override { return ""; }
+  // The key check ends with the checks skipped until a field takes the
+  // focus.
+  bool ChecksEndSkipping() const override { return true; }
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
   std::string UnexpectedWriteError() const override { return "Unexpected error"; }
   bool StaysAfterInsert() const override { return true; }

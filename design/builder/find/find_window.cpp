@@ -321,8 +321,8 @@ void FindWindow::GridGotFocus() {
   module.state.FindFocus = "LST";
 }
 
-void FindWindow::MessageBox(const std::string& text) {
-  forms::Beep();
+void FindWindow::MessageBox(const std::string& text, bool beep) {
+  if (beep) forms::Beep();
   forms::MsgBox(text, forms::vbExclamation,
                 module.traits.form_title ? "Form: " + Caption : std::string(design::gVsAppTitle));
 }
@@ -340,7 +340,9 @@ void FindWindow::ReadPage(const std::string& page_mode) {
   }
   const std::string& io = design::gVsIoStatus;
   if (status != 0) {
-    MessageBox("Call to GetPage failed\r\n" + appservices::WOLK_SrvErrorText());
+    // The call failed: told as the other failed data calls are, without a
+    // beep.
+    MessageBox("Call to GetPage failed\r\n" + appservices::WOLK_SrvErrorText(), false);
     design::gVsIoStatus = "UNEXP_ERROR";
   } else if (io == appservices::kIoNotFound && page_mode == "FPAGE") {
     if (appservices::gVsFirstActivate == "N" || traits.every_activation) MessageBox("No records found.");

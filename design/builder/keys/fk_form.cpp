@@ -66,6 +66,11 @@ ForeignKeyForm::ForeignKeyForm() : TemplateForm("tfkma_mB", "Maintain Foreign Ke
   Func(1).Caption = "...";
   Func(1).Move(5085, 225, 315, 315);
   com_guide.Move(8280, 195, 825, 375);
+  guide_line.SetContainer(&com_guide);
+  guide_line.X1 = 60;
+  guide_line.Y1 = 300;
+  guide_line.X2 = 765;
+  guide_line.Y2 = 300;
   pan_browse.Move(6585, 150, 1545, 465);
   int left = 45;
   for (forms::CommandButton* b : {&com_first, &com_prev, &com_next, &com_last}) {

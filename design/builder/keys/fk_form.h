@@ -25,6 +25,7 @@ class ForeignKeyForm : public appservices::TemplateForm {
       panel_grd_avail{this, "panel_grd_avail"}, panel_grd_srcpkey{this, "panel_grd_srcpkey"},
       panel_grd_tgtpkey{this, "panel_grd_tgtpkey"}, pan_comm_1{this, "pan_comm_1"}, pan_comm_2{this, "pan_comm_2"};
   platform::forms::TextBox bas__target_table{this, "bas__target_table"};
+  platform::forms::LineControl guide_line{this, "Line6"};
   platform::forms::Grid grd_avail{this, "grd_avail"}, grd_srcpkey{this, "grd_srcpkey"},
       grd_tgtpkey{this, "grd_tgtpkey"};
   platform::forms::CommandButton ComMove1{this, "ComMove1"}, ComMove2{this, "ComMove2"}, ComUp{this, "ComUp"},
@@ -32,6 +33,9 @@ class ForeignKeyForm : public appservices::TemplateForm {
       ComDown_alt{this, "ComDown_alt"}, ComAttr_alt{this, "ComAttr_alt"};
 
   void ScreenToData() override;
+  // The target field's check ends with the checks skipped until a field
+  // takes the focus.
+  bool ChecksEndSkipping() const override { return true; }
   void DataToScreen() override;
   int GetRecordData(const std::string& read_mode, const std::string& related) override;
   void OpenFinder(int n) override;

@@ -50,6 +50,8 @@ TbarButtonDrag::TbarButtonDrag(MainMenu& frame) : Form("tbar_button_drag", &fram
   frame_descr.Caption = "Description";
   frame_descr.Move(90, 2835, 8655, 1005);
   t_descr.SetContainer(&frame_descr);
+  // One line below the frame's caption.
+  t_descr.Move(105, 360, 8430, 240);
   com_close.Caption = "&Close";
   com_close.Default = true;
   com_close.Move(90, 3960, 1140, 330);

@@ -239,6 +239,7 @@ const MenuDef kMenus[] = {
     {"mtab_ext_popup_com_ok", "mtab_ext_popup_menu", "Return to Main Form"},
     {"mtab_ext_popup_com_undo", "mtab_ext_popup_menu", "Undo Record"},
     {"mtab_ext_popup_com_help", "mtab_ext_popup_menu", "Field Level Help"},
+    {"mtab_ext_popup_sep_1", "mtab_ext_popup_menu", "-"},
     {"mtab_ext_popup_com_func_1", "mtab_ext_popup_menu", "Custom Command 1"},
     {"mtab_ext_popup_com_func_2", "mtab_ext_popup_menu", "Custom Command 2"},
     {"mtab_ext_popup_com_func_3", "mtab_ext_popup_menu", "Custom Command 3"},

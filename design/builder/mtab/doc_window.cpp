@@ -150,9 +150,14 @@ DocWindow::DocWindow(DocWindows& owner) : Form(owner.family.prefix + "_m1", apps
   t_bas__handbook_text_1.Caption = "Documentation Text:";
   t_bas__handbook_text_1.Move(120, 180, 3000, 240);
   for (int i = 1; i <= 7; ++i) {
+    // Each line in a 3-D panel of its own, one under the other.
+    auto panel = std::make_unique<forms::Panel3D>(this, "Pan_bas__handbook_text_" + std::to_string(i));
+    panel->SetContainer(&attr_frame);
+    panel->Move(120, 420 + (i - 1) * 300, 6825, 300);
     auto box = std::make_unique<forms::TextBox>(this, "bas__handbook_text_" + std::to_string(i));
-    box->SetContainer(&attr_frame);
-    box->Move(120, 420 + (i - 1) * 300, 6825, 285);
+    box->SetContainer(panel.get());
+    box->Move(45, 45, 6735, 210);
+    owned_.push_back(std::move(panel));
     box->MaxLength = 60;
     box->TabIndex = i - 1;
     line[static_cast<std::size_t>(i - 1)] = box.get();
@@ -225,7 +230,19 @@ DocWindow::DocWindow(DocWindows& owner) : Form(owner.family.prefix + "_m1", apps
     auto item = [frame](const std::string& name) { return dynamic_cast<forms::MenuItem*>(frame->Find(name)); };
     for (const char* n : {"mtab_ext_popup_com_help", "mtab_ext_popup_com_ok", "mtab_ext_popup_com_undo"})
       if (auto* m = item(n)) m->SetEnabled(true);
-    if (auto* sep = item("mtab_ext_popup_sep_1")) sep->SetVisible(false);
+    auto* sep = item("mtab_ext_popup_sep_1");
+    if (sep) sep->SetVisible(false);
+    // The commands of the function buttons that can be pressed.
+    for (int i = 1; i <= 8; ++i) {
+      forms::CommandButton& b = *func[static_cast<std::size_t>(i - 1)];
+      if (!b.Enabled() || !b.Visible()) continue;
+      auto* m = item("mtab_ext_popup_com_func_" + std::to_string(i));
+      if (!m) continue;
+      m->SetEnabled(true);
+      m->SetVisible(true);
+      if (sep) sep->SetVisible(true);
+      if (i == 1) m->Caption = "Find Table";
+    }
     appservices::gVoPopupForm = this;
     if (auto* menu = item("mtab_ext_popup_menu")) frame->PopupMenu(*menu, 2);
   };

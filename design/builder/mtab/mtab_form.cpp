@@ -156,9 +156,46 @@ MtabForm::MtabForm() : DesignModuleForm(MtabFamily()) {
     AddField(Rules(*box));
     box->GotFocus += [this] { State().LookupTable.clear(); };
   }
-  com_ext_1_alt.Move(4860, 45, 1785, 330);
-  pan_comm_1.Move(60, appservices::kClientHeight, appservices::kClientWidth - 120, appservices::kButtonRow - 60);
+  // The working area is 8700 by 4275: the key frame with the browse buttons
+  // over its right end, the attributes, and the two rows of command buttons
+  // in one place at the bottom, one in front of the other by the builder's
+  // option. The markers and the hidden buttons lie outside the area.
+  key_frame.Move(30, 30, 8595, 690);
+  pan_browse.Move(6975, 180, 1545, 465);
+  int browse_left = 45;
+  for (forms::CommandButton* b : {&com_first, &com_prev, &com_next, &com_last}) {
+    b->Move(browse_left, 45, 375, 375);
+    browse_left += 360;
+  }
+  attr_frame.Move(45, 690, 8580, 2985);
+  pan_comm.SetVisible(false);
+  pan_comm_2.Move(0, 3690, 8745, 465);
+  com_delete.Caption = "De&lete";
+  int comm_left = 90;
+  for (forms::CommandButton* b : {&com_close, &com_save, &com_delete}) {
+    b->SetContainer(&pan_comm_2);
+    b->Move(comm_left, 45, 1140, 375);
+    comm_left += 1215;
+  }
+  com_ext_1_alt.SetContainer(&pan_comm_2);
+  com_ext_1_alt.Move(3810, 45, 1785, 375);
+  // F1 opens the window's help anywhere: the row has no Help button.
+  com_helpF1.SetContainer(&picture_hide_buttons);
+  com_helpF1.SetVisible(false);
+  com_helpF1.TabStop = false;
+  pan_comm_1.Move(0, 3735, 8745, 465);
   com_ext_1.Move(90, 30, 1785, 375);
+  picture_hide_buttons.Move(8775, 45, 960, 4110);
+  for (int i = 2; i <= 8; ++i) {
+    forms::Control& ext = Numbered("com_ext_", i);
+    ext.SetContainer(nullptr);
+    ext.Move(90 + 480 * (i - 2), 4320, 450, 300);
+    Func(i).Move(90 + 480 * (i - 2), 4680, 450, 300);
+  }
+  shape_size_wh.Move(0, 4275, 8700, 240);
+  shape_size_tl.Move(90, 4560, 1455, 240);
+  shape_size_tl_called.Move(90, 4560, 1005, 240);
+  for (forms::Shape* shape : {&shape_size_wh, &shape_size_tl, &shape_size_tl_called}) shape->SetVisible(false);
   Frame3D1.MouseDown += [this](int button, int, forms::Twips, forms::Twips) {
     if (button != 2) return;
     appservices::gVsSkipFieldCheck = "Y";
@@ -180,8 +217,9 @@ MtabForm::MtabForm() : DesignModuleForm(MtabFamily()) {
 
   LoadEvent += [this] {
     if (Tag.empty()) return;
-    if (appservices::gVsCommandButtonsMtab != "Y")
-      SetClientSize(appservices::kClientWidth, appservices::kClientHeight + appservices::kButtonRow);
+    const bool buttons = appservices::gVsCommandButtonsMtab == "Y";
+    (buttons ? pan_comm_2 : pan_comm_1).ZOrder(forms::vbBringToFront);
+    pan_comm_1.SetVisible(true);
   };
 }
 

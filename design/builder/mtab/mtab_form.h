@@ -19,6 +19,11 @@ class MtabForm : public DesignModuleForm {
   MtabForm();
 
   platform::forms::Frame Frame3D1{this, "Frame3D1"};
+  // The row of command buttons.
+  platform::forms::Panel3D pan_comm_2{this, "pan_comm_2"};
+  // The window's size and place markers.
+  platform::forms::Shape shape_size_wh{this, "shape_size_wh"}, shape_size_tl{this, "shape_size_tl"},
+      shape_size_tl_called{this, "shape_size_tl_called"};
   platform::forms::CheckBox bas__storage_code{this, "bas__storage_code"}, bas__modify_code{this, "bas__modify_code"},
       bas__delete_code{this, "bas__delete_code"};
 
@@ -29,6 +34,12 @@ class MtabForm : public DesignModuleForm {
   bool CheckBoxTakesAnyNumber() const override { return true; }
   std::string CheckTableName() override;
   void AfterBrowse() override;
+  const SizeMarkers* Markers() const override { return &markers_; }
+
+ private:
+  // The row of command buttons lies inside the client area: one size with
+  // it or without it.
+  SizeMarkers markers_{&shape_size_wh, nullptr, &shape_size_tl, &shape_size_tl_called};
 };
 
 const FormFamily& MtabFamily();

@@ -89,8 +89,9 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
   appservices::LayOutTwoLists(*this);
   const std::vector<std::pair<const char*, int>> columns = {{"Table Name", 13}, {"Column Name", 16}, {"Store Type", 8},
                                                             {"Length", 5},      {"Domain Name", 15}, {"Comment", 25}};
+  // Widths in widths of "A" as this window's font draws it.
   for (forms::Grid* g : {&grd_avail, &grd_incl}) {
-    SetUpGrid(*g, columns);
+    SetUpGrid(*g, columns, appservices::LetterWidth(*this));
     g->SetColAlignment(2, 2);
     g->SetColAlignment(3, 2);
   }
@@ -121,6 +122,11 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
   }
   com_guide.Caption = "Guide Me";
   com_guide.Move(8400, 4760, 825, 375);
+  guide_line.SetContainer(&com_guide);
+  guide_line.X1 = 60;
+  guide_line.Y1 = 300;
+  guide_line.X2 = 765;
+  guide_line.Y2 = 300;
   com_default.Caption = "DEF";
   com_default.Default = true;
   com_escape.Caption = "ESC";
@@ -155,6 +161,7 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
     }
   };
   com_help.Click += [] { appservices::WOLK_ShowFieldHelp(); };
+  com_help.MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
   com_helpF1.MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
   com_helpF1.Click += [] {
     appservices::gVsSkipFieldCheck = "Y";
@@ -620,6 +627,7 @@ void vwcma_bs_OpenForm(const std::string& /*caller_name*/, int /*caller_index*/,
     f.Move(180 + slot * d, 300 + slot * d);
   }
   if (f.com_help.Caption == "FH") f.com_help.Caption.clear();
+  f.Icon = forms::LoadPicture("img_min_dict");
   inst.removed = 0;
   inst.changed = 0;
   f.LoadLists();

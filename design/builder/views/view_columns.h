@@ -56,6 +56,7 @@ class ViewColumnsForm : public appservices::MaintenanceForm {
   platform::forms::Panel3D PanelTextAvail{this, "PanelTextAvail"}, PanelTextIncl{this, "PanelTextIncl"},
       PanelGrdAvail{this, "PanelGrdAvail"}, PanelGrdIncl{this, "PanelGrdIncl"}, pan_comm_1{this, "pan_comm_1"},
       pan_comm_2{this, "pan_comm_2"}, com_guide{this, "com_guide"};
+  platform::forms::LineControl guide_line{this, "Line6"};
   platform::forms::CommandButton ComMove1{this, "ComMove1"}, ComMoveAll1{this, "ComMoveAll1"},
       ComMove2{this, "ComMove2"}, ComMoveAll2{this, "ComMoveAll2"}, ComAttr{this, "ComAttr"},
       ComRelTables{this, "ComRelTables"}, com_helpF1{this, "com_helpF1"}, com_default{this, "com_default"},

@@ -76,7 +76,7 @@ std::string NoViewsMessage() {
 appservices::MaintenanceSupport& vwtma_ms() {
   static appservices::MaintenanceSupport* support = [] {
     auto* s = new appservices::MaintenanceSupport("vwtma_mB", Keys(), [] { return std::make_unique<ViewForm>(); });
-    appservices::RegisterFindCaller("vwtma_mB", {nullptr, vwtma_ms_ReturnFromFind});
+    appservices::RegisterFindCaller("vwtma_mB", {vwtma_ms_DisableForm, vwtma_ms_ReturnFromFind});
     return s;
   }();
   return *support;
@@ -105,6 +105,14 @@ std::string vwtma_ms_SetBufferValue(const std::string& buffer, const std::string
 }
 
 int vwtma_ms_AddBufferSlot() { return vwtma_ms().AddDataSlot({{kViews, "view_name"}}); }
+
+void vwtma_ms_DisableForm(const std::string& /*child*/, int /*child_n*/, const std::string& caller, int caller_n) {
+  if (caller != "vwtma_mB") return;
+  try {
+    vwtma_mB(caller_n).SetEnabled(false);
+  } catch (...) {
+  }
+}
 
 void vwtma_ms_ReturnFromFind(const std::string& child, int child_n, const std::string& caller, int caller_n) {
   try {
@@ -159,6 +167,43 @@ ViewForm::ViewForm() : TemplateForm("vwtma_mB", "Maintain View", vwtma_ms()) {
   Func(1).Caption = "...";
   Func(1).SetContainer(&attr_frame);
   Func(1).Move(4770, 655, 315, 315);
+  // The key frame with the guide and, in front of it, the browse buttons;
+  // the attributes; the row of command buttons below them.
+  key_frame.Move(30, 0, 6645, 690);
+  com_guide.Move(5715, 180, 825, 375);
+  pan_browse.Move(4050, 150, 1545, 465);
+  int left = 45;
+  for (forms::CommandButton* b : {&com_first, &com_prev, &com_next, &com_last}) {
+    b->Move(left, 45, 375, 375);
+    left += 360;
+  }
+  attr_frame.Move(30, 690, 6645, 2565);
+  pan_comm.SetVisible(false);
+  pan_comm_2.Move(0, 3330, 6705, 465);
+  left = 90;
+  for (forms::CommandButton* b : {&com_close, &com_save, &com_delete, &com_helpF1}) {
+    b->SetContainer(&pan_comm_2);
+    b->Move(left, 45, 1140, 375);
+    left += 1215;
+  }
+  picture_hide_buttons.Move(6900, 45, 960, 3240);
+  pan_comm_1.Move(0, 4170, 6705, 465);
+  for (int i = 1; i <= 8; ++i) {
+    forms::Control& ext = Numbered("com_ext_", i);
+    ext.SetContainer(&pan_comm_1);
+    ext.Move(90 + 480 * (i - 1), 45, 450, 375);
+    ext.SetVisible(false);
+    if (i >= 2) {
+      Func(i).SetContainer(&pan_comm_1);
+      Func(i).Move(90 + 480 * (i - 1), 45, 450, 375);
+    }
+  }
+  shape_size_wh.Move(0, 3330, 6765, 240);
+  shape_size_wh_alt.Move(0, 3870, 6765, 240);
+  shape_size_tl.Move(30, 3930, 1455, 240);
+  shape_size_tl_called.Move(30, 3930, 1005, 240);
+  for (forms::Shape* s : {&shape_size_wh, &shape_size_wh_alt, &shape_size_tl, &shape_size_tl_called})
+    s->SetVisible(false);
   int tab = 0;
   for (forms::Control* c : std::initializer_list<forms::Control*>{
            &bas__view_name, &bas__comment_text, &bas__table_name, &Func(1), &bas__cre_date, &bas__cre_sign,
@@ -227,12 +272,10 @@ ViewForm::ViewForm() : TemplateForm("vwtma_mB", "Maintain View", vwtma_ms()) {
   KeepUpper(bas__table_name);
   // "...": the press empties the base table and skips the check of the
   // field it takes the focus from; the look-up re-reads the base table.
-  Func(1).MouseDown += [this](int, int, forms::Twips, forms::Twips) {
-    bas__table_name.SetText("");
-    State().LookupTable = "qvd_libdef_relations";
-  };
+  Func(1).MouseDown += [this](int, int, forms::Twips, forms::Twips) { bas__table_name.SetText(""); };
   LoadEvent += [this] {
     if (Tag.empty()) return;  // a window that opened another instance and goes
+    Icon = forms::LoadPicture("img_min_dict");
     State().FuncMode[1] = "INSERT";
     if (appservices::gVsOpenerName == "NAVIGATOR") Set("DATA", kViews, "view_name", appservices::gVsCurrView);
     DataToScreen();
@@ -448,6 +491,11 @@ std::string ViewForm::CheckBaseTable() {
 
 std::string ViewForm::CheckDate(forms::TextBox& box) {
   return appservices::IsShortDate(box.Text()) ? "" : "Invalid date";
+}
+
+void ViewForm::FunctionClicked(int n) {
+  // However the button was pressed, the look-up re-reads the base table.
+  if (n == 1) State().LookupTable = "qvd_libdef_relations";
 }
 
 void ViewForm::OpenFinder(int n) {

@@ -35,12 +35,20 @@ class ViewForm : public appservices::TemplateForm {
       bas__cre_sign{this, "bas__cre_sign"}, bas__mod_date{this, "bas__mod_date"},
       bas__mod_sign{this, "bas__mod_sign"}, SR01_comment_text{this, "SR01_comment_text"};
   platform::forms::CheckBox bas__single_table{this, "bas__single_table"};
+  // The row of command buttons, and the panel of the buttons this window
+  // does not use, below the client area.
+  platform::forms::Panel3D pan_comm_2{this, "pan_comm_2"}, pan_comm_1{this, "pan_comm_1"};
+  // The window's size and place: 6765 by 3330, or 3870 with the row; 30, 600
+  // from the main window's corner or from the calling window's.
+  platform::forms::Shape shape_size_wh{this, "shape_size_wh"}, shape_size_wh_alt{this, "shape_size_wh_alt"},
+      shape_size_tl{this, "shape_size_tl"}, shape_size_tl_called{this, "shape_size_tl_called"};
 
   void ScreenToData() override;
   void DataToScreen() override;
   void TranslateAfterRead() override;
   int GetRecordData(const std::string& read_mode, const std::string& related) override;
   // "...": the Find Table window for the base table of a new view.
+  void FunctionClicked(int n) override;
   void OpenFinder(int n) override;
   // DATA single_table: "-1" becomes "Y", "0" becomes "N".
   void CheckBoxToYN();
@@ -70,6 +78,10 @@ class ViewForm : public appservices::TemplateForm {
   void RefreshManager() override;
   bool DeleteAllowed() override;
   std::string CaptionSuffix() const override { return ""; }
+  // A field check ends with the checks skipped until a field takes the
+  // focus.
+  bool ChecksEndSkipping() const override { return true; }
+  const SizeMarkers* Markers() const override { return &markers_; }
   void RestoreCurrentObject() override;
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
   // The edited view stays the current view when a browse is declined.
@@ -84,6 +96,7 @@ class ViewForm : public appservices::TemplateForm {
   std::string CheckDate(platform::forms::TextBox& box);
   void SetCurrView(const std::string& name);
   bool deleting_ = false;
+  SizeMarkers markers_{&shape_size_wh, &shape_size_wh_alt, &shape_size_tl, &shape_size_tl_called};
 };
 
 // ---- the support module ------------------------------------------------------
@@ -102,6 +115,9 @@ std::string vwtma_ms_SetBufferValue(const std::string& buffer, const std::string
 int vwtma_ms_AddBufferSlot();
 // The Find Table window hands its chosen table back.
 void vwtma_ms_ReturnFromFind(const std::string& child, int child_n, const std::string& caller, int caller_n);
+// Disables the own window while a child window that is not modal is open
+// (none of the windows it opens is, as shipped); errors are ignored.
+void vwtma_ms_DisableForm(const std::string& child, int child_n, const std::string& caller, int caller_n);
 ViewForm& vwtma_mB(int n);
 
 // ---- the data module: 0 done (outcome in gVsIoStatus), -1 database failure ---

@@ -64,6 +64,9 @@ const std::vector<fqt::StackedOnPurpose> kStacked = WithFindWindows({
     {"*_tviews", "com_split", "*", "the explorers' split bar lies over the edges of the panes it divides, to be grabbed there"},
     {"tfkma_mB", "key_frame", "pan_browse", "the browse buttons' panel stands on the key frame"},
     {"stbma_mB", "key_frame", "pan_browse", "the browse buttons' panel stands on the key frame"},
+    {"mtbma_mB", "key_frame", "pan_browse", "the browse buttons' panel stands on the key frame"},
+    {"mtbma_mB", "key_frame", "attr_frame", "the key frame's bottom edge lies on the attributes' top edge"},
+    {"vwtma_mB", "key_frame", "pan_browse", "the browse buttons' panel stands on the key frame"},
     {"dict_tviews", "frame_*", "frame_tree_*", "each pane's title frame laps over the top edge of its tree's frame"},
     {"guided_tour", "w_*", "*", "the workflow diagram: each box a shape (some stacked as a pile) with its caption on it"},
     {"guided_tour", "t_w_*", "*", "the captions of the workflow diagram lie on its boxes, and the hands that click them"},
@@ -78,6 +81,7 @@ const std::vector<fqt::StackedOnPurpose> kStacked = WithFindWindows({
 const std::vector<fqt::CutOnPurpose> kCut = {
     {"wflow_topic_info", "frame_explain", "the frame's top edge lies above the window, so that only its sides show"},
     {"tabma_mB", "key_frame", "the key frame's top edge lies above the window, so that only its sides and bottom show"},
+    {"mtbma_mB", "pan_comm_*", "the rows of command buttons reach a little past the window's right edge"},
 };
 
 // The windows that centre themselves on the screen as they load.

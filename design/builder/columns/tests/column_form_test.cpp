@@ -456,6 +456,28 @@ TEST_F(ColumnFormTest, FieldChecksLeaveTheSkipFlagSet) {
 }
 
 // The pointer over any page's frame brings the window's status text back.
+// Reserved Words stands in the row of command buttons with Save, Delete,
+// Close and Help, after Help, inside the window.
+TEST_F(ColumnFormTest, ReservedWordsStandsInTheRowOfCommandButtons) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  ShowColumns(user, "CU_NOTE");
+  DictItem(user, "dictedit_item_m")
+      .Check([&] {
+        ColumnForm& f = Form();
+        for (forms::Control* c : std::initializer_list<forms::Control*>{&f.com_save, &f.com_delete, &f.com_close,
+                                                                        &f.com_helpF1, &f.Func(3)})
+          EXPECT_EQ(c->container(), &f.pan_comm_2) << c->name();
+        EXPECT_TRUE(f.pan_comm_2.Visible());
+        EXPECT_GE(f.Func(3).Left, f.com_helpF1.Left + f.com_helpF1.Width);
+        EXPECT_EQ(f.Func(3).Top, f.com_helpF1.Top);
+        EXPECT_LE(f.Func(3).Left + f.Func(3).Width, f.pan_comm_2.Width);
+        EXPECT_LE(f.pan_comm_2.Top + f.pan_comm_2.Height, f.ScaleHeight());
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 TEST_F(ColumnFormTest, ThePointerOverAPageShowsTheWindowsStatusText) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
@@ -594,6 +616,31 @@ TEST_F(ColumnFormTest, TheDomainLookUpGivesTheColumnTheDomainsAttributes) {
         EXPECT_FALSE(f.bas__data_type.Enabled());
         EXPECT_FALSE(f.bas__storage_type.Enabled());
       })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// After Find Combo Box the combo box name has the focus with its leave
+// check waiting, so a save from the menu or by Enter checks it first.
+TEST_F(ColumnFormTest, AComboBoxChosenInTheFinderIsCheckedBeforeASave) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  ShowColumns(user, "CU_NOTE");
+  DictItem(user, "dictedit_item_m")
+      .Do("validations page", [&] { Form().tab_attributes.UserSelect(3); })
+      .Do("usage", [&] { Form().bas__lov_code.SetFocus(); })
+      .Do("Y", [&] { Form().bas__lov_code.SetText("Y"); })
+      .Do("combo box name", [&] { Form().bas__lov_table_name.SetFocus(); })
+      .Check([&] { EXPECT_TRUE(Form().Func(2).Enabled()); })
+      .Do("...", [&] { Form().Func(2).UserClick(); })
+      .Check([&] { EXPECT_TRUE(find::Finder("lotfi")->window->Visible()); })
+      .Do("OK", [&] { find::Finder("lotfi")->window->com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_NE(Form().bas__lov_table_name.Text(), "");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__lov_table_name);
+        EXPECT_EQ(appservices::gVsFieldCheck, "Y");
+      })
+      .Do("undo", [&] { Form().com_undo.UserClick(); })
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
 }

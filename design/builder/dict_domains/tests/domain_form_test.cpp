@@ -545,8 +545,20 @@ TEST_P(DomainFormDbmsTest, ALeaveThatSkipsTheCheckKeepsTheTypedText) {
 }
 
 // The where-used check of a delete goes through the middleware switch: an
-// unknown middleware fails it with its message, and nothing is deleted.
+// unknown middleware fails it with its message, and a middleware that ran
+// no check ("OTHER", the status still that of the record's read) answers
+// that the domain is in use; nothing is deleted either way.
 TEST_F(DomainFormTest, TheWhereUsedCheckFailsWithAnUnknownMiddleware) {
+  struct Case {
+    const char* middleware;
+    const char* message;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"OTHER", "Deletion of domain DEFAULT_DATE is not allowed.\n\nDomain found in table  on column .",
+       appservices::kIoSuccess},
+      {"BOGUS", "Call to ChkDel failed\r\nUNKNOWN MIDDLEWARE: BOGUS", "UNEXP_ERROR"},
+  };
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Check([] { appservices::gVsProject = "RENTAL"; })
@@ -554,21 +566,22 @@ TEST_F(DomainFormTest, TheWhereUsedCheckFailsWithAnUnknownMiddleware) {
       .Menu(frame->M("domma_m_item"))
       .Type("default_date")
       .Enter()
-      .Check([&] { EXPECT_EQ(State().FormMode, "UPDATE"); })
-      .Do("unknown middleware", [] { appservices::gVsMiddleware = "BOGUS"; })
-      .Do("delete", [&] { Form().com_delete.UserClick(); })
-      .Answer(vbYes, "Delete record?")
-      .Answer(vbOK, "Call to ChkDel failed\r\nUNKNOWN MIDDLEWARE: BOGUS")
-      .Check([&] {
-        EXPECT_EQ(design::gVsIoStatus, "UNEXP_ERROR");
-        EXPECT_EQ(State().FormMode, "UPDATE");
-        EXPECT_EQ(Query("SELECT domain_name FROM qvd_libdef_gl_fields WHERE domain_name = 'DEFAULT_DATE'"),
-                  std::vector<std::string>{"DEFAULT_DATE"});
-      })
-      .Do("close", [&] {
-        appservices::gVsMiddleware = "ODBC";
-        Form().com_close.UserClick();
-      });
+      .Check([&] { EXPECT_EQ(State().FormMode, "UPDATE"); });
+  for (const Case& c : cases)
+    user.Do(std::string("middleware ") + c.middleware, [&c] { appservices::gVsMiddleware = c.middleware; })
+        .Do("delete", [&] { Form().com_delete.UserClick(); })
+        .Answer(vbYes, "Delete record?")
+        .Answer(vbOK, c.message)
+        .Check([&] {
+          EXPECT_EQ(design::gVsIoStatus, c.status) << c.middleware;
+          EXPECT_EQ(State().FormMode, "UPDATE");
+          EXPECT_EQ(Query("SELECT domain_name FROM qvd_libdef_gl_fields WHERE domain_name = 'DEFAULT_DATE'"),
+                    std::vector<std::string>{"DEFAULT_DATE"});
+        });
+  user.Do("close", [&] {
+    appservices::gVsMiddleware = "ODBC";
+    Form().com_close.UserClick();
+  });
   Start(user);
   appservices::gVsMiddleware = "ODBC";
 }

@@ -294,6 +294,23 @@ TEST_P(FormatMarkerTest, SizesAndPlacesTheWindowByItsMarkers) {
   Start(user);
 }
 
+// A field check that passed leaves the checks skipped for the button the
+// focus went to, until a field takes the focus.
+TEST_F(FormatFormTest, FieldChecksLeaveTheSkipFlagSet) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto skip = [](const std::string& expected) {
+    return [expected] { EXPECT_EQ(appservices::gVsSkipFieldCheck, expected); };
+  };
+  Open(user)
+      .Type("new")
+      .Check(skip("N"))
+      .Do("left for the Close button", [&] { Form().com_close.SetFocus(); })
+      .Check(skip("Y"))
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, FormatMarkerTest,
                          ::testing::Values(MarkerCase{"Y", 3240, 2730}, MarkerCase{"N", 2745, 2745}));
 

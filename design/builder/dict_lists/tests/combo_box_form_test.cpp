@@ -428,6 +428,10 @@ TEST_F(ComboBoxFormTest, ANewComboBoxSavedByEnterHasItemsAtOnce) {
       .Check([&] {
         EXPECT_EQ(State().FormMode, "INSERT");
         EXPECT_FALSE(Form().com_func_1_alt.Enabled());
+        // The button allows every mode; its flag is off until the combo box
+        // is stored.
+        EXPECT_EQ(State().FuncMode[1], "");
+        EXPECT_EQ(appservices::gVsFuncEnabled1, "N");
       })
       .Enter()
       .Check([&] {
@@ -489,6 +493,23 @@ TEST_F(ComboBoxFormTest, TheCodeListIsReadUnderTheHourglass) {
         EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
       })
       .Do("close items", [&] { Items().com_close.UserClick(); })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// A field check that passed leaves the checks skipped for the button the
+// focus went to, until a field takes the focus.
+TEST_F(ComboBoxFormTest, FieldChecksLeaveTheSkipFlagSet) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto skip = [](const std::string& expected) {
+    return [expected] { EXPECT_EQ(appservices::gVsSkipFieldCheck, expected); };
+  };
+  Open(user)
+      .Type("shades")
+      .Check(skip("N"))
+      .Do("left for the Close button", [&] { Form().com_close.SetFocus(); })
+      .Check(skip("Y"))
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
 }

@@ -135,6 +135,38 @@ TEST_P(FindWindowTest, AnEmptyListSaysSoOnlyWhenAskedAgain) {
   user.Run([&] { domfi_ss_OpenForm("colma_mB", 0, "", nullptr); });
 }
 
+// A read that could not be called says so without a beep; a read that
+// found nothing beeps before it says so.
+TEST_P(FindWindowTest, OnlyAReadThatRanBeepsBeforeItsMessage) {
+  struct Case {
+    const char* middleware;
+    const char* message;
+    std::size_t beeps;
+  };
+  const Case cases[] = {{"BOGUS", "Call to GetPage failed\r\nUNKNOWN MIDDLEWARE: BOGUS", 0},
+                        {"ODBC", "No records found.", 1}};
+  forms::ScriptedUser user{forms::kManualClock};
+  std::size_t beeps = 0;
+  user.Do("select", [&] {
+    W("domfi").tsel.SetFocus();
+    W("domfi").tsel.SetText("NOTHING");
+  });
+  for (const Case& c : cases)
+    user.Do(std::string("middleware ") + c.middleware,
+            [&] {
+              appservices::gVsMiddleware = c.middleware;
+              beeps = forms::GetJournal().Texts(forms::JournalKind::Beep).size();
+            })
+        .Do("first page", [&] { W("domfi").com_first_page.UserClick(); })
+        .Answer(forms::vbOK, c.message)
+        .Check([&] {
+          EXPECT_EQ(forms::GetJournal().Texts(forms::JournalKind::Beep).size() - beeps, c.beeps) << c.middleware;
+        });
+  user.Do("ODBC", [] { appservices::gVsMiddleware = "ODBC"; }).Escape();
+  user.Run([&] { domfi_ss_OpenForm("colma_mB", 0, "", nullptr); });
+  appservices::gVsMiddleware = "ODBC";
+}
+
 TEST_P(FindWindowTest, ReservedWordsAreALookUpOnly) {
   forms::ScriptedUser user{forms::kManualClock};
   user.Check([&] { EXPECT_GT(W("rswfi").grd_stab.Rows(), 2); })

@@ -397,6 +397,31 @@ TEST_F(FkFormTest, AnotherUsersChangeStopsTheSaveAndStays) {
 
 // A save call that comes back with the status of an unexpected error says
 // so without a full stop after "error".
+// The target field's check, passed, leaves the skip flag set for the
+// button the focus went to; the Guide Me panel holds its line.
+TEST_F(FkFormTest, ACheckedTargetLeavesTheChecksSkipped) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Relationship(user, "RESERVATION");
+  user.Do("open without a target", [] {
+        appservices::gVsCurrTable = "RESERVATION";
+        tfkma_ms_OpenForm("NAVIGATOR//", 0, "WOLK_TOP_MENU_TAB", &Dict());
+      })
+      .Check([] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__target_table);
+        EXPECT_EQ(Form().guide_line.container(), &Form().com_guide);
+      })
+      .Type("customer")
+      .Do("left for the Close button", [] { Form().com_close.SetFocus(); })
+      .Check([] {
+        EXPECT_EQ(tfkma_ms_GetBufferValue("VALID", "qvd_libdef_unitykeys", "target_table", 0), "Y");
+        EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");
+      })
+      .Do("close", [] { Form().com_close.UserClick(); })
+      .Check([&] { EXPECT_FALSE(Form().Loaded()); });
+  Start(user);
+}
+
 TEST_F(FkFormTest, AnUnexpectedErrorOfTheSaveIsNamed) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);

@@ -127,6 +127,12 @@ TEST_F(MainWindowToolbarTest, CustomizeToolbarsDialogShowsItsControlsAndPalette)
     EXPECT_TRUE(d.com_close.Default);
     EXPECT_FALSE(d.com_def_tbar.Default);
     EXPECT_EQ(d.t_descr.container(), &d.frame_descr);
+    // The description is one line, 8430 wide and 240 high, below the
+    // frame's caption and inside the frame.
+    EXPECT_EQ(std::tuple(d.t_descr.Width, d.t_descr.Height), std::tuple(8430, 240));
+    EXPECT_GE(d.t_descr.Top, 240);
+    EXPECT_LE(d.t_descr.Left + d.t_descr.Width, d.frame_descr.Width);
+    EXPECT_LE(d.t_descr.Top + d.t_descr.Height, d.frame_descr.Height);
     // First, previous, next, last, close and help are the action buttons;
     // the other twenty are shortcuts.
     int actions = 0, shortcuts = 0;

@@ -7,6 +7,7 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
+#include "design/builder/appservices/tests/laid_out.h"
 #include "design/builder/connections/define_form.h"
 #include "design/builder/find/finders.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
@@ -394,6 +395,110 @@ TEST_F(MtabFormTest, CheckBoxesTakeNumbersAndKeepTheirStateForOtherTexts) {
 }
 
 // The hidden buttons of a master-table window carry their own captions.
+// The window as it loads: its working area and place from the markers,
+// each control where the window's design puts it (in twips, in its
+// container), the second window one title bar lower and further right,
+// and a window opened from another window 90 right of and 285 below it.
+TEST_F(MtabFormTest, TheWindowIsLaidOutAsDesigned) {
+  const std::vector<appservices::testing::LaidOut> boxes = {
+      {"key_frame", "", 30, 30, 8595, 690},
+      {"pan_browse", "", 6975, 180, 1545, 465},
+      {"com_first", "pan_browse", 45, 45, 375, 375},
+      {"com_prev", "pan_browse", 405, 45, 375, 375},
+      {"com_next", "pan_browse", 765, 45, 375, 375},
+      {"com_last", "pan_browse", 1125, 45, 375, 375},
+      {"attr_frame", "", 45, 690, 8580, 2985},
+      {"pan_comm_2", "", 0, 3690, 8745, 465},
+      {"com_close", "pan_comm_2", 90, 45, 1140, 375},
+      {"com_save", "pan_comm_2", 1305, 45, 1140, 375},
+      {"com_delete", "pan_comm_2", 2520, 45, 1140, 375},
+      {"com_ext_1_alt", "pan_comm_2", 3810, 45, 1785, 375},
+      {"pan_comm_1", "", 0, 3735, 8745, 465},
+      {"com_ext_1", "pan_comm_1", 90, 30, 1785, 375},
+      {"shape_size_wh", "", 0, 4275, 8700, 240},
+      {"shape_size_tl", "", 90, 4560, 1455, 240},
+      {"shape_size_tl_called", "", 90, 4560, 1005, 240},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Properties(user, "CUSTMAS")
+      .Check([&] {
+        MtabForm& f = Form();
+        EXPECT_EQ(std::tuple(f.Left, f.Top, f.ScaleWidth(), f.ScaleHeight()), std::tuple(90, 285, 8700, 4275));
+        appservices::testing::ExpectLaidOut(f, boxes);
+        const std::pair<forms::CommandButton*, const char*> captions[] = {
+            {&f.com_close, "&Close"}, {&f.com_save, "Save"}, {&f.com_delete, "De&lete"},
+            {&f.com_ext_1_alt, "D&ocumentation..."}};
+        for (auto [button, caption] : captions) EXPECT_EQ(button->Caption, caption) << button->name();
+        // The row holds no Help button: F1 opens the window's help.
+        EXPECT_FALSE(f.com_helpF1.Visible());
+        // The hidden buttons lie outside the working area.
+        EXPECT_GE(f.picture_hide_buttons.Left, 8685);
+        for (int i = 2; i <= 8; ++i) {
+          EXPECT_GE(f.Func(i).Top, 4275) << i;
+          EXPECT_GE(f.Find("com_ext_" + std::to_string(i))->Top, 4275) << i;
+        }
+      })
+      .Do("second", [] { mtbma_ms_OpenForm("", 0, "WOLK_TOP_MENU", nullptr); })
+      .Check([&] {
+        MtabForm& f = Form(1);
+        const forms::Twips step = f.Height - f.ScaleHeight() - (f.Width - f.ScaleWidth()) / 2;
+        EXPECT_GT(step, 0);
+        EXPECT_EQ(std::tuple(f.Left, f.Top, f.ScaleWidth(), f.ScaleHeight()),
+                  std::tuple(90 + step, 285 + step, 8700, 4275));
+      })
+      .Do("called", [&] { mtbma_ms_OpenForm("colma_mB", 0, "Maintain Column[ 1]", &Form(1)); })
+      .Check([&] {
+        MtabForm& f = Form(2);
+        EXPECT_EQ(f.Caption, "Maintain Column[ 1], (Maintain MTAB)");
+        EXPECT_EQ(std::tuple(f.Left, f.Top, f.ScaleWidth(), f.ScaleHeight()),
+                  std::tuple(Form(1).Left + 90, Form(1).Top + 285, 8700, 4275));
+      });
+  Start(user);
+}
+
+// The documentation window: each line in a panel of its own; its popup
+// offers the commands of the function buttons that can be pressed, the
+// first as Find Table.
+TEST_F(MtabFormTest, TheDocumentationLinesStandInPanelsAndThePopupOffersTheButtons) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto popup = [this](bool offered) {
+    return [this, offered](forms::MenuItem& menu) -> forms::MenuItem* {
+      EXPECT_EQ(menu.name(), "mtab_ext_popup_menu");
+      forms::MenuItem& find = frame->M("mtab_ext_popup_com_func_1");
+      EXPECT_EQ(find.Enabled() && find.Visible(), offered);
+      EXPECT_EQ(frame->M("mtab_ext_popup_sep_1").Visible(), offered);
+      if (offered) EXPECT_EQ(find.Caption, "Find Table");
+      EXPECT_FALSE(frame->M("mtab_ext_popup_com_func_2").Enabled());
+      return nullptr;
+    };
+  };
+  Properties(user, "CUSTMAS")
+      .Do("documentation", [&] { Form().com_ext_1_alt.UserClick(); })
+      .Check([&] {
+        for (int i = 1; i <= 7; ++i) {
+          forms::Control* panel = Doc().Find("Pan_bas__handbook_text_" + std::to_string(i));
+          ASSERT_NE(panel, nullptr) << i;
+          EXPECT_EQ(panel->container(), &Doc().attr_frame) << i;
+          EXPECT_EQ(Doc().line[static_cast<std::size_t>(i - 1)]->container(), panel) << i;
+          EXPECT_EQ(panel->Top, 420 + 300 * (i - 1)) << i;
+        }
+        EXPECT_EQ(forms::ActiveControl(), Doc().line[0]);
+      })
+      .Do("right on the lines", [&] { Doc().attr_frame.UserClick(forms::vbRightButton); })
+      .ChoosePopup("buttons disabled", popup(false))
+      .Do("a pressable button", [&] {
+        Doc().func[0]->SetEnabled(true);
+        Doc().func[0]->SetVisible(true);
+      })
+      .Do("right again", [&] { Doc().attr_frame.UserClick(forms::vbRightButton); })
+      .ChoosePopup("button 1 enabled", popup(true))
+      .Do("cancel", [&] { Doc().com_skip_value.UserClick(); })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 TEST_F(MtabFormTest, TheHiddenButtonsCarryTheirOwnCaptions) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/tests/laid_out.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/find/finders.h"
 #include "design/builder/mainwindow/globals.h"
@@ -745,12 +746,7 @@ TEST_F(TableFormTest, TheDictionaryManagerOpensItsCurrentTableOrANewOne) {
 // container), the second window one title bar lower and further right, and
 // a window opened from another window 90 right of and 300 below it.
 TEST_F(TableFormTest, TheWindowIsLaidOutAsDesigned) {
-  struct Box {
-    const char* name;
-    const char* container;  // empty: the window
-    forms::Twips left, top, width, height;
-  };
-  const Box boxes[] = {
+  const std::vector<appservices::testing::LaidOut> boxes = {
       {"key_frame", "", 30, -45, 8625, 690},
       {"t_bas__table_name", "key_frame", 120, 270, 1155, 240},
       {"Pan_bas__table_name", "key_frame", 1500, 210, 3285, 300},
@@ -802,13 +798,7 @@ TEST_F(TableFormTest, TheWindowIsLaidOutAsDesigned) {
       .Check([&] {
         TableForm& f = Form(0);
         EXPECT_EQ(std::tuple(f.Left, f.Top, f.ScaleWidth(), f.ScaleHeight()), std::tuple(90, 300, 8760, 4080));
-        for (const Box& b : boxes) {
-          forms::Control* c = f.Find(b.name);
-          ASSERT_NE(c, nullptr) << b.name;
-          EXPECT_EQ(c->container() ? c->container()->name() : "", b.container) << b.name;
-          EXPECT_EQ(std::tuple(c->Left, c->Top, c->Width, c->Height), std::tuple(b.left, b.top, b.width, b.height))
-              << b.name;
-        }
+        appservices::testing::ExpectLaidOut(f, boxes);
         // The database field, its panel and its label never show.
         for (const char* hidden : {"Pan_bas__database_name", "bas__database_name", "t_bas__database_name"})
           EXPECT_FALSE(f.Find(hidden)->Visible()) << hidden;

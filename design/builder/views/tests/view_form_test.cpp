@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/tests/laid_out.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/find/finders.h"
 #include "design/builder/mainwindow/toolbar_buttons.h"
@@ -153,6 +154,18 @@ void ViewFormTest::Scenario() {
       .Check([&] {
         ViewColumnsForm& c = Columns();
         EXPECT_EQ(c.Caption, "View Columns[1] [RES_CUST]");
+        // The dictionary's icon, the guide panel's line, and column widths
+        // in widths of "A" as the window's font draws it.
+        ASSERT_TRUE(c.Icon);
+        EXPECT_EQ(c.Icon->name, "img_min_dict");
+        EXPECT_EQ(c.guide_line.container(), &c.com_guide);
+        const int a = appservices::LetterWidth(c);
+        EXPECT_NE(a, 120);
+        for (auto [col, units] : {std::pair{0, 13}, {1, 16}, {5, 25}}) EXPECT_EQ(c.grd_avail.ColWidth(col), units * a);
+        // The field-help button's press skips the check of the list left.
+        appservices::gVsSkipFieldCheck = "N";
+        c.com_help.MouseDown.Invoke(forms::vbLeftButton, 0, 0, 0);
+        EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");
         EXPECT_EQ(List(c.grd_incl), Rows{"RESERVATION_ID"});
         EXPECT_EQ(List(c.grd_avail).size(), 14u);
         EXPECT_EQ(c.PanelTextIncl.Caption, "1");
@@ -186,13 +199,31 @@ void ViewFormTest::Scenario() {
         EXPECT_FALSE(Columns().Enabled());
       })
       .Do("pick CUSTOMER", [&] { vwcrt_bB()->grd_avail.UserClickCell(2, 0); })
+      // Help gives the list the focus back and skips its check.
+      .Do("help", [&] { vwcrt_bB()->com_helpF1.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &vwcrt_bB()->grd_avail);
+        EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");
+      })
       .Do(">", [&] { vwcrt_bB()->ComMove1.UserClick(); })
       .Check([&] { EXPECT_EQ(List(vwcrt_bB()->grd_incl, 0), Rows{"CUSTOMER"}); })
       .Do("OK", [&] { vwcrt_bB()->com_return_value.UserClick(); })
       .Check([&] {
         EXPECT_TRUE(Columns().Enabled());
         EXPECT_GT(RowOf(Columns().grd_avail, "CUSTOMER", "CU_LAST_NAME"), 0);
-      });
+      })
+      // A read of the related tables that fails still shows the included
+      // ones, and OK keeps them.
+      .Do("relations unreadable", [&] { Query("ALTER TABLE qvd_libdef_unity RENAME TO qvd_libdef_unity_gone"); })
+      .Do("related tables", [&] { Columns().ComRelTables.UserClick(); })
+      .AnswerStartingWith(vbOK, "Call to vwcrt_bd_GetRelated failed\r\n")
+      .Check([&] {
+        EXPECT_EQ(List(vwcrt_bB()->grd_incl, 0), Rows{"CUSTOMER"});
+        EXPECT_EQ(List(vwcrt_bB()->grd_avail, 0), Rows{""});
+      })
+      .Do("OK", [&] { vwcrt_bB()->com_return_value.UserClick(); })
+      .Do("relations back", [&] { Query("ALTER TABLE qvd_libdef_unity_gone RENAME TO qvd_libdef_unity"); })
+      .Check([&] { EXPECT_GT(RowOf(Columns().grd_avail, "CUSTOMER", "CU_LAST_NAME"), 0); });
   Pick(user, false, "CUSTOMER", "CU_LAST_NAME").Do(">", [&] { Columns().ComMove1.UserClick(); });
   Pick(user, false, "CUSTOMER", "CU_FIRST_NAME").Do(">", [&] { Columns().ComMove1.UserClick(); });
   // Two columns of the same name from two tables: the second is refused
@@ -402,6 +433,32 @@ TEST_F(ViewFormTest, TheViewWindowChecksItsFieldsAndKeepsAnotherUsersChange) {
 
 // Windows take the lowest free instance; the dictionary manager's
 // properties open the current view in the attribute area.
+// The look-up button pressed from the keyboard, reached from the
+// description, re-reads the chosen base table as a mouse click does.
+TEST_F(ViewFormTest, TheLookUpButtonPressedByKeyShowsTheChosenTable) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto find_table = [] { return find::Finder("tabfi")->window.get(); };
+  NewView(user)
+      .Type("_v8")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__comment_text);
+        EXPECT_EQ(State().LookupTable, "");
+      })
+      .Do("tab to ...", [&] { Form().Func(1).SetFocus(); })
+      .Do("space on ...", [&] { Form().Func(1).UserKeyPress(forms::vbKeySpace); })
+      .Do("OK", [&] { find_table()->com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(State().LookupTable, "qvd_libdef_relations");
+        EXPECT_EQ(Form().bas__table_name.Text(), "COMPANY");
+        EXPECT_EQ(Form().SR01_comment_text.Text(), "Companies");
+      })
+      .Escape()
+      .Answer(vbYes, "Form: Maintain View[ 1].\n\nClose without saving your changes?");
+  Start(user);
+}
+
 // A save call that comes back with the status of an unexpected error says
 // so without a full stop after "error"; nothing is stored.
 TEST_F(ViewFormTest, AnUnexpectedErrorOfTheSaveIsNamed) {
@@ -469,6 +526,96 @@ TEST_F(ViewFormTest, WindowsTakeTheLowestFreeInstanceAndTheManagersViewOpensAtOn
         EXPECT_FALSE(f.bas__table_name.Enabled());
         EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Update mode)");
       })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The window as it loads, with and without the row of command buttons: its
+// client area and place, each control where the window's design puts it
+// (in twips, in its container), its icon, and a window opened from another
+// window 30 right of and 600 below it.
+TEST_F(ViewFormTest, TheWindowIsLaidOutAsDesigned) {
+  const std::vector<appservices::testing::LaidOut> boxes = {
+      {"key_frame", "", 30, 0, 6645, 690},
+      {"com_guide", "key_frame", 5715, 180, 825, 375},
+      {"pan_browse", "", 4050, 150, 1545, 465},
+      {"com_first", "pan_browse", 45, 45, 375, 375},
+      {"com_last", "pan_browse", 1125, 45, 375, 375},
+      {"attr_frame", "", 30, 690, 6645, 2565},
+      {"pan_comm_2", "", 0, 3330, 6705, 465},
+      {"com_close", "pan_comm_2", 90, 45, 1140, 375},
+      {"com_save", "pan_comm_2", 1305, 45, 1140, 375},
+      {"com_delete", "pan_comm_2", 2520, 45, 1140, 375},
+      {"com_helpF1", "pan_comm_2", 3735, 45, 1140, 375},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const char* row : {"Y", "N"}) {
+    const forms::Twips height = std::string(row) == "Y" ? 3870 : 3330;
+    user.Do(std::string("row ") + row, [row] { appservices::gVsCommandButtonsMtab = row; });
+    NewView(user)
+        .Check([&, row, height] {
+          ViewForm& f = Form();
+          EXPECT_EQ(std::tuple(f.Left, f.Top, f.ScaleWidth(), f.ScaleHeight()), std::tuple(30, 600, 6765, height))
+              << row;
+          appservices::testing::ExpectLaidOut(f, boxes);
+          EXPECT_EQ(f.Find("pan_comm_1") ? f.Find("pan_comm_1")->Top : 0, 4170);
+          EXPECT_EQ(f.Find("com_ext_1")->container(), f.Find("pan_comm_1"));
+          EXPECT_EQ(f.Func(2).container(), f.Find("pan_comm_1"));
+          EXPECT_GE(f.picture_hide_buttons.Left, f.ScaleWidth());
+          ASSERT_TRUE(f.Icon);
+          EXPECT_EQ(f.Icon->name, "img_min_dict");
+        })
+        .Do("called", [&] { vwtma_ms_OpenForm("colma_mB", 0, "Maintain Column[ 1]", &Form(0)); })
+        .Check([&, height] {
+          ViewForm& f = Form(1);
+          EXPECT_EQ(f.Caption, "Maintain Column[ 1], (Maintain)");
+          EXPECT_EQ(std::tuple(f.Left, f.Top, f.ScaleWidth(), f.ScaleHeight()),
+                    std::tuple(Form(0).Left + 30, Form(0).Top + 600, 6765, height));
+        })
+        .Escape()
+        .Escape()
+        .Check([] { EXPECT_EQ(vwtma_ms().OpenWindows().size(), 0u); });
+  }
+  user.Do("row back", [] { appservices::gVsCommandButtonsMtab = "Y"; });
+  Start(user);
+  appservices::gVsCommandButtonsMtab = "Y";
+}
+
+// DisableForm disables the view window it names, and nothing else; a window
+// that is not there is no failure.
+TEST_F(ViewFormTest, DisableFormDisablesOnlyTheNamedViewWindow) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  struct Case {
+    const char* caller;
+    int caller_n;
+    bool enabled_after;
+  } cases[] = {{"tabma_mB", 0, true}, {"vwtma_mB", 7, true}, {"vwtma_mB", -1, true}, {"vwtma_mB", 0, false}};
+  NewView(user).Check([&] {
+    for (const Case& c : cases) {
+      EXPECT_NO_THROW(vwtma_ms_DisableForm("tabfi_sB", 0, c.caller, c.caller_n)) << c.caller << c.caller_n;
+      EXPECT_EQ(Form().Enabled(), c.enabled_after) << c.caller << " " << c.caller_n;
+    }
+    Form().SetEnabled(true);
+  });
+  user.Escape();
+  Start(user);
+}
+
+// A field check that passed leaves the checks skipped for the button the
+// focus went to, until a field takes the focus.
+TEST_F(ViewFormTest, FieldChecksLeaveTheSkipFlagSet) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto skip = [](const std::string& expected) {
+    return [expected] { EXPECT_EQ(appservices::gVsSkipFieldCheck, expected); };
+  };
+  NewView(user)
+      .Type("_v7")
+      .Check(skip("N"))
+      .Do("left for the Close button", [&] { Form().com_close.SetFocus(); })
+      .Check(skip("Y"))
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
 }
