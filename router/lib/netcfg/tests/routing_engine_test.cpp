@@ -272,6 +272,33 @@ TEST_F(RoutingRouter, CleaningTheTreeIsDumpedBeforeAndAfter) {
   EXPECT_EQ(Range(150), nullptr);
 }
 
+// A backend leaving a range makes the router choose the range's backends
+// again only when it was the primary: a standby goes without a new choice.
+TEST_F(RoutingRouter, OnlyTheLossOfTheActiveBackendChoosesAgain) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  const struct {
+    const char* leaves;
+    uint32_t krid;
+    bool chosen_again;
+  } cases[] = {{kB2, 0x01000005, false}, {kB1, 0x01000000, true}};
+  for (const auto& c : cases) {
+    Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+    Declare(kB2, 0x01000005, 100, 199, rsc_ps_wt_tr_ok);
+    ASSERT_EQ(Range(150)->krb_pri_act_bpsbptr, Block(150, kB1));
+    netcfg_testing::TraceCapture trace;
+    ASSERT_TRUE(trace.Start("RSC<*"));
+    Deliver(c.leaves, rsc_put_delscl(c.krid));
+    const std::string all = netcfg_testing::TraceCapture::Joined(trace.Since());
+    trace.Stop();
+    EXPECT_EQ(all.find("set_krb_from_bpsbs") != std::string::npos, c.chosen_again) << c.leaves << "\n" << all;
+    ASSERT_NE(Range(150), nullptr);
+    EXPECT_EQ(Range(150)->bpsbs.size(), 1u);
+    Deliver(c.leaves == kB1 ? kB2 : kB1, rsc_put_delscl(c.leaves == kB1 ? 0x01000005 : 0x01000000));
+    evt_dispatch();
+    ASSERT_EQ(Range(150), nullptr);
+  }
+}
+
 // Of two backends of a shadow range at different sites, the one still
 // recovering from its partner yields to the one that is active, and the
 // trace says which one lags.
@@ -694,6 +721,34 @@ class RoutingBackend : public ::testing::Test {
   ncf_ndb_t* tr_ = nullptr;
   rsc_fad_t* d_ = nullptr;
 };
+
+// The facility's routing data lasts until the facility is lost (event 3):
+// the deletion's own event (6) leaves it, so the role losses raised with
+// the deletion still reach the partitions. Every configuration event scans
+// the partitions before its own action.
+TEST_F(RoutingBackend, TheDataLastsUntilTheFacilityIsLostAndEventsScanThePartitionsFirst) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  rsc_ppb_t* p = Partition(rsc_ps_active);
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  ncf_cbd_t own{NCF_NDB_SELF, f_}, router{tr_, f_};
+  evt_gen(env_sbs_ncf, ncf_ev_fac_del, &own, sizeof own);
+  evt_gen(env_sbs_ncf, ncf_ev_be_rtr_loss, &router, sizeof router);
+  evt_dispatch();
+  std::vector<std::string> lines = trace.Since();
+  EXPECT_EQ(rsc_get_fad_or_null(f_), d_);
+  EXPECT_TRUE(p->tpsbs.empty()) << netcfg_testing::TraceCapture::Joined(lines);
+  EXPECT_EQ(netcfg_testing::TraceCapture::Joined(lines).find("no fad found"), std::string::npos)
+      << netcfg_testing::TraceCapture::Joined(lines);
+  evt_gen(env_sbs_ncf, ncf_ev_be_removed, &own, sizeof own);
+  evt_dispatch();
+  lines = trace.Since();
+  trace.Stop();
+  char krid[32];
+  std::snprintf(krid, sizeof krid, " - Krid %X", p->ppb_krid);
+  EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {krid, "Deleting BE role BK1"}))
+      << netcfg_testing::TraceCapture::Joined(lines);
+}
 
 // How the next state of a partition was found, as the routing trace says
 // it: by its master router while it recovers, by every router once it is in
