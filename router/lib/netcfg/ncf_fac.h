@@ -115,6 +115,12 @@ void ncfrcn__ScheduleRetry(ncf_fdb_t* fdb, ncf_rcb_t* rcb, uint32_t period);
 // block `fac`, taking the link reason of the purpose first; `init` while it
 // is one of the facility's initial negotiations.
 void ncf_snd_facility_update(ncf_fdb_t* fdb, ncf_ndb_t* ndb, ncf_fac_t* fac, uint32_t event, bool init);
+// Sends a frontend's facility update `msg` (a request to become its current
+// router) to router `ndb` through the same query context, with the search's
+// rcb as what the answer goes back to (ncf_rtr_fpd_response).
+void ncf_snd_fe_facility_update(ncf_ndb_t* ndb, const uint8_t* msg, ncf_rcb_t* rcb);
+// The frontend's answer routine for a facility update it sent to a router.
+int ncf_rtr_fpd_response(qbx_status_t status, void* rcb, void* msg, uint32_t len, uint32_t rsp_left, ncf_ndb_t* ndb);
 // The answer routine of the facility update: an acceptance goes on to its
 // gain, a failure gives the link reason back and is retried or given up.
 int ncf_hdl_fpd_response(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_t rsp_left,
@@ -129,13 +135,15 @@ qbx_status_t ncf_scan_prefer_tr_list_resign(ncf_ndb_t* ndb, ncf_fdb_t* fdb, cons
 ncf_fac_t* ncfrtr_GetNextTrFac(ncf_fdb_t* fdb, uint32_t* context);
 void ncfrtr_SortFacs(ncf_fdb_t* fdb);
 void ncfrtr_SendTRListToTR(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+// A frontend's router list (subtype 27) of `ids`, 8 + 80 x count bytes:
+// the first id as every id of a configuration message, the words of the
+// others in network order.
+std::vector<uint8_t> ncf_put_trlist(const std::vector<knl_net_full_id_t>& ids);
 // Reads a router list from a frontend: exactly 8 + 80 x count bytes.
 qbx_status_t ncf_get_trlist(const uint8_t* msg, uint32_t len, std::vector<knl_net_full_id_t>* ids);
 // A frontend's router order as a router keeps it.
 qbx_status_t ncfrtr_FEUpdateTRList(ncf_ndb_t* ndb, ncf_fdb_t* fdb, const uint8_t* msg, uint32_t len);
 void ncf_SetFeBalanceMode(ncf_fdb_t* fdb, uint32_t mode);
-// The frontend's answer routine for a facility update it sent to a router.
-void ncf_rtr_fpd_answer(ncf_rcb_t* rcb, qbx_status_t status, const ncf_fpd_t* answer);
 qbx_status_t ncf_hdl_rtr_message(qrm_rsp_id_t* rsp_id, const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb,
                                  ncf_fdb_t* fdb);
 void ncf_rtr_startup(void);

@@ -54,6 +54,7 @@ struct FacConn {
   uint32_t event;
   bool init = false;  // one of the facility's initial negotiations
   bool connecting = false;  // failed while the link was being made
+  ncf_rcb_t* rcb = nullptr;  // a frontend's router search: its answer goes there
 };
 
 ncf_fac_t* Membership(const FacConn& c, ncf_fdb_t** fdb, ncf_ndb_t** ndb) {
@@ -170,8 +171,13 @@ void RetryOrGiveUp(ncf_fdb_t* f, ncf_fac_t* fac, FacConn* c, bool give_up, uint3
 
 }  // namespace
 
-int ncf_hdl_fpd_response(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_t, ncf_ndb_t*) {
+int ncf_hdl_fpd_response(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_t left, ncf_ndb_t* from) {
   auto* c = static_cast<FacConn*>(q_parm);
+  if (c->rcb) {
+    ncf_rcb_t* r = c->rcb;
+    delete c;
+    return ncf_rtr_fpd_response(status, r, msg, len, left, from);
+  }
   ncf_fdb_t* f;
   ncf_ndb_t* n;
   ncf_fac_t* fac = Membership(*c, &f, &n);
@@ -199,6 +205,15 @@ int ncf_hdl_fpd_response(qbx_status_t status, void* q_parm, void* msg, uint32_t 
   }
   delete c;
   return 0;
+}
+
+void ncf_snd_fe_facility_update(ncf_ndb_t* n, const uint8_t* msg, ncf_rcb_t* r) {
+  ncf_ndb_t* list[2] = {n, nullptr};
+  FacConn* c = new FacConn{0, n->ndb_sequence, ncf_ev_fe_rtr_gain};
+  c->rcb = r;
+  if (QBX_STATUS_FAILED(qrm_query(FacUpdContext(), list, msg, NCF_FPD_LEN, c, nullptr)))
+    KNL_DIE("snd_facility_update: message not queued");
+  ++n->ndb_cn_ncf_queries_sent;
 }
 
 void ncf_snd_facility_update(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, uint32_t event, bool init) {

@@ -28,6 +28,8 @@
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_msgs.h"
 #include "router/lib/netcfg/netcfg.h"
+#include "router/lib/netcfg/nio_msg.h"
+#include "router/lib/netcfg/qrm_packet.h"
 #include "router/lib/netcfg/quo.h"
 #include "router/lib/netcfg/tests/engine_process.h"
 #include "router/lib/netcfg/tests/trace_capture.h"
@@ -480,6 +482,94 @@ TEST_F(Quorum, FrontendLeavesARouterThatLostQuorum) {
   EXPECT_EQ(f->fdb_trsrch, static_cast<uint32_t>(ncf_abort));
 }
 
+// A frontend's request to an older router travels on the facility update's
+// query context, so the router's answer, in its own form, is converted
+// before the frontend reads it: the router's facility id is taken as sent.
+TEST_F(Quorum, AnOlderRoutersAnswerToAFrontendIsConverted) {
+  // The engine's start-up registers the configuration's types (this test
+  // process is an application). An older router of this node's
+  // architecture: packet headers need no conversion, the answer's layout
+  // does.
+  ncf_init_ddc_data();
+  ncf_fdb_t* f = Facility("QFO", 1, {{kR1, 2}});
+  ncf_ndb_t* r1 = Node(kR1);
+  r1->ndb_arch = NCF_NDB_SELF->ndb_arch;
+  r1->ndb_vers = 19940400;
+  r1->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits
+  f->fdb_trsrch = ncf_waiting;
+  ncf_first_rtrsearch(f);
+  ASSERT_EQ(f->fdb_trsrch, static_cast<uint32_t>(ncf_asking));
+  // The packets on the link, each in the form the router reads and writes.
+  auto sent = [r1] {
+    std::vector<std::vector<uint8_t>> out;
+    if (!r1->ndb_xbuf) return out;
+    nio_nwb_t* b = &r1->ndb_xbuf->nwb;
+    const uint32_t len = nio_msg_seal(b, 1, 1, 0, 0);
+    std::vector<uint8_t> msg(b->bytes, b->bytes + len);
+    nio_in_msg_t in;
+    nio_rx_note_t note{};
+    if (nio_msg_check(msg.data(), len, 1, 0, 0, &in, &note) != QBX_STS_OK) return out;
+    nio_walk_message(
+        &in,
+        [](void* p, const uint8_t* pkt, uint32_t l) {
+          static_cast<std::vector<std::vector<uint8_t>>*>(p)->emplace_back(pkt, pkt + l);
+        },
+        &out);
+    return out;
+  };
+  std::vector<std::vector<uint8_t>> pkts = sent();
+  ASSERT_EQ(pkts.size(), 1u);
+  const std::vector<uint8_t>& pkt = pkts[0];
+  ddc_marshal_operation_t op;
+  ASSERT_EQ(ncf_marshal_action(r1, 0, &op), 0);
+  qrm_msg_hdr_t h;
+  const uint8_t* body;
+  uint32_t body_len;
+  ASSERT_EQ(qrm_get_packet(pkt.data(), static_cast<uint32_t>(pkt.size()), 1, 0, &h, &body, &body_len), QBX_STS_OK);
+  // The router's acceptance as an older router lays it out: the header,
+  // then the fields at their aligned places.
+  std::vector<uint8_t> answer(52, 0);
+  answer[0] = NCF_HDR_TYP;
+  answer[1] = NCF_K_FAC_UPD;
+  answer[4] = FDB_AT_IS_FE;
+  answer[5] = FDB_AT_IS_FE;
+  answer[6] = 3;
+  std::memcpy(answer.data() + 7, "QFO", 3);
+  ncf_wire::Put32(answer.data() + 40, 0x11223344u);
+  qrm_msg_hdr_t reply = {QRM_PKT_TYPE, QRM_HDR_LEN, h.dsp_code, h.query_id, 0, 0, QRM_Q_EXPLICIT};
+  uint8_t prefix[QRM_PREFIX_MAX];
+  std::vector<uint8_t> response(prefix, prefix + qrm_put_prefix(&reply, 1, 0, 52, prefix));
+  response.insert(response.end(), answer.begin(), answer.end());
+  int bad = 0;
+  qrm_dispatch_nio_read_pkt(r1, response.data(), static_cast<uint32_t>(response.size()), &bad);
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(f->fdb_trsrch, static_cast<uint32_t>(ncf_current)) << err_qbx_message_text(r1->ndb_cn_ncf_failcode);
+  EXPECT_EQ(Block(f, kR1)->fac_rfn, 0x11223344u);
+  nio_break_link(r1);
+  r1->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
+}
+
+// A search asked to resign goes on to the next router when the one it asked
+// fails, and asks that one afresh: the resignation noted is not kept.
+TEST_F(Quorum, ASearchThatResignedAsksTheNextRouterAfresh) {
+  ncf_fdb_t* f = Facility("QAB", 1, {{kR1, 2}, {kR2, 2}});
+  ncf_ndb_t *r1 = Node(kR1), *r2 = Node(kR2);
+  for (ncf_ndb_t* r : {r1, r2}) r->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits
+  f->fdb_trsrch = ncf_waiting;
+  ncf_first_rtrsearch(f);
+  ASSERT_EQ(Block(f, kR1)->rcbs.size(), 1u);
+  f->fdb_trsrch = ncf_abort;
+  qrm_hdl_nodeunconfig(r1);
+  EXPECT_EQ(Block(f, kR2)->rcbs.size(), 1u);
+  EXPECT_EQ(f->fdb_trsrch, static_cast<uint32_t>(ncf_asking));
+  qrm_hdl_nodeunconfig(r2);
+  if (f->fdb_tid) tim_cancel_timer(f->fdb_tid);
+  f->fdb_tid = 0;
+  for (ncf_rcb_t* r : f->rcbs) ncf_free_rcb(r);
+  f->rcbs.clear();
+  for (ncf_ndb_t* r : {r1, r2}) r->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
+}
+
 TEST_F(Quorum, RouterListOfAFrontendIsReadOnlyWhenItAddsUp) {
   ncf_fdb_t* f = Facility("QT", 2, {{"10.1.2.9", 1}, {kR2, 2}});
   ncf_ndb_t* fe = Node("10.1.2.9");
@@ -495,6 +585,30 @@ TEST_F(Quorum, RouterListOfAFrontendIsReadOnlyWhenItAddsUp) {
   EXPECT_EQ(ncfrtr_FEUpdateTRList(fe, f, msg.data(), 248), NCF_W_BADPARAM);
   EXPECT_EQ(ncfrtr_FEUpdateTRList(fe, f, msg.data(), 7), NCF_W_BADPARAM);
   EXPECT_EQ(Block(f, "10.1.2.9")->fac_fecfg.size(), 3u);
+
+  // The list as a frontend sends it: the first id as every id of a
+  // configuration message, the two words of the others in network order.
+  std::vector<knl_net_full_id_t> ids(3);
+  for (size_t i = 0; i < ids.size(); ++i) ncf_AliasedNameToId(i == 0 ? kR1 : i == 1 ? kR2 : kB2, &ids[i]);
+  const std::vector<uint8_t> sent = ncf_put_trlist(ids);
+  ASSERT_EQ(sent.size(), 248u);
+  EXPECT_EQ(sent[0], NCF_HDR_TYP);
+  EXPECT_EQ(sent[1], NCF_K_TR_LIST);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const uint8_t* id = sent.data() + NCF_TRLST_HDR_LEN + NCF_TRLST_ID_LEN * i;
+    const uint16_t size = i == 0 ? ncf_wire::Get16(id) : static_cast<uint16_t>(id[0] << 8 | id[1]);
+    const uint16_t cpl = i == 0 ? ncf_wire::Get16(id + 2) : static_cast<uint16_t>(id[2] << 8 | id[3]);
+    EXPECT_EQ(size, ids[i].size) << i;
+    EXPECT_EQ(cpl, ids[i].cpl_flg) << i;
+  }
+  ASSERT_EQ(ncfrtr_FEUpdateTRList(fe, f, sent.data(), static_cast<uint32_t>(sent.size())), QBX_STS_OK);
+  ASSERT_EQ(Block(f, "10.1.2.9")->fac_fecfg.size(), 3u);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const knl_net_full_id_t& kept = Block(f, "10.1.2.9")->fac_fecfg[i];
+    EXPECT_EQ(kept.size, ids[i].size) << i;
+    EXPECT_EQ(kept.cpl_flg, ids[i].cpl_flg) << i;
+    EXPECT_EQ(knl_net_compare_ids(&kept, &ids[i]), 0) << i;
+  }
 }
 
 }  // namespace
@@ -954,11 +1068,9 @@ TEST_F(Quorum, ARouterRemovedWhileTheSearchWaitsForItLetsTheSearchGoOn) {
     ASSERT_EQ((asking ? Block(f, kR1)->rcbs : r1->rcbs).size(), 1u);
     ncf_rcb_t* asked = asking ? Block(f, kR1)->rcbs.front() : nullptr;
     ncf_delete_tr(r1, f);
-    if (asked) {
-      // Its answer, still to come, frees it.
-      EXPECT_TRUE(asked->rcb_reason_bits & RCB_MRKDEL);
-      ncf_free_rcb(asked);
-    }
+    // Its answer, still to come (here the failure when R1 is forgotten),
+    // frees it.
+    if (asked) EXPECT_TRUE(asked->rcb_reason_bits & RCB_MRKDEL);
     EXPECT_TRUE(Block(f, kR1)->rcbs.empty());
     EXPECT_TRUE(r1->rcbs.empty());
     EXPECT_EQ(f->fdb_trsrch, static_cast<uint32_t>(ncf_cncting));
