@@ -428,6 +428,9 @@ enum {
 // Configuration message (operations from the command interface and the
 // dialogue between engines).
 #define NCF_HDR_TYP 94
+// The message header alone (type and subtype): what a message without a
+// body is.
+#define NCF_HDR_LEN 2
 struct ncf_msg_t {
   uint8_t hdr_typ;
   uint8_t hdr_subtyp;

@@ -59,6 +59,28 @@ void StartDeletion() {
   started = true;
 }
 
+// The packets waiting on a node's link (its link taken as coming up, so
+// that what is sent to it waits in its write buffer), each as the node
+// reads it.
+std::vector<std::vector<uint8_t>> LinkPackets(ncf_ndb_t* n) {
+  std::vector<std::vector<uint8_t>> out;
+  if (!n->ndb_xbuf) return out;
+  const int older = n->ndb_vers < NCF_PROTOCOL_VERSION;
+  nio_nwb_t* b = &n->ndb_xbuf->nwb;
+  const uint32_t len = nio_msg_seal(b, older, 1, 0, 0);
+  std::vector<uint8_t> msg(b->bytes, b->bytes + len);
+  nio_in_msg_t in;
+  nio_rx_note_t note{};
+  if (nio_msg_check(msg.data(), len, older, 0, 0, &in, &note) != QBX_STS_OK) return out;
+  nio_walk_message(
+      &in,
+      [](void* p, const uint8_t* pkt, uint32_t l) {
+        static_cast<std::vector<std::vector<uint8_t>>*>(p)->emplace_back(pkt, pkt + l);
+      },
+      &out);
+  return out;
+}
+
 class Quorum : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -499,24 +521,7 @@ TEST_F(Quorum, AnOlderRoutersAnswerToAFrontendIsConverted) {
   f->fdb_trsrch = ncf_waiting;
   ncf_first_rtrsearch(f);
   ASSERT_EQ(f->fdb_trsrch, static_cast<uint32_t>(ncf_asking));
-  // The packets on the link, each in the form the router reads and writes.
-  auto sent = [r1] {
-    std::vector<std::vector<uint8_t>> out;
-    if (!r1->ndb_xbuf) return out;
-    nio_nwb_t* b = &r1->ndb_xbuf->nwb;
-    const uint32_t len = nio_msg_seal(b, 1, 1, 0, 0);
-    std::vector<uint8_t> msg(b->bytes, b->bytes + len);
-    nio_in_msg_t in;
-    nio_rx_note_t note{};
-    if (nio_msg_check(msg.data(), len, 1, 0, 0, &in, &note) != QBX_STS_OK) return out;
-    nio_walk_message(
-        &in,
-        [](void* p, const uint8_t* pkt, uint32_t l) {
-          static_cast<std::vector<std::vector<uint8_t>>*>(p)->emplace_back(pkt, pkt + l);
-        },
-        &out);
-    return out;
-  };
+  auto sent = [r1] { return LinkPackets(r1); };
   std::vector<std::vector<uint8_t>> pkts = sent();
   ASSERT_EQ(pkts.size(), 1u);
   const std::vector<uint8_t>& pkt = pkts[0];
@@ -1570,6 +1575,38 @@ TEST_F(NcfTrace, ANewRouterEventOfAReplacedTimerIsSuperseded) {
     EXPECT_TRUE(InOrder(lines, {c.trace})) << c.trace << "\n" << Joined(lines);
     EXPECT_EQ(self->fac_newtr_tmrid, c.left) << c.trace;
   }
+}
+
+// A router asks the first quorate backend to announce it with the message
+// header alone: two bytes.
+TEST_F(Quorum, TheRequestToAnnounceANewRouterIsTheHeaderAlone) {
+  StartNewRouterHandlers();
+  const char* kB1 = "10.1.2.7";
+  ncf_fdb_t* f = Facility("QH", 2, {{kB1, 4}});
+  ncf_ndb_t* b = Node(kB1);
+  ncf_fac_t* be = Block(f, kB1);
+  be->fac_be |= ROL_QUORUM;
+  be->fac_rfn = 7;
+  b->ndb_vers = NCF_PROTOCOL_VERSION;
+  b->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits
+  ncf_incr_reasons(ncf_ev_rtr_be_gain, b, be);
+  ncf_enable_tr_quorum(f);
+  ncf_fac_t* self = Block(f, Own());
+  ncf_cbd2_t ctx = {f->fdb_id, NCF_NDB_SELF->ndb_sequence, self->fac_newtr_tmrid};
+  evt_gen(env_sbs_ncf, NCF_EVT_NEW_TR, &ctx, sizeof ctx);
+  evt_dispatch();
+  const std::vector<std::vector<uint8_t>> pkts = LinkPackets(b);
+  ASSERT_EQ(pkts.size(), 1u);
+  qrm_msg_hdr_t h;
+  const uint8_t* msg;
+  uint32_t len;
+  ASSERT_EQ(qrm_get_packet(pkts[0].data(), static_cast<uint32_t>(pkts[0].size()), 0, 0, &h, &msg, &len), QBX_STS_OK);
+  ASSERT_EQ(len, 2u);
+  EXPECT_EQ(msg[0], NCF_HDR_TYP);
+  EXPECT_EQ(msg[1], NCF_K_NEW_TR_REQ);
+  qrm_hdl_nodeunconfig(b);  // the answer that will not come
+  nio_break_link(b);
+  b->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
 }
 
 }  // namespace
