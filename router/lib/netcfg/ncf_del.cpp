@@ -97,20 +97,20 @@ void ncf_rmv_role_rcbs_from_fdb_list(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* 
   if (f->fdb_ng_cnt != open) ncf_chk_facinit(NCF_NDB_SELF, f);
 }
 
-bool ncf_rmv_role_rcbs_from_fac_list(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* f) {
+qbx_status_t ncf_rmv_role_rcbs_from_fac_list(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* f) {
   ERR_TRACE(kSbs, "rmv_role_rcbs_from_fac_list: role %u(10)", event);
   const uint32_t open = f->fdb_ng_cnt;
   bool found = MarkBlockRequests(f, fac, event);
   if (f->fdb_ng_cnt != open) ncf_chk_facinit(NCF_NDB_SELF, f);
-  return found;
+  return found ? QBX_STS_OK : NCF_E_NORCB;
 }
 
-bool ncf_rmv_role_rcbs_from_ndb_list(uint32_t event, ncf_ndb_t* n, ncf_fdb_t* f) {
+qbx_status_t ncf_rmv_role_rcbs_from_ndb_list(uint32_t event, ncf_ndb_t* n, ncf_fdb_t* f) {
   ERR_TRACE(kSbs, "rmv_role_rcbs_from_ndb_list: node %s, role %u(10)", n->ndb_name.c_str(), event);
   const uint32_t open = f->fdb_ng_cnt;
   bool found = RemoveNodeRequests(f, n, event);
   if (f->fdb_ng_cnt != open) ncf_chk_facinit(NCF_NDB_SELF, f);
-  return found;
+  return found ? QBX_STS_OK : NCF_E_NORCB;
 }
 
 namespace {
@@ -439,9 +439,9 @@ void ncf_delete_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
     if ((fac->fac_reasons & FAC_FETRLNK) && state == ncf_current) {
       ncf_send_fe_resignation(n, f);
     } else if (state == ncf_cncting || state == ncf_asking || state == ncf_abort) {
-      if (state != ncf_asking) withdrawn = ncf_rmv_role_rcbs_from_ndb_list(ncf_ev_fe_rtr_gain, n, f);
+      if (state != ncf_asking) withdrawn = ncf_rmv_role_rcbs_from_ndb_list(ncf_ev_fe_rtr_gain, n, f) == QBX_STS_OK;
       if (state != ncf_cncting && (fac->fac_reasons & FAC_FETRLNK))
-        withdrawn = ncf_rmv_role_rcbs_from_fac_list(ncf_ev_fe_rtr_gain, fac, f) || withdrawn;
+        withdrawn = ncf_rmv_role_rcbs_from_fac_list(ncf_ev_fe_rtr_gain, fac, f) == QBX_STS_OK || withdrawn;
     }
     if (withdrawn) {
       ERR_TRACE(kSbs, "_del_tr_on_fe: facility %s, search withdrawn from %s", f->fdb_f_name, n->ndb_name.c_str());

@@ -97,8 +97,9 @@ qbx_status_t ncf_hdl_be_rtr_loss(int32_t sbs, int32_t evtcod, void* msgptr, int3
 // facility (those of block `fac` only, unless null or a frontend's router
 // search), out to a block, waiting for a node's link.
 void ncf_rmv_role_rcbs_from_fdb_list(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* fdb);
-bool ncf_rmv_role_rcbs_from_fac_list(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* fdb);
-bool ncf_rmv_role_rcbs_from_ndb_list(uint32_t event, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+// QBX_STS_OK when a request was found, else NCF_E_NORCB.
+qbx_status_t ncf_rmv_role_rcbs_from_fac_list(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* fdb);
+qbx_status_t ncf_rmv_role_rcbs_from_ndb_list(uint32_t event, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 // The facility's retry timer (event 35): resumes the requests parked on it;
 // while the node's network name is not declared only those aimed at the
 // own node (`ncf_try_own_node`).

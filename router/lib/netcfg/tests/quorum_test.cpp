@@ -554,6 +554,30 @@ TEST_F(Quorum, AnOlderRoutersAnswerToAFrontendIsConverted) {
   r1->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
 }
 
+// Withdrawing a role's requests tells whether there was one.
+TEST_F(Quorum, WithdrawingRequestsTellsWhetherOneWasFound) {
+  ncf_fdb_t* f = Facility("QW", 2, {{kB2, 4}});
+  ncf_ndb_t* b = Node(kB2);
+  b->ndb_status |= NDB_CONNECTING;  // no link set up here
+  ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
+  ASSERT_EQ(b->rcbs.size(), 1u);
+  EXPECT_EQ(ncf_rmv_role_rcbs_from_ndb_list(ncf_ev_rtr_be_gain, b, f), QBX_STS_OK);
+  EXPECT_EQ(ncf_rmv_role_rcbs_from_ndb_list(ncf_ev_rtr_be_gain, b, f), NCF_E_NORCB);
+  b->ndb_status &= ~NDB_CONNECTING;
+  // A frontend's request out to its router.
+  ncf_fdb_t* g = Facility("QWF", 1, {{kR1, 2}});
+  ncf_ndb_t* r = Node(kR1);
+  r->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits
+  g->fdb_trsrch = ncf_waiting;
+  ncf_first_rtrsearch(g);
+  ASSERT_EQ(Block(g, kR1)->rcbs.size(), 1u);
+  EXPECT_EQ(ncf_rmv_role_rcbs_from_fac_list(ncf_ev_fe_rtr_gain, Block(g, kR1), g), QBX_STS_OK);
+  EXPECT_EQ(ncf_rmv_role_rcbs_from_fac_list(ncf_ev_fe_rtr_gain, Block(g, kR1), g), NCF_E_NORCB);
+  qrm_hdl_nodeunconfig(r);  // the answer frees the withdrawn request
+  nio_break_link(r);
+  r->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
+}
+
 // A search asked to resign goes on to the next router when the one it asked
 // fails, and asks that one afresh: the resignation noted is not kept.
 TEST_F(Quorum, ASearchThatResignedAsksTheNextRouterAfresh) {
