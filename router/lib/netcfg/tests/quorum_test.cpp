@@ -32,6 +32,7 @@
 #include "router/lib/netcfg/qrm_packet.h"
 #include "router/lib/netcfg/quo.h"
 #include "router/lib/netcfg/tests/engine_process.h"
+#include "router/lib/netcfg/tests/link_packets.h"
 #include "router/lib/netcfg/tests/trace_capture.h"
 #include "router/lib/netcfg/wire_bytes.h"
 
@@ -57,28 +58,6 @@ void StartDeletion() {
   static bool started = false;
   if (!started) ncf_del_startup();
   started = true;
-}
-
-// The packets waiting on a node's link (its link taken as coming up, so
-// that what is sent to it waits in its write buffer), each as the node
-// reads it.
-std::vector<std::vector<uint8_t>> LinkPackets(ncf_ndb_t* n) {
-  std::vector<std::vector<uint8_t>> out;
-  if (!n->ndb_xbuf) return out;
-  const int older = n->ndb_vers < NCF_PROTOCOL_VERSION;
-  nio_nwb_t* b = &n->ndb_xbuf->nwb;
-  const uint32_t len = nio_msg_seal(b, older, 1, 0, 0);
-  std::vector<uint8_t> msg(b->bytes, b->bytes + len);
-  nio_in_msg_t in;
-  nio_rx_note_t note{};
-  if (nio_msg_check(msg.data(), len, older, 0, 0, &in, &note) != QBX_STS_OK) return out;
-  nio_walk_message(
-      &in,
-      [](void* p, const uint8_t* pkt, uint32_t l) {
-        static_cast<std::vector<std::vector<uint8_t>>*>(p)->emplace_back(pkt, pkt + l);
-      },
-      &out);
-  return out;
 }
 
 class Quorum : public ::testing::Test {
@@ -521,7 +500,7 @@ TEST_F(Quorum, AnOlderRoutersAnswerToAFrontendIsConverted) {
   f->fdb_trsrch = ncf_waiting;
   ncf_first_rtrsearch(f);
   ASSERT_EQ(f->fdb_trsrch, static_cast<uint32_t>(ncf_asking));
-  auto sent = [r1] { return LinkPackets(r1); };
+  auto sent = [r1] { return netcfg_testing::LinkPackets(r1); };
   std::vector<std::vector<uint8_t>> pkts = sent();
   ASSERT_EQ(pkts.size(), 1u);
   const std::vector<uint8_t>& pkt = pkts[0];
@@ -1619,7 +1598,7 @@ TEST_F(Quorum, TheRequestToAnnounceANewRouterIsTheHeaderAlone) {
   ncf_cbd2_t ctx = {f->fdb_id, NCF_NDB_SELF->ndb_sequence, self->fac_newtr_tmrid};
   evt_gen(env_sbs_ncf, NCF_EVT_NEW_TR, &ctx, sizeof ctx);
   evt_dispatch();
-  const std::vector<std::vector<uint8_t>> pkts = LinkPackets(b);
+  const std::vector<std::vector<uint8_t>> pkts = netcfg_testing::LinkPackets(b);
   ASSERT_EQ(pkts.size(), 1u);
   qrm_msg_hdr_t h;
   const uint8_t* msg;

@@ -21,10 +21,12 @@
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_link_records.h"
 #include "router/lib/netcfg/netcfg.h"
+#include "router/lib/netcfg/qrm_packet.h"
 #include "router/lib/netcfg/quo.h"
 #include "router/lib/netcfg/rsc.h"
 #include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/netcfg/tests/engine_process.h"
+#include "router/lib/netcfg/tests/link_packets.h"
 #include "router/lib/netcfg/tests/trace_capture.h"
 #include "router/lib/txn/crm_engine.h"
 
@@ -748,6 +750,35 @@ TEST_F(RoutingBackend, TheDataLastsUntilTheFacilityIsLostAndEventsScanThePartiti
   std::snprintf(krid, sizeof krid, " - Krid %X", p->ppb_krid);
   EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {krid, "Deleting BE role BK1"}))
       << netcfg_testing::TraceCapture::Joined(lines);
+}
+
+// A backend's declaration names its site by the node's cluster id.
+TEST_F(RoutingBackend, ADeclarationCarriesTheNodesClusterId) {
+  std::snprintf(env_node_counters.knlsys_cluster_id, sizeof env_node_counters.knlsys_cluster_id, "%s",
+                "BACKEND.standalone");
+  ncf_find_facb(tr_, f_)->fac_rfn = 9;
+  tr_->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits
+  ncf_incr_reasons(ncf_ev_be_rtr_gain, tr_, ncf_find_facb(tr_, f_));
+  rsc_ppb_t* p = Partition(rsc_ps_wt_quorum);
+  rsc_update_ppb_state(p, rsc_ps_wt_tr_ok, nullptr);  // reported to the master router
+  const std::vector<std::vector<uint8_t>> pkts = netcfg_testing::LinkPackets(tr_);
+  // The declaration among what went to the router (an update mask follows).
+  rsc_dclsrv_t m;
+  bool found = false;
+  for (const std::vector<uint8_t>& pkt : pkts) {
+    qrm_msg_hdr_t h;
+    const uint8_t* msg = nullptr;
+    uint32_t len = 0;
+    if (qrm_get_packet(pkt.data(), static_cast<uint32_t>(pkt.size()), 0, 0, &h, &msg, &len) == QBX_STS_OK &&
+        rsc_get_dclsrv(msg, len, &m) == QBX_STS_OK)
+      found = true;
+  }
+  ASSERT_TRUE(found) << pkts.size() << " packets";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&m.cluid), sizeof m.cluid).c_str(),
+            std::string("BACKEND.standalone"));
+  qrm_hdl_nodeunconfig(tr_);
+  nio_break_link(tr_);
+  tr_->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
 }
 
 // How the next state of a partition was found, as the routing trace says
