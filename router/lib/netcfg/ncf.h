@@ -514,6 +514,8 @@ void ncf_remove_link(ncf_ndb_t* ndb, qbx_status_t reason);
 void ncf_isolate_link(ncf_ndb_t* ndb);
 void ncf_incr_reasons(uint32_t event, ncf_ndb_t* ndb, ncf_fac_t* fac);
 void ncf_decr_reasons(uint32_t event, ncf_ndb_t* ndb, ncf_fac_t* fac);
+// Drops every reason of the membership; a link left without one is broken.
+void ncf_decr_all_reasons(ncf_ndb_t* ndb, ncf_fac_t* fac);
 void ncf_set_link_inactivity_timer(ncf_ndb_t* ndb, uint32_t seconds);
 void ncf_get_link_inactivity_timer(ncf_ndb_t* ndb, uint32_t* seconds);
 void ncf___get_linkw_timers(uint32_t inact, uint32_t* period, uint32_t* query_timeout);

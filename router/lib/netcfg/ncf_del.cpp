@@ -115,11 +115,6 @@ qbx_status_t ncf_rmv_role_rcbs_from_ndb_list(uint32_t event, ncf_ndb_t* n, ncf_f
 
 namespace {
 
-void DropAllReasons(ncf_ndb_t* n, ncf_fac_t* fac) {
-  for (uint32_t e : {ncf_ev_fe_rtr_gain, ncf_ev_rtr_fe_gain, ncf_ev_rtr_be_gain, ncf_ev_be_rtr_gain})
-    ncf_decr_reasons(e, n, fac);
-}
-
 void RaiseIfGained(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac, uint32_t gain_bit, uint32_t event) {
   if (!(fac->fac_event_bits & gain_bit)) return;
   fac->fac_event_bits &= ~gain_bit;
@@ -231,7 +226,7 @@ void Forget(ncf_fdb_t* f, ncf_fac_t* fac) {
   if ((fac->fac_fe | fac->fac_tr | fac->fac_be) & ROL_CFG) return;
   ncf_ndb_t* n = fac->fac_ndb;
   if (n == NCF_NDB_SELF) return;
-  DropAllReasons(n, fac);
+  ncf_decr_all_reasons(n, fac);
   ncf_unconfig_node(n);
   ncf_remove_node_from_facility(f, n);
 }
@@ -317,7 +312,7 @@ void ncf_fac_del(ncf_fdb_t* f) {
     ncf_ndb_t* n = fac->fac_ndb;
     MarkBlockRequests(f, fac);
     bool known = fac->fac_rfn != 0;
-    DropAllReasons(n, fac);
+    ncf_decr_all_reasons(n, fac);
     if (n != NCF_NDB_SELF && n->ndb_reasons && known && (n->ndb_status & NDB_CONNECTED)) {
       told.push_back(n);
       ++n->ndb_cn_ncf_queries_sent;
@@ -341,7 +336,7 @@ qbx_status_t ncf_hdl_del_message(const uint8_t* m, uint32_t len, ncf_ndb_t* n, n
       ERR_TRACE(kSbs, "respond_facility_delete");
       // From a node without a block in the facility: nothing changes.
       if (!fac) return NCF_W_BADPARAM;
-      DropAllReasons(n, fac);
+      ncf_decr_all_reasons(n, fac);
       if (n->ndb_reasons) ReportFacLinkLoss(n, f, fac);
       fac->fac_rfn = fac->fac_attr = 0;
       if (n->ndb_status & NDB_FROMTEMPLATE) {

@@ -287,6 +287,19 @@ TEST_F(Databases, LinkReasonsCountMemberships) {
   ncf_decr_reasons(ncf_ev_rtr_fe_gain, n, a);
   EXPECT_EQ(n->ndb_reasons, 1u);
   EXPECT_EQ(a->fac_reasons, 0u);
+  // All reasons of a membership at once count as one for the link.
+  ncf_incr_reasons(ncf_ev_rtr_be_gain, n, a);
+  ncf_incr_reasons(ncf_ev_rtr_fe_gain, n, a);
+  EXPECT_EQ(n->ndb_reasons, 2u);
+  ncf_decr_all_reasons(n, a);
+  EXPECT_EQ(a->fac_reasons, 0u);
+  EXPECT_EQ(n->ndb_reasons, 1u);
+  ncf_decr_all_reasons(n, a);  // none left: nothing changes
+  EXPECT_EQ(n->ndb_reasons, 1u);
+  // Only a node entry and a membership are asked.
+  ncf_fac_t other = *b;
+  other.fac_type = 91;
+  EXPECT_DEATH(ncf_decr_all_reasons(n, &other), "ncf_decr_all_reasons\\(\\): not a membership");
 }
 
 }  // namespace
