@@ -564,6 +564,8 @@ qbx_status_t ncf_get_node_info(ncf_fdb_t* fdb, knl_net_full_id_t* id, const char
                                uint32_t* credit);
 qbx_status_t ncf_get_node_adr(ncf_ndb_t* ndb, knl_net_full_id_t* id);
 ncf_ndb_t* ncf_get_any_next_ndb(uint32_t* context);
+// 1 when the node belongs to this node's cluster (the own node always does).
+int ncf_is_cluster_member(ncf_ndb_t* ndb);
 qbx_status_t ncf_get_fac_id(const char* name, ncf_fdb_t** fdb);
 qbx_status_t ncf_trnslt_remote_fac_id(uint32_t number, ncf_ndb_t* ndb, ncf_fdb_t** fdb);
 qbx_status_t ncf_check_facility_link(ncf_fdb_t* fdb, ncf_ndb_t* ndb, uint32_t* number);

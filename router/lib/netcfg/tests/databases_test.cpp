@@ -269,6 +269,19 @@ TEST_F(Databases, NodesConfiguredByTheirFirstFacilityAndUnconfiguredByTheLast) {
   watched = nullptr;
 }
 
+// On a node of no cluster only the node itself is a member of its cluster.
+TEST_F(Databases, OnlyTheOwnNodeIsOfTheClusterOfAStandaloneNode) {
+  ncf_fdb_t* f = ncf_add_facility("CL", Own(), 2, 0, 0);
+  ncf_add_node_to_facility(f, Own(), nullptr, 2);
+  knl_net_full_id_t id;
+  ncf_AliasedNameToId("10.9.9.8", &id);
+  ncf_ndb_t* other = ncf_add_node_to_facility(f, "10.9.9.8", &id, 4);
+  ASSERT_NE(NCF_NDB_SELF, nullptr);
+  EXPECT_EQ(ncf_is_cluster_member(NCF_NDB_SELF), 1);
+  EXPECT_EQ(ncf_is_cluster_member(other), 0);
+  EXPECT_EQ(ncf_is_cluster_member(nullptr), 0);
+}
+
 TEST_F(Databases, LinkReasonsCountMemberships) {
   ncf_fdb_t* f1 = ncf_add_facility("ONE", Own(), 2, 0, 0);
   ncf_fdb_t* f2 = ncf_add_facility("TWO", Own(), 2, 0, 0);
