@@ -876,6 +876,28 @@ qbx_status_t tio_add_key_def(const char* key_label, const char* prgm_seq, const 
   return QBX_STS_OK;
 }
 
+int tio_delete_key_def(const char*, const char*) { return -2; }
+
+void tiokey_return_programmed_seq(int* ret_code, char* esc_seq, size_t size) {
+  // The key's label by its code: plain keys, their GOLD variants, GOLD
+  // with a letter.
+  const int code = *ret_code;
+  std::string label;
+  if (code >= 1 && code <= 48) label = kKeyLabels[code - 1];
+  else if (code >= 62 && code <= 109) label = GoldLabel(kKeyLabels[code - 62]);
+  else if (code >= 110 && code < 136) label = std::string("GOLD_") + static_cast<char>('A' + (code - 110));
+  if (label.empty()) return;
+  if (g_gold_mode) {
+    if (code <= 48) label = GoldLabel(label);
+    g_gold_mode = false;
+  }
+  std::string text;
+  // A text that does not fit the caller's buffer leaves both unchanged.
+  if (!ProgrammedText(label, &text) || text.size() + 1 > size) return;
+  std::memcpy(esc_seq, text.c_str(), text.size() + 1);
+  *ret_code = 51;  // ordinary characters, read as if typed
+}
+
 void tio_list_key_defs(const char*, const char* if_state, int, int) {
   std::string pattern = if_state && *if_state ? if_state : "DEFAULT";
   std::vector<const KeyDef*> sorted;

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/command/tio.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -376,6 +378,34 @@ TEST(LineEditor, KeyDefinitionsInStateGroups) {
   mark = step("SHOW KEY /ALL\r", "/SET_STATE=BLUE");
   listed = q.out().substr(mark);
   EXPECT_LT(listed.find("state group : \x1b[1mDEFAULT"), listed.find("state group : \x1b[1mBLUE")) << listed;
+}
+
+// A key's definition looked up by its code, as the line editor reads a
+// key: the text of the group in force, GOLD's variant while GOLD is armed,
+// the code of ordinary characters; deleting a definition is not offered.
+TEST(LineEditor, AKeysDefinitionIsLookedUpByItsCode) {
+  EXPECT_EQ(tio_delete_key_def("PF3", ""), -2);
+  ASSERT_EQ(tio_add_key_def("PF3", "SHOW QBX", "", "", 1), QBX_STS_OK);
+  ASSERT_EQ(tio_add_key_def("GOLD_PF3", "SHOW FACILITY", "", "", 0), QBX_STS_OK);
+  const struct {
+    int code;
+    size_t room;
+    int code_after;
+    const char* text_after;
+  } cases[] = {
+      {23, 64, 51, "SHOW QBX\n"},      // PF3
+      {84, 64, 51, "SHOW FACILITY"},   // GOLD_PF3
+      {25, 64, 25, "unchanged"},       // F1: no definition
+      {23, 5, 23, "unchanged"},        // no room for the text
+      {300, 64, 300, "unchanged"},     // no such key
+  };
+  for (const auto& c : cases) {
+    int code = c.code;
+    char text[64] = "unchanged";
+    tiokey_return_programmed_seq(&code, text, c.room);
+    EXPECT_EQ(code, c.code_after) << c.code;
+    EXPECT_STREQ(text, c.text_after) << c.code;
+  }
 }
 
 TEST(LineEditor, DeveloperModeAndTheTerminalDiagnostics) {
