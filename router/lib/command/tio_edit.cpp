@@ -169,10 +169,11 @@ void EnterRaw() {
 
 bool g_echo = true;   // the line is shown (the operator's terminal)
 FILE* g_source = nullptr;  // where keys come from when not the terminal
+bool g_vscreen_suspended = false;  // the terminal diagnostics: not kept on the virtual screen
 
 void Put(const std::string& s) {
   if (!g_echo) return;
-  tio_vscreen_feed(s.data(), s.size());
+  if (!g_vscreen_suspended) tio_vscreen_feed(s.data(), s.size());
   size_t off = 0;
   while (off < s.size()) {
     ssize_t n = write(STDOUT_FILENO, s.data() + off, s.size() - off);
@@ -510,6 +511,9 @@ void DoMenu() {
                                        "  U    set UNSUPP-MODE (CLI-machine)",
                                        "",
                                        "  x    end_menu_mode"};
+  // The menu and its listings pass the virtual screen by; the screen is
+  // painted from it again when the menu ends.
+  g_vscreen_suspended = true;
   for (;;) {
     Put(tio_termcap_operation(7));
     for (const char* item : kItems) Put(std::string(item) + "\n");
@@ -519,8 +523,14 @@ void DoMenu() {
     c = std::toupper(c);
     if (c == 'X') break;
     switch (c) {
-      case '1': Put(tio_termcap_operation(5)); break;
-      case '2': Put(tio_termcap_operation(6)); break;
+      case '1':
+        Put(tio_termcap_operation(5));
+        g_kp_appl_mode = 1;
+        break;
+      case '2':
+        Put(tio_termcap_operation(6));
+        g_kp_appl_mode = 0;
+        break;
       case '3': g_display_keys = true; break;
       case '4': g_display_keys = false; break;
       case '5': g_display_esc_seq = true; break;
@@ -540,7 +550,8 @@ void DoMenu() {
       default: break;  // any other key is ignored
     }
   }
-  Put(tio_termcap_operation(7));
+  g_vscreen_suspended = false;
+  tio_redraw_screen();
 }
 
 void Repaint(const std::string& prompt, const Line& l) {

@@ -430,8 +430,15 @@ TEST(LineEditor, DeveloperModeAndTheTerminalDiagnostics) {
   mark = Step(q, " 7", "press any key to continue ...");
   EXPECT_NE(q.out().find("(standard) Clear to end of line           ce: <esc>[K"), std::string::npos)
       << q.out().substr(mark);
-  // Keys and sequences shown; U turns the unsupported mode on; x leaves.
-  mark = Step(q, " 35Ux", "QBX> ");
+  // Keys and sequences shown; U turns the unsupported mode on; x leaves,
+  // and the screen is painted again as it was before the menu, which the
+  // virtual screen did not take in: a later Ctrl-W shows no menu either.
+  mark = Step(q, " 35Ux", "QBX> MeNu");
+  EXPECT_TRUE(q.WaitFor("\x1b[?1006h\rQBX> ", mark)) << q.out().substr(mark);
+  mark = Step(q, "\x17", "QBX> MeNu");
+  EXPECT_TRUE(q.WaitFor("\rQBX> ", q.out().find("QBX> MeNu", mark))) << q.out().substr(mark);
+  EXPECT_EQ(q.out().find("end_menu_mode", mark), std::string::npos) << q.out().substr(mark);
+  EXPECT_EQ(q.out().find("press any key", mark), std::string::npos) << q.out().substr(mark);
   // A key without a function of its own types its name; its code and its
   // sequence are shown at their places.
   mark = Step(q, "\x1bOQ\r", "\\<PF2>\\");
