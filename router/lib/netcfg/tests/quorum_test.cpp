@@ -1444,6 +1444,38 @@ TEST_F(QuorumTrace, QueriesAreTracedWithTheirNodeInfos) {
       << Joined(lines);
 }
 
+// A query is named in the trace before it is read; one of no quorum code is
+// dropped without another word, one that does not add up is refused.
+TEST_F(QuorumTrace, AQueryIsNamedBeforeItIsReadAndAnUnknownCodeDroppedSilently) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  quo_startup();
+  ncf_fdb_t* f = Facility("QU", 2, {{kB2, 4}});
+  quo_hdl_fac_gain(f);
+  std::vector<uint8_t> unknown = Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB2, 2)});
+  ncf_wire::Put32(unknown.data(), 9);
+  std::vector<uint8_t> cut = Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB2, 2)});
+  cut.pop_back();
+  const struct {
+    std::vector<uint8_t> msg;
+    std::vector<std::string> want;
+    bool refused;
+  } cases[] = {
+      {unknown, {"---> quo_cb_qrm2quo_query_handler", "got qrm_query qry_code? from node 10.1.2.6 for facility QU <======"},
+       false},
+      {cut,
+       {"got qrm_query publish_view_of_bes_to_tr from node 10.1.2.6 for facility QU <======",
+        "bad quorum query from node 10.1.2.6 for facility QU dropped"},
+       true},
+  };
+  for (const auto& c : cases) {
+    Since();
+    Deliver(kB2, f, c.msg);
+    const std::vector<std::string> lines = Since();
+    EXPECT_TRUE(InOrder(lines, c.want)) << Joined(lines);
+    EXPECT_EQ(Joined(lines).find("dropped") != std::string::npos, c.refused) << Joined(lines);
+  }
+}
+
 // A master that publishes traces the change of its best partner and how it
 // corrects each published entry by what its own master knows.
 TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
