@@ -76,16 +76,20 @@ void FillFpd(ncf_fdb_t* f, ncf_fpd_t* fpd) {
 // The partner accepted the negotiation for `event`: remember its facility
 // number and attributes there and report the gain (the link reason was
 // taken when the request was sent).
+// A role configured and not on its way out.
+bool Standing(uint32_t role) { return (role & ROL_CFG) && !(role & ROL_MRKDEL); }
+
 void FacilityLinkUp(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, const ncf_fpd_t& peer, uint32_t event) {
   fac->fac_rfn = peer.fpd_f_id;
   fac->fac_attr = peer.fpd_attr;
-  if (event == ncf_ev_rtr_be_gain && (f->fdb_attr & FDB_AT_IS_RTR) && (fac->fac_be & ROL_CFG) &&
+  // The partner's role being removed meanwhile: its acceptance gains nothing.
+  if (event == ncf_ev_rtr_be_gain && (f->fdb_attr & FDB_AT_IS_RTR) && Standing(fac->fac_be) &&
       (peer.fpd_attr & FDB_AT_IS_BE) && !(fac->fac_event_bits & EV_RTR_BE_GAIN)) {
     fac->fac_event_bits |= EV_RTR_BE_GAIN;
     fac->fac_event_bits &= ~EV_RTR_BE_LOSS;
     ncf_report_facility(ncf_ev_rtr_be_gain, n, f);
   }
-  if (event == ncf_ev_be_rtr_gain && (f->fdb_attr & FDB_AT_IS_BE) && (fac->fac_tr & ROL_CFG) &&
+  if (event == ncf_ev_be_rtr_gain && (f->fdb_attr & FDB_AT_IS_BE) && Standing(fac->fac_tr) &&
       (peer.fpd_attr & FDB_AT_IS_RTR) && !(fac->fac_event_bits & EV_BE_RTR_GAIN)) {
     fac->fac_event_bits |= EV_BE_RTR_GAIN;
     fac->fac_event_bits &= ~EV_BE_RTR_LOSS;

@@ -60,6 +60,29 @@ void StartDeletion() {
   started = true;
 }
 
+// Answers the one query waiting on the link to `n` (a peer of this node's
+// architecture) with `answer`, as that peer would.
+void AnswerTheQuery(ncf_ndb_t* n, const std::vector<uint8_t>& answer) {
+  const std::vector<std::vector<uint8_t>> pkts = netcfg_testing::LinkPackets(n);
+  ASSERT_EQ(pkts.size(), 1u);
+  const int older = n->ndb_vers < NCF_PROTOCOL_VERSION;
+  ddc_marshal_operation_t op;
+  ASSERT_EQ(ncf_marshal_action(n, 0, &op), 0);
+  qrm_msg_hdr_t h;
+  const uint8_t* body;
+  uint32_t body_len;
+  ASSERT_EQ(qrm_get_packet(pkts[0].data(), static_cast<uint32_t>(pkts[0].size()), older, 0, &h, &body, &body_len),
+            QBX_STS_OK);
+  qrm_msg_hdr_t reply = {QRM_PKT_TYPE, QRM_HDR_LEN, h.dsp_code, h.query_id, 0, 0, QRM_Q_EXPLICIT};
+  uint8_t prefix[QRM_PREFIX_MAX];
+  std::vector<uint8_t> response(prefix,
+                                prefix + qrm_put_prefix(&reply, older, 0, static_cast<uint32_t>(answer.size()), prefix));
+  response.insert(response.end(), answer.begin(), answer.end());
+  int bad = 0;
+  qrm_dispatch_nio_read_pkt(n, response.data(), static_cast<uint32_t>(response.size()), &bad);
+  EXPECT_EQ(bad, 0);
+}
+
 class Quorum : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -500,16 +523,6 @@ TEST_F(Quorum, AnOlderRoutersAnswerToAFrontendIsConverted) {
   f->fdb_trsrch = ncf_waiting;
   ncf_first_rtrsearch(f);
   ASSERT_EQ(f->fdb_trsrch, static_cast<uint32_t>(ncf_asking));
-  auto sent = [r1] { return netcfg_testing::LinkPackets(r1); };
-  std::vector<std::vector<uint8_t>> pkts = sent();
-  ASSERT_EQ(pkts.size(), 1u);
-  const std::vector<uint8_t>& pkt = pkts[0];
-  ddc_marshal_operation_t op;
-  ASSERT_EQ(ncf_marshal_action(r1, 0, &op), 0);
-  qrm_msg_hdr_t h;
-  const uint8_t* body;
-  uint32_t body_len;
-  ASSERT_EQ(qrm_get_packet(pkt.data(), static_cast<uint32_t>(pkt.size()), 1, 0, &h, &body, &body_len), QBX_STS_OK);
   // The router's acceptance as an older router lays it out: the header,
   // then the fields at their aligned places.
   std::vector<uint8_t> answer(52, 0);
@@ -520,17 +533,37 @@ TEST_F(Quorum, AnOlderRoutersAnswerToAFrontendIsConverted) {
   answer[6] = 3;
   std::memcpy(answer.data() + 7, "QFO", 3);
   ncf_wire::Put32(answer.data() + 40, 0x11223344u);
-  qrm_msg_hdr_t reply = {QRM_PKT_TYPE, QRM_HDR_LEN, h.dsp_code, h.query_id, 0, 0, QRM_Q_EXPLICIT};
-  uint8_t prefix[QRM_PREFIX_MAX];
-  std::vector<uint8_t> response(prefix, prefix + qrm_put_prefix(&reply, 1, 0, 52, prefix));
-  response.insert(response.end(), answer.begin(), answer.end());
-  int bad = 0;
-  qrm_dispatch_nio_read_pkt(r1, response.data(), static_cast<uint32_t>(response.size()), &bad);
-  EXPECT_EQ(bad, 0);
+  AnswerTheQuery(r1, answer);
   EXPECT_EQ(f->fdb_trsrch, static_cast<uint32_t>(ncf_current)) << err_qbx_message_text(r1->ndb_cn_ncf_failcode);
   EXPECT_EQ(Block(f, kR1)->fac_rfn, 0x11223344u);
   nio_break_link(r1);
   r1->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
+}
+
+// A backend whose role is being removed from the facility is gained by no
+// acceptance of a request still out to it.
+TEST_F(Quorum, AnAcceptanceOfARoleBeingRemovedRaisesNoGain) {
+  ncf_init_ddc_data();
+  ncf_fdb_t* f = Facility("QM", 2, {{kB2, 4}});
+  ncf_ndb_t* b = Node(kB2);
+  b->ndb_vers = NCF_PROTOCOL_VERSION;
+  b->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits
+  ncf_snd_facility_update(f, b, Block(f, kB2), ncf_ev_rtr_be_gain, false);
+  ncf_delete_be(b, f);  // the role goes; its removal is still on its way
+  ASSERT_TRUE(Block(f, kB2)->fac_be & ROL_CFG);
+  ncf_fpd_t fpd = {};
+  fpd.fpd_role = FDB_AT_IS_RTR;
+  fpd.fpd_status = FDB_AT_IS_RTR;
+  fpd.fpd_n_siz = 2;
+  std::snprintf(fpd.fpd_f_name, sizeof fpd.fpd_f_name, "QM");
+  fpd.fpd_f_id = 5;
+  fpd.fpd_attr = FDB_AT_IS_BE;
+  std::vector<uint8_t> answer(NCF_FPD_LEN);
+  answer.resize(ncf_put_fpd(&fpd, NCF_K_FAC_UPD, answer.data()));
+  AnswerTheQuery(b, answer);
+  EXPECT_FALSE(Block(f, kB2)->fac_event_bits & EV_RTR_BE_GAIN);
+  nio_break_link(b);
+  b->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
 }
 
 // Withdrawing a role's requests tells whether there was one.
