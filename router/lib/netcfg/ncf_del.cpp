@@ -115,21 +115,12 @@ qbx_status_t ncf_rmv_role_rcbs_from_ndb_list(uint32_t event, ncf_ndb_t* n, ncf_f
 
 namespace {
 
-void RaiseIfGained(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac, uint32_t gain_bit, uint32_t event) {
-  if (!(fac->fac_event_bits & gain_bit)) return;
-  fac->fac_event_bits &= ~gain_bit;
-  ncf_report_facility(event, n, f);
-}
-
 // The losses of a facility link whose node stays connected for others.
 void ReportFacLinkLoss(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) {
-  if (fac->fac_fe & ROL_CUR) {
-    fac->fac_fe &= ~ROL_CUR;
-    RaiseIfGained(n, f, fac, EV_RTR_FE_GAIN, ncf_ev_rtr_fe_loss);
-  }
-  RaiseIfGained(n, f, fac, EV_RTR_BE_GAIN, ncf_ev_rtr_be_loss);
-  RaiseIfGained(n, f, fac, EV_BE_RTR_GAIN, ncf_ev_be_rtr_loss);
-  RaiseIfGained(n, f, fac, EV_FE_RTR_GAIN, ncf_ev_fe_rtr_loss);
+  if (fac->fac_fe & ROL_CUR) ncf_report_fac_feloss(n, f, fac);
+  ncf_report_fac_beloss(n, f, fac);
+  ncf_report_fac_trloss_on_be(n, f, fac);
+  ncf_report_fac_trloss(n, f, fac);
 }
 
 void SendKind(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, uint8_t kind) {
@@ -162,13 +153,7 @@ void DoRoleResignation(ncf_fdb_t* f, uint32_t reasons, uint32_t event, uint8_t k
       continue;
     }
     list.push_back(n);
-    if (fac->fac_reasons & FAC_FETRLNK & reasons) RaiseIfGained(n, f, fac, EV_FE_RTR_GAIN, ncf_ev_fe_rtr_loss);
-    if (fac->fac_reasons & FAC_TRFELNK & reasons) {
-      fac->fac_fe &= ~ROL_CUR;
-      RaiseIfGained(n, f, fac, EV_RTR_FE_GAIN, ncf_ev_rtr_fe_loss);
-    }
-    if (fac->fac_reasons & FAC_TRBELNK & reasons) RaiseIfGained(n, f, fac, EV_RTR_BE_GAIN, ncf_ev_rtr_be_loss);
-    if (fac->fac_reasons & FAC_BETRLNK & reasons) RaiseIfGained(n, f, fac, EV_BE_RTR_GAIN, ncf_ev_be_rtr_loss);
+    ncf_gen_role_loss_evt(n, f, fac, reasons);
     for (uint32_t e : {ncf_ev_fe_rtr_gain, ncf_ev_rtr_fe_gain, ncf_ev_rtr_be_gain, ncf_ev_be_rtr_gain}) {
       uint32_t bit = e == ncf_ev_fe_rtr_gain   ? FAC_FETRLNK
                      : e == ncf_ev_rtr_fe_gain ? FAC_TRFELNK
@@ -354,14 +339,14 @@ qbx_status_t ncf_hdl_del_message(const uint8_t* m, uint32_t len, ncf_ndb_t* n, n
         ncf_decr_reasons(ncf_ev_fe_rtr_gain, n, fac);
         if (!n->ndb_reasons) return QBX_STS_OK;
         if (f->fdb_trsrch == ncf_current)
-          RaiseIfGained(n, f, fac, EV_FE_RTR_GAIN, ncf_ev_fe_rtr_loss);
+          ncf_report_fac_trloss(n, f, fac);
         else
           f->fdb_trsrch = f->fdb_cn_ncf_fe_state = ncf_abort;
       }
       if (fac->fac_reasons & FAC_BETRLNK) {
         ncf_decr_reasons(ncf_ev_be_rtr_gain, n, fac);
         if (!n->ndb_reasons) return QBX_STS_OK;
-        RaiseIfGained(n, f, fac, EV_BE_RTR_GAIN, ncf_ev_be_rtr_loss);
+        ncf_report_fac_trloss_on_be(n, f, fac);
       }
       if (!fac->fac_reasons) fac->fac_rfn = fac->fac_attr = 0;
       return QBX_STS_OK;
@@ -370,7 +355,7 @@ qbx_status_t ncf_hdl_del_message(const uint8_t* m, uint32_t len, ncf_ndb_t* n, n
       if (!fac || !(fac->fac_reasons & FAC_TRBELNK)) return QBX_STS_OK;
       ncf_decr_reasons(ncf_ev_rtr_be_gain, n, fac);
       if (n->ndb_reasons)
-        RaiseIfGained(n, f, fac, EV_RTR_BE_GAIN, ncf_ev_rtr_be_loss);
+        ncf_report_fac_beloss(n, f, fac);
       else
         fac->fac_rfn = fac->fac_attr = 0;
       return QBX_STS_OK;
@@ -401,10 +386,7 @@ void ncf_delete_fe(ncf_ndb_t* n, ncf_fdb_t* f) {
   if (!(f->fdb_attr & FDB_AT_IS_RTR)) return;
   ERR_TRACE(kSbs, "_del_fe_on_tr: facility %s", f->fdb_f_name);
   if (!(fac->fac_reasons & FAC_TRFELNK)) return;
-  if (fac->fac_fe & ROL_CUR) {
-    fac->fac_fe &= ~ROL_CUR;
-    RaiseIfGained(n, f, fac, EV_RTR_FE_GAIN, ncf_ev_rtr_fe_loss);
-  }
+  if (fac->fac_fe & ROL_CUR) ncf_report_fac_feloss(n, f, fac);
   ncf_decr_reasons(ncf_ev_rtr_fe_gain, n, fac);
   if (n->ndb_reasons) SendKind(f, {n}, NCF_K_TR_NOQUO);
 }
@@ -448,7 +430,7 @@ void ncf_delete_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
     ERR_TRACE(kSbs, "_del_tr_on_be: facility %s", f->fdb_f_name);
     if (fac->fac_reasons & FAC_BETRLNK) {
       ncf_rmv_role_rcbs_from_fac_list(ncf_ev_be_rtr_gain, fac, f);
-      RaiseIfGained(n, f, fac, EV_BE_RTR_GAIN, ncf_ev_be_rtr_loss);
+      ncf_report_fac_trloss_on_be(n, f, fac);
       ncf_decr_reasons(ncf_ev_be_rtr_gain, n, fac);
       if (n->ndb_reasons) SendKind(f, {n}, NCF_K_BE_RSN);
     } else {
@@ -477,7 +459,7 @@ void ncf_delete_be(ncf_ndb_t* n, ncf_fdb_t* f) {
     return;
   }
   ncf_rmv_role_rcbs_from_fac_list(ncf_ev_rtr_be_gain, fac, f);
-  RaiseIfGained(n, f, fac, EV_RTR_BE_GAIN, ncf_ev_rtr_be_loss);
+  ncf_report_fac_beloss(n, f, fac);
   ncf_decr_reasons(ncf_ev_rtr_be_gain, n, fac);
   if (n->ndb_reasons) SendKind(f, {n}, NCF_K_TR_RSN);
 }

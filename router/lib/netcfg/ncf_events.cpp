@@ -311,6 +311,40 @@ ncf_ndb_t* ncf_get_any_next_ndb(uint32_t* context) {
   return *context < g_ncf_ndbs.size() ? g_ncf_ndbs[(*context)++] : nullptr;
 }
 
+// Role losses without a link loss: each event once, while its gain stands.
+namespace {
+void LossIfGained(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac, uint32_t gain_bit, uint32_t event) {
+  if (!(fac->fac_event_bits & gain_bit)) return;
+  fac->fac_event_bits &= ~gain_bit;
+  ncf_report_facility(event, n, f);
+}
+}  // namespace
+
+void ncf_report_fac_trloss(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) {
+  LossIfGained(n, f, fac, EV_FE_RTR_GAIN, ncf_ev_fe_rtr_loss);
+}
+
+void ncf_report_fac_feloss(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) {
+  fac->fac_fe &= ~ROL_CUR;
+  LossIfGained(n, f, fac, EV_RTR_FE_GAIN, ncf_ev_rtr_fe_loss);
+}
+
+void ncf_report_fac_beloss(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) {
+  LossIfGained(n, f, fac, EV_RTR_BE_GAIN, ncf_ev_rtr_be_loss);
+}
+
+void ncf_report_fac_trloss_on_be(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) {
+  LossIfGained(n, f, fac, EV_BE_RTR_GAIN, ncf_ev_be_rtr_loss);
+}
+
+void ncf_gen_role_loss_evt(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac, uint32_t reasons) {
+  const uint32_t held = reasons & fac->fac_reasons;
+  if (held & FAC_FETRLNK) ncf_report_fac_trloss(n, f, fac);
+  if (held & FAC_TRFELNK) ncf_report_fac_feloss(n, f, fac);
+  if (held & FAC_TRBELNK) ncf_report_fac_beloss(n, f, fac);
+  if (held & FAC_BETRLNK) ncf_report_fac_trloss_on_be(n, f, fac);
+}
+
 int ncf_is_cluster_member(ncf_ndb_t* n) {
   if (!n) return 0;
   if (n == NCF_NDB_SELF) return 1;

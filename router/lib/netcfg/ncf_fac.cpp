@@ -83,11 +83,7 @@ bool DropFrontend(ncf_fdb_t* f, ncf_fac_t* fac, std::vector<ncf_ndb_t*>* list) {
   if (!n->ndb_reasons) return false;
   list->push_back(n);
   ++n->ndb_cn_ncf_queries_sent;
-  if (fac->fac_event_bits & EV_RTR_FE_GAIN) {
-    fac->fac_event_bits &= ~EV_RTR_FE_GAIN;
-    fac->fac_fe &= ~ROL_CUR;
-    ncf_report_facility(ncf_ev_rtr_fe_loss, n, f);
-  }
+  if (fac->fac_event_bits & EV_RTR_FE_GAIN) ncf_report_fac_feloss(n, f, fac);
   return true;
 }
 

@@ -130,7 +130,17 @@ int ncf_hdl_fpd_response(qbx_status_t status, void* q_parm, void* msg, uint32_t 
 // the output must have room for a facility update.
 qbx_status_t ncf__convert_v2_fpd_response(ncf_ndb_t* ndb, const void* msg, uint32_t in_len, void* out,
                                           uint32_t* out_len, void* user);
+// Role losses without a link loss, each raised once while its gain stands:
+// a frontend lost its router (13), a router a frontend (7, its rol_cur
+// cleared too), a router a backend (8), a backend a router (16).
 void ncf_report_fac_trloss(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_fac_t* fac);
+void ncf_report_fac_feloss(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_fac_t* fac);
+void ncf_report_fac_beloss(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_fac_t* fac);
+void ncf_report_fac_trloss_on_be(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_fac_t* fac);
+// The losses of the link reasons in `reasons` that the membership holds, in
+// the order frontend-to-router, router-to-frontend, router-to-backend,
+// backend-to-router.
+void ncf_gen_role_loss_evt(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_fac_t* fac, uint32_t reasons);
 qbx_status_t ncf_send_fe_resignation(ncf_ndb_t* ndb_tr, ncf_fdb_t* fdb);
 qbx_status_t ncf_scan_prefer_tr_list_resign(ncf_ndb_t* ndb, ncf_fdb_t* fdb, const knl_net_full_id_t* adr);
 ncf_fac_t* ncfrtr_GetNextTrFac(ncf_fdb_t* fdb, uint32_t* context);

@@ -381,12 +381,6 @@ void SendGeneric(ncf_fdb_t* f, ncf_ndb_t* n, uint8_t kind) {
 
 extern "C" {
 
-void ncf_report_fac_trloss(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) {
-  if (!(fac->fac_event_bits & EV_FE_RTR_GAIN)) return;
-  fac->fac_event_bits &= ~EV_FE_RTR_GAIN;
-  ncf_report_facility(ncf_ev_fe_rtr_loss, n, f);
-}
-
 void ncf_chk_facinit(ncf_ndb_t* n, ncf_fdb_t* f) {
   ERR_TRACE(kSbs, "chk_facinit");
   if ((f->fdb_status & FDB_ST_STARTED) && f->fdb_ng_cnt == 0 && !(f->fdb_status & FDB_ST_INITIAL)) {
@@ -619,11 +613,7 @@ qbx_status_t ncf_hdl_rtr_message(qrm_rsp_id_t*, const uint8_t* m, uint32_t len, 
       ncf_fac_t* fac = ncf_find_facb(n, f);
       if (!fac || !(fac->fac_reasons & FAC_TRFELNK)) return QBX_STS_OK;
       ncf_decr_reasons(ncf_ev_rtr_fe_gain, n, fac);
-      if (n->ndb_reasons && (fac->fac_event_bits & EV_RTR_FE_GAIN)) {
-        fac->fac_event_bits &= ~EV_RTR_FE_GAIN;
-        fac->fac_fe &= ~ROL_CUR;
-        ncf_report_facility(ncf_ev_rtr_fe_loss, n, f);
-      }
+      if (n->ndb_reasons) ncf_report_fac_feloss(n, f, fac);
       return QBX_STS_OK;
     }
     case NCF_K_TR_QTR: {

@@ -566,6 +566,35 @@ TEST_F(Quorum, AnAcceptanceOfARoleBeingRemovedRaisesNoGain) {
   b->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
 }
 
+// The losses of a membership's link reasons: only those asked for and
+// held, each only while its gain stands; the router's frontend is no
+// longer current.
+TEST_F(Quorum, RoleLossesFollowTheReasonsAskedForAndHeld) {
+  ncf_fdb_t* f = Facility("QL", 3, {{kB2, 5}});
+  ncf_fac_t* fac = Block(f, kB2);
+  const uint32_t all_gains = EV_FE_RTR_GAIN | EV_RTR_FE_GAIN | EV_RTR_BE_GAIN | EV_BE_RTR_GAIN;
+  const struct {
+    uint32_t held, asked, gains_left;
+  } cases[] = {
+      {FAC_FETRLNK | FAC_TRFELNK | FAC_TRBELNK | FAC_BETRLNK, FAC_TRFELNK | FAC_TRBELNK,
+       EV_FE_RTR_GAIN | EV_BE_RTR_GAIN},
+      {FAC_FETRLNK, FAC_FETRLNK | FAC_BETRLNK, EV_RTR_FE_GAIN | EV_RTR_BE_GAIN | EV_BE_RTR_GAIN},
+      {FAC_BETRLNK, FAC_FETRLNK | FAC_TRFELNK | FAC_TRBELNK | FAC_BETRLNK,
+       EV_FE_RTR_GAIN | EV_RTR_FE_GAIN | EV_RTR_BE_GAIN},
+  };
+  for (const auto& c : cases) {
+    fac->fac_reasons = c.held;
+    fac->fac_event_bits = all_gains;
+    fac->fac_fe |= ROL_CUR;
+    ncf_gen_role_loss_evt(Node(kB2), f, fac, c.asked);
+    EXPECT_EQ(fac->fac_event_bits & all_gains, c.gains_left) << c.held << " " << c.asked;
+    EXPECT_EQ((fac->fac_fe & ROL_CUR) != 0, !(c.held & c.asked & FAC_TRFELNK)) << c.held << " " << c.asked;
+    EXPECT_EQ(fac->fac_reasons, c.held);  // the reasons themselves stay
+  }
+  fac->fac_reasons = 0;
+  evt_dispatch();
+}
+
 // Withdrawing a role's requests tells whether there was one.
 TEST_F(Quorum, WithdrawingRequestsTellsWhetherOneWasFound) {
   ncf_fdb_t* f = Facility("QW", 2, {{kB2, 4}});
