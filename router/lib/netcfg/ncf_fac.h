@@ -155,6 +155,15 @@ qbx_status_t ncf_get_trlist(const uint8_t* msg, uint32_t len, std::vector<knl_ne
 // A frontend's router order as a router keeps it.
 qbx_status_t ncfrtr_FEUpdateTRList(ncf_ndb_t* ndb, ncf_fdb_t* fdb, const uint8_t* msg, uint32_t len);
 void ncf_SetFeBalanceMode(ncf_fdb_t* fdb, uint32_t mode);
+// Tries the search's candidate router (`rcb_facb`, else the first in the
+// facility's order): asks it when its link is up, else makes the link.
+void ncf_get_current_rtr(ncf_fdb_t* fdb, ncf_rcb_t* rcb);
+// The router search parked on the facility, or null.
+ncf_rcb_t* ncf__find_currtr_rcb(ncf_fdb_t* fdb);
+// On a router: a frontend left it (subtype 13).
+qbx_status_t ncf_hdl_fe_resignation(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+// On a frontend: a router announced another quorate router (subtype 12).
+qbx_status_t ncf_hdl_new_quorate_tr_msg(ncf_ndb_t* ndb, ncf_fdb_t* fdb, const uint8_t* msg, uint32_t len);
 qbx_status_t ncf_hdl_rtr_message(qrm_rsp_id_t* rsp_id, const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb,
                                  ncf_fdb_t* fdb);
 void ncf_rtr_startup(void);

@@ -76,7 +76,6 @@ ncf_rcb_t* NewSearch(ncf_fdb_t* f) {
   return r;
 }
 
-void TryCandidate(ncf_fdb_t* f, ncf_rcb_t* r);
 void Retry(ncf_rcb_t* r, void*, qbx_status_t);
 
 void ChkFacinit(ncf_fdb_t* f) { ncf_chk_facinit(NCF_NDB_SELF, f); }
@@ -104,7 +103,7 @@ void Wait(ncf_fdb_t* f, ncf_rcb_t* r) {
 void NextOrWait(ncf_fdb_t* f, ncf_rcb_t* r, ncf_fac_t* next) {
   if (next) {
     r->rcb_facb = next;
-    TryCandidate(f, r);
+    ncf_get_current_rtr(f, r);
     return;
   }
   Wait(f, r);
@@ -232,7 +231,9 @@ int ncf_rtr_fpd_response(qbx_status_t status, void* q_parm, void* msg, uint32_t 
 
 namespace {
 
-void TryCandidate(ncf_fdb_t* f, ncf_rcb_t* r) {
+}  // namespace
+
+void ncf_get_current_rtr(ncf_fdb_t* f, ncf_rcb_t* r) {
   ncf_fac_t* fac = r->rcb_facb ? r->rcb_facb : FirstRouter(f);
   if (!fac) {
     ERR_TRACE(kSbs, "get_current_rtr: for %s, no router configured", f->fdb_f_name);
@@ -258,6 +259,8 @@ void TryCandidate(ncf_fdb_t* f, ncf_rcb_t* r) {
   if (!(n->ndb_status & NDB_CONNECTING)) ncf_initiate_asynch(n);
 }
 
+namespace {
+
 void Retry(ncf_rcb_t* r, void*, qbx_status_t) {
   ncf_fdb_t* f = LiveFacility(r);
   if (!f || !IsFe(f)) return ncf_free_rcb(r);
@@ -268,7 +271,7 @@ void Retry(ncf_rcb_t* r, void*, qbx_status_t) {
     Wait(f, r);
     return;
   }
-  TryCandidate(f, r);
+  ncf_get_current_rtr(f, r);
 }
 
 }  // namespace
@@ -340,19 +343,26 @@ qbx_status_t OnRouterLoss(int32_t, int32_t, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
+}  // namespace
+
+ncf_rcb_t* ncf__find_currtr_rcb(ncf_fdb_t* f) {
+  for (ncf_rcb_t* p : f->rcbs)
+    if (p->rcb_reason_bits & RCB_CURRTR) {
+      ERR_TRACE(kSbs, "_find_currtr_rcb: RCB located for facility: %s", f->fdb_f_name);
+      return p;
+    }
+  return nullptr;
+}
+
+namespace {
+
 qbx_status_t OnRouterQuorumGain(int32_t, int32_t, void* msgptr, int32_t msglen) {
   ncf_cbd_t c;
   if (!ncf_event_cbd(msgptr, msglen, &c)) return QBX_STS_OK;
   ncf_fdb_t* f = c.p_fdb;
   if (!IsFe(f) || f->fdb_trsrch != ncf_waiting) return QBX_STS_OK;
   ERR_TRACE(kSbs, "hdl_rou_quo_gain: facility: %s, state %u", f->fdb_f_name, f->fdb_trsrch);
-  ncf_rcb_t* r = nullptr;
-  for (ncf_rcb_t* p : f->rcbs)
-    if (p->rcb_reason_bits & RCB_CURRTR) {
-      r = p;
-      ERR_TRACE(kSbs, "_find_currtr_rcb: RCB located for facility: %s", f->fdb_f_name);
-      break;
-    }
+  ncf_rcb_t* r = ncf__find_currtr_rcb(f);
   if (r) {
     f->rcbs.remove(r);
     if (f->rcbs.empty() && f->fdb_tid) {
@@ -364,7 +374,7 @@ qbx_status_t OnRouterQuorumGain(int32_t, int32_t, void* msgptr, int32_t msglen) 
   }
   r->rcb_facb = OwnBlock(f);
   if (!r->rcb_facb) return ncf_free_rcb(r), QBX_STS_OK;
-  TryCandidate(f, r);
+  ncf_get_current_rtr(f, r);
   return QBX_STS_OK;
 }
 
@@ -411,7 +421,7 @@ void ncf_restart_rtrsearch(ncf_fdb_t* f) {
     ncf_free_rcb(r);
     return;
   }
-  TryCandidate(f, r);
+  ncf_get_current_rtr(f, r);
 }
 
 qbx_status_t ncf_first_rtrsearch(ncf_fdb_t* f) {
@@ -426,7 +436,7 @@ qbx_status_t ncf_first_rtrsearch(ncf_fdb_t* f) {
   } else {
     r->rcb_facb = FirstRouter(f);
   }
-  TryCandidate(f, r);
+  ncf_get_current_rtr(f, r);
   return QBX_STS_OK;
 }
 
@@ -603,28 +613,32 @@ qbx_status_t ncf_accept_frontend(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, con
   return QBX_STS_OK;
 }
 
+qbx_status_t ncf_hdl_fe_resignation(ncf_ndb_t* n, ncf_fdb_t* f) {
+  // A frontend left this router.
+  ERR_TRACE(kSbs, "hdl_fe_resignation: from node %s, for facility %s", n->ndb_name.c_str(), f->fdb_f_name);
+  ncf_fac_t* fac = ncf_find_facb(n, f);
+  if (!fac || !(fac->fac_reasons & FAC_TRFELNK)) return QBX_STS_OK;
+  ncf_decr_reasons(ncf_ev_rtr_fe_gain, n, fac);
+  if (n->ndb_reasons) ncf_report_fac_feloss(n, f, fac);
+  return QBX_STS_OK;
+}
+
+qbx_status_t ncf_hdl_new_quorate_tr_msg(ncf_ndb_t* n, ncf_fdb_t* f, const uint8_t* m, uint32_t len) {
+  // A router of the facility gained quorum: leave the current router when
+  // the new one comes earlier in this frontend's order.
+  if (len < NCF_QTR_MSG_LEN || !IsFe(f)) return QBX_STS_OK;
+  knl_net_full_id_t id = ncf_wire::GetId(m + 2);
+  ncf_fac_t* fac = ncf_find_facb(n, f);
+  if (fac && (fac->fac_tr & ROL_CUR)) ncf_scan_prefer_tr_list_resign(n, f, &id);
+  return QBX_STS_OK;
+}
+
 qbx_status_t ncf_hdl_rtr_message(qrm_rsp_id_t*, const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f) {
   if (!f || !n || len < 2) return NCF_W_BADPARAM;
   switch (m[1]) {
     case NCF_K_TR_LIST: return ncfrtr_FEUpdateTRList(n, f, m, len);
-    case NCF_K_FE_FER: {
-      // A frontend left this router.
-      ERR_TRACE(kSbs, "hdl_fe_resignation: from node %s, for facility %s", n->ndb_name.c_str(), f->fdb_f_name);
-      ncf_fac_t* fac = ncf_find_facb(n, f);
-      if (!fac || !(fac->fac_reasons & FAC_TRFELNK)) return QBX_STS_OK;
-      ncf_decr_reasons(ncf_ev_rtr_fe_gain, n, fac);
-      if (n->ndb_reasons) ncf_report_fac_feloss(n, f, fac);
-      return QBX_STS_OK;
-    }
-    case NCF_K_TR_QTR: {
-      // A router of the facility gained quorum: leave the current router
-      // when the new one comes earlier in this frontend's order.
-      if (len < NCF_QTR_MSG_LEN || !IsFe(f)) return QBX_STS_OK;
-      knl_net_full_id_t id = ncf_wire::GetId(m + 2);
-      ncf_fac_t* fac = ncf_find_facb(n, f);
-      if (fac && (fac->fac_tr & ROL_CUR)) ncf_scan_prefer_tr_list_resign(n, f, &id);
-      return QBX_STS_OK;
-    }
+    case NCF_K_FE_FER: return ncf_hdl_fe_resignation(n, f);
+    case NCF_K_TR_QTR: return ncf_hdl_new_quorate_tr_msg(n, f, m, len);
     default: return QBX_STS_OK;
   }
 }

@@ -595,6 +595,31 @@ TEST_F(Quorum, RoleLossesFollowTheReasonsAskedForAndHeld) {
   evt_dispatch();
 }
 
+// A frontend that leaves this router gives up its link reason; while the
+// link stays for another facility, its loss is raised and it is no longer
+// current here.
+TEST_F(Quorum, AFrontendsResignationIsItsLossOnTheRouter) {
+  const char* kF = "10.1.2.9";
+  ncf_fdb_t* f = Facility("QX", 2, {{kF, 1}});
+  ncf_fdb_t* g = Facility("QY", 2, {{kF, 1}});
+  ncf_ndb_t* fe = Node(kF);
+  ncf_fac_t* fac = Block(f, kF);
+  ncf_incr_reasons(ncf_ev_rtr_fe_gain, fe, fac);
+  ncf_incr_reasons(ncf_ev_rtr_fe_gain, fe, Block(g, kF));
+  fac->fac_event_bits |= EV_RTR_FE_GAIN;
+  fac->fac_fe |= ROL_CUR;
+  EXPECT_EQ(ncf_hdl_fe_resignation(fe, f), QBX_STS_OK);
+  EXPECT_EQ(fac->fac_reasons & FAC_TRFELNK, 0u);
+  EXPECT_EQ(fe->ndb_reasons, 1u);
+  EXPECT_FALSE(fac->fac_event_bits & EV_RTR_FE_GAIN);
+  EXPECT_FALSE(fac->fac_fe & ROL_CUR);
+  // Once more: it holds no reason here any more, nothing changes.
+  EXPECT_EQ(ncf_hdl_fe_resignation(fe, f), QBX_STS_OK);
+  EXPECT_EQ(fe->ndb_reasons, 1u);
+  ncf_decr_reasons(ncf_ev_rtr_fe_gain, fe, Block(g, kF));
+  evt_dispatch();
+}
+
 // Withdrawing a role's requests tells whether there was one.
 TEST_F(Quorum, WithdrawingRequestsTellsWhetherOneWasFound) {
   ncf_fdb_t* f = Facility("QW", 2, {{kB2, 4}});
