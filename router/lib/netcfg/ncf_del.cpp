@@ -313,52 +313,62 @@ void ncf_fac_del(ncf_fdb_t* f) {
 
 void ncf_report_fac_linkloss_of(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) { ReportFacLinkLoss(n, f, fac); }
 
+qbx_status_t ncf_respond_facility_delete(ncf_ndb_t* n, ncf_fdb_t* f) {
+  ERR_TRACE(kSbs, "respond_facility_delete");
+  ncf_fac_t* fac = ncf_find_facb(n, f);
+  // From a node without a block in the facility: nothing changes.
+  if (!fac) return NCF_W_BADPARAM;
+  ncf_decr_all_reasons(n, fac);
+  if (n->ndb_reasons) ReportFacLinkLoss(n, f, fac);
+  fac->fac_rfn = fac->fac_attr = 0;
+  if (n->ndb_status & NDB_FROMTEMPLATE) {
+    ncf_remove_node_from_facility(f, n);
+    ++env_node_counters.ncf_template_fac_deleted;
+  } else {
+    fac->fac_event_bits |= EV_DELETE_LOSS;
+  }
+  return NCF_S_NORMAL;
+}
+
+qbx_status_t ncf_hdl_tr_resignation(ncf_ndb_t* n, ncf_fdb_t* f) {
+  ERR_TRACE(kSbs, "hdl_tr_resignation: facility %s", f->fdb_f_name);
+  ncf_fac_t* fac = ncf_find_facb(n, f);
+  if (!fac) return QBX_STS_OK;
+  if (fac->fac_reasons & FAC_FETRLNK) {
+    ncf_decr_reasons(ncf_ev_fe_rtr_gain, n, fac);
+    if (!n->ndb_reasons) return QBX_STS_OK;
+    if (f->fdb_trsrch == ncf_current)
+      ncf_report_fac_trloss(n, f, fac);
+    else
+      f->fdb_trsrch = f->fdb_cn_ncf_fe_state = ncf_abort;
+  }
+  if (fac->fac_reasons & FAC_BETRLNK) {
+    ncf_decr_reasons(ncf_ev_be_rtr_gain, n, fac);
+    if (!n->ndb_reasons) return QBX_STS_OK;
+    ncf_report_fac_trloss_on_be(n, f, fac);
+  }
+  if (!fac->fac_reasons) fac->fac_rfn = fac->fac_attr = 0;
+  return QBX_STS_OK;
+}
+
+qbx_status_t ncf_hdl_be_resignation(ncf_ndb_t* n, ncf_fdb_t* f) {
+  ERR_TRACE(kSbs, "hdl_be_resignation: facility %s", f->fdb_f_name);
+  ncf_fac_t* fac = ncf_find_facb(n, f);
+  if (!fac || !(fac->fac_reasons & FAC_TRBELNK)) return QBX_STS_OK;
+  ncf_decr_reasons(ncf_ev_rtr_be_gain, n, fac);
+  if (n->ndb_reasons)
+    ncf_report_fac_beloss(n, f, fac);
+  else
+    fac->fac_rfn = fac->fac_attr = 0;
+  return QBX_STS_OK;
+}
+
 qbx_status_t ncf_hdl_del_message(const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f) {
   if (!f || !n || len < 2) return NCF_W_BADPARAM;
-  ncf_fac_t* fac = ncf_find_facb(n, f);
   switch (m[1]) {
-    case NCF_K_FAC_DEL: {
-      ERR_TRACE(kSbs, "respond_facility_delete");
-      // From a node without a block in the facility: nothing changes.
-      if (!fac) return NCF_W_BADPARAM;
-      ncf_decr_all_reasons(n, fac);
-      if (n->ndb_reasons) ReportFacLinkLoss(n, f, fac);
-      fac->fac_rfn = fac->fac_attr = 0;
-      if (n->ndb_status & NDB_FROMTEMPLATE) {
-        ncf_remove_node_from_facility(f, n);
-        ++env_node_counters.ncf_template_fac_deleted;
-      } else {
-        fac->fac_event_bits |= EV_DELETE_LOSS;
-      }
-      return NCF_S_NORMAL;
-    }
-    case NCF_K_TR_RSN:
-      ERR_TRACE(kSbs, "hdl_tr_resignation: facility %s", f->fdb_f_name);
-      if (!fac) return QBX_STS_OK;
-      if (fac->fac_reasons & FAC_FETRLNK) {
-        ncf_decr_reasons(ncf_ev_fe_rtr_gain, n, fac);
-        if (!n->ndb_reasons) return QBX_STS_OK;
-        if (f->fdb_trsrch == ncf_current)
-          ncf_report_fac_trloss(n, f, fac);
-        else
-          f->fdb_trsrch = f->fdb_cn_ncf_fe_state = ncf_abort;
-      }
-      if (fac->fac_reasons & FAC_BETRLNK) {
-        ncf_decr_reasons(ncf_ev_be_rtr_gain, n, fac);
-        if (!n->ndb_reasons) return QBX_STS_OK;
-        ncf_report_fac_trloss_on_be(n, f, fac);
-      }
-      if (!fac->fac_reasons) fac->fac_rfn = fac->fac_attr = 0;
-      return QBX_STS_OK;
-    case NCF_K_BE_RSN:
-      ERR_TRACE(kSbs, "hdl_be_resignation: facility %s", f->fdb_f_name);
-      if (!fac || !(fac->fac_reasons & FAC_TRBELNK)) return QBX_STS_OK;
-      ncf_decr_reasons(ncf_ev_rtr_be_gain, n, fac);
-      if (n->ndb_reasons)
-        ncf_report_fac_beloss(n, f, fac);
-      else
-        fac->fac_rfn = fac->fac_attr = 0;
-      return QBX_STS_OK;
+    case NCF_K_FAC_DEL: return ncf_respond_facility_delete(n, f);
+    case NCF_K_TR_RSN: return ncf_hdl_tr_resignation(n, f);
+    case NCF_K_BE_RSN: return ncf_hdl_be_resignation(n, f);
     default: return QBX_STS_OK;
   }
 }

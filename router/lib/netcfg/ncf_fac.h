@@ -164,6 +164,11 @@ ncf_rcb_t* ncf__find_currtr_rcb(ncf_fdb_t* fdb);
 qbx_status_t ncf_hdl_fe_resignation(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 // On a frontend: a router announced another quorate router (subtype 12).
 qbx_status_t ncf_hdl_new_quorate_tr_msg(ncf_ndb_t* ndb, ncf_fdb_t* fdb, const uint8_t* msg, uint32_t len);
+// A partner's messages about the facility's deletion and its resignations
+// (subtypes 3, 23, 24).
+qbx_status_t ncf_respond_facility_delete(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+qbx_status_t ncf_hdl_tr_resignation(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+qbx_status_t ncf_hdl_be_resignation(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 qbx_status_t ncf_hdl_rtr_message(qrm_rsp_id_t* rsp_id, const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb,
                                  ncf_fdb_t* fdb);
 void ncf_rtr_startup(void);

@@ -620,6 +620,28 @@ TEST_F(Quorum, AFrontendsResignationIsItsLossOnTheRouter) {
   evt_dispatch();
 }
 
+// A router that gives up its role for a backend is lost to it while the
+// link stays for another facility; a second resignation changes nothing.
+TEST_F(Quorum, ARoutersResignationIsItsLossOnTheBackend) {
+  ncf_fdb_t* f = Facility("QZ", 4, {{kR1, 2}});
+  ncf_fdb_t* g = Facility("QZ2", 4, {{kR1, 2}});
+  ncf_ndb_t* r = Node(kR1);
+  ncf_fac_t* fac = Block(f, kR1);
+  ncf_incr_reasons(ncf_ev_be_rtr_gain, r, fac);
+  ncf_incr_reasons(ncf_ev_be_rtr_gain, r, Block(g, kR1));
+  fac->fac_event_bits |= EV_BE_RTR_GAIN;
+  fac->fac_rfn = 3;
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(ncf_hdl_tr_resignation(r, f), QBX_STS_OK);
+    EXPECT_EQ(fac->fac_reasons, 0u);
+    EXPECT_EQ(r->ndb_reasons, 1u);
+    EXPECT_FALSE(fac->fac_event_bits & EV_BE_RTR_GAIN);
+    EXPECT_EQ(fac->fac_rfn, 0u);
+  }
+  ncf_decr_reasons(ncf_ev_be_rtr_gain, r, Block(g, kR1));
+  evt_dispatch();
+}
+
 // Withdrawing a role's requests tells whether there was one.
 TEST_F(Quorum, WithdrawingRequestsTellsWhetherOneWasFound) {
   ncf_fdb_t* f = Facility("QW", 2, {{kB2, 4}});
