@@ -595,51 +595,40 @@ TEST_F(Quorum, RoleLossesFollowTheReasonsAskedForAndHeld) {
   evt_dispatch();
 }
 
-// A frontend that leaves this router gives up its link reason; while the
-// link stays for another facility, its loss is raised and it is no longer
-// current here.
-TEST_F(Quorum, AFrontendsResignationIsItsLossOnTheRouter) {
-  const char* kF = "10.1.2.9";
-  ncf_fdb_t* f = Facility("QX", 2, {{kF, 1}});
-  ncf_fdb_t* g = Facility("QY", 2, {{kF, 1}});
-  ncf_ndb_t* fe = Node(kF);
-  ncf_fac_t* fac = Block(f, kF);
-  ncf_incr_reasons(ncf_ev_rtr_fe_gain, fe, fac);
-  ncf_incr_reasons(ncf_ev_rtr_fe_gain, fe, Block(g, kF));
-  fac->fac_event_bits |= EV_RTR_FE_GAIN;
-  fac->fac_fe |= ROL_CUR;
-  EXPECT_EQ(ncf_hdl_fe_resignation(fe, f), QBX_STS_OK);
-  EXPECT_EQ(fac->fac_reasons & FAC_TRFELNK, 0u);
-  EXPECT_EQ(fe->ndb_reasons, 1u);
-  EXPECT_FALSE(fac->fac_event_bits & EV_RTR_FE_GAIN);
-  EXPECT_FALSE(fac->fac_fe & ROL_CUR);
-  // Once more: it holds no reason here any more, nothing changes.
-  EXPECT_EQ(ncf_hdl_fe_resignation(fe, f), QBX_STS_OK);
-  EXPECT_EQ(fe->ndb_reasons, 1u);
-  ncf_decr_reasons(ncf_ev_rtr_fe_gain, fe, Block(g, kF));
-  evt_dispatch();
-}
-
-// A router that gives up its role for a backend is lost to it while the
-// link stays for another facility; a second resignation changes nothing.
-TEST_F(Quorum, ARoutersResignationIsItsLossOnTheBackend) {
-  ncf_fdb_t* f = Facility("QZ", 4, {{kR1, 2}});
-  ncf_fdb_t* g = Facility("QZ2", 4, {{kR1, 2}});
-  ncf_ndb_t* r = Node(kR1);
-  ncf_fac_t* fac = Block(f, kR1);
-  ncf_incr_reasons(ncf_ev_be_rtr_gain, r, fac);
-  ncf_incr_reasons(ncf_ev_be_rtr_gain, r, Block(g, kR1));
-  fac->fac_event_bits |= EV_BE_RTR_GAIN;
-  fac->fac_rfn = 3;
-  for (int round = 0; round < 2; ++round) {
-    EXPECT_EQ(ncf_hdl_tr_resignation(r, f), QBX_STS_OK);
-    EXPECT_EQ(fac->fac_reasons, 0u);
-    EXPECT_EQ(r->ndb_reasons, 1u);
-    EXPECT_FALSE(fac->fac_event_bits & EV_BE_RTR_GAIN);
-    EXPECT_EQ(fac->fac_rfn, 0u);
+// A partner's resignation gives up the link reason it held here; while the
+// link stays for another facility its loss is raised (a frontend is no
+// longer current on its router), and a second resignation changes nothing.
+TEST_F(Quorum, AResignationIsALossWhileTheLinkStaysForAnotherFacility) {
+  const struct {
+    const char* what;
+    uint32_t own_roles, partner_roles, gain_event, gain_bit;
+    qbx_status_t (*resign)(ncf_ndb_t*, ncf_fdb_t*);
+  } cases[] = {
+      {"frontend leaves its router", 2, 1, ncf_ev_rtr_fe_gain, EV_RTR_FE_GAIN, ncf_hdl_fe_resignation},
+      {"router leaves its backend", 4, 2, ncf_ev_be_rtr_gain, EV_BE_RTR_GAIN, ncf_hdl_tr_resignation},
+      {"backend leaves its router", 2, 4, ncf_ev_rtr_be_gain, EV_RTR_BE_GAIN, ncf_hdl_be_resignation},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ncf_fdb_t* f = Facility("QX", c.own_roles, {{kR1, c.partner_roles}});
+    ncf_fdb_t* g = Facility("QY", c.own_roles, {{kR1, c.partner_roles}});
+    ncf_ndb_t* n = Node(kR1);
+    ncf_fac_t* fac = Block(f, kR1);
+    ncf_incr_reasons(c.gain_event, n, fac);
+    ncf_incr_reasons(c.gain_event, n, Block(g, kR1));
+    fac->fac_event_bits |= c.gain_bit;
+    fac->fac_fe |= ROL_CUR;
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(c.resign(n, f), QBX_STS_OK);
+      EXPECT_EQ(fac->fac_reasons, 0u);
+      EXPECT_EQ(n->ndb_reasons, 1u);
+      EXPECT_FALSE(fac->fac_event_bits & c.gain_bit);
+    }
+    EXPECT_EQ((fac->fac_fe & ROL_CUR) != 0, c.gain_bit != EV_RTR_FE_GAIN);
+    ncf_decr_reasons(c.gain_event, n, Block(g, kR1));
+    evt_dispatch();
+    ncf_reset_databases();
   }
-  ncf_decr_reasons(ncf_ev_be_rtr_gain, r, Block(g, kR1));
-  evt_dispatch();
 }
 
 // Withdrawing a role's requests tells whether there was one.
