@@ -453,10 +453,14 @@ qbx_status_t RespondFacilityUpdateTo(qrm_rsp_id_t* rsp_id, ncf_fdb_t* f, ncf_fac
   fac->fac_rfn = peer.fpd_f_id;
   fac->fac_attr = peer.fpd_attr;
   if (n) n->ndb_reservation |= NDB_RV_RPTLOSS;
-  ncf_fpd_t mine;
-  FillFpd(f, &mine);
+  // The request turned into the answer: the name, its size and the CPU
+  // type as received; this node's roles for the requester, its facility
+  // handle and attributes.
+  ncf_fpd_t mine = peer;
   mine.fpd_role = static_cast<uint8_t>(ConfiguredRoles(fac));
   mine.fpd_status = static_cast<uint8_t>(as);
+  mine.fpd_f_id = f->fdb_id;
+  mine.fpd_attr = f->fdb_attr;
   uint8_t out[NCF_FPD_LEN];
   ncf_put_fpd(&mine, kFacUpd, out);
   qrm_respond(rsp_id, out, sizeof out);

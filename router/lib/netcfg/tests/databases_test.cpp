@@ -415,7 +415,7 @@ namespace {
 TEST_F(Databases, TheDialogueOutsideTheEngine) {
   // Not the router engine: the start-up leaves the configuration alone.
   ncf_startup();
-  EXPECT_EQ(qrm_declare_query_handler(9, ncf_hdl_dialogue, ncf__convert_v2_query), QBX_STS_OK);  // still free
+  EXPECT_EQ(netcfg_testing::DeclareDialogueOnce(), QBX_STS_OK);  // still free
   ncf_fdb_t* f = ncf_add_facility("DIAL", Own(), 2, 0, 0);
   f->fdb_status |= FDB_ST_STARTED;
   knl_net_full_id_t id;

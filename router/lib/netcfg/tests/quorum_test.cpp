@@ -631,6 +631,52 @@ TEST_F(Quorum, AResignationIsALossWhileTheLinkStaysForAnotherFacility) {
   }
 }
 
+// A facility update is answered with the request turned into the answer:
+// the name as the requester spelt it and its CPU type stay, the roles, the
+// handle and the attributes are this node's.
+TEST_F(Quorum, AFacilityUpdateIsAnsweredWithTheRequestTurnedIntoTheAnswer) {
+  ASSERT_EQ(netcfg_testing::DeclareDialogueOnce(), QBX_STS_OK);
+  ncf_fdb_t* f = Facility("QA", 2, {{kB2, 4}});
+  ncf_ndb_t* b = Node(kB2);
+  b->ndb_vers = NCF_PROTOCOL_VERSION;
+  b->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits
+  ncf_fpd_t fpd = {};
+  fpd.fpd_role = FDB_AT_IS_RTR;
+  fpd.fpd_status = FDB_AT_IS_BE;
+  fpd.fpd_n_siz = 2;
+  std::snprintf(fpd.fpd_f_name, sizeof fpd.fpd_f_name, "qa");
+  fpd.fpd_f_id = 7;
+  fpd.fpd_cputyp = 0x1234;
+  fpd.fpd_attr = FDB_AT_IS_BE;
+  uint8_t request[NCF_FPD_LEN];
+  const uint32_t len = static_cast<uint32_t>(ncf_put_fpd(&fpd, NCF_K_FAC_UPD, request));
+  qrm_msg_hdr_t h = {QRM_PKT_TYPE, QRM_HDR_LEN, 9, {5, 6}, 0, 0, QRM_Q_IS_QRY | QRM_Q_EXPLICIT};
+  uint8_t prefix[QRM_PREFIX_MAX];
+  std::vector<uint8_t> pkt(prefix, prefix + qrm_put_prefix(&h, 0, 0, len, prefix));
+  pkt.insert(pkt.end(), request, request + len);
+  int bad = 0;
+  qrm_dispatch_nio_read_pkt(b, pkt.data(), static_cast<uint32_t>(pkt.size()), &bad);
+  EXPECT_EQ(bad, 0);
+  const std::vector<std::vector<uint8_t>> sent = netcfg_testing::LinkPackets(b);
+  ASSERT_EQ(sent.size(), 1u);
+  qrm_msg_hdr_t rh;
+  const uint8_t* msg;
+  uint32_t msg_len;
+  ASSERT_EQ(qrm_get_packet(sent[0].data(), static_cast<uint32_t>(sent[0].size()), 0, 0, &rh, &msg, &msg_len),
+            QBX_STS_OK);
+  ncf_fpd_t answer;
+  ASSERT_EQ(ncf_get_fpd(msg, msg_len, &answer), QBX_STS_OK);
+  EXPECT_STREQ(answer.fpd_f_name, "qa");
+  EXPECT_EQ(answer.fpd_n_siz, 2u);
+  EXPECT_EQ(answer.fpd_cputyp, 0x1234u);
+  EXPECT_EQ(answer.fpd_role, FDB_AT_IS_BE);
+  EXPECT_EQ(answer.fpd_status, FDB_AT_IS_BE);
+  EXPECT_EQ(answer.fpd_f_id, f->fdb_id);
+  EXPECT_EQ(answer.fpd_attr, f->fdb_attr);
+  nio_break_link(b);
+  b->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
+}
+
 // Withdrawing a role's requests tells whether there was one.
 TEST_F(Quorum, WithdrawingRequestsTellsWhetherOneWasFound) {
   ncf_fdb_t* f = Facility("QW", 2, {{kB2, 4}});
