@@ -119,6 +119,17 @@ class Quorum : public ::testing::Test {
   }
   static ncf_ndb_t* Node(const char* name) { return ncf__get_node_ptr_in_ndb(name); }
   static ncf_fac_t* Block(ncf_fdb_t* f, const char* name) { return ncf_find_facb(Node(name), f); }
+  // A facility update with its fields.
+  static ncf_fpd_t Fpd(uint8_t role, uint8_t status, const char* name, uint32_t id, uint32_t attr) {
+    ncf_fpd_t fpd = {};
+    fpd.fpd_role = role;
+    fpd.fpd_status = status;
+    fpd.fpd_n_siz = static_cast<uint8_t>(std::strlen(name));
+    std::snprintf(fpd.fpd_f_name, sizeof fpd.fpd_f_name, "%s", name);
+    fpd.fpd_f_id = id;
+    fpd.fpd_attr = attr;
+    return fpd;
+  }
   static quo_node_info_t Info(const char* name, uint32_t status) {
     quo_node_info_t i;
     if (std::strcmp(name, Own()) == 0)
@@ -551,13 +562,7 @@ TEST_F(Quorum, AnAcceptanceOfARoleBeingRemovedRaisesNoGain) {
   ncf_snd_facility_update(f, b, Block(f, kB2), ncf_ev_rtr_be_gain, false);
   ncf_delete_be(b, f);  // the role goes; its removal is still on its way
   ASSERT_TRUE(Block(f, kB2)->fac_be & ROL_CFG);
-  ncf_fpd_t fpd = {};
-  fpd.fpd_role = FDB_AT_IS_RTR;
-  fpd.fpd_status = FDB_AT_IS_RTR;
-  fpd.fpd_n_siz = 2;
-  std::snprintf(fpd.fpd_f_name, sizeof fpd.fpd_f_name, "QM");
-  fpd.fpd_f_id = 5;
-  fpd.fpd_attr = FDB_AT_IS_BE;
+  const ncf_fpd_t fpd = Fpd(FDB_AT_IS_RTR, FDB_AT_IS_RTR, "QM", 5, FDB_AT_IS_BE);
   std::vector<uint8_t> answer(NCF_FPD_LEN);
   answer.resize(ncf_put_fpd(&fpd, NCF_K_FAC_UPD, answer.data()));
   AnswerTheQuery(b, answer);
@@ -640,14 +645,8 @@ TEST_F(Quorum, AFacilityUpdateIsAnsweredWithTheRequestTurnedIntoTheAnswer) {
   ncf_ndb_t* b = Node(kB2);
   b->ndb_vers = NCF_PROTOCOL_VERSION;
   b->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits
-  ncf_fpd_t fpd = {};
-  fpd.fpd_role = FDB_AT_IS_RTR;
-  fpd.fpd_status = FDB_AT_IS_BE;
-  fpd.fpd_n_siz = 2;
-  std::snprintf(fpd.fpd_f_name, sizeof fpd.fpd_f_name, "qa");
-  fpd.fpd_f_id = 7;
+  ncf_fpd_t fpd = Fpd(FDB_AT_IS_RTR, FDB_AT_IS_BE, "qa", 7, FDB_AT_IS_BE);
   fpd.fpd_cputyp = 0x1234;
-  fpd.fpd_attr = FDB_AT_IS_BE;
   uint8_t request[NCF_FPD_LEN];
   const uint32_t len = static_cast<uint32_t>(ncf_put_fpd(&fpd, NCF_K_FAC_UPD, request));
   qrm_msg_hdr_t h = {QRM_PKT_TYPE, QRM_HDR_LEN, 9, {5, 6}, 0, 0, QRM_Q_IS_QRY | QRM_Q_EXPLICIT};
