@@ -257,14 +257,8 @@ qbx_status_t HandleEvtAcpRsp(int32_t, int32_t, void* msgptr, int32_t msglen) {
   std::memcpy(&rsp, msgptr, CIF_RSP_SIZE);
   if (rsp.data_len != static_cast<uint32_t>(msglen) - CIF_RSP_SIZE) return QBX_STS_OK;
   ERR_TRACE_cif_cmd_rsp_t(&rsp, static_cast<const char*>(msgptr) + CIF_RSP_SIZE);
-  Request* match = nullptr;
-  for (Request* q : g_requests) {
-    const cif_cmd_hdr_t& h = q->req.header;
-    if (h.request_id[0] == rsp.header.request_id[0] && h.request_id[1] == rsp.header.request_id[1] &&
-        h.rq_pid == rsp.header.rq_pid && rsp.header.rq_ipchdl == g_our_ipc_hdl && h.rq_ipchdl != 0 &&
-        std::strcmp(h.rq_node_name, rsp.header.rq_node_name) == 0)
-      match = q;
-  }
+  // The engine answers this server: its handle stands for the requester's.
+  cif_cmd_req_t* match = cifcomserv_find_matching_req(&rsp.header);
   if (!match) {
     ERR_TRACE(env_sbs_cif, "FAILED to find matching request for acp_response");
     ERR_TRACE_cif_cmd_requests();
@@ -272,14 +266,14 @@ qbx_status_t HandleEvtAcpRsp(int32_t, int32_t, void* msgptr, int32_t msglen) {
   }
   if (rsp.header.version != CIF_VERSION) {
     ERR_TRACE(env_sbs_cif, "evt_acp_rsp: version mismatch");
-    cif_error_message_r(&match->req, QBX_STS_VERMISMAT, -1);
-    FinalReply(&match->req, "");
+    cif_error_message_r(match, QBX_STS_VERMISMAT, -1);
+    FinalReply(match, "");
     return QBX_STS_OK;
   }
-  rsp.header.rq_ipchdl = match->req.header.rq_ipchdl;
+  rsp.header.rq_ipchdl = match->header.rq_ipchdl;
   const char* data = static_cast<const char*>(msgptr) + CIF_RSP_SIZE;
-  SendReply(&match->req, rsp, data, rsp.data_len);
-  if (rsp.reply_code == cif_rsp_final) DeleteCmdReq(&match->req);
+  SendReply(match, rsp, data, rsp.data_len);
+  if (rsp.reply_code == cif_rsp_final) DeleteCmdReq(match);
   return QBX_STS_OK;
 }
 

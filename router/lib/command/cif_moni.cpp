@@ -463,7 +463,7 @@ qbx_status_t ProcessDefinitionFile(std::string& name) {
   cif_write((" ... compiling monitor file " + name + " ...\n").c_str());
   set_error_code(QBX_STS_OK);
   cifutil_set_xref_file(name.c_str());
-  cifcommand_process_filtered_file(name.c_str(), "DISPLAY> ", cli_present("VERIFY"), cifmoni_display_line_filter);
+  cifcommand_process_filtered_file(name.c_str(), "DISPLAY> ", cli_present("VERIFY"), cifmoni__process_display_command);
   cifutil_set_xref_file(nullptr);
   return get_error_code();
 }
@@ -476,7 +476,7 @@ std::string Value(const char* name) {
 
 }  // namespace
 
-qbx_status_t cifmoni_display_line_filter(const char* raw_command) {
+qbx_status_t cifmoni__process_display_command(const char* raw_command) {
   std::string line = raw_command;
   while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
   size_t b = 0;

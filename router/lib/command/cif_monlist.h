@@ -58,7 +58,7 @@ void cifupdate_update_screen(const char* monitor_name);
 // One line of a monitor definition file: a DISPLAY command (or an "@" file
 // of them) is executed, a comment or empty line skipped, anything else
 // refused.
-qbx_status_t cifmoni_display_line_filter(const char* raw_command);
+qbx_status_t cifmoni__process_display_command(const char* raw_command);
 
 // The list in DISPLAY order.
 std::vector<cifmon_entry_t*>& cifmon_list();

@@ -40,6 +40,13 @@ qbx_status_t tio_spawn(const char* command, const char* output_file);
 qbx_status_t tio_add_key_def(const char* key_label, const char* prgm_seq, const char* set_state,
                              const char* if_state, int attributes);
 void tio_list_key_defs(const char* key_name, const char* if_state, int all, int full);
+// Deleting a key definition is not offered: always -2.
+int tio_delete_key_def(const char* key_label, const char* if_state);
+// The definition of key code `*ret_code` in the state group in force (the
+// GOLD variant's while GOLD is armed, which it disarms): its text in
+// `esc_seq` (room for `size` bytes) and the code 51 of ordinary characters.
+// Without a definition, or without room for it, both stay as they are.
+void tiokey_return_programmed_seq(int* ret_code, char* esc_seq, size_t size);
 
 #ifdef __cplusplus
 }  // extern "C"

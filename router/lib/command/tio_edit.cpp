@@ -160,10 +160,11 @@ void EnterRaw() {
 
 bool g_echo = true;   // the line is shown (the operator's terminal)
 FILE* g_source = nullptr;  // where keys come from when not the terminal
+bool g_vscreen_suspended = false;  // the terminal diagnostics: not kept on the virtual screen
 
 void Put(const std::string& s) {
   if (!g_echo) return;
-  tio_vscreen_feed(s.data(), s.size());
+  if (!g_vscreen_suspended) tio_vscreen_feed(s.data(), s.size());
   size_t off = 0;
   while (off < s.size()) {
     ssize_t n = write(STDOUT_FILENO, s.data() + off, s.size() - off);
@@ -451,6 +452,9 @@ void DoMenu() {
                                        "  U    set UNSUPP-MODE (CLI-machine)",
                                        "",
                                        "  x    end_menu_mode"};
+  // The menu and its listings pass the virtual screen by; the screen is
+  // painted from it again when the menu ends.
+  g_vscreen_suspended = true;
   for (;;) {
     Put(tio_termcap_operation(7));
     for (const char* item : kItems) Put(std::string(item) + "\n");
@@ -460,8 +464,14 @@ void DoMenu() {
     c = std::toupper(c);
     if (c == 'X') break;
     switch (c) {
-      case '1': Put(tio_termcap_operation(5)); break;
-      case '2': Put(tio_termcap_operation(6)); break;
+      case '1':
+        Put(tio_termcap_operation(5));
+        g_kp_appl_mode = 1;
+        break;
+      case '2':
+        Put(tio_termcap_operation(6));
+        g_kp_appl_mode = 0;
+        break;
       case '3': g_display_keys = true; break;
       case '4': g_display_keys = false; break;
       case '5': g_display_esc_seq = true; break;
@@ -481,7 +491,8 @@ void DoMenu() {
       default: break;  // any other key is ignored
     }
   }
-  Put(tio_termcap_operation(7));
+  g_vscreen_suspended = false;
+  tio_redraw_screen();
 }
 
 void Repaint(const std::string& prompt, const Line& l) {
@@ -817,6 +828,28 @@ qbx_status_t tio_add_key_def(const char* key_label, const char* prgm_seq, const 
     }
   g_defs.push_back(d);
   return QBX_STS_OK;
+}
+
+int tio_delete_key_def(const char*, const char*) { return -2; }
+
+void tiokey_return_programmed_seq(int* ret_code, char* esc_seq, size_t size) {
+  // The key's label by its code: plain keys, their GOLD variants, GOLD
+  // with a letter.
+  const int code = *ret_code;
+  std::string label;
+  if (code >= 1 && code <= 48) label = kKeyLabels[code - 1];
+  else if (code >= 62 && code <= 109) label = GoldLabel(kKeyLabels[code - 62]);
+  else if (code >= 110 && code < 136) label = std::string("GOLD_") + static_cast<char>('A' + (code - 110));
+  if (label.empty()) return;
+  if (g_gold_mode) {
+    if (code <= 48) label = GoldLabel(label);
+    g_gold_mode = false;
+  }
+  std::string text;
+  // A text that does not fit the caller's buffer leaves both unchanged.
+  if (!ProgrammedText(label, &text) || text.size() + 1 > size) return;
+  std::memcpy(esc_seq, text.c_str(), text.size() + 1);
+  *ret_code = 51;  // ordinary characters, read as if typed
 }
 
 void tio_list_key_defs(const char*, const char* if_state, int, int) {

@@ -547,21 +547,7 @@ void StopDeadBeScan(ncf_fdb_t* f) {
   d->dead_be = d->cur_sby = d->first_sby = 0;
 }
 
-// A node belongs to this node's cluster (the own node always does).
-bool ClusterMember(ncf_ndb_t* n) {
-  if (!n) return false;
-  if (n == NCF_NDB_SELF) return true;
-  std::string name = n->ndb_realname.empty() ? n->ndb_name : n->ndb_realname;
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  uint32_t ctx = 0;
-  char member[256];
-  while (knl_get_cluster_node_name(&ctx, member, sizeof member)) {
-    std::string m = member;
-    for (char& c : m) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (m == name) return true;
-  }
-  return false;
-}
+bool ClusterMember(ncf_ndb_t* n) { return ncf_is_cluster_member(n) != 0; }
 
 uint32_t FirstStandbyBe(Dbb* d, ncf_fdb_t* f) {
   uint32_t cand = d->dead_be;

@@ -428,6 +428,9 @@ enum {
 // Configuration message (operations from the command interface and the
 // dialogue between engines).
 #define NCF_HDR_TYP 94
+// The message header alone (type and subtype): what a message without a
+// body is.
+#define NCF_HDR_LEN 2
 struct ncf_msg_t {
   uint8_t hdr_typ;
   uint8_t hdr_subtyp;
@@ -511,6 +514,8 @@ void ncf_remove_link(ncf_ndb_t* ndb, qbx_status_t reason);
 void ncf_isolate_link(ncf_ndb_t* ndb);
 void ncf_incr_reasons(uint32_t event, ncf_ndb_t* ndb, ncf_fac_t* fac);
 void ncf_decr_reasons(uint32_t event, ncf_ndb_t* ndb, ncf_fac_t* fac);
+// Drops every reason of the membership; a link left without one is broken.
+void ncf_decr_all_reasons(ncf_ndb_t* ndb, ncf_fac_t* fac);
 void ncf_set_link_inactivity_timer(ncf_ndb_t* ndb, uint32_t seconds);
 void ncf_get_link_inactivity_timer(ncf_ndb_t* ndb, uint32_t* seconds);
 void ncf___get_linkw_timers(uint32_t inact, uint32_t* period, uint32_t* query_timeout);
@@ -559,6 +564,8 @@ qbx_status_t ncf_get_node_info(ncf_fdb_t* fdb, knl_net_full_id_t* id, const char
                                uint32_t* credit);
 qbx_status_t ncf_get_node_adr(ncf_ndb_t* ndb, knl_net_full_id_t* id);
 ncf_ndb_t* ncf_get_any_next_ndb(uint32_t* context);
+// 1 when the node belongs to this node's cluster (the own node always does).
+int ncf_is_cluster_member(ncf_ndb_t* ndb);
 qbx_status_t ncf_get_fac_id(const char* name, ncf_fdb_t** fdb);
 qbx_status_t ncf_trnslt_remote_fac_id(uint32_t number, ncf_ndb_t* ndb, ncf_fdb_t** fdb);
 qbx_status_t ncf_check_facility_link(ncf_fdb_t* fdb, ncf_ndb_t* ndb, uint32_t* number);

@@ -97,44 +97,30 @@ void ncf_rmv_role_rcbs_from_fdb_list(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* 
   if (f->fdb_ng_cnt != open) ncf_chk_facinit(NCF_NDB_SELF, f);
 }
 
-bool ncf_rmv_role_rcbs_from_fac_list(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* f) {
+qbx_status_t ncf_rmv_role_rcbs_from_fac_list(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* f) {
   ERR_TRACE(kSbs, "rmv_role_rcbs_from_fac_list: role %u(10)", event);
   const uint32_t open = f->fdb_ng_cnt;
   bool found = MarkBlockRequests(f, fac, event);
   if (f->fdb_ng_cnt != open) ncf_chk_facinit(NCF_NDB_SELF, f);
-  return found;
+  return found ? QBX_STS_OK : NCF_E_NORCB;
 }
 
-bool ncf_rmv_role_rcbs_from_ndb_list(uint32_t event, ncf_ndb_t* n, ncf_fdb_t* f) {
+qbx_status_t ncf_rmv_role_rcbs_from_ndb_list(uint32_t event, ncf_ndb_t* n, ncf_fdb_t* f) {
   ERR_TRACE(kSbs, "rmv_role_rcbs_from_ndb_list: node %s, role %u(10)", n->ndb_name.c_str(), event);
   const uint32_t open = f->fdb_ng_cnt;
   bool found = RemoveNodeRequests(f, n, event);
   if (f->fdb_ng_cnt != open) ncf_chk_facinit(NCF_NDB_SELF, f);
-  return found;
+  return found ? QBX_STS_OK : NCF_E_NORCB;
 }
 
 namespace {
 
-void DropAllReasons(ncf_ndb_t* n, ncf_fac_t* fac) {
-  for (uint32_t e : {ncf_ev_fe_rtr_gain, ncf_ev_rtr_fe_gain, ncf_ev_rtr_be_gain, ncf_ev_be_rtr_gain})
-    ncf_decr_reasons(e, n, fac);
-}
-
-void RaiseIfGained(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac, uint32_t gain_bit, uint32_t event) {
-  if (!(fac->fac_event_bits & gain_bit)) return;
-  fac->fac_event_bits &= ~gain_bit;
-  ncf_report_facility(event, n, f);
-}
-
 // The losses of a facility link whose node stays connected for others.
 void ReportFacLinkLoss(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) {
-  if (fac->fac_fe & ROL_CUR) {
-    fac->fac_fe &= ~ROL_CUR;
-    RaiseIfGained(n, f, fac, EV_RTR_FE_GAIN, ncf_ev_rtr_fe_loss);
-  }
-  RaiseIfGained(n, f, fac, EV_RTR_BE_GAIN, ncf_ev_rtr_be_loss);
-  RaiseIfGained(n, f, fac, EV_BE_RTR_GAIN, ncf_ev_be_rtr_loss);
-  RaiseIfGained(n, f, fac, EV_FE_RTR_GAIN, ncf_ev_fe_rtr_loss);
+  if (fac->fac_fe & ROL_CUR) ncf_report_fac_feloss(n, f, fac);
+  ncf_report_fac_beloss(n, f, fac);
+  ncf_report_fac_trloss_on_be(n, f, fac);
+  ncf_report_fac_trloss(n, f, fac);
 }
 
 void SendKind(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, uint8_t kind) {
@@ -167,13 +153,7 @@ void DoRoleResignation(ncf_fdb_t* f, uint32_t reasons, uint32_t event, uint8_t k
       continue;
     }
     list.push_back(n);
-    if (fac->fac_reasons & FAC_FETRLNK & reasons) RaiseIfGained(n, f, fac, EV_FE_RTR_GAIN, ncf_ev_fe_rtr_loss);
-    if (fac->fac_reasons & FAC_TRFELNK & reasons) {
-      fac->fac_fe &= ~ROL_CUR;
-      RaiseIfGained(n, f, fac, EV_RTR_FE_GAIN, ncf_ev_rtr_fe_loss);
-    }
-    if (fac->fac_reasons & FAC_TRBELNK & reasons) RaiseIfGained(n, f, fac, EV_RTR_BE_GAIN, ncf_ev_rtr_be_loss);
-    if (fac->fac_reasons & FAC_BETRLNK & reasons) RaiseIfGained(n, f, fac, EV_BE_RTR_GAIN, ncf_ev_be_rtr_loss);
+    ncf_gen_role_loss_evt(n, f, fac, reasons);
     for (uint32_t e : {ncf_ev_fe_rtr_gain, ncf_ev_rtr_fe_gain, ncf_ev_rtr_be_gain, ncf_ev_be_rtr_gain}) {
       uint32_t bit = e == ncf_ev_fe_rtr_gain   ? FAC_FETRLNK
                      : e == ncf_ev_rtr_fe_gain ? FAC_TRFELNK
@@ -231,7 +211,7 @@ void Forget(ncf_fdb_t* f, ncf_fac_t* fac) {
   if ((fac->fac_fe | fac->fac_tr | fac->fac_be) & ROL_CFG) return;
   ncf_ndb_t* n = fac->fac_ndb;
   if (n == NCF_NDB_SELF) return;
-  DropAllReasons(n, fac);
+  ncf_decr_all_reasons(n, fac);
   ncf_unconfig_node(n);
   ncf_remove_node_from_facility(f, n);
 }
@@ -317,7 +297,7 @@ void ncf_fac_del(ncf_fdb_t* f) {
     ncf_ndb_t* n = fac->fac_ndb;
     MarkBlockRequests(f, fac);
     bool known = fac->fac_rfn != 0;
-    DropAllReasons(n, fac);
+    ncf_decr_all_reasons(n, fac);
     if (n != NCF_NDB_SELF && n->ndb_reasons && known && (n->ndb_status & NDB_CONNECTED)) {
       told.push_back(n);
       ++n->ndb_cn_ncf_queries_sent;
@@ -333,52 +313,62 @@ void ncf_fac_del(ncf_fdb_t* f) {
 
 void ncf_report_fac_linkloss_of(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) { ReportFacLinkLoss(n, f, fac); }
 
+qbx_status_t ncf_respond_facility_delete(ncf_ndb_t* n, ncf_fdb_t* f) {
+  ERR_TRACE(kSbs, "respond_facility_delete");
+  ncf_fac_t* fac = ncf_find_facb(n, f);
+  // From a node without a block in the facility: nothing changes.
+  if (!fac) return NCF_W_BADPARAM;
+  ncf_decr_all_reasons(n, fac);
+  if (n->ndb_reasons) ReportFacLinkLoss(n, f, fac);
+  fac->fac_rfn = fac->fac_attr = 0;
+  if (n->ndb_status & NDB_FROMTEMPLATE) {
+    ncf_remove_node_from_facility(f, n);
+    ++env_node_counters.ncf_template_fac_deleted;
+  } else {
+    fac->fac_event_bits |= EV_DELETE_LOSS;
+  }
+  return NCF_S_NORMAL;
+}
+
+qbx_status_t ncf_hdl_tr_resignation(ncf_ndb_t* n, ncf_fdb_t* f) {
+  ERR_TRACE(kSbs, "hdl_tr_resignation: facility %s", f->fdb_f_name);
+  ncf_fac_t* fac = ncf_find_facb(n, f);
+  if (!fac) return QBX_STS_OK;
+  if (fac->fac_reasons & FAC_FETRLNK) {
+    ncf_decr_reasons(ncf_ev_fe_rtr_gain, n, fac);
+    if (!n->ndb_reasons) return QBX_STS_OK;
+    if (f->fdb_trsrch == ncf_current)
+      ncf_report_fac_trloss(n, f, fac);
+    else
+      f->fdb_trsrch = f->fdb_cn_ncf_fe_state = ncf_abort;
+  }
+  if (fac->fac_reasons & FAC_BETRLNK) {
+    ncf_decr_reasons(ncf_ev_be_rtr_gain, n, fac);
+    if (!n->ndb_reasons) return QBX_STS_OK;
+    ncf_report_fac_trloss_on_be(n, f, fac);
+  }
+  if (!fac->fac_reasons) fac->fac_rfn = fac->fac_attr = 0;
+  return QBX_STS_OK;
+}
+
+qbx_status_t ncf_hdl_be_resignation(ncf_ndb_t* n, ncf_fdb_t* f) {
+  ERR_TRACE(kSbs, "hdl_be_resignation: facility %s", f->fdb_f_name);
+  ncf_fac_t* fac = ncf_find_facb(n, f);
+  if (!fac || !(fac->fac_reasons & FAC_TRBELNK)) return QBX_STS_OK;
+  ncf_decr_reasons(ncf_ev_rtr_be_gain, n, fac);
+  if (n->ndb_reasons)
+    ncf_report_fac_beloss(n, f, fac);
+  else
+    fac->fac_rfn = fac->fac_attr = 0;
+  return QBX_STS_OK;
+}
+
 qbx_status_t ncf_hdl_del_message(const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f) {
   if (!f || !n || len < 2) return NCF_W_BADPARAM;
-  ncf_fac_t* fac = ncf_find_facb(n, f);
   switch (m[1]) {
-    case NCF_K_FAC_DEL: {
-      ERR_TRACE(kSbs, "respond_facility_delete");
-      // From a node without a block in the facility: nothing changes.
-      if (!fac) return NCF_W_BADPARAM;
-      DropAllReasons(n, fac);
-      if (n->ndb_reasons) ReportFacLinkLoss(n, f, fac);
-      fac->fac_rfn = fac->fac_attr = 0;
-      if (n->ndb_status & NDB_FROMTEMPLATE) {
-        ncf_remove_node_from_facility(f, n);
-        ++env_node_counters.ncf_template_fac_deleted;
-      } else {
-        fac->fac_event_bits |= EV_DELETE_LOSS;
-      }
-      return NCF_S_NORMAL;
-    }
-    case NCF_K_TR_RSN:
-      ERR_TRACE(kSbs, "hdl_tr_resignation: facility %s", f->fdb_f_name);
-      if (!fac) return QBX_STS_OK;
-      if (fac->fac_reasons & FAC_FETRLNK) {
-        ncf_decr_reasons(ncf_ev_fe_rtr_gain, n, fac);
-        if (!n->ndb_reasons) return QBX_STS_OK;
-        if (f->fdb_trsrch == ncf_current)
-          RaiseIfGained(n, f, fac, EV_FE_RTR_GAIN, ncf_ev_fe_rtr_loss);
-        else
-          f->fdb_trsrch = f->fdb_cn_ncf_fe_state = ncf_abort;
-      }
-      if (fac->fac_reasons & FAC_BETRLNK) {
-        ncf_decr_reasons(ncf_ev_be_rtr_gain, n, fac);
-        if (!n->ndb_reasons) return QBX_STS_OK;
-        RaiseIfGained(n, f, fac, EV_BE_RTR_GAIN, ncf_ev_be_rtr_loss);
-      }
-      if (!fac->fac_reasons) fac->fac_rfn = fac->fac_attr = 0;
-      return QBX_STS_OK;
-    case NCF_K_BE_RSN:
-      ERR_TRACE(kSbs, "hdl_be_resignation: facility %s", f->fdb_f_name);
-      if (!fac || !(fac->fac_reasons & FAC_TRBELNK)) return QBX_STS_OK;
-      ncf_decr_reasons(ncf_ev_rtr_be_gain, n, fac);
-      if (n->ndb_reasons)
-        RaiseIfGained(n, f, fac, EV_RTR_BE_GAIN, ncf_ev_rtr_be_loss);
-      else
-        fac->fac_rfn = fac->fac_attr = 0;
-      return QBX_STS_OK;
+    case NCF_K_FAC_DEL: return ncf_respond_facility_delete(n, f);
+    case NCF_K_TR_RSN: return ncf_hdl_tr_resignation(n, f);
+    case NCF_K_BE_RSN: return ncf_hdl_be_resignation(n, f);
     default: return QBX_STS_OK;
   }
 }
@@ -406,10 +396,7 @@ void ncf_delete_fe(ncf_ndb_t* n, ncf_fdb_t* f) {
   if (!(f->fdb_attr & FDB_AT_IS_RTR)) return;
   ERR_TRACE(kSbs, "_del_fe_on_tr: facility %s", f->fdb_f_name);
   if (!(fac->fac_reasons & FAC_TRFELNK)) return;
-  if (fac->fac_fe & ROL_CUR) {
-    fac->fac_fe &= ~ROL_CUR;
-    RaiseIfGained(n, f, fac, EV_RTR_FE_GAIN, ncf_ev_rtr_fe_loss);
-  }
+  if (fac->fac_fe & ROL_CUR) ncf_report_fac_feloss(n, f, fac);
   ncf_decr_reasons(ncf_ev_rtr_fe_gain, n, fac);
   if (n->ndb_reasons) SendKind(f, {n}, NCF_K_TR_NOQUO);
 }
@@ -439,9 +426,9 @@ void ncf_delete_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
     if ((fac->fac_reasons & FAC_FETRLNK) && state == ncf_current) {
       ncf_send_fe_resignation(n, f);
     } else if (state == ncf_cncting || state == ncf_asking || state == ncf_abort) {
-      if (state != ncf_asking) withdrawn = ncf_rmv_role_rcbs_from_ndb_list(ncf_ev_fe_rtr_gain, n, f);
+      if (state != ncf_asking) withdrawn = ncf_rmv_role_rcbs_from_ndb_list(ncf_ev_fe_rtr_gain, n, f) == QBX_STS_OK;
       if (state != ncf_cncting && (fac->fac_reasons & FAC_FETRLNK))
-        withdrawn = ncf_rmv_role_rcbs_from_fac_list(ncf_ev_fe_rtr_gain, fac, f) || withdrawn;
+        withdrawn = ncf_rmv_role_rcbs_from_fac_list(ncf_ev_fe_rtr_gain, fac, f) == QBX_STS_OK || withdrawn;
     }
     if (withdrawn) {
       ERR_TRACE(kSbs, "_del_tr_on_fe: facility %s, search withdrawn from %s", f->fdb_f_name, n->ndb_name.c_str());
@@ -453,7 +440,7 @@ void ncf_delete_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
     ERR_TRACE(kSbs, "_del_tr_on_be: facility %s", f->fdb_f_name);
     if (fac->fac_reasons & FAC_BETRLNK) {
       ncf_rmv_role_rcbs_from_fac_list(ncf_ev_be_rtr_gain, fac, f);
-      RaiseIfGained(n, f, fac, EV_BE_RTR_GAIN, ncf_ev_be_rtr_loss);
+      ncf_report_fac_trloss_on_be(n, f, fac);
       ncf_decr_reasons(ncf_ev_be_rtr_gain, n, fac);
       if (n->ndb_reasons) SendKind(f, {n}, NCF_K_BE_RSN);
     } else {
@@ -482,7 +469,7 @@ void ncf_delete_be(ncf_ndb_t* n, ncf_fdb_t* f) {
     return;
   }
   ncf_rmv_role_rcbs_from_fac_list(ncf_ev_rtr_be_gain, fac, f);
-  RaiseIfGained(n, f, fac, EV_RTR_BE_GAIN, ncf_ev_rtr_be_loss);
+  ncf_report_fac_beloss(n, f, fac);
   ncf_decr_reasons(ncf_ev_rtr_be_gain, n, fac);
   if (n->ndb_reasons) SendKind(f, {n}, NCF_K_TR_RSN);
 }

@@ -2,14 +2,17 @@
 // configuration, the operations of the command interface, the event
 // counters with their operator-log messages, and the read-only queries.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_sys.h"
 #include "router/lib/kernel/utl.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_fac.h"
@@ -306,6 +309,55 @@ qbx_status_t ncf_get_node_adr(ncf_ndb_t* ndb, knl_net_full_id_t* id) {
 
 ncf_ndb_t* ncf_get_any_next_ndb(uint32_t* context) {
   return *context < g_ncf_ndbs.size() ? g_ncf_ndbs[(*context)++] : nullptr;
+}
+
+// Role losses without a link loss: each event once, while its gain stands.
+namespace {
+void LossIfGained(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac, uint32_t gain_bit, uint32_t event) {
+  if (!(fac->fac_event_bits & gain_bit)) return;
+  fac->fac_event_bits &= ~gain_bit;
+  ncf_report_facility(event, n, f);
+}
+}  // namespace
+
+void ncf_report_fac_trloss(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) {
+  LossIfGained(n, f, fac, EV_FE_RTR_GAIN, ncf_ev_fe_rtr_loss);
+}
+
+void ncf_report_fac_feloss(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) {
+  fac->fac_fe &= ~ROL_CUR;
+  LossIfGained(n, f, fac, EV_RTR_FE_GAIN, ncf_ev_rtr_fe_loss);
+}
+
+void ncf_report_fac_beloss(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) {
+  LossIfGained(n, f, fac, EV_RTR_BE_GAIN, ncf_ev_rtr_be_loss);
+}
+
+void ncf_report_fac_trloss_on_be(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) {
+  LossIfGained(n, f, fac, EV_BE_RTR_GAIN, ncf_ev_be_rtr_loss);
+}
+
+void ncf_gen_role_loss_evt(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac, uint32_t reasons) {
+  const uint32_t held = reasons & fac->fac_reasons;
+  if (held & FAC_FETRLNK) ncf_report_fac_trloss(n, f, fac);
+  if (held & FAC_TRFELNK) ncf_report_fac_feloss(n, f, fac);
+  if (held & FAC_TRBELNK) ncf_report_fac_beloss(n, f, fac);
+  if (held & FAC_BETRLNK) ncf_report_fac_trloss_on_be(n, f, fac);
+}
+
+int ncf_is_cluster_member(ncf_ndb_t* n) {
+  if (!n) return 0;
+  if (n == NCF_NDB_SELF) return 1;
+  auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const std::string name = upper(n->ndb_realname.empty() ? n->ndb_name : n->ndb_realname);
+  uint32_t ctx = 0;
+  char member[256];
+  while (knl_get_cluster_node_name(&ctx, member, sizeof member))
+    if (upper(member) == name) return 1;
+  return 0;
 }
 
 qbx_status_t ncf_get_fac_id(const char* name, ncf_fdb_t** fdb) {

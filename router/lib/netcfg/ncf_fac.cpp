@@ -63,7 +63,7 @@ void SendCount(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, uint8_t subtype,
 }
 
 void SendHeader(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, uint8_t subtype) {
-  uint8_t msg[4] = {NCF_HDR_TYP, subtype, 0, 0};
+  const uint8_t msg[NCF_HDR_LEN] = {NCF_HDR_TYP, subtype};  // the header alone
   Send(f, to, msg, sizeof msg, g_oneway, nullptr);
 }
 
@@ -83,11 +83,7 @@ bool DropFrontend(ncf_fdb_t* f, ncf_fac_t* fac, std::vector<ncf_ndb_t*>* list) {
   if (!n->ndb_reasons) return false;
   list->push_back(n);
   ++n->ndb_cn_ncf_queries_sent;
-  if (fac->fac_event_bits & EV_RTR_FE_GAIN) {
-    fac->fac_event_bits &= ~EV_RTR_FE_GAIN;
-    fac->fac_fe &= ~ROL_CUR;
-    ncf_report_facility(ncf_ev_rtr_fe_loss, n, f);
-  }
+  if (fac->fac_event_bits & EV_RTR_FE_GAIN) ncf_report_fac_feloss(n, f, fac);
   return true;
 }
 
@@ -104,7 +100,7 @@ qbx_status_t OnFqmEnable(int32_t, int32_t, void* msgptr, int32_t msglen) {
     list.push_back(fac->fac_ndb);
   }
   if (list.empty()) return NCF_S_NORMAL;
-  uint8_t msg[4] = {NCF_HDR_TYP, NCF_K_LOAD_UPD, 0, 0};
+  const uint8_t msg[NCF_HDR_LEN] = {NCF_HDR_TYP, NCF_K_LOAD_UPD};  // the header alone
   Send(f, list, msg, sizeof msg, g_loadupd, reinterpret_cast<void*>(static_cast<uintptr_t>(f->fdb_id)));
   ERR_TRACE(kSbs, "Sent load update request for %s", f->fdb_f_name);
   return NCF_S_NORMAL;

@@ -97,8 +97,9 @@ qbx_status_t ncf_hdl_be_rtr_loss(int32_t sbs, int32_t evtcod, void* msgptr, int3
 // facility (those of block `fac` only, unless null or a frontend's router
 // search), out to a block, waiting for a node's link.
 void ncf_rmv_role_rcbs_from_fdb_list(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* fdb);
-bool ncf_rmv_role_rcbs_from_fac_list(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* fdb);
-bool ncf_rmv_role_rcbs_from_ndb_list(uint32_t event, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+// QBX_STS_OK when a request was found, else NCF_E_NORCB.
+qbx_status_t ncf_rmv_role_rcbs_from_fac_list(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* fdb);
+qbx_status_t ncf_rmv_role_rcbs_from_ndb_list(uint32_t event, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 // The facility's retry timer (event 35): resumes the requests parked on it;
 // while the node's network name is not declared only those aimed at the
 // own node (`ncf_try_own_node`).
@@ -115,6 +116,12 @@ void ncfrcn__ScheduleRetry(ncf_fdb_t* fdb, ncf_rcb_t* rcb, uint32_t period);
 // block `fac`, taking the link reason of the purpose first; `init` while it
 // is one of the facility's initial negotiations.
 void ncf_snd_facility_update(ncf_fdb_t* fdb, ncf_ndb_t* ndb, ncf_fac_t* fac, uint32_t event, bool init);
+// Sends a frontend's facility update `msg` (a request to become its current
+// router) to router `ndb` through the same query context, with the search's
+// rcb as what the answer goes back to (ncf_rtr_fpd_response).
+void ncf_snd_fe_facility_update(ncf_ndb_t* ndb, const uint8_t* msg, ncf_rcb_t* rcb);
+// The frontend's answer routine for a facility update it sent to a router.
+int ncf_rtr_fpd_response(qbx_status_t status, void* rcb, void* msg, uint32_t len, uint32_t rsp_left, ncf_ndb_t* ndb);
 // The answer routine of the facility update: an acceptance goes on to its
 // gain, a failure gives the link reason back and is retried or given up.
 int ncf_hdl_fpd_response(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_t rsp_left,
@@ -123,19 +130,45 @@ int ncf_hdl_fpd_response(qbx_status_t status, void* q_parm, void* msg, uint32_t 
 // the output must have room for a facility update.
 qbx_status_t ncf__convert_v2_fpd_response(ncf_ndb_t* ndb, const void* msg, uint32_t in_len, void* out,
                                           uint32_t* out_len, void* user);
+// Role losses without a link loss, each raised once while its gain stands:
+// a frontend lost its router (13), a router a frontend (7, its rol_cur
+// cleared too), a router a backend (8), a backend a router (16).
 void ncf_report_fac_trloss(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_fac_t* fac);
+void ncf_report_fac_feloss(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_fac_t* fac);
+void ncf_report_fac_beloss(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_fac_t* fac);
+void ncf_report_fac_trloss_on_be(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_fac_t* fac);
+// The losses of the link reasons in `reasons` that the membership holds, in
+// the order frontend-to-router, router-to-frontend, router-to-backend,
+// backend-to-router.
+void ncf_gen_role_loss_evt(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_fac_t* fac, uint32_t reasons);
 qbx_status_t ncf_send_fe_resignation(ncf_ndb_t* ndb_tr, ncf_fdb_t* fdb);
 qbx_status_t ncf_scan_prefer_tr_list_resign(ncf_ndb_t* ndb, ncf_fdb_t* fdb, const knl_net_full_id_t* adr);
 ncf_fac_t* ncfrtr_GetNextTrFac(ncf_fdb_t* fdb, uint32_t* context);
 void ncfrtr_SortFacs(ncf_fdb_t* fdb);
 void ncfrtr_SendTRListToTR(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+// A frontend's router list (subtype 27) of `ids`, 8 + 80 x count bytes:
+// the first id as every id of a configuration message, the words of the
+// others in network order.
+std::vector<uint8_t> ncf_put_trlist(const std::vector<knl_net_full_id_t>& ids);
 // Reads a router list from a frontend: exactly 8 + 80 x count bytes.
 qbx_status_t ncf_get_trlist(const uint8_t* msg, uint32_t len, std::vector<knl_net_full_id_t>* ids);
 // A frontend's router order as a router keeps it.
 qbx_status_t ncfrtr_FEUpdateTRList(ncf_ndb_t* ndb, ncf_fdb_t* fdb, const uint8_t* msg, uint32_t len);
 void ncf_SetFeBalanceMode(ncf_fdb_t* fdb, uint32_t mode);
-// The frontend's answer routine for a facility update it sent to a router.
-void ncf_rtr_fpd_answer(ncf_rcb_t* rcb, qbx_status_t status, const ncf_fpd_t* answer);
+// Tries the search's candidate router (`rcb_facb`, else the first in the
+// facility's order): asks it when its link is up, else makes the link.
+void ncf_get_current_rtr(ncf_fdb_t* fdb, ncf_rcb_t* rcb);
+// The router search parked on the facility, or null.
+ncf_rcb_t* ncf__find_currtr_rcb(ncf_fdb_t* fdb);
+// On a router: a frontend left it (subtype 13).
+qbx_status_t ncf_hdl_fe_resignation(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+// On a frontend: a router announced another quorate router (subtype 12).
+qbx_status_t ncf_hdl_new_quorate_tr_msg(ncf_ndb_t* ndb, ncf_fdb_t* fdb, const uint8_t* msg, uint32_t len);
+// A partner's messages about the facility's deletion and its resignations
+// (subtypes 3, 23, 24).
+qbx_status_t ncf_respond_facility_delete(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+qbx_status_t ncf_hdl_tr_resignation(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+qbx_status_t ncf_hdl_be_resignation(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 qbx_status_t ncf_hdl_rtr_message(qrm_rsp_id_t* rsp_id, const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb,
                                  ncf_fdb_t* fdb);
 void ncf_rtr_startup(void);

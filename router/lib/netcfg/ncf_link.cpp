@@ -953,6 +953,14 @@ void ncf_decr_reasons(uint32_t event, ncf_ndb_t* n, ncf_fac_t* fac) {
   if (fac->fac_reasons == 0 && n->ndb_reasons != 0 && --n->ndb_reasons == 0) BreakLink(n);
 }
 
+void ncf_decr_all_reasons(ncf_ndb_t* n, ncf_fac_t* fac) {
+  if (n->ndb_type != 90) KNL_DIE("ncf_decr_all_reasons(): not a node entry");
+  if (fac->fac_type != 92) KNL_DIE("ncf_decr_all_reasons(): not a membership");
+  if (!fac->fac_reasons) return;
+  fac->fac_reasons = 0;
+  if (n->ndb_reasons != 0 && --n->ndb_reasons == 0) BreakLink(n);
+}
+
 void ncf___get_linkw_timers(uint32_t inact, uint32_t* period, uint32_t* query_timeout) {
   uint32_t t = inact == 0 ? 60 : inact < 3 ? 3 : inact;
   *period = t / 3;

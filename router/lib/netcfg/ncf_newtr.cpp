@@ -83,7 +83,7 @@ qbx_status_t OnNewTr(int32_t, int32_t, void* msgptr, int32_t msglen) {
     ++f->fdb_cn_rfb_tr_nobe;
     return QBX_STS_OK;
   }
-  uint8_t msg[4] = {NCF_HDR_TYP, NCF_K_NEW_TR_REQ, 0, 0};
+  const uint8_t msg[NCF_HDR_LEN] = {NCF_HDR_TYP, NCF_K_NEW_TR_REQ};  // the header alone
   auto* saved = new ncf_cbd2_t(ctx);
   if (Send(f, {bes.front()}, msg, sizeof msg, NCF_NEWTRINTR, saved)) {
     ++f->fdb_cn_rfb_tr_be_qry;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "router/lib/kernel/env.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr int kSbs = env_sbs_ncf;
 constexpr uint32_t kRetrySeconds = 20;
-qrm_qcr_t* g_fpd = nullptr;     // a frontend's facility updates to routers
 qrm_qcr_t* g_oneway = nullptr;  // router lists and resignations
 
 using ncf_wire::Get32;
@@ -76,7 +76,6 @@ ncf_rcb_t* NewSearch(ncf_fdb_t* f) {
   return r;
 }
 
-void TryCandidate(ncf_fdb_t* f, ncf_rcb_t* r);
 void Retry(ncf_rcb_t* r, void*, qbx_status_t);
 
 void ChkFacinit(ncf_fdb_t* f) { ncf_chk_facinit(NCF_NDB_SELF, f); }
@@ -104,7 +103,7 @@ void Wait(ncf_fdb_t* f, ncf_rcb_t* r) {
 void NextOrWait(ncf_fdb_t* f, ncf_rcb_t* r, ncf_fac_t* next) {
   if (next) {
     r->rcb_facb = next;
-    TryCandidate(f, r);
+    ncf_get_current_rtr(f, r);
     return;
   }
   Wait(f, r);
@@ -116,13 +115,15 @@ ncf_fdb_t* LiveFacility(ncf_rcb_t* r) {
   return f;
 }
 
-// The facility update of a frontend to its candidate router.
-void Ask(ncf_fdb_t* f, ncf_rcb_t* r) {
+// The facility update of a frontend to its candidate router. A search that
+// was asked to resign meanwhile stays so when its link came up
+// (`link_up`); a candidate tried anew is asked.
+void Ask(ncf_fdb_t* f, ncf_rcb_t* r, bool link_up) {
   ncf_fac_t* fac = r->rcb_facb;
   ncf_ndb_t* n = fac->fac_ndb;
   r->rcb_reason_bits = (r->rcb_reason_bits & ~RCB_LINK) | RCB_FACUPD;
   fac->rcbs.push_back(r);
-  if (f->fdb_trsrch != ncf_abort) SetState(f, ncf_asking);
+  if (!link_up || f->fdb_trsrch != ncf_abort) SetState(f, ncf_asking);
   ERR_TRACE(kSbs, "snd_facility_update: for %s, to %s, event %d", f->fdb_f_name, n->ndb_name.c_str(), r->rcb_event);
   ncf_incr_reasons(ncf_ev_fe_rtr_gain, n, fac);
   ncf_fpd_t fpd = {};
@@ -134,17 +135,14 @@ void Ask(ncf_fdb_t* f, ncf_rcb_t* r) {
   fpd.fpd_attr = f->fdb_attr;
   uint8_t msg[NCF_FPD_LEN];
   ncf_put_fpd(&fpd, NCF_K_FAC_UPD, msg);
-  ncf_ndb_t* list[2] = {n, nullptr};
-  if (g_fpd && QBX_STATUS_FAILED(qrm_query(g_fpd, list, msg, sizeof msg, r, nullptr)))
-    KNL_DIE("snd_facility_update: message not queued");
-  ++n->ndb_cn_ncf_queries_sent;
+  ncf_snd_fe_facility_update(n, msg, r);
 }
 
 void ConnectOk(ncf_rcb_t* r, void*, qbx_status_t) {
   ncf_fdb_t* f = LiveFacility(r);
   if (!f || !r->rcb_facb) return ncf_free_rcb(r);
   f->fdb_cn_ncf_fe_rjct_sts = 0;
-  Ask(f, r);
+  Ask(f, r, true);
 }
 
 void ConnectFail(ncf_rcb_t* r, void*, qbx_status_t) {
@@ -200,7 +198,9 @@ void Reject(ncf_fdb_t* f, ncf_rcb_t* r, qbx_status_t status) {
   NextOrWait(f, r, next);
 }
 
-int OnAnswer(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_t, ncf_ndb_t* n) {
+}  // namespace
+
+int ncf_rtr_fpd_response(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_t, ncf_ndb_t* n) {
   auto* r = static_cast<ncf_rcb_t*>(q_parm);
   ncf_fdb_t* f = LiveFacility(r);
   ncf_fac_t* fac = r->rcb_facb;
@@ -229,7 +229,11 @@ int OnAnswer(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_
   return 0;
 }
 
-void TryCandidate(ncf_fdb_t* f, ncf_rcb_t* r) {
+namespace {
+
+}  // namespace
+
+void ncf_get_current_rtr(ncf_fdb_t* f, ncf_rcb_t* r) {
   ncf_fac_t* fac = r->rcb_facb ? r->rcb_facb : FirstRouter(f);
   if (!fac) {
     ERR_TRACE(kSbs, "get_current_rtr: for %s, no router configured", f->fdb_f_name);
@@ -242,7 +246,7 @@ void TryCandidate(ncf_fdb_t* f, ncf_rcb_t* r) {
   ncf_ndb_t* n = fac->fac_ndb;
   if (n->ndb_status & NDB_CONNECTED) {
     ERR_TRACE(kSbs, "get_current_rtr: for %s, trying connected %s", f->fdb_f_name, n->ndb_name.c_str());
-    Ask(f, r);
+    Ask(f, r, false);
     return;
   }
   ERR_TRACE(kSbs, "get_current_rtr: for %s, trying unconnected %s", f->fdb_f_name, n->ndb_name.c_str());
@@ -255,6 +259,8 @@ void TryCandidate(ncf_fdb_t* f, ncf_rcb_t* r) {
   if (!(n->ndb_status & NDB_CONNECTING)) ncf_initiate_asynch(n);
 }
 
+namespace {
+
 void Retry(ncf_rcb_t* r, void*, qbx_status_t) {
   ncf_fdb_t* f = LiveFacility(r);
   if (!f || !IsFe(f)) return ncf_free_rcb(r);
@@ -265,7 +271,7 @@ void Retry(ncf_rcb_t* r, void*, qbx_status_t) {
     Wait(f, r);
     return;
   }
-  TryCandidate(f, r);
+  ncf_get_current_rtr(f, r);
 }
 
 }  // namespace
@@ -337,19 +343,26 @@ qbx_status_t OnRouterLoss(int32_t, int32_t, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
+}  // namespace
+
+ncf_rcb_t* ncf__find_currtr_rcb(ncf_fdb_t* f) {
+  for (ncf_rcb_t* p : f->rcbs)
+    if (p->rcb_reason_bits & RCB_CURRTR) {
+      ERR_TRACE(kSbs, "_find_currtr_rcb: RCB located for facility: %s", f->fdb_f_name);
+      return p;
+    }
+  return nullptr;
+}
+
+namespace {
+
 qbx_status_t OnRouterQuorumGain(int32_t, int32_t, void* msgptr, int32_t msglen) {
   ncf_cbd_t c;
   if (!ncf_event_cbd(msgptr, msglen, &c)) return QBX_STS_OK;
   ncf_fdb_t* f = c.p_fdb;
   if (!IsFe(f) || f->fdb_trsrch != ncf_waiting) return QBX_STS_OK;
   ERR_TRACE(kSbs, "hdl_rou_quo_gain: facility: %s, state %u", f->fdb_f_name, f->fdb_trsrch);
-  ncf_rcb_t* r = nullptr;
-  for (ncf_rcb_t* p : f->rcbs)
-    if (p->rcb_reason_bits & RCB_CURRTR) {
-      r = p;
-      ERR_TRACE(kSbs, "_find_currtr_rcb: RCB located for facility: %s", f->fdb_f_name);
-      break;
-    }
+  ncf_rcb_t* r = ncf__find_currtr_rcb(f);
   if (r) {
     f->rcbs.remove(r);
     if (f->rcbs.empty() && f->fdb_tid) {
@@ -361,7 +374,7 @@ qbx_status_t OnRouterQuorumGain(int32_t, int32_t, void* msgptr, int32_t msglen) 
   }
   r->rcb_facb = OwnBlock(f);
   if (!r->rcb_facb) return ncf_free_rcb(r), QBX_STS_OK;
-  TryCandidate(f, r);
+  ncf_get_current_rtr(f, r);
   return QBX_STS_OK;
 }
 
@@ -377,12 +390,6 @@ void SendGeneric(ncf_fdb_t* f, ncf_ndb_t* n, uint8_t kind) {
 }  // namespace
 
 extern "C" {
-
-void ncf_report_fac_trloss(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) {
-  if (!(fac->fac_event_bits & EV_FE_RTR_GAIN)) return;
-  fac->fac_event_bits &= ~EV_FE_RTR_GAIN;
-  ncf_report_facility(ncf_ev_fe_rtr_loss, n, f);
-}
 
 void ncf_chk_facinit(ncf_ndb_t* n, ncf_fdb_t* f) {
   ERR_TRACE(kSbs, "chk_facinit");
@@ -414,7 +421,7 @@ void ncf_restart_rtrsearch(ncf_fdb_t* f) {
     ncf_free_rcb(r);
     return;
   }
-  TryCandidate(f, r);
+  ncf_get_current_rtr(f, r);
 }
 
 qbx_status_t ncf_first_rtrsearch(ncf_fdb_t* f) {
@@ -429,7 +436,7 @@ qbx_status_t ncf_first_rtrsearch(ncf_fdb_t* f) {
   } else {
     r->rcb_facb = FirstRouter(f);
   }
-  TryCandidate(f, r);
+  ncf_get_current_rtr(f, r);
   return QBX_STS_OK;
 }
 
@@ -455,15 +462,37 @@ void ncfrtr_SendTRListToTR(ncf_ndb_t* n, ncf_fdb_t* f) {
   for (ncf_fac_t* fac : Candidates(f))
     if (fac->fac_ndb != NCF_NDB_SELF) ids.push_back(fac->fac_ndb);
   if (ids.empty()) return;
+  std::vector<knl_net_full_id_t> adr;
+  for (ncf_ndb_t* r : ids) adr.push_back(*r->ndb_idp);
+  std::vector<uint8_t> msg = ncf_put_trlist(adr);
+  ncf_ndb_t* list[2] = {n, nullptr};
+  if (g_oneway) qrm_query(g_oneway, list, msg.data(), static_cast<uint32_t>(msg.size()), nullptr, f);
+}
+
+namespace {
+
+// The two words of every id after the first travel in network order (the
+// query layer converts only the first id for a peer of another
+// representation). Ids are written least significant byte first, so the
+// words are swapped on the way out and back on the way in.
+void ncfrtr__Translate(uint8_t* msg, uint32_t count) {
+  for (uint32_t i = 1; i < count; ++i) {
+    uint8_t* id = msg + NCF_TRLST_HDR_LEN + NCF_TRLST_ID_LEN * i;
+    std::swap(id[0], id[1]);
+    std::swap(id[2], id[3]);
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> ncf_put_trlist(const std::vector<knl_net_full_id_t>& ids) {
   std::vector<uint8_t> msg(NCF_TRLST_HDR_LEN + NCF_TRLST_ID_LEN * ids.size());
   msg[0] = NCF_HDR_TYP;
   msg[1] = NCF_K_TR_LIST;
   Put32(msg.data() + 4, static_cast<uint32_t>(ids.size()));
-  for (size_t i = 0; i < ids.size(); ++i) {
-    ncf_wire::PutId(msg.data() + NCF_TRLST_HDR_LEN + NCF_TRLST_ID_LEN * i, *ids[i]->ndb_idp);
-  }
-  ncf_ndb_t* list[2] = {n, nullptr};
-  if (g_oneway) qrm_query(g_oneway, list, msg.data(), static_cast<uint32_t>(msg.size()), nullptr, f);
+  for (size_t i = 0; i < ids.size(); ++i) ncf_wire::PutId(msg.data() + NCF_TRLST_HDR_LEN + NCF_TRLST_ID_LEN * i, ids[i]);
+  ncfrtr__Translate(msg.data(), static_cast<uint32_t>(ids.size()));
+  return msg;
 }
 
 qbx_status_t ncf_get_trlist(const uint8_t* msg, uint32_t len, std::vector<knl_net_full_id_t>* ids) {
@@ -472,9 +501,9 @@ qbx_status_t ncf_get_trlist(const uint8_t* msg, uint32_t len, std::vector<knl_ne
   uint32_t count = Get32(msg + 4);
   if (count > (len - NCF_TRLST_HDR_LEN) / NCF_TRLST_ID_LEN || len != NCF_TRLST_HDR_LEN + NCF_TRLST_ID_LEN * count)
     return NCF_W_BADPARAM;
-  for (uint32_t i = 0; i < count; ++i) {
-    ids->push_back(ncf_wire::GetId(msg + NCF_TRLST_HDR_LEN + NCF_TRLST_ID_LEN * i));
-  }
+  std::vector<uint8_t> host(msg, msg + len);
+  ncfrtr__Translate(host.data(), count);
+  for (uint32_t i = 0; i < count; ++i) ids->push_back(ncf_wire::GetId(host.data() + NCF_TRLST_HDR_LEN + NCF_TRLST_ID_LEN * i));
   return QBX_STS_OK;
 }
 
@@ -584,38 +613,37 @@ qbx_status_t ncf_accept_frontend(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, con
   return QBX_STS_OK;
 }
 
+qbx_status_t ncf_hdl_fe_resignation(ncf_ndb_t* n, ncf_fdb_t* f) {
+  // A frontend left this router.
+  ERR_TRACE(kSbs, "hdl_fe_resignation: from node %s, for facility %s", n->ndb_name.c_str(), f->fdb_f_name);
+  ncf_fac_t* fac = ncf_find_facb(n, f);
+  if (!fac || !(fac->fac_reasons & FAC_TRFELNK)) return QBX_STS_OK;
+  ncf_decr_reasons(ncf_ev_rtr_fe_gain, n, fac);
+  if (n->ndb_reasons) ncf_report_fac_feloss(n, f, fac);
+  return QBX_STS_OK;
+}
+
+qbx_status_t ncf_hdl_new_quorate_tr_msg(ncf_ndb_t* n, ncf_fdb_t* f, const uint8_t* m, uint32_t len) {
+  // A router of the facility gained quorum: leave the current router when
+  // the new one comes earlier in this frontend's order.
+  if (len < NCF_QTR_MSG_LEN || !IsFe(f)) return QBX_STS_OK;
+  knl_net_full_id_t id = ncf_wire::GetId(m + 2);
+  ncf_fac_t* fac = ncf_find_facb(n, f);
+  if (fac && (fac->fac_tr & ROL_CUR)) ncf_scan_prefer_tr_list_resign(n, f, &id);
+  return QBX_STS_OK;
+}
+
 qbx_status_t ncf_hdl_rtr_message(qrm_rsp_id_t*, const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f) {
   if (!f || !n || len < 2) return NCF_W_BADPARAM;
   switch (m[1]) {
     case NCF_K_TR_LIST: return ncfrtr_FEUpdateTRList(n, f, m, len);
-    case NCF_K_FE_FER: {
-      // A frontend left this router.
-      ERR_TRACE(kSbs, "hdl_fe_resignation: from node %s, for facility %s", n->ndb_name.c_str(), f->fdb_f_name);
-      ncf_fac_t* fac = ncf_find_facb(n, f);
-      if (!fac || !(fac->fac_reasons & FAC_TRFELNK)) return QBX_STS_OK;
-      ncf_decr_reasons(ncf_ev_rtr_fe_gain, n, fac);
-      if (n->ndb_reasons && (fac->fac_event_bits & EV_RTR_FE_GAIN)) {
-        fac->fac_event_bits &= ~EV_RTR_FE_GAIN;
-        fac->fac_fe &= ~ROL_CUR;
-        ncf_report_facility(ncf_ev_rtr_fe_loss, n, f);
-      }
-      return QBX_STS_OK;
-    }
-    case NCF_K_TR_QTR: {
-      // A router of the facility gained quorum: leave the current router
-      // when the new one comes earlier in this frontend's order.
-      if (len < NCF_QTR_MSG_LEN || !IsFe(f)) return QBX_STS_OK;
-      knl_net_full_id_t id = ncf_wire::GetId(m + 2);
-      ncf_fac_t* fac = ncf_find_facb(n, f);
-      if (fac && (fac->fac_tr & ROL_CUR)) ncf_scan_prefer_tr_list_resign(n, f, &id);
-      return QBX_STS_OK;
-    }
+    case NCF_K_FE_FER: return ncf_hdl_fe_resignation(n, f);
+    case NCF_K_TR_QTR: return ncf_hdl_new_quorate_tr_msg(n, f, m, len);
     default: return QBX_STS_OK;
   }
 }
 
 void ncf_rtr_startup(void) {
-  qrm_dcl_query_context(&g_fpd, 0, 9, OnAnswer, 0, 1, 65536);
   qrm_dcl_query_context(&g_oneway, 2, 9, nullptr, 0, 1, 0);
   evt_listen(kSbs, NCF_EVT_RECONNECT, ncf_hdl_reconnect_timeout);
   evt_listen(kSbs, ncf_ev_fe_rtr_loss, OnRouterLoss);

@@ -54,6 +54,7 @@ struct FacConn {
   uint32_t event;
   bool init = false;  // one of the facility's initial negotiations
   bool connecting = false;  // failed while the link was being made
+  ncf_rcb_t* rcb = nullptr;  // a frontend's router search: its answer goes there
 };
 
 ncf_fac_t* Membership(const FacConn& c, ncf_fdb_t** fdb, ncf_ndb_t** ndb) {
@@ -75,16 +76,20 @@ void FillFpd(ncf_fdb_t* f, ncf_fpd_t* fpd) {
 // The partner accepted the negotiation for `event`: remember its facility
 // number and attributes there and report the gain (the link reason was
 // taken when the request was sent).
+// A role configured and not on its way out.
+bool Standing(uint32_t role) { return (role & ROL_CFG) && !(role & ROL_MRKDEL); }
+
 void FacilityLinkUp(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, const ncf_fpd_t& peer, uint32_t event) {
   fac->fac_rfn = peer.fpd_f_id;
   fac->fac_attr = peer.fpd_attr;
-  if (event == ncf_ev_rtr_be_gain && (f->fdb_attr & FDB_AT_IS_RTR) && (fac->fac_be & ROL_CFG) &&
+  // The partner's role being removed meanwhile: its acceptance gains nothing.
+  if (event == ncf_ev_rtr_be_gain && (f->fdb_attr & FDB_AT_IS_RTR) && Standing(fac->fac_be) &&
       (peer.fpd_attr & FDB_AT_IS_BE) && !(fac->fac_event_bits & EV_RTR_BE_GAIN)) {
     fac->fac_event_bits |= EV_RTR_BE_GAIN;
     fac->fac_event_bits &= ~EV_RTR_BE_LOSS;
     ncf_report_facility(ncf_ev_rtr_be_gain, n, f);
   }
-  if (event == ncf_ev_be_rtr_gain && (f->fdb_attr & FDB_AT_IS_BE) && (fac->fac_tr & ROL_CFG) &&
+  if (event == ncf_ev_be_rtr_gain && (f->fdb_attr & FDB_AT_IS_BE) && Standing(fac->fac_tr) &&
       (peer.fpd_attr & FDB_AT_IS_RTR) && !(fac->fac_event_bits & EV_BE_RTR_GAIN)) {
     fac->fac_event_bits |= EV_BE_RTR_GAIN;
     fac->fac_event_bits &= ~EV_BE_RTR_LOSS;
@@ -170,8 +175,13 @@ void RetryOrGiveUp(ncf_fdb_t* f, ncf_fac_t* fac, FacConn* c, bool give_up, uint3
 
 }  // namespace
 
-int ncf_hdl_fpd_response(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_t, ncf_ndb_t*) {
+int ncf_hdl_fpd_response(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_t left, ncf_ndb_t* from) {
   auto* c = static_cast<FacConn*>(q_parm);
+  if (c->rcb) {
+    ncf_rcb_t* r = c->rcb;
+    delete c;
+    return ncf_rtr_fpd_response(status, r, msg, len, left, from);
+  }
   ncf_fdb_t* f;
   ncf_ndb_t* n;
   ncf_fac_t* fac = Membership(*c, &f, &n);
@@ -199,6 +209,15 @@ int ncf_hdl_fpd_response(qbx_status_t status, void* q_parm, void* msg, uint32_t 
   }
   delete c;
   return 0;
+}
+
+void ncf_snd_fe_facility_update(ncf_ndb_t* n, const uint8_t* msg, ncf_rcb_t* r) {
+  ncf_ndb_t* list[2] = {n, nullptr};
+  FacConn* c = new FacConn{0, n->ndb_sequence, ncf_ev_fe_rtr_gain};
+  c->rcb = r;
+  if (QBX_STATUS_FAILED(qrm_query(FacUpdContext(), list, msg, NCF_FPD_LEN, c, nullptr)))
+    KNL_DIE("snd_facility_update: message not queued");
+  ++n->ndb_cn_ncf_queries_sent;
 }
 
 void ncf_snd_facility_update(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, uint32_t event, bool init) {
@@ -434,10 +453,14 @@ qbx_status_t RespondFacilityUpdateTo(qrm_rsp_id_t* rsp_id, ncf_fdb_t* f, ncf_fac
   fac->fac_rfn = peer.fpd_f_id;
   fac->fac_attr = peer.fpd_attr;
   if (n) n->ndb_reservation |= NDB_RV_RPTLOSS;
-  ncf_fpd_t mine;
-  FillFpd(f, &mine);
+  // The request turned into the answer: the name, its size and the CPU
+  // type as received; this node's roles for the requester, its facility
+  // handle and attributes.
+  ncf_fpd_t mine = peer;
   mine.fpd_role = static_cast<uint8_t>(ConfiguredRoles(fac));
   mine.fpd_status = static_cast<uint8_t>(as);
+  mine.fpd_f_id = f->fdb_id;
+  mine.fpd_attr = f->fdb_attr;
   uint8_t out[NCF_FPD_LEN];
   ncf_put_fpd(&mine, kFacUpd, out);
   qrm_respond(rsp_id, out, sizeof out);

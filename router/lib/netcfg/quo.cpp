@@ -782,13 +782,15 @@ qbx_status_t quo_cb_qrm2quo_query_handler(qrm_rsp_id_t*, void* msg, uint32_t len
   ERR_TRACE(kSbs, QUO_BLOCK_SEPARATOR, ++g_block_number);
   ERR_TRACE(kSbs, "---> quo_cb_qrm2quo_query_handler");
   Operation op("quo_cb_qrm2quo_query_handler");
-  if (!n || !f) return QBX_STS_OK;
+  const uint32_t code = msg && len >= 4 ? ncf_wire::Get32(static_cast<const uint8_t*>(msg)) : UINT32_MAX;
+  ERR_TRACE(kSbs, "got qrm_query %s from node %s for facility %s <======", quo_query_code_string(code),
+            n ? n->ndb_name.c_str() : "NULL", f ? f->fdb_f_name : "NULL");
+  // A code of no quorum query is dropped without a word.
+  if (!n || !f || code > qcd_publish_view_of_bes_to_tr) return QBX_STS_OK;
   if (quo_get_query(static_cast<const uint8_t*>(msg), len, &hdr, &infos) != QBX_STS_OK) {
     ERR_TRACE(kSbs, "bad quorum query from node %s for facility %s dropped", n->ndb_name.c_str(), f->fdb_f_name);
     return QBX_STS_OK;
   }
-  ERR_TRACE(kSbs, "got qrm_query %s from node %s for facility %s <======", quo_query_code_string(hdr.qry_code),
-            n->ndb_name.c_str(), f->fdb_f_name);
   TraceQuery(hdr, infos);
   bool report = hdr.qry_code <= qcd_be_view_of_trs_to_tr0beqm;
   uint32_t role = (hdr.qry_code == qcd_tr_view_of_bes_to_be0trqm || hdr.qry_code == qcd_publish_view_of_trs_to_be)

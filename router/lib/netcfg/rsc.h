@@ -277,7 +277,8 @@ qbx_status_t rsc_cnv_from_v2(const uint8_t* msg, uint32_t len, bool big, std::ve
                              uint32_t* unmapped);
 
 // --- Life in the engine ----------------------------------------------------
-void rsc_startup(void);
+// Returns the status of the journal declaration.
+qbx_status_t rsc_startup(void);
 // The query handler of dispatch code 15 (also for the fuzz target).
 // The conversion routine of the routing dispatch code for what older peers
 // send: the message in the current form in p_msgout, its length in

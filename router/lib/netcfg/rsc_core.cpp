@@ -278,7 +278,10 @@ static void SendDclsrv(rsc_ppb_t* p, rsc_tpsb_t* t) {
   rsc_counters_call(p, t == p->ppb_master_tpsb ? rsc_send_dclsrv_master : rsc_send_dclsrv_other, p->ppb_pst,
                     p->ppb_seq_nr, Name(t->tpsb_ndbptr));
   rsc_dclsrv_t m;
-  m.cluid = IdOf(NCF_NDB_SELF);
+  // The site of the partition: the node's cluster (a node of no cluster
+  // is a site of its own), whose members a shadow partner must be outside.
+  static_assert(sizeof m.cluid == sizeof env_node_counters.knlsys_cluster_id, "cluster id of 80 bytes");
+  memcpy(&m.cluid, env_node_counters.knlsys_cluster_id, sizeof m.cluid);
   m.access = p->ppb_access;
   m.pst = p->ppb_pst == rsc_ps_catchup ? rsc_ps_sec_act : p->ppb_pst;
   m.rvy_be = t->tpsb_rvy_be;

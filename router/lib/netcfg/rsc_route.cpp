@@ -377,12 +377,15 @@ void rsc_delete_tree(ncf_fdb_t* f, ncf_ndb_t* node, uint32_t krid) {
         const rsc_tr_prt_evt_data_t e{f, node, krid};
         evt_gen(kSbs, RSC_EVT_TR_PRT, &e, sizeof e);
         ERR_TRACE(kSbs, "deleting bpsb for node %s", node->ndb_name.c_str());
+        // Only the loss of the range's primary or secondary makes the
+        // routers choose again; a standby goes without a word.
+        const bool active = k->krb_pri_act_bpsbptr == it->get() || k->krb_sec_act_bpsbptr == it->get();
         if (k->krb_pri_act_bpsbptr == it->get()) k->krb_pri_act_bpsbptr = nullptr;
         if (k->krb_sec_act_bpsbptr == it->get()) k->krb_sec_act_bpsbptr = nullptr;
         k->bpsbs.erase(it);
         if (k->bpsbs.empty())
           keep = false;
-        else
+        else if (active)
           rsc_set_krb_from_bpsbs(k);
       }
     } else {
@@ -1075,12 +1078,35 @@ qbx_status_t OnNcf(int32_t, int32_t code, void* data, int32_t len) {
     return QBX_STS_OK;
   }
   const bool own = n == NCF_NDB_SELF;
+  if (code == ncf_ev_fac_loss) {
+    rsc_delete_facility(f);
+    return QBX_STS_OK;
+  }
+  // The partitions are scanned first: the flags, the router blocks of the
+  // key-range partitions, and a partition waiting for quorum looks again
+  // once the backend is quorate.
+  if (code == ncf_ev_fac_init) d->fad_flags |= RSC_FAD_INITED;
+  if (code == ncf_ev_be_quorate) d->fad_flags |= RSC_FAD_QUORATE;
+  if (code == ncf_ev_be_noquorum) d->fad_flags &= ~RSC_FAD_QUORATE;
+  for (size_t i = 0; i < d->ppbs.size(); ++i) {
+    rsc_ppb_t* p = d->ppbs[i].get();
+    if (rsc_krid_kind(p->ppb_krid) != rsc_krid_range) continue;
+    ERR_TRACE(kSbs, " - Krid %X", p->ppb_krid);
+    if (code == ncf_ev_be_rtr_loss) {
+      if (p->ppb_master_tpsb && p->ppb_master_tpsb->tpsb_ndbptr == n) p->ppb_master_tpsb = nullptr;
+      p->tpsbs.erase(std::remove_if(p->tpsbs.begin(), p->tpsbs.end(), [n](auto& t) { return t->tpsb_ndbptr == n; }),
+                     p->tpsbs.end());
+      rsc_set_ppb_from_tpsbs(p);
+    } else if (code == ncf_ev_be_rtr_gain) {
+      auto t = std::make_unique<rsc_tpsb_t>();
+      t->tpsb_ndbptr = n;
+      t->tpsb_ppbptr = p;
+      p->tpsbs.push_back(std::move(t));
+      rsc_set_ppb_from_tpsbs(p);
+    }
+    if ((d->fad_flags & RSC_FAD_QUORATE) && p->ppb_pst == rsc_ps_wt_quorum) rsc_set_ppb_from_tpsbs(p);
+  }
   switch (code) {
-    case ncf_ev_fac_loss:
-    case ncf_ev_fac_del:
-      rsc_delete_facility(f);
-      return QBX_STS_OK;
-    case ncf_ev_fac_init: d->fad_flags |= RSC_FAD_INITED; break;
     case ncf_ev_rtr_fe_loss: DropEms(d, n, 1); break;
     case ncf_ev_rtr_be_loss:
       DropEms(d, n, 2);
@@ -1094,28 +1120,7 @@ qbx_status_t OnNcf(int32_t, int32_t code, void* data, int32_t len) {
       if (n && !d->tree.ksd.empty()) rsc_send_keyinf(f, {n});
       break;
     case ncf_ev_fe_rtr_gain: rsc_send_updmsk(f, 1); break;
-    case ncf_ev_be_rtr_loss:
-      for (auto& p : d->ppbs) {
-        if (rsc_krid_kind(p->ppb_krid) != rsc_krid_range) continue;
-        if (p->ppb_master_tpsb && p->ppb_master_tpsb->tpsb_ndbptr == n) p->ppb_master_tpsb = nullptr;
-        p->tpsbs.erase(std::remove_if(p->tpsbs.begin(), p->tpsbs.end(), [n](auto& t) { return t->tpsb_ndbptr == n; }),
-                       p->tpsbs.end());
-        rsc_set_ppb_from_tpsbs(p.get());
-      }
-      break;
-    case ncf_ev_be_rtr_gain:
-      for (auto& p : d->ppbs) {
-        if (rsc_krid_kind(p->ppb_krid) != rsc_krid_range) continue;
-        auto t = std::make_unique<rsc_tpsb_t>();
-        t->tpsb_ndbptr = n;
-        t->tpsb_ppbptr = p.get();
-        p->tpsbs.push_back(std::move(t));
-        rsc_set_ppb_from_tpsbs(p.get());
-      }
-      rsc_send_updmsk(f, 2);
-      break;
-    case ncf_ev_be_quorate: d->fad_flags |= RSC_FAD_QUORATE; break;
-    case ncf_ev_be_noquorum: d->fad_flags &= ~RSC_FAD_QUORATE; break;
+    case ncf_ev_be_rtr_gain: rsc_send_updmsk(f, 2); break;
     case ncf_ev_fe_added: if (own) d->fad_flags |= RSC_FAD_FE; break;
     case ncf_ev_tr_added: if (own) d->fad_flags |= RSC_FAD_TR; break;
     case ncf_ev_be_added: if (own) d->fad_flags |= RSC_FAD_BE; break;
@@ -1139,12 +1144,6 @@ qbx_status_t OnNcf(int32_t, int32_t code, void* data, int32_t len) {
       break;
     default: break;
   }
-  // A partition waiting for quorum looks again once the backend is quorate.
-  for (auto& p : d->ppbs) {
-    if (rsc_krid_kind(p->ppb_krid) != rsc_krid_range) continue;
-    ERR_TRACE(kSbs, " - Krid %X", p->ppb_krid);
-    if ((d->fad_flags & RSC_FAD_QUORATE) && p->ppb_pst == rsc_ps_wt_quorum) rsc_set_ppb_from_tpsbs(p.get());
-  }
   return QBX_STS_OK;
 }
 
@@ -1164,17 +1163,17 @@ bool g_listening = false;
 
 }  // namespace
 
-void rsc_startup(void) {
-  if (g_listening) return;
+qbx_status_t rsc_startup(void) {
+  if (g_listening) return QBX_STS_OK;
   g_listening = true;
   rsc_reset_krids();
   rsc_core_startup();
-  for (int e : {2, 3, 4, 6, 7, 8, 9, 15, 16, 17, 27, 28, 29, 30, 31, 32, 33, 34}) evt_listen(env_sbs_ncf, e, OnNcf);
+  for (int e : {2, 3, 4, 7, 8, 9, 15, 16, 17, 27, 28, 29, 30, 31, 32, 33, 34}) evt_listen(env_sbs_ncf, e, OnNcf);
   evt_listen(env_sbs_api, API_EVT_APP2ACP_OPEN_CLIENT, RequesterDeclare);
   evt_listen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, ServerDeclare);
   evt_listen(env_sbs_api, API_EVT_APP2ACP_CLOSE_CLIENT, OnClose);
   evt_listen(env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, OnClose);
   evt_listen(env_sbs_ipc, IPC_EVT_LOST, OnRundown);
   evt_listen(env_sbs_quo, 0, OnQuorum);
-  if (jam_declare) jam_declare(13, rsc_hdl_jam_event, nullptr, nullptr);
+  return jam_declare ? jam_declare(13, rsc_hdl_jam_event, nullptr, nullptr) : QBX_STS_OK;
 }

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   close(fd);
   cifmonlist_dispose_monitor_list();
   cifsample_clear_sample_list();
-  cifcommand_process_filtered_file(file.c_str(), "DISPLAY> ", 0, cifmoni_display_line_filter);
+  cifcommand_process_filtered_file(file.c_str(), "DISPLAY> ", 0, cifmoni__process_display_command);
   cifsample_clear_saved();
   const char* p = kSamples;
   size_t start = 0, len = sizeof kSamples - 1;

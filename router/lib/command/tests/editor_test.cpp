@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/command/tio.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -378,6 +380,34 @@ TEST(LineEditor, KeyDefinitionsInStateGroups) {
   EXPECT_LT(listed.find("state group : \x1b[1mDEFAULT"), listed.find("state group : \x1b[1mBLUE")) << listed;
 }
 
+// A key's definition looked up by its code, as the line editor reads a
+// key: the text of the group in force, GOLD's variant while GOLD is armed,
+// the code of ordinary characters; deleting a definition is not offered.
+TEST(LineEditor, AKeysDefinitionIsLookedUpByItsCode) {
+  EXPECT_EQ(tio_delete_key_def("PF3", ""), -2);
+  ASSERT_EQ(tio_add_key_def("PF3", "SHOW QBX", "", "", 1), QBX_STS_OK);
+  ASSERT_EQ(tio_add_key_def("GOLD_PF3", "SHOW FACILITY", "", "", 0), QBX_STS_OK);
+  const struct {
+    int code;
+    size_t room;
+    int code_after;
+    const char* text_after;
+  } cases[] = {
+      {23, 64, 51, "SHOW QBX\n"},      // PF3
+      {84, 64, 51, "SHOW FACILITY"},   // GOLD_PF3
+      {25, 64, 25, "unchanged"},       // F1: no definition
+      {23, 5, 23, "unchanged"},        // no room for the text
+      {300, 64, 300, "unchanged"},     // no such key
+  };
+  for (const auto& c : cases) {
+    int code = c.code;
+    char text[64] = "unchanged";
+    tiokey_return_programmed_seq(&code, text, c.room);
+    EXPECT_EQ(code, c.code_after) << c.code;
+    EXPECT_STREQ(text, c.text_after) << c.code;
+  }
+}
+
 TEST(LineEditor, DeveloperModeAndTheTerminalDiagnostics) {
   Dir dir;
   PtyQbx q(dir.path());
@@ -400,8 +430,15 @@ TEST(LineEditor, DeveloperModeAndTheTerminalDiagnostics) {
   mark = Step(q, " 7", "press any key to continue ...");
   EXPECT_NE(q.out().find("(standard) Clear to end of line           ce: <esc>[K"), std::string::npos)
       << q.out().substr(mark);
-  // Keys and sequences shown; U turns the unsupported mode on; x leaves.
-  mark = Step(q, " 35Ux", "QBX> ");
+  // Keys and sequences shown; U turns the unsupported mode on; x leaves,
+  // and the screen is painted again as it was before the menu, which the
+  // virtual screen did not take in: a later Ctrl-W shows no menu either.
+  mark = Step(q, " 35Ux", "QBX> MeNu");
+  EXPECT_TRUE(q.WaitFor("\x1b[?1006h\rQBX> ", mark)) << q.out().substr(mark);
+  mark = Step(q, "\x17", "QBX> MeNu");
+  EXPECT_TRUE(q.WaitFor("\rQBX> ", q.out().find("QBX> MeNu", mark))) << q.out().substr(mark);
+  EXPECT_EQ(q.out().find("end_menu_mode", mark), std::string::npos) << q.out().substr(mark);
+  EXPECT_EQ(q.out().find("press any key", mark), std::string::npos) << q.out().substr(mark);
   // A key without a function of its own types its name; its code and its
   // sequence are shown at their places.
   mark = Step(q, "\x1bOQ\r", "\\<PF2>\\");

@@ -383,7 +383,7 @@ TEST_F(ScreenTest, AProcessLabelShowsTheProcessAndImageNames) {
                            "$IMAGE_NAME:7|$PROCESS_ID:4>\" /WIDTH=2\n");
     cifmonlist_dispose_monitor_list();
     cifsample_clear_sample_list();
-    cifcommand_process_filtered_file(file.c_str(), "DISPLAY> ", 0, cifmoni_display_line_filter);
+    cifcommand_process_filtered_file(file.c_str(), "DISPLAY> ", 0, cifmoni__process_display_command);
     cifsample_clear_saved();
     std::string sample;
     for (const std::string& t : c.texts) sample += t + '\0';

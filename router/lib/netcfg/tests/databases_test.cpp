@@ -269,6 +269,19 @@ TEST_F(Databases, NodesConfiguredByTheirFirstFacilityAndUnconfiguredByTheLast) {
   watched = nullptr;
 }
 
+// On a node of no cluster only the node itself is a member of its cluster.
+TEST_F(Databases, OnlyTheOwnNodeIsOfTheClusterOfAStandaloneNode) {
+  ncf_fdb_t* f = ncf_add_facility("CL", Own(), 2, 0, 0);
+  ncf_add_node_to_facility(f, Own(), nullptr, 2);
+  knl_net_full_id_t id;
+  ncf_AliasedNameToId("10.9.9.8", &id);
+  ncf_ndb_t* other = ncf_add_node_to_facility(f, "10.9.9.8", &id, 4);
+  ASSERT_NE(NCF_NDB_SELF, nullptr);
+  EXPECT_EQ(ncf_is_cluster_member(NCF_NDB_SELF), 1);
+  EXPECT_EQ(ncf_is_cluster_member(other), 0);
+  EXPECT_EQ(ncf_is_cluster_member(nullptr), 0);
+}
+
 TEST_F(Databases, LinkReasonsCountMemberships) {
   ncf_fdb_t* f1 = ncf_add_facility("ONE", Own(), 2, 0, 0);
   ncf_fdb_t* f2 = ncf_add_facility("TWO", Own(), 2, 0, 0);
@@ -287,6 +300,19 @@ TEST_F(Databases, LinkReasonsCountMemberships) {
   ncf_decr_reasons(ncf_ev_rtr_fe_gain, n, a);
   EXPECT_EQ(n->ndb_reasons, 1u);
   EXPECT_EQ(a->fac_reasons, 0u);
+  // All reasons of a membership at once count as one for the link.
+  ncf_incr_reasons(ncf_ev_rtr_be_gain, n, a);
+  ncf_incr_reasons(ncf_ev_rtr_fe_gain, n, a);
+  EXPECT_EQ(n->ndb_reasons, 2u);
+  ncf_decr_all_reasons(n, a);
+  EXPECT_EQ(a->fac_reasons, 0u);
+  EXPECT_EQ(n->ndb_reasons, 1u);
+  ncf_decr_all_reasons(n, a);  // none left: nothing changes
+  EXPECT_EQ(n->ndb_reasons, 1u);
+  // Only a node entry and a membership are asked.
+  ncf_fac_t other = *b;
+  other.fac_type = 91;
+  EXPECT_DEATH(ncf_decr_all_reasons(n, &other), "ncf_decr_all_reasons\\(\\): not a membership");
 }
 
 }  // namespace
@@ -389,7 +415,7 @@ namespace {
 TEST_F(Databases, TheDialogueOutsideTheEngine) {
   // Not the router engine: the start-up leaves the configuration alone.
   ncf_startup();
-  EXPECT_EQ(qrm_declare_query_handler(9, ncf_hdl_dialogue, ncf__convert_v2_query), QBX_STS_OK);  // still free
+  EXPECT_EQ(netcfg_testing::DeclareDialogueOnce(), QBX_STS_OK);  // still free
   ncf_fdb_t* f = ncf_add_facility("DIAL", Own(), 2, 0, 0);
   f->fdb_status |= FDB_ST_STARTED;
   knl_net_full_id_t id;

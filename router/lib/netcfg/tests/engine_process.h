@@ -8,6 +8,7 @@
 #include "platform/testing/testing.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/knl_netid.h"
+#include "router/lib/netcfg/ncf.h"
 
 namespace netcfg_testing {
 
@@ -21,6 +22,13 @@ inline void StartEngineProcess() {
   setenv("WINDIR", dir.path().c_str(), 1);
   env_all_first_calls();
   knl_net_name_to_id(Own(), &knl_net_my_full_id);
+}
+
+// The dialogue's query handler (dispatch code 9) as the engine's start-up
+// declares it, once per process; the status of that declaration.
+inline qbx_status_t DeclareDialogueOnce() {
+  static const qbx_status_t sts = qrm_declare_query_handler(9, ncf_hdl_dialogue, ncf__convert_v2_query);
+  return sts;
 }
 
 }  // namespace netcfg_testing

@@ -24,6 +24,7 @@
 #include "router/lib/netcfg/rsc.h"
 #include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/netcfg/tests/engine_process.h"
+#include "router/lib/netcfg/tests/link_packets.h"
 #include "router/lib/netcfg/tests/trace_capture.h"
 
 namespace {
@@ -155,21 +156,7 @@ class QueryForms : public ::testing::Test {
     return n;
   }
   // The packets waiting on a node's link.
-  static std::vector<Bytes> Sent(ncf_ndb_t* n) {
-    std::vector<Bytes> out;
-    if (!n->ndb_xbuf) return out;
-    const int older = n->ndb_vers < NCF_PROTOCOL_VERSION;
-    nio_nwb_t* b = &n->ndb_xbuf->nwb;
-    const uint32_t len = nio_msg_seal(b, older, 1, 0, 0);
-    Bytes msg(b->bytes, b->bytes + len);
-    nio_in_msg_t in;
-    nio_rx_note_t note{};
-    if (nio_msg_check(msg.data(), len, older, 0, 0, &in, &note) != QBX_STS_OK) return out;
-    nio_walk_message(
-        &in, [](void* p, const uint8_t* pkt, uint32_t l) { static_cast<std::vector<Bytes>*>(p)->emplace_back(pkt, pkt + l); },
-        &out);
-    return out;
-  }
+  static std::vector<Bytes> Sent(ncf_ndb_t* n) { return netcfg_testing::LinkPackets(n); }
   // A quorum query with two node infos, as this node writes it.
   static Bytes QuorumQuery() {
     quo_qry_hdr_t h;

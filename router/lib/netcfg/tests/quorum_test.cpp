@@ -28,8 +28,11 @@
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_msgs.h"
 #include "router/lib/netcfg/netcfg.h"
+#include "router/lib/netcfg/nio_msg.h"
+#include "router/lib/netcfg/qrm_packet.h"
 #include "router/lib/netcfg/quo.h"
 #include "router/lib/netcfg/tests/engine_process.h"
+#include "router/lib/netcfg/tests/link_packets.h"
 #include "router/lib/netcfg/tests/trace_capture.h"
 #include "router/lib/netcfg/wire_bytes.h"
 
@@ -55,6 +58,29 @@ void StartDeletion() {
   static bool started = false;
   if (!started) ncf_del_startup();
   started = true;
+}
+
+// Answers the one query waiting on the link to `n` (a peer of this node's
+// architecture) with `answer`, as that peer would.
+void AnswerTheQuery(ncf_ndb_t* n, const std::vector<uint8_t>& answer) {
+  const std::vector<std::vector<uint8_t>> pkts = netcfg_testing::LinkPackets(n);
+  ASSERT_EQ(pkts.size(), 1u);
+  const int older = n->ndb_vers < NCF_PROTOCOL_VERSION;
+  ddc_marshal_operation_t op;
+  ASSERT_EQ(ncf_marshal_action(n, 0, &op), 0);
+  qrm_msg_hdr_t h;
+  const uint8_t* body;
+  uint32_t body_len;
+  ASSERT_EQ(qrm_get_packet(pkts[0].data(), static_cast<uint32_t>(pkts[0].size()), older, 0, &h, &body, &body_len),
+            QBX_STS_OK);
+  qrm_msg_hdr_t reply = {QRM_PKT_TYPE, QRM_HDR_LEN, h.dsp_code, h.query_id, 0, 0, QRM_Q_EXPLICIT};
+  uint8_t prefix[QRM_PREFIX_MAX];
+  std::vector<uint8_t> response(prefix,
+                                prefix + qrm_put_prefix(&reply, older, 0, static_cast<uint32_t>(answer.size()), prefix));
+  response.insert(response.end(), answer.begin(), answer.end());
+  int bad = 0;
+  qrm_dispatch_nio_read_pkt(n, response.data(), static_cast<uint32_t>(response.size()), &bad);
+  EXPECT_EQ(bad, 0);
 }
 
 class Quorum : public ::testing::Test {
@@ -93,6 +119,17 @@ class Quorum : public ::testing::Test {
   }
   static ncf_ndb_t* Node(const char* name) { return ncf__get_node_ptr_in_ndb(name); }
   static ncf_fac_t* Block(ncf_fdb_t* f, const char* name) { return ncf_find_facb(Node(name), f); }
+  // A facility update with its fields.
+  static ncf_fpd_t Fpd(uint8_t role, uint8_t status, const char* name, uint32_t id, uint32_t attr) {
+    ncf_fpd_t fpd = {};
+    fpd.fpd_role = role;
+    fpd.fpd_status = status;
+    fpd.fpd_n_siz = static_cast<uint8_t>(std::strlen(name));
+    std::snprintf(fpd.fpd_f_name, sizeof fpd.fpd_f_name, "%s", name);
+    fpd.fpd_f_id = id;
+    fpd.fpd_attr = attr;
+    return fpd;
+  }
   static quo_node_info_t Info(const char* name, uint32_t status) {
     quo_node_info_t i;
     if (std::strcmp(name, Own()) == 0)
@@ -480,6 +517,210 @@ TEST_F(Quorum, FrontendLeavesARouterThatLostQuorum) {
   EXPECT_EQ(f->fdb_trsrch, static_cast<uint32_t>(ncf_abort));
 }
 
+// A frontend's request to an older router travels on the facility update's
+// query context, so the router's answer, in its own form, is converted
+// before the frontend reads it: the router's facility id is taken as sent.
+TEST_F(Quorum, AnOlderRoutersAnswerToAFrontendIsConverted) {
+  // The engine's start-up registers the configuration's types (this test
+  // process is an application). An older router of this node's
+  // architecture: packet headers need no conversion, the answer's layout
+  // does.
+  ncf_init_ddc_data();
+  ncf_fdb_t* f = Facility("QFO", 1, {{kR1, 2}});
+  ncf_ndb_t* r1 = Node(kR1);
+  r1->ndb_arch = NCF_NDB_SELF->ndb_arch;
+  r1->ndb_vers = 19940400;
+  r1->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits
+  f->fdb_trsrch = ncf_waiting;
+  ncf_first_rtrsearch(f);
+  ASSERT_EQ(f->fdb_trsrch, static_cast<uint32_t>(ncf_asking));
+  // The router's acceptance as an older router lays it out: the header,
+  // then the fields at their aligned places.
+  std::vector<uint8_t> answer(52, 0);
+  answer[0] = NCF_HDR_TYP;
+  answer[1] = NCF_K_FAC_UPD;
+  answer[4] = FDB_AT_IS_FE;
+  answer[5] = FDB_AT_IS_FE;
+  answer[6] = 3;
+  std::memcpy(answer.data() + 7, "QFO", 3);
+  ncf_wire::Put32(answer.data() + 40, 0x11223344u);
+  AnswerTheQuery(r1, answer);
+  EXPECT_EQ(f->fdb_trsrch, static_cast<uint32_t>(ncf_current)) << err_qbx_message_text(r1->ndb_cn_ncf_failcode);
+  EXPECT_EQ(Block(f, kR1)->fac_rfn, 0x11223344u);
+  nio_break_link(r1);
+  r1->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
+}
+
+// A backend whose role is being removed from the facility is gained by no
+// acceptance of a request still out to it.
+TEST_F(Quorum, AnAcceptanceOfARoleBeingRemovedRaisesNoGain) {
+  ncf_init_ddc_data();
+  ncf_fdb_t* f = Facility("QM", 2, {{kB2, 4}});
+  ncf_ndb_t* b = Node(kB2);
+  b->ndb_vers = NCF_PROTOCOL_VERSION;
+  b->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits
+  ncf_snd_facility_update(f, b, Block(f, kB2), ncf_ev_rtr_be_gain, false);
+  ncf_delete_be(b, f);  // the role goes; its removal is still on its way
+  ASSERT_TRUE(Block(f, kB2)->fac_be & ROL_CFG);
+  const ncf_fpd_t fpd = Fpd(FDB_AT_IS_RTR, FDB_AT_IS_RTR, "QM", 5, FDB_AT_IS_BE);
+  std::vector<uint8_t> answer(NCF_FPD_LEN);
+  answer.resize(ncf_put_fpd(&fpd, NCF_K_FAC_UPD, answer.data()));
+  AnswerTheQuery(b, answer);
+  EXPECT_FALSE(Block(f, kB2)->fac_event_bits & EV_RTR_BE_GAIN);
+  nio_break_link(b);
+  b->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
+}
+
+// The losses of a membership's link reasons: only those asked for and
+// held, each only while its gain stands; the router's frontend is no
+// longer current.
+TEST_F(Quorum, RoleLossesFollowTheReasonsAskedForAndHeld) {
+  ncf_fdb_t* f = Facility("QL", 3, {{kB2, 5}});
+  ncf_fac_t* fac = Block(f, kB2);
+  const uint32_t all_gains = EV_FE_RTR_GAIN | EV_RTR_FE_GAIN | EV_RTR_BE_GAIN | EV_BE_RTR_GAIN;
+  const struct {
+    uint32_t held, asked, gains_left;
+  } cases[] = {
+      {FAC_FETRLNK | FAC_TRFELNK | FAC_TRBELNK | FAC_BETRLNK, FAC_TRFELNK | FAC_TRBELNK,
+       EV_FE_RTR_GAIN | EV_BE_RTR_GAIN},
+      {FAC_FETRLNK, FAC_FETRLNK | FAC_BETRLNK, EV_RTR_FE_GAIN | EV_RTR_BE_GAIN | EV_BE_RTR_GAIN},
+      {FAC_BETRLNK, FAC_FETRLNK | FAC_TRFELNK | FAC_TRBELNK | FAC_BETRLNK,
+       EV_FE_RTR_GAIN | EV_RTR_FE_GAIN | EV_RTR_BE_GAIN},
+  };
+  for (const auto& c : cases) {
+    fac->fac_reasons = c.held;
+    fac->fac_event_bits = all_gains;
+    fac->fac_fe |= ROL_CUR;
+    ncf_gen_role_loss_evt(Node(kB2), f, fac, c.asked);
+    EXPECT_EQ(fac->fac_event_bits & all_gains, c.gains_left) << c.held << " " << c.asked;
+    EXPECT_EQ((fac->fac_fe & ROL_CUR) != 0, !(c.held & c.asked & FAC_TRFELNK)) << c.held << " " << c.asked;
+    EXPECT_EQ(fac->fac_reasons, c.held);  // the reasons themselves stay
+  }
+  fac->fac_reasons = 0;
+  evt_dispatch();
+}
+
+// A partner's resignation gives up the link reason it held here; while the
+// link stays for another facility its loss is raised (a frontend is no
+// longer current on its router), and a second resignation changes nothing.
+TEST_F(Quorum, AResignationIsALossWhileTheLinkStaysForAnotherFacility) {
+  const struct {
+    const char* what;
+    uint32_t own_roles, partner_roles, gain_event, gain_bit;
+    qbx_status_t (*resign)(ncf_ndb_t*, ncf_fdb_t*);
+  } cases[] = {
+      {"frontend leaves its router", 2, 1, ncf_ev_rtr_fe_gain, EV_RTR_FE_GAIN, ncf_hdl_fe_resignation},
+      {"router leaves its backend", 4, 2, ncf_ev_be_rtr_gain, EV_BE_RTR_GAIN, ncf_hdl_tr_resignation},
+      {"backend leaves its router", 2, 4, ncf_ev_rtr_be_gain, EV_RTR_BE_GAIN, ncf_hdl_be_resignation},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ncf_fdb_t* f = Facility("QX", c.own_roles, {{kR1, c.partner_roles}});
+    ncf_fdb_t* g = Facility("QY", c.own_roles, {{kR1, c.partner_roles}});
+    ncf_ndb_t* n = Node(kR1);
+    ncf_fac_t* fac = Block(f, kR1);
+    ncf_incr_reasons(c.gain_event, n, fac);
+    ncf_incr_reasons(c.gain_event, n, Block(g, kR1));
+    fac->fac_event_bits |= c.gain_bit;
+    fac->fac_fe |= ROL_CUR;
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(c.resign(n, f), QBX_STS_OK);
+      EXPECT_EQ(fac->fac_reasons, 0u);
+      EXPECT_EQ(n->ndb_reasons, 1u);
+      EXPECT_FALSE(fac->fac_event_bits & c.gain_bit);
+    }
+    EXPECT_EQ((fac->fac_fe & ROL_CUR) != 0, c.gain_bit != EV_RTR_FE_GAIN);
+    ncf_decr_reasons(c.gain_event, n, Block(g, kR1));
+    evt_dispatch();
+    ncf_reset_databases();
+  }
+}
+
+// A facility update is answered with the request turned into the answer:
+// the name as the requester spelt it and its CPU type stay, the roles, the
+// handle and the attributes are this node's.
+TEST_F(Quorum, AFacilityUpdateIsAnsweredWithTheRequestTurnedIntoTheAnswer) {
+  ASSERT_EQ(netcfg_testing::DeclareDialogueOnce(), QBX_STS_OK);
+  ncf_fdb_t* f = Facility("QA", 2, {{kB2, 4}});
+  ncf_ndb_t* b = Node(kB2);
+  b->ndb_vers = NCF_PROTOCOL_VERSION;
+  b->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits
+  ncf_fpd_t fpd = Fpd(FDB_AT_IS_RTR, FDB_AT_IS_BE, "qa", 7, FDB_AT_IS_BE);
+  fpd.fpd_cputyp = 0x1234;
+  uint8_t request[NCF_FPD_LEN];
+  const uint32_t len = static_cast<uint32_t>(ncf_put_fpd(&fpd, NCF_K_FAC_UPD, request));
+  qrm_msg_hdr_t h = {QRM_PKT_TYPE, QRM_HDR_LEN, 9, {5, 6}, 0, 0, QRM_Q_IS_QRY | QRM_Q_EXPLICIT};
+  uint8_t prefix[QRM_PREFIX_MAX];
+  std::vector<uint8_t> pkt(prefix, prefix + qrm_put_prefix(&h, 0, 0, len, prefix));
+  pkt.insert(pkt.end(), request, request + len);
+  int bad = 0;
+  qrm_dispatch_nio_read_pkt(b, pkt.data(), static_cast<uint32_t>(pkt.size()), &bad);
+  EXPECT_EQ(bad, 0);
+  const std::vector<std::vector<uint8_t>> sent = netcfg_testing::LinkPackets(b);
+  ASSERT_EQ(sent.size(), 1u);
+  qrm_msg_hdr_t rh;
+  const uint8_t* msg;
+  uint32_t msg_len;
+  ASSERT_EQ(qrm_get_packet(sent[0].data(), static_cast<uint32_t>(sent[0].size()), 0, 0, &rh, &msg, &msg_len),
+            QBX_STS_OK);
+  ncf_fpd_t answer;
+  ASSERT_EQ(ncf_get_fpd(msg, msg_len, &answer), QBX_STS_OK);
+  EXPECT_STREQ(answer.fpd_f_name, "qa");
+  EXPECT_EQ(answer.fpd_n_siz, 2u);
+  EXPECT_EQ(answer.fpd_cputyp, 0x1234u);
+  EXPECT_EQ(answer.fpd_role, FDB_AT_IS_BE);
+  EXPECT_EQ(answer.fpd_status, FDB_AT_IS_BE);
+  EXPECT_EQ(answer.fpd_f_id, f->fdb_id);
+  EXPECT_EQ(answer.fpd_attr, f->fdb_attr);
+  nio_break_link(b);
+  b->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
+}
+
+// Withdrawing a role's requests tells whether there was one.
+TEST_F(Quorum, WithdrawingRequestsTellsWhetherOneWasFound) {
+  ncf_fdb_t* f = Facility("QW", 2, {{kB2, 4}});
+  ncf_ndb_t* b = Node(kB2);
+  b->ndb_status |= NDB_CONNECTING;  // no link set up here
+  ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
+  ASSERT_EQ(b->rcbs.size(), 1u);
+  EXPECT_EQ(ncf_rmv_role_rcbs_from_ndb_list(ncf_ev_rtr_be_gain, b, f), QBX_STS_OK);
+  EXPECT_EQ(ncf_rmv_role_rcbs_from_ndb_list(ncf_ev_rtr_be_gain, b, f), NCF_E_NORCB);
+  b->ndb_status &= ~NDB_CONNECTING;
+  // A frontend's request out to its router.
+  ncf_fdb_t* g = Facility("QWF", 1, {{kR1, 2}});
+  ncf_ndb_t* r = Node(kR1);
+  r->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits
+  g->fdb_trsrch = ncf_waiting;
+  ncf_first_rtrsearch(g);
+  ASSERT_EQ(Block(g, kR1)->rcbs.size(), 1u);
+  EXPECT_EQ(ncf_rmv_role_rcbs_from_fac_list(ncf_ev_fe_rtr_gain, Block(g, kR1), g), QBX_STS_OK);
+  EXPECT_EQ(ncf_rmv_role_rcbs_from_fac_list(ncf_ev_fe_rtr_gain, Block(g, kR1), g), NCF_E_NORCB);
+  qrm_hdl_nodeunconfig(r);  // the answer frees the withdrawn request
+  nio_break_link(r);
+  r->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
+}
+
+// A search asked to resign goes on to the next router when the one it asked
+// fails, and asks that one afresh: the resignation noted is not kept.
+TEST_F(Quorum, ASearchThatResignedAsksTheNextRouterAfresh) {
+  ncf_fdb_t* f = Facility("QAB", 1, {{kR1, 2}, {kR2, 2}});
+  ncf_ndb_t *r1 = Node(kR1), *r2 = Node(kR2);
+  for (ncf_ndb_t* r : {r1, r2}) r->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits
+  f->fdb_trsrch = ncf_waiting;
+  ncf_first_rtrsearch(f);
+  ASSERT_EQ(Block(f, kR1)->rcbs.size(), 1u);
+  f->fdb_trsrch = ncf_abort;
+  qrm_hdl_nodeunconfig(r1);
+  EXPECT_EQ(Block(f, kR2)->rcbs.size(), 1u);
+  EXPECT_EQ(f->fdb_trsrch, static_cast<uint32_t>(ncf_asking));
+  qrm_hdl_nodeunconfig(r2);
+  if (f->fdb_tid) tim_cancel_timer(f->fdb_tid);
+  f->fdb_tid = 0;
+  for (ncf_rcb_t* r : f->rcbs) ncf_free_rcb(r);
+  f->rcbs.clear();
+  for (ncf_ndb_t* r : {r1, r2}) r->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
+}
+
 TEST_F(Quorum, RouterListOfAFrontendIsReadOnlyWhenItAddsUp) {
   ncf_fdb_t* f = Facility("QT", 2, {{"10.1.2.9", 1}, {kR2, 2}});
   ncf_ndb_t* fe = Node("10.1.2.9");
@@ -495,6 +736,30 @@ TEST_F(Quorum, RouterListOfAFrontendIsReadOnlyWhenItAddsUp) {
   EXPECT_EQ(ncfrtr_FEUpdateTRList(fe, f, msg.data(), 248), NCF_W_BADPARAM);
   EXPECT_EQ(ncfrtr_FEUpdateTRList(fe, f, msg.data(), 7), NCF_W_BADPARAM);
   EXPECT_EQ(Block(f, "10.1.2.9")->fac_fecfg.size(), 3u);
+
+  // The list as a frontend sends it: the first id as every id of a
+  // configuration message, the two words of the others in network order.
+  std::vector<knl_net_full_id_t> ids(3);
+  for (size_t i = 0; i < ids.size(); ++i) ncf_AliasedNameToId(i == 0 ? kR1 : i == 1 ? kR2 : kB2, &ids[i]);
+  const std::vector<uint8_t> sent = ncf_put_trlist(ids);
+  ASSERT_EQ(sent.size(), 248u);
+  EXPECT_EQ(sent[0], NCF_HDR_TYP);
+  EXPECT_EQ(sent[1], NCF_K_TR_LIST);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const uint8_t* id = sent.data() + NCF_TRLST_HDR_LEN + NCF_TRLST_ID_LEN * i;
+    const uint16_t size = i == 0 ? ncf_wire::Get16(id) : static_cast<uint16_t>(id[0] << 8 | id[1]);
+    const uint16_t cpl = i == 0 ? ncf_wire::Get16(id + 2) : static_cast<uint16_t>(id[2] << 8 | id[3]);
+    EXPECT_EQ(size, ids[i].size) << i;
+    EXPECT_EQ(cpl, ids[i].cpl_flg) << i;
+  }
+  ASSERT_EQ(ncfrtr_FEUpdateTRList(fe, f, sent.data(), static_cast<uint32_t>(sent.size())), QBX_STS_OK);
+  ASSERT_EQ(Block(f, "10.1.2.9")->fac_fecfg.size(), 3u);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const knl_net_full_id_t& kept = Block(f, "10.1.2.9")->fac_fecfg[i];
+    EXPECT_EQ(kept.size, ids[i].size) << i;
+    EXPECT_EQ(kept.cpl_flg, ids[i].cpl_flg) << i;
+    EXPECT_EQ(knl_net_compare_ids(&kept, &ids[i]), 0) << i;
+  }
 }
 
 }  // namespace
@@ -954,11 +1219,9 @@ TEST_F(Quorum, ARouterRemovedWhileTheSearchWaitsForItLetsTheSearchGoOn) {
     ASSERT_EQ((asking ? Block(f, kR1)->rcbs : r1->rcbs).size(), 1u);
     ncf_rcb_t* asked = asking ? Block(f, kR1)->rcbs.front() : nullptr;
     ncf_delete_tr(r1, f);
-    if (asked) {
-      // Its answer, still to come, frees it.
-      EXPECT_TRUE(asked->rcb_reason_bits & RCB_MRKDEL);
-      ncf_free_rcb(asked);
-    }
+    // Its answer, still to come (here the failure when R1 is forgotten),
+    // frees it.
+    if (asked) EXPECT_TRUE(asked->rcb_reason_bits & RCB_MRKDEL);
     EXPECT_TRUE(Block(f, kR1)->rcbs.empty());
     EXPECT_TRUE(r1->rcbs.empty());
     EXPECT_EQ(f->fdb_trsrch, static_cast<uint32_t>(ncf_cncting));
@@ -1324,6 +1587,38 @@ TEST_F(QuorumTrace, QueriesAreTracedWithTheirNodeInfos) {
       << Joined(lines);
 }
 
+// A query is named in the trace before it is read; one of no quorum code is
+// dropped without another word, one that does not add up is refused.
+TEST_F(QuorumTrace, AQueryIsNamedBeforeItIsReadAndAnUnknownCodeDroppedSilently) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  quo_startup();
+  ncf_fdb_t* f = Facility("QU", 2, {{kB2, 4}});
+  quo_hdl_fac_gain(f);
+  std::vector<uint8_t> unknown = Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB2, 2)});
+  ncf_wire::Put32(unknown.data(), 9);
+  std::vector<uint8_t> cut = Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB2, 2)});
+  cut.pop_back();
+  const struct {
+    std::vector<uint8_t> msg;
+    std::vector<std::string> want;
+    bool refused;
+  } cases[] = {
+      {unknown, {"---> quo_cb_qrm2quo_query_handler", "got qrm_query qry_code? from node 10.1.2.6 for facility QU <======"},
+       false},
+      {cut,
+       {"got qrm_query publish_view_of_bes_to_tr from node 10.1.2.6 for facility QU <======",
+        "bad quorum query from node 10.1.2.6 for facility QU dropped"},
+       true},
+  };
+  for (const auto& c : cases) {
+    Since();
+    Deliver(kB2, f, c.msg);
+    const std::vector<std::string> lines = Since();
+    EXPECT_TRUE(InOrder(lines, c.want)) << Joined(lines);
+    EXPECT_EQ(Joined(lines).find("dropped") != std::string::npos, c.refused) << Joined(lines);
+  }
+}
+
 // A master that publishes traces the change of its best partner and how it
 // corrects each published entry by what its own master knows.
 TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
@@ -1458,6 +1753,38 @@ TEST_F(NcfTrace, ANewRouterEventOfAReplacedTimerIsSuperseded) {
     EXPECT_TRUE(InOrder(lines, {c.trace})) << c.trace << "\n" << Joined(lines);
     EXPECT_EQ(self->fac_newtr_tmrid, c.left) << c.trace;
   }
+}
+
+// A router asks the first quorate backend to announce it with the message
+// header alone: two bytes.
+TEST_F(Quorum, TheRequestToAnnounceANewRouterIsTheHeaderAlone) {
+  StartNewRouterHandlers();
+  const char* kB1 = "10.1.2.7";
+  ncf_fdb_t* f = Facility("QH", 2, {{kB1, 4}});
+  ncf_ndb_t* b = Node(kB1);
+  ncf_fac_t* be = Block(f, kB1);
+  be->fac_be |= ROL_QUORUM;
+  be->fac_rfn = 7;
+  b->ndb_vers = NCF_PROTOCOL_VERSION;
+  b->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits
+  ncf_incr_reasons(ncf_ev_rtr_be_gain, b, be);
+  ncf_enable_tr_quorum(f);
+  ncf_fac_t* self = Block(f, Own());
+  ncf_cbd2_t ctx = {f->fdb_id, NCF_NDB_SELF->ndb_sequence, self->fac_newtr_tmrid};
+  evt_gen(env_sbs_ncf, NCF_EVT_NEW_TR, &ctx, sizeof ctx);
+  evt_dispatch();
+  const std::vector<std::vector<uint8_t>> pkts = netcfg_testing::LinkPackets(b);
+  ASSERT_EQ(pkts.size(), 1u);
+  qrm_msg_hdr_t h;
+  const uint8_t* msg;
+  uint32_t len;
+  ASSERT_EQ(qrm_get_packet(pkts[0].data(), static_cast<uint32_t>(pkts[0].size()), 0, 0, &h, &msg, &len), QBX_STS_OK);
+  ASSERT_EQ(len, 2u);
+  EXPECT_EQ(msg[0], NCF_HDR_TYP);
+  EXPECT_EQ(msg[1], NCF_K_NEW_TR_REQ);
+  qrm_hdl_nodeunconfig(b);  // the answer that will not come
+  nio_break_link(b);
+  b->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
 }
 
 }  // namespace

@@ -21,10 +21,12 @@
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_link_records.h"
 #include "router/lib/netcfg/netcfg.h"
+#include "router/lib/netcfg/qrm_packet.h"
 #include "router/lib/netcfg/quo.h"
 #include "router/lib/netcfg/rsc.h"
 #include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/netcfg/tests/engine_process.h"
+#include "router/lib/netcfg/tests/link_packets.h"
 #include "router/lib/netcfg/tests/trace_capture.h"
 #include "router/lib/txn/crm_engine.h"
 
@@ -309,6 +311,33 @@ TEST_F(RoutingRouter, CleaningTheTreeIsDumpedBeforeAndAfter) {
               "KRB tree dump after cleaning tree", "No more servers for facility RT1"}))
       << netcfg_testing::TraceCapture::Joined(lines);
   EXPECT_EQ(Range(150), nullptr);
+}
+
+// A backend leaving a range makes the router choose the range's backends
+// again only when it was the primary: a standby goes without a new choice.
+TEST_F(RoutingRouter, OnlyTheLossOfTheActiveBackendChoosesAgain) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  const struct {
+    const char* leaves;
+    uint32_t krid;
+    bool chosen_again;
+  } cases[] = {{kB2, 0x01000005, false}, {kB1, 0x01000000, true}};
+  for (const auto& c : cases) {
+    Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+    Declare(kB2, 0x01000005, 100, 199, rsc_ps_wt_tr_ok);
+    ASSERT_EQ(Range(150)->krb_pri_act_bpsbptr, Block(150, kB1));
+    netcfg_testing::TraceCapture trace;
+    ASSERT_TRUE(trace.Start("RSC<*"));
+    Deliver(c.leaves, rsc_put_delscl(c.krid));
+    const std::string all = netcfg_testing::TraceCapture::Joined(trace.Since());
+    trace.Stop();
+    EXPECT_EQ(all.find("set_krb_from_bpsbs") != std::string::npos, c.chosen_again) << c.leaves << "\n" << all;
+    ASSERT_NE(Range(150), nullptr);
+    EXPECT_EQ(Range(150)->bpsbs.size(), 1u);
+    Deliver(c.leaves == kB1 ? kB2 : kB1, rsc_put_delscl(c.leaves == kB1 ? 0x01000005 : 0x01000000));
+    evt_dispatch();
+    ASSERT_EQ(Range(150), nullptr);
+  }
 }
 
 // Of two backends of a shadow range at different sites, the one still
@@ -733,6 +762,63 @@ class RoutingBackend : public ::testing::Test {
   ncf_ndb_t* tr_ = nullptr;
   rsc_fad_t* d_ = nullptr;
 };
+
+// The facility's routing data lasts until the facility is lost (event 3):
+// the deletion's own event (6) leaves it, so the role losses raised with
+// the deletion still reach the partitions. Every configuration event scans
+// the partitions before its own action.
+TEST_F(RoutingBackend, TheDataLastsUntilTheFacilityIsLostAndEventsScanThePartitionsFirst) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  rsc_ppb_t* p = Partition(rsc_ps_active);
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  ncf_cbd_t own{NCF_NDB_SELF, f_}, router{tr_, f_};
+  evt_gen(env_sbs_ncf, ncf_ev_fac_del, &own, sizeof own);
+  evt_gen(env_sbs_ncf, ncf_ev_be_rtr_loss, &router, sizeof router);
+  evt_dispatch();
+  std::vector<std::string> lines = trace.Since();
+  EXPECT_EQ(rsc_get_fad_or_null(f_), d_);
+  EXPECT_TRUE(p->tpsbs.empty()) << netcfg_testing::TraceCapture::Joined(lines);
+  EXPECT_EQ(netcfg_testing::TraceCapture::Joined(lines).find("no fad found"), std::string::npos)
+      << netcfg_testing::TraceCapture::Joined(lines);
+  evt_gen(env_sbs_ncf, ncf_ev_be_removed, &own, sizeof own);
+  evt_dispatch();
+  lines = trace.Since();
+  trace.Stop();
+  char krid[32];
+  std::snprintf(krid, sizeof krid, " - Krid %X", p->ppb_krid);
+  EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {krid, "Deleting BE role BK1"}))
+      << netcfg_testing::TraceCapture::Joined(lines);
+}
+
+// A backend's declaration names its site by the node's cluster id.
+TEST_F(RoutingBackend, ADeclarationCarriesTheNodesClusterId) {
+  std::snprintf(env_node_counters.knlsys_cluster_id, sizeof env_node_counters.knlsys_cluster_id, "%s",
+                "BACKEND.standalone");
+  ncf_find_facb(tr_, f_)->fac_rfn = 9;
+  tr_->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits
+  ncf_incr_reasons(ncf_ev_be_rtr_gain, tr_, ncf_find_facb(tr_, f_));
+  rsc_ppb_t* p = Partition(rsc_ps_wt_quorum);
+  rsc_update_ppb_state(p, rsc_ps_wt_tr_ok, nullptr);  // reported to the master router
+  const std::vector<std::vector<uint8_t>> pkts = netcfg_testing::LinkPackets(tr_);
+  // The declaration among what went to the router (an update mask follows).
+  rsc_dclsrv_t m;
+  bool found = false;
+  for (const std::vector<uint8_t>& pkt : pkts) {
+    qrm_msg_hdr_t h;
+    const uint8_t* msg = nullptr;
+    uint32_t len = 0;
+    if (qrm_get_packet(pkt.data(), static_cast<uint32_t>(pkt.size()), 0, 0, &h, &msg, &len) == QBX_STS_OK &&
+        rsc_get_dclsrv(msg, len, &m) == QBX_STS_OK)
+      found = true;
+  }
+  ASSERT_TRUE(found) << pkts.size() << " packets";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&m.cluid), sizeof m.cluid).c_str(),
+            std::string("BACKEND.standalone"));
+  qrm_hdl_nodeunconfig(tr_);
+  nio_break_link(tr_);
+  tr_->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
+}
 
 // How the next state of a partition was found, as the routing trace says
 // it: by its master router while it recovers, by every router once it is in
