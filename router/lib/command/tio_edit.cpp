@@ -836,10 +836,9 @@ void tiokey_return_programmed_seq(int* ret_code, char* esc_seq, size_t size) {
   // The key's label by its code: plain keys, their GOLD variants, GOLD
   // with a letter.
   const int code = *ret_code;
-  std::string label;
-  if (code >= 1 && code <= 48) label = kKeyLabels[code - 1];
-  else if (code >= 62 && code <= 109) label = GoldLabel(kKeyLabels[code - 62]);
-  else if (code >= 110 && code < 136) label = std::string("GOLD_") + static_cast<char>('A' + (code - 110));
+  const input_seq_t* row =
+      (code >= 1 && code <= 48) || (code >= 62 && code <= 135) ? knltio_find_entry(TIO_FIND_CODE, &code) : nullptr;
+  std::string label = row && row->key_label ? row->key_label : "";
   if (label.empty()) return;
   if (g_gold_mode) {
     if (code <= 48) label = GoldLabel(label);

@@ -1228,6 +1228,11 @@ TEST_F(Quorum, ARouterRemovedWhileTheSearchWaitsForItLetsTheSearchGoOn) {
     EXPECT_EQ(r2->rcbs.size(), 1u);
     EXPECT_EQ(f->fdb_cn_ncf_fe_searches, 2u);
     evt_dispatch();  // (R1 may be forgotten in the facility now)
+    // A query still waiting on a link fails as the link is given up, and
+    // its answer routine frees the withdrawn request.
+    for (const char* name : {kR1, kR2})
+      if (ncf_ndb_t* n = Node(name)) qrm_hdl_nodeunconfig(n);
+    evt_dispatch();
     for (const char* name : {kR1, kR2}) {
       ncf_ndb_t* n = Node(name);
       if (!n) continue;
