@@ -33,6 +33,7 @@
 #include <QAction>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -107,9 +108,24 @@ void Person::Poll() {
   // The next poll is due before the step acts: a step that opens a modal
   // window returns only when it closes, and the steps go on inside.
   QTimer::singleShot(kPollMs, this, [this] { Poll(); });
-  if (InputOnItsWay() || !steps_.front().ready()) return;
+  if (InputOnItsWay()) return;
+  // A step's check may wait, letting the event loop and this poll run (a
+  // window looked at while it opens), or open a box that the next steps
+  // answer inside it: a few checks may lie inside one another, but not one
+  // more for every poll while a window takes its time, which would grow the
+  // stack without end.
+  if (checks_under_way_ >= kMostChecksUnderWay) return;
+  ++checks_under_way_;
+  const long taken = steps_taken_;
+  // (A copy: a poll inside may take the step and drop it while it runs.)
+  const std::function<bool()> check = steps_.front().ready;
+  const bool ready = check();
+  --checks_under_way_;
+  // (A step taken by a poll inside the check: the next one is checked anew.)
+  if (!ready || taken != steps_taken_ || steps_.empty()) return;
   Step step = std::move(steps_.front());
   steps_.pop_front();
+  ++steps_taken_;
   deadline_ = std::chrono::steady_clock::now() + (steps_.empty() ? kLimit : steps_.front().limit);
   acting_step = step.label;
   step.act();
@@ -171,9 +187,17 @@ class Arrivals : public QObject {
   // While the presses of an act are on their way (fewer than this), the
   // person's next step waits: it would act amid the one before.
   int awaited = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
+  // The widget that the first button press since `first_pressed` was
+  // emptied reached.
+  QPointer<QWidget> first_pressed;
+  bool pressed_since = false;
+  bool eventFilter(QObject* o, QEvent* e) override {
     if (!e->spontaneous()) return false;
-    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) ++presses;
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
+      ++presses;
+      if (!pressed_since) first_pressed = qobject_cast<QWidget*>(o);
+      pressed_since = true;
+    }
     if (e->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(e)->key();
       if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_AltGr &&
@@ -231,6 +255,19 @@ bool ShownThere(QWidget* target, QPoint at) {
   return there && there->window() == target->window();
 }
 
+// Whether a press aimed at `aimed` reached instead `reached`, a part of
+// the same window that does nothing with a press: the window itself or a
+// plain widget, frame, label or group box that holds other controls and is
+// no part of `aimed`.
+bool MissedOnItsBackground(QWidget* aimed, QWidget* reached) {
+  if (!aimed || !reached || !aimed->isVisible() || reached == aimed || aimed->isAncestorOf(reached) ||
+      reached->isAncestorOf(aimed) == false || reached->window() != aimed->window())
+    return false;
+  const char* kind = reached->metaObject()->className();
+  return reached->isWindow() || std::strcmp(kind, "QWidget") == 0 || std::strcmp(kind, "QFrame") == 0 ||
+         std::strcmp(kind, "QLabel") == 0 || std::strcmp(kind, "QGroupBox") == 0;
+}
+
 void XdoAimed(const std::function<std::vector<std::string>()>& make, int presses, QWidget* target, QPoint at) {
   QPointer<QWidget> aimed(target);
   // A window just shown or moved may not be in front yet where the window
@@ -245,6 +282,8 @@ void XdoAimed(const std::function<std::vector<std::string>()>& make, int presses
   }
   for (int attempt = 0; attempt < 2; ++attempt) {
     const int before = real->arrivals.presses;
+    real->arrivals.pressed_since = false;
+    real->arrivals.first_pressed = nullptr;
     std::vector<std::string> args = make();
     if (args.empty()) return;
     args.insert(args.begin(), real->xdotool);
@@ -259,6 +298,23 @@ void XdoAimed(const std::function<std::vector<std::string>()>& make, int presses
     const bool arrived =
         QTest::qWaitFor([] { return real->arrivals.presses >= real->arrivals.awaited; }, 20000);
     real->arrivals.awaited = 0;
+    if (arrived && attempt == 0 && MissedOnItsBackground(aimed, real->arrivals.first_pressed)) {
+      // The control moved in its window after it was aimed at (the window
+      // laid out or sized anew as it opened): the press fell on the
+      // window's background, where it does nothing, and a person aims
+      // again.
+      std::cout << "xdotool " << args[1] << ": the press reached the background "
+                << real->arrivals.first_pressed->metaObject()->className() << " \""
+                << real->arrivals.first_pressed->objectName().toStdString() << "\" instead ("
+                << WhereItAimed(aimed, at) << "); aimed again\n";
+      continue;
+    }
+    if (arrived && aimed && aimed->isVisible() && real->arrivals.first_pressed &&
+        real->arrivals.first_pressed != aimed && !aimed->isAncestorOf(real->arrivals.first_pressed))
+      std::cout << "xdotool " << args[1] << ": the press reached "
+                << real->arrivals.first_pressed->metaObject()->className() << " \""
+                << real->arrivals.first_pressed->objectName().toStdString() << "\" (" << WhereItAimed(aimed, at)
+                << ")\n";
     if (arrived) return;
     const std::string where = WhereItAimed(aimed, at);
     if (attempt == 0 && real->arrivals.presses == before) {

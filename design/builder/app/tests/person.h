@@ -67,6 +67,11 @@ class Person : public QObject {
   std::string failure_;
   std::chrono::steady_clock::time_point deadline_;
   bool clock_held_ = false;
+  // The steps' checks now running, one inside another.
+  int checks_under_way_ = 0;
+  static constexpr int kMostChecksUnderWay = 4;
+  // How many steps were taken so far.
+  long steps_taken_ = 0;
   platform::ManualClock clock_;
   platform::ScopedClock scoped_clock_;
 };

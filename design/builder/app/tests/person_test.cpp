@@ -16,6 +16,8 @@
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
+#include <QEventLoop>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
@@ -90,6 +92,39 @@ class PersonTest : public module_parts::testing::KivrodBuilderTest {
   }
   Person person;
 };
+
+// A step's check that waits (a window looked at while it opens) lets the
+// person's polls run inside it: they check again only a few deep, where
+// each poll used to nest another check until the stack ran out, and a step
+// that a poll inside took is not taken once more by the check around it.
+TEST(PersonSteps, AWaitingCheckNestsOnlyAFewDeepAndEachStepIsTakenOnce) {
+  fqt::EnsureApplication(true);
+  Person person;
+  int depth = 0, deepest = 0, checks = 0;
+  std::vector<std::string> taken;
+  QEventLoop loop;
+  person
+      .When("a check that waits",
+            [&] {
+              ++checks;
+              ++depth;
+              deepest = std::max(deepest, depth);
+              // The first checks wait while the polls go on (a window not yet
+              // whole); the later ones find what they wait for.
+              if (checks < 12) (void)QTest::qWaitFor([] { return false; }, 300);
+              --depth;
+              return checks >= 12;
+            },
+            [&] { taken.push_back("the waited step"); })
+      .Then("the next step", [&] { taken.push_back("the next step"); })
+      .Then("the end", [&] { loop.quit(); });
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+  person.Begin();
+  loop.exec();
+  EXPECT_LE(deepest, 4);
+  EXPECT_EQ(taken, (std::vector<std::string>{"the waited step", "the next step"}));
+  EXPECT_TRUE(person.done()) << person.failure();
+}
 
 TEST_F(PersonTest, TheWorkAreaFillsTheFrameAndFollowsIt) {
   StartUp(true);
