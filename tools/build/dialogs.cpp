@@ -31,11 +31,6 @@ void WipeField(forms::TextBox& edit) {
   edit.SetText("");
 }
 
-struct WaitCursor {
-  WaitCursor() { forms::Screen().SetMousePointer(forms::vbHourglass); }
-  ~WaitCursor() { forms::Screen().SetMousePointer(forms::vbDefault); }
-};
-
 bool SameNoCase(const std::string& a, const std::string& b) {
   return platform::ToUpperAscii(a) == platform::ToUpperAscii(b);
 }
@@ -44,11 +39,11 @@ void Password(forms::TextBox& edit) { edit.PasswordChar = "*"; }
 
 }  // namespace
 
-std::optional<std::string> CurrentLibrary(CBuildClientApp* app, int kind) {
+std::optional<std::string> CurrentLibrary(CBuildClientApp* app, int kind, bool silent) {
   std::string library;
   CClientStatus st = app->server().GetCurrentLibrary(kind, &library);
   if (!st.IsError()) return library;
-  if (!st.HasCode(buildnet::kKrlLibraryNotDefined) && !st.HasCode(buildnet::kQdxLibraryNotDefined))
+  if (!silent && !st.HasCode(buildnet::kKrlLibraryNotDefined) && !st.HasCode(buildnet::kQdxLibraryNotDefined))
     StatusErrorBox("Unable to get current library.", st, MB_OK);
   return std::nullopt;
 }
@@ -1654,7 +1649,8 @@ void CSelectObjectsDlg::OnInitDialog() {
   }
   filter.SetText(std::string(kind_ == 0 ? "*.*" : kind_ == 1 ? "*.OLB" : "*.OPT") + (app_->NoVersions ? ";" : ""));
   SourceChanged();
-  library_text.SetText(CurrentLibrary(app_, 0).value_or(""));
+  // Empty, and nothing told, when the library cannot be read.
+  library_text.SetText(CurrentLibrary(app_, 0, true).value_or(""));
 }
 
 void CSelectObjectsDlg::Refresh() {

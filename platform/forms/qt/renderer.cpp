@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -2217,10 +2218,29 @@ QString QtFilter(const std::string& filter) {
 bool WindowUser::AnswerFileDialog(FileDialogRequest& request) {
   renderer_.Sync();
   const QString start = Q(request.file_name.empty() ? request.init_dir : request.file_name);
-  const QString file = request.save ? QFileDialog::getSaveFileName(nullptr, Q(request.title), start, QtFilter(request.filter))
-                                    : QFileDialog::getOpenFileName(nullptr, Q(request.title), start, QtFilter(request.filter));
-  if (file.isEmpty()) return false;
-  request.file_name = file.toStdString();
+  const bool read_only_box =
+      !request.save && (request.flags & kFileReadOnly) != 0 && (request.flags & kFileHideReadOnly) == 0;
+  if (!read_only_box) {
+    const QString file = request.save ? QFileDialog::getSaveFileName(nullptr, Q(request.title), start, QtFilter(request.filter))
+                                      : QFileDialog::getOpenFileName(nullptr, Q(request.title), start, QtFilter(request.filter));
+    if (file.isEmpty()) return false;
+    request.file_name = file.toStdString();
+    return true;
+  }
+  // An open dialog with its read-only box, checked as the flags say; its
+  // state goes back in the flags.
+  QFileDialog dialog(nullptr, Q(request.title), start, QtFilter(request.filter));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  auto* box = new QCheckBox("Open as &read-only", &dialog);
+  box->setObjectName("read_only");
+  box->setChecked(true);
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) grid->addWidget(box, grid->rowCount(), 0, 1, -1);
+  else if (dialog.layout()) dialog.layout()->addWidget(box);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  request.file_name = dialog.selectedFiles().front().toStdString();
+  request.flags = box->isChecked() ? (request.flags | kFileReadOnly) : (request.flags & ~kFileReadOnly);
   return true;
 }
 
