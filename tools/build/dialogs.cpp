@@ -1314,7 +1314,13 @@ CDirectoryTree::CDirectoryTree(forms::Form* form, std::string name) : forms::Tre
     forms::Node* dragged = Find(dragged_);
     dragged_.clear();
     SetDropHighlight(nullptr);
-    if (dragged != nullptr) DropItem(dragged, HitTest(x, y));
+    if (dragged == nullptr) return;
+    // Over a row but beside its item the drop is on the dragged item itself;
+    // only the empty area below the last row is a drop on no item.
+    forms::Node* target = HitTest(x, y);
+    const bool onARow = y >= 0 && RowHeight > 0 && static_cast<std::size_t>(y / RowHeight) < VisibleNodes().size();
+    if (target == nullptr && onARow) target = dragged;
+    DropItem(dragged, target);
   };
   DragOver += [this](forms::Control&, forms::Twips x, forms::Twips y, int) { SetDropHighlight(HitTest(x, y)); };
 }
@@ -1507,13 +1513,17 @@ CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& ca
     selected.SetDropHighlight(nullptr);
     TakeFromList(item, selected.HitTest(x, y), true);
   };
-  DragDrop += [this](forms::Control& source, forms::Twips, forms::Twips) {
-    if (&source == &candidates) {
-      dragged_list_item_ = -1;
-      selected.SetDropHighlight(nullptr);
-      forms::Beep();  // dropped outside the tree
-    }
+  // A candidate let go anywhere but on the tree (on the dialog or on any of
+  // its other controls, the list itself included) stays in the list.
+  auto droppedOutside = [this](forms::Control& source, forms::Twips, forms::Twips) {
+    if (&source != &candidates) return;
+    dragged_list_item_ = -1;
+    selected.SetDropHighlight(nullptr);
+    forms::Beep();
   };
+  DragDrop += droppedOutside;
+  for (forms::Control* c : Controls())
+    if (c != &selected) c->DragDrop += droppedOutside;
   for (forms::TextBox* t : {&filter, &other_text, &library_text}) {
     t->GotFocus += [this] { SetDefaultButton(app_, filter_button); };
     t->LostFocus += [this] { SetDefaultButton(app_, ok_button); };

@@ -459,6 +459,31 @@ TEST(DirectoryTree, DropsMoveBranchesAndLongTextsAreCut) {
   (void)z;
 }
 
+// An item let go over the tree left of a row's item is dropped on itself
+// (a beep, nothing moves); below the last row it goes to the end.
+TEST(DirectoryTree, ADropBesideAnItemIsADropOnItself) {
+  forms::ResetRuntime();
+  forms::Form host("host");
+  CDirectoryTree tree(&host, "tree");
+  tree.Move(0, 0, 3000, 3000);
+  forms::Node* a = tree.AddGroup("[A]", false);
+  tree.AddItem(a, "X.C");
+  tree.AddItem(a, "Y.C");
+  tree.AddItem(tree.AddGroup("[B]", false), "Z.C");
+  const forms::Twips row = tree.RowHeight, object = tree.Indentation + 100;
+  host.Show();
+  forms::ScriptedUser user{forms::kManualClock};
+  // X.C (row 1) let go left of Z.C (row 4), then below the last row.
+  user.Drag(tree, tree, 100, 4 * row + row / 2, object, row + row / 2)
+      .Check([&] { EXPECT_EQ(TreeText(tree), "[A]: X.C Y.C;[B]: Z.C;"); })
+      .Drag(tree, tree, 100, 6 * row, object, row + row / 2);
+  forms::GetJournal().Clear();
+  user.Run();
+  EXPECT_EQ(TreeText(tree), "[A]: Y.C;[B]: Z.C X.C;");
+  EXPECT_EQ(forms::GetJournal().Texts(forms::JournalKind::Beep).size(), 1u);
+  host.Unload();
+}
+
 using namespace appframe;  // NOLINT: the dialog results
 
 class Dialogs : public ::testing::Test {
