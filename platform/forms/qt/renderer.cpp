@@ -737,6 +737,19 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
   }
   top->setEnabled(f.Enabled());
   if (v.main) SyncMenus(v);
+  // A modeless window owned by another stays in front of it (the owner's
+  // window may be made after it).
+  if (Form* owner = f.OwnerForm(); owner && v.main && !f.Modal()) {
+    Form* first = owner->IsMdiChild() ? owner->mdi_parent() : owner;
+    auto it = windows.find(first);
+    if (first != &f && it != windows.end() && it->second->main) {
+      v.main->winId();
+      it->second->main->winId();
+      QWindow* handle = v.main->windowHandle();
+      QWindow* parent = it->second->main->windowHandle();
+      if (handle && parent && handle->transientParent() != parent) handle->setTransientParent(parent);
+    }
+  }
 
   // Controls: drop the widgets of controls gone, make the new ones.
   const auto& controls = f.Controls();
