@@ -81,20 +81,21 @@ FindWindow::FindWindow(FinderModule& m)
   grd_stab.SetCols(static_cast<int>(traits.headings.size()));
   grd_stab.SetRows(2);
   const int bottom = traits.height - 390;  // the row of buttons
+  const int button = traits.button_height;
   com_return_value.Caption = "&OK";
-  com_return_value.Move(45, bottom, 1140, 330);
+  com_return_value.Move(45, bottom, 1140, button);
   com_skip_value.Caption = "&Cancel";
   com_skip_value.Cancel = true;
-  com_skip_value.Move(1260, bottom, 1140, 330);
+  com_skip_value.Move(1260, bottom, 1140, button);
   com_next_page.Caption = "Ne&xt Page";
-  com_next_page.Move(2475, bottom, 1140, 330);
+  com_next_page.Move(2475, bottom, 1140, button);
   com_print.Caption = "Pr&int";
-  com_print.Move(3690, bottom, 1140, 330);
+  com_print.Move(3690, bottom, 1140, button);
   com_help.Caption = "He&lp";
-  com_help.Move(4905, bottom, 1140, 330);
+  com_help.Move(4905, bottom, 1140, button);
   if (!traits.print_button) {
     com_print.SetVisible(false);
-    com_help.Move(3690, bottom, 1140, 330);
+    com_help.Move(3690, bottom, 1140, button);
   }
   // The default button, which the Enter key presses, lies on the window
   // hidden under the picture box.
@@ -321,8 +322,8 @@ void FindWindow::GridGotFocus() {
   module.state.FindFocus = "LST";
 }
 
-void FindWindow::MessageBox(const std::string& text) {
-  forms::Beep();
+void FindWindow::MessageBox(const std::string& text, bool beep) {
+  if (beep) forms::Beep();
   forms::MsgBox(text, forms::vbExclamation,
                 module.traits.form_title ? "Form: " + Caption : std::string(design::gVsAppTitle));
 }
@@ -340,11 +341,12 @@ void FindWindow::ReadPage(const std::string& page_mode) {
   }
   const std::string& io = design::gVsIoStatus;
   if (status != 0) {
-    MessageBox("Call to GetPage failed\r\n" + appservices::WOLK_SrvErrorText());
+    MessageBox("Call to GetPage failed\r\n" + appservices::WOLK_SrvErrorText(), false);
     design::gVsIoStatus = "UNEXP_ERROR";
   } else if (io == appservices::kIoNotFound && page_mode == "FPAGE") {
     if (appservices::gVsFirstActivate == "N" || traits.every_activation) MessageBox("No records found.");
-    appservices::bldrDelGridRows(grd_stab, grd_stab.Rows() - 1, 1);
+    if (traits.keeps_rows_when_none) appservices::glo_clearControl(grd_stab);
+    else appservices::bldrDelGridRows(grd_stab, grd_stab.Rows() - 1, 1);
     grd_stab.SetRow(1);
     grd_stab.SetCol(0);
     grd_stab.SetSelStartRow(1);

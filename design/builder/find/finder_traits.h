@@ -47,6 +47,8 @@ struct FinderTraits {
   bool centred = false;              // the window opens in the middle of the screen
   int search_left = 4200;            // left of "Search Where"; the first-page button before it
   int rows_per_page = 50;
+  bool keeps_rows_when_none = false;  // a first page of no rows empties the cells, keeping the rows
+  int button_height = 330;            // of the row of buttons at the bottom
   int width = 9210, height = 4170;   // client size
   int grid_width = 9120, grid_height = 2535;
   // Reads a page into `out` (one array per page column); `grid_columns`

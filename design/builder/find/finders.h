@@ -110,7 +110,9 @@ class FindWindow : public platform::forms::Form {
   void SelectionGotFocus(int box = 0);
   void UpperCase(platform::forms::TextBox& box);
   void GridGotFocus();
-  void MessageBox(const std::string& text);
+  // An exclamation box titled by the window's rule, after a beep unless
+  // `beep` is false.
+  void MessageBox(const std::string& text, bool beep = true);
 };
 
 // ---- the page queries: 0 done (outcome in gVsIoStatus), -1 failure --------

@@ -45,6 +45,8 @@ find::FinderTraits Traits(const OneKeyFinder& d) {
   s.print_button = false;
   s.centred = true;
   s.rows_per_page = d.rows;
+  s.keeps_rows_when_none = true;
+  s.button_height = 375;
   s.width = d.width;
   s.height = d.height;
   s.grid_width = d.grid_width;

@@ -2,6 +2,7 @@
 // dataset KIVROD, on SQLite and on PostgreSQL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "design/builder/appservices/app_state.h"
@@ -534,6 +535,10 @@ TEST_P(SystemTables, ReservedWordFormFindsAWord) {
     EXPECT_EQ(w.grd_stab.Rows(), static_cast<int>(words.size()) + 1);
     EXPECT_EQ(w.grd_stab.TextMatrix(1, 1), words.front());
     EXPECT_FALSE(w.com_print.Visible());
+    for (const forms::CommandButton* b : {&w.com_return_value, &w.com_skip_value, &w.com_next_page, &w.com_help}) {
+      EXPECT_EQ(b->Width, 1140) << b->name();
+      EXPECT_EQ(b->Height, 375) << b->name();
+    }
   });
   user.Do("fill", [] { SystemFinder("resfi").window->tsel.SetFocus(); });
   user.Type("sel").Enter();
@@ -571,6 +576,34 @@ TEST_P(SystemTables, ReservedWordFormFindsAWord) {
   user.Run();
 }
 
+// A page read that fails is told without a beep, the grid as it was.
+TEST_P(SystemTables, AFailedPageReadIsToldWithoutABeep) {
+  resma_ms().Reset();
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Do("open", [] { resma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+  ClickOn(user, "resma_mB", "com_func_1");
+  user.Do("a middleware the window cannot read through", [] {
+    appservices::gVsMiddleware = "NONE";
+    forms::GetJournal().Clear();
+    SystemFinder("resfi").window->com_first_page.UserClick(forms::vbLeftButton);
+  });
+  user.AnswerStartingWith(forms::vbOK, "Call to GetPage failed");
+  user.Do("cancel", [] {
+    appservices::gVsMiddleware = "ODBC";
+    const auto& entries = forms::GetJournal().entries();
+    auto box = std::find_if(entries.begin(), entries.end(),
+                            [](const forms::JournalEntry& e) { return e.kind == forms::JournalKind::Box; });
+    ASSERT_NE(box, entries.end());
+    EXPECT_EQ(std::count_if(entries.begin(), box,
+                            [](const forms::JournalEntry& e) { return e.kind == forms::JournalKind::Beep; }),
+              0);
+    EXPECT_EQ(design::gVsIoStatus, "UNEXP_ERROR");
+    SystemFinder("resfi").window->com_skip_value.UserClick(forms::vbLeftButton);
+  });
+  ClickOn(user, "resma_mB", "com_close");
+  user.Run();
+}
+
 // Find Operator: 14 rows a page with Next Page, a selection without
 // operators says so, and OK hands the chosen operator to the form.
 TEST_P(SystemTables, OperatorFormFindsAnOperator) {
@@ -599,7 +632,15 @@ TEST_P(SystemTables, OperatorFormFindsAnOperator) {
   user.Do("selection", [] { SystemFinder("oprfi").window->tsel.SetFocus(); });
   user.Type("nobody").Enter();
   user.Answer(forms::vbOK, "No records found.");
-  user.Check([] { EXPECT_FALSE(SystemFinder("oprfi").window->com_next_page.Enabled()); });
+  // The cells are emptied, the rows stay.
+  user.Check([] {
+    find::FindWindow& w = *SystemFinder("oprfi").window;
+    EXPECT_FALSE(w.com_next_page.Enabled());
+    EXPECT_EQ(w.grd_stab.Rows(), 17);
+    EXPECT_EQ(w.grd_stab.TextMatrix(1, 1), "");
+    EXPECT_EQ(w.grd_stab.TextMatrix(16, 0), "");
+    EXPECT_EQ(w.grd_stab.Row(), 1);
+  });
   user.Do("selection", [] { SystemFinder("oprfi").window->tsel.SetText(""); });
   user.Do("option", [] { SystemFinder("oprfi").window->option_anywhere.UserClick(forms::vbLeftButton); });
   user.Do("selection", [] { SystemFinder("oprfi").window->tsel.SetFocus(); });
