@@ -29,8 +29,8 @@ void BeepExclaim(const std::string& text) {
   Exclaim(text);
 }
 
-auto& Tables() { return design::gVtImportTableCatalog; }
-auto& Columns() { return design::gVtImportColumnCatalog; }
+auto& Tables() { return design::gVtImpTables; }
+auto& Columns() { return design::gVtImpColumns; }
 
 void ClearTables() { Tables().assign(1, design::CatalogRow{}); }
 

@@ -30,11 +30,11 @@ FieldHelp Current() {
 
 TEST(ImportSelection, EachGridSetsItsFieldHelpWhenItTakesTheFocus) {
   forms::ResetRuntime();
-  design::gVtImportTableCatalog.assign(1, design::CatalogRow{});
+  design::gVtImpTables.assign(1, design::CatalogRow{});
   for (const char* t : {"alpha", "beta"}) {
     design::CatalogRow row;
     row[1] = t;
-    design::gVtImportTableCatalog.push_back(row);
+    design::gVtImpTables.push_back(row);
   }
   appservices::gVsHelpText2 = appservices::gVsHelpText7 = "left over";
   dbobjects::ImpseBB select;
@@ -67,14 +67,14 @@ TEST(ImportSelection, EachGridSetsItsFieldHelpWhenItTakesTheFocus) {
       .Check([&] { EXPECT_EQ(Current(), avail); })
       .Click(select.com_cancel);
   user.Run([&] { select.Show(forms::vbModal); });
-  design::gVtImportTableCatalog.assign(1, design::CatalogRow{});
+  design::gVtImpTables.assign(1, design::CatalogRow{});
 }
 
 // At load the table selection forgets the form that opened the last window
 // beside one of its fields.
 TEST(ImportSelection, ForgetsTheOpenerFormAtLoad) {
   forms::ResetRuntime();
-  design::gVtImportTableCatalog.assign(1, design::CatalogRow{});
+  design::gVtImpTables.assign(1, design::CatalogRow{});
   forms::Form opener("opener");
   appservices::gVoOpenerForm = &opener;
   dbobjects::ImpseBB select;
@@ -89,7 +89,7 @@ TEST(ImportSelection, ForgetsTheOpenerFormAtLoad) {
 // be a Short Name" box), and the check is on again afterwards.
 TEST(ImportConflicts, GuideMeDoesNotCheckTheFieldItTakesTheFocusFrom) {
   forms::ResetRuntime();
-  design::gVtImportColumnCatalog.assign(1, design::CatalogRow{});
+  design::gVtImpColumns.assign(1, design::CatalogRow{});
   dbobjects::gVtImpEditTable = design::CatalogRow{};
   dbobjects::gVtImpEditTable[1] = "orders";
   dbobjects::gVtImpEditTable[4] = "0";
