@@ -477,6 +477,7 @@ struct Renderer::Impl : QObject {
   void DropControl(WindowView& v, ControlView& cv);
   void Make(WindowView& v);
   void SyncWindow(WindowView& v);
+  void KeepInFrontOfOwner(WindowView& v);
   void SyncMenus(WindowView& v);
   QWidget* MakeControl(WindowView& v, Control& c);
   void SyncControl(WindowView& v, Control& c, ControlView& cv);
@@ -606,6 +607,10 @@ void Renderer::Sync() {
     if (!v->top()) d.Make(*v);
     if (v->top()) d.SyncWindow(*v);
   }
+  // Once every window is made: an owner's window may be made after the
+  // window it owns.
+  for (Form* f : shown)
+    if (auto it = d.windows.find(f); it != d.windows.end() && it->second->top()) d.KeepInFrontOfOwner(*it->second);
   d.syncing = false;
   ShowPointer();
 }
@@ -725,6 +730,21 @@ void Renderer::Impl::Make(WindowView& v) {
   // then puts it where the form says, not where it would put a new window.
 }
 
+// A modeless window owned by another stays in front of it.
+void Renderer::Impl::KeepInFrontOfOwner(WindowView& v) {
+  Form& f = *v.form;
+  Form* owner = f.OwnerForm();
+  if (!owner || !v.main || f.Modal()) return;
+  Form* first = owner->IsMdiChild() ? owner->mdi_parent() : owner;
+  auto it = windows.find(first);
+  if (first == &f || it == windows.end() || !it->second->main) return;
+  v.main->winId();
+  it->second->main->winId();
+  QWindow* handle = v.main->windowHandle();
+  QWindow* parent = it->second->main->windowHandle();
+  if (handle && parent && handle->transientParent() != parent) handle->setTransientParent(parent);
+}
+
 void Renderer::Impl::SyncWindow(WindowView& v) {
   Form& f = *v.form;
   QWidget* top = v.top();
@@ -737,17 +757,15 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
   }
   top->setEnabled(f.Enabled());
   if (v.main) SyncMenus(v);
-  // A modeless window owned by another stays in front of it (the owner's
-  // window may be made after it).
-  if (Form* owner = f.OwnerForm(); owner && v.main && !f.Modal()) {
-    Form* first = owner->IsMdiChild() ? owner->mdi_parent() : owner;
-    auto it = windows.find(first);
-    if (first != &f && it != windows.end() && it->second->main) {
-      v.main->winId();
-      it->second->main->winId();
-      QWindow* handle = v.main->windowHandle();
-      QWindow* parent = it->second->main->windowHandle();
-      if (handle && parent && handle->transientParent() != parent) handle->setTransientParent(parent);
+  // A window of a colour of its own (not a system colour) shows it behind
+  // its controls.
+  if (v.client && !v.mdi && !SystemColor(f.BackColor)) {
+    const QColor colour = Drawn(f.BackColor);
+    if (!v.client->autoFillBackground() || v.client->palette().color(QPalette::Window) != colour) {
+      QPalette p = v.client->palette();
+      p.setColor(QPalette::Window, colour);
+      v.client->setPalette(p);
+      v.client->setAutoFillBackground(true);
     }
   }
 

@@ -130,6 +130,29 @@ TEST_P(SystemTables, AFieldClickedSetsEveryHelpLineAndKeepsTheFocus) {
 // "Undo Record" stands in the button row where the mouse reaches it; a
 // press on it leaves an emptied description unchecked and the record is
 // shown as it was read.
+// The three windows are grey, their own font bold, their controls' fonts
+// regular.
+TEST_P(SystemTables, TheWindowsAreGreyWithABoldFont) {
+  for (appservices::MaintenanceSupport* s : {&oprma_ms(), &resma_ms(), &mesma_ms()}) {
+    s->Reset();
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Do("open", [s] {
+      if (s == &oprma_ms()) oprma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr);
+      else if (s == &resma_ms()) resma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr);
+      else mesma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr);
+    });
+    user.Check([s] {
+      forms::Form& f = *s->mVoForms.at(0);
+      EXPECT_EQ(f.BackColor, 0x00C0C0C0u) << f.name();
+      EXPECT_TRUE(f.Font.bold) << f.name();
+      EXPECT_EQ(f.Font.name, "MS Sans Serif");
+      EXPECT_FALSE(f.Ctl("com_close").Font.bold) << f.name();
+      static_cast<forms::CommandButton&>(f.Ctl("com_close")).UserClick(forms::vbLeftButton);
+    });
+    user.Run();
+  }
+}
+
 TEST_P(SystemTables, UndoRecordIsInTheButtonRowAndSkipsTheFieldCheck) {
   resma_ms().Reset();
   forms::ScriptedUser user{forms::kManualClock};

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QWindow>
 #include <set>
 #include <string>
@@ -374,6 +375,44 @@ TEST_F(DesktopTest, AClickOnAFieldFocusesAndEditsItWhereverTheClickBeforeLanded)
       EXPECT_EQ(e.rfind("sign_in.Mouse", 0), std::string::npos) << "the form took a click: " << e;
     f.Unload();
   }
+}
+
+// A modeless window owned by another stays in front of it, also when the
+// owner's window is made after it.
+TEST_F(DesktopTest, AnOwnedWindowBelongsToItsOwner) {
+  ScriptedUser user;
+  Renderer renderer;
+  Marks main_window;
+  TwoRows owned;
+  owned.SetOwnerForm(&main_window);
+  owned.Show();
+  renderer.Sync();
+  main_window.Show();
+  renderer.Sync();
+  QWidget* w = renderer.Window(owned);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->windowHandle(), nullptr);
+  ASSERT_NE(renderer.Window(main_window), nullptr);
+  EXPECT_EQ(w->windowHandle()->transientParent(), renderer.Window(main_window)->windowHandle());
+  owned.Unload();
+  main_window.Unload();
+}
+
+// A window of a colour of its own shows it behind its controls; a window of
+// the system's colour keeps the style's.
+TEST_F(DesktopTest, AWindowsOwnColourIsItsBackground) {
+  ScriptedUser user;
+  Renderer renderer;
+  TwoRows grey, plain;
+  grey.BackColor = 0x00C0C0C0;
+  grey.Show();
+  plain.Show();
+  renderer.Sync();
+  const QImage shown = renderer.Client(grey)->grab().toImage();
+  EXPECT_EQ(QColor(shown.pixel(2, 2)), QColor(192, 192, 192));
+  EXPECT_FALSE(renderer.Client(plain)->autoFillBackground());
+  grey.Unload();
+  plain.Unload();
 }
 
 }  // namespace
