@@ -1297,6 +1297,23 @@ void ApplyForeColor(QWidget* w, Color c) {
 
 // `opaque`: a container, which covers what lies behind it in its back
 // colour (a system colour too), as one of two panels stacked in one place.
+// A multi-line box without a border, in the colour of what lies behind it
+// when its own is the button face's.
+void BorderOf(QPlainTextEdit* e, const TextBox& x) {
+  const QFrame::Shape shape = x.BorderStyle == 0 ? QFrame::NoFrame : QFrame::StyledPanel;
+  if (e->frameShape() != shape) e->setFrameShape(shape);
+}
+
+// (after its back colour is applied)
+void SurfaceOf(QPlainTextEdit* e, const TextBox& x) {
+  if (x.BorderStyle != 0 || x.BackColor != vbButtonFace || !e->parentWidget()) return;
+  const QColor behind = e->parentWidget()->palette().color(QPalette::Window);
+  if (e->palette().color(QPalette::Base) == behind) return;
+  QPalette p = e->palette();
+  p.setColor(QPalette::Base, behind);
+  e->setPalette(p);
+}
+
 void ApplyBackColor(QWidget* w, Color c, bool opaque = false) {
   if (SystemColor(c) && !opaque) {
     if (w->autoFillBackground()) {
@@ -1353,6 +1370,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
   } else if (auto* x = dynamic_cast<TextBox*>(&c); x && qobject_cast<QPlainTextEdit*>(w)) {
     auto* e = static_cast<QPlainTextEdit*>(w);
     if (e->isReadOnly() != x->Locked) e->setReadOnly(x->Locked);
+    BorderOf(e, *x);
     const auto wrap = (x->ScrollBars & 1) != 0 ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth;
     if (e->lineWrapMode() != wrap) e->setLineWrapMode(wrap);
     if (x->TabWidth > 0 && e->tabStopDistance() != x->TabWidth / 15.0) e->setTabStopDistance(x->TabWidth / 15.0);
@@ -1369,6 +1387,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     ApplyColours(e, *x, fresh);
   } else if (auto* x = dynamic_cast<TextBox*>(&c)) {
     auto* e = static_cast<QLineEdit*>(w);
+    if (e->hasFrame() != (x->BorderStyle != 0)) e->setFrame(x->BorderStyle != 0);
     e->setEchoMode(x->PasswordChar.empty() ? QLineEdit::Normal : QLineEdit::Password);
     e->setReadOnly(x->Locked);
     SetText(e, Q(x->Text()));
@@ -1579,6 +1598,8 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     ApplyBackColor(w, c.BackColor, true);
   else if (dynamic_cast<Label*>(&c) || dynamic_cast<TextBox*>(&c))
     ApplyBackColor(w, c.BackColor);
+  if (auto* x = dynamic_cast<TextBox*>(&c))
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) SurfaceOf(e, *x);
   ApplyForeColor(w, c.ForeColor);
   ApplyFont(w, c.Font, c.Width > 0 ? Px(c.Width) : 0);
   if (w->toolTip() != Q(c.ToolTipText)) w->setToolTip(Q(c.ToolTipText));

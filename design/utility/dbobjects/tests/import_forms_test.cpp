@@ -7,6 +7,7 @@
 #include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/dbaccess/structure_file.h"
+#include "design/utility/dbobjects/copy_db.h"
 #include "design/utility/dbobjects/import_forms.h"
 #include "design/utility/dbobjects/import_lists.h"
 #include "platform/forms/runtime.h"
@@ -127,6 +128,19 @@ TEST(ImportConflicts, TheTableAndColumnFramesHaveNoCaption) {
   EXPECT_EQ(editor.frmTable.Caption, "");
   EXPECT_EQ(editor.frmColumns.Caption, "");
   EXPECT_EQ(editor.lblTableShort.container(), &editor.frmTable);
+}
+
+// The description of a run, in Import DB Tables and in Copy Design DB, is a
+// text of many lines without a border.
+TEST(RunDescriptions, AreBoxesWithoutABorder) {
+  forms::ResetRuntime();
+  dbobjects::ImportTables import_window;
+  dbobjects::CopyDesDb copy_window;
+  for (const forms::TextBox* box : {&import_window.t_descr, &copy_window.t_descr}) {
+    EXPECT_TRUE(box->MultiLine) << box->form().name();
+    EXPECT_EQ(box->BorderStyle, 0) << box->form().name();
+    EXPECT_EQ(box->BackColor, forms::vbButtonFace) << box->form().name();
+  }
 }
 
 }  // namespace

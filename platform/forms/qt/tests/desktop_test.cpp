@@ -415,5 +415,36 @@ TEST_F(DesktopTest, AWindowsOwnColourIsItsBackground) {
   plain.Unload();
 }
 
+// A multi-line box without a border shows no frame and the colour of what
+// lies behind it; one with a border keeps its frame.
+struct TwoTexts : Form {
+  TextBox plain{this, "plain"};
+  TextBox framed{this, "framed"};
+  TwoTexts() : Form("two_texts") {
+    SetClientSize(4800, 2400);
+    for (TextBox* t : {&plain, &framed}) t->MultiLine = true;
+    plain.BorderStyle = 0;
+    plain.BackColor = vbButtonFace;
+    plain.Move(60, 60, 4680, 1000);
+    framed.Move(60, 1200, 4680, 1000);
+  }
+};
+
+TEST_F(DesktopTest, ATextBoxWithoutABorderHasNoFrame) {
+  ScriptedUser user;
+  Renderer renderer;
+  TwoTexts f;
+  f.Show();
+  renderer.Sync();
+  auto* plain = qobject_cast<QPlainTextEdit*>(renderer.Widget(f.plain));
+  auto* framed = qobject_cast<QPlainTextEdit*>(renderer.Widget(f.framed));
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(framed, nullptr);
+  EXPECT_EQ(plain->frameShape(), QFrame::NoFrame);
+  EXPECT_NE(framed->frameShape(), QFrame::NoFrame);
+  EXPECT_EQ(plain->palette().color(QPalette::Base), renderer.Client(f)->palette().color(QPalette::Window));
+  f.Unload();
+}
+
 }  // namespace
 }  // namespace platform::forms::qt
