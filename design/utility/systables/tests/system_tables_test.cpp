@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 
 #include "design/builder/appservices/app_state.h"
@@ -561,7 +562,16 @@ TEST_P(SystemTables, ReservedWordFormFindsAWord) {
     for (const forms::CommandButton* b : {&w.com_return_value, &w.com_skip_value, &w.com_next_page, &w.com_help}) {
       EXPECT_EQ(b->Width, 1140) << b->name();
       EXPECT_EQ(b->Height, 375) << b->name();
-    }
+    }    // The selection frame across the top, its box behind its label on one
+    // line, Search Where and the grid's panel in their places.
+    EXPECT_EQ(w.sel_frame.Left, 45);
+    EXPECT_EQ(w.sel_frame.Width, w.ScaleWidth() - 120);
+    EXPECT_EQ(w.frame_search_where.Top, 150);
+    EXPECT_EQ(w.Panel_grd_stab.Left, 45);
+    EXPECT_EQ(w.Pan_tsel.Top, 630);
+    EXPECT_LT(std::abs(w.t_tsel.Top + w.t_tsel.Height / 2 - (w.Pan_tsel.Top + w.Pan_tsel.Height / 2)), 60);
+    EXPECT_LE(w.t_tsel.Left + w.t_tsel.Width, w.Pan_tsel.Left);
+    EXPECT_LE(w.Pan_tsel.Left + w.Pan_tsel.Width, w.com_first_page.Left);
   });
   user.Do("fill", [] { SystemFinder("resfi").window->tsel.SetFocus(); });
   user.Type("sel").Enter();
@@ -859,6 +869,17 @@ TEST_P(SystemTables, FindDefaultMessageSelectsOnEachKeyColumn) {
     ASSERT_EQ(w.more_tsel.size(), 2u);
     EXPECT_EQ(w.more_tsel[0]->name(), "tsel_user_language");
     EXPECT_EQ(w.grd_stab.TextMatrix(0, 4), "Text");
+    // The three boxes' panels at 270, 1620 and 3240, at 630, each below its
+    // label.
+    EXPECT_EQ(w.sel_frame.Width, 8520);
+    EXPECT_EQ(w.Pan_tsel.Left, 270);
+    EXPECT_EQ(w.Pan_tsel.Top, 630);
+    EXPECT_EQ(w.more_panels.at(0)->Left, 1620);
+    EXPECT_EQ(w.more_panels.at(1)->Left, 3240);
+    EXPECT_EQ(w.more_panels.at(1)->Top, 630);
+    EXPECT_LT(w.t_tsel.Top, w.Pan_tsel.Top);
+    EXPECT_EQ(w.frame_search_where.Left, 5070);
+    EXPECT_EQ(w.frame_search_where.Top, 150);
     const auto listed = Column("SELECT mess_nr FROM qvd_lang_message WHERE build_block IN ('S_TAB', 'M_TAB', 'CMES1')");
     EXPECT_EQ(w.grd_stab.Rows(), std::min<int>(static_cast<int>(listed.size()), 50) + 1);
   });
