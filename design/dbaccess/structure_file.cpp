@@ -12,8 +12,8 @@ namespace design {
 
 std::string gVsStructFilePath;
 std::string gVsTableOwner = "HELV_UNDEFINED_OWNER";
-std::vector<CatalogRow> gVtImportTableCatalog(1);
-std::vector<CatalogRow> gVtImportColumnCatalog(1);
+ImportTableList gVtImportTableCatalog(1);
+ImportColumnList gVtImportColumnCatalog(1);
 std::vector<OrigColumnRow> gVtOrigColumnInfo(1);
 std::vector<StatementDescriptor> gVtInsertStmts;
 

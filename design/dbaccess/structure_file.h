@@ -85,8 +85,13 @@ extern std::string gVsTableOwner;
 // Table rows: name, new name, new short name, conflict code, first-row number.
 // Column rows: table, column, new column name, new short name, conflict code.
 using CatalogRow = std::array<std::string, 6>;  // attributes 1..5
-extern std::vector<CatalogRow> gVtImportTableCatalog;
-extern std::vector<CatalogRow> gVtImportColumnCatalog;
+using ImportTableList = std::vector<CatalogRow>;
+using ImportColumnList = std::vector<CatalogRow>;
+extern ImportTableList gVtImportTableCatalog;
+extern ImportColumnList gVtImportColumnCatalog;
+// The same two lists under the names the utility's import uses.
+inline ImportTableList& gVtImpTables = gVtImportTableCatalog;
+inline ImportColumnList& gVtImpColumns = gVtImportColumnCatalog;
 
 // Column definitions remembered by "QVD_ORIG_INFO", rows from 1: table,
 // column (both upper case), short name, description, type, scale, key position.

@@ -90,7 +90,9 @@ FrameWnd::FrameWnd(std::string name) : forms::MdiForm(std::move(name)) {
   };
   Resize += [this] { LayOutBars(); };
   toolbar_button.Wire([this](forms::CommandButton& b) {
-    b.Click += [this, &b] { Execute(ToolbarCommand(b.index())); };
+    b.Click += [this, &b] {
+      if (!TakeButtonPress()) Execute(ToolbarCommand(b.index()));
+    };
   });
 }
 

@@ -160,6 +160,9 @@ class FrameWnd : public forms::MdiForm {
   virtual std::string ButtonCaption(int command) const { return {}; }
   // The tool tip of a toolbar button; empty: the button's caption.
   virtual std::string ButtonToolTip(int command) const { return {}; }
+  // A press on a toolbar button that the frame's owner takes for itself:
+  // true, and the button's command does not run.
+  virtual bool TakeButtonPress() { return false; }
 
  public:
   forms::ControlArray<forms::CommandButton> toolbar_button{this, "toolbar_button"};

@@ -42,6 +42,9 @@ class TextBox : public Control {
   int MaxLength = 0;  // what the user can type; 0: no limit
   std::string PasswordChar;
   bool MultiLine = false;
+  // 0: no border (with the back colour vbButtonFace the box shows the
+  // surface it lies on); 1: fixed single.
+  int BorderStyle = 1;
   // A multi-line box's scroll bars: 0 none, 1 horizontal, 2 vertical, 3
   // both. Without a horizontal one its lines wrap at its width.
   int ScrollBars = 0;

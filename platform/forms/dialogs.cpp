@@ -25,6 +25,8 @@ void CommonDialog::ShowFile(bool save) {
   }
   FileName = file;
   FileTitle = title;
+  // An open dialog's read-only box, as the person left it.
+  if (!save) Flags = (Flags & ~kFileReadOnly) | (request.flags & kFileReadOnly);
 }
 
 void CommonDialog::ShowColor() {

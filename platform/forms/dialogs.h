@@ -8,13 +8,17 @@
 
 namespace platform::forms {
 
+// The flags of a file dialog's read-only box: checked (in and out), and not
+// shown at all.
+constexpr int kFileReadOnly = 0x1, kFileHideReadOnly = 0x4;
+
 struct FileDialogRequest {
   bool save = false;
   std::string title;
   std::string filter;
   std::string init_dir;
   std::string default_ext;
-  int flags = 0;
+  int flags = 0;           // out: kFileReadOnly as the read-only box was left
   std::string file_name;  // in: the preset name; out: the chosen file
 };
 

@@ -427,6 +427,22 @@ ScriptedUser& ScriptedUser::ChooseFile(std::string file, std::string expected_ti
   return Push(std::move(s));
 }
 
+ScriptedUser& ScriptedUser::ChooseFileReadOnly(std::string file, bool read_only, std::string expected_title) {
+  Step s;
+  s.kind = Kind::FileDialog;
+  s.label = "choose file " + file + (read_only ? " read-only" : " not read-only");
+  s.file = [file, read_only, expected_title](FileDialogRequest& r) {
+    if (!expected_title.empty() && r.title != expected_title)
+      throw ScriptFailure("file dialog titled \"" + r.title + "\", the script expected \"" + expected_title + "\"");
+    if (r.save || (r.flags & kFileHideReadOnly) || !(r.flags & kFileReadOnly))
+      throw ScriptFailure("file dialog \"" + r.title + "\" shows no read-only box");
+    r.file_name = file;
+    r.flags = read_only ? (r.flags | kFileReadOnly) : (r.flags & ~kFileReadOnly);
+    return true;
+  };
+  return Push(std::move(s));
+}
+
 ScriptedUser& ScriptedUser::CancelFileDialog() {
   Step s;
   s.kind = Kind::FileDialog;

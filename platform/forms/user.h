@@ -146,6 +146,9 @@ class ScriptedUser : public UserAgent {
   // Answers the next file dialog: fills the file name (and FileTitle) and
   // presses OK; `expected_title` empty: any title.
   ScriptedUser& ChooseFile(std::string file, std::string expected_title = {});
+  // The same, leaving the open dialog's read-only box checked or not; the
+  // step fails when the dialog shows no such box.
+  ScriptedUser& ChooseFileReadOnly(std::string file, bool read_only, std::string expected_title = {});
   ScriptedUser& CancelFileDialog();
   ScriptedUser& ChooseColor(Color color);
   ScriptedUser& CancelColorDialog();

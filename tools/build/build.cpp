@@ -20,11 +20,6 @@ namespace {
 
 int Ask(const std::string& text) { return MessageBox(text, "BVT Client", MB_YESNO | MB_ICONQUESTION); }
 
-struct WaitCursor {
-  WaitCursor() { forms::Screen().SetMousePointer(forms::vbHourglass); }
-  ~WaitCursor() { forms::Screen().SetMousePointer(forms::vbDefault); }
-};
-
 }  // namespace
 
 // ---- the build run --------------------------------------------------------------

@@ -31,11 +31,6 @@ void WipeField(forms::TextBox& edit) {
   edit.SetText("");
 }
 
-struct WaitCursor {
-  WaitCursor() { forms::Screen().SetMousePointer(forms::vbHourglass); }
-  ~WaitCursor() { forms::Screen().SetMousePointer(forms::vbDefault); }
-};
-
 bool SameNoCase(const std::string& a, const std::string& b) {
   return platform::ToUpperAscii(a) == platform::ToUpperAscii(b);
 }
@@ -44,11 +39,11 @@ void Password(forms::TextBox& edit) { edit.PasswordChar = "*"; }
 
 }  // namespace
 
-std::optional<std::string> CurrentLibrary(CBuildClientApp* app, int kind) {
+std::optional<std::string> CurrentLibrary(CBuildClientApp* app, int kind, bool silent) {
   std::string library;
   CClientStatus st = app->server().GetCurrentLibrary(kind, &library);
   if (!st.IsError()) return library;
-  if (!st.HasCode(buildnet::kKrlLibraryNotDefined) && !st.HasCode(buildnet::kQdxLibraryNotDefined))
+  if (!silent && !st.HasCode(buildnet::kKrlLibraryNotDefined) && !st.HasCode(buildnet::kQdxLibraryNotDefined))
     StatusErrorBox("Unable to get current library.", st, MB_OK);
   return std::nullopt;
 }
@@ -1319,7 +1314,13 @@ CDirectoryTree::CDirectoryTree(forms::Form* form, std::string name) : forms::Tre
     forms::Node* dragged = Find(dragged_);
     dragged_.clear();
     SetDropHighlight(nullptr);
-    if (dragged != nullptr) DropItem(dragged, HitTest(x, y));
+    if (dragged == nullptr) return;
+    // Over a row but beside its item the drop is on the dragged item itself;
+    // only the empty area below the last row is a drop on no item.
+    forms::Node* target = HitTest(x, y);
+    const bool onARow = y >= 0 && RowHeight > 0 && static_cast<std::size_t>(y / RowHeight) < VisibleNodes().size();
+    if (target == nullptr && onARow) target = dragged;
+    DropItem(dragged, target);
   };
   DragOver += [this](forms::Control&, forms::Twips x, forms::Twips y, int) { SetDropHighlight(HitTest(x, y)); };
 }
@@ -1512,13 +1513,17 @@ CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& ca
     selected.SetDropHighlight(nullptr);
     TakeFromList(item, selected.HitTest(x, y), true);
   };
-  DragDrop += [this](forms::Control& source, forms::Twips, forms::Twips) {
-    if (&source == &candidates) {
-      dragged_list_item_ = -1;
-      selected.SetDropHighlight(nullptr);
-      forms::Beep();  // dropped outside the tree
-    }
+  // A candidate let go anywhere but on the tree (on the dialog or on any of
+  // its other controls, the list itself included) stays in the list.
+  auto droppedOutside = [this](forms::Control& source, forms::Twips, forms::Twips) {
+    if (&source != &candidates) return;
+    dragged_list_item_ = -1;
+    selected.SetDropHighlight(nullptr);
+    forms::Beep();
   };
+  DragDrop += droppedOutside;
+  for (forms::Control* c : Controls())
+    if (c != &selected) c->DragDrop += droppedOutside;
   for (forms::TextBox* t : {&filter, &other_text, &library_text}) {
     t->GotFocus += [this] { SetDefaultButton(app_, filter_button); };
     t->LostFocus += [this] { SetDefaultButton(app_, ok_button); };
@@ -1654,7 +1659,8 @@ void CSelectObjectsDlg::OnInitDialog() {
   }
   filter.SetText(std::string(kind_ == 0 ? "*.*" : kind_ == 1 ? "*.OLB" : "*.OPT") + (app_->NoVersions ? ";" : ""));
   SourceChanged();
-  library_text.SetText(CurrentLibrary(app_, 0).value_or(""));
+  // Empty, and nothing told, when the library cannot be read.
+  library_text.SetText(CurrentLibrary(app_, 0, true).value_or(""));
 }
 
 void CSelectObjectsDlg::Refresh() {

@@ -21,8 +21,8 @@ class CBuildClientApp;
 
 // The session's current library of the kind (0 KRL, 1 QDX); nullopt when
 // it cannot be read, after "Unable to get current library." unless it is
-// merely not defined.
-std::optional<std::string> CurrentLibrary(CBuildClientApp* app, int kind);
+// merely not defined or `silent` is set.
+std::optional<std::string> CurrentLibrary(CBuildClientApp* app, int kind, bool silent = false);
 
 // The help context of a control: 0x80000000 + dialog id * 65536 + control,
 // where OK, Cancel and Help count as controls of dialog 187 and the shared

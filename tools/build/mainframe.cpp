@@ -400,6 +400,7 @@ void MDIFrameWnd::BindCommands() {
   OnCommand(ID_FETCH_DESCRIPTION, [a] {
     CFetchDescriptionFileDlg dlg(a);
     if (dlg.DoModal() != IDOK) return;
+    WaitCursor wait;
     std::string library, element;
     SplitFileSpec(dlg.result, &library, &element);
     if ((a->settings.Confirmations & kConfirmFetch) &&

@@ -5,9 +5,18 @@
 
 #include <string>
 
+#include "platform/forms/app.h"
 #include "tools/build/net/status.h"
 
 namespace voltane {
+
+// The wait cursor over every window while it lives.
+struct WaitCursor {
+  WaitCursor() { platform::forms::Screen().SetMousePointer(platform::forms::vbHourglass); }
+  ~WaitCursor() { platform::forms::Screen().SetMousePointer(platform::forms::vbDefault); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
 
 // "text ... Reason: (facility) text" with the box style; a help context
 // of 0 means no Help button. Answers the button pressed.

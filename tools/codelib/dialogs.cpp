@@ -13,6 +13,7 @@
 #include "platform/shell/launcher.h"
 #include "tools/codelib/app.h"
 #include "tools/codelib/mainframe.h"
+#include "tools/codelib/splash.h"
 #include "tools/codelib/view.h"
 
 namespace codelib {
@@ -1262,6 +1263,18 @@ CAboutDlg::CAboutDlg() : appframe::Dialog("CAboutDlg", "About KRL Client") {
   notice.Caption = "This program is protected by copyright law.\nUnauthorised copying or distribution is prohibited.";
   cancel_button.SetVisible(false);
   help_button.SetVisible(false);
+  // Placed by hand: the picture at the left, the texts beside it, OK below
+  // them on the right.
+  const forms::Twips px = forms::Screen().TwipsPerPixelX, py = forms::Screen().TwipsPerPixelY;
+  picture.Picture = forms::LoadPicture(CSplashWnd::kPicture);
+  picture.Stretch = true;
+  picture.Move(15 * px, 18 * py, 72 * px, 73 * py);
+  product.Move(104 * px, 18 * py, 290 * px, 17 * py);
+  version.Move(104 * px, 40 * py, 290 * px, 17 * py);
+  notice.Move(104 * px, 62 * py, 290 * px, 34 * py);
+  ok_button.Move(314 * px, 104 * py, 75 * px, 25 * py);
+  SetClientSize(404 * px, 139 * py);
+  LoadEvent += [this] { appframe::CentreOnScreen(*this); };
 }
 
 // ---- the command numbers ------------------------------------------------------------

@@ -364,6 +364,8 @@ int PerformDropAction(CLibraryClientApp* app, int code, const struct CViewLine& 
 class CAboutDlg : public appframe::Dialog {
  public:
   CAboutDlg();
+  // The picture, 72 x 73 pixels at 15, 18 of the client area.
+  forms::Image picture{this, "picture"};
   forms::Label version{this, "version"};
   forms::Label notice{this, "notice"};
   forms::Label product{this, "product"};

@@ -117,6 +117,9 @@ void PCKRLMDIFrame::OnMenuSelect(forms::MenuItem& item) {
   SetPromptPane(CommandPrompt(first == appframe::ID_WINDOW_CASCADE ? 10300 : first - 1));
 }
 
+// A press while the splash shows only hides it.
+bool PCKRLMDIFrame::TakeButtonPress() { return CSplashWnd::PreTranslateButton(); }
+
 PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
     : appframe::FrameWnd("PCKRLMDIFrame"), m_pApp(app), m_pMessageLines(1, 15) {
   Icon = forms::LoadPicture(kFrameIcon);
@@ -132,7 +135,7 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
     m_rcMessages.top = h - 2 * m_rcMessages.height;
     m_rcMessages.contentWidth = m_rcMessages.contentHeight = 0;
     SetDirectoryPane(m_pApp->m_szDirectory);
-    CSplashWnd::ShowSplashScreen();
+    CSplashWnd::ShowSplashScreen(this);
   };
   // A view line dropped on a toolbar button runs that command on it.
   toolbar_button.Wire([this](forms::CommandButton& b) {

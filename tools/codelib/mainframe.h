@@ -125,6 +125,7 @@ class PCKRLMDIFrame : public appframe::FrameWnd {
   void OnMenuSelect(platform::forms::MenuItem& item) override;
   std::string ButtonCaption(int command) const override;
   std::string ButtonToolTip(int command) const override;
+  bool TakeButtonPress() override;
   void BuildMenu();
   void BuildToolbar();
   void StartBuildClient();

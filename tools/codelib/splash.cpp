@@ -19,6 +19,13 @@ CSplashWnd::CSplashWnd() : forms::Form("CSplashWnd") {
   ControlBox = false;
   MinButton = false;
   MaxButton = false;
+  // The window is the picture's size, the picture at 0,0.
+  const int w = kPictureWidth * forms::Screen().TwipsPerPixelX, h = kPictureHeight * forms::Screen().TwipsPerPixelY;
+  bitmap.Picture = forms::LoadPicture(kPicture);
+  bitmap.Stretch = true;
+  bitmap.Move(0, 0, w, h);
+  BorderWidth = BorderHeight = 0;  // no frame: the client area is the window
+  SetClientSize(w, h);
   LoadEvent += [this] {
     // Centred on the screen.
     Move((forms::Screen().Width - Width) / 2, (forms::Screen().Height - Height) / 2);
@@ -32,11 +39,12 @@ void CSplashWnd::EnableSplashScreen(bool enable) { enabled = enable; }
 
 CSplashWnd* CSplashWnd::Current() { return current; }
 
-void CSplashWnd::ShowSplashScreen() {
+void CSplashWnd::ShowSplashScreen(forms::Form* parent) {
   if (!enabled || current != nullptr) return;
   delete gone;
   gone = nullptr;
   current = new CSplashWnd;
+  current->SetOwnerForm(parent);
   current->Show();
 }
 

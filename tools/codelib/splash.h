@@ -12,8 +12,9 @@ class CSplashWnd : public platform::forms::Form {
   CSplashWnd();
   // Whether the splash may be shown (the command line's show-splash setting).
   static void EnableSplashScreen(bool enable);
-  // Shows the splash unless it is disabled or one exists already.
-  static void ShowSplashScreen();
+  // Shows the splash, owned by `parent` (so in front of it), unless it is
+  // disabled or one exists already.
+  static void ShowSplashScreen(platform::forms::Form* parent = nullptr);
   static void HideSplashScreen();
   static CSplashWnd* Current();
   // The first look at a key press of the application: any key hides the
@@ -26,6 +27,9 @@ class CSplashWnd : public platform::forms::Form {
   // Destroys the splash window object (at the application's end).
   static void Release();
 
+  // The splash picture and its size in pixels; the window is as large.
+  static constexpr const char* kPicture = "krl_client";
+  static constexpr int kPictureWidth = 320, kPictureHeight = 200;
   platform::forms::Image bitmap{this, "bitmap"};
   platform::forms::Timer timer{this, "timer"};
 };

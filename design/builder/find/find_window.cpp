@@ -50,12 +50,17 @@ FindWindow::FindWindow(FinderModule& m)
   MaxButton = false;
   SetClientSize(traits.width, traits.height);
   sel_frame.Caption = "Selection";
-  sel_frame.Move(45, 0, traits.width - 105, 1095);
+  sel_frame.Move(45, 0, traits.width - traits.frame_inset, 1095);
   t_tsel.Caption = traits.label;
   t_tsel.SetContainer(&sel_frame);
-  t_tsel.Move(135, 300, 1110, 240);
   Pan_tsel.SetContainer(&sel_frame);
-  Pan_tsel.Move(150, 510, traits.box_width + 90, 300);
+  if (traits.label_in_front) {
+    t_tsel.Move(traits.box_left, traits.box_top + 45, 1320, 240);
+    Pan_tsel.Move(traits.box_left + 1380, traits.box_top, traits.box_width + 90, 300);
+  } else {
+    t_tsel.Move(traits.box_left - 15, traits.box_top - 210, 1110, 240);
+    Pan_tsel.Move(traits.box_left, traits.box_top, traits.box_width + 90, 300);
+  }
   // The selection boxes' panels hold their boxes (3: the child sized to the
   // panel), which is how the grid's print finds where each value goes.
   Pan_tsel.AutoSize = 3;
@@ -67,7 +72,7 @@ FindWindow::FindWindow(FinderModule& m)
   com_first_page.Move(traits.search_left - 570, 480, 375, 375);
   frame_search_where.Caption = "Search Where";
   frame_search_where.SetContainer(&sel_frame);
-  frame_search_where.Move(traits.search_left, 180, 1995, 855);
+  frame_search_where.Move(traits.search_left, traits.search_top, 1995, 855);
   Option_starting.Caption = "Start Of Field";
   Option_starting.SetContainer(&frame_search_where);
   Option_starting.Move(120, 270, 1425, 225);
@@ -75,26 +80,27 @@ FindWindow::FindWindow(FinderModule& m)
   option_anywhere.Caption = "Anywhere In Field";
   option_anywhere.SetContainer(&frame_search_where);
   option_anywhere.Move(120, 540, 1815, 225);
-  Panel_grd_stab.Move(60, 1125, traits.grid_width, traits.grid_height);
+  Panel_grd_stab.Move(traits.grid_left, 1125, traits.grid_width, traits.grid_height);
   grd_stab.SetContainer(&Panel_grd_stab);
   grd_stab.Move(45, 45, traits.grid_width - 90, traits.grid_height - 90);
   grd_stab.SetCols(static_cast<int>(traits.headings.size()));
   grd_stab.SetRows(2);
   const int bottom = traits.height - 390;  // the row of buttons
+  const int button = traits.button_height;
   com_return_value.Caption = "&OK";
-  com_return_value.Move(45, bottom, 1140, 330);
+  com_return_value.Move(45, bottom, 1140, button);
   com_skip_value.Caption = "&Cancel";
   com_skip_value.Cancel = true;
-  com_skip_value.Move(1260, bottom, 1140, 330);
+  com_skip_value.Move(1260, bottom, 1140, button);
   com_next_page.Caption = "Ne&xt Page";
-  com_next_page.Move(2475, bottom, 1140, 330);
+  com_next_page.Move(2475, bottom, 1140, button);
   com_print.Caption = "Pr&int";
-  com_print.Move(3690, bottom, 1140, 330);
+  com_print.Move(3690, bottom, 1140, button);
   com_help.Caption = "He&lp";
-  com_help.Move(4905, bottom, 1140, 330);
+  com_help.Move(4905, bottom, 1140, button);
   if (!traits.print_button) {
     com_print.SetVisible(false);
-    com_help.Move(3690, bottom, 1140, 330);
+    com_help.Move(3690, bottom, 1140, button);
   }
   // The default button, which the Enter key presses, lies on the window
   // hidden under the picture box.
@@ -143,9 +149,9 @@ FindWindow::FindWindow(FinderModule& m)
     label->Caption = b.label;
     label->SetContainer(&sel_frame);
     // As wide as the first box's label, or as its box where that is wider.
-    label->Move(b.left, 300, std::max(b.width + 90, 1110), 240);
+    label->Move(b.left, traits.box_top - 210, std::max(b.width + 90, 1110), 240);
     panel->SetContainer(&sel_frame);
-    panel->Move(b.left, 510, b.width + 90, 300);
+    panel->Move(b.left, traits.box_top, b.width + 90, 300);
     panel->AutoSize = 3;
     box->SetContainer(panel.get());
     box->Move(45, 45, b.width, 210);
@@ -346,7 +352,8 @@ void FindWindow::ReadPage(const std::string& page_mode) {
     design::gVsIoStatus = "UNEXP_ERROR";
   } else if (io == appservices::kIoNotFound && page_mode == "FPAGE") {
     if (appservices::gVsFirstActivate == "N" || traits.every_activation) MessageBox("No records found.");
-    appservices::bldrDelGridRows(grd_stab, grd_stab.Rows() - 1, 1);
+    if (traits.keeps_rows_when_none) appservices::glo_clearControl(grd_stab);
+    else appservices::bldrDelGridRows(grd_stab, grd_stab.Rows() - 1, 1);
     grd_stab.SetRow(1);
     grd_stab.SetCol(0);
     grd_stab.SetSelStartRow(1);

@@ -47,6 +47,15 @@ struct FinderTraits {
   bool centred = false;              // the window opens in the middle of the screen
   int search_left = 4200;            // left of "Search Where"; the first-page button before it
   int rows_per_page = 50;
+  bool keeps_rows_when_none = false;  // a first page of no rows empties the cells, keeping the rows
+  // The places of the selection area and the grid (twips): the selection
+  // frame's width is the client width less `frame_inset`; the selection
+  // boxes' panels stand at `box_left`, `box_top`, "Search Where" at
+  // `search_top`, the grid's panel at `grid_left`. `label_in_front`: a
+  // single box has its label in front of it on its line, not above it.
+  int frame_inset = 105, box_left = 150, box_top = 510, search_top = 180, grid_left = 60;
+  bool label_in_front = false;
+  int button_height = 330;            // of the row of buttons at the bottom
   int width = 9210, height = 4170;   // client size
   int grid_width = 9120, grid_height = 2535;
   // Reads a page into `out` (one array per page column); `grid_columns`

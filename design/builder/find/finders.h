@@ -110,6 +110,8 @@ class FindWindow : public platform::forms::Form {
   void SelectionGotFocus(int box = 0);
   void UpperCase(platform::forms::TextBox& box);
   void GridGotFocus();
+  // An exclamation box titled by the window's rule, after a beep unless
+  // `beep` is false.
   void MessageBox(const std::string& text, bool beep = true);
 };
 

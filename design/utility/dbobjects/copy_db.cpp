@@ -54,6 +54,8 @@ CopyDesDb::CopyDesDb() : Form("copy_des_db") {
   PlaceButtonRow({&com_cancel, &com_helpF1}, 3600);
   com_guide.Move(6600, 3600, 1080, 375);
   t_descr.MultiLine = true;
+  t_descr.BorderStyle = 0;  // the form's colour, without a border
+  t_descr.BackColor = platform::forms::vbButtonFace;
   Label1.Caption = "From Datasource:";
   Label2.Caption = "To Datasource:";
   Label3.Caption = "TableStructure File:";

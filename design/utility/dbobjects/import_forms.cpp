@@ -29,8 +29,8 @@ void BeepExclaim(const std::string& text) {
   Exclaim(text);
 }
 
-auto& Tables() { return design::gVtImportTableCatalog; }
-auto& Columns() { return design::gVtImportColumnCatalog; }
+auto& Tables() { return design::gVtImpTables; }
+auto& Columns() { return design::gVtImpColumns; }
 
 void ClearTables() { Tables().assign(1, design::CatalogRow{}); }
 
@@ -562,6 +562,8 @@ ImportTables::ImportTables() : Form("import_tables") {
   PlaceButtonRow({&com_cancel, &com_helpF1}, 2460, 2640);
   com_guide.Move(6600, 2460, 1080, 375);
   t_descr.MultiLine = true;
+  t_descr.BorderStyle = 0;  // the form's colour, without a border
+  t_descr.BackColor = fm::vbButtonFace;
   t_descr.SetContainer(&Frame3D1);
   Label1.Caption = "From Datasource:";
   Label2.Caption = "To Datasource:";

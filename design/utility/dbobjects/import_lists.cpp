@@ -62,8 +62,8 @@ void CheckColumn(const std::string& name, const std::string& kind, std::string& 
 }
 
 int CheckImportConflicts() {
-  auto& tables = design::gVtImportTableCatalog;
-  auto& columns = design::gVtImportColumnCatalog;
+  auto& tables = design::gVtImpTables;
+  auto& columns = design::gVtImpColumns;
   std::string previous;
   std::size_t n = 0;
   for (std::size_t i = 1; i < columns.size(); ++i) {

@@ -1,7 +1,7 @@
 // The lists of one table import and their conflict rules: every table and
 // column of the import gets a conflict marker, and the names the user
 // settles reach the loader through the lists (structure_file.h:
-// gVtImportTableCatalog is the table list, gVtImportColumnCatalog the
+// gVtImpTables is the table list, gVtImpColumns the
 // column list, both with rows from 1).
 #pragma once
 

@@ -45,6 +45,15 @@ find::FinderTraits Traits(const OneKeyFinder& d) {
   s.print_button = false;
   s.centred = true;
   s.rows_per_page = d.rows;
+  s.keeps_rows_when_none = true;
+  s.button_height = 375;
+  s.frame_inset = 120;
+  s.box_left = 270;
+  s.box_top = 630;
+  s.search_top = 150;
+  s.grid_left = 45;
+  s.label_in_front = true;
+  s.search_left = 4800;
   s.width = d.width;
   s.height = d.height;
   s.grid_width = d.grid_width;
@@ -80,6 +89,7 @@ void Register() {
     mes.box_length = 5;
     mes.box_width = 795;
     mes.search_left = 5070;
+    mes.label_in_front = false;  // three boxes, each with its label above it
     mes.help_lines = {"Type of message."};
     mes.more_boxes = {{"user_language", "Language:", 3, 525, 1620, {"User language."}, "User Language"},
                       {"mess_nr", "Message Number:", 2, 375, 3240, {"Message number."}, "Message Number"}};

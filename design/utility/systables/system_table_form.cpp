@@ -224,6 +224,9 @@ SystemTableForm::SystemTableForm(const SystemTable& spec, appservices::Maintenan
   BorderStyle = 1;
   MaxButton = false;
   MinButton = false;
+  // Grey, with the window's own font bold (the controls keep theirs).
+  BackColor = 0x00C0C0C0;
+  Font.bold = true;
   // The fields and buttons follow the frame's own controls in the tab order,
   // so that TAB goes from one field to the next.
   int top = 240, key_top = 240, tab = 1000;

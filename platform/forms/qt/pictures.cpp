@@ -169,6 +169,23 @@ bool Draw(const std::string& word, Pen& d) {
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
     p.drawLine(QPointF(5, 11), QPointF(11, 5));
+  } else if (word == "krl_client") {
+    // The code library client: three books on a shelf, the middle one
+    // marked K.
+    p.fillRect(QRectF(0.5, 14, 15, 1.5), d.ink);
+    p.setBrush(red);
+    p.drawRect(QRectF(1.5, 4.5, 3.5, 9.5));
+    p.setBrush(blue);
+    p.drawRect(QRectF(5, 2.5, 6, 11.5));
+    p.setBrush(green);
+    p.drawRect(QRectF(11, 5.5, 3.5, 8.5));
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setPixelSize(6);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRectF(5, 4, 6, 8), Qt::AlignCenter, "K");
+    p.setPen(QPen(d.ink, 1));
   } else {
     return false;
   }

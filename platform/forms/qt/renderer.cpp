@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -476,6 +477,7 @@ struct Renderer::Impl : QObject {
   void DropControl(WindowView& v, ControlView& cv);
   void Make(WindowView& v);
   void SyncWindow(WindowView& v);
+  void KeepInFrontOfOwner(WindowView& v);
   void SyncMenus(WindowView& v);
   QWidget* MakeControl(WindowView& v, Control& c);
   void SyncControl(WindowView& v, Control& c, ControlView& cv);
@@ -605,6 +607,10 @@ void Renderer::Sync() {
     if (!v->top()) d.Make(*v);
     if (v->top()) d.SyncWindow(*v);
   }
+  // Once every window is made: an owner's window may be made after the
+  // window it owns.
+  for (Form* f : shown)
+    if (auto it = d.windows.find(f); it != d.windows.end() && it->second->top()) d.KeepInFrontOfOwner(*it->second);
   d.syncing = false;
   ShowPointer();
 }
@@ -724,6 +730,21 @@ void Renderer::Impl::Make(WindowView& v) {
   // then puts it where the form says, not where it would put a new window.
 }
 
+// A modeless window owned by another stays in front of it.
+void Renderer::Impl::KeepInFrontOfOwner(WindowView& v) {
+  Form& f = *v.form;
+  Form* owner = f.OwnerForm();
+  if (!owner || !v.main || f.Modal()) return;
+  Form* first = owner->IsMdiChild() ? owner->mdi_parent() : owner;
+  auto it = windows.find(first);
+  if (first == &f || it == windows.end() || !it->second->main) return;
+  v.main->winId();
+  it->second->main->winId();
+  QWindow* handle = v.main->windowHandle();
+  QWindow* parent = it->second->main->windowHandle();
+  if (handle && parent && handle->transientParent() != parent) handle->setTransientParent(parent);
+}
+
 void Renderer::Impl::SyncWindow(WindowView& v) {
   Form& f = *v.form;
   QWidget* top = v.top();
@@ -736,6 +757,17 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
   }
   top->setEnabled(f.Enabled());
   if (v.main) SyncMenus(v);
+  // A window of a colour of its own (not a system colour) shows it behind
+  // its controls.
+  if (v.client && !v.mdi && !SystemColor(f.BackColor)) {
+    const QColor colour = Drawn(f.BackColor);
+    if (!v.client->autoFillBackground() || v.client->palette().color(QPalette::Window) != colour) {
+      QPalette p = v.client->palette();
+      p.setColor(QPalette::Window, colour);
+      v.client->setPalette(p);
+      v.client->setAutoFillBackground(true);
+    }
+  }
 
   // Controls: drop the widgets of controls gone, make the new ones.
   const auto& controls = f.Controls();
@@ -1265,6 +1297,23 @@ void ApplyForeColor(QWidget* w, Color c) {
 
 // `opaque`: a container, which covers what lies behind it in its back
 // colour (a system colour too), as one of two panels stacked in one place.
+// A multi-line box without a border, in the colour of what lies behind it
+// when its own is the button face's.
+void BorderOf(QPlainTextEdit* e, const TextBox& x) {
+  const QFrame::Shape shape = x.BorderStyle == 0 ? QFrame::NoFrame : QFrame::StyledPanel;
+  if (e->frameShape() != shape) e->setFrameShape(shape);
+}
+
+// (after its back colour is applied)
+void SurfaceOf(QPlainTextEdit* e, const TextBox& x) {
+  if (x.BorderStyle != 0 || x.BackColor != vbButtonFace || !e->parentWidget()) return;
+  const QColor behind = e->parentWidget()->palette().color(QPalette::Window);
+  if (e->palette().color(QPalette::Base) == behind) return;
+  QPalette p = e->palette();
+  p.setColor(QPalette::Base, behind);
+  e->setPalette(p);
+}
+
 void ApplyBackColor(QWidget* w, Color c, bool opaque = false) {
   if (SystemColor(c) && !opaque) {
     if (w->autoFillBackground()) {
@@ -1321,6 +1370,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
   } else if (auto* x = dynamic_cast<TextBox*>(&c); x && qobject_cast<QPlainTextEdit*>(w)) {
     auto* e = static_cast<QPlainTextEdit*>(w);
     if (e->isReadOnly() != x->Locked) e->setReadOnly(x->Locked);
+    BorderOf(e, *x);
     const auto wrap = (x->ScrollBars & 1) != 0 ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth;
     if (e->lineWrapMode() != wrap) e->setLineWrapMode(wrap);
     if (x->TabWidth > 0 && e->tabStopDistance() != x->TabWidth / 15.0) e->setTabStopDistance(x->TabWidth / 15.0);
@@ -1337,6 +1387,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     ApplyColours(e, *x, fresh);
   } else if (auto* x = dynamic_cast<TextBox*>(&c)) {
     auto* e = static_cast<QLineEdit*>(w);
+    if (e->hasFrame() != (x->BorderStyle != 0)) e->setFrame(x->BorderStyle != 0);
     e->setEchoMode(x->PasswordChar.empty() ? QLineEdit::Normal : QLineEdit::Password);
     e->setReadOnly(x->Locked);
     SetText(e, Q(x->Text()));
@@ -1547,6 +1598,8 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     ApplyBackColor(w, c.BackColor, true);
   else if (dynamic_cast<Label*>(&c) || dynamic_cast<TextBox*>(&c))
     ApplyBackColor(w, c.BackColor);
+  if (auto* x = dynamic_cast<TextBox*>(&c))
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) SurfaceOf(e, *x);
   ApplyForeColor(w, c.ForeColor);
   ApplyFont(w, c.Font, c.Width > 0 ? Px(c.Width) : 0);
   if (w->toolTip() != Q(c.ToolTipText)) w->setToolTip(Q(c.ToolTipText));
@@ -2217,10 +2270,29 @@ QString QtFilter(const std::string& filter) {
 bool WindowUser::AnswerFileDialog(FileDialogRequest& request) {
   renderer_.Sync();
   const QString start = Q(request.file_name.empty() ? request.init_dir : request.file_name);
-  const QString file = request.save ? QFileDialog::getSaveFileName(nullptr, Q(request.title), start, QtFilter(request.filter))
-                                    : QFileDialog::getOpenFileName(nullptr, Q(request.title), start, QtFilter(request.filter));
-  if (file.isEmpty()) return false;
-  request.file_name = file.toStdString();
+  const bool read_only_box =
+      !request.save && (request.flags & kFileReadOnly) != 0 && (request.flags & kFileHideReadOnly) == 0;
+  if (!read_only_box) {
+    const QString file = request.save ? QFileDialog::getSaveFileName(nullptr, Q(request.title), start, QtFilter(request.filter))
+                                      : QFileDialog::getOpenFileName(nullptr, Q(request.title), start, QtFilter(request.filter));
+    if (file.isEmpty()) return false;
+    request.file_name = file.toStdString();
+    return true;
+  }
+  // An open dialog with its read-only box, checked as the flags say; its
+  // state goes back in the flags.
+  QFileDialog dialog(nullptr, Q(request.title), start, QtFilter(request.filter));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  auto* box = new QCheckBox("Open as &read-only", &dialog);
+  box->setObjectName("read_only");
+  box->setChecked(true);
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) grid->addWidget(box, grid->rowCount(), 0, 1, -1);
+  else if (dialog.layout()) dialog.layout()->addWidget(box);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  request.file_name = dialog.selectedFiles().front().toStdString();
+  request.flags = box->isChecked() ? (request.flags | kFileReadOnly) : (request.flags & ~kFileReadOnly);
   return true;
 }
 

@@ -459,6 +459,31 @@ TEST(DirectoryTree, DropsMoveBranchesAndLongTextsAreCut) {
   (void)z;
 }
 
+// An item let go over the tree left of a row's item is dropped on itself
+// (a beep, nothing moves); below the last row it goes to the end.
+TEST(DirectoryTree, ADropBesideAnItemIsADropOnItself) {
+  forms::ResetRuntime();
+  forms::Form host("host");
+  CDirectoryTree tree(&host, "tree");
+  tree.Move(0, 0, 3000, 3000);
+  forms::Node* a = tree.AddGroup("[A]", false);
+  tree.AddItem(a, "X.C");
+  tree.AddItem(a, "Y.C");
+  tree.AddItem(tree.AddGroup("[B]", false), "Z.C");
+  const forms::Twips row = tree.RowHeight, object = tree.Indentation + 100;
+  host.Show();
+  forms::ScriptedUser user{forms::kManualClock};
+  // X.C (row 1) let go left of Z.C (row 4), then below the last row.
+  user.Drag(tree, tree, 100, 4 * row + row / 2, object, row + row / 2)
+      .Check([&] { EXPECT_EQ(TreeText(tree), "[A]: X.C Y.C;[B]: Z.C;"); })
+      .Drag(tree, tree, 100, 6 * row, object, row + row / 2);
+  forms::GetJournal().Clear();
+  user.Run();
+  EXPECT_EQ(TreeText(tree), "[A]: Y.C;[B]: Z.C X.C;");
+  EXPECT_EQ(forms::GetJournal().Texts(forms::JournalKind::Beep).size(), 1u);
+  host.Unload();
+}
+
 using namespace appframe;  // NOLINT: the dialog results
 
 class Dialogs : public ::testing::Test {
@@ -567,6 +592,73 @@ TEST_F(Dialogs, ToolbarTipsComeFromTheCommandPrompts) {
                                                   {ID_START_BUILD, "Start Build"}};
   for (auto [command, tip] : expected) EXPECT_EQ(tips[command], tip) << command;
   frame.Unload();
+}
+
+// Local File's open dialog shows its read-only box checked; the file opens
+// as the person leaves the box.
+TEST_F(Dialogs, LocalFileOpensAsTheReadOnlyBoxIsLeft) {
+  platform::testing::TempDir dir;
+  for (const bool read_only : {true, false}) {
+    SCOPED_TRACE(read_only);
+    const std::string path = (dir / (read_only ? "ro.txt" : "rw.txt")).string();
+    std::ofstream(path) << "text\n";
+    MDIFrameWnd frame(&app);
+    frame.Load();
+    forms::ScriptedUser user{forms::kManualClock};
+    user.ChooseFileReadOnly(path, read_only, "Open");
+    user.Run([&] { frame.Execute(ID_LOCAL_FILE); });
+    EXPECT_EQ(app.pendingReadOnly, read_only ? 1 : 0);
+    CDocWnd* doc = nullptr;
+    for (forms::Form* f : forms::Forms())
+      if (auto* d = dynamic_cast<CDocWnd*>(f); d && d->local == path) doc = d;
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->readOnly, read_only ? 1 : 0);
+    EXPECT_EQ(doc->text.Locked, read_only);
+    frame.Unload();
+  }
+}
+
+// Fetch Description File asks its question under the wait cursor, which
+// goes when the command ends.
+TEST_F(Dialogs, FetchDescriptionFileAsksUnderTheWaitCursor) {
+  MDIFrameWnd frame(&app);
+  frame.Load();
+  app.settings.Confirmations |= kConfirmFetch;
+  app.EnableMenus = 1;  // the command without a session
+  forms::ScriptedUser user{forms::kManualClock};
+  // Without a session the library is not known and nothing is listed.
+  user.AnswerStartingWith(forms::vbOK, "Unable to get current library.")
+      .Do("the element chosen", [] {
+        auto* dlg = dynamic_cast<CFetchDescriptionFileDlg*>(forms::Screen().ActiveForm());
+        ASSERT_NE(dlg, nullptr);
+        dlg->selection.SetText("LIB:DESCRIP.BVT");
+        dlg->ok_button.SetFocus();
+        dlg->ok_button.Press();
+      })
+      .Answer(forms::vbNo, "Do you really want to fetch element DESCRIP.BVT?");
+  forms::GetJournal().Clear();
+  user.Run([&] { frame.Execute(ID_FETCH_DESCRIPTION); });
+  int pointer = -1;
+  for (const forms::BoxRecord& b : forms::GetJournal().boxes())
+    if (b.prompt == "Do you really want to fetch element DESCRIP.BVT?") pointer = b.mouse_pointer;
+  EXPECT_EQ(pointer, forms::vbHourglass);
+  EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
+  frame.Unload();
+}
+
+// Select Objects fills its library edit with the session's current KRL
+// library, empty and without a word when it cannot be read.
+TEST_F(Dialogs, SelectObjectsFillsTheLibraryEditSilently) {
+  CSelectObjectsDlg dlg(&app, "Select Source Files", 0);
+  forms::ScriptedUser user{forms::kManualClock};
+  // Without a session the default directory cannot be listed: told.
+  user.AnswerStartingWith(forms::vbOK, "Unable to determine default directory.")
+      .Check([&] { EXPECT_EQ(dlg.library_text.Text(), ""); })
+      .Click(dlg.cancel_button);
+  forms::GetJournal().Clear();
+  user.Run([&] { dlg.DoModal(); });
+  for (const forms::BoxRecord& b : forms::GetJournal().boxes())
+    EXPECT_EQ(b.prompt.find("Unable to get current library."), std::string::npos) << b.prompt;
 }
 
 // Confirmations and the undocumented options show their check boxes by

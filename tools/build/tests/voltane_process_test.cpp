@@ -755,6 +755,10 @@ TEST_F(VoltaneProcess, SelectedObjectsAreATreeOfGroupsMovedByDragAndButtons) {
       // A candidate dropped outside the tree stays in the list.
       "choose CSelectObjectsDlg candidates n.c\n"
       "drag CSelectObjectsDlg candidates to CSelectObjectsDlg -\n"
+      // So does one dropped on the filter edit, on a button or on the list.
+      "drag CSelectObjectsDlg candidates to CSelectObjectsDlg filter\n"
+      "drag CSelectObjectsDlg candidates to CSelectObjectsDlg add\n"
+      "drag CSelectObjectsDlg candidates to CSelectObjectsDlg candidates\n"
       // A group dropped on a group goes before it; on its own object, no.
       "drag CSelectObjectsDlg selected [B] to CSelectObjectsDlg selected [A]\n"
       "drag CSelectObjectsDlg selected [A] to CSelectObjectsDlg selected [A]/X.C\n"
@@ -790,10 +794,11 @@ TEST_F(VoltaneProcess, SelectedObjectsAreATreeOfGroupsMovedByDragAndButtons) {
   EXPECT_EQ(reg::ReadString(reg::HKEY_CURRENT_USER, std::string(kSettingsRoot) + "\\BuildSettings", "ChangedSource"),
             "DISK:[A]Y.C,DISK:[A]X.C,DISK:[A]m.c")
       << r.out;
-  // The drop outside the tree and the group dropped on its own object.
+  // The four drops outside the tree and the group dropped on its own
+  // object.
   std::size_t beeps = 0;
   for (auto at = r.out.find("\nbeep\n"); at != std::string::npos; at = r.out.find("\nbeep\n", at + 1)) ++beeps;
-  EXPECT_EQ(beeps, 2u) << r.out;
+  EXPECT_EQ(beeps, 5u) << r.out;
 }
 
 TEST_F(VoltaneProcess, FirstRunBrowsesForTheAliasFolderAndTheLocalDirectoryChanges) {

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QFileDialog>
+#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTimer>
@@ -405,7 +407,21 @@ TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
          "click CUndocumentedOptionsDlg IDCANCEL\n"
          "key CTRL+N\n"
          "click CNewTypeDlg IDCANCEL\n"
-         "menu view_local_file\n"
+         "menu view_local_file\n");
+    // Local File's open dialog shows its read-only box, checked.
+    person.When("the open dialog with its read-only box",
+                [] {
+                  auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                  return d && d->isVisible() && d->windowHandle() && d->windowHandle()->isExposed();
+                },
+                [&person] {
+                  auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                  auto* box = d ? d->findChild<QCheckBox*>("read_only") : nullptr;
+                  if (!box || !box->isVisible()) return person.Fail("the open dialog shows no read-only box");
+                  if (box->text() != "Open as &read-only") person.Fail("the read-only box reads " + box->text().toStdString());
+                  if (!box->isChecked()) person.Fail("the read-only box is not checked");
+                });
+    walk(person,
          "file " + notes.string() + "\n"
          "click CFileView text\n"
          "key CTRL+SHIFT+P\n");

@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QWindow>
 
 #include <iostream>
 #include <sstream>
@@ -26,6 +27,7 @@
 #include "platform/appframe/qt/windows.h"
 #include "platform/appframe/script.h"
 #include "platform/base/text.h"
+#include "platform/forms/qt/layout_check.h"
 #include "platform/forms/qt/renderer.h"
 #include "platform/forms/runtime.h"
 #include "platform/testing/testing.h"
@@ -394,11 +396,10 @@ TEST(DreskoInWindows, ChoosersAliasesAndTheNextStartsPasswordAndLibrary) {
     // The splash goes after two seconds: the person looks at it before.
     person.Then("the clock held for the splash", [&person] { person.HoldClock(true); });
     Walk(person, looker, "click CEnterPasswordDlg IDOK\n");
+    // The clock held until the frame shows: the splash stays in front of
+    // it, its owner, as large as its picture.
     person.When("the splash shown", [] { return appframe::qt::testing::ShownWhole("CSplashWnd"); },
-                [&] {
-                  looker.Look("CSplashWnd");
-                  person.HoldClock(false);
-                });
+                [&] { looker.Look("CSplashWnd"); });
     person.When("the startup library's window behind the remote password",
                 [] {
                   return appframe::qt::testing::ShownWhole("CRemotePasswordDlg") &&
@@ -407,7 +408,25 @@ TEST(DreskoInWindows, ChoosersAliasesAndTheNextStartsPasswordAndLibrary) {
                 [&] { looker.Look("CStartupLibraryDlg"); });
     Walk(person, looker,
          "type secret\n"
-         "click CRemotePasswordDlg IDOK\n"
+         "click CRemotePasswordDlg IDOK\n");
+    person.When("the splash in front of the frame",
+                [] {
+                  return appframe::qt::testing::ShownWhole("CSplashWnd") &&
+                         appframe::qt::testing::ShownWhole("PCKRLMDIFrame");
+                },
+                [&] {
+                  QWidget* splash = platform::forms::qt::ShownWindow("CSplashWnd");
+                  QWidget* frame = platform::forms::qt::ShownWindow("PCKRLMDIFrame");
+                  QWindow* owner = splash && splash->window()->windowHandle()
+                                       ? splash->window()->windowHandle()->transientParent()
+                                       : nullptr;
+                  if (!frame || owner != frame->window()->windowHandle()) person.Fail("the splash is not the frame's");
+                  if (splash && splash->window()->size() != QSize(320, 200))
+                    person.Fail("the splash is not its picture's size");
+                  looker.Look("CSplashWnd", "over the frame");
+                  person.HoldClock(false);
+                });
+    Walk(person, looker,
          "menu file_exit\n"
          "answer yes Do you really want to exit?\n");
     RunDresko(work.path(), person, work / "journal2.txt");

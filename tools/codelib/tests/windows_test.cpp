@@ -315,15 +315,69 @@ TEST_F(DreskoWindows, ToolbarButtonsTellWhatTheyDo) {
                                             "BVT Client", "Help Contents"}));
 }
 
-TEST(DreskoSplash, KeysAndPressesHideItAndOnlyEnterIsTaken) {
-  forms::ResetRuntime();
+// The program started in a folder of its first run, its splash enabled.
+class DreskoSplash : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ofstream(dir / "1st.run") << "";
+    const char* argv[] = {"dresko"};
+    user.Run([&] { ASSERT_TRUE(app->InitInstance(appframe::ParseCommandLine(1, argv))); });
+  }
+  void TearDown() override {
+    forms::End();
+    app.reset();
+  }
   platform::testing::TempDir dir;
-  ScopedCwd cwd(dir.path());
-  std::ofstream(dir / "1st.run") << "";
-  forms::ScriptedUser user{forms::kManualClock};
-  auto app = std::make_unique<CLibraryClientApp>();
-  const char* argv[] = {"dresko"};
-  user.Run([&] { ASSERT_TRUE(app->InitInstance(appframe::ParseCommandLine(1, argv))); });
+  ScopedCwd cwd{dir.path()};
+  bool reset = (forms::ResetRuntime(), true);
+  std::unique_ptr<CLibraryClientApp> app = std::make_unique<CLibraryClientApp>();
+  forms::ScriptedUser user{forms::kManualClock};  // the run's clock, for the test
+};
+
+// The splash is its picture's size, the picture at 0,0, owned by the main
+// frame; a press on a toolbar button while it shows only hides it.
+TEST_F(DreskoSplash, ItsPictureOverTheFrameAndAPressOnlyHidesIt) {
+  CSplashWnd* splash = CSplashWnd::Current();
+  ASSERT_NE(splash, nullptr);
+  PCKRLMDIFrame* frame = app->frame();
+  EXPECT_EQ(splash->OwnerForm(), frame);
+  ASSERT_NE(splash->bitmap.Picture, nullptr);
+  EXPECT_EQ(splash->bitmap.Picture->name, CSplashWnd::kPicture);
+  const int px = forms::Screen().TwipsPerPixelX, py = forms::Screen().TwipsPerPixelY;
+  EXPECT_EQ(splash->bitmap.Left, 0);
+  EXPECT_EQ(splash->bitmap.Top, 0);
+  EXPECT_EQ(splash->bitmap.Width, CSplashWnd::kPictureWidth * px);
+  EXPECT_EQ(splash->bitmap.Height, CSplashWnd::kPictureHeight * py);
+  EXPECT_EQ(splash->ScaleWidth(), splash->bitmap.Width);
+  EXPECT_EQ(splash->ScaleHeight(), splash->bitmap.Height);
+  EXPECT_EQ(splash->Width, splash->bitmap.Width);
+  // Change Directory's button: the press hides the splash, no dialog opens.
+  int position = -1;
+  for (int i = 0; i < frame->ToolbarButtonCount(); ++i)
+    if (frame->ToolbarCommand(i) == ID_CHANGE_DIRECTORY) position = i;
+  ASSERT_GE(position, 0);
+  forms::GetJournal().Clear();
+  forms::ScriptedUser press{forms::kManualClock};
+  press.Click(frame->toolbar_button[position]);
+  press.Run();
+  EXPECT_EQ(CSplashWnd::Current(), nullptr);
+  EXPECT_EQ(forms::GetJournal().Events("CChangeDirectoryDlg"), std::vector<std::string>{});
+}
+
+// The About box's picture: 72 x 73 pixels at 15, 18 of its client area.
+TEST(DreskoAbout, ThePictureBesideTheTexts) {
+  CAboutDlg about;
+  const int px = forms::Screen().TwipsPerPixelX, py = forms::Screen().TwipsPerPixelY;
+  ASSERT_NE(about.picture.Picture, nullptr);
+  EXPECT_EQ(about.picture.Left, 15 * px);
+  EXPECT_EQ(about.picture.Top, 18 * py);
+  EXPECT_EQ(about.picture.Width, 72 * px);
+  EXPECT_EQ(about.picture.Height, 73 * py);
+  for (const forms::Label* l : {&about.product, &about.version, &about.notice})
+    EXPECT_GE(l->Left, about.picture.Left + about.picture.Width) << l->name();
+}
+
+TEST_F(DreskoSplash, KeysAndPressesHideItAndOnlyEnterIsTaken) {
   ASSERT_NE(CSplashWnd::Current(), nullptr);
   int enter = forms::vbKeyReturn;
   EXPECT_TRUE(CSplashWnd::PreTranslateKey(enter, 0));
@@ -345,8 +399,6 @@ TEST(DreskoSplash, KeysAndPressesHideItAndOnlyEnterIsTaken) {
   CSplashWnd::EnableSplashScreen(false);
   CSplashWnd::ShowSplashScreen();
   EXPECT_EQ(CSplashWnd::Current(), nullptr);
-  forms::End();
-  app.reset();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/dbaccess/structure_file.h"
+#include "design/utility/dbobjects/copy_db.h"
 #include "design/utility/dbobjects/import_forms.h"
 #include "design/utility/dbobjects/import_lists.h"
 #include "platform/forms/runtime.h"
@@ -30,11 +31,11 @@ FieldHelp Current() {
 
 TEST(ImportSelection, EachGridSetsItsFieldHelpWhenItTakesTheFocus) {
   forms::ResetRuntime();
-  design::gVtImportTableCatalog.assign(1, design::CatalogRow{});
+  design::gVtImpTables.assign(1, design::CatalogRow{});
   for (const char* t : {"alpha", "beta"}) {
     design::CatalogRow row;
     row[1] = t;
-    design::gVtImportTableCatalog.push_back(row);
+    design::gVtImpTables.push_back(row);
   }
   appservices::gVsHelpText2 = appservices::gVsHelpText7 = "left over";
   dbobjects::ImpseBB select;
@@ -67,14 +68,14 @@ TEST(ImportSelection, EachGridSetsItsFieldHelpWhenItTakesTheFocus) {
       .Check([&] { EXPECT_EQ(Current(), avail); })
       .Click(select.com_cancel);
   user.Run([&] { select.Show(forms::vbModal); });
-  design::gVtImportTableCatalog.assign(1, design::CatalogRow{});
+  design::gVtImpTables.assign(1, design::CatalogRow{});
 }
 
 // At load the table selection forgets the form that opened the last window
 // beside one of its fields.
 TEST(ImportSelection, ForgetsTheOpenerFormAtLoad) {
   forms::ResetRuntime();
-  design::gVtImportTableCatalog.assign(1, design::CatalogRow{});
+  design::gVtImpTables.assign(1, design::CatalogRow{});
   forms::Form opener("opener");
   appservices::gVoOpenerForm = &opener;
   dbobjects::ImpseBB select;
@@ -89,7 +90,7 @@ TEST(ImportSelection, ForgetsTheOpenerFormAtLoad) {
 // be a Short Name" box), and the check is on again afterwards.
 TEST(ImportConflicts, GuideMeDoesNotCheckTheFieldItTakesTheFocusFrom) {
   forms::ResetRuntime();
-  design::gVtImportColumnCatalog.assign(1, design::CatalogRow{});
+  design::gVtImpColumns.assign(1, design::CatalogRow{});
   dbobjects::gVtImpEditTable = design::CatalogRow{};
   dbobjects::gVtImpEditTable[1] = "orders";
   dbobjects::gVtImpEditTable[4] = "0";
@@ -127,6 +128,19 @@ TEST(ImportConflicts, TheTableAndColumnFramesHaveNoCaption) {
   EXPECT_EQ(editor.frmTable.Caption, "");
   EXPECT_EQ(editor.frmColumns.Caption, "");
   EXPECT_EQ(editor.lblTableShort.container(), &editor.frmTable);
+}
+
+// The description of a run, in Import DB Tables and in Copy Design DB, is a
+// text of many lines without a border.
+TEST(RunDescriptions, AreBoxesWithoutABorder) {
+  forms::ResetRuntime();
+  dbobjects::ImportTables import_window;
+  dbobjects::CopyDesDb copy_window;
+  for (const forms::TextBox* box : {&import_window.t_descr, &copy_window.t_descr}) {
+    EXPECT_TRUE(box->MultiLine) << box->form().name();
+    EXPECT_EQ(box->BorderStyle, 0) << box->form().name();
+    EXPECT_EQ(box->BackColor, forms::vbButtonFace) << box->form().name();
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The conflict rules of a table import against the demo dictionary KIVROD.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/structure_file.h"
 #include "design/utility/dbobjects/import_lists.h"
@@ -19,8 +21,8 @@ class ImportRules : public module_parts::testing::KivrodDb {
   }
   void TearDown() override {
     design::gVsIdentQuote = quote_;
-    design::gVtImportTableCatalog.assign(1, design::CatalogRow{});
-    design::gVtImportColumnCatalog.assign(1, design::CatalogRow{});
+    design::gVtImpTables.assign(1, design::CatalogRow{});
+    design::gVtImpColumns.assign(1, design::CatalogRow{});
     KivrodDb::TearDown();
   }
   std::string Table(const std::string& name, const std::string& kind) {
@@ -74,8 +76,8 @@ TEST_P(ImportRules, FirstCheckMarksTablesAndColumnsByLength) {
   design::gVsIdentQuote = "\"";
   const std::string t20(20, 'a'), t21(21, 'b'), t31(31, 'c'), t32(32, 'd');
   const std::vector<std::string> tables = {"customer", t20, t21, t31, t32, "site list"};
-  auto& tl = design::gVtImportTableCatalog;
-  auto& cl = design::gVtImportColumnCatalog;
+  auto& tl = design::gVtImpTables;
+  auto& cl = design::gVtImpColumns;
   tl.assign(1, design::CatalogRow{});
   cl.assign(1, design::CatalogRow{});
   for (const auto& t : tables) {
@@ -98,6 +100,14 @@ TEST_P(ImportRules, FirstCheckMarksTablesAndColumnsByLength) {
   for (std::size_t i = 0; i < table_markers.size(); ++i) EXPECT_EQ(tl[i + 1][4], table_markers[i]) << tables[i];
   const std::vector<std::string> column_markers = {"0", "2", "1", "5", "0", "0", "0"};
   for (std::size_t i = 0; i < column_markers.size(); ++i) EXPECT_EQ(cl[i + 1][5], column_markers[i]) << i;
+}
+
+// The import's two lists are the ones the loader reads.
+TEST(ImportLists, AreTheLoadersCatalogs) {
+  static_assert(std::is_same_v<design::ImportTableList, std::vector<design::CatalogRow>>);
+  static_assert(std::is_same_v<design::ImportColumnList, std::vector<design::CatalogRow>>);
+  EXPECT_EQ(&design::gVtImpTables, &design::gVtImportTableCatalog);
+  EXPECT_EQ(&design::gVtImpColumns, &design::gVtImportColumnCatalog);
 }
 
 TEST(ImportConflictInfo, TextsOfTheMarkers) {

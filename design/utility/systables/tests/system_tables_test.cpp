@@ -2,6 +2,8 @@
 // dataset KIVROD, on SQLite and on PostgreSQL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <array>
 
 #include "design/builder/appservices/app_state.h"
@@ -129,6 +131,29 @@ TEST_P(SystemTables, AFieldClickedSetsEveryHelpLineAndKeepsTheFocus) {
 // "Undo Record" stands in the button row where the mouse reaches it; a
 // press on it leaves an emptied description unchecked and the record is
 // shown as it was read.
+// The three windows are grey, their own font bold, their controls' fonts
+// regular.
+TEST_P(SystemTables, TheWindowsAreGreyWithABoldFont) {
+  for (appservices::MaintenanceSupport* s : {&oprma_ms(), &resma_ms(), &mesma_ms()}) {
+    s->Reset();
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Do("open", [s] {
+      if (s == &oprma_ms()) oprma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr);
+      else if (s == &resma_ms()) resma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr);
+      else mesma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr);
+    });
+    user.Check([s] {
+      forms::Form& f = *s->mVoForms.at(0);
+      EXPECT_EQ(f.BackColor, 0x00C0C0C0u) << f.name();
+      EXPECT_TRUE(f.Font.bold) << f.name();
+      EXPECT_EQ(f.Font.name, "MS Sans Serif");
+      EXPECT_FALSE(f.Ctl("com_close").Font.bold) << f.name();
+      static_cast<forms::CommandButton&>(f.Ctl("com_close")).UserClick(forms::vbLeftButton);
+    });
+    user.Run();
+  }
+}
+
 TEST_P(SystemTables, UndoRecordIsInTheButtonRowAndSkipsTheFieldCheck) {
   resma_ms().Reset();
   forms::ScriptedUser user{forms::kManualClock};
@@ -534,6 +559,19 @@ TEST_P(SystemTables, ReservedWordFormFindsAWord) {
     EXPECT_EQ(w.grd_stab.Rows(), static_cast<int>(words.size()) + 1);
     EXPECT_EQ(w.grd_stab.TextMatrix(1, 1), words.front());
     EXPECT_FALSE(w.com_print.Visible());
+    for (const forms::CommandButton* b : {&w.com_return_value, &w.com_skip_value, &w.com_next_page, &w.com_help}) {
+      EXPECT_EQ(b->Width, 1140) << b->name();
+      EXPECT_EQ(b->Height, 375) << b->name();
+    }    // The selection frame across the top, its box behind its label on one
+    // line, Search Where and the grid's panel in their places.
+    EXPECT_EQ(w.sel_frame.Left, 45);
+    EXPECT_EQ(w.sel_frame.Width, w.ScaleWidth() - 120);
+    EXPECT_EQ(w.frame_search_where.Top, 150);
+    EXPECT_EQ(w.Panel_grd_stab.Left, 45);
+    EXPECT_EQ(w.Pan_tsel.Top, 630);
+    EXPECT_LT(std::abs(w.t_tsel.Top + w.t_tsel.Height / 2 - (w.Pan_tsel.Top + w.Pan_tsel.Height / 2)), 60);
+    EXPECT_LE(w.t_tsel.Left + w.t_tsel.Width, w.Pan_tsel.Left);
+    EXPECT_LE(w.Pan_tsel.Left + w.Pan_tsel.Width, w.com_first_page.Left);
   });
   user.Do("fill", [] { SystemFinder("resfi").window->tsel.SetFocus(); });
   user.Type("sel").Enter();
@@ -571,6 +609,34 @@ TEST_P(SystemTables, ReservedWordFormFindsAWord) {
   user.Run();
 }
 
+// A page read that fails is told without a beep, the grid as it was.
+TEST_P(SystemTables, AFailedPageReadIsToldWithoutABeep) {
+  resma_ms().Reset();
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Do("open", [] { resma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+  ClickOn(user, "resma_mB", "com_func_1");
+  user.Do("a middleware the window cannot read through", [] {
+    appservices::gVsMiddleware = "NONE";
+    forms::GetJournal().Clear();
+    SystemFinder("resfi").window->com_first_page.UserClick(forms::vbLeftButton);
+  });
+  user.AnswerStartingWith(forms::vbOK, "Call to GetPage failed");
+  user.Do("cancel", [] {
+    appservices::gVsMiddleware = "ODBC";
+    const auto& entries = forms::GetJournal().entries();
+    auto box = std::find_if(entries.begin(), entries.end(),
+                            [](const forms::JournalEntry& e) { return e.kind == forms::JournalKind::Box; });
+    ASSERT_NE(box, entries.end());
+    EXPECT_EQ(std::count_if(entries.begin(), box,
+                            [](const forms::JournalEntry& e) { return e.kind == forms::JournalKind::Beep; }),
+              0);
+    EXPECT_EQ(design::gVsIoStatus, "UNEXP_ERROR");
+    SystemFinder("resfi").window->com_skip_value.UserClick(forms::vbLeftButton);
+  });
+  ClickOn(user, "resma_mB", "com_close");
+  user.Run();
+}
+
 // Find Operator: 14 rows a page with Next Page, a selection without
 // operators says so, and OK hands the chosen operator to the form.
 TEST_P(SystemTables, OperatorFormFindsAnOperator) {
@@ -599,7 +665,15 @@ TEST_P(SystemTables, OperatorFormFindsAnOperator) {
   user.Do("selection", [] { SystemFinder("oprfi").window->tsel.SetFocus(); });
   user.Type("nobody").Enter();
   user.Answer(forms::vbOK, "No records found.");
-  user.Check([] { EXPECT_FALSE(SystemFinder("oprfi").window->com_next_page.Enabled()); });
+  // The cells are emptied, the rows stay.
+  user.Check([] {
+    find::FindWindow& w = *SystemFinder("oprfi").window;
+    EXPECT_FALSE(w.com_next_page.Enabled());
+    EXPECT_EQ(w.grd_stab.Rows(), 17);
+    EXPECT_EQ(w.grd_stab.TextMatrix(1, 1), "");
+    EXPECT_EQ(w.grd_stab.TextMatrix(16, 0), "");
+    EXPECT_EQ(w.grd_stab.Row(), 1);
+  });
   user.Do("selection", [] { SystemFinder("oprfi").window->tsel.SetText(""); });
   user.Do("option", [] { SystemFinder("oprfi").window->option_anywhere.UserClick(forms::vbLeftButton); });
   user.Do("selection", [] { SystemFinder("oprfi").window->tsel.SetFocus(); });
@@ -795,6 +869,17 @@ TEST_P(SystemTables, FindDefaultMessageSelectsOnEachKeyColumn) {
     ASSERT_EQ(w.more_tsel.size(), 2u);
     EXPECT_EQ(w.more_tsel[0]->name(), "tsel_user_language");
     EXPECT_EQ(w.grd_stab.TextMatrix(0, 4), "Text");
+    // The three boxes' panels at 270, 1620 and 3240, at 630, each below its
+    // label.
+    EXPECT_EQ(w.sel_frame.Width, 8520);
+    EXPECT_EQ(w.Pan_tsel.Left, 270);
+    EXPECT_EQ(w.Pan_tsel.Top, 630);
+    EXPECT_EQ(w.more_panels.at(0)->Left, 1620);
+    EXPECT_EQ(w.more_panels.at(1)->Left, 3240);
+    EXPECT_EQ(w.more_panels.at(1)->Top, 630);
+    EXPECT_LT(w.t_tsel.Top, w.Pan_tsel.Top);
+    EXPECT_EQ(w.frame_search_where.Left, 5070);
+    EXPECT_EQ(w.frame_search_where.Top, 150);
     const auto listed = Column("SELECT mess_nr FROM qvd_lang_message WHERE build_block IN ('S_TAB', 'M_TAB', 'CMES1')");
     EXPECT_EQ(w.grd_stab.Rows(), std::min<int>(static_cast<int>(listed.size()), 50) + 1);
   });

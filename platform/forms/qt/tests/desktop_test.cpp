@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QWindow>
 #include <set>
 #include <string>
@@ -374,6 +375,75 @@ TEST_F(DesktopTest, AClickOnAFieldFocusesAndEditsItWhereverTheClickBeforeLanded)
       EXPECT_EQ(e.rfind("sign_in.Mouse", 0), std::string::npos) << "the form took a click: " << e;
     f.Unload();
   }
+}
+
+// A modeless window owned by another stays in front of it, also when the
+// owner's window is made after it.
+TEST_F(DesktopTest, AnOwnedWindowBelongsToItsOwner) {
+  ScriptedUser user;
+  Renderer renderer;
+  Marks main_window;
+  TwoRows owned;
+  owned.SetOwnerForm(&main_window);
+  owned.Show();
+  renderer.Sync();
+  main_window.Show();
+  renderer.Sync();
+  QWidget* w = renderer.Window(owned);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->windowHandle(), nullptr);
+  ASSERT_NE(renderer.Window(main_window), nullptr);
+  EXPECT_EQ(w->windowHandle()->transientParent(), renderer.Window(main_window)->windowHandle());
+  owned.Unload();
+  main_window.Unload();
+}
+
+// A window of a colour of its own shows it behind its controls; a window of
+// the system's colour keeps the style's.
+TEST_F(DesktopTest, AWindowsOwnColourIsItsBackground) {
+  ScriptedUser user;
+  Renderer renderer;
+  TwoRows grey, plain;
+  grey.BackColor = 0x00C0C0C0;
+  grey.Show();
+  plain.Show();
+  renderer.Sync();
+  const QImage shown = renderer.Client(grey)->grab().toImage();
+  EXPECT_EQ(QColor(shown.pixel(2, 2)), QColor(192, 192, 192));
+  EXPECT_FALSE(renderer.Client(plain)->autoFillBackground());
+  grey.Unload();
+  plain.Unload();
+}
+
+// A multi-line box without a border shows no frame and the colour of what
+// lies behind it; one with a border keeps its frame.
+struct TwoTexts : Form {
+  TextBox plain{this, "plain"};
+  TextBox framed{this, "framed"};
+  TwoTexts() : Form("two_texts") {
+    SetClientSize(4800, 2400);
+    for (TextBox* t : {&plain, &framed}) t->MultiLine = true;
+    plain.BorderStyle = 0;
+    plain.BackColor = vbButtonFace;
+    plain.Move(60, 60, 4680, 1000);
+    framed.Move(60, 1200, 4680, 1000);
+  }
+};
+
+TEST_F(DesktopTest, ATextBoxWithoutABorderHasNoFrame) {
+  ScriptedUser user;
+  Renderer renderer;
+  TwoTexts f;
+  f.Show();
+  renderer.Sync();
+  auto* plain = qobject_cast<QPlainTextEdit*>(renderer.Widget(f.plain));
+  auto* framed = qobject_cast<QPlainTextEdit*>(renderer.Widget(f.framed));
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(framed, nullptr);
+  EXPECT_EQ(plain->frameShape(), QFrame::NoFrame);
+  EXPECT_NE(framed->frameShape(), QFrame::NoFrame);
+  EXPECT_EQ(plain->palette().color(QPalette::Base), renderer.Client(f)->palette().color(QPalette::Window));
+  f.Unload();
 }
 
 }  // namespace
