@@ -102,7 +102,7 @@ qbx_status_t ncf_rmv_role_rcbs_from_fac_list(uint32_t event, ncf_fac_t* fac, ncf
   const uint32_t open = f->fdb_ng_cnt;
   bool found = MarkBlockRequests(f, fac, event);
   if (f->fdb_ng_cnt != open) ncf_chk_facinit(NCF_NDB_SELF, f);
-  return found ? QBX_STS_OK : NCF_E_NORCB;
+  return found ? static_cast<qbx_status_t>(QBX_STS_OK) : static_cast<qbx_status_t>(NCF_E_NORCB);
 }
 
 qbx_status_t ncf_rmv_role_rcbs_from_ndb_list(uint32_t event, ncf_ndb_t* n, ncf_fdb_t* f) {
@@ -110,7 +110,7 @@ qbx_status_t ncf_rmv_role_rcbs_from_ndb_list(uint32_t event, ncf_ndb_t* n, ncf_f
   const uint32_t open = f->fdb_ng_cnt;
   bool found = RemoveNodeRequests(f, n, event);
   if (f->fdb_ng_cnt != open) ncf_chk_facinit(NCF_NDB_SELF, f);
-  return found ? QBX_STS_OK : NCF_E_NORCB;
+  return found ? static_cast<qbx_status_t>(QBX_STS_OK) : static_cast<qbx_status_t>(NCF_E_NORCB);
 }
 
 namespace {
