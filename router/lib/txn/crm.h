@@ -85,6 +85,11 @@ enum : uint32_t {
 enum : uint32_t { crm_kind_partition = 1, crm_kind_fe_callout = 2, crm_kind_tr_callout = 3, crm_kind_be_callout = 4,
                   crm_kind_be_partition = 5 };
 inline uint32_t crm_kr_kind(uint32_t kr_id) { return kr_id >> 24; }
+// The journal form of a key range id: a partition's takes kind 5, other
+// ids stay as they are.
+inline uint32_t crm_jnl_krid(uint32_t kr_id) {
+  return crm_kr_kind(kr_id) == crm_kind_partition ? (kr_id & 0xFFFFFFu) | (crm_kind_be_partition << 24) : kr_id;
+}
 
 struct crm_fe_tx_block {
   ncf_ndb_t* tr_ndbptr = nullptr;
@@ -512,6 +517,8 @@ struct crm_server_block {
 
 struct crm_kr_block {
   uint32_t kr_id = 0;
+  uint32_t crm_krid = 0;         // its journal form
+  tim_timblk_t kr_start_time{};  // when the block was made
   ncf_fdb_t* fac_id = nullptr;
   uint32_t kr_state = crm_krs_active;
   std::list<std::unique_ptr<crm_server_block>> servers;
@@ -647,6 +654,9 @@ struct crm_bytes_t {
 constexpr size_t CRM_JNL_MAX_PIECES = 6;
 qbx_status_t crm_jnl_write_channel(jnl_channel_t channel, jnl_je_id_t* entry, uint32_t cls, const crm_tx_dx_t& txdx,
                                    const char* fac_name, const crm_bytes_t* pieces, size_t n);
+// Closes the journal open on `channel`; a close that fails stops the engine
+// with its status's text.
+void crm_jnl_close_channel(jnl_channel_t channel);
 // The header of a record read back; false when the record is shorter than
 // a header or its facility name is not terminated within its field.
 bool crm_jnl_read_hdr(const uint8_t* rec, size_t len, uint32_t* cls, crm_tx_dx_t* txdx, std::string* fac_name);
@@ -816,6 +826,9 @@ class crm_backend {
                   bool opened = true);
   void server_opened(uint32_t ipchdl, uint32_t channel);
   crm_kr_block* find_krb(uint32_t kr_id);
+  // Whether a key range id read from a journal (in its journal form or
+  // not) is a key range of this backend, and when that one started.
+  bool live_kr(uint32_t jnl_kr_id, tim_timblk_t* start);
   // Whether a server channel serves a key range this backend holds as a
   // shadow (recovering as shadow, or the secondary of an active range).
   bool server_is_shadow_secondary(uint32_t ipchdl, uint32_t channel);

@@ -91,11 +91,22 @@ bool crm_read_sr_request(uint32_t evtcod, const void* body, size_t len, crm_sr_r
 
 // --- Key ranges and servers ---------------------------------------------------------
 
+bool crm_backend::live_kr(uint32_t jnl_kr_id, tim_timblk_t* start) {
+  for (auto& k : krbs_)
+    if (k->crm_krid == jnl_kr_id || k->kr_id == jnl_kr_id) {
+      if (start) *start = k->kr_start_time;
+      return true;
+    }
+  return false;
+}
+
 crm_kr_block* crm_backend::krb_for(ncf_fdb_t* fac, uint32_t kr_id) {
   if (crm_kr_block* k = find_krb(kr_id)) return k;
   krbs_.push_back(std::make_unique<crm_kr_block>());
   crm_kr_block* k = krbs_.back().get();
   k->kr_id = kr_id;
+  k->crm_krid = crm_jnl_krid(kr_id);
+  k->kr_start_time = port_->now();
   k->fac_id = fac;
   if (auto gone = last_csn_of_gone_krbs_.find({fac, kr_id}); gone != last_csn_of_gone_krbs_.end()) {
     k->commit_seq_nr = gone->second;
@@ -790,7 +801,7 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
 qbx_status_t crm_backend::write_vote_to_jnl(crm_tx_kr_block* t) {
   if (!journaled()) return QBX_STS_OK;
   crm_vote_msg_data_t v{};
-  v.kr_id = t->krb_ptr->kr_id;
+  v.kr_id = t->krb_ptr->crm_krid;
   v.first_kr_enq = t->first_enq_nr;
   v.nr_kr_enqs = t->enqs_from_tr;
   v.state = static_cast<int8_t>(crm_tkj_voted);
