@@ -20,6 +20,7 @@
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/utl.h"
+#include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/txn/crm.h"
 #include "router/lib/txn/crm_prt.h"
@@ -87,6 +88,12 @@ bool crm_read_sr_request(uint32_t evtcod, const void* body, size_t len, crm_sr_r
   out->fmt.assign(rest, fmt_len);
   out->data.assign(b + fixed + fmt_len + 1, b + len);
   return true;
+}
+
+crm_be_counters_t crm_backend::counters(ncf_fdb_t* f) {
+  return {f->fdb_cn_crmbe_tx_rq_starts, f->fdb_cn_crmbe_tx_rq_enqs,     f->fdb_cn_crmbe_tx_rq_commits,
+          f->fdb_cn_crmbe_tx_rq_aborts, f->fdb_cn_crmbe_tx_rtr_forgets, f->fdb_cn_crmbe_tx_accepts,
+          f->fdb_cn_crmbe_tx_rejects,   f->fdb_cn_crmbe_crps_requested, f->fdb_cn_crm_ncf_events_rcvd};
 }
 
 // --- Key ranges and servers ---------------------------------------------------------
@@ -1117,7 +1124,6 @@ void crm_backend::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
   if (event == ncf_ev_fac_loss || event == ncf_ev_be_removed) {
     if (event == ncf_ev_fac_loss || node == port_->self()) facility_gone(fac);
     // The counters are the facility entry's, which goes after event 3.
-    if (event == ncf_ev_fac_loss) counters_.erase(fac);
     return;
   }
   std::vector<crm_qbx_tid_t> seen;
@@ -1434,7 +1440,7 @@ void crm_backend::tidy(const crm_qbx_tid_t& tid) {
 // --- Messages of the router ---------------------------------------------------------
 
 void crm_backend::enq_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from) {
-  crm_be_counters_t& c = counters(fac);
+  crm_be_counters_t c = counters(fac);
   if (m.enq.enq_nr == m.enq.first_kr_enq) ++c.tx_rq_starts;
   ++c.tx_rq_enqs;
   queue_enq(fac, m, from);

@@ -183,6 +183,11 @@ crm_qbx_tid_t Tid(uint8_t n) {
 
 class CrmBackend : public ::testing::Test {
  protected:
+  // Each test counts from zero in the facility's entry.
+  CrmBackend() {
+    *kFac = ncf_fdb_t{};
+    std::snprintf(kFac->fdb_f_name, sizeof kFac->fdb_f_name, "FAC1");
+  }
   void SetUp() override { be_.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0); }
   crm_msg_hdr_t Hdr(uint8_t code, uint8_t tx = 1) {
     crm_msg_hdr_t h{};
@@ -293,6 +298,11 @@ TEST_F(CrmBackend, TransactionInOnePartitionCommitsWhenTheServerAccepts) {
   EXPECT_EQ(Block(), nullptr);
   EXPECT_EQ(be_.counters(kFac).tx_rq_enqs, 3u);
   EXPECT_EQ(be_.counters(kFac).tx_accepts, 1u);
+  // Counted in the facility's entry, where its information shows them.
+  EXPECT_EQ(kFac->fdb_cn_crmbe_tx_rq_starts, 1u);
+  EXPECT_EQ(kFac->fdb_cn_crmbe_tx_rq_enqs, 3u);
+  EXPECT_EQ(kFac->fdb_cn_crmbe_tx_accepts, 1u);
+  EXPECT_EQ(kFac->fdb_cn_crmbe_tx_rtr_forgets, 1u);
 }
 
 // A message replayed to the backend, by its router or by another router
@@ -1888,7 +1898,8 @@ TEST_F(CrmBackend, TheEndOfAFacilityHereDeletesItsBlocksAndKeepsItsRecords) {
     EXPECT_EQ(own->trbs.front().betb_ptr == nullptr, c.blocks_go);
     EXPECT_EQ(be.find_krb(kKr3) == nullptr, c.blocks_go);
     EXPECT_EQ(prt.crm_prt_vreqs_outstanding, c.blocks_go ? 0u : 1u);
-    EXPECT_EQ(be.counters(fac.get()).tx_rq_enqs, c.counters_go ? 0u : 3u);
+    // (The facility's counters are its entry's, which goes after the event.)
+    EXPECT_EQ(be.counters(fac.get()).tx_rq_enqs, 3u);
     EXPECT_EQ(jnl.OnDisk(), on_disk);
     EXPECT_TRUE(port.sent.empty());
     EXPECT_TRUE(port.apps.empty());
