@@ -85,6 +85,11 @@ enum : uint32_t {
 enum : uint32_t { crm_kind_partition = 1, crm_kind_fe_callout = 2, crm_kind_tr_callout = 3, crm_kind_be_callout = 4,
                   crm_kind_be_partition = 5 };
 inline uint32_t crm_kr_kind(uint32_t kr_id) { return kr_id >> 24; }
+// The journal form of a key range id: a partition's takes kind 5, other
+// ids stay as they are.
+inline uint32_t crm_jnl_krid(uint32_t kr_id) {
+  return crm_kr_kind(kr_id) == crm_kind_partition ? (kr_id & 0xFFFFFFu) | (crm_kind_be_partition << 24) : kr_id;
+}
 
 struct crm_fe_tx_block {
   ncf_ndb_t* tr_ndbptr = nullptr;
@@ -260,9 +265,9 @@ struct crm_port_t {
   virtual bool callout_server_present(ncf_fdb_t*, uint32_t /*co_kind*/) { return false; }
 };
 
-// Router counters of a facility.
+// Router counters of a facility: its entry's counters (ncf_fdb_t).
 struct crm_tr_counters_t {
-  uint32_t tx_rq_starts = 0, tx_rq_enqs = 0, tx_rq_commits = 0, tx_accepts = 0, tx_rejects = 0, ncf_events_rcvd = 0;
+  uint32_t &tx_rq_starts, &tx_rq_enqs, &tx_rq_commits, &tx_accepts, &tx_rejects, &ncf_events_rcvd;
 };
 
 // --- The router role ---------------------------------------------------------------
@@ -332,7 +337,7 @@ class crm_router {
   static uint32_t ble_connected_enqs(crm_tr_tx_block* t);
 
   crm_table<crm_tr_tx_block>& blocks() { return blocks_; }
-  crm_tr_counters_t& counters(ncf_fdb_t* fac) { return counters_[fac]; }
+  static crm_tr_counters_t counters(ncf_fdb_t* fac);
 
  private:
   int send_enq_to_be(uint32_t kr_id, ncf_ndb_t* be, const uint8_t* raw, size_t len, crm_tr_tx_block* t,
@@ -379,7 +384,6 @@ class crm_router {
 
   crm_port_t* port_;
   crm_table<crm_tr_tx_block> blocks_;
-  std::unordered_map<ncf_fdb_t*, crm_tr_counters_t> counters_;
   std::set<ncf_ndb_t*> unanswered_;  // failed their last link test
   uint32_t nr_forget_scans_ = 0;
   bool forget_started_ = false;
@@ -448,9 +452,9 @@ bool crm_read_fe_request(uint32_t evtcod, const void* body, size_t len, crm_fe_r
 std::vector<uint8_t> crm_app_msg(uint32_t channel, uint32_t fac_id, int32_t msgtype, uint32_t usrhdl,
                                  const crm_qbx_tid_t& tid, const void* data, uint32_t len);
 
+// Frontend counters of a facility: its entry's counters (ncf_fdb_t).
 struct crm_fe_counters_t {
-  uint32_t tx_rq_enqs = 0, tx_rq_commits = 0, tx_rq_aborts = 0, tx_accepts = 0, tx_rejects = 0, tx_replays = 0,
-           ncf_events_rcvd = 0;
+  uint32_t &tx_rq_enqs, &tx_rq_commits, &tx_rq_aborts, &tx_accepts, &tx_rejects, &tx_replays, &ncf_events_rcvd;
 };
 
 class crm_frontend {
@@ -475,7 +479,7 @@ class crm_frontend {
   void rep_req_from_tr(const crm_msg_view_t& m);
 
   crm_table<crm_fe_tx_block>& blocks() { return blocks_; }
-  crm_fe_counters_t& counters(ncf_fdb_t* fac) { return counters_[fac]; }
+  static crm_fe_counters_t counters(ncf_fdb_t* fac);
 
  private:
   crm_fe_tx_block* create(ncf_fdb_t* fac, const crm_fe_request& rq, const char* user, uint32_t usrhdl);
@@ -491,7 +495,6 @@ class crm_frontend {
 
   crm_fe_port_t* port_;
   crm_table<crm_fe_tx_block> blocks_;
-  std::unordered_map<ncf_fdb_t*, crm_fe_counters_t> counters_;
 };
 
 // --- The backend role -----------------------------------------------------------------
@@ -512,6 +515,8 @@ struct crm_server_block {
 
 struct crm_kr_block {
   uint32_t kr_id = 0;
+  uint32_t crm_krid = 0;         // its journal form
+  tim_timblk_t kr_start_time{};  // when the block was made
   ncf_fdb_t* fac_id = nullptr;
   uint32_t kr_state = crm_krs_active;
   std::list<std::unique_ptr<crm_server_block>> servers;
@@ -618,9 +623,10 @@ struct crm_sr_request {
 enum : uint32_t { crm_api_accept_server = 13, crm_api_reject_server = 14, crm_api_reply = 16, crm_api_acktx = 17 };
 bool crm_read_sr_request(uint32_t evtcod, const void* body, size_t len, crm_sr_request* out);
 
+// Backend counters of a facility: its entry's counters (ncf_fdb_t).
 struct crm_be_counters_t {
-  uint32_t tx_rq_starts = 0, tx_rq_enqs = 0, tx_rq_commits = 0, tx_rq_aborts = 0, tx_rtr_forgets = 0,
-           tx_accepts = 0, tx_rejects = 0, crps_requested = 0, ncf_events_rcvd = 0;
+  uint32_t &tx_rq_starts, &tx_rq_enqs, &tx_rq_commits, &tx_rq_aborts, &tx_rtr_forgets, &tx_accepts, &tx_rejects,
+      &crps_requested, &ncf_events_rcvd;
 };
 
 // Record classes of the transaction manager in the journal; each record is
@@ -647,6 +653,9 @@ struct crm_bytes_t {
 constexpr size_t CRM_JNL_MAX_PIECES = 6;
 qbx_status_t crm_jnl_write_channel(jnl_channel_t channel, jnl_je_id_t* entry, uint32_t cls, const crm_tx_dx_t& txdx,
                                    const char* fac_name, const crm_bytes_t* pieces, size_t n);
+// Closes the journal open on `channel`; a close that fails stops the engine
+// with its status's text.
+void crm_jnl_close_channel(jnl_channel_t channel);
 // The header of a record read back; false when the record is shorter than
 // a header or its facility name is not terminated within its field.
 bool crm_jnl_read_hdr(const uint8_t* rec, size_t len, uint32_t* cls, crm_tx_dx_t* txdx, std::string* fac_name);
@@ -816,6 +825,9 @@ class crm_backend {
                   bool opened = true);
   void server_opened(uint32_t ipchdl, uint32_t channel);
   crm_kr_block* find_krb(uint32_t kr_id);
+  // Whether a key range id read from a journal (in its journal form or
+  // not) is a key range of this backend, and when that one started.
+  bool live_kr(uint32_t jnl_kr_id, tim_timblk_t* start);
   // Whether a server channel serves a key range this backend holds as a
   // shadow (recovering as shadow, or the secondary of an active range).
   bool server_is_shadow_secondary(uint32_t ipchdl, uint32_t channel);
@@ -886,7 +898,7 @@ class crm_backend {
   void ack_from_server(const crm_sr_request& rq);
 
   crm_table<crm_be_tx_block>& blocks() { return blocks_; }
-  crm_be_counters_t& counters(ncf_fdb_t* fac) { return counters_[fac]; }
+  static crm_be_counters_t counters(ncf_fdb_t* fac);
 
  private:
   crm_kr_block* krb_for(ncf_fdb_t* fac, uint32_t kr_id);  // found or made
@@ -1013,7 +1025,6 @@ class crm_backend {
   std::list<crm_server_block*> shd_sec_q_;
   std::list<crm_tx_kr_block*> send_q_;
   uint32_t nested_enq_sends_ = 0, consecutive_enq_sends_ = 0;
-  std::unordered_map<ncf_fdb_t*, crm_be_counters_t> counters_;
   uint32_t nr_scans_ = 0;
   uint32_t nr_held_ = 0;  // key-range transactions whose commit record waits for room
   // The own journal's flush requests: counted, and those deferred since the

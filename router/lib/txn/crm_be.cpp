@@ -20,6 +20,7 @@
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/utl.h"
+#include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/txn/crm.h"
 #include "router/lib/txn/crm_prt.h"
@@ -89,13 +90,30 @@ bool crm_read_sr_request(uint32_t evtcod, const void* body, size_t len, crm_sr_r
   return true;
 }
 
+crm_be_counters_t crm_backend::counters(ncf_fdb_t* f) {
+  return {f->fdb_cn_crmbe_tx_rq_starts, f->fdb_cn_crmbe_tx_rq_enqs,     f->fdb_cn_crmbe_tx_rq_commits,
+          f->fdb_cn_crmbe_tx_rq_aborts, f->fdb_cn_crmbe_tx_rtr_forgets, f->fdb_cn_crmbe_tx_accepts,
+          f->fdb_cn_crmbe_tx_rejects,   f->fdb_cn_crmbe_crps_requested, f->fdb_cn_crm_ncf_events_rcvd};
+}
+
 // --- Key ranges and servers ---------------------------------------------------------
+
+bool crm_backend::live_kr(uint32_t jnl_kr_id, tim_timblk_t* start) {
+  for (auto& k : krbs_)
+    if (k->crm_krid == jnl_kr_id || k->kr_id == jnl_kr_id) {
+      if (start) *start = k->kr_start_time;
+      return true;
+    }
+  return false;
+}
 
 crm_kr_block* crm_backend::krb_for(ncf_fdb_t* fac, uint32_t kr_id) {
   if (crm_kr_block* k = find_krb(kr_id)) return k;
   krbs_.push_back(std::make_unique<crm_kr_block>());
   crm_kr_block* k = krbs_.back().get();
   k->kr_id = kr_id;
+  k->crm_krid = crm_jnl_krid(kr_id);
+  k->kr_start_time = port_->now();
   k->fac_id = fac;
   if (auto gone = last_csn_of_gone_krbs_.find({fac, kr_id}); gone != last_csn_of_gone_krbs_.end()) {
     k->commit_seq_nr = gone->second;
@@ -790,7 +808,7 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
 qbx_status_t crm_backend::write_vote_to_jnl(crm_tx_kr_block* t) {
   if (!journaled()) return QBX_STS_OK;
   crm_vote_msg_data_t v{};
-  v.kr_id = t->krb_ptr->kr_id;
+  v.kr_id = t->krb_ptr->crm_krid;
   v.first_kr_enq = t->first_enq_nr;
   v.nr_kr_enqs = t->enqs_from_tr;
   v.state = static_cast<int8_t>(crm_tkj_voted);
@@ -1106,7 +1124,6 @@ void crm_backend::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
   if (event == ncf_ev_fac_loss || event == ncf_ev_be_removed) {
     if (event == ncf_ev_fac_loss || node == port_->self()) facility_gone(fac);
     // The counters are the facility entry's, which goes after event 3.
-    if (event == ncf_ev_fac_loss) counters_.erase(fac);
     return;
   }
   std::vector<crm_qbx_tid_t> seen;
@@ -1423,7 +1440,7 @@ void crm_backend::tidy(const crm_qbx_tid_t& tid) {
 // --- Messages of the router ---------------------------------------------------------
 
 void crm_backend::enq_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from) {
-  crm_be_counters_t& c = counters(fac);
+  crm_be_counters_t c = counters(fac);
   if (m.enq.enq_nr == m.enq.first_kr_enq) ++c.tx_rq_starts;
   ++c.tx_rq_enqs;
   queue_enq(fac, m, from);

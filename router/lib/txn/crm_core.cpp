@@ -239,5 +239,5 @@ std::vector<crm_jnl_tx> crm_jnl_gather(const std::function<bool(jnl_je_id_t*, st
 
 bool crm_vote_implies_commit(const crm_vote_msg_data_t& v) {
   return v.nr_tx_enqs != 0 && v.nr_kr_enqs == v.nr_tx_enqs && v.kr_state == crm_krs_active &&
-         crm_kr_kind(v.kr_id) == crm_kind_partition;
+         (crm_kr_kind(v.kr_id) == crm_kind_partition || crm_kr_kind(v.kr_id) == crm_kind_be_partition);
 }

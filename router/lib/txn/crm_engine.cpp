@@ -506,16 +506,16 @@ void crm_send_pl_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb
               crm_tid_text(h->txdx.tx_id).c_str());
     return;
   }
+  // A client message or a reply is charged to the flow-control credit of
+  // its links, the own node's among them.
+  const uint32_t dir = crm_flow_direction(h->code);
+  if (fct_decr_link_credits && dir) fct_decr_link_credits(fac, participants, dir, msglen);
   if (participants[0] == NCF_NDB_SELF && !participants[1] && ShortCut(h->code)) {
     std::vector<uint8_t> copy(static_cast<const uint8_t*>(msg), static_cast<const uint8_t*>(msg) + msglen);
     crm_query_dispatch(nullptr, copy.data(), msglen, NCF_NDB_SELF, fac, 0);
     return;
   }
   Query(h->code == crm_test_query ? g_be_ctx : g_nr_ctx, fac, msg, msglen, participants);
-  // A client message or a reply is charged to the flow-control credit of
-  // its links.
-  const uint32_t dir = crm_flow_direction(h->code);
-  if (fct_decr_link_credits && dir) fct_decr_link_credits(fac, participants, dir, msglen);
 }
 
 qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fac,

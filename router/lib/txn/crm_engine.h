@@ -66,6 +66,9 @@ extern "C" void crm_startup(void);
 // Backend recovery in the engine: its events and the recovering key
 // ranges' way to the journal access manager and the routing core.
 void crm_rcvy_startup();
+// What answers the recovery queries for journals open here.
+class crm_rec_answerer;
+crm_rec_answerer& crm_the_answerer();
 // The partition manager sets a key range's state (see crm_backend::set_kr_state).
 extern "C" void crm_set_kr_state(uint32_t kr_id, ncf_fdb_t* fac, uint32_t state, const knl_net_full_id_t* node);
 // The transaction manager as a user of the journal access manager (dispatch

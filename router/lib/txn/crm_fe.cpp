@@ -8,6 +8,7 @@
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/utl.h"
+#include "router/lib/netcfg/ncf.h"
 #include "router/lib/txn/crm.h"
 
 namespace {
@@ -79,6 +80,12 @@ std::vector<uint8_t> crm_app_msg(uint32_t channel, uint32_t fac_id, int32_t msgt
   memcpy(m.data(), h.data(), h.size());
   if (len) memcpy(m.data() + h.size(), data, len);
   return m;
+}
+
+crm_fe_counters_t crm_frontend::counters(ncf_fdb_t* f) {
+  return {f->fdb_cn_crmfe_tx_rq_enqs,  f->fdb_cn_crmfe_tx_rq_commits, f->fdb_cn_crmfe_tx_rq_aborts,
+          f->fdb_cn_crmfe_tx_accepts,  f->fdb_cn_crmfe_tx_rejects,    f->fdb_cn_crmfe_tx_replays,
+          f->fdb_cn_crm_ncf_events_rcvd};
 }
 
 // --- Blocks -------------------------------------------------------------------------
@@ -332,7 +339,6 @@ void crm_frontend::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
     }
   });
   // The counters are the facility entry's, which goes after event 3.
-  if (event == 3) counters_.erase(fac);
 }
 
 // --- Messages of the router --------------------------------------------------------

@@ -55,7 +55,7 @@ class OtherJournal : public crm_be_jnl_port_t {
   // made durable here.
   ~OtherJournal() override {
     g_others.erase(std::remove(g_others.begin(), g_others.end(), this), g_others.end());
-    jnl_close_journal(ch_);
+    crm_jnl_close_channel(ch_);
   }
   static OtherJournal* Find(jnl_channel_t ch) {
     for (OtherJournal* o : g_others)
@@ -293,6 +293,8 @@ std::unique_ptr<crm_be_jnl_port_t> crm_open_other_journal(const knl_net_full_id_
   return std::make_unique<OtherJournal>(ch);
 }
 
+crm_rec_answerer& crm_the_answerer() { return g_answerer; }
+
 void crm_rcvy_startup() {
   evt_listen(kSbs, kEvRspThrottle, OnThrottle);
   evt_listen(kSbs, kEvQueryFailed, OnQueryFailed);
@@ -303,6 +305,7 @@ void crm_rcvy_startup() {
   g_answerer.fac_name = [](ncf_fdb_t* fac) { return std::string(fac->fdb_f_name); };
   knl_net_get_my_full_id(&g_answerer.own_id);
   g_answerer.own_set = true;
+  g_answerer.live_kr = [](uint32_t kr_id, tim_timblk_t* start) { return crm_the_backend().live_kr(kr_id, start); };
   g_answerer.shadow_done = [](const crm_qbx_tid_t& tid, const jnl_je_id_t& entry) {
     return crm_the_backend().shadow_done(tid, entry);
   };

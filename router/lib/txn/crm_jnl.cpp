@@ -33,6 +33,11 @@ constexpr size_t kWriteBehindBytes = 32768;
 
 }  // namespace
 
+void crm_jnl_close_channel(jnl_channel_t channel) {
+  const qbx_status_t sts = jnl_close_journal(channel);
+  if (QBX_STATUS_FAILED(sts)) knl_die(err_qbx_message_text(sts), __FILE__, __LINE__);
+}
+
 // --- Flush requests ------------------------------------------------------------------------
 
 void crm_jnl_flush_queue::queue(Waiter w) {
@@ -111,7 +116,7 @@ class crm_engine_journal : public crm_be_jnl_port_t {
       : q_([this](int32_t* ticket) { return channel_ ? jnl_flush_to_disk(channel_, ticket) : QBX_STS_NOFLUSH; },
            [] { tim_set_timer(kSbs, kEvStartFlush, nullptr, 0, 0, nullptr); }, std::move(done)) {}
   ~crm_engine_journal() override {
-    if (channel_) jnl_close_journal(channel_);
+    if (channel_) crm_jnl_close_channel(channel_);
     if (locked_) jam_free_own_jnl_lock(&owner_lock_);
   }
   // The engine holds its journal's owner lock while the journal is open, so

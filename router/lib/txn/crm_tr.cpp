@@ -9,6 +9,7 @@
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/utl.h"
+#include "router/lib/netcfg/ncf.h"
 #include "router/lib/txn/crm.h"
 
 namespace {
@@ -35,6 +36,11 @@ void AddOnce(std::vector<ncf_ndb_t*>* to, ncf_ndb_t* n) {
 }
 
 }  // namespace
+
+crm_tr_counters_t crm_router::counters(ncf_fdb_t* f) {
+  return {f->fdb_cn_crmrt_tx_rq_starts, f->fdb_cn_crmrt_tx_rq_enqs,   f->fdb_cn_crmrt_tx_rq_commits,
+          f->fdb_cn_crmrt_tx_accepts,   f->fdb_cn_crmrt_tx_rejects, f->fdb_cn_crm_ncf_events_rcvd};
+}
 
 // --- Backend list entries ------------------------------------------------------
 
@@ -172,7 +178,7 @@ void crm_router::msg_to_bes(crm_tr_tx_block* t, uint8_t code, std::vector<uint8_
 
 void crm_router::enq_from_fe(ncf_fdb_t* fac, const crm_msg_view_t& m, const uint8_t* raw, size_t len,
                              ncf_ndb_t* from) {
-  crm_tr_counters_t& cn = counters(fac);
+  crm_tr_counters_t cn = counters(fac);
   crm_tr_tx_block* t = nullptr;
   if (m.enq.enq_nr == 1) {
     ++cn.tx_rq_starts;
@@ -414,7 +420,6 @@ void crm_router::facility_gone(int32_t event, ncf_fdb_t* fac) {
               crm_rts_name(t->state));
     blocks_.erase(t);
   });
-  if (event == 3) counters_.erase(fac);
 }
 
 void crm_router::dlk_chk_from_be(ncf_fdb_t*, const crm_msg_view_t& m, const uint8_t* raw, size_t len, ncf_ndb_t*) {

@@ -2,6 +2,7 @@
 // requests; and one node holding all three roles, where a client's
 // transaction travels frontend, router, backend and server and back.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,8 @@
 #include "router/lib/journal/jnl_core.h"
 #include "router/lib/journal/tests/mem_store.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tim.h"
@@ -180,6 +183,11 @@ crm_qbx_tid_t Tid(uint8_t n) {
 
 class CrmBackend : public ::testing::Test {
  protected:
+  // Each test counts from zero in the facility's entry.
+  CrmBackend() {
+    *kFac = ncf_fdb_t{};
+    std::snprintf(kFac->fdb_f_name, sizeof kFac->fdb_f_name, "FAC1");
+  }
   void SetUp() override { be_.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0); }
   crm_msg_hdr_t Hdr(uint8_t code, uint8_t tx = 1) {
     crm_msg_hdr_t h{};
@@ -290,6 +298,11 @@ TEST_F(CrmBackend, TransactionInOnePartitionCommitsWhenTheServerAccepts) {
   EXPECT_EQ(Block(), nullptr);
   EXPECT_EQ(be_.counters(kFac).tx_rq_enqs, 3u);
   EXPECT_EQ(be_.counters(kFac).tx_accepts, 1u);
+  // Counted in the facility's entry, where its information shows them.
+  EXPECT_EQ(kFac->fdb_cn_crmbe_tx_rq_starts, 1u);
+  EXPECT_EQ(kFac->fdb_cn_crmbe_tx_rq_enqs, 3u);
+  EXPECT_EQ(kFac->fdb_cn_crmbe_tx_accepts, 1u);
+  EXPECT_EQ(kFac->fdb_cn_crmbe_tx_rtr_forgets, 1u);
 }
 
 // A message replayed to the backend, by its router or by another router
@@ -1015,7 +1028,7 @@ TEST_F(CrmBackendJournal, EveryStepIsOnDiskBeforeItIsReported) {
   crm_vote_msg_data_t vote;
   ASSERT_EQ(recs[2].size(), CRM_JNL_HDR_LEN + sizeof vote);
   memcpy(&vote, recs[2].data() + CRM_JNL_HDR_LEN, sizeof vote);
-  EXPECT_EQ(vote.kr_id, kKr);
+  EXPECT_EQ(vote.kr_id, 0x05000001u);  // the partition's journal form
   EXPECT_EQ(vote.nr_kr_enqs, 2u);
   EXPECT_EQ(vote.nr_tx_enqs, 2u);
   EXPECT_EQ(vote.state, crm_tkj_voted);
@@ -1885,7 +1898,8 @@ TEST_F(CrmBackend, TheEndOfAFacilityHereDeletesItsBlocksAndKeepsItsRecords) {
     EXPECT_EQ(own->trbs.front().betb_ptr == nullptr, c.blocks_go);
     EXPECT_EQ(be.find_krb(kKr3) == nullptr, c.blocks_go);
     EXPECT_EQ(prt.crm_prt_vreqs_outstanding, c.blocks_go ? 0u : 1u);
-    EXPECT_EQ(be.counters(fac.get()).tx_rq_enqs, c.counters_go ? 0u : 3u);
+    // (The facility's counters are its entry's, which goes after the event.)
+    EXPECT_EQ(be.counters(fac.get()).tx_rq_enqs, 3u);
     EXPECT_EQ(jnl.OnDisk(), on_disk);
     EXPECT_TRUE(port.sent.empty());
     EXPECT_TRUE(port.apps.empty());
@@ -3630,6 +3644,39 @@ TEST(CrmEngine, TheFirstServerStartsTheKeyRangeScanAtOnce) {
   EXPECT_EQ(crm_the_backend().find_krb(0x01000042), nullptr);
 }
 
+// The engine's answerer of recovery queries knows the key ranges of this
+// backend by the journal form of their ids, and when each started: a key
+// range's block gets both when it is made.
+TEST(CrmEngine, TheRecoveryAnswererKnowsTheLiveKeyRangesByTheirJournalForm) {
+  router_test::StartKernel();
+  crm_startup();
+  static ncf_fdb_t fac{};
+  constexpr uint32_t kIpc = 950;
+  crm_add_server(&fac, 0x01000009, kIpc, 1, 95, 0);
+  crm_add_server(&fac, 0x04000000, kIpc, 2, 95, 0);
+  const crm_kr_block* k = crm_the_backend().find_krb(0x01000009);
+  ASSERT_TRUE(k);
+  EXPECT_EQ(k->crm_krid, 0x05000009u);
+  EXPECT_NE(k->kr_start_time.l1 | k->kr_start_time.l2, 0u);
+  crm_rec_answerer& a = crm_the_answerer();
+  ASSERT_TRUE(a.live_kr);
+  struct Case {
+    uint32_t id;
+    bool live;
+  } cases[] = {{0x05000009, true}, {0x01000009, true}, {0x04000000, true}, {0x0500000A, false}, {0x05000000, false}};
+  for (const Case& c : cases) {
+    tim_timblk_t start{};
+    EXPECT_EQ(a.live_kr(c.id, &start), c.live) << std::hex << c.id;
+    if (c.live) {
+      EXPECT_NE(start.l1 | start.l2, 0u) << std::hex << c.id;
+    }
+  }
+  crm_remove_server(kIpc, 1);
+  crm_remove_server(kIpc, 2);
+  EXPECT_EQ(crm_the_backend().find_krb(0x01000009), nullptr);
+  EXPECT_EQ(crm_the_backend().find_krb(0x04000000), nullptr);
+}
+
 // The end of an application process is traced before its requests and
 // servers end.
 TEST(CrmEngine, AnApplicationRundownIsTraced) {
@@ -4301,6 +4348,47 @@ class EngineJournal : public OtherNodesJournal {
   crm_be_jnl_port_t* jnl_ = nullptr;
 };
 
+// A journal whose file cannot be closed stops the engine with the close's
+// status text: the own node's journal at the engine's end, another node's
+// when its recovery closes it.
+using EngineJournalDeathTest = EngineJournal;
+TEST_F(EngineJournalDeathTest, AJournalThatCannotBeClosedStopsTheEngine) {
+  // (The journal's writer thread is not in a forked child: the child runs
+  // the test from its start.)
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::string text;
+  for (char c : std::string(err_qbx_message_text(QBX_STS_INVCHANNEL))) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ') text += '\\';
+    text += c;
+  }
+  static const auto fail_close = [](int fd) {
+    knl_fs_system.close_fs(fd);
+    return -1;
+  };
+  EXPECT_DEATH(
+      {
+        knl_set_fatal_handler(nullptr);
+        knl_fs.close_fs = fail_close;
+        crm_close_engine_journal();
+      },
+      text);
+  DeadBackendVotes();
+  qbx_status_t sts = 0;
+  other_ = crm_open_other_journal(node2_, &sts);
+  ASSERT_TRUE(other_);
+  EXPECT_DEATH(
+      {
+        knl_set_fatal_handler(nullptr);
+        knl_fs.close_fs = fail_close;
+        other_.reset();
+      },
+      text);
+  // Closed as it should be, nothing stops.
+  other_.reset();
+  GTEST_FLAG_SET(death_test_style, style);
+}
+
 // Messages whose records add up to half a large message go to the disk as
 // they come, before anyone asks: the flush the vote waits for then finds
 // them written. Small ones wait for the vote's flush.
@@ -4485,7 +4573,7 @@ TEST_F(OwnJournal, ARestartMakesRecoveryBlocksThatAskTheRoutersAndAreRecoveredTh
   EXPECT_EQ(port_.Of(crm_tr_vreq_from_be)[0].hdr.uncertain, 1);
   ASSERT_FALSE(VotesOf(1).empty());
   EXPECT_EQ(VotesOf(1).back().vote.state, crm_tkj_voted);
-  EXPECT_EQ(VotesOf(1).back().vote.kr_id, kKr);
+  EXPECT_EQ(VotesOf(1).back().vote.kr_id, 0x05000001u);  // as the journal holds it
   EXPECT_EQ(VotesOf(1).back().vote.first_kr_enq, 1u);
   EXPECT_EQ(VotesOf(1).back().vote.nr_kr_enqs, 2u);
   // Committed: the commit stands and waits for a server; its votes say so.

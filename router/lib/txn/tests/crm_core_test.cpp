@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/kernel/knl.h"
 #include "router/lib/txn/crm.h"
 
 namespace {
@@ -115,7 +116,14 @@ TEST(CrmJnlWriteDeathTest, DataWithAClassThatTakesNoneStops) {
     jnl_je_id_t entry{};
     auto write = [&] { crm_jnl_write_channel(0, &entry, c.cls, Tx(1), "F", c.with_data ? &some : &none, 1); };
     if (c.stops) {
-      EXPECT_DEATH(write(), "crm_jnl_write\\? invalid class");
+      // (A stop, whatever handler an earlier test left for the kernel's
+      // fatal errors.)
+      EXPECT_DEATH(
+          {
+            knl_set_fatal_handler(nullptr);
+            write();
+          },
+          "crm_jnl_write\\? invalid class");
     } else {
       // (No channel: the journal refuses it, and nothing stops.)
       write();

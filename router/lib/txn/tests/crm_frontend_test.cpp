@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/netcfg/ncf.h"
 #include "router/lib/txn/crm.h"
 
 namespace {
@@ -17,7 +18,9 @@ FakeNode g_nodes[4];
 ncf_ndb_t* const kSelf = reinterpret_cast<ncf_ndb_t*>(&g_nodes[0]);
 ncf_ndb_t* const kTr1 = reinterpret_cast<ncf_ndb_t*>(&g_nodes[1]);
 ncf_ndb_t* const kTr2 = reinterpret_cast<ncf_ndb_t*>(&g_nodes[2]);
-ncf_fdb_t* const kFac = reinterpret_cast<ncf_fdb_t*>(&g_nodes[3]);
+// The facility: an entry of its own, whose counters the frontend counts.
+ncf_fdb_t g_fac;
+ncf_fdb_t* const kFac = &g_fac;
 constexpr uint32_t kIpc = 40007, kChan = 0x00030002, kFacId = 9;
 
 struct ToApp {
@@ -97,6 +100,7 @@ class Port : public crm_fe_port_t {
 
 class CrmFrontend : public ::testing::Test {
  protected:
+  CrmFrontend() { *kFac = ncf_fdb_t{}; }
   crm_fe_request Rq(uint32_t evtcod, uint32_t seq = 5) {
     crm_fe_request r;
     r.evtcod = evtcod;
@@ -210,6 +214,10 @@ TEST_F(CrmFrontend, MessagesGoToTheRouterAndTheCommitToTheRequester) {
   EXPECT_EQ(n.tx_rq_enqs, 2u);
   EXPECT_EQ(n.tx_rq_commits, 1u);
   EXPECT_EQ(n.tx_accepts, 1u);
+  // Counted in the facility's entry, where its information shows them.
+  EXPECT_EQ(kFac->fdb_cn_crmfe_tx_rq_enqs, 2u);
+  EXPECT_EQ(kFac->fdb_cn_crmfe_tx_rq_commits, 1u);
+  EXPECT_EQ(kFac->fdb_cn_crmfe_tx_accepts, 1u);
 }
 
 TEST_F(CrmFrontend, AcceptWithoutMessagesCommitsAtOnceWithoutTheRouter) {
@@ -370,9 +378,9 @@ TEST_F(CrmFrontend, RouterLossAndFacilityLoss) {
   fe_.ncf_event(3, kFac, nullptr);
   EXPECT_EQ(Block(), nullptr);
   EXPECT_EQ(port_.apps.back().status(), QBX_STS_NOCURROU);
-  // The facility's counters go with its entry.
-  EXPECT_EQ(fe_.counters(kFac).ncf_events_rcvd, 0u);
-  EXPECT_EQ(fe_.counters(kFac).tx_rq_enqs, 0u);
+  // The facility's counters are its entry's, which goes after the event.
+  EXPECT_EQ(kFac->fdb_cn_crm_ncf_events_rcvd, 3u);
+  EXPECT_EQ(kFac->fdb_cn_crmfe_tx_rq_enqs, 1u);
 }
 
 TEST_F(CrmFrontend, RequesterGoneBeforeAndAfterItsAccept) {

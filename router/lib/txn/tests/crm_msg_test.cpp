@@ -19,6 +19,18 @@
 #include "router/lib/txn/crm_msg.h"
 #include "router/lib/txn/crm_rec_msg.h"
 
+// The flow control's charge, where the engine would call it: what was
+// charged, one row a call.
+struct Charge {
+  ncf_ndb_t* first;
+  uint32_t dir;
+  uint32_t len;
+};
+std::vector<Charge> g_charges;
+extern "C" void fct_decr_link_credits(ncf_fdb_t*, ncf_ndb_t* const* prt_lst, uint32_t msg_dir, uint32_t msg_len) {
+  g_charges.push_back({prt_lst ? prt_lst[0] : nullptr, msg_dir, msg_len});
+}
+
 namespace {
 
 crm_msg_hdr_t Hdr(uint8_t code) {
@@ -189,6 +201,41 @@ TEST(CrmMsgTrace, ASendToNobodyAndEveryLinkTestAreTraced) {
   EXPECT_EQ(crm_query_dispatch(&rsp, test.data(), static_cast<uint32_t>(test.size()), &peer, &fac, 0), QBX_STS_OK);
   EXPECT_TRUE(traced("crm_query_dispatch?test_query from PEER"));
   trace.Stop();
+}
+
+// A client message or a reply to the own node is charged to the own link
+// before it takes the short cut; other codes are not charged.
+TEST(CrmMsgSend, TheOwnNodesLinksAreChargedToo) {
+  router_test::StartKernel();
+  crm_startup();
+  ncf_ndb_t self;
+  self.ndb_name = "SELF";
+  self.ndb_vers = NCF_PROTOCOL_VERSION;
+  ncf_ndb_t* const saved = NCF_NDB_SELF;
+  NCF_NDB_SELF = &self;
+  ncf_fdb_t fac{};
+  ncf_ndb_t* own[] = {&self, nullptr};
+  struct Case {
+    uint8_t code;
+    uint32_t dir;
+  };
+  const Case cases[] = {{crm_fe_enq_from_tr, 2}, {crm_tr_enq_from_fe, 1}, {crm_fe_commit_from_tr, 0}};
+  for (const Case& c : cases) {
+    g_charges.clear();
+    const std::vector<uint8_t> m =
+        c.dir ? crm_build_enq(Hdr(c.code), crm_enq_msg_data_t{0, 1, 1, 4}, "data", "F") : crm_build_hdr_msg(Hdr(c.code));
+    crm_send_pl_query(&fac, m.data(), static_cast<uint32_t>(m.size()), own);
+    if (!c.dir) {
+      EXPECT_TRUE(g_charges.empty()) << static_cast<int>(c.code);
+      continue;
+    }
+    ASSERT_FALSE(g_charges.empty()) << static_cast<int>(c.code);
+    EXPECT_EQ(g_charges[0].first, &self);
+    EXPECT_EQ(g_charges[0].dir, c.dir);
+    EXPECT_EQ(g_charges[0].len, m.size());
+  }
+  evt_dispatch();
+  NCF_NDB_SELF = saved;
 }
 
 // A server process that closes its channel 0 closes every channel it has:

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/netcfg/ncf.h"
 #include "router/lib/txn/crm.h"
 
 namespace {
@@ -20,8 +21,10 @@ ncf_ndb_t* const kSelf = reinterpret_cast<ncf_ndb_t*>(&g_nodes[0]);
 ncf_ndb_t* const kFe = reinterpret_cast<ncf_ndb_t*>(&g_nodes[1]);
 ncf_ndb_t* const kBe1 = reinterpret_cast<ncf_ndb_t*>(&g_nodes[2]);
 ncf_ndb_t* const kBe2 = reinterpret_cast<ncf_ndb_t*>(&g_nodes[3]);
-ncf_fdb_t* const kFac = reinterpret_cast<ncf_fdb_t*>(&g_nodes[4]);
-ncf_fdb_t* const kOtherFac = reinterpret_cast<ncf_fdb_t*>(&g_nodes[5]);
+// The facilities: entries of their own, whose counters the router counts.
+ncf_fdb_t g_facs[2];
+ncf_fdb_t* const kFac = &g_facs[0];
+ncf_fdb_t* const kOtherFac = &g_facs[1];
 constexpr uint32_t kKr1 = 0x01000001, kKr2 = 0x01000002;
 
 struct Sent {
@@ -77,6 +80,9 @@ class Port : public crm_port_t {
 
 class CrmRouter : public ::testing::Test {
  protected:
+  CrmRouter() {
+    for (ncf_fdb_t& f : g_facs) f = ncf_fdb_t{};
+  }
   crm_msg_hdr_t Hdr(uint8_t code, uint8_t invocation = crm_original) {
     crm_msg_hdr_t h{};
     h.code = code;
@@ -189,6 +195,11 @@ TEST_F(CrmRouter, OneBackendTransactionCommits) {
   EXPECT_EQ(c.tx_rq_commits, 1u);
   EXPECT_EQ(c.tx_accepts, 1u);
   EXPECT_EQ(c.tx_rejects, 0u);
+  // Counted in the facility's entry, where its information shows them.
+  EXPECT_EQ(kFac->fdb_cn_crmrt_tx_rq_starts, 1u);
+  EXPECT_EQ(kFac->fdb_cn_crmrt_tx_rq_enqs, 2u);
+  EXPECT_EQ(kFac->fdb_cn_crmrt_tx_rq_commits, 1u);
+  EXPECT_EQ(kFac->fdb_cn_crmrt_tx_accepts, 1u);
 }
 
 TEST_F(CrmRouter, ServersRejectAbortsEverywhereWithTheServersStatus) {
@@ -1086,6 +1097,7 @@ TEST(CrmRouterStart, TheForgetScanStartsOnceOnTheFirstOwnFacilityGainOrRouterAdd
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
+    *kFac = ncf_fdb_t{};
     Port port;
     crm_router router(&port);
     uint32_t counted = 0;
@@ -1109,7 +1121,7 @@ TEST_F(CrmRouter, TheEndOfAFacilityHereDeletesItsBlocksOnly) {
   for (const int32_t event : {3, 33}) {
     SCOPED_TRACE(event);
     router_.blocks().clear();
-    router_.counters(kFac) = crm_tr_counters_t{};
+    *kFac = ncf_fdb_t{};
     dx_ = first;
     crm_tx_dx_t other = dx_;
     other.tx_id.bytes[27] ^= 0xFF;
@@ -1134,8 +1146,9 @@ TEST_F(CrmRouter, TheEndOfAFacilityHereDeletesItsBlocksOnly) {
     EXPECT_NE(router_.blocks().find(other.tx_id), nullptr);
     EXPECT_TRUE(port_.sent.empty());
     EXPECT_TRUE(router_.forget_scan().empty());
-    EXPECT_EQ(router_.counters(kFac).tx_rq_enqs, event == 3 ? 0u : 3u);
-    EXPECT_EQ(router_.counters(kFac).ncf_events_rcvd, event == 3 ? 0u : 1u);
+    // The facility's counters are its entry's, which goes after event 3.
+    EXPECT_EQ(kFac->fdb_cn_crmrt_tx_rq_enqs, 3u);
+    EXPECT_EQ(kFac->fdb_cn_crm_ncf_events_rcvd, 1u);
   }
 }
 

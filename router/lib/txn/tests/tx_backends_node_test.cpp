@@ -105,11 +105,13 @@ class TxBackends : public ::testing::Test {
   static std::string Server(pid_t pid) { return g_world->nodes->Output(pid); }
   static bool ServerSays(pid_t pid, const std::string& text) { return g_world->nodes->WaitFor(pid, text, 30); }
   // The partition counters of a backend's partitions, by name (summed
-  // over its partitions).
-  static std::map<std::string, long> Partition(char node, const std::vector<std::string>& names) {
+  // over its partitions), or the counters of another information class
+  // (summed over its objects).
+  static std::map<std::string, long> Partition(char node, const std::vector<std::string>& names,
+                                               const std::string& info_class = "bpt") {
     std::string items;
     for (const std::string& n : names) items += (items.empty() ? "" : ",") + n;
-    const std::string out = g_world->nodes->RunToEnd(node, {Bin("txn_info_probe"), "bpt", "", "", items});
+    const std::string out = g_world->nodes->RunToEnd(node, {Bin("txn_info_probe"), info_class, "", "", items});
     std::map<std::string, long> sums;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
@@ -321,6 +323,13 @@ TEST_F(TxBackends, PartitionAndProcessCountersCountATransaction) {
   const std::map<std::string, long> before = Partition('c', names);
   ASSERT_EQ(before.count("FAILED"), 0u);
   const long replies_before = replies();
+  // The backend's counters of the facility, as its information shows them
+  // (the one backend decides the commit itself: no commit comes from the
+  // router).
+  const std::vector<std::string> fac_names = {"fdb_cn_crmbe_tx_rq_starts", "fdb_cn_crmbe_tx_rq_enqs",
+                                              "fdb_cn_crmbe_tx_accepts"};
+  const std::map<std::string, long> fac_before = Partition('c', fac_names, "fac");
+  ASSERT_EQ(fac_before.count("FAILED"), 0u);
 
   const std::string out = Client({"47", "counted"});
   ASSERT_NE(out.find("accepted\n"), std::string::npos) << out << Both();
@@ -345,6 +354,16 @@ TEST_F(TxBackends, PartitionAndProcessCountersCountATransaction) {
       },
       30);
   EXPECT_TRUE(counted) << diff;
+  std::map<std::string, long> fac_after;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        fac_after = Partition('c', fac_names, "fac");
+        for (const std::string& name : fac_names)
+          if (fac_after[name] - fac_before.at(name) != 1) return false;
+        return true;
+      },
+      30))
+      << ::testing::PrintToString(fac_before) << " -> " << ::testing::PrintToString(fac_after);
   EXPECT_TRUE(WaitUntil([&] { return replies() == replies_before + 1; }, 30))
       << replies_before << "\n" << e.Qbx('c', "SHOW PROCESS /COUNTERS=qbx_reply_to_client_succ");
 }
