@@ -24,7 +24,7 @@ while IFS= read -r line; do
     inside {
       keep = 0
       if ($0 ~ /Failure$|^FAILED |timed out|did not|Which is|^  Actual|^Expected|^Value of|^ *[Tt]he routers showed/) { keep = 1; after = 2 }
-      # A sanitizer's report or a fatal end in a program the case ran.
+      # The report of a sanitizer, or a fatal end of a program the case ran.
       else if ($0 ~ /ERROR: [A-Za-z]+Sanitizer|^SUMMARY: |runtime error: |^terminate called|QBX exception|[Ss]egmentation fault/) { keep = 1; after = 4 }
       else if (after > 0) { keep = 1; after-- }
       if (keep) buf[n++] = substr($0, 1, 240)

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "router/lib/netcfg/ncf.h"
 #include "router/lib/txn/crm.h"
 
 namespace {
@@ -21,7 +22,9 @@ namespace {
 struct Node {};
 Node g_nodes[4];
 ncf_ndb_t* N(int i) { return reinterpret_cast<ncf_ndb_t*>(&g_nodes[i]); }
-ncf_fdb_t* const kFac = reinterpret_cast<ncf_fdb_t*>(&g_nodes[3]);
+// The facility is a real entry: its counters count in it.
+ncf_fdb_t g_facility;
+ncf_fdb_t* const kFac = &g_facility;
 const uint8_t kUniq[20] = {0x51, 0x52, 0x53};
 
 class Port : public crm_fe_port_t {

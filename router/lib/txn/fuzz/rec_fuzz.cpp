@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "router/lib/netcfg/ncf.h"
 #include "router/lib/txn/crm.h"
 #include "router/lib/txn/crm_rcvy.h"
 
@@ -19,7 +20,9 @@ namespace {
 struct Node {};
 Node g_nodes[3];
 ncf_ndb_t* N(int i) { return reinterpret_cast<ncf_ndb_t*>(&g_nodes[i]); }
-ncf_fdb_t* const kFac = reinterpret_cast<ncf_fdb_t*>(&g_nodes[2]);
+// The facility is a real entry: its counters count in it.
+ncf_fdb_t g_facility;
+ncf_fdb_t* const kFac = &g_facility;
 constexpr uint32_t kKr = 0x01000001;
 
 class Port : public crm_fe_port_t {
