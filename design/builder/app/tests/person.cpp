@@ -102,7 +102,20 @@ void Person::Poll() {
     if (forms::Form* active = forms::ActiveForm())
       keyboard += ", the program's " + active->name() + "." +
                   (active->ActiveControl() ? active->ActiveControl()->DisplayName() : std::string("-"));
-    Fail("timed out before: " + steps_.front().label + shown + "; shown: " + open + "; keyboard: " + keyboard);
+    // The front window's size as Qt has it, for a step that waited for a
+    // window to be whole.
+    std::string size;
+    if (!forms::WindowsFrontToBack().empty())
+      if (QWidget* front = WindowOf(forms::WindowsFrontToBack().front()->name())) {
+        QWidget* top = front->window();
+        const QWidget* client =
+            top->findChild<QWidget*>(QString::fromStdString(forms::WindowsFrontToBack().front()->name() + ".client"));
+        auto wh = [](QSize z) { return std::to_string(z.width()) + "x" + std::to_string(z.height()); };
+        size = "; the front window " + wh(top->size()) + " (frame " + wh(top->frameGeometry().size()) + ", " +
+               (top->windowHandle() && top->windowHandle()->isExposed() ? "exposed" : "not exposed") +
+               (client ? ", client " + wh(client->size()) : std::string()) + ")";
+      }
+    Fail("timed out before: " + steps_.front().label + shown + "; shown: " + open + "; keyboard: " + keyboard + size);
     return GiveUp();
   }
   // The next poll is due before the step acts: a step that opens a modal
@@ -183,7 +196,14 @@ namespace {
 // that the modal one blocks, and Qt drops it.)
 class Arrivals : public QObject {
  public:
-  int presses = 0;
+  // The button presses and the key presses apart: an act of the mouse
+  // waits for a button press, an act of the keys for a key press. Under a
+  // window manager that takes a button press first (to give its window the
+  // keyboard) and passes it on when it gets to it, keys sent after the
+  // press may come before it, and they must not count for it.
+  int buttons = 0, keys = 0;
+  // The counter the act under way waits on.
+  int* counted = &buttons;
   // While the presses of an act are on their way (fewer than this), the
   // person's next step waits: it would act amid the one before.
   int awaited = 0;
@@ -194,7 +214,7 @@ class Arrivals : public QObject {
   bool eventFilter(QObject* o, QEvent* e) override {
     if (!e->spontaneous()) return false;
     if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
-      ++presses;
+      ++buttons;
       if (!pressed_since) first_pressed = qobject_cast<QWidget*>(o);
       pressed_since = true;
     }
@@ -202,7 +222,7 @@ class Arrivals : public QObject {
       const int key = static_cast<QKeyEvent*>(e)->key();
       if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_AltGr &&
           key != Qt::Key_Meta)
-        ++presses;
+        ++keys;
     }
     return false;
   }
@@ -280,8 +300,10 @@ void XdoAimed(const std::function<std::vector<std::string>()>& make, int presses
     aimed->window()->activateWindow();
     QTest::qWaitFor([&] { return ShownThere(aimed, at); }, 10000);
   }
+  // An act aimed at a control is the mouse's; else the keyboard's.
+  int& counter = target ? real->arrivals.buttons : real->arrivals.keys;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const int before = real->arrivals.presses;
+    const int before = counter;
     real->arrivals.pressed_since = false;
     real->arrivals.first_pressed = nullptr;
     std::vector<std::string> args = make();
@@ -292,11 +314,12 @@ void XdoAimed(const std::function<std::vector<std::string>()>& make, int presses
     const platform::testing::ProgramResult r = platform::testing::RunProgram(args, real->scratch.path(), options);
     if (r.rc != 0) ADD_FAILURE() << "xdotool " << args[1] << " failed: " << r.err;
     if (presses == 0) return;
+    real->arrivals.counted = &counter;
     real->arrivals.awaited = before + presses;
     // On a busy machine the X server and the program may each wait seconds
     // for a processor.
     const bool arrived =
-        QTest::qWaitFor([] { return real->arrivals.presses >= real->arrivals.awaited; }, 20000);
+        QTest::qWaitFor([&counter] { return counter >= real->arrivals.awaited; }, 20000);
     real->arrivals.awaited = 0;
     if (arrived && attempt == 0 && MissedOnItsBackground(aimed, real->arrivals.first_pressed)) {
       // The control moved in its window after it was aimed at (the window
@@ -317,7 +340,7 @@ void XdoAimed(const std::function<std::vector<std::string>()>& make, int presses
                 << ")\n";
     if (arrived) return;
     const std::string where = WhereItAimed(aimed, at);
-    if (attempt == 0 && real->arrivals.presses == before) {
+    if (attempt == 0 && counter == before) {
       std::cout << "xdotool " << args[1] << ": no event reached the windows in 20 s (" << where
                 << "); sent once more\n";
       continue;
@@ -332,7 +355,7 @@ void Xdo(std::vector<std::string> args, int presses) {
 }
 
 // True while the events of an act have not all reached Qt.
-bool InputOnItsWay() { return real && real->arrivals.presses < real->arrivals.awaited; }
+bool InputOnItsWay() { return real && *real->arrivals.counted < real->arrivals.awaited; }
 
 std::string XButton(Qt::MouseButton b) { return b == Qt::RightButton ? "3" : b == Qt::MiddleButton ? "2" : "1"; }
 
