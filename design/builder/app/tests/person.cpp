@@ -215,8 +215,11 @@ class Arrivals : public QObject {
     if (!e->spontaneous()) return false;
     if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
       ++buttons;
-      if (!pressed_since) first_pressed = qobject_cast<QWidget*>(o);
-      pressed_since = true;
+      // (The press comes to the window first, then to its widget.)
+      if (auto* w = qobject_cast<QWidget*>(o); w && !pressed_since) {
+        first_pressed = w;
+        pressed_since = true;
+      }
     }
     if (e->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(e)->key();
