@@ -968,7 +968,7 @@ QWidget* DragEnd(const app::ScriptStep::Place& p, QPoint& at) {
 }
 
 void Click(Person& person, QWidget* w, QPoint at, Qt::MouseButton button, bool twice) {
-  if (!w) return person.Fail("nothing to click");
+  if (!w) return person.Fail("nothing to click (step \"" + acting_step + "\")");
   if (twice) DoubleClickAt(w, at);
   else ClickAt(w, at, button);
 }
