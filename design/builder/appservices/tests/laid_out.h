@@ -28,4 +28,15 @@ inline void ExpectLaidOut(platform::forms::Form& f, const std::vector<LaidOut>& 
   }
 }
 
+// A window opened alone: its client area `width` x `height` at `left`,
+// `top` of the screen, moved down and right by the height of its title bar
+// over its border (the window's outer edge stands there).
+inline void ExpectOpenedAt(platform::forms::Form& f, platform::forms::Twips left, platform::forms::Twips top,
+                           platform::forms::Twips width, platform::forms::Twips height) {
+  const platform::forms::Twips step = f.Height - f.ScaleHeight() - (f.Width - f.ScaleWidth()) / 2;
+  EXPECT_GT(step, 0);
+  EXPECT_EQ(std::tuple(f.Left, f.Top, f.ScaleWidth(), f.ScaleHeight()),
+            std::tuple(left + step, top + step, width, height));
+}
+
 }  // namespace appservices::testing

@@ -441,11 +441,7 @@ TEST_F(MtabFormTest, TheWindowIsLaidOutAsDesigned) {
       })
       .Do("second", [] { mtbma_ms_OpenForm("", 0, "WOLK_TOP_MENU", nullptr); })
       .Check([&] {
-        MtabForm& f = Form(1);
-        const forms::Twips step = f.Height - f.ScaleHeight() - (f.Width - f.ScaleWidth()) / 2;
-        EXPECT_GT(step, 0);
-        EXPECT_EQ(std::tuple(f.Left, f.Top, f.ScaleWidth(), f.ScaleHeight()),
-                  std::tuple(90 + step, 285 + step, 8700, 4275));
+        appservices::testing::ExpectOpenedAt(Form(1), 90, 285, 8700, 4275);
       })
       .Do("called", [&] { mtbma_ms_OpenForm("colma_mB", 0, "Maintain Column[ 1]", &Form(1)); })
       .Check([&] {

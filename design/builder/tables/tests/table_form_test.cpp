@@ -817,11 +817,7 @@ TEST_F(TableFormTest, TheWindowIsLaidOutAsDesigned) {
         EXPECT_GE(f.picture_hide_buttons.Left, f.ScaleWidth());
       });
   NewTable(user).Check([&] {
-    TableForm& f = Form(1);
-    const forms::Twips step = f.Height - f.ScaleHeight() - (f.Width - f.ScaleWidth()) / 2;
-    EXPECT_GT(step, 0);
-    EXPECT_EQ(std::tuple(f.Left, f.Top, f.ScaleWidth(), f.ScaleHeight()),
-              std::tuple(90 + step, 300 + step, 8760, 4080));
+    appservices::testing::ExpectOpenedAt(Form(1), 90, 300, 8760, 4080);
   });
   user.Do("called", [&] { tabma_ms_OpenForm("colma_mB", 0, "Maintain Column[ 1]", &Form(1)); })
       .Check([&] {
