@@ -120,11 +120,10 @@ SelProject::SelProject() : Form("sel_project") {
       }
     }
     if (avail_proj.ListCount() == 0) {
-      // With no recent project the choice is the next one offered: a
-      // disabled option stays unchosen, and OK does what the window shows.
+      // With no recent project "Open Recent Project" stays chosen, disabled:
+      // OK then makes no choice until the user picks one of the others.
       opt_recent.SetEnabled(false);
       avail_proj.SetEnabled(false);
-      opt_other.SetValue(true);
     }
   };
   opt_recent.Click += [this] { avail_proj.SetEnabled(true); };

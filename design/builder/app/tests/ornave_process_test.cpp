@@ -270,6 +270,21 @@ TEST_F(OrnaveProcessTest, TreeNodesAreExpandedSelectedAndPoppedUp) {
   EXPECT_NE(r.out.find("ornave: ended"), std::string::npos) << r.out;
 }
 
+// With no recent project Select Project offers only the other two choices
+// and opens with "Open Recent Project" still chosen (disabled): OK then
+// makes no choice, and the builder opens without a project window.
+TEST_F(OrnaveProcessTest, SelectProjectWithNoRecentProjectMakesNoChoiceOnOk) {
+  const ProcessResult r = Run(SIGNED_IN
+      "click sel_project com_ok\n"
+      "click enter_builder comOK\n" +
+      std::string(kExit));
+  EXPECT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("window: sel_project.Load"), std::string::npos) << r.out;
+  for (const char* window : {"open_proj", "new_project"})
+    EXPECT_EQ(r.out.find(std::string("window: ") + window + ".Load"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ornave: ended"), std::string::npos) << r.out;
+}
+
 // A recent project picked from the list of Select Project is the one
 // opened (its project file is missing here); a chord presses a menu
 // shortcut; a field's text is replaced, not added to.
