@@ -574,18 +574,26 @@ std::string ScanWriteServer(GeneratorContext& ctx, const std::string& mode, cons
   return Scanner(ctx, mode, ServerTemplateName(ctx, "W."), "MTABWSRV.SRV", Scanner::ServerFiles{}).Run(tests);
 }
 
+// The child-check and related-read blocks of the read server, their
+// sub-blocks in the order a line is tested for their begin markers.
+std::string ScanReadServer(GeneratorContext& ctx, const std::string& mode, const std::vector<std::string>& child,
+                           const std::vector<std::string>& read) {
+  TemplateSections& p = ctx.pieces;
+  std::vector<ScanTest> tests;
+  tests.push_back(ServerBlock("chk_childs_CT__ZCHILDM_", &p.RSRVChkChildBlock, child));
+  tests.push_back(ServerBlock("get_record__ZSIDM_", &p.RSRVReadRelBlock, read));
+  return Scanner(ctx, mode, ServerTemplateName(ctx, "R."), "MTABRSRV.SRV", Scanner::ServerFiles{}).Run(tests);
+}
+
 }  // namespace
 
 std::string ScanTemplateRSRV(GeneratorContext& ctx, const std::string& mode) {
-  const bool ntx12 = ctx.settings.ServerEnv == "NTX12";
-  TemplateSections& p = ctx.pieces;
-  std::vector<ScanTest> tests;
-  tests.push_back(ServerBlock("chk_childs_CT__ZCHILDM_", &p.RSRVChkChildBlock,
-                              ntx12 ? std::vector<std::string>{"B1", "1", "2"} : std::vector<std::string>{"1", "2"}));
-  tests.push_back(ServerBlock("get_record__ZSIDM_", &p.RSRVReadRelBlock,
-                              ntx12 ? std::vector<std::string>{"0", "B1", "1", "3", "B2", "2"}
-                                    : std::vector<std::string>{"0", "1", "2", "3"}));
-  return Scanner(ctx, mode, ServerTemplateName(ctx, "R."), "MTABRSRV.SRV", Scanner::ServerFiles{}).Run(tests);
+  if (ctx.settings.ServerEnv == "NTX12") return ScanTemplateNTX12RSRV(ctx, mode);
+  return ScanReadServer(ctx, mode, {"1", "2"}, {"0", "1", "2", "3"});
+}
+
+std::string ScanTemplateNTX12RSRV(GeneratorContext& ctx, const std::string& mode) {
+  return ScanReadServer(ctx, mode, {"B1", "1", "2"}, {"0", "B1", "1", "3", "B2", "2"});
 }
 
 std::string ScanTemplateWSRV(GeneratorContext& ctx, const std::string& mode) {

@@ -25,6 +25,8 @@ std::string ScanTemplateSDCLS(GeneratorContext& ctx, const std::string& mode);
 // server source folder.
 std::string ScanTemplateRSRV(GeneratorContext& ctx, const std::string& mode);
 std::string ScanTemplateWSRV(GeneratorContext& ctx, const std::string& mode);
+// The read server of NTX12, whose blocks have the sub-blocks B1 and B2 too.
+std::string ScanTemplateNTX12RSRV(GeneratorContext& ctx, const std::string& mode);
 // The write server of NTX12, whose save block has six sub-blocks.
 std::string ScanTemplateNTX12WSRV(GeneratorContext& ctx, const std::string& mode);
 

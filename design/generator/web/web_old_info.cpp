@@ -35,9 +35,12 @@ std::string GetOldInfoWEB(const std::string& mode, const std::string& layout_pat
     lines.push_back(line);
   }
   if (in.BadLineEnd()) return in.BadLineEndMessage();
-  if (!fields) return "Can not find marker " + mtab::BeginMarker(OldInfoKind::Fields) + " in file " + layout_path + ".";
   constexpr OldInfoKind kinds[] = {OldInfoKind::Fields, OldInfoKind::ExtForms};
-  return mtab::ReadOldInfoBlocks(lines, layout_path, d, old, kinds);
+  std::string message = mtab::ReadOldInfoBlocks(lines, layout_path, d, old, kinds);
+  // A block cut short is told before a missing FIELDS block, whose message
+  // here ends at the path.
+  if (fields || message.rfind("Can not find end marker ", 0) == 0) return message;
+  return "Can not find marker " + mtab::BeginMarker(OldInfoKind::Fields) + " in file " + layout_path + ".";
 }
 
 void AddDelControlEventsWEB(EditListStore& lists, const std::string& name, const std::string& control_type, int last,

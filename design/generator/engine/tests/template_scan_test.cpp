@@ -58,10 +58,43 @@ std::string DumpPieces(const TemplateSections& p) {
   return out;
 }
 
+using ServerScan = std::string (*)(GeneratorContext&, const std::string&);
+
 class ScanTest : public EngineTest {
  protected:
   void SetTemplate(const std::string& name, const std::vector<std::string>& lines) {
     Write(Templates(name), Crlf(lines));
+  }
+
+  // A server template of the template root that ends inside a block.
+  struct ServerFailure {
+    const char* env;
+    const char* file;
+    std::vector<std::string> lines;
+    std::string message;
+  };
+  void ExpectServerScanFailures(ServerScan scan, const std::vector<ServerFailure>& cases) {
+    ctx.settings.ServerSourceDir = "C:\\PRJ\\";
+    for (const ServerFailure& c : cases) {
+      SCOPED_TRACE(c.message);
+      ctx.settings.ServerEnv = c.env;
+      Write(dir.path() / "TPL" / c.file, Crlf(c.lines));
+      EXPECT_EQ(scan(ctx, "NEW"), c.message);
+    }
+  }
+  // A missing template cannot be opened; one without the block is copied
+  // whole and the block keeps its earlier text.
+  void ExpectServerTemplateWithoutBlock(ServerScan scan, const char* env, const char* file, std::string& piece,
+                                        const char* copy) {
+    ctx.settings.ServerSourceDir = "C:\\PRJ\\";
+    ctx.settings.ServerEnv = env;
+    std::filesystem::remove(dir.path() / "TPL" / file);
+    EXPECT_EQ(scan(ctx, "OLD"), std::string("Can not open C:\\TPL\\") + file);
+    piece = "earlier";
+    Write(dir.path() / "TPL" / file, Crlf({"a", "b"}));
+    EXPECT_EQ(scan(ctx, "NEW"), "");
+    EXPECT_EQ(piece, "earlier");
+    EXPECT_EQ(Read(Client(copy)), Crlf({"a", "b"}));
   }
 };
 
@@ -411,40 +444,116 @@ TEST_F(ScanTest, WriteServerSaveBlockOfEachEnvironment) {
 }
 
 TEST_F(ScanTest, WriteServerScanFailuresAndATemplateWithoutABlock) {
-  ctx.settings.ServerSourceDir = "C:\\PRJ\\";
   const std::string path = "C:\\TPL\\";
+  ExpectServerScanFailures(
+      &ScanTemplateWSRV,
+      {
+          {"QYX01", "MTQYX01W.COB", {"(* _Zsave_record__ZSIDM_*_ *)", "(* _Zsave_record__ZSIDM__3.._ *)", "x"},
+           "Can not find end marker _..Zsave_record__ZSIDM__3_ in file " + path + "MTQYX01W.COB"},
+          {"NTX12", "MTNTX12W.C", {"(* _Zsave_record__ZSIDM_*_ *)", "(* _Zsave_record__ZSIDM__B2.._ *)"},
+           "Can not find end marker _..Zsave_record__ZSIDM__B2_ in file " + path + "MTNTX12W.C"},
+          {"QYP01", "MTQYP01W.COB", {"(* _Zsave_record__ZSIDM_*_ *)", "x"},
+           "Can not find end marker _..Zsave_record__ZSIDM_%_ in file " + path + "MTQYP01W.COB"},
+          // A fourth sub-block opens only with its whole begin marker.
+          {"QYP01", "MTQYP01W.COB", {"(* _Zsave_record__ZSIDM_*_ *)", "_Zsave_record__ZSIDM__4..x", "y"},
+           "Can not find end marker _..Zsave_record__ZSIDM_%_ in file " + path + "MTQYP01W.COB"},
+      });
+  ExpectServerTemplateWithoutBlock(&ScanTemplateWSRV, "TXX02", "MTTXX02W.COB", ctx.pieces.WSRVSaveRelBlock,
+                                   "MTABWSRV.SRV");
+}
+
+// The read server's child-check and related-read blocks are taken out of
+// the template of the server environment, in either order; NTX12 has the
+// sub-blocks B1 and B2 too, in the order its begin markers are tested.
+TEST_F(ScanTest, ReadServerBlocksOfEachEnvironment) {
+  ctx.settings.ServerSourceDir = "C:\\PRJ\\";
   struct Case {
     const char* env;
     const char* file;
-    std::vector<std::string> lines;
-    std::string message;
+    ServerScan scan;
+    std::vector<std::string> child, read;
   };
   const Case cases[] = {
-      {"QYX01", "MTQYX01W.COB", {"(* _Zsave_record__ZSIDM_*_ *)", "(* _Zsave_record__ZSIDM__3.._ *)", "x"},
-       "Can not find end marker _..Zsave_record__ZSIDM__3_ in file " + path + "MTQYX01W.COB"},
-      {"NTX12", "MTNTX12W.C", {"(* _Zsave_record__ZSIDM_*_ *)", "(* _Zsave_record__ZSIDM__B2.._ *)"},
-       "Can not find end marker _..Zsave_record__ZSIDM__B2_ in file " + path + "MTNTX12W.C"},
-      {"QYP01", "MTQYP01W.COB", {"(* _Zsave_record__ZSIDM_*_ *)", "x"},
-       "Can not find end marker _..Zsave_record__ZSIDM_%_ in file " + path + "MTQYP01W.COB"},
-      // A fourth sub-block opens only with its whole begin marker.
-      {"QYP01", "MTQYP01W.COB", {"(* _Zsave_record__ZSIDM_*_ *)", "_Zsave_record__ZSIDM__4..x", "y"},
-       "Can not find end marker _..Zsave_record__ZSIDM_%_ in file " + path + "MTQYP01W.COB"},
+      {"QYP01", "MTQYP01R.COB", &ScanTemplateRSRV, {"1", "2"}, {"0", "1", "2", "3"}},
+      {"TXX02", "MTTXX02R.COB", &ScanTemplateRSRV, {"1", "2"}, {"0", "1", "2", "3"}},
+      {"NTX12", "MTNTX12R.C", &ScanTemplateRSRV, {"B1", "1", "2"}, {"0", "B1", "1", "3", "B2", "2"}},
+      {"NTX12", "MTNTX12R.C", &ScanTemplateNTX12RSRV, {"B1", "1", "2"}, {"0", "B1", "1", "3", "B2", "2"}},
   };
+  // A block whose sub-blocks lose their inner lines, a marker of the block's
+  // end among them; begin markers match in any letter case.
+  auto block = [](const std::string& stem, const std::vector<std::string>& codes, std::vector<std::string>& lines,
+                  std::vector<std::string>& kept) {
+    for (const std::string& l : {"  (* _Z" + stem + "*_ *)", std::string("  plain ") + stem}) {
+      lines.push_back(l);
+      kept.push_back(l);
+    }
+    for (const std::string& code : codes) {
+      const std::string begin = "  (* _z" + stem + "_" + code + ".. *)";
+      const std::string end = "  (* _..Z" + stem + "_" + code + "_ *)";
+      for (const std::string& l : {begin, "  gone _..Z" + stem + "%_", end}) lines.push_back(l);
+      kept.push_back(begin);
+      kept.push_back(end);
+    }
+    lines.push_back("  (* _..Z" + stem + "%_ *)");
+    kept.push_back(lines.back());
+  };
+  // A block's lines with no line end after the last.
+  auto Joined = [](const std::vector<std::string>& l) { return Crlf(l).substr(0, Crlf(l).size() - 2); };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
+    SCOPED_TRACE(std::string(c.env) + (c.scan == &ScanTemplateRSRV ? "" : " by its own scan"));
     ctx.settings.ServerEnv = c.env;
-    Write(dir.path() / "TPL" / c.file, Crlf(c.lines));
-    EXPECT_EQ(ScanTemplateWSRV(ctx, "NEW"), c.message);
+    std::vector<std::string> lines{"head"}, child, read, second;
+    block("get_record__ZSIDM_", c.read, lines, read);
+    lines.push_back("middle");
+    block("chk_childs_CT__ZCHILDM_", c.child, lines, child);
+    // A second child-check block is ordinary text.
+    block("chk_childs_CT__ZCHILDM_", {}, lines, second);
+    lines.push_back("tail");
+    Write(dir.path() / "TPL" / c.file, Crlf(lines));
+    std::vector<std::string> copy{"head", "middle"};
+    copy.insert(copy.end(), second.begin(), second.end());
+    copy.push_back("tail");
+    for (const char* mode : {"NEW", "OLD"}) {
+      SCOPED_TRACE(mode);
+      std::filesystem::remove(Client("MTABRSRV.SRV"));
+      ctx.pieces.RSRVChkChildBlock.clear();
+      ctx.pieces.RSRVReadRelBlock.clear();
+      EXPECT_EQ(c.scan(ctx, mode), "");
+      EXPECT_EQ(ctx.pieces.RSRVChkChildBlock, Joined(child));
+      EXPECT_EQ(ctx.pieces.RSRVReadRelBlock, Joined(read));
+      if (std::string(mode) == "NEW")
+        EXPECT_EQ(Read(Client("MTABRSRV.SRV")), Crlf(copy));
+      else
+        EXPECT_FALSE(std::filesystem::exists(Client("MTABRSRV.SRV")));
+    }
   }
-  ctx.settings.ServerEnv = "TXX02";
-  EXPECT_EQ(ScanTemplateWSRV(ctx, "OLD"), "Can not open " + path + "MTTXX02W.COB");
-  // Without a save block the template is copied whole and the block keeps
-  // its earlier text.
-  ctx.pieces.WSRVSaveRelBlock = "earlier";
-  Write(dir.path() / "TPL" / "MTTXX02W.COB", Crlf({"a", "b"}));
-  EXPECT_EQ(ScanTemplateWSRV(ctx, "NEW"), "");
-  EXPECT_EQ(ctx.pieces.WSRVSaveRelBlock, "earlier");
-  EXPECT_EQ(Read(Client("MTABWSRV.SRV")), Crlf({"a", "b"}));
+}
+
+TEST_F(ScanTest, ReadServerScanFailuresAndATemplateWithoutABlock) {
+  const std::string path = "C:\\TPL\\";
+  ExpectServerScanFailures(
+      &ScanTemplateRSRV,
+      {
+          {"QYP01", "MTQYP01R.COB", {"(* _Zchk_childs_CT__ZCHILDM_*_ *)", "x"},
+           "Can not find end marker _..Zchk_childs_CT__ZCHILDM_%_ in file " + path + "MTQYP01R.COB"},
+          {"QYX01", "MTQYX01R.COB", {"(* _Zchk_childs_CT__ZCHILDM_*_ *)", "(* _Zchk_childs_CT__ZCHILDM__2.. *)"},
+           "Can not find end marker _..Zchk_childs_CT__ZCHILDM__2_ in file " + path + "MTQYX01R.COB"},
+          {"NTX12", "MTNTX12R.C", {"(* _Zchk_childs_CT__ZCHILDM_*_ *)", "(* _Zchk_childs_CT__ZCHILDM__B1.. *)"},
+           "Can not find end marker _..Zchk_childs_CT__ZCHILDM__B1_ in file " + path + "MTNTX12R.C"},
+          {"TXX02", "MTTXX02R.COB", {"(* _Zget_record__ZSIDM_*_ *)", "x"},
+           "Can not find end marker _..Zget_record__ZSIDM_%_ in file " + path + "MTTXX02R.COB"},
+          {"QYP01", "MTQYP01R.COB", {"(* _Zget_record__ZSIDM_*_ *)", "(* _Zget_record__ZSIDM__0.. *)"},
+           "Can not find end marker _..Zget_record__ZSIDM__0_ in file " + path + "MTQYP01R.COB"},
+          // The block's end is not looked for while a sub-block is open.
+          {"NTX12", "MTNTX12R.C",
+           {"(* _Zget_record__ZSIDM_*_ *)", "(* _Zget_record__ZSIDM__B2.. *)", "(* _..Zget_record__ZSIDM_%_ *)"},
+           "Can not find end marker _..Zget_record__ZSIDM__B2_ in file " + path + "MTNTX12R.C"},
+          // B1 is no sub-block of the COBOL templates.
+          {"QYP01", "MTQYP01R.COB", {"(* _Zget_record__ZSIDM_*_ *)", "(* _Zget_record__ZSIDM__B1.. *)", "x"},
+           "Can not find end marker _..Zget_record__ZSIDM_%_ in file " + path + "MTQYP01R.COB"},
+      });
+  ExpectServerTemplateWithoutBlock(&ScanTemplateRSRV, "QYP01", "MTQYP01R.COB", ctx.pieces.RSRVChkChildBlock,
+                                   "MTABRSRV.SRV");
 }
 
 }  // namespace

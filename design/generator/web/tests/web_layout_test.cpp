@@ -450,6 +450,11 @@ TEST_F(WebLayout, OldInformationFaults) {
        "Can not find end marker _..ZDECLARATIONS_FIELDS_ in file " + Path("L.ALX")},
       {"'(* _ZDECLARATIONS_FIELDS.._ *)\r\n'(* _..ZDECLARATIONS_FIELDS_ *)\r\n'(* _ZDECLARATIONS_EXTFORMS.._ *)\r\n",
        "Can not find end marker _..ZDECLARATIONS_EXTFORMS_ in file " + Path("L.ALX")},
+      // The layout is read through before a missing FIELDS block is told.
+      {"'(* _ZDECLARATIONS_EXTFORMS.._ *)\r\n'Y|N|N|N|N|N|N|N|\r\n",
+       "Can not find end marker _..ZDECLARATIONS_EXTFORMS_ in file " + Path("L.ALX")},
+      {"'(* _ZDECLARATIONS_EXTFORMS.._ *)\r\n'(* _..ZDECLARATIONS_EXTFORMS_ *)\r\n",
+       "Can not find marker _ZDECLARATIONS_FIELDS.._ in file " + Path("L.ALX") + "."},
       // A layout without the EXTFORMS block is no fault.
       {"'(* _ZDECLARATIONS_FIELDS.._ *)\r\n\r\n'(* _..ZDECLARATIONS_FIELDS_ *)\r\n", ""},
   };
