@@ -97,7 +97,7 @@ api_info::InfoClass Router() {
   std::vector<Field> f = Descriptor<T>("fe_ndbptr", &T::fe_ndbptr);
   Append<T>(&f, {Make<T>("nr_tx_enqs", [](const T* r) { return std::to_string(r->nr_tx_enqs); })});
   api_info::InfoClass c = TxClass<T>("rtx", "crm_tr_tx_block", RouterBlocks, f);
-  api_info::Path backends = api_info::TablePath(
+  api_info::Path backends = api_info::DescribedTablePath(
       "crm_be_list_entry",
       {Make<E>("be_ndbptr", [](const E* e) { return NodeName(e->be_ndbptr); }),
        Make<E>("be_state", [](const E* e) { return std::to_string(e->be_state); }),
@@ -149,7 +149,7 @@ api_info::InfoClass Backend() {
   recovering.related = [](const void*, const Visit&) {};
   c.paths.push_back(recovering);
 
-  api_info::Path servers = api_info::TablePath(
+  api_info::Path servers = api_info::DescribedTablePath(
       "crm_server_block",
       {Make<crm_server_block>("pid", [](const crm_server_block* s) {
         char text[16];
@@ -182,6 +182,9 @@ bool crm_kr_view(uint32_t kr_id, rsc_crm_kr_view_t* out) {
 }
 
 void crm_info_first_call(void) {
+  // The blocks that hold their first fields as their descriptions give them.
+  api_info::LiveLayout("crm_be_list_entry", "commit_seq_nr");
+  api_info::LiveLayout("crm_server_block", "sflags");
   api_info::RegisterClass(Frontend());
   api_info::RegisterClass(Router());
   api_info::RegisterClass(Backend());
