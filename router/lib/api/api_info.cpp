@@ -204,8 +204,9 @@ bool FindDescribed(int dtype, const std::string& item, Reader* out) {
       return true;
     }
     // A structure of one field (a state that holds an enumeration) reads
-    // as that field.
-    if (f.kind == DDC_O && tail.empty()) {
+    // as that field; a type without a description (a channel, flags) as
+    // the type registry writes it.
+    if (f.kind == DDC_O && tail.empty() && ddc_find_dtype(f.type_text.c_str()) >= 0) {
       const int inner = ddc_find_dtype(f.type_text.c_str());
       std::vector<std::string> names;
       uintptr_t at = 0;
@@ -222,7 +223,7 @@ bool FindDescribed(int dtype, const std::string& item, Reader* out) {
       top = false;
       continue;
     }
-    if (!tail.empty() || f.kind == DDC_O || f.kind == DDC_PTR || f.kind == DDC_STR || f.kind == DDC_FN) return false;
+    if (!tail.empty() || f.kind == DDC_PTR || f.kind == DDC_STR || f.kind == DDC_FN) return false;
     const FoundField field = f;
     *out = [field, record](const void* rec) -> std::string {
       const uint8_t* p = record(rec);
@@ -238,9 +239,22 @@ bool FindDescribed(int dtype, const std::string& item, Reader* out) {
 
 }  // namespace
 
+std::map<std::string, std::vector<Path>>& AddedPaths() {
+  static std::map<std::string, std::vector<Path>> added;
+  return added;
+}
+
 void RegisterClass(InfoClass cls) {
   std::string name = cls.name;
+  auto added = AddedPaths().find(name);
+  if (added != AddedPaths().end()) cls.paths.insert(cls.paths.end(), added->second.begin(), added->second.end());
   Classes()[name] = std::move(cls);
+}
+
+void AddPath(const std::string& class_name, Path path) {
+  auto it = Classes().find(class_name);
+  if (it != Classes().end()) it->second.paths.push_back(path);
+  AddedPaths()[class_name].push_back(std::move(path));
 }
 
 const InfoClass* FindClass(const std::string& name) {

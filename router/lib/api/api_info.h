@@ -56,6 +56,9 @@ struct InfoClass {
 
 // Registers (or replaces) a class; the order of registration does not matter.
 void RegisterClass(InfoClass cls);
+// Adds a further path to a class that another subsystem registers, before
+// or after it does: the class has it behind its own paths.
+void AddPath(const std::string& class_name, Path path);
 // The registered class of that exact name, or null.
 const InfoClass* FindClass(const std::string& name);
 
