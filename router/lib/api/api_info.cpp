@@ -125,40 +125,111 @@ void MatchField(const char*, int kind, const char* type_text, uint32_t count, ui
   f->offset = *adr;
 }
 
-// Finds `item` ("field", "struct.field", "bits.bit") in the description of
-// `dtype`; the field's offset from the start of the record.
+std::map<std::string, std::string>& LiveLayouts() {
+  static std::map<std::string, std::string> layouts;
+  return layouts;
+}
+
+// The place of the last field that the records of `dtype` hold as described
+// (beyond every field when all are); false when none are.
+bool LiveBound(int dtype, uintptr_t* bound) {
+  const char* name = ddc_typename_from_dtype(dtype);
+  if (dtype < 0 || !name) return false;
+  auto it = LiveLayouts().find(name);
+  if (it == LiveLayouts().end()) return false;
+  *bound = UINTPTR_MAX;
+  if (it->second.empty()) return true;
+  FoundField f;
+  uintptr_t adr = 0;
+  ddc_find_fields(ddc_dtype_to_dsdef(dtype), &adr, it->second.c_str(), MatchField, &f);
+  if (!f.found) return false;
+  *bound = f.offset;
+  return true;
+}
+
+// Finds `item` ("field", "struct.field", "pointer.field", "bits.bit") in
+// the description of `dtype`: the places of the pointers to follow (at most
+// three) and of the field in the last record they lead to.
 bool FindDescribed(int dtype, const std::string& item, Reader* out) {
+  uintptr_t bound = 0;
+  if (!LiveBound(dtype, &bound)) return false;
+  std::vector<uintptr_t> pointers;
   std::string rest = item;
   uintptr_t base = 0;
-  for (int level = 0; level < 4 && dtype >= 0; ++level) {
+  bool top = true;  // a field of the record itself, not of a structure in it
+  for (int level = 0; level < 8 && dtype >= 0; ++level) {
     const size_t dot = rest.find('.');
     const std::string head = rest.substr(0, dot);
     const std::string tail = dot == std::string::npos ? "" : rest.substr(dot + 1);
     FoundField f;
     uintptr_t adr = base;
     ddc_find_fields(ddc_dtype_to_dsdef(dtype), &adr, head.c_str(), MatchField, &f);
-    if (!f.found) return false;
+    if (!f.found || (top && f.offset > bound)) return false;
     if (f.kind == DDC_O && !tail.empty()) {
       dtype = ddc_find_dtype(f.type_text.c_str());
       base = f.offset;
       rest = tail;
+      top = false;
       continue;
     }
+    if (f.kind == DDC_PTR && !tail.empty()) {
+      dtype = ddc_find_dtype(f.type_text.c_str());
+      if (pointers.size() == 3 || !LiveBound(dtype, &bound)) return false;
+      pointers.push_back(f.offset);
+      base = 0;
+      rest = tail;
+      top = true;
+      continue;
+    }
+    // The record that the pointers lead to, or null.
+    auto record = [pointers](const void* rec) {
+      const uint8_t* p = static_cast<const uint8_t*>(rec);
+      for (uintptr_t at : pointers) {
+        if (!p) break;
+        const void* next;
+        std::memcpy(&next, p + at, sizeof next);
+        p = static_cast<const uint8_t*>(next);
+      }
+      return p;
+    };
     if (f.kind == DDC_FL && !tail.empty()) {
       const int bit = ddc_bit_nr_from_name(f.type_text.c_str(), tail.c_str(), f.count);
       if (bit < 0) return false;
       const uintptr_t off = f.offset;
-      *out = [bit, off](const void* rec) -> std::string {
-        return ddc_boolean_from_bit_nr(bit, static_cast<const uint8_t*>(rec) + off) ? "yes" : "no";
+      *out = [bit, off, record](const void* rec) -> std::string {
+        const uint8_t* p = record(rec);
+        if (!p) return "";
+        return ddc_boolean_from_bit_nr(bit, p + off) ? "yes" : "no";
       };
       return true;
     }
-    if (!tail.empty() || f.kind == DDC_O || f.kind == DDC_PTR || f.kind == DDC_STR || f.kind == DDC_FN) return false;
+    // A structure of one field (a state that holds an enumeration) reads
+    // as that field; a type without a description (a channel, flags) as
+    // the type registry writes it.
+    if (f.kind == DDC_O && tail.empty() && ddc_find_dtype(f.type_text.c_str()) >= 0) {
+      const int inner = ddc_find_dtype(f.type_text.c_str());
+      std::vector<std::string> names;
+      uintptr_t at = 0;
+      ddc_find_fields(
+          inner >= 0 ? ddc_dtype_to_dsdef(inner) : nullptr, &at, "*",
+          [](const char* name, int, const char*, uint32_t, uintptr_t*, void* ctx) {
+            static_cast<std::vector<std::string>*>(ctx)->push_back(name);
+          },
+          &names);
+      if (names.size() != 1) return false;
+      dtype = inner;
+      base = f.offset;
+      rest = names.front();
+      top = false;
+      continue;
+    }
+    if (!tail.empty() || f.kind == DDC_PTR || f.kind == DDC_STR || f.kind == DDC_FN) return false;
     const FoundField field = f;
-    *out = [field](const void* rec) -> std::string {
+    *out = [field, record](const void* rec) -> std::string {
+      const uint8_t* p = record(rec);
+      if (!p) return "";
       char buf[2048];
-      ddc_convert_2_text(field.type_text.c_str(), field.kind, field.count, static_cast<const uint8_t*>(rec) + field.offset,
-                         buf, sizeof buf);
+      ddc_convert_2_text(field.type_text.c_str(), field.kind, field.count, p + field.offset, buf, sizeof buf);
       return buf;
     };
     return true;
@@ -168,9 +239,22 @@ bool FindDescribed(int dtype, const std::string& item, Reader* out) {
 
 }  // namespace
 
+std::map<std::string, std::vector<Path>>& AddedPaths() {
+  static std::map<std::string, std::vector<Path>> added;
+  return added;
+}
+
 void RegisterClass(InfoClass cls) {
   std::string name = cls.name;
+  auto added = AddedPaths().find(name);
+  if (added != AddedPaths().end()) cls.paths.insert(cls.paths.end(), added->second.begin(), added->second.end());
   Classes()[name] = std::move(cls);
+}
+
+void AddPath(const std::string& class_name, Path path) {
+  auto it = Classes().find(class_name);
+  if (it != Classes().end()) it->second.paths.push_back(path);
+  AddedPaths()[class_name].push_back(std::move(path));
 }
 
 const InfoClass* FindClass(const std::string& name) {
@@ -199,7 +283,34 @@ Path TablePath(const std::string& type_name, std::vector<Field> fields) {
   return p;
 }
 
+void LiveLayout(const std::string& type_name, const std::string& last_field) {
+  LiveLayouts()[type_name] = last_field;
+}
+
+long DescribedOffset(const std::string& type_name, const std::string& field) {
+  FoundField f;
+  uintptr_t adr = 0;
+  ddc_find_fields(ddc_dtype_to_dsdef(ddc_find_dtype(type_name.c_str())), &adr, field.c_str(), MatchField, &f);
+  return f.found ? static_cast<long>(f.offset) : -1;
+}
+
+Path DescribedTablePath(const std::string& type_name, std::vector<Field> fields,
+                        std::function<const void*(const void*)> record) {
+  Path p = TablePath(type_name, std::move(fields));
+  const auto table = p.find;
+  p.find = [table, type_name, record](const std::string& item, Reader* out) {
+    if (table(item, out)) return true;
+    Reader r;
+    if (!FindDescribed(ddc_find_dtype(type_name.c_str()), item, &r)) return false;
+    *out = record ? Reader([r, record](const void* obj) { return r(record(obj)); }) : r;
+    return true;
+  };
+  return p;
+}
+
 Path DescribedPath(const std::string& type_name) {
+  // A type whose owner said nothing else is held wholly as described.
+  LiveLayouts().try_emplace(type_name, "");
   Path p;
   p.type_name = type_name;
   p.find = [type_name](const std::string& item, Reader* out) {

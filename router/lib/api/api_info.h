@@ -56,14 +56,34 @@ struct InfoClass {
 
 // Registers (or replaces) a class; the order of registration does not matter.
 void RegisterClass(InfoClass cls);
+// Adds a further path to a class that another subsystem registers, before
+// or after it does: the class has it behind its own paths.
+void AddPath(const std::string& class_name, Path path);
 // The registered class of that exact name, or null.
 const InfoClass* FindClass(const std::string& name);
 
 // A path from a table of fields.
 Path TablePath(const std::string& type_name, std::vector<Field> fields);
+
+// Tells that the engine's records of a registered type hold their first
+// fields, up to and including `last_field` (every field when empty), at the
+// places their description gives: those fields can be read through the
+// description. The owner of the record type vouches for it (a test compares
+// the places).
+void LiveLayout(const std::string& type_name, const std::string& last_field);
 // A path over the fields of a registered record type, read through its
-// description (nested structures and bit names as "a.b").
+// description (nested structures, record pointers and bit names as "a.b"),
+// as far as the type's records hold them as described.
 Path DescribedPath(const std::string& type_name);
+// A path over a table of fields that answers too every other field its
+// records hold as described; `record` gives the described record of an
+// object (the object itself when empty).
+Path DescribedTablePath(const std::string& type_name, std::vector<Field> fields,
+                        std::function<const void*(const void*)> record = {});
+// The place of a field in a record as its type's description gives it, or
+// -1 when the description has no such field (for the owners' checks of
+// their records).
+long DescribedOffset(const std::string& type_name, const std::string& field);
 
 // Answers a request: calls `send` with the data of each selected object
 // (at most API_INFO_DATA_LEN bytes: the items' values, each ended by a NUL)

@@ -87,6 +87,11 @@ void err_write_trace(int subsystem, const char* trace_text, int file_enabled, ..
     __attribute__((format(printf, 2, 4)));
 void err_hex_dump(int subsystem, const char* trace_msg, const char* title, const void* start, unsigned count);
 void err_EnumTrace(void (*callback)(void* param, const char* text), void* param);
+// The ring of the last 100 trace points passed: each slot holds the trace
+// point's own text (or, for a text built at run time, a copy of the line),
+// and the index of the slot written next.
+extern const char* err_szxSavedTraceAdr[100];
+extern int err_NextSavedTraceIndex;
 // The same walk without the start-up check and the reload of the settings,
 // for the dump of a process that is failing.
 void err_enum_saved_trace_texts(void (*callback)(void* param, const char* text), void* param);

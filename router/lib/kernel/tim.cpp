@@ -26,8 +26,14 @@ tim_stats_t* TIM_STATS = nullptr;
 uint32_t TIM_NEXT_EVENT_ID = 1;
 int64_t time_last = -1;
 
-int64_t ClockSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(platform::Now().time_since_epoch()).count();
+// The clock in whole seconds; a clock that cannot be read (it gives the
+// second before 1970, the C library's failure value) is a fatal error with
+// the caller's text.
+int64_t ClockSeconds(const char* failure) {
+  const int64_t now =
+      std::chrono::floor<std::chrono::seconds>(platform::Now().time_since_epoch()).count();
+  if (now == static_cast<int64_t>(static_cast<time_t>(-1)) && failure) knl_die(failure, __FILE__, __LINE__);
+  return now;
 }
 
 void RegisterTypes() {
@@ -58,7 +64,7 @@ bool Pass(tim_qhdr* q, bool with_clock) {
   ++TIM_STATS->ts_dispatch;
   int64_t now = 0;
   if (with_clock) {
-    now = ClockSeconds();
+    now = ClockSeconds("tim_dispatch(): failed to get time()");
     ++TIM_STATS->ts_time_calls;
   }
   bool fired = false;
@@ -106,7 +112,7 @@ void tim_set_timer(int32_t p_sbs, uint32_t p_evtcod, const void* p_msgptr, uint3
   if (p_to_id) *p_to_id = id;
   uint32_t stamp = 0;
   if (p_to_secs) {
-    stamp = static_cast<uint32_t>(ClockSeconds());
+    stamp = static_cast<uint32_t>(ClockSeconds("tim_set_timer(): failed to get time()"));
     ++TIM_STATS->ts_time_calls;
   }
   tim_qhdr* q = p_to_secs ? TIM_TQ : TIM_TQ_0;
@@ -156,7 +162,7 @@ int tim_dispatch(void) {
   bool fired = false;
   if (TIM_TQ_0->th_curlen) fired = Pass(TIM_TQ_0, false);
   if (TIM_TQ->th_curlen == 0) return fired ? 1 : 0;
-  int64_t now = ClockSeconds();
+  int64_t now = ClockSeconds("tim_dispatch(): failed to get time()");
   ++TIM_STATS->ts_time_calls;
   if (now == time_last) return fired ? 1 : 0;
   time_last = now;
@@ -172,7 +178,7 @@ void tim_secs_to_timblk(int64_t seconds, tim_timblk_t* timblk) {
   timblk->l2 = static_cast<uint32_t>(value >> 32);
 }
 
-void tim_get_current_time(tim_timblk_t* timblk) { tim_secs_to_timblk(ClockSeconds(), timblk); }
+void tim_get_current_time(tim_timblk_t* timblk) { tim_secs_to_timblk(ClockSeconds(nullptr), timblk); }
 
 int32_t tim_timblk_to_clock_secs(const tim_timblk_t* timblk) {
   double units = static_cast<double>(BlockValue(timblk) >> 16);
@@ -181,7 +187,7 @@ int32_t tim_timblk_to_clock_secs(const tim_timblk_t* timblk) {
 }
 
 int32_t tim_timblk_to_secs(const tim_timblk_t* timblk) {
-  double d = static_cast<double>(tim_timblk_to_clock_secs(timblk)) - static_cast<double>(ClockSeconds());
+  double d = static_cast<double>(tim_timblk_to_clock_secs(timblk)) - static_cast<double>(ClockSeconds(nullptr));
   if (d > 2147483647.0) return 2147483647;
   if (d < -2147483648.0) return INT32_MIN;
   return static_cast<int32_t>(d);

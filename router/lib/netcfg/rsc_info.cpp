@@ -264,6 +264,12 @@ std::vector<Field> SegmentFields() {
   };
 }
 
+// Key segments: the fields of the table, then those of the descriptor.
+api_info::Path SegmentsPath() {
+  return api_info::DescribedTablePath("rsc_ksd_t", SegmentFields(),
+                                      [](const void* obj) -> const void* { return static_cast<const KeySegment*>(obj)->ksd; });
+}
+
 // A facility's key segments: a frontend's, else a router's, else those of
 // its first partition.
 const std::vector<rsc_ksd_t>* SegmentsOf(const rsc_fad_t& d) {
@@ -294,7 +300,7 @@ api_info::Path rsc_info_facility_declaration_path() {
 }
 
 api_info::Path rsc_info_facility_segments_path() {
-  api_info::Path p = api_info::TablePath("rsc_ksd_t", SegmentFields());
+  api_info::Path p = SegmentsPath();
   p.related = [](const void* obj, const Visit& visit) {
     const rsc_fad_t* d = rsc_get_fad_or_null(static_cast<const ncf_fdb_t*>(obj));
     const std::vector<rsc_ksd_t>* segs = d ? SegmentsOf(*d) : nullptr;
@@ -308,6 +314,14 @@ api_info::Path rsc_info_facility_segments_path() {
 }
 
 void rsc_info_first_call(void) {
+  // The records that hold their first fields as their descriptions give
+  // them (the rings of the partition counters keep a total behind them).
+  api_info::LiveLayout("rsc_prc_cntr_t", "");
+  api_info::LiveLayout("rsc_ksd_t", "");
+  api_info::LiveLayout("rsc_tpsb_t", "");
+  api_info::LiveLayout("rsc_ppb_t", "ppb_rvy_be");
+  api_info::LiveLayout("rsc_prt_counter_t", "partition_epoch");
+
   api_info::InfoClass prc;
   prc.name = "prc";
   prc.name_field = "process_id";
@@ -316,7 +330,7 @@ void rsc_info_first_call(void) {
     while (const rsc_prc_cntr_t* b = rsc_get_next_prc(&context))
       if (!visit(b)) return;
   };
-  prc.paths.push_back(api_info::TablePath("rsc_prc_cntr_t", ProcessFields()));
+  prc.paths.push_back(api_info::DescribedTablePath("rsc_prc_cntr_t", ProcessFields()));
   api_info::RegisterClass(std::move(prc));
 
   api_info::InfoClass ksg;
@@ -332,7 +346,7 @@ void rsc_info_first_call(void) {
       }
     }
   };
-  ksg.paths.push_back(api_info::TablePath("rsc_ksd_t", SegmentFields()));
+  ksg.paths.push_back(SegmentsPath());
   ksg.paths.push_back(FacilityOf<KeySegment>([](const KeySegment* s) -> const ncf_fdb_t* { return s->fad->fad_facid; }));
   api_info::RegisterClass(std::move(ksg));
 
@@ -352,7 +366,7 @@ void rsc_info_first_call(void) {
     };
     c.paths.push_back(record);
     if (servers) {
-      api_info::Path partition = api_info::TablePath("rsc_ppb_t", PartitionFields());
+      api_info::Path partition = api_info::DescribedTablePath("rsc_ppb_t", PartitionFields());
       partition.related = [](const void* obj, const Visit& visit) {
         if (const rsc_ppb_t* p = static_cast<const rsc_dpb_t*>(obj)->ppb) visit(p);
       };
@@ -402,8 +416,14 @@ void rsc_info_first_call(void) {
       for (auto& p : d->ppbs)
         if (!visit(p.get())) return;
   };
-  bpt.paths.push_back(api_info::TablePath("rsc_ppb_t", PartitionFields()));
-  api_info::Path views = api_info::TablePath("rsc_tpsb_t", RouterViewFields());
+  bpt.paths.push_back(api_info::DescribedTablePath("rsc_ppb_t", PartitionFields()));
+  // The counters of the partition's slot.
+  api_info::Path counters = api_info::DescribedPath("rsc_prt_counter_t");
+  counters.related = [](const void* obj, const Visit& visit) {
+    if (const rsc_prt_counter_t* c = rsc_counters(static_cast<const rsc_ppb_t*>(obj)->ppb_krid)) visit(c);
+  };
+  bpt.paths.push_back(counters);
+  api_info::Path views = api_info::DescribedTablePath("rsc_tpsb_t", RouterViewFields());
   views.related = [](const void* obj, const Visit& visit) {
     for (auto& t : static_cast<const rsc_ppb_t*>(obj)->tpsbs)
       if (!visit(t.get())) return;

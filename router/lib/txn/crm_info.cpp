@@ -97,7 +97,7 @@ api_info::InfoClass Router() {
   std::vector<Field> f = Descriptor<T>("fe_ndbptr", &T::fe_ndbptr);
   Append<T>(&f, {Make<T>("nr_tx_enqs", [](const T* r) { return std::to_string(r->nr_tx_enqs); })});
   api_info::InfoClass c = TxClass<T>("rtx", "crm_tr_tx_block", RouterBlocks, f);
-  api_info::Path backends = api_info::TablePath(
+  api_info::Path backends = api_info::DescribedTablePath(
       "crm_be_list_entry",
       {Make<E>("be_ndbptr", [](const E* e) { return NodeName(e->be_ndbptr); }),
        Make<E>("be_state", [](const E* e) { return std::to_string(e->be_state); }),
@@ -113,6 +113,55 @@ api_info::InfoClass Router() {
   return c;
 }
 
+// The fields of a transaction's part in one key range.
+std::vector<Field> TxKrFields() {
+  using K = crm_tx_kr_block;
+  return {Make<K>("invocation", [](const K* k) { return std::to_string(k->invocation); }),
+          Make<K>("sr_state", [](const K* k) { return std::to_string(k->sr_state); }),
+          Make<K>("jnl_node_id", [](const K* k) { return JournalNode(k->jnl_node_id); }),
+          Make<K>("jnl_state", [](const K* k) { return std::to_string(k->jnl_state); }),
+          Make<K>("first_enq_nr", [](const K* k) { return std::to_string(k->first_enq_nr); }),
+          Make<K>("nr_enqs", [](const K* k) { return std::to_string(k->enqs_from_tr); }),
+          Make<K>("nr_replys", [](const K* k) { return std::to_string(k->nr_replys); })};
+}
+
+// Server blocks: the server's process, then the block's described fields.
+api_info::Path ServersPath() {
+  return api_info::DescribedTablePath(
+      "crm_server_block", {Make<crm_server_block>("pid", [](const crm_server_block* s) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%X", s->pid);
+        return std::string(text);
+      })});
+}
+
+// What the transaction manager holds of a backend partition: the servers of
+// its key range and the transactions' parts in it.
+void AddPartitionPaths() {
+  static bool added = false;
+  if (added) return;
+  added = true;
+  auto block_of = [](const void* obj) { return crm_the_backend().find_krb(static_cast<const rsc_ppb_t*>(obj)->ppb_krid); };
+  api_info::Path servers = ServersPath();
+  servers.related = [block_of](const void* obj, const Visit& visit) {
+    if (const crm_kr_block* k = block_of(obj))
+      for (const auto& s : k->servers)
+        if (!visit(s.get())) return;
+  };
+  api_info::AddPath("bpt", servers);
+  api_info::Path parts = api_info::TablePath("crm_tx_kr_block", TxKrFields());
+  parts.related = [block_of](const void* obj, const Visit& visit) {
+    const crm_kr_block* k = block_of(obj);
+    if (!k) return;
+    bool go = true;
+    BackendBlocks().for_each([&](crm_be_tx_block* b) {
+      for (const auto& t : b->tkbs)
+        if (go && t->krb_ptr == k && !t->doomed) go = visit(t.get());
+    });
+  };
+  api_info::AddPath("bpt", parts);
+}
+
 api_info::InfoClass Backend() {
   using T = crm_be_tx_block;
   using K = crm_tx_kr_block;
@@ -125,15 +174,7 @@ api_info::InfoClass Backend() {
     for (const auto& k : static_cast<const T*>(obj)->tkbs)
       if (!visit(k.get())) return;
   };
-  api_info::Path ranges = api_info::TablePath(
-      "crm_tx_kr_block",
-      {Make<K>("invocation", [](const K* k) { return std::to_string(k->invocation); }),
-       Make<K>("sr_state", [](const K* k) { return std::to_string(k->sr_state); }),
-       Make<K>("jnl_node_id", [](const K* k) { return JournalNode(k->jnl_node_id); }),
-       Make<K>("jnl_state", [](const K* k) { return std::to_string(k->jnl_state); }),
-       Make<K>("first_enq_nr", [](const K* k) { return std::to_string(k->first_enq_nr); }),
-       Make<K>("nr_enqs", [](const K* k) { return std::to_string(k->enqs_from_tr); }),
-       Make<K>("nr_replys", [](const K* k) { return std::to_string(k->nr_replys); })});
+  api_info::Path ranges = api_info::TablePath("crm_tx_kr_block", TxKrFields());
   ranges.related = [each_tkb](const void* obj, const Visit& visit) { each_tkb(obj, visit); };
   c.paths.push_back(ranges);
 
@@ -149,13 +190,7 @@ api_info::InfoClass Backend() {
   recovering.related = [](const void*, const Visit&) {};
   c.paths.push_back(recovering);
 
-  api_info::Path servers = api_info::TablePath(
-      "crm_server_block",
-      {Make<crm_server_block>("pid", [](const crm_server_block* s) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%X", s->pid);
-        return std::string(text);
-      })});
+  api_info::Path servers = ServersPath();
   servers.related = [each_tkb](const void* obj, const Visit& visit) {
     each_tkb(obj, [&](const K* k) { return !k->srb_ptr || visit(k->srb_ptr); });
   };
@@ -182,7 +217,11 @@ bool crm_kr_view(uint32_t kr_id, rsc_crm_kr_view_t* out) {
 }
 
 void crm_info_first_call(void) {
+  // The blocks that hold their first fields as their descriptions give them.
+  api_info::LiveLayout("crm_be_list_entry", "commit_seq_nr");
+  api_info::LiveLayout("crm_server_block", "sflags");
   api_info::RegisterClass(Frontend());
   api_info::RegisterClass(Router());
   api_info::RegisterClass(Backend());
+  AddPartitionPaths();
 }

@@ -1,4 +1,5 @@
 // Events, timers, the I/O poll and the event loop, on an injectable clock.
+#include <functional>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -186,6 +187,34 @@ class Timers : public Events {
   platform::ManualClock clock_;
   platform::ScopedClock use_;
 };
+
+// A clock that cannot be read (it gives the C library's failure value) is a
+// fatal error of the call that read it; a timer without delay needs no clock.
+TEST_F(Timers, AClockThatCannotBeReadIsFatal) {
+  struct Case {
+    const char* call;
+    std::function<void()> run;
+    const char* fatal;  // null: no fatal error
+  };
+  const Case cases[] = {
+      {"set with a delay", [] { tim_set_timer(kSbs, 20, nullptr, 0, 1, nullptr); },
+       "tim_set_timer(): failed to get time()"},
+      {"set without delay", [] { tim_set_timer(kSbs, 20, nullptr, 0, 0, nullptr); }, nullptr},
+      {"dispatch with a delayed timer", [] { tim_dispatch(); }, "tim_dispatch(): failed to get time()"},
+  };
+  tim_set_timer(kSbs, 20, nullptr, 0, 3, nullptr);  // a delayed timer set while the clock reads
+  clock_.Set(std::chrono::system_clock::from_time_t(-1));
+  for (const Case& c : cases) {
+    std::string what;
+    try {
+      c.run();
+    } catch (const router_test::KnlFatal& e) {
+      what = e.what();
+    }
+    EXPECT_EQ(what, c.fatal ? c.fatal : "") << c.call;
+  }
+  clock_.Set(std::chrono::system_clock::from_time_t(1800000000));
+}
 
 TEST_F(Timers, WithoutDelayFiresAtTheNextDispatch) {
   tim_set_timer(kSbs, 20, "zero", 4, 0, nullptr);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -120,6 +121,80 @@ TEST_F(Trace, LineFormatAndRing) {
   ASSERT_GE(ring.size(), 2u);
   EXPECT_EQ(ring[ring.size() - 2], "cif point");
   EXPECT_EQ(ring.back(), "knl point 7");
+}
+
+std::vector<std::string> Ring() {
+  std::vector<std::string> ring;
+  err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
+  return ring;
+}
+
+const char* NewestSlot() { return err_szxSavedTraceAdr[(err_NextSavedTraceIndex + 99) % 100]; }
+
+// The ring keeps the trace point's own text, not a formatted copy, and the
+// values of its arguments as they were: the line it shows is the one the
+// C library would have written, cut at 158 characters.
+TEST_F(Trace, RingKeepsTheTraceTextAndFillsItInWhenShown) {
+  err_disable_trace();
+  static const char kPoint[] = "ring point %d of %s";
+  char name[16] = "first";
+  err_new_write_trace(env_sbs_knl, __FILE__, __func__, __LINE__, kPoint, 0, 3, name);
+  EXPECT_EQ(NewestSlot(), kPoint);
+  std::strcpy(name, "later");
+  EXPECT_EQ(Ring().back(), "ring point 3 of first");
+
+  // A text built at run time may be gone when the ring is shown: the slot
+  // holds the line instead.
+  char built[32] = "built %u";
+  err_write_trace(env_sbs_knl, built, 0, 9u);
+  EXPECT_NE(NewestSlot(), built);
+  std::strcpy(built, "changed");
+  EXPECT_EQ(Ring().back(), "built 9");
+
+  const std::string long_text(300, 'y');
+  int marker = 0;
+  void* const some = &marker;
+  struct Case {
+    const char* format;
+    bool kept;  // the ring keeps the text itself (else a copy of the line)
+    std::function<void(const char*)> trace;  // traces with the case's arguments
+    std::function<std::string(const char*)> expected;
+  };
+  auto c_fmt = [](auto... args) {
+    return [=](const char* f) {
+      char out[159];
+      std::snprintf(out, sizeof out, f, args...);
+      return std::string(out);
+    };
+  };
+  auto c_trace = [](auto... args) {
+    return [=](const char* f) { err_write_trace(env_sbs_knl, f, 0, args...); };
+  };
+#define RING_CASE(kept, format, ...) \
+  Case { format, kept, c_trace(__VA_ARGS__), c_fmt(__VA_ARGS__) }
+  const Case cases[] = {
+      RING_CASE(true, "%08X|%x|%X", 0xbeefu, 255u, 0u),
+      RING_CASE(true, "%d %i %5d|%-5d|%05d|%+d|% d", -42, 0, 17, -3, -3, 5, 5),
+      RING_CASE(true, "%.0d|%.3d|%5.3d|%#x|%#o|%#o|%#.3o|%#08x", 0, 7, -7, 0u, 8u, 0u, 8u, 255u),
+      RING_CASE(true, "%lu %ld %lx %lX %zu", ~0ul, -1234567890123l, 0xabcdeful, 0xabcdeful, size_t{77}),
+      RING_CASE(true, "%hhd %hhu %hd %hu %lld %llu", 300, 300, 70000, 70000, -5ll, 5ull),
+      RING_CASE(true, "[%10s][%-10s][%.2s][%*s][%-*s][%.*s]", "abc", "abc", "abc", 6, "ab", 6, "ab", 3, "abcdef"),
+      RING_CASE(true, "%p|%p|%12p|%-12p|", some, static_cast<void*>(nullptr), some, static_cast<void*>(nullptr)),
+      RING_CASE(true, "%c%c %3c|%-3c|", 'A', 'b', 'x', 'y'),
+      RING_CASE(true, "%% %s %%d", "pct"),
+      RING_CASE(false, "head %s tail %s", long_text.c_str(), long_text.c_str()),
+      RING_CASE(true, "%.480s", long_text.c_str()),
+      RING_CASE(false, "%4.1f %e", 1.25, 2.5),
+      RING_CASE(false, "%s", static_cast<const char*>(nullptr)),
+      RING_CASE(false, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14),
+      RING_CASE(true, "%s %s %s", long_text.c_str() + 250, long_text.c_str() + 250, long_text.c_str() + 250),
+  };
+#undef RING_CASE
+  for (const Case& c : cases) {
+    c.trace(c.format);
+    EXPECT_EQ(NewestSlot() == c.format, c.kept) << c.format;
+    EXPECT_EQ(Ring().back(), c.expected(c.format)) << c.format;
+  }
 }
 
 std::atomic<unsigned> g_busy_points{0};

@@ -29,6 +29,7 @@
 #include "router/lib/netcfg/tests/link_packets.h"
 #include "router/lib/netcfg/tests/trace_capture.h"
 #include "router/lib/txn/crm_engine.h"
+#include "router/lib/txn/txn.h"
 
 extern "C" void ncf_info_first_call(void);
 
@@ -1175,6 +1176,58 @@ TEST_F(RoutingBackend, APartitionAnswersTheViewsOfItsRouters) {
   std::snprintf(krid, sizeof krid, "%X", p->ppb_krid);
   EXPECT_EQ(InfoAnswers("bpt", "ppb_krid,tpsb_ndbptr,tpsb_pst.prt_ps,#rsc_tpsb_t"),
             (std::vector<std::vector<std::string>>{{krid, tr_->ndb_name, "rsc_ps_standby", "1"}}));
+}
+
+// A partition answers every field its records hold as their descriptions
+// give them: its own, its counters', its routers' views' and, through a
+// view's pointer, the partition again.
+TEST_F(RoutingBackend, APartitionAnswersTheDescribedFieldsOfItsRecords) {
+  rsc_ppb_t* p = Partition(rsc_ps_active, 0, rsc_ps_standby);
+  p->ppb_access = 3;
+  rsc_prt_counter_t* c = rsc_counters(p->ppb_krid);
+  c->rsc_lcl_rvy_scanned = 17;
+  c->partition_epoch = 9;
+  const std::string krid = std::to_string(p->ppb_krid);
+  EXPECT_EQ(InfoAnswers("bpt", "ppb_pst.prt_ps,rsc_lcl_rvy_scanned,partition_epoch,#rsc_prt_counter_t,"
+                               "tpsb_ppbptr.ppb_krid,tpsb_ppbptr.ppb_pst.prt_ps,bpt_state_hist.hist0,ppb_access"),
+            (std::vector<std::vector<std::string>>{
+                {"rsc_ps_active", "17", "9", "1", krid, "rsc_ps_active", "?bpt_state_hist.hist0?", "?ppb_access?"}}));
+}
+
+// The records that the information classes read through their
+// descriptions hold those fields at the places the descriptions give.
+TEST_F(RoutingBackend, RecordsReadThroughTheirDescriptionsHoldTheirFieldsAsDescribed) {
+  InfoAnswers("bpt", "");
+  crm_init_ddc_data();
+#define AT(T, field) \
+  { #T, #field, [] { static T r; return reinterpret_cast<const char*>(&r.field) - reinterpret_cast<const char*>(&r); }() }
+  struct Case {
+    const char* type;
+    const char* field;
+    long offset;
+  };
+  const Case cases[] = {
+      AT(rsc_prc_cntr_t, intro), AT(rsc_prc_cntr_t, process_id), AT(rsc_prc_cntr_t, image_name),
+      AT(rsc_prc_cntr_t, qbx_open_channel_fail), AT(rsc_prc_cntr_t, process_spare_1),
+      AT(rsc_prc_cntr_t, last_process_counter),
+      AT(rsc_ksd_t, ksd_blid), AT(rsc_ksd_t, ksd_dtyp), AT(rsc_ksd_t, ksd_length), AT(rsc_ksd_t, ksd_offset),
+      AT(rsc_tpsb_t, tpsb_ndbptr), AT(rsc_tpsb_t, tpsb_pst), AT(rsc_tpsb_t, tpsb_ppbptr), AT(rsc_tpsb_t, tpsb_rvy_be),
+      AT(rsc_ppb_t, ppb_dclflg), AT(rsc_ppb_t, ppb_pst), AT(rsc_ppb_t, ppb_seq_nr), AT(rsc_ppb_t, ppb_krid),
+      AT(rsc_ppb_t, ppb_rvy_be),
+      AT(rsc_prt_counter_t, fac_indx), AT(rsc_prt_counter_t, partition_id), AT(rsc_prt_counter_t, rsc_be_state),
+      AT(rsc_prt_counter_t, rsc_servers), AT(rsc_prt_counter_t, rsc_rvy_be), AT(rsc_prt_counter_t, rsc_lcl_rvy_scanned),
+      AT(rsc_prt_counter_t, rsc_shd_rvy_scanned), AT(rsc_prt_counter_t, rsc_kr_lobound),
+      AT(rsc_prt_counter_t, rsc_kr_hibound), AT(rsc_prt_counter_t, rsc_kr_segments),
+      AT(rsc_prt_counter_t, crm_lcl_rvy_txns_recovered), AT(rsc_prt_counter_t, crm_shd_rvy_txns_recovered),
+      AT(rsc_prt_counter_t, partition_start), AT(rsc_prt_counter_t, partition_epoch),
+      AT(crm_be_list_entry, be_ndbptr), AT(crm_be_list_entry, be_state), AT(crm_be_list_entry, kr_id),
+      AT(crm_be_list_entry, first_enq_nr), AT(crm_be_list_entry, nr_enqs), AT(crm_be_list_entry, kr_state),
+      AT(crm_be_list_entry, commit_seq_nr),
+      AT(crm_server_block, krb_ptr), AT(crm_server_block, tkb_ptr), AT(crm_server_block, mh_q_id),
+      AT(crm_server_block, ch_id), AT(crm_server_block, pid), AT(crm_server_block, sflags),
+  };
+#undef AT
+  for (const Case& c : cases) EXPECT_EQ(api_info::DescribedOffset(c.type, c.field), c.offset) << c.type << " " << c.field;
 }
 
 // A server's declaration leads to its facility's declaration record, its
