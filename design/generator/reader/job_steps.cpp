@@ -186,6 +186,15 @@ std::string FormTextFault(const DesignIndexes& d) {
       return "The default value of column " + shown(r.table + "." + r.column) +
              " holds a line break, which the line of generated code it is written into cannot hold.";
   }
+  // A deletion test is translated into one line of generated code: its
+  // literals and names are written there as they stand.
+  for (const DelTestRow& r : d.DelTestIndex) {
+    const int link = d.GetColDefIndx(r.table, r.column);
+    if (link <= 0) continue;
+    if (d.ColDefIndex[link][coldef::DELETION_TEST].find_first_of("\r\n") != std::string::npos)
+      return "The deletion test of column " + shown(r.table + "." + r.column) +
+             " holds a line break, which the line of generated code it is written into cannot hold.";
+  }
   for (int n = 1; n <= d.LovIndex.Count(); ++n) {
     f = fault("A value of the list of values " + shown(d.LovIndex[n][lov::LOV_TABLE_NAME]),
               {&d.LovIndex[n][lov::LOV_DESCR], &d.LovIndex[n][lov::LOV_CODE]});

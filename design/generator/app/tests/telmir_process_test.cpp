@@ -2559,6 +2559,11 @@ INSTANTIATE_TEST_SUITE_P(
                         kLf + "' WHERE table_name = 'CUSTOMER' AND column_name = 'CU_PHONE_NO'",
                     "The default value of column 'customer.cu_phone_no' holds a line break, which the line of "
                     "generated code it is written into cannot hold."},
+        RefusedCase{"deletion_test_lf", "VB4",
+                    std::string("UPDATE qvd_libdef_fields SET data_type = 'N', deletion_test = '=0") + kLf +
+                        "MsgBox 1' WHERE table_name = 'CUSTOMER' AND column_name = 'CU_NOTE'",
+                    "The deletion test of column 'customer.cu_note' holds a line break, which the line of generated "
+                    "code it is written into cannot hold."},
         RefusedCase{"heading_long", "VB4",
                     "UPDATE qvd_screen_general SET screen_heading = printf('%10000s', 'Customers') WHERE "
                     "module_name = 'CUSTMAS'",
