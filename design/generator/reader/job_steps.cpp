@@ -186,14 +186,21 @@ std::string FormTextFault(const DesignIndexes& d) {
       return "The default value of column " + shown(r.table + "." + r.column) +
              " holds a line break, which the line of generated code it is written into cannot hold.";
   }
-  // A deletion test is translated into one line of generated code: its
-  // literals and names are written there as they stand.
-  for (const DelTestRow& r : d.DelTestIndex) {
-    const int link = d.GetColDefIndx(r.table, r.column);
-    if (link <= 0) continue;
-    if (d.ColDefIndex[link][coldef::DELETION_TEST].find_first_of("\r\n") != std::string::npos)
-      return "The deletion test of column " + shown(r.table + "." + r.column) +
-             " holds a line break, which the line of generated code it is written into cannot hold.";
+  // A deletion test, a validation rule and an enabled condition are each
+  // translated into one line of generated code: their values are written
+  // there as they stand.
+  auto rule_fault = [&](const std::string& what, const std::string& table, const std::string& column, int rule) {
+    const int link = d.GetColDefIndx(table, column);
+    if (link <= 0 || d.ColDefIndex[link][static_cast<std::size_t>(rule)].find_first_of("\r\n") == std::string::npos)
+      return std::string();
+    return what + " of column " + shown(table + "." + column) +
+           " holds a line break, which the line of generated code it is written into cannot hold.";
+  };
+  for (const DelTestRow& r : d.DelTestIndex)
+    if (f = rule_fault("The deletion test", r.table, r.column, coldef::DELETION_TEST); !f.empty()) return f;
+  for (const ScreenField& s : d.ScreenFieldIndex) {
+    if (f = rule_fault("The validation rule", s.table, s.column, coldef::VALIDATION); !f.empty()) return f;
+    if (f = rule_fault("The enabled condition", s.table, s.column, coldef::ACCESS_TEST); !f.empty()) return f;
   }
   for (int n = 1; n <= d.LovIndex.Count(); ++n) {
     f = fault("A value of the list of values " + shown(d.LovIndex[n][lov::LOV_TABLE_NAME]),

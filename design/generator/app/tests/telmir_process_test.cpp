@@ -2564,6 +2564,16 @@ INSTANTIATE_TEST_SUITE_P(
                         "MsgBox 1' WHERE table_name = 'CUSTOMER' AND column_name = 'CU_NOTE'",
                     "The deletion test of column 'customer.cu_note' holds a line break, which the line of generated "
                     "code it is written into cannot hold."},
+        RefusedCase{"validation_crlf", "VB432",
+                    std::string("UPDATE qvd_libdef_fields SET validation = '=A") + kCrLf +
+                        "' WHERE table_name = 'CUSTOMER' AND column_name = 'CU_NOTE'",
+                    "The validation rule of column 'customer.cu_note' holds a line break, which the line of "
+                    "generated code it is written into cannot hold."},
+        RefusedCase{"enabled_condition_lf", "VB4",
+                    std::string("UPDATE qvd_libdef_fields SET access_test = '@customer.cu_no=1") + kLf +
+                        "' WHERE table_name = 'CUSTOMER' AND column_name = 'CU_NOTE'",
+                    "The enabled condition of column 'customer.cu_note' holds a line break, which the line of "
+                    "generated code it is written into cannot hold."},
         RefusedCase{"heading_long", "VB4",
                     "UPDATE qvd_screen_general SET screen_heading = printf('%10000s', 'Customers') WHERE "
                     "module_name = 'CUSTMAS'",
