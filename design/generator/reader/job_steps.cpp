@@ -41,6 +41,15 @@ std::string CodeNameFault(const DesignIndexes& d) {
              shown(TrimText(d.ModuleDefIndex[1][moddef::MODULE_NAME])) +
              " holds characters that generated code cannot hold.";
   }
+  // The update module of a select list begins the names of the procedures
+  // and collections through which its field collection is reached.
+  if (!d.ModuleDefIndex.Empty() && d.job.JobKind == "S_TAB") {
+    const std::string update = TrimText(d.ModuleDefIndex[1][moddef::SELECT_COLUMN]);
+    if (!IsCodeName(update))
+      return "The update module " + shown(update) + " of module " +
+             shown(TrimText(d.ModuleDefIndex[1][moddef::MODULE_NAME])) +
+             " holds characters that generated code cannot hold.";
+  }
   for (int n = 1; n <= d.ColDefIndex.Count(); ++n) {
     const std::string table = TrimText(d.ColDefIndex[n][coldef::TABLE_NAME]);
     const std::string column = TrimText(d.ColDefIndex[n][coldef::COLUMN_NAME]);

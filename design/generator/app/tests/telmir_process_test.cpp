@@ -2541,6 +2541,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "UPDATE qvd_screen_general SET pc_shortname = 'cu''st' WHERE module_name = 'CUSTMAS'",
                     "The short name 'cu'st' of module 'custmas' is no name of generated code: it must begin with a "
                     "letter, hold only letters, digits and \"_\" and be at most 8 characters long."},
+        RefusedCase{"update_module_blank", "VB432",
+                    "UPDATE qvd_screen_general SET select_column = 'cust mas' WHERE module_name = 'CUSTLST'",
+                    "The update module 'cust mas' of module 'custlst' holds characters that generated code cannot "
+                    "hold.",
+                    "custlst", "CUSTLST"},
         RefusedCase{"grid_heading_crlf", "VB4",
                     std::string("UPDATE qvd_screen_fldpan SET handbook_head = 'Last") + kCrLf +
                         "name' WHERE module_name = 'CUSTLST' AND column_name = 'CU_LAST_NAME'",
