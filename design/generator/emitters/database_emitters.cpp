@@ -52,7 +52,9 @@ std::string DeletionCondition(const Emit& e) {
       literal.clear();
       const int link = e.d.GetColDefIndx(table, column);
       last_type = link == 0 ? "A" : e.ColDef(link, coldef::DATA_TYPE);
-      field = GetVal(e, "DATA", table, column, "t_curr_indx");
+      // The names come from the test's text: written as literals, so that a
+      // quote in them can not end the literal early.
+      field = e.prefix() + "c_GetVal(\"DATA\", " + Quoted(table) + ", " + Quoted(column) + ", t_curr_indx)";
       if (last_type == "A")
         field = "Trim$(" + field + ")";
       else if (last_type == "N")

@@ -88,8 +88,10 @@ struct RuleScan {
   }
 };
 
+// The names come from the rule's text: written as literals, so that a quote
+// in them can not end the literal early.
 std::string GetVal(const FormScope& s, const std::string& table, const std::string& column) {
-  return s.Short() + "c_GetVal(\"DATA\", \"" + table + "\", \"" + column + "\", t_curr_indx)";
+  return s.Short() + "c_GetVal(\"DATA\", " + Quote(table) + ", " + Quote(column) + ", t_curr_indx)";
 }
 
 }  // namespace
@@ -139,7 +141,7 @@ std::string EditMTABPostFldProtWhen(const FormScope& s, int field) {
                   const int link = s.d.GetColDefIndx(table, column);
                   type = link > 0 ? s.d.ColDefIndex[link][coldef::DATA_TYPE] : "A";
                   if (type != "N" && type != "D") type = "A";
-                  const std::string item = ".Item(\"" + table + "_" + column + "\").FormData";
+                  const std::string item = ".Item(" + Quote(table + "_" + column) + ").FormData";
                   if (type == "N") return vb432 ? "CDbl(" + item + ")" : "Val(" + GetVal(s, table, column) + ")";
                   if (type == "D") return vb432 ? "CDate(" + item + ")" : GetVal(s, table, column);
                   return vb432 ? "CStr(Trim(" + item + "))" : "Trim$(" + GetVal(s, table, column) + ")";

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/utf8.h"
+
 namespace generator::forms {
 
 using namespace reader;
@@ -35,13 +37,13 @@ void TracePosition(const FormScope& s, const char* name, const std::string& mode
 std::string EnabledValue(const ScreenField& f) { return f.editable == "Y" ? "-1   'True" : "0   'False"; }
 
 std::string MaxLengthValue(const ScreenField& f) {
-  if (!TrimText(f.input_mask).empty()) return std::to_string(f.input_mask.size());
+  if (!TrimText(f.input_mask).empty()) return std::to_string(platform::Utf8Length(f.input_mask));
   return f.input_length;
 }
 
-// The label text of the field's column and its length.
+// The length in characters of the label text of the field's column.
 int LabelLength(const FormScope& s, const ScreenField& f) {
-  return static_cast<int>(TrimText(s.Col(f.coldef_link, coldef::SCREEN_LABEL)).size());
+  return static_cast<int>(platform::Utf8Length(TrimText(s.Col(f.coldef_link, coldef::SCREEN_LABEL))));
 }
 
 bool Boxed(const std::string& kind) { return kind == "CBOX" || kind == "OPTB"; }

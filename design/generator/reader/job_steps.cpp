@@ -41,6 +41,15 @@ std::string CodeNameFault(const DesignIndexes& d) {
              shown(TrimText(d.ModuleDefIndex[1][moddef::MODULE_NAME])) +
              " holds characters that generated code cannot hold.";
   }
+  // The update module of a select list begins the names of the procedures
+  // and collections through which its field collection is reached.
+  if (!d.ModuleDefIndex.Empty() && d.job.JobKind == "S_TAB") {
+    const std::string update = TrimText(d.ModuleDefIndex[1][moddef::SELECT_COLUMN]);
+    if (!IsCodeName(update))
+      return "The update module " + shown(update) + " of module " +
+             shown(TrimText(d.ModuleDefIndex[1][moddef::MODULE_NAME])) +
+             " holds characters that generated code cannot hold.";
+  }
   for (int n = 1; n <= d.ColDefIndex.Count(); ++n) {
     const std::string table = TrimText(d.ColDefIndex[n][coldef::TABLE_NAME]);
     const std::string column = TrimText(d.ColDefIndex[n][coldef::COLUMN_NAME]);
@@ -185,6 +194,22 @@ std::string FormTextFault(const DesignIndexes& d) {
     if (c[coldef::DEF_VALUE].find_first_of("\r\n") != std::string::npos)
       return "The default value of column " + shown(r.table + "." + r.column) +
              " holds a line break, which the line of generated code it is written into cannot hold.";
+  }
+  // A deletion test, a validation rule and an enabled condition are each
+  // translated into one line of generated code: their values are written
+  // there as they stand.
+  auto rule_fault = [&](const std::string& what, const std::string& table, const std::string& column, int rule) {
+    const int link = d.GetColDefIndx(table, column);
+    if (link <= 0 || d.ColDefIndex[link][static_cast<std::size_t>(rule)].find_first_of("\r\n") == std::string::npos)
+      return std::string();
+    return what + " of column " + shown(table + "." + column) +
+           " holds a line break, which the line of generated code it is written into cannot hold.";
+  };
+  for (const DelTestRow& r : d.DelTestIndex)
+    if (f = rule_fault("The deletion test", r.table, r.column, coldef::DELETION_TEST); !f.empty()) return f;
+  for (const ScreenField& s : d.ScreenFieldIndex) {
+    if (f = rule_fault("The validation rule", s.table, s.column, coldef::VALIDATION); !f.empty()) return f;
+    if (f = rule_fault("The enabled condition", s.table, s.column, coldef::ACCESS_TEST); !f.empty()) return f;
   }
   for (int n = 1; n <= d.LovIndex.Count(); ++n) {
     f = fault("A value of the list of values " + shown(d.LovIndex[n][lov::LOV_TABLE_NAME]),

@@ -3,6 +3,7 @@
 #include "design/common/text_services.h"
 #include "design/generator/reader/reader_db.h"
 #include "design/generator/reader/readers.h"
+#include "platform/base/utf8.h"
 
 namespace generator::reader {
 
@@ -34,7 +35,8 @@ void StoreFieldRow(DesignIndexes& d, FldPanRow row) {
     g.table = row[fldpan::TABLE_NAME];
     g.column = row[fldpan::COLUMN_NAME];
     g.col_pos = row[fldpan::PC_COL_POS];
-    g.heading_len = NumberText(static_cast<long long>(row[fldpan::HANDBOOK_HEAD].size()));
+    // The heading's length in characters: the grid column is as wide.
+    g.heading_len = NumberText(static_cast<long long>(platform::Utf8Length(row[fldpan::HANDBOOK_HEAD])));
     g.heading_text = row[fldpan::HANDBOOK_HEAD];
     g.field_type = row[fldpan::FIELD_TYPE];
     d.GridColIndex.Append(g);

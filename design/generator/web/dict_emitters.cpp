@@ -151,7 +151,8 @@ void EditDictObjInsertProc(const DictEmitScope& s, OutputFile& out, const std::s
                                 {&DictObjectState::ValidTemplate, "Zvalidate_", &EditDictObjValidTab}};
   for (int t = 1; t <= s.d.TabDefIndex.Count(); ++t) {
     if (s.d.TabDefIndex[t].new_flag != "Y") continue;
-    s.trace = "\r\n" + entry;
+    // The trace starts afresh with this table: the entry alone.
+    s.trace = entry;
     const std::string& name = TableName(s, t);
     for (const Proc& p : kProcs) {
       std::string text = design::WOLK_ReplaceSymbol(s.st.*p.text, "Z_TNAME_Z", name);

@@ -7,6 +7,7 @@
 #include "design/generator/driver/code_text.h"
 #include "design/generator/forms/form_scope.h"
 #include "design/generator/web/web_layout.h"
+#include "platform/base/utf8.h"
 
 namespace generator::web {
 
@@ -259,7 +260,7 @@ std::string EditFldMaxLengthWEB(const WebEmitScope& s, const std::string& mode, 
   Trace(s, "EditFldMaxLengthWEB, " + Content(mode, field, line));
   const ScreenField& f = Field(s, field);
   const std::string length =
-      reader::TrimText(f.input_mask).empty() ? f.input_length : std::to_string(f.input_mask.size());
+      reader::TrimText(f.input_mask).empty() ? f.input_length : std::to_string(platform::Utf8Length(f.input_mask));
   return WithParamValue(line, length);
 }
 

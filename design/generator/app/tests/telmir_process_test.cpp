@@ -2541,6 +2541,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "UPDATE qvd_screen_general SET pc_shortname = 'cu''st' WHERE module_name = 'CUSTMAS'",
                     "The short name 'cu'st' of module 'custmas' is no name of generated code: it must begin with a "
                     "letter, hold only letters, digits and \"_\" and be at most 8 characters long."},
+        RefusedCase{"update_module_blank", "VB432",
+                    "UPDATE qvd_screen_general SET select_column = 'cust mas' WHERE module_name = 'CUSTLST'",
+                    "The update module 'cust mas' of module 'custlst' holds characters that generated code cannot "
+                    "hold.",
+                    "custlst", "CUSTLST"},
         RefusedCase{"grid_heading_crlf", "VB4",
                     std::string("UPDATE qvd_screen_fldpan SET handbook_head = 'Last") + kCrLf +
                         "name' WHERE module_name = 'CUSTLST' AND column_name = 'CU_LAST_NAME'",
@@ -2558,6 +2563,21 @@ INSTANTIATE_TEST_SUITE_P(
                                 "storage_type = 'T', char_input = 6, char_stored = 8, def_value = 'Date") +
                         kLf + "' WHERE table_name = 'CUSTOMER' AND column_name = 'CU_PHONE_NO'",
                     "The default value of column 'customer.cu_phone_no' holds a line break, which the line of "
+                    "generated code it is written into cannot hold."},
+        RefusedCase{"deletion_test_lf", "VB4",
+                    std::string("UPDATE qvd_libdef_fields SET data_type = 'N', deletion_test = '=0") + kLf +
+                        "MsgBox 1' WHERE table_name = 'CUSTOMER' AND column_name = 'CU_NOTE'",
+                    "The deletion test of column 'customer.cu_note' holds a line break, which the line of generated "
+                    "code it is written into cannot hold."},
+        RefusedCase{"validation_crlf", "VB432",
+                    std::string("UPDATE qvd_libdef_fields SET validation = '=A") + kCrLf +
+                        "' WHERE table_name = 'CUSTOMER' AND column_name = 'CU_NOTE'",
+                    "The validation rule of column 'customer.cu_note' holds a line break, which the line of "
+                    "generated code it is written into cannot hold."},
+        RefusedCase{"enabled_condition_lf", "VB4",
+                    std::string("UPDATE qvd_libdef_fields SET access_test = '@customer.cu_no=1") + kLf +
+                        "' WHERE table_name = 'CUSTOMER' AND column_name = 'CU_NOTE'",
+                    "The enabled condition of column 'customer.cu_note' holds a line break, which the line of "
                     "generated code it is written into cannot hold."},
         RefusedCase{"heading_long", "VB4",
                     "UPDATE qvd_screen_general SET screen_heading = printf('%10000s', 'Customers') WHERE "

@@ -281,6 +281,8 @@ TEST_F(DeleteCheckTest, TranslationOfTheTests) {
       {"!/@orders.status='D'", status + " Or " + status + " = Trim$(\"D\")"},
       {"=@orders.due", status + " <> " + date},
       {"='say\"no'", status + " <> Trim$(\"say\"\"no\")"},
+      // A quote in a name of the test is written doubled.
+      {"=@orders.st\"x", status + " <> Trim$(ordc_GetVal(\"DATA\", \"orders\", \"st\"\"x\", t_curr_indx))"},
       // A comparison with nothing after it compares with the empty value.
       {"=", status + " <> Trim$(\"\")"},
       // A test that does not begin with a comparison belongs to the column.

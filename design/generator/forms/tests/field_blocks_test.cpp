@@ -39,7 +39,10 @@ TEST_F(FieldRules, ValidationRulesAreWrittenNegated) {
                 "If (Trim$(t_curr_form!mixed) <> Trim$(\"A\") And Trim$(t_curr_form!mixed) <> Trim$(\"B\") Or "
                 "Trim$(t_curr_form!mixed) <> Trim$(\"C\")) Then"},
            // A double quote in a value cannot end the generated literal.
-           Case{"dq", "A", "=a\"b", "If (Trim$(t_curr_form!dq) <> Trim$(\"a\"\"b\")) Then"}}) {
+           Case{"dq", "A", "=a\"b", "If (Trim$(t_curr_form!dq) <> Trim$(\"a\"\"b\")) Then"},
+           // Nor a double quote in the name of a column the rule refers to.
+           Case{"ref", "A", "=@cu\"st.no",
+                "If (Trim$(t_curr_form!ref) <> Trim$(ordc_GetVal(\"DATA\", \"cu\"\"st\", \"no\", t_curr_indx))) Then"}}) {
     const int f = Rule(c.column, c.type, c.rule);
     EXPECT_EQ(EditMTABPostFldValid(S(), f), pad + c.line) << c.rule;
   }
@@ -60,6 +63,12 @@ TEST_F(FieldRules, EnabledConditionsInBothStyles) {
   const int g = Rule("other", "A", "5!>@a.b.c", ACCESS_TEST);
   EXPECT_EQ(EditMTABPostFldProtWhen(S(), g),
             "             If (5 > Trim$(ordc_GetVal(\"DATA\", \"a.b\", \"c\", t_curr_indx))) Then");
+  // A double quote in a referred name is written doubled in both styles.
+  const int q = Rule("quoted", "A", "@it\"em.code='S'", ACCESS_TEST);
+  EXPECT_EQ(EditMTABPostFldProtWhen(S(), q),
+            "             If (Trim$(ordc_GetVal(\"DATA\", \"it\"\"em\", \"code\", t_curr_indx)) <> Trim$(\"S\")) Then");
+  d.settings.TemplateVersion = "VB432";
+  EXPECT_EQ(EditMTABPostFldProtWhen(S(), q), "If (CStr(Trim(.Item(\"it\"\"em_code\").FormData)) <> CStr(Trim(\"S\"))) Then");
 }
 
 TEST_F(FieldRules, BlocksOfMainAndExtendedFormFields) {

@@ -82,6 +82,21 @@ TEST_F(PropertyEditors, TheExtentOfLongFieldsDoesNotOverflow) {
   EXPECT_THROW(EditFldExtentx(s, "FLD", "_ExtentX = 0", f), GenRuntimeError);
 }
 
+// Labels and masks are counted in characters, not in the bytes that hold
+// them: a letter outside ASCII is one character.
+TEST_F(PropertyEditors, LabelsAndMasksAreCountedInCharacters) {
+  Column("orders", "size", {{SCREEN_LABEL, "Gr\u00f6\u00dfe"}});
+  const int f = Field("orders", "size", "I", "TBOX", "4", "360", "240", "1");
+  const int box = Field("orders", "size", "I", "CBOX", "1", "360", "240", "2");
+  d.ScreenFieldIndex[f].input_mask = "##\u20ac";
+  const FormScope s = S();
+  EXPECT_EQ(EditFldLeft(s, "FLD", "FLD", "Left = 0", f), "Left = 840");
+  EXPECT_EQ(EditFldWidth(s, "LBL", "", "Width = 0", f), "Width = 600");
+  EXPECT_EQ(EditFldWidth(s, "FLD", "FLD", "Width = 0", box), "Width = 850");
+  EXPECT_EQ(EditFldExtentx(s, "FLD", "_ExtentX = 0", box), "_ExtentX = 1496");
+  EXPECT_EQ(EditFldMaxLength(s, "OLD", "MaxLength = 0", f), "MaxLength = 3");
+}
+
 TEST_F(PropertyEditors, PositionsAboveTheLimitAlternateForTheWholeRun) {
   const int f = KeyField();
   d.FldPanIndex[1][reader::fldpan::PC_ROW_POS] = "100000";

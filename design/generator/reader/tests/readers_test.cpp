@@ -297,6 +297,20 @@ TEST_F(ReaderModuleTest, ReadsASelectModuleWithItsCriteriaAndGrid) {
   EXPECT_EQ(d.GridColIndex[2].heading_len, "10");
 }
 
+// A grid heading's length counts its characters, not the bytes that hold
+// them.
+TEST_F(ReaderModuleTest, GridHeadingsAreMeasuredInCharacters) {
+  AddOrdersDesign();
+  Exec("UPDATE qvd_screen_fldpan SET handbook_head = 'L\u00e4nder' WHERE module_name = 'CUSTSEL' AND "
+       "column_name = 'CNAME'");
+  Insert("qvd_common_select", {{"module_name", "CUSTSEL"}, {"select_nr", "01"}, {"table_name", "CUSTOMER"},
+                               {"column_name", "NAME"}, {"range_selection", "N"}});
+  ASSERT_EQ(Read("CUSTSEL"), "");
+  ASSERT_EQ(d.GridColIndex.Count(), 2);
+  EXPECT_EQ(d.GridColIndex[2].heading_text, "L\u00e4nder");
+  EXPECT_EQ(d.GridColIndex[2].heading_len, " 6");
+}
+
 TEST_F(ReaderModuleTest, DateDirectionOfTheSystemOptions) {
   for (const auto& [value, direction] : std::vector<std::pair<std::string, std::string>>{
            {" dateforw ", "FORWARD"}, {"", "BACKWARD"}, {"DATEBACK", "BACKWARD"}}) {

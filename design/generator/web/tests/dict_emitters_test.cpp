@@ -215,6 +215,49 @@ TEST_F(DictJob, LongTablesAreWrittenInPartsOfFiftyColumns) {
   EXPECT_EQ(message, "Error during write to file ");
 }
 
+// The three procedures of every new table, their blocks filled; the trace
+// starts afresh, without a line break, at each table.
+TEST_F(DictJob, NewTablesGetTheirThreeProcedures) {
+  reader::DesignIndexes d;
+  for (auto [name, fresh] : {std::pair{"a", "Y"}, std::pair{"kept", "N"}, std::pair{"b", "Y"}}) {
+    reader::TabDefRow t;
+    t.v[reader::tabdef::TABLE_NAME] = name;
+    t.new_flag = fresh;
+    d.TabDefIndex.Append(t);
+  }
+  reader::ColDefRow col = Column("b", "c", "A");
+  col[coldef::ERROR_MESSAGE] = "Bad";
+  d.ColDefIndex.Append(col);
+  auto proc = [](const std::string& name, const std::string& block) {
+    return "Private Sub " + name + "_Z_TNAME_Z()\r\n'(* _Z" + block + "_Z_TNAME_Z.._ *)\r\nold\r\n'(* _..Z" + block +
+           "_Z_TNAME_Z_ *)\r\nEnd Sub";
+  };
+  st_.LangTextsTemplate = proc("LangTexts", "user_lang");
+  st_.PropTemplate = proc("Prop", "dict_prop");
+  st_.ValidTemplate = proc("Valid", "validate");
+  std::string trace = "\r\nearlier";
+  const DictEmitScope s{d, st_, trace};
+  OutputFile out;
+  ASSERT_TRUE(out.Create(dir_.path() / "I.TMP"));
+  std::string message;
+  EditDictObjInsertProc(s, out, "I.TMP", message);
+  EXPECT_EQ(message, "");
+  out.Close();
+  const std::string written = Read("I.TMP");
+  EXPECT_NE(written.find("Private Sub LangTexts_b()\r\n'(* _Zuser_lang_b.._ *)\r\n\r\n"
+                         "    mVcUserLangTexts.Add Item:=\"Bad\", Key:=\"\\ERROR\\b_c\"\r\n"
+                         "'(* _..Zuser_lang_b_ *)\r\nEnd Sub\r\n"),
+            std::string::npos)
+      << written;
+  EXPECT_EQ(written.find("kept"), std::string::npos);
+  EXPECT_EQ(written.find("old"), std::string::npos);
+  EXPECT_LT(written.find("Prop_a"), written.find("Valid_a"));
+  EXPECT_LT(written.find("Valid_a"), written.find("LangTexts_b"));
+  EXPECT_EQ(trace,
+            "EditDictObjInsertProc, File 'I.TMP'\r\nEditDictObjLangTab, Index ' 3'\r\nEditDictObjPropTab, Index ' 3'"
+            "\r\nEditDictObjValidTab, Index ' 3'");
+}
+
 TEST_F(DictJob, TableBlocksListsAndCommonTexts) {
   reader::DesignIndexes d;
   for (auto [name, type] : {std::pair{"work", "L"}, std::pair{"orders", "T"}}) {

@@ -225,6 +225,10 @@ TEST_F(WebLayout, LineEditorsSetTheirValueInPlace) {
   d_.ScreenFieldIndex[f].input_mask = "##/##/####";
   EXPECT_EQ(EditFldMaxLengthWEB(Scope(), "OLD", "<PARAM NAME=\"MaxLength\" VALUE=\"1\">", f),
             "<PARAM NAME=\"MaxLength\" VALUE=\"10\">");
+  // A mask is counted in characters, a letter outside ASCII as one.
+  d_.ScreenFieldIndex[f].input_mask = "##\u20ac";
+  EXPECT_EQ(EditFldMaxLengthWEB(Scope(), "OLD", "<PARAM NAME=\"MaxLength\" VALUE=\"1\">", f),
+            "<PARAM NAME=\"MaxLength\" VALUE=\"3\">");
   d_.ColDefIndex[1][coldef::SCREEN_LABEL] = "Size \"L\" & up";
   EXPECT_EQ(EditFldCaptionWEB(Scope(), "<PARAM NAME=\"Caption\" VALUE=\"x\">", f),
             "<PARAM NAME=\"Caption\" VALUE=\"Size &quot;L&quot; &amp; up\">");
