@@ -319,8 +319,8 @@ TEST(LayoutInWindowsTest, TheWindowsOfADesignModulesParts) {
   Walk walk;
   WalkAndCheck("parts.script", "parts", false, walk, true);
   ExpectSeenAndWhole(walk, {"tlcma_mB", "rswfi_sB", "msgms_mB", "addtloc_wizard", "mtbma_mB", "mtbma_m1", "def_form",
-                            "stbma_mB", "stbma_m1", "form_fldmt", "frmma_bB", "frmas_uB", "frmrt_bB", "conma_mB",
-                            "dtdma_bB", "dtcon_ub"});
+                            "stbma_mB", "stbma_m1", "form_fldmt", "dm_prop", "frmma_bB", "frmas_uB", "frmrt_bB",
+                            "conma_mB", "dtdma_bB", "dtcon_ub"});
 }
 
 // The windows of the View and Help menus, the guide and hint windows, and
