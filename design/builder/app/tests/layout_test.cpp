@@ -269,7 +269,8 @@ TEST(LayoutInWindowsTest, TheWindowsOfServerObjectsAndTheirClients) {
   if (RanOnOwnDisplay(std::chrono::seconds(400))) return;
   Walk walk;
   WalkAndCheck("servers.script", "servers", false, walk, true);
-  ExpectSeenAndWhole(walk, {"srv_referenced_from", "select_crit", "show_com_object", "sproj_dsource"});
+  ExpectSeenAndWhole(walk, {"srv_referenced_from", "select_crit", "show_com_object", "sproj_dsource", "form_fldmt",
+                            "dm_prop"});
 }
 
 // Make VB EXE File has a window of its own only for a Visual Basic 4
