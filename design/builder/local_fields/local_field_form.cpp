@@ -249,6 +249,16 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
   Func(2).Caption = "...";
   Func(3).Caption = "Reserved  W&ords...";
   Func(3).SetContainer(&pan_comm);
+  // Reserved Words stands in the row of command buttons, after Help; the
+  // four buttons before it are a little narrower to make room for it.
+  {
+    forms::Twips left = 60;
+    for (forms::CommandButton* b : {&com_save, &com_delete, &com_close, &com_helpF1}) {
+      b->Move(left, 45, 1020, 330);
+      left += 1080;
+    }
+    Func(3).Move(left, 45, 1560, 330);
+  }
   frameLov.Move(120, 240, 6580, 590);
   // Each field with its caption on its left.
   appservices::PlaceFields({

@@ -269,7 +269,8 @@ TEST(LayoutInWindowsTest, TheWindowsOfServerObjectsAndTheirClients) {
   if (RanOnOwnDisplay(std::chrono::seconds(400))) return;
   Walk walk;
   WalkAndCheck("servers.script", "servers", false, walk, true);
-  ExpectSeenAndWhole(walk, {"srv_referenced_from", "select_crit", "show_com_object", "sproj_dsource"});
+  ExpectSeenAndWhole(walk, {"srv_referenced_from", "select_crit", "show_com_object", "sproj_dsource", "form_fldmt",
+                            "dm_prop"});
 }
 
 // Make VB EXE File has a window of its own only for a Visual Basic 4
@@ -318,8 +319,9 @@ TEST(LayoutInWindowsTest, TheWindowsOfADesignModulesParts) {
   if (RanOnOwnDisplay(std::chrono::seconds(400))) return;
   Walk walk;
   WalkAndCheck("parts.script", "parts", false, walk, true);
-  ExpectSeenAndWhole(walk, {"tlcma_mB", "msgms_mB", "addtloc_wizard", "mtbma_mB", "mtbma_m1", "def_form", "stbma_mB",
-                            "stbma_m1", "frmma_bB", "frmas_uB", "frmrt_bB", "conma_mB", "dtdma_bB", "dtcon_ub"});
+  ExpectSeenAndWhole(walk, {"tlcma_mB", "rswfi_sB", "msgms_mB", "addtloc_wizard", "mtbma_mB", "mtbma_m1", "def_form",
+                            "stbma_mB", "stbma_m1", "form_fldmt", "dm_prop", "frmma_bB", "frmas_uB", "frmrt_bB",
+                            "conma_mB", "dtdma_bB", "dtcon_ub"});
 }
 
 // The windows of the View and Help menus, the guide and hint windows, and

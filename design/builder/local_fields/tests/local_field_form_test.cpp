@@ -1102,6 +1102,14 @@ TEST_P(LocalFieldMarkerTest, SizesAndPlacesTheWindowByItsMarkers) {
         EXPECT_LE(f.pan_browse.Top + f.pan_browse.Height, f.ScaleHeight());
         EXPECT_GE(f.picture_hide_buttons.Left, f.ScaleWidth());
         EXPECT_EQ(f.com_close.TabStop, row);
+        // Reserved Words stands in the row, after Help, inside the window.
+        forms::CommandButton& words = f.Func(3);
+        EXPECT_EQ(words.container(), &f.pan_comm);
+        EXPECT_GE(words.Width, 1500);
+        EXPECT_EQ(words.Height, f.com_helpF1.Height);
+        EXPECT_GE(words.Left, f.com_helpF1.Left + f.com_helpF1.Width);
+        EXPECT_LE(words.Left + words.Width, f.pan_comm.Width);
+        EXPECT_LE(f.pan_comm.Left + f.pan_comm.Width, f.ScaleWidth());
       })
       .Key(forms::vbKeyEscape);
   Start(user);
