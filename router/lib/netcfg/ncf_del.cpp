@@ -378,7 +378,7 @@ void ncf_delete_fe(ncf_ndb_t* n, ncf_fdb_t* f) {
   ncf_fac_t* fac = ncf_find_facb(n, f);
   if (!fac) return;
   fac->fac_fe |= ROL_MRKDEL;
-  ncf_report_facility(ncf_ev_fe_removed, n, f);
+  ncf_report_modification(ncf_ev_fe_removed, n, f);
   if (n == NCF_NDB_SELF) {
     if (!(f->fdb_attr & FDB_AT_IS_FE)) return;
     f->fdb_attr &= ~FDB_AT_IS_FE;
@@ -406,7 +406,7 @@ void ncf_delete_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
   ncf_fac_t* fac = ncf_find_facb(n, f);
   if (!fac) return;
   fac->fac_tr |= ROL_MRKDEL;
-  ncf_report_facility(ncf_ev_tr_removed, n, f);
+  ncf_report_modification(ncf_ev_tr_removed, n, f);
   if (n == NCF_NDB_SELF) {
     if (!(f->fdb_attr & FDB_AT_IS_RTR)) return;
     f->fdb_attr &= ~FDB_AT_IS_RTR;
@@ -454,7 +454,7 @@ void ncf_delete_be(ncf_ndb_t* n, ncf_fdb_t* f) {
   ncf_fac_t* fac = ncf_find_facb(n, f);
   if (!fac) return;
   fac->fac_be |= ROL_MRKDEL;
-  ncf_report_facility(ncf_ev_be_removed, n, f);
+  ncf_report_modification(ncf_ev_be_removed, n, f);
   if (n == NCF_NDB_SELF) {
     if (!(f->fdb_attr & FDB_AT_IS_BE)) return;
     f->fdb_attr &= ~FDB_AT_IS_BE;

@@ -190,7 +190,7 @@ qbx_status_t ncf_enable_backend_link(ncf_fdb_t* f, ncf_ndb_t* n) {
   fac->fac_be |= ROL_QUORUM;
   ncf_fac_t* old = f->fdb_qmbe;
   ncf_check_for_new_fqm(f);
-  if (f->fdb_qmbe != old) ncf_report_facility(ncf_ev_new_fqm_be, n, f);
+  if (f->fdb_qmbe != old) ncf_report_facility(ncf_ev_rtr_fqm_gain, n, f);
   return QBX_STS_OK;
 }
 
@@ -202,9 +202,9 @@ qbx_status_t ncf_disable_backend_link(ncf_fdb_t* f, ncf_ndb_t* n) {
   fac->fac_be &= ~ROL_QUORUM;
   if (!f->fdb_qmbe) return QBX_STS_OK;
   ncf_fac_t* old = f->fdb_qmbe;
-  if (old == fac) ncf_report_facility(ncf_ev_fqm_loss, n, f);
+  if (old == fac) ncf_report_facility(ncf_ev_fqm_rtr_loss, n, f);
   ncf_check_for_new_fqm(f);
-  if (f->fdb_qmbe != old && f->fdb_qmbe) ncf_report_facility(ncf_ev_new_fqm_be, f->fdb_qmbe->fac_ndb, f);
+  if (f->fdb_qmbe != old && f->fdb_qmbe) ncf_report_facility(ncf_ev_rtr_fqm_gain, f->fdb_qmbe->fac_ndb, f);
   return QBX_STS_OK;
 }
 
@@ -219,7 +219,7 @@ qbx_status_t ncf_enable_router_link(ncf_fdb_t* f, ncf_ndb_t* n) {
   ++f->fdb_trtot;
   ncf_fac_t* old = f->fdb_qmtr;
   ncf_check_for_new_fqm(f);
-  if (f->fdb_qmtr != old) ncf_report_facility(ncf_ev_new_qm_tr, n, f);
+  if (f->fdb_qmtr != old) ncf_report_facility(ncf_ev_be_fqm_gain, n, f);
   return QBX_STS_OK;
 }
 
@@ -237,7 +237,7 @@ qbx_status_t ncf_disable_router_link(ncf_fdb_t* f, ncf_ndb_t* n) {
   }
   if (f->fdb_qmtr && f->fdb_qmtr == fac) {
     ncf_check_for_new_fqm(f);
-    if (f->fdb_qmtr && f->fdb_qmtr != fac) ncf_report_facility(ncf_ev_new_qm_tr, f->fdb_qmtr->fac_ndb, f);
+    if (f->fdb_qmtr && f->fdb_qmtr != fac) ncf_report_facility(ncf_ev_be_fqm_gain, f->fdb_qmtr->fac_ndb, f);
   }
   return QBX_STS_OK;
 }
@@ -286,7 +286,7 @@ qbx_status_t ncf_enable_tr_quorum(ncf_fdb_t* f) {
   CheckFacility(f, "ncf_enable_tr_quorum");
   if (f->fdb_state & FDB_SA_TR_QRT) return QBX_STS_OK;
   f->fdb_state |= FDB_SA_TR_QRT;
-  ncf_report_facility(ncf_ev_tr_quorate, NCF_NDB_SELF, f);
+  ncf_report_facility(ncf_ev_tr_quorum_gain, NCF_NDB_SELF, f);
   f->fdb_fecdt = 1;
   f->fdb_fecnt = 0;
   ncf_fac_t* own = OwnBlock(f);
@@ -307,7 +307,7 @@ qbx_status_t ncf_disable_tr_quorum(ncf_fdb_t* f) {
   if (!(f->fdb_state & FDB_SA_TR_QRT)) return QBX_STS_OK;
   f->fdb_state &= ~FDB_SA_TR_QRT;
   for (ncf_fac_t* fac : f->members) fac->fac_be &= ~ROL_QUORUM;
-  ncf_report_facility(ncf_ev_tr_noquorum, NCF_NDB_SELF, f);
+  ncf_report_facility(ncf_ev_tr_quorum_loss, NCF_NDB_SELF, f);
   f->fdb_fecdt = 0;
   return QBX_STS_OK;
 }
@@ -316,7 +316,7 @@ qbx_status_t ncf_enable_be_quorum(ncf_fdb_t* f) {
   CheckFacility(f, "ncf_enable_be_quorum");
   if (f->fdb_state & FDB_SA_BE_QRT) return QBX_STS_OK;
   f->fdb_state |= FDB_SA_BE_QRT;
-  ncf_report_facility(ncf_ev_be_quorate, NCF_NDB_SELF, f);
+  ncf_report_facility(ncf_ev_be_quorum_gain, NCF_NDB_SELF, f);
   return QBX_STS_OK;
 }
 
@@ -330,7 +330,7 @@ qbx_status_t ncf_disable_be_quorum(ncf_fdb_t* f) {
     fac->fac_tr &= ~ROL_QUORUM;
     fac->fac_fecnt = fac->fac_fecdt = 0;
   }
-  ncf_report_facility(ncf_ev_be_noquorum, NCF_NDB_SELF, f);
+  ncf_report_facility(ncf_ev_be_quorum_loss, NCF_NDB_SELF, f);
   return QBX_STS_OK;
 }
 
@@ -508,7 +508,7 @@ void ncf_fac_startup(void) {
   evt_listen(kSbs, ncf_ev_fqm_enable, OnFqmEnable);
   evt_listen(kSbs, ncf_ev_rtr_fe_gain, OnFeGain);
   evt_listen(kSbs, ncf_ev_rtr_fe_loss, OnFeLoss);
-  evt_listen(kSbs, ncf_ev_tr_noquorum, OnTrQuorumLoss);
+  evt_listen(kSbs, ncf_ev_tr_quorum_loss, OnTrQuorumLoss);
   evt_listen(kSbs, NCF_EVT_REEVALUATE, OnRoundTimer);
 }
 

@@ -96,7 +96,7 @@ void Wait(ncf_fdb_t* f, ncf_rcb_t* r) {
   ChkFacinit(f);
   if (!(f->fdb_attr & FDB_AT_NO_CURROU)) {
     f->fdb_attr |= FDB_AT_NO_CURROU;
-    ncf_report_facility(ncf_ev_fe_no_currtr, NCF_NDB_SELF, f);
+    ncf_report_facility(ncf_ev_fe_rtr_nocur, NCF_NDB_SELF, f);
   }
 }
 
@@ -330,7 +330,7 @@ qbx_status_t OnRouterLoss(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (IsRtr(f)) {
     f->fdb_status &= ~FDB_ST_CURRTR;
     if (!TrQuorate(f)) {
-      ncf_report_facility(ncf_ev_fe_no_currtr, NCF_NDB_SELF, f);
+      ncf_report_facility(ncf_ev_fe_rtr_nocur, NCF_NDB_SELF, f);
       return QBX_STS_OK;
     }
   }
@@ -647,7 +647,7 @@ void ncf_rtr_startup(void) {
   qrm_dcl_query_context(&g_oneway, 2, 9, nullptr, 0, 1, 0);
   evt_listen(kSbs, NCF_EVT_RECONNECT, ncf_hdl_reconnect_timeout);
   evt_listen(kSbs, ncf_ev_fe_rtr_loss, OnRouterLoss);
-  evt_listen(kSbs, ncf_ev_tr_quorate, OnRouterQuorumGain);
+  evt_listen(kSbs, ncf_ev_tr_quorum_gain, OnRouterQuorumGain);
   evt_listen(kSbs, ncf_ev_tr_added, OnTRConfigEvent);
   evt_listen(kSbs, ncf_ev_tr_removed, OnTRConfigEvent);
 }

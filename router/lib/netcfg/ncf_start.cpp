@@ -730,7 +730,7 @@ qbx_status_t ncf_add_fe(ncf_ndb_t* n, ncf_fdb_t* f) {
   InitNodeInModFac(n, f);
   if (ncf_fac_t* fac = ncf_find_facb(n, f)) fac->fac_fe = (fac->fac_fe & ~(ROL_MAYDEL | ROL_MRKDEL)) | ROL_CFG;
   if (n == NCF_NDB_SELF) f->fdb_attr |= FDB_AT_IS_FE;
-  ncf_report_facility(ncf_ev_fe_added, n, f);
+  ncf_report_modification(ncf_ev_fe_added, n, f);
   if (n == NCF_NDB_SELF && f->fdb_trsrch == ncf_unused) {
     f->fdb_trsrch = ncf_waiting;
     f->fdb_cn_ncf_fe_state = ncf_waiting;
@@ -744,7 +744,7 @@ qbx_status_t ncf_add_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
   ncf_fac_t* fac = ncf_find_facb(n, f);
   if (fac) fac->fac_tr = (fac->fac_tr & ~(ROL_MAYDEL | ROL_MRKDEL)) | ROL_CFG;
   if (n == NCF_NDB_SELF) f->fdb_attr |= FDB_AT_IS_RTR;
-  ncf_report_facility(ncf_ev_tr_added, n, f);
+  ncf_report_modification(ncf_ev_tr_added, n, f);
   if (n == NCF_NDB_SELF) ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
   if (!fac) return QBX_STS_OK;
   // A frontend learns of the new router, the own node too; the backend's
@@ -773,7 +773,7 @@ qbx_status_t ncf_add_be(ncf_ndb_t* n, ncf_fdb_t* f) {
   ncf_fac_t* fac = ncf_find_facb(n, f);
   if (fac) fac->fac_be = (fac->fac_be & ~(ROL_MAYDEL | ROL_MRKDEL)) | ROL_CFG;
   if (n == NCF_NDB_SELF) f->fdb_attr |= FDB_AT_IS_BE;
-  ncf_report_facility(ncf_ev_be_added, n, f);
+  ncf_report_modification(ncf_ev_be_added, n, f);
   if (n == NCF_NDB_SELF) ncf_get_all_nodes(ncf_ev_be_rtr_gain, 2, f);
   if (n != NCF_NDB_SELF && fac && (f->fdb_attr & FDB_AT_IS_RTR))
     OpenFacilityConnection(f, fac, ncf_ev_rtr_be_gain, false);

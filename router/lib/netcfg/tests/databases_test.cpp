@@ -213,6 +213,38 @@ TEST_F(Databases, LossEventsOfALinkComeBeforeTheLinkLoss) {
   EXPECT_EQ(g_events, want);
 }
 
+// The events of the network configuration by the names other subsystems
+// listen with; a configuration change is raised with its node and facility,
+// and the link-watch times of the command interface are accepted.
+TEST_F(Databases, EventsByTheirNamesAndConfigurationChanges) {
+  const struct {
+    int name;
+    int number;
+  } events[] = {
+      {ncf_ev_rtr_fqm_loss, 11},  {ncf_ev_rtr_fqm_gain, 12},   {ncf_ev_fe_rtr_nocur, 14},
+      {ncf_ev_be_fqm_gain, 18},   {ncf_ev_fqm_rtr_loss, 19},   {ncf_ev_tr_quorum_gain, 25},
+      {ncf_ev_tr_quorum_loss, 26}, {ncf_ev_be_quorum_gain, 27}, {ncf_ev_be_quorum_loss, 28},
+  };
+  for (const auto& e : events) EXPECT_EQ(e.name, e.number);
+  static bool listening = false;
+  if (!listening) {
+    evt_listen(env_sbs_ncf, 31, Record);
+    listening = true;
+  }
+  ncf_fdb_t* f = ncf_add_facility("MOD", Own(), 2, 0, 0);
+  g_events.clear();
+  ncf_report_modification(ncf_ev_be_added, NCF_NDB_SELF, f);
+  evt_dispatch();
+  const std::vector<std::pair<int, std::string>> want = {{31, "MOD"}};
+  EXPECT_EQ(g_events, want);
+  const ncf_stm_t stm = {20, 5};
+  EXPECT_EQ(ncf_set_linkwatch_timers(&stm), NCF_S_NORMAL);
+  EXPECT_EQ(ncf_set_inactivity_timer(20, 5), NCF_S_NORMAL);
+  ncf_msg_t msg = {NCF_HDR_TYP, 22, {}, {}};
+  std::memcpy(msg.payload, &stm, sizeof stm);
+  ncf_cfg_dispatch(nullptr, nullptr, &msg);
+}
+
 // A node is configured by the first facility that uses it and unconfigured
 // by the last one to stop: one event each, however many facilities.
 TEST_F(Databases, NodesConfiguredByTheirFirstFacilityAndUnconfiguredByTheLast) {
