@@ -438,6 +438,16 @@ struct ncf_msg_t {
   uint8_t payload[84];
 };
 static_assert(sizeof(ncf_msg_t) == 88, "ncf_msg_t is 88 bytes");
+// The credit message of flow control between engines: its operand size (12),
+// its kind and the size it names; the engine's start-up allocates one.
+enum { ncf_cdtreq = 0, ncf_cdtgnt = 1, ncf_cdtrel = 2, ncf_cdtlast = 3 };
+struct ncf_int_t {
+  uint32_t opdsz;
+  uint32_t int_subtyp;
+  uint16_t int_size;
+};
+static_assert(sizeof(ncf_int_t) == 12, "ncf_int_t is 12 bytes");
+extern "C" ncf_int_t* NCF_CDTMSG;
 // The link-watch times of a configuration message of kind 22 (at offset 4).
 struct ncf_stm_t {
   uint32_t stm_sspect;

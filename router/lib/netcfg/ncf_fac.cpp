@@ -25,8 +25,6 @@ constexpr int kSbs = env_sbs_ncf;
 constexpr uint32_t kNewTrDelay = 15;
 constexpr uint32_t kRoundDelay = 30;
 
-qrm_qcr_t* g_oneway = nullptr;   // messages without an answer
-qrm_qcr_t* g_loadupd = nullptr;  // load update requests of the master
 
 using ncf_wire::Get32;
 using ncf_wire::GetNet32;
@@ -59,12 +57,12 @@ void Send(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, const uint8_t* msg, u
 void SendCount(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, uint8_t subtype, uint32_t value) {
   uint8_t msg[NCF_COUNT_MSG_LEN] = {NCF_HDR_TYP, subtype, 0, 0};
   Put32(msg + 4, value);
-  Send(f, to, msg, sizeof msg, g_oneway, nullptr);
+  Send(f, to, msg, sizeof msg, NCF_FELOAD, nullptr);
 }
 
 void SendHeader(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, uint8_t subtype) {
   const uint8_t msg[NCF_HDR_LEN] = {NCF_HDR_TYP, subtype};  // the header alone
-  Send(f, to, msg, sizeof msg, g_oneway, nullptr);
+  Send(f, to, msg, sizeof msg, NCF_FESHEDQXT, nullptr);
 }
 
 bool Started(const ncf_fdb_t* f) { return (f->fdb_status & FDB_ST_STARTED) != 0; }
@@ -101,16 +99,21 @@ qbx_status_t OnFqmEnable(int32_t, int32_t, void* msgptr, int32_t msglen) {
   }
   if (list.empty()) return NCF_S_NORMAL;
   const uint8_t msg[NCF_HDR_LEN] = {NCF_HDR_TYP, NCF_K_LOAD_UPD};  // the header alone
-  Send(f, list, msg, sizeof msg, g_loadupd, reinterpret_cast<void*>(static_cast<uintptr_t>(f->fdb_id)));
+  Send(f, list, msg, sizeof msg, NCF_LOADBALUPD, reinterpret_cast<void*>(static_cast<uintptr_t>(f->fdb_id)));
   ERR_TRACE(kSbs, "Sent load update request for %s", f->fdb_f_name);
   return NCF_S_NORMAL;
 }
 
-int OnLoadUpdateResponse(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_t left, ncf_ndb_t* n) {
+}  // namespace
+
+int ncf_hdl_load_update_response(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_t left,
+                                 ncf_ndb_t* n) {
   ncf_fdb_t* f = ncf_handle_to_fdb(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(q_parm)));
   ncf_load_update_response(f, n, status, static_cast<const uint8_t*>(msg), len, left);
   return 0;
 }
+
+namespace {
 
 qbx_status_t OnFeGain(int32_t, int32_t, void* msgptr, int32_t msglen) {
   ncf_cbd_t c;
@@ -503,8 +506,7 @@ qbx_status_t ncf_hdl_tr_quorum_loss_msg(ncf_ndb_t* n, ncf_fdb_t* f) {
 }
 
 void ncf_fac_startup(void) {
-  qrm_dcl_query_context(&g_oneway, 2, 9, nullptr, 0, 1, 0);
-  qrm_dcl_query_context(&g_loadupd, 0, 9, OnLoadUpdateResponse, 0, 1, 0);
+  for (qrm_qcr_t** ctx : {&NCF_FESHEDQXT, &NCF_FELOAD, &NCF_LOADBALUPD}) ncf_query_context(ctx);
   evt_listen(kSbs, ncf_ev_fqm_enable, OnFqmEnable);
   evt_listen(kSbs, ncf_ev_rtr_fe_gain, OnFeGain);
   evt_listen(kSbs, ncf_ev_rtr_fe_loss, OnFeLoss);

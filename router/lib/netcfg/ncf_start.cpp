@@ -32,15 +32,10 @@ constexpr uint8_t kFacUpd = 1;
 // connect to each other from colliding again and again.
 constexpr uint32_t kAfterLoss = 1, kWhileInProgress = 5, kAfterFailure = 30;
 bool g_started = false;
-qrm_qcr_t* NCF_FACUPDQXT = nullptr;
 
 // The facility update's query context, declared once: at the engine's
 // start-up, or by the first request of a process that sends one earlier.
-qrm_qcr_t* FacUpdContext() {
-  if (!NCF_FACUPDQXT)
-    qrm_dcl_query_context(&NCF_FACUPDQXT, 0, 9, ncf_hdl_fpd_response, 0, 1, 65536, ncf__convert_v2_fpd_response);
-  return NCF_FACUPDQXT;
-}
+qrm_qcr_t* FacUpdContext() { return ncf_query_context(&NCF_FACUPDQXT); }
 
 using ncf_wire::Get32;
 using ncf_wire::Put32;
@@ -523,11 +518,52 @@ uint32_t ncf_negotiation_retry_secs(qbx_status_t status, int connecting) {
   return kAfterFailure;
 }
 
+ncf_int_t* NCF_CDTMSG = nullptr;
+qrm_qcr_t *NCF_FACUPDQXT = nullptr, *NCF_INACTIVQXT = nullptr, *NCF_FACDELQXT = nullptr, *NCF_FACTRMQXT = nullptr,
+          *NCF_FESHEDQXT = nullptr, *NCF_FELOAD = nullptr, *NCF_LOADBALUPD = nullptr, *NCF_NEWTRINTR = nullptr,
+          *NCF_NEWTRINBE = nullptr, *NCF_FETRLST = nullptr;
+
+namespace {
+struct ContextRow {
+  qrm_qcr_t** ctx;
+  uint16_t e_class;
+  qrm_rsp_rtn_t answer;
+  uint32_t retry_tmo, ignblk, quota;
+  qrm_v2cnvrt_rtn_t convert;
+};
+const ContextRow kContexts[] = {
+    {&NCF_FACUPDQXT, 0, ncf_hdl_fpd_response, 0, 1, 65536, ncf__convert_v2_fpd_response},
+    {&NCF_INACTIVQXT, 0, ncf__hdl_inactv_response, 30, 0, 0, nullptr},
+    {&NCF_FACDELQXT, 2, nullptr, 0, 1, 0, nullptr},
+    {&NCF_FACTRMQXT, 2, nullptr, 0, 1, 0, nullptr},
+    {&NCF_FESHEDQXT, 2, nullptr, 0, 1, 0, nullptr},
+    {&NCF_FELOAD, 2, nullptr, 0, 1, 0, nullptr},
+    {&NCF_LOADBALUPD, 0, ncf_hdl_load_update_response, 0, 1, 0, nullptr},
+    {&NCF_NEWTRINTR, 1, ncfrtr_NewTRResponse, 0, 1, 0, nullptr},
+    {&NCF_NEWTRINBE, 2, nullptr, 0, 1, 0, nullptr},
+    {&NCF_FETRLST, 2, nullptr, 0, 1, 0, nullptr},
+};
+}  // namespace
+
+qrm_qcr_t* ncf_query_context(qrm_qcr_t** ctx) {
+  for (const ContextRow& r : kContexts) {
+    if (r.ctx != ctx) continue;
+    if (!*ctx) qrm_dcl_query_context(ctx, r.e_class, 9, r.answer, r.retry_tmo, r.ignblk, r.quota, r.convert);
+    return *ctx;
+  }
+  KNL_DIE("ncf_query_context(): not a context of the dialogue");
+}
+
+void ncf_declare_query_contexts(void) {
+  for (const ContextRow& r : kContexts) ncf_query_context(r.ctx);
+}
+
 void ncf_startup(void) {
   // Only the router engine keeps a network configuration.
   if (g_started || !cif_am_i_acp()) return;
   g_started = true;
-  FacUpdContext();
+  NCF_CDTMSG = new ncf_int_t{12, ncf_cdtreq, 0};
+  ncf_declare_query_contexts();
   qrm_declare_query_handler(9, ncf_hdl_dialogue, ncf__convert_v2_query);
   for (int e : {0, 1, 2, 3, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 19, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34})
     evt_listen(kSbs, e, ncf_add_fac_evt_counters);
