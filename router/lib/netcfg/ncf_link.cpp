@@ -554,9 +554,11 @@ qbx_status_t OnConnectAst(int32_t, int32_t, void* msgptr, int32_t) {
 }
 
 // The initiator's side after the connect: identity written, answer read.
+// A failure there disconnects the link (its reasons go, the break is
+// counted) before the connect fails.
 void InitiatorFails(ncf_ndb_t* n, const knl_net_event_t* e, qbx_status_t reason) {
+  DisconnectInternal(n);
   n->ndb_status &= ~(NDB_CONNECTING | NDB_INITIATOR | NDB_KHNDL);
-  nio_break_link(n);
   if (e->knlhdl.io_han) knl_net_drop_link(e->knlhdl);
   ConnectFail(n, reason);
 }

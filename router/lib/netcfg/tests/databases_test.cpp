@@ -13,6 +13,7 @@
 #include "platform/testing/testing.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_msgs.h"
@@ -142,6 +143,46 @@ TEST_F(Databases, FirstLinkGainSortsMembersAgain) {
     // The watch of this gain ends with a loss.
     ncf_report_loss(a);
     evt_dispatch();
+  }
+}
+
+// The initiator's identity exchange that fails (the write, the read, or an
+// answer that does not name this node) disconnects the link before the
+// connect fails: the link's reasons go and the break is counted.
+TEST_F(Databases, AFailedIdentityExchangeDisconnectsTheLinkFirst) {
+  static bool linked = false;
+  if (!linked) ncf_netinit();
+  linked = true;
+  uint8_t zeros[160] = {};
+  const struct {
+    uint32_t event;
+    qbx_status_t status;
+    bool answer;
+    qbx_status_t reason;
+  } cases[] = {
+      {NCF_EVT_CONNECT_AST2, KNL_STS_LINKFAIL, false, NCF_E_CPROTOW},
+      {NCF_EVT_CONNECT_AST3, KNL_STS_LINKFAIL, false, NCF_E_CPROTOR},
+      {NCF_EVT_CONNECT_AST3, QBX_STS_OK, true, QBX_STS_NOTRECOGNISED},
+  };
+  for (const auto& c : cases) {
+    ncf_fdb_t* f = ncf_add_facility("IDX", Own(), 2, 0, 0);
+    knl_net_full_id_t id;
+    ncf_AliasedNameToId("10.9.9.7", &id);
+    ncf_ndb_t* n = ncf_add_node_to_facility(f, "10.9.9.7", &id, 4);
+    ncf_fac_t* fac = ncf_find_facb(n, f);
+    n->ndb_status |= NDB_CONFIGURED | NDB_CONNECTING | NDB_INITIATOR;
+    fac->fac_reasons = 1;  // a facility update waits for the link
+    n->ndb_reasons = 1;
+    knl_net_event_t e = {{nullptr, 0}, reinterpret_cast<void*>(static_cast<uintptr_t>(n->ndb_sequence)), c.status,
+                         c.answer ? zeros : nullptr, c.answer ? static_cast<uint32_t>(sizeof zeros) : 0u};
+    evt_gen(env_sbs_ncf, static_cast<int32_t>(c.event), &e, sizeof e);
+    evt_dispatch();
+    EXPECT_EQ(n->ndb_cn_ncf_aborted, 1u) << c.event;
+    EXPECT_EQ(n->ndb_reasons, 0u) << c.event;
+    EXPECT_EQ(fac->fac_reasons, 0u) << c.event;
+    EXPECT_EQ(n->ndb_status & (NDB_CONNECTING | NDB_INITIATOR | NDB_CONNECTED), 0u) << c.event;
+    EXPECT_EQ(n->ndb_cn_ncf_failcode, c.reason) << c.event;
+    ncf_reset_databases();
   }
 }
 
