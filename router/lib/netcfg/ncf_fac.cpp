@@ -377,86 +377,112 @@ void ncf_load_update_response(ncf_fdb_t* f, ncf_ndb_t* n, qbx_status_t status, c
   if (left == 0) ncf_reevaluate_fe_load(f);
 }
 
-qbx_status_t ncf_hdl_load_message(qrm_rsp_id_t* rsp_id, const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f) {
-  if (!f || !n || len < 2) return NCF_W_BADPARAM;
-  uint8_t kind = m[1];
-  if (kind == NCF_K_LOAD_UPD) {
-    // A router answers the master with its frontend count.
-    if (!f->fdb_qmbe || !Started(f)) return QBX_STS_FACNOTDEC;
-    ERR_TRACE(kSbs, "Sending load upd for %s", f->fdb_f_name);
-    ncf_fdb_t* fm = f;
-    ncf_ndb_t* master = f->fdb_qmbe->fac_ndb;
-    bool swap = master->ndb_vers < NCF_PROTOCOL_VERSION &&
-                ((master->ndb_attr & NDB_AT_BENDIAN) != 0) !=
-                    (NCF_NDB_SELF && (NCF_NDB_SELF->ndb_attr & NDB_AT_BENDIAN));
-    uint8_t out[4];
-    if (swap)
-      Put32(out, Swap32(fm->fdb_fecnt));
-    else
-      PutNet32(out, fm->fdb_fecnt);
-    qbx_status_t sts = qrm_respond(rsp_id, out, sizeof out);
-    if (QBX_STATUS_FAILED(sts)) return sts;
-    ++master->ndb_cn_ncf_responses_sent;
-    return NCF_S_NORMAL;
-  }
-  if (kind == NCF_K_TR_NOQUO || kind == NCF_K_FE_SHED) return ncf_hdl_tr_quorum_loss_msg(n, f);
-  // The rest carry a count: exactly 8 bytes.
-  if (len != NCF_COUNT_MSG_LEN) return NCF_W_BADPARAM;
-  uint32_t count = Get32(m + 4);
+// A router answers the master's load update request with its frontend count.
+qbx_status_t ncf_hdl_load_update_request(qrm_rsp_id_t* rsp_id, const uint8_t*, uint32_t, ncf_ndb_t* n,
+                                         ncf_fdb_t* f) {
+  if (!f || !n) return NCF_W_BADPARAM;
+  if (!f->fdb_qmbe || !Started(f)) return QBX_STS_FACNOTDEC;
+  ERR_TRACE(kSbs, "Sending load upd for %s", f->fdb_f_name);
+  ncf_ndb_t* master = f->fdb_qmbe->fac_ndb;
+  bool swap = master->ndb_vers < NCF_PROTOCOL_VERSION &&
+              ((master->ndb_attr & NDB_AT_BENDIAN) != 0) != (NCF_NDB_SELF && (NCF_NDB_SELF->ndb_attr & NDB_AT_BENDIAN));
+  uint8_t out[4];
+  if (swap)
+    Put32(out, Swap32(f->fdb_fecnt));
+  else
+    PutNet32(out, f->fdb_fecnt);
+  qbx_status_t sts = qrm_respond(rsp_id, out, sizeof out);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  ++master->ndb_cn_ncf_responses_sent;
+  return NCF_S_NORMAL;
+}
+
+namespace {
+// The count of a count message (exactly 8 bytes) of a node of the facility.
+bool Count(const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f, uint32_t* count) {
+  if (!f || !n || len != NCF_COUNT_MSG_LEN) return false;
+  *count = Get32(m + 4);
+  return true;
+}
+
+// The block of a router reporting to the master; null (traced) for a node
+// that is not a router of the facility.
+ncf_fac_t* ReportingRouter(ncf_ndb_t* n, ncf_fdb_t* f) {
   ncf_fac_t* fac = ncf_find_facb(n, f);
-  if (kind == NCF_K_FE_ENB) {
-    ERR_TRACE(kSbs, "NEW credit: %u, OLD credit: %u, count: %u", count, f->fdb_fecdt, f->fdb_fecnt);
-    f->fdb_fecdt = static_cast<uint16_t>(count);
-    if (f->fdb_fecdt >= f->fdb_fecnt) return QBX_STS_OK;
-    if (f->fdb_attr & FDB_AT_FESHARE) {
-      ncf_fe_credit_loss(f);
-    } else {
-      SendLoadshare(f, NCF_K_FE_ADD);
-      ERR_TRACE(kSbs, "Sent fake FE addition msg, count %u", f->fdb_fecnt);
-    }
-    return QBX_STS_OK;
-  }
-  // Reports of a router to the master: only from a router of the facility.
   if (!fac || !(fac->fac_tr & ROL_CFG)) {
     ERR_TRACE(kSbs, "frontend count report from %s: not a router of %s, ignored", n->ndb_name.c_str(), f->fdb_f_name);
-    return QBX_STS_OK;
+    return nullptr;
   }
-  switch (kind) {
-    case NCF_K_FE_ADD:
-      ++f->fdb_fetot;
-      ++fac->fac_fecnt;
-      if (fac->fac_fecnt == count)
-        ncf_reevaluate_fe_load(f);
-      else
-        ERR_TRACE(kSbs, "Expected FE count %u, reported %u", fac->fac_fecnt, count);
-      break;
-    case NCF_K_FE_DEL:
-      if (f->fdb_fetot) --f->fdb_fetot;
-      if (fac->fac_fecnt) --fac->fac_fecnt;
-      if (fac->fac_fecnt == count)
-        ncf_reevaluate_fe_load(f);
-      else
-        ERR_TRACE(kSbs, "Expected FE count link %s %u, reported %u", n->ndb_name.c_str(), fac->fac_fecnt, count);
-      break;
-    case NCF_K_FE_CDT_UPD:
-      if (f->fdb_tidld) tim_cancel_timer(f->fdb_tidld);
-      f->fdb_tidld = 0;
-      if (!(f->fdb_status & FDB_ST_QM_BE)) break;
-      f->fdb_fetot = static_cast<uint16_t>((f->fdb_fetot >= fac->fac_fecnt ? f->fdb_fetot - fac->fac_fecnt : 0) +
-                                           static_cast<uint16_t>(count));
-      fac->fac_fecnt = static_cast<uint16_t>(count);
-      ++f->fdb_trupd;
-      ERR_TRACE(kSbs, "Got FE update msg from %s,msg cnt %d FE cnt:%d", n->ndb_name.c_str(), count, fac->fac_fecnt);
-      if (f->fdb_trupd == f->fdb_trtot) {
-        ncf_reevaluate_fe_load(f);
-        f->fdb_trupd = 0;
-      } else {
-        uint32_t id = f->fdb_id;
-        tim_set_timer(kSbs, NCF_EVT_REEVALUATE, &id, sizeof id, kRoundDelay, &f->fdb_tidld);
-      }
-      break;
-    default:
-      break;
+  return fac;
+}
+}  // namespace
+
+// The master's credit for this router.
+qbx_status_t ncf_hdl_fe_credit_enable(const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f) {
+  uint32_t count;
+  if (!Count(m, len, n, f, &count)) return NCF_W_BADPARAM;
+  ERR_TRACE(kSbs, "NEW credit: %u, OLD credit: %u, count: %u", count, f->fdb_fecdt, f->fdb_fecnt);
+  f->fdb_fecdt = static_cast<uint16_t>(count);
+  if (f->fdb_fecdt >= f->fdb_fecnt) return QBX_STS_OK;
+  if (f->fdb_attr & FDB_AT_FESHARE) {
+    ncf_fe_credit_loss(f);
+  } else {
+    SendLoadshare(f, NCF_K_FE_ADD);
+    ERR_TRACE(kSbs, "Sent fake FE addition msg, count %u", f->fdb_fecnt);
+  }
+  return QBX_STS_OK;
+}
+
+// A router took a frontend.
+qbx_status_t ncf_hdl_fe_addition(const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f) {
+  uint32_t count;
+  if (!Count(m, len, n, f, &count)) return NCF_W_BADPARAM;
+  ncf_fac_t* fac = ReportingRouter(n, f);
+  if (!fac) return QBX_STS_OK;
+  ++f->fdb_fetot;
+  ++fac->fac_fecnt;
+  if (fac->fac_fecnt == count)
+    ncf_reevaluate_fe_load(f);
+  else
+    ERR_TRACE(kSbs, "Expected FE count %u, reported %u", fac->fac_fecnt, count);
+  return QBX_STS_OK;
+}
+
+// A router lost a frontend.
+qbx_status_t ncf_hdl_fe_deletion(const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f) {
+  uint32_t count;
+  if (!Count(m, len, n, f, &count)) return NCF_W_BADPARAM;
+  ncf_fac_t* fac = ReportingRouter(n, f);
+  if (!fac) return QBX_STS_OK;
+  if (f->fdb_fetot) --f->fdb_fetot;
+  if (fac->fac_fecnt) --fac->fac_fecnt;
+  if (fac->fac_fecnt == count)
+    ncf_reevaluate_fe_load(f);
+  else
+    ERR_TRACE(kSbs, "Expected FE count link %s %u, reported %u", n->ndb_name.c_str(), fac->fac_fecnt, count);
+  return QBX_STS_OK;
+}
+
+// A router's answer in a round of credit updates.
+qbx_status_t ncf_hdl_fe_credit_update(const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f) {
+  uint32_t count;
+  if (!Count(m, len, n, f, &count)) return NCF_W_BADPARAM;
+  ncf_fac_t* fac = ReportingRouter(n, f);
+  if (!fac) return QBX_STS_OK;
+  if (f->fdb_tidld) tim_cancel_timer(f->fdb_tidld);
+  f->fdb_tidld = 0;
+  if (!(f->fdb_status & FDB_ST_QM_BE)) return QBX_STS_OK;
+  f->fdb_fetot = static_cast<uint16_t>((f->fdb_fetot >= fac->fac_fecnt ? f->fdb_fetot - fac->fac_fecnt : 0) +
+                                       static_cast<uint16_t>(count));
+  fac->fac_fecnt = static_cast<uint16_t>(count);
+  ++f->fdb_trupd;
+  ERR_TRACE(kSbs, "Got FE update msg from %s,msg cnt %d FE cnt:%d", n->ndb_name.c_str(), count, fac->fac_fecnt);
+  if (f->fdb_trupd == f->fdb_trtot) {
+    ncf_reevaluate_fe_load(f);
+    f->fdb_trupd = 0;
+  } else {
+    uint32_t id = f->fdb_id;
+    tim_set_timer(kSbs, NCF_EVT_REEVALUATE, &id, sizeof id, kRoundDelay, &f->fdb_tidld);
   }
   return QBX_STS_OK;
 }

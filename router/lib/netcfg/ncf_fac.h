@@ -64,9 +64,15 @@ inline ncf_fdb_t* ncf_timer_fdb(const void* msgptr, int32_t msglen) {
 }
 
 extern "C" {
-// Load sharing (router and facility master).
-qbx_status_t ncf_hdl_load_message(qrm_rsp_id_t* rsp_id, const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb,
-                                  ncf_fdb_t* fdb);
+// Load sharing (router and facility master): the master's load update
+// request (answered with the router's frontend count), its credit, and a
+// router's reports of a frontend added, deleted or counted in a round.
+qbx_status_t ncf_hdl_load_update_request(qrm_rsp_id_t* rsp_id, const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb,
+                                         ncf_fdb_t* fdb);
+qbx_status_t ncf_hdl_fe_credit_enable(const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+qbx_status_t ncf_hdl_fe_addition(const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+qbx_status_t ncf_hdl_fe_deletion(const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+qbx_status_t ncf_hdl_fe_credit_update(const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 // The master takes a router's answer to its load update request: a success
 // must be 4 bytes, from a node with a block in the facility; anything else
 // leaves the figures unchanged.

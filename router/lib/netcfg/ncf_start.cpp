@@ -662,13 +662,13 @@ qbx_status_t ncf_hdl_dialogue(qrm_rsp_id_t* rsp_id, void* msg, uint32_t len, ncf
     case NCF_K_FAC_DEL:
     case NCF_K_TR_RSN:
     case NCF_K_BE_RSN: return ncf_hdl_del_message(m, len, ndb, fdb);
-    case NCF_K_FE_ADD:
-    case NCF_K_FE_DEL:
-    case NCF_K_FE_ENB:
-    case NCF_K_FE_CDT_UPD:
+    case NCF_K_FE_ADD: return ncf_hdl_fe_addition(m, len, ndb, fdb);
+    case NCF_K_FE_DEL: return ncf_hdl_fe_deletion(m, len, ndb, fdb);
+    case NCF_K_FE_CDT_UPD: return ncf_hdl_fe_credit_update(m, len, ndb, fdb);
+    case NCF_K_FE_ENB: return ncf_hdl_fe_credit_enable(m, len, ndb, fdb);
     case NCF_K_TR_NOQUO:
-    case NCF_K_FE_SHED:
-    case NCF_K_LOAD_UPD: return ncf_hdl_load_message(rsp_id, m, len, ndb, fdb);
+    case NCF_K_FE_SHED: return ndb && fdb ? ncf_hdl_tr_quorum_loss_msg(ndb, fdb) : NCF_W_BADPARAM;
+    case NCF_K_LOAD_UPD: return ncf_hdl_load_update_request(rsp_id, m, len, ndb, fdb);
     case NCF_K_TR_QTR:
     case NCF_K_FE_FER: return ncf_hdl_rtr_message(rsp_id, m, len, ndb, fdb);
     // A router list, a router announced or asked to be announced: the
