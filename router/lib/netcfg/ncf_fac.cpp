@@ -405,9 +405,14 @@ bool Count(const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f, uint32_t*
   return true;
 }
 
-// The block of a router reporting to the master; null (traced) for a node
-// that is not a router of the facility.
-ncf_fac_t* ReportingRouter(ncf_ndb_t* n, ncf_fdb_t* f) {
+// The block and count of a router's report to the master; null with the
+// status to answer otherwise (a report of a node that is not a router of
+// the facility is traced and taken without effect).
+ncf_fac_t* RouterReport(const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f, uint32_t* count,
+                        qbx_status_t* sts) {
+  *sts = NCF_W_BADPARAM;
+  if (!Count(m, len, n, f, count)) return nullptr;
+  *sts = QBX_STS_OK;
   ncf_fac_t* fac = ncf_find_facb(n, f);
   if (!fac || !(fac->fac_tr & ROL_CFG)) {
     ERR_TRACE(kSbs, "frontend count report from %s: not a router of %s, ignored", n->ndb_name.c_str(), f->fdb_f_name);
@@ -436,9 +441,9 @@ qbx_status_t ncf_hdl_fe_credit_enable(const uint8_t* m, uint32_t len, ncf_ndb_t*
 // A router took a frontend.
 qbx_status_t ncf_hdl_fe_addition(const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f) {
   uint32_t count;
-  if (!Count(m, len, n, f, &count)) return NCF_W_BADPARAM;
-  ncf_fac_t* fac = ReportingRouter(n, f);
-  if (!fac) return QBX_STS_OK;
+  qbx_status_t sts;
+  ncf_fac_t* fac = RouterReport(m, len, n, f, &count, &sts);
+  if (!fac) return sts;
   ++f->fdb_fetot;
   ++fac->fac_fecnt;
   if (fac->fac_fecnt == count)
@@ -451,9 +456,9 @@ qbx_status_t ncf_hdl_fe_addition(const uint8_t* m, uint32_t len, ncf_ndb_t* n, n
 // A router lost a frontend.
 qbx_status_t ncf_hdl_fe_deletion(const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f) {
   uint32_t count;
-  if (!Count(m, len, n, f, &count)) return NCF_W_BADPARAM;
-  ncf_fac_t* fac = ReportingRouter(n, f);
-  if (!fac) return QBX_STS_OK;
+  qbx_status_t sts;
+  ncf_fac_t* fac = RouterReport(m, len, n, f, &count, &sts);
+  if (!fac) return sts;
   if (f->fdb_fetot) --f->fdb_fetot;
   if (fac->fac_fecnt) --fac->fac_fecnt;
   if (fac->fac_fecnt == count)
@@ -466,9 +471,9 @@ qbx_status_t ncf_hdl_fe_deletion(const uint8_t* m, uint32_t len, ncf_ndb_t* n, n
 // A router's answer in a round of credit updates.
 qbx_status_t ncf_hdl_fe_credit_update(const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f) {
   uint32_t count;
-  if (!Count(m, len, n, f, &count)) return NCF_W_BADPARAM;
-  ncf_fac_t* fac = ReportingRouter(n, f);
-  if (!fac) return QBX_STS_OK;
+  qbx_status_t sts;
+  ncf_fac_t* fac = RouterReport(m, len, n, f, &count, &sts);
+  if (!fac) return sts;
   if (f->fdb_tidld) tim_cancel_timer(f->fdb_tidld);
   f->fdb_tidld = 0;
   if (!(f->fdb_status & FDB_ST_QM_BE)) return QBX_STS_OK;
