@@ -28,6 +28,13 @@ class Databases : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { netcfg_testing::StartEngineProcess(); }
   void TearDown() override { ncf_reset_databases(); }
+  // The engine's link handlers, as its start-up registers them, once per
+  // process.
+  static void LinkHandlers() {
+    static bool linked = false;
+    if (!linked) ncf_netinit();
+    linked = true;
+  }
 };
 
 TEST_F(Databases, TransportPrefixesAndNames) {
@@ -123,10 +130,7 @@ TEST_F(Databases, FirstLinkGainSortsMembersAgain) {
     return v;
   };
   ASSERT_EQ(order(f1), (std::vector<ncf_ndb_t*>{a, b}));
-  // The engine's link handlers, as its start-up registers them.
-  static bool linked = false;
-  if (!linked) ncf_netinit();
-  linked = true;
+  LinkHandlers();
   const struct {
     uint32_t losses;
     bool resorted;
@@ -150,9 +154,7 @@ TEST_F(Databases, FirstLinkGainSortsMembersAgain) {
 // answer that does not name this node) disconnects the link before the
 // connect fails: the link's reasons go and the break is counted.
 TEST_F(Databases, AFailedIdentityExchangeDisconnectsTheLinkFirst) {
-  static bool linked = false;
-  if (!linked) ncf_netinit();
-  linked = true;
+  LinkHandlers();
   uint8_t zeros[160] = {};
   const struct {
     uint32_t event;
