@@ -31,7 +31,7 @@ namespace {
 
 struct Request {
   cif_cmd_req_t req;
-  bool taken = false;
+  bool once_only_context = false;  // taken by a pass (a nested pass skips it)
   bool uid_known = false;
   uint32_t uid = 0;
   bool waits_for_child = false;  // term_id holds the pid of its DO child
@@ -118,14 +118,28 @@ void ReplySink(const char* line) {
   if (cur_req_ptr) SendText(cur_req_ptr, cif_rsp_text, QBX_STS_OK, line);
 }
 
+// The requester's directory for the command, when it names one.
+void set_default_if_sensible(const cif_cmd_req_t* cmdptr) {
+  if (cmdptr->default_dir[0]) (void)!chdir(cmdptr->default_dir);
+}
+
+void cif__restore_directory() {
+  if (g_cif_default_cwd[0]) (void)!chdir(g_cif_default_cwd);
+}
+
 void HandleCommandRequest(cif_cmd_req_t* cmdptr) {
   ERR_TRACE(env_sbs_cif, "processing: %.80s", cmdptr->command);
   if (!have_qbx_operator_privilege()) return;
   configure_output(cmdptr->output_width, 0);
-  if (cmdptr->default_dir[0]) (void)!chdir(cmdptr->default_dir);
+  set_default_if_sensible(cmdptr);
   cifcommand_process_one_command(cmdptr->command);
-  if (g_cif_default_cwd[0]) (void)!chdir(g_cif_default_cwd);
+  cif__restore_directory();
   ERR_TRACE(env_sbs_cif, "leaving");
+}
+
+void handle_sample_request(cif_cmd_req_t* r) {
+  ERR_TRACE(env_sbs_cif, "Requesting sampling info from acp");
+  if (have_qbx_operator_privilege()) cifsample_get_sample(r);
 }
 
 void SendCommandToAcp(cif_cmd_req_t* cmdptr) {
@@ -173,11 +187,14 @@ void DoCommands() {
   ++g_recursion;
   // Each request runs once, in arrival order; a nested pass skips what an
   // outer pass has taken already.
+  // Every request the pass meets is traced; a finished one is then left to
+  // the deletion after the outermost pass.
   for (Request* q : std::vector<Request*>(g_requests.begin(), g_requests.end())) {
     cif_cmd_req_t* r = &q->req;
-    if (r->header.rq_ipchdl == 0 || q->taken) continue;
-    q->taken = true;
+    if (q->once_only_context && r->header.rq_ipchdl != 0) continue;
     ERR_TRACE_cif_cmd_req_t(r);
+    if (r->header.rq_ipchdl == 0) continue;
+    q->once_only_context = true;
     cur_req_ptr = r;
     r->latest_error_code = QBX_STS_OK;
     if (r->header.version != CIF_VERSION) {
@@ -193,8 +210,7 @@ void DoCommands() {
           Disconnect(r);
           break;
         case cif_req_sample:
-          ERR_TRACE(env_sbs_cif, "Requesting sampling info from acp");
-          if (have_qbx_operator_privilege()) cifsample_get_sample(r);
+          handle_sample_request(r);
           break;
         case cif_req_acp_cmd:
           if (cif_state == CIF_SERVER) {
@@ -277,7 +293,7 @@ qbx_status_t HandleEvtAcpRsp(int32_t, int32_t, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
-qbx_status_t HandleEvtIdleTimeout(int32_t, int32_t, void*, int32_t);
+qbx_status_t handle_evt_srv_idle_timeout(int32_t, int32_t, void*, int32_t);
 
 qbx_status_t HandleEvtIpcLost(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (msglen < 4) return QBX_STS_OK;
@@ -294,7 +310,7 @@ qbx_status_t HandleEvtIpcLost(int32_t, int32_t, void* msgptr, int32_t msglen) {
   }
   if (cif_state == CIF_SERVER && (acp == 0 || lost == acp)) {
     for (Request* q : g_requests) {
-      if (q->req.request_code == cif_req_acp_cmd && q->req.header.rq_ipchdl != 0 && q->taken &&
+      if (q->req.request_code == cif_req_acp_cmd && q->req.header.rq_ipchdl != 0 && q->once_only_context &&
           (q->link || !cif_remote_node(q->req.header.sr_node_name))) {
         if (acp != 0) cif_error_message_r(&q->req, QBX_STS_ACPNOTVIA, -1);
         FinalReply(&q->req, "");
@@ -326,7 +342,7 @@ void Initialized() {
   evt_listen(env_sbs_cif, CIF_EVT_COMMAND, HandleEvtCommand);
   evt_listen(env_sbs_cif, CIF_EVT_SRV_RSP, HandleEvtSrvRsp);
   evt_listen(env_sbs_cif, CIF_EVT_ACP_RSP, HandleEvtAcpRsp);
-  evt_listen(env_sbs_cif, CIF_EVT_IDLE_TIMEOUT, HandleEvtIdleTimeout);
+  evt_listen(env_sbs_cif, CIF_EVT_IDLE_TIMEOUT, handle_evt_srv_idle_timeout);
   evt_listen(env_sbs_ipc, IPC_EVT_LOST, HandleEvtIpcLost);
   evt_listen(env_sbs_knl, KNL_EVT_CHILD_OUTPUT, handle_evt_child_data);
   evt_listen(env_sbs_knl, KNL_EVT_CHILD_EXIT, handle_evt_child_exit);
@@ -359,7 +375,7 @@ void Initialized() {
   WatchdogTick(env_sbs_cif, CIF_EVT_WATCHDOG, nullptr, 0);
 }
 
-void MainLoop() {
+void do_env_main_loop_and_cmds() {
   ERR_TRACE(env_sbs_cif, "(pid:%lu) waiting for events", static_cast<unsigned long>(knl_get_my_pid()));
   g_cif_abort_env_main_loop = 0;
   while (!g_cif_abort_env_main_loop) {
@@ -395,7 +411,7 @@ void set_idle_timeout_internal() {
 
 namespace {
 
-qbx_status_t HandleEvtIdleTimeout(int32_t, int32_t, void*, int32_t) {
+qbx_status_t handle_evt_srv_idle_timeout(int32_t, int32_t, void*, int32_t) {
   g_idle_timer_id = 0;
   if (cifapi_has_open_channels()) {
     ERR_TRACE(env_sbs_cif, "evt_srv_idle_timeout ignored: channel(s) open");
@@ -556,7 +572,7 @@ qbx_status_t cifcomserv_become_comserv(void) {
   cif_subprocess_quota = quota ? static_cast<uint32_t>(std::atoi(quota)) : 100;
   knl_allow_large_heap();
   cif_rmon_register();
-  MainLoop();
+  do_env_main_loop_and_cmds();
   cif_rmon_deregister();
   cif_last_call_as_csv();
   knl_exit(0, "cifcomserv_become_comserv");
@@ -571,7 +587,7 @@ qbx_status_t cifcomserv_become_acp(void) {
   cif_set_line_sink(ReplySink);
   Initialized();
   knl_allow_large_heap();
-  MainLoop();
+  do_env_main_loop_and_cmds();
   cif_last_call_as_acp();
   knl_exit(0, "cifcomserv_become_acp");
   return QBX_STS_OK;

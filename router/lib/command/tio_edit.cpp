@@ -242,20 +242,11 @@ std::string Recall(const std::string& line) {
     ListHistory(arg.c_str());
     return "";
   }
-  if (arg.empty()) return g_history[(g_idx + kHistory - 1) % kHistory];
-  if (arg.find_first_not_of("0123456789") == std::string::npos) {
-    int want = std::atoi(arg.c_str()), n = 0;
-    for (int i = 0; i < kHistory; ++i) {
-      const std::string& l = g_history[(g_idx + i) % kHistory];
-      if (!l.empty() && ++n == want) return l;
-    }
-    return "";
-  }
-  for (int i = 1; i <= kHistory; ++i) {
-    const std::string& l = g_history[(g_idx + kHistory - i) % kHistory];
-    if (!l.empty() && l.compare(0, arg.size(), arg) == 0) return l;
-  }
-  return "";
+  const bool number = !arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos;
+  const int want = number ? std::atoi(arg.c_str()) : 0;
+  if (number && want == 0) return "";
+  const char* found = tio_return_input_line(number ? want : 0, number ? "" : arg.c_str());
+  return found ? found : "";
 }
 
 std::string HistoryPath() {
@@ -764,6 +755,26 @@ void tio_edit_end(void) {
   g_kp_appl_mode = 0;
   WriteHistoryFile();
   g_active = false;
+}
+
+const char* tio_return_input_line(int cmnd_num, const char* match_str) {
+  static std::string found;
+  if (cmnd_num > 0) {
+    int n = 0;
+    for (int i = 0; i < kHistory; ++i) {
+      const std::string& l = g_history[(g_idx + i) % kHistory];
+      if (!l.empty() && ++n == cmnd_num) return (found = l).c_str();
+    }
+    return nullptr;
+  }
+  const std::string match = match_str ? match_str : "";
+  for (int i = 1; i <= kHistory; ++i) {
+    const std::string& l = g_history[(g_idx + kHistory - i) % kHistory];
+    if (l.empty()) continue;
+    if (match.empty()) return (found = l).c_str();
+    if (l.compare(0, match.size(), match) == 0) return (found = l).c_str();
+  }
+  return nullptr;
 }
 
 int tio_edit_active(void) { return g_active ? 1 : 0; }

@@ -20,6 +20,10 @@ int tio_edit_active(void);
 int tio_edit_read_line(char* line, size_t size, const char* prompt, FILE* source, int to_history);
 // Text read by the next line as if typed before any other key.
 void tio_edit_type_ahead(const char* text);
+// A line of the history: with `cmnd_num` above 0 the cmnd_num-th counted
+// from the oldest stored line, otherwise the newest beginning with
+// `match_str` (the newest of all when it is empty); null when there is none.
+const char* tio_return_input_line(int cmnd_num, const char* match_str);
 // Developer mode (ESC [42Z on, ESC [41Z off, as keys of the terminal).
 int tio_edit_developer_mode(void);
 void tio_edit_set_developer_mode(int on);

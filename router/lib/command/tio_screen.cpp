@@ -205,14 +205,13 @@ void Terminal(const std::string& bytes) {
   tio_terminal_bytes(bytes.c_str());
 }
 
-std::string CursorTo(int row, int col) {
-  std::string op = tio_termcap_operation(0);
-  if (op.empty()) op = "\x1b[%d;%dH";
+// An operation with its numbers put in for its "%d"s, in order.
+std::string WithNumbers(std::string op, int first, int second) {
   std::string out;
   int which = 0;
   for (size_t i = 0; i < op.size(); ++i) {
     if (op[i] == '%' && i + 1 < op.size() && op[i + 1] == 'd') {
-      out += std::to_string(which++ == 0 ? row : col);
+      out += std::to_string(which++ == 0 ? first : second);
       ++i;
     } else {
       out += op[i];
@@ -220,6 +219,15 @@ std::string CursorTo(int row, int col) {
   }
   return out;
 }
+
+std::string CursorTo(int row, int col) {
+  std::string op = tio_termcap_operation(0);
+  if (op.empty()) op = "\x1b[%d;%dH";
+  return WithNumbers(op, row, col);
+}
+
+// The attribute last used by a write that carries its own.
+int g_old_attribute = 0;
 
 std::string Operation(int index) { return tio_termcap_operation(index); }
 
@@ -288,6 +296,91 @@ void tio_clreol(void) {
 }
 
 void tio_ring_bell(void) { Terminal("\a"); }
+
+void tio_put_char(char ch) {
+  const char s[2] = {ch, '\0'};
+  tio_put_string(s);
+}
+
+void tio_put_char_incl_attr(char ch, int attr) {
+  if (attr != g_old_attribute) {
+    std::string seq = attr == 0 ? Operation(15) : "";
+    if (attr & TIO_ATTR_BLINK) seq += Operation(10);
+    if (attr & TIO_ATTR_BOLD) seq += Operation(11);
+    if (attr & TIO_ATTR_REVERSE) seq += Operation(12);
+    if (attr & TIO_ATTR_UNDERLINE) seq += Operation(13);
+    Terminal(seq);
+    g_old_attribute = attr;
+  }
+  const char s[2] = {ch, '\0'};
+  Terminal(s);
+  const int plain = g_vs.attribute;
+  g_vs.attribute = attr;
+  Feed(s, 1);
+  g_vs.attribute = plain;
+}
+
+void tio_put_string_incl_attr(const char* str, const char* attr_str) {
+  if (!str || !attr_str) return;
+  for (size_t i = 0; str[i]; ++i) tio_put_char_incl_attr(str[i], static_cast<unsigned char>(attr_str[i]));
+}
+
+void tio_put_string_scrolled(const char* str, const char* vscr_str) {
+  if (str) Terminal(str);
+  if (vscr_str) Feed(vscr_str, std::strlen(vscr_str));
+}
+
+void tio__attr_off(void) { tio_put_string(Operation(15).c_str()); }
+void tio__bold_on(void) { tio_put_string(Operation(11).c_str()); }
+void tio__blink_on(void) { tio_put_string(Operation(10).c_str()); }
+void tio__reverse_on(void) { tio_put_string(Operation(12).c_str()); }
+void tio__underline_on(void) { tio_put_string(Operation(13).c_str()); }
+
+void tio__cursor_right(int moves) {
+  if (moves <= 0) return;
+  Terminal(WithNumbers(Operation(3), moves, 0));
+  g_vs.x = std::min(g_vs.x + moves, kCols - 1);
+}
+
+void tio__cursor_left(int moves) {
+  if (moves <= 0) return;
+  Terminal(WithNumbers(Operation(2), moves, 0));
+  g_vs.x = std::max(g_vs.x - moves, 0);
+}
+
+void tio__put_cursor(int xpos) {
+  Terminal("\r");
+  g_vs.x = 0;
+  tio__cursor_right(xpos);
+}
+
+void tio__write_shift_marker(char ch) {
+  tio__reverse_on();
+  tio__bold_on();
+  tio_put_char(ch);
+  tio__attr_off();
+}
+
+void tio__bell(void) { tio_ring_bell(); }
+
+int tio_write_str(const char* str) {
+  tio_put_string(str);
+  return 1;
+}
+
+int tio_get_num_of_lines(void) {
+  int rows = 0, cols = 0;
+  tio_get_size(&rows, &cols);
+  return rows;
+}
+
+int tio_get_num_of_cols(void) {
+  int rows = 0, cols = 0;
+  tio_get_size(&rows, &cols);
+  return cols;
+}
+
+int tio_change_rendition(int, int, int, int, int) { return 1; }
 
 int tio_write_str_XY(const char* str, int lin, int col) {
   std::string text = str ? str : "";
@@ -492,6 +585,7 @@ int tio_vscreen_cursor_row(void) { return g_vs.y; }
 void tio_screen_reset(void) {
   g_vs.Clear();
   g_vs.attribute = 0;
+  g_old_attribute = 0;
   g_mode = 0;
   g_scroll_x = g_scroll_y = 0;
   g_virtual_only = g_window_virtual_only = false;

@@ -28,6 +28,33 @@ void tio_put_string(const char* str);
 void tio_clrscr(void);
 void tio_clreol(void);
 void tio_ring_bell(void);
+// Character output: a character, a character or string with its own
+// attribute (one byte per character; the terminal's attributes switch when
+// it differs from the last one used so), and a string whose visible part
+// goes to the terminal and the whole to the virtual screen.
+void tio_put_char(char ch);
+void tio_put_char_incl_attr(char ch, int attr);
+void tio_put_string_incl_attr(const char* str, const char* attr_str);
+void tio_put_string_scrolled(const char* str, const char* vscr_str);
+// The attributes off, or one of them on (the terminal operations in force).
+void tio__attr_off(void);
+void tio__bold_on(void);
+void tio__blink_on(void);
+void tio__reverse_on(void);
+void tio__underline_on(void);
+// The cursor to column `xpos` of its row (0 the first), or moved right or
+// left; the virtual cursor moves with it.
+void tio__put_cursor(int xpos);
+void tio__cursor_right(int moves);
+void tio__cursor_left(int moves);
+// The character in reverse and bold, then the attributes off.
+void tio__write_shift_marker(char ch);
+void tio__bell(void);
+int tio_write_str(const char* str);
+int tio_get_num_of_lines(void);
+int tio_get_num_of_cols(void);
+// Renditions of a region: nothing to do on this terminal.
+int tio_change_rendition(int row, int col, int num_rows, int num_cols, int attrs);
 // Positioned write, 1-based virtual-screen coordinates; returns 1.
 int tio_write_str_XY(const char* str, int lin, int col);
 // Monitor field with its rendition (attribute bits, TIO_ATTR_BLANK shows

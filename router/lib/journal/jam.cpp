@@ -967,8 +967,8 @@ void jam_startup(void) {
   evt_listen(env_sbs_knl, KNL_EVT_LOCK_GRANTED, jam_cb_lock_granted);
   evt_listen(env_sbs_knl, KNL_EVT_LOCK_BLOCKING, jam_cb_lock_blocking);
   for (int e : std::initializer_list<int>{ncf_ev_fac_gain, ncf_ev_fac_loss, ncf_ev_be_added, ncf_ev_be_removed, ncf_ev_rtr_be_gain,
-                ncf_ev_rtr_be_loss, ncf_ev_be_rtr_gain, ncf_ev_be_rtr_loss, 11, ncf_ev_new_fqm_be, ncf_ev_new_qm_tr,
-                ncf_ev_fqm_loss})
+                ncf_ev_rtr_be_loss, ncf_ev_be_rtr_gain, ncf_ev_be_rtr_loss, ncf_ev_rtr_fqm_loss, ncf_ev_rtr_fqm_gain,
+                ncf_ev_be_fqm_gain, ncf_ev_fqm_rtr_loss})
     evt_listen(env_sbs_ncf, e, jam_cb_handle_ncf_event);
   qrm_declare_query_handler(JAM_DSP_CODE, jam_qrm_query_handler, jam_v2cnvrt_query);
   qrm_dcl_query_context(&g_nr_ctx, 2, JAM_DSP_CODE, nullptr, 0, 1, 0);

@@ -438,6 +438,21 @@ struct ncf_msg_t {
   uint8_t payload[84];
 };
 static_assert(sizeof(ncf_msg_t) == 88, "ncf_msg_t is 88 bytes");
+// The credit message of flow control between engines: its operand size (12),
+// its kind and the size it names; the engine's start-up allocates one.
+enum { ncf_cdtreq = 0, ncf_cdtgnt = 1, ncf_cdtrel = 2, ncf_cdtlast = 3 };
+struct ncf_int_t {
+  uint32_t opdsz;
+  uint32_t int_subtyp;
+  uint16_t int_size;
+};
+static_assert(sizeof(ncf_int_t) == 12, "ncf_int_t is 12 bytes");
+extern "C" ncf_int_t* NCF_CDTMSG;
+// The link-watch times of a configuration message of kind 22 (at offset 4).
+struct ncf_stm_t {
+  uint32_t stm_sspect;
+  uint32_t stm_rndtrp;
+};
 
 // The facility-update message as it travels: the header and the fields
 // packed, least significant byte first (46 bytes), sent as 50.
@@ -517,6 +532,10 @@ void ncf_decr_reasons(uint32_t event, ncf_ndb_t* ndb, ncf_fac_t* fac);
 // Drops every reason of the membership; a link left without one is broken.
 void ncf_decr_all_reasons(ncf_ndb_t* ndb, ncf_fac_t* fac);
 void ncf_set_link_inactivity_timer(ncf_ndb_t* ndb, uint32_t seconds);
+// Link-watch times sent by the command interface: accepted, without effect
+// (the watch runs on each link's inactivity time).
+qbx_status_t ncf_set_linkwatch_timers(const ncf_stm_t* stm);
+qbx_status_t ncf_set_inactivity_timer(uint32_t suspect_seconds, uint32_t round_trip_seconds);
 void ncf_get_link_inactivity_timer(ncf_ndb_t* ndb, uint32_t* seconds);
 void ncf___get_linkw_timers(uint32_t inact, uint32_t* period, uint32_t* query_timeout);
 void ncf_LinkWatchUpdate(ncf_ndb_t* ndb);
@@ -532,6 +551,9 @@ extern uint32_t ncf_lw_inact;
 
 // --- Events and queries ----------------------------------------------------
 void ncf_report_facility(uint32_t event, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+// Raises a configuration change (a role added or removed) for the node and
+// facility.
+void ncf_report_modification(uint32_t event, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 void ncf_report_gain(ncf_ndb_t* ndb);
 void ncf_report_loss(ncf_ndb_t* ndb);
 void ncf_report_fac_gain(ncf_fdb_t* fdb);
@@ -602,16 +624,17 @@ qbx_status_t ncf__convert_v2_query(ncf_ndb_t* ndb, const void* msg, uint32_t in_
 enum {
   ncf_ev_fac_init = 4,
   ncf_ev_fac_del = 6,
-  ncf_ev_new_fqm_be = 12,
-  ncf_ev_fe_no_currtr = 14,
-  ncf_ev_new_qm_tr = 18,
-  ncf_ev_fqm_loss = 19,
+  ncf_ev_rtr_fqm_loss = 11,  // raised by no one here; counted and heard by the journal access
+  ncf_ev_rtr_fqm_gain = 12,
+  ncf_ev_fe_rtr_nocur = 14,
+  ncf_ev_be_fqm_gain = 18,
+  ncf_ev_fqm_rtr_loss = 19,
   ncf_ev_fqm_enable = 20,
   ncf_ev_fqm_disable = 21,
-  ncf_ev_tr_quorate = 25,
-  ncf_ev_tr_noquorum = 26,
-  ncf_ev_be_quorate = 27,
-  ncf_ev_be_noquorum = 28,
+  ncf_ev_tr_quorum_gain = 25,
+  ncf_ev_tr_quorum_loss = 26,
+  ncf_ev_be_quorum_gain = 27,
+  ncf_ev_be_quorum_loss = 28,
   ncf_ev_fe_removed = 32,
   ncf_ev_tr_removed = 33,
   ncf_ev_be_removed = 34,

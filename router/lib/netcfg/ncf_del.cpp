@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kSbs = env_sbs_ncf;
 constexpr uint32_t kDeleteDelay = 3;
-qrm_qcr_t* g_oneway = nullptr;
 
 void CloseInit(ncf_fdb_t* f, ncf_rcb_t* r) {
   if (!(r->rcb_reason_bits & RCB_INIT)) return;
@@ -123,14 +122,17 @@ void ReportFacLinkLoss(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) {
   ncf_report_fac_trloss(n, f, fac);
 }
 
+// A facility's deletion goes out through its own context, the resignations
+// through theirs.
 void SendKind(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, uint8_t kind) {
-  if (to.empty() || !g_oneway) return;
+  qrm_qcr_t* ctx = kind == NCF_K_FAC_DEL ? NCF_FACDELQXT : NCF_FACTRMQXT;
+  if (to.empty() || !ctx) return;
   ncf_msg_t msg = {};
   msg.hdr_typ = NCF_HDR_TYP;
   msg.hdr_subtyp = kind;
   std::vector<ncf_ndb_t*> list(to);
   list.push_back(nullptr);
-  if (QBX_STATUS_FAILED(qrm_query(g_oneway, list.data(), &msg, sizeof msg, nullptr, f)))
+  if (QBX_STATUS_FAILED(qrm_query(ctx, list.data(), &msg, sizeof msg, nullptr, f)))
     KNL_DIE("ncf: role or facility message not queued");
 }
 
@@ -378,7 +380,7 @@ void ncf_delete_fe(ncf_ndb_t* n, ncf_fdb_t* f) {
   ncf_fac_t* fac = ncf_find_facb(n, f);
   if (!fac) return;
   fac->fac_fe |= ROL_MRKDEL;
-  ncf_report_facility(ncf_ev_fe_removed, n, f);
+  ncf_report_modification(ncf_ev_fe_removed, n, f);
   if (n == NCF_NDB_SELF) {
     if (!(f->fdb_attr & FDB_AT_IS_FE)) return;
     f->fdb_attr &= ~FDB_AT_IS_FE;
@@ -406,7 +408,7 @@ void ncf_delete_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
   ncf_fac_t* fac = ncf_find_facb(n, f);
   if (!fac) return;
   fac->fac_tr |= ROL_MRKDEL;
-  ncf_report_facility(ncf_ev_tr_removed, n, f);
+  ncf_report_modification(ncf_ev_tr_removed, n, f);
   if (n == NCF_NDB_SELF) {
     if (!(f->fdb_attr & FDB_AT_IS_RTR)) return;
     f->fdb_attr &= ~FDB_AT_IS_RTR;
@@ -454,7 +456,7 @@ void ncf_delete_be(ncf_ndb_t* n, ncf_fdb_t* f) {
   ncf_fac_t* fac = ncf_find_facb(n, f);
   if (!fac) return;
   fac->fac_be |= ROL_MRKDEL;
-  ncf_report_facility(ncf_ev_be_removed, n, f);
+  ncf_report_modification(ncf_ev_be_removed, n, f);
   if (n == NCF_NDB_SELF) {
     if (!(f->fdb_attr & FDB_AT_IS_BE)) return;
     f->fdb_attr &= ~FDB_AT_IS_BE;
@@ -475,7 +477,7 @@ void ncf_delete_be(ncf_ndb_t* n, ncf_fdb_t* f) {
 }
 
 void ncf_del_startup(void) {
-  qrm_dcl_query_context(&g_oneway, 2, 9, nullptr, 0, 1, 0);
+  for (qrm_qcr_t** ctx : {&NCF_FACDELQXT, &NCF_FACTRMQXT}) ncf_query_context(ctx);
   for (int e : {ncf_ev_fac_del, ncf_ev_fe_removed, ncf_ev_tr_removed, ncf_ev_be_removed}) evt_listen(kSbs, e, OnDownEvent);
   evt_listen(kSbs, ncf_ev_fac_loss, OnFacilityStopped);
   evt_listen(kSbs, NCF_EVT_SCHEDULE_DELETE, OnScheduleDelete);

@@ -37,6 +37,12 @@ void ncf_report_facility(uint32_t event, ncf_ndb_t* ndb, ncf_fdb_t* fdb) {
   evt_gen(kSbs, static_cast<int32_t>(event), &cbd, sizeof cbd);
 }
 
+void ncf_report_modification(uint32_t event, ncf_ndb_t* ndb, ncf_fdb_t* fdb) { ncf_report_facility(event, ndb, fdb); }
+
+qbx_status_t ncf_set_linkwatch_timers(const ncf_stm_t*) { return NCF_S_NORMAL; }
+
+qbx_status_t ncf_set_inactivity_timer(uint32_t, uint32_t) { return NCF_S_NORMAL; }
+
 void ncf_report_gain(ncf_ndb_t* ndb) { ncf_report_facility(ncf_ev_link_gain, ndb, nullptr); }
 
 void ncf_report_loss(ncf_ndb_t* n) {
@@ -135,8 +141,13 @@ void ncf_cfg_dispatch(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_msg_t* msg) {
       if (msg->hdr_subtyp == 20) ncf_delete_tr(ndb, fdb);
       if (msg->hdr_subtyp == 21) ncf_delete_be(ndb, fdb);
       break;
+    case 22: {
+      ncf_stm_t stm;
+      std::memcpy(&stm, msg->payload, sizeof stm);
+      (void)ncf_set_linkwatch_timers(&stm);
+      break;
+    }
     case 1:
-    case 22:
     case 23:
     case 24:
     case 29:
@@ -487,7 +498,7 @@ qbx_status_t ncf_add_fac_evt_counters(int32_t, int32_t evtcod, void* msgptr, int
       ++f->fdb_cn_ncf_tr_be_gain;
       log2(QBX_STS_FACSTARTBE);
       break;
-    case 11:
+    case ncf_ev_rtr_fqm_loss:
       ++f->fdb_cn_ncf_tr_fqm_loss;
       break;
     case ncf_ev_fe_rtr_loss:

@@ -25,8 +25,6 @@ constexpr int kSbs = env_sbs_ncf;
 constexpr uint32_t kNewTrDelay = 15;
 constexpr uint32_t kRoundDelay = 30;
 
-qrm_qcr_t* g_oneway = nullptr;   // messages without an answer
-qrm_qcr_t* g_loadupd = nullptr;  // load update requests of the master
 
 using ncf_wire::Get32;
 using ncf_wire::GetNet32;
@@ -59,12 +57,12 @@ void Send(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, const uint8_t* msg, u
 void SendCount(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, uint8_t subtype, uint32_t value) {
   uint8_t msg[NCF_COUNT_MSG_LEN] = {NCF_HDR_TYP, subtype, 0, 0};
   Put32(msg + 4, value);
-  Send(f, to, msg, sizeof msg, g_oneway, nullptr);
+  Send(f, to, msg, sizeof msg, NCF_FELOAD, nullptr);
 }
 
 void SendHeader(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, uint8_t subtype) {
   const uint8_t msg[NCF_HDR_LEN] = {NCF_HDR_TYP, subtype};  // the header alone
-  Send(f, to, msg, sizeof msg, g_oneway, nullptr);
+  Send(f, to, msg, sizeof msg, NCF_FESHEDQXT, nullptr);
 }
 
 bool Started(const ncf_fdb_t* f) { return (f->fdb_status & FDB_ST_STARTED) != 0; }
@@ -101,16 +99,21 @@ qbx_status_t OnFqmEnable(int32_t, int32_t, void* msgptr, int32_t msglen) {
   }
   if (list.empty()) return NCF_S_NORMAL;
   const uint8_t msg[NCF_HDR_LEN] = {NCF_HDR_TYP, NCF_K_LOAD_UPD};  // the header alone
-  Send(f, list, msg, sizeof msg, g_loadupd, reinterpret_cast<void*>(static_cast<uintptr_t>(f->fdb_id)));
+  Send(f, list, msg, sizeof msg, NCF_LOADBALUPD, reinterpret_cast<void*>(static_cast<uintptr_t>(f->fdb_id)));
   ERR_TRACE(kSbs, "Sent load update request for %s", f->fdb_f_name);
   return NCF_S_NORMAL;
 }
 
-int OnLoadUpdateResponse(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_t left, ncf_ndb_t* n) {
+}  // namespace
+
+int ncf_hdl_load_update_response(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_t left,
+                                 ncf_ndb_t* n) {
   ncf_fdb_t* f = ncf_handle_to_fdb(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(q_parm)));
   ncf_load_update_response(f, n, status, static_cast<const uint8_t*>(msg), len, left);
   return 0;
 }
+
+namespace {
 
 qbx_status_t OnFeGain(int32_t, int32_t, void* msgptr, int32_t msglen) {
   ncf_cbd_t c;
@@ -190,7 +193,7 @@ qbx_status_t ncf_enable_backend_link(ncf_fdb_t* f, ncf_ndb_t* n) {
   fac->fac_be |= ROL_QUORUM;
   ncf_fac_t* old = f->fdb_qmbe;
   ncf_check_for_new_fqm(f);
-  if (f->fdb_qmbe != old) ncf_report_facility(ncf_ev_new_fqm_be, n, f);
+  if (f->fdb_qmbe != old) ncf_report_facility(ncf_ev_rtr_fqm_gain, n, f);
   return QBX_STS_OK;
 }
 
@@ -202,9 +205,9 @@ qbx_status_t ncf_disable_backend_link(ncf_fdb_t* f, ncf_ndb_t* n) {
   fac->fac_be &= ~ROL_QUORUM;
   if (!f->fdb_qmbe) return QBX_STS_OK;
   ncf_fac_t* old = f->fdb_qmbe;
-  if (old == fac) ncf_report_facility(ncf_ev_fqm_loss, n, f);
+  if (old == fac) ncf_report_facility(ncf_ev_fqm_rtr_loss, n, f);
   ncf_check_for_new_fqm(f);
-  if (f->fdb_qmbe != old && f->fdb_qmbe) ncf_report_facility(ncf_ev_new_fqm_be, f->fdb_qmbe->fac_ndb, f);
+  if (f->fdb_qmbe != old && f->fdb_qmbe) ncf_report_facility(ncf_ev_rtr_fqm_gain, f->fdb_qmbe->fac_ndb, f);
   return QBX_STS_OK;
 }
 
@@ -219,7 +222,7 @@ qbx_status_t ncf_enable_router_link(ncf_fdb_t* f, ncf_ndb_t* n) {
   ++f->fdb_trtot;
   ncf_fac_t* old = f->fdb_qmtr;
   ncf_check_for_new_fqm(f);
-  if (f->fdb_qmtr != old) ncf_report_facility(ncf_ev_new_qm_tr, n, f);
+  if (f->fdb_qmtr != old) ncf_report_facility(ncf_ev_be_fqm_gain, n, f);
   return QBX_STS_OK;
 }
 
@@ -237,7 +240,7 @@ qbx_status_t ncf_disable_router_link(ncf_fdb_t* f, ncf_ndb_t* n) {
   }
   if (f->fdb_qmtr && f->fdb_qmtr == fac) {
     ncf_check_for_new_fqm(f);
-    if (f->fdb_qmtr && f->fdb_qmtr != fac) ncf_report_facility(ncf_ev_new_qm_tr, f->fdb_qmtr->fac_ndb, f);
+    if (f->fdb_qmtr && f->fdb_qmtr != fac) ncf_report_facility(ncf_ev_be_fqm_gain, f->fdb_qmtr->fac_ndb, f);
   }
   return QBX_STS_OK;
 }
@@ -286,7 +289,7 @@ qbx_status_t ncf_enable_tr_quorum(ncf_fdb_t* f) {
   CheckFacility(f, "ncf_enable_tr_quorum");
   if (f->fdb_state & FDB_SA_TR_QRT) return QBX_STS_OK;
   f->fdb_state |= FDB_SA_TR_QRT;
-  ncf_report_facility(ncf_ev_tr_quorate, NCF_NDB_SELF, f);
+  ncf_report_facility(ncf_ev_tr_quorum_gain, NCF_NDB_SELF, f);
   f->fdb_fecdt = 1;
   f->fdb_fecnt = 0;
   ncf_fac_t* own = OwnBlock(f);
@@ -307,7 +310,7 @@ qbx_status_t ncf_disable_tr_quorum(ncf_fdb_t* f) {
   if (!(f->fdb_state & FDB_SA_TR_QRT)) return QBX_STS_OK;
   f->fdb_state &= ~FDB_SA_TR_QRT;
   for (ncf_fac_t* fac : f->members) fac->fac_be &= ~ROL_QUORUM;
-  ncf_report_facility(ncf_ev_tr_noquorum, NCF_NDB_SELF, f);
+  ncf_report_facility(ncf_ev_tr_quorum_loss, NCF_NDB_SELF, f);
   f->fdb_fecdt = 0;
   return QBX_STS_OK;
 }
@@ -316,7 +319,7 @@ qbx_status_t ncf_enable_be_quorum(ncf_fdb_t* f) {
   CheckFacility(f, "ncf_enable_be_quorum");
   if (f->fdb_state & FDB_SA_BE_QRT) return QBX_STS_OK;
   f->fdb_state |= FDB_SA_BE_QRT;
-  ncf_report_facility(ncf_ev_be_quorate, NCF_NDB_SELF, f);
+  ncf_report_facility(ncf_ev_be_quorum_gain, NCF_NDB_SELF, f);
   return QBX_STS_OK;
 }
 
@@ -330,7 +333,7 @@ qbx_status_t ncf_disable_be_quorum(ncf_fdb_t* f) {
     fac->fac_tr &= ~ROL_QUORUM;
     fac->fac_fecnt = fac->fac_fecdt = 0;
   }
-  ncf_report_facility(ncf_ev_be_noquorum, NCF_NDB_SELF, f);
+  ncf_report_facility(ncf_ev_be_quorum_loss, NCF_NDB_SELF, f);
   return QBX_STS_OK;
 }
 
@@ -374,86 +377,117 @@ void ncf_load_update_response(ncf_fdb_t* f, ncf_ndb_t* n, qbx_status_t status, c
   if (left == 0) ncf_reevaluate_fe_load(f);
 }
 
-qbx_status_t ncf_hdl_load_message(qrm_rsp_id_t* rsp_id, const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f) {
-  if (!f || !n || len < 2) return NCF_W_BADPARAM;
-  uint8_t kind = m[1];
-  if (kind == NCF_K_LOAD_UPD) {
-    // A router answers the master with its frontend count.
-    if (!f->fdb_qmbe || !Started(f)) return QBX_STS_FACNOTDEC;
-    ERR_TRACE(kSbs, "Sending load upd for %s", f->fdb_f_name);
-    ncf_fdb_t* fm = f;
-    ncf_ndb_t* master = f->fdb_qmbe->fac_ndb;
-    bool swap = master->ndb_vers < NCF_PROTOCOL_VERSION &&
-                ((master->ndb_attr & NDB_AT_BENDIAN) != 0) !=
-                    (NCF_NDB_SELF && (NCF_NDB_SELF->ndb_attr & NDB_AT_BENDIAN));
-    uint8_t out[4];
-    if (swap)
-      Put32(out, Swap32(fm->fdb_fecnt));
-    else
-      PutNet32(out, fm->fdb_fecnt);
-    qbx_status_t sts = qrm_respond(rsp_id, out, sizeof out);
-    if (QBX_STATUS_FAILED(sts)) return sts;
-    ++master->ndb_cn_ncf_responses_sent;
-    return NCF_S_NORMAL;
-  }
-  if (kind == NCF_K_TR_NOQUO || kind == NCF_K_FE_SHED) return ncf_hdl_tr_quorum_loss_msg(n, f);
-  // The rest carry a count: exactly 8 bytes.
-  if (len != NCF_COUNT_MSG_LEN) return NCF_W_BADPARAM;
-  uint32_t count = Get32(m + 4);
+// A router answers the master's load update request with its frontend count.
+qbx_status_t ncf_hdl_load_update_request(qrm_rsp_id_t* rsp_id, const uint8_t*, uint32_t, ncf_ndb_t* n,
+                                         ncf_fdb_t* f) {
+  if (!f || !n) return NCF_W_BADPARAM;
+  if (!f->fdb_qmbe || !Started(f)) return QBX_STS_FACNOTDEC;
+  ERR_TRACE(kSbs, "Sending load upd for %s", f->fdb_f_name);
+  ncf_ndb_t* master = f->fdb_qmbe->fac_ndb;
+  bool swap = master->ndb_vers < NCF_PROTOCOL_VERSION &&
+              ((master->ndb_attr & NDB_AT_BENDIAN) != 0) != (NCF_NDB_SELF && (NCF_NDB_SELF->ndb_attr & NDB_AT_BENDIAN));
+  uint8_t out[4];
+  if (swap)
+    Put32(out, Swap32(f->fdb_fecnt));
+  else
+    PutNet32(out, f->fdb_fecnt);
+  qbx_status_t sts = qrm_respond(rsp_id, out, sizeof out);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  ++master->ndb_cn_ncf_responses_sent;
+  return NCF_S_NORMAL;
+}
+
+namespace {
+// The count of a count message (exactly 8 bytes) of a node of the facility.
+bool Count(const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f, uint32_t* count) {
+  if (!f || !n || len != NCF_COUNT_MSG_LEN) return false;
+  *count = Get32(m + 4);
+  return true;
+}
+
+// The block and count of a router's report to the master; null with the
+// status to answer otherwise (a report of a node that is not a router of
+// the facility is traced and taken without effect).
+ncf_fac_t* RouterReport(const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f, uint32_t* count,
+                        qbx_status_t* sts) {
+  *sts = NCF_W_BADPARAM;
+  if (!Count(m, len, n, f, count)) return nullptr;
+  *sts = QBX_STS_OK;
   ncf_fac_t* fac = ncf_find_facb(n, f);
-  if (kind == NCF_K_FE_ENB) {
-    ERR_TRACE(kSbs, "NEW credit: %u, OLD credit: %u, count: %u", count, f->fdb_fecdt, f->fdb_fecnt);
-    f->fdb_fecdt = static_cast<uint16_t>(count);
-    if (f->fdb_fecdt >= f->fdb_fecnt) return QBX_STS_OK;
-    if (f->fdb_attr & FDB_AT_FESHARE) {
-      ncf_fe_credit_loss(f);
-    } else {
-      SendLoadshare(f, NCF_K_FE_ADD);
-      ERR_TRACE(kSbs, "Sent fake FE addition msg, count %u", f->fdb_fecnt);
-    }
-    return QBX_STS_OK;
-  }
-  // Reports of a router to the master: only from a router of the facility.
   if (!fac || !(fac->fac_tr & ROL_CFG)) {
     ERR_TRACE(kSbs, "frontend count report from %s: not a router of %s, ignored", n->ndb_name.c_str(), f->fdb_f_name);
-    return QBX_STS_OK;
+    return nullptr;
   }
-  switch (kind) {
-    case NCF_K_FE_ADD:
-      ++f->fdb_fetot;
-      ++fac->fac_fecnt;
-      if (fac->fac_fecnt == count)
-        ncf_reevaluate_fe_load(f);
-      else
-        ERR_TRACE(kSbs, "Expected FE count %u, reported %u", fac->fac_fecnt, count);
-      break;
-    case NCF_K_FE_DEL:
-      if (f->fdb_fetot) --f->fdb_fetot;
-      if (fac->fac_fecnt) --fac->fac_fecnt;
-      if (fac->fac_fecnt == count)
-        ncf_reevaluate_fe_load(f);
-      else
-        ERR_TRACE(kSbs, "Expected FE count link %s %u, reported %u", n->ndb_name.c_str(), fac->fac_fecnt, count);
-      break;
-    case NCF_K_FE_CDT_UPD:
-      if (f->fdb_tidld) tim_cancel_timer(f->fdb_tidld);
-      f->fdb_tidld = 0;
-      if (!(f->fdb_status & FDB_ST_QM_BE)) break;
-      f->fdb_fetot = static_cast<uint16_t>((f->fdb_fetot >= fac->fac_fecnt ? f->fdb_fetot - fac->fac_fecnt : 0) +
-                                           static_cast<uint16_t>(count));
-      fac->fac_fecnt = static_cast<uint16_t>(count);
-      ++f->fdb_trupd;
-      ERR_TRACE(kSbs, "Got FE update msg from %s,msg cnt %d FE cnt:%d", n->ndb_name.c_str(), count, fac->fac_fecnt);
-      if (f->fdb_trupd == f->fdb_trtot) {
-        ncf_reevaluate_fe_load(f);
-        f->fdb_trupd = 0;
-      } else {
-        uint32_t id = f->fdb_id;
-        tim_set_timer(kSbs, NCF_EVT_REEVALUATE, &id, sizeof id, kRoundDelay, &f->fdb_tidld);
-      }
-      break;
-    default:
-      break;
+  return fac;
+}
+}  // namespace
+
+// The master's credit for this router.
+qbx_status_t ncf_hdl_fe_credit_enable(const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f) {
+  uint32_t count;
+  if (!Count(m, len, n, f, &count)) return NCF_W_BADPARAM;
+  ERR_TRACE(kSbs, "NEW credit: %u, OLD credit: %u, count: %u", count, f->fdb_fecdt, f->fdb_fecnt);
+  f->fdb_fecdt = static_cast<uint16_t>(count);
+  if (f->fdb_fecdt >= f->fdb_fecnt) return QBX_STS_OK;
+  if (f->fdb_attr & FDB_AT_FESHARE) {
+    ncf_fe_credit_loss(f);
+  } else {
+    SendLoadshare(f, NCF_K_FE_ADD);
+    ERR_TRACE(kSbs, "Sent fake FE addition msg, count %u", f->fdb_fecnt);
+  }
+  return QBX_STS_OK;
+}
+
+// A router took a frontend.
+qbx_status_t ncf_hdl_fe_addition(const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f) {
+  uint32_t count;
+  qbx_status_t sts;
+  ncf_fac_t* fac = RouterReport(m, len, n, f, &count, &sts);
+  if (!fac) return sts;
+  ++f->fdb_fetot;
+  ++fac->fac_fecnt;
+  if (fac->fac_fecnt == count)
+    ncf_reevaluate_fe_load(f);
+  else
+    ERR_TRACE(kSbs, "Expected FE count %u, reported %u", fac->fac_fecnt, count);
+  return QBX_STS_OK;
+}
+
+// A router lost a frontend.
+qbx_status_t ncf_hdl_fe_deletion(const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f) {
+  uint32_t count;
+  qbx_status_t sts;
+  ncf_fac_t* fac = RouterReport(m, len, n, f, &count, &sts);
+  if (!fac) return sts;
+  if (f->fdb_fetot) --f->fdb_fetot;
+  if (fac->fac_fecnt) --fac->fac_fecnt;
+  if (fac->fac_fecnt == count)
+    ncf_reevaluate_fe_load(f);
+  else
+    ERR_TRACE(kSbs, "Expected FE count link %s %u, reported %u", n->ndb_name.c_str(), fac->fac_fecnt, count);
+  return QBX_STS_OK;
+}
+
+// A router's answer in a round of credit updates.
+qbx_status_t ncf_hdl_fe_credit_update(const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f) {
+  uint32_t count;
+  qbx_status_t sts;
+  ncf_fac_t* fac = RouterReport(m, len, n, f, &count, &sts);
+  if (!fac) return sts;
+  if (f->fdb_tidld) tim_cancel_timer(f->fdb_tidld);
+  f->fdb_tidld = 0;
+  if (!(f->fdb_status & FDB_ST_QM_BE)) return QBX_STS_OK;
+  f->fdb_fetot = static_cast<uint16_t>((f->fdb_fetot >= fac->fac_fecnt ? f->fdb_fetot - fac->fac_fecnt : 0) +
+                                       static_cast<uint16_t>(count));
+  fac->fac_fecnt = static_cast<uint16_t>(count);
+  ++f->fdb_trupd;
+  ERR_TRACE(kSbs, "Got FE update msg from %s,msg cnt %d FE cnt:%d", n->ndb_name.c_str(), count, fac->fac_fecnt);
+  if (f->fdb_trupd == f->fdb_trtot) {
+    ncf_reevaluate_fe_load(f);
+    f->fdb_trupd = 0;
+  } else {
+    uint32_t id = f->fdb_id;
+    tim_set_timer(kSbs, NCF_EVT_REEVALUATE, &id, sizeof id, kRoundDelay, &f->fdb_tidld);
   }
   return QBX_STS_OK;
 }
@@ -503,12 +537,11 @@ qbx_status_t ncf_hdl_tr_quorum_loss_msg(ncf_ndb_t* n, ncf_fdb_t* f) {
 }
 
 void ncf_fac_startup(void) {
-  qrm_dcl_query_context(&g_oneway, 2, 9, nullptr, 0, 1, 0);
-  qrm_dcl_query_context(&g_loadupd, 0, 9, OnLoadUpdateResponse, 0, 1, 0);
+  for (qrm_qcr_t** ctx : {&NCF_FESHEDQXT, &NCF_FELOAD, &NCF_LOADBALUPD}) ncf_query_context(ctx);
   evt_listen(kSbs, ncf_ev_fqm_enable, OnFqmEnable);
   evt_listen(kSbs, ncf_ev_rtr_fe_gain, OnFeGain);
   evt_listen(kSbs, ncf_ev_rtr_fe_loss, OnFeLoss);
-  evt_listen(kSbs, ncf_ev_tr_noquorum, OnTrQuorumLoss);
+  evt_listen(kSbs, ncf_ev_tr_quorum_loss, OnTrQuorumLoss);
   evt_listen(kSbs, NCF_EVT_REEVALUATE, OnRoundTimer);
 }
 

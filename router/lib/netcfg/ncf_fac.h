@@ -64,9 +64,15 @@ inline ncf_fdb_t* ncf_timer_fdb(const void* msgptr, int32_t msglen) {
 }
 
 extern "C" {
-// Load sharing (router and facility master).
-qbx_status_t ncf_hdl_load_message(qrm_rsp_id_t* rsp_id, const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb,
-                                  ncf_fdb_t* fdb);
+// Load sharing (router and facility master): the master's load update
+// request (answered with the router's frontend count), its credit, and a
+// router's reports of a frontend added, deleted or counted in a round.
+qbx_status_t ncf_hdl_load_update_request(qrm_rsp_id_t* rsp_id, const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb,
+                                         ncf_fdb_t* fdb);
+qbx_status_t ncf_hdl_fe_credit_enable(const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+qbx_status_t ncf_hdl_fe_addition(const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+qbx_status_t ncf_hdl_fe_deletion(const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+qbx_status_t ncf_hdl_fe_credit_update(const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 // The master takes a router's answer to its load update request: a success
 // must be 4 bytes, from a node with a block in the facility; anything else
 // leaves the figures unchanged.
@@ -122,6 +128,26 @@ void ncf_snd_facility_update(ncf_fdb_t* fdb, ncf_ndb_t* ndb, ncf_fac_t* fac, uin
 void ncf_snd_fe_facility_update(ncf_ndb_t* ndb, const uint8_t* msg, ncf_rcb_t* rcb);
 // The frontend's answer routine for a facility update it sent to a router.
 int ncf_rtr_fpd_response(qbx_status_t status, void* rcb, void* msg, uint32_t len, uint32_t rsp_left, ncf_ndb_t* ndb);
+// The query contexts of the configuration dialogue (dispatch code 9), in the
+// order the engine's start-up declares them: facility updates, the link
+// watch, facility deletions, role resignations, frontends sent away, load
+// reports, the master's load update requests, new routers asked of a
+// backend and announced by it, and the frontends' router lists.
+extern qrm_qcr_t *NCF_FACUPDQXT, *NCF_INACTIVQXT, *NCF_FACDELQXT, *NCF_FACTRMQXT, *NCF_FESHEDQXT, *NCF_FELOAD,
+    *NCF_LOADBALUPD, *NCF_NEWTRINTR, *NCF_NEWTRINBE, *NCF_FETRLST;
+// Declares one of them (unless it is declared) with its event class, answer
+// routine and retry time, and returns it.
+qrm_qcr_t* ncf_query_context(qrm_qcr_t** ctx);
+// Declares those not declared yet, in their order.
+void ncf_declare_query_contexts(void);
+// The answer routines of the link watch, of the load update request and of
+// the request to announce a new router.
+int ncf__hdl_inactv_response(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_t rsp_left,
+                             ncf_ndb_t* ndb);
+int ncf_hdl_load_update_response(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_t rsp_left,
+                                 ncf_ndb_t* ndb);
+int ncfrtr_NewTRResponse(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_t rsp_left,
+                         ncf_ndb_t* ndb);
 // The answer routine of the facility update: an acceptance goes on to its
 // gain, a failure gives the link reason back and is retried or given up.
 int ncf_hdl_fpd_response(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_t rsp_left,

@@ -14,6 +14,7 @@
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/tim.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_msgs.h"
 
 extern "C" {
@@ -553,9 +554,11 @@ qbx_status_t OnConnectAst(int32_t, int32_t, void* msgptr, int32_t) {
 }
 
 // The initiator's side after the connect: identity written, answer read.
+// A failure there disconnects the link (its reasons go, the break is
+// counted) before the connect fails.
 void InitiatorFails(ncf_ndb_t* n, const knl_net_event_t* e, qbx_status_t reason) {
+  DisconnectInternal(n);
   n->ndb_status &= ~(NDB_CONNECTING | NDB_INITIATOR | NDB_KHNDL);
-  nio_break_link(n);
   if (e->knlhdl.io_han) knl_net_drop_link(e->knlhdl);
   ConnectFail(n, reason);
 }
@@ -724,10 +727,11 @@ qbx_status_t OnLinkConfig(int32_t, int32_t, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
-qrm_qcr_t* NCF_INACTIVQXT = nullptr;
 uint8_t NCF_LNKWATCHMSG[NCF_FPD_LEN];
 
-int OnInactiveResponse(qbx_status_t status, void* q_parm, void*, uint32_t, uint32_t, ncf_ndb_t*) {
+}  // namespace
+
+int ncf__hdl_inactv_response(qbx_status_t status, void* q_parm, void*, uint32_t, uint32_t, ncf_ndb_t*) {
   ncf_ndb_t* n = ncf_handle_to_ndb(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(q_parm)));
   if (!n) return 0;
   n->ndb_lw_rsp_ts = SecondsNow();
@@ -753,6 +757,8 @@ int OnInactiveResponse(qbx_status_t status, void* q_parm, void*, uint32_t, uint3
   if ((n = ncf_handle_to_ndb(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(q_parm))))) n->ndb_lw_rsp_actn = 3;
   return 0;
 }
+
+namespace {
 
 qbx_status_t OnCheckLinkState(int32_t, int32_t, void* msgptr, int32_t msglen) {
   ncf_ndb_t* n = TimerNode(msgptr, msglen);
@@ -814,7 +820,7 @@ void ncf_netinit(void) {
   f.fpd_n_siz = 32;
   std::snprintf(f.fpd_f_name, sizeof f.fpd_f_name, "%s", "$$NCF_INACTIVE_LINK_CHECK_QUERY");
   ncf_put_fpd(&f, 1, NCF_LNKWATCHMSG);
-  qrm_dcl_query_context(&NCF_INACTIVQXT, 0, 9, OnInactiveResponse, 30, 0, 0);
+  ncf_query_context(&NCF_INACTIVQXT);
 }
 
 void ncf_dclnam(void) {

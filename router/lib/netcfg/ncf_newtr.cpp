@@ -18,10 +18,6 @@
 namespace {
 
 constexpr int kSbs = env_sbs_ncf;
-qrm_qcr_t* g_oneway = nullptr;
-// The request to a backend to announce this router: its answer only tells
-// whether it arrived.
-qrm_qcr_t* NCF_NEWTRINTR = nullptr;
 
 struct NewtrContext {
   uint32_t ndb;
@@ -39,7 +35,7 @@ std::vector<ncf_ndb_t*> QuorateList(ncf_fdb_t* f, uint32_t selector) {
 }
 
 bool Send(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, const uint8_t* msg, uint32_t len,
-          qrm_qcr_t* ctx = g_oneway, void* parm = nullptr) {
+          qrm_qcr_t* ctx, void* parm = nullptr) {
   if (to.empty() || !ctx) return false;
   std::vector<ncf_ndb_t*> list(to);
   list.push_back(nullptr);
@@ -96,12 +92,16 @@ qbx_status_t OnNewTr(int32_t, int32_t, void* msgptr, int32_t msglen) {
 
 // The backend did not take the request: the event runs again with its
 // context (and ends there, the timer having been used).
-int OnNewTrResponse(qbx_status_t status, void* q_parm, void*, uint32_t, uint32_t, ncf_ndb_t*) {
+}  // namespace
+
+int ncfrtr_NewTRResponse(qbx_status_t status, void* q_parm, void*, uint32_t, uint32_t, ncf_ndb_t*) {
   auto* saved = static_cast<ncf_cbd2_t*>(q_parm);
   if (QBX_STATUS_FAILED(status)) OnNewTr(env_sbs_ncf, NCF_EVT_NEW_TR, saved, sizeof *saved);
   delete saved;
   return 0;
 }
+
+namespace {
 
 void StartPacing(ncf_fdb_t* f, ncf_fac_t* own, uint32_t seconds) {
   NewtrContext ctx = {NCF_NDB_SELF->ndb_sequence, f->fdb_id};
@@ -158,7 +158,7 @@ qbx_status_t OnNextFe(int32_t, int32_t, void* msgptr, int32_t msglen) {
   }
   uint8_t msg[NCF_GENERIC_MSG_LEN];
   PutIdMessage(NCF_K_TR_QTR, *preferred, msg);
-  if (g_oneway && !Send(f, {fe->fac_ndb}, msg, sizeof msg)) KNL_DIE("NotifyNextFETEvent: message not queued");
+  if (NCF_FESHEDQXT && !Send(f, {fe->fac_ndb}, msg, sizeof msg, NCF_FESHEDQXT)) KNL_DIE("NotifyNextFETEvent: message not queued");
   ++f->fdb_cn_rfb_trs_fe_msgs;
   ++f->fdb_cn_rfb_trs_fe_qry;
   uint32_t delay = f->fdb_cn_quo_tr_trs_qrt / 2;
@@ -224,7 +224,7 @@ qbx_status_t ncf_hdl_newtr_message(const uint8_t* m, uint32_t len, ncf_ndb_t* n,
   }
   uint8_t msg[NCF_GENERIC_MSG_LEN];
   PutIdMessage(NCF_K_NEW_QTR, *n->ndb_idp, msg);
-  if (Send(f, trs, msg, 2 + ncf_wire::kIdLen))
+  if (Send(f, trs, msg, 2 + ncf_wire::kIdLen, NCF_NEWTRINBE))
     ++f->fdb_cn_rfb_be_tr_qry;
   else
     ++f->fdb_cn_rfb_be_tr_qryfail;
@@ -232,8 +232,7 @@ qbx_status_t ncf_hdl_newtr_message(const uint8_t* m, uint32_t len, ncf_ndb_t* n,
 }
 
 void ncf_newtr_startup(void) {
-  qrm_dcl_query_context(&g_oneway, 2, 9, nullptr, 0, 1, 0);
-  qrm_dcl_query_context(&NCF_NEWTRINTR, 1, 9, OnNewTrResponse, 0, 1, 0);
+  for (qrm_qcr_t** ctx : {&NCF_FESHEDQXT, &NCF_NEWTRINTR, &NCF_NEWTRINBE}) ncf_query_context(ctx);
   evt_listen(kSbs, NCF_EVT_NEW_TR, OnNewTr);
   evt_listen(kSbs, NCF_EVT_NEXT_FE, OnNextFe);
 }

@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kSbs = env_sbs_ncf;
 constexpr uint32_t kRetrySeconds = 20;
-qrm_qcr_t* g_oneway = nullptr;  // router lists and resignations
 
 using ncf_wire::Get32;
 using ncf_wire::Put32;
@@ -96,7 +95,7 @@ void Wait(ncf_fdb_t* f, ncf_rcb_t* r) {
   ChkFacinit(f);
   if (!(f->fdb_attr & FDB_AT_NO_CURROU)) {
     f->fdb_attr |= FDB_AT_NO_CURROU;
-    ncf_report_facility(ncf_ev_fe_no_currtr, NCF_NDB_SELF, f);
+    ncf_report_facility(ncf_ev_fe_rtr_nocur, NCF_NDB_SELF, f);
   }
 }
 
@@ -330,7 +329,7 @@ qbx_status_t OnRouterLoss(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (IsRtr(f)) {
     f->fdb_status &= ~FDB_ST_CURRTR;
     if (!TrQuorate(f)) {
-      ncf_report_facility(ncf_ev_fe_no_currtr, NCF_NDB_SELF, f);
+      ncf_report_facility(ncf_ev_fe_rtr_nocur, NCF_NDB_SELF, f);
       return QBX_STS_OK;
     }
   }
@@ -383,7 +382,7 @@ void SendGeneric(ncf_fdb_t* f, ncf_ndb_t* n, uint8_t kind) {
   msg.hdr_typ = NCF_HDR_TYP;
   msg.hdr_subtyp = kind;
   ncf_ndb_t* list[2] = {n, nullptr};
-  if (g_oneway && QBX_STATUS_FAILED(qrm_query(g_oneway, list, &msg, sizeof msg, nullptr, f)))
+  if (NCF_FESHEDQXT && QBX_STATUS_FAILED(qrm_query(NCF_FESHEDQXT, list, &msg, sizeof msg, nullptr, f)))
     KNL_DIE("ncfrtr: message not queued");
 }
 
@@ -466,7 +465,7 @@ void ncfrtr_SendTRListToTR(ncf_ndb_t* n, ncf_fdb_t* f) {
   for (ncf_ndb_t* r : ids) adr.push_back(*r->ndb_idp);
   std::vector<uint8_t> msg = ncf_put_trlist(adr);
   ncf_ndb_t* list[2] = {n, nullptr};
-  if (g_oneway) qrm_query(g_oneway, list, msg.data(), static_cast<uint32_t>(msg.size()), nullptr, f);
+  if (NCF_FETRLST) qrm_query(NCF_FETRLST, list, msg.data(), static_cast<uint32_t>(msg.size()), nullptr, f);
 }
 
 namespace {
@@ -644,10 +643,10 @@ qbx_status_t ncf_hdl_rtr_message(qrm_rsp_id_t*, const uint8_t* m, uint32_t len, 
 }
 
 void ncf_rtr_startup(void) {
-  qrm_dcl_query_context(&g_oneway, 2, 9, nullptr, 0, 1, 0);
+  for (qrm_qcr_t** ctx : {&NCF_FESHEDQXT, &NCF_FETRLST}) ncf_query_context(ctx);
   evt_listen(kSbs, NCF_EVT_RECONNECT, ncf_hdl_reconnect_timeout);
   evt_listen(kSbs, ncf_ev_fe_rtr_loss, OnRouterLoss);
-  evt_listen(kSbs, ncf_ev_tr_quorate, OnRouterQuorumGain);
+  evt_listen(kSbs, ncf_ev_tr_quorum_gain, OnRouterQuorumGain);
   evt_listen(kSbs, ncf_ev_tr_added, OnTRConfigEvent);
   evt_listen(kSbs, ncf_ev_tr_removed, OnTRConfigEvent);
 }

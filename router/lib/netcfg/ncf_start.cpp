@@ -32,15 +32,10 @@ constexpr uint8_t kFacUpd = 1;
 // connect to each other from colliding again and again.
 constexpr uint32_t kAfterLoss = 1, kWhileInProgress = 5, kAfterFailure = 30;
 bool g_started = false;
-qrm_qcr_t* NCF_FACUPDQXT = nullptr;
 
 // The facility update's query context, declared once: at the engine's
 // start-up, or by the first request of a process that sends one earlier.
-qrm_qcr_t* FacUpdContext() {
-  if (!NCF_FACUPDQXT)
-    qrm_dcl_query_context(&NCF_FACUPDQXT, 0, 9, ncf_hdl_fpd_response, 0, 1, 65536, ncf__convert_v2_fpd_response);
-  return NCF_FACUPDQXT;
-}
+qrm_qcr_t* FacUpdContext() { return ncf_query_context(&NCF_FACUPDQXT); }
 
 using ncf_wire::Get32;
 using ncf_wire::Put32;
@@ -523,11 +518,52 @@ uint32_t ncf_negotiation_retry_secs(qbx_status_t status, int connecting) {
   return kAfterFailure;
 }
 
+ncf_int_t* NCF_CDTMSG = nullptr;
+qrm_qcr_t *NCF_FACUPDQXT = nullptr, *NCF_INACTIVQXT = nullptr, *NCF_FACDELQXT = nullptr, *NCF_FACTRMQXT = nullptr,
+          *NCF_FESHEDQXT = nullptr, *NCF_FELOAD = nullptr, *NCF_LOADBALUPD = nullptr, *NCF_NEWTRINTR = nullptr,
+          *NCF_NEWTRINBE = nullptr, *NCF_FETRLST = nullptr;
+
+namespace {
+struct ContextRow {
+  qrm_qcr_t** ctx;
+  uint16_t e_class;
+  qrm_rsp_rtn_t answer;
+  uint32_t retry_tmo, ignblk, quota;
+  qrm_v2cnvrt_rtn_t convert;
+};
+const ContextRow kContexts[] = {
+    {&NCF_FACUPDQXT, 0, ncf_hdl_fpd_response, 0, 1, 65536, ncf__convert_v2_fpd_response},
+    {&NCF_INACTIVQXT, 0, ncf__hdl_inactv_response, 30, 0, 0, nullptr},
+    {&NCF_FACDELQXT, 2, nullptr, 0, 1, 0, nullptr},
+    {&NCF_FACTRMQXT, 2, nullptr, 0, 1, 0, nullptr},
+    {&NCF_FESHEDQXT, 2, nullptr, 0, 1, 0, nullptr},
+    {&NCF_FELOAD, 2, nullptr, 0, 1, 0, nullptr},
+    {&NCF_LOADBALUPD, 0, ncf_hdl_load_update_response, 0, 1, 0, nullptr},
+    {&NCF_NEWTRINTR, 1, ncfrtr_NewTRResponse, 0, 1, 0, nullptr},
+    {&NCF_NEWTRINBE, 2, nullptr, 0, 1, 0, nullptr},
+    {&NCF_FETRLST, 2, nullptr, 0, 1, 0, nullptr},
+};
+}  // namespace
+
+qrm_qcr_t* ncf_query_context(qrm_qcr_t** ctx) {
+  for (const ContextRow& r : kContexts) {
+    if (r.ctx != ctx) continue;
+    if (!*ctx) qrm_dcl_query_context(ctx, r.e_class, 9, r.answer, r.retry_tmo, r.ignblk, r.quota, r.convert);
+    return *ctx;
+  }
+  KNL_DIE("ncf_query_context(): not a context of the dialogue");
+}
+
+void ncf_declare_query_contexts(void) {
+  for (const ContextRow& r : kContexts) ncf_query_context(r.ctx);
+}
+
 void ncf_startup(void) {
   // Only the router engine keeps a network configuration.
   if (g_started || !cif_am_i_acp()) return;
   g_started = true;
-  FacUpdContext();
+  NCF_CDTMSG = new ncf_int_t{12, ncf_cdtreq, 0};
+  ncf_declare_query_contexts();
   qrm_declare_query_handler(9, ncf_hdl_dialogue, ncf__convert_v2_query);
   for (int e : {0, 1, 2, 3, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 19, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34})
     evt_listen(kSbs, e, ncf_add_fac_evt_counters);
@@ -626,13 +662,13 @@ qbx_status_t ncf_hdl_dialogue(qrm_rsp_id_t* rsp_id, void* msg, uint32_t len, ncf
     case NCF_K_FAC_DEL:
     case NCF_K_TR_RSN:
     case NCF_K_BE_RSN: return ncf_hdl_del_message(m, len, ndb, fdb);
-    case NCF_K_FE_ADD:
-    case NCF_K_FE_DEL:
-    case NCF_K_FE_ENB:
-    case NCF_K_FE_CDT_UPD:
+    case NCF_K_FE_ADD: return ncf_hdl_fe_addition(m, len, ndb, fdb);
+    case NCF_K_FE_DEL: return ncf_hdl_fe_deletion(m, len, ndb, fdb);
+    case NCF_K_FE_CDT_UPD: return ncf_hdl_fe_credit_update(m, len, ndb, fdb);
+    case NCF_K_FE_ENB: return ncf_hdl_fe_credit_enable(m, len, ndb, fdb);
     case NCF_K_TR_NOQUO:
-    case NCF_K_FE_SHED:
-    case NCF_K_LOAD_UPD: return ncf_hdl_load_message(rsp_id, m, len, ndb, fdb);
+    case NCF_K_FE_SHED: return ndb && fdb ? ncf_hdl_tr_quorum_loss_msg(ndb, fdb) : NCF_W_BADPARAM;
+    case NCF_K_LOAD_UPD: return ncf_hdl_load_update_request(rsp_id, m, len, ndb, fdb);
     case NCF_K_TR_QTR:
     case NCF_K_FE_FER: return ncf_hdl_rtr_message(rsp_id, m, len, ndb, fdb);
     // A router list, a router announced or asked to be announced: the
@@ -730,7 +766,7 @@ qbx_status_t ncf_add_fe(ncf_ndb_t* n, ncf_fdb_t* f) {
   InitNodeInModFac(n, f);
   if (ncf_fac_t* fac = ncf_find_facb(n, f)) fac->fac_fe = (fac->fac_fe & ~(ROL_MAYDEL | ROL_MRKDEL)) | ROL_CFG;
   if (n == NCF_NDB_SELF) f->fdb_attr |= FDB_AT_IS_FE;
-  ncf_report_facility(ncf_ev_fe_added, n, f);
+  ncf_report_modification(ncf_ev_fe_added, n, f);
   if (n == NCF_NDB_SELF && f->fdb_trsrch == ncf_unused) {
     f->fdb_trsrch = ncf_waiting;
     f->fdb_cn_ncf_fe_state = ncf_waiting;
@@ -744,7 +780,7 @@ qbx_status_t ncf_add_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
   ncf_fac_t* fac = ncf_find_facb(n, f);
   if (fac) fac->fac_tr = (fac->fac_tr & ~(ROL_MAYDEL | ROL_MRKDEL)) | ROL_CFG;
   if (n == NCF_NDB_SELF) f->fdb_attr |= FDB_AT_IS_RTR;
-  ncf_report_facility(ncf_ev_tr_added, n, f);
+  ncf_report_modification(ncf_ev_tr_added, n, f);
   if (n == NCF_NDB_SELF) ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
   if (!fac) return QBX_STS_OK;
   // A frontend learns of the new router, the own node too; the backend's
@@ -773,7 +809,7 @@ qbx_status_t ncf_add_be(ncf_ndb_t* n, ncf_fdb_t* f) {
   ncf_fac_t* fac = ncf_find_facb(n, f);
   if (fac) fac->fac_be = (fac->fac_be & ~(ROL_MAYDEL | ROL_MRKDEL)) | ROL_CFG;
   if (n == NCF_NDB_SELF) f->fdb_attr |= FDB_AT_IS_BE;
-  ncf_report_facility(ncf_ev_be_added, n, f);
+  ncf_report_modification(ncf_ev_be_added, n, f);
   if (n == NCF_NDB_SELF) ncf_get_all_nodes(ncf_ev_be_rtr_gain, 2, f);
   if (n != NCF_NDB_SELF && fac && (f->fdb_attr & FDB_AT_IS_RTR))
     OpenFacilityConnection(f, fac, ncf_ev_rtr_be_gain, false);

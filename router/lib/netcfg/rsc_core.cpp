@@ -45,6 +45,8 @@ constexpr int kSbs = env_sbs_rsc;
 // recover from on this node).
 constexpr int kEvRecoveryDone = 1;
 constexpr uint32_t kListSize = 512;
+// The update mask reaches up to this many nodes.
+constexpr uint32_t kUpdMskListSize = 2048;
 constexpr uint32_t kDclSent = 1;
 struct RecoveryRef {
   ncf_fdb_t* fdb;
@@ -66,10 +68,10 @@ knl_net_full_id_t IdOf(ncf_ndb_t* n) {
 }
 bool IsZero(const knl_net_full_id_t& id) { return knl_net_id_is_zero(&id) != 0; }
 
-std::vector<ncf_ndb_t*> Nodes(ncf_fdb_t* f, int subset, uint32_t selector, bool sorted) {
-  std::vector<ncf_ndb_t*> list(kListSize + 1, nullptr);
-  const qbx_status_t sts = sorted ? ncf_get_address_list_sorted(f, subset, selector, list.data(), kListSize)
-                                  : ncf_get_address_list(f, subset, selector, list.data(), kListSize);
+std::vector<ncf_ndb_t*> Nodes(ncf_fdb_t* f, int subset, uint32_t selector, bool sorted, uint32_t size = kListSize) {
+  std::vector<ncf_ndb_t*> list(size + 1, nullptr);
+  const qbx_status_t sts = sorted ? ncf_get_address_list_sorted(f, subset, selector, list.data(), size)
+                                  : ncf_get_address_list(f, subset, selector, list.data(), size);
   std::vector<ncf_ndb_t*> out;
   if (QBX_STATUS_FAILED(sts)) return out;
   for (ncf_ndb_t* n : list) {
@@ -319,7 +321,8 @@ void rsc_send_updmsk(ncf_fdb_t* f, uint32_t kind) {
       m.evtnamtab.insert(m.evtnamtab.end(), dp->dpb_evtnam.begin(), dp->dpb_evtnam.end());
     }
   }
-  Send(f, Nodes(f, NCF_SUBSET_REACHABLE, kind == 1 ? NCF_LD_CRTR : NCF_LD_ARB, false), rsc_put_updmsk(m));
+  Send(f, Nodes(f, NCF_SUBSET_REACHABLE, kind == 1 ? NCF_LD_CRTR : NCF_LD_ARB, false, kUpdMskListSize),
+       rsc_put_updmsk(m));
 }
 
 qbx_status_t rsc_traverse_tree(const rsc_fad_t* d, rsc_tree_act_t action, void* param) {

@@ -1086,8 +1086,8 @@ qbx_status_t OnNcf(int32_t, int32_t code, void* data, int32_t len) {
   // key-range partitions, and a partition waiting for quorum looks again
   // once the backend is quorate.
   if (code == ncf_ev_fac_init) d->fad_flags |= RSC_FAD_INITED;
-  if (code == ncf_ev_be_quorate) d->fad_flags |= RSC_FAD_QUORATE;
-  if (code == ncf_ev_be_noquorum) d->fad_flags &= ~RSC_FAD_QUORATE;
+  if (code == ncf_ev_be_quorum_gain) d->fad_flags |= RSC_FAD_QUORATE;
+  if (code == ncf_ev_be_quorum_loss) d->fad_flags &= ~RSC_FAD_QUORATE;
   for (size_t i = 0; i < d->ppbs.size(); ++i) {
     rsc_ppb_t* p = d->ppbs[i].get();
     if (rsc_krid_kind(p->ppb_krid) != rsc_krid_range) continue;

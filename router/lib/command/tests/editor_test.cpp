@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "router/lib/command/tio.h"
+#include "router/lib/command/tio_edit.h"
 
 namespace {
 
@@ -274,6 +275,35 @@ TEST(LineEditor, EditingKeysGoldDefinitionsAndHistory) {
   EXPECT_NE(hist.find("SHOW FACILITY /ZQBCD\n"), std::string::npos) << hist;
   EXPECT_NE(hist.find("SHOW FACILITY /RECALLED\n"), std::string::npos) << hist;
   EXPECT_EQ(hist.find("RECALL\n"), std::string::npos) << hist;
+}
+
+// The history's lines by their number from the oldest or by how they begin.
+TEST(LineEditorHistory, ALineIsReturnedByItsNumberOrItsBeginning) {
+  // The 50 lines the history holds: 47 others, then the three looked up.
+  FILE* in = std::tmpfile();
+  ASSERT_NE(in, nullptr);
+  for (int i = 1; i <= 47; ++i) std::fprintf(in, "SHOW LINK L%d\n", i);
+  std::fputs("SHOW FACILITY /ONE\nSHOW QBX\nSHOW FACILITY /THREE\n", in);
+  std::rewind(in);
+  char line[256];
+  for (int i = 0; i < 50; ++i) ASSERT_EQ(tio_edit_read_line(line, sizeof line, "QBX> ", in, 1), 1);
+  std::fclose(in);
+  const struct {
+    int cmnd_num;
+    const char* match;
+    const char* line;  // null: none
+  } cases[] = {
+      {1, "", "SHOW LINK L1"},          {48, "", "SHOW FACILITY /ONE"},      {49, "", "SHOW QBX"},
+      {50, "", "SHOW FACILITY /THREE"}, {51, "", nullptr},                   {0, "", "SHOW FACILITY /THREE"},
+      {0, "SHOW Q", "SHOW QBX"},        {0, "SHOW FAC", "SHOW FACILITY /THREE"}, {0, "show", nullptr},
+  };
+  for (const auto& c : cases) {
+    const char* got = tio_return_input_line(c.cmnd_num, c.match);
+    if (!c.line)
+      EXPECT_EQ(got, nullptr) << c.cmnd_num << " " << c.match;
+    else
+      EXPECT_STREQ(got, c.line) << c.cmnd_num << " " << c.match;
+  }
 }
 
 TEST(LineEditor, RecallCommandsAndTheEndsOfTheHistory) {

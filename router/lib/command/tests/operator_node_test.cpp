@@ -379,9 +379,12 @@ TEST_F(OperatorNodeTest, TheCommandServersTraceShowsItsPassesAndTheCommandsItFor
       " data QBX running on node NODEA",
       " ( c ) ", "ERR_TRACE_cif_cmd_rsp_t response: code final status normal successful completion "
                  "data_len 1 data \n",
+      // The next pass meets the finished request, traces it and deletes it.
+      " ( c ) ", "ERR_TRACE_cif_cmd_req_t request: device ", " code acp_cmd command SHOW QBX /ACP\n",
       " ( c ) ", "ERR_TRACE_cif_cmd_req_t request: device ", " code srv_cmd command SHOW QBX\n",
       // The monitor's sample request.
-      " ( c ) ", " code sample command qbx,,", " ( c ) ", "DoCommands Requesting sampling info from acp\n",
+      " ( c ) ", " code sample command qbx,,", " ( c ) ",
+      "handle_sample_request Requesting sampling info from acp\n",
   };
   ExpectInOrder(text, records);
 }
@@ -425,7 +428,8 @@ TEST_F(OperatorNodeTest, ACommandServerStartedWithTheTraceOnSaysWhereItRuns) {
       ASSERT_NE(found, std::string::npos) << c.dump_dir << ": missing " << e << "\n" << out << text;
       at = found + e.size();
     }
-    EXPECT_TRUE(std::regex_search(text, std::regex("MainLoop \\(pid:[0-9]+\\) waiting for events\n"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("do_env_main_loop_and_cmds \\(pid:[0-9]+\\) waiting for events\n")))
+        << text;
     // The first session's server ended as a command server ends: its links
     // and network object first, then its published id, the channel support
     // and itself; the next one started the channel support as its role's

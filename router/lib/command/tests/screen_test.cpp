@@ -83,6 +83,55 @@ TEST_F(ScreenTest, TheVirtualScreenFollowsEveryWrite) {
   EXPECT_STREQ(tio_vscreen_row(2), "");
 }
 
+// The character output routines: what reaches the terminal and what the
+// virtual screen keeps, with the attribute each character was written in.
+TEST_F(ScreenTest, CharacterOutputRoutinesReachTheTerminalAndTheVirtualScreen) {
+  const struct {
+    const char* what;
+    void (*write)();
+    const char* terminal;
+    const char* row;
+    std::vector<int> attrs;  // of the row's first characters
+  } cases[] = {
+      {"a character", [] { tio_put_char('a'); }, "a", "a", {0}},
+      {"characters with their attributes",
+       [] { tio_put_string_incl_attr("abc", "\x02\x02\x01"); }, "\x1b[1mab\x1b[7mc", "abc",
+       {TIO_ATTR_BOLD, TIO_ATTR_BOLD, TIO_ATTR_REVERSE}},
+      {"back to no attribute", [] { tio_put_char_incl_attr('x', 1); tio_put_char_incl_attr('y', 0); },
+       "\x1b[7mx\x1b[my", "xy", {TIO_ATTR_REVERSE, 0}},
+      {"the visible part and the whole", [] { tio_put_string_scrolled("cd", "abcd"); }, "cd", "abcd", {0, 0, 0, 0}},
+      {"the attributes by the operations in force",
+       [] {
+         tio__bold_on();
+         tio__underline_on();
+         tio_put_char('u');
+         tio__attr_off();
+         tio__blink_on();
+         tio_put_char('b');
+       },
+       "\x1b[1m\x1b[4mu\x1b[m\x1b[5mb", "ub", {TIO_ATTR_BOLD | TIO_ATTR_UNDERLINE, TIO_ATTR_BLINK}},
+      {"a shift marker", [] { tio__write_shift_marker('<'); tio_put_char('z'); }, "\x1b[7m\x1b[1m<\x1b[mz", "<z",
+       {TIO_ATTR_REVERSE | TIO_ATTR_BOLD, 0}},
+      {"cursor moves", [] { tio_write_str("abcdef"); tio__cursor_left(4); tio_put_char('X'); tio__put_cursor(4);
+                            tio_put_char('Y'); tio__cursor_right(0); tio__bell(); },
+       "abcdef\x1b[4DX\r\x1b[4CY\a", "abXdYf", {0}},
+  };
+  for (const auto& c : cases) {
+    tio_screen_reset();
+    Terminal();
+    c.write();
+    EXPECT_EQ(Terminal(), c.terminal) << c.what;
+    EXPECT_STREQ(tio_vscreen_row(0), c.row) << c.what;
+    for (size_t i = 0; i < c.attrs.size(); ++i)
+      EXPECT_EQ(tio_vscreen_attr(0, static_cast<int>(i)), c.attrs[i]) << c.what << i;
+  }
+  EXPECT_EQ(tio_change_rendition(1, 1, 2, 2, TIO_ATTR_BOLD), 1);
+  int rows = 0, cols = 0;
+  tio_get_size(&rows, &cols);
+  EXPECT_EQ(tio_get_num_of_lines(), rows);
+  EXPECT_EQ(tio_get_num_of_cols(), cols);
+}
+
 TEST_F(ScreenTest, PositionedWritesInTheScrolledMonitorWindow) {
   tio_set_mon_mode(0, 0);
   tio_move_win(3, 5);  // the window starts at row 3, column 5

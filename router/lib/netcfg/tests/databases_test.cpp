@@ -13,6 +13,7 @@
 #include "platform/testing/testing.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_msgs.h"
@@ -27,6 +28,13 @@ class Databases : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { netcfg_testing::StartEngineProcess(); }
   void TearDown() override { ncf_reset_databases(); }
+  // The engine's link handlers, as its start-up registers them, once per
+  // process.
+  static void LinkHandlers() {
+    static bool linked = false;
+    if (!linked) ncf_netinit();
+    linked = true;
+  }
 };
 
 TEST_F(Databases, TransportPrefixesAndNames) {
@@ -122,10 +130,7 @@ TEST_F(Databases, FirstLinkGainSortsMembersAgain) {
     return v;
   };
   ASSERT_EQ(order(f1), (std::vector<ncf_ndb_t*>{a, b}));
-  // The engine's link handlers, as its start-up registers them.
-  static bool linked = false;
-  if (!linked) ncf_netinit();
-  linked = true;
+  LinkHandlers();
   const struct {
     uint32_t losses;
     bool resorted;
@@ -142,6 +147,44 @@ TEST_F(Databases, FirstLinkGainSortsMembersAgain) {
     // The watch of this gain ends with a loss.
     ncf_report_loss(a);
     evt_dispatch();
+  }
+}
+
+// The initiator's identity exchange that fails (the write, the read, or an
+// answer that does not name this node) disconnects the link before the
+// connect fails: the link's reasons go and the break is counted.
+TEST_F(Databases, AFailedIdentityExchangeDisconnectsTheLinkFirst) {
+  LinkHandlers();
+  uint8_t zeros[160] = {};
+  const struct {
+    uint32_t event;
+    qbx_status_t status;
+    bool answer;
+    qbx_status_t reason;
+  } cases[] = {
+      {NCF_EVT_CONNECT_AST2, KNL_STS_LINKFAIL, false, NCF_E_CPROTOW},
+      {NCF_EVT_CONNECT_AST3, KNL_STS_LINKFAIL, false, NCF_E_CPROTOR},
+      {NCF_EVT_CONNECT_AST3, QBX_STS_OK, true, QBX_STS_NOTRECOGNISED},
+  };
+  for (const auto& c : cases) {
+    ncf_fdb_t* f = ncf_add_facility("IDX", Own(), 2, 0, 0);
+    knl_net_full_id_t id;
+    ncf_AliasedNameToId("10.9.9.7", &id);
+    ncf_ndb_t* n = ncf_add_node_to_facility(f, "10.9.9.7", &id, 4);
+    ncf_fac_t* fac = ncf_find_facb(n, f);
+    n->ndb_status |= NDB_CONFIGURED | NDB_CONNECTING | NDB_INITIATOR;
+    fac->fac_reasons = 1;  // a facility update waits for the link
+    n->ndb_reasons = 1;
+    knl_net_event_t e = {{nullptr, 0}, reinterpret_cast<void*>(static_cast<uintptr_t>(n->ndb_sequence)), c.status,
+                         c.answer ? zeros : nullptr, c.answer ? static_cast<uint32_t>(sizeof zeros) : 0u};
+    evt_gen(env_sbs_ncf, static_cast<int32_t>(c.event), &e, sizeof e);
+    evt_dispatch();
+    EXPECT_EQ(n->ndb_cn_ncf_aborted, 1u) << c.event;
+    EXPECT_EQ(n->ndb_reasons, 0u) << c.event;
+    EXPECT_EQ(fac->fac_reasons, 0u) << c.event;
+    EXPECT_EQ(n->ndb_status & (NDB_CONNECTING | NDB_INITIATOR | NDB_CONNECTED), 0u) << c.event;
+    EXPECT_EQ(n->ndb_cn_ncf_failcode, c.reason) << c.event;
+    ncf_reset_databases();
   }
 }
 
@@ -211,6 +254,38 @@ TEST_F(Databases, LossEventsOfALinkComeBeforeTheLinkLoss) {
   evt_dispatch();
   want = {{0, "-"}};
   EXPECT_EQ(g_events, want);
+}
+
+// The events of the network configuration by the names other subsystems
+// listen with; a configuration change is raised with its node and facility,
+// and the link-watch times of the command interface are accepted.
+TEST_F(Databases, EventsByTheirNamesAndConfigurationChanges) {
+  const struct {
+    int name;
+    int number;
+  } events[] = {
+      {ncf_ev_rtr_fqm_loss, 11},  {ncf_ev_rtr_fqm_gain, 12},   {ncf_ev_fe_rtr_nocur, 14},
+      {ncf_ev_be_fqm_gain, 18},   {ncf_ev_fqm_rtr_loss, 19},   {ncf_ev_tr_quorum_gain, 25},
+      {ncf_ev_tr_quorum_loss, 26}, {ncf_ev_be_quorum_gain, 27}, {ncf_ev_be_quorum_loss, 28},
+  };
+  for (const auto& e : events) EXPECT_EQ(e.name, e.number);
+  static bool listening = false;
+  if (!listening) {
+    evt_listen(env_sbs_ncf, 31, Record);
+    listening = true;
+  }
+  ncf_fdb_t* f = ncf_add_facility("MOD", Own(), 2, 0, 0);
+  g_events.clear();
+  ncf_report_modification(ncf_ev_be_added, NCF_NDB_SELF, f);
+  evt_dispatch();
+  const std::vector<std::pair<int, std::string>> want = {{31, "MOD"}};
+  EXPECT_EQ(g_events, want);
+  const ncf_stm_t stm = {20, 5};
+  EXPECT_EQ(ncf_set_linkwatch_timers(&stm), NCF_S_NORMAL);
+  EXPECT_EQ(ncf_set_inactivity_timer(20, 5), NCF_S_NORMAL);
+  ncf_msg_t msg = {NCF_HDR_TYP, 22, {}, {}};
+  std::memcpy(msg.payload, &stm, sizeof stm);
+  ncf_cfg_dispatch(nullptr, nullptr, &msg);
 }
 
 // A node is configured by the first facility that uses it and unconfigured

@@ -18,6 +18,7 @@
 #include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_msgs.h"
 #include "router/lib/netcfg/nio_msg.h"
 #include "router/lib/netcfg/quo.h"
@@ -197,6 +198,44 @@ class QueryForms : public ::testing::Test {
     qrm_startup();
     ncf_startup();
     return trace.Start(pattern);
+  }
+  // The body of the start-up case, in the child process: the number of
+  // checks that failed.
+  int StartUpContexts() {
+    int failed = 0;
+    auto check = Checker(failed);
+    cif_state = 3;  // the router engine
+    nio_startup();
+    qrm_startup();
+    ncf_startup();
+    check(NCF_CDTMSG && NCF_CDTMSG->opdsz == 12, "the credit message's first word is 12");
+    const struct {
+      const char* name;
+      qrm_qcr_t* ctx;
+      uint16_t e_class;
+      qrm_rsp_rtn_t answer;
+      uint32_t retry_tmo;
+      qrm_v2cnvrt_rtn_t convert;
+    } contexts[] = {
+        {"NCF_FACUPDQXT", NCF_FACUPDQXT, 0, ncf_hdl_fpd_response, 0, ncf__convert_v2_fpd_response},
+        {"NCF_INACTIVQXT", NCF_INACTIVQXT, 0, ncf__hdl_inactv_response, 30, nullptr},
+        {"NCF_FACDELQXT", NCF_FACDELQXT, 2, nullptr, 0, nullptr},
+        {"NCF_FACTRMQXT", NCF_FACTRMQXT, 2, nullptr, 0, nullptr},
+        {"NCF_FESHEDQXT", NCF_FESHEDQXT, 2, nullptr, 0, nullptr},
+        {"NCF_FELOAD", NCF_FELOAD, 2, nullptr, 0, nullptr},
+        {"NCF_LOADBALUPD", NCF_LOADBALUPD, 0, ncf_hdl_load_update_response, 0, nullptr},
+        {"NCF_NEWTRINTR", NCF_NEWTRINTR, 1, ncfrtr_NewTRResponse, 0, nullptr},
+        {"NCF_NEWTRINBE", NCF_NEWTRINBE, 2, nullptr, 0, nullptr},
+        {"NCF_FETRLST", NCF_FETRLST, 2, nullptr, 0, nullptr},
+    };
+    for (const auto& c : contexts) {
+      check(c.ctx != nullptr, std::string(c.name) + " declared");
+      if (!c.ctx) continue;
+      check(c.ctx->e_class == c.e_class && c.ctx->call_addr == c.answer && c.ctx->retry_tmo == c.retry_tmo &&
+                c.ctx->dsp_code == 9 && c.ctx->v2cnvrt_rtn == c.convert,
+            std::string(c.name) + " as declared");
+    }
+    return failed;
   }
   // The body of the dialogue case, in the child process: the number of
   // checks that failed, each written to the standard error.
@@ -591,6 +630,14 @@ namespace {
 TEST_F(QueryForms, AnOlderPeersDialogueQueryIsConvertedByTheDispatchOfItsCode) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(_exit(OlderDialogue()), ::testing::ExitedWithCode(0), "");
+}
+
+// The engine's start-up allocates the credit message and declares the ten
+// query contexts of the dialogue, each with its class, answer routine and
+// retry time.
+TEST_F(QueryForms, TheEngineStartUpDeclaresTheDialoguesContexts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(_exit(StartUpContexts()), ::testing::ExitedWithCode(0), "");
 }
 
 // The routing messages of an older router come to a frontend engine

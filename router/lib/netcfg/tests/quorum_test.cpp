@@ -474,11 +474,11 @@ TEST_F(Quorum, MasterFiguresIgnoreWhatDoesNotAddUp) {
   // Count reports: cut short, or from a node that is no router here.
   uint8_t add[NCF_COUNT_MSG_LEN] = {NCF_HDR_TYP, NCF_K_FE_ADD};
   ncf_wire::Put32(add + 4, 1);
-  EXPECT_EQ(ncf_hdl_load_message(nullptr, add, 7, Node(kR2), f), NCF_W_BADPARAM);
-  EXPECT_EQ(ncf_hdl_load_message(nullptr, add, sizeof add, Node(kB2), f), QBX_STS_OK);
-  EXPECT_EQ(ncf_hdl_load_message(nullptr, add, sizeof add, Node("10.1.2.50"), f), QBX_STS_OK);
+  EXPECT_EQ(ncf_hdl_fe_addition(add, 7, Node(kR2), f), NCF_W_BADPARAM);
+  EXPECT_EQ(ncf_hdl_fe_addition(add, sizeof add, Node(kB2), f), QBX_STS_OK);
+  EXPECT_EQ(ncf_hdl_fe_addition(add, sizeof add, Node("10.1.2.50"), f), QBX_STS_OK);
   EXPECT_EQ(f->fdb_fetot, 7u);
-  EXPECT_EQ(ncf_hdl_load_message(nullptr, add, sizeof add, Node(kR2), f), QBX_STS_OK);
+  EXPECT_EQ(ncf_hdl_fe_addition(add, sizeof add, Node(kR2), f), QBX_STS_OK);
   EXPECT_EQ(f->fdb_fetot, 8u);
   EXPECT_EQ(Block(f, kR2)->fac_fecnt, 1u);
   // The last quorate router goes: the proposed credit is 1.

@@ -17,6 +17,7 @@
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/knl_sock.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_link_records.h"
@@ -790,6 +791,51 @@ TEST_F(RoutingBackend, TheDataLastsUntilTheFacilityIsLostAndEventsScanThePartiti
   std::snprintf(krid, sizeof krid, " - Krid %X", p->ppb_krid);
   EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {krid, "Deleting BE role BK1"}))
       << netcfg_testing::TraceCapture::Joined(lines);
+}
+
+// The update mask of a backend reaches every one of its routers, also
+// beyond the 512 nodes of the other routing lists.
+TEST_F(RoutingBackend, TheUpdateMaskReachesRoutersBeyondFiveHundredAndTwelve) {
+  // The routers' addresses have no names: the name service is not asked.
+  struct NoNames {
+    decltype(knl_ws.gethostbyaddr_hs) lookup = knl_ws.gethostbyaddr_hs;
+    NoNames() { knl_ws.gethostbyaddr_hs = [](uint32_t, char*, size_t) { return -1; }; }
+    ~NoNames() { knl_ws.gethostbyaddr_hs = lookup; }
+  } no_names;
+  std::vector<ncf_ndb_t*> routers;
+  for (int i = 0; i < 600; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "10.1.%d.%d", 10 + i / 200, 1 + i % 200);
+    knl_net_full_id_t id;
+    ASSERT_EQ(ncf_AliasedNameToId(name, &id), QBX_STS_OK);
+    ncf_ndb_t* n = ncf_add_node_to_facility(f_, name, &id, 2);
+    n->ndb_vers = NCF_PROTOCOL_VERSION;
+    ncf_fac_t* fac = ncf_find_facb(n, f_);
+    fac->fac_event_bits |= EV_BE_RTR_GAIN;
+    fac->fac_rfn = 9;
+    n->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits
+    ncf_incr_reasons(ncf_ev_be_rtr_gain, n, fac);
+    routers.push_back(n);
+  }
+  rsc_send_updmsk(f_, 2);
+  size_t reached = 0;
+  for (ncf_ndb_t* n : routers) {
+    for (const std::vector<uint8_t>& pkt : netcfg_testing::LinkPackets(n)) {
+      qrm_msg_hdr_t h;
+      const uint8_t* msg = nullptr;
+      uint32_t len = 0;
+      rsc_updmsk_t u;
+      if (qrm_get_packet(pkt.data(), static_cast<uint32_t>(pkt.size()), 0, 0, &h, &msg, &len) == QBX_STS_OK &&
+          rsc_get_updmsk(msg, len, &u) == QBX_STS_OK) {
+        ++reached;
+        break;
+      }
+    }
+    qrm_hdl_nodeunconfig(n);
+    nio_break_link(n);
+    n->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
+  }
+  EXPECT_EQ(reached, routers.size());
 }
 
 // A backend's declaration names its site by the node's cluster id.
