@@ -2,11 +2,27 @@
 #include "router/lib/journal/jnl_core.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "router/lib/kernel/knl.h"
 
 namespace jnlcore {
+
+std::string LocationText(uint32_t packed) {
+  const Location l = Unpack(packed);
+  char text[48];
+  std::snprintf(text, sizeof text, "[%d,%d,%d]", static_cast<int>(l.disk), static_cast<int>(l.segment),
+                static_cast<int>(l.offset));
+  return text;
+}
+
+std::string JeIdText(const char* prefix, const jnl_je_id_t& id) {
+  char text[512];
+  std::snprintf(text, sizeof text, "%s Entry_Nr: %d at %s", prefix, static_cast<int>(id.entry_nr),
+                LocationText(id.record_1_location).c_str());
+  return text;
+}
 
 namespace {
 
@@ -520,9 +536,10 @@ qbx_status_t Journal::Write(jnl_je_id_t* p_je_id, uint32_t record_class, const j
 
 qbx_status_t Journal::Delete(const jnl_je_id_t* p_je_id, uint32_t classes) {
   if (!Destroy(*p_je_id, classes, false)) return QBX_STS_NOFLUSH;
-  // A marker may reach into one more segment: two free segments are kept for it.
-  if (nr_free_ < 2) store_->GrowDisks(this);
-  if (nr_free_ >= 2 || (cur_write_seg_ >= 0 && nr_free_ >= 1)) {
+  // A marker needs one free segment: the write segment it starts, or the
+  // next one when it reaches past the current write segment's end.
+  if (nr_free_ < 1) store_->GrowDisks(this);
+  if (nr_free_ >= 1) {
     if (cur_write_seg_ < 0) NewWriteSegment();
     ++nr_unflushed_writes_;
     RecordHeader h;

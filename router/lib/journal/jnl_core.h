@@ -11,6 +11,7 @@
 
 #include <list>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "router/lib/journal/jnl.h"
@@ -39,6 +40,10 @@ inline uint32_t Pack(const Location& l) {
   return (((l.disk - 1) & 0xF) << 28) | ((l.segment & 0x3FFF) << 14) | (l.offset & 0x3FFF);
 }
 inline Location Unpack(uint32_t p) { return {(p >> 28) + 1, (p >> 14) & 0x3FFF, p & 0x3FFF}; }
+// A location as traces show it, "[disk,segment,offset]", and an entry id:
+// "<prefix> Entry_Nr: <number> at <location of its first record>".
+std::string LocationText(uint32_t packed);
+std::string JeIdText(const char* prefix, const jnl_je_id_t& id);
 // Offset in a segment of position `pos` (1 to 498) of block `blk` (1 to 32).
 inline uint32_t OffsetOf(uint32_t blk, uint32_t pos) { return (blk - 1) * kBlockBytes + 13 + pos; }
 // The id that follows `v`; the fill word is never an id.

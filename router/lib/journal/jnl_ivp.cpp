@@ -19,6 +19,8 @@
 namespace {
 
 const char kVersion[] = "V2.004";
+// The longest command line the tool takes; the rest of a longer one is dropped.
+constexpr int kLineChars = 256;
 constexpr uint32_t kCache = JNLIVP_CACHE_ENTRIES;
 
 jnlivp_static_t* ps = nullptr;
@@ -468,11 +470,27 @@ void ErrorRoutine(const char* text) {
   std::printf("%s\n", g_next_line.c_str());
 }
 
+// Reads one line of input into `buffer`, cut to what it holds: the rest of
+// a longer line is read and dropped, so that it is not taken as the next
+// line. False at the end of the input.
+bool ReadLine(char* buffer, int size) {
+  if (!std::fgets(buffer, size, stdin)) {
+    buffer[0] = '\0';
+    return false;
+  }
+  const size_t n = std::strcspn(buffer, "\n");
+  const bool whole = buffer[n] == '\n';
+  buffer[n] = '\0';
+  if (!whole)
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+    }
+  return true;
+}
+
 qbx_status_t PromptRoutine(char* buffer, int size) {
   std::printf("In a_prompt_routine, please input something: ");
   std::fflush(stdout);
-  if (!std::fgets(buffer, size, stdin)) buffer[0] = '\0';
-  buffer[std::strcspn(buffer, "\n")] = '\0';
+  ReadLine(buffer, size);
   return QBX_STS_OK;
 }
 
@@ -502,7 +520,7 @@ __attribute__((visibility("default"))) int qbx_jnlivp(int argc, char** argv, voi
   std::memset(ps->g_je_id_cache, 0, sizeof ps->g_je_id_cache);
   cache_idx = 0;
   first_time = 1;
-  char line[256];
+  char line[kLineChars + 1];  // a line of at most kLineChars characters
   if (argc > 1) {
     std::string joined;
     for (int i = 1; i < argc; ++i) joined += std::string(" ") + argv[i];
@@ -518,8 +536,7 @@ __attribute__((visibility("default"))) int qbx_jnlivp(int argc, char** argv, voi
   while (true) {
     std::printf("JNL> ");
     std::fflush(stdout);
-    if (!std::fgets(line, sizeof line, stdin)) break;
-    line[std::strcspn(line, "\n")] = '\0';
+    if (!ReadLine(line, sizeof line)) break;
     qbx_status_t sts = Dispatch(line);
     if (sts != QBX_STS_OK) PrintStatus(sts);
   }

@@ -590,8 +590,10 @@ qbx_status_t WriteDoneCallback(int32_t, int32_t, void* msgptr, int32_t msglen) {
   // A journal closed since had its writes made; no one waits for them.
   if (!c) return QBX_STS_OK;
   Sync(*c);
-  for (uint32_t i = 0; i < done.tickets; ++i) {
-    jnl_flushmsg_t msg = {channel, static_cast<int32_t>(static_cast<uint32_t>(done.first_ticket) + i)};
+  // A later ticket made durable by the same write replaces the earlier
+  // ones: only the last is reported (it covers everything before it).
+  if (done.tickets) {
+    jnl_flushmsg_t msg = {channel, done.last_ticket};
     evt_gen(c->sbs, c->evtcod, &msg, sizeof msg);
   }
   return QBX_STS_OK;
@@ -885,6 +887,8 @@ qbx_status_t jnl_write_record(jnl_channel_t channel, jnl_je_id_t* p_je_id, uint3
     return NotOpen(channel);
   }
   qbx_status_t sts = c->journal->Write(p_je_id, je_record_class, p_buflst);
+  if (sts == JNL_STS_RNF)
+    ERR_TRACE(env_sbs_jnl, "%s", jnlcore::JeIdText("jnl_write_record?record for an unknown entry refused:", *p_je_id).c_str());
   Sync(*c);
   Count(c->local, Op::write, sts == QBX_STS_OK);
   return sts;

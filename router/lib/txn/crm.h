@@ -415,6 +415,8 @@ struct crm_fe_port_t : crm_port_t {
     if (len) std::copy_n(static_cast<const uint8_t*>(data), len, msg.begin() + static_cast<std::ptrdiff_t>(hdr.size()));
     to_app(fac, ipchdl, channel, msg);
   }
+  // The backend made a key range block: its 1-second scan is to run.
+  virtual void kr_block_made() {}
   // A one-shot timer of `secs` seconds for the transaction; its id.
   virtual uint32_t set_timer(uint32_t secs, const crm_qbx_tid_t& tid) = 0;
   virtual void cancel_timer(uint32_t id) = 0;

@@ -119,6 +119,8 @@ crm_kr_block* crm_backend::krb_for(ncf_fdb_t* fac, uint32_t kr_id) {
     k->commit_seq_nr = gone->second;
     last_csn_of_gone_krbs_.erase(gone);
   }
+  // The 1-second scan runs while a key range block exists.
+  port_->kr_block_made();
   return k;
 }
 
@@ -837,7 +839,8 @@ qbx_status_t crm_backend::journal(crm_tx_kr_block* t, uint32_t cls, const std::v
 qbx_status_t crm_backend::journal(crm_tx_kr_block* t, uint32_t cls, const crm_bytes_t* pieces, size_t n) {
   if (!journaled()) return QBX_STS_OK;
   crm_be_tx_block* b = t->betb_ptr;
-  if (cls != crm_jnl_enq && jnl_je_id_is_zero(&t->jnl_entry)) return QBX_STS_JOUOVERFL;
+  // (A message or distributed-transaction record may start the entry.)
+  if (cls != crm_jnl_enq && cls != crm_jnl_dtx && jnl_je_id_is_zero(&t->jnl_entry)) return QBX_STS_JOUOVERFL;
   const qbx_status_t sts = jnl_->write_pieces(&t->jnl_entry, b->tb_txdx, b->fac_id, cls, pieces, n);
   if (QBX_STATUS_FAILED(sts)) {
     ERR_TRACE(kSbs, "crmbe_journal?record class %u of TX %s not written, sts %d", cls,
@@ -1144,7 +1147,7 @@ void crm_backend::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
     } else if (event == 17) {
       if (b->tr_ndbptr || b->forget_in_prg) {
         if (b->crp_in_prg) send_tx_state(b, node);
-      } else if (!b->tkbs.empty() || !b->trbs.empty()) {
+      } else if (!b->tkbs.empty()) {
         request_vote(b);
       } else {
         b->crp_in_prg = 1;
@@ -1169,6 +1172,7 @@ void crm_backend::facility_gone(ncf_fdb_t* fac) {
       if (t->srb_ptr && t->srb_ptr->tkb_ptr == t) t->srb_ptr->tkb_ptr = nullptr;
       t->srb_ptr = nullptr;
       if (t->in_send_q) send_q_.remove(t);
+      t->krb_ptr->get_sr_wait_q.remove(t);
       crm_prt_move(t->krb_ptr->kr_id, t->sr_state, crm_srs_wait);
       if (t->commit_held) {
         --nr_held_;
@@ -1191,6 +1195,12 @@ void crm_backend::facility_gone(ncf_fdb_t* fac) {
       continue;
     }
     for (auto& s : k->servers) shd_sec_q_.remove(s.get());
+    k->srb_free_q.clear();
+    k->srb_active_q.clear();
+    // Its transactions went above: a key range block still holding one is
+    // a fault of this backend.
+    if (!k->get_sr_wait_q.empty() || !tkbs_of(k).empty())
+      KNL_DIE("crmbe_delete_krb?key range block deleted with its queues not empty");
     it = krbs_.erase(it);
   }
   for (auto it = last_csn_of_gone_krbs_.begin(); it != last_csn_of_gone_krbs_.end();)

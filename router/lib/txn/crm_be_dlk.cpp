@@ -75,7 +75,11 @@ void crm_backend::check_for_hang(crm_kr_block* k) {
     return;
   }
   crm_be_tx_block* b = lowest->betb_ptr;
-  if (!b->tr_ndbptr) return;
+  if (!b->tr_ndbptr) {
+    ERR_TRACE(kSbs, "crm_send_pl_query?no participants for %s, TX %s", crm__GetCodeString(crm_tr_dlk_chk_from_be).c_str(),
+              crm_tid_text(b->tb_txdx.tx_id).c_str());
+    return;
+  }
   ERR_TRACE(kSbs, "check_krb_for_hang?key range %08X hung, deadlock check for TX %s", k->kr_id,
             crm_tid_text(b->tb_txdx.tx_id).c_str());
   crm_msg_hdr_t h{};

@@ -41,6 +41,7 @@ constexpr int kEvFeTimeout = 3;
 // The backend's 1-second scan.
 constexpr int kEvBeScan = 1;
 bool g_be_scan_running = false;
+uint32_t g_first_scan_timer = 0;  // the scan's first round, due from the event loop
 constexpr int kEvForgetScan = 4;  // the router's forget scan, once a second
 constexpr uint32_t kLinkTestAnswerSecs = 30;
 
@@ -129,6 +130,10 @@ class EnginePort : public crm_fe_port_t {
  public:
   ncf_ndb_t* self() override { return NCF_NDB_SELF; }
   void send(ncf_fdb_t* fac, const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) override {
+    if (to.size() == 1) {
+      crm_send_query(fac, msg.data(), static_cast<uint32_t>(msg.size()), to[0]);
+      return;
+    }
     std::vector<ncf_ndb_t*> list = to;
     list.push_back(nullptr);
     crm_send_pl_query(fac, msg.data(), static_cast<uint32_t>(msg.size()), list.data());
@@ -189,6 +194,13 @@ class EnginePort : public crm_fe_port_t {
     return id;
   }
   void cancel_timer(uint32_t id) override { tim_cancel_timer(id); }
+  // The backend's scan starts with its first key range block, from the
+  // event loop.
+  void kr_block_made() override {
+    if (g_be_scan_running) return;
+    g_be_scan_running = true;
+    tim_set_timer(kSbs, kEvBeScan, nullptr, 0, 0, &g_first_scan_timer);
+  }
   tim_timblk_t now() override {
     tim_timblk_t t;
     tim_get_current_time(&t);
@@ -446,10 +458,12 @@ crm_backend& crm_the_backend() { return g_backend; }
 
 extern "C" void crm_add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid,
                                uint32_t flags) {
+  // A new key range block starts the backend's scan; with a server its
+  // first round runs at once, the next ones every second.
+  const bool running = g_be_scan_running;
   g_backend.add_server(fac, kr_id, ipchdl, channel, pid, flags, false);
-  // The first scan runs at once, the next ones every second.
-  if (!g_be_scan_running) {
-    g_be_scan_running = true;
+  if (!running && g_be_scan_running) {
+    tim_cancel_timer(g_first_scan_timer);
     OnBeScan(kSbs, kEvBeScan, nullptr, 0);
   }
 }
@@ -518,21 +532,29 @@ void crm_send_pl_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb
   Query(h->code == crm_test_query ? g_be_ctx : g_nr_ctx, fac, msg, msglen, participants);
 }
 
+void crm_send_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb_t* ndbptr) {
+  ncf_ndb_t* const list[] = {ndbptr, nullptr};
+  crm_send_pl_query(fac, msg, msglen, list);
+}
+
 qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fac,
                                 uintptr_t) {
   // An older peer's message arrives in its current form (through
   // crm_v2cnvrt_rtn, the conversion of this dispatch code), a current peer's
   // in this node's.
-  // A router's link test: answered once this node's journal holds on disk
-  // everything written before it (an outcome it was told included, a
-  // commit held for want of space once it is written).
+  // A router's link test: answered once this node's journal, and every
+  // other node's journal open here for recovery, holds on disk everything
+  // written before it (an outcome it was told included, a commit held for
+  // want of space once it is written).
   if (ndb && rsp && len == CRM_HDR_LEN && static_cast<const uint8_t*>(msg)[0] == crm_test_query) {
     ERR_TRACE(kSbs, "crm_query_dispatch?test_query from %s", ndb->ndb_name.c_str());
     const qrm_rsp_id_t id = *rsp;
     g_backend.when_no_commit_held([id] {
       crm_jnl_flush_then([id] {
-        const uint32_t ok = 0;
-        qrm_respond(&id, &ok, sizeof ok);
+        crm_other_journals_flush_then([id] {
+          const uint32_t ok = 0;
+          qrm_respond(&id, &ok, sizeof ok);
+        });
       });
     });
     return QBX_STS_OK;

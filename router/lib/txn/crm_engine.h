@@ -15,6 +15,8 @@
 // Sends one message to every node of a null-terminated list; to this node
 // alone most codes are handled before the call returns.
 void crm_send_pl_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb_t* const* participants);
+// The same to one node (none: traced, nothing sent).
+void crm_send_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb_t* ndbptr);
 // The query handler of dispatch code 20; always QBX_STS_OK.
 // The query/response manager's conversions for peers of version 19940400
 // or lower: a message to one into its older form, in its byte order; one
@@ -151,6 +153,8 @@ std::unique_ptr<crm_be_jnl_port_t> crm_open_other_journal(const knl_net_full_id_
 // Runs `then` once every record written so far is on disk (at once when the
 // node keeps no journal).
 void crm_jnl_flush_then(std::function<void()> then);
+// The same for every other node's journal open here.
+void crm_other_journals_flush_then(std::function<void()> then);
 // The engine's own journal as the journal side uses it, and its records as
 // they are now, by entry.
 crm_be_jnl_port_t* crm_own_jnl_port(void);

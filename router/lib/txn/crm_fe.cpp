@@ -179,8 +179,10 @@ void crm_frontend::msg_to_requester(crm_fe_tx_block* f, int32_t msgtype, int32_t
     port_->report_tx_error(report, f->tb_txdx);
     return;
   }
-  port_->to_app_pieces(f->fac_id, f->ipchdl, f->ch_id, crm_app_hdr(f->ch_id, 0, msgtype, f->usrhdl, f->tb_txdx.tx_id, len),
-                       data, len);
+  // The header names the facility the requester named.
+  const uint32_t fac_ref = f->fac_id ? f->fac_id->fdb_id : 0;
+  port_->to_app_pieces(f->fac_id, f->ipchdl, f->ch_id,
+                       crm_app_hdr(f->ch_id, fac_ref, msgtype, f->usrhdl, f->tb_txdx.tx_id, len), data, len);
 }
 
 void crm_frontend::abort_tx(crm_fe_tx_block* f, int32_t status, bool rq_knows, bool tr_knows) {

@@ -107,6 +107,38 @@ qbx_status_t OnOtherFlush(int32_t, int32_t, void* data, int32_t len) {
   return QBX_STS_OK;
 }
 
+}  // namespace
+
+void crm_other_journals_flush_then(std::function<void()> then) {
+  if (g_others.empty()) {
+    then();
+    return;
+  }
+  // Runs `then` once every journal told its flush done; a journal closed
+  // before it did drops its part, and `then` runs when the last part goes.
+  struct Countdown {
+    size_t left = 0;
+    std::function<void()> then;
+    void done() {
+      if (left && --left == 0) Run();
+    }
+    void Run() {
+      if (!then) return;
+      std::function<void()> f = std::move(then);
+      then = nullptr;
+      f();
+    }
+    ~Countdown() { Run(); }
+  };
+  auto c = std::make_shared<Countdown>();
+  c->left = g_others.size();
+  c->then = std::move(then);
+  const std::vector<OtherJournal*> all = g_others;
+  for (OtherJournal* o : all) o->flush_then([c] { c->done(); });
+}
+
+namespace {
+
 // Flush reports of every journal come here too; each names its channel.
 qbx_status_t OnOtherFlushDone(int32_t, int32_t, void* data, int32_t len) {
   jnl_flushmsg_t msg;

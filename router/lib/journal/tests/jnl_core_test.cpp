@@ -44,6 +44,19 @@ int32_t Flush(jnlcore::Journal& j) {
   return j.StartFlush();
 }
 
+// A fresh journal of the store gets one entry, record i of class 2^i,
+// flushed; the journal is closed again.
+void WriteEntryAndFlush(MemStore& st, jnl_je_id_t* id, const std::vector<std::string>& records) {
+  jnlcore::Journal j(&st, st.segments(), 20);
+  j.Scan();
+  uint32_t cls = 1;
+  for (const std::string& r : records) {
+    ASSERT_EQ(WriteRecord(j, id, cls, r), QBX_STS_OK);
+    cls <<= 1;
+  }
+  ASSERT_GT(Flush(j), 0);
+}
+
 // Reads record `nr` of an entry; "" with the status when it cannot.
 std::string ReadBack(jnlcore::Journal& j, const jnl_je_id_t& id, uint16_t nr, qbx_status_t* sts = nullptr) {
   std::vector<char> buf(70000);
@@ -57,6 +70,20 @@ std::string ReadBack(jnlcore::Journal& j, const jnl_je_id_t& id, uint16_t nr, qb
 jnlcore::BlockHeader Block(MemStore& st, uint32_t packed, uint32_t blk) {
   jnlcore::Location l = jnlcore::Unpack(packed);
   return jnlcore::ReadBlockHeader(st.Segment(l.disk, l.segment) + (blk - 1) * jnlcore::kBlockBytes);
+}
+
+// Entry ids and locations as traces show them.
+TEST(JournalCore, EntryIdsAndLocationsInText) {
+  const struct {
+    jnl_je_id_t id;
+    const char* text;
+  } cases[] = {
+      {{1, jnlcore::Pack({1, 1, 14})}, "at X Entry_Nr: 1 at [1,1,14]"},
+      {{77, jnlcore::Pack({16, 16383, 16383})}, "at X Entry_Nr: 77 at [16,16383,16383]"},
+      {{0, 0}, "at X Entry_Nr: 0 at [1,0,0]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(jnlcore::JeIdText("at X", c.id), c.text);
+  EXPECT_EQ(jnlcore::LocationText(jnlcore::Pack({2, 5, 526})), "[2,5,526]");
 }
 
 TEST(JournalCore, FreshJournal) {
@@ -302,6 +329,31 @@ TEST(JournalCore, DeletingAndItsMarker) {
   EXPECT_EQ(again.next_entry_nr(), 3u);     // entry numbers go on after those found
 }
 
+// Opened with one segment left free and none yet taken for writing, a
+// delete still writes its marker there: the deletion holds after a restart.
+TEST(JournalCore, ADeleteMarkerTakesTheLastFreeSegment) {
+  MemStore st({20});
+  jnl_je_id_t a = {0, 0};
+  ASSERT_NO_FATAL_FAILURE(WriteEntryAndFlush(st, &a, {"a1", "a2"}));
+  const uint32_t used = jnlcore::Unpack(a.record_1_location).segment;
+  {
+    // The same files seen with one segment more than the one written.
+    jnlcore::Journal j(&st, {used + 1}, used + 1);
+    j.Scan();
+    ASSERT_EQ(j.nr_free_segments(), 1);
+    ASSERT_EQ(j.nr_active_records(), 2u);
+    EXPECT_EQ(j.Delete(&a, 2), QBX_STS_OK);
+    EXPECT_GT(Flush(j), 0);  // the marker is there to flush
+  }
+  jnlcore::Journal again(&st, {used + 1}, used + 1);
+  again.Scan();
+  EXPECT_EQ(again.nr_active_records(), 1u);
+  qbx_status_t sts;
+  ReadBack(again, a, 2, &sts);
+  EXPECT_EQ(sts, JNL_STS_RNF);
+  EXPECT_EQ(ReadBack(again, a, 1), "a1");
+}
+
 TEST(JournalCore, SegmentsOfDeletedRecordsAreReused) {
   MemStore st({14});
   jnlcore::Journal j(&st, st.segments(), 14);
@@ -401,12 +453,7 @@ TEST(JournalCore, ARecordNotCompletedIsDropped) {
 TEST(JournalCore, RepeatedSegmentIdsAreDropped) {
   MemStore st({20});
   jnl_je_id_t a = {0, 0};
-  {
-    jnlcore::Journal j(&st, st.segments(), 20);
-    j.Scan();
-    ASSERT_EQ(WriteRecord(j, &a, 1, "a"), QBX_STS_OK);
-    ASSERT_GT(Flush(j), 0);
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteEntryAndFlush(st, &a, {"a"}));
   jnlcore::Location l = jnlcore::Unpack(a.record_1_location);
   uint32_t other = l.segment == 1 ? 2 : 1;
   std::memcpy(st.Segment(1, other), st.Segment(1, l.segment), jnlcore::kSegBytes);

@@ -253,10 +253,12 @@ TEST_F(JournalFiles, AFlushIsDoneWhenItsWriteReturnedAndWhatCameMeanwhileSharesT
   EXPECT_FALSE(RunLoopUntil([] { return !g_done.empty(); }, std::chrono::seconds(1)))
       << "a flush was reported done while its write was still on its way";
   let();
-  ASSERT_TRUE(WaitForFlushes(4));
+  ASSERT_TRUE(WaitForFlushes(2));  // (one write's flushes are told in one go)
   std::vector<int32_t> tickets;
   for (const jnl_flushmsg_t& m : g_done) tickets.push_back(m.ticket_nr);
-  EXPECT_EQ(tickets, (std::vector<int32_t>{t1, t1 + 1, t1 + 2, t1 + 3}));  // each once, in order
+  // In order; the flushes that one write made durable are reported by the
+  // last of them, which replaces the earlier ones.
+  EXPECT_EQ(tickets, (std::vector<int32_t>{t1, t1 + 3}));
   {
     std::lock_guard<std::mutex> lock(disk.m);
     EXPECT_EQ(disk.writes, 2);  // the held write, then one for all that came meanwhile
@@ -973,6 +975,11 @@ TEST_F(JournalTool, NumbersAndTheCommandLine) {
   EXPECT_NE(out.find("ERROR: number is too big"), std::string::npos);
   EXPECT_NE(out.find("ERROR: number contains illegal character"), std::string::npos);
   EXPECT_NE(out.find("ERROR: channel slot not available"), std::string::npos);
+  // A line is cut to 256 characters; the rest of a longer one is dropped,
+  // not run as the next command.
+  out = Run("LIST" + std::string(260, ' ') + "HELP\nLIST" + std::string(252, ' ') + "\nQUIT\n");
+  EXPECT_EQ(Count(out, "no entries in cache"), 2u) << out;
+  EXPECT_EQ(out.find("Commands  Qualifiers"), std::string::npos) << out;
   out = Run("", {"qbx_jnlivp", "HELP"});
   EXPECT_NE(out.find("    NEXT    /CHANNEL=idx /CLASS_MASK=msk"), std::string::npos);
   EXPECT_EQ(out.find("JNL> "), std::string::npos);  // one command, no prompt

@@ -150,6 +150,8 @@ class Port : public crm_fe_port_t {
   void voting(int) override {}
   bool callout_wanted(ncf_fdb_t*, uint32_t kind) override { return kind == crm_kind_be_callout && be_callout; }
   bool be_callout = false;
+  void kr_block_made() override { ++krbs_made; }
+  int krbs_made = 0;
 
   std::vector<AppMsg> To(uint32_t ipchdl, uint32_t channel) const {
     std::vector<AppMsg> out;
@@ -524,6 +526,68 @@ TEST_F(CrmBackend, ADeadlockBetweenTwoKeyRangesIsBrokenByTheLowestTransaction) {
   EXPECT_EQ(port_.To(kSrvIpc, kSrvCh).back().text(), "t1a");
   EXPECT_TRUE(port_.To(kSrvIpc, kSrvCh).back().tid == Tid(1));
   EXPECT_EQ(port_.To(kSrvIpc, kSrv2Ch).back().text(), "t1b");
+}
+
+// A hung key range whose busy transaction has lost its router has nobody
+// to send the deadlock check to: that is traced, as any send to nobody.
+TEST_F(CrmBackend, ADeadlockCheckWithoutARouterIsTraced) {
+  router_test::StartKernel();
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("CRM<*"));
+  Enq(1, 1, "t1", 1);
+  Enq(1, 1, "t2", 2);  // waits for the only server
+  Block(1)->tr_ndbptr = nullptr;
+  trace.Since();
+  for (int i = 0; i < 6; ++i) be_.scan();
+  EXPECT_TRUE(port_.Of(crm_tr_dlk_chk_from_be).empty());
+  const std::vector<std::string> lines = trace.Since();
+  const std::string text = "crm_send_pl_query?no participants for " + crm__GetCodeString(crm_tr_dlk_chk_from_be) +
+                           ", TX " + crm_tid_text(Tid(1));
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [&](const std::string& l) { return l.find(text) != std::string::npos; }))
+      << netcfg_testing::TraceCapture::Joined(lines);
+  trace.Stop();
+}
+
+// Every key range block made, by a server's declaration or by the
+// partition manager naming its state first, has the 1-second scan run.
+TEST_F(CrmBackend, EveryNewKeyRangeBlockStartsTheScan) {
+  constexpr uint32_t kKr5 = 0x01000005;
+  const int before = port_.krbs_made;
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    int made;
+  } cases[] = {
+      {"a server of a new key range", [&] { be_.add_server(kFac, kKr2, kSrvIpc, kSrvCh + 1, 78, 0); }, 1},
+      {"another server of it", [&] { be_.add_server(kFac, kKr2, kSrvIpc, kSrvCh + 2, 78, 0); }, 0},
+      {"the state of a new key range", [&] { be_.set_kr_state(kKr5, kFac, crm_krs_pri_act, nullptr); }, 1},
+      {"the state of it again", [&] { be_.set_kr_state(kKr5, kFac, crm_krs_active, nullptr); }, 0},
+  };
+  int total = before;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.act();
+    total += c.made;
+    EXPECT_EQ(port_.krbs_made, total);
+  }
+}
+
+// A key range block that still holds a transaction when its facility goes
+// is a fault of the backend, which stops.
+using CrmBackendDeathTest = CrmBackend;
+TEST_F(CrmBackendDeathTest, AKeyRangeBlockDeletedWithWorkInItStops) {
+  Enq(1, 1, "t1", 1);
+  Enq(1, 1, "t2", 2);  // waits for the only server: that wait goes with the facility
+  crm_tx_kr_block stray;
+  EXPECT_DEATH(
+      {
+        knl_set_fatal_handler(nullptr);
+        be_.find_krb(kKr)->get_sr_wait_q.push_back(&stray);
+        be_.ncf_event(ncf_ev_fac_loss, kFac, kSelf);
+      },
+      "queues not empty");
 }
 
 // Waits that move, or a key range without servers, start no check.
@@ -1819,6 +1883,18 @@ TEST_F(CrmBackend, AnAbortOfVotedWorkThatWaitsForAServerIsToldToTheNextOne) {
   EXPECT_EQ(Block(1), nullptr);
 }
 
+// A voted transaction's server accepts it, its records reach the disk, and
+// that server, the key range's only one, ends: a recovery block is left.
+void VotedAndItsOnlyServerEnded(crm_backend& be, TestJournal& jnl, uint32_t ipchdl, uint32_t channel, uint8_t tx) {
+  crm_sr_request r;
+  r.ipchdl = ipchdl;
+  r.channel = channel;
+  r.tid = Tid(tx);
+  be.accept_from_server(r);
+  jnl.Flush(be);
+  be.remove_server(ipchdl, 0);
+}
+
 // The facility stopped here (3), or this node is no longer one of its
 // backends (34): the facility's transactions, key ranges and server blocks
 // go without a word to router or servers, the journal keeps their records
@@ -1871,15 +1947,7 @@ TEST_F(CrmBackend, TheEndOfAFacilityHereDeletesItsBlocksAndKeepsItsRecords) {
     // Voted, and its key range's only server ended: a recovery block.
     enq(fac.get(), 4, kKr4, 1, "d");
     be.vreq_from_tr(fac.get(), View(crm_build_vreq(Hdr(crm_be_vreq_from_tr, 4), 2)), kTr);
-    be.accept_from_server([] {
-      crm_sr_request r;
-      r.ipchdl = kSrvIpc + 1;
-      r.channel = kSrv3Ch;
-      r.tid = Tid(4);
-      return r;
-    }());
-    jnl.Flush(be);
-    be.remove_server(kSrvIpc + 1, 0);
+    VotedAndItsOnlyServerEnded(be, jnl, kSrvIpc + 1, kSrv3Ch, 4);
     ASSERT_NE(be.blocks().find(Tid(4)), nullptr);
     ASSERT_EQ(be.blocks().find(Tid(4))->trbs.size(), 1u);
     ASSERT_EQ(own->trbs.size(), 1u);
@@ -1923,6 +1991,70 @@ TEST_F(CrmBackend, TheEndOfAFacilityHereDeletesItsBlocksAndKeepsItsRecords) {
     ASSERT_EQ(port.To(kSrvIpc, kSrvCh).size(), 1u);
     EXPECT_EQ(port.To(kSrvIpc, kSrvCh)[0].text(), "a2");
   }
+}
+
+// A router joins a backend whose transactions have none: one that still
+// holds a key-range part asks it for the outcome; one left with nothing but
+// recovery blocks tells it its state (their votes), as a recovery.
+TEST_F(CrmBackend, ARouterThatJoinsIsAskedOrToldByWhatTheTransactionHolds) {
+  constexpr uint32_t kKr4 = 0x01000004, kSrv4Ch = 0x00010004;
+  Port port;
+  TestJournal jnl;
+  crm_backend be(&port);
+  be.set_journal(&jnl);
+  be.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+  be.add_server(kFac, kKr4, kSrvIpc + 1, kSrv4Ch, 78, 0);
+  crm_rec_answerer answerer{[](const qrm_rsp_id_t&, const std::vector<uint8_t>&) {}, nullptr};
+  be.set_answerer(&answerer);
+  answerer.be = &be;
+  answerer.own_id = NodeId(1);
+  answerer.own_set = true;
+  crm_fr_block* own = answerer.begin_jnl(NodeId(1), kFac, &jnl);
+  while (answerer.scan_step(own)) {
+  }
+  auto enq = [&](uint8_t tx, uint32_t kr, const std::string& data) {
+    const crm_enq_msg_data_t d{kr, 1, 1, uint32_t(data.size())};
+    be.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr, tx), d, data.data(), "")), kTr);
+  };
+  enq(1, kKr, "a");  // a key-range part, on its server
+  // Voted, and its key range's only server ended: a recovery block alone.
+  enq(4, kKr4, "d");
+  be.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr, 4), 1)), kTr);
+  VotedAndItsOnlyServerEnded(be, jnl, kSrvIpc + 1, kSrv4Ch, 4);
+  crm_be_tx_block* const parts = be.blocks().find(Tid(1));
+  crm_be_tx_block* const recovered = be.blocks().find(Tid(4));
+  ASSERT_NE(parts, nullptr);
+  ASSERT_NE(recovered, nullptr);
+  ASSERT_FALSE(parts->tkbs.empty());
+  ASSERT_TRUE(recovered->tkbs.empty());
+  ASSERT_EQ(recovered->trbs.size(), 1u);
+  // Neither is bound to a router now.
+  parts->tr_ndbptr = recovered->tr_ndbptr = nullptr;
+  parts->crp_in_prg = recovered->crp_in_prg = 0;
+  port.sent.clear();
+
+  be.ncf_event(ncf_ev_be_rtr_gain, kFac, kTr);
+
+  const struct {
+    const char* what;
+    uint8_t tx;
+    uint8_t code;  // what goes to the router
+  } cases[] = {{"a key-range part", 1, crm_tr_vreq_from_be}, {"recovery blocks only", 4, crm_tr_vote_from_be}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> codes;
+    for (const auto& m : port.sent) {
+      crm_msg_view_t v;
+      ASSERT_TRUE(crm_read_msg(m.first.data(), m.first.size(), &v, nullptr));
+      if (v.hdr.txdx.tx_id == Tid(c.tx)) {
+        codes.push_back(v.hdr.code);
+        EXPECT_EQ(m.second, kTr);
+      }
+    }
+    EXPECT_EQ(codes, std::vector<uint8_t>{c.code});
+    EXPECT_EQ(be.blocks().find(Tid(c.tx))->crp_in_prg, 1u);
+  }
+  answerer.close_jnl(NodeId(1), kFac);
 }
 
 TEST_F(CrmBackend, MessagesWithoutAKeyRangeOrTransactionAreNotKept) {
@@ -4281,6 +4413,14 @@ class OtherNodesJournal : public Recovery {
     const std::filesystem::path file = own.dskdsc[0].dde_file_name;
     std::filesystem::copy_file(file, file.parent_path() / "NODE2.J00");
   }
+  // node2's journal, the dead backend's copy, open here for its recovery.
+  void OpenDeadBackendsJournal() {
+    DeadBackendVotes();
+    qbx_status_t sts = 0;
+    other_ = crm_open_other_journal(node2_, &sts);
+    ASSERT_EQ(sts, QBX_STS_OK);
+    ASSERT_TRUE(other_);
+  }
   // The records of a class in node2's journal as a fresh open reads them from disk.
   uint32_t OnDisk(uint32_t cls) {
     jnl_channel_t ch = 0;
@@ -4299,11 +4439,7 @@ class OtherNodesJournal : public Recovery {
 };
 
 TEST_F(OtherNodesJournal, AWriteQueryIsAnsweredOnlyOnceItsRecordIsOnDiskThere) {
-  DeadBackendVotes();
-  qbx_status_t sts = 0;
-  other_ = crm_open_other_journal(node2_, &sts);
-  ASSERT_EQ(sts, QBX_STS_OK);
-  ASSERT_TRUE(other_);
+  ASSERT_NO_FATAL_FAILURE(OpenDeadBackendsJournal());
   crm_fr_block* f = answerer_.begin_jnl(node2_, kFac, other_.get());
   while (answerer_.scan_step(f)) {
   }
@@ -4341,6 +4477,28 @@ TEST_F(OtherNodesJournal, AWriteQueryIsAnsweredOnlyOnceItsRecordIsOnDiskThere) {
   if (Block(1) && !Block(1)->tkbs.empty()) {
     EXPECT_FALSE(Block(1)->tkbs.front()->rec_done_write_in_prg);
   }
+}
+
+// A router's link test flushes every journal open here: another node's,
+// opened for its recovery, as well as the own one; its answer waits for
+// both.
+TEST_F(OtherNodesJournal, ALinkTestFlushesTheJournalsOpenForRecoveryToo) {
+  ASSERT_NO_FATAL_FAILURE(OpenDeadBackendsJournal());
+  const std::string msg = "rec";
+  const crm_enq_msg_data_t d{kKr, 1, 1, uint32_t(msg.size())};
+  std::vector<uint8_t> rec(reinterpret_cast<const uint8_t*>(&d), reinterpret_cast<const uint8_t*>(&d) + sizeof d);
+  rec.insert(rec.end(), msg.begin(), msg.end());
+  rec.push_back(0);
+  jnl_je_id_t entry{};
+  ASSERT_EQ(other_->write(&entry, Hdr(crm_be_enq_from_tr, 2).txdx, kFac, crm_jnl_enq, rec), QBX_STS_OK);
+  ASSERT_EQ(OnDisk(crm_jnl_enq), 1u);  // the dead backend's message alone
+  ncf_ndb_t router;
+  router.ndb_name = "ROUTER";
+  ncf_fdb_t fac{};
+  std::vector<uint8_t> test = crm_build_hdr_msg(Hdr(crm_test_query, 0));
+  qrm_rsp_id_t rsp{};
+  ASSERT_EQ(crm_query_dispatch(&rsp, test.data(), static_cast<uint32_t>(test.size()), &router, &fac, 0), QBX_STS_OK);
+  EXPECT_TRUE(RunUntil([&] { return OnDisk(crm_jnl_enq) == 2u; }));
 }
 
 // The backend on the engine's own journal, whose file is read back (as a

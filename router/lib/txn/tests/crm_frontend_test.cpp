@@ -26,6 +26,7 @@ constexpr uint32_t kIpc = 40007, kChan = 0x00030002, kFacId = 9;
 struct ToApp {
   uint32_t ipchdl, channel;
   int32_t msgtype;
+  uint32_t fac_id;  // the facility reference of the header
   uint32_t usrhdl;
   crm_qbx_tid_t tid;
   std::vector<uint8_t> data;
@@ -61,7 +62,8 @@ class Port : public crm_fe_port_t {
     return router || !no_currou;
   }
   void to_app(ncf_fdb_t*, uint32_t ipchdl, uint32_t channel, const std::vector<uint8_t>& m) override {
-    ToApp a{ipchdl, channel, 0, 0, {}, {}};
+    ToApp a{ipchdl, channel, 0, 0, 0, {}, {}};
+    memcpy(&a.fac_id, m.data() + 4, 4);
     memcpy(&a.msgtype, m.data() + 8, 4);
     memcpy(&a.usrhdl, m.data() + 12, 4);
     uint32_t len;
@@ -100,7 +102,10 @@ class Port : public crm_fe_port_t {
 
 class CrmFrontend : public ::testing::Test {
  protected:
-  CrmFrontend() { *kFac = ncf_fdb_t{}; }
+  CrmFrontend() {
+    *kFac = ncf_fdb_t{};
+    kFac->fdb_id = kFacId;
+  }
   crm_fe_request Rq(uint32_t evtcod, uint32_t seq = 5) {
     crm_fe_request r;
     r.evtcod = evtcod;
@@ -194,6 +199,7 @@ TEST_F(CrmFrontend, MessagesGoToTheRouterAndTheCommitToTheRequester) {
   EXPECT_EQ(port_.apps[0].channel, kChan);
   EXPECT_EQ(port_.apps[0].usrhdl, 0x77u);
   EXPECT_TRUE(port_.apps[0].tid == tid_);
+  EXPECT_EQ(port_.apps[0].fac_id, kFacId);  // the facility the request named
 
   fe_.accept_from_client(Rq(crm_api_accept_client));
   ASSERT_EQ(port_.sent.size(), 3u);
@@ -208,6 +214,7 @@ TEST_F(CrmFrontend, MessagesGoToTheRouterAndTheCommitToTheRequester) {
   EXPECT_EQ(port_.apps[1].msgtype, 7);
   EXPECT_EQ(port_.apps[1].status(), QBX_STS_OK);
   EXPECT_EQ(port_.apps[1].reason(), 0x10u);
+  EXPECT_EQ(port_.apps[1].fac_id, kFacId);
   EXPECT_EQ(Block(), nullptr);
   EXPECT_EQ(port_.voting_count, 0);
   const crm_fe_counters_t& n = fe_.counters(kFac);

@@ -196,6 +196,10 @@ TEST(CrmMsgTrace, ASendToNobodyAndEveryLinkTestAreTraced) {
   crm_send_pl_query(&fac, commit.data(), static_cast<uint32_t>(commit.size()), nobody);
   EXPECT_TRUE(traced("crm_send_pl_query?no participants for " + crm__GetCodeString(h.code) + ", TX " +
                      crm_tid_text(h.txdx.tx_id)));
+  // The same for a send to one node that is not known.
+  crm_send_query(&fac, commit.data(), static_cast<uint32_t>(commit.size()), nullptr);
+  EXPECT_TRUE(traced("crm_send_pl_query?no participants for " + crm__GetCodeString(h.code) + ", TX " +
+                     crm_tid_text(h.txdx.tx_id)));
   std::vector<uint8_t> test = crm_build_hdr_msg(Hdr(crm_test_query));
   qrm_rsp_id_t rsp{};
   EXPECT_EQ(crm_query_dispatch(&rsp, test.data(), static_cast<uint32_t>(test.size()), &peer, &fac, 0), QBX_STS_OK);
@@ -218,13 +222,19 @@ TEST(CrmMsgSend, TheOwnNodesLinksAreChargedToo) {
   struct Case {
     uint8_t code;
     uint32_t dir;
+    bool one;  // sent to the one node, not as a list
   };
-  const Case cases[] = {{crm_fe_enq_from_tr, 2}, {crm_tr_enq_from_fe, 1}, {crm_fe_commit_from_tr, 0}};
+  const Case cases[] = {{crm_fe_enq_from_tr, 2, false},
+                        {crm_tr_enq_from_fe, 1, false},
+                        {crm_fe_commit_from_tr, 0, false},
+                        {crm_tr_enq_from_fe, 1, true},
+                        {crm_fe_commit_from_tr, 0, true}};
   for (const Case& c : cases) {
     g_charges.clear();
     const std::vector<uint8_t> m =
         c.dir ? crm_build_enq(Hdr(c.code), crm_enq_msg_data_t{0, 1, 1, 4}, "data", "F") : crm_build_hdr_msg(Hdr(c.code));
-    crm_send_pl_query(&fac, m.data(), static_cast<uint32_t>(m.size()), own);
+    if (c.one) crm_send_query(&fac, m.data(), static_cast<uint32_t>(m.size()), &self);
+    else crm_send_pl_query(&fac, m.data(), static_cast<uint32_t>(m.size()), own);
     if (!c.dir) {
       EXPECT_TRUE(g_charges.empty()) << static_cast<int>(c.code);
       continue;
