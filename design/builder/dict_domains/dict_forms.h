@@ -16,8 +16,9 @@ namespace dict_domains {
 // The window icon of the dictionary windows (the item window keeps its own).
 inline constexpr const char* kDictionaryIcon = "img_min_dict";
 
-// The key that an explorer caller name "NAVIGATOR/" + key + "/" presets,
-// upper case; empty for any other caller.
+// The key that an explorer caller name "NAVIGATOR/" + key + "/" presets:
+// the text between the two slashes as it stands, upper case; empty for any
+// other caller.
 std::string NavigatorKey(const std::string& caller_name);
 
 // A DATA slot without a window, holding only the given key entries; the

@@ -78,12 +78,13 @@ class DomainForm : public appservices::TemplateForm {
   void SetDefaults() override;
   void KeepKey() override;
   void RestoreKey() override;
-  void MarkNewRecord() override;
   bool SaveChecks(const std::string& mode) override;
   bool ConfirmSave(const std::string& mode) override;
   void KeyAreaEntered() override;
   void AttributesEntered() override;
-  void AfterBrowse() override;
+  // After every browse step that was not declined, read or not: the data
+  // type shown disables what it does not allow.
+  void BrowseEnded() override;
   void RecordRestored() override;
   void CodesBeforeWrite() override;
   int SaveRecordData(const std::string& mode) override;
