@@ -205,6 +205,13 @@ void ViewFormTest::Scenario() {
         EXPECT_EQ(forms::ActiveControl(), &vwcrt_bB()->grd_avail);
         EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");
       })
+      // The field help shows as a mouse button goes down on its button,
+      // and a click shows it once.
+      .Do("field help press", [&] { vwcrt_bB()->com_help.MouseDown.Invoke(forms::vbLeftButton, 0, 0, 0); })
+      .AnswerStartingWith(vbOK, "")
+      .Do("field help click", [&] { vwcrt_bB()->com_help.UserClick(); })
+      .AnswerStartingWith(vbOK, "")
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &vwcrt_bB()->grd_avail); })
       .Do(">", [&] { vwcrt_bB()->ComMove1.UserClick(); })
       .Check([&] { EXPECT_EQ(List(vwcrt_bB()->grd_incl, 0), Rows{"CUSTOMER"}); })
       .Do("OK", [&] { vwcrt_bB()->com_return_value.UserClick(); })
