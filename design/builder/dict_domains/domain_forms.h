@@ -87,6 +87,9 @@ class DomainForm : public appservices::TemplateForm {
   void BrowseEnded() override;
   void RecordRestored() override;
   void CodesBeforeWrite() override;
+  // The fields taken into DATA for the read of a finder's value end with
+  // the stored codes, as before a write.
+  void RelatedRowRead(const std::string&) override { CodesBeforeWrite(); }
   int SaveRecordData(const std::string& mode) override;
   int DeleteRecordData() override;
   bool DeleteAllowed() override;

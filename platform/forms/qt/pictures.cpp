@@ -285,7 +285,10 @@ QPixmap DrawPicture(std::string_view name, QSize size) {
   if (!Draw(word, pen)) return {};
   p.end();
   const bool disabled = name.size() > 9 && name.substr(name.size() - 9) == "_disabled";
-  if (disabled) {
+  // The toggles of the builder's aids look the same whether they can be
+  // pressed or not.
+  const bool toggle = word == "attr" || word == "insrec" || word == "undo";
+  if (disabled && !toggle) {
     // The disabled state: the same picture, greyed.
     QImage grey = out.toImage();
     for (int y = 0; y < grey.height(); ++y)
@@ -294,7 +297,20 @@ QPixmap DrawPicture(std::string_view name, QSize size) {
         const int g = 150 + qGray(c.rgb()) / 3;
         grey.setPixelColor(x, y, QColor(g, g, g, c.alpha() / 2));
       }
-    return QPixmap::fromImage(grey);
+    out = QPixmap::fromImage(grey);
+  }
+  if (std::string_view(name).rfind("toolbar_img_", 0) == 0) {
+    // A toolbar picture carries its own button frame: raised when up or
+    // disabled, sunken when down.
+    QPainter f(&out);
+    const QColor light(255, 255, 255), dark(128, 128, 128);
+    const int r = size.width() - 1, b = size.height() - 1;
+    f.setPen(down ? dark : light);
+    f.drawLine(0, 0, r, 0);
+    f.drawLine(0, 0, 0, b);
+    f.setPen(down ? light : dark);
+    f.drawLine(0, b, r, b);
+    f.drawLine(r, 0, r, b);
   }
   return out;
 }

@@ -450,6 +450,9 @@ TEST_P(DomainFormDbmsTest, TheFindersHandTheChosenFormatBack) {
         EXPECT_EQ(Form().bas__format_code.Text(), "LND");
         EXPECT_EQ(Form().SR01_description.Text(), "Long Date");
         EXPECT_EQ(Form().bas__format_code_out.Text(), "SHD");
+        // The fields went into DATA with their stored codes.
+        const std::string upcase = domma_ms_GetBufferValue("DATA", "qvd_libdef_gl_fields", "upcase", 0);
+        EXPECT_TRUE(upcase == "Y" || upcase == "N") << upcase;
       })
       // Cancel takes nothing.
       .Do("output format", Focus(&DomainForm::bas__format_code_out))

@@ -840,10 +840,25 @@ TEST_F(RendererTest, PicturesAreDrawnOrNamedAndShowTheirTips) {
                            "last", "lov", "menu", "mess", "next", "ok", "page", "prev", "prop", "save", "table", "tloc",
                            "undo", "vbent", "vbproj", "vbrun", "view"}) {
     const std::string name = std::string("toolbar_img_") + word;
-    QImage up = DrawPicture(name + "_up", QSize(24, 22)).toImage();
+    const QImage up = DrawPicture(name + "_up", QSize(24, 22)).toImage();
     ASSERT_FALSE(up.isNull()) << word;
-    EXPECT_NE(up, DrawPicture(name + "_disabled", QSize(24, 22)).toImage()) << word;
+    // The toggles of the aids look alike pressable or not.
+    const bool toggle = word == std::string("attr") || word == std::string("insrec") || word == std::string("undo");
+    if (toggle)
+      EXPECT_EQ(up, DrawPicture(name + "_disabled", QSize(24, 22)).toImage()) << word;
+    else
+      EXPECT_NE(up, DrawPicture(name + "_disabled", QSize(24, 22)).toImage()) << word;
     EXPECT_NE(up, DrawPicture(name + "_down", QSize(24, 22)).toImage()) << word;
+    // Each picture carries its button frame: raised up and disabled, sunken
+    // down (light or dark top-left and bottom-right corners).
+    const QImage down = DrawPicture(name + "_down", QSize(24, 22)).toImage();
+    const QImage off = DrawPicture(name + "_disabled", QSize(24, 22)).toImage();
+    for (const QImage* raised : {&up, &off}) {
+      EXPECT_EQ(raised->pixelColor(0, 0), QColor(255, 255, 255)) << word;
+      EXPECT_EQ(raised->pixelColor(23, 21), QColor(128, 128, 128)) << word;
+    }
+    EXPECT_EQ(down.pixelColor(0, 0), QColor(128, 128, 128)) << word;
+    EXPECT_EQ(down.pixelColor(23, 21), QColor(255, 255, 255)) << word;
     if (word != std::string("first")) {
       EXPECT_NE(up, DrawPicture("toolbar_img_first_up", QSize(24, 22)).toImage()) << word;
     }
