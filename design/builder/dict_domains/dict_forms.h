@@ -40,7 +40,7 @@ std::string TodayIso();
 using appservices::KeepUpperCase;
 
 // The command row of a window with buttons of its own (the domain and combo
-// box windows): always shown, the full row (pan_comm, with the twins of the
+// box windows): always shown, the full row (pan_comm_2, with the twins of the
 // own buttons) in front when the builder shows command buttons, else the
 // panel of the own buttons alone; only the buttons in front are tab stops.
 void ShowCommandPanels(appservices::TemplateForm& form, platform::forms::Panel3D& own_panel,

@@ -159,7 +159,7 @@ std::string domma_ms_SetBufferValue(const std::string& buffer, const std::string
   return domma_ms().SetBufferValue(buffer, table, column, n, value);
 }
 
-DomainForm::DomainForm() : TemplateForm("domma_mB", "Maintain Domain", domma_ms()) {
+DomainForm::DomainForm() : TemplateForm("domma_mB", "Maintain Domain", domma_ms(), "pan_comm_2") {
   struct Field {
     forms::Label& label;
     forms::Control& box;

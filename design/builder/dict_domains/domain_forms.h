@@ -43,7 +43,7 @@ class DomainForm : public appservices::TemplateForm {
       t_tloc_format_string{this, "t_tloc_format_string"};
   platform::forms::CheckBox tloc_chkbox_fld{this, "tloc_chkbox_fld"};
   // The window's own buttons alone (pan_comm_1), in front while the row of
-  // command buttons is not shown; their twins in the full row (pan_comm).
+  // command buttons is not shown; their twins in the full row (pan_comm_2).
   platform::forms::Panel3D pan_comm_1{this, "pan_comm_1"};
   platform::forms::CommandButton com_func_4_alt{this, "com_func_4_alt"}, com_ext_1_alt{this, "com_ext_1_alt"};
   platform::forms::CommandButton& com_ext_1() { return Numbered("com_ext_", 1); }

@@ -414,6 +414,8 @@ TEST_P(DomainFormDbmsTest, TheFindersHandTheChosenFormatBack) {
         EXPECT_EQ(State().FormMode, "UPDATE");
         // The command row is shown: only the twins in it are enabled.
         EXPECT_EQ(appservices::gVsCommandButtonsMtab, "Y");
+        for (const char* c : {"com_helpF1", "com_delete", "com_save", "com_close", "com_func_4_alt", "com_ext_1_alt"})
+          EXPECT_EQ(Form().Find(c)->container(), Form().Find("pan_comm_2")) << c;
         EXPECT_TRUE(Form().com_func_4_alt.Enabled());
         EXPECT_FALSE(Form().Func(4).Enabled());
         EXPECT_TRUE(Form().com_ext_1_alt.Enabled());
