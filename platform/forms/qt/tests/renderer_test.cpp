@@ -863,6 +863,23 @@ TEST_F(RendererTest, PicturesAreDrawnOrNamedAndShowTheirTips) {
       EXPECT_NE(up, DrawPicture("toolbar_img_first_up", QSize(24, 22)).toImage()) << word;
     }
   }
+  // Each picture shows its motif, told here by a colour that only its motif
+  // has among the builder's pictures.
+  const std::pair<const char*, QColor> motifs[] = {
+      {"close", QColor(150, 100, 50)},   {"help", QColor(170, 220, 255)},  {"undo", QColor(200, 30, 30)},
+      {"menu", QColor(30, 80, 170)},     {"vbproj", QColor(240, 210, 30)}, {"vbent", QColor(240, 200, 40)},
+      {"lov", QColor(150, 150, 165)},    {"attr", QColor(120, 140, 190)},  {"exesrv", QColor(0, 200, 220)},
+      {"save", QColor(120, 140, 190)},   {"conn", QColor(160, 160, 175)},  {"prop", QColor(30, 80, 170)},
+      {"insrec", QColor(100, 160, 210)}, {"page", QColor(100, 160, 210)},  {"vbrun", QColor(100, 160, 210)},
+      {"view", QColor(70, 70, 80)},      {"mess", QColor(70, 70, 80)},     {"tloc", QColor(240, 200, 40)},
+      {"format", QColor(40, 70, 160)}};
+  for (const auto& [word, colour] : motifs) {
+    const QImage up = DrawPicture(std::string("toolbar_img_") + word + "_up", QSize(24, 22)).toImage();
+    bool shown = false;
+    for (int y = 0; y < up.height() && !shown; ++y)
+      for (int x = 0; x < up.width() && !shown; ++x) shown = up.pixelColor(x, y) == colour;
+    EXPECT_TRUE(shown) << word;
+  }
   // A picture the view does not draw shows its word.
   auto* unknown = static_cast<QLabel*>(renderer.Widget(f.unknown));
   EXPECT_TRUE(unknown->pixmap().isNull());
