@@ -222,8 +222,11 @@ void MaintenanceSupport::Reset() {
 
 // ---- the window -----------------------------------------------------------------
 
-TemplateForm::TemplateForm(std::string name, std::string caption, MaintenanceSupport& support)
-    : MaintenanceForm(std::move(name), std::move(caption), 0, !support.ShownModal()), support_(support) {
+TemplateForm::TemplateForm(std::string name, std::string caption, MaintenanceSupport& support,
+                           const std::string& command_row)
+    : MaintenanceForm(std::move(name), std::move(caption), 0, !support.ShownModal()),
+      pan_comm(this, command_row),
+      support_(support) {
   KeyPreview = true;
   MaxButton = true;
   com_default.Default = true;
@@ -445,6 +448,7 @@ void TemplateForm::OnActivate() {
   if (ActivateSetsToolbar()) WOLK_SetToolbarImages();
   if (gVsFirstActivate == "Y") {
     gVsFirstActivate = "N";
+    if (platform::forms::Control* field = FirstFocusField()) gVoFocusField = field;
     if (!platform::Trim(KeyText()).empty()) {
       EditAttributes();
     } else {

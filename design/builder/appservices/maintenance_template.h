@@ -237,7 +237,9 @@ struct FieldRules {
 // The window of a maintenance form.
 class TemplateForm : public MaintenanceForm {
  public:
-  TemplateForm(std::string name, std::string caption, MaintenanceSupport& support);
+  // `command_row` names the panel of Help, Delete, Save and Close.
+  TemplateForm(std::string name, std::string caption, MaintenanceSupport& support,
+               const std::string& command_row = "pan_comm");
 
   // The instance number kept in Tag.
   int N() const;
@@ -428,6 +430,9 @@ class TemplateForm : public MaintenanceForm {
   virtual void BrowseEnded() {}
   // A browse the user refused at the leave question: the edit stays.
   virtual void BrowseDeclined() {}
+  // The field that becomes gVoFocusField at the first activation, before
+  // the window enters its first area (none: gVoFocusField stays as it is).
+  virtual platform::forms::Control* FirstFocusField() { return nullptr; }
   // A step of every activation (also after a finder returned), once the
   // focus flags are reset and before a returned key is read.
   virtual void Activated() {}

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <algorithm>
+#include <utility>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
@@ -309,7 +310,24 @@ RelatedTablesForm::RelatedTablesForm(RelatedTablesSetup setup) : Form(setup.form
   com_close.MouseDown += [cancel](int, int, forms::Twips, forms::Twips) { cancel(); };
   for (forms::CommandButton* b : {&com_return_value, &com_skip_value, &com_help, &com_helpF1})
     b->MouseDown += [](int, int, forms::Twips, forms::Twips) { gVsSkipFieldCheck = "Y"; };
-  com_help.Click += [] { WOLK_ShowFieldHelp(); };
+  // The field help shows as soon as a mouse button goes down on its button;
+  // the Click of that press shows it no second time (a key's Click does)
+  // but gives the field the focus back that the press took.
+  com_help.MouseDown += [this](int, int, forms::Twips, forms::Twips) {
+    help_pressed_ = true;
+    WOLK_ShowFieldHelp();
+  };
+  com_help.KeyDown += [this](int&, int) { help_pressed_ = false; };
+  com_help.Click += [this] {
+    if (!std::exchange(help_pressed_, false)) {
+      WOLK_ShowFieldHelp();
+      return;
+    }
+    try {
+      if (gVoFocusField) gVoFocusField->SetFocus();
+    } catch (const forms::RuntimeError&) {
+    }
+  };
   if (setup_.picture_buttons) {
     KeyDown += [topic = setup_.help_topic](int& key, int) {
       if (key == forms::vbKeyF1) glo_showHelpTopic(topic);

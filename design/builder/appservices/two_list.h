@@ -183,6 +183,9 @@ class RelatedTablesForm : public platform::forms::Form {
 
  private:
   RelatedTablesSetup setup_;
+  // Set while the field help that a mouse press on com_help showed waits
+  // for the Click of the same press, which shows nothing more.
+  bool help_pressed_ = false;
 };
 
 }  // namespace appservices

@@ -201,6 +201,11 @@ std::string ColumnDeleteReason(const ColumnUse& use) {
 
 // ---- the window -------------------------------------------------------------
 
+namespace {
+// The client area's width, as its size marker gives it.
+constexpr int kWidth = 8535;
+}  // namespace
+
 ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", colma_ms()) {
   for (int i = 1; i <= 7; ++i) {
     auto box = std::make_unique<forms::TextBox>(this, "bas__handbook_text_" + std::to_string(i));
@@ -216,7 +221,15 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
   tab_attributes.Add("InputConditions", "Input Conditions");
   tab_attributes.Add("Validations", "Validations");
   tab_attributes.Add("FieldLevelHelp", "Field Level Help");
-  tab_attributes.Move(60, 720, appservices::kClientWidth - 120, 330);
+  tab_attributes.Move(60, 720, kWidth - 120, 330);
+  key_frame.Width = kWidth - 120;
+  com_guide.Left = key_frame.Width - 1380;
+  shape_size_wh.Move(45, 4935, kWidth, 240);
+  shape_size_wh_alt.Move(30, 4950, kWidth, 240);
+  shape_size_tl.Move(90, 4935, 1455, 240);
+  shape_size_tl_called.Move(90, 4935, 1005, 240);
+  for (forms::Shape* s : {&shape_size_wh, &shape_size_wh_alt, &shape_size_tl, &shape_size_tl_called})
+    s->SetVisible(false);
   tab_attributes.TabStop = false;
   t_column_name.SetContainer(&key_frame);
   bas__column_name.SetContainer(&key_frame);
@@ -227,9 +240,9 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
   bas__table_name.SetVisible(false);
   bas__table_name.SetEnabled(false);
   bas__table_name.TabStop = false;
-  // The pages fill the client area from the tab strip down to the
-  // template's button picture in the lower right corner.
-  for (forms::Frame* f : {&attr_frame, &ext1_frame, &ext2_frame, &ext3_frame}) f->Move(60, 1080, 6840, 2160);
+  // The pages below the tab strip, as high as the window's size leaves them
+  // (LayOutClientArea).
+  for (forms::Frame* f : {&attr_frame, &ext1_frame, &ext2_frame, &ext3_frame}) f->Move(60, 1080, kWidth - 120, 2160);
   ext1_frame.Caption = "Input Conditions";
   ext2_frame.Caption = "Validations";
   ext3_frame.Caption = "Field Level Help";
@@ -516,8 +529,6 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
   };
   LoadEvent += [this] {
     if (Tag.empty()) return;  // a window that opened another instance and goes
-    // The row where the window's size puts it.
-    pan_comm_2.Move(pan_comm.Left, pan_comm.Top, pan_comm.Width, pan_comm.Height);
     Icon = forms::LoadPicture("img_min_dict");
     appservices::FormInstanceState& state = State();
     for (int i = 1; i <= 8; ++i) {
@@ -877,6 +888,16 @@ void ColumnForm::FunctionEnded(int n) {
   if (n != 2 || bas__lov_code.Text() == "N") return;
   bas__lov_table_name.SetEnabled(true);
   SafeFocus(bas__lov_table_name);
+}
+
+void ColumnForm::LayOutClientArea(bool buttons) {
+  const int height = ScaleHeight();
+  pan_comm_2.Move(60, buttons ? height - 480 : height, kWidth - 120, 420);
+  pan_browse.Top = (buttons ? pan_comm_2.Top : height) - 480;
+  for (forms::Frame* f : {&attr_frame, &ext1_frame, &ext2_frame, &ext3_frame}) f->Height = pan_browse.Top - 60 - f->Top;
+  // The buttons kept for the keys and menus, out of sight on the right.
+  picture_hide_buttons.Left = kWidth + 60;
+  pan_comm.Move(60, height, kWidth - 120, 420);
 }
 
 // ---- field rules ---------------------------------------------------------------

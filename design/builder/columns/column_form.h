@@ -37,6 +37,11 @@ class ColumnForm : public appservices::TemplateForm {
   platform::forms::TabStrip tab_attributes{this, "tab_attributes"};
   // The row of command buttons: Save, Delete, Close, Help and Reserved Words.
   platform::forms::Panel3D pan_comm_2{this, "pan_comm_2"};
+  // The size and place markers: the client area 8535 wide and 4935 high
+  // (4950 with the row of command buttons), opened 90 from the left at the
+  // top of the main window, or of the calling window.
+  platform::forms::Shape shape_size_wh{this, "shape_size_wh"}, shape_size_wh_alt{this, "shape_size_wh_alt"},
+      shape_size_tl{this, "shape_size_tl"}, shape_size_tl_called{this, "shape_size_tl_called"};
   platform::forms::Frame ext1_frame{this, "ext1_frame"}, ext2_frame{this, "ext2_frame"}, ext3_frame{this, "ext3_frame"},
       frameData{this, "frameData"}, frameStore{this, "frameStore"}, frameCombo{this, "frameCombo"},
       frameFKey{this, "frameFKey"};
@@ -86,6 +91,10 @@ class ColumnForm : public appservices::TemplateForm {
   void BrowseEnded() override { SetTypeFields(); }
 
  protected:
+  const SizeMarkers* Markers() const override { return &markers_; }
+  // The pages fill the client area down to the browse buttons, which stand
+  // above the row of command buttons, or at the bottom without it.
+  void LayOutClientArea(bool buttons) override;
   std::string HelpTopic() const override { return "mnt_col_hlp"; }
   bool ChecksEndSkipping() const override { return true; }
   std::string GuideId() const override { return "TABLE_COL"; }
@@ -121,6 +130,7 @@ class ColumnForm : public appservices::TemplateForm {
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user."; }
 
  private:
+  SizeMarkers markers_{&shape_size_wh, &shape_size_wh_alt, &shape_size_tl, &shape_size_tl_called};
   // A refusal of a field rule: the field's page is shown first.
   std::string Reject(int page, const std::string& message);
   bool Changed(platform::forms::Control& c) const;

@@ -15,8 +15,9 @@ std::string NavigatorKey(const std::string& caller_name) {
   if (caller_name.rfind(prefix, 0) != 0) return "";
   std::string key = caller_name.substr(prefix.size());
   const auto end = key.find('/');
-  if (end != std::string::npos) key.resize(end);
-  return platform::ToUpperAscii(platform::Trim(key));
+  if (end == std::string::npos) return "";
+  key.resize(end);
+  return platform::ToUpperAscii(key);
 }
 
 int AddDataSlot(appservices::MaintenanceSupport& support, const std::vector<appservices::BufferKey>& keys) {

@@ -16,8 +16,9 @@ namespace dict_domains {
 // The window icon of the dictionary windows (the item window keeps its own).
 inline constexpr const char* kDictionaryIcon = "img_min_dict";
 
-// The key that an explorer caller name "NAVIGATOR/" + key + "/" presets,
-// upper case; empty for any other caller.
+// The key that an explorer caller name "NAVIGATOR/" + key + "/" presets:
+// the text between the two slashes as it stands, upper case; empty for any
+// other caller.
 std::string NavigatorKey(const std::string& caller_name);
 
 // A DATA slot without a window, holding only the given key entries; the
@@ -39,7 +40,7 @@ std::string TodayIso();
 using appservices::KeepUpperCase;
 
 // The command row of a window with buttons of its own (the domain and combo
-// box windows): always shown, the full row (pan_comm, with the twins of the
+// box windows): always shown, the full row (pan_comm_2, with the twins of the
 // own buttons) in front when the builder shows command buttons, else the
 // panel of the own buttons alone; only the buttons in front are tab stops.
 void ShowCommandPanels(appservices::TemplateForm& form, platform::forms::Panel3D& own_panel,

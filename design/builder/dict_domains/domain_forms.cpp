@@ -159,7 +159,7 @@ std::string domma_ms_SetBufferValue(const std::string& buffer, const std::string
   return domma_ms().SetBufferValue(buffer, table, column, n, value);
 }
 
-DomainForm::DomainForm() : TemplateForm("domma_mB", "Maintain Domain", domma_ms()) {
+DomainForm::DomainForm() : TemplateForm("domma_mB", "Maintain Domain", domma_ms(), "pan_comm_2") {
   struct Field {
     forms::Label& label;
     forms::Control& box;
@@ -578,10 +578,6 @@ void DomainForm::KeepKey() { Set("SAVE", kFields, "domain_name", bas__domain_nam
 
 void DomainForm::RestoreKey() { bas__domain_name.SetText(Get("SAVE", kFields, "domain_name")); }
 
-void DomainForm::MarkNewRecord() {
-  for (const char* c : {"format_code", "format_code_out"}) Set("VALID", kFields, c, "Y");
-}
-
 bool DomainForm::SaveChecks(const std::string& mode) {
   // The record as a whole: storage and formats for the data type.
   const std::string type = bas__data_type.Text(), store = bas__storage_type.Text();
@@ -756,7 +752,15 @@ void DomainForm::AttributesEntered() {
   if (!(appservices::gVsEnterFromField == "Y" && State().FormMode == "UPDATE")) ShowPage(0);
 }
 
-void DomainForm::AfterBrowse() { ApplyDataType(false); }
+void DomainForm::BrowseEnded() {
+  // By the data type alone; nothing is enabled here.
+  const std::string type = bas__data_type.Text();
+  if (type == "A" || type == "D") {
+    bas__decimals.SetEnabled(false);
+    bas__neg_pos.SetEnabled(false);
+  }
+  if (type == "N") bas__upcase.SetEnabled(false);
+}
 
 void DomainForm::RecordRestored() {
   Set("DATA", kOut, "chkbox_fld", Get("SAVE", kOut, "chkbox_fld"));

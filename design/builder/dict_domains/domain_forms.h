@@ -43,7 +43,7 @@ class DomainForm : public appservices::TemplateForm {
       t_tloc_format_string{this, "t_tloc_format_string"};
   platform::forms::CheckBox tloc_chkbox_fld{this, "tloc_chkbox_fld"};
   // The window's own buttons alone (pan_comm_1), in front while the row of
-  // command buttons is not shown; their twins in the full row (pan_comm).
+  // command buttons is not shown; their twins in the full row (pan_comm_2).
   platform::forms::Panel3D pan_comm_1{this, "pan_comm_1"};
   platform::forms::CommandButton com_func_4_alt{this, "com_func_4_alt"}, com_ext_1_alt{this, "com_ext_1_alt"};
   platform::forms::CommandButton& com_ext_1() { return Numbered("com_ext_", 1); }
@@ -78,14 +78,18 @@ class DomainForm : public appservices::TemplateForm {
   void SetDefaults() override;
   void KeepKey() override;
   void RestoreKey() override;
-  void MarkNewRecord() override;
   bool SaveChecks(const std::string& mode) override;
   bool ConfirmSave(const std::string& mode) override;
   void KeyAreaEntered() override;
   void AttributesEntered() override;
-  void AfterBrowse() override;
+  // After every browse step that was not declined, read or not: the data
+  // type shown disables what it does not allow.
+  void BrowseEnded() override;
   void RecordRestored() override;
   void CodesBeforeWrite() override;
+  // The fields taken into DATA for the read of a finder's value end with
+  // the stored codes, as before a write.
+  void RelatedRowRead(const std::string&) override { CodesBeforeWrite(); }
   int SaveRecordData(const std::string& mode) override;
   int DeleteRecordData() override;
   bool DeleteAllowed() override;

@@ -113,7 +113,7 @@ std::string locma_ms_SetBufferValue(const std::string& buffer, const std::string
 
 // ---- the combo box window ------------------------------------------------------------
 
-ComboBoxForm::ComboBoxForm() : TemplateForm("lotma_mB", "Maintain Combo Box", lotma_ms()) {
+ComboBoxForm::ComboBoxForm() : TemplateForm("lotma_mB", "Maintain Combo Box", lotma_ms(), "pan_comm_2") {
   Place(key_frame, t_bas__lov_table_name, "Combo Box Name:", bas__lov_table_name, 240, 2640);
   Place(attr_frame, t_bas__description, "Description:", bas__description, 240, 3840);
   bas__lov_table_name.MaxLength = 20;
@@ -125,6 +125,15 @@ ComboBoxForm::ComboBoxForm() : TemplateForm("lotma_mB", "Maintain Combo Box", lo
   com_func_1_alt.Move(5700, 60, 1200, 330);
   com_func_1_alt.Click += [this] { FunctionButton(1); };
   com_func_1_alt.MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
+  // The extension buttons, which act on neither window, lie hidden behind
+  // Items...
+  for (int i = 1; i <= 8; ++i) {
+    forms::CommandButton& ext = Numbered("com_ext_", i);
+    ext.Caption = "EF" + std::to_string(i);
+    ext.SetContainer(&pan_comm_1);
+    ext.Move(60, 60, 1200, 330);
+    ext.SetVisible(false);
+  }
   int tab = 0;
   for (forms::Control* c : std::initializer_list<forms::Control*>{
            &bas__lov_table_name, &bas__description, &Func(1), &com_first, &com_prev, &com_next, &com_last,
@@ -278,13 +287,30 @@ bool ComboBoxForm::DeleteAllowed() {
 
 // ---- the item window ------------------------------------------------------------------
 
-ItemForm::ItemForm() : TemplateForm("locma_mB", "Maintain Item", locma_ms()) {
+ItemForm::ItemForm() : TemplateForm("locma_mB", "Maintain Item", locma_ms(), "pan_comm_2") {
   Place(key_frame, t_bas__lov_code, "Item:", bas__lov_code, 240, 2640);
   Place(attr_frame, t_bas__lov_descr, "Description:", bas__lov_descr, 240, 3840);
-  bas__lov_table_name.SetContainer(&key_frame);
-  bas__lov_table_name.SetVisible(false);
-  bas__lov_table_name.TabStop = false;
+  pan_key_hidden.SetContainer(&key_frame);
+  pan_key_hidden.Move(4500, 240, 1080, 330);
+  pan_key_hidden.SetVisible(false);
+  for (forms::TextBox* b : {&bas__lov_table_name, &bas__lov_codex}) {
+    b->SetContainer(&pan_key_hidden);
+    b->Move(0, 0, 1080, 330);
+    b->TabStop = false;
+  }
   bas__lov_table_name.MaxLength = 20;
+  // Below the command row, out of the window whether the row shows or not;
+  // the function buttons are hidden at load and no button there acts.
+  pan_comm_1.Move(60, appservices::kClientHeight + appservices::kButtonRow, appservices::kClientWidth - 120,
+                  appservices::kButtonRow - 60);
+  for (int i = 1; i <= 8; ++i) {
+    forms::CommandButton& ext = Numbered("com_ext_", i);
+    ext.Caption = "EF" + std::to_string(i);
+    for (forms::CommandButton* b : {&ext, &Func(i)}) {
+      b->SetContainer(&pan_comm_1);
+      b->Move(60 + (i - 1) * 870, 45, 840, 330);
+    }
+  }
   bas__lov_descr.MaxLength = 30;
   int tab = 0;
   for (forms::Control* c : std::initializer_list<forms::Control*>{&bas__lov_code, &bas__lov_descr, &com_first,

@@ -21,8 +21,9 @@ class ComboBoxForm : public appservices::TemplateForm {
       t_bas__description{this, "t_bas__description"};
   platform::forms::TextBox bas__lov_table_name{this, "bas__lov_table_name"},
       bas__description{this, "bas__description"};
-  // Items... alone (pan_comm_1), in front while the row of command buttons
-  // is not shown; its twin in the full row (pan_comm).
+  // Items... alone (pan_comm_1, with the extension buttons hidden behind
+  // it), in front while the row of command buttons is not shown; its twin
+  // in the full row (pan_comm_2).
   platform::forms::Panel3D pan_comm_1{this, "pan_comm_1"};
   platform::forms::CommandButton com_func_1_alt{this, "com_func_1_alt"};
 
@@ -45,6 +46,7 @@ class ComboBoxForm : public appservices::TemplateForm {
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
   std::string UnexpectedWriteError() const override { return "Unexpected error"; }
   bool StaysAfterInsert() const override { return true; }
+  platform::forms::Control* FirstFocusField() override { return &bas__lov_table_name; }
   platform::forms::Control& KeyField() override { return bas__lov_table_name; }
   platform::forms::Control& FirstAttrField() override { return bas__description; }
   std::string KeyText() override { return bas__lov_table_name.Text(); }
@@ -71,8 +73,14 @@ class ItemForm : public appservices::TemplateForm {
 
   platform::forms::Label t_bas__lov_code{this, "t_bas__lov_code"}, t_bas__lov_descr{this, "t_bas__lov_descr"};
   platform::forms::ComboBox bas__lov_code{this, "bas__lov_code"};
-  platform::forms::TextBox bas__lov_table_name{this, "bas__lov_table_name"},
+  // The key's combo box name and a spare text box, in a hidden panel of the
+  // key frame.
+  platform::forms::Panel3D pan_key_hidden{this, "pan_key_hidden"};
+  platform::forms::TextBox bas__lov_table_name{this, "bas__lov_table_name"}, bas__lov_codex{this, "bas__lov_codex"},
       bas__lov_descr{this, "bas__lov_descr"};
+  // The function and extension buttons, below the command row and outside
+  // the client area.
+  platform::forms::Panel3D pan_comm_1{this, "pan_comm_1"};
 
   void ScreenToData() override;
   void DataToScreen() override;
@@ -88,6 +96,7 @@ class ItemForm : public appservices::TemplateForm {
   std::string CaptionSuffix() const override { return ""; }
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
   std::string UnexpectedWriteError() const override { return "Unexpected error"; }
+  platform::forms::Control* FirstFocusField() override { return &bas__lov_code; }
   platform::forms::Control& KeyField() override { return bas__lov_code; }
   platform::forms::Control& FirstAttrField() override { return bas__lov_descr; }
   std::string KeyText() override;

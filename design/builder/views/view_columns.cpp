@@ -95,26 +95,34 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
     g->SetColAlignment(2, 2);
     g->SetColAlignment(3, 2);
   }
+  // The two lists side by side, each with its caption and row count above
+  // it and scrolled sideways to its further columns; the move buttons
+  // between them, Attributes and Related Tables under the included list.
+  LabelAvail.Move(90, 60, 2000, 225);
+  PanelTextAvail.Move(4005, 60, 435, 285);
+  LabelIncl.Move(5055, 60, 2000, 225);
+  PanelTextIncl.Move(8970, 60, 435, 285);
+  PanelGrdAvail.Move(90, 330, 4350, 3780);
+  PanelGrdIncl.Move(5055, 330, 4350, 3780);
+  for (forms::Grid* g : {&grd_avail, &grd_incl}) g->Move(45, 45, 4260, 3690);
   ComMove1.Caption = ">";
   ComMoveAll1.Caption = ">>";
   ComMove2.Caption = "<";
   ComMoveAll2.Caption = "<<";
-  int left = 2400;
-  for (forms::CommandButton* b : {&ComMove1, &ComMoveAll1, &ComMove2, &ComMoveAll2}) {
-    b->Move(left, 2310, 495, 330);
-    left += 540;
-  }
+  for (auto [b, top] : std::initializer_list<std::pair<forms::CommandButton*, int>>{
+           {&ComMove1, 1200}, {&ComMoveAll1, 1590}, {&ComMove2, 2280}, {&ComMoveAll2, 2670}})
+    b->Move(4500, top, 495, 330);
   ComAttr.Caption = "&Attributes...";
-  ComAttr.Move(5400, 2310, 1500, 330);
+  ComAttr.Move(5055, 4200, 1500, 330);
   ComRelTables.Caption = "Related &Tables...";
-  ComRelTables.Move(7000, 2310, 1800, 330);
+  ComRelTables.Move(6615, 4200, 1800, 330);
   // The command row leaves room for Guide Me at its right.
   pan_comm_1.Move(0, 4700, 8300, 465);
   pan_comm_2.Move(0, 4700, 8300, 465);
   com_helpF1.Caption = "He&lp";
   com_save.Caption = "Save";
   com_close.Caption = "&Close";
-  left = 90;
+  int left = 90;
   for (forms::CommandButton* b : {&com_helpF1, &com_save, &com_close}) {
     b->SetContainer(&pan_comm_2);
     b->Move(left, 45, 1140, 375);
@@ -276,6 +284,9 @@ void ViewColumnsForm::SetMenuState() {
 void ViewColumnsForm::ShowCounts() {
   appservices::bldrShowGridRowCount(grd_avail, PanelTextAvail);
   appservices::bldrShowGridRowCount(grd_incl, PanelTextIncl);
+  // Each list, narrower than its columns, shows its first ones: the table
+  // and the column name.
+  for (forms::Grid* g : {&grd_avail, &grd_incl}) g->SetCol(0);
 }
 
 void ViewColumnsForm::Status(const std::string& text) { design::SetStatusBarInfo(text); }

@@ -52,6 +52,85 @@ struct Pen {
     p.drawRect(QRectF(1.5, 2.5, 13, 11));
     p.fillRect(QRectF(1.5, 2.5, 13, 2.5), ink);
   }
+  // A database cylinder with its top at (x, y).
+  void Cylinder(double x, double y, double w, double h) {
+    const QColor body(100, 160, 210);
+    p.setBrush(body);
+    p.drawRect(QRectF(x, y + 1, w, h - 2));
+    p.drawEllipse(QRectF(x, y + h - 3, w, 3));
+    p.fillRect(QRectF(x + 0.5, y + 1.5, w - 1, h - 3), body);
+    p.setBrush(QColor(170, 210, 240));
+    p.drawEllipse(QRectF(x, y, w, 3));
+  }
+  // The cube of the builder's objects.
+  void Cube(QColor side) {
+    const QColor front(120, 140, 190);
+    p.setBrush(front);
+    p.drawRect(QRectF(2.5, 5.5, 8, 8));
+    p.fillRect(QRectF(3, 6, 7, 7), front);
+    p.setBrush(side);
+    p.drawPolygon(QPolygonF() << QPointF(10.5, 5.5) << QPointF(13.5, 2.5) << QPointF(13.5, 10.5) << QPointF(10.5, 13.5));
+    p.setBrush(side.lighter(120));
+    p.drawPolygon(QPolygonF() << QPointF(2.5, 5.5) << QPointF(5.5, 2.5) << QPointF(13.5, 2.5) << QPointF(10.5, 5.5));
+  }
+  void Cross(double x, double y, double size) {
+    p.setPen(QPen(QColor(200, 30, 30), 1.8));
+    p.drawLine(QPointF(x, y), QPointF(x + size, y + size));
+    p.drawLine(QPointF(x + size, y), QPointF(x, y + size));
+    p.setPen(QPen(ink, 1));
+  }
+  void SmallGear(double cx, double cy, double r, QColor colour) {
+    p.setBrush(colour);
+    for (int i = 0; i < 8; ++i) {
+      p.save();
+      p.translate(cx, cy);
+      p.rotate(i * 45);
+      p.fillRect(QRectF(-0.8, -r - 1.2, 1.6, 1.6), colour);
+      p.restore();
+    }
+    p.drawEllipse(QRectF(cx - r, cy - r, 2 * r, 2 * r));
+    p.fillRect(QRectF(cx - r / 2, cy - r / 2, r, r), colour);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(cx - r / 3, cy - r / 3, 2 * r / 3, 2 * r / 3));
+  }
+  // A pair of binoculars, its lenses at the bottom.
+  void Binoculars(double y) {
+    const QColor body(70, 70, 80);
+    p.setBrush(body);
+    p.drawRect(QRectF(2, y, 4.5, 6));
+    p.drawRect(QRectF(9.5, y, 4.5, 6));
+    p.fillRect(QRectF(6.5, y + 1.5, 3, 2.5), body);
+    p.fillRect(QRectF(2.5, y + 0.5, 3.5, 5), body);
+    p.fillRect(QRectF(10, y + 0.5, 3.5, 5), body);
+    p.setBrush(QColor(150, 200, 240));
+    p.drawEllipse(QRectF(2, y + 4.5, 4.5, 3));
+    p.drawEllipse(QRectF(9.5, y + 4.5, 4.5, 3));
+  }
+  // A pencil and a ruler crossed.
+  void DrawingTools() {
+    const QColor pencil(240, 200, 40);
+    p.save();
+    p.translate(8, 8);
+    p.rotate(-45);
+    p.setBrush(pencil);
+    p.drawRect(QRectF(-6, -1.5, 9, 3));
+    p.fillRect(QRectF(-5.5, -1, 8, 2), pencil);
+    p.setBrush(QColor(230, 190, 150));
+    p.drawPolygon(QPolygonF() << QPointF(3, -1.5) << QPointF(6, 0) << QPointF(3, 1.5));
+    p.rotate(90);
+    p.setBrush(QColor(200, 220, 200));
+    p.drawRect(QRectF(-6.5, -1.2, 13, 2.4));
+    p.restore();
+  }
+  void SmallText(const QString& t, QRectF where, QColor colour) {
+    QFont f = p.font();
+    f.setPixelSize(5);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(colour);
+    p.drawText(where, Qt::AlignCenter, t);
+    p.setPen(QPen(ink, 1));
+  }
   void Text(const QString& t, double size, QColor colour) {
     QFont f = p.font();
     f.setPixelSize(static_cast<int>(size));
@@ -72,94 +151,140 @@ bool Draw(const std::string& word, Pen& d) {
   else if (word == "next") d.Arrow(true, 5);
   else if (word == "last") d.Arrow(true, 5), d.Bar(11.5);
   else if (word == "save") {
-    p.setBrush(blue);
-    p.drawRect(QRectF(2.5, 2.5, 11, 11));
-    p.fillRect(QRectF(5, 3, 6, 4), Qt::white);
-    p.fillRect(QRectF(5, 10, 6, 3.5), QColor(200, 200, 200));
+    // The cube with a blue gear.
+    d.Cube(QColor(150, 165, 200));
+    d.SmallGear(8, 10, 2.2, blue);
   } else if (word == "first_page") {
     d.Page();
     d.Text("\u00ab", 11, blue);
   } else if (word == "insrec" || word == "page") {
-    d.Page();
-    d.Text(word == "insrec" ? "+" : "\u00bb", 11, word == "insrec" ? green : blue);
+    // Database cylinders, with a red cross to insert a record.
+    d.Cylinder(1.5, 5, 6, 9);
+    d.Cylinder(8, 2, 6, 9);
+    if (word == "insrec") d.Cross(9, 9, 5);
   } else if (word == "close") {
-    p.setPen(QPen(red, 2.2));
-    p.drawLine(QPointF(4, 4), QPointF(12, 12));
-    p.drawLine(QPointF(12, 4), QPointF(4, 12));
-  } else if (word == "help") {
-    p.setBrush(QColor(255, 240, 150));
-    p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-    d.Text("?", 11, blue);
-  } else if (word == "undo") {
-    p.setPen(QPen(blue, 1.8));
-    p.setBrush(Qt::NoBrush);
-    p.drawArc(QRectF(3, 4, 10, 9), 90 * 16, -250 * 16);
-    p.setBrush(blue);
+    // An open door with an arrow out of it.
+    const QColor wood(150, 100, 50);
+    p.setBrush(QColor(90, 60, 30));
+    p.drawRect(QRectF(2.5, 1.5, 7, 13));
+    p.setBrush(wood);
+    p.drawPolygon(QPolygonF() << QPointF(2.5, 1.5) << QPointF(6.5, 3) << QPointF(6.5, 13) << QPointF(2.5, 14.5));
+    p.fillRect(QRectF(3.2, 3.5, 2.6, 9), wood);
+    p.setPen(QPen(green, 1.6));
+    p.drawLine(QPointF(8, 8), QPointF(14, 8));
+    p.setBrush(green);
     p.setPen(Qt::NoPen);
-    p.drawPolygon(QPolygonF() << QPointF(2, 4) << QPointF(8, 1.5) << QPointF(8, 7));
+    p.drawPolygon(QPolygonF() << QPointF(12, 5.5) << QPointF(15, 8) << QPointF(12, 10.5));
+  } else if (word == "help") {
+    // A magnifying glass over a field.
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(1.5, 8.5, 13, 5));
+    p.fillRect(QRectF(3, 10.5, 7, 1.2), d.ink);
+    p.setPen(QPen(QColor(120, 80, 40), 2));
+    p.drawLine(QPointF(9.5, 7.5), QPointF(13.5, 11.5));
+    p.setPen(QPen(d.ink, 1));
+    p.setBrush(QColor(170, 220, 255));
+    p.drawEllipse(QRectF(2.5, 1.5, 8, 8));
+    p.fillRect(QRectF(4.5, 3.5, 4, 4), QColor(170, 220, 255));
+  } else if (word == "undo") {
+    // A numbered list with a red cross.
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(1.5, 1.5, 11, 13));
+    for (int i = 0; i < 3; ++i) {
+      d.SmallText(QString::number(i + 1), QRectF(2, 2 + i * 4, 3, 4), d.ink);
+      p.fillRect(QRectF(5.5, 3.5 + i * 4, 6, 1.2), d.ink);
+    }
+    d.Cross(9, 9, 5.5);
   } else if (word == "attr") {
-    d.Page();
-    for (int i = 0; i < 3; ++i) p.fillRect(QRectF(5, 5.5 + i * 2.8, 6, 1.2), d.ink);
+    // The cube with a red cross.
+    d.Cube(QColor(150, 165, 200));
+    d.Cross(8.5, 8.5, 6);
   } else if (word == "table") {
     d.Grid(3, 3);
   } else if (word == "view") {
-    d.Grid(2, 2);
-    p.setBrush(QColor(120, 200, 255));
-    p.drawEllipse(QRectF(7, 7, 7, 7));
+    d.Binoculars(4);
   } else if (word == "domain") {
     p.setBrush(gold);
     p.drawEllipse(QRectF(1.5, 4.5, 7, 7));
     p.fillRect(QRectF(8, 7, 7, 2), gold);
     p.fillRect(QRectF(12, 9, 1.5, 3), gold);
   } else if (word == "format") {
-    d.Text("Aa", 9, blue);
+    // A diskette marked "DLL".
+    const QColor disk(40, 70, 160);
+    p.setBrush(disk);
+    p.drawRect(QRectF(1.5, 1.5, 13, 13));
+    p.fillRect(QRectF(2, 2, 12, 12), disk);
+    p.fillRect(QRectF(4.5, 2, 7, 4), QColor(200, 200, 210));
+    p.fillRect(QRectF(3.5, 8.5, 9, 5), Qt::white);
+    d.SmallText("DLL", QRectF(3.5, 8.5, 9, 5), red);
   } else if (word == "form") {
     d.Window();
     p.drawRect(QRectF(4, 7.5, 8, 2));
     p.drawRect(QRectF(4, 10.5, 5, 2));
   } else if (word == "menu") {
-    d.Window();
-    for (int i = 0; i < 3; ++i) p.fillRect(QRectF(4, 6.5 + i * 2.4, 5 + i, 1.2), d.ink);
+    // A form hanging from a cord, with a blue tag.
+    p.drawLine(QPointF(8, 0.5), QPointF(8, 4.5));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(2.5, 4.5, 11, 10));
+    p.fillRect(QRectF(2.5, 4.5, 11, 2), d.ink);
+    p.fillRect(QRectF(9, 9, 4, 4), blue);
   } else if (word == "prop") {
-    d.Page();
-    d.Text("i", 10, blue);
+    // Pages numbered 1 and 2 with a question mark.
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(5.5, 1.5, 9, 11));
+    d.SmallText("2", QRectF(10, 2, 4, 4), d.ink);
+    p.drawRect(QRectF(1.5, 4.5, 9, 11));
+    d.SmallText("1", QRectF(6, 5, 4, 4), d.ink);
+    d.SmallText("?", QRectF(2, 8, 8, 7), blue);
+    p.fillRect(QRectF(2.5, 13, 2, 2), blue);
   } else if (word == "conn") {
-    p.setBrush(QColor(210, 230, 255));
-    p.drawRect(QRectF(1.5, 2.5, 5, 5));
-    p.drawRect(QRectF(9.5, 8.5, 5, 5));
-    p.setPen(QPen(green, 1.6));
-    p.drawLine(QPointF(6.5, 5), QPointF(12, 5));
-    p.drawLine(QPointF(12, 5), QPointF(12, 8.5));
+    // A block with a spark.
+    const QColor block(160, 160, 175);
+    p.setBrush(block);
+    p.drawRect(QRectF(1.5, 6.5, 9, 8));
+    p.fillRect(QRectF(2, 7, 8, 7), block);
+    p.setBrush(QColor(250, 220, 0));
+    p.drawPolygon(QPolygonF() << QPointF(12, 0.5) << QPointF(9, 5) << QPointF(11.5, 5) << QPointF(10, 9.5)
+                              << QPointF(14.5, 3.5) << QPointF(12, 3.5) << QPointF(14, 0.5));
   } else if (word == "exesrv") {
-    p.setBrush(QColor(200, 200, 210));
-    for (int i = 0; i < 3; ++i) p.drawRect(QRectF(3.5, 1.5 + i * 4.5, 9, 3.5));
-    p.fillRect(QRectF(10, 2.5 + 9, 1.5, 1.5), green);
+    // A cube with cyan panes.
+    d.Cube(QColor(0, 200, 220));
+    p.fillRect(QRectF(4, 7, 2.5, 2.5), QColor(0, 200, 220));
+    p.fillRect(QRectF(7, 7, 2.5, 2.5), QColor(0, 200, 220));
+    p.fillRect(QRectF(4, 10, 2.5, 2.5), QColor(0, 200, 220));
+    p.fillRect(QRectF(7, 10, 2.5, 2.5), QColor(0, 200, 220));
   } else if (word == "vbent") {
+    // Drawing tools over a form.
     d.Window();
-    d.Text("VB", 6, green);
+    d.DrawingTools();
   } else if (word == "vbproj") {
-    p.setBrush(gold);
-    p.drawRect(QRectF(1.5, 4.5, 13, 9));
-    p.drawRect(QRectF(1.5, 3, 5, 1.5));
-    d.Text("+", 9, Qt::white);
+    // A yellow plus sign beside a cyan block.
+    const QColor cyan(0, 200, 220), yellow(240, 210, 30);
+    p.setBrush(cyan);
+    p.drawRect(QRectF(7.5, 3.5, 7, 10));
+    p.fillRect(QRectF(8, 4, 6, 9), cyan);
+    p.fillRect(QRectF(1, 6.8, 6, 2.4), yellow);
+    p.fillRect(QRectF(2.8, 5, 2.4, 6), yellow);
   } else if (word == "vbrun") {
-    p.setBrush(green);
-    p.drawPolygon(QPolygonF() << QPointF(4, 2.5) << QPointF(13, 8) << QPointF(4, 13.5));
+    // A database cylinder marked "DLL".
+    d.Cylinder(2, 1.5, 12, 13);
+    d.SmallText("DLL", QRectF(2, 5, 12, 6), Qt::white);
   } else if (word == "tloc") {
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(1.5, 4.5, 13, 6));
-    p.setBrush(d.ink);
-    p.drawPolygon(QPolygonF() << QPointF(10, 6.5) << QPointF(13, 6.5) << QPointF(11.5, 8.5));
+    // Drawing tools marked "DLL".
+    d.DrawingTools();
+    p.fillRect(QRectF(0.5, 10.5, 9, 5), Qt::white);
+    d.SmallText("DLL", QRectF(0.5, 10.5, 9, 5), red);
   } else if (word == "lov") {
-    for (int i = 0; i < 4; ++i) {
-      p.fillRect(QRectF(2, 2.5 + i * 3.2, 2, 2), green);
-      p.fillRect(QRectF(5.5, 3 + i * 3.2, 8.5, 1.2), d.ink);
-    }
+    // A grey gear with a blue question mark.
+    d.SmallGear(7, 8, 5, QColor(150, 150, 165));
+    d.SmallText("?", QRectF(9, 6, 7, 10), blue);
+    p.fillRect(QRectF(11.5, 13, 2, 2), blue);
   } else if (word == "mess") {
+    // Binoculars with a window.
     p.setBrush(Qt::white);
-    p.drawRect(QRectF(1.5, 3.5, 13, 9));
-    p.drawLine(QPointF(1.5, 3.5), QPointF(8, 9));
-    p.drawLine(QPointF(14.5, 3.5), QPointF(8, 9));
+    p.drawRect(QRectF(6.5, 0.5, 9, 7));
+    p.fillRect(QRectF(6.5, 0.5, 9, 2), d.ink);
+    d.Binoculars(7);
   } else if (word == "ok") {
     p.setPen(QPen(green, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
@@ -285,7 +410,10 @@ QPixmap DrawPicture(std::string_view name, QSize size) {
   if (!Draw(word, pen)) return {};
   p.end();
   const bool disabled = name.size() > 9 && name.substr(name.size() - 9) == "_disabled";
-  if (disabled) {
+  // The toggles of the builder's aids look the same whether they can be
+  // pressed or not.
+  const bool toggle = word == "attr" || word == "insrec" || word == "undo";
+  if (disabled && !toggle) {
     // The disabled state: the same picture, greyed.
     QImage grey = out.toImage();
     for (int y = 0; y < grey.height(); ++y)
@@ -294,7 +422,20 @@ QPixmap DrawPicture(std::string_view name, QSize size) {
         const int g = 150 + qGray(c.rgb()) / 3;
         grey.setPixelColor(x, y, QColor(g, g, g, c.alpha() / 2));
       }
-    return QPixmap::fromImage(grey);
+    out = QPixmap::fromImage(grey);
+  }
+  if (std::string_view(name).rfind("toolbar_img_", 0) == 0) {
+    // A toolbar picture carries its own button frame: raised when up or
+    // disabled, sunken when down.
+    QPainter f(&out);
+    const QColor light(255, 255, 255), dark(128, 128, 128);
+    const int r = size.width() - 1, b = size.height() - 1;
+    f.setPen(down ? dark : light);
+    f.drawLine(0, 0, r, 0);
+    f.drawLine(0, 0, 0, b);
+    f.setPen(down ? light : dark);
+    f.drawLine(0, b, r, b);
+    f.drawLine(r, 0, r, b);
   }
   return out;
 }

@@ -478,6 +478,48 @@ TEST_F(ColumnFormTest, ReservedWordsStandsInTheRowOfCommandButtons) {
   Start(user);
 }
 
+// The window takes its size and place from its markers: 8535 by 4935
+// inside (4950 with the row of command buttons), 90 from the left at the
+// top, or from the corner of the window that opened it; the pages reach
+// down to the browse buttons, the row lies inside the window only when it
+// is shown, the hidden buttons lie out of sight on the right.
+TEST_F(ColumnFormTest, TheWindowTakesItsSizeAndPlaceFromItsMarkers) {
+  struct Case {
+    const char* row;
+    forms::Twips height;
+  };
+  const Case cases[] = {{"Y", 4950}, {"N", 4935}};
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const Case& c : cases) {
+    const bool row = std::string(c.row) == "Y";
+    user.Do(std::string("row ") + c.row, [c] { appservices::gVsCommandButtonsMtab = c.row; })
+        .Do("open", [] { colma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); })
+        .Check([&, c, row] {
+          ColumnForm& f = Form();
+          EXPECT_EQ(std::tuple(f.Left, f.Top, f.ScaleWidth(), f.ScaleHeight()), std::tuple(90, 0, 8535, c.height))
+              << c.row;
+          EXPECT_EQ(f.pan_comm_2.Top + f.pan_comm_2.Height <= f.ScaleHeight(), row) << c.row;
+          EXPECT_LE(f.pan_browse.Top + f.pan_browse.Height, row ? f.pan_comm_2.Top : f.ScaleHeight()) << c.row;
+          for (forms::Frame* page : {&f.attr_frame, &f.ext1_frame, &f.ext2_frame, &f.ext3_frame}) {
+            EXPECT_LE(page->Left + page->Width, f.ScaleWidth()) << page->name();
+            EXPECT_LE(page->Top + page->Height, f.pan_browse.Top) << page->name();
+            EXPECT_GE(page->Top + page->Height, f.pan_browse.Top - 120) << page->name();
+          }
+          EXPECT_GE(f.picture_hide_buttons.Left, f.ScaleWidth());
+        })
+        .Do("called", [&] { colma_ms_OpenForm("tabma_mB", 0, "Maintain Table[ 1]", &Form(0)); })
+        .Check([&] {
+          EXPECT_EQ(Form(1).Caption, "Maintain Table[ 1], (Maintain)");
+          EXPECT_EQ(std::tuple(Form(1).Left, Form(1).Top), std::tuple(Form(0).Left + 90, Form(0).Top));
+        })
+        .Do("close called", [&] { Form(1).Unload(); })
+        .Do("close", [&] { Form(0).Unload(); });
+  }
+  Start(user);
+  appservices::gVsCommandButtonsMtab = "Y";
+}
+
 TEST_F(ColumnFormTest, ThePointerOverAPageShowsTheWindowsStatusText) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);

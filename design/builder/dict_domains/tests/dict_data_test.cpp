@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/dict_domains/dict_forms.h"
 #include "design/builder/dict_domains/domain_forms.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/session_state.h"
@@ -195,6 +196,16 @@ TEST(DictDataSlot, ComesAfterTheWindowsAndIsTakenAgainByTheNextCall) {
     EXPECT_EQ(c.support.mVtBuffers.size(), 4u);
     c.support.Reset();
   }
+}
+
+// The key an explorer's caller name presets: the text between the first two
+// slashes as it stands, upper-cased, and nothing without the second slash.
+TEST(DictNavigatorKey, IsTheTextBetweenTheFirstTwoSlashes) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"NAVIGATOR/country/", "COUNTRY"}, {"NAVIGATOR/a/b/", "A"},   {"NAVIGATOR/country", ""},
+      {"NAVIGATOR_NEW", ""},             {"NAVIGATOR//", ""},       {"NAVIGATOR/ kv /", " KV "},
+      {"MAINMENUM", ""},                 {"navigator/country/", ""}};
+  for (const auto& [caller, key] : cases) EXPECT_EQ(NavigatorKey(caller), key) << caller;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dbms, FormatData, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),

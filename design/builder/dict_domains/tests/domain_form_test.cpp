@@ -305,6 +305,43 @@ TEST_P(DomainFormDbmsTest, TheFieldsFollowTheDataTypeAndTheCheckBox) {
   Start(user);
 }
 
+// A new domain's VALID entries are those its defaults give: the formats are
+// not marked. A browse disables by the data type shown alone: a check-box
+// domain of type "A" leaves Uppercase as it was.
+TEST_F(DomainFormTest, ANewDomainAndABrowseSetOnlyWhatTheirRulesSay) {
+  const char* kValid = "qvd_libdef_gl_fields";
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Check([] { appservices::gVsProject = "RENTAL"; })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("domma_m_item"))
+      .Type("zzz_yes_no")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        for (const char* c : {"format_code", "format_code_out"})
+          EXPECT_EQ(domma_ms_GetBufferValue("VALID", kValid, c, 0), "") << c;
+        EXPECT_EQ(domma_ms_GetBufferValue("VALID", kValid, "char_input", 0), "Y");
+      })
+      .Do("check box", [&] { Form().tloc_chkbox_fld.UserClick(); })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] { EXPECT_EQ(State().FormMode, "SHOW"); })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("domma_m_item"))
+      .Check([&] { EXPECT_TRUE(Form().bas__upcase.Enabled()); })
+      .Do("last", [&] { Form().com_last.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__domain_name.Text(), "ZZZ_YES_NO");
+        EXPECT_EQ(Form().tloc_chkbox_fld.Value(), 1);
+        EXPECT_FALSE(Form().bas__decimals.Enabled());
+        EXPECT_FALSE(Form().bas__neg_pos.Enabled());
+        EXPECT_TRUE(Form().bas__upcase.Enabled());
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // A changed storage of a domain in use asks first: No saves nothing, Yes
 // saves and carries the storage into the prototype columns.
 TEST_F(DomainFormTest, AChangedStorageIsSavedOnlyAfterTheWarning) {
@@ -377,6 +414,8 @@ TEST_P(DomainFormDbmsTest, TheFindersHandTheChosenFormatBack) {
         EXPECT_EQ(State().FormMode, "UPDATE");
         // The command row is shown: only the twins in it are enabled.
         EXPECT_EQ(appservices::gVsCommandButtonsMtab, "Y");
+        for (const char* c : {"com_helpF1", "com_delete", "com_save", "com_close", "com_func_4_alt", "com_ext_1_alt"})
+          EXPECT_EQ(Form().Find(c)->container(), Form().Find("pan_comm_2")) << c;
         EXPECT_TRUE(Form().com_func_4_alt.Enabled());
         EXPECT_FALSE(Form().Func(4).Enabled());
         EXPECT_TRUE(Form().com_ext_1_alt.Enabled());
@@ -413,6 +452,9 @@ TEST_P(DomainFormDbmsTest, TheFindersHandTheChosenFormatBack) {
         EXPECT_EQ(Form().bas__format_code.Text(), "LND");
         EXPECT_EQ(Form().SR01_description.Text(), "Long Date");
         EXPECT_EQ(Form().bas__format_code_out.Text(), "SHD");
+        // The fields went into DATA with their stored codes.
+        const std::string upcase = domma_ms_GetBufferValue("DATA", "qvd_libdef_gl_fields", "upcase", 0);
+        EXPECT_TRUE(upcase == "Y" || upcase == "N") << upcase;
       })
       // Cancel takes nothing.
       .Do("output format", Focus(&DomainForm::bas__format_code_out))

@@ -514,6 +514,113 @@ TEST_F(ComboBoxFormTest, FieldChecksLeaveTheSkipFlagSet) {
   Start(user);
 }
 
+// Where each control of the two windows stands: the command row
+// pan_comm_2, the own buttons and the extension buttons "EF1" .. "EF8" in
+// pan_comm_1 (behind Items... on the combo box window, below the command
+// row and outside the item window), the item window's combo box name and
+// spare text box in a hidden panel of the key frame.
+TEST_F(ComboBoxFormTest, EachControlStandsInItsPanel) {
+  struct Placed {
+    const char* control;
+    const char* container;
+  };
+  const Placed combo_boxes[] = {{"pan_comm_2", ""},          {"com_helpF1", "pan_comm_2"}, {"com_delete", "pan_comm_2"},
+                                {"com_save", "pan_comm_2"},  {"com_close", "pan_comm_2"},  {"com_func_1_alt", "pan_comm_2"},
+                                {"com_func_1", "pan_comm_1"}, {"com_ext_1", "pan_comm_1"},  {"com_ext_8", "pan_comm_1"}};
+  const Placed items[] = {{"pan_comm_2", ""},           {"com_helpF1", "pan_comm_2"},     {"com_delete", "pan_comm_2"},
+                          {"com_save", "pan_comm_2"},   {"com_close", "pan_comm_2"},      {"pan_comm_1", ""},
+                          {"com_func_1", "pan_comm_1"}, {"com_func_8", "pan_comm_1"},     {"com_ext_1", "pan_comm_1"},
+                          {"com_ext_8", "pan_comm_1"},  {"pan_key_hidden", "key_frame"},
+                          {"bas__lov_table_name", "pan_key_hidden"}, {"bas__lov_codex", "pan_key_hidden"}};
+  auto expect_placed = [](forms::Form& f, const auto& placed) {
+    for (const Placed& p : placed) {
+      forms::Control* c = f.Find(p.control);
+      if (!c) {
+        ADD_FAILURE() << f.name() << " has no " << p.control;
+        continue;
+      }
+      const std::string container = c->container() ? c->container()->name() : "";
+      EXPECT_EQ(container, p.container) << f.name() << " " << p.control;
+    }
+    for (int i = 1; i <= 8; ++i)
+      EXPECT_EQ(dynamic_cast<forms::CommandButton&>(*f.Find("com_ext_" + std::to_string(i))).Caption,
+                "EF" + std::to_string(i))
+          << f.name();
+    EXPECT_EQ(f.Find("pan_comm"), nullptr) << f.name();
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const char* row : {"Y", "N"}) {
+    user.Do(std::string("row ") + row, [row] { appservices::gVsCommandButtonsMtab = row; })
+        .Do("explorer", [&] { lotma_ms_OpenForm({"NAVIGATOR/country/", 0, "WOLK_TOP_MENU", frame.get()}); })
+        .Check([&] {
+          expect_placed(Form(), combo_boxes);
+          // No extension button shows over the Items button.
+          for (int i = 1; i <= 8; ++i) EXPECT_FALSE(Form().Find("com_ext_" + std::to_string(i))->Visible());
+        })
+        .Do("items", [&, row] { (std::string(row) == "Y" ? Form().com_func_1_alt : Form().Func(1)).UserClick(); })
+        .Check([&, row] {
+          ItemForm& f = Items();
+          expect_placed(f, items);
+          auto at = [&f](const char* name) -> forms::Control& { return *f.Find(name); };
+          EXPECT_FALSE(at("pan_key_hidden").Visible());
+          EXPECT_EQ(f.bas__lov_table_name.Text(), "COUNTRY");
+          EXPECT_TRUE(dynamic_cast<forms::TextBox&>(at("bas__lov_codex")).Text().empty());
+          // The command row below the attributes, shown by the window's
+          // height; the function and extension buttons below it, never.
+          forms::Control& row2 = at("pan_comm_2");
+          forms::Control& row1 = at("pan_comm_1");
+          EXPECT_GE(row2.Top, f.attr_frame.Top + f.attr_frame.Height);
+          EXPECT_GE(row1.Top, row2.Top + row2.Height);
+          EXPECT_GE(row1.Top, f.ScaleHeight());
+          EXPECT_EQ(row2.Top + row2.Height <= f.ScaleHeight(), std::string(row) == "Y") << row;
+        })
+        .Escape()
+        .Check([&] { EXPECT_FALSE(ItemState().InUse); })
+        .Escape()
+        .Check([&] { EXPECT_FALSE(State().InUse); });
+  }
+  Start(user);
+  appservices::gVsCommandButtonsMtab = "Y";
+}
+
+// A user who notes the field that would get the focus back while each
+// message box is shown.
+class FocusNotingUser : public forms::ScriptedUser {
+ public:
+  FocusNotingUser() : ScriptedUser(forms::kManualClock) {}
+  int AnswerBox(const forms::BoxRecord& box) override {
+    at_box.push_back(appservices::gVoFocusField);
+    return ScriptedUser::AnswerBox(box);
+  }
+  std::vector<forms::Control*> at_box;
+};
+
+// At the first activation the key field is the field that gets the focus
+// back, already while the record of an explorer's key is read: a failed
+// read's message returns the focus to the key field, not to a field of the
+// window that was used before.
+TEST_F(ComboBoxFormTest, TheKeyFieldTakesTheFocusBackFromTheFirstActivation) {
+  FocusNotingUser user;
+  StartSteps(user);
+  user.Do("focus elsewhere", [&] { appservices::gVoFocusField = frame->Find("status_bar_info"); })
+      .Do("unknown middleware", [] { appservices::gVsMiddleware = "BOGUS"; })
+      .DoAwaiting("explorer", "Call to lotma_mc_GetRecord failed", [&] {
+        lotma_ms_OpenForm({"NAVIGATOR/country/", 0, "WOLK_TOP_MENU", frame.get()});
+      })
+      .AnswerStartingWith(vbOK, "Call to lotma_mc_GetRecord failed")
+      .Check([&] {
+        ASSERT_FALSE(user.at_box.empty());
+        EXPECT_EQ(user.at_box.front(), &Form().bas__lov_table_name);
+      })
+      .Do("close", [&] {
+        appservices::gVsMiddleware = "ODBC";
+        Form().com_close.UserClick();
+      });
+  Start(user);
+  appservices::gVsMiddleware = "ODBC";
+}
+
 INSTANTIATE_TEST_SUITE_P(Dbms, ComboBoxFormDbmsTest, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), design::testing::DbmsName);
 
 }  // namespace

@@ -159,6 +159,18 @@ void ViewFormTest::Scenario() {
         ASSERT_TRUE(c.Icon);
         EXPECT_EQ(c.Icon->name, "img_min_dict");
         EXPECT_EQ(c.guide_line.container(), &c.com_guide);
+        // The two lists side by side, the move buttons between them, all
+        // inside the window.
+        EXPECT_EQ(c.PanelGrdAvail.Top, c.PanelGrdIncl.Top);
+        EXPECT_EQ(c.PanelGrdAvail.Height, c.PanelGrdIncl.Height);
+        EXPECT_EQ(c.LabelAvail.Top, c.LabelIncl.Top);
+        for (forms::CommandButton* b : {&c.ComMove1, &c.ComMoveAll1, &c.ComMove2, &c.ComMoveAll2}) {
+          EXPECT_GE(b->Left, c.PanelGrdAvail.Left + c.PanelGrdAvail.Width) << b->Caption;
+          EXPECT_LE(b->Left + b->Width, c.PanelGrdIncl.Left) << b->Caption;
+        }
+        EXPECT_LE(c.PanelGrdIncl.Left + c.PanelGrdIncl.Width, c.ScaleWidth());
+        // Each list narrower than its columns keeps its first ones in view.
+        for (forms::Grid* g : {&c.grd_avail, &c.grd_incl}) EXPECT_EQ(g->Col(), 0) << g->name();
         const int a = appservices::LetterWidth(c);
         EXPECT_NE(a, 120);
         for (auto [col, units] : {std::pair{0, 13}, {1, 16}, {5, 25}}) EXPECT_EQ(c.grd_avail.ColWidth(col), units * a);
@@ -205,6 +217,13 @@ void ViewFormTest::Scenario() {
         EXPECT_EQ(forms::ActiveControl(), &vwcrt_bB()->grd_avail);
         EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");
       })
+      // The field help shows as a mouse button goes down on its button,
+      // and a click shows it once.
+      .Do("field help press", [&] { vwcrt_bB()->com_help.MouseDown.Invoke(forms::vbLeftButton, 0, 0, 0); })
+      .AnswerStartingWith(vbOK, "")
+      .Do("field help click", [&] { vwcrt_bB()->com_help.UserClick(); })
+      .AnswerStartingWith(vbOK, "")
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &vwcrt_bB()->grd_avail); })
       .Do(">", [&] { vwcrt_bB()->ComMove1.UserClick(); })
       .Check([&] { EXPECT_EQ(List(vwcrt_bB()->grd_incl, 0), Rows{"CUSTOMER"}); })
       .Do("OK", [&] { vwcrt_bB()->com_return_value.UserClick(); })

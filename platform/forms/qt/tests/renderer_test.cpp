@@ -840,13 +840,45 @@ TEST_F(RendererTest, PicturesAreDrawnOrNamedAndShowTheirTips) {
                            "last", "lov", "menu", "mess", "next", "ok", "page", "prev", "prop", "save", "table", "tloc",
                            "undo", "vbent", "vbproj", "vbrun", "view"}) {
     const std::string name = std::string("toolbar_img_") + word;
-    QImage up = DrawPicture(name + "_up", QSize(24, 22)).toImage();
+    const QImage up = DrawPicture(name + "_up", QSize(24, 22)).toImage();
     ASSERT_FALSE(up.isNull()) << word;
-    EXPECT_NE(up, DrawPicture(name + "_disabled", QSize(24, 22)).toImage()) << word;
+    // The toggles of the aids look alike pressable or not.
+    const bool toggle = word == std::string("attr") || word == std::string("insrec") || word == std::string("undo");
+    if (toggle)
+      EXPECT_EQ(up, DrawPicture(name + "_disabled", QSize(24, 22)).toImage()) << word;
+    else
+      EXPECT_NE(up, DrawPicture(name + "_disabled", QSize(24, 22)).toImage()) << word;
     EXPECT_NE(up, DrawPicture(name + "_down", QSize(24, 22)).toImage()) << word;
+    // Each picture carries its button frame: raised up and disabled, sunken
+    // down (light or dark top-left and bottom-right corners).
+    const QImage down = DrawPicture(name + "_down", QSize(24, 22)).toImage();
+    const QImage off = DrawPicture(name + "_disabled", QSize(24, 22)).toImage();
+    for (const QImage* raised : {&up, &off}) {
+      EXPECT_EQ(raised->pixelColor(0, 0), QColor(255, 255, 255)) << word;
+      EXPECT_EQ(raised->pixelColor(23, 21), QColor(128, 128, 128)) << word;
+    }
+    EXPECT_EQ(down.pixelColor(0, 0), QColor(128, 128, 128)) << word;
+    EXPECT_EQ(down.pixelColor(23, 21), QColor(255, 255, 255)) << word;
     if (word != std::string("first")) {
       EXPECT_NE(up, DrawPicture("toolbar_img_first_up", QSize(24, 22)).toImage()) << word;
     }
+  }
+  // Each picture shows its motif, told here by a colour that only its motif
+  // has among the builder's pictures.
+  const std::pair<const char*, QColor> motifs[] = {
+      {"close", QColor(150, 100, 50)},   {"help", QColor(170, 220, 255)},  {"undo", QColor(200, 30, 30)},
+      {"menu", QColor(30, 80, 170)},     {"vbproj", QColor(240, 210, 30)}, {"vbent", QColor(240, 200, 40)},
+      {"lov", QColor(150, 150, 165)},    {"attr", QColor(120, 140, 190)},  {"exesrv", QColor(0, 200, 220)},
+      {"save", QColor(120, 140, 190)},   {"conn", QColor(160, 160, 175)},  {"prop", QColor(30, 80, 170)},
+      {"insrec", QColor(100, 160, 210)}, {"page", QColor(100, 160, 210)},  {"vbrun", QColor(100, 160, 210)},
+      {"view", QColor(70, 70, 80)},      {"mess", QColor(70, 70, 80)},     {"tloc", QColor(240, 200, 40)},
+      {"format", QColor(40, 70, 160)}};
+  for (const auto& [word, colour] : motifs) {
+    const QImage up = DrawPicture(std::string("toolbar_img_") + word + "_up", QSize(24, 22)).toImage();
+    bool shown = false;
+    for (int y = 0; y < up.height() && !shown; ++y)
+      for (int x = 0; x < up.width() && !shown; ++x) shown = up.pixelColor(x, y) == colour;
+    EXPECT_TRUE(shown) << word;
   }
   // A picture the view does not draw shows its word.
   auto* unknown = static_cast<QLabel*>(renderer.Widget(f.unknown));
