@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "router/lib/journal/jnl_ivp.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_jnl.h"
@@ -108,6 +110,31 @@ class JournalFiles : public ::testing::Test {
   }
   TempDir tmp_;
 };
+
+// Memory that cannot be had while the journal is at work stops the process
+// with the journal's text, from the start-up on; elsewhere the allocation
+// fails as it would without the journal (its caller may handle that).
+TEST(JournalMemory, AFailedAllocationInTheJournalStopsTheProcess) {
+  router_test::StartKernel();
+  jnl_first_call();
+  jnl_startup();
+  // What operator new calls when it finds no memory.
+  const std::new_handler out_of_memory = std::get_new_handler();
+  ASSERT_NE(out_of_memory, nullptr);
+  EXPECT_DEATH(
+      {
+        knl_set_fatal_handler(nullptr);
+        jnl_memory_scope in_journal;
+        out_of_memory();
+      },
+      "rdm_get_block returned ZERO in new_a_la_qbx");
+  EXPECT_THROW(out_of_memory(), std::bad_alloc);
+  // A second start-up (the process becomes the engine again) keeps one
+  // handler, not a chain that calls itself.
+  jnl_startup();
+  EXPECT_EQ(std::get_new_handler(), out_of_memory);
+  EXPECT_THROW(out_of_memory(), std::bad_alloc);
+}
 
 TEST_F(JournalFiles, CreateAndReadTheDefinition) {
   jnl_all_disks_description_t d = Definition({{Disk(1), 0}, {Disk(2), 400}});
