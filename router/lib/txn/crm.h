@@ -717,6 +717,9 @@ class crm_be_jnl_port_t {
   }
   // Deletes every record of the entry and zeroes it.
   virtual void remove(jnl_je_id_t* entry) = 0;
+  // Deletes the entry's records of the classes in `classes` (a mask); the
+  // entry keeps the others.
+  virtual void remove_classes(const jnl_je_id_t& /*entry*/, uint32_t /*classes*/) {}
   // Asks for a flush of every record written so far; the backend's
   // flush_done for the key-range transaction follows, from the event loop.
   virtual void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) = 0;

@@ -798,7 +798,15 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
       }
       t->jnl_state = crm_tkj_done;
       t->msgs.clear();
-      forget_records(t);
+      if (!jnl_ || b->forget_in_prg || remote_jnl(t) || (t->read_only && t->enqs_from_tr == b->nr_tx_enqs)) {
+        forget_records(t);
+        break;
+      }
+      // The messages go; the vote record stays until the router's forget,
+      // so that a restart meanwhile finds the transaction done and tells
+      // its routers so.
+      jnl_->remove_classes(t->jnl_entry, crm_jnl_enq);
+      jnl_->defer_flush();
       break;
     default:
       break;

@@ -1100,6 +1100,46 @@ TEST_F(JournalFiles, TheEnginesJournalQueuesARequestForTheNextFlush) {
   EXPECT_EQ(jnl_delete_journal(), QBX_STS_OK);
 }
 
+// An entry as the engine's journal reads it back: from its first message,
+// and, once its messages were deleted at the end of the transaction, from
+// its vote, which tells a restart that the transaction is done.
+TEST_F(JournalFiles, TheEnginesJournalReadsAnEntryWhoseMessagesWereDeleted) {
+  std::vector<uint32_t> done;
+  crm_be_jnl_port_t* port = OpenEngineJournal(&done);
+  ASSERT_TRUE(port->is_open());
+  crm_tx_dx_t dx{};
+  dx.tx_id.bytes[0] = 9;
+  crm_enq_msg_data_t enq{0x01000001u, 1, 1, 1};
+  std::vector<uint8_t> msg(sizeof enq);
+  memcpy(msg.data(), &enq, sizeof enq);
+  msg.push_back('m');
+  msg.push_back(0);
+  crm_vote_msg_data_t vote{};
+  vote.kr_id = 0x05000001u;
+  vote.first_kr_enq = 1;
+  vote.nr_kr_enqs = 1;
+  vote.nr_tx_enqs = 2;
+  const auto* raw = reinterpret_cast<const uint8_t*>(&vote);
+  jnl_je_id_t entry{};
+  ASSERT_EQ(port->write(&entry, dx, nullptr, crm_jnl_enq, msg), QBX_STS_OK);
+  ASSERT_EQ(port->write(&entry, dx, nullptr, crm_jnl_vote, std::vector<uint8_t>(raw, raw + sizeof vote)), QBX_STS_OK);
+  ASSERT_EQ(port->write(&entry, dx, nullptr, crm_jnl_commit, {}), QBX_STS_OK);
+  crm_jnl_tx tx;
+  ASSERT_TRUE(port->read_entry(entry, &tx));
+  EXPECT_EQ(tx.state, crm_tkj_commit);
+  EXPECT_EQ(tx.msgs.size(), 1u);
+  port->remove_classes(entry, crm_jnl_enq);
+  tx = crm_jnl_tx{};
+  ASSERT_TRUE(port->read_entry(entry, &tx));
+  EXPECT_EQ(tx.state, crm_tkj_done);
+  EXPECT_TRUE(tx.msgs.empty());
+  EXPECT_TRUE(tx.voted);
+  EXPECT_EQ(tx.vote.nr_tx_enqs, 2u);
+  EXPECT_TRUE(tx.txdx.tx_id == dx.tx_id);
+  crm_close_engine_journal();
+  EXPECT_EQ(jnl_delete_journal(), QBX_STS_OK);
+}
+
 // A flush no one waits for (a deletion) starts no disk write of its own: it
 // goes with the next flush that someone waits for, and when none comes, the
 // journal flushes it by itself within about a second. Either way a restart

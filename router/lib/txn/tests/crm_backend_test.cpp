@@ -781,6 +781,7 @@ class TestJournal : public crm_be_jnl_port_t {
     j_->Delete(entry, crm_jnl_all_classes);
     jnl_set_je_id_to_zero(entry);
   }
+  void remove_classes(const jnl_je_id_t& entry, uint32_t classes) override { j_->Delete(&entry, classes); }
   void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
     // A flush covers the requests that wait without having started one.
     flush_waiting();
@@ -991,7 +992,8 @@ class CrmBackendJournal : public CrmBackend {
 // record, and a commit that needs a record of its own for that record. A
 // vote that holds the whole transaction on an unshadowed partition is the
 // commit itself: one durable write, after which server and router hear of
-// the commit at once. A finished transaction leaves nothing in the journal.
+// the commit at once. A finished transaction keeps its vote record until
+// the router forgets it, and then leaves nothing in the journal.
 TEST_F(CrmBackendJournal, EveryStepIsOnDiskBeforeItIsReported) {
   Enq(1, 1, "first");
   Enq(1, 2, "second");
@@ -1035,6 +1037,10 @@ TEST_F(CrmBackendJournal, EveryStepIsOnDiskBeforeItIsReported) {
 
   be_.ack_from_server(Sr());
   jnl_.Flush(be_);
+  EXPECT_EQ(jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_vote})) << "the messages go, the vote stays";
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr))), kTr);
+  jnl_.Flush(be_);
+  EXPECT_EQ(Block(), nullptr);
   EXPECT_TRUE(jnl_.OnDisk().empty());
 }
 
@@ -1235,13 +1241,21 @@ TEST_F(CrmBackendJournal, WhatARestartFindsAtEachStep) {
     std::function<void()> run;
     size_t txs;
     int32_t state;
+    size_t msgs;  // message records found
   };
   std::vector<Step> steps = {
-      {"messages", [&] { Enq(1, 1, "first"); Enq(1, 2, "second"); Vreq(2); }, 0, 0},
-      {"the server's vote", [&] { be_.accept_from_server(Sr()); }, 0, 0},
+      {"messages", [&] { Enq(1, 1, "first"); Enq(1, 2, "second"); Vreq(2); }, 0, 0, 0},
+      {"the server's vote", [&] { be_.accept_from_server(Sr()); }, 0, 0, 0},
       // The vote holds the whole transaction: on disk, it is the commit.
-      {"the vote's flush", [&] { jnl_.Flush(be_); }, 1, crm_tkj_commit},
-      {"the server's acknowledgement", [&] { be_.ack_from_server(Sr()); jnl_.Flush(be_); }, 0, 0},
+      {"the vote's flush", [&] { jnl_.Flush(be_); }, 1, crm_tkj_commit, 2},
+      // Done: its messages are gone, its vote waits for the router's forget.
+      {"the server's acknowledgement", [&] { be_.ack_from_server(Sr()); jnl_.Flush(be_); }, 1, crm_tkj_done, 0},
+      {"the router's forget",
+       [&] {
+         be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr))), kTr);
+         jnl_.Flush(be_);
+       },
+       0, 0, 0},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.after);
@@ -1254,9 +1268,11 @@ TEST_F(CrmBackendJournal, WhatARestartFindsAtEachStep) {
     EXPECT_EQ(txs[0].state, s.state);
     EXPECT_TRUE(txs[0].txdx.tx_id == Tid(1));
     EXPECT_EQ(txs[0].fac_name, "FAC1");
-    ASSERT_EQ(txs[0].msgs.size(), 2u);
-    EXPECT_EQ(std::string(txs[0].msgs[1].data.begin(), txs[0].msgs[1].data.end()), "second");
-    EXPECT_EQ(txs[0].msgs[1].enq.enq_nr, 2u);
+    ASSERT_EQ(txs[0].msgs.size(), s.msgs);
+    if (s.msgs == 2) {
+      EXPECT_EQ(std::string(txs[0].msgs[1].data.begin(), txs[0].msgs[1].data.end()), "second");
+      EXPECT_EQ(txs[0].msgs[1].enq.enq_nr, 2u);
+    }
     EXPECT_TRUE(txs[0].voted);
     EXPECT_EQ(txs[0].vote.nr_kr_enqs, 2u);
   }
@@ -1322,6 +1338,44 @@ TEST_F(CrmBackendJournal, ARestartTakesUpVotedAndCommittedTransactions) {
     jnl.Flush(after);
     EXPECT_TRUE(jnl.OnDisk().empty());
   }
+}
+
+// A crash after the server carried out the router's commit, before the
+// router's forget: the journal holds the transaction's vote and commit
+// without its messages. The next start takes it up as done: its routers
+// hear of the commit (none has to wait for an outcome that is gone), no
+// server hears of it again, and its records then leave the journal.
+TEST_F(CrmBackendJournal, ARestartBeforeTheForgetFindsTheTransactionDone) {
+  TestJournal jnl;
+  Port port;
+  crm_backend before(&port);
+  before.set_journal(&jnl);
+  before.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+  before.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr), crm_enq_msg_data_t{kKr, 1, 1, 3}, "one", "")),
+                     kTr);
+  before.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr), 2)), kTr);
+  before.accept_from_server(Sr());
+  jnl.Flush(before);
+  before.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+  before.ack_from_server(Sr());
+  jnl.Flush(before);
+  EXPECT_EQ(jnl.OnDisk(), (std::vector<uint32_t>{crm_jnl_vote, crm_jnl_commit}));
+
+  jnl.Restart();
+  Port after_port;
+  crm_backend after(&after_port);
+  after.set_journal(&jnl);
+  OwnRecovery own(&after, &jnl);
+  own.Open();
+  after.add_server(kFac, kKr, kSrvIpc, kSrvCh, 78, 0);
+  own.Recover(kKr);
+  ASSERT_EQ(after_port.Of(crm_tr_vote_from_be).size(), 1u);
+  EXPECT_EQ(after_port.Of(crm_tr_vote_from_be)[0].vote.state, crm_tkj_done);
+  EXPECT_TRUE(after_port.To(kSrvIpc, kSrvCh).empty()) << "no server hears of it again";
+  own.Pump();
+  jnl.Flush(after);
+  EXPECT_EQ(after.blocks().find(Tid(1)), nullptr);
+  EXPECT_TRUE(jnl.OnDisk().empty());
 }
 
 // The journal is full when the router's commit of a transaction taken up in
@@ -1492,7 +1546,9 @@ TEST(CrmJournalRecords, RecordsThatDoNotHoldTogether) {
       {"two NULs", {{1, enq(1, std::string("a\0\0", 3))}}, 0, 1},
       {"shorter than a header", {{1, std::vector<uint8_t>(40, 1)}}, 0, 1},
       {"facility name not terminated", {{1, unnamed}}, 0, 1},
-      {"vote of no entry", {{1, vote}}, 0, 1},
+      // Its messages deleted when it was done.
+      {"vote that begins its entry", {{1, vote}, {1, commit}}, 1, 0},
+      {"commit of no entry", {{1, commit}}, 0, 1},
       {"commit before the vote", {{1, enq(0, std::string("\0", 1))}, {1, commit}}, 1, 1},
       {"vote of the wrong length", {{1, enq(0, std::string("\0", 1))}, {1, commit_like(vote)}}, 1, 1},
       {"another transaction in the entry",
