@@ -181,6 +181,8 @@ crm_qbx_tid_t Tid(uint8_t n) {
   return t;
 }
 
+class TestJournal;
+
 class CrmBackend : public ::testing::Test {
  protected:
   // Each test counts from zero in the facility's entry.
@@ -208,6 +210,9 @@ class CrmBackend : public ::testing::Test {
                     kTr);
   }
   void Vreq(uint32_t n, uint8_t tx = 1) { be_.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr, tx), n)), kTr); }
+  // The server of `be` (journal `jnl`) voted on "one", the one message
+  // here of transaction 1 of `nr_tx_enqs`, and the vote is on disk.
+  void VoteOnDisk(crm_backend& be, TestJournal& jnl, uint32_t nr_tx_enqs);
   crm_sr_request Sr(uint8_t tx = 1, uint32_t ch = kSrvCh) {
     crm_sr_request r;
     r.ipchdl = kSrvIpc;
@@ -979,6 +984,16 @@ class OwnRecovery : public crm_rec_port_t {
                              nullptr};
 };
 
+void CrmBackend::VoteOnDisk(crm_backend& be, TestJournal& jnl, uint32_t nr_tx_enqs) {
+  be.set_journal(&jnl);
+  be.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+  be.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr), crm_enq_msg_data_t{kKr, 1, 1, 3}, "one", "")),
+                 kTr);
+  be.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr), nr_tx_enqs)), kTr);
+  be.accept_from_server(Sr());
+  jnl.Flush(be);
+}
+
 class CrmBackendJournal : public CrmBackend {
  protected:
   void SetUp() override {
@@ -1289,13 +1304,7 @@ TEST_F(CrmBackendJournal, ARestartTakesUpVotedAndCommittedTransactions) {
     TestJournal jnl;
     Port port;
     crm_backend before(&port);
-    before.set_journal(&jnl);
-    before.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
-    before.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr), crm_enq_msg_data_t{kKr, 1, 1, 3}, "one", "")),
-                       kTr);
-    before.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr), committed ? 1 : 2)), kTr);
-    before.accept_from_server(Sr());
-    jnl.Flush(before);
+    VoteOnDisk(before, jnl, committed ? 1 : 2);
     if (committed) jnl.Flush(before);  // the commit decided here is on disk; then the node dies
 
     jnl.Restart();
@@ -1349,13 +1358,7 @@ TEST_F(CrmBackendJournal, ARestartBeforeTheForgetFindsTheTransactionDone) {
   TestJournal jnl;
   Port port;
   crm_backend before(&port);
-  before.set_journal(&jnl);
-  before.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
-  before.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr), crm_enq_msg_data_t{kKr, 1, 1, 3}, "one", "")),
-                     kTr);
-  before.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr), 2)), kTr);
-  before.accept_from_server(Sr());
-  jnl.Flush(before);
+  VoteOnDisk(before, jnl, 2);
   before.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
   before.ack_from_server(Sr());
   jnl.Flush(before);
@@ -1388,13 +1391,7 @@ TEST_F(CrmBackendJournal, ACommitTheFullJournalCannotTakeIsHeldUntilThereIsRoom)
   TestJournal jnl;
   Port port;
   crm_backend before(&port);
-  before.set_journal(&jnl);
-  before.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
-  before.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr), crm_enq_msg_data_t{kKr, 1, 1, 3}, "one", "")),
-                     kTr);
-  before.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr), 2)), kTr);
-  before.accept_from_server(Sr());
-  jnl.Flush(before);
+  VoteOnDisk(before, jnl, 2);
 
   jnl.Restart();
   Port p;
@@ -2171,13 +2168,7 @@ TEST_F(CrmBackendTrace, AJournalStateThePartsStateDoesNotLeadToIsTraced) {
   TestJournal jnl;
   Port port;
   crm_backend before(&port);
-  before.set_journal(&jnl);
-  before.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
-  before.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr), crm_enq_msg_data_t{kKr, 1, 1, 3}, "one", "")),
-                     kTr);
-  before.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr), 2)), kTr);
-  before.accept_from_server(Sr());
-  jnl.Flush(before);
+  VoteOnDisk(before, jnl, 2);
   jnl.Restart();
   Port after_port;
   crm_backend after(&after_port);
