@@ -293,7 +293,13 @@ void crm_backend::process_next_tx(crm_kr_block* k, const crm_rec_rsp_view_t& v) 
   if (t) {
     const bool same_entry = remote_jnl(t) && Same(t->jnl_node_id, q.rsp_be) && jnl_same_je_id(&t->jnl_entry, &q.jnl_entry);
     if (remote_jnl(t) && IsFinal(t->jnl_state)) req_rec_jnl_write(t, t->jnl_state);
-    if (!same_entry) {
+    if (t->first_enq_nr == 0xFFFFFFFFu) {
+      // A part whose first message number its journal did not know: nothing
+      // ties it to this one, which replaces it.
+      t->doomed = true;
+      tidy(tid);
+      t = nullptr;
+    } else if (!same_entry) {
       if (t->invocation == crm_recovery) kept_state = t->jnl_state;
       t->betb_ptr->status = QBX_STS_DLKTXRES;
       t->rsnsts = static_cast<uint32_t>(QBX_STS_DLKTXRES);

@@ -3992,6 +3992,42 @@ TEST_F(Recovery, ShadowRecoveryListsJournalKeyRangesThatAreNotThisOne) {
   EXPECT_EQ(rec_.bads[2], (std::vector<uint32_t>{0x05000003}));
 }
 
+// A recovered part whose journal did not know its first message number is
+// tied to no other: the next answer for the same transaction and key range
+// replaces it with a block of its own, taking nothing of the old one.
+TEST_F(Recovery, APartWithoutAFirstMessageNumberIsReplacedByTheNextAnswer) {
+  be_.set_kr_state(kKr, kFac, crm_krs_lcl_rec, &kOldBe);
+  ASSERT_EQ(rec_.queries.size(), 1u);
+  crm_rec_rsp_msg_t r{};
+  r.qry = rec_.queries[0];
+  r.qry.txdx.tx_id = Tid(4);
+  r.qry.jnl_entry = jnl_je_id_t{7, 9};
+  r.qry.state = crm_tkj_voted;
+  r.first_kr_enq = 0xFFFFFFFFu;
+  r.nr_kr_enqs = 1;
+  r.nr_tx_enqs = 2;
+  struct Answer {
+    uint32_t next_ctxt, rsnsts;
+  };
+  for (const Answer a : {Answer{5, 4}, Answer{6, 0}}) {
+    rec_.pending.clear();
+    r.qry.next_ctxt = a.next_ctxt;
+    r.qry.rsnsts = a.rsnsts;
+    const std::vector<uint8_t> m = crm_build_rec_rsp(r, nullptr, 0, "");
+    crm_rec_rsp_view_t v;
+    ASSERT_TRUE(crm_read_rec_rsp(m.data(), m.size(), &v));
+    be_.rec_answer(kFac, QBX_STS_OK, v);
+  }
+  ASSERT_NE(Block(4), nullptr);
+  size_t parts = 0;
+  for (const auto& t : Block(4)->tkbs) {
+    if (t->doomed) continue;
+    ++parts;
+    EXPECT_EQ(t->rsnsts, 0u) << "nothing of the replaced block";
+  }
+  EXPECT_EQ(parts, 1u);
+}
+
 TEST_F(Recovery, AnswersWaitOneSecondInFourAndKeepTheirOrder) {
   std::vector<uint32_t> sent;
   int timers = 0;
