@@ -4084,6 +4084,28 @@ TEST_F(Recovery, TheJournalSideMovesRecoveryBlocksOnlyAlongItsTable) {
   EXPECT_TRUE(old_jnl_.OnDisk().empty());
 }
 
+// Every write of a recovering side on a recovery block is followed by the
+// forget check of its transaction: a committed part of a dead backend, its
+// transaction forgotten here once done, goes when the recovering side
+// writes primary-done on it (its entry stays for the secondary).
+TEST_F(Recovery, AWriteOnARecoveryBlockRunsTheForgetCheckOfItsTransaction) {
+  be_.set_answerer(&answerer_);
+  answerer_.be = &be_;
+  Leave(1, 2, {"committed"});
+  OpenOldJournal();
+  crm_fr_block* f = answerer_.find_frb(kOldBe, kFac);
+  ASSERT_EQ(f->trbs.size(), 1u);
+  ASSERT_NE(Block(1), nullptr);
+  EXPECT_EQ(f->trbs.front().state, crm_tkj_commit);
+  Flush();
+  ASSERT_TRUE(answerer_.query(qrm_rsp_id_t{1, 15}, kFac, WriteQuery(f->trbs.front(), crm_tkj_pri_done), {}));
+  Flush();
+  ASSERT_EQ(rec_.answers.size(), 1u);
+  EXPECT_EQ(Block(1), nullptr);
+  EXPECT_TRUE(f->trbs.empty());
+  EXPECT_FALSE(old_jnl_.OnDisk().empty()) << "kept for the secondary";
+}
+
 // On the node that opens a dead backend's journal, its unfinished parts join
 // their transactions there, which ask the routers for the outcome; the
 // router's outcome is written on them, and the recovery of the key range
