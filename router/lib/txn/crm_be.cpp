@@ -423,9 +423,57 @@ void crm_backend::send_q_event() {
   }
 }
 
+bool crm_backend::read_back_msg(crm_tx_kr_block* t, uint32_t nr, std::vector<uint8_t>* data, qbx_status_t* sts) {
+  std::vector<uint8_t> rec;
+  uint32_t cls = 0;
+  crm_tx_dx_t dx{};
+  std::string fac;
+  if (!jnl_ || nr > 0xFFFF || !jnl_->read_record(t->jnl_entry, static_cast<uint16_t>(nr), &rec) ||
+      !crm_jnl_read_hdr(rec.data(), rec.size(), &cls, &dx, &fac)) {
+    *sts = JNL_STS_RNF;
+    return false;
+  }
+  if (cls != crm_jnl_enq) knl_die("crmbe_send_enq_to_sr?journal record is not a message record", __FILE__, __LINE__);
+  crm_jnl_msg m;
+  if (!crm_jnl_parse_enq(rec.data() + CRM_JNL_HDR_LEN, rec.size() - CRM_JNL_HDR_LEN, &m)) {
+    *sts = JNL_STS_RNF;
+    return false;
+  }
+  *data = std::move(m.data);
+  return true;
+}
+
+bool crm_backend::keep_msgs(crm_tx_kr_block* t) {
+  if (!t->msgs_in_jnl) return true;
+  std::vector<std::vector<uint8_t>> kept;
+  for (uint32_t nr = 1; nr <= t->enqs_from_tr; ++nr) {
+    qbx_status_t sts = QBX_STS_OK;
+    if (!read_back_msg(t, nr, &kept.emplace_back(), &sts)) {
+      ++counters(t->betb_ptr->fac_id).tx_rejects;
+      abort_tx(t->betb_ptr, sts, 0);
+      return false;
+    }
+  }
+  t->msgs = std::move(kept);
+  t->msgs_in_jnl = false;
+  return true;
+}
+
 bool crm_backend::send_enq_to_sr(crm_tx_kr_block* t) {
-  if (!t->srb_ptr || t->enqs_to_sr >= t->enqs_from_tr || t->enqs_to_sr >= t->msgs.size()) return false;
-  const std::vector<uint8_t>& msg = t->msgs[t->enqs_to_sr];
+  if (!t->srb_ptr || t->enqs_to_sr >= t->enqs_from_tr || t->enqs_to_sr >= msgs_at_hand(t)) return false;
+  std::vector<uint8_t> read;
+  if (t->msgs_in_jnl) {
+    // Read back from the journal, which holds it: nothing else keeps it.
+    qbx_status_t sts = QBX_STS_OK;
+    if (!read_back_msg(t, t->enqs_to_sr + 1, &read, &sts)) {
+      ERR_TRACE(kSbs, "crmbe_send_enq_to_sr?message %u of TX %s not read back, sts %d", t->enqs_to_sr + 1,
+                crm_tid_text(t->betb_ptr->tb_txdx.tx_id).c_str(), sts);
+      ++counters(t->betb_ptr->fac_id).tx_rejects;
+      abort_tx(t->betb_ptr, sts, 0);
+      return false;
+    }
+  }
+  const std::vector<uint8_t>& msg = t->msgs_in_jnl ? read : t->msgs[t->enqs_to_sr];
   // A server starting over what another may have applied hears it as
   // uncertain. A shadow recovery past its first ten transactions brings
   // what the primary ran alone, which no server here has seen.
@@ -573,7 +621,7 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
       // Messages in hand go to the server through the send queue; one
       // recovered from another node's journal is fetched when the server is
       // ready for it.
-      if (t->enqs_to_sr < t->enqs_from_tr && t->enqs_to_sr < t->msgs.size()) {
+      if (t->enqs_to_sr < t->enqs_from_tr && t->enqs_to_sr < msgs_at_hand(t)) {
         insert_in_send_q(t);
       } else if (t->enqs_to_sr < t->enqs_from_tr) {
         if (remote_jnl(t)) req_next_rec_enq(t);
@@ -1488,8 +1536,14 @@ void crm_backend::queue_enq(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* 
     // NUL, written from where they lie.
     const char* fmt = m.fmt ? m.fmt : "";
     const crm_bytes_t rec[] = {{&m.enq, sizeof m.enq}, {m.data, m.enq.buflen}, {fmt, strlen(fmt) + 1}};
+    // A shadow secondary's read-only part goes on without its records when
+    // they cannot be written: it keeps its messages here.
+    const bool may_go_without = t->read_only && t->krb_ptr->kr_state == crm_krs_sec_act;
+    if (may_go_without && !keep_msgs(t)) return;
     const qbx_status_t sts = journal(t, crm_jnl_enq, rec, 3);
-    if (QBX_STATUS_FAILED(sts) && t->read_only && t->krb_ptr->kr_state == crm_krs_sec_act) {
+    if (sts == QBX_STS_OK && t->enqs_from_tr == 0 && t->invocation != crm_recovery && !may_go_without)
+      t->msgs_in_jnl = true;
+    if (QBX_STATUS_FAILED(sts) && may_go_without) {
       // A shadow secondary's read-only part changes nothing: it goes on
       // without its record.
       ERR_TRACE(kSbs, "crmbe_enq_from_tr?message %u of read-only TX %s not journalled (%s), ignored", enq_nr,
@@ -1503,7 +1557,7 @@ void crm_backend::queue_enq(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* 
   }
   t->last_enq_nr = enq_nr;
   ++t->enqs_from_tr;
-  t->msgs.emplace_back(m.data, m.data + m.enq.buflen);
+  if (!t->msgs_in_jnl) t->msgs.emplace_back(m.data, m.data + m.enq.buflen);
   rsc_prt_counter_t& prt = crm_prt(t->krb_ptr->kr_id);
   prt.crm_prt_starts_received += first ? 1 : 0;
   ++prt.crm_prt_enqs_received;

@@ -828,7 +828,11 @@ class TestJournal : public crm_be_jnl_port_t {
     return true;
   }
   uint32_t records_read = 0;  // by read_next
+  uint32_t records_read_back = 0;  // by read_record
+  bool unreadable = false;         // read_record fails
   bool read_record(const jnl_je_id_t& entry, uint16_t nr, std::vector<uint8_t>* rec) override {
+    if (unreadable) return false;
+    ++records_read_back;
     rec->resize(70000);
     jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(rec->size()), rec->data()}, {0, nullptr}};
     uint32_t len = 0, cls = 0;
@@ -1123,6 +1127,48 @@ TEST_F(CrmBackendJournal, TheServersHearOfTheRoutersCommitAtOnceAndOfOneDecidedH
     jnl.Flush(be);
     EXPECT_EQ(be.blocks().find(Tid(1)), nullptr);
     EXPECT_TRUE(jnl.OnDisk().empty());
+  }
+}
+
+// The messages of a key-range transaction are journalled as they come and
+// handed to the server one at a time, each read back from the journal when
+// the server is ready for it; nothing else keeps them. A message that cannot
+// be read back aborts the transaction, and its server is told.
+TEST_F(CrmBackendJournal, TheServerGetsEachMessageReadBackFromTheJournal) {
+  for (const bool unreadable : {false, true}) {
+    SCOPED_TRACE(unreadable ? "a message cannot be read back" : "read back");
+    TestJournal jnl;
+    Port port;
+    crm_backend be(&port);
+    be.set_journal(&jnl);
+    be.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+    auto enq = [&](uint32_t nr, const std::string& text) {
+      be.enq_from_tr(kFac,
+                     View(crm_build_enq(Hdr(crm_be_enq_from_tr), crm_enq_msg_data_t{kKr, 1, nr, uint32_t(text.size())},
+                                        text.data(), "")),
+                     kTr);
+    };
+    enq(1, "one");
+    jnl.unreadable = unreadable;
+    enq(2, "two");
+    enq(3, "three");
+    std::vector<std::string> got;
+    for (const AppMsg& a : port.To(kSrvIpc, kSrvCh)) got.push_back(std::to_string(a.msgtype) + ":" + a.text());
+    crm_be_tx_block* b = be.blocks().find(Tid(1));
+    ASSERT_NE(b, nullptr);
+    if (!unreadable) {
+      EXPECT_EQ(got, (std::vector<std::string>{"0:one", "1:two", "1:three"}));
+      EXPECT_EQ(jnl.records_read_back, 3u);
+      ASSERT_EQ(b->tkbs.size(), 1u);
+      EXPECT_TRUE(b->tkbs.front()->msgs.empty()) << "no copy kept";
+    } else {
+      ASSERT_GE(got.size(), 1u);
+      EXPECT_EQ(got[0], "0:one");
+      EXPECT_EQ(got.size(), 2u);
+      EXPECT_EQ(port.To(kSrvIpc, kSrvCh).back().msgtype, 8) << "the server hears of the abort";
+      EXPECT_EQ(b->state, crm_bts_abort);
+      EXPECT_EQ(be.counters(kFac).tx_rejects, 1u);
+    }
   }
 }
 
