@@ -587,7 +587,8 @@ struct crm_tx_kr_block {
   bool abort_unsynced = false;
   // The messages wait here for the server (data only), unless they are
   // read back from the own journal (msgs_in_jnl): record n of the entry is
-  // message n.
+  // message n. A part recovered from a journal holds here only its next
+  // message, number enqs_to_sr + 1, once fetched.
   std::vector<std::vector<uint8_t>> msgs;
   bool msgs_in_jnl = false;
   crm_replay_q replies;  // the server's replies, for a new router
@@ -943,7 +944,12 @@ class crm_backend {
   // Hands the next message of the key-range transaction to its server.
   bool send_enq_to_sr(crm_tx_kr_block* t);
   // Messages of the block that can go to its server, handed over or not.
-  size_t msgs_at_hand(const crm_tx_kr_block* t) const { return t->msgs_in_jnl ? t->enqs_from_tr : t->msgs.size(); }
+  // (A part recovered from a journal holds at most the next one, fetched
+  // from that journal when its server is ready for it.)
+  size_t msgs_at_hand(const crm_tx_kr_block* t) const {
+    if (remote_jnl(t)) return t->enqs_to_sr + t->msgs.size();
+    return t->msgs_in_jnl ? t->enqs_from_tr : t->msgs.size();
+  }
   // Message `nr` (from 1) of a block whose messages are in the own journal;
   // false, with the status, when it cannot be read.
   bool read_back_msg(crm_tx_kr_block* t, uint32_t nr, std::vector<uint8_t>* data, qbx_status_t* sts);

@@ -303,6 +303,8 @@ void crm_backend::drop_server_work(crm_tx_kr_block* t) {
     t->in_send_q = false;
   }
   t->replies.clear();
+  // A recovered part starts over from its first message, fetched again.
+  if (remote_jnl(t) && t->enqs_to_sr) t->msgs.clear();
   t->enqs_to_sr = 0;
   t->nr_replys = 0;
 }
@@ -473,7 +475,8 @@ bool crm_backend::send_enq_to_sr(crm_tx_kr_block* t) {
       return false;
     }
   }
-  const std::vector<uint8_t>& msg = t->msgs_in_jnl ? read : t->msgs[t->enqs_to_sr];
+  const bool in_hand = remote_jnl(t);
+  const std::vector<uint8_t>& msg = t->msgs_in_jnl ? read : in_hand ? t->msgs.front() : t->msgs[t->enqs_to_sr];
   // A server starting over what another may have applied hears it as
   // uncertain. A shadow recovery past its first ten transactions brings
   // what the primary ran alone, which no server here has seen.
@@ -484,6 +487,8 @@ bool crm_backend::send_enq_to_sr(crm_tx_kr_block* t) {
                                                         : kMtMsg1;
   ++t->enqs_to_sr;
   msg_to_server(t, type, 0, msg.data(), static_cast<uint32_t>(msg.size()));
+  // The recovered message in hand is handed over; the next is fetched.
+  if (in_hand) t->msgs.clear();
   return true;
 }
 

@@ -3904,6 +3904,24 @@ TEST_F(Recovery, ATransactionTheJournalNoLongerHoldsIsAbortedWhenItsMessageIsFet
   EXPECT_EQ(ServerTypes().back(), 8);  // rejected
 }
 
+// A recovering backend holds at most the next message of a recovered part:
+// each is fetched from the journal's node when the server has taken the one
+// before, and freed once handed over; the query names the messages already
+// handed over.
+TEST_F(Recovery, ARecoveredPartHoldsOnlyItsNextMessage) {
+  Leave(1, 1, {"one", "two", "three"});
+  OpenOldJournal();
+  Recover();
+  EXPECT_EQ(ServerTexts(), (std::vector<std::string>{"2:one", "1:two", "1:three"}));
+  std::vector<uint16_t> asked;
+  for (const crm_rec_qry_msg_t& q : rec_.queries)
+    if (q.code == crm_rqm_read_jnl) asked.push_back(q.record_nr);
+  EXPECT_EQ(asked, (std::vector<uint16_t>{1, 2}));
+  ASSERT_NE(Block(1), nullptr);
+  ASSERT_EQ(Block(1)->tkbs.size(), 1u);
+  EXPECT_TRUE(Block(1)->tkbs.front()->msgs.empty()) << "nothing kept once handed over";
+}
+
 TEST_F(Recovery, ReadAnswersAreTakenOnlyInOrder) {
   Leave(1, 1, {"one", "two", "three"});
   OpenOldJournal();
