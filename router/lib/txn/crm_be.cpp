@@ -1267,6 +1267,8 @@ void crm_backend::check_vote_complete(crm_be_tx_block* b) {
   for (auto& t : b->tkbs) {
     if (t->doomed) continue;
     if (t->jnl_state == crm_tkj_enq && t->kr_state != crm_krs_sec_act) return;
+    // (Its vote counts once its record is on disk; flush_done checks again.)
+    if (t->flush_for == crm_tkj_voted) return;
     reason |= t->rsnsts;
     const uint32_t ks = t->kr_state;
     if (ks == crm_krs_sec_act || ks == crm_krs_shd_rec ||

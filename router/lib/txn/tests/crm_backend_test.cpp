@@ -2830,6 +2830,29 @@ TEST_P(CrmShadowJournal, APrimarysVoteOnItsWayToDiskStaysTheSecondarys) {
   EXPECT_EQ(jnl_.OnDisk(), std::vector<uint32_t>{}) << "nothing kept for the secondary";
 }
 
+// A part whose vote record is on its way to disk has not voted yet, on a
+// shadow secondary too: another part of the transaction that votes then
+// leaves the transaction's vote incomplete, and the router hears of both
+// once the record is on disk.
+TEST_F(CrmShadowJournal, APartWhoseVoteIsOnItsWayToDiskKeepsTheVoteIncomplete) {
+  constexpr uint32_t kCh2 = kSrv2Ch + 7;
+  be_.add_server(kFac, kKr2, kSrvIpc, kCh2, 78, 0);
+  be_.set_kr_state(kKr, kFac, crm_krs_sec_act, nullptr);
+  be_.set_kr_state(kKr2, kFac, crm_krs_active, nullptr);
+  Enq(1, 1, "a", 1, kKr);
+  crm_msg_hdr_t h = Hdr(crm_be_enq_from_tr, 1);
+  h.rsnsts = static_cast<decltype(h.rsnsts)>(CRM_F_READONLY);
+  be_.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr2, 2, 2, 1}, "b", "")), kTr);
+  Vreq(2, 1);
+  PriVote(1, 4);  // the secondary's part votes with the primary's number
+  ASSERT_TRUE(jnl_.Waiting());
+  be_.accept_from_server(Sr(1, kCh2));  // the read-only part votes at once
+  EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty()) << "the vote is not complete";
+  while (jnl_.Waiting()) jnl_.Flush(be_);
+  EXPECT_FALSE(port_.Of(crm_tr_vote_from_be).empty());
+  EXPECT_EQ(LastVote(1).state, crm_tkj_voted);
+}
+
 // A one-write commit (the vote of a transaction wholly on an unshadowed key
 // range) whose record is still on its way to disk when the key range
 // becomes a shadow primary stays what its record says: it commits here,
