@@ -9,6 +9,21 @@ namespace jnlcore {
 class Journal;
 }
 
+// Marks the journal at work on this thread, for as long as it lives: an
+// allocation that fails meanwhile stops the process (the handler that
+// jnl_startup installs).
+class jnl_memory_scope {
+ public:
+  jnl_memory_scope() { ++depth_; }
+  ~jnl_memory_scope() { --depth_; }
+  jnl_memory_scope(const jnl_memory_scope&) = delete;
+  jnl_memory_scope& operator=(const jnl_memory_scope&) = delete;
+  static bool active() { return depth_ > 0; }
+
+ private:
+  static thread_local int depth_;
+};
+
 extern "C" {
 // QBX_STS_OK when a journal file's definition block can be taken as one of a
 // journal of `nr_disks_so_far` files (0: none seen yet): the format version,

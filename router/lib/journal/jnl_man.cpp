@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,17 @@ namespace {
 constexpr uint32_t kDefaultBlocks = 1000;
 // Each open journal's writer has an id of its own, never used again.
 uint32_t g_last_writer_id = 0;
+
+// Allocations that fail while the journal is at work stop the process: a
+// journal that cannot hold its index or its records cannot go on. Others
+// go to the handler that was there before, or fail as usual.
+std::new_handler g_previous_new_handler = nullptr;
+
+void JournalOutOfMemory() {
+  if (jnl_memory_scope::active()) KNL_DIE("rdm_get_block returned ZERO in new_a_la_qbx");
+  if (g_previous_new_handler) return g_previous_new_handler();
+  throw std::bad_alloc();
+}
 
 struct Channel;
 
@@ -556,6 +568,7 @@ Channel* Find(jnl_channel_t channel) {
 qbx_status_t NotOpen(jnl_channel_t channel) { return channel == 0 ? QBX_STS_CHNNOTOPE : QBX_STS_INVJOUCHN; }
 
 qbx_status_t FlushReqdCallback(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  jnl_memory_scope in_journal;
   if (msglen < static_cast<int32_t>(sizeof(jnl_channel_t))) return QBX_STS_OK;
   jnl_channel_t channel;
   std::memcpy(&channel, msgptr, sizeof channel);
@@ -570,6 +583,7 @@ qbx_status_t FlushReqdCallback(int32_t, int32_t, void* msgptr, int32_t msglen) {
 
 // The writer of a journal made flushes durable, or a write failed.
 qbx_status_t WriteDoneCallback(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  jnl_memory_scope in_journal;
   if (msglen != static_cast<int32_t>(sizeof(knl_jnl::WriteDone))) return QBX_STS_OK;
   knl_jnl::WriteDone done;
   std::memcpy(&done, msgptr, sizeof done);
@@ -600,6 +614,8 @@ qbx_status_t WriteDoneCallback(int32_t, int32_t, void* msgptr, int32_t msglen) {
 }
 
 }  // namespace
+
+thread_local int jnl_memory_scope::depth_ = 0;
 
 extern "C" {
 
@@ -648,6 +664,8 @@ void jnl_first_call(void) {
 }
 
 void jnl_startup(void) {
+  std::new_handler previous = std::set_new_handler(JournalOutOfMemory);
+  if (previous != JournalOutOfMemory) g_previous_new_handler = previous;
   evt_listen(env_sbs_jnl, JNL_EVT_FLUSH_REQD, FlushReqdCallback);
   evt_listen(env_sbs_jnl, JNL_EVT_WRITE_DONE, WriteDoneCallback);
   // Journals left open by an earlier life of the process are gone.
@@ -659,6 +677,7 @@ void jnl_startup(void) {
 }
 
 qbx_status_t jnl_get_journal_defn(const knl_net_full_id_t* p_node_id, jnl_all_disks_description_t* p_jnldsc) {
+  jnl_memory_scope in_journal;
   return GetDefn(p_node_id, p_jnldsc);
 }
 
@@ -672,6 +691,7 @@ qbx_status_t jnl_good_disk(char* p_disk_name) {
 }
 
 qbx_status_t jnl_create_journal(jnl_all_disks_description_t* p_jnldsc) {
+  jnl_memory_scope in_journal;
   if (p_jnldsc->nr_disks < 1 || p_jnldsc->nr_disks > JNL_MAX_DISKS) return QBX_STS_NFW;
   MaintenanceLock lock;
   if (!lock.held()) return QBX_STS_JOUINUSE;
@@ -704,12 +724,14 @@ qbx_status_t jnl_create_journal(jnl_all_disks_description_t* p_jnldsc) {
 }
 
 qbx_status_t jnl_delete_journal(void) {
+  jnl_memory_scope in_journal;
   MaintenanceLock lock;
   if (!lock.held()) return QBX_STS_JOUINUSE;
   return DeleteFiles();
 }
 
 qbx_status_t jnl_modify_journal(const jnl_all_disks_description_t* p_modified_jnldsc) {
+  jnl_memory_scope in_journal;
   MaintenanceLock lock;
   if (!lock.held()) return QBX_STS_JOUINUSE;
   jnl_all_disks_description_t dsc;
@@ -741,6 +763,7 @@ qbx_status_t jnl_modify_journal(const jnl_all_disks_description_t* p_modified_jn
 }
 
 qbx_status_t jnl__trunc_watch_callback(int32_t, int32_t, void*, int32_t) {
+  jnl_memory_scope in_journal;
   jnl__truncate_if_required();
   tim_set_timer(env_sbs_jnl, JNL_EVT_TRUNC_WATCH, nullptr, 0, kTruncateWatchSeconds, nullptr);
   return QBX_STS_OK;
@@ -752,6 +775,7 @@ int32_t jnl_truncation_target(int32_t highest_used, uint32_t desired_blocks, uin
 }
 
 void jnl__truncate_if_required(void) {
+  jnl_memory_scope in_journal;
   Channel* c = nullptr;
   for (auto& [channel, open] : g_channels) {
     if (open->local) {
@@ -773,6 +797,7 @@ void jnl__truncate_if_required(void) {
 }
 
 void jnlman__perform_truncation(jnl_channel_t channel, uint32_t disk, uint32_t new_count, uint32_t old_count) {
+  jnl_memory_scope in_journal;
   Channel* c = Find(channel);
   knl_handle_t* h = c ? c->store.File(disk) : nullptr;
   if (!h || new_count >= old_count || c->journal->disk_segments(disk) != old_count) return;
@@ -800,6 +825,7 @@ void jnlman__perform_truncation(jnl_channel_t channel, uint32_t disk, uint32_t n
 }
 
 qbx_status_t jnl_probe_journal(const knl_net_full_id_t* p_node_id) {
+  jnl_memory_scope in_journal;
   if (!g_truncate_timer_firing) {
     g_truncate_timer_firing = true;
     evt_listen(env_sbs_jnl, JNL_EVT_TRUNC_WATCH, jnl__trunc_watch_callback);
@@ -813,6 +839,7 @@ qbx_status_t jnl_probe_journal(const knl_net_full_id_t* p_node_id) {
 
 qbx_status_t jnl_open_journal(const knl_net_full_id_t* p_node_id, int32_t sbs, int32_t, jnl_channel_t* p_channel,
                               int32_t evtcod) {
+  jnl_memory_scope in_journal;
   bool local = IsLocal(p_node_id);
   auto c = std::make_unique<Channel>();
   if (p_node_id) c->node_id = *p_node_id;
@@ -856,6 +883,7 @@ qbx_status_t jnl_open_journal(const knl_net_full_id_t* p_node_id, int32_t sbs, i
 }
 
 qbx_status_t jnl_close_journal(jnl_channel_t channel) {
+  jnl_memory_scope in_journal;
   Channel* c = Find(channel);
   if (!c) {
     Count(true, Op::close, false);
@@ -881,6 +909,7 @@ qbx_status_t jnl_close_journal(jnl_channel_t channel) {
 
 qbx_status_t jnl_write_record(jnl_channel_t channel, jnl_je_id_t* p_je_id, uint32_t je_record_class,
                               const jnl_buffer_descriptor_t* p_buflst) {
+  jnl_memory_scope in_journal;
   Channel* c = Find(channel);
   if (!c) {
     Count(true, Op::write, false);
@@ -897,6 +926,7 @@ qbx_status_t jnl_write_record(jnl_channel_t channel, jnl_je_id_t* p_je_id, uint3
 qbx_status_t jnl_read_record(jnl_channel_t channel, const jnl_je_id_t* p_je_id, uint16_t* p_record_number,
                              const jnl_buffer_descriptor_t* p_buflst, uint32_t* p_record_length,
                              uint32_t* p_record_class) {
+  jnl_memory_scope in_journal;
   Channel* c = Find(channel);
   if (!c) {
     Count(true, Op::read, false);
@@ -912,6 +942,7 @@ qbx_status_t jnl_read_next_record(jnl_channel_t channel, uint32_t* p_read_contex
                                   uint16_t* p_record_number, uint32_t record_class_mask,
                                   const jnl_buffer_descriptor_t* p_buflst, uint32_t* p_record_length,
                                   uint32_t* p_record_class) {
+  jnl_memory_scope in_journal;
   Channel* c = Find(channel);
   if (!c) {
     Count(true, Op::readnext, false);
@@ -925,6 +956,7 @@ qbx_status_t jnl_read_next_record(jnl_channel_t channel, uint32_t* p_read_contex
 }
 
 qbx_status_t jnl_delete_records(jnl_channel_t channel, const jnl_je_id_t* p_je_id, uint32_t selected_record_classes) {
+  jnl_memory_scope in_journal;
   Channel* c = Find(channel);
   if (!c) {
     Count(true, Op::delete_, false);
@@ -937,6 +969,7 @@ qbx_status_t jnl_delete_records(jnl_channel_t channel, const jnl_je_id_t* p_je_i
 }
 
 qbx_status_t jnl_flush_to_disk(jnl_channel_t channel, int32_t* flush_ticket_nr) {
+  jnl_memory_scope in_journal;
   Channel* c = Find(channel);
   if (!c) {
     Count(true, Op::flush, false);
@@ -951,6 +984,7 @@ qbx_status_t jnl_flush_to_disk(jnl_channel_t channel, int32_t* flush_ticket_nr) 
 
 qbx_status_t jnl_get_usage(jnl_channel_t channel, uint32_t* max_nr_bytes, uint32_t* total_nr_bytes,
                            uint32_t* nr_bytes_used) {
+  jnl_memory_scope in_journal;
   Channel* c = Find(channel);
   if (!c) {
     Count(true, Op::getuse, false);

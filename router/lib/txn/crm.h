@@ -587,8 +587,12 @@ struct crm_tx_kr_block {
   // a restart would take the vote (a commit, perhaps) up again, so neither
   // its server nor its router hears of the abort before.
   bool abort_unsynced = false;
-  // The messages wait here for the server: data only.
+  // The messages wait here for the server (data only), unless they are
+  // read back from the own journal (msgs_in_jnl): record n of the entry is
+  // message n. A part recovered from a journal holds here only its next
+  // message, number enqs_to_sr + 1, once fetched.
   std::vector<std::vector<uint8_t>> msgs;
+  bool msgs_in_jnl = false;
   crm_replay_q replies;  // the server's replies, for a new router
   // A key-range transaction recovered from another node's journal: its
   // records are in that journal, and its journal states are written there
@@ -719,6 +723,9 @@ class crm_be_jnl_port_t {
   }
   // Deletes every record of the entry and zeroes it.
   virtual void remove(jnl_je_id_t* entry) = 0;
+  // Deletes the entry's records of the classes in `classes` (a mask); the
+  // entry keeps the others.
+  virtual void remove_classes(const jnl_je_id_t& /*entry*/, uint32_t /*classes*/) {}
   // Asks for a flush of every record written so far; the backend's
   // flush_done for the key-range transaction follows, from the event loop.
   virtual void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) = 0;
@@ -938,6 +945,19 @@ class crm_backend {
   void send_q_event();
   // Hands the next message of the key-range transaction to its server.
   bool send_enq_to_sr(crm_tx_kr_block* t);
+  // Messages of the block that can go to its server, handed over or not.
+  // (A part recovered from a journal holds at most the next one, fetched
+  // from that journal when its server is ready for it.)
+  size_t msgs_at_hand(const crm_tx_kr_block* t) const {
+    if (remote_jnl(t)) return t->enqs_to_sr + t->msgs.size();
+    return t->msgs_in_jnl ? t->enqs_from_tr : t->msgs.size();
+  }
+  // Message `nr` (from 1) of a block whose messages are in the own journal;
+  // false, with the status, when it cannot be read.
+  bool read_back_msg(crm_tx_kr_block* t, uint32_t nr, std::vector<uint8_t>* data, qbx_status_t* sts);
+  // The block keeps its messages here from now on (those in the journal
+  // read back); false when they cannot be read (the transaction aborted).
+  bool keep_msgs(crm_tx_kr_block* t);
   void msg_to_server(crm_tx_kr_block* t, int32_t msgtype, int32_t status, const void* data, uint32_t len);
   void check_vote_complete(crm_be_tx_block* b);
   // The votes to `to`; without it to the transaction's router, or to every

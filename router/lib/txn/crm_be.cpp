@@ -305,6 +305,8 @@ void crm_backend::drop_server_work(crm_tx_kr_block* t) {
     t->in_send_q = false;
   }
   t->replies.clear();
+  // A recovered part starts over from its first message, fetched again.
+  if (remote_jnl(t) && t->enqs_to_sr) t->msgs.clear();
   t->enqs_to_sr = 0;
   t->nr_replys = 0;
 }
@@ -425,9 +427,58 @@ void crm_backend::send_q_event() {
   }
 }
 
+bool crm_backend::read_back_msg(crm_tx_kr_block* t, uint32_t nr, std::vector<uint8_t>* data, qbx_status_t* sts) {
+  std::vector<uint8_t> rec;
+  uint32_t cls = 0;
+  crm_tx_dx_t dx{};
+  std::string fac;
+  if (!jnl_ || nr > 0xFFFF || !jnl_->read_record(t->jnl_entry, static_cast<uint16_t>(nr), &rec) ||
+      !crm_jnl_read_hdr(rec.data(), rec.size(), &cls, &dx, &fac)) {
+    *sts = JNL_STS_RNF;
+    return false;
+  }
+  if (cls != crm_jnl_enq) knl_die("crmbe_send_enq_to_sr?journal record is not a message record", __FILE__, __LINE__);
+  crm_jnl_msg m;
+  if (!crm_jnl_parse_enq(rec.data() + CRM_JNL_HDR_LEN, rec.size() - CRM_JNL_HDR_LEN, &m)) {
+    *sts = JNL_STS_RNF;
+    return false;
+  }
+  *data = std::move(m.data);
+  return true;
+}
+
+bool crm_backend::keep_msgs(crm_tx_kr_block* t) {
+  if (!t->msgs_in_jnl) return true;
+  std::vector<std::vector<uint8_t>> kept;
+  for (uint32_t nr = 1; nr <= t->enqs_from_tr; ++nr) {
+    qbx_status_t sts = QBX_STS_OK;
+    if (!read_back_msg(t, nr, &kept.emplace_back(), &sts)) {
+      ++counters(t->betb_ptr->fac_id).tx_rejects;
+      abort_tx(t->betb_ptr, sts, 0);
+      return false;
+    }
+  }
+  t->msgs = std::move(kept);
+  t->msgs_in_jnl = false;
+  return true;
+}
+
 bool crm_backend::send_enq_to_sr(crm_tx_kr_block* t) {
-  if (!t->srb_ptr || t->enqs_to_sr >= t->enqs_from_tr || t->enqs_to_sr >= t->msgs.size()) return false;
-  const std::vector<uint8_t>& msg = t->msgs[t->enqs_to_sr];
+  if (!t->srb_ptr || t->enqs_to_sr >= t->enqs_from_tr || t->enqs_to_sr >= msgs_at_hand(t)) return false;
+  std::vector<uint8_t> read;
+  if (t->msgs_in_jnl) {
+    // Read back from the journal, which holds it: nothing else keeps it.
+    qbx_status_t sts = QBX_STS_OK;
+    if (!read_back_msg(t, t->enqs_to_sr + 1, &read, &sts)) {
+      ERR_TRACE(kSbs, "crmbe_send_enq_to_sr?message %u of TX %s not read back, sts %d", t->enqs_to_sr + 1,
+                crm_tid_text(t->betb_ptr->tb_txdx.tx_id).c_str(), sts);
+      ++counters(t->betb_ptr->fac_id).tx_rejects;
+      abort_tx(t->betb_ptr, sts, 0);
+      return false;
+    }
+  }
+  const bool in_hand = remote_jnl(t);
+  const std::vector<uint8_t>& msg = t->msgs_in_jnl ? read : in_hand ? t->msgs.front() : t->msgs[t->enqs_to_sr];
   // A server starting over what another may have applied hears it as
   // uncertain. A shadow recovery past its first ten transactions brings
   // what the primary ran alone, which no server here has seen.
@@ -438,6 +489,8 @@ bool crm_backend::send_enq_to_sr(crm_tx_kr_block* t) {
                                                         : kMtMsg1;
   ++t->enqs_to_sr;
   msg_to_server(t, type, 0, msg.data(), static_cast<uint32_t>(msg.size()));
+  // The recovered message in hand is handed over; the next is fetched.
+  if (in_hand) t->msgs.clear();
   return true;
 }
 
@@ -575,7 +628,7 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
       // Messages in hand go to the server through the send queue; one
       // recovered from another node's journal is fetched when the server is
       // ready for it.
-      if (t->enqs_to_sr < t->enqs_from_tr && t->enqs_to_sr < t->msgs.size()) {
+      if (t->enqs_to_sr < t->enqs_from_tr && t->enqs_to_sr < msgs_at_hand(t)) {
         insert_in_send_q(t);
       } else if (t->enqs_to_sr < t->enqs_from_tr) {
         if (remote_jnl(t)) req_next_rec_enq(t);
@@ -800,7 +853,15 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
       }
       t->jnl_state = crm_tkj_done;
       t->msgs.clear();
-      forget_records(t);
+      if (!jnl_ || b->forget_in_prg || remote_jnl(t) || (t->read_only && t->enqs_from_tr == b->nr_tx_enqs)) {
+        forget_records(t);
+        break;
+      }
+      // The messages go; the vote record stays until the router's forget,
+      // so that a restart meanwhile finds the transaction done and tells
+      // its routers so.
+      jnl_->remove_classes(t->jnl_entry, crm_jnl_enq);
+      jnl_->defer_flush();
       break;
     default:
       break;
@@ -1216,6 +1277,8 @@ void crm_backend::check_vote_complete(crm_be_tx_block* b) {
   for (auto& t : b->tkbs) {
     if (t->doomed) continue;
     if (t->jnl_state == crm_tkj_enq && t->kr_state != crm_krs_sec_act) return;
+    // (Its vote counts once its record is on disk; flush_done checks again.)
+    if (t->flush_for == crm_tkj_voted) return;
     reason |= t->rsnsts;
     const uint32_t ks = t->kr_state;
     if (ks == crm_krs_sec_act || ks == crm_krs_shd_rec ||
@@ -1490,8 +1553,14 @@ void crm_backend::queue_enq(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* 
     // NUL, written from where they lie.
     const char* fmt = m.fmt ? m.fmt : "";
     const crm_bytes_t rec[] = {{&m.enq, sizeof m.enq}, {m.data, m.enq.buflen}, {fmt, strlen(fmt) + 1}};
+    // A shadow secondary's read-only part goes on without its records when
+    // they cannot be written: it keeps its messages here.
+    const bool may_go_without = t->read_only && t->krb_ptr->kr_state == crm_krs_sec_act;
+    if (may_go_without && !keep_msgs(t)) return;
     const qbx_status_t sts = journal(t, crm_jnl_enq, rec, 3);
-    if (QBX_STATUS_FAILED(sts) && t->read_only && t->krb_ptr->kr_state == crm_krs_sec_act) {
+    if (sts == QBX_STS_OK && t->enqs_from_tr == 0 && t->invocation != crm_recovery && !may_go_without)
+      t->msgs_in_jnl = true;
+    if (QBX_STATUS_FAILED(sts) && may_go_without) {
       // A shadow secondary's read-only part changes nothing: it goes on
       // without its record.
       ERR_TRACE(kSbs, "crmbe_enq_from_tr?message %u of read-only TX %s not journalled (%s), ignored", enq_nr,
@@ -1505,7 +1574,7 @@ void crm_backend::queue_enq(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* 
   }
   t->last_enq_nr = enq_nr;
   ++t->enqs_from_tr;
-  t->msgs.emplace_back(m.data, m.data + m.enq.buflen);
+  if (!t->msgs_in_jnl) t->msgs.emplace_back(m.data, m.data + m.enq.buflen);
   rsc_prt_counter_t& prt = crm_prt(t->krb_ptr->kr_id);
   prt.crm_prt_starts_received += first ? 1 : 0;
   ++prt.crm_prt_enqs_received;

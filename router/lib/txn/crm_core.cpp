@@ -156,6 +156,14 @@ std::vector<crm_jnl_tx> crm_jnl_gather(const std::function<bool(jnl_je_id_t*, st
                                        uint32_t* bad) {
   std::vector<crm_jnl_tx> out;
   std::map<uint64_t, size_t> where;  // entry id -> its place in `out`
+  const auto begin = [&](uint64_t key, const jnl_je_id_t& id, const crm_tx_dx_t& dx, const std::string& fac) {
+    where[key] = out.size();
+    crm_jnl_tx& tx = out.emplace_back();
+    tx.entry = id;
+    tx.txdx = dx;
+    tx.fac_name = fac;
+    return &tx;
+  };
   *bad = 0;
   jnl_je_id_t id{};
   std::vector<uint8_t> rec;
@@ -172,7 +180,9 @@ std::vector<crm_jnl_tx> crm_jnl_gather(const std::function<bool(jnl_je_id_t*, st
     const uint64_t key = (uint64_t{id.entry_nr} << 32) | id.record_1_location;
     auto found = where.find(key);
     crm_jnl_tx* tx = found == where.end() ? nullptr : &out[found->second];
-    if (!tx && cls != crm_jnl_enq) {
+    // An entry begins with its first message, or, once its messages were
+    // deleted at the end of the transaction, with its vote.
+    if (!tx && cls != crm_jnl_enq && cls != crm_jnl_vote) {
       ++*bad;
       continue;
     }
@@ -187,14 +197,7 @@ std::vector<crm_jnl_tx> crm_jnl_gather(const std::function<bool(jnl_je_id_t*, st
           ++*bad;
           continue;
         }
-        if (!tx) {
-          where[key] = out.size();
-          out.emplace_back();
-          tx = &out.back();
-          tx->entry = id;
-          tx->txdx = dx;
-          tx->fac_name = fac;
-        }
+        if (!tx) tx = begin(key, id, dx, fac);
         tx->msgs.push_back(std::move(m));
         break;
       }
@@ -202,6 +205,12 @@ std::vector<crm_jnl_tx> crm_jnl_gather(const std::function<bool(jnl_je_id_t*, st
         if (len != sizeof tx->vote) {
           ++*bad;
           continue;
+        }
+        if (!tx) {
+          // The messages went when it was done; the vote stays until the
+          // router forgets the transaction.
+          tx = begin(key, id, dx, fac);
+          tx->state = crm_tkj_done;
         }
         memcpy(&tx->vote, data, sizeof tx->vote);
         tx->voted = true;
@@ -213,7 +222,7 @@ std::vector<crm_jnl_tx> crm_jnl_gather(const std::function<bool(jnl_je_id_t*, st
           ++*bad;
           continue;
         }
-        tx->state = crm_tkj_commit;
+        if (tx->state != crm_tkj_done) tx->state = crm_tkj_commit;
         break;
       case crm_jnl_abort:
         if (len != 0 || tx->state == crm_tkj_commit) {
@@ -222,9 +231,16 @@ std::vector<crm_jnl_tx> crm_jnl_gather(const std::function<bool(jnl_je_id_t*, st
         }
         tx->state = crm_tkj_abort;
         break;
-      case crm_jnl_pri_done: tx->pri_done = true; break;
-      case crm_jnl_sec_done: tx->sec_done = true; break;
-      case crm_jnl_pri_forget: tx->forget = true; break;
+      // (A done transaction is done whatever came after its vote.)
+      case crm_jnl_pri_done:
+        if (tx->state != crm_tkj_done) tx->pri_done = true;
+        break;
+      case crm_jnl_sec_done:
+        if (tx->state != crm_tkj_done) tx->sec_done = true;
+        break;
+      case crm_jnl_pri_forget:
+        if (tx->state != crm_tkj_done) tx->forget = true;
+        break;
       default:
         // Classes this backend does not write (done markers, distributed
         // transaction data) carry nothing gathered here.

@@ -75,8 +75,11 @@ class OtherJournal : public crm_be_jnl_port_t {
     return crm_jnl_write_channel(ch_, entry, cls, txdx, fac ? fac->fdb_f_name : "", pieces, n);
   }
   void remove(jnl_je_id_t* entry) override {
-    if (!jnl_je_id_is_zero(entry)) jnl_delete_records(ch_, entry, crm_jnl_all_classes);
+    remove_classes(*entry, crm_jnl_all_classes);
     jnl_set_je_id_to_zero(entry);
+  }
+  void remove_classes(const jnl_je_id_t& entry, uint32_t classes) override {
+    if (!jnl_je_id_is_zero(&entry)) jnl_delete_records(ch_, &entry, classes);
   }
   void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
     q_.request(tid, kr_id, first_enq);

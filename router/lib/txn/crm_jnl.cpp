@@ -162,15 +162,17 @@ class crm_engine_journal : public crm_be_jnl_port_t {
     return sts;
   }
   void remove(jnl_je_id_t* entry) override {
-    if (channel_ && !jnl_je_id_is_zero(entry)) {
-      qbx_status_t sts = jnl_delete_records(channel_, entry, crm_jnl_all_classes);
-      if (QBX_STATUS_FAILED(sts) && sts != QBX_STS_NOFLUSH)
-        ERR_TRACE(kSbs, "crm_jnl_delete?Error from jnl_delete_records, class %u, sts %d (%s)", crm_jnl_all_classes,
-                  sts, err_qbx_message_text(sts));
-      // Routers held back for want of journal space hear of it at once.
-      if (fct_local_room_changed) fct_local_room_changed();
-    }
+    remove_classes(*entry, crm_jnl_all_classes);
     jnl_set_je_id_to_zero(entry);
+  }
+  void remove_classes(const jnl_je_id_t& entry, uint32_t classes) override {
+    if (!channel_ || jnl_je_id_is_zero(&entry)) return;
+    qbx_status_t sts = jnl_delete_records(channel_, &entry, classes);
+    if (QBX_STATUS_FAILED(sts) && sts != QBX_STS_NOFLUSH)
+      ERR_TRACE(kSbs, "crm_jnl_delete?Error from jnl_delete_records, class %u, sts %d (%s)", classes, sts,
+                err_qbx_message_text(sts));
+    // Routers held back for want of journal space hear of it at once.
+    if (fct_local_room_changed) fct_local_room_changed();
   }
   void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
     q_.request(tid, kr_id, first_enq);
@@ -270,7 +272,18 @@ bool crm_jnl_read_entry_channel(jnl_channel_t channel, const jnl_je_id_t& entry,
   uint32_t bad = 0;
   std::vector<crm_jnl_tx> txs = crm_jnl_gather(
       [&](jnl_je_id_t* id, std::vector<uint8_t>* rec) {
-        if (!crm_jnl_read_record_channel(channel, entry, nr, rec)) return false;
+        if (!crm_jnl_read_record_channel(channel, entry, nr, rec)) {
+          // The messages of a transaction that is done are deleted: the
+          // entry then begins with its first record of another class.
+          if (nr != 1) return false;
+          rec->resize(CRM_JNL_HDR_LEN + 65551);
+          jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(rec->size()), rec->data()}, {0, nullptr}};
+          uint32_t len = 0, cls = crm_jnl_all_classes & ~uint32_t{crm_jnl_enq};
+          uint16_t first = 0;
+          if (jnl_read_record(channel, &entry, &first, bl, &len, &cls) != QBX_STS_OK) return false;
+          rec->resize(std::min<size_t>(len, rec->size()));
+          nr = first;
+        }
         *id = entry;
         ++nr;
         return true;

@@ -171,7 +171,7 @@ void crm_backend::req_next_rec_tx(crm_kr_block* k) {
 }
 
 void crm_backend::req_next_rec_enq(crm_tx_kr_block* t) {
-  if (t->rec_read_in_prg || t->msgs.size() >= t->enqs_from_tr) return;
+  if (t->rec_read_in_prg || !t->msgs.empty() || t->enqs_to_sr >= t->enqs_from_tr) return;
   t->rec_read_in_prg = true;
   send_rec_query(crm_rqm_read_jnl, t->krb_ptr, t);
 }
@@ -199,8 +199,9 @@ void crm_backend::send_rec_query(uint32_t code, crm_kr_block* k, crm_tx_kr_block
     q.rsnsts = t->rsnsts;
     q.rsp_be = t->jnl_node_id;
     q.jnl_entry = t->jnl_entry;
-    // Messages already fetched; the answer brings the one after them.
-    q.record_nr = static_cast<uint16_t>(t->msgs.size());
+    // Messages already handed to the server; the answer brings the one
+    // after them.
+    q.record_nr = static_cast<uint16_t>(t->enqs_to_sr);
     q.state = code == crm_rqm_write_jnl ? state : t->jnl_state;
   }
   if (!rec_) {
@@ -293,7 +294,13 @@ void crm_backend::process_next_tx(crm_kr_block* k, const crm_rec_rsp_view_t& v) 
   if (t) {
     const bool same_entry = remote_jnl(t) && Same(t->jnl_node_id, q.rsp_be) && jnl_same_je_id(&t->jnl_entry, &q.jnl_entry);
     if (remote_jnl(t) && IsFinal(t->jnl_state)) req_rec_jnl_write(t, t->jnl_state);
-    if (!same_entry) {
+    if (t->first_enq_nr == 0xFFFFFFFFu) {
+      // A part whose first message number its journal did not know: nothing
+      // ties it to this one, which replaces it.
+      t->doomed = true;
+      tidy(tid);
+      t = nullptr;
+    } else if (!same_entry) {
       if (t->invocation == crm_recovery) kept_state = t->jnl_state;
       t->betb_ptr->status = QBX_STS_DLKTXRES;
       t->rsnsts = static_cast<uint32_t>(QBX_STS_DLKTXRES);
@@ -417,8 +424,8 @@ void crm_backend::handle_read_rsp(crm_kr_block* k, qbx_status_t sts, const crm_r
     ERR_TRACE(kSbs, "handle_read_rsp?TX %s no longer takes messages, answer ignored", crm_tid_text(tid).c_str());
     return;
   }
-  const uint32_t want = static_cast<uint32_t>(t->msgs.size()) + 1;
-  if (q.record_nr != want || !v.data) {
+  const uint32_t want = t->enqs_to_sr + 1;
+  if (q.record_nr != want || !v.data || !t->msgs.empty()) {
     ERR_TRACE(kSbs, "handle_read_rsp?TX %s message %u answered, %u wanted, ignored", crm_tid_text(tid).c_str(),
               q.record_nr, want);
     return;
@@ -432,7 +439,8 @@ void crm_backend::handle_read_rsp(crm_kr_block* k, qbx_status_t sts, const crm_r
   if (want == 1) ++c.crm_prt_starts_received;
   ++c.crm_prt_enqs_received;
   if (want == t->enqs_from_tr) ++c.crm_prt_vote_req_received;
-  t->msgs.emplace_back(v.data, v.data + r.enqlen);
+  // The one message in hand, freed once the server has it.
+  t->msgs.assign(1, std::vector<uint8_t>(v.data, v.data + r.enqlen));
   if (t->sr_state == crm_srs_deq) set_sr_state(t, crm_srs_deq);
   tidy(tid);
 }

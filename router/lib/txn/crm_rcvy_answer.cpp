@@ -429,15 +429,16 @@ void crm_rec_answerer::local_write(crm_fr_block* f, crm_rec_rsp_msg_t* r) {
   }
   r->qry.state = t->state;
   r->qry.rsnsts = t->rsnsts;
-  // Finished here: the block goes (its transaction is tidied once the
-  // answer is out).
+  // Its transaction is tidied once the answer is out: what of it is done
+  // with goes.
+  if (t->betb_ptr && be) {
+    tidy_after_ = t->tx.txdx.tx_id;
+    tidy_pending_ = true;
+  }
+  // Finished here: the block goes.
   if (t->state == crm_tkj_done) {
     complete_flush(t);
-    if (t->betb_ptr && be) {
-      tidy_after_ = t->tx.txdx.tx_id;
-      tidy_pending_ = true;
-      be->unlink_trb(t);
-    }
+    if (t->betb_ptr && be) be->unlink_trb(t);
     f->trbs.remove_if([t](const crm_tr_block& b) { return &b == t; });
   }
 }

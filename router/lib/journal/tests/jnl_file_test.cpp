@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "router/lib/journal/jnl_ivp.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_jnl.h"
@@ -108,6 +110,31 @@ class JournalFiles : public ::testing::Test {
   }
   TempDir tmp_;
 };
+
+// Memory that cannot be had while the journal is at work stops the process
+// with the journal's text, from the start-up on; elsewhere the allocation
+// fails as it would without the journal (its caller may handle that).
+TEST(JournalMemory, AFailedAllocationInTheJournalStopsTheProcess) {
+  router_test::StartKernel();
+  jnl_first_call();
+  jnl_startup();
+  // What operator new calls when it finds no memory.
+  const std::new_handler out_of_memory = std::get_new_handler();
+  ASSERT_NE(out_of_memory, nullptr);
+  EXPECT_DEATH(
+      {
+        knl_set_fatal_handler(nullptr);
+        jnl_memory_scope in_journal;
+        out_of_memory();
+      },
+      "rdm_get_block returned ZERO in new_a_la_qbx");
+  EXPECT_THROW(out_of_memory(), std::bad_alloc);
+  // A second start-up (the process becomes the engine again) keeps one
+  // handler, not a chain that calls itself.
+  jnl_startup();
+  EXPECT_EQ(std::get_new_handler(), out_of_memory);
+  EXPECT_THROW(out_of_memory(), std::bad_alloc);
+}
 
 TEST_F(JournalFiles, CreateAndReadTheDefinition) {
   jnl_all_disks_description_t d = Definition({{Disk(1), 0}, {Disk(2), 400}});
@@ -1076,6 +1103,46 @@ TEST_F(JournalFiles, TheEnginesJournalQueuesARequestForTheNextFlush) {
   port->flush_waiting();
   RunLoopUntil([&] { return done.size() >= 3; });
   EXPECT_EQ(done, (std::vector<uint32_t>{1, 2, 3}));
+  crm_close_engine_journal();
+  EXPECT_EQ(jnl_delete_journal(), QBX_STS_OK);
+}
+
+// An entry as the engine's journal reads it back: from its first message,
+// and, once its messages were deleted at the end of the transaction, from
+// its vote, which tells a restart that the transaction is done.
+TEST_F(JournalFiles, TheEnginesJournalReadsAnEntryWhoseMessagesWereDeleted) {
+  std::vector<uint32_t> done;
+  crm_be_jnl_port_t* port = OpenEngineJournal(&done);
+  ASSERT_TRUE(port->is_open());
+  crm_tx_dx_t dx{};
+  dx.tx_id.bytes[0] = 9;
+  crm_enq_msg_data_t enq{0x01000001u, 1, 1, 1};
+  std::vector<uint8_t> msg(sizeof enq);
+  memcpy(msg.data(), &enq, sizeof enq);
+  msg.push_back('m');
+  msg.push_back(0);
+  crm_vote_msg_data_t vote{};
+  vote.kr_id = 0x05000001u;
+  vote.first_kr_enq = 1;
+  vote.nr_kr_enqs = 1;
+  vote.nr_tx_enqs = 2;
+  const auto* raw = reinterpret_cast<const uint8_t*>(&vote);
+  jnl_je_id_t entry{};
+  ASSERT_EQ(port->write(&entry, dx, nullptr, crm_jnl_enq, msg), QBX_STS_OK);
+  ASSERT_EQ(port->write(&entry, dx, nullptr, crm_jnl_vote, std::vector<uint8_t>(raw, raw + sizeof vote)), QBX_STS_OK);
+  ASSERT_EQ(port->write(&entry, dx, nullptr, crm_jnl_commit, {}), QBX_STS_OK);
+  crm_jnl_tx tx;
+  ASSERT_TRUE(port->read_entry(entry, &tx));
+  EXPECT_EQ(tx.state, crm_tkj_commit);
+  EXPECT_EQ(tx.msgs.size(), 1u);
+  port->remove_classes(entry, crm_jnl_enq);
+  tx = crm_jnl_tx{};
+  ASSERT_TRUE(port->read_entry(entry, &tx));
+  EXPECT_EQ(tx.state, crm_tkj_done);
+  EXPECT_TRUE(tx.msgs.empty());
+  EXPECT_TRUE(tx.voted);
+  EXPECT_EQ(tx.vote.nr_tx_enqs, 2u);
+  EXPECT_TRUE(tx.txdx.tx_id == dx.tx_id);
   crm_close_engine_journal();
   EXPECT_EQ(jnl_delete_journal(), QBX_STS_OK);
 }

@@ -187,6 +187,8 @@ crm_qbx_tid_t Tid(uint8_t n) {
   return t;
 }
 
+class TestJournal;
+
 class CrmBackend : public ::testing::Test {
  protected:
   // Each test counts from zero in the facility's entry.
@@ -214,6 +216,9 @@ class CrmBackend : public ::testing::Test {
                     kTr);
   }
   void Vreq(uint32_t n, uint8_t tx = 1) { be_.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr, tx), n)), kTr); }
+  // The server of `be` (journal `jnl`) voted on "one", the one message
+  // here of transaction 1 of `nr_tx_enqs`, and the vote is on disk.
+  void VoteOnDisk(crm_backend& be, TestJournal& jnl, uint32_t nr_tx_enqs);
   crm_sr_request Sr(uint8_t tx = 1, uint32_t ch = kSrvCh) {
     crm_sr_request r;
     r.ipchdl = kSrvIpc;
@@ -849,6 +854,7 @@ class TestJournal : public crm_be_jnl_port_t {
     j_->Delete(entry, crm_jnl_all_classes);
     jnl_set_je_id_to_zero(entry);
   }
+  void remove_classes(const jnl_je_id_t& entry, uint32_t classes) override { j_->Delete(&entry, classes); }
   void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
     // A flush covers the requests that wait without having started one.
     flush_waiting();
@@ -890,7 +896,11 @@ class TestJournal : public crm_be_jnl_port_t {
     return true;
   }
   uint32_t records_read = 0;  // by read_next
+  uint32_t records_read_back = 0;  // by read_record
+  bool unreadable = false;         // read_record fails
   bool read_record(const jnl_je_id_t& entry, uint16_t nr, std::vector<uint8_t>* rec) override {
+    if (unreadable) return false;
+    ++records_read_back;
     rec->resize(70000);
     jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(rec->size()), rec->data()}, {0, nullptr}};
     uint32_t len = 0, cls = 0;
@@ -1046,6 +1056,16 @@ class OwnRecovery : public crm_rec_port_t {
                              nullptr};
 };
 
+void CrmBackend::VoteOnDisk(crm_backend& be, TestJournal& jnl, uint32_t nr_tx_enqs) {
+  be.set_journal(&jnl);
+  be.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+  be.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr), crm_enq_msg_data_t{kKr, 1, 1, 3}, "one", "")),
+                 kTr);
+  be.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr), nr_tx_enqs)), kTr);
+  be.accept_from_server(Sr());
+  jnl.Flush(be);
+}
+
 class CrmBackendJournal : public CrmBackend {
  protected:
   void SetUp() override {
@@ -1059,7 +1079,8 @@ class CrmBackendJournal : public CrmBackend {
 // record, and a commit that needs a record of its own for that record. A
 // vote that holds the whole transaction on an unshadowed partition is the
 // commit itself: one durable write, after which server and router hear of
-// the commit at once. A finished transaction leaves nothing in the journal.
+// the commit at once. A finished transaction keeps its vote record until
+// the router forgets it, and then leaves nothing in the journal.
 TEST_F(CrmBackendJournal, EveryStepIsOnDiskBeforeItIsReported) {
   Enq(1, 1, "first");
   Enq(1, 2, "second");
@@ -1103,6 +1124,10 @@ TEST_F(CrmBackendJournal, EveryStepIsOnDiskBeforeItIsReported) {
 
   be_.ack_from_server(Sr());
   jnl_.Flush(be_);
+  EXPECT_EQ(jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_vote})) << "the messages go, the vote stays";
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr))), kTr);
+  jnl_.Flush(be_);
+  EXPECT_EQ(Block(), nullptr);
   EXPECT_TRUE(jnl_.OnDisk().empty());
 }
 
@@ -1170,6 +1195,48 @@ TEST_F(CrmBackendJournal, TheServersHearOfTheRoutersCommitAtOnceAndOfOneDecidedH
     jnl.Flush(be);
     EXPECT_EQ(be.blocks().find(Tid(1)), nullptr);
     EXPECT_TRUE(jnl.OnDisk().empty());
+  }
+}
+
+// The messages of a key-range transaction are journalled as they come and
+// handed to the server one at a time, each read back from the journal when
+// the server is ready for it; nothing else keeps them. A message that cannot
+// be read back aborts the transaction, and its server is told.
+TEST_F(CrmBackendJournal, TheServerGetsEachMessageReadBackFromTheJournal) {
+  for (const bool unreadable : {false, true}) {
+    SCOPED_TRACE(unreadable ? "a message cannot be read back" : "read back");
+    TestJournal jnl;
+    Port port;
+    crm_backend be(&port);
+    be.set_journal(&jnl);
+    be.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+    auto enq = [&](uint32_t nr, const std::string& text) {
+      be.enq_from_tr(kFac,
+                     View(crm_build_enq(Hdr(crm_be_enq_from_tr), crm_enq_msg_data_t{kKr, 1, nr, uint32_t(text.size())},
+                                        text.data(), "")),
+                     kTr);
+    };
+    enq(1, "one");
+    jnl.unreadable = unreadable;
+    enq(2, "two");
+    enq(3, "three");
+    std::vector<std::string> got;
+    for (const AppMsg& a : port.To(kSrvIpc, kSrvCh)) got.push_back(std::to_string(a.msgtype) + ":" + a.text());
+    crm_be_tx_block* b = be.blocks().find(Tid(1));
+    ASSERT_NE(b, nullptr);
+    if (!unreadable) {
+      EXPECT_EQ(got, (std::vector<std::string>{"0:one", "1:two", "1:three"}));
+      EXPECT_EQ(jnl.records_read_back, 3u);
+      ASSERT_EQ(b->tkbs.size(), 1u);
+      EXPECT_TRUE(b->tkbs.front()->msgs.empty()) << "no copy kept";
+    } else {
+      ASSERT_GE(got.size(), 1u);
+      EXPECT_EQ(got[0], "0:one");
+      EXPECT_EQ(got.size(), 2u);
+      EXPECT_EQ(port.To(kSrvIpc, kSrvCh).back().msgtype, 8) << "the server hears of the abort";
+      EXPECT_EQ(b->state, crm_bts_abort);
+      EXPECT_EQ(be.counters(kFac).tx_rejects, 1u);
+    }
   }
 }
 
@@ -1303,13 +1370,21 @@ TEST_F(CrmBackendJournal, WhatARestartFindsAtEachStep) {
     std::function<void()> run;
     size_t txs;
     int32_t state;
+    size_t msgs;  // message records found
   };
   std::vector<Step> steps = {
-      {"messages", [&] { Enq(1, 1, "first"); Enq(1, 2, "second"); Vreq(2); }, 0, 0},
-      {"the server's vote", [&] { be_.accept_from_server(Sr()); }, 0, 0},
+      {"messages", [&] { Enq(1, 1, "first"); Enq(1, 2, "second"); Vreq(2); }, 0, 0, 0},
+      {"the server's vote", [&] { be_.accept_from_server(Sr()); }, 0, 0, 0},
       // The vote holds the whole transaction: on disk, it is the commit.
-      {"the vote's flush", [&] { jnl_.Flush(be_); }, 1, crm_tkj_commit},
-      {"the server's acknowledgement", [&] { be_.ack_from_server(Sr()); jnl_.Flush(be_); }, 0, 0},
+      {"the vote's flush", [&] { jnl_.Flush(be_); }, 1, crm_tkj_commit, 2},
+      // Done: its messages are gone, its vote waits for the router's forget.
+      {"the server's acknowledgement", [&] { be_.ack_from_server(Sr()); jnl_.Flush(be_); }, 1, crm_tkj_done, 0},
+      {"the router's forget",
+       [&] {
+         be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr))), kTr);
+         jnl_.Flush(be_);
+       },
+       0, 0, 0},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.after);
@@ -1322,9 +1397,11 @@ TEST_F(CrmBackendJournal, WhatARestartFindsAtEachStep) {
     EXPECT_EQ(txs[0].state, s.state);
     EXPECT_TRUE(txs[0].txdx.tx_id == Tid(1));
     EXPECT_EQ(txs[0].fac_name, "FAC1");
-    ASSERT_EQ(txs[0].msgs.size(), 2u);
-    EXPECT_EQ(std::string(txs[0].msgs[1].data.begin(), txs[0].msgs[1].data.end()), "second");
-    EXPECT_EQ(txs[0].msgs[1].enq.enq_nr, 2u);
+    ASSERT_EQ(txs[0].msgs.size(), s.msgs);
+    if (s.msgs == 2) {
+      EXPECT_EQ(std::string(txs[0].msgs[1].data.begin(), txs[0].msgs[1].data.end()), "second");
+      EXPECT_EQ(txs[0].msgs[1].enq.enq_nr, 2u);
+    }
     EXPECT_TRUE(txs[0].voted);
     EXPECT_EQ(txs[0].vote.nr_kr_enqs, 2u);
   }
@@ -1341,13 +1418,7 @@ TEST_F(CrmBackendJournal, ARestartTakesUpVotedAndCommittedTransactions) {
     TestJournal jnl;
     Port port;
     crm_backend before(&port);
-    before.set_journal(&jnl);
-    before.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
-    before.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr), crm_enq_msg_data_t{kKr, 1, 1, 3}, "one", "")),
-                       kTr);
-    before.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr), committed ? 1 : 2)), kTr);
-    before.accept_from_server(Sr());
-    jnl.Flush(before);
+    VoteOnDisk(before, jnl, committed ? 1 : 2);
     if (committed) jnl.Flush(before);  // the commit decided here is on disk; then the node dies
 
     jnl.Restart();
@@ -1392,6 +1463,38 @@ TEST_F(CrmBackendJournal, ARestartTakesUpVotedAndCommittedTransactions) {
   }
 }
 
+// A crash after the server carried out the router's commit, before the
+// router's forget: the journal holds the transaction's vote and commit
+// without its messages. The next start takes it up as done: its routers
+// hear of the commit (none has to wait for an outcome that is gone), no
+// server hears of it again, and its records then leave the journal.
+TEST_F(CrmBackendJournal, ARestartBeforeTheForgetFindsTheTransactionDone) {
+  TestJournal jnl;
+  Port port;
+  crm_backend before(&port);
+  VoteOnDisk(before, jnl, 2);
+  before.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+  before.ack_from_server(Sr());
+  jnl.Flush(before);
+  EXPECT_EQ(jnl.OnDisk(), (std::vector<uint32_t>{crm_jnl_vote, crm_jnl_commit}));
+
+  jnl.Restart();
+  Port after_port;
+  crm_backend after(&after_port);
+  after.set_journal(&jnl);
+  OwnRecovery own(&after, &jnl);
+  own.Open();
+  after.add_server(kFac, kKr, kSrvIpc, kSrvCh, 78, 0);
+  own.Recover(kKr);
+  ASSERT_EQ(after_port.Of(crm_tr_vote_from_be).size(), 1u);
+  EXPECT_EQ(after_port.Of(crm_tr_vote_from_be)[0].vote.state, crm_tkj_done);
+  EXPECT_TRUE(after_port.To(kSrvIpc, kSrvCh).empty()) << "no server hears of it again";
+  own.Pump();
+  jnl.Flush(after);
+  EXPECT_EQ(after.blocks().find(Tid(1)), nullptr);
+  EXPECT_TRUE(jnl.OnDisk().empty());
+}
+
 // The journal is full when the router's commit of a transaction taken up in
 // doubt after a restart arrives: the commit record cannot be written. The
 // commit is held: the server is not told, the router's forget does not end
@@ -1402,13 +1505,7 @@ TEST_F(CrmBackendJournal, ACommitTheFullJournalCannotTakeIsHeldUntilThereIsRoom)
   TestJournal jnl;
   Port port;
   crm_backend before(&port);
-  before.set_journal(&jnl);
-  before.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
-  before.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr), crm_enq_msg_data_t{kKr, 1, 1, 3}, "one", "")),
-                     kTr);
-  before.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr), 2)), kTr);
-  before.accept_from_server(Sr());
-  jnl.Flush(before);
+  VoteOnDisk(before, jnl, 2);
 
   jnl.Restart();
   Port p;
@@ -1560,7 +1657,9 @@ TEST(CrmJournalRecords, RecordsThatDoNotHoldTogether) {
       {"two NULs", {{1, enq(1, std::string("a\0\0", 3))}}, 0, 1},
       {"shorter than a header", {{1, std::vector<uint8_t>(40, 1)}}, 0, 1},
       {"facility name not terminated", {{1, unnamed}}, 0, 1},
-      {"vote of no entry", {{1, vote}}, 0, 1},
+      // Its messages deleted when it was done.
+      {"vote that begins its entry", {{1, vote}, {1, commit}}, 1, 0},
+      {"commit of no entry", {{1, commit}}, 0, 1},
       {"commit before the vote", {{1, enq(0, std::string("\0", 1))}, {1, commit}}, 1, 1},
       {"vote of the wrong length", {{1, enq(0, std::string("\0", 1))}, {1, commit_like(vote)}}, 1, 1},
       {"another transaction in the entry",
@@ -2251,13 +2350,7 @@ TEST_F(CrmBackendTrace, AJournalStateThePartsStateDoesNotLeadToIsTraced) {
   TestJournal jnl;
   Port port;
   crm_backend before(&port);
-  before.set_journal(&jnl);
-  before.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
-  before.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr), crm_enq_msg_data_t{kKr, 1, 1, 3}, "one", "")),
-                     kTr);
-  before.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr), 2)), kTr);
-  before.accept_from_server(Sr());
-  jnl.Flush(before);
+  VoteOnDisk(before, jnl, 2);
   jnl.Restart();
   Port after_port;
   crm_backend after(&after_port);
@@ -2871,6 +2964,29 @@ TEST_P(CrmShadowJournal, APrimarysVoteOnItsWayToDiskStaysTheSecondarys) {
   while (jnl_.Waiting()) jnl_.Flush(be_);
   EXPECT_EQ(Block(1), nullptr);
   EXPECT_EQ(jnl_.OnDisk(), std::vector<uint32_t>{}) << "nothing kept for the secondary";
+}
+
+// A part whose vote record is on its way to disk has not voted yet, on a
+// shadow secondary too: another part of the transaction that votes then
+// leaves the transaction's vote incomplete, and the router hears of both
+// once the record is on disk.
+TEST_F(CrmShadowJournal, APartWhoseVoteIsOnItsWayToDiskKeepsTheVoteIncomplete) {
+  constexpr uint32_t kCh2 = kSrv2Ch + 7;
+  be_.add_server(kFac, kKr2, kSrvIpc, kCh2, 78, 0);
+  be_.set_kr_state(kKr, kFac, crm_krs_sec_act, nullptr);
+  be_.set_kr_state(kKr2, kFac, crm_krs_active, nullptr);
+  Enq(1, 1, "a", 1, kKr);
+  crm_msg_hdr_t h = Hdr(crm_be_enq_from_tr, 1);
+  h.rsnsts = static_cast<decltype(h.rsnsts)>(CRM_F_READONLY);
+  be_.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr2, 2, 2, 1}, "b", "")), kTr);
+  Vreq(2, 1);
+  PriVote(1, 4);  // the secondary's part votes with the primary's number
+  ASSERT_TRUE(jnl_.Waiting());
+  be_.accept_from_server(Sr(1, kCh2));  // the read-only part votes at once
+  EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty()) << "the vote is not complete";
+  while (jnl_.Waiting()) jnl_.Flush(be_);
+  EXPECT_FALSE(port_.Of(crm_tr_vote_from_be).empty());
+  EXPECT_EQ(LastVote(1).state, crm_tkj_voted);
 }
 
 // A one-write commit (the vote of a transaction wholly on an unshadowed key
@@ -3947,6 +4063,24 @@ TEST_F(Recovery, ATransactionTheJournalNoLongerHoldsIsAbortedWhenItsMessageIsFet
   EXPECT_EQ(ServerTypes().back(), 8);  // rejected
 }
 
+// A recovering backend holds at most the next message of a recovered part:
+// each is fetched from the journal's node when the server has taken the one
+// before, and freed once handed over; the query names the messages already
+// handed over.
+TEST_F(Recovery, ARecoveredPartHoldsOnlyItsNextMessage) {
+  Leave(1, 1, {"one", "two", "three"});
+  OpenOldJournal();
+  Recover();
+  EXPECT_EQ(ServerTexts(), (std::vector<std::string>{"2:one", "1:two", "1:three"}));
+  std::vector<uint16_t> asked;
+  for (const crm_rec_qry_msg_t& q : rec_.queries)
+    if (q.code == crm_rqm_read_jnl) asked.push_back(q.record_nr);
+  EXPECT_EQ(asked, (std::vector<uint16_t>{1, 2}));
+  ASSERT_NE(Block(1), nullptr);
+  ASSERT_EQ(Block(1)->tkbs.size(), 1u);
+  EXPECT_TRUE(Block(1)->tkbs.front()->msgs.empty()) << "nothing kept once handed over";
+}
+
 TEST_F(Recovery, ReadAnswersAreTakenOnlyInOrder) {
   Leave(1, 1, {"one", "two", "three"});
   OpenOldJournal();
@@ -4081,6 +4215,42 @@ TEST_F(Recovery, ShadowRecoveryListsJournalKeyRangesThatAreNotThisOne) {
   EXPECT_EQ(rec_.bads[2], (std::vector<uint32_t>{0x05000003}));
 }
 
+// A recovered part whose journal did not know its first message number is
+// tied to no other: the next answer for the same transaction and key range
+// replaces it with a block of its own, taking nothing of the old one.
+TEST_F(Recovery, APartWithoutAFirstMessageNumberIsReplacedByTheNextAnswer) {
+  be_.set_kr_state(kKr, kFac, crm_krs_lcl_rec, &kOldBe);
+  ASSERT_EQ(rec_.queries.size(), 1u);
+  crm_rec_rsp_msg_t r{};
+  r.qry = rec_.queries[0];
+  r.qry.txdx.tx_id = Tid(4);
+  r.qry.jnl_entry = jnl_je_id_t{7, 9};
+  r.qry.state = crm_tkj_voted;
+  r.first_kr_enq = 0xFFFFFFFFu;
+  r.nr_kr_enqs = 1;
+  r.nr_tx_enqs = 2;
+  struct Answer {
+    uint32_t next_ctxt, rsnsts;
+  };
+  for (const Answer a : {Answer{5, 4}, Answer{6, 0}}) {
+    rec_.pending.clear();
+    r.qry.next_ctxt = a.next_ctxt;
+    r.qry.rsnsts = a.rsnsts;
+    const std::vector<uint8_t> m = crm_build_rec_rsp(r, nullptr, 0, "");
+    crm_rec_rsp_view_t v;
+    ASSERT_TRUE(crm_read_rec_rsp(m.data(), m.size(), &v));
+    be_.rec_answer(kFac, QBX_STS_OK, v);
+  }
+  ASSERT_NE(Block(4), nullptr);
+  size_t parts = 0;
+  for (const auto& t : Block(4)->tkbs) {
+    if (t->doomed) continue;
+    ++parts;
+    EXPECT_EQ(t->rsnsts, 0u) << "nothing of the replaced block";
+  }
+  EXPECT_EQ(parts, 1u);
+}
+
 TEST_F(Recovery, AnswersWaitOneSecondInFourAndKeepTheirOrder) {
   std::vector<uint32_t> sent;
   int timers = 0;
@@ -4135,6 +4305,28 @@ TEST_F(Recovery, TheJournalSideMovesRecoveryBlocksOnlyAlongItsTable) {
   }
   Flush();
   EXPECT_TRUE(old_jnl_.OnDisk().empty());
+}
+
+// Every write of a recovering side on a recovery block is followed by the
+// forget check of its transaction: a committed part of a dead backend, its
+// transaction forgotten here once done, goes when the recovering side
+// writes primary-done on it (its entry stays for the secondary).
+TEST_F(Recovery, AWriteOnARecoveryBlockRunsTheForgetCheckOfItsTransaction) {
+  be_.set_answerer(&answerer_);
+  answerer_.be = &be_;
+  Leave(1, 2, {"committed"});
+  OpenOldJournal();
+  crm_fr_block* f = answerer_.find_frb(kOldBe, kFac);
+  ASSERT_EQ(f->trbs.size(), 1u);
+  ASSERT_NE(Block(1), nullptr);
+  EXPECT_EQ(f->trbs.front().state, crm_tkj_commit);
+  Flush();
+  ASSERT_TRUE(answerer_.query(qrm_rsp_id_t{1, 15}, kFac, WriteQuery(f->trbs.front(), crm_tkj_pri_done), {}));
+  Flush();
+  ASSERT_EQ(rec_.answers.size(), 1u);
+  EXPECT_EQ(Block(1), nullptr);
+  EXPECT_TRUE(f->trbs.empty());
+  EXPECT_FALSE(old_jnl_.OnDisk().empty()) << "kept for the secondary";
 }
 
 // On the node that opens a dead backend's journal, its unfinished parts join

@@ -189,9 +189,11 @@ class KillPointNodes : public CrashNodes {
           wrong.clear();
           blocks = entries = 0;
           std::map<std::string, std::set<std::string>> waits_for;  // tid -> backends
+          std::set<std::string> kept;                               // the router's, in the journals' form
           for (const std::string& r : Records(Shown('b'))) {
             ++blocks;
             const std::string tid = Cell(r, "Tid"), state = Cell(r, "State");
+            kept.insert(tid);
             left += "router TR1: " + tid + " " + state + " " + Cell(r, "Backend") + " " + Cell(r, "Journal-State") + "\n";
             const std::vector<std::string> bes = Entries(Cell(r, "Backend")), jss = Entries(Cell(r, "Journal-State"));
             for (size_t i = 0; i < jss.size(); ++i)
@@ -235,8 +237,13 @@ class KillPointNodes : public CrashNodes {
                                    return plain(w.first) == tid &&
                                           (w.second.count(host) || w.second.count("a backend gone"));
                                  });
-              if (!waits) wrong += "journal of " + host + " keeps " + tid + " " + state + "\n";
-              else held.insert({host, tid});
+              // A part that is done keeps its vote record until the router
+              // forgets the transaction.
+              const bool done_kept = state == "DONE" && std::any_of(kept.begin(), kept.end(), [&](const std::string& k) {
+                                       return plain(k) == tid;
+                                     });
+              if (waits) held.insert({host, tid});
+              else if (!done_kept) wrong += "journal of " + host + " keeps " + tid + " " + state + "\n";
             }
           }
           // A backend that no longer holds its part has nothing left to
