@@ -1291,6 +1291,7 @@ void RunGeneratorLibraries(CBuildClientApp* app) {
 namespace {
 constexpr const char* kNoGroup = "  (none)  ";
 constexpr std::size_t kItemTextMax = 48;
+constexpr const char* kObjectPicture = "IMG_ELEMENT";
 }  // namespace
 
 CDirectoryTree::CDirectoryTree(forms::Form* form, std::string name) : forms::TreeView(form, std::move(name)) {
@@ -1306,7 +1307,11 @@ CDirectoryTree::CDirectoryTree(forms::Form* form, std::string name) : forms::Tre
     if (pressed != nullptr) SetSelectedItem(pressed);
   };
   MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
-    if (Find(dragged_) == nullptr || (button & (forms::vbLeftButton | forms::vbRightButton)) == 0) return;
+    forms::Node* pressed = Find(dragged_);
+    if (pressed == nullptr || (button & (forms::vbLeftButton | forms::vbRightButton)) == 0) return;
+    // The item dragged shows its own picture.
+    forms::Picture picture = ImageList != nullptr ? ImageList->Find(pressed->Image) : nullptr;
+    DragIcon = picture ? forms::LoadPicture(picture->name + "_DRAG") : nullptr;
     Drag(forms::vbBeginDrag);
   };
   DragDrop += [this](forms::Control& source, forms::Twips x, forms::Twips y) {
@@ -1415,6 +1420,12 @@ CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& ca
                 {&main_object, 1046}, {&reset, 1047}, {&filter, 1049}, {&filter_button, 1050},
                 {&current_directory, 1052}, {&other_directory, 1051}, {&other_text, 1054}, {&other_button, 1055},
                 {&krl_library, 1053}, {&library_text, 1056}, {&library_button, 1057}});
+  tree_images.Add("object", forms::LoadPicture(kObjectPicture));
+  tree_images.Add("directory", forms::LoadPicture("IMG_GROUP"));
+  tree_images.Add("library", forms::LoadPicture("IMG_DICT"));
+  selected.ImageList = &tree_images;
+  // A candidate dragged shows its object's picture.
+  candidates.DragIcon = forms::LoadPicture(std::string(kObjectPicture) + "_DRAG");
   current_directory.SetValue(true);
   current_directory.Click += [this] { SourceChanged(); };
   other_directory.Click += [this] { SourceChanged(); };

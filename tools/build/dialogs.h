@@ -502,6 +502,9 @@ class CSelectObjectsDlg : public CHelpDlgBase {
   forms::CommandButton filter_button{this, "filter_button"};
   forms::ListBox candidates{this, "candidates"};
   CDirectoryTree selected{this, "selected"};
+  // The pictures of the tree's items: "object", "directory" (a directory
+  // group) and "library" (a library group).
+  forms::ImageList tree_images{this, "tree_images"};
   forms::TextBox main_object{this, "main_object"};
   forms::CommandButton add{this, "add"};
   forms::CommandButton all{this, "all"};

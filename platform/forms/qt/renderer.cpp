@@ -2238,6 +2238,15 @@ int WindowUser::AnswerBox(const BoxRecord& box) {
   const int def = DefaultButton(box.buttons);
   for (const auto& ch : choices)
     if (ch.result == def) m.setDefaultButton(ch.button);
+  // The Help button shows its topic beside the box, which stays open for
+  // an answer.
+  if (box.help_context != 0) {
+    QPushButton* help = m.addButton(QMessageBox::Help);
+    QObject::disconnect(help, &QPushButton::clicked, nullptr, nullptr);
+    QObject::connect(help, &QPushButton::clicked, &m, [file = box.help_file, context = box.help_context] {
+      ShowHelp(file, static_cast<int>(context));
+    });
+  }
   m.exec();
   QAbstractButton* clicked = m.clickedButton();
   for (const auto& ch : choices)

@@ -397,6 +397,35 @@ TEST(SystemErrorText, TheSystemsTextOrAnEmptyReason) {
   for (const auto& c : cases) EXPECT_EQ(SystemErrorText("x", c.error), c.text) << c.error;
 }
 
+// A box with a help context has a Help button for that topic of the
+// client's help file; a context of 0 gives none.
+TEST(ErrorBoxes, AHelpContextGivesTheBoxAHelpButtonForItsTopic) {
+  forms::ResetRuntime();
+  forms::App().HelpFile = "/opt/bvt/VOLTANE.HLP";
+  const buildnet::CClientStatus status(buildnet::kFacClient, buildnet::kNotConnected);
+  const struct {
+    bool system;
+    unsigned context;
+    const char* file;
+  } cases[] = {{false, 0x30002, "/opt/bvt/VOLTANE.HLP"}, {false, 0, ""}, {true, 7, "/opt/bvt/VOLTANE.HLP"},
+               {true, 0, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.context);
+    forms::GetJournal().Clear();
+    forms::ScriptedUser user{forms::kManualClock};
+    user.AnswerStartingWith(forms::vbOK, "text");
+    user.Run([&] {
+      EXPECT_EQ(c.system ? SystemErrorBox("text", ENOENT, appframe::MB_OK, c.context)
+                         : StatusErrorBox("text", status, appframe::MB_OK, c.context),
+                appframe::IDOK);
+    });
+    ASSERT_EQ(forms::GetJournal().boxes().size(), 1u);
+    EXPECT_EQ(forms::GetJournal().boxes()[0].help_context, static_cast<long>(c.context));
+    EXPECT_EQ(forms::GetJournal().boxes()[0].help_file, c.file);
+  }
+  forms::ResetRuntime();
+}
+
 }  // namespace
 }  // namespace voltane
 
