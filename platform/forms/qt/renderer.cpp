@@ -1973,7 +1973,10 @@ bool Renderer::Impl::Mouse(QObject* watched, QMouseEvent* m, Control* c, Form* f
       Control* source = press->control;
       if (!source || press->button != Qt::LeftButton) return true;
       if (!press->moved) {
-        if ((global - press->global).manhattanLength() < QApplication::startDragDistance()) return true;
+        const QPoint moved = global - press->global;
+        if (source->DragDistance >= 0 ? std::max(std::abs(moved.x()), std::abs(moved.y())) <= source->DragDistance
+                                      : moved.manhattanLength() < QApplication::startDragDistance())
+          return true;
         press->moved = true;
         auto [x, y] = ModelPoint(*source, press->global);
         const int s = press->shift;

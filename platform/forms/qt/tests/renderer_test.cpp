@@ -1039,6 +1039,41 @@ TEST_F(RendererTest, ASecondQuickPressOnAnotherControlIsAClickOfIt) {
   EXPECT_EQ(std::count(events.begin(), events.end(), "pages.next2.DblClick"), 1);
 }
 
+// A move with the left button held reaches the control as MouseMove once
+// the pointer is past the control's own drag distance in x or in y, or,
+// where it has none, past the window layer's.
+TEST_F(RendererTest, HeldMovesAreReportedPastTheControlsDragDistance) {
+  const int system = QApplication::startDragDistance();
+  const struct {
+    int distance, dx, dy;
+    bool reported;
+  } cases[] = {{7, 7, 0, false}, {7, 5, 7, false}, {7, 8, 0, true}, {7, 0, 8, true},
+               {-1, system - 1, 0, false}, {-1, system, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.distance) + ": " + std::to_string(c.dx) + "," + std::to_string(c.dy));
+    ResetRuntime();
+    ScriptedUser user;
+    Renderer renderer;
+    ListForm f;
+    f.list.DragDistance = c.distance;
+    int held_moves = 0;
+    f.list.MouseMove += [&](int button, int, Twips, Twips) { held_moves += button == vbLeftButton; };
+    user.Do("press and move", [&] {
+      auto* l = static_cast<QListWidget*>(renderer.Widget(f.list));
+      const QPoint at = l->visualItemRect(l->item(1)).center();
+      QTest::mousePress(l->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+      QTest::mouseMove(l->viewport(), at + QPoint(c.dx, c.dy));
+      renderer.Sync();
+      EXPECT_EQ(held_moves > 0, c.reported);
+      QTest::mouseRelease(l->viewport(), Qt::LeftButton, Qt::NoModifier, at + QPoint(c.dx, c.dy));
+    });
+    user.Run([&] {
+      f.Show();
+      renderer.Sync();
+    });
+  }
+}
+
 TEST_F(RendererTest, ListsAndGridsTakeClicksDoubleClicksAndRightClicksAsTheScriptedSteps) {
   std::vector<std::string> scripted, through_qt;
   {
