@@ -8,6 +8,12 @@
 #include "odbc/driver/strings.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+#ifdef PRAVIK_WITH_QT
+#include <optional>
+
+#include "platform/forms/qt/renderer.h"
+#endif
 #include "setup/odbcinst_calls.h"
 
 namespace setup::kelstrup {
@@ -136,7 +142,16 @@ ConfigureDlg::ConfigureDlg() : Form("ConfigureDlg") {
   global_options.Caption = "&Global Options...";
   Place(global_options, 207, 138, 66, 14);
   global_options.TabIndex = 22;
-  for (Frame* f : {&user_group, &server_group, &translation_group}) f->ZOrder(vbSendToBack);
+  // Each group box holds its labels and fields, placed within it.
+  auto hold = [](Frame& group, std::initializer_list<Control*> controls) {
+    for (Control* c : controls) {
+      c->SetContainer(&group);
+      c->Move(c->Left - group.Left, c->Top - group.Top);
+    }
+  };
+  hold(user_group, {&user_label, &user_edit, &password_label, &password_edit});
+  hold(server_group, {&facility_label, &facility_edit, &access_label, &access_edit, &server_label, &server_edit});
+  hold(translation_group, {&translator_label});
 
   LoadEvent += [this] { Init(); };
   QueryUnload += [this](bool&, int mode) {
@@ -239,6 +254,17 @@ void ConfigureDlg::Init() {
 }
 
 int RunConfigureDialog(HWND owner, bool* saved) {
+#ifdef PRAVIK_WITH_QT
+  // A caller that passes its window and answers the form run time's
+  // windows no other way gets the dialogs in real windows on its display.
+  std::optional<qt::Renderer> renderer;
+  std::optional<qt::WindowUser> person;
+  if (owner != nullptr && CurrentUserAgent() == nullptr && qt::DisplayUnreachable().empty()) {
+    qt::EnsureApplication(false);
+    renderer.emplace();
+    person.emplace(*renderer);
+  }
+#endif
   ConfigureDlg dialog;
   g_configure = &dialog;
   struct Clear {

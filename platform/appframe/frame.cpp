@@ -7,8 +7,8 @@
 
 namespace appframe {
 
-int MessageBox(std::string_view text, std::string_view title, unsigned style) {
-  return forms::MsgBox(text, static_cast<int>(style & 0xFFF), title);
+int MessageBox(std::string_view text, std::string_view title, unsigned style, unsigned helpContext) {
+  return forms::MsgBox(text, static_cast<int>(style & 0xFFF), title, forms::App().HelpFile, helpContext);
 }
 
 namespace {

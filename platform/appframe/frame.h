@@ -31,8 +31,10 @@ inline constexpr unsigned MB_ICONSTOP = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXC
 inline constexpr unsigned MB_SYSTEMMODAL = 0x1000;
 inline constexpr int IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
 
-// Shows a box; the modality bits have no meaning here and are dropped.
-int MessageBox(std::string_view text, std::string_view title, unsigned style);
+// Shows a box; the modality bits have no meaning here and are dropped. A
+// help context other than 0 adds a Help button for that topic of the
+// application's help file.
+int MessageBox(std::string_view text, std::string_view title, unsigned style, unsigned helpContext = 0);
 
 // Standard command numbers.
 inline constexpr int ID_VIEW_TOOLBAR = 59392;

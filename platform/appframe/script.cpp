@@ -494,7 +494,7 @@ void Act(const ScriptStep& s, const std::function<forms::MdiForm*()>& frame) {
     // program may begin the drag.
     source.UserPress(forms::vbLeftButton, 0, press_x, press_y);
     if (forms::DragSource() != &source && source.Reachable())
-      source.RaiseWith(source.MouseMove, "MouseMove", "1", forms::vbLeftButton, 0, press_x, press_y);
+      forms::internal::FirstHeldMove(source, press_x, press_y);
     if (forms::DragSource() != &source) {
       source.UserRelease(forms::vbLeftButton, 0, press_x, press_y);
       throw forms::ScriptFailure("dragging " + ControlLabel(s.at) + " began no drag");

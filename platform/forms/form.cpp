@@ -204,6 +204,11 @@ Control* DragSource() { return g_drag_source; }
 
 namespace internal {
 
+void FirstHeldMove(Control& source, Twips x, Twips y, int shift) {
+  const Twips moved = source.DragDistance >= 0 ? (source.DragDistance + 1) * Screen().TwipsPerPixelX : 0;
+  source.RaiseWith(source.MouseMove, "MouseMove", "1", vbLeftButton, shift, x + moved, y);
+}
+
 bool PressForDrag(Control& source, Twips x, Twips y, int shift) {
   if (source.DragMode == vbAutomatic) {
     if (!source.Reachable())
@@ -213,8 +218,7 @@ bool PressForDrag(Control& source, Twips x, Twips y, int shift) {
     source.UserPress(vbLeftButton, shift, x, y);
     // Code may begin the drag in MouseDown or on the first move with the
     // button held.
-    if (DragSource() != &source && source.Reachable())
-      source.RaiseWith(source.MouseMove, "MouseMove", "1", vbLeftButton, shift, x, y);
+    if (DragSource() != &source && source.Reachable()) FirstHeldMove(source, x, y, shift);
   }
   return DragSource() == &source;
 }

@@ -95,6 +95,10 @@ class Control : public EventSource {
   bool TabStop = true;
   int DragMode = 0;  // vbManual or vbAutomatic
   Picture DragIcon;
+  // How far, in pixels in x or in y, the pointer moves from a press with
+  // the left button held before the moves are reported as MouseMove (a
+  // drag's beginning); -1: the window layer's own drag distance.
+  int DragDistance = -1;
 
   // The control inside which this one sits (a frame, panel, picture box or
   // tabbed dialog); nullptr: the form. `tab_page` is the page of a tabbed
@@ -455,6 +459,9 @@ namespace internal {
 // first move with the button held: MouseDown, then MouseMove); true when
 // `source` is then being dragged.
 bool PressForDrag(Control& source, Twips x, Twips y, int shift = 0);
+// The first move with the left button held after a press at (x, y): at the
+// press point, or just past the control's own drag distance in x.
+void FirstHeldMove(Control& source, Twips x, Twips y, int shift = 0);
 // The release of a drag over `target` at (x, y) within it: the drag ends,
 // the target gets DragOver (vbEnter) unless the mouse entered it already
 // (`entered`), then DragDrop.

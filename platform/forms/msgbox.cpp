@@ -48,8 +48,15 @@ bool ButtonAllowed(int buttons, int result) {
   return false;
 }
 
-int MsgBox(std::string_view prompt, int buttons, std::string_view title) {
-  BoxRecord box{std::string(prompt), std::string(title), buttons, 0, Screen().MousePointer()};
+int MsgBox(std::string_view prompt, int buttons, std::string_view title) { return MsgBox(prompt, buttons, title, {}, 0); }
+
+int MsgBox(std::string_view prompt, int buttons, std::string_view title, std::string_view help_file,
+           long help_context) {
+  BoxRecord box{std::string(prompt), std::string(title), buttons, 0, Screen().MousePointer(), {}, 0};
+  if (help_context != 0) {
+    box.help_file = std::string(help_file);
+    box.help_context = help_context;
+  }
   if (UserAgent* agent = CurrentUserAgent()) {
     box.result = agent->AnswerBox(box);
     if (!ButtonAllowed(buttons, box.result))

@@ -17,6 +17,10 @@ constexpr int vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vb
 
 // Shows a message box and returns the button chosen (vbOK ... vbNo).
 int MsgBox(std::string_view prompt, int buttons = vbOKOnly, std::string_view title = {});
+// The same with a Help button, which shows topic `help_context` of
+// `help_file` while the box stays open; a context of 0 gives no Help button.
+int MsgBox(std::string_view prompt, int buttons, std::string_view title, std::string_view help_file,
+           long help_context);
 
 // Asks for a line of text; Cancel gives "".
 std::string InputBox(std::string_view prompt, std::string_view title = {}, std::string_view default_text = {});

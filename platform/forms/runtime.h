@@ -71,6 +71,10 @@ struct BoxRecord {
   int buttons = 0;
   int result = 0;
   int mouse_pointer = 0;  // the screen's pointer while the box was shown
+  // A box with a help context other than 0 has a Help button, which shows
+  // that topic of `help_file` and leaves the box open.
+  std::string help_file;
+  long help_context = 0;
 };
 
 // The record of everything shown and raised, for tests. It is on from the

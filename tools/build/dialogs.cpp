@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <limits>
+#include <set>
 
 #include "platform/appframe/layout.h"
 #include "platform/base/text.h"
@@ -81,6 +83,70 @@ CHelpDlgBase::CHelpDlgBase(CBuildClientApp* app, std::string name, std::string c
     key = 0;
     if (const unsigned context = ControlHelp(ActiveControl())) ShowTableHelp(context, false);
   };
+}
+
+void CHelpDlgBase::SetGroupBoxes(std::vector<GroupBox> groups) {
+  groups_ = std::move(groups);
+  // Hidden while the dialog is laid out (a box is no row of its own), shown
+  // once placed.
+  for (GroupBox& g : groups_) g.box->SetVisible(false);
+  Activate += [this] { PlaceGroupBoxes(); };
+}
+
+void CHelpDlgBase::PlaceGroupBoxes() {
+  if (groups_.empty() || groups_.front().box->Visible()) return;
+  const forms::Twips px = forms::Screen().TwipsPerPixelX, py = forms::Screen().TwipsPerPixelY;
+  // Room above each box's rows for its top line (drawn where a caption's
+  // middle would be) and below them.
+  const forms::Twips above = 14 * py, below = 6 * py;
+  struct Span {
+    forms::Twips top = 0, bottom = 0;
+  };
+  std::vector<Span> spans;
+  for (const GroupBox& g : groups_) {
+    Span s{std::numeric_limits<forms::Twips>::max(), 0};
+    for (const forms::Control* m : g.members) {
+      s.top = std::min<forms::Twips>(s.top, m->Top);
+      s.bottom = std::max<forms::Twips>(s.bottom, m->Top + m->Height);
+    }
+    spans.push_back(s);
+  }
+  // How far a row at `y` moves down: a margin for each box that begins at
+  // it or above it and one more for each box that ends above it.
+  auto shift = [&spans, above, below](forms::Twips y) {
+    forms::Twips d = 0;
+    for (const Span& s : spans) d += (y >= s.top ? above : 0) + (y >= s.bottom ? below : 0);
+    return d;
+  };
+  std::set<const forms::Control*> fixed = {&ok_button, &cancel_button, &help_button};
+  for (const GroupBox& g : groups_) fixed.insert(g.box);
+  forms::Twips right = 0;
+  std::vector<std::pair<forms::Control*, forms::Twips>> moves;
+  for (forms::Control* c : Controls()) {
+    if (fixed.count(c) != 0 || c->container() != nullptr || dynamic_cast<forms::MenuItem*>(c) != nullptr ||
+        (c->Width == 0 && c->Height == 0))
+      continue;
+    right = std::max<forms::Twips>(right, c->Left + c->Width);
+    moves.emplace_back(c, c->Top + shift(c->Top));
+  }
+  for (std::size_t i = 0; i < groups_.size(); ++i) {
+    const Span& s = spans[i];
+    const forms::Twips top = s.top + shift(s.top) - above + 2 * py;
+    forms::Frame& box = *groups_[i].box;
+    box.Move(3 * px, top, right, s.bottom - s.top + above + below - 4 * py);
+    box.SetVisible(true);
+    // The rows of the box, their labels too, go into it.
+    for (auto& [c, new_top] : moves) {
+      if (c->Top < s.top || c->Top >= s.bottom) continue;
+      c->SetContainer(&box);
+      c->Left -= box.Left;
+      new_top -= box.Top;
+    }
+  }
+  for (auto& [c, top] : moves) c->Top = top;
+  const forms::Twips taller = (above + below) * static_cast<forms::Twips>(groups_.size());
+  Height += taller;
+  Top = std::max<forms::Twips>(0, Top - taller / 2);
 }
 
 void CHelpDlgBase::SetHelpTable(std::vector<HelpEntry> entries) {
@@ -602,6 +668,10 @@ CStartBuildDlg::CStartBuildDlg(CBuildClientApp* app) : CHelpDlgBase(app, "CStart
                 {&target, 1027}, {&init_file, 1029}, {&init_files, 1028}, {&directory, 1031}, {&directories, 1032},
                 {&log_file, 1030}, {&log_files, 1033}, {&log_info, 1136}, {&krl_library, 1154}, {&options, 1095},
                 {&save, 1130}});
+  SetGroupBoxes({{&description_group, {&description, &description_files, &fetch_description, &no_description}},
+                 {&build_group, {&target, &init_file, &init_files, &directory, &directories}},
+                 {&log_group, {&log_file, &log_files, &log_info}},
+                 {&commands_group, {&krl_library, &options, &save}}});
   SetLabel(description, "&Description File:");
   SetLabel(target, "&Target:");
   SetLabel(init_file, "&Initialization File:");
@@ -1175,6 +1245,9 @@ CDescriptionFileGeneratorDlg::CDescriptionFileGeneratorDlg(CBuildClientApp* app)
     : CHelpDlgBase(app, "CDescriptionFileGeneratorDlg", "BVT Description File Generator", 170) {
   SetHelpTable({{&description, 1039}, {&scan_includes, 1040}, {&sources, 1037}, {&files, 1038}, {&compiler, 1050},
                 {&linker, 1049}, {&target, 1052}, {&libraries, 1141}, {&save, 1142}});
+  SetGroupBoxes({{&description_group, {&description, &scan_includes}},
+                 {&sources_group, {&sources, &files, &compiler, &linker}},
+                 {&target_group, {&target, &libraries, &save}}});
   SetLabel(description, "&Description File:");
   scan_includes.Caption = "Scan &Include Files";
   SetLabel(sources, "&Sources:");
@@ -1234,6 +1307,8 @@ CGeneratorLibrariesDlg::CGeneratorLibrariesDlg(CBuildClientApp* app)
     : CHelpDlgBase(app, "CGeneratorLibrariesDlg", "BVT Description File Generator Libraries", 1141) {
   SetHelpTable({{&object_library, 1047}, {&object_button, 1048}, {&link_libraries, 1045}, {&link_button, 1046},
                 {&option_files, 1043}, {&option_button, 1044}, {&qdx_library, 1041}, {&qdx_button, 1042}});
+  SetGroupBoxes({{&libraries_group, {&object_library, &object_button, &link_libraries, &link_button}},
+                 {&files_group, {&option_files, &option_button, &qdx_library, &qdx_button}}});
   SetLabel(object_library, "&Object Library:");
   object_button.Caption = "Library...";
   SetLabel(link_libraries, "&Link Libraries:");
@@ -1291,6 +1366,7 @@ void RunGeneratorLibraries(CBuildClientApp* app) {
 namespace {
 constexpr const char* kNoGroup = "  (none)  ";
 constexpr std::size_t kItemTextMax = 48;
+constexpr const char* kObjectPicture = "IMG_ELEMENT";
 }  // namespace
 
 CDirectoryTree::CDirectoryTree(forms::Form* form, std::string name) : forms::TreeView(form, std::move(name)) {
@@ -1306,7 +1382,11 @@ CDirectoryTree::CDirectoryTree(forms::Form* form, std::string name) : forms::Tre
     if (pressed != nullptr) SetSelectedItem(pressed);
   };
   MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
-    if (Find(dragged_) == nullptr || (button & (forms::vbLeftButton | forms::vbRightButton)) == 0) return;
+    forms::Node* pressed = Find(dragged_);
+    if (pressed == nullptr || (button & (forms::vbLeftButton | forms::vbRightButton)) == 0) return;
+    // The item dragged shows its own picture.
+    forms::Picture picture = ImageList != nullptr ? ImageList->Find(pressed->Image) : nullptr;
+    DragIcon = picture ? forms::LoadPicture(picture->name + "_DRAG") : nullptr;
     Drag(forms::vbBeginDrag);
   };
   DragDrop += [this](forms::Control& source, forms::Twips x, forms::Twips y) {
@@ -1415,6 +1495,12 @@ CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& ca
                 {&main_object, 1046}, {&reset, 1047}, {&filter, 1049}, {&filter_button, 1050},
                 {&current_directory, 1052}, {&other_directory, 1051}, {&other_text, 1054}, {&other_button, 1055},
                 {&krl_library, 1053}, {&library_text, 1056}, {&library_button, 1057}});
+  tree_images.Add("object", forms::LoadPicture(kObjectPicture));
+  tree_images.Add("directory", forms::LoadPicture("IMG_GROUP"));
+  tree_images.Add("library", forms::LoadPicture("IMG_DICT"));
+  selected.ImageList = &tree_images;
+  // A candidate dragged shows its object's picture.
+  candidates.DragIcon = forms::LoadPicture(std::string(kObjectPicture) + "_DRAG");
   current_directory.SetValue(true);
   current_directory.Click += [this] { SourceChanged(); };
   other_directory.Click += [this] { SourceChanged(); };

@@ -55,11 +55,21 @@ class CHelpDlgBase : public appframe::Dialog {
   void OnHelp() override;
   // Sets the table: the dialog's own controls, then OK, Cancel and Help.
   void SetHelpTable(std::vector<HelpEntry> entries);
+  // Group boxes around runs of the dialog's rows, in order from the top:
+  // once the dialog is laid out, each box encloses its controls with their
+  // labels, the rows below it move down to make room and the dialog grows.
+  struct GroupBox {
+    forms::Frame* box;
+    std::vector<forms::Control*> members;
+  };
+  void SetGroupBoxes(std::vector<GroupBox> groups);
   CBuildClientApp* app_;
   int dialog_id_;
 
  private:
+  void PlaceGroupBoxes();
   std::vector<std::pair<const forms::Control*, unsigned>> help_;
+  std::vector<GroupBox> groups_;
 };
 
 // Trims the field in place; when empty shows the message, focuses the
@@ -214,6 +224,12 @@ class CStartBuildDlg : public CHelpDlgBase {
   forms::CommandButton krl_library{this, "krl_library"};
   forms::CommandButton options{this, "options"};
   forms::CommandButton save{this, "save"};
+  // The group boxes 1224 to 1227: the description file, the build, its log
+  // and the commands.
+  forms::Frame description_group{this, "description_group"};
+  forms::Frame build_group{this, "build_group"};
+  forms::Frame log_group{this, "log_group"};
+  forms::Frame commands_group{this, "commands_group"};
   // Takes the fields into the build settings' Start Build part.
   void Store();
 
@@ -424,6 +440,11 @@ class CDescriptionFileGeneratorDlg : public CHelpDlgBase {
   forms::TextBox target{this, "target"};
   forms::CommandButton libraries{this, "libraries"};
   forms::CommandButton save{this, "save"};
+  // The group boxes 1224 to 1226: the description file, the sources with
+  // their switches, the target with its commands.
+  forms::Frame description_group{this, "description_group"};
+  forms::Frame sources_group{this, "sources_group"};
+  forms::Frame target_group{this, "target_group"};
   void Store();
 
  protected:
@@ -446,6 +467,10 @@ class CGeneratorLibrariesDlg : public CHelpDlgBase {
   forms::CommandButton option_button{this, "option_button"};
   forms::TextBox qdx_library{this, "qdx_library"};
   forms::CommandButton qdx_button{this, "qdx_button"};
+  // The group boxes 1224 and 1225: the object and link libraries, the
+  // option files and the QDX library.
+  forms::Frame libraries_group{this, "libraries_group"};
+  forms::Frame files_group{this, "files_group"};
 
  protected:
   void OnOK() override;
@@ -502,6 +527,9 @@ class CSelectObjectsDlg : public CHelpDlgBase {
   forms::CommandButton filter_button{this, "filter_button"};
   forms::ListBox candidates{this, "candidates"};
   CDirectoryTree selected{this, "selected"};
+  // The pictures of the tree's items: "object", "directory" (a directory
+  // group) and "library" (a library group).
+  forms::ImageList tree_images{this, "tree_images"};
   forms::TextBox main_object{this, "main_object"};
   forms::CommandButton add{this, "add"};
   forms::CommandButton all{this, "all"};

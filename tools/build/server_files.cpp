@@ -32,10 +32,7 @@ std::string SystemErrorText(const std::string& text, int error) {
 
 namespace {
 int ShowBox(const std::string& message, unsigned style, unsigned helpContext) {
-  // The help context goes with a Help button that the box model has not;
-  // the box shows the same text either way.
-  (void)helpContext;
-  return appframe::MessageBox(message, "BVT Client", style);
+  return appframe::MessageBox(message, "BVT Client", style, helpContext);
 }
 }  // namespace
 

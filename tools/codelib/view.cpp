@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <climits>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/appframe/script.h"
@@ -18,6 +19,8 @@ namespace codelib {
 namespace forms = platform::forms;
 
 namespace {
+// A drag of a line starts past this many pixels from the press.
+constexpr int kDragPixels = 7;
 
 const char* const kWindowKinds[] = {"View Element", "View Generation", "View Group", "View Class",
                                     "View Reservation", "View History"};
@@ -173,9 +176,10 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
     const int i = lines_box.ListIndex();
     if (i >= 0 && i < static_cast<int>(shown_.size())) ClickIcon(shown_[static_cast<std::size_t>(i)]);
   };
-  // Dragging a line: the press makes the drag record, the first move with
-  // the button held starts the drag (the form run time reports a drag only
-  // past the system's drag distance).
+  // Dragging a line: the press makes the drag record, a move with the
+  // button held more than 7 pixels from the press in x or in y starts the
+  // drag.
+  lines_box.DragDistance = kDragPixels;
   lines_box.MouseDown += [this](int button, int, forms::Twips x, forms::Twips y) {
     if (button != forms::vbLeftButton) return;
     app_->m_bDragButtonDown = 1;
@@ -190,9 +194,12 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
     drag->window = hWnd();
     app_->m_pDragLine = std::move(drag);
   };
-  lines_box.MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
+  lines_box.MouseMove += [this](int button, int, forms::Twips x, forms::Twips y) {
     if (app_->IsBusy() || !app_->m_bDragButtonDown || !app_->m_pDragLine || !(button & forms::vbLeftButton)) return;
     if (app_->m_bDragging) return;
+    const forms::Twips px = forms::Screen().TwipsPerPixelX, py = forms::Screen().TwipsPerPixelY;
+    if (std::abs(x - app_->m_pDragLine->x) <= kDragPixels * px && std::abs(y - app_->m_pDragLine->y) <= kDragPixels * py)
+      return;
     app_->m_bDragging = 1;
     app_->m_pDragLine->started = 1;
     lines_box.DragIcon = app_->DropCursor();

@@ -313,7 +313,11 @@ class ShapeWidget : public QWidget {
 // frame) lie inside it, not over its caption's line.
 class FrameWidget : public QGroupBox {
  public:
-  explicit FrameWidget(QWidget* parent) : QGroupBox(parent) { setProperty(kFrameEdgeTop, EdgeTop()); }
+  // The pointer over it is reported with no button held too.
+  explicit FrameWidget(QWidget* parent) : QGroupBox(parent) {
+    setProperty(kFrameEdgeTop, EdgeTop());
+    setMouseTracking(true);
+  }
   // Where its top edge runs.
   int EdgeTop() const { return fontMetrics().height() / 2; }
 
@@ -669,6 +673,7 @@ void Renderer::Impl::Make(WindowView& v) {
     auto parent = windows.find(f.mdi_parent());
     if (parent == windows.end() || !parent->second->mdi) return;
     v.client = new QWidget;
+    v.client->setMouseTracking(true);
     v.sub = parent->second->mdi->addSubWindow(v.client);
     if (const Qt::WindowFlags hints = TitleBarHints(f)) v.sub->setWindowFlags(Qt::SubWindow | hints);
     v.sub->setObjectName(Q(f.name()));
@@ -707,6 +712,9 @@ void Renderer::Impl::Make(WindowView& v) {
   v.main->menuBar()->setNativeMenuBar(false);
   v.client = new QWidget;
   v.client->setObjectName(Q(f.name() + ".client"));
+  // The pointer over the window's surface with no button held is its
+  // MouseMove.
+  v.client->setMouseTracking(true);
   v.main->setCentralWidget(v.client);
   if (f.IsMdiFrame()) {
     v.mdi = new QMdiArea(v.client);
@@ -1967,13 +1975,23 @@ bool Renderer::Impl::Mouse(QObject* watched, QMouseEvent* m, Control* c, Form* f
         if (c && c->Reachable() && m->buttons() == Qt::NoButton) {
           auto [x, y] = ModelPoint(*c, global);
           self->Act([c, shift, x, y] { c->RaiseWith(c->MouseMove, "MouseMove", "0", 0, shift, x, y); });
+        } else if (!c && f && m->buttons() == Qt::NoButton) {
+          // Over the window's own surface.
+          QWidget* client = self->Client(*f);
+          const QPoint at = client ? client->mapFromGlobal(global) : QPoint();
+          self->Act([f, shift, at] {
+            if (Shown(f)) f->RaiseWith(f->MouseMove, "MouseMove", "0", 0, shift, at.x() * 15, at.y() * 15);
+          });
         }
         return true;
       }
       Control* source = press->control;
       if (!source || press->button != Qt::LeftButton) return true;
       if (!press->moved) {
-        if ((global - press->global).manhattanLength() < QApplication::startDragDistance()) return true;
+        const QPoint moved = global - press->global;
+        if (source->DragDistance >= 0 ? std::max(std::abs(moved.x()), std::abs(moved.y())) <= source->DragDistance
+                                      : moved.manhattanLength() < QApplication::startDragDistance())
+          return true;
         press->moved = true;
         auto [x, y] = ModelPoint(*source, press->global);
         const int s = press->shift;
@@ -2238,6 +2256,15 @@ int WindowUser::AnswerBox(const BoxRecord& box) {
   const int def = DefaultButton(box.buttons);
   for (const auto& ch : choices)
     if (ch.result == def) m.setDefaultButton(ch.button);
+  // The Help button shows its topic beside the box, which stays open for
+  // an answer.
+  if (box.help_context != 0) {
+    QPushButton* help = m.addButton(QMessageBox::Help);
+    QObject::disconnect(help, &QPushButton::clicked, nullptr, nullptr);
+    QObject::connect(help, &QPushButton::clicked, &m, [file = box.help_file, context = box.help_context] {
+      ShowHelp(file, static_cast<int>(context));
+    });
+  }
   m.exec();
   QAbstractButton* clicked = m.clickedButton();
   for (const auto& ch : choices)

@@ -397,6 +397,35 @@ TEST(SystemErrorText, TheSystemsTextOrAnEmptyReason) {
   for (const auto& c : cases) EXPECT_EQ(SystemErrorText("x", c.error), c.text) << c.error;
 }
 
+// A box with a help context has a Help button for that topic of the
+// client's help file; a context of 0 gives none.
+TEST(ErrorBoxes, AHelpContextGivesTheBoxAHelpButtonForItsTopic) {
+  forms::ResetRuntime();
+  forms::App().HelpFile = "/opt/bvt/VOLTANE.HLP";
+  const buildnet::CClientStatus status(buildnet::kFacClient, buildnet::kNotConnected);
+  const struct {
+    bool system;
+    unsigned context;
+    const char* file;
+  } cases[] = {{false, 0x30002, "/opt/bvt/VOLTANE.HLP"}, {false, 0, ""}, {true, 7, "/opt/bvt/VOLTANE.HLP"},
+               {true, 0, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.context);
+    forms::GetJournal().Clear();
+    forms::ScriptedUser user{forms::kManualClock};
+    user.AnswerStartingWith(forms::vbOK, "text");
+    user.Run([&] {
+      EXPECT_EQ(c.system ? SystemErrorBox("text", ENOENT, appframe::MB_OK, c.context)
+                         : StatusErrorBox("text", status, appframe::MB_OK, c.context),
+                appframe::IDOK);
+    });
+    ASSERT_EQ(forms::GetJournal().boxes().size(), 1u);
+    EXPECT_EQ(forms::GetJournal().boxes()[0].help_context, static_cast<long>(c.context));
+    EXPECT_EQ(forms::GetJournal().boxes()[0].help_file, c.file);
+  }
+  forms::ResetRuntime();
+}
+
 }  // namespace
 }  // namespace voltane
 
@@ -687,6 +716,57 @@ TEST_F(Dialogs, OptionDialogsNameTheirBoxesInTheirGroups) {
   EXPECT_TRUE(confirmations.help_button.Visible());
   CSetSessionDlg session(&app);
   EXPECT_EQ(session.help_button.Caption, "Help");
+}
+
+// Start Build and the generator's two dialogs stand their rows in group
+// boxes, one run of rows each, the labels with their fields; the dialog
+// grows by the boxes' room.
+TEST_F(Dialogs, StartBuildAndTheGeneratorDialogsGroupTheirRows) {
+  CStartBuildDlg start(&app);
+  CDescriptionFileGeneratorDlg generator(&app);
+  CGeneratorLibrariesDlg libraries(&app);
+  const struct {
+    appframe::Dialog* dialog;
+    std::vector<std::pair<forms::Frame*, std::vector<forms::Control*>>> groups;
+  } cases[] = {
+      {&start,
+       {{&start.description_group, {&start.description, &start.description_files, &start.fetch_description, &start.no_description}},
+        {&start.build_group, {&start.target, &start.init_file, &start.init_files, &start.directory, &start.directories}},
+        {&start.log_group, {&start.log_file, &start.log_files, &start.log_info}},
+        {&start.commands_group, {&start.krl_library, &start.options, &start.save}}}},
+      {&generator,
+       {{&generator.description_group, {&generator.description, &generator.scan_includes}},
+        {&generator.sources_group, {&generator.sources, &generator.files, &generator.compiler, &generator.linker}},
+        {&generator.target_group, {&generator.target, &generator.libraries, &generator.save}}}},
+      {&libraries,
+       {{&libraries.libraries_group,
+         {&libraries.object_library, &libraries.object_button, &libraries.link_libraries, &libraries.link_button}},
+        {&libraries.files_group,
+         {&libraries.option_files, &libraries.option_button, &libraries.qdx_library, &libraries.qdx_button}}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dialog->name());
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Check([&] {
+          forms::Twips above = 0;
+          for (const auto& [box, members] : c.groups) {
+            SCOPED_TRACE(box->name());
+            EXPECT_TRUE(box->Visible());
+            EXPECT_EQ(box->Caption, "");
+            EXPECT_GT(box->Top, above);  // one below the other
+            above = box->Top + box->Height;
+            for (forms::Control* m : members) {
+              EXPECT_EQ(m->container(), box) << m->name();
+              EXPECT_GE(m->Top, 0) << m->name();
+              EXPECT_LE(m->Top + m->Height, box->Height) << m->name();
+              EXPECT_LE(m->Left + m->Width, box->Width) << m->name();
+            }
+          }
+          // The boxes lie within the dialog's client area.
+          EXPECT_LE(above, c.dialog->ScaleHeight());
+        })
+        .Click(c.dialog->cancel_button);
+    user.Run([&] { c.dialog->DoModal(); });
+  }
 }
 
 // The session dialogs choose the network in the group "Type of Access:".

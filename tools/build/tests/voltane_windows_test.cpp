@@ -12,16 +12,23 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QFileDialog>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QWidget>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <set>
 #include <sstream>
@@ -118,6 +125,17 @@ QPoint TitleBarButton(QMdiSubWindow* sub, QStyle::SubControl button) {
   return sub->style()->subControlRect(QStyle::CC_TitleBar, &o, button, sub).center();
 }
 
+// Set Session typed in: smith at this machine.
+constexpr const char* kSetSession =
+    "menu file_set_session\n"
+    "click CSetSessionDlg node\n"
+    "type 127.0.0.1\n"
+    "click CSetSessionDlg user\n"
+    "type smith\n"
+    "click CSetSessionDlg password\n"
+    "type pw\n"
+    "click CSetSessionDlg IDOK\n";
+
 // The folders of a run: the Windows folder (the registry) and the
 // temporary files in `scratch`, and the settings of an earlier run: the
 // alias folder and the working directory `work`, with no aliases, no
@@ -211,14 +229,7 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
         frame_icon_shown = !builder_app::testing::WindowOf("MDIFrameWnd")->windowIcon().isNull();
       });
   builder_app::testing::DoScript(person,
-                                 Steps("menu file_set_session\n"
-                                       "click CSetSessionDlg node\n"
-                                       "type 127.0.0.1\n"
-                                       "click CSetSessionDlg user\n"
-                                       "type smith\n"
-                                       "click CSetSessionDlg password\n"
-                                       "type pw\n"
-                                       "click CSetSessionDlg IDOK\n"
+                                 Steps(std::string(kSetSession) +
                                        "menu commands_start_build\n"
                                        "click CStartBuildDlg no_description\n"
                                        "click CStartBuildDlg target\n"
@@ -262,6 +273,8 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
                                        "tab CBuildOptionsSheet pages Control\n"
                                        "click CBuildOptionsSheet IDCANCEL\n"),
                                  look, "MDIFrameWnd");
+  builder_app::testing::PointerPictures pointers;
+  std::vector<std::string> tree_pictures;
   // Then the option and local dialogs of the menus, opened and closed
   // again.
   std::vector<std::string> boxes;
@@ -279,7 +292,24 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
                                        "click CDescriptionFileGeneratorDlg libraries\n"
                                        "click CGeneratorLibrariesDlg IDCANCEL\n"
                                        "click CDescriptionFileGeneratorDlg files\n"
-                                       "click CSelectObjectsDlg IDCANCEL\n"
+                                       // A candidate dragged onto the tree
+                                       // shows its picture on the way.
+                                       "choose CSelectObjectsDlg candidates build.log\n"
+                                       "drag CSelectObjectsDlg candidates to CSelectObjectsDlg selected\n"),
+                                 look, "MDIFrameWnd");
+  // The tree's group and its object, each with its picture.
+  person.When("the object in the tree with its group", [] {
+    auto* tree = qobject_cast<QTreeWidget*>(builder_app::testing::WidgetOf("CSelectObjectsDlg", "selected"));
+    return tree && tree->topLevelItemCount() == 1 && tree->topLevelItem(0)->childCount() == 1;
+  }, [&] {
+    auto* tree = qobject_cast<QTreeWidget*>(builder_app::testing::WidgetOf("CSelectObjectsDlg", "selected"));
+    QTreeWidgetItem* group = tree->topLevelItem(0);
+    tree_pictures = {group->text(0).toStdString() + (group->icon(0).isNull() ? "" : " with a picture"),
+                     group->child(0)->text(0).toStdString() + (group->child(0)->icon(0).isNull() ? "" : " with a picture")};
+    looker.Look("CSelectObjectsDlg", "filled");
+  });
+  builder_app::testing::DoScript(person,
+                                 Steps("click CSelectObjectsDlg IDCANCEL\n"
                                        "click CDescriptionFileGeneratorDlg IDCANCEL\n"
                                        "menu file_fetch_description\n"
                                        "click CFetchDescriptionFileDlg library_button\n"
@@ -305,6 +335,8 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
   EXPECT_TRUE(frame_icon_shown);
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
   EXPECT_EQ(boxes, std::vector<std::string>{});
+  EXPECT_EQ(tree_pictures, (std::vector<std::string>{"[SRC] with a picture", "build.log with a picture"}));
+  EXPECT_TRUE(pointers.Saw("IMG_ELEMENT_DRAG"));
   // Help > Contents shows the help file's contents; F1 in a dialog whose
   // topic has no text says so.
   ASSERT_EQ(looker.help_read().size(), 2u) << ::testing::PrintToString(looker.help_read());
@@ -316,7 +348,7 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
                      "CBuildOptionsSheet-Input", "CBuildOptionsSheet-Output", "CBuildOptionsSheet-Control",
                      "CSelectDirectoryDlg", "CSelectFileDlg", "CFetchDescriptionFileDlg", "CSessionInformationDlg",
                      "CSetSessionLibraryDlg", "CDescriptionFileGeneratorDlg", "CGeneratorLibrariesDlg",
-                     "CSelectObjectsDlg"});
+                     "CSelectObjectsDlg", "CSelectObjectsDlg-filled"});
   EXPECT_EQ(build_request, "BVT  /NoDescription ALL#NL:#[]#NL:#NL:");
   // The dialogs showed what the server listed: directories, files,
   // logical names, symbols, the current and the known libraries, elements.
@@ -336,6 +368,63 @@ void RunVoltane(builder_app::testing::Person& person, const fs::path& journal) {
   VoltaneProgram voltane;
   EXPECT_EQ(appframe::qt::testing::RunToolAsStarted(voltane.program(), journal.string(), person), 0);
   EXPECT_TRUE(voltane.app().exited());
+}
+
+// A port on this machine where nothing listens.
+int PortWithNoServer() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof a;
+  int port = 0;
+  if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+    port = ntohs(a.sin_port);
+  if (fd >= 0) ::close(fd);
+  return port;
+}
+
+// A session that cannot start is told in a box with a Help button: a click
+// on it shows the box's topic in the help window, and the box stays for its
+// answer.
+TEST(VoltaneInWindows, AnErrorBoxsHelpButtonShowsItsTopicAndTheBoxStays) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(120))) return;
+  platform::forms::qt::EnsureApplication(true);
+  EarlierRun run;
+  const int port = PortWithNoServer();
+  ASSERT_NE(port, 0);
+  platform::testing::ScopedEnv rexec("PRAVIK_BVT_REXEC_PORT", std::to_string(port));
+  builder_app::testing::Person person;
+  appframe::qt::testing::Looker looker("voltane-box", platform::forms::qt::LayoutRules{});
+  // (The Set Session dialog is looked at by the walk of a session that
+  // starts.)
+  auto look = [&](const appframe::ScriptStep&) { looker.Look("MDIFrameWnd"); };
+  builder_app::testing::DoScript(person,
+                                 Steps(kSetSession),
+                                 look, "MDIFrameWnd");
+  auto box = [] {
+    auto* m = qobject_cast<QMessageBox*>(builder_app::testing::TopModalOrPopup());
+    return m && m->isVisible() && m->text().startsWith("Unable to start session.") ? m : nullptr;
+  };
+  std::string help_read;
+  bool stayed = false;
+  person.When("the box of the session that did not start", [&] { return box() != nullptr; }, [&] {
+    builder_app::testing::SaveScreenshot(box(), "voltane-box-unable-to-start");
+    if (!builder_app::testing::ClickBoxButton("Help")) person.Fail("the box has no Help button");
+  });
+  person.Then("the help it asked for", [&] {
+    help_read = looker.ReadHelp("Unable to start session.");
+    stayed = box() != nullptr;
+  });
+  builder_app::testing::DoScript(person, Steps("answer OK Unable to start session.\n"
+                                             "click CSetSessionDlg IDCANCEL\n"
+                                             "menu file_exit\n"), look,
+                                 "MDIFrameWnd");
+  RunVoltane(person, run.scratch / "journal.txt");
+  EXPECT_EQ(help_read.rfind("Contents: ", 0), 0u) << help_read;
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
 
 // A known session made, looked at for a change and marked as the startup

@@ -241,6 +241,29 @@ TEST_F(DreskoWindows, ADraggedLineShowsTheCursorOfItsDropState) {
   EXPECT_EQ(forms::DragSource(), nullptr);
 }
 
+// A line is dragged once the pointer, its button held, is more than 7
+// pixels from the press in x or in y; a shorter move is still a click.
+TEST_F(DreskoWindows, ALineIsDraggedOnlyPastSevenPixelsFromThePress) {
+  CViewWnd* v = OpenView(kViewElement, "A.C", "1", 0);
+  const forms::Twips px = forms::Screen().TwipsPerPixelX, py = forms::Screen().TwipsPerPixelY;
+  const struct {
+    int dx, dy;
+    bool drags;
+  } cases[] = {{7, 0, false}, {0, 7, false}, {7, -7, false}, {8, 0, true}, {0, 8, true}, {-8, 3, true}};
+  EXPECT_EQ(v->lines_box.DragDistance, 7);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+    const forms::Twips x = 600, y = 60;
+    v->lines_box.UserPress(forms::vbLeftButton, 0, x, y);
+    v->lines_box.RaiseWith(v->lines_box.MouseMove, "MouseMove", "1", forms::vbLeftButton, 0, x + c.dx * px,
+                           y + c.dy * py);
+    EXPECT_EQ(forms::DragSource() == &v->lines_box, c.drags);
+    EXPECT_EQ(app->m_bDragging, c.drags ? 1 : 0);
+    if (forms::DragSource() != nullptr) forms::DragSource()->Drag(forms::vbEndDrag);
+    app->EndDrag(true);
+  }
+}
+
 // A drop ends the drag without the error beep, wherever the line is let go:
 // on the frame, on a button that takes no drop, on a line of another kind.
 TEST_F(DreskoWindows, ADropThatStartsNothingDoesNotBeep) {

@@ -12,6 +12,8 @@
 // offscreen.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdlib>
@@ -23,6 +25,7 @@
 #include "design/builder/appservices/tests/fixture.h"
 #include "design/builder/find/tests/find_window_layout.h"
 #include "design/dbaccess/odbc_lib.h"
+#include "design/dbaccess/session_state.h"
 #include "design/dbaccess/tests/db_fixture.h"
 #include "design/utility/app/in_windows.h"
 #include "design/utility/app/tests/odbc_probe.h"
@@ -66,14 +69,20 @@ class SaphenInWindows : public appservices::testing::BuilderTest {
   // person; each window is looked at before a step acts on it. The run's
   // journal is kept in `journal`.
   void Walk(const std::string& script, appframe::qt::testing::Looker& looker) {
+    builder_app::testing::Person person;
+    AddSteps(person, script, looker);
+    Walk(person, looker);
+  }
+  // The steps of `script` after those `person` has.
+  static void AddSteps(builder_app::testing::Person& person, const std::string& script,
+                       appframe::qt::testing::Looker& looker) {
     std::istringstream in(script);
     std::vector<appframe::ScriptStep> steps;
     std::string error;
     ASSERT_TRUE(appframe::ParseScript(in, steps, error)) << error;
-    builder_app::testing::Person person;
     builder_app::testing::DoScript(
         person, steps,
-        [&](const appframe::ScriptStep& s) {
+        [&looker](const appframe::ScriptStep& s) {
           looker.ReadHelpOf(s);
           looker.Look(s.at.form.empty() ? "UTILITY" : s.at.form);
           // A picture of each box answered.
@@ -81,6 +90,9 @@ class SaphenInWindows : public appservices::testing::BuilderTest {
             builder_app::testing::SaveScreenshot(box->window(), "saphen-box-" + std::to_string(s.line));
         },
         "UTILITY");
+  }
+  // saphen --gui walked by `person` with the steps it was given.
+  void Walk(builder_app::testing::Person& person, appframe::qt::testing::Looker& looker) {
     person.Begin();
     EXPECT_EQ(utility::RunInWindows((tmp / "journal.txt").string()), 0);
     journal = platform::ReadFileBytes(tmp / "journal.txt").value_or("");
@@ -204,6 +216,44 @@ TEST_F(SaphenInWindows, TheSystemTableWindowsWithTheirFindWindows) {
             std::vector<std::string>{});
   EXPECT_FALSE(design.Column("SELECT reserved_word FROM qvd_system_res_words").empty());
   EXPECT_EQ(design.Column("SELECT base_language FROM qvd_system_lang"), std::vector<std::string>{"FRA"});
+}
+
+// The main window's status panel shows the status text of the system table
+// window open over it, and a text another window wrote there is replaced
+// as soon as the pointer comes back over the window or its frames.
+TEST_F(SaphenInWindows, TheStatusPanelShowsTheSystemTableWindowsText) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
+  fqt::EnsureApplication(true);
+  design_database = saphen_testing::MakeLoadedDemo(tmp / "demo");
+  constexpr const char* kKeyText =
+      "  Enter a Id or browse with First/Prev/Next/Last, then press TAB to edit the record";
+  auto panel = [] {
+    auto* p = qobject_cast<QLabel*>(builder_app::testing::WidgetOf("UTILITY", "status_bar_info"));
+    return p ? p->text().toStdString() : std::string("<no panel>");
+  };
+  appframe::qt::testing::Looker looker("saphen-status", Rules());
+  builder_app::testing::Person person;
+  std::vector<std::string> seen;
+  AddSteps(person, std::string(saphen_testing::kSignIn) + "menu oper_item\n", looker);
+  person.When("Operator Maintenance with its text in the panel",
+              [&] { return builder_app::testing::WindowOf("oprma_mB") != nullptr && panel() == kKeyText; },
+              [&] { seen.push_back(panel()); }, std::chrono::seconds(20));
+  // Another window's text, then the pointer over each place in turn.
+  for (const char* place : {"client", "key_frame", "attr_frame"}) {
+    person.Then(std::string("another text, then the pointer over ") + place, [&, place] {
+      design::SetStatusBarInfo("Completed");
+      QWidget* w = std::string(place) == "client"
+                       ? builder_app::testing::WindowOf("oprma_mB")->findChild<QWidget*>("oprma_mB.client")
+                       : builder_app::testing::WidgetOf("oprma_mB", place);
+      if (!w) return person.Fail(std::string("no ") + place);
+      QTest::mouseMove(w, QPoint(4, w->height() - 4));
+    });
+    person.When(std::string("the text back after the pointer over ") + place,
+                [&] { return panel() == kKeyText; }, [&] { seen.push_back(panel()); }, std::chrono::seconds(10));
+  }
+  AddSteps(person, "click oprma_mB com_close\nmenu exit_item\n", looker);
+  Walk(person, looker);
+  EXPECT_EQ(seen, std::vector<std::string>(4, kKeyText));
 }
 
 // Local Language on a design database without the system row: OK stores

@@ -1071,6 +1071,67 @@ TEST_F(RendererTest, ASecondQuickPressOnAnotherControlIsAClickOfIt) {
   EXPECT_EQ(std::count(events.begin(), events.end(), "pages.next2.DblClick"), 1);
 }
 
+// The pointer moved with no button held over a window's own surface is the
+// window's MouseMove, over a frame the frame's.
+TEST_F(RendererTest, ThePointerOverAWindowOrAFrameIsItsMouseMove) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("moves");
+  f.SetClientSize(6000, 3000);
+  Frame frame(&f, "frame");
+  frame.Move(3000, 300, 2400, 2100);
+  std::vector<std::string> moves;
+  f.MouseMove += [&](int button, int, Twips x, Twips) { moves.push_back("form " + std::to_string(button) + (x < 3000 ? " left" : " right")); };
+  frame.MouseMove += [&](int button, int, Twips, Twips) { moves.push_back("frame " + std::to_string(button)); };
+  user.Do("move over the window, then over the frame", [&] {
+    QWidget* client = renderer.Client(f);
+    ASSERT_NE(client, nullptr);
+    QTest::mouseMove(client, QPoint(60, 60));
+    QTest::mouseMove(renderer.Widget(frame), QPoint(40, 40));
+    renderer.Sync();
+  });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+  EXPECT_EQ(moves, (std::vector<std::string>{"form 0 left", "frame 0"}));
+}
+
+// A move with the left button held reaches the control as MouseMove once
+// the pointer is past the control's own drag distance in x or in y, or,
+// where it has none, past the window layer's.
+TEST_F(RendererTest, HeldMovesAreReportedPastTheControlsDragDistance) {
+  const int system = QApplication::startDragDistance();
+  const struct {
+    int distance, dx, dy;
+    bool reported;
+  } cases[] = {{7, 7, 0, false}, {7, 5, 7, false}, {7, 8, 0, true}, {7, 0, 8, true},
+               {-1, system - 1, 0, false}, {-1, system, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.distance) + ": " + std::to_string(c.dx) + "," + std::to_string(c.dy));
+    ResetRuntime();
+    ScriptedUser user;
+    Renderer renderer;
+    ListForm f;
+    f.list.DragDistance = c.distance;
+    int held_moves = 0;
+    f.list.MouseMove += [&](int button, int, Twips, Twips) { held_moves += button == vbLeftButton; };
+    user.Do("press and move", [&] {
+      auto* l = static_cast<QListWidget*>(renderer.Widget(f.list));
+      const QPoint at = l->visualItemRect(l->item(1)).center();
+      QTest::mousePress(l->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+      QTest::mouseMove(l->viewport(), at + QPoint(c.dx, c.dy));
+      renderer.Sync();
+      EXPECT_EQ(held_moves > 0, c.reported);
+      QTest::mouseRelease(l->viewport(), Qt::LeftButton, Qt::NoModifier, at + QPoint(c.dx, c.dy));
+    });
+    user.Run([&] {
+      f.Show();
+      renderer.Sync();
+    });
+  }
+}
+
 TEST_F(RendererTest, ListsAndGridsTakeClicksDoubleClicksAndRightClicksAsTheScriptedSteps) {
   std::vector<std::string> scripted, through_qt;
   {
