@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "router/lib/journal/jnl.h"
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_link_records.h"
+#include "router/lib/netcfg/qrm_packet.h"
 #include "router/lib/netcfg/quo.h"
 #include "router/lib/netcfg/rsc.h"
 #include "router/lib/netcfg/rsc_engine.h"
@@ -302,7 +304,7 @@ void rsc_send_updmsk(ncf_fdb_t* f, uint32_t kind) {
   if (!d) return;
   rsc_updmsk_t m;
   m.node = kind;
-  bool nameless = false;
+  std::set<std::string> names;
   for (auto& dp : d->dpbs) {
     const bool req = (dp->dpb_dclflg & RSC_DCL_CLIENT) != 0;
     if (kind == 1 ? !(req && dp->dpb_req_sts == rsc_rs_declared) : req) continue;
@@ -314,8 +316,10 @@ void rsc_send_updmsk(ncf_fdb_t* f, uint32_t kind) {
       m.qbx_evtnum[i] |= dp->dpb_qbx_evtnum[i];
       m.user_evtnum[i] |= dp->dpb_user_evtnum[i];
     }
-    if (!dp->dpb_evtnam.empty() || !nameless) {
-      nameless = nameless || dp->dpb_evtnam.empty();
+    // A router sends a node an event when any of its names matches, so a
+    // name already in the table adds nothing; the nameless declarations
+    // together give one empty name.
+    if (names.insert(dp->dpb_evtnam).second) {
       ++m.nr_evtnams;
       m.evtnamtab.push_back(static_cast<uint8_t>(dp->dpb_evtnam.size()));
       m.evtnamtab.insert(m.evtnamtab.end(), dp->dpb_evtnam.begin(), dp->dpb_evtnam.end());
@@ -323,6 +327,15 @@ void rsc_send_updmsk(ncf_fdb_t* f, uint32_t kind) {
   }
   Send(f, Nodes(f, NCF_SUBSET_REACHABLE, kind == 1 ? NCF_LD_CRTR : NCF_LD_ARB, false, kUpdMskListSize),
        rsc_put_updmsk(m));
+}
+
+bool rsc_updmsk_takes_name(const rsc_fad_t* d, bool requester, const std::string& name) {
+  std::set<std::string> names{name};
+  size_t len = RSC_UPDMSK_FIXED + 1 + name.size();
+  for (const auto& dp : d->dpbs)
+    if (((dp->dpb_dclflg & RSC_DCL_CLIENT) != 0) == requester && names.insert(dp->dpb_evtnam).second)
+      len += 1 + dp->dpb_evtnam.size();
+  return len <= QRM_MAX_MSG;
 }
 
 qbx_status_t rsc_traverse_tree(const rsc_fad_t* d, rsc_tree_act_t action, void* param) {

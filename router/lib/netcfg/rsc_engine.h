@@ -210,6 +210,12 @@ enum rsc_decl_count_t : uint32_t {
 void rsc_count_declaration(const rsc_dpb_t* d, rsc_decl_count_t what);
 
 void rsc_send_updmsk(ncf_fdb_t* f, uint32_t kind);
+// Whether the update mask of the facility's requesters (`requester`) or
+// servers still reaches its routers in one message once a declaration of
+// that channel name is added: each name goes into the mask once, and every
+// declaration of the kind is counted whatever its state, since any of them
+// may come to qualify.
+bool rsc_updmsk_takes_name(const rsc_fad_t* d, bool requester, const std::string& name);
 // Events to a server channel that joined a partition in service.
 void rsc_tell_joined(rsc_dpb_t* d, const rsc_ppb_t* p);
 void rsc_send_keyinf(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to);

@@ -831,6 +831,9 @@ qbx_status_t ServerDeclare(int32_t, int32_t evtcod, void* data, int32_t len) {
     return Refuse(m, f, QBX_STS_NODNOTBAC), QBX_STS_OK;
   if ((tr_co && !(f->fdb_attr & FDB_AT_TR_CALL_OUT)) || (be_co && !(f->fdb_attr & FDB_AT_BE_CALL_OUT)))
     return Refuse(m, f, QBX_STS_NOCALLOUT), QBX_STS_OK;
+  // A name that the update mask has no room for is refused rather than
+  // lost from what the routers are told.
+  if (!rsc_updmsk_takes_name(d, false, m.req.chanam)) return Refuse(m, f, QBX_STS_ACPINSRES), QBX_STS_OK;
   std::vector<rsc_ksd_t> ksd;
   for (const rsc_open_seg_t& s : m.segs) {
     rsc_ksd_t k;
@@ -944,6 +947,7 @@ qbx_status_t RequesterDeclare(int32_t, int32_t evtcod, void* data, int32_t len) 
   if (QBX_STATUS_FAILED(sts) || !f) return Refuse(m, nullptr, QBX_STATUS_FAILED(sts) ? sts : QBX_STS_UNKNOFAC), QBX_STS_OK;
   rsc_fad_t* d = rsc_get_fad_or_null(f);
   if (!d || !(f->fdb_attr & FDB_AT_IS_FE)) return Refuse(m, f, QBX_STS_ROLESMISMATCH), QBX_STS_OK;
+  if (!rsc_updmsk_takes_name(d, true, m.req.chanam)) return Refuse(m, f, QBX_STS_ACPINSRES), QBX_STS_OK;
   rsc_dpb_t* dp = NewDpb(d, m);
   if (!dp) return Refuse(m, nullptr, QBX_STS_ACPINSRES), QBX_STS_OK;
   ERR_TRACE(kSbs, "rsc_r_declare: access=%s hashval=0x%x\n", m.req.access.c_str(), dp->dpb_req_access);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "router/lib/command/cif_internal.h"
+#include "router/lib/command/tests/command_line.h"
 #include "router/lib/command/cif_monitor.h"
 #include "router/lib/command/cif_monlist.h"
 #include "router/lib/kernel/env.h"
@@ -110,6 +111,7 @@ TEST_F(CalcTest, ExpressionsThatDoNotCompileSayWhatWasExpected) {
 }
 
 TEST_F(CalcTest, CountersAreNamedByClassAndShareTheirItemPosition) {
+  ASSERT_EQ(cif_test::StartCounterLookupsWithTheNodeClass(), "qbx:acp_wakeups");
   cifsample_clear_sample_list();
   _calculation_type a = cifcalc_compiled_calculation("knlipc_connects+QBX:knlipc_received");
   _calculation_type b = cifcalc_compiled_calculation("qbx:knlipc_received*2");

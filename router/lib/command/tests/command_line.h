@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "router/lib/command/cdu.h"
+#include "router/lib/command/cif_monitor.h"
 #include "router/lib/command/cif_outp.h"
 #include "router/lib/command/cif_table.h"
 #include "router/lib/netcfg/netcfg.h"
@@ -29,6 +30,16 @@ inline void RegisterInformationClasses() {
   ncf_first_call();
   rsc_first_call();
   crm_first_call();
+}
+
+// A counter name without a class is looked up starting with the class that
+// knew the last such name, as the monitor remembers it between lookups. This
+// completes a counter that only the node class knows, so that the next
+// lookup starts with the node class whatever lookups ran before; it returns
+// the completed name.
+inline std::string StartCounterLookupsWithTheNodeClass() {
+  char field[256] = "";
+  return cifutil_expand_variable("acp_wakeups", field, sizeof field) == QBX_STS_OK ? field : "";
 }
 
 }  // namespace cif_test

@@ -215,6 +215,7 @@ TEST_F(UtilitiesTest, CounterNamesAreCompletedWithTheirClass) {
       {"no_such_counter", "!%QBX-F-FLDNFND, field \"no_such_counter\" not found\n"},
       {"", "!%QBX-F-FLDNFND, field \"\" not found\n"},
   };
+  ASSERT_EQ(cif_test::StartCounterLookupsWithTheNodeClass(), "qbx:acp_wakeups");
   for (const Case& c : cases) EXPECT_EQ(Expand(c.name), c.expected) << c.name;
 }
 

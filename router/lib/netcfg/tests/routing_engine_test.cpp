@@ -760,6 +760,32 @@ class RoutingBackend : public ::testing::Test {
     return d_->ppbs.back().get();
   }
 
+  // The router's link comes up; what is sent to it waits on the link.
+  void ConnectRouter() {
+    ncf_find_facb(tr_, f_)->fac_rfn = 9;
+    tr_->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;
+    ncf_incr_reasons(ncf_ev_be_rtr_gain, tr_, ncf_find_facb(tr_, f_));
+  }
+  void DisconnectRouter() {
+    qrm_hdl_nodeunconfig(tr_);
+    nio_break_link(tr_);
+    tr_->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
+  }
+  // The last message of a kind that waits for the router, read by `get`.
+  template <typename T>
+  bool SentToRouter(qbx_status_t (*get)(const uint8_t*, uint32_t, T*), T* out) {
+    bool found = false;
+    for (const std::vector<uint8_t>& pkt : netcfg_testing::LinkPackets(tr_)) {
+      qrm_msg_hdr_t h;
+      const uint8_t* msg = nullptr;
+      uint32_t len = 0;
+      if (qrm_get_packet(pkt.data(), static_cast<uint32_t>(pkt.size()), 0, 0, &h, &msg, &len) == QBX_STS_OK &&
+          get(msg, len, out) == QBX_STS_OK)
+        found = true;
+    }
+    return found;
+  }
+
   ncf_fdb_t* f_ = nullptr;
   ncf_ndb_t* tr_ = nullptr;
   rsc_fad_t* d_ = nullptr;
@@ -838,33 +864,67 @@ TEST_F(RoutingBackend, TheUpdateMaskReachesRoutersBeyondFiveHundredAndTwelve) {
   EXPECT_EQ(reached, routers.size());
 }
 
+// A server declaration of `name` (31 characters at most) in partition `p`,
+// or a requester's when `p` is null.
+static void AddDeclaration(rsc_fad_t* d, rsc_ppb_t* p, const std::string& name) {
+  auto dp = std::make_unique<rsc_dpb_t>();
+  dp->dpb_dclflg = p ? RSC_DCL_SERVER : RSC_DCL_CLIENT;
+  dp->dpb_evtnam = name;
+  dp->dpb_user_evtnum[0] = 1;
+  if (p) {
+    dp->ppb = p;
+    dp->dpb_krid = p->ppb_krid;
+  }
+  dp->fdb = d->fad_facid;
+  d->dpbs.push_back(std::move(dp));
+}
+
+static std::string ChannelName(int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "CHANNEL_%023d", i);  // 31 characters
+  return name;
+}
+
+// Thousands of servers of few channel names: the update mask carries each
+// name once, so it still fits one message and the router learns every name.
+TEST_F(RoutingBackend, TheUpdateMaskCarriesEachChannelNameOnce) {
+  ConnectRouter();
+  rsc_ppb_t* p = Partition(rsc_ps_active);
+  for (int i = 0; i < 2100; ++i) AddDeclaration(d_, p, ChannelName(i % 40));
+  AddDeclaration(d_, p, "");
+  AddDeclaration(d_, p, "");
+  rsc_send_updmsk(f_, 2);
+  rsc_updmsk_t u;
+  const bool found = SentToRouter(rsc_get_updmsk, &u);
+  DisconnectRouter();
+  d_->dpbs.clear();
+  ASSERT_TRUE(found);
+  EXPECT_EQ(u.nr_evtnams, 41u);
+  std::vector<uint8_t> expected;
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = ChannelName(i);
+    expected.push_back(static_cast<uint8_t>(n.size()));
+    expected.insert(expected.end(), n.begin(), n.end());
+  }
+  expected.push_back(0);  // the nameless servers
+  EXPECT_EQ(u.evtnamtab, expected);
+  EXPECT_EQ(u.user_evtnum[0], 1);
+}
+
 // A backend's declaration names its site by the node's cluster id.
 TEST_F(RoutingBackend, ADeclarationCarriesTheNodesClusterId) {
   std::snprintf(env_node_counters.knlsys_cluster_id, sizeof env_node_counters.knlsys_cluster_id, "%s",
                 "BACKEND.standalone");
-  ncf_find_facb(tr_, f_)->fac_rfn = 9;
-  tr_->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits
-  ncf_incr_reasons(ncf_ev_be_rtr_gain, tr_, ncf_find_facb(tr_, f_));
+  ConnectRouter();
   rsc_ppb_t* p = Partition(rsc_ps_wt_quorum);
   rsc_update_ppb_state(p, rsc_ps_wt_tr_ok, nullptr);  // reported to the master router
-  const std::vector<std::vector<uint8_t>> pkts = netcfg_testing::LinkPackets(tr_);
   // The declaration among what went to the router (an update mask follows).
   rsc_dclsrv_t m;
-  bool found = false;
-  for (const std::vector<uint8_t>& pkt : pkts) {
-    qrm_msg_hdr_t h;
-    const uint8_t* msg = nullptr;
-    uint32_t len = 0;
-    if (qrm_get_packet(pkt.data(), static_cast<uint32_t>(pkt.size()), 0, 0, &h, &msg, &len) == QBX_STS_OK &&
-        rsc_get_dclsrv(msg, len, &m) == QBX_STS_OK)
-      found = true;
-  }
-  ASSERT_TRUE(found) << pkts.size() << " packets";
+  const bool found = SentToRouter(rsc_get_dclsrv, &m);
+  DisconnectRouter();
+  ASSERT_TRUE(found);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&m.cluid), sizeof m.cluid).c_str(),
             std::string("BACKEND.standalone"));
-  qrm_hdl_nodeunconfig(tr_);
-  nio_break_link(tr_);
-  tr_->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
 }
 
 // How the next state of a partition was found, as the routing trace says
@@ -1305,11 +1365,12 @@ namespace {
 // An application's open of a server channel on facility BK1 for the keys
 // lo..hi (one unsigned 4-byte segment at offset 0).
 std::vector<uint8_t> OpenServer(uint32_t pid, uint32_t chan, const char* access, uint32_t flags, uint32_t lo,
-                                uint32_t hi) {
+                                uint32_t hi, const std::string& chanam = "") {
   std::vector<uint8_t> m(API_OPEN_FIXED_LEN + 12 + 8, 0);
   const uint32_t hdr[6] = {pid, 500 + pid, chan, 0, 0, flags};
   memcpy(m.data(), hdr, sizeof hdr);
   memcpy(m.data() + 24, "BK1", 3);
+  memcpy(m.data() + 55, chanam.data(), chanam.size());
   memcpy(m.data() + 596, access, strlen(access));
   const uint32_t nseg = 1, seg[3] = {1, 4, 0};  // unsigned, 4 bytes at 0
   memcpy(m.data() + 628, &nseg, 4);
@@ -1364,6 +1425,41 @@ TEST_F(RoutingBackend, RefusedServersLeaveTheFacilitysCountsOfChannelsAndPartiti
   EXPECT_EQ(counts(), "0/0");
   EXPECT_TRUE(d_->ppbs.empty());
   EXPECT_TRUE(d_->dpbs.empty());
+}
+
+// An application's declaration whose channel name the update mask has no
+// more room for is refused; names already in the mask, and the requesters'
+// names for the servers' mask, take no room.
+TEST_F(RoutingBackend, ADeclarationIsTakenWhileItsNameFitsTheUpdateMask) {
+  f_->fdb_attr |= FDB_AT_IS_FE;
+  rsc_ppb_t* p = Partition(rsc_ps_active);
+  // 532 bytes and 32 a name: 2,027 names of 31 characters fit one message.
+  for (int i = 0; i < 2026; ++i) AddDeclaration(d_, p, ChannelName(i));
+  struct Case {
+    const char* what;
+    bool requester;
+    std::string name;
+    bool taken;
+  } cases[] = {
+      {"the last name of 31 characters with room", false, ChannelName(3000), true},
+      {"a new name once the mask is full", false, ChannelName(3001), false},
+      {"a short name in the 23 bytes left", false, "ORDERS", true},
+      {"a name the servers have", false, ChannelName(7), true},
+      {"a new name of 16 characters in the 16 bytes left", false, "ORDERS_OF_TODAY!", false},
+      {"a requester's name", true, ChannelName(3001), true},
+  };
+  uint32_t chan = 1;
+  for (const Case& c : cases) {
+    std::vector<uint8_t> m = OpenServer(71, chan++, "KEY", 0, 100, 199, c.name);
+    const size_t before = d_->dpbs.size();
+    evt_gen(env_sbs_api, c.requester ? API_EVT_APP2ACP_OPEN_CLIENT : API_EVT_APP2ACP_OPEN_SERVER, m.data(),
+            static_cast<int32_t>(m.size()));
+    evt_dispatch();
+    EXPECT_EQ(d_->dpbs.size(), before + (c.taken ? 1 : 0)) << c.what;
+  }
+  for (auto& dp : d_->dpbs)
+    if (dp->ppb == p) dp->ppb = nullptr;
+  d_->dpbs.clear();
 }
 
 // A partition's counters name the image of its key-range server; a call-out
