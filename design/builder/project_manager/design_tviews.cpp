@@ -229,6 +229,9 @@ DesignTviews::DesignTviews(forms::MdiForm* frame) : Form("design_tviews", frame)
 void DesignTviews::FormLoad() {
   m_form_loaded = true;
   appservices::SetStatusText("");
+  // The design tools' picture in the title bar, as the maintenance windows
+  // of design modules have it.
+  Icon = forms::LoadPicture("img_min_des");
   m_first_activate = true;
   AskRemoveModule = true;
   if (forms::MdiForm* frame = appservices::gVoMdiFrame) {

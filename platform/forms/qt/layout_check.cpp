@@ -268,7 +268,10 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
   // A choice a person cannot make stays unchosen while the group offers
   // others: OK would do what the window does not show.
   for (const Shown& o : chosen_disabled)
-    if (enabled_options.count(o.widget->parentWidget()))
+    if (enabled_options.count(o.widget->parentWidget()) &&
+        std::none_of(rules.chosen_disabled.begin(), rules.chosen_disabled.end(), [&](const ChosenOnPurpose& p) {
+          return NameMatches(p.form, form_name) && NameMatches(p.control, o.name);
+        }))
       bad.push_back(form_name + "." + o.name + ": chosen though disabled, beside options that can be chosen");
 
   // An MDI frame's client area is a sibling of its controls: a control that

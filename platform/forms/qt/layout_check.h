@@ -25,7 +25,8 @@
 //     not the screen's;
 //   - a window that lies off the screen;
 //   - an option button chosen though disabled, in a group whose other
-//     options can be chosen;
+//     options can be chosen, unless the window's definition keeps it so
+//     on purpose (`LayoutRules::chosen_disabled`);
 //   - a line of no length (a dot), a framed picture box with nothing in it;
 //   - a caption drawn on a shape whose text crosses the edge of the
 //     topmost shape beneath it.
@@ -73,9 +74,18 @@ struct CutOnPurpose {
   std::string reason;
 };
 
+// An option button of one window that its design leaves chosen while it is
+// disabled, beside options that can be chosen (a choice that OK ignores).
+struct ChosenOnPurpose {
+  std::string form;
+  std::string control;
+  std::string reason;
+};
+
 struct LayoutRules {
   std::vector<StackedOnPurpose> stacked;
   std::vector<CutOnPurpose> cut;
+  std::vector<ChosenOnPurpose> chosen_disabled;
   // The forms whose windows open in the middle of the screen.
   std::set<std::string> centred;
   // Where each checked window's picture goes; none when empty.

@@ -84,6 +84,12 @@ const std::vector<fqt::CutOnPurpose> kCut = {
     {"mtbma_mB", "pan_comm_*", "the rows of command buttons reach a little past the window's right edge"},
 };
 
+// The options that a window keeps chosen while they are disabled.
+const std::vector<fqt::ChosenOnPurpose> kChosenDisabled = {
+    {"sel_project", "opt_recent",
+     "with no recent project Open Recent Project stays chosen, disabled: OK makes no choice until another is chosen"},
+};
+
 // The windows that centre themselves on the screen as they load.
 const std::set<std::string> kCentred = {
     "start_mini",     // Select Dataset, the start aid
@@ -171,6 +177,7 @@ void WalkAndCheckIn(const std::filesystem::path& tmp, const std::string& script_
       fqt::LayoutRules rules;
       rules.stacked = kStacked;
       rules.cut = kCut;
+      rules.chosen_disabled = kChosenDisabled;
       rules.centred = kCentred;
       const std::string form = w->objectName().toStdString();
       if (walk.seen.insert(form).second) {

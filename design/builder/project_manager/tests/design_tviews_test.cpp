@@ -717,6 +717,9 @@ TEST_F(DesignTviewsTest, SplitBarMovesThePanesAndTheCloseBoxHides) {
   DemoProject(user)
       .Check([&] {
         before = now();
+        // The window's title bar shows the design tools' picture.
+        ASSERT_TRUE(Win().Icon);
+        EXPECT_EQ(Win().Icon->name, "img_min_des");
         // The bar stands on the border of the two panes.
         EXPECT_EQ(Win().com_split.Left + Win().com_split.Width / 2, Win().frame_tree2_proj.Left);
         // The two panes share the window's width beside the tab strip and

@@ -314,6 +314,10 @@ TEST_F(LayoutCheckTest, StraysThatAreDrawnAreNamedAndTheirTidyCounterpartsAreNot
                                           ::testing::StartsWith("STRAYS.lblPile: its text"),
                                           "STRAYS.lblUnreadable: its text \"Create a new Server Project\" is drawn "
                                           "in the colour of its background"));
+  // A choice the window's design keeps chosen and disabled is not named.
+  rules.chosen_disabled = {{"STRAYS", "optGone", "OK ignores the choice until another is made"}};
+  for (const std::string& v : CheckLayout(renderer.Window(f), rules))
+    EXPECT_EQ(v.find("STRAYS.optGone"), std::string::npos) << v;
 }
 
 TEST_F(LayoutCheckTest, ALabelThatNamesSomethingHasAControlBesideIt) {
