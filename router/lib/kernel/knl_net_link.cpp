@@ -38,6 +38,14 @@ bool net_dbg = false;
 bool err_dbg = false;
 FILE* trfp = nullptr;
 
+// A trace line of a link operation; with network debugging the same line
+// goes to the debug file as well.
+#define NET_TRACE(text, ...)                                          \
+  do {                                                                \
+    ERR_TRACE(env_sbs_knl, text, ##__VA_ARGS__);                      \
+    if (net_dbg) knl_dbg_printf(text "\n", ##__VA_ARGS__);            \
+  } while (0)
+
 void Gen(int32_t sbs, uint32_t evt, const knl_net_event_t& e) {
   evt_gen(sbs, static_cast<int32_t>(evt), &e, sizeof e);
 }
@@ -240,7 +248,7 @@ void knl_net_delete_handle(knl_handle_t* h) {
   if (h->filename) rdm_free(env_sbs_knl, h->filename);
   h->msgptr = h->nodename = h->filename = nullptr;
   if (h->vsocket) {
-    ERR_TRACE(env_sbs_knl, "NET:vsocket not deallocated correctly!");
+    NET_TRACE("NET:vsocket not deallocated correctly!");
     knl_free_vsocket(h);
   }
   knl_queue_t* removed;
@@ -288,7 +296,7 @@ int knl_net_open_socket(knl_handle_t* h, int family, int type, int protocol) {
   if (s < 0) return -1;
   if (event_mode) h->event = h;
   ++env_node_counters.knlnet_active_sockets;
-  ERR_TRACE(env_sbs_knl, "NET: %d KNL_NET_CREATE_SOCKET event 0x%x", s, h->event ? 1u : 0u);
+  NET_TRACE("NET: %d KNL_NET_CREATE_SOCKET event 0x%x", s, h->event ? 1u : 0u);
   return s;
 }
 
@@ -305,7 +313,7 @@ qbx_status_t knl_net_read(knl_net_handle_t k, uint32_t evtcod, int32_t sbs, void
     Gen(sbs, evtcod, knl_net_event_t{{nullptr, 0}, usrhdl, KNL_STS_CLOSING, nullptr, 0});
     return QBX_STS_OK;
   }
-  ERR_TRACE(env_sbs_knl, "NET: %d knl_net_read %p magic %d", h->sd, static_cast<void*>(h), h->magic);
+  NET_TRACE("NET: %d knl_net_read %p magic %d", h->sd, static_cast<void*>(h), h->magic);
   h->rsbs = sbs;
   h->revt = evtcod;
   h->uhdl = usrhdl;
@@ -411,7 +419,7 @@ namespace {
 
 bool Closing(knl_handle_t* h, const char* what) {
   if (h->magic == 0 || h->magic == 0xFFFFFFFFu) {
-    ERR_TRACE(env_sbs_knl, "%s", what);
+    NET_TRACE("%s", what);
     return true;
   }
   return false;
@@ -447,7 +455,7 @@ void ReadReady(knl_handle_t* h, int32_t evtcod) {
     }
     if (n < 0) {
       if (knl_get_errno() == KNL_WSAEWOULDBLOCK) {
-        ERR_TRACE(env_sbs_knl, "NET: %d ----> MESSAGE NOT RECEIVED (%d), RETRYING", h->sd, knl_get_errno());
+        NET_TRACE("NET: %d ----> MESSAGE NOT RECEIVED (%d), RETRYING", h->sd, knl_get_errno());
         if (evtcod == KNL_EVT_ERDY) h->sel_opt &= ~1u;
         return;
       }
@@ -540,7 +548,7 @@ void WriteReady(knl_handle_t* h) {
     size_t chunk = static_cast<size_t>(h->wleft < 65535 ? h->wleft : 65535);
     long n = knl_ws.send_hs(h->sd, base + (h->wlen - h->wleft), chunk, MSG_DONTWAIT);
     if (n < 0 && knl_get_errno() == KNL_WSAEWOULDBLOCK) {
-      ERR_TRACE(env_sbs_knl, "NET: %d <---- VNP EWOULDBLOCK? (%d) SENDING %d BYTES FLAGS %d %s %d ", h->sd,
+      NET_TRACE("NET: %d <---- VNP EWOULDBLOCK? (%d) SENDING %d BYTES FLAGS %d %s %d ", h->sd,
                 knl_get_errno(), h->wleft, 0, __FILE__, __LINE__);
       return;
     }
@@ -584,12 +592,12 @@ void WriteReady(knl_handle_t* h) {
       if (e == KNL_WSAEMSGSIZE) {
         chunk /= 2;
         if (chunk < 100) {
-          ERR_TRACE(env_sbs_knl, "NET: _wrdy - socket %d chopping message in half new size %d - giving up", h->sd,
+          NET_TRACE("NET: _wrdy - socket %d chopping message in half new size %d - giving up", h->sd,
                     static_cast<int>(chunk));
           LinkLoss(h, false, n);
           return;
         }
-        ERR_TRACE(env_sbs_knl, "NET: _wrdy - socket %d chopping message in half new size %d", h->sd,
+        NET_TRACE("NET: _wrdy - socket %d chopping message in half new size %d", h->sd,
                   static_cast<int>(chunk));
         continue;
       }
@@ -597,9 +605,9 @@ void WriteReady(knl_handle_t* h) {
       SendFailed(h, n);
       return;
     }
-    ERR_TRACE(env_sbs_knl, "NET: %d <---- SENT %d %s %d", h->sd, static_cast<int>(n), __FILE__, __LINE__);
+    NET_TRACE("NET: %d <---- SENT %d %s %d", h->sd, static_cast<int>(n), __FILE__, __LINE__);
     h->wleft -= static_cast<int32_t>(n);
-    if (h->wleft > 0) ERR_TRACE(env_sbs_knl, "NET:----- LEFT %d", h->wleft);
+    if (h->wleft > 0) NET_TRACE("NET:----- LEFT %d", h->wleft);
     if (h->wleft > 0 && !event_mode) return;
   }
   WriteComplete(h);
@@ -614,7 +622,7 @@ qbx_status_t knl_net_rrdy(int32_t, int32_t evtcod, void* msgptr, int32_t) {
 qbx_status_t knl_net_wrdy(int32_t, int32_t, void* msgptr, int32_t) {
   ++env_node_counters.knlnet_wrdy;
   knl_handle_t* h = HandleOf(msgptr);
-  ERR_TRACE(env_sbs_knl, "NET: %d knl_net_wrdy %p magic %d", h->sd, static_cast<void*>(h), h->magic);
+  NET_TRACE("NET: %d knl_net_wrdy %p magic %d", h->sd, static_cast<void*>(h), h->magic);
   WriteReady(h);
   return QBX_STS_OK;
 }

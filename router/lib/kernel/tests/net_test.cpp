@@ -842,7 +842,8 @@ TEST(NetworkDebug, ConnectAndAcceptDataAreDumpedAtMostFortyBytes) {
 }
 
 // With QBX_NET_DBG the connect data of an outgoing link are dumped to the
-// debug file; without it nothing is written.
+// debug file, and the link operations' trace lines written there too;
+// without it nothing is written.
 int DumpChecks(void* on) {
   const std::filesystem::path out = router_test::SectionDir() / (on ? "dump-on.txt" : "dump-off.txt");
   const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -854,11 +855,27 @@ int DumpChecks(void* on) {
   knl_net_handle_t k{};
   char hello[] = "hello";
   knl_net_connect(2, "no-such-host.invalid", "ROUTER", hello, 5, 10, env_sbs_zyq, nullptr, &k);
+  // A read started on an accepted link: its trace line.
+  Listen();
+  auto pump = [](int evt) { return router_test::Pump([&] { return Has(evt); }, 10); };
+  CHECK(knl_net_create_object("DBGTRACE", 1, kSbs, nullptr) == QBX_STS_OK);
+  char value[80];
+  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "DBGTRACE", value, sizeof value);
+  const int s = RawPartner(static_cast<unsigned>(std::atoi(value)));
+  CHECK(s >= 0);
+  SendFrame(s, "cd");
+  CHECK(pump(1));
+  const knl_net_handle_t link = Find(1)->e.knlhdl;
+  knl_net_accept_req(link, nullptr, 0, 3, kSbs, nullptr);
+  CHECK(pump(3));
+  knl_net_read(link, 5, kSbs, nullptr);
   std::fflush(stdout);
   std::ifstream in(out);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const bool dumped = text.find(" connect data\n\rDUMP FROM PID: " + std::to_string(getpid()) + " SIZE 5 (MAX 40 BYTES)\n\r  68  65  6c  6c  6f   h   e   l   l   o") != std::string::npos;
-  return dumped == (on != nullptr) ? 0 : 1;
+  const bool traced = text.find(" knl_net_read 0x") != std::string::npos;
+  close(s);
+  return dumped == (on != nullptr) && traced == (on != nullptr) ? 0 : 1;
 }
 
 TEST(NetworkDebug, TheDumpIsWrittenOnlyWithNetworkDebugging) {
