@@ -481,33 +481,8 @@ void ReadReady(knl_handle_t* h, int32_t evtcod) {
     ReadComplete(h);
     return;
   }
-  for (;;) {
-    if (h->msglen == 0) {
-      long n = knl_ws.recv_hs(h->sd, h->lenbuf + h->curlen, static_cast<size_t>(4 - h->curlen), 0);
-      if (n < 0 && knl_get_errno() == KNL_WSAEWOULDBLOCK) return;
-      if (n <= 0) {
-        if (n < 0) knl_net_log_sys_error("recv", __FILE__, __LINE__);
-        LinkLoss(h, true, n);
-        return;
-      }
-      h->curlen += static_cast<int32_t>(n);
-      if (h->curlen < 4) return;
-      uint32_t len;
-      std::memcpy(&len, h->lenbuf, 4);
-      len = ntohl(len);
-      h->curlen = 0;
-      if (len >= KNL_NET_MAX_FRAME) {
-        LinkLoss(h, true, 4);
-        return;
-      }
-      h->msglen = static_cast<int32_t>(len);
-      // The message is read at once, as far as it is there (the sender sent
-      // it with its length); an empty frame is skipped and the next length
-      // read.
-      continue;
-    }
-    long n = knl_ws.recv_hs(h->sd, static_cast<char*>(h->msgptr) + h->curlen,
-                            static_cast<size_t>(h->msglen - h->curlen), 0);
+  if (h->msglen == 0) {
+    long n = knl_ws.recv_hs(h->sd, h->lenbuf + h->curlen, static_cast<size_t>(4 - h->curlen), 0);
     if (n < 0 && knl_get_errno() == KNL_WSAEWOULDBLOCK) return;
     if (n <= 0) {
       if (n < 0) knl_net_log_sys_error("recv", __FILE__, __LINE__);
@@ -515,10 +490,32 @@ void ReadReady(knl_handle_t* h, int32_t evtcod) {
       return;
     }
     h->curlen += static_cast<int32_t>(n);
-    if (h->curlen < h->msglen) return;
-    ReadComplete(h);
+    if (h->curlen < 4) return;
+    uint32_t len;
+    std::memcpy(&len, h->lenbuf, 4);
+    len = ntohl(len);
+    h->curlen = 0;
+    if (len >= KNL_NET_MAX_FRAME) {
+      LinkLoss(h, true, 4);
+      return;
+    }
+    h->msglen = static_cast<int32_t>(len);
+    // The message is read at the next readiness; after an empty frame
+    // that readiness reads the next length.
     return;
   }
+  long n = knl_ws.recv_hs(h->sd, static_cast<char*>(h->msgptr) + h->curlen,
+                          static_cast<size_t>(h->msglen - h->curlen), 0);
+  if (n < 0 && knl_get_errno() == KNL_WSAEWOULDBLOCK) return;
+  if (n <= 0) {
+    if (n < 0) knl_net_log_sys_error("recv", __FILE__, __LINE__);
+    LinkLoss(h, true, n);
+    return;
+  }
+  h->curlen += static_cast<int32_t>(n);
+  if (h->curlen < h->msglen) return;
+  ReadComplete(h);
+  return;
 }
 
 void WriteComplete(knl_handle_t* h) {
@@ -561,17 +558,20 @@ void WriteReady(knl_handle_t* h) {
       LinkLoss(h, false, n);
       return;
     }
+    // All taken: the completion follows at the next write readiness.
     h->wleft -= static_cast<int32_t>(n);
-    if (h->wleft == 0) WriteComplete(h);
     return;
   }
   if (h->prot != 1) {
     WriteComplete(h);
     return;
   }
-  // The 4-byte length (big-endian) and the message go out together, in
-  // one call for as much as the socket takes; in the non-event I/O mode a
-  // part left over waits for the loop's next pass.
+  // The 4-byte length (big-endian), then the message. In the event I/O
+  // mode both go out together, in one call for as much as the socket takes,
+  // and the write completes once all is taken; in the select mode each
+  // readiness sends one piece (the length, then the message or what is
+  // left of it), and the completion follows at the readiness after the
+  // last.
   bool event_mode = knl_io_event_mode() != 0;
   size_t chunk = static_cast<size_t>(h->wlen);
   while (h->wleft > 0) {
@@ -584,7 +584,7 @@ void WriteReady(knl_handle_t* h) {
     iovec pieces[2];
     int count = 0;
     if (head_left > 0) pieces[count++] = iovec{h->wlenb + (4 - head_left), static_cast<size_t>(head_left)};
-    if (body_left > 0)
+    if (body_left > 0 && (event_mode || head_left == 0))
       pieces[count++] = iovec{base + (h->wlen - body_left), std::min(chunk, static_cast<size_t>(body_left))};
     long n = knl_ws.sendv_hs(h->sd, pieces, count, MSG_DONTWAIT);
     if (n < 0) {
@@ -608,7 +608,7 @@ void WriteReady(knl_handle_t* h) {
     NET_TRACE("NET: %d <---- SENT %d %s %d", h->sd, static_cast<int>(n), __FILE__, __LINE__);
     h->wleft -= static_cast<int32_t>(n);
     if (h->wleft > 0) NET_TRACE("NET:----- LEFT %d", h->wleft);
-    if (h->wleft > 0 && !event_mode) return;
+    if (!event_mode) return;
   }
   WriteComplete(h);
 }

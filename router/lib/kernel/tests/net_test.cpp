@@ -365,9 +365,9 @@ int EdgeChecks(void*) {
   send(s, "abc", 3, 0);
   CHECK(pump(5));
   CHECK(Find(5)->data == "abc");
-  // A message that came with its length is read in the readiness that
-  // brought the length: one poll delivers it, empty frames before it
-  // skipped on the way.
+  // Each readiness reads one piece: a length, then its message at the
+  // next readiness; an empty frame's next readiness reads the next length.
+  // Two empty frames and a message that arrived together take four.
   g_got.clear();
   knl_net_read(in, 5, kSbs, nullptr);
   {
@@ -380,9 +380,13 @@ int EdgeChecks(void*) {
     CHECK(send(s, frames.data(), frames.size(), 0) == static_cast<ssize_t>(frames.size()));
   }
   evt_dispatch();
-  knl_io_poll(5000);
-  for (int i = 0; i < 4; ++i) evt_dispatch();
-  CHECK(Has(5));
+  int readinesses = 0;
+  while (!Has(5) && readinesses < 10) {
+    CHECK(knl_io_poll(5000) > 0);
+    ++readinesses;
+    for (int i = 0; i < 4; ++i) evt_dispatch();
+  }
+  CHECK(readinesses == 4);
   CHECK(Find(5)->data == "whole");
   // A prefix of 65465 or more ends the link.
   g_got.clear();
@@ -399,15 +403,25 @@ int EdgeChecks(void*) {
   const int rcvbuf = 65536;
   setsockopt(s, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
   CHECK(accept_one(s, &in));
-  // A message and its length go out in one call.
+  // In the select mode the length goes out during the call, the message
+  // at the next write readiness and the completion comes at the one after.
   g_sendv = knl_ws.sendv_hs;
   g_send = knl_ws.send_hs;
   knl_ws.sendv_hs = CountedSendv;
   knl_ws.send_hs = CountedSend;
   g_got.clear();
+  CHECK(knl_io_event_mode() == 0);
   knl_net_write(in, const_cast<char*>("abc"), 3, 6, kSbs, nullptr);
-  CHECK(pump(6) && Find(6)->e.status == QBX_STS_OK);
-  CHECK(g_sends == 1);
+  for (int i = 0; i < 4; ++i) evt_dispatch();
+  CHECK(g_sends == 1 && !Has(6));
+  int writable = 0;
+  while (!Has(6) && writable < 10) {
+    CHECK(knl_io_poll(5000) > 0);
+    ++writable;
+    for (int i = 0; i < 4; ++i) evt_dispatch();
+  }
+  CHECK(writable == 2 && g_sends == 2);
+  CHECK(Find(6)->e.status == QBX_STS_OK);
   knl_ws.sendv_hs = g_sendv;
   knl_ws.send_hs = g_send;
   char small[7];
