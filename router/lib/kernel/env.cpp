@@ -115,13 +115,12 @@ bool MapParameterArea() {
       if (err_global_trace_id) err_write_operator_log(KNL_STS_ACCDENIED, 1, reinterpret_cast<intptr_t>(g_area_path), -1);
       return false;
     }
-    char text[640];
-    std::snprintf(text, sizeof text, "cannot create shared memory segment for qbx parameters (%s): %s", g_area_path,
-                  std::strerror(error));
-    if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, reinterpret_cast<intptr_t>(text), -1);
-    std::snprintf(text, sizeof text, "env_param_space_p: cannot create shared memory segment for qbx parameters: %s",
-                  std::strerror(error));
-    knl_assert(0, text, __FILE__, __LINE__);
+    // The reason is in the section's trace line and in errno.
+    if (err_global_trace_id)
+      err_write_operator_log(KNL_STS_SYSTEM, 1,
+                             reinterpret_cast<intptr_t>("cannot create shared memory segment for qbx parameters"), -1);
+    errno = error;
+    knl_assert(0, "env_param_space_p", __FILE__, __LINE__);
   }
   env_param_space_p = static_cast<env_param_entry_t*>(p);
   return true;

@@ -264,10 +264,12 @@ qbx_status_t knl_get_files(const char* p_wild_file_name, uint32_t, knl_file_mats
   DIR* d = opendir(directory.empty() ? "." : directory.c_str());
   int open_error = d ? 0 : errno;
   std::vector<std::string> found;
+  bool matched = false;  // any entry, a directory too
   if (d) {
     while (struct dirent* e = readdir(d)) {
       if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
       if (fnmatch(spec.data(), e->d_name, FNM_CASEFOLD | FNM_PERIOD) != 0) continue;
+      matched = true;
       std::string full = directory + e->d_name;
       struct stat st;
       if (stat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
@@ -275,12 +277,13 @@ qbx_status_t knl_get_files(const char* p_wild_file_name, uint32_t, knl_file_mats
     }
     closedir(d);
   }
-  if (found.empty()) {
-    // No file matching is the answer to the question, not a failure, and so
-    // is a folder that does not exist; only a folder that cannot be read is
-    // worth the operator's attention.
-    if (open_error != 0 && open_error != ENOENT && open_error != ENOTDIR)
-      LogSystem("FindFirstFile(" + name + ") " + std::strerror(open_error));
+  if (!matched) {
+    // The search failed: a folder that cannot be read, or one in which no
+    // name matches, goes to the operator log; a folder that does not exist
+    // is no failure worth telling.
+    const int error = d ? ENOENT : open_error;
+    if (d || (open_error != ENOENT && open_error != ENOTDIR))
+      LogSystem("FindFirstFile(" + name + ") " + std::strerror(error));
     return QBX_STS_NFW;
   }
   std::sort(found.begin(), found.end());

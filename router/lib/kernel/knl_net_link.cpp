@@ -38,6 +38,14 @@ bool net_dbg = false;
 bool err_dbg = false;
 FILE* trfp = nullptr;
 
+// A trace line of a link operation; with network debugging the same line
+// goes to the debug file as well.
+#define NET_TRACE(text, ...)                                          \
+  do {                                                                \
+    ERR_TRACE(env_sbs_knl, text, ##__VA_ARGS__);                      \
+    if (net_dbg) knl_dbg_printf(text "\n", ##__VA_ARGS__);            \
+  } while (0)
+
 void Gen(int32_t sbs, uint32_t evt, const knl_net_event_t& e) {
   evt_gen(sbs, static_cast<int32_t>(evt), &e, sizeof e);
 }
@@ -240,7 +248,7 @@ void knl_net_delete_handle(knl_handle_t* h) {
   if (h->filename) rdm_free(env_sbs_knl, h->filename);
   h->msgptr = h->nodename = h->filename = nullptr;
   if (h->vsocket) {
-    ERR_TRACE(env_sbs_knl, "NET:vsocket not deallocated correctly!");
+    NET_TRACE("NET:vsocket not deallocated correctly!");
     knl_free_vsocket(h);
   }
   knl_queue_t* removed;
@@ -288,7 +296,7 @@ int knl_net_open_socket(knl_handle_t* h, int family, int type, int protocol) {
   if (s < 0) return -1;
   if (event_mode) h->event = h;
   ++env_node_counters.knlnet_active_sockets;
-  ERR_TRACE(env_sbs_knl, "NET: %d KNL_NET_CREATE_SOCKET event 0x%x", s, h->event ? 1u : 0u);
+  NET_TRACE("NET: %d KNL_NET_CREATE_SOCKET event 0x%x", s, h->event ? 1u : 0u);
   return s;
 }
 
@@ -305,7 +313,7 @@ qbx_status_t knl_net_read(knl_net_handle_t k, uint32_t evtcod, int32_t sbs, void
     Gen(sbs, evtcod, knl_net_event_t{{nullptr, 0}, usrhdl, KNL_STS_CLOSING, nullptr, 0});
     return QBX_STS_OK;
   }
-  ERR_TRACE(env_sbs_knl, "NET: %d knl_net_read %p magic %d", h->sd, static_cast<void*>(h), h->magic);
+  NET_TRACE("NET: %d knl_net_read %p magic %d", h->sd, static_cast<void*>(h), h->magic);
   h->rsbs = sbs;
   h->revt = evtcod;
   h->uhdl = usrhdl;
@@ -411,7 +419,7 @@ namespace {
 
 bool Closing(knl_handle_t* h, const char* what) {
   if (h->magic == 0 || h->magic == 0xFFFFFFFFu) {
-    ERR_TRACE(env_sbs_knl, "%s", what);
+    NET_TRACE("%s", what);
     return true;
   }
   return false;
@@ -447,7 +455,7 @@ void ReadReady(knl_handle_t* h, int32_t evtcod) {
     }
     if (n < 0) {
       if (knl_get_errno() == KNL_WSAEWOULDBLOCK) {
-        ERR_TRACE(env_sbs_knl, "NET: %d ----> MESSAGE NOT RECEIVED (%d), RETRYING", h->sd, knl_get_errno());
+        NET_TRACE("NET: %d ----> MESSAGE NOT RECEIVED (%d), RETRYING", h->sd, knl_get_errno());
         if (evtcod == KNL_EVT_ERDY) h->sel_opt &= ~1u;
         return;
       }
@@ -473,33 +481,8 @@ void ReadReady(knl_handle_t* h, int32_t evtcod) {
     ReadComplete(h);
     return;
   }
-  for (;;) {
-    if (h->msglen == 0) {
-      long n = knl_ws.recv_hs(h->sd, h->lenbuf + h->curlen, static_cast<size_t>(4 - h->curlen), 0);
-      if (n < 0 && knl_get_errno() == KNL_WSAEWOULDBLOCK) return;
-      if (n <= 0) {
-        if (n < 0) knl_net_log_sys_error("recv", __FILE__, __LINE__);
-        LinkLoss(h, true, n);
-        return;
-      }
-      h->curlen += static_cast<int32_t>(n);
-      if (h->curlen < 4) return;
-      uint32_t len;
-      std::memcpy(&len, h->lenbuf, 4);
-      len = ntohl(len);
-      h->curlen = 0;
-      if (len >= KNL_NET_MAX_FRAME) {
-        LinkLoss(h, true, 4);
-        return;
-      }
-      h->msglen = static_cast<int32_t>(len);
-      // The message is read at once, as far as it is there (the sender sent
-      // it with its length); an empty frame is skipped and the next length
-      // read.
-      continue;
-    }
-    long n = knl_ws.recv_hs(h->sd, static_cast<char*>(h->msgptr) + h->curlen,
-                            static_cast<size_t>(h->msglen - h->curlen), 0);
+  if (h->msglen == 0) {
+    long n = knl_ws.recv_hs(h->sd, h->lenbuf + h->curlen, static_cast<size_t>(4 - h->curlen), 0);
     if (n < 0 && knl_get_errno() == KNL_WSAEWOULDBLOCK) return;
     if (n <= 0) {
       if (n < 0) knl_net_log_sys_error("recv", __FILE__, __LINE__);
@@ -507,10 +490,32 @@ void ReadReady(knl_handle_t* h, int32_t evtcod) {
       return;
     }
     h->curlen += static_cast<int32_t>(n);
-    if (h->curlen < h->msglen) return;
-    ReadComplete(h);
+    if (h->curlen < 4) return;
+    uint32_t len;
+    std::memcpy(&len, h->lenbuf, 4);
+    len = ntohl(len);
+    h->curlen = 0;
+    if (len >= KNL_NET_MAX_FRAME) {
+      LinkLoss(h, true, 4);
+      return;
+    }
+    h->msglen = static_cast<int32_t>(len);
+    // The message is read at the next readiness; after an empty frame
+    // that readiness reads the next length.
     return;
   }
+  long n = knl_ws.recv_hs(h->sd, static_cast<char*>(h->msgptr) + h->curlen,
+                          static_cast<size_t>(h->msglen - h->curlen), 0);
+  if (n < 0 && knl_get_errno() == KNL_WSAEWOULDBLOCK) return;
+  if (n <= 0) {
+    if (n < 0) knl_net_log_sys_error("recv", __FILE__, __LINE__);
+    LinkLoss(h, true, n);
+    return;
+  }
+  h->curlen += static_cast<int32_t>(n);
+  if (h->curlen < h->msglen) return;
+  ReadComplete(h);
+  return;
 }
 
 void WriteComplete(knl_handle_t* h) {
@@ -540,7 +545,7 @@ void WriteReady(knl_handle_t* h) {
     size_t chunk = static_cast<size_t>(h->wleft < 65535 ? h->wleft : 65535);
     long n = knl_ws.send_hs(h->sd, base + (h->wlen - h->wleft), chunk, MSG_DONTWAIT);
     if (n < 0 && knl_get_errno() == KNL_WSAEWOULDBLOCK) {
-      ERR_TRACE(env_sbs_knl, "NET: %d <---- VNP EWOULDBLOCK? (%d) SENDING %d BYTES FLAGS %d %s %d ", h->sd,
+      NET_TRACE("NET: %d <---- VNP EWOULDBLOCK? (%d) SENDING %d BYTES FLAGS %d %s %d ", h->sd,
                 knl_get_errno(), h->wleft, 0, __FILE__, __LINE__);
       return;
     }
@@ -553,17 +558,20 @@ void WriteReady(knl_handle_t* h) {
       LinkLoss(h, false, n);
       return;
     }
+    // All taken: the completion follows at the next write readiness.
     h->wleft -= static_cast<int32_t>(n);
-    if (h->wleft == 0) WriteComplete(h);
     return;
   }
   if (h->prot != 1) {
     WriteComplete(h);
     return;
   }
-  // The 4-byte length (big-endian) and the message go out together, in
-  // one call for as much as the socket takes; in the non-event I/O mode a
-  // part left over waits for the loop's next pass.
+  // The 4-byte length (big-endian), then the message. In the event I/O
+  // mode both go out together, in one call for as much as the socket takes,
+  // and the write completes once all is taken; in the select mode each
+  // readiness sends one piece (the length, then the message or what is
+  // left of it), and the completion follows at the readiness after the
+  // last.
   bool event_mode = knl_io_event_mode() != 0;
   size_t chunk = static_cast<size_t>(h->wlen);
   while (h->wleft > 0) {
@@ -576,7 +584,7 @@ void WriteReady(knl_handle_t* h) {
     iovec pieces[2];
     int count = 0;
     if (head_left > 0) pieces[count++] = iovec{h->wlenb + (4 - head_left), static_cast<size_t>(head_left)};
-    if (body_left > 0)
+    if (body_left > 0 && (event_mode || head_left == 0))
       pieces[count++] = iovec{base + (h->wlen - body_left), std::min(chunk, static_cast<size_t>(body_left))};
     long n = knl_ws.sendv_hs(h->sd, pieces, count, MSG_DONTWAIT);
     if (n < 0) {
@@ -584,12 +592,12 @@ void WriteReady(knl_handle_t* h) {
       if (e == KNL_WSAEMSGSIZE) {
         chunk /= 2;
         if (chunk < 100) {
-          ERR_TRACE(env_sbs_knl, "NET: _wrdy - socket %d chopping message in half new size %d - giving up", h->sd,
+          NET_TRACE("NET: _wrdy - socket %d chopping message in half new size %d - giving up", h->sd,
                     static_cast<int>(chunk));
           LinkLoss(h, false, n);
           return;
         }
-        ERR_TRACE(env_sbs_knl, "NET: _wrdy - socket %d chopping message in half new size %d", h->sd,
+        NET_TRACE("NET: _wrdy - socket %d chopping message in half new size %d", h->sd,
                   static_cast<int>(chunk));
         continue;
       }
@@ -597,10 +605,10 @@ void WriteReady(knl_handle_t* h) {
       SendFailed(h, n);
       return;
     }
-    ERR_TRACE(env_sbs_knl, "NET: %d <---- SENT %d %s %d", h->sd, static_cast<int>(n), __FILE__, __LINE__);
+    NET_TRACE("NET: %d <---- SENT %d %s %d", h->sd, static_cast<int>(n), __FILE__, __LINE__);
     h->wleft -= static_cast<int32_t>(n);
-    if (h->wleft > 0) ERR_TRACE(env_sbs_knl, "NET:----- LEFT %d", h->wleft);
-    if (h->wleft > 0 && !event_mode) return;
+    if (h->wleft > 0) NET_TRACE("NET:----- LEFT %d", h->wleft);
+    if (!event_mode) return;
   }
   WriteComplete(h);
 }
@@ -614,7 +622,7 @@ qbx_status_t knl_net_rrdy(int32_t, int32_t evtcod, void* msgptr, int32_t) {
 qbx_status_t knl_net_wrdy(int32_t, int32_t, void* msgptr, int32_t) {
   ++env_node_counters.knlnet_wrdy;
   knl_handle_t* h = HandleOf(msgptr);
-  ERR_TRACE(env_sbs_knl, "NET: %d knl_net_wrdy %p magic %d", h->sd, static_cast<void*>(h), h->magic);
+  NET_TRACE("NET: %d knl_net_wrdy %p magic %d", h->sd, static_cast<void*>(h), h->magic);
   WriteReady(h);
   return QBX_STS_OK;
 }

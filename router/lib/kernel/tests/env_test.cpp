@@ -339,14 +339,21 @@ TEST(SharedSections, CreationOnAFullDiskIsRefused) {
           return 10;
         }
         if (errno != ENOSPC) return 11;
-        // The parameter area: the process ends with the reason.
+        // The parameter area: the operator log tells it, and the process
+        // ends on the area's missing address.
+        // The operator log of the check; the child ends without putting
+        // the log back, the area being gone.
+        auto* log = new router_test::OperatorLog;
+        if (!log->ok) return 16;
         env_last_call();  // this process maps the test's own area: forget it
         try {
           Get(ENV_PRM_CLASS_GROUP, "x");
           return 12;
         } catch (const KnlFatal& e) {
-          if (std::string(e.what()).find(std::strerror(ENOSPC)) == std::string::npos) return 13;
+          if (std::string(e.what()) != "env_param_space_p") return 13;
         }
+        if (knl_log_buffer_block_t* b = knl_current_log_buffer_block()) knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
+        if (router_test::ReadFile(log->file).find(", cannot create shared memory segment for qbx parameters\n") == std::string::npos) return 15;
         return 0;
       },
       &arg);

@@ -365,9 +365,9 @@ int EdgeChecks(void*) {
   send(s, "abc", 3, 0);
   CHECK(pump(5));
   CHECK(Find(5)->data == "abc");
-  // A message that came with its length is read in the readiness that
-  // brought the length: one poll delivers it, empty frames before it
-  // skipped on the way.
+  // Each readiness reads one piece: a length, then its message at the
+  // next readiness; an empty frame's next readiness reads the next length.
+  // Two empty frames and a message that arrived together take four.
   g_got.clear();
   knl_net_read(in, 5, kSbs, nullptr);
   {
@@ -380,9 +380,13 @@ int EdgeChecks(void*) {
     CHECK(send(s, frames.data(), frames.size(), 0) == static_cast<ssize_t>(frames.size()));
   }
   evt_dispatch();
-  knl_io_poll(5000);
-  for (int i = 0; i < 4; ++i) evt_dispatch();
-  CHECK(Has(5));
+  int readinesses = 0;
+  while (!Has(5) && readinesses < 10) {
+    CHECK(knl_io_poll(5000) > 0);
+    ++readinesses;
+    for (int i = 0; i < 4; ++i) evt_dispatch();
+  }
+  CHECK(readinesses == 4);
   CHECK(Find(5)->data == "whole");
   // A prefix of 65465 or more ends the link.
   g_got.clear();
@@ -399,15 +403,25 @@ int EdgeChecks(void*) {
   const int rcvbuf = 65536;
   setsockopt(s, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
   CHECK(accept_one(s, &in));
-  // A message and its length go out in one call.
+  // In the select mode the length goes out during the call, the message
+  // at the next write readiness and the completion comes at the one after.
   g_sendv = knl_ws.sendv_hs;
   g_send = knl_ws.send_hs;
   knl_ws.sendv_hs = CountedSendv;
   knl_ws.send_hs = CountedSend;
   g_got.clear();
+  CHECK(knl_io_event_mode() == 0);
   knl_net_write(in, const_cast<char*>("abc"), 3, 6, kSbs, nullptr);
-  CHECK(pump(6) && Find(6)->e.status == QBX_STS_OK);
-  CHECK(g_sends == 1);
+  for (int i = 0; i < 4; ++i) evt_dispatch();
+  CHECK(g_sends == 1 && !Has(6));
+  int writable = 0;
+  while (!Has(6) && writable < 10) {
+    CHECK(knl_io_poll(5000) > 0);
+    ++writable;
+    for (int i = 0; i < 4; ++i) evt_dispatch();
+  }
+  CHECK(writable == 2 && g_sends == 2);
+  CHECK(Find(6)->e.status == QBX_STS_OK);
   knl_ws.sendv_hs = g_sendv;
   knl_ws.send_hs = g_send;
   char small[7];
@@ -842,7 +856,8 @@ TEST(NetworkDebug, ConnectAndAcceptDataAreDumpedAtMostFortyBytes) {
 }
 
 // With QBX_NET_DBG the connect data of an outgoing link are dumped to the
-// debug file; without it nothing is written.
+// debug file, and the link operations' trace lines written there too;
+// without it nothing is written.
 int DumpChecks(void* on) {
   const std::filesystem::path out = router_test::SectionDir() / (on ? "dump-on.txt" : "dump-off.txt");
   const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -854,11 +869,27 @@ int DumpChecks(void* on) {
   knl_net_handle_t k{};
   char hello[] = "hello";
   knl_net_connect(2, "no-such-host.invalid", "ROUTER", hello, 5, 10, env_sbs_zyq, nullptr, &k);
+  // A read started on an accepted link: its trace line.
+  Listen();
+  auto pump = [](int evt) { return router_test::Pump([&] { return Has(evt); }, 10); };
+  CHECK(knl_net_create_object("DBGTRACE", 1, kSbs, nullptr) == QBX_STS_OK);
+  char value[80];
+  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "DBGTRACE", value, sizeof value);
+  const int s = RawPartner(static_cast<unsigned>(std::atoi(value)));
+  CHECK(s >= 0);
+  SendFrame(s, "cd");
+  CHECK(pump(1));
+  const knl_net_handle_t link = Find(1)->e.knlhdl;
+  knl_net_accept_req(link, nullptr, 0, 3, kSbs, nullptr);
+  CHECK(pump(3));
+  knl_net_read(link, 5, kSbs, nullptr);
   std::fflush(stdout);
   std::ifstream in(out);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const bool dumped = text.find(" connect data\n\rDUMP FROM PID: " + std::to_string(getpid()) + " SIZE 5 (MAX 40 BYTES)\n\r  68  65  6c  6c  6f   h   e   l   l   o") != std::string::npos;
-  return dumped == (on != nullptr) ? 0 : 1;
+  const bool traced = text.find(" knl_net_read 0x") != std::string::npos;
+  close(s);
+  return dumped == (on != nullptr) && traced == (on != nullptr) ? 0 : 1;
 }
 
 TEST(NetworkDebug, TheDumpIsWrittenOnlyWithNetworkDebugging) {

@@ -246,12 +246,13 @@ TEST_F(Trace, OperatorLogEntriesAndArgumentChecks) {
             std::string::npos);
 }
 
-// A file search that finds nothing answers "nothing found" quietly; only a
-// folder that cannot be searched goes to the operator log.
-TEST_F(Trace, FileSearchLogsOnlyAFolderThatCannotBeRead) {
+// A file search in which no name matches, or whose folder cannot be read,
+// tells the operator log; a folder that does not exist is answered quietly,
+// and a name that matches only a folder is found without a file.
+TEST_F(Trace, FileSearchLogsAFailedSearch) {
   const std::filesystem::path dir = router_test::SectionDir() / "search";
   std::filesystem::create_directories(dir / "empty");
-  std::filesystem::create_directories(dir / "full");
+  std::filesystem::create_directories(dir / "full" / "BE4.JDIR");
   { std::FILE* f = std::fopen((dir / "full" / "BE2.J01").c_str(), "w"); std::fclose(f); }
   { std::FILE* f = std::fopen((dir / "plain").c_str(), "w"); std::fclose(f); }
   std::error_code ec;
@@ -259,24 +260,27 @@ TEST_F(Trace, FileSearchLogsOnlyAFolderThatCannotBeRead) {
   struct Case {
     std::string wild;
     qbx_status_t status;
+    int calls;
     bool logged;
   } cases[] = {
-      {(dir / "full" / "BE2.J*").string(), QBX_STS_OK, false},
-      {(dir / "empty" / "BE2.J*").string(), QBX_STS_NFW, false},    // no file matches
-      {(dir / "full" / "BE3.J*").string(), QBX_STS_NFW, false},     // none of the files matches
-      {(dir / "absent" / "BE2.J*").string(), QBX_STS_NFW, false},   // no such folder
-      {(dir / "plain" / "BE2.J*").string(), QBX_STS_NFW, false},    // a file where the folder would be
-      {(dir / "loop" / "BE2.J*").string(), QBX_STS_NFW, true},      // a folder that cannot be opened
+      {(dir / "full" / "BE2.J*").string(), QBX_STS_OK, 1, false},
+      {(dir / "full" / "BE4.J*").string(), QBX_STS_OK, 0, false},    // a folder alone matches
+      {(dir / "empty" / "BE2.J*").string(), QBX_STS_NFW, 0, true},   // no file matches
+      {(dir / "full" / "BE3.J*").string(), QBX_STS_NFW, 0, true},    // none of the files matches
+      {(dir / "absent" / "BE2.J*").string(), QBX_STS_NFW, 0, false}, // no such folder
+      {(dir / "plain" / "BE2.J*").string(), QBX_STS_NFW, 0, false},  // a file where the folder would be
+      {(dir / "loop" / "BE2.J*").string(), QBX_STS_NFW, 0, true},    // a folder that cannot be opened
   };
   for (const Case& c : cases) {
     std::string before = Log();
     int calls = 0;
     EXPECT_EQ(knl_get_files(c.wild.c_str(), 0, [](const char*, void* p) { ++*static_cast<int*>(p); }, &calls), c.status)
         << c.wild;
-    EXPECT_EQ(calls, c.status == QBX_STS_OK ? 1 : 0) << c.wild;
+    EXPECT_EQ(calls, c.calls) << c.wild;
     std::string added = Log().substr(before.size());
     EXPECT_EQ(added.find("FindFirstFile(" + c.wild + ")") != std::string::npos, c.logged) << c.wild << "\n" << added;
   }
+  EXPECT_TRUE(router_test::Traced("FindFirstFile(" + (dir / "empty" / "BE2.J*").string() + ") " + std::strerror(ENOENT)));
 }
 
 // A section that cannot be made is told in the operator log with the
