@@ -229,6 +229,8 @@ DesignTviews::DesignTviews(forms::MdiForm* frame) : Form("design_tviews", frame)
 void DesignTviews::FormLoad() {
   m_form_loaded = true;
   appservices::SetStatusText("");
+  // The design side's picture of the builder's bitmaps.
+  Icon = forms::LoadPicture("img_min_des");
   m_first_activate = true;
   AskRemoveModule = true;
   if (forms::MdiForm* frame = appservices::gVoMdiFrame) {

@@ -183,8 +183,11 @@ TEST_F(PersonTest, ADoubleClickOnATreeNodeOpensItsWindowAndARightClickItsPopup) 
   bool wizard_buttons_inside = false;
   QSize tiled_window;
   std::vector<QRect> panes;
-  person.Then("double click New Design Module", [] {
+  bool manager_icon_shown = false;
+  person.Then("double click New Design Module", [&] {
           SaveScreenshot(WindowOf("MAINMENU"), "project-design-manager");
+          // The design side's icon on its title bar, not the toolkit's.
+          manager_icon_shown = !WindowOf("design_tviews")->windowIcon().isNull();
           QPoint at;
           QWidget* vp = TreeNode("design_tviews", "tree_design", "DM Modules#New", at);
           DoubleClickAt(vp, at);
@@ -238,6 +241,7 @@ TEST_F(PersonTest, ADoubleClickOnATreeNodeOpensItsWindowAndARightClickItsPopup) 
       });
   Exit();
   Run();
+  EXPECT_TRUE(manager_icon_shown);
   EXPECT_TRUE(wizard_buttons_inside);
   ASSERT_EQ(panes.size(), 3u);
   for (const QRect& pane : panes) {

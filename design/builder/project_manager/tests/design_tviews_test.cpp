@@ -730,6 +730,9 @@ TEST_F(DesignTviewsTest, SplitBarMovesThePanesAndTheCloseBoxHides) {
         EXPECT_LE(std::abs(w.ScaleWidth() - (w.pan_trash.Left + w.pan_trash.Width)), 1);
         EXPECT_EQ(w.com_aid.Left, w.frame_tree2_proj.Left + w.frame_tree2_proj.Width + 50);
         EXPECT_EQ(w.frame_tree_proj.Left, w.tab_design_tviews.Left + w.tab_design_tviews.Width);
+        // The design side's icon on its title bar.
+        ASSERT_TRUE(w.Icon);
+        EXPECT_EQ(w.Icon->name, "img_min_des");
       })
       .MouseDown(Win().com_split, forms::vbLeftButton, 30, 100);
   // The mouse goes right in steps of 20 twips, each within the bar.
