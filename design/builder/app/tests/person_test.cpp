@@ -183,11 +183,14 @@ TEST_F(PersonTest, ADoubleClickOnATreeNodeOpensItsWindowAndARightClickItsPopup) 
   bool wizard_buttons_inside = false;
   QSize tiled_window;
   std::vector<QRect> panes;
-  bool manager_icon_shown = false;
+  bool manager_icon_shown = false, trash_picture_shown = false;
   person.Then("double click New Design Module", [&] {
           SaveScreenshot(WindowOf("MAINMENU"), "project-design-manager");
           // The design side's icon on its title bar, not the toolkit's.
           manager_icon_shown = !WindowOf("design_tviews")->windowIcon().isNull();
+          // The trashcan shows its picture, not the picture's name.
+          auto* trash = qobject_cast<QAbstractButton*>(WidgetOf("design_tviews", "com_trash"));
+          trash_picture_shown = trash && !trash->icon().isNull() && trash->text().isEmpty();
           QPoint at;
           QWidget* vp = TreeNode("design_tviews", "tree_design", "DM Modules#New", at);
           DoubleClickAt(vp, at);
@@ -242,6 +245,7 @@ TEST_F(PersonTest, ADoubleClickOnATreeNodeOpensItsWindowAndARightClickItsPopup) 
   Exit();
   Run();
   EXPECT_TRUE(manager_icon_shown);
+  EXPECT_TRUE(trash_picture_shown);
   EXPECT_TRUE(wizard_buttons_inside);
   ASSERT_EQ(panes.size(), 3u);
   for (const QRect& pane : panes) {
