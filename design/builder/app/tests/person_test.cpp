@@ -184,7 +184,19 @@ TEST_F(PersonTest, ADoubleClickOnATreeNodeOpensItsWindowAndARightClickItsPopup) 
   QSize tiled_window;
   std::vector<QRect> panes;
   bool manager_icon_shown = false, trash_picture_shown = false;
-  person.Then("double click New Design Module", [&] {
+  bool hints_shown = false;
+  person.Then("Hints", [] {
+          QWidget* hints = WidgetOf("design_tviews", "com_hint");
+          ClickAt(hints, Centre(hints));
+        })
+      .When("the hints window", [] { return Shown("prjexpl_hint"); }, [&] {
+        hints_shown = true;
+        SaveScreenshot(WindowOf("prjexpl_hint"), "project-design-manager-hints");
+        QWidget* close = WidgetOf("prjexpl_hint", "com_close");
+        ClickAt(close, Centre(close));
+      })
+      .When("double click New Design Module", [] { return !FormNamed("prjexpl_hint") && Shown("design_tviews"); },
+            [&] {
           SaveScreenshot(WindowOf("MAINMENU"), "project-design-manager");
           // The design side's icon on its title bar, not the toolkit's.
           manager_icon_shown = !WindowOf("design_tviews")->windowIcon().isNull();
@@ -244,6 +256,7 @@ TEST_F(PersonTest, ADoubleClickOnATreeNodeOpensItsWindowAndARightClickItsPopup) 
       });
   Exit();
   Run();
+  EXPECT_TRUE(hints_shown);
   EXPECT_TRUE(manager_icon_shown);
   EXPECT_TRUE(trash_picture_shown);
   EXPECT_TRUE(wizard_buttons_inside);

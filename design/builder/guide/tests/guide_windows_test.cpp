@@ -555,6 +555,10 @@ TEST_F(GuideWindowsTest, HintsWindows) {
       })
       .Key(forms::vbKeyF1)
       .Do("close", ClickOn("prjexpl_hint", "com_close"))
+      // The button acts already when the mouse button goes down on it.
+      .MouseDown(design_win.com_hint, forms::vbLeftButton, 10, 10)
+      .Check([] { EXPECT_TRUE(ShownAs<HintWindow>("prjexpl_hint").Visible()); })
+      .Do("close", ClickOn("prjexpl_hint", "com_close"))
       // A web project, on the Code Generation tab.
       .Do("web project",
           [&] {
