@@ -507,7 +507,10 @@ TEST_F(GuideWindowsTest, TopicChoosersOfTheManagers) {
         .Do("dict beginners", ClickOn("guide_dictman", "com_beginner"))
         .Check([] { EXPECT_EQ(guide_form().guide_id(), "BEGINNERS"); });
   }
-  user.Do("guide panel", ClickOn("design_tviews", "com_guide"))
+  // The panel opens the chooser already when the mouse button goes down.
+  user.MouseDown(design_win.com_guide, forms::vbLeftButton, 10, 10)
+      .Do("close box", [] { ShownAs<GuideChooser>("guide_projman").Close(); })
+      .Do("guide panel", ClickOn("design_tviews", "com_guide"))
       .Do("workflow topic", ClickOn("guide_projman", "com_workflow"))
       .Check([] {
         GuideForm& g = guide_form();
