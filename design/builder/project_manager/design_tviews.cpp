@@ -151,8 +151,9 @@ DesignTviews::DesignTviews(forms::MdiForm* frame) : Form("design_tviews", frame)
   WireDragAndDrop();
   appservices::WirePressButton(com_aid, m_pressed, [this] { ToggleAidItem("desaid_item"); });
   appservices::WirePressButton(com_legend, m_pressed, [this] { ToggleAidItem("deslegend_item"); });
-  com_hint.Click += [this] { guide::ShowHints(true, tab_design_tviews.SelectedIndex()); };
-  com_guide.Click += [this] { GuidePanel(); };
+  appservices::WirePressButton(com_hint, m_pressed, [this] { guide::ShowHints(true, tab_design_tviews.SelectedIndex()); });
+  // The panel acts when a mouse button goes down on it.
+  com_guide.MouseDown += [this](int, int, forms::Twips, forms::Twips) { GuidePanel(); };
   QueryUnload += [this](bool& cancel, int mode) {
     if (mode != forms::vbFormControlMenu) return;
     Hide();

@@ -104,7 +104,7 @@ forms::Node* TryAddNode(forms::TreeView& tree, const std::string& parent, const 
 }  // namespace
 
 std::string AddMenuItemToMainForm(const std::string& file, const std::string& module, const std::string& project,
-                                  const std::string& version, std::string& missing) {
+                                  const std::string& version, std::string& missing, const std::string& block_prefix) {
   missing.clear();
   const std::string m = ToLowerAscii(module);
   auto lines = ReadProjectTextFile(file);
@@ -114,8 +114,8 @@ std::string AddMenuItemToMainForm(const std::string& file, const std::string& mo
       if ((*lines)[i].find(text) != std::string::npos) return i;
     return lines->size();
   };
-  if (first(std::string(kAddedMenuBlockPrefix) + m + "_item") != lines->size()) return "Y";
-  const std::string exit_anchor = std::string(kAddedMenuBlockPrefix) + "WOLK_End_Application";
+  if (first(block_prefix + m + "_item") != lines->size()) return "Y";
+  const std::string exit_anchor = block_prefix + "WOLK_End_Application";
   const std::string about_anchor = "Sub about_item_Click";
   const std::size_t exit_line = first(exit_anchor);
   if (exit_line == lines->size()) {
@@ -128,17 +128,20 @@ std::string AddMenuItemToMainForm(const std::string& file, const std::string& mo
     missing = about_anchor;
     return "N";
   }
+  std::string procedure = MenuItemProcedure(module, project, version);
+  // Form files of the oldest version know no private procedures.
+  if (block_prefix == MenuBlockPrefix("VB3") && procedure.rfind("Private ", 0) == 0) procedure.erase(0, 8);
   std::string text;
   for (std::size_t i = 0; i < lines->size(); ++i) {
-    if (i == exit_line) text += MenuItemBlock(module) + "\r\n";
-    if (i == about_line) text += MenuItemProcedure(module, project, version) + "\r\n";
+    if (i == exit_line) text += MenuItemBlock(module, block_prefix) + "\r\n";
+    if (i == about_line) text += procedure + "\r\n";
     text += (*lines)[i] + "\r\n";
   }
   return platform::WriteFileAtomically(NativePath(file), text) ? "Y" : "N";
 }
 
-bool MenuItemInMainForm(const std::string& file, const std::string& module) {
-  const std::string item = std::string(kAddedMenuBlockPrefix) + ToLowerAscii(module) + "_item";
+bool MenuItemInMainForm(const std::string& file, const std::string& module, const std::string& block_prefix) {
+  const std::string item = block_prefix + ToLowerAscii(module) + "_item";
   if (auto lines = ReadProjectTextFile(file))
     for (const std::string& line : *lines)
       if (line.find(item) != std::string::npos) return true;
@@ -153,9 +156,9 @@ std::string MenuBlockPrefix(const std::string& version) {
   return version == "VB3" ? "Begin Menu " : kAddedMenuBlockPrefix;
 }
 
-std::string MenuItemBlock(const std::string& module) {
+std::string MenuItemBlock(const std::string& module, const std::string& block_prefix) {
   const std::string m = ToLowerAscii(module);
-  return Join({"      " + std::string(kAddedMenuBlockPrefix) + m + "_item", "         Caption = \"" + m + "\"", "      End"});
+  return Join({"      " + block_prefix + m + "_item", "         Caption = \"" + m + "\"", "      End"});
 }
 
 std::string MenuItemProcedure(const std::string& module, const std::string& project, const std::string& version) {
@@ -212,7 +215,9 @@ void DesignTviews::UpdateProjectMenu(const std::string& action, const std::strin
     start("Updating Project MDIform file...");
     // A failure is told by "N" alone; the message is left as it was.
     std::string missing;
-    if (AddMenuItemToMainForm(MainFormFile(), module, appservices::gVsProject, vb, missing) != "Y") ok = "N";
+    if (AddMenuItemToMainForm(MainFormFile(), module, appservices::gVsProject, vb, missing, MenuBlockPrefix(vb)) !=
+        "Y")
+      ok = "N";
     appservices::ShowProgress(33);
     appservices::SetProgressTextColor(forms::vbWhite);
     appservices::ShowProgress(66);

@@ -8,16 +8,18 @@
 
 namespace project_manager {
 
-// The menu item block of `module` (three lines joined by CR LF).
-std::string MenuItemBlock(const std::string& module);
+// The menu item block of `module` (three lines joined by CR LF), its begin
+// line written with `block_prefix`.
+std::string MenuItemBlock(const std::string& module, const std::string& block_prefix = "Begin VB.Menu ");
 // The Click procedure that opens `module` from the menu of project
 // `project` (without "M"), in the form of `version`.
 std::string MenuItemProcedure(const std::string& module, const std::string& project, const std::string& version);
 // The begin line prefix of a menu block: "Begin VB.Menu ", "Begin Menu " for VB3.
 std::string MenuBlockPrefix(const std::string& version);
-// The begin line prefix of the menu blocks that adding a menu item writes and
-// looks for, whatever the version: a form file that writes its menus as
-// "Begin Menu " lines (VB3) holds no anchor and is refused.
+// The begin line prefix of the menu blocks that the New Design Module wizard
+// writes and looks for, whatever the version: a form file that writes its
+// menus as "Begin Menu " lines (VB3) holds no anchor and is refused there.
+// The explorer writes and looks for the prefix of the project's version.
 inline constexpr const char* kAddedMenuBlockPrefix = "Begin VB.Menu ";
 // The progress step, in percent per edited file, of a module's removal
 // from the project file and the server build files of TP environment `env`.
@@ -30,11 +32,16 @@ int RemovalProgressStep(const std::string& env);
 // or the file cannot be read or written, it stays as it was and no work
 // file is left. Returns "Y" when done or the item was there already, else
 // "N" with `missing` the anchor text that was not found (empty when the
-// file could not be read or written).
+// file could not be read or written). Menu blocks are written and looked
+// for with `block_prefix`; with the VB3 prefix "Begin Menu " the Click
+// procedure is a plain "Sub".
 std::string AddMenuItemToMainForm(const std::string& file, const std::string& module, const std::string& project,
-                                  const std::string& version, std::string& missing);
-// True when the main form file `file` holds the menu item of `module`.
-bool MenuItemInMainForm(const std::string& file, const std::string& module);
+                                  const std::string& version, std::string& missing,
+                                  const std::string& block_prefix = kAddedMenuBlockPrefix);
+// True when the main form file `file` holds the menu item of `module`,
+// its block begun with `block_prefix`.
+bool MenuItemInMainForm(const std::string& file, const std::string& module,
+                        const std::string& block_prefix = kAddedMenuBlockPrefix);
 // The second line of the message of a failed menu item edit: names the
 // anchor that was not found (nothing when none is named).
 std::string MissingAnchorText(const std::string& missing);

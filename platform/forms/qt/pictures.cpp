@@ -294,6 +294,13 @@ bool Draw(const std::string& word, Pen& d) {
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
     p.drawLine(QPointF(5, 11), QPointF(11, 5));
+  } else if (word == "trash") {
+    // A waste bin with its lid.
+    p.setBrush(QColor(190, 195, 205));
+    p.drawPolygon(QPolygonF() << QPointF(3.5, 4.5) << QPointF(12.5, 4.5) << QPointF(11.5, 14.5) << QPointF(4.5, 14.5));
+    for (double x : {6.5, 8.0, 9.5}) p.drawLine(QPointF(x, 6.5), QPointF(x, 12.5));
+    p.drawRect(QRectF(2.5, 2.5, 11, 2));
+    p.drawRect(QRectF(6.5, 1, 3, 1.5));
   } else if (word == "krl_client") {
     // The code library client: three books on a shelf, the middle one
     // marked K.

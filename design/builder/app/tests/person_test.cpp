@@ -183,8 +183,26 @@ TEST_F(PersonTest, ADoubleClickOnATreeNodeOpensItsWindowAndARightClickItsPopup) 
   bool wizard_buttons_inside = false;
   QSize tiled_window;
   std::vector<QRect> panes;
-  person.Then("double click New Design Module", [] {
+  bool manager_icon_shown = false, trash_picture_shown = false;
+  bool hints_shown = false;
+  person.Then("Hints", [] {
+          QWidget* hints = WidgetOf("design_tviews", "com_hint");
+          ClickAt(hints, Centre(hints));
+        })
+      .When("the hints window", [] { return Shown("prjexpl_hint"); }, [&] {
+        hints_shown = true;
+        SaveScreenshot(WindowOf("prjexpl_hint"), "project-design-manager-hints");
+        QWidget* close = WidgetOf("prjexpl_hint", "com_close");
+        ClickAt(close, Centre(close));
+      })
+      .When("double click New Design Module", [] { return !FormNamed("prjexpl_hint") && Shown("design_tviews"); },
+            [&] {
           SaveScreenshot(WindowOf("MAINMENU"), "project-design-manager");
+          // The design side's icon on its title bar, not the toolkit's.
+          manager_icon_shown = !WindowOf("design_tviews")->windowIcon().isNull();
+          // The trashcan shows its picture, not the picture's name.
+          auto* trash = qobject_cast<QAbstractButton*>(WidgetOf("design_tviews", "com_trash"));
+          trash_picture_shown = trash && !trash->icon().isNull() && trash->text().isEmpty();
           QPoint at;
           QWidget* vp = TreeNode("design_tviews", "tree_design", "DM Modules#New", at);
           DoubleClickAt(vp, at);
@@ -238,6 +256,9 @@ TEST_F(PersonTest, ADoubleClickOnATreeNodeOpensItsWindowAndARightClickItsPopup) 
       });
   Exit();
   Run();
+  EXPECT_TRUE(hints_shown);
+  EXPECT_TRUE(manager_icon_shown);
+  EXPECT_TRUE(trash_picture_shown);
   EXPECT_TRUE(wizard_buttons_inside);
   ASSERT_EQ(panes.size(), 3u);
   for (const QRect& pane : panes) {

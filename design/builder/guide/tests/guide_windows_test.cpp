@@ -507,7 +507,10 @@ TEST_F(GuideWindowsTest, TopicChoosersOfTheManagers) {
         .Do("dict beginners", ClickOn("guide_dictman", "com_beginner"))
         .Check([] { EXPECT_EQ(guide_form().guide_id(), "BEGINNERS"); });
   }
-  user.Do("guide panel", ClickOn("design_tviews", "com_guide"))
+  // The panel opens the chooser already when the mouse button goes down.
+  user.MouseDown(design_win.com_guide, forms::vbLeftButton, 10, 10)
+      .Do("close box", [] { ShownAs<GuideChooser>("guide_projman").Close(); })
+      .Do("guide panel", ClickOn("design_tviews", "com_guide"))
       .Do("workflow topic", ClickOn("guide_projman", "com_workflow"))
       .Check([] {
         GuideForm& g = guide_form();
@@ -554,6 +557,10 @@ TEST_F(GuideWindowsTest, HintsWindows) {
         EXPECT_TRUE(t.ends_with("(drag to Project Explorer and drop on a module).\r\n\r\n  All operations can be activated from a popup menu available by clicking the right mouse button."));
       })
       .Key(forms::vbKeyF1)
+      .Do("close", ClickOn("prjexpl_hint", "com_close"))
+      // The button acts already when the mouse button goes down on it.
+      .MouseDown(design_win.com_hint, forms::vbLeftButton, 10, 10)
+      .Check([] { EXPECT_TRUE(ShownAs<HintWindow>("prjexpl_hint").Visible()); })
       .Do("close", ClickOn("prjexpl_hint", "com_close"))
       // A web project, on the Code Generation tab.
       .Do("web project",

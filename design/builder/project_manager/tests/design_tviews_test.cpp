@@ -974,6 +974,38 @@ TEST_F(DesignActionsTest, MenuItemsAreAddedToAndRemovedFromTheMainFormFile) {
   Start(user);
 }
 
+// In a VB3 project the explorer writes a module's menu item in the form
+// file's own menu lines: a "Begin Menu" block before the End Application
+// item and a plain Sub.
+TEST_F(DesignActionsTest, AVb3ProjectsMenuItemIsWrittenInItsOwnMenuLines) {
+  forms::ScriptedUser user{forms::kManualClock};
+  Rows before;
+  Demo(user)
+      .Do("a VB3 form file", [&] {
+        project_files::CurrVBversion = "VB3";
+        std::string text = Read(Proj("DEMOM.FRM"));
+        for (std::size_t at; (at = text.find("Begin VB.Menu ")) != std::string::npos;)
+          text.replace(at, 14, "Begin Menu ");
+        Write(Proj("DEMOM.FRM"), text);
+        before = FileLines(Proj("DEMOM.FRM"));
+        Win().com_refresh.Click.Invoke();
+      })
+      .Do("drag CUSTLST to the empty Project Explorer",
+          [&] { DragNode(Win().tree_design, "STAB#CUSTLST", Win().tree_project, 100, Below(Win().tree_project))(); })
+      .Check([&] {
+        Rows expected = before;
+        auto exit = std::find(expected.begin(), expected.end(), "      Begin Menu WOLK_End_Application ");
+        ASSERT_NE(exit, expected.end());
+        expected.insert(exit, {"      Begin Menu custlst_item", "         Caption = \"custlst\"", "      End"});
+        auto about = std::find(expected.begin(), expected.end(), "Private Sub about_item_Click ()");
+        ASSERT_NE(about, expected.end());
+        expected.insert(about, {"Sub custlst_item_Click ()", "", "' Activate Design Module custlst", "",
+                                "    Call custlstc_Act(\"DEMOM\", 0, \"WOLK_TOP_MENU\", Me)", "End Sub"});
+        EXPECT_EQ(FileLines(Proj("DEMOM.FRM")), expected);
+      });
+  Start(user);
+}
+
 // A module leaves the project through the trash: refused while another
 // project module calls it or uses it as its server object, asked, then
 // taken out of the project file, the main form file, the arrays and every
@@ -2746,3 +2778,4 @@ TEST_F(DesignActionsTest, DetailsAndProjectWordsOpenTheirWindows) {
 
 }  // namespace
 }  // namespace project_manager::testing
+
