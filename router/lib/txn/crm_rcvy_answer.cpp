@@ -31,6 +31,16 @@ void TakeVote(crm_tr_block* t, const crm_vote_msg_data_t& v) {
   t->kr_state = v.kr_state;
 }
 
+// The state an entry's records give it: its done records count once its
+// vote or commit is there.
+int32_t EntryState(const crm_jnl_tx& tx) {
+  return tx.state == crm_tkj_abort    ? crm_tkj_abort
+         : tx.pri_done && tx.sec_done ? crm_tkj_done
+         : tx.sec_done                ? crm_tkj_sec_done
+         : tx.pri_done                ? crm_tkj_pri_done
+                                      : tx.state;
+}
+
 }  // namespace
 
 // --- Journals and recovery blocks ---------------------------------------------------------
@@ -71,7 +81,7 @@ crm_tr_block* crm_rec_answerer::take_tx(crm_fr_block* f, crm_jnl_tx tx) {
   }
   crm_tr_block t;
   t.seq = f->next_seq++;
-  t.state = tx.state;
+  t.state = EntryState(tx);
   if (tx.voted) {
     TakeVote(&t, tx.vote);
   } else if (!tx.msgs.empty()) {
@@ -220,11 +230,7 @@ void crm_rec_answerer::refresh_shadow(crm_fr_block* f) {
     t.frb_ptr = f;
     TakeVote(&t, tx.vote);
     t.forget = tx.forget;
-    t.state = tx.state == crm_tkj_abort    ? crm_tkj_abort
-              : tx.pri_done && tx.sec_done ? crm_tkj_done
-              : tx.sec_done                ? crm_tkj_sec_done
-              : tx.pri_done                ? crm_tkj_pri_done
-                                           : tx.state;
+    t.state = EntryState(tx);
     t.tx = std::move(tx);
     t.tx.msgs.clear();  // read from the journal when a query asks for them
     out.push_back(std::move(t));

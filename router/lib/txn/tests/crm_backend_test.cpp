@@ -4307,6 +4307,42 @@ TEST_F(Recovery, TheJournalSideMovesRecoveryBlocksOnlyAlongItsTable) {
   EXPECT_TRUE(old_jnl_.OnDisk().empty());
 }
 
+// A journal's done records give the recovery block of their entry its
+// state: a part a shadow primary ran alone and finished is primary-done
+// there (its entry stays for the secondary and no server runs it again),
+// one its secondary caught up on is secondary-done, one with both is done.
+TEST_F(Recovery, TheDoneRecordsOfAnEntryGiveItsRecoveryBlockItsState) {
+  struct Case {
+    std::vector<uint32_t> records;  // written after the commit
+    int32_t want;
+  };
+  const Case cases[] = {{{}, crm_tkj_commit},
+                        {{crm_jnl_pri_done}, crm_tkj_pri_done},
+                        {{crm_jnl_sec_done}, crm_tkj_sec_done},
+                        {{crm_jnl_pri_done, crm_jnl_sec_done}, crm_tkj_done}};
+  for (const Case& c : cases) {
+    TestJournal j;
+    j.tells_flushes = false;
+    Leave(1, 2, {"ran"}, 0, &j);
+    uint32_t bad = 0;
+    std::vector<crm_jnl_tx> txs = j.Recovered(&bad);
+    ASSERT_EQ(txs.size(), 1u);
+    jnl_je_id_t entry = txs[0].entry;
+    for (uint32_t cls : c.records) ASSERT_EQ(j.write(&entry, txs[0].txdx, nullptr, cls, {}), QBX_STS_OK);
+    Port port;
+    crm_backend scratch(&port);
+    j.Flush(scratch);
+    j.Restart();
+    answerer_.open_jnl(kOldBe, kFac, &j, j.Recovered(&bad));
+    EXPECT_EQ(bad, 0u);
+    crm_fr_block* f = answerer_.find_frb(kOldBe, kFac);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->trbs.size(), 1u) << c.records.size();
+    EXPECT_EQ(f->trbs.front().state, c.want) << crm_tkj_name(c.want);
+    answerer_.close_jnl(kOldBe, kFac);
+  }
+}
+
 // Every write of a recovering side on a recovery block is followed by the
 // forget check of its transaction: a committed part of a dead backend, its
 // transaction forgotten here once done, goes when the recovering side
