@@ -24,6 +24,7 @@ class CountingUi : public GeneratorUi {
     ++messages_;
     inner_.MessageBox(text);
   }
+  void ActivateWindow() override { inner_.ActivateWindow(); }
   std::optional<std::string> InputBox(std::string_view prompt, bool masked) override {
     return inner_.InputBox(prompt, masked);
   }
@@ -99,6 +100,7 @@ int RunGenerator(const StartInput& input, GeneratorUi& outer_ui, DesignDatabase&
   GenCommandLineFields fields = ReadGenCommandLine(input.CommandLine);
   std::string password = ReadPasswordLine(input.PasswordFd);
   if (Blank(fields.ProjectName) && Blank(fields.Directory) && Blank(password)) {
+    ui.ActivateWindow();
     fields.ProjectName =
         ui.InputBox("No Project Name has been received. Please enter Project Name:", false).value_or("");
     fields.Directory =

@@ -25,6 +25,9 @@ class GeneratorUi {
   virtual void ProgressStatus(std::string_view text) = 0;
   // A message box titled with the generator's window title.
   virtual void MessageBox(std::string_view text) = 0;
+  // Brings the generator's window to the front before it asks for what it
+  // was not given; nothing where there is no desktop.
+  virtual void ActivateWindow() {}
   // A one-line input dialog titled with the generator's window title; nullopt
   // when it is cancelled. `masked`: the typed characters are not shown.
   virtual std::optional<std::string> InputBox(std::string_view prompt, bool masked) = 0;

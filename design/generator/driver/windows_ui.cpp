@@ -120,6 +120,8 @@ void WindowsUi::MessageBox(std::string_view text) {
   forms::MsgBox(text, forms::vbOKOnly, kTitle);
 }
 
+void WindowsUi::ActivateWindow() { forms::AppActivate(kTitle); }
+
 std::optional<std::string> WindowsUi::InputBox(std::string_view prompt, bool masked) {
   if (!masked) {
     // The run time's input box answers "" for Cancel as well.

@@ -43,6 +43,7 @@ class WindowsUi : public GeneratorUi {
   void MainStatus(std::string_view text) override;
   void ProgressStatus(std::string_view text) override;
   void MessageBox(std::string_view text) override;
+  void ActivateWindow() override;
   std::optional<std::string> InputBox(std::string_view prompt, bool masked) override;
   void BusyPointer(bool busy) override;
   void PumpEvents() override;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "design/generator/driver/startup.h"
@@ -168,6 +169,17 @@ TEST_F(GeneratorWindowsTest, StartedWithoutAnythingItAsksThePasswordInADialogTha
   EXPECT_FALSE(status_.Loaded());
   // The typed password is in no record of the run.
   for (const auto& e : forms::GetJournal().Events()) EXPECT_EQ(e.find("S3cr#t"), std::string::npos) << e;
+  // The generator's window comes to the front once, before the first
+  // question, and again for the message box.
+  std::vector<std::string> seen;
+  for (const forms::JournalEntry& e : forms::GetJournal().entries()) {
+    if (e.kind == forms::JournalKind::Shell) seen.push_back(e.text);
+    if (e.kind == forms::JournalKind::Input || e.kind == forms::JournalKind::Box) seen.push_back("asked");
+  }
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[0], "AppActivate PRAVIK Generator");
+  EXPECT_EQ(seen[1], "asked");
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "AppActivate PRAVIK Generator"), 2);
 }
 
 }  // namespace
