@@ -192,11 +192,14 @@ class QueryForms : public ::testing::Test {
   }
   // The start-up of a router engine, in a child process, with the traces
   // that `pattern` selects captured; false when they cannot be.
-  static bool StartEngine(netcfg_testing::TraceCapture& trace, const char* pattern) {
+  static void StartRouterEngine() {
     cif_state = 3;  // the router engine
     nio_startup();
     qrm_startup();
     ncf_startup();
+  }
+  static bool StartEngine(netcfg_testing::TraceCapture& trace, const char* pattern) {
+    StartRouterEngine();
     return trace.Start(pattern);
   }
   // The body of the start-up case, in the child process: the number of
@@ -204,10 +207,7 @@ class QueryForms : public ::testing::Test {
   int StartUpContexts() {
     int failed = 0;
     auto check = Checker(failed);
-    cif_state = 3;  // the router engine
-    nio_startup();
-    qrm_startup();
-    ncf_startup();
+    StartRouterEngine();
     check(NCF_CDTMSG && NCF_CDTMSG->opdsz == 12, "the credit message's first word is 12");
     const struct {
       const char* name;
@@ -244,10 +244,7 @@ class QueryForms : public ::testing::Test {
   int RouterRemovedHandlers() {
     int failed = 0;
     auto check = Checker(failed);
-    cif_state = 3;  // the router engine
-    nio_startup();
-    qrm_startup();
-    ncf_startup();
+    StartRouterEngine();
     ncf_fdb_t* f = ncf_add_facility("QO", Own(), 1, 0, 0);
     ncf_add_node_to_facility(f, Own(), nullptr, 1);
     ncf_ndb_t* r[2];
