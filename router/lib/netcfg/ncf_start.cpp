@@ -567,11 +567,13 @@ void ncf_startup(void) {
   qrm_declare_query_handler(9, ncf_hdl_dialogue, ncf__convert_v2_query);
   for (int e : {0, 1, 2, 3, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 19, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34})
     evt_listen(kSbs, e, ncf_add_fac_evt_counters);
+  // Handlers of one event run in the order they listen: a role's removal
+  // raises its own step before the router configuration reacts to it.
+  ncf_del_startup();
+  ncf_fac_startup();
   evt_listen(kSbs, ncf_ev_rtr_be_loss, ncf_hdl_be_rtr_loss);
   evt_listen(kSbs, ncf_ev_be_rtr_loss, ncf_hdl_be_rtr_loss);
-  ncf_fac_startup();
   ncf_rtr_startup();
-  ncf_del_startup();
   ncf_newtr_startup();
   quo_startup();
   rsc_startup();

@@ -3,6 +3,7 @@
 // peer's message against the bytes received.
 #include <cstring>
 
+#include "router/lib/kernel/knl.h"
 #include "router/lib/netcfg/rsc.h"
 #include "router/lib/netcfg/wire_bytes.h"
 
@@ -152,7 +153,12 @@ std::vector<uint8_t> rsc_put_dclsrv(const rsc_dclsrv_t& m) {
   PutNet32(&out[192], nseg);
   PutNet32(&out[196], info);
   uint8_t* p = &out[RSC_DCLSRV_FIXED];
-  for (uint32_t i = 0; i < nseg; ++i) PutKsd(p + 16 * i, m.krd.ksd[i]);
+  for (uint32_t i = 0; i < nseg; ++i) {
+    // Only key definitions the verification accepted are declared: a type
+    // without a byte order is the caller's fault.
+    if (rsc_type_width(m.krd.ksd[i].ksd_dtyp) == UINT32_MAX) KNL_DIE("rsc__cnvrt_dclsrv(): unsupported field type");
+    PutKsd(p + 16 * i, m.krd.ksd[i]);
+  }
   p += 16 * nseg;
   if (keylen) {
     SwapBound(m.krd.ksd, m.krd.low.data(), p);

@@ -192,11 +192,14 @@ class QueryForms : public ::testing::Test {
   }
   // The start-up of a router engine, in a child process, with the traces
   // that `pattern` selects captured; false when they cannot be.
-  static bool StartEngine(netcfg_testing::TraceCapture& trace, const char* pattern) {
+  static void StartRouterEngine() {
     cif_state = 3;  // the router engine
     nio_startup();
     qrm_startup();
     ncf_startup();
+  }
+  static bool StartEngine(netcfg_testing::TraceCapture& trace, const char* pattern) {
+    StartRouterEngine();
     return trace.Start(pattern);
   }
   // The body of the start-up case, in the child process: the number of
@@ -204,10 +207,7 @@ class QueryForms : public ::testing::Test {
   int StartUpContexts() {
     int failed = 0;
     auto check = Checker(failed);
-    cif_state = 3;  // the router engine
-    nio_startup();
-    qrm_startup();
-    ncf_startup();
+    StartRouterEngine();
     check(NCF_CDTMSG && NCF_CDTMSG->opdsz == 12, "the credit message's first word is 12");
     const struct {
       const char* name;
@@ -235,6 +235,50 @@ class QueryForms : public ::testing::Test {
                 c.ctx->dsp_code == 9 && c.ctx->v2cnvrt_rtn == c.convert,
             std::string(c.name) + " as declared");
     }
+    return failed;
+  }
+  // The body of the handler order case, in the child process: a frontend
+  // in balance mode hears that a router it prefers to its current one was
+  // removed. The removal's own step (event 53) is raised before the router
+  // configuration reaction gives up the current router (event 13).
+  int RouterRemovedHandlers() {
+    int failed = 0;
+    auto check = Checker(failed);
+    StartRouterEngine();
+    ncf_fdb_t* f = ncf_add_facility("QO", Own(), 1, 0, 0);
+    ncf_add_node_to_facility(f, Own(), nullptr, 1);
+    ncf_ndb_t* r[2];
+    for (int i = 0; i < 2; ++i) {
+      const char* name = i ? "10.1.2.8" : "10.1.2.9";
+      knl_net_full_id_t id;
+      ncf_AliasedNameToId(name, &id);
+      ncf_add_node_to_facility(f, name, &id, 2);
+      r[i] = ncf__get_node_ptr_in_ndb(name);
+    }
+    f->fdb_status |= FDB_ST_STARTED;
+    f->fdb_attr |= FDB_AT_FESHARE;
+    f->fdb_trsrch = ncf_current;
+    ncf_fac_t* current = ncf_find_facb(r[0], f);
+    ncf_fac_t* removed = ncf_find_facb(r[1], f);
+    current->fac_sort_id = 2;
+    removed->fac_sort_id = 1;
+    current->fac_tr |= ROL_CUR;
+    current->fac_event_bits |= EV_FE_RTR_GAIN;
+    ncf_incr_reasons(ncf_ev_fe_rtr_gain, r[0], current);
+    removed->fac_tr |= ROL_MRKDEL;
+    static std::vector<int> seen;
+    auto note = [](int32_t, int32_t evtcod, void*, int32_t) -> qbx_status_t {
+      seen.push_back(evtcod);
+      return QBX_STS_OK;
+    };
+    evt_listen(env_sbs_ncf, ncf_ev_del_tr_role, note);
+    evt_listen(env_sbs_ncf, ncf_ev_fe_rtr_loss, note);
+    ncf_cbd_t cbd = {r[1], f};
+    evt_gen(env_sbs_ncf, ncf_ev_tr_removed, &cbd, sizeof cbd);
+    evt_dispatch();
+    std::string got;
+    for (int e : seen) got += std::to_string(e) + " ";
+    check(seen == std::vector<int>{ncf_ev_del_tr_role, ncf_ev_fe_rtr_loss}, "events 53 then 13, got " + got);
     return failed;
   }
   // The body of the dialogue case, in the child process: the number of
@@ -638,6 +682,13 @@ TEST_F(QueryForms, AnOlderPeersDialogueQueryIsConvertedByTheDispatchOfItsCode) {
 TEST_F(QueryForms, TheEngineStartUpDeclaresTheDialoguesContexts) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(_exit(StartUpContexts()), ::testing::ExitedWithCode(0), "");
+}
+
+// The handlers of a router's removal run in their order: the removal's own
+// step before the frontend's reaction to the changed routers.
+TEST_F(QueryForms, ARouterRemovalIsHandledBeforeTheFrontendsReaction) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(_exit(RouterRemovedHandlers()), ::testing::ExitedWithCode(0), "");
 }
 
 // The routing messages of an older router come to a frontend engine

@@ -304,6 +304,14 @@ TEST(RoutingMessages, DeclarationTravelsInNetworkOrderAndComesBack) {
   EXPECT_EQ(memcmp(&back.rvy_be, &m.rvy_be, sizeof m.rvy_be), 0);
 }
 
+// A declaration names only verified key definitions: a segment type
+// without a byte order stops the sender rather than going out unconverted.
+TEST(RoutingMessages, DeclarationWithAnUnknownSegmentTypeStops) {
+  rsc_dclsrv_t m = SampleDeclaration();
+  m.krd.ksd[1].ksd_dtyp = 77;
+  EXPECT_DEATH(rsc_put_dclsrv(m), "rsc__cnvrt_dclsrv\\(\\): unsupported field type");
+}
+
 TEST(RoutingMessages, ReadersRefuseWhatDoesNotAddUp) {
   struct Case {
     const char* what;
