@@ -465,6 +465,29 @@ TEST(RoutingKeyOffsets, TranslatedAlongTheMessageFormatsFields) {
 
 }  // namespace
 
+// A field of a kind the key walk cannot step over ends the walk, and the
+// trace names the kind by its type code.
+TEST_F(RoutingRouter, AKeyFieldOfAnUnsupportedKindIsTracedByItsTypeCode) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  const struct {
+    const char* format;
+    const char* want;
+  } cases[] = {
+      {"%O(x)o%ULa", "rsc__consume_key: Unsupported data type 11"},
+      {"%UL*p%ULa", "rsc__consume_key: Unsupported data type 14"},
+  };
+  for (const auto& c : cases) {
+    trace.Since();
+    std::vector<rsc_ksd_t> ksd = {{RSC_KSD_TAG, rsc_dt_ul, 4, 4}};
+    EXPECT_EQ(rsc_translate_key_offsets(&ksd, c.format, DDC_MOP_PACKED), QBX_STS_UNRECOGMSGFMT) << c.format;
+    std::vector<std::string> lines = trace.Since();
+    EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {c.want})) << netcfg_testing::TraceCapture::Joined(lines);
+  }
+  trace.Stop();
+}
+
 TEST_F(RoutingRouter, KeyOffsetsOfAnotherArchitectureAreTranslatedByTheFirstDescribedMessage) {
   Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
   // The key definition came from a node whose flag fields are packed: its
