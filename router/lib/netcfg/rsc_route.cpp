@@ -962,13 +962,10 @@ qbx_status_t RequesterDeclare(int32_t, int32_t evtcod, void* data, int32_t len) 
 void Undeclare(uint32_t ipchdl, uint32_t chan) {
   ERR_TRACE(kSbs, "RSC_UNDECLARE called, ipchdl = %d, chan = %d", ipchdl, chan);
   for (auto& d : rsc_all_fads()) {
-    bool req = false, srv = false;
     std::vector<rsc_dpb_t*> gone;
     for (auto& dp : d->dpbs)
-      if (dp->dpb_mhqid == ipchdl && (chan == 0 || (dp->dpb_chan & 0xFFFFu) == (chan & 0xFFFFu))) {
+      if (dp->dpb_mhqid == ipchdl && (chan == 0 || (dp->dpb_chan & 0xFFFFu) == (chan & 0xFFFFu)))
         gone.push_back(dp.get());
-        ((dp->dpb_dclflg & RSC_DCL_CLIENT) ? req : srv) = true;
-      }
     ncf_fdb_t* f = d->fad_facid;
     const bool fe = (d->fad_flags & RSC_FAD_FE) != 0, tr_be = (d->fad_flags & (RSC_FAD_TR | RSC_FAD_BE)) != 0;
     if (fe) {
@@ -994,8 +991,8 @@ void Undeclare(uint32_t ipchdl, uint32_t chan) {
     }
     if (fe) rsc_dump_dpb("after undeclare", d->dpbs, true);
     if (tr_be) rsc_dump_dpb("after undeclare", d->dpbs, false);
-    if (req && (d->fad_flags & RSC_FAD_FE)) rsc_send_updmsk(f, 1);
-    if (srv && (d->fad_flags & RSC_FAD_BE)) rsc_send_updmsk(f, 2);
+    if (fe) rsc_send_updmsk(f, 1);
+    if (d->fad_flags & RSC_FAD_BE) rsc_send_updmsk(f, 2);
   }
 }
 

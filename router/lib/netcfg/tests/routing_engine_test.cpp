@@ -1540,6 +1540,33 @@ TEST_F(RoutingBackend, DeclarationAndUndeclareAreTraced) {
   EXPECT_TRUE(d_->dpbs.empty());
 }
 
+
+// The end of a channel sends the backend's update mask again, also when
+// the channel had no declaration here.
+TEST_F(RoutingBackend, AnUndeclareSendsTheUpdateMaskWhateverItRemoved) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  const bool declared[] = {true, false};
+  for (bool with_server : declared) {
+    trace.Since();
+    if (with_server) {
+      std::vector<uint8_t> m = OpenServer(72, 1, "KEY", 0, 100, 199);
+      evt_gen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, m.data(), static_cast<int32_t>(m.size()));
+      evt_dispatch();
+    }
+    uint32_t close[6] = {72, 572, 1, 0, 0, 0};
+    evt_gen(env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, close, sizeof close);
+    evt_dispatch();
+    std::vector<std::string> lines = trace.Since();
+    EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(
+        lines, {"RSC_UNDECLARE called, ipchdl = 572, chan = 1", "Undeclaring servers for facility BK1",
+                "RSC_SEND_UPDMSK called"}))
+        << with_server << "\n" << netcfg_testing::TraceCapture::Joined(lines);
+  }
+  trace.Stop();
+  EXPECT_TRUE(d_->dpbs.empty());
+}
 }  // namespace
 
 namespace {
