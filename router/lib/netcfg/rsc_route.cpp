@@ -746,16 +746,10 @@ static void RemoveDpb(rsc_fad_t* d, rsc_dpb_t* dp) {
   knl_format_pid(pid, sizeof pid, &last_pid);
   err_write_operator_log(QBX_STS_PRTEND, 2, static_cast<intptr_t>(p->ppb_krid), reinterpret_cast<intptr_t>(pid), -1);
   ERR_TRACE(kSbs, "deallocating PPB for KRID %d", p->ppb_krid);
-  if (!(p->ppb_dclflg & (RSC_DCL_TR_CALL_OUT | RSC_DCL_BE_CALL_OUT))) {
-    ERR_TRACE(kSbs, "RSC_SEND_DELSCL() called, facility %s, krid %d", f->fdb_f_name, p->ppb_krid);
-    std::vector<ncf_ndb_t*> trs = Nodes(f, NCF_SUBSET_REACHABLE, NCF_LD_ARB);
-    if (!trs.empty()) {
-      trs.push_back(nullptr);
-      std::vector<uint8_t> msg = rsc_put_delscl(p->ppb_krid);
-      trs.pop_back();
-      rsc_send_raw(f, trs, msg);
-    }
-  }
+  // The routers forget the partition's server class, a call-out one's too.
+  ERR_TRACE(kSbs, "RSC_SEND_DELSCL() called, facility %s, krid %d", f->fdb_f_name, p->ppb_krid);
+  std::vector<ncf_ndb_t*> trs = Nodes(f, NCF_SUBSET_REACHABLE, NCF_LD_ARB);
+  if (!trs.empty()) rsc_send_raw(f, trs, rsc_put_delscl(p->ppb_krid));
   rsc_free_krid(p->ppb_krid);
   d->ppbs.erase(std::remove_if(d->ppbs.begin(), d->ppbs.end(), [p](auto& x) { return x.get() == p; }),
                 d->ppbs.end());

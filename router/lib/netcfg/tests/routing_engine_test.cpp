@@ -1541,6 +1541,32 @@ TEST_F(RoutingBackend, DeclarationAndUndeclareAreTraced) {
 }
 
 
+// The last server of a partition that goes tells the routers to delete
+// its server class, a call-out partition's as well.
+TEST_F(RoutingBackend, ThePartitionsRoutersAreToldWhenItsLastServerGoes) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  f_->fdb_attr |= FDB_AT_BE_CALL_OUT;
+  const uint32_t flags[] = {0, RSC_DCL_BE_CALL_OUT};
+  for (uint32_t fl : flags) {
+    trace.Since();
+    std::vector<uint8_t> m = OpenServer(73, 1, "KEY", fl, 100, 199);
+    evt_gen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, m.data(), static_cast<int32_t>(m.size()));
+    evt_dispatch();
+    ASSERT_EQ(d_->ppbs.size(), 1u) << fl;
+    uint32_t close[6] = {73, 573, 1, 0, 0, 0};
+    evt_gen(env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, close, sizeof close);
+    evt_dispatch();
+    const std::string all = netcfg_testing::TraceCapture::Joined(trace.Since());
+    const size_t gone = all.find("deallocating PPB for KRID");
+    EXPECT_NE(gone, std::string::npos) << fl << "\n" << all;
+    EXPECT_NE(all.find("RSC_SEND_DELSCL() called, facility BK1, krid", gone), std::string::npos) << fl << "\n" << all;
+    EXPECT_TRUE(d_->ppbs.empty());
+  }
+  trace.Stop();
+}
+
 // The end of a channel sends the backend's update mask again, also when
 // the channel had no declaration here.
 TEST_F(RoutingBackend, AnUndeclareSendsTheUpdateMaskWhateverItRemoved) {
