@@ -415,6 +415,18 @@ qbx_status_t DoQualifier(CallState& st, Entity& e, qbx_status_t presence) {
     }
     e.values.clear();
   }
+  // The same qualifier after the current parameter's last value: a default
+  // leaves it alone, an explicit one takes its place.
+  if (!st.params[st.nr_params].values.empty())
+    for (QualRec& r : st.params[st.nr_params].values.back().quals) {
+      if (r.pqidx != idx) continue;
+      if (presence == QBX_STS_CLIDEFAULTED) return QBX_STS_OK;
+      r.present = presence;
+      r.values = e.values;
+      r.cur = 0;
+      SelectSyntax(st, select);
+      return QBX_STS_OK;
+    }
   // Owner: the global list, or the current parameter's last value.
   std::vector<QualRec>* owner = nullptr;
   if (q.placement == 1 || q.placement == 3 ||
@@ -423,16 +435,6 @@ qbx_status_t DoQualifier(CallState& st, Entity& e, qbx_status_t presence) {
   } else {
     if (st.nr_params == 0 || st.params[st.nr_params].values.empty()) return QBX_STS_IVQUAL;
     owner = &st.params[st.nr_params].values.back().quals;
-  }
-  for (QualRec& r : *owner) {
-    if (r.pqidx == idx) {
-      if (presence == QBX_STS_CLIDEFAULTED) return QBX_STS_OK;
-      r.present = presence;
-      r.values = e.values;
-      r.cur = 0;
-      SelectSyntax(st, select);
-      return QBX_STS_OK;
-    }
   }
   QualRec r;
   r.qualname = q.pqt_name;

@@ -67,6 +67,9 @@ qbx_status_t cifremexe_contact_servers(int request_code, const char* command);
 // Builds the list of nodes a command runs on (its node selection or the
 // environment): the number of nodes, 0 after an error (reported).
 size_t cifremexe_build_server_list(void);
+// The name of the node_nr-th (from 0) node of the command's node list, or
+// null past its end.
+const char* cifremexe_command_node_name(size_t node_nr);
 
 // Monitor.
 qbx_status_t cifmonitor_monitor(void);

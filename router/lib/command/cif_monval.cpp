@@ -126,7 +126,14 @@ const std::vector<Sample>* SamplesOf(const std::string& node) {
   return nullptr;
 }
 
-std::vector<std::string> Nodes() { return {cifutil_our_node_name()}; }
+// The nodes of the command's node list, in its order; this node alone
+// while no list was built.
+std::vector<std::string> Nodes() {
+  std::vector<std::string> nodes;
+  for (int i = 0; const char* n = cifsample_node_nr_to_name(i); ++i) nodes.push_back(n);
+  if (nodes.empty()) nodes.push_back(cifutil_our_node_name());
+  return nodes;
+}
 
 std::string SampleName(const Sample& s, int infcla) { return s.size() > 1 ? s[1] : ""; }
 
@@ -299,6 +306,10 @@ int cifsample_request_text(int infcla, char* text, size_t size) {
 }
 
 void cifsample_clear_saved(void) { g_saved.clear(); }
+
+const char* cifsample_node_nr_to_name(int node_nr) {
+  return node_nr < 0 ? nullptr : cifremexe_command_node_name(static_cast<size_t>(node_nr));
+}
 
 void cifsample_save(const char* node, const char* data, size_t len) {
   Sample s;

@@ -311,6 +311,44 @@ char* strip_quotes(char* r_strip_quotes, const char* str) {
   return r_strip_quotes;
 }
 
+char* remove_trailing(char* r_remove_trailing, const char* trailer, const char* whole) {
+  const size_t n = std::strlen(whole), t = std::strlen(trailer);
+  const size_t keep = t > 0 && t <= n && std::strcmp(whole + n - t, trailer) == 0 ? n - t : n;
+  std::memmove(r_remove_trailing, whole, keep);
+  r_remove_trailing[keep] = '\0';
+  return r_remove_trailing;
+}
+
+char* remove_leading(char* r_remove_leading, const char* prefix, const char* whole) {
+  const size_t p = std::strlen(prefix);
+  const char* from = std::strncmp(whole, prefix, p) == 0 ? whole + p : whole;
+  std::memmove(r_remove_leading, from, std::strlen(from) + 1);
+  return r_remove_leading;
+}
+
+unsigned PosStr(const char* SStr, const char* S) {
+  const char* at = *SStr ? std::strstr(S, SStr) : nullptr;
+  return at ? static_cast<unsigned>(at - S) : 65535u;
+}
+
+unsigned PosCh(char C, const char* S) {
+  const char* at = C ? std::strchr(S, C) : nullptr;
+  return at ? static_cast<unsigned>(at - S) : 65535u;
+}
+
+char* append_str(char* buf, unsigned* pos, unsigned size, const char* str, unsigned len) {
+  if (*pos >= size) return buf;
+  const unsigned room = size - 1 - *pos;
+  const unsigned n = static_cast<unsigned>(strnlen(str, len < room ? len : room));
+  std::memcpy(buf + *pos, str, n);
+  *pos += n;
+  buf[*pos] = '\0';
+  return buf;
+}
+
+const char* errstr(const char* str) { return str; }
+int errint(int c_int) { return c_int; }
+
 int cli_present(const char* entity) {
   qbx_status_t s = cdu_present(entity);
   if (s == QBX_STS_CLIPRESENT || s == QBX_STS_CLIDEFAULTED) return 1;

@@ -62,6 +62,22 @@ uint64_t cifcli_hex_string_to_quad(const char* hex_str, int int_size);
 // `str` without its double quotes, into `r_strip_quotes` (as long as `str`
 // at least); inside a quoted part two double quotes in a row give one.
 char* strip_quotes(char* r_strip_quotes, const char* str);
+// `whole` without `trailer` at its end (a non-empty one), into
+// `r_remove_trailing`; `whole` as it is when it does not end so.
+char* remove_trailing(char* r_remove_trailing, const char* trailer, const char* whole);
+// `whole` without `prefix` at its beginning, into `r_remove_leading`.
+char* remove_leading(char* r_remove_leading, const char* prefix, const char* whole);
+// Where `SStr` (not empty) or `C` first stands in `S`, from 0; 65535 when
+// it does not.
+unsigned PosStr(const char* SStr, const char* S);
+unsigned PosCh(char C, const char* S);
+// Appends `len` characters of `str` at `*pos` of `buf` (fewer where the
+// `size` characters of `buf` would not hold them and the closing NUL) and
+// moves `*pos` past them.
+char* append_str(char* buf, unsigned* pos, unsigned size, const char* str, unsigned len);
+// Mark a text and a number among a message's arguments.
+const char* errstr(const char* str);
+int errint(int c_int);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -322,6 +322,10 @@ size_t cifremexe_build_server_list(void) {
   return g_lists[kCommand].size();
 }
 
+const char* cifremexe_command_node_name(size_t node_nr) {
+  return node_nr < g_lists[kCommand].size() ? g_lists[kCommand][node_nr].name.c_str() : nullptr;
+}
+
 qbx_status_t cifremexe_contact_servers(int request_code, const char* command) {
   return ContactServers(request_code, command);
 }

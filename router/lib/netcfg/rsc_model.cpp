@@ -498,15 +498,16 @@ void WalkFields(const char* fmt, KeyWalk* w) {
         if (d == 'L' || d == 'W' || d == 'B' || d == 'C')
           kind = d == 'L' ? DDC_UL : d == 'W' ? DDC_UW : d == 'B' ? DDC_UB : DDC_UC, ++p;
         break;
+      case 'O': kind = DDC_O; break;
       default: break;
     }
-    if (kind == DDC_E || kind == DDC_FL) {
+    if (kind == DDC_E || kind == DDC_FL || kind == DDC_O) {
       // The type in parentheses; for flags, the flags' names.
       const size_t n = *p == '(' ? std::strcspn(p + 1, ")%") : 0;
       if (*p != '(' || p[1 + n] != ')') kind = -1;
       else p += n + 2;
     }
-    if (*p == '*') kind = -1;  // a pointer
+    if (*p == '*') kind = DDC_PTR, ++p;  // a pointer
     const size_t name_len = std::strcspn(p, "%");
     const std::string name(p, name_len);
     p += name_len;

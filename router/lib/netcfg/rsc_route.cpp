@@ -746,16 +746,10 @@ static void RemoveDpb(rsc_fad_t* d, rsc_dpb_t* dp) {
   knl_format_pid(pid, sizeof pid, &last_pid);
   err_write_operator_log(QBX_STS_PRTEND, 2, static_cast<intptr_t>(p->ppb_krid), reinterpret_cast<intptr_t>(pid), -1);
   ERR_TRACE(kSbs, "deallocating PPB for KRID %d", p->ppb_krid);
-  if (!(p->ppb_dclflg & (RSC_DCL_TR_CALL_OUT | RSC_DCL_BE_CALL_OUT))) {
-    ERR_TRACE(kSbs, "RSC_SEND_DELSCL() called, facility %s, krid %d", f->fdb_f_name, p->ppb_krid);
-    std::vector<ncf_ndb_t*> trs = Nodes(f, NCF_SUBSET_REACHABLE, NCF_LD_ARB);
-    if (!trs.empty()) {
-      trs.push_back(nullptr);
-      std::vector<uint8_t> msg = rsc_put_delscl(p->ppb_krid);
-      trs.pop_back();
-      rsc_send_raw(f, trs, msg);
-    }
-  }
+  // The routers forget the partition's server class, a call-out one's too.
+  ERR_TRACE(kSbs, "RSC_SEND_DELSCL() called, facility %s, krid %d", f->fdb_f_name, p->ppb_krid);
+  std::vector<ncf_ndb_t*> trs = Nodes(f, NCF_SUBSET_REACHABLE, NCF_LD_ARB);
+  if (!trs.empty()) rsc_send_raw(f, trs, rsc_put_delscl(p->ppb_krid));
   rsc_free_krid(p->ppb_krid);
   d->ppbs.erase(std::remove_if(d->ppbs.begin(), d->ppbs.end(), [p](auto& x) { return x.get() == p; }),
                 d->ppbs.end());
@@ -962,13 +956,10 @@ qbx_status_t RequesterDeclare(int32_t, int32_t evtcod, void* data, int32_t len) 
 void Undeclare(uint32_t ipchdl, uint32_t chan) {
   ERR_TRACE(kSbs, "RSC_UNDECLARE called, ipchdl = %d, chan = %d", ipchdl, chan);
   for (auto& d : rsc_all_fads()) {
-    bool req = false, srv = false;
     std::vector<rsc_dpb_t*> gone;
     for (auto& dp : d->dpbs)
-      if (dp->dpb_mhqid == ipchdl && (chan == 0 || (dp->dpb_chan & 0xFFFFu) == (chan & 0xFFFFu))) {
+      if (dp->dpb_mhqid == ipchdl && (chan == 0 || (dp->dpb_chan & 0xFFFFu) == (chan & 0xFFFFu)))
         gone.push_back(dp.get());
-        ((dp->dpb_dclflg & RSC_DCL_CLIENT) ? req : srv) = true;
-      }
     ncf_fdb_t* f = d->fad_facid;
     const bool fe = (d->fad_flags & RSC_FAD_FE) != 0, tr_be = (d->fad_flags & (RSC_FAD_TR | RSC_FAD_BE)) != 0;
     if (fe) {
@@ -994,8 +985,8 @@ void Undeclare(uint32_t ipchdl, uint32_t chan) {
     }
     if (fe) rsc_dump_dpb("after undeclare", d->dpbs, true);
     if (tr_be) rsc_dump_dpb("after undeclare", d->dpbs, false);
-    if (req && (d->fad_flags & RSC_FAD_FE)) rsc_send_updmsk(f, 1);
-    if (srv && (d->fad_flags & RSC_FAD_BE)) rsc_send_updmsk(f, 2);
+    if (fe) rsc_send_updmsk(f, 1);
+    if (d->fad_flags & RSC_FAD_BE) rsc_send_updmsk(f, 2);
   }
 }
 

@@ -222,6 +222,10 @@ TEST_F(CduTest, WhatTheActionSees) {
        {"PRIORITY=defaulted:6", "LINK_TABLE_SIZE=defaulted:1200", "VIRTUAL_SIZE=absent:"}},
       {"SHOW KEY/ALL", {"ALL", "KEY_NAME"}, {"ALL=present:", "KEY_NAME=absent:"}},
       {"EXIT ! leave", {}, {}},
+      // A global qualifier given again after a parameter is a second entry
+      // of the global list: the first one's values are found.
+      {"SHOW FACILITY/OUTPUT=a F1 /OUTPUT=b", {"OUTPUT", "FACILITY_NAME"},
+       {"OUTPUT=present:a", "FACILITY_NAME=present:F1"}},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(Parse(c.line, c.asked), QBX_STS_OK) << c.line << " " << OnlyError();

@@ -1,6 +1,7 @@
 // The qbx program in a test node: MONITOR with its checks, the counters'
 // cross reference and PRINT, and the developer commands in the router
 // engine, _RAISE ending it with a dump in its dump directory.
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -85,6 +86,22 @@ TEST_F(MonitorNodeTest, APipedMonitorPrintsEveryPictureItCounts) {
     pictures.push_back(n);
   }
   EXPECT_EQ(pictures, (std::vector<int>{3, 2, 1})) << out;
+}
+
+// The monitor's values come from the nodes the command names, by the
+// names it gives them: this node named in small letters is still shown,
+// and named twice it is one node.
+TEST_F(MonitorNodeTest, APictureShowsTheNodesTheCommandNames) {
+  std::ofstream(home_ / "pic.mon") << "DISPLAY NUMERIC knlipc_connects /LABEL=\"<$NODE_NAME:12|\" /WIDTH=3 /NODE=SEPARATE\n";
+  const std::string probe = Run("START QBX\nMONITOR pic /COUNT=1\n");
+  const size_t at = probe.find('<');
+  ASSERT_NE(at, std::string::npos) << probe;
+  std::string own = probe.substr(at + 1, probe.find_first_of(" |", at) - at - 1);
+  std::string small = own;
+  for (char& c : small) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  ASSERT_NE(small, own) << "the node's name has no capital letter";
+  const std::string out = Run("MONITOR pic /COUNT=1 /NODE=(" + small + "," + small + ")\n");
+  EXPECT_NE(out.find("<" + small), std::string::npos) << out;
 }
 
 TEST_F(MonitorNodeTest, DeveloperCommandsInTheEngineAndItsDump) {

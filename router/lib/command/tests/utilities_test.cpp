@@ -319,6 +319,44 @@ TEST(StringHelpers, StripQuotes) {
   }
 }
 
+// The string helpers of the command routines: a text without its end or
+// its beginning, where a text lies in another, and appending within a
+// buffer's room.
+TEST(StringHelpers, TrimFindAndAppend) {
+  const struct {
+    const char* part;
+    const char* whole;
+    const char* no_trailer;
+    const char* no_prefix;
+    unsigned pos;
+  } kCases[] = {
+      {"ch", "search", "sear", "search", 4},    {"se", "search", "search", "arch", 0},
+      {"", "search", "search", "search", 65535}, {"search", "search", "", "", 0},
+      {"x", "search", "search", "search", 65535}, {"longer text", "text", "text", "text", 65535},
+  };
+  for (const auto& c : kCases) {
+    std::string buf(std::strlen(c.whole) + 1, '\x7f');
+    EXPECT_STREQ(remove_trailing(buf.data(), c.part, c.whole), c.no_trailer) << c.part << " " << c.whole;
+    EXPECT_STREQ(remove_leading(buf.data(), c.part, c.whole), c.no_prefix) << c.part << " " << c.whole;
+    EXPECT_EQ(PosStr(c.part, c.whole), c.pos) << c.part << " " << c.whole;
+  }
+  EXPECT_EQ(PosCh('a', "search"), 2u);
+  EXPECT_EQ(PosCh('z', "search"), 65535u);
+  EXPECT_STREQ(errstr("text"), "text");
+  EXPECT_EQ(errint(-7), -7);
+  // Appending stops at the buffer's room, its end kept for the NUL.
+  char out[8] = "";
+  unsigned pos = 0;
+  append_str(out, &pos, sizeof out, "abcd", 3);
+  EXPECT_STREQ(out, "abc");
+  EXPECT_EQ(pos, 3u);
+  EXPECT_EQ(append_str(out, &pos, sizeof out, "defghij", 7), out);
+  EXPECT_STREQ(out, "abcdefg");
+  EXPECT_EQ(pos, 7u);
+  append_str(out, &pos, sizeof out, "z", 1);
+  EXPECT_STREQ(out, "abcdefg");
+}
+
 }  // namespace
 
 namespace {

@@ -465,6 +465,29 @@ TEST(RoutingKeyOffsets, TranslatedAlongTheMessageFormatsFields) {
 
 }  // namespace
 
+// A field of a kind the key walk cannot step over ends the walk, and the
+// trace names the kind by its type code.
+TEST_F(RoutingRouter, AKeyFieldOfAnUnsupportedKindIsTracedByItsTypeCode) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  const struct {
+    const char* format;
+    const char* want;
+  } cases[] = {
+      {"%O(x)o%ULa", "rsc__consume_key: Unsupported data type 11"},
+      {"%UL*p%ULa", "rsc__consume_key: Unsupported data type 14"},
+  };
+  for (const auto& c : cases) {
+    trace.Since();
+    std::vector<rsc_ksd_t> ksd = {{RSC_KSD_TAG, rsc_dt_ul, 4, 4}};
+    EXPECT_EQ(rsc_translate_key_offsets(&ksd, c.format, DDC_MOP_PACKED), QBX_STS_UNRECOGMSGFMT) << c.format;
+    std::vector<std::string> lines = trace.Since();
+    EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {c.want})) << netcfg_testing::TraceCapture::Joined(lines);
+  }
+  trace.Stop();
+}
+
 TEST_F(RoutingRouter, KeyOffsetsOfAnotherArchitectureAreTranslatedByTheFirstDescribedMessage) {
   Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
   // The key definition came from a node whose flag fields are packed: its
@@ -1517,6 +1540,59 @@ TEST_F(RoutingBackend, DeclarationAndUndeclareAreTraced) {
   EXPECT_TRUE(d_->dpbs.empty());
 }
 
+
+// The last server of a partition that goes tells the routers to delete
+// its server class, a call-out partition's as well.
+TEST_F(RoutingBackend, ThePartitionsRoutersAreToldWhenItsLastServerGoes) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  f_->fdb_attr |= FDB_AT_BE_CALL_OUT;
+  const uint32_t flags[] = {0, RSC_DCL_BE_CALL_OUT};
+  for (uint32_t fl : flags) {
+    trace.Since();
+    std::vector<uint8_t> m = OpenServer(73, 1, "KEY", fl, 100, 199);
+    evt_gen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, m.data(), static_cast<int32_t>(m.size()));
+    evt_dispatch();
+    ASSERT_EQ(d_->ppbs.size(), 1u) << fl;
+    uint32_t close[6] = {73, 573, 1, 0, 0, 0};
+    evt_gen(env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, close, sizeof close);
+    evt_dispatch();
+    const std::string all = netcfg_testing::TraceCapture::Joined(trace.Since());
+    const size_t gone = all.find("deallocating PPB for KRID");
+    EXPECT_NE(gone, std::string::npos) << fl << "\n" << all;
+    EXPECT_NE(all.find("RSC_SEND_DELSCL() called, facility BK1, krid", gone), std::string::npos) << fl << "\n" << all;
+    EXPECT_TRUE(d_->ppbs.empty());
+  }
+  trace.Stop();
+}
+
+// The end of a channel sends the backend's update mask again, also when
+// the channel had no declaration here.
+TEST_F(RoutingBackend, AnUndeclareSendsTheUpdateMaskWhateverItRemoved) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  const bool declared[] = {true, false};
+  for (bool with_server : declared) {
+    trace.Since();
+    if (with_server) {
+      std::vector<uint8_t> m = OpenServer(72, 1, "KEY", 0, 100, 199);
+      evt_gen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, m.data(), static_cast<int32_t>(m.size()));
+      evt_dispatch();
+    }
+    uint32_t close[6] = {72, 572, 1, 0, 0, 0};
+    evt_gen(env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, close, sizeof close);
+    evt_dispatch();
+    std::vector<std::string> lines = trace.Since();
+    EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(
+        lines, {"RSC_UNDECLARE called, ipchdl = 572, chan = 1", "Undeclaring servers for facility BK1",
+                "RSC_SEND_UPDMSK called"}))
+        << with_server << "\n" << netcfg_testing::TraceCapture::Joined(lines);
+  }
+  trace.Stop();
+  EXPECT_TRUE(d_->dpbs.empty());
+}
 }  // namespace
 
 namespace {
