@@ -79,6 +79,7 @@ class TableForm : public appservices::TemplateForm {
   platform::forms::Control& FirstAttrField() override { return bas__comment_text; }
   std::string KeyText() override { return bas__table_name.Text(); }
   std::string FuncCaption(int n) const override { return n == 2 ? "Find Table        " : ""; }
+  bool ChecksEndSkipping() const override { return true; }
   std::vector<appservices::BufferKey> MaintainedColumns() const override;
   std::vector<appservices::BufferKey> SaveCopyColumns() const override;
   std::vector<appservices::BufferKey> ChangedByOtherColumns() const override;

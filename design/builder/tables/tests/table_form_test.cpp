@@ -308,7 +308,13 @@ TEST_F(TableFormTest, AttributeFieldsAreCheckedWhenTheyAreLeft) {
         // A leading blank passes.
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__version);
         EXPECT_EQ(Valid("table_name_long"), "Y");
-      });
+      })
+      // A checked field left for a button ends its leave with the checks
+      // skipped.
+      .Do("click Table (DB)", [&] { Form().bas__table_name_long.UserClick(); })
+      .Check([&] { EXPECT_EQ(appservices::gVsSkipFieldCheck, "N"); })
+      .Do("focus on save", [&] { Form().com_save.SetFocus(); })
+      .Check([&] { EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y"); });
   for (const char* refused : {"$order", "9order"}) {
     const std::string name = refused;
     user.Do("click Table (DB)", [&] { Form().bas__table_name_long.UserClick(); })
