@@ -89,6 +89,21 @@ std::string CommandPrompt(int id) {
       {ID_HELP_INTRODUCTION, "Display introductory information about the BVT Client"},
       {ID_DISCONNECT, "Disconnect an BVT Session\nDisconnect Session"},
       {ID_APP_CLOSE, "Exit the BVT Client"},
+      // The platform's own commands carry the platform's prompts.
+      {ID_FILE_SAVE, "Save the active document\nSave"},
+      {ID_APP_EXIT, "Quit the application; prompts to save documents\nExit"},
+      {ID_EDIT_COPY, "Copy the selection and put it on the Clipboard\nCopy"},
+      {ID_EDIT_SELECT_ALL, "Select the entire document\nSelect All"},
+      {ID_EDIT_FIND, "Find the specified text\nFind"},
+      {ID_EDIT_FIND_NEXT, "Repeat the last action\nRepeat"},
+      {ID_VIEW_TOOLBAR, "Show or hide the toolbar\nToggle ToolBar"},
+      {ID_VIEW_STATUS_BAR, "Show or hide the status bar\nToggle StatusBar"},
+      {ID_WINDOW_CASCADE, "Arrange windows so they overlap\nCascade Windows"},
+      {ID_WINDOW_TILE_HORZ, "Arrange windows as non-overlapping tiles\nTile Windows"},
+      {ID_WINDOW_ARRANGE, "Arrange icons at the bottom of the window\nArrange Icons"},
+      {ID_HELP_SEARCH, "List Help topics\nHelp Topics"},
+      {ID_HELP_USING, "Display instructions about how to use help\nHelp"},
+      {ID_APP_ABOUT, "Display program information, version number and copyright\nAbout"},
   };
   auto it = kPrompts.find(id);
   return it == kPrompts.end() ? std::string() : it->second;

@@ -623,6 +623,32 @@ TEST_F(Dialogs, ToolbarTipsComeFromTheCommandPrompts) {
   frame.Unload();
 }
 
+// The commands of the platform's own (save, exit, edit, view, window and
+// help items) show the platform's prompt when chosen, so the status pane
+// is not left empty by them.
+TEST_F(Dialogs, PlatformCommandsShowThePlatformsPrompts) {
+  const std::pair<int, const char*> expected[] = {
+      {ID_FILE_SAVE, "Save the active document"},
+      {ID_APP_EXIT, "Quit the application; prompts to save documents"},
+      {ID_EDIT_COPY, "Copy the selection and put it on the Clipboard"},
+      {ID_EDIT_SELECT_ALL, "Select the entire document"},
+      {ID_EDIT_FIND, "Find the specified text"},
+      {ID_EDIT_FIND_NEXT, "Repeat the last action"},
+      {appframe::ID_VIEW_TOOLBAR, "Show or hide the toolbar"},
+      {appframe::ID_VIEW_STATUS_BAR, "Show or hide the status bar"},
+      {appframe::ID_WINDOW_CASCADE, "Arrange windows so they overlap"},
+      {appframe::ID_WINDOW_TILE_HORZ, "Arrange windows as non-overlapping tiles"},
+      {appframe::ID_WINDOW_ARRANGE, "Arrange icons at the bottom of the window"},
+      {ID_HELP_SEARCH, "List Help topics"},
+      {ID_HELP_USING, "Display instructions about how to use help"},
+      {ID_APP_ABOUT, "Display program information, version number and copyright"},
+  };
+  for (auto [command, prompt] : expected) {
+    const std::string text = CommandPrompt(command);
+    EXPECT_EQ(text.substr(0, text.find('\n')), prompt) << command;
+  }
+}
+
 // Local File's open dialog shows its read-only box checked; the file opens
 // as the person leaves the box.
 TEST_F(Dialogs, LocalFileOpensAsTheReadOnlyBoxIsLeft) {
