@@ -241,10 +241,17 @@ void CDocWnd::Recolour() {
     text.Colours.push_back({r.start, r.length, forms::RGB((r.rgb >> 16) & 255, (r.rgb >> 8) & 255, r.rgb & 255)});
 }
 
+// The help topic of the platform's save-changes question.
+constexpr unsigned kSaveChangesHelp = 61699;
+
 bool CDocWnd::SaveModified() {
   if (!modified) return true;
-  const std::string name = kind == 2 ? remote : Caption;
-  const int answer = MessageBox("Save changes to " + name + "?", "BVT Client", MB_YESNOCANCEL | MB_ICONQUESTION);
+  // The server's name of the file, else the window's title, else the
+  // platform's name of an untitled document.
+  std::string name = kind == 2 ? remote : Caption;
+  if (name.empty()) name = "Untitled";
+  const int answer = MessageBox("Save changes to " + name + "?", "BVT Client", MB_YESNOCANCEL | MB_ICONQUESTION,
+                                kSaveChangesHelp);
   if (answer == IDCANCEL) return false;
   if (answer == IDYES) return SaveDocument();
   return true;

@@ -649,6 +649,42 @@ TEST_F(Dialogs, PlatformCommandsShowThePlatformsPrompts) {
   }
 }
 
+// Closing a changed document asks the platform's save-changes question with
+// its help topic, naming the server's file, or the window's title, or
+// "Untitled" when there is none.
+TEST_F(Dialogs, SaveChangesQuestionNamesTheFileAndHasItsHelpTopic) {
+  const struct {
+    bool description;
+    int kind;
+    const char* remote;
+    const char* caption;
+    const char* question;
+  } cases[] = {{true, 2, "DISK:[A]X.BVT", "Description File DISK:[A]X.BVT", "Save changes to DISK:[A]X.BVT?"},
+               {false, 2, "DISK:[A]Y.TXT", "DISK:[A]Y.TXT", "Save changes to DISK:[A]Y.TXT?"},
+               {false, 1, "", "local.txt", "Save changes to local.txt?"},
+               {true, 0, "", "", "Save changes to Untitled?"}};
+  MDIFrameWnd frame(&app);
+  frame.Load();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    CDocWnd doc(&app, &frame, c.description);
+    doc.kind = c.kind;
+    doc.remote = c.remote;
+    doc.Caption = c.caption;
+    doc.modified = true;
+    forms::GetJournal().Clear();
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Answer(forms::vbNo, c.question);
+    bool answer = false;
+    user.Run([&] { answer = doc.SaveModified(); });
+    EXPECT_TRUE(answer);
+    ASSERT_EQ(forms::GetJournal().boxes().size(), 1u);
+    EXPECT_EQ(forms::GetJournal().boxes()[0].prompt, c.question);
+    EXPECT_EQ(forms::GetJournal().boxes()[0].help_context, 61699);
+  }
+  frame.Unload();
+}
+
 // Local File's open dialog shows its read-only box checked; the file opens
 // as the person leaves the box.
 TEST_F(Dialogs, LocalFileOpensAsTheReadOnlyBoxIsLeft) {

@@ -427,6 +427,42 @@ TEST(VoltaneInWindows, AnErrorBoxsHelpButtonShowsItsTopicAndTheBoxStays) {
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
 
+// A changed document closed by Exit: the save-changes question names it and
+// has a Help button; a click on it shows the help and the box stays.
+TEST(VoltaneInWindows, TheSaveChangesQuestionHasAHelpButton) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(120))) return;
+  platform::forms::qt::EnsureApplication(true);
+  EarlierRun run;
+  builder_app::testing::Person person;
+  appframe::qt::testing::Looker looker("voltane-save", platform::forms::qt::LayoutRules{});
+  auto look = [&](const appframe::ScriptStep&) { looker.Look("MDIFrameWnd"); };
+  builder_app::testing::DoScript(person,
+                                 Steps("key CTRL+N\n"
+                                       "click CNewTypeDlg IDOK\n"
+                                       "fill CFileView text hello\n"
+                                       "menu file_exit\n"),
+                                 look, "MDIFrameWnd");
+  auto box = [] {
+    auto* m = qobject_cast<QMessageBox*>(builder_app::testing::TopModalOrPopup());
+    return m && m->isVisible() && m->text() == "Save changes to ReviewFIle1?" ? m : nullptr;
+  };
+  std::string help_read;
+  bool stayed = false;
+  person.When("the save-changes question", [&] { return box() != nullptr; }, [&] {
+    builder_app::testing::SaveScreenshot(box(), "voltane-box-save-changes");
+    if (!builder_app::testing::ClickBoxButton("Help")) person.Fail("the box has no Help button");
+  });
+  person.Then("the help it asked for", [&] {
+    help_read = looker.ReadHelp("Save changes to ReviewFIle1?");
+    stayed = box() != nullptr;
+  });
+  builder_app::testing::DoScript(person, Steps("answer No Save changes to ReviewFIle1?\n"), look, "MDIFrameWnd");
+  RunVoltane(person, run.scratch / "journal.txt");
+  EXPECT_FALSE(help_read.empty());
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+}
+
 // A known session made, looked at for a change and marked as the startup
 // connection, and a password set; then the program started again: the
 // password it asks for first, the remote password of the startup session,
