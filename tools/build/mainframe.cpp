@@ -870,11 +870,16 @@ void MDIFrameWnd::OnSetLibrary(int kind) {
 
 void MDIFrameWnd::OnSessionList(int kind) {
   std::vector<std::string> list;
-  CClientStatus st =
-      kind == 0 ? app_->server().ListLogicalNames("*", &list) : app_->server().ListSymbols("*", &list);
-  if (st.IsError()) {
-    StatusErrorBox(kind == 0 ? "Unable to get logical names." : "Unable to get symbols.", st, MB_OK);
-    return;
+  {
+    // The wait cursor while the server is asked and its failure told; the
+    // list's dialog shows the normal pointer.
+    WaitCursor wait;
+    CClientStatus st =
+        kind == 0 ? app_->server().ListLogicalNames("*", &list) : app_->server().ListSymbols("*", &list);
+    if (st.IsError()) {
+      StatusErrorBox(kind == 0 ? "Unable to get logical names." : "Unable to get symbols.", st, MB_OK);
+      return;
+    }
   }
   CSessionInformationDlg dlg(app_, kind == 0 ? "Session Logical Names" : "Session Symbols", kind, list);
   dlg.DoModal();

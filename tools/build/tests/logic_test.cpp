@@ -737,6 +737,27 @@ TEST_F(Dialogs, FetchDescriptionFileAsksUnderTheWaitCursor) {
   frame.Unload();
 }
 
+// Logical Names and Symbols ask the server under the wait cursor: a failed
+// listing is told while it shows, and it goes when the command ends.
+TEST_F(Dialogs, SessionListingsRunUnderTheWaitCursor) {
+  MDIFrameWnd frame(&app);
+  frame.Load();
+  app.EnableMenus = 1;  // the commands without a session
+  const std::pair<int, const char*> cases[] = {{ID_LOGICAL_NAMES, "Unable to get logical names."},
+                                               {ID_SYMBOLS, "Unable to get symbols."}};
+  for (auto [command, failure] : cases) {
+    SCOPED_TRACE(failure);
+    forms::ScriptedUser user{forms::kManualClock};
+    user.AnswerStartingWith(forms::vbOK, failure);
+    forms::GetJournal().Clear();
+    user.Run([&, command = command] { frame.Execute(command); });
+    ASSERT_EQ(forms::GetJournal().boxes().size(), 1u);
+    EXPECT_EQ(forms::GetJournal().boxes()[0].mouse_pointer, forms::vbHourglass);
+    EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
+  }
+  frame.Unload();
+}
+
 // Select Objects fills its library edit with the session's current KRL
 // library, empty and without a word when it cannot be read.
 TEST_F(Dialogs, SelectObjectsFillsTheLibraryEditSilently) {
