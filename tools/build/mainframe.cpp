@@ -889,8 +889,10 @@ void MDIFrameWnd::OnKrlClient() {
   int first = 0;
   for (const char* program : {"DRESKO.exe", "C:\\Program Files\\KRL Client\\DRESKO.exe", "C:\\DRESKO\\DRESKO.exe"}) {
     forms::GetJournal().Add(forms::JournalKind::Shell, program);
-    if (platform::shell::StartProgram(program, {}).started) return;
-    if (first == 0) first = ENOENT;
+    const platform::shell::LaunchResult started = platform::shell::StartProgram(program, {});
+    if (started.started) return;
+    // The box tells why the first start failed.
+    if (first == 0) first = started.error_number != 0 ? started.error_number : ENOENT;
   }
   SystemErrorBox(
       "Unable to start KRL Client.\n\nThe KRL Client may not be installed, or it may\nbe an old version that did not "

@@ -758,6 +758,30 @@ TEST_F(Dialogs, SessionListingsRunUnderTheWaitCursor) {
   frame.Unload();
 }
 
+// A KRL Client that cannot be started is told with the reason of the first
+// start that failed.
+TEST_F(Dialogs, KrlClientFailureGivesTheFirstStartsReason) {
+  platform::testing::TempDir dir;
+  const fs::path program = dir / "dresko";
+  // Executable, but of no format the system runs.
+  std::ofstream(program) << "not a program\n";
+  fs::permissions(program, fs::perms::owner_all);
+  platform::testing::ScopedEnv located("PRAVIK_PROGRAM_DRESKO_EXE", program.string());
+  MDIFrameWnd frame(&app);
+  frame.Load();
+  app.EnableMenus = 1;
+  forms::ScriptedUser user{forms::kManualClock};
+  user.AnswerStartingWith(forms::vbOK, "Unable to start KRL Client.");
+  forms::GetJournal().Clear();
+  user.Run([&] { frame.Execute(ID_KRL_CLIENT); });
+  ASSERT_EQ(forms::GetJournal().boxes().size(), 1u);
+  EXPECT_NE(forms::GetJournal().boxes()[0].prompt.find("Reason: " + std::string(std::strerror(ENOEXEC))),
+            std::string::npos)
+      << forms::GetJournal().boxes()[0].prompt;
+  EXPECT_EQ(forms::GetJournal().boxes()[0].help_context, 10);
+  frame.Unload();
+}
+
 // Select Objects fills its library edit with the session's current KRL
 // library, empty and without a word when it cannot be read.
 TEST_F(Dialogs, SelectObjectsFillsTheLibraryEditSilently) {
