@@ -89,6 +89,21 @@ std::string CommandPrompt(int id) {
       {ID_HELP_INTRODUCTION, "Display introductory information about the BVT Client"},
       {ID_DISCONNECT, "Disconnect an BVT Session\nDisconnect Session"},
       {ID_APP_CLOSE, "Exit the BVT Client"},
+      // The platform's own commands carry the platform's prompts.
+      {ID_FILE_SAVE, "Save the active document\nSave"},
+      {ID_APP_EXIT, "Quit the application; prompts to save documents\nExit"},
+      {ID_EDIT_COPY, "Copy the selection and put it on the Clipboard\nCopy"},
+      {ID_EDIT_SELECT_ALL, "Select the entire document\nSelect All"},
+      {ID_EDIT_FIND, "Find the specified text\nFind"},
+      {ID_EDIT_FIND_NEXT, "Repeat the last action\nRepeat"},
+      {ID_VIEW_TOOLBAR, "Show or hide the toolbar\nToggle ToolBar"},
+      {ID_VIEW_STATUS_BAR, "Show or hide the status bar\nToggle StatusBar"},
+      {ID_WINDOW_CASCADE, "Arrange windows so they overlap\nCascade Windows"},
+      {ID_WINDOW_TILE_HORZ, "Arrange windows as non-overlapping tiles\nTile Windows"},
+      {ID_WINDOW_ARRANGE, "Arrange icons at the bottom of the window\nArrange Icons"},
+      {ID_HELP_SEARCH, "List Help topics\nHelp Topics"},
+      {ID_HELP_USING, "Display instructions about how to use help\nHelp"},
+      {ID_APP_ABOUT, "Display program information, version number and copyright\nAbout"},
   };
   auto it = kPrompts.find(id);
   return it == kPrompts.end() ? std::string() : it->second;
@@ -226,10 +241,17 @@ void CDocWnd::Recolour() {
     text.Colours.push_back({r.start, r.length, forms::RGB((r.rgb >> 16) & 255, (r.rgb >> 8) & 255, r.rgb & 255)});
 }
 
+// The help topic of the platform's save-changes question.
+constexpr unsigned kSaveChangesHelp = 61699;
+
 bool CDocWnd::SaveModified() {
   if (!modified) return true;
-  const std::string name = kind == 2 ? remote : Caption;
-  const int answer = MessageBox("Save changes to " + name + "?", "BVT Client", MB_YESNOCANCEL | MB_ICONQUESTION);
+  // The server's name of the file, else the window's title, else the
+  // platform's name of an untitled document.
+  std::string name = kind == 2 ? remote : Caption;
+  if (name.empty()) name = "Untitled";
+  const int answer = MessageBox("Save changes to " + name + "?", "BVT Client", MB_YESNOCANCEL | MB_ICONQUESTION,
+                                kSaveChangesHelp);
   if (answer == IDCANCEL) return false;
   if (answer == IDYES) return SaveDocument();
   return true;
@@ -848,11 +870,16 @@ void MDIFrameWnd::OnSetLibrary(int kind) {
 
 void MDIFrameWnd::OnSessionList(int kind) {
   std::vector<std::string> list;
-  CClientStatus st =
-      kind == 0 ? app_->server().ListLogicalNames("*", &list) : app_->server().ListSymbols("*", &list);
-  if (st.IsError()) {
-    StatusErrorBox(kind == 0 ? "Unable to get logical names." : "Unable to get symbols.", st, MB_OK);
-    return;
+  {
+    // The wait cursor while the server is asked and its failure told; the
+    // list's dialog shows the normal pointer.
+    WaitCursor wait;
+    CClientStatus st =
+        kind == 0 ? app_->server().ListLogicalNames("*", &list) : app_->server().ListSymbols("*", &list);
+    if (st.IsError()) {
+      StatusErrorBox(kind == 0 ? "Unable to get logical names." : "Unable to get symbols.", st, MB_OK);
+      return;
+    }
   }
   CSessionInformationDlg dlg(app_, kind == 0 ? "Session Logical Names" : "Session Symbols", kind, list);
   dlg.DoModal();
@@ -862,8 +889,10 @@ void MDIFrameWnd::OnKrlClient() {
   int first = 0;
   for (const char* program : {"DRESKO.exe", "C:\\Program Files\\KRL Client\\DRESKO.exe", "C:\\DRESKO\\DRESKO.exe"}) {
     forms::GetJournal().Add(forms::JournalKind::Shell, program);
-    if (platform::shell::StartProgram(program, {}).started) return;
-    if (first == 0) first = ENOENT;
+    const platform::shell::LaunchResult started = platform::shell::StartProgram(program, {});
+    if (started.started) return;
+    // The box tells why the first start failed.
+    if (first == 0) first = started.error_number != 0 ? started.error_number : ENOENT;
   }
   SystemErrorBox(
       "Unable to start KRL Client.\n\nThe KRL Client may not be installed, or it may\nbe an old version that did not "

@@ -623,6 +623,68 @@ TEST_F(Dialogs, ToolbarTipsComeFromTheCommandPrompts) {
   frame.Unload();
 }
 
+// The commands of the platform's own (save, exit, edit, view, window and
+// help items) show the platform's prompt when chosen, so the status pane
+// is not left empty by them.
+TEST_F(Dialogs, PlatformCommandsShowThePlatformsPrompts) {
+  const std::pair<int, const char*> expected[] = {
+      {ID_FILE_SAVE, "Save the active document"},
+      {ID_APP_EXIT, "Quit the application; prompts to save documents"},
+      {ID_EDIT_COPY, "Copy the selection and put it on the Clipboard"},
+      {ID_EDIT_SELECT_ALL, "Select the entire document"},
+      {ID_EDIT_FIND, "Find the specified text"},
+      {ID_EDIT_FIND_NEXT, "Repeat the last action"},
+      {appframe::ID_VIEW_TOOLBAR, "Show or hide the toolbar"},
+      {appframe::ID_VIEW_STATUS_BAR, "Show or hide the status bar"},
+      {appframe::ID_WINDOW_CASCADE, "Arrange windows so they overlap"},
+      {appframe::ID_WINDOW_TILE_HORZ, "Arrange windows as non-overlapping tiles"},
+      {appframe::ID_WINDOW_ARRANGE, "Arrange icons at the bottom of the window"},
+      {ID_HELP_SEARCH, "List Help topics"},
+      {ID_HELP_USING, "Display instructions about how to use help"},
+      {ID_APP_ABOUT, "Display program information, version number and copyright"},
+  };
+  for (auto [command, prompt] : expected) {
+    const std::string text = CommandPrompt(command);
+    EXPECT_EQ(text.substr(0, text.find('\n')), prompt) << command;
+  }
+}
+
+// Closing a changed document asks the platform's save-changes question with
+// its help topic, naming the server's file, or the window's title, or
+// "Untitled" when there is none.
+TEST_F(Dialogs, SaveChangesQuestionNamesTheFileAndHasItsHelpTopic) {
+  const struct {
+    bool description;
+    int kind;
+    const char* remote;
+    const char* caption;
+    const char* question;
+  } cases[] = {{true, 2, "DISK:[A]X.BVT", "Description File DISK:[A]X.BVT", "Save changes to DISK:[A]X.BVT?"},
+               {false, 2, "DISK:[A]Y.TXT", "DISK:[A]Y.TXT", "Save changes to DISK:[A]Y.TXT?"},
+               {false, 1, "", "local.txt", "Save changes to local.txt?"},
+               {true, 0, "", "", "Save changes to Untitled?"}};
+  MDIFrameWnd frame(&app);
+  frame.Load();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    CDocWnd doc(&app, &frame, c.description);
+    doc.kind = c.kind;
+    doc.remote = c.remote;
+    doc.Caption = c.caption;
+    doc.modified = true;
+    forms::GetJournal().Clear();
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Answer(forms::vbNo, c.question);
+    bool answer = false;
+    user.Run([&] { answer = doc.SaveModified(); });
+    EXPECT_TRUE(answer);
+    ASSERT_EQ(forms::GetJournal().boxes().size(), 1u);
+    EXPECT_EQ(forms::GetJournal().boxes()[0].prompt, c.question);
+    EXPECT_EQ(forms::GetJournal().boxes()[0].help_context, 61699);
+  }
+  frame.Unload();
+}
+
 // Local File's open dialog shows its read-only box checked; the file opens
 // as the person leaves the box.
 TEST_F(Dialogs, LocalFileOpensAsTheReadOnlyBoxIsLeft) {
@@ -672,6 +734,51 @@ TEST_F(Dialogs, FetchDescriptionFileAsksUnderTheWaitCursor) {
     if (b.prompt == "Do you really want to fetch element DESCRIP.BVT?") pointer = b.mouse_pointer;
   EXPECT_EQ(pointer, forms::vbHourglass);
   EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
+  frame.Unload();
+}
+
+// Logical Names and Symbols ask the server under the wait cursor: a failed
+// listing is told while it shows, and it goes when the command ends.
+TEST_F(Dialogs, SessionListingsRunUnderTheWaitCursor) {
+  MDIFrameWnd frame(&app);
+  frame.Load();
+  app.EnableMenus = 1;  // the commands without a session
+  const std::pair<int, const char*> cases[] = {{ID_LOGICAL_NAMES, "Unable to get logical names."},
+                                               {ID_SYMBOLS, "Unable to get symbols."}};
+  for (auto [command, failure] : cases) {
+    SCOPED_TRACE(failure);
+    forms::ScriptedUser user{forms::kManualClock};
+    user.AnswerStartingWith(forms::vbOK, failure);
+    forms::GetJournal().Clear();
+    user.Run([&, command = command] { frame.Execute(command); });
+    ASSERT_EQ(forms::GetJournal().boxes().size(), 1u);
+    EXPECT_EQ(forms::GetJournal().boxes()[0].mouse_pointer, forms::vbHourglass);
+    EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
+  }
+  frame.Unload();
+}
+
+// A KRL Client that cannot be started is told with the reason of the first
+// start that failed.
+TEST_F(Dialogs, KrlClientFailureGivesTheFirstStartsReason) {
+  platform::testing::TempDir dir;
+  const fs::path program = dir / "dresko";
+  // Executable, but of no format the system runs.
+  std::ofstream(program) << "not a program\n";
+  fs::permissions(program, fs::perms::owner_all);
+  platform::testing::ScopedEnv located("PRAVIK_PROGRAM_DRESKO_EXE", program.string());
+  MDIFrameWnd frame(&app);
+  frame.Load();
+  app.EnableMenus = 1;
+  forms::ScriptedUser user{forms::kManualClock};
+  user.AnswerStartingWith(forms::vbOK, "Unable to start KRL Client.");
+  forms::GetJournal().Clear();
+  user.Run([&] { frame.Execute(ID_KRL_CLIENT); });
+  ASSERT_EQ(forms::GetJournal().boxes().size(), 1u);
+  EXPECT_NE(forms::GetJournal().boxes()[0].prompt.find("Reason: " + std::string(std::strerror(ENOEXEC))),
+            std::string::npos)
+      << forms::GetJournal().boxes()[0].prompt;
+  EXPECT_EQ(forms::GetJournal().boxes()[0].help_context, 10);
   frame.Unload();
 }
 

@@ -385,6 +385,34 @@ int PortWithNoServer() {
   return port;
 }
 
+// What a click on a box's Help button gave: the help shown, and whether the
+// box stayed for its answer.
+struct BoxHelpRead {
+  std::string read;
+  bool stayed = false;
+};
+using BoxHelp = std::shared_ptr<BoxHelpRead>;
+
+// The person's steps at the box whose text begins with `text`: a
+// screenshot, a click on its Help button, then the help window read.
+BoxHelp ClickHelpOfBox(builder_app::testing::Person& person, appframe::qt::testing::Looker& looker,
+                       const std::string& text, const std::string& screenshot) {
+  auto help = std::make_shared<BoxHelpRead>();
+  auto box = [text] {
+    auto* m = qobject_cast<QMessageBox*>(builder_app::testing::TopModalOrPopup());
+    return m && m->isVisible() && m->text().startsWith(QString::fromStdString(text)) ? m : nullptr;
+  };
+  person.When("the box " + text, [box] { return box() != nullptr; }, [&person, box, screenshot] {
+    builder_app::testing::SaveScreenshot(box(), screenshot);
+    if (!builder_app::testing::ClickBoxButton("Help")) person.Fail("the box has no Help button");
+  });
+  person.Then("the help it asked for", [help, &looker, box, text] {
+    help->read = looker.ReadHelp(text);
+    help->stayed = box() != nullptr;
+  });
+  return help;
+}
+
 // A session that cannot start is told in a box with a Help button: a click
 // on it shows the box's topic in the help window, and the box stays for its
 // answer.
@@ -403,27 +431,37 @@ TEST(VoltaneInWindows, AnErrorBoxsHelpButtonShowsItsTopicAndTheBoxStays) {
   builder_app::testing::DoScript(person,
                                  Steps(kSetSession),
                                  look, "MDIFrameWnd");
-  auto box = [] {
-    auto* m = qobject_cast<QMessageBox*>(builder_app::testing::TopModalOrPopup());
-    return m && m->isVisible() && m->text().startsWith("Unable to start session.") ? m : nullptr;
-  };
-  std::string help_read;
-  bool stayed = false;
-  person.When("the box of the session that did not start", [&] { return box() != nullptr; }, [&] {
-    builder_app::testing::SaveScreenshot(box(), "voltane-box-unable-to-start");
-    if (!builder_app::testing::ClickBoxButton("Help")) person.Fail("the box has no Help button");
-  });
-  person.Then("the help it asked for", [&] {
-    help_read = looker.ReadHelp("Unable to start session.");
-    stayed = box() != nullptr;
-  });
+  const BoxHelp help = ClickHelpOfBox(person, looker, "Unable to start session.", "voltane-box-unable-to-start");
   builder_app::testing::DoScript(person, Steps("answer OK Unable to start session.\n"
                                              "click CSetSessionDlg IDCANCEL\n"
                                              "menu file_exit\n"), look,
                                  "MDIFrameWnd");
   RunVoltane(person, run.scratch / "journal.txt");
-  EXPECT_EQ(help_read.rfind("Contents: ", 0), 0u) << help_read;
-  EXPECT_TRUE(stayed);
+  EXPECT_EQ(help->read.rfind("Contents: ", 0), 0u) << help->read;
+  EXPECT_TRUE(help->stayed);
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+}
+
+// A changed document closed by Exit: the save-changes question names it and
+// has a Help button; a click on it shows the help and the box stays.
+TEST(VoltaneInWindows, TheSaveChangesQuestionHasAHelpButton) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(120))) return;
+  platform::forms::qt::EnsureApplication(true);
+  EarlierRun run;
+  builder_app::testing::Person person;
+  appframe::qt::testing::Looker looker("voltane-save", platform::forms::qt::LayoutRules{});
+  auto look = [&](const appframe::ScriptStep&) { looker.Look("MDIFrameWnd"); };
+  builder_app::testing::DoScript(person,
+                                 Steps("key CTRL+N\n"
+                                       "click CNewTypeDlg IDOK\n"
+                                       "fill CFileView text hello\n"
+                                       "menu file_exit\n"),
+                                 look, "MDIFrameWnd");
+  const BoxHelp help = ClickHelpOfBox(person, looker, "Save changes to ReviewFIle1?", "voltane-box-save-changes");
+  builder_app::testing::DoScript(person, Steps("answer No Save changes to ReviewFIle1?\n"), look, "MDIFrameWnd");
+  RunVoltane(person, run.scratch / "journal.txt");
+  EXPECT_FALSE(help->read.empty());
+  EXPECT_TRUE(help->stayed);
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
 
