@@ -690,6 +690,45 @@ TEST_F(Dialogs, SelectObjectsFillsTheLibraryEditSilently) {
     EXPECT_EQ(b.prompt.find("Unable to get current library."), std::string::npos) << b.prompt;
 }
 
+// The Confirmations command shows the eight bits of the word; OK writes the
+// boxes back and stores the word with its other bits, Cancel changes nothing.
+TEST_F(Dialogs, ConfirmationsCommandKeepsTheOtherBitsOfTheWord) {
+  MDIFrameWnd frame(&app);
+  frame.Load();
+  const unsigned others = 0x020u | 0x1000u;
+  struct Case {
+    int answer;
+    unsigned expected;
+  } cases[] = {{IDOK, others | kConfirmExit | kConfirmStopBuild}, {IDCANCEL, others | kConfirmFetch | kConfirmStopBuild}};
+  for (const Case& c : cases) {
+    app.settings.Confirmations = others | kConfirmFetch | kConfirmStopBuild;
+    WriteNumberValue("Settings", "Confirmations", app.settings.Confirmations);
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Do("the boxes changed", [&] {
+      auto* dlg = dynamic_cast<CBuildConfirmationsDlg*>(forms::Screen().ActiveForm());
+      ASSERT_NE(dlg, nullptr);
+      EXPECT_EQ(dlg->fetch.Value(), 1);
+      EXPECT_EQ(dlg->stop_build.Value(), 1);
+      EXPECT_EQ(dlg->exit.Value(), 0);
+      dlg->fetch.SetValue(0);
+      dlg->exit.SetValue(1);
+      (c.answer == IDOK ? dlg->ok_button : dlg->cancel_button).Press();
+    });
+    // The menu command, and the routine it runs.
+    user.Run([&] {
+      if (c.answer == IDOK)
+        frame.Execute(ID_CONFIRMATIONS);
+      else
+        RunConfirmations(&app);
+    });
+    EXPECT_EQ(app.settings.Confirmations, c.expected) << c.answer;
+    AppSettings stored;
+    ASSERT_EQ(LoadRegistrySettings(&stored), "");
+    EXPECT_EQ(stored.Confirmations, c.expected) << c.answer;
+  }
+  frame.Unload();
+}
+
 // Confirmations and the undocumented options show their check boxes by
 // name, each set in its titled group.
 TEST_F(Dialogs, OptionDialogsNameTheirBoxesInTheirGroups) {
