@@ -729,6 +729,29 @@ TEST_F(Dialogs, ConfirmationsCommandKeepsTheOtherBitsOfTheWord) {
   frame.Unload();
 }
 
+// The build's callbacks, which run on the build reader's thread: the
+// completion value waits as a notice for the user-interface thread, which
+// ends the build with its line and a beep.
+TEST_F(Dialogs, BuildCompleteCallbackEndsTheBuildWithItsLine) {
+  const struct {
+    int value;
+    const char* line;
+  } cases[] = {{1, "Build Completed."}, {-1, "Build Terminated."}, {7, "Build Completed with unknown status"}};
+  for (const auto& c : cases) {
+    forms::GetJournal().Clear();
+    app.BuildActive = 1;
+    app.BuildOutputCallback("first", 5);
+    app.BuildCompleteCallback(c.value);
+    EXPECT_EQ(app.BuildActive, 1) << "the notice waits for the user-interface thread";
+    EXPECT_EQ(app.DrainNotices(), 1);
+    EXPECT_EQ(app.BuildActive, 0);
+    const std::vector<std::string> notes = forms::GetJournal().Texts(forms::JournalKind::Note);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.back(), std::string("bvt message: ") + c.line) << c.value;
+    EXPECT_EQ(forms::GetJournal().Texts(forms::JournalKind::Beep).size(), 1u);
+  }
+}
+
 // Confirmations and the undocumented options show their check boxes by
 // name, each set in its titled group.
 TEST_F(Dialogs, OptionDialogsNameTheirBoxesInTheirGroups) {
