@@ -1023,6 +1023,7 @@ CSessionInformationDlg::CSessionInformationDlg(CBuildClientApp* app, const std::
                                                const std::vector<std::string>& items)
     : CHelpDlgBase(app, "CSessionInformationDlg", title, 173), kind_(kind), list_(items) {
   SetHelpTable({{&list, 1074}});
+  SetGroupBoxes({{&info_group, {&info_label, &list}}});
   list.Sorted = true;
 }
 

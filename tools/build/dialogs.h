@@ -346,6 +346,7 @@ class CSessionInformationDlg : public CHelpDlgBase {
                          const std::vector<std::string>& list);
   forms::Label info_label{this, "info_label"};
   forms::ListBox list{this, "list"};
+  forms::Frame info_group{this, "info_group"};
 
  protected:
   void OnInitDialog() override;

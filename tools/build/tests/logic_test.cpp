@@ -787,6 +787,8 @@ TEST_F(Dialogs, StartBuildAndTheGeneratorDialogsGroupTheirRows) {
   CStartBuildDlg start(&app);
   CDescriptionFileGeneratorDlg generator(&app);
   CGeneratorLibrariesDlg libraries(&app);
+  const std::vector<std::string> names = {"SYS$LOGIN", "SYS$SCRATCH"};
+  CSessionInformationDlg information(&app, "Session Logical Names", 0, names);
   const struct {
     appframe::Dialog* dialog;
     std::vector<std::pair<forms::Frame*, std::vector<forms::Control*>>> groups;
@@ -804,7 +806,8 @@ TEST_F(Dialogs, StartBuildAndTheGeneratorDialogsGroupTheirRows) {
        {{&libraries.libraries_group,
          {&libraries.object_library, &libraries.object_button, &libraries.link_libraries, &libraries.link_button}},
         {&libraries.files_group,
-         {&libraries.option_files, &libraries.option_button, &libraries.qdx_library, &libraries.qdx_button}}}}};
+         {&libraries.option_files, &libraries.option_button, &libraries.qdx_library, &libraries.qdx_button}}}},
+      {&information, {{&information.info_group, {&information.info_label, &information.list}}}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dialog->name());
     forms::ScriptedUser user{forms::kManualClock};
