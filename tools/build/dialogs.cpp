@@ -387,12 +387,8 @@ void CSetSessionDlg::FillAliases() {
   filling_ = true;
   alias.Clear();
   items_.clear();
-  // The box sorts the names itself (without regard to case); each entry
-  // goes to the place its name took.
-  for (auto& e : app_->aliases.entries()) {
-    alias.AddItem(e->name);
-    items_.insert(items_.begin() + alias.NewIndex(), e.get());
-  }
+  // The box sorts the names itself (without regard to case).
+  app_->aliases.FillComboBox(alias, items_);
   none_index_ = -1;
   if (!items_.empty()) {
     none_index_ = static_cast<int>(items_.size());

@@ -160,6 +160,29 @@ TEST(AliasFile, RecreateLeavesAnEmptyFileAndList) {
   EXPECT_EQ(platform::ReadFileBytes(dir / "bvt_aliases.cfg").value_or(""), "1001\n0\n[EOF ALIASES.CFG]\n");
 }
 
+// The alias names go into a sorted combo box, which places them without
+// regard to case; each place keeps its entry.
+TEST(AliasFile, FillComboBoxKeepsEachEntryAtItsName) {
+  CAliasList list;
+  for (const char* name : {"b", "C", "A", "a"}) list.Append({name, std::string("node-") + name, 0, "u", "", ""});
+  forms::Form host("host");
+  forms::ComboBox box{&host, "box"};
+  box.Sorted = true;
+  std::vector<CAliasEntry*> data;
+  list.FillComboBox(box, data);
+  ASSERT_EQ(box.ListCount(), 4);
+  ASSERT_EQ(data.size(), 4u);
+  EXPECT_EQ(platform::ToUpperAscii(box.List(0)), "A");
+  EXPECT_EQ(platform::ToUpperAscii(box.List(1)), "A");
+  EXPECT_EQ(box.List(2), "b");
+  EXPECT_EQ(box.List(3), "C");
+  for (int i = 0; i < box.ListCount(); ++i) {
+    ASSERT_NE(data[static_cast<std::size_t>(i)], nullptr);
+    EXPECT_EQ(data[static_cast<std::size_t>(i)]->name, box.List(i));
+    EXPECT_EQ(data[static_cast<std::size_t>(i)]->node, "node-" + box.List(i));
+  }
+}
+
 // ---- commands --------------------------------------------------------------------------
 
 TEST(BuildCommand, QualifiersFollowTheSettings) {
