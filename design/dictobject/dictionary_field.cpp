@@ -215,8 +215,8 @@ class KivrodyField final : public DictionaryField {
         if (!Trim(v).empty()) {
           if (v[0] != '-')
             v = "1" + v;
-          else
-            v = design::WOLK_ReplaceSymbol(v, "-", "-1");
+          else if (const Status s = WOLK_ReplaceSymbol(v, v, "-", "-1"); !s.ok())
+            Raise(s.number, s.description);
           v += "1";
         }
         if (DoubleText(Val(v)).size() != v.size()) check_ok = false;

@@ -26,6 +26,7 @@ inline constexpr std::int32_t kUnknownColumn = static_cast<std::int32_t>(0x80040
 inline constexpr std::int32_t kUnknownTable = static_cast<std::int32_t>(0x800403F2);
 // Errors of the platform that the members pass on.
 inline constexpr std::int32_t kInvalidCall = 5;
+inline constexpr std::int32_t kOverflow = 6;
 inline constexpr std::int32_t kSubscript = 9;
 inline constexpr std::int32_t kTypeMismatch = 13;
 inline constexpr std::int32_t kDuplicateKey = 457;

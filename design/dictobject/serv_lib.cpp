@@ -243,6 +243,16 @@ Status WOLK_ConvertDate(std::string_view date, std::string_view from, std::strin
   return {};
 }
 
+Status WOLK_ReplaceSymbol(const std::string& in, std::string& out, std::string_view search,
+                          std::string_view replacement) {
+  constexpr std::size_t kLongest = 32767;  // the routine's 16-bit positions
+  if (in.size() > kLongest) return Traced({kOverflow, "Overflow"}, "WOLK_ReplaceSymbol");
+  std::string replaced = design::WOLK_ReplaceSymbol(in, search, replacement);
+  if (replaced.size() > kLongest) return Traced({kOverflow, "Overflow"}, "WOLK_ReplaceSymbol");
+  out = std::move(replaced);
+  return {};
+}
+
 Status WOLK_InitTextStringsDB(DictionaryField& object) {
   static constexpr const char* kKeys[] = {
       "ProcedureText",     "DBGetLatestFailed",   "DBGetMatchFailed",    "DBGetFirstFailed",     "DBGetPrevFailed",

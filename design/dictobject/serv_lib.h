@@ -65,6 +65,14 @@ Status WOLK_InitTextStringsDB(DictionaryField& object);
 void WOLK_ConvCheckBox(const std::string& direction, const std::string& value, std::string& converted,
                   const std::string& data_type);
 
+// Replaces, without regard to case, every `search` in `in` by
+// `replacement` into `out` (which may be `in`); the inserted text is never
+// searched again. Positions in the text are 16-bit: a text longer than
+// 32767 characters fails with "Overflow" and this routine's trace line,
+// `out` left as it was.
+Status WOLK_ReplaceSymbol(const std::string& in, std::string& out, std::string_view search,
+                          std::string_view replacement);
+
 // A query result: cells[column][row], columns from 1, row 0 the column
 // names, rows 1 and up the values; no cells is an array without bounds.
 struct ResultArray {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/base/text.h"
+#include "platform/forms/controls.h"
 
 namespace voltane {
 
@@ -125,6 +126,13 @@ CAliasEntry& CAliasList::Append(CAliasEntry entry) {
 
 void CAliasList::Remove(const CAliasEntry* entry) {
   entries_.remove_if([entry](const auto& e) { return e.get() == entry; });
+}
+
+void CAliasList::FillComboBox(platform::forms::ComboBox& box, std::vector<CAliasEntry*>& data) const {
+  for (const auto& e : entries_) {
+    box.AddItem(e->name);
+    data.insert(data.begin() + box.NewIndex(), e.get());
+  }
 }
 
 }  // namespace voltane

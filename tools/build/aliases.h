@@ -6,6 +6,11 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
+
+namespace platform::forms {
+class ComboBox;
+}
 
 namespace voltane {
 
@@ -36,6 +41,9 @@ class CAliasList {
   AliasLoad Recreate();
   void RemoveAll() { entries_.clear(); }
   CAliasEntry* FindByName(const std::string& name);
+  // Adds each alias name to the combo box, which sorts them, and keeps the
+  // entry at the index its name took in `data` (the box's item data).
+  void FillComboBox(platform::forms::ComboBox& box, std::vector<CAliasEntry*>& data) const;
   CAliasEntry& Append(CAliasEntry entry);
   void Remove(const CAliasEntry* entry);
   std::list<std::unique_ptr<CAliasEntry>>& entries() { return entries_; }

@@ -77,6 +77,14 @@ class CBuildClientApp {
   // The notices of the build reader, handled on the user-interface thread.
   void OnBuildOutput(const std::string& line);
   void OnBuildComplete(int value);
+  // The callbacks handed to the server's build (both on the build reader's
+  // thread) and generation (on this thread): an output line waits for
+  // ShowOutput, the completion value is posted to OnBuildComplete.
+  void BuildOutputCallback(const char* text, std::uint32_t length);
+  void BuildCompleteCallback(int value);
+  void GenerateOutputCallback(const char* text, std::uint32_t length);
+  // Stops the running build on the server; a stop that failed is told.
+  void StopBuildRun();
   // A build or command started on the server: its notices are fetched
   // until it ends.
   void BuildStarted();

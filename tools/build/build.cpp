@@ -61,8 +61,9 @@ void CBuildClientApp::OnStartBuild() {
   journal_budget_ = kJournalledOutput;
   CClientStatus st =
       server_.StartBuild(command.text.c_str(), argument.c_str(), b.BuildDirectory.c_str(), b.BuildInitFile.c_str(),
-                         b.BuildLogFile.c_str(), [this](const char* text, std::uint32_t) { QueueOutput(text); },
-                         [this](int value) { notices_.Post([this, value] { OnBuildComplete(value); }); });
+                         b.BuildLogFile.c_str(),
+                         [this](const char* text, std::uint32_t length) { BuildOutputCallback(text, length); },
+                         [this](int value) { BuildCompleteCallback(value); });
   if (st.IsError()) StatusErrorBox("Unable to start build.", st, MB_OK);
   else BuildStarted();
   frame_->UpdateCommands();
@@ -70,6 +71,11 @@ void CBuildClientApp::OnStartBuild() {
 
 void CBuildClientApp::OnStopBuild() {
   if ((settings.Confirmations & kConfirmStopBuild) && Ask("Do you really want to stop this build?") != IDYES) return;
+  StopBuildRun();
+  frame_->UpdateCommands();
+}
+
+void CBuildClientApp::StopBuildRun() {
   CClientStatus st = server_.StopBuild();
   if (st.IsError()) {
     StatusErrorBox("Error trying to stop build.", st, MB_OK);
@@ -78,7 +84,17 @@ void CBuildClientApp::OnStopBuild() {
     BuildActive = server_.IsBuildActive() ? 1 : 0;
   }
   DrainNotices();
-  frame_->UpdateCommands();
+}
+
+void CBuildClientApp::BuildOutputCallback(const char* text, std::uint32_t) { QueueOutput(text); }
+
+void CBuildClientApp::BuildCompleteCallback(int value) {
+  notices_.Post([this, value] { OnBuildComplete(value); });
+}
+
+void CBuildClientApp::GenerateOutputCallback(const char* text, std::uint32_t) {
+  // Shown a tail at a time: each showing costs the window's tail once.
+  if (QueueOutput(text) >= CMessageFrame::kTail) ShowOutput();
 }
 
 void CBuildClientApp::ExecuteCommand(const std::string& text) {
@@ -90,8 +106,9 @@ void CBuildClientApp::ExecuteCommand(const std::string& text) {
   }
   journal_budget_ = kJournalledOutput;
   CClientStatus st = server_.StartBuild(
-      text.c_str(), "", "", "", "", [this](const char* line, std::uint32_t) { QueueOutput(line); },
-      [this](int value) { notices_.Post([this, value] { OnBuildComplete(value); }); });
+      text.c_str(), "", "", "", "",
+      [this](const char* line, std::uint32_t length) { BuildOutputCallback(line, length); },
+      [this](int value) { BuildCompleteCallback(value); });
   if (st.IsError()) StatusErrorBox("Unable to execute command.", st, MB_OK);
   else BuildStarted();
   frame_->UpdateCommands();
@@ -186,10 +203,8 @@ void CBuildClientApp::OnGenerate() {
   }
   const std::string text = command + " " + sources;
   journal_budget_ = kJournalledOutput;
-  CClientStatus st = server_.GenerateDescriptionFile(text.c_str(), "", [this](const char* line, std::uint32_t) {
-    // Shown a tail at a time: each showing costs the window's tail once.
-    if (QueueOutput(line) >= CMessageFrame::kTail) ShowOutput();
-  });
+  CClientStatus st = server_.GenerateDescriptionFile(
+      text.c_str(), "", [this](const char* line, std::uint32_t length) { GenerateOutputCallback(line, length); });
   ShowOutput();
   if (st.IsError()) StatusErrorBox("Unable to generate description file.", st, MB_OK);
   else OpenDescriptionFile(g.DescFile, false, true);

@@ -81,7 +81,7 @@ CHelpDlgBase::CHelpDlgBase(CBuildClientApp* app, std::string name, std::string c
   KeyDown += [this](int& key, int shift) {
     if (key != forms::vbKeyF1 || shift != 0) return;
     key = 0;
-    if (const unsigned context = ControlHelp(ActiveControl())) ShowTableHelp(context, false);
+    ShowControlHelp(ActiveControl());
   };
 }
 
@@ -159,7 +159,7 @@ void CHelpDlgBase::SetHelpTable(std::vector<HelpEntry> entries) {
     // The right mouse button over a control shows its help too.
     e.control->MouseUp += [this, c = e.control](int button, int, forms::Twips, forms::Twips) {
       if (button != forms::vbRightButton) return;
-      if (const unsigned context = ControlHelp(c)) ShowTableHelp(context, true);
+      ShowContextHelp(c);
     };
   }
 }
@@ -168,6 +168,15 @@ unsigned CHelpDlgBase::ControlHelp(const forms::Control* control) const {
   for (const auto& [c, context] : help_)
     if (c == control) return context;
   return 0;
+}
+
+void CHelpDlgBase::ShowControlHelp(const forms::Control* control) const {
+  if (const unsigned context = ControlHelp(control)) ShowTableHelp(context, false);
+}
+
+void CHelpDlgBase::ShowContextHelp(const forms::Control* clicked) const {
+  if (static_cast<const void*>(clicked) == static_cast<const void*>(this)) return;
+  if (const unsigned context = ControlHelp(clicked)) ShowTableHelp(context, true);
 }
 
 void CHelpDlgBase::OnHelp() {
@@ -378,12 +387,8 @@ void CSetSessionDlg::FillAliases() {
   filling_ = true;
   alias.Clear();
   items_.clear();
-  // The box sorts the names itself (without regard to case); each entry
-  // goes to the place its name took.
-  for (auto& e : app_->aliases.entries()) {
-    alias.AddItem(e->name);
-    items_.insert(items_.begin() + alias.NewIndex(), e.get());
-  }
+  // The box sorts the names itself (without regard to case).
+  app_->aliases.FillComboBox(alias, items_);
   none_index_ = -1;
   if (!items_.empty()) {
     none_index_ = static_cast<int>(items_.size());
@@ -972,14 +977,21 @@ CBuildConfirmationsDlg::CBuildConfirmationsDlg(CBuildClientApp* app)
 }
 
 void CBuildConfirmationsDlg::OnInitDialog() {
-  for (const ConfirmBit& c : kConfirmBits) (this->*c.box).SetValue(app_->settings.Confirmations & c.bit ? 1 : 0);
+  for (const ConfirmBit& c : kConfirmBits) (this->*c.box).SetValue(confirmations & c.bit ? 1 : 0);
 }
 
 void CBuildConfirmationsDlg::OnOK() {
-  unsigned& word = app_->settings.Confirmations;
-  for (const ConfirmBit& c : kConfirmBits) word = (this->*c.box).Value() ? word | c.bit : word & ~c.bit;
-  WriteNumberValue("Settings", "Confirmations", word);
+  for (const ConfirmBit& c : kConfirmBits)
+    confirmations = (this->*c.box).Value() ? confirmations | c.bit : confirmations & ~c.bit;
   EndDialog(IDOK);
+}
+
+void RunConfirmations(CBuildClientApp* app) {
+  CBuildConfirmationsDlg dlg(app);
+  dlg.confirmations = app->settings.Confirmations;
+  if (dlg.DoModal() != IDOK) return;
+  app->settings.Confirmations = dlg.confirmations;
+  WriteNumberValue("Settings", "Confirmations", app->settings.Confirmations);
 }
 
 CSetSessionLibraryDlg::CSetSessionLibraryDlg(CBuildClientApp* app, const std::string& caption, int kind)
@@ -1007,6 +1019,7 @@ CSessionInformationDlg::CSessionInformationDlg(CBuildClientApp* app, const std::
                                                const std::vector<std::string>& items)
     : CHelpDlgBase(app, "CSessionInformationDlg", title, 173), kind_(kind), list_(items) {
   SetHelpTable({{&list, 1074}});
+  SetGroupBoxes({{&info_group, {&info_label, &list}}});
   list.Sorted = true;
 }
 

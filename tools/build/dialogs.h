@@ -50,6 +50,10 @@ class CHelpDlgBase : public appframe::Dialog {
   // The help context of the control in this dialog's table; 0 when it has
   // none (group boxes and controls outside the table).
   unsigned ControlHelp(const forms::Control* control) const;
+  // The dialog's answer to F1 on a control and to the right mouse button on
+  // one: the control's topic from the table (none for the group boxes).
+  void ShowControlHelp(const forms::Control* control) const;
+  void ShowContextHelp(const forms::Control* clicked) const;
 
  protected:
   void OnHelp() override;
@@ -310,11 +314,16 @@ class CBuildConfirmationsDlg : public CHelpDlgBase {
   forms::CheckBox start_build{this, "start_build"};
   forms::CheckBox stop_build{this, "stop_build"};
   forms::CheckBox end_session{this, "end_session"};
+  // The confirmation word the boxes show and, after OK, hold.
+  unsigned confirmations = 0;
 
  protected:
   void OnInitDialog() override;
   void OnOK() override;
 };
+// Shows the confirmations of the settings; after OK stores them, the word's
+// other bits kept.
+void RunConfirmations(CBuildClientApp* app);
 
 class CSetSessionLibraryDlg : public CHelpDlgBase {
  public:
@@ -337,6 +346,7 @@ class CSessionInformationDlg : public CHelpDlgBase {
                          const std::vector<std::string>& list);
   forms::Label info_label{this, "info_label"};
   forms::ListBox list{this, "list"};
+  forms::Frame info_group{this, "info_group"};
 
  protected:
   void OnInitDialog() override;

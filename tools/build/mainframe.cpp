@@ -459,10 +459,7 @@ void MDIFrameWnd::BindCommands() {
   OnCommand(ID_LOCAL_FILE, [this] { OpenLocalFile(true); });
   OnCommand(ID_MESSAGES, [a] { a->ShowMessagesWindow(); });
   OnCommand(ID_BUILD_OPTIONS, [a] { RunBuildOptions(a); });
-  OnCommand(ID_CONFIRMATIONS, [a] {
-    CBuildConfirmationsDlg dlg(a);
-    dlg.DoModal();
-  });
+  OnCommand(ID_CONFIRMATIONS, [a] { RunConfirmations(a); });
   OnCommand(ID_KNOWN_SESSIONS, [a] { RunKnownSessions(a, nullptr); });
   OnCommand(ID_ENABLE_PASSWORD, [this, a] {
     if (a->settings.passwordCheck.empty()) {

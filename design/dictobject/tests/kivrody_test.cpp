@@ -258,6 +258,13 @@ TEST_F(Kivrody, DeleteCheckAndDataTypes) {
   for (const char* v : {"05/17/1998 14:03:09", "05-17-1998", "05-17-1998 14.03.09 ", "  -17-1998 14.03.09"})
     EXPECT_FALSE(check(v, "Date")) << v;
   EXPECT_TRUE(check("anything", "String"));
+  // A negative number too long for the replacement's positions fails.
+  Fields huge;
+  huge.Set("t_c", "-" + std::string(40000, '5'), "Numeric");
+  bool result = true;
+  const Status s = object_->CheckDatatype("t", "c", huge, result);
+  EXPECT_EQ(s.number, kOverflow);
+  EXPECT_NE(s.description.find("Procedure: SERV_LIB, WOLK_ReplaceSymbol"), std::string::npos) << s.description;
 }
 
 TEST_F(Kivrody, ListsAndTexts) {
@@ -482,6 +489,31 @@ TEST(ServLib, DateConversionsRoundTripThroughTheNamedFormats) {
 
 // From the internal format to a named one, characters 1 and 2 must be a
 // month from 1 to 12; the failure is traced and leaves the text as it was.
+// The replacement goes on after the text it put in, without regard to
+// case; its positions are 16-bit, so a longer text overflows, traced.
+TEST(ServLib, ReplaceSymbolOverflowsPastItsSixteenBitPositions) {
+  InitModuleTexts();
+  const std::string longest(32767, '-'), longer(32768, 'x');
+  const struct {
+    std::string in, search, replacement, out;
+    std::int32_t number;
+  } cases[] = {
+      {"-5-", "-", "-1", "-15-1", 0},
+      {"abab", "ab", "AB", "ABAB", 0},
+      {"xAbx", "aB", "-", "x-x", 0},
+      {std::string(32767, 'x'), "y", "z", std::string(32767, 'x'), 0},
+      {longer, "y", "z", "before", kOverflow},
+      {longest, "-", "-1", "before", kOverflow},  // the result would not fit
+  };
+  for (const auto& c : cases) {
+    std::string out = "before";
+    const Status s = WOLK_ReplaceSymbol(c.in, out, c.search, c.replacement);
+    EXPECT_EQ(s.number, c.number) << c.in.size();
+    EXPECT_EQ(out, c.out) << c.in.size();
+    if (c.number != 0) EXPECT_EQ(s.description, "Overflow\r\nProcedure: SERV_LIB, WOLK_ReplaceSymbol");
+  }
+}
+
 TEST(ServLib, DateConversionFailsOnAMonthThatIsNone) {
   InitModuleTexts();
   const struct {

@@ -150,6 +150,10 @@ void ImpseBB::ShowCounts() {
   appservices::bldrShowGridRowCount(grd_incl, panNoIncl);
 }
 
+void glo_moveGridRows(fm::Grid& source, fm::Grid& target, int first, int last) {
+  appservices::bldrAppendGridRows(source, target, first, last);
+}
+
 void ImpseBB::Move(fm::Grid& source, fm::Grid& target, bool all) {
   if (appservices::bldrGridIsEmpty(source)) return;
   int from = all ? 1 : std::min(source.SelStartRow(), source.SelEndRow());
@@ -158,7 +162,7 @@ void ImpseBB::Move(fm::Grid& source, fm::Grid& target, bool all) {
   to = std::min(to, source.Rows() - 1);
   if (from > to) return;
   if (all) fm::Screen().SetMousePointer(fm::vbHourglass);
-  appservices::bldrAppendGridRows(source, target, from, to);
+  glo_moveGridRows(source, target, from, to);
   appservices::bldrDelGridRows(source, to, from);
   if (!all) appservices::bldrSetGridTopRow(source, from);
   if (all) fm::Screen().SetMousePointer(fm::vbDefault);

@@ -18,6 +18,11 @@ namespace dbobjects {
 
 namespace fm = platform::forms;
 
+// Copies the data rows `first` to `last` of `source`, in order, to the end
+// of `target` (into its first data row when it is empty); the source rows
+// stay, the caller deletes them.
+void glo_moveGridRows(fm::Grid& source, fm::Grid& target, int first, int last);
+
 class ImpseBB : public fm::Form {
  public:
   fm::Label lblAvail{this, "lblAvail"};

@@ -160,6 +160,29 @@ TEST(AliasFile, RecreateLeavesAnEmptyFileAndList) {
   EXPECT_EQ(platform::ReadFileBytes(dir / "bvt_aliases.cfg").value_or(""), "1001\n0\n[EOF ALIASES.CFG]\n");
 }
 
+// The alias names go into a sorted combo box, which places them without
+// regard to case; each place keeps its entry.
+TEST(AliasFile, FillComboBoxKeepsEachEntryAtItsName) {
+  CAliasList list;
+  for (const char* name : {"b", "C", "A", "a"}) list.Append({name, std::string("node-") + name, 0, "u", "", ""});
+  forms::Form host("host");
+  forms::ComboBox box{&host, "box"};
+  box.Sorted = true;
+  std::vector<CAliasEntry*> data;
+  list.FillComboBox(box, data);
+  ASSERT_EQ(box.ListCount(), 4);
+  ASSERT_EQ(data.size(), 4u);
+  EXPECT_EQ(platform::ToUpperAscii(box.List(0)), "A");
+  EXPECT_EQ(platform::ToUpperAscii(box.List(1)), "A");
+  EXPECT_EQ(box.List(2), "b");
+  EXPECT_EQ(box.List(3), "C");
+  for (int i = 0; i < box.ListCount(); ++i) {
+    ASSERT_NE(data[static_cast<std::size_t>(i)], nullptr);
+    EXPECT_EQ(data[static_cast<std::size_t>(i)]->name, box.List(i));
+    EXPECT_EQ(data[static_cast<std::size_t>(i)]->node, "node-" + box.List(i));
+  }
+}
+
 // ---- commands --------------------------------------------------------------------------
 
 TEST(BuildCommand, QualifiersFollowTheSettings) {
@@ -797,6 +820,68 @@ TEST_F(Dialogs, SelectObjectsFillsTheLibraryEditSilently) {
     EXPECT_EQ(b.prompt.find("Unable to get current library."), std::string::npos) << b.prompt;
 }
 
+// The Confirmations command shows the eight bits of the word; OK writes the
+// boxes back and stores the word with its other bits, Cancel changes nothing.
+TEST_F(Dialogs, ConfirmationsCommandKeepsTheOtherBitsOfTheWord) {
+  MDIFrameWnd frame(&app);
+  frame.Load();
+  const unsigned others = 0x020u | 0x1000u;
+  struct Case {
+    int answer;
+    unsigned expected;
+  } cases[] = {{IDOK, others | kConfirmExit | kConfirmStopBuild}, {IDCANCEL, others | kConfirmFetch | kConfirmStopBuild}};
+  for (const Case& c : cases) {
+    app.settings.Confirmations = others | kConfirmFetch | kConfirmStopBuild;
+    WriteNumberValue("Settings", "Confirmations", app.settings.Confirmations);
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Do("the boxes changed", [&] {
+      auto* dlg = dynamic_cast<CBuildConfirmationsDlg*>(forms::Screen().ActiveForm());
+      ASSERT_NE(dlg, nullptr);
+      EXPECT_EQ(dlg->fetch.Value(), 1);
+      EXPECT_EQ(dlg->stop_build.Value(), 1);
+      EXPECT_EQ(dlg->exit.Value(), 0);
+      dlg->fetch.SetValue(0);
+      dlg->exit.SetValue(1);
+      (c.answer == IDOK ? dlg->ok_button : dlg->cancel_button).Press();
+    });
+    // The menu command, and the routine it runs.
+    user.Run([&] {
+      if (c.answer == IDOK)
+        frame.Execute(ID_CONFIRMATIONS);
+      else
+        RunConfirmations(&app);
+    });
+    EXPECT_EQ(app.settings.Confirmations, c.expected) << c.answer;
+    AppSettings stored;
+    ASSERT_EQ(LoadRegistrySettings(&stored), "");
+    EXPECT_EQ(stored.Confirmations, c.expected) << c.answer;
+  }
+  frame.Unload();
+}
+
+// The build's callbacks, which run on the build reader's thread: the
+// completion value waits as a notice for the user-interface thread, which
+// ends the build with its line and a beep.
+TEST_F(Dialogs, BuildCompleteCallbackEndsTheBuildWithItsLine) {
+  const struct {
+    int value;
+    const char* line;
+  } cases[] = {{1, "Build Completed."}, {-1, "Build Terminated."}, {7, "Build Completed with unknown status"}};
+  for (const auto& c : cases) {
+    forms::GetJournal().Clear();
+    app.BuildActive = 1;
+    app.BuildOutputCallback("first", 5);
+    app.BuildCompleteCallback(c.value);
+    EXPECT_EQ(app.BuildActive, 1) << "the notice waits for the user-interface thread";
+    EXPECT_EQ(app.DrainNotices(), 1);
+    EXPECT_EQ(app.BuildActive, 0);
+    const std::vector<std::string> notes = forms::GetJournal().Texts(forms::JournalKind::Note);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.back(), std::string("bvt message: ") + c.line) << c.value;
+    EXPECT_EQ(forms::GetJournal().Texts(forms::JournalKind::Beep).size(), 1u);
+  }
+}
+
 // Confirmations and the undocumented options show their check boxes by
 // name, each set in its titled group.
 TEST_F(Dialogs, OptionDialogsNameTheirBoxesInTheirGroups) {
@@ -832,6 +917,8 @@ TEST_F(Dialogs, StartBuildAndTheGeneratorDialogsGroupTheirRows) {
   CStartBuildDlg start(&app);
   CDescriptionFileGeneratorDlg generator(&app);
   CGeneratorLibrariesDlg libraries(&app);
+  const std::vector<std::string> names = {"SYS$LOGIN", "SYS$SCRATCH"};
+  CSessionInformationDlg information(&app, "Session Logical Names", 0, names);
   const struct {
     appframe::Dialog* dialog;
     std::vector<std::pair<forms::Frame*, std::vector<forms::Control*>>> groups;
@@ -849,7 +936,8 @@ TEST_F(Dialogs, StartBuildAndTheGeneratorDialogsGroupTheirRows) {
        {{&libraries.libraries_group,
          {&libraries.object_library, &libraries.object_button, &libraries.link_libraries, &libraries.link_button}},
         {&libraries.files_group,
-         {&libraries.option_files, &libraries.option_button, &libraries.qdx_library, &libraries.qdx_button}}}}};
+         {&libraries.option_files, &libraries.option_button, &libraries.qdx_library, &libraries.qdx_button}}}},
+      {&information, {{&information.info_group, {&information.info_label, &information.list}}}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dialog->name());
     forms::ScriptedUser user{forms::kManualClock};

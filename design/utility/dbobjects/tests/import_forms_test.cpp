@@ -85,6 +85,31 @@ TEST(ImportSelection, ForgetsTheOpenerFormAtLoad) {
   appservices::gVoOpenerForm = nullptr;
 }
 
+// The selection's move procedure copies the chosen rows, in order, into an
+// empty grid's first row or onto the end of a filled one; the source keeps
+// them.
+TEST(ImportSelection, MoveGridRowsCopiesTheRowsToTheEnd) {
+  forms::ResetRuntime();
+  forms::Form host("host");
+  forms::Grid source{&host, "source"}, target{&host, "target"};
+  source.SetCols(1);
+  source.SetRows(4);
+  for (int r = 1; r <= 3; ++r) source.SetTextMatrix(r, 0, "T" + std::to_string(r));
+  target.SetCols(1);
+  target.SetRows(2);
+  const struct {
+    int first, last;
+    std::vector<std::string> rows;
+  } cases[] = {{2, 3, {"T2", "T3"}}, {1, 1, {"T2", "T3", "T1"}}};
+  for (const auto& c : cases) {
+    dbobjects::glo_moveGridRows(source, target, c.first, c.last);
+    ASSERT_EQ(target.Rows() - 1, static_cast<int>(c.rows.size()));
+    for (std::size_t i = 0; i < c.rows.size(); ++i)
+      EXPECT_EQ(target.TextMatrix(static_cast<int>(i) + 1, 0), c.rows[i]) << i;
+    EXPECT_EQ(source.Rows(), 4);
+  }
+}
+
 // The Guide Me window takes the focus from an empty short name box, by
 // Alt+G and by a press on Guide Me: the box is not checked (no "There must
 // be a Short Name" box), and the check is on again afterwards.
