@@ -202,7 +202,7 @@ void bldrMarkForCodeGen(const std::string& module) {
   static DataModule lookup;
   design::ResultArray r;
   const int rc = lookup.Exec("SHORTNAME", "SELECT pc_shortname FROM qvd_screen_general WHERE module_name = ?",
-                             {module}, r, 1);
+                             {name}, r, 1);
   const std::string short_name = rc == 0 ? platform::Trim(design::ResultColStr(r, "PC_SHORTNAME")) : "";
   design::ODBC_rollback();
   if (gAddCodeGenRequest)

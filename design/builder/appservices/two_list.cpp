@@ -379,9 +379,9 @@ void RelatedTablesForm::LoadTables() {
   related.Reset(2, 0);
   // A call that comes back without failing but with an unexpected status
   // says so.
-  auto unexpected = [] {
+  auto unexpected = [this] {
     forms::Beep();
-    forms::MsgBox("Unexpected error: " + design::gVsIoStatus, forms::vbExclamation, design::gVsAppTitle);
+    forms::MsgBox(setup_.unexpected_error + ": " + design::gVsIoStatus, forms::vbExclamation, design::gVsAppTitle);
   };
   if (CallDataProcedure(setup_.related_call, [&] { return setup_.get_related(related); }) == 0) {
     const std::string& status = design::gVsIoStatus;

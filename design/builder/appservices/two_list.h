@@ -151,6 +151,9 @@ struct RelatedTablesSetup {
   bool picture_buttons = false;
   std::string related_call;    // "vwcrt_bd_GetRelated"
   std::string incl_call;       // "vwcrt_bd_SetInclTab"
+  // Told, with ": " and the status, after a read that came back without
+  // failing but with an unexpected status.
+  std::string unexpected_error = "Unexpected error";
   // Related tables of the base table: rows TABLE_NAME, COMMENT_TEXT.
   std::function<int(design::ResultArray&)> get_related;
   // The rows (table name, comment) of the listed tables.

@@ -228,17 +228,11 @@ DomainForm::DomainForm() : TemplateForm("domma_mB", "Maintain Domain", domma_ms(
   SR01_description.MaxLength = tloc_description.MaxLength = 25;
   SR01_format_string.MaxLength = tloc_format_string.MaxLength = 20;
   // Each chosen format's description beside its "..." button, its string
-  // under the description with a label.
+  // under the description; neither has a label.
   SR01_description.Move(3180, 240, 2400, 300);
   SR01_format_string.Move(3180, 570, 2400, 300);
   tloc_description.Move(3180, 900, 2400, 300);
   tloc_format_string.Move(3180, 1230, 2400, 300);
-  for (auto [label, top] : {std::pair{&t_SR01_format_string, 570}, std::pair{&t_tloc_format_string, 1230}}) {
-    label->SetContainer(&ext1_frame);
-    label->Caption = "Format:";
-    label->Alignment = 1;
-    label->Move(2180, top + 60, 940, 240);
-  }
   ext1_frame.SetVisible(false);
   // "..." beside each format; Reserved Words and Input/Output Format in the
   // window's own panel and, as twins, in the full row.

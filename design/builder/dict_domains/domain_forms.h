@@ -38,9 +38,6 @@ class DomainForm : public appservices::TemplateForm {
   platform::forms::Frame ext1_frame{this, "ext1_frame"}, Frame3D1{this, "Frame3D1"}, Frame3D2{this, "Frame3D2"};
   platform::forms::TextBox SR01_format_string{this, "SR01_format_string"},
       tloc_format_string{this, "tloc_format_string"};
-  // The labels of the chosen formats' strings.
-  platform::forms::Label t_SR01_format_string{this, "t_SR01_format_string"},
-      t_tloc_format_string{this, "t_tloc_format_string"};
   platform::forms::CheckBox tloc_chkbox_fld{this, "tloc_chkbox_fld"};
   // The window's own buttons alone (pan_comm_1), in front while the row of
   // command buttons is not shown; their twins in the full row (pan_comm_2).

@@ -62,8 +62,10 @@ void Exclaim(const std::string& text) {
   forms::MsgBox(text, forms::vbExclamation, design::gVsAppTitle);
 }
 
-bool Answered(const std::string& question) {
-  return forms::MsgBox(question, forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle) == forms::vbYes;
+// A Yes/No question; only the drop warning of a column carries the
+// question icon.
+bool Answered(const std::string& question, int icon = 0) {
+  return forms::MsgBox(question, forms::vbYesNo | icon, design::gVsAppTitle) == forms::vbYes;
 }
 
 // A data delete has done its work when it returned 0 and left no failure
@@ -388,7 +390,7 @@ void DictTviews::DeleteDictColumn(const std::string& column, std::string& result
         design::ODBC_getInfo("SQL_DBMS_NAME") + (platform::Trim(database).empty() ? "" : ", " + database) +
         "\r\n\r\nNote that this database does not support DROP of a column.\r\nIf you proceed, you will loose "
         "prototyping data for the entire table (DROP TABLE and CREATE TABLE will be performed).\r\n\r\nContinue?";
-    if (!Answered(text)) {
+    if (!Answered(text, forms::vbQuestion)) {
       design::ODBC_rollback();
       return;
     }

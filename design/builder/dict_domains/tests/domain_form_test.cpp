@@ -46,6 +46,13 @@ TEST_P(DomainFormDbmsTest, CreatesADomainOnAFormatAndRefusesToDeleteItInUse) {
       .Menu(frame->M("domma_m_item"))
       .Check([&] {
         EXPECT_EQ(Form().Caption, "Maintain Domain[ 1]");
+        // The format page labels its two codes only: each chosen format's
+        // description and string stand beside its code without a label.
+        std::vector<std::string> labels;
+        for (forms::Control* c : Form().Controls())
+          if (c->container() == &Form().ext1_frame && dynamic_cast<forms::Label*>(c))
+            labels.push_back(static_cast<forms::Label*>(c)->Caption);
+        EXPECT_EQ(labels, (std::vector<std::string>{"Input Format:", "Output Format:"}));
         ASSERT_TRUE(Form().Icon);
         EXPECT_EQ(Form().Icon->name, "img_min_dict");
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__domain_name);

@@ -489,7 +489,17 @@ TEST_F(DictManagerTest, DeletesRunEveryCheckFirstAndARefusalChangesNothing) {
       .Answer(vbYes, "Delete the Column 'SCRATCH_ID' in Table 'SCRATCH' ?")
       .Answer(vbOK, "The column SCRATCH_ID is part of the primary key.\nYou must remove the column from the primary "
                     "key before deleting it.")
-      .Check([&] { unchanged(); })
+      .Check([&] {
+        unchanged();
+        // The confirmation is a Yes/No box without an icon.
+        int questions = 0;
+        for (const forms::BoxRecord& box : forms::GetJournal().boxes())
+          if (box.prompt == "Delete the Column 'SCRATCH_ID' in Table 'SCRATCH' ?") {
+            ++questions;
+            EXPECT_EQ(box.buttons, forms::vbYesNo);
+          }
+        EXPECT_EQ(questions, 1);
+      })
       // No changes nothing either.
       .ClickNode(Dict().tree_twdetails, "Table#SCRATCH#Columns#NOTE")
       .Do("mark", [&] { user.drawn.clear(); })

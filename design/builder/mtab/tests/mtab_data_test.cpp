@@ -136,6 +136,18 @@ TEST_P(MtabData, ANewModuleGetsItsRowsAndTheGeneratorReadsIt) {
 }
 
 // A client-only project keeps no short names of its own.
+// The generation request names a marked module by its short name, read by
+// the module's name in capitals, whatever case the caller gave.
+TEST_P(MtabData, AMarkedModuleIsRequestedByItsShortName) {
+  ExecOk("UPDATE qvd_screen_general SET pc_shortname = 'cmas' WHERE module_name = 'CUSTMAS'");
+  std::vector<std::string> requested;
+  appservices::gAddCodeGenRequest = [&](const std::string& name) { requested.push_back(name); };
+  appservices::bldrMarkForCodeGen("custmas");
+  appservices::gAddCodeGenRequest = nullptr;
+  EXPECT_EQ(requested, std::vector<std::string>{"CMAS"});
+  EXPECT_EQ(appservices::GenerationCandidates(), std::vector<std::string>{"CUSTMAS"});
+}
+
 TEST_P(MtabData, AClientOnlyProjectStoresNoShortName) {
   design::gVsProjectType = "ClientOnly";
   const int slot = NewModule("CLIMAS", "climas");

@@ -201,7 +201,7 @@ void ViewFormTest::Scenario() {
         design::gVsIoStatus = "UNEXP_ERROR";
       })
       .Do("related tables", [&] { Columns().ComRelTables.UserClick(); })
-      .Answer(vbOK, "Unexpected error: UNEXP_ERROR")
+      .Answer(vbOK, "Unexpected error.: UNEXP_ERROR")
       .Check([&] { appservices::gVsMiddleware = "ODBC"; })
       .Do("cancel", [&] { vwcrt_bB()->com_skip_value.UserClick(); })
       .Do("related tables", [&] { Columns().ComRelTables.UserClick(); })
