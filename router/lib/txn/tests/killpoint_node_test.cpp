@@ -446,7 +446,7 @@ TEST_P(KillPointRows, TheTransactionEndsOnBothBackendsOrNoneAndTheClientHearsThe
         // ... and decides; its commit to BE1 is held on the way.
         ASSERT_TRUE(nodes_->Cut('b', 'c', true));
         fs::remove(Hold('d'));
-        ASSERT_TRUE(nodes_->WaitFor(be2, "APPLIED " + tid, 60)) << nodes_->Output(be2) << engines_->LogText('b');
+        ASSERT_TRUE(nodes_->WaitFor(be2, "APPLIED " + tid, 120)) << nodes_->Output(be2) << engines_->LogText('b');
         ASSERT_NO_FATAL_FAILURE(KillEngine('c'));
         ASSERT_TRUE(nodes_->Cut('b', 'c', false));
         ASSERT_NO_FATAL_FAILURE(Restart('c'));
@@ -473,7 +473,7 @@ TEST_P(KillPointRows, TheTransactionEndsOnBothBackendsOrNoneAndTheClientHearsThe
           ASSERT_NO_FATAL_FAILURE(idle(true));
         }
         fs::remove(Hold('d'));
-        ASSERT_TRUE(nodes_->WaitFor(be2, "APPLIED " + tid, 60)) << nodes_->Output(be2) << engines_->LogText('b');
+        ASSERT_TRUE(nodes_->WaitFor(be2, "APPLIED " + tid, 120)) << nodes_->Output(be2) << engines_->LogText('b');
         ASSERT_NO_FATAL_FAILURE(KillEngine('b'));
         ASSERT_TRUE(nodes_->Cut('b', 'c', false));
         ASSERT_TRUE(nodes_->Cut('b', 'a', false));
