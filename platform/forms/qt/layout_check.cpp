@@ -153,7 +153,10 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
   // The window on the screen; one that centres itself in its middle.
   QScreen* screen = window->window()->screen();
   const QRect area = screen ? screen->availableGeometry() : QRect();
-  const QRect frame = window->window()->frameGeometry();
+  // (A frame that does not hold its window is one the window manager has
+  // not sized yet, 1 by 1 at its place: the window itself stands for it.)
+  const QRect inner = window->window()->geometry();
+  const QRect frame = window->window()->frameGeometry().contains(inner) ? window->window()->frameGeometry() : inner;
   if (!sub && !area.isNull() && !area.contains(frame))
     bad.push_back(form_name + ": the window " + Str(frame) + " lies off the screen " + Str(area));
   // An MDI child window lies whole inside its frame's client area: what

@@ -1771,7 +1771,9 @@ void Renderer::Impl::FlowUnplaced(WindowView& v) {
 void Renderer::Impl::LearnFrame(QWidget& window) {
   if (window.isMaximized() || window.isMinimized()) return;
   const QRect inside = window.geometry(), frame = window.frameGeometry();
-  if (frame != inside)
+  // A frame that does not hold its window is not known yet: a window
+  // manager may give a window its frame 1 by 1 first and size it later.
+  if (frame != inside && frame.contains(inside))
     frame_margins = QMargins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
                              frame.bottom() - inside.bottom());
 }

@@ -57,6 +57,16 @@ namespace {
 constexpr auto kLimit = std::chrono::seconds(60);
 constexpr int kPollMs = 20;
 bool InputOnItsWay();
+// While a menu item is being chosen, the person's next step waits until the
+// click on the item has reached its menu: a click that the busy machine
+// delivered late, or that the menu did not take, is made again, and a step
+// taken meanwhile (keys typed while no window is in front yet) would act
+// before the item's window opened. Once the item acts, the steps go on
+// (inside it, where it opens a window that the next steps answer).
+int menu_choices_under_way = 0;
+QPointer<QAction> item_clicked;
+bool item_reached = false;
+bool MenuChoiceUnderWay() { return menu_choices_under_way > 0 && !item_reached; }
 // The label of the step acting now, for what an act through the X server
 // says when its events go astray.
 std::string acting_step;
@@ -121,7 +131,7 @@ void Person::Poll() {
   // The next poll is due before the step acts: a step that opens a modal
   // window returns only when it closes, and the steps go on inside.
   QTimer::singleShot(kPollMs, this, [this] { Poll(); });
-  if (InputOnItsWay()) return;
+  if (InputOnItsWay() || MenuChoiceUnderWay()) return;
   // A step's check may wait, letting the event loop and this poll run (a
   // window looked at while it opens), or open a box that the next steps
   // answer inside it: a few checks may lie inside one another, but not one
@@ -221,6 +231,12 @@ class Arrivals : public QObject {
         pressed_since = true;
       }
     }
+    if (e->type() == QEvent::MouseButtonRelease && item_clicked)
+      if (auto* menu = qobject_cast<QMenu*>(o))
+        if (menu->actionAt(static_cast<QMouseEvent*>(e)->position().toPoint()) == item_clicked) {
+          item_reached = true;
+          item_clicked = nullptr;
+        }
     if (e->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(e)->key();
       if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_AltGr &&
@@ -567,6 +583,10 @@ bool ClickInMenu(QMenu* m, QAction* chosen, std::string& why) {
       // chosen.
       bool triggered = false;
       const QMetaObject::Connection c = QObject::connect(a, &QAction::triggered, [&triggered] { triggered = true; });
+      // Through the X server the steps wait until the release reaches the
+      // item; a click sent from here acts as it is sent.
+      item_clicked = a.data();
+      item_reached = !real;
       ClickAt(m, m->actionGeometry(a).center());
       const bool acted = QTest::qWaitFor([&triggered, a] { return triggered || !a; }, 5000);
       QObject::disconnect(c);
@@ -612,6 +632,16 @@ bool ChooseMenuItemOnce(const std::string& form, const std::string& item, std::s
 }  // namespace
 
 bool ChooseMenuItem(const std::string& form, const std::string& item, std::string* why) {
+  ++menu_choices_under_way;
+  const bool reached_before = item_reached;
+  item_reached = false;
+  struct Done {
+    bool before;
+    ~Done() {
+      --menu_choices_under_way;
+      item_reached = before;
+    }
+  } done{reached_before};
   // A submenu that did not come up (its menu closed under a click the busy
   // machine delivered late) is reached again from the menu bar, as a person
   // opens the menu again.
@@ -619,6 +649,7 @@ bool ChooseMenuItem(const std::string& form, const std::string& item, std::strin
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (ChooseMenuItemOnce(form, item, &reason)) return true;
     if (reason.find("did not open") == std::string::npos) break;
+    item_reached = false;
     for (int i = 0; i < 5 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
     QTest::qWait(200);
   }
