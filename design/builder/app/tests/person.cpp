@@ -588,7 +588,12 @@ bool ClickInMenu(QMenu* m, QAction* chosen, std::string& why) {
       item_clicked = a.data();
       item_reached = !real;
       ClickAt(m, m->actionGeometry(a).center());
-      const bool acted = QTest::qWaitFor([&triggered, a] { return triggered || !a; }, 5000);
+      // The release may come long after the press on a busy machine: the
+      // click is made again only when its release did not come, or came
+      // and the item did not act (a second click would choose it twice).
+      const bool came = QTest::qWaitFor([&triggered, a] { return triggered || !a || item_reached; }, 30000);
+      const bool acted =
+          triggered || !a || (came && QTest::qWaitFor([&triggered, a] { return triggered || !a; }, 2000));
       QObject::disconnect(c);
       if (acted || triggered || !a) return true;
       why = "did not open its window: the click on " + a->objectName().toStdString() + " was not taken";
