@@ -984,7 +984,7 @@ void crm_backend::forget_records(crm_tx_kr_block* t) {
          (s == crm_tkj_abort && t->server_voted)) &&
         !t->rec_done_write_in_prg && !jnl_je_id_is_zero(&t->jnl_entry)) {
       t->rec_done_write_in_prg = true;
-      req_rec_jnl_write(t, crm_tkj_done);
+      req_rec_jnl_write(t, rec_done_state(t));
     }
     return;
   }

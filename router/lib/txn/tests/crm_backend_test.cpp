@@ -4149,6 +4149,11 @@ TEST_F(Recovery, TheSecondaryCatchesUpOnceOnWhatThePrimaryRanAlone) {
   }
   EXPECT_TRUE(TypesOf(2).empty());
   EXPECT_EQ(ServerTexts(), (std::vector<std::string>{"2:alone-1", "2:alone-3"}));
+  // Each is told to the primary's journal as done by the secondary.
+  std::vector<int32_t> written;
+  for (const crm_rec_qry_msg_t& q : rec_.queries)
+    if (q.code == crm_rqm_write_jnl) written.push_back(q.state);
+  EXPECT_EQ(written, (std::vector<int32_t>{crm_tkj_sec_done, crm_tkj_sec_done}));
   EXPECT_EQ(crm_prt(kKr).crm_shd_rvy_txns_recovered, 2u);
   EXPECT_EQ(rec_.reports, (std::vector<std::string>{"cmpl " + std::to_string(kKr)}));
   Flush();
