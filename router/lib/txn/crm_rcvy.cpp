@@ -322,6 +322,7 @@ void crm_backend::process_next_tx(crm_kr_block* k, const crm_rec_rsp_view_t& v) 
   // 3. The recovered key-range transaction.
   bool created = false;
   crm_be_tx_block* b = blocks_.create(k->fac_id, q.txdx, &created);
+  const bool made = !t;
   if (!t) {
     b->tkbs.push_back(std::make_unique<crm_tx_kr_block>());
     t = b->tkbs.back().get();
@@ -345,6 +346,9 @@ void crm_backend::process_next_tx(crm_kr_block* k, const crm_rec_rsp_view_t& v) 
   t->jnl_entry = q.jnl_entry;
   t->rsnsts |= q.rsnsts;
   t->commit_seq_nr = r.commit_seq_nr;
+  if (made && t->commit_seq_nr)
+    ERR_TRACE(kSbs, "crmbe_create_tkb?commit sequence number %u assigned to TX %s KR %08X", t->commit_seq_nr,
+              crm_tid_text(tid).c_str(), k->kr_id);
   if (kept_state >= 0) t->jnl_state = kept_state;
   const int32_t js = q.state;
   // A part that voted may be held prepared by a server: one is told even

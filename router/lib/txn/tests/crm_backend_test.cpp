@@ -3730,6 +3730,28 @@ TEST_F(Recovery, LocalRecoveryWithoutANodeReplaysWhatNeverVoted) {
   EXPECT_TRUE(rec_.queries.empty());
 }
 
+// A part taken up from a journal keeps the commit sequence number its vote
+// had there, and says so in the trace.
+TEST_F(Recovery, ARecoveredPartTracesTheCommitSequenceNumberItIsGiven) {
+  router_test::StartKernel();
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("CRM<*"));
+  Leave(1, 1, {"in-doubt"});
+  OpenOldJournal();
+  ASSERT_EQ(answerer_.find_frb(kOldBe, kFac)->trbs.size(), 1u);
+  const uint32_t csn = answerer_.find_frb(kOldBe, kFac)->trbs.front().commit_seq_nr;
+  ASSERT_NE(csn, 0u);
+  trace.Since();
+  Recover();
+  const std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  char want[120];
+  std::snprintf(want, sizeof want, "crmbe_create_tkb?commit sequence number %u assigned to TX 61616161", csn);
+  EXPECT_NE(netcfg_testing::TraceCapture::Joined(lines).find(want), std::string::npos)
+      << netcfg_testing::TraceCapture::Joined(lines);
+}
+
 TEST_F(Recovery, UnfinishedTransactionsOfTheOldBackendRunHereAndTheReportFollowsTheirEnd) {
   Leave(1, 1, {"in-doubt-1", "in-doubt-2"});  // voted: its outcome is asked
   Leave(2, 2, {"committed"});                 // committed: carried out
