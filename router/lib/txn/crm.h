@@ -1061,5 +1061,6 @@ class crm_backend {
 
 // Text forms for traces and displays.
 const char* crm_rts_name(uint32_t state);   // 8 characters
+const char* crm_bts_name(uint32_t state);   // 6 characters
 const char* crm_tkj_name(int32_t state);    // 10 characters
 const char* crm_krs_name(uint32_t state);   // 11 characters

@@ -2296,7 +2296,7 @@ TEST_F(CrmBackendTrace, WhatIsLeftOutOrIgnoredIsTraced) {
     SCOPED_TRACE("a forget before the outcome");
     Enq(1, 1, "m", 2);
     be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 2))), kTr);
-    EXPECT_TRUE(Traced("crmbe_forget_from_tr?forget before any commit or abort obeyed, DEQ TX 61616161,"));
+    EXPECT_TRUE(Traced("crmbe_forget_from_tr?forget before any commit or abort obeyed, DEQ    TX 61616161,"));
     ASSERT_NE(Block(2), nullptr);
     EXPECT_TRUE(Block(2)->forget_in_prg);
   }
@@ -2341,6 +2341,15 @@ TEST_F(CrmBackendTrace, WhatIsLeftOutOrIgnoredIsTraced) {
     EXPECT_TRUE(port_.Of(crm_tr_dlk_chk_from_be).empty());
     EXPECT_TRUE(Traced("crmbe_dlk_chk_from_tr?check of TX 61616161,"));
   }
+}
+
+// A transaction that goes with its facility is traced with its state's name.
+TEST_F(CrmBackendTrace, ATransactionGoneWithItsFacilityIsTracedWithItsStatesName) {
+  Enq(1, 1, "m", 1);
+  trace_.Since();
+  be_.ncf_event(ncf_ev_fac_loss, kFac, nullptr);
+  EXPECT_EQ(Block(1), nullptr);
+  EXPECT_TRUE(Traced(" deleted in state DEQ   "));
 }
 
 // A journal state that the part's state does not lead to is ignored and
