@@ -3623,8 +3623,10 @@ class Recovery : public CrmBackend {
     q.jnl_entry = t.tx.entry;
     return q;
   }
-  // A primary runs transaction `tx` through to its forget in `kr_state`.
-  void RunOnPrimary(crm_backend& primary, uint8_t tx, uint32_t kr_state, const std::string& text) {
+  // A primary runs transaction `tx` through to its forget in `kr_state`
+  // (or only to its commit, its server not told).
+  void RunOnPrimary(crm_backend& primary, uint8_t tx, uint32_t kr_state, const std::string& text,
+                    bool to_the_end = true) {
     primary.set_kr_state(kKr, kFac, kr_state, nullptr);
     crm_msg_hdr_t h{};
     h.txdx.tx_id = Tid(tx);
@@ -3638,6 +3640,7 @@ class Recovery : public CrmBackend {
     h.code = crm_be_commit_from_tr;
     primary.commit_from_tr(kFac, View(crm_build_hdr_msg(h)), kTr);
     old_jnl_.Flush(primary);
+    if (!to_the_end) return;
     primary.send_deferred_commits(primary.find_krb(kKr));  // (held back on a primary)
     primary.ack_from_server(Sr(tx));
     old_jnl_.Flush(primary);
@@ -4194,6 +4197,47 @@ TEST_F(Recovery, TheSecondaryCatchesUpOnceOnWhatThePrimaryRanAlone) {
   rec_.Pump(be_);
   EXPECT_EQ(ServerTexts().size(), 2u);
   EXPECT_EQ(rec_.reports.back(), "incmpl " + std::to_string(kKr) + " 0");
+}
+
+// A primary alone that restarted after a commit holds the transaction from
+// its own journal, its server not yet told. The secondary catching up on it
+// meanwhile only marks the entry done by the secondary: the primary's own
+// end of it still finds it, and that end lets the entry go.
+TEST_F(Recovery, ASecondarysCatchUpLeavesThePrimaryItsUnfinishedPart) {
+  {
+    Port port;
+    crm_backend primary(&port);
+    primary.set_journal(&old_jnl_);
+    primary.add_server(kFac, kKr, kSrvIpc, kSrvCh, 70, 0);
+    RunOnPrimary(primary, 1, crm_krs_pri_lone, "alone", false);
+    // The primary's engine dies here, its server never told.
+  }
+  old_jnl_.Restart();
+  uint32_t bad = 0;
+  crm_fr_block* f = answerer_.open_jnl(kOldBe, kFac, &old_jnl_, old_jnl_.Recovered(&bad));
+  ASSERT_EQ(f->trbs.size(), 1u);
+  ASSERT_EQ(f->trbs.front().state, crm_tkj_commit);
+  f->live = [&] {
+    uint32_t b = 0;
+    return old_jnl_.Recovered(&b);
+  };
+  be_.set_kr_state(kKr, kFac, crm_krs_shd_rec, &kOldBe);
+  rec_.Pump(be_);
+  ASSERT_EQ(TypesOf(1), (std::vector<int32_t>{2, 4}));
+  be_.accept_from_server(Sr(1));
+  be_.ack_from_server(Sr(1));
+  rec_.Pump(be_);
+  Flush();
+  ASSERT_EQ(f->trbs.size(), 1u) << "the primary's part is still to be done";
+  EXPECT_EQ(f->trbs.front().state, crm_tkj_sec_done);
+  ASSERT_FALSE(old_jnl_.OnDisk().empty());
+  // The primary's own end of it.
+  crm_rec_qry_msg_t q = WriteQuery(f->trbs.front(), crm_tkj_done);
+  q.kr_state = crm_krs_lcl_rec;
+  ASSERT_TRUE(answerer_.query(qrm_rsp_id_t{99, 15}, kFac, q, {}));
+  Flush();
+  EXPECT_TRUE(f->trbs.empty());
+  EXPECT_TRUE(old_jnl_.OnDisk().empty());
 }
 
 // A shadow recovery tells the servers that a transaction may have run
