@@ -1018,6 +1018,7 @@ class crm_backend {
   void commit_reached(crm_tx_kr_block* t);
   // Recovery (crm_rcvy.cpp).
   static bool remote_jnl(const crm_tx_kr_block* t);
+  static int32_t rec_done_state(const crm_tx_kr_block* t);
   void start_recovery(crm_kr_block* k, const knl_net_full_id_t& node, uint32_t old_state);
   void req_next_rec_tx(crm_kr_block* k);
   void req_next_rec_enq(crm_tx_kr_block* t);
@@ -1060,5 +1061,6 @@ class crm_backend {
 
 // Text forms for traces and displays.
 const char* crm_rts_name(uint32_t state);   // 8 characters
+const char* crm_bts_name(uint32_t state);   // 6 characters
 const char* crm_tkj_name(int32_t state);    // 10 characters
 const char* crm_krs_name(uint32_t state);   // 11 characters

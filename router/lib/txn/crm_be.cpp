@@ -984,7 +984,7 @@ void crm_backend::forget_records(crm_tx_kr_block* t) {
          (s == crm_tkj_abort && t->server_voted)) &&
         !t->rec_done_write_in_prg && !jnl_je_id_is_zero(&t->jnl_entry)) {
       t->rec_done_write_in_prg = true;
-      req_rec_jnl_write(t, crm_tkj_done);
+      req_rec_jnl_write(t, rec_done_state(t));
     }
     return;
   }
@@ -1223,8 +1223,8 @@ void crm_backend::facility_gone(ncf_fdb_t* fac) {
   bool held_dropped = false;
   blocks_.for_each([&](crm_be_tx_block* b) {
     if (b->fac_id != fac) return;
-    ERR_TRACE(kSbs, "crm_ncf_evt_be_processing?facility gone, TX %s deleted in state %u",
-              crm_tid_text(b->tb_txdx.tx_id).c_str(), b->state);
+    ERR_TRACE(kSbs, "crm_ncf_evt_be_processing?facility gone, TX %s deleted in state %s",
+              crm_tid_text(b->tb_txdx.tx_id).c_str(), crm_bts_name(b->state));
     for (auto& tp : b->tkbs) {
       crm_tx_kr_block* t = tp.get();
       // Taken as recovery: its records stay in the journal, for whoever
@@ -1666,7 +1666,7 @@ void crm_backend::forget_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_nd
   }
   if (b->state == crm_bts_deq || b->state == crm_bts_vote)
     ERR_TRACE(kSbs, "crmbe_forget_from_tr?forget before any commit or abort obeyed, %s TX %s",
-              b->state == crm_bts_deq ? "DEQ" : "VOTE", crm_tid_text(m.hdr.txdx.tx_id).c_str());
+              crm_bts_name(b->state), crm_tid_text(m.hdr.txdx.tx_id).c_str());
   b->forget_in_prg = 1;
   tidy(m.hdr.txdx.tx_id);
 }

@@ -69,6 +69,11 @@ void crmbe_set_betb_state(crm_be_tx_block* betb, uint32_t new_state) {
   }
 }
 
+const char* crm_bts_name(uint32_t state) {
+  static const char* const kNames[] = {"DEQ   ", "VOTE  ", "COMMIT", "ABORT "};
+  return state < 4 ? kNames[state] : "??????";
+}
+
 const char* crm_rts_name(uint32_t state) {
   static const char* const kNames[] = {"ENQUEING", "VOTING  ", "COMMIT  ", "ABORT   "};
   return state < 4 ? kNames[state] : "????????";

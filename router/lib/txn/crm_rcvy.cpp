@@ -41,6 +41,14 @@ bool crm_backend::remote_jnl(const crm_tx_kr_block* t) {
   return t->invocation == crm_recovery && !IsZero(t->jnl_node_id);
 }
 
+// What a recovered part that is done asks of the journal it came from: a
+// shadow secondary catching up marks the primary's entry done by the
+// secondary, so that a primary that still has the part in hand (taken up
+// from its journal after a restart) keeps it for its own end.
+int32_t crm_backend::rec_done_state(const crm_tx_kr_block* t) {
+  return t->kr_state == crm_krs_shd_rec && t->jnl_state != crm_tkj_abort ? crm_tkj_sec_done : crm_tkj_done;
+}
+
 // --- Key-range states -------------------------------------------------------------
 
 void crm_backend::set_kr_state(uint32_t kr_id, ncf_fdb_t* fac, uint32_t state, const knl_net_full_id_t* node) {
@@ -293,7 +301,8 @@ void crm_backend::process_next_tx(crm_kr_block* k, const crm_rec_rsp_view_t& v) 
   crm_tx_kr_block* t = find_rec_tkb(q.txdx, k, r.first_kr_enq);
   if (t) {
     const bool same_entry = remote_jnl(t) && Same(t->jnl_node_id, q.rsp_be) && jnl_same_je_id(&t->jnl_entry, &q.jnl_entry);
-    if (remote_jnl(t) && IsFinal(t->jnl_state)) req_rec_jnl_write(t, t->jnl_state);
+    if (remote_jnl(t) && IsFinal(t->jnl_state))
+      req_rec_jnl_write(t, t->jnl_state == crm_tkj_done ? rec_done_state(t) : t->jnl_state);
     if (t->first_enq_nr == 0xFFFFFFFFu) {
       // A part whose first message number its journal did not know: nothing
       // ties it to this one, which replaces it.
@@ -313,6 +322,7 @@ void crm_backend::process_next_tx(crm_kr_block* k, const crm_rec_rsp_view_t& v) 
   // 3. The recovered key-range transaction.
   bool created = false;
   crm_be_tx_block* b = blocks_.create(k->fac_id, q.txdx, &created);
+  const bool made = !t;
   if (!t) {
     b->tkbs.push_back(std::make_unique<crm_tx_kr_block>());
     t = b->tkbs.back().get();
@@ -336,6 +346,9 @@ void crm_backend::process_next_tx(crm_kr_block* k, const crm_rec_rsp_view_t& v) 
   t->jnl_entry = q.jnl_entry;
   t->rsnsts |= q.rsnsts;
   t->commit_seq_nr = r.commit_seq_nr;
+  if (made && t->commit_seq_nr)
+    ERR_TRACE(kSbs, "crmbe_create_tkb?commit sequence number %u assigned to TX %s KR %08X", t->commit_seq_nr,
+              crm_tid_text(tid).c_str(), k->kr_id);
   if (kept_state >= 0) t->jnl_state = kept_state;
   const int32_t js = q.state;
   // A part that voted may be held prepared by a server: one is told even
@@ -513,7 +526,7 @@ void crm_backend::rec_jnl_up(ncf_fdb_t* fac, const knl_net_full_id_t& node) {
     for (auto& t : b->tkbs) {
       if (t->doomed || !remote_jnl(t.get()) || !Same(t->jnl_node_id, node)) continue;
       if (t->rec_done_write_in_prg) {
-        req_rec_jnl_write(t.get(), crm_tkj_done);
+        req_rec_jnl_write(t.get(), rec_done_state(t.get()));
       } else if (t->commit_held && t->jnl_state == crm_tkj_commit && t->flush_for != crm_tkj_commit) {
         t->flush_for = crm_tkj_commit;
         req_rec_jnl_write(t.get(), crm_tkj_commit);

@@ -2296,7 +2296,7 @@ TEST_F(CrmBackendTrace, WhatIsLeftOutOrIgnoredIsTraced) {
     SCOPED_TRACE("a forget before the outcome");
     Enq(1, 1, "m", 2);
     be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 2))), kTr);
-    EXPECT_TRUE(Traced("crmbe_forget_from_tr?forget before any commit or abort obeyed, DEQ TX 61616161,"));
+    EXPECT_TRUE(Traced("crmbe_forget_from_tr?forget before any commit or abort obeyed, DEQ    TX 61616161,"));
     ASSERT_NE(Block(2), nullptr);
     EXPECT_TRUE(Block(2)->forget_in_prg);
   }
@@ -2341,6 +2341,15 @@ TEST_F(CrmBackendTrace, WhatIsLeftOutOrIgnoredIsTraced) {
     EXPECT_TRUE(port_.Of(crm_tr_dlk_chk_from_be).empty());
     EXPECT_TRUE(Traced("crmbe_dlk_chk_from_tr?check of TX 61616161,"));
   }
+}
+
+// A transaction that goes with its facility is traced with its state's name.
+TEST_F(CrmBackendTrace, ATransactionGoneWithItsFacilityIsTracedWithItsStatesName) {
+  Enq(1, 1, "m", 1);
+  trace_.Since();
+  be_.ncf_event(ncf_ev_fac_loss, kFac, nullptr);
+  EXPECT_EQ(Block(1), nullptr);
+  EXPECT_TRUE(Traced(" deleted in state DEQ   "));
 }
 
 // A journal state that the part's state does not lead to is ignored and
@@ -3614,8 +3623,10 @@ class Recovery : public CrmBackend {
     q.jnl_entry = t.tx.entry;
     return q;
   }
-  // A primary runs transaction `tx` through to its forget in `kr_state`.
-  void RunOnPrimary(crm_backend& primary, uint8_t tx, uint32_t kr_state, const std::string& text) {
+  // A primary runs transaction `tx` through to its forget in `kr_state`
+  // (or only to its commit, its server not told).
+  void RunOnPrimary(crm_backend& primary, uint8_t tx, uint32_t kr_state, const std::string& text,
+                    bool to_the_end = true) {
     primary.set_kr_state(kKr, kFac, kr_state, nullptr);
     crm_msg_hdr_t h{};
     h.txdx.tx_id = Tid(tx);
@@ -3629,6 +3640,7 @@ class Recovery : public CrmBackend {
     h.code = crm_be_commit_from_tr;
     primary.commit_from_tr(kFac, View(crm_build_hdr_msg(h)), kTr);
     old_jnl_.Flush(primary);
+    if (!to_the_end) return;
     primary.send_deferred_commits(primary.find_krb(kKr));  // (held back on a primary)
     primary.ack_from_server(Sr(tx));
     old_jnl_.Flush(primary);
@@ -3728,6 +3740,28 @@ TEST_F(Recovery, LocalRecoveryWithoutANodeReplaysWhatNeverVoted) {
   EXPECT_EQ(port_.Of(crm_tr_rep_req_from_be)[0].kr_id, kKr);
   EXPECT_EQ(Block(), nullptr);
   EXPECT_TRUE(rec_.queries.empty());
+}
+
+// A part taken up from a journal keeps the commit sequence number its vote
+// had there, and says so in the trace.
+TEST_F(Recovery, ARecoveredPartTracesTheCommitSequenceNumberItIsGiven) {
+  router_test::StartKernel();
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("CRM<*"));
+  Leave(1, 1, {"in-doubt"});
+  OpenOldJournal();
+  ASSERT_EQ(answerer_.find_frb(kOldBe, kFac)->trbs.size(), 1u);
+  const uint32_t csn = answerer_.find_frb(kOldBe, kFac)->trbs.front().commit_seq_nr;
+  ASSERT_NE(csn, 0u);
+  trace.Since();
+  Recover();
+  const std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  char want[120];
+  std::snprintf(want, sizeof want, "crmbe_create_tkb?commit sequence number %u assigned to TX 61616161", csn);
+  EXPECT_NE(netcfg_testing::TraceCapture::Joined(lines).find(want), std::string::npos)
+      << netcfg_testing::TraceCapture::Joined(lines);
 }
 
 TEST_F(Recovery, UnfinishedTransactionsOfTheOldBackendRunHereAndTheReportFollowsTheirEnd) {
@@ -4149,6 +4183,11 @@ TEST_F(Recovery, TheSecondaryCatchesUpOnceOnWhatThePrimaryRanAlone) {
   }
   EXPECT_TRUE(TypesOf(2).empty());
   EXPECT_EQ(ServerTexts(), (std::vector<std::string>{"2:alone-1", "2:alone-3"}));
+  // Each is told to the primary's journal as done by the secondary.
+  std::vector<int32_t> written;
+  for (const crm_rec_qry_msg_t& q : rec_.queries)
+    if (q.code == crm_rqm_write_jnl) written.push_back(q.state);
+  EXPECT_EQ(written, (std::vector<int32_t>{crm_tkj_sec_done, crm_tkj_sec_done}));
   EXPECT_EQ(crm_prt(kKr).crm_shd_rvy_txns_recovered, 2u);
   EXPECT_EQ(rec_.reports, (std::vector<std::string>{"cmpl " + std::to_string(kKr)}));
   Flush();
@@ -4158,6 +4197,47 @@ TEST_F(Recovery, TheSecondaryCatchesUpOnceOnWhatThePrimaryRanAlone) {
   rec_.Pump(be_);
   EXPECT_EQ(ServerTexts().size(), 2u);
   EXPECT_EQ(rec_.reports.back(), "incmpl " + std::to_string(kKr) + " 0");
+}
+
+// A primary alone that restarted after a commit holds the transaction from
+// its own journal, its server not yet told. The secondary catching up on it
+// meanwhile only marks the entry done by the secondary: the primary's own
+// end of it still finds it, and that end lets the entry go.
+TEST_F(Recovery, ASecondarysCatchUpLeavesThePrimaryItsUnfinishedPart) {
+  {
+    Port port;
+    crm_backend primary(&port);
+    primary.set_journal(&old_jnl_);
+    primary.add_server(kFac, kKr, kSrvIpc, kSrvCh, 70, 0);
+    RunOnPrimary(primary, 1, crm_krs_pri_lone, "alone", false);
+    // The primary's engine dies here, its server never told.
+  }
+  old_jnl_.Restart();
+  uint32_t bad = 0;
+  crm_fr_block* f = answerer_.open_jnl(kOldBe, kFac, &old_jnl_, old_jnl_.Recovered(&bad));
+  ASSERT_EQ(f->trbs.size(), 1u);
+  ASSERT_EQ(f->trbs.front().state, crm_tkj_commit);
+  f->live = [&] {
+    uint32_t b = 0;
+    return old_jnl_.Recovered(&b);
+  };
+  be_.set_kr_state(kKr, kFac, crm_krs_shd_rec, &kOldBe);
+  rec_.Pump(be_);
+  ASSERT_EQ(TypesOf(1), (std::vector<int32_t>{2, 4}));
+  be_.accept_from_server(Sr(1));
+  be_.ack_from_server(Sr(1));
+  rec_.Pump(be_);
+  Flush();
+  ASSERT_EQ(f->trbs.size(), 1u) << "the primary's part is still to be done";
+  EXPECT_EQ(f->trbs.front().state, crm_tkj_sec_done);
+  ASSERT_FALSE(old_jnl_.OnDisk().empty());
+  // The primary's own end of it.
+  crm_rec_qry_msg_t q = WriteQuery(f->trbs.front(), crm_tkj_done);
+  q.kr_state = crm_krs_lcl_rec;
+  ASSERT_TRUE(answerer_.query(qrm_rsp_id_t{99, 15}, kFac, q, {}));
+  Flush();
+  EXPECT_TRUE(f->trbs.empty());
+  EXPECT_TRUE(old_jnl_.OnDisk().empty());
 }
 
 // A shadow recovery tells the servers that a transaction may have run
