@@ -364,7 +364,9 @@ void EnterMonitorMode(bool resume_mode) {
         // Any other key ends the monitor and, unless it is white space (or
         // yields no character, as the first of an escape sequence, whose
         // rest the next line reads), is the first key of the next line.
-        if (key != '\0' && !std::isspace(static_cast<unsigned char>(key))) g_mon_break_char = key;
+        // Ctrl-C only ends the monitor: at the prompt it would end the
+        // program.
+        if (key != '\0' && key != 0x03 && !std::isspace(static_cast<unsigned char>(key))) g_mon_break_char = key;
         break;
       }
     }
