@@ -353,22 +353,21 @@ void EnterMonitorMode(bool resume_mode) {
   bool go_on = true;
   time_t last = time(nullptr);
   while (go_on) {
-    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
-    if (raw.on && poll(&p, 1, 0) > 0) {
-      char key = 0;
-      if (read(STDIN_FILENO, &key, 1) == 1) {
-        if (key == 0x10) {  // Ctrl-P
-          tio_snapshot("scrdump.txt");
-        } else if (key == 0x17) {  // Ctrl-W
-          ClearScreen();
-          elapsed = g_interval;
-        } else {
-          // A printable key (or the first of a key's escape sequence) starts
-          // the next command line; any other key only ends the monitor.
-          const unsigned char k = static_cast<unsigned char>(key);
-          if (k == 0x1b || (k > 0x20 && k != 0x7f)) g_mon_break_char = key;
-          break;
-        }
+    char key = 0;
+    if (raw.on && tio_keypressed_mon_win(&key)) {
+      if (key == 0x10) {  // Ctrl-P
+        tio_snapshot("scrdump.txt");
+      } else if (key == 0x17) {  // Ctrl-W
+        ClearScreen();
+        elapsed = g_interval;
+      } else {
+        // Any other key ends the monitor and, unless it is white space (or
+        // yields no character, as the first of an escape sequence, whose
+        // rest the next line reads), is the first key of the next line.
+        // Ctrl-C only ends the monitor: at the prompt it would end the
+        // program.
+        if (key != '\0' && key != 0x03 && !std::isspace(static_cast<unsigned char>(key))) g_mon_break_char = key;
+        break;
       }
     }
     if (elapsed >= g_interval) {

@@ -170,10 +170,7 @@ bool TableBasedShow(const char* title, const char* clanam, const std::vector<fie
         std::string text = "\n";
         if (brief && first) text += cifshow__headings(table) + "\n";
         std::string body;
-        if (!cifshow__format_record(table, layout, values, &body)) {
-          ERR_TRACE(env_sbs_cif, "FurtherSelection: record does not match");
-          return;
-        }
+        if (!cifshow__format_record(table, layout, values, &body)) return;
         write_title();
         first = false;
         any = true;
@@ -301,7 +298,13 @@ bool cifshow__format_record(const std::vector<field_desc_t>& table, const CifSho
     const field_desc_t& row = table[i];
     if (!Asked(row) || !Shown(row, layout) || row.SelectAlso == 0) continue;
     const std::string& pattern = row.SelectAlso == 1 ? layout.facility_pattern : layout.id_pattern;
-    if (!utl_str_match_wild_case(val[i].c_str(), pattern.c_str())) return false;
+    if (!utl_str_match_wild_case(val[i].c_str(), pattern.c_str())) {
+      if (row.SelectAlso == 1)
+        ERR_TRACE(env_sbs_cif, "FurtherSelection: facility: %s does not match %s", val[i].c_str(), pattern.c_str());
+      else
+        ERR_TRACE(env_sbs_cif, "FurtherSelection: ID: %s does not match %s", val[i].c_str(), pattern.c_str());
+      return false;
+    }
   }
   auto text_of = [&](const field_desc_t& row, const std::string& value) -> std::string {
     if (layout.print_names) return row.field_name;

@@ -50,6 +50,8 @@ FILE* g_redirect = nullptr;  // /OUTPUT of the command being run
 std::string g_redirect_name;
 int g_ctrl_z = 0;
 bool g_inited = false;
+// What the last line read gave: 1, -1 at the end of the input, TIO_LINE_TOO_LONG.
+int g_last_read = 0;
 
 FILE* CurrentInput() { return g_inputs.empty() ? stdin : g_inputs.back().file; }
 
@@ -143,19 +145,33 @@ int tio_output_columns(void) {
   return cols;
 }
 
-int tio_read_composed_line(char* line, size_t size, const char* prompt) {
+const char* tio_get_input_line(char* line_to_edit, size_t size, const char* prompt) {
+  static char line_buffer[TIO_MAX_LINE + 1];
+  const std::string initial = size ? std::string(line_to_edit, strnlen(line_to_edit, size)) : "";
+  line_buffer[0] = '\0';
   if (!g_inited) tio_init_tio(1);
-  if (Interactive() && tio_edit_active()) return tio_edit_read_line(line, size, prompt, nullptr, 1);
-  FILE* source = CurrentInput();
-  const bool to_history = g_inputs.empty() || !g_inputs.back().not_to_history;
-  int r = tio_edit_read_line(line, size, prompt, source, to_history ? 1 : 0);
-  // A file that could not be read on (grown past its bound, a read error)
-  // ends its level as its end would, and says so.
-  if (r == -1 && std::ferror(source) && !g_inputs.empty() && g_inputs.back().owned) {
-    cif_error_message(QBX_STS_ERRACCFIL, g_inputs.back().name.c_str(), -1);
-    std::clearerr(source);
+  if (Interactive() && tio_edit_active()) {
+    g_last_read = tio_edit_read_line_from(line_buffer, sizeof line_buffer, initial.c_str(), prompt, nullptr, 1);
+  } else {
+    FILE* source = CurrentInput();
+    const bool to_history = g_inputs.empty() || !g_inputs.back().not_to_history;
+    g_last_read =
+        tio_edit_read_line_from(line_buffer, sizeof line_buffer, initial.c_str(), prompt, source, to_history ? 1 : 0);
+    // A file that could not be read on (grown past its bound, a read error)
+    // ends its level as its end would, and says so.
+    if (g_last_read == -1 && std::ferror(source) && !g_inputs.empty() && g_inputs.back().owned) {
+      cif_error_message(QBX_STS_ERRACCFIL, g_inputs.back().name.c_str(), -1);
+      std::clearerr(source);
+    }
   }
-  return r;
+  if (size) std::snprintf(line_to_edit, size, "%s", line_buffer);
+  return g_last_read == -1 ? nullptr : line_buffer;
+}
+
+int tio_read_composed_line(char* line, size_t size, const char* prompt) {
+  if (size) line[0] = '\0';
+  tio_get_input_line(line, size, prompt);
+  return g_last_read;
 }
 
 int tio_input_is_terminal(void) { return CurrentInput() == stdin && isatty(STDIN_FILENO) ? 1 : 0; }

@@ -21,7 +21,13 @@ void tio_get_size(int* rows, int* cols);
 // output goes to a terminal, else the widest line (TIO_MAX_LINE), so that
 // what is piped or written to a file keeps its lines whole.
 int tio_output_columns(void);
-// Reads one line: 1, -1 at the end of the input, TIO_LINE_TOO_LONG.
+// Reads one line with the text in `line_to_edit` (room for `size` bytes)
+// already typed, left of the cursor; the finished line is copied back into
+// it, cut to its room. The line as read, valid until the next read, or null
+// at the end of the input.
+const char* tio_get_input_line(char* line_to_edit, size_t size, const char* prompt);
+// Reads one line (through tio_get_input_line, from an empty line): 1, -1 at
+// the end of the input, TIO_LINE_TOO_LONG.
 int tio_read_composed_line(char* line, size_t size, const char* prompt);
 // 1 when lines are read from the operator at a terminal, 0 when from a
 // command file, a QBX_INP= file or a pipe.

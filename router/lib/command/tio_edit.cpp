@@ -7,6 +7,7 @@
 #include "router/lib/command/tio_screen.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -287,6 +288,10 @@ void WriteHistoryFile() {
 bool g_insert_mode = true;
 bool g_gold_mode = false;
 std::string g_pending;  // key definitions' text, read as if typed
+// The escape-sequence scanner: a sequence begun by a key the monitor's key
+// poll read is finished by the next line.
+bool g_in_esc = false;
+std::string g_esc;
 
 // Before each read of the terminal: when its size changed since the read
 // before, the window's title tells the new rows and columns.
@@ -523,11 +528,12 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
   Line l;
   l.left = initial;
   Repaint(prompt, l);
-  std::string esc;
-  bool in_esc = false;
+  std::string& esc = g_esc;
+  bool& in_esc = g_in_esc;
   for (;;) {
     int c = ReadByte();
     if (c < 0) {
+      in_esc = false;  // a sequence cut by the end of its input
       // The last line of a file may lack its line end.
       if (!g_echo && !(l.left + l.right).empty()) {
         *text = l.left + l.right;
@@ -782,10 +788,16 @@ int tio_edit_active(void) { return g_active ? 1 : 0; }
 void tio_edit_type_ahead(const char* text) { g_pending = std::string(text ? text : "") + g_pending; }
 
 int tio_edit_read_line(char* line, size_t size, const char* prompt, FILE* source, int to_history) {
+  return tio_edit_read_line_from(line, size, "", prompt, source, to_history);
+}
+
+int tio_edit_read_line_from(char* line, size_t size, const char* initial_text, const char* prompt, FILE* source,
+                            int to_history) {
   g_source = source;
   g_echo = source == nullptr;
   if (g_echo) EnterRaw();
-  std::string initial;
+  // The initial text stands left of the cursor, within the line's limit.
+  std::string initial = std::string(initial_text ? initial_text : "").substr(0, 1021);
   for (;;) {
     std::string text;
     bool too_long = false;
@@ -818,6 +830,29 @@ int tio_edit_read_line(char* line, size_t size, const char* prompt, FILE* source
     return 1;
   }
 }
+
+int tio_keypressed_mon_win(char* ch) {
+  *ch = '\0';
+  unsigned char c = 0;
+  if (!g_pending.empty()) {
+    c = static_cast<unsigned char>(g_pending[0]);
+    g_pending.erase(0, 1);
+  } else {
+    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || read(STDIN_FILENO, &c, 1) != 1) return 0;
+  }
+  // The first character of an escape sequence yields none; the rest of the
+  // sequence is read by the next line.
+  if (c == 27 && !g_in_esc) {
+    g_in_esc = true;
+    g_esc = "\x1b";
+    return 1;
+  }
+  *ch = static_cast<char>(c);
+  return 1;
+}
+
+int tio_keypressed_com_win(char* ch) { return tio_keypressed_mon_win(ch); }
 
 void tio_edit_suspend(void) { Restore(); }
 void tio_edit_resume(void) {}

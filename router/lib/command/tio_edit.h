@@ -18,6 +18,16 @@ int tio_edit_active(void);
 // Unless `to_history` is set the line is neither stored in the history nor
 // run as a recall command.
 int tio_edit_read_line(char* line, size_t size, const char* prompt, FILE* source, int to_history);
+// The same with `initial_text` already typed, left of the cursor.
+int tio_edit_read_line_from(char* line, size_t size, const char* initial_text, const char* prompt, FILE* source,
+                            int to_history);
+// One key of the operator's terminal when one is there, read without
+// editing and without waiting: 1 and its character in `ch` (NUL for the
+// first character of an escape sequence, whose rest the next line reads), or
+// 0 and NUL when no key is there. The monitor polls with the first, the
+// command window with the second.
+int tio_keypressed_mon_win(char* ch);
+int tio_keypressed_com_win(char* ch);
 // Text read by the next line as if typed before any other key.
 void tio_edit_type_ahead(const char* text);
 // A line of the history: with `cmnd_num` above 0 the cmnd_num-th counted

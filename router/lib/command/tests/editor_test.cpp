@@ -306,6 +306,29 @@ TEST(LineEditorHistory, ALineIsReturnedByItsNumberOrItsBeginning) {
   }
 }
 
+// A line read with text already typed: the text stands left of what comes,
+// the finished line goes back into the caller's buffer within its room, and
+// the end of the input gives no line.
+TEST(LineEditorInput, ALineStartsWithTheTextAlreadyTypedAndFitsItsBuffer) {
+  Dir dir;
+  const fs::path file = dir.path() / "keys.com";
+  std::ofstream(file) << "FACILITY /FULL\nrest\n";
+  ASSERT_EQ(tio_push_input_file(file.c_str()), 1);
+  char line[64] = "SHOW ";
+  const char* got = tio_get_input_line(line, sizeof line, "QBX> ");
+  ASSERT_NE(got, nullptr);
+  EXPECT_STREQ(got, "SHOW FACILITY /FULL");
+  EXPECT_STREQ(line, "SHOW FACILITY /FULL");
+  char small[5] = "X";
+  got = tio_get_input_line(small, sizeof small, "QBX> ");
+  ASSERT_NE(got, nullptr);
+  EXPECT_STREQ(got, "Xrest");
+  EXPECT_STREQ(small, "Xres");
+  char empty[8] = "";
+  EXPECT_EQ(tio_get_input_line(empty, sizeof empty, "QBX> "), nullptr);
+  tio_pop_input_file();
+}
+
 TEST(LineEditor, RecallCommandsAndTheEndsOfTheHistory) {
   Dir dir;
   PtyQbx q(dir.path());

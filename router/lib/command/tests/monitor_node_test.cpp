@@ -1,6 +1,11 @@
 // The qbx program in a test node: MONITOR with its checks, the counters'
 // cross reference and PRINT, and the developer commands in the router
 // engine, _RAISE ending it with a dump in its dump directory.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -146,6 +151,42 @@ TEST_F(MonitorNodeTest, AMessageOfTheSamplingStaysOnTheScreenWhenTheMonitorEnds)
   for (const auto& e : fs::directory_iterator(home_ / "tmp")) printed.push_back(e.path());
   ASSERT_EQ(printed.size(), 1u) << out;
   EXPECT_EQ(ReadFile(printed[0]), message + "\f\n") << out;
+}
+
+// At the operator's terminal the key that ends monitor mode is the first key
+// of the next command line: the rest of a key's escape sequence is read
+// there (the up arrow recalls the MONITOR line), and a control key acts as
+// it does at the prompt (Ctrl-Z ends the program).
+TEST_F(MonitorNodeTest, TheKeyThatEndsMonitorModeIsTheFirstKeyOfTheNextLine) {
+  const std::string fifo = (home_ / "keys").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t qbx =
+      nodes_.Start('a', {"sh", "-c", "cd " + home_.string() + " && script -qfec " + Qbx() + " /dev/null < keys"},
+                   {"TERM=vt100", "CSV_TIMEOUT=60", "HOME=" + home_.string(), "TMPDIR=" + (home_ / "tmp").string()});
+  const int keys = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(keys, 0);
+  auto send = [&](const std::string& k) { ASSERT_EQ(write(keys, k.data(), k.size()), static_cast<ssize_t>(k.size())); };
+  auto shows_after = [&](size_t from, const std::string& text) {
+    return WaitUntil([&] { return nodes_.Output(qbx).find(text, from) != std::string::npos; }, 30);
+  };
+  ASSERT_TRUE(nodes_.WaitFor(qbx, "QBX> ")) << nodes_.Output(qbx);
+  send("DISPLAY TEXT \"the picture\"\rMONITOR /INTERVAL=1\r");
+  ASSERT_TRUE(shows_after(0, "the picture")) << nodes_.Output(qbx);
+  size_t before = nodes_.Output(qbx).size();
+  send("\x1b[A");
+  ASSERT_TRUE(shows_after(before, "QBX> MONITOR /INTERVAL=1")) << nodes_.Output(qbx).substr(before);
+  before = nodes_.Output(qbx).size();
+  send("\r");
+  ASSERT_TRUE(shows_after(before, "the picture")) << nodes_.Output(qbx).substr(before);
+  send("\x1a");
+  int status = 0;
+  const bool ended = WaitUntil([&] { return waitpid(qbx, &status, WNOHANG) == qbx; }, 30);
+  EXPECT_TRUE(ended) << nodes_.Output(qbx).substr(before);
+  close(keys);
+  if (!ended) {
+    nodes_.Kill(qbx);
+    waitpid(qbx, &status, 0);
+  }
 }
 
 }  // namespace

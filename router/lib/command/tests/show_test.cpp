@@ -1,16 +1,44 @@
 // Layout of the SHOW displays: the brief columns, the full cells with their
 // groups and repeated link groups, the item lists asked for, the further
 // selection, the counters layout and the conversions of raw values.
+#include <array>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "router/lib/command/cif_show.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/tests/kernel_env.h"
 
 namespace {
 
 std::string Sp(size_t n) { return std::string(n, ' '); }
+
+using router_test::StartKernel;
+
+void TraceConditions(std::initializer_list<const char*> match) {
+  std::vector<std::array<char, ERR_PATTERN_LEN>> m;
+  for (const char* p : match) {
+    std::array<char, ERR_PATTERN_LEN> a{};
+    std::strncpy(a.data(), p, ERR_PATTERN_LEN - 1);
+    m.push_back(a);
+  }
+  m.push_back({});
+  const std::array<char, ERR_PATTERN_LEN> none{};
+  err_set_trace_conditions(reinterpret_cast<const char(*)[ERR_PATTERN_LEN]>(m.data()),
+                           reinterpret_cast<const char(*)[ERR_PATTERN_LEN]>(&none));
+}
+
+// The newest line of the ring of trace points passed.
+std::string NewestTrace() {
+  std::vector<std::string> ring;
+  err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
+  return ring.empty() ? "" : ring.back();
+}
 
 // A facility with two links: NODEA as frontend and router, NODEB as backend.
 const std::vector<std::string> kF2 = {"F2",    "yes",     "yes",   "no",    "no",    "no",    "no",
@@ -110,9 +138,18 @@ TEST(ShowLayoutTest, FurtherSelectionByFacilityAndProcess) {
   layout.facility_pattern = "f*";
   layout.id_pattern = "1A4";
   std::string out;
+  // A record left out is traced with the value and the pattern it missed.
+  StartKernel();
+  if (!env_prm_get_paramval_addr(1, "ERR_TRACE_ID")[0]) env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "ERR_TRACE_ID", "0001");
+  TraceConditions({"CIF<*"});
+  err_enable_trace();
   EXPECT_TRUE(cifshow__format_record(table, layout, {"1a4", "FAC1"}, &out));
   EXPECT_FALSE(cifshow__format_record(table, layout, {"1A5", "FAC1"}, &out));
+  EXPECT_EQ(NewestTrace(), "FurtherSelection: ID: 1A5 does not match 1A4");
   EXPECT_FALSE(cifshow__format_record(table, layout, {"1A4", "GAC1"}, &out));
+  EXPECT_EQ(NewestTrace(), "FurtherSelection: facility: GAC1 does not match f*");
+  err_disable_trace();
+  TraceConditions({});
   // A row without a value asks for nothing and shows "*tbs*".
   layout.brief = false;
   EXPECT_EQ(cifshow__item_list(table, layout), "dpb_pid,fdb_f_name");
