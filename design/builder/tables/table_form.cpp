@@ -223,9 +223,10 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
   guide_line.Y1 = 300;
   guide_line.X2 = 765;
   guide_line.Y2 = 300;
-  // The browse buttons lie in the key area, left of the guide.
+  // The browse buttons lie in the key area, left of the guide: at 5985, 135
+  // in the window, which is 5955, 180 in the frame.
   pan_browse.SetContainer(&key_frame);
-  pan_browse.Move(5955, 135, 1545, 465);
+  pan_browse.Move(5955, 180, 1545, 465);
   {
     int left = 45;
     for (forms::CommandButton* b : {&com_first, &com_prev, &com_next, &com_last}) {

@@ -759,7 +759,8 @@ TEST_F(TableFormTest, TheWindowIsLaidOutAsDesigned) {
       {"bas__table_name", "Pan_bas__table_name", 45, 45, 3195, 210},
       {"com_guide", "key_frame", 7695, 225, 825, 375},
       {"Line6", "com_guide", 0, 0, 0, 0},
-      {"pan_browse", "key_frame", 5955, 135, 1545, 465},
+      // 5985, 135 in the window, over the key frame that starts at 30, -45.
+      {"pan_browse", "key_frame", 5955, 180, 1545, 465},
       {"com_first", "pan_browse", 45, 45, 375, 375},
       {"com_prev", "pan_browse", 405, 45, 375, 375},
       {"com_next", "pan_browse", 765, 45, 375, 375},
