@@ -1056,6 +1056,24 @@ TEST_F(TxCalls, TheLastCloseForgetsTheCredits) {
   EXPECT_EQ(fct_app_req_pending(kFac, kDir), 0);
 }
 
+// The open request is built in the interface's own memory: a piece of its
+// length, charged to the interface, taken and given back by the call.
+TEST_F(TxCalls, AnOpenRequestIsBuiltInTheInterfacesMemory) {
+  const std::string lo(1000, 'A'), hi(1000, 'Z');
+  const api_keyseg_t seg = {2, 1000, 0, lo.data(), hi.data()};
+  const uint32_t request = 648 + 12 + 2 * 1000;
+  const env_node_counters_t before = env_node_counters;
+  uint32_t ch = 0;
+  ASSERT_EQ(qbx_open_channel(&ch, 2, "FAC", nullptr, nullptr, nullptr, 1, &seg), QBX_STS_OK);
+  const env_node_counters_t after = env_node_counters;
+  EXPECT_GE(after.rdm_malloc_api - before.rdm_malloc_api, 1u);
+  EXPECT_GE(after.rdm_malloc_api_bytes - before.rdm_malloc_api_bytes, request);
+  EXPECT_GE(after.rdm_free_api_bytes - before.rdm_free_api_bytes, request);
+  const Received r = Receive(ch);
+  EXPECT_EQ(r.type, kMtOpened);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+}
+
 // A channel's close gives up what is still queued for it, counted as
 // discarded by type; an opened message delivered counts in the spare
 // counter of the process's block.
