@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <system_error>
 #include <string>
@@ -1209,9 +1210,11 @@ static qbx_status_t qbx_receive_message_impl(uint32_t* pchannel, uint32_t flags,
     ERR_TRACE(env_sbs_api, "qbx_receive_message -> api__send_any_pending_tx_acks");
     return sts;
   }
-  using Clock = std::chrono::steady_clock;
+  // A time-out runs on whole-second clock readings, from the first scan
+  // that found nothing.
   const bool forever = timoutms == 0xFFFFFFFFu;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : timoutms);
+  bool timing = false;
+  time_t remembered = 0;
   for (;;) {
     evt_dispatch();
     qbx_status_t sts = QBX_STS_OK;
@@ -1223,8 +1226,19 @@ static qbx_status_t qbx_receive_message_impl(uint32_t* pchannel, uint32_t flags,
       ERR_TRACE(env_sbs_api, "LEAVE api_receive_selected_message with TIMEOUT");
       return QBX_STS_TIMOUT;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (!forever && left <= 0) return QBX_STS_TIMOUT;
+    int64_t left = 0;
+    if (!forever && timoutms != 0) {
+      int64_t elapsed = 0;
+      if (!timing) {
+        timing = true;
+        remembered = time(nullptr);
+      } else {
+        elapsed = (static_cast<int64_t>(time(nullptr)) - remembered) * 1000;
+      }
+      if (elapsed >= timoutms) return QBX_STS_TIMOUT;
+      left = timoutms - elapsed;
+    }
+    if (!forever && timoutms == 0) return QBX_STS_TIMOUT;
     // The wait lets the other threads of the application call meanwhile.
     const int wait_ms = forever || left > 100 ? 100 : static_cast<int>(left);
     ++g_chan.nr_receive_message_calls_waiting;

@@ -1044,6 +1044,23 @@ TEST_F(TxCalls, TimeOutsAndStartsAreCountedAsTheyEnd) {
   EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
 }
 
+// A receive's time-out is measured on whole-second clock readings: one of
+// 1500 ms begun just after the clock turned ends only when the clock reads
+// two seconds more.
+TEST_F(TxCalls, AReceiveTimesOutOnWholeSecondReadings) {
+  const uint32_t ch = Open(1);
+  uint32_t got = 0, list[2] = {ch, 0};
+  char buf[64];
+  api_msgsb_t sb{};
+  const time_t was = time(nullptr);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (time(nullptr) == was && std::chrono::steady_clock::now() < limit) usleep(1000);
+  const time_t start = time(nullptr);
+  EXPECT_EQ(qbx_receive_message(&got, 0, list, buf, sizeof buf, 1500, &sb), QBX_STS_TIMOUT);
+  EXPECT_GE(time(nullptr) - start, 2);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+}
+
 // The last channel closed takes the process's credit records with it.
 TEST_F(TxCalls, TheLastCloseForgetsTheCredits) {
   const uint32_t ch = Open(1);
