@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <system_error>
 #include <string>
@@ -28,6 +29,7 @@
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/knl_thr.h"
 #include "router/lib/kernel/knl_user.h"
+#include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/utl.h"
 
 namespace {
@@ -860,11 +862,23 @@ qbx_status_t SendHeldToAcp() {
   return sts;
 }
 
-void Put32(std::vector<uint8_t>& buf, size_t at, uint32_t value) { memcpy(buf.data() + at, &value, 4); }
+void Put32(uint8_t* buf, size_t at, uint32_t value) { memcpy(buf + at, &value, 4); }
 
-void PutText(std::vector<uint8_t>& buf, size_t at, const char* text) {
-  if (text) memcpy(buf.data() + at, text, strnlen(text, API_NAME_FIELD - 1));
+void PutText(uint8_t* buf, size_t at, const char* text) {
+  if (text) memcpy(buf + at, text, strnlen(text, API_NAME_FIELD - 1));
 }
+
+// A piece of the interface's memory, given back when it goes out of scope.
+struct ApiPiece {
+  explicit ApiPiece(size_t size) : data(static_cast<uint8_t*>(rdm_calloc(env_sbs_api, size))), size(size) {}
+  ~ApiPiece() {
+    if (data) rdm_free(env_sbs_api, data);
+  }
+  ApiPiece(const ApiPiece&) = delete;
+  ApiPiece& operator=(const ApiPiece&) = delete;
+  uint8_t* const data;
+  const size_t size;
+};
 
 int CompareIntegers(const void* lo, const void* hi, uint32_t len, bool is_signed) {
   uint64_t a = 0, b = 0;
@@ -1088,7 +1102,11 @@ static qbx_status_t qbx_open_channel_impl(uint32_t* pchannel, uint32_t flags, co
   sts = api_check_keysegs(flags, &numseg, pkeyseg, &total);
   if (QBX_STATUS_FAILED(sts)) return Refused(kCall, sts);
 
-  std::vector<uint8_t> req(kOpenFixedLen + kKeysegHdrLen * numseg + 2ull * total, 0);
+  // The request is built in the interface's memory, which ends the process
+  // when the heap is exhausted: a null piece is only a size it cannot give.
+  ApiPiece piece(kOpenFixedLen + kKeysegHdrLen * numseg + 2ull * total);
+  if (!piece.data) return Refused(kCall, QBX_STS_INSVIRMEM);
+  uint8_t* const req = piece.data;
   const uint32_t ch = AllocateChannel(flags);
   *pchannel = ch;
   if (ch == 0) {
@@ -1097,11 +1115,11 @@ static qbx_status_t qbx_open_channel_impl(uint32_t* pchannel, uint32_t flags, co
   }
   api_app2acp_msg_hdr_t hdr;
   FillHeader(&hdr, ch);
-  memcpy(req.data(), &hdr, sizeof hdr);
+  memcpy(req, &hdr, sizeof hdr);
   Put32(req, 20, flags);
   PutText(req, 24, facnam);
   PutText(req, 55, chanam);
-  api__add_evtnums_to_bitset(pevtnum, req.data() + 86, req.data() + 341);
+  api__add_evtnums_to_bitset(pevtnum, req + 86, req + 341);
   PutText(req, 596, access);
   Put32(req, 628, numseg);
   size_t at = kOpenFixedLen;
@@ -1110,13 +1128,13 @@ static qbx_status_t qbx_open_channel_impl(uint32_t* pchannel, uint32_t flags, co
     Put32(req, at, static_cast<uint32_t>(pkeyseg[i].ks_type));
     Put32(req, at + 4, pkeyseg[i].ks_length);
     Put32(req, at + 8, pkeyseg[i].ks_offset);
-    memcpy(req.data() + lo_at, pkeyseg[i].ks_lo_bound, pkeyseg[i].ks_length);
-    memcpy(req.data() + hi_at, pkeyseg[i].ks_hi_bound, pkeyseg[i].ks_length);
+    memcpy(req + lo_at, pkeyseg[i].ks_lo_bound, pkeyseg[i].ks_length);
+    memcpy(req + hi_at, pkeyseg[i].ks_hi_bound, pkeyseg[i].ks_length);
     lo_at += pkeyseg[i].ks_length;
     hi_at += pkeyseg[i].ks_length;
   }
-  sts = SendToAcp((flags & kFlagClient) ? API_EVT_APP2ACP_OPEN_CLIENT : API_EVT_APP2ACP_OPEN_SERVER, req.data(),
-                  req.size());
+  sts = SendToAcp((flags & kFlagClient) ? API_EVT_APP2ACP_OPEN_CLIENT : API_EVT_APP2ACP_OPEN_SERVER, req,
+                  piece.size);
   if (QBX_STATUS_FAILED(sts)) {
     // No number was handed out for the block, so it is given back.
     FreeChannel(ch);
@@ -1192,9 +1210,11 @@ static qbx_status_t qbx_receive_message_impl(uint32_t* pchannel, uint32_t flags,
     ERR_TRACE(env_sbs_api, "qbx_receive_message -> api__send_any_pending_tx_acks");
     return sts;
   }
-  using Clock = std::chrono::steady_clock;
+  // A time-out runs on whole-second clock readings, from the first scan
+  // that found nothing.
   const bool forever = timoutms == 0xFFFFFFFFu;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : timoutms);
+  bool timing = false;
+  time_t remembered = 0;
   for (;;) {
     evt_dispatch();
     qbx_status_t sts = QBX_STS_OK;
@@ -1206,8 +1226,19 @@ static qbx_status_t qbx_receive_message_impl(uint32_t* pchannel, uint32_t flags,
       ERR_TRACE(env_sbs_api, "LEAVE api_receive_selected_message with TIMEOUT");
       return QBX_STS_TIMOUT;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (!forever && left <= 0) return QBX_STS_TIMOUT;
+    int64_t left = 0;
+    if (!forever && timoutms != 0) {
+      int64_t elapsed = 0;
+      if (!timing) {
+        timing = true;
+        remembered = time(nullptr);
+      } else {
+        elapsed = (static_cast<int64_t>(time(nullptr)) - remembered) * 1000;
+      }
+      if (elapsed >= timoutms) return QBX_STS_TIMOUT;
+      left = timoutms - elapsed;
+    }
+    if (!forever && timoutms == 0) return QBX_STS_TIMOUT;
     // The wait lets the other threads of the application call meanwhile.
     const int wait_ms = forever || left > 100 ? 100 : static_cast<int>(left);
     ++g_chan.nr_receive_message_calls_waiting;
@@ -1617,12 +1648,12 @@ static qbx_status_t qbx_start_tx_v3_impl(uint32_t channel, uint32_t flags, uint3
     std::vector<uint8_t> body(88, 0);
     memcpy(body.data(), &hdr, sizeof hdr);
     memcpy(body.data() + 20, &blk.tid, sizeof blk.tid);
-    Put32(body, 52, timoutms);
-    Put32(body, 56, joinchan);
+    Put32(body.data(), 52, timoutms);
+    Put32(body.data(), 56, joinchan);
     char user[21] = {};
     knl_get_my_fe_username(user, sizeof user - 1);
     memcpy(body.data() + 60, user, strlen(user));
-    Put32(body, 84, Low32(blk.usrhdl));
+    Put32(body.data(), 84, Low32(blk.usrhdl));
     sts = SendToAcp(API_EVT_APP2ACP_START, body.data(), body.size());
     if (QBX_STATUS_FAILED(sts)) return sts;
   }

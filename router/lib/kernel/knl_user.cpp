@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -19,16 +20,19 @@
 
 namespace {
 
-void LogSystemError(const char* call, int error) {
+// The failed call, the system's text of its error and where it was made.
+void LogFailedCall(const char* call, int error, std::source_location where = std::source_location::current()) {
   char text[512];
-  std::snprintf(text, sizeof text, "%s: %s (%s:%d)", call, std::strerror(error), __FILE__, __LINE__);
+  std::snprintf(text, sizeof text, "%s: %s (%s:%u)", call, std::strerror(error), where.file_name(),
+                static_cast<unsigned>(where.line()));
   if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t)text, -1);
 }
 
-// Reads the user name; false when the password database has no entry.
-// An application asks at the start of every transaction: the name found is
-// kept for as long as the process runs as that user.
-bool ReadUserName(char* out, size_t size) {
+// Reads the user name: 0, or the error of the lookup (ENOENT when the
+// password database has no entry). An application asks at the start of
+// every transaction: the name found is kept for as long as the process
+// runs as that user.
+int ReadUserName(char* out, size_t size) {
   static std::mutex lock;
   static uid_t known_uid = static_cast<uid_t>(-1);
   static std::string known_name;
@@ -38,12 +42,13 @@ bool ReadUserName(char* out, size_t size) {
     std::vector<char> buf(16384);
     struct passwd pw, *result = nullptr;
     int rc = getpwuid_r(uid, &pw, buf.data(), buf.size(), &result);
-    if (rc != 0 || !result) return false;
+    if (rc != 0) return rc;
+    if (!result) return ENOENT;
     known_uid = uid;
     known_name = pw.pw_name;
   }
   std::snprintf(out, size, "%s", known_name.c_str());
-  return true;
+  return 0;
 }
 
 // The name of a group setting, or its default.
@@ -60,16 +65,16 @@ extern "C" {
 void knl_get_my_username(char* user_name, size_t maxlen) {
   if (maxlen == 0) return;
   user_name[0] = '\0';
-  if (!ReadUserName(user_name, maxlen)) {
-    LogSystemError("getpwuid() failed, using default", errno);
+  if (int error = ReadUserName(user_name, maxlen)) {
+    LogFailedCall("getpwuid() failed, using default", error);
     std::snprintf(user_name, maxlen, "%s", "username");
   }
 }
 
 void knl_get_my_fe_username(char* user_name, size_t maxlen) {
   char name[256];
-  if (!ReadUserName(name, sizeof name)) {
-    LogSystemError("getpwuid() failed, using default", errno);
+  if (int error = ReadUserName(name, sizeof name)) {
+    LogFailedCall("getpwuid() failed, using default", error);
     std::snprintf(name, sizeof name, "%s", "username");
   }
   char formatted[32];
@@ -164,7 +169,7 @@ knl_group_sid_t* knl_user_w32_get_group(const char* localGroup) {
   struct group gr, *result = nullptr;
   int rc;
   while ((rc = getgrnam_r(localGroup, &gr, buf.data(), buf.size(), &result)) == ERANGE) buf.resize(buf.size() * 2);
-  if (rc != 0 && rc != ENOENT && rc != ESRCH) LogSystemError("getgrnam() failed", rc);
+  if (rc != 0 && rc != ENOENT && rc != ESRCH) LogFailedCall("getgrnam() failed", rc);
   if (rc != 0 || !result) return nullptr;
   auto* sid = static_cast<knl_group_sid_t*>(rdm_malloc(env_sbs_knl, sizeof(knl_group_sid_t)));
   sid->gid = gr.gr_gid;
@@ -176,13 +181,13 @@ int knl_user_w32_admin_priv(void) { return geteuid() == 0 ? 1 : 0; }
 knl_group_list_t* knl_user_w32_get_my_groups(void) {
   int n = getgroups(0, nullptr);
   if (n < 0) {
-    LogSystemError("getgroups() failed", errno);
+    LogFailedCall("getgroups() failed", errno);
     return nullptr;
   }
   std::vector<gid_t> gids(static_cast<size_t>(n) + 1);
   n = getgroups(n, gids.data());
   if (n < 0) {
-    LogSystemError("getgroups() failed", errno);
+    LogFailedCall("getgroups() failed", errno);
     return nullptr;
   }
   gids.resize(static_cast<size_t>(n));

@@ -39,10 +39,20 @@ extern "C" {
 // key under SYSTEM\CurrentControlSet\Services exists, as the manager keeps
 // its services; whatever runs it (the cluster product on a cluster member)
 // keeps its state there in the DWORD "CurrentState" (4: running) and its
-// type in "Type". A service without a state is not running.
+// type in "Type". A service without a state is not running. That key is the
+// manager's database: a registry that cannot be read is a manager that
+// cannot be opened.
 int knl_w32_is_service_started(const char* pszServiceName) {
   const char* name = pszServiceName ? pszServiceName : "";
-  const std::string path = std::string("SYSTEM\\CurrentControlSet\\Services\\") + name;
+  const char kServices[] = "SYSTEM\\CurrentControlSet\\Services";
+  reg::HKEY manager = nullptr;
+  const long opened = reg::RegOpenKeyEx(reg::HKEY_LOCAL_MACHINE, kServices, 0, reg::KEY_READ, &manager);
+  if (opened == reg::ERROR_SUCCESS) reg::RegCloseKey(manager);
+  if (opened != reg::ERROR_SUCCESS && opened != reg::ERROR_FILE_NOT_FOUND) {
+    ERR_TRACE(env_sbs_knl, "W32:knl_w32_is_service_started?%s, OpenSCManager", ErrorText(opened).c_str());
+    return 0;
+  }
+  const std::string path = std::string(kServices) + "\\" + name;
   if (!*name || !reg::KeyExists(reg::HKEY_LOCAL_MACHINE, path)) {
     ERR_TRACE(env_sbs_knl, "W32:knl_w32_is_service_started?%s, OpenService(%s)",
               ErrorText(reg::ERROR_FILE_NOT_FOUND).c_str(), name);

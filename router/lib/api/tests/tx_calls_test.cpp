@@ -1044,6 +1044,23 @@ TEST_F(TxCalls, TimeOutsAndStartsAreCountedAsTheyEnd) {
   EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
 }
 
+// A receive's time-out is measured on whole-second clock readings: one of
+// 1500 ms begun just after the clock turned ends only when the clock reads
+// two seconds more.
+TEST_F(TxCalls, AReceiveTimesOutOnWholeSecondReadings) {
+  const uint32_t ch = Open(1);
+  uint32_t got = 0, list[2] = {ch, 0};
+  char buf[64];
+  api_msgsb_t sb{};
+  const time_t was = time(nullptr);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (time(nullptr) == was && std::chrono::steady_clock::now() < limit) usleep(1000);
+  const time_t start = time(nullptr);
+  EXPECT_EQ(qbx_receive_message(&got, 0, list, buf, sizeof buf, 1500, &sb), QBX_STS_TIMOUT);
+  EXPECT_GE(time(nullptr) - start, 2);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+}
+
 // The last channel closed takes the process's credit records with it.
 TEST_F(TxCalls, TheLastCloseForgetsTheCredits) {
   const uint32_t ch = Open(1);
@@ -1054,6 +1071,24 @@ TEST_F(TxCalls, TheLastCloseForgetsTheCredits) {
   ASSERT_EQ(fct_app_req_pending(kFac, kDir), 1);
   EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
   EXPECT_EQ(fct_app_req_pending(kFac, kDir), 0);
+}
+
+// The open request is built in the interface's own memory: a piece of its
+// length, charged to the interface, taken and given back by the call.
+TEST_F(TxCalls, AnOpenRequestIsBuiltInTheInterfacesMemory) {
+  const std::string lo(1000, 'A'), hi(1000, 'Z');
+  const api_keyseg_t seg = {2, 1000, 0, lo.data(), hi.data()};
+  const uint32_t request = 648 + 12 + 2 * 1000;
+  const env_node_counters_t before = env_node_counters;
+  uint32_t ch = 0;
+  ASSERT_EQ(qbx_open_channel(&ch, 2, "FAC", nullptr, nullptr, nullptr, 1, &seg), QBX_STS_OK);
+  const env_node_counters_t after = env_node_counters;
+  EXPECT_GE(after.rdm_malloc_api - before.rdm_malloc_api, 1u);
+  EXPECT_GE(after.rdm_malloc_api_bytes - before.rdm_malloc_api_bytes, request);
+  EXPECT_GE(after.rdm_free_api_bytes - before.rdm_free_api_bytes, request);
+  const Received r = Receive(ch);
+  EXPECT_EQ(r.type, kMtOpened);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
 }
 
 // A channel's close gives up what is still queued for it, counted as

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,18 @@ TEST(Privilege, DisabledGroupDoesNotCount) {
 // The qbx program started by a user outside the group of the shared
 // parameter area (made by another user, for the owner and the owner's
 // group): it says that access to the area is denied and ends.
+// What a forked child wrote to the pipe `out` until it ended, and how it
+// ended in *status.
+std::string WhatTheChildSaid(pid_t pid, int out[2], int* status) {
+  close(out[1]);
+  std::string said;
+  char buf[512];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  if (waitpid(pid, status, 0) != pid) *status = -1;
+  return said;
+}
+
 TEST(Users, ProgramOfAUserOutsideTheAreasGroupIsDeniedAccess) {
   platform::testing::TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
@@ -106,17 +119,50 @@ TEST(Users, ProgramOfAUserOutsideTheAreasGroupIsDeniedAccess) {
     execl(qbx.c_str(), "qbx", static_cast<char*>(nullptr));
     _exit(127);
   }
-  close(out[1]);
-  std::string said;
-  char buf[512];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
-  close(out[0]);
   int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  const std::string said = WhatTheChildSaid(pid, out, &status);
   ASSERT_TRUE(WIFEXITED(status)) << said;
   EXPECT_EQ(WEXITSTATUS(status), 2) << said;
   EXPECT_NE(said.find("Access denied: " + area), std::string::npos) << said;
   EXPECT_EQ(said.find("not initialized"), std::string::npos) << said;
+}
+
+// A user that the password database does not name is called "username";
+// each failed lookup is logged with the source line of the call that
+// failed, so the two name calls log different lines.
+TEST(Users, AUserWithoutANameIsCalledUsernameWhereTheLogSays) {
+  if (geteuid() != 0) GTEST_SKIP() << "takes root, to run as a user without a name";
+  router_test::StartKernel();
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(out[0]);
+    std::string said;
+    {
+      router_test::OperatorLog log;
+      // The log stays writable for the user without a name.
+      if (!log.ok || chmod(log.folder.path().c_str(), 0777) != 0) _exit(126);
+      chmod(log.file.c_str(), 0666);
+      if (seteuid(54321) != 0) _exit(126);
+      char name[81], fe[64];
+      knl_get_my_username(name, sizeof name);
+      knl_get_my_fe_username(fe, 31);
+      if (seteuid(0) != 0) _exit(126);
+      said = std::string(name) + "\n" + fe + "\n" + log.Text();
+    }
+    if (write(out[1], said.data(), said.size()) < 0) _exit(125);
+    _exit(0);
+  }
+  int status = 0;
+  const std::string said = WhatTheChildSaid(pid, out, &status);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+  EXPECT_EQ(said.rfind("username\nusername." + std::to_string(pid) + "\n", 0), 0u) << said;
+  std::vector<std::string> lines;
+  for (size_t at = 0; (at = said.find("knl_user.cpp:", at)) != std::string::npos; at += 13)
+    lines.push_back(said.substr(at + 13, said.find_first_not_of("0123456789", at + 13) - (at + 13)));
+  ASSERT_EQ(lines.size(), 2u) << said;
+  EXPECT_NE(lines[0], lines[1]) << said;
 }
 
 TEST(Users, NamesAndGroupNumber) {

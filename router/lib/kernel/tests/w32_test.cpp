@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,24 @@ TEST_F(Registry, ErrorTextsAndServices) {
   EXPECT_STREQ(knl_w32_get_error_text(2, buf, sizeof buf), "No such file or directory");
   EXPECT_STREQ(knl_w32_get_error_text(987654, buf, sizeof buf), "*No message text found for 987654 (317)*");
   EXPECT_EQ(knl_w32_is_service_started("ClusterService"), 0);
+}
+
+// The service database is the services key of the local machine: one that
+// cannot be read is a manager that cannot be opened, a service missing from
+// a readable one a service that cannot be opened; neither runs.
+TEST(Services, AManagerOrServiceThatCannotBeOpenedIsTracedAndDoesNotRun) {
+  router_test::StartKernel();
+  platform::testing::ScopedWindowsDir windir;  // a registry of its own
+  EXPECT_EQ(knl_w32_is_service_started("Missing"), 0);
+  EXPECT_TRUE(router_test::Traced("W32:knl_w32_is_service_started?")) << "a missing service";
+  EXPECT_TRUE(router_test::Traced(", OpenService(Missing)"));
+  {
+    std::ofstream damaged(windir.path() / "HKEY_LOCAL_MACHINE.reg", std::ios::binary);
+    damaged << "not a registry hive\n";
+  }
+  EXPECT_EQ(knl_w32_is_service_started("Damaged"), 0);
+  EXPECT_TRUE(router_test::Traced(", OpenSCManager"));
+  EXPECT_FALSE(router_test::Traced(", OpenService(Damaged)"));
 }
 
 // A service runs while its key holds the running state; a service that is
