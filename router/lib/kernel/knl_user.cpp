@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -21,12 +20,12 @@
 namespace {
 
 // The failed call, the system's text of its error and where it was made.
-void LogFailedCall(const char* call, int error, std::source_location where = std::source_location::current()) {
+void LogFailedCallAt(const char* call, int error, const char* file, int line) {
   char text[512];
-  std::snprintf(text, sizeof text, "%s: %s (%s:%u)", call, std::strerror(error), where.file_name(),
-                static_cast<unsigned>(where.line()));
+  std::snprintf(text, sizeof text, "%s: %s (%s:%d)", call, std::strerror(error), file, line);
   if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t)text, -1);
 }
+#define LogFailedCall(call, error) LogFailedCallAt(call, error, __FILE__, __LINE__)
 
 // Reads the user name: 0, or the error of the lookup (ENOENT when the
 // password database has no entry). An application asks at the start of
