@@ -388,6 +388,9 @@ TEST_F(Databases, LinkReasonsCountMemberships) {
   ncf_fac_t other = *b;
   other.fac_type = 91;
   EXPECT_DEATH(ncf_decr_all_reasons(n, &other), "ncf_decr_all_reasons\\(\\): not a membership");
+  // Only the four gain events name a reason to drop.
+  ncf_incr_reasons(ncf_ev_rtr_be_gain, n, a);
+  EXPECT_DEATH(ncf_decr_reasons(ncf_ev_link_gain, n, a), "ncf_decr_reasons\\(\\): event 1 names no link reason");
 }
 
 }  // namespace
