@@ -409,7 +409,7 @@ qbx_status_t ncf_respond_facility_update(qrm_rsp_id_t* rsp_id, const uint8_t* ms
     ncf_LogFailLink(n ? n->ndb_name.c_str() : "", sts);
   }
   if (made) {
-    ncf_delete_membership(made_in, made);
+    ncf_delete_fac(made);
     ++env_node_counters.ncf_template_fac_deleted;
   }
   return sts;
