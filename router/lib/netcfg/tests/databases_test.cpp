@@ -305,6 +305,24 @@ TEST_F(Databases, EventsByTheirNamesAndConfigurationChanges) {
   ncf_msg_t msg = {NCF_HDR_TYP, 22, {}, {}};
   std::memcpy(msg.payload, &stm, sizeof stm);
   ncf_cfg_dispatch(nullptr, nullptr, &msg);
+  // An operation without the entries it works on, or of a kind that has
+  // none, stops the engine.
+  const struct {
+    uint8_t kind;
+    bool node, facility;
+    const char* text;
+  } broken[] = {
+      {2, true, false, "ncf_cfg_dispatch\\(\\): operation 2 without a facility entry"},
+      {3, true, false, "ncf_cfg_dispatch\\(\\): operation 3 without a facility entry"},
+      {17, true, false, "ncf_cfg_dispatch\\(\\): operation 17 without a facility entry"},
+      {20, false, true, "ncf_cfg_dispatch\\(\\): operation 20 without a node entry"},
+      {27, true, true, "ncf_cfg_dispatch\\(\\): broken switch"},
+  };
+  for (const auto& b : broken) {
+    ncf_msg_t op = {NCF_HDR_TYP, b.kind, {}, {}};
+    EXPECT_DEATH(ncf_cfg_dispatch(b.node ? NCF_NDB_SELF : nullptr, b.facility ? f : nullptr, &op), b.text)
+        << int(b.kind);
+  }
 }
 
 // A node is configured by the first facility that uses it and unconfigured
