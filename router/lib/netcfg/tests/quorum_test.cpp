@@ -1295,6 +1295,38 @@ TEST_F(Quorum, TwoLostBackendsShareOneRetryTimer) {
   }
 }
 
+// A router that is also a frontend asks itself at every retry of its
+// search, also when it lost its router quorum meanwhile (its own refusal
+// then parks the search for the next retry).
+TEST_F(Quorum, ARouterThatIsAlsoAFrontendAsksItselfAtEveryRetry) {
+  ncf_fdb_t* f = Facility("QRS", 3, {{kR1, 2}});
+  f->fdb_trsrch = ncf_waiting;
+  f->fdb_state |= FDB_SA_TR_QRT;
+  ncf_first_rtrsearch(f);
+  // (No link to itself in this process: its set-up fails as a link would.)
+  ASSERT_EQ(NCF_NDB_SELF->rcbs.size(), 1u);
+  ncf_rcb_t* search = NCF_NDB_SELF->rcbs.front();
+  NCF_NDB_SELF->rcbs.clear();
+  search->rcb_fail_call(search, nullptr, QBX_STS_CONTIMOUT);
+  ASSERT_EQ(f->rcbs.size(), 1u);
+  ASSERT_NE(f->fdb_tid, 0u);
+  f->fdb_state &= ~FDB_SA_TR_QRT;
+  const uint32_t searches = f->fdb_cn_ncf_fe_searches;
+  uint32_t id = f->fdb_id;
+  tim_cancel_timer(f->fdb_tid);
+  ncf_hdl_reconnect_timeout(env_sbs_ncf, NCF_EVT_RECONNECT, &id, sizeof id);
+  EXPECT_TRUE(f->rcbs.empty());
+  EXPECT_EQ(f->fdb_cn_ncf_fe_searches, searches + 1);
+  EXPECT_EQ(f->fdb_trsrch, static_cast<uint32_t>(ncf_cncting));
+  ASSERT_EQ(NCF_NDB_SELF->rcbs.size(), 1u);
+  for (ncf_rcb_t* r : NCF_NDB_SELF->rcbs) ncf_free_rcb(r);
+  NCF_NDB_SELF->rcbs.clear();
+  for (ncf_rcb_t* r : f->rcbs) ncf_free_rcb(r);
+  f->rcbs.clear();
+  if (f->fdb_tid) tim_cancel_timer(f->fdb_tid);
+  f->fdb_tid = 0;
+}
+
 // While the node's network name is not declared (after the node isolated
 // itself) the retry timer resumes only the requests aimed at the own node;
 // those for other nodes stay parked, no timer pending, until the network
