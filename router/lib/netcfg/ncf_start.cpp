@@ -4,6 +4,7 @@
 // routers.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "router/lib/command/cif.h"
@@ -75,6 +76,8 @@ void FillFpd(ncf_fdb_t* f, ncf_fpd_t* fpd) {
 bool Standing(uint32_t role) { return (role & ROL_CFG) && !(role & ROL_MRKDEL); }
 
 void FacilityLinkUp(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, const ncf_fpd_t& peer, uint32_t event) {
+  if (event != ncf_ev_rtr_be_gain && event != ncf_ev_be_rtr_gain)
+    KNL_DIE(("ncf__hdl_facility_update_ok(): event " + std::to_string(event) + " is no negotiation's").c_str());
   fac->fac_rfn = peer.fpd_f_id;
   fac->fac_attr = peer.fpd_attr;
   // The partner's role being removed meanwhile: its acceptance gains nothing.

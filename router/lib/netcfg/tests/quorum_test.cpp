@@ -118,6 +118,14 @@ class Quorum : public ::testing::Test {
     return f;
   }
   static ncf_ndb_t* Node(const char* name) { return ncf__get_node_ptr_in_ndb(name); }
+  // The node of a current peer whose link holds what is sent to it (no link
+  // is set up in this process).
+  static ncf_ndb_t* LinkThatHolds(const char* name) {
+    ncf_ndb_t* n = Node(name);
+    n->ndb_vers = NCF_PROTOCOL_VERSION;
+    n->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;
+    return n;
+  }
   static ncf_fac_t* Block(ncf_fdb_t* f, const char* name) { return ncf_find_facb(Node(name), f); }
   // A facility update with its fields.
   static ncf_fpd_t Fpd(uint8_t role, uint8_t status, const char* name, uint32_t id, uint32_t attr) {
@@ -556,9 +564,7 @@ TEST_F(Quorum, AnOlderRoutersAnswerToAFrontendIsConverted) {
 TEST_F(Quorum, AnAcceptanceOfARoleBeingRemovedRaisesNoGain) {
   ncf_init_ddc_data();
   ncf_fdb_t* f = Facility("QM", 2, {{kB2, 4}});
-  ncf_ndb_t* b = Node(kB2);
-  b->ndb_vers = NCF_PROTOCOL_VERSION;
-  b->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits
+  ncf_ndb_t* b = LinkThatHolds(kB2);
   ncf_snd_facility_update(f, b, Block(f, kB2), ncf_ev_rtr_be_gain, false);
   ncf_delete_be(b, f);  // the role goes; its removal is still on its way
   ASSERT_TRUE(Block(f, kB2)->fac_be & ROL_CFG);
@@ -567,6 +573,25 @@ TEST_F(Quorum, AnAcceptanceOfARoleBeingRemovedRaisesNoGain) {
   answer.resize(ncf_put_fpd(&fpd, NCF_K_FAC_UPD, answer.data()));
   AnswerTheQuery(b, answer);
   EXPECT_FALSE(Block(f, kB2)->fac_event_bits & EV_RTR_BE_GAIN);
+  nio_break_link(b);
+  b->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
+}
+
+// An acceptance is taken only for a router's backend or a backend's router:
+// a negotiation for any other purpose is an internal error.
+TEST_F(Quorum, AnAcceptanceForAnotherPurposeStopsTheProcess) {
+  ncf_init_ddc_data();
+  ncf_fdb_t* f = Facility("QP", 2, {{kB2, 4}});
+  ncf_ndb_t* b = LinkThatHolds(kB2);
+  const ncf_fpd_t fpd = Fpd(FDB_AT_IS_RTR, FDB_AT_IS_RTR, "QP", 5, FDB_AT_IS_BE);
+  std::vector<uint8_t> answer(NCF_FPD_LEN);
+  answer.resize(ncf_put_fpd(&fpd, NCF_K_FAC_UPD, answer.data()));
+  EXPECT_DEATH(
+      {
+        ncf_snd_facility_update(f, b, Block(f, kB2), ncf_ev_rtr_fe_gain, false);
+        AnswerTheQuery(b, answer);
+      },
+      "ncf__hdl_facility_update_ok\\(\\): event 9 is no negotiation's");
   nio_break_link(b);
   b->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
 }
