@@ -254,8 +254,8 @@ void ConnectOk(ncf_rcb_t* r, void*, qbx_status_t) {
     if ((f = ncf_handle_to_fdb(c.fdb_id))) CloseInitial(f, &c);
     return;
   }
-  ERR_TRACE(kSbs, "ncf_hdl_fac_connect_ok(): negotiation init for %s", f->fdb_f_name);
   ncf_snd_facility_update(f, n, fac, c.event, c.init);
+  ERR_TRACE(kSbs, "ncf_hdl_fac_connect_ok(): negotiation init for %s", f->fdb_f_name);
 }
 
 void ConnectFail(ncf_rcb_t* r, void*, qbx_status_t status) {

@@ -118,6 +118,19 @@ class Quorum : public ::testing::Test {
     return f;
   }
   static ncf_ndb_t* Node(const char* name) { return ncf__get_node_ptr_in_ndb(name); }
+  // A router's initial negotiation with backend `node` of a new facility,
+  // taken off the node's link that is being set up (none is set up in this
+  // process); null when there is not exactly one.
+  ncf_rcb_t* InitialNegotiation(const char* facility, const char* node) {
+    ncf_fdb_t* f = Facility(facility, 2, {{node, 4}});
+    ncf_ndb_t* n = Node(node);
+    n->ndb_status |= NDB_CONNECTING;
+    ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
+    if (n->rcbs.size() != 1) return nullptr;
+    ncf_rcb_t* r = n->rcbs.front();
+    n->rcbs.pop_front();
+    return r;
+  }
   // The node of a current peer whose link holds what is sent to it (no link
   // is set up in this process).
   static ncf_ndb_t* LinkThatHolds(const char* name) {
@@ -1770,19 +1783,34 @@ TEST_F(NcfTrace, FrontendWalkStopsWithItsReason) {
 TEST_F(NcfTrace, ARefusedConnectGivesUpWithItsOwnTraceLine) {
   if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
   const char* kB1 = "10.1.2.7";
-  ncf_fdb_t* f = Facility("QR", 2, {{kB1, 4}});
+  ncf_rcb_t* r = InitialNegotiation("QR", kB1);
+  ASSERT_NE(r, nullptr);
   ncf_ndb_t* n = Node(kB1);
-  n->ndb_status |= NDB_CONNECTING;  // no link set up here
-  ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
-  ASSERT_EQ(n->rcbs.size(), 1u);
-  ncf_rcb_t* r = n->rcbs.front();
-  n->rcbs.pop_front();
   Since();
   r->rcb_fail_call(r, nullptr, KNL_STS_REJECTED);
   const std::vector<std::string> lines = Since();
   EXPECT_TRUE(InOrder(lines, {"due to nature of previous reject"})) << Joined(lines);
   EXPECT_FALSE(InOrder(lines, {"Giving up negotiations"})) << Joined(lines);
   n->ndb_status &= ~NDB_CONNECTING;
+}
+
+// A router-backend negotiation whose link came up sends its facility
+// update, then traces that the negotiation is under way.
+TEST_F(NcfTrace, ALinkUpSendsTheNegotiationBeforeItsTraceLine) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  const char* kB1 = "10.1.2.7";
+  ncf_rcb_t* r = InitialNegotiation("QN", kB1);
+  ASSERT_NE(r, nullptr);
+  ncf_ndb_t* n = LinkThatHolds(kB1);
+  Since();
+  r->rcb_ok_call(r, nullptr, QBX_STS_OK);
+  const std::vector<std::string> lines = Since();
+  EXPECT_TRUE(InOrder(lines, {"snd_facility_update: for QN, to 10.1.2.7, event 10",
+                              "ncf_hdl_fac_connect_ok(): negotiation init for QN"}))
+      << Joined(lines);
+  qrm_hdl_nodeunconfig(n);  // the update's query fails with the link
+  nio_break_link(n);
+  n->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
 }
 
 // The new-router event of a quorum gain that a later gain replaced finds
