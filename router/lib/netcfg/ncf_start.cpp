@@ -160,9 +160,10 @@ void Reconnect(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, uint32_t period) {
 // change, else tried again after `period` seconds unless its purpose went.
 void RetryOrGiveUp(ncf_fdb_t* f, ncf_fac_t* fac, FacConn* c, bool give_up, uint32_t period) {
   CloseInitial(f, c);
-  // (A refused connect has traced its own giving up.)
   if (give_up) {
-    if (!c->connecting) ERR_TRACE(kSbs, "ncf__hdl_facility_update_fail(): Giving up negotiations");
+    // (A refused connect gives up with its own line.)
+    ERR_TRACE(kSbs, c->connecting ? "ncf_hdl_fac_connect_fail(): giving up retries \ndue to nature of previous reject"
+                                  : "ncf__hdl_facility_update_fail(): Giving up negotiations");
     return;
   }
   if (RoleBeingDeleted(f, fac, c->event)) return;
@@ -274,7 +275,6 @@ void ConnectFail(ncf_rcb_t* r, void*, qbx_status_t status) {
     return;
   }
   const uint32_t period = ncf_negotiation_retry_secs(status, true);
-  if (period == 0) ERR_TRACE(kSbs, "ncf_hdl_fac_connect_fail(): giving up retries \ndue to nature of previous reject");
   RetryOrGiveUp(f, fac, &c, period == 0, period);
 }
 

@@ -1789,7 +1789,8 @@ TEST_F(NcfTrace, ARefusedConnectGivesUpWithItsOwnTraceLine) {
   Since();
   r->rcb_fail_call(r, nullptr, KNL_STS_REJECTED);
   const std::vector<std::string> lines = Since();
-  EXPECT_TRUE(InOrder(lines, {"due to nature of previous reject"})) << Joined(lines);
+  // The initial negotiation is closed first.
+  EXPECT_TRUE(InOrder(lines, {"chk_facinit", "due to nature of previous reject"})) << Joined(lines);
   EXPECT_FALSE(InOrder(lines, {"Giving up negotiations"})) << Joined(lines);
   n->ndb_status &= ~NDB_CONNECTING;
 }
