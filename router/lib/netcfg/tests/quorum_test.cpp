@@ -1072,6 +1072,14 @@ TEST_F(Quorum, ALinkOrQuorumOperationOnAnotherRecordStopsTheProcess) {
   }
 }
 
+// A frontend whose own role goes while it has a current router resigns
+// from it; a current search without a current router is an internal error.
+TEST_F(Quorum, AFrontendRoleRemovedWithoutItsCurrentRouterStopsTheProcess) {
+  ncf_fdb_t* f = Facility("QFR", 1, {{kR1, 2}});
+  f->fdb_trsrch = ncf_current;
+  EXPECT_DEATH(ncf_delete_fe(NCF_NDB_SELF, f), "ncf_delete_fe\\(\\): facility QFR has no current router");
+}
+
 // A role added again to a partner already gained asks it again, but keeps
 // the gain: no second gain comes without a loss between.
 TEST_F(Quorum, ARoleAddedAgainKeepsItsGain) {
