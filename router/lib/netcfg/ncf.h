@@ -490,8 +490,14 @@ ncf_fdb_t* ncf_get_facility_fdbptr(const char* name);
 int ncf_facility_exists(const char* name);
 ncf_fac_t* ncf_find_facb(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 qbx_status_t ncf_remove_node_from_facility(ncf_fdb_t* fdb, ncf_ndb_t* ndb);
-// The membership goes; its node entry stays even when it was the last.
-void ncf_delete_membership(ncf_fdb_t* fdb, ncf_fac_t* fac);
+// The membership leaves its node entry, which goes when that was its last.
+void ncf_lose_node_from_facs_of_node(ncf_ndb_t* ndb, ncf_fac_t* fac);
+// The membership goes with its router candidates and timers; its node entry
+// stays even when it was the last.
+void ncf_delete_fac(ncf_fac_t* fac);
+void ncf_delete_newtr(ncf_fac_t* fac, const knl_net_full_id_t* newtr);
+// Nonzero when the mask holds the frontend, router or backend role.
+int is_role_set(uint32_t role_mask);
 void ncf_delete_ndb(ncf_ndb_t* ndb);
 // Deletes a facility entry with its quorum records and parked requests.
 void ncf_delete_fdb(ncf_fdb_t* fdb);

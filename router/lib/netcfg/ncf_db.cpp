@@ -221,7 +221,7 @@ ncf_ndb_t* ncf_add_node_to_facility(ncf_fdb_t* fdb, const char* name, const knl_
   int existed = 0;
   ncf_ndb_t* n = ncf_create_ndb(name, &existed);
   if (!existed && n != NCF_NDB_SELF && id) *n->ndb_idp = *id;
-  if (role_mask & 7u) ncf_add_membership(fdb, n, role_mask);
+  if (is_role_set(role_mask)) ncf_add_membership(fdb, n, role_mask);
   return n;
 }
 
@@ -245,14 +245,26 @@ void ncf_delete_ndb(ncf_ndb_t* ndb) {
 qbx_status_t ncf_remove_node_from_facility(ncf_fdb_t* fdb, ncf_ndb_t* ndb) {
   ncf_fac_t* fac = ncf_find_facb(ndb, fdb);
   if (!fac) return QBX_STS_OK;
-  ncf_delete_membership(fdb, fac);
-  if (ndb->facs.empty()) ncf_delete_ndb(ndb);
+  Unlink(fdb, fac);
+  Erase(fdb->members, fac);
+  ncf_lose_node_from_facs_of_node(ndb, fac);
+  ncf_delete_fac(fac);
   return QBX_STS_OK;
 }
 
-void ncf_delete_membership(ncf_fdb_t* fdb, ncf_fac_t* fac) {
-  ncf_ndb_t* ndb = fac->fac_ndb;
-  Unlink(fdb, fac);
+void ncf_lose_node_from_facs_of_node(ncf_ndb_t* ndb, ncf_fac_t* fac) {
+  Erase(ndb->facs, fac);
+  if (fac->fac_ndb == ndb) fac->fac_ndb = nullptr;
+  if (ndb->facs.empty()) ncf_delete_ndb(ndb);
+}
+
+void ncf_delete_fac(ncf_fac_t* fac) {
+  ncf_fdb_t* fdb = fac->fac_ifn;
+  for (ncf_fac_t* f = fdb->fdb_nlink; f; f = f->fac_nlink) {
+    if (f != fac) continue;
+    Unlink(fdb, fac);
+    break;
+  }
   if (fdb->fdb_qmbe == fac) fdb->fdb_qmbe = nullptr;
   if (fdb->fdb_qmtr == fac) fdb->fdb_qmtr = nullptr;
   if (fac->fac_newtr_tmrid) tim_cancel_timer(fac->fac_newtr_tmrid);
@@ -273,9 +285,17 @@ void ncf_delete_membership(ncf_fdb_t* fdb, ncf_fac_t* fac) {
     fdb->fdb_tid = 0;
   }
   Erase(fdb->members, fac);
-  Erase(ndb->facs, fac);
+  if (fac->fac_ndb) Erase(fac->fac_ndb->facs, fac);
+  while (!fac->fac_newtr.empty()) ncf_delete_newtr(fac, &fac->fac_newtr.back());
   delete fac;
 }
+
+void ncf_delete_newtr(ncf_fac_t* fac, const knl_net_full_id_t* newtr) {
+  auto& v = fac->fac_newtr;
+  v.erase(v.begin() + (newtr - v.data()));
+}
+
+int is_role_set(uint32_t role_mask) { return (role_mask & 7u) != 0; }
 
 void ncf__BuildListsForFacility(ncf_fdb_t* fdb) {
   std::vector<ncf_fac_t*> former;

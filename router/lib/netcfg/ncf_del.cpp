@@ -4,6 +4,7 @@
 // the entries go once the facility has stopped.
 #include <cstring>
 #include <list>
+#include <string>
 #include <vector>
 
 #include "router/lib/command/cif.h"
@@ -385,11 +386,15 @@ void ncf_delete_fe(ncf_ndb_t* n, ncf_fdb_t* f) {
     if (!(f->fdb_attr & FDB_AT_IS_FE)) return;
     f->fdb_attr &= ~FDB_AT_IS_FE;
     if (f->fdb_trsrch == ncf_current) {
+      ncf_fac_t* current = nullptr;
       for (ncf_fac_t* o : f->members)
         if (o->fac_tr & ROL_CUR) {
-          ncf_send_fe_resignation(o->fac_ndb, f);
+          current = o;
           break;
         }
+      if (!current)
+        KNL_DIE(("ncf_delete_fe(): facility " + std::string(f->fdb_f_name) + " has no current router").c_str());
+      ncf_send_fe_resignation(current->fac_ndb, f);
     } else if (f->fdb_trsrch != ncf_asking) {
       DoRoleResignation(f, 0, ncf_ev_fe_rtr_gain, 0);
     }

@@ -112,8 +112,15 @@ void ncf_report_link_uncnfg(ncf_fdb_t* fdb) {
 }
 
 void ncf_cfg_dispatch(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_msg_t* msg) {
+  const uint8_t kind = msg->hdr_subtyp;
+  // A facility's operations need its entry, a role's also the node's.
+  const bool of_facility = kind == 2 || kind == 3 || (kind >= 16 && kind <= 21);
+  if (of_facility && !fdb)
+    KNL_DIE(("ncf_cfg_dispatch(): operation " + std::to_string(kind) + " without a facility entry").c_str());
+  if (kind >= 16 && kind <= 21 && !ndb)
+    KNL_DIE(("ncf_cfg_dispatch(): operation " + std::to_string(kind) + " without a node entry").c_str());
   uint32_t id = fdb ? fdb->fdb_id : 0;
-  switch (msg->hdr_subtyp) {
+  switch (kind) {
     case 2:
       std::memcpy(msg->payload, &id, 4);
       ncf_fac_add(msg, fdb);

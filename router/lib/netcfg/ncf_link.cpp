@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
@@ -955,6 +956,11 @@ void ncf_incr_reasons(uint32_t event, ncf_ndb_t* n, ncf_fac_t* fac) {
 
 void ncf_decr_reasons(uint32_t event, ncf_ndb_t* n, ncf_fac_t* fac) {
   if (!fac->fac_reasons) return;
+  // Recording an odd event keeps the link (as a backend's); dropping one
+  // would take the wrong reason away.
+  if (event != ncf_ev_fe_rtr_gain && event != ncf_ev_rtr_fe_gain && event != ncf_ev_rtr_be_gain &&
+      event != ncf_ev_be_rtr_gain)
+    KNL_DIE(("ncf_decr_reasons(): event " + std::to_string(event) + " names no link reason").c_str());
   fac->fac_reasons &= ~ReasonBit(event);
   if (fac->fac_reasons == 0 && n->ndb_reasons != 0 && --n->ndb_reasons == 0) BreakLink(n);
 }

@@ -264,12 +264,9 @@ void Retry(ncf_rcb_t* r, void*, qbx_status_t) {
   ncf_fdb_t* f = LiveFacility(r);
   if (!f || !IsFe(f)) return ncf_free_rcb(r);
   r->rcb_reason_bits |= RCB_NOREP;
+  // A router asks itself, with or without its router quorum: its own
+  // refusal parks the search for the next retry.
   r->rcb_facb = IsRtr(f) ? OwnBlock(f) : FirstRouter(f);
-  if (IsRtr(f) && !TrQuorate(f)) {
-    // Without router quorum the router waits for it (event 25).
-    Wait(f, r);
-    return;
-  }
   ncf_get_current_rtr(f, r);
 }
 

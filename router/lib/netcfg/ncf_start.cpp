@@ -4,6 +4,7 @@
 // routers.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "router/lib/command/cif.h"
@@ -75,6 +76,8 @@ void FillFpd(ncf_fdb_t* f, ncf_fpd_t* fpd) {
 bool Standing(uint32_t role) { return (role & ROL_CFG) && !(role & ROL_MRKDEL); }
 
 void FacilityLinkUp(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, const ncf_fpd_t& peer, uint32_t event) {
+  if (event != ncf_ev_rtr_be_gain && event != ncf_ev_be_rtr_gain)
+    KNL_DIE(("ncf__hdl_facility_update_ok(): event " + std::to_string(event) + " is no negotiation's").c_str());
   fac->fac_rfn = peer.fpd_f_id;
   fac->fac_attr = peer.fpd_attr;
   // The partner's role being removed meanwhile: its acceptance gains nothing.
@@ -157,9 +160,10 @@ void Reconnect(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, uint32_t period) {
 // change, else tried again after `period` seconds unless its purpose went.
 void RetryOrGiveUp(ncf_fdb_t* f, ncf_fac_t* fac, FacConn* c, bool give_up, uint32_t period) {
   CloseInitial(f, c);
-  // (A refused connect has traced its own giving up.)
   if (give_up) {
-    if (!c->connecting) ERR_TRACE(kSbs, "ncf__hdl_facility_update_fail(): Giving up negotiations");
+    // (A refused connect gives up with its own line.)
+    ERR_TRACE(kSbs, c->connecting ? "ncf_hdl_fac_connect_fail(): giving up retries \ndue to nature of previous reject"
+                                  : "ncf__hdl_facility_update_fail(): Giving up negotiations");
     return;
   }
   if (RoleBeingDeleted(f, fac, c->event)) return;
@@ -251,8 +255,8 @@ void ConnectOk(ncf_rcb_t* r, void*, qbx_status_t) {
     if ((f = ncf_handle_to_fdb(c.fdb_id))) CloseInitial(f, &c);
     return;
   }
-  ERR_TRACE(kSbs, "ncf_hdl_fac_connect_ok(): negotiation init for %s", f->fdb_f_name);
   ncf_snd_facility_update(f, n, fac, c.event, c.init);
+  ERR_TRACE(kSbs, "ncf_hdl_fac_connect_ok(): negotiation init for %s", f->fdb_f_name);
 }
 
 void ConnectFail(ncf_rcb_t* r, void*, qbx_status_t status) {
@@ -271,7 +275,6 @@ void ConnectFail(ncf_rcb_t* r, void*, qbx_status_t status) {
     return;
   }
   const uint32_t period = ncf_negotiation_retry_secs(status, true);
-  if (period == 0) ERR_TRACE(kSbs, "ncf_hdl_fac_connect_fail(): giving up retries \ndue to nature of previous reject");
   RetryOrGiveUp(f, fac, &c, period == 0, period);
 }
 
@@ -409,7 +412,7 @@ qbx_status_t ncf_respond_facility_update(qrm_rsp_id_t* rsp_id, const uint8_t* ms
     ncf_LogFailLink(n ? n->ndb_name.c_str() : "", sts);
   }
   if (made) {
-    ncf_delete_membership(made_in, made);
+    ncf_delete_fac(made);
     ++env_node_counters.ncf_template_fac_deleted;
   }
   return sts;

@@ -74,6 +74,7 @@ void rsc_dump_ems(const char* str, const std::vector<std::unique_ptr<rsc_ems_t>>
   if (!go) return;
   int nr = 0;
   for (const auto& e : emshdr) {
+    rsc_check_ems_block(e.get());
     if (e->kind != kind) continue;
     ++nr;
     ERR_TRACE(kSbs, "EMS(%d) %lX, node  %s", nr, Address(e.get()), NodeName(e->ems_ndbe));

@@ -76,6 +76,9 @@ struct rsc_ems_t {
   std::vector<uint8_t> ems_evtnamtab;
 };
 
+// Stops the process ("RSC__INVALBLADR") when there is no event-mask block.
+void rsc_check_ems_block(const rsc_ems_t* ems);
+
 // Local facility data.
 struct rsc_fad_t {
   uint32_t fad_flags = 0;

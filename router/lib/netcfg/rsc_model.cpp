@@ -11,6 +11,7 @@
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/netcfg/rsc.h"
+#include "router/lib/netcfg/rsc_engine.h"
 
 namespace {
 
@@ -79,6 +80,10 @@ uint32_t rsc_type_width(uint32_t dtyp) {
 
 static void CheckKsd(const rsc_ksd_t& d) {
   if (d.ksd_blid != RSC_KSD_TAG) KNL_DIE("RSC__INVALBLID");
+}
+
+void rsc_check_ems_block(const rsc_ems_t* ems) {
+  if (!ems) KNL_DIE("RSC__INVALBLADR");
 }
 
 uint32_t rsc_get_key_length(const std::vector<rsc_ksd_t>& ksd) {

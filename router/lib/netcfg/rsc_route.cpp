@@ -1064,7 +1064,7 @@ qbx_status_t OnNcf(int32_t, int32_t code, void* data, int32_t len) {
   ncf_fdb_t* f = a.p_fdb;
   ncf_ndb_t* n = a.p_ndb;
   if (code == ncf_ev_fac_gain) {
-    if (!rsc_get_fad_or_null(f)) rsc_facility_up(f);
+    rsc_facility_up(f);
     return QBX_STS_OK;
   }
   rsc_fad_t* d = rsc_get_fad_or_null(f);

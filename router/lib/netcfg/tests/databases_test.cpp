@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -101,6 +102,24 @@ TEST_F(Databases, EntriesMembershipsAndFacilityNumbers) {
   EXPECT_EQ(ncf_handle_to_ndb(seq), n);
   ncf_remove_node_from_facility(f2, n);
   EXPECT_EQ(ncf_handle_to_ndb(seq), nullptr);
+
+  // A role mask names a role by its three lowest bits only.
+  for (uint32_t mask : {1u, 2u, 4u, 7u, 9u}) EXPECT_NE(is_role_set(mask), 0) << mask;
+  for (uint32_t mask : {0u, 8u, 0xF0u}) EXPECT_EQ(is_role_set(mask), 0) << mask;
+  // A membership leaves its node, which goes with its last one; deleting the
+  // membership takes its router candidates with it.
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.7", &id), QBX_STS_OK);
+  ncf_ndb_t* seven = ncf_add_node_to_facility(f1, "10.9.9.7", &id, 2);
+  ncf_fac_t* block = ncf_find_facb(seven, f1);
+  block->fac_newtr.assign(3, id);
+  ncf_delete_newtr(block, &block->fac_newtr[1]);
+  EXPECT_EQ(block->fac_newtr.size(), 2u);
+  seq = seven->ndb_sequence;
+  ncf_lose_node_from_facs_of_node(seven, block);
+  EXPECT_EQ(ncf_handle_to_ndb(seq), nullptr);
+  ncf_delete_fac(block);
+  for (ncf_fac_t* m = f1->fdb_nlink; m; m = m->fac_nlink) EXPECT_NE(m, block);
+  EXPECT_EQ(std::count(f1->members.begin(), f1->members.end(), block), 0);
 
   // Numbers are not used again.
   uint32_t last = f2->fdb_id;
@@ -286,6 +305,24 @@ TEST_F(Databases, EventsByTheirNamesAndConfigurationChanges) {
   ncf_msg_t msg = {NCF_HDR_TYP, 22, {}, {}};
   std::memcpy(msg.payload, &stm, sizeof stm);
   ncf_cfg_dispatch(nullptr, nullptr, &msg);
+  // An operation without the entries it works on, or of a kind that has
+  // none, stops the engine.
+  const struct {
+    uint8_t kind;
+    bool node, facility;
+    const char* text;
+  } broken[] = {
+      {2, true, false, "ncf_cfg_dispatch\\(\\): operation 2 without a facility entry"},
+      {3, true, false, "ncf_cfg_dispatch\\(\\): operation 3 without a facility entry"},
+      {17, true, false, "ncf_cfg_dispatch\\(\\): operation 17 without a facility entry"},
+      {20, false, true, "ncf_cfg_dispatch\\(\\): operation 20 without a node entry"},
+      {27, true, true, "ncf_cfg_dispatch\\(\\): broken switch"},
+  };
+  for (const auto& b : broken) {
+    ncf_msg_t op = {NCF_HDR_TYP, b.kind, {}, {}};
+    EXPECT_DEATH(ncf_cfg_dispatch(b.node ? NCF_NDB_SELF : nullptr, b.facility ? f : nullptr, &op), b.text)
+        << int(b.kind);
+  }
 }
 
 // A node is configured by the first facility that uses it and unconfigured
@@ -388,6 +425,9 @@ TEST_F(Databases, LinkReasonsCountMemberships) {
   ncf_fac_t other = *b;
   other.fac_type = 91;
   EXPECT_DEATH(ncf_decr_all_reasons(n, &other), "ncf_decr_all_reasons\\(\\): not a membership");
+  // Only the four gain events name a reason to drop.
+  ncf_incr_reasons(ncf_ev_rtr_be_gain, n, a);
+  EXPECT_DEATH(ncf_decr_reasons(ncf_ev_link_gain, n, a), "ncf_decr_reasons\\(\\): event 1 names no link reason");
 }
 
 }  // namespace

@@ -118,6 +118,27 @@ class Quorum : public ::testing::Test {
     return f;
   }
   static ncf_ndb_t* Node(const char* name) { return ncf__get_node_ptr_in_ndb(name); }
+  // A router's initial negotiation with backend `node` of a new facility,
+  // taken off the node's link that is being set up (none is set up in this
+  // process); null when there is not exactly one.
+  ncf_rcb_t* InitialNegotiation(const char* facility, const char* node) {
+    ncf_fdb_t* f = Facility(facility, 2, {{node, 4}});
+    ncf_ndb_t* n = Node(node);
+    n->ndb_status |= NDB_CONNECTING;
+    ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
+    if (n->rcbs.size() != 1) return nullptr;
+    ncf_rcb_t* r = n->rcbs.front();
+    n->rcbs.pop_front();
+    return r;
+  }
+  // The node of a current peer whose link holds what is sent to it (no link
+  // is set up in this process).
+  static ncf_ndb_t* LinkThatHolds(const char* name) {
+    ncf_ndb_t* n = Node(name);
+    n->ndb_vers = NCF_PROTOCOL_VERSION;
+    n->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;
+    return n;
+  }
   static ncf_fac_t* Block(ncf_fdb_t* f, const char* name) { return ncf_find_facb(Node(name), f); }
   // A facility update with its fields.
   static ncf_fpd_t Fpd(uint8_t role, uint8_t status, const char* name, uint32_t id, uint32_t attr) {
@@ -556,9 +577,7 @@ TEST_F(Quorum, AnOlderRoutersAnswerToAFrontendIsConverted) {
 TEST_F(Quorum, AnAcceptanceOfARoleBeingRemovedRaisesNoGain) {
   ncf_init_ddc_data();
   ncf_fdb_t* f = Facility("QM", 2, {{kB2, 4}});
-  ncf_ndb_t* b = Node(kB2);
-  b->ndb_vers = NCF_PROTOCOL_VERSION;
-  b->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits
+  ncf_ndb_t* b = LinkThatHolds(kB2);
   ncf_snd_facility_update(f, b, Block(f, kB2), ncf_ev_rtr_be_gain, false);
   ncf_delete_be(b, f);  // the role goes; its removal is still on its way
   ASSERT_TRUE(Block(f, kB2)->fac_be & ROL_CFG);
@@ -567,6 +586,25 @@ TEST_F(Quorum, AnAcceptanceOfARoleBeingRemovedRaisesNoGain) {
   answer.resize(ncf_put_fpd(&fpd, NCF_K_FAC_UPD, answer.data()));
   AnswerTheQuery(b, answer);
   EXPECT_FALSE(Block(f, kB2)->fac_event_bits & EV_RTR_BE_GAIN);
+  nio_break_link(b);
+  b->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
+}
+
+// An acceptance is taken only for a router's backend or a backend's router:
+// a negotiation for any other purpose is an internal error.
+TEST_F(Quorum, AnAcceptanceForAnotherPurposeStopsTheProcess) {
+  ncf_init_ddc_data();
+  ncf_fdb_t* f = Facility("QP", 2, {{kB2, 4}});
+  ncf_ndb_t* b = LinkThatHolds(kB2);
+  const ncf_fpd_t fpd = Fpd(FDB_AT_IS_RTR, FDB_AT_IS_RTR, "QP", 5, FDB_AT_IS_BE);
+  std::vector<uint8_t> answer(NCF_FPD_LEN);
+  answer.resize(ncf_put_fpd(&fpd, NCF_K_FAC_UPD, answer.data()));
+  EXPECT_DEATH(
+      {
+        ncf_snd_facility_update(f, b, Block(f, kB2), ncf_ev_rtr_fe_gain, false);
+        AnswerTheQuery(b, answer);
+      },
+      "ncf__hdl_facility_update_ok\\(\\): event 9 is no negotiation's");
   nio_break_link(b);
   b->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
 }
@@ -1034,6 +1072,14 @@ TEST_F(Quorum, ALinkOrQuorumOperationOnAnotherRecordStopsTheProcess) {
   }
 }
 
+// A frontend whose own role goes while it has a current router resigns
+// from it; a current search without a current router is an internal error.
+TEST_F(Quorum, AFrontendRoleRemovedWithoutItsCurrentRouterStopsTheProcess) {
+  ncf_fdb_t* f = Facility("QFR", 1, {{kR1, 2}});
+  f->fdb_trsrch = ncf_current;
+  EXPECT_DEATH(ncf_delete_fe(NCF_NDB_SELF, f), "ncf_delete_fe\\(\\): facility QFR has no current router");
+}
+
 // A role added again to a partner already gained asks it again, but keeps
 // the gain: no second gain comes without a loss between.
 TEST_F(Quorum, ARoleAddedAgainKeepsItsGain) {
@@ -1293,6 +1339,38 @@ TEST_F(Quorum, TwoLostBackendsShareOneRetryTimer) {
     Node(b)->rcbs.clear();
     Node(b)->ndb_status &= ~NDB_CONNECTING;
   }
+}
+
+// A router that is also a frontend asks itself at every retry of its
+// search, also when it lost its router quorum meanwhile (its own refusal
+// then parks the search for the next retry).
+TEST_F(Quorum, ARouterThatIsAlsoAFrontendAsksItselfAtEveryRetry) {
+  ncf_fdb_t* f = Facility("QRS", 3, {{kR1, 2}});
+  f->fdb_trsrch = ncf_waiting;
+  f->fdb_state |= FDB_SA_TR_QRT;
+  ncf_first_rtrsearch(f);
+  // (No link to itself in this process: its set-up fails as a link would.)
+  ASSERT_EQ(NCF_NDB_SELF->rcbs.size(), 1u);
+  ncf_rcb_t* search = NCF_NDB_SELF->rcbs.front();
+  NCF_NDB_SELF->rcbs.clear();
+  search->rcb_fail_call(search, nullptr, QBX_STS_CONTIMOUT);
+  ASSERT_EQ(f->rcbs.size(), 1u);
+  ASSERT_NE(f->fdb_tid, 0u);
+  f->fdb_state &= ~FDB_SA_TR_QRT;
+  const uint32_t searches = f->fdb_cn_ncf_fe_searches;
+  uint32_t id = f->fdb_id;
+  tim_cancel_timer(f->fdb_tid);
+  ncf_hdl_reconnect_timeout(env_sbs_ncf, NCF_EVT_RECONNECT, &id, sizeof id);
+  EXPECT_TRUE(f->rcbs.empty());
+  EXPECT_EQ(f->fdb_cn_ncf_fe_searches, searches + 1);
+  EXPECT_EQ(f->fdb_trsrch, static_cast<uint32_t>(ncf_cncting));
+  ASSERT_EQ(NCF_NDB_SELF->rcbs.size(), 1u);
+  for (ncf_rcb_t* r : NCF_NDB_SELF->rcbs) ncf_free_rcb(r);
+  NCF_NDB_SELF->rcbs.clear();
+  for (ncf_rcb_t* r : f->rcbs) ncf_free_rcb(r);
+  f->rcbs.clear();
+  if (f->fdb_tid) tim_cancel_timer(f->fdb_tid);
+  f->fdb_tid = 0;
 }
 
 // While the node's network name is not declared (after the node isolated
@@ -1713,19 +1791,35 @@ TEST_F(NcfTrace, FrontendWalkStopsWithItsReason) {
 TEST_F(NcfTrace, ARefusedConnectGivesUpWithItsOwnTraceLine) {
   if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
   const char* kB1 = "10.1.2.7";
-  ncf_fdb_t* f = Facility("QR", 2, {{kB1, 4}});
+  ncf_rcb_t* r = InitialNegotiation("QR", kB1);
+  ASSERT_NE(r, nullptr);
   ncf_ndb_t* n = Node(kB1);
-  n->ndb_status |= NDB_CONNECTING;  // no link set up here
-  ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
-  ASSERT_EQ(n->rcbs.size(), 1u);
-  ncf_rcb_t* r = n->rcbs.front();
-  n->rcbs.pop_front();
   Since();
   r->rcb_fail_call(r, nullptr, KNL_STS_REJECTED);
   const std::vector<std::string> lines = Since();
-  EXPECT_TRUE(InOrder(lines, {"due to nature of previous reject"})) << Joined(lines);
+  // The initial negotiation is closed first.
+  EXPECT_TRUE(InOrder(lines, {"chk_facinit", "due to nature of previous reject"})) << Joined(lines);
   EXPECT_FALSE(InOrder(lines, {"Giving up negotiations"})) << Joined(lines);
   n->ndb_status &= ~NDB_CONNECTING;
+}
+
+// A router-backend negotiation whose link came up sends its facility
+// update, then traces that the negotiation is under way.
+TEST_F(NcfTrace, ALinkUpSendsTheNegotiationBeforeItsTraceLine) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  const char* kB1 = "10.1.2.7";
+  ncf_rcb_t* r = InitialNegotiation("QN", kB1);
+  ASSERT_NE(r, nullptr);
+  ncf_ndb_t* n = LinkThatHolds(kB1);
+  Since();
+  r->rcb_ok_call(r, nullptr, QBX_STS_OK);
+  const std::vector<std::string> lines = Since();
+  EXPECT_TRUE(InOrder(lines, {"snd_facility_update: for QN, to 10.1.2.7, event 10",
+                              "ncf_hdl_fac_connect_ok(): negotiation init for QN"}))
+      << Joined(lines);
+  qrm_hdl_nodeunconfig(n);  // the update's query fails with the link
+  nio_break_link(n);
+  n->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
 }
 
 // The new-router event of a quorum gain that a later gain replaced finds

@@ -842,6 +842,18 @@ TEST_F(RoutingBackend, TheDataLastsUntilTheFacilityIsLostAndEventsScanThePartiti
       << netcfg_testing::TraceCapture::Joined(lines);
 }
 
+// A facility gains its routing data once: a second gain of a facility
+// whose data is there is an internal error.
+TEST_F(RoutingBackend, ASecondGainOfTheFacilityStopsTheProcess) {
+  ncf_cbd_t own{NCF_NDB_SELF, f_};
+  EXPECT_DEATH(
+      {
+        evt_gen(env_sbs_ncf, ncf_ev_fac_gain, &own, sizeof own);
+        evt_dispatch();
+      },
+      "rscncfev.c: FAD already exisits for this FACID");
+}
+
 // The update mask of a backend reaches every one of its routers, also
 // beyond the 512 nodes of the other routing lists.
 TEST_F(RoutingBackend, TheUpdateMaskReachesRoutersBeyondFiveHundredAndTwelve) {

@@ -111,6 +111,15 @@ TEST_F(RscDump, EventMasksShowTheirNodesMasksAndNames) {
   EXPECT_NE(added.find(" evtnam AB\n"), std::string::npos) << added;
   EXPECT_NE(added.find(" evtnam \n"), std::string::npos) << added;
   EXPECT_EQ(added.find(" evtnam X"), std::string::npos) << added;
+  // Each block is checked before it is dumped: a missing one is an internal
+  // error.
+  ems.push_back(nullptr);
+  try {
+    rsc_dump_ems("for frontends", ems, 1);
+    ADD_FAILURE() << "a missing block was dumped";
+  } catch (const router_test::KnlFatal& e) {
+    EXPECT_STREQ(e.what(), "RSC__INVALBLADR");
+  }
 }
 
 TEST(RscDumpHex, ShowsAtMostTheLastFortyBytesLastFirst) {
