@@ -213,7 +213,8 @@ int pODBC_describeParams(SQLHSTMT h, int count, const TextArray& values, ResultA
   return 0;
 }
 
-bool WriteLiteralsIntoSql(const std::string& sql, const TextArray& values, std::string& out, std::string* why) {
+bool WriteLiteralsIntoSql(const std::string& sql, const TextArray& values, std::string& out, std::string* why,
+                          bool dates_as_given) {
   out.clear();
   auto refuse = [&](const BindParameter& p, const char* what) {
     if (why) *why = "The value '" + p.value + "' of type " + p.type_word + " is not " + what + ".";
@@ -236,6 +237,16 @@ bool WriteLiteralsIntoSql(const std::string& sql, const TextArray& values, std::
              static_cast<long>(platform::Utf8Length(value)) > p.length)
         value.pop_back();
       literal = SqlLiteral(value);
+    } else if ((w == "SQL_TIMESTAMP" || w == "SQL_DATE") && dates_as_given) {
+      // Written as given, never converted: between apostrophes, or alone
+      // for the Access driver kind, where only a date may stand alone.
+      if (!access) {
+        literal = SqlLiteral(p.value);
+      } else if (IsDateEscape(p.value) || IsAccessDateLiteral(p.value)) {
+        literal = p.value;
+      } else {
+        return refuse(p, "a date");
+      }
     } else if (w == "SQL_TIMESTAMP" && access) {
       std::string converted;
       if (!IsDateEscape(p.value) ||

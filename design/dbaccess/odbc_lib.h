@@ -271,8 +271,11 @@ bool TextKindHoldsAtMost(int kind, long long length);
 // drivers that take no bound parameters); a text longer than its length is
 // cut to it where the column holds no more, as binding does. Returns false,
 // with the reason in `why`, for a value that may not stand in the text.
+// With `dates_as_given` a date or timestamp is written as it is given, between
+// apostrophes, or alone for the Access driver kind when it is a date there;
+// without it, an escape is left to the driver and Access gets its own form.
 bool WriteLiteralsIntoSql(const std::string& sql, const TextArray& values, std::string& out,
-                          std::string* why = nullptr);
+                          std::string* why = nullptr, bool dates_as_given = false);
 // The reason the last ODBC_execSQLParams refused a value (-1), empty when it
 // refused none; ODBC_describeError puts it into the error text.
 extern std::string gVsRefusedValueText;

@@ -423,7 +423,7 @@ void NewProject::Save() {
                           "', which will become the only TP option for this Dataset.",
                       forms::vbOKCancel | forms::vbInformation, design::gVsAppTitle) == forms::vbCancel)
       return;
-    if (MakeServerFiles(name, tp_env.Text(), spec.version) == "N") return;
+    if (MakeServerFiles(name, tp_env.Text(), spec.version, *this) == "N") return;
   }
   const bool web = opt_vbs.Value();
   if (web) opt_vb5.SetValue(true);

@@ -9,6 +9,7 @@
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
+#include "platform/forms/form.h"
 
 namespace project {
 
@@ -614,7 +615,8 @@ std::string DatasetTpEnvironment(bool& found, std::string& file) {
   return value;
 }
 
-std::string MakeServerFiles(const std::string& project, const std::string& tp_env, const std::string& version) {
+std::string MakeServerFiles(const std::string& project, const std::string& tp_env, const std::string& version,
+                            forms::Form& window) {
   appservices::gVsProject = project;
   const int index = TpEnvironmentIndex(tp_env);
   const Family family = FamilyOf(index);
@@ -631,6 +633,7 @@ std::string MakeServerFiles(const std::string& project, const std::string& tp_en
     set = family == Family::Qyp01 ? Qyp01Set(project, n, summary) : Ntx12Set(project, tp_env, version, n, summary);
     Inform(summary);
   }
+  window.Refresh();
   ProgressBlack();
   Progress(0);
   for (const ServerFile& f : set)

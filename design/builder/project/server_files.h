@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace platform::forms {
+class Form;
+}
+
 namespace project {
 
 // The position of a TP environment text among the seven; -1 for none.
@@ -46,7 +50,10 @@ std::string DatasetTpEnvironment(bool& found, std::string& file);
 // Makes the project's server files for the environment text `tp_env` (and
 // the dataset's setup file when the dataset has none of this environment):
 // "Y" when every file was made, "N" after a message. Sets gVsProject.
-std::string MakeServerFiles(const std::string& project, const std::string& tp_env, const std::string& version);
+// `window`, the New Project window, is drawn again once the summary box has
+// gone, before the files are written.
+std::string MakeServerFiles(const std::string& project, const std::string& tp_env, const std::string& version,
+                            platform::forms::Form& window);
 
 // The server files of project `project` in the environment `tp_env`, in
 // the order of removal (Windows-style paths); empty for no environment.

@@ -10,9 +10,14 @@ void ResetReaderStmts() { gVtReaderStmts.fill(design::StatementDescriptor{}); }
 
 int ODBC_execSQLWithParams(design::StatementDescriptor& d, const std::string& sql, const design::TextArray& params,
                            design::ResultArray& result) {
-  // The access library's bind-and-execute takes the bound or the literal
-  // path by the driver profile of the connection.
-  return design::ODBC_execSQLParams(d, sql, params, result);
+  // The access library's bind-and-execute takes the bound path; on the
+  // literal path the values go into the text here, a date as it is given.
+  if (design::gVbBindParams || params.size() <= 1) return design::ODBC_execSQLParams(d, sql, params, result);
+  design::gVsRefusedValueText.clear();
+  std::string text;
+  if (!design::WriteLiteralsIntoSql(sql, params, text, &design::gVsRefusedValueText, true)) return -1;
+  const int r = design::ODBC_execSQL(d, text, result);
+  return (r == 0 || r == 1) ? 0 : r;
 }
 
 std::string CharParam(std::string_view value, int length) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -704,10 +705,26 @@ class TpProjectsTest : public ProjectsTest {
 // file and may not choose another environment.
 TEST_F(TpProjectsTest, Qyx01ServerFilesAreMadeWithTheFirstProject) {
   UseTp("Y");
-  forms::ScriptedUser user{forms::kManualClock};
+  // Notes, each time the New Project window is drawn at once, which of the
+  // dataset's setup file and the project's first server file exist.
+  struct DrawingUser : forms::ScriptedUser {
+    DrawingUser() : ScriptedUser(forms::kManualClock) {}
+    void DrawFormNow(const forms::Form& form) override {
+      if (form.name() == "new_project") drawn.push_back(note());
+    }
+    std::function<std::string()> note;
+    std::vector<std::string> drawn;
+  } user;
+  user.note = [&] {
+    return std::string(fs::exists(Proj("KIVRODS.COM")) ? "setup" : "no setup") +
+           (fs::exists(Proj("DEMOS.COM")) ? ", project setup" : ", no project setup");
+  };
   StartSteps(user);
   FirstTpProject(user, "DEMO", 2, PD() + "\\KIVRODS.COM")
       .Check([&] {
+        // The window is drawn again after the summary box, between the
+        // dataset's setup file and the first server file.
+        EXPECT_EQ(user.drawn, std::vector<std::string>{"setup, no project setup"});
         EXPECT_EQ(appservices::gVsProject, "DEMO");
         EXPECT_EQ(project_files::CurrMware, "OpenYLZ/PELXxp(NC)/VNX Cobol/Rdb");
         EXPECT_EQ(project_files::gVsTpEnvironment, "OpenYLZ/PELXxp(NC)/VNX Cobol/Rdb");

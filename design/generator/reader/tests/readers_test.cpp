@@ -437,6 +437,43 @@ TEST_F(ReaderTableTest, ColumnsComeInPagesOfFifty) {
   EXPECT_EQ(d.ColDefIndex.Count(), columns);
 }
 
+TEST_F(ReaderTableTest, LiteralValuesAreWrittenAsGiven) {
+  // The design database takes no bound parameters: each value goes into the
+  // text whole, a date or timestamp as it is given, between apostrophes, and
+  // alone for the Access driver kind, where only a date may stand alone.
+  ASSERT_FALSE(design::gVbBindParams);
+  struct Case {
+    const char* kind;
+    const char* param;
+    int rc;
+    const char* value;
+  };
+  const std::string saved_kind = design::gVsDriverKind;
+  for (const Case& c : {
+           Case{"", "O'Brien and O''Hara*|*SQL_CHAR%|%3", 0, "O'Brien and O''Hara"},
+           Case{"", "{d '2024-01-02'}*|*SQL_DATE", 0, "{d '2024-01-02'}"},
+           Case{"", "{ts '2024-01-02 03:04:05'}*|*SQL_TIMESTAMP", 0, "{ts '2024-01-02 03:04:05'}"},
+           Case{"", "02.01.2024*|*SQL_DATE", 0, "02.01.2024"},
+           Case{"ODBCdrvMSAccess020", "{ts '2024-01-02 03:04:05'}*|*SQL_TIMESTAMP", 0, "2024-01-02 03:04:05"},
+           Case{"ODBCdrvMSAccess020", "1') OR ('1*|*SQL_DATE", -1, ""},
+       }) {
+    design::gVsDriverKind = c.kind;
+    design::StatementDescriptor s;
+    design::ResultArray r;
+    const int rc = ODBC_execSQLWithParams(s, "SELECT ? AS V", {"", c.param}, r);
+    EXPECT_EQ(rc, c.rc) << c.param;
+    if (rc == 0) {
+      const design::TextArray v = design::ResultColArr(r, "V");
+      ASSERT_EQ(v.size(), 2u) << c.param;
+      EXPECT_EQ(v[1], c.value) << c.param;
+    } else {
+      EXPECT_FALSE(design::gVsRefusedValueText.empty()) << c.param;
+    }
+    design::ODBC_rollback();
+  }
+  design::gVsDriverKind = saved_kind;
+}
+
 TEST_F(ReaderTableTest, DomainsFormatsAndListsAreReadOnce) {
   AddTable("T");
   AddColumn("T", "A", {{"domain_name", "D1"}, {"lov_table_name", "L"}});
