@@ -142,7 +142,10 @@ class DesignModuleForm : public appservices::TemplateForm {
   std::string CaptionSuffix() const override { return ""; }
   // A design module's window may be maximised.
   bool StaysMaximised() const override { return true; }
+  // A later activation makes the window's module current again; the first
+  // leaves the current module to the area the window enters.
   void RestoreCurrentObject() override;
+  bool ActivateSetsToolbar() const override { return appservices::gVsFirstActivate != "Y"; }
   void KeyAreaEntered() override;
   void AttributesEntered() override;
   void AfterBrowse() override;
