@@ -106,6 +106,7 @@ class DesignModuleForm : public appservices::TemplateForm {
   // state.
   void FuncButtonSet(int n, bool on) override;
   bool CurrFieldNamesInstance() const override { return true; }
+  bool LaterActivationSkipsCheck() const override { return true; }
   bool ChecksEndSkipping() const override { return true; }
   // Check boxes to their stored codes ("-1" is "Y", "0" is "N").
   void PreWrite();

@@ -496,7 +496,8 @@ TEST_F(StabFormTest, TwoWindowsKeepTheirOwnRecords) {
 // The first activation leaves the main window's current module as the
 // explorer showed it: opening the current module's window does not empty
 // the module panel and show it again in the first colours. A later
-// activation makes the window's module current.
+// activation makes the window's module current and skips the check of the
+// field that kept the focus.
 TEST_F(StabFormTest, TheFirstActivationLeavesTheShownModuleAlone) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
@@ -532,6 +533,8 @@ TEST_F(StabFormTest, TheFirstActivationLeavesTheShownModuleAlone) {
       .Check([&] {
         EXPECT_EQ(appservices::gVsCurrModule, "CUSTLST");
         EXPECT_EQ(panel()->Caption, " custlst");
+        // The field that kept the focus is left without its check.
+        EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");
       })
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
