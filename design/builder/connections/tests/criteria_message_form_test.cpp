@@ -47,6 +47,8 @@ TEST_F(PartFormsTest, CriteriaKeyRangeAndColumnFinder) {
         EXPECT_EQ(selma_ms().State(0).FormMode, "SHOW");
         EXPECT_EQ(Sel().bas__select_nr.ListCount(), 9);
         EXPECT_EQ(forms::ActiveControl(), &Sel().bas__select_nr);
+        // The focused field names itself by its key alone.
+        EXPECT_EQ(appservices::gVsCurrField, "selma_mf_bas__select_nr");
       })
       // Only one digit from 1 to 9 gets in; an empty key is refused.
       .Type("0")
