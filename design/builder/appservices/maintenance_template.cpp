@@ -446,7 +446,8 @@ void TemplateForm::OnActivate() {
   // A modal form (the utility's) leaves the current design object alone.
   if (!support_.ShownModal()) RestoreCurrentObject();
   if (ActivateSetsToolbar()) WOLK_SetToolbarImages();
-  if (gVsFirstActivate == "Y") {
+  const bool later = gVsFirstActivate != "Y";
+  if (!later) {
     gVsFirstActivate = "N";
     if (platform::forms::Control* field = FirstFocusField()) gVoFocusField = field;
     if (!platform::Trim(KeyText()).empty()) {
@@ -457,13 +458,13 @@ void TemplateForm::OnActivate() {
       KeyPos();
     }
   }
-  ActivateSteps();
+  ActivateSteps(later);
 }
 
-void TemplateForm::ActivateSteps() {
+void TemplateForm::ActivateSteps(bool later) {
   gVsFindOk = "Y";
   gVsFieldCheck = "N";
-  gVsSkipFieldCheck = "N";
+  gVsSkipFieldCheck = later && LaterActivationSkipsCheck() ? "Y" : "N";
   gVsPendingCommand.clear();
   Activated();
   WOLK_DisablePopupMenus();

@@ -287,8 +287,9 @@ class TemplateForm : public MaintenanceForm {
   void Guide();
   // Function button n (its Click).
   void FunctionButton(int n);
-  // Brings the record back after a finder returned (the Activate steps).
-  void ActivateSteps();
+  // Brings the record back after a finder returned (the Activate steps);
+  // `later` for every activation but the window's first.
+  void ActivateSteps(bool later = true);
   // The window again takes input and the focus (a failure to take it is
   // ignored) and shows DATA: the last step of a finder's return.
   void BackFromFinder();
@@ -443,6 +444,10 @@ class TemplateForm : public MaintenanceForm {
   // False for a window whose activation leaves the main window's toolbar
   // pictures and current-object panels as they are.
   virtual bool ActivateSetsToolbar() const { return true; }
+  // True for a window whose later activations skip the check of the field
+  // that kept the focus (its GotFocus does not run again). The first
+  // activation leaves the check to the field its first area gave the focus.
+  virtual bool LaterActivationSkipsCheck() const { return false; }
   // True when a maximised window stays maximised (else it is set back to
   // its normal size at once).
   virtual bool StaysMaximised() const { return false; }

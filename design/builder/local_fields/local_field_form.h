@@ -97,6 +97,7 @@ class LocalFieldForm : public appservices::TemplateForm {
   // In the attribute area the popup's extension entries are ready but hidden.
   void PopupItems() override;
   bool CurrFieldNamesInstance() const override { return true; }
+  bool LaterActivationSkipsCheck() const override { return true; }
   bool ChecksEndSkipping() const override { return true; }
   // A browse ends with the format fields following the record read.
   void BrowseEnded() override { EnableFormatFields(); }

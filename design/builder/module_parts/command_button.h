@@ -29,6 +29,8 @@ class CommandButtonForm : public appservices::TemplateForm {
   platform::forms::OptionButton OptionAlways{this, "OptionAlways"}, OptionInsert{this, "OptionInsert"},
       OptionUpdate{this, "OptionUpdate"};
 
+  // Its fields name themselves in gVsCurrField by their key alone.
+  bool CurrFieldNamesInstance() const override { return false; }
   void ScreenToData() override;
   void DataToScreen() override;
   void TranslateAfterRead() override;

@@ -166,13 +166,6 @@ MessageForm::MessageForm() : TemplateForm("msgms_mB", "Maintain Message", msgms_
     DataToScreen();
     appservices::gVsFirstActivate = "Y";
   };
-  // A window activated again keeps its focused field without a GotFocus:
-  // that field's next LostFocus is not checked. (On the first activation
-  // the key position has already given a field the focus.)
-  Activate += [this] {
-    if (activated_) appservices::gVsSkipFieldCheck = "Y";
-    activated_ = true;
-  };
 }
 
 void MessageForm::ScreenToData() {

@@ -53,11 +53,9 @@ class MessageForm : public appservices::TemplateForm {
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
   std::string UnexpectedWriteError() const override { return "Unexpected error"; }
   bool ActivateSetsToolbar() const override { return false; }
+  bool LaterActivationSkipsCheck() const override { return true; }
   // Every leave of the three fields ends with the checks skipped.
   bool ChecksEndSkipping() const override { return true; }
-
- private:
-  bool activated_ = false;
 };
 
 // The support module of the form.

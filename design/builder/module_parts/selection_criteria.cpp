@@ -226,6 +226,11 @@ SelectionCriteriaForm::SelectionCriteriaForm()
   range.check = [this] { return CheckRange(); };
   range.valid = {kSelect, "range_selection"};
   range.refocus_on_fail = true;
+  // Left without its check, the box gets back its state at the focus: a
+  // tick that was never checked is not kept.
+  range.after_check = [this](bool skipped) {
+    if (skipped) bas__range_selection.SetValue(appservices::gVsFieldValueAtFocus == "True" ? 1 : 0);
+  };
   AddField(range);
 
   for (int i = 0; i < 7; ++i) {

@@ -31,6 +31,8 @@ class SelectionCriteriaForm : public appservices::TemplateForm {
       rb_sel3{this, "rb_sel(3)"}, rb_sel4{this, "rb_sel(4)"}, rb_sel5{this, "rb_sel(5)"}, rb_sel6{this, "rb_sel(6)"};
   platform::forms::OptionButton& rb_sel(int i);
 
+  // Its fields name themselves in gVsCurrField by their key alone.
+  bool CurrFieldNamesInstance() const override { return false; }
   void ScreenToData() override;
   void DataToScreen() override;
   void TranslateAfterRead() override;

@@ -477,6 +477,7 @@ void DesignModuleForm::MakeCurrent(const std::string& module, const std::string&
 }
 
 void DesignModuleForm::RestoreCurrentObject() {
+  if (appservices::gVsFirstActivate == "Y") return;
   appservices::gVsCurrModule = Get("DATA", "tmp", "CurrModule");
   appservices::gVsCurrBuildBlock = Get("DATA", "tmp", "CurrBblock");
 }

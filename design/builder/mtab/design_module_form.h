@@ -106,6 +106,7 @@ class DesignModuleForm : public appservices::TemplateForm {
   // state.
   void FuncButtonSet(int n, bool on) override;
   bool CurrFieldNamesInstance() const override { return true; }
+  bool LaterActivationSkipsCheck() const override { return true; }
   bool ChecksEndSkipping() const override { return true; }
   // Check boxes to their stored codes ("-1" is "Y", "0" is "N").
   void PreWrite();
@@ -142,7 +143,10 @@ class DesignModuleForm : public appservices::TemplateForm {
   std::string CaptionSuffix() const override { return ""; }
   // A design module's window may be maximised.
   bool StaysMaximised() const override { return true; }
+  // A later activation makes the window's module current again; the first
+  // leaves the current module to the area the window enters.
   void RestoreCurrentObject() override;
+  bool ActivateSetsToolbar() const override { return appservices::gVsFirstActivate != "Y"; }
   void KeyAreaEntered() override;
   void AttributesEntered() override;
   void AfterBrowse() override;

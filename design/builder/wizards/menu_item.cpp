@@ -47,8 +47,7 @@ void AddModuleMenuItem(const std::string& module) {
                                                                     project_files::CurrVBversion, missing);
   platform::forms::Screen().SetMousePointer(platform::forms::vbDefault);
   if (result != "Y") {
-    platform::forms::MsgBox("Error while editing file " + file + project_manager::MissingAnchorText(missing),
-                            platform::forms::vbOKOnly, design::gVsAppTitle);
+    platform::forms::MsgBox("Error while editing file " + file, platform::forms::vbOKOnly, design::gVsAppTitle);
     return;
   }
   project_files::gVsEditedFileWord = "MDIform";

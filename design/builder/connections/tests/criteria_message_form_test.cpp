@@ -47,6 +47,8 @@ TEST_F(PartFormsTest, CriteriaKeyRangeAndColumnFinder) {
         EXPECT_EQ(selma_ms().State(0).FormMode, "SHOW");
         EXPECT_EQ(Sel().bas__select_nr.ListCount(), 9);
         EXPECT_EQ(forms::ActiveControl(), &Sel().bas__select_nr);
+        // The focused field names itself by its key alone.
+        EXPECT_EQ(appservices::gVsCurrField, "selma_mf_bas__select_nr");
       })
       // Only one digit from 1 to 9 gets in; an empty key is refused.
       .Type("0")
@@ -115,7 +117,9 @@ TEST_F(PartFormsTest, CriteriaKeyRangeAndColumnFinder) {
 
 // The right button opens the record popup menu on the frame of the
 // selection types as on the two areas; its function entry is the column
-// finder while the column field allows it.
+// finder while the focused field allows it. The Range box, left without its
+// check after the press, gets back its state at the focus: a tick the check
+// would refuse is not kept unchecked.
 TEST_F(PartFormsTest, CriteriaPopupOnTheSelectionTypeFrame) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
@@ -127,6 +131,11 @@ TEST_F(PartFormsTest, CriteriaPopupOnTheSelectionTypeFrame) {
         EXPECT_EQ(forms::ActiveControl(), &Sel().bas__column_name);
         appservices::gVoPopupForm = nullptr;
       })
+      .Do("range", [&] { Sel().bas__range_selection.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Sel().bas__range_selection);
+        EXPECT_EQ(Sel().bas__range_selection.Value(), 1);
+      })
       .Do("right press on the types", [&] { Sel().Frame3D1.UserClick(forms::vbRightButton); })
       .DismissPopup()
       .Check([&] {
@@ -136,6 +145,11 @@ TEST_F(PartFormsTest, CriteriaPopupOnTheSelectionTypeFrame) {
           EXPECT_TRUE(frame->M(on).Enabled()) << on;
         EXPECT_EQ(frame->M("mtab_popup_com_func_1").Caption, "Find Columns      ");
         EXPECT_FALSE(frame->M("mtab_popup_com_attributes").Enabled());
+      })
+      .Do("heading", [&] { Sel().bas__heading_text.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Sel().bas__heading_text);
+        EXPECT_EQ(Sel().bas__range_selection.Value(), 0);
       })
       .Do("undo", [&] { Sel().com_undo.UserClick(); })
       .Do("close", [&] { Sel().com_close.UserClick(); });

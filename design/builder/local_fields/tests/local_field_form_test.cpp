@@ -907,7 +907,8 @@ TEST_F(LocalFieldFormTest, AnAttributeFieldEnteredFromTheKeyAreaKeepsTheFocus) {
 }
 
 // Every field check leaves the skip flag set unless a field took the focus
-// meanwhile: a field left before another field got the focus is not checked.
+// meanwhile: a field left before another field got the focus is not checked;
+// so does a later activation of the window.
 TEST_F(LocalFieldFormTest, FieldChecksLeaveTheSkipFlagSet) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
@@ -922,6 +923,9 @@ TEST_F(LocalFieldFormTest, FieldChecksLeaveTheSkipFlagSet) {
       .Check(skip("Y"))
       .Do("comment", Focus(&LocalFieldForm::bas__comment_text))
       .Check(skip("N"))
+      // A later activation skips the check of the field that kept the focus.
+      .Do("activated again", [&] { Form().Activate.Invoke(); })
+      .Check(skip("Y"))
       .Do("input characters", Enter(&LocalFieldForm::bas__char_input))
       .Type("0")
       .Do("left for the look-up button", [&] { Form().Func(1).SetFocus(); })

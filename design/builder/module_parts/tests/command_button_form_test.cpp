@@ -78,6 +78,8 @@ TEST_F(CommandButtonFormTest, EditsAButtonAndRefusesToOverwriteAnotherUsersChang
     EXPECT_TRUE(f.OptionAlways.Value());
     EXPECT_EQ(f.bas__validation_code.Value(), 0);
     EXPECT_EQ(forms::ActiveControl(), &f.bas__function_text);
+    // The focused field names itself by its key alone.
+    EXPECT_EQ(appservices::gVsCurrField, "cmdma_mf_bas__function_text");
     EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Update mode)");
     EXPECT_TRUE(frame->M("file_com_save").Enabled());
     EXPECT_FALSE(frame->M("edit_com_attributes").Enabled());

@@ -7,6 +7,7 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
+#include "design/builder/appservices/menu_state.h"
 #include "design/builder/connections/define_form.h"
 #include "design/builder/find/finders.h"
 #include "design/builder/module_parts/selection_criteria.h"
@@ -489,6 +490,53 @@ TEST_F(StabFormTest, TwoWindowsKeepTheirOwnRecords) {
         EXPECT_EQ(Where("description", kGeneral, "CUSTLST"), Rows{"Customer list"});
       })
       .Do("close", [&] { Form(1).com_close.UserClick(); });
+  Start(user);
+}
+
+// The first activation leaves the main window's current module as the
+// explorer showed it: opening the current module's window does not empty
+// the module panel and show it again in the first colours. A later
+// activation makes the window's module current and skips the check of the
+// field that kept the focus.
+TEST_F(StabFormTest, TheFirstActivationLeavesTheShownModuleAlone) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  forms::Color back = 0;
+  auto panel = [&] { return dynamic_cast<forms::Panel3D*>(frame->Find("curr_module")); };
+  user.Check([&] {
+    // The explorer showed ORDLST, then CUSTLST: the second colour pair.
+    appservices::gVsCurrBuildBlock = "S_TAB";
+    ASSERT_NE(panel(), nullptr);
+    for (const char* m : {"ORDLST", "CUSTLST"}) {
+      appservices::gVsCurrModule = m;
+      appservices::WOLK_SetToolbarImages();
+    }
+    if (panel()->BackColor != static_cast<forms::Color>(appservices::CurrModBackColor2)) {
+      appservices::gVsCurrModule = "ORDLST";
+      appservices::WOLK_SetToolbarImages();
+      appservices::gVsCurrModule = "CUSTLST";
+      appservices::WOLK_SetToolbarImages();
+    }
+    back = panel()->BackColor;
+    ASSERT_EQ(back, static_cast<forms::Color>(appservices::CurrModBackColor2));
+  });
+  Properties(user, "CUSTLST")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(panel()->Caption, " custlst");
+        EXPECT_EQ(panel()->BackColor, back);
+      })
+      .Do("another module current", [&] {
+        appservices::gVsCurrModule = "ORDLST";
+        Form().Activate.Invoke();
+      })
+      .Check([&] {
+        EXPECT_EQ(appservices::gVsCurrModule, "CUSTLST");
+        EXPECT_EQ(panel()->Caption, " custlst");
+        // The field that kept the focus is left without its check.
+        EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
 }
 

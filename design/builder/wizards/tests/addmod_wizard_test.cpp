@@ -136,6 +136,34 @@ TEST_F(AddModWizardTest, CancelChangesNothing) {
   EXPECT_EQ(ProjectFile("ORDERSM.FRM"), kMainForm);
 }
 
+// A main form file without the exit item: the menu item cannot be added,
+// which the box tells by the file's full name alone; the module is added to
+// the project all the same and the main form file stays as it was.
+TEST_F(AddModWizardTest, AMenuItemThatCannotBeAddedIsToldByTheFileAlone) {
+  forms::ScriptedUser user{forms::kManualClock};
+  const std::string bare = "Begin VB.MDIForm ORDERSM\r\nEnd\r\n";
+  Begin(user).Do("no exit item", [this, bare] { std::ofstream(ProjectDir() / "ORDERSM.FRM", std::ios::binary) << bare; });
+  Open(user)
+      .Do("custmas", [] { W().des_module.UserChoose(1); })
+      .Do("ok", [] { W().com_ok.UserClick(); })
+      .Answer(forms::vbNo, "At least one additional module is found as connected to (or referenced from) the chosen "
+                           "Design Module.\r\nOk to add the chosen and additional modules to the current project ?")
+      .Do("no connected modules", [] { W().des_module.UserChoose(0); })
+      .Do("ok", [] { W().com_ok.UserClick(); })
+      .AnswerStartingWith(vbOK, "Error while editing file ")
+      .Check([] {
+        const auto boxes = forms::GetJournal().Texts(forms::JournalKind::Box);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes.back().find(" | Error while editing file " + project_files::ProjectMainFormFile() + " | "),
+                  std::string::npos)
+            << boxes.back();
+        EXPECT_NE(forms::ActiveForm()->name(), "addmod_wizard");
+      });
+  Start(user);
+  EXPECT_NE(ProjectFile("ORDERSM.VBP").find("\\CUSTLSTB.FRM\r\n"), std::string::npos);
+  EXPECT_EQ(ProjectFile("ORDERSM.FRM"), bare);
+}
+
 // What each kind of project offers and hints. Besides ORDCLI the client-only
 // project made ORDCLS, a selection module with a blank description. A web
 // client takes maintenance modules only and no menu item; a server-only
