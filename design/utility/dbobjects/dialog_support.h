@@ -46,6 +46,9 @@ void SetUpDialog(platform::forms::Form& form, const std::string& caption, int bo
                  platform::forms::Twips height, const DialogParts& parts, const std::string& topic,
                  const std::string& guide_id);
 
+// A Guide Me panel with a line drawn across it below its caption.
+void DrawGuideLine(platform::forms::Panel3D& guide, platform::forms::LineControl& line);
+
 // Command buttons in a row from the window's left edge, at `top`, each 1140
 // wide and 375 high, 120 apart.
 void PlaceButtonRow(std::initializer_list<platform::forms::CommandButton*> buttons, platform::forms::Twips top,
