@@ -112,11 +112,19 @@ void KeptLogin::PutBack() {
   password.clear();
 }
 
-DialogFormScope::DialogFormScope(forms::Form& form) {
+forms::Form* gVoDialogForm = nullptr;
+
+DialogFormScope::DialogFormScope(forms::Form& form) : prompt_parent_before_(design::gVoPromptParent) {
+  gVoDialogForm = &form;
+  design::gVoPromptParent = &form;
   design::SetPromptParentRepaint([&form] { form.Refresh(); });
 }
 
-DialogFormScope::~DialogFormScope() { design::SetPromptParentRepaint(nullptr); }
+DialogFormScope::~DialogFormScope() {
+  design::SetPromptParentRepaint(nullptr);
+  design::gVoPromptParent = prompt_parent_before_;
+  gVoDialogForm = nullptr;
+}
 
 bool CreateEmptyFile(const std::string& path) {
   // A new empty file renamed into place: a link at the name is never written

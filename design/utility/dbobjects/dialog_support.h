@@ -72,6 +72,10 @@ struct KeptLogin {
   void PutBack();
 };
 
+// The utility's current dialog form: the database-object window loaded now,
+// else none.
+extern platform::forms::Form* gVoDialogForm;
+
 // Makes `form` the window that owns the connect prompt and is repainted
 // after the access layer's messages, for the life of the object. Its
 // prompts ask for other databases than the dataset's: they offer none.
@@ -84,6 +88,7 @@ class DialogFormScope {
 
  private:
   design::PromptForScope prompt_{design::PromptFor::kOtherDatabase};
+  platform::forms::Form* prompt_parent_before_ = nullptr;
 };
 
 // A file opened for writing and closed again (created or emptied); false
