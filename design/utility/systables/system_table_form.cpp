@@ -329,6 +329,11 @@ SystemTableForm::SystemTableForm(const SystemTable& spec, appservices::Maintenan
     DataToScreen();
     appservices::gVsFirstActivate = "Y";
   };
+  // The frames and panels that cover the window show its grey, not a colour
+  // of their own.
+  for (forms::Control* c : Controls())
+    if ((dynamic_cast<forms::Frame*>(c) || dynamic_cast<forms::Panel3D*>(c)) && c->BackColor == forms::vbButtonFace)
+      c->BackColor = BackColor;
 }
 
 forms::TextBox& SystemTableForm::Field(const std::string& column) {

@@ -148,6 +148,14 @@ TEST_P(SystemTables, TheWindowsAreGreyWithABoldFont) {
       EXPECT_TRUE(f.Font.bold) << f.name();
       EXPECT_EQ(f.Font.name, "MS Sans Serif");
       EXPECT_FALSE(f.Ctl("com_close").Font.bold) << f.name();
+      // The frames and panels that cover the window are of its grey too.
+      int surfaces = 0;
+      for (const forms::Control* c : f.Controls()) {
+        if (!dynamic_cast<const forms::Frame*>(c) && !dynamic_cast<const forms::Panel3D*>(c)) continue;
+        ++surfaces;
+        EXPECT_EQ(c->BackColor, 0x00C0C0C0u) << f.name() << "." << c->DisplayName();
+      }
+      EXPECT_GT(surfaces, 2) << f.name();
       static_cast<forms::CommandButton&>(f.Ctl("com_close")).UserClick(forms::vbLeftButton);
     });
     user.Run();
