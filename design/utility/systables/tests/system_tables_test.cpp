@@ -156,6 +156,17 @@ TEST_P(SystemTables, TheWindowsAreGreyWithABoldFont) {
         EXPECT_EQ(c->BackColor, 0x00C0C0C0u) << f.name() << "." << c->DisplayName();
       }
       EXPECT_GT(surfaces, 2) << f.name();
+      // "Guide Me" with its first letter underlined by the line Line6.
+      const auto* line = dynamic_cast<const forms::LineControl*>(f.Find("Line6"));
+      ASSERT_NE(line, nullptr) << f.name();
+      const forms::Control& guide = f.Ctl("com_guide");
+      EXPECT_EQ(line->container(), &guide) << f.name();
+      EXPECT_EQ(line->Y1, line->Y2);
+      EXPECT_GT(line->Y1, guide.Height / 2);
+      EXPECT_LT(line->Y1, guide.Height);
+      EXPECT_GT(line->X1, 0);
+      EXPECT_LT(line->X2, guide.Width / 2);  // under the first letter only
+      EXPECT_GT(line->X2, line->X1);
       static_cast<forms::CommandButton&>(f.Ctl("com_close")).UserClick(forms::vbLeftButton);
     });
     user.Run();
