@@ -36,6 +36,22 @@ extern std::array<std::string, 10> gVsFkKeyColumn;  // 1..9
 void dict_insertFkPaths(const std::string& table, const std::string& target_table, const std::string& key_column,
                         const std::string& mode, std::string& message, std::string& status);
 
+// The readers of the path steps. Each fills its 1-based lists and the count
+// of rows; a read that fails describes the error, rolls back and sets the
+// message "Error during insert in QVD_LIBDEF_UNITY" and the status "E".
+// The column-level references of a table (foreign_key_ref "Y"), by column
+// name.
+void dict_readColumnRefs(const std::string& table, TextArray& columns, TextArray& targets, std::string& message,
+                         std::string& status, int& count);
+// The foreign keys declared with the table as their source, by target table:
+// key_columns[1..9] and the targets.
+void dict_readDeclaredFks(const std::string& table, std::array<TextArray, 10>& key_columns, TextArray& targets,
+                          std::string& message, std::string& status, int& count);
+// The paths through the table and the direct paths from another table to it,
+// by source table: their source key columns [1..9] and sources.
+void dict_readPathsReachingTable(const std::string& table, std::array<TextArray, 10>& source_keys,
+                                 TextArray& sources, std::string& message, std::string& status, int& count);
+
 // The latest_update value of a new row as a BindParameterText: the 19-character
 // literal of dict_sqlNowLiteral, or the timestamp escape on Rdb.
 std::string LatestUpdateParameter();

@@ -97,6 +97,81 @@ bool Candidate(const std::string& src, const std::string& target, const std::str
   return true;
 }
 
+// The rows of a reader: 0 or "no data" is a read; anything else fails the
+// step. The count is that of the rows read.
+bool Read(StatementDescriptor& d, const std::string& sql, const std::string& table, int parameters,
+          ResultArray& r, std::string& message, std::string& status) {
+  TextArray values{""};
+  for (int i = 0; i < parameters; ++i) values.push_back(CharParameter(table, 20));
+  const int rc = ODBC_execSQLParams(d, sql, values, r);
+  if (rc == 0 || rc == 100) return true;
+  Status s{message, status};
+  Fail(d, s, kInsertError, "E");
+  return false;
+}
+
+int RowsOf(const TextArray& column) { return static_cast<int>(column.size()) - 1; }
+
+}  // namespace
+
+void dict_readColumnRefs(const std::string& table, TextArray& columns, TextArray& targets, std::string& message,
+                         std::string& status, int& count) {
+  count = 0;
+  columns = targets = TextArray{""};
+  ResultArray r;
+  if (!Read(gVtDictStmts.fk_colrefs,
+            "SELECT column_name, target_table FROM qvd_libdef_fields WHERE table_name = ? "
+            "AND foreign_key_ref = 'Y' ORDER BY column_name",
+            table, 1, r, message, status))
+    return;
+  columns = ResultColArr(r, "column_name");
+  targets = ResultColArr(r, "target_table");
+  count = RowsOf(columns);
+}
+
+namespace {
+
+// A reader of nine key columns and a table name per row: the key columns
+// are named by `key_column`(k).
+void ReadKeyRows(StatementDescriptor& d, const std::string& sql, const std::string& table, int parameters,
+                 std::string (*key_column)(int), const char* name_column, std::array<TextArray, 10>& keys,
+                 TextArray& names, std::string& message, std::string& status, int& count) {
+  count = 0;
+  keys.fill(TextArray{""});
+  names = TextArray{""};
+  ResultArray r;
+  if (!Read(d, sql, table, parameters, r, message, status)) return;
+  names = ResultColArr(r, name_column);
+  for (int k = 1; k <= 9; ++k) keys[k] = ResultColArr(r, key_column(k));
+  count = RowsOf(names);
+}
+
+std::string KeyColumn(int k) { return "key_column_" + std::to_string(k); }
+std::string SourceKeyColumn(int k) { return "key" + std::to_string(k) + "_src_table"; }
+
+}  // namespace
+
+void dict_readDeclaredFks(const std::string& table, std::array<TextArray, 10>& key_columns, TextArray& targets,
+                          std::string& message, std::string& status, int& count) {
+  ReadKeyRows(gVtDictStmts.fk_declared,
+              "SELECT key_column_1, key_column_2, key_column_3, key_column_4, key_column_5, key_column_6, "
+              "key_column_7, key_column_8, key_column_9, target_table FROM qvd_libdef_unitykeys "
+              "WHERE source_table = ? ORDER BY target_table",
+              table, 1, KeyColumn, "target_table", key_columns, targets, message, status, count);
+}
+
+void dict_readPathsReachingTable(const std::string& table, std::array<TextArray, 10>& source_keys,
+                                 TextArray& sources, std::string& message, std::string& status, int& count) {
+  ReadKeyRows(gVtDictStmts.fk_reaching,
+              "SELECT key1_src_table, key2_src_table, key3_src_table, key4_src_table, "
+              "key5_src_table, key6_src_table, key7_src_table, key8_src_table, key9_src_table, "
+              "table_name FROM qvd_libdef_unity WHERE interm_table = ? OR "
+              "(target_table = ? AND interm_table = ' ' AND table_name <> ?) ORDER BY table_name",
+              table, 3, SourceKeyColumn, "table_name", source_keys, sources, message, status, count);
+}
+
+namespace {
+
 void dict_insertDirectFkPath(const std::string& t, const std::string& g, const std::string& mode,
                              const std::string& key_column, Status& s) {
   Keys keys;
@@ -137,30 +212,21 @@ void dict_insertDirectFkPath(const std::string& t, const std::string& g, const s
 
 void dict_insertFkPathsViaTarget(std::string& duplicate, const std::string& t, const std::string& g, Status& s) {
   // Column-level references of G, then its declared foreign keys.
-  ResultArray refs;
-  int rc = ODBC_execSQLParams(gVtDictStmts.fk_colrefs,
-                              "SELECT column_name, target_table FROM qvd_libdef_fields WHERE table_name = ? "
-                              "AND foreign_key_ref = 'Y' ORDER BY column_name",
-                              {"", CharParameter(g, 20)}, refs);
-  if (rc != 0 && rc != 100) return Fail(gVtDictStmts.fk_colrefs, s, kInsertError, "E");
-  TextArray ref_cols = ResultColArr(refs, "column_name"), ref_targets = ResultColArr(refs, "target_table");
-  for (std::size_t i = 1; i < ref_cols.size(); ++i) {
+  TextArray ref_cols, ref_targets;
+  int count = 0;
+  dict_readColumnRefs(g, ref_cols, ref_targets, s.message, s.status, count);
+  if (s.Failed()) return;
+  for (int i = 1; i <= count; ++i) {
     Keys src, inter;
     src[1] = gVsFkKeyColumn[1];
     inter[1] = ref_cols[i];
     if (!Candidate(t, platform::Trim(ref_targets[i]), g, src, inter, duplicate, s)) return;
   }
-  ResultArray declared;
-  rc = ODBC_execSQLParams(gVtDictStmts.fk_declared,
-                          "SELECT key_column_1, key_column_2, key_column_3, key_column_4, key_column_5, key_column_6, "
-                          "key_column_7, key_column_8, key_column_9, target_table FROM qvd_libdef_unitykeys "
-                          "WHERE source_table = ? ORDER BY target_table",
-                          {"", CharParameter(g, 20)}, declared);
-  if (rc != 0 && rc != 100) return Fail(gVtDictStmts.fk_declared, s, kInsertError, "E");
-  TextArray targets = ResultColArr(declared, "target_table");
+  TextArray targets;
   std::array<TextArray, 10> cols;
-  for (int k = 1; k <= 9; ++k) cols[k] = ResultColArr(declared, "key_column_" + std::to_string(k));
-  for (std::size_t i = 1; i < targets.size(); ++i) {
+  dict_readDeclaredFks(g, cols, targets, s.message, s.status, count);
+  if (s.Failed()) return;
+  for (int i = 1; i <= count; ++i) {
     Keys inter;
     for (int k = 1; k <= 9; ++k) inter[k] = platform::Trim(cols[k][i]);
     if (!Candidate(t, platform::Trim(targets[i]), g, gVsFkKeyColumn, inter, duplicate, s)) return;
@@ -168,19 +234,13 @@ void dict_insertFkPathsViaTarget(std::string& duplicate, const std::string& t, c
 }
 
 void dict_insertFkPathsViaTable(std::string& duplicate, const std::string& t, const std::string& g, Status& s) {
-  ResultArray r;
-  int rc = ODBC_execSQLParams(gVtDictStmts.fk_reaching,
-                              "SELECT key1_src_table, key2_src_table, key3_src_table, key4_src_table, "
-                              "key5_src_table, key6_src_table, key7_src_table, key8_src_table, key9_src_table, "
-                              "table_name FROM qvd_libdef_unity WHERE interm_table = ? OR "
-                              "(target_table = ? AND interm_table = ' ' AND table_name <> ?) ORDER BY table_name",
-                              {"", CharParameter(t, 20), CharParameter(t, 20), CharParameter(t, 20)}, r);
-  if (rc != 0 && rc != 100) return Fail(gVtDictStmts.fk_reaching, s, kInsertError, "E");
-  TextArray sources = ResultColArr(r, "table_name");
+  TextArray sources;
   std::array<TextArray, 10> keys;
-  for (int k = 1; k <= 9; ++k) keys[k] = ResultColArr(r, "key" + std::to_string(k) + "_src_table");
+  int count = 0;
+  dict_readPathsReachingTable(t, keys, sources, s.message, s.status, count);
+  if (s.Failed()) return;
   std::string last;
-  for (std::size_t i = 1; i < sources.size(); ++i) {
+  for (int i = 1; i <= count; ++i) {
     const std::string source = platform::Trim(sources[i]);
     if (i > 1 && source == last) continue;
     last = source;

@@ -23,6 +23,36 @@ void AfterModal(std::function<void()> work) {
 
 bool InModalDialog() { return modal_depth > 0; }
 
+namespace {
+struct DialogColours {
+  bool set = false;
+  forms::Color background = forms::vbButtonFace, text = forms::vbButtonText;
+};
+DialogColours& TheDialogColours() {
+  static DialogColours colours;
+  return colours;
+}
+}  // namespace
+
+void Dialog::SetDialogBkColor(forms::Color background, forms::Color text) {
+  TheDialogColours() = {true, background, text};
+}
+
+void Dialog::ApplyDialogColours() {
+  const DialogColours& colours = TheDialogColours();
+  if (!colours.set) return;
+  BackColor = colours.background;
+  ForeColor = colours.text;
+  for (forms::Control* c : Controls()) {
+    if (!(dynamic_cast<forms::Frame*>(c) || dynamic_cast<forms::Label*>(c) || dynamic_cast<forms::CheckBox*>(c) ||
+          dynamic_cast<forms::OptionButton*>(c)))
+      continue;
+    // A control of a colour of its own keeps it.
+    if (c->BackColor == forms::vbButtonFace) c->BackColor = colours.background;
+    if (c->ForeColor == forms::vbButtonText || c->ForeColor == forms::vbWindowText) c->ForeColor = colours.text;
+  }
+}
+
 Dialog::Dialog(std::string name, std::string caption) : forms::Form(std::move(name)) {
   Caption = std::move(caption);
   BorderStyle = 3;
@@ -40,7 +70,10 @@ Dialog::Dialog(std::string name, std::string caption) : forms::Form(std::move(na
   ok_button.Click += [this] { OnOK(); };
   cancel_button.Click += [this] { OnCancel(); };
   help_button.Click += [this] { OnHelp(); };
-  LoadEvent += [this] { OnInitDialog(); };
+  LoadEvent += [this] {
+    ApplyDialogColours();
+    OnInitDialog();
+  };
   // Laid out once it is filled in, before it is first drawn.
   Activate += [this] {
     if (!laid_out_) LayOut();
@@ -106,6 +139,8 @@ void Dialog::LayOut() {
     if (!before) SetLabel(*c, appframe::LabelFromName(c->name()));
   }
   appframe::LayOutDialog(*this, label_of_, {&ok_button, &cancel_button, &help_button});
+  // The labels made here take the colours too.
+  ApplyDialogColours();
 }
 
 Dialog::~Dialog() {

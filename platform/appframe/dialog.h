@@ -33,6 +33,11 @@ class Dialog : public forms::Form {
   bool running() const { return running_; }
   int result() const { return result_; }
 
+  // The background and text colour of every dialog of the program from now
+  // on: the dialog's surface, its frames, and the texts of its labels, check
+  // boxes, option buttons and frames. Fields and buttons keep their own.
+  static void SetDialogBkColor(forms::Color background, forms::Color text);
+
   // Greys (disable non-zero) or enables a control.
   static void DisableControl(forms::Control& control, int disable) { control.SetEnabled(disable == 0); }
   // Gives an edit the focus with all its text selected, when it can take it.
@@ -58,6 +63,8 @@ class Dialog : public forms::Form {
 
  private:
   void LayOut();
+  // Gives the dialog and its texts the program's dialog colours, when it set them.
+  void ApplyDialogColours();
 
   std::vector<std::unique_ptr<forms::Label>> labels_;
   std::map<const forms::Control*, forms::Label*> label_of_;

@@ -89,6 +89,8 @@ bool CLibraryClientApp::InitInstance(const CommandLineInfo& cmd) {
                  "KRL Client", kMbOk | kMbIconExclamation);
     }
   }
+  // Every dialog grey with black texts.
+  appframe::Dialog::SetDialogBkColor(forms::RGB(192, 192, 192), forms::vbBlack);
   return StartUp();
 }
 

@@ -377,6 +377,54 @@ TEST_P(DesignDb, ForeignKeyPathsReachOneStepFurtherBothWays) {
   EXPECT_EQ(message, "Unable to read table info from QVD_LIBDEF_RELATIONS");
 }
 
+// The three readers of the path steps: a table's column references by
+// column name, its declared keys by target table, and the paths through a
+// table or straight to it from another, by source table.
+TEST_P(DesignDb, PathReadersListTheirRowsInOrder) {
+  for (const char* t : {"S", "T", "G", "X", "Y"}) AddTable(t);
+  AddField("G", "ZREF", "0", 4, "Y");
+  AddField("G", "AREF", "0", 4, "X");
+  AddField("G", "PLAIN", "0", 4);
+  AddForeignKey("G", "Y", "G_Y");
+  AddForeignKey("G", "X", "G_X");
+  std::string message, status = "Y";
+  TextArray columns, targets;
+  int count = -1;
+  dict_readColumnRefs("G", columns, targets, message, status, count);
+  EXPECT_EQ(status, "Y");
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(columns, (TextArray{"", "AREF", "ZREF"}));
+  EXPECT_EQ(targets, (TextArray{"", "X", "Y"}));
+  std::array<TextArray, 10> keys;
+  dict_readDeclaredFks("G", keys, targets, message, status, count);
+  EXPECT_EQ(status, "Y");
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(targets, (TextArray{"", "X", "Y"}));
+  EXPECT_EQ(keys[1], (TextArray{"", "G_X", "G_Y"}));
+  // Paths: S to T and T to G straight, S to G through T.
+  for (const char* t : {"S", "T", "G"}) dict_insertFkPaths(t, t, "", "S", message, status);
+  AddForeignKey("S", "T", "S_T");
+  dict_insertFkPaths("S", "T", "", "C", message, status);
+  AddForeignKey("T", "G", "T_G");
+  dict_insertFkPaths("T", "G", "", "C", message, status);
+  ASSERT_EQ(status, "Y") << message;
+  TextArray sources;
+  // G: T's straight path to it, and T's paths through it to X and to Y.
+  dict_readPathsReachingTable("G", keys, sources, message, status, count);
+  EXPECT_EQ(status, "Y");
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(sources, (TextArray{"", "T", "T", "T"}));
+  dict_readPathsReachingTable("T", keys, sources, message, status, count);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(sources, (TextArray{"", "S", "S"}));
+  // A table nothing refers to: no rows, and the status stays.
+  dict_readColumnRefs("S", columns, targets, message, status, count);
+  EXPECT_EQ(status, "Y");
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(columns, TextArray{""});
+  ODBC_rollback();
+}
+
 TEST_P(DesignDb, LoaderAsksOnFailuresAndKeepsGoing) {
   const std::vector<std::string> file = {
       "#|#TABLE=qvd_probe#|#SHORTNAME=PRB#|#DESCR=",

@@ -53,6 +53,7 @@ CopyDesDb::CopyDesDb() : Form("copy_des_db") {
   PlaceButtonRow({&com_from_db, &com_to_db}, 3180, 120, 2400);
   PlaceButtonRow({&com_cancel, &com_helpF1}, 3600);
   com_guide.Move(6600, 3600, 1080, 375);
+  DrawGuideLine(com_guide, guide_line);
   t_descr.MultiLine = true;
   t_descr.BorderStyle = 0;  // the form's colour, without a border
   t_descr.BackColor = platform::forms::vbButtonFace;

@@ -101,6 +101,7 @@ CreateDb::CreateDb() : Form("create_db") {
   com_to_db.Move(120, 1890, 2400, 375);
   PlaceButtonRow({&com_cancel, &com_helpF1}, 1890, 2640);
   com_guide.Move(6600, 1890, 1080, 375);
+  DrawGuideLine(com_guide, guide_line);
   t_descr.MultiLine = true;
   Label1.Caption = "From Datasource:";
   Label2.Caption = "To Datasource:";

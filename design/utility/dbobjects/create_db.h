@@ -44,6 +44,7 @@ class CreateDb : public platform::forms::Form {
   platform::forms::CommandButton com_cancel{this, "com_cancel"};
   platform::forms::CommandButton com_helpF1{this, "com_helpF1"};
   platform::forms::Panel3D com_guide{this, "com_guide"};
+  platform::forms::LineControl guide_line{this, "guide_line"};
 
   CreateDb();
 

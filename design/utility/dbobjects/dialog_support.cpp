@@ -74,6 +74,13 @@ void SetUpDialog(forms::Form& form, const std::string& caption, int border, form
   WireDialogKeys(form, parts.help, parts.cancel, parts.guide, topic, guide_id, parts.skip_field_check_around_guide);
 }
 
+void DrawGuideLine(forms::Panel3D& guide, forms::LineControl& line) {
+  line.SetContainer(&guide);
+  line.X1 = 60;
+  line.X2 = guide.Width - 60;
+  line.Y1 = line.Y2 = guide.Height - 75;
+}
+
 void PlaceButtonRow(std::initializer_list<forms::CommandButton*> buttons, forms::Twips top, forms::Twips left,
                     forms::Twips width) {
   for (forms::CommandButton* b : buttons) {
@@ -105,11 +112,19 @@ void KeptLogin::PutBack() {
   password.clear();
 }
 
-DialogFormScope::DialogFormScope(forms::Form& form) {
+forms::Form* gVoDialogForm = nullptr;
+
+DialogFormScope::DialogFormScope(forms::Form& form) : prompt_parent_before_(design::gVoPromptParent) {
+  gVoDialogForm = &form;
+  design::gVoPromptParent = &form;
   design::SetPromptParentRepaint([&form] { form.Refresh(); });
 }
 
-DialogFormScope::~DialogFormScope() { design::SetPromptParentRepaint(nullptr); }
+DialogFormScope::~DialogFormScope() {
+  design::SetPromptParentRepaint(nullptr);
+  design::gVoPromptParent = prompt_parent_before_;
+  gVoDialogForm = nullptr;
+}
 
 bool CreateEmptyFile(const std::string& path) {
   // A new empty file renamed into place: a link at the name is never written

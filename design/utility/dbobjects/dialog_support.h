@@ -46,6 +46,9 @@ void SetUpDialog(platform::forms::Form& form, const std::string& caption, int bo
                  platform::forms::Twips height, const DialogParts& parts, const std::string& topic,
                  const std::string& guide_id);
 
+// A Guide Me panel with a line drawn across it below its caption.
+void DrawGuideLine(platform::forms::Panel3D& guide, platform::forms::LineControl& line);
+
 // Command buttons in a row from the window's left edge, at `top`, each 1140
 // wide and 375 high, 120 apart.
 void PlaceButtonRow(std::initializer_list<platform::forms::CommandButton*> buttons, platform::forms::Twips top,
@@ -69,6 +72,10 @@ struct KeptLogin {
   void PutBack();
 };
 
+// The utility's current dialog form: the database-object window loaded now,
+// else none.
+extern platform::forms::Form* gVoDialogForm;
+
 // Makes `form` the window that owns the connect prompt and is repainted
 // after the access layer's messages, for the life of the object. Its
 // prompts ask for other databases than the dataset's: they offer none.
@@ -81,6 +88,7 @@ class DialogFormScope {
 
  private:
   design::PromptForScope prompt_{design::PromptFor::kOtherDatabase};
+  platform::forms::Form* prompt_parent_before_ = nullptr;
 };
 
 // A file opened for writing and closed again (created or emptied); false

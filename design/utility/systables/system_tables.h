@@ -81,6 +81,9 @@ class SystemTableForm : public appservices::TemplateForm {
   // The text box of a column ("bas__" + column).
   platform::forms::TextBox& Field(const std::string& column);
 
+  // The line under the first letter of "Guide Me".
+  platform::forms::LineControl Line6{this, "Line6"};
+
   void ScreenToData() override;
   void DataToScreen() override;
   int GetRecordData(const std::string& read_mode, const std::string& related) override;

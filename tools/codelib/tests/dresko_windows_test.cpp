@@ -16,10 +16,12 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QWindow>
 
 #include <iostream>
+#include <map>
 #include <sstream>
 
 #include "design/builder/app/tests/person.h"
@@ -194,12 +196,23 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   rules.centred = {"CSetLibraryDlg", "CRemotePasswordDlg", "CViewElementDlg", "CFetchDlg", "CAboutDlg",
                    "CFileNameTooLongDlg", "CEnterCommentDlg"};
   appframe::qt::testing::Looker looker("dresko", rules);
+  // The surface of each dialog as the person sees it, by the dialog's name:
+  // the colour just inside its lower left corner, where no control stands.
+  std::map<std::string, std::string> surfaces;
+  auto surface = [&surfaces](const std::string& form) {
+    if (form.size() < 4 || form.compare(form.size() - 3, 3, "Dlg") != 0 || surfaces.count(form)) return;
+    if (QWidget* w = builder_app::testing::WindowOf(form)) {
+      const QImage image = w->grab().toImage();
+      if (image.height() > 4) surfaces[form] = image.pixelColor(2, image.height() - 3).name().toStdString();
+    }
+  };
   // F1 in View Element and Help > Contents: the help window with the topic.
   builder_app::testing::DoScript(
       person, steps,
       [&](const appframe::ScriptStep& s) {
         looker.ReadHelpOf(s);
         looker.Look(s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form);
+        surface(s.at.form);
       },
       "PCKRLMDIFrame");
   // The frame and the messages window carry their own pictures on their
@@ -239,6 +252,9 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   server.Join();
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
   EXPECT_EQ(without_icon, std::vector<std::string>{});
+  // Every dialog is grey.
+  EXPECT_TRUE(surfaces.count("CSetLibraryDlg"));
+  for (const auto& [form, colour] : surfaces) EXPECT_EQ(colour, "#c0c0c0") << form;
   EXPECT_TRUE(pointers.Saw("DROP_ELEMENT_DRAG"));
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(boxes, std::vector<std::string>{"options_set_password: There is currently no password set."});

@@ -328,6 +328,35 @@ TEST_F(DreskoWindows, TheListingDialogsLabelTheirFieldsAndCheckBoxes) {
   }
 }
 
+// The program's dialogs are grey with black texts: their surface, their
+// frames and the texts of labels, check boxes and frames; the fields keep
+// the colour of fields.
+TEST_F(DreskoWindows, DialogsAreGreyWithBlackTexts) {
+  constexpr forms::Color kGrey = 0xC0C0C0;
+  CSetLibraryDlg set_library(app.get());
+  CViewDlg view(app.get(), ID_VIEW_GENERATION);
+  CAboutDlg about;
+  for (appframe::Dialog* dlg : std::initializer_list<appframe::Dialog*>{&set_library, &view, &about}) {
+    SCOPED_TRACE(dlg->name());
+    dlg->Load();
+    EXPECT_EQ(dlg->BackColor, kGrey);
+    EXPECT_EQ(dlg->ForeColor, forms::vbBlack);
+    int texts = 0;
+    for (forms::Control* c : dlg->Controls()) {
+      if (dynamic_cast<forms::TextBox*>(c)) {
+        EXPECT_NE(c->BackColor, kGrey) << c->name();
+      }
+      if (!(dynamic_cast<forms::Frame*>(c) || dynamic_cast<forms::Label*>(c) || dynamic_cast<forms::CheckBox*>(c)))
+        continue;
+      ++texts;
+      EXPECT_EQ(c->BackColor, kGrey) << c->name();
+      EXPECT_EQ(c->ForeColor, forms::vbBlack) << c->name();
+    }
+    EXPECT_GT(texts, 0);
+    dlg->Unload(forms::vbFormCode);
+  }
+}
+
 TEST_F(DreskoWindows, ToolbarButtonsTellWhatTheyDo) {
   std::vector<std::string> tips;
   for (int i = 0; i < frame->ToolbarButtonCount(); ++i)

@@ -168,4 +168,27 @@ TEST(RunDescriptions, AreBoxesWithoutABorder) {
   }
 }
 
+// A database-object window is the utility's dialog form while it is loaded,
+// and the owner of the connect prompt it asks for; at its unload neither.
+TEST(DialogForms, OwnTheConnectPromptWhileLoaded) {
+  forms::ResetRuntime();
+  forms::Form earlier("earlier");
+  design::gVoPromptParent = &earlier;
+  dbobjects::CopyDesDb copy_window;
+  dbobjects::ImportTables import_window;
+  for (forms::Form* form : std::initializer_list<forms::Form*>{&copy_window, &import_window}) {
+    SCOPED_TRACE(form->name());
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Check([&] {
+      EXPECT_EQ(dbobjects::gVoDialogForm, form);
+      EXPECT_EQ(design::gVoPromptParent, form);
+    });
+    user.Run([&] { form->Show(); });
+    form->Unload();
+    EXPECT_EQ(dbobjects::gVoDialogForm, nullptr);
+    EXPECT_EQ(design::gVoPromptParent, &earlier);
+  }
+  design::gVoPromptParent = nullptr;
+}
+
 }  // namespace

@@ -148,6 +148,25 @@ TEST_P(SystemTables, TheWindowsAreGreyWithABoldFont) {
       EXPECT_TRUE(f.Font.bold) << f.name();
       EXPECT_EQ(f.Font.name, "MS Sans Serif");
       EXPECT_FALSE(f.Ctl("com_close").Font.bold) << f.name();
+      // The frames and panels that cover the window are of its grey too.
+      int surfaces = 0;
+      for (const forms::Control* c : f.Controls()) {
+        if (!dynamic_cast<const forms::Frame*>(c) && !dynamic_cast<const forms::Panel3D*>(c)) continue;
+        ++surfaces;
+        EXPECT_EQ(c->BackColor, 0x00C0C0C0u) << f.name() << "." << c->DisplayName();
+      }
+      EXPECT_GT(surfaces, 2) << f.name();
+      // "Guide Me" with its first letter underlined by the line Line6.
+      const auto* line = dynamic_cast<const forms::LineControl*>(f.Find("Line6"));
+      ASSERT_NE(line, nullptr) << f.name();
+      const forms::Control& guide = f.Ctl("com_guide");
+      EXPECT_EQ(line->container(), &guide) << f.name();
+      EXPECT_EQ(line->Y1, line->Y2);
+      EXPECT_GT(line->Y1, guide.Height / 2);
+      EXPECT_LT(line->Y1, guide.Height);
+      EXPECT_GT(line->X1, 0);
+      EXPECT_LT(line->X2, guide.Width / 2);  // under the first letter only
+      EXPECT_GT(line->X2, line->X1);
       static_cast<forms::CommandButton&>(f.Ctl("com_close")).UserClick(forms::vbLeftButton);
     });
     user.Run();
