@@ -64,7 +64,8 @@ bool InputOnItsWay();
 // before the item's window opened. Once the item acts, the steps go on
 // (inside it, where it opens a window that the next steps answer).
 int menu_choices_under_way = 0;
-QPointer<QAction> item_clicked;
+// (Only compared with the item under a release, never followed.)
+const QAction* item_clicked = nullptr;
 bool item_reached = false;
 bool MenuChoiceUnderWay() { return menu_choices_under_way > 0 && !item_reached; }
 // The label of the step acting now, for what an act through the X server
@@ -569,8 +570,8 @@ const char kRebuilt[] = "did not open: the program rebuilt its menus";
 bool ClickInMenu(QMenu* m, QAction* chosen, std::string& why) {
   QPointer<QMenu> menu(m);
   for (QAction* found : m->actions()) {
-    QPointer<QAction> a(found);
     if (found == chosen) {
+      QAction* const a = found;
       if (!a->isEnabled() || !a->isVisible()) {
         why = a->isEnabled() ? "hidden" : "disabled";
         return false;
@@ -580,25 +581,30 @@ bool ClickInMenu(QMenu* m, QAction* chosen, std::string& why) {
       // closed under a release the busy machine delivered elsewhere) is
       // made again from the menu bar, as a person chooses again when
       // nothing happened. An item the program deleted as it acted counts as
-      // chosen.
-      bool triggered = false;
+      // chosen. (The item is followed by its signals, not by a guarded
+      // pointer: the menu's own code may drop the item's guard while it
+      // acts.)
+      bool triggered = false, gone = false;
       const QMetaObject::Connection c = QObject::connect(a, &QAction::triggered, [&triggered] { triggered = true; });
+      const QMetaObject::Connection d = QObject::connect(a, &QObject::destroyed, [&gone] { gone = true; });
       // Through the X server the steps wait until the release reaches the
       // item; a click sent from here acts as it is sent.
-      item_clicked = a.data();
+      item_clicked = a;
       item_reached = !real;
       ClickAt(m, m->actionGeometry(a).center());
       // The release may come long after the press on a busy machine: the
       // click is made again only when its release did not come, or came
       // and the item did not act (a second click would choose it twice).
-      const bool came = QTest::qWaitFor([&triggered, a] { return triggered || !a || item_reached; }, 30000);
-      const bool acted =
-          triggered || !a || (came && QTest::qWaitFor([&triggered, a] { return triggered || !a; }, 2000));
+      const bool came = QTest::qWaitFor([&] { return triggered || gone || item_reached; }, 30000);
+      const bool acted = triggered || gone || (came && QTest::qWaitFor([&] { return triggered || gone; }, 2000));
       QObject::disconnect(c);
-      if (acted || triggered || !a) return true;
+      QObject::disconnect(d);
+      item_clicked = nullptr;
+      if (acted) return true;
       why = "did not open its window: the click on " + a->objectName().toStdString() + " was not taken";
       return false;
     }
+    QPointer<QAction> a(found);
     if (a->menu() && Holds(a->menu(), chosen)) {
       // The submenu opens a moment later. On a busy machine it may not come
       // up for the click: while its menu still shows and it does not, the
