@@ -834,7 +834,7 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
       if (cur == crm_tkj_voted) set_jnl_state(t, crm_tkj_commit);
       if (t->jnl_state != crm_tkj_commit && t->jnl_state != crm_tkj_done && t->jnl_state != crm_tkj_pri_done &&
           t->jnl_state != crm_tkj_sec_done)
-        return;
+        return refused();
       if (t->flush_for == crm_tkj_commit || t->commit_held) return;
       // (Kept for the secondary until it has caught up.)
       if (t->jnl_state == crm_tkj_pri_done && !remote_jnl(t) && !t->sec_done_seen) return;

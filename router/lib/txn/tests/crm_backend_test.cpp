@@ -2373,6 +2373,36 @@ TEST_F(CrmBackendTrace, AJournalStateThePartsStateDoesNotLeadToIsTraced) {
   EXPECT_TRUE(Traced("crmbe_set_tkb_jnl_state?VOTED requested in VOTED, ignored, TX 61616161,"));
 }
 
+// A shadow secondary's read-only part, which no server of it runs, is done
+// with its server at the primary's vote; before its own vote request that
+// is no end of its journal side, which it traces, and it ends at the
+// router's commit as ever.
+TEST_F(CrmBackendTrace, AJournalEndBeforeThePartVotedIsTracedAsIgnored) {
+  crm_kr_block* k = be_.find_krb(kKr);
+  ASSERT_NE(k, nullptr);
+  k->kr_state = crm_krs_sec_act;
+  be_.put_kr_srs_in_shd_sec_q(k);
+  crm_msg_hdr_t h = Hdr(crm_be_enq_from_tr, 1);
+  h.rsnsts = CRM_F_READONLY;
+  be_.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 1}, "r", "")), kTr);
+  trace_.Since();
+  crm_vote_msg_data_t d{};
+  d.kr_id = kKr;
+  d.first_kr_enq = 1;
+  d.state = crm_tkj_voted;
+  d.commit_seq_nr = 5;
+  d.kr_state = crm_krs_pri_act;
+  be_.pri_vote_from_tr(kFac, View(crm_build_vote(Hdr(crm_be_pri_vote_from_tr, 1), d)), kTr);
+  ASSERT_NE(Block(1), nullptr);
+  EXPECT_EQ(Block(1)->tkbs.front()->sr_state, crm_srs_done);
+  EXPECT_EQ(Block(1)->tkbs.front()->jnl_state, crm_tkj_enq);
+  EXPECT_TRUE(Traced("crmbe_set_tkb_jnl_state?DONE requested in ENQ, ignored, TX 61616161,"));
+  Vreq(2);
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, 1))), kTr);
+  ASSERT_NE(Block(1), nullptr);
+  EXPECT_EQ(Block(1)->tkbs.front()->jnl_state, crm_tkj_done);
+}
+
 // Messages that gathered while the transaction waited for a server go out
 // in a nested chain of at most 11 per event; the scan hands over the rest.
 TEST_F(CrmBackend, NestedSendsStopAtElevenAndTheScanHandsOverTheRest) {
