@@ -89,6 +89,10 @@ void UnregisterChild(knl_handle_t* h) {
   knl_free_vsocket(h);
   h->typ = 0;
   h->sd = h->sd_in = h->pid = -1;
+  // What was queued for the child goes with it, head first; the handle is
+  // released with an empty queue.
+  for (knl_queue_t* entry = nullptr; remqhi(&h->command_queue, &entry) != 3;) {
+  }
   h->magic = 0xFFFFFFFFu;
   evt_gen_knl(env_sbs_knl, KNL_EVT_FREE_HANDLE, &h, sizeof h);
 }

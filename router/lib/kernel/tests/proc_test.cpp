@@ -21,6 +21,7 @@
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tests/net_fixture.h"
@@ -275,6 +276,42 @@ int StartWithoutNullDevice(void*) {
 
 TEST_F(Processes, AChildWithoutTheNullDeviceStartsAndTheLogSaysSo) {
   EXPECT_EQ(router_test::RunInChild(StartWithoutNullDevice, nullptr), 0);
+}
+
+// Entries leave a queue from its head: 0 while more remain, 2 with the
+// last, 3 (and no entry) from an empty queue.
+TEST(Queues, TakenFromTheHead) {
+  knl_queue_t queue = {0, 0}, a = {}, b = {};
+  ASSERT_EQ(insqti(&a, &queue), 2);
+  ASSERT_EQ(insqti(&b, &queue), 0);
+  const struct {
+    int status;
+    knl_queue_t* entry;
+  } steps[] = {{0, &a}, {2, &b}, {3, nullptr}};
+  for (const auto& step : steps) {
+    knl_queue_t* taken = &queue;
+    EXPECT_EQ(remqhi(&queue, &taken), step.status);
+    EXPECT_EQ(taken, step.entry);
+    if (taken) EXPECT_EQ(taken->blink, 0);  // belongs to no queue any more
+  }
+}
+
+// What was queued on a child's handle is taken off when the child is gone.
+TEST_F(Processes, AnEndedChildsQueueIsEmptied) {
+  const uint32_t pid = knl_exec_child(2, "sleep 0.2", 0, 0);
+  ASSERT_NE(pid, 0xFFFFFFFFu);
+  knl_handle_t* child = nullptr;
+  for (knl_queue_t* q = knl_queue_next(&io_han_queue); q != &io_han_queue; q = knl_queue_next(q)) {
+    auto* h = reinterpret_cast<knl_handle_t*>(q);
+    if (h->objname && std::strcmp(h->objname, "CHILD") == 0 && h->pid == static_cast<int32_t>(pid)) child = h;
+  }
+  ASSERT_NE(child, nullptr);
+  knl_queue_t first = {}, second = {};
+  insqti(&first, &child->command_queue);
+  insqti(&second, &child->command_queue);
+  ASSERT_TRUE(router_test::Pump([&] { return Ended(pid); }));
+  EXPECT_EQ(first.blink, 0);
+  EXPECT_EQ(second.blink, 0);
 }
 
 TEST_F(Processes, SmallServices) {
