@@ -33,6 +33,10 @@ struct ncf_fdb_t;
 void brm_create_event(ncf_fdb_t* f, int source, int target, uint32_t event_number, const char* recip_spec,
                       const char* msgfmt, const void* data, uint32_t len, uint16_t message_type);
 
+// Writes to the operator log that a broadcast left out a node whose link is
+// backed up, at most once in 10 seconds.
+void brm_report_blockage(void);
+
 // Statuses of the broadcast manager (subsystem 21), registered at its first
 // call.
 #define BRM_MSGS(X)                                                                          \

@@ -91,6 +91,14 @@ void QueryOlder(const std::vector<ncf_ndb_t*>& older, const std::vector<uint8_t>
   if (QBX_STATUS_FAILED(sts)) ERR_TRACE(kSbs, "brm_query?not sent, sts=%s", err_qbx_message_text(sts));
 }
 
+}  // namespace
+
+void brm_report_blockage(void) {
+  if (!brm_too_many_error_reports()) err_write_operator_log(QBX_STS_BRODISBLO, -1);
+}
+
+namespace {
+
 // Sends one built message to a node list: nodes whose link is backed up are
 // left out, the order shifts from one broadcast to the next, and every node
 // of the hop (this one too, for a hop within the node) is charged to flow
@@ -99,7 +107,7 @@ void Query(std::vector<ncf_ndb_t*> nodes, const std::vector<uint8_t>& msg, ncf_f
   std::vector<ncf_ndb_t*> kept;
   for (ncf_ndb_t* n : nodes) {
     if (n != NCF_NDB_SELF && n->ndb_cn_nio_xbufs > kMaxBacklog) {
-      if (!brm_too_many_error_reports()) err_write_operator_log(QBX_STS_BRODISBLO);
+      brm_report_blockage();
       continue;
     }
     kept.push_back(n);

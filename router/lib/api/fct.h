@@ -122,6 +122,9 @@ qbx_status_t api__send_credit_request(uint32_t fac_id, uint32_t channel, uint32_
 
 // --- Engine side -----------------------------------------------------------
 void fct_startup(void);
+// Writes the congestion message of a link (the partner node, the engine's
+// own when null or this node) and facility to the operator log.
+void fct_log_congestion(ncf_ndb_t* node, ncf_fdb_t* f);
 void fct_last_call(void);
 // Charges a message of `msg_len` bytes sent in `msg_dir` to each node of the
 // null-terminated partner list.

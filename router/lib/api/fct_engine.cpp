@@ -81,6 +81,16 @@ void GrantApp(uint32_t ipchdl, uint32_t channel, ncf_fdb_t* f, uint32_t msg_dir)
   api_send_acp_msg_to_app(ipchdl, channel, out.data(), out.size());
 }
 
+}  // namespace
+
+void fct_log_congestion(ncf_ndb_t* n, ncf_fdb_t* f) {
+  const char* node = n && n != NCF_NDB_SELF ? n->ndb_name.c_str() : "(self)";
+  err_write_operator_log(QBX_STS_MESFLOCON, 2, reinterpret_cast<intptr_t>(node),
+                         reinterpret_cast<intptr_t>(f->fdb_f_name), -1);
+}
+
+namespace {
+
 fct_ports_t Ports() {
   fct_ports_t p;
   p.partners = Partners;
@@ -111,9 +121,7 @@ fct_ports_t Ports() {
     if (NCF_NDB_SELF && NCF_NDB_SELF->ndb_sequence == seq) return NCF_NDB_SELF;
     return ncf_handle_to_ndb(seq);
   };
-  p.congestion = [](ncf_ndb_t* n, ncf_fdb_t* f) {
-    err_write_operator_log(QBX_STS_MESFLOCON, n && n != NCF_NDB_SELF ? n->ndb_name.c_str() : "(self)", f->fdb_f_name);
-  };
+  p.congestion = fct_log_congestion;
   return p;
 }
 

@@ -265,6 +265,7 @@ const knl_fs_table_t knl_fs_system = {
       return static_cast<long>(pwritev(fd, iov, iovcnt, static_cast<off_t>(offset)));
     },
     [](int fd) { return fdatasync(fd); },
+    [](int fd, int advice) { return posix_fadvise(fd, 0, 0, advice); },
 };
 knl_fs_table_t knl_fs = knl_fs_system;
 

@@ -38,6 +38,9 @@ typedef struct knl_fs_table_t {
   long (*pwritev_fs)(int fd, const struct iovec* iov, int iovcnt, int64_t offset);
   // Puts the data written so far through `fd` on the disk.
   int (*fdatasync_fs)(int fd);
+  // Tells the system how the file will be read (posix_fadvise over the
+  // whole file); 0 or the error number.
+  int (*fadvise_fs)(int fd, int advice);
 } knl_fs_table_t;
 extern knl_fs_table_t knl_fs;
 extern const knl_fs_table_t knl_fs_system;

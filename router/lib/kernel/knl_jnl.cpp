@@ -157,6 +157,9 @@ int knl_jnl_file_open(const char* filename, int flags, int) {
     errno = error;
     return -1;
   }
+  // Blocks are reached where they lie, not in sequence: no read-ahead. The
+  // advice is a hint; a system that does not take it changes nothing.
+  (void)knl_fs.fadvise_fs(fd, POSIX_FADV_RANDOM);
   return fd;
 }
 

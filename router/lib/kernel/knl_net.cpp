@@ -49,6 +49,12 @@ int remqr(knl_queue_t* entry, knl_queue_t** removed_entry) {
   return prev == next && Empty(prev) ? 2 : 0;
 }
 
+int remqhi(knl_queue_t* queue, knl_queue_t** entry) {
+  *entry = nullptr;
+  if (Empty(queue)) return 3;
+  return remqr(At(queue, queue->flink), entry);
+}
+
 knl_queue_t* knl_queue_next(knl_queue_t* entry) { return At(entry, entry->flink); }
 
 }  // extern "C"

@@ -111,6 +111,9 @@ extern knl_queue_t io_han_queue;
 int insqhi(knl_queue_t* entry, knl_queue_t* queue);
 int insqti(knl_queue_t* entry, knl_queue_t* queue);
 int remqr(knl_queue_t* entry, knl_queue_t** removed_entry);
+// Takes the head entry off `queue` into `entry`: 3 when the queue was empty
+// (no entry), 2 when it took the last one, else 0.
+int remqhi(knl_queue_t* queue, knl_queue_t** entry);
 // The element after `entry` in its queue (the header when at the end).
 knl_queue_t* knl_queue_next(knl_queue_t* entry);
 

@@ -72,11 +72,6 @@ std::vector<std::string> Split(const char* cmd) {
   return args;
 }
 
-void NullStdin() {
-  int fd = open("/dev/null", O_RDONLY);
-  if (fd >= 0 && fd != 0) dup2(fd, 0), close(fd);
-}
-
 uint32_t ExitCode(int status) {
   if (WIFEXITED(status)) return static_cast<uint32_t>(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) return 128u + static_cast<uint32_t>(WTERMSIG(status));
@@ -94,6 +89,10 @@ void UnregisterChild(knl_handle_t* h) {
   knl_free_vsocket(h);
   h->typ = 0;
   h->sd = h->sd_in = h->pid = -1;
+  // What was queued for the child goes with it, head first; the handle is
+  // released with an empty queue.
+  for (knl_queue_t* entry = nullptr; remqhi(&h->command_queue, &entry) != 3;) {
+  }
   h->magic = 0xFFFFFFFFu;
   evt_gen_knl(env_sbs_knl, KNL_EVT_FREE_HANDLE, &h, sizeof h);
 }
@@ -221,13 +220,18 @@ uint32_t StartChild(int typ, const std::vector<std::string>& args, const StartFa
     LogSystemError("MS Windows CreatePipe for subprocess output", errno);
     out[0] = out[1] = -1;
   }
+  // The child's input is the null device, opened here so that a failure
+  // can be told; without it the child reads what its parent reads.
+  const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (null_in < 0) LogSystemError("MS Windows CreateFile NUL for subprocess input", errno);
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
-    NullStdin();
+    if (null_in >= 0) dup2(null_in, 0);
     if (out[1] >= 0) dup2(out[1], 1), dup2(out[1], 2);
     ExecArgs(args, failure);
   }
+  if (null_in >= 0) close(null_in);
   if (out[1] >= 0) close(out[1]);
   if (pid < 0) {
     LogSystemError("MS Windows CreateProcess", errno);

@@ -40,6 +40,22 @@ TEST(BroadcastEngine, AnEventWithoutNodesToGoToIsTracedWithItsRolesAndDropped) {
   }
 }
 
+// Two blocked nodes within 10 seconds give one entry, and the entry is the
+// blockage message alone.
+TEST(BroadcastEngine, ABlockageIsReportedOnceInTenSeconds) {
+  router_test::StartKernel();
+  router_test::OperatorLog log;
+  ASSERT_TRUE(log.ok);
+  brm_report_blockage();
+  brm_report_blockage();
+  const std::string text = log.Text();
+  const std::string line = "%QBX-F-BRODISBLO, broadcast message(s) discarded because of network blockage\n";
+  ASSERT_NE(text.find(line), std::string::npos) << text;
+  EXPECT_EQ(text.find(line), text.rfind(line)) << text;
+  // The entry's header line, then the message, and nothing else.
+  EXPECT_EQ(text.substr(text.find(line) + line.size()), "") << text;
+}
+
 TEST(BroadcastEngine, APairOfRolesNoHopJoinsIsAnInternalError) {
   router_test::StartKernel();
   const struct {

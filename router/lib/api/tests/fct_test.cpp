@@ -13,9 +13,32 @@
 
 #include "router/lib/api/api_chan.h"
 #include "router/lib/api/fct.h"
+#include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/netcfg/ncf.h"
 
 namespace {
+
+// The engine's congestion message names the partner node of the link (or
+// this node) and the facility.
+TEST(CreditCongestion, TheMessageNamesTheLinksNodeAndFacility) {
+  router_test::StartKernel();
+  router_test::OperatorLog log;
+  ASSERT_TRUE(log.ok);
+  ncf_ndb_t node;
+  node.ndb_name = "NODEB";
+  ncf_fdb_t fac{};
+  std::strcpy(fac.fdb_f_name, "PAYROLL");
+  fct_log_congestion(&node, &fac);
+  fct_log_congestion(nullptr, &fac);
+  const std::string text = log.Text();
+  EXPECT_NE(text.find("%QBX-F-MESFLOCON, message flow congestion on link to node NODEB for facility PAYROLL\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("%QBX-F-MESFLOCON, message flow congestion on link to node (self) for facility PAYROLL\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("arguments specified"), std::string::npos) << text;
+}
 
 TEST(CreditMessages, ByteOrderFollowsThePartnersProtocol) {
   struct Case {

@@ -177,6 +177,27 @@ TEST_F(Journal, ChangingTheSizeOfAnOpenFile) {
   if (h.filename) rdm_free(env_sbs_knl, h.filename);
 }
 
+std::vector<int> g_advised;  // the advice given for each opened file
+
+// Journal blocks are read and written where they lie, not in sequence: every
+// opened journal file is marked for random access, as the system reads it.
+TEST_F(Journal, FilesAreOpenedForRandomAccess) {
+  std::string file = MakeFile(Dir("disk9"), 4);
+  const knl_fs_table_t saved = knl_fs;
+  g_advised.clear();
+  knl_fs.fadvise_fs = [](int fd, int advice) {
+    g_advised.push_back(advice);
+    return knl_fs_system.fadvise_fs(fd, advice);
+  };
+  knl_handle_t h = {};
+  const qbx_status_t sts = knl_jnl_runtime_open(&h, file.c_str());
+  knl_fs = saved;
+  ASSERT_EQ(sts, QBX_STS_OK);
+  EXPECT_EQ(g_advised, std::vector<int>{POSIX_FADV_RANDOM});
+  EXPECT_EQ(knl_jnl_runtime_close(&h), QBX_STS_OK);
+  if (h.filename) rdm_free(env_sbs_knl, h.filename);
+}
+
 int g_completions = 0;
 void Completed(void* par) { g_completions += *static_cast<int*>(par); }
 

@@ -1,6 +1,8 @@
 // Processes: children whose output and end arrive as events, detached
 // processes, published process ids with their creation time.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +19,9 @@
 
 #include "platform/testing/testing.h"
 #include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tests/net_fixture.h"
@@ -239,6 +243,75 @@ TEST_F(Processes, StoredIdIsDeadOnceItsProcessEndedBeforeItsParentCollectsIt) {
     ASSERT_EQ(waitpid(child, nullptr, 0), child);
     EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 0);
   }
+}
+
+// A child started when no descriptor is left for the null device: the
+// start goes on, and the operator log says why the child has no input of
+// its own.
+int StartWithoutNullDevice(void*) {
+  router_test::OperatorLog log;
+  if (!log.ok) return 2;
+  // One entry first, while the checks of the sanitizers still have the
+  // descriptors they need to look at the log's first use.
+  err_write_operator_log(QBX_STS_OK, -1);
+  rlimit was{};
+  getrlimit(RLIMIT_NOFILE, &was);
+  int highest = 0;
+  for (int d = 0; d < 4096; ++d)
+    if (fcntl(d, F_GETFD) != -1) highest = d;
+  rlimit r = was;
+  r.rlim_cur = static_cast<rlim_t>(highest + 1);
+  if (setrlimit(RLIMIT_NOFILE, &r) != 0) return 3;
+  std::vector<int> fillers;
+  for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) fillers.push_back(fd);
+  r.rlim_cur = static_cast<rlim_t>(highest + 3);  // room for the pipe alone
+  if (setrlimit(RLIMIT_NOFILE, &r) != 0) return 3;
+  const uint32_t pid = knl_exec_child(2, "true", 0, 0);
+  for (int fd : fillers) close(fd);
+  if (setrlimit(RLIMIT_NOFILE, &was) != 0) return 3;
+  if (pid == 0xFFFFFFFFu) return 4;
+  const std::string text = log.Text();
+  return text.find("MS Windows CreateFile NUL for subprocess input") != std::string::npos ? 0 : 5;
+}
+
+TEST_F(Processes, AChildWithoutTheNullDeviceStartsAndTheLogSaysSo) {
+  EXPECT_EQ(router_test::RunInChild(StartWithoutNullDevice, nullptr), 0);
+}
+
+// Entries leave a queue from its head: 0 while more remain, 2 with the
+// last, 3 (and no entry) from an empty queue.
+TEST(Queues, TakenFromTheHead) {
+  knl_queue_t queue = {0, 0}, a = {}, b = {};
+  ASSERT_EQ(insqti(&a, &queue), 2);
+  ASSERT_EQ(insqti(&b, &queue), 0);
+  const struct {
+    int status;
+    knl_queue_t* entry;
+  } steps[] = {{0, &a}, {2, &b}, {3, nullptr}};
+  for (const auto& step : steps) {
+    knl_queue_t* taken = &queue;
+    EXPECT_EQ(remqhi(&queue, &taken), step.status);
+    EXPECT_EQ(taken, step.entry);
+    if (taken) EXPECT_EQ(taken->blink, 0);  // belongs to no queue any more
+  }
+}
+
+// What was queued on a child's handle is taken off when the child is gone.
+TEST_F(Processes, AnEndedChildsQueueIsEmptied) {
+  const uint32_t pid = knl_exec_child(2, "sleep 0.2", 0, 0);
+  ASSERT_NE(pid, 0xFFFFFFFFu);
+  knl_handle_t* child = nullptr;
+  for (knl_queue_t* q = knl_queue_next(&io_han_queue); q != &io_han_queue; q = knl_queue_next(q)) {
+    auto* h = reinterpret_cast<knl_handle_t*>(q);
+    if (h->objname && std::strcmp(h->objname, "CHILD") == 0 && h->pid == static_cast<int32_t>(pid)) child = h;
+  }
+  ASSERT_NE(child, nullptr);
+  knl_queue_t first = {}, second = {};
+  insqti(&first, &child->command_queue);
+  insqti(&second, &child->command_queue);
+  ASSERT_TRUE(router_test::Pump([&] { return Ended(pid); }));
+  EXPECT_EQ(first.blink, 0);
+  EXPECT_EQ(second.blink, 0);
 }
 
 TEST_F(Processes, SmallServices) {
