@@ -785,6 +785,9 @@ void TableForm::InPanel(forms::Control& box, forms::Control& area, int left, int
   panel.Move(left, top, width, height);
   box.SetContainer(&panel);
   box.Move(45, 45, width - 90, box_height);
+  // The panel draws the field's edge: a text box of its own border would
+  // leave too little height for its text (an underscore is cut away).
+  if (auto* text = dynamic_cast<forms::TextBox*>(&box)) text->BorderStyle = 0;
 }
 
 void TableForm::PlaceButtonRows() {
