@@ -822,8 +822,9 @@ TEST_F(TableFormTest, TheWindowIsLaidOutAsDesigned) {
         EXPECT_EQ(f.Icon->name, "img_min_dict");
         // The hidden buttons lie outside the client area.
         EXPECT_GE(f.picture_hide_buttons.Left, f.ScaleWidth());
-        // Every input text box is borderless inside its 3-D panel, which
-        // draws the edge, so its text keeps the whole height of the box.
+        // Every input text box is borderless inside its 3-D panel, whose
+        // inset edge frames it, so its text keeps the whole height of the
+        // box.
         int boxes_in_panels = 0;
         for (forms::Control* c : f.Controls()) {
           auto* box = dynamic_cast<forms::TextBox*>(c);
@@ -831,6 +832,7 @@ TEST_F(TableFormTest, TheWindowIsLaidOutAsDesigned) {
             continue;
           ++boxes_in_panels;
           EXPECT_EQ(box->BorderStyle, 0) << box->name();
+          EXPECT_EQ(dynamic_cast<forms::Panel3D*>(box->container())->BevelOuter, 1) << box->name();
         }
         EXPECT_EQ(boxes_in_panels, 19);
       });
