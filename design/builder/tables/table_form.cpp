@@ -783,8 +783,12 @@ void TableForm::InPanel(forms::Control& box, forms::Control& area, int left, int
   forms::Panel3D& panel = *panels_.back();
   panel.SetContainer(&area);
   panel.Move(left, top, width, height);
+  panel.BevelOuter = 1;
   box.SetContainer(&panel);
   box.Move(45, 45, width - 90, box_height);
+  // The panel's inset edge frames the field: a text box of its own border
+  // would leave too little height for its text (an underscore is cut away).
+  if (auto* text = dynamic_cast<forms::TextBox*>(&box)) text->BorderStyle = 0;
 }
 
 void TableForm::PlaceButtonRows() {

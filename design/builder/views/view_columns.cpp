@@ -473,6 +473,7 @@ int ViewColumnsForm::SaveColumns() {
     Progress(0, true);
     const double step = 100.0 / (grd_incl.Rows() - 1);
     double total = 0;
+    int shown = 0;
     for (int row = 1; row < grd_incl.Rows(); ++row) {
       const std::string table = grd_incl.TextMatrix(row, 0), column = grd_incl.TextMatrix(row, 1);
       vwcma_bo_ReadViewCols(slot_, table, column);
@@ -493,9 +494,11 @@ int ViewColumnsForm::SaveColumns() {
         return stop();
       }
       if (Failed()) return stop();
+      // The text turns white over the flood once more than 44 percent shows.
+      if (shown > 44) appservices::SetProgressTextColor(0xFFFFFF);
       total += step;
-      appservices::ShowProgress(static_cast<int>(total));
-      if (total > 44) appservices::SetProgressTextColor(0xFFFFFF);
+      shown = static_cast<int>(total);
+      appservices::ShowProgress(shown);
     }
     Progress(100, false);
     Status("");

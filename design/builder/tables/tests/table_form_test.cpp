@@ -822,6 +822,19 @@ TEST_F(TableFormTest, TheWindowIsLaidOutAsDesigned) {
         EXPECT_EQ(f.Icon->name, "img_min_dict");
         // The hidden buttons lie outside the client area.
         EXPECT_GE(f.picture_hide_buttons.Left, f.ScaleWidth());
+        // Every input text box is borderless inside its 3-D panel, whose
+        // inset edge frames it, so its text keeps the whole height of the
+        // box.
+        int boxes_in_panels = 0;
+        for (forms::Control* c : f.Controls()) {
+          auto* box = dynamic_cast<forms::TextBox*>(c);
+          if (box == nullptr || box->container() == nullptr || box->container()->name() != "Pan_" + box->name())
+            continue;
+          ++boxes_in_panels;
+          EXPECT_EQ(box->BorderStyle, 0) << box->name();
+          EXPECT_EQ(dynamic_cast<forms::Panel3D*>(box->container())->BevelOuter, 1) << box->name();
+        }
+        EXPECT_EQ(boxes_in_panels, 19);
       });
   NewTable(user).Check([&] {
     appservices::testing::ExpectOpenedAt(Form(1), 90, 300, 8760, 4080);

@@ -243,6 +243,20 @@ void ViewFormTest::Scenario() {
       .Do("OK", [&] { vwcrt_bB()->com_return_value.UserClick(); })
       .Do("relations back", [&] { Query("ALTER TABLE qvd_libdef_unity_gone RENAME TO qvd_libdef_unity"); })
       .Check([&] { EXPECT_GT(RowOf(Columns().grd_avail, "CUSTOMER", "CU_LAST_NAME"), 0); });
+  // The progress text turns white before a row once the indicator shows
+  // more than 44 percent: a save of three rows refused at its third, with
+  // 33 percent shown before it, leaves the text black.
+  Pick(user, false, "CUSTOMER", "CUSTOMER_ID").Do(">", [&] { Columns().ComMove1.UserClick(); });
+  Pick(user, false, "RESERVATION", "CUSTOMER_ID").Do(">", [&] { Columns().ComMove1.UserClick(); });
+  user.Do("save three", [&] { Columns().com_save.UserClick(); })
+      .Answer(vbOK, "View Column Name CUSTOMER_ID.\n\nThe name is already used in this View by table CUSTOMER and "
+                    "column CUSTOMER_ID.\nUse another Name.")
+      .Check([&] {
+        EXPECT_EQ(frame->percent_ind.ForeColor, 0x000000);
+        EXPECT_FALSE(frame->percent_ind.Visible());
+      });
+  Pick(user, true, "RESERVATION", "CUSTOMER_ID").Do("<", [&] { Columns().ComMove2.UserClick(); });
+  Pick(user, true, "CUSTOMER", "CUSTOMER_ID").Do("<", [&] { Columns().ComMove2.UserClick(); });
   Pick(user, false, "CUSTOMER", "CU_LAST_NAME").Do(">", [&] { Columns().ComMove1.UserClick(); });
   Pick(user, false, "CUSTOMER", "CU_FIRST_NAME").Do(">", [&] { Columns().ComMove1.UserClick(); });
   // Two columns of the same name from two tables: the second is refused
