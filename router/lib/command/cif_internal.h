@@ -260,6 +260,10 @@ qbx_status_t cifsetfac_set_facility(void);
 qbx_status_t cifmodfac_delete_facility(void);
 qbx_status_t cifdisc_disconnect_link(void);
 qbx_status_t ciflink_set_link(void);
+// Applies a SET LINK to the links whose names match `pattern`: the
+// inactivity timer (when `timer`), then enable, disable, suspect on and off.
+void ciflink__set_ndb_entry(const char* pattern, int log, int timer, int enable, int disable, int suspect_on,
+                            int suspect_off, uint32_t seconds);
 qbx_status_t ciflink_set_node(void);
 
 #ifdef __cplusplus
