@@ -293,7 +293,8 @@ TEST_F(QbxCommandTest, TheServerChecksTheRequestingUsersPrivilege) {
   std::string script = "cd " + home_.string() +
                        " && printf 'SET LOG /FILES=cif\\nSET MODE /UNSUPPORTED\\nSET TRACE /SUBSYSTEM=CIF\\nSHOW NODE\\n' | " +
                        Qbx();
-  std::string root_out = RunToEnd(nodes_, {"sh", "-c", script}, {"CSV_TIMEOUT=60", "QBX_LOG_BUFFER_DISABLE=1"});
+  std::string root_out = RunToEnd(nodes_, {"sh", "-c", script},
+                                  {"CSV_TIMEOUT=60", "QBX_LOG_BUFFER_DISABLE=1", "QBX_DUMP_DIRECTORY=" + home_.string()});
   ASSERT_NE(root_out.find("%QBX-F-QBXNOTSTA, QBX not running"), std::string::npos) << root_out;
   ASSERT_EQ(RoleProcesses(nodes_, "comserv").size(), 1u);
   {
@@ -328,7 +329,8 @@ TEST_F(QbxCommandTest, TheServerChecksTheRequestingUsersPrivilege) {
       10))
       << ReadFile(log);
   // The operator is served by the same command server.
-  std::string again = RunToEnd(nodes_, {"sh", "-c", "printf 'START QBX\\nSTOP QBX\\n' | " + Qbx()});
+  std::string again =
+      RunToEnd(nodes_, {"sh", "-c", "cd " + home_.string() + " && printf 'START QBX\\nSTOP QBX\\n' | " + Qbx()});
   EXPECT_NE(again.find("%QBX-S-QBXSTART, QBX started on node NODEA"), std::string::npos) << again;
   EXPECT_NE(again.find("%QBX-S-QBXSTOP, QBX stopped on node NODEA"), std::string::npos) << again;
 }
