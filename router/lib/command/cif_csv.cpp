@@ -505,6 +505,7 @@ void cifcomserv_queue_link_request(const cif_cmd_req_t* req, void* link) {
   auto* q = new Request();
   q->req = *req;
   q->link = link;
+  ERR_TRACE_cif_cmd_req_t(&q->req);
   g_requests.push_back(q);
   evt_stop_dispatch();
 }
