@@ -310,7 +310,7 @@ TEST_F(QbxCommandTest, TheServerChecksTheRequestingUsersPrivilege) {
   for (const auto& e : fs::recursive_directory_iterator(home_))
     fs::permissions(e.path(), fs::perms::all, fs::perm_options::add);
   platform::testing::ProgramsForOtherUsers programs({Qbx()}, {ZENTRIX_LIBRARY});
-  std::string nobody = "cd /tmp && printf 'START QBX\\n' | setpriv --reuid=65534 --regid=65534 --groups=0 " +
+  std::string nobody = "cd " + home_.string() + " && printf 'START QBX\\n' | setpriv --reuid=65534 --regid=65534 --groups=0 " +
                        programs["qbx"].string();
   // Its command server keeps its dumps and its trace in the node's folder.
   std::string out = RunToEnd(nodes_, {"sh", "-c", nobody},
