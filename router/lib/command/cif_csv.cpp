@@ -129,11 +129,12 @@ void cif__restore_directory() {
 
 void HandleCommandRequest(cif_cmd_req_t* cmdptr) {
   ERR_TRACE(env_sbs_cif, "processing: %.80s", cmdptr->command);
-  if (!have_qbx_operator_privilege()) return;
-  configure_output(cmdptr->output_width, 0);
-  set_default_if_sensible(cmdptr);
-  cifcommand_process_one_command(cmdptr->command);
-  cif__restore_directory();
+  if (have_qbx_operator_privilege()) {
+    configure_output(cmdptr->output_width, 0);
+    set_default_if_sensible(cmdptr);
+    cifcommand_process_one_command(cmdptr->command);
+    cif__restore_directory();
+  }
   ERR_TRACE(env_sbs_cif, "leaving");
 }
 
@@ -504,6 +505,7 @@ void cifcomserv_queue_link_request(const cif_cmd_req_t* req, void* link) {
   auto* q = new Request();
   q->req = *req;
   q->link = link;
+  ERR_TRACE_cif_cmd_req_t(&q->req);
   g_requests.push_back(q);
   evt_stop_dispatch();
 }

@@ -489,18 +489,25 @@ qbx_status_t ciflink_set_link(void) {
       ncf_get_link_inactivity_timer(nullptr, &seconds);
     }
   }
-  bool enable = cdu_present("ENABLE") == QBX_STS_CLIPRESENT;
-  bool disable = cdu_present("DISABLE") == QBX_STS_CLIPRESENT;
-  qbx_status_t suspect = cdu_present("SUSPECT");
+  const int enable = cdu_present("ENABLE") == QBX_STS_CLIPRESENT;
+  const int disable = cdu_present("DISABLE") == QBX_STS_CLIPRESENT;
+  const qbx_status_t suspect = cdu_present("SUSPECT");
   char pattern[CDU_VALBUF_SIZE] = "";
   cdu_get_value("LINK_NAME", pattern);
-  char host[256] = "";
-  knlnet_get_system_name(host, sizeof host);
+  ciflink__set_ndb_entry(pattern, log, timer, enable, disable, suspect == QBX_STS_CLIPRESENT,
+                         suspect == QBX_STS_CLINEGATED, seconds);
+  return QBX_STS_OK;
+}
+
+void ciflink__set_ndb_entry(const char* pattern, int log, int timer, int enable, int disable, int suspect_on,
+                            int suspect_off, uint32_t seconds) {
   for (ncf_ndb_t* n : g_ncf_ndbs) {
     if (!Matches(n->ndb_name, pattern)) continue;
     if (timer) {
       ncf_set_link_inactivity_timer(n, seconds);
       if (log) {
+        char host[256] = "";
+        knlnet_get_system_name(host, sizeof host);
         char text[512];
         std::snprintf(text, sizeof text, "%s: inactivity timeout set for : %s to %u seconds.\n", host,
                       n->ndb_name.c_str(), seconds);
@@ -509,11 +516,10 @@ qbx_status_t ciflink_set_link(void) {
     }
     if (enable) n->ndb_attr &= ~NDB_AT_CLOSED;
     if (disable) n->ndb_attr |= NDB_AT_CLOSED;
-    if (suspect == QBX_STS_CLIPRESENT) n->ndb_attr |= NDB_AT_ISOLATED;
-    if (suspect == QBX_STS_CLINEGATED) n->ndb_attr &= ~NDB_AT_ISOLATED;
+    if (suspect_on) n->ndb_attr |= NDB_AT_ISOLATED;
+    if (suspect_off) n->ndb_attr &= ~NDB_AT_ISOLATED;
     if (!std::strchr(pattern, '*')) break;
   }
-  return QBX_STS_OK;
 }
 
 qbx_status_t ciflink_set_node(void) {

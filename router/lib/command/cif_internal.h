@@ -64,12 +64,15 @@ qbx_status_t cifremexe_disconnect_server(void);
 // Sends a request of the given code with the command text to the own
 // node's command server and shows or keeps its replies.
 qbx_status_t cifremexe_contact_servers(int request_code, const char* command);
-// Builds the list of nodes a command runs on (its node selection or the
-// environment): the number of nodes, 0 after an error (reported).
-size_t cifremexe_build_server_list(void);
-// The name of the node_nr-th (from 0) node of the command's node list, or
-// null past its end.
-const char* cifremexe_command_node_name(size_t node_nr);
+// Builds the environment list (`list_kind` 0) or the list of nodes a
+// command runs on (1) from the command's node selection: the number of
+// nodes, 0 after an error (reported).
+size_t cifremexe_build_server_list(int list_kind);
+// The name of the node at position `context` (from 0) of the command's node
+// list, or null past its end.
+const char* cifremexe_find_cmd_node(uint32_t context);
+// Deletes every saved sample of the nodes of the command's node list.
+void cifremexe_clear_saved_samples(void);
 
 // Monitor.
 qbx_status_t cifmonitor_monitor(void);
@@ -260,6 +263,10 @@ qbx_status_t cifsetfac_set_facility(void);
 qbx_status_t cifmodfac_delete_facility(void);
 qbx_status_t cifdisc_disconnect_link(void);
 qbx_status_t ciflink_set_link(void);
+// Applies a SET LINK to the links whose names match `pattern`: the
+// inactivity timer (when `timer`), then enable, disable, suspect on and off.
+void ciflink__set_ndb_entry(const char* pattern, int log, int timer, int enable, int disable, int suspect_on,
+                            int suspect_off, uint32_t seconds);
 qbx_status_t ciflink_set_node(void);
 
 #ifdef __cplusplus

@@ -259,7 +259,7 @@ void PrintRecord(Output* out, int nr, const Record& r) {
     out->Add(Fmt("\t%s %s\n", "fe user         = ", r.user.c_str()));
   }
   out->Add(std::string("\trecord class    =  ") + ClassName(r.cls) + "\n");
-  if (r.cls == 0x1 || r.cls == 0x2) out->Add("\trecord state:\n");
+  if (r.cls & (0x1 | 0x2)) out->Add("\trecord state:\n");
   const std::vector<uint8_t>& b = r.body;
   if (r.cls == 0x1) {
     out->Add(Fmt("\t    %s %d \t%s %d\n", "kr_id           = ", static_cast<int>(U32(b, 0)), "first_kr_enq    = ",

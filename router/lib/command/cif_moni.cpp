@@ -287,7 +287,7 @@ void UpdateScreen() {
 // --- Samples -----------------------------------------------------------------
 
 qbx_status_t GetMonitorValues() {
-  cifsample_clear_saved();
+  cifremexe_clear_saved_samples();
   for (int c = 0; c < CIFMON_NR_CLASSES; ++c) {
     char text[16000];
     if (!cifsample_request_text(c, text, sizeof text)) continue;
@@ -539,7 +539,7 @@ qbx_status_t cifmonitor_monitor(void) {
     size_t b = id.find_first_not_of(" \t"), e = id.find_last_not_of(" \t");
     id = b == std::string::npos ? "" : id.substr(b, e - b + 1);
     // Process ids are those of one node.
-    size_t nodes = cifremexe_build_server_list();
+    size_t nodes = cifremexe_build_server_list(1);
     if (was_there_an_error()) return QBX_STS_OK;
     if (nodes > 1) {
       cif_error_message(QBX_STS_ONLONENOD, -1);
@@ -556,7 +556,7 @@ qbx_status_t cifmonitor_monitor(void) {
     cifsample_clear_sample_list();
     g_pasteboard_row = g_pasteboard_column = 1;
     tio_move_win(1, 1);
-    cifremexe_build_server_list();
+    cifremexe_build_server_list(1);
     if (was_there_an_error()) return QBX_STS_OK;
     if (ProcessDefinitionFile(file) != QBX_STS_OK || was_there_an_error()) return QBX_STS_OK;
     g_definition_file_name = file;

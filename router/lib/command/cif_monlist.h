@@ -75,7 +75,6 @@ qbx_status_t cifmonlist_show_display(void);
 void cifgetmonval_build_values(cifmon_entry_t* e);
 void cifgetmonval_delete_value_list(cifmon_value_t* head);
 int cifsample_request_text(int infcla, char* text, size_t size);
-void cifsample_clear_saved(void);
 void cifsample_save(const char* node, const char* data, size_t len);
 // The name of the node_nr-th (from 0) node the samples were asked of, or
 // null past the last.

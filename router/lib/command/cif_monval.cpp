@@ -305,10 +305,10 @@ int cifsample_request_text(int infcla, char* text, size_t size) {
   return 1;
 }
 
-void cifsample_clear_saved(void) { g_saved.clear(); }
+void cifremexe_clear_saved_samples(void) { g_saved.clear(); }
 
 const char* cifsample_node_nr_to_name(int node_nr) {
-  return node_nr < 0 ? nullptr : cifremexe_command_node_name(static_cast<size_t>(node_nr));
+  return node_nr < 0 ? nullptr : cifremexe_find_cmd_node(static_cast<uint32_t>(node_nr));
 }
 
 void cifsample_save(const char* node, const char* data, size_t len) {

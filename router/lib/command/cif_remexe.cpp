@@ -142,7 +142,7 @@ bool AddNode(std::vector<Node>& list, std::string name) {
 void BuildServerList(int kind) {
   std::vector<Node> list;
   g_node_count = 0;
-  if (kind == kCommand) cifsample_clear_saved();
+  if (kind == kCommand) cifremexe_clear_saved_samples();
   bool ok = true;
   if (cli_present("CLUSTER")) {
     uint32_t ctx = 0;
@@ -316,14 +316,15 @@ qbx_status_t cifremexe_execute_remote_cmd(int desired_state) {
   return ContactServers(desired_state == CIF_ACP ? cif_req_acp_cmd : cif_req_srv_cmd, command_line);
 }
 
-size_t cifremexe_build_server_list(void) {
+size_t cifremexe_build_server_list(int list_kind) {
   Init();
-  BuildServerList(kCommand);
-  return g_lists[kCommand].size();
+  const int kind = list_kind == kEnvironment ? kEnvironment : kCommand;
+  BuildServerList(kind);
+  return g_lists[kind].size();
 }
 
-const char* cifremexe_command_node_name(size_t node_nr) {
-  return node_nr < g_lists[kCommand].size() ? g_lists[kCommand][node_nr].name.c_str() : nullptr;
+const char* cifremexe_find_cmd_node(uint32_t context) {
+  return context < g_lists[kCommand].size() ? g_lists[kCommand][context].name.c_str() : nullptr;
 }
 
 qbx_status_t cifremexe_contact_servers(int request_code, const char* command) {

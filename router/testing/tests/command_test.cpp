@@ -288,8 +288,13 @@ TEST_F(QbxCommandTest, TheDebugImageVariableNamesTheServersProgram) {
 TEST_F(QbxCommandTest, TheServerChecksTheRequestingUsersPrivilege) {
   // Operators are the members of the group "root" here; the user nobody is
   // not one, but may use the node's shared sections through that group.
-  std::string script = "printf 'SHOW NODE\\n' | " + Qbx();
-  std::string root_out = RunToEnd(nodes_, {"sh", "-c", script}, {"CSV_TIMEOUT=60"});
+  // The command server's trace is on, to show how it handles the refused
+  // request.
+  std::string script = "cd " + home_.string() +
+                       " && printf 'SET LOG /FILES=cif\\nSET MODE /UNSUPPORTED\\nSET TRACE /SUBSYSTEM=CIF\\nSHOW NODE\\n' | " +
+                       Qbx();
+  std::string root_out = RunToEnd(nodes_, {"sh", "-c", script},
+                                  {"CSV_TIMEOUT=60", "QBX_LOG_BUFFER_DISABLE=1", "QBX_DUMP_DIRECTORY=" + home_.string()});
   ASSERT_NE(root_out.find("%QBX-F-QBXNOTSTA, QBX not running"), std::string::npos) << root_out;
   ASSERT_EQ(RoleProcesses(nodes_, "comserv").size(), 1u);
   {
@@ -305,13 +310,27 @@ TEST_F(QbxCommandTest, TheServerChecksTheRequestingUsersPrivilege) {
   for (const auto& e : fs::recursive_directory_iterator(home_))
     fs::permissions(e.path(), fs::perms::all, fs::perm_options::add);
   platform::testing::ProgramsForOtherUsers programs({Qbx()}, {ZENTRIX_LIBRARY});
-  std::string nobody = "cd /tmp && printf 'START QBX\\n' | setpriv --reuid=65534 --regid=65534 --groups=0 " +
+  std::string nobody = "cd " + home_.string() + " && printf 'START QBX\\n' | setpriv --reuid=65534 --regid=65534 --groups=0 " +
                        programs["qbx"].string();
-  std::string out = RunToEnd(nodes_, {"sh", "-c", nobody}, {programs.LibraryPath()});
+  // Its command server keeps its dumps and its trace in the node's folder.
+  std::string out = RunToEnd(nodes_, {"sh", "-c", nobody},
+                             {programs.LibraryPath(), "QBX_DUMP_DIRECTORY=" + home_.string(), "QBX_LOG_BUFFER_DISABLE=1"});
   EXPECT_NE(out.find("%QBX-F-INSUFPRIV, insufficient privileges to run QBX"), std::string::npos) << out;
   EXPECT_TRUE(RoleProcesses(nodes_, "acp").empty()) << out;
+  // The refused request is still traced as it is left.
+  const fs::path log = home_ / "cif.log";
+  const char* traced[] = {"HandleCommandRequest processing: START QBX\n", "HandleCommandRequest leaving\n"};
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const std::string text = ReadFile(log);
+        const size_t at = text.find(traced[0]);
+        return at != std::string::npos && text.find(traced[1], at) != std::string::npos;
+      },
+      10))
+      << ReadFile(log);
   // The operator is served by the same command server.
-  std::string again = RunToEnd(nodes_, {"sh", "-c", "printf 'START QBX\\nSTOP QBX\\n' | " + Qbx()});
+  std::string again =
+      RunToEnd(nodes_, {"sh", "-c", "cd " + home_.string() + " && printf 'START QBX\\nSTOP QBX\\n' | " + Qbx()});
   EXPECT_NE(again.find("%QBX-S-QBXSTART, QBX started on node NODEA"), std::string::npos) << again;
   EXPECT_NE(again.find("%QBX-S-QBXSTOP, QBX stopped on node NODEA"), std::string::npos) << again;
 }

@@ -216,6 +216,28 @@ TEST_F(RemoteCommandTest, TheConnectBackNamesThisNodeAndItsUserAndTheTraceShowsT
   ExpectInOrder(ReadFile(log), expected);
 }
 
+// A request that comes over the link is traced as it arrives, as one from
+// the node's own programs is, and again by the pass that runs it.
+TEST_F(RemoteCommandTest, ARequestFromAnotherNodeIsTracedAsItArrives) {
+  Make({"NODEA", "NODEB"});
+  if (IsSkipped()) return;
+  const fs::path log = nodes_->dir() / "cifb";
+  const std::string out = Run("SET LOG /FILES=\"" + log.string() + "\" /NODE=NODEB\\n"
+                              "SET MODE /UNSUPPORTED /NODE=NODEB\\n"
+                              "SET TRACE /SUBSYSTEM=CIF /NODE=NODEB\\n"
+                              "SHOW MODE /NODE=NODEB\\n",
+                              {"QBX_LOG_BUFFER_DISABLE=1"});
+  EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
+  const std::string request = "code srv_cmd command SHOW MODE /NODE=NODEB\n";
+  auto count = [&] {
+    const std::string text = ReadFile(fs::path(log.string() + ".log"));
+    size_t n = 0;
+    for (size_t at = text.find(request); at != std::string::npos; at = text.find(request, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return count() >= 2; }, 30)) << out << ReadFile(fs::path(log.string() + ".log"));
+}
+
 TEST_F(RemoteCommandTest, AConnectBackThatNeverConnectsEndsTheCommandAfterItsTimeOut) {
   // The shell's output is shown and renews the time-out; then nothing
   // comes for longer than the 30 seconds, long before the shell would end

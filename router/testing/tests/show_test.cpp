@@ -147,4 +147,29 @@ TEST_F(ShowTest, FacilitiesAndLinksOfTheEngine) {
   }
 }
 
+// SET LINK as the operator types it: the switches of the link named, and
+// the inactivity time with its log line.
+TEST_F(ShowTest, SetLinkSwitchesTheLinkNamedAndSetsItsInactivityTime) {
+  nodes_.JournalDisk('a');
+  std::string out = Run(
+      "START QBX\\nCREATE JOURNAL\\nCREATE FACILITY F1 /ALL_ROLES=NODEA\\n"
+      "SET LINK NODEA /DISABLE /SUSPECT /INACTIVITY_TIMER=90\\nSHOW LINK NODEA /STATUS\\nSHOW MARK1\\n"
+      "SET LINK N* /ENABLE /NOSUSPECT /NOLOG\\nSHOW LINK NODEA /STATUS\\nSHOW MARK2\\n");
+  const std::string expected[] = {
+      "NODEA: inactivity timeout set for : NODEA to 90 seconds.\n",
+      "Link is in disabled state:       yes" + Sp(5) + "Link may be suspect:             yes\n\n\n",
+      "\\MARK1\\",
+      "Link is in disabled state:        no" + Sp(5) + "Link may be suspect:              no\n\n\n",
+      "\\MARK2\\",
+  };
+  size_t at = 0;
+  for (const std::string& e : expected) {
+    const size_t found = out.find(e, at);
+    ASSERT_NE(found, std::string::npos) << e << "\n" << out;
+    at = found + e.size();
+  }
+  // /NOLOG: no second log line.
+  EXPECT_EQ(out.find("inactivity timeout set for", out.find("\\MARK1\\")), std::string::npos) << out;
+}
+
 }  // namespace

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cifmonlist_dispose_monitor_list();
   cifsample_clear_sample_list();
   cifcommand_process_filtered_file(file.c_str(), "DISPLAY> ", 0, cifmoni__process_display_command);
-  cifsample_clear_saved();
+  cifremexe_clear_saved_samples();
   const char* p = kSamples;
   size_t start = 0, len = sizeof kSamples - 1;
   for (size_t i = 0; i <= len; ++i)

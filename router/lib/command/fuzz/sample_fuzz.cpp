@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return true;
   }();  (void)inited;
-  cifsample_clear_saved();
+  cifremexe_clear_saved_samples();
   const char* p = reinterpret_cast<const char*>(data);
   size_t start = 0;
   for (size_t i = 0; i <= size; ++i)

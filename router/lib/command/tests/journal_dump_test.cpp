@@ -155,6 +155,21 @@ TEST(JournalDumpTest, FullPrintsEachRecordAndNoStatisticsWhenTheReadingFails) {
   EXPECT_EQ(d.text.find("Statistics"), std::string::npos) << d.text;
 }
 
+// The record state heading goes with the enqueue and vote bits; the bodies
+// only with those classes alone.
+TEST(JournalDumpTest, TheRecordStateHeadingFollowsTheEnqueueAndVoteBits) {
+  crm_tx_dx_t a = Tx(1, "alice");
+  const struct {
+    uint32_t cls;
+    bool heading;
+  } cases[] = {{0x1 | 0x4, true}, {0x2 | 0x8, true}, {0x4, false}, {0x100, false}};
+  for (const auto& c : cases) {
+    Dump d = DumpOf({Bare(c.cls, a, "FAC1")}, 1);
+    EXPECT_EQ(d.text.find("\trecord state:\n") != std::string::npos, c.heading) << c.cls << "\n" << d.text;
+    EXPECT_EQ(d.text.find("kr_id"), std::string::npos) << c.cls << "\n" << d.text;
+  }
+}
+
 TEST(JournalDumpTest, SelectionsAndOutputInPieces) {
   crm_tx_dx_t a = Tx(1, "Alice"), b = Tx(2, "bob");
   std::vector<std::vector<uint8_t>> records = {Enq(a, "Abc1", "m"), Enq(b, "xyz", "m"), Vote(b, "ABC2", 5)};

@@ -25,6 +25,7 @@
 #include "router/lib/command/tio_edit.h"
 #include "router/lib/command/tio_mouse.h"
 #include "router/lib/command/tio_screen.h"
+#include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 
 namespace fs = std::filesystem;
@@ -267,6 +268,23 @@ TEST_F(ScreenTest, RemoteShellDump) {
   EXPECT_EQ(Terminal(), "\n\n value 7\n\n");
 }
 
+// The monitor's node list: without a node selection or an environment the
+// executing node alone.
+TEST_F(ScreenTest, TheMonitorsNodeListIsTheExecutingNodeByDefault) {
+  cif_state = CIF_CLIENT;
+  // The node's name known by an id of its own, whatever the host's
+  // addresses are.
+  knl_net_full_id_t id;
+  knl_net_vnet4_to_id(0x0401, &id);
+  knl_net_idcac_add_id(&id, cifutil_our_node_name());
+  EXPECT_EQ(cifremexe_build_server_list(1), 1u) << Terminal();
+  ASSERT_NE(cifremexe_find_cmd_node(0), nullptr);
+  EXPECT_STREQ(cifremexe_find_cmd_node(0), cifutil_our_node_name());
+  EXPECT_EQ(cifremexe_find_cmd_node(1), nullptr);
+  EXPECT_STREQ(cifsample_node_nr_to_name(0), cifutil_our_node_name());
+  knl_net_idcac_clear();
+}
+
 }  // namespace
 
 namespace {
@@ -433,7 +451,7 @@ TEST_F(ScreenTest, AProcessLabelShowsTheProcessAndImageNames) {
     cifmonlist_dispose_monitor_list();
     cifsample_clear_sample_list();
     cifcommand_process_filtered_file(file.c_str(), "DISPLAY> ", 0, cifmoni__process_display_command);
-    cifsample_clear_saved();
+    cifremexe_clear_saved_samples();
     std::string sample;
     for (const std::string& t : c.texts) sample += t + '\0';
     cifsample_save(cifutil_our_node_name(), sample.data(), sample.size() - 1);
