@@ -153,10 +153,7 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
   // The window on the screen; one that centres itself in its middle.
   QScreen* screen = window->window()->screen();
   const QRect area = screen ? screen->availableGeometry() : QRect();
-  // (A frame that does not hold its window is one the window manager has
-  // not sized yet, 1 by 1 at its place: the window itself stands for it.)
-  const QRect inner = window->window()->geometry();
-  const QRect frame = window->window()->frameGeometry().contains(inner) ? window->window()->frameGeometry() : inner;
+  const QRect frame = KnownFrame(window);
   if (!sub && !area.isNull() && !area.contains(frame))
     bad.push_back(form_name + ": the window " + Str(frame) + " lies off the screen " + Str(area));
   // An MDI child window lies whole inside its frame's client area: what
@@ -383,6 +380,12 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
   if (!rules.screenshot_dir.empty() && !SaveWindowPicture(window, rules.screenshot_dir, rules.screenshot_prefix + form_name))
     bad.push_back(form_name + ": cannot write its picture to " + rules.screenshot_dir.string());
   return bad;
+}
+
+QRect KnownFrame(const QWidget* window) {
+  const QWidget* top = window->window();
+  const QRect inner = top->geometry(), frame = top->frameGeometry();
+  return frame.contains(inner) ? frame : inner;
 }
 
 std::vector<QWidget*> OpenWindows() {

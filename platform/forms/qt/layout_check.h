@@ -47,6 +47,7 @@
 // to `rules.screenshot_dir` (when set), named after the form.
 #pragma once
 
+#include <QRect>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -102,6 +103,12 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules);
 // Every window shown now: the top-level windows the renderer made and their
 // MDI child windows, by form name.
 std::vector<QWidget*> OpenWindows();
+
+// The frame of `window`'s top-level window as the window manager gave it;
+// the window itself where Qt does not know that frame yet (a frame that does
+// not hold its window, 1 by 1 at its place, which Qt may report for long
+// after the window manager has framed the window).
+QRect KnownFrame(const QWidget* window);
 
 // CheckLayout on every window shown now.
 std::vector<std::string> CheckOpenWindows(const LayoutRules& rules);

@@ -31,6 +31,7 @@
 #include "design/builder/app/tests/person.h"
 #include "design/builder/app/tests/x_display.h"
 #include "platform/appframe/qt/windows.h"
+#include "platform/forms/qt/layout_check.h"
 #include "platform/appframe/script.h"
 #include "platform/base/text.h"
 #include "platform/forms/controls.h"
@@ -287,8 +288,9 @@ bool ShownWhole(const std::string& form) {
   // at 1 x 1 before its first layout).
   QWindow* shown = w->window()->windowHandle();  // (an MDI child's is its frame's)
   if (!shown || !shown->isExposed() || w->width() <= 1 || w->height() <= 1) return false;
-  // Its frame as the window manager gives it comes a moment later.
-  if (const QRect frame = w->window()->frameGeometry(); frame.width() <= 1 || frame.height() <= 1) return false;
+  // (Its frame as the window manager gives it may come a moment later, or
+  // Qt may not learn it for long: the checks take the window for its frame
+  // then, KnownFrame.)
   // (Among the loaded forms: Qt may show the window a moment before the form
   // counts as shown.)
   for (platform::forms::Form* f : platform::forms::Forms())
@@ -344,7 +346,7 @@ std::string Looker::ReadHelp(const std::string& state) {
   const std::string seen = "help-" + state;
   for (const std::string& b : builder_app::testing::BadlyLaidOut(w)) bad_.insert(seen + ": " + b);
   QScreen* screen = w->screen();
-  const QRect frame = w->frameGeometry();
+  const QRect frame = platform::forms::qt::KnownFrame(w);
   if (screen && !screen->availableGeometry().contains(frame))
     bad_.insert(seen + ": the window lies off the screen");
   if (screen) {
