@@ -41,9 +41,12 @@ std::string MaxLengthValue(const ScreenField& f) {
   return f.input_length;
 }
 
-// The length in characters of the label text of the field's column.
+// The length in characters of the label text of the field's column, as its
+// caption shows it: the blanks it begins with count, those after it do not.
 int LabelLength(const FormScope& s, const ScreenField& f) {
-  return static_cast<int>(platform::Utf8Length(TrimText(s.Col(f.coldef_link, coldef::SCREEN_LABEL))));
+  std::string label = s.Col(f.coldef_link, coldef::SCREEN_LABEL);
+  label.erase(label.find_last_not_of(' ') + 1);
+  return static_cast<int>(platform::Utf8Length(label));
 }
 
 bool Boxed(const std::string& kind) { return kind == "CBOX" || kind == "OPTB"; }

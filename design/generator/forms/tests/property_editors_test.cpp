@@ -97,6 +97,17 @@ TEST_F(PropertyEditors, LabelsAndMasksAreCountedInCharacters) {
   EXPECT_EQ(EditFldMaxLength(s, "OLD", "MaxLength = 0", f), "MaxLength = 3");
 }
 
+// The label's caption is written with the blanks that its text begins with,
+// so they count for the label's width and the field's place after it.
+TEST_F(PropertyEditors, BlanksThatBeginALabelCountInItsLength) {
+  Column("orders", "memo", {{SCREEN_LABEL, "  Memo"}});
+  const int f = Field("orders", "memo", "I", "TBOX", "4", "360", "240", "1");
+  const FormScope s = S();
+  EXPECT_EQ(EditFldLabel(s, "Caption = \"x\"", f), "Caption = \"  Memo\"");
+  EXPECT_EQ(EditFldWidth(s, "LBL", "", "Width = 0", f), "Width = 720");
+  EXPECT_EQ(EditFldLeft(s, "FLD", "FLD", "Left = 0", f), "Left = 960");
+}
+
 TEST_F(PropertyEditors, PositionsAboveTheLimitAlternateForTheWholeRun) {
   const int f = KeyField();
   d.FldPanIndex[1][reader::fldpan::PC_ROW_POS] = "100000";
