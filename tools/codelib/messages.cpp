@@ -82,6 +82,10 @@ CMessagesWnd::CMessagesWnd(PCKRLMDIFrame* frame, CHashTable* lines, appframe::Fo
     this->lines.Clear();
     for (const std::string& text : frame_->MessageLines()) this->lines.AddItem(text);
   };
+  // A log to read: a line clicked is not kept selected.
+  this->lines.Click += [this] {
+    if (this->lines.ListIndex() != -1) this->lines.SetListIndex(-1);
+  };
   KeyDown += [this](int& key, int) { view.KeyDown(key); };
   UnloadEvent += [this](bool&) { frame_->MessagesWindowClosed(*this); };
 }

@@ -148,6 +148,20 @@ TEST_F(DreskoWindows, TheMessagesWindowDrawsItsLinesInTheBoldFont) {
   EXPECT_DOUBLE_EQ(font.size, 10);
 }
 
+// The messages window is a log to read, not a list to choose from: a click
+// on a line leaves no line selected.
+TEST_F(DreskoWindows, AClickOnAMessageSelectsNothing) {
+  app->ShowMessagesWindow();
+  app->AddMessage("%KRL-I-ONE, first");
+  app->AddMessage("%KRL-I-TWO, second");
+  CMessagesWnd* w = frame->messages_window();
+  ASSERT_NE(w, nullptr);
+  forms::ScriptedUser u{forms::kManualClock};
+  u.ChooseItem(w->lines, 1).Check([&] { EXPECT_EQ(w->lines.ListIndex(), -1); });
+  u.Run();
+  EXPECT_EQ(w->lines.ListCount(), 2);
+}
+
 // A view's list fills its window as the window opens, and grows and
 // shrinks with it (by its sizing border or Maximize).
 TEST_F(DreskoWindows, AViewsListFillsItsWindowAsTheWindowIsSized) {
