@@ -64,6 +64,9 @@ CMessagesWnd::CMessagesWnd(PCKRLMDIFrame* frame, CHashTable* lines, appframe::Fo
                            const MessagesPlace& place)
     : forms::Form("CMessagesWnd", frame), view(lines, font, place), frame_(frame), place_(place) {
   Icon = forms::LoadPicture(kIcon);
+  // The frame's bold font: Arial, weight 700, a cell of 15 pixels, which is
+  // an em of 10 points.
+  this->lines.Font = forms::Font{"Arial", 10, true};
   LoadEvent += [this] {
     Caption = "KRL Messages";
     const int px = forms::Screen().TwipsPerPixelX;
@@ -78,6 +81,10 @@ CMessagesWnd::CMessagesWnd(PCKRLMDIFrame* frame, CHashTable* lines, appframe::Fo
   LoadEvent += [this] {
     this->lines.Clear();
     for (const std::string& text : frame_->MessageLines()) this->lines.AddItem(text);
+  };
+  // A log to read: a line clicked is not kept selected.
+  this->lines.Click += [this] {
+    if (this->lines.ListIndex() != -1) this->lines.SetListIndex(-1);
   };
   KeyDown += [this](int& key, int) { view.KeyDown(key); };
   UnloadEvent += [this](bool&) { frame_->MessagesWindowClosed(*this); };

@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QWindow>
 
 #include <iostream>
@@ -224,6 +225,14 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
       if (w == nullptr || w->windowIcon().isNull()) without_icon.push_back(form);
     }
   });
+  // The line of the messages window that the person clicked is not left
+  // highlighted.
+  int highlighted = -1;
+  person.Then("the messages window's lines", [&highlighted] {
+    QWidget* w = builder_app::testing::WindowOf("CMessagesWnd");
+    auto* list = w == nullptr ? nullptr : w->findChild<QListWidget*>();
+    if (list != nullptr) highlighted = static_cast<int>(list->selectedItems().size());
+  });
   // Then every other dialog of the menus, opened and closed again.
   std::vector<std::string> boxes;
   appframe::qt::testing::OpenEachAndClose(
@@ -252,6 +261,7 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   server.Join();
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
   EXPECT_EQ(without_icon, std::vector<std::string>{});
+  EXPECT_EQ(highlighted, 0);
   // Every dialog is grey.
   EXPECT_TRUE(surfaces.count("CSetLibraryDlg"));
   for (const auto& [form, colour] : surfaces) EXPECT_EQ(colour, "#c0c0c0") << form;

@@ -136,6 +136,32 @@ TEST_F(DreskoWindows, CommandsFollowTheConnectedStateAndMessagesOutliveTheirWind
 }
 
 
+// The messages window draws its lines in the frame's bold font: Arial,
+// weight 700, a cell 15 pixels high (an em of about 13 pixels, 10 points).
+TEST_F(DreskoWindows, TheMessagesWindowDrawsItsLinesInTheBoldFont) {
+  app->ShowMessagesWindow();
+  app->AddMessage("%KRL-I-ONE, first");
+  ASSERT_NE(frame->messages_window(), nullptr);
+  const forms::Font& font = frame->messages_window()->lines.Font;
+  EXPECT_EQ(font.name, "Arial");
+  EXPECT_TRUE(font.bold);
+  EXPECT_DOUBLE_EQ(font.size, 10);
+}
+
+// The messages window is a log to read, not a list to choose from: a click
+// on a line leaves no line selected.
+TEST_F(DreskoWindows, AClickOnAMessageSelectsNothing) {
+  app->ShowMessagesWindow();
+  app->AddMessage("%KRL-I-ONE, first");
+  app->AddMessage("%KRL-I-TWO, second");
+  CMessagesWnd* w = frame->messages_window();
+  ASSERT_NE(w, nullptr);
+  forms::ScriptedUser u{forms::kManualClock};
+  u.ChooseItem(w->lines, 1).Check([&] { EXPECT_EQ(w->lines.ListIndex(), -1); });
+  u.Run();
+  EXPECT_EQ(w->lines.ListCount(), 2);
+}
+
 // A view's list fills its window as the window opens, and grows and
 // shrinks with it (by its sizing border or Maximize).
 TEST_F(DreskoWindows, AViewsListFillsItsWindowAsTheWindowIsSized) {
@@ -210,6 +236,25 @@ TEST_F(DreskoWindows, ChangeDirectoryOpensWithTheFocusOnTheDriveList) {
       })
       .Do("cancel", [&] { forms::Screen().ActiveForm()->Close(); });
   u.Run();
+}
+
+// The prompt for a fetched element's local name opens on the rejected
+// name, with the proposal beside it; Escape leaves the caller's answer
+// unset.
+TEST_F(DreskoWindows, TheFileNamePromptOpensWithTheFocusOnTheOldName) {
+  std::optional<std::string> chosen = "unset";
+  forms::ScriptedUser u{forms::kManualClock};
+  u.Do("ask", [&] { chosen = app->AskLocalFileName("A_VERY_LONG_NAME.C", "A_VENAME.C"); })
+      .Check([&] {
+        auto* dlg = dynamic_cast<CFileNameTooLongDlg*>(forms::Screen().ActiveForm());
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->old_name.Text(), "A_VERY_LONG_NAME.C");
+        EXPECT_EQ(dlg->suggested_name.Text(), "A_VENAME.C");
+        EXPECT_EQ(forms::Screen().ActiveControl(), &dlg->old_name);
+      })
+      .Escape();
+  u.Run();
+  EXPECT_FALSE(chosen.has_value());
 }
 
 // A dragged line shows the cursor of its drop state: the no-drop cursor
