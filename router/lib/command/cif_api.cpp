@@ -231,12 +231,12 @@ std::vector<uint32_t> OpenChannelList(uint32_t term_id) {
 
 void SatisfyReceive();
 
+// A receive's time-out ends it as every given-up call ends, in its own
+// window.
 qbx_status_t TimeoutExpired(Waiter* w) {
-  cif_cmd_req_t* prev = SetEnvironment(w);
   w->timer_id = 0;  // it has fired
   ERR_TRACE(env_sbs_cif, "cifapi__cb_timout_expired() - issuing timeout error message!");
-  Complete(w, QBX_STS_TIMOUT);
-  cifcomserv_restore_saved_cmd(prev);
+  TrashAReceiver(w, QBX_STS_TIMOUT);
   return QBX_STS_OK;
 }
 
