@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,15 @@ TEST_F(ApiCallsCredit, AReceiveThatFindsNothingEndsThroughTheParkedCallsEnding) 
               "cifapi__cb_timout_expired() - issuing timeout error message!",
               "cifapi__trash_a_receiver() - status: " + std::to_string(QBX_STS_TIMOUT)}))
       << netcfg_testing::TraceCapture::Joined(lines);
+  // The parked call is named by its address in hexadecimal after one "0x".
+  size_t named = 0;
+  for (const std::string& l : lines) {
+    if (l.find("creating receiver ") == std::string::npos && l.find("destroying receiver ") == std::string::npos)
+      continue;
+    ++named;
+    EXPECT_TRUE(std::regex_search(l, std::regex("receiver 0x[0-9a-f]+$"))) << l;
+  }
+  EXPECT_EQ(named, 2u) << netcfg_testing::TraceCapture::Joined(lines);
 }
 
 }  // namespace
