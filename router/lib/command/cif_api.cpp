@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cinttypes>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -169,7 +170,7 @@ Waiter* RememberWaiter(cif_routine_t routine) {
   w->term_id = CurTermId();
   w->req = cur_req_ptr;
   cifcomserv_save_cmd_for_later();
-  ERR_TRACE(env_sbs_cif, "creating receiver 0x%p", static_cast<void*>(w.get()));
+  ERR_TRACE(env_sbs_cif, "creating receiver 0x%" PRIxPTR, reinterpret_cast<uintptr_t>(w.get()));
   g_waiters.push_back(std::move(w));
   return g_waiters.back().get();
 }
@@ -183,7 +184,7 @@ Waiter* FindWaiter(uint64_t serial) {
 cif_cmd_req_t* SetEnvironment(Waiter* w) { return cifcomserv_restore_saved_cmd(w->req); }
 
 void ForgetWaiter(Waiter* w) {
-  ERR_TRACE(env_sbs_cif, "destroying receiver 0x%p", static_cast<void*>(w));
+  ERR_TRACE(env_sbs_cif, "destroying receiver 0x%" PRIxPTR, reinterpret_cast<uintptr_t>(w));
   if (w->timer_id != 0) tim_cancel_timer(w->timer_id);
   w->timer_id = 0;
   g_waiters.remove_if([w](const std::unique_ptr<Waiter>& p) { return p.get() == w; });
@@ -231,12 +232,12 @@ std::vector<uint32_t> OpenChannelList(uint32_t term_id) {
 
 void SatisfyReceive();
 
+// A receive's time-out ends it as every given-up call ends, in its own
+// window.
 qbx_status_t TimeoutExpired(Waiter* w) {
-  cif_cmd_req_t* prev = SetEnvironment(w);
   w->timer_id = 0;  // it has fired
   ERR_TRACE(env_sbs_cif, "cifapi__cb_timout_expired() - issuing timeout error message!");
-  Complete(w, QBX_STS_TIMOUT);
-  cifcomserv_restore_saved_cmd(prev);
+  TrashAReceiver(w, QBX_STS_TIMOUT);
   return QBX_STS_OK;
 }
 
@@ -330,7 +331,8 @@ void FreeHeldCalls() {
         may_stay = false;
         break;
       default:
-        ERR_TRACE(env_sbs_cif, "ANOMALY default %d: 0x%p", static_cast<int>(w->routine), static_cast<void*>(w));
+        ERR_TRACE(env_sbs_cif, "ANOMALY default %d: 0x%" PRIxPTR, static_cast<int>(w->routine),
+                  reinterpret_cast<uintptr_t>(w));
         cifcomserv_restore_saved_cmd(prev);
         continue;
     }

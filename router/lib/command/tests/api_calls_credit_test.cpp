@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/tim.h"
 #include "router/lib/kernel/tests/net_fixture.h"
+#include "router/lib/netcfg/tests/trace_capture.h"
 
 namespace {
 
@@ -150,6 +152,40 @@ TEST_F(ApiCallsCredit, ASendShortOfCreditIsHeldUntilTheCreditComes) {
     at = found + piece.size();
   }
   EXPECT_EQ(got.find("got ", at), std::string::npos) << got;
+}
+
+// A receive that finds nothing ends at once when its time-out is under a
+// second: the time-out runs through the same ending as every parked call
+// that is given up, and the trace shows each step.
+TEST_F(ApiCallsCredit, AReceiveThatFindsNothingEndsThroughTheParkedCallsEnding) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  const std::string ok = "%QBX-S-OK, normal successful completion\n";
+  ASSERT_EQ(Run("QBX_OPEN_CHANNEL /CLIENT /FACILITY=EXAMPLE /CHANNEL_NAME=QUIET"), ok);
+  std::string opened = Run("QBX_RECEIVE_MESSAGE /CHANNEL_NAME=QUIET /TIME_OUT_MS=20000");
+  if (opened.empty()) opened = UntilNothingHeld();
+  ASSERT_NE(opened.find("qbx_mt_opened"), std::string::npos) << opened;
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("CIF<*"));
+  trace.Since();
+  EXPECT_EQ(Run("QBX_RECEIVE_MESSAGE /CHANNEL_NAME=QUIET /TIME_OUT_MS=0"),
+            "%QBX-F-TIMOUT, call to qbx_receive_message timed out\n");
+  EXPECT_EQ(cifapi_pending_calls(), 0);
+  const std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(
+      lines, {"cifapi__satisfy_receive() - timeout=0", "cifapi__pseudo_timer_fire() calling cifapi__cb_timout_expired()",
+              "cifapi__cb_timout_expired() - issuing timeout error message!",
+              "cifapi__trash_a_receiver() - status: " + std::to_string(QBX_STS_TIMOUT)}))
+      << netcfg_testing::TraceCapture::Joined(lines);
+  // The parked call is named by its address in hexadecimal after one "0x".
+  size_t named = 0;
+  for (const std::string& l : lines) {
+    if (l.find("creating receiver ") == std::string::npos && l.find("destroying receiver ") == std::string::npos)
+      continue;
+    ++named;
+    EXPECT_TRUE(std::regex_search(l, std::regex("receiver 0x[0-9a-f]+$"))) << l;
+  }
+  EXPECT_EQ(named, 2u) << netcfg_testing::TraceCapture::Joined(lines);
 }
 
 }  // namespace
