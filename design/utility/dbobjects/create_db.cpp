@@ -53,7 +53,9 @@ std::vector<FileStatement> ReadStatementFile(std::istream& in, bool views) {
       current = {line, TrimLeft(line)};
       continue;
     }
-    if (inside && !line.empty() && (line[0] == ' ' || line[0] == '\t')) current.text += " " + TrimLeft(line);
+    // Every further line up to the GO belongs to the statement, wherever it
+    // starts; a blank one adds nothing.
+    if (inside && !TrimLeft(line).empty()) current.text += " " + TrimLeft(line);
   }
   return out;
 }
