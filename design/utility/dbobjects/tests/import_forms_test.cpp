@@ -8,8 +8,10 @@
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/dbaccess/structure_file.h"
 #include "design/utility/dbobjects/copy_db.h"
+#include "design/utility/dbobjects/create_db.h"
 #include "design/utility/dbobjects/import_forms.h"
 #include "design/utility/dbobjects/import_lists.h"
+#include "design/utility/dbobjects/script_form.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/user.h"
 
@@ -161,11 +163,16 @@ TEST(RunDescriptions, AreBoxesWithoutABorder) {
   forms::ResetRuntime();
   dbobjects::ImportTables import_window;
   dbobjects::CopyDesDb copy_window;
-  for (const forms::TextBox* box : {&import_window.t_descr, &copy_window.t_descr}) {
+  dbobjects::CreateDb create_window;
+  for (const forms::TextBox* box : {&import_window.t_descr, &copy_window.t_descr, &create_window.t_descr}) {
     EXPECT_TRUE(box->MultiLine) << box->form().name();
     EXPECT_EQ(box->BorderStyle, 0) << box->form().name();
     EXPECT_EQ(box->BackColor, forms::vbButtonFace) << box->form().name();
   }
+  // Generate SQL Script's file name box lies without a border in its panel.
+  dbobjects::CreSqlScript script_window;
+  EXPECT_EQ(script_window.filename.BorderStyle, 0);
+  EXPECT_EQ(script_window.filename.container(), &script_window.pan_filename);
 }
 
 // A database-object window is the utility's dialog form while it is loaded,
