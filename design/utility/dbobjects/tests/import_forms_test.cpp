@@ -147,6 +147,36 @@ TEST(ImportConflicts, GuideMeDoesNotCheckTheFieldItTakesTheFocusFrom) {
   EXPECT_EQ(skip_while_shown, (std::vector<std::string>{"Y", "Y"}));
 }
 
+// Leaving the column's short name box empty while no column is chosen is
+// no refusal: the names are checked, and what stands against them shown.
+TEST(ImportConflicts, AnEmptyColumnShortNameWithNoColumnChosenIsChecked) {
+  forms::ResetRuntime();
+  design::gVtImpColumns.assign(1, design::CatalogRow{});
+  design::CatalogRow column;
+  column[1] = "orders";
+  column[2] = "order_id";
+  column[5] = "0";
+  design::gVtImpColumns.push_back(column);
+  dbobjects::gVtImpEditTable = design::CatalogRow{};
+  dbobjects::gVtImpEditTable[1] = "orders";
+  dbobjects::gVtImpEditTable[4] = "0";
+  dbobjects::gVtImpEditTable[5] = "1";
+  dbobjects::ImperMB editor;
+  forms::ScriptedUser user{forms::kManualClock};
+  // The table's short name, which has the focus at first, is not checked
+  // on the way (that asks the design database).
+  user.Do("skip the table's check", [] { appservices::gVsSkipFieldCheck = "Y"; })
+      .Click(editor.txtColumnShort)
+      .Click(editor.txtColumnLong)
+      .Check([&] {
+        EXPECT_EQ(editor.lbxImpCols.ListIndex(), -1);
+        EXPECT_EQ(editor.panColumnInfo.Caption, "There are no known import conflicts for the Column.");
+      })
+      .Do("close", [&] { editor.Unload(); });
+  user.Run([&] { editor.Show(forms::vbModal); });
+  design::gVtImpColumns.assign(1, design::CatalogRow{});
+}
+
 // The conflict editor's two frames, of the table and of its columns, carry
 // no caption.
 TEST(ImportConflicts, TheTableAndColumnFramesHaveNoCaption) {
