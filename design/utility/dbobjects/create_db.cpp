@@ -53,7 +53,9 @@ std::vector<FileStatement> ReadStatementFile(std::istream& in, bool views) {
       current = {line, TrimLeft(line)};
       continue;
     }
-    if (inside && !line.empty() && (line[0] == ' ' || line[0] == '\t')) current.text += " " + TrimLeft(line);
+    // Every further line up to the GO belongs to the statement, wherever it
+    // starts; a blank one adds nothing.
+    if (inside && !TrimLeft(line).empty()) current.text += " " + TrimLeft(line);
   }
   return out;
 }
@@ -103,6 +105,8 @@ CreateDb::CreateDb() : Form("create_db") {
   com_guide.Move(6600, 1890, 1080, 375);
   DrawGuideLine(com_guide, guide_line);
   t_descr.MultiLine = true;
+  t_descr.BorderStyle = 0;  // the form's colour, without a border
+  t_descr.BackColor = forms::vbButtonFace;
   Label1.Caption = "From Datasource:";
   Label2.Caption = "To Datasource:";
   com_to_db.Caption = "Select To &Datasource...";

@@ -419,8 +419,10 @@ ImperMB::ImperMB() : Form("imper_mB") {
   };
   txtColumnShort.LostFocus += [this] {
     const std::string short_name = Trim(txtColumnShort.Text());
-    if (short_name.empty()) {
-      if (lbxImpCols.ListIndex() >= 0) BeepExclaim("There must be a Short Name for the Column.");
+    // Only a chosen column must have a short name; with none chosen the
+    // names are checked as they stand.
+    if (short_name.empty() && lbxImpCols.ListIndex() >= 0) {
+      BeepExclaim("There must be a Short Name for the Column.");
       return;
     }
     std::string marker;

@@ -44,6 +44,7 @@ CreSqlScript::CreSqlScript() : Form("cre_sql_script") {
   opt_sqlsrv.SetValue(true);
   Label3.Caption = "SQL Script File:";
   filename.SetContainer(&pan_filename);
+  filename.BorderStyle = 0;  // the panel is its frame
   com_from_db.Caption = "Generate &Script";
   com_from_db.Default = true;
   LoadEvent += [this] { OnLoad(); };

@@ -171,6 +171,7 @@ BaseLanguageForm::BaseLanguageForm() : Form("melan_ub") {
   pan_local_language.SetContainer(&frame_new_project);
   pan_local_language.Move(1860, 240, 600, 330);
   txtLocLang.SetContainer(&pan_local_language);
+  txtLocLang.BorderStyle = 0;  // the panel is its frame
   txtLocLang.Move(30, 30, 540, 270);
   txtLocLang.MaxLength = 3;
   cmdOK.Caption = "&OK";

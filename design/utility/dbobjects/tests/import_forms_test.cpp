@@ -8,8 +8,10 @@
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/dbaccess/structure_file.h"
 #include "design/utility/dbobjects/copy_db.h"
+#include "design/utility/dbobjects/create_db.h"
 #include "design/utility/dbobjects/import_forms.h"
 #include "design/utility/dbobjects/import_lists.h"
+#include "design/utility/dbobjects/script_form.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/user.h"
 
@@ -145,6 +147,36 @@ TEST(ImportConflicts, GuideMeDoesNotCheckTheFieldItTakesTheFocusFrom) {
   EXPECT_EQ(skip_while_shown, (std::vector<std::string>{"Y", "Y"}));
 }
 
+// Leaving the column's short name box empty while no column is chosen is
+// no refusal: the names are checked, and what stands against them shown.
+TEST(ImportConflicts, AnEmptyColumnShortNameWithNoColumnChosenIsChecked) {
+  forms::ResetRuntime();
+  design::gVtImpColumns.assign(1, design::CatalogRow{});
+  design::CatalogRow column;
+  column[1] = "orders";
+  column[2] = "order_id";
+  column[5] = "0";
+  design::gVtImpColumns.push_back(column);
+  dbobjects::gVtImpEditTable = design::CatalogRow{};
+  dbobjects::gVtImpEditTable[1] = "orders";
+  dbobjects::gVtImpEditTable[4] = "0";
+  dbobjects::gVtImpEditTable[5] = "1";
+  dbobjects::ImperMB editor;
+  forms::ScriptedUser user{forms::kManualClock};
+  // The table's short name, which has the focus at first, is not checked
+  // on the way (that asks the design database).
+  user.Do("skip the table's check", [] { appservices::gVsSkipFieldCheck = "Y"; })
+      .Click(editor.txtColumnShort)
+      .Click(editor.txtColumnLong)
+      .Check([&] {
+        EXPECT_EQ(editor.lbxImpCols.ListIndex(), -1);
+        EXPECT_EQ(editor.panColumnInfo.Caption, "There are no known import conflicts for the Column.");
+      })
+      .Do("close", [&] { editor.Unload(); });
+  user.Run([&] { editor.Show(forms::vbModal); });
+  design::gVtImpColumns.assign(1, design::CatalogRow{});
+}
+
 // The conflict editor's two frames, of the table and of its columns, carry
 // no caption.
 TEST(ImportConflicts, TheTableAndColumnFramesHaveNoCaption) {
@@ -161,11 +193,16 @@ TEST(RunDescriptions, AreBoxesWithoutABorder) {
   forms::ResetRuntime();
   dbobjects::ImportTables import_window;
   dbobjects::CopyDesDb copy_window;
-  for (const forms::TextBox* box : {&import_window.t_descr, &copy_window.t_descr}) {
+  dbobjects::CreateDb create_window;
+  for (const forms::TextBox* box : {&import_window.t_descr, &copy_window.t_descr, &create_window.t_descr}) {
     EXPECT_TRUE(box->MultiLine) << box->form().name();
     EXPECT_EQ(box->BorderStyle, 0) << box->form().name();
     EXPECT_EQ(box->BackColor, forms::vbButtonFace) << box->form().name();
   }
+  // Generate SQL Script's file name box lies without a border in its panel.
+  dbobjects::CreSqlScript script_window;
+  EXPECT_EQ(script_window.filename.BorderStyle, 0);
+  EXPECT_EQ(script_window.filename.container(), &script_window.pan_filename);
 }
 
 // A database-object window is the utility's dialog form while it is loaded,

@@ -39,6 +39,10 @@ TEST(StatementFile, StatementsAreJoinedAndEndAtAGoInTheFirstColumn) {
                   "CREATE TABLE t(\r\n       a  INT\r\n )\r\nGO\r\n",
                   false),
             std::vector<std::string>{"CREATE TABLE t( a  INT )"});
+  // A further line belongs to its statement also when it starts in the
+  // first column; a blank line adds nothing.
+  EXPECT_EQ(Texts("CREATE TABLE w(\r\na  INT,\r\n\r\n\tb  INT\r\n)\r\nGO\r\n", true),
+            std::vector<std::string>{"CREATE TABLE w( a  INT, b  INT )"});
   EXPECT_TRUE(Texts("", true).empty());
   EXPECT_TRUE(Texts("GO\r\n       stray\r\nGO\r\n", true).empty());
 }

@@ -1110,6 +1110,9 @@ TEST_P(SystemTables, LocalLanguageButtonChangesTheBaseLanguage) {
     EXPECT_EQ(platform::Trim(w->txtLocLang.Text()), base);
     EXPECT_TRUE(w->cmdOK.Default);
     EXPECT_TRUE(w->cmdQuit.Cancel);
+    // The box lies without a border in its panel.
+    EXPECT_EQ(w->txtLocLang.BorderStyle, 0);
+    EXPECT_EQ(w->txtLocLang.container(), &w->pan_local_language);
   });
   SelectLocLang(user).Type(platform::ToLowerAscii(other) + "x");
   user.Check([&] { EXPECT_EQ(melan_ub()->txtLocLang.Text(), other); });
