@@ -788,8 +788,9 @@ qbx_status_t ncf_add_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
   ncf_report_modification(ncf_ev_tr_added, n, f);
   if (n == NCF_NDB_SELF) ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
   if (!fac) return QBX_STS_OK;
-  // A frontend learns of the new router, the own node too; the backend's
-  // connection to the own node is opened above.
+  // A frontend or a backend learns of the new router, the own node too:
+  // above, the own node as router asked its backends; here its backend
+  // asks it.
   if (f->fdb_attr & FDB_AT_IS_FE) {
     if (f->fdb_trsrch == ncf_current) {
       // The frontend leaves its router for the new one when it prefers
@@ -805,7 +806,7 @@ qbx_status_t ncf_add_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
       f->fdb_cn_ncf_fe_state = 4;
     }
   }
-  if (n != NCF_NDB_SELF && (f->fdb_attr & FDB_AT_IS_BE)) OpenFacilityConnection(f, fac, ncf_ev_be_rtr_gain, false);
+  if (f->fdb_attr & FDB_AT_IS_BE) OpenFacilityConnection(f, fac, ncf_ev_be_rtr_gain, false);
   return QBX_STS_OK;
 }
 
@@ -816,8 +817,8 @@ qbx_status_t ncf_add_be(ncf_ndb_t* n, ncf_fdb_t* f) {
   if (n == NCF_NDB_SELF) f->fdb_attr |= FDB_AT_IS_BE;
   ncf_report_modification(ncf_ev_be_added, n, f);
   if (n == NCF_NDB_SELF) ncf_get_all_nodes(ncf_ev_be_rtr_gain, 2, f);
-  if (n != NCF_NDB_SELF && fac && (f->fdb_attr & FDB_AT_IS_RTR))
-    OpenFacilityConnection(f, fac, ncf_ev_rtr_be_gain, false);
+  // A router learns of the new backend, the own node too.
+  if (fac && (f->fdb_attr & FDB_AT_IS_RTR)) OpenFacilityConnection(f, fac, ncf_ev_rtr_be_gain, false);
   return QBX_STS_OK;
 }
 

@@ -1110,6 +1110,33 @@ TEST_F(Quorum, ARoleAddedAgainKeepsItsGain) {
   }
 }
 
+// The own node taking a second role of a running facility, router beside
+// its backend or backend beside its router, negotiates both ways with
+// itself: as the new role with all its partners, and as the old role with
+// the new one.
+TEST_F(Quorum, TheOwnNodeTakingASecondRoleNegotiatesWithItselfBothWays) {
+  const struct {
+    uint32_t own_roles;
+    qbx_status_t (*add)(ncf_ndb_t*, ncf_fdb_t*);
+  } kCases[] = {{4, ncf_add_tr}, {2, ncf_add_be}};
+  for (const auto& c : kCases) {
+    ncf_fdb_t* f = Facility("QSECOND", c.own_roles, {});
+    const uint32_t sent = NCF_NDB_SELF->ndb_cn_ncf_queries_sent;
+    c.add(NCF_NDB_SELF, f);
+    EXPECT_EQ(NCF_NDB_SELF->ndb_cn_ncf_queries_sent - sent, 2u) << c.own_roles;
+    // Its router needs the link for its backend, and its backend for its
+    // router.
+    EXPECT_EQ(Block(f, Own())->fac_reasons & (FAC_TRBELNK | FAC_BETRLNK), FAC_TRBELNK | FAC_BETRLNK) << c.own_roles;
+    // The negotiations go with the link to itself, which no timer runs in
+    // this process.
+    qrm_hdl_nodeunconfig(NCF_NDB_SELF);
+    evt_dispatch();
+    NCF_NDB_SELF->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
+    nio_break_link(NCF_NDB_SELF);
+    ncf_reset_databases();
+  }
+}
+
 // Every tick of the quorum timer clarifies the uncertain router record of
 // every started facility: at the third tick without a master both lose
 // their quorum.
