@@ -612,9 +612,9 @@ bool TableForm::DeleteAllowed() {
   // A check that ends with a successful read counts as a use found.
   if (rc != 0 || design::gVsIoStatus == appservices::kIoSuccess) use.allowed = "N";
   if (use.allowed != "Y") {
-    const std::string reason = TableUseReason(use);
-    Refuse("Deletion of table " + Get("DATA", kRelations, "table_name") + " is not allowed." +
-           (reason.empty() ? "" : "\n\n" + reason));
+    // The blank line stays when no reason is known (a check that failed).
+    Refuse("Deletion of table " + Get("DATA", kRelations, "table_name") + " is not allowed.\n\n" +
+           TableUseReason(use));
     return false;
   }
   deleting_ = true;

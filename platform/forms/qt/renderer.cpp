@@ -1235,7 +1235,36 @@ void SetWordWrap(QLabel* l, bool wrap) {
 QString OneLineCaption(QWidget* w) {
   if (auto* l = qobject_cast<QLabel*>(w)) return l->wordWrap() || !l->pixmap().isNull() ? QString() : l->text();
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return QString(b->text()).remove('&');
+  // A tab strip's row of tabs: its captions side by side.
+  if (auto* bar = w->findChild<QTabBar*>("tabs", Qt::FindDirectChildrenOnly)) {
+    QString row;
+    for (int i = 0; i < bar->count(); ++i) row += QString(bar->tabText(i)).remove('&');
+    return row;
+  }
   return {};
+}
+
+// What a control draws beside its one-line caption (frame, margins, box,
+// icon; a row of tabs the margins of every tab).
+int CaptionChrome(QWidget* w, const QString& text) {
+  if (auto* bar = w->findChild<QTabBar*>("tabs", Qt::FindDirectChildrenOnly)) {
+    int tabs = 0;
+    for (int i = 0; i < bar->count(); ++i) tabs += bar->tabRect(i).width();
+    return std::max(0, tabs - bar->fontMetrics().horizontalAdvance(text));
+  }
+  // A push button's size hint is never below the style's smallest button
+  // width: its margins are measured on a wide text instead, or a short
+  // caption would count as not fitting and be drawn smaller than its
+  // neighbours'.
+  if (auto* push = qobject_cast<QPushButton*>(w); push && push->icon().isNull()) {
+    QStyleOptionButton option;
+    option.initFrom(push);
+    option.text = text;
+    const int wide = 1000;
+    const QSize contents(wide, push->fontMetrics().height());
+    return std::max(0, push->style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, push).width() - wide);
+  }
+  return std::max(0, w->sizeHint().width() - w->fontMetrics().horizontalAdvance(text));
 }
 
 void ApplyFont(QWidget* w, const Font& font, int width) {
@@ -1268,20 +1297,7 @@ void ApplyFont(QWidget* w, const Font& font, int width) {
   if (w->property("pravik_fitted").toString() == fitted) return;
   w->setProperty("pravik_fitted", fitted);
   if (width > 0 && !text.isEmpty()) {
-    // What the control draws beside its text (frame, margins, box, icon).
-    // A push button's size hint is never below the style's smallest button
-    // width: its margins are measured on a wide text instead, or a short
-    // caption would count as not fitting and be drawn smaller than its
-    // neighbours'.
-    int chrome = std::max(0, w->sizeHint().width() - w->fontMetrics().horizontalAdvance(text));
-    if (auto* push = qobject_cast<QPushButton*>(w); push && push->icon().isNull()) {
-      QStyleOptionButton option;
-      option.initFrom(push);
-      option.text = text;
-      const int wide = 1000;
-      const QSize contents(wide, push->fontMetrics().height());
-      chrome = std::max(0, push->style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, push).width() - wide);
-    }
+    const int chrome = CaptionChrome(w, text);
     auto fits = [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(text) + chrome <= width; };
     for (int stretch : {int(QFont::SemiCondensed), int(QFont::Condensed)}) {
       if (fits(q)) break;

@@ -221,6 +221,28 @@ void TableFormTest::DeleteScenario() {
   Start(user);
 }
 
+// A where-used check that cannot run refuses the delete: its error comes
+// first, then the refusal with its blank line and no reason after it.
+TEST_F(TableFormTest, AWhereUsedCheckThatFailsRefusesTheDelete) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  NewTable(user)
+      .Type("CUSTOMER")
+      .Do("break the check", [&] { Query("ALTER TABLE qvd_screen_general RENAME TO qvd_screen_general_away"); })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, "Delete record?")
+      .AnswerStartingWith(vbOK, "Call to ChkDel failed\r\n")
+      .Answer(vbOK, "Deletion of table CUSTOMER is not allowed.\n\n")
+      .Do("mend the check", [&] { Query("ALTER TABLE qvd_screen_general_away RENAME TO qvd_screen_general"); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT table_name FROM qvd_libdef_relations WHERE table_name = 'CUSTOMER'"),
+                  std::vector<std::string>{"CUSTOMER"});
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name);
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 TEST_F(TableFormTest, NewTableFromTheDictionaryMenuIsSavedWithItsPrototypeTable) { NewTableScenario(); }
 TEST_F(TableFormOnServerTest, NewTableFromTheDictionaryMenuIsSavedWithItsPrototypeTable) {
   ASSERT_TRUE(OnPostgres());

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QListWidget>
 #include <QTest>
@@ -747,6 +748,37 @@ TEST_F(RendererTest, ButtonCaptionsThatFitKeepTheirFontSizeShortOnesToo) {
   EXPECT_EQ(design, std::max(1, static_cast<int>(std::lround(fetch.Font.size * 20.0 / 15.0))));
   QWidget* w = renderer.Widget(crowded);
   EXPECT_TRUE(w->font().pixelSize() < design || w->font().stretch() != QFont::AnyStretch);
+}
+
+// A tab strip whose captions fit its width in the design's font shows
+// every tab whole, without scroll buttons: the captions are drawn
+// condensed or smaller where this machine's font is wider. Captions that
+// could not fit even so keep the design's font size.
+TEST_F(RendererTest, TabCaptionsThatFitTheStripInTheDesignsFontAreAllShown) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("PANES");
+  TabStrip fitted{&f, "fitted"}, roomy{&f, "roomy"};
+  for (TabStrip* s : {&fitted, &roomy}) {
+    s->Add("DICTMAN", "Dictionary Manager");
+    s->Add("DICTDLL", "OLE Server");
+  }
+  fitted.Move(90, 90, 2895, 5100);
+  roomy.Move(3090, 90, 6000, 5100);
+  f.SetClientSize(9200, 5300);
+  f.Show();
+  renderer.Sync();
+  const int design = std::max(1, static_cast<int>(std::lround(fitted.Font.size * 20.0 / 15.0)));
+  for (TabStrip* s : {&fitted, &roomy}) {
+    auto* bar = renderer.Widget(*s)->findChild<QTabBar*>("tabs");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->count(), 2);
+    for (int i = 0; i < bar->count(); ++i)
+      EXPECT_LE(bar->tabRect(i).right(), bar->width()) << s->name() << " tab " << i << " runs past the strip";
+  }
+  auto* wide = renderer.Widget(roomy)->findChild<QTabBar*>("tabs");
+  EXPECT_EQ(wide->font().pixelSize(), design);
+  EXPECT_EQ(wide->font().stretch(), QFont::AnyStretch);
 }
 
 TEST_F(RendererTest, APressOnAWindowsSurfaceActivatesIt) {
