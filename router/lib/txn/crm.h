@@ -1018,7 +1018,9 @@ class crm_backend {
   void commit_reached(crm_tx_kr_block* t);
   // Recovery (crm_rcvy.cpp).
   static bool remote_jnl(const crm_tx_kr_block* t);
-  static int32_t rec_done_state(const crm_tx_kr_block* t);
+  int32_t rec_done_state(const crm_tx_kr_block* t) const;
+  // Whether the part was taken up from this node's own journal.
+  bool own_jnl(const crm_tx_kr_block* t) const;
   void start_recovery(crm_kr_block* k, const knl_net_full_id_t& node, uint32_t old_state);
   void req_next_rec_tx(crm_kr_block* k);
   void req_next_rec_enq(crm_tx_kr_block* t);

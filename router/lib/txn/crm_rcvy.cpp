@@ -12,6 +12,7 @@
 #include "router/lib/kernel/knl.h"
 #include "router/lib/txn/crm.h"
 #include "router/lib/txn/crm_prt.h"
+#include "router/lib/txn/crm_rcvy.h"
 
 namespace {
 
@@ -41,12 +42,25 @@ bool crm_backend::remote_jnl(const crm_tx_kr_block* t) {
   return t->invocation == crm_recovery && !IsZero(t->jnl_node_id);
 }
 
+bool crm_backend::own_jnl(const crm_tx_kr_block* t) const {
+  return remote_jnl(t) && answerer_ && answerer_->own_set && Same(t->jnl_node_id, answerer_->own_id);
+}
+
 // What a recovered part that is done asks of the journal it came from: a
 // shadow secondary catching up marks the primary's entry done by the
 // secondary, so that a primary that still has the part in hand (taken up
-// from its journal after a restart) keeps it for its own end.
-int32_t crm_backend::rec_done_state(const crm_tx_kr_block* t) {
-  return t->kr_state == crm_krs_shd_rec && t->jnl_state != crm_tkj_abort ? crm_tkj_sec_done : crm_tkj_done;
+// from its journal after a restart) keeps it for its own end. A part this
+// node ran as the shadow primary alone, taken up from its own journal,
+// is marked done by the primary: its entry stays for the secondary's
+// catch-up, unless this node is the secondary by now (nobody asks its
+// journal for it any more).
+int32_t crm_backend::rec_done_state(const crm_tx_kr_block* t) const {
+  if (t->jnl_state == crm_tkj_abort) return crm_tkj_done;
+  if (t->kr_state == crm_krs_shd_rec) return crm_tkj_sec_done;
+  const uint32_t now = t->krb_ptr->kr_state;
+  if (t->kr_state == crm_krs_pri_lone && own_jnl(t) && now != crm_krs_sec_act && now != crm_krs_shd_rec)
+    return crm_tkj_pri_done;
+  return crm_tkj_done;
 }
 
 // --- Key-range states -------------------------------------------------------------
@@ -103,6 +117,10 @@ void crm_backend::set_kr_state(uint32_t kr_id, ncf_fdb_t* fac, uint32_t state, c
     // Recovered or number-ordered work goes first.
     if (!k->active_txs_rescheduled) reschedule_active_txs(k);
     put_kr_srs_in_shd_sec_q(k);
+    // The secondary now: what the own journal kept of the key range for a
+    // secondary's catch-up, as the primary alone, is asked for by nobody
+    // (the primary this node follows serves the key range without it).
+    if (answerer_) answerer_->release_pri_done(fac, k->crm_krid);
   } else {
     // Primary or no longer shadowed: the replies the secondary's servers
     // kept go to the routers now.

@@ -108,6 +108,11 @@ class crm_rec_answerer {
   // (and lets it go when done); otherwise the entry is deleted.
   std::function<bool(const crm_qbx_tid_t& tid, const jnl_je_id_t& entry)> shadow_done;
 
+  // This node is the shadow secondary of the key range (`kr_id` in its
+  // journal form) now: the entries of its own journal that it kept, done
+  // as the shadow primary alone, for a secondary to catch up on go.
+  void release_pri_done(ncf_fdb_t* fac, uint32_t kr_id);
+
   // A recovery block moves to a journal state (unless the move is not
   // allowed from its state), with the record that says so; a record the
   // journal does not take leaves the block as it was (its status returned).

@@ -340,6 +340,46 @@ qbx_status_t crm_rec_answerer::set_trb_state(crm_fr_block* f, crm_tr_block* t, i
   return QBX_STS_OK;
 }
 
+void crm_rec_answerer::release_pri_done(ncf_fdb_t* fac, uint32_t kr_id) {
+  crm_fr_block* f = own_frb(fac);
+  if (!f) return;
+  std::vector<crm_qbx_tid_t> touched;
+  std::vector<jnl_je_id_t> gone;
+  // Recovery blocks done here: finished, their records leave the journal
+  // and the blocks go, as at a write of DONE.
+  std::vector<crm_tr_block*> done;
+  for (crm_tr_block& t : f->trbs)
+    if (t.state == crm_tkj_pri_done && t.kr_id == kr_id) done.push_back(&t);
+  for (crm_tr_block* t : done) {
+    ERR_TRACE(kSbs, "crmbe_release_pri_done?TX %s no longer kept for a secondary",
+              crm_tid_text(t->tx.txdx.tx_id).c_str());
+    gone.push_back(t->tx.entry);
+    set_trb_state(f, t, crm_tkj_done);
+    complete_flush(t);
+    if (t->betb_ptr && be) {
+      touched.push_back(t->tx.txdx.tx_id);
+      be->unlink_trb(t);
+    }
+    f->trbs.remove_if([t](const crm_tr_block& b) { return &b == t; });
+  }
+  // Entries whose blocks are gone, or held by key-range transactions here.
+  if (f->live) {
+    for (crm_jnl_tx& tx : f->live()) {
+      if (!tx.voted || !tx.pri_done || tx.sec_done || tx.state == crm_tkj_abort || tx.vote.kr_id != kr_id) continue;
+      if (std::any_of(gone.begin(), gone.end(), [&](const jnl_je_id_t& e) { return jnl_same_je_id(&e, &tx.entry); }) ||
+          find_trb(f, tx.txdx, tx.entry))
+        continue;
+      ERR_TRACE(kSbs, "crmbe_release_pri_done?TX %s no longer kept for a secondary",
+                crm_tid_text(tx.txdx.tx_id).c_str());
+      if (shadow_done && shadow_done(tx.txdx.tx_id, tx.entry)) continue;
+      f->jnl->remove(&tx.entry);
+      f->jnl->start_flush(tx.txdx.tx_id, kr_id, 0);
+    }
+  }
+  if (be)
+    for (const crm_qbx_tid_t& tid : touched) be->tidy_tx(tid);
+}
+
 // --- Answers ----------------------------------------------------------------------------------
 
 void crm_rec_answerer::fill_from_trb(crm_rec_rsp_msg_t* r, const crm_tr_block& t) {

@@ -3654,9 +3654,11 @@ class Recovery : public CrmBackend {
     return q;
   }
   // A primary runs transaction `tx` through to its forget in `kr_state`
-  // (or only to its commit, its server not told).
+  // (or only to its commit, its server not told), on the old backend's
+  // journal unless told another.
   void RunOnPrimary(crm_backend& primary, uint8_t tx, uint32_t kr_state, const std::string& text,
-                    bool to_the_end = true) {
+                    bool to_the_end = true, TestJournal* jnl = nullptr) {
+    TestJournal& j = jnl ? *jnl : old_jnl_;
     primary.set_kr_state(kKr, kFac, kr_state, nullptr);
     crm_msg_hdr_t h{};
     h.txdx.tx_id = Tid(tx);
@@ -3666,17 +3668,17 @@ class Recovery : public CrmBackend {
     h.code = crm_be_vreq_from_tr;
     primary.vreq_from_tr(kFac, View(crm_build_vreq(h, 1)), kTr);
     primary.accept_from_server(Sr(tx));
-    old_jnl_.Flush(primary);
+    j.Flush(primary);
     h.code = crm_be_commit_from_tr;
     primary.commit_from_tr(kFac, View(crm_build_hdr_msg(h)), kTr);
-    old_jnl_.Flush(primary);
+    j.Flush(primary);
     if (!to_the_end) return;
     primary.send_deferred_commits(primary.find_krb(kKr));  // (held back on a primary)
     primary.ack_from_server(Sr(tx));
-    old_jnl_.Flush(primary);
+    j.Flush(primary);
     h.code = crm_be_forget_from_tr;
     primary.forget_from_tr(kFac, View(crm_build_hdr_msg(h)), kTr);
-    old_jnl_.Flush(primary);
+    j.Flush(primary);
   }
   // The primary's node answers shadow queries from its own journal.
   void AnswerShadowFrom(crm_backend& primary) {
@@ -5308,4 +5310,119 @@ const VotedThenAbortedRow kVotedThenAbortedRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, VotedThenAborted, ::testing::ValuesIn(kVotedThenAbortedRows),
                          [](const ::testing::TestParamInfo<VotedThenAbortedRow>& i) {
                            return std::string(i.param.name);
+                         });
+
+// A shadow primary alone that restarted after a commit takes the
+// transaction up from its own journal, its server not yet told, and ends it
+// before its secondary is back. The entry stays, marked done by the
+// primary, for the secondary's catch-up: whether the secondary then catches
+// up on it (the entry goes once both sides are done) or this node comes
+// back as the secondary of a primary that serves the key range without it
+// (nobody asks this node's journal for it any more: the entry goes).
+enum class AfterThePrimarysEnd {
+  kTheSecondaryCatchesUp,
+  kThisNodeBecomesTheSecondary,
+  kItRestartsAsTheSecondary,
+  kARecoveryBlockHoldsItWhenItBecomesTheSecondary
+};
+class PrimaryAloneRestarted : public OwnJournal, public ::testing::WithParamInterface<AfterThePrimarysEnd> {};
+
+TEST_P(PrimaryAloneRestarted, KeepsItsEntryUntilTheSecondaryCaughtUp) {
+  {
+    Port port;
+    crm_backend primary(&port);
+    primary.set_journal(&own_jnl_);
+    primary.add_server(kFac, kKr, kSrvIpc, kSrvCh, 70, 0);
+    RunOnPrimary(primary, 1, crm_krs_pri_lone, "alone", false, &own_jnl_);
+    // The engine dies here, its server never told.
+  }
+  Restart();
+  crm_fr_block* f = answerer_.find_frb(kOwn, kFac);
+  ASSERT_EQ(f->trbs.size(), 1u);
+  EXPECT_EQ(f->trbs.front().kr_state, crm_krs_pri_lone);
+  // What a secondary's catch-up reads: the journal as it is now.
+  f->live = [&] {
+    uint32_t b = 0;
+    return own_jnl_.Recovered(&b);
+  };
+  answerer_.shadow_done = [this](const crm_qbx_tid_t& tid, const jnl_je_id_t& entry) {
+    return be_.shadow_done(tid, entry);
+  };
+  RecoverOwn();
+  ASSERT_EQ(TypesOf(1), (std::vector<int32_t>{2, 4}));
+  be_.accept_from_server(Sr(1));
+  be_.ack_from_server(Sr(1));
+  FlushOwn();
+  EXPECT_EQ(Block(1), nullptr);
+  EXPECT_EQ(rec_.reports, (std::vector<std::string>{"cmpl " + std::to_string(kKr)}));
+  uint32_t bad = 0;
+  std::vector<crm_jnl_tx> kept = own_jnl_.Recovered(&bad);
+  ASSERT_EQ(kept.size(), 1u) << "the entry is kept for the secondary";
+  EXPECT_TRUE(kept.front().pri_done);
+  EXPECT_FALSE(kept.front().sec_done);
+
+  if (GetParam() == AfterThePrimarysEnd::kTheSecondaryCatchesUp) {
+    be_.set_kr_state(kKr, kFac, crm_krs_pri_lone, nullptr);
+    Port sec_port;
+    crm_backend secondary(&sec_port);
+    secondary.set_rec_port(&rec_);
+    secondary.add_server(kFac, kKr, kSrvIpc, kSrvCh, 71, 0);
+    secondary.set_kr_state(kKr, kFac, crm_krs_shd_rec, &kOwn);
+    rec_.Pump(secondary);
+    std::vector<int32_t> types;
+    for (const AppMsg& a : sec_port.To(kSrvIpc, kSrvCh))
+      if (a.tid == Tid(1)) types.push_back(a.msgtype);
+    ASSERT_EQ(types, (std::vector<int32_t>{2, 4}));
+    EXPECT_EQ(sec_port.To(kSrvIpc, kSrvCh).front().text(), "alone");
+    secondary.accept_from_server(Sr(1));
+    secondary.ack_from_server(Sr(1));
+    rec_.Pump(secondary);
+  } else {
+    if (GetParam() == AfterThePrimarysEnd::kItRestartsAsTheSecondary) {
+      // The entry outlives a restart: done here already, its server hears
+      // nothing more of it.
+      Restart();
+      f = answerer_.find_frb(kOwn, kFac);
+      f->live = [&] {
+        uint32_t b = 0;
+        return own_jnl_.Recovered(&b);
+      };
+      RecoverOwn();
+      FlushOwn();
+      EXPECT_EQ(TypesOf(1), (std::vector<int32_t>{2, 4, 7}));
+      ASSERT_EQ(own_jnl_.Recovered(&bad).size(), 1u);
+    } else if (GetParam() == AfterThePrimarysEnd::kARecoveryBlockHoldsItWhenItBecomesTheSecondary) {
+      // The journal's block taken up afresh on its own: the entry is a
+      // recovery block done by the primary.
+      answerer_.be = nullptr;
+      Restart();
+      f = answerer_.find_frb(kOwn, kFac);
+      ASSERT_EQ(f->trbs.size(), 1u);
+      EXPECT_EQ(f->trbs.front().state, crm_tkj_pri_done);
+    }
+    be_.set_kr_state(kKr, kFac, crm_krs_sec_act, nullptr);
+    rec_.Pump(be_);
+  }
+  own_jnl_.Flush(be_);
+  EXPECT_TRUE(own_jnl_.OnDisk().empty());
+  EXPECT_TRUE(f->trbs.empty());
+  EXPECT_EQ(Block(1), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Then, PrimaryAloneRestarted,
+                         ::testing::Values(AfterThePrimarysEnd::kTheSecondaryCatchesUp,
+                                           AfterThePrimarysEnd::kThisNodeBecomesTheSecondary,
+                                           AfterThePrimarysEnd::kItRestartsAsTheSecondary,
+                                           AfterThePrimarysEnd::kARecoveryBlockHoldsItWhenItBecomesTheSecondary),
+                         [](const ::testing::TestParamInfo<AfterThePrimarysEnd>& p) {
+                           switch (p.param) {
+                             case AfterThePrimarysEnd::kTheSecondaryCatchesUp: return std::string("TheSecondaryCatchesUp");
+                             case AfterThePrimarysEnd::kThisNodeBecomesTheSecondary:
+                               return std::string("ThisNodeBecomesTheSecondary");
+                             case AfterThePrimarysEnd::kItRestartsAsTheSecondary:
+                               return std::string("ItRestartsAsTheSecondary");
+                             case AfterThePrimarysEnd::kARecoveryBlockHoldsItWhenItBecomesTheSecondary:
+                               return std::string("ARecoveryBlockHoldsItWhenItBecomesTheSecondary");
+                           }
+                           return std::string();
                          });
