@@ -1,6 +1,6 @@
 // Function keys, popup menus, the extended forms and tabs, and the field that
 // gets the focus.
-#include "design/common/number.h"
+#include "design/generator/emitters/emit_scope.h"
 #include "design/generator/emitters/emitters.h"
 #include "design/generator/engine/insert_dispatch.h"
 
@@ -15,18 +15,6 @@ const CmdFuncRow* ButtonRow(const Emit& e, int n) {
   for (const CmdFuncRow& r : e.d.CmdFuncIndex)
     if (TrimText(r.v[cmdfunc::PROG_FUNC_NR]) == std::to_string(n)) return &r;
   return nullptr;
-}
-
-// The input order of a field as the generated form compares it: a whole
-// number of 16 bits. Any other text is the run-time error of the conversion.
-int InputOrder(const Emit& e, const ScreenField& f) {
-  const std::string& text = f.screen_row_link >= 1 && f.screen_row_link <= e.d.FldPanIndex.Count()
-                                ? e.d.FldPanIndex[f.screen_row_link][fldpan::INPUT_ORDER]
-                                : std::string();
-  const std::optional<long long> n = design::ParseWholeNumber(text);
-  if (!n) throw GenRuntimeError(13, "Type mismatch");
-  if (*n < -32768 || *n > 32767) throw GenRuntimeError(6, "Overflow");
-  return static_cast<int>(*n);
 }
 
 // The first fields of a panel: the visible input field with the smallest
@@ -44,7 +32,7 @@ FirstFields FirstFieldOf(const Emit& e, const std::string& panel, bool trimmed) 
     const ScreenField& f = e.d.ScreenFieldIndex[i];
     const bool on_panel = trimmed ? TrimText(f.ext_form) == TrimText(panel) : f.ext_form == panel;
     if (f.visible == "N" || !on_panel || f.field_type != "I") continue;
-    const int order = InputOrder(e, f);
+    const int order = emit::FieldInputOrder(e, i);
     if (order < insert_bound) insert_bound = order, first.insert = i;
     if (e.ColDef(f.coldef_link, coldef::MODIFY_CODE) == "Y" && order < update_bound)
       update_bound = order, first.update = i;
@@ -206,7 +194,7 @@ std::string EditKeyPos(const Emit& e, const std::string& mode) {
     for (int i = 1; i <= e.d.ScreenFieldIndex.Count(); ++i) {
       const ScreenField& f = e.d.ScreenFieldIndex[i];
       if (f.visible == "N" || f.field_type != "K") continue;
-      const int order = InputOrder(e, f);
+      const int order = emit::FieldInputOrder(e, i);
       if (order < bound) bound = order, key = i;
     }
     if (key == 0) return {};

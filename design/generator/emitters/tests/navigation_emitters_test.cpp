@@ -129,6 +129,30 @@ TEST_F(FocusTest, FirstFieldChoice) {
   EXPECT_THROW(EditTabClick(e, "EXT6"), GenRuntimeError);
 }
 
+// An input order is read as a 16-bit whole number: a text that is no number
+// is a type mismatch, a number outside the range an overflow, however many
+// digits it has.
+TEST_F(FocusTest, InputOrderConversionErrors) {
+  const struct {
+    const char* order;
+    int error;
+  } cases[] = {{"ten", 13}, {"", 13}, {"+-5", 13}, {"1e3", 13},
+               {"40000", 6}, {"-32769", 6}, {"99999999999999999999", 6}};
+  int panel = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.order);
+    Field("customer", "city", "I", "f_order", std::to_string(++panel), c.order);
+    try {
+      (void)EditLoadNewForm(e, panel);
+      ADD_FAILURE() << "no error";
+    } catch (const GenRuntimeError& error) {
+      EXPECT_EQ(error.number(), c.error);
+    }
+  }
+  Field("customer", "city", "I", "f_last", std::to_string(++panel), " -32768 ");
+  EXPECT_NE(EditLoadNewForm(e, panel).find("f_last"), std::string::npos);
+}
+
 TEST_F(FocusTest, TabClickOnTheMainFormOfVb432) {
   Version("VB432");
   Field("customer", "name", "I", "customer_name", "0", "10");
