@@ -2,6 +2,7 @@
 #include "router/lib/kernel/knl_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <sys/uio.h>
@@ -297,8 +298,9 @@ qbx_status_t knl_parse_filename(const char* szInName, const char*, char* szResul
 }
 
 qbx_status_t knl_get_current_directory(char* pszDirectory, size_t cbReturnBuffer) {
-  char buf[4096];
-  if (!getcwd(buf, sizeof buf)) {
+  // Room for the longest name the system gives, its closing slash and the end.
+  char buf[PATH_MAX + 1];
+  if (!getcwd(buf, sizeof buf - 1)) {
     ERR_TRACE(env_sbs_knl, "knl_get_current_directory error %d", errno);
     return QBX_STS_NFW;
   }

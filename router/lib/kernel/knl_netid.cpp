@@ -438,7 +438,7 @@ void knl_net_get_partner_id(knl_net_handle_t k, knl_net_full_id_t* id) {
     knl_vnp_sockaddr_t a = {};
     unsigned len = sizeof a;
     if (knl_ws.getpeername_hs(h->sd, &a, &len) != 0) {
-      knl_net_log_sys_error("getpeername", __FILE__, __LINE__);
+      knl_net_log_winsock_error("getpeername", __FILE__, __LINE__);
       return;
     }
     uint16_t host;

@@ -406,4 +406,32 @@ TEST(Files, TheHelpLibraryOfTheRoutersFolderOnlyWhenTheCurrentFolderCanBeRead) {
   }
 }
 
+// A current folder as long as the system allows is told whole, with its
+// closing slash, and nothing is written past the work area.
+int LongestCurrentFolderCheck(void* arg) {
+  if (chdir(static_cast<const char*>(arg)) != 0) return 2;
+  char here[8192];
+  if (!getcwd(here, sizeof here)) return 3;
+  size_t len = std::strlen(here);
+  while (len < 4095) {
+    size_t step = 4095 - len < 201 ? 4095 - len : 201;
+    if (4095 - len - step == 1) --step;
+    const std::string name(step - 1, 'd');
+    if (mkdir(name.c_str(), 0700) != 0 || chdir(name.c_str()) != 0) return 4;
+    len += step;
+  }
+  if (!getcwd(here, sizeof here) || std::strlen(here) != 4095) return 5;
+  char told[5000];
+  if (knl_get_current_directory(told, sizeof told) != QBX_STS_OK) return 6;
+  if (std::strlen(told) != 4096 || told[4095] != '/' || std::strncmp(told, here, 4095) != 0) return 7;
+  return 0;
+}
+
+TEST(Directories, TheLongestCurrentFolderIsToldWhole) {
+  router_test::StartKernel();
+  TempDir dir;
+  const std::string top = dir.path().string();
+  EXPECT_EQ(router_test::RunInChild(LongestCurrentFolderCheck, const_cast<char*>(top.c_str())), 0);
+}
+
 }  // namespace

@@ -1490,6 +1490,48 @@ TEST(NetworkLinks, VnxnetConnectAndDisconnectDataFailuresWriteTheSocketLibrarysL
   EXPECT_EQ(router_test::RunInChild(VnxAcceptAndRejectChecks, nullptr), 0);
 }
 
+// A partner address that cannot be had leaves the id empty and writes the
+// system's line over TCP and the socket library's line over VNXnet.
+int PartnerAddressFailureChecks(void*) {
+  OperatorLog log;
+  if (!log.ok) return 1;
+  knl_ws_load();
+  knl_ws.getpeername_hs = [](int, void*, unsigned*) {
+    errno = ENOTCONN;
+    knl_set_errno(KNL_WSAENOTCONN);
+    return -1;
+  };
+  const int saved_vnp = vnp_enabled;
+  vnp_enabled = 1;
+  struct Case {
+    uint32_t prot;
+    const char* line;
+  } cases[] = {{1, "getpeername "}, {2, "Winsock getpeername (10057) "}, {4, "Winsock getpeername (10057) "}};
+  int faults = 0, bit = 1;
+  for (const Case& c : cases) {
+    knl_handle_t* h = knl_net_create_handle("PEER", 0, 0, KNL_NET_NO_SBS, nullptr);
+    h->prot = c.prot;
+    knl_net_full_id_t id, empty;
+    knl_net_empty_id(&empty);
+    std::memset(&id, 0x5A, sizeof id);
+    const size_t before = log.Text().size();
+    knl_net_get_partner_id(knl_net_handle_t{h, h->magic}, &id);
+    const std::string logged = log.Text().substr(before);
+    if (logged.find(c.line) == std::string::npos || (c.prot == 1 && logged.find("Winsock") != std::string::npos) ||
+        std::memcmp(&id, &empty, sizeof id) != 0)
+      faults |= bit;
+    bit <<= 1;
+  }
+  vnp_enabled = saved_vnp;
+  knl_ws_load();
+  return faults;
+}
+
+TEST(NodeIds, APartnerAddressThatCannotBeHadWritesItsTransportsLine) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(PartnerAddressFailureChecks, nullptr), 0);
+}
+
 // A connect to the local VNXnet node takes the node's own entry, found at
 // discovery, whatever the nodes known by name; in select mode the link's
 // socket is watched for reading as well while it connects.
