@@ -1200,6 +1200,20 @@ CBuildAboutDlg::CBuildAboutDlg() : appframe::Dialog("CBuildAboutDlg", "About BVT
   legal.Caption = "LegalCopyright";
   cancel_button.SetVisible(false);
   help_button.SetVisible(false);
+  // Placed by hand: the program's picture at the left, the texts beside it,
+  // OK at the right.
+  const forms::Twips px = forms::Screen().TwipsPerPixelX, py = forms::Screen().TwipsPerPixelY;
+  picture.Picture = forms::LoadPicture(MDIFrameWnd::kFrameIcon);
+  picture.Stretch = true;
+  picture.Move(11 * px, 17 * py, 32 * px, 32 * py);
+  int top = 10;
+  for (forms::Label* l : {&build_date, &description, &version, &legal, &system}) {
+    l->Move(56 * px, top * py, 290 * px, 17 * py);
+    top += 21;
+  }
+  ok_button.Move(358 * px, 10 * py, 75 * px, 25 * py);
+  SetClientSize(444 * px, (top + 6) * py);
+  LoadEvent += [this] { appframe::CentreOnScreen(*this); };
 }
 
 void CBuildAboutDlg::OnInitDialog() {

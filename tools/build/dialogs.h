@@ -400,11 +400,12 @@ int BrowseForFolder(const std::string& title, std::string& path);
 // cancelled or when it cannot be made current (after a box saying so).
 int ChangeWorkingDirectory();
 
-// The About box: the program's build date, its version information and
-// the operating system.
+// The About box: the program's picture and, beside it, its build date, its
+// version information and the operating system.
 class CBuildAboutDlg : public appframe::Dialog {
  public:
   CBuildAboutDlg();
+  forms::Image picture{this, "picture"};
   forms::Label build_date{this, "build_date"};
   forms::Label description{this, "description"};
   forms::Label version{this, "version"};

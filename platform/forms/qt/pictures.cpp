@@ -34,6 +34,16 @@ struct Pen {
     p.drawPolygon(t);
   }
   void Bar(double x) { p.fillRect(QRectF(x, 3, 1.5, 10), ink); }
+  // A small bold white letter in the middle of `r`.
+  void Letter(const QRectF& r, const char* letter) {
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setPixelSize(6);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(r, Qt::AlignCenter, letter);
+    p.setPen(QPen(ink, 1));
+  }
   void Page() {
     p.setBrush(Qt::white);
     QPolygonF page;
@@ -311,13 +321,18 @@ bool Draw(const std::string& word, Pen& d) {
     p.drawRect(QRectF(5, 2.5, 6, 11.5));
     p.setBrush(green);
     p.drawRect(QRectF(11, 5.5, 3.5, 8.5));
-    p.setPen(Qt::white);
-    QFont f = p.font();
-    f.setPixelSize(6);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRectF(5, 4, 6, 8), Qt::AlignCenter, "K");
-    p.setPen(QPen(d.ink, 1));
+    d.Letter(QRectF(5, 4, 6, 8), "K");
+  } else if (word == "bvt_client") {
+    // The build client: a server cabinet marked B, a line to its screen.
+    p.setBrush(blue);
+    p.drawRect(QRectF(1.5, 1.5, 7, 13));
+    for (double y : {3.5, 5.5}) p.drawLine(QPointF(3, y), QPointF(7, y));
+    d.Letter(QRectF(1.5, 7, 7, 7), "B");
+    p.drawLine(QPointF(8.5, 11.5), QPointF(11, 11.5));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(10.5, 6.5, 4.5, 4.5));
+    p.setBrush(green);
+    p.drawRect(QRectF(10, 12.5, 5.5, 2));
   } else {
     return false;
   }

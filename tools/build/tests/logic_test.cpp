@@ -455,6 +455,16 @@ TEST(ErrorBoxes, AHelpContextGivesTheBoxAHelpButtonForItsTopic) {
 namespace voltane {
 namespace {
 
+// The About box shows the program's picture, its texts beside it.
+TEST(About, ThePictureBesideTheTexts) {
+  CBuildAboutDlg about;
+  ASSERT_NE(about.picture.Picture, nullptr);
+  EXPECT_GT(about.picture.Width, 0);
+  EXPECT_GT(about.picture.Height, 0);
+  for (const forms::Label* l : {&about.build_date, &about.description, &about.version, &about.legal, &about.system})
+    EXPECT_GE(l->Left, about.picture.Left + about.picture.Width) << l->name();
+}
+
 TEST(About, BuildDateAsMonthDayAndYear) {
   EXPECT_EQ(BuildDateText("Dec 18 2026"), "Dec 18 2026");
   EXPECT_EQ(BuildDateText("Mar  8 2027"), "Mar 8 2027");
