@@ -87,7 +87,7 @@ void Query(ncf_fdb_t* f, std::vector<ncf_ndb_t*> to, const std::vector<uint8_t>&
   if (to.empty()) return;
   to.push_back(nullptr);
   const qbx_status_t sts = qrm_query(g_ctx, to.data(), msg.data(), static_cast<uint32_t>(msg.size()), nullptr, f);
-  if (QBX_STATUS_FAILED(sts)) KNL_DIE("routing message refused by the query manager");
+  if (QBX_STATUS_FAILED(sts)) KNL_DIE(err_get_message_text(sts, nullptr));
 }
 
 // A message to nodes: older peers get its older form in their byte order.
@@ -815,7 +815,9 @@ void rsc_send_dclsrv_to(rsc_ppb_t* p, rsc_tpsb_t* t) { SendDclsrv(p, t); }
 void rsc_return_declare_status(const rsc_dpb_t& d, const ncf_fdb_t* f, qbx_status_t sts) {
   ReturnDeclareStatus(d, f, sts);
 }
-void rsc_send_raw(ncf_fdb_t* f, std::vector<ncf_ndb_t*> to, const std::vector<uint8_t>& msg) { Send(f, to, msg); }
+void rsc_send_qrmmsg(const std::vector<ncf_ndb_t*>& to, const std::vector<uint8_t>& msg, ncf_fdb_t* f) {
+  Send(f, to, msg);
+}
 
 void rsc_tell_joined(rsc_dpb_t* d, const rsc_ppb_t* p) {
   const uint32_t s = p->ppb_pst;

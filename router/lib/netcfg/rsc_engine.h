@@ -212,6 +212,10 @@ enum rsc_decl_count_t : uint32_t {
 };
 void rsc_count_declaration(const rsc_dpb_t* d, rsc_decl_count_t what);
 
+// Sends a routing message to the nodes for facility `f`; an older peer gets
+// its older form. A message the query manager refuses stops the process
+// with the refusal's text.
+void rsc_send_qrmmsg(const std::vector<ncf_ndb_t*>& to, const std::vector<uint8_t>& msg, ncf_fdb_t* f);
 void rsc_send_updmsk(ncf_fdb_t* f, uint32_t kind);
 // Whether the update mask of the facility's requesters (`requester`) or
 // servers still reaches its routers in one message once a declaration of

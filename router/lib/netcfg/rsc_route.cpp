@@ -33,7 +33,6 @@ void rsc_send_dclsts_to(ncf_fdb_t* f, ncf_ndb_t* to, uint32_t krid, qbx_status_t
                         const knl_net_full_id_t* rvy, int32_t seq);
 void rsc_send_dclsrv_to(rsc_ppb_t* p, rsc_tpsb_t* t);
 void rsc_return_declare_status(const rsc_dpb_t& d, const ncf_fdb_t* f, qbx_status_t sts);
-void rsc_send_raw(ncf_fdb_t* f, std::vector<ncf_ndb_t*> to, const std::vector<uint8_t>& msg);
 // The broadcast of a router event to the facility's subscribers (absent
 // from programs linked without it).
 // The journal access manager: the node entry of a journal of that node it
@@ -749,7 +748,7 @@ static void RemoveDpb(rsc_fad_t* d, rsc_dpb_t* dp) {
   // The routers forget the partition's server class, a call-out one's too.
   ERR_TRACE(kSbs, "RSC_SEND_DELSCL() called, facility %s, krid %d", f->fdb_f_name, p->ppb_krid);
   std::vector<ncf_ndb_t*> trs = Nodes(f, NCF_SUBSET_REACHABLE, NCF_LD_ARB);
-  if (!trs.empty()) rsc_send_raw(f, trs, rsc_put_delscl(p->ppb_krid));
+  if (!trs.empty()) rsc_send_qrmmsg(trs, rsc_put_delscl(p->ppb_krid), f);
   rsc_free_krid(p->ppb_krid);
   d->ppbs.erase(std::remove_if(d->ppbs.begin(), d->ppbs.end(), [p](auto& x) { return x.get() == p; }),
                 d->ppbs.end());

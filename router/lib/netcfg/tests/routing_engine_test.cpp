@@ -21,6 +21,7 @@
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_link_records.h"
+#include "router/lib/netcfg/ncf_msgs.h"
 #include "router/lib/netcfg/netcfg.h"
 #include "router/lib/netcfg/qrm_packet.h"
 #include "router/lib/netcfg/quo.h"
@@ -238,6 +239,16 @@ TEST_F(RoutingRouter, RoutingMessagesAreTakenOnlyFromPartnersInTheirRole) {
   // A frontend's server class deletion does not remove the backend.
   Deliver(kF1, rsc_put_delscl(0x01000000));
   EXPECT_NE(Range(150), nullptr);
+}
+
+// A routing message the query manager refuses stops the router with the
+// refusal's own text, which says why.
+TEST_F(RoutingRouter, ARefusedRoutingMessageStopsWithTheRefusalsText) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The texts of the link transport, as the engine's first call registers them.
+  ncf_register_messages();
+  const std::vector<uint8_t> too_long(QRM_MAX_MSG + 1, 0);
+  EXPECT_DEATH(rsc_send_qrmmsg({Node(kB1)}, too_long, f_), "Size exceeds link limits");
 }
 
 TEST_F(RoutingRouter, AFailedRecoveryStartsAgainWhenItsNodesJournalBecomesAccessible) {
