@@ -107,13 +107,22 @@ bool DispatchOne(evt_qhdr* q) {
   ++EVT_STATS->st_rdm_find_calls;
   auto* rec = static_cast<evt_callback_t*>(rdm_find(q, EVT_DT_CALLBACK, &ctx));
   knl_assert(rec != nullptr, "p_callback", __FILE__, __LINE__);
-  evt_cb_dsc_t* pair = Pair(rec->cb_gen_sbs, rec->cb_evtcod);
-  uint32_t n = pair ? pair->nr_callbacks : 0;
-  for (uint32_t i = 0; i < n; ++i) {
-    pair->cb_rtn[i](rec->cb_gen_sbs, rec->cb_evtcod, rec->cb_msgptr, rec->cb_msglen);
-    ++EVT_STATS->st_subs;
+  // The event leaves its queue before its callbacks run: a callback that
+  // waits for the link runs the queues again from inside this one, and must
+  // see the events after its own, not its own again.
+  const int32_t sbs = rec->cb_gen_sbs;
+  const int32_t evtcod = rec->cb_evtcod;
+  const int32_t msglen = rec->cb_msglen;
+  char in_record[EVT_K_MSG_IN_RECORD];
+  void* msgptr = rec->cb_msgptr;
+  void* own_block = nullptr;
+  if (msgptr == rec->cb_data) {
+    std::memcpy(in_record, rec->cb_data,
+                std::min<size_t>(static_cast<size_t>(msglen > 0 ? msglen : 0), sizeof in_record));
+    msgptr = in_record;
+  } else if (msgptr) {
+    own_block = msgptr;
   }
-  if (rec->cb_msgptr && rec->cb_msgptr != rec->cb_data) rdm_free(env_sbs_evt, rec->cb_msgptr);
   rec->cb_msgptr = nullptr;
   --q->h_count;
   if (q->h_count > 0) {
@@ -123,6 +132,13 @@ bool DispatchOne(evt_qhdr* q) {
     knl_assert(!q->h_saved_cb, "!p_evtqhdr->h_saved_cb", __FILE__, __LINE__);
     q->h_saved_cb = rec;
   }
+  evt_cb_dsc_t* pair = Pair(sbs, evtcod);
+  uint32_t n = pair ? pair->nr_callbacks : 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    pair->cb_rtn[i](sbs, evtcod, msgptr, msglen);
+    ++EVT_STATS->st_subs;
+  }
+  if (own_block) rdm_free(env_sbs_evt, own_block);
   return true;
 }
 

@@ -154,6 +154,41 @@ TEST_F(Events, EmptiedQueueKeepsASpareRecord) {
   EXPECT_EQ(evt_get_stats()->st_rdm_calls, calls);
 }
 
+// A callback that waits for the link runs the queues again from inside its
+// own dispatch: it gets the events after its own, each once, and the queue
+// ends empty with its spare record.
+qbx_status_t NestedDispatch(int32_t sbs, int32_t evtcod, void* msg, int32_t len) {
+  Record(sbs, evtcod, msg, len);
+  if (g_calls.size() == 1) {
+    evt_dispatch();
+    g_calls.push_back("back");
+  }
+  return QBX_STS_OK;
+}
+
+TEST_F(Events, ACallbackThatDispatchesAgainGetsTheFollowingEventsOnce) {
+  evt_listen(kSbs, 12, NestedDispatch);
+  const std::string long_text(300, 'x');
+  for (const bool long_message : {false, true}) {
+    SCOPED_TRACE(long_message ? "a message in a block of its own" : "a message in the record");
+    g_calls.clear();
+    const std::string first = long_message ? long_text : "a";
+    evt_gen(kSbs, 12, first.data(), static_cast<int32_t>(first.size()));
+    evt_gen(kSbs, 12, "b", 1);
+    evt_gen(kSbs, 12, "c", 1);
+    EXPECT_EQ(evt_dispatch(), QBX_STS_OK);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"28/12:" + first, "28/12:b", "28/12:c", "back"}));
+    EXPECT_EQ(evt_queue_depth(0), 0u);
+  }
+  // The spare record serves the next event.
+  const uint32_t calls = evt_get_stats()->st_rdm_calls;
+  g_calls.assign(5, "");
+  evt_gen(kSbs, 12, "d", 1);
+  evt_dispatch();
+  EXPECT_EQ(g_calls.back(), "28/12:d");
+  EXPECT_EQ(evt_get_stats()->st_rdm_calls, calls);
+}
+
 TEST_F(Events, ImmediateIoDispatchNeedsOneCallback) {
   evt_listen(kSbs, 11, Record);
   evt_io_dispatch(kSbs, 11, const_cast<char*>("now"), 3);
