@@ -185,6 +185,10 @@ struct Channel {
 
 std::map<jnl_channel_t, std::unique_ptr<Channel>> g_channels;
 jnl_channel_t g_last_channel = 0;
+// The open journals that the truncation check looks at: each open one takes
+// the first empty slot; one opened while all are taken works but is in none.
+constexpr size_t kOpenJournalSlots = 100;
+Channel* g_journal_hsdptrs[kOpenJournalSlots] = {};
 // The hourly truncation watch has been started in this process.
 bool g_truncate_timer_firing = false;
 constexpr uint32_t kTruncateWatchSeconds = 3600;
@@ -564,8 +568,18 @@ Channel* Find(jnl_channel_t channel) {
   return it == g_channels.end() ? nullptr : it->second.get();
 }
 
-// The status of a call on a channel that is not (or no longer) open.
-qbx_status_t NotOpen(jnl_channel_t channel) { return channel == 0 ? QBX_STS_CHNNOTOPE : QBX_STS_INVJOUCHN; }
+// The open journal of a channel operation; null, counted as a local
+// failure, for no channel. A channel that is not one of the open journals
+// is a caller's fault this process cannot go on from.
+Channel* CheckChannel(jnl_channel_t channel, Op op) {
+  if (channel == 0) {
+    Count(true, op, false);
+    return nullptr;
+  }
+  Channel* c = Find(channel);
+  if (!c) KNL_DIE(err_qbx_message_text(QBX_STS_INVJOUCHN));
+  return c;
+}
 
 qbx_status_t FlushReqdCallback(int32_t, int32_t, void* msgptr, int32_t msglen) {
   jnl_memory_scope in_journal;
@@ -670,6 +684,7 @@ void jnl_startup(void) {
   evt_listen(env_sbs_jnl, JNL_EVT_WRITE_DONE, WriteDoneCallback);
   // Journals left open by an earlier life of the process are gone.
   g_channels.clear();
+  for (Channel*& slot : g_journal_hsdptrs) slot = nullptr;
   env_node_counters_t& n = env_node_counters;
   n.jnl_lcl_open_journals = 0;
   n.jnl_lcl_nr_segments = n.jnl_lcl_nr_free_segments = 0;
@@ -693,13 +708,14 @@ qbx_status_t jnl_good_disk(char* p_disk_name) {
 qbx_status_t jnl_create_journal(jnl_all_disks_description_t* p_jnldsc) {
   jnl_memory_scope in_journal;
   if (p_jnldsc->nr_disks < 1 || p_jnldsc->nr_disks > JNL_MAX_DISKS) return QBX_STS_NFW;
-  MaintenanceLock lock;
-  if (!lock.held()) return QBX_STS_JOUINUSE;
+  // The caller's record shows the counts asked for, whatever follows.
   for (uint32_t i = 0; i < p_jnldsc->nr_disks; ++i) {
     jnl_one_disk_description_t& d = p_jnldsc->dskdsc[i];
     if (d.dde_desi_nr_blox == 0) d.dde_desi_nr_blox = kDefaultBlocks;
     if (d.dde_maxi_nr_blox == 0) d.dde_maxi_nr_blox = kDefaultBlocks;
   }
+  MaintenanceLock lock;
+  if (!lock.held()) return QBX_STS_JOUINUSE;
   jnl_all_disks_description_t existing;
   qbx_status_t sts = GetDefn(nullptr, &existing);
   if (sts == QBX_STS_OK) return QBX_STS_JOUALREXI;
@@ -777,9 +793,9 @@ int32_t jnl_truncation_target(int32_t highest_used, uint32_t desired_blocks, uin
 void jnl__truncate_if_required(void) {
   jnl_memory_scope in_journal;
   Channel* c = nullptr;
-  for (auto& [channel, open] : g_channels) {
-    if (open->local) {
-      c = open.get();
+  for (Channel* open : g_journal_hsdptrs) {
+    if (open && open->local) {
+      c = open;
       break;
     }
   }
@@ -876,6 +892,12 @@ qbx_status_t jnl_open_journal(const knl_net_full_id_t* p_node_id, int32_t sbs, i
   *set.segments_got += static_cast<uint32_t>(c->journal->nr_segments());
   *set.mem_bytes_got += static_cast<uint32_t>(sizeof(Channel));
   Sync(*c);
+  for (Channel*& slot : g_journal_hsdptrs) {
+    if (!slot) {
+      slot = c.get();
+      break;
+    }
+  }
   g_channels[channel] = std::move(c);
   n.jnl_lcl_open_journals = static_cast<uint32_t>(g_channels.size());
   Count(local, Op::open, true);
@@ -884,11 +906,8 @@ qbx_status_t jnl_open_journal(const knl_net_full_id_t* p_node_id, int32_t sbs, i
 
 qbx_status_t jnl_close_journal(jnl_channel_t channel) {
   jnl_memory_scope in_journal;
-  Channel* c = Find(channel);
-  if (!c) {
-    Count(true, Op::close, false);
-    return NotOpen(channel);
-  }
+  Channel* c = CheckChannel(channel, Op::close);
+  if (!c) return QBX_STS_CHNNOTOPE;
   if (c->flush_tid != 0) tim_cancel_timer(c->flush_tid);
   bool closed = c->store.Close();
   bool local = c->local;
@@ -901,6 +920,8 @@ qbx_status_t jnl_close_journal(jnl_channel_t channel) {
   *set.records_del += c->journal->nr_active_records();
   *set.entries_del += c->journal->nr_active_entries();
   *set.mem_bytes_freed += c->journal->memory_held() + static_cast<uint32_t>(sizeof(Channel));
+  for (Channel*& slot : g_journal_hsdptrs)
+    if (slot == c) slot = nullptr;
   g_channels.erase(channel);
   env_node_counters.jnl_lcl_open_journals = static_cast<uint32_t>(g_channels.size());
   Count(local, Op::close, closed);
@@ -910,11 +931,8 @@ qbx_status_t jnl_close_journal(jnl_channel_t channel) {
 qbx_status_t jnl_write_record(jnl_channel_t channel, jnl_je_id_t* p_je_id, uint32_t je_record_class,
                               const jnl_buffer_descriptor_t* p_buflst) {
   jnl_memory_scope in_journal;
-  Channel* c = Find(channel);
-  if (!c) {
-    Count(true, Op::write, false);
-    return NotOpen(channel);
-  }
+  Channel* c = CheckChannel(channel, Op::write);
+  if (!c) return QBX_STS_CHNNOTOPE;
   qbx_status_t sts = c->journal->Write(p_je_id, je_record_class, p_buflst);
   if (sts == JNL_STS_RNF)
     ERR_TRACE(env_sbs_jnl, "%s", jnlcore::JeIdText("jnl_write_record?record for an unknown entry refused:", *p_je_id).c_str());
@@ -927,11 +945,8 @@ qbx_status_t jnl_read_record(jnl_channel_t channel, const jnl_je_id_t* p_je_id, 
                              const jnl_buffer_descriptor_t* p_buflst, uint32_t* p_record_length,
                              uint32_t* p_record_class) {
   jnl_memory_scope in_journal;
-  Channel* c = Find(channel);
-  if (!c) {
-    Count(true, Op::read, false);
-    return NotOpen(channel);
-  }
+  Channel* c = CheckChannel(channel, Op::read);
+  if (!c) return QBX_STS_CHNNOTOPE;
   qbx_status_t sts = c->journal->Read(p_je_id, p_record_number, p_buflst, p_record_length, p_record_class);
   Sync(*c);
   Count(c->local, Op::read, sts == QBX_STS_OK);
@@ -943,11 +958,8 @@ qbx_status_t jnl_read_next_record(jnl_channel_t channel, uint32_t* p_read_contex
                                   const jnl_buffer_descriptor_t* p_buflst, uint32_t* p_record_length,
                                   uint32_t* p_record_class) {
   jnl_memory_scope in_journal;
-  Channel* c = Find(channel);
-  if (!c) {
-    Count(true, Op::readnext, false);
-    return NotOpen(channel);
-  }
+  Channel* c = CheckChannel(channel, Op::readnext);
+  if (!c) return QBX_STS_CHNNOTOPE;
   qbx_status_t sts = c->journal->ReadNext(p_read_context, p_je_id, p_record_number, record_class_mask, p_buflst,
                                           p_record_length, p_record_class);
   Sync(*c);
@@ -957,11 +969,8 @@ qbx_status_t jnl_read_next_record(jnl_channel_t channel, uint32_t* p_read_contex
 
 qbx_status_t jnl_delete_records(jnl_channel_t channel, const jnl_je_id_t* p_je_id, uint32_t selected_record_classes) {
   jnl_memory_scope in_journal;
-  Channel* c = Find(channel);
-  if (!c) {
-    Count(true, Op::delete_, false);
-    return NotOpen(channel);
-  }
+  Channel* c = CheckChannel(channel, Op::delete_);
+  if (!c) return QBX_STS_CHNNOTOPE;
   qbx_status_t sts = c->journal->Delete(p_je_id, selected_record_classes);
   Sync(*c);
   Count(c->local, Op::delete_, sts == QBX_STS_OK);
@@ -970,11 +979,8 @@ qbx_status_t jnl_delete_records(jnl_channel_t channel, const jnl_je_id_t* p_je_i
 
 qbx_status_t jnl_flush_to_disk(jnl_channel_t channel, int32_t* flush_ticket_nr) {
   jnl_memory_scope in_journal;
-  Channel* c = Find(channel);
-  if (!c) {
-    Count(true, Op::flush, false);
-    return NotOpen(channel);
-  }
+  Channel* c = CheckChannel(channel, Op::flush);
+  if (!c) return QBX_STS_CHNNOTOPE;
   bool start = false;
   qbx_status_t sts = c->journal->RequestFlush(flush_ticket_nr, &start);
   if (start) tim_set_timer(env_sbs_jnl, JNL_EVT_FLUSH_REQD, &channel, sizeof channel, 0, &c->flush_tid);
@@ -985,11 +991,8 @@ qbx_status_t jnl_flush_to_disk(jnl_channel_t channel, int32_t* flush_ticket_nr) 
 qbx_status_t jnl_get_usage(jnl_channel_t channel, uint32_t* max_nr_bytes, uint32_t* total_nr_bytes,
                            uint32_t* nr_bytes_used) {
   jnl_memory_scope in_journal;
-  Channel* c = Find(channel);
-  if (!c) {
-    Count(true, Op::getuse, false);
-    return NotOpen(channel);
-  }
+  Channel* c = CheckChannel(channel, Op::getuse);
+  if (!c) return QBX_STS_CHNNOTOPE;
   c->journal->Usage(max_nr_bytes, total_nr_bytes, nr_bytes_used);
   Count(c->local, Op::getuse, true);
   return QBX_STS_OK;

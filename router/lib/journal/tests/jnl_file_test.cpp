@@ -167,7 +167,11 @@ TEST_F(JournalFiles, MaintenanceWaitsForTheEngineToLetGoOfTheJournal) {
   EXPECT_EQ(jnl_modify_journal(&more), QBX_STS_JOUINUSE);
   EXPECT_EQ(jnl_delete_journal(), QBX_STS_JOUINUSE);
   EXPECT_EQ(jnl_probe_journal(nullptr), QBX_STS_OK);
-  EXPECT_EQ(jnl_create_journal(&d), QBX_STS_JOUINUSE);
+  // The caller's record shows the counts 0 stood for, journal created or not.
+  jnl_all_disks_description_t zero = Definition({{Disk(2), 0}});
+  EXPECT_EQ(jnl_create_journal(&zero), QBX_STS_JOUINUSE);
+  EXPECT_EQ(zero.dskdsc[0].dde_desi_nr_blox, 1000u);
+  EXPECT_EQ(zero.dskdsc[0].dde_maxi_nr_blox, 1000u);
   jam_free_own_jnl_lock(&engine);
   EXPECT_EQ(jnl_modify_journal(&more), QBX_STS_OK);
   jnl_all_disks_description_t back;
@@ -368,7 +372,7 @@ TEST_F(JournalFiles, FlushDoneEventsAndReopening) {
   ASSERT_EQ(jnl_flush_to_disk(ch, &t2), QBX_STS_OK);
   ASSERT_TRUE(WaitForFlushes(2));
   ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
-  EXPECT_EQ(jnl_close_journal(ch), QBX_STS_INVJOUCHN);
+  EXPECT_THROW(jnl_close_journal(ch), router_test::KnlFatal);  // closed already
   EXPECT_EQ(jnl_close_journal(0), QBX_STS_CHNNOTOPE);
 
   ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
@@ -675,6 +679,134 @@ TEST_F(JournalFiles, FilesThatCannotBeTrusted) {
   }
   ASSERT_EQ(knl_jnl_set_jfile_defn(file.c_str(), &good), QBX_STS_OK);
   EXPECT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
+}
+
+// A channel that is no open journal's (closed, or never given out) stops
+// the process with the journal's text, whatever the call; no channel at all
+// is a status, counted as a local failure.
+TEST_F(JournalFiles, AChannelThatIsNoOpenJournalsStopsTheProcess) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 1000}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  jnl_channel_t open = 0, closed = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &closed, kTestEvt), QBX_STS_OK);
+  ASSERT_EQ(jnl_close_journal(closed), QBX_STS_OK);
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &open, kTestEvt), QBX_STS_OK);
+  const jnl_channel_t never = open + 1000;
+  std::string text(10, 't');
+  jnl_buffer_descriptor_t bl[] = {{10, text.data()}, {0, nullptr}};
+  jnl_je_id_t id{};
+  ASSERT_EQ(jnl_write_record(open, &id, 1, bl), QBX_STS_OK);
+  struct Call {
+    const char* what;
+    std::function<qbx_status_t(jnl_channel_t)> run;
+  };
+  const Call calls[] = {
+      {"close", [](jnl_channel_t ch) { return jnl_close_journal(ch); }},
+      {"write", [&](jnl_channel_t ch) { jnl_je_id_t e{}; return jnl_write_record(ch, &e, 1, bl); }},
+      {"read",
+       [&](jnl_channel_t ch) {
+         uint16_t nr = 1;
+         uint32_t len, cls;
+         return jnl_read_record(ch, &id, &nr, bl, &len, &cls);
+       }},
+      {"read next",
+       [&](jnl_channel_t ch) {
+         uint32_t ctx = 0, len, cls;
+         uint16_t nr;
+         jnl_je_id_t e;
+         return jnl_read_next_record(ch, &ctx, &e, &nr, 0, bl, &len, &cls);
+       }},
+      {"delete", [&](jnl_channel_t ch) { return jnl_delete_records(ch, &id, 1); }},
+      {"flush", [](jnl_channel_t ch) { int32_t t; return jnl_flush_to_disk(ch, &t); }},
+      {"usage", [](jnl_channel_t ch) { uint32_t m, t, u; return jnl_get_usage(ch, &m, &t, &u); }},
+  };
+  for (const Call& c : calls) {
+    SCOPED_TRACE(c.what);
+    for (jnl_channel_t bad : {closed, never}) {
+      std::string fatal;
+      try {
+        c.run(bad);
+      } catch (const router_test::KnlFatal& e) {
+        fatal = e.what();
+      }
+      EXPECT_NE(fatal.find("Invalid journal channel"), std::string::npos) << fatal;
+    }
+    const uint32_t failed = env_node_counters.jnl_lcl_stfail_close + env_node_counters.jnl_lcl_stfail_write +
+                            env_node_counters.jnl_lcl_stfail_read + env_node_counters.jnl_lcl_stfail_readnext +
+                            env_node_counters.jnl_lcl_stfail_delete + env_node_counters.jnl_lcl_stfail_flush +
+                            env_node_counters.jnl_lcl_stfail_getuse;
+    EXPECT_EQ(c.run(0), QBX_STS_CHNNOTOPE);
+    EXPECT_EQ(env_node_counters.jnl_lcl_stfail_close + env_node_counters.jnl_lcl_stfail_write +
+                  env_node_counters.jnl_lcl_stfail_read + env_node_counters.jnl_lcl_stfail_readnext +
+                  env_node_counters.jnl_lcl_stfail_delete + env_node_counters.jnl_lcl_stfail_flush +
+                  env_node_counters.jnl_lcl_stfail_getuse,
+              failed + 1);
+  }
+  // The open journal is untouched by the calls that stopped.
+  uint16_t nr = 1;
+  uint32_t len = 0, cls = 0;
+  EXPECT_EQ(jnl_read_record(open, &id, &nr, bl, &len, &cls), QBX_STS_OK);
+  EXPECT_EQ(len, 10u);
+  EXPECT_EQ(jnl_close_journal(open), QBX_STS_OK);
+}
+
+// Only the first 100 journals open at once are seen by the hourly check:
+// the 101st works, but a journal held only by it is never truncated.
+TEST_F(JournalFiles, TheHourlyCheckSeesTheFirstHundredOpenJournals) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 100}});  // 3 segments
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  jnl_all_disks_description_t m = d;
+  m.dskdsc[0].dde_maxi_nr_blox = 32 * 40;
+  ASSERT_EQ(jnl_modify_journal(&m), QBX_STS_OK);
+  // Writes grow the file far beyond what the check keeps; then nothing is
+  // left in it.
+  jnl_channel_t ch = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  std::string data(15000, 'e');
+  jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(data.size()), data.data()}, {0, nullptr}};
+  std::vector<jnl_je_id_t> ids(20);
+  for (jnl_je_id_t& id : ids) ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+  for (const jnl_je_id_t& id : ids) ASSERT_EQ(jnl_delete_records(ch, &id, 0xFFFFFFFF), QBX_STS_OK);
+  int32_t ticket = 0;
+  ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+  ASSERT_TRUE(WaitForFlushes(1));
+  ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+
+  std::vector<jnl_channel_t> first(100);
+  for (jnl_channel_t& c : first) ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &c, kTestEvt), QBX_STS_OK);
+  jnl_channel_t extra = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &extra, kTestEvt), QBX_STS_OK);
+  EXPECT_EQ(env_node_counters.jnl_lcl_open_journals, 101u);
+  for (jnl_channel_t c : first) ASSERT_EQ(jnl_close_journal(c), QBX_STS_OK);
+  uint32_t max, total, used;
+  ASSERT_EQ(jnl_get_usage(extra, &max, &total, &used), QBX_STS_OK);
+  const uint32_t grown = total / 16384;
+  ASSERT_GT(grown, 3u + 10 + 3 + 10);
+  EXPECT_EQ(used, 0u);
+  const uint32_t truncates = env_node_counters.jnl_lcl_truncates;
+  jnl__truncate_if_required();
+  EXPECT_EQ(env_node_counters.jnl_lcl_truncates, truncates);
+  ASSERT_EQ(jnl_get_usage(extra, &max, &total, &used), QBX_STS_OK);
+  EXPECT_EQ(total / 16384, grown);
+  // It works as any other.
+  jnl_je_id_t id{};
+  ASSERT_EQ(jnl_write_record(extra, &id, 1, bl), QBX_STS_OK);
+  uint16_t nr = 1;
+  uint32_t len = 0, cls = 0;
+  ASSERT_EQ(jnl_read_record(extra, &id, &nr, bl, &len, &cls), QBX_STS_OK);
+  EXPECT_EQ(len, data.size());
+  ASSERT_EQ(jnl_delete_records(extra, &id, 0xFFFFFFFF), QBX_STS_OK);
+  ASSERT_EQ(jnl_flush_to_disk(extra, &ticket), QBX_STS_OK);
+  ASSERT_TRUE(WaitForFlushes(2));
+  ASSERT_EQ(jnl_close_journal(extra), QBX_STS_OK);
+
+  // Opened again, the journal has a slot, and the check shrinks it.
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &extra, kTestEvt), QBX_STS_OK);
+  jnl__truncate_if_required();
+  EXPECT_EQ(env_node_counters.jnl_lcl_truncates, truncates + 1);
+  ASSERT_EQ(jnl_get_usage(extra, &max, &total, &used), QBX_STS_OK);
+  EXPECT_EQ(total / 16384, 3u + 10 + 3);
+  EXPECT_EQ(jnl_close_journal(extra), QBX_STS_OK);
 }
 
 TEST_F(JournalFiles, ModifyChangesTheCounts) {
