@@ -809,6 +809,77 @@ TEST_F(JournalFiles, TheHourlyCheckSeesTheFirstHundredOpenJournals) {
   EXPECT_EQ(jnl_close_journal(extra), QBX_STS_OK);
 }
 
+// Two files that claim the same file number on two disks make no journal,
+// and the operator log names both; one file found through two disk names
+// is one file.
+TEST_F(JournalFiles, AFileNumberClaimedTwice) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 200}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  jnl_all_disks_description_t back;
+  ASSERT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
+  const fs::path file = back.dskdsc[0].dde_file_name;
+  const fs::path rel = fs::relative(file, Disk(1));
+
+  // Disk 3 is disk 1 under another name.
+  const std::string alias = (tmp_.path() / "disk3").string() + "/";
+  fs::create_directory_symlink(tmp_.path() / "disk1", tmp_.path() / "disk3");
+  SetEntry("JOURNAL_DISKS", Disk(1) + ";" + alias);
+  ASSERT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
+  EXPECT_EQ(back.nr_disks, 1u);
+  EXPECT_EQ(back.dskdsc[0].dde_alq_nr_blox, 201u);
+
+  // A copy on disk 2 is another file with the same number.
+  SetEntry("JOURNAL_DISKS", Disk(1) + ";" + Disk(2));
+  const fs::path copy = fs::path(Disk(2)) / rel;
+  fs::create_directories(copy.parent_path());
+  fs::copy_file(file, copy);
+  {
+    router_test::OperatorLog log;
+    ASSERT_TRUE(log.ok);
+    EXPECT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_SPUJOUFIL);
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("Spurious journal file \"" + copy.string() + "\" for \"" + file.string() + "\""),
+              std::string::npos)
+        << text;
+  }
+  jnl_channel_t ch = 0;
+  EXPECT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_SPUJOUFIL);
+  EXPECT_EQ(jnl_create_journal(&d), QBX_STS_SPUJOUFIL);
+  fs::remove(copy);
+  EXPECT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
+}
+
+// A journal closed while its flush is asked for but not yet started takes
+// the flush's timer with it: no flush-done event follows.
+TEST_F(JournalFiles, ClosingCancelsAFlushNotYetStarted) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 1000}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  jnl_channel_t ch = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  char one = 'c';
+  jnl_buffer_descriptor_t bl[] = {{1, &one}, {0, nullptr}};
+  jnl_je_id_t id{};
+  ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+  // (The flush starts from a timer without delay.)
+  const uint32_t timers = tim_pending(1);
+  int32_t ticket = 0;
+  ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+  EXPECT_EQ(tim_pending(1), timers + 1);
+  ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+  EXPECT_EQ(tim_pending(1), timers);
+  // A journal open again and flushed reports its own ticket only.
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  id = {0, 0};
+  ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+  ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+  ASSERT_TRUE(WaitForFlushes(1));
+  RunLoopUntil([&] { return tim_pending(1) == timers; }, std::chrono::seconds(5));
+  evt_dispatch();
+  ASSERT_EQ(g_done.size(), 1u);
+  EXPECT_EQ(g_done[0].channel, ch);
+  EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+}
+
 TEST_F(JournalFiles, ModifyChangesTheCounts) {
   jnl_all_disks_description_t none = Definition({{Disk(1), 300}});
   EXPECT_EQ(jnl_modify_journal(&none), QBX_STS_JOUNOTFOU);
