@@ -676,6 +676,7 @@ TEST_F(JournalFiles, FilesThatCannotBeTrusted) {
     jnl_channel_t ch = 0;
     EXPECT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), c.expect);
     EXPECT_EQ(jnl_create_journal(&d), c.expect);
+    EXPECT_EQ(jnl_modify_journal(&d), c.expect);
   }
   ASSERT_EQ(knl_jnl_set_jfile_defn(file.c_str(), &good), QBX_STS_OK);
   EXPECT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
