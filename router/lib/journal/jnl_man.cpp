@@ -800,12 +800,10 @@ void jnl__truncate_if_required(void) {
     }
   }
   if (!c) return;
-  // The desired counts as the files say now: MODIFY JOURNAL may have
-  // lowered them since the journal was opened.
-  jnl_all_disks_description_t fresh;
-  const bool have_fresh = GetDefn(&c->node_id, &fresh) == QBX_STS_OK;
+  // The desired counts of the definition as the journal was opened (or
+  // last grown): a count changed since reaches the check with the next open.
   for (uint32_t d = 1; d <= c->journal->nr_disks(); ++d) {
-    const uint32_t desired = (have_fresh && d <= fresh.nr_disks ? fresh : c->jnldsc).dskdsc[d - 1].dde_desi_nr_blox;
+    const uint32_t desired = c->jnldsc.dskdsc[d - 1].dde_desi_nr_blox;
     const uint32_t have = c->journal->disk_segments(d);
     const int32_t keep = jnl_truncation_target(c->journal->HighestUsedSegment(d), desired, have);
     if (keep > 0) jnlman__perform_truncation(jnl_channel_of(c), d, static_cast<uint32_t>(keep), have);

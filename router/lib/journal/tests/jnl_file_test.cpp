@@ -881,6 +881,38 @@ TEST_F(JournalFiles, ClosingCancelsAFlushNotYetStarted) {
   EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
 }
 
+// The check keeps what the definition read at the open asks for: a desired
+// count lowered since counts from the next open on, not at once.
+TEST_F(JournalFiles, TheHourlyCheckKeepsTheDesiredCountOfTheOpen) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 640}});  // 20 segments
+  d.dskdsc[0].dde_maxi_nr_blox = 32 * 50;
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  jnl_channel_t ch = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  std::string data(15000, 'k');
+  jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(data.size()), data.data()}, {0, nullptr}};
+  std::vector<jnl_je_id_t> ids(38);
+  for (jnl_je_id_t& id : ids) ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+  for (const jnl_je_id_t& id : ids) ASSERT_EQ(jnl_delete_records(ch, &id, 0xFFFFFFFF), QBX_STS_OK);
+  int32_t ticket = 0;
+  ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+  ASSERT_TRUE(WaitForFlushes(1));
+  ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  uint32_t max, total, used;
+  ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+  ASSERT_GT(total / 16384, 20u + 10 + 3 + 10);
+  EXPECT_EQ(used, 0u);
+  jnl_all_disks_description_t m = Definition({{d.dskdsc[0].dde_disk_name, 100}});
+  m.dskdsc[0].dde_maxi_nr_blox = 0;
+  ASSERT_EQ(jnl_modify_journal(&m), QBX_STS_OK);
+  jnl__truncate_if_required();
+  ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+  EXPECT_EQ(total / 16384, 20u + 10 + 3);
+  EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+}
+
 TEST_F(JournalFiles, ModifyChangesTheCounts) {
   jnl_all_disks_description_t none = Definition({{Disk(1), 300}});
   EXPECT_EQ(jnl_modify_journal(&none), QBX_STS_JOUNOTFOU);
