@@ -102,6 +102,22 @@ class JournalFiles : public ::testing::Test {
     }
     return d;
   }
+  // Writes `records` records of almost a segment each into the own node's
+  // journal (growing it as far as its maximum lets it), deletes them and
+  // closes the journal once that is on disk.
+  void GrowThenEmpty(size_t records) {
+    jnl_channel_t ch = 0;
+    ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+    std::string data(15000, 'g');
+    jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(data.size()), data.data()}, {0, nullptr}};
+    std::vector<jnl_je_id_t> ids(records);
+    for (jnl_je_id_t& id : ids) ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+    for (const jnl_je_id_t& id : ids) ASSERT_EQ(jnl_delete_records(ch, &id, 0xFFFFFFFF), QBX_STS_OK);
+    int32_t ticket = 0;
+    ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+    ASSERT_TRUE(WaitForFlushes(g_done.size() + 1));
+    ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+  }
   // Runs the event loop, as the engine's does (its waits end when the
   // journal's writer reports), until `n` flush-done events arrived, within
   // a time limit.
@@ -761,17 +777,10 @@ TEST_F(JournalFiles, TheHourlyCheckSeesTheFirstHundredOpenJournals) {
   ASSERT_EQ(jnl_modify_journal(&m), QBX_STS_OK);
   // Writes grow the file far beyond what the check keeps; then nothing is
   // left in it.
-  jnl_channel_t ch = 0;
-  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  GrowThenEmpty(20);
   std::string data(15000, 'e');
   jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(data.size()), data.data()}, {0, nullptr}};
-  std::vector<jnl_je_id_t> ids(20);
-  for (jnl_je_id_t& id : ids) ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
-  for (const jnl_je_id_t& id : ids) ASSERT_EQ(jnl_delete_records(ch, &id, 0xFFFFFFFF), QBX_STS_OK);
   int32_t ticket = 0;
-  ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
-  ASSERT_TRUE(WaitForFlushes(1));
-  ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
 
   std::vector<jnl_channel_t> first(100);
   for (jnl_channel_t& c : first) ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &c, kTestEvt), QBX_STS_OK);
@@ -887,18 +896,8 @@ TEST_F(JournalFiles, TheHourlyCheckKeepsTheDesiredCountOfTheOpen) {
   jnl_all_disks_description_t d = Definition({{Disk(1), 640}});  // 20 segments
   d.dskdsc[0].dde_maxi_nr_blox = 32 * 50;
   ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  GrowThenEmpty(38);
   jnl_channel_t ch = 0;
-  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
-  std::string data(15000, 'k');
-  jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(data.size()), data.data()}, {0, nullptr}};
-  std::vector<jnl_je_id_t> ids(38);
-  for (jnl_je_id_t& id : ids) ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
-  for (const jnl_je_id_t& id : ids) ASSERT_EQ(jnl_delete_records(ch, &id, 0xFFFFFFFF), QBX_STS_OK);
-  int32_t ticket = 0;
-  ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
-  ASSERT_TRUE(WaitForFlushes(1));
-  ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
-
   ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
   uint32_t max, total, used;
   ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
