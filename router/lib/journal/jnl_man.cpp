@@ -449,8 +449,12 @@ void FileStore::CompleteCutSegment(uint32_t disk, uint32_t desired_blocks) {
   const bool partial_block = data % jnlcore::kBlockBytes != 0;
   if (!partial_block && (whole % jnlcore::kSegBlocks == 0 || whole == desired_blocks)) return;
   // Cut short: below its desired size the file gets that size back, as it
-  // was made; beyond it, its last segment is completed.
-  const uint64_t end = whole < desired_blocks
+  // was made; beyond it, its last segment is completed. A desired count
+  // beyond what a disk's segments can number (a damaged definition block)
+  // is no size the file was made with; blocks beyond them are never used.
+  constexpr uint64_t kMostDiskBlocks = uint64_t{0x3FFF} * jnlcore::kSegBlocks;
+  if (whole >= kMostDiskBlocks) return;
+  const uint64_t end = whole < desired_blocks && desired_blocks <= kMostDiskBlocks
                            ? desired_blocks
                            : (whole + jnlcore::kSegBlocks - 1) / jnlcore::kSegBlocks * jnlcore::kSegBlocks;
   // (Bytes beyond the last whole segment hold no record of it.)

@@ -1088,7 +1088,9 @@ TEST_F(JournalFiles, AFileCutInsideASegmentKeepsTheRecordsBeforeTheCut) {
     const char* what;
     uint32_t desired_at_open;  // blocks; the file was made with 640
     uint32_t segments;         // segments once opened again
-  } cases[] = {{"below its desired size", 640, 20}, {"beyond its desired size", 32, 2}};
+  } cases[] = {{"below its desired size", 640, 20},
+               {"beyond its desired size", 32, 2},
+               {"desired size beyond any disk", 0xFFFFFFFF, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     jnl_all_disks_description_t d = Definition({{Disk(1), 32 * 20}});
