@@ -27,6 +27,7 @@
 #include "router/lib/journal/jnl_internal.h"
 #include "router/lib/journal/jnl_ivp.h"
 #include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_env.h"
@@ -170,6 +171,45 @@ TEST_F(JournalFiles, CreateAndReadTheDefinition) {
   EXPECT_EQ(jnl_delete_journal(), QBX_STS_OK);
   EXPECT_EQ(jnl_delete_journal(), QBX_STS_JOUNOTFOU);
   EXPECT_EQ(jnl_probe_journal(nullptr), QBX_STS_JOUNOTFOU);
+}
+
+// A creation that fails at its second file removes the first again; one
+// that fails at its first leaves nothing; a clean-up that cannot remove the
+// first file stops the process with the status of that removal.
+TEST_F(JournalFiles, ACreationThatFailsLeavesNoFileOfIt) {
+  const std::string outside = (tmp_.path() / "nodisk").string() + "/";
+  fs::create_directories(outside);
+  struct Case {
+    const char* what;
+    std::vector<std::string> disks;
+  } cases[] = {
+      {"second disk no journal disk", {Disk(1), outside}},
+      {"first disk no journal disk", {outside, Disk(2)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    jnl_all_disks_description_t d = Definition({{c.disks[0], 100}, {c.disks[1], 100}});
+    EXPECT_EQ(jnl_create_journal(&d), QBX_STS_NFW);
+    jnl_all_disks_description_t back;
+    EXPECT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_JOUNOTFOU);
+    for (const std::string& disk : {Disk(1), Disk(2)})
+      if (fs::exists(fs::path(disk) / "qbxjnl"))
+        for (const auto& e : fs::recursive_directory_iterator(fs::path(disk) / "qbxjnl"))
+          EXPECT_FALSE(e.is_regular_file()) << e.path();
+  }
+  jnl_all_disks_description_t d = Definition({{Disk(1), 100}, {outside, 100}});
+  const knl_fs_table_t saved = knl_fs;
+  knl_fs.unlink_fs = [](const char*) { return errno = EACCES, -1; };
+  std::string fatal;
+  try {
+    jnl_create_journal(&d);
+  } catch (const router_test::KnlFatal& e) {
+    fatal = e.what();
+  }
+  knl_fs = saved;
+  EXPECT_NE(fatal.find(err_qbx_message_text(QBX_STS_SPUJOUFIL)), std::string::npos) << fatal;
+  // The lock went with the call: the file left is deleted as any other.
+  EXPECT_EQ(jnl_delete_journal(), QBX_STS_OK);
 }
 
 // While the engine holds its journal (the owner lock), the journal is not
