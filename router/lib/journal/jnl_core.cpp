@@ -99,7 +99,7 @@ void WriteBlockHeader(uint8_t* block, const BlockHeader& h) {
 }
 
 void FormatSegmentImage(uint8_t* image) {
-  std::memset(image, 0x7C, kSegBytes);
+  std::memset(image, kFillByte, kSegBytes);
   for (uint32_t i = 0; i < kBlockBytes; i += 4) Put32(image + i, kFillWord);
   Put16(image + 12, kNeverWritten);
 }
@@ -431,7 +431,7 @@ void Journal::NewWriteSegment() {
   // Whatever was read of the segment before is stale now.
   DropCached([g](int c) { return c == g; });
   cur_write_seg_ = g;
-  std::memset(write_image_.data(), 0x7C, kSegBytes);
+  std::memset(write_image_.data(), kFillByte, kSegBytes);
   cur_blk_ = 1;
   flush_lo_ = 1;
   cur_write_location_ = Pack({s.disk, s.number, 14});
@@ -835,6 +835,13 @@ void Journal::RescueRecords() {
     uint8_t raw[kHeaderBytes];
     if (!contiguous(raw, kHeaderBytes)) continue;
     RecordHeader h = DecodeHeader(raw);
+    // Entry numbers go on after every header the scan locates, also of a
+    // record cut short or not completed: its number was handed out. The
+    // bytes after the last record of a block were never written (they hold
+    // the fill) and number nothing.
+    const bool never_written = std::all_of(raw, raw + kHeaderBytes, [](uint8_t c) { return c == kFillByte; });
+    if (!never_written && (next_entry_nr_ == 0 || !Before(h.entry_nr, next_entry_nr_)))
+      next_entry_nr_ = h.entry_nr + 1;
     if (!contiguous(nullptr, h.record_length)) continue;
     // The end test: a record is taken when the block where it ends was
     // written again after it was completed.
@@ -846,9 +853,6 @@ void Journal::RescueRecords() {
       continue;
     }
     restart_write_location_ = rwl;
-    // Entry numbers go on after those of every complete record (the bytes
-    // after the last one are no record and number nothing).
-    if (next_entry_nr_ == 0 || !Before(h.entry_nr, next_entry_nr_)) next_entry_nr_ = h.entry_nr + 1;
     // Take the record.
     if (SegIndex(loc) < 0 || SegIndex(h.record_1_location) < 0) continue;
     if (h.record_nr == kDeleteMarker) {

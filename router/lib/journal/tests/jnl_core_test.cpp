@@ -447,7 +447,81 @@ TEST(JournalCore, ARecordNotCompletedIsDropped) {
   ReadBack(again, b, 1, &sts);
   EXPECT_EQ(sts, JNL_STS_RNF);
   EXPECT_EQ(again.restart_write_location(), b_start);
-  EXPECT_EQ(again.next_entry_nr(), 2u);
+  EXPECT_EQ(again.next_entry_nr(), 3u);  // its header was found: its number is not handed out again
+}
+
+// Entry numbers go on after the highest one of any record header the scan
+// finds, also of a record it does not take: one not completed, one cut
+// short by a block never written in its segment's life or by a segment
+// missing between two.
+TEST(JournalCore, EntryNumbersGoOnAfterEveryHeaderFound) {
+  const std::string big = Bytes(20000, 4);  // reaches into a second segment
+  const struct {
+    const char* name;
+    // Damages the store after entry 1 ("first") and entry 2 (`big`, its
+    // header at `b_start`) were written and flushed.
+    void (*damage)(MemStore& st, uint32_t b_start);
+  } cases[] = {
+      {"not completed",
+       [](MemStore& st, uint32_t b_start) {
+         // Every block of the record still names its start.
+         for (uint32_t seg = 1; seg <= 2; ++seg)
+           for (uint32_t blk = 1; blk <= jnlcore::kSegBlocks; ++blk) {
+             uint8_t* b = st.Segment(1, seg) + (blk - 1) * jnlcore::kBlockBytes;
+             jnlcore::BlockHeader h = jnlcore::ReadBlockHeader(b);
+             if (h.segment_id == 0xDEADD0D0 || h.segment_id == 0x7C7C7C7C) continue;
+             h.restart_write_location = b_start;
+             jnlcore::WriteBlockHeader(b, h);
+           }
+       }},
+      {"cut short by a block never written",
+       [](MemStore& st, uint32_t b_start) {
+         uint8_t* b = st.Segment(1, jnlcore::Unpack(b_start).segment) + 3 * jnlcore::kBlockBytes;
+         jnlcore::BlockHeader h = jnlcore::ReadBlockHeader(b);
+         h.segment_id = 0x7C7C7C7C;
+         jnlcore::WriteBlockHeader(b, h);
+       }},
+      {"cut short by a missing segment",
+       [](MemStore& st, uint32_t b_start) {
+         // The segment after the record's first one carries an id two on.
+         uint8_t* seg = st.Segment(1, jnlcore::Unpack(b_start).segment + 1);
+         for (uint32_t blk = 1; blk <= jnlcore::kSegBlocks; ++blk) {
+           uint8_t* b = seg + (blk - 1) * jnlcore::kBlockBytes;
+           jnlcore::BlockHeader h = jnlcore::ReadBlockHeader(b);
+           if (h.segment_id != 4) continue;
+           h.segment_id = 6;
+           jnlcore::WriteBlockHeader(b, h);
+         }
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemStore st({20});
+    jnl_je_id_t a = {0, 0}, b = {0, 0};
+    uint32_t b_start = 0;
+    {
+      jnlcore::Journal j(&st, st.segments(), 20);
+      j.Scan();
+      ASSERT_EQ(WriteRecord(j, &a, 1, "first"), QBX_STS_OK);
+      b_start = j.cur_write_location();
+      ASSERT_EQ(WriteRecord(j, &b, 1, big), QBX_STS_OK);
+      ASSERT_EQ(b.entry_nr, 2u);
+      ASSERT_EQ(j.UsedSegmentIds(), (std::vector<uint32_t>{3, 4}));
+      ASSERT_GT(Flush(j), 0);
+    }
+    c.damage(st, b_start);
+    jnlcore::Journal again(&st, st.segments(), 20);
+    again.Scan();
+    EXPECT_EQ(ReadBack(again, a, 1), "first");
+    qbx_status_t sts;
+    ReadBack(again, b, 1, &sts);
+    EXPECT_EQ(sts, JNL_STS_RNF);
+    EXPECT_EQ(again.nr_active_entries(), 1u);
+    EXPECT_EQ(again.next_entry_nr(), 3u);
+    jnl_je_id_t c_id = {0, 0};
+    ASSERT_EQ(WriteRecord(again, &c_id, 1, "next"), QBX_STS_OK);
+    EXPECT_EQ(c_id.entry_nr, 3u);
+  }
 }
 
 TEST(JournalCore, RepeatedSegmentIdsAreDropped) {
