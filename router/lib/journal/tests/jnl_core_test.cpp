@@ -424,18 +424,23 @@ TEST(JournalCore, FlushTickets) {
 // The block where a record ends names, once the record is complete, the
 // place after it; a record whose block still names its start was not
 // completed and is dropped.
+// A fresh journal of the store gets two entries of a record each, flushed;
+// `*b_start` is where the second one's header lies.
+void WriteTwoEntries(MemStore& st, const std::string& first, const std::string& second, jnl_je_id_t* a,
+                     jnl_je_id_t* b, uint32_t* b_start) {
+  jnlcore::Journal j(&st, st.segments(), 20);
+  j.Scan();
+  ASSERT_EQ(WriteRecord(j, a, 1, first), QBX_STS_OK);
+  *b_start = j.cur_write_location();
+  ASSERT_EQ(WriteRecord(j, b, 1, second), QBX_STS_OK);
+  ASSERT_GT(Flush(j), 0);
+}
+
 TEST(JournalCore, ARecordNotCompletedIsDropped) {
   MemStore st({20});
   jnl_je_id_t a = {0, 0}, b = {0, 0};
   uint32_t b_start = 0;
-  {
-    jnlcore::Journal j(&st, st.segments(), 20);
-    j.Scan();
-    ASSERT_EQ(WriteRecord(j, &a, 1, "complete"), QBX_STS_OK);
-    b_start = j.cur_write_location();
-    ASSERT_EQ(WriteRecord(j, &b, 1, "cut short"), QBX_STS_OK);
-    ASSERT_GT(Flush(j), 0);
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteTwoEntries(st, "complete", "cut short", &a, &b, &b_start));
   uint8_t* block = st.Segment(1, jnlcore::Unpack(b_start).segment);
   jnlcore::BlockHeader h = jnlcore::ReadBlockHeader(block);
   h.restart_write_location = b_start;
@@ -499,16 +504,9 @@ TEST(JournalCore, EntryNumbersGoOnAfterEveryHeaderFound) {
     MemStore st({20});
     jnl_je_id_t a = {0, 0}, b = {0, 0};
     uint32_t b_start = 0;
-    {
-      jnlcore::Journal j(&st, st.segments(), 20);
-      j.Scan();
-      ASSERT_EQ(WriteRecord(j, &a, 1, "first"), QBX_STS_OK);
-      b_start = j.cur_write_location();
-      ASSERT_EQ(WriteRecord(j, &b, 1, big), QBX_STS_OK);
-      ASSERT_EQ(b.entry_nr, 2u);
-      ASSERT_EQ(j.UsedSegmentIds(), (std::vector<uint32_t>{3, 4}));
-      ASSERT_GT(Flush(j), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteTwoEntries(st, "first", big, &a, &b, &b_start));
+    ASSERT_EQ(b.entry_nr, 2u);
+    ASSERT_EQ(jnlcore::Unpack(b_start).segment, jnlcore::Unpack(a.record_1_location).segment);
     c.damage(st, b_start);
     jnlcore::Journal again(&st, st.segments(), 20);
     again.Scan();
