@@ -1,6 +1,7 @@
 // The journal's files through its public calls: creation, the definition
 // read back, opening, the flush-done event, reopening after close, deletion,
 // and journal files that cannot be trusted.
+#include <fcntl.h>
 #include <sys/uio.h>
 
 #include <cerrno>
@@ -32,6 +33,7 @@
 #include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_jnl.h"
+#include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tim.h"
 #include "router/lib/txn/crm_engine.h"
@@ -154,6 +156,50 @@ TEST_F(JournalFiles, CreateAndReadTheDefinition) {
   EXPECT_EQ(jnl_delete_journal(), QBX_STS_OK);
   EXPECT_EQ(jnl_delete_journal(), QBX_STS_JOUNOTFOU);
   EXPECT_EQ(jnl_probe_journal(nullptr), QBX_STS_JOUNOTFOU);
+}
+
+// The files of the kernel's file objects named "JNL", in the order made.
+std::vector<std::string> JournalFileObjects() {
+  std::vector<std::string> files;
+  if (io_han_queue.flink == 0) return files;
+  for (knl_queue_t* q = knl_queue_next(&io_han_queue); q != &io_han_queue; q = knl_queue_next(q)) {
+    auto* h = reinterpret_cast<knl_handle_t*>(q);
+    if (h->objname && std::strcmp(h->objname, "JNL") == 0) files.insert(files.begin(), h->filename ? h->filename : "");
+  }
+  return files;
+}
+
+// An open journal holds a kernel file object named "JNL" for the file of
+// each disk; they go when it is closed, and when a file cannot be opened
+// those made before it go too.
+TEST_F(JournalFiles, EachDiskOfAnOpenJournalIsAFileObjectOfTheKernel) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 200}, {Disk(2), 200}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  jnl_all_disks_description_t back;
+  ASSERT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
+  const int left = knl_net_handles_left();
+  ASSERT_EQ(JournalFileObjects(), std::vector<std::string>{});
+  jnl_channel_t ch = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  EXPECT_EQ(JournalFileObjects(),
+            (std::vector<std::string>{back.dskdsc[0].dde_file_name, back.dskdsc[1].dde_file_name}));
+  EXPECT_EQ(knl_net_handles_left(), left - 2);
+  ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+  EXPECT_EQ(JournalFileObjects(), std::vector<std::string>{});
+  EXPECT_EQ(knl_net_handles_left(), left);
+
+  // The file of the second disk cannot be opened for reading and writing.
+  static std::string refused;
+  refused = back.dskdsc[1].dde_file_name;
+  const knl_fs_table_t saved = knl_fs;
+  knl_fs.open_fs = [](const char* path, int flags, unsigned mode) {
+    if ((flags & O_ACCMODE) == O_RDWR && refused == path) return errno = EACCES, -1;
+    return knl_fs_system.open_fs(path, flags, mode);
+  };
+  EXPECT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_ERROPEJOU);
+  knl_fs = saved;
+  EXPECT_EQ(JournalFileObjects(), std::vector<std::string>{});
+  EXPECT_EQ(knl_net_handles_left(), left);
 }
 
 // While the engine holds its journal (the owner lock), the journal is not
