@@ -57,8 +57,10 @@ struct IoPool {
   uint32_t read_clock = 1;
   int journals = 0;
 };
+// The pool outlives every journal, also those still open when the process
+// ends (their channels go after the objects of this file).
 IoPool& Pool() {
-  static IoPool pool;
+  static IoPool& pool = *new IoPool;
   return pool;
 }
 
