@@ -1025,6 +1025,20 @@ TEST_F(JournalTool, WritesReadsDeletesAndFlushesTestEntries) {
       "DELETE\n"
       "CLOSE\n"
       "USAGE\n"
+      // Numbers of qualifiers as WRITE takes them and NEXT shows them.
+      "OPEN/CHANNEL=2\n"
+      "WRITE/CHANNEL=2/CLASS=0x1F\n"
+      "WRITE/CHANNEL=2/CLASS=300\n"
+      "WRITE/CHANNEL=2/CLASS=12ab\n"
+      "WRITE/CHANNEL=2/CLASS=0x1g\n"
+      "WRITE/CHANNEL=2/CLASS=+7\n"
+      "WRITE/CHANNEL=2/NOCLASS\n"
+      "NEXT/CHANNEL=2/TRACE/REPEAT=10/CLASS_MASK=255\n"
+      // The location of a DELETE is read only with an entry number.
+      "CLEAR\n"
+      "DELETE/SEGNR=0/SEGOFS=99999\n"
+      "DELETE/ENTRY_NUMBER=99/SEGNR=0\n"
+      // EXIT with a channel still open ends the tool as well (with 0).
       "EXIT\n");
   EXPECT_NE(out.find("QBX JNLIVP V2.004"), std::string::npos);
   EXPECT_NE(out.find("\n2 entries written"), std::string::npos) << out;
@@ -1039,6 +1053,80 @@ TEST_F(JournalTool, WritesReadsDeletesAndFlushesTestEntries) {
   EXPECT_NE(out.find("\n0 entries read\nstatus=JNL_STS_RNF"), std::string::npos) << out;
   EXPECT_NE(out.find("\n0 entries deleted\nstatus=JNL_STS_RNF"), std::string::npos) << out;
   EXPECT_NE(out.find("status=QBX_STS_CHNNOTOPE"), std::string::npos);  // the closed slot names no channel
+  std::vector<std::string> classes;
+  for (size_t at = out.find("je_record_class: "); at != std::string::npos; at = out.find("je_record_class: ", at + 1))
+    classes.push_back(out.substr(at + 17, out.find('\n', at) - at - 17));
+  // The records written last (the negated class is 0: no class that NEXT asks for).
+  ASSERT_GE(classes.size(), 5u) << out;
+  EXPECT_EQ(std::vector<std::string>(classes.end() - 5, classes.end()),
+            (std::vector<std::string>{"31", "255", "255", "1", "7"}))
+      << out;
+  const size_t cleared = out.find("\nno entries in cache");
+  ASSERT_NE(cleared, std::string::npos) << out;
+  const std::string deletes = out.substr(cleared);
+  EXPECT_EQ(Count(deletes, "ERROR: number is too small"), 1u) << deletes;  // of the entry number's delete
+  EXPECT_EQ(Count(deletes, "ERROR: number is too big"), 0u) << deletes;
+  EXPECT_NE(deletes.find("\n0 entries deleted\nstatus=JNL_STS_RNF"), std::string::npos) << deletes;
+}
+
+// The command table: each verb with its shortest form, and each of its
+// qualifiers with its shortest form and, for one that takes a value, its
+// default string; every qualifier is negatable.
+TEST(JournalToolTable, VerbsAndQualifiers) {
+  const struct {
+    const char* verb;
+    int min;
+    const char* qualifiers;
+  } verbs[] = {
+      {"HELP", 1, ""},
+      {"EXIT", 1, ""},
+      {"QUIT", 1, ""},
+      {"CLEAR_CACHE", 3, "TRACE:1 BRIEF:1 FIRST:1=1"},
+      {"LIST_CACHE", 1, "TRACE:1 BRIEF:1 FIRST:1=1"},
+      {"USAGE", 1, "CHANNEL:1=1"},
+      {"OPEN", 1, "WAIT_FOR_ACCESS:1 CHANNEL:1=0"},
+      {"CLOSE", 3, "CHANNEL:1=1"},
+      {"WRITE", 1, "TRACE:1 FLUSH_ENTRY:1 CHANNEL:2=1 CLASS:2=255 BUFCNT:4=1 BUFSIZ:4=50 RECORDS:3=1 REPEAT:3=0"},
+      {"FLUSH", 1, "CHANNEL:1=1"},
+      {"DELETE", 1,
+       "TRACE:2 FIRST:2=1 CHANNEL:2=1 ENTRY_NUMBER:1=0 DISK_NR:1=1 SEGNR:4=0 SEGOFS:4=0 CLASS:2=255 FROM_ENTRY:2=0 "
+       "TO_ENTRY:2=0"},
+      {"READ", 1,
+       "TRACE:1 CHANNEL:2=1 RECORD_NUMBER:1=0 ENTRY_NUMBER:1=0 DISK_NR:1=1 SEGNR:4=0 SEGOFS:4=0 CLASS:2=255 "
+       "BUFCNT:4=1 BUFSIZ:4=50"},
+      {"NEXT", 1, "CACHE_ENTRY:2 TRACE:1 CHANNEL:2=1 CLASS_MASK:2=255 CONTEXT:2=255 BUFCNT:4=1 BUFSIZ:4=50 REPEAT:1=0"},
+  };
+  ASSERT_EQ(jnl_cdu_table.vs, jnl_cdu_verb_table);
+  ASSERT_EQ(jnl_cdu_table.pqt, jnl_cdu_pqt_table);
+  ASSERT_EQ(jnl_cdu_table.nr_vs_entries, 14u);  // 13 verbs and the end
+  EXPECT_EQ(jnl_cdu_verb_table[13].verb_name, nullptr);
+  ASSERT_EQ(jnl_cdu_table.nr_pqt_entries, 50u);
+  EXPECT_EQ(jnl_cdu_table.nr_disall_entries, 0u);
+  auto text = [](const cdu_vs_dsc_t& v) {
+    std::string out;
+    for (int i = v.qual_start_idx; i < v.qual_start_idx + v.nr_allowed_quals; ++i) {
+      const cdu_pqt_dsc_t& q = jnl_cdu_pqt_table[i];
+      out += (out.empty() ? "" : " ") + std::string(q.pqt_name) + ":" + std::to_string(q.min_chars_reqd);
+      if (q.value) out += std::string("=") + (q.default_string ? q.default_string : "?");
+    }
+    return out;
+  };
+  for (size_t i = 0; i < sizeof verbs / sizeof verbs[0]; ++i) {
+    const cdu_vs_dsc_t& v = jnl_cdu_verb_table[i];
+    ASSERT_NE(v.verb_name, nullptr);
+    SCOPED_TRACE(v.verb_name);
+    EXPECT_STREQ(v.verb_name, verbs[i].verb);
+    EXPECT_EQ(v.min_chars_required, verbs[i].min);
+    EXPECT_NE(v.action_routine_p, nullptr);
+    EXPECT_EQ(v.nr_allowed_params, 0);
+    EXPECT_EQ(v.disallow_idx, -1);
+    EXPECT_EQ(text(v), verbs[i].qualifiers);
+  }
+  for (uint32_t i = 0; i < jnl_cdu_table.nr_pqt_entries; ++i) EXPECT_EQ(jnl_cdu_pqt_table[i].negatable, 1) << i;
+  // Three belong to no verb.
+  EXPECT_STREQ(jnl_cdu_pqt_table[47].pqt_name, "SIGNED");
+  EXPECT_STREQ(jnl_cdu_pqt_table[48].pqt_name, "UNSIGNED");
+  EXPECT_STREQ(jnl_cdu_pqt_table[49].pqt_name, "STRING");
 }
 
 TEST_F(JournalTool, NumbersAndTheCommandLine) {
