@@ -522,6 +522,60 @@ TEST(JournalCore, EntryNumbersGoOnAfterEveryHeaderFound) {
   }
 }
 
+// A segment given up before the newest block was written is prehistory: a
+// record that continues from it into a live segment is skipped, and the
+// scan starts at the first record start of the first live segment.
+TEST(JournalCore, ARecordContinuingFromPrehistoryIsSkipped) {
+  MemStore st({20});
+  jnl_je_id_t a = {0, 0}, b = {0, 0};
+  uint32_t b_start = 0;
+  ASSERT_NO_FATAL_FAILURE(WriteTwoEntries(st, Bytes(20000, 6), "after", &a, &b, &b_start));
+  const uint32_t live = jnlcore::Unpack(b_start).segment;
+  ASSERT_NE(live, jnlcore::Unpack(a.record_1_location).segment);  // a reaches into b's segment
+  for (uint32_t blk = 1; blk <= jnlcore::kSegBlocks; ++blk) {
+    uint8_t* block = st.Segment(1, live) + (blk - 1) * jnlcore::kBlockBytes;
+    jnlcore::BlockHeader h = jnlcore::ReadBlockHeader(block);
+    if (h.segment_id != 4) continue;
+    h.current_earliest_segment_id = 4;
+    jnlcore::WriteBlockHeader(block, h);
+  }
+  jnlcore::Journal again(&st, st.segments(), 20);
+  again.Scan();
+  EXPECT_EQ(again.UsedSegmentIds(), std::vector<uint32_t>{4});
+  EXPECT_EQ(again.nr_free_segments(), 19);
+  qbx_status_t sts;
+  ReadBack(again, a, 1, &sts);
+  EXPECT_EQ(sts, JNL_STS_RNF);
+  EXPECT_EQ(ReadBack(again, b, 1), "after");
+  EXPECT_EQ(again.nr_active_records(), 1u);
+}
+
+// The delete marker of an entry in a later segment than its records: the
+// scan inserts the records and destroys them again; the entry goes, and its
+// segment is freed by the last pass over the empty segments.
+TEST(JournalCore, AMarkerInALaterSegmentDestroysTheRecordsBeforeIt) {
+  MemStore st({20});
+  jnl_je_id_t a = {0, 0}, b = {0, 0};
+  {
+    jnlcore::Journal j(&st, st.segments(), 20);
+    j.Scan();
+    ASSERT_EQ(WriteRecord(j, &a, 1, Bytes(32 * jnlcore::kDataBytes - 16, 8)), QBX_STS_OK);  // fills segment 3
+    ASSERT_EQ(WriteRecord(j, &b, 1, "b"), QBX_STS_OK);
+    ASSERT_EQ(j.Delete(&a, jnlcore::kAllClasses), QBX_STS_OK);
+    ASSERT_GT(Flush(j), 0);
+  }
+  jnlcore::Journal again(&st, st.segments(), 20);
+  again.Scan();
+  EXPECT_EQ(again.nr_active_entries(), 1u);
+  EXPECT_EQ(again.nr_active_records(), 1u);
+  qbx_status_t sts;
+  ReadBack(again, a, 1, &sts);
+  EXPECT_EQ(sts, JNL_STS_RNF);
+  EXPECT_EQ(ReadBack(again, b, 1), "b");
+  EXPECT_EQ(again.UsedSegmentIds(), std::vector<uint32_t>{4});
+  EXPECT_EQ(again.nr_free_segments(), 19);
+}
+
 TEST(JournalCore, RepeatedSegmentIdsAreDropped) {
   MemStore st({20});
   jnl_je_id_t a = {0, 0};
