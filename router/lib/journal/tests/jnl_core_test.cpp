@@ -67,6 +67,13 @@ std::string ReadBack(jnlcore::Journal& j, const jnl_je_id_t& id, uint16_t nr, qb
   return s == QBX_STS_OK ? std::string(buf.data(), len) : std::string();
 }
 
+// Record `nr` of an entry is not in the journal.
+void ExpectNotFound(jnlcore::Journal& j, const jnl_je_id_t& id, uint16_t nr) {
+  qbx_status_t sts;
+  ReadBack(j, id, nr, &sts);
+  EXPECT_EQ(sts, JNL_STS_RNF) << "record " << nr << " of entry " << id.entry_nr;
+}
+
 jnlcore::BlockHeader Block(MemStore& st, uint32_t packed, uint32_t blk) {
   jnlcore::Location l = jnlcore::Unpack(packed);
   return jnlcore::ReadBlockHeader(st.Segment(l.disk, l.segment) + (blk - 1) * jnlcore::kBlockBytes);
@@ -543,9 +550,7 @@ TEST(JournalCore, ARecordContinuingFromPrehistoryIsSkipped) {
   again.Scan();
   EXPECT_EQ(again.UsedSegmentIds(), std::vector<uint32_t>{4});
   EXPECT_EQ(again.nr_free_segments(), 19);
-  qbx_status_t sts;
-  ReadBack(again, a, 1, &sts);
-  EXPECT_EQ(sts, JNL_STS_RNF);
+  ExpectNotFound(again, a, 1);
   EXPECT_EQ(ReadBack(again, b, 1), "after");
   EXPECT_EQ(again.nr_active_records(), 1u);
 }
@@ -568,9 +573,7 @@ TEST(JournalCore, AMarkerInALaterSegmentDestroysTheRecordsBeforeIt) {
   again.Scan();
   EXPECT_EQ(again.nr_active_entries(), 1u);
   EXPECT_EQ(again.nr_active_records(), 1u);
-  qbx_status_t sts;
-  ReadBack(again, a, 1, &sts);
-  EXPECT_EQ(sts, JNL_STS_RNF);
+  ExpectNotFound(again, a, 1);
   EXPECT_EQ(ReadBack(again, b, 1), "b");
   EXPECT_EQ(again.UsedSegmentIds(), std::vector<uint32_t>{4});
   EXPECT_EQ(again.nr_free_segments(), 19);
