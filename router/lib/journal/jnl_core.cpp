@@ -696,12 +696,18 @@ qbx_status_t Journal::ReadNext(uint32_t* p_context, jnl_je_id_t* p_je_id, uint16
 void Journal::FindUsedSegments() {
   uint32_t highest_ever_segment_id = 0, latest_earliest_segment_id = 0;
   bool any = false;
+  // The used list holds every segment, disk by disk, in segment order; so
+  // reading block 1 of each reads the one after it ahead.
   std::vector<int> all;
-  ForEachSegment([&](Seg& s) { all.push_back(G(s.disk, s.number)); });
-  for (int g : all) {
-    Seg& s = S(g);
+  ForEachSegment([&](Seg& s) {
+    const int g = G(s.disk, s.number);
+    all.push_back(g);
+    s.id = kFillWord;
     s.used_it = used_.insert(used_.end(), g);
     s.on_used = true;
+  });
+  for (int g : all) {
+    Seg& s = S(g);
     read_failed_ = false;
     BlockHeader b = ReadBlockHeader(Image(g));
     if (read_failed_ || b.first_record_block_offset == kNeverWritten) {

@@ -97,6 +97,11 @@ TEST(JournalCore, FreshJournal) {
   MemStore st({20});
   jnlcore::Journal j(&st, st.segments(), 20);
   j.Scan();
+  // Block 1 of every segment is read once, each segment's successor ahead.
+  std::vector<uint32_t> reads = {2, 1};
+  for (uint32_t s = 3; s <= 20; ++s) reads.push_back(s);
+  EXPECT_EQ(st.reads(), reads);
+  EXPECT_EQ(j.counters().disk_reads, 20u);
   EXPECT_EQ(j.nr_free_segments(), 20);
   EXPECT_EQ(j.next_segment_id(), 2u);
   EXPECT_EQ(j.next_entry_nr(), 1u);
