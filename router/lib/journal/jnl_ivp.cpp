@@ -552,9 +552,8 @@ __attribute__((visibility("default"))) int qbx_jnlivp(int argc, char** argv, voi
     std::snprintf(line, sizeof line, "%s", joined.c_str());
     qbx_status_t sts = Dispatch(line);
     if (sts != QBX_STS_OK) PrintStatus(sts);
-    cdu_last_call();
-    std::fflush(stdout);
-    return 0;
+    JNLIVP_EXIT();
+    return 0;  // not reached
   }
   interactive_mode = 1;
   std::printf("QBX JNLIVP %s\n", kVersion);
@@ -565,8 +564,9 @@ __attribute__((visibility("default"))) int qbx_jnlivp(int argc, char** argv, voi
     qbx_status_t sts = Dispatch(line);
     if (sts != QBX_STS_OK) PrintStatus(sts);
   }
-  cdu_last_call();
-  return 0;
+  // The end of the input ends the tool as EXIT does.
+  JNLIVP_EXIT();
+  return 0;  // not reached
 }
 
 }  // extern "C"

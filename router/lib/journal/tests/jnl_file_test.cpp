@@ -989,7 +989,8 @@ int RunTool(void* p) {
   std::vector<char*> argv;
   for (std::string& a : r->args) argv.push_back(a.data());
   static jnlivp_static_t block;
-  return qbx_jnlivp(static_cast<int>(argv.size()), argv.data(), &block);
+  qbx_jnlivp(static_cast<int>(argv.size()), argv.data(), &block);
+  return 93;  // the tool ends the process itself, with 0
 }
 
 class JournalTool : public JournalFiles {
