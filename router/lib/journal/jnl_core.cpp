@@ -57,8 +57,10 @@ struct IoPool {
   uint32_t read_clock = 1;
   int journals = 0;
 };
+// The pool outlives every journal, also those still open when the process
+// ends (their channels go after the objects of this file).
 IoPool& Pool() {
-  static IoPool pool;
+  static IoPool& pool = *new IoPool;
   return pool;
 }
 
@@ -99,7 +101,7 @@ void WriteBlockHeader(uint8_t* block, const BlockHeader& h) {
 }
 
 void FormatSegmentImage(uint8_t* image) {
-  std::memset(image, 0x7C, kSegBytes);
+  std::memset(image, kFillByte, kSegBytes);
   for (uint32_t i = 0; i < kBlockBytes; i += 4) Put32(image + i, kFillWord);
   Put16(image + 12, kNeverWritten);
 }
@@ -431,7 +433,7 @@ void Journal::NewWriteSegment() {
   // Whatever was read of the segment before is stale now.
   DropCached([g](int c) { return c == g; });
   cur_write_seg_ = g;
-  std::memset(write_image_.data(), 0x7C, kSegBytes);
+  std::memset(write_image_.data(), kFillByte, kSegBytes);
   cur_blk_ = 1;
   flush_lo_ = 1;
   cur_write_location_ = Pack({s.disk, s.number, 14});
@@ -692,14 +694,20 @@ qbx_status_t Journal::ReadNext(uint32_t* p_context, jnl_je_id_t* p_je_id, uint16
 // ---- the start-up scan ----------------------------------------------------------
 
 void Journal::FindUsedSegments() {
-  uint32_t highest = 0, latest_earliest = 0;
+  uint32_t highest_ever_segment_id = 0, latest_earliest_segment_id = 0;
   bool any = false;
+  // The used list holds every segment, disk by disk, in segment order; so
+  // reading block 1 of each reads the one after it ahead.
   std::vector<int> all;
-  ForEachSegment([&](Seg& s) { all.push_back(G(s.disk, s.number)); });
-  for (int g : all) {
-    Seg& s = S(g);
+  ForEachSegment([&](Seg& s) {
+    const int g = G(s.disk, s.number);
+    all.push_back(g);
+    s.id = kFillWord;
     s.used_it = used_.insert(used_.end(), g);
     s.on_used = true;
+  });
+  for (int g : all) {
+    Seg& s = S(g);
     read_failed_ = false;
     BlockHeader b = ReadBlockHeader(Image(g));
     if (read_failed_ || b.first_record_block_offset == kNeverWritten) {
@@ -707,16 +715,17 @@ void Journal::FindUsedSegments() {
       continue;
     }
     s.id = b.segment_id;
-    if (!any || Before(highest, b.segment_id)) highest = b.segment_id;
-    if (!any || Before(latest_earliest, b.current_earliest_segment_id)) latest_earliest = b.current_earliest_segment_id;
+    if (!any || Before(highest_ever_segment_id, b.segment_id)) highest_ever_segment_id = b.segment_id;
+    if (!any || Before(latest_earliest_segment_id, b.current_earliest_segment_id))
+      latest_earliest_segment_id = b.current_earliest_segment_id;
     any = true;
   }
   // Segments given up before the newest block was written, and never-written ones.
   for (auto it = used_.begin(); it != used_.end();) {
     int g = *it++;
-    if (S(g).id == kFillWord || (any && Before(S(g).id, latest_earliest))) Vacate(g);
+    if (S(g).id == kFillWord || (any && Before(S(g).id, latest_earliest_segment_id))) Vacate(g);
   }
-  SortUsedSegments(latest_earliest);
+  SortUsedSegments(latest_earliest_segment_id);
   // The next id comes after every id on disk that is not given up, and
   // after the earliest id any block names: a damaged block that names a
   // later earliest id than the segments carry would otherwise give up every
@@ -725,10 +734,12 @@ void Journal::FindUsedSegments() {
   if (any) {
     uint32_t far = 0;
     ForEachSegment([&](const Seg& s) {
-      if (s.id != kFillWord && !Before(s.id, latest_earliest)) far = std::max(far, s.id - latest_earliest);
+      if (s.id != kFillWord && !Before(s.id, latest_earliest_segment_id))
+        far = std::max(far, s.id - latest_earliest_segment_id);
     });
-    base = latest_earliest + far;
-    if (Before(base, highest) && !Before(highest, latest_earliest)) base = highest;
+    base = latest_earliest_segment_id + far;
+    if (Before(base, highest_ever_segment_id) && !Before(highest_ever_segment_id, latest_earliest_segment_id))
+      base = highest_ever_segment_id;
   }
   next_segment_id_ = SegSucc(SegSucc(base));
 }
@@ -756,109 +767,118 @@ void Journal::SortUsedSegments(uint32_t latest_earliest) {
 void Journal::RescueRecords() {
   // The record scan: a cursor over the valid blocks of the used list.
   std::vector<int> live(used_.begin(), used_.end());
-  size_t si = 0;             // segment index + 1 in `live` (0: none entered)
-  uint32_t cur_id = 0;
-  uint32_t segidx = 0;       // blocks of the current segment read
-  uint32_t pos = 1;          // position in the current block's data area
-  bool broken = true;        // the record boundaries are lost
-  bool fresh = false;        // the current block was just entered
-  const uint8_t* block = nullptr;
+  size_t si = 0;               // segment index + 1 in `live` (0: none entered)
+  uint32_t cur_segment_id = 0;
+  uint32_t segidx = 0;         // blocks of the current segment read
+  uint32_t blkidx = 1;         // position in the current block's data area
+  bool record_broken = true;   // the record boundaries are lost
+  bool no_more_blocks = false; // the scan has passed the last segment
+  bool fresh = false;          // the current block was just entered
+  const uint8_t* block_ptr = nullptr;
 
-  auto enter_next_segment = [&]() -> bool {
+  auto get_next_segment = [&]() -> bool {
     if (si >= live.size()) return false;
     uint32_t id = S(live[si]).id;
-    if (si == 0 || id != SegSucc(cur_id)) broken = true;
+    if (si == 0 || id != SegSucc(cur_segment_id)) record_broken = true;
     ++si;
-    cur_id = id;
+    cur_segment_id = id;
     segidx = 0;
     return true;
   };
   auto read_block = [&]() -> bool {
     if (si == 0 || segidx >= kSegBlocks) return false;
     const uint8_t* b = Image(live[si - 1]) + segidx * kBlockBytes;
-    if (ReadBlockHeader(b).segment_id != cur_id) {
-      broken = true;
+    if (ReadBlockHeader(b).segment_id != cur_segment_id) {
+      record_broken = true;
       segidx = kSegBlocks;
       return false;
     }
     ++segidx;
-    block = b;
-    pos = 1;
+    block_ptr = b;
+    blkidx = 1;
     fresh = true;
     return true;
   };
-  auto next_block = [&]() -> bool {
+  auto get_next_block = [&]() -> bool {
     while (!read_block()) {
-      if (!enter_next_segment()) {
-        broken = true;
+      if (!get_next_segment()) {
+        no_more_blocks = record_broken = true;
         fresh = false;
         return false;
       }
     }
     return true;
   };
-  auto record_start = [&]() -> bool {
-    if (block && ReadBlockHeader(block).first_record_block_offset == 0) broken = true;
-    while (broken) {
-      if (!(fresh && block) && !next_block()) return false;
+  auto get_record_start_location = [&]() -> bool {
+    if (block_ptr && ReadBlockHeader(block_ptr).first_record_block_offset == 0) record_broken = true;
+    while (record_broken) {
+      if (!(fresh && block_ptr) && !get_next_block()) return false;
       fresh = false;
-      uint16_t f = ReadBlockHeader(block).first_record_block_offset;
+      uint16_t f = ReadBlockHeader(block_ptr).first_record_block_offset;
       if (f >= 1 && f <= kDataBytes) {
-        pos = f;
-        broken = false;
+        blkidx = f;
+        record_broken = false;
       }
     }
     return true;
   };
-  auto contiguous = [&](uint8_t* out, uint32_t n) -> bool {
+  auto get_contiguous_bytes = [&](uint8_t* out, uint32_t n) -> bool {
     while (n > 0) {
-      if (broken) return false;
-      if (pos > kDataBytes) {
-        if (!next_block() || broken) return false;
+      if (record_broken) return false;
+      if (blkidx > kDataBytes) {
+        if (!get_next_block() || record_broken) return false;
       }
       fresh = false;
-      uint32_t k = std::min(kDataBytes + 1 - pos, n);
+      uint32_t k = std::min(kDataBytes + 1 - blkidx, n);
       if (out) {
-        std::memcpy(out, block + 13 + pos, k);
+        std::memcpy(out, block_ptr + 13 + blkidx, k);
         out += k;
       }
-      pos += k;
+      blkidx += k;
       n -= k;
     }
     return true;
   };
 
-  while (true) {
-    if (!record_start()) break;
-    const Seg& seg = S(live[si - 1]);
-    uint32_t loc = Pack({seg.disk, seg.number, OffsetOf(segidx, pos)});
-    uint8_t raw[kHeaderBytes];
-    if (!contiguous(raw, kHeaderBytes)) continue;
-    RecordHeader h = DecodeHeader(raw);
-    if (!contiguous(nullptr, h.record_length)) continue;
-    // The end test: a record is taken when the block where it ends was
-    // written again after it was completed.
-    if (pos > kDataBytes && !next_block()) break;
-    uint32_t rwl = ReadBlockHeader(block).restart_write_location;
-    Location a = Unpack(rwl), b = Unpack(loc);
+  // The end test: a record is taken when the block where it ends was
+  // written again after it was completed; true when it is not taken.
+  auto past_end_of_jnl = [&](uint32_t record_url) -> bool {
+    if (blkidx > kDataBytes && !get_next_block()) return true;
+    uint32_t rwl = ReadBlockHeader(block_ptr).restart_write_location;
+    Location a = Unpack(rwl), b = Unpack(record_url);
     if (a.segment == b.segment && a.offset == b.offset) {
-      broken = true;
-      continue;
+      record_broken = true;
+      return true;
     }
     restart_write_location_ = rwl;
-    // Entry numbers go on after those of every complete record (the bytes
-    // after the last one are no record and number nothing).
-    if (next_entry_nr_ == 0 || !Before(h.entry_nr, next_entry_nr_)) next_entry_nr_ = h.entry_nr + 1;
+    return false;
+  };
+
+  while (!no_more_blocks) {
+    if (!get_record_start_location()) break;
+    const Seg& seg = S(live[si - 1]);
+    uint32_t record_url = Pack({seg.disk, seg.number, OffsetOf(segidx, blkidx)});
+    uint8_t raw[kHeaderBytes];
+    if (!get_contiguous_bytes(raw, kHeaderBytes)) continue;
+    RecordHeader h = DecodeHeader(raw);
+    // Entry numbers go on after every header the scan locates, also of a
+    // record cut short or not completed: its number was handed out. The
+    // bytes after the last record of a block were never written (they hold
+    // the fill) and number nothing.
+    const bool never_written = std::all_of(raw, raw + kHeaderBytes, [](uint8_t c) { return c == kFillByte; });
+    if (!never_written && (next_entry_nr_ == 0 || !Before(h.entry_nr, next_entry_nr_)))
+      next_entry_nr_ = h.entry_nr + 1;
+    if (!get_contiguous_bytes(nullptr, h.record_length) || past_end_of_jnl(record_url)) continue;
     // Take the record.
-    if (SegIndex(loc) < 0 || SegIndex(h.record_1_location) < 0) continue;
+    if (SegIndex(record_url) < 0 || SegIndex(h.record_1_location) < 0) continue;
     if (h.record_nr == kDeleteMarker) {
       Destroy({h.entry_nr, h.record_1_location}, h.record_class, true);
       continue;
     }
     if (h.record_nr == 0) continue;
-    if (Insert(loc, &h, true) != QBX_STS_OK) continue;
-    int g = SegIndex(loc);
-    uint32_t n = NrSegmentsUsed(h.record_length, Unpack(loc).offset);
+    if (Insert(record_url, &h, true) != QBX_STS_OK) continue;
+    int g = SegIndex(record_url);
+    uint32_t n = NrSegmentsUsed(h.record_length, Unpack(record_url).offset);
     for (uint32_t i = 0; i < n && g >= 0; ++i, g = NextUsed(g)) S(g).contains_records = true;
   }
   if (next_entry_nr_ == 0) next_entry_nr_ = 1;

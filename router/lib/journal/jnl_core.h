@@ -25,6 +25,7 @@ static_assert(kSegBytes == JNL_SEGMENT_BYTES);
 constexpr uint32_t kDataBytes = 498;                      // data area of a block
 constexpr uint32_t kHeaderBytes = 16;                     // record header
 constexpr uint32_t kFillWord = 0xDEADD0D0;                // id of a formatted, never written segment
+constexpr uint8_t kFillByte = 0x7C;                       // what formatting and a new write segment hold
 constexpr uint16_t kNeverWritten = 0xFFFF;                // first_record_block_offset of such a block 1
 constexpr uint16_t kDeleteMarker = 0xFFFF;                // record_nr of a delete marker
 constexpr uint32_t kAllClasses = 0xFFFFFFFF;

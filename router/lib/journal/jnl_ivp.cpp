@@ -167,14 +167,44 @@ void CacheStore(const jnl_je_id_t& id) {
 
 void Counted(int n, const char* what) { std::printf(n == 1 ? "\n%d entry %s\n" : "\n%d entries %s\n", n, what); }
 
-jnl_je_id_t IdFromQualifiers() {
-  jnl_je_id_t id;
-  id.entry_nr = static_cast<uint32_t>(GetCliInteger("ENTRY_NUMBER", 0, 268435455, 0));
+// The location of an entry id from DISK_NR, SEGNR and SEGOFS.
+uint32_t LocationFromQualifiers() {
   uint32_t disk = static_cast<uint32_t>(GetCliInteger("DISK_NR", 1, 16, 1));
   uint32_t seg = static_cast<uint32_t>(GetCliInteger("SEGNR", 1, 16384, 1));
   uint32_t ofs = static_cast<uint32_t>(GetCliInteger("SEGOFS", 1, 16384, 1));
-  id.record_1_location = jnlcore::Pack({disk, seg, ofs});
+  return jnlcore::Pack({disk, seg, ofs});
+}
+
+jnl_je_id_t IdFromQualifiers() {
+  jnl_je_id_t id;
+  id.entry_nr = static_cast<uint32_t>(GetCliInteger("ENTRY_NUMBER", 0, 268435455, 0));
+  id.record_1_location = LocationFromQualifiers();
   return id;
+}
+
+// The next entry id of the cache between `from` and `to`, its slot emptied;
+// false when the walk is over. The first call of a walk starts at the slot
+// after the one written last and skips the slots below `from`.
+bool get_cache_entry(uint32_t from, uint32_t to, jnl_je_id_t* p_je_id) {
+  uint32_t start = (ps->g_je_id_cache_idx + 1) % kCache;
+  if (first_time) {
+    first_time = 0;
+    cache_idx = start;
+    uint32_t n = 0;
+    while (n < kCache && ps->g_je_id_cache[cache_idx].entry_nr < from) {
+      cache_idx = (cache_idx + 1) % kCache;
+      ++n;
+    }
+    if (n == kCache) return false;
+  } else if (cache_idx == start) {
+    return false;  // round to where the walk started
+  }
+  jnl_je_id_t& e = ps->g_je_id_cache[cache_idx];
+  if (e.entry_nr == 0 || e.entry_nr > to) return false;
+  *p_je_id = e;
+  e = {0, 0};
+  cache_idx = (cache_idx + 1) % kCache;
+  return true;
 }
 
 extern "C" {
@@ -325,10 +355,11 @@ qbx_status_t JNLIVP_DELETE(void) {
   if (!d) return QBX_STS_IVQUAL;
   bool trace = Present("TRACE");
   uint32_t cls = static_cast<uint32_t>(GetCliInteger("CLASS", 1, 255, 255));
-  jnl_je_id_t id = IdFromQualifiers();
+  jnl_je_id_t id = {static_cast<uint32_t>(GetCliInteger("ENTRY_NUMBER", 0, 268435455, 0)), 0};
   int deleted = 0;
   qbx_status_t sts;
   if (id.entry_nr != 0) {
+    id.record_1_location = LocationFromQualifiers();
     sts = jnl_delete_records(d->channel, &id, cls);
     if (sts == QBX_STS_OK) deleted = 1;
   } else {
@@ -336,15 +367,9 @@ qbx_status_t JNLIVP_DELETE(void) {
     uint32_t from = static_cast<uint32_t>(GetCliInteger("FROM_ENTRY", 0, 4294967295LL, 1));
     uint32_t to = static_cast<uint32_t>(GetCliInteger("TO_ENTRY", 0, 4294967295LL, 4294967295LL));
     sts = JNL_STS_RNF;
-    uint32_t start = (ps->g_je_id_cache_idx + 1) % kCache;
-    uint32_t n = 0;
-    // Skip what lies below FROM_ENTRY, then take slots in order.
-    while (n < kCache && ps->g_je_id_cache[(start + n) % kCache].entry_nr < from) ++n;
-    for (; n < kCache && deleted < first; ++n) {
-      jnl_je_id_t& e = ps->g_je_id_cache[(start + n) % kCache];
-      if (e.entry_nr == 0 || e.entry_nr > to) break;
-      jnl_je_id_t take = e;
-      e = {0, 0};
+    first_time = 1;
+    jnl_je_id_t take;
+    while (deleted < first && get_cache_entry(from, to, &take)) {
       if (trace) {
         std::printf("je_id.entry_nr : %u\n", take.entry_nr);
         PrintDso(take.record_1_location);
@@ -409,11 +434,53 @@ qbx_status_t JNLIVP_READ_NEXT(void) {
 
 }  // extern "C"
 
+// The line being parsed, for the error routine.
+std::string glo_next_line;
+
+void ErrorRoutine(const char* text) {
+  std::printf("%s\n", text);
+  std::printf("%s\n", glo_next_line.c_str());
+}
+
+// Reads one line of input into `buffer`, cut to what it holds: the rest of
+// a longer line is read and dropped, so that it is not taken as the next
+// line. False at the end of the input.
+bool ReadLine(char* buffer, int size) {
+  if (!std::fgets(buffer, size, stdin)) {
+    buffer[0] = '\0';
+    return false;
+  }
+  const size_t n = std::strcspn(buffer, "\n");
+  const bool whole = buffer[n] == '\n';
+  buffer[n] = '\0';
+  if (!whole)
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+    }
+  return true;
+}
+
+qbx_status_t PromptRoutine(char* buffer, int size) {
+  std::printf("In a_prompt_routine, please input something: ");
+  std::fflush(stdout);
+  ReadLine(buffer, size);
+  return QBX_STS_OK;
+}
+
+qbx_status_t Dispatch(char* line) {
+  glo_next_line = line;
+  return cdu_parse_and_dispatch(line, reinterpret_cast<void*>(PromptRoutine), "JNL> ",
+                                reinterpret_cast<void*>(PromptRoutine), ErrorRoutine, jnl_cdu_table);
+}
+
+}  // namespace
+
+extern "C" {
+
 // The command table: 13 verbs and their qualifiers; every qualifier is
 // negatable, those with a value take one.
 #define Q(name, min) {name, min, 0, 1, name, -1, 0, nullptr, 0, 0, CDU_KWD_FREE, 0, name, 1}
 #define QV(name, min, dflt) {name, min, 0, 1, name, -1, 1, dflt, 0, 0, CDU_KWD_FREE, 0, name, 1}
-const cdu_pqt_dsc_t kQualifiers[] = {
+const cdu_pqt_dsc_t jnl_cdu_pqt_table[] = {
     // CLEAR_CACHE 0..2, LIST_CACHE 3..5
     Q("TRACE", 1), Q("BRIEF", 1), QV("FIRST", 1, "1"),
     Q("TRACE", 1), Q("BRIEF", 1), QV("FIRST", 1, "1"),
@@ -445,7 +512,7 @@ const cdu_pqt_dsc_t kQualifiers[] = {
 #undef Q
 #undef QV
 
-const cdu_vs_dsc_t kVerbs[] = {
+const cdu_vs_dsc_t jnl_cdu_verb_table[] = {
     {"HELP", 1, JNLIVP_HELP, -1, 0, 0, 0, 0},
     {"EXIT", 1, JNLIVP_EXIT, -1, 0, 0, 0, 0},
     {"QUIT", 1, JNLIVP_EXIT, -1, 0, 0, 0, 0},
@@ -462,51 +529,9 @@ const cdu_vs_dsc_t kVerbs[] = {
     {nullptr, 0, nullptr, -1, 0, 0, 0, 0},
 };
 
-// The line being parsed, for the error routine.
-std::string g_next_line;
-
-void ErrorRoutine(const char* text) {
-  std::printf("%s\n", text);
-  std::printf("%s\n", g_next_line.c_str());
-}
-
-// Reads one line of input into `buffer`, cut to what it holds: the rest of
-// a longer line is read and dropped, so that it is not taken as the next
-// line. False at the end of the input.
-bool ReadLine(char* buffer, int size) {
-  if (!std::fgets(buffer, size, stdin)) {
-    buffer[0] = '\0';
-    return false;
-  }
-  const size_t n = std::strcspn(buffer, "\n");
-  const bool whole = buffer[n] == '\n';
-  buffer[n] = '\0';
-  if (!whole)
-    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
-    }
-  return true;
-}
-
-qbx_status_t PromptRoutine(char* buffer, int size) {
-  std::printf("In a_prompt_routine, please input something: ");
-  std::fflush(stdout);
-  ReadLine(buffer, size);
-  return QBX_STS_OK;
-}
-
-qbx_status_t Dispatch(char* line) {
-  g_next_line = line;
-  return cdu_parse_and_dispatch(line, reinterpret_cast<void*>(PromptRoutine), "JNL> ",
-                                reinterpret_cast<void*>(PromptRoutine), ErrorRoutine, jnl_cdu_table);
-}
-
-}  // namespace
-
-extern "C" {
-
-cdu_table_t jnl_cdu_table = {static_cast<uint32_t>(sizeof kVerbs / sizeof kVerbs[0]), kVerbs,
-                             static_cast<uint32_t>(sizeof kQualifiers / sizeof kQualifiers[0]), kQualifiers, 0,
-                             nullptr};
+cdu_table_t jnl_cdu_table = {
+    static_cast<uint32_t>(sizeof jnl_cdu_verb_table / sizeof jnl_cdu_verb_table[0]), jnl_cdu_verb_table,
+    static_cast<uint32_t>(sizeof jnl_cdu_pqt_table / sizeof jnl_cdu_pqt_table[0]), jnl_cdu_pqt_table, 0, nullptr};
 
 __attribute__((visibility("default"))) int qbx_jnlivp(int argc, char** argv, void* p_jnlivp_static_data) {
   ps = static_cast<jnlivp_static_t*>(p_jnlivp_static_data);
@@ -527,9 +552,8 @@ __attribute__((visibility("default"))) int qbx_jnlivp(int argc, char** argv, voi
     std::snprintf(line, sizeof line, "%s", joined.c_str());
     qbx_status_t sts = Dispatch(line);
     if (sts != QBX_STS_OK) PrintStatus(sts);
-    cdu_last_call();
-    std::fflush(stdout);
-    return 0;
+    JNLIVP_EXIT();
+    return 0;  // not reached
   }
   interactive_mode = 1;
   std::printf("QBX JNLIVP %s\n", kVersion);
@@ -540,8 +564,9 @@ __attribute__((visibility("default"))) int qbx_jnlivp(int argc, char** argv, voi
     qbx_status_t sts = Dispatch(line);
     if (sts != QBX_STS_OK) PrintStatus(sts);
   }
-  cdu_last_call();
-  return 0;
+  // The end of the input ends the tool as EXIT does.
+  JNLIVP_EXIT();
+  return 0;  // not reached
 }
 
 }  // extern "C"

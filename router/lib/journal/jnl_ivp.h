@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "router/lib/command/cdu.h"
 #include "router/lib/journal/jnl.h"
 
 #ifdef __cplusplus
@@ -41,9 +42,10 @@ typedef struct jnlivp_static_t {
 // prompts for commands until EXIT or QUIT. The static block is the caller's.
 int qbx_jnlivp(int argc, char** argv, void* p_jnlivp_static_data);
 
-// The tool's command table.
-struct cdu_table;
-extern struct cdu_table jnl_cdu_table;
+// The tool's command table: its verbs (the last one null) and qualifiers.
+extern cdu_table_t jnl_cdu_table;
+extern const cdu_vs_dsc_t jnl_cdu_verb_table[];
+extern const cdu_pqt_dsc_t jnl_cdu_pqt_table[];
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -25,6 +25,7 @@
 #include "router/lib/kernel/knl_find.h"
 #include "router/lib/kernel/knl_jnl.h"
 #include "router/lib/kernel/knl_jnl_writer.h"
+#include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/tim.h"
 
@@ -53,12 +54,11 @@ class FileStore : public jnlcore::Store {
   explicit FileStore(Channel* owner) : owner_(owner) {}
   ~FileStore() override { Close(); }
   qbx_status_t Open(const jnl_all_disks_description_t& dsc) {
+    // Each disk's file is a kernel file object of its own, named "JNL";
+    // when one cannot be opened, those made so far go again (Close).
     for (uint32_t d = 0; d < dsc.nr_disks; ++d) {
-      files_.push_back(knl_handle_t{});
-      files_.back().sd = -1;
-    }
-    for (uint32_t d = 0; d < dsc.nr_disks; ++d) {
-      qbx_status_t sts = knl_jnl_runtime_open(&files_[d], dsc.dskdsc[d].dde_file_name);
+      files_.push_back(knl_net_create_handle("JNL", 0, 0, KNL_NET_NO_SBS, nullptr));
+      qbx_status_t sts = knl_jnl_runtime_open(files_[d], dsc.dskdsc[d].dde_file_name);
       if (sts != QBX_STS_OK) return sts == -1 ? QBX_STS_ERROPEJOU : sts;
       // The writer's own descriptor of the file, which it syncs itself.
       writer_fds_.push_back(knl_jnl_file_open(dsc.dskdsc[d].dde_file_name, KNL_JNL_O_WRONLY | KNL_JNL_O_WRITER, 0));
@@ -84,10 +84,9 @@ class FileStore : public jnlcore::Store {
     for (int fd : writer_fds_)
       if (fd != -1 && knl_fs.close_fs(fd) != 0) ok = false;
     writer_fds_.clear();
-    for (knl_handle_t& h : files_) {
-      if (h.sd != -1 && knl_jnl_runtime_close(&h) != QBX_STS_OK) ok = false;
-      if (h.filename) rdm_free(env_sbs_knl, h.filename);
-      h.filename = nullptr;
+    for (knl_handle_t* h : files_) {
+      if (h->sd != -1 && knl_jnl_runtime_close(h) != QBX_STS_OK) ok = false;
+      knl_net_delete_handle(h);
     }
     files_.clear();
     return ok;
@@ -97,14 +96,14 @@ class FileStore : public jnlcore::Store {
     // A segment read back holds what was queued for it.
     Drain();
     knl_jnl_iosb_t iosb = {};
-    return knl_jnl_runtime_read(&files_[disk - 1], static_cast<int32_t>((segment - 1) * jnlcore::kSegBlocks + 1), image,
+    return knl_jnl_runtime_read(files_[disk - 1], static_cast<int32_t>((segment - 1) * jnlcore::kSegBlocks + 1), image,
                                 jnlcore::kSegBytes, &iosb);
   }
   // The blocks go to the writer thread; a flush is done when the writer
   // reports its ticket (EndFlush).
   qbx_status_t WriteBlocks(uint32_t disk, uint32_t segment, uint32_t lo, uint32_t hi, const uint8_t* blocks) override {
     if (disk < 1 || disk > files_.size() || !writer_ || lo < 1 || hi < lo) return QBX_STS_JOUFILFUL;
-    knl_handle_t& h = files_[disk - 1];
+    const knl_handle_t& h = *files_[disk - 1];
     if (h.sd == -1) return QBX_STS_CHNNOTOPE;
     const int64_t offset = int64_t{jnlcore::kBlockBytes} * ((segment - 1) * jnlcore::kSegBlocks + lo);
     const uint32_t bytes = (hi - lo + 1) * jnlcore::kBlockBytes;
@@ -133,7 +132,7 @@ class FileStore : public jnlcore::Store {
   // changed is asked again.
   int64_t FileBytes(uint32_t disk) {
     int64_t size = -1;
-    if (disk < 1 || disk > files_.size() || knl_jnl_file_lseek(&files_[disk - 1], 0, 2, &size) != QBX_STS_OK) return -1;
+    if (disk < 1 || disk > files_.size() || knl_jnl_file_lseek(files_[disk - 1], 0, 2, &size) != QBX_STS_OK) return -1;
     return size;
   }
   void Resized(uint32_t disk) {
@@ -145,11 +144,11 @@ class FileStore : public jnlcore::Store {
   // a segment that its size in blocks still counts.
   uint32_t WholeSegments(uint32_t disk) {
     int64_t size = 0;
-    if (disk < 1 || disk > files_.size() || knl_jnl_file_lseek(&files_[disk - 1], 0, 2, &size) != QBX_STS_OK) return 0;
+    if (disk < 1 || disk > files_.size() || knl_jnl_file_lseek(files_[disk - 1], 0, 2, &size) != QBX_STS_OK) return 0;
     int64_t blocks = size / jnlcore::kBlockBytes;
     return blocks < 1 ? 0 : static_cast<uint32_t>((blocks - 1) / jnlcore::kSegBlocks);
   }
-  knl_handle_t* File(uint32_t disk) { return disk >= 1 && disk <= files_.size() ? &files_[disk - 1] : nullptr; }
+  knl_handle_t* File(uint32_t disk) { return disk >= 1 && disk <= files_.size() ? files_[disk - 1] : nullptr; }
   // A file that ends inside a block, or inside a segment where a file made
   // or grown by the journal never ends (only the desired count may end
   // inside one), was cut short: it is made whole again, to its desired
@@ -160,7 +159,7 @@ class FileStore : public jnlcore::Store {
 
  private:
   Channel* owner_;
-  std::vector<knl_handle_t> files_;
+  std::vector<knl_handle_t*> files_;  // the file object of each disk
   std::vector<int> writer_fds_;  // the writer's descriptor of each file
   std::vector<int64_t> sizes_;  // bytes of each file as last looked up
   std::unique_ptr<knl_jnl::Writer> writer_;

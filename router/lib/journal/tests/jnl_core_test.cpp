@@ -67,6 +67,13 @@ std::string ReadBack(jnlcore::Journal& j, const jnl_je_id_t& id, uint16_t nr, qb
   return s == QBX_STS_OK ? std::string(buf.data(), len) : std::string();
 }
 
+// Record `nr` of an entry is not in the journal.
+void ExpectNotFound(jnlcore::Journal& j, const jnl_je_id_t& id, uint16_t nr) {
+  qbx_status_t sts;
+  ReadBack(j, id, nr, &sts);
+  EXPECT_EQ(sts, JNL_STS_RNF) << "record " << nr << " of entry " << id.entry_nr;
+}
+
 jnlcore::BlockHeader Block(MemStore& st, uint32_t packed, uint32_t blk) {
   jnlcore::Location l = jnlcore::Unpack(packed);
   return jnlcore::ReadBlockHeader(st.Segment(l.disk, l.segment) + (blk - 1) * jnlcore::kBlockBytes);
@@ -90,6 +97,11 @@ TEST(JournalCore, FreshJournal) {
   MemStore st({20});
   jnlcore::Journal j(&st, st.segments(), 20);
   j.Scan();
+  // Block 1 of every segment is read once, each segment's successor ahead.
+  std::vector<uint32_t> reads = {2, 1};
+  for (uint32_t s = 3; s <= 20; ++s) reads.push_back(s);
+  EXPECT_EQ(st.reads(), reads);
+  EXPECT_EQ(j.counters().disk_reads, 20u);
   EXPECT_EQ(j.nr_free_segments(), 20);
   EXPECT_EQ(j.next_segment_id(), 2u);
   EXPECT_EQ(j.next_entry_nr(), 1u);
@@ -424,18 +436,23 @@ TEST(JournalCore, FlushTickets) {
 // The block where a record ends names, once the record is complete, the
 // place after it; a record whose block still names its start was not
 // completed and is dropped.
+// A fresh journal of the store gets two entries of a record each, flushed;
+// `*b_start` is where the second one's header lies.
+void WriteTwoEntries(MemStore& st, const std::string& first, const std::string& second, jnl_je_id_t* a,
+                     jnl_je_id_t* b, uint32_t* b_start) {
+  jnlcore::Journal j(&st, st.segments(), 20);
+  j.Scan();
+  ASSERT_EQ(WriteRecord(j, a, 1, first), QBX_STS_OK);
+  *b_start = j.cur_write_location();
+  ASSERT_EQ(WriteRecord(j, b, 1, second), QBX_STS_OK);
+  ASSERT_GT(Flush(j), 0);
+}
+
 TEST(JournalCore, ARecordNotCompletedIsDropped) {
   MemStore st({20});
   jnl_je_id_t a = {0, 0}, b = {0, 0};
   uint32_t b_start = 0;
-  {
-    jnlcore::Journal j(&st, st.segments(), 20);
-    j.Scan();
-    ASSERT_EQ(WriteRecord(j, &a, 1, "complete"), QBX_STS_OK);
-    b_start = j.cur_write_location();
-    ASSERT_EQ(WriteRecord(j, &b, 1, "cut short"), QBX_STS_OK);
-    ASSERT_GT(Flush(j), 0);
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteTwoEntries(st, "complete", "cut short", &a, &b, &b_start));
   uint8_t* block = st.Segment(1, jnlcore::Unpack(b_start).segment);
   jnlcore::BlockHeader h = jnlcore::ReadBlockHeader(block);
   h.restart_write_location = b_start;
@@ -447,7 +464,124 @@ TEST(JournalCore, ARecordNotCompletedIsDropped) {
   ReadBack(again, b, 1, &sts);
   EXPECT_EQ(sts, JNL_STS_RNF);
   EXPECT_EQ(again.restart_write_location(), b_start);
-  EXPECT_EQ(again.next_entry_nr(), 2u);
+  EXPECT_EQ(again.next_entry_nr(), 3u);  // its header was found: its number is not handed out again
+}
+
+// Entry numbers go on after the highest one of any record header the scan
+// finds, also of a record it does not take: one not completed, one cut
+// short by a block never written in its segment's life or by a segment
+// missing between two.
+TEST(JournalCore, EntryNumbersGoOnAfterEveryHeaderFound) {
+  const std::string big = Bytes(20000, 4);  // reaches into a second segment
+  const struct {
+    const char* name;
+    // Damages the store after entry 1 ("first") and entry 2 (`big`, its
+    // header at `b_start`) were written and flushed.
+    void (*damage)(MemStore& st, uint32_t b_start);
+  } cases[] = {
+      {"not completed",
+       [](MemStore& st, uint32_t b_start) {
+         // Every block of the record still names its start.
+         for (uint32_t seg = 1; seg <= 2; ++seg)
+           for (uint32_t blk = 1; blk <= jnlcore::kSegBlocks; ++blk) {
+             uint8_t* b = st.Segment(1, seg) + (blk - 1) * jnlcore::kBlockBytes;
+             jnlcore::BlockHeader h = jnlcore::ReadBlockHeader(b);
+             if (h.segment_id == 0xDEADD0D0 || h.segment_id == 0x7C7C7C7C) continue;
+             h.restart_write_location = b_start;
+             jnlcore::WriteBlockHeader(b, h);
+           }
+       }},
+      {"cut short by a block never written",
+       [](MemStore& st, uint32_t b_start) {
+         uint8_t* b = st.Segment(1, jnlcore::Unpack(b_start).segment) + 3 * jnlcore::kBlockBytes;
+         jnlcore::BlockHeader h = jnlcore::ReadBlockHeader(b);
+         h.segment_id = 0x7C7C7C7C;
+         jnlcore::WriteBlockHeader(b, h);
+       }},
+      {"cut short by a missing segment",
+       [](MemStore& st, uint32_t b_start) {
+         // The segment after the record's first one carries an id two on.
+         uint8_t* seg = st.Segment(1, jnlcore::Unpack(b_start).segment + 1);
+         for (uint32_t blk = 1; blk <= jnlcore::kSegBlocks; ++blk) {
+           uint8_t* b = seg + (blk - 1) * jnlcore::kBlockBytes;
+           jnlcore::BlockHeader h = jnlcore::ReadBlockHeader(b);
+           if (h.segment_id != 4) continue;
+           h.segment_id = 6;
+           jnlcore::WriteBlockHeader(b, h);
+         }
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemStore st({20});
+    jnl_je_id_t a = {0, 0}, b = {0, 0};
+    uint32_t b_start = 0;
+    ASSERT_NO_FATAL_FAILURE(WriteTwoEntries(st, "first", big, &a, &b, &b_start));
+    ASSERT_EQ(b.entry_nr, 2u);
+    ASSERT_EQ(jnlcore::Unpack(b_start).segment, jnlcore::Unpack(a.record_1_location).segment);
+    c.damage(st, b_start);
+    jnlcore::Journal again(&st, st.segments(), 20);
+    again.Scan();
+    EXPECT_EQ(ReadBack(again, a, 1), "first");
+    qbx_status_t sts;
+    ReadBack(again, b, 1, &sts);
+    EXPECT_EQ(sts, JNL_STS_RNF);
+    EXPECT_EQ(again.nr_active_entries(), 1u);
+    EXPECT_EQ(again.next_entry_nr(), 3u);
+    jnl_je_id_t c_id = {0, 0};
+    ASSERT_EQ(WriteRecord(again, &c_id, 1, "next"), QBX_STS_OK);
+    EXPECT_EQ(c_id.entry_nr, 3u);
+  }
+}
+
+// A segment given up before the newest block was written is prehistory: a
+// record that continues from it into a live segment is skipped, and the
+// scan starts at the first record start of the first live segment.
+TEST(JournalCore, ARecordContinuingFromPrehistoryIsSkipped) {
+  MemStore st({20});
+  jnl_je_id_t a = {0, 0}, b = {0, 0};
+  uint32_t b_start = 0;
+  ASSERT_NO_FATAL_FAILURE(WriteTwoEntries(st, Bytes(20000, 6), "after", &a, &b, &b_start));
+  const uint32_t live = jnlcore::Unpack(b_start).segment;
+  ASSERT_NE(live, jnlcore::Unpack(a.record_1_location).segment);  // a reaches into b's segment
+  for (uint32_t blk = 1; blk <= jnlcore::kSegBlocks; ++blk) {
+    uint8_t* block = st.Segment(1, live) + (blk - 1) * jnlcore::kBlockBytes;
+    jnlcore::BlockHeader h = jnlcore::ReadBlockHeader(block);
+    if (h.segment_id != 4) continue;
+    h.current_earliest_segment_id = 4;
+    jnlcore::WriteBlockHeader(block, h);
+  }
+  jnlcore::Journal again(&st, st.segments(), 20);
+  again.Scan();
+  EXPECT_EQ(again.UsedSegmentIds(), std::vector<uint32_t>{4});
+  EXPECT_EQ(again.nr_free_segments(), 19);
+  ExpectNotFound(again, a, 1);
+  EXPECT_EQ(ReadBack(again, b, 1), "after");
+  EXPECT_EQ(again.nr_active_records(), 1u);
+}
+
+// The delete marker of an entry in a later segment than its records: the
+// scan inserts the records and destroys them again; the entry goes, and its
+// segment is freed by the last pass over the empty segments.
+TEST(JournalCore, AMarkerInALaterSegmentDestroysTheRecordsBeforeIt) {
+  MemStore st({20});
+  jnl_je_id_t a = {0, 0}, b = {0, 0};
+  {
+    jnlcore::Journal j(&st, st.segments(), 20);
+    j.Scan();
+    ASSERT_EQ(WriteRecord(j, &a, 1, Bytes(32 * jnlcore::kDataBytes - 16, 8)), QBX_STS_OK);  // fills segment 3
+    ASSERT_EQ(WriteRecord(j, &b, 1, "b"), QBX_STS_OK);
+    ASSERT_EQ(j.Delete(&a, jnlcore::kAllClasses), QBX_STS_OK);
+    ASSERT_GT(Flush(j), 0);
+  }
+  jnlcore::Journal again(&st, st.segments(), 20);
+  again.Scan();
+  EXPECT_EQ(again.nr_active_entries(), 1u);
+  EXPECT_EQ(again.nr_active_records(), 1u);
+  ExpectNotFound(again, a, 1);
+  EXPECT_EQ(ReadBack(again, b, 1), "b");
+  EXPECT_EQ(again.UsedSegmentIds(), std::vector<uint32_t>{4});
+  EXPECT_EQ(again.nr_free_segments(), 19);
 }
 
 TEST(JournalCore, RepeatedSegmentIdsAreDropped) {

@@ -1,6 +1,7 @@
 // The journal's files through its public calls: creation, the definition
 // read back, opening, the flush-done event, reopening after close, deletion,
 // and journal files that cannot be trusted.
+#include <fcntl.h>
 #include <sys/uio.h>
 
 #include <cerrno>
@@ -33,6 +34,7 @@
 #include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_jnl.h"
+#include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tim.h"
 #include "router/lib/txn/crm_engine.h"
@@ -210,6 +212,50 @@ TEST_F(JournalFiles, ACreationThatFailsLeavesNoFileOfIt) {
   EXPECT_NE(fatal.find(err_qbx_message_text(QBX_STS_SPUJOUFIL)), std::string::npos) << fatal;
   // The lock went with the call: the file left is deleted as any other.
   EXPECT_EQ(jnl_delete_journal(), QBX_STS_OK);
+}
+
+// The files of the kernel's file objects named "JNL", in the order made.
+std::vector<std::string> JournalFileObjects() {
+  std::vector<std::string> files;
+  if (io_han_queue.flink == 0) return files;
+  for (knl_queue_t* q = knl_queue_next(&io_han_queue); q != &io_han_queue; q = knl_queue_next(q)) {
+    auto* h = reinterpret_cast<knl_handle_t*>(q);
+    if (h->objname && std::strcmp(h->objname, "JNL") == 0) files.insert(files.begin(), h->filename ? h->filename : "");
+  }
+  return files;
+}
+
+// An open journal holds a kernel file object named "JNL" for the file of
+// each disk; they go when it is closed, and when a file cannot be opened
+// those made before it go too.
+TEST_F(JournalFiles, EachDiskOfAnOpenJournalIsAFileObjectOfTheKernel) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 200}, {Disk(2), 200}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  jnl_all_disks_description_t back;
+  ASSERT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
+  const int left = knl_net_handles_left();
+  ASSERT_EQ(JournalFileObjects(), std::vector<std::string>{});
+  jnl_channel_t ch = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  EXPECT_EQ(JournalFileObjects(),
+            (std::vector<std::string>{back.dskdsc[0].dde_file_name, back.dskdsc[1].dde_file_name}));
+  EXPECT_EQ(knl_net_handles_left(), left - 2);
+  ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+  EXPECT_EQ(JournalFileObjects(), std::vector<std::string>{});
+  EXPECT_EQ(knl_net_handles_left(), left);
+
+  // The file of the second disk cannot be opened for reading and writing.
+  static std::string refused;
+  refused = back.dskdsc[1].dde_file_name;
+  const knl_fs_table_t saved = knl_fs;
+  knl_fs.open_fs = [](const char* path, int flags, unsigned mode) {
+    if ((flags & O_ACCMODE) == O_RDWR && refused == path) return errno = EACCES, -1;
+    return knl_fs_system.open_fs(path, flags, mode);
+  };
+  EXPECT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_ERROPEJOU);
+  knl_fs = saved;
+  EXPECT_EQ(JournalFileObjects(), std::vector<std::string>{});
+  EXPECT_EQ(knl_net_handles_left(), left);
 }
 
 // While the engine holds its journal (the owner lock), the journal is not
@@ -1220,7 +1266,8 @@ int RunTool(void* p) {
   std::vector<char*> argv;
   for (std::string& a : r->args) argv.push_back(a.data());
   static jnlivp_static_t block;
-  return qbx_jnlivp(static_cast<int>(argv.size()), argv.data(), &block);
+  qbx_jnlivp(static_cast<int>(argv.size()), argv.data(), &block);
+  return 93;  // the tool ends the process itself, with 0
 }
 
 class JournalTool : public JournalFiles {
@@ -1256,6 +1303,20 @@ TEST_F(JournalTool, WritesReadsDeletesAndFlushesTestEntries) {
       "DELETE\n"
       "CLOSE\n"
       "USAGE\n"
+      // Numbers of qualifiers as WRITE takes them and NEXT shows them.
+      "OPEN/CHANNEL=2\n"
+      "WRITE/CHANNEL=2/CLASS=0x1F\n"
+      "WRITE/CHANNEL=2/CLASS=300\n"
+      "WRITE/CHANNEL=2/CLASS=12ab\n"
+      "WRITE/CHANNEL=2/CLASS=0x1g\n"
+      "WRITE/CHANNEL=2/CLASS=+7\n"
+      "WRITE/CHANNEL=2/NOCLASS\n"
+      "NEXT/CHANNEL=2/TRACE/REPEAT=10/CLASS_MASK=255\n"
+      // The location of a DELETE is read only with an entry number.
+      "CLEAR\n"
+      "DELETE/SEGNR=0/SEGOFS=99999\n"
+      "DELETE/ENTRY_NUMBER=99/SEGNR=0\n"
+      // EXIT with a channel still open ends the tool as well (with 0).
       "EXIT\n");
   EXPECT_NE(out.find("QBX JNLIVP V2.004"), std::string::npos);
   EXPECT_NE(out.find("\n2 entries written"), std::string::npos) << out;
@@ -1270,6 +1331,80 @@ TEST_F(JournalTool, WritesReadsDeletesAndFlushesTestEntries) {
   EXPECT_NE(out.find("\n0 entries read\nstatus=JNL_STS_RNF"), std::string::npos) << out;
   EXPECT_NE(out.find("\n0 entries deleted\nstatus=JNL_STS_RNF"), std::string::npos) << out;
   EXPECT_NE(out.find("status=QBX_STS_CHNNOTOPE"), std::string::npos);  // the closed slot names no channel
+  std::vector<std::string> classes;
+  for (size_t at = out.find("je_record_class: "); at != std::string::npos; at = out.find("je_record_class: ", at + 1))
+    classes.push_back(out.substr(at + 17, out.find('\n', at) - at - 17));
+  // The records written last (the negated class is 0: no class that NEXT asks for).
+  ASSERT_GE(classes.size(), 5u) << out;
+  EXPECT_EQ(std::vector<std::string>(classes.end() - 5, classes.end()),
+            (std::vector<std::string>{"31", "255", "255", "1", "7"}))
+      << out;
+  const size_t cleared = out.find("\nno entries in cache");
+  ASSERT_NE(cleared, std::string::npos) << out;
+  const std::string deletes = out.substr(cleared);
+  EXPECT_EQ(Count(deletes, "ERROR: number is too small"), 1u) << deletes;  // of the entry number's delete
+  EXPECT_EQ(Count(deletes, "ERROR: number is too big"), 0u) << deletes;
+  EXPECT_NE(deletes.find("\n0 entries deleted\nstatus=JNL_STS_RNF"), std::string::npos) << deletes;
+}
+
+// The command table: each verb with its shortest form, and each of its
+// qualifiers with its shortest form and, for one that takes a value, its
+// default string; every qualifier is negatable.
+TEST(JournalToolTable, VerbsAndQualifiers) {
+  const struct {
+    const char* verb;
+    int min;
+    const char* qualifiers;
+  } verbs[] = {
+      {"HELP", 1, ""},
+      {"EXIT", 1, ""},
+      {"QUIT", 1, ""},
+      {"CLEAR_CACHE", 3, "TRACE:1 BRIEF:1 FIRST:1=1"},
+      {"LIST_CACHE", 1, "TRACE:1 BRIEF:1 FIRST:1=1"},
+      {"USAGE", 1, "CHANNEL:1=1"},
+      {"OPEN", 1, "WAIT_FOR_ACCESS:1 CHANNEL:1=0"},
+      {"CLOSE", 3, "CHANNEL:1=1"},
+      {"WRITE", 1, "TRACE:1 FLUSH_ENTRY:1 CHANNEL:2=1 CLASS:2=255 BUFCNT:4=1 BUFSIZ:4=50 RECORDS:3=1 REPEAT:3=0"},
+      {"FLUSH", 1, "CHANNEL:1=1"},
+      {"DELETE", 1,
+       "TRACE:2 FIRST:2=1 CHANNEL:2=1 ENTRY_NUMBER:1=0 DISK_NR:1=1 SEGNR:4=0 SEGOFS:4=0 CLASS:2=255 FROM_ENTRY:2=0 "
+       "TO_ENTRY:2=0"},
+      {"READ", 1,
+       "TRACE:1 CHANNEL:2=1 RECORD_NUMBER:1=0 ENTRY_NUMBER:1=0 DISK_NR:1=1 SEGNR:4=0 SEGOFS:4=0 CLASS:2=255 "
+       "BUFCNT:4=1 BUFSIZ:4=50"},
+      {"NEXT", 1, "CACHE_ENTRY:2 TRACE:1 CHANNEL:2=1 CLASS_MASK:2=255 CONTEXT:2=255 BUFCNT:4=1 BUFSIZ:4=50 REPEAT:1=0"},
+  };
+  ASSERT_EQ(jnl_cdu_table.vs, jnl_cdu_verb_table);
+  ASSERT_EQ(jnl_cdu_table.pqt, jnl_cdu_pqt_table);
+  ASSERT_EQ(jnl_cdu_table.nr_vs_entries, 14u);  // 13 verbs and the end
+  EXPECT_EQ(jnl_cdu_verb_table[13].verb_name, nullptr);
+  ASSERT_EQ(jnl_cdu_table.nr_pqt_entries, 50u);
+  EXPECT_EQ(jnl_cdu_table.nr_disall_entries, 0u);
+  auto text = [](const cdu_vs_dsc_t& v) {
+    std::string out;
+    for (int i = v.qual_start_idx; i < v.qual_start_idx + v.nr_allowed_quals; ++i) {
+      const cdu_pqt_dsc_t& q = jnl_cdu_pqt_table[i];
+      out += (out.empty() ? "" : " ") + std::string(q.pqt_name) + ":" + std::to_string(q.min_chars_reqd);
+      if (q.value) out += std::string("=") + (q.default_string ? q.default_string : "?");
+    }
+    return out;
+  };
+  for (size_t i = 0; i < sizeof verbs / sizeof verbs[0]; ++i) {
+    const cdu_vs_dsc_t& v = jnl_cdu_verb_table[i];
+    ASSERT_NE(v.verb_name, nullptr);
+    SCOPED_TRACE(v.verb_name);
+    EXPECT_STREQ(v.verb_name, verbs[i].verb);
+    EXPECT_EQ(v.min_chars_required, verbs[i].min);
+    EXPECT_NE(v.action_routine_p, nullptr);
+    EXPECT_EQ(v.nr_allowed_params, 0);
+    EXPECT_EQ(v.disallow_idx, -1);
+    EXPECT_EQ(text(v), verbs[i].qualifiers);
+  }
+  for (uint32_t i = 0; i < jnl_cdu_table.nr_pqt_entries; ++i) EXPECT_EQ(jnl_cdu_pqt_table[i].negatable, 1) << i;
+  // Three belong to no verb.
+  EXPECT_STREQ(jnl_cdu_pqt_table[47].pqt_name, "SIGNED");
+  EXPECT_STREQ(jnl_cdu_pqt_table[48].pqt_name, "UNSIGNED");
+  EXPECT_STREQ(jnl_cdu_pqt_table[49].pqt_name, "STRING");
 }
 
 TEST_F(JournalTool, NumbersAndTheCommandLine) {
