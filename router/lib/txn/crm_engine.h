@@ -108,7 +108,7 @@ class crm_jnl_flush_queue {
   }
   // A key-range transaction waits for the next flush without starting one.
   void wait(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) {
-    to_flush_.push_back({tid, kr_id, first_enq, 0, nullptr});
+    add_to_flush({tid, kr_id, first_enq, 0, nullptr});
   }
   // Starts the flush that covers the waiting requests, unless one is on
   // its way (which starts the next when it is done).
@@ -135,6 +135,9 @@ class crm_jnl_flush_queue {
     std::function<void()> then;  // instead of telling `done`
   };
   void queue(Waiter w);
+  // A key-range transaction that is flushing and wrote again waits for the
+  // next flush only; one that already waits for it is not added again.
+  void add_to_flush(Waiter w);
   void complete();
   void idle();
 

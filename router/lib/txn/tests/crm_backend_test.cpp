@@ -4821,7 +4821,7 @@ TEST_F(OtherNodesJournal, AWriteQueryIsAnsweredOnlyOnceItsRecordIsOnDiskThere) {
 
 // A router's link test flushes every journal open here: another node's,
 // opened for its recovery, as well as the own one; its answer waits for
-// both.
+// both. A test query that awaits no answer flushes them all the same.
 TEST_F(OtherNodesJournal, ALinkTestFlushesTheJournalsOpenForRecoveryToo) {
   ASSERT_NO_FATAL_FAILURE(OpenDeadBackendsJournal());
   const std::string msg = "rec";
@@ -4829,16 +4829,24 @@ TEST_F(OtherNodesJournal, ALinkTestFlushesTheJournalsOpenForRecoveryToo) {
   std::vector<uint8_t> rec(reinterpret_cast<const uint8_t*>(&d), reinterpret_cast<const uint8_t*>(&d) + sizeof d);
   rec.insert(rec.end(), msg.begin(), msg.end());
   rec.push_back(0);
-  jnl_je_id_t entry{};
-  ASSERT_EQ(other_->write(&entry, Hdr(crm_be_enq_from_tr, 2).txdx, kFac, crm_jnl_enq, rec), QBX_STS_OK);
   ASSERT_EQ(OnDisk(crm_jnl_enq), 1u);  // the dead backend's message alone
   ncf_ndb_t router;
   router.ndb_name = "ROUTER";
   ncf_fdb_t fac{};
   std::vector<uint8_t> test = crm_build_hdr_msg(Hdr(crm_test_query, 0));
   qrm_rsp_id_t rsp{};
-  ASSERT_EQ(crm_query_dispatch(&rsp, test.data(), static_cast<uint32_t>(test.size()), &router, &fac, 0), QBX_STS_OK);
-  EXPECT_TRUE(RunUntil([&] { return OnDisk(crm_jnl_enq) == 2u; }));
+  uint32_t on_disk = 1;
+  uint8_t tx = 1;
+  for (qrm_rsp_id_t* answer_to : {&rsp, static_cast<qrm_rsp_id_t*>(nullptr)}) {
+    SCOPED_TRACE(answer_to ? "link test" : "no answer awaited");
+    jnl_je_id_t entry{};
+    ASSERT_EQ(other_->write(&entry, Hdr(crm_be_enq_from_tr, ++tx).txdx, kFac, crm_jnl_enq, rec), QBX_STS_OK);
+    ASSERT_EQ(OnDisk(crm_jnl_enq), on_disk);
+    ASSERT_EQ(crm_query_dispatch(answer_to, test.data(), static_cast<uint32_t>(test.size()), &router, &fac, 0),
+              QBX_STS_OK);
+    ++on_disk;
+    EXPECT_TRUE(RunUntil([&] { return OnDisk(crm_jnl_enq) == on_disk; }));
+  }
 }
 
 // The backend on the engine's own journal, whose file is read back (as a
