@@ -151,7 +151,9 @@ class crm_jnl_flush_queue {
 
 // The journal of another node, opened here for recovery (`sts` its opening
 // status; null when it did not open): its flushes are followed like the own
-// journal's, so that what waits for one goes on once it is on disk.
+// journal's, so that what waits for one goes on once it is on disk. A
+// journal already open here is used again: every opener of a node's
+// journal shares its one channel, closed when the last of them goes.
 std::unique_ptr<crm_be_jnl_port_t> crm_open_other_journal(const knl_net_full_id_t& node, qbx_status_t* sts);
 // Runs `then` once every record written so far is on disk (at once when the
 // node keeps no journal).
