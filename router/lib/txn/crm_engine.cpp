@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "router/lib/journal/jam.h"
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/env.h"
@@ -540,14 +541,41 @@ void crm_send_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb_t*
 qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fac,
                                 uintptr_t) {
   // An older peer's message arrives in its current form (through
-  // crm_v2cnvrt_rtn, the conversion of this dispatch code), a current peer's
-  // in this node's.
-  // A router's link test: answered once this node's journal, and every
-  // other node's journal open here for recovery, holds on disk everything
-  // written before it (an outcome it was told included, a commit held for
-  // want of space once it is written).
-  if (ndb && rsp && len == CRM_HDR_LEN && static_cast<const uint8_t*>(msg)[0] == crm_test_query) {
+  // crm_v2cnvrt_rtn, the conversion of this dispatch code). A current
+  // peer's comes in its architecture's form when this node is the one that
+  // converts between the two: read into this node's form first, the copy
+  // freed after dispatch.
+  std::vector<uint8_t> host;
+  ddc_marshal_operation_t op;
+  if (ndb && ndb != NCF_NDB_SELF && ndb->ndb_vers > NCF_V2_LAST_VERSION && msg && len &&
+      ncf_marshal_action(ndb, 1, &op)) {
+    const qbx_status_t sts = crm_msg_from_peer_form(msg, len, op, &host);
+    if (sts == QBX_STS_INVMSGFMT) {
+      ERR_TRACE(kSbs, "crm_query_dispatch?%s from %s: its data does not read as its format says, dropped",
+                crm__GetCodeString(static_cast<const uint8_t*>(msg)[0]).c_str(), ndb->ndb_name.c_str());
+      return QBX_STS_OK;
+    }
+    if (QBX_STATUS_FAILED(sts)) {
+      ERR_TRACE(kSbs, "crm_query_dispatch?bad message of %u bytes from %s: not of its layout's type", len,
+                ndb->ndb_name.c_str());
+      evt_gen(kSbs, kEvBadPeerMsg, &ndb->ndb_sequence, sizeof ndb->ndb_sequence);
+      return QBX_STS_OK;
+    }
+    msg = host.data();
+    len = static_cast<uint32_t>(host.size());
+  }
+  // A test query: every journal open here goes to disk. A router's link
+  // test is answered once this node's journal, and every other node's
+  // journal open here for recovery, holds on disk everything written
+  // before it (an outcome it was told included, a commit held for want of
+  // space once it is written).
+  if (ndb && len == CRM_HDR_LEN && static_cast<const uint8_t*>(msg)[0] == crm_test_query) {
     ERR_TRACE(kSbs, "crm_query_dispatch?test_query from %s", ndb->ndb_name.c_str());
+    if (!rsp) {
+      crm_jnl_flush_then([] {});
+      crm_other_journals_flush_then([] {});
+      return QBX_STS_OK;
+    }
     const qrm_rsp_id_t id = *rsp;
     g_backend.when_no_commit_held([id] {
       crm_jnl_flush_then([id] {
@@ -606,9 +634,6 @@ qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_
     case crm_be_forget_from_tr: g_backend.forget_from_tr(fac, m, ndb); break;
     case crm_be_dlk_chk_from_tr: g_backend.dlk_chk_from_tr(fac, m, ndb); break;
     case crm_be_pri_vote_from_tr: g_backend.pri_vote_from_tr(fac, m, ndb); break;
-    case crm_test_query:
-      ERR_TRACE(kSbs, "crm_query_dispatch?test_query from %s", ndb->ndb_name.c_str());
-      break;
     default:
       ERR_TRACE(kSbs, "crm_query_dispatch?%s from %s not handled on this node", crm__GetCodeString(m.hdr.code).c_str(),
                 ndb->ndb_name.c_str());

@@ -108,7 +108,7 @@ class crm_jnl_flush_queue {
   }
   // A key-range transaction waits for the next flush without starting one.
   void wait(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) {
-    to_flush_.push_back({tid, kr_id, first_enq, 0, nullptr});
+    add_to_flush({tid, kr_id, first_enq, 0, nullptr});
   }
   // Starts the flush that covers the waiting requests, unless one is on
   // its way (which starts the next when it is done).
@@ -135,6 +135,9 @@ class crm_jnl_flush_queue {
     std::function<void()> then;  // instead of telling `done`
   };
   void queue(Waiter w);
+  // A key-range transaction that is flushing and wrote again waits for the
+  // next flush only; one that already waits for it is not added again.
+  void add_to_flush(Waiter w);
   void complete();
   void idle();
 
@@ -148,7 +151,9 @@ class crm_jnl_flush_queue {
 
 // The journal of another node, opened here for recovery (`sts` its opening
 // status; null when it did not open): its flushes are followed like the own
-// journal's, so that what waits for one goes on once it is on disk.
+// journal's, so that what waits for one goes on once it is on disk. A
+// journal already open here is used again: every opener of a node's
+// journal shares its one channel, closed when the last of them goes.
 std::unique_ptr<crm_be_jnl_port_t> crm_open_other_journal(const knl_net_full_id_t& node, qbx_status_t* sts);
 // Runs `then` once every record written so far is on disk (at once when the
 // node keeps no journal).

@@ -102,6 +102,46 @@ class OtherJournal : public crm_be_jnl_port_t {
   crm_jnl_flush_queue q_;
 };
 
+// A node's journal is open here once, whatever number of facilities
+// recover from it: each opener uses the one channel, which closes when the
+// last of them is done with it.
+struct SharedJournal {
+  knl_net_full_id_t node;
+  std::weak_ptr<OtherJournal> jnl;
+};
+std::vector<SharedJournal> g_shared;
+
+class OtherJournalUse : public crm_be_jnl_port_t {
+ public:
+  explicit OtherJournalUse(std::shared_ptr<OtherJournal> j) : j_(std::move(j)) {}
+  bool is_open() override { return j_->is_open(); }
+  qbx_status_t write(jnl_je_id_t* entry, const crm_tx_dx_t& txdx, ncf_fdb_t* fac, uint32_t cls,
+                     const std::vector<uint8_t>& data) override {
+    return j_->write(entry, txdx, fac, cls, data);
+  }
+  qbx_status_t write_pieces(jnl_je_id_t* entry, const crm_tx_dx_t& txdx, ncf_fdb_t* fac, uint32_t cls,
+                            const crm_bytes_t* pieces, size_t n) override {
+    return j_->write_pieces(entry, txdx, fac, cls, pieces, n);
+  }
+  void remove(jnl_je_id_t* entry) override { j_->remove(entry); }
+  void remove_classes(const jnl_je_id_t& entry, uint32_t classes) override { j_->remove_classes(entry, classes); }
+  void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
+    j_->start_flush(tid, kr_id, first_enq);
+  }
+  void flush_then(std::function<void()> then) override { j_->flush_then(std::move(then)); }
+  bool read_entry(const jnl_je_id_t& entry, crm_jnl_tx* out) override { return j_->read_entry(entry, out); }
+  bool read_record(const jnl_je_id_t& entry, uint16_t nr, std::vector<uint8_t>* rec) override {
+    return j_->read_record(entry, nr, rec);
+  }
+  bool read_next(uint32_t* ctxt, uint32_t mask, jnl_je_id_t* entry, uint16_t* nr,
+                 std::vector<uint8_t>* rec) override {
+    return j_->read_next(ctxt, mask, entry, nr, rec);
+  }
+
+ private:
+  std::shared_ptr<OtherJournal> j_;
+};
+
 qbx_status_t OnOtherFlush(int32_t, int32_t, void* data, int32_t len) {
   jnl_channel_t ch;
   if (len != static_cast<int32_t>(sizeof ch)) return QBX_STS_OK;
@@ -321,11 +361,21 @@ std::unique_ptr<crm_be_jnl_port_t> crm_open_other_journal(const knl_net_full_id_
     evt_listen(kSbs, kEvOtherFlush, OnOtherFlush);
     evt_listen(kSbs, kEvFlushDone, OnOtherFlushDone);
   }
+  g_shared.erase(std::remove_if(g_shared.begin(), g_shared.end(), [](const SharedJournal& x) { return x.jnl.expired(); }),
+                 g_shared.end());
+  for (const SharedJournal& x : g_shared)
+    if (knl_net_compare_ids(&x.node, &node) == 0)
+      if (std::shared_ptr<OtherJournal> j = x.jnl.lock()) {
+        *sts = QBX_STS_OK;
+        return std::make_unique<OtherJournalUse>(std::move(j));
+      }
   jnl_channel_t ch = 0;
   // Its flush reports go where the own journal's go; they name their channel.
-  *sts = jnl_open_journal(&node, kSbs, 0, &ch, kEvFlushDone);
+  *sts = jnl_open_journal(&node, kSbs, 1, &ch, kEvFlushDone);
   if (QBX_STATUS_FAILED(*sts)) return nullptr;
-  return std::make_unique<OtherJournal>(ch);
+  auto j = std::make_shared<OtherJournal>(ch);
+  g_shared.push_back({node, j});
+  return std::make_unique<OtherJournalUse>(std::move(j));
 }
 
 crm_rec_answerer& crm_the_answerer() { return g_answerer; }

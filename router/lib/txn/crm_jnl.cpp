@@ -40,9 +40,20 @@ void crm_jnl_close_channel(jnl_channel_t channel) {
 
 // --- Flush requests ------------------------------------------------------------------------
 
+void crm_jnl_flush_queue::add_to_flush(Waiter w) {
+  if (!w.then) {
+    auto same = [&w](const Waiter& x) {
+      return !x.then && x.tid == w.tid && x.kr_id == w.kr_id && x.first_enq == w.first_enq;
+    };
+    flushing_.erase(std::remove_if(flushing_.begin(), flushing_.end(), same), flushing_.end());
+    if (std::any_of(to_flush_.begin(), to_flush_.end(), same)) return;
+  }
+  to_flush_.push_back(std::move(w));
+}
+
 void crm_jnl_flush_queue::queue(Waiter w) {
   // Requests made while a flush is in progress wait for the next one.
-  to_flush_.push_back(std::move(w));
+  add_to_flush(std::move(w));
   if (in_progress_) return;
   in_progress_ = true;
   schedule_();

@@ -180,3 +180,14 @@ qbx_status_t crm_cnv_to_v2(const void* msg, size_t len, bool big, std::vector<ui
 // invocation, user length or any length does not agree with the bytes
 // received.
 qbx_status_t crm_cnv_from_v2(const void* msg, size_t len, bool big, const uint8_t uniq[20], std::vector<uint8_t>* out);
+
+// A current peer's message in the form of the peer's architecture, in this
+// node's form (`op` from ncf_marshal_action, from the peer): the layout of
+// its code converted by the layout's type, and a client message's or
+// reply's data by its format string (bytes past what the format describes
+// as they came). QBX_STS_PROTOCOL when it does not read as its layout;
+// QBX_STS_INVMSGFMT when the data does not read as its format says. A code
+// this node does not know comes back as it is.
+struct ddc_marshal_operation_t;
+qbx_status_t crm_msg_from_peer_form(const void* msg, size_t len, const ddc_marshal_operation_t& op,
+                                    std::vector<uint8_t>* out);

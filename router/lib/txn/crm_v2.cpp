@@ -6,8 +6,11 @@
 // length and no message format. An older form travels in the older peer's
 // byte order; every length and count of an older peer's message is checked
 // against the bytes received before anything is built from it.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/txn/crm_msg.h"
 
@@ -193,5 +196,67 @@ qbx_status_t crm_cnv_from_v2(const void* msg, size_t len, bool big, const uint8_
     case crm_lay_rep_req: *out = crm_build_rep_req(h, Get32(d, big)); break;
     case crm_lay_header: *out = crm_build_hdr_msg(h); break;
   }
+  return QBX_STS_OK;
+}
+
+qbx_status_t crm_msg_from_peer_form(const void* msg, size_t len, const ddc_marshal_operation_t& op,
+                                    std::vector<uint8_t>* out) {
+  const auto* p = static_cast<const uint8_t*>(msg);
+  if (!p || len == 0 || len > UINT32_MAX) return QBX_STS_PROTOCOL;
+  // The code is the first byte in every form.
+  if (p[0] > crm_code_last) {
+    out->assign(p, p + len);
+    return QBX_STS_OK;
+  }
+  const crm_layout_t layout = crm_layout_of(p[0]);
+  const int dtype = static_cast<int>(crm_data_type_of(p[0]));
+  if (!ddc_dtype_to_dsdef(dtype)) return QBX_STS_PROTOCOL;
+  const uint32_t fixed = crm_fixed_len(layout);
+  std::vector<uint8_t> in(p, p + len);
+  std::vector<uint8_t> host(std::max<size_t>(len + len / 5 + 100, fixed), 0);
+  ddc_marshal_operation_t get = op;
+  get.mop_flags |= DDC_MOP_NET_TO_HOST;
+  uint32_t used = static_cast<uint32_t>(len);
+  if (ddc_marshal_msg(host.data(), dtype, in.data(), &get, &used, nullptr) != QBX_STS_OK || used > len)
+    return QBX_STS_PROTOCOL;
+  host.resize(fixed);
+  if (layout != crm_lay_enq) {
+    if (used != len) return QBX_STS_PROTOCOL;
+    out->swap(host);
+    return QBX_STS_OK;
+  }
+  // The application data, as the sending node converted it by the format
+  // string, and the format.
+  crm_msg_hdr_t h;
+  crm_enq_msg_data_t e;
+  memcpy(&h, host.data(), sizeof h);
+  memcpy(&e, host.data() + CRM_HDR_LEN, sizeof e);
+  const size_t rest = len - used;
+  if (e.buflen >= rest) return QBX_STS_PROTOCOL;
+  const uint8_t* data = p + used;
+  const char* fmt = reinterpret_cast<const char*>(data + e.buflen);
+  const size_t fmt_room = rest - e.buflen;
+  if (memchr(fmt, 0, fmt_room) != fmt + fmt_room - 1) return QBX_STS_PROTOCOL;
+  if (*fmt == 0 || e.buflen == 0) {
+    // (Without a format the data went as it is.)
+    *out = crm_build_enq(h, e, data, fmt);
+    return QBX_STS_OK;
+  }
+  uint32_t derived = 0;
+  if (QBX_STATUS_FAILED(ddc_examine_dsdef(fmt, &derived))) return QBX_STS_INVMSGFMT;
+  const uint32_t host_size = ddc_layout_size(fmt);
+  std::vector<uint8_t> net(data, data + e.buflen);
+  std::vector<uint8_t> app(host_size ? host_size : 1, 0);
+  ddc_marshal_operation_t get_data = op;
+  get_data.mop_flags |= DDC_MOP_NET_TO_HOST;
+  uint32_t net_used = e.buflen;
+  if (ddc_marshal_msg(app.data(), 0, net.data(), &get_data, &net_used, fmt) != QBX_STS_OK || net_used > e.buflen)
+    return QBX_STS_INVMSGFMT;
+  // Bytes after the record the format describes stay as they came.
+  app.resize(host_size);
+  app.insert(app.end(), net.begin() + net_used, net.end());
+  if (app.size() > UINT32_MAX - CRM_ENQ_FIXED_LEN - fmt_room) return QBX_STS_INVMSGFMT;
+  e.buflen = static_cast<uint32_t>(app.size());
+  *out = crm_build_enq(h, e, app.data(), fmt);
   return QBX_STS_OK;
 }

@@ -7,15 +7,21 @@
 // read, handled by a router, a frontend and a backend. Nothing may read past
 // an input or end the process; a message that reads must build back to the
 // same bytes, and an older peer's message taken on must go back to an older
-// form that comes back the same.
+// form that comes back the same; with 0001 in its top bits, a current
+// peer's message in the packed architecture's form, read into this node's.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "router/lib/kernel/ddc.h"
+#include "router/lib/kernel/knl_net.h"
+#include "router/lib/kernel/rdm.h"
+#include "router/lib/kernel/tim.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/txn/crm.h"
+#include "router/lib/txn/txn.h"
 
 namespace {
 
@@ -131,6 +137,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         default: fe.ncf_event(who & 0x40 ? 15 : 13, kFac, N(2)); break;
       }
       continue;
+    }
+    if ((who & 0xF0) == 0x10) {
+      // A current peer's message in the packed architecture's form.
+      static const bool types = [] {
+        rdm_first_call();
+        ddc_first_call();
+        tim_first_call();
+        knl_net_define_types();
+        crm_init_ddc_data();
+        return true;
+      }();
+      (void)types;
+      ddc_marshal_operation_t get;
+      ddc_marshal_action(DDC_ARCH_V2_YLZ, 1, DDC_ARCH_I386, &get);
+      std::vector<uint8_t> host;
+      if (crm_msg_from_peer_form(msg.empty() ? nullptr : msg.data(), msg.size(), get, &host) != QBX_STS_OK) continue;
+      msg = std::move(host);
     }
     if ((who & 0xE0) == 0x20) {
       const bool big = (who & 0x10) != 0;

@@ -4821,7 +4821,7 @@ TEST_F(OtherNodesJournal, AWriteQueryIsAnsweredOnlyOnceItsRecordIsOnDiskThere) {
 
 // A router's link test flushes every journal open here: another node's,
 // opened for its recovery, as well as the own one; its answer waits for
-// both.
+// both. A test query that awaits no answer flushes them all the same.
 TEST_F(OtherNodesJournal, ALinkTestFlushesTheJournalsOpenForRecoveryToo) {
   ASSERT_NO_FATAL_FAILURE(OpenDeadBackendsJournal());
   const std::string msg = "rec";
@@ -4829,16 +4829,57 @@ TEST_F(OtherNodesJournal, ALinkTestFlushesTheJournalsOpenForRecoveryToo) {
   std::vector<uint8_t> rec(reinterpret_cast<const uint8_t*>(&d), reinterpret_cast<const uint8_t*>(&d) + sizeof d);
   rec.insert(rec.end(), msg.begin(), msg.end());
   rec.push_back(0);
-  jnl_je_id_t entry{};
-  ASSERT_EQ(other_->write(&entry, Hdr(crm_be_enq_from_tr, 2).txdx, kFac, crm_jnl_enq, rec), QBX_STS_OK);
   ASSERT_EQ(OnDisk(crm_jnl_enq), 1u);  // the dead backend's message alone
   ncf_ndb_t router;
   router.ndb_name = "ROUTER";
   ncf_fdb_t fac{};
   std::vector<uint8_t> test = crm_build_hdr_msg(Hdr(crm_test_query, 0));
   qrm_rsp_id_t rsp{};
-  ASSERT_EQ(crm_query_dispatch(&rsp, test.data(), static_cast<uint32_t>(test.size()), &router, &fac, 0), QBX_STS_OK);
-  EXPECT_TRUE(RunUntil([&] { return OnDisk(crm_jnl_enq) == 2u; }));
+  uint32_t on_disk = 1;
+  uint8_t tx = 1;
+  for (qrm_rsp_id_t* answer_to : {&rsp, static_cast<qrm_rsp_id_t*>(nullptr)}) {
+    SCOPED_TRACE(answer_to ? "link test" : "no answer awaited");
+    jnl_je_id_t entry{};
+    ASSERT_EQ(other_->write(&entry, Hdr(crm_be_enq_from_tr, ++tx).txdx, kFac, crm_jnl_enq, rec), QBX_STS_OK);
+    ASSERT_EQ(OnDisk(crm_jnl_enq), on_disk);
+    ASSERT_EQ(crm_query_dispatch(answer_to, test.data(), static_cast<uint32_t>(test.size()), &router, &fac, 0),
+              QBX_STS_OK);
+    ++on_disk;
+    EXPECT_TRUE(RunUntil([&] { return OnDisk(crm_jnl_enq) == on_disk; }));
+  }
+}
+
+// A node's journal that two facilities recover from is open here once:
+// the second opener uses the channel of the first, which stays open until
+// the last of them is done; records written through either reach the disk.
+TEST_F(OtherNodesJournal, ANodesJournalIsOpenOnceForEveryFacilityThatRecoversFromIt) {
+  ASSERT_NO_FATAL_FAILURE(DeadBackendVotes());
+  const uint32_t before = env_node_counters.jnl_lcl_open_journals;
+  qbx_status_t sts = 0;
+  std::unique_ptr<crm_be_jnl_port_t> first = crm_open_other_journal(node2_, &sts);
+  ASSERT_EQ(sts, QBX_STS_OK);
+  std::unique_ptr<crm_be_jnl_port_t> second = crm_open_other_journal(node2_, &sts);
+  ASSERT_EQ(sts, QBX_STS_OK);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(env_node_counters.jnl_lcl_open_journals, before + 1) << "one channel for both";
+  const std::string msg = "two";
+  const crm_enq_msg_data_t d{kKr, 1, 1, uint32_t(msg.size())};
+  std::vector<uint8_t> rec(reinterpret_cast<const uint8_t*>(&d), reinterpret_cast<const uint8_t*>(&d) + sizeof d);
+  rec.insert(rec.end(), msg.begin(), msg.end());
+  rec.push_back(0);
+  uint8_t tx = 1;
+  for (crm_be_jnl_port_t* j : {first.get(), second.get()}) {
+    jnl_je_id_t entry{};
+    ASSERT_EQ(j->write(&entry, Hdr(crm_be_enq_from_tr, ++tx).txdx, kFac, crm_jnl_enq, rec), QBX_STS_OK);
+  }
+  first.reset();
+  EXPECT_EQ(env_node_counters.jnl_lcl_open_journals, before + 1) << "still used by the second";
+  bool flushed = false;
+  second->flush_then([&] { flushed = true; });
+  ASSERT_TRUE(RunUntil([&] { return flushed; }));
+  EXPECT_EQ(OnDisk(crm_jnl_enq), 3u);  // the dead backend's message and the two written here
+  second.reset();
+  EXPECT_EQ(env_node_counters.jnl_lcl_open_journals, before);
 }
 
 // The backend on the engine's own journal, whose file is read back (as a

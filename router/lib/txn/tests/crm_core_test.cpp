@@ -1,12 +1,14 @@
 // The transaction manager's shared pieces: transaction id blocks, the
 // block tables, the replay queue and the forward-only backend state.
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "router/lib/kernel/knl.h"
 #include "router/lib/txn/crm.h"
+#include "router/lib/txn/crm_engine.h"
 
 namespace {
 
@@ -129,6 +131,80 @@ TEST(CrmJnlWriteDeathTest, DataWithAClassThatTakesNoneStops) {
       write();
     }
   }
+}
+
+// The group flush of one journal, driven as the journal would: each start
+// asks for a flush and gets the next ticket (or, with nothing written,
+// QBX_STS_NOFLUSH); a flush is reported done by its ticket.
+class CrmJnlFlushQueue : public ::testing::Test {
+ protected:
+  // A transaction told, and the ticket the journal had reported done by
+  // then.
+  using Told = std::pair<int, int32_t>;
+  crm_jnl_flush_queue q_{[this](int32_t* ticket) {
+                           ++flushes_;
+                           if (!written_) return QBX_STS_NOFLUSH;
+                           written_ = false;
+                           *ticket = ++ticket_;
+                           return QBX_STS_OK;
+                         },
+                         [this] { ++scheduled_; },
+                         [this](const crm_qbx_tid_t& tid, uint32_t, uint32_t) { told_.emplace_back(tid.bytes[27], done_); }};
+  void Request(uint8_t tx) {
+    written_ = true;
+    q_.request(Tx(tx).tx_id, 7, 1);
+  }
+  // The journal reports its last ticket done.
+  void Done() {
+    done_ = ticket_;
+    q_.flush_done(ticket_);
+  }
+  bool written_ = false;
+  int32_t ticket_ = 0, done_ = 0;
+  int flushes_ = 0, scheduled_ = 0;
+  std::vector<Told> told_;
+};
+
+// Two requests while a flush is in progress lead to exactly one further
+// flush, which tells both.
+TEST_F(CrmJnlFlushQueue, RequestsDuringAFlushShareOneFurtherFlush) {
+  Request(1);
+  ASSERT_EQ(scheduled_, 1);
+  q_.start();
+  Request(2);
+  Request(3);
+  EXPECT_EQ(scheduled_, 1) << "no flush starts while one is in progress";
+  Done();
+  EXPECT_EQ(flushes_, 2);
+  Done();
+  EXPECT_EQ(flushes_, 2);
+  EXPECT_EQ(told_, (std::vector<Told>{{1, 1}, {2, 2}, {3, 2}}));
+}
+
+// A flush asked for when nothing was written completes the waiting blocks
+// at once, with the last completed ticket.
+TEST_F(CrmJnlFlushQueue, NothingToFlushCompletesAtOnce) {
+  Request(1);
+  q_.start();
+  Done();
+  q_.request(Tx(2).tx_id, 7, 1);  // nothing written since
+  q_.start();
+  EXPECT_EQ(told_, (std::vector<Told>{{1, 1}, {2, 1}}));
+  Request(3);
+  EXPECT_EQ(scheduled_, 3) << "the queue is idle again";
+}
+
+// A key-range transaction that is flushing and writes again waits for the
+// next ticket only: the flush in progress does not cover its new record.
+TEST_F(CrmJnlFlushQueue, ABlockThatWritesAgainWhileFlushingCompletesWithTheNextTicket) {
+  Request(1);
+  Request(2);
+  q_.start();
+  Request(1);  // a new record of transaction 1
+  Done();
+  EXPECT_EQ(told_, (std::vector<Told>{{2, 1}}));
+  Done();
+  EXPECT_EQ(told_, (std::vector<Told>{{2, 1}, {1, 2}})) << "told once, with the flush that covers its record";
 }
 
 TEST(CrmStatuses, ListOfTheTransactionManager) {

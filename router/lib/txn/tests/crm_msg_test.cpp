@@ -7,17 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_link_records.h"
+#include "router/lib/netcfg/netcfg.h"
+#include "router/lib/journal/jnl.h"
 #include "router/lib/netcfg/tests/trace_capture.h"
 #include "router/lib/txn/crm.h"
 #include "router/lib/txn/crm_engine.h"
 #include "router/lib/txn/crm_msg.h"
 #include "router/lib/txn/crm_rec_msg.h"
+#include "router/lib/txn/txn.h"
 
 // The flow control's charge, where the engine would call it: what was
 // charged, one row a call.
@@ -645,4 +650,96 @@ TEST(CrmMsgV2, OlderPeersGetAndGiveTheirFormThroughTheManagersConversions) {
   EXPECT_EQ(crm_query_dispatch(nullptr, v2.data(), static_cast<uint32_t>(v2.size()), &big, &fac, 0), QBX_STS_OK);
   evt_dispatch();
   EXPECT_EQ(g_bad_peer_events, 1);
+}
+
+// A current peer of the packed architecture sends in its form, which this
+// node reads into its own before the message is dispatched: each layout by
+// its type, a client message's data by its format string (the sender packed
+// it, this node lays it out again with its alignment); what does not read
+// is refused.
+TEST(CrmMsgPeerForm, APackedPeersMessagesAreReadInThisNodesForm) {
+  router_test::StartKernel();
+  // The types of the messages, registered as the engine's start does (what
+  // they are made of first).
+  knl_net_define_types();
+  ncf_first_call();
+  nio_first_call();
+  jnl_first_call();
+  crm_first_call();
+  ddc_marshal_operation_t put, get;
+  ASSERT_EQ(ddc_marshal_action(DDC_ARCH_V2_YLZ, 0, DDC_ARCH_I386, &put), 1);
+  ASSERT_EQ(ddc_marshal_action(DDC_ARCH_V2_YLZ, 1, DDC_ARCH_I386, &get), 1);
+  // The message as the peer puts it on the wire: its layout converted by the
+  // layout's type, then (client messages) the data it packed and the format.
+  auto wire = [&](const std::vector<uint8_t>& m, const std::vector<uint8_t>& packed_data) {
+    const uint32_t fixed = crm_fixed_len(crm_layout_of(m[0]));
+    std::vector<uint8_t> host(m.begin(), m.begin() + fixed), net(2 * fixed + 64);
+    if (fixed == CRM_ENQ_FIXED_LEN) {
+      const uint32_t n = static_cast<uint32_t>(packed_data.size());
+      memcpy(host.data() + 80, &n, 4);
+    }
+    ddc_marshal_operation_t op = put;
+    uint32_t rlen = fixed;
+    EXPECT_EQ(ddc_marshal_msg(host.data(), static_cast<int>(crm_data_type_of(m[0])), net.data(), &op, &rlen, nullptr),
+              QBX_STS_OK);
+    net.resize(rlen);
+    net.insert(net.end(), packed_data.begin(), packed_data.end());
+    if (fixed == CRM_ENQ_FIXED_LEN) {
+      crm_msg_view_t v;
+      EXPECT_TRUE(crm_read_msg(m.data(), m.size(), &v, nullptr));
+      net.insert(net.end(), v.fmt, v.fmt + strlen(v.fmt) + 1);
+    }
+    return net;
+  };
+  crm_vote_msg_data_t vote{};
+  vote.kr_id = 0x01000002;
+  vote.state = crm_tkj_voted;
+  vote.commit_seq_nr = 0x01020304;
+  const uint8_t aligned[] = {0x11, 0, 0, 0, 0x01, 0x02, 0x03, 0x04};
+  const std::vector<uint8_t> packed = {0x11, 0x01, 0x02, 0x03, 0x04};
+  const struct {
+    const char* what;
+    std::vector<uint8_t> msg;           // in this node's form
+    std::vector<uint8_t> packed_data;   // its data as the peer sends it
+  } cases[] = {
+      {"vote request", crm_build_vreq(Hdr(crm_tr_vreq_from_fe), 7), {}},
+      {"vote", crm_build_vote(Hdr(crm_tr_vote_from_be), vote), {}},
+      {"abort", crm_build_hdr_msg(Hdr(crm_tr_abort_from_fe)), {}},
+      {"message without data", crm_build_enq(Hdr(crm_tr_enq_from_fe), crm_enq_msg_data_t{0, 0, 1, 0}, "", "%UL"), {}},
+      {"message without format", crm_build_enq(Hdr(crm_tr_enq_from_fe), crm_enq_msg_data_t{0, 0, 1, 5}, packed.data(), ""),
+       packed},
+      {"message with its format",
+       crm_build_enq(Hdr(crm_tr_enq_from_fe), crm_enq_msg_data_t{0, 0, 1, 8}, aligned, "%UB%UL"), packed},
+      {"message with bytes past its format",
+       crm_build_enq(Hdr(crm_tr_enq_from_fe), crm_enq_msg_data_t{0, 0, 1, 10}, "\x11\0\0\0\x01\x02\x03\x04xy", "%UB%UL"),
+       {0x11, 0x01, 0x02, 0x03, 0x04, 'x', 'y'}},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> out;
+    ASSERT_EQ(crm_msg_from_peer_form(wire(c.msg, c.packed_data).data(), wire(c.msg, c.packed_data).size(), get, &out),
+              QBX_STS_OK)
+        << c.what;
+    EXPECT_EQ(out, c.msg) << c.what;
+  }
+  // Refused: cut short, data past the message, a format without its end,
+  // data shorter than its format says.
+  std::vector<uint8_t> vreq_cut = wire(cases[0].msg, {});
+  vreq_cut.pop_back();
+  std::vector<uint8_t> unterminated = wire(cases[5].msg, packed);
+  unterminated.pop_back();
+  std::vector<uint8_t> past = wire(cases[5].msg, packed);
+  const uint32_t too_long = 400;
+  memcpy(past.data() + 80, &too_long, 4);
+  const struct {
+    const char* what;
+    std::vector<uint8_t> wire;
+    qbx_status_t sts;
+  } refused[] = {{"cut short", vreq_cut, QBX_STS_PROTOCOL},
+                 {"data past the message", past, QBX_STS_PROTOCOL},
+                 {"format not ended", unterminated, QBX_STS_PROTOCOL},
+                 {"data short of its format", wire(cases[5].msg, {0x11, 0x01}), QBX_STS_INVMSGFMT}};
+  for (const auto& c : refused) {
+    std::vector<uint8_t> out;
+    EXPECT_EQ(crm_msg_from_peer_form(c.wire.data(), c.wire.size(), get, &out), c.sts) << c.what;
+  }
 }
