@@ -8,6 +8,7 @@
 // The blocks are described in their documented layout, for the inspection
 // commands; the engine's own objects never travel.
 #include "router/lib/kernel/ddc.h"
+#include "router/lib/netcfg/netcfg.h"
 #include "router/lib/txn/crm_msg.h"
 #include "router/lib/txn/txn.h"
 
@@ -107,5 +108,8 @@ const ddc_type_def_t kTypes[] = {
 }  // namespace
 
 extern "C" void crm_init_ddc_data(void) {
+  // The deferred recovery answer holds the query manager's response id: its
+  // description must be known before this layout is measured.
+  nio_first_call();
   ddc_define_types(kTypes, sizeof kTypes / sizeof kTypes[0]);
 }
