@@ -23,6 +23,7 @@
 
 #include "platform/registry/registry.h"
 #include "platform/testing/testing.h"
+#include "router/lib/command/cif_journal.h"
 #include "router/lib/journal/jam.h"
 #include "router/lib/journal/jnl.h"
 #include "router/lib/journal/jnl_core.h"
@@ -302,6 +303,35 @@ TEST_F(JournalFiles, ADefinitionOfNoDisksOrOfMoreThanSixteen) {
   EXPECT_EQ(many.dskdsc[0].dde_desi_nr_blox, 0u);
   ASSERT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
   EXPECT_EQ(back.nr_disks, 1u);
+}
+
+// DUMP JOURNAL reads the records of the transaction manager's classes
+// (bits 0 to 9) in write order, and no others.
+TEST_F(JournalFiles, TheDumpReadsTheTransactionManagersClasses) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 1000}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  jnl_channel_t ch = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  const uint32_t classes[] = {0x400, 0x1, 0x80000000u, 0x200, 0x800};
+  for (uint32_t cls : classes) {
+    uint32_t body = cls;
+    jnl_buffer_descriptor_t bl[] = {{sizeof body, &body}, {0, nullptr}};
+    jnl_je_id_t id{};
+    ASSERT_EQ(jnl_write_record(ch, &id, cls, bl), QBX_STS_OK);
+  }
+  std::vector<uint8_t> buf(1024), rec;
+  uint32_t ctx = 0;
+  std::vector<uint32_t> read;
+  qbx_status_t sts;
+  while ((sts = cifjournal__next_record(ch, &ctx, &buf, &rec)) == QBX_STS_OK) {
+    ASSERT_EQ(rec.size(), 4u);
+    uint32_t body;
+    std::memcpy(&body, rec.data(), sizeof body);
+    read.push_back(body);
+  }
+  EXPECT_EQ(sts, JNL_STS_RNF);
+  EXPECT_EQ(read, (std::vector<uint32_t>{0x1, 0x200}));
+  EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
 }
 
 // While the engine holds its journal (the owner lock), the journal is not
