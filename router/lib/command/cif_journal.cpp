@@ -492,6 +492,17 @@ qbx_status_t cifjournal__dump(const std::function<qbx_status_t(std::vector<uint8
   return sts;
 }
 
+qbx_status_t cifjournal__next_record(jnl_channel_t channel, uint32_t* p_context, std::vector<uint8_t>* buf,
+                                     std::vector<uint8_t>* rec) {
+  jnl_je_id_t id{};
+  uint16_t nr = 0;
+  uint32_t len = 0, cls = 0;
+  jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(buf->size()), buf->data()}, {0, nullptr}};
+  qbx_status_t s = jnl_read_next_record(channel, p_context, &id, &nr, kDumpClasses, bl, &len, &cls);
+  if (s == QBX_STS_OK) rec->assign(buf->begin(), buf->begin() + std::min<size_t>(len, buf->size()));
+  return s;
+}
+
 extern "C" {
 
 qbx_status_t dumpjnl_dump_journal(const char* facility_pattern, const char* user_pattern, const char* tid_pattern,
@@ -506,15 +517,7 @@ qbx_status_t dumpjnl_dump_journal(const char* facility_pattern, const char* user
   }
   std::vector<uint8_t> buf(CRM_JNL_HDR_LEN + 65552);
   uint32_t ctx = 0;
-  auto next = [&](std::vector<uint8_t>* rec) {
-    jnl_je_id_t id{};
-    uint16_t nr = 0;
-    uint32_t len = 0, cls = 0;
-    jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(buf.size()), buf.data()}, {0, nullptr}};
-    qbx_status_t s = jnl_read_next_record(channel, &ctx, &id, &nr, 0xFFFFFFFFu, bl, &len, &cls);
-    if (s == QBX_STS_OK) rec->assign(buf.begin(), buf.begin() + std::min<size_t>(len, buf.size()));
-    return s;
-  };
+  auto next = [&](std::vector<uint8_t>* rec) { return cifjournal__next_record(channel, &ctx, &buf, rec); };
   // What is written stays when the reading stops early; the status follows.
   sts = cifjournal__dump(next, facility_pattern, user_pattern, tid_pattern, mask,
                          [](const std::string& text) { cif_write(text.c_str()); });

@@ -510,6 +510,8 @@ void FileStore::GrowDisks(jnlcore::Journal* journal) {
   Sync(c);
 }
 
+int RemoveJnlFile(const char* filename);
+
 qbx_status_t Create1File(const char* disk, uint32_t file_nr, uint32_t nr_files, uint32_t desired, uint32_t maximum,
                          const std::string& group, const std::string& node) {
   char file[KNL_JNL_NAME_LEN], dir[KNL_JNL_NAME_LEN];
@@ -534,10 +536,9 @@ qbx_status_t Create1File(const char* disk, uint32_t file_nr, uint32_t nr_files, 
   if (sts != QBX_STS_OK) return sts;
   sts = FormatSegments(&h, 1, desired);
   if (knl_jnl_file_close(&h) != 0 && sts == QBX_STS_OK) sts = QBX_STS_BADDSKWRI;
-  if (sts != QBX_STS_OK) {
-    // A file that is not whole is no journal file.
-    knl_fs.unlink_fs(file);
-  }
+  // A file that is not whole is no journal file. One that cannot be
+  // removed is reported: its first block still names it a journal file.
+  if (sts != QBX_STS_OK) RemoveJnlFile(file);
   return sts;
 }
 
@@ -545,16 +546,25 @@ struct DeleteWork {
   qbx_status_t status = 1;  // nothing found yet
 };
 
-void DeleteJnlFileMatsub(const char*, const char* filename, void* param) {
-  auto* w = static_cast<DeleteWork*>(param);
-  if (knl_fs.unlink_fs(filename) == 0) {
-    if (w->status == 1) w->status = QBX_STS_OK;
-    return;
-  }
+// Removes a journal file; a file that cannot be removed is named in the
+// operator log with the system's reason, and its errno is the result (0
+// when it is gone).
+int RemoveJnlFile(const char* filename) {
+  if (knl_fs.unlink_fs(filename) == 0) return 0;
   int error = errno;
   char text[600];
   std::snprintf(text, sizeof text, "remove(\"%s\") JNL file failed %s", filename, std::strerror(error));
   LogSystem(text);
+  return error;
+}
+
+void DeleteJnlFileMatsub(const char*, const char* filename, void* param) {
+  auto* w = static_cast<DeleteWork*>(param);
+  int error = RemoveJnlFile(filename);
+  if (error == 0) {
+    if (w->status == 1) w->status = QBX_STS_OK;
+    return;
+  }
   w->status = error == ENOENT ? QBX_STS_JOUNOTFOU : QBX_STS_SPUJOUFIL;
 }
 
@@ -710,7 +720,8 @@ qbx_status_t jnl_good_disk(char* p_disk_name) {
 
 qbx_status_t jnl_create_journal(jnl_all_disks_description_t* p_jnldsc) {
   jnl_memory_scope in_journal;
-  if (p_jnldsc->nr_disks < 1 || p_jnldsc->nr_disks > JNL_MAX_DISKS) return QBX_STS_NFW;
+  // A journal has at most 16 files (one hexadecimal digit names each).
+  if (p_jnldsc->nr_disks > JNL_MAX_DISKS) return QBX_STS_NFW;
   // The caller's record shows the counts asked for, whatever follows.
   for (uint32_t i = 0; i < p_jnldsc->nr_disks; ++i) {
     jnl_one_disk_description_t& d = p_jnldsc->dskdsc[i];

@@ -3,9 +3,11 @@
 // and journal files that cannot be trusted.
 #include <fcntl.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +24,7 @@
 
 #include "platform/registry/registry.h"
 #include "platform/testing/testing.h"
+#include "router/lib/command/cif_journal.h"
 #include "router/lib/journal/jam.h"
 #include "router/lib/journal/jnl.h"
 #include "router/lib/journal/jnl_core.h"
@@ -256,6 +259,125 @@ TEST_F(JournalFiles, EachDiskOfAnOpenJournalIsAFileObjectOfTheKernel) {
   knl_fs = saved;
   EXPECT_EQ(JournalFileObjects(), std::vector<std::string>{});
   EXPECT_EQ(knl_net_handles_left(), left);
+}
+
+// The disk fills while a journal file is formatted, after its first
+// segment: the file is removed again, whichever file it is, since what is
+// left of it would read as a journal file. One that cannot be removed is
+// named in the operator log.
+TEST_F(JournalFiles, AFileWhoseFormattingFailsIsRemovedAgain) {
+  // The file (by the end of its name) whose segment writes fail after its
+  // first one, and how many it had.
+  static std::string full_file;
+  static int segment_writes;
+  const knl_fs_table_t saved = knl_fs;
+  knl_fs.write_fs = [](int fd, const void* buf, size_t n) -> long {
+    char link[64], path[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t len = readlink(link, path, sizeof path - 1);
+    const std::string name = len > 0 ? std::string(path, static_cast<size_t>(len)) : "";
+    if (n == 16384 && name.size() >= full_file.size() &&
+        name.compare(name.size() - full_file.size(), full_file.size(), full_file) == 0 && ++segment_writes > 1)
+      return errno = ENOSPC, -1;
+    return knl_fs_system.write_fs(fd, buf, n);
+  };
+  struct Case {
+    const char* what;
+    size_t disks;
+    const char* full;
+  } cases[] = {
+      {"the only file", 1, ".J00"},
+      {"the first of two", 2, ".J01"},
+      {"the second of two", 2, ".J11"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    full_file = c.full;
+    segment_writes = 0;
+    jnl_all_disks_description_t d = Definition({{Disk(1), 100}, {Disk(2), 100}});
+    d.nr_disks = static_cast<uint32_t>(c.disks);
+    EXPECT_EQ(jnl_create_journal(&d), QBX_STS_BADDSKWRI);
+    EXPECT_EQ(segment_writes, 2);
+    jnl_all_disks_description_t back;
+    EXPECT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_JOUNOTFOU);
+    for (const std::string& disk : {Disk(1), Disk(2)}) {
+      if (!fs::exists(fs::path(disk) / "qbxjnl")) continue;
+      for (const auto& e : fs::recursive_directory_iterator(fs::path(disk) / "qbxjnl"))
+        EXPECT_FALSE(e.is_regular_file()) << e.path();
+    }
+  }
+  full_file = ".J00";
+  segment_writes = 0;
+  knl_fs.unlink_fs = [](const char*) { return errno = EACCES, -1; };
+  jnl_all_disks_description_t d = Definition({{Disk(1), 100}});
+  std::string text;
+  {
+    router_test::OperatorLog log;
+    ASSERT_TRUE(log.ok);
+    EXPECT_EQ(jnl_create_journal(&d), QBX_STS_BADDSKWRI);
+    knl_fs = saved;
+    text = log.Text();
+  }
+  knl_fs = saved;
+  // The file is named as it was made: on its disk, with its number.
+  const size_t at = text.find("remove(\"" + Disk(1));
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string line = text.substr(at, text.find('\n', at) - at);
+  const std::string tail = std::string(".J00\") JNL file failed ") + std::strerror(EACCES);
+  EXPECT_TRUE(line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0) << line;
+}
+
+// A definition of no disks creates nothing and is answered as a creation
+// is before its first file: "not found" without a journal, "already
+// created" with one. One of more than the 16 disks a journal may have is
+// refused before anything is looked at.
+TEST_F(JournalFiles, ADefinitionOfNoDisksOrOfMoreThanSixteen) {
+  jnl_all_disks_description_t none = Definition({});
+  EXPECT_EQ(jnl_create_journal(&none), QBX_STS_JOUNOTFOU);
+  jnl_all_disks_description_t back;
+  EXPECT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_JOUNOTFOU);
+  jnl_all_disks_description_t d = Definition({{Disk(1), 100}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  EXPECT_EQ(jnl_create_journal(&none), QBX_STS_JOUALREXI);
+  knl_lksb_t engine;
+  ASSERT_EQ(jam_lock_own_jnl(&engine), QBX_STS_OK);
+  EXPECT_EQ(jnl_create_journal(&none), QBX_STS_JOUINUSE);
+  jam_free_own_jnl_lock(&engine);
+  jnl_all_disks_description_t many = Definition({{Disk(1), 0}});
+  many.nr_disks = 17;
+  EXPECT_EQ(jnl_create_journal(&many), QBX_STS_NFW);
+  EXPECT_EQ(many.dskdsc[0].dde_desi_nr_blox, 0u);
+  ASSERT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
+  EXPECT_EQ(back.nr_disks, 1u);
+}
+
+// DUMP JOURNAL reads the records of the transaction manager's classes
+// (bits 0 to 9) in write order, and no others.
+TEST_F(JournalFiles, TheDumpReadsTheTransactionManagersClasses) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 1000}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  jnl_channel_t ch = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  const uint32_t classes[] = {0x400, 0x1, 0x80000000u, 0x200, 0x800};
+  for (uint32_t cls : classes) {
+    uint32_t body = cls;
+    jnl_buffer_descriptor_t bl[] = {{sizeof body, &body}, {0, nullptr}};
+    jnl_je_id_t id{};
+    ASSERT_EQ(jnl_write_record(ch, &id, cls, bl), QBX_STS_OK);
+  }
+  std::vector<uint8_t> buf(1024), rec;
+  uint32_t ctx = 0;
+  std::vector<uint32_t> read;
+  qbx_status_t sts;
+  while ((sts = cifjournal__next_record(ch, &ctx, &buf, &rec)) == QBX_STS_OK) {
+    ASSERT_EQ(rec.size(), 4u);
+    uint32_t body;
+    std::memcpy(&body, rec.data(), sizeof body);
+    read.push_back(body);
+  }
+  EXPECT_EQ(sts, JNL_STS_RNF);
+  EXPECT_EQ(read, (std::vector<uint32_t>{0x1, 0x200}));
+  EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
 }
 
 // While the engine holds its journal (the owner lock), the journal is not
