@@ -21,10 +21,14 @@ bool Same(const knl_net_full_id_t& a, const knl_net_full_id_t& b) {
 }
 bool Earlier(const tim_timblk_t& a, const tim_timblk_t& b) { return a.l2 != b.l2 ? a.l2 < b.l2 : a.l1 < b.l1; }
 
+// The first message number an entry gives its key-range transaction: a
+// router call-out's numbers are not the key range's, so it has none.
+uint32_t FirstEnqOf(uint32_t kr_id, uint32_t first) { return crm_kr_kind(kr_id) == crm_kind_tr_callout ? 0 : first; }
+
 // A recovery block takes what the entry's latest vote says of it.
 void TakeVote(crm_tr_block* t, const crm_vote_msg_data_t& v) {
   t->kr_id = v.kr_id;
-  t->first_enq_nr = v.first_kr_enq;
+  t->first_enq_nr = FirstEnqOf(v.kr_id, v.first_kr_enq);
   t->nr_enqs = v.nr_kr_enqs;
   t->commit_seq_nr = v.commit_seq_nr;
   t->nr_tx_enqs = v.nr_tx_enqs;
@@ -86,7 +90,7 @@ crm_tr_block* crm_rec_answerer::take_tx(crm_fr_block* f, crm_jnl_tx tx) {
     TakeVote(&t, tx.vote);
   } else if (!tx.msgs.empty()) {
     t.kr_id = tx.msgs.front().enq.kr_id;
-    t.first_enq_nr = tx.msgs.front().enq.first_kr_enq;
+    t.first_enq_nr = FirstEnqOf(t.kr_id, tx.msgs.front().enq.first_kr_enq);
     t.nr_enqs = static_cast<uint32_t>(tx.msgs.size());
   }
   t.tx = std::move(tx);
@@ -385,9 +389,11 @@ void crm_rec_answerer::release_pri_done(ncf_fdb_t* fac, uint32_t kr_id) {
 void crm_rec_answerer::fill_from_trb(crm_rec_rsp_msg_t* r, const crm_tr_block& t) {
   r->first_kr_enq = t.first_enq_nr;
   r->nr_kr_enqs = t.nr_enqs;
-  r->nr_tx_enqs = t.nr_tx_enqs;
+  // A block that joined its transaction here answers for the transaction:
+  // its message count, and whether no router will say forget for it.
+  r->nr_tx_enqs = t.betb_ptr ? t.betb_ptr->nr_tx_enqs : t.nr_tx_enqs;
   r->commit_seq_nr = t.commit_seq_nr;
-  r->forget = t.forget ? 1 : 0;
+  r->forget = (t.betb_ptr ? t.betb_ptr->forget_in_prg != 0 : t.forget) ? 1 : 0;
   r->qry.kr_state = t.kr_state;
   r->qry.state = t.state;
   r->qry.rsnsts = t.rsnsts;

@@ -18,6 +18,7 @@
 
 #include "platform/registry/registry.h"
 #include "platform/testing/testing.h"
+#include "router/lib/journal/jam.h"
 #include "router/lib/journal/jnl.h"
 #include "router/lib/journal/jnl_core.h"
 #include "router/lib/journal/tests/mem_store.h"
@@ -3965,6 +3966,40 @@ TEST(CrmEngine, TheFirstServerStartsTheKeyRangeScanAtOnce) {
 // The engine's answerer of recovery queries knows the key ranges of this
 // backend by the journal form of their ids, and when each started: a key
 // range's block gets both when it is made.
+// The search of a journal opened here is announced once its block is made:
+// a journal of another node that cannot be opened is not searched, and the
+// operator reads only that it is not available.
+TEST(CrmEngine, OnlyAJournalThatOpensIsAnnouncedAsSearched) {
+  router_test::StartKernel();
+  crm_startup();
+  static ncf_fdb_t fac{};
+  std::snprintf(fac.fdb_f_name, sizeof fac.fdb_f_name, "FACJ");
+  knl_net_full_id_t me{};
+  knl_net_get_my_full_id(&me);
+  const knl_net_full_id_t other = NodeId(77);
+  ASSERT_NE(knl_net_compare_ids(&me, &other), 0);
+  struct Case {
+    const char* name;
+    const knl_net_full_id_t* node;
+    bool searched;
+  };
+  const Case cases[] = {{"another node without a journal", &other, false}, {"this node", &me, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    router_test::OperatorLog log;
+    ASSERT_TRUE(log.ok);
+    crm_jam_event_handler(JAM_EVT_OPEN_JNL, c.node, &fac);
+    EXPECT_EQ(crm_the_answerer().find_frb(*c.node, &fac) != nullptr, c.searched);
+    const std::string text = log.Text();
+    EXPECT_EQ(text.find("commencing journal search for transactions needing recovery") != std::string::npos,
+              c.searched)
+        << text;
+    EXPECT_EQ(text.find("JOUNOTAVA, error during recovery (OPEN_JNL)") != std::string::npos, !c.searched) << text;
+    crm_jam_event_handler(JAM_EVT_CLOSE_JNL, c.node, &fac);
+    EXPECT_EQ(crm_the_answerer().find_frb(*c.node, &fac), nullptr);
+  }
+}
+
 TEST(CrmEngine, TheRecoveryAnswererKnowsTheLiveKeyRangesByTheirJournalForm) {
   router_test::StartKernel();
   crm_startup();
@@ -4453,6 +4488,76 @@ TEST_F(Recovery, TheDoneRecordsOfAnEntryGiveItsRecoveryBlockItsState) {
     EXPECT_EQ(f->trbs.front().state, c.want) << crm_tkj_name(c.want);
     answerer_.close_jnl(kOldBe, kFac);
   }
+}
+
+// An entry's first message number is the key range's, except for a router
+// call-out, whose recovery block has none (0).
+TEST_F(Recovery, ARouterCallOutsEntryGivesItsRecoveryBlockNoFirstMessageNumber) {
+  struct Case {
+    uint32_t kr_id, want_first;
+  };
+  const Case cases[] = {{kKr, 7}, {0x02000001, 7}, {0x03000001, 0}, {0x05000001, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kr_id);
+    TestJournal j;
+    j.tells_flushes = false;
+    crm_tx_dx_t dx{};
+    dx.tx_id = Tid(3);
+    const std::string text = "m";
+    crm_enq_msg_data_t enq{c.kr_id, 7, 7, uint32_t(text.size())};
+    std::vector<uint8_t> msg(reinterpret_cast<const uint8_t*>(&enq), reinterpret_cast<const uint8_t*>(&enq) + sizeof enq);
+    msg.insert(msg.end(), text.begin(), text.end());
+    msg.insert(msg.end(), {'%', 'C', 0});
+    jnl_je_id_t entry{};
+    ASSERT_EQ(j.write(&entry, dx, nullptr, crm_jnl_enq, msg), QBX_STS_OK);
+    crm_vote_msg_data_t vote{};
+    vote.kr_id = c.kr_id;
+    vote.first_kr_enq = 7;
+    vote.nr_kr_enqs = 1;
+    vote.state = crm_tkj_voted;
+    vote.nr_tx_enqs = 2;
+    vote.kr_state = crm_krs_active;
+    std::vector<uint8_t> v(reinterpret_cast<const uint8_t*>(&vote), reinterpret_cast<const uint8_t*>(&vote) + sizeof vote);
+    ASSERT_EQ(j.write(&entry, dx, nullptr, crm_jnl_vote, v), QBX_STS_OK);
+    Port port;
+    crm_backend scratch(&port);
+    j.Flush(scratch);
+    j.Restart();
+    uint32_t bad = 0;
+    answerer_.open_jnl(kOldBe, kFac, &j, j.Recovered(&bad));
+    EXPECT_EQ(bad, 0u);
+    crm_fr_block* f = answerer_.find_frb(kOldBe, kFac);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->trbs.size(), 1u);
+    EXPECT_EQ(f->trbs.front().first_enq_nr, c.want_first);
+    answerer_.close_jnl(kOldBe, kFac);
+  }
+}
+
+// A local read answers for the transaction a recovery block joined here:
+// its message count, and its forget flag (set when no router will say
+// forget, as for a committed part found without one).
+TEST_F(Recovery, ALocalReadAnswersTheForgetAndMessageCountOfTheTransaction) {
+  be_.set_answerer(&answerer_);
+  answerer_.be = &be_;
+  Leave(1, 2, {"committed"}, 3);
+  OpenOldJournal();
+  crm_fr_block* f = answerer_.find_frb(kOldBe, kFac);
+  ASSERT_EQ(f->trbs.size(), 1u);
+  crm_be_tx_block* b = Block(1);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->forget_in_prg, 1u);
+  b->nr_tx_enqs = 5;  // as a vote request of a router would have it
+  crm_rec_qry_msg_t q = WriteQuery(f->trbs.front(), crm_tkj_enq);
+  q.code = crm_rqm_read_jnl;
+  rec_.answers.clear();
+  ASSERT_TRUE(answerer_.query(qrm_rsp_id_t{1, 15}, kFac, q, {}));
+  ASSERT_EQ(rec_.answers.size(), 1u);
+  crm_rec_rsp_view_t v;
+  ASSERT_TRUE(crm_read_rec_rsp(rec_.answers[0].data(), rec_.answers[0].size(), &v));
+  EXPECT_EQ(v.rsp.forget, 1u);
+  EXPECT_EQ(v.rsp.nr_tx_enqs, 5u);
+  EXPECT_EQ(v.rsp.qry.state, crm_tkj_commit);
 }
 
 // Every write of a recovering side on a recovery block is followed by the
