@@ -98,6 +98,11 @@ crm_tr_block* crm_rec_answerer::take_tx(crm_fr_block* f, crm_jnl_tx tx) {
   t.frb_ptr = f;
   f->trbs.push_back(std::move(t));
   crm_tr_block* b = &f->trbs.back();
+  // A transaction whose outcome is known here takes it (when it joins its
+  // transaction); otherwise a vote of a primary with its secondary present
+  // is written again as the primary's alone.
+  const crm_be_tx_block* known = be ? be->blocks().find(b->tx.txdx.tx_id) : nullptr;
+  if (known && (known->state == crm_bts_abort || known->state == crm_bts_commit)) return b;
   if (b->state == crm_tkj_voted && b->kr_state == crm_krs_pri_act) {
     // The secondary has to catch up with what the primary holds alone.
     b->kr_state = crm_krs_pri_lone;

@@ -4075,6 +4075,43 @@ TEST_F(Recovery, AVoteOfAPrimaryWithItsSecondaryIsRewrittenAsAloneWhenTheJournal
   EXPECT_EQ(vote.kr_state, crm_krs_pri_lone);
 }
 
+// A transaction whose outcome is already known here gives its recovery
+// block that outcome: a primary's vote with its secondary present is not
+// written again as the primary's alone, the outcome's record follows it.
+TEST_F(Recovery, AVoteOfAPrimaryWhoseTransactionIsDecidedHereTakesTheOutcomeUnrewritten) {
+  {
+    Port port;
+    crm_backend old(&port);
+    old.set_journal(&old_jnl_);
+    old.add_server(kFac, kKr, kSrvIpc, kSrvCh, 70, 0);
+    old.set_kr_state(kKr, kFac, crm_krs_pri_act, nullptr);
+    crm_msg_hdr_t h{};
+    h.code = crm_be_enq_from_tr;
+    h.txdx.tx_id = Tid(5);
+    old.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 2}, "p1", "")), kTr);
+    h.code = crm_be_vreq_from_tr;
+    old.vreq_from_tr(kFac, View(crm_build_vreq(h, 3)), kTr);
+    old.accept_from_server(Sr(5));
+    old_jnl_.Flush(old);
+  }
+  // Here the transaction's part of another key range committed already.
+  be_.add_server(kFac, kKr2, kSrvIpc, kSrvCh + 1, 77, 0);
+  Enq(1, 1, "B", 5, kKr2);
+  Vreq(1, 5);
+  be_.accept_from_server(Sr(5, kSrvCh + 1));
+  ASSERT_NE(Block(5), nullptr);
+  ASSERT_EQ(Block(5)->state, crm_bts_commit);
+  be_.set_answerer(&answerer_);
+  answerer_.be = &be_;
+  OpenOldJournal();
+  crm_fr_block* f = answerer_.find_frb(kOldBe, kFac);
+  ASSERT_EQ(f->trbs.size(), 1u);
+  EXPECT_EQ(f->trbs.front().state, crm_tkj_commit);
+  EXPECT_EQ(f->trbs.front().kr_state, crm_krs_pri_act);
+  Flush();
+  EXPECT_EQ(old_jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote, crm_jnl_commit}));
+}
+
 // An aborted part is aborted here. One that never voted has no server to
 // tell: no server work, and the recovery found none of its own. One that
 // voted may be held prepared by a server of the old backend's range: a
