@@ -220,6 +220,11 @@ class CrmBackend : public ::testing::Test {
   // The server of `be` (journal `jnl`) voted on "one", the one message
   // here of transaction 1 of `nr_tx_enqs`, and the vote is on disk.
   void VoteOnDisk(crm_backend& be, TestJournal& jnl, uint32_t nr_tx_enqs);
+  // A shadow primary with its secondary present (an old backend on `jnl`)
+  // voted for transaction 5's one message of `nr_tx_enqs`, and died.
+  // `then` runs on the old backend before it dies.
+  void LeavePrimaryVote(TestJournal& jnl, uint32_t nr_tx_enqs, const char* fmt = "",
+                        const std::function<void(crm_backend&)>& then = {});
   crm_sr_request Sr(uint8_t tx = 1, uint32_t ch = kSrvCh) {
     crm_sr_request r;
     r.ipchdl = kSrvIpc;
@@ -1056,6 +1061,24 @@ class OwnRecovery : public crm_rec_port_t {
   crm_rec_answerer answerer_{[this](const qrm_rsp_id_t&, const std::vector<uint8_t>& a) { answers_.push_back(a); },
                              nullptr};
 };
+
+void CrmBackend::LeavePrimaryVote(TestJournal& jnl, uint32_t nr_tx_enqs, const char* fmt,
+                                  const std::function<void(crm_backend&)>& then) {
+  Port port;
+  crm_backend old(&port);
+  old.set_journal(&jnl);
+  old.add_server(kFac, kKr, kSrvIpc, kSrvCh, 70, 0);
+  old.set_kr_state(kKr, kFac, crm_krs_pri_act, nullptr);
+  crm_msg_hdr_t h{};
+  h.code = crm_be_enq_from_tr;
+  h.txdx.tx_id = Tid(5);
+  old.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 2}, "p1", fmt)), kTr);
+  h.code = crm_be_vreq_from_tr;
+  old.vreq_from_tr(kFac, View(crm_build_vreq(h, nr_tx_enqs)), kTr);
+  old.accept_from_server(Sr(5));
+  jnl.Flush(old);
+  if (then) then(old);
+}
 
 void CrmBackend::VoteOnDisk(crm_backend& be, TestJournal& jnl, uint32_t nr_tx_enqs) {
   be.set_journal(&jnl);
@@ -4047,21 +4070,7 @@ TEST(CrmEngine, AnApplicationRundownIsTraced) {
 }
 
 TEST_F(Recovery, AVoteOfAPrimaryWithItsSecondaryIsRewrittenAsAloneWhenTheJournalIsOpened) {
-  {
-    Port port;
-    crm_backend old(&port);
-    old.set_journal(&old_jnl_);
-    old.add_server(kFac, kKr, kSrvIpc, kSrvCh, 70, 0);
-    old.set_kr_state(kKr, kFac, crm_krs_pri_act, nullptr);
-    crm_msg_hdr_t h{};
-    h.code = crm_be_enq_from_tr;
-    h.txdx.tx_id = Tid(5);
-    old.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 2}, "p1", "")), kTr);
-    h.code = crm_be_vreq_from_tr;
-    old.vreq_from_tr(kFac, View(crm_build_vreq(h, 2)), kTr);
-    old.accept_from_server(Sr(5));
-    old_jnl_.Flush(old);
-  }
+  LeavePrimaryVote(old_jnl_, 2);
   OpenOldJournal();
   crm_fr_block* f = answerer_.find_frb(kOldBe, kFac);
   ASSERT_EQ(f->trbs.size(), 1u);
@@ -4079,21 +4088,7 @@ TEST_F(Recovery, AVoteOfAPrimaryWithItsSecondaryIsRewrittenAsAloneWhenTheJournal
 // block that outcome: a primary's vote with its secondary present is not
 // written again as the primary's alone, the outcome's record follows it.
 TEST_F(Recovery, AVoteOfAPrimaryWhoseTransactionIsDecidedHereTakesTheOutcomeUnrewritten) {
-  {
-    Port port;
-    crm_backend old(&port);
-    old.set_journal(&old_jnl_);
-    old.add_server(kFac, kKr, kSrvIpc, kSrvCh, 70, 0);
-    old.set_kr_state(kKr, kFac, crm_krs_pri_act, nullptr);
-    crm_msg_hdr_t h{};
-    h.code = crm_be_enq_from_tr;
-    h.txdx.tx_id = Tid(5);
-    old.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 2}, "p1", "")), kTr);
-    h.code = crm_be_vreq_from_tr;
-    old.vreq_from_tr(kFac, View(crm_build_vreq(h, 3)), kTr);
-    old.accept_from_server(Sr(5));
-    old_jnl_.Flush(old);
-  }
+  LeavePrimaryVote(old_jnl_, 3);
   // Here the transaction's part of another key range committed already.
   be_.add_server(kFac, kKr2, kSrvIpc, kSrvCh + 1, 77, 0);
   Enq(1, 1, "B", 5, kKr2);
@@ -5300,23 +5295,10 @@ TEST_F(OwnJournal, ARestartMakesRecoveryBlocksThatAskTheRoutersAndAreRecoveredTh
 // earlier opening) yields one recovery block, at its latest vote; the
 // messages stay in the journal and are read when a query asks for them.
 TEST_F(OwnJournal, AVoteWrittenTwiceYieldsOneRecoveryBlockAtItsLatestVote) {
-  {
-    Port port;
-    crm_backend old(&port);
-    old.set_journal(&own_jnl_);
-    old.add_server(kFac, kKr, kSrvIpc, kSrvCh, 70, 0);
-    old.set_kr_state(kKr, kFac, crm_krs_pri_act, nullptr);
-    crm_msg_hdr_t h{};
-    h.code = crm_be_enq_from_tr;
-    h.txdx.tx_id = Tid(5);
-    old.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 2}, "p1", "%C")), kTr);
-    h.code = crm_be_vreq_from_tr;
-    old.vreq_from_tr(kFac, View(crm_build_vreq(h, 2)), kTr);
-    old.accept_from_server(Sr(5));
-    own_jnl_.Flush(old);
+  LeavePrimaryVote(own_jnl_, 2, "%C", [this](crm_backend& old) {
     old.set_kr_state(kKr, kFac, crm_krs_pri_lone, nullptr);  // the vote record is written again
     own_jnl_.Flush(old);
-  }
+  });
   EXPECT_EQ(own_jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote, crm_jnl_vote}));
   Restart();
   crm_fr_block* f = answerer_.find_frb(kOwn, kFac);
