@@ -337,9 +337,10 @@ qbx_status_t crm_rec_answerer::set_trb_state(crm_fr_block* f, crm_tr_block* t, i
       break;
   }
   if (done) {
-    // Finished: its records leave the journal.
+    // Finished: its messages leave the journal; the rest of the entry goes
+    // with the block, at the transaction's forget.
     t->state = crm_tkj_done;
-    f->jnl->remove(&t->tx.entry);
+    f->jnl->remove_classes(t->tx.entry, crm_jnl_enq);
     f->jnl->start_flush(t->tx.txdx.tx_id, t->kr_id, t->first_enq_nr);
     t->tx.msgs.clear();
     return QBX_STS_OK;
@@ -369,7 +370,7 @@ void crm_rec_answerer::release_pri_done(ncf_fdb_t* fac, uint32_t kr_id) {
       touched.push_back(t->tx.txdx.tx_id);
       be->unlink_trb(t);
     }
-    f->trbs.remove_if([t](const crm_tr_block& b) { return &b == t; });
+    delete_trb(t, true);
   }
   // Entries whose blocks are gone, or held by key-range transactions here.
   if (f->live) {
@@ -492,12 +493,9 @@ void crm_rec_answerer::local_write(crm_fr_block* f, crm_rec_rsp_msg_t* r) {
     tidy_after_ = t->tx.txdx.tx_id;
     tidy_pending_ = true;
   }
-  // Finished here: the block goes.
-  if (t->state == crm_tkj_done) {
-    complete_flush(t);
-    if (t->betb_ptr && be) be->unlink_trb(t);
-    f->trbs.remove_if([t](const crm_tr_block& b) { return &b == t; });
-  }
+  // Finished here, with no transaction to forget it: the block goes, and
+  // its entry with it.
+  if (t->state == crm_tkj_done && !(t->betb_ptr && be)) delete_trb(t, true);
 }
 
 void crm_rec_answerer::shadow_next(crm_fr_block* f, crm_rec_rsp_msg_t* r, const std::vector<uint32_t>& bad,

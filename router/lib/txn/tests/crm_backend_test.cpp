@@ -4482,7 +4482,38 @@ TEST_F(Recovery, TheJournalSideMovesRecoveryBlocksOnlyAlongItsTable) {
     answerer_.set_trb_state(f, t, s.to);
     EXPECT_EQ(t->state, s.want) << crm_tkj_name(s.to);
   }
+  // Done: its message records went; the rest of the entry goes with the
+  // block.
   Flush();
+  EXPECT_EQ(old_jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_vote, crm_jnl_commit, crm_jnl_sec_done}));
+  answerer_.delete_trb(t, true);
+  Flush();
+  EXPECT_TRUE(old_jnl_.OnDisk().empty());
+}
+
+// A recovering side's DONE on a recovery block deletes the entry's message
+// records only: the block and the rest of its entry stay until its
+// transaction is forgotten here (by its router), and then go together.
+TEST_F(Recovery, ADoneWrittenOnARecoveryBlockKeepsItsVoteUntilTheForget) {
+  be_.set_answerer(&answerer_);
+  answerer_.be = &be_;
+  Leave(1, 1, {"voted"});
+  OpenOldJournal();
+  crm_fr_block* f = answerer_.find_frb(kOldBe, kFac);
+  ASSERT_EQ(f->trbs.size(), 1u);
+  ASSERT_NE(Block(1), nullptr);
+  Flush();
+  for (int32_t state : {crm_tkj_commit, crm_tkj_done}) {
+    ASSERT_TRUE(answerer_.query(qrm_rsp_id_t{uint32_t(state), 15}, kFac, WriteQuery(f->trbs.front(), state), {}));
+    Flush();
+  }
+  ASSERT_EQ(f->trbs.size(), 1u);
+  EXPECT_EQ(f->trbs.front().state, crm_tkj_done);
+  EXPECT_EQ(old_jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_vote, crm_jnl_commit}));
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr))), kTr);
+  Flush();
+  EXPECT_TRUE(f->trbs.empty());
+  EXPECT_EQ(Block(1), nullptr);
   EXPECT_TRUE(old_jnl_.OnDisk().empty());
 }
 
