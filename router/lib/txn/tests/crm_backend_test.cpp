@@ -3657,6 +3657,14 @@ class Recovery : public CrmBackend {
     answerer_.open_jnl(kOldBe, kFac, &old_jnl_, old_jnl_.Recovered(&bad));
     EXPECT_EQ(bad, 0u);
   }
+  // The same on this backend, whose transactions the recovery blocks join;
+  // the journal's block.
+  crm_fr_block* OpenOldJournalHere() {
+    be_.set_answerer(&answerer_);
+    answerer_.be = &be_;
+    OpenOldJournal();
+    return answerer_.find_frb(kOldBe, kFac);
+  }
   void Recover() {
     be_.set_kr_state(kKr, kFac, crm_krs_lcl_rec, &kOldBe);
     rec_.Pump(be_);
@@ -4495,11 +4503,8 @@ TEST_F(Recovery, TheJournalSideMovesRecoveryBlocksOnlyAlongItsTable) {
 // records only: the block and the rest of its entry stay until its
 // transaction is forgotten here (by its router), and then go together.
 TEST_F(Recovery, ADoneWrittenOnARecoveryBlockKeepsItsVoteUntilTheForget) {
-  be_.set_answerer(&answerer_);
-  answerer_.be = &be_;
   Leave(1, 1, {"voted"});
-  OpenOldJournal();
-  crm_fr_block* f = answerer_.find_frb(kOldBe, kFac);
+  crm_fr_block* f = OpenOldJournalHere();
   ASSERT_EQ(f->trbs.size(), 1u);
   ASSERT_NE(Block(1), nullptr);
   Flush();
@@ -4628,11 +4633,8 @@ TEST_F(Recovery, ALocalReadAnswersTheForgetAndMessageCountOfTheTransaction) {
 // transaction forgotten here once done, goes when the recovering side
 // writes primary-done on it (its entry stays for the secondary).
 TEST_F(Recovery, AWriteOnARecoveryBlockRunsTheForgetCheckOfItsTransaction) {
-  be_.set_answerer(&answerer_);
-  answerer_.be = &be_;
   Leave(1, 2, {"committed"});
-  OpenOldJournal();
-  crm_fr_block* f = answerer_.find_frb(kOldBe, kFac);
+  crm_fr_block* f = OpenOldJournalHere();
   ASSERT_EQ(f->trbs.size(), 1u);
   ASSERT_NE(Block(1), nullptr);
   EXPECT_EQ(f->trbs.front().state, crm_tkj_commit);
