@@ -317,9 +317,17 @@ qbx_status_t crm_rec_answerer::set_trb_state(crm_fr_block* f, crm_tr_block* t, i
     case crm_tkj_commit:
       if (!from({crm_tkj_voted})) break;
       return move(crm_jnl_commit);
-    case crm_tkj_abort:
+    case crm_tkj_abort: {
       if (!from({crm_tkj_enq, crm_tkj_voted})) break;
-      return move(crm_jnl_abort);
+      const qbx_status_t sts = move(crm_jnl_abort);
+      // Its messages go, unless a server may hold it prepared and is yet to
+      // hear of it through its first message.
+      if (!QBX_STATUS_FAILED(sts) && !crm_trb_owed_to_server(*t)) {
+        f->jnl->remove_classes(t->tx.entry, crm_jnl_enq);
+        f->jnl->start_flush(t->tx.txdx.tx_id, t->kr_id, t->first_enq_nr);
+      }
+      return sts;
+    }
     case crm_tkj_done:
       done = from({crm_tkj_voted, crm_tkj_commit, crm_tkj_abort, crm_tkj_pri_done, crm_tkj_sec_done});
       break;

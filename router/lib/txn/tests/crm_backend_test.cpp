@@ -4558,6 +4558,49 @@ TEST_F(Recovery, TheDoneRecordsOfAnEntryGiveItsRecoveryBlockItsState) {
   }
 }
 
+// Writes a message record "m" of key range `kr_id` into the entry.
+qbx_status_t WriteMessageRecord(TestJournal& j, jnl_je_id_t* entry, const crm_tx_dx_t& dx, uint32_t kr_id,
+                                uint32_t first) {
+  const std::string text = "m";
+  crm_enq_msg_data_t enq{kr_id, first, first, uint32_t(text.size())};
+  std::vector<uint8_t> msg(reinterpret_cast<const uint8_t*>(&enq), reinterpret_cast<const uint8_t*>(&enq) + sizeof enq);
+  msg.insert(msg.end(), text.begin(), text.end());
+  msg.insert(msg.end(), {'%', 'C', 0});
+  return j.write(entry, dx, nullptr, crm_jnl_enq, msg);
+}
+
+// An abort on a recovery block writes the abort record and deletes the
+// entry's message records; only a part that voted keeps them (a server may
+// hold it prepared and hears of the abort through its first message).
+TEST_F(Recovery, AnAbortOnARecoveryBlockDeletesItsMessagesUnlessItVoted) {
+  struct Case {
+    bool voted;
+    std::vector<uint32_t> on_disk;
+  };
+  const Case cases[] = {{false, {crm_jnl_abort}}, {true, {crm_jnl_enq, crm_jnl_enq, crm_jnl_abort}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.voted);
+    TestJournal j;
+    j.tells_flushes = false;
+    crm_jnl_tx tx;
+    tx.txdx.tx_id = Tid(4);
+    tx.voted = c.voted;
+    ASSERT_EQ(WriteMessageRecord(j, &tx.entry, tx.txdx, kKr, 1), QBX_STS_OK);
+    ASSERT_EQ(WriteMessageRecord(j, &tx.entry, tx.txdx, kKr, 1), QBX_STS_OK);
+    crm_fr_block* f = answerer_.begin_jnl(kOldBe, kFac, &j);
+    crm_tr_block* t = answerer_.create_trb(f, tx, c.voted ? crm_tkj_voted : crm_tkj_enq, kKr, 1, 2, 0,
+                                           crm_krs_active, 2);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(answerer_.set_trb_state(f, t, crm_tkj_abort), QBX_STS_OK);
+    EXPECT_EQ(t->state, crm_tkj_abort);
+    Port port;
+    crm_backend scratch(&port);
+    j.Flush(scratch);
+    EXPECT_EQ(j.OnDisk(), c.on_disk);
+    answerer_.close_jnl(kOldBe, kFac);
+  }
+}
+
 // An entry's first message number is the key range's, except for a router
 // call-out, whose recovery block has none (0).
 TEST_F(Recovery, ARouterCallOutsEntryGivesItsRecoveryBlockNoFirstMessageNumber) {
@@ -4571,13 +4614,8 @@ TEST_F(Recovery, ARouterCallOutsEntryGivesItsRecoveryBlockNoFirstMessageNumber) 
     j.tells_flushes = false;
     crm_tx_dx_t dx{};
     dx.tx_id = Tid(3);
-    const std::string text = "m";
-    crm_enq_msg_data_t enq{c.kr_id, 7, 7, uint32_t(text.size())};
-    std::vector<uint8_t> msg(reinterpret_cast<const uint8_t*>(&enq), reinterpret_cast<const uint8_t*>(&enq) + sizeof enq);
-    msg.insert(msg.end(), text.begin(), text.end());
-    msg.insert(msg.end(), {'%', 'C', 0});
     jnl_je_id_t entry{};
-    ASSERT_EQ(j.write(&entry, dx, nullptr, crm_jnl_enq, msg), QBX_STS_OK);
+    ASSERT_EQ(WriteMessageRecord(j, &entry, dx, c.kr_id, 7), QBX_STS_OK);
     crm_vote_msg_data_t vote{};
     vote.kr_id = c.kr_id;
     vote.first_kr_enq = 7;
