@@ -528,10 +528,12 @@ qbx_status_t Journal::Write(jnl_je_id_t* p_je_id, uint32_t record_class, const j
   h.record_1_location = id.record_1_location;
   h.record_length = static_cast<uint16_t>(total);
   h.record_class = record_class;
+  // Counted as a write from here on, even when the index refuses it: the
+  // next flush request then starts a flush.
+  ++nr_unflushed_writes_;
   qbx_status_t sts = Insert(cur_write_location_, &h, false);
   if (sts != QBX_STS_OK) return sts;
   *p_je_id = id;
-  ++nr_unflushed_writes_;
   WriteStream(h, p_buflst);
   return QBX_STS_OK;
 }

@@ -305,7 +305,6 @@ qbx_status_t OnScanStep(int32_t, int32_t, void* data, int32_t len) {
 void OpenJnl(const knl_net_full_id_t& node, ncf_fdb_t* fac) {
   for (const OpenJournal& o : g_open)
     if (o.fac == fac && knl_net_compare_ids(&o.node, &node) == 0) return;
-  err_write_operator_log(QBX_STS_COMJOUSEA, -1);
   crm_be_jnl_port_t* jnl = nullptr;
   bool live_own = false;
   if (IsOwn(node)) {
@@ -336,8 +335,10 @@ void OpenJnl(const knl_net_full_id_t& node, ncf_fdb_t* fac) {
     jnl = other.get();
     g_open.push_back({node, fac, std::move(other)});
   }
+  // The journal block is there: the search starts with its first record.
   crm_fr_block* f = g_answerer.begin_jnl(node, fac, jnl);
   if (live_own) f->live = [] { return crm_jnl_gather_own(); };
+  err_write_operator_log(QBX_STS_COMJOUSEA, -1);
   ScanStep(node, fac);
 }
 

@@ -21,10 +21,14 @@ bool Same(const knl_net_full_id_t& a, const knl_net_full_id_t& b) {
 }
 bool Earlier(const tim_timblk_t& a, const tim_timblk_t& b) { return a.l2 != b.l2 ? a.l2 < b.l2 : a.l1 < b.l1; }
 
+// The first message number an entry gives its key-range transaction: a
+// router call-out's numbers are not the key range's, so it has none.
+uint32_t FirstEnqOf(uint32_t kr_id, uint32_t first) { return crm_kr_kind(kr_id) == crm_kind_tr_callout ? 0 : first; }
+
 // A recovery block takes what the entry's latest vote says of it.
 void TakeVote(crm_tr_block* t, const crm_vote_msg_data_t& v) {
   t->kr_id = v.kr_id;
-  t->first_enq_nr = v.first_kr_enq;
+  t->first_enq_nr = FirstEnqOf(v.kr_id, v.first_kr_enq);
   t->nr_enqs = v.nr_kr_enqs;
   t->commit_seq_nr = v.commit_seq_nr;
   t->nr_tx_enqs = v.nr_tx_enqs;
@@ -86,7 +90,7 @@ crm_tr_block* crm_rec_answerer::take_tx(crm_fr_block* f, crm_jnl_tx tx) {
     TakeVote(&t, tx.vote);
   } else if (!tx.msgs.empty()) {
     t.kr_id = tx.msgs.front().enq.kr_id;
-    t.first_enq_nr = tx.msgs.front().enq.first_kr_enq;
+    t.first_enq_nr = FirstEnqOf(t.kr_id, tx.msgs.front().enq.first_kr_enq);
     t.nr_enqs = static_cast<uint32_t>(tx.msgs.size());
   }
   t.tx = std::move(tx);
@@ -94,6 +98,11 @@ crm_tr_block* crm_rec_answerer::take_tx(crm_fr_block* f, crm_jnl_tx tx) {
   t.frb_ptr = f;
   f->trbs.push_back(std::move(t));
   crm_tr_block* b = &f->trbs.back();
+  // A transaction whose outcome is known here takes it (when it joins its
+  // transaction); otherwise a vote of a primary with its secondary present
+  // is written again as the primary's alone.
+  const crm_be_tx_block* known = be ? be->blocks().find(b->tx.txdx.tx_id) : nullptr;
+  if (known && (known->state == crm_bts_abort || known->state == crm_bts_commit)) return b;
   if (b->state == crm_tkj_voted && b->kr_state == crm_krs_pri_act) {
     // The secondary has to catch up with what the primary holds alone.
     b->kr_state = crm_krs_pri_lone;
@@ -308,9 +317,17 @@ qbx_status_t crm_rec_answerer::set_trb_state(crm_fr_block* f, crm_tr_block* t, i
     case crm_tkj_commit:
       if (!from({crm_tkj_voted})) break;
       return move(crm_jnl_commit);
-    case crm_tkj_abort:
+    case crm_tkj_abort: {
       if (!from({crm_tkj_enq, crm_tkj_voted})) break;
-      return move(crm_jnl_abort);
+      const qbx_status_t sts = move(crm_jnl_abort);
+      // Its messages go, unless a server may hold it prepared and is yet to
+      // hear of it through its first message.
+      if (!QBX_STATUS_FAILED(sts) && !crm_trb_owed_to_server(*t)) {
+        f->jnl->remove_classes(t->tx.entry, crm_jnl_enq);
+        f->jnl->start_flush(t->tx.txdx.tx_id, t->kr_id, t->first_enq_nr);
+      }
+      return sts;
+    }
     case crm_tkj_done:
       done = from({crm_tkj_voted, crm_tkj_commit, crm_tkj_abort, crm_tkj_pri_done, crm_tkj_sec_done});
       break;
@@ -328,9 +345,10 @@ qbx_status_t crm_rec_answerer::set_trb_state(crm_fr_block* f, crm_tr_block* t, i
       break;
   }
   if (done) {
-    // Finished: its records leave the journal.
+    // Finished: its messages leave the journal; the rest of the entry goes
+    // with the block, at the transaction's forget.
     t->state = crm_tkj_done;
-    f->jnl->remove(&t->tx.entry);
+    f->jnl->remove_classes(t->tx.entry, crm_jnl_enq);
     f->jnl->start_flush(t->tx.txdx.tx_id, t->kr_id, t->first_enq_nr);
     t->tx.msgs.clear();
     return QBX_STS_OK;
@@ -360,7 +378,7 @@ void crm_rec_answerer::release_pri_done(ncf_fdb_t* fac, uint32_t kr_id) {
       touched.push_back(t->tx.txdx.tx_id);
       be->unlink_trb(t);
     }
-    f->trbs.remove_if([t](const crm_tr_block& b) { return &b == t; });
+    delete_trb(t, true);
   }
   // Entries whose blocks are gone, or held by key-range transactions here.
   if (f->live) {
@@ -385,9 +403,11 @@ void crm_rec_answerer::release_pri_done(ncf_fdb_t* fac, uint32_t kr_id) {
 void crm_rec_answerer::fill_from_trb(crm_rec_rsp_msg_t* r, const crm_tr_block& t) {
   r->first_kr_enq = t.first_enq_nr;
   r->nr_kr_enqs = t.nr_enqs;
-  r->nr_tx_enqs = t.nr_tx_enqs;
+  // A block that joined its transaction here answers for the transaction:
+  // its message count, and whether no router will say forget for it.
+  r->nr_tx_enqs = t.betb_ptr ? t.betb_ptr->nr_tx_enqs : t.nr_tx_enqs;
   r->commit_seq_nr = t.commit_seq_nr;
-  r->forget = t.forget ? 1 : 0;
+  r->forget = (t.betb_ptr ? t.betb_ptr->forget_in_prg != 0 : t.forget) ? 1 : 0;
   r->qry.kr_state = t.kr_state;
   r->qry.state = t.state;
   r->qry.rsnsts = t.rsnsts;
@@ -481,12 +501,9 @@ void crm_rec_answerer::local_write(crm_fr_block* f, crm_rec_rsp_msg_t* r) {
     tidy_after_ = t->tx.txdx.tx_id;
     tidy_pending_ = true;
   }
-  // Finished here: the block goes.
-  if (t->state == crm_tkj_done) {
-    complete_flush(t);
-    if (t->betb_ptr && be) be->unlink_trb(t);
-    f->trbs.remove_if([t](const crm_tr_block& b) { return &b == t; });
-  }
+  // Finished here, with no transaction to forget it: the block goes, and
+  // its entry with it.
+  if (t->state == crm_tkj_done && !(t->betb_ptr && be)) delete_trb(t, true);
 }
 
 void crm_rec_answerer::shadow_next(crm_fr_block* f, crm_rec_rsp_msg_t* r, const std::vector<uint32_t>& bad,

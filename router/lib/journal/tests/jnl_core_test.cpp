@@ -433,6 +433,30 @@ TEST(JournalCore, FlushTickets) {
   EXPECT_EQ(second, ticket + 1);
 }
 
+// A write that the index refuses (an entry it does not know) writes
+// nothing, yet counts as a write since the last flush: the next flush
+// request starts a flush, which writes the blocks again.
+TEST(JournalCore, AWriteTheIndexRefusesStillCountsForTheNextFlush) {
+  MemStore st({20});
+  jnlcore::Journal j(&st, st.segments(), 20);
+  j.Scan();
+  jnl_je_id_t id = {0, 0};
+  ASSERT_EQ(WriteRecord(j, &id, 1, "r"), QBX_STS_OK);
+  ASSERT_GT(Flush(j), 0);
+  const uint32_t records = j.nr_active_records();
+  jnl_je_id_t unknown = {id.entry_nr + 5, id.record_1_location};
+  EXPECT_EQ(WriteRecord(j, &unknown, 1, "lost"), JNL_STS_RNF);
+  EXPECT_EQ(j.nr_active_records(), records);
+  const int writes = st.writes();
+  int32_t ticket = 0;
+  bool start = false;
+  EXPECT_EQ(j.RequestFlush(&ticket, &start), QBX_STS_OK);
+  EXPECT_TRUE(start);
+  EXPECT_EQ(j.StartFlush(), ticket);
+  EXPECT_EQ(st.writes(), writes + 1);
+  EXPECT_EQ(ReadBack(j, unknown, 1), "");
+}
+
 // The block where a record ends names, once the record is complete, the
 // place after it; a record whose block still names its start was not
 // completed and is dropped.

@@ -18,6 +18,7 @@
 
 #include "platform/registry/registry.h"
 #include "platform/testing/testing.h"
+#include "router/lib/journal/jam.h"
 #include "router/lib/journal/jnl.h"
 #include "router/lib/journal/jnl_core.h"
 #include "router/lib/journal/tests/mem_store.h"
@@ -219,6 +220,11 @@ class CrmBackend : public ::testing::Test {
   // The server of `be` (journal `jnl`) voted on "one", the one message
   // here of transaction 1 of `nr_tx_enqs`, and the vote is on disk.
   void VoteOnDisk(crm_backend& be, TestJournal& jnl, uint32_t nr_tx_enqs);
+  // A shadow primary with its secondary present (an old backend on `jnl`)
+  // voted for transaction 5's one message of `nr_tx_enqs`, and died.
+  // `then` runs on the old backend before it dies.
+  void LeavePrimaryVote(TestJournal& jnl, uint32_t nr_tx_enqs, const char* fmt = "",
+                        const std::function<void(crm_backend&)>& then = {});
   crm_sr_request Sr(uint8_t tx = 1, uint32_t ch = kSrvCh) {
     crm_sr_request r;
     r.ipchdl = kSrvIpc;
@@ -1055,6 +1061,24 @@ class OwnRecovery : public crm_rec_port_t {
   crm_rec_answerer answerer_{[this](const qrm_rsp_id_t&, const std::vector<uint8_t>& a) { answers_.push_back(a); },
                              nullptr};
 };
+
+void CrmBackend::LeavePrimaryVote(TestJournal& jnl, uint32_t nr_tx_enqs, const char* fmt,
+                                  const std::function<void(crm_backend&)>& then) {
+  Port port;
+  crm_backend old(&port);
+  old.set_journal(&jnl);
+  old.add_server(kFac, kKr, kSrvIpc, kSrvCh, 70, 0);
+  old.set_kr_state(kKr, kFac, crm_krs_pri_act, nullptr);
+  crm_msg_hdr_t h{};
+  h.code = crm_be_enq_from_tr;
+  h.txdx.tx_id = Tid(5);
+  old.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 2}, "p1", fmt)), kTr);
+  h.code = crm_be_vreq_from_tr;
+  old.vreq_from_tr(kFac, View(crm_build_vreq(h, nr_tx_enqs)), kTr);
+  old.accept_from_server(Sr(5));
+  jnl.Flush(old);
+  if (then) then(old);
+}
 
 void CrmBackend::VoteOnDisk(crm_backend& be, TestJournal& jnl, uint32_t nr_tx_enqs) {
   be.set_journal(&jnl);
@@ -3633,6 +3657,14 @@ class Recovery : public CrmBackend {
     answerer_.open_jnl(kOldBe, kFac, &old_jnl_, old_jnl_.Recovered(&bad));
     EXPECT_EQ(bad, 0u);
   }
+  // The same on this backend, whose transactions the recovery blocks join;
+  // the journal's block.
+  crm_fr_block* OpenOldJournalHere() {
+    be_.set_answerer(&answerer_);
+    answerer_.be = &be_;
+    OpenOldJournal();
+    return answerer_.find_frb(kOldBe, kFac);
+  }
   void Recover() {
     be_.set_kr_state(kKr, kFac, crm_krs_lcl_rec, &kOldBe);
     rec_.Pump(be_);
@@ -3965,6 +3997,40 @@ TEST(CrmEngine, TheFirstServerStartsTheKeyRangeScanAtOnce) {
 // The engine's answerer of recovery queries knows the key ranges of this
 // backend by the journal form of their ids, and when each started: a key
 // range's block gets both when it is made.
+// The search of a journal opened here is announced once its block is made:
+// a journal of another node that cannot be opened is not searched, and the
+// operator reads only that it is not available.
+TEST(CrmEngine, OnlyAJournalThatOpensIsAnnouncedAsSearched) {
+  router_test::StartKernel();
+  crm_startup();
+  static ncf_fdb_t fac{};
+  std::snprintf(fac.fdb_f_name, sizeof fac.fdb_f_name, "FACJ");
+  knl_net_full_id_t me{};
+  knl_net_get_my_full_id(&me);
+  const knl_net_full_id_t other = NodeId(77);
+  ASSERT_NE(knl_net_compare_ids(&me, &other), 0);
+  struct Case {
+    const char* name;
+    const knl_net_full_id_t* node;
+    bool searched;
+  };
+  const Case cases[] = {{"another node without a journal", &other, false}, {"this node", &me, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    router_test::OperatorLog log;
+    ASSERT_TRUE(log.ok);
+    crm_jam_event_handler(JAM_EVT_OPEN_JNL, c.node, &fac);
+    EXPECT_EQ(crm_the_answerer().find_frb(*c.node, &fac) != nullptr, c.searched);
+    const std::string text = log.Text();
+    EXPECT_EQ(text.find("commencing journal search for transactions needing recovery") != std::string::npos,
+              c.searched)
+        << text;
+    EXPECT_EQ(text.find("JOUNOTAVA, error during recovery (OPEN_JNL)") != std::string::npos, !c.searched) << text;
+    crm_jam_event_handler(JAM_EVT_CLOSE_JNL, c.node, &fac);
+    EXPECT_EQ(crm_the_answerer().find_frb(*c.node, &fac), nullptr);
+  }
+}
+
 TEST(CrmEngine, TheRecoveryAnswererKnowsTheLiveKeyRangesByTheirJournalForm) {
   router_test::StartKernel();
   crm_startup();
@@ -4012,21 +4078,7 @@ TEST(CrmEngine, AnApplicationRundownIsTraced) {
 }
 
 TEST_F(Recovery, AVoteOfAPrimaryWithItsSecondaryIsRewrittenAsAloneWhenTheJournalIsOpened) {
-  {
-    Port port;
-    crm_backend old(&port);
-    old.set_journal(&old_jnl_);
-    old.add_server(kFac, kKr, kSrvIpc, kSrvCh, 70, 0);
-    old.set_kr_state(kKr, kFac, crm_krs_pri_act, nullptr);
-    crm_msg_hdr_t h{};
-    h.code = crm_be_enq_from_tr;
-    h.txdx.tx_id = Tid(5);
-    old.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 2}, "p1", "")), kTr);
-    h.code = crm_be_vreq_from_tr;
-    old.vreq_from_tr(kFac, View(crm_build_vreq(h, 2)), kTr);
-    old.accept_from_server(Sr(5));
-    old_jnl_.Flush(old);
-  }
+  LeavePrimaryVote(old_jnl_, 2);
   OpenOldJournal();
   crm_fr_block* f = answerer_.find_frb(kOldBe, kFac);
   ASSERT_EQ(f->trbs.size(), 1u);
@@ -4038,6 +4090,29 @@ TEST_F(Recovery, AVoteOfAPrimaryWithItsSecondaryIsRewrittenAsAloneWhenTheJournal
   crm_vote_msg_data_t vote;
   memcpy(&vote, recs.back().data() + CRM_JNL_HDR_LEN, sizeof vote);
   EXPECT_EQ(vote.kr_state, crm_krs_pri_lone);
+}
+
+// A transaction whose outcome is already known here gives its recovery
+// block that outcome: a primary's vote with its secondary present is not
+// written again as the primary's alone, the outcome's record follows it.
+TEST_F(Recovery, AVoteOfAPrimaryWhoseTransactionIsDecidedHereTakesTheOutcomeUnrewritten) {
+  LeavePrimaryVote(old_jnl_, 3);
+  // Here the transaction's part of another key range committed already.
+  be_.add_server(kFac, kKr2, kSrvIpc, kSrvCh + 1, 77, 0);
+  Enq(1, 1, "B", 5, kKr2);
+  Vreq(1, 5);
+  be_.accept_from_server(Sr(5, kSrvCh + 1));
+  ASSERT_NE(Block(5), nullptr);
+  ASSERT_EQ(Block(5)->state, crm_bts_commit);
+  be_.set_answerer(&answerer_);
+  answerer_.be = &be_;
+  OpenOldJournal();
+  crm_fr_block* f = answerer_.find_frb(kOldBe, kFac);
+  ASSERT_EQ(f->trbs.size(), 1u);
+  EXPECT_EQ(f->trbs.front().state, crm_tkj_commit);
+  EXPECT_EQ(f->trbs.front().kr_state, crm_krs_pri_act);
+  Flush();
+  EXPECT_EQ(old_jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote, crm_jnl_commit}));
 }
 
 // An aborted part is aborted here. One that never voted has no server to
@@ -4415,7 +4490,35 @@ TEST_F(Recovery, TheJournalSideMovesRecoveryBlocksOnlyAlongItsTable) {
     answerer_.set_trb_state(f, t, s.to);
     EXPECT_EQ(t->state, s.want) << crm_tkj_name(s.to);
   }
+  // Done: its message records went; the rest of the entry goes with the
+  // block.
   Flush();
+  EXPECT_EQ(old_jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_vote, crm_jnl_commit, crm_jnl_sec_done}));
+  answerer_.delete_trb(t, true);
+  Flush();
+  EXPECT_TRUE(old_jnl_.OnDisk().empty());
+}
+
+// A recovering side's DONE on a recovery block deletes the entry's message
+// records only: the block and the rest of its entry stay until its
+// transaction is forgotten here (by its router), and then go together.
+TEST_F(Recovery, ADoneWrittenOnARecoveryBlockKeepsItsVoteUntilTheForget) {
+  Leave(1, 1, {"voted"});
+  crm_fr_block* f = OpenOldJournalHere();
+  ASSERT_EQ(f->trbs.size(), 1u);
+  ASSERT_NE(Block(1), nullptr);
+  Flush();
+  for (int32_t state : {crm_tkj_commit, crm_tkj_done}) {
+    ASSERT_TRUE(answerer_.query(qrm_rsp_id_t{uint32_t(state), 15}, kFac, WriteQuery(f->trbs.front(), state), {}));
+    Flush();
+  }
+  ASSERT_EQ(f->trbs.size(), 1u);
+  EXPECT_EQ(f->trbs.front().state, crm_tkj_done);
+  EXPECT_EQ(old_jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_vote, crm_jnl_commit}));
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr))), kTr);
+  Flush();
+  EXPECT_TRUE(f->trbs.empty());
+  EXPECT_EQ(Block(1), nullptr);
   EXPECT_TRUE(old_jnl_.OnDisk().empty());
 }
 
@@ -4455,16 +4558,121 @@ TEST_F(Recovery, TheDoneRecordsOfAnEntryGiveItsRecoveryBlockItsState) {
   }
 }
 
+// Writes a message record "m" of key range `kr_id` into the entry.
+qbx_status_t WriteMessageRecord(TestJournal& j, jnl_je_id_t* entry, const crm_tx_dx_t& dx, uint32_t kr_id,
+                                uint32_t first) {
+  const std::string text = "m";
+  crm_enq_msg_data_t enq{kr_id, first, first, uint32_t(text.size())};
+  std::vector<uint8_t> msg(reinterpret_cast<const uint8_t*>(&enq), reinterpret_cast<const uint8_t*>(&enq) + sizeof enq);
+  msg.insert(msg.end(), text.begin(), text.end());
+  msg.insert(msg.end(), {'%', 'C', 0});
+  return j.write(entry, dx, nullptr, crm_jnl_enq, msg);
+}
+
+// An abort on a recovery block writes the abort record and deletes the
+// entry's message records; only a part that voted keeps them (a server may
+// hold it prepared and hears of the abort through its first message).
+TEST_F(Recovery, AnAbortOnARecoveryBlockDeletesItsMessagesUnlessItVoted) {
+  struct Case {
+    bool voted;
+    std::vector<uint32_t> on_disk;
+  };
+  const Case cases[] = {{false, {crm_jnl_abort}}, {true, {crm_jnl_enq, crm_jnl_enq, crm_jnl_abort}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.voted);
+    TestJournal j;
+    j.tells_flushes = false;
+    crm_jnl_tx tx;
+    tx.txdx.tx_id = Tid(4);
+    tx.voted = c.voted;
+    ASSERT_EQ(WriteMessageRecord(j, &tx.entry, tx.txdx, kKr, 1), QBX_STS_OK);
+    ASSERT_EQ(WriteMessageRecord(j, &tx.entry, tx.txdx, kKr, 1), QBX_STS_OK);
+    crm_fr_block* f = answerer_.begin_jnl(kOldBe, kFac, &j);
+    crm_tr_block* t = answerer_.create_trb(f, tx, c.voted ? crm_tkj_voted : crm_tkj_enq, kKr, 1, 2, 0,
+                                           crm_krs_active, 2);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(answerer_.set_trb_state(f, t, crm_tkj_abort), QBX_STS_OK);
+    EXPECT_EQ(t->state, crm_tkj_abort);
+    Port port;
+    crm_backend scratch(&port);
+    j.Flush(scratch);
+    EXPECT_EQ(j.OnDisk(), c.on_disk);
+    answerer_.close_jnl(kOldBe, kFac);
+  }
+}
+
+// An entry's first message number is the key range's, except for a router
+// call-out, whose recovery block has none (0).
+TEST_F(Recovery, ARouterCallOutsEntryGivesItsRecoveryBlockNoFirstMessageNumber) {
+  struct Case {
+    uint32_t kr_id, want_first;
+  };
+  const Case cases[] = {{kKr, 7}, {0x02000001, 7}, {0x03000001, 0}, {0x05000001, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kr_id);
+    TestJournal j;
+    j.tells_flushes = false;
+    crm_tx_dx_t dx{};
+    dx.tx_id = Tid(3);
+    jnl_je_id_t entry{};
+    ASSERT_EQ(WriteMessageRecord(j, &entry, dx, c.kr_id, 7), QBX_STS_OK);
+    crm_vote_msg_data_t vote{};
+    vote.kr_id = c.kr_id;
+    vote.first_kr_enq = 7;
+    vote.nr_kr_enqs = 1;
+    vote.state = crm_tkj_voted;
+    vote.nr_tx_enqs = 2;
+    vote.kr_state = crm_krs_active;
+    std::vector<uint8_t> v(reinterpret_cast<const uint8_t*>(&vote), reinterpret_cast<const uint8_t*>(&vote) + sizeof vote);
+    ASSERT_EQ(j.write(&entry, dx, nullptr, crm_jnl_vote, v), QBX_STS_OK);
+    Port port;
+    crm_backend scratch(&port);
+    j.Flush(scratch);
+    j.Restart();
+    uint32_t bad = 0;
+    answerer_.open_jnl(kOldBe, kFac, &j, j.Recovered(&bad));
+    EXPECT_EQ(bad, 0u);
+    crm_fr_block* f = answerer_.find_frb(kOldBe, kFac);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->trbs.size(), 1u);
+    EXPECT_EQ(f->trbs.front().first_enq_nr, c.want_first);
+    answerer_.close_jnl(kOldBe, kFac);
+  }
+}
+
+// A local read answers for the transaction a recovery block joined here:
+// its message count, and its forget flag (set when no router will say
+// forget, as for a committed part found without one).
+TEST_F(Recovery, ALocalReadAnswersTheForgetAndMessageCountOfTheTransaction) {
+  be_.set_answerer(&answerer_);
+  answerer_.be = &be_;
+  Leave(1, 2, {"committed"}, 3);
+  OpenOldJournal();
+  crm_fr_block* f = answerer_.find_frb(kOldBe, kFac);
+  ASSERT_EQ(f->trbs.size(), 1u);
+  crm_be_tx_block* b = Block(1);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->forget_in_prg, 1u);
+  b->nr_tx_enqs = 5;  // as a vote request of a router would have it
+  crm_rec_qry_msg_t q = WriteQuery(f->trbs.front(), crm_tkj_enq);
+  q.code = crm_rqm_read_jnl;
+  rec_.answers.clear();
+  ASSERT_TRUE(answerer_.query(qrm_rsp_id_t{1, 15}, kFac, q, {}));
+  ASSERT_EQ(rec_.answers.size(), 1u);
+  crm_rec_rsp_view_t v;
+  ASSERT_TRUE(crm_read_rec_rsp(rec_.answers[0].data(), rec_.answers[0].size(), &v));
+  EXPECT_EQ(v.rsp.forget, 1u);
+  EXPECT_EQ(v.rsp.nr_tx_enqs, 5u);
+  EXPECT_EQ(v.rsp.qry.state, crm_tkj_commit);
+}
+
 // Every write of a recovering side on a recovery block is followed by the
 // forget check of its transaction: a committed part of a dead backend, its
 // transaction forgotten here once done, goes when the recovering side
 // writes primary-done on it (its entry stays for the secondary).
 TEST_F(Recovery, AWriteOnARecoveryBlockRunsTheForgetCheckOfItsTransaction) {
-  be_.set_answerer(&answerer_);
-  answerer_.be = &be_;
   Leave(1, 2, {"committed"});
-  OpenOldJournal();
-  crm_fr_block* f = answerer_.find_frb(kOldBe, kFac);
+  crm_fr_block* f = OpenOldJournalHere();
   ASSERT_EQ(f->trbs.size(), 1u);
   ASSERT_NE(Block(1), nullptr);
   EXPECT_EQ(f->trbs.front().state, crm_tkj_commit);
@@ -5199,23 +5407,10 @@ TEST_F(OwnJournal, ARestartMakesRecoveryBlocksThatAskTheRoutersAndAreRecoveredTh
 // earlier opening) yields one recovery block, at its latest vote; the
 // messages stay in the journal and are read when a query asks for them.
 TEST_F(OwnJournal, AVoteWrittenTwiceYieldsOneRecoveryBlockAtItsLatestVote) {
-  {
-    Port port;
-    crm_backend old(&port);
-    old.set_journal(&own_jnl_);
-    old.add_server(kFac, kKr, kSrvIpc, kSrvCh, 70, 0);
-    old.set_kr_state(kKr, kFac, crm_krs_pri_act, nullptr);
-    crm_msg_hdr_t h{};
-    h.code = crm_be_enq_from_tr;
-    h.txdx.tx_id = Tid(5);
-    old.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 2}, "p1", "%C")), kTr);
-    h.code = crm_be_vreq_from_tr;
-    old.vreq_from_tr(kFac, View(crm_build_vreq(h, 2)), kTr);
-    old.accept_from_server(Sr(5));
-    own_jnl_.Flush(old);
+  LeavePrimaryVote(own_jnl_, 2, "%C", [this](crm_backend& old) {
     old.set_kr_state(kKr, kFac, crm_krs_pri_lone, nullptr);  // the vote record is written again
     own_jnl_.Flush(old);
-  }
+  });
   EXPECT_EQ(own_jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote, crm_jnl_vote}));
   Restart();
   crm_fr_block* f = answerer_.find_frb(kOwn, kFac);
