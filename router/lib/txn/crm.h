@@ -332,7 +332,7 @@ class crm_router {
   // The facility stopped on this node (3), or this node stopped being one
   // of its routers (33): every block of the facility goes, nothing is sent;
   // after 3 the facility's counters go too, as its entry does.
-  void facility_gone(int32_t event, ncf_fdb_t* fac);
+  void facility_gone(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node);
   bool tx_links_ok(crm_tr_tx_block* t);
   static uint32_t ble_connected_enqs(crm_tr_tx_block* t);
 

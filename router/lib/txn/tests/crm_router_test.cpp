@@ -1141,7 +1141,14 @@ TEST_F(CrmRouter, TheEndOfAFacilityHereDeletesItsBlocksOnly) {
     ASSERT_EQ(router_.blocks().size(), 4u);
     ASSERT_EQ(router_.counters(kFac).tx_rq_enqs, 3u);
     port_.sent.clear();
-    router_.facility_gone(event, kFac);
+    if (event == 33) {
+      // Another router of the facility deleted: counted, and nothing goes.
+      router_.facility_gone(event, kFac, kBe1);
+      EXPECT_EQ(router_.blocks().size(), 4u);
+      EXPECT_EQ(kFac->fdb_cn_crm_ncf_events_rcvd, 1u);
+      kFac->fdb_cn_crm_ncf_events_rcvd = 0;
+    }
+    router_.facility_gone(event, kFac, kSelf);
     EXPECT_EQ(router_.blocks().size(), 1u);
     EXPECT_NE(router_.blocks().find(other.tx_id), nullptr);
     EXPECT_TRUE(port_.sent.empty());
