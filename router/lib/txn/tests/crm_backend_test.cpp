@@ -2134,7 +2134,9 @@ TEST_F(CrmBackend, TheEndOfAFacilityDeletesTheRecoveryBlocksThatAreCarriedOutWit
     EXPECT_EQ(be.blocks().find(Tid(4)), nullptr);
     EXPECT_EQ(own->trbs.size(), entry_goes ? 0u : 1u);
     EXPECT_EQ(jnl.OnDisk().empty(), entry_goes);
-    if (!entry_goes) EXPECT_EQ(jnl.OnDisk(), on_disk);
+    if (!entry_goes) {
+      EXPECT_EQ(jnl.OnDisk(), on_disk);
+    }
     answerer.close_jnl(NodeId(1), kFac);
   };
   const struct {
@@ -2166,7 +2168,7 @@ TEST_F(CrmBackend, ARouterThatJoinsIsAskedOrToldByWhatTheTransactionHolds) {
   be.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
   be.add_server(kFac, kKr4, kSrvIpc + 1, kSrv4Ch, 78, 0);
   crm_rec_answerer answerer{[](const qrm_rsp_id_t&, const std::vector<uint8_t>&) {}, nullptr};
-  crm_fr_block* own = OpenOwnJournal(be, answerer, jnl, kFac);
+  OpenOwnJournal(be, answerer, jnl, kFac);
   auto enq = [&](uint8_t tx, uint32_t kr, const std::string& data) {
     const crm_enq_msg_data_t d{kr, 1, 1, uint32_t(data.size())};
     be.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr, tx), d, data.data(), "")), kTr);
