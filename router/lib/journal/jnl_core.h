@@ -98,8 +98,8 @@ struct Counters {
   uint32_t disk_reads = 0, disk_writes = 0, blocks_written = 0, records_read = 0, rec_bytes_read = 0;
   uint32_t segments_got = 0, segments_freed = 0;
   uint32_t blocks_read = 0;
-  // The journal's memory: write image, segment elements, entries, records
-  // and the segments read lately.
+  // The journal's memory: segment elements, entries, records and the
+  // pool buffers it holds (the segment it writes, those it read lately).
   uint32_t mem_bytes_got = 0, mem_bytes_freed = 0;
 };
 
