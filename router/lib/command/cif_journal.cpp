@@ -235,13 +235,12 @@ struct Record {
 
 Record Decode(const std::vector<uint8_t>& rec) {
   Record r;
-  uint8_t hdr[CRM_JNL_HDR_LEN] = {};
-  if (!rec.empty()) std::memcpy(hdr, rec.data(), std::min<size_t>(rec.size(), sizeof hdr));
-  std::memcpy(&r.cls, hdr, 4);
-  std::memcpy(r.dx.tx_id.bytes, hdr + 4, 28);
-  std::memcpy(&r.dx.tx_start_time, hdr + 32, 8);
-  std::memcpy(r.dx.fe_user, hdr + 40, 16);
-  r.fac.assign(reinterpret_cast<const char*>(hdr + 56), strnlen(reinterpret_cast<const char*>(hdr + 56), 31));
+  const crm_jnl_record_hdr_t hdr = crm_jnl_get_hdr(rec.data(), rec.size());
+  r.cls = hdr.cls;
+  r.dx.tx_id = hdr.tx_id;
+  r.dx.tx_start_time = hdr.tx_start_time;
+  std::memcpy(r.dx.fe_user, hdr.fe_user, sizeof r.dx.fe_user);
+  r.fac.assign(hdr.fac_name, strnlen(hdr.fac_name, sizeof hdr.fac_name - 1));
   r.user.assign(r.dx.fe_user, strnlen(r.dx.fe_user, sizeof r.dx.fe_user));
   char when[64] = "";
   tim_timblk_to_string(&r.dx.tx_start_time, when, sizeof when);

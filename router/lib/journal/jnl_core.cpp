@@ -107,20 +107,22 @@ void FormatSegmentImage(uint8_t* image) {
 }
 
 Journal::Journal(Store* store, const std::vector<uint32_t>& segments, uint32_t max_segments)
-    : store_(store), max_segments_(max_segments), write_image_(kSegBytes) {
+    : store_(store), max_segments_(max_segments) {
   uint32_t disks = static_cast<uint32_t>(std::min<size_t>(segments.size(), JNL_MAX_DISKS));
   free_.resize(disks);
   disks_.resize(disks);
   for (uint32_t d = 1; d <= disks; ++d) AddSegments(d, segments[d - 1]);
   counters_.segments_got = 0;
-  counters_.mem_bytes_got += kSegBytes;  // the write image
   ++Pool().journals;
 }
 
 Journal::~Journal() {
   IoPool& pool = Pool();
   for (int b = 0; b < kIoBuffers; ++b)
-    if (pool.buf[b].owner == this) ReleaseBuffer(b);
+    if (pool.buf[b].owner == this) {
+      ReleaseBuffer(b);
+      pool.buf[b].last_read_seq_nr = 0;
+    }
   // The buffers go when no journal is open any more.
   if (--pool.journals == 0)
     for (IoBuffer& io : pool.buf) std::vector<uint8_t>().swap(io.blocks);
@@ -227,6 +229,8 @@ int Journal::TakeFree() {
   KNL_DIE("journal: no free segment");
 }
 
+uint8_t* Journal::WriteImage() { return Pool().buf[cur_write_buf_].blocks.data(); }
+
 int Journal::BufferSegment(int b) const {
   const IoBuffer& io = Pool().buf[b];
   return io.owner == this ? io.seg : -1;
@@ -236,6 +240,7 @@ void Journal::ReleaseBuffer(int b) {
   IoBuffer& io = Pool().buf[b];
   if (!io.owner) return;
   if (io.owner->cur_read_buf_ == b) io.owner->cur_read_buf_ = -1;
+  if (io.owner->cur_write_buf_ == b) io.owner->cur_write_buf_ = -1;
   io.owner->counters_.mem_bytes_freed += kSegBytes;
   io.owner = nullptr;
   io.seg = -1;
@@ -253,7 +258,7 @@ int Journal::SelectBuffer(int g) {
       io.last_read_seq_nr = now;
       return b;
     }
-    if (io.owner && io.owner->cur_read_buf_ == b) continue;
+    if (io.owner && (io.owner->cur_read_buf_ == b || io.owner->cur_write_buf_ == b)) continue;
     int64_t age = io.last_read_seq_nr;
     if (!io.owner || io.seg < 0 || !io.owner->S(io.seg).contains_records) age -= kNoRecordsAllowance;
     if (age < best) {
@@ -288,7 +293,7 @@ void Journal::ReadIntoBuffer(int b) {
 }
 
 const uint8_t* Journal::Image(int g) {
-  if (g == cur_write_seg_) return write_image_.data();
+  if (g == cur_write_seg_) return WriteImage();
   IoPool& pool = Pool();
   if (cur_read_buf_ >= 0 && pool.buf[cur_read_buf_].owner == this && pool.buf[cur_read_buf_].seg == g &&
       pool.buf[cur_read_buf_].valid) {
@@ -416,7 +421,7 @@ bool Journal::Destroy(const jnl_je_id_t& id, uint32_t classes, bool initialising
 // ---- writing ----------------------------------------------------------------
 
 void Journal::StartBlock() {
-  uint8_t* block = write_image_.data() + (cur_blk_ - 1) * kBlockBytes;
+  uint8_t* block = WriteImage() + (cur_blk_ - 1) * kBlockBytes;
   cur_pos_ = 1;
   uint32_t earliest = used_.empty() ? next_segment_id_ : S(used_.front()).id;
   WriteBlockHeader(block, {next_segment_id_, earliest, restart_write_location_, 0});
@@ -433,7 +438,11 @@ void Journal::NewWriteSegment() {
   // Whatever was read of the segment before is stale now.
   DropCached([g](int c) { return c == g; });
   cur_write_seg_ = g;
-  std::memset(write_image_.data(), kFillByte, kSegBytes);
+  // The segment is written in a buffer of the pool, fresh; once full it
+  // stays there for its readers.
+  cur_write_buf_ = SelectBuffer(g);
+  Pool().buf[cur_write_buf_].valid = true;
+  std::memset(WriteImage(), kFillByte, kSegBytes);
   cur_blk_ = 1;
   flush_lo_ = 1;
   cur_write_location_ = Pack({s.disk, s.number, 14});
@@ -444,7 +453,7 @@ void Journal::WriteOut(uint32_t hi) {
   if (cur_write_seg_ < 0 || hi < flush_lo_) return;
   const Seg& s = S(cur_write_seg_);
   qbx_status_t sts = store_->WriteBlocks(s.disk, s.number, flush_lo_, hi,
-                                         write_image_.data() + (flush_lo_ - 1) * kBlockBytes);
+                                         WriteImage() + (flush_lo_ - 1) * kBlockBytes);
   if (QBX_STATUS_FAILED(sts)) KNL_DIE("journal: a segment of the journal cannot be written");
   ++counters_.disk_writes;
   counters_.blocks_written += hi - flush_lo_ + 1;
@@ -462,6 +471,7 @@ void Journal::NextWriteBlock() {
   WriteOut(kSegBlocks);
   int g = cur_write_seg_;
   cur_write_seg_ = -1;
+  cur_write_buf_ = -1;
   if (!InUse(g)) Vacate(g);
   NewWriteSegment();
 }
@@ -470,7 +480,7 @@ void Journal::Append(const uint8_t* p, uint32_t n, bool marker) {
   while (n > 0) {
     uint32_t room = kDataBytes + 1 - cur_pos_;
     uint32_t k = std::min(room, n);
-    std::memcpy(write_image_.data() + (cur_blk_ - 1) * kBlockBytes + 13 + cur_pos_, p, k);
+    std::memcpy(WriteImage() + (cur_blk_ - 1) * kBlockBytes + 13 + cur_pos_, p, k);
     if (!marker) S(cur_write_seg_).contains_records = true;
     cur_pos_ += k;
     p += k;
@@ -481,7 +491,7 @@ void Journal::Append(const uint8_t* p, uint32_t n, bool marker) {
 
 void Journal::WriteStream(const RecordHeader& h, const jnl_buffer_descriptor_t* p_buflst) {
   bool marker = h.record_nr == kDeleteMarker;
-  uint8_t* block = write_image_.data() + (cur_blk_ - 1) * kBlockBytes;
+  uint8_t* block = WriteImage() + (cur_blk_ - 1) * kBlockBytes;
   if (Get16(block + 12) == 0) Put16(block + 12, static_cast<uint16_t>(cur_pos_));
   if (!marker) S(cur_write_seg_).contains_records = true;
   uint8_t hdr[kHeaderBytes];
@@ -497,7 +507,7 @@ void Journal::WriteStream(const RecordHeader& h, const jnl_buffer_descriptor_t* 
   const Seg& s = S(cur_write_seg_);
   cur_write_location_ = Pack({s.disk, s.number, OffsetOf(cur_blk_, cur_pos_)});
   restart_write_location_ = cur_write_location_;
-  Put32(write_image_.data() + (cur_blk_ - 1) * kBlockBytes + 8, restart_write_location_);
+  Put32(WriteImage() + (cur_blk_ - 1) * kBlockBytes + 8, restart_write_location_);
 }
 
 qbx_status_t Journal::Write(jnl_je_id_t* p_je_id, uint32_t record_class, const jnl_buffer_descriptor_t* p_buflst) {

@@ -99,8 +99,8 @@ struct Counters {
   uint32_t disk_reads = 0, disk_writes = 0, blocks_written = 0, records_read = 0, rec_bytes_read = 0;
   uint32_t segments_got = 0, segments_freed = 0;
   uint32_t blocks_read = 0;
-  // The journal's memory: write image, segment elements, entries, records
-  // and the segments read lately.
+  // The journal's memory: segment elements, entries, records and the
+  // pool buffers it holds (the segment it writes, those it read lately).
   uint32_t mem_bytes_got = 0, mem_bytes_freed = 0;
 };
 
@@ -192,10 +192,13 @@ class Journal {
   const uint8_t* Image(int g);
   // The I/O buffer of the process's pool for segment g: the one of this
   // journal that holds it, else the least recently chosen one that is not
-  // a journal's current read buffer (one without records goes first).
+  // a journal's current read or write buffer (one without records goes
+  // first).
   int SelectBuffer(int g);
   void ReadIntoBuffer(int b);
   void ReleaseBuffer(int b);
+  // The image of the segment being written.
+  uint8_t* WriteImage();
   // Forgets the segments read lately that `drop` names.
   template <typename P>
   void DropCached(P drop) {
@@ -259,7 +262,8 @@ class Journal {
   uint32_t cur_write_location_ = 0;
 
   int cur_write_seg_ = -1;
-  std::vector<uint8_t> write_image_;
+  // The pool buffer the segment being written is in, -1 none.
+  int cur_write_buf_ = -1;
   uint32_t cur_blk_ = 1, cur_pos_ = 1;
   uint32_t flush_lo_ = 1;
   uint32_t nr_unflushed_writes_ = 0;

@@ -332,7 +332,7 @@ class crm_router {
   // The facility stopped on this node (3), or this node stopped being one
   // of its routers (33): every block of the facility goes, nothing is sent;
   // after 3 the facility's counters go too, as its entry does.
-  void facility_gone(int32_t event, ncf_fdb_t* fac);
+  void facility_gone(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node);
   bool tx_links_ok(crm_tr_tx_block* t);
   static uint32_t ble_connected_enqs(crm_tr_tx_block* t);
 
@@ -642,7 +642,21 @@ enum : uint32_t {
   crm_jnl_enq = 1, crm_jnl_vote = 2, crm_jnl_commit = 4, crm_jnl_abort = 8, crm_jnl_pri_done = 16,
   crm_jnl_sec_done = 32, crm_jnl_pri_forget = 64, crm_jnl_all_classes = 511, crm_jnl_dtx = 512
 };
+// The header of every record (88 bytes): its class, the transaction and
+// the facility's name, NUL-padded.
+struct crm_jnl_record_hdr_t {
+  uint32_t cls;  // the record's class
+  crm_qbx_tid_t tx_id;
+  tim_timblk_t tx_start_time;
+  char fe_user[16];
+  char fac_name[32];
+};
 constexpr size_t CRM_JNL_HDR_LEN = 88;
+static_assert(sizeof(crm_jnl_record_hdr_t) == CRM_JNL_HDR_LEN);
+static_assert(offsetof(crm_jnl_record_hdr_t, tx_id) == 4 && offsetof(crm_jnl_record_hdr_t, tx_start_time) == 32 &&
+              offsetof(crm_jnl_record_hdr_t, fe_user) == 40 && offsetof(crm_jnl_record_hdr_t, fac_name) == 56);
+// The header of a record of `len` bytes; what a short record lacks reads 0.
+crm_jnl_record_hdr_t crm_jnl_get_hdr(const uint8_t* rec, size_t len);
 // The record: header and data.
 std::vector<uint8_t> crm_jnl_record(uint32_t cls, const crm_tx_dx_t& txdx, const char* fac_name, const void* data,
                                     size_t len);

@@ -1154,7 +1154,7 @@ bool crm_backend::create_trb_if_necessary(crm_tx_kr_block* t) {
   tx.txdx = b->tb_txdx;
   tx.entry = t->jnl_entry;
   t->invocation = crm_recovery;
-  crm_tr_block* r = answerer_->create_trb(f, tx, t->jnl_state, k->kr_id, t->first_enq_nr, t->enqs_from_tr,
+  crm_tr_block* r = answerer_->create_trb(f, tx, t->jnl_state, k->crm_krid, t->first_enq_nr, t->enqs_from_tr,
                                           t->commit_seq_nr, t->kr_state, b->nr_tx_enqs);
   if (!r) knl_die("recovery block of a key-range transaction exists", __FILE__, __LINE__);
   r->betb_ptr = b;
@@ -1242,10 +1242,18 @@ void crm_backend::facility_gone(ncf_fdb_t* fac) {
       jnl_set_je_id_to_zero(&t->jnl_entry);
     }
     b->tkbs.clear();
-    // The recovery blocks stay the journal's, with their entries, until
-    // the journal closes.
+    // A recovery block whose outcome is carried out goes with its entry;
+    // one that holds a vote, a commit not yet done, a primary's done kept
+    // for its secondary or an abort a server may hold prepared stays the
+    // journal's, with its entry, until the journal closes: its records are
+    // what a later recovery of the key range needs.
     std::vector<crm_tr_block*> trbs = b->trbs;
-    for (crm_tr_block* r : trbs) unlink_trb(r);
+    for (crm_tr_block* r : trbs) {
+      const bool carried_out =
+          r->state == crm_tkj_done || (r->state == crm_tkj_abort && !crm_trb_owed_to_server(*r));
+      unlink_trb(r);
+      if (carried_out && answerer_) answerer_->delete_trb(r, true);
+    }
     if (b->replay_to_id) port_->cancel_timer(b->replay_to_id);
     blocks_.erase(b);
   });

@@ -92,13 +92,22 @@ const char* crm_krs_name(uint32_t state) {
 }
 
 void crm_jnl_put_hdr(uint8_t out[CRM_JNL_HDR_LEN], uint32_t cls, const crm_tx_dx_t& txdx, const char* fac_name) {
-  memset(out, 0, CRM_JNL_HDR_LEN);
-  memcpy(out, &cls, 4);
-  memcpy(out + 4, txdx.tx_id.bytes, 28);
-  memcpy(out + 32, &txdx.tx_start_time, 8);
-  memcpy(out + 40, txdx.fe_user, 16);
-  // A name of 31 characters fills its field; its NUL lands in the padding.
-  if (fac_name) memcpy(out + 56, fac_name, strnlen(fac_name, 31));
+  crm_jnl_record_hdr_t h;
+  memset(&h, 0, sizeof h);
+  h.cls = cls;
+  h.tx_id = txdx.tx_id;
+  h.tx_start_time = txdx.tx_start_time;
+  memcpy(h.fe_user, txdx.fe_user, sizeof h.fe_user);
+  // A name of 31 characters fills its field but for its NUL.
+  if (fac_name) memcpy(h.fac_name, fac_name, strnlen(fac_name, sizeof h.fac_name - 1));
+  memcpy(out, &h, sizeof h);
+}
+
+crm_jnl_record_hdr_t crm_jnl_get_hdr(const uint8_t* rec, size_t len) {
+  crm_jnl_record_hdr_t h;
+  memset(&h, 0, sizeof h);
+  if (rec) memcpy(&h, rec, std::min(len, sizeof h));
+  return h;
 }
 
 std::vector<uint8_t> crm_jnl_record(uint32_t cls, const crm_tx_dx_t& txdx, const char* fac_name, const void* data,
@@ -133,13 +142,13 @@ qbx_status_t crm_jnl_write_channel(jnl_channel_t channel, jnl_je_id_t* entry, ui
 
 bool crm_jnl_read_hdr(const uint8_t* rec, size_t len, uint32_t* cls, crm_tx_dx_t* txdx, std::string* fac_name) {
   if (len < CRM_JNL_HDR_LEN) return false;
-  const char* name = reinterpret_cast<const char*>(rec + 56);
-  if (!memchr(name, 0, 32)) return false;
-  memcpy(cls, rec, 4);
-  memcpy(txdx->tx_id.bytes, rec + 4, 28);
-  memcpy(&txdx->tx_start_time, rec + 32, 8);
-  memcpy(txdx->fe_user, rec + 40, 16);
-  fac_name->assign(name);
+  const crm_jnl_record_hdr_t h = crm_jnl_get_hdr(rec, len);
+  if (!memchr(h.fac_name, 0, sizeof h.fac_name)) return false;
+  *cls = h.cls;
+  txdx->tx_id = h.tx_id;
+  txdx->tx_start_time = h.tx_start_time;
+  memcpy(txdx->fe_user, h.fe_user, sizeof txdx->fe_user);
+  fac_name->assign(h.fac_name);
   return true;
 }
 

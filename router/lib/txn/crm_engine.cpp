@@ -417,8 +417,7 @@ qbx_status_t OnRouterFacilityGone(int32_t, int32_t evtcod, void* data, int32_t l
   ncf_cbd_t cbd;
   if (len != sizeof cbd) return QBX_STS_OK;
   memcpy(&cbd, data, sizeof cbd);
-  if (!cbd.p_fdb || (evtcod == ncf_ev_tr_removed && cbd.p_ndb != NCF_NDB_SELF)) return QBX_STS_OK;
-  g_router.facility_gone(evtcod, cbd.p_fdb);
+  if (cbd.p_fdb) g_router.facility_gone(evtcod, cbd.p_fdb, cbd.p_ndb);
   return QBX_STS_OK;
 }
 

@@ -412,8 +412,10 @@ void crm_router::rep_req_from_be(ncf_fdb_t*, const crm_msg_view_t& m, ncf_ndb_t*
   else ERR_TRACE(kSbs, "crmtr_rep_req_from_be?no TRTB, TX %s must have been forgotten", TidText(m.hdr.txdx).c_str());
 }
 
-void crm_router::facility_gone(int32_t event, ncf_fdb_t* fac) {
+void crm_router::facility_gone(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
   ++counters(fac).ncf_events_rcvd;
+  // Another node no longer a router of the facility leaves this one's work.
+  if (event == ncf_ev_tr_removed && node != port_->self()) return;
   blocks_.for_each([&](crm_tr_tx_block* t) {
     if (t->fac_id != fac) return;
     ERR_TRACE(kSbs, "crm_ncf_evt_tr_processing?facility gone, TX %s deleted in state %s", TidText(t->tb_txdx).c_str(),

@@ -169,6 +169,47 @@ TEST(JournalCore, SegmentsAreReadAheadThroughBuffersTheJournalsShare) {
   EXPECT_EQ(st.reads().size(), at_open + ids.size() + 2);
 }
 
+// A segment is written in a buffer of the pool: once it is full it stays
+// there, so reading what was just written reads nothing from the disk; the
+// segment being written is never taken for another's reads.
+TEST(JournalCore, AWrittenSegmentStaysInItsBufferForItsReaders) {
+  const std::string fill = Bytes(32 * jnlcore::kDataBytes - 16, 7);
+  MemStore st({20});
+  jnlcore::Journal j(&st, st.segments(), 20);
+  j.Scan();
+  const size_t at_open = st.reads().size();
+  const uint32_t reads_at_open = j.counters().disk_reads;
+  std::vector<jnl_je_id_t> ids(3, jnl_je_id_t{0, 0});
+  for (jnl_je_id_t& id : ids) ASSERT_EQ(WriteRecord(j, &id, 1, fill), QBX_STS_OK);
+  ASSERT_GT(Flush(j), 0);
+  for (const jnl_je_id_t& id : ids) ASSERT_TRUE(ReadBack(j, id, 1) == fill);
+  EXPECT_EQ(st.reads().size(), at_open);
+  EXPECT_EQ(j.counters().disk_reads, reads_at_open);
+  // Another journal reads forty segments through the pool meanwhile; the
+  // segment being written here keeps its buffer, and its next record
+  // goes on in it.
+  MemStore st2({60});
+  std::vector<jnl_je_id_t> others(40, jnl_je_id_t{0, 0});
+  {
+    jnlcore::Journal w(&st2, st2.segments(), 60);
+    w.Scan();
+    for (jnl_je_id_t& id : others) ASSERT_EQ(WriteRecord(w, &id, 1, fill), QBX_STS_OK);
+    ASSERT_GT(Flush(w), 0);
+  }
+  {
+    jnlcore::Journal other(&st2, st2.segments(), 60);
+    other.Scan();
+    for (const jnl_je_id_t& id : others) ASSERT_TRUE(ReadBack(other, id, 1) == fill);
+    jnl_je_id_t more{0, 0};
+    ASSERT_EQ(WriteRecord(j, &more, 1, "more"), QBX_STS_OK);
+    ASSERT_GT(Flush(j), 0);
+    EXPECT_EQ(ReadBack(j, more, 1), "more");
+  }
+  jnlcore::Journal again(&st, st.segments(), 20);
+  again.Scan();
+  for (const jnl_je_id_t& id : ids) EXPECT_TRUE(ReadBack(again, id, 1) == fill);
+}
+
 TEST(JournalCore, HeaderAtTheEndOfABlock) {
   for (uint32_t left : {16u, 17u}) {
     SCOPED_TRACE(left);

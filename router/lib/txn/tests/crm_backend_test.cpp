@@ -2008,6 +2008,18 @@ TEST_F(CrmBackend, AnAbortOfVotedWorkThatWaitsForAServerIsToldToTheNextOne) {
 
 // A voted transaction's server accepts it, its records reach the disk, and
 // that server, the key range's only one, ends: a recovery block is left.
+// The own journal's block of the facility, open and scanned as at its start.
+crm_fr_block* OpenOwnJournal(crm_backend& be, crm_rec_answerer& answerer, TestJournal& jnl, ncf_fdb_t* fac) {
+  be.set_answerer(&answerer);
+  answerer.be = &be;
+  answerer.own_id = NodeId(1);
+  answerer.own_set = true;
+  crm_fr_block* own = answerer.begin_jnl(NodeId(1), fac, &jnl);
+  while (answerer.scan_step(own)) {
+  }
+  return own;
+}
+
 void VotedAndItsOnlyServerEnded(crm_backend& be, TestJournal& jnl, uint32_t ipchdl, uint32_t channel, uint8_t tx) {
   crm_sr_request r;
   r.ipchdl = ipchdl;
@@ -2052,13 +2064,7 @@ TEST_F(CrmBackend, TheEndOfAFacilityHereDeletesItsBlocksAndKeepsItsRecords) {
     be.add_server(fac.get(), kKr4, kSrvIpc + 1, kSrv3Ch, 78, 0);
     // The own journal's block of the facility, open as at its start.
     crm_rec_answerer answerer{[](const qrm_rsp_id_t&, const std::vector<uint8_t>&) {}, nullptr};
-    be.set_answerer(&answerer);
-    answerer.be = &be;
-    answerer.own_id = NodeId(1);
-    answerer.own_set = true;
-    crm_fr_block* own = answerer.begin_jnl(NodeId(1), fac.get(), &jnl);
-    while (answerer.scan_step(own)) {
-    }
+    crm_fr_block* own = OpenOwnJournal(be, answerer, jnl, fac.get());
     auto enq = [&](ncf_fdb_t* f, uint8_t tx, uint32_t kr, uint32_t nr, const std::string& data) {
       const crm_enq_msg_data_t d{kr, 1, nr, uint32_t(data.size())};
       be.enq_from_tr(f, View(crm_build_enq(Hdr(crm_be_enq_from_tr, tx), d, data.data(), "")), kTr);
@@ -2116,6 +2122,64 @@ TEST_F(CrmBackend, TheEndOfAFacilityHereDeletesItsBlocksAndKeepsItsRecords) {
   }
 }
 
+// The end of a facility here deletes a recovery block whose outcome is
+// carried out together with its journal entry; a block that still holds a
+// vote, a commit not yet done, a primary's done its secondary has to see,
+// or an abort a server may hold prepared keeps its entry for a later
+// recovery. A recovery block made after a server's end names its key range
+// in the journal's form (a partition's with kind 5).
+TEST_F(CrmBackend, TheEndOfAFacilityDeletesTheRecoveryBlocksThatAreCarriedOutWithTheirEntries) {
+  constexpr uint32_t kKr4 = 0x01000004, kSrv4Ch = 0x00010004;
+  // A recovery block in `state`, made when the key range's only server
+  // ended after its vote, and the facility's end.
+  auto facility_ends_with = [&](int32_t state, bool voted, bool entry_goes) {
+    TestJournal jnl;
+    Port port;
+    crm_backend be(&port);
+    be.add_server(kFac, kKr4, kSrvIpc + 1, kSrv4Ch, 78, 0);
+    be.set_journal(&jnl);
+    crm_rec_answerer answerer{[](const qrm_rsp_id_t&, const std::vector<uint8_t>&) {}, nullptr};
+    crm_fr_block* own = OpenOwnJournal(be, answerer, jnl, kFac);
+    const crm_enq_msg_data_t d{kKr4, 1, 1, 1};
+    be.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr, 4), d, "d", "")), kTr);
+    be.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr, 4), 1)), kTr);
+    VotedAndItsOnlyServerEnded(be, jnl, kSrvIpc + 1, kSrv4Ch, 4);
+    ASSERT_EQ(own->trbs.size(), 1u);
+    crm_tr_block& r = own->trbs.front();
+    EXPECT_EQ(r.kr_id, 0x05000004u);
+    r.state = state;
+    r.tx.voted = voted;
+    const std::vector<uint32_t> on_disk = jnl.OnDisk();
+    ASSERT_FALSE(on_disk.empty());
+
+    be.ncf_event(ncf_ev_fac_loss, kFac, kSelf);
+    jnl.Flush(be);
+
+    EXPECT_EQ(be.blocks().find(Tid(4)), nullptr);
+    EXPECT_EQ(own->trbs.size(), entry_goes ? 0u : 1u);
+    EXPECT_EQ(jnl.OnDisk().empty(), entry_goes);
+    if (!entry_goes) {
+      EXPECT_EQ(jnl.OnDisk(), on_disk);
+    }
+    answerer.close_jnl(NodeId(1), kFac);
+  };
+  const struct {
+    const char* what;
+    int32_t state;
+    bool voted;  // the entry holds a vote
+    bool entry_goes;
+  } cases[] = {
+      {"voted", crm_tkj_voted, true, false},         {"committed", crm_tkj_commit, true, false},
+      {"primary done", crm_tkj_pri_done, true, false}, {"secondary done", crm_tkj_sec_done, true, false},
+      {"aborted after its vote", crm_tkj_abort, true, false}, {"aborted", crm_tkj_abort, false, true},
+      {"done", crm_tkj_done, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    facility_ends_with(c.state, c.voted, c.entry_goes);
+  }
+}
+
 // A router joins a backend whose transactions have none: one that still
 // holds a key-range part asks it for the outcome; one left with nothing but
 // recovery blocks tells it its state (their votes), as a recovery.
@@ -2128,13 +2192,7 @@ TEST_F(CrmBackend, ARouterThatJoinsIsAskedOrToldByWhatTheTransactionHolds) {
   be.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
   be.add_server(kFac, kKr4, kSrvIpc + 1, kSrv4Ch, 78, 0);
   crm_rec_answerer answerer{[](const qrm_rsp_id_t&, const std::vector<uint8_t>&) {}, nullptr};
-  be.set_answerer(&answerer);
-  answerer.be = &be;
-  answerer.own_id = NodeId(1);
-  answerer.own_set = true;
-  crm_fr_block* own = answerer.begin_jnl(NodeId(1), kFac, &jnl);
-  while (answerer.scan_step(own)) {
-  }
+  OpenOwnJournal(be, answerer, jnl, kFac);
   auto enq = [&](uint8_t tx, uint32_t kr, const std::string& data) {
     const crm_enq_msg_data_t d{kr, 1, 1, uint32_t(data.size())};
     be.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr, tx), d, data.data(), "")), kTr);

@@ -207,6 +207,41 @@ TEST_F(CrmJnlFlushQueue, ABlockThatWritesAgainWhileFlushingCompletesWithTheNextT
   EXPECT_EQ(told_, (std::vector<Told>{{2, 1}, {1, 2}})) << "told once, with the flush that covers its record";
 }
 
+// Every record begins with the 88-byte header `crm_jnl_record_hdr_t`: class,
+// transaction id, start time and frontend user, the facility's name
+// NUL-padded in 32 bytes (31 characters at most); the journal tools read it
+// through the same record.
+TEST(CrmJnlRecordHeader, EveryRecordBeginsWithItsHeaderRecord) {
+  crm_tx_dx_t dx = Tx(7);
+  dx.tx_start_time = tim_timblk_t{0x11223344u, 0x55667788u};
+  std::memcpy(dx.fe_user, "operator        ", 16);
+  const std::string long_name(40, 'F');
+  const struct {
+    const char* name;
+    std::string stored;
+  } cases[] = {{"FAC1", "FAC1"}, {long_name.c_str(), std::string(31, 'F')}, {nullptr, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    const std::vector<uint8_t> rec = crm_jnl_record(crm_jnl_vote, dx, c.name, "data", 4);
+    ASSERT_EQ(rec.size(), CRM_JNL_HDR_LEN + 4);
+    const crm_jnl_record_hdr_t h = crm_jnl_get_hdr(rec.data(), rec.size());
+    EXPECT_EQ(h.cls, crm_jnl_vote);
+    EXPECT_TRUE(h.tx_id == dx.tx_id);
+    EXPECT_EQ(h.tx_start_time.l1, 0x11223344u);
+    EXPECT_EQ(h.tx_start_time.l2, 0x55667788u);
+    EXPECT_EQ(std::string(h.fe_user, 16), "operator        ");
+    EXPECT_EQ(std::string(h.fac_name), c.stored);
+    EXPECT_EQ(std::string(h.fac_name + c.stored.size(), h.fac_name + 32), std::string(32 - c.stored.size(), '\0'));
+    EXPECT_EQ(std::string(rec.begin() + CRM_JNL_HDR_LEN, rec.end()), "data");
+  }
+  // A record cut short reads nothing beyond its end.
+  const std::vector<uint8_t> rec = crm_jnl_record(crm_jnl_commit, dx, "FAC1", nullptr, 0);
+  const crm_jnl_record_hdr_t cut = crm_jnl_get_hdr(rec.data(), 36);
+  EXPECT_EQ(cut.cls, crm_jnl_commit);
+  EXPECT_EQ(cut.tx_start_time.l2, 0u);
+  EXPECT_EQ(cut.fac_name[0], '\0');
+}
+
 TEST(CrmStatuses, ListOfTheTransactionManager) {
   EXPECT_EQ(QBX_STATUS_SUBSYSTEM(CRM_STS_FTBNOTFOU), 15);
   EXPECT_EQ(QBX_STATUS_NUMBER(CRM_STS_TIDALLOCF), -7);

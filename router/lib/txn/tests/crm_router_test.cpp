@@ -1078,6 +1078,88 @@ TEST_F(CrmRouter, AFrontendLostAfterTheOutcomeWasSentLetsTheBlockGoWhenItComesBa
 // The forget scan starts once in the router's life: on the first facility
 // gain (2) or own addition as a router (30) that finds this node a router of
 // the facility. Each of these events is counted.
+// The two counts of a block's backend list: every enqueue group once, a
+// shadow pair only as a whole (its later entry's enqueues), the call-out's
+// entries never; a backend whose link was lost still counts as connected
+// while the votes come in when it had voted; in COMMIT of an uncertain
+// block a PRI_LONE/SEC_ACT group sets the connected count back to 0.
+TEST(CrmBackendList, VotedAndConnectedEnqueuesCountEachGroupOnce) {
+  constexpr uint32_t kCallout = uint32_t{crm_kind_tr_callout} << 24;
+  struct Ble {
+    ncf_ndb_t* be;
+    uint32_t kr_id, first_enq_nr;
+    int32_t be_state;
+    uint32_t nr_enqs, kr_state;
+  };
+  const Ble kLone3 = {kBe1, kKr1, 1, crm_tkj_voted, 3, crm_krs_active};
+  const struct {
+    const char* what;
+    uint32_t state, nr_tx_enqs;
+    bool uncertain;
+    std::vector<Ble> bles;
+    uint32_t voted, connected;
+  } cases[] = {
+      {"one key range, voted", crm_rts_voting, 3, false, {kLone3}, 3, 3},
+      {"one key range, not yet voted", crm_rts_enqing, 3, false,
+       {{kBe1, kKr1, 1, crm_tkj_enq, 3, crm_krs_active}}, 0, 3},
+      {"no enqueue count yet", crm_rts_voting, 0, false, {kLone3}, 0, 3},
+      {"pair, the primary voted", crm_rts_voting, 3, false,
+       {{kBe1, kKr1, 1, crm_tkj_voted, 3, crm_krs_pri_act}, {kBe2, kKr2, 1, crm_tkj_enq, 0, crm_krs_sec_act}}, 0, 3},
+      {"pair, both voted", crm_rts_voting, 3, false,
+       {{kBe1, kKr1, 1, crm_tkj_voted, 3, crm_krs_pri_act}, {kBe2, kKr2, 1, crm_tkj_voted, 3, crm_krs_sec_act}}, 3, 6},
+      {"pair, both voted, committed", crm_rts_commit, 3, false,
+       {{kBe1, kKr1, 1, crm_tkj_voted, 3, crm_krs_pri_act}, {kBe2, kKr2, 1, crm_tkj_voted, 3, crm_krs_sec_act}}, 3, 3},
+      {"a second unpaired entry", crm_rts_voting, 6, false,
+       {kLone3, {kBe2, kKr2, 1, crm_tkj_voted, 3, crm_krs_active}}, 3, 3},
+      {"the call-out", crm_rts_voting, 3, false,
+       {{kSelf, kCallout, 0, crm_tkj_voted, 3, crm_krs_active}, kLone3}, 3, 3},
+      {"only the call-out", crm_rts_voting, 3, false, {{kSelf, kCallout, 0, crm_tkj_voted, 3, crm_krs_active}}, 0, 0},
+      {"link lost after the vote, voting", crm_rts_voting, 3, false,
+       {{nullptr, kKr1, 1, crm_tkj_voted, 3, crm_krs_active}}, 3, 3},
+      {"link lost after the vote, committed", crm_rts_commit, 3, false,
+       {{nullptr, kKr1, 1, crm_tkj_voted, 3, crm_krs_active}}, 3, 0},
+      {"lone primary and secondary, uncertain commit", crm_rts_commit, 6, true,
+       {{kBe2, kKr2, 2, crm_tkj_voted, 3, crm_krs_active},
+        {kBe1, kKr1, 1, crm_tkj_voted, 3, crm_krs_pri_lone},
+        {kBe2, kKr2, 1, crm_tkj_voted, 3, crm_krs_sec_act}},
+       6, 3},
+      {"lone primary and secondary, later entries", crm_rts_commit, 6, true,
+       {{kBe1, kKr1, 1, crm_tkj_voted, 3, crm_krs_pri_lone},
+        {kBe2, kKr2, 1, crm_tkj_voted, 3, crm_krs_sec_act},
+        {kBe2, kKr2, 4, crm_tkj_voted, 3, crm_krs_active}},
+       6, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    crm_tr_tx_block t;
+    t.state = c.state;
+    t.nr_tx_enqs = c.nr_tx_enqs;
+    t.uncertain = c.uncertain;
+    for (const Ble& b : c.bles) {
+      crm_be_list_entry* e = crm_router::create_ble(&t, b.be, b.kr_id, b.first_enq_nr);
+      e->be_state = b.be_state;
+      e->nr_enqs = b.nr_enqs;
+      e->kr_state = b.kr_state;
+    }
+    EXPECT_EQ(crm_router::ble_voted_enqs(&t), c.voted);
+    EXPECT_EQ(crm_router::ble_connected_enqs(&t), c.connected);
+  }
+}
+
+// A dead entry made for a partition's id is found again by the vote for
+// its journal form (kind 5, the same lower 24 bits), and only by that.
+TEST(CrmBackendList, ADeadPartitionEntryIsFoundByItsJournalForm) {
+  crm_tr_tx_block t;
+  crm_be_list_entry* e = crm_router::create_ble(&t, kBe1, kKr1, 4);
+  e->be_ndbptr = nullptr;
+  EXPECT_EQ(crm_router::find_dead_ble(&t, 4, crm_jnl_krid(kKr1)), e);
+  EXPECT_EQ(crm_router::find_dead_ble(&t, 4, kKr1), e);
+  EXPECT_EQ(crm_router::find_dead_ble(&t, 5, crm_jnl_krid(kKr1)), nullptr);
+  EXPECT_EQ(crm_router::find_dead_ble(&t, 4, crm_jnl_krid(kKr2)), nullptr);
+  e->be_ndbptr = kBe1;
+  EXPECT_EQ(crm_router::find_dead_ble(&t, 4, kKr1), nullptr);
+}
+
 TEST(CrmRouterStart, TheForgetScanStartsOnceOnTheFirstOwnFacilityGainOrRouterAddition) {
   struct Event {
     int32_t code;
@@ -1141,7 +1223,14 @@ TEST_F(CrmRouter, TheEndOfAFacilityHereDeletesItsBlocksOnly) {
     ASSERT_EQ(router_.blocks().size(), 4u);
     ASSERT_EQ(router_.counters(kFac).tx_rq_enqs, 3u);
     port_.sent.clear();
-    router_.facility_gone(event, kFac);
+    if (event == 33) {
+      // Another router of the facility deleted: counted, and nothing goes.
+      router_.facility_gone(event, kFac, kBe1);
+      EXPECT_EQ(router_.blocks().size(), 4u);
+      EXPECT_EQ(kFac->fdb_cn_crm_ncf_events_rcvd, 1u);
+      kFac->fdb_cn_crm_ncf_events_rcvd = 0;
+    }
+    router_.facility_gone(event, kFac, kSelf);
     EXPECT_EQ(router_.blocks().size(), 1u);
     EXPECT_NE(router_.blocks().find(other.tx_id), nullptr);
     EXPECT_TRUE(port_.sent.empty());
