@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/tests/trace_capture.h"
 #include "router/lib/txn/crm.h"
 
 namespace {
@@ -1246,6 +1248,89 @@ TEST_F(CrmRouter, TheRouterCallOutsAbsenceOrRejectAbortsTheTransaction) {
   EXPECT_EQ(port_.Of(crm_be_vreq_from_tr).size(), 2u) << "the others are asked, and told the abort";
   ASSERT_EQ(port_.Of(crm_be_abort_from_tr).size(), 1u);
   EXPECT_EQ(port_.Of(crm_fe_abort_from_tr).back().v().hdr.status, QBX_STS_SRVABOTX);
+}
+
+// A backend that reports a part in ENQ without every message of it (a
+// count of 0) lacks messages that only the frontend's replay brings: the
+// scan is to ask for it, whether the router knew the part or not; an
+// aborted transaction needs no replay, and a part with its messages none.
+TEST_F(CrmRouter, AnIncompleteVoteAsksForAReplayOfAPartTheRouterKnowsToo) {
+  struct Case {
+    const char* name;
+    bool aborted;
+    ncf_ndb_t* be;
+    uint32_t kr, first, nr_kr_enqs;
+    uint32_t deferred;
+  };
+  const Case cases[] = {{"the part the router sent message 1 to", false, kBe1, kKr1, 1, 0, 1},
+                        {"a part the router did not know", false, kBe2, kKr2, 2, 0, 1},
+                        {"the known part with its message", false, kBe1, kKr1, 1, 1, 0},
+                        {"the known part of an aborted transaction", true, kBe1, kKr1, 1, 0, 0}};
+  uint8_t n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dx_.tx_id.bytes[0] = ++n;
+    Enq(1, "A1");
+    Vreq(2);
+    if (c.aborted) Vote(kBe2, kKr2, 2, 1, crm_tkj_abort);
+    ASSERT_EQ(Block()->deferred_replay_reqd, 0u);
+    Vote(c.be, c.kr, c.first, c.nr_kr_enqs, crm_tkj_enq);
+    EXPECT_EQ(Block()->deferred_replay_reqd, c.deferred);
+    EXPECT_EQ(Block()->state, c.aborted ? crm_rts_abort : crm_rts_voting);
+  }
+}
+
+// What the router sends to a frontend or backend whose link is lost goes
+// nowhere and leaves a trace line, as any send to no node.
+TEST_F(CrmRouter, WhatGoesToANodeWhoseLinkIsLostIsTraced) {
+  router_test::StartKernel();
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("CRM<*"));
+  struct Case {
+    const char* name;
+    std::function<void()> before, send;
+    uint8_t code;
+  };
+  const auto lose_frontend = [&] {
+    Enq(1, "A1");
+    router_.ncf_event(7, kFac, kFe);
+    ASSERT_EQ(Block()->fe_ndbptr, nullptr);
+  };
+  const Case cases[] = {
+      {"a server's reply for a lost frontend", lose_frontend,
+       [&] {
+         const std::string reply = "reply";
+         Deliver(crm_build_enq(Hdr(crm_tr_enq_from_be), crm_enq_msg_data_t{0, 1, 1, 5}, reply.data(), ""), kBe1);
+       },
+       crm_fe_enq_from_tr},
+      {"a message without destination returned to a lost frontend", lose_frontend,
+       [&] { Enq(2, "X-nowhere", CRM_F_EXPENDABLE | CRM_F_RETURN_TO_SENDER); }, crm_fe_nodstfnd_from_tr},
+      {"the primary's vote for a secondary lost after its vote",
+       [&] {
+         Enq(1, "S1");
+         Vreq(1);
+         Vote(kBe2, kKr2, 1, 1, crm_tkj_voted, crm_krs_sec_act);
+         router_.ncf_event(8, kFac, kBe2);
+       },
+       [&] { Vote(kBe1, kKr1, 1, 1, crm_tkj_voted, crm_krs_pri_act); }, crm_be_pri_vote_from_tr},
+  };
+  uint8_t n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dx_.tx_id.bytes[0] = ++n;
+    c.before();
+    port_.sent.clear();
+    trace.Since();
+    c.send();
+    EXPECT_TRUE(port_.Of(c.code).empty());
+    const std::vector<std::string> lines = trace.Since();
+    const std::string text = "crm_send_pl_query?no participants for " + crm__GetCodeString(c.code) + ", TX ";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.find(text) != std::string::npos; }))
+        << netcfg_testing::TraceCapture::Joined(lines);
+  }
+  trace.Stop();
 }
 
 }  // namespace
