@@ -307,6 +307,8 @@ class crm_router {
   static uint32_t ble_voted_enqs(crm_tr_tx_block* t);
   static bool pri_lone_also_present(crm_tr_tx_block* t, const crm_be_list_entry& e);
   static bool enq_already_voted(crm_tr_tx_block* t, uint32_t first_enq_nr);
+  // Every entry of the node still in ENQ or VOTED takes the state.
+  static void set_all_bles_for_this_be(crm_tr_tx_block* t, int32_t new_be_state, ncf_ndb_t* be);
 
   // The scan of every block, once a second (crm_forget.cpp); the remote
   // nodes whose links are to be tested now (none: no test). No scan runs
@@ -378,9 +380,9 @@ class crm_router {
   // state of each of its parts).
   void ask_for_votes(crm_tr_tx_block* t, ncf_ndb_t* be);
   void fill_hdr(const crm_tr_tx_block* t, uint8_t code, std::vector<uint8_t>* msg, bool own_buffer);
-  void send(crm_tr_tx_block* t, const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) {
-    if (!to.empty()) port_->send(t->fac_id, msg, to);
-  }
+  // A message to no node (a frontend or a backend whose link is lost) only
+  // leaves a trace line.
+  void send(crm_tr_tx_block* t, const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to);
 
   crm_port_t* port_;
   crm_table<crm_tr_tx_block> blocks_;

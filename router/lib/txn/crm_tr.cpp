@@ -85,6 +85,11 @@ bool crm_router::pri_lone_also_present(crm_tr_tx_block* t, const crm_be_list_ent
   return find_ble_in_kr_state(t, crm_krs_pri_lone, e.first_enq_nr) != nullptr;
 }
 
+void crm_router::set_all_bles_for_this_be(crm_tr_tx_block* t, int32_t new_be_state, ncf_ndb_t* be) {
+  for (crm_be_list_entry& e : t->bles)
+    if (e.be_ndbptr == be && (e.be_state == crm_tkj_enq || e.be_state == crm_tkj_voted)) e.be_state = new_be_state;
+}
+
 bool crm_router::enq_already_voted(crm_tr_tx_block* t, uint32_t first_enq_nr) {
   const crm_be_list_entry* e = find_ble_for_enq(t, first_enq_nr, nullptr);
   return e && e->be_state == crm_tkj_voted && (e->kr_state == crm_krs_active || e->kr_state == crm_krs_pri_lone);
@@ -129,16 +134,20 @@ void crm_router::fill_hdr(const crm_tr_tx_block* t, uint8_t code, std::vector<ui
   h->uncertain = static_cast<uint8_t>(t->uncertain);
 }
 
+void crm_router::send(crm_tr_tx_block* t, const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) {
+  if (to.size() == 1 && !to[0]) {
+    ERR_TRACE(kSbs, "crm_send_pl_query?no participants for %s, TX %s", crm__GetCodeString(msg[0]).c_str(),
+              TidText(t->tb_txdx).c_str());
+    return;
+  }
+  if (!to.empty()) port_->send(t->fac_id, msg, to);
+}
+
 void crm_router::msg_to_fe(crm_tr_tx_block* t, uint8_t code) {
   std::vector<uint8_t> msg;
   fill_hdr(t, code, &msg, true);
   if ((code == crm_fe_commit_from_tr || code == crm_fe_abort_from_tr) && t->fe_ndbptr && t->fe_notified != 2)
     t->fe_notified = 1;
-  if (!t->fe_ndbptr) {
-    ERR_TRACE(kSbs, "crm_send_pl_query?no participants for %s, TX %s", crm__GetCodeString(code).c_str(),
-              TidText(t->tb_txdx).c_str());
-    return;
-  }
   send(t, msg, {t->fe_ndbptr});
 }
 
@@ -146,7 +155,7 @@ void crm_router::msg_to_be(crm_tr_tx_block* t, const crm_be_list_entry& e, uint8
   std::vector<uint8_t> own;
   std::vector<uint8_t>* msg = data ? data : &own;
   fill_hdr(t, code, msg, data == nullptr);
-  if (e.be_ndbptr) send(t, *msg, {e.be_ndbptr});
+  send(t, *msg, {e.be_ndbptr});
 }
 
 void crm_router::msg_to_bes(crm_tr_tx_block* t, uint8_t code, std::vector<uint8_t>* data) {
@@ -224,7 +233,7 @@ void crm_router::enq_from_fe(ncf_fdb_t* fac, const crm_msg_view_t& m, const uint
     ERR_TRACE(kSbs, "crmtr_enq_from_fe %s?gettxdst error for TX %s: %s", crm__GetCodeString(m.hdr.code).c_str(),
               TidText(t->tb_txdx).c_str(), err_qbx_message_text(sts));
     const uint32_t flags = m.hdr.rsnsts;
-    if (sts == QBX_STS_NODSTFND && (flags & CRM_F_RETURN_TO_SENDER) && t->fe_ndbptr) {
+    if (sts == QBX_STS_NODSTFND && (flags & CRM_F_RETURN_TO_SENDER)) {
       std::vector<uint8_t> back(raw, raw + len);
       crm_hdr_of(back)->code = crm_fe_nodstfnd_from_tr;
       send(t, back, {t->fe_ndbptr});
@@ -331,7 +340,7 @@ void crm_router::enq_from_be(ncf_fdb_t*, const crm_msg_view_t& m, const uint8_t*
   }
   std::vector<uint8_t> msg(raw, raw + len);
   crm_hdr_of(msg)->code = crm_fe_enq_from_tr;
-  if (t->fe_ndbptr) send(t, msg, {t->fe_ndbptr});
+  send(t, msg, {t->fe_ndbptr});
 }
 
 void crm_router::abort_tx(crm_tr_tx_block* t, int32_t status, bool fe_abo) {
@@ -524,11 +533,13 @@ crm_be_list_entry* crm_router::set_up_ble(crm_tr_tx_block* t, crm_msg_view_t& v,
       e->gone_from = nullptr;
       e->asked_at_scan = 0;
     }
-    if (d.state == crm_tkj_enq && d.nr_kr_enqs == 0 && t->state != crm_rts_abort) {
-      ERR_TRACE(kSbs, "crmtr_vote_from_be?TKJ_ENQ incomplete vote received from node %s, request replay for TX %s",
-                port_->node_name(from).c_str(), TidText(t->tb_txdx).c_str());
-      t->deferred_replay_reqd = 1;
-    }
+  }
+  // The backend has not got every message of the key range: the frontend
+  // is to replay them, found or made the entry.
+  if (d.state == crm_tkj_enq && d.nr_kr_enqs == 0 && t->state != crm_rts_abort) {
+    ERR_TRACE(kSbs, "crmtr_vote_from_be?TKJ_ENQ incomplete vote received from node %s, request replay for TX %s",
+              port_->node_name(from).c_str(), TidText(t->tb_txdx).c_str());
+    t->deferred_replay_reqd = 1;
   }
   const int32_t old_be_state = e->be_state;
   const uint32_t old_kr_state = e->kr_state;
@@ -632,16 +643,14 @@ void crm_router::process_vote(crm_tr_tx_block* t, crm_msg_view_t& v, ncf_ndb_t* 
       }
       break;
     case crm_tkj_abort:
-      for (crm_be_list_entry& e : t->bles)
-        if (e.be_ndbptr == from && (e.be_state == crm_tkj_enq || e.be_state == crm_tkj_voted)) e.be_state = crm_tkj_abort;
+      set_all_bles_for_this_be(t, crm_tkj_abort, from);
       abort_tx(t, v.hdr.status, false);
       break;
     case crm_tkj_commit:
     case crm_tkj_done:
     case crm_tkj_pri_done:
     case crm_tkj_sec_done:
-      for (crm_be_list_entry& e : t->bles)
-        if (e.be_ndbptr == from && (e.be_state == crm_tkj_enq || e.be_state == crm_tkj_voted)) e.be_state = d.state;
+      set_all_bles_for_this_be(t, d.state, from);
       send_commit(t);
       break;
     default:
@@ -663,7 +672,7 @@ void crm_router::send_vote_to_secondary(crm_tr_tx_block* t, crm_msg_view_t& v) {
             TidText(t->tb_txdx).c_str());
   std::vector<uint8_t> msg = crm_build_vote(v.hdr, d);
   crm_hdr_of(msg)->code = crm_be_pri_vote_from_tr;
-  if (s->be_ndbptr) send(t, msg, {s->be_ndbptr});
+  send(t, msg, {s->be_ndbptr});
 }
 
 void crm_router::send_commit(crm_tr_tx_block* t) {

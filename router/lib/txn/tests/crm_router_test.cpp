@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/tests/trace_capture.h"
 #include "router/lib/txn/crm.h"
 
 namespace {
@@ -38,8 +40,9 @@ struct Sent {
 };
 
 // Key ranges by the first byte of a message: 'A' on be1, 'B' on be2, 'S'
-// on be1 shadowed by be2, 'C' the same while the shadow catches up; any
-// other has no destination.
+// on be1 shadowed by be2, 'C' the same while the shadow catches up, 'T'
+// on be1 being taken over, 'U' the same shadowed by be2; any other has no
+// destination.
 class Port : public crm_port_t {
  public:
   ncf_ndb_t* self() override { return kSelf; }
@@ -51,10 +54,11 @@ class Port : public crm_port_t {
     *pri = *shd = nullptr;
     *pri_krid = *shd_krid = 0;
     const char k = len ? static_cast<char>(data[0]) : 0;
-    if (k == 'A' || k == 'S' || k == 'C') *pri = kBe1, *pri_krid = kKr1;
+    if (k == 'A' || k == 'S' || k == 'C' || k == 'T' || k == 'U') *pri = kBe1, *pri_krid = kKr1;
     if (k == 'B') *pri = kBe2, *pri_krid = kKr2;
-    if (k == 'S' || k == 'C') *shd = kBe2, *shd_krid = kKr2;
+    if (k == 'S' || k == 'C' || k == 'U') *shd = kBe2, *shd_krid = kKr2;
     if (!*pri) return QBX_STS_NODSTFND;
+    if (k == 'T' || k == 'U') return QBX_STS_KRTAKEOVR;
     return k == 'C' ? QBX_STS_KRCATCHUP : QBX_STS_OK;
   }
   std::vector<ncf_ndb_t*> backends(ncf_fdb_t*) override { return {kBe1, kBe2}; }
@@ -1335,6 +1339,168 @@ TEST_F(CrmRouter, TheRouterCallOutsAbsenceOrRejectAbortsTheTransaction) {
   EXPECT_EQ(port_.Of(crm_be_vreq_from_tr).size(), 2u) << "the others are asked, and told the abort";
   ASSERT_EQ(port_.Of(crm_be_abort_from_tr).size(), 1u);
   EXPECT_EQ(port_.Of(crm_fe_abort_from_tr).back().v().hdr.status, QBX_STS_SRVABOTX);
+}
+
+// A backend that reports a part in ENQ without every message of it (a
+// count of 0) lacks messages that only the frontend's replay brings: the
+// scan is to ask for it, whether the router knew the part or not; an
+// aborted transaction needs no replay, and a part with its messages none.
+TEST_F(CrmRouter, AnIncompleteVoteAsksForAReplayOfAPartTheRouterKnowsToo) {
+  struct Case {
+    const char* name;
+    bool aborted;
+    ncf_ndb_t* be;
+    uint32_t kr, first, nr_kr_enqs;
+    uint32_t deferred;
+  };
+  const Case cases[] = {{"the part the router sent message 1 to", false, kBe1, kKr1, 1, 0, 1},
+                        {"a part the router did not know", false, kBe2, kKr2, 2, 0, 1},
+                        {"the known part with its message", false, kBe1, kKr1, 1, 1, 0},
+                        {"the known part of an aborted transaction", true, kBe1, kKr1, 1, 0, 0}};
+  uint8_t n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dx_.tx_id.bytes[0] = ++n;
+    Enq(1, "A1");
+    Vreq(2);
+    if (c.aborted) Vote(kBe2, kKr2, 2, 1, crm_tkj_abort);
+    ASSERT_EQ(Block()->deferred_replay_reqd, 0u);
+    Vote(c.be, c.kr, c.first, c.nr_kr_enqs, crm_tkj_enq);
+    EXPECT_EQ(Block()->deferred_replay_reqd, c.deferred);
+    EXPECT_EQ(Block()->state, c.aborted ? crm_rts_abort : crm_rts_voting);
+  }
+}
+
+// What the router sends to a frontend or backend whose link is lost goes
+// nowhere and leaves a trace line, as any send to no node.
+TEST_F(CrmRouter, WhatGoesToANodeWhoseLinkIsLostIsTraced) {
+  router_test::StartKernel();
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("CRM<*"));
+  struct Case {
+    const char* name;
+    std::function<void()> before, send;
+    uint8_t code;
+  };
+  const auto lose_frontend = [&] {
+    Enq(1, "A1");
+    router_.ncf_event(7, kFac, kFe);
+    ASSERT_EQ(Block()->fe_ndbptr, nullptr);
+  };
+  const Case cases[] = {
+      {"a server's reply for a lost frontend", lose_frontend,
+       [&] {
+         const std::string reply = "reply";
+         Deliver(crm_build_enq(Hdr(crm_tr_enq_from_be), crm_enq_msg_data_t{0, 1, 1, 5}, reply.data(), ""), kBe1);
+       },
+       crm_fe_enq_from_tr},
+      {"a message without destination returned to a lost frontend", lose_frontend,
+       [&] { Enq(2, "X-nowhere", CRM_F_EXPENDABLE | CRM_F_RETURN_TO_SENDER); }, crm_fe_nodstfnd_from_tr},
+      {"the primary's vote for a secondary lost after its vote",
+       [&] {
+         Enq(1, "S1");
+         Vreq(1);
+         Vote(kBe2, kKr2, 1, 1, crm_tkj_voted, crm_krs_sec_act);
+         router_.ncf_event(8, kFac, kBe2);
+       },
+       [&] { Vote(kBe1, kKr1, 1, 1, crm_tkj_voted, crm_krs_pri_act); }, crm_be_pri_vote_from_tr},
+  };
+  uint8_t n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dx_.tx_id.bytes[0] = ++n;
+    c.before();
+    port_.sent.clear();
+    trace.Since();
+    c.send();
+    EXPECT_TRUE(port_.Of(c.code).empty());
+    const std::vector<std::string> lines = trace.Since();
+    const std::string text = "crm_send_pl_query?no participants for " + crm__GetCodeString(c.code) + ", TX ";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.find(text) != std::string::npos; }))
+        << netcfg_testing::TraceCapture::Joined(lines);
+  }
+  trace.Stop();
+}
+
+// A key range being taken over gets no message of a transaction that it
+// may not have seen from the start: without a shadow the router asks for
+// the replay (a replayed one makes the part's entry, the message still
+// waiting for the next replay), with one it only marks the block for
+// recovery and a later replay. A message numbered below the first of
+// its part aborts the transaction.
+TEST_F(CrmRouter, TakeOversAndMessagesBelowTheirPartsFirstAreNotSent) {
+  struct Case {
+    const char* name;
+    const char* data;
+    uint8_t invocation;
+    size_t sent_to_be1, replay_requests, entries;
+    uint32_t crp_in_prg, deferred, state;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"taken over, no shadow", "T2", crm_original, 0, 1, 1, 0, 0, crm_rts_enqing, 0},
+      {"taken over, no shadow, replayed", "T2", crm_replay, 0, 1, 2, 0, 0, crm_rts_enqing, 0},
+      {"taken over with a shadow", "U2", crm_original, 0, 0, 1, 1, 1, crm_rts_enqing, 0},
+      {"below the part's first message", "A2", crm_replay, 0, 0, 2, 0, 0, crm_rts_abort, QBX_STS_NODSTFND},
+  };
+  uint8_t n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dx_.tx_id.bytes[0] = ++n;
+    Enq(1, "B1");
+    if (c.status) Enq(3, "A3");  // BE1's part begins at message 3
+    port_.sent.clear();
+    Enq(2, c.data, 0, c.invocation);
+    size_t to_be1 = 0;
+    for (const Sent& m : port_.Of(crm_be_enq_from_tr))
+      if (m.to == std::vector<ncf_ndb_t*>{kBe1}) ++to_be1;
+    EXPECT_EQ(to_be1, c.sent_to_be1);
+    EXPECT_EQ(port_.Of(crm_fe_rep_req_from_tr).size(), c.replay_requests);
+    EXPECT_EQ(Block()->bles.size(), c.entries);
+    EXPECT_EQ(Block()->crp_in_prg, c.crp_in_prg);
+    EXPECT_EQ(Block()->deferred_replay_reqd, c.deferred);
+    EXPECT_EQ(Block()->state, c.state);
+    EXPECT_EQ(Block()->status, c.status);
+  }
+}
+
+// The frontend's vote request while a replay is outstanding asks the
+// backends for their state (a count of 0), the block keeping the count; a
+// backend's vote request for a known transaction puts it in recovery, gives
+// it the count and goes back to that backend alone; a vote state above
+// SEC_DONE is left alone.
+TEST_F(CrmRouter, VoteRequestsDuringAReplayOrFromABackendAndUnknownVoteStates) {
+  Enq(1, "A1");
+  Enq(2, "B2");
+  Deliver(crm_build_rep_req(Hdr(crm_tr_rep_req_from_be), kKr1), kBe1);
+  ASSERT_TRUE(Block()->replay_reqd);
+  Vreq(2);
+  ASSERT_EQ(port_.Of(crm_be_vreq_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_be_vreq_from_tr)[0].v().nr_tx_enqs, 0u);
+  EXPECT_EQ(Block()->nr_tx_enqs, 2u);
+  EXPECT_EQ(Block()->state, crm_rts_voting);
+
+  dx_.tx_id.bytes[0] ^= 1;
+  port_.sent.clear();
+  Enq(1, "A1");
+  Deliver(crm_build_vreq(Hdr(crm_tr_vreq_from_be), 0), kBe2);
+  EXPECT_EQ(Block()->state, crm_rts_enqing) << "a count of 0 leaves the state";
+  Deliver(crm_build_vreq(Hdr(crm_tr_vreq_from_be), 3), kBe2);
+  EXPECT_EQ(Block()->state, crm_rts_voting);
+  EXPECT_EQ(Block()->nr_tx_enqs, 3u);
+  EXPECT_EQ(Block()->crp_in_prg, 1u);
+  const std::vector<Sent> vreqs = port_.Of(crm_be_vreq_from_tr);
+  ASSERT_EQ(vreqs.size(), 2u);
+  EXPECT_EQ(vreqs[1].to, std::vector<ncf_ndb_t*>{kBe2});
+  EXPECT_EQ(vreqs[1].msg.size(), 72u);
+  EXPECT_EQ(vreqs[1].v().nr_tx_enqs, 3u);
+
+  port_.sent.clear();
+  Vote(kBe1, kKr1, 1, 3, 7);
+  EXPECT_EQ(Block()->state, crm_rts_voting);
+  EXPECT_TRUE(port_.sent.empty());
 }
 
 }  // namespace
