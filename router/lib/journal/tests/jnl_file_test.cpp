@@ -1439,6 +1439,26 @@ TEST_F(JournalTool, NumbersAndTheCommandLine) {
   EXPECT_NE(out.find("\nno entries in cache"), std::string::npos) << out;
 }
 
+// What FLUSH and WRITE/FLUSH_ENTRY report flushed is on disk when the tool
+// ends: a later run of the tool reads it.
+TEST_F(JournalTool, FlushedEntriesAreThereForTheNextRun) {
+  ASSERT_NO_FATAL_FAILURE(CreateJournal());
+  const struct {
+    const char* write;
+    const char* read;
+  } steps[] = {
+      {"WRITE/BUFSIZ=4\nFLUSH\n", "\n1 entry read\n"},
+      {"WRITE/BUFSIZ=4/FLUSH_ENTRY/TRACE\n", "\n2 entries read\n"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.write);
+    std::string out = Run(std::string("OPEN\n") + step.write + "EXIT\n");
+    EXPECT_NE(out.find("flush_ticket_nr : 1\n"), std::string::npos) << out;
+    out = Run("OPEN\nNEXT/CLASS_MASK=255/REPEAT=10\nEXIT\n");
+    EXPECT_NE(out.find(step.read), std::string::npos) << out;
+  }
+}
+
 // A write and a read of 100 buffers, as many as BUFCNT takes: the record
 // holds all of them, and each is printed.
 TEST_F(JournalTool, AHundredBuffers) {
