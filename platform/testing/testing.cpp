@@ -96,6 +96,7 @@ TempDir::TempDir() {
     std::error_code ec;
     if (fs::create_directory(p, ec)) {
       path_ = p;
+      owner_ = static_cast<long>(getpid());
       return;
     }
   }
@@ -121,6 +122,7 @@ ProgramsForOtherUsers::ProgramsForOtherUsers(const std::vector<fs::path>& progra
 }
 
 TempDir::~TempDir() {
+  if (static_cast<long>(getpid()) != owner_) return;
   std::error_code ec;
   fs::remove_all(path_, ec);
 }

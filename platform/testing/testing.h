@@ -34,6 +34,9 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+  // The process that made the folder; a child it forks that ends through
+  // exit() leaves the folder to it.
+  long owner_ = 0;
 };
 
 // Removes the folders "pravik-test-<pid>-<n>" directly under `base` that the

@@ -94,4 +94,23 @@ TEST(TempDir, AFolderLeftAfterTheFirstIsLeftToTheNextProgram) {
   EXPECT_FALSE(fs::exists(left));
 }
 
+// A child forked by the program that ends through exit() runs the
+// destructors of the folders it inherited; they stay the program's.
+TEST(TempDir, AChildThatEndsLeavesTheFoldersOfItsParent) {
+  auto* dir = new TempDir;
+  const fs::path path = dir->path();
+  std::ofstream(path / "file") << "kept";
+  pid_t child = ::fork();
+  if (child == 0) {
+    delete dir;
+    ::_exit(fs::exists(path / "file") ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(fs::exists(path / "file"));
+  delete dir;
+  EXPECT_FALSE(fs::exists(path));
+}
+
 }  // namespace

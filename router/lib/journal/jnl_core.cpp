@@ -887,7 +887,7 @@ void Journal::RescueRecords() {
       Destroy({h.entry_nr, h.record_1_location}, h.record_class, true);
       continue;
     }
-    if (h.record_nr == 0) continue;
+    // A record numbered 0 is an append to its entry, as a write makes one.
     if (Insert(record_url, &h, true) != QBX_STS_OK) continue;
     int g = SegIndex(record_url);
     uint32_t n = NrSegmentsUsed(h.record_length, Unpack(record_url).offset);

@@ -1,6 +1,7 @@
 // The journal verification tool; see jnl_ivp.h.
 #include "router/lib/journal/jnl_ivp.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -88,11 +89,12 @@ int64_t GetCliInteger(const char* name, int64_t min, int64_t max, int64_t dflt) 
       if (!std::isdigit(static_cast<unsigned char>(*d))) ok = false;
     if (!ok) {
       Report("number contains illegal character");
-      return dflt;
+      v = dflt;
+    } else {
+      for (; *c; ++c)
+        if (v < (int64_t{1} << 40)) v = v * 10 + (*c - '0');
+      if (neg) v = -v;
     }
-    for (; *c; ++c)
-      if (v < (int64_t{1} << 40)) v = v * 10 + (*c - '0');
-    if (neg) v = -v;
   }
   if (v < min) {
     Report("number is too small");
@@ -129,19 +131,30 @@ void RunFlushes(jnl_channel_t channel) {
   }
 }
 
-std::vector<std::vector<char>> Buffers(JNLDAT* d, int64_t count, int64_t size, bool fill) {
+// The buffers of one write or read and their list, which ends with an empty
+// descriptor. The slot's list holds the same descriptors; with all of its
+// 100 in use it has no room for the end, so the journal is always handed
+// this one.
+struct BufferList {
   std::vector<std::vector<char>> bufs;
+  std::vector<jnl_buffer_descriptor_t> list;
+};
+
+BufferList Buffers(JNLDAT* d, int64_t count, int64_t size, bool fill) {
+  BufferList b;
   for (int64_t i = 0; i < count; ++i) {
     char c = 0;
     if (fill) {
       c = static_cast<char>(0x41 + ++ps->g_fill_char);
       if (ps->g_fill_char >= 58) ps->g_fill_char = 0;
     }
-    bufs.emplace_back(static_cast<size_t>(size), c);
+    b.bufs.emplace_back(static_cast<size_t>(size), c);
   }
-  for (size_t i = 0; i < bufs.size(); ++i) d->buflst[i] = {static_cast<int32_t>(bufs[i].size()), bufs[i].data()};
-  d->buflst[bufs.size() < JNLIVP_MAX_BUFFERS ? bufs.size() : JNLIVP_MAX_BUFFERS - 1] = {0, nullptr};
-  return bufs;
+  for (std::vector<char>& buf : b.bufs) b.list.push_back({static_cast<int32_t>(buf.size()), buf.data()});
+  b.list.push_back({0, nullptr});
+  const size_t kept = std::min<size_t>(b.list.size(), JNLIVP_MAX_BUFFERS);
+  std::copy(b.list.begin(), b.list.begin() + static_cast<std::ptrdiff_t>(kept), d->buflst);
+  return b;
 }
 
 void PrintDso(uint32_t loc) {
@@ -312,15 +325,14 @@ qbx_status_t JNLIVP_WRITE(void) {
   uint32_t cls = static_cast<uint32_t>(GetCliInteger("CLASS", 1, 255, 255));
   int64_t bufcnt = GetCliInteger("BUFCNT", 1, 100, 1), bufsiz = GetCliInteger("BUFSIZ", 1, 65535, 50);
   int64_t records = GetCliInteger("RECORDS", 1, 10000, 1), repeat = GetCliInteger("REPEAT", 0, 268435455, 0);
-  if (bufcnt >= JNLIVP_MAX_BUFFERS) bufcnt = JNLIVP_MAX_BUFFERS - 1;
   qbx_status_t sts = QBX_STS_OK;
   int entries = 0;
   do {
     d->je_id = {0, 0};
     d->je_record_class = cls;
     for (int64_t r = 0; r < records && sts == QBX_STS_OK; ++r) {
-      std::vector<std::vector<char>> bufs = Buffers(d, bufcnt, bufsiz, true);
-      sts = jnl_write_record(d->channel, &d->je_id, cls, d->buflst);
+      BufferList bufs = Buffers(d, bufcnt, bufsiz, true);
+      sts = jnl_write_record(d->channel, &d->je_id, cls, bufs.list.data());
       if (sts != QBX_STS_OK) break;
       if (trace) {
         std::printf("je_id.entry_nr : %u\n", d->je_id.entry_nr);
@@ -392,11 +404,10 @@ qbx_status_t JNLIVP_READ(void) {
   d->je_record_number = static_cast<uint16_t>(GetCliInteger("RECORD_NUMBER", 0, 100, 0));
   d->je_record_class = static_cast<uint32_t>(GetCliInteger("CLASS", 1, 255, 1));
   int64_t bufcnt = GetCliInteger("BUFCNT", 1, 100, 1), bufsiz = GetCliInteger("BUFSIZ", 1, 65535, 50);
-  if (bufcnt >= JNLIVP_MAX_BUFFERS) bufcnt = JNLIVP_MAX_BUFFERS - 1;
-  std::vector<std::vector<char>> bufs = Buffers(d, bufcnt, bufsiz, false);
-  qbx_status_t sts = jnl_read_record(d->channel, &d->je_id, &d->je_record_number, d->buflst, &d->je_record_length,
-                                     &d->je_record_class);
-  if (sts == QBX_STS_OK) PrintEntry(d, bufs);
+  BufferList bufs = Buffers(d, bufcnt, bufsiz, false);
+  qbx_status_t sts = jnl_read_record(d->channel, &d->je_id, &d->je_record_number, bufs.list.data(),
+                                     &d->je_record_length, &d->je_record_class);
+  if (sts == QBX_STS_OK) PrintEntry(d, bufs.bufs);
   return sts;
 }
 
@@ -408,13 +419,12 @@ qbx_status_t JNLIVP_READ_NEXT(void) {
   d->je_read_context = static_cast<uint32_t>(GetCliInteger("CONTEXT", 0, 65535, 0));
   int64_t bufcnt = GetCliInteger("BUFCNT", 1, 100, 1), bufsiz = GetCliInteger("BUFSIZ", 1, 65535, 50);
   int64_t repeat = GetCliInteger("REPEAT", 0, 268435455, 0);
-  if (bufcnt >= JNLIVP_MAX_BUFFERS) bufcnt = JNLIVP_MAX_BUFFERS - 1;
   qbx_status_t sts;
   int entries = 0;
   do {
-    std::vector<std::vector<char>> bufs = Buffers(d, bufcnt, bufsiz, false);
+    BufferList bufs = Buffers(d, bufcnt, bufsiz, false);
     sts = jnl_read_next_record(d->channel, &d->je_read_context, &d->je_id, &d->je_record_number,
-                               d->je_record_class_mask, d->buflst, &d->je_record_length, &d->je_record_class);
+                               d->je_record_class_mask, bufs.list.data(), &d->je_record_length, &d->je_record_class);
     if (sts != QBX_STS_OK) break;
     if (d->je_record_number == 1) {
       ++entries;
@@ -425,7 +435,7 @@ qbx_status_t JNLIVP_READ_NEXT(void) {
       std::printf("je_record_class: %d\n", static_cast<int>(d->je_record_class));
       std::printf("je_id.entry_nr : %u\n", d->je_id.entry_nr);
       PrintDso(d->je_id.record_1_location);
-      PrintEntry(d, bufs);
+      PrintEntry(d, bufs.bufs);
     }
   } while (entries < repeat);
   Counted(entries, "read");

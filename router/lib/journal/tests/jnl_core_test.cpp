@@ -663,6 +663,87 @@ TEST(JournalCore, RepeatedSegmentIdsAreDropped) {
   EXPECT_EQ(again.nr_free_segments(), 18);  // both copies are out until the next open
 }
 
+// Every block a segment wrote under one id carries another, and names
+// another earliest id, as a journal whose ids went on for long does.
+void RenumberSegments(MemStore& st, uint32_t segments, uint32_t from, uint32_t to) {
+  for (uint32_t seg = 1; seg <= segments; ++seg)
+    for (uint32_t blk = 1; blk <= jnlcore::kSegBlocks; ++blk) {
+      uint8_t* b = st.Segment(1, seg) + (blk - 1) * jnlcore::kBlockBytes;
+      jnlcore::BlockHeader h = jnlcore::ReadBlockHeader(b);
+      if (h.segment_id == 0xDEADD0D0 || h.segment_id - from > 1) continue;
+      h.segment_id = h.segment_id - from + to;
+      h.current_earliest_segment_id = h.current_earliest_segment_id - from + to;
+      jnlcore::WriteBlockHeader(b, h);
+    }
+}
+
+// Segment ids are ordered by their signed difference wherever they lie:
+// ids past the middle of their range, and two on either side of it, are
+// live segments like any others.
+TEST(JournalCore, SegmentIdsPastTheMiddleOfTheirRange) {
+  const std::string big = Bytes(20000, 9);  // segments 1 and 2, ids 3 and 4
+  for (uint32_t first : {0x80000003u, 0x7FFFFFFFu}) {
+    SCOPED_TRACE(first);
+    MemStore st({20});
+    jnl_je_id_t a = {0, 0}, b = {0, 0};
+    uint32_t b_start = 0;
+    ASSERT_NO_FATAL_FAILURE(WriteTwoEntries(st, big, "second", &a, &b, &b_start));
+    RenumberSegments(st, 2, 3, first);
+    jnlcore::Journal again(&st, st.segments(), 20);
+    again.Scan();
+    EXPECT_EQ(again.UsedSegmentIds(), (std::vector<uint32_t>{first, first + 1}));
+    EXPECT_EQ(ReadBack(again, a, 1), big);
+    EXPECT_EQ(ReadBack(again, b, 1), "second");
+    EXPECT_EQ(again.next_segment_id(), first + 3);
+  }
+}
+
+// A damaged block 1 that names an earliest id later than every segment on
+// disk gives them all up; the segments written from then on get ids after
+// it, so that the same block does not give them up at the next open.
+TEST(JournalCore, SegmentsWrittenAfterADamagedEarliestIdSurviveTheNextOpen) {
+  MemStore st({20});
+  jnl_je_id_t a = {0, 0};
+  ASSERT_NO_FATAL_FAILURE(WriteEntryAndFlush(st, &a, {Bytes(20000, 10)}));  // segments 1 and 2, ids 3 and 4
+  jnlcore::BlockHeader h = jnlcore::ReadBlockHeader(st.Segment(1, 2));
+  ASSERT_EQ(h.segment_id, 4u);
+  h.current_earliest_segment_id = 10;
+  jnlcore::WriteBlockHeader(st.Segment(1, 2), h);
+  jnl_je_id_t b = {0, 0};
+  {
+    jnlcore::Journal j(&st, st.segments(), 20);
+    j.Scan();
+    EXPECT_EQ(j.nr_used_segments(), 0);
+    EXPECT_EQ(j.next_segment_id(), 12u);
+    ASSERT_EQ(WriteRecord(j, &b, 1, "after the damage"), QBX_STS_OK);
+    ASSERT_GT(Flush(j), 0);
+    ASSERT_EQ(jnlcore::Unpack(b.record_1_location).segment, 1u);  // segment 2 keeps the damaged block
+  }
+  jnlcore::Journal again(&st, st.segments(), 20);
+  again.Scan();
+  EXPECT_EQ(ReadBack(again, b, 1), "after the damage");
+  EXPECT_EQ(again.UsedSegmentIds(), std::vector<uint32_t>{13});
+}
+
+// A record whose header carries the record number 0 is inserted as an
+// append to its entry: it takes the number after the entry's last record.
+TEST(JournalCore, ARecordNumberedZeroIsAppendedToItsEntry) {
+  MemStore st({20});
+  jnl_je_id_t a = {0, 0};
+  ASSERT_NO_FATAL_FAILURE(WriteEntryAndFlush(st, &a, {"one", "two"}));
+  const jnlcore::Location l = jnlcore::Unpack(a.record_1_location);
+  uint8_t* second = st.Segment(1, l.segment) + l.offset + jnlcore::kHeaderBytes + 3;
+  jnlcore::RecordHeader h = jnlcore::DecodeHeader(second);
+  ASSERT_EQ(h.record_nr, 2u);
+  h.record_nr = 0;
+  jnlcore::EncodeHeader(h, second);
+  jnlcore::Journal again(&st, st.segments(), 20);
+  again.Scan();
+  EXPECT_EQ(again.nr_active_records(), 2u);
+  EXPECT_EQ(ReadBack(again, a, 1), "one");
+  EXPECT_EQ(ReadBack(again, a, 2), "two");
+}
+
 // Records flushed before a crash are found again, whole; a write cut short
 // leaves nothing that reads wrong. The cut falls at every kind of place:
 // inside a block header, a record header, a record's data, a segment close.

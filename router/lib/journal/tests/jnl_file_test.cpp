@@ -1401,6 +1401,11 @@ class JournalTool : public JournalFiles {
     EXPECT_EQ(router_test::RunInChild(RunTool, &r), 0);
     return router_test::ReadFile(r.output);
   }
+  // The own node's journal of one disk of 600 blocks, for the tool to open.
+  void CreateJournal() {
+    jnl_all_disks_description_t d = Definition({{Disk(1), 600}});
+    ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  }
   static size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -1409,8 +1414,7 @@ class JournalTool : public JournalFiles {
 };
 
 TEST_F(JournalTool, WritesReadsDeletesAndFlushesTestEntries) {
-  jnl_all_disks_description_t d = Definition({{Disk(1), 600}});
-  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  ASSERT_NO_FATAL_FAILURE(CreateJournal());
   std::string out = Run(
       "OPEN/CHANNEL=1\n"
       "WRITE/RECORDS=3/REPEAT=2/TRACE/BUFSIZ=5\n"
@@ -1535,7 +1539,12 @@ TEST_F(JournalTool, NumbersAndTheCommandLine) {
   EXPECT_NE(out.find("\nno entries in cache (cache capacity: 100000 entries)"), std::string::npos) << out;
   EXPECT_NE(out.find("ERROR: number is too big"), std::string::npos);
   EXPECT_NE(out.find("ERROR: number contains illegal character"), std::string::npos);
-  EXPECT_NE(out.find("ERROR: channel slot not available"), std::string::npos);
+  EXPECT_NE(out.find("ERROR: channel slot not available (1 to 3)\nstatus=QBX_STS_IVQUAL \n"), std::string::npos) << out;
+  // A class mask that is no number is the slot's, 0 at first, which is then
+  // brought up to the lowest mask.
+  out = Run("NEXT/CLASS_MASK=12ab\nQUIT\n");
+  EXPECT_NE(out.find("ERROR: number contains illegal character\nERROR: number is too small\n"), std::string::npos)
+      << out;
   // A line is cut to 256 characters; the rest of a longer one is dropped,
   // not run as the next command.
   out = Run("LIST" + std::string(260, ' ') + "HELP\nLIST" + std::string(252, ' ') + "\nQUIT\n");
@@ -1544,7 +1553,50 @@ TEST_F(JournalTool, NumbersAndTheCommandLine) {
   out = Run("", {"qbx_jnlivp", "HELP"});
   EXPECT_NE(out.find("    NEXT    /CHANNEL=idx /CLASS_MASK=msk"), std::string::npos);
   EXPECT_EQ(out.find("JNL> "), std::string::npos);  // one command, no prompt
+  // A single command that fails shows its status too.
+  out = Run("", {"qbx_jnlivp", "CLOSE"});
+  EXPECT_NE(out.find("status=QBX_STS_CHNNOTOPE \n"), std::string::npos) << out;
+  // The end of the input ends the tool as EXIT does (Run expects 0).
+  out = Run("LIST\n");
+  EXPECT_NE(out.find("\nno entries in cache"), std::string::npos) << out;
 }
+
+// What FLUSH and WRITE/FLUSH_ENTRY report flushed is on disk when the tool
+// ends: a later run of the tool reads it.
+TEST_F(JournalTool, FlushedEntriesAreThereForTheNextRun) {
+  ASSERT_NO_FATAL_FAILURE(CreateJournal());
+  const struct {
+    const char* write;
+    const char* read;
+  } steps[] = {
+      {"WRITE/BUFSIZ=4\nFLUSH\n", "\n1 entry read\n"},
+      {"WRITE/BUFSIZ=4/FLUSH_ENTRY/TRACE\n", "\n2 entries read\n"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.write);
+    std::string out = Run(std::string("OPEN\n") + step.write + "EXIT\n");
+    EXPECT_NE(out.find("flush_ticket_nr : 1\n"), std::string::npos) << out;
+    out = Run("OPEN\nNEXT/CLASS_MASK=255/REPEAT=10\nEXIT\n");
+    EXPECT_NE(out.find(step.read), std::string::npos) << out;
+  }
+}
+
+// A write and a read of 100 buffers, as many as BUFCNT takes: the record
+// holds all of them, and each is printed.
+TEST_F(JournalTool, AHundredBuffers) {
+  ASSERT_NO_FATAL_FAILURE(CreateJournal());
+  std::string out = Run(
+      "OPEN\n"
+      "WRITE/BUFCNT=100/BUFSIZ=2\n"
+      "READ/ENTRY_NUMBER=1/SEGNR=1/SEGOFS=14/CLASS=255/BUFCNT=100/BUFSIZ=2\n"
+      "EXIT\n");
+  EXPECT_NE(out.find("je_record_length : 200\n[0:2] BB\n[1:2] CC\n"), std::string::npos) << out;
+  // The fill goes round after '{' (buffer 57) to 'B' again.
+  EXPECT_NE(out.find("\n[57:2] {{\n[58:2] BB\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n[99:2] kk\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("[100:"), std::string::npos) << out;
+}
+
 
 }  // namespace
 
