@@ -595,6 +595,21 @@ TEST_F(CrmBackendDeathTest, AKeyRangeBlockDeletedWithWorkInItStops) {
       "queues not empty");
 }
 
+// A key range whose transactions wait through two hang checks while it has
+// a free server and no busy one was never given its servers: the backend
+// stops with the text of an internal error rather than leave it stuck.
+TEST_F(CrmBackendDeathTest, AStuckKeyRangeWithAFreeServerAndNoneBusyStops) {
+  router_test::StartKernel();  // the status texts
+  crm_tx_kr_block stray;
+  EXPECT_DEATH(
+      {
+        knl_set_fatal_handler(nullptr);
+        be_.find_krb(kKr)->get_sr_wait_q.push_back(&stray);
+        for (int i = 0; i < 6; ++i) be_.scan();
+      },
+      "QBX fatal internal error");
+}
+
 // Waits that move, or a key range without servers, start no check.
 TEST_F(CrmBackend, NoDeadlockCheckWhileWaitsMoveOrWithoutServers) {
   Enq(1, 1, "t1", 1);
