@@ -43,8 +43,7 @@ bool crm_backend::scan() {
   }
   // The only place where a blocked send queue is drained.
   send_q_event();
-  if (flush_reqs_this_sec_)
-    ERR_TRACE(kSbs, "crmbe_scan_for_hung_krs?%u journal flush requests in the last second", flush_reqs_this_sec_);
+  ERR_TRACE(kSbs, "crmbe_scan_for_hung_krs?%u journal flush requests in the last second", flush_reqs_this_sec_);
   flush_reqs_last_sec_ = flush_reqs_this_sec_;
   flush_reqs_this_sec_ = 0;
   // Deferred flush requests go to the disk every third scan.

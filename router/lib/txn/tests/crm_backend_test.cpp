@@ -555,6 +555,53 @@ TEST_F(CrmBackend, ADeadlockCheckWithoutARouterIsTraced) {
   trace.Stop();
 }
 
+// A vote or a replay request of a transaction that has no router to go to
+// is traced as the engine traces a send to nobody; the 1-second scan
+// traces the flush requests of the second, none among them.
+TEST_F(CrmBackend, MessagesToNoRouterAndTheScansFlushCountAreTraced) {
+  router_test::StartKernel();
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("CRM<*"));
+  auto nobody = [](uint8_t code, uint8_t tx) {
+    return "crm_send_pl_query?no participants for " + crm__GetCodeString(code) + ", TX " + crm_tid_text(Tid(tx));
+  };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    std::string line;
+  } cases[] = {
+      {"a vote",
+       [&] {
+         Enq(1, 1, "m", 1);
+         Vreq(1, 1);
+         Block(1)->tr_ndbptr = nullptr;
+         be_.accept_from_server(Sr(1));  // commits here, and tells nobody
+       },
+       nobody(crm_tr_vote_from_be, 1)},
+      {"a replay request",
+       [&] {
+         be_.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr, 2), crm_enq_msg_data_t{0x01000009, 1, 1, 1},
+                                                  "x", "")),
+                         nullptr);
+       },
+       nobody(crm_tr_rep_req_from_be, 2)},
+      {"a scan", [&] { be_.scan(); }, "crmbe_scan_for_hung_krs?0 journal flush requests in the last second"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    trace.Since();
+    const size_t sent = port_.sent.size();
+    c.act();
+    const std::vector<std::string> lines = trace.Since();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.find(c.line) != std::string::npos; }))
+        << netcfg_testing::TraceCapture::Joined(lines);
+    EXPECT_EQ(port_.sent.size(), sent);
+  }
+  trace.Stop();
+}
+
 // Every key range block made, by a server's declaration or by the
 // partition manager naming its state first, has the 1-second scan run.
 TEST_F(CrmBackend, EveryNewKeyRangeBlockStartsTheScan) {
