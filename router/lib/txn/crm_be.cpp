@@ -1279,6 +1279,13 @@ void crm_backend::facility_gone(ncf_fdb_t* fac) {
 // --- The whole transaction on this backend ------------------------------------------
 
 void crm_backend::check_vote_complete(crm_be_tx_block* b) {
+  // An aborted transaction has no vote left to complete (a vote's answer
+  // from a journal that comes after the abort): its abort was told.
+  if (b->state == crm_bts_abort) {
+    ERR_TRACE(kSbs, "crmbe_check_vote_complete?TX %s aborted, nothing to complete",
+              crm_tid_text(b->tb_txdx.tx_id).c_str());
+    return;
+  }
   uint32_t reason = 0, count = 0;
   bool alone = true;
   for (auto& t : b->tkbs) {

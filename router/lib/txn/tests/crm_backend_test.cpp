@@ -4658,6 +4658,31 @@ TEST_F(Recovery, AVoteWrittenForTheRecoveringSideCarriesItsKeyRangeStateAndAFull
   EXPECT_FALSE(QBX_STATUS_FAILED(v.rsp.qry.status));
 }
 
+// The answer to a recovered part's vote write can arrive after the router
+// aborted the transaction (the abort's write follows it): the abort stands
+// and the engine goes on.
+TEST_F(Recovery, AVoteWriteAnsweredAfterTheRoutersAbortLeavesTheAbort) {
+  Leave(1, 1, {"one"});
+  OpenOldJournal();
+  Recover();
+  ASSERT_NE(Block(1), nullptr);
+  crm_msg_hdr_t a = Hdr(crm_be_abort_from_tr, 1);
+  a.status = QBX_STS_REQABOTX;
+  be_.abort_from_tr(kFac, View(crm_build_hdr_msg(a)), kTr);
+  ASSERT_NE(Block(1), nullptr);
+  ASSERT_EQ(Block(1)->state, crm_bts_abort);
+  ASSERT_FALSE(rec_.queries.empty());
+  crm_rec_rsp_view_t v;
+  v.rsp.qry = rec_.queries.back();
+  ASSERT_EQ(v.rsp.qry.code, crm_rqm_write_jnl);
+  v.rsp.qry.state = crm_tkj_voted;
+  v.rsp.first_kr_enq = 1;
+  be_.rec_answer(kFac, QBX_STS_OK, v);
+  ASSERT_NE(Block(1), nullptr);
+  EXPECT_EQ(Block(1)->state, crm_bts_abort);
+  rec_.Pump(be_);
+}
+
 // SHOW PARTITION /BACKEND reads the key range's servers, transactions and
 // the count recovered from the node it recovers from.
 TEST(CrmKrView, ShowsTheKeyRangesServersTransactionsAndRecoveredCount) {
