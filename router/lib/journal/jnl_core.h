@@ -210,7 +210,7 @@ class Journal {
 
   qbx_status_t Insert(uint32_t location, RecordHeader* h, bool from_scan);
   bool Destroy(const jnl_je_id_t& id, uint32_t classes, bool initialising);
-  void LoseRecord(uint64_t nr, bool initialising);
+  void LoseRecord(uint64_t seq, bool initialising);
   uint32_t SegmentsOf(const Record& r) const;
   qbx_status_t CopyOut(const Record& r, const jnl_buffer_descriptor_t* p_buflst, RecordHeader* h);
 
@@ -250,8 +250,9 @@ class Journal {
   std::map<uint64_t, Entry> entries_;
   // The records in write order, by a write number that never wraps. A
   // record's sequence number, the read context callers keep, is its low 32
-  // bits (0 is never used: from 0xFFFFFFFF it goes on at 1); a context
-  // names the record among the last 2^31 written that has it, and one
+  // bits (0 is never used: from 0xFFFFFFFF it goes on at 1, skipping the
+  // numbers live records still have). A context names the live record that
+  // has it, however old; else a place among the last 2^31 written, and one
   // after the last write names none. So the order holds however long a
   // record stays while the sequence wraps.
   std::map<uint64_t, Record> records_;
