@@ -347,11 +347,12 @@ qbx_status_t Journal::Insert(uint32_t location, RecordHeader* h, bool from_scan)
       return JNL_STS_RNF;
     }
   }
-  // A record still live from a whole wrap ago keeps its number.
+  // A record still live from a whole wrap ago keeps its sequence number:
+  // the new one takes the next that no live record has.
   do {
-    if (++last_seq_ == 0) last_seq_ = 1;
-  } while (records_.count(last_seq_) != 0);
-  uint32_t seq = last_seq_;
+    ++write_nr_;
+  } while (static_cast<uint32_t>(write_nr_) == 0 || LiveWith(static_cast<uint32_t>(write_nr_), write_nr_) != 0);
+  const uint64_t seq = write_nr_;
   Record& r = records_[seq];
   r.nr = h->record_nr;
   r.length = h->record_length;
@@ -364,7 +365,35 @@ qbx_status_t Journal::Insert(uint32_t location, RecordHeader* h, bool from_scan)
   return QBX_STS_OK;
 }
 
-void Journal::LoseRecord(uint32_t seq, bool initialising) {
+uint64_t Journal::LiveWith(uint32_t seq, uint64_t below) const {
+  constexpr uint64_t kWrap = uint64_t{1} << 32;
+  if (records_.empty()) return 0;
+  const uint64_t oldest = records_.begin()->first;
+  // The write numbers below `below` that end in `seq`, newest first, down
+  // to the oldest live record: one or two, as a rule.
+  uint64_t back = static_cast<uint32_t>(static_cast<uint32_t>(below) - seq);
+  if (back == 0) back = kWrap;
+  if (back > below) return 0;
+  for (uint64_t w = below - back; w >= oldest; w -= kWrap) {
+    if (records_.count(w)) return w;
+    if (w < kWrap) break;
+  }
+  return 0;
+}
+
+uint64_t Journal::WriteNrOf(uint32_t context) const {
+  // The live record that has it, however old (a live record's sequence
+  // number is its own).
+  if (records_.count(write_nr_) && static_cast<uint32_t>(write_nr_) == context) return write_nr_;
+  if (uint64_t w = LiveWith(context, write_nr_)) return w;
+  // A record gone meanwhile: among the last 2^31 written; after the last
+  // write none.
+  const int32_t ahead = static_cast<int32_t>(context - static_cast<uint32_t>(write_nr_));
+  if (ahead > 0) return write_nr_ + 1;
+  return static_cast<uint64_t>(-int64_t{ahead}) > write_nr_ ? 0 : write_nr_ + ahead;
+}
+
+void Journal::LoseRecord(uint64_t seq, bool initialising) {
   auto it = records_.find(seq);
   if (it == records_.end()) return;
   const Record& r = it->second;
@@ -403,10 +432,10 @@ void Journal::LoseRecord(uint32_t seq, bool initialising) {
 bool Journal::Destroy(const jnl_je_id_t& id, uint32_t classes, bool initialising) {
   auto it = entries_.find(Key(id.entry_nr, id.record_1_location));
   if (it == entries_.end()) return false;
-  std::vector<uint32_t> lose;
+  std::vector<uint64_t> lose;
   for (const auto& [nr, seq] : it->second.records)
     if (records_[seq].record_class & classes) lose.push_back(seq);
-  for (uint32_t seq : lose) LoseRecord(seq, initialising);
+  for (uint64_t seq : lose) LoseRecord(seq, initialising);
   if (it->second.records.empty()) {
     int g = it->second.seg;
     --S(g).nr_entries;
@@ -657,7 +686,7 @@ qbx_status_t Journal::Read(const jnl_je_id_t* p_je_id, uint16_t* p_record_number
                            uint32_t* p_record_class) {
   auto it = entries_.find(Key(p_je_id->entry_nr, p_je_id->record_1_location));
   if (it == entries_.end()) return JNL_STS_RNF;
-  uint32_t seq = 0;
+  uint64_t seq = 0;
   if (*p_record_number != 0) {
     auto r = it->second.records.find(*p_record_number);
     if (r == it->second.records.end()) return JNL_STS_RNF;
@@ -686,8 +715,9 @@ qbx_status_t Journal::ReadNext(uint32_t* p_context, jnl_je_id_t* p_je_id, uint16
                                uint32_t* p_record_class) {
   if (mask == 0) mask = kAllClasses;
   // A context of 0 lies before the first record.
-  for (auto it = *p_context == 0 ? records_.begin() : records_.upper_bound(*p_context); it != records_.end(); ++it) {
-    *p_context = it->first;
+  for (auto it = *p_context == 0 ? records_.begin() : records_.upper_bound(WriteNrOf(*p_context));
+       it != records_.end(); ++it) {
+    *p_context = static_cast<uint32_t>(it->first);
     const Record& r = it->second;
     if (!(r.record_class & mask)) continue;
     RecordHeader h;

@@ -145,7 +145,11 @@ class Journal {
   uint32_t max_segments() const { return max_segments_; }
   // The sequence number the next record follows (a long-lived engine's
   // journal reaches the wrap of the 32-bit sequence).
-  void set_last_sequence(uint32_t seq) { last_seq_ = seq; }
+  void set_last_sequence(uint32_t seq) {
+    uint64_t w = (write_nr_ & ~uint64_t{0xFFFFFFFF}) | seq;
+    if (w < write_nr_) w += uint64_t{1} << 32;
+    write_nr_ = w;
+  }
   // A disk grown by `n` formatted segments: they join its free list.
   void AddSegments(uint32_t disk, uint32_t n);
   // Drops the segments of a disk above `keep`. None of them may be in use
@@ -173,7 +177,7 @@ class Journal {
   struct Entry {
     uint32_t entry_nr = 0, record_1_location = 0;
     int seg = -1;
-    std::map<uint16_t, uint32_t> records;  // record number -> sequence
+    std::map<uint16_t, uint64_t> records;  // record number -> write number
   };
   struct Record {
     uint16_t nr = 0, length = 0;
@@ -210,7 +214,7 @@ class Journal {
 
   qbx_status_t Insert(uint32_t location, RecordHeader* h, bool from_scan);
   bool Destroy(const jnl_je_id_t& id, uint32_t classes, bool initialising);
-  void LoseRecord(uint32_t seq, bool initialising);
+  void LoseRecord(uint64_t seq, bool initialising);
   uint32_t SegmentsOf(const Record& r) const;
   qbx_status_t CopyOut(const Record& r, const jnl_buffer_descriptor_t* p_buflst, RecordHeader* h);
 
@@ -248,13 +252,21 @@ class Journal {
   uint32_t free_diskidx_ = 1;
 
   std::map<uint64_t, Entry> entries_;
-  // Sequence numbers are ordered by their signed difference, so that the
-  // write order holds when they wrap from 0xFFFFFFFF to 1 (0 is never used).
-  struct SeqOrder {
-    bool operator()(uint32_t a, uint32_t b) const { return Before(a, b); }
-  };
-  std::map<uint32_t, Record, SeqOrder> records_;  // sequence -> record, in write order
-  uint32_t last_seq_ = 1;
+  // The records in write order, by a write number that never wraps. A
+  // record's sequence number, the read context callers keep, is its low 32
+  // bits (0 is never used: from 0xFFFFFFFF it goes on at 1, skipping the
+  // numbers live records still have). A context names the live record that
+  // has it, however old; else a place among the last 2^31 written, and one
+  // after the last write names none. So the order holds however long a
+  // record stays while the sequence wraps.
+  std::map<uint64_t, Record> records_;
+  uint64_t write_nr_ = 1;
+  // The write number a read context names, or one past the last when it
+  // lies after it.
+  uint64_t WriteNrOf(uint32_t context) const;
+  // The write number below `below` of the live record whose sequence
+  // number is `seq`; 0 when none.
+  uint64_t LiveWith(uint32_t seq, uint64_t below) const;
 
   uint32_t next_entry_nr_ = 1;
   uint32_t next_segment_id_ = 1;

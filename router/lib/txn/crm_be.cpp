@@ -50,6 +50,13 @@ bool SendsReplies(uint32_t kr_state) {
   return kr_state == crm_krs_active || kr_state == crm_krs_pri_act || kr_state == crm_krs_pri_lone;
 }
 
+// A message of the transaction that has no node to go to, as the engine's
+// send traces it.
+void NoParticipants(uint8_t code, const crm_tx_dx_t& txdx) {
+  ERR_TRACE(kSbs, "crm_send_pl_query?no participants for %s, TX %s", crm__GetCodeString(code).c_str(),
+            crm_tid_text(txdx.tx_id).c_str());
+}
+
 // Whether anything of the transaction is left on this backend: a
 // key-range transaction not about to be deleted, or a recovery block.
 bool HasParts(const crm_be_tx_block* b) {
@@ -1280,6 +1287,13 @@ void crm_backend::facility_gone(ncf_fdb_t* fac) {
 // --- The whole transaction on this backend ------------------------------------------
 
 void crm_backend::check_vote_complete(crm_be_tx_block* b) {
+  // An aborted transaction has no vote left to complete (a vote's answer
+  // from a journal that comes after the abort): its abort was told.
+  if (b->state == crm_bts_abort) {
+    ERR_TRACE(kSbs, "crmbe_check_vote_complete?TX %s aborted, nothing to complete",
+              crm_tid_text(b->tb_txdx.tx_id).c_str());
+    return;
+  }
   uint32_t reason = 0, count = 0;
   bool alone = true;
   for (auto& t : b->tkbs) {
@@ -1314,12 +1328,15 @@ void crm_backend::send_tx_state(crm_be_tx_block* b, ncf_ndb_t* dest) {
   if (dest) to.push_back(dest);
   else if (b->crp_in_prg) to = port_->routers(b->fac_id);
   else if (b->tr_ndbptr) to.push_back(b->tr_ndbptr);
-  if (to.empty()) return;
   crm_msg_hdr_t h{};
   h.code = crm_tr_vote_from_be;
   h.txdx = b->tb_txdx;
   h.rsnsts = b->rsnsts;
   h.status = b->status;
+  auto send_vote = [&](const crm_vote_msg_data_t& v) {
+    if (to.empty()) NoParticipants(h.code, b->tb_txdx);
+    else port_->send(b->fac_id, crm_build_vote(h, v), to);
+  };
   for (auto& t : b->tkbs) {
     if (t->doomed) continue;
     if (crm_kr_kind(t->krb_ptr->kr_id) == crm_kind_be_callout) {
@@ -1337,7 +1354,7 @@ void crm_backend::send_tx_state(crm_be_tx_block* b, ncf_ndb_t* dest) {
                                                                                           : t->jnl_state);
     v.commit_seq_nr = t->commit_seq_nr;
     v.kr_state = static_cast<uint8_t>(t->kr_state);
-    port_->send(b->fac_id, crm_build_vote(h, v), to);
+    send_vote(v);
   }
   // The parts found in a journal vote with their own values.
   for (crm_tr_block* r : b->trbs) {
@@ -1353,7 +1370,7 @@ void crm_backend::send_tx_state(crm_be_tx_block* b, ncf_ndb_t* dest) {
     v.state = static_cast<int8_t>(r->state == crm_tkj_voted && b->state == crm_bts_deq ? crm_tkj_enq : r->state);
     v.commit_seq_nr = r->commit_seq_nr;
     v.kr_state = static_cast<uint8_t>(r->kr_state);
-    port_->send(b->fac_id, crm_build_vote(h, v), to);
+    send_vote(v);
   }
 }
 
@@ -1415,10 +1432,10 @@ void crm_backend::abort_tx(crm_be_tx_block* b, int32_t status, uint32_t reason) 
 }
 
 void crm_backend::request_replay(crm_be_tx_block* b, uint32_t kr_id) {
-  if (!b->tr_ndbptr) return;
   crm_msg_hdr_t h{};
   h.code = crm_tr_rep_req_from_be;
   h.txdx = b->tb_txdx;
+  if (!b->tr_ndbptr) return NoParticipants(h.code, b->tb_txdx);
   port_->send(b->fac_id, crm_build_rep_req(h, kr_id), {b->tr_ndbptr});
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl.h"
 #include "router/lib/txn/crm.h"
 #include "router/lib/txn/crm_prt.h"
 
@@ -42,8 +43,7 @@ bool crm_backend::scan() {
   }
   // The only place where a blocked send queue is drained.
   send_q_event();
-  if (flush_reqs_this_sec_)
-    ERR_TRACE(kSbs, "crmbe_scan_for_hung_krs?%u journal flush requests in the last second", flush_reqs_this_sec_);
+  ERR_TRACE(kSbs, "crmbe_scan_for_hung_krs?%u journal flush requests in the last second", flush_reqs_this_sec_);
   flush_reqs_last_sec_ = flush_reqs_this_sec_;
   flush_reqs_this_sec_ = 0;
   // Deferred flush requests go to the disk every third scan.
@@ -63,14 +63,18 @@ void crm_backend::check_for_hang(crm_kr_block* k) {
   ++k->last_sr_msg_time;
   ++k->free_sr_wait_time;
   if (k->last_sr_msg_time < 2 || k->free_sr_wait_time < 2) return;
+  // The busy transaction with the lowest id.
   crm_tx_kr_block* lowest = nullptr;
-  for (auto& s : k->servers) {
+  for (crm_server_block* s : k->srb_active_q) {
     crm_tx_kr_block* t = s->tkb_ptr;
     if (t && (!lowest || Compare(t->betb_ptr->tb_txdx.tx_id, lowest->betb_ptr->tb_txdx.tx_id) < 0)) lowest = t;
   }
   if (!lowest) {
-    // Every server of the key range went away: nothing to break; the
-    // transactions wait for the next server declaration.
+    // Free servers while transactions wait and none is busy: the wait
+    // queue was not given its servers, a fault of this backend.
+    if (!k->srb_free_q.empty()) KNL_DIE(err_qbx_message_text(QBX_STS_BUGCHECK));
+    // Every server of the key range went away (or has not opened yet):
+    // nothing to break; the transactions wait for the next server.
     ERR_TRACE(kSbs, "check_krb_for_hang?key range %08X waits without servers", k->kr_id);
     return;
   }

@@ -346,6 +346,38 @@ TEST(JournalCore, WriteOrderHoldsAcrossTheWrapOfTheSequence) {
   EXPECT_EQ(ReadOn(k, &ctx), (std::vector<std::string>{"old", "new"}));
 }
 
+// A record that stays while the sequence goes more than half round (an
+// in-doubt transaction's message, a done entry kept for a secondary) keeps
+// its place before what came after it, and a reader whose context names it
+// goes on with the record written next.
+TEST(JournalCore, ALongLivedRecordKeepsItsPlaceWhileTheSequenceGoesRound) {
+  const uint32_t jumps[] = {0x80000010u, 0xFFFFFFF0u, 1u};
+  for (uint32_t jump : jumps) {
+    SCOPED_TRACE(jump);
+    MemStore st({20});
+    jnlcore::Journal j(&st, st.segments(), 20);
+    j.Scan();
+    jnl_je_id_t a = {0, 0}, b = {0, 0};
+    ASSERT_EQ(WriteRecord(j, &a, 1, "msg"), QBX_STS_OK);  // sequence 2
+    j.set_last_sequence(jump);                           // some 2^31 records later
+    ASSERT_EQ(WriteRecord(j, &b, 1, "n1"), QBX_STS_OK);
+    ASSERT_EQ(WriteRecord(j, &a, 2, "vote"), QBX_STS_OK);
+    ASSERT_EQ(WriteRecord(j, &b, 1, "n2"), QBX_STS_OK);
+    uint32_t ctx = 0;
+    EXPECT_EQ(ReadOn(j, &ctx), (std::vector<std::string>{"msg", "n1", "vote", "n2"}));
+    // One at a time, and after the record the context names has gone.
+    ctx = 0;
+    EXPECT_EQ(ReadOn(j, &ctx, 0, 1), (std::vector<std::string>{"msg"}));
+    EXPECT_EQ(ctx, 2u) << "the first record of a new journal has sequence 2";
+    EXPECT_EQ(ReadOn(j, &ctx, 0, 1), (std::vector<std::string>{"n1"}));
+    ASSERT_EQ(j.Delete(&b, jnlcore::kAllClasses), QBX_STS_OK);
+    EXPECT_EQ(ReadOn(j, &ctx), (std::vector<std::string>{"vote"}));
+    EXPECT_EQ(ReadOn(j, &ctx), (std::vector<std::string>{})) << "at the last record: none";
+    uint32_t ahead = ctx + 0x7FFFFFFFu;  // a context after the last write
+    EXPECT_EQ(ReadOn(j, &ahead), (std::vector<std::string>{}));
+  }
+}
+
 TEST(JournalCore, DeletingAndItsMarker) {
   MemStore st({20});
   jnlcore::Journal j(&st, st.segments(), 20);

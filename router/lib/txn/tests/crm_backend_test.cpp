@@ -561,6 +561,53 @@ TEST_F(CrmBackend, ADeadlockCheckWithoutARouterIsTraced) {
   trace.Stop();
 }
 
+// A vote or a replay request of a transaction that has no router to go to
+// is traced as the engine traces a send to nobody; the 1-second scan
+// traces the flush requests of the second, none among them.
+TEST_F(CrmBackend, MessagesToNoRouterAndTheScansFlushCountAreTraced) {
+  router_test::StartKernel();
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("CRM<*"));
+  auto nobody = [](uint8_t code, uint8_t tx) {
+    return "crm_send_pl_query?no participants for " + crm__GetCodeString(code) + ", TX " + crm_tid_text(Tid(tx));
+  };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    std::string line;
+  } cases[] = {
+      {"a vote",
+       [&] {
+         Enq(1, 1, "m", 1);
+         Vreq(1, 1);
+         Block(1)->tr_ndbptr = nullptr;
+         be_.accept_from_server(Sr(1));  // commits here, and tells nobody
+       },
+       nobody(crm_tr_vote_from_be, 1)},
+      {"a replay request",
+       [&] {
+         be_.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr, 2), crm_enq_msg_data_t{0x01000009, 1, 1, 1},
+                                                  "x", "")),
+                         nullptr);
+       },
+       nobody(crm_tr_rep_req_from_be, 2)},
+      {"a scan", [&] { be_.scan(); }, "crmbe_scan_for_hung_krs?0 journal flush requests in the last second"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    trace.Since();
+    const size_t sent = port_.sent.size();
+    c.act();
+    const std::vector<std::string> lines = trace.Since();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.find(c.line) != std::string::npos; }))
+        << netcfg_testing::TraceCapture::Joined(lines);
+    EXPECT_EQ(port_.sent.size(), sent);
+  }
+  trace.Stop();
+}
+
 // Every key range block made, by a server's declaration or by the
 // partition manager naming its state first, has the 1-second scan run.
 TEST_F(CrmBackend, EveryNewKeyRangeBlockStartsTheScan) {
@@ -599,6 +646,21 @@ TEST_F(CrmBackendDeathTest, AKeyRangeBlockDeletedWithWorkInItStops) {
         be_.ncf_event(ncf_ev_fac_loss, kFac, kSelf);
       },
       "queues not empty");
+}
+
+// A key range whose transactions wait through two hang checks while it has
+// a free server and no busy one was never given its servers: the backend
+// stops with the text of an internal error rather than leave it stuck.
+TEST_F(CrmBackendDeathTest, AStuckKeyRangeWithAFreeServerAndNoneBusyStops) {
+  router_test::StartKernel();  // the status texts
+  crm_tx_kr_block stray;
+  EXPECT_DEATH(
+      {
+        knl_set_fatal_handler(nullptr);
+        be_.find_krb(kKr)->get_sr_wait_q.push_back(&stray);
+        for (int i = 0; i < 6; ++i) be_.scan();
+      },
+      "QBX fatal internal error");
 }
 
 // Waits that move, or a key range without servers, start no check.
@@ -4860,6 +4922,31 @@ TEST_F(Recovery, AVoteWrittenForTheRecoveringSideCarriesItsKeyRangeStateAndAFull
   EXPECT_EQ(t->state, crm_tkj_commit);
   ASSERT_TRUE(crm_read_rec_rsp(rec_.answers[0].data(), rec_.answers[0].size(), &v));
   EXPECT_FALSE(QBX_STATUS_FAILED(v.rsp.qry.status));
+}
+
+// The answer to a recovered part's vote write can arrive after the router
+// aborted the transaction (the abort's write follows it): the abort stands
+// and the engine goes on.
+TEST_F(Recovery, AVoteWriteAnsweredAfterTheRoutersAbortLeavesTheAbort) {
+  Leave(1, 1, {"one"});
+  OpenOldJournal();
+  Recover();
+  ASSERT_NE(Block(1), nullptr);
+  crm_msg_hdr_t a = Hdr(crm_be_abort_from_tr, 1);
+  a.status = QBX_STS_REQABOTX;
+  be_.abort_from_tr(kFac, View(crm_build_hdr_msg(a)), kTr);
+  ASSERT_NE(Block(1), nullptr);
+  ASSERT_EQ(Block(1)->state, crm_bts_abort);
+  ASSERT_FALSE(rec_.queries.empty());
+  crm_rec_rsp_view_t v;
+  v.rsp.qry = rec_.queries.back();
+  ASSERT_EQ(v.rsp.qry.code, crm_rqm_write_jnl);
+  v.rsp.qry.state = crm_tkj_voted;
+  v.rsp.first_kr_enq = 1;
+  be_.rec_answer(kFac, QBX_STS_OK, v);
+  ASSERT_NE(Block(1), nullptr);
+  EXPECT_EQ(Block(1)->state, crm_bts_abort);
+  rec_.Pump(be_);
 }
 
 // SHOW PARTITION /BACKEND reads the key range's servers, transactions and
