@@ -251,6 +251,10 @@ struct crm_port_t {
   virtual std::vector<ncf_ndb_t*> backends(ncf_fdb_t* fac) = 0;
   // Whether the facility's routers have their quorum.
   virtual bool router_quorate(ncf_fdb_t*) { return true; }
+  // Sends the link test, a header-only message, to every node of the list
+  // through the query context that expects each node's answer; the answers
+  // (or failures) come to `crm_router::crm_response_dispatch`.
+  virtual void link_test_query(const std::vector<uint8_t>&, const std::vector<ncf_ndb_t*>&) {}
   // Whether this node is one of the facility's routers.
   virtual bool is_router(ncf_fdb_t*) { return true; }
   // The backend serves key ranges of the facility, none of them still in
@@ -310,15 +314,25 @@ class crm_router {
   // Every entry of the node still in ENQ or VOTED takes the state.
   static void set_all_bles_for_this_be(crm_tr_tx_block* t, int32_t new_be_state, ncf_ndb_t* be);
 
-  // The scan of every block, once a second (crm_forget.cpp); the remote
-  // nodes whose links are to be tested now (none: no test). No scan runs
-  // while a test is outstanding.
-  std::vector<ncf_ndb_t*> forget_scan();
-  // A second of a link test still outstanding (no scan runs then): the
-  // finished transactions that wait go on counting towards the long wait,
-  // so that slow or missing answers cannot keep them for ever, and those
-  // that reach it without a backend still owed the outcome are forgotten.
-  void forget_wait_tick();
+  // The timer step, once a second (event 4 of source 15): one scan and its
+  // link test, unless a link test is still outstanding; then it only counts
+  // the second in `link_test_wait_secs` (crm_forget.cpp). The caller sets
+  // the timer for the next step.
+  void crmtr_forget_done_txs();
+  // One scan and, when it found remote nodes of finished transactions, one
+  // link test of them.
+  void periodic_forget_check();
+  // The scan of every block; the remote nodes whose links are to be tested
+  // now (none: no test).
+  std::vector<ncf_ndb_t*> scan_done_txs();
+  // Sends the link test to the participants and counts it outstanding.
+  void send_link_test_query(std::vector<ncf_ndb_t*> participants);
+  // An answer to the link test, or a participant's failure to answer
+  // (`node` null when the query layer names none), with the number of
+  // answers still outstanding: at 0 the link test is over.
+  qbx_status_t crm_response_dispatch(qbx_status_t rsp_sts, ncf_ndb_t* node, uint32_t rsp_outst);
+  int link_test_pending() const { return link_test_pending_; }
+  uint32_t link_test_wait_secs() const { return link_test_wait_secs_; }
   // A node's answer to the link test, or its failure to answer.
   void link_answer(ncf_ndb_t* node, bool answered);
   // The router lost a frontend (7) or a backend (8), or gained a backend (10).
@@ -336,6 +350,8 @@ class crm_router {
   // after 3 the facility's counters go too, as its entry does.
   void facility_gone(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node);
   bool tx_links_ok(crm_tr_tx_block* t);
+  // The facility's routers have lost their quorum (traced).
+  bool router_inquorate(ncf_fdb_t* fac) { return !port_->router_quorate(fac); }
   static uint32_t ble_connected_enqs(crm_tr_tx_block* t);
 
   crm_table<crm_tr_tx_block>& blocks() { return blocks_; }
@@ -387,6 +403,8 @@ class crm_router {
   crm_port_t* port_;
   crm_table<crm_tr_tx_block> blocks_;
   std::set<ncf_ndb_t*> unanswered_;  // failed their last link test
+  int link_test_pending_ = 0;          // a link test was sent and not all answers are in
+  uint32_t link_test_wait_secs_ = 0;   // scans skipped while waiting for them
   uint32_t nr_forget_scans_ = 0;
   bool forget_started_ = false;
 };

@@ -49,8 +49,6 @@ constexpr uint32_t kLinkTestAnswerSecs = 30;
 qrm_qcr_t* g_nr_ctx = nullptr;
 qrm_qcr_t* g_be_ctx = nullptr;
 qrm_qcr_t* g_lt_ctx = nullptr;  // the link test: each node answers itself
-uint32_t g_link_tests_out = 0;  // its queries still awaiting answers
-uint32_t g_link_test_wait_secs = 0;
 crm_tid_base_t g_tid_base;
 
 std::vector<ncf_ndb_t*> Nodes(ncf_fdb_t* f, uint32_t selector) {
@@ -104,12 +102,9 @@ namespace {
 
 // Sends a message to every node of a null-terminated list, with the type
 // of its code: the query/response manager converts it for nodes of another
-// architecture, and gives older peers its older form. `queries` counts the
-// queries made, before each is made.
-void Query(qrm_qcr_t* ctx, ncf_fdb_t* fac, const void* msg, uint32_t len, ncf_ndb_t* const* participants,
-           uint32_t* queries = nullptr) {
+// architecture, and gives older peers its older form.
+void Query(qrm_qcr_t* ctx, ncf_fdb_t* fac, const void* msg, uint32_t len, ncf_ndb_t* const* participants) {
   if (!*participants || !msg || len == 0) return;
-  if (queries) ++*queries;
   const int dtype = static_cast<int>(crm_data_type_of(static_cast<const uint8_t*>(msg)[0]));
   qrm_query(ctx, participants, msg, len, nullptr, fac, &dtype, crm_user_rtn);
 }
@@ -214,6 +209,7 @@ class EnginePort : public crm_fe_port_t {
   bool callout_wanted(ncf_fdb_t* fac, uint32_t co_kind) override { return crm_callout_wanted(fac, co_kind); }
   bool callout_server_present(ncf_fdb_t* fac, uint32_t co_kind) override;
   bool router_quorate(ncf_fdb_t* fac) override { return crm_router_quorate(fac); }
+  void link_test_query(const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) override;
   bool is_router(ncf_fdb_t* fac) override { return (fac->fdb_attr & FDB_AT_IS_RTR) != 0; }
   std::string node_name(const ncf_ndb_t* n) override { return n ? n->ndb_name : "NULL"; }
 
@@ -233,6 +229,13 @@ EnginePort g_port;
 crm_router g_router(&g_port);
 crm_frontend g_frontend(&g_port);
 crm_backend g_backend(&g_port);
+
+// The link test goes with no facility, each node answering it itself.
+void EnginePort::link_test_query(const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) {
+  std::vector<ncf_ndb_t*> list = to;
+  list.push_back(nullptr);
+  Query(g_lt_ctx, nullptr, msg.data(), static_cast<uint32_t>(msg.size()), list.data());
+}
 
 // A call-out key range whose servers are all gone counts as absent.
 bool EnginePort::callout_server_present(ncf_fdb_t* fac, uint32_t co_kind) {
@@ -335,35 +338,18 @@ qbx_status_t OnBeScan(int32_t, int32_t, void*, int32_t) {
   return QBX_STS_OK;
 }
 
-// One scan of the router's transactions, unless a link test is still
-// outstanding; then the next in a second.
-qbx_status_t OnForgetScan(int32_t, int32_t, void*, int32_t) {
-  if (g_link_tests_out) {
-    ++g_link_test_wait_secs;
-    ERR_TRACE(kSbs, "crmtr_forgetdonetxs?waited %u for response to link-test query", g_link_test_wait_secs);
-    g_router.forget_wait_tick();
-  } else {
-    std::vector<ncf_ndb_t*> nodes = g_router.forget_scan();
-    g_link_test_wait_secs = 0;
-    if (!nodes.empty()) {
-      ++env_node_counters.crm_qrm_queries_sent;
-      nodes.push_back(nullptr);
-      crm_msg_hdr_t h{};
-      h.code = crm_test_query;
-      Query(g_lt_ctx, nullptr, &h, sizeof h, nodes.data(), &g_link_tests_out);
-    }
-  }
+// The router's timer step: one scan of its transactions, unless a link
+// test is still outstanding; then the next step in a second (the timer's id
+// is not kept: the scan is never stopped).
+qbx_status_t crmtr_forget_done_txs(int32_t, int32_t, void*, int32_t) {
+  g_router.crmtr_forget_done_txs();
   tim_set_timer(kSbs, kEvForgetScan, nullptr, 0, 1, nullptr);
   return QBX_STS_OK;
 }
 
 // An answer to the link test, or a node's failure to answer.
-int OnLinkTestResponse(qbx_status_t sts, void*, void*, uint32_t, uint32_t outstanding, ncf_ndb_t* ndb) {
-  if (QBX_STATUS_FAILED(sts))
-    ERR_TRACE(kSbs, "crmtr_forgetdonetxs?crm_response_dispatch error from %s, %u response(s) outstanding\n%s",
-              ndb ? ndb->ndb_name.c_str() : "NULL", outstanding, err_qbx_message_text(sts));
-  if (ndb) g_router.link_answer(ndb, !QBX_STATUS_FAILED(sts));
-  if (outstanding == 0 && g_link_tests_out && --g_link_tests_out == 0) ++env_node_counters.crm_qrm_queries_rcvd;
+int crm_response_dispatch(qbx_status_t rsp_sts, void*, void*, uint32_t, uint32_t rsp_outst, ncf_ndb_t* rsp_ndbe) {
+  g_router.crm_response_dispatch(rsp_sts, rsp_ndbe, rsp_outst);
   return 0;
 }
 
@@ -398,7 +384,7 @@ void RouterEvent(int32_t e, ncf_fdb_t* f, ncf_ndb_t* n) { g_router.ncf_event(e, 
 // makes this node a router starts the forget scan, once; it then runs once
 // a second for the life of the engine.
 void RouterStart(int32_t e, ncf_fdb_t* f, ncf_ndb_t* n) {
-  if (g_router.facility_or_router_gained(e, f, n)) OnForgetScan(kSbs, kEvForgetScan, nullptr, 0);
+  if (g_router.facility_or_router_gained(e, f, n)) crmtr_forget_done_txs(kSbs, kEvForgetScan, nullptr, 0);
 }
 
 // The routing core removed a backend's partition from a key range.
@@ -650,7 +636,7 @@ extern "C" void crm_startup(void) {
   evt_listen(kSbs, kEvBadPeerMsg, OnBadPeerMsg);
   evt_listen(kSbs, kEvFeTimeout, OnFeTimeout);
   evt_listen(kSbs, kEvBeScan, OnBeScan);
-  evt_listen(kSbs, kEvForgetScan, OnForgetScan);
+  evt_listen(kSbs, kEvForgetScan, crmtr_forget_done_txs);
   for (uint32_t code : {crm_api_close_client, crm_api_accept_client, crm_api_reject_client, crm_api_start,
                         crm_api_send_first, crm_api_send_started, crm_api_send_next, crm_api_get_tid}) {
     evt_listen(env_sbs_api, static_cast<int32_t>(code), OnAppRequest);
@@ -673,7 +659,7 @@ extern "C" void crm_startup(void) {
   qrm_declare_query_handler(20, crm_query_dispatch, crm_v2cnvrt_rtn);
   qrm_dcl_query_context(&g_nr_ctx, 2, 20, nullptr, 0, 1, 0xFFFFFFFFu, crm_v2cnvrt_rtn);
   qrm_dcl_query_context(&g_be_ctx, 1, 20, nullptr, 0, 1, 0xFFFFFFFFu, crm_v2cnvrt_rtn);
-  qrm_dcl_query_context(&g_lt_ctx, 0, 20, OnLinkTestResponse, kLinkTestAnswerSecs, 1, 0xFFFFFFFFu);
+  qrm_dcl_query_context(&g_lt_ctx, 0, 20, crm_response_dispatch, kLinkTestAnswerSecs, 1, 0xFFFFFFFFu);
   jam_declare(JAM_USR_CRM, crm_jam_event_handler, crm_jam_query_dispatch, crm_jam_response_dispatch);
   crm_rcvy_startup();
   knl_net_full_id_t me{};

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/txn/crm.h"
@@ -88,16 +89,54 @@ void crm_router::link_answer(ncf_ndb_t* node, bool answered) {
   else unanswered_.insert(node);
 }
 
-std::vector<ncf_ndb_t*> crm_router::forget_scan() {
-  std::vector<ncf_ndb_t*> test;
-  auto add = [&](ncf_ndb_t* n) {
+void crm_router::crmtr_forget_done_txs() {
+  if (link_test_pending_) {
+    ++link_test_wait_secs_;
+    ERR_TRACE(kSbs, "crmtr_forgetdonetxs?waited %u for response to link-test query", link_test_wait_secs_);
+    return;
+  }
+  periodic_forget_check();
+  link_test_wait_secs_ = 0;
+}
+
+void crm_router::periodic_forget_check() {
+  std::vector<ncf_ndb_t*> link_test_participants = scan_done_txs();
+  if (!link_test_participants.empty()) send_link_test_query(std::move(link_test_participants));
+}
+
+void crm_router::send_link_test_query(std::vector<ncf_ndb_t*> participants) {
+  link_test_pending_ = 1;
+  ++env_node_counters.crm_qrm_queries_sent;
+  std::vector<uint8_t> msg(CRM_HDR_LEN, 0);
+  msg[0] = crm_test_query;
+  port_->link_test_query(msg, participants);
+}
+
+qbx_status_t crm_router::crm_response_dispatch(qbx_status_t rsp_sts, ncf_ndb_t* node, uint32_t rsp_outst) {
+  if (QBX_STATUS_FAILED(rsp_sts))
+    ERR_TRACE(kSbs, "crmtr_forgetdonetxs?crm_response_dispatch error from %s, %u response(s) outstanding\n%s",
+              node ? port_->node_name(node).c_str() : "NULL", rsp_outst, err_qbx_message_text(rsp_sts));
+  if (node) link_answer(node, !QBX_STATUS_FAILED(rsp_sts));
+  if (rsp_outst == 0 && link_test_pending_) {
+    link_test_pending_ = 0;
+    ++env_node_counters.crm_qrm_queries_rcvd;
+  }
+  return QBX_STS_OK;
+}
+
+std::vector<ncf_ndb_t*> crm_router::scan_done_txs() {
+  std::vector<ncf_ndb_t*> link_test_participants;
+  // (At most 999 nodes, each once: the list's null ends it.)
+  auto add_node = [&](ncf_ndb_t* n) {
     if (!n || n == port_->self()) return false;
-    if (test.size() < 999 && std::find(test.begin(), test.end(), n) == test.end()) test.push_back(n);
+    if (link_test_participants.size() < 999 &&
+        std::find(link_test_participants.begin(), link_test_participants.end(), n) == link_test_participants.end())
+      link_test_participants.push_back(n);
     return true;
   };
-  auto add_tx_nodes = [&](crm_tr_tx_block* t) {
-    bool remote = add(t->fe_ndbptr);
-    for (const crm_be_list_entry& e : t->bles) remote = add(e.be_ndbptr) || remote;
+  auto add_tx_nodes_to_link_test = [&](crm_tr_tx_block* t) {
+    bool remote = add_node(t->fe_ndbptr);
+    for (const crm_be_list_entry& e : t->bles) remote = add_node(e.be_ndbptr) || remote;
     return remote;
   };
   ++nr_forget_scans_;
@@ -108,7 +147,7 @@ std::vector<ncf_ndb_t*> crm_router::forget_scan() {
                   crm_tid_text(t->tb_txdx.tx_id).c_str());
         delegate_abort(t);
       }
-      if (tx_links_ok(t) || (t->state == crm_rts_voting && !port_->router_quorate(t->fac_id))) {
+      if (tx_links_ok(t) || (t->state == crm_rts_voting && router_inquorate(t->fac_id))) {
         t->forget_wait_secs = 0;
         return;
       }
@@ -147,7 +186,7 @@ std::vector<ncf_ndb_t*> crm_router::forget_scan() {
     // tell it one. It goes, as after a restart of this router; a node that
     // asks later has it rebuilt.
     if (outcome_given_up(t) && !t->fe_ndbptr && t->bles.empty() && t->returned_be &&
-        silent_since_recovered(t, t->returned_be, &t->asked_at_scan, add, nullptr)) {
+        silent_since_recovered(t, t->returned_be, &t->asked_at_scan, add_node, nullptr)) {
       ERR_TRACE(kSbs, "crmtr_forgetdonetxs?TX %s given up, its frontend gone and no backend holding it, forgotten",
                 crm_tid_text(t->tb_txdx.tx_id).c_str());
       blocks_.erase(t);
@@ -164,15 +203,15 @@ std::vector<ncf_ndb_t*> crm_router::forget_scan() {
           unfinished.push_back(e.be_ndbptr);
       for (ncf_ndb_t* be : unfinished) ask_for_votes(t, be);
     }
-    settle_parts_of_returned_backends(t, add);
-    settle_returned_frontend(t, add);
+    settle_parts_of_returned_backends(t, add_node);
+    settle_returned_frontend(t, add_node);
     // Its nodes are tested on its first scan, and again while one of them
     // has not answered.
     bool waits_for_answer = false;
     for (const crm_be_list_entry& e : t->bles)
       if (unanswered_.count(e.be_ndbptr)) waits_for_answer = true;
     if (unanswered_.count(t->fe_ndbptr)) waits_for_answer = true;
-    if ((t->forget_wait_secs == 0 || waits_for_answer) && add_tx_nodes(t)) {
+    if ((t->forget_wait_secs == 0 || waits_for_answer) && add_tx_nodes_to_link_test(t)) {
       ++t->forget_wait_secs;
       return;
     }
@@ -182,7 +221,7 @@ std::vector<ncf_ndb_t*> crm_router::forget_scan() {
     }
     ++t->forget_wait_secs;
   });
-  return test;
+  return link_test_participants;
 }
 
 // Forgotten regardless after a long wait, unless a backend that voted yes
@@ -318,18 +357,6 @@ void crm_router::ask_for_votes(crm_tr_tx_block* t, ncf_ndb_t* be) {
   h->status = 0;
   memcpy(vreq.data() + CRM_HDR_LEN, &t->nr_tx_enqs, 4);
   send(t, vreq, {be});
-}
-
-void crm_router::forget_wait_tick() {
-  blocks_.for_each([&](crm_tr_tx_block* t) {
-    // A block not yet scanned in its final state has its own link test to come.
-    if ((t->state != crm_rts_commit && t->state != crm_rts_abort) || t->forget_wait_secs == 0) return;
-    if (t->forget_wait_secs >= kForgetAnywayScans && !backend_silent(t)) {
-      forget(t);
-      return;
-    }
-    ++t->forget_wait_secs;
-  });
 }
 
 void crm_router::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {

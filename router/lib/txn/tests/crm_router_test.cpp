@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/kernel/env.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/tests/trace_capture.h"
@@ -70,6 +71,9 @@ class Port : public crm_port_t {
     return kind == crm_kind_tr_callout && tr_callout_server;
   }
   bool router_quorate(ncf_fdb_t*) override { return quorate; }
+  void link_test_query(const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) override {
+    sent.push_back({msg, to});
+  }
   bool is_router(ncf_fdb_t*) override { return router; }
   bool tr_callout = false, tr_callout_server = false, quorate = true, router = true;
   std::vector<Sent> sent;
@@ -429,7 +433,7 @@ TEST_F(CrmRouter, ATimeOutBeforeEveryVoteIsInIsLeftToTheBackendsUntilTheTransact
     EXPECT_EQ(port_.Of(crm_be_abort_from_tr)[0].to, std::vector<ncf_ndb_t*>{kBe1});
     EXPECT_TRUE(port_.Of(crm_fe_abort_from_tr).empty());
     Enq(2, "B2");
-    for (int i = 0; i < 5; ++i) router_.forget_scan();
+    for (int i = 0; i < 5; ++i) router_.scan_done_txs();
     ASSERT_EQ(port_.Of(crm_be_abort_from_tr).size(), 2u);
     EXPECT_EQ(port_.Of(crm_be_abort_from_tr)[1].to, (std::vector<ncf_ndb_t*>{kBe1, kBe2}));
     EXPECT_EQ(port_.Of(crm_be_abort_from_tr)[1].v().hdr.status, QBX_STS_TXTIMOUT);
@@ -452,7 +456,7 @@ TEST_F(CrmRouter, ATimeOutBeforeEveryVoteIsInIsLeftToTheBackendsUntilTheTransact
       return std::count_if(sent.begin(), sent.end(), [](const auto& m) { return m.v().hdr.status == QBX_STS_TXTIMOUT; });
     };
     const auto before = timeouts();
-    for (int i = 0; i < 10; ++i) router_.forget_scan();
+    for (int i = 0; i < 10; ++i) router_.scan_done_txs();
     if (Block()) {
       EXPECT_EQ(Block()->state, commit ? crm_rts_commit : crm_rts_abort);
     }
@@ -497,7 +501,7 @@ TEST_F(CrmRouter, AFinishedTransactionIsForgottenOnceEveryNodeAnsweredTheLinkTes
   CommitOnBothBackends();
   ASSERT_EQ(Block()->state, crm_rts_commit);
   // First scan: the link test of its nodes; it waits.
-  EXPECT_EQ(router_.forget_scan(), (std::vector<ncf_ndb_t*>{kFe, kBe1, kBe2}));
+  EXPECT_EQ(router_.scan_done_txs(), (std::vector<ncf_ndb_t*>{kFe, kBe1, kBe2}));
   ASSERT_NE(Block(), nullptr);
   EXPECT_EQ(Block()->fe_notified, 1u);
   // be2 does not answer: the transaction is kept and be2 tested again, also
@@ -507,44 +511,57 @@ TEST_F(CrmRouter, AFinishedTransactionIsForgottenOnceEveryNodeAnsweredTheLinkTes
   router_.link_answer(kBe2, false);
   for (int scan = 0; scan < 700; ++scan) {
     SCOPED_TRACE(scan);
-    ASSERT_EQ(router_.forget_scan(), (std::vector<ncf_ndb_t*>{kFe, kBe1, kBe2}));
+    ASSERT_EQ(router_.scan_done_txs(), (std::vector<ncf_ndb_t*>{kFe, kBe1, kBe2}));
     ASSERT_NE(Block(), nullptr);
   }
   EXPECT_TRUE(port_.Of(crm_be_forget_from_tr).empty());
   EXPECT_EQ(Block()->fe_notified, 2u);
   // be2 answers: the next scan forgets it, and both backends are told.
   router_.link_answer(kBe2, true);
-  EXPECT_TRUE(router_.forget_scan().empty());
+  EXPECT_TRUE(router_.scan_done_txs().empty());
   EXPECT_EQ(Block(), nullptr);
   ASSERT_EQ(port_.Of(crm_be_forget_from_tr).size(), 1u);
   EXPECT_EQ(port_.Of(crm_be_forget_from_tr)[0].to, (std::vector<ncf_ndb_t*>{kBe1, kBe2}));
 }
 
-// While a link test stays outstanding no scan runs, but a finished
-// transaction goes on counting: after the long wait it is forgotten, unless
-// a backend that voted is gone without having learnt the outcome.
-TEST_F(CrmRouter, AFinishedTransactionIsForgottenAfterTheLongWaitWhileALinkTestStaysOutstanding) {
-  for (const bool voter_gone : {false, true}) {
-    SCOPED_TRACE(voter_gone ? "a voter gone" : "every backend acknowledged");
-    router_.blocks().clear();
-    port_.sent.clear();
-    CommitOnBothBackends();
-    ASSERT_EQ(Block()->state, crm_rts_commit);
-    // Its frontend is gone: its links are never good again.
-    Block()->fe_ndbptr = nullptr;
-    if (voter_gone) Block()->bles.back().be_ndbptr = nullptr;
-    ASSERT_FALSE(router_.forget_scan().empty());  // the link test, never answered
-    int seconds = 1;
-    for (; seconds < 700 && Block(); ++seconds) router_.forget_wait_tick();
-    if (voter_gone) {
-      ASSERT_NE(Block(), nullptr);
-      EXPECT_TRUE(port_.Of(crm_be_forget_from_tr).empty());
-    } else {
-      EXPECT_EQ(Block(), nullptr);
-      EXPECT_LE(seconds, 601);
-      ASSERT_EQ(port_.Of(crm_be_forget_from_tr).size(), 1u);
-    }
+// The timer step: a scan that finds remote nodes of a finished transaction
+// sends them the link test, a 68-byte header with code 18 alone. While it
+// is outstanding no scan runs: the steps are counted in
+// `link_test_wait_secs`, and the blocks' counts stay where they were, however
+// long. A failure counts as an answer; the last one ends the test, and the
+// next step scans again with the wait count back at 0.
+TEST_F(CrmRouter, WhileALinkTestIsOutstandingNoScanRuns) {
+  CommitOnBothBackends();
+  Block()->fe_ndbptr = nullptr;  // its links are never good: it would count on
+  const uint32_t sent0 = env_node_counters.crm_qrm_queries_sent, rcvd0 = env_node_counters.crm_qrm_queries_rcvd;
+  router_.crmtr_forget_done_txs();
+  ASSERT_EQ(port_.Of(crm_test_query).size(), 1u);
+  const Sent test = port_.Of(crm_test_query)[0];
+  EXPECT_EQ(test.msg, [] {
+    std::vector<uint8_t> m(CRM_HDR_LEN, 0);
+    m[0] = crm_test_query;
+    return m;
+  }());
+  EXPECT_EQ(test.to, (std::vector<ncf_ndb_t*>{kBe1, kBe2}));
+  EXPECT_EQ(router_.link_test_pending(), 1);
+  EXPECT_EQ(env_node_counters.crm_qrm_queries_sent, sent0 + 1);
+  ASSERT_EQ(Block()->forget_wait_secs, 1u);
+  for (uint32_t step = 1; step <= 700; ++step) {
+    router_.crmtr_forget_done_txs();
+    ASSERT_EQ(router_.link_test_wait_secs(), step);
   }
+  ASSERT_NE(Block(), nullptr);
+  EXPECT_EQ(Block()->forget_wait_secs, 1u);
+  EXPECT_EQ(port_.Of(crm_test_query).size(), 1u);
+  // be1 answers, be2 fails: one answer is still outstanding, then none.
+  EXPECT_EQ(router_.crm_response_dispatch(QBX_STS_OK, kBe1, 1), QBX_STS_OK);
+  EXPECT_EQ(router_.link_test_pending(), 1);
+  EXPECT_EQ(router_.crm_response_dispatch(QBX_STS_NODSTFND, kBe2, 0), QBX_STS_OK);
+  EXPECT_EQ(router_.link_test_pending(), 0);
+  EXPECT_EQ(env_node_counters.crm_qrm_queries_rcvd, rcvd0 + 1);
+  router_.crmtr_forget_done_txs();
+  EXPECT_EQ(router_.link_test_wait_secs(), 0u);
+  EXPECT_EQ(Block()->forget_wait_secs, 2u);
 }
 
 // After the long wait a finished transaction is forgotten whatever its
@@ -584,8 +601,8 @@ TEST_F(CrmRouter, AfterTheLongWaitOnlyAGoneYesVoterThatHasNotAcknowledgedKeepsAF
     Block()->fe_ndbptr = nullptr;  // links never good again
     Block()->bles.front().be_ndbptr = nullptr;
     Block()->bles.front().be_state = c.gone_part;
-    ASSERT_FALSE(router_.forget_scan().empty());  // the link test, never answered
-    for (int seconds = 1; seconds < 700 && Block(); ++seconds) router_.forget_wait_tick();
+    ASSERT_FALSE(router_.scan_done_txs().empty());  // the link test
+    for (int scan = 1; scan < 700 && Block(); ++scan) router_.scan_done_txs();
     EXPECT_EQ(Block() != nullptr, c.kept);
   }
 }
@@ -601,7 +618,7 @@ TEST_F(CrmRouter, AnOutcomeGivenUpAsUnknownIsTheCommitOfTheBackendThatDecidedAlo
   Vreq(2);
   Vote(kBe1, kKr1, 1, 2, crm_tkj_enq);  // its vote not yet complete
   router_.ncf_event(8, kFac, kBe1);
-  for (int scan = 0; scan < 200 && Block()->state != crm_rts_abort; ++scan) router_.forget_scan();
+  for (int scan = 0; scan < 200 && Block()->state != crm_rts_abort; ++scan) router_.scan_done_txs();
   ASSERT_EQ(Block()->state, crm_rts_abort);
   EXPECT_EQ(Block()->status, QBX_STS_COMSTAUNO);
   ASSERT_EQ(port_.Of(crm_fe_abort_from_tr).size(), 1u);
@@ -662,11 +679,11 @@ TEST_F(CrmRouter, AGivenUpTransactionNoNodeHoldsAnyMoreIsForgottenOnceTheBackend
       ASSERT_EQ(port_.Of(crm_be_vreq_from_tr).size(), 1u);
       if (c.recovered) port_.recovered.insert(kBe1);
     }
-    for (int scan = 0; scan < 200 && Block()->state != crm_rts_abort; ++scan) router_.forget_scan();
+    for (int scan = 0; scan < 200 && Block()->state != crm_rts_abort; ++scan) router_.scan_done_txs();
     ASSERT_EQ(Block()->state, crm_rts_abort);
     ASSERT_EQ(Block()->status, QBX_STS_COMSTAUNO);
     EXPECT_EQ(port_.Of(crm_fe_abort_from_tr).size(), c.frontend_gone ? 0u : 1u);
-    for (int scan = 0; scan < 3; ++scan) router_.forget_scan();
+    for (int scan = 0; scan < 3; ++scan) router_.scan_done_txs();
     if (c.back_before_given_up) {
       // Its silence before the give-up does not count: once out of local
       // recovery it is asked again.
@@ -677,13 +694,13 @@ TEST_F(CrmRouter, AGivenUpTransactionNoNodeHoldsAnyMoreIsForgottenOnceTheBackend
       router_.ncf_event(10, kFac, kBe1);
       ASSERT_EQ(port_.Of(crm_be_vreq_from_tr).size(), 1u);
       // Asked while still recovering, it could not have told its part yet.
-      for (int scan = 0; scan < 8; ++scan) router_.forget_scan();
+      for (int scan = 0; scan < 8; ++scan) router_.scan_done_txs();
       ASSERT_NE(Block(), nullptr) << "forgotten while the backend recovers";
       if (c.recovered) port_.recovered.insert(kBe1);
     }
     bool answered = false;
     for (int scan = 0; scan < 8 && Block(); ++scan) {
-      const std::vector<ncf_ndb_t*> test = router_.forget_scan();
+      const std::vector<ncf_ndb_t*> test = router_.scan_done_txs();
       if (std::find(test.begin(), test.end(), kBe1) == test.end()) continue;
       if (c.answer >= 0 && !answered) Vote(kBe1, kKr1, 1, 2, c.answer);
       answered = true;
@@ -697,7 +714,7 @@ TEST_F(CrmRouter, AGivenUpTransactionNoNodeHoldsAnyMoreIsForgottenOnceTheBackend
     EXPECT_EQ(Block()->state, c.answer == crm_tkj_commit ? crm_rts_commit : crm_rts_abort);
     // Kept on: still there after many more scans, bar a commit whose
     // nodes all answered.
-    for (int scan = 0; scan < 100; ++scan) router_.forget_scan();
+    for (int scan = 0; scan < 100; ++scan) router_.scan_done_txs();
     if (c.answer != crm_tkj_commit) {
       EXPECT_NE(Block(), nullptr);
     }
@@ -730,9 +747,9 @@ TEST_F(CrmRouter, AFinishedTransactionWhoseBackendsAllAcknowledgedIsForgottenWit
     ASSERT_EQ(Block()->state, c.commit ? crm_rts_commit : crm_rts_abort);
     router_.ncf_event(8, kFac, kBe1);
     Block()->bles.front().be_state = c.gone_part;
-    EXPECT_EQ(router_.forget_scan(), std::vector<ncf_ndb_t*>{kFe});
+    EXPECT_EQ(router_.scan_done_txs(), std::vector<ncf_ndb_t*>{kFe});
     router_.link_answer(kFe, true);
-    router_.forget_scan();
+    router_.scan_done_txs();
     EXPECT_EQ(Block() == nullptr, c.forgotten);
     if (!c.forgotten) {
       router_.ncf_event(10, kFac, kBe1);
@@ -748,7 +765,7 @@ TEST_F(CrmRouter, ATransactionWithoutRemoteNodesIsForgottenInItsFirstScan) {
   Vote(kSelf, kKr1, 1, 2, crm_tkj_voted);
   ASSERT_EQ(Block()->state, crm_rts_commit);
   Block()->bles.front().be_ndbptr = kSelf;
-  EXPECT_TRUE(router_.forget_scan().empty());
+  EXPECT_TRUE(router_.scan_done_txs().empty());
   EXPECT_EQ(Block(), nullptr);
 }
 
@@ -803,7 +820,7 @@ TEST_F(CrmRouter, UnfinishedTransactionsTimeOutOrAskForTheirReplay) {
     c.set_up();
     uint32_t scans = 0;
     while (scans < 200 && Block() && Block()->state != crm_rts_abort) {
-      router_.forget_scan();
+      router_.scan_done_txs();
       ++scans;
     }
     if (c.scans == 0) {
@@ -822,7 +839,7 @@ TEST_F(CrmRouter, UnfinishedTransactionsTimeOutOrAskForTheirReplay) {
   port_.quorate = true;
   Enq(1, "A1");
   Block()->deferred_replay_reqd = 1;
-  router_.forget_scan();  // count 0: asked at once
+  router_.scan_done_txs();  // count 0: asked at once
   EXPECT_EQ(port_.Of(crm_fe_rep_req_from_tr).size(), 1u);
   EXPECT_EQ(Block()->deferred_replay_reqd, 0u);
 }
@@ -845,10 +862,10 @@ TEST_F(CrmRouter, ABackendLostAfterItsVoteGetsTheOutcomeWhenItComesBack) {
   Vote(kBe2, kKr2, 2, 1, crm_tkj_voted);
   ASSERT_EQ(Block()->state, crm_rts_commit);
   EXPECT_EQ(port_.Of(crm_be_commit_from_tr).back().to, std::vector<ncf_ndb_t*>{kBe2});
-  EXPECT_EQ(router_.forget_scan(), (std::vector<ncf_ndb_t*>{kFe, kBe2}));
+  EXPECT_EQ(router_.scan_done_txs(), (std::vector<ncf_ndb_t*>{kFe, kBe2}));
   router_.link_answer(kFe, true);
   router_.link_answer(kBe2, true);
-  for (int scan = 0; scan < 700; ++scan) router_.forget_scan();
+  for (int scan = 0; scan < 700; ++scan) router_.scan_done_txs();
   ASSERT_NE(Block(), nullptr);
   EXPECT_TRUE(port_.Of(crm_be_forget_from_tr).empty());
 
@@ -859,9 +876,9 @@ TEST_F(CrmRouter, ABackendLostAfterItsVoteGetsTheOutcomeWhenItComesBack) {
   Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
   EXPECT_EQ(port_.Of(crm_be_commit_from_tr).back().to, (std::vector<ncf_ndb_t*>{kBe1, kBe2}));
   EXPECT_EQ(Block()->bles.size(), 2u);
-  router_.forget_scan();
+  router_.scan_done_txs();
   router_.link_answer(kBe1, true);
-  router_.forget_scan();
+  router_.scan_done_txs();
   EXPECT_EQ(Block(), nullptr);
   ASSERT_EQ(port_.Of(crm_be_forget_from_tr).size(), 1u);
   EXPECT_EQ(port_.Of(crm_be_forget_from_tr)[0].to, (std::vector<ncf_ndb_t*>{kBe1, kBe2}));
@@ -905,16 +922,16 @@ TEST_F(CrmRouter, APartWhoseBackendCameBackHoldingNothingOfItEnds) {
     if (c.commit) Vote(kBe2, kKr2, 2, 1, crm_tkj_voted);
     else Vote(kBe2, kKr2, 2, 1, crm_tkj_abort, crm_krs_active, QBX_STS_SRVABOTX);
     ASSERT_EQ(Block()->state, c.commit ? crm_rts_commit : crm_rts_abort);
-    router_.forget_scan();
+    router_.scan_done_txs();
     router_.link_answer(kFe, true);
     router_.link_answer(kBe2, true);
-    router_.forget_scan();
+    router_.scan_done_txs();
     ASSERT_NE(Block(), nullptr) << "forgotten while the lost backend is away";
     if (c.recovered) port_.recovered.insert(kBe1);
     const size_t asked = port_.Of(crm_be_vreq_from_tr).size();
     bool answered = false;
     for (int scan = 0; scan < 20 && Block(); ++scan) {
-      const std::vector<ncf_ndb_t*> test = router_.forget_scan();
+      const std::vector<ncf_ndb_t*> test = router_.scan_done_txs();
       if (std::find(test.begin(), test.end(), kBe1) != test.end()) {
         if (c.answer >= 0 && !answered) Vote(kBe1, kKr1, 1, 1, c.answer);
         answered = true;
@@ -966,7 +983,7 @@ TEST_F(CrmRouter, ARebuiltCommitAsksAPartNotYetDoneAgainUntilItIs) {
     ASSERT_EQ(Block()->state, crm_rts_commit);
     ASSERT_EQ(Block()->fe_ndbptr, nullptr);
     port_.sent.clear();
-    for (int scan = 0; scan < 10; ++scan) router_.forget_scan();
+    for (int scan = 0; scan < 10; ++scan) router_.scan_done_txs();
     const std::vector<Sent> asked = port_.Of(crm_be_vreq_from_tr);
     ASSERT_FALSE(asked.empty());
     for (const Sent& s : asked) {
@@ -975,7 +992,7 @@ TEST_F(CrmRouter, ARebuiltCommitAsksAPartNotYetDoneAgainUntilItIs) {
     }
     if (!c.answers_again) {
       port_.sent.clear();
-      for (int scan = 0; scan < 700 && Block(); ++scan) router_.forget_scan();
+      for (int scan = 0; scan < 700 && Block(); ++scan) router_.scan_done_txs();
       EXPECT_EQ(Block(), nullptr);
       EXPECT_LE(port_.Of(crm_be_vreq_from_tr).size(), 600u / 5);
       EXPECT_EQ(port_.Of(crm_be_forget_from_tr).size(), 1u);
@@ -983,7 +1000,7 @@ TEST_F(CrmRouter, ARebuiltCommitAsksAPartNotYetDoneAgainUntilItIs) {
     }
     Vote(kBe1, kKr1, 1, 1, crm_tkj_done);
     port_.sent.clear();
-    for (int scan = 0; scan < 10; ++scan) router_.forget_scan();
+    for (int scan = 0; scan < 10; ++scan) router_.scan_done_txs();
     EXPECT_TRUE(port_.Of(crm_be_vreq_from_tr).empty());
     ASSERT_NE(Block(), nullptr);  // no frontend: kept for the long wait
     for (const crm_be_list_entry& e : Block()->bles) EXPECT_EQ(e.be_state, crm_tkj_done);
@@ -1014,9 +1031,9 @@ TEST_F(CrmRouter, ConfigurationEventsRepairTheTransactions) {
   Vreq(1);
   Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
   ASSERT_EQ(Block()->state, crm_rts_commit);
-  router_.forget_scan();
+  router_.scan_done_txs();
   router_.link_answer(kBe1, false);  // keeps the block
-  router_.forget_scan();
+  router_.scan_done_txs();
   ASSERT_EQ(Block()->fe_notified, 2u);
   router_.ncf_event(7, kFac, kFe);
   EXPECT_EQ(Block()->fe_ndbptr, kFe);
@@ -1052,7 +1069,7 @@ TEST_F(CrmRouter, AFrontendLostAfterTheOutcomeWasSentLetsTheBlockGoWhenItComesBa
     router_.link_answer(kBe1, true);
     router_.link_answer(kFe, true);
     // Away, it is waited for however long.
-    for (int scan = 0; scan < 20; ++scan) router_.forget_scan();
+    for (int scan = 0; scan < 20; ++scan) router_.scan_done_txs();
     ASSERT_NE(Block(), nullptr);
     if (c.comes_back) router_.ncf_event(9, kFac, kFe);
     router_.link_answer(kFe, c.answers);
@@ -1063,7 +1080,7 @@ TEST_F(CrmRouter, AFrontendLostAfterTheOutcomeWasSentLetsTheBlockGoWhenItComesBa
       EXPECT_EQ(port_.Of(crm_fe_commit_from_tr).size(), 2u);
     }
     for (int scan = 0; scan < 20 && Block(); ++scan) {
-      const std::vector<ncf_ndb_t*> tested = router_.forget_scan();
+      const std::vector<ncf_ndb_t*> tested = router_.scan_done_txs();
       if (c.comes_back && Block() && !c.replays) {
         EXPECT_NE(std::find(tested.begin(), tested.end(), kFe), tested.end()) << scan;
       }
@@ -1238,7 +1255,7 @@ TEST_F(CrmRouter, TheEndOfAFacilityHereDeletesItsBlocksOnly) {
     EXPECT_EQ(router_.blocks().size(), 1u);
     EXPECT_NE(router_.blocks().find(other.tx_id), nullptr);
     EXPECT_TRUE(port_.sent.empty());
-    EXPECT_TRUE(router_.forget_scan().empty());
+    EXPECT_TRUE(router_.scan_done_txs().empty());
     // The facility's counters are its entry's, which goes after event 3.
     EXPECT_EQ(kFac->fdb_cn_crmrt_tx_rq_enqs, 3u);
     EXPECT_EQ(kFac->fdb_cn_crm_ncf_events_rcvd, 1u);
