@@ -571,6 +571,7 @@ qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_
   // space once it is written).
   if (ndb && len == CRM_HDR_LEN && static_cast<const uint8_t*>(msg)[0] == crm_test_query) {
     ERR_TRACE(kSbs, "crm_query_dispatch?test_query from %s", ndb->ndb_name.c_str());
+    g_backend.count_flush_request();
     if (!rsp) {
       crm_jnl_flush_then([] {});
       crm_other_journals_flush_then([] {});

@@ -25,7 +25,9 @@ namespace {
 
 constexpr int kSbs = env_sbs_crm;
 constexpr int kEvFlushDone = 2;   // the journal's report of a flush (jnl_flushmsg_t)
-constexpr int kEvStartFlush = 7;  // start the flush that covers the waiting blocks
+// Start the flush that covers the waiting blocks: the own journal's with
+// no data (another node's journal names its channel, crm_jam.cpp).
+constexpr int kEvStartFlush = 7;
 constexpr int kEvDeferredFlush = 21;  // a deferred flush is due (a 1-second timer)
 // Record bytes written without a flush after which one starts, nobody
 // waiting for it (about half a 64,000-byte message).
@@ -36,6 +38,15 @@ constexpr size_t kWriteBehindBytes = 32768;
 void crm_jnl_close_channel(jnl_channel_t channel) {
   const qbx_status_t sts = jnl_close_journal(channel);
   if (QBX_STATUS_FAILED(sts)) knl_die(err_qbx_message_text(sts), __FILE__, __LINE__);
+}
+
+void crm_jnl_delete_channel(jnl_channel_t channel, const jnl_je_id_t& entry, uint32_t classes) {
+  if (!channel || jnl_je_id_is_zero(&entry)) return;
+  if (classes == 0) classes = crm_jnl_all_classes;
+  const qbx_status_t sts = jnl_delete_records(channel, &entry, classes);
+  if (QBX_STATUS_FAILED(sts))
+    ERR_TRACE(kSbs, "crm_jnl_delete?Error from jnl_delete_records, class %u, sts %d (%s)", classes, sts,
+              err_qbx_message_text(sts));
 }
 
 // --- Flush requests ------------------------------------------------------------------------
@@ -178,10 +189,7 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   }
   void remove_classes(const jnl_je_id_t& entry, uint32_t classes) override {
     if (!channel_ || jnl_je_id_is_zero(&entry)) return;
-    qbx_status_t sts = jnl_delete_records(channel_, &entry, classes);
-    if (QBX_STATUS_FAILED(sts) && sts != QBX_STS_NOFLUSH)
-      ERR_TRACE(kSbs, "crm_jnl_delete?Error from jnl_delete_records, class %u, sts %d (%s)", classes, sts,
-                err_qbx_message_text(sts));
+    crm_jnl_delete_channel(channel_, entry, classes);
     // Routers held back for want of journal space hear of it at once.
     if (fct_local_room_changed) fct_local_room_changed();
   }
@@ -310,8 +318,8 @@ namespace {
 // The journal whose flush events the engine handles.
 crm_engine_journal* g_active = nullptr;
 
-qbx_status_t OnStartFlush(int32_t, int32_t, void*, int32_t) {
-  if (g_active) g_active->StartFlush();
+qbx_status_t OnStartFlush(int32_t, int32_t, void*, int32_t len) {
+  if (g_active && len == 0) g_active->StartFlush();
   return QBX_STS_OK;
 }
 
