@@ -5037,6 +5037,40 @@ TEST_F(OtherNodesJournal, EveryJournalsFlushStartsOnEventSeven) {
   g_start_flush_events = nullptr;
 }
 
+// Deleting every class of an entry (the set 0 or 511) takes its message,
+// vote and outcome records and leaves its distributed-transaction record;
+// the whole set given, the entry id goes too.
+TEST_F(OtherNodesJournal, DeletingEveryClassLeavesTheDistributedTransactionRecord) {
+  ASSERT_NO_FATAL_FAILURE(OpenDeadBackendsJournal());
+  const uint32_t enqs = OnDisk(crm_jnl_enq), votes = OnDisk(crm_jnl_vote);
+  uint8_t tx = 30;
+  uint32_t dtx_left = 0;
+  for (bool by_zero_set : {false, true}) {
+    SCOPED_TRACE(by_zero_set ? "class set 0" : "remove");
+    const crm_tx_dx_t dx = Hdr(crm_be_enq_from_tr, ++tx).txdx;
+    jnl_je_id_t entry{};
+    ASSERT_EQ(other_->write(&entry, dx, kFac, crm_jnl_enq, EnqRecordData("x")), QBX_STS_OK);
+    ASSERT_EQ(other_->write(&entry, dx, kFac, crm_jnl_vote, std::vector<uint8_t>(sizeof(crm_vote_msg_data_t))),
+              QBX_STS_OK);
+    ASSERT_EQ(other_->write(&entry, dx, kFac, crm_jnl_commit, {}), QBX_STS_OK);
+    ASSERT_EQ(other_->write(&entry, dx, kFac, crm_jnl_dtx, std::vector<uint8_t>(20)), QBX_STS_OK);
+    ++dtx_left;
+    if (by_zero_set) {
+      other_->remove_classes(entry, 0);
+    } else {
+      other_->remove(&entry);
+      EXPECT_TRUE(jnl_je_id_is_zero(&entry));
+    }
+    bool flushed = false;
+    other_->flush_then([&] { flushed = true; });
+    ASSERT_TRUE(RunUntil([&] { return flushed; }));
+    EXPECT_EQ(OnDisk(crm_jnl_enq), enqs);
+    EXPECT_EQ(OnDisk(crm_jnl_vote), votes);
+    EXPECT_EQ(OnDisk(crm_jnl_commit), 0u);
+    EXPECT_EQ(OnDisk(crm_jnl_dtx), dtx_left);
+  }
+}
+
 // Every flush request counts in the backend's requests of the second: a
 // key-range transaction's, a recovery block's (its state written in the
 // journal it came from) and a test query's, which names no block.
