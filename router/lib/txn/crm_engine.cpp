@@ -46,10 +46,13 @@ uint32_t g_first_scan_timer = 0;  // the scan's first round, due from the event 
 constexpr int kEvForgetScan = 4;  // the router's forget scan, once a second
 constexpr uint32_t kLinkTestAnswerSecs = 30;
 
-qrm_qcr_t* g_nr_ctx = nullptr;
-qrm_qcr_t* g_be_ctx = nullptr;
-qrm_qcr_t* g_lt_ctx = nullptr;  // the link test: each node answers itself
-uint32_t g_link_tests_out = 0;  // its queries still awaiting answers
+// Every message but the test query: no answer.
+qrm_qcr_t* crm_qrm_nr_query_ctxt = nullptr;
+// The test query, the router's link test: each node answers it itself,
+// once its journals hold on disk what was written before it; a node that
+// does not answer within kLinkTestAnswerSecs counts as failed.
+qrm_qcr_t* crm_qrm_be_query_ctxt = nullptr;
+uint32_t g_link_tests_out = 0;  // link tests still awaiting answers
 uint32_t g_link_test_wait_secs = 0;
 crm_tid_base_t g_tid_base;
 
@@ -104,12 +107,9 @@ namespace {
 
 // Sends a message to every node of a null-terminated list, with the type
 // of its code: the query/response manager converts it for nodes of another
-// architecture, and gives older peers its older form. `queries` counts the
-// queries made, before each is made.
-void Query(qrm_qcr_t* ctx, ncf_fdb_t* fac, const void* msg, uint32_t len, ncf_ndb_t* const* participants,
-           uint32_t* queries = nullptr) {
+// architecture, and gives older peers its older form.
+void Query(qrm_qcr_t* ctx, ncf_fdb_t* fac, const void* msg, uint32_t len, ncf_ndb_t* const* participants) {
   if (!*participants || !msg || len == 0) return;
-  if (queries) ++*queries;
   const int dtype = static_cast<int>(crm_data_type_of(static_cast<const uint8_t*>(msg)[0]));
   qrm_query(ctx, participants, msg, len, nullptr, fac, &dtype, crm_user_rtn);
 }
@@ -350,7 +350,8 @@ qbx_status_t OnForgetScan(int32_t, int32_t, void*, int32_t) {
       nodes.push_back(nullptr);
       crm_msg_hdr_t h{};
       h.code = crm_test_query;
-      Query(g_lt_ctx, nullptr, &h, sizeof h, nodes.data(), &g_link_tests_out);
+      ++g_link_tests_out;
+      crm_send_pl_query(nullptr, &h, sizeof h, nodes.data());
     }
   }
   tim_set_timer(kSbs, kEvForgetScan, nullptr, 0, 1, nullptr);
@@ -530,7 +531,7 @@ void crm_send_pl_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb
     crm_query_dispatch(nullptr, copy.data(), msglen, NCF_NDB_SELF, fac, 0);
     return;
   }
-  Query(h->code == crm_test_query ? g_be_ctx : g_nr_ctx, fac, msg, msglen, participants);
+  Query(h->code == crm_test_query ? crm_qrm_be_query_ctxt : crm_qrm_nr_query_ctxt, fac, msg, msglen, participants);
 }
 
 void crm_send_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb_t* ndbptr) {
@@ -673,9 +674,9 @@ extern "C" void crm_startup(void) {
   for (int e : {int{ncf_ev_fac_gain}, int{ncf_ev_tr_added}}) evt_listen(env_sbs_ncf, e, OnNcfNode<RouterStart>);
   evt_listen(env_sbs_rsc, RSC_EVT_TR_PRT, OnPartitionLost);
   qrm_declare_query_handler(20, crm_query_dispatch, crm_v2cnvrt_rtn);
-  qrm_dcl_query_context(&g_nr_ctx, 2, 20, nullptr, 0, 1, 0xFFFFFFFFu, crm_v2cnvrt_rtn);
-  qrm_dcl_query_context(&g_be_ctx, 1, 20, nullptr, 0, 1, 0xFFFFFFFFu, crm_v2cnvrt_rtn);
-  qrm_dcl_query_context(&g_lt_ctx, 0, 20, OnLinkTestResponse, kLinkTestAnswerSecs, 1, 0xFFFFFFFFu);
+  qrm_dcl_query_context(&crm_qrm_nr_query_ctxt, 2, 20, nullptr, 0, 1, 0xFFFFFFFFu, crm_v2cnvrt_rtn);
+  // (An answer is a status, in no message's form: nothing to convert.)
+  qrm_dcl_query_context(&crm_qrm_be_query_ctxt, 0, 20, OnLinkTestResponse, kLinkTestAnswerSecs, 1, 0xFFFFFFFFu);
   jam_declare(JAM_USR_CRM, crm_jam_event_handler, crm_jam_query_dispatch, crm_jam_response_dispatch);
   crm_rcvy_startup();
   knl_net_full_id_t me{};
