@@ -86,14 +86,14 @@ void crm_jnl_flush_queue::start() {
   }
   to_flush_.clear();
   if (nothing) {
-    complete();
+    process_done_flushes();
     idle();
   }
 }
 
 void crm_jnl_flush_queue::flush_done(int32_t ticket) {
   last_done_ = ticket;
-  complete();
+  process_done_flushes();
   // What was asked for meanwhile goes to the disk at once, in one flush.
   if (!to_flush_.empty()) {
     in_progress_ = true;
@@ -104,7 +104,7 @@ void crm_jnl_flush_queue::flush_done(int32_t ticket) {
 }
 
 // Tells those whose flush is done.
-void crm_jnl_flush_queue::complete() {
+void crm_jnl_flush_queue::process_done_flushes() {
   std::vector<Waiter> done;
   for (auto it = flushing_.begin(); it != flushing_.end();) {
     if (static_cast<int32_t>(last_done_ - it->ticket) >= 0) {
@@ -318,7 +318,7 @@ namespace {
 // The journal whose flush events the engine handles.
 crm_engine_journal* g_active = nullptr;
 
-qbx_status_t OnStartFlush(int32_t, int32_t, void*, int32_t len) {
+qbx_status_t crm_jnl_evt_start_flush(int32_t, int32_t, void*, int32_t len) {
   if (g_active && len == 0) g_active->StartFlush();
   return QBX_STS_OK;
 }
@@ -328,7 +328,7 @@ qbx_status_t OnDeferredFlush(int32_t, int32_t, void*, int32_t) {
   return QBX_STS_OK;
 }
 
-qbx_status_t OnFlushDone(int32_t, int32_t, void* msgptr, int32_t msglen) {
+qbx_status_t crmbe_jnl_flush_dispatch(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (msglen != static_cast<int32_t>(sizeof(jnl_flushmsg_t)) || !g_active) return QBX_STS_OK;
   jnl_flushmsg_t msg;
   memcpy(&msg, msgptr, sizeof msg);
@@ -342,8 +342,8 @@ crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done) {
   static bool listening = false;
   if (!listening) {
     listening = true;
-    evt_listen(kSbs, kEvStartFlush, OnStartFlush);
-    evt_listen(kSbs, kEvFlushDone, OnFlushDone);
+    evt_listen(kSbs, kEvStartFlush, crm_jnl_evt_start_flush);
+    evt_listen(kSbs, kEvFlushDone, crmbe_jnl_flush_dispatch);
     evt_listen(kSbs, kEvDeferredFlush, OnDeferredFlush);
   }
   delete g_active;
