@@ -696,6 +696,11 @@ qbx_status_t crm_jnl_write_channel(jnl_channel_t channel, jnl_je_id_t* entry, ui
 // Closes the journal open on `channel`; a close that fails stops the engine
 // with its status's text.
 void crm_jnl_close_channel(jnl_channel_t channel);
+// Deletes the entry's records of the classes (0: every class but DTX) from
+// the journal open on `channel`; nothing for a zero entry or a closed
+// journal. A deletion the journal refuses, one that finds no record of the
+// classes among them, is traced and otherwise ignored.
+void crm_jnl_delete_channel(jnl_channel_t channel, const jnl_je_id_t& entry, uint32_t classes);
 // The header of a record read back; false when the record is shorter than
 // a header or its facility name is not terminated within its field.
 bool crm_jnl_read_hdr(const uint8_t* rec, size_t len, uint32_t* cls, crm_tx_dx_t* txdx, std::string* fac_name);
@@ -928,8 +933,12 @@ class crm_backend {
   // next one: a shadow secondary's transaction more than 50 numbers ahead
   // of its key range's oldest unvoted one starts no flush of its own.
   static bool should_defer_flush(const crm_tx_kr_block* t);
-  // Flush requests made since the last scan, and in the second before it.
+  // Flush requests made since the last scan, and in the second before it:
+  // a key-range transaction's, a recovery block's, one for a journal alone
+  // and one for every journal (a test query's, the scan's for deferred
+  // requests) alike.
   uint32_t flush_reqs_this_sec() const { return flush_reqs_this_sec_; }
+  void count_flush_request() { ++flush_reqs_this_sec_; }
   uint32_t flush_reqs_last_sec() const { return flush_reqs_last_sec_; }
   // A flush was deferred and none has started since.
   bool deferred_flush_reqd() const { return deferred_flush_reqd_; }

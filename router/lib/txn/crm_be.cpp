@@ -825,6 +825,7 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
             // (A journal that has it on disk at once answers within the call.)
             t->abort_unsynced = true;
             auto within = std::make_shared<bool>(true);
+            count_flush_request();
             jnl_->flush_then(
                 [this, within, t, tid = b->tb_txdx.tx_id, kr_id = t->krb_ptr->kr_id, first = t->first_enq_nr] {
                   if (*within) t->abort_unsynced = false;
@@ -926,7 +927,7 @@ bool crm_backend::should_defer_flush(const crm_tx_kr_block* t) {
 }
 
 void crm_backend::request_flush(crm_tx_kr_block* t) {
-  ++flush_reqs_this_sec_;
+  count_flush_request();
   if (should_defer_flush(t)) {
     ++cur_deferred_flushes_;
     deferred_flush_reqd_ = true;

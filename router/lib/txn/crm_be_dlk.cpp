@@ -50,6 +50,7 @@ bool crm_backend::scan() {
   if (deferred_flush_reqd_ && nr_scans_ % 3 == 0 && jnl_) {
     cur_deferred_flushes_ = 0;
     deferred_flush_reqd_ = false;
+    count_flush_request();
     jnl_->flush_waiting();
   }
   return !krbs_.empty();

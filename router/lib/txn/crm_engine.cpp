@@ -46,9 +46,12 @@ uint32_t g_first_scan_timer = 0;  // the scan's first round, due from the event 
 constexpr int kEvForgetScan = 4;  // the router's forget scan, once a second
 constexpr uint32_t kLinkTestAnswerSecs = 30;
 
-qrm_qcr_t* g_nr_ctx = nullptr;
-qrm_qcr_t* g_be_ctx = nullptr;
-qrm_qcr_t* g_lt_ctx = nullptr;  // the link test: each node answers itself
+// Every message but the test query: no answer.
+qrm_qcr_t* crm_qrm_nr_query_ctxt = nullptr;
+// The test query, the router's link test: each node answers it itself,
+// once its journals hold on disk what was written before it; a node that
+// does not answer within kLinkTestAnswerSecs counts as failed.
+qrm_qcr_t* crm_qrm_be_query_ctxt = nullptr;
 crm_tid_base_t g_tid_base;
 
 std::vector<ncf_ndb_t*> Nodes(ncf_fdb_t* f, uint32_t selector) {
@@ -230,11 +233,12 @@ crm_router g_router(&g_port);
 crm_frontend g_frontend(&g_port);
 crm_backend g_backend(&g_port);
 
-// The link test goes with no facility, each node answering it itself.
+// The link test goes as every transaction message does, with no facility,
+// each node answering it itself.
 void EnginePort::link_test_query(const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) {
   std::vector<ncf_ndb_t*> list = to;
   list.push_back(nullptr);
-  Query(g_lt_ctx, nullptr, msg.data(), static_cast<uint32_t>(msg.size()), list.data());
+  crm_send_pl_query(nullptr, msg.data(), static_cast<uint32_t>(msg.size()), list.data());
 }
 
 // A call-out key range whose servers are all gone counts as absent.
@@ -515,7 +519,7 @@ void crm_send_pl_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb
     crm_query_dispatch(nullptr, copy.data(), msglen, NCF_NDB_SELF, fac, 0);
     return;
   }
-  Query(h->code == crm_test_query ? g_be_ctx : g_nr_ctx, fac, msg, msglen, participants);
+  Query(h->code == crm_test_query ? crm_qrm_be_query_ctxt : crm_qrm_nr_query_ctxt, fac, msg, msglen, participants);
 }
 
 void crm_send_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb_t* ndbptr) {
@@ -556,6 +560,7 @@ qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_
   // space once it is written).
   if (ndb && len == CRM_HDR_LEN && static_cast<const uint8_t*>(msg)[0] == crm_test_query) {
     ERR_TRACE(kSbs, "crm_query_dispatch?test_query from %s", ndb->ndb_name.c_str());
+    g_backend.count_flush_request();
     if (!rsp) {
       crm_jnl_flush_then([] {});
       crm_other_journals_flush_then([] {});
@@ -657,9 +662,9 @@ extern "C" void crm_startup(void) {
   for (int e : {int{ncf_ev_fac_gain}, int{ncf_ev_tr_added}}) evt_listen(env_sbs_ncf, e, OnNcfNode<RouterStart>);
   evt_listen(env_sbs_rsc, RSC_EVT_TR_PRT, OnPartitionLost);
   qrm_declare_query_handler(20, crm_query_dispatch, crm_v2cnvrt_rtn);
-  qrm_dcl_query_context(&g_nr_ctx, 2, 20, nullptr, 0, 1, 0xFFFFFFFFu, crm_v2cnvrt_rtn);
-  qrm_dcl_query_context(&g_be_ctx, 1, 20, nullptr, 0, 1, 0xFFFFFFFFu, crm_v2cnvrt_rtn);
-  qrm_dcl_query_context(&g_lt_ctx, 0, 20, crm_response_dispatch, kLinkTestAnswerSecs, 1, 0xFFFFFFFFu);
+  qrm_dcl_query_context(&crm_qrm_nr_query_ctxt, 2, 20, nullptr, 0, 1, 0xFFFFFFFFu, crm_v2cnvrt_rtn);
+  // (An answer is a status, in no message's form: nothing to convert.)
+  qrm_dcl_query_context(&crm_qrm_be_query_ctxt, 0, 20, crm_response_dispatch, kLinkTestAnswerSecs, 1, 0xFFFFFFFFu);
   jam_declare(JAM_USR_CRM, crm_jam_event_handler, crm_jam_query_dispatch, crm_jam_response_dispatch);
   crm_rcvy_startup();
   knl_net_full_id_t me{};

@@ -138,7 +138,7 @@ class crm_jnl_flush_queue {
   // A key-range transaction that is flushing and wrote again waits for the
   // next flush only; one that already waits for it is not added again.
   void add_to_flush(Waiter w);
-  void complete();
+  void process_done_flushes();
   void idle();
 
   flush_fn flush_;

@@ -27,7 +27,9 @@ constexpr int kEvRspThrottle = 6;  // the answer throttle's 1-second tick
 constexpr int kEvQueryFailed = 9;  // a recovery query that could not be sent
 constexpr int kEvFlushDone = 2;    // a journal's flush report
 constexpr int kEvScanStep = 5;     // the next step of a journal's scan
-constexpr int kEvOtherFlush = 10;  // start the flush of another node's journal (its channel)
+// Start the flush that covers the waiting requests, as for the own
+// journal; the data names the journal by its channel.
+constexpr int kEvStartFlush = 7;
 
 bool IsOwn(const knl_net_full_id_t& node) {
   knl_net_full_id_t me{};
@@ -48,7 +50,7 @@ class OtherJournal : public crm_be_jnl_port_t {
   explicit OtherJournal(jnl_channel_t ch)
       : ch_(ch),
         q_([ch](int32_t* ticket) { return jnl_flush_to_disk(ch, ticket); },
-           [ch] { tim_set_timer(kSbs, kEvOtherFlush, &ch, sizeof ch, 0, nullptr); }, nullptr) {
+           [ch] { tim_set_timer(kSbs, kEvStartFlush, &ch, sizeof ch, 0, nullptr); }, nullptr) {
     g_others.push_back(this);
   }
   // What still waits for a flush is dropped with the journal: it was never
@@ -79,7 +81,7 @@ class OtherJournal : public crm_be_jnl_port_t {
     jnl_set_je_id_to_zero(entry);
   }
   void remove_classes(const jnl_je_id_t& entry, uint32_t classes) override {
-    if (!jnl_je_id_is_zero(&entry)) jnl_delete_records(ch_, &entry, classes);
+    crm_jnl_delete_channel(ch_, entry, classes);
   }
   void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
     q_.request(tid, kr_id, first_enq);
@@ -359,7 +361,7 @@ std::unique_ptr<crm_be_jnl_port_t> crm_open_other_journal(const knl_net_full_id_
   static bool listening = false;
   if (!listening) {
     listening = true;
-    evt_listen(kSbs, kEvOtherFlush, OnOtherFlush);
+    evt_listen(kSbs, kEvStartFlush, OnOtherFlush);
     evt_listen(kSbs, kEvFlushDone, OnOtherFlushDone);
   }
   g_shared.erase(std::remove_if(g_shared.begin(), g_shared.end(), [](const SharedJournal& x) { return x.jnl.expired(); }),

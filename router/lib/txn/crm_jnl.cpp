@@ -25,7 +25,9 @@ namespace {
 
 constexpr int kSbs = env_sbs_crm;
 constexpr int kEvFlushDone = 2;   // the journal's report of a flush (jnl_flushmsg_t)
-constexpr int kEvStartFlush = 7;  // start the flush that covers the waiting blocks
+// Start the flush that covers the waiting blocks: the own journal's with
+// no data (another node's journal names its channel, crm_jam.cpp).
+constexpr int kEvStartFlush = 7;
 constexpr int kEvDeferredFlush = 21;  // a deferred flush is due (a 1-second timer)
 // Record bytes written without a flush after which one starts, nobody
 // waiting for it (about half a 64,000-byte message).
@@ -36,6 +38,15 @@ constexpr size_t kWriteBehindBytes = 32768;
 void crm_jnl_close_channel(jnl_channel_t channel) {
   const qbx_status_t sts = jnl_close_journal(channel);
   if (QBX_STATUS_FAILED(sts)) knl_die(err_qbx_message_text(sts), __FILE__, __LINE__);
+}
+
+void crm_jnl_delete_channel(jnl_channel_t channel, const jnl_je_id_t& entry, uint32_t classes) {
+  if (!channel || jnl_je_id_is_zero(&entry)) return;
+  if (classes == 0) classes = crm_jnl_all_classes;
+  const qbx_status_t sts = jnl_delete_records(channel, &entry, classes);
+  if (QBX_STATUS_FAILED(sts))
+    ERR_TRACE(kSbs, "crm_jnl_delete?Error from jnl_delete_records, class %u, sts %d (%s)", classes, sts,
+              err_qbx_message_text(sts));
 }
 
 // --- Flush requests ------------------------------------------------------------------------
@@ -75,14 +86,14 @@ void crm_jnl_flush_queue::start() {
   }
   to_flush_.clear();
   if (nothing) {
-    complete();
+    process_done_flushes();
     idle();
   }
 }
 
 void crm_jnl_flush_queue::flush_done(int32_t ticket) {
   last_done_ = ticket;
-  complete();
+  process_done_flushes();
   // What was asked for meanwhile goes to the disk at once, in one flush.
   if (!to_flush_.empty()) {
     in_progress_ = true;
@@ -93,7 +104,7 @@ void crm_jnl_flush_queue::flush_done(int32_t ticket) {
 }
 
 // Tells those whose flush is done.
-void crm_jnl_flush_queue::complete() {
+void crm_jnl_flush_queue::process_done_flushes() {
   std::vector<Waiter> done;
   for (auto it = flushing_.begin(); it != flushing_.end();) {
     if (static_cast<int32_t>(last_done_ - it->ticket) >= 0) {
@@ -178,10 +189,7 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   }
   void remove_classes(const jnl_je_id_t& entry, uint32_t classes) override {
     if (!channel_ || jnl_je_id_is_zero(&entry)) return;
-    qbx_status_t sts = jnl_delete_records(channel_, &entry, classes);
-    if (QBX_STATUS_FAILED(sts) && sts != QBX_STS_NOFLUSH)
-      ERR_TRACE(kSbs, "crm_jnl_delete?Error from jnl_delete_records, class %u, sts %d (%s)", classes, sts,
-                err_qbx_message_text(sts));
+    crm_jnl_delete_channel(channel_, entry, classes);
     // Routers held back for want of journal space hear of it at once.
     if (fct_local_room_changed) fct_local_room_changed();
   }
@@ -310,8 +318,8 @@ namespace {
 // The journal whose flush events the engine handles.
 crm_engine_journal* g_active = nullptr;
 
-qbx_status_t OnStartFlush(int32_t, int32_t, void*, int32_t) {
-  if (g_active) g_active->StartFlush();
+qbx_status_t crm_jnl_evt_start_flush(int32_t, int32_t, void*, int32_t len) {
+  if (g_active && len == 0) g_active->StartFlush();
   return QBX_STS_OK;
 }
 
@@ -320,7 +328,7 @@ qbx_status_t OnDeferredFlush(int32_t, int32_t, void*, int32_t) {
   return QBX_STS_OK;
 }
 
-qbx_status_t OnFlushDone(int32_t, int32_t, void* msgptr, int32_t msglen) {
+qbx_status_t crmbe_jnl_flush_dispatch(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (msglen != static_cast<int32_t>(sizeof(jnl_flushmsg_t)) || !g_active) return QBX_STS_OK;
   jnl_flushmsg_t msg;
   memcpy(&msg, msgptr, sizeof msg);
@@ -334,8 +342,8 @@ crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done) {
   static bool listening = false;
   if (!listening) {
     listening = true;
-    evt_listen(kSbs, kEvStartFlush, OnStartFlush);
-    evt_listen(kSbs, kEvFlushDone, OnFlushDone);
+    evt_listen(kSbs, kEvStartFlush, crm_jnl_evt_start_flush);
+    evt_listen(kSbs, kEvFlushDone, crmbe_jnl_flush_dispatch);
     evt_listen(kSbs, kEvDeferredFlush, OnDeferredFlush);
   }
   delete g_active;

@@ -148,6 +148,9 @@ class crm_rec_answerer {
   void shadow_next(crm_fr_block* f, crm_rec_rsp_msg_t* r, const std::vector<uint32_t>& bad, const crm_jnl_msg** msg);
   void shadow_read(crm_fr_block* f, crm_rec_rsp_msg_t* r, const crm_jnl_msg** msg);
   qbx_status_t write_record(crm_fr_block* f, crm_tr_block* t, uint32_t cls);
+  // Asks the block's journal for a flush that covers the transaction's
+  // records, counted with the backend's flush requests.
+  void request_flush(crm_fr_block* f, const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq);
   // Has trb_flush_done follow the flush of the block's journal.
   void follow_flush(crm_fr_block* f, crm_tr_block* t);
   // Runs the follow-up of a pending flush before the block goes.

@@ -73,7 +73,7 @@ crm_tr_block* crm_rec_answerer::take_tx(crm_fr_block* f, crm_jnl_tx tx) {
     ERR_TRACE(kSbs, "crmbe_find_tx_to_recover_now?incomplete key-range transaction TX %s deleted",
               crm_tid_text(tx.txdx.tx_id).c_str());
     f->jnl->remove(&tx.entry);
-    f->jnl->start_flush(tx.txdx.tx_id, 0, 0);
+    request_flush(f, tx.txdx.tx_id, 0, 0);
     return nullptr;
   }
   if (tx.forget) {
@@ -204,7 +204,7 @@ void crm_rec_answerer::delete_trb(crm_tr_block* t, bool delete_entry) {
   complete_flush(t);
   if (delete_entry && !jnl_je_id_is_zero(&t->tx.entry)) {
     f->jnl->remove(&t->tx.entry);
-    f->jnl->start_flush(t->tx.txdx.tx_id, t->kr_id, t->first_enq_nr);
+    request_flush(f, t->tx.txdx.tx_id, t->kr_id, t->first_enq_nr);
   }
   f->trbs.remove_if([t](const crm_tr_block& b) { return &b == t; });
 }
@@ -270,9 +270,14 @@ qbx_status_t crm_rec_answerer::write_record(crm_fr_block* f, crm_tr_block* t, ui
               crm_tid_text(t->tx.txdx.tx_id).c_str(), sts);
     return sts;
   }
-  f->jnl->start_flush(t->tx.txdx.tx_id, t->kr_id, t->first_enq_nr);
+  request_flush(f, t->tx.txdx.tx_id, t->kr_id, t->first_enq_nr);
   follow_flush(f, t);
   return QBX_STS_OK;
+}
+
+void crm_rec_answerer::request_flush(crm_fr_block* f, const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) {
+  if (be) be->count_flush_request();
+  f->jnl->start_flush(tid, kr_id, first_enq);
 }
 
 void crm_rec_answerer::follow_flush(crm_fr_block* f, crm_tr_block* t) {
@@ -349,7 +354,7 @@ qbx_status_t crm_rec_answerer::set_trb_state(crm_fr_block* f, crm_tr_block* t, i
     // with the block, at the transaction's forget.
     t->state = crm_tkj_done;
     f->jnl->remove_classes(t->tx.entry, crm_jnl_enq);
-    f->jnl->start_flush(t->tx.txdx.tx_id, t->kr_id, t->first_enq_nr);
+    request_flush(f, t->tx.txdx.tx_id, t->kr_id, t->first_enq_nr);
     t->tx.msgs.clear();
     return QBX_STS_OK;
   }
@@ -391,7 +396,7 @@ void crm_rec_answerer::release_pri_done(ncf_fdb_t* fac, uint32_t kr_id) {
                 crm_tid_text(tx.txdx.tx_id).c_str());
       if (shadow_done && shadow_done(tx.txdx.tx_id, tx.entry)) continue;
       f->jnl->remove(&tx.entry);
-      f->jnl->start_flush(tx.txdx.tx_id, kr_id, 0);
+      request_flush(f, tx.txdx.tx_id, kr_id, 0);
     }
   }
   if (be)
@@ -586,13 +591,13 @@ bool crm_rec_answerer::query(const qrm_rsp_id_t& id, ncf_fdb_t* fac, const crm_r
           if (!(shadow_done && shadow_done(q.txdx.tx_id, q.jnl_entry))) {
             jnl_je_id_t entry = q.jnl_entry;
             f->jnl->remove(&entry);
-            f->jnl->start_flush(q.txdx.tx_id, q.kr_id, 0);
+            request_flush(f, q.txdx.tx_id, q.kr_id, 0);
           }
           r.qry.state = crm_tkj_done;
         } else {
           jnl_je_id_t entry = q.jnl_entry;
           f->jnl->remove(&entry);
-          f->jnl->start_flush(q.txdx.tx_id, q.kr_id, 0);
+          request_flush(f, q.txdx.tx_id, q.kr_id, 0);
           r.qry.state = crm_tkj_done;
         }
       }
@@ -610,6 +615,7 @@ bool crm_rec_answerer::query(const qrm_rsp_id_t& id, ncf_fdb_t* fac, const crm_r
     // The recovering side tells its server of a commit only once it is on
     // disk here.
     wrote_ = false;
+    if (be) be->count_flush_request();
     f->jnl->flush_then([this, id, rsp = std::move(rsp)]() mutable { send_rec_response(id, std::move(rsp)); });
   } else {
     send_rec_response(id, std::move(rsp));

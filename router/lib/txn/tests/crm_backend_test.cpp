@@ -2862,7 +2862,8 @@ TEST_F(CrmSecondaryFlush, AVoteFarAheadWaitsForTheNextFlush) {
     EXPECT_TRUE(jnl_.Waiting());
     EXPECT_FALSE(be_.deferred_flush_reqd());
     if (c.deferred) {
-      EXPECT_EQ(be_.flush_reqs_this_sec(), 0u) << "each scan starts a new second";
+      EXPECT_EQ(be_.flush_reqs_this_sec(), 1u)
+          << "each scan starts a new second, in which its flush of the deferred requests is the one request";
     }
     EXPECT_EQ(LastVote(tx).state, crm_tkj_enq) << "no vote before its record is on disk";
     jnl_.Flush(be_);
@@ -5314,6 +5315,137 @@ TEST_F(EngineJournalDeathTest, AJournalThatCannotBeClosedStopsTheEngine) {
   // Closed as it should be, nothing stops.
   other_.reset();
   GTEST_FLAG_SET(death_test_style, style);
+}
+
+// The data of a message record: a message of `text` with no format.
+std::vector<uint8_t> EnqRecordData(const std::string& text) {
+  const crm_enq_msg_data_t d{kKr, 1, 1, uint32_t(text.size())};
+  std::vector<uint8_t> rec(reinterpret_cast<const uint8_t*>(&d), reinterpret_cast<const uint8_t*>(&d) + sizeof d);
+  rec.insert(rec.end(), text.begin(), text.end());
+  rec.push_back(0);
+  return rec;
+}
+
+// A deletion that the journal refuses (here: it finds no record of the
+// classes) is traced, in the own node's journal and in another node's
+// journal open here alike, with the classes asked for and the status.
+TEST_F(OtherNodesJournal, ADeleteTheJournalRefusesIsTracedInEveryJournal) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  ASSERT_NO_FATAL_FAILURE(OpenDeadBackendsJournal());
+  crm_be_jnl_port_t* const own = crm_open_engine_journal([](const crm_qbx_tid_t&, uint32_t, uint32_t) {});
+  ASSERT_TRUE(own->is_open());
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("CRM<*"));
+  char expected[200];
+  std::snprintf(expected, sizeof expected, "crm_jnl_delete?Error from jnl_delete_records, class %u, sts %d (%s)",
+                unsigned{crm_jnl_commit}, QBX_STS_NOFLUSH, err_qbx_message_text(QBX_STS_NOFLUSH));
+  uint8_t tx = 10;
+  for (crm_be_jnl_port_t* j : {own, other_.get()}) {
+    SCOPED_TRACE(j == own ? "own journal" : "other node's journal");
+    jnl_je_id_t entry{};
+    ASSERT_EQ(j->write(&entry, Hdr(crm_be_enq_from_tr, ++tx).txdx, kFac, crm_jnl_enq, EnqRecordData("d")), QBX_STS_OK);
+    trace.Since();
+    j->remove_classes(entry, crm_jnl_commit);  // it has no commit record
+    std::vector<std::string> lines = trace.Since();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.find(expected) != std::string::npos; }))
+        << netcfg_testing::TraceCapture::Joined(lines);
+    // What it holds goes without a trace.
+    j->remove(&entry);
+    EXPECT_TRUE(jnl_je_id_is_zero(&entry));
+    lines = trace.Since();
+    EXPECT_FALSE(std::any_of(lines.begin(), lines.end(),
+                             [](const std::string& l) { return l.find("crm_jnl_delete?") != std::string::npos; }))
+        << netcfg_testing::TraceCapture::Joined(lines);
+  }
+  trace.Stop();
+}
+
+// The flush of every journal starts on the transaction manager's event 7:
+// the own journal's with no data, another node's with its channel.
+std::vector<int32_t>* g_start_flush_events = nullptr;
+qbx_status_t SeeStartFlush(int32_t, int32_t, void*, int32_t len) {
+  if (g_start_flush_events) g_start_flush_events->push_back(len);
+  return QBX_STS_OK;
+}
+
+TEST_F(OtherNodesJournal, EveryJournalsFlushStartsOnEventSeven) {
+  ASSERT_NO_FATAL_FAILURE(OpenDeadBackendsJournal());
+  crm_be_jnl_port_t* const own = crm_open_engine_journal([](const crm_qbx_tid_t&, uint32_t, uint32_t) {});
+  ASSERT_TRUE(own->is_open());
+  evt_listen(env_sbs_crm, 7, SeeStartFlush);
+  std::vector<int32_t> seen;
+  g_start_flush_events = &seen;
+  uint8_t tx = 20;
+  for (crm_be_jnl_port_t* j : {own, other_.get()}) {
+    SCOPED_TRACE(j == own ? "own journal" : "other node's journal");
+    seen.clear();
+    jnl_je_id_t entry{};
+    ASSERT_EQ(j->write(&entry, Hdr(crm_be_enq_from_tr, ++tx).txdx, kFac, crm_jnl_enq, EnqRecordData("f")), QBX_STS_OK);
+    bool flushed = false;
+    j->flush_then([&] { flushed = true; });
+    EXPECT_TRUE(RunUntil([&] { return flushed; }));
+    EXPECT_EQ(seen, std::vector<int32_t>{j == own ? 0 : int32_t(sizeof(jnl_channel_t))});
+  }
+  g_start_flush_events = nullptr;
+}
+
+// Deleting every class of an entry (the set 0 or 511) takes its message,
+// vote and outcome records and leaves its distributed-transaction record;
+// the whole set given, the entry id goes too.
+TEST_F(OtherNodesJournal, DeletingEveryClassLeavesTheDistributedTransactionRecord) {
+  ASSERT_NO_FATAL_FAILURE(OpenDeadBackendsJournal());
+  const uint32_t enqs = OnDisk(crm_jnl_enq), votes = OnDisk(crm_jnl_vote);
+  uint8_t tx = 30;
+  uint32_t dtx_left = 0;
+  for (bool by_zero_set : {false, true}) {
+    SCOPED_TRACE(by_zero_set ? "class set 0" : "remove");
+    const crm_tx_dx_t dx = Hdr(crm_be_enq_from_tr, ++tx).txdx;
+    jnl_je_id_t entry{};
+    ASSERT_EQ(other_->write(&entry, dx, kFac, crm_jnl_enq, EnqRecordData("x")), QBX_STS_OK);
+    ASSERT_EQ(other_->write(&entry, dx, kFac, crm_jnl_vote, std::vector<uint8_t>(sizeof(crm_vote_msg_data_t))),
+              QBX_STS_OK);
+    ASSERT_EQ(other_->write(&entry, dx, kFac, crm_jnl_commit, {}), QBX_STS_OK);
+    ASSERT_EQ(other_->write(&entry, dx, kFac, crm_jnl_dtx, std::vector<uint8_t>(20)), QBX_STS_OK);
+    ++dtx_left;
+    if (by_zero_set) {
+      other_->remove_classes(entry, 0);
+    } else {
+      other_->remove(&entry);
+      EXPECT_TRUE(jnl_je_id_is_zero(&entry));
+    }
+    bool flushed = false;
+    other_->flush_then([&] { flushed = true; });
+    ASSERT_TRUE(RunUntil([&] { return flushed; }));
+    EXPECT_EQ(OnDisk(crm_jnl_enq), enqs);
+    EXPECT_EQ(OnDisk(crm_jnl_vote), votes);
+    EXPECT_EQ(OnDisk(crm_jnl_commit), 0u);
+    EXPECT_EQ(OnDisk(crm_jnl_dtx), dtx_left);
+  }
+}
+
+// Every flush request counts in the backend's requests of the second: a
+// key-range transaction's, a recovery block's (its state written in the
+// journal it came from) and a test query's, which names no block.
+TEST_F(OtherNodesJournal, EveryFlushRequestCountsInTheSecondsRequests) {
+  ASSERT_NO_FATAL_FAILURE(OpenDeadBackendsJournal());
+  answerer_.be = &be_;
+  crm_fr_block* f = answerer_.begin_jnl(node2_, kFac, other_.get());
+  while (answerer_.scan_step(f)) {
+  }
+  ASSERT_EQ(f->trbs.size(), 1u);
+  uint32_t before = be_.flush_reqs_this_sec();
+  ASSERT_EQ(answerer_.set_trb_state(f, &f->trbs.front(), crm_tkj_commit), QBX_STS_OK);
+  EXPECT_EQ(be_.flush_reqs_this_sec(), before + 1) << "the recovery block's";
+
+  crm_backend& engine = crm_the_backend();
+  before = engine.flush_reqs_this_sec();
+  ncf_ndb_t router;
+  router.ndb_name = "ROUTER";
+  ncf_fdb_t fac{};
+  std::vector<uint8_t> test = crm_build_hdr_msg(Hdr(crm_test_query, 0));
+  ASSERT_EQ(crm_query_dispatch(nullptr, test.data(), static_cast<uint32_t>(test.size()), &router, &fac, 0), QBX_STS_OK);
+  EXPECT_EQ(engine.flush_reqs_this_sec(), before + 1) << "the test query's";
 }
 
 // Messages whose records add up to half a large message go to the disk as
