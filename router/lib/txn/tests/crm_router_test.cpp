@@ -267,6 +267,14 @@ TEST_F(CrmRouter, NoDestinationAbortsUnlessExpendableAndReturnsToSender) {
   EXPECT_EQ(port_.Of(crm_fe_commit_from_tr).size(), 1u);
   EXPECT_TRUE(port_.Of(crm_be_vreq_from_tr).empty());
   EXPECT_EQ(kFac->fdb_cn_crmrt_tx_accepts, 1u) << "a commit decision counts";
+  // A vote request counting fewer messages than were dropped leaves none
+  // to vote for, not a count that no vote reaches.
+  dx_.tx_id.bytes[0] ^= 2;
+  Enq(1, "X-nowhere", CRM_F_EXPENDABLE);
+  Enq(2, "X-nowhere", CRM_F_EXPENDABLE);
+  Vreq(1);
+  EXPECT_EQ(Block()->nr_tx_enqs, 0u);
+  EXPECT_EQ(Block()->state, crm_rts_commit);
 
   dx_.tx_id.bytes[0] ^= 1;  // another transaction
   Enq(1, "X-nowhere");
