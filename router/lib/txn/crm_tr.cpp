@@ -679,8 +679,10 @@ void crm_router::send_vote_to_secondary(crm_tr_tx_block* t, crm_msg_view_t& v) {
 
 void crm_router::send_commit(crm_tr_tx_block* t) {
   ++counters(t->fac_id).tx_accepts;
-  msg_to_fe(t, crm_fe_commit_from_tr);
-  msg_to_bes(t, crm_be_commit_from_tr, nullptr);
+  // Committed before the sends: a backend on this node that reports its
+  // commit inside the send finds the decision taken.
   t->state = crm_rts_commit;
   t->forget_wait_secs = 0;
+  msg_to_fe(t, crm_fe_commit_from_tr);
+  msg_to_bes(t, crm_be_commit_from_tr, nullptr);
 }

@@ -1537,6 +1537,30 @@ TEST_F(CrmRouter, ABlockForgottenInsideASendToThisNodeIsLeftAlone) {
   }
 }
 
+// This node's backend reports the commit it was sent inside the send (a
+// part it committed without a server): the decision is taken once, the
+// frontend told once.
+TEST_F(CrmRouter, ACommitReportedInsideTheCommitsSendIsNoSecondDecision) {
+  Enq(1, "O1");
+  Enq(2, "B2");
+  Vreq(2);
+  Vote(kSelf, kKr1, 1, 1, crm_tkj_voted);
+  bool answered = false;
+  port_.on_send = [&](const Sent& s) {
+    if (answered || s.msg[0] != crm_be_commit_from_tr ||
+        std::find(s.to.begin(), s.to.end(), kSelf) == s.to.end())
+      return;
+    answered = true;
+    Vote(kSelf, kKr1, 1, 1, crm_tkj_commit);
+  };
+  Vote(kBe2, kKr2, 2, 1, crm_tkj_voted);
+  port_.on_send = nullptr;
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(Block()->state, crm_rts_commit);
+  EXPECT_EQ(port_.Of(crm_fe_commit_from_tr).size(), 1u);
+  EXPECT_EQ(kFac->fdb_cn_crmrt_tx_accepts, 1u);
+}
+
 // A replay to a secondary whose entry came back after its backend's link
 // was lost, the entry holding the backend's own alias of the partition:
 // the primary's vote goes to it under the entry's key range id.
