@@ -312,6 +312,7 @@ int crm_router::send_enq_to_be(uint32_t kr_id, ncf_ndb_t* be, const uint8_t* raw
   memcpy(msg.data() + CRM_HDR_LEN, &d, sizeof d);
   const uint32_t first_enq_nr = e->first_enq_nr;
   const uint32_t kr_state = e->kr_state;
+  const uint32_t entry_kr_id = e->kr_id;  // a revived entry may hold the backend's alias
   send(t, msg, {be});
   if (m.hdr.invocation == crm_replay && kr_state == crm_krs_sec_act) {
     crm_be_list_entry* p = find_ble_in_kr_state(t, crm_krs_pri_act, first_enq_nr);
@@ -319,7 +320,7 @@ int crm_router::send_enq_to_be(uint32_t kr_id, ncf_ndb_t* be, const uint8_t* raw
       ERR_TRACE(kSbs, "crmtr__send_enq_to_be?no PRI_ACT BLE found for replay sent to SEC_ACT");
     } else if (p->be_state == crm_tkj_voted) {
       crm_vote_msg_data_t v{};
-      v.kr_id = kr_id;
+      v.kr_id = entry_kr_id;
       v.first_kr_enq = first_enq_nr;
       v.commit_seq_nr = p->commit_seq_nr;
       std::vector<uint8_t> pv;
@@ -480,6 +481,7 @@ void crm_router::vreq_from_fe(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t
     msg_to_bes(t, crm_be_vreq_from_tr, &vreq);
   } else {
     ERR_TRACE(kSbs, "crmtr_vreq_from_fe?all TX ENQs NODSTFND-ignored");
+    ++counters(fac).tx_accepts;  // a commit decision, as send_commit's
     t->state = crm_rts_commit;
     msg_to_fe(t, crm_fe_commit_from_tr);
   }
@@ -677,8 +679,10 @@ void crm_router::send_vote_to_secondary(crm_tr_tx_block* t, crm_msg_view_t& v) {
 
 void crm_router::send_commit(crm_tr_tx_block* t) {
   ++counters(t->fac_id).tx_accepts;
-  msg_to_fe(t, crm_fe_commit_from_tr);
-  msg_to_bes(t, crm_be_commit_from_tr, nullptr);
+  // Committed before the sends: a backend on this node that reports its
+  // commit inside the send finds the decision taken.
   t->state = crm_rts_commit;
   t->forget_wait_secs = 0;
+  msg_to_fe(t, crm_fe_commit_from_tr);
+  msg_to_bes(t, crm_be_commit_from_tr, nullptr);
 }

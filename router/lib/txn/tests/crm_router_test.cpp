@@ -42,14 +42,18 @@ struct Sent {
 
 // Key ranges by the first byte of a message: 'A' on be1, 'B' on be2, 'S'
 // on be1 shadowed by be2, 'C' the same while the shadow catches up, 'T'
-// on be1 being taken over, 'U' the same shadowed by be2; any other has no
-// destination.
+// on be1 being taken over, 'U' the same shadowed by be2, 'O' on this node,
+// 'P' on this node shadowed by be2; any other has no destination.
 class Port : public crm_port_t {
  public:
   ncf_ndb_t* self() override { return kSelf; }
   void send(ncf_fdb_t*, const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) override {
-    sent.push_back({msg, to});
+    const Sent s{msg, to};
+    sent.push_back(s);
+    if (on_send) on_send(s);
   }
+  // A handler of this node that answers inside the send.
+  std::function<void(const Sent&)> on_send;
   qbx_status_t gettxdst(ncf_fdb_t*, const uint8_t* data, uint32_t len, const char*, ncf_ndb_t** pri,
                         uint32_t* pri_krid, ncf_ndb_t** shd, uint32_t* shd_krid) override {
     *pri = *shd = nullptr;
@@ -57,7 +61,8 @@ class Port : public crm_port_t {
     const char k = len ? static_cast<char>(data[0]) : 0;
     if (k == 'A' || k == 'S' || k == 'C' || k == 'T' || k == 'U') *pri = kBe1, *pri_krid = kKr1;
     if (k == 'B') *pri = kBe2, *pri_krid = kKr2;
-    if (k == 'S' || k == 'C' || k == 'U') *shd = kBe2, *shd_krid = kKr2;
+    if (k == 'O' || k == 'P') *pri = kSelf, *pri_krid = kKr1;
+    if (k == 'S' || k == 'C' || k == 'U' || k == 'P') *shd = kBe2, *shd_krid = kKr2;
     if (!*pri) return QBX_STS_NODSTFND;
     if (k == 'T' || k == 'U') return QBX_STS_KRTAKEOVR;
     return k == 'C' ? QBX_STS_KRCATCHUP : QBX_STS_OK;
@@ -134,6 +139,12 @@ class CrmRouter : public ::testing::Test {
     Deliver(crm_build_vote(h, d), be);
   }
   crm_tr_tx_block* Block() { return router_.blocks().find(dx_.tx_id); }
+  // A case of a table starts afresh, with a transaction of its own.
+  void AfreshAs(uint8_t nr) {
+    router_.blocks().clear();
+    port_.sent.clear();
+    dx_.tx_id.bytes[0] = nr;
+  }
   // A case of a table starts afresh: two messages to BE1, and the
   // frontend's vote request.
   void TwoMessagesToBe1Afresh() {
@@ -259,6 +270,15 @@ TEST_F(CrmRouter, NoDestinationAbortsUnlessExpendableAndReturnsToSender) {
   EXPECT_EQ(Block()->state, crm_rts_commit);
   EXPECT_EQ(port_.Of(crm_fe_commit_from_tr).size(), 1u);
   EXPECT_TRUE(port_.Of(crm_be_vreq_from_tr).empty());
+  EXPECT_EQ(kFac->fdb_cn_crmrt_tx_accepts, 1u) << "a commit decision counts";
+  // A vote request counting fewer messages than were dropped leaves none
+  // to vote for, not a count that no vote reaches.
+  dx_.tx_id.bytes[0] ^= 2;
+  Enq(1, "X-nowhere", CRM_F_EXPENDABLE);
+  Enq(2, "X-nowhere", CRM_F_EXPENDABLE);
+  Vreq(1);
+  EXPECT_EQ(Block()->nr_tx_enqs, 0u);
+  EXPECT_EQ(Block()->state, crm_rts_commit);
 
   dx_.tx_id.bytes[0] ^= 1;  // another transaction
   Enq(1, "X-nowhere");
@@ -414,9 +434,7 @@ TEST_F(CrmRouter, ATimeOutBeforeEveryVoteIsInIsLeftToTheBackendsUntilTheTransact
   uint8_t n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    router_.blocks().clear();
-    port_.sent.clear();
-    dx_.tx_id.bytes[0] = ++n;
+    AfreshAs(++n);
     Enq(1, "A1");
     if (c.vote_requested) Vreq(2);
     if (c.uncertain) Block()->uncertain = 1;
@@ -1481,6 +1499,107 @@ TEST_F(CrmRouter, TakeOversAndMessagesBelowTheirPartsFirstAreNotSent) {
     EXPECT_EQ(Block()->state, c.state);
     EXPECT_EQ(Block()->status, c.status);
   }
+}
+
+// A replayed message below the first message of its primary's part aborts
+// the transaction there: its shadow and the call-out get nothing after the
+// abort, and the frontend hears of the abort once.
+TEST_F(CrmRouter, AMessageBelowItsPrimaryPartsFirstGoesNowhereAfterTheAbort) {
+  port_.tr_callout = port_.tr_callout_server = true;
+  Enq(1, "X-nowhere", CRM_F_EXPENDABLE);
+  Enq(3, "S3");  // the pair's parts and the call-out's begin at message 3
+  ASSERT_EQ(Block()->bles.size(), 3u);
+  port_.sent.clear();
+  Enq(2, "S2", 0, crm_replay);
+  EXPECT_EQ(Block()->state, crm_rts_abort);
+  EXPECT_EQ(Block()->status, QBX_STS_NODSTFND);
+  EXPECT_TRUE(port_.Of(crm_be_enq_from_tr).empty());
+  EXPECT_EQ(port_.Of(crm_fe_abort_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_be_abort_from_tr).size(), 1u);
+  EXPECT_EQ(kFac->fdb_cn_crmrt_tx_rejects, 1u);
+}
+
+// The frontend on this node replays the one message of a transaction this
+// router rebuilt from its vote request; this node's backend, which had
+// committed it, says so inside the send, and the block is forgotten there:
+// neither the shadow nor the call-out is then sent the message.
+TEST_F(CrmRouter, ABlockForgottenInsideASendToThisNodeIsLeftAlone) {
+  struct Case {
+    const char* name;
+    const char* data;
+    bool callout;
+    uint32_t kr_state;
+  };
+  const Case cases[] = {{"the call-out's turn next", "O1", true, crm_krs_active},
+                        {"the shadow's turn next", "P1", false, crm_krs_pri_act}};
+  uint8_t n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AfreshAs(++n);
+    port_.tr_callout = port_.tr_callout_server = c.callout;
+    Deliver(crm_build_vreq(Hdr(crm_tr_vreq_from_fe), 1), kSelf);
+    ASSERT_NE(Block(), nullptr);
+    bool answered = false;
+    port_.on_send = [&](const Sent& s) {
+      if (answered || s.msg[0] != crm_be_enq_from_tr || s.to != std::vector<ncf_ndb_t*>{kSelf}) return;
+      answered = true;
+      Vote(kSelf, kKr1, 1, 1, crm_tkj_commit, c.kr_state);
+    };
+    Enq(1, c.data, 0, crm_replay, kSelf);
+    port_.on_send = nullptr;
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(Block(), nullptr);
+    EXPECT_EQ(port_.Of(crm_be_enq_from_tr).size(), 1u);
+    EXPECT_EQ(port_.Of(crm_be_forget_from_tr).size(), 1u);
+  }
+}
+
+// This node's backend reports the commit it was sent inside the send (a
+// part it committed without a server): the decision is taken once, the
+// frontend told once.
+TEST_F(CrmRouter, ACommitReportedInsideTheCommitsSendIsNoSecondDecision) {
+  Enq(1, "O1");
+  Enq(2, "B2");
+  Vreq(2);
+  Vote(kSelf, kKr1, 1, 1, crm_tkj_voted);
+  bool answered = false;
+  port_.on_send = [&](const Sent& s) {
+    if (answered || s.msg[0] != crm_be_commit_from_tr ||
+        std::find(s.to.begin(), s.to.end(), kSelf) == s.to.end())
+      return;
+    answered = true;
+    Vote(kSelf, kKr1, 1, 1, crm_tkj_commit);
+  };
+  Vote(kBe2, kKr2, 2, 1, crm_tkj_voted);
+  port_.on_send = nullptr;
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(Block()->state, crm_rts_commit);
+  EXPECT_EQ(port_.Of(crm_fe_commit_from_tr).size(), 1u);
+  EXPECT_EQ(kFac->fdb_cn_crmrt_tx_accepts, 1u);
+}
+
+// A replay to a secondary whose entry came back after its backend's link
+// was lost, the entry holding the backend's own alias of the partition:
+// the primary's vote goes to it under the entry's key range id.
+TEST_F(CrmRouter, AReplayedSecondaryGetsThePrimarysVoteUnderItsEntrysKeyRange) {
+  Enq(1, "S1");
+  Vreq(1);
+  Vote(kBe1, kKr1, 1, 1, crm_tkj_voted, crm_krs_pri_act);
+  crm_be_list_entry& sec = Block()->bles.back();
+  ASSERT_EQ(sec.kr_state, crm_krs_sec_act);
+  const uint32_t alias = (uint32_t{crm_kind_be_partition} << 24) | (kKr2 & 0xFFFFFFu);
+  sec.kr_id = alias;
+  sec.be_ndbptr = nullptr;
+  port_.sent.clear();
+  Enq(1, "S1", 0, crm_replay);
+  ASSERT_EQ(port_.Of(crm_be_enq_from_tr).size(), 2u);
+  EXPECT_EQ(port_.Of(crm_be_enq_from_tr)[1].to, std::vector<ncf_ndb_t*>{kBe2});
+  const std::vector<Sent> pv = port_.Of(crm_be_pri_vote_from_tr);
+  ASSERT_EQ(pv.size(), 1u);
+  EXPECT_EQ(pv[0].to, std::vector<ncf_ndb_t*>{kBe2});
+  EXPECT_EQ(pv[0].v().vote.kr_id, alias);
+  EXPECT_EQ(pv[0].v().vote.first_kr_enq, 1u);
+  EXPECT_EQ(pv[0].v().vote.commit_seq_nr, 77u);
 }
 
 // The frontend's vote request while a replay is outstanding asks the
