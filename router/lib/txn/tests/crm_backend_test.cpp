@@ -4569,6 +4569,18 @@ qbx_status_t WriteMessageRecord(TestJournal& j, jnl_je_id_t* entry, const crm_tx
   return j.write(entry, dx, nullptr, crm_jnl_enq, msg);
 }
 
+// A journal of another node's engine that is to hold one entry of
+// transaction `tx`.
+struct OneEntry {
+  explicit OneEntry(uint8_t tx) {
+    j.tells_flushes = false;
+    dx.tx_id = Tid(tx);
+  }
+  TestJournal j;
+  crm_tx_dx_t dx{};
+  jnl_je_id_t entry{};
+};
+
 // Writes the vote record of a one-message part of a two-message
 // transaction of key range `kr_id` into the entry.
 qbx_status_t WriteVoteRecord(TestJournal& j, jnl_je_id_t* entry, const crm_tx_dx_t& dx, uint32_t kr_id, uint32_t first,
@@ -4625,13 +4637,10 @@ TEST_F(Recovery, ARouterCallOutsEntryGivesItsRecoveryBlockNoFirstMessageNumber) 
   const Case cases[] = {{kKr, 7}, {0x02000001, 7}, {0x03000001, 0}, {0x05000001, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kr_id);
-    TestJournal j;
-    j.tells_flushes = false;
-    crm_tx_dx_t dx{};
-    dx.tx_id = Tid(3);
-    jnl_je_id_t entry{};
-    ASSERT_EQ(WriteMessageRecord(j, &entry, dx, c.kr_id, 7), QBX_STS_OK);
-    ASSERT_EQ(WriteVoteRecord(j, &entry, dx, c.kr_id, 7, crm_krs_active), QBX_STS_OK);
+    OneEntry e(3);
+    TestJournal& j = e.j;
+    ASSERT_EQ(WriteMessageRecord(j, &e.entry, e.dx, c.kr_id, 7), QBX_STS_OK);
+    ASSERT_EQ(WriteVoteRecord(j, &e.entry, e.dx, c.kr_id, 7, crm_krs_active), QBX_STS_OK);
     Port port;
     crm_backend scratch(&port);
     j.Flush(scratch);
@@ -4727,6 +4736,44 @@ TEST_F(Recovery, AShadowRecoveryReadsThePrimarysJournalOnceOver) {
   }
   EXPECT_EQ(crm_prt(kKr).crm_shd_rvy_txns_recovered, uint32_t{kTxs});
   EXPECT_LE(gathered + old_jnl_.records_read, 2u * kTxs);
+}
+
+// A part found in a journal whose transaction has no router here sends the
+// transaction's votes to every router, except a shadow secondary's part
+// that is committed or done.
+TEST_F(Recovery, ASecondarysDecidedPartFoundInAJournalSendsNoVotes) {
+  struct Case {
+    const char* name;
+    uint32_t kr_state;
+    bool committed;  // messages, vote and commit; otherwise only the vote (done)
+    bool votes_sent;
+  };
+  const Case cases[] = {{"secondary, done", crm_krs_sec_act, false, false},
+                        {"secondary, committed", crm_krs_sec_act, true, false},
+                        {"unshadowed, done", crm_krs_active, false, true},
+                        {"primary, committed", crm_krs_pri_act, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OneEntry e(5);
+    TestJournal& j = e.j;
+    if (c.committed) ASSERT_EQ(WriteMessageRecord(j, &e.entry, e.dx, kKr, 1), QBX_STS_OK);
+    ASSERT_EQ(WriteVoteRecord(j, &e.entry, e.dx, kKr, 1, c.kr_state), QBX_STS_OK);
+    if (c.committed) ASSERT_EQ(j.write(&e.entry, e.dx, nullptr, crm_jnl_commit, {}), QBX_STS_OK);
+    Port port;
+    crm_backend be(&port);
+    be.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+    j.Flush(be);
+    j.Restart();
+    crm_rec_answerer answerer{[](const qrm_rsp_id_t&, const std::vector<uint8_t>&) {}, nullptr};
+    be.set_answerer(&answerer);
+    answerer.be = &be;
+    uint32_t bad = 0;
+    answerer.open_jnl(kOldBe, kFac, &j, j.Recovered(&bad));
+    EXPECT_EQ(bad, 0u);
+    // (A done part without a router goes at once: no router will forget it.)
+    EXPECT_EQ(!port.Of(crm_tr_vote_from_be).empty(), c.votes_sent);
+    be.set_answerer(nullptr);
+  }
 }
 
 // A local read answers for the transaction a recovery block joined here:
