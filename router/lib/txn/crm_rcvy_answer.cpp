@@ -37,7 +37,7 @@ void TakeVote(crm_tr_block* t, const crm_vote_msg_data_t& v) {
 
 // The state an entry's records give it: its done records count once its
 // vote or commit is there.
-int32_t EntryState(const crm_jnl_tx& tx) {
+int32_t GetJnlTxState(const crm_jnl_tx& tx) {
   return tx.state == crm_tkj_abort    ? crm_tkj_abort
          : tx.pri_done && tx.sec_done ? crm_tkj_done
          : tx.sec_done                ? crm_tkj_sec_done
@@ -85,7 +85,7 @@ crm_tr_block* crm_rec_answerer::take_tx(crm_fr_block* f, crm_jnl_tx tx) {
   }
   crm_tr_block t;
   t.seq = f->next_seq++;
-  t.state = EntryState(tx);
+  t.state = GetJnlTxState(tx);
   if (tx.voted) {
     TakeVote(&t, tx.vote);
   } else if (!tx.msgs.empty()) {
@@ -517,7 +517,7 @@ void crm_rec_answerer::shadow_next(crm_fr_block* f, crm_rec_rsp_msg_t* r, const 
     if (!f->jnl->read_entry(entry, &tx)) continue;
     tx.entry = entry;
     crm_tr_block t;
-    t.state = EntryState(tx);
+    t.state = GetJnlTxState(tx);
     t.forget = tx.forget;
     if (tx.voted) TakeVote(&t, tx.vote);
     fill_from_trb(r, t);
