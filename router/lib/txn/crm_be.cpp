@@ -1140,7 +1140,10 @@ void crm_backend::adopt_trb(ncf_fdb_t* fac, crm_tr_block* trb) {
       // no router will say forget.
       if (no_router) b->forget_in_prg = 1;
       commit_tx(b);
-      if (no_router && !(trb->kr_state == crm_krs_sec_act && trb->state == crm_tkj_commit)) send_tx_state(b);
+      // (A shadow secondary's part decided is its primary's to tell.)
+      if (no_router && !(trb->kr_state == crm_krs_sec_act &&
+                         (trb->state == crm_tkj_commit || trb->state == crm_tkj_done)))
+        send_tx_state(b);
       break;
   }
   tidy(tid);

@@ -48,12 +48,10 @@ struct crm_fr_block {
   uint32_t next_seq = 1;
   uint32_t read_ctxt = 0;  // the scan's place in the journal
   uint32_t read_to_id = 0;  // its next step's timer
-  // The engine's own journal as it is now: shadow queries search it for
-  // what this node did as a shadow primary alone (`shd`, gathered afresh
-  // for each query, each entry keeping its place number in `shd_seq`).
+  // The engine's own journal as it is now, by entry (set for the own
+  // journal only): what this node kept of the work it did as a shadow
+  // primary alone is let go from it.
   std::function<std::vector<crm_jnl_tx>()> live;
-  std::list<crm_tr_block> shd;
-  std::vector<std::pair<jnl_je_id_t, uint32_t>> shd_seq;
 };
 
 class crm_rec_answerer {
@@ -132,8 +130,6 @@ class crm_rec_answerer {
   };
   crm_tr_block* find_trb(crm_fr_block* f, const crm_tx_dx_t& txdx, const jnl_je_id_t& entry);
   crm_tr_block* find_in(std::list<crm_tr_block>& list, const crm_tx_dx_t& txdx, const jnl_je_id_t& entry);
-  // Gathers the votes of the own journal afresh for a shadow query.
-  void refresh_shadow(crm_fr_block* f);
   bool is_own(const crm_fr_block* f) const;
   // An unfinished entry of the journal becomes a recovery block (null: it
   // never voted and goes, or it is live work of this engine).

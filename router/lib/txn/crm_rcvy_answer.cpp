@@ -37,7 +37,7 @@ void TakeVote(crm_tr_block* t, const crm_vote_msg_data_t& v) {
 
 // The state an entry's records give it: its done records count once its
 // vote or commit is there.
-int32_t EntryState(const crm_jnl_tx& tx) {
+int32_t GetJnlTxState(const crm_jnl_tx& tx) {
   return tx.state == crm_tkj_abort    ? crm_tkj_abort
          : tx.pri_done && tx.sec_done ? crm_tkj_done
          : tx.sec_done                ? crm_tkj_sec_done
@@ -85,7 +85,7 @@ crm_tr_block* crm_rec_answerer::take_tx(crm_fr_block* f, crm_jnl_tx tx) {
   }
   crm_tr_block t;
   t.seq = f->next_seq++;
-  t.state = EntryState(tx);
+  t.state = GetJnlTxState(tx);
   if (tx.voted) {
     TakeVote(&t, tx.vote);
   } else if (!tx.msgs.empty()) {
@@ -220,33 +220,6 @@ crm_tr_block* crm_rec_answerer::find_in(std::list<crm_tr_block>& list, const crm
   for (crm_tr_block& t : list)
     if (t.tx.txdx.tx_id == txdx.tx_id && jnl_same_je_id(&t.tx.entry, &entry)) return &t;
   return nullptr;
-}
-
-void crm_rec_answerer::refresh_shadow(crm_fr_block* f) {
-  std::vector<std::pair<jnl_je_id_t, uint32_t>> seqs;
-  std::list<crm_tr_block> out;
-  for (crm_jnl_tx& tx : f->live()) {
-    if (!tx.voted) continue;
-    // Each entry keeps the place it was first given, so a query's cursor
-    // holds across gatherings.
-    uint32_t seq = 0;
-    for (const auto& s : f->shd_seq)
-      if (jnl_same_je_id(&s.first, &tx.entry)) seq = s.second;
-    if (!seq) seq = f->next_seq++;
-    seqs.emplace_back(tx.entry, seq);
-    crm_tr_block t;
-    t.seq = seq;
-    t.frb_ptr = f;
-    TakeVote(&t, tx.vote);
-    t.forget = tx.forget;
-    t.state = EntryState(tx);
-    t.tx = std::move(tx);
-    t.tx.msgs.clear();  // read from the journal when a query asks for them
-    out.push_back(std::move(t));
-  }
-  out.sort([](const crm_tr_block& a, const crm_tr_block& b) { return a.seq < b.seq; });
-  f->shd = std::move(out);
-  f->shd_seq = std::move(seqs);
 }
 
 qbx_status_t crm_rec_answerer::write_record(crm_fr_block* f, crm_tr_block* t, uint32_t cls) {
@@ -518,42 +491,61 @@ void crm_rec_answerer::shadow_next(crm_fr_block* f, crm_rec_rsp_msg_t* r, const 
     ERR_TRACE(kSbs, "crmbe_shadow_next?key range %08X has gone away", r->qry.rvy_krid);
     r->qry.rvy_krid = 0;
   }
-  uint32_t examined = 0;
-  for (crm_tr_block& t : f->live ? f->shd : f->trbs) {
-    if (t.seq <= r->qry.next_ctxt || !t.tx.voted) continue;
+  // The vote records of the facility from the query's cursor on: each
+  // query reads on from where the last answer left the journal.
+  uint32_t ctxt = r->qry.next_ctxt, examined = 0;
+  jnl_je_id_t entry{};
+  uint16_t nr = 0;
+  std::vector<uint8_t> rec;
+  while (f->jnl->read_next(&ctxt, crm_jnl_vote, &entry, &nr, &rec)) {
+    uint32_t cls = 0;
+    crm_tx_dx_t dx{};
+    std::string fac;
+    crm_vote_msg_data_t v{};
+    if (!crm_jnl_read_hdr(rec.data(), rec.size(), &cls, &dx, &fac) || cls != crm_jnl_vote ||
+        (fac_name && fac != fac_name(f->fac_id)) || rec.size() != CRM_JNL_HDR_LEN + sizeof v)
+      continue;
+    memcpy(&v, rec.data() + CRM_JNL_HDR_LEN, sizeof v);
     ++examined;
-    if (t.tx.vote.kr_state != crm_krs_pri_lone) continue;
+    if (v.kr_state != crm_krs_pri_lone) continue;
     bool accepted;
     if (r->qry.rvy_krid) {
-      accepted = t.kr_id == r->qry.rvy_krid;
+      accepted = v.kr_id == r->qry.rvy_krid;
     } else {
       tim_timblk_t kr_start{};
-      const bool live = live_kr && live_kr(t.kr_id, &kr_start);
-      accepted = !live || !(Earlier(kr_start, t.tx.txdx.tx_start_time) &&
-                            std::find(bad.begin(), bad.end(), t.kr_id) != bad.end());
+      const bool live = live_kr && live_kr(v.kr_id, &kr_start);
+      accepted = !live || !(Earlier(kr_start, dx.tx_start_time) &&
+                            std::find(bad.begin(), bad.end(), v.kr_id) != bad.end());
     }
     if (!accepted && examined <= kShadowAnyAfter) continue;
-    if (t.state == crm_tkj_abort || t.state == crm_tkj_done || t.state == crm_tkj_sec_done) continue;
-    r->qry.next_ctxt = t.seq;
-    r->qry.txdx = t.tx.txdx;
-    r->qry.jnl_entry = t.tx.entry;
-    r->qry.rvy_krid = t.kr_id;
-    r->qry.record_nr = 0;
+    crm_jnl_tx tx;
+    if (!f->jnl->read_entry(entry, &tx)) continue;
+    tx.entry = entry;
+    crm_tr_block t;
+    t.state = GetJnlTxState(tx);
+    t.forget = tx.forget;
+    if (tx.voted) TakeVote(&t, tx.vote);
     fill_from_trb(r, t);
-    next_msg(f, t.tx, r, msg);
+    if (t.kr_state != crm_krs_pri_lone || t.state == crm_tkj_abort || t.state == crm_tkj_done ||
+        t.state == crm_tkj_sec_done)
+      continue;
+    r->qry.next_ctxt = ctxt;
+    r->qry.txdx = tx.txdx;
+    r->qry.jnl_entry = tx.entry;
+    r->qry.rvy_krid = v.kr_id;
+    r->qry.record_nr = 0;
+    next_msg(f, tx, r, msg);
     return;
   }
   r->qry.next_ctxt = 0;
 }
 
 void crm_rec_answerer::shadow_read(crm_fr_block* f, crm_rec_rsp_msg_t* r, const crm_jnl_msg** msg) {
-  crm_tr_block* t = find_in(f->live ? f->shd : f->trbs, r->qry.txdx, r->qry.jnl_entry);
-  if (!t) {
-    r->qry.state = crm_tkj_abort;
-    r->qry.status = QBX_STS_COMSTAUNO;
-    return;
-  }
-  next_msg(f, t->tx, r, msg);
+  // Straight from the entry: no recovery block stands for it.
+  crm_jnl_tx tx;
+  tx.txdx = r->qry.txdx;
+  tx.entry = r->qry.jnl_entry;
+  next_msg(f, tx, r, msg);
 }
 
 bool crm_rec_answerer::query(const qrm_rsp_id_t& id, ncf_fdb_t* fac, const crm_rec_qry_msg_t& q,
@@ -566,7 +558,6 @@ bool crm_rec_answerer::query(const qrm_rsp_id_t& id, ncf_fdb_t* fac, const crm_r
   r.qry.nr_bad_rvy_krids = 0;
   const crm_jnl_msg* msg = nullptr;
   const bool shadow = q.kr_state == crm_krs_shd_rec;
-  if (shadow && f->live) refresh_shadow(f);
   switch (q.code) {
     case crm_rqm_get_next_tx:
       if (shadow) shadow_next(f, &r, bad, &msg);

@@ -4690,6 +4690,33 @@ qbx_status_t WriteMessageRecord(TestJournal& j, jnl_je_id_t* entry, const crm_tx
   return j.write(entry, dx, nullptr, crm_jnl_enq, msg);
 }
 
+// A journal of another node's engine that is to hold one entry of
+// transaction `tx`.
+struct OneEntry {
+  explicit OneEntry(uint8_t tx) {
+    j.tells_flushes = false;
+    dx.tx_id = Tid(tx);
+  }
+  TestJournal j;
+  crm_tx_dx_t dx{};
+  jnl_je_id_t entry{};
+};
+
+// Writes the vote record of a one-message part of a two-message
+// transaction of key range `kr_id` into the entry.
+qbx_status_t WriteVoteRecord(TestJournal& j, jnl_je_id_t* entry, const crm_tx_dx_t& dx, uint32_t kr_id, uint32_t first,
+                             uint32_t kr_state) {
+  crm_vote_msg_data_t vote{};
+  vote.kr_id = kr_id;
+  vote.first_kr_enq = first;
+  vote.nr_kr_enqs = 1;
+  vote.state = crm_tkj_voted;
+  vote.nr_tx_enqs = 2;
+  vote.kr_state = static_cast<uint8_t>(kr_state);
+  const auto* raw = reinterpret_cast<const uint8_t*>(&vote);
+  return j.write(entry, dx, nullptr, crm_jnl_vote, std::vector<uint8_t>(raw, raw + sizeof vote));
+}
+
 // An abort on a recovery block writes the abort record and deletes the
 // entry's message records; only a part that voted keeps them (a server may
 // hold it prepared and hears of the abort through its first message).
@@ -4731,21 +4758,10 @@ TEST_F(Recovery, ARouterCallOutsEntryGivesItsRecoveryBlockNoFirstMessageNumber) 
   const Case cases[] = {{kKr, 7}, {0x02000001, 7}, {0x03000001, 0}, {0x05000001, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kr_id);
-    TestJournal j;
-    j.tells_flushes = false;
-    crm_tx_dx_t dx{};
-    dx.tx_id = Tid(3);
-    jnl_je_id_t entry{};
-    ASSERT_EQ(WriteMessageRecord(j, &entry, dx, c.kr_id, 7), QBX_STS_OK);
-    crm_vote_msg_data_t vote{};
-    vote.kr_id = c.kr_id;
-    vote.first_kr_enq = 7;
-    vote.nr_kr_enqs = 1;
-    vote.state = crm_tkj_voted;
-    vote.nr_tx_enqs = 2;
-    vote.kr_state = crm_krs_active;
-    std::vector<uint8_t> v(reinterpret_cast<const uint8_t*>(&vote), reinterpret_cast<const uint8_t*>(&vote) + sizeof vote);
-    ASSERT_EQ(j.write(&entry, dx, nullptr, crm_jnl_vote, v), QBX_STS_OK);
+    OneEntry e(3);
+    TestJournal& j = e.j;
+    ASSERT_EQ(WriteMessageRecord(j, &e.entry, e.dx, c.kr_id, 7), QBX_STS_OK);
+    ASSERT_EQ(WriteVoteRecord(j, &e.entry, e.dx, c.kr_id, 7, crm_krs_active), QBX_STS_OK);
     Port port;
     crm_backend scratch(&port);
     j.Flush(scratch);
@@ -4758,6 +4774,126 @@ TEST_F(Recovery, ARouterCallOutsEntryGivesItsRecoveryBlockNoFirstMessageNumber) 
     ASSERT_EQ(f->trbs.size(), 1u);
     EXPECT_EQ(f->trbs.front().first_enq_nr, c.want_first);
     answerer_.close_jnl(kOldBe, kFac);
+  }
+}
+
+// A shadow query reads the vote records of the journal from its cursor;
+// once it has examined more than 50 of them (records, a rewritten vote
+// counting twice) it takes a primary-alone vote of any key range.
+TEST_F(Recovery, AShadowQueryTakesAnyKeyRangeAfterFiftyVoteRecords) {
+  constexpr uint32_t kWanted = 0x05000009, kOther = 0x05000003;
+  answerer_.live_kr = [](uint32_t kr_id, tim_timblk_t*) { return kr_id == kWanted; };
+  struct Case {
+    uint8_t entries;  // each with two votes of kOther
+    uint8_t want_tx;  // 0: none taken
+  };
+  for (const Case c : {Case{25, 0}, Case{26, 26}}) {
+    SCOPED_TRACE(int(c.entries));
+    TestJournal j;
+    j.tells_flushes = false;
+    for (uint8_t tx = 1; tx <= c.entries; ++tx) {
+      crm_tx_dx_t dx{};
+      dx.tx_id = Tid(tx);
+      jnl_je_id_t entry{};
+      ASSERT_EQ(WriteMessageRecord(j, &entry, dx, kOther, 1), QBX_STS_OK);
+      for (int twice = 0; twice < 2; ++twice)
+        ASSERT_EQ(WriteVoteRecord(j, &entry, dx, kOther, 1, crm_krs_pri_lone), QBX_STS_OK);
+    }
+    Port port;
+    crm_backend scratch(&port);
+    j.Flush(scratch);
+    answerer_.begin_jnl(kOldBe, kFac, &j);
+    crm_rec_qry_msg_t q{};
+    q.code = crm_rqm_get_next_tx;
+    q.kr_id = kKr;
+    q.kr_state = crm_krs_shd_rec;
+    q.rsp_be = kOldBe;
+    q.rvy_krid = kWanted;
+    rec_.answers.clear();
+    ASSERT_TRUE(answerer_.query(qrm_rsp_id_t{1, 15}, kFac, q, {}));
+    ASSERT_EQ(rec_.answers.size(), 1u);
+    crm_rec_rsp_view_t a;
+    ASSERT_TRUE(crm_read_rec_rsp(rec_.answers[0].data(), rec_.answers[0].size(), &a));
+    if (!c.want_tx) {
+      EXPECT_EQ(a.rsp.qry.next_ctxt, 0u);
+    } else {
+      EXPECT_NE(a.rsp.qry.next_ctxt, 0u);
+      EXPECT_EQ(a.rsp.qry.txdx.tx_id, Tid(c.want_tx));
+      EXPECT_EQ(a.rsp.qry.rvy_krid, kOther);
+      EXPECT_EQ(a.rsp.qry.state, crm_tkj_voted);
+      ASSERT_NE(a.data, nullptr);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(a.data), a.rsp.enqlen), "m");
+    }
+    answerer_.close_jnl(kOldBe, kFac);
+  }
+}
+
+// A whole shadow recovery reads the primary's journal once over: each
+// query goes on from where the answer before left it, and nothing gathers
+// the journal again for a query.
+TEST_F(Recovery, AShadowRecoveryReadsThePrimarysJournalOnceOver) {
+  constexpr uint8_t kTxs = 30;
+  Port port;
+  crm_backend primary(&port);
+  primary.set_journal(&old_jnl_);
+  primary.add_server(kFac, kKr, kSrvIpc, kSrvCh, 70, 0);
+  for (uint8_t tx = 1; tx <= kTxs; ++tx) RunOnPrimary(primary, tx, crm_krs_pri_lone, "alone-" + std::to_string(tx));
+  AnswerShadowFrom(primary);
+  size_t gathered = 0;
+  answerer_.find_frb(kOldBe, kFac)->live = [&] {
+    uint32_t b = 0;
+    std::vector<crm_jnl_tx> txs = old_jnl_.Recovered(&b);
+    gathered += txs.size();
+    return txs;
+  };
+  old_jnl_.records_read = 0;
+  be_.set_kr_state(kKr, kFac, crm_krs_shd_rec, &kOldBe);
+  rec_.Pump(be_);
+  for (uint8_t tx = 1; tx <= kTxs; ++tx) {
+    ASSERT_FALSE(TypesOf(tx).empty()) << int(tx);
+    be_.accept_from_server(Sr(tx));
+    be_.ack_from_server(Sr(tx));
+    rec_.Pump(be_);
+  }
+  EXPECT_EQ(crm_prt(kKr).crm_shd_rvy_txns_recovered, uint32_t{kTxs});
+  EXPECT_LE(gathered + old_jnl_.records_read, 2u * kTxs);
+}
+
+// A part found in a journal whose transaction has no router here sends the
+// transaction's votes to every router, except a shadow secondary's part
+// that is committed or done.
+TEST_F(Recovery, ASecondarysDecidedPartFoundInAJournalSendsNoVotes) {
+  struct Case {
+    const char* name;
+    uint32_t kr_state;
+    bool committed;  // messages, vote and commit; otherwise only the vote (done)
+    bool votes_sent;
+  };
+  const Case cases[] = {{"secondary, done", crm_krs_sec_act, false, false},
+                        {"secondary, committed", crm_krs_sec_act, true, false},
+                        {"unshadowed, done", crm_krs_active, false, true},
+                        {"primary, committed", crm_krs_pri_act, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OneEntry e(5);
+    TestJournal& j = e.j;
+    if (c.committed) ASSERT_EQ(WriteMessageRecord(j, &e.entry, e.dx, kKr, 1), QBX_STS_OK);
+    ASSERT_EQ(WriteVoteRecord(j, &e.entry, e.dx, kKr, 1, c.kr_state), QBX_STS_OK);
+    if (c.committed) ASSERT_EQ(j.write(&e.entry, e.dx, nullptr, crm_jnl_commit, {}), QBX_STS_OK);
+    Port port;
+    crm_backend be(&port);
+    be.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+    j.Flush(be);
+    j.Restart();
+    crm_rec_answerer answerer{[](const qrm_rsp_id_t&, const std::vector<uint8_t>&) {}, nullptr};
+    be.set_answerer(&answerer);
+    answerer.be = &be;
+    uint32_t bad = 0;
+    answerer.open_jnl(kOldBe, kFac, &j, j.Recovered(&bad));
+    EXPECT_EQ(bad, 0u);
+    // (A done part without a router goes at once: no router will forget it.)
+    EXPECT_EQ(!port.Of(crm_tr_vote_from_be).empty(), c.votes_sent);
+    be.set_answerer(nullptr);
   }
 }
 
