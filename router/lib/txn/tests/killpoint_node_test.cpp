@@ -122,12 +122,29 @@ class KillPointNodes : public CrashNodes {
     for (size_t at; (at = rest.find(',')) != std::string::npos; rest.erase(0, at + 1)) entries.push_back(rest.substr(0, at));
     return entries;
   }
+  // A finished transaction on the router with a part whose backend was lost
+  // after that part had the outcome (no part of a lost backend VOTED): its
+  // links are not good again, and it waits out the long wait (600 scans)
+  // before it is forgotten, whatever its other parts show.
+  static bool LostAfterTheOutcome(const std::string& record) {
+    const std::string state = Cell(record, "State");
+    if (state != "COMMITTING" && state != "ABORTING") return false;
+    const std::vector<std::string> bes = Entries(Cell(record, "Backend")), jss = Entries(Cell(record, "Journal-State"));
+    bool lost = false;
+    for (size_t i = 0; i < jss.size(); ++i) {
+      const bool gone = i >= bes.size() || bes[i].empty();
+      if (gone && jss[i] == "VOTED") return false;
+      lost = lost || gone;
+    }
+    return lost;
+  }
   // Recovery is over: no node shows a transaction, but finished ones that
   // only wait out the router's long wait (600 scans) before they are
   // forgotten: decided, every backend done with them, and no frontend
   // connected to the router (a frontend that lost its router may still
   // replay them, and the router must answer it with the outcome rather
-  // than run them again). A backend keeps such a transaction, done, until
+  // than run them again), or with a backend lost after its part had the
+  // outcome. A backend keeps such a transaction, done, until
   // the router forgets it. Under load (`any_finished`) a router may also
   // keep a finished transaction whose links it does not find good (a
   // backend lost with its part, say) for the long wait, and its backends
@@ -148,7 +165,7 @@ class KillPointNodes : public CrashNodes {
                 std::string journal = Cell(r, "Journal-State") + ",";
                 for (size_t at; (at = journal.find("DONE,")) != std::string::npos;) journal.erase(at, 5);
                 if (state != "COMMITTING" && state != "ABORTING") return false;
-                if (!any_finished &&
+                if (!any_finished && !LostAfterTheOutcome(r) &&
                     (!journal.empty() || !std::regex_search(r, std::regex("FE-Connected: +Total-Tx-Enqs:"))))
                   return false;
                 waiting.insert(tid);
@@ -177,7 +194,9 @@ class KillPointNodes : public CrashNodes {
   // (its client told "commit status unobtainable due to unrecoverable error", `unknown` holds the ids the
   // router shows) with no backend part left, for the long wait too: a
   // backend out of reach when it was given up may have decided alone, and
-  // the router takes that outcome when the backend is back.
+  // the router takes that outcome when the backend is back; and a finished
+  // one with a backend lost after its part had the outcome, for the long
+  // wait too.
   ::testing::AssertionResult LeftOnlyForYesVoters(double seconds = 30, const std::set<std::string>& unknown = {}) {
     std::string left, wrong;
     size_t blocks = 0, entries = 0;
@@ -195,6 +214,10 @@ class KillPointNodes : public CrashNodes {
             const std::string tid = Cell(r, "Tid"), state = Cell(r, "State");
             kept.insert(tid);
             left += "router TR1: " + tid + " " + state + " " + Cell(r, "Backend") + " " + Cell(r, "Journal-State") + "\n";
+            if (LostAfterTheOutcome(r)) {
+              left += "  (a backend lost after its part had the outcome: waits out the long wait)\n";
+              continue;
+            }
             const std::vector<std::string> bes = Entries(Cell(r, "Backend")), jss = Entries(Cell(r, "Journal-State"));
             for (size_t i = 0; i < jss.size(); ++i)
               if (jss[i] == "VOTED" && (state == "COMMITTING" || state == "ABORTING"))
@@ -1250,8 +1273,9 @@ TEST_F(SlowSyncNodes, CrossingTransactionsUnderSlowSyncsShortTimeOutsAndBackendK
 // as soon as its server has applied the first commit of a wave (the rest
 // of the wave is still on its way), before the router could forget it, and
 // started again; BE1 and BE2 in turn. Within the forget time the router
-// keeps no block but for a backend whose journal still holds its part:
-// each block left is named.
+// keeps no block but for a backend whose journal still holds its part, or
+// for the long wait one with a backend lost after its part had the
+// outcome: each block left is named.
 TEST_F(KillPointNodes, ABackendKilledRightAfterCommitsLeavesNoFinishedBlockPastTheForgetTime) {
   if (IsSkipped() || HasFatalFailure()) return;
   const pid_t be1 = Server('c', "0", "499", {"reopen"});
