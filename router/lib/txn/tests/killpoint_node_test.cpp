@@ -1135,9 +1135,8 @@ TEST_P(PartitionedBackendNodes, OnceTheLinksAreBackEveryRouterShowsTheCommitTheB
   EXPECT_EQ(Count(nodes_->Output(be1), "APPLIED"), 1u) << nodes_->Output(be1);
   EXPECT_EQ(nodes_->Output(be1).find("REJECTED " + tid), std::string::npos) << nodes_->Output(be1);
   std::cout << "the routers showed, once the links were back:\n" << seen << "the client: " << out << std::flush;
-  EXPECT_TRUE(WaitUntil([&] { return (dump = Dump('d')).find("total records processed   =  0") != std::string::npos; },
-                        60))
-      << dump;
+  // BE1's journal keeps the transaction only while a router holds it.
+  EXPECT_TRUE(JournalKeepsOnlyWhatTheRouterHolds('d', 60, {'b', 'c'}));
   for (pid_t p : {be1, client}) EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
 }
 
