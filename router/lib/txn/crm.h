@@ -369,8 +369,6 @@ class crm_router {
   // Aborted as of unknown outcome ("commit status unobtainable due to unrecoverable error"): a backend out
   // of reach then may have decided alone.
   bool outcome_given_up(const crm_tr_tx_block* t) const;
-  // Every backend part of a finished transaction has the outcome for good.
-  bool all_acknowledged(const crm_tr_tx_block* t) const;
   // Finished, with a part whose backend is gone and has not acknowledged
   // the outcome.
   bool waits_for_a_gone_backend(const crm_tr_tx_block* t) const;
@@ -387,9 +385,6 @@ class crm_router {
   // A frontend lost after it was sent the outcome, back and silent: the
   // block takes it back as informed (see crm_forget.cpp).
   void settle_returned_frontend(crm_tr_tx_block* t, const std::function<bool(ncf_ndb_t*)>& test);
-  // The messages of the parts of a finished transaction that have the
-  // outcome for good and no node.
-  uint32_t settled_unlinked_enqs(const crm_tr_tx_block* t) const;
   // Tells the backends to forget the transaction and deletes its block.
   void forget(crm_tr_tx_block* t);
   // Asks a backend for its votes on a transaction (it answers with the

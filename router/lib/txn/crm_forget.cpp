@@ -56,16 +56,9 @@ bool crm_router::tx_links_ok(crm_tr_tx_block* t) {
     case crm_rts_voting:
       ok = !t->replay_reqd && !t->deferred_replay_reqd && (!t->uncertain || connected >= t->nr_tx_enqs);
       break;
-    // (A transaction every backend part of which has acknowledged the
-    // outcome needs no backend to be connected.)
-    // (Nor does a part whose backend, back after its link was lost, no
-    // longer holds it.)
-    case crm_rts_commit:
-      ok = t->fe_ndbptr && (connected + settled_unlinked_enqs(t) >= t->nr_tx_enqs || all_acknowledged(t));
-      break;
+    case crm_rts_commit: ok = t->fe_ndbptr && connected >= t->nr_tx_enqs; break;
     case crm_rts_abort:
-      ok = t->fe_ndbptr && (connected + settled_unlinked_enqs(t) == t->nr_tx_enqs ||
-                            (!t->uncertain && !t->crp_in_prg) || all_acknowledged(t));
+      ok = t->fe_ndbptr && (connected == t->nr_tx_enqs || (!t->uncertain && !t->crp_in_prg));
       break;
     default: break;
   }
@@ -235,18 +228,6 @@ bool crm_router::backend_silent(const crm_tr_tx_block* t) const {
   return false;
 }
 
-// Every backend part holds the outcome on its own journal: committed or
-// done after a commit; aborted, or never voted, after an abort.
-bool crm_router::all_acknowledged(const crm_tr_tx_block* t) const {
-  if (t->bles.empty()) return false;
-  for (const crm_be_list_entry& e : t->bles) {
-    const int32_t s = e.be_state;
-    const bool committed = s == crm_tkj_commit || s == crm_tkj_done || s == crm_tkj_pri_done || s == crm_tkj_sec_done;
-    if (t->state == crm_rts_commit ? !committed : (s != crm_tkj_abort && s != crm_tkj_enq)) return false;
-  }
-  return true;
-}
-
 // A part that had voted when its backend's link was lost waits for that
 // backend to come back and tell its state (its answer gives the entry its
 // node again). A backend that finished the part alone after its restart
@@ -317,17 +298,6 @@ void crm_router::settle_returned_frontend(crm_tr_tx_block* t, const std::functio
   t->fe_notified = 2;
   t->fe_gone_from = nullptr;
   t->fe_back_at_scan = 0;
-}
-
-uint32_t crm_router::settled_unlinked_enqs(const crm_tr_tx_block* t) const {
-  uint32_t n = 0;
-  for (const crm_be_list_entry& e : t->bles) {
-    if (e.be_ndbptr || crm_kr_kind(e.kr_id) == crm_kind_tr_callout) continue;
-    const int32_t s = e.be_state;
-    const bool committed = s == crm_tkj_commit || s == crm_tkj_done || s == crm_tkj_pri_done || s == crm_tkj_sec_done;
-    if (t->state == crm_rts_commit ? committed : s == crm_tkj_abort) n += e.nr_enqs;
-  }
-  return n;
 }
 
 bool crm_router::waits_for_a_gone_backend(const crm_tr_tx_block* t) const {

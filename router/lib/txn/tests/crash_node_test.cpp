@@ -96,11 +96,11 @@ TEST_P(CrashNodesAt, TheTransactionIsAppliedOnceByEachServer) {
   dump = Dump('c');
   EXPECT_EQ(dump.find("final tx state  =  VOTED"), std::string::npos) << dump;
   EXPECT_LE(Count(dump, "TX  #"), 1u) << dump;
-  // Once every node answered its link test the router forgets the
-  // transaction, and BE1's journal lets go of it.
-  EXPECT_TRUE(WaitUntil([&] { return (dump = Dump('c')).find("total records processed   =  0") != std::string::npos; },
-                        60))
-      << dump;
+  // BE1's journal keeps the transaction only while the router holds it:
+  // until its forget, which comes once every node answered its link test
+  // (or after the long wait, when BE1 was lost after its part had the
+  // outcome).
+  EXPECT_TRUE(JournalKeepsOnlyWhatTheRouterHolds('c'));
   for (pid_t p : {be1, be2, client})
     EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
 }
@@ -147,10 +147,7 @@ TEST_F(CrashNodes, ABackendKilledBeforeItsVoteEndsTheSameEverywhere) {
   EXPECT_EQ(Count(ReadFile(Ledger('c')), tid), accepted ? 1u : 0u);
   EXPECT_EQ(Count(ReadFile(Ledger('d')), tid), accepted ? 1u : 0u);
   EXPECT_EQ(Count(nodes_->Output(be2), "APPLIED"), accepted ? 1u : 0u) << nodes_->Output(be2);
-  std::string dump;
-  EXPECT_TRUE(WaitUntil([&] { return (dump = Dump('c')).find("total records processed   =  0") != std::string::npos; },
-                        60))
-      << dump;
+  EXPECT_TRUE(JournalKeepsOnlyWhatTheRouterHolds('c'));
 }
 
 // Where the journal has written in a journal file: the end of the last data
@@ -241,9 +238,7 @@ TEST_P(CutJournal, NoTransactionIsLostOrAppliedTwice) {
     EXPECT_EQ(LedgerCount('d', tid), 1u) << tid;
   }
   EXPECT_EQ(nodes_->Output(be1).find("REJECTED"), std::string::npos) << nodes_->Output(be1);
-  EXPECT_TRUE(WaitUntil([&] { return (dump = Dump('c')).find("total records processed   =  0") != std::string::npos; },
-                        60))
-      << dump;
+  EXPECT_TRUE(JournalKeepsOnlyWhatTheRouterHolds('c'));
   EXPECT_EQ(engines_->LogText('c').find("Sanitizer"), std::string::npos);
 }
 
@@ -278,11 +273,8 @@ TEST_F(RouterFailover, TheSecondRouterEndsTheTransactionAsTheBackendDoes) {
   EXPECT_EQ(Count(ReadFile(Ledger('d')), tid), accepted ? 1u : 0u);
   EXPECT_EQ(Count(nodes_->Output(be), "APPLIED"), accepted ? 1u : 0u) << nodes_->Output(be);
   EXPECT_EQ(Count(nodes_->Output(be), "REJECTED"), accepted ? 0u : 1u) << nodes_->Output(be);
-  // TR2 forgets it once its nodes answered, and BE1's journal lets go of it.
-  std::string dump;
-  EXPECT_TRUE(WaitUntil([&] { return (dump = Dump('d')).find("total records processed   =  0") != std::string::npos; },
-                        60))
-      << dump;
+  // BE1's journal keeps it only while TR2 holds it, until TR2's forget.
+  EXPECT_TRUE(JournalKeepsOnlyWhatTheRouterHolds('d', 60, {'c'}));
   for (pid_t p : {be, client}) EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
 }
 
@@ -367,12 +359,7 @@ class ReplayedReplies : public Nodes {
           60))
           << node << ": " << shown << "FE1's log:\n" << this->engines_->LogText('a') << "TR2's log:\n"
           << this->engines_->LogText('c') << node << "'s log:\n" << this->engines_->LogText(node);
-    for (char be : bes) {
-      std::string dump;
-      EXPECT_TRUE(WaitUntil(
-          [&] { return (dump = this->Dump(be)).find("total records processed   =  0") != std::string::npos; }, 60))
-          << be << ": " << dump;
-    }
+    for (char be : bes) EXPECT_TRUE(this->JournalKeepsOnlyWhatTheRouterHolds(be, 60, {'c'}));
     servers.push_back(client);
     for (pid_t p : servers)
       EXPECT_EQ(this->nodes_->Output(p).find("Sanitizer"), std::string::npos) << this->nodes_->Output(p);
@@ -452,10 +439,7 @@ TEST_F(RouterSwitchBack, AReplyLostOnTheWayIsHeardThroughTheRouterTheFrontendRet
   ASSERT_TRUE(nodes_->WaitFor(be, "APPLIED " + tid, 60)) << nodes_->Output(be);
   EXPECT_EQ(LedgerCount('d', tid), 1u);
   EXPECT_EQ(Count(nodes_->Output(be), "APPLIED"), 1u) << nodes_->Output(be);
-  std::string dump;
-  EXPECT_TRUE(WaitUntil([&] { return (dump = Dump('d')).find("total records processed   =  0") != std::string::npos; },
-                        60))
-      << dump;
+  EXPECT_TRUE(JournalKeepsOnlyWhatTheRouterHolds('d', 60, {'b', 'c'}));
   for (pid_t p : {be, client}) EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
 }
 

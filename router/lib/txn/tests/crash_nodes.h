@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -141,6 +143,36 @@ class CrashNodes : public ::testing::Test {
     return engines_->Shows(node, "SHOW SERVER /FULL", {{"", "Facility", "CRASH"}, {"", "State", "active"}}, seconds);
   }
   std::string Dump(char node) { return engines_->Qbx(node, "DUMP JOURNAL"); }
+  // The node's journal keeps only what a router still holds: a backend
+  // keeps its records of a finished transaction until the router forgets
+  // it, and the router may keep it for its long wait (600 scans) when its
+  // links are not good again. So within `seconds` every transaction the
+  // journal lists is one that a router of `routers` shows finished
+  // (committing or aborting), and the journal is empty once no router holds
+  // any.
+  ::testing::AssertionResult JournalKeepsOnlyWhatTheRouterHolds(char node, double seconds = 60,
+                                                                 const std::vector<char>& routers = {'b'}) {
+    static const std::regex listed("txid += +([0-9a-f,]+)"), held("Tid: +([0-9a-f,]+)[^]*?[^-\\w]State: +([A-Z]+)");
+    std::string dump, shown;
+    const bool ok = WaitUntil(
+        [&] {
+          dump = Dump(node);
+          if (dump.find("total records processed   =  0\n") != std::string::npos) return true;
+          shown.clear();
+          for (char r : routers) shown += engines_->Qbx(r, "SHOW TRANSACTION /ROUTER /FULL");
+          std::set<std::string> finished;
+          for (auto it = std::sregex_iterator(shown.begin(), shown.end(), held); it != std::sregex_iterator(); ++it)
+            if ((*it)[2] == "COMMITTING" || (*it)[2] == "ABORTING") finished.insert((*it)[1]);
+          size_t n = 0;
+          for (auto it = std::sregex_iterator(dump.begin(), dump.end(), listed); it != std::sregex_iterator(); ++it, ++n)
+            if (!finished.count((*it)[1])) return false;
+          return n > 0;
+        },
+        seconds);
+    if (ok) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << node << "'s journal keeps what no router holds finished:\n"
+                                         << dump << "the routers show:\n" << shown;
+  }
   // BE1's server has voted for the client's transaction and BE1's journal
   // holds the vote: the transaction's id (empty, with the failure added,
   // when not within a minute).

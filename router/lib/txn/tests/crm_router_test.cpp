@@ -739,13 +739,66 @@ TEST_F(CrmRouter, AGivenUpTransactionNoNodeHoldsAnyMoreIsForgottenOnceTheBackend
   }
 }
 
-// A finished transaction whose every backend part holds the outcome on its
-// own journal (committed or done after a commit, aborted after an abort) is
-// forgotten once its frontend answered the link test, though those
-// backends are gone (killed since, say): nothing is left to tell them. A
-// part that voted yes and has not learnt the outcome keeps it, and its
-// backend is asked for its votes when it comes back.
-TEST_F(CrmRouter, AFinishedTransactionWhoseBackendsAllAcknowledgedIsForgottenWithoutThem) {
+// Link health by state. ENQUEING: the frontend is known and no replay is
+// deferred; VOTING: no replay asked for or deferred, and either not in
+// doubt or every message connected; COMMIT: the frontend is known and every
+// message connected; ABORT: the frontend is known, and either every message
+// connected or neither in doubt nor being rebuilt. A part whose backend is
+// gone is not connected, whatever its state says it holds.
+TEST_F(CrmRouter, TheLinksOfATransactionAreGoodAsItsStateAsks) {
+  struct Case {
+    const char* what;
+    int32_t state;
+    bool fe, dfd, rep, uncertain, crp;
+    int32_t gone_part;  // the state of be1's part, its backend gone; -1: connected
+    bool ok;
+  };
+  const Case cases[] = {
+      {"enqueing", crm_rts_enqing, true, false, false, false, false, -1, true},
+      {"enqueing, no frontend", crm_rts_enqing, false, false, false, false, false, -1, false},
+      {"enqueing, a replay deferred", crm_rts_enqing, true, true, false, false, false, -1, false},
+      {"voting", crm_rts_voting, false, false, false, false, false, -1, true},
+      {"voting, a replay asked for", crm_rts_voting, true, false, true, false, false, -1, false},
+      {"voting, a replay deferred", crm_rts_voting, true, true, false, false, false, -1, false},
+      {"voting in doubt, every message connected", crm_rts_voting, true, false, false, true, false, -1, true},
+      {"voting in doubt, a part unvoted and gone", crm_rts_voting, true, false, false, true, false, crm_tkj_enq, false},
+      {"committed", crm_rts_commit, true, false, false, false, false, -1, true},
+      {"committed, no frontend", crm_rts_commit, false, false, false, false, false, -1, false},
+      {"committed, a part done and gone", crm_rts_commit, true, false, false, false, false, crm_tkj_done, false},
+      {"committed, a part committed and gone", crm_rts_commit, true, false, false, false, false, crm_tkj_commit, false},
+      {"aborted in doubt, every message connected", crm_rts_abort, true, false, false, true, true, -1, true},
+      {"aborted, a part gone", crm_rts_abort, true, false, false, false, false, crm_tkj_abort, true},
+      {"aborted in doubt, a part aborted and gone", crm_rts_abort, true, false, false, true, false, crm_tkj_abort, false},
+      {"aborted while rebuilt, a part gone", crm_rts_abort, true, false, false, false, true, crm_tkj_abort, false},
+      {"aborted, no frontend", crm_rts_abort, false, false, false, false, false, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    router_.blocks().clear();
+    CommitOnBothBackends();
+    crm_tr_tx_block* t = Block();
+    ASSERT_NE(t, nullptr);
+    t->state = c.state;
+    t->fe_ndbptr = c.fe ? kFe : nullptr;
+    t->deferred_replay_reqd = c.dfd;
+    t->replay_reqd = c.rep;
+    t->uncertain = c.uncertain;
+    t->crp_in_prg = c.crp;
+    if (c.gone_part >= 0) {
+      t->bles.front().be_ndbptr = nullptr;
+      t->bles.front().be_state = c.gone_part;
+    }
+    EXPECT_EQ(router_.tx_links_ok(t), c.ok);
+  }
+}
+
+// So a finished transaction whose backend is gone, its part holding the
+// outcome on its own journal (committed or done after a commit, aborted
+// after an abort), is forgotten after the long wait (600 scans), its
+// frontend's link test answered. A part that voted yes and has not learnt
+// the outcome keeps it, and its backend is asked for its votes when it
+// comes back.
+TEST_F(CrmRouter, AFinishedTransactionWithAGoneBackendIsForgottenAfterTheLongWait) {
   struct Case {
     const char* what;
     bool commit;
@@ -767,13 +820,21 @@ TEST_F(CrmRouter, AFinishedTransactionWhoseBackendsAllAcknowledgedIsForgottenWit
     Block()->bles.front().be_state = c.gone_part;
     EXPECT_EQ(router_.scan_done_txs(), std::vector<ncf_ndb_t*>{kFe});
     router_.link_answer(kFe, true);
-    router_.scan_done_txs();
-    EXPECT_EQ(Block() == nullptr, c.forgotten);
-    if (!c.forgotten) {
-      router_.ncf_event(10, kFac, kBe1);
-      ASSERT_EQ(port_.Of(crm_be_vreq_from_tr).size(), 2u);
-      EXPECT_EQ(port_.Of(crm_be_vreq_from_tr).back().to, std::vector<ncf_ndb_t*>{kBe1});
+    uint32_t scans = 1;
+    for (; scans < 700 && Block(); ++scans) {
+      router_.scan_done_txs();
+      if (scans == 599) {
+        ASSERT_NE(Block(), nullptr) << "forgotten before the long wait";
+      }
     }
+    ASSERT_EQ(Block() == nullptr, c.forgotten);
+    if (c.forgotten) {
+      EXPECT_EQ(scans, 601u);  // the scan in which its count reached 600
+      continue;
+    }
+    router_.ncf_event(10, kFac, kBe1);
+    ASSERT_EQ(port_.Of(crm_be_vreq_from_tr).size(), 2u);
+    EXPECT_EQ(port_.Of(crm_be_vreq_from_tr).back().to, std::vector<ncf_ndb_t*>{kBe1});
   }
 }
 
@@ -908,8 +969,9 @@ TEST_F(CrmRouter, ABackendLostAfterItsVoteGetsTheOutcomeWhenItComesBack) {
 // its node again, and its silence, over link tests it answered for five
 // scans, says it holds nothing of the part any more (it finished it alone
 // after its restart): the block goes, the forget to the backends that
-// answered. A backend still recovering, or one that does not answer the
-// link test, is not taken as silent.
+// answered (at once when it answered, after the long wait otherwise). A
+// backend still recovering, or one that does not answer the link test, is
+// not taken as silent.
 TEST_F(CrmRouter, APartWhoseBackendCameBackHoldingNothingOfItEnds) {
   struct Case {
     const char* what;
@@ -957,6 +1019,13 @@ TEST_F(CrmRouter, APartWhoseBackendCameBackHoldingNothingOfItEnds) {
       }
       for (ncf_ndb_t* n : test)
         if (n != kBe1) router_.link_answer(n, true);
+    }
+    if (c.forgotten && c.answer < 0 && Block()) {
+      // Its part has ended; without its node the links are not good, and
+      // the block goes after the long wait.
+      EXPECT_EQ(Block()->bles.front().be_state, c.commit ? crm_tkj_done : crm_tkj_abort);
+      for (int scan = 0; scan < 700 && Block(); ++scan)
+        for (ncf_ndb_t* n : router_.scan_done_txs()) router_.link_answer(n, true);
     }
     EXPECT_EQ(Block() == nullptr, c.forgotten);
     const std::vector<Sent> vreqs = port_.Of(crm_be_vreq_from_tr);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <filesystem>
@@ -122,12 +123,34 @@ class KillPointNodes : public CrashNodes {
     for (size_t at; (at = rest.find(',')) != std::string::npos; rest.erase(0, at + 1)) entries.push_back(rest.substr(0, at));
     return entries;
   }
+  // A finished transaction on the router whose links are not good again: a
+  // part whose backend was lost after that part had the outcome, or fewer
+  // messages in the parts it still has than the transaction had (an unvoted
+  // part of a lost backend goes). No part of a lost backend is VOTED (that
+  // waits for the backend to come back). It waits out the long wait (600
+  // scans) before it is forgotten, whatever its other parts show.
+  static bool LostAfterTheOutcome(const std::string& record) {
+    const std::string state = Cell(record, "State");
+    if (state != "COMMITTING" && state != "ABORTING") return false;
+    const std::vector<std::string> bes = Entries(Cell(record, "Backend")), jss = Entries(Cell(record, "Journal-State")),
+                                   enqs = Entries(Cell(record, "Nr-Enqs"));
+    bool lost = false;
+    unsigned long connected = 0;
+    for (size_t i = 0; i < jss.size(); ++i) {
+      const bool gone = i >= bes.size() || bes[i].empty();
+      if (gone && jss[i] == "VOTED") return false;
+      lost = lost || gone;
+      if (!gone && i < enqs.size()) connected += std::strtoul(enqs[i].c_str(), nullptr, 10);
+    }
+    return lost || connected < std::strtoul(Cell(record, "Total-Tx-Enqs").c_str(), nullptr, 10);
+  }
   // Recovery is over: no node shows a transaction, but finished ones that
   // only wait out the router's long wait (600 scans) before they are
   // forgotten: decided, every backend done with them, and no frontend
   // connected to the router (a frontend that lost its router may still
   // replay them, and the router must answer it with the outcome rather
-  // than run them again). A backend keeps such a transaction, done, until
+  // than run them again), or whose links are not good again without a
+  // yes-voter lost. A backend keeps such a transaction, done, until
   // the router forgets it. Under load (`any_finished`) a router may also
   // keep a finished transaction whose links it does not find good (a
   // backend lost with its part, say) for the long wait, and its backends
@@ -148,7 +171,7 @@ class KillPointNodes : public CrashNodes {
                 std::string journal = Cell(r, "Journal-State") + ",";
                 for (size_t at; (at = journal.find("DONE,")) != std::string::npos;) journal.erase(at, 5);
                 if (state != "COMMITTING" && state != "ABORTING") return false;
-                if (!any_finished &&
+                if (!any_finished && !LostAfterTheOutcome(r) &&
                     (!journal.empty() || !std::regex_search(r, std::regex("FE-Connected: +Total-Tx-Enqs:"))))
                   return false;
                 waiting.insert(tid);
@@ -177,7 +200,9 @@ class KillPointNodes : public CrashNodes {
   // (its client told "commit status unobtainable due to unrecoverable error", `unknown` holds the ids the
   // router shows) with no backend part left, for the long wait too: a
   // backend out of reach when it was given up may have decided alone, and
-  // the router takes that outcome when the backend is back.
+  // the router takes that outcome when the backend is back; and a finished
+  // one whose links are not good again without a yes-voter lost, for the
+  // long wait too.
   ::testing::AssertionResult LeftOnlyForYesVoters(double seconds = 30, const std::set<std::string>& unknown = {}) {
     std::string left, wrong;
     size_t blocks = 0, entries = 0;
@@ -195,6 +220,10 @@ class KillPointNodes : public CrashNodes {
             const std::string tid = Cell(r, "Tid"), state = Cell(r, "State");
             kept.insert(tid);
             left += "router TR1: " + tid + " " + state + " " + Cell(r, "Backend") + " " + Cell(r, "Journal-State") + "\n";
+            if (LostAfterTheOutcome(r)) {
+              left += "  (its links not good again, no yes-voter lost: waits out the long wait)\n";
+              continue;
+            }
             const std::vector<std::string> bes = Entries(Cell(r, "Backend")), jss = Entries(Cell(r, "Journal-State"));
             for (size_t i = 0; i < jss.size(); ++i)
               if (jss[i] == "VOTED" && (state == "COMMITTING" || state == "ABORTING"))
@@ -237,9 +266,10 @@ class KillPointNodes : public CrashNodes {
                                    return plain(w.first) == tid &&
                                           (w.second.count(host) || w.second.count("a backend gone"));
                                  });
-              // A part that is done keeps its vote record until the router
-              // forgets the transaction.
-              const bool done_kept = state == "DONE" && std::any_of(kept.begin(), kept.end(), [&](const std::string& k) {
+              // A part that is done keeps its vote record, and an aborted
+              // one its abort record, until the router forgets the
+              // transaction.
+              const bool done_kept = (state == "DONE" || state == "ABORT") && std::any_of(kept.begin(), kept.end(), [&](const std::string& k) {
                                        return plain(k) == tid;
                                      });
               if (waits) held.insert({host, tid});
@@ -1105,9 +1135,8 @@ TEST_P(PartitionedBackendNodes, OnceTheLinksAreBackEveryRouterShowsTheCommitTheB
   EXPECT_EQ(Count(nodes_->Output(be1), "APPLIED"), 1u) << nodes_->Output(be1);
   EXPECT_EQ(nodes_->Output(be1).find("REJECTED " + tid), std::string::npos) << nodes_->Output(be1);
   std::cout << "the routers showed, once the links were back:\n" << seen << "the client: " << out << std::flush;
-  EXPECT_TRUE(WaitUntil([&] { return (dump = Dump('d')).find("total records processed   =  0") != std::string::npos; },
-                        60))
-      << dump;
+  // BE1's journal keeps the transaction only while a router holds it.
+  EXPECT_TRUE(JournalKeepsOnlyWhatTheRouterHolds('d', 60, {'b', 'c'}));
   for (pid_t p : {be1, client}) EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
 }
 
@@ -1250,8 +1279,9 @@ TEST_F(SlowSyncNodes, CrossingTransactionsUnderSlowSyncsShortTimeOutsAndBackendK
 // as soon as its server has applied the first commit of a wave (the rest
 // of the wave is still on its way), before the router could forget it, and
 // started again; BE1 and BE2 in turn. Within the forget time the router
-// keeps no block but for a backend whose journal still holds its part:
-// each block left is named.
+// keeps no block but for a backend whose journal still holds its part, or
+// for the long wait one whose links are not good again without a yes-voter
+// lost: each block left is named.
 TEST_F(KillPointNodes, ABackendKilledRightAfterCommitsLeavesNoFinishedBlockPastTheForgetTime) {
   if (IsSkipped() || HasFatalFailure()) return;
   const pid_t be1 = Server('c', "0", "499", {"reopen"});

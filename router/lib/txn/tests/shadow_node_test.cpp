@@ -241,12 +241,10 @@ TEST_P(ShadowTakeOver, TheSecondaryFollowsTakesOverAndTheOldPrimaryCatchesUp) {
   ASSERT_TRUE(LedgerHas('d', tids.size())) << nodes_->Output(be2);
   EXPECT_EQ(LedgerLines('d').back(), tids.back());
   EXPECT_EQ(LedgerLines('c').back(), tids.back());
-  // Both journals let go of everything once the router forgot it.
-  for (char n : {'c', 'd'}) {
-    EXPECT_TRUE(
-        WaitUntil([&] { return (dump = Dump(n)).find("total records processed   =  0") != std::string::npos; }, 90))
-        << n << ": " << dump;
-  }
+  // Each journal keeps only what the router still holds, until its forget
+  // (a transaction BE1 was lost from after its part had the outcome waits
+  // out the router's long wait).
+  for (char n : {'c', 'd'}) EXPECT_TRUE(JournalKeepsOnlyWhatTheRouterHolds(n, 90));
 }
 
 INSTANTIATE_TEST_SUITE_P(BeforeTheKill, ShadowTakeOver,
