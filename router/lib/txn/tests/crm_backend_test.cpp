@@ -3699,6 +3699,7 @@ class RecPort : public crm_rec_port_t {
         crm_rec_qry_msg_t q;
         std::vector<uint32_t> bad;
         crm_read_rec_qry(msg.data(), msg.size(), &q, &bad);
+        if (before) before(q);
         if (fail || !answerer || !answerer->query(qrm_rsp_id_t{next_id++, 15}, fac, q, bad)) {
           crm_rec_rsp_view_t v;
           v.rsp.qry = q;
@@ -3715,6 +3716,8 @@ class RecPort : public crm_rec_port_t {
   }
 
   crm_rec_answerer* answerer = nullptr;
+  // Runs before each query is carried (the test changes the answering side).
+  std::function<void(const crm_rec_qry_msg_t&)> before;
   std::deque<std::pair<ncf_fdb_t*, std::vector<uint8_t>>> pending;
   std::deque<std::vector<uint8_t>> answers;
   std::vector<crm_rec_qry_msg_t> queries;
@@ -4323,6 +4326,58 @@ TEST_F(Recovery, ATransactionTheJournalNoLongerHoldsIsAbortedWhenItsMessageIsFet
   rec_.Pump(be_);
   EXPECT_EQ(ServerTypes().back(), 8);  // rejected
 }
+
+// The journal's node no longer holds the entry of a recovered part (its
+// journal closed and opened again without it): its answers come back
+// aborted as unknown, without the part's first message number, and still
+// find the part by its entry. A read aborts the transaction; the router's
+// commit, which the write of the commit cannot undo, reaches the server
+// that voted. Either way the recovery ends once the part is finished.
+struct ForgottenEntry {
+  const char* name;
+  bool commit;  // forgotten before the commit's write, else before the read of message 2
+  std::vector<int32_t> want;  // what the server gets
+};
+void PrintTo(const ForgottenEntry& c, std::ostream* os) { *os << c.name; }
+
+class RecoveryForgottenEntry : public Recovery, public ::testing::WithParamInterface<ForgottenEntry> {};
+
+TEST_P(RecoveryForgottenEntry, TheAnswerFindsItsPart) {
+  const ForgottenEntry& c = GetParam();
+  Leave(1, 1, {"one", "two"});
+  OpenOldJournal();
+  bool forgotten = false;
+  rec_.before = [&](const crm_rec_qry_msg_t& q) {
+    if (forgotten || q.code != (c.commit ? crm_rqm_write_jnl : crm_rqm_read_jnl)) return;
+    forgotten = true;
+    answerer_.close_jnl(kOldBe, kFac);
+    answerer_.open_jnl(kOldBe, kFac, &old_jnl_, {});
+  };
+  Recover();
+  if (c.commit) {
+    ASSERT_EQ(TypesOf(1), (std::vector<int32_t>{2, 1, 4}));
+    be_.accept_from_server(Sr(1));
+    be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, 1))), kTr);
+    rec_.Pump(be_);
+    ASSERT_TRUE(forgotten);
+    EXPECT_EQ(TypesOf(1), c.want);
+    be_.ack_from_server(Sr(1));
+    be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 1))), kTr);
+    rec_.Pump(be_);
+    EXPECT_EQ(Block(1), nullptr);
+  } else {
+    ASSERT_TRUE(forgotten);
+    EXPECT_EQ(TypesOf(1), c.want);
+    ASSERT_NE(Block(1), nullptr);
+    EXPECT_EQ(Block(1)->status, QBX_STS_COMSTAUNO);
+  }
+  EXPECT_EQ(rec_.reports, (std::vector<std::string>{"cmpl " + std::to_string(kKr)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecoveryForgottenEntry,
+                         ::testing::Values(ForgottenEntry{"read", false, {2, 8}},
+                                           ForgottenEntry{"commit", true, {2, 1, 4, 7}}),
+                         [](const ::testing::TestParamInfo<ForgottenEntry>& i) { return std::string(i.param.name); });
 
 // A recovering backend holds at most the next message of a recovered part:
 // each is fetched from the journal's node when the server has taken the one
