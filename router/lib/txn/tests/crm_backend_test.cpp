@@ -4575,6 +4575,17 @@ TEST_F(Recovery, ShadowRecoveryListsJournalKeyRangesThatAreNotThisOne) {
   ASSERT_TRUE(crm_read_rec_rsp(b.data(), b.size(), &v));
   be_.rec_answer(kFac, QBX_STS_OK, v);
   EXPECT_EQ(rec_.bads[2], (std::vector<uint32_t>{0x05000003}));
+  // At most 40 are kept: the 41st id is not listed.
+  for (uint32_t i = 1; i <= 40; ++i) {
+    rec_.pending.clear();
+    r.qry.next_ctxt = 6 + i;
+    r.qry.rvy_krid = 0x05000003 + i;
+    const std::vector<uint8_t> m = crm_build_rec_rsp(r, "X-elsewhere", 11, "");
+    ASSERT_TRUE(crm_read_rec_rsp(m.data(), m.size(), &v));
+    be_.rec_answer(kFac, QBX_STS_OK, v);
+  }
+  ASSERT_EQ(rec_.bads.back().size(), 40u);
+  EXPECT_EQ(rec_.bads.back().back(), 0x05000003u + 39);
 }
 
 // A recovered part whose journal did not know its first message number is
