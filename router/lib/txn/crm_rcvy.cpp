@@ -301,14 +301,25 @@ crm_tx_kr_block* crm_backend::find_rec_tkb(const crm_tx_dx_t& txdx, crm_kr_block
 
 crm_tx_kr_block* crm_backend::find_answered_tkb(crm_kr_block* k, const crm_rec_rsp_msg_t& r) {
   const crm_rec_qry_msg_t& q = r.qry;
-  if (crm_tx_kr_block* t = find_rec_tkb(q.txdx, k, r.first_kr_enq)) return t;
   crm_be_tx_block* b = blocks_.find(q.txdx.tx_id);
-  if (!b || jnl_je_id_is_zero(&q.jnl_entry)) return nullptr;
+  if (!b) return nullptr;
+  // The part of the entry asked about; one replaced by the same part of
+  // another entry stays only for the DONE asked of its own, which this is.
+  const bool with_entry = !jnl_je_id_is_zero(&q.jnl_entry);
+  crm_tx_kr_block* replaced = nullptr;
   for (auto& t : b->tkbs)
-    if (!t->doomed && t->krb_ptr == k && remote_jnl(t.get()) && Same(t->jnl_node_id, q.rsp_be) &&
-        jnl_same_je_id(&t->jnl_entry, &q.jnl_entry))
-      return t.get();
-  return nullptr;
+    if (with_entry && t->krb_ptr == k && remote_jnl(t.get()) && Same(t->jnl_node_id, q.rsp_be) &&
+        jnl_same_je_id(&t->jnl_entry, &q.jnl_entry)) {
+      if (!t->doomed) return t.get();
+      if (!replaced) replaced = t.get();
+    }
+  if (replaced) return replaced;
+  // Otherwise by its first message number (an entry the journal's node no
+  // longer holds is answered without it), unless it is another entry's.
+  crm_tx_kr_block* t = find_rec_tkb(q.txdx, k, r.first_kr_enq);
+  if (t && with_entry && !jnl_je_id_is_zero(&t->jnl_entry) && !jnl_same_je_id(&t->jnl_entry, &q.jnl_entry))
+    return nullptr;
+  return t;
 }
 
 void crm_backend::process_next_tx(crm_kr_block* k, const crm_rec_rsp_view_t& v) {

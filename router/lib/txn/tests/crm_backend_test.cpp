@@ -4624,6 +4624,49 @@ TEST_F(Recovery, APartWithoutAFirstMessageNumberIsReplacedByTheNextAnswer) {
   EXPECT_EQ(parts, 1u);
 }
 
+// A recovered part of one journal entry replaced by the same part of
+// another entry goes once its journal has the DONE asked of it; the answer
+// for the old entry is the old block's, and leaves the new one its entry.
+TEST_F(Recovery, TheAnswerForAReplacedPartsEntryIsTheReplacedParts) {
+  be_.set_kr_state(kKr, kFac, crm_krs_lcl_rec, &kOldBe);
+  ASSERT_EQ(rec_.queries.size(), 1u);
+  crm_rec_rsp_msg_t r{};
+  r.qry = rec_.queries[0];
+  r.qry.txdx.tx_id = Tid(4);
+  r.first_kr_enq = 1;
+  r.nr_kr_enqs = 1;
+  r.nr_tx_enqs = 1;
+  const jnl_je_id_t old_entry{7, 9}, new_entry{7, 10};
+  auto answer = [&](const crm_rec_rsp_msg_t& a) {
+    const std::vector<uint8_t> m = crm_build_rec_rsp(a, nullptr, 0, "");
+    crm_rec_rsp_view_t v;
+    ASSERT_TRUE(crm_read_rec_rsp(m.data(), m.size(), &v));
+    be_.rec_answer(kFac, QBX_STS_OK, v);
+  };
+  r.qry.jnl_entry = old_entry;
+  r.qry.state = crm_tkj_commit;
+  r.qry.next_ctxt = 5;
+  answer(r);
+  r.qry.jnl_entry = new_entry;
+  r.qry.state = crm_tkj_voted;
+  r.qry.next_ctxt = 6;
+  answer(r);
+  ASSERT_NE(Block(4), nullptr);
+  ASSERT_EQ(Block(4)->tkbs.size(), 2u);
+  // The old entry's DONE, answered.
+  const auto done = std::find_if(rec_.queries.begin(), rec_.queries.end(), [&](const crm_rec_qry_msg_t& q) {
+    return q.code == crm_rqm_write_jnl && q.state == crm_tkj_done && jnl_same_je_id(&q.jnl_entry, &old_entry);
+  });
+  ASSERT_NE(done, rec_.queries.end());
+  crm_rec_rsp_msg_t d{};
+  d.qry = *done;
+  d.first_kr_enq = 1;
+  answer(d);
+  ASSERT_NE(Block(4), nullptr);
+  ASSERT_EQ(Block(4)->tkbs.size(), 1u) << "the replaced part goes";
+  EXPECT_TRUE(jnl_same_je_id(&Block(4)->tkbs.front()->jnl_entry, &new_entry));
+}
+
 TEST_F(Recovery, AnswersWaitOneSecondInFourAndKeepTheirOrder) {
   std::vector<uint32_t> sent;
   int timers = 0;
