@@ -3792,6 +3792,14 @@ class Recovery : public CrmBackend {
     be_.set_kr_state(kKr, kFac, crm_krs_lcl_rec, &kOldBe);
     rec_.Pump(be_);
   }
+  // A local recovery whose first question is out, and the start of an
+  // answer to it for transaction `tx`.
+  void StartRecoveryOf(uint8_t tx, crm_rec_rsp_msg_t* r) {
+    be_.set_kr_state(kKr, kFac, crm_krs_lcl_rec, &kOldBe);
+    ASSERT_EQ(rec_.queries.size(), 1u);
+    r->qry = rec_.queries[0];
+    r->qry.txdx.tx_id = Tid(tx);
+  }
   void Flush() {
     Port port;
     crm_backend scratch(&port);
@@ -4592,11 +4600,8 @@ TEST_F(Recovery, ShadowRecoveryListsJournalKeyRangesThatAreNotThisOne) {
 // tied to no other: the next answer for the same transaction and key range
 // replaces it with a block of its own, taking nothing of the old one.
 TEST_F(Recovery, APartWithoutAFirstMessageNumberIsReplacedByTheNextAnswer) {
-  be_.set_kr_state(kKr, kFac, crm_krs_lcl_rec, &kOldBe);
-  ASSERT_EQ(rec_.queries.size(), 1u);
   crm_rec_rsp_msg_t r{};
-  r.qry = rec_.queries[0];
-  r.qry.txdx.tx_id = Tid(4);
+  ASSERT_NO_FATAL_FAILURE(StartRecoveryOf(4, &r));
   r.qry.jnl_entry = jnl_je_id_t{7, 9};
   r.qry.state = crm_tkj_voted;
   r.first_kr_enq = 0xFFFFFFFFu;
@@ -4628,11 +4633,8 @@ TEST_F(Recovery, APartWithoutAFirstMessageNumberIsReplacedByTheNextAnswer) {
 // another entry goes once its journal has the DONE asked of it; the answer
 // for the old entry is the old block's, and leaves the new one its entry.
 TEST_F(Recovery, TheAnswerForAReplacedPartsEntryIsTheReplacedParts) {
-  be_.set_kr_state(kKr, kFac, crm_krs_lcl_rec, &kOldBe);
-  ASSERT_EQ(rec_.queries.size(), 1u);
   crm_rec_rsp_msg_t r{};
-  r.qry = rec_.queries[0];
-  r.qry.txdx.tx_id = Tid(4);
+  ASSERT_NO_FATAL_FAILURE(StartRecoveryOf(4, &r));
   r.first_kr_enq = 1;
   r.nr_kr_enqs = 1;
   r.nr_tx_enqs = 1;
