@@ -1069,6 +1069,9 @@ class crm_backend {
   void handle_read_rsp(crm_kr_block* k, qbx_status_t sts, const crm_rec_rsp_view_t& v);
   void handle_write_rsp(crm_kr_block* k, qbx_status_t sts, const crm_rec_rsp_view_t& v);
   crm_tx_kr_block* find_rec_tkb(const crm_tx_dx_t& txdx, crm_kr_block* k, uint32_t first_enq);
+  // The key-range transaction a read or write answer is for: by its entry
+  // in the journal answering, else by its first message number.
+  crm_tx_kr_block* find_answered_tkb(crm_kr_block* k, const crm_rec_rsp_msg_t& r);
   void report_node_rec_done(crm_kr_block* k, bool failed);
   // Writes the commit records of held key-range transactions while the
   // journal takes them; each goes on once its record is on disk.

@@ -299,6 +299,29 @@ crm_tx_kr_block* crm_backend::find_rec_tkb(const crm_tx_dx_t& txdx, crm_kr_block
   return nullptr;
 }
 
+crm_tx_kr_block* crm_backend::find_answered_tkb(crm_kr_block* k, const crm_rec_rsp_msg_t& r) {
+  const crm_rec_qry_msg_t& q = r.qry;
+  crm_be_tx_block* b = blocks_.find(q.txdx.tx_id);
+  if (!b) return nullptr;
+  // The part of the entry asked about; one replaced by the same part of
+  // another entry stays only for the DONE asked of its own, which this is.
+  const bool with_entry = !jnl_je_id_is_zero(&q.jnl_entry);
+  crm_tx_kr_block* replaced = nullptr;
+  for (auto& t : b->tkbs)
+    if (with_entry && t->krb_ptr == k && remote_jnl(t.get()) && Same(t->jnl_node_id, q.rsp_be) &&
+        jnl_same_je_id(&t->jnl_entry, &q.jnl_entry)) {
+      if (!t->doomed) return t.get();
+      if (!replaced) replaced = t.get();
+    }
+  if (replaced) return replaced;
+  // Otherwise by its first message number (an entry the journal's node no
+  // longer holds is answered without it), unless it is another entry's.
+  crm_tx_kr_block* t = find_rec_tkb(q.txdx, k, r.first_kr_enq);
+  if (t && with_entry && !jnl_je_id_is_zero(&t->jnl_entry) && !jnl_same_je_id(&t->jnl_entry, &q.jnl_entry))
+    return nullptr;
+  return t;
+}
+
 void crm_backend::process_next_tx(crm_kr_block* k, const crm_rec_rsp_view_t& v) {
   const crm_rec_rsp_msg_t& r = v.rsp;
   const crm_rec_qry_msg_t& q = r.qry;
@@ -429,7 +452,7 @@ void crm_backend::process_next_tx(crm_kr_block* k, const crm_rec_rsp_view_t& v) 
 void crm_backend::handle_read_rsp(crm_kr_block* k, qbx_status_t sts, const crm_rec_rsp_view_t& v) {
   const crm_rec_rsp_msg_t& r = v.rsp;
   const crm_rec_qry_msg_t& q = r.qry;
-  crm_tx_kr_block* t = find_rec_tkb(q.txdx, k, r.first_kr_enq);
+  crm_tx_kr_block* t = find_answered_tkb(k, r);
   if (!t) {
     ERR_TRACE(kSbs, "handle_read_rsp?no key-range transaction for TX %s", crm_tid_text(q.txdx.tx_id).c_str());
     return;
@@ -478,7 +501,7 @@ void crm_backend::handle_read_rsp(crm_kr_block* k, qbx_status_t sts, const crm_r
 
 void crm_backend::handle_write_rsp(crm_kr_block* k, qbx_status_t sts, const crm_rec_rsp_view_t& v) {
   const crm_rec_qry_msg_t& q = v.rsp.qry;
-  crm_tx_kr_block* t = find_rec_tkb(q.txdx, k, v.rsp.first_kr_enq);
+  crm_tx_kr_block* t = find_answered_tkb(k, v.rsp);
   if (!t) {
     ERR_TRACE(kSbs, "handle_write_rsp?no key-range transaction for TX %s", crm_tid_text(q.txdx.tx_id).c_str());
     return;
@@ -512,6 +535,21 @@ void crm_backend::handle_write_rsp(crm_kr_block* k, qbx_status_t sts, const crm_
     case crm_tkj_abort:
       if (t->jnl_state == crm_tkj_enq || t->jnl_state == crm_tkj_voted) {
         abort_tx(b, q.status, t->rsnsts);
+      } else if (t->jnl_state == crm_tkj_commit && (t->flush_for == crm_tkj_commit || t->commit_held) &&
+                 !QBX_STATUS_FAILED(sts)) {
+        // Its commit answered as aborted: the journal no longer holds the
+        // entry, and the router's commit stands. The server hears of it;
+        // nothing more is written of it there.
+        ERR_TRACE(kSbs, "handle_write_rsp?commit of TX %s not known to the journal (%s), passed on",
+                  crm_tid_text(tid).c_str(), err_qbx_message_text(q.status));
+        jnl_set_je_id_to_zero(&t->jnl_entry);
+        t->flush_for = -1;
+        if (t->commit_held) {
+          t->commit_held = false;
+          --nr_held_;
+          retry_held_commits();
+        }
+        commit_reached(t);
       } else if (t->rec_done_write_in_prg && !QBX_STATUS_FAILED(sts)) {
         // Its DONE answered as aborted: the journal keeps it so, nothing
         // more is written of it.

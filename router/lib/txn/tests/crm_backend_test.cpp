@@ -3700,6 +3700,7 @@ class RecPort : public crm_rec_port_t {
         crm_rec_qry_msg_t q;
         std::vector<uint32_t> bad;
         crm_read_rec_qry(msg.data(), msg.size(), &q, &bad);
+        if (before) before(q);
         if (fail || !answerer || !answerer->query(qrm_rsp_id_t{next_id++, 15}, fac, q, bad)) {
           crm_rec_rsp_view_t v;
           v.rsp.qry = q;
@@ -3716,6 +3717,8 @@ class RecPort : public crm_rec_port_t {
   }
 
   crm_rec_answerer* answerer = nullptr;
+  // Runs before each query is carried (the test changes the answering side).
+  std::function<void(const crm_rec_qry_msg_t&)> before;
   std::deque<std::pair<ncf_fdb_t*, std::vector<uint8_t>>> pending;
   std::deque<std::vector<uint8_t>> answers;
   std::vector<crm_rec_qry_msg_t> queries;
@@ -3789,6 +3792,14 @@ class Recovery : public CrmBackend {
   void Recover() {
     be_.set_kr_state(kKr, kFac, crm_krs_lcl_rec, &kOldBe);
     rec_.Pump(be_);
+  }
+  // A local recovery whose first question is out, and the start of an
+  // answer to it for transaction `tx`.
+  void StartRecoveryOf(uint8_t tx, crm_rec_rsp_msg_t* r) {
+    be_.set_kr_state(kKr, kFac, crm_krs_lcl_rec, &kOldBe);
+    ASSERT_EQ(rec_.queries.size(), 1u);
+    r->qry = rec_.queries[0];
+    r->qry.txdx.tx_id = Tid(tx);
   }
   void Flush() {
     Port port;
@@ -4325,6 +4336,58 @@ TEST_F(Recovery, ATransactionTheJournalNoLongerHoldsIsAbortedWhenItsMessageIsFet
   EXPECT_EQ(ServerTypes().back(), 8);  // rejected
 }
 
+// The journal's node no longer holds the entry of a recovered part (its
+// journal closed and opened again without it): its answers come back
+// aborted as unknown, without the part's first message number, and still
+// find the part by its entry. A read aborts the transaction; the router's
+// commit, which the write of the commit cannot undo, reaches the server
+// that voted. Either way the recovery ends once the part is finished.
+struct ForgottenEntry {
+  const char* name;
+  bool commit;  // forgotten before the commit's write, else before the read of message 2
+  std::vector<int32_t> want;  // what the server gets
+};
+void PrintTo(const ForgottenEntry& c, std::ostream* os) { *os << c.name; }
+
+class RecoveryForgottenEntry : public Recovery, public ::testing::WithParamInterface<ForgottenEntry> {};
+
+TEST_P(RecoveryForgottenEntry, TheAnswerFindsItsPart) {
+  const ForgottenEntry& c = GetParam();
+  Leave(1, 1, {"one", "two"});
+  OpenOldJournal();
+  bool forgotten = false;
+  rec_.before = [&](const crm_rec_qry_msg_t& q) {
+    if (forgotten || q.code != (c.commit ? crm_rqm_write_jnl : crm_rqm_read_jnl)) return;
+    forgotten = true;
+    answerer_.close_jnl(kOldBe, kFac);
+    answerer_.open_jnl(kOldBe, kFac, &old_jnl_, {});
+  };
+  Recover();
+  if (c.commit) {
+    ASSERT_EQ(TypesOf(1), (std::vector<int32_t>{2, 1, 4}));
+    be_.accept_from_server(Sr(1));
+    be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, 1))), kTr);
+    rec_.Pump(be_);
+    ASSERT_TRUE(forgotten);
+    EXPECT_EQ(TypesOf(1), c.want);
+    be_.ack_from_server(Sr(1));
+    be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 1))), kTr);
+    rec_.Pump(be_);
+    EXPECT_EQ(Block(1), nullptr);
+  } else {
+    ASSERT_TRUE(forgotten);
+    EXPECT_EQ(TypesOf(1), c.want);
+    ASSERT_NE(Block(1), nullptr);
+    EXPECT_EQ(Block(1)->status, QBX_STS_COMSTAUNO);
+  }
+  EXPECT_EQ(rec_.reports, (std::vector<std::string>{"cmpl " + std::to_string(kKr)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecoveryForgottenEntry,
+                         ::testing::Values(ForgottenEntry{"read", false, {2, 8}},
+                                           ForgottenEntry{"commit", true, {2, 1, 4, 7}}),
+                         [](const ::testing::TestParamInfo<ForgottenEntry>& i) { return std::string(i.param.name); });
+
 // A recovering backend holds at most the next message of a recovered part:
 // each is fetched from the journal's node when the server has taken the one
 // before, and freed once handed over; the query names the messages already
@@ -4521,17 +4584,25 @@ TEST_F(Recovery, ShadowRecoveryListsJournalKeyRangesThatAreNotThisOne) {
   ASSERT_TRUE(crm_read_rec_rsp(b.data(), b.size(), &v));
   be_.rec_answer(kFac, QBX_STS_OK, v);
   EXPECT_EQ(rec_.bads[2], (std::vector<uint32_t>{0x05000003}));
+  // At most 40 are kept: the 41st id is not listed.
+  for (uint32_t i = 1; i <= 40; ++i) {
+    rec_.pending.clear();
+    r.qry.next_ctxt = 6 + i;
+    r.qry.rvy_krid = 0x05000003 + i;
+    const std::vector<uint8_t> m = crm_build_rec_rsp(r, "X-elsewhere", 11, "");
+    ASSERT_TRUE(crm_read_rec_rsp(m.data(), m.size(), &v));
+    be_.rec_answer(kFac, QBX_STS_OK, v);
+  }
+  ASSERT_EQ(rec_.bads.back().size(), 40u);
+  EXPECT_EQ(rec_.bads.back().back(), 0x05000003u + 39);
 }
 
 // A recovered part whose journal did not know its first message number is
 // tied to no other: the next answer for the same transaction and key range
 // replaces it with a block of its own, taking nothing of the old one.
 TEST_F(Recovery, APartWithoutAFirstMessageNumberIsReplacedByTheNextAnswer) {
-  be_.set_kr_state(kKr, kFac, crm_krs_lcl_rec, &kOldBe);
-  ASSERT_EQ(rec_.queries.size(), 1u);
   crm_rec_rsp_msg_t r{};
-  r.qry = rec_.queries[0];
-  r.qry.txdx.tx_id = Tid(4);
+  ASSERT_NO_FATAL_FAILURE(StartRecoveryOf(4, &r));
   r.qry.jnl_entry = jnl_je_id_t{7, 9};
   r.qry.state = crm_tkj_voted;
   r.first_kr_enq = 0xFFFFFFFFu;
@@ -4557,6 +4628,46 @@ TEST_F(Recovery, APartWithoutAFirstMessageNumberIsReplacedByTheNextAnswer) {
     EXPECT_EQ(t->rsnsts, 0u) << "nothing of the replaced block";
   }
   EXPECT_EQ(parts, 1u);
+}
+
+// A recovered part of one journal entry replaced by the same part of
+// another entry goes once its journal has the DONE asked of it; the answer
+// for the old entry is the old block's, and leaves the new one its entry.
+TEST_F(Recovery, TheAnswerForAReplacedPartsEntryIsTheReplacedParts) {
+  crm_rec_rsp_msg_t r{};
+  ASSERT_NO_FATAL_FAILURE(StartRecoveryOf(4, &r));
+  r.first_kr_enq = 1;
+  r.nr_kr_enqs = 1;
+  r.nr_tx_enqs = 1;
+  const jnl_je_id_t old_entry{7, 9}, new_entry{7, 10};
+  auto answer = [&](const crm_rec_rsp_msg_t& a) {
+    const std::vector<uint8_t> m = crm_build_rec_rsp(a, nullptr, 0, "");
+    crm_rec_rsp_view_t v;
+    ASSERT_TRUE(crm_read_rec_rsp(m.data(), m.size(), &v));
+    be_.rec_answer(kFac, QBX_STS_OK, v);
+  };
+  r.qry.jnl_entry = old_entry;
+  r.qry.state = crm_tkj_commit;
+  r.qry.next_ctxt = 5;
+  answer(r);
+  r.qry.jnl_entry = new_entry;
+  r.qry.state = crm_tkj_voted;
+  r.qry.next_ctxt = 6;
+  answer(r);
+  ASSERT_NE(Block(4), nullptr);
+  ASSERT_EQ(Block(4)->tkbs.size(), 2u);
+  // The old entry's DONE, answered.
+  const auto done = std::find_if(rec_.queries.begin(), rec_.queries.end(), [&](const crm_rec_qry_msg_t& q) {
+    return q.code == crm_rqm_write_jnl && q.state == crm_tkj_done && jnl_same_je_id(&q.jnl_entry, &old_entry);
+  });
+  ASSERT_NE(done, rec_.queries.end());
+  crm_rec_rsp_msg_t d{};
+  d.qry = *done;
+  d.first_kr_enq = 1;
+  answer(d);
+  ASSERT_NE(Block(4), nullptr);
+  ASSERT_EQ(Block(4)->tkbs.size(), 1u) << "the replaced part goes";
+  EXPECT_TRUE(jnl_same_je_id(&Block(4)->tkbs.front()->jnl_entry, &new_entry));
 }
 
 TEST_F(Recovery, AnswersWaitOneSecondInFourAndKeepTheirOrder) {
