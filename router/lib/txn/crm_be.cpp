@@ -857,6 +857,17 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
         request_flush(t);
         break;
       }
+      if (t->jnl_state == crm_tkj_commit && t->kr_state == crm_krs_shd_rec &&
+          !(t->read_only && t->enqs_from_tr == b->nr_tx_enqs) && !remote_jnl(t) && journaled()) {
+        // Finished here while the key range catches up as the secondary:
+        // done by the secondary; the entry goes at the forget.
+        if (QBX_STATUS_FAILED(journal(t, crm_jnl_sec_done, {})))
+          ERR_TRACE(kSbs, "crmbe_set_jnl_state?secondary-done record of TX %s not written",
+                    crm_tid_text(b->tb_txdx.tx_id).c_str());
+        t->jnl_state = crm_tkj_sec_done;
+        t->msgs.clear();
+        break;
+      }
       t->jnl_state = crm_tkj_done;
       t->msgs.clear();
       if (!jnl_ || b->forget_in_prg || remote_jnl(t) || (t->read_only && t->enqs_from_tr == b->nr_tx_enqs)) {

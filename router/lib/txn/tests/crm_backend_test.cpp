@@ -216,6 +216,12 @@ class CrmBackend : public ::testing::Test {
                                              data.data(), "")),
                     kTr);
   }
+  // The one message "r" of transaction `tx` here, marked read-only.
+  void EnqReadOnly(uint8_t tx) {
+    crm_msg_hdr_t h = Hdr(crm_be_enq_from_tr, tx);
+    h.rsnsts = CRM_F_READONLY;
+    be_.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 1}, "r", "")), kTr);
+  }
   void Vreq(uint32_t n, uint8_t tx = 1) { be_.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr, tx), n)), kTr); }
   // The server of `be` (journal `jnl`) voted on "one", the one message
   // here of transaction 1 of `nr_tx_enqs`, and the vote is on disk.
@@ -3054,6 +3060,42 @@ class CrmShadowJournal : public CrmShadow, public ::testing::WithParamInterface<
   TestJournal jnl_;
 };
 
+// A read-only key-range transaction: a part of a larger transaction leaves
+// its mark in the journal where a changing one does; one that holds the
+// whole transaction wrote neither vote nor commit and marks nothing.
+struct ReadOnlyPart {
+  const char* what;
+  uint32_t nr_tx_enqs;
+  bool marked;
+};
+constexpr ReadOnlyPart kReadOnlyParts[] = {{"a part of the transaction", 2, true}, {"the whole transaction", 1, false}};
+
+// A part of the node's own that ends while its key range catches up as
+// the secondary is marked done by the secondary (a secondary-done record);
+// its entry goes at the router's forget. A read-only part that holds the
+// whole transaction wrote neither vote nor commit and marks nothing.
+TEST_F(CrmShadow, APartEndedDuringTheShadowRecoveryIsDoneByTheSecondary) {
+  TestJournal jnl;
+  be_.set_journal(&jnl);
+  be_.set_kr_state(kKr, kFac, crm_krs_shd_rec, nullptr);
+  for (const ReadOnlyPart& c : kReadOnlyParts) {
+    const uint8_t tx = static_cast<uint8_t>(&c - kReadOnlyParts + 1);
+    SCOPED_TRACE(c.what);
+    jnl.written.clear();
+    EnqReadOnly(tx);
+    Vreq(c.nr_tx_enqs, tx);
+    EXPECT_EQ(ServerOf(tx), 0u) << "live work does not run during the recovery";
+    be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, tx))), kTr);
+    ASSERT_NE(Block(tx), nullptr);
+    EXPECT_EQ(Tkb(tx)->jnl_state, c.marked ? crm_tkj_sec_done : crm_tkj_done);
+    EXPECT_EQ(std::count(jnl.written.begin(), jnl.written.end(), crm_jnl_sec_done), c.marked ? 1 : 0);
+    be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), kTr);
+    while (jnl.Waiting()) jnl.Flush(be_);
+    EXPECT_EQ(Block(tx), nullptr);
+    EXPECT_TRUE(jnl.OnDisk().empty());
+  }
+}
+
 TEST_P(CrmShadowJournal, APrimarysVoteOnItsWayToDiskStaysTheSecondarys) {
   const bool on_disk = GetParam();
   be_.set_kr_state(kKr, kFac, crm_krs_sec_act, nullptr);
@@ -4314,14 +4356,8 @@ TEST_F(Recovery, APrimaryAloneKeepsAReadOnlyPartOfALargerTransactionForItsSecond
   primary.set_journal(&old_jnl_);
   primary.add_server(kFac, kKr, kSrvIpc, kSrvCh, 70, 0);
   primary.set_kr_state(kKr, kFac, crm_krs_pri_lone, nullptr);
-  struct Case {
-    const char* what;
-    uint32_t nr_tx_enqs;
-    bool kept;
-  };
-  const Case cases[] = {{"a part of the transaction", 2, true}, {"the whole transaction", 1, false}};
   uint8_t tx = 0;
-  for (const Case& c : cases) {
+  for (const ReadOnlyPart& c : kReadOnlyParts) {
     SCOPED_TRACE(c.what);
     ++tx;
     crm_msg_hdr_t h{};
@@ -4349,7 +4385,7 @@ TEST_F(Recovery, APrimaryAloneKeepsAReadOnlyPartOfALargerTransactionForItsSecond
       EXPECT_TRUE(r.pri_done && r.forget);
     }
     EXPECT_EQ(bad, 0u);
-    EXPECT_EQ(found, c.kept);
+    EXPECT_EQ(found, c.marked);
   }
 }
 
