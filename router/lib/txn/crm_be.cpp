@@ -546,8 +546,13 @@ crm_tx_kr_block* crm_backend::find_tkb_for_kr(crm_be_tx_block* b, uint32_t kr_id
   const bool callout = IsCallout(kr_id);
   for (auto& t : b->tkbs) {
     if (t->doomed) continue;
+    // A recovered one that is finished here takes no more messages of its
+    // key range: a later group of it is a block of its own.
+    const bool finished = t->invocation == crm_recovery && !t->rec_done_write_in_prg &&
+                          (t->jnl_state == crm_tkj_abort || t->jnl_state == crm_tkj_done);
     if (callout ? crm_kr_kind(t->krb_ptr->kr_id) == crm_kr_kind(kr_id)
-                : !IsCallout(t->krb_ptr->kr_id) && (t->first_enq_nr == enq_1 || t->krb_ptr->kr_id == kr_id))
+                : !IsCallout(t->krb_ptr->kr_id) &&
+                      (t->first_enq_nr == enq_1 || (t->krb_ptr->kr_id == kr_id && !finished)))
       return t.get();
   }
   return nullptr;

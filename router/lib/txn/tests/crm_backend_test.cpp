@@ -4319,6 +4319,32 @@ TEST_F(Recovery, ARecoveredPartHoldsOnlyItsNextMessage) {
   EXPECT_TRUE(Block(1)->tkbs.front()->msgs.empty()) << "nothing kept once handed over";
 }
 
+// A part recovered and finished here takes no more messages of its key
+// range: the messages of a later group of that key range, replayed by a
+// router, go to that group's own block.
+TEST_F(Recovery, AFinishedRecoveredPartTakesNoMessagesOfALaterGroup) {
+  Leave(1, 2, {"one"});
+  OpenOldJournal();
+  Recover();
+  be_.accept_from_server(Sr());
+  be_.ack_from_server(Sr());
+  rec_.Pump(be_);
+  ASSERT_NE(Block(1), nullptr);
+  ASSERT_EQ(Block(1)->tkbs.size(), 1u);
+  const crm_tx_kr_block* recovered = Block(1)->tkbs.front().get();
+  ASSERT_EQ(recovered->invocation, crm_recovery);
+  ASSERT_EQ(recovered->jnl_state, crm_tkj_done);
+  ASSERT_FALSE(recovered->rec_done_write_in_prg);
+  crm_msg_hdr_t h = Hdr(crm_be_enq_from_tr);
+  h.invocation = 1;
+  for (uint32_t nr : {5u, 6u})
+    be_.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 5, nr, 4}, "late", "")), kTr);
+  ASSERT_EQ(Block(1)->tkbs.size(), 2u);
+  EXPECT_EQ(Block(1)->tkbs.back()->first_enq_nr, 5u);
+  EXPECT_EQ(Block(1)->tkbs.back()->enqs_from_tr, 2u);
+  EXPECT_EQ(recovered->enqs_from_tr, 1u);
+}
+
 TEST_F(Recovery, ReadAnswersAreTakenOnlyInOrder) {
   Leave(1, 1, {"one", "two", "three"});
   OpenOldJournal();
