@@ -553,8 +553,13 @@ crm_tx_kr_block* crm_backend::find_tkb_for_kr(crm_be_tx_block* b, uint32_t kr_id
   const bool callout = IsCallout(kr_id);
   for (auto& t : b->tkbs) {
     if (t->doomed) continue;
+    // A recovered one that is finished here takes no more messages of its
+    // key range: a later group of it is a block of its own.
+    const bool finished = t->invocation == crm_recovery && !t->rec_done_write_in_prg &&
+                          (t->jnl_state == crm_tkj_abort || t->jnl_state == crm_tkj_done);
     if (callout ? crm_kr_kind(t->krb_ptr->kr_id) == crm_kr_kind(kr_id)
-                : !IsCallout(t->krb_ptr->kr_id) && (t->first_enq_nr == enq_1 || t->krb_ptr->kr_id == kr_id))
+                : !IsCallout(t->krb_ptr->kr_id) &&
+                      (t->first_enq_nr == enq_1 || (t->krb_ptr->kr_id == kr_id && !finished)))
       return t.get();
   }
   return nullptr;
@@ -820,8 +825,13 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
           req_rec_jnl_write(t, crm_tkj_abort);
         } else if (journaled() && !jnl_je_id_is_zero(&t->jnl_entry)) {
           // (A record that cannot be written takes the entry with it.)
-          journal(t, crm_jnl_abort, {});
-          if (voted) {
+          const qbx_status_t sts = journal(t, crm_jnl_abort, {});
+          if (!voted && !QBX_STATUS_FAILED(sts)) {
+            // Never voted: no server holds it prepared, so its messages go
+            // and the abort record alone stays until the forget.
+            jnl_->remove_classes(t->jnl_entry, crm_jnl_enq);
+            request_flush(t);
+          } else if (voted) {
             // (A journal that has it on disk at once answers within the call.)
             t->abort_unsynced = true;
             auto within = std::make_shared<bool>(true);
@@ -846,17 +856,29 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
       if (t->flush_for == crm_tkj_commit || t->commit_held) return;
       // (Kept for the secondary until it has caught up.)
       if (t->jnl_state == crm_tkj_pri_done && !remote_jnl(t) && !t->sec_done_seen) return;
-      if (t->jnl_state == crm_tkj_commit && t->kr_state == crm_krs_pri_lone && !t->read_only && !t->sec_done_seen &&
-          !remote_jnl(t) && journaled()) {
+      if (t->jnl_state == crm_tkj_commit && t->kr_state == crm_krs_pri_lone &&
+          !(t->read_only && t->enqs_from_tr == b->nr_tx_enqs) && !t->sec_done_seen && !remote_jnl(t) && journaled()) {
         // Run by a shadow primary alone: its entry stays for the secondary
         // to catch up on (without the record, its vote and commit there
-        // still tell the secondary to run it).
+        // still tell the secondary to run it). A read-only part that holds
+        // the whole transaction left nothing to catch up on.
         if (QBX_STATUS_FAILED(journal(t, crm_jnl_pri_done, {})))
           ERR_TRACE(kSbs, "crmbe_set_jnl_state?primary-done record of TX %s not written, entry kept",
                     crm_tid_text(b->tb_txdx.tx_id).c_str());
         t->jnl_state = crm_tkj_pri_done;
         t->msgs.clear();
         request_flush(t);
+        break;
+      }
+      if (t->jnl_state == crm_tkj_commit && t->kr_state == crm_krs_shd_rec &&
+          !(t->read_only && t->enqs_from_tr == b->nr_tx_enqs) && !remote_jnl(t) && journaled()) {
+        // Finished here while the key range catches up as the secondary:
+        // done by the secondary; the entry goes at the forget.
+        if (QBX_STATUS_FAILED(journal(t, crm_jnl_sec_done, {})))
+          ERR_TRACE(kSbs, "crmbe_set_jnl_state?secondary-done record of TX %s not written",
+                    crm_tid_text(b->tb_txdx.tx_id).c_str());
+        t->jnl_state = crm_tkj_sec_done;
+        t->msgs.clear();
         break;
       }
       t->jnl_state = crm_tkj_done;
@@ -869,7 +891,7 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
       // so that a restart meanwhile finds the transaction done and tells
       // its routers so.
       jnl_->remove_classes(t->jnl_entry, crm_jnl_enq);
-      jnl_->defer_flush();
+      if (!t->read_only) jnl_->defer_flush();
       break;
     default:
       break;
@@ -1004,8 +1026,9 @@ void crm_backend::forget_records(crm_tx_kr_block* t) {
     jnl_->remove(&t->jnl_entry);
     // Until the deletion is on disk a restart would take the transaction up
     // again (a committed one is offered to its server once more, marked
-    // uncertain); nothing waits for it, so it goes with the next flush.
-    jnl_->defer_flush();
+    // uncertain); nothing waits for it, so it goes with the next flush. A
+    // read-only part asks for none: run again, it changes nothing.
+    if (!t->read_only) jnl_->defer_flush();
   }
   jnl_set_je_id_to_zero(&t->jnl_entry);
 }
@@ -1569,6 +1592,8 @@ void crm_backend::queue_enq(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* 
     return;
   }
   const bool first = enq_nr == m.enq.first_kr_enq || enq_nr == 1;
+  // (A call-out key range's one block starts only once.)
+  const bool start = enq_nr == t->first_enq_nr;
   if (!(m.hdr.rsnsts & CRM_F_READONLY)) t->read_only = false;
   else if (first) t->read_only = true;
   t->tr_link_lost = false;
@@ -1605,7 +1630,7 @@ void crm_backend::queue_enq(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* 
   ++t->enqs_from_tr;
   if (!t->msgs_in_jnl) t->msgs.emplace_back(m.data, m.data + m.enq.buflen);
   rsc_prt_counter_t& prt = crm_prt(t->krb_ptr->kr_id);
-  prt.crm_prt_starts_received += first ? 1 : 0;
+  prt.crm_prt_starts_received += start ? 1 : 0;
   ++prt.crm_prt_enqs_received;
   prt.crm_prt_bytes_received += m.enq.buflen;
   if (t->sr_state == crm_srs_deq) set_sr_state(t, crm_srs_deq);

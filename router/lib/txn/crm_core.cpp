@@ -195,8 +195,9 @@ std::vector<crm_jnl_tx> crm_jnl_gather(const std::function<bool(jnl_je_id_t*, st
     auto found = where.find(key);
     crm_jnl_tx* tx = found == where.end() ? nullptr : &out[found->second];
     // An entry begins with its first message, or, once its messages were
-    // deleted at the end of the transaction, with its vote.
-    if (!tx && cls != crm_jnl_enq && cls != crm_jnl_vote) {
+    // deleted at the end of the transaction, with its vote, or with the
+    // abort of a transaction that never voted.
+    if (!tx && cls != crm_jnl_enq && cls != crm_jnl_vote && cls != crm_jnl_abort) {
       ++*bad;
       continue;
     }
@@ -239,10 +240,11 @@ std::vector<crm_jnl_tx> crm_jnl_gather(const std::function<bool(jnl_je_id_t*, st
         if (tx->state != crm_tkj_done) tx->state = crm_tkj_commit;
         break;
       case crm_jnl_abort:
-        if (len != 0 || tx->state == crm_tkj_commit) {
+        if (len != 0 || (tx && tx->state == crm_tkj_commit)) {
           ++*bad;
           continue;
         }
+        if (!tx) tx = begin(key, id, dx, fac);
         tx->state = crm_tkj_abort;
         break;
       // (A done transaction is done whatever came after its vote.)

@@ -216,6 +216,12 @@ class CrmBackend : public ::testing::Test {
                                              data.data(), "")),
                     kTr);
   }
+  // The one message "r" of transaction `tx` here, marked read-only.
+  void EnqReadOnly(uint8_t tx) {
+    crm_msg_hdr_t h = Hdr(crm_be_enq_from_tr, tx);
+    h.rsnsts = CRM_F_READONLY;
+    be_.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 1}, "r", "")), kTr);
+  }
   void Vreq(uint32_t n, uint8_t tx = 1) { be_.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr, tx), n)), kTr); }
   // The server of `be` (journal `jnl`) voted on "one", the one message
   // here of transaction 1 of `nr_tx_enqs`, and the vote is on disk.
@@ -1385,6 +1391,9 @@ TEST_F(CrmBackendJournal, AReadOnlyPartWritesNoMoreThanARestartNeeds) {
       jnl_.Flush(be_);
       be_.ack_from_server(Sr(tx));
       be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), kTr);
+      // Run again after a restart, a read-only part changes nothing: the
+      // deletion of its records asks for no flush.
+      EXPECT_EQ(jnl_.Waiting(), !c.read_only);
       jnl_.Flush(be_);
     }
     EXPECT_EQ(Block(tx), nullptr);
@@ -1445,6 +1454,48 @@ TEST_F(CrmBackendJournal, AnAbortAfterTheVoteIsJournalledAndToldOnceOnDisk) {
       }
     }
   }
+}
+
+// A backend started again on a journal: the journal opened and scanned.
+struct Reopened {
+  explicit Reopened(TestJournal* jnl) : own(&be, jnl) {
+    be.set_journal(jnl);
+    own.Open();
+  }
+  Port port;
+  crm_backend be{&port};
+  OwnRecovery own;
+};
+
+// An abort before the part voted: no server holds it prepared, so its
+// message records go with the abort record, and a flush is started for it.
+// The abort record alone is what a crash before the router's forget
+// leaves; the next start takes it up as an aborted transaction and lets
+// its entry go.
+TEST_F(CrmBackendJournal, AnAbortBeforeTheVoteDeletesTheMessagesAndIsTakenUpAfterARestart) {
+  Enq(1, 1, "first");
+  Enq(1, 2, "second");
+  EXPECT_FALSE(jnl_.Waiting()) << "messages wait for no flush";
+  crm_msg_hdr_t a = Hdr(crm_be_abort_from_tr);
+  a.status = QBX_STS_REQABOTX;
+  be_.abort_from_tr(kFac, View(crm_build_hdr_msg(a)), kTr);
+  EXPECT_EQ(ServerTypes().back(), 8) << "the server hears of it at once";
+  EXPECT_TRUE(jnl_.Waiting()) << "the abort starts a flush";
+  jnl_.Flush(be_);
+  EXPECT_EQ(jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_abort}));
+  uint32_t bad = 0;
+  std::vector<crm_jnl_tx> txs = jnl_.Recovered(&bad);
+  EXPECT_EQ(bad, 0u);
+  ASSERT_EQ(txs.size(), 1u);
+  EXPECT_EQ(txs[0].state, crm_tkj_abort);
+  EXPECT_FALSE(txs[0].voted);
+
+  jnl_.Restart();
+  Reopened after(&jnl_);
+  after.own.Pump();
+  jnl_.Flush(after.be);
+  EXPECT_EQ(after.be.blocks().find(Tid(1)), nullptr);
+  EXPECT_TRUE(jnl_.OnDisk().empty()) << "no entry is left behind";
 }
 
 // A crash at each step of the protocol: what the next start finds of the
@@ -1727,6 +1778,7 @@ TEST(CrmJournalRecords, RecordsThatDoNotHoldTogether) {
   crm_vote_msg_data_t v{};
   std::vector<uint8_t> vote = crm_jnl_record(crm_jnl_vote, dx, "F", &v, sizeof v);
   std::vector<uint8_t> commit = crm_jnl_record(crm_jnl_commit, dx, "F", nullptr, 0);
+  std::vector<uint8_t> abort = crm_jnl_record(crm_jnl_abort, dx, "F", nullptr, 0);
   std::vector<uint8_t> unnamed = enq(2, std::string("ab\0", 3));
   memset(unnamed.data() + 56, 'x', 32);  // the facility name runs into the data
   crm_tx_dx_t other = dx;
@@ -1746,6 +1798,9 @@ TEST(CrmJournalRecords, RecordsThatDoNotHoldTogether) {
       // Its messages deleted when it was done.
       {"vote that begins its entry", {{1, vote}, {1, commit}}, 1, 0},
       {"commit of no entry", {{1, commit}}, 0, 1},
+      // Its messages deleted when it was aborted before its vote.
+      {"abort that begins its entry", {{1, abort}}, 1, 0},
+      {"abort after a commit", {{1, enq(0, std::string("\0", 1))}, {1, vote}, {1, commit}, {1, abort}}, 1, 1},
       {"commit before the vote", {{1, enq(0, std::string("\0", 1))}, {1, commit}}, 1, 1},
       {"vote of the wrong length", {{1, enq(0, std::string("\0", 1))}, {1, commit_like(vote)}}, 1, 1},
       {"another transaction in the entry",
@@ -2322,9 +2377,15 @@ TEST_F(CrmBackend, TheBackendCallOutSeesEveryMessageOfTheTransaction) {
   port_.be_callout = true;
   be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
   be_.add_server(kFac, kCallOut, kSrvIpc, kCoCh, 79, 0);
+  rsc_prt_counter_t& co = *rsc_counters(kCallOut);
+  co = rsc_prt_counter_t{};
   Enq(1, 1, "one");
   Enq(2, 2, "two", 1, kKr2);
   EXPECT_EQ(ServerTypes(kCoCh), (std::vector<int32_t>{0, 1}));
+  // One key-range transaction started in the call-out's key range; the
+  // first message of the second partition is no start of it.
+  EXPECT_EQ(co.crm_prt_starts_received, 1u);
+  EXPECT_EQ(co.crm_prt_enqs_received, 2u);
   EXPECT_EQ(port_.To(kSrvIpc, kCoCh)[1].text(), "two");
   EXPECT_EQ(Block()->tkbs.size(), 3u);
   Vreq(2);
@@ -3119,6 +3180,42 @@ class CrmShadowJournal : public CrmShadow, public ::testing::WithParamInterface<
   }
   TestJournal jnl_;
 };
+
+// A read-only key-range transaction: a part of a larger transaction leaves
+// its mark in the journal where a changing one does; one that holds the
+// whole transaction wrote neither vote nor commit and marks nothing.
+struct ReadOnlyPart {
+  const char* what;
+  uint32_t nr_tx_enqs;
+  bool marked;
+};
+constexpr ReadOnlyPart kReadOnlyParts[] = {{"a part of the transaction", 2, true}, {"the whole transaction", 1, false}};
+
+// A part of the node's own that ends while its key range catches up as
+// the secondary is marked done by the secondary (a secondary-done record);
+// its entry goes at the router's forget. A read-only part that holds the
+// whole transaction wrote neither vote nor commit and marks nothing.
+TEST_F(CrmShadow, APartEndedDuringTheShadowRecoveryIsDoneByTheSecondary) {
+  TestJournal jnl;
+  be_.set_journal(&jnl);
+  be_.set_kr_state(kKr, kFac, crm_krs_shd_rec, nullptr);
+  for (const ReadOnlyPart& c : kReadOnlyParts) {
+    const uint8_t tx = static_cast<uint8_t>(&c - kReadOnlyParts + 1);
+    SCOPED_TRACE(c.what);
+    jnl.written.clear();
+    EnqReadOnly(tx);
+    Vreq(c.nr_tx_enqs, tx);
+    EXPECT_EQ(ServerOf(tx), 0u) << "live work does not run during the recovery";
+    be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, tx))), kTr);
+    ASSERT_NE(Block(tx), nullptr);
+    EXPECT_EQ(Tkb(tx)->jnl_state, c.marked ? crm_tkj_sec_done : crm_tkj_done);
+    EXPECT_EQ(std::count(jnl.written.begin(), jnl.written.end(), crm_jnl_sec_done), c.marked ? 1 : 0);
+    be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), kTr);
+    while (jnl.Waiting()) jnl.Flush(be_);
+    EXPECT_EQ(Block(tx), nullptr);
+    EXPECT_TRUE(jnl.OnDisk().empty());
+  }
+}
 
 TEST_P(CrmShadowJournal, APrimarysVoteOnItsWayToDiskStaysTheSecondarys) {
   const bool on_disk = GetParam();
@@ -4406,6 +4503,32 @@ TEST_F(Recovery, ARecoveredPartHoldsOnlyItsNextMessage) {
   EXPECT_TRUE(Block(1)->tkbs.front()->msgs.empty()) << "nothing kept once handed over";
 }
 
+// A part recovered and finished here takes no more messages of its key
+// range: the messages of a later group of that key range, replayed by a
+// router, go to that group's own block.
+TEST_F(Recovery, AFinishedRecoveredPartTakesNoMessagesOfALaterGroup) {
+  Leave(1, 2, {"one"});
+  OpenOldJournal();
+  Recover();
+  be_.accept_from_server(Sr());
+  be_.ack_from_server(Sr());
+  rec_.Pump(be_);
+  ASSERT_NE(Block(1), nullptr);
+  ASSERT_EQ(Block(1)->tkbs.size(), 1u);
+  const crm_tx_kr_block* recovered = Block(1)->tkbs.front().get();
+  ASSERT_EQ(recovered->invocation, crm_recovery);
+  ASSERT_EQ(recovered->jnl_state, crm_tkj_done);
+  ASSERT_FALSE(recovered->rec_done_write_in_prg);
+  crm_msg_hdr_t h = Hdr(crm_be_enq_from_tr);
+  h.invocation = 1;
+  for (uint32_t nr : {5u, 6u})
+    be_.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 5, nr, 4}, "late", "")), kTr);
+  ASSERT_EQ(Block(1)->tkbs.size(), 2u);
+  EXPECT_EQ(Block(1)->tkbs.back()->first_enq_nr, 5u);
+  EXPECT_EQ(Block(1)->tkbs.back()->enqs_from_tr, 2u);
+  EXPECT_EQ(recovered->enqs_from_tr, 1u);
+}
+
 TEST_F(Recovery, ReadAnswersAreTakenOnlyInOrder) {
   Leave(1, 1, {"one", "two", "three"});
   OpenOldJournal();
@@ -4431,6 +4554,49 @@ TEST_F(Recovery, ReadAnswersAreTakenOnlyInOrder) {
   ASSERT_TRUE(crm_read_rec_rsp(b.data(), b.size(), &v));
   be_.rec_answer(kFac, QBX_STS_OK, v);
   EXPECT_EQ(ServerTexts().size(), 3u);
+}
+
+// A read-only part of a larger transaction that a primary ran alone is
+// kept for the secondary as any other part is (a primary-done record, then
+// a primary-forget record); one that holds the whole transaction wrote
+// neither vote nor commit and leaves nothing.
+TEST_F(Recovery, APrimaryAloneKeepsAReadOnlyPartOfALargerTransactionForItsSecondary) {
+  Port port;
+  crm_backend primary(&port);
+  primary.set_journal(&old_jnl_);
+  primary.add_server(kFac, kKr, kSrvIpc, kSrvCh, 70, 0);
+  primary.set_kr_state(kKr, kFac, crm_krs_pri_lone, nullptr);
+  uint8_t tx = 0;
+  for (const ReadOnlyPart& c : kReadOnlyParts) {
+    SCOPED_TRACE(c.what);
+    ++tx;
+    crm_msg_hdr_t h{};
+    h.txdx.tx_id = Tid(tx);
+    h.code = crm_be_enq_from_tr;
+    h.rsnsts = CRM_F_READONLY;
+    primary.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 2}, "ro", "%C")), kTr);
+    h.rsnsts = 0;
+    h.code = crm_be_vreq_from_tr;
+    primary.vreq_from_tr(kFac, View(crm_build_vreq(h, c.nr_tx_enqs)), kTr);
+    primary.accept_from_server(Sr(tx));
+    old_jnl_.Flush(primary);
+    h.code = crm_be_commit_from_tr;
+    primary.commit_from_tr(kFac, View(crm_build_hdr_msg(h)), kTr);
+    old_jnl_.Flush(primary);
+    h.code = crm_be_forget_from_tr;
+    primary.forget_from_tr(kFac, View(crm_build_hdr_msg(h)), kTr);
+    old_jnl_.Flush(primary);
+    EXPECT_EQ(primary.blocks().find(Tid(tx)), nullptr);
+    uint32_t bad = 0;
+    bool found = false;
+    for (const crm_jnl_tx& r : old_jnl_.Recovered(&bad)) {
+      if (!(r.txdx.tx_id == Tid(tx))) continue;
+      found = true;
+      EXPECT_TRUE(r.pri_done && r.forget);
+    }
+    EXPECT_EQ(bad, 0u);
+    EXPECT_EQ(found, c.marked);
+  }
 }
 
 // A primary alone keeps what it ran in its journal (a primary-done record,
@@ -5862,9 +6028,10 @@ TEST_F(OwnJournal, ARestartMakesRecoveryBlocksThatAskTheRoutersAndAreRecoveredTh
   Leave(3, 0, {"never-voted"}, 0, &own_jnl_);
   Leave(4, 4, {"aborted"}, 0, &own_jnl_);
   Restart();
-  // One step per record of the classes the scan reads: messages, votes, aborts.
-  EXPECT_EQ(steps_, 8u);
-  EXPECT_EQ(own_jnl_.records_read, 8u);
+  // One step per record of the classes the scan reads: messages, votes,
+  // aborts (the one aborted before its vote kept only its abort record).
+  EXPECT_EQ(steps_, 7u);
+  EXPECT_EQ(own_jnl_.records_read, 7u);
   crm_fr_block* f = answerer_.find_frb(kOwn, kFac);
   ASSERT_NE(f, nullptr);
   // In doubt: a recovery block of its transaction, which asks the first
