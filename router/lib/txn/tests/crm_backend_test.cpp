@@ -3171,15 +3171,20 @@ class CrmShadowJournal : public CrmShadow, public ::testing::WithParamInterface<
     CrmShadow::SetUp();
     be_.set_journal(&jnl_);
   }
+  // A secondary's transaction of one message, asked to vote, that has the
+  // primary's vote with `csn`.
+  void SecondaryVotes(uint32_t csn) {
+    be_.set_kr_state(kKr, kFac, crm_krs_sec_act, nullptr);
+    Enq(1, 1, "m", 1);
+    Vreq(1, 1);
+    PriVote(1, csn);
+  }
   TestJournal jnl_;
 };
 
 TEST_P(CrmShadowJournal, APrimarysVoteOnItsWayToDiskStaysTheSecondarys) {
   const bool on_disk = GetParam();
-  be_.set_kr_state(kKr, kFac, crm_krs_sec_act, nullptr);
-  Enq(1, 1, "m", 1);
-  Vreq(1, 1);
-  PriVote(1, 4);
+  SecondaryVotes(4);
   crm_kr_block* k = be_.find_krb(kKr);
   EXPECT_EQ(Tkb(1)->commit_seq_nr, 4u);
   EXPECT_NE(k->next_sec_guess_tkb_ptr, Tkb(1)) << "a transaction is not its own guess";
@@ -3202,6 +3207,26 @@ TEST_P(CrmShadowJournal, APrimarysVoteOnItsWayToDiskStaysTheSecondarys) {
   while (jnl_.Waiting()) jnl_.Flush(be_);
   EXPECT_EQ(Block(1), nullptr);
   EXPECT_EQ(jnl_.OnDisk(), std::vector<uint32_t>{}) << "nothing kept for the secondary";
+}
+
+// The router's commit reaches a secondary whose vote, on the primary's
+// number, is still on its way to disk: that part has voted, and commits.
+TEST_P(CrmShadowJournal, ARoutersCommitCommitsAPartWhoseVoteIsOnItsWayToDisk) {
+  const bool flushed_first = GetParam();
+  SecondaryVotes(4);
+  const uint32_t ch = ServerOf(1);
+  ASSERT_NE(ch, 0u);
+  ASSERT_TRUE(jnl_.Waiting());
+  Commit(1);
+  ASSERT_NE(Block(1), nullptr);
+  EXPECT_EQ(Block(1)->state, crm_bts_commit);
+  EXPECT_EQ(ServerTypes(ch).back(), 4) << "the server is not told to abort";
+  if (flushed_first) while (jnl_.Waiting()) jnl_.Flush(be_);
+  be_.accept_from_server(Sr(1, ch));
+  while (jnl_.Waiting()) jnl_.Flush(be_);
+  EXPECT_EQ(ServerTypes(ch).back(), 7);
+  EXPECT_EQ(Tkb(1)->jnl_state, crm_tkj_commit);
+  EXPECT_EQ(jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote, crm_jnl_commit}));
 }
 
 // A part whose vote record is on its way to disk has not voted yet, on a
