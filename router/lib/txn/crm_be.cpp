@@ -1424,7 +1424,10 @@ void crm_backend::commit_tx(crm_be_tx_block* b) {
       set_jnl_state(t, crm_tkj_commit);
       set_sr_state(t, crm_srs_done);
       committed_unserved = true;
-    } else if (t->jnl_state != crm_tkj_enq) {
+    } else if (t->jnl_state != crm_tkj_enq || t->flush_for == crm_tkj_voted) {
+      // A vote record on its way to disk is a vote (a shadow secondary's,
+      // written on the primary's number): its commit record follows it.
+      if (t->jnl_state == crm_tkj_enq) t->jnl_state = crm_tkj_voted;
       set_jnl_state(t, crm_tkj_commit);
     } else {
       abort_tkb(t, static_cast<uint32_t>(QBX_STS_COMMIT));

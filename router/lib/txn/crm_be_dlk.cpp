@@ -41,8 +41,6 @@ bool crm_backend::scan() {
       send_deferred_commits(k.get());
     if (nr_scans_ % 3 == 0) check_for_hang(k.get());
   }
-  // The only place where a blocked send queue is drained.
-  send_q_event();
   ERR_TRACE(kSbs, "crmbe_scan_for_hung_krs?%u journal flush requests in the last second", flush_reqs_this_sec_);
   flush_reqs_last_sec_ = flush_reqs_this_sec_;
   flush_reqs_this_sec_ = 0;
@@ -53,6 +51,8 @@ bool crm_backend::scan() {
     count_flush_request();
     jnl_->flush_waiting();
   }
+  // The only place where a blocked send queue is drained.
+  send_q_event();
   return !krbs_.empty();
 }
 
@@ -127,18 +127,19 @@ void crm_backend::dlk_chk_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_n
               crm_tid_text(m.hdr.txdx.tx_id).c_str(), crm_tid_text(origin).c_str());
     reschedule(t);
   }
-  if (!cycle.empty() || !next || lower) {
-    if (cycle.empty())
-      ERR_TRACE(kSbs, "crmbe_dlk_chk_from_tr?check of TX %s stops at TX %s, %s", crm_tid_text(origin).c_str(),
-                crm_tid_text(m.hdr.txdx.tx_id).c_str(),
-                next ? "which waits behind a lower transaction" : "which waits behind none");
-    tidy(m.hdr.txdx.tx_id);
-    return;
+  // A broken cycle does not end the check: the named transaction may also
+  // wait behind another one, through which the originator may wait again.
+  if (next && !lower) {
+    crm_msg_hdr_t h = m.hdr;
+    h.code = crm_tr_dlk_chk_from_be;
+    h.txdx = next_txdx;
+    port_->send(fac, crm_build_dlk_chk(h, origin), {from});
+  } else {
+    ERR_TRACE(kSbs, "crmbe_dlk_chk_from_tr?check of TX %s stops at TX %s, %s", crm_tid_text(origin).c_str(),
+              crm_tid_text(m.hdr.txdx.tx_id).c_str(),
+              next ? "which waits behind a lower transaction" : "which waits behind none");
   }
-  crm_msg_hdr_t h = m.hdr;
-  h.code = crm_tr_dlk_chk_from_be;
-  h.txdx = next_txdx;
-  port_->send(fac, crm_build_dlk_chk(h, origin), {from});
+  tidy(m.hdr.txdx.tx_id);
 }
 
 void crm_backend::reschedule(crm_tx_kr_block* t) {

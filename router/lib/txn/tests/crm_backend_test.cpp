@@ -489,6 +489,17 @@ TEST_F(CrmBackend, PartitionCountersFollowEachStep) {
   EXPECT_EQ(c.crm_prt_starts_received, 3u);
 }
 
+// A server's messages after its first: the deadlock check took it from
+// `from` (rejected with QBX_STS_DLKTXRES) and gave it to `to`.
+void ExpectServerTakenFrom(const std::vector<AppMsg>& a, uint8_t from, uint8_t to) {
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_EQ(a[1].msgtype, 8);
+  EXPECT_TRUE(a[1].tid == Tid(from));
+  EXPECT_EQ(a[1].status(), QBX_STS_DLKTXRES);
+  EXPECT_EQ(a[2].msgtype, 0);
+  EXPECT_TRUE(a[2].tid == Tid(to));
+}
+
 // T1 holds the only server of key range A and waits for B; T2 holds the
 // only server of B and waits for A. After two 3-second checks the check
 // names the lowest busy transaction; passed along through the router it
@@ -524,14 +535,8 @@ TEST_F(CrmBackend, ADeadlockBetweenTwoKeyRangesIsBrokenByTheLowestTransaction) {
   EXPECT_TRUE(checks()[0].originating_txid == Tid(1));
   // Naming T2: T2 waits in A behind the originator T1: a cycle.
   be_.dlk_chk_from_tr(kFac, View(crm_build_dlk_chk(Hdr(crm_be_dlk_chk_from_tr, 2), Tid(1))), kTr);
-  const std::vector<AppMsg> a = port_.To(kSrvIpc, kSrvCh);
-  ASSERT_EQ(a.size(), 3u);
-  EXPECT_EQ(a[1].msgtype, 8);
-  EXPECT_TRUE(a[1].tid == Tid(1));
-  EXPECT_EQ(a[1].status(), QBX_STS_DLKTXRES);
-  EXPECT_EQ(a[2].msgtype, 0);  // A's server now works for T2
-  EXPECT_TRUE(a[2].tid == Tid(2));
-  EXPECT_EQ(a[2].text(), "t2a");
+  ExpectServerTakenFrom(port_.To(kSrvIpc, kSrvCh), 1, 2);
+  EXPECT_EQ(port_.To(kSrvIpc, kSrvCh)[2].text(), "t2a");
   EXPECT_EQ(Block(1)->state, crm_bts_deq);  // T1 is not aborted, it waits for A again
   EXPECT_EQ(crm_prt(kKr).crm_prt_dlktxres_aborts, 1u);
 
@@ -543,6 +548,25 @@ TEST_F(CrmBackend, ADeadlockBetweenTwoKeyRangesIsBrokenByTheLowestTransaction) {
   EXPECT_EQ(port_.To(kSrvIpc, kSrvCh).back().text(), "t1a");
   EXPECT_TRUE(port_.To(kSrvIpc, kSrvCh).back().tid == Tid(1));
   EXPECT_EQ(port_.To(kSrvIpc, kSrv2Ch).back().text(), "t1b");
+}
+
+// The named transaction waits in a key range where the originator holds
+// one server and a higher transaction another: the cycle through the
+// originator is broken, and the check still goes on through the other.
+TEST_F(CrmBackend, ADeadlockCheckGoesOnPastTheCycleItBreaks) {
+  constexpr uint32_t kSrv3Ch = kSrv2Ch + 0x200;
+  be_.add_server(kFac, kKr, kSrvIpc, kSrv3Ch, 78, 0);
+  Enq(1, 1, "t1a", 1);  // the originator, on the first server
+  Enq(1, 1, "t3a", 3);  // a higher one, on the second
+  Enq(1, 1, "t2a", 2);  // waits for a server
+  ASSERT_EQ(port_.To(kSrvIpc, kSrvCh).size(), 1u);
+  ASSERT_EQ(port_.To(kSrvIpc, kSrv3Ch).size(), 1u);
+  be_.dlk_chk_from_tr(kFac, View(crm_build_dlk_chk(Hdr(crm_be_dlk_chk_from_tr, 2), Tid(1))), kTr);
+  ExpectServerTakenFrom(port_.To(kSrvIpc, kSrvCh), 1, 2);
+  const auto checks = port_.Of(crm_tr_dlk_chk_from_be);
+  ASSERT_EQ(checks.size(), 1u);
+  EXPECT_TRUE(checks[0].hdr.txdx.tx_id == Tid(3));
+  EXPECT_TRUE(checks[0].originating_txid == Tid(1));
 }
 
 // A hung key range whose busy transaction has lost its router has nobody
@@ -938,11 +962,13 @@ class TestJournal : public crm_be_jnl_port_t {
     queued_.push_back({tid, kr_id, first_enq});
   }
   void flush_waiting() override {
+    if (on_flush_waiting) on_flush_waiting();
     waiting_.insert(waiting_.end(), queued_.begin(), queued_.end());
     queued_.clear();
   }
   // Requests that wait for a flush they did not start.
   size_t Queued() const { return queued_.size(); }
+  std::function<void()> on_flush_waiting;  // called as each flush starts
   void flush_then(std::function<void()> then) override {
     if (tells_flushes) thens_.push_back(std::move(then));
     else then();
@@ -2957,6 +2983,35 @@ TEST_F(CrmSecondaryFlush, AVoteFarAheadWaitsForTheNextFlush) {
   EXPECT_FALSE(crm_backend::should_defer_flush(Tkb(20)));
 }
 
+// The scan takes a deferred flush to the disk before it drains the send
+// queue: what waits for the disk goes first.
+TEST_F(CrmSecondaryFlush, TheScanFlushesBeforeItDrainsTheSendQueue) {
+  AddServers(1);
+  Role(crm_krs_sec_act);
+  Enq(1, 1, "m", 1);
+  PriVote(1, 60);
+  const uint32_t ch = ServerOf(1);
+  ASSERT_NE(ch, 0u);
+  be_.find_krb(kKr)->cur_sr_unvoted_csn = 9;
+  Vreq(1, 1);
+  be_.accept_from_server(Sr(1, ch));
+  ASSERT_TRUE(be_.deferred_flush_reqd());
+  // More messages than two passes of the send queue hand over.
+  for (uint32_t n = 1; n <= 300; ++n) Enq(1, n, "m", 2);
+  PriVote(2, 60);
+  ASSERT_NE(ServerOf(2), 0u);
+  be_.scan();
+  be_.scan();
+  ASSERT_TRUE(be_.deferred_flush_reqd());
+  const size_t before = port_.apps.size();
+  size_t at_flush = 0;
+  jnl_.on_flush_waiting = [&] { at_flush = port_.apps.size(); };
+  be_.scan();  // the third: the deferred flush goes to the disk
+  EXPECT_FALSE(be_.deferred_flush_reqd());
+  EXPECT_EQ(at_flush, before) << "no message went to a server before the flush";
+  EXPECT_GT(port_.apps.size(), before) << "the send queue is drained after it";
+}
+
 TEST_F(CrmShadow, ASecondaryVotesAheadOnAGuessAndARunOnlyTransactionNeverRuns) {
   AddServers(2);
   Role(crm_krs_sec_act);
@@ -3178,6 +3233,14 @@ class CrmShadowJournal : public CrmShadow, public ::testing::WithParamInterface<
     CrmShadow::SetUp();
     be_.set_journal(&jnl_);
   }
+  // A secondary's transaction of one message, asked to vote, that has the
+  // primary's vote with `csn`.
+  void SecondaryVotes(uint32_t csn) {
+    be_.set_kr_state(kKr, kFac, crm_krs_sec_act, nullptr);
+    Enq(1, 1, "m", 1);
+    Vreq(1, 1);
+    PriVote(1, csn);
+  }
   TestJournal jnl_;
 };
 
@@ -3219,10 +3282,7 @@ TEST_F(CrmShadow, APartEndedDuringTheShadowRecoveryIsDoneByTheSecondary) {
 
 TEST_P(CrmShadowJournal, APrimarysVoteOnItsWayToDiskStaysTheSecondarys) {
   const bool on_disk = GetParam();
-  be_.set_kr_state(kKr, kFac, crm_krs_sec_act, nullptr);
-  Enq(1, 1, "m", 1);
-  Vreq(1, 1);
-  PriVote(1, 4);
+  SecondaryVotes(4);
   crm_kr_block* k = be_.find_krb(kKr);
   EXPECT_EQ(Tkb(1)->commit_seq_nr, 4u);
   EXPECT_NE(k->next_sec_guess_tkb_ptr, Tkb(1)) << "a transaction is not its own guess";
@@ -3245,6 +3305,26 @@ TEST_P(CrmShadowJournal, APrimarysVoteOnItsWayToDiskStaysTheSecondarys) {
   while (jnl_.Waiting()) jnl_.Flush(be_);
   EXPECT_EQ(Block(1), nullptr);
   EXPECT_EQ(jnl_.OnDisk(), std::vector<uint32_t>{}) << "nothing kept for the secondary";
+}
+
+// The router's commit reaches a secondary whose vote, on the primary's
+// number, is still on its way to disk: that part has voted, and commits.
+TEST_P(CrmShadowJournal, ARoutersCommitCommitsAPartWhoseVoteIsOnItsWayToDisk) {
+  const bool flushed_first = GetParam();
+  SecondaryVotes(4);
+  const uint32_t ch = ServerOf(1);
+  ASSERT_NE(ch, 0u);
+  ASSERT_TRUE(jnl_.Waiting());
+  Commit(1);
+  ASSERT_NE(Block(1), nullptr);
+  EXPECT_EQ(Block(1)->state, crm_bts_commit);
+  EXPECT_EQ(ServerTypes(ch).back(), 4) << "the server is not told to abort";
+  if (flushed_first) while (jnl_.Waiting()) jnl_.Flush(be_);
+  be_.accept_from_server(Sr(1, ch));
+  while (jnl_.Waiting()) jnl_.Flush(be_);
+  EXPECT_EQ(ServerTypes(ch).back(), 7);
+  EXPECT_EQ(Tkb(1)->jnl_state, crm_tkj_commit);
+  EXPECT_EQ(jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote, crm_jnl_commit}));
 }
 
 // A part whose vote record is on its way to disk has not voted yet, on a
