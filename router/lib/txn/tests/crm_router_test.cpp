@@ -497,6 +497,68 @@ TEST_F(CrmRouter, DeadlockCheckGoesToTheTransactionsBackends) {
   EXPECT_TRUE(port_.Of(crm_be_dlk_chk_from_tr)[0].v().originating_txid == origin);
 }
 
+// Corners of routing and of the commit: a message without destination in
+// the replay of an uncertain transaction waits for a later replay (unless
+// its part has voted on a lone backend), an unshadowed part that a
+// shadowed message reaches becomes the primary, and the commit skips the
+// primary of a group whose secondary runs alone.
+TEST_F(CrmRouter, ReplaysOfUncertainTransactionsShadowFixesAndLonePrimaries) {
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    uint32_t state, crp_in_prg, deferred;
+    std::function<void()> check;
+  };
+  const auto uncertain = [&] {
+    Enq(1, "A1");
+    Block()->uncertain = 1;
+  };
+  const Case cases[] = {
+      {"no destination on the replay of an uncertain transaction",
+       [&] {
+         uncertain();
+         Enq(2, "X2", 0, crm_replay);
+       },
+       crm_rts_enqing, 1, 1, [] {}},
+      {"no destination on the replay of a message whose lone part voted",
+       [&] {
+         uncertain();
+         Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
+         Enq(1, "X1", 0, crm_replay);
+       },
+       crm_rts_enqing, 1, 0, [] {}},
+      {"a part reached by a shadowed message",
+       [&] {
+         Enq(1, "A1");
+         Enq(2, "S2");
+       },
+       crm_rts_enqing, 0, 0, [&] { EXPECT_EQ(Block()->bles.front().kr_state, uint32_t{crm_krs_pri_act}); }},
+      {"the commit of a group whose secondary runs alone",
+       [&] {
+         Enq(1, "S1");
+         Vreq(1);
+         Vote(kBe2, kKr2, 1, 1, crm_tkj_voted, crm_krs_pri_lone);
+       },
+       crm_rts_commit, 0, 0,
+       [&] {
+         ASSERT_EQ(port_.Of(crm_be_commit_from_tr).size(), 1u);
+         EXPECT_EQ(port_.Of(crm_be_commit_from_tr)[0].to, (std::vector<ncf_ndb_t*>{kBe2}));
+       }},
+  };
+  uint8_t n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AfreshAs(++n);
+    c.run();
+    ASSERT_NE(Block(), nullptr);
+    EXPECT_EQ(Block()->state, c.state);
+    EXPECT_EQ(Block()->crp_in_prg, c.crp_in_prg);
+    EXPECT_EQ(Block()->deferred_replay_reqd, c.deferred);
+    EXPECT_TRUE(port_.Of(crm_fe_abort_from_tr).empty());
+    c.check();
+  }
+}
+
 TEST_F(CrmRouter, ReplayRequestGoesToTheFrontendOnce) {
   Enq(1, "A1");
   Deliver(crm_build_rep_req(Hdr(crm_tr_rep_req_from_be), kKr1), kBe1);
