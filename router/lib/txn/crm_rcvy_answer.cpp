@@ -165,6 +165,9 @@ bool crm_rec_answerer::scan_step(crm_fr_block* f) {
 void crm_rec_answerer::close_jnl(const knl_net_full_id_t& node, ncf_fdb_t* fac) {
   for (auto it = frbs_.begin(); it != frbs_.end(); ++it)
     if ((*it)->fac_id == fac && Same((*it)->node_id, node)) {
+      // A block whose state record waits for its flush first has its
+      // transaction follow that state, as at any deletion of a block.
+      for (crm_tr_block& t : (*it)->trbs) complete_flush(&t);
       // The blocks leave their transactions; the journal keeps their records.
       std::unique_ptr<crm_fr_block> f = std::move(*it);
       frbs_.erase(it);
