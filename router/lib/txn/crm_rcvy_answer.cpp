@@ -305,7 +305,7 @@ qbx_status_t crm_rec_answerer::set_trb_state(crm_fr_block* f, crm_tr_block* t, i
       // hear of it through its first message.
       if (!QBX_STATUS_FAILED(sts) && !crm_trb_owed_to_server(*t)) {
         f->jnl->remove_classes(t->tx.entry, crm_jnl_enq);
-        f->jnl->start_flush(t->tx.txdx.tx_id, t->kr_id, t->first_enq_nr);
+        request_flush(f, t->tx.txdx.tx_id, t->kr_id, t->first_enq_nr);
       }
       return sts;
     }

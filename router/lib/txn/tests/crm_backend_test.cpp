@@ -5917,6 +5917,26 @@ TEST_F(OtherNodesJournal, EveryFlushRequestCountsInTheSecondsRequests) {
   EXPECT_EQ(engine.flush_reqs_this_sec(), before + 1) << "the test query's";
 }
 
+// An abort on a recovery block that never voted asks for two flushes, both
+// counted: the abort record's, and the one after its messages are deleted.
+TEST_F(OtherNodesJournal, AnAbortsDeletionOfMessagesCountsItsFlushRequest) {
+  ASSERT_NO_FATAL_FAILURE(OpenDeadBackendsJournal());
+  answerer_.be = &be_;
+  crm_fr_block* f = answerer_.begin_jnl(node2_, kFac, other_.get());
+  while (answerer_.scan_step(f)) {
+  }
+  ASSERT_EQ(f->trbs.size(), 1u);
+  crm_tr_block& t = f->trbs.front();
+  // As a part that had not voted when its journal was taken up.
+  t.tx.voted = false;
+  t.state = crm_tkj_enq;
+  t.betb_ptr = nullptr;
+  const uint32_t before = be_.flush_reqs_this_sec();
+  ASSERT_EQ(answerer_.set_trb_state(f, &t, crm_tkj_abort), QBX_STS_OK);
+  EXPECT_EQ(t.state, crm_tkj_abort);
+  EXPECT_EQ(be_.flush_reqs_this_sec(), before + 2);
+}
+
 // Messages whose records add up to half a large message go to the disk as
 // they come, before anyone asks: the flush the vote waits for then finds
 // them written. Small ones wait for the vote's flush.
