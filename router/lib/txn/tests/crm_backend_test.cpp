@@ -5584,6 +5584,14 @@ class OtherNodesJournal : public Recovery {
     ASSERT_EQ(sts, QBX_STS_OK);
     ASSERT_TRUE(other_);
   }
+  // The journal's block on this backend, searched to its end.
+  crm_fr_block* SearchDeadBackendsJournal() {
+    answerer_.be = &be_;
+    crm_fr_block* f = answerer_.begin_jnl(node2_, kFac, other_.get());
+    while (answerer_.scan_step(f)) {
+    }
+    return f;
+  }
   // The records of a class in node2's journal as a fresh open reads them from disk.
   uint32_t OnDisk(uint32_t cls) {
     jnl_channel_t ch = 0;
@@ -5898,10 +5906,7 @@ TEST_F(OtherNodesJournal, DeletingEveryClassLeavesTheDistributedTransactionRecor
 // journal it came from) and a test query's, which names no block.
 TEST_F(OtherNodesJournal, EveryFlushRequestCountsInTheSecondsRequests) {
   ASSERT_NO_FATAL_FAILURE(OpenDeadBackendsJournal());
-  answerer_.be = &be_;
-  crm_fr_block* f = answerer_.begin_jnl(node2_, kFac, other_.get());
-  while (answerer_.scan_step(f)) {
-  }
+  crm_fr_block* f = SearchDeadBackendsJournal();
   ASSERT_EQ(f->trbs.size(), 1u);
   uint32_t before = be_.flush_reqs_this_sec();
   ASSERT_EQ(answerer_.set_trb_state(f, &f->trbs.front(), crm_tkj_commit), QBX_STS_OK);
@@ -5921,10 +5926,7 @@ TEST_F(OtherNodesJournal, EveryFlushRequestCountsInTheSecondsRequests) {
 // counted: the abort record's, and the one after its messages are deleted.
 TEST_F(OtherNodesJournal, AnAbortsDeletionOfMessagesCountsItsFlushRequest) {
   ASSERT_NO_FATAL_FAILURE(OpenDeadBackendsJournal());
-  answerer_.be = &be_;
-  crm_fr_block* f = answerer_.begin_jnl(node2_, kFac, other_.get());
-  while (answerer_.scan_step(f)) {
-  }
+  crm_fr_block* f = SearchDeadBackendsJournal();
   ASSERT_EQ(f->trbs.size(), 1u);
   crm_tr_block& t = f->trbs.front();
   // As a part that had not voted when its journal was taken up.
