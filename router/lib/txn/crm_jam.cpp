@@ -290,10 +290,11 @@ void ScanStep(const knl_net_full_id_t& node, ncf_fdb_t* fac) {
     tim_set_timer(kSbs, kEvScanStep, &r, sizeof r, 0, &f->read_to_id);
     return;
   }
-  ERR_TRACE(kSbs, "crmbe_find_tx_to_recover_now?journal search completed. %zu recoverable transactions found",
-            f->trbs.size());
-  err_write_operator_log(QBX_STS_JOUSEACOM, 1, static_cast<intptr_t>(f->trbs.size()), -1);
+  const size_t found = f->trbs.size();
+  ERR_TRACE(kSbs, "crmbe_find_tx_to_recover_now?journal search completed. %zu recoverable transactions found", found);
+  // Open and searched: queries for it may come here now.
   jam_report_jnl_opened(&node, fac);
+  err_write_operator_log(QBX_STS_JOUSEACOM, 1, static_cast<intptr_t>(found), -1);
 }
 
 qbx_status_t OnScanStep(int32_t, int32_t, void* data, int32_t len) {

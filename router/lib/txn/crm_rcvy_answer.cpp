@@ -165,6 +165,9 @@ bool crm_rec_answerer::scan_step(crm_fr_block* f) {
 void crm_rec_answerer::close_jnl(const knl_net_full_id_t& node, ncf_fdb_t* fac) {
   for (auto it = frbs_.begin(); it != frbs_.end(); ++it)
     if ((*it)->fac_id == fac && Same((*it)->node_id, node)) {
+      // A block whose state record waits for its flush first has its
+      // transaction follow that state, as at any deletion of a block.
+      for (crm_tr_block& t : (*it)->trbs) complete_flush(&t);
       // The blocks leave their transactions; the journal keeps their records.
       std::unique_ptr<crm_fr_block> f = std::move(*it);
       frbs_.erase(it);
@@ -302,7 +305,7 @@ qbx_status_t crm_rec_answerer::set_trb_state(crm_fr_block* f, crm_tr_block* t, i
       // hear of it through its first message.
       if (!QBX_STATUS_FAILED(sts) && !crm_trb_owed_to_server(*t)) {
         f->jnl->remove_classes(t->tx.entry, crm_jnl_enq);
-        f->jnl->start_flush(t->tx.txdx.tx_id, t->kr_id, t->first_enq_nr);
+        request_flush(f, t->tx.txdx.tx_id, t->kr_id, t->first_enq_nr);
       }
       return sts;
     }

@@ -4340,6 +4340,31 @@ TEST(CrmEngine, OnlyAJournalThatOpensIsAnnouncedAsSearched) {
   }
 }
 
+// At the end of its search the journal is reported open to the journal
+// access manager (which tells the other nodes) before the operator reads
+// that the search completed.
+TEST(CrmEngine, AJournalSearchedIsReportedOpenBeforeTheSearchIsLoggedCompleted) {
+  router_test::StartKernel();
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  crm_startup();
+  static ncf_fdb_t fac{};
+  std::snprintf(fac.fdb_f_name, sizeof fac.fdb_f_name, "FACJO");
+  fac.fdb_id = 4711;  // a facility the journal access manager has not seen
+  knl_net_full_id_t me{};
+  knl_net_get_my_full_id(&me);
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("JAM<*"));
+  trace.Since();
+  crm_jam_event_handler(JAM_EVT_OPEN_JNL, &me, &fac);
+  const std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(
+      lines, {"commencing journal search for transactions needing recovery", "jam_send_pl_query?no participants for query",
+              "journal search completed. 0 recoverable transactions found"}))
+      << netcfg_testing::TraceCapture::Joined(lines);
+  crm_jam_event_handler(JAM_EVT_CLOSE_JNL, &me, &fac);
+}
+
 TEST(CrmEngine, TheRecoveryAnswererKnowsTheLiveKeyRangesByTheirJournalForm) {
   router_test::StartKernel();
   crm_startup();
@@ -4497,6 +4522,37 @@ TEST_F(Recovery, AJournalThatCannotBeReachedFailsTheRecovery) {
   answerer_.close_jnl(kOldBe, kFac);
   Recover();
   EXPECT_EQ(rec_.reports, (std::vector<std::string>{"fail " + std::to_string(kKr)}));
+}
+
+// A journal that closes while the record of a recovery block's state waits
+// for its flush: what the state asks of the transaction is done as the
+// block goes (an abort written aborts it, and its routers hear so), and
+// the journal is not touched.
+TEST_F(Recovery, AJournalClosedCarriesOutTheStateItsRecoveryBlocksWaitedToFlush) {
+  Leave(1, 1, {"in-doubt"});
+  old_jnl_.tells_flushes = true;
+  crm_fr_block* f = OpenOldJournalHere();
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->trbs.size(), 1u);
+  crm_tr_block* t = &f->trbs.front();
+  ASSERT_EQ(t->state, crm_tkj_voted);
+  ASSERT_NE(Block(1), nullptr);
+  answerer_.set_trb_state(f, t, crm_tkj_abort);
+  ASSERT_EQ(t->state, crm_tkj_abort);
+  EXPECT_EQ(Block(1)->state, crm_bts_vote);  // the abort record is not on disk yet
+  auto told_abort = [&] {
+    return std::count_if(port_.sent.begin(), port_.sent.end(), [](const auto& m) {
+      crm_msg_view_t v;
+      return crm_read_msg(m.first.data(), m.first.size(), &v, nullptr) && v.hdr.code == crm_tr_vote_from_be &&
+             v.hdr.txdx.tx_id == Tid(1) && v.hdr.status == QBX_STS_ABORT;
+    });
+  };
+  EXPECT_EQ(told_abort(), 0);
+  const std::vector<uint32_t> written = old_jnl_.written;
+  answerer_.close_jnl(kOldBe, kFac);
+  EXPECT_EQ(answerer_.find_frb(kOldBe, kFac), nullptr);
+  EXPECT_GT(told_abort(), 0);
+  EXPECT_EQ(old_jnl_.written, written);
 }
 
 TEST_F(Recovery, ATransactionTheJournalNoLongerHoldsIsAbortedWhenItsMessageIsFetched) {
@@ -5608,6 +5664,14 @@ class OtherNodesJournal : public Recovery {
     ASSERT_EQ(sts, QBX_STS_OK);
     ASSERT_TRUE(other_);
   }
+  // The journal's block on this backend, searched to its end.
+  crm_fr_block* SearchDeadBackendsJournal() {
+    answerer_.be = &be_;
+    crm_fr_block* f = answerer_.begin_jnl(node2_, kFac, other_.get());
+    while (answerer_.scan_step(f)) {
+    }
+    return f;
+  }
   // The records of a class in node2's journal as a fresh open reads them from disk.
   uint32_t OnDisk(uint32_t cls) {
     jnl_channel_t ch = 0;
@@ -5922,10 +5986,7 @@ TEST_F(OtherNodesJournal, DeletingEveryClassLeavesTheDistributedTransactionRecor
 // journal it came from) and a test query's, which names no block.
 TEST_F(OtherNodesJournal, EveryFlushRequestCountsInTheSecondsRequests) {
   ASSERT_NO_FATAL_FAILURE(OpenDeadBackendsJournal());
-  answerer_.be = &be_;
-  crm_fr_block* f = answerer_.begin_jnl(node2_, kFac, other_.get());
-  while (answerer_.scan_step(f)) {
-  }
+  crm_fr_block* f = SearchDeadBackendsJournal();
   ASSERT_EQ(f->trbs.size(), 1u);
   uint32_t before = be_.flush_reqs_this_sec();
   ASSERT_EQ(answerer_.set_trb_state(f, &f->trbs.front(), crm_tkj_commit), QBX_STS_OK);
@@ -5939,6 +6000,23 @@ TEST_F(OtherNodesJournal, EveryFlushRequestCountsInTheSecondsRequests) {
   std::vector<uint8_t> test = crm_build_hdr_msg(Hdr(crm_test_query, 0));
   ASSERT_EQ(crm_query_dispatch(nullptr, test.data(), static_cast<uint32_t>(test.size()), &router, &fac, 0), QBX_STS_OK);
   EXPECT_EQ(engine.flush_reqs_this_sec(), before + 1) << "the test query's";
+}
+
+// An abort on a recovery block that never voted asks for two flushes, both
+// counted: the abort record's, and the one after its messages are deleted.
+TEST_F(OtherNodesJournal, AnAbortsDeletionOfMessagesCountsItsFlushRequest) {
+  ASSERT_NO_FATAL_FAILURE(OpenDeadBackendsJournal());
+  crm_fr_block* f = SearchDeadBackendsJournal();
+  ASSERT_EQ(f->trbs.size(), 1u);
+  crm_tr_block& t = f->trbs.front();
+  // As a part that had not voted when its journal was taken up.
+  t.tx.voted = false;
+  t.state = crm_tkj_enq;
+  t.betb_ptr = nullptr;
+  const uint32_t before = be_.flush_reqs_this_sec();
+  ASSERT_EQ(answerer_.set_trb_state(f, &t, crm_tkj_abort), QBX_STS_OK);
+  EXPECT_EQ(t.state, crm_tkj_abort);
+  EXPECT_EQ(be_.flush_reqs_this_sec(), before + 2);
 }
 
 // Messages whose records add up to half a large message go to the disk as
