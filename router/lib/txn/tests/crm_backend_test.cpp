@@ -2122,8 +2122,8 @@ TEST_F(CrmBackend, TheEndOfAFacilityHereDeletesItsBlocksAndKeepsItsRecords) {
   }
 }
 
-// The end of a facility here deletes a recovery block whose outcome is
-// carried out together with its journal entry; a block that still holds a
+// The end of a facility here deletes a recovery block that never voted or
+// whose outcome is carried out together with its journal entry; a block that still holds a
 // vote, a commit not yet done, a primary's done its secondary has to see,
 // or an abort a server may hold prepared keeps its entry for a later
 // recovery. A recovery block made after a server's end names its key range
@@ -2172,7 +2172,7 @@ TEST_F(CrmBackend, TheEndOfAFacilityDeletesTheRecoveryBlocksThatAreCarriedOutWit
       {"voted", crm_tkj_voted, true, false},         {"committed", crm_tkj_commit, true, false},
       {"primary done", crm_tkj_pri_done, true, false}, {"secondary done", crm_tkj_sec_done, true, false},
       {"aborted after its vote", crm_tkj_abort, true, false}, {"aborted", crm_tkj_abort, false, true},
-      {"done", crm_tkj_done, true, true},
+      {"done", crm_tkj_done, true, true},        {"never voted", crm_tkj_enq, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
