@@ -4119,6 +4119,32 @@ TEST(CrmEngine, TheRecoveryAnswererKnowsTheLiveKeyRangesByTheirJournalForm) {
   EXPECT_EQ(crm_the_backend().find_krb(0x04000000), nullptr);
 }
 
+// The end of a server channel comes as the close record of event 12 of the
+// transaction manager (process id, IPC handle, channel, 0, facility, 0):
+// a channel's close takes its server out of its key range, and channel 0
+// those of every channel of the process; a key range left without servers
+// goes.
+TEST(CrmEngine, AServerChannelsCloseRecordEndsItsServers) {
+  router_test::StartKernel();
+  crm_startup();
+  static ncf_fdb_t fac{};
+  constexpr uint32_t kIpc = 951;
+  crm_add_server(&fac, 0x0100000B, kIpc, 1, 96, 0);
+  crm_add_server(&fac, 0x0100000C, kIpc, 2, 96, 0);
+  crm_add_server(&fac, 0x0100000D, kIpc, 3, 96, 0);
+  auto close = [&](uint32_t channel) {
+    uint32_t rec[6] = {96, kIpc, channel, 0, 0, 0};
+    EXPECT_EQ(crm_s_shutdown(14, 12, rec, sizeof rec), QBX_STS_OK);
+  };
+  close(2);
+  EXPECT_NE(crm_the_backend().find_krb(0x0100000B), nullptr);
+  EXPECT_EQ(crm_the_backend().find_krb(0x0100000C), nullptr);
+  EXPECT_NE(crm_the_backend().find_krb(0x0100000D), nullptr);
+  close(0);
+  EXPECT_EQ(crm_the_backend().find_krb(0x0100000B), nullptr);
+  EXPECT_EQ(crm_the_backend().find_krb(0x0100000D), nullptr);
+}
+
 // The end of an application process is traced before its requests and
 // servers end.
 TEST(CrmEngine, AnApplicationRundownIsTraced) {
