@@ -4129,9 +4129,8 @@ TEST(CrmEngine, AServerChannelsCloseRecordEndsItsServers) {
   crm_startup();
   static ncf_fdb_t fac{};
   constexpr uint32_t kIpc = 951;
-  crm_add_server(&fac, 0x0100000B, kIpc, 1, 96, 0);
-  crm_add_server(&fac, 0x0100000C, kIpc, 2, 96, 0);
-  crm_add_server(&fac, 0x0100000D, kIpc, 3, 96, 0);
+  // Channel n serves key range 0x0100000A + n.
+  for (uint32_t ch = 1; ch <= 3; ++ch) crm_add_server(&fac, 0x0100000A + ch, kIpc, ch, 96, 0);
   auto close = [&](uint32_t channel) {
     uint32_t rec[6] = {96, kIpc, channel, 0, 0, 0};
     EXPECT_EQ(crm_s_shutdown(14, 12, rec, sizeof rec), QBX_STS_OK);
