@@ -139,7 +139,7 @@ void Journal::AddSegments(uint32_t disk, uint32_t n) {
     e.disk = disk;
     e.number = s;
     list.push_back(e);
-    JoinFree(G(disk, s));
+    JoinFreelist(G(disk, s));
     ++counters_.segments_got;
   }
   nr_segments_ += n;
@@ -147,7 +147,7 @@ void Journal::AddSegments(uint32_t disk, uint32_t n) {
   if (max_segments_ < nr_segments_) max_segments_ = nr_segments_;
 }
 
-bool Journal::DropSegments(uint32_t disk, uint32_t keep) {
+bool Journal::DropFreelistSegs(uint32_t disk, uint32_t keep) {
   if (disk < 1 || disk > disks_.size()) return false;
   std::vector<Seg>& list = disks_[disk - 1];
   if (keep >= list.size()) return true;
@@ -179,7 +179,7 @@ int Journal::SegIndex(uint32_t packed) const {
   return G(l.disk, l.segment);
 }
 
-bool Journal::InUse(int g) const {
+bool Journal::SegmentInUse(int g) const {
   const Seg& s = S(g);
   return s.contains_records || s.nr_entries > 0 || g == cur_write_seg_;
 }
@@ -190,14 +190,14 @@ int Journal::NextUsed(int g) const {
   return it == used_.end() ? -1 : *it;
 }
 
-void Journal::UnlinkUsed(int g) {
+void Journal::UnlinkUsedElement(int g) {
   Seg& s = S(g);
   if (!s.on_used) return;
   used_.erase(s.used_it);
   s.on_used = false;
 }
 
-void Journal::JoinFree(int g) {
+void Journal::JoinFreelist(int g) {
   Seg& s = S(g);
   if (s.on_free) return;
   auto& list = free_[s.disk - 1];
@@ -206,13 +206,13 @@ void Journal::JoinFree(int g) {
   ++nr_free_;
 }
 
-void Journal::Vacate(int g) {
-  UnlinkUsed(g);
-  JoinFree(g);
+void Journal::VacateSegment(int g) {
+  UnlinkUsedElement(g);
+  JoinFreelist(g);
   ++counters_.segments_freed;
 }
 
-int Journal::TakeFree() {
+int Journal::AllocateNextFreeSegment() {
   uint32_t disks = static_cast<uint32_t>(free_.size());
   for (uint32_t step = 1; step <= disks; ++step) {
     uint32_t d = (free_diskidx_ - 1 + step) % disks + 1;
@@ -247,7 +247,7 @@ void Journal::ReleaseBuffer(int b) {
   io.valid = false;
 }
 
-int Journal::SelectBuffer(int g) {
+int Journal::SelectSegBuff(int g) {
   IoPool& pool = Pool();
   const uint32_t now = ++pool.read_clock;
   int64_t best = now;
@@ -278,7 +278,7 @@ int Journal::SelectBuffer(int g) {
   return choice;
 }
 
-void Journal::ReadIntoBuffer(int b) {
+void Journal::ReadSegmentFromDisk(int b) {
   IoBuffer& io = Pool().buf[b];
   io.valid = true;
   ++counters_.disk_reads;
@@ -292,7 +292,7 @@ void Journal::ReadIntoBuffer(int b) {
   }
 }
 
-const uint8_t* Journal::Image(int g) {
+const uint8_t* Journal::GetReadBlockPtr(int g) {
   if (g == cur_write_seg_) return WriteImage();
   IoPool& pool = Pool();
   if (cur_read_buf_ >= 0 && pool.buf[cur_read_buf_].owner == this && pool.buf[cur_read_buf_].seg == g &&
@@ -300,20 +300,20 @@ const uint8_t* Journal::Image(int g) {
     pool.buf[cur_read_buf_].last_read_seq_nr = pool.read_clock;
     return pool.buf[cur_read_buf_].blocks.data();
   }
-  const int b = SelectBuffer(g);
+  const int b = SelectSegBuff(g);
   cur_read_buf_ = b;
   // Reading moves to a new segment: the next one of the used list is read
   // ahead (a failure there is its own read's, later).
   const int next = NextUsed(g);
   if (next >= 0 && next != cur_write_seg_) {
-    const int nb = SelectBuffer(next);
+    const int nb = SelectSegBuff(next);
     if (!pool.buf[nb].valid) {
       const bool failed = read_failed_;
-      ReadIntoBuffer(nb);
+      ReadSegmentFromDisk(nb);
       read_failed_ = failed;
     }
   }
-  if (!pool.buf[b].valid) ReadIntoBuffer(b);
+  if (!pool.buf[b].valid) ReadSegmentFromDisk(b);
   return pool.buf[b].blocks.data();
 }
 
@@ -416,7 +416,7 @@ void Journal::LoseRecord(uint64_t seq, bool initialising) {
         int following = NextUsed(g);
         if (S(g).id != a_id && S(g).id != b_id) {
           S(g).contains_records = false;
-          if (!initialising && !InUse(g)) Vacate(g);
+          if (!initialising && !SegmentInUse(g)) VacateSegment(g);
         }
         g = following;
       }
@@ -442,7 +442,7 @@ bool Journal::Destroy(const jnl_je_id_t& id, uint32_t classes, bool initialising
     entries_.erase(it);
     ++counters_.entries_del;
     counters_.mem_bytes_freed += static_cast<uint32_t>(sizeof(Entry));
-    if (!initialising && S(g).on_used && !InUse(g) && used_.back() != g) Vacate(g);
+    if (!initialising && S(g).on_used && !SegmentInUse(g) && used_.back() != g) VacateSegment(g);
   }
   return !lose.empty();
 }
@@ -458,7 +458,7 @@ void Journal::StartBlock() {
 
 void Journal::NewWriteSegment() {
   next_segment_id_ = SegSucc(next_segment_id_);
-  int g = TakeFree();
+  int g = AllocateNextFreeSegment();
   Seg& s = S(g);
   s.id = next_segment_id_;
   s.contains_records = false;
@@ -469,7 +469,7 @@ void Journal::NewWriteSegment() {
   cur_write_seg_ = g;
   // The segment is written in a buffer of the pool, fresh; once full it
   // stays there for its readers.
-  cur_write_buf_ = SelectBuffer(g);
+  cur_write_buf_ = SelectSegBuff(g);
   Pool().buf[cur_write_buf_].valid = true;
   std::memset(WriteImage(), kFillByte, kSegBytes);
   cur_blk_ = 1;
@@ -478,7 +478,7 @@ void Journal::NewWriteSegment() {
   StartBlock();
 }
 
-void Journal::WriteOut(uint32_t hi) {
+void Journal::WriteToDisk(uint32_t hi) {
   if (cur_write_seg_ < 0 || hi < flush_lo_) return;
   const Seg& s = S(cur_write_seg_);
   qbx_status_t sts = store_->WriteBlocks(s.disk, s.number, flush_lo_, hi,
@@ -497,11 +497,11 @@ void Journal::NextWriteBlock() {
     return;
   }
   // The segment is full: it goes to disk whole, and writing goes on in a new one.
-  WriteOut(kSegBlocks);
+  WriteToDisk(kSegBlocks);
   int g = cur_write_seg_;
   cur_write_seg_ = -1;
   cur_write_buf_ = -1;
-  if (!InUse(g)) Vacate(g);
+  if (!SegmentInUse(g)) VacateSegment(g);
   NewWriteSegment();
 }
 
@@ -550,7 +550,7 @@ qbx_status_t Journal::Write(jnl_je_id_t* p_je_id, uint32_t record_class, const j
   // Growing goes on, two segments a disk at a time, while it gains space:
   // a journal far below what it needs must not refuse a write it can hold.
   for (uint32_t had = nr_segments_; nr_free_ <= JNL_WRITE_FREE_SEGMENTS; had = nr_segments_) {
-    store_->GrowDisks(this);
+    store_->GrabMoreDiskSpace(this);
     if (nr_segments_ == had) break;
   }
   if (nr_free_ <= JNL_WRITE_FREE_SEGMENTS) return QBX_STS_JOUFILFUL;
@@ -581,7 +581,7 @@ qbx_status_t Journal::Delete(const jnl_je_id_t* p_je_id, uint32_t classes) {
   if (!Destroy(*p_je_id, classes, false)) return QBX_STS_NOFLUSH;
   // A marker needs one free segment: the write segment it starts, or the
   // next one when it reaches past the current write segment's end.
-  if (nr_free_ < 1) store_->GrowDisks(this);
+  if (nr_free_ < 1) store_->GrabMoreDiskSpace(this);
   if (nr_free_ >= 1) {
     if (cur_write_seg_ < 0) NewWriteSegment();
     ++nr_unflushed_writes_;
@@ -610,7 +610,7 @@ int32_t Journal::StartFlush() {
   flush_requested_ = false;
   nr_unflushed_writes_ = 0;
   int32_t ticket = ticket_++;
-  WriteOut(cur_blk_);
+  WriteToDisk(cur_blk_);
   return ticket;
 }
 
@@ -654,7 +654,7 @@ qbx_status_t Journal::CopyOut(const Record& r, const jnl_buffer_descriptor_t* p_
       if (off % kBlockBytes < 14) off += 14 - off % kBlockBytes;
       uint32_t k = std::min(n, kBlockBytes - off % kBlockBytes);
       if (out) {
-        std::memcpy(out, Image(g) + off, k);
+        std::memcpy(out, GetReadBlockPtr(g) + off, k);
         out += k;
       }
       off += k;
@@ -751,7 +751,7 @@ void Journal::FindUsedSegments() {
   for (int g : all) {
     Seg& s = S(g);
     read_failed_ = false;
-    BlockHeader b = ReadBlockHeader(Image(g));
+    BlockHeader b = ReadBlockHeader(GetReadBlockPtr(g));
     if (read_failed_ || b.first_record_block_offset == kNeverWritten) {
       s.id = kFillWord;
       continue;
@@ -765,7 +765,7 @@ void Journal::FindUsedSegments() {
   // Segments given up before the newest block was written, and never-written ones.
   for (auto it = used_.begin(); it != used_.end();) {
     int g = *it++;
-    if (S(g).id == kFillWord || (any && Before(S(g).id, latest_earliest_segment_id))) Vacate(g);
+    if (S(g).id == kFillWord || (any && Before(S(g).id, latest_earliest_segment_id))) VacateSegment(g);
   }
   SortUsedSegments(latest_earliest_segment_id);
   // The next id comes after every id on disk that is not given up, and
@@ -829,7 +829,7 @@ void Journal::RescueRecords() {
   };
   auto read_block = [&]() -> bool {
     if (si == 0 || segidx >= kSegBlocks) return false;
-    const uint8_t* b = Image(live[si - 1]) + segidx * kBlockBytes;
+    const uint8_t* b = GetReadBlockPtr(live[si - 1]) + segidx * kBlockBytes;
     if (ReadBlockHeader(b).segment_id != cur_segment_id) {
       record_broken = true;
       segidx = kSegBlocks;
@@ -941,7 +941,7 @@ void Journal::Scan() {
   RescueRecords();
   for (auto it = used_.begin(); it != used_.end();) {
     int g = *it++;
-    if (!InUse(g)) Vacate(g);
+    if (!SegmentInUse(g)) VacateSegment(g);
   }
   DropCached([](int) { return true; });
 }

@@ -88,7 +88,7 @@ class Store {
   // Asked when the journal runs short of free segments: a store that can
   // grow its disks formats the new segments and hands them over with
   // Journal::AddSegments. The default cannot grow.
-  virtual void GrowDisks(class Journal* journal) { (void)journal; }
+  virtual void GrabMoreDiskSpace(class Journal* journal) { (void)journal; }
 };
 
 // What a journal did since it was made: its owner adds the changes to the
@@ -155,7 +155,7 @@ class Journal {
   // Drops the segments of a disk above `keep`. None of them may be in use
   // (on the used list or being written); false, and nothing changes, when
   // one is.
-  bool DropSegments(uint32_t disk, uint32_t keep);
+  bool DropFreelistSegs(uint32_t disk, uint32_t keep);
   int32_t nr_used_segments() const { return static_cast<int32_t>(used_.size()); }
   // Segment ids of the used list, oldest first.
   std::vector<uint32_t> UsedSegmentIds() const;
@@ -187,19 +187,21 @@ class Journal {
   static uint64_t Key(uint32_t entry_nr, uint32_t loc1) { return (uint64_t{entry_nr} << 32) | loc1; }
 
   int SegIndex(uint32_t packed) const;  // -1 when not a usable segment
-  bool InUse(int g) const;
+  bool SegmentInUse(int g) const;
   int NextUsed(int g) const;
-  void Vacate(int g);
-  void JoinFree(int g);
-  void UnlinkUsed(int g);
-  int TakeFree();
-  const uint8_t* Image(int g);
+  void VacateSegment(int g);
+  void JoinFreelist(int g);
+  void UnlinkUsedElement(int g);
+  int AllocateNextFreeSegment();
+  // The segment g in memory, its blocks one after another: read from disk
+  // when reading moves to it, with the next used segment read ahead.
+  const uint8_t* GetReadBlockPtr(int g);
   // The I/O buffer of the process's pool for segment g: the one of this
   // journal that holds it, else the least recently chosen one that is not
   // a journal's current read or write buffer (one without records goes
   // first).
-  int SelectBuffer(int g);
-  void ReadIntoBuffer(int b);
+  int SelectSegBuff(int g);
+  void ReadSegmentFromDisk(int b);
   void ReleaseBuffer(int b);
   // The image of the segment being written.
   uint8_t* WriteImage();
@@ -223,7 +225,7 @@ class Journal {
   void Append(const uint8_t* p, uint32_t n, bool marker);
   void NextWriteBlock();
   void WriteStream(const RecordHeader& h, const jnl_buffer_descriptor_t* p_buflst);
-  void WriteOut(uint32_t hi);
+  void WriteToDisk(uint32_t hi);
 
   // The start-up scan.
   void FindUsedSegments();

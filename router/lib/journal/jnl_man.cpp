@@ -138,7 +138,7 @@ class FileStore : public jnlcore::Store {
   void Resized(uint32_t disk) {
     if (disk >= 1 && disk <= sizes_.size()) sizes_[disk - 1] = FileBytes(disk);
   }
-  void GrowDisks(jnlcore::Journal* journal) override;
+  void GrabMoreDiskSpace(jnlcore::Journal* journal) override;
   // Whole segments in the data blocks the file of a disk really has: a file
   // cut short (by a crash, a full disk or by hand) may end inside a block or
   // a segment that its size in blocks still counts.
@@ -472,7 +472,7 @@ void FileStore::CompleteCutSegment(uint32_t disk, uint32_t desired_blocks) {
 // maximum leaves room for two more segments gets them, formatted, on its
 // free list. A disk that cannot grow, or whose new blocks cannot be
 // formatted, keeps its segments as they were.
-void FileStore::GrowDisks(jnlcore::Journal* journal) {
+void FileStore::GrabMoreDiskSpace(jnlcore::Journal* journal) {
   Channel& c = *owner_;
   jnl_all_disks_description_t fresh;
   if (GetDefn(&c.node_id, &fresh) != QBX_STS_OK) return;
@@ -831,7 +831,7 @@ void jnlman__perform_truncation(jnl_channel_t channel, uint32_t disk, uint32_t n
   if (!h || new_count >= old_count || c->journal->disk_segments(disk) != old_count) return;
   // The segments above the new count leave the free list before the file
   // is asked to shrink; a segment still in use keeps the disk as it is.
-  if (!c->journal->DropSegments(disk, new_count)) return;
+  if (!c->journal->DropFreelistSegs(disk, new_count)) return;
   // Blocks queued for the segments that go are written before the file
   // shrinks, never after (they would make it grow again).
   c->store.Drain();

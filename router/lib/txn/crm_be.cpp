@@ -1276,15 +1276,15 @@ void crm_backend::facility_gone(ncf_fdb_t* fac) {
       jnl_set_je_id_to_zero(&t->jnl_entry);
     }
     b->tkbs.clear();
-    // A recovery block whose outcome is carried out goes with its entry;
-    // one that holds a vote, a commit not yet done, a primary's done kept
-    // for its secondary or an abort a server may hold prepared stays the
-    // journal's, with its entry, until the journal closes: its records are
-    // what a later recovery of the key range needs.
+    // A recovery block that never voted, or whose outcome is carried out,
+    // goes with its entry; one that holds a vote, a commit not yet done, a
+    // primary's done kept for its secondary or an abort a server may hold
+    // prepared stays the journal's, with its entry, until the journal
+    // closes: its records are what a later recovery of the key range needs.
     std::vector<crm_tr_block*> trbs = b->trbs;
     for (crm_tr_block* r : trbs) {
-      const bool carried_out =
-          r->state == crm_tkj_done || (r->state == crm_tkj_abort && !crm_trb_owed_to_server(*r));
+      const bool carried_out = r->state == crm_tkj_enq || r->state == crm_tkj_done ||
+                               (r->state == crm_tkj_abort && !crm_trb_owed_to_server(*r));
       unlink_trb(r);
       if (carried_out && answerer_) answerer_->delete_trb(r, true);
     }

@@ -319,17 +319,6 @@ qbx_status_t OnAppLost(int32_t, int32_t, void* data, int32_t len) {
   return QBX_STS_OK;
 }
 
-// A server channel closed.
-qbx_status_t OnServerClose(int32_t, int32_t, void* data, int32_t len) {
-  if (len < 20) return QBX_STS_OK;
-  uint32_t ipchdl, channel;
-  memcpy(&ipchdl, static_cast<const uint8_t*>(data) + 4, 4);
-  memcpy(&channel, static_cast<const uint8_t*>(data) + 8, 4);
-  // (Channel 0: every channel of the process.)
-  g_backend.remove_server(ipchdl, channel);
-  return QBX_STS_OK;
-}
-
 void StartBeScan() {
   uint32_t id = 0;
   g_be_scan_running = true;
@@ -373,41 +362,46 @@ qbx_status_t OnNcfFe(int32_t, int32_t evtcod, void* data, int32_t len) {
   return QBX_STS_OK;
 }
 
-// Configuration events of a node in a facility for the router and the
-// backend roles.
-template <void (*Handle)(int32_t, ncf_fdb_t*, ncf_ndb_t*)>
-qbx_status_t OnNcfNode(int32_t, int32_t evtcod, void* data, int32_t len) {
+// Configuration events of a facility for the router role: the facility
+// stopped here (3) or this node is no longer one of its routers (33), and
+// the router's blocks of it go; the first facility gained here (2), or the
+// own addition as a router (30), that makes this node a router starts the
+// forget scan, once (it then runs once a second for the life of the
+// engine); a frontend or backend lost or gained (7 to 10).
+qbx_status_t crm_ncf_evt_tr_processing(int32_t, int32_t evtcod, void* data, int32_t len) {
   ncf_cbd_t cbd;
   if (len != sizeof cbd) return QBX_STS_OK;
   memcpy(&cbd, data, sizeof cbd);
-  if (cbd.p_fdb && cbd.p_ndb) Handle(evtcod, cbd.p_fdb, cbd.p_ndb);
+  if (!cbd.p_fdb) return QBX_STS_OK;
+  if (evtcod == ncf_ev_fac_loss || evtcod == ncf_ev_tr_removed) {
+    g_router.facility_gone(evtcod, cbd.p_fdb, cbd.p_ndb);
+  } else if (!cbd.p_ndb) {
+    return QBX_STS_OK;
+  } else if (evtcod == ncf_ev_fac_gain || evtcod == ncf_ev_tr_added) {
+    if (g_router.facility_or_router_gained(evtcod, cbd.p_fdb, cbd.p_ndb)) crmtr_forget_done_txs(kSbs, kEvForgetScan, nullptr, 0);
+  } else {
+    g_router.ncf_event(evtcod, cbd.p_fdb, cbd.p_ndb);
+  }
   return QBX_STS_OK;
-}
-void RouterEvent(int32_t e, ncf_fdb_t* f, ncf_ndb_t* n) { g_router.ncf_event(e, f, n); }
-// The first facility gained here, or the own addition as a router, that
-// makes this node a router starts the forget scan, once; it then runs once
-// a second for the life of the engine.
-void RouterStart(int32_t e, ncf_fdb_t* f, ncf_ndb_t* n) {
-  if (g_router.facility_or_router_gained(e, f, n)) crmtr_forget_done_txs(kSbs, kEvForgetScan, nullptr, 0);
 }
 
 // The routing core removed a backend's partition from a key range.
-qbx_status_t OnPartitionLost(int32_t, int32_t, void* data, int32_t len) {
+qbx_status_t crm_rsc_evt_tr_processing(int32_t, int32_t, void* data, int32_t len) {
   rsc_tr_prt_evt_data_t e;
   if (len != sizeof e) return QBX_STS_OK;
   memcpy(&e, data, sizeof e);
   if (e.tpe_fdbptr && e.tpe_ndbptr) g_router.partition_lost(e.tpe_fdbptr, e.tpe_ndbptr, e.tpe_krid);
   return QBX_STS_OK;
 }
-void BackendEvent(int32_t e, ncf_fdb_t* f, ncf_ndb_t* n) { g_backend.ncf_event(e, f, n); }
 
-// The facility stopped here (3), or this node is no longer one of its
-// routers (33): the router's blocks of it go.
-qbx_status_t OnRouterFacilityGone(int32_t, int32_t evtcod, void* data, int32_t len) {
+// Configuration events of a facility for the backend role: the facility
+// stopped (3) or this backend was deleted (34); a router lost (16) or
+// gained (17).
+qbx_status_t crm_ncf_evt_be_processing(int32_t, int32_t evtcod, void* data, int32_t len) {
   ncf_cbd_t cbd;
   if (len != sizeof cbd) return QBX_STS_OK;
   memcpy(&cbd, data, sizeof cbd);
-  if (cbd.p_fdb) g_router.facility_gone(evtcod, cbd.p_fdb, cbd.p_ndb);
+  if (cbd.p_fdb && cbd.p_ndb) g_backend.ncf_event(evtcod, cbd.p_fdb, cbd.p_ndb);
   return QBX_STS_OK;
 }
 
@@ -462,6 +456,18 @@ extern "C" void crm_server_opened(uint32_t ipchdl, uint32_t channel) { g_backend
 
 extern "C" void crm_remove_server(uint32_t ipchdl, uint32_t channel) {
   if (channel != 0) g_backend.remove_server(ipchdl, channel);
+}
+
+// A server channel closed (API event 12; the close record: process id,
+// IPC handle, channel, 0, facility, 0). Channel 0: every channel of the
+// process.
+extern "C" qbx_status_t crm_s_shutdown(int32_t, int32_t, void* data, int32_t len) {
+  if (!data || len < 20) return QBX_STS_OK;
+  uint32_t ipchdl, channel;
+  memcpy(&ipchdl, static_cast<const uint8_t*>(data) + 4, 4);
+  memcpy(&channel, static_cast<const uint8_t*>(data) + 8, 4);
+  g_backend.remove_server(ipchdl, channel);
+  return QBX_STS_OK;
 }
 
 extern "C" void crm_rs_rundown(uint32_t ipchdl) {
@@ -648,19 +654,18 @@ extern "C" void crm_startup(void) {
     ipc_allow_event_naming_sender(env_sbs_api, code, kRequestIpchdlOffset);
   }
   evt_listen(env_sbs_ipc, IPC_EVT_LOST, OnAppLost);
-  evt_listen(env_sbs_api, kApiCloseServer, OnServerClose);
+  evt_listen(env_sbs_api, kApiCloseServer, crm_s_shutdown);
   for (uint32_t code : {crm_api_accept_server, crm_api_reject_server, crm_api_reply, crm_api_acktx}) {
     evt_listen(env_sbs_api, static_cast<int32_t>(code), OnServerRequest);
     ipc_allow_event_naming_sender(env_sbs_api, code, kRequestIpchdlOffset);
   }
   for (int e : {3, 13, 14, 15, 32}) evt_listen(env_sbs_ncf, e, OnNcfFe);
   for (int e : {int{ncf_ev_fac_loss}, int{ncf_ev_be_rtr_loss}, int{ncf_ev_be_rtr_gain}, int{ncf_ev_be_removed}})
-    evt_listen(env_sbs_ncf, e, OnNcfNode<BackendEvent>);
-  for (int e : {ncf_ev_rtr_fe_loss, ncf_ev_rtr_fe_gain, ncf_ev_rtr_be_loss, ncf_ev_rtr_be_gain})
-    evt_listen(env_sbs_ncf, e, OnNcfNode<RouterEvent>);
-  for (int e : {int{ncf_ev_fac_loss}, int{ncf_ev_tr_removed}}) evt_listen(env_sbs_ncf, e, OnRouterFacilityGone);
-  for (int e : {int{ncf_ev_fac_gain}, int{ncf_ev_tr_added}}) evt_listen(env_sbs_ncf, e, OnNcfNode<RouterStart>);
-  evt_listen(env_sbs_rsc, RSC_EVT_TR_PRT, OnPartitionLost);
+    evt_listen(env_sbs_ncf, e, crm_ncf_evt_be_processing);
+  for (int e : {int{ncf_ev_rtr_fe_loss}, int{ncf_ev_rtr_fe_gain}, int{ncf_ev_rtr_be_loss}, int{ncf_ev_rtr_be_gain},
+                int{ncf_ev_fac_loss}, int{ncf_ev_tr_removed}, int{ncf_ev_fac_gain}, int{ncf_ev_tr_added}})
+    evt_listen(env_sbs_ncf, e, crm_ncf_evt_tr_processing);
+  evt_listen(env_sbs_rsc, RSC_EVT_TR_PRT, crm_rsc_evt_tr_processing);
   qrm_declare_query_handler(20, crm_query_dispatch, crm_v2cnvrt_rtn);
   qrm_dcl_query_context(&crm_qrm_nr_query_ctxt, 2, 20, nullptr, 0, 1, 0xFFFFFFFFu, crm_v2cnvrt_rtn);
   // (An answer is a status, in no message's form: nothing to convert.)

@@ -50,6 +50,11 @@ extern "C" void crm_remove_server(uint32_t ipchdl, uint32_t channel);
 // An application process ended (its IPC handle): its transactions as a
 // requester and its servers end as when it closes every channel.
 extern "C" void crm_rs_rundown(uint32_t ipchdl);
+// The end of a server channel (subsystem 14, event 12, its 24-byte close
+// record: process id, IPC handle, channel (0: all of the process), 0,
+// facility, 0): its servers leave every key range and their transactions
+// are recovered.
+extern "C" qbx_status_t crm_s_shutdown(int32_t sbs, int32_t evtcod, void* data, int32_t len);
 // Whether a server channel serves a key range of which this backend is the
 // shadow secondary (or which it recovers from its primary).
 extern "C" int crm_sr_is_shd_sec(uint32_t ipchdl, uint32_t channel);

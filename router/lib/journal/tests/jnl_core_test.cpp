@@ -251,6 +251,22 @@ TEST(JournalCore, ARecordThatFillsASegment) {
   EXPECT_EQ(again.next_segment_id(), 6u);  // the first segment written after the open gets 7
 }
 
+// Space is taken round robin over the disks: with two disks of 31 free
+// segments, consecutive write segments lie on disk 2, disk 1, disk 2, ...
+// (the start-up leaves the last disk that gave a segment at disk 1).
+TEST(JournalCore, WriteSegmentsAreTakenFromTheDisksInTurn) {
+  MemStore st({31, 31});
+  jnlcore::Journal j(&st, st.segments(), 62);
+  j.Scan();
+  std::vector<uint32_t> disks;
+  for (int i = 0; i < 6; ++i) {
+    jnl_je_id_t id = {0, 0};
+    ASSERT_EQ(WriteRecord(j, &id, 1, Bytes(32 * jnlcore::kDataBytes - 16, i)), QBX_STS_OK);
+    disks.push_back(jnlcore::Unpack(id.record_1_location).disk);
+  }
+  EXPECT_EQ(disks, (std::vector<uint32_t>{2, 1, 2, 1, 2, 1}));
+}
+
 TEST(JournalCore, ReadingByEntryAndInWriteOrder) {
   MemStore st({20});
   jnlcore::Journal j(&st, st.segments(), 20);

@@ -178,6 +178,35 @@ TEST_F(JournalFiles, CreateAndReadTheDefinition) {
   EXPECT_EQ(jnl_probe_journal(nullptr), QBX_STS_JOUNOTFOU);
 }
 
+// A new file of 1000 data blocks is formatted as 31 whole segment images and
+// the first 8 blocks of a 32nd: block 1 of each image holds the word
+// 0xDEADD0D0 with first_record_block_offset 0xFFFF, every other byte 0x7C.
+TEST_F(JournalFiles, ANewFileIsFormattedInSegmentImages) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 1000}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  jnl_all_disks_description_t back;
+  ASSERT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
+  std::ifstream in(back.dskdsc[0].dde_file_name, std::ios::binary);
+  std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(file.size(), 1001u * 512);
+  size_t starts = 0, bad = 0;
+  for (uint32_t blk = 1; blk <= 1000; ++blk) {
+    const auto* b = reinterpret_cast<const uint8_t*>(file.data()) + size_t{blk} * 512;
+    if (blk % 32 != 1) {
+      for (int i = 0; i < 512; ++i) bad += b[i] != 0x7C;
+      continue;
+    }
+    ++starts;
+    const jnlcore::BlockHeader h = jnlcore::ReadBlockHeader(b);
+    EXPECT_EQ(h.segment_id, 0xDEADD0D0u) << "block " << blk;
+    EXPECT_EQ(h.current_earliest_segment_id, 0xDEADD0D0u) << "block " << blk;
+    EXPECT_EQ(h.restart_write_location, 0xDEADD0D0u) << "block " << blk;
+    EXPECT_EQ(h.first_record_block_offset, 0xFFFF) << "block " << blk;
+  }
+  EXPECT_EQ(starts, 32u);
+  EXPECT_EQ(bad, 0u);
+}
+
 // A creation that fails at its second file removes the first again; one
 // that fails at its first leaves nothing; a clean-up that cannot remove the
 // first file stops the process with the status of that removal.

@@ -2265,8 +2265,8 @@ TEST_F(CrmBackend, TheEndOfAFacilityHereDeletesItsBlocksAndKeepsItsRecords) {
   }
 }
 
-// The end of a facility here deletes a recovery block whose outcome is
-// carried out together with its journal entry; a block that still holds a
+// The end of a facility here deletes a recovery block that never voted or
+// whose outcome is carried out together with its journal entry; a block that still holds a
 // vote, a commit not yet done, a primary's done its secondary has to see,
 // or an abort a server may hold prepared keeps its entry for a later
 // recovery. A recovery block made after a server's end names its key range
@@ -2315,7 +2315,7 @@ TEST_F(CrmBackend, TheEndOfAFacilityDeletesTheRecoveryBlocksThatAreCarriedOutWit
       {"voted", crm_tkj_voted, true, false},         {"committed", crm_tkj_commit, true, false},
       {"primary done", crm_tkj_pri_done, true, false}, {"secondary done", crm_tkj_sec_done, true, false},
       {"aborted after its vote", crm_tkj_abort, true, false}, {"aborted", crm_tkj_abort, false, true},
-      {"done", crm_tkj_done, true, true},
+      {"done", crm_tkj_done, true, true},        {"never voted", crm_tkj_enq, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -4393,6 +4393,31 @@ TEST(CrmEngine, TheRecoveryAnswererKnowsTheLiveKeyRangesByTheirJournalForm) {
   crm_remove_server(kIpc, 2);
   EXPECT_EQ(crm_the_backend().find_krb(0x01000009), nullptr);
   EXPECT_EQ(crm_the_backend().find_krb(0x04000000), nullptr);
+}
+
+// The end of a server channel comes as the close record of event 12 of the
+// transaction manager (process id, IPC handle, channel, 0, facility, 0):
+// a channel's close takes its server out of its key range, and channel 0
+// those of every channel of the process; a key range left without servers
+// goes.
+TEST(CrmEngine, AServerChannelsCloseRecordEndsItsServers) {
+  router_test::StartKernel();
+  crm_startup();
+  static ncf_fdb_t fac{};
+  constexpr uint32_t kIpc = 951;
+  // Channel n serves key range 0x0100000A + n.
+  for (uint32_t ch = 1; ch <= 3; ++ch) crm_add_server(&fac, 0x0100000A + ch, kIpc, ch, 96, 0);
+  auto close = [&](uint32_t channel) {
+    uint32_t rec[6] = {96, kIpc, channel, 0, 0, 0};
+    EXPECT_EQ(crm_s_shutdown(14, 12, rec, sizeof rec), QBX_STS_OK);
+  };
+  close(2);
+  EXPECT_NE(crm_the_backend().find_krb(0x0100000B), nullptr);
+  EXPECT_EQ(crm_the_backend().find_krb(0x0100000C), nullptr);
+  EXPECT_NE(crm_the_backend().find_krb(0x0100000D), nullptr);
+  close(0);
+  EXPECT_EQ(crm_the_backend().find_krb(0x0100000B), nullptr);
+  EXPECT_EQ(crm_the_backend().find_krb(0x0100000D), nullptr);
 }
 
 // The end of an application process is traced before its requests and
