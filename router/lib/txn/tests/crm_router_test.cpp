@@ -890,6 +890,14 @@ TEST_F(CrmRouter, UnfinishedTransactionsTimeOutOrAskForTheirReplay) {
          Block()->fe_ndbptr = nullptr;
        },
        61, QBX_STS_FELINLOS, true},
+      {"voting, its replay asked for, every message connected",
+       [&] {
+         Enq(1, "A1");
+         Vreq(1);
+         Block()->bles.front().nr_enqs = 1;  // its message is counted as reachable
+         Block()->replay_reqd = 1;
+       },
+       121, QBX_STS_NODSTFND, false},  // the long time-out: its frontend is known
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -921,6 +929,22 @@ TEST_F(CrmRouter, UnfinishedTransactionsTimeOutOrAskForTheirReplay) {
   router_.scan_done_txs();  // count 0: asked at once
   EXPECT_EQ(port_.Of(crm_fe_rep_req_from_tr).size(), 1u);
   EXPECT_EQ(Block()->deferred_replay_reqd, 0u);
+  // A block whose count was 3 when the flag was set asks two scans later,
+  // at 5, and once.
+  router_.blocks().clear();
+  port_.sent.clear();
+  Enq(1, "A1");
+  Block()->forget_wait_secs = 3;
+  Block()->deferred_replay_reqd = 1;
+  for (uint32_t count = 3; count < 5; ++count) {
+    router_.scan_done_txs();
+    EXPECT_TRUE(port_.Of(crm_fe_rep_req_from_tr).empty()) << count;
+  }
+  router_.scan_done_txs();
+  EXPECT_EQ(port_.Of(crm_fe_rep_req_from_tr).size(), 1u);
+  EXPECT_EQ(Block()->deferred_replay_reqd, 0u);
+  for (int scan = 0; scan < 10; ++scan) router_.scan_done_txs();
+  EXPECT_EQ(port_.Of(crm_fe_rep_req_from_tr).size(), 1u);
 }
 
 
