@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -836,6 +837,26 @@ TEST_F(CrmRouter, AFinishedTransactionWithAGoneBackendIsForgottenAfterTheLongWai
     ASSERT_EQ(port_.Of(crm_be_vreq_from_tr).size(), 2u);
     EXPECT_EQ(port_.Of(crm_be_vreq_from_tr).back().to, std::vector<ncf_ndb_t*>{kBe1});
   }
+}
+
+// One scan's link test names each remote node once, and at most 999 of
+// them; every finished block with remote nodes waits for it.
+TEST_F(CrmRouter, ALinkTestNamesEachRemoteNodeOnceAndAtMost999) {
+  std::vector<ncf_ndb_t> frontends(1100);
+  for (size_t i = 0; i < frontends.size(); ++i) {
+    dx_.tx_id.bytes[0] = static_cast<uint8_t>(i);
+    dx_.tx_id.bytes[1] = static_cast<uint8_t>(i >> 8);
+    Enq(1, "A1", 0, crm_original, &frontends[i]);
+    ASSERT_NE(Block(), nullptr);
+    Block()->state = crm_rts_commit;
+  }
+  const std::vector<ncf_ndb_t*> list = router_.scan_done_txs();
+  EXPECT_EQ(list.size(), 999u);
+  EXPECT_EQ(std::set<ncf_ndb_t*>(list.begin(), list.end()).size(), list.size());
+  EXPECT_EQ(std::count(list.begin(), list.end(), kBe1), 1);
+  size_t waiting = 0;
+  router_.blocks().for_each([&](crm_tr_tx_block* t) { waiting += t->forget_wait_secs == 1; });
+  EXPECT_EQ(waiting, frontends.size());
 }
 
 TEST_F(CrmRouter, ATransactionWithoutRemoteNodesIsForgottenInItsFirstScan) {
