@@ -1583,6 +1583,27 @@ TEST_F(JournalTool, FlushedEntriesAreThereForTheNextRun) {
 
 // A write and a read of 100 buffers, as many as BUFCNT takes: the record
 // holds all of them, and each is printed.
+// NEXT reads only the records whose class shares a bit with CLASS_MASK,
+// the slot keeping the mask for the NEXT after it; the end of the journal
+// is JNL_STS_RNF.
+TEST_F(JournalTool, NextReadsTheRecordsOfItsClassMask) {
+  ASSERT_NO_FATAL_FAILURE(CreateJournal());
+  std::string out = Run(
+      "OPEN\n"
+      "WRITE/CLASS=2\n"
+      "WRITE/CLASS=1\n"
+      "WRITE/CLASS=6\n"
+      "WRITE/CLASS=3\n"
+      "NEXT/CLASS_MASK=1/TRACE/REPEAT=10\n"
+      "NEXT/CONTEXT=0/TRACE/REPEAT=10\n"
+      "EXIT\n");
+  std::vector<std::string> classes;
+  for (size_t at = out.find("je_record_class: "); at != std::string::npos; at = out.find("je_record_class: ", at + 1))
+    classes.push_back(out.substr(at + 17, out.find('\n', at) - at - 17));
+  EXPECT_EQ(classes, (std::vector<std::string>{"1", "3", "1", "3"})) << out;
+  EXPECT_EQ(Count(out, "\n2 entries read\nstatus=JNL_STS_RNF \n"), 2u) << out;
+}
+
 TEST_F(JournalTool, AHundredBuffers) {
   ASSERT_NO_FATAL_FAILURE(CreateJournal());
   std::string out = Run(
