@@ -447,7 +447,7 @@ qbx_status_t JNLIVP_READ_NEXT(void) {
 // The line being parsed, for the error routine.
 std::string glo_next_line;
 
-void ErrorRoutine(const char* text) {
+void JnlivpErrorRoutine(const char* text) {
   std::printf("%s\n", text);
   std::printf("%s\n", glo_next_line.c_str());
 }
@@ -469,7 +469,7 @@ bool ReadLine(char* buffer, int size) {
   return true;
 }
 
-qbx_status_t PromptRoutine(char* buffer, int size) {
+qbx_status_t JnlivpPromptRoutine(char* buffer, int size) {
   std::printf("In a_prompt_routine, please input something: ");
   std::fflush(stdout);
   ReadLine(buffer, size);
@@ -478,8 +478,8 @@ qbx_status_t PromptRoutine(char* buffer, int size) {
 
 qbx_status_t Dispatch(char* line) {
   glo_next_line = line;
-  return cdu_parse_and_dispatch(line, reinterpret_cast<void*>(PromptRoutine), "JNL> ",
-                                reinterpret_cast<void*>(PromptRoutine), ErrorRoutine, jnl_cdu_table);
+  return cdu_parse_and_dispatch(line, reinterpret_cast<void*>(JnlivpPromptRoutine), "JNL> ",
+                                reinterpret_cast<void*>(JnlivpPromptRoutine), JnlivpErrorRoutine, jnl_cdu_table);
 }
 
 }  // namespace

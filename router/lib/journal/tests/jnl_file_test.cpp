@@ -1612,6 +1612,68 @@ TEST_F(JournalTool, FlushedEntriesAreThereForTheNextRun) {
 
 // A write and a read of 100 buffers, as many as BUFCNT takes: the record
 // holds all of them, and each is printed.
+// NEXT reads only the records whose class shares a bit with CLASS_MASK,
+// the slot keeping the mask for the NEXT after it; the end of the journal
+// is JNL_STS_RNF.
+TEST_F(JournalTool, NextReadsTheRecordsOfItsClassMask) {
+  ASSERT_NO_FATAL_FAILURE(CreateJournal());
+  std::string out = Run(
+      "OPEN\n"
+      "WRITE/CLASS=2\n"
+      "WRITE/CLASS=1\n"
+      "WRITE/CLASS=6\n"
+      "WRITE/CLASS=3\n"
+      "NEXT/CLASS_MASK=1/TRACE/REPEAT=10\n"
+      "NEXT/CONTEXT=0/TRACE/REPEAT=10\n"
+      "EXIT\n");
+  std::vector<std::string> classes;
+  for (size_t at = out.find("je_record_class: "); at != std::string::npos; at = out.find("je_record_class: ", at + 1))
+    classes.push_back(out.substr(at + 17, out.find('\n', at) - at - 17));
+  EXPECT_EQ(classes, (std::vector<std::string>{"1", "3", "1", "3"})) << out;
+  EXPECT_EQ(Count(out, "\n2 entries read\nstatus=JNL_STS_RNF \n"), 2u) << out;
+}
+
+// The cache walks: LIST alone counts the entries, with FIRST alone or
+// BRIEF it names them without their locations; DELETE takes ids between
+// FROM_ENTRY and TO_ENTRY and at most FIRST of them; CLEAR empties its
+// first FIRST; NEXT with CACHE_ENTRY puts what it reads back.
+TEST_F(JournalTool, TheCacheWalksTakeTheirEntriesInOrderWithinTheirLimits) {
+  ASSERT_NO_FATAL_FAILURE(CreateJournal());
+  const std::string out = Run(
+      "OPEN\n"
+      "WRITE/REPEAT=5\n"
+      "LIST\n"
+      "LIST/FIRST=2\n"
+      "LIST/BRIEF\n"
+      "DELETE/FROM_ENTRY=2/TO_ENTRY=3/TRACE\n"
+      "DELETE/FIRST=1\n"
+      "CLEAR/FIRST=1/TRACE\n"
+      "LIST/TRACE\n"
+      "NEXT/CACHE_ENTRY/CLASS_MASK=255/REPEAT=10\n"
+      "LIST/BRIEF\n"
+      "EXIT\n");
+  const char* const kSteps[] = {
+      "JNL> \n5 entries in cache",
+      "JNL> [00000001]: je_id.entry_nr : 1\n[00000002]: je_id.entry_nr : 2\n\n5 entries in cache",
+      "JNL> [00000001]: je_id.entry_nr : 1\n[00000002]: je_id.entry_nr : 2\n[00000003]: je_id.entry_nr : 3\n"
+      "[00000004]: je_id.entry_nr : 4\n[00000005]: je_id.entry_nr : 5\n\n5 entries in cache",
+      "JNL> je_id.entry_nr : 2\nje_id.rl dsk_nr: 1, segnr: 1, segofs: 80\nje_id.entry_nr : 3\n"
+      "je_id.rl dsk_nr: 1, segnr: 1, segofs: 146\n\n2 entries deleted\n",
+      "JNL> \n1 entry deleted\n",
+      "JNL> [00000004]: je_id.entry_nr : 4\nje_id.rl dsk_nr: 1, segnr: 1, segofs: 212\n\n1 entries in cache",
+      "JNL> [00000005]: je_id.entry_nr : 5\nje_id.rl dsk_nr: 1, segnr: 1, segofs: 278\n\n1 entries in cache",
+      "JNL> \n2 entries read\nstatus=JNL_STS_RNF \n",
+      "JNL> [00000005]: je_id.entry_nr : 5\n[00000006]: je_id.entry_nr : 4\n[00000007]: je_id.entry_nr : 5\n\n"
+      "3 entries in cache (cache capacity: 100000 entries)\n",
+  };
+  size_t at = 0;
+  for (const char* step : kSteps) {
+    const size_t found = out.find(step, at);
+    ASSERT_NE(found, std::string::npos) << step << "\nin\n" << out.substr(at);
+    at = found + std::strlen(step);
+  }
+}
+
 TEST_F(JournalTool, AHundredBuffers) {
   ASSERT_NO_FATAL_FAILURE(CreateJournal());
   std::string out = Run(

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -900,6 +901,26 @@ TEST_F(CrmRouter, AFinishedTransactionWithAGoneBackendIsForgottenAfterTheLongWai
   }
 }
 
+// One scan's link test names each remote node once, and at most 999 of
+// them; every finished block with remote nodes waits for it.
+TEST_F(CrmRouter, ALinkTestNamesEachRemoteNodeOnceAndAtMost999) {
+  std::vector<ncf_ndb_t> frontends(1100);
+  for (size_t i = 0; i < frontends.size(); ++i) {
+    dx_.tx_id.bytes[0] = static_cast<uint8_t>(i);
+    dx_.tx_id.bytes[1] = static_cast<uint8_t>(i >> 8);
+    Enq(1, "A1", 0, crm_original, &frontends[i]);
+    ASSERT_NE(Block(), nullptr);
+    Block()->state = crm_rts_commit;
+  }
+  const std::vector<ncf_ndb_t*> list = router_.scan_done_txs();
+  EXPECT_EQ(list.size(), 999u);
+  EXPECT_EQ(std::set<ncf_ndb_t*>(list.begin(), list.end()).size(), list.size());
+  EXPECT_EQ(std::count(list.begin(), list.end(), kBe1), 1);
+  size_t waiting = 0;
+  router_.blocks().for_each([&](crm_tr_tx_block* t) { waiting += t->forget_wait_secs == 1; });
+  EXPECT_EQ(waiting, frontends.size());
+}
+
 TEST_F(CrmRouter, ATransactionWithoutRemoteNodesIsForgottenInItsFirstScan) {
   Enq(1, "A1", 0, crm_original, kSelf);
   Deliver(crm_build_vreq(Hdr(crm_tr_vreq_from_fe), 2), kSelf);  // two messages: not forgotten at the commit
@@ -952,6 +973,14 @@ TEST_F(CrmRouter, UnfinishedTransactionsTimeOutOrAskForTheirReplay) {
          Block()->fe_ndbptr = nullptr;
        },
        61, QBX_STS_FELINLOS, true},
+      {"voting, its replay asked for, every message connected",
+       [&] {
+         Enq(1, "A1");
+         Vreq(1);
+         Block()->bles.front().nr_enqs = 1;  // its message is counted as reachable
+         Block()->replay_reqd = 1;
+       },
+       121, QBX_STS_NODSTFND, false},  // the long time-out: its frontend is known
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -983,6 +1012,22 @@ TEST_F(CrmRouter, UnfinishedTransactionsTimeOutOrAskForTheirReplay) {
   router_.scan_done_txs();  // count 0: asked at once
   EXPECT_EQ(port_.Of(crm_fe_rep_req_from_tr).size(), 1u);
   EXPECT_EQ(Block()->deferred_replay_reqd, 0u);
+  // A block whose count was 3 when the flag was set asks two scans later,
+  // at 5, and once.
+  router_.blocks().clear();
+  port_.sent.clear();
+  Enq(1, "A1");
+  Block()->forget_wait_secs = 3;
+  Block()->deferred_replay_reqd = 1;
+  for (uint32_t count = 3; count < 5; ++count) {
+    router_.scan_done_txs();
+    EXPECT_TRUE(port_.Of(crm_fe_rep_req_from_tr).empty()) << count;
+  }
+  router_.scan_done_txs();
+  EXPECT_EQ(port_.Of(crm_fe_rep_req_from_tr).size(), 1u);
+  EXPECT_EQ(Block()->deferred_replay_reqd, 0u);
+  for (int scan = 0; scan < 10; ++scan) router_.scan_done_txs();
+  EXPECT_EQ(port_.Of(crm_fe_rep_req_from_tr).size(), 1u);
 }
 
 
