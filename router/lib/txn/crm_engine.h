@@ -92,9 +92,11 @@ void crm_jnl_startup(void);
 // records written under one entry per key-range transaction, flush requests
 // gathered so that one disk flush serves all written before it; `done` is
 // told of each key-range transaction whose flush is done, from the event
-// loop. Opening again replaces the one before.
+// loop; `counted` is told of each flush the journal starts by itself for
+// writes it deferred, a flush request of the backend's like any other.
+// Opening again replaces the one before.
 using crm_flush_done_t = std::function<void(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq)>;
-crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done);
+crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done, std::function<void()> counted = nullptr);
 
 // The flush requests of one journal channel, gathered so that one disk
 // flush serves every request made before it: one flush in progress at a

@@ -134,8 +134,9 @@ void crm_jnl_flush_queue::idle() {
 
 class crm_engine_journal : public crm_be_jnl_port_t {
  public:
-  explicit crm_engine_journal(crm_flush_done_t done)
-      : q_([this](int32_t* ticket) { return channel_ ? jnl_flush_to_disk(channel_, ticket) : QBX_STS_NOFLUSH; },
+  crm_engine_journal(crm_flush_done_t done, std::function<void()> counted)
+      : counted_(std::move(counted)),
+        q_([this](int32_t* ticket) { return channel_ ? jnl_flush_to_disk(channel_, ticket) : QBX_STS_NOFLUSH; },
            [] { tim_set_timer(kSbs, kEvStartFlush, nullptr, 0, 0, nullptr); }, std::move(done)) {}
   ~crm_engine_journal() override {
     if (channel_) crm_jnl_close_channel(channel_);
@@ -213,7 +214,10 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   }
   void DeferredDue() {
     deferred_timer_ = false;
-    if (deferred_) FlushThen([] {});
+    if (!deferred_) return;
+    // The deferred writes' flush is a flush request as any other.
+    if (counted_) counted_();
+    FlushThen([] {});
   }
   void flush_then(std::function<void()> then) override {
     if (channel_) FlushThen(std::move(then));
@@ -260,6 +264,7 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   knl_lksb_t owner_lock_{};
   bool locked_ = false;
   bool defined_ = false;
+  std::function<void()> counted_;
   crm_jnl_flush_queue q_;
   bool deferred_ = false;        // written, and waiting for a flush no one asked for yet
   bool deferred_timer_ = false;  // the deferred flush's timer is set
@@ -338,7 +343,7 @@ qbx_status_t crmbe_jnl_flush_dispatch(int32_t, int32_t, void* msgptr, int32_t ms
 
 }  // namespace
 
-crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done) {
+crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done, std::function<void()> counted) {
   static bool listening = false;
   if (!listening) {
     listening = true;
@@ -347,7 +352,7 @@ crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done) {
     evt_listen(kSbs, kEvDeferredFlush, OnDeferredFlush);
   }
   delete g_active;
-  g_active = new crm_engine_journal(std::move(done));
+  g_active = new crm_engine_journal(std::move(done), std::move(counted));
   // A node whose journal is defined journals its backend transactions.
   qbx_status_t sts = jnl_probe_journal(nullptr);
   if (sts != QBX_STS_JOUNOTFOU) g_active->set_defined();
@@ -378,9 +383,11 @@ void crm_close_engine_journal() {
 }
 
 void crm_jnl_startup(void) {
-  crm_open_engine_journal([](const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) {
-    crm_the_backend().flush_done(tid, kr_id, first_enq);
-  });
+  crm_open_engine_journal(
+      [](const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) {
+        crm_the_backend().flush_done(tid, kr_id, first_enq);
+      },
+      [] { crm_the_backend().count_flush_request(); });
   crm_the_backend().set_journal(g_active);
 }
 

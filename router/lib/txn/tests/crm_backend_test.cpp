@@ -5825,7 +5825,8 @@ class EngineJournal : public OtherNodesJournal {
   void SetUp() override {
     OtherNodesJournal::SetUp();
     jnl_ = crm_open_engine_journal(
-        [this](const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first) { be_.flush_done(tid, kr_id, first); });
+        [this](const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first) { be_.flush_done(tid, kr_id, first); },
+        [this] { be_.count_flush_request(); });
     ASSERT_TRUE(jnl_->is_open());
     be_.set_journal(jnl_);
   }
@@ -6042,6 +6043,19 @@ TEST_F(OtherNodesJournal, AnAbortsDeletionOfMessagesCountsItsFlushRequest) {
   ASSERT_EQ(answerer_.set_trb_state(f, &t, crm_tkj_abort), QBX_STS_OK);
   EXPECT_EQ(t.state, crm_tkj_abort);
   EXPECT_EQ(be_.flush_reqs_this_sec(), before + 2);
+}
+
+// The flush of writes deferred (a done transaction's deleted messages) is a
+// flush request of the second's like any other: one for every deferral
+// made within the second, the flush that covers them all.
+TEST_F(EngineJournal, TheDeferredWritesFlushCountsInTheSecondsRequests) {
+  const uint32_t before = be_.flush_reqs_this_sec();
+  jnl_->defer_flush();
+  jnl_->defer_flush();
+  EXPECT_EQ(be_.flush_reqs_this_sec(), before) << "no flush before its second is over";
+  ASSERT_TRUE(RunUntil([&] { return be_.flush_reqs_this_sec() != before; }));
+  Settle();
+  EXPECT_EQ(be_.flush_reqs_this_sec(), before + 1);
 }
 
 // Messages whose records add up to half a large message go to the disk as
