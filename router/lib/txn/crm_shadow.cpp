@@ -72,6 +72,8 @@ void crm_backend::send_deferred_commits(crm_kr_block* k) {
     s->deferred_cmt_msg.clear();
     crm_prt_to_server(k->kr_id, kMtAccepted, 8);
     port_->to_app(nullptr, s->mh_q_id, s->ch_id, msg);
+    // A message to a server: the key range is not hung.
+    k->last_sr_msg_time = 0;
     k->csn_changed = true;
   }
   k->cur_deferred_commits = 0;

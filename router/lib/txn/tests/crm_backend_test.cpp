@@ -2799,6 +2799,23 @@ TEST_F(CrmShadow, APrimaryNumbersItsVotesAndHoldsItsCommitsBack) {
   EXPECT_EQ(be_.find_krb(kKr)->cur_deferred_commits, 0u);
 }
 
+// A held commit the scan sends is a message to a server like any other:
+// the key range's hang clock starts again with it.
+TEST_F(CrmShadow, AHeldCommitTheScanSendsRestartsTheHangClock) {
+  AddServers(1);
+  Role(crm_krs_pri_act);
+  Enq(1, 1, "m", 1);
+  Vreq(2, 1);
+  be_.accept_from_server(Sr(1, ServerOf(1)));
+  Commit(1);
+  crm_kr_block* k = be_.find_krb(kKr);
+  ASSERT_EQ(k->cur_deferred_commits, 1u);
+  k->last_sr_msg_time = 1;  // one check passed without a message
+  be_.scan();
+  EXPECT_EQ(Sent(1, 7), 1u);
+  EXPECT_EQ(k->last_sr_msg_time, 0u);
+}
+
 TEST_F(CrmShadow, AnUnshadowedKeyRangeCommitsAtOnceAndNumbersWrapAround) {
   crm_kr_block* k = be_.find_krb(kKr);
   k->commit_seq_nr = 0xFFFFFFFFu;
