@@ -459,6 +459,10 @@ TEST_F(CrmBackend, PartitionCountersFollowEachStep) {
   EXPECT_EQ(c.crm_prt_vote_req_received, 1u);
   EXPECT_EQ(c.crm_prt_vote_req_dispatched, 1u);
   EXPECT_EQ(owed(), (std::vector<uint32_t>{1, 0, 0}));
+  Vreq(3);  // repeated: counted once, and the server is asked once
+  EXPECT_EQ(c.crm_prt_vote_req_received, 1u);
+  EXPECT_EQ(c.crm_prt_vote_req_dispatched, 1u);
+  EXPECT_EQ(owed(), (std::vector<uint32_t>{1, 0, 0}));
   be_.accept_from_server(Sr());
   EXPECT_EQ(c.crm_prt_votes_issued, 1u);
   EXPECT_EQ(owed(), (std::vector<uint32_t>{0, 1, 0}));
