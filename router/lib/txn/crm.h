@@ -998,6 +998,9 @@ class crm_backend {
   bool keep_msgs(crm_tx_kr_block* t);
   void msg_to_server(crm_tx_kr_block* t, int32_t msgtype, int32_t status, const void* data, uint32_t len);
   void check_vote_complete(crm_be_tx_block* b);
+  // The votes held back for commit records (`vote_after_flush`) go once no
+  // part's commit record waits any more.
+  void send_votes_after_commit_written(crm_be_tx_block* b);
   // The votes to `to`; without it to the transaction's router, or to every
   // router of the facility while the backend looks for an outcome.
   void send_tx_state(crm_be_tx_block* b, ncf_ndb_t* to = nullptr);

@@ -995,6 +995,7 @@ void crm_backend::retry_held_commits() {
       // disk, of its router's at once.
       if (b->commit_from_router) {
         commit_reached(t);
+        send_votes_after_commit_written(b);
         continue;
       }
       t->flush_for = crm_tkj_commit;
@@ -1065,15 +1066,7 @@ void crm_backend::flush_done(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t 
     }
   } else if (what == crm_tkj_commit) {
     commit_reached(t);
-    if (b->vote_after_flush) {
-      bool waiting = false;
-      for (auto& tp : b->tkbs)
-        if (!tp->doomed && (tp->flush_for == crm_tkj_commit || tp->commit_held)) waiting = true;
-      if (!waiting) {
-        b->vote_after_flush = false;
-        send_tx_state(b);
-      }
-    }
+    send_votes_after_commit_written(b);
   }
   tidy(tid);
 }
@@ -1328,6 +1321,14 @@ void crm_backend::check_vote_complete(crm_be_tx_block* b) {
     if (t->jnl_state == crm_tkj_enq && t->kr_state != crm_krs_sec_act) return;
     // (Its vote counts once its record is on disk; flush_done checks again.)
     if (t->flush_for == crm_tkj_voted) return;
+    // Nor does the transaction's vote while a commit record waits for the
+    // disk (or for room in the journal): a vote showing the commit could
+    // otherwise reach the router before the commit is durable here. The
+    // votes go when the last such record is written.
+    if (t->flush_for >= 0 || t->commit_held) {
+      b->vote_after_flush = true;
+      return;
+    }
     reason |= t->rsnsts;
     const uint32_t ks = t->kr_state;
     if (ks == crm_krs_sec_act || ks == crm_krs_shd_rec ||
@@ -1347,6 +1348,15 @@ void crm_backend::check_vote_complete(crm_be_tx_block* b) {
   } else {
     crmbe_set_betb_state(b, crm_bts_vote);
   }
+  b->vote_after_flush = false;
+  send_tx_state(b);
+}
+
+void crm_backend::send_votes_after_commit_written(crm_be_tx_block* b) {
+  if (!b->vote_after_flush) return;
+  for (auto& tp : b->tkbs)
+    if (!tp->doomed && (tp->flush_for == crm_tkj_commit || tp->commit_held)) return;
+  b->vote_after_flush = false;
   send_tx_state(b);
 }
 
@@ -1661,9 +1671,11 @@ void crm_backend::vreq_from_tr(ncf_fdb_t*, const crm_msg_view_t& m, ncf_ndb_t* f
         request_tkb_replay(t);
         continue;
       }
-      if (t->all_enqs_rcvd) continue;
-      t->all_enqs_rcvd = true;
-      ++crm_prt(t->krb_ptr->kr_id).crm_prt_vote_req_received;
+      // (A repeated request is counted once; the rest it asks again.)
+      if (!t->all_enqs_rcvd) {
+        t->all_enqs_rcvd = true;
+        ++crm_prt(t->krb_ptr->kr_id).crm_prt_vote_req_received;
+      }
       if (t->sr_state == crm_srs_deq && t->enqs_to_sr == t->enqs_from_tr) set_sr_state(t, crm_srs_vreq);
       // A shadow secondary whose primary has voted votes with its number now.
       if (t->commit_seq_nr && t->jnl_state == crm_tkj_enq && t->krb_ptr->kr_state == crm_krs_sec_act)

@@ -531,6 +531,7 @@ void crm_backend::handle_write_rsp(crm_kr_block* k, qbx_status_t sts, const crm_
       }
       if (t->flush_for == crm_tkj_commit) t->flush_for = -1;
       commit_reached(t);
+      send_votes_after_commit_written(b);
       break;
     case crm_tkj_abort:
       if (t->jnl_state == crm_tkj_enq || t->jnl_state == crm_tkj_voted) {
@@ -550,6 +551,7 @@ void crm_backend::handle_write_rsp(crm_kr_block* k, qbx_status_t sts, const crm_
           retry_held_commits();
         }
         commit_reached(t);
+        send_votes_after_commit_written(b);
       } else if (t->rec_done_write_in_prg && !QBX_STATUS_FAILED(sts)) {
         // Its DONE answered as aborted: the journal keeps it so, nothing
         // more is written of it.

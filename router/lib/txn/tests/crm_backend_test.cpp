@@ -459,6 +459,10 @@ TEST_F(CrmBackend, PartitionCountersFollowEachStep) {
   EXPECT_EQ(c.crm_prt_vote_req_received, 1u);
   EXPECT_EQ(c.crm_prt_vote_req_dispatched, 1u);
   EXPECT_EQ(owed(), (std::vector<uint32_t>{1, 0, 0}));
+  Vreq(3);  // repeated: counted once, and the server is asked once
+  EXPECT_EQ(c.crm_prt_vote_req_received, 1u);
+  EXPECT_EQ(c.crm_prt_vote_req_dispatched, 1u);
+  EXPECT_EQ(owed(), (std::vector<uint32_t>{1, 0, 0}));
   be_.accept_from_server(Sr());
   EXPECT_EQ(c.crm_prt_votes_issued, 1u);
   EXPECT_EQ(owed(), (std::vector<uint32_t>{0, 1, 0}));
@@ -1764,6 +1768,43 @@ TEST_F(CrmBackendJournal, ACommitDecidedHereIsReportedOnlyOnceItsHeldRecordIsOnD
   for (const auto& v : port_.Of(crm_tr_vote_from_be)) EXPECT_EQ(v.vote.state, crm_tkj_commit);
   std::vector<uint32_t> classes = jnl_.OnDisk();
   EXPECT_EQ(std::count(classes.begin(), classes.end(), crm_jnl_commit), 2);
+}
+
+// The router's commit of a transaction whose other message went to another
+// backend, with the journal full: the commit record of its part here is
+// held. A late part of the transaction votes meanwhile, and the flush of
+// that vote checks the transaction's vote again: no vote showing the commit
+// reaches the router while its record is not written, and once it is the
+// votes go, once.
+TEST_F(CrmBackendJournal, NoVoteShowsACommitWhoseRecordIsStillHeld) {
+  be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
+  Enq(1, 1, "m");
+  Vreq(3);
+  be_.accept_from_server(Sr());
+  jnl_.Flush(be_);
+  ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
+  jnl_.Fill();
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+  EXPECT_EQ(ServerTypes().back(), 4) << "the commit is held";
+  jnl_.Unfill();
+  Enq(2, 2, "late", 1, kKr2);
+  Vreq(3);
+  ASSERT_EQ(ServerTypes(kSrv2Ch).back(), 4);
+  be_.accept_from_server(Sr(1, kSrv2Ch));
+  jnl_.Flush(be_);  // the late part's vote is on disk
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u) << "no vote while the commit record is held";
+  be_.scan();  // the held record is written
+  EXPECT_EQ(ServerTypes().back(), 7);
+  std::vector<crm_msg_view_t> votes = port_.Of(crm_tr_vote_from_be);
+  ASSERT_EQ(votes.size(), 3u);
+  EXPECT_EQ(votes[1].vote.kr_id, kKr);
+  EXPECT_EQ(votes[1].vote.state, crm_tkj_commit);
+  EXPECT_EQ(votes[2].vote.kr_id, kKr2);
+  for (int i = 0; i < 2; ++i) {
+    be_.scan();
+    jnl_.Flush(be_);
+  }
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), 3u) << "sent once";
 }
 
 // What never voted, or aborted, is not taken up at a restart: its records go.
