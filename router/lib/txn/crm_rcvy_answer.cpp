@@ -482,9 +482,13 @@ void crm_rec_answerer::local_write(crm_fr_block* f, crm_rec_rsp_msg_t* r) {
     tidy_after_ = t->tx.txdx.tx_id;
     tidy_pending_ = true;
   }
-  // Finished here, with no transaction to forget it: the block goes, and
-  // its entry with it.
-  if (t->state == crm_tkj_done && !(t->betb_ptr && be)) delete_trb(t, true);
+  // Finished here: the block goes, and its entry with it. It does not wait
+  // for the transaction's forget: a router that forgot the transaction while
+  // this part was recovered sends none, and the block would stay for ever.
+  if (t->state == crm_tkj_done) {
+    if (t->betb_ptr && be) be->unlink_trb(t);
+    delete_trb(t, true);
+  }
 }
 
 void crm_rec_answerer::shadow_next(crm_fr_block* f, crm_rec_rsp_msg_t* r, const std::vector<uint32_t>& bad,

@@ -5119,7 +5119,7 @@ TEST_F(Recovery, TheJournalSideMovesRecoveryBlocksOnlyAlongItsTable) {
 // A recovering side's DONE on a recovery block deletes the entry's message
 // records only: the block and the rest of its entry stay until its
 // transaction is forgotten here (by its router), and then go together.
-TEST_F(Recovery, ADoneWrittenOnARecoveryBlockKeepsItsVoteUntilTheForget) {
+TEST_F(Recovery, ADoneWrittenOnARecoveryBlockEndsItWithItsEntry) {
   Leave(1, 1, {"voted"});
   crm_fr_block* f = OpenOldJournalHere();
   ASSERT_EQ(f->trbs.size(), 1u);
@@ -5129,13 +5129,14 @@ TEST_F(Recovery, ADoneWrittenOnARecoveryBlockKeepsItsVoteUntilTheForget) {
     ASSERT_TRUE(answerer_.query(qrm_rsp_id_t{uint32_t(state), 15}, kFac, WriteQuery(f->trbs.front(), state), {}));
     Flush();
   }
-  ASSERT_EQ(f->trbs.size(), 1u);
-  EXPECT_EQ(f->trbs.front().state, crm_tkj_done);
-  EXPECT_EQ(old_jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_vote, crm_jnl_commit}));
-  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr))), kTr);
-  Flush();
+  // No forget is waited for: the router may have forgotten the transaction
+  // while its part was recovered here.
   EXPECT_TRUE(f->trbs.empty());
   EXPECT_EQ(Block(1), nullptr);
+  EXPECT_TRUE(old_jnl_.OnDisk().empty());
+  // A forget that still comes finds nothing to do.
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr))), kTr);
+  Flush();
   EXPECT_TRUE(old_jnl_.OnDisk().empty());
 }
 
