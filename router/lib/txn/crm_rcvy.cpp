@@ -419,6 +419,10 @@ void crm_backend::process_next_tx(crm_kr_block* k, const crm_rec_rsp_view_t& v) 
         // nobody will send again.
         set_jnl_state(t, b->state == crm_bts_commit ? crm_tkj_commit : crm_tkj_abort);
       }
+    } else if (js == crm_tkj_enq) {
+      // Never voted: no outcome yet, the routers decide once it has voted.
+      ERR_TRACE(kSbs, "process_next_tx?TX %s never voted, its outcome is left to the routers",
+                crm_tid_text(tid).c_str());
     } else {
       commit_tx(b);
     }

@@ -4859,6 +4859,37 @@ TEST_F(Recovery, AFinishedPartWithoutAFirstMessageNumberIsTheSameEntrysPartAgain
   }
 }
 
+// A part its journal's node answers as never voted (ENQ) has no outcome
+// yet: it runs on a server and votes, and the routers decide; it is not
+// committed on its own.
+TEST_F(Recovery, APartAnsweredAsNeverVotedWaitsForTheRoutersOutcome) {
+  crm_rec_rsp_msg_t r{};
+  ASSERT_NO_FATAL_FAILURE(StartRecoveryOf(4, &r));
+  r.qry.jnl_entry = jnl_je_id_t{7, 9};
+  r.qry.state = crm_tkj_enq;
+  r.qry.next_ctxt = 5;
+  r.first_kr_enq = 1;
+  r.nr_kr_enqs = 1;
+  r.nr_tx_enqs = 1;
+  const std::string text = "unvoted";
+  const std::vector<uint8_t> m = crm_build_rec_rsp(r, text.data(), uint32_t(text.size()), "%C");
+  crm_rec_rsp_view_t v;
+  ASSERT_TRUE(crm_read_rec_rsp(m.data(), m.size(), &v));
+  be_.rec_answer(kFac, QBX_STS_OK, v);
+  ASSERT_NE(Block(4), nullptr);
+  EXPECT_NE(Block(4)->state, crm_bts_commit);
+  EXPECT_EQ(port_.Of(crm_tr_vreq_from_be).size(), 1u) << "the routers are asked";
+  EXPECT_EQ(ServerTexts(), (std::vector<std::string>{"2:unvoted"}));
+  be_.accept_from_server(Sr(4));
+  ASSERT_NE(Block(4), nullptr);
+  EXPECT_NE(Block(4)->state, crm_bts_commit);
+  const std::vector<int32_t> types = TypesOf(4);
+  EXPECT_EQ(std::count(types.begin(), types.end(), 7), 0) << "no commit without the routers";
+  // Its vote goes to the journal it came from.
+  EXPECT_EQ(rec_.queries.back().code, crm_rqm_write_jnl);
+  EXPECT_EQ(rec_.queries.back().state, crm_tkj_voted);
+}
+
 TEST_F(Recovery, TheAnswerForAReplacedPartsEntryIsTheReplacedParts) {
   crm_rec_rsp_msg_t r{};
   ASSERT_NO_FATAL_FAILURE(StartRecoveryOf(4, &r));
