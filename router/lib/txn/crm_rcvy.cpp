@@ -344,9 +344,11 @@ void crm_backend::process_next_tx(crm_kr_block* k, const crm_rec_rsp_view_t& v) 
     const bool same_entry = remote_jnl(t) && Same(t->jnl_node_id, q.rsp_be) && jnl_same_je_id(&t->jnl_entry, &q.jnl_entry);
     if (remote_jnl(t) && IsFinal(t->jnl_state))
       req_rec_jnl_write(t, t->jnl_state == crm_tkj_done ? rec_done_state(t) : t->jnl_state);
-    if (t->first_enq_nr == 0xFFFFFFFFu) {
+    if (t->first_enq_nr == 0xFFFFFFFFu && !(same_entry && IsFinal(t->jnl_state))) {
       // A part whose first message number its journal did not know: nothing
-      // ties it to this one, which replaces it.
+      // ties it to this one, which replaces it. (One of the same entry that
+      // is finished here is that entry's part: the final state it sent
+      // again ends the entry there, and nothing of it runs again.)
       t->doomed = true;
       tidy(tid);
       t = nullptr;
@@ -417,6 +419,10 @@ void crm_backend::process_next_tx(crm_kr_block* k, const crm_rec_rsp_view_t& v) 
         // nobody will send again.
         set_jnl_state(t, b->state == crm_bts_commit ? crm_tkj_commit : crm_tkj_abort);
       }
+    } else if (js == crm_tkj_enq) {
+      // Never voted: no outcome yet, the routers decide once it has voted.
+      ERR_TRACE(kSbs, "process_next_tx?TX %s never voted, its outcome is left to the routers",
+                crm_tid_text(tid).c_str());
     } else {
       commit_tx(b);
     }

@@ -4036,6 +4036,16 @@ class Recovery : public CrmBackend {
     r->qry = rec_.queries[0];
     r->qry.txdx.tx_id = Tid(tx);
   }
+  // The same for a one-message part of entry {7, 9} in journal state
+  // `state` whose first message number the journal did not know.
+  void StartUnnumberedRecoveryOf(uint8_t tx, int32_t state, uint32_t nr_tx_enqs, crm_rec_rsp_msg_t* r) {
+    ASSERT_NO_FATAL_FAILURE(StartRecoveryOf(tx, r));
+    r->qry.jnl_entry = jnl_je_id_t{7, 9};
+    r->qry.state = state;
+    r->first_kr_enq = 0xFFFFFFFFu;
+    r->nr_kr_enqs = 1;
+    r->nr_tx_enqs = nr_tx_enqs;
+  }
   void Flush() {
     Port port;
     crm_backend scratch(&port);
@@ -4987,12 +4997,7 @@ TEST_F(Recovery, ShadowRecoveryListsJournalKeyRangesThatAreNotThisOne) {
 // replaces it with a block of its own, taking nothing of the old one.
 TEST_F(Recovery, APartWithoutAFirstMessageNumberIsReplacedByTheNextAnswer) {
   crm_rec_rsp_msg_t r{};
-  ASSERT_NO_FATAL_FAILURE(StartRecoveryOf(4, &r));
-  r.qry.jnl_entry = jnl_je_id_t{7, 9};
-  r.qry.state = crm_tkj_voted;
-  r.first_kr_enq = 0xFFFFFFFFu;
-  r.nr_kr_enqs = 1;
-  r.nr_tx_enqs = 2;
+  ASSERT_NO_FATAL_FAILURE(StartUnnumberedRecoveryOf(4, crm_tkj_voted, 2, &r));
   struct Answer {
     uint32_t next_ctxt, rsnsts;
   };
@@ -5018,6 +5023,92 @@ TEST_F(Recovery, APartWithoutAFirstMessageNumberIsReplacedByTheNextAnswer) {
 // A recovered part of one journal entry replaced by the same part of
 // another entry goes once its journal has the DONE asked of it; the answer
 // for the old entry is the old block's, and leaves the new one its entry.
+// A finished part of an entry whose first message number its journal did
+// not know, with its DONE still owed to that journal, is that entry's part
+// when the entry is answered again (its recovery started over): the DONE
+// goes again, and the transaction does not run a second time on a server,
+// nor does a new part recover from records that DONE deletes.
+TEST_F(Recovery, AFinishedPartWithoutAFirstMessageNumberIsTheSameEntrysPartAgain) {
+  crm_rec_rsp_msg_t r{};
+  ASSERT_NO_FATAL_FAILURE(StartUnnumberedRecoveryOf(4, crm_tkj_commit, 1, &r));
+  const std::string text = "committed";
+  auto answer = [&](uint32_t next_ctxt) {
+    r.qry.next_ctxt = next_ctxt;
+    const std::vector<uint8_t> m = crm_build_rec_rsp(r, text.data(), uint32_t(text.size()), "%C");
+    crm_rec_rsp_view_t v;
+    ASSERT_TRUE(crm_read_rec_rsp(m.data(), m.size(), &v));
+    be_.rec_answer(kFac, QBX_STS_OK, v);
+  };
+  ASSERT_NO_FATAL_FAILURE(answer(5));
+  ASSERT_EQ(ServerTexts(), (std::vector<std::string>{"2:committed"}));
+  be_.accept_from_server(Sr(4));
+  be_.ack_from_server(Sr(4));
+  // The DONE does not reach the journal.
+  ASSERT_EQ(rec_.queries.back().code, crm_rqm_write_jnl);
+  ASSERT_EQ(rec_.queries.back().state, crm_tkj_done);
+  crm_rec_rsp_view_t failed;
+  failed.rsp.qry = rec_.queries.back();
+  be_.rec_answer(kFac, QBX_STS_JOUNOTAVA, failed);
+  ASSERT_NE(Block(4), nullptr);
+  ASSERT_EQ(Block(4)->tkbs.size(), 1u);
+  ASSERT_TRUE(Block(4)->tkbs.front()->rec_done_write_in_prg);
+  const size_t before = rec_.queries.size();
+  ASSERT_NO_FATAL_FAILURE(answer(6));
+  EXPECT_EQ(ServerTexts(), (std::vector<std::string>{"2:committed"})) << "run once";
+  ASSERT_NE(Block(4), nullptr);
+  ASSERT_EQ(Block(4)->tkbs.size(), 1u);
+  crm_tx_kr_block* t = Block(4)->tkbs.front().get();
+  EXPECT_FALSE(t->doomed);
+  EXPECT_EQ(t->jnl_state, crm_tkj_done);
+  std::vector<crm_rec_qry_msg_t> done;
+  for (size_t i = before; i < rec_.queries.size(); ++i)
+    if (rec_.queries[i].code == crm_rqm_write_jnl) done.push_back(rec_.queries[i]);
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].state, crm_tkj_done);
+  // Its answer ends the part's DONE.
+  crm_rec_rsp_msg_t d{};
+  d.qry = done[0];
+  d.first_kr_enq = 0xFFFFFFFFu;
+  const std::vector<uint8_t> m = crm_build_rec_rsp(d, nullptr, 0, "");
+  crm_rec_rsp_view_t v;
+  ASSERT_TRUE(crm_read_rec_rsp(m.data(), m.size(), &v));
+  be_.rec_answer(kFac, QBX_STS_OK, v);
+  if (Block(4)) {
+    for (const auto& p : Block(4)->tkbs) EXPECT_FALSE(p->rec_done_write_in_prg);
+  }
+}
+
+// A part its journal's node answers as never voted (ENQ) has no outcome
+// yet: it runs on a server and votes, and the routers decide; it is not
+// committed on its own.
+TEST_F(Recovery, APartAnsweredAsNeverVotedWaitsForTheRoutersOutcome) {
+  crm_rec_rsp_msg_t r{};
+  ASSERT_NO_FATAL_FAILURE(StartRecoveryOf(4, &r));
+  r.qry.jnl_entry = jnl_je_id_t{7, 9};
+  r.qry.state = crm_tkj_enq;
+  r.qry.next_ctxt = 5;
+  r.first_kr_enq = 1;
+  r.nr_kr_enqs = 1;
+  r.nr_tx_enqs = 1;
+  const std::string text = "unvoted";
+  const std::vector<uint8_t> m = crm_build_rec_rsp(r, text.data(), uint32_t(text.size()), "%C");
+  crm_rec_rsp_view_t v;
+  ASSERT_TRUE(crm_read_rec_rsp(m.data(), m.size(), &v));
+  be_.rec_answer(kFac, QBX_STS_OK, v);
+  ASSERT_NE(Block(4), nullptr);
+  EXPECT_NE(Block(4)->state, crm_bts_commit);
+  EXPECT_EQ(port_.Of(crm_tr_vreq_from_be).size(), 1u) << "the routers are asked";
+  EXPECT_EQ(ServerTexts(), (std::vector<std::string>{"2:unvoted"}));
+  be_.accept_from_server(Sr(4));
+  ASSERT_NE(Block(4), nullptr);
+  EXPECT_NE(Block(4)->state, crm_bts_commit);
+  const std::vector<int32_t> types = TypesOf(4);
+  EXPECT_EQ(std::count(types.begin(), types.end(), 7), 0) << "no commit without the routers";
+  // Its vote goes to the journal it came from.
+  EXPECT_EQ(rec_.queries.back().code, crm_rqm_write_jnl);
+  EXPECT_EQ(rec_.queries.back().state, crm_tkj_voted);
+}
+
 TEST_F(Recovery, TheAnswerForAReplacedPartsEntryIsTheReplacedParts) {
   crm_rec_rsp_msg_t r{};
   ASSERT_NO_FATAL_FAILURE(StartRecoveryOf(4, &r));
