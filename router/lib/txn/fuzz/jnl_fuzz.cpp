@@ -3,7 +3,8 @@
 // Gathering them by entry checks every length against its record; nothing
 // may read past a record or end the process, and what is gathered must
 // hold together (messages of a transaction lie within their records; only
-// a transaction that was done, whose vote outlived its messages, has none).
+// a transaction that was done, whose vote outlived its messages, or one
+// aborted before its vote, whose abort record alone is left, has none).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t bad = 0;
   std::vector<crm_jnl_tx> txs = crm_jnl_gather(next, &bad);
   for (const crm_jnl_tx& t : txs) {
-    if (t.msgs.empty() && t.state != crm_tkj_done) abort();
+    if (t.msgs.empty() && t.state != crm_tkj_done && t.state != crm_tkj_abort) abort();
     for (const crm_jnl_msg& m : t.msgs)
       if (m.data.size() != m.enq.buflen) abort();
     if (t.state == crm_tkj_commit && !t.voted) abort();
