@@ -608,16 +608,8 @@ void ColumnForm::ShowPage(int page) {
 
 // ---- moving the record -------------------------------------------------------
 
-namespace {
-struct Moved {
-  forms::Control* control;
-  const char* table;
-  std::string column;
-};
-}  // namespace
-
-void ColumnForm::ScreenToData() {
-  const std::vector<Moved> moved = {
+std::vector<ColumnForm::Moved> ColumnForm::MovedFields() {
+  std::vector<Moved> moved = {
       {&bas__column_name, kFields, "column_name"},     {&bas__domain_name, kFields, "domain_name"},
       {&bas__comment_text, kFields, "comment_text"},   {&bas__mod_date, kFields, "mod_date"},
       {&bas__screen_label, kFields, "screen_label"},   {&bas__data_type, kFields, "data_type"},
@@ -631,51 +623,38 @@ void ColumnForm::ScreenToData() {
       {&bas__lov_table_name, kFields, "lov_table_name"}, {&bas__validation, kFields, "validation"},
       {&bas__error_message, kFields, "error_message"}, {&bas__target_table, kFields, "target_table"},
       {&bas__existing_record, kFields, "existing_record"}, {&SR02_description, kLists, "description"}};
-  for (const Moved& m : moved) {
-    std::string v = ControlText(*m.control);
-    if (dynamic_cast<forms::CheckBox*>(m.control)) v = v == "True" ? "-1" : "0";
-    Set("DATA", m.table, m.column, v);
-  }
-  for (int i = 1; i <= 7; ++i) Set("DATA", kFields, HelpLine(i), bas__handbook_text[static_cast<std::size_t>(i - 1)]->Text());
+  for (int i = 1; i <= 7; ++i) moved.push_back({bas__handbook_text[static_cast<std::size_t>(i - 1)], kFields, HelpLine(i)});
+  return moved;
 }
 
-void ColumnForm::DataToScreen() {
-  auto text = [this](forms::Control& c, const char* table, const std::string& column) {
-    const std::string v = Get("DATA", table, column);
-    if (auto* t = dynamic_cast<forms::TextBox*>(&c)) t->SetText(v);
-    if (auto* b = dynamic_cast<forms::ComboBox*>(&c)) b->SetText(v);
-    if (auto* k = dynamic_cast<forms::CheckBox*>(&c)) {
-      if (v == "-1") k->SetValue(forms::vbChecked);
-      if (v == "0") k->SetValue(forms::vbUnchecked);
+// Each field is a move of its own: one that fails is left out and the
+// others still go.
+void ColumnForm::ScreenToData() {
+  for (const Moved& m : MovedFields()) {
+    try {
+      std::string v = ControlText(*m.control);
+      if (dynamic_cast<forms::CheckBox*>(m.control)) v = v == "True" ? "-1" : "0";
+      Set("DATA", m.table, m.column, v);
+    } catch (const forms::RuntimeError&) {
     }
-  };
-  text(bas__column_name, kFields, "column_name");
-  text(bas__domain_name, kFields, "domain_name");
-  text(bas__comment_text, kFields, "comment_text");
-  text(bas__mod_date, kFields, "mod_date");
-  text(bas__screen_label, kFields, "screen_label");
-  text(bas__data_type, kFields, "data_type");
-  text(bas__char_input, kFields, "char_input");
-  text(bas__decimals, kFields, "decimals");
-  text(bas__neg_pos, kFields, "neg_pos");
-  text(bas__justification, kFields, "justification");
-  text(bas__upcase, kFields, "upcase");
-  text(bas__storage_type, kFields, "storage_type");
-  text(bas__char_stored, kFields, "char_stored");
-  text(bas__col_name_long, kFields, "col_name_long");
-  text(SR01_description, kDomains, "description");
-  text(bas__def_value, kFields, "def_value");
-  text(bas__access_test, kFields, "access_test");
-  text(bas__modify_code, kFields, "modify_code");
-  text(bas__deletion_test, kFields, "deletion_test");
-  text(bas__lov_code, kFields, "lov_code");
-  text(bas__lov_table_name, kFields, "lov_table_name");
-  text(bas__validation, kFields, "validation");
-  text(bas__error_message, kFields, "error_message");
-  text(bas__target_table, kFields, "target_table");
-  text(bas__existing_record, kFields, "existing_record");
-  text(SR02_description, kLists, "description");
-  for (int i = 1; i <= 7; ++i) text(*bas__handbook_text[static_cast<std::size_t>(i - 1)], kFields, HelpLine(i));
+  }
+}
+
+// A check box shows the states "-1" and "0" only; a stored "Y" or "N"
+// leaves it as it stands.
+void ColumnForm::DataToScreen() {
+  for (const Moved& m : MovedFields()) {
+    try {
+      const std::string v = Get("DATA", m.table, m.column);
+      if (auto* t = dynamic_cast<forms::TextBox*>(m.control)) t->SetText(v);
+      if (auto* b = dynamic_cast<forms::ComboBox*>(m.control)) b->SetText(v);
+      if (auto* k = dynamic_cast<forms::CheckBox*>(m.control)) {
+        if (v == "-1") k->SetValue(forms::vbChecked);
+        if (v == "0") k->SetValue(forms::vbUnchecked);
+      }
+    } catch (const forms::RuntimeError&) {
+    }
+  }
 }
 
 void ColumnForm::TranslateAfterRead() {
@@ -687,7 +666,7 @@ void ColumnForm::TranslateAfterRead() {
   }
 }
 
-void ColumnForm::CodesBeforeWrite() {
+void ColumnForm::ConvCheckBoxes() {
   for (const char* c : {"upcase", "modify_code", "existing_record"}) {
     if (Data(c) == "-1") Set("DATA", kFields, c, "Y");
     if (Data(c) == "0") Set("DATA", kFields, c, "N");

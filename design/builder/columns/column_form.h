@@ -79,6 +79,9 @@ class ColumnForm : public appservices::TemplateForm {
 
   void ScreenToData() override;
   void DataToScreen() override;
+  // The check-box states "-1" and "0" of upcase, modify_code and
+  // existing_record in DATA become the stored "Y" and "N".
+  void ConvCheckBoxes();
   void TranslateAfterRead() override;
   int GetRecordData(const std::string& read_mode, const std::string& related) override;
   void OpenFinder(int n) override;
@@ -115,7 +118,7 @@ class ColumnForm : public appservices::TemplateForm {
   std::vector<CaptionText> CaptionTexts() override {
     return {{&bas__screen_label, "Screen Label", bas__screen_label.Text()}};
   }
-  void CodesBeforeWrite() override;
+  void CodesBeforeWrite() override { ConvCheckBoxes(); }
   int SaveRecordData(const std::string& mode) override;
   int DeleteRecordData() override;
   void RefreshManager() override;
@@ -130,6 +133,14 @@ class ColumnForm : public appservices::TemplateForm {
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user."; }
 
  private:
+  // A field moved between the screen and DATA: its control and key.
+  struct Moved {
+    platform::forms::Control* control;
+    const char* table;
+    std::string column;
+  };
+  // The 33 moved fields in their order.
+  std::vector<Moved> MovedFields();
   SizeMarkers markers_{&shape_size_wh, &shape_size_wh_alt, &shape_size_tl, &shape_size_tl_called};
   // A refusal of a field rule: the field's page is shown first.
   std::string Reject(int page, const std::string& message);

@@ -12,6 +12,7 @@
 #include "design/builder/find/finders.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/base/text.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 
@@ -59,6 +60,13 @@ class ColumnFormTest : public module_parts::testing::KivrodBuilderTest {
   }
   forms::ScriptedUser& DictItem(forms::ScriptedUser& user, const char* item) {
     return user.Menu(frame->M("dictionary_menu")).Menu(frame->M(item));
+  }
+  // The builder started and the column `name` of CUSTOMER opened from the
+  // Dictionary menu.
+  forms::ScriptedUser& EditColumn(forms::ScriptedUser& user, const std::string& name) {
+    StartSteps(user);
+    ShowColumns(user, name);
+    return DictItem(user, "dictedit_item_m");
   }
   static ColumnForm& Form(int n = 0) { return colma_mB(n); }
   static const appservices::FormInstanceState& State(int n = 0) { return colma_ms().State(n); }
@@ -460,9 +468,7 @@ TEST_F(ColumnFormTest, FieldChecksLeaveTheSkipFlagSet) {
 // Close and Help, after Help, inside the window.
 TEST_F(ColumnFormTest, ReservedWordsStandsInTheRowOfCommandButtons) {
   forms::ScriptedUser user{forms::kManualClock};
-  StartSteps(user);
-  ShowColumns(user, "CU_NOTE");
-  DictItem(user, "dictedit_item_m")
+  EditColumn(user, "CU_NOTE")
       .Check([&] {
         ColumnForm& f = Form();
         for (forms::Control* c : std::initializer_list<forms::Control*>{&f.com_save, &f.com_delete, &f.com_close,
@@ -803,6 +809,161 @@ TEST_F(ColumnFormTest, WindowsTakeTheLowestFreeSlotAndAskBeforeDroppingChanges) 
       })
       .Do("close 1", [] { Form(0).com_close.UserClick(); })
       .Check([] { EXPECT_FALSE(State(0).InUse); });
+  Start(user);
+}
+
+// The record moves between DATA and the fields one field at a time: the
+// check boxes by their states "-1" and "0", the upper-case fields as their
+// change handling shows them; a field that refuses its value, or a text
+// the buffer refuses, stops no other field. The change check and the undo
+// work on the compared set, whatever column_name, latest_update and VALID
+// hold.
+TEST_F(ColumnFormTest, TheRecordMovesBetweenDataAndTheFieldsOneFieldAtATime) {
+  auto data = [](const char* table, const std::string& column) {
+    return colma_ms_GetBufferValue("DATA", table, column, 0);
+  };
+  auto set = [](const char* buffer, const char* table, const std::string& column, const std::string& value) {
+    colma_ms_SetBufferValue(buffer, table, column, 0, value);
+  };
+  auto boxes = [] {
+    return Rows{std::to_string(Form().bas__upcase.Value()), std::to_string(Form().bas__modify_code.Value()),
+                std::to_string(Form().bas__existing_record.Value())};
+  };
+  // The 32 compared keys: the moved ones but column_name.
+  std::vector<std::pair<std::string, std::string>> compared;
+  for (const char* c : {"domain_name", "comment_text", "mod_date", "screen_label", "data_type", "char_input",
+                        "decimals", "neg_pos", "justification", "upcase", "storage_type", "char_stored",
+                        "col_name_long", "def_value", "access_test", "modify_code", "deletion_test", "lov_code",
+                        "lov_table_name", "validation", "error_message", "target_table", "handbook_text_1",
+                        "handbook_text_2", "handbook_text_3", "handbook_text_4", "handbook_text_5", "handbook_text_6",
+                        "handbook_text_7"})
+    compared.emplace_back(kFields, c);
+  compared.emplace_back(kDomains, "description");
+  compared.emplace_back(kFields, "existing_record");
+  compared.emplace_back(kLists, "description");
+  bool refuse = false;
+  forms::ScriptedUser user{forms::kManualClock};
+  EditColumn(user, "CU_NOTE")
+      .Check([&] {
+        ColumnForm& f = Form();
+        // The three states shown and taken back.
+        for (auto [c, v] : {std::pair{"upcase", "-1"}, {"modify_code", "0"}, {"existing_record", "-1"}})
+          set("DATA", kFields, c, v);
+        f.DataToScreen();
+        EXPECT_EQ(boxes(), (Rows{"1", "0", "1"}));
+        f.ScreenToData();
+        EXPECT_EQ((Rows{data(kFields, "upcase"), data(kFields, "modify_code"), data(kFields, "existing_record")}),
+                  (Rows{"-1", "0", "-1"}));
+        // Stored values ("Y", "N", empty) leave the boxes as they stand;
+        // taken back, the boxes give their states.
+        set("DATA", kFields, "upcase", "Y");
+        set("DATA", kFields, "modify_code", "N");
+        set("DATA", kFields, "existing_record", "");
+        f.DataToScreen();
+        EXPECT_EQ(boxes(), (Rows{"1", "0", "1"}));
+        f.ScreenToData();
+        EXPECT_EQ(data(kFields, "upcase"), "-1");
+        EXPECT_EQ(data(kFields, "existing_record"), "-1");
+        // The upper-case fields come back as shown; free texts keep their
+        // case and blanks.
+        set("DATA", kFields, "domain_name", "amount");
+        set("DATA", kFields, "target_table", "orders");
+        set("DATA", kFields, "validation", "x = 'a' ");
+        set("DATA", kFields, "comment_text", " Mixed Case");
+        set("DATA", kFields, "col_name_long", "cu_note");
+        set("DATA", kFields, "handbook_text_3", "Help Line");
+        f.DataToScreen();
+        EXPECT_EQ(f.bas__domain_name.Text(), "AMOUNT");
+        EXPECT_EQ(data(kFields, "domain_name"), "amount");  // showing changes nothing in DATA
+        f.ScreenToData();
+        EXPECT_EQ(data(kFields, "domain_name"), "AMOUNT");
+        EXPECT_EQ(data(kFields, "target_table"), "ORDERS");
+        EXPECT_EQ(data(kFields, "validation"), "x = 'a' ");
+        EXPECT_EQ(data(kFields, "comment_text"), " Mixed Case");
+        EXPECT_EQ(data(kFields, "col_name_long"), "cu_note");
+        EXPECT_EQ(data(kFields, "handbook_text_3"), "Help Line");
+        // A text the buffer refuses keeps the value before; the others go.
+        f.bas__comment_text.SetText("#|#");
+        f.bas__screen_label.SetText("Note");
+        f.SR02_description.SetText("Lists");
+        f.ScreenToData();
+        EXPECT_EQ(data(kFields, "comment_text"), " Mixed Case");
+        EXPECT_EQ(data(kFields, "screen_label"), "Note");
+        EXPECT_EQ(data(kLists, "description"), "Lists");
+        // A field that refuses its value: the fields after it are shown.
+        f.bas__comment_text.Change += [&refuse] {
+          if (refuse) forms::RaiseError(forms::kErrInvalidPropertyValue, "Text");
+        };
+        refuse = true;
+        set("DATA", kFields, "comment_text", "Refused");
+        set("DATA", kFields, "mod_date", "270101");
+        set("DATA", kFields, "handbook_text_7", "Last line");
+        set("DATA", kLists, "description", "Shown last");
+        EXPECT_NO_THROW(f.DataToScreen());
+        refuse = false;
+        EXPECT_EQ(f.bas__mod_date.Text(), "270101");
+        EXPECT_EQ(f.bas__handbook_text[6]->Text(), "Last line");
+        EXPECT_EQ(f.SR02_description.Text(), "Shown last");
+      })
+      .Check([&] {
+        ColumnForm& f = Form();
+        // Before a write the states become stored values, SAVE untouched;
+        // a second run changes nothing.
+        set("DATA", kFields, "upcase", "-1");
+        set("DATA", kFields, "modify_code", "0");
+        set("DATA", kFields, "existing_record", "");
+        set("SAVE", kFields, "upcase", "-1");
+        for (int run = 0; run < 2; ++run) {
+          f.ConvCheckBoxes();
+          EXPECT_EQ((Rows{data(kFields, "upcase"), data(kFields, "modify_code"), data(kFields, "existing_record")}),
+                    (Rows{"Y", "N", ""}))
+              << run;
+          EXPECT_EQ(colma_ms_GetBufferValue("SAVE", kFields, "upcase", 0), "-1");
+        }
+        // DATA like SAVE on the compared set: unchanged, whatever the key,
+        // latest_update and VALID hold.
+        for (const auto& [table, column] : compared)
+          set("DATA", table.c_str(), column, colma_ms_GetBufferValue("SAVE", table.c_str(), column, 0));
+        set("DATA", kFields, "column_name", "OTHER");
+        set("DATA", kFields, "latest_update", "990101");
+        set("VALID", kFields, "comment_text", "N");
+        EXPECT_FALSE(f.ChkChanged());
+        struct Case {
+          const char* table;
+          const char* column;
+          std::function<std::string(const std::string&)> change;
+        };
+        const Case cases[] = {
+            {kLists, "description", [](const std::string& v) { return v + "x"; }},
+            {kFields, "screen_label", [](const std::string& v) { return v + " "; }},
+            {kFields, "handbook_text_7", [](const std::string& v) { return v + "x"; }},
+            {kFields, "existing_record", [](const std::string& v) { return v == "-1" ? "0" : "-1"; }},
+            {kFields, "domain_name", [](const std::string& v) { return v.empty() ? "a" : platform::ToLowerAscii(v); }},
+        };
+        for (const Case& c : cases) {
+          const std::string saved = colma_ms_GetBufferValue("SAVE", c.table, c.column, 0);
+          set("DATA", c.table, c.column, c.change(saved));
+          EXPECT_TRUE(f.ChkChanged()) << c.table << "." << c.column;
+          set("DATA", c.table, c.column, saved);
+        }
+        // Undo: DATA back to SAVE on the compared set and shown; the key,
+        // the rest and VALID as they were.
+        set("DATA", kFields, "comment_text", "Typed");
+        set("DATA", kFields, "upcase", "Y");
+        f.UndoRecord();
+        for (const auto& [table, column] : compared)
+          EXPECT_EQ(data(table.c_str(), column), colma_ms_GetBufferValue("SAVE", table.c_str(), column, 0)) << column;
+        EXPECT_EQ(data(kFields, "column_name"), "OTHER");
+        EXPECT_EQ(data(kFields, "latest_update"), "990101");
+        EXPECT_EQ(Valid("comment_text"), "N");
+        EXPECT_EQ(f.bas__comment_text.Text(), colma_ms_GetBufferValue("SAVE", kFields, "comment_text", 0));
+        EXPECT_EQ(f.bas__upcase.Value() == forms::vbChecked ? "-1" : "0",
+                  colma_ms_GetBufferValue("SAVE", kFields, "upcase", 0));
+        set("DATA", kFields, "column_name", "CU_NOTE");
+        set("VALID", kFields, "comment_text", "Y");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .Check([&] { EXPECT_FALSE(State().InUse); });
   Start(user);
 }
 
