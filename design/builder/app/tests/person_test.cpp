@@ -643,5 +643,73 @@ TEST_F(PersonTest, ADesignModuleDraggedOntoTheProjectExplorerBecomesAMenuItemAnd
   EXPECT_THAT(form, ::testing::Not(::testing::HasSubstr("custlst_item")));
 }
 
+// What a person reads in a menu of the menu bar: each visible item in
+// order ("-" a separator), its text and shortcut, "(off)" when disabled,
+// the items of a submenu indented below it.
+void ReadMenu(QMenu* menu, const std::string& indent, std::vector<std::string>& out) {
+  for (QAction* a : menu->actions()) {
+    if (!a->isVisible()) continue;
+    if (a->isSeparator()) {
+      out.push_back(indent + "-");
+      continue;
+    }
+    out.push_back(indent + a->text().toStdString() + (a->isEnabled() ? "" : " (off)"));
+    if (a->menu()) ReadMenu(a->menu(), indent + "  ", out);
+  }
+}
+
+// Opens the menu `name` of the main window's menu bar with a click, reads
+// it, leaves a screenshot `shot` and closes it again.
+std::vector<std::string> OpenAndReadMenu(const std::string& name, const std::string& shot) {
+  auto* main = qobject_cast<QMainWindow*>(WindowOf("MAINMENU"));
+  QAction* action = main ? main->findChild<QAction*>(QString::fromStdString("MAINMENU." + name)) : nullptr;
+  if (!action || !action->menu()) return {"no menu " + name};
+  QMenu* menu = action->menu();
+  QMenuBar* bar = main->menuBar();
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
+  std::vector<std::string> items;
+  if (!menu->isVisible()) items.push_back("not dropped down");
+  SaveScreenshot(menu, shot);
+  ReadMenu(menu, "", items);
+  menu->hide();
+  return items;
+}
+
+// The Project menu names the module selected in the design explorer, and
+// the Dictionary and Design menus drop down with their items as a person
+// reads them once a project is open (a client project of Visual Basic 4,
+// 32 bits: the server items hidden).
+TEST_F(PersonTest, TheProjectDictionaryAndDesignMenusShowTheirItemsForTheOpenProject) {
+  StartUp();
+  NewProject(person);
+  std::vector<std::string> project, dictionary, design;
+  person.Then("the modules of the project", [this] {
+          Insert(root / "KIVROD" / "PROJ" / "DEMOM.VBP", "", {"Form=..\\SRC\\CUSTMASB.FRM"});
+          ClickReachable(person, "design_tviews", "com_refresh");
+        })
+      .When("CUSTMAS in the design tree", [] { return NodeShown("tree_design", "MTAB#CUSTMAS"); },
+            [] { ClickNode("tree_design", "MTAB#CUSTMAS", false); })
+      .When("CUSTMAS selected", [] { return NodeShown("tree2_project", "MTAB#CUSTMAS#Properties"); }, [&] {
+        project = OpenAndReadMenu("project_menu", "project-menu");
+        dictionary = OpenAndReadMenu("dictionary_menu", "dictionary-menu");
+        design = OpenAndReadMenu("design_menu", "design-menu");
+      });
+  Exit();
+  Run();
+  EXPECT_THAT(project, ::testing::ElementsAre(
+                           "&Project Options...\tCtrl+H", "&Open Visual Basic...\tF7",
+                           "-", "&Add Design Module to Project...\tCtrl+M", "&Remove CUSTMAS from Project", "-",
+                           "Application &Menu Structure", "  &Add CUSTMAS as Menu Item",
+                           "  &Remove as Menu Item (off)", "  -", "  De&livered Data... (off)",
+                           "  Re&turned Data ... (off)", "  &New Module Connection... (off)",
+                           "  &Delete Module Connection (off)", "-", "&Code Generation",
+                           "  &Add to Generation List (off)", "  &Remove from Generation List (off)",
+                           "  Start &Code Generation (off)", "  &Show Generation Status... (off)", "-",
+                           "Ma&ke VB EXE File...", "R&un VB EXE File...\tCtrl+K", "-", "Copy and &Split Project into Client/Server/MTS..."));
+  EXPECT_THAT(dictionary, ::testing::Contains("Ed&it Item... (off)"));
+  EXPECT_THAT(dictionary, ::testing::Contains("  &Open VB, Dictionary Project..."));
+  EXPECT_THAT(design, ::testing::Contains("&Edit CUSTMAS Design Details"));
+}
+
 }  // namespace
 }  // namespace builder_app::testing

@@ -83,6 +83,22 @@ class DocWindow : public forms::Form {
 
 using MainWindowCommandsTest = MainWindowTest;
 
+// The project ORDERS of both kinds, its menu calling ORDMA, which calls
+// ARTMA, in the project tree, and the module `selected` selected in the
+// design tree. Gives the node of the call of ARTMA.
+forms::Node& OrdersProject(const std::string& selected) {
+  appservices::gVsProject = "ORDERS";
+  design::gVsProjectType = "ClientAndServer";
+  auto& win = project_manager::design_tviews();
+  win.tree_design.SetSelectedItem(&win.tree_design.Add("MTAB#" + selected, selected));
+  win.tree_project.Add("VBMENUS", "Application Menu Structure").Tag = "VBMENUS";
+  win.tree_project.Add("VBMENUS", forms::tvwChild, "VBMENU_app", "&Orders").Tag = "#";
+  win.tree_project.Add("VBMENU_app", forms::tvwChild, "#ORDMA#", "ORDMA").Tag = "ORDMA";
+  auto& called = win.tree_project.Add("#ORDMA#", forms::tvwChild, "#ORDMA#ARTMA#", "ARTMA");
+  called.Tag = "ARTMA";
+  return called;
+}
+
 TEST_F(MainWindowCommandsTest, RecordCommandsGoToTheActiveChildByButtonName) {
   RecordWindow window(frame.get(), "tabma_mB");
   DocWindow doc(frame.get());
@@ -332,17 +348,9 @@ TEST_F(MainWindowCommandsTest, ProjectMenuFollowsTheProjectAndTheExplorerSelecti
         EXPECT_FALSE(frame->M("prjre_m_item").Enabled());
         EXPECT_EQ(frame->M("prjre_m_item").Caption, "&Remove from Project");
         EXPECT_EQ(gVsSkipFieldCheck, "Y");
-        appservices::gVsProject = "ORDERS";
-        design::gVsProjectType = "ClientAndServer";
+        OrdersProject("CUSTMA");
         auto& win = project_manager::design_tviews();
-        win.tree_design.SetSelectedItem(&win.tree_design.Add("MTAB#CUSTMA", "CUSTMA"));
-        win.tree_project.Add("VBMENUS", "Application Menu Structure").Tag = "VBMENUS";
-        win.tree_project.Add("VBMENUS", forms::tvwChild, "VBMENU_app", "&Orders").Tag = "#";
-        auto& caller = win.tree_project.Add("VBMENU_app", forms::tvwChild, "#ORDMA#", "ORDMA");
-        caller.Tag = "ORDMA";
-        auto& called = win.tree_project.Add("#ORDMA#", forms::tvwChild, "#ORDMA#ARTMA#", "ARTMA");
-        called.Tag = "ARTMA";
-        win.tree_project.SetSelectedItem(&caller);
+        win.tree_project.SetSelectedItem(&win.tree_project.Item("#ORDMA#"));
         auto& gen = win.tree_generate.Add("Code Generation Request", "Code Generation (ORDERS)");
         win.tree_generate.SetSelectedItem(&gen);
       })
@@ -499,6 +507,124 @@ TEST_F(MainWindowCommandsTest, DictionaryMenuNamesTheSelectedObjects) {
       .AnswerStartingWith(forms::vbOK, "Error while reading column information.")
       .Check([&] {
         EXPECT_EQ(dictionary_manager::dict_tviews().Actions(), std::vector<std::string>{"TWDET_DELETE_ITEM"});
+      });
+  Start(user);
+}
+
+// The selections that name nothing: the generation list's root and a
+// module being generated, a connection to the module selected in the
+// design tree, a view's column, a fixed node of the OLE server and a table
+// related to itself; a project of Visual Basic 3 never opens Visual Basic
+// from the Dictionary menu, and while the OLE server is being generated no
+// OLE item that changes it is offered.
+TEST_F(MainWindowCommandsTest, SelectionsThatNameNothingLeaveTheirItemsOff) {
+  RecordWindow a(frame.get(), "tabma_mB");
+  auto item = [this](const char* name) -> forms::MenuItem& { return frame->M(name); };
+  auto arrange = [this](int i) { return dynamic_cast<forms::MenuItem&>(frame->Ctl("window_arrange", i)).Enabled(); };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("project and selections", [&] {
+        gVsVbVersion = "VB3";
+        auto& win = project_manager::design_tviews();
+        win.tree_project.SetSelectedItem(&OrdersProject("ARTMA"));
+        auto& root = win.tree_generate.Add("Code Generation Request", "Code Generation (ORDERS)");
+        auto& running = win.tree_generate.Add("Code Generation Request", forms::tvwChild, "GEN#ARTMA", "ARTMA");
+        running.Image = "MOD_GENERATING";
+        win.tree_generate.Add("Code Generation Request", forms::tvwChild, "GEN#ORDMA", "ORDMA");
+        win.tree_generate.SetSelectedItem(&root);
+      })
+      .Menu(item("project_menu"))
+      .Check([&] {
+        EXPECT_FALSE(item("prjreg_m_item").Enabled());  // the list's root
+        // The connection calls the module selected in the design tree.
+        EXPECT_FALSE(item("prjnc_m_item").Enabled());
+        EXPECT_EQ(item("prjnc_m_item").Caption, "&New Module Connection...");
+        EXPECT_TRUE(item("prjdc_m_item").Enabled());
+        auto& gen = project_manager::design_tviews().tree_generate;
+        gen.SetSelectedItem(&gen.Item("GEN#ARTMA"));
+      })
+      .Menu(item("project_menu"))
+      .Check([&] {
+        EXPECT_FALSE(item("prjreg_m_item").Enabled());  // being generated
+        auto& gen = project_manager::design_tviews().tree_generate;
+        gen.SetSelectedItem(&gen.Item("GEN#ORDMA"));
+      })
+      .Menu(item("project_menu"))
+      .Check([&] {
+        EXPECT_TRUE(item("prjreg_m_item").Enabled());
+        // One window in the normal state: nothing to arrange.
+        a.Show();
+      })
+      .Menu(item("window_item"))
+      .Check([&] {
+        EXPECT_EQ((std::vector<bool>{arrange(0), arrange(1), arrange(2), arrange(3)}),
+                  (std::vector<bool>{false, false, false, false}));
+        a.SetWindowState(forms::vbMinimized);
+      })
+      .Menu(item("window_item"))
+      .Check([&] {
+        EXPECT_EQ((std::vector<bool>{arrange(0), arrange(1), arrange(2), arrange(3)}),
+                  (std::vector<bool>{false, false, false, true}));
+        a.SetWindowState(forms::vbNormal);
+        // The dictionary: a view's column, a fixed node of the OLE server,
+        // a table related to itself.
+        appservices::gVsCurrView = "ORDVIEW";
+        auto& dict = dictionary_manager::dict_tviews();
+        auto& t = dict.tree_twdetails;
+        t.Add("View#", "Views");
+        t.Add("View#", forms::tvwChild, "View#ORDVIEW", "ORDVIEW");
+        t.SetSelectedItem(&t.Add("View#ORDVIEW", forms::tvwChild, "View#ORDVIEW#Columns#ORD_NO", "ORD_NO"));
+        dict.tree_dictman.SetSelectedItem(&dict.tree_dictman.Add("Table#CUSTOMER", "CUSTOMER"));
+        auto& r = dict.tree_relships;
+        r.Add("#", "Relationships");
+        r.Add("#", forms::tvwChild, "#ORDERS#", "ORDERS").Tag = "ORDERS";
+        auto& related = r.Add("#ORDERS#", forms::tvwChild, "#ORDERS#CUSTOMER#", "CUSTOMER");
+        related.Tag = "CUSTOMER";
+        r.SetSelectedItem(&related);
+        auto& ole = dict.tree_dictdll;
+        if (!ole.Find("OLE Server")) ole.Add("OLE Server", "OLE Server");
+        if (!ole.Find("OLETables#")) ole.Add("OLE Server", forms::tvwChild, "OLETables#", "Tables");
+        if (!ole.Find("OLE Server#Add")) ole.Add("OLE Server", forms::tvwChild, "OLE Server#Add", "Add");
+        ole.Item("OLETables#").Image = "TABLE";
+        ole.SetSelectedItem(&ole.Item("OLE Server#Add"));
+      })
+      .Menu(item("dictionary_menu"))
+      .Check([&] {
+        EXPECT_EQ(item("dict_edit_submenu").Caption, "&Edit View ORDVIEW");
+        EXPECT_TRUE(item("dictprop_m").Enabled());
+        EXPECT_TRUE(item("dictvcols_m").Enabled());
+        EXPECT_TRUE(item("dictvcols_m").Visible());
+        EXPECT_FALSE(item("dictpkey_m").Visible());
+        for (auto [name, caption] : {std::pair{"dictnew_item_m", "&New Item..."}, {"dictedit_item_m", "&Edit Item..."},
+                                     {"dictdel_item_m", "&Delete Item"}, {"dictrem_ole_m", "&Remove from OLE Server"},
+                                     {"dictnew_rship_m", "&New Relationship..."}}) {
+          EXPECT_FALSE(item(name).Enabled()) << name;
+          EXPECT_EQ(item(name).Caption, caption) << name;
+        }
+        EXPECT_TRUE(item("dictdel_rship_m").Enabled());
+        // Visual Basic 3: no Visual Basic from here, the workspace still.
+        EXPECT_FALSE(item("dicvb432_m_item").Enabled());
+        EXPECT_FALSE(item("dicmk_m_item").Enabled());
+        EXPECT_TRUE(item("dict_addtloc_m").Enabled());
+        gVsVbVersion = "VB5";
+        auto& ole = dictionary_manager::dict_tviews().tree_dictdll;
+        ole.Item("OLETables#").Image = "TABLE_GENERATING";
+        auto& table = ole.Find("OLETables#CUSTOMER") ? ole.Item("OLETables#CUSTOMER")
+                                                      : ole.Add("OLETables#", forms::tvwChild, "OLETables#CUSTOMER", "CUSTOMER");
+        table.Tag = "CUSTOMER";
+        ole.SetSelectedItem(&table);
+      })
+      .Menu(item("dictionary_menu"))
+      .Check([&] {
+        for (const char* name : {"dict_addtloc_m", "dicvb432_m_item", "dicmk_m_item", "dictrem_ole_m"})
+          EXPECT_FALSE(item(name).Enabled()) << name;
+        dictionary_manager::dict_tviews().tree_dictdll.Item("OLETables#").Image = "TABLE";
+      })
+      .Menu(item("dictionary_menu"))
+      .Check([&] {
+        EXPECT_TRUE(item("dicmk_m_item").Enabled());
+        EXPECT_TRUE(item("dictrem_ole_m").Enabled());
+        EXPECT_EQ(item("dictrem_ole_m").Caption, "&Remove CUSTOMER from OLE Server");
       });
   Start(user);
 }
