@@ -644,7 +644,8 @@ TEST_F(PersonTest, ADesignModuleDraggedOntoTheProjectExplorerBecomesAMenuItemAnd
 }
 
 // What a person reads in a menu of the menu bar: each visible item in
-// order ("-" a separator), its text and shortcut, "(off)" when disabled,
+// order ("-" a separator), its text and shortcut, "(checked)" with its
+// check mark, "(off)" when disabled,
 // the items of a submenu indented below it.
 void ReadMenu(QMenu* menu, const std::string& indent, std::vector<std::string>& out) {
   for (QAction* a : menu->actions()) {
@@ -653,7 +654,8 @@ void ReadMenu(QMenu* menu, const std::string& indent, std::vector<std::string>& 
       out.push_back(indent + "-");
       continue;
     }
-    out.push_back(indent + a->text().toStdString() + (a->isEnabled() ? "" : " (off)"));
+    out.push_back(indent + a->text().toStdString() + (a->isChecked() ? " (checked)" : "") +
+                  (a->isEnabled() ? "" : " (off)"));
     if (a->menu()) ReadMenu(a->menu(), indent + "  ", out);
   }
 }
@@ -675,14 +677,14 @@ std::vector<std::string> OpenAndReadMenu(const std::string& name, const std::str
   return items;
 }
 
-// The Project menu names the module selected in the design explorer, and
-// the Dictionary and Design menus drop down with their items as a person
+// The View menu shows the toolbar rows checked, the Project menu names the
+// module selected in the design explorer, and the Dictionary and Design menus drop down with their items as a person
 // reads them once a project is open (a client project of Visual Basic 4,
 // 32 bits: the server items hidden).
-TEST_F(PersonTest, TheProjectDictionaryAndDesignMenusShowTheirItemsForTheOpenProject) {
+TEST_F(PersonTest, TheTopMenusShowTheirItemsForTheOpenProject) {
   StartUp();
   NewProject(person);
-  std::vector<std::string> project, dictionary, design;
+  std::vector<std::string> view, project, dictionary, design;
   person.Then("the modules of the project", [this] {
           Insert(root / "KIVROD" / "PROJ" / "DEMOM.VBP", "", {"Form=..\\SRC\\CUSTMASB.FRM"});
           ClickReachable(person, "design_tviews", "com_refresh");
@@ -690,12 +692,18 @@ TEST_F(PersonTest, TheProjectDictionaryAndDesignMenusShowTheirItemsForTheOpenPro
       .When("CUSTMAS in the design tree", [] { return NodeShown("tree_design", "MTAB#CUSTMAS"); },
             [] { ClickNode("tree_design", "MTAB#CUSTMAS", false); })
       .When("CUSTMAS selected", [] { return NodeShown("tree2_project", "MTAB#CUSTMAS#Properties"); }, [&] {
+        view = OpenAndReadMenu("view_menu", "view-menu");
         project = OpenAndReadMenu("project_menu", "project-menu");
         dictionary = OpenAndReadMenu("dictionary_menu", "dictionary-menu");
         design = OpenAndReadMenu("design_menu", "design-menu");
       });
   Exit();
   Run();
+  EXPECT_THAT(view, ::testing::ElementsAre("&Workflow Start Aid", "S&how Generation Status...\tCtrl+G", "-",
+                                          "Dictionary &Start Aid", "Dictionary &Legend", "-",
+                                          "Project/Design Start &Aid", "Project/Design Le&gend", "-",
+                                          "Toolbar&1 (checked)", "Toolbar&2 (checked)", "-", "Current DB &View",
+                                          "&Current Settings...", "Customize &Toolbars...", "&Options..."));
   EXPECT_THAT(project, ::testing::ElementsAre(
                            "&Project Options...\tCtrl+H", "&Open Visual Basic...\tF7",
                            "-", "&Add Design Module to Project...\tCtrl+M", "&Remove CUSTMAS from Project", "-",
