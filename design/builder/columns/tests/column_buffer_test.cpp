@@ -1,19 +1,13 @@
 // The record buffers of the column form and its slot without a window.
 #include <gtest/gtest.h>
 
+#include "design/builder/appservices/tests/buffer_lines.h"
+
 #include "design/builder/columns/column_form.h"
 
 namespace columns::testing {
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t from = 0;
-  for (std::size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2)
-    out.push_back(text.substr(from, at - from));
-  EXPECT_EQ(from, text.size()) << "text ends inside a line";
-  return out;
-}
 
 std::string Key(const std::string& table, const std::string& column) { return "%|%" + table + column + "*|*"; }
 
@@ -30,7 +24,7 @@ class ColumnBuffers : public ::testing::Test {
 // the 52 of the stored column record.
 TEST_F(ColumnBuffers, EachInstanceHoldsTheColumnRecordItsLookUpsAndItsCurrentTable) {
   const appservices::RecordBuffers& b = colma_ms().mVtBuffers.at(0);
-  const std::vector<std::string> data = Lines(b.data);
+  const std::vector<std::string> data = appservices::testing::BufferLines(b.data);
   ASSERT_EQ(data.size(), 65u);
   const std::pair<std::size_t, std::string> rows[] = {
       {0, Key("tmp", "CurrTable")},
@@ -57,7 +51,7 @@ TEST_F(ColumnBuffers, EachInstanceHoldsTheColumnRecordItsLookUpsAndItsCurrentTab
       {62, Key(kDomains, "upcase")},
       {64, Key(kDomains, "char_stored")}};
   for (const auto& [row, key] : rows) EXPECT_EQ(data.at(row), key) << row;
-  const std::vector<std::string> save = Lines(b.save), valid = Lines(b.valid), curr = Lines(b.curr);
+  const std::vector<std::string> save = appservices::testing::BufferLines(b.save), valid = appservices::testing::BufferLines(b.valid), curr = appservices::testing::BufferLines(b.curr);
   EXPECT_EQ(save, std::vector<std::string>(data.begin() + 1, data.begin() + 57));
   EXPECT_EQ(valid, save);
   EXPECT_EQ(curr, std::vector<std::string>(data.begin() + 1, data.begin() + 53));
@@ -77,7 +71,7 @@ TEST_F(ColumnBuffers, EachInstanceHoldsTheColumnRecordItsLookUpsAndItsCurrentTab
 TEST_F(ColumnBuffers, TheSlotWithoutAWindowComesAfterTheWindowsAndHoldsFourKeys) {
   colma_ms().Reset();
   EXPECT_EQ(colma_ms_AddBufferSlot(), 1);
-  EXPECT_EQ(Lines(colma_ms().mVtBuffers[1].data),
+  EXPECT_EQ(appservices::testing::BufferLines(colma_ms().mVtBuffers[1].data),
             (std::vector<std::string>{Key(kFields, "table_name"), Key(kFields, "column_name"),
                                       Key(kFields, "col_name_long"), Key("tmp", "CurrTable")}));
   EXPECT_EQ(colma_ms_GetBufferValue("SAVE", kFields, "table_name", 1), "#|#");
