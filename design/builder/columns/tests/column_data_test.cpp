@@ -294,6 +294,22 @@ TEST_P(ColumnData, AnEmptyComboBoxUsageIsReadAsNoUsage) {
   }
 }
 
+// The view indicator is read from the column that the connection's view
+// word names, under its one buffer entry.
+TEST_P(ColumnData, TheViewIndicatorComesFromTheColumnOfTheViewWord) {
+  const std::string word = design::gVsViewWord;
+  ASSERT_TRUE(Other().Exec("ALTER TABLE qvd_libdef_fields RENAME COLUMN " + word + "_dbkey_ind TO vie_dbkey_ind"));
+  ASSERT_TRUE(Other().Exec("UPDATE qvd_libdef_fields SET vie_dbkey_ind = 7 WHERE table_name = 'CUSTOMER' AND "
+                           "column_name = 'CU_NOTE'"));
+  design::gVsViewWord = "vie";
+  SetD("column_name", "CU_NOTE");
+  const int rc = colma_mc_GetRecord("READ_MATCH", 0, "");
+  design::gVsViewWord = word;
+  ASSERT_EQ(rc, 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+  EXPECT_EQ(D("view_dbkey_ind"), "7");
+}
+
 TEST_P(ColumnData, TheDateFollowsTheShortDateOrder) {
   struct Case {
     const char* setting;
