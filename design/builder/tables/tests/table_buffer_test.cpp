@@ -85,6 +85,14 @@ TEST_F(TableBuffers, TheSlotWithoutAWindowComesAfterTheWindowsAndHoldsTwoKeys) {
   EXPECT_EQ(tabma_ms().mVtBuffers.size(), 4u);
 }
 
+// A finder's return to a slot that has no window does nothing.
+TEST_F(TableBuffers, AReturnToASlotWithoutItsWindowDoesNothing) {
+  const std::string before = tabma_ms().mVtBuffers[0].data;
+  EXPECT_NO_THROW(tabma_ms_ReturnFromFind("tabfi_sB", 0, "tabma_mB", 0));
+  EXPECT_NO_THROW(tabma_ms_ReturnFromFind("tabfi_sB", 0, "tabma_mT", 4));
+  EXPECT_EQ(tabma_ms().mVtBuffers[0].data, before);
+}
+
 TEST(TableUseReasons, EachWhereUsedTableHasItsLine) {
   struct Case {
     TableUse use;
