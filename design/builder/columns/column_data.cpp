@@ -59,8 +59,10 @@ std::string Param(const std::string& entry, const std::string& value) {
   return IntegerEntry(entry) ? IntegerValue(value) : TextParam(value);
 }
 
-// The stored row in the form the buffers hold it after a read.
-std::vector<std::string> BufferForm(const design::ResultArray& r) {
+// The stored row in the form the buffers hold it after a read;
+// `no_usage` tells that an empty combo-box usage was read as "N".
+std::vector<std::string> BufferForm(const design::ResultArray& r, bool& no_usage) {
+  no_usage = false;
   std::vector<std::string> values;
   for (const std::string& c : ColumnRecord()) {
     std::string v = design::ResultColStr(r, platform::ToUpperAscii(StoredColumn(c)));
@@ -70,6 +72,7 @@ std::vector<std::string> BufferForm(const design::ResultArray& r) {
       v = out;
     } else if (c == "lov_code" && platform::Trim(v).empty()) {
       v = "N";
+      no_usage = true;
     } else if (c == "mod_date") {
       v = appservices::ShownShortDate(v);
     }
@@ -189,11 +192,13 @@ int colma_mc_GetRecord(const std::string& read_mode, int n, const std::string& r
       return Module().Fail(read_mode);
     } else {
       const std::string buffer = into_curr ? "CURR" : "DATA";
-      std::vector<std::string> values = BufferForm(r);
+      bool no_usage = false;
+      std::vector<std::string> values = BufferForm(r, no_usage);
       if (into_curr && !OverlayDomain(values)) return -1;
       const std::vector<std::string>& entries = ColumnRecord();
       for (std::size_t i = 0; i < values.size(); ++i) colma_ms_SetBufferValue(buffer, kFields, entries[i], n, values[i]);
-      if (!into_curr) colma_ms_SetBufferValue("SAVE", kFields, "lov_code", n, D("lov_code", n));
+      // The record as taken in has the usage "N" as well.
+      if (!into_curr && no_usage) colma_ms_SetBufferValue("SAVE", kFields, "lov_code", n, "N");
     }
   }
   if (!into_curr) {
@@ -239,7 +244,8 @@ int colma_mc_SaveRecord(const std::string& mode, int n) {
     if (rc != 0 && rc != 100) return Module().Fail("RECHECK");
     bool same = rc == 0;
     if (same) {
-      std::vector<std::string> stored = BufferForm(r);
+      bool no_usage = false;
+      std::vector<std::string> stored = BufferForm(r, no_usage);
       if (!OverlayDomain(stored)) return -1;
       for (std::size_t i = 0; i < stored.size() && same; ++i)
         same = CheckBoxState(entries[i], stored[i]) == S(entries[i], n);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <stdexcept>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/condition_check.h"
@@ -119,7 +120,10 @@ appservices::MaintenanceSupport& colma_ms() {
 }
 
 ColumnForm& colma_mB(int n) {
-  return static_cast<ColumnForm&>(*colma_ms().mVoForms.at(static_cast<std::size_t>(n)));
+  const auto& form = colma_ms().mVoForms.at(static_cast<std::size_t>(n));
+  // A slot without its window (the explorer's, or one not yet shown).
+  if (!form) throw std::out_of_range("no column window " + std::to_string(n));
+  return static_cast<ColumnForm&>(*form);
 }
 
 void colma_ms_OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,

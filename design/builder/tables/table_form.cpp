@@ -90,7 +90,10 @@ appservices::MaintenanceSupport& tabma_ms() {
 }
 
 TableForm& tabma_mB(int n) {
-  return static_cast<TableForm&>(*tabma_ms().mVoForms.at(static_cast<std::size_t>(n)));
+  const auto& form = tabma_ms().mVoForms.at(static_cast<std::size_t>(n));
+  // A slot without its window (one for the data module alone).
+  if (!form) throw std::out_of_range("no table window " + std::to_string(n));
+  return static_cast<TableForm&>(*form);
 }
 
 void tabma_ms_OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,

@@ -263,6 +263,53 @@ TEST_P(ColumnData, TheWhereUsedCheckRefusesAUsedColumnAndTheDeleteDropsTheProtot
 
 // The date of the last change is shown in the workstation's short-date
 // order and stored as year, month, day.
+// An empty combo-box usage is read as "N" into the buffer read and, for a
+// read into DATA, into SAVE too; a usage of its own leaves SAVE alone.
+TEST_P(ColumnData, AnEmptyComboBoxUsageIsReadAsNoUsage) {
+  struct Case {
+    const char* stored;
+    bool into_curr;
+    const char* read;  // the value in the buffer read
+    const char* save;  // SAVE after the read
+  };
+  const Case cases[] = {{"", false, "N", "N"},
+                        {" ", false, "N", "N"},
+                        {"Y", false, "Y", "kept"},
+                        {"O", false, "O", "kept"},
+                        {"", true, "N", "kept"}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Other().Exec(std::string("UPDATE qvd_libdef_fields SET lov_code = '") + c.stored +
+                             "' WHERE table_name = 'CUSTOMER' AND column_name = 'CU_NOTE'"));
+    colma_ms_SetBufferValue("SAVE", kFields, "lov_code", 0, "kept");
+    SetD("column_name", "CU_NOTE");
+    appservices::gVsReadIntoCurr = c.into_curr ? "Y" : "N";
+    const int rc = colma_mc_GetRecord("READ_MATCH", 0, "");
+    appservices::gVsReadIntoCurr = "N";
+    ASSERT_EQ(rc, 0) << c.stored;
+    ASSERT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+    EXPECT_EQ(colma_ms_GetBufferValue(c.into_curr ? "CURR" : "DATA", kFields, "lov_code", 0), c.read)
+        << "'" << c.stored << "' " << c.into_curr;
+    EXPECT_EQ(colma_ms_GetBufferValue("SAVE", kFields, "lov_code", 0), c.save)
+        << "'" << c.stored << "' " << c.into_curr;
+  }
+}
+
+// The view indicator is read from the column that the connection's view
+// word names, under its one buffer entry.
+TEST_P(ColumnData, TheViewIndicatorComesFromTheColumnOfTheViewWord) {
+  const std::string word = design::gVsViewWord;
+  ASSERT_TRUE(Other().Exec("ALTER TABLE qvd_libdef_fields RENAME COLUMN " + word + "_dbkey_ind TO vie_dbkey_ind"));
+  ASSERT_TRUE(Other().Exec("UPDATE qvd_libdef_fields SET vie_dbkey_ind = 7 WHERE table_name = 'CUSTOMER' AND "
+                           "column_name = 'CU_NOTE'"));
+  design::gVsViewWord = "vie";
+  SetD("column_name", "CU_NOTE");
+  const int rc = colma_mc_GetRecord("READ_MATCH", 0, "");
+  design::gVsViewWord = word;
+  ASSERT_EQ(rc, 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+  EXPECT_EQ(D("view_dbkey_ind"), "7");
+}
+
 TEST_P(ColumnData, TheDateFollowsTheShortDateOrder) {
   struct Case {
     const char* setting;

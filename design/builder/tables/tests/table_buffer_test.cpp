@@ -1,6 +1,8 @@
 // The record buffers of the table form and its slot without a window.
 #include <gtest/gtest.h>
 
+#include "design/builder/appservices/tests/buffer_lines.h"
+
 #include "design/builder/tables/table_form.h"
 
 namespace tables::testing {
@@ -8,14 +10,6 @@ namespace {
 
 constexpr const char* kR = "qvd_libdef_relations";
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t from = 0;
-  for (std::size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2)
-    out.push_back(text.substr(from, at - from));
-  EXPECT_EQ(from, text.size()) << "text ends inside a line";
-  return out;
-}
 
 class TableBuffers : public ::testing::Test {
  protected:
@@ -28,7 +22,7 @@ class TableBuffers : public ::testing::Test {
 
 TEST_F(TableBuffers, EachInstanceHoldsTheRowKeysAndDataItsCurrentTable) {
   const appservices::RecordBuffers& b = tabma_ms().mVtBuffers.at(0);
-  const std::vector<std::string> data = Lines(b.data);
+  const std::vector<std::string> data = appservices::testing::BufferLines(b.data);
   ASSERT_EQ(data.size(), 34u);
   EXPECT_EQ(data[0], "%|%tmpCurrTable*|*");
   EXPECT_EQ(data[1], "%|%qvd_libdef_relationstable_name*|*");
@@ -36,7 +30,7 @@ TEST_F(TableBuffers, EachInstanceHoldsTheRowKeysAndDataItsCurrentTable) {
   EXPECT_EQ(data[29], "%|%qvd_libdef_relationsdelete_code_10*|*");
   EXPECT_EQ(data[33], "%|%qvd_libdef_relationslatest_update*|*");
   for (const std::string* other : {&b.save, &b.curr, &b.valid}) {
-    const std::vector<std::string> lines = Lines(*other);
+    const std::vector<std::string> lines = appservices::testing::BufferLines(*other);
     EXPECT_EQ(lines, std::vector<std::string>(data.begin() + 1, data.end()));
   }
 }
@@ -65,7 +59,7 @@ TEST_F(TableBuffers, ReadsAndWritesOnlyExistingKeysOfTheFourBuffers) {
     EXPECT_EQ(tabma_ms_SetBufferValue("DATA", kR, "table_name_long", 0, "long"), "Y");
     EXPECT_EQ(tabma_ms_GetBufferValue("DATA", kR, "table_name", 0), value);
     EXPECT_EQ(tabma_ms_GetBufferValue("DATA", kR, "table_name_long", 0), "long");
-    EXPECT_EQ(Lines(tabma_ms().mVtBuffers[0].data).size(), 34u);
+    EXPECT_EQ(appservices::testing::BufferLines(tabma_ms().mVtBuffers[0].data).size(), 34u);
   }
   EXPECT_EQ(tabma_ms_GetBufferValue("DATA", kR, "table_name", 5), "#|#");
 }
@@ -74,7 +68,7 @@ TEST_F(TableBuffers, TheSlotWithoutAWindowComesAfterTheWindowsAndHoldsTwoKeys) {
   tabma_ms().Reset();
   EXPECT_EQ(tabma_ms_AddBufferSlot(), 1);
   EXPECT_EQ(tabma_ms().mVtBuffers[0].data, "");
-  EXPECT_EQ(Lines(tabma_ms().mVtBuffers[1].data),
+  EXPECT_EQ(appservices::testing::BufferLines(tabma_ms().mVtBuffers[1].data),
             (std::vector<std::string>{"%|%qvd_libdef_relationstable_name*|*",
                                       "%|%qvd_libdef_relationstable_name_long*|*"}));
   EXPECT_EQ(tabma_ms_GetBufferValue("SAVE", kR, "table_name", 1), "#|#");
@@ -89,6 +83,14 @@ TEST_F(TableBuffers, TheSlotWithoutAWindowComesAfterTheWindowsAndHoldsTwoKeys) {
   EXPECT_EQ(tabma_ms().mVtFormState.size(), 3u);
   EXPECT_EQ(tabma_ms().mVoForms.size(), 3u);
   EXPECT_EQ(tabma_ms().mVtBuffers.size(), 4u);
+}
+
+// A finder's return to a slot that has no window does nothing.
+TEST_F(TableBuffers, AReturnToASlotWithoutItsWindowDoesNothing) {
+  const std::string before = tabma_ms().mVtBuffers[0].data;
+  EXPECT_NO_THROW(tabma_ms_ReturnFromFind("tabfi_sB", 0, "tabma_mB", 0));
+  EXPECT_NO_THROW(tabma_ms_ReturnFromFind("tabfi_sB", 0, "tabma_mT", 4));
+  EXPECT_EQ(tabma_ms().mVtBuffers[0].data, before);
 }
 
 TEST(TableUseReasons, EachWhereUsedTableHasItsLine) {

@@ -16,9 +16,11 @@
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/tables/table_form.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/base/clock.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
 #include "platform/forms/msgbox.h"
+#include "platform/profile/profile.h"
 #include "platform/forms/runtime.h"
 
 namespace tables::testing {
@@ -723,6 +725,106 @@ TEST_F(TableFormTest, TheOptionsChooseTheFullOrTheReducedRowOfButtons) {
                   std::vector<std::string>{"BRAND_NEW"});
         EXPECT_FALSE(Form(1).com_ext_1().Enabled());
       });
+  Start(user);
+}
+
+// The two areas set the buttons, the main window's record commands and the
+// focus of each state; leaving the attribute area asks only when the record
+// was changed, and Undo brings back the record as it was taken in.
+TEST_F(TableFormTest, TheAreasSetTheRecordCommandsAndAskBeforeEditsAreDropped) {
+  std::tm day{};
+  day.tm_year = 97, day.tm_mon = 11, day.tm_mday = 16, day.tm_hour = 12, day.tm_isdst = -1;
+  platform::ManualClock clock{std::chrono::system_clock::from_time_t(std::mktime(&day))};
+  forms::ScriptedUser user{clock};
+  StartSteps(user);
+  user.Check([] { platform::profile::WritePrivateProfileString("intl", "iDate", "1", "WIN.INI"); });
+  // Each state's buttons and menu items, in the order of the table of states.
+  struct Expected {
+    const char* state;
+    bool table_long, attributes, save, undo, extattr, del, menu_attributes, menu_save, menu_undo, menu_delete;
+  };
+  auto expect = [&](const Expected& e) {
+    TableForm& f = Form();
+    EXPECT_EQ(State().FocusArea + "/" + State().FormMode, e.state);
+    const std::pair<const forms::Control*, bool> controls[] = {
+        {&f.bas__table_name_long, e.table_long}, {&f.com_attributes, e.attributes}, {&f.com_save, e.save},
+        {&f.com_undo, e.undo},                   {&f.com_extattr, e.extattr},       {&f.com_delete, e.del},
+        {frame->Find("edit_com_attributes"), e.menu_attributes},
+        {frame->Find("file_com_save"), e.menu_save},
+        {frame->Find("edit_com_undo"), e.menu_undo},
+        {frame->Find("file_com_delete"), e.menu_delete}};
+    for (const auto& [c, on] : controls) {
+      ASSERT_NE(c, nullptr);
+      EXPECT_EQ(c->Enabled(), on) << e.state << " " << c->name();
+    }
+    EXPECT_TRUE(f.bas__table_name.Enabled()) << e.state;
+  };
+  const Expected key{"KEY/SHOW", true, true, false, false, false, true, true, false, false, true};
+  const Expected insert{"FLD/INSERT", true, false, true, true, true, false, false, true, true, false};
+  const Expected update{"FLD/UPDATE", false, false, true, true, true, true, false, true, true, true};
+  NewTable(user).Check([&] { expect(key); }).Type("orders");
+  // A click into Version starts a new record: the focus goes to Description.
+  user.Do("click Version", [&] { Form().bas__version.UserClick(); })
+      .Check([&] {
+        TableForm& f = Form();
+        expect(insert);
+        EXPECT_EQ(forms::ActiveControl(), &f.bas__comment_text);
+        EXPECT_EQ(f.bas__table_name.Text(), "ORDERS");
+        EXPECT_EQ(f.bas__table_name_long.Text(), "orders");
+        EXPECT_EQ(f.bas__cre_date.Text(), "161297");
+        EXPECT_EQ(f.bas__mod_date.Text(), "161297");
+        EXPECT_EQ(f.bas__database_name.Text(), "DBASE_NAME");
+        EXPECT_EQ(Data("table_type"), "T");
+        EXPECT_EQ(Data("latest_update"), "971216");
+      })
+      .Type("Orders")
+      .Do("back to the key", [&] { Form().bas__table_name.UserClick(); })
+      .Answer(vbNo, "Do you want to leave Attributes without saving current record?")
+      .Check([&] {
+        expect(insert);
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__comment_text);
+        EXPECT_EQ(Form().bas__comment_text.Text(), "Orders");
+      })
+      // Undo asks nothing and keeps the mode and the typed name.
+      .Do("undo", [&] { Form().com_undo.UserClick(); })
+      .Check([&] {
+        TableForm& f = Form();
+        expect(insert);
+        EXPECT_EQ(f.bas__comment_text.Text(), "");
+        EXPECT_EQ(f.bas__table_name.Text(), "ORDERS");
+        EXPECT_EQ(f.bas__cre_date.Text(), "161297");
+      })
+      // Nothing changed since: back to the key area without a question.
+      .Do("back to the key", [&] { Form().bas__table_name.UserClick(); })
+      .Check([&] {
+        expect(key);
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name);
+      })
+      .Do("select", [&] { SelectAll(Form().bas__table_name)(); })
+      .Type("customer")
+      // A stored table entered by a click into Version keeps the focus there.
+      .Do("click Version", [&] { Form().bas__version.UserClick(); })
+      .Check([&] {
+        expect(update);
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__version);
+        EXPECT_EQ(Form().bas__comment_text.Text(), "Customers");
+      })
+      // A change of case only is a change.
+      .Do("upper case", [&] { Form().bas__comment_text.SetText("CUSTOMERS"); })
+      .Do("back to the key", [&] { Form().bas__table_name.UserClick(); })
+      .Answer(vbYes, "Do you want to leave Attributes without saving current record?")
+      .Check([&] {
+        expect(key);
+        EXPECT_EQ(Form().bas__comment_text.Text(), "Customers");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name);
+      })
+      // Entered with the Attributes button, the focus goes to Description.
+      .Do("attributes", [&] { Form().com_attributes.Press(); })
+      .Check([&] {
+        expect(update);
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__comment_text);
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
 }
 
