@@ -308,12 +308,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, DrawnTipsTest,
                                            DrawnTipCase{"ShowTooltips=0", false, ""},
                                            DrawnTipCase{"ShowTooltips=1", true, ""}));
 
-}  // namespace
-}  // namespace mainwindow::testing
-
-namespace mainwindow::testing {
-namespace {
-
 // The buttons that go to the explorers: the tab each shows, or the word each
 // gives to its explorer's dispatcher, from either row.
 TEST_F(MainWindowButtonsTest, ExplorerButtonsShowTheirTabOrGiveTheirWord) {
