@@ -289,7 +289,9 @@ MainMenu::MainMenu() : MdiForm("MAINMENU") {
 
   for (int row = 0; row < 2; ++row) {
     auto& bar = tool_bar.Load(row);
+    // Borderless strips across the client area, row 1 above row 2.
     bar.Align = 1;
+    bar.BorderStyle = 0;
     bar.Height = 420;
     bar.SetVisible(true);
   }

@@ -261,8 +261,9 @@ std::optional<ToolbarSlot> ParseToolbarSlot(std::string_view value) {
 
 std::optional<std::string> ToolbarSlotText(int left, bool shown) {
   const long v = static_cast<long>(left) + 1;
-  if (v < -32768 || v > 32767 || (!shown && -v < -32768)) return std::nullopt;
-  return std::to_string(shown ? v : -v);
+  const long stored = shown ? v : -v;
+  if (v < -32768 || v > 32767 || stored < -32768 || stored > 32767) return std::nullopt;
+  return std::to_string(stored);
 }
 
 }  // namespace mainwindow

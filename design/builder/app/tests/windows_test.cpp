@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -111,12 +112,15 @@ TEST_F(BuilderWindowsTest, StartUpMainWindowAndMaintenanceFormInWindows) {
       .Do("Workflow Information OK", ClickOn("enter_builder", "comOK"))
       .Check([&] {
         agrees("MAINMENU")();
-        // Both toolbar rows, their buttons and the status bar are shown.
+        // Both toolbar rows, borderless strips, their buttons and the status
+        // bar are shown.
         for (int row : {0, 1}) {
           QWidget* bar = renderer.Widget(frame->tool_bar[row]);
           ASSERT_NE(bar, nullptr);
           EXPECT_FALSE(bar->isHidden());
           EXPECT_EQ(bar->parentWidget(), renderer.Client(*frame));
+          ASSERT_NE(qobject_cast<QFrame*>(bar), nullptr);
+          EXPECT_EQ(qobject_cast<QFrame*>(bar)->frameShape(), QFrame::NoFrame) << row;
           QWidget* button = renderer.Widget(frame->ToolbarImage("toolbar_img_first", row));
           ASSERT_NE(button, nullptr);
           EXPECT_EQ(button->parentWidget(), bar);

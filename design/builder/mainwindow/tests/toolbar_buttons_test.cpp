@@ -308,5 +308,62 @@ INSTANTIATE_TEST_SUITE_P(Cases, DrawnTipsTest,
                                            DrawnTipCase{"ShowTooltips=0", false, ""},
                                            DrawnTipCase{"ShowTooltips=1", true, ""}));
 
+// The buttons that go to the explorers: the tab each shows, or the word each
+// gives to its explorer's dispatcher, from either row.
+TEST_F(MainWindowButtonsTest, ExplorerButtonsShowTheirTabOrGiveTheirWord) {
+  struct Case {
+    const char* word;
+    const char* picture;
+    int row;
+    bool dictionary;  // the Dictionary Manager, else the Project and Design Manager
+    int tab;          // the tab shown, or 0
+    const char* action;
+    const char* window = nullptr;  // the modal window the word opens, closed again
+  };
+  const Case cases[] = {
+      {"save", "save", 0, false, 3, nullptr},
+      {"exesrv", "exesrv", 1, false, 2, nullptr},
+      {"vbrun", "vbrun", 0, true, 2, nullptr},
+      {"next_page", "page", 1, true, 1, nullptr},
+      {"lov", "lov", 0, false, 0, "STATUS_GEN", "prj_progress"},
+      {"prop", "prop", 1, false, 0, "DMDET_PROPERTIES"},
+      {"form", "form", 0, false, 0, "DMDET_DEFINE_FORM"},
+      {"view", "view", 1, true, 0, "TWDET_PROPERTIES_VIEW"},
+      {"domain", "domain", 0, true, 0, "TWDET_PKEY"},
+      {"mess", "mess", 1, true, 0, "TWDET_VCOLS"},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto& design_win = project_manager::design_tviews();
+  auto& dict = dictionary_manager::dict_tviews();
+  std::size_t before = 0;
+  for (const Case& c : cases) {
+    user.Do(std::string("enable ") + c.word, [&, c] {
+      Img(c.word, c.row).Picture = Pic(c.picture, "up");
+      before = c.dictionary ? dict.Actions().size() : design_win.Actions().size();
+      if (c.tab) {
+        // Another tab first, and the explorer hidden.
+        (c.dictionary ? dict.tab_dict_tviews : design_win.tab_design_tviews).Select(c.tab == 1 ? 2 : 1);
+        (c.dictionary ? static_cast<forms::Form&>(dict) : static_cast<forms::Form&>(design_win)).Hide();
+      }
+    });
+    Press(user, Img(c.word, c.row)).Check([&, c] {
+      SCOPED_TRACE(c.word);
+      forms::Form& explorer = c.dictionary ? static_cast<forms::Form&>(dict) : static_cast<forms::Form&>(design_win);
+      const std::vector<std::string>& actions = c.dictionary ? dict.Actions() : design_win.Actions();
+      if (c.tab) {
+        EXPECT_TRUE(explorer.Visible());
+        EXPECT_EQ((c.dictionary ? dict.tab_dict_tviews : design_win.tab_design_tviews).SelectedIndex(), c.tab);
+        EXPECT_EQ(actions.size(), before);
+      } else {
+        ASSERT_EQ(actions.size(), before + 1);
+        EXPECT_EQ(actions.back(), c.action);
+      }
+    });
+    if (c.window) user.Do("Close", ClickOn(c.window, "com_close"));
+  }
+  Start(user);
+}
+
 }  // namespace
 }  // namespace mainwindow::testing

@@ -38,9 +38,22 @@ TEST(MainWindowToolbarSlot, StoredValuesReadBack) {
       EXPECT_EQ(slot->left, c.slot->left);
     }
   }
-  EXPECT_EQ(ToolbarSlotText(60, true), "61");
-  EXPECT_EQ(ToolbarSlotText(405, false), "-406");
-  EXPECT_EQ(ToolbarSlotText(40000, true), std::nullopt);
+  struct Stored {
+    int left;
+    bool shown;
+    std::optional<std::string> text;
+  };
+  // left + 1, negated when hidden; nothing when that does not fit 16 bits.
+  const Stored stored[] = {
+      {60, true, "61"},           {405, false, "-406"},         {-1, true, "0"},
+      {0, false, "-1"},           {32766, true, "32767"},       {32767, true, std::nullopt},
+      {32766, false, "-32767"},   {32767, false, std::nullopt}, {40000, true, std::nullopt},
+      {-32769, true, "-32768"},   {-32769, false, std::nullopt}, {-32770, true, std::nullopt},
+  };
+  for (const Stored& c : stored) {
+    SCOPED_TRACE(std::to_string(c.left) + (c.shown ? " shown" : " hidden"));
+    EXPECT_EQ(ToolbarSlotText(c.left, c.shown), c.text);
+  }
   EXPECT_EQ(ToolbarSlotLabel(1, "Next_page"), "Toolbar1Next_page=");
 }
 
