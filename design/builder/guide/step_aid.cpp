@@ -1,5 +1,7 @@
 #include "design/builder/guide/step_aid.h"
 
+#include <algorithm>
+
 #include "design/builder/guide/guide_windows.h"
 #include "platform/forms/app.h"
 
@@ -10,6 +12,18 @@ namespace forms = platform::forms;
 namespace {
 constexpr forms::Color kYellow = 0x00FFFF;  // RGB(255, 255, 0)
 constexpr forms::Twips kPageWidth = 8820, kPageHeight = 4410;
+// A list's lines lie one under the other on its box, within a margin.
+constexpr forms::Twips kListLine = 225, kListMargin = 60;
+// The line above a page's buttons, in the dark grey of a button's shadow.
+constexpr forms::Twips kRuleTop = 3780;
+constexpr forms::Color kRuleColor = 0x808080;
+// The lines a text takes in a row of `style`: about 110 characters go on a
+// line beside a heading, 130 across the page.
+int LinesOf(const std::string& text, char style) {
+  const size_t per_line = style == 'B' || style == 'Z' ? 110 : 130;
+  return std::max(1, static_cast<int>((text.size() + per_line - 1) / per_line));
+}
+
 }  // namespace
 
 StepAid::StepAid(const AidContent& content)
@@ -65,24 +79,58 @@ StepAid::StepAid(const AidContent& content)
     controls_.push_back(std::move(title));
     forms::Twips top = 600;
     int row_number = 0;
+    // The box of the page's list, while its lines are laid on it.
+    forms::PictureBox* list = nullptr;
+    forms::Twips list_top = 0;
+    auto close_list = [&] {
+      if (!list) return;
+      list->Height = list_top + kListMargin;
+      top = list->Top + list->Height + 30;
+      list = nullptr;
+    };
     for (const AidRow& r : s.rows) {
       ++row_number;
+      if (r.style == 'A' || r.style == 'N') {
+        if (!list) {
+          auto box = std::make_unique<forms::PictureBox>(this, "t_step" + n + "_list");
+          box->SetContainer(frame);
+          box->Move(135, top, 8610, 0);
+          box->BorderStyle = 0;
+          box->BackColor = kLightYellow;
+          list = box.get();
+          list_top = kListMargin;
+          controls_.push_back(std::move(box));
+        }
+        auto line = std::make_unique<forms::Label>(this, "t_step" + n + "_row" + std::to_string(row_number));
+        line->SetContainer(list);
+        const forms::Twips indent = r.style == 'A' ? 120 : 480;
+        line->Move(indent, list_top, 8610 - indent - 120, kListLine);
+        line->Caption = r.text;
+        line->Font.bold = r.style == 'A';
+        line->BackColor = kLightYellow;
+        controls_.push_back(std::move(line));
+        list_top += kListLine;
+        continue;
+      }
+      close_list();
       std::string text = r.text;
       std::string name = r.name.empty() ? "t_step" + n + "_row" + std::to_string(row_number) : r.name;
       int lines = 1;
-      if (!text.empty() && text[0] == '@') {
+      const bool filled = !text.empty() && text[0] == '@';
+      if (filled) {
         name = text.substr(1);
         lines = 0;
+        // Each of its lines, or two where it is too long for one.
         for (const auto& [label, label_lines] : content.labels)
-          if (label == name) lines = static_cast<int>(label_lines.size());
+          if (label == name)
+            for (const std::string& line : label_lines) lines += LinesOf(line, r.style);
         if (lines == 0) lines = 1;
         text.clear();
       } else {
-        // About 110 characters go on a line beside a heading, 130 across.
-        const size_t per_line = r.style == 'B' || r.style == 'Z' ? 110 : 130;
-        lines = static_cast<int>((text.size() + per_line - 1) / per_line);
-        if (lines == 0) lines = 1;
+        lines = LinesOf(text, r.style);
       }
+      // A heading takes about 18 characters a line of its narrow column.
+      if (r.style == 'B' || r.style == 'Z') lines = std::max(lines, static_cast<int>((r.heading.size() + 17) / 18));
       const forms::Twips height = 195 * lines + 30;
       if (r.style == 'B' || r.style == 'Z') {
         auto heading = std::make_unique<forms::Label>(this, "t_step" + n + "_head" + std::to_string(row_number));
@@ -99,12 +147,22 @@ StepAid::StepAid(const AidContent& content)
       const bool beside = r.style == 'B' || r.style == 'Z';
       label->Move(beside ? 1530 : 135, top, beside ? 7215 : 8610, height);
       label->Caption = text;
-      label->WordWrap = true;
+      // A text filled at load is its own lines, each one line of the box.
+      label->WordWrap = !filled;
       label->Font.bold = r.style == 'H';
       if (r.style == 'B' || r.style == 'X' || r.style == 'Z') label->BackColor = kLightYellow;
       label->SetVisible(r.style != 'Z');
       controls_.push_back(std::move(label));
       top += height + 30;
+    }
+    close_list();
+    if (s.rule) {
+      auto rule = std::make_unique<forms::LineControl>(this, "line_step" + n);
+      rule->SetContainer(frame);
+      rule->X1 = 90, rule->X2 = kPageWidth - 90;
+      rule->Y1 = rule->Y2 = kRuleTop;
+      rule->BorderColor = kRuleColor;
+      controls_.push_back(std::move(rule));
     }
   }
   // The step overview.

@@ -16,8 +16,10 @@ namespace guide {
 
 // One row of a page: a bold heading with its text beside it in a box
 // (style 'B'), or a line across the page: plain ('L'), bold ('H'), boxed
-// ('X'); 'Z' a boxed row that is never shown. A text "@name" is the label
-// `name`, filled at load from AidContent::labels.
+// ('X'); 'Z' a boxed row that is never shown. A list stands on one box:
+// its lettered lines bold at the outer indent ('A'), its numbered lines
+// plain, indented below them ('N'). A text "@name" is the label `name`,
+// filled at load from AidContent::labels.
 struct AidRow {
   std::string heading, text;
   char style = 'B';
@@ -32,6 +34,7 @@ struct AidStep {
   std::string guide_id;   // of its "&Workflow Topics..." button
   int workflow_number;    // com_workflow<n>
   std::vector<AidRow> rows;
+  bool rule = false;      // a line across the page above its buttons
 };
 
 struct AidContent {

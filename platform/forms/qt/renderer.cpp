@@ -1230,10 +1230,15 @@ void SetWordWrap(QLabel* l, bool wrap) {
   if (l->wordWrap() != wrap) l->setWordWrap(wrap);
 }
 
-// The caption a control shows in one line, for fitting its font; empty for
-// kinds that wrap or scroll their text.
+// A label whose line breaks are the design's own (see the label's sync).
+bool DesignLines(const QWidget* w) { return w->property("pravik_design_lines").toBool(); }
+
+// The caption a control shows in one line, for fitting its font (a label's
+// own lines, each to fit); empty for kinds that wrap or scroll their text.
+
 QString OneLineCaption(QWidget* w) {
-  if (auto* l = qobject_cast<QLabel*>(w)) return l->wordWrap() || !l->pixmap().isNull() ? QString() : l->text();
+  if (auto* l = qobject_cast<QLabel*>(w))
+    return (l->wordWrap() && !DesignLines(l)) || !l->pixmap().isNull() ? QString() : l->text();
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return QString(b->text()).remove('&');
   // A tab strip's row of tabs: its captions side by side.
   if (auto* bar = w->findChild<QTabBar*>("tabs", Qt::FindDirectChildrenOnly)) {
@@ -1267,7 +1272,7 @@ int CaptionChrome(QWidget* w, const QString& text) {
   return std::max(0, w->sizeHint().width() - w->fontMetrics().horizontalAdvance(text));
 }
 
-void ApplyFont(QWidget* w, const Font& font, int width) {
+void ApplyFont(QWidget* w, const Font& font, int width, int height) {
   QFont q = w->font();
   // The model's metrics: a point is 20 twips, a pixel 15.
   const int pixels = std::max(1, static_cast<int>(std::lround(font.size * 20.0 / 15.0)));
@@ -1293,17 +1298,49 @@ void ApplyFont(QWidget* w, const Font& font, int width) {
   // smaller, down to three quarters of its size. Measured again only when
   // the caption, the width or the font changes.
   const QString text = OneLineCaption(w);
-  const QString fitted = text + QChar(0x1f) + QString::number(width) + QChar(0x1f) + q.toString();
+  // A label that wraps its words shows what its height holds: its text is
+  // fitted to that height as a caption of one line is to its width.
+  // So are a label's own lines where they are too wide for it even so.
+  auto* wrapped = qobject_cast<QLabel*>(w);
+  if (wrapped && (!wrapped->wordWrap() || !wrapped->pixmap().isNull())) wrapped = nullptr;
+  const QString fitted = text + QChar(0x1f) + QString::number(width) + QChar(0x1f) + q.toString() + QChar(0x1f) +
+                         (wrapped ? wrapped->text() + QChar(0x1f) + QString::number(height) : QString());
   if (w->property("pravik_fitted").toString() == fitted) return;
   w->setProperty("pravik_fitted", fitted);
+  bool lines_fit = false;
   if (width > 0 && !text.isEmpty()) {
-    const int chrome = CaptionChrome(w, text);
-    auto fits = [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(text) + chrome <= width; };
+    // A caption of several lines fits when its widest line does.
+    const QStringList lines = text.split('\n');
+    auto widest = [&lines](const QFontMetrics& m) {
+      int most = 0;
+      for (const QString& line : lines) most = std::max(most, m.horizontalAdvance(line));
+      return most;
+    };
+    const int chrome = lines.size() > 1 ? 0 : CaptionChrome(w, text);
+    auto fits = [&](const QFont& f) { return widest(QFontMetrics(f)) + chrome <= width; };
+    const QFont design = q;
     for (int stretch : {int(QFont::SemiCondensed), int(QFont::Condensed)}) {
       if (fits(q)) break;
       q.setStretch(stretch);
     }
     for (int px = pixels - 1; !fits(q) && px * 4 >= pixels * 3; --px) q.setPixelSize(px);
+    lines_fit = fits(q);
+    // Lines that would not fit even so keep the design's font and wrap.
+    if (lines.size() > 1 && !lines_fit) q = design;
+  }
+  if (!lines_fit && wrapped && width > 0 && height > 0 && !wrapped->text().isEmpty()) {
+    const QString words = wrapped->text();
+    auto fits = [&](const QFont& f) {
+      return QFontMetrics(f).boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, words).height() <= height;
+    };
+    const QFont design = q;
+    for (int stretch : {int(QFont::SemiCondensed), int(QFont::Condensed)}) {
+      if (fits(q)) break;
+      q.setStretch(stretch);
+    }
+    for (int px = pixels - 1; !fits(q) && px * 4 >= pixels * 3; --px) q.setPixelSize(px);
+    // A text that would not fit even so keeps the design's font.
+    if (!fits(q)) q = design;
   }
   if (w->font() != q) w->setFont(q);
 }
@@ -1391,6 +1428,10 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     const bool lines = Px(c.Height) >= 2 * l->fontMetrics().height() || l->text().contains('\n');
     SetAlignment(l, (LabelAlignment(x->Alignment) & Qt::AlignHorizontal_Mask) | (lines ? Qt::AlignTop : Qt::AlignVCenter));
     SetWordWrap(l, lines || x->WordWrap);
+    // Lines that the design breaks itself, in a label that does not wrap
+    // its words, are each meant to fit its width.
+    const bool design_lines = !x->WordWrap && l->text().contains('\n');
+    if (DesignLines(l) != design_lines) l->setProperty("pravik_design_lines", design_lines);
   } else if (auto* x = dynamic_cast<TextBox*>(&c); x && qobject_cast<QPlainTextEdit*>(w)) {
     auto* e = static_cast<QPlainTextEdit*>(w);
     if (e->isReadOnly() != x->Locked) e->setReadOnly(x->Locked);
@@ -1625,7 +1666,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
   if (auto* x = dynamic_cast<TextBox*>(&c))
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) SurfaceOf(e, *x);
   ApplyForeColor(w, c.ForeColor);
-  ApplyFont(w, c.Font, c.Width > 0 ? Px(c.Width) : 0);
+  ApplyFont(w, c.Font, c.Width > 0 ? Px(c.Width) : 0, c.Height > 0 ? Px(c.Height) : 0);
   if (w->toolTip() != Q(c.ToolTipText)) w->setToolTip(Q(c.ToolTipText));
 
   QRect g;

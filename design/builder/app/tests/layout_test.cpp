@@ -73,6 +73,8 @@ const std::vector<fqt::StackedOnPurpose> kStacked = WithFindWindows({
     {"guided_tour", "lbl_*", "hand_*", "a caption of the diagram with the hand that clicks it over it"},
     {"guided_tour", "*_info*", "hand_cre_*", "an activity's steps with the hand that starts the activity over them"},
     {"guided_tour", "*_goto*", "hand_*_goto*", "a step with the hand that goes to it over it"},
+    {"*_aid", "frame_step*", "com_oview",
+     "a start aid's Show Step Overview button is the window's own, in its pages' row of buttons, raised over the page"},
     {"tfkat_ub", "lblErrorMessage", "panErrorMessage",
      "the error message's label reaches into the top edge of its field's panel, as the window's design places them"},
 });
@@ -277,7 +279,7 @@ TEST(LayoutInWindowsTest, TheWindowsOfServerObjectsAndTheirClients) {
   Walk walk;
   WalkAndCheck("servers.script", "servers", false, walk, true);
   ExpectSeenAndWhole(walk, {"srv_referenced_from", "select_crit", "show_com_object", "sproj_dsource", "form_fldmt",
-                            "dm_prop"});
+                            "dm_prop", "srv_des_aid"});
 }
 
 // Make VB EXE File has a window of its own only for a Visual Basic 4
@@ -346,7 +348,7 @@ TEST(LayoutInWindowsTest, TheWindowsOfTheViewAndHelpMenusAndTheGuides) {
   }
   ExpectSeenAndWhole(walk, {"start_form", "guide_form_modal", "avail_help", "Signin", "odbc_login", "tbar_button_drag",
                             "prjexpl_hint", "guide_projman", "guide_form", "dictman_hint", "guide_dictman",
-                            "curr_db_view"});
+                            "curr_db_view", "wflow2_aid", "wflow_aid", "dict_aid"});
   // The login window stays in front of the sign-in that asked for it.
   EXPECT_EQ(walk.kept_in_front_of["odbc_login"], std::set<std::string>{"Signin"});
   EXPECT_TRUE(std::filesystem::exists(tmp.path() / ("journal-view.txt")));

@@ -739,6 +739,79 @@ TEST_F(GuideWindowsTest, StartAidPagesAndTopicIds) {
   Start(user);
 }
 
+// What the pages of the dictionary and workflow aids hold besides their
+// rows: the line above the buttons (every dictionary page, the first
+// workflow page), the workflow lists each on one box with the lettered
+// lines bold at the outer indent and the numbered ones plain below them,
+// and the texts filled at load kept in the lines they are made of.
+TEST_F(GuideWindowsTest, StartAidLinesListsAndFilledTexts) {
+  const struct {
+    const char* aid;
+    std::vector<int> ruled, unruled;  // pages with and without the line
+  } rules[] = {
+      {"dict_aid", {1, 2, 3, 4, 5, 6, 7}, {}},
+      {"wflow_aid", {1}, {2, 3}},
+      {"wflow2_aid", {1}, {2, 3}},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Check([&] {
+    for (const auto& r : rules) {
+      // The modal twin is made here only to be looked at.
+      std::unique_ptr<StepAid> own;
+      StepAid* aid = nullptr;
+      if (std::string(r.aid) == "wflow2_aid") {
+        own = std::make_unique<StepAid>(*StartAidContent(r.aid));
+        aid = own.get();
+      } else {
+        aid = &dynamic_cast<StepAid&>(AidWindowNamed(r.aid));
+      }
+      for (int page : r.ruled) {
+        auto* line = dynamic_cast<forms::LineControl*>(aid->Find("line_step" + std::to_string(page)));
+        ASSERT_NE(line, nullptr) << r.aid << " page " << page;
+        EXPECT_EQ(line->container(), &aid->Page(page));
+        EXPECT_EQ(line->Y1, line->Y2);
+        EXPECT_LT(line->X1, 200);
+        EXPECT_GT(line->X2, 8600);
+        EXPECT_LT(line->Y1, aid->Button("next", page).Top);
+        // Below everything else on the page but the buttons.
+        for (forms::Control* c : aid->Controls())
+          if (c->container() == &aid->Page(page) && c != line && c->name().rfind("com_", 0) != 0)
+            EXPECT_LE(c->Top + c->Height, line->Y1) << r.aid << " " << c->name();
+      }
+      for (int page : r.unruled) EXPECT_EQ(aid->Find("line_step" + std::to_string(page)), nullptr);
+    }
+    auto& w = dynamic_cast<StepAid&>(AidWindowNamed("wflow_aid"));
+    for (int page : {2, 3}) {
+      auto* box = dynamic_cast<forms::PictureBox*>(w.Find("t_step" + std::to_string(page) + "_list"));
+      ASSERT_NE(box, nullptr) << page;
+      EXPECT_EQ(box->BackColor, kLightYellow);
+      EXPECT_EQ(box->BorderStyle, 0);
+      EXPECT_LT(box->Top + box->Height, w.Button("next", page).Top);
+      int lettered = 0, numbered = 0;
+      forms::Twips below = 0;
+      for (forms::Control* c : w.Controls()) {
+        auto* l = dynamic_cast<forms::Label*>(c);
+        if (!l || l->container() != box) continue;
+        const bool letter = l->Caption.size() > 1 && l->Caption[1] == '.';
+        (letter ? lettered : numbered)++;
+        EXPECT_EQ(l->Font.bold, letter) << l->Caption;
+        EXPECT_EQ(l->Left, letter ? 120 : 480) << l->Caption;
+        EXPECT_GE(l->Top, below) << l->Caption;  // in the order of the list
+        below = l->Top + l->Height;
+        EXPECT_LE(l->Left + l->Width, box->Width) << l->Caption;
+        EXPECT_LE(below, box->Height) << l->Caption;
+      }
+      EXPECT_EQ(lettered, page == 2 ? 3 : 2);
+      EXPECT_EQ(numbered, page == 2 ? 10 : 11);
+    }
+    // A text filled at load is shown in its own lines, not wrapped anew.
+    EXPECT_FALSE(w.TextLabel("rep_info").WordWrap);
+    EXPECT_FALSE(dynamic_cast<StepAid&>(AidWindowNamed("dict_aid")).TextLabel("ole_tloc_info").WordWrap);
+  });
+  Start(user);
+}
+
 // The dictionary aid and legend from the Dictionary Manager's buttons, the
 // activation that raises them, and the workflow aid of the start-up.
 TEST_F(GuideWindowsTest, DictionaryAidLegendAndWorkflowAid) {

@@ -750,6 +750,49 @@ TEST_F(RendererTest, ButtonCaptionsThatFitKeepTheirFontSizeShortOnesToo) {
   EXPECT_TRUE(w->font().pixelSize() < design || w->font().stretch() != QFont::AnyStretch);
 }
 
+// A label that does not wrap its words and breaks its text into lines
+// itself is drawn so that each line fits its width, and one that wraps its
+// words so that its text fits its height: condensed or smaller where this
+// machine's font is wider. A label whose wrapped text fits as it is, and
+// one whose lines could not fit even so, keep the design's font size.
+TEST_F(RendererTest, ALabelsLinesAreFittedToItsWidthAndItsWrappedTextToItsHeight) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("LINES");
+  Label own{&f, "own"}, cut{&f, "cut"}, roomy{&f, "roomy"}, paragraph{&f, "paragraph"};
+  const std::string line = "The Dictionary contains database related information such as tables";
+  own.Caption = roomy.Caption = line + "\r\n" + line;
+  paragraph.Caption = own.Caption + std::string(3, ' ') + line + " " + line;
+  cut.Caption = line;
+  cut.WordWrap = roomy.WordWrap = true;
+  f.SetClientSize(9000, 4000);
+  f.Show();
+  renderer.Sync();
+  const int design = std::max(1, static_cast<int>(std::lround(own.Font.size * 20.0 / 15.0)));
+  // The width the line takes in the design's font, a little short.
+  QFont full = renderer.Widget(own)->font();
+  full.setPixelSize(design);
+  full.setStretch(QFont::AnyStretch);
+  const int natural = QFontMetrics(full).horizontalAdvance(QString::fromStdString(line));
+  const Twips narrow = static_cast<Twips>(natural * 15 * 9 / 10);
+  own.Move(0, 0, narrow, 600);
+  cut.Move(0, 900, narrow, 225);
+  roomy.Move(0, 1500, narrow, 1500);
+  paragraph.Move(0, 3100, narrow, 600);
+  renderer.Sync();
+  for (Label* fitted : {&own, &cut}) {
+    auto* l = qobject_cast<QLabel*>(renderer.Widget(*fitted));
+    ASSERT_NE(l, nullptr);
+    EXPECT_TRUE(l->font().pixelSize() < design || l->font().stretch() != QFont::AnyStretch) << fitted->name();
+    EXPECT_LE(l->fontMetrics().horizontalAdvance(QString::fromStdString(line)), l->width()) << fitted->name();
+  }
+  for (Label* other : {&roomy, &paragraph}) {
+    QWidget* w = renderer.Widget(*other);
+    EXPECT_EQ(w->font().pixelSize(), design) << other->name();
+    EXPECT_EQ(w->font().stretch(), QFont::AnyStretch) << other->name();
+  }
+}
+
 // A tab strip whose captions fit its width in the design's font shows
 // every tab whole, without scroll buttons: the captions are drawn
 // condensed or smaller where this machine's font is wider. Captions that
