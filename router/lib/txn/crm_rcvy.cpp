@@ -440,7 +440,9 @@ void crm_backend::process_next_tx(crm_kr_block* k, const crm_rec_rsp_view_t& v) 
   }
   // 7. Nothing for a server to do, or its first message.
   if (!v.data || (k->kr_state != crm_krs_shd_rec && t->jnl_state == crm_tkj_pri_done)) {
-    if (t->jnl_state != crm_tkj_voted && t->jnl_state != crm_tkj_abort) crmbe_set_betb_state(b, crm_bts_commit);
+    // (One that never voted has no outcome: the routers give it, as above.)
+    if (t->jnl_state != crm_tkj_voted && t->jnl_state != crm_tkj_abort && t->jnl_state != crm_tkj_enq)
+      crmbe_set_betb_state(b, crm_bts_commit);
     set_sr_state(t, crm_srs_abort);
     crm_prt_move(k->kr_id, t->sr_state, crm_srs_done);
     t->sr_state = crm_srs_done;

@@ -4046,6 +4046,23 @@ class Recovery : public CrmBackend {
     r->nr_kr_enqs = 1;
     r->nr_tx_enqs = nr_tx_enqs;
   }
+  // Transaction 4's one-message part of entry {7, 9} answered as never
+  // voted (ENQ), with its message `text` or (null) without one.
+  void AnswerNeverVotedPart(const char* text) {
+    crm_rec_rsp_msg_t r{};
+    ASSERT_NO_FATAL_FAILURE(StartRecoveryOf(4, &r));
+    r.qry.jnl_entry = jnl_je_id_t{7, 9};
+    r.qry.state = crm_tkj_enq;
+    r.qry.next_ctxt = 5;
+    r.first_kr_enq = 1;
+    r.nr_kr_enqs = 1;
+    r.nr_tx_enqs = 1;
+    const std::vector<uint8_t> m =
+        text ? crm_build_rec_rsp(r, text, uint32_t(strlen(text)), "%C") : crm_build_rec_rsp(r, nullptr, 0, nullptr);
+    crm_rec_rsp_view_t v;
+    ASSERT_TRUE(crm_read_rec_rsp(m.data(), m.size(), &v));
+    be_.rec_answer(kFac, QBX_STS_OK, v);
+  }
   void Flush() {
     Port port;
     crm_backend scratch(&port);
@@ -5082,19 +5099,7 @@ TEST_F(Recovery, AFinishedPartWithoutAFirstMessageNumberIsTheSameEntrysPartAgain
 // yet: it runs on a server and votes, and the routers decide; it is not
 // committed on its own.
 TEST_F(Recovery, APartAnsweredAsNeverVotedWaitsForTheRoutersOutcome) {
-  crm_rec_rsp_msg_t r{};
-  ASSERT_NO_FATAL_FAILURE(StartRecoveryOf(4, &r));
-  r.qry.jnl_entry = jnl_je_id_t{7, 9};
-  r.qry.state = crm_tkj_enq;
-  r.qry.next_ctxt = 5;
-  r.first_kr_enq = 1;
-  r.nr_kr_enqs = 1;
-  r.nr_tx_enqs = 1;
-  const std::string text = "unvoted";
-  const std::vector<uint8_t> m = crm_build_rec_rsp(r, text.data(), uint32_t(text.size()), "%C");
-  crm_rec_rsp_view_t v;
-  ASSERT_TRUE(crm_read_rec_rsp(m.data(), m.size(), &v));
-  be_.rec_answer(kFac, QBX_STS_OK, v);
+  ASSERT_NO_FATAL_FAILURE(AnswerNeverVotedPart("unvoted"));
   ASSERT_NE(Block(4), nullptr);
   EXPECT_NE(Block(4)->state, crm_bts_commit);
   EXPECT_EQ(port_.Of(crm_tr_vreq_from_be).size(), 1u) << "the routers are asked";
@@ -5107,6 +5112,20 @@ TEST_F(Recovery, APartAnsweredAsNeverVotedWaitsForTheRoutersOutcome) {
   // Its vote goes to the journal it came from.
   EXPECT_EQ(rec_.queries.back().code, crm_rqm_write_jnl);
   EXPECT_EQ(rec_.queries.back().state, crm_tkj_voted);
+}
+
+// The same journal state answered without a message (which a journal's
+// node that holds the part never sends: a part that never voted has its
+// messages) gives nothing for a server to run, and no outcome either: the
+// transaction is not committed on its own, the routers are asked.
+TEST_F(Recovery, APartAnsweredAsNeverVotedWithoutAMessageIsNotCommitted) {
+  ASSERT_NO_FATAL_FAILURE(AnswerNeverVotedPart(nullptr));
+  ASSERT_NE(Block(4), nullptr);
+  EXPECT_NE(Block(4)->state, crm_bts_commit);
+  EXPECT_EQ(port_.Of(crm_tr_vreq_from_be).size(), 1u) << "the routers are asked";
+  EXPECT_TRUE(ServerTexts().empty()) << "nothing for a server to run";
+  const std::vector<int32_t> types = TypesOf(4);
+  EXPECT_EQ(std::count(types.begin(), types.end(), 7), 0) << "no commit without the routers";
 }
 
 TEST_F(Recovery, TheAnswerForAReplacedPartsEntryIsTheReplacedParts) {
