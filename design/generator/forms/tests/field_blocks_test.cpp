@@ -217,5 +217,101 @@ TEST_F(FieldRules, TheValidationRegionTemplateGetsItsInnerBlocks) {
             "'(* _..Zpost_bas__qty_MESSAGE_ *)\r\n    iOk = False\r\n    End If\r\n");
 }
 
+// The protected-when piece with its names put in and the field's enabled
+// condition in its PROT_WHEN region; without the flag or the piece nothing,
+// and a piece without the end line gets the condition in front of it.
+TEST_F(FieldRules, TheProtectedWhenRegionTemplateHoldsTheEnabledCondition) {
+  Column("item", "code", {{DATA_TYPE, "A"}});
+  const int f = Rule("status", "A", "@ITEM.CODE='S'", ACCESS_TEST);
+  d.ScreenFieldIndex[f].protected_flag = "Y";
+  const std::string condition =
+      "             If (Trim$(ordc_GetVal(\"DATA\", \"item\", \"code\", t_curr_indx)) <> Trim$(\"S\")) Then";
+  pieces.BFRMProtectedWhenText =
+      "    ' Z_MTAB_A80_Z Z_TNAME_Z.Z_CNAME_Z\r\n'(* _Zpost_Z_FNAME_FORM_Z_PROT_WHEN.._ *)\r\n    old line\r\n"
+      "'(* _..Zpost_Z_FNAME_FORM_Z_PROT_WHEN_ *)\r\n       z_fname_form_z.Enabled = False\r\n    End If";
+  EXPECT_EQ(EditMTABProtectedWhen(S(), f),
+            "    ' ord orders.status\r\n'(* _Zpost_status_PROT_WHEN.._ *)\r\n" + condition +
+                "\r\n'(* _..Zpost_status_PROT_WHEN_ *)\r\n       status.Enabled = False\r\n    End If");
+  EXPECT_NE(trace.find("\r\nEditMTABProtectedWhen, Index ' 1'\r\nEditMTABPostFldProtWhen, Index ' 1'"), std::string::npos)
+      << trace;
+  pieces.BFRMProtectedWhenText = "'(* _Zpost_Z_FNAME_FORM_Z_PROT_WHEN.._ *)\r\n    old line";
+  EXPECT_EQ(EditMTABProtectedWhen(S(), f), condition + "\r\n'(* _Zpost_status_PROT_WHEN.._ *)\r\n    old line");
+  d.ScreenFieldIndex[f].protected_flag = "N";
+  EXPECT_EQ(EditMTABProtectedWhen(S(), f), "");
+  d.ScreenFieldIndex[f].protected_flag = "Y";
+  pieces.BFRMProtectedWhenText.clear();
+  EXPECT_EQ(EditMTABProtectedWhen(S(), f), "");
+}
+
+// Which piece a region template takes by module kind, version and check,
+// and what it replaces: under VB432 a select-table form has no existence or
+// rule piece, the data type check names only the control, the validation
+// text keeps its inner regions and gets the list control's name.
+TEST_F(FieldRules, RegionTemplatesByModuleKindAndVersion) {
+  struct Case {
+    const char *job, *version, *check, *type;
+    std::string (*region)(const FormScope&, int);
+    const char* text;
+  };
+  const Case cases[] = {
+      // A piece without the markers of its inner regions gets their blocks
+      // in front of it.
+      {"S_TAB", "VB4", "CHK", "A", &EditMTABValidation,
+       "                Call ordc_GetRecord(\"READ_RELATED\", t_curr_indx, \"\", 0)\r\n"
+       "                   MsgBox \"\", MB_ICONEXCLAMATION, \"Form: \" + t_curr_form.Caption\r\n"
+       "s-io ord orders qty f_qty"},
+      {"S_TAB", "VB432", "CHK", "A", &EditMTABValidation, ""},
+      {"S_TAB", "VB432", "IF", "A", &EditMTABValidation, ""},
+      {"S_TAB", "VB432", "LOV", "A", &EditMTABValidation, "s-lov ord orders qty f_qty f_qty"},
+      {"M_TAB", "VB432", "LOV", "A", &EditMTABValidation, "m-lov ord orders qty f_qty f_qty"},
+      {"M_TAB", "VB432", "IF", "A", &EditMTABValidation, "m-if ord orders qty f_qty f_qty"},
+      {"M_TAB", "VB4", "NONE", "A", &EditMTABValidation, ""},
+      {"M_TAB", "VB432", "NONE", "N", &EditMTABCheckDatatype, "m-num Z_MTAB_A80_Z Z_TNAME_Z Z_CNAME_Z f_qty"},
+      {"S_TAB", "VB4", "NONE", "D", &EditMTABCheckDatatype, "s-date ord orders qty f_qty"},
+      {"S_TAB", "VB4", "NONE", "A", &EditMTABCheckDatatype, ""},
+  };
+  Column("orders", "qty", {{DATA_TYPE, "N"}});
+  const int f = Field("orders", "qty", "I", "TBOX", "5", "0", "0", "1");
+  reader::ScreenField& field = d.ScreenFieldIndex[f];
+  field.control_name = "f_qty";
+  const char* names = " Z_STAB_A80_Z Z_TNAME_Z Z_CNAME_Z Z_FNAME_FORM_Z";
+  const char* master = " Z_MTAB_A80_Z Z_TNAME_Z Z_CNAME_Z Z_FNAME_FORM_Z";
+  pieces.SBFRMIoCheckText = std::string("s-io") + names;
+  pieces.SBFRMValidCheckText = std::string("s-if") + names;
+  pieces.SBFRMLovCheckText = std::string("s-lov") + names + " Z_FNAME_LOV_FORM_Z";
+  pieces.SBFRMDateCheckText = std::string("s-date") + names;
+  pieces.BFRMLovCheckText = std::string("m-lov") + master + " Z_FNAME_LOV_FORM_Z";
+  pieces.BFRMValidCheckText = std::string("m-if") + master + " Z_FNAME_LOV_FORM_Z";
+  pieces.BFRMNumCheckText = std::string("m-num") + master;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.job) + " " + c.version + " " + c.check + " " + c.type);
+    d.job.JobKind = c.job;
+    d.job.gVsModalFlag = "N";
+    d.settings.TemplateVersion = c.version;
+    field.check_kind = c.check;
+    field.data_type = c.type;
+    EXPECT_EQ(c.region(S(), f), c.text);
+  }
+}
+
+// A validation piece without the end line of its MESSAGE region: the
+// message follows the existence check, both in front of the check's end
+// line.
+TEST_F(FieldRules, AValidationPieceWithoutAnEndLineKeepsBothBlocks) {
+  Column("orders", "item", {{DATA_TYPE, "A"}, {TARGET_TABLE, "ITEM"}, {ERROR_MESSAGE, "No item"}});
+  const int f = Field("orders", "item", "I", "TBOX", "5", "0", "0", "1");
+  d.ScreenFieldIndex[f].control_name = "bas__item";
+  d.ScreenFieldIndex[f].check_kind = "CHK";
+  d.ScreenFieldIndex[f].ext_form = "0";
+  pieces.BFRMIoCheckText =
+      "'(* _Zpost_Z_FNAME_FORM_Z_CHK_EXIST.._ *)\r\n'(* _..Zpost_Z_FNAME_FORM_Z_CHK_EXIST_ *)\r\n"
+      "'(* _Zpost_Z_FNAME_FORM_Z_MESSAGE.._ *)\r\n    End If";
+  EXPECT_EQ(EditMTABValidation(S(), f),
+            "'(* _Zpost_bas__item_CHK_EXIST.._ *)\r\n"
+            "                Call ordc_GetRecord(\"READ_RELATED\", t_curr_indx, \"item\", 0)\r\n"
+            "                   MsgBox \"No item\", MB_ICONEXCLAMATION, \"Form: \" + t_curr_form.Caption\r\n"
+            "'(* _..Zpost_bas__item_CHK_EXIST_ *)\r\n'(* _Zpost_bas__item_MESSAGE.._ *)\r\n    End If");
+}
+
 }  // namespace
 }  // namespace generator::forms

@@ -112,6 +112,36 @@ TEST_F(SelectHandlers, ProceduresAreAddedToTheEntityClassOnlyForNewProperties) {
   EXPECT_EQ(ctx.EmitTrace, "\r\nEditSTABCBASInsertProc, File '" + path().string() + "'");
 }
 
+// A range selection on orders.order_date: a pair for the from-value and one
+// for the to-value, named from the column's own table; the modal find form
+// replaces its own module word, the select list its own.
+TEST_F(SelectHandlers, ARangeSelectionGetsAFromAndAToProperty) {
+  d.ScreenFieldIndex[1].prop_flag = "N";
+  reader::ColDefRow c{};
+  c[reader::coldef::TABLE_NAME] = "ORDERS";
+  c[reader::coldef::COLUMN_NAME] = "order_date";
+  const int link = d.ColDefIndex.Append(c);
+  for (const char* table : {"tsel", "tse2"}) {
+    reader::ScreenField f;
+    f.table = table;
+    f.column = "order_date";
+    f.coldef_link = link;
+    f.prop_flag = "Y";
+    d.ScreenFieldIndex.Append(f);
+  }
+  ctx.pieces.SDCLSGetProperty = "Get F_Z_TNAME_Z_Z_CNAME_Z ZxSTABxA90xZ ZxSTABFIxA90xZ Z_TNAME_Z";
+  ctx.pieces.SDCLSLetProperty = "Let F_Z_TNAME_Z_Z_CNAME_Z ZxSTABxA90xZ ZxSTABFIxA90xZ Z_TNAME_Z_Z_CNAME_Z Z_TNAME_Z.Z_CNAME_Z";
+  d.job.ModulePrefix = "cu_s";
+  EXPECT_EQ(Call("InsertSDCLS", "INSERT_PROC", ""),
+            "Get F_orders_order_date CUxS ZxSTABFIxA90xZ Z_TNAME_Z\r\n"
+            "Let F_orders_order_date CUxS ZxSTABFIxA90xZ orders_order_date orders.order_date\r\n"
+            "Get T_orders_order_date CUxS ZxSTABFIxA90xZ Z_TNAME_Z\r\n"
+            "Let T_orders_order_date CUxS ZxSTABFIxA90xZ orders_order_date orders.order_date\r\n");
+  d.job.gVsModalFlag = "Y";
+  const std::string modal = Call("InsertSDCLS", "INSERT_PROC", "");
+  EXPECT_EQ(modal.substr(0, modal.find("\r\n")), "Get F_orders_order_date ZxSTABxA90xZ CUxS Z_TNAME_Z");
+}
+
 TEST_F(SelectHandlers, TheSelectFormEditsItsCaptionAndGridColumnsInTheLineOnly) {
   d.ModuleDefIndex[1][reader::moddef::SCREEN_HEADING] = "Find \"Customer\"";
   line = "   Caption         =   \"Select List\"";
