@@ -66,6 +66,24 @@ bool HasParts(const crm_be_tx_block* b) {
   return false;
 }
 
+// A part of the transaction has not voted yet, or its vote record is not
+// on disk yet (a shadow secondary's part, which votes with its primary's
+// number, counts as voted).
+bool VoteIncomplete(const crm_be_tx_block* b) {
+  for (auto& t : b->tkbs)
+    if (!t->doomed &&
+        ((t->jnl_state == crm_tkj_enq && t->kr_state != crm_krs_sec_act) || t->flush_for == crm_tkj_voted))
+      return true;
+  return false;
+}
+
+// A part's commit record waits for the disk, or for room in the journal.
+bool CommitRecordWaits(const crm_be_tx_block* b) {
+  for (auto& t : b->tkbs)
+    if (!t->doomed && (t->flush_for == crm_tkj_commit || t->commit_held)) return true;
+  return false;
+}
+
 }  // namespace
 
 bool crm_read_sr_request(uint32_t evtcod, const void* body, size_t len, crm_sr_request* out) {
@@ -1314,21 +1332,19 @@ void crm_backend::check_vote_complete(crm_be_tx_block* b) {
               crm_tid_text(b->tb_txdx.tx_id).c_str());
     return;
   }
+  if (VoteIncomplete(b)) return;
+  // Nor does the transaction's vote go while a commit record waits for the
+  // disk (or for room in the journal): a vote showing the commit could
+  // otherwise reach the router before the commit is durable here. The
+  // votes go when the last such record is written.
+  if (CommitRecordWaits(b)) {
+    b->vote_after_flush = true;
+    return;
+  }
   uint32_t reason = 0, count = 0;
   bool alone = true;
   for (auto& t : b->tkbs) {
     if (t->doomed) continue;
-    if (t->jnl_state == crm_tkj_enq && t->kr_state != crm_krs_sec_act) return;
-    // (Its vote counts once its record is on disk; flush_done checks again.)
-    if (t->flush_for == crm_tkj_voted) return;
-    // Nor does the transaction's vote while a commit record waits for the
-    // disk (or for room in the journal): a vote showing the commit could
-    // otherwise reach the router before the commit is durable here. The
-    // votes go when the last such record is written.
-    if (t->flush_for >= 0 || t->commit_held) {
-      b->vote_after_flush = true;
-      return;
-    }
     reason |= t->rsnsts;
     const uint32_t ks = t->kr_state;
     if (ks == crm_krs_sec_act || ks == crm_krs_shd_rec ||
@@ -1342,9 +1358,10 @@ void crm_backend::check_vote_complete(crm_be_tx_block* b) {
     commit_tx(b);
     // The router hears of a commit decided here once it is on disk (a
     // held one once its record is written and flushed).
-    for (auto& t : b->tkbs)
-      if (!t->doomed && (t->flush_for == crm_tkj_commit || t->commit_held)) b->vote_after_flush = true;
-    if (b->vote_after_flush) return;
+    if (CommitRecordWaits(b)) {
+      b->vote_after_flush = true;
+      return;
+    }
   } else {
     crmbe_set_betb_state(b, crm_bts_vote);
   }
@@ -1353,10 +1370,10 @@ void crm_backend::check_vote_complete(crm_be_tx_block* b) {
 }
 
 void crm_backend::send_votes_after_commit_written(crm_be_tx_block* b) {
-  if (!b->vote_after_flush) return;
-  for (auto& tp : b->tkbs)
-    if (!tp->doomed && (tp->flush_for == crm_tkj_commit || tp->commit_held)) return;
+  if (!b->vote_after_flush || CommitRecordWaits(b)) return;
   b->vote_after_flush = false;
+  // A part that came meanwhile and has not voted sends them with its vote.
+  if (VoteIncomplete(b)) return;
   send_tx_state(b);
 }
 

@@ -1194,6 +1194,20 @@ class CrmBackendJournal : public CrmBackend {
     CrmBackend::SetUp();
     be_.set_journal(&jnl_);
   }
+  // Transaction 1's message "m" (of `nr_tx_enqs`) voted here, and the
+  // router's commit came while the journal was full: the commit record is
+  // held, and the journal has room again for what comes next.
+  void CommitWithItsRecordHeld(uint32_t nr_tx_enqs) {
+    Enq(1, 1, "m");
+    Vreq(nr_tx_enqs);
+    be_.accept_from_server(Sr());
+    jnl_.Flush(be_);
+    ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
+    jnl_.Fill();
+    be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+    ASSERT_EQ(ServerTypes().back(), 4) << "the commit is held";
+    jnl_.Unfill();
+  }
   TestJournal jnl_;
 };
 
@@ -1778,15 +1792,7 @@ TEST_F(CrmBackendJournal, ACommitDecidedHereIsReportedOnlyOnceItsHeldRecordIsOnD
 // votes go, once.
 TEST_F(CrmBackendJournal, NoVoteShowsACommitWhoseRecordIsStillHeld) {
   be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
-  Enq(1, 1, "m");
-  Vreq(3);
-  be_.accept_from_server(Sr());
-  jnl_.Flush(be_);
-  ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
-  jnl_.Fill();
-  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
-  EXPECT_EQ(ServerTypes().back(), 4) << "the commit is held";
-  jnl_.Unfill();
+  CommitWithItsRecordHeld(3);
   Enq(2, 2, "late", 1, kKr2);
   Vreq(3);
   ASSERT_EQ(ServerTypes(kSrv2Ch).back(), 4);
@@ -1805,6 +1811,34 @@ TEST_F(CrmBackendJournal, NoVoteShowsACommitWhoseRecordIsStillHeld) {
     jnl_.Flush(be_);
   }
   EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), 3u) << "sent once";
+}
+
+// The same with two late parts, of which one votes while the commit record
+// is held and the other has not voted when that record is written: the
+// votes wait for the last part's vote, as they would without the held
+// record, and no vote of a part still unvoted goes to the router.
+TEST_F(CrmBackendJournal, VotesHeldForACommitRecordWaitForEveryPartsVote) {
+  constexpr uint32_t kKr3 = 0x01000003, kSrv3Ch = 0x00010003;
+  be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
+  be_.add_server(kFac, kKr3, kSrvIpc, kSrv3Ch, 78, 0);
+  CommitWithItsRecordHeld(4);
+  Enq(2, 2, "late", 1, kKr2);
+  Enq(3, 3, "later", 1, kKr3);
+  Vreq(4);
+  ASSERT_EQ(ServerTypes(kSrv2Ch).back(), 4);
+  ASSERT_EQ(ServerTypes(kSrv3Ch).back(), 4);
+  be_.accept_from_server(Sr(1, kSrv3Ch));
+  jnl_.Flush(be_);  // the last part's vote is on disk, the middle one has none
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
+  be_.scan();  // the held record is written
+  jnl_.Flush(be_);
+  EXPECT_EQ(ServerTypes().back(), 7);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u) << "no vote while a part has not voted";
+  be_.accept_from_server(Sr(1, kSrv2Ch));
+  jnl_.Flush(be_);
+  std::vector<crm_msg_view_t> votes = port_.Of(crm_tr_vote_from_be);
+  ASSERT_EQ(votes.size(), 4u);
+  for (size_t i = 1; i < votes.size(); ++i) EXPECT_NE(votes[i].vote.state, crm_tkj_enq) << i;
 }
 
 // What never voted, or aborted, is not taken up at a restart: its records go.
