@@ -949,7 +949,15 @@ qbx_status_t crm_backend::journal(crm_tx_kr_block* t, uint32_t cls, const crm_by
   if (!journaled()) return QBX_STS_OK;
   crm_be_tx_block* b = t->betb_ptr;
   // (A message or distributed-transaction record may start the entry.)
-  if (cls != crm_jnl_enq && cls != crm_jnl_dtx && jnl_je_id_is_zero(&t->jnl_entry)) return QBX_STS_JOUOVERFL;
+  if (cls != crm_jnl_enq && cls != crm_jnl_dtx && jnl_je_id_is_zero(&t->jnl_entry)) {
+    // Its first message could not be written. A read-only part, which goes
+    // on without it, goes on without its other records too; the operator
+    // hears of each but an abort. Any other part's record that cannot be
+    // written is a failure: what it records would be lost.
+    if (!t->read_only) return QBX_STS_JOUOVERFL;
+    if (cls != crm_jnl_abort) port_->report_tx_error(QBX_STS_JOUOVERFL, b->tb_txdx);
+    return QBX_STS_OK;
+  }
   const qbx_status_t sts = jnl_->write_pieces(&t->jnl_entry, b->tb_txdx, b->fac_id, cls, pieces, n);
   if (QBX_STATUS_FAILED(sts)) {
     ERR_TRACE(kSbs, "crmbe_journal?record class %u of TX %s not written, sts %d", cls,

@@ -3005,6 +3005,32 @@ TEST_F(CrmSecondaryFlush, AReadOnlyPartThatNeverGotAServerCommitsAtTheRoutersCom
   }
 }
 
+// The same read-only part, of a transaction of two messages, when the
+// journal could not take its message: the part goes on without records.
+// Its vote and commit are not written, each is reported to the operator as
+// a journal overflow, and the transaction commits.
+TEST_F(CrmSecondaryFlush, AReadOnlyPartWhoseMessageWasNotJournalledGoesOnWithoutRecords) {
+  Role(crm_krs_sec_act);
+  crm_msg_hdr_t h = Hdr(crm_be_enq_from_tr, 42);
+  h.rsnsts = CRM_F_READONLY;
+  jnl_.full = true;
+  be_.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 1}, "r", "")), kTr);
+  jnl_.full = false;
+  Vreq(2, 42);
+  Commit(42);
+  jnl_.Flush(be_);
+  ASSERT_NE(Block(42), nullptr);
+  EXPECT_EQ(Block(42)->state, crm_bts_commit);
+  ASSERT_EQ(Block(42)->tkbs.size(), 1u);
+  EXPECT_EQ(Tkb(42)->jnl_state, crm_tkj_done);
+  EXPECT_EQ(be_.counters(kFac).tx_rejects, 0u);
+  EXPECT_TRUE(jnl_.written.empty());
+  EXPECT_EQ(port_.reports, (std::vector<qbx_status_t>{QBX_STS_JOUOVERFL, QBX_STS_JOUOVERFL}));
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 42))), kTr);
+  jnl_.Flush(be_);
+  EXPECT_EQ(Block(42), nullptr);
+}
+
 TEST_F(CrmSecondaryFlush, AVoteFarAheadWaitsForTheNextFlush) {
   struct Case {
     const char* name;
