@@ -244,8 +244,7 @@ void crm_backend::recover_krb_txs(crm_kr_block* k, const std::vector<crm_server_
   uint32_t high_csn = 0;
   for (crm_tx_kr_block* t : tkbs_of(k)) {
     if (!t->srb_ptr || !is_dead(t->srb_ptr) || t->jnl_state == crm_tkj_enq) continue;
-    ERR_TRACE(kSbs, "recover_krb_txs?voted TX found on dead server, TX %s",
-              crm_tid_text(t->betb_ptr->tb_txdx.tx_id).c_str());
+    ERR_TRACE(kSbs, "recover_krb_txs?voted TX found on dead server");
     if (!dead_voted || crm_csn_below(high_csn, t->commit_seq_nr)) high_csn = t->commit_seq_nr;
     dead_voted = true;
   }
@@ -345,10 +344,10 @@ void crm_backend::req_replay_or_recovery(crm_tx_kr_block* t) {
   if (t->sr_state == crm_srs_abort || t->sr_state == crm_srs_done) return;
   if (t->jnl_state == crm_tkj_enq) {
     if (crm_kr_kind(k->kr_id) == crm_kind_be_callout) {
-      ERR_TRACE(kSbs, "req_replay_or_recovery?all KR (BE callout) servers died, unvoted, aborting TX %s", tid.c_str());
+      ERR_TRACE(kSbs, "req_replay_or_recovery?all KR (BE callout) servers died, unvoted, aborting");
       abort_tx(b, QBX_STS_REQCALLUN, 0);
     } else {
-      ERR_TRACE(kSbs, "req_replay_or_recovery?all KR servers died, unvoted, request replay of TX %s", tid.c_str());
+      ERR_TRACE(kSbs, "req_replay_or_recovery?all KR servers died, unvoted, request replay");
       request_tkb_replay(t);
     }
     t->doomed = true;

@@ -2650,6 +2650,45 @@ TEST_F(CrmBackendTrace, WhatIsLeftOutOrIgnoredIsTraced) {
 }
 
 // A transaction that goes with its facility is traced with its state's name.
+// What the backend does with the work of a dead server it traces in the
+// operator's words, each text the end of its line.
+TEST_F(CrmBackendTrace, TheWorkOfADeadServerIsTracedInItsOwnWords) {
+  constexpr uint32_t kCallOut = 0x04000005, kCoCh = 0x00010009, kSrvBCh = 0x00010007;
+  const struct {
+    const char* text;
+    std::function<void()> act;
+  } cases[] = {
+      {"recover_krb_txs?voted TX found on dead server",
+       [&] {
+         be_.add_server(kFac, kKr, kSrvIpc, kSrvBCh, 79, 0);
+         Enq(1, 1, "a", 1);
+         Vreq(1, 1);
+         be_.accept_from_server(Sr(1));
+         be_.remove_server(kSrvIpc, kSrvCh);  // the other server is left
+       }},
+      {"req_replay_or_recovery?all KR servers died, unvoted, request replay",
+       [&] {
+         Enq(1, 1, "b", 2);
+         be_.remove_server(kSrvIpc, kSrvBCh);
+       }},
+      {"req_replay_or_recovery?all KR (BE callout) servers died, unvoted, aborting",
+       [&] {
+         port_.be_callout = true;
+         be_.add_server(kFac, kCallOut, kSrvIpc, kCoCh, 79, 0);
+         Enq(1, 1, "c", 3);
+         be_.remove_server(kSrvIpc, kCoCh);
+         port_.be_callout = false;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    trace_.Since();
+    c.act();
+    const std::vector<std::string> lines = trace_.Since();
+    EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {c.text})) << netcfg_testing::TraceCapture::Joined(lines);
+  }
+}
+
 TEST_F(CrmBackendTrace, ATransactionGoneWithItsFacilityIsTracedWithItsStatesName) {
   Enq(1, 1, "m", 1);
   trace_.Since();

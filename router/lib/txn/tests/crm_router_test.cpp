@@ -1582,6 +1582,33 @@ TEST_F(CrmRouter, AnIncompleteVoteAsksForAReplayOfAPartTheRouterKnowsToo) {
   }
 }
 
+// A backend's loss, or the loss of one of its partitions, that leaves a
+// transaction to be replayed is traced in the operator's words, each text
+// the end of its line.
+TEST_F(CrmRouter, AReplayForALostBackendOrPartitionIsTraced) {
+  router_test::StartKernel();
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("CRM<*"));
+  const struct {
+    const char* text;
+    std::function<void()> lose;
+  } cases[] = {
+      {"crmtr_ncf_evt?BE loss, request replay", [&] { router_.ncf_event(8, kFac, kBe1); }},
+      {"crmtr_rsc_evt?BE partition loss, request replay", [&] { router_.partition_lost(kFac, kBe1, kKr1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    router_.blocks().clear();
+    Enq(1, "A1");
+    trace.Since();
+    c.lose();
+    const std::vector<std::string> lines = trace.Since();
+    EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {c.text})) << netcfg_testing::TraceCapture::Joined(lines);
+  }
+  trace.Stop();
+}
+
 // What the router sends to a frontend or backend whose link is lost goes
 // nowhere and leaves a trace line, as any send to no node.
 TEST_F(CrmRouter, WhatGoesToANodeWhoseLinkIsLostIsTraced) {
