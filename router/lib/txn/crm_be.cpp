@@ -1081,7 +1081,12 @@ void crm_backend::flush_done(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t 
   crm_tx_kr_block* t = nullptr;
   for (auto& tp : b->tkbs)
     if (tp->krb_ptr->kr_id == kr_id && tp->first_enq_nr == first_enq && tp->flush_for >= 0) t = tp.get();
-  if (!t) return;
+  if (!t) {
+    // The part went meanwhile (to a recovery block of this journal, with
+    // its records): votes that waited for its commit record go now.
+    send_votes_after_commit_written(b);
+    return;
+  }
   const int32_t what = t->flush_for;
   t->flush_for = -1;
   if (what == crm_tkj_voted) {

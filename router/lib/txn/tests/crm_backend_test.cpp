@@ -6611,6 +6611,34 @@ TEST_F(OwnJournal, AVotedTransactionWhoseLastServerEndsIsRecoveredWhenAServerCom
   EXPECT_EQ(TypesOn(kSrvCh, 1), (std::vector<int32_t>{0, 1, 4}));  // the first server never heard the outcome
 }
 
+// A transaction decided here whose one commit record waiting for the disk
+// is its backend call-out part's (the partition's vote is its commit): the
+// call-out's server ends before that record is on disk, and the part
+// becomes a recovery block of the own journal. Once the record is on disk
+// the router hears of the commit all the same.
+TEST_F(OwnJournal, ACommitWhosePartBecameARecoveryBlockIsReportedOnceOnDisk) {
+  constexpr uint32_t kCallOut = 0x04000001, kCoCh = 0x00010009;
+  Restart();
+  port_.be_callout = true;
+  be_.add_server(kFac, kCallOut, kSrvIpc, kCoCh, 79, 0);
+  Enq(1, 1, "m");
+  Vreq(1);
+  be_.accept_from_server(Sr());
+  be_.accept_from_server(Sr(1, kCoCh));
+  FlushOwn();  // the votes are on disk: committed here
+  ASSERT_NE(Block(), nullptr);
+  ASSERT_EQ(Block()->state, crm_bts_commit);
+  ASSERT_TRUE(VotesOf(1).empty()) << "the call-out's commit record is not on disk yet";
+  be_.remove_server(kSrvIpc, kCoCh);
+  ASSERT_NE(Block(), nullptr);
+  ASSERT_EQ(Block()->trbs.size(), 1u);
+  FlushOwn();
+  const std::vector<crm_msg_view_t> votes = VotesOf(1);
+  ASSERT_FALSE(votes.empty());
+  for (const crm_msg_view_t& v : votes) EXPECT_EQ(v.vote.state, crm_tkj_commit) << std::hex << v.vote.kr_id;
+  port_.be_callout = false;
+}
+
 // A part that voted and then ended aborted may be held prepared by a
 // server that outlived its engine. After the engine's restart it goes to a
 // server all the same: its first message marked uncertain, then the abort
