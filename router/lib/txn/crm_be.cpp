@@ -1382,10 +1382,9 @@ void crm_backend::check_vote_complete(crm_be_tx_block* b) {
 }
 
 void crm_backend::send_votes_after_commit_written(crm_be_tx_block* b) {
-  if (!b->vote_after_flush || CommitRecordWaits(b)) return;
+  // (A part that came meanwhile and has not voted sends them with its vote.)
+  if (!b->vote_after_flush || CommitRecordWaits(b) || VoteIncomplete(b)) return;
   b->vote_after_flush = false;
-  // A part that came meanwhile and has not voted sends them with its vote.
-  if (VoteIncomplete(b)) return;
   send_tx_state(b);
 }
 
