@@ -66,6 +66,24 @@ bool HasParts(const crm_be_tx_block* b) {
   return false;
 }
 
+// A part of the transaction has not voted yet, or its vote record is not
+// on disk yet (a shadow secondary's part, which votes with its primary's
+// number, counts as voted).
+bool VoteIncomplete(const crm_be_tx_block* b) {
+  for (auto& t : b->tkbs)
+    if (!t->doomed &&
+        ((t->jnl_state == crm_tkj_enq && t->kr_state != crm_krs_sec_act) || t->flush_for == crm_tkj_voted))
+      return true;
+  return false;
+}
+
+// A part's commit record waits for the disk, or for room in the journal.
+bool CommitRecordWaits(const crm_be_tx_block* b) {
+  for (auto& t : b->tkbs)
+    if (!t->doomed && (t->flush_for == crm_tkj_commit || t->commit_held)) return true;
+  return false;
+}
+
 }  // namespace
 
 bool crm_read_sr_request(uint32_t evtcod, const void* body, size_t len, crm_sr_request* out) {
@@ -226,8 +244,7 @@ void crm_backend::recover_krb_txs(crm_kr_block* k, const std::vector<crm_server_
   uint32_t high_csn = 0;
   for (crm_tx_kr_block* t : tkbs_of(k)) {
     if (!t->srb_ptr || !is_dead(t->srb_ptr) || t->jnl_state == crm_tkj_enq) continue;
-    ERR_TRACE(kSbs, "recover_krb_txs?voted TX found on dead server, TX %s",
-              crm_tid_text(t->betb_ptr->tb_txdx.tx_id).c_str());
+    ERR_TRACE(kSbs, "recover_krb_txs?voted TX found on dead server");
     if (!dead_voted || crm_csn_below(high_csn, t->commit_seq_nr)) high_csn = t->commit_seq_nr;
     dead_voted = true;
   }
@@ -327,10 +344,10 @@ void crm_backend::req_replay_or_recovery(crm_tx_kr_block* t) {
   if (t->sr_state == crm_srs_abort || t->sr_state == crm_srs_done) return;
   if (t->jnl_state == crm_tkj_enq) {
     if (crm_kr_kind(k->kr_id) == crm_kind_be_callout) {
-      ERR_TRACE(kSbs, "req_replay_or_recovery?all KR (BE callout) servers died, unvoted, aborting TX %s", tid.c_str());
+      ERR_TRACE(kSbs, "req_replay_or_recovery?all KR (BE callout) servers died, unvoted, aborting");
       abort_tx(b, QBX_STS_REQCALLUN, 0);
     } else {
-      ERR_TRACE(kSbs, "req_replay_or_recovery?all KR servers died, unvoted, request replay of TX %s", tid.c_str());
+      ERR_TRACE(kSbs, "req_replay_or_recovery?all KR servers died, unvoted, request replay");
       request_tkb_replay(t);
     }
     t->doomed = true;
@@ -931,7 +948,15 @@ qbx_status_t crm_backend::journal(crm_tx_kr_block* t, uint32_t cls, const crm_by
   if (!journaled()) return QBX_STS_OK;
   crm_be_tx_block* b = t->betb_ptr;
   // (A message or distributed-transaction record may start the entry.)
-  if (cls != crm_jnl_enq && cls != crm_jnl_dtx && jnl_je_id_is_zero(&t->jnl_entry)) return QBX_STS_JOUOVERFL;
+  if (cls != crm_jnl_enq && cls != crm_jnl_dtx && jnl_je_id_is_zero(&t->jnl_entry)) {
+    // Its first message could not be written. A read-only part, which goes
+    // on without it, goes on without its other records too; the operator
+    // hears of each but an abort. Any other part's record that cannot be
+    // written is a failure: what it records would be lost.
+    if (!t->read_only) return QBX_STS_JOUOVERFL;
+    if (cls != crm_jnl_abort) port_->report_tx_error(QBX_STS_JOUOVERFL, b->tb_txdx);
+    return QBX_STS_OK;
+  }
   const qbx_status_t sts = jnl_->write_pieces(&t->jnl_entry, b->tb_txdx, b->fac_id, cls, pieces, n);
   if (QBX_STATUS_FAILED(sts)) {
     ERR_TRACE(kSbs, "crmbe_journal?record class %u of TX %s not written, sts %d", cls,
@@ -1056,7 +1081,12 @@ void crm_backend::flush_done(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t 
   crm_tx_kr_block* t = nullptr;
   for (auto& tp : b->tkbs)
     if (tp->krb_ptr->kr_id == kr_id && tp->first_enq_nr == first_enq && tp->flush_for >= 0) t = tp.get();
-  if (!t) return;
+  if (!t) {
+    // The part went meanwhile (to a recovery block of this journal, with
+    // its records): votes that waited for its commit record go now.
+    send_votes_after_commit_written(b);
+    return;
+  }
   const int32_t what = t->flush_for;
   t->flush_for = -1;
   if (what == crm_tkj_voted) {
@@ -1314,21 +1344,19 @@ void crm_backend::check_vote_complete(crm_be_tx_block* b) {
               crm_tid_text(b->tb_txdx.tx_id).c_str());
     return;
   }
+  if (VoteIncomplete(b)) return;
+  // Nor does the transaction's vote go while a commit record waits for the
+  // disk (or for room in the journal): a vote showing the commit could
+  // otherwise reach the router before the commit is durable here. The
+  // votes go when the last such record is written.
+  if (CommitRecordWaits(b)) {
+    b->vote_after_flush = true;
+    return;
+  }
   uint32_t reason = 0, count = 0;
   bool alone = true;
   for (auto& t : b->tkbs) {
     if (t->doomed) continue;
-    if (t->jnl_state == crm_tkj_enq && t->kr_state != crm_krs_sec_act) return;
-    // (Its vote counts once its record is on disk; flush_done checks again.)
-    if (t->flush_for == crm_tkj_voted) return;
-    // Nor does the transaction's vote while a commit record waits for the
-    // disk (or for room in the journal): a vote showing the commit could
-    // otherwise reach the router before the commit is durable here. The
-    // votes go when the last such record is written.
-    if (t->flush_for >= 0 || t->commit_held) {
-      b->vote_after_flush = true;
-      return;
-    }
     reason |= t->rsnsts;
     const uint32_t ks = t->kr_state;
     if (ks == crm_krs_sec_act || ks == crm_krs_shd_rec ||
@@ -1342,9 +1370,10 @@ void crm_backend::check_vote_complete(crm_be_tx_block* b) {
     commit_tx(b);
     // The router hears of a commit decided here once it is on disk (a
     // held one once its record is written and flushed).
-    for (auto& t : b->tkbs)
-      if (!t->doomed && (t->flush_for == crm_tkj_commit || t->commit_held)) b->vote_after_flush = true;
-    if (b->vote_after_flush) return;
+    if (CommitRecordWaits(b)) {
+      b->vote_after_flush = true;
+      return;
+    }
   } else {
     crmbe_set_betb_state(b, crm_bts_vote);
   }
@@ -1353,9 +1382,8 @@ void crm_backend::check_vote_complete(crm_be_tx_block* b) {
 }
 
 void crm_backend::send_votes_after_commit_written(crm_be_tx_block* b) {
-  if (!b->vote_after_flush) return;
-  for (auto& tp : b->tkbs)
-    if (!tp->doomed && (tp->flush_for == crm_tkj_commit || tp->commit_held)) return;
+  // (A part that came meanwhile and has not voted sends them with its vote.)
+  if (!b->vote_after_flush || CommitRecordWaits(b) || VoteIncomplete(b)) return;
   b->vote_after_flush = false;
   send_tx_state(b);
 }

@@ -369,7 +369,7 @@ void crm_router::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
         }
       }
       if (deleted) {
-        ERR_TRACE(kSbs, "crmtr_ncf_evt?BE loss, request replay for TX %s", crm_tid_text(t->tb_txdx.tx_id).c_str());
+        ERR_TRACE(kSbs, "crmtr_ncf_evt?BE loss, request replay");
         request_replay(t);
       }
     } else if (event == 10 && (t->crp_in_prg || outcome_given_up(t) || waits_for_a_gone_backend(t))) {
@@ -405,7 +405,7 @@ void crm_router::partition_lost(ncf_fdb_t* fac, ncf_ndb_t* be, uint32_t kr_id) {
       return e.be_ndbptr == be && (kr_id == 0 || e.kr_id == kr_id) && e.be_state == crm_tkj_enq;
     });
     if (t->bles.size() == before) return;
-    ERR_TRACE(kSbs, "crmtr_rsc_evt?BE partition loss, request replay for TX %s", crm_tid_text(t->tb_txdx.tx_id).c_str());
+    ERR_TRACE(kSbs, "crmtr_rsc_evt?BE partition loss, request replay");
     request_replay(t);
   });
 }

@@ -1194,6 +1194,20 @@ class CrmBackendJournal : public CrmBackend {
     CrmBackend::SetUp();
     be_.set_journal(&jnl_);
   }
+  // Transaction 1's message "m" (of `nr_tx_enqs`) voted here, and the
+  // router's commit came while the journal was full: the commit record is
+  // held, and the journal has room again for what comes next.
+  void CommitWithItsRecordHeld(uint32_t nr_tx_enqs) {
+    Enq(1, 1, "m");
+    Vreq(nr_tx_enqs);
+    be_.accept_from_server(Sr());
+    jnl_.Flush(be_);
+    ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
+    jnl_.Fill();
+    be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+    ASSERT_EQ(ServerTypes().back(), 4) << "the commit is held";
+    jnl_.Unfill();
+  }
   TestJournal jnl_;
 };
 
@@ -1778,15 +1792,7 @@ TEST_F(CrmBackendJournal, ACommitDecidedHereIsReportedOnlyOnceItsHeldRecordIsOnD
 // votes go, once.
 TEST_F(CrmBackendJournal, NoVoteShowsACommitWhoseRecordIsStillHeld) {
   be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
-  Enq(1, 1, "m");
-  Vreq(3);
-  be_.accept_from_server(Sr());
-  jnl_.Flush(be_);
-  ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
-  jnl_.Fill();
-  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
-  EXPECT_EQ(ServerTypes().back(), 4) << "the commit is held";
-  jnl_.Unfill();
+  CommitWithItsRecordHeld(3);
   Enq(2, 2, "late", 1, kKr2);
   Vreq(3);
   ASSERT_EQ(ServerTypes(kSrv2Ch).back(), 4);
@@ -1805,6 +1811,34 @@ TEST_F(CrmBackendJournal, NoVoteShowsACommitWhoseRecordIsStillHeld) {
     jnl_.Flush(be_);
   }
   EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), 3u) << "sent once";
+}
+
+// The same with two late parts, of which one votes while the commit record
+// is held and the other has not voted when that record is written: the
+// votes wait for the last part's vote, as they would without the held
+// record, and no vote of a part still unvoted goes to the router.
+TEST_F(CrmBackendJournal, VotesHeldForACommitRecordWaitForEveryPartsVote) {
+  constexpr uint32_t kKr3 = 0x01000003, kSrv3Ch = 0x00010003;
+  be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
+  be_.add_server(kFac, kKr3, kSrvIpc, kSrv3Ch, 78, 0);
+  CommitWithItsRecordHeld(4);
+  Enq(2, 2, "late", 1, kKr2);
+  Enq(3, 3, "later", 1, kKr3);
+  Vreq(4);
+  ASSERT_EQ(ServerTypes(kSrv2Ch).back(), 4);
+  ASSERT_EQ(ServerTypes(kSrv3Ch).back(), 4);
+  be_.accept_from_server(Sr(1, kSrv3Ch));
+  jnl_.Flush(be_);  // the last part's vote is on disk, the middle one has none
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
+  be_.scan();  // the held record is written
+  jnl_.Flush(be_);
+  EXPECT_EQ(ServerTypes().back(), 7);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u) << "no vote while a part has not voted";
+  be_.accept_from_server(Sr(1, kSrv2Ch));
+  jnl_.Flush(be_);
+  std::vector<crm_msg_view_t> votes = port_.Of(crm_tr_vote_from_be);
+  ASSERT_EQ(votes.size(), 4u);
+  for (size_t i = 1; i < votes.size(); ++i) EXPECT_NE(votes[i].vote.state, crm_tkj_enq) << i;
 }
 
 // What never voted, or aborted, is not taken up at a restart: its records go.
@@ -2616,6 +2650,45 @@ TEST_F(CrmBackendTrace, WhatIsLeftOutOrIgnoredIsTraced) {
 }
 
 // A transaction that goes with its facility is traced with its state's name.
+// What the backend does with the work of a dead server it traces in the
+// operator's words, each text the end of its line.
+TEST_F(CrmBackendTrace, TheWorkOfADeadServerIsTracedInItsOwnWords) {
+  constexpr uint32_t kCallOut = 0x04000005, kCoCh = 0x00010009, kSrvBCh = 0x00010007;
+  const struct {
+    const char* text;
+    std::function<void()> act;
+  } cases[] = {
+      {"recover_krb_txs?voted TX found on dead server",
+       [&] {
+         be_.add_server(kFac, kKr, kSrvIpc, kSrvBCh, 79, 0);
+         Enq(1, 1, "a", 1);
+         Vreq(1, 1);
+         be_.accept_from_server(Sr(1));
+         be_.remove_server(kSrvIpc, kSrvCh);  // the other server is left
+       }},
+      {"req_replay_or_recovery?all KR servers died, unvoted, request replay",
+       [&] {
+         Enq(1, 1, "b", 2);
+         be_.remove_server(kSrvIpc, kSrvBCh);
+       }},
+      {"req_replay_or_recovery?all KR (BE callout) servers died, unvoted, aborting",
+       [&] {
+         port_.be_callout = true;
+         be_.add_server(kFac, kCallOut, kSrvIpc, kCoCh, 79, 0);
+         Enq(1, 1, "c", 3);
+         be_.remove_server(kSrvIpc, kCoCh);
+         port_.be_callout = false;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    trace_.Since();
+    c.act();
+    const std::vector<std::string> lines = trace_.Since();
+    EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {c.text})) << netcfg_testing::TraceCapture::Joined(lines);
+  }
+}
+
 TEST_F(CrmBackendTrace, ATransactionGoneWithItsFacilityIsTracedWithItsStatesName) {
   Enq(1, 1, "m", 1);
   trace_.Since();
@@ -2969,6 +3042,32 @@ TEST_F(CrmSecondaryFlush, AReadOnlyPartThatNeverGotAServerCommitsAtTheRoutersCom
     EXPECT_EQ(std::count_if(port_.apps.begin(), port_.apps.end(), [&](const AppMsg& a) { return a.tid == Tid(tx); }),
               0);
   }
+}
+
+// The same read-only part, of a transaction of two messages, when the
+// journal could not take its message: the part goes on without records.
+// Its vote and commit are not written, each is reported to the operator as
+// a journal overflow, and the transaction commits.
+TEST_F(CrmSecondaryFlush, AReadOnlyPartWhoseMessageWasNotJournalledGoesOnWithoutRecords) {
+  Role(crm_krs_sec_act);
+  crm_msg_hdr_t h = Hdr(crm_be_enq_from_tr, 42);
+  h.rsnsts = CRM_F_READONLY;
+  jnl_.full = true;
+  be_.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 1}, "r", "")), kTr);
+  jnl_.full = false;
+  Vreq(2, 42);
+  Commit(42);
+  jnl_.Flush(be_);
+  ASSERT_NE(Block(42), nullptr);
+  EXPECT_EQ(Block(42)->state, crm_bts_commit);
+  ASSERT_EQ(Block(42)->tkbs.size(), 1u);
+  EXPECT_EQ(Tkb(42)->jnl_state, crm_tkj_done);
+  EXPECT_EQ(be_.counters(kFac).tx_rejects, 0u);
+  EXPECT_TRUE(jnl_.written.empty());
+  EXPECT_EQ(port_.reports, (std::vector<qbx_status_t>{QBX_STS_JOUOVERFL, QBX_STS_JOUOVERFL}));
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 42))), kTr);
+  jnl_.Flush(be_);
+  EXPECT_EQ(Block(42), nullptr);
 }
 
 TEST_F(CrmSecondaryFlush, AVoteFarAheadWaitsForTheNextFlush) {
@@ -6529,6 +6628,34 @@ TEST_F(OwnJournal, AVotedTransactionWhoseLastServerEndsIsRecoveredWhenAServerCom
   own_jnl_.Flush(be_);
   EXPECT_TRUE(own_jnl_.OnDisk().empty());
   EXPECT_EQ(TypesOn(kSrvCh, 1), (std::vector<int32_t>{0, 1, 4}));  // the first server never heard the outcome
+}
+
+// A transaction decided here whose one commit record waiting for the disk
+// is its backend call-out part's (the partition's vote is its commit): the
+// call-out's server ends before that record is on disk, and the part
+// becomes a recovery block of the own journal. Once the record is on disk
+// the router hears of the commit all the same.
+TEST_F(OwnJournal, ACommitWhosePartBecameARecoveryBlockIsReportedOnceOnDisk) {
+  constexpr uint32_t kCallOut = 0x04000001, kCoCh = 0x00010009;
+  Restart();
+  port_.be_callout = true;
+  be_.add_server(kFac, kCallOut, kSrvIpc, kCoCh, 79, 0);
+  Enq(1, 1, "m");
+  Vreq(1);
+  be_.accept_from_server(Sr());
+  be_.accept_from_server(Sr(1, kCoCh));
+  FlushOwn();  // the votes are on disk: committed here
+  ASSERT_NE(Block(), nullptr);
+  ASSERT_EQ(Block()->state, crm_bts_commit);
+  ASSERT_TRUE(VotesOf(1).empty()) << "the call-out's commit record is not on disk yet";
+  be_.remove_server(kSrvIpc, kCoCh);
+  ASSERT_NE(Block(), nullptr);
+  ASSERT_EQ(Block()->trbs.size(), 1u);
+  FlushOwn();
+  const std::vector<crm_msg_view_t> votes = VotesOf(1);
+  ASSERT_FALSE(votes.empty());
+  for (const crm_msg_view_t& v : votes) EXPECT_EQ(v.vote.state, crm_tkj_commit) << std::hex << v.vote.kr_id;
+  port_.be_callout = false;
 }
 
 // A part that voted and then ended aborted may be held prepared by a

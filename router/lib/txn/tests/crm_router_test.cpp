@@ -1582,13 +1582,44 @@ TEST_F(CrmRouter, AnIncompleteVoteAsksForAReplayOfAPartTheRouterKnowsToo) {
   }
 }
 
+// The router's trace lines, read as they are written.
+class CrmRouterTrace : public CrmRouter {
+ protected:
+  void SetUp() override {
+    CrmRouter::SetUp();
+    router_test::StartKernel();
+    if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+    ASSERT_TRUE(trace.Start("CRM<*"));
+  }
+  void TearDown() override { trace.Stop(); }
+  netcfg_testing::TraceCapture trace;
+};
+
+// A backend's loss, or the loss of one of its partitions, that leaves a
+// transaction to be replayed is traced in the operator's words, each text
+// the end of its line.
+TEST_F(CrmRouterTrace, AReplayForALostBackendOrPartitionIsTraced) {
+  const struct {
+    const char* text;
+    std::function<void()> lose;
+  } cases[] = {
+      {"crmtr_ncf_evt?BE loss, request replay", [&] { router_.ncf_event(8, kFac, kBe1); }},
+      {"crmtr_rsc_evt?BE partition loss, request replay", [&] { router_.partition_lost(kFac, kBe1, kKr1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    router_.blocks().clear();
+    Enq(1, "A1");
+    trace.Since();
+    c.lose();
+    const std::vector<std::string> lines = trace.Since();
+    EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {c.text})) << netcfg_testing::TraceCapture::Joined(lines);
+  }
+}
+
 // What the router sends to a frontend or backend whose link is lost goes
 // nowhere and leaves a trace line, as any send to no node.
-TEST_F(CrmRouter, WhatGoesToANodeWhoseLinkIsLostIsTraced) {
-  router_test::StartKernel();
-  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
-  netcfg_testing::TraceCapture trace;
-  ASSERT_TRUE(trace.Start("CRM<*"));
+TEST_F(CrmRouterTrace, WhatGoesToANodeWhoseLinkIsLostIsTraced) {
   struct Case {
     const char* name;
     std::function<void()> before, send;
@@ -1632,7 +1663,6 @@ TEST_F(CrmRouter, WhatGoesToANodeWhoseLinkIsLostIsTraced) {
                             [&](const std::string& l) { return l.find(text) != std::string::npos; }))
         << netcfg_testing::TraceCapture::Joined(lines);
   }
-  trace.Stop();
 }
 
 // A key range being taken over gets no message of a transaction that it
