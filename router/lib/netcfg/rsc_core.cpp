@@ -26,6 +26,7 @@
 #include "router/lib/journal/jnl.h"
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_link_records.h"
+#include "router/lib/netcfg/ncf_msgs.h"
 #include "router/lib/netcfg/qrm_packet.h"
 #include "router/lib/netcfg/quo.h"
 #include "router/lib/netcfg/rsc.h"
@@ -82,6 +83,25 @@ std::vector<ncf_ndb_t*> Nodes(ncf_fdb_t* f, int subset, uint32_t selector, bool 
   }
   return out;
 }
+
+}  // namespace
+
+std::vector<ncf_ndb_t*> rsc_destination_list(ncf_fdb_t* f, uint32_t selector, uint32_t size) {
+  std::vector<ncf_ndb_t*> list(size + 1, nullptr);
+  const qbx_status_t sts = ncf_get_address_list(f, NCF_SUBSET_REACHABLE, selector, list.data(), size);
+  std::vector<ncf_ndb_t*> out;
+  if (sts == NCF_W_EMPTYLIST) return out;
+  // A list that does not hold every partner would leave some of them with
+  // an out-of-date view of this node.
+  if (QBX_STATUS_FAILED(sts)) KNL_DIE(err_get_message_text(sts, nullptr));
+  for (ncf_ndb_t* n : list) {
+    if (!n) break;
+    out.push_back(n);
+  }
+  return out;
+}
+
+namespace {
 
 void Query(ncf_fdb_t* f, std::vector<ncf_ndb_t*> to, const std::vector<uint8_t>& msg) {
   if (to.empty()) return;
@@ -325,8 +345,7 @@ void rsc_send_updmsk(ncf_fdb_t* f, uint32_t kind) {
       m.evtnamtab.insert(m.evtnamtab.end(), dp->dpb_evtnam.begin(), dp->dpb_evtnam.end());
     }
   }
-  Send(f, Nodes(f, NCF_SUBSET_REACHABLE, kind == 1 ? NCF_LD_CRTR : NCF_LD_ARB, false, kUpdMskListSize),
-       rsc_put_updmsk(m));
+  Send(f, rsc_destination_list(f, kind == 1 ? NCF_LD_CRTR : NCF_LD_ARB, kUpdMskListSize), rsc_put_updmsk(m));
 }
 
 bool rsc_updmsk_takes_name(const rsc_fad_t* d, bool requester, const std::string& name) {

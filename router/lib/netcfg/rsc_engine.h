@@ -216,6 +216,10 @@ void rsc_count_declaration(const rsc_dpb_t* d, rsc_decl_count_t what);
 // its older form. A message the query manager refuses stops the process
 // with the refusal's text.
 void rsc_send_qrmmsg(const std::vector<ncf_ndb_t*>& to, const std::vector<uint8_t>& msg, ncf_fdb_t* f);
+// The reachable partners of the facility with the role bit `selector`, at
+// most `size` - 1 of them: none when no node matches; any other failure of
+// the list stops the engine with the failure's text.
+std::vector<ncf_ndb_t*> rsc_destination_list(ncf_fdb_t* f, uint32_t selector, uint32_t size);
 void rsc_send_updmsk(ncf_fdb_t* f, uint32_t kind);
 // Whether the update mask of the facility's requesters (`requester`) or
 // servers still reaches its routers in one message once a declaration of

@@ -28,6 +28,9 @@ void rsc_core_startup(void);
 extern "C" __attribute__((weak)) void crm_add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl,
                                                      uint32_t channel, uint32_t pid, uint32_t flags);
 extern "C" __attribute__((weak)) void crm_remove_server(uint32_t ipchdl, uint32_t channel);
+// The end of a server channel in the transaction manager (its close record:
+// process id, IPC handle, channel, 0, facility, 0).
+extern "C" __attribute__((weak)) qbx_status_t crm_s_shutdown(int32_t sbs, int32_t evtcod, void* data, int32_t len);
 void rsc_forget_fad(ncf_fdb_t* f);
 void rsc_send_dclsts_to(ncf_fdb_t* f, ncf_ndb_t* to, uint32_t krid, qbx_status_t sts, uint32_t pst,
                         const knl_net_full_id_t* rvy, int32_t seq);
@@ -532,11 +535,17 @@ void rsc_handle_dclsts(const rsc_dclsts_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
       if (dp->ppb == p) gone.push_back(dp.get());
     for (rsc_dpb_t* dp : gone) {
       rsc_return_declare_status(*dp, f, m.status);
-      if (dp->dpb_flags & kDclSent)
+      if (dp->dpb_flags & kDclSent) {
+        // A server already at work ends as if its application had closed
+        // the channel: its transactions are recovered.
         ERR_TRACE(kSbs, "declare failed after succeeding!, telling CRM to kill servers for krid %d", m.krid);
-      // The transaction manager took every server of the partition when it
-      // was declared: none of them is given work any more.
-      if (crm_remove_server) crm_remove_server(dp->dpb_mhqid, dp->dpb_chan);
+        uint32_t close[6] = {dp->dpb_pid, dp->dpb_mhqid, dp->dpb_chan, 0, f->fdb_id, 0};
+        if (crm_s_shutdown) crm_s_shutdown(env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, close, sizeof close);
+      } else if (crm_remove_server) {
+        // The transaction manager holds the server from its declaration on,
+        // though it gives it no work before the confirmation: it goes too.
+        crm_remove_server(dp->dpb_mhqid, dp->dpb_chan);
+      }
       RemoveDpb(d, dp);
     }
     return;
@@ -747,7 +756,7 @@ static void RemoveDpb(rsc_fad_t* d, rsc_dpb_t* dp) {
   ERR_TRACE(kSbs, "deallocating PPB for KRID %d", p->ppb_krid);
   // The routers forget the partition's server class, a call-out one's too.
   ERR_TRACE(kSbs, "RSC_SEND_DELSCL() called, facility %s, krid %d", f->fdb_f_name, p->ppb_krid);
-  std::vector<ncf_ndb_t*> trs = Nodes(f, NCF_SUBSET_REACHABLE, NCF_LD_ARB);
+  std::vector<ncf_ndb_t*> trs = rsc_destination_list(f, NCF_LD_ARB, 512);
   if (!trs.empty()) rsc_send_qrmmsg(trs, rsc_put_delscl(p->ppb_krid), f);
   rsc_free_krid(p->ppb_krid);
   d->ppbs.erase(std::remove_if(d->ppbs.begin(), d->ppbs.end(), [p](auto& x) { return x.get() == p; }),

@@ -106,6 +106,14 @@ int Delivered(qbx_status_t sts, void*, void* msg, uint32_t len, uint32_t, ncf_nd
   return 0;
 }
 
+// The response id that the handler of the held code got last.
+constexpr uint16_t kHeld = 43;
+qrm_rsp_id_t g_held_rsp = {};
+qbx_status_t Held(qrm_rsp_id_t* rsp, void*, uint32_t, ncf_ndb_t*, ncf_fdb_t*, uintptr_t) {
+  g_held_rsp = *rsp;
+  return QBX_STS_OK;
+}
+
 class QueryForms : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -125,6 +133,8 @@ class QueryForms : public ::testing::Test {
     qrm_declare_query_handler(kConverted, ArrivedConverted, QueryFromOlder);
     qrm_dcl_query_context(&converted_oneway_, 2, kConverted, nullptr, 0, 0, 0);
     qrm_dcl_query_context(&converted_answered_, 0, kAnswered, Delivered, 0, 0, 0, FromOlder);
+    qrm_declare_query_handler(kHeld, Held);
+    qrm_dcl_query_context(&held_, 0, kHeld, Answer, 0, 0, 0);
   }
   void SetUp() override {
     g_arrived.clear();
@@ -441,6 +451,7 @@ class QueryForms : public ::testing::Test {
   static inline qrm_qcr_t* answered_ = nullptr;
   static inline qrm_qcr_t* converted_oneway_ = nullptr;
   static inline qrm_qcr_t* converted_answered_ = nullptr;
+  static inline qrm_qcr_t* held_ = nullptr;
   ncf_fdb_t* fac_ = nullptr;
   std::vector<ncf_ndb_t*> nodes_;
 };
@@ -663,6 +674,42 @@ TEST_F(QueryForms, WhatArrivesFromAnOlderPeerGoesThroughItsUsersConversion) {
 }  // namespace
 
 namespace {
+
+// An answer is given to a query of its own dispatch code: a response id
+// whose code is another declared one finds no query, and the arrival waits
+// for its own answer.
+TEST_F(QueryForms, AnAnswerFindsOnlyAQueryOfItsOwnDispatchCode) {
+  ncf_ndb_t* from = Node("10.1.2.40", ncf_arch_i386, NCF_PROTOCOL_VERSION);
+  ncf_ndb_t* one[] = {from, nullptr};
+  const Bytes msg = {'h', '1'};
+  // The packet as the peer would send it: this node's query to it.
+  ASSERT_EQ(qrm_query(held_, one, msg.data(), static_cast<uint32_t>(msg.size()), nullptr, nullptr), QRM_STS_NORMAL);
+  const std::vector<Bytes> sent = Sent(from);
+  ASSERT_EQ(sent.size(), 1u);
+  g_held_rsp = {};
+  int bad = 0;
+  qrm_dispatch_nio_read_pkt(from, sent[0].data(), static_cast<uint32_t>(sent[0].size()), &bad);
+  ASSERT_EQ(bad, 0);
+  ASSERT_NE(g_held_rsp.usecnt, 0u);
+  ASSERT_EQ(g_held_rsp.dsp_code, kHeld);
+  const Bytes answer = {'a'};
+  const struct {
+    uint16_t dsp_code;
+    qbx_status_t want;
+  } cases[] = {{kOneWay, QRM_STS_NOSUCHQRY}, {kHeld, QRM_STS_NORMAL}, {kHeld, QRM_STS_NOSUCHQRY}};
+  for (const auto& c : cases) {
+    const qrm_rsp_id_t rsp = {g_held_rsp.usecnt, c.dsp_code};
+    EXPECT_EQ(qrm_respond(&rsp, answer.data(), 1, nullptr, nullptr, nullptr), c.want) << c.dsp_code;
+  }
+  // The one answer sent comes back to the querier, whose query ends.
+  const std::vector<Bytes> both = Sent(from);
+  ASSERT_EQ(both.size(), 2u);
+  g_answers.clear();
+  qrm_dispatch_nio_read_pkt(from, both[1].data(), static_cast<uint32_t>(both[1].size()), &bad);
+  EXPECT_EQ(bad, 0);
+  ASSERT_EQ(g_answers.size(), 1u);
+  EXPECT_EQ(g_answers[0].second, QRM_STS_NORMAL);
+}
 
 // The configuration dialogue of an engine started as such: a query of an
 // older peer comes to it through the dispatch of code 9, converted by the

@@ -800,6 +800,30 @@ class RoutingBackend : public ::testing::Test {
     tr_->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;
     ncf_incr_reasons(ncf_ev_be_rtr_gain, tr_, ncf_find_facb(tr_, f_));
   }
+  // The routers' addresses have no names: the name service is not asked.
+  struct NoNames {
+    decltype(knl_ws.gethostbyaddr_hs) lookup = knl_ws.gethostbyaddr_hs;
+    NoNames() { knl_ws.gethostbyaddr_hs = [](uint32_t, char*, size_t) { return -1; }; }
+    ~NoNames() { knl_ws.gethostbyaddr_hs = lookup; }
+  };
+  // `count` more routers of the facility, their links up; what is sent to
+  // them waits on the links.
+  void AddConnectedRouters(int count, std::vector<ncf_ndb_t*>* routers) {
+    for (int i = 0; i < count; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "10.1.%d.%d", 10 + i / 200, 1 + i % 200);
+      knl_net_full_id_t id;
+      ASSERT_EQ(ncf_AliasedNameToId(name, &id), QBX_STS_OK);
+      ncf_ndb_t* n = ncf_add_node_to_facility(f_, name, &id, 2);
+      n->ndb_vers = NCF_PROTOCOL_VERSION;
+      ncf_fac_t* fac = ncf_find_facb(n, f_);
+      fac->fac_event_bits |= EV_BE_RTR_GAIN;
+      fac->fac_rfn = 9;
+      n->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;
+      ncf_incr_reasons(ncf_ev_be_rtr_gain, n, fac);
+      routers->push_back(n);
+    }
+  }
   void DisconnectRouter() {
     qrm_hdl_nodeunconfig(tr_);
     nio_break_link(tr_);
@@ -868,27 +892,9 @@ TEST_F(RoutingBackend, ASecondGainOfTheFacilityStopsTheProcess) {
 // The update mask of a backend reaches every one of its routers, also
 // beyond the 512 nodes of the other routing lists.
 TEST_F(RoutingBackend, TheUpdateMaskReachesRoutersBeyondFiveHundredAndTwelve) {
-  // The routers' addresses have no names: the name service is not asked.
-  struct NoNames {
-    decltype(knl_ws.gethostbyaddr_hs) lookup = knl_ws.gethostbyaddr_hs;
-    NoNames() { knl_ws.gethostbyaddr_hs = [](uint32_t, char*, size_t) { return -1; }; }
-    ~NoNames() { knl_ws.gethostbyaddr_hs = lookup; }
-  } no_names;
+  NoNames no_names;
   std::vector<ncf_ndb_t*> routers;
-  for (int i = 0; i < 600; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "10.1.%d.%d", 10 + i / 200, 1 + i % 200);
-    knl_net_full_id_t id;
-    ASSERT_EQ(ncf_AliasedNameToId(name, &id), QBX_STS_OK);
-    ncf_ndb_t* n = ncf_add_node_to_facility(f_, name, &id, 2);
-    n->ndb_vers = NCF_PROTOCOL_VERSION;
-    ncf_fac_t* fac = ncf_find_facb(n, f_);
-    fac->fac_event_bits |= EV_BE_RTR_GAIN;
-    fac->fac_rfn = 9;
-    n->ndb_status |= NDB_CONNECTED | NDB_CONNECTING;  // what is sent waits
-    ncf_incr_reasons(ncf_ev_be_rtr_gain, n, fac);
-    routers.push_back(n);
-  }
+  ASSERT_NO_FATAL_FAILURE(AddConnectedRouters(600, &routers));
   rsc_send_updmsk(f_, 2);
   size_t reached = 0;
   for (ncf_ndb_t* n : routers) {
@@ -1645,6 +1651,107 @@ TEST_F(RoutingBackend, ARefusedPartitionsServersLeaveTheTransactionManager) {
   EXPECT_TRUE(d_->dpbs.empty());
   k = crm_the_backend().find_krb(krid);
   EXPECT_TRUE(!k || k->servers.empty());
+}
+
+}  // namespace
+
+// The test program's link sends the routing layer's calls of the
+// transaction manager's server end through this recorder first.
+struct ServerEndCall {
+  int32_t sbs, evtcod, len;
+  std::vector<uint32_t> record;
+};
+static std::vector<ServerEndCall> g_server_ends;
+extern "C" qbx_status_t __real_crm_s_shutdown(int32_t sbs, int32_t evtcod, void* data, int32_t len);
+extern "C" qbx_status_t __wrap_crm_s_shutdown(int32_t sbs, int32_t evtcod, void* data, int32_t len) {
+  ServerEndCall c{sbs, evtcod, len, {}};
+  if (data && len > 0) {
+    c.record.resize(static_cast<size_t>(len) / 4);
+    memcpy(c.record.data(), data, c.record.size() * 4);
+  }
+  g_server_ends.push_back(c);
+  return __real_crm_s_shutdown(sbs, evtcod, data, len);
+}
+
+namespace {
+
+// A refused partition: a server whose channel was already confirmed ends in
+// the transaction manager as if its application had closed the channel (the
+// close record of API event 12), with the trace that says so; one still
+// waiting for its confirmation is only taken out of the manager's pool.
+TEST_F(RoutingBackend, ARefusalAfterTheConfirmationEndsTheServersAsAChannelClose) {
+  netcfg_testing::TraceCapture trace;
+  const bool have_trace = err_global_trace_id && trace.Start("RSC<*");
+  for (bool confirmed : {true, false}) {
+    std::vector<uint8_t> m = OpenServer(83, 2, "KEY", 0, 100, 199);
+    evt_gen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, m.data(), static_cast<int32_t>(m.size()));
+    evt_dispatch();
+    ASSERT_EQ(d_->ppbs.size(), 1u) << confirmed;
+    const uint32_t krid = d_->ppbs.front()->ppb_krid;
+    rsc_dclsts_t sts;
+    sts.krid = krid;
+    sts.seq_nr = 1;
+    sts.status = QBX_STS_OK;
+    sts.pst = rsc_ps_wt_tr_ok;
+    if (confirmed) rsc_handle_dclsts(sts, tr_, f_);
+    g_server_ends.clear();
+    trace.Since();
+    sts.status = QBX_STS_KEYRANOVE;
+    rsc_handle_dclsts(sts, tr_, f_);
+    evt_dispatch();
+    const std::vector<std::string> lines = trace.Since();
+    const std::string said = "declare failed after succeeding!, telling CRM to kill servers for krid " +
+                             std::to_string(static_cast<int32_t>(krid));
+    if (confirmed) {
+      ASSERT_EQ(g_server_ends.size(), 1u);
+      EXPECT_EQ(g_server_ends[0].sbs, 14);
+      EXPECT_EQ(g_server_ends[0].evtcod, 12);
+      EXPECT_EQ(g_server_ends[0].len, 24);
+      EXPECT_EQ(g_server_ends[0].record, (std::vector<uint32_t>{83, 583, 2, 0, f_->fdb_id, 0}));
+    } else {
+      EXPECT_TRUE(g_server_ends.empty());
+    }
+    if (have_trace) {
+      EXPECT_EQ(netcfg_testing::TraceCapture::InOrder(lines, {said}), confirmed)
+          << netcfg_testing::TraceCapture::Joined(lines);
+    }
+    EXPECT_TRUE(d_->dpbs.empty()) << confirmed;
+    EXPECT_TRUE(d_->ppbs.empty()) << confirmed;
+    const crm_kr_block* k = crm_the_backend().find_krb(krid);
+    EXPECT_TRUE(!k || k->servers.empty()) << confirmed;
+  }
+  trace.Stop();
+}
+
+// A list of routers too long for what a routing message may reach stops the
+// backend with the list's failure (an empty list only sends nothing): the
+// delete-server-class message reaches 511 routers, the update mask 2,047.
+TEST_F(RoutingBackend, ARoutingListThatCannotHoldEveryRouterStopsTheBackend) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ncf_register_messages();
+  struct Case {
+    const char* what;
+    int routers;
+  };
+  auto run = [this](const Case& c) {
+    NoNames no_names;
+    std::vector<uint8_t> m = OpenServer(84, 1, "KEY", 0, 100, 199);
+    evt_gen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, m.data(), static_cast<int32_t>(m.size()));
+    evt_dispatch();
+    std::vector<ncf_ndb_t*> routers;
+    AddConnectedRouters(c.routers, &routers);
+    if (c.routers > 2048) {
+      rsc_send_updmsk(f_, 2);
+    } else {
+      uint32_t close[6] = {84, 584, 1, 0, 0, 0};
+      evt_gen(env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, close, sizeof close);
+      evt_dispatch();
+    }
+    std::fprintf(stderr, "still running\n");
+    std::exit(0);
+  };
+  for (const Case& c : {Case{"delete server class", 600}, Case{"update mask", 2100}})
+    EXPECT_DEATH(run(c), "Address list size is not enough") << c.what;
 }
 
 }  // namespace
