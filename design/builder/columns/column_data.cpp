@@ -55,8 +55,54 @@ std::string IntegerValue(const std::string& text) {
   return design::IntegerParameter(digits ? std::stol(t) : 0);
 }
 
-std::string Param(const std::string& entry, const std::string& value) {
-  return IntegerEntry(entry) ? IntegerValue(value) : TextParam(value);
+// A value of the save: its bound form, and its text where it is a text.
+struct Written {
+  std::string param;
+  std::string text;
+  bool character = false;
+};
+
+Written Param(const std::string& entry, const std::string& value) {
+  if (IntegerEntry(entry)) return {IntegerValue(value), "", false};
+  return {TextParam(value), value, true};
+}
+
+// The date of the last change as it is stored, year, month, day: with the
+// workstation's order year, month, day too only its first six characters.
+std::string StoredModDate(const std::string& shown) {
+  if (appservices::WOLK_ReadIniString("intl", "iDate", "WIN.INI") == "2") return shown.substr(0, 6);
+  return appservices::StoredShortDate(shown);
+}
+
+// Runs a write of the save on the kind's descriptor with its values bound.
+// A bound value is its text + "*|*" + its type, so a statement of which a
+// text holds "*|*" itself has its values written into it instead: the texts
+// as literals with their apostrophes doubled, the others as binding would
+// give them.
+int ExecWrite(const std::string& kind, const std::string& sql, const std::vector<Written>& values) {
+  design::TextArray params(1);
+  bool separator = false;
+  for (const Written& w : values) {
+    params.push_back(w.param);
+    separator = separator || (w.character && w.text.find("*|*") != std::string::npos);
+  }
+  design::ResultArray r;
+  design::StatementDescriptor& d = Module().Stmt(kind);
+  if (!separator) return design::ODBC_execSQLParams(d, sql, params, r);
+  std::string text;
+  std::size_t next = 0;
+  for (char c : sql) {
+    if (c != '?' || next >= values.size()) {
+      text += c;
+      continue;
+    }
+    const Written& w = values[next++];
+    std::string literal = design::SqlLiteral(w.text.empty() ? " " : w.text);
+    if (!w.character && !design::WriteLiteralsIntoSql("?", {"", w.param}, literal, &design::gVsRefusedValueText))
+      return -1;
+    text += literal;
+  }
+  return design::ODBC_execSQL(d, text, r);
 }
 
 // The stored row in the form the buffers hold it after a read.
@@ -212,19 +258,19 @@ int colma_mc_SaveRecord(const std::string& mode, int n) {
   design::ResultArray r;
   design::gVsIoStatus = kIoSuccess;
   if (mode == "INSERT") {
-    design::TextArray values(1);
+    std::vector<Written> values;
     for (const std::string& c : entries) {
       std::string v = D(c, n);
       if (c == "table_name") v = table;
-      if (c == "mod_date") v = appservices::StoredShortDate(v);
+      if (c == "mod_date") v = StoredModDate(v);
       if (c == "start_pos") v = "9999";
       if (c == "start_pos_asc") v = "9999";
-      values.push_back(c == "latest_update" ? design::LatestUpdateParameter() : Param(c, v));
+      values.push_back(c == "latest_update" ? Written{design::LatestUpdateParameter()} : Param(c, v));
     }
-    if (design::ODBC_execSQLParams(Module().Stmt("INSERT"),
-                                   "INSERT INTO qvd_libdef_fields (" + SelectList() + ") VALUES (" +
-                                       design::Markers(entries.size()) + ")",
-                                   values, r) != 0)
+    if (ExecWrite("INSERT",
+                  "INSERT INTO qvd_libdef_fields (" + SelectList() + ") VALUES (" + design::Markers(entries.size()) +
+                      ")",
+                  values) != 0)
       return Module().Fail("INSERT");
   } else {
     // The row is taken for this transaction and written only while it is
@@ -256,17 +302,16 @@ int colma_mc_SaveRecord(const std::string& mode, int n) {
         "lov_code",      "lov_table_name", "target_table", "validation",   "handbook_text_1", "handbook_text_2",
         "handbook_text_3", "handbook_text_4", "handbook_text_5", "handbook_text_6", "handbook_text_7"};
     std::string set;
-    design::TextArray values(1);
+    std::vector<Written> values;
     for (const char* c : kUpdated) {
       set += (set.empty() ? "" : ", ") + std::string(c) + " = ?";
       const std::string v = D(c, n);
-      values.push_back(Param(c, std::string(c) == "mod_date" ? appservices::StoredShortDate(v) : v));
+      values.push_back(Param(c, std::string(c) == "mod_date" ? StoredModDate(v) : v));
     }
-    values.push_back(TextParam(table));
-    values.push_back(TextParam(column));
-    if (design::ODBC_execSQLParams(Module().Stmt("UPDATE"),
-                                   "UPDATE qvd_libdef_fields SET " + set + " WHERE table_name = ? AND column_name = ?",
-                                   values, r) != 0)
+    values.push_back(Param("table_name", table));
+    values.push_back(Param("column_name", column));
+    if (ExecWrite("UPDATE", "UPDATE qvd_libdef_fields SET " + set + " WHERE table_name = ? AND column_name = ?",
+                  values) != 0)
       return Module().Fail("UPDATE");
     std::string message, status = "Y";
     design::UpdateViewTabCol(table, column, "Y", message, status);

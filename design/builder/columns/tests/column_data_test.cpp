@@ -281,6 +281,49 @@ TEST_P(ColumnData, TheDateFollowsTheShortDateOrder) {
     EXPECT_EQ(Column("SELECT mod_date FROM qvd_libdef_fields WHERE column_name = 'CU_NOTE'"), Rows{"970602"})
         << c.setting;
   }
+  // In the order year, month, day only the first six characters reach the
+  // stored date.
+  std::ofstream(platform::WindowsDirectory() / "WIN.INI") << "[intl]\r\niDate=2\r\n";
+  ReadForEdit("CU_NOTE");
+  SetD("mod_date", "9706021");
+  Codes();
+  ASSERT_EQ(colma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+  EXPECT_EQ(Column("SELECT mod_date FROM qvd_libdef_fields WHERE column_name = 'CU_NOTE'"), Rows{"970602"});
+}
+
+// A text that holds the separator of a bound value's type, or an
+// apostrophe, is stored exactly as typed, by the insert and by the update,
+// with the whole numbers and the latest update beside it.
+TEST_P(ColumnData, TextsHoldingTheBoundValueSeparatorAreStoredAsTyped) {
+  for (const std::string& c : ColumnRecord()) SetD(c, "");
+  const std::pair<const char*, const char*> values[] = {
+      {"column_name", "CU_MEMO"},         {"comment_text", "It's *|* mail"}, {"mod_date", "971231"},
+      {"data_type", "A"},                 {"char_input", "40"},             {"decimals", "0"},
+      {"neg_pos", "P"},                   {"storage_type", "A"},            {"char_stored", "40"},
+      {"upcase", "N"},                    {"modify_code", "Y"},             {"existing_record", "N"},
+      {"lov_code", "N"},                  {"justification", "L"},           {"view_dbkey_ind", "1"},
+      {"handbook_text_1", "Don't *|*%|% x"}};
+  for (const auto& [c, v] : values) SetD(c, v);
+  ASSERT_EQ(colma_mc_SaveRecord("INSERT", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ") << design::gVsOdbcErrorText;
+  const std::string row = " FROM qvd_libdef_fields WHERE table_name = 'CUSTOMER' AND column_name = 'CU_MEMO'";
+  EXPECT_EQ(Column("SELECT comment_text" + row), Rows{"It's *|* mail"});
+  EXPECT_EQ(Column("SELECT handbook_text_1" + row), Rows{"Don't *|*%|% x"});
+  EXPECT_EQ(Column("SELECT char_input" + row), Rows{"40"});
+  EXPECT_EQ(Column("SELECT start_pos_asc" + row), Rows{"0174"});
+  EXPECT_EQ(Column("SELECT COUNT(*)" + row + " AND latest_update IS NOT NULL"), Rows{"1"});
+  EXPECT_TRUE(Has(CatalogColumns("customer"), "cu_memo"));
+
+  ReadForEdit("CU_MEMO");
+  SetD("comment_text", "Mine *|* 'too'");
+  SetD("char_input", "30");
+  Codes();
+  ASSERT_EQ(colma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ") << design::gVsOdbcErrorText;
+  EXPECT_EQ(Column("SELECT comment_text" + row), Rows{"Mine *|* 'too'"});
+  EXPECT_EQ(Column("SELECT handbook_text_1" + row), Rows{"Don't *|*%|% x"});
+  EXPECT_EQ(Column("SELECT char_input" + row), Rows{"30"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Dbms, ColumnData, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),
