@@ -326,6 +326,61 @@ TEST_P(ColumnData, TextsHoldingTheBoundValueSeparatorAreStoredAsTyped) {
   EXPECT_EQ(Column("SELECT char_input" + row), Rows{"30"});
 }
 
+// The steps after the row's write fail apart: a prototype table that is
+// not there undoes the new row and still gives 0, the status telling it; a
+// failing update of the placed fields undoes the row's update; a domain
+// that is not stored leaves the prototype table alone. An update never
+// writes the columns it leaves as stored.
+TEST_P(ColumnData, TheStepsAfterTheWriteFailApartAndAnUpdateKeepsWhatItLeaves) {
+  auto insert = [this](const std::string& name, const std::string& domain) {
+    for (const std::string& c : ColumnRecord()) SetD(c, "");
+    const std::pair<const char*, std::string> values[] = {
+        {"column_name", name}, {"domain_name", domain}, {"data_type", "A"},     {"char_input", "5"},
+        {"decimals", "0"},     {"storage_type", "A"},   {"char_stored", "5"},   {"neg_pos", "P"},
+        {"upcase", "N"},       {"modify_code", "Y"},    {"existing_record", "N"}, {"lov_code", "N"},
+        {"view_dbkey_ind", "1"}};
+    for (const auto& [c, v] : values) SetD(c, v);
+    return colma_mc_SaveRecord("INSERT", 0);
+  };
+  ExecOk("INSERT INTO qvd_libdef_relations (table_name, table_name_long, table_type) VALUES ('GHOST', ' ', 'T')");
+  Table("GHOST");
+  EXPECT_EQ(insert("GH_CODE", ""), 0);
+  EXPECT_EQ(design::gVsIoStatus, "ODBC_UNEXPERROR");
+  EXPECT_FALSE(design::gVsOdbcErrorText.empty());
+  EXPECT_EQ(Column("SELECT column_name FROM qvd_libdef_fields WHERE table_name = 'GHOST'"), Rows{});
+
+  Table("CUSTOMER");
+  EXPECT_EQ(insert("CU_ODD", "NO_SUCH"), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+  EXPECT_EQ(Column("SELECT domain_name FROM qvd_libdef_fields WHERE column_name = 'CU_ODD'"), Rows{"NO_SUCH"});
+  EXPECT_FALSE(Has(CatalogColumns("customer"), "cu_odd"));
+
+  const std::string note = " FROM qvd_libdef_fields WHERE table_name = 'CUSTOMER' AND column_name = 'CU_NOTE'";
+  const std::string kept = "SELECT existing_record || key_part_1 || start_pos_asc || status_codes || latest_update";
+  const Rows before = Column(kept + note);
+  ReadForEdit("CU_NOTE");
+  const std::pair<const char*, const char*> others[] = {
+      {"existing_record", "-1"}, {"key_part_1", "5"},         {"start_pos_asc", "0001"},
+      {"status_codes", "XX"},    {"latest_update", "2001-01-01"}, {"comment_text", "Kept apart"}};
+  for (const auto& [c, v] : others) SetD(c, v);
+  Codes();
+  ASSERT_EQ(colma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+  EXPECT_EQ(Column("SELECT comment_text" + note), Rows{"Kept apart"});
+  EXPECT_EQ(Column(kept + note), before);
+
+  ReadForEdit("CU_PHONE_NO");
+  ExecOk("ALTER TABLE qvd_screen_fldpan RENAME TO qvd_screen_fldpan_gone");
+  SetD("char_input", "25");
+  SetD("comment_text", "Undone");
+  Codes();
+  EXPECT_EQ(colma_mc_SaveRecord("UPDATE", 0), 0);
+  EXPECT_EQ(design::gVsIoStatus, "ODBC_UNEXPERROR");
+  ExecOk("ALTER TABLE qvd_screen_fldpan_gone RENAME TO qvd_screen_fldpan");
+  EXPECT_NE(Column("SELECT comment_text FROM qvd_libdef_fields WHERE column_name = 'CU_PHONE_NO'"), Rows{"Undone"});
+  EXPECT_NE(Column("SELECT char_input FROM qvd_libdef_fields WHERE column_name = 'CU_PHONE_NO'"), Rows{"25"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Dbms, ColumnData, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),
                          design::testing::DbmsName);
 
