@@ -913,6 +913,21 @@ TEST_F(ColumnFormTest, TheKeyAndRecordAreasSetTheButtonsMenusAndStatusText) {
         EXPECT_EQ(Form().bas__comment_text.Text(), "Comment");
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__column_name);
       })
+      // A field of another page that gets the focus enters the record area
+      // there.
+      .Do("choose tab 2", [] { Form().tab_attributes.UserSelect(2); })
+      .Do("click the default", [] { Form().bas__def_value.UserClick(); })
+      .Check([] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_TRUE(Form().ext1_frame.Visible());
+        EXPECT_FALSE(Form().attr_frame.Visible());
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__def_value);
+        EXPECT_EQ(appservices::gVsAttrEntryByField, "N");
+      })
+      .Do("click the key", [] { Form().bas__column_name.UserClick(); })
+      .Check([] { EXPECT_EQ(State().FormMode, "SHOW"); })
+      .Do("choose tab 1", [] { Form().tab_attributes.UserSelect(1); })
+      .Do("click the key", [] { Form().bas__column_name.UserClick(); })
       .Do("select", [] { SelectAll(Form().bas__column_name)(); })
       .Type("CU_FAX")
       .Tab()
