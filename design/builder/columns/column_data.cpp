@@ -221,6 +221,28 @@ bool ReadRelated(bool lists, bool domains, int n) {
   return true;
 }
 
+// Without the driver's identifier quotes (SQL Server) a name stands in a
+// DDL statement as it is: there only a plain name, a letter or "_" followed
+// by letters, digits and "_", may stand, so that no typed name changes the
+// statement. Between quotes any name may (a quote inside it doubled).
+bool MayStandInDdl(const std::string& name) {
+  if (!platform::Trim(design::gVsIdentQuote).empty()) return true;
+  auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
+  if (name.empty() || !letter(name[0])) return false;
+  for (char c : name)
+    if (!letter(c) && !std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// A prototype step refused for a name that may not stand in its DDL.
+int RefuseDdlName(const std::string& table, const std::string& column) {
+  const std::string& name = MayStandInDdl(table) ? column : table;
+  design::gVsRefusedValueText = "The name '" + name + "' may not stand in a statement without identifier quotes.";
+  const int rc = Module().Fail("DDL");
+  design::gVsRefusedValueText.clear();
+  return rc;
+}
+
 }  // namespace
 
 int colma_mc_GetRecord(const std::string& read_mode, int n, const std::string& related) {
@@ -368,12 +390,14 @@ int colma_mc_AddColumn(const std::string& mode, int n) {
   if (mode != "INSERT") {
     design::gVsIoStatus = kIoSuccess;
     if (D("storage_type", n) != S("storage_type", n) || D("char_stored", n) != S("char_stored", n)) {
+      if (!MayStandInDdl(db_table) || !MayStandInDdl(db_column)) return RefuseDdlName(db_table, db_column);
       std::string name = column;
       if (design::dict_execTableDDL("ALTER", table, db_table, name, db_column, type, Module().Stmt("DDL")) != 0)
         return Module().Fail("DDL");
     }
     return 0;
   }
+  if (!MayStandInDdl(db_table) || !MayStandInDdl(db_column)) return RefuseDdlName(db_table, db_column);
   if (design::gVsDdlCommitFirst == "Y" && Module().Commit("DDL") != 0) return -1;
   design::gVsIoStatus = kIoSuccess;
   if (Module().Exec("DDL",

@@ -381,6 +381,35 @@ TEST_P(ColumnData, TheStepsAfterTheWriteFailApartAndAnUpdateKeepsWhatItLeaves) {
   EXPECT_NE(Column("SELECT char_input FROM qvd_libdef_fields WHERE column_name = 'CU_PHONE_NO'"), Rows{"25"});
 }
 
+// Without identifier quotes the prototype's names stand bare in the DDL:
+// a plain name is added, a typed name that would change the statement is
+// refused as a failed prototype step, the row undone with it.
+TEST_P(ColumnData, WithoutIdentifierQuotesOnlyAPlainNameReachesTheDdl) {
+  const std::string quote = design::gVsIdentQuote;
+  design::gVsIdentQuote = " ";
+  auto insert = [](const std::string& name, const std::string& long_name) {
+    for (const std::string& c : ColumnRecord()) SetD(c, "");
+    const std::pair<const char*, std::string> values[] = {
+        {"column_name", name},  {"col_name_long", long_name}, {"data_type", "A"},     {"char_input", "5"},
+        {"decimals", "0"},      {"storage_type", "A"},        {"char_stored", "5"},   {"neg_pos", "P"},
+        {"upcase", "N"},        {"modify_code", "Y"},         {"existing_record", "N"}, {"lov_code", "N"}};
+    for (const auto& [c, v] : values) SetD(c, v);
+    return colma_mc_SaveRecord("INSERT", 0);
+  };
+  EXPECT_EQ(insert("CU_PLAIN", "Cu_Plain_1"), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ") << design::gVsOdbcErrorText;
+  EXPECT_TRUE(Has(CatalogColumns("customer"), "Cu_Plain_1"));
+  EXPECT_EQ(insert("CU_BARE", "cu_bare INTEGER"), 0);
+  EXPECT_EQ(design::gVsIoStatus, "ODBC_UNEXPERROR");
+  EXPECT_NE(design::gVsOdbcErrorText.find("The name 'cu_bare INTEGER' may not stand in a statement without identifier "
+                                          "quotes."),
+            std::string::npos)
+      << design::gVsOdbcErrorText;
+  EXPECT_FALSE(Has(CatalogColumns("customer"), "cu_bare"));
+  EXPECT_EQ(Column("SELECT column_name FROM qvd_libdef_fields WHERE column_name = 'CU_BARE'"), Rows{});
+  design::gVsIdentQuote = quote;
+}
+
 INSTANTIATE_TEST_SUITE_P(Dbms, ColumnData, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),
                          design::testing::DbmsName);
 
