@@ -956,6 +956,11 @@ TEST_F(ColumnFormTest, TheKeyAndRecordAreasSetTheButtonsMenusAndStatusText) {
       .Answer(vbYes, "Do you want to leave Attributes without saving current record?")
       .Check(area("YNNNYNNN", "YNNY", key_area))
       .Check([] { EXPECT_EQ(State().FormMode, "SHOW"); })
+      // Without the main window's menus the areas leave its commands alone.
+      .Do("no menus", [] { appservices::gVsMdiMenus = "N"; })
+      .Do("click", [] { Form().bas__comment_text.UserClick(); })
+      .Check(area("NYYYNYYY", "YNNY", "  Edit record attributes (Insert mode)"))
+      .Do("menus", [] { appservices::gVsMdiMenus = "Y"; })
       .Do("close", [] { Form().com_close.UserClick(); });
   Start(user);
 }
