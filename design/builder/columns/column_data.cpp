@@ -377,8 +377,9 @@ int colma_mc_AddColumn(const std::string& mode, int n) {
   const design::TextArray longs = design::ResultColArr(r, "TABLE_NAME_LONG");
   const std::string table_long = longs.size() > 1 ? platform::Trim(longs[1]) : "";
   const std::string db_table = table_long.empty() ? platform::ToLowerAscii(table) : table_long;
+  // A domain of blanks is none, as everywhere on the form.
   const std::string domain = D("domain_name", n);
-  if (!domain.empty()) {
+  if (!platform::Trim(domain).empty()) {
     rc = Module().Exec("PROTOTYPE", "SELECT domain_name FROM qvd_libdef_gl_fields WHERE domain_name = ?", {domain}, r,
                        1);
     if (rc == 100) return Module().Commit("PROTOTYPE");

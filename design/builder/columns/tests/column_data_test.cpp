@@ -329,7 +329,8 @@ TEST_P(ColumnData, TextsHoldingTheBoundValueSeparatorAreStoredAsTyped) {
 // The steps after the row's write fail apart: a prototype table that is
 // not there undoes the new row and still gives 0, the status telling it; a
 // failing update of the placed fields undoes the row's update; a domain
-// that is not stored leaves the prototype table alone. An update never
+// that is not stored leaves the prototype table alone, one of blanks is
+// none. An update never
 // writes the columns it leaves as stored.
 TEST_P(ColumnData, TheStepsAfterTheWriteFailApartAndAnUpdateKeepsWhatItLeaves) {
   auto insert = [this](const std::string& name, const std::string& domain) {
@@ -354,6 +355,10 @@ TEST_P(ColumnData, TheStepsAfterTheWriteFailApartAndAnUpdateKeepsWhatItLeaves) {
   EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
   EXPECT_EQ(Column("SELECT domain_name FROM qvd_libdef_fields WHERE column_name = 'CU_ODD'"), Rows{"NO_SUCH"});
   EXPECT_FALSE(Has(CatalogColumns("customer"), "cu_odd"));
+  // A domain typed as blanks is none: the prototype column is added.
+  EXPECT_EQ(insert("CU_BLANK", "  "), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+  EXPECT_TRUE(Has(CatalogColumns("customer"), "cu_blank"));
 
   const std::string note = " FROM qvd_libdef_fields WHERE table_name = 'CUSTOMER' AND column_name = 'CU_NOTE'";
   const std::string kept = "SELECT existing_record || key_part_1 || start_pos_asc || status_codes || latest_update";
