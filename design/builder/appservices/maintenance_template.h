@@ -40,6 +40,9 @@ extern std::string gVsFirstActivate;
 extern std::string gVsCurrField;
 extern std::string gVsFieldValueAtFocus;
 extern std::string gVsEnterFromField;
+// The same flag under the column form's name for it: "Y" while an attribute
+// field's entry opens the record area.
+extern std::string& gVsAttrEntryByField;
 extern std::string gVsButtonAction;  // "FIRST" .. "LAST", "FUNC_1" .. "FUNC_8"
 extern std::string gVsFuncEnabled1, gVsFuncEnabled2, gVsFuncEnabled3, gVsFuncEnabled4, gVsFuncEnabled5,
     gVsFuncEnabled6, gVsFuncEnabled7, gVsFuncEnabled8;

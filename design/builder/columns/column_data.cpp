@@ -55,8 +55,54 @@ std::string IntegerValue(const std::string& text) {
   return design::IntegerParameter(digits ? std::stol(t) : 0);
 }
 
-std::string Param(const std::string& entry, const std::string& value) {
-  return IntegerEntry(entry) ? IntegerValue(value) : TextParam(value);
+// A value of the save: its bound form, and its text where it is a text.
+struct Written {
+  std::string param;
+  std::string text;
+  bool character = false;
+};
+
+Written Param(const std::string& entry, const std::string& value) {
+  if (IntegerEntry(entry)) return {IntegerValue(value), "", false};
+  return {TextParam(value), value, true};
+}
+
+// The date of the last change as it is stored, year, month, day: with the
+// workstation's order year, month, day too only its first six characters.
+std::string StoredModDate(const std::string& shown) {
+  if (appservices::WOLK_ReadIniString("intl", "iDate", "WIN.INI") == "2") return shown.substr(0, 6);
+  return appservices::StoredShortDate(shown);
+}
+
+// Runs a write of the save on the kind's descriptor with its values bound.
+// A bound value is its text + "*|*" + its type, so a statement of which a
+// text holds "*|*" itself has its values written into it instead: the texts
+// as literals with their apostrophes doubled, the others as binding would
+// give them.
+int ExecWrite(const std::string& kind, const std::string& sql, const std::vector<Written>& values) {
+  design::TextArray params(1);
+  bool separator = false;
+  for (const Written& w : values) {
+    params.push_back(w.param);
+    separator = separator || (w.character && w.text.find("*|*") != std::string::npos);
+  }
+  design::ResultArray r;
+  design::StatementDescriptor& d = Module().Stmt(kind);
+  if (!separator) return design::ODBC_execSQLParams(d, sql, params, r);
+  std::string text;
+  std::size_t next = 0;
+  for (char c : sql) {
+    if (c != '?' || next >= values.size()) {
+      text += c;
+      continue;
+    }
+    const Written& w = values[next++];
+    std::string literal = design::SqlLiteral(w.text.empty() ? " " : w.text);
+    if (!w.character && !design::WriteLiteralsIntoSql("?", {"", w.param}, literal, &design::gVsRefusedValueText))
+      return -1;
+    text += literal;
+  }
+  return design::ODBC_execSQL(d, text, r);
 }
 
 // The stored row in the form the buffers hold it after a read;
@@ -178,6 +224,28 @@ bool ReadRelated(bool lists, bool domains, int n) {
   return true;
 }
 
+// Without the driver's identifier quotes (SQL Server) a name stands in a
+// DDL statement as it is: there only a plain name, a letter or "_" followed
+// by letters, digits and "_", may stand, so that no typed name changes the
+// statement. Between quotes any name may (a quote inside it doubled).
+bool MayStandInDdl(const std::string& name) {
+  if (!platform::Trim(design::gVsIdentQuote).empty()) return true;
+  auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
+  if (name.empty() || !letter(name[0])) return false;
+  for (char c : name)
+    if (!letter(c) && !std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// A prototype step refused for a name that may not stand in its DDL.
+int RefuseDdlName(const std::string& table, const std::string& column) {
+  const std::string& name = MayStandInDdl(table) ? column : table;
+  design::gVsRefusedValueText = "The name '" + name + "' may not stand in a statement without identifier quotes.";
+  const int rc = Module().Fail("DDL");
+  design::gVsRefusedValueText.clear();
+  return rc;
+}
+
 }  // namespace
 
 int colma_mc_GetRecord(const std::string& read_mode, int n, const std::string& related) {
@@ -217,19 +285,19 @@ int colma_mc_SaveRecord(const std::string& mode, int n) {
   design::ResultArray r;
   design::gVsIoStatus = kIoSuccess;
   if (mode == "INSERT") {
-    design::TextArray values(1);
+    std::vector<Written> values;
     for (const std::string& c : entries) {
       std::string v = D(c, n);
       if (c == "table_name") v = table;
-      if (c == "mod_date") v = appservices::StoredShortDate(v);
+      if (c == "mod_date") v = StoredModDate(v);
       if (c == "start_pos") v = "9999";
       if (c == "start_pos_asc") v = "9999";
-      values.push_back(c == "latest_update" ? design::LatestUpdateParameter() : Param(c, v));
+      values.push_back(c == "latest_update" ? Written{design::LatestUpdateParameter()} : Param(c, v));
     }
-    if (design::ODBC_execSQLParams(Module().Stmt("INSERT"),
-                                   "INSERT INTO qvd_libdef_fields (" + SelectList() + ") VALUES (" +
-                                       design::Markers(entries.size()) + ")",
-                                   values, r) != 0)
+    if (ExecWrite("INSERT",
+                  "INSERT INTO qvd_libdef_fields (" + SelectList() + ") VALUES (" + design::Markers(entries.size()) +
+                      ")",
+                  values) != 0)
       return Module().Fail("INSERT");
   } else {
     // The row is taken for this transaction and written only while it is
@@ -262,17 +330,16 @@ int colma_mc_SaveRecord(const std::string& mode, int n) {
         "lov_code",      "lov_table_name", "target_table", "validation",   "handbook_text_1", "handbook_text_2",
         "handbook_text_3", "handbook_text_4", "handbook_text_5", "handbook_text_6", "handbook_text_7"};
     std::string set;
-    design::TextArray values(1);
+    std::vector<Written> values;
     for (const char* c : kUpdated) {
       set += (set.empty() ? "" : ", ") + std::string(c) + " = ?";
       const std::string v = D(c, n);
-      values.push_back(Param(c, std::string(c) == "mod_date" ? appservices::StoredShortDate(v) : v));
+      values.push_back(Param(c, std::string(c) == "mod_date" ? StoredModDate(v) : v));
     }
-    values.push_back(TextParam(table));
-    values.push_back(TextParam(column));
-    if (design::ODBC_execSQLParams(Module().Stmt("UPDATE"),
-                                   "UPDATE qvd_libdef_fields SET " + set + " WHERE table_name = ? AND column_name = ?",
-                                   values, r) != 0)
+    values.push_back(Param("table_name", table));
+    values.push_back(Param("column_name", column));
+    if (ExecWrite("UPDATE", "UPDATE qvd_libdef_fields SET " + set + " WHERE table_name = ? AND column_name = ?",
+                  values) != 0)
       return Module().Fail("UPDATE");
     std::string message, status = "Y";
     design::UpdateViewTabCol(table, column, "Y", message, status);
@@ -316,8 +383,9 @@ int colma_mc_AddColumn(const std::string& mode, int n) {
   const design::TextArray longs = design::ResultColArr(r, "TABLE_NAME_LONG");
   const std::string table_long = longs.size() > 1 ? platform::Trim(longs[1]) : "";
   const std::string db_table = table_long.empty() ? platform::ToLowerAscii(table) : table_long;
+  // A domain of blanks is none, as everywhere on the form.
   const std::string domain = D("domain_name", n);
-  if (!domain.empty()) {
+  if (!platform::Trim(domain).empty()) {
     rc = Module().Exec("PROTOTYPE", "SELECT domain_name FROM qvd_libdef_gl_fields WHERE domain_name = ?", {domain}, r,
                        1);
     if (rc == 100) return Module().Commit("PROTOTYPE");
@@ -329,12 +397,14 @@ int colma_mc_AddColumn(const std::string& mode, int n) {
   if (mode != "INSERT") {
     design::gVsIoStatus = kIoSuccess;
     if (D("storage_type", n) != S("storage_type", n) || D("char_stored", n) != S("char_stored", n)) {
+      if (!MayStandInDdl(db_table) || !MayStandInDdl(db_column)) return RefuseDdlName(db_table, db_column);
       std::string name = column;
       if (design::dict_execTableDDL("ALTER", table, db_table, name, db_column, type, Module().Stmt("DDL")) != 0)
         return Module().Fail("DDL");
     }
     return 0;
   }
+  if (!MayStandInDdl(db_table) || !MayStandInDdl(db_column)) return RefuseDdlName(db_table, db_column);
   if (design::gVsDdlCommitFirst == "Y" && Module().Commit("DDL") != 0) return -1;
   design::gVsIoStatus = kIoSuccess;
   if (Module().Exec("DDL",

@@ -802,7 +802,7 @@ void ColumnForm::AttributesEntered() {
     Numbered("com_ext_", i).SetEnabled(true);
     Numbered("com_ext_", i).SetVisible(true);
   }
-  if (!update || appservices::gVsEnterFromField != "Y") ShowPage(0);
+  if (!update || appservices::gVsAttrEntryByField != "Y") ShowPage(0);
 }
 
 void ColumnForm::ValidationsPage() {

@@ -328,6 +328,138 @@ TEST_P(ColumnData, TheDateFollowsTheShortDateOrder) {
     EXPECT_EQ(Column("SELECT mod_date FROM qvd_libdef_fields WHERE column_name = 'CU_NOTE'"), Rows{"970602"})
         << c.setting;
   }
+  // In the order year, month, day only the first six characters reach the
+  // stored date.
+  std::ofstream(platform::WindowsDirectory() / "WIN.INI") << "[intl]\r\niDate=2\r\n";
+  ReadForEdit("CU_NOTE");
+  SetD("mod_date", "9706021");
+  Codes();
+  ASSERT_EQ(colma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+  EXPECT_EQ(Column("SELECT mod_date FROM qvd_libdef_fields WHERE column_name = 'CU_NOTE'"), Rows{"970602"});
+}
+
+// A text that holds the separator of a bound value's type, or an
+// apostrophe, is stored exactly as typed, by the insert and by the update,
+// with the whole numbers and the latest update beside it.
+TEST_P(ColumnData, TextsHoldingTheBoundValueSeparatorAreStoredAsTyped) {
+  for (const std::string& c : ColumnRecord()) SetD(c, "");
+  const std::pair<const char*, const char*> values[] = {
+      {"column_name", "CU_MEMO"},         {"comment_text", "It's *|* mail"}, {"mod_date", "971231"},
+      {"data_type", "A"},                 {"char_input", "40"},             {"decimals", "0"},
+      {"neg_pos", "P"},                   {"storage_type", "A"},            {"char_stored", "40"},
+      {"upcase", "N"},                    {"modify_code", "Y"},             {"existing_record", "N"},
+      {"lov_code", "N"},                  {"justification", "L"},           {"view_dbkey_ind", "1"},
+      {"handbook_text_1", "Don't *|*%|% x"}};
+  for (const auto& [c, v] : values) SetD(c, v);
+  ASSERT_EQ(colma_mc_SaveRecord("INSERT", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ") << design::gVsOdbcErrorText;
+  const std::string row = " FROM qvd_libdef_fields WHERE table_name = 'CUSTOMER' AND column_name = 'CU_MEMO'";
+  EXPECT_EQ(Column("SELECT comment_text" + row), Rows{"It's *|* mail"});
+  EXPECT_EQ(Column("SELECT handbook_text_1" + row), Rows{"Don't *|*%|% x"});
+  EXPECT_EQ(Column("SELECT char_input" + row), Rows{"40"});
+  EXPECT_EQ(Column("SELECT start_pos_asc" + row), Rows{"0174"});
+  EXPECT_EQ(Column("SELECT COUNT(*)" + row + " AND latest_update IS NOT NULL"), Rows{"1"});
+  EXPECT_TRUE(Has(CatalogColumns("customer"), "cu_memo"));
+
+  ReadForEdit("CU_MEMO");
+  SetD("comment_text", "Mine *|* 'too'");
+  SetD("char_input", "30");
+  Codes();
+  ASSERT_EQ(colma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ") << design::gVsOdbcErrorText;
+  EXPECT_EQ(Column("SELECT comment_text" + row), Rows{"Mine *|* 'too'"});
+  EXPECT_EQ(Column("SELECT handbook_text_1" + row), Rows{"Don't *|*%|% x"});
+  EXPECT_EQ(Column("SELECT char_input" + row), Rows{"30"});
+}
+
+// The steps after the row's write fail apart: a prototype table that is
+// not there undoes the new row and still gives 0, the status telling it; a
+// failing update of the placed fields undoes the row's update; a domain
+// that is not stored leaves the prototype table alone, one of blanks is
+// none. An update never
+// writes the columns it leaves as stored.
+TEST_P(ColumnData, TheStepsAfterTheWriteFailApartAndAnUpdateKeepsWhatItLeaves) {
+  auto insert = [this](const std::string& name, const std::string& domain) {
+    for (const std::string& c : ColumnRecord()) SetD(c, "");
+    const std::pair<const char*, std::string> values[] = {
+        {"column_name", name}, {"domain_name", domain}, {"data_type", "A"},     {"char_input", "5"},
+        {"decimals", "0"},     {"storage_type", "A"},   {"char_stored", "5"},   {"neg_pos", "P"},
+        {"upcase", "N"},       {"modify_code", "Y"},    {"existing_record", "N"}, {"lov_code", "N"},
+        {"view_dbkey_ind", "1"}};
+    for (const auto& [c, v] : values) SetD(c, v);
+    return colma_mc_SaveRecord("INSERT", 0);
+  };
+  ExecOk("INSERT INTO qvd_libdef_relations (table_name, table_name_long, table_type) VALUES ('GHOST', ' ', 'T')");
+  Table("GHOST");
+  EXPECT_EQ(insert("GH_CODE", ""), 0);
+  EXPECT_EQ(design::gVsIoStatus, "ODBC_UNEXPERROR");
+  EXPECT_FALSE(design::gVsOdbcErrorText.empty());
+  EXPECT_EQ(Column("SELECT column_name FROM qvd_libdef_fields WHERE table_name = 'GHOST'"), Rows{});
+
+  Table("CUSTOMER");
+  EXPECT_EQ(insert("CU_ODD", "NO_SUCH"), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+  EXPECT_EQ(Column("SELECT domain_name FROM qvd_libdef_fields WHERE column_name = 'CU_ODD'"), Rows{"NO_SUCH"});
+  EXPECT_FALSE(Has(CatalogColumns("customer"), "cu_odd"));
+  // A domain typed as blanks is none: the prototype column is added.
+  EXPECT_EQ(insert("CU_BLANK", "  "), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+  EXPECT_TRUE(Has(CatalogColumns("customer"), "cu_blank"));
+
+  const std::string note = " FROM qvd_libdef_fields WHERE table_name = 'CUSTOMER' AND column_name = 'CU_NOTE'";
+  const std::string kept = "SELECT existing_record || key_part_1 || start_pos_asc || status_codes || latest_update";
+  const Rows before = Column(kept + note);
+  ReadForEdit("CU_NOTE");
+  const std::pair<const char*, const char*> others[] = {
+      {"existing_record", "-1"}, {"key_part_1", "5"},         {"start_pos_asc", "0001"},
+      {"status_codes", "XX"},    {"latest_update", "2001-01-01"}, {"comment_text", "Kept apart"}};
+  for (const auto& [c, v] : others) SetD(c, v);
+  Codes();
+  ASSERT_EQ(colma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+  EXPECT_EQ(Column("SELECT comment_text" + note), Rows{"Kept apart"});
+  EXPECT_EQ(Column(kept + note), before);
+
+  ReadForEdit("CU_PHONE_NO");
+  ExecOk("ALTER TABLE qvd_screen_fldpan RENAME TO qvd_screen_fldpan_gone");
+  SetD("char_input", "25");
+  SetD("comment_text", "Undone");
+  Codes();
+  EXPECT_EQ(colma_mc_SaveRecord("UPDATE", 0), 0);
+  EXPECT_EQ(design::gVsIoStatus, "ODBC_UNEXPERROR");
+  ExecOk("ALTER TABLE qvd_screen_fldpan_gone RENAME TO qvd_screen_fldpan");
+  EXPECT_NE(Column("SELECT comment_text FROM qvd_libdef_fields WHERE column_name = 'CU_PHONE_NO'"), Rows{"Undone"});
+  EXPECT_NE(Column("SELECT char_input FROM qvd_libdef_fields WHERE column_name = 'CU_PHONE_NO'"), Rows{"25"});
+}
+
+// Without identifier quotes the prototype's names stand bare in the DDL:
+// a plain name is added, a typed name that would change the statement is
+// refused as a failed prototype step, the row undone with it.
+TEST_P(ColumnData, WithoutIdentifierQuotesOnlyAPlainNameReachesTheDdl) {
+  const std::string quote = design::gVsIdentQuote;
+  design::gVsIdentQuote = " ";
+  auto insert = [](const std::string& name, const std::string& long_name) {
+    for (const std::string& c : ColumnRecord()) SetD(c, "");
+    const std::pair<const char*, std::string> values[] = {
+        {"column_name", name},  {"col_name_long", long_name}, {"data_type", "A"},     {"char_input", "5"},
+        {"decimals", "0"},      {"storage_type", "A"},        {"char_stored", "5"},   {"neg_pos", "P"},
+        {"upcase", "N"},        {"modify_code", "Y"},         {"existing_record", "N"}, {"lov_code", "N"}};
+    for (const auto& [c, v] : values) SetD(c, v);
+    return colma_mc_SaveRecord("INSERT", 0);
+  };
+  EXPECT_EQ(insert("CU_PLAIN", "Cu_Plain_1"), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ") << design::gVsOdbcErrorText;
+  EXPECT_TRUE(Has(CatalogColumns("customer"), "Cu_Plain_1"));
+  EXPECT_EQ(insert("CU_BARE", "cu_bare INTEGER"), 0);
+  EXPECT_EQ(design::gVsIoStatus, "ODBC_UNEXPERROR");
+  EXPECT_NE(design::gVsOdbcErrorText.find("The name 'cu_bare INTEGER' may not stand in a statement without identifier "
+                                          "quotes."),
+            std::string::npos)
+      << design::gVsOdbcErrorText;
+  EXPECT_FALSE(Has(CatalogColumns("customer"), "cu_bare"));
+  EXPECT_EQ(Column("SELECT column_name FROM qvd_libdef_fields WHERE column_name = 'CU_BARE'"), Rows{});
+  design::gVsIdentQuote = quote;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dbms, ColumnData, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),

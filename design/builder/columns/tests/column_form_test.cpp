@@ -812,6 +812,159 @@ TEST_F(ColumnFormTest, WindowsTakeTheLowestFreeSlotAndAskBeforeDroppingChanges) 
   Start(user);
 }
 
+// Entering the record area of a stored column sets the fields by its
+// domain, data type, combo box usage, validation and existence check.
+TEST_F(ColumnFormTest, TheRecordAreaEnablesTheFieldsByDomainTypeAndConditions) {
+  struct Case {
+    const char* set;  // the stored column's attributes
+    // Enabled: data type, input characters, decimals, sign, storage type,
+    // stored characters, upper case, justification, combo box usage, combo
+    // box name, validation.
+    const char* enabled;
+  };
+  const Case cases[] = {
+      {"domain_name = 'TOGGLE'", "NNNNNNNNYYY"},
+      {"data_type = 'A'", "YYNNYYYYYYY"},
+      {"data_type = 'N'", "YYYYYYNYNNY"},
+      {"data_type = 'D'", "YYYYYYYYNNY"},
+      {"lov_code = 'Y', lov_table_name = 'COUNTRY'", "YYNNYYYYYYN"},
+      {"validation = '@CU_NOTE=5'", "YYNNYYYYNNY"},
+      {"existing_record = 'Y'", "YYNNYYYYNNN"},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const Case& c : cases) {
+    const std::string set = c.set, enabled = c.enabled;
+    user.Do(set, [this, set] {
+      Query("UPDATE qvd_libdef_fields SET domain_name = ' ', data_type = 'A', lov_code = 'N', lov_table_name = ' ', "
+            "validation = ' ', existing_record = 'N' WHERE table_name = 'CUSTOMER' AND column_name = 'CU_NOTE'");
+      Query("UPDATE qvd_libdef_fields SET " + set + " WHERE table_name = 'CUSTOMER' AND column_name = 'CU_NOTE'");
+    });
+    ShowColumns(user, "CU_NOTE");
+    DictItem(user, "dictedit_item_m")
+        .Check([set, enabled] {
+          ColumnForm& f = Form();
+          std::string shown;
+          for (forms::Control* b : std::initializer_list<forms::Control*>{
+                   &f.bas__data_type, &f.bas__char_input, &f.bas__decimals, &f.bas__neg_pos, &f.bas__storage_type,
+                   &f.bas__char_stored, &f.bas__upcase, &f.bas__justification, &f.bas__lov_code,
+                   &f.bas__lov_table_name, &f.bas__validation})
+            shown += b->Enabled() ? "Y" : "N";
+          EXPECT_EQ(shown, enabled) << set;
+          EXPECT_EQ(State().FormMode, "UPDATE") << set;
+        })
+        .Do("close", [] { Form().com_close.UserClick(); });
+  }
+  Start(user);
+}
+
+// The two areas as the buttons, the main window's record menu and its
+// status panel show them: a stored column in UPDATE mode, back to the key
+// area without a question while nothing changed, a new column in INSERT
+// mode with SAVE as DATA; a changed record asks before it is left and
+// stays on No.
+TEST_F(ColumnFormTest, TheKeyAndRecordAreasSetTheButtonsMenusAndStatusText) {
+  forms::ScriptedUser user{forms::kManualClock};
+  // Enabled: the attributes, save, undo, extra-attributes and delete
+  // buttons, the three page buttons; the menu's attributes, save, undo and
+  // delete.
+  auto area = [this](const std::string& buttons, const std::string& menus, const std::string& status) {
+    return [this, buttons, menus, status] {
+      ColumnForm& f = Form();
+      std::string shown;
+      for (forms::Control* b : std::initializer_list<forms::Control*>{
+               &f.com_attributes, &f.com_save, &f.com_undo, &f.com_extattr, &f.com_delete})
+        shown += b->Enabled() ? "Y" : "N";
+      for (const char* p : {"com_ext_1", "com_ext_2", "com_ext_3"}) {
+        forms::Control* b = f.Find(p);
+        ASSERT_NE(b, nullptr) << p;
+        EXPECT_TRUE(b->Visible()) << p;
+        shown += b->Enabled() ? "Y" : "N";
+      }
+      EXPECT_EQ(shown, buttons) << status;
+      std::string menu;
+      for (const char* m : {"edit_com_attributes", "file_com_save", "edit_com_undo", "file_com_delete"})
+        menu += frame->M(m).Enabled() ? "Y" : "N";
+      EXPECT_EQ(menu, menus) << status;
+      EXPECT_EQ(design::StatusBarInfo(), status);
+      EXPECT_EQ(State().StatusText, status);
+    };
+  };
+  const std::string key_area = "  Enter a Id or browse with First/Prev/Next/Last, then press TAB to edit the record";
+  EditColumn(user, "CU_NOTE")
+      .Check(area("NYYYYYYY", "NYYY", "  Edit record attributes (Update mode)"))
+      .Check([] {
+        EXPECT_EQ(State().FocusArea, "FLD");
+        EXPECT_FALSE(Form().bas__col_name_long.Enabled());
+      })
+      // The pointer restores the status text only for the scope "all".
+      .Do("status elsewhere", [] { design::SetStatusBarInfo("elsewhere"); })
+      .Do("scope ALL", [] { Form().RestoreStatusText("ALL"); })
+      .Check([] { EXPECT_EQ(design::StatusBarInfo(), "elsewhere"); })
+      .Do("scope all", [] { Form().RestoreStatusText("all"); })
+      .Check([] { EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Update mode)"); })
+      // Nothing changed: the key field takes the focus without a question.
+      .Do("click the key", [] { Form().bas__column_name.UserClick(); })
+      .Check(area("YNNNYNNN", "YNNY", key_area))
+      .Check([] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(State().FocusArea, "KEY");
+        EXPECT_TRUE(Form().bas__col_name_long.Enabled());
+        EXPECT_EQ(Form().bas__comment_text.Text(), "Comment");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__column_name);
+      })
+      // A field of another page that gets the focus enters the record area
+      // there.
+      .Do("choose tab 2", [] { Form().tab_attributes.UserSelect(2); })
+      .Do("click the default", [] { Form().bas__def_value.UserClick(); })
+      .Check([] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_TRUE(Form().ext1_frame.Visible());
+        EXPECT_FALSE(Form().attr_frame.Visible());
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__def_value);
+        EXPECT_EQ(appservices::gVsAttrEntryByField, "N");
+      })
+      .Do("click the key", [] { Form().bas__column_name.UserClick(); })
+      .Check([] { EXPECT_EQ(State().FormMode, "SHOW"); })
+      .Do("choose tab 1", [] { Form().tab_attributes.UserSelect(1); })
+      .Do("click the key", [] { Form().bas__column_name.UserClick(); })
+      .Do("select", [] { SelectAll(Form().bas__column_name)(); })
+      .Type("CU_FAX")
+      .Tab()
+      .Check(area("NYYYNYYY", "NYYN", "  Edit record attributes (Insert mode)"))
+      .Check([] {
+        ColumnForm& f = Form();
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(f.bas__column_name.Text(), "CU_FAX");
+        EXPECT_EQ(f.bas__col_name_long.Text(), "cu_fax");
+        EXPECT_TRUE(f.attr_frame.Visible());
+        EXPECT_EQ(forms::ActiveControl(), &f.bas__domain_name);
+        for (const std::string& c : ColumnRecord())
+          EXPECT_EQ(colma_ms_GetBufferValue("SAVE", kFields, c, 0), colma_ms_GetBufferValue("DATA", kFields, c, 0))
+              << c;
+      })
+      .Do("click", [] { Form().bas__comment_text.UserClick(); })
+      .Type("Fax")
+      .Do("click the key", [] { Form().bas__column_name.UserClick(); })
+      .Answer(vbNo, "Do you want to leave Attributes without saving current record?")
+      .Check([] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__comment_text);
+        EXPECT_EQ(Form().bas__comment_text.Text(), "Fax");
+      })
+      .Do("click the key", [] { Form().bas__column_name.UserClick(); })
+      .Answer(vbYes, "Do you want to leave Attributes without saving current record?")
+      .Check(area("YNNNYNNN", "YNNY", key_area))
+      .Check([] { EXPECT_EQ(State().FormMode, "SHOW"); })
+      // Without the main window's menus the areas leave its commands alone.
+      .Do("no menus", [] { appservices::gVsMdiMenus = "N"; })
+      .Do("click", [] { Form().bas__comment_text.UserClick(); })
+      .Check(area("NYYYNYYY", "YNNY", "  Edit record attributes (Insert mode)"))
+      .Do("menus", [] { appservices::gVsMdiMenus = "Y"; })
+      .Do("close", [] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // The record moves between DATA and the fields one field at a time: the
 // check boxes by their states "-1" and "0", the upper-case fields as their
 // change handling shows them; a field that refuses its value, or a text
