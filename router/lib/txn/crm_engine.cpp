@@ -662,7 +662,7 @@ extern "C" void crm_startup(void) {
   for (int e : {3, 13, 14, 15, 32}) evt_listen(env_sbs_ncf, e, OnNcfFe);
   for (int e : {int{ncf_ev_fac_loss}, int{ncf_ev_be_rtr_loss}, int{ncf_ev_be_rtr_gain}, int{ncf_ev_be_removed}})
     evt_listen(env_sbs_ncf, e, crm_ncf_evt_be_processing);
-  for (int e : {int{ncf_ev_rtr_fe_loss}, int{ncf_ev_rtr_fe_gain}, int{ncf_ev_rtr_be_loss}, int{ncf_ev_rtr_be_gain},
+  for (int e : {int{ncf_ev_rtr_fe_loss}, int{ncf_ev_rtr_be_loss}, int{ncf_ev_rtr_be_gain},
                 int{ncf_ev_fac_loss}, int{ncf_ev_tr_removed}, int{ncf_ev_fac_gain}, int{ncf_ev_tr_added}})
     evt_listen(env_sbs_ncf, e, crm_ncf_evt_tr_processing);
   evt_listen(env_sbs_rsc, RSC_EVT_TR_PRT, crm_rsc_evt_tr_processing);
