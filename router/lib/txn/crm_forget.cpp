@@ -243,9 +243,9 @@ bool crm_router::silent_since_recovered(crm_tr_tx_block* t, ncf_ndb_t* be, uint3
     return false;
   }
   if (*asked_at == 0 || unanswered_.count(be)) {
-    if (!asked || std::find(asked->begin(), asked->end(), be) == asked->end()) {
+    if (std::find(asked->begin(), asked->end(), be) == asked->end()) {
       ask_for_votes(t, be);
-      if (asked) asked->push_back(be);
+      asked->push_back(be);
     }
     *asked_at = nr_forget_scans_;
     test(be);
