@@ -142,18 +142,6 @@ struct crm_tr_tx_block {
   // later (a replay after a backend was lost) hears it too. 0 for none.
   int32_t timed_out = 0;
   uint32_t timed_out_rsnsts = 0;
-  // Given up as of unknown outcome with no backend part left: the backend
-  // that came back since, or before while the block waited for its votes,
-  // and the forget scan in which it was asked for its votes, after the
-  // give-up, once its key ranges were out of local recovery (0: not yet
-  // asked).
-  ncf_ndb_t* returned_be = nullptr;
-  uint32_t asked_at_scan = 0;
-  // The frontend lost after it was sent the outcome, which it may or may
-  // not have received (0: none), and the forget scan after which it was a
-  // frontend of this router again (0: not yet).
-  ncf_ndb_t* fe_gone_from = nullptr;
-  uint32_t fe_back_at_scan = 0;
   std::list<crm_be_list_entry> bles;  // creation order
 };
 
@@ -382,9 +370,6 @@ class crm_router {
   // true once it has stayed silent over the link tests of five scans.
   bool silent_since_recovered(crm_tr_tx_block* t, ncf_ndb_t* be, uint32_t* asked_at,
                               const std::function<bool(ncf_ndb_t*)>& test, std::vector<ncf_ndb_t*>* asked);
-  // A frontend lost after it was sent the outcome, back and silent: the
-  // block takes it back as informed (see crm_forget.cpp).
-  void settle_returned_frontend(crm_tr_tx_block* t, const std::function<bool(ncf_ndb_t*)>& test);
   // Tells the backends to forget the transaction and deletes its block.
   void forget(crm_tr_tx_block* t);
   // Asks a backend for its votes on a transaction (it answers with the

@@ -49,8 +49,13 @@ constexpr uint32_t kLinkTestAnswerSecs = 30;
 // Every message but the test query: no answer.
 qrm_qcr_t* crm_qrm_nr_query_ctxt = nullptr;
 // The test query, the router's link test: each node answers it itself,
-// once its journals hold on disk what was written before it; a node that
-// does not answer within kLinkTestAnswerSecs counts as failed.
+// once its journals hold on disk what was written before it (an answer the
+// query manager sent as soon as the flush began could let the router
+// forget an outcome a backend has not yet written, and a crash of that
+// backend then leaves its part in doubt with nobody who knows the
+// outcome); a node that does not answer within kLinkTestAnswerSecs counts
+// as failed, so that a held commit or a hung disk there cannot stop the
+// router's scans.
 qrm_qcr_t* crm_qrm_be_query_ctxt = nullptr;
 crm_tid_base_t g_tid_base;
 
@@ -83,7 +88,7 @@ qbx_status_t crm_user_rtn(ncf_ndb_t* n, void*, int, const void* msg, uint32_t le
 
 // An older peer's message in its current form. One that does not read
 // takes the link it came on down.
-qbx_status_t crm_v2cnvrt_rtn(ncf_ndb_t* n, const void* msg, uint32_t len, void* out, uint32_t* outlen, void*) {
+qbx_status_t crm_cnv_from_v2(ncf_ndb_t* n, const void* msg, uint32_t len, void* out, uint32_t* outlen, void*) {
   knl_net_full_id_t me{};
   knl_net_get_my_full_id(&me);
   uint8_t uniq[20];
@@ -536,7 +541,7 @@ void crm_send_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb_t*
 qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fac,
                                 uintptr_t) {
   // An older peer's message arrives in its current form (through
-  // crm_v2cnvrt_rtn, the conversion of this dispatch code). A current
+  // crm_cnv_from_v2, the conversion of this dispatch code). A current
   // peer's comes in its architecture's form when this node is the one that
   // converts between the two: read into this node's form first, the copy
   // freed after dispatch.
@@ -662,12 +667,12 @@ extern "C" void crm_startup(void) {
   for (int e : {3, 13, 14, 15, 32}) evt_listen(env_sbs_ncf, e, OnNcfFe);
   for (int e : {int{ncf_ev_fac_loss}, int{ncf_ev_be_rtr_loss}, int{ncf_ev_be_rtr_gain}, int{ncf_ev_be_removed}})
     evt_listen(env_sbs_ncf, e, crm_ncf_evt_be_processing);
-  for (int e : {int{ncf_ev_rtr_fe_loss}, int{ncf_ev_rtr_fe_gain}, int{ncf_ev_rtr_be_loss}, int{ncf_ev_rtr_be_gain},
+  for (int e : {int{ncf_ev_rtr_fe_loss}, int{ncf_ev_rtr_be_loss}, int{ncf_ev_rtr_be_gain},
                 int{ncf_ev_fac_loss}, int{ncf_ev_tr_removed}, int{ncf_ev_fac_gain}, int{ncf_ev_tr_added}})
     evt_listen(env_sbs_ncf, e, crm_ncf_evt_tr_processing);
   evt_listen(env_sbs_rsc, RSC_EVT_TR_PRT, crm_rsc_evt_tr_processing);
-  qrm_declare_query_handler(20, crm_query_dispatch, crm_v2cnvrt_rtn);
-  qrm_dcl_query_context(&crm_qrm_nr_query_ctxt, 2, 20, nullptr, 0, 1, 0xFFFFFFFFu, crm_v2cnvrt_rtn);
+  qrm_declare_query_handler(20, crm_query_dispatch, crm_cnv_from_v2);
+  qrm_dcl_query_context(&crm_qrm_nr_query_ctxt, 2, 20, nullptr, 0, 1, 0xFFFFFFFFu, crm_cnv_from_v2);
   // (An answer is a status, in no message's form: nothing to convert.)
   qrm_dcl_query_context(&crm_qrm_be_query_ctxt, 0, 20, crm_response_dispatch, kLinkTestAnswerSecs, 1, 0xFFFFFFFFu);
   jam_declare(JAM_USR_CRM, crm_jam_event_handler, crm_jam_query_dispatch, crm_jam_response_dispatch);

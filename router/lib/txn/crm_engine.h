@@ -24,7 +24,7 @@ void crm_send_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb_t*
 // down).
 qbx_status_t crm_user_rtn(ncf_ndb_t* n, void* par, int dtype, const void* msg, uint32_t len, void* out,
                           uint32_t* outlen);
-qbx_status_t crm_v2cnvrt_rtn(ncf_ndb_t* n, const void* msg, uint32_t len, void* out, uint32_t* outlen, void* par);
+qbx_status_t crm_cnv_from_v2(ncf_ndb_t* n, const void* msg, uint32_t len, void* out, uint32_t* outlen, void* par);
 qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fac,
                                 uintptr_t user);
 // The role (an address-list selector) a sender of the code must hold towards

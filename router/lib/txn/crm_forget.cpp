@@ -170,24 +170,10 @@ std::vector<ncf_ndb_t*> crm_router::scan_done_txs() {
     }
     if (t->state != crm_rts_commit && t->state != crm_rts_abort) return;
     if (t->fe_notified == 1 && t->forget_wait_secs != 0) t->fe_notified = 2;
-    // Given up as of unknown outcome, with neither its frontend nor a
-    // backend part left, and a backend that came back, asked for its votes
-    // once out of local recovery (where every transaction of its journal
-    // has been found), and silent: that backend no longer holds the
-    // transaction (another router took it to its end and told it to
-    // forget), and no node is left that could hear this block's outcome or
-    // tell it one. It goes, as after a restart of this router; a node that
-    // asks later has it rebuilt.
-    if (outcome_given_up(t) && !t->fe_ndbptr && t->bles.empty() && t->returned_be &&
-        silent_since_recovered(t, t->returned_be, &t->asked_at_scan, add_node, nullptr)) {
-      ERR_TRACE(kSbs, "crmtr_forgetdonetxs?TX %s given up, its frontend gone and no backend holding it, forgotten",
-                crm_tid_text(t->tb_txdx.tx_id).c_str());
-      blocks_.erase(t);
-      return;
-    }
     // A committed transaction rebuilt from the backends' votes hears of a
     // part's end only when its backend answers: one that had not finished
-    // the commit when it answered is asked again until it has.
+    // the commit when it answered is asked again until it has. A part left
+    // VOTED would keep the block for ever once its backend is gone.
     if (t->state == crm_rts_commit && t->crp_in_prg && nr_forget_scans_ % kReplayEvery == 0) {
       std::vector<ncf_ndb_t*> unfinished;
       for (const crm_be_list_entry& e : t->bles)
@@ -197,7 +183,6 @@ std::vector<ncf_ndb_t*> crm_router::scan_done_txs() {
       for (ncf_ndb_t* be : unfinished) ask_for_votes(t, be);
     }
     settle_parts_of_returned_backends(t, add_node);
-    settle_returned_frontend(t, add_node);
     // Its nodes are tested on its first scan, and again while one of them
     // has not answered.
     bool waits_for_answer = false;
@@ -258,9 +243,9 @@ bool crm_router::silent_since_recovered(crm_tr_tx_block* t, ncf_ndb_t* be, uint3
     return false;
   }
   if (*asked_at == 0 || unanswered_.count(be)) {
-    if (!asked || std::find(asked->begin(), asked->end(), be) == asked->end()) {
+    if (std::find(asked->begin(), asked->end(), be) == asked->end()) {
       ask_for_votes(t, be);
-      if (asked) asked->push_back(be);
+      asked->push_back(be);
     }
     *asked_at = nr_forget_scans_;
     test(be);
@@ -271,33 +256,6 @@ bool crm_router::silent_since_recovered(crm_tr_tx_block* t, ncf_ndb_t* be, uint3
     return false;
   }
   return true;
-}
-
-// A frontend lost after it was sent the outcome may not have received it:
-// the block waits for it to replay the transaction, which a frontend does
-// with every transaction it still holds as soon as it has a router again.
-// One that had received the outcome holds nothing and replays nothing: once
-// it is a frontend of this router again and has answered the link tests of
-// five scans without replaying the transaction, it has the outcome, and the
-// block goes at the forget time as if it had never been lost.
-void crm_router::settle_returned_frontend(crm_tr_tx_block* t, const std::function<bool(ncf_ndb_t*)>& test) {
-  if (t->fe_ndbptr) {
-    t->fe_gone_from = nullptr;
-    t->fe_back_at_scan = 0;
-  }
-  if (!t->fe_gone_from || !t->fe_back_at_scan) return;
-  ncf_ndb_t* fe = t->fe_gone_from;
-  if (unanswered_.count(fe)) t->fe_back_at_scan = nr_forget_scans_;
-  if (nr_forget_scans_ < t->fe_back_at_scan + kReplayEvery || unanswered_.count(fe)) {
-    test(fe);
-    return;
-  }
-  ERR_TRACE(kSbs, "crmtr_forgetdonetxs?TX %s: the frontend back holds nothing of it, it had the outcome",
-            crm_tid_text(t->tb_txdx.tx_id).c_str());
-  t->fe_ndbptr = fe;
-  t->fe_notified = 2;
-  t->fe_gone_from = nullptr;
-  t->fe_back_at_scan = 0;
 }
 
 bool crm_router::waits_for_a_gone_backend(const crm_tr_tx_block* t) const {
@@ -337,16 +295,8 @@ void crm_router::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
       // Lost a frontend: an outcome it already holds stays delivered.
       if (t->fe_ndbptr != node || t->fe_notified == 2 || (node == port_->self() && t->fe_notified == 1)) return;
       t->fe_ndbptr = nullptr;
-      if (t->fe_notified == 1) {
-        t->fe_notified = 0;
-        t->fe_gone_from = node;
-        t->fe_back_at_scan = 0;
-      }
+      if (t->fe_notified == 1) t->fe_notified = 0;
       if (t->replay_reqd) t->crp_in_prg = 1;
-    } else if (event == 9) {
-      // Gained a frontend: one lost after it was sent the outcome is
-      // watched for its replay.
-      if (!t->fe_ndbptr && t->fe_gone_from == node) t->fe_back_at_scan = nr_forget_scans_ + 1;
     } else if (event == 8) {
       // Lost a backend: what it had not voted is replayed; a vote it gave
       // leaves the transaction uncertain.
@@ -378,14 +328,6 @@ void crm_router::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
       // alone while out of reach), or of a finished one whose part has not
       // acknowledged the outcome, is asked for its votes.
       ask_for_votes(t, node);
-      if (t->bles.empty()) {
-        // Its silence counts once it is out of local recovery, and for a
-        // transaction still waiting for its votes, once it has been given
-        // up: a backend that came back before then, and held nothing any
-        // more, would otherwise never be asked again.
-        t->returned_be = node;
-        t->asked_at_scan = 0;
-      }
     }
   });
 }

@@ -608,7 +608,7 @@ TEST(CrmMsgV2, OlderPeersGetAndGiveTheirFormThroughTheManagersConversions) {
     uint32_t hlen = static_cast<uint32_t>(host.size());
     evt_dispatch();
     g_bad_peer_events = 0;
-    ASSERT_EQ(crm_v2cnvrt_rtn(n, out.data(), static_cast<uint32_t>(out.size()), host.data(), &hlen, nullptr),
+    ASSERT_EQ(crm_cnv_from_v2(n, out.data(), static_cast<uint32_t>(out.size()), host.data(), &hlen, nullptr),
               QBX_STS_OK)
         << n->ndb_name;
     host.resize(hlen);
@@ -626,7 +626,7 @@ TEST(CrmMsgV2, OlderPeersGetAndGiveTheirFormThroughTheManagersConversions) {
       evt_dispatch();
       g_bad_peer_events = 0;
       uint32_t room = c.room;
-      EXPECT_TRUE(QBX_STATUS_FAILED(crm_v2cnvrt_rtn(n, out.data(), c.len, host.data(), &room, nullptr))) << c.what;
+      EXPECT_TRUE(QBX_STATUS_FAILED(crm_cnv_from_v2(n, out.data(), c.len, host.data(), &room, nullptr))) << c.what;
       evt_dispatch();
       EXPECT_EQ(g_bad_peer_events, 1) << c.what;
     }

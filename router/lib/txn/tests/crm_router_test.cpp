@@ -714,37 +714,26 @@ TEST_F(CrmRouter, AnOutcomeGivenUpAsUnknownIsTheCommitOfTheBackendThatDecidedAlo
 
 // Given up as of unknown outcome after its frontend had gone elsewhere (it
 // lost this router) and its backend part was lost unvoted: the block is
-// attached to no node. When a backend comes back it is asked for its votes,
-// and again once its key ranges are out of local recovery (until then a
-// transaction of its journal may not have been found yet); silent then,
-// over link tests it answered for five scans, it no longer holds the
-// transaction (another router took it to its end), and the block goes
-// instead of showing an abort for the long wait. So too when the backend
-// came back, and was silent, while the transaction still waited for its
-// votes (the other router had already told it to forget). A backend that
-// answers, one still recovering or not answering the link test, a frontend
-// still known, or no backend asked yet keeps it.
-TEST_F(CrmRouter, AGivenUpTransactionNoNodeHoldsAnyMoreIsForgottenOnceTheBackendThatCameBackIsSilent) {
+// attached to no node. A backend that comes back is asked for its votes;
+// one that answers with its commit makes it a commit. Silent, or still in
+// local recovery, or not answering the link test, the block keeps its
+// abort until the long wait, and goes then.
+TEST_F(CrmRouter, AGivenUpTransactionNoNodeHoldsAnyMoreGoesAfterTheLongWait) {
   struct Case {
     const char* what;
     bool frontend_gone;
-    bool back_before_given_up;
     bool backend_back;
     bool recovered;
     bool answers_link_test;
     int8_t answer;  // the vote the backend answers with, or -1 for none
-    bool forgotten;
   };
   const Case cases[] = {
-      {"its backend back and silent", true, false, true, true, true, -1, true},
-      {"its backend back and silent before it was given up", true, true, false, true, true, -1, true},
-      {"its backend back with its commit", true, false, true, true, true, crm_tkj_commit, false},
-      {"its backend back with its vote", true, false, true, true, true, crm_tkj_voted, false},
-      {"its backend back, still in local recovery", true, false, true, false, true, -1, false},
-      {"its backend back before it was given up, still in local recovery", true, true, false, false, true, -1, false},
-      {"its backend back, not answering the link test", true, false, true, true, false, -1, false},
-      {"its frontend still known", false, false, true, true, true, -1, false},
-      {"no backend back yet", true, false, false, true, true, -1, false},
+      {"its backend back and silent", true, true, true, true, -1},
+      {"its backend back with its commit", true, true, true, true, crm_tkj_commit},
+      {"its backend back, still in local recovery", true, true, false, true, -1},
+      {"its backend back, not answering the link test", true, true, true, false, -1},
+      {"its frontend still known", false, true, true, true, -1},
+      {"no backend back", true, false, true, true, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -754,51 +743,39 @@ TEST_F(CrmRouter, AGivenUpTransactionNoNodeHoldsAnyMoreIsForgottenOnceTheBackend
     Vote(kBe1, kKr1, 1, 2, crm_tkj_enq);
     router_.ncf_event(8, kFac, kBe1);
     if (c.frontend_gone) router_.ncf_event(7, kFac, kFe);
-    if (c.back_before_given_up) {
-      port_.sent.clear();
-      router_.ncf_event(10, kFac, kBe1);
-      ASSERT_EQ(port_.Of(crm_be_vreq_from_tr).size(), 1u);
-      if (c.recovered) port_.recovered.insert(kBe1);
-    }
     for (int scan = 0; scan < 200 && Block()->state != crm_rts_abort; ++scan) router_.scan_done_txs();
     ASSERT_EQ(Block()->state, crm_rts_abort);
     ASSERT_EQ(Block()->status, QBX_STS_COMSTAUNO);
     EXPECT_EQ(port_.Of(crm_fe_abort_from_tr).size(), c.frontend_gone ? 0u : 1u);
-    for (int scan = 0; scan < 3; ++scan) router_.scan_done_txs();
-    if (c.back_before_given_up) {
-      // Its silence before the give-up does not count: once out of local
-      // recovery it is asked again.
-      EXPECT_EQ(port_.Of(crm_be_vreq_from_tr).size(), c.recovered ? 2u : 1u) << "asked again after the give-up";
-    }
     port_.sent.clear();
     if (c.backend_back) {
+      if (c.recovered) port_.recovered.insert(kBe1);
       router_.ncf_event(10, kFac, kBe1);
       ASSERT_EQ(port_.Of(crm_be_vreq_from_tr).size(), 1u);
-      // Asked while still recovering, it could not have told its part yet.
-      for (int scan = 0; scan < 8; ++scan) router_.scan_done_txs();
-      ASSERT_NE(Block(), nullptr) << "forgotten while the backend recovers";
-      if (c.recovered) port_.recovered.insert(kBe1);
     }
     bool answered = false;
-    for (int scan = 0; scan < 8 && Block(); ++scan) {
+    for (int scan = 0; scan < 20 && Block(); ++scan) {
       const std::vector<ncf_ndb_t*> test = router_.scan_done_txs();
-      if (std::find(test.begin(), test.end(), kBe1) == test.end()) continue;
-      if (c.answer >= 0 && !answered) Vote(kBe1, kKr1, 1, 2, c.answer);
-      answered = true;
-      router_.link_answer(kBe1, c.answers_link_test);
+      if (c.answer >= 0 && !answered && c.backend_back) {
+        Vote(kBe1, kKr1, 1, 2, c.answer);
+        answered = true;
+      }
+      if (std::find(test.begin(), test.end(), kBe1) != test.end()) router_.link_answer(kBe1, c.answers_link_test);
     }
-    ASSERT_EQ(Block() == nullptr, c.forgotten);
-    if (c.backend_back) {
-      EXPECT_EQ(port_.Of(crm_be_vreq_from_tr).size() > 1, c.recovered && c.frontend_gone) << "asked again once recovered";
-    }
-    if (c.forgotten) continue;
+    ASSERT_NE(Block(), nullptr) << "forgotten before the long wait";
     EXPECT_EQ(Block()->state, c.answer == crm_tkj_commit ? crm_rts_commit : crm_rts_abort);
-    // Kept on: still there after many more scans, bar a commit whose
-    // nodes all answered.
-    for (int scan = 0; scan < 100; ++scan) router_.scan_done_txs();
-    if (c.answer != crm_tkj_commit) {
-      EXPECT_NE(Block(), nullptr);
+    if (c.answer == crm_tkj_commit) continue;
+    EXPECT_EQ(port_.Of(crm_be_vreq_from_tr).size(), c.backend_back ? 1u : 0u) << "asked once, when it came back";
+    // The long wait: it goes in the scan its wait reaches 600.
+    uint32_t waited = 0;
+    for (int scan = 0; scan < 700 && Block(); ++scan) {
+      waited = Block()->forget_wait_secs;
+      const std::vector<ncf_ndb_t*> test = router_.scan_done_txs();
+      if (std::find(test.begin(), test.end(), kBe1) != test.end()) router_.link_answer(kBe1, c.answers_link_test);
     }
+    EXPECT_EQ(Block(), nullptr) << "kept past the long wait";
+    EXPECT_EQ(waited, 600u);
+    router_.blocks().clear();
   }
 }
 
@@ -1201,6 +1178,32 @@ TEST_F(CrmRouter, ARebuiltCommitAsksAPartNotYetDoneAgainUntilItIs) {
   }
 }
 
+// Why a rebuilt commit asks again: a part that voted yes and has not told
+// its end holds the block while its backend is gone. Its backend, which
+// answered with its vote before the commit came and then finished the
+// part, and was lost for good after that, would keep the block (and the
+// other backend's part with its journal entry) for ever; asked again, it
+// told its end before it went, and the block goes after the long wait.
+TEST_F(CrmRouter, ARebuiltCommitWhoseBackendFinishedAndThenWentForGoodGoesAfterTheLongWait) {
+  crm_msg_hdr_t h = Hdr(crm_tr_vreq_from_be);
+  Deliver(crm_build_vreq(h, 2), kBe2);
+  Vote(kBe2, kKr2, 2, 1, crm_tkj_done);
+  Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);  // its commit to come
+  ASSERT_EQ(Block()->state, crm_rts_commit);
+  // BE1 commits and finishes its part; it says so when it is asked.
+  for (int scan = 0; scan < 10; ++scan) {
+    port_.sent.clear();
+    router_.scan_done_txs();
+    if (!port_.Of(crm_be_vreq_from_tr).empty()) Vote(kBe1, kKr1, 1, 1, crm_tkj_done);
+  }
+  router_.ncf_event(8, kFac, kBe1);  // and then goes, never to come back
+  port_.sent.clear();
+  for (int scan = 0; scan < 700 && Block(); ++scan) router_.scan_done_txs();
+  EXPECT_EQ(Block(), nullptr) << "kept for ever for a backend that had finished its part";
+  ASSERT_EQ(port_.Of(crm_be_forget_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_be_forget_from_tr)[0].to, std::vector<ncf_ndb_t*>{kBe2});
+}
+
 TEST_F(CrmRouter, ConfigurationEventsRepairTheTransactions) {
   // A backend lost before its vote: its part is replayed.
   Enq(1, "A1");
@@ -1235,19 +1238,17 @@ TEST_F(CrmRouter, ConfigurationEventsRepairTheTransactions) {
 
 // The frontend lost right after it was sent the commit, before the block's
 // second scan: it may not have received it, and the block waits for its
-// replay. A frontend that received it holds nothing and replays nothing:
-// once it is a frontend here again and has answered the link tests of five
-// scans, the block goes at the forget time. One that replays is told the
-// outcome again; one that does not come back keeps the block.
-TEST_F(CrmRouter, AFrontendLostAfterTheOutcomeWasSentLetsTheBlockGoWhenItComesBackHoldingNothing) {
+// replay. One that replays is told the outcome again, and the block goes
+// at the forget time; one that received it replays nothing, and the block
+// goes after the long wait, whether that frontend came back or not.
+TEST_F(CrmRouter, AFrontendLostAfterTheOutcomeWasSentKeepsTheBlockUntilItReplaysOrTheLongWaitEnds) {
   struct Case {
     const char* name;
-    bool comes_back, answers, replays, forgotten;
+    bool comes_back, replays;
   } cases[] = {
-      {"back, silent", true, true, false, true},
-      {"back, its link test unanswered", true, false, false, false},
-      {"back, replaying", true, true, true, true},
-      {"not back", false, true, false, false},
+      {"back, silent", true, false},
+      {"back, replaying", true, true},
+      {"not back", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1262,25 +1263,28 @@ TEST_F(CrmRouter, AFrontendLostAfterTheOutcomeWasSentLetsTheBlockGoWhenItComesBa
     ASSERT_EQ(Block()->fe_ndbptr, nullptr);
     router_.link_answer(kBe1, true);
     router_.link_answer(kFe, true);
-    // Away, it is waited for however long.
     for (int scan = 0; scan < 20; ++scan) router_.scan_done_txs();
     ASSERT_NE(Block(), nullptr);
     if (c.comes_back) router_.ncf_event(9, kFac, kFe);
-    router_.link_answer(kFe, c.answers);
     if (c.replays) {
       // (Its message and its vote request again, as a frontend replays.)
       Enq(1, "A1", 0, crm_replay);
       Vreq(1);
       EXPECT_EQ(port_.Of(crm_fe_commit_from_tr).size(), 2u);
-    }
-    for (int scan = 0; scan < 20 && Block(); ++scan) {
-      const std::vector<ncf_ndb_t*> tested = router_.scan_done_txs();
-      if (c.comes_back && Block() && !c.replays) {
-        EXPECT_NE(std::find(tested.begin(), tested.end(), kFe), tested.end()) << scan;
+      for (int scan = 0; scan < 20 && Block(); ++scan) router_.scan_done_txs();
+      EXPECT_EQ(Block(), nullptr);
+    } else {
+      for (int scan = 0; scan < 20; ++scan) router_.scan_done_txs();
+      ASSERT_NE(Block(), nullptr) << "forgotten before the long wait";
+      uint32_t waited = 0;
+      for (int scan = 0; scan < 700 && Block(); ++scan) {
+        waited = Block()->forget_wait_secs;
+        router_.scan_done_txs();
       }
+      EXPECT_EQ(Block(), nullptr) << "kept past the long wait";
+      EXPECT_EQ(waited, 600u);
     }
-    EXPECT_EQ(Block() == nullptr, c.forgotten);
-    EXPECT_EQ(port_.Of(crm_be_forget_from_tr).size(), c.forgotten ? 1u : 0u);
+    EXPECT_EQ(port_.Of(crm_be_forget_from_tr).size(), 1u);
     // Only a replay tells the frontend the outcome again.
     EXPECT_EQ(port_.Of(crm_fe_commit_from_tr).size(), c.replays ? 2u : 1u);
   }
