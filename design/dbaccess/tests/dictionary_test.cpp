@@ -1139,6 +1139,37 @@ TEST_P(Views, WhereUsedFindsEachUseWithAndWithoutBinding) {
   }
 }
 
+// An existence check belongs to the view field it was set on: a rebuild of
+// the view's fields gives it back to that field, also where the field's
+// name is not its source column's, and to no field of another source
+// column that happens to carry that name.
+TEST_P(Views, RebuiltFieldsKeepTheirOwnExistenceChecks) {
+  Service("I");
+  ExecOk("INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) "
+         "VALUES ('V1', 'ORD', 'CID', 'ID')");
+  ExecOk("INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) "
+         "VALUES ('V1', 'CUST', 'ID', 'CUST_ID')");
+  Service("N");
+  ExecOk("UPDATE qvd_libdef_fields SET target_table = 'CUST', existing_record = 'Y' "
+         "WHERE table_name = 'V1' AND column_name = 'ID'");
+  ASSERT_EQ(ODBC_commit(), 0);
+  for (const char* action : {"U", "X"}) {
+    SCOPED_TRACE(action);
+    if (std::string(action) == "X") {
+      ExecOk("DROP VIEW v1");
+      ASSERT_EQ(ODBC_commit(), 0);
+    }
+    Service(action);
+    ASSERT_EQ(ODBC_commit(), 0);
+    ResultArray f = Query("SELECT column_name, target_table, existing_record FROM qvd_libdef_fields "
+                          "WHERE table_name = 'V1' ORDER BY column_name");
+    ASSERT_EQ(f.UpperRow(), 3);
+    EXPECT_EQ(ResultColArr(f, "column_name"), (TextArray{"", "CUST_ID", "ID", "OID"}));
+    EXPECT_EQ(ResultColArr(f, "existing_record"), (TextArray{"", "N", "Y", "N"}));
+    EXPECT_EQ(ResultColArr(f, "target_table"), (TextArray{"", "", "CUST", ""}));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Dbms, Views, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), testing::DbmsName);
 
 INSTANTIATE_TEST_SUITE_P(Dbms, DesignDb, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), testing::DbmsName);
