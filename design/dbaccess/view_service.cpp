@@ -299,8 +299,12 @@ void UpdateViewCols(const std::string& view, const std::string& action, std::str
                   Up(view_cols[i]), number);
     std::string target = " ", existing = "N";
     if (action == "U" || action == "X") {
+      // A saved check is named by the view field it was set on, which is
+      // the view column's name: a field named otherwise than its source
+      // column keeps its check, and another field whose source column
+      // carries that name does not take it over.
       for (const auto& check : SavedExistenceChecks) {
-        if (Up(platform::Trim(check.column)) == Up(platform::Trim(columns[i]))) {
+        if (Up(platform::Trim(check.column)) == Up(platform::Trim(view_cols[i]))) {
           target = Up(check.target_table);
           existing = "Y";
           break;

@@ -174,8 +174,8 @@ class KivrodyField final : public DictionaryField {
 
   Status GetListOfValues(const std::string& list, ListTarget& values) override {
     return Member("GetListOfValues", [&] {
-      auto it = lists_.find(Lower(list));
-      if (it == lists_.end()) Raise(kInvalidCall, "Invalid procedure call or argument");
+      auto it = mVcListOfValueTables.find(Lower(list));
+      if (it == mVcListOfValueTables.end()) Raise(kInvalidCall, "Invalid procedure call or argument");
       for (const std::string& v : it->second) {
         Status s = values.Add(v, v);
         if (!s.ok()) Raise(s.number, s.description);
@@ -239,7 +239,7 @@ class KivrodyField final : public DictionaryField {
   Status GetCommonText(const std::string& item, std::string& text) override {
     text.clear();
     const std::string key = language_ + "\\" + item;
-    if (texts_.Has(key)) text = texts_.Item(key);
+    if (mVcUserLangTexts.Has(key)) text = mVcUserLangTexts.Item(key);
     return {};
   }
 
@@ -255,13 +255,13 @@ class KivrodyField final : public DictionaryField {
   void Create() {
     try {
       Traced("DictionaryField", "InitCommonLangTexts", [&] {
-        for (const CommonText& c : CommonTexts()) texts_.Add(c.text, "\\" + c.item);
+        for (const CommonText& c : CommonTexts()) mVcUserLangTexts.Add(c.text, "\\" + c.item);
       });
       Traced("DictionaryField", "InitLOVTables", [&] {
         for (const ListOfValues& l : DemoLists()) {
           TextCollection check;
           for (const std::string& v : l.values) check.Add(v, v);
-          if (!lists_.emplace(Lower(l.name), l.values).second)
+          if (!mVcListOfValueTables.emplace(Lower(l.name), l.values).second)
             Raise(kDuplicateKey, "This key is already associated with an element of this collection");
         }
       });
@@ -269,10 +269,10 @@ class KivrodyField final : public DictionaryField {
         Traced("DictionaryField", "LangTexts_" + t.name, [&] {
           for (const DemoColumn& c : t.columns) {
             const std::string key = t.name + "_" + c.name;
-            if (!c.error.empty()) texts_.Add(c.error, "\\ERROR\\" + key);
+            if (!c.error.empty()) mVcUserLangTexts.Add(c.error, "\\ERROR\\" + key);
             for (std::size_t n = 0; n < c.help.size() && n < 7; ++n)
-              if (!c.help[n].empty()) texts_.Add(c.help[n], "\\HELP" + std::to_string(n + 1) + "\\" + key);
-            if (!c.title.empty()) texts_.Add(c.title, "\\HELPT\\" + key);
+              if (!c.help[n].empty()) mVcUserLangTexts.Add(c.help[n], "\\HELP" + std::to_string(n + 1) + "\\" + key);
+            if (!c.title.empty()) mVcUserLangTexts.Add(c.title, "\\HELPT\\" + key);
           }
         });
       }
@@ -319,8 +319,8 @@ class KivrodyField final : public DictionaryField {
         passes = std::find(r.values.begin(), r.values.end(), Trim(value)) != r.values.end();
         break;
       case Rule::kList: {
-        auto it = lists_.find(Lower(r.values[0]));
-        if (it == lists_.end()) Raise(kInvalidCall, "Invalid procedure call or argument");
+        auto it = mVcListOfValueTables.find(Lower(r.values[0]));
+        if (it == mVcListOfValueTables.end()) Raise(kInvalidCall, "Invalid procedure call or argument");
         passes = std::find(it->second.begin(), it->second.end(), value) != it->second.end();
         break;
       }
@@ -335,15 +335,17 @@ class KivrodyField final : public DictionaryField {
   void GetUserLangText(const std::string& table_column) {
     const std::string prefix = language_;
     auto read = [&](std::size_t p, const std::string& key) {
-      if (texts_.Has(prefix + key)) props_[p] = texts_.Item(prefix + key);
+      if (mVcUserLangTexts.Has(prefix + key)) props_[p] = mVcUserLangTexts.Item(prefix + key);
     };
     read(13, "\\ERROR\\" + table_column);
     for (std::size_t n = 1; n <= 7; ++n) read(13 + n, "\\HELP" + std::to_string(n) + "\\" + table_column);
     read(21, "\\HELPT\\" + table_column);
   }
 
-  TextCollection texts_;
-  std::map<std::string, std::vector<std::string>> lists_;
+  // Declared in this order so that the destruction releases the lists of
+  // values first, then the texts.
+  TextCollection mVcUserLangTexts;
+  std::map<std::string, std::vector<std::string>> mVcListOfValueTables;
   std::string language_;
   std::int32_t init_number_ = 0;
   std::string init_description_;

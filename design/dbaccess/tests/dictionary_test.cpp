@@ -1139,6 +1139,142 @@ TEST_P(Views, WhereUsedFindsEachUseWithAndWithoutBinding) {
   }
 }
 
+// An existence check belongs to the view field it was set on: a rebuild of
+// the view's fields gives it back to that field, also where the field's
+// name is not its source column's, and to no field of another source
+// column that happens to carry that name.
+TEST_P(Views, RebuiltFieldsKeepTheirOwnExistenceChecks) {
+  Service("I");
+  ExecOk("INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) "
+         "VALUES ('V1', 'ORD', 'CID', 'ID')");
+  ExecOk("INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) "
+         "VALUES ('V1', 'CUST', 'ID', 'CUST_ID')");
+  Service("N");
+  ExecOk("UPDATE qvd_libdef_fields SET target_table = 'CUST', existing_record = 'Y' "
+         "WHERE table_name = 'V1' AND column_name = 'ID'");
+  ASSERT_EQ(ODBC_commit(), 0);
+  for (const char* action : {"U", "X"}) {
+    SCOPED_TRACE(action);
+    if (std::string(action) == "X") {
+      ExecOk("DROP VIEW v1");
+      ASSERT_EQ(ODBC_commit(), 0);
+    }
+    Service(action);
+    ASSERT_EQ(ODBC_commit(), 0);
+    ResultArray f = Query("SELECT column_name, target_table, existing_record FROM qvd_libdef_fields "
+                          "WHERE table_name = 'V1' ORDER BY column_name");
+    ASSERT_EQ(f.UpperRow(), 3);
+    EXPECT_EQ(ResultColArr(f, "column_name"), (TextArray{"", "CUST_ID", "ID", "OID"}));
+    EXPECT_EQ(ResultColArr(f, "existing_record"), (TextArray{"", "N", "Y", "N"}));
+    EXPECT_EQ(ResultColArr(f, "target_table"), (TextArray{"", "", "CUST", ""}));
+  }
+}
+
+// A changed table or column reaches every view built on it: the relations
+// rows of the table's own views, and each view field taken from the column
+// with its key part as the field's base table decides, its positions
+// recomputed once per view and its existence check kept.
+TEST_P(Views, TableAndColumnChangesReachEveryViewBuiltOnThem) {
+  ExecOk("INSERT INTO qvd_libdef_views (view_name, table_name, comment_text, description, single_table) "
+         "VALUES ('V2', 'CUST', 'Customers', 'Customers', 'Y')");
+  ExecOk("INSERT INTO qvd_libdef_views (view_name, table_name, comment_text, description, single_table) "
+         "VALUES ('V3', 'ORD', 'Orders', 'Orders', 'N')");
+  Service("I");
+  ExecOk("INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) "
+         "VALUES ('V1', 'CUST', 'ID', 'CUST_ID')");
+  ExecOk("INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) "
+         "VALUES ('V1', 'CUST', 'NAME', 'CUST_NAME')");
+  Service("N");
+  using Pair = std::pair<const char*, const char*>;
+  for (const Pair& call : {Pair{"V2", "A"}, Pair{"V2", "N"}, Pair{"V3", "I"}, Pair{"V3", "N"}}) {
+    std::string message, status;
+    ViewService(call.first, call.second, message, status);
+    ASSERT_EQ(status, "Y") << call.first << " " << call.second << ": " << message << gVsOdbcErrorText;
+  }
+  for (const char* v : {"V1", "V2", "V3"}) dict_calcStartPositions(v);
+  ExecOk("UPDATE qvd_libdef_fields SET target_table = 'ORD', existing_record = 'Y' "
+         "WHERE table_name = 'V2' AND column_name = 'ID'");
+  ASSERT_EQ(ODBC_commit(), 0);
+  auto field = [this](const char* view, const char* column, const char* what) {
+    return One(std::string("SELECT ") + what + " FROM qvd_libdef_fields WHERE table_name = '" + view +
+                   "' AND column_name = '" + column + "'",
+               what);
+  };
+  const std::string v1_oid = field("V1", "OID", "start_pos"), v1_name = field("V1", "CUST_NAME", "start_pos"),
+                    v2_name = field("V2", "NAME", "start_pos");
+
+  // A column that no view uses, and a table that is the base of no view.
+  std::string message, status = "Y";
+  UpdateViewTabCol("ORD", "CID", "Y", message, status);
+  UpdateViewTables("CUST", message, status);
+  ASSERT_EQ(status, "Y") << message;
+  EXPECT_EQ(One("SELECT delete_module FROM qvd_libdef_relations WHERE table_name = 'V2'", "delete_module"), "");
+
+  ExecOk("UPDATE qvd_libdef_fields SET comment_text = 'The customer''s id', char_stored = 8 "
+         "WHERE table_name = 'CUST' AND column_name = 'ID'");
+  UpdateViewTabCol("CUST", "ID", "Y", message, status);
+  ASSERT_EQ(status, "Y") << message;
+  for (const Pair& f : {Pair{"V1", "CUST_ID"}, Pair{"V2", "ID"}}) {
+    SCOPED_TRACE(f.first);
+    EXPECT_EQ(field(f.first, f.second, "comment_text"), "The customer's id");
+    EXPECT_EQ(field(f.first, f.second, "char_stored"), "8");
+  }
+  EXPECT_EQ(field("V2", "ID", "key_part_1"), "1");      // the key of V2's base table
+  EXPECT_EQ(field("V1", "CUST_ID", "key_part_1"), "0");  // a related table's key in V1
+  EXPECT_EQ(field("V2", "ID", "target_table"), "ORD");
+  EXPECT_EQ(field("V2", "ID", "existing_record"), "Y");
+  // Four more stored characters move the later fields by four, once.
+  EXPECT_EQ(std::stol(field("V2", "NAME", "start_pos")), std::stol(v2_name) + 4);
+  EXPECT_EQ(std::stol(field("V1", "CUST_NAME", "start_pos")), std::stol(v1_name) + 4);
+  EXPECT_EQ(field("V1", "OID", "start_pos"), v1_oid);  // V1's key field stands first
+
+  ExecOk("UPDATE qvd_libdef_relations SET delete_module = 'M', child_table_10 = 'C10', delete_code_10 = 'Z' "
+         "WHERE table_name = 'ORD'");
+  UpdateViewTables("ORD", message, status);
+  ASSERT_EQ(status, "Y") << message;
+  for (const char* v : {"V1", "V3"}) {
+    ResultArray r = Query(std::string("SELECT delete_module, child_table_10, delete_code_10 FROM qvd_libdef_relations "
+                                      "WHERE table_name = '") + v + "'");
+    EXPECT_EQ(ResultColStr(r, "delete_module") + ResultColStr(r, "child_table_10") + ResultColStr(r, "delete_code_10"),
+              "MC10Z")
+        << v;
+  }
+  EXPECT_EQ(One("SELECT delete_module FROM qvd_libdef_relations WHERE table_name = 'V2'", "delete_module"), "");
+}
+
+// "U" drops the database view before it creates it again and "X" only
+// creates it; "D" without view support in the database leaves its view
+// alone; "R" for a name that no view uses answers "Y".
+TEST_P(Views, ActionsDropAndCreateTheDatabaseViewAsTheyShould) {
+  Service("I");
+  Service("N");
+  ASSERT_EQ(ODBC_commit(), 0);
+  ExecOk("DROP VIEW v1");
+  ASSERT_EQ(ODBC_commit(), 0);
+  Service("U", "E");
+  EXPECT_EQ(last_message, "Unexpected error in DropView");
+  Service("X");
+  ASSERT_EQ(ODBC_commit(), 0);
+  EXPECT_TRUE(ViewInCatalog("v1"));
+  Service("X", "E");
+  EXPECT_EQ(last_message, "Unexpected error in CreateView");
+  Service("U");
+  ASSERT_EQ(ODBC_commit(), 0);
+
+  std::string message, status;
+  ViewService("ORD_NOT_IN_A_VIEW", "R", message, status);
+  EXPECT_EQ(status + message, "Y");
+
+  const std::string views = gVsDdlViews;
+  gVsDdlViews = "N";
+  Service("D");
+  gVsDdlViews = views;
+  ASSERT_EQ(ODBC_commit(), 0);
+  EXPECT_EQ(Count("qvd_libdef_views", "view_name = 'V1'"), 0);
+  EXPECT_EQ(Count("qvd_libdef_fields", "table_name = 'V1'"), 0);
+  EXPECT_TRUE(ViewInCatalog("v1"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Dbms, Views, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), testing::DbmsName);
 
 INSTANTIATE_TEST_SUITE_P(Dbms, DesignDb, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), testing::DbmsName);
