@@ -639,6 +639,7 @@ void ShowGuideModal(const std::string& guide_id) {
 // ---- wflow_topic_info -----------------------------------------------------------
 
 std::string gVsTourServerProject, gVsTourClientProject;
+std::string gVsTourProjectDirectory, gVsTourModulesDirectory;
 
 WflowTopicInfo::WflowTopicInfo() : Form("wflow_topic_info") {
   Caption = "Workflow Topic";

@@ -527,6 +527,8 @@ void GuidedTour::HighlightClientBuild() {
 void GuidedTour::ShowTopic(const std::string& vb, const std::string& web) {
   gVsTourServerProject = state.ServerProject;
   gVsTourClientProject = state.ClientProject;
+  gVsTourProjectDirectory = mainwindow::gVsProjectDirectory;
+  gVsTourModulesDirectory = mainwindow::gVsModulesDirectory;
   ShowWorkflowTopic(state.ClientType == "VB" ? vb : web);
 }
 
