@@ -188,7 +188,13 @@ TEST_F(TourTest, OptionsOnAFreshDemoAndEnteringTheTour) {
         EXPECT_EQ(t.frame_first.Caption, " Available Activities (Web Client)");
         EXPECT_EQ(t.com_create_client.Caption, "Cr&eate Web Client");
         EXPECT_EQ(t.frame_client.Caption, "Creation of a Web Client");
-        EXPECT_FALSE(t.cli_info(5).Visible());
+        // Step 5 of the client panel is hidden whole: its number, its
+        // line, its caption and its mark; step 4 stays.
+        for (const char* n : {"t_cli_step5", "line_cli_step5", "cli_info5", "curr_cli5"})
+          EXPECT_FALSE(t.Ctl(n).Visible()) << n;
+        EXPECT_EQ(dynamic_cast<forms::Label&>(t.Ctl("t_cli_step5")).Caption, "5:");
+        for (const char* n : {"t_cli_step4", "line_cli_step4", "cli_info4", "curr_cli4"})
+          EXPECT_TRUE(t.Ctl(n).Visible()) << n;
         // A web client without MTS has a server EXE.
         EXPECT_EQ(t.srv_info(4).Caption, "Make a Server EXE file");
         EXPECT_EQ(t.DiagramLabel("lbl_dep_srv").Caption, "Server EXE");
@@ -519,6 +525,7 @@ class TourRunTest : public TourTest {
         .Check([] {
           EXPECT_EQ(Tour().ClientStep(), 5);
           ExpectSteps(false, 5, 4);
+          for (const char* n : {"t_cli_step5", "line_cli_step5"}) EXPECT_TRUE(Tour().Ctl(n).Visible()) << n;
         })
         .Click(Tour().com_cli_perf)
         .Check([&] {
