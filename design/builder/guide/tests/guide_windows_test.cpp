@@ -590,9 +590,17 @@ TEST_F(GuideWindowsTest, HintsWindows) {
         EXPECT_TRUE(h.hint_text1.Caption.starts_with(" Dictionary Manager.\r\n\r\n"));
         EXPECT_TRUE(h.hint_text1.Caption.ends_with("\r\n\r\n  If you intend to edit Table or View details, please use the Table/View Details (rightmost) window."));
       })
+      .Key(forms::vbKeyF1)
+      .Check([] { EXPECT_TRUE(ShownAs<HintWindow>("dictman_hint").Visible()); })
       .Do("close", ClickOn("dictman_hint", "com_close"));
   Start(user);
   EXPECT_FALSE(forms::GetJournal().Events("prjexpl_hint.KeyDown 112").empty());
+  EXPECT_FALSE(forms::GetJournal().Events("dictman_hint.KeyDown 112").empty());
+  // F1 in either window opens the builder's help file at its keyword index.
+  int index = 0;
+  for (const std::string& h : forms::GetJournal().Texts(forms::JournalKind::Help))
+    if (h.ends_with("WOLKHELP.HLP keyword ")) ++index;
+  EXPECT_EQ(index, 2);
 }
 
 // Each project kind opens its start aid from the View menu; steps, the
