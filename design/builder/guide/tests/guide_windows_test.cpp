@@ -490,28 +490,19 @@ TEST_F(GuideWindowsTest, EveryRowOfTheMarkingTable) {
           expect(g, id, {"UTILITY", "REPOSITORY", "INI"}, false);
         }
         design::gVsAppTitle = title;
-      })
-      // Ids outside the table, and those of the other window.
-      .Do("lower case", [] {
-        auto& g = ShownAs<GuideFormModal>("guide_form_modal");
-        g.guide_id = "code_gen";
-        g.DrawWorkflowDiagram();
-      })
-      .Answer(forms::vbOK, "Current Workflow Topic not available.")
-      .Do("no web form", [] {
-        auto& g = ShownAs<GuideFormModal>("guide_form_modal");
-        g.guide_id = "SEL_CRITERIA_CLIENTONLY";
-        g.DrawWorkflowDiagram();
-      })
-      .Answer(forms::vbOK, "Current Workflow Topic not available.")
-      .Do("modeless only", [] {
-        auto& g = ShownAs<GuideFormModal>("guide_form_modal");
-        g.guide_id = "WORKFLOW_GENERAL";
-        g.DrawWorkflowDiagram();
-      })
-      .Answer(forms::vbOK, "Current Workflow Topic not available.")
-      .Check([] { EXPECT_TRUE(ShownAs<GuideFormModal>("guide_form_modal").frame_question.Visible()); })
-      .Do("close", ClickOn("guide_form_modal", "com_close"));
+      });
+  // Ids outside the table (lower case, a form the row does not give), and
+  // one of the other window.
+  for (const char* id : {"code_gen", "SEL_CRITERIA_CLIENTONLY", "WORKFLOW_GENERAL"})
+    user.Do(std::string("not here: ") + id,
+            [id] {
+              auto& g = ShownAs<GuideFormModal>("guide_form_modal");
+              g.guide_id = id;
+              g.DrawWorkflowDiagram();
+            })
+        .Answer(forms::vbOK, "Current Workflow Topic not available.")
+        .Check([] { EXPECT_TRUE(ShownAs<GuideFormModal>("guide_form_modal").frame_question.Visible()); });
+  user.Do("close", ClickOn("guide_form_modal", "com_close"));
   for (const char* id : {"RUN_VB", "DICT_AND_DESIGN", "ALL_DESIGN", "DICTMAN_OLE_SERVER"})
     user.Do(std::string("modal only ") + id,
             [id] {
