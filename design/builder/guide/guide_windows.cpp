@@ -337,11 +337,15 @@ GuidePages::GuidePages(const std::string& name, forms::MdiForm* parent, bool mod
     auto caption = std::make_unique<forms::Label>(this, "t_" + word);
     caption->Caption = d.caption;
     caption->WordWrap = true;
-    if (d.kind == kBox)
-      caption->Move(d.left, d.top + 90, d.width, d.height - 120);
-    else if (o == kExt || o == kIni || o == kProj)
-      caption->Move(d.left - 1000, d.top + 90, 950, 450);
-    else
+    // A box's caption fills the box, centred; a caption beside an object
+    // stays inside the page, and one on its left ends before the object.
+    if (d.kind == kBox) {
+      caption->Move(d.left + 15, d.top + 15, d.width - 30, d.height - 30);
+      caption->Alignment = 2;
+    } else if (o == kExt || o == kIni || o == kProj) {
+      const forms::Twips left = std::max<forms::Twips>(90, d.left - 1000);
+      caption->Move(left, d.top + 90, d.left - 50 - left, 450);
+    } else
       caption->Move(d.left + d.width + 60, d.top + 120, 1300, 450);
     caption->BackColor = d.kind == kBox ? kGrey : kLightYellow;
     forms::Label* cap = caption.get();
@@ -639,6 +643,7 @@ void ShowGuideModal(const std::string& guide_id) {
 // ---- wflow_topic_info -----------------------------------------------------------
 
 std::string gVsTourServerProject, gVsTourClientProject;
+std::string gVsTourProjectDirectory, gVsTourModulesDirectory;
 
 WflowTopicInfo::WflowTopicInfo() : Form("wflow_topic_info") {
   Caption = "Workflow Topic";

@@ -140,9 +140,12 @@ struct TopicText {
   std::string caption, text;
 };
 TopicText WorkflowTopicText(const std::string& topic_id);
-// The names of the projects that the guided tour made, read by the topics
-// on where the tour's generated code lies.
+// The names of the projects that the guided tour made, and the signed-in
+// dataset's project and modules directories as the builder read them at its
+// start-up, read by the topics on where the tour's generated code lies (the
+// tour sets them before it opens such a topic).
 extern std::string gVsTourServerProject, gVsTourClientProject;
+extern std::string gVsTourProjectDirectory, gVsTourModulesDirectory;
 
 // Drops the windows of this file (the main window's end).
 void ResetGuideWindows();

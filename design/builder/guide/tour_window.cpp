@@ -201,10 +201,21 @@ GuidedTour::GuidedTour() : Form("guided_tour") {
   const char* cli_steps[] = {"Create a new Client Project", "Create a Client Design Module",
                              "Generate code for the module", "Set up Server Project References",
                              "Create a Client EXE file"};
-  // One step row: its caption and the mark of the current step.
+  // One step row: its number, its caption and the mark of the current
+  // step, and from the second step on the line that joins its mark to the
+  // mark of the step before.
   auto step_row = [this](const std::string& side, forms::Frame* frame, int i, const char* caption,
                          forms::Label*& info, forms::Shape*& current) {
     const forms::Twips top = 480 + i * 720;
+    auto& number = Own<forms::Label>(owned_, this, "t_" + side + "_step" + std::to_string(i + 1), frame);
+    number.Move(360, top, 400, 255);
+    number.Caption = std::to_string(i + 1) + ":";
+    if (i > 0) {
+      auto& line = Own<forms::LineControl>(owned_, this, "line_" + side + "_step" + std::to_string(i + 1), frame);
+      line.X1 = line.X2 = 4710;
+      line.Y1 = top - 720 + 300 + 15;
+      line.Y2 = top - 15;
+    }
     auto& label = Own<forms::Label>(owned_, this, side + "_info" + std::to_string(i + 1), frame);
     label.Move(840, top, 3600, 300);
     label.Caption = caption;
@@ -470,8 +481,8 @@ void GuidedTour::EnterTour() {
   com_create_client.Caption = web ? "Cr&eate Web Client" : "Create a VB Client &Executable";
   com_test_run.Caption = web ? "&Test Run the Web Client" : "&Test Run the VB Client Executable";
   frame_client.Caption = web ? "Creation of a Web Client" : "Creation of a VB Client EXE";
-  cli_info(5).SetVisible(!web);
-  curr_cli(5).SetVisible(!web);
+  // A web client ends after step 4: step 5 is hidden whole.
+  for (const char* n : {"t_cli_step5", "line_cli_step5", "cli_info5", "curr_cli5"}) Ctl(n).SetVisible(!web);
   srv_info(4).Caption = ServerIsExe() ? "Make a Server EXE file" : "Make a Server DLL file";
   ApplyDiagramForm();
 }
@@ -527,6 +538,8 @@ void GuidedTour::HighlightClientBuild() {
 void GuidedTour::ShowTopic(const std::string& vb, const std::string& web) {
   gVsTourServerProject = state.ServerProject;
   gVsTourClientProject = state.ClientProject;
+  gVsTourProjectDirectory = mainwindow::gVsProjectDirectory;
+  gVsTourModulesDirectory = mainwindow::gVsModulesDirectory;
   ShowWorkflowTopic(state.ClientType == "VB" ? vb : web);
 }
 

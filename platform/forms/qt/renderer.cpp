@@ -638,6 +638,11 @@ Qt::CursorShape PointerShape(int pointer) {
     default: return Qt::ArrowCursor;  // 1 arrow, 4 icon, 99 custom
   }
 }
+// A control's pointer: the same, but for the custom pointer, which the
+// windows use only for the pointing hand over what can be clicked for help.
+Qt::CursorShape ControlPointerShape(int pointer) {
+  return pointer == 99 ? Qt::PointingHandCursor : PointerShape(pointer);
+}
 }  // namespace
 
 void Renderer::DrawNow(const Form& form) {
@@ -1668,6 +1673,14 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
   ApplyForeColor(w, c.ForeColor);
   ApplyFont(w, c.Font, c.Width > 0 ? Px(c.Width) : 0, c.Height > 0 ? Px(c.Height) : 0);
   if (w->toolTip() != Q(c.ToolTipText)) w->setToolTip(Q(c.ToolTipText));
+  // The control's own pointer while the mouse is over it (the screen's
+  // goes before it, ShowPointer).
+  if (c.MousePointer == vbDefault) {
+    if (w->testAttribute(Qt::WA_SetCursor)) w->unsetCursor();
+  } else if (const Qt::CursorShape shape = ControlPointerShape(c.MousePointer);
+             !w->testAttribute(Qt::WA_SetCursor) || w->cursor().shape() != shape) {
+    w->setCursor(shape);
+  }
 
   QRect g;
   if (auto* line = dynamic_cast<LineControl*>(&c)) {

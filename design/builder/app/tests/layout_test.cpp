@@ -75,6 +75,11 @@ const std::vector<fqt::StackedOnPurpose> kStacked = WithFindWindows({
     {"guided_tour", "*_goto*", "hand_*_goto*", "a step with the hand that goes to it over it"},
     {"*_aid", "frame_step*", "com_oview",
      "a start aid's Show Step Overview button is the window's own, in its pages' row of buttons, raised over the page"},
+    {"guide_form*", "shp_*", "*", "the related workflow diagram: each object a shape or a pile of shapes, its caption on or beside it"},
+    {"guide_form*", "hand_*", "*", "each object of the related workflow diagram with its caption under the hand that clicks it"},
+    {"guide_form*", "t_*", "*", "the captions of the related workflow diagram on their objects"},
+    {"guide_form*", "line_*", "line_*", "the lines of the related workflow diagram meet at the objects that they join"},
+    {"guide_form*", "frame_border", "*", "the thin rectangle that frames the related workflow diagram"},
     {"tfkat_ub", "lblErrorMessage", "panErrorMessage",
      "the error message's label reaches into the top edge of its field's panel, as the window's design places them"},
 });

@@ -3,6 +3,7 @@
 // builder as it starts on the demo dataset KIVROD.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -417,6 +418,106 @@ TEST_F(GuideWindowsTest, WorkflowDiagramMarksAndOpensTopics) {
   Start(user);
 }
 
+// Each row of the marking table: the objects filled red for its ids, in
+// either window where the id is theirs, every other object grey; the
+// dataset ids mark the Utility in place of the Builder in the utility.
+TEST_F(GuideWindowsTest, EveryRowOfTheMarkingTable) {
+  struct Row {
+    const char* id;
+    std::vector<const char*> red;
+    bool dictionary;
+  };
+  const Row rows[] = {
+      {"UTILITY_TBAR", {"UTILITY"}, false},
+      {"IMPORT_SELECT", {"UTILITY", "EXT_DB"}, false},
+      {"DELETE_DATASET", {"UTILITY", "INI"}, false},
+      {"RES_WORDS", {"UTILITY", "REPOSITORY"}, false},
+      {"NEW_DATASET", {"UTILITY", "INI", "IMP"}, false},
+      {"CREATE_DB", {"UTILITY", "REPOSITORY", "EXT_DB"}, false},
+      {"COPY_DESIGN_DB", {"UTILITY", "REPOSITORY", "IMP"}, false},
+      {"CREATE_SCRIPT", {"UTILITY", "REPOSITORY", "SCRIPT"}, false},
+      {"IMPORT_STATUS", {"UTILITY", "REPOSITORY", "EXT_DB", "IMP"}, false},
+      {"SELECT_DEMO_DATASET", {"BUILDER", "REPOSITORY", "INI"}, false},
+      {"BEGINNERS_CLIENTWEB", {"BUILDER"}, false},
+      {"FOREIGN_KEY", {"BUILDER", "REPOSITORY"}, true},
+      {"MTAB_FIELD_CLIENTWEB", {"BUILDER", "REPOSITORY"}, false},
+      {"NEWSTAB_SELCRIT_CLIENTONLY", {"BUILDER", "REPOSITORY"}, false},
+      {"LOCAL_WKSP_SERVERONLY", {"BUILDER", "REPOSITORY"}, false},
+      {"RETU_DATA", {"BUILDER", "REPOSITORY"}, false},
+      {"DICTMAN_OLE_SERVER", {"BUILDER", "REPOSITORY", "PROJ"}, true},
+      {"PROJ_EXPL_CLIENTWEB", {"BUILDER", "REPOSITORY", "PROJ"}, false},
+      {"PROJ_AVAIL", {"BUILDER", "INI", "PROJ"}, false},
+      {"NEW_PROJECT", {"BUILDER", "INI", "PROJ", "TEMPL"}, false},
+      {"PROJ_SPLIT", {"BUILDER", "VB", "PROJ"}, false},
+      {"CODE_GEN", {"BUILDER", "GENERATOR", "REPOSITORY", "TEMPL", "CODE"}, false},
+      {"NEWDM_FINAL_SERVERONLY", {"BUILDER", "GENERATOR", "REPOSITORY", "PROJ", "TEMPL", "CODE"}, false},
+      {"OPEN_VB", {"BUILDER", "VB", "APPL", "PROJ", "CODE", "LIBR"}, false},
+      {"OLE_SERVER", {"BUILDER", "GENERATOR", "VB", "APPL", "REPOSITORY", "PROJ", "TEMPL", "CODE", "LIBR"}, false},
+      {"ALL_DESIGN",
+       {"BUILDER", "GENERATOR", "VB", "APPL", "REPOSITORY", "EXT_DB", "PROJ", "TEMPL", "CODE", "LIBR"},
+       false},
+      {"FINETUNE", {"VB", "APPL", "CODE", "LIBR"}, false},
+      {"RUN_VB", {"APPL", "EXT_DB"}, false},
+  };
+  const char* const all[] = {"UTILITY", "BUILDER", "GENERATOR", "VB",  "APPL", "REPOSITORY", "EXT_DB",
+                             "SCRIPT",  "INI",     "PROJ",      "IMP", "TEMPL", "CODE",      "LIBR"};
+  auto expect = [&all](GuidePages& g, const std::string& id, const std::vector<const char*>& red, bool dictionary) {
+    for (const char* topic : all) {
+      const bool marked = std::find_if(red.begin(), red.end(), [topic](const char* r) {
+                            return std::string(r) == topic;
+                          }) != red.end();
+      EXPECT_EQ(g.ObjectColor(topic), marked ? kMarkRed : kGrey) << id << " " << topic;
+    }
+    EXPECT_EQ(g.t_dictionary.Visible(), dictionary) << id;
+    EXPECT_TRUE(g.frame_workflow1.Visible()) << id;
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("guide", [] { ShowGuideModal("BEGINNERS"); })
+      .Check([&] {
+        auto& g = ShownAs<GuideFormModal>("guide_form_modal");
+        for (const Row& r : rows) {
+          g.guide_id = r.id;
+          g.DrawWorkflowDiagram();
+          expect(g, r.id, r.red, r.dictionary);
+        }
+        // In the utility the dataset ids mark the Utility.
+        const std::string title = design::gVsAppTitle;
+        design::gVsAppTitle = "PRAVIK, Utility";
+        for (const char* id : {"OPEN_DATASET", "SELECT_DEMO_DATASET"}) {
+          g.guide_id = id;
+          g.DrawWorkflowDiagram();
+          expect(g, id, {"UTILITY", "REPOSITORY", "INI"}, false);
+        }
+        design::gVsAppTitle = title;
+      });
+  // Ids outside the table (lower case, a form the row does not give), and
+  // one of the other window.
+  for (const char* id : {"code_gen", "SEL_CRITERIA_CLIENTONLY", "WORKFLOW_GENERAL"})
+    user.Do(std::string("not here: ") + id,
+            [id] {
+              auto& g = ShownAs<GuideFormModal>("guide_form_modal");
+              g.guide_id = id;
+              g.DrawWorkflowDiagram();
+            })
+        .Answer(forms::vbOK, "Current Workflow Topic not available.")
+        .Check([] { EXPECT_TRUE(ShownAs<GuideFormModal>("guide_form_modal").frame_question.Visible()); });
+  user.Do("close", ClickOn("guide_form_modal", "com_close"));
+  for (const char* id : {"RUN_VB", "DICT_AND_DESIGN", "ALL_DESIGN", "DICTMAN_OLE_SERVER"})
+    user.Do(std::string("modal only ") + id,
+            [id] {
+              guide_form().set_guide_id(id);
+              guide_form().DrawWorkflowDiagram();
+            })
+        .Answer(forms::vbOK, "Current Workflow Topic not available.");
+  user.Do("web test run", [] {
+        guide_form().set_guide_id("TESTRUN_WEB");
+        guide_form().DrawWorkflowDiagram();
+      })
+      .Check([&] { expect(guide_form(), "TESTRUN_WEB", {"BUILDER", "VB", "APPL", "PROJ", "CODE", "LIBR"}, false); });
+  Start(user);
+}
+
 TEST_F(GuideWindowsTest, WorkflowTopicTexts) {
   const std::pair<const char*, const char*> same[] = {{"BUILDER", "BUILDER_WEB"}, {"GENERATOR", "GENERATOR_WEB"},
                                                       {"VB", "VB_WEB"},           {"APPL", "APPL_WEB"},
@@ -590,9 +691,17 @@ TEST_F(GuideWindowsTest, HintsWindows) {
         EXPECT_TRUE(h.hint_text1.Caption.starts_with(" Dictionary Manager.\r\n\r\n"));
         EXPECT_TRUE(h.hint_text1.Caption.ends_with("\r\n\r\n  If you intend to edit Table or View details, please use the Table/View Details (rightmost) window."));
       })
+      .Key(forms::vbKeyF1)
+      .Check([] { EXPECT_TRUE(ShownAs<HintWindow>("dictman_hint").Visible()); })
       .Do("close", ClickOn("dictman_hint", "com_close"));
   Start(user);
   EXPECT_FALSE(forms::GetJournal().Events("prjexpl_hint.KeyDown 112").empty());
+  EXPECT_FALSE(forms::GetJournal().Events("dictman_hint.KeyDown 112").empty());
+  // F1 in either window opens the builder's help file at its keyword index.
+  int index = 0;
+  for (const std::string& h : forms::GetJournal().Texts(forms::JournalKind::Help))
+    if (h.ends_with("WOLKHELP.HLP keyword ")) ++index;
+  EXPECT_EQ(index, 2);
 }
 
 // Each project kind opens its start aid from the View menu; steps, the

@@ -627,6 +627,30 @@ TEST_F(RendererTest, TheScreensMousePointerShowsAtOnce) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+// A control's own pointer shows over it: the arrow with the question mark,
+// the pointing hand of the custom pointer, none of its own by default.
+TEST_F(RendererTest, AControlsMousePointerShowsOverIt) {
+  Renderer renderer;
+  Form f("POINTERS");
+  Label hand(&f, "hand");
+  hand.Move(120, 120, 1200, 300);
+  f.Show();
+  struct Row {
+    int pointer;
+    Qt::CursorShape shape;
+  };
+  for (const Row& r : {Row{14, Qt::WhatsThisCursor}, Row{99, Qt::PointingHandCursor}, Row{2, Qt::CrossCursor}}) {
+    hand.MousePointer = r.pointer;
+    renderer.Sync();
+    QWidget* w = renderer.Widget(hand);
+    ASSERT_TRUE(w->testAttribute(Qt::WA_SetCursor)) << r.pointer;
+    EXPECT_EQ(w->cursor().shape(), r.shape) << r.pointer;
+  }
+  hand.MousePointer = vbDefault;
+  renderer.Sync();
+  EXPECT_FALSE(renderer.Widget(hand)->testAttribute(Qt::WA_SetCursor));
+}
+
 // A form's Refresh draws it at once: what the program set shows before it
 // goes on working without waiting for the events.
 TEST_F(RendererTest, RefreshDrawsTheFormAtOnce) {
