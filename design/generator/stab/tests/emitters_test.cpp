@@ -250,6 +250,25 @@ TEST_F(SelectEmitterTest, HeadingsWithDoubleQuotesStayOneBasicString) {
   EXPECT_EQ(EditInitTextGrid(S()), "      mVscus_GridCol1 = \"Size \"\"XL\"\"\"");
 }
 
+// The item names of the updatable grid are Basic strings of the design's
+// names: a double quote in one is doubled.
+TEST_F(SelectEmitterTest, GridItemNamesStayOneBasicString) {
+  Column("item", "si\"ze");
+  Grid("item", "si\"ze", "1");
+  version = "VB432";
+  const struct {
+    std::string text, item;
+  } cases[] = {
+      {EditReadGridData(S()), ".Item(\"item_si\"\"ze\").RowValue(pViCurrRow)"},
+      {EditUpdateGridCell(S(), "SET_DEFVAL"), ".Item(\"item_si\"\"ze\").RowValue(mViCurrentRow)"},
+      {EditUpdateGridCell(S(), "VALIDATE"), "\"item_si\"\"ze\", pVbCheckOk, pVsErrorMess)"},
+      {EditUpdateGridCell(S(), "CHECK_DISPLAY"), "pVoDMGridFields.Item(\"item_si\"\"ze\").FieldType"},
+      {EditUpdateGridCell(S(), "DELETE_SHIFT"), ".Item(\"item_si\"\"ze\").RowValue(pViIndx - 1)"},
+      {EditUpdateGridCell(S(), "DELETE_CLEAR"), ".Item(\"item_si\"\"ze\").RowValue(mViCurrNrRows) = \"\""},
+  };
+  for (const auto& c : cases) EXPECT_NE(c.text.find(c.item), std::string::npos) << c.text;
+}
+
 TEST_F(SelectEmitterTest, SelectionFieldsOfADateRangeTestTheEmptyDateOfTheirFormat) {
   Column("customer", "name");
   Column("orders", "orderdate", "D", "T", "8");
