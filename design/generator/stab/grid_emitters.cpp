@@ -30,7 +30,7 @@ const std::string& DataType(const EmitScope& s, const GridColRow& g) {
 // The cases that show an item's value of row `row` for display in `target`.
 void DisplayValue(Text& t, const EmitScope& s, const GridColRow& g, int indent, const std::string& row,
                   const std::string& target) {
-  const std::string item = ".Item(\"" + Item(g) + "\")";
+  const std::string item = ".Item(" + Literal(Item(g)) + ")";
   const std::string& type = DataType(s, g);
   if (type == "N") {
     t.Add(Ind(indent, "pVsUseFormat = " + item + ".Format"));
@@ -51,7 +51,9 @@ void DisplayValue(Text& t, const EmitScope& s, const GridColRow& g, int indent, 
 
 std::string EditDeclarePsize(const EmitScope& s) {
   s.Trace("EditDeclarePsize");
-  const std::string& size = ModuleValue(s, reader::moddef::PC_BUFF_SIZE);
+  // The page size is a number of the dictionary: only its value, as a whole
+  // number, reaches the code.
+  const std::string size = std::to_string(reader::TextToInt(ModuleValue(s, reader::moddef::PC_BUFF_SIZE)));
   if (s.Vb432()) return "Private Const mViDBPageSize As Integer = " + size;
   return Ind(4, "Const " + s.Prefix() + "_PSIZE = " + size);
 }
@@ -167,22 +169,21 @@ std::string EditUpdateGridCell(const EmitScope& s, const std::string& mode) {
     return PerColumn(s, [](Text& t, const GridColRow& g) {
       t.Add(Ind(7, "Case " + Pos(g)));
       t.Add(Ind(9, "Call ValidateCell(mViCurrentRow, CStr(Me!dbgrd_stab.Columns(ColIndex).Value), _"));
-      t.Add(Ind(27, "\"" + Item(g) + "\", pVbCheckOk, pVsErrorMess)"));
+      t.Add(Ind(27, Literal(Item(g)) + ", pVbCheckOk, pVsErrorMess)"));
     });
   if (mode == "CHECK_DISPLAY")
     return PerColumn(s, [](Text& t, const GridColRow& g) {
       t.Add(Ind(7, "Case " + Pos(g)));
-      t.Add(Ind(9, "If pVoDMGridFields.Item(\"" + Item(g) +
-                       "\").FieldType = \"Display\" Then mVbDisplayOnly = True"));
+      t.Add(Ind(9, "If pVoDMGridFields.Item(" + Literal(Item(g)) + ").FieldType = \"Display\" Then mVbDisplayOnly = True"));
     });
   if (mode == "DELETE_SHIFT")
     return PerColumn(s, [](Text& t, const GridColRow& g) {
-      const std::string item = ".Item(\"" + Item(g) + "\")";
+      const std::string item = ".Item(" + Literal(Item(g)) + ")";
       t.Add(Ind(16, item + ".RowValue(pViIndx - 1) = " + item + ".RowValue(pViIndx)"));
     });
   if (mode == "DELETE_CLEAR")
     return PerColumn(s, [](Text& t, const GridColRow& g) {
-      t.Add(Ind(12, ".Item(\"" + Item(g) + "\").RowValue(mViCurrNrRows) = \"\""));
+      t.Add(Ind(12, ".Item(" + Literal(Item(g)) + ").RowValue(mViCurrNrRows) = \"\""));
     });
   return "";
 }

@@ -26,9 +26,20 @@ Pieces PiecesOf(const EmitScope& s) {
   return {"    stmt = stmt & ", " & Trim$(dbase_quotechar) & ", " & Trim$(dbase_quotechar)", "par"};
 }
 
+// A database name of the dictionary as the Basic string that the generated
+// statement puts between the quote characters of the run time. A name held
+// already delimited ("Phone No") gives the identifier inside, which those
+// quotes delimit again.
+std::string QuotedName(const std::string& name) {
+  const std::string trimmed = Trimmed(name);
+  if (trimmed.size() >= 3 && trimmed.front() == '"' && trimmed.back() == '"')
+    return emitters::Quoted(std::string_view(trimmed).substr(1, trimmed.size() - 2));
+  return emitters::Quoted(name);
+}
+
 // `{S}"{sep}{table}."{Q}"{column}"{QE}`
 std::string ColumnLine(const Pieces& p, const std::string& sep, const std::string& table, const std::string& column) {
-  return p.S + "\"" + sep + table + ".\"" + p.Q + "\"" + column + "\"" + p.QE;
+  return p.S + emitters::Quoted(sep + table + ".") + p.Q + QuotedName(column) + p.QE;
 }
 
 std::string Select(const EmitScope& s, const Pieces& p) {
@@ -52,7 +63,7 @@ std::string FromRel(const EmitScope& s, const Pieces& p) {
       const std::string& long_name = s.d.TabDefIndex[r.tabdef_link].v[reader::tabdef::TABLE_NAME_LONG];
       if (!Trimmed(long_name).empty()) db_table = long_name;
     }
-    t.Add(p.S + "\",\"" + p.Q + "\"" + db_table + "\"" + p.Q + "\" " + r.table + "\"");
+    t.Add(p.S + "\",\"" + p.Q + QuotedName(db_table) + p.Q + emitters::Quoted(" " + r.table));
   }
   return t.Take();
 }
@@ -72,8 +83,9 @@ std::string Where(const EmitScope& s, const Pieces& p) {
         const int c = s.d.GetColDefIndx(source, s.d.UnityKeyIndex[r.unitykey_link][reader::unitykey::KEY_COLUMN_1 + j]);
         if (c != 0) source_column = DbColumn(s, c);
       }
-      text += p.S + "\"" + source + ".\"" + p.Q + "\"" + source_column + "\"" + p.Q + "\" = " + r.table + ".\"" +
-              p.Q + "\"" + DbColumn(s, key.coldef_links[j]) + "\"" + p.Q + "\" AND \"\r\n";
+      text += p.S + emitters::Quoted(source + ".") + p.Q + QuotedName(source_column) + p.Q +
+              emitters::Quoted(" = " + r.table + ".") + p.Q + QuotedName(DbColumn(s, key.coldef_links[j])) + p.Q +
+              "\" AND \"\r\n";
     }
   }
   const int n = s.d.ScreenFieldIndex.Count();
@@ -105,9 +117,9 @@ std::string Where(const EmitScope& s, const Pieces& p) {
                                  : "";
     if ((storage == "A" || storage == "V") && type == "=") line(par + " = " + par + " & \"%\"");
     const std::string& stored = Col(s, c, cd::CHAR_STORED);
-    line(par + " = " + par + " & \"*|*" + emit::GetSQLType(storage, stored) + "%|%" + Trimmed(stored) + "\"");
-    text += "\r\n" + p.S + "\"" + (i == 1 ? "" : " AND ") + ColTable(s, c) + ".\"" + p.Q + "\"" + DbColumn(s, c) +
-            "\"" + p.Q + "\"" + SelectComparison(s, f) + "?\"";
+    line(par + " = " + par + " & " + emitters::Quoted("*|*" + emit::GetSQLType(storage, stored) + "%|%" + Trimmed(stored)));
+    text += "\r\n" + p.S + emitters::Quoted((i == 1 ? "" : " AND ") + ColTable(s, c) + ".") + p.Q +
+            QuotedName(DbColumn(s, c)) + p.Q + "\"" + SelectComparison(s, f) + "?\"";
   }
   return text;
 }
@@ -130,10 +142,10 @@ std::string Conv(const EmitScope& s) {
     if (i > 1) text += "\r\n";
     const std::string column = reader::Upper(DbColumn(s, g.coldef_link));
     if (s.Vb432()) {
-      text += Ind(8, "Case \"" + column + "\"") + "\r\n" + Ind(10, "pViColumnNr = pViColIndx") + "\r\n" +
-              Ind(10, "pVsItemName = \"" + Item(g) + "\"");
+      text += Ind(8, "Case " + QuotedName(column)) + "\r\n" + Ind(10, "pViColumnNr = pViColIndx") + "\r\n" +
+              Ind(10, "pVsItemName = " + emitters::Quoted(Item(g)));
     } else {
-      text += Ind(4, "Call ODBC_resultCol2arr(result(), \"" + column + "\", t_c_" + Item(g) + "())");
+      text += Ind(4, "Call ODBC_resultCol2arr(result(), " + QuotedName(column) + ", t_c_" + Item(g) + "())");
     }
   }
   return text;
@@ -169,9 +181,10 @@ std::string Conv2(const EmitScope& s) {
       if (data_type == "N") line(8, "Call WOLK_ConvertNum(\"DB_IN\", " + arr + ", " + arr + ", " + emitters::Quoted(g.format) + ")");
       continue;
     }
-    const std::string set = "aVoDBEntity.SetValueInRow \"" + table + "\", \"" + column + "\", pViRowIndx, ";
+    const std::string set =
+        "aVoDBEntity.SetValueInRow " + emitters::Quoted(table) + ", " + emitters::Quoted(column) + ", pViRowIndx, ";
     const std::string fetched = "RTrim$(pVsResultArea(pViColumnNr, pViRowIndx))";
-    line(15, "Case \"" + item + "\"");
+    line(15, "Case " + emitters::Quoted(item));
     const bool one_mark = Trimmed(Col(s, c, cd::CHAR_STORED)) == "1" && g.format == "#";
     if ((data_type == "A" || data_type == "N") && !one_mark) line(17, set + fetched);
     if (storage == "T") {

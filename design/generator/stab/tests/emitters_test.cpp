@@ -184,6 +184,62 @@ TEST_F(SelectEmitterTest, ARangeOnANumberSelectsBetweenItsValuesAndConvertsThem)
   EXPECT_EQ(entity[4], "    pVsParam(2) = aVoDBEntity.T_item_price");
 }
 
+// A database name that the dictionary holds delimited stands between the
+// quote characters of the run time as its identifier: the literal of the
+// generated statement stays one Basic string and the SQL names the column
+// once delimited.
+TEST_F(SelectEmitterTest, DelimitedDatabaseNamesStandBetweenTheRunTimeQuotes) {
+  d.ColDefIndex[Column("item", "code")][cd::COL_NAME_LONG] = "\"Item Code\"";
+  Column("item", "cat");
+  d.ColDefIndex[Column("category", "code")][cd::COL_NAME_LONG] = "\"Cat Code\"";
+  Key("item", {"code"});
+  Key("category", {"code"});
+  reader::TabDefRow table;
+  table.v[reader::tabdef::TABLE_NAME] = "category";
+  table.v[reader::tabdef::TABLE_NAME_LONG] = "\"Item Category\"";
+  reader::UnityKeyRow link{};
+  link[reader::unitykey::SOURCE_TABLE] = "item";
+  link[reader::unitykey::KEY_COLUMN_1] = "cat";
+  reader::RelTabRow related;
+  related.table = "category";
+  related.tabdef_link = d.TabDefIndex.Append(table);
+  related.unitykey_link = d.UnityKeyIndex.Append(link);
+  d.RelTabIndex.Append(related);
+  Criterion("item", "code", "==");
+  Grid("item", "code", "1");
+
+  const std::string q = " & Trim$(dbase_quotechar) & ";
+  const std::string item_code = "    stmt = stmt & \"item.\"" + q + "\"Item Code\" & Trim$(dbase_quotechar)";
+  EXPECT_EQ(EditOBASGetPage(S(), "SELECT"), item_code);
+  EXPECT_EQ(EditOBASGetPage(S(), "FROM_REL"), "    stmt = stmt & \",\"" + q + "\"Item Category\"" + q + "\" category\"");
+  const std::vector<std::string> where = Lines(EditOBASGetPage(S(), "WHERE"));
+  ASSERT_EQ(where.size(), 5u);
+  EXPECT_EQ(where[0], "    stmt = stmt & \"item.\"" + q + "\"cat\"" + q + "\" = category.\"" + q + "\"Cat Code\"" + q +
+                          "\" AND \"");
+  EXPECT_EQ(where[4], "    stmt = stmt & \"item.\"" + q + "\"Item Code\"" + q + "\" = ?\"");
+  EXPECT_EQ(EditOBASGetPage(S(), "ORDERBY"), item_code);
+  EXPECT_EQ(EditOBASGetPage(S(), "CONV"), "    Call ODBC_resultCol2arr(result(), \"ITEM CODE\", t_c_item_code())");
+  version = "VB432";
+  EXPECT_EQ(Lines(EditOBASGetPage(S(), "CONV"))[0], "        Case \"ITEM CODE\"");
+  EXPECT_EQ(EditOBASGetPage(S(), "SELECT"),
+            "    pVsStmt = pVsStmt & \"item.\" & Trim$(pVsQuote) & \"Item Code\" & Trim$(pVsQuote)");
+}
+
+// The page size reaches the form and the entity class as a whole number,
+// whatever else its dictionary value holds.
+TEST_F(SelectEmitterTest, ThePageSizeIsWrittenAsANumber) {
+  const struct {
+    std::string stored, size;
+  } cases[] = {{"20", "20"}, {" 15", "15"}, {"20\r\n    Kill \"*.*\"", "20"}, {"", "0"}};
+  for (const auto& c : cases) {
+    d.ModuleDefIndex[1][reader::moddef::PC_BUFF_SIZE] = c.stored;
+    version = "VB4";
+    EXPECT_EQ(EditDeclarePsize(S()), "    Const cus_PSIZE = " + c.size) << c.stored;
+    version = "VB432";
+    EXPECT_EQ(EditDeclarePsize(S()), "Private Const mViDBPageSize As Integer = " + c.size) << c.stored;
+  }
+}
+
 TEST_F(SelectEmitterTest, HeadingsWithDoubleQuotesStayOneBasicString) {
   Column("item", "size");
   Grid("item", "size", "1", "Size \"XL\"");
@@ -192,6 +248,25 @@ TEST_F(SelectEmitterTest, HeadingsWithDoubleQuotesStayOneBasicString) {
             "\"Size \"\"XL\"\"\"");
   version = "VB432";
   EXPECT_EQ(EditInitTextGrid(S()), "      mVscus_GridCol1 = \"Size \"\"XL\"\"\"");
+}
+
+// The item names of the updatable grid are Basic strings of the design's
+// names: a double quote in one is doubled.
+TEST_F(SelectEmitterTest, GridItemNamesStayOneBasicString) {
+  Column("item", "si\"ze");
+  Grid("item", "si\"ze", "1");
+  version = "VB432";
+  const struct {
+    std::string text, item;
+  } cases[] = {
+      {EditReadGridData(S()), ".Item(\"item_si\"\"ze\").RowValue(pViCurrRow)"},
+      {EditUpdateGridCell(S(), "SET_DEFVAL"), ".Item(\"item_si\"\"ze\").RowValue(mViCurrentRow)"},
+      {EditUpdateGridCell(S(), "VALIDATE"), "\"item_si\"\"ze\", pVbCheckOk, pVsErrorMess)"},
+      {EditUpdateGridCell(S(), "CHECK_DISPLAY"), "pVoDMGridFields.Item(\"item_si\"\"ze\").FieldType"},
+      {EditUpdateGridCell(S(), "DELETE_SHIFT"), ".Item(\"item_si\"\"ze\").RowValue(pViIndx - 1)"},
+      {EditUpdateGridCell(S(), "DELETE_CLEAR"), ".Item(\"item_si\"\"ze\").RowValue(mViCurrNrRows) = \"\""},
+  };
+  for (const auto& c : cases) EXPECT_NE(c.text.find(c.item), std::string::npos) << c.text;
 }
 
 TEST_F(SelectEmitterTest, SelectionFieldsOfADateRangeTestTheEmptyDateOfTheirFormat) {

@@ -137,6 +137,23 @@ TEST(SelectControlModuleLists, BlocksAndPlaceholders) {
     EXPECT_EQ(std::ranges::count(blocks, "DECLARATIONS_COMBUF"), c.version == "VB432" ? 0 : 1);
     EXPECT_EQ(std::ranges::count(blocks, "-InitText_UserLanguage"), c.version == "VB432" ? 1 : 0);
   }
+  // The groups in their order, with the emptied user-language texts.
+  const std::vector<std::string> vb432 = {
+      "DECLARATIONS_RELTAB",    "DECLARATIONS_FIELDS",     "receive_data_RECEIVE", "send_data_SEND",
+      "DECLARATIONS_MESSAGES",  "-InitText_UserLanguage",  "InitText_BasicLanguage2", "data_entry_DELIVERED",
+      "data_exit_RETURN",       "selfield_col_ADD",        "gridfield_col_ADD",    "updateMTAB_ACTIVATE",
+      "updateMTAB_DEACTIVATE",  "updateMTAB_REMOVE_FIELDS"};
+  const std::vector<std::string> older = {"DECLARATIONS_RELTAB",   "DECLARATIONS_FIELDS",  "move_from_form_MOVE_1",
+                                          "move_from_form_MOVE_2", "DECLARATIONS_COMBUF",  "receive_data_RECEIVE",
+                                          "send_data_SEND",        "move_to_form_MOVE"};
+  const std::vector<std::string> find_form_leaves_out = {"receive_data_RECEIVE", "send_data_SEND"};
+  for (const Case& c : cases) {
+    EditListStore store;
+    InitEventsSCBAS(store, Module(c.version, c.find_form));
+    const std::vector<std::string>& all = c.version == "VB432" ? vb432 : older;
+    EXPECT_EQ(Blocks(store.Find("SCBAS")->ProcEventList), c.find_form ? Without(all, find_form_leaves_out) : all)
+        << c.version << " " << c.find_form;
+  }
   EditListStore store;
   InitEventsSCBAS(store, Module("VB432", true));
   EXPECT_EQ(store.Find("SCBAS")->PlaceholderList,
