@@ -801,6 +801,9 @@ struct crm_rec_port_t {
 };
 
 class crm_backend {
+  // The backend's tests reach its key-range transactions' state machines.
+  friend struct crm_backend_probe;
+
  public:
   explicit crm_backend(crm_fe_port_t* port) : port_(port) {}
   void set_journal(crm_be_jnl_port_t* jnl) { jnl_ = jnl; }
@@ -937,6 +940,10 @@ class crm_backend {
   crm_tx_kr_block* create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
   // Queues one message of the router to its key range.
   void queue_enq(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+  // Journals a router's message of the key-range transaction, which then
+  // holds it for its server (a part recovered from a journal holds only
+  // what that journal has: asked for this, the backend stops).
+  void journal_enq(crm_tx_kr_block* t, const crm_msg_view_t& m);
   crm_tx_kr_block* find_tkb_for_kr(crm_be_tx_block* b, uint32_t kr_id, uint32_t enq_1);
   crm_tx_kr_block* find_tkb_for_sr(const crm_sr_request& rq);
   void set_sr_state(crm_tx_kr_block* t, uint32_t state);

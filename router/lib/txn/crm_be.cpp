@@ -647,6 +647,10 @@ crm_tx_kr_block* crm_backend::create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m
 void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
   switch (state) {
     case crm_srs_deq:
+      // A server is taken up, or its next message handed over, only before
+      // it has been asked to vote.
+      if (t->sr_state != crm_srs_wait && t->sr_state != crm_srs_deq)
+        knl_die("crmbe_set_tkb_sr_state?DEQ requested in a server state other than WAIT or DEQ", __FILE__, __LINE__);
       SetSrState(t, crm_srs_deq);
       if (t->abort_to_tell) {
         // The server it waited for hears of it and of its abort.
@@ -1558,8 +1562,9 @@ void crm_backend::tidy(const crm_qbx_tid_t& tid) {
     const bool finished = t->sr_state == crm_srs_abort || t->sr_state == crm_srs_done ||
                           (t->sr_state == crm_srs_commit && t->read_only);
     if (t->doomed || (b->forget_in_prg && finished)) {
+      // Every road to its end takes the server from it first.
+      if (HoldsServer(t)) knl_die("crmbe_delete_tkb?the key-range transaction is held by a server", __FILE__, __LINE__);
       if (t->krb_ptr->next_sec_guess_tkb_ptr == t) t->krb_ptr->next_sec_guess_tkb_ptr = nullptr;
-      if (HoldsServer(t)) release_server(t);
       forget_records(t);
       if (t->rec_done_write_in_prg) {
         // Stays until the journal it came from has its DONE.
@@ -1633,8 +1638,6 @@ void crm_backend::queue_enq(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* 
     return;
   }
   const bool first = enq_nr == m.enq.first_kr_enq || enq_nr == 1;
-  // (A call-out key range's one block starts only once.)
-  const bool start = enq_nr == t->first_enq_nr;
   if (!(m.hdr.rsnsts & CRM_F_READONLY)) t->read_only = false;
   else if (first) t->read_only = true;
   t->tr_link_lost = false;
@@ -1643,6 +1646,24 @@ void crm_backend::queue_enq(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* 
               crm_tid_text(m.hdr.txdx.tx_id).c_str());
     return;
   }
+  // A part recovered from a journal has its messages there, fetched from
+  // that journal's node: a router's message beyond them (one its old
+  // backend never had, sent again after a replay) is not one it can take.
+  if (t->invocation == crm_recovery) {
+    ERR_TRACE(kSbs, "crmbe_enq_from_tr?message %u of TX %s dropped, its part was recovered from a journal", enq_nr,
+              crm_tid_text(m.hdr.txdx.tx_id).c_str());
+    return;
+  }
+  journal_enq(t, m);
+}
+
+void crm_backend::journal_enq(crm_tx_kr_block* t, const crm_msg_view_t& m) {
+  // Only a part that takes its messages from its router journals them.
+  if (t->invocation == crm_recovery)
+    knl_die("crmbe_set_tkb_jnl_state?a recovered key-range transaction cannot journal a message", __FILE__, __LINE__);
+  const uint32_t enq_nr = m.enq.enq_nr;
+  // (A call-out key range's one block starts only once.)
+  const bool start = enq_nr == t->first_enq_nr;
   if (journaled()) {
     // The record is the message's header, its data and its format with the
     // NUL, written from where they lie.
@@ -1653,7 +1674,7 @@ void crm_backend::queue_enq(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* 
     const bool may_go_without = t->read_only && t->krb_ptr->kr_state == crm_krs_sec_act;
     if (may_go_without && !keep_msgs(t)) return;
     const qbx_status_t sts = journal(t, crm_jnl_enq, rec, 3);
-    if (sts == QBX_STS_OK && t->enqs_from_tr == 0 && t->invocation != crm_recovery && !may_go_without)
+    if (sts == QBX_STS_OK && t->enqs_from_tr == 0 && !may_go_without)
       t->msgs_in_jnl = true;
     if (QBX_STATUS_FAILED(sts) && may_go_without) {
       // A shadow secondary's read-only part changes nothing: it goes on

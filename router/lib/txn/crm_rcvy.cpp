@@ -348,7 +348,15 @@ void crm_backend::process_next_tx(crm_kr_block* k, const crm_rec_rsp_view_t& v) 
       // A part whose first message number its journal did not know: nothing
       // ties it to this one, which replaces it. (One of the same entry that
       // is finished here is that entry's part: the final state it sent
-      // again ends the entry there, and nothing of it runs again.)
+      // again ends the entry there, and nothing of it runs again.) A server
+      // that runs it hears of it as of a deadlock, and is free for the new one.
+      if (t->srb_ptr && t->srb_ptr->tkb_ptr == t) {
+        crm_be_tx_block* old = t->betb_ptr;
+        const int32_t status = old->status;
+        old->status = QBX_STS_DLKTXRES;
+        set_sr_state(t, crm_srs_abort);
+        old->status = status;
+      }
       t->doomed = true;
       tidy(tid);
       t = nullptr;

@@ -39,6 +39,13 @@
 
 void crm_info_first_call(void);
 
+// Reaches the backend's state machines of a key-range transaction, for the
+// faults no message of a peer leads to.
+struct crm_backend_probe {
+  static void set_sr_state(crm_backend& be, crm_tx_kr_block* t, uint32_t state) { be.set_sr_state(t, state); }
+  static void journal_enq(crm_backend& be, crm_tx_kr_block* t, const crm_msg_view_t& m) { be.journal_enq(t, m); }
+};
+
 namespace {
 
 // A record one byte longer than it should be.
@@ -695,6 +702,71 @@ TEST_F(CrmBackendDeathTest, AStuckKeyRangeWithAFreeServerAndNoneBusyStops) {
         for (int i = 0; i < 6; ++i) be_.scan();
       },
       "QBX fatal internal error");
+}
+
+// A key-range transaction is given its server's next message only before
+// the server was asked to vote, takes messages from its router only when
+// it was not recovered from a journal, and goes only once its server has
+// been taken from it: anything else is a fault of the backend, which stops.
+TEST_F(CrmBackendDeathTest, ABlockInTheWrongStateForItsServerStops) {
+  const char* const kDeq = "crmbe_set_tkb_sr_state\\?DEQ requested in a server state other than WAIT or DEQ";
+  const char* const kRecovered =
+      "crmbe_set_tkb_jnl_state\\?a recovered key-range transaction cannot journal a message";
+  const char* const kHeld = "crmbe_delete_tkb\\?the key-range transaction is held by a server";
+  auto part = [&] { return Block()->tkbs.front().get(); };
+  auto deq = [&] { crm_backend_probe::set_sr_state(be_, part(), crm_srs_deq); };
+  auto deleted = [&] {
+    part()->doomed = true;
+    be_.tidy_tx(Tid(1));
+  };
+  // Transaction 1 of two messages, one here: it holds the server until the
+  // router's outcome.
+  auto voted = [&] {
+    Enq(1, 1, "m");
+    Vreq(2);
+    be_.accept_from_server(Sr());
+  };
+  auto commit = [&] { be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr); };
+  const struct {
+    const char* what;
+    std::function<void()> to;  // brings transaction 1 to the state
+    uint32_t sr_state;
+    std::function<void()> act;
+    const char* stop;
+  } cases[] = {
+      {"DEQ once the server was asked to vote", [&] { Enq(1, 1, "m"), Vreq(1); }, crm_srs_vreq, deq, kDeq},
+      {"DEQ once the server voted", voted, crm_srs_voted, deq, kDeq},
+      {"DEQ once the commit was passed on", [&] { voted(), commit(); }, crm_srs_commit, deq, kDeq},
+      {"DEQ once the server acknowledged", [&] { voted(), commit(), be_.ack_from_server(Sr()); }, crm_srs_done, deq,
+       kDeq},
+      {"DEQ once aborted", [&] { Enq(1, 1, "m"), Vreq(1), be_.reject_from_server(Sr()); }, crm_srs_abort, deq, kDeq},
+      {"a message journalled for a part recovered from a journal",
+       [&] {
+         Enq(1, 1, "m");
+         part()->invocation = crm_recovery;
+       },
+       crm_srs_deq,
+       [&] {
+         crm_backend_probe::journal_enq(
+             be_, part(), View(crm_build_enq(Hdr(crm_be_enq_from_tr), crm_enq_msg_data_t{kKr, 1, 2, 1}, "n", "")));
+       },
+       kRecovered},
+      {"deleted while its server takes its messages", [&] { Enq(1, 1, "m"); }, crm_srs_deq, deleted, kHeld},
+      {"deleted while its server prepares", [&] { Enq(1, 1, "m"), Vreq(1); }, crm_srs_vreq, deleted, kHeld},
+      {"deleted while its server waits for the outcome", voted, crm_srs_voted, deleted, kHeld},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_DEATH(
+        {
+          knl_set_fatal_handler(nullptr);
+          c.to();
+          // (A block not in the state asked for ends without the stop.)
+          if (!Block() || Block()->tkbs.empty() || part()->sr_state != c.sr_state) std::exit(0);
+          c.act();
+        },
+        c.stop);
+  }
 }
 
 // Waits that move, or a key range without servers, start no check.
@@ -4162,6 +4234,13 @@ class Recovery : public CrmBackend {
     ASSERT_TRUE(crm_read_rec_rsp(m.data(), m.size(), &v));
     be_.rec_answer(kFac, QBX_STS_OK, v);
   }
+  // The answer `r`, with `text` as the part's first message, delivered.
+  void AnswerWith(const crm_rec_rsp_msg_t& r, const std::string& text) {
+    const std::vector<uint8_t> m = crm_build_rec_rsp(r, text.data(), uint32_t(text.size()), "%C");
+    crm_rec_rsp_view_t v;
+    ASSERT_TRUE(crm_read_rec_rsp(m.data(), m.size(), &v));
+    be_.rec_answer(kFac, QBX_STS_OK, v);
+  }
   void Flush() {
     Port port;
     crm_backend scratch(&port);
@@ -5134,6 +5213,51 @@ TEST_F(Recovery, APartWithoutAFirstMessageNumberIsReplacedByTheNextAnswer) {
     EXPECT_EQ(t->rsnsts, 0u) << "nothing of the replaced block";
   }
   EXPECT_EQ(parts, 1u);
+}
+
+// The server that runs a recovered part whose journal did not know its
+// first message number hears of its end, as of a deadlock, before it is
+// given the part that replaces it.
+TEST_F(Recovery, TheServerOfAReplacedPartWithoutAFirstMessageNumberIsToldAndFreed) {
+  crm_rec_rsp_msg_t r{};
+  ASSERT_NO_FATAL_FAILURE(StartUnnumberedRecoveryOf(4, crm_tkj_voted, 2, &r));
+  for (uint32_t next_ctxt : {5u, 6u}) {
+    rec_.pending.clear();
+    r.qry.next_ctxt = next_ctxt;
+    ASSERT_NO_FATAL_FAILURE(AnswerWith(r, "in-doubt"));
+    if (next_ctxt == 5) {
+      ASSERT_EQ(TypesOf(4), (std::vector<int32_t>{2, 4}));  // prepared on it
+    }
+  }
+  EXPECT_EQ(TypesOf(4), (std::vector<int32_t>{2, 4, 8, 2, 4}));
+  EXPECT_EQ(port_.To(kSrvIpc, kSrvCh)[2].status(), QBX_STS_DLKTXRES);
+  ASSERT_NE(Block(4), nullptr);
+  size_t parts = 0;
+  for (const auto& t : Block(4)->tkbs) parts += t->doomed ? 0 : 1;
+  EXPECT_EQ(parts, 1u);
+  EXPECT_EQ(Block(4)->status, 0) << "the transaction's status stays";
+}
+
+// A part recovered from a journal takes its messages from that journal
+// alone: a router's message of the transaction beyond them, which its old
+// backend never had, is dropped, as are those it has.
+TEST_F(Recovery, ARecoveredPartTakesNoMessageOfARouter) {
+  crm_rec_rsp_msg_t r{};
+  ASSERT_NO_FATAL_FAILURE(StartRecoveryOf(4, &r));
+  r.qry.jnl_entry = jnl_je_id_t{7, 9};
+  r.qry.next_ctxt = 5;
+  r.qry.state = crm_tkj_enq;
+  r.first_kr_enq = 1;
+  r.nr_kr_enqs = 2;
+  ASSERT_NO_FATAL_FAILURE(AnswerWith(r, "one"));
+  ASSERT_EQ(ServerTexts(), (std::vector<std::string>{"2:one"}));
+  ASSERT_NE(Block(4), nullptr);
+  for (uint32_t nr : {2u, 3u}) Enq(1, nr, "router-" + std::to_string(nr), 4);
+  EXPECT_EQ(ServerTexts(), (std::vector<std::string>{"2:one"})) << "the second comes from the journal";
+  const crm_tx_kr_block* t = Block(4)->tkbs.front().get();
+  EXPECT_EQ(t->enqs_from_tr, 2u);
+  EXPECT_EQ(t->last_enq_nr, 2u);
+  EXPECT_TRUE(t->msgs.empty()) << "nothing in hand but what the journal gives";
 }
 
 // A recovered part of one journal entry replaced by the same part of
