@@ -50,6 +50,16 @@ std::string CodeNameFault(const DesignIndexes& d) {
              shown(TrimText(d.ModuleDefIndex[1][moddef::MODULE_NAME])) +
              " holds characters that generated code cannot hold.";
   }
+  // A connected module (called or calling) is named in the generated calls
+  // by its short name: it begins the names of its procedures and form
+  // ("accc_Act", "accB.Activate") and stands in string literals ("accB").
+  for (int n = 2; n <= d.ModuleDefIndex.Count(); ++n) {
+    const std::string name = TrimText(d.ModuleDefIndex[n][moddef::PC_SHORTNAME]);
+    if (!name.empty() && std::isalpha(static_cast<unsigned char>(name[0])) && IsCodeName(name)) continue;
+    return "The short name " + shown(name) + " of connected module " +
+           shown(TrimText(d.ModuleDefIndex[n][moddef::MODULE_NAME])) +
+           " is no name of generated code: it must begin with a letter and hold only letters, digits and \"_\".";
+  }
   for (int n = 1; n <= d.ColDefIndex.Count(); ++n) {
     const std::string table = TrimText(d.ColDefIndex[n][coldef::TABLE_NAME]);
     const std::string column = TrimText(d.ColDefIndex[n][coldef::COLUMN_NAME]);
@@ -194,6 +204,22 @@ std::string FormTextFault(const DesignIndexes& d) {
     if (c[coldef::DEF_VALUE].find_first_of("\r\n") != std::string::npos)
       return "The default value of column " + shown(r.table + "." + r.column) +
              " holds a line break, which the line of generated code it is written into cannot hold.";
+  }
+  // A selection field whose column name has a default in the main table
+  // takes the default of its own column, which may be of another table.
+  if (d.job.JobKind == "S_TAB") {
+    for (const ScreenField& s : d.ScreenFieldIndex) {
+      const int entry = d.GetDefvalIndx(Lower(d.job.gVsMainTable), s.column);
+      if (entry <= 0 || !TrimText(d.DefvalIndex[entry].source_table).empty()) continue;
+      const int link = s.coldef_link > 0 ? s.coldef_link : d.GetColDefIndx(s.table, s.column);
+      if (link <= 0 || link > d.ColDefIndex.Count()) continue;
+      const auto& c = d.ColDefIndex[link];
+      if (c[coldef::DATA_TYPE] == "A" || c[coldef::DATA_TYPE] == "N") continue;
+      if (c[coldef::DEF_VALUE].find_first_of("\r\n") != std::string::npos)
+        return "The default value of column " +
+               shown(Lower(TrimText(c[coldef::TABLE_NAME])) + "." + Lower(TrimText(c[coldef::COLUMN_NAME]))) +
+               " holds a line break, which the line of generated code it is written into cannot hold.";
+    }
   }
   // A deletion test, a validation rule and an enabled condition are each
   // translated into one line of generated code: their values are written

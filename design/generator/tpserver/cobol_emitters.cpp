@@ -95,7 +95,7 @@ std::string MTQYP01RSRVGetRecord(const ServerScope& s, const std::string& mode) 
   if (section == "ORDER") {
     for (const KeyPart& k : key) {
       std::string op, dir;
-      CompareOrder(s, mode, k.link, op, dir);
+      MTQYP01RSRVCompareOrder(s, mode, k.link, op, dir);
       lines.push_back(ind + (lines.empty() ? "" : ", ") + SqlName(s, k.link, k.column) + dir);
     }
     return Join(lines);
@@ -104,7 +104,7 @@ std::string MTQYP01RSRVGetRecord(const ServerScope& s, const std::string& mode) 
   if (read == "FIRST" || read == "LAST" || read == "MATCH") {
     for (const KeyPart& k : key) {
       std::string op, dir;
-      CompareOrder(s, mode, k.link, op, dir);
+      MTQYP01RSRVCompareOrder(s, mode, k.link, op, dir);
       const bool screen = ScreenKey(s, k);
       if (!screen) op = " = ";
       const std::string value = screen && read != "MATCH" ? StartValue(s, k.link, read == "FIRST") : host(k);
@@ -123,7 +123,7 @@ std::string MTQYP01RSRVGetRecord(const ServerScope& s, const std::string& mode) 
       continue;
     }
     std::string op, dir;
-    CompareOrder(s, mode, k.link, op, dir);
+    MTQYP01RSRVCompareOrder(s, mode, k.link, op, dir);
     std::string term = ind + (terms.empty() ? "" : " OR ") + "(";
     for (std::size_t e = 0; e < j; ++e)
       term += SqlName(s, key[e].link, key[e].column) + " = " + host(key[e]) + " AND \r\n" + ind;
@@ -301,6 +301,11 @@ std::string MTQYP01CSRVFromReq(const ServerScope& s) {
 std::string MTQYP01CSRVToReq(const ServerScope& s) {
   s.Trace("MTQYP01CSRVToReq");
   return Conversion(s, false);
+}
+
+void MTQYP01RSRVCompareOrder(const ServerScope& s, const std::string& clause, int link, std::string& op,
+                             std::string& dir) {
+  CompareOrder(s, clause, link, op, dir);
 }
 
 }  // namespace generator::tpserver

@@ -16,6 +16,11 @@ std::string MTQYP01RSRVGetRecord(const ServerScope& s, const std::string& mode);
 std::string MTQYP01RSRVChkChild(const ServerScope& s, int child, const std::string& sub_block);
 // Sub-block "0" to "3" of the read of RelTabIndex row `rel`.
 std::string MTQYP01RSRVReadRel(const ServerScope& s, int rel, const std::string& sub_block);
+// The comparison operator and sort keyword of key column `link` (a
+// ColDefIndex row) in the read clause `clause` ("FIRST_WHERE" ...
+// "NEXT_ORDER"); other clause names leave both as passed.
+void MTQYP01RSRVCompareOrder(const ServerScope& s, const std::string& clause, int link, std::string& op,
+                             std::string& dir);
 
 // Write server.
 std::string MTQYP01WSRVSetTrans(const ServerScope& s, const std::string& mode);

@@ -40,7 +40,7 @@ std::string PlainRead(const ServerScope& s, const std::string& read, const std::
   bool first_part = true;
   for (const KeyPart& k : key) {
     std::string op, dir;
-    CompareOrder(s, read + (section == "ORDER" ? "_ORDER" : "_WHERE"), k.link, op, dir);
+    MTNTX12RSRVCompareOrder(s, read + (section == "ORDER" ? "_ORDER" : "_WHERE"), k.link, op, dir);
     const bool fixed = !ScreenKey(s, k);
     if (fixed) op = " = ";
     if (!first_part) out += "\r\n";
@@ -72,7 +72,7 @@ std::string Browse(const ServerScope& s, const std::string& read, const std::str
   for (std::size_t j = 0; j < key.size(); ++j) {
     const KeyPart& k = key[j];
     std::string op, dir;
-    CompareOrder(s, read + "_WHERE", k.link, op, dir);
+    MTNTX12RSRVCompareOrder(s, read + "_WHERE", k.link, op, dir);
     const std::string col = SqlName(s, k.link, k.column);
     order.push_back(Literal(6, (j == 0 ? "" : ", ") + col + dir));
     if (!ScreenKey(s, k)) {
@@ -231,6 +231,11 @@ std::string MTNTX12RSRVReadRel(const ServerScope& s, int rel, const std::string&
     }
   }
   return Join(parts);
+}
+
+void MTNTX12RSRVCompareOrder(const ServerScope& s, const std::string& clause, int link, std::string& op,
+                             std::string& dir) {
+  CompareOrder(s, clause, link, op, dir);
 }
 
 }  // namespace generator::tpserver

@@ -16,5 +16,9 @@ std::string MTNTX12RSRVChkChild(const ServerScope& s, int child, const std::stri
 // Sub-block "0", "B1", "1", "3", "B2" or "2" of the read of RelTabIndex row
 // `rel`.
 std::string MTNTX12RSRVReadRel(const ServerScope& s, int rel, const std::string& sub_block);
+// The comparison operator and sort keyword of key column `link` in the read
+// clause `clause`, by the rule of the COBOL read servers.
+void MTNTX12RSRVCompareOrder(const ServerScope& s, const std::string& clause, int link, std::string& op,
+                             std::string& dir);
 
 }  // namespace generator::tpserver

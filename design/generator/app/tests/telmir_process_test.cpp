@@ -2541,6 +2541,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "UPDATE qvd_screen_general SET pc_shortname = 'cu''st' WHERE module_name = 'CUSTMAS'",
                     "The short name 'cu'st' of module 'custmas' is no name of generated code: it must begin with a "
                     "letter, hold only letters, digits and \"_\" and be at most 8 characters long."},
+        // The called module's short name would end the literal "custlstB"
+        // early; the calling module's would split the name of its form.
+        RefusedCase{"called_short_quote", "VB4",
+                    "UPDATE qvd_screen_general SET pc_shortname = 'cust\"lst' WHERE module_name = 'CUSTLST'",
+                    "The short name 'cust\"lst' of connected module 'custlst' is no name of generated code: it must "
+                    "begin with a letter and hold only letters, digits and \"_\"."},
+        RefusedCase{"calling_short_blank", "VB432",
+                    "UPDATE qvd_screen_general SET pc_shortname = 'cu mas' WHERE module_name = 'CUSTMAS'",
+                    "The short name 'cu mas' of connected module 'custmas' is no name of generated code: it must "
+                    "begin with a letter and hold only letters, digits and \"_\".",
+                    "custlst", "CUSTLST"},
+        RefusedCase{"called_short_empty", "VB4",
+                    "UPDATE qvd_screen_general SET pc_shortname = '' WHERE module_name = 'CUSTLST'",
+                    "The short name '' of connected module 'custlst' is no name of generated code: it must "
+                    "begin with a letter and hold only letters, digits and \"_\"."},
         RefusedCase{"update_module_blank", "VB432",
                     "UPDATE qvd_screen_general SET select_column = 'cust mas' WHERE module_name = 'CUSTLST'",
                     "The update module 'cust mas' of module 'custlst' holds characters that generated code cannot "

@@ -116,5 +116,39 @@ TEST_F(ReaderJobTest, TheEngineSeesTheIndexesThroughItsDesignView) {
   EXPECT_EQ(d.ChildTabIndex[1].new_flag, "Y");
 }
 
+// A select list on orders with a from field on orders.placed (a plain
+// default) and one on shipment.placed: the second writes the default of its
+// own column, which must fit on its line of generated code as well.
+TEST(ReaderFormTexts, ASelectionFieldsOwnDateDefaultMayHoldNoLineBreak) {
+  DesignIndexes d;
+  d.job.JobKind = "S_TAB";
+  d.job.gVsMainTable = "orders";
+  const std::pair<int, std::string> date[] = {{coldef::DATA_TYPE, "D"}, {coldef::STORAGE_TYPE, "T"}};
+  d.ColDefIndex.Append(testing::ColDef("orders", "placed", {date[0], date[1], {coldef::DEF_VALUE, "TODAY"}}));
+  const int other = d.ColDefIndex.Append(testing::ColDef("shipment", "placed", {date[0], date[1]}));
+  d.ScreenFieldIndex.Append(testing::Field("orders", "placed"));
+  d.ScreenFieldIndex.Append(testing::Field("shipment", "placed"));
+  d.DefvalIndex.Append(DefvalRow{"orders", "placed", 1, "", ""});
+  struct Case {
+    std::string value;
+    std::string fault;
+  };
+  const std::string broken =
+      "The default value of column 'shipment.placed' holds a line break, which the line of generated code it is "
+      "written into cannot hold.";
+  const Case cases[] = {{"Date - 1", ""}, {"Date\n- 1", broken}, {"Date\r- 1", broken}, {"Date\r\n", broken}};
+  for (const Case& c : cases) {
+    d.ColDefIndex[other][coldef::DEF_VALUE] = c.value;
+    EXPECT_EQ(FormTextFault(d), c.fault) << c.value;
+    // The same column in a master-table module writes no such default.
+    d.job.JobKind = "M_TAB";
+    EXPECT_EQ(FormTextFault(d), "") << c.value;
+    d.job.JobKind = "S_TAB";
+  }
+  // A default that refers to another column is not written by the field.
+  d.DefvalIndex[1].source_table = "customer";
+  EXPECT_EQ(FormTextFault(d), "");
+}
+
 }  // namespace
 }  // namespace generator::reader

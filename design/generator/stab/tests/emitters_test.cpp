@@ -292,6 +292,66 @@ TEST_F(SelectEmitterTest, SelectionFieldsOfADateRangeTestTheEmptyDateOfTheirForm
                    "EditSTABClearField");
 }
 
+// Defaults, moves and record-buffer keys of the selection fields: a date
+// default of TODAY on both sides of a range, none for a default that refers
+// to another column or for a column without one; an option-button field
+// keeps its first button for the focus only.
+TEST_F(SelectEmitterTest, SelectionFieldsSetTheirDefaultsAndFillTheRecordBuffers) {
+  d.job.gVsMainTable = "orders";
+  Column("orders", "name");
+  Column("orders", "orderdate", "D", "T", "8");
+  Column("orders", "city");
+  Column("orders", "done", "A", "A", "1");
+  Criterion("orders", "name", "=");
+  Criterion("orders", "orderdate", "!<", true, "DD-MMM-YYYY");
+  Criterion("orders", "city", "=");
+  Criterion("orders", "done", "=", false, "#");
+  const char* controls[] = {"sel_name", "sel_from", "sel_to", "sel_city", "sel_done"};
+  for (int n = 1; n <= 5; ++n) d.ScreenFieldIndex[n].control_name = controls[n - 1];
+  auto col = [&](const char* c) -> reader::ColDefRow& { return d.ColDefIndex[d.GetColDefIndx("orders", c)]; };
+  col("orderdate")[cd::DEF_VALUE] = "TODAY";
+  col("city")[cd::DEF_VALUE] = "@customer.city";
+  col("done")[cd::DEF_VALUE] = "N";
+  for (const char* c : {"orderdate", "city", "done"})
+    d.DefvalIndex.Append(reader::DefvalRow{"orders", c, 0, std::string(c) == "city" ? "customer" : "", ""});
+  EXPECT_EQ(Lines(EditSTABSetDefval(S())),
+            (std::vector<std::string>{
+                "          cusb_form(t_curr_indx)!sel_from = Format$(Now, \"DD-MMM-YYYY\")",
+                "       t_ok = cusc_PutVal(\"VALID\", \"tsel\", \"orderdate\", t_curr_indx, \"Y\")",
+                "          cusb_form(t_curr_indx)!sel_to = Format$(Now, \"DD-MMM-YYYY\")",
+                "       t_ok = cusc_PutVal(\"VALID\", \"tse2\", \"orderdate\", t_curr_indx, \"Y\")",
+                "          cusb_form(t_curr_indx)!sel_done = \"0\"",
+                "       t_ok = cusc_PutVal(\"VALID\", \"tsel\", \"done\", t_curr_indx, \"Y\")"}));
+  EXPECT_EQ(Lines(EditSTABClearField(S()))[4], "          cusb_form(t_curr_indx)!sel_done = \"0\"");
+  EXPECT_EQ(Lines(EditSTABDataEntry(S(), "CLR_SELECT")),
+            (std::vector<std::string>{
+                "       cusb_form(glob_curr_indx)!sel_name = \"\"",
+                "       cusb_form(glob_curr_indx)!sel_from = Format$(\"17-Nov-1858\", \"DD-MMM-YYYY\")",
+                "       cusb_form(glob_curr_indx)!sel_to = Format$(\"17-Nov-1858\", \"DD-MMM-YYYY\")",
+                "       cusb_form(glob_curr_indx)!sel_city = \"\"", "       cusb_form(glob_curr_indx)!sel_done = \"\""}));
+  d.ScreenFieldIndex[1].control_type = "OPTB";
+  EXPECT_EQ(EditSTABDataEntry(S(), "SETFOCUS"), "          cusb_form(t_curr_indx)!sel_name(0).SetFocus");
+  EXPECT_EQ(Lines(EditSTABDataEntry(S(), "CHK_SELECT"))[0],
+            "       Set glob_curr_control = cusb_form(t_curr_indx)!sel_name(0)");
+  EXPECT_EQ(Lines(EditSTABMoveFromForm(S(), "1"))[0],
+            "    t_ok = cusc_PutVal(\"DATA\", \"tsel\", \"name\", p_curr_indx, Cstr(cusb_form(p_curr_indx)!sel_name))");
+  trace.clear();
+  EXPECT_EQ(EditSTABDataEntry(S(), "OTHER"), "");
+  EXPECT_EQ(EditSTABMoveFromForm(S(), "3"), "");
+  EXPECT_EQ(trace, "\r\nEditSTABDataEntry, Mode 'OTHER'\r\nEditSTABMoveFromForm, Mode '3'");
+  // The grid row: its column number, then its value into the CURR buffer;
+  // without selection fields the buffer keys begin with an empty line.
+  Column("customer", "name");
+  Grid("customer", "name", " 1");
+  EXPECT_EQ(EditSTABMoveFromForm(S(), "2"),
+            "    cusb_form(p_curr_indx)!grd_stab.Col = 1\r\n"
+            "    t_ok = cusc_PutVal(\"CURR\", \"customer\", \"name\", p_curr_indx, Cstr(cusb_form(p_curr_indx)!grd_stab))");
+  EXPECT_EQ(EditClearComm(S()), "    t_ok = cusc_PutVal(\"CURR\", \"customer\", \"name\", t_curr_indx, \"\")");
+  d.ScreenFieldIndex.Clear();
+  EXPECT_EQ(EditSTABDeclBuf(S()), "\r\n    cusb_curr(p_indx) = cusb_curr(p_indx) & \"%|%customername*|*\" & t_crlf");
+  EXPECT_EQ(EditSTABDataEntry(S(), "SETFOCUS"), "");
+}
+
 TEST_F(SelectEmitterTest, TheEntityClassNamesTheSelectionPropertiesByTheirDictionaryTable) {
   Column("customer", "name");
   Column("orders", "orderdate", "D", "T", "8");

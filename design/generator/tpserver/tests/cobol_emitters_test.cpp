@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "design/generator/engine/insert_dispatch.h"
+#include "design/generator/tpserver/ntx12_read.h"
 #include "design/generator/tpserver/workspace.h"
 
 #include "design/generator/tpserver/tests/cobol_check.h"
@@ -182,6 +183,49 @@ TEST_F(Cobol, DecimalsAreANumberForEveryColumnThatNeedsThem) {
   d.ColDefIndex[d.GetColDefIndx("orders", "order_no")][reader::coldef::DECIMALS] = "x";
   EXPECT_NE(Get("FIRST_WHERE").find("AND (order_no >= 0)"), std::string::npos);
   EXPECT_THROW(Get("LAST_WHERE"), GenRuntimeError);
+}
+
+// The read-mode comparison of one key column, in both server families: a
+// date-time key runs the other way when the date direction is backward; any
+// other key, or the forward direction, keeps the plain rule; a clause that
+// is no read clause leaves both outputs as they were.
+TEST_F(Cobol, TheReadModeComparisonOfAKeyColumnInBothFamilies) {
+  const int number = d.GetColDefIndx("orders", "order_no");
+  const int stamp = Column("orders", "placed", "D", "T", "8", "11");
+  struct Case {
+    const char* clause;
+    const char* op;
+    const char* dir;
+    const char* reversed_op;
+    const char* reversed_dir;
+  };
+  const Case cases[] = {
+      {"FIRST_WHERE", " >= ", " ASC", " <= ", " DESC"}, {"FIRST_ORDER", " >= ", " ASC", " <= ", " DESC"},
+      {"LAST_WHERE", " <= ", " DESC", " >= ", " ASC"},  {"LAST_ORDER", " <= ", " DESC", " >= ", " ASC"},
+      {"MATCH_WHERE", " = ", " ASC", " = ", " DESC"},   {"MATCH_ORDER", " = ", " ASC", " = ", " DESC"},
+      {"PREV_WHERE", " < ", " DESC", " > ", " ASC"},    {"PREV_ORDER", " < ", " DESC", " > ", " ASC"},
+      {"NEXT_WHERE", " > ", " ASC", " < ", " DESC"},    {"NEXT_ORDER", " > ", " ASC", " < ", " DESC"},
+      {"NEXT_SELECT", "op", "dir", "op", "dir"},        {"NEXT", "op", "dir", "op", "dir"},
+      {"next_where", "op", "dir", "op", "dir"},         {"OTHER_WHERE", "op", "dir", "op", "dir"},
+  };
+  using Rule = void (*)(const ServerScope&, const std::string&, int, std::string&, std::string&);
+  for (Rule rule : {Rule{&MTQYP01RSRVCompareOrder}, Rule{&MTNTX12RSRVCompareOrder}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.clause);
+      for (const char* direction : {"FORWARD", "BACKWARD"}) {
+        d.job.gVsDateDirection = direction;
+        const bool backward = std::string(direction) == "BACKWARD";
+        for (int link : {number, stamp}) {
+          std::string op = "op", dir = "dir";
+          rule(S(), c.clause, link, op, dir);
+          const bool reversed = backward && link == stamp;
+          EXPECT_EQ(op, reversed ? c.reversed_op : c.op) << direction << " " << link;
+          EXPECT_EQ(dir, reversed ? c.reversed_dir : c.dir) << direction << " " << link;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(trace, "");
 }
 
 std::string GoldenFile(const std::string& name) {
