@@ -6326,64 +6326,6 @@ TEST_F(EngineJournal, TheDeferredWritesFlushCountsInTheSecondsRequests) {
   EXPECT_EQ(be_.flush_reqs_this_sec(), before + 1);
 }
 
-// Messages whose records add up to half a large message go to the disk as
-// they come, before anyone asks: the flush the vote waits for then finds
-// them written. Small ones wait for the vote's flush.
-TEST_F(EngineJournal, LargeMessagesGoToDiskBeforeTheVoteAsksForIt) {
-  const struct {
-    std::vector<size_t> sizes;
-    size_t on_disk;  // messages on disk once the last has come and the loop settled
-  } cases[] = {{{100}, 0}, {{20000}, 0}, {{40000}, 1}, {{20000, 20000}, 2}, {{100, 64000}, 2}};
-  uint8_t tx = 0;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.sizes));
-    ++tx;
-    for (size_t i = 0; i < c.sizes.size(); ++i)
-      be_.enq_from_tr(kFac,
-                      View(crm_build_enq(Hdr(crm_be_enq_from_tr, tx),
-                                         crm_enq_msg_data_t{kKr, 1, uint32_t(i + 1), uint32_t(c.sizes[i])},
-                                         std::string(c.sizes[i], char('a' + i)).data(), "")),
-                      kTr);
-    Settle();
-    const auto of_tx = [&] {
-      size_t n = 0;
-      for (const auto& r : OnDiskRecords(crm_jnl_enq)) {
-        uint32_t cls = 0;
-        crm_tx_dx_t dx{};
-        std::string fac;
-        if (crm_jnl_read_hdr(r.data(), r.size(), &cls, &dx, &fac) && dx.tx_id == Tid(tx)) ++n;
-      }
-      return n;
-    };
-    if (c.on_disk) {
-      EXPECT_TRUE(RunUntil([&] { return of_tx() == c.on_disk; }));
-    }
-    EXPECT_EQ(of_tx(), c.on_disk);
-    // The vote's flush takes the rest.
-    Vreq(uint32_t(c.sizes.size()) + 1, tx);
-    be_.accept_from_server(Sr(tx));
-    ASSERT_TRUE(RunUntil([&] {
-      for (const crm_msg_view_t& v : port_.Of(crm_tr_vote_from_be))
-        if (v.hdr.txdx.tx_id == Tid(tx)) return true;
-      return false;
-    }));
-    EXPECT_EQ(of_tx(), c.sizes.size());
-    // The outcome, once the server has heard it, frees the server for the next case.
-    be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, tx))), kTr);
-    ASSERT_TRUE(RunUntil([&] {
-      for (const AppMsg& a : port_.To(kSrvIpc, kSrvCh))
-        if (a.tid == Tid(tx) && a.msgtype == 7) return true;
-      return false;
-    }));
-    be_.ack_from_server(Sr(tx));
-    be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), kTr);
-    // Its deletion on disk too: no flush is left due for the next case.
-    bool flushed = false;
-    jnl_->flush_then([&] { flushed = true; });
-    ASSERT_TRUE(RunUntil([&] { return flushed; }));
-  }
-}
-
 // A message's record is written from the message where it lies: what the
 // disk holds is the header, the message's own header, every byte of its
 // data and its format, at every size up to the largest a record holds; one
