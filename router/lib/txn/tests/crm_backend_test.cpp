@@ -1784,6 +1784,55 @@ TEST_F(CrmBackendJournal, ACommitDecidedHereIsReportedOnlyOnceItsHeldRecordIsOnD
   EXPECT_EQ(std::count(classes.begin(), classes.end(), crm_jnl_commit), 2);
 }
 
+// A commit decided here whose records are on their way to disk, or held
+// for want of room: routers that ask meanwhile (an uncertain vote request,
+// a new router's request, a router that joins) get no vote showing the
+// commit before its records are on disk; then the votes go, once.
+TEST_F(CrmBackendJournal, RoutersAskingWhileACommitRecordWaitsHearOfTheCommitOnceItIsOnDisk) {
+  ncf_ndb_t* const other_router = reinterpret_cast<ncf_ndb_t*>(&g_nodes[2]);
+  be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "journal full" : "records being flushed");
+    const uint8_t tx = full ? 2 : 1;
+    Enq(1, 1, "m", tx);
+    Enq(2, 2, "n", tx, kKr2);
+    Vreq(2, tx);
+    be_.accept_from_server(Sr(tx));
+    be_.accept_from_server(Sr(tx, kSrv2Ch));
+    if (full) jnl_.Fill();
+    const size_t before = port_.Of(crm_tr_vote_from_be).size();
+    jnl_.Flush(be_);  // the votes are on disk: committed here
+    ASSERT_EQ(Block(tx)->state, crm_bts_commit);
+    ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), before);
+    crm_msg_hdr_t h = Hdr(crm_be_vreq_from_tr, tx);
+    h.uncertain = 1;
+    be_.vreq_from_tr(kFac, View(crm_build_vreq(h, 2)), kTr);
+    EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), before) << "uncertain vote request";
+    be_.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr, tx), 2)), other_router);
+    EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), before) << "another router's vote request";
+    ASSERT_TRUE(Block(tx)->crp_in_prg);
+    be_.ncf_event(17, kFac, other_router);
+    EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), before) << "a router joins";
+    if (full) {
+      jnl_.Unfill();
+      be_.scan();  // the held records are written
+      EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), before);
+    }
+    jnl_.Flush(be_);
+    EXPECT_EQ(ServerTypes().back(), 7);
+    std::vector<crm_msg_view_t> votes = port_.Of(crm_tr_vote_from_be);
+    ASSERT_EQ(votes.size(), before + 2) << "a vote for each key range, once";
+    for (size_t i = before; i < votes.size(); ++i) EXPECT_EQ(votes[i].vote.state, crm_tkj_commit) << i;
+    jnl_.Flush(be_);
+    EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), before + 2);
+    be_.ack_from_server(Sr(tx));
+    be_.ack_from_server(Sr(tx, kSrv2Ch));
+    be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), kTr);
+    jnl_.Flush(be_);
+    ASSERT_EQ(Block(tx), nullptr);
+  }
+}
+
 // The router's commit of a transaction whose other message went to another
 // backend, with the journal full: the commit record of its part here is
 // held. A late part of the transaction votes meanwhile, and the flush of
