@@ -996,6 +996,9 @@ class crm_backend {
   // The votes to `to`; without it to the transaction's router, or to every
   // router of the facility while the backend looks for an outcome.
   void send_tx_state(crm_be_tx_block* b, ncf_ndb_t* to = nullptr);
+  // The same, but held back (as `vote_after_flush`) while a part's record
+  // of a commit decided here waits for the disk or for room in the journal.
+  void send_tx_state_once_written(crm_be_tx_block* b, ncf_ndb_t* to = nullptr);
   // Asks the facility's first router for the outcome (a vote request the
   // router rebuilds a transaction it does not hold from).
   void request_vote(crm_be_tx_block* b);

@@ -1268,12 +1268,12 @@ void crm_backend::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
       if (HasParts(b)) request_vote(b);
     } else if (event == 17) {
       if (b->tr_ndbptr || b->forget_in_prg) {
-        if (b->crp_in_prg) send_tx_state(b, node);
+        if (b->crp_in_prg) send_tx_state_once_written(b, node);
       } else if (!b->tkbs.empty()) {
         request_vote(b);
       } else {
         b->crp_in_prg = 1;
-        send_tx_state(b, node);
+        send_tx_state_once_written(b, node);
       }
     }
   });
@@ -1392,6 +1392,20 @@ void crm_backend::send_votes_after_commit_written(crm_be_tx_block* b) {
   send_tx_state(b);
 }
 
+void crm_backend::send_tx_state_once_written(crm_be_tx_block* b, ncf_ndb_t* dest) {
+  // A vote showing a commit decided here whose record is not on disk could
+  // let a router end the transaction that a crash now would leave in
+  // doubt: the votes go, to every router asking, when the record is
+  // written. (A router's commit the routers hold already.)
+  if (!b->commit_from_router && CommitRecordWaits(b)) {
+    ERR_TRACE(kSbs, "crmbe_send_tx_state?votes of TX %s held until its commit record is on disk",
+              crm_tid_text(b->tb_txdx.tx_id).c_str());
+    b->vote_after_flush = true;
+    return;
+  }
+  send_tx_state(b, dest);
+}
+
 void crm_backend::send_tx_state(crm_be_tx_block* b, ncf_ndb_t* dest) {
   std::vector<ncf_ndb_t*> to;
   if (dest) to.push_back(dest);
@@ -1477,7 +1491,7 @@ void crm_backend::commit_tx(crm_be_tx_block* b) {
   }
   // The router, which never had this backend's vote for such a part, hears
   // what became of it and can forget the transaction.
-  if (committed_unserved) send_tx_state(b);
+  if (committed_unserved) send_tx_state_once_written(b);
 }
 
 void crm_backend::abort_tx(crm_be_tx_block* b, int32_t status, uint32_t reason) {
@@ -1735,7 +1749,7 @@ void crm_backend::vreq_from_tr(ncf_fdb_t*, const crm_msg_view_t& m, ncf_ndb_t* f
   }
   // Nothing is left of the transaction here once its last part went to be
   // replayed: it has no vote to send.
-  if (HasParts(b) && (b->crp_in_prg || m.hdr.uncertain)) send_tx_state(b);
+  if (HasParts(b) && (b->crp_in_prg || m.hdr.uncertain)) send_tx_state_once_written(b);
   tidy(m.hdr.txdx.tx_id);
 }
 

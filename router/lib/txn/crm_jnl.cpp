@@ -29,9 +29,6 @@ constexpr int kEvFlushDone = 2;   // the journal's report of a flush (jnl_flushm
 // no data (another node's journal names its channel, crm_jam.cpp).
 constexpr int kEvStartFlush = 7;
 constexpr int kEvDeferredFlush = 21;  // a deferred flush is due (a 1-second timer)
-// Record bytes written without a flush after which one starts, nobody
-// waiting for it (about half a 64,000-byte message).
-constexpr size_t kWriteBehindBytes = 32768;
 
 }  // namespace
 
@@ -172,17 +169,7 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   qbx_status_t write_pieces(jnl_je_id_t* entry, const crm_tx_dx_t& txdx, ncf_fdb_t* fac, uint32_t cls,
                             const crm_bytes_t* pieces, size_t n) override {
     if (!channel_) return defined_ ? QBX_STS_INVJOUCHN : QBX_STS_OK;
-    const qbx_status_t sts = crm_jnl_write_channel(channel_, entry, cls, txdx, fac ? fac->fdb_f_name : "", pieces, n);
-    if (sts != QBX_STS_OK) return sts;
-    // A large record goes on its way to the disk at once, nobody waiting
-    // for it: the flush that a vote or an outcome waits for then finds most
-    // of the transaction written.
-    for (size_t i = 0; i < n; ++i) unflushed_ += pieces[i].len;
-    if (unflushed_ >= kWriteBehindBytes) {
-      unflushed_ = 0;
-      FlushThen([] {});
-    }
-    return sts;
+    return crm_jnl_write_channel(channel_, entry, cls, txdx, fac ? fac->fdb_f_name : "", pieces, n);
   }
   void remove(jnl_je_id_t* entry) override {
     remove_classes(*entry, crm_jnl_all_classes);
@@ -248,10 +235,7 @@ class crm_engine_journal : public crm_be_jnl_port_t {
 
   void StartFlush() {
     // This flush takes what was written so far, deferred writes too.
-    if (q_.has_requests()) {
-      deferred_ = false;
-      unflushed_ = 0;
-    }
+    if (q_.has_requests()) deferred_ = false;
     q_.start();
   }
   void FlushDone(const jnl_flushmsg_t& msg) {
@@ -268,7 +252,6 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   crm_jnl_flush_queue q_;
   bool deferred_ = false;        // written, and waiting for a flush no one asked for yet
   bool deferred_timer_ = false;  // the deferred flush's timer is set
-  size_t unflushed_ = 0;         // record bytes written since the last flush began
 };
 
 bool crm_jnl_read_record_channel(jnl_channel_t channel, const jnl_je_id_t& entry, uint16_t nr,

@@ -160,7 +160,7 @@ void crm_backend::set_kr_state(uint32_t kr_id, ncf_fdb_t* fac, uint32_t state, c
       resend.push_back(b);
   }
   for (crm_be_tx_block* b : resend)
-    if (blocks_.find(b->tb_txdx.tx_id) == b) send_tx_state(b);
+    if (blocks_.find(b->tb_txdx.tx_id) == b) send_tx_state_once_written(b);
   if (state == crm_krs_sec_act) q_tkbs_for_sr_in_csn_order(k);
   schedule(k);
   for (const crm_qbx_tid_t& tid : touched) tidy(tid);

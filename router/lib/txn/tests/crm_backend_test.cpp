@@ -1856,6 +1856,55 @@ TEST_F(CrmBackendJournal, ACommitDecidedHereIsReportedOnlyOnceItsHeldRecordIsOnD
   EXPECT_EQ(std::count(classes.begin(), classes.end(), crm_jnl_commit), 2);
 }
 
+// A commit decided here whose records are on their way to disk, or held
+// for want of room: routers that ask meanwhile (an uncertain vote request,
+// a new router's request, a router that joins) get no vote showing the
+// commit before its records are on disk; then the votes go, once.
+TEST_F(CrmBackendJournal, RoutersAskingWhileACommitRecordWaitsHearOfTheCommitOnceItIsOnDisk) {
+  ncf_ndb_t* const other_router = reinterpret_cast<ncf_ndb_t*>(&g_nodes[2]);
+  be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "journal full" : "records being flushed");
+    const uint8_t tx = full ? 2 : 1;
+    Enq(1, 1, "m", tx);
+    Enq(2, 2, "n", tx, kKr2);
+    Vreq(2, tx);
+    be_.accept_from_server(Sr(tx));
+    be_.accept_from_server(Sr(tx, kSrv2Ch));
+    if (full) jnl_.Fill();
+    const size_t before = port_.Of(crm_tr_vote_from_be).size();
+    jnl_.Flush(be_);  // the votes are on disk: committed here
+    ASSERT_EQ(Block(tx)->state, crm_bts_commit);
+    ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), before);
+    crm_msg_hdr_t h = Hdr(crm_be_vreq_from_tr, tx);
+    h.uncertain = 1;
+    be_.vreq_from_tr(kFac, View(crm_build_vreq(h, 2)), kTr);
+    EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), before) << "uncertain vote request";
+    be_.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr, tx), 2)), other_router);
+    EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), before) << "another router's vote request";
+    ASSERT_TRUE(Block(tx)->crp_in_prg);
+    be_.ncf_event(17, kFac, other_router);
+    EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), before) << "a router joins";
+    if (full) {
+      jnl_.Unfill();
+      be_.scan();  // the held records are written
+      EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), before);
+    }
+    jnl_.Flush(be_);
+    EXPECT_EQ(ServerTypes().back(), 7);
+    std::vector<crm_msg_view_t> votes = port_.Of(crm_tr_vote_from_be);
+    ASSERT_EQ(votes.size(), before + 2) << "a vote for each key range, once";
+    for (size_t i = before; i < votes.size(); ++i) EXPECT_EQ(votes[i].vote.state, crm_tkj_commit) << i;
+    jnl_.Flush(be_);
+    EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), before + 2);
+    be_.ack_from_server(Sr(tx));
+    be_.ack_from_server(Sr(tx, kSrv2Ch));
+    be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), kTr);
+    jnl_.Flush(be_);
+    ASSERT_EQ(Block(tx), nullptr);
+  }
+}
+
 // The router's commit of a transaction whose other message went to another
 // backend, with the journal full: the commit record of its part here is
 // held. A late part of the transaction votes meanwhile, and the flush of
@@ -6448,64 +6497,6 @@ TEST_F(EngineJournal, TheDeferredWritesFlushCountsInTheSecondsRequests) {
   ASSERT_TRUE(RunUntil([&] { return be_.flush_reqs_this_sec() != before; }));
   Settle();
   EXPECT_EQ(be_.flush_reqs_this_sec(), before + 1);
-}
-
-// Messages whose records add up to half a large message go to the disk as
-// they come, before anyone asks: the flush the vote waits for then finds
-// them written. Small ones wait for the vote's flush.
-TEST_F(EngineJournal, LargeMessagesGoToDiskBeforeTheVoteAsksForIt) {
-  const struct {
-    std::vector<size_t> sizes;
-    size_t on_disk;  // messages on disk once the last has come and the loop settled
-  } cases[] = {{{100}, 0}, {{20000}, 0}, {{40000}, 1}, {{20000, 20000}, 2}, {{100, 64000}, 2}};
-  uint8_t tx = 0;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.sizes));
-    ++tx;
-    for (size_t i = 0; i < c.sizes.size(); ++i)
-      be_.enq_from_tr(kFac,
-                      View(crm_build_enq(Hdr(crm_be_enq_from_tr, tx),
-                                         crm_enq_msg_data_t{kKr, 1, uint32_t(i + 1), uint32_t(c.sizes[i])},
-                                         std::string(c.sizes[i], char('a' + i)).data(), "")),
-                      kTr);
-    Settle();
-    const auto of_tx = [&] {
-      size_t n = 0;
-      for (const auto& r : OnDiskRecords(crm_jnl_enq)) {
-        uint32_t cls = 0;
-        crm_tx_dx_t dx{};
-        std::string fac;
-        if (crm_jnl_read_hdr(r.data(), r.size(), &cls, &dx, &fac) && dx.tx_id == Tid(tx)) ++n;
-      }
-      return n;
-    };
-    if (c.on_disk) {
-      EXPECT_TRUE(RunUntil([&] { return of_tx() == c.on_disk; }));
-    }
-    EXPECT_EQ(of_tx(), c.on_disk);
-    // The vote's flush takes the rest.
-    Vreq(uint32_t(c.sizes.size()) + 1, tx);
-    be_.accept_from_server(Sr(tx));
-    ASSERT_TRUE(RunUntil([&] {
-      for (const crm_msg_view_t& v : port_.Of(crm_tr_vote_from_be))
-        if (v.hdr.txdx.tx_id == Tid(tx)) return true;
-      return false;
-    }));
-    EXPECT_EQ(of_tx(), c.sizes.size());
-    // The outcome, once the server has heard it, frees the server for the next case.
-    be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, tx))), kTr);
-    ASSERT_TRUE(RunUntil([&] {
-      for (const AppMsg& a : port_.To(kSrvIpc, kSrvCh))
-        if (a.tid == Tid(tx) && a.msgtype == 7) return true;
-      return false;
-    }));
-    be_.ack_from_server(Sr(tx));
-    be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), kTr);
-    // Its deletion on disk too: no flush is left due for the next case.
-    bool flushed = false;
-    jnl_->flush_then([&] { flushed = true; });
-    ASSERT_TRUE(RunUntil([&] { return flushed; }));
-  }
 }
 
 // A message's record is written from the message where it lies: what the
