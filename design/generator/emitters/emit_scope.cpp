@@ -110,4 +110,11 @@ namespace generator::emitters {
 
 std::string Quoted(std::string_view text) { return BasicLiteral(text); }
 
+std::string QuotedName(std::string_view name) {
+  const std::string trimmed = reader::TrimText(name);
+  if (trimmed.size() >= 3 && trimmed.front() == '"' && trimmed.back() == '"')
+    return Quoted(std::string_view(trimmed).substr(1, trimmed.size() - 2));
+  return Quoted(name);
+}
+
 }  // namespace generator::emitters

@@ -78,4 +78,11 @@ namespace generator::emitters {
 // description's property line (BasicPropertyValue).
 std::string Quoted(std::string_view text);
 
+// A database name of the dictionary (a long table or column name) as the
+// Basic string that a generated statement puts between the quote characters
+// of the run time. A name held already delimited ("Phone No") gives the
+// identifier inside, which those quotes delimit again; every other name is
+// taken as stored. Either way through Quoted.
+std::string QuotedName(std::string_view name);
+
 }  // namespace generator::emitters

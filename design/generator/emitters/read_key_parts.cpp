@@ -17,7 +17,7 @@ void EditOBASGetRecordNP(const EmitScope& s, const std::string& name, int index,
   const std::string& long_name = s.Col(index, COL_NAME_LONG);
   const std::string col =
       reader::TrimText(long_name).empty() ? reader::Lower(s.Col(index, COLUMN_NAME)) : long_name;
-  longname = "\"" + q + "\"" + col + "\"" + q + "\"";
+  longname = "\"" + q + emitters::QuotedName(col) + q + "\"";
 
   // Timestamps are read newest first under the date direction BACKWARD.
   const bool reversed = s.Col(index, STORAGE_TYPE) == "T" && s.d.job.gVsDateDirection == "BACKWARD";

@@ -92,7 +92,7 @@ void ParamLines(const EmitScope& s, std::vector<std::string>& out, int p, const 
 std::string QuotedColumnLine(const EmitScope& s, const std::string& glue, const std::string& sqlname,
                              const std::string& tail) {
   const std::string q = "Trim$(" + Quote(s) + ")";
-  return StmtVar(s) + " = " + StmtVar(s) + " & " + glue + q + " & \"" + sqlname + "\" & " + q + tail;
+  return StmtVar(s) + " = " + StmtVar(s) + " & " + glue + q + " & " + emitters::QuotedName(sqlname) + " & " + q + tail;
 }
 
 // The key condition of an update or a delete: per present key part k its
@@ -233,7 +233,7 @@ void ConvLines(const EmitScope& s, std::vector<std::string>& out, const reader::
   const std::string& table = e.table;
   const std::string& column = e.column;
   if (s.Vb432()) {
-    out.push_back(Indent(10, "Call WOLK_GetDBResultValue(pVsResultArea(), \"" + sqlname + "\", pVsTmpData)"));
+    out.push_back(Indent(10, "Call WOLK_GetDBResultValue(pVsResultArea(), " + emitters::QuotedName(sqlname) + ", pVsTmpData)"));
     if (s.Col(link, STORAGE_TYPE) == "T")
       out.push_back(Indent(10, "Call WOLK_ConvertDate(pVsTmpData, gCsODBCIndateFormat, pVsTmpData, gCsInternalDateFormat, pVsDateOk)"));
     if (IsCheckBoxColumn(s, link, e.format))
@@ -244,7 +244,7 @@ void ConvLines(const EmitScope& s, std::vector<std::string>& out, const reader::
   const std::string where = "\"" + buffer + "\", \"" + table + "\", \"" + column + "\", p_curr_indx";
   const std::string put = Indent(13, "t_ok = " + s.Prefix() + "c_PutVal(" + where + ", t_tmp_data)");
   const std::string get = s.Prefix() + "c_GetVal(" + where + ")";
-  out.push_back(Indent(13, "Call ODBC_resultCol2str(result(),\"" + sqlname + "\",t_tmp_data)"));
+  out.push_back(Indent(13, "Call ODBC_resultCol2str(result()," + emitters::QuotedName(sqlname) + ",t_tmp_data)"));
   out.push_back(put);
   if (s.Col(link, STORAGE_TYPE) == "T") {
     out.push_back(Indent(13, "Call WOLK_ConvertDate(" + get + ", ODBC_date_format, t_tmp_data, " + emitters::Quoted(e.format) + ",  t_date_ok)"));
@@ -278,9 +278,8 @@ std::string EditOBASGetRecord(const EmitScope& s, const std::string& mode, const
       if (!chunks.NextEntry()) return "";
       std::vector<std::string> lines;
       if (mode == "SELECT") {
-        const std::string sqlname = SqlName(s, e.coldef_link, e.column);
-        lines.push_back(Indent(7, std::string("pVsStmt = pVsStmt & ") + (first ? "" : "\", \" & ") +
-                                      "Trim$(pVsQuote) & \"" + sqlname + "\" & Trim$(pVsQuote)"));
+        lines.push_back(Indent(7, std::string("pVsStmt = pVsStmt & ") + (first ? "" : "\", \" & ") + "Trim$(pVsQuote) & " +
+                                      emitters::QuotedName(SqlName(s, e.coldef_link, e.column)) + " & Trim$(pVsQuote)"));
       } else {
         ConvLines(s, lines, e, mode == "CONV1" ? "CURR" : "DATA");
       }

@@ -74,8 +74,8 @@ std::string KeyParameterLines(const FormScope& s, const std::vector<KeyPart>& pa
         lines.push_back(in + "Call WOLK_ConvertNum(\"DB_OUT\", " + e + ", " + e + ", " +
                         Quote(GetFieldFormat(s.d, p.link)) + ")");
       lines.push_back(in + e + " = " + e + " & \"" + TypeSuffix(s, p.link) + "\"");
-      lines.push_back(in + "stmt = stmt" + and_word + " & Trim$(dbase_quotechar) & \"" + column +
-                      "\" & Trim$(dbase_quotechar) & \" = ?\"");
+      lines.push_back(in + "stmt = stmt" + and_word + " & Trim$(dbase_quotechar) & " + emitters::QuotedName(column) +
+                      " & Trim$(dbase_quotechar) & \" = ?\"");
       continue;
     }
     const std::string source = "aVoDBEntity." + p.source_table + "_" + p.source_column;
@@ -99,8 +99,8 @@ std::string KeyParameterLines(const FormScope& s, const std::vector<KeyPart>& pa
       lines.push_back(in + "Call WOLK_ConvCheckBox(\"DB_OUT\", " + e + ", " + e + ", \"" + CheckBoxKindOf(s, p.link) +
                       "\")");
     lines.push_back(in + e + " = " + e + " & \"" + TypeSuffix(s, p.link) + "\"");
-    lines.push_back(in + "pVsStmt = pVsStmt" + and_word + " & Trim$(pVsQuote) & \"" + column +
-                    "\" & Trim$(pVsQuote) & \" = ?\"");
+    lines.push_back(in + "pVsStmt = pVsStmt" + and_word + " & Trim$(pVsQuote) & " + emitters::QuotedName(column) +
+                    " & Trim$(pVsQuote) & \" = ?\"");
   }
   const std::string redim = in + "ReDim " + (preserve ? "Preserve " : "") + arr + "(1 To " +
                             std::to_string(last + first_offset) + ")";
@@ -136,8 +136,8 @@ std::string FirstKeyColumn(const FormScope& s, const std::string& table, int buf
   if (key == 0) return "";
   const KeyTabRow& k = s.d.KeyTabIndex[key];
   const std::string column = DbName(s, k.coldef_links[0], TrimText(k.columns[0]));
-  if (s.Vb432()) return Blanks(7) + "pVsStmt = pVsStmt & Trim$(pVsQuote) & \"" + column + "\" & Trim$(pVsQuote)";
-  return Blanks(buffer_indent) + "stmt = stmt & Trim$(dbase_quotechar) & \"" + column + "\" & Trim$(dbase_quotechar)";
+  if (s.Vb432()) return Blanks(7) + "pVsStmt = pVsStmt & Trim$(pVsQuote) & " + emitters::QuotedName(column) + " & Trim$(pVsQuote)";
+  return Blanks(buffer_indent) + "stmt = stmt & Trim$(dbase_quotechar) & " + emitters::QuotedName(column) + " & Trim$(dbase_quotechar)";
 }
 
 const RelTabRow* RelatedAt(const FormScope& s, int index) {
@@ -158,6 +158,9 @@ bool WriteProcedure(const FormScope& s, const std::string& procedure_template, c
                     OutputFile& out, const std::string& path, std::string& error) {
   std::string text = Replace(procedure_template, "Z_MTAB_A80_Z", s.Short());
   text = Replace(text, name_word, table);
+  // The template holds the long name as a literal of its own: a name held
+  // delimited gives its identifier there, as the statements' columns do.
+  text = Replace(text, "\"" + std::string(long_word) + "\"", emitters::QuotedName(long_name));
   text = Replace(text, long_word, long_name);
   std::vector<std::pair<std::string, std::string>> ends;
   for (int k = 1; k <= blocks; ++k) ends.push_back({"(* _..Z" + end_prefix + table + "_" + std::to_string(k) + "_ *)", ""});
@@ -181,10 +184,10 @@ std::string EditMTABReadRel(const FormScope& s, int index, const std::string& bl
       if (c.table != r->table) continue;
       const std::string comma = lines.empty() ? "" : " & \", \"";
       const std::string column = DbName(s, c.coldef_link, c.column);
-      lines.push_back(entity ? Blanks(7) + "pVsStmt = pVsStmt" + comma + " & Trim$(pVsQuote) & \"" + column +
-                                   "\" & Trim$(pVsQuote)"
-                             : Blanks(10) + "stmt = stmt" + comma + " & Trim$(dbase_quotechar) & \"" + column +
-                                   "\" & Trim$(dbase_quotechar)");
+      lines.push_back(entity ? Blanks(7) + "pVsStmt = pVsStmt" + comma + " & Trim$(pVsQuote) & " + emitters::QuotedName(column) +
+                                   " & Trim$(pVsQuote)"
+                             : Blanks(10) + "stmt = stmt" + comma + " & Trim$(dbase_quotechar) & " + emitters::QuotedName(column) +
+                                   " & Trim$(dbase_quotechar)");
     }
   } else if (block == "2") {
     if (s.d.GetKeyTabIndx(r->table) == 0) return "";
@@ -196,7 +199,7 @@ std::string EditMTABReadRel(const FormScope& s, int index, const std::string& bl
       const std::string fmt = GetFieldFormat(s.d, c.coldef_link);
       if (entity) {
         const std::string in = Blanks(10);
-        lines.push_back(in + "Call WOLK_GetDBResultValue(pVsResultArea(), \"" + upper + "\", pVsTmpData)");
+        lines.push_back(in + "Call WOLK_GetDBResultValue(pVsResultArea(), " + emitters::QuotedName(upper) + ", pVsTmpData)");
         if (DateColumn(s, c.coldef_link))
           lines.push_back(in + "Call WOLK_ConvertDate(pVsTmpData, gCsODBCIndateFormat, pVsTmpData, gCsInternalDateFormat, pVsDateOk)");
         if (CheckBoxColumn(s, c.coldef_link))
@@ -208,7 +211,7 @@ std::string EditMTABReadRel(const FormScope& s, int index, const std::string& bl
       const std::string in = Blanks(13);
       const std::string where = "\"DATA\", \"" + c.table + "\", \"" + c.column + "\", p_curr_indx";
       const std::string put = in + "t_ok = " + s.Short() + "c_PutVal(" + where + ", t_tmp_data)";
-      lines.push_back(in + "Call ODBC_resultCol2str(result(),\"" + upper + "\",t_tmp_data)");
+      lines.push_back(in + "Call ODBC_resultCol2str(result()," + emitters::QuotedName(upper) + ",t_tmp_data)");
       lines.push_back(put);
       if (DateColumn(s, c.coldef_link)) {
         lines.push_back(in + "Call WOLK_ConvertDate(" + s.Short() + "c_GetVal(" + where +
@@ -288,10 +291,10 @@ std::string EditMTABSaveRel(const FormScope& s, int index, const std::string& bl
       }
       if (s.Col(link, coldef::DATA_TYPE) == "A") lines.push_back(in + "If " + e + " = \"\" Then " + e + " = \" \"");
       lines.push_back(in + e + " = " + e + " & \"" + TypeSuffix(s, link) + "\"");
-      lines.push_back(entity ? in + "pVsStmt = pVsStmt" + comma + " & Trim$(pVsQuote) & \"" + column +
-                                   "\" & Trim$(pVsQuote) & \" = ?\""
-                             : in + "stmt = stmt" + comma + " & Trim$(dbase_quotechar) & \"" + column +
-                                   "\" & Trim$(dbase_quotechar) & \" = ?\"");
+      lines.push_back(entity ? in + "pVsStmt = pVsStmt" + comma + " & Trim$(pVsQuote) & " + emitters::QuotedName(column) +
+                                   " & Trim$(pVsQuote) & \" = ?\""
+                             : in + "stmt = stmt" + comma + " & Trim$(dbase_quotechar) & " + emitters::QuotedName(column) +
+                                   " & Trim$(dbase_quotechar) & \" = ?\"");
     }
     const std::string redim = in + "ReDim " + arr + "(1 To " + std::to_string(count) + ")";
     return lines.empty() ? redim + "\r\n" : redim + "\r\n" + emit::JoinLines(lines);

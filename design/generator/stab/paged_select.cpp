@@ -26,20 +26,9 @@ Pieces PiecesOf(const EmitScope& s) {
   return {"    stmt = stmt & ", " & Trim$(dbase_quotechar) & ", " & Trim$(dbase_quotechar)", "par"};
 }
 
-// A database name of the dictionary as the Basic string that the generated
-// statement puts between the quote characters of the run time. A name held
-// already delimited ("Phone No") gives the identifier inside, which those
-// quotes delimit again.
-std::string QuotedName(const std::string& name) {
-  const std::string trimmed = Trimmed(name);
-  if (trimmed.size() >= 3 && trimmed.front() == '"' && trimmed.back() == '"')
-    return emitters::Quoted(std::string_view(trimmed).substr(1, trimmed.size() - 2));
-  return emitters::Quoted(name);
-}
-
 // `{S}"{sep}{table}."{Q}"{column}"{QE}`
 std::string ColumnLine(const Pieces& p, const std::string& sep, const std::string& table, const std::string& column) {
-  return p.S + emitters::Quoted(sep + table + ".") + p.Q + QuotedName(column) + p.QE;
+  return p.S + emitters::Quoted(sep + table + ".") + p.Q + emitters::QuotedName(column) + p.QE;
 }
 
 std::string Select(const EmitScope& s, const Pieces& p) {
@@ -63,7 +52,7 @@ std::string FromRel(const EmitScope& s, const Pieces& p) {
       const std::string& long_name = s.d.TabDefIndex[r.tabdef_link].v[reader::tabdef::TABLE_NAME_LONG];
       if (!Trimmed(long_name).empty()) db_table = long_name;
     }
-    t.Add(p.S + "\",\"" + p.Q + QuotedName(db_table) + p.Q + emitters::Quoted(" " + r.table));
+    t.Add(p.S + "\",\"" + p.Q + emitters::QuotedName(db_table) + p.Q + emitters::Quoted(" " + r.table));
   }
   return t.Take();
 }
@@ -83,8 +72,8 @@ std::string Where(const EmitScope& s, const Pieces& p) {
         const int c = s.d.GetColDefIndx(source, s.d.UnityKeyIndex[r.unitykey_link][reader::unitykey::KEY_COLUMN_1 + j]);
         if (c != 0) source_column = DbColumn(s, c);
       }
-      text += p.S + emitters::Quoted(source + ".") + p.Q + QuotedName(source_column) + p.Q +
-              emitters::Quoted(" = " + r.table + ".") + p.Q + QuotedName(DbColumn(s, key.coldef_links[j])) + p.Q +
+      text += p.S + emitters::Quoted(source + ".") + p.Q + emitters::QuotedName(source_column) + p.Q +
+              emitters::Quoted(" = " + r.table + ".") + p.Q + emitters::QuotedName(DbColumn(s, key.coldef_links[j])) + p.Q +
               "\" AND \"\r\n";
     }
   }
@@ -119,7 +108,7 @@ std::string Where(const EmitScope& s, const Pieces& p) {
     const std::string& stored = Col(s, c, cd::CHAR_STORED);
     line(par + " = " + par + " & " + emitters::Quoted("*|*" + emit::GetSQLType(storage, stored) + "%|%" + Trimmed(stored)));
     text += "\r\n" + p.S + emitters::Quoted((i == 1 ? "" : " AND ") + ColTable(s, c) + ".") + p.Q +
-            QuotedName(DbColumn(s, c)) + p.Q + "\"" + SelectComparison(s, f) + "?\"";
+            emitters::QuotedName(DbColumn(s, c)) + p.Q + "\"" + SelectComparison(s, f) + "?\"";
   }
   return text;
 }
@@ -142,10 +131,10 @@ std::string Conv(const EmitScope& s) {
     if (i > 1) text += "\r\n";
     const std::string column = reader::Upper(DbColumn(s, g.coldef_link));
     if (s.Vb432()) {
-      text += Ind(8, "Case " + QuotedName(column)) + "\r\n" + Ind(10, "pViColumnNr = pViColIndx") + "\r\n" +
+      text += Ind(8, "Case " + emitters::QuotedName(column)) + "\r\n" + Ind(10, "pViColumnNr = pViColIndx") + "\r\n" +
               Ind(10, "pVsItemName = " + emitters::Quoted(Item(g)));
     } else {
-      text += Ind(4, "Call ODBC_resultCol2arr(result(), " + QuotedName(column) + ", t_c_" + Item(g) + "())");
+      text += Ind(4, "Call ODBC_resultCol2arr(result(), " + emitters::QuotedName(column) + ", t_c_" + Item(g) + "())");
     }
   }
   return text;

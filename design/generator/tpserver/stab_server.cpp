@@ -39,9 +39,11 @@ std::vector<TableGroup> TableGroups(const ServerScope& s) {
   return groups;
 }
 
+// The rows of a page: the whole-number value of the module's page size, as
+// the clients declare it, whatever else its dictionary text holds.
 std::string PageSize(const ServerScope& s) {
-  if (s.d.ModuleDefIndex.Empty()) return {};
-  return s.d.ModuleDefIndex[1][reader::moddef::PC_BUFF_SIZE];
+  if (s.d.ModuleDefIndex.Empty()) return "0";
+  return std::to_string(reader::TextToInt(s.d.ModuleDefIndex[1][reader::moddef::PC_BUFF_SIZE]));
 }
 
 std::string Width(const ServerScope& s, int link) { return ColumnTextWidthOf(s, link); }

@@ -851,6 +851,37 @@ TEST_P(TelmirCustmas, NewFilesEqualTheirGoldenFilesAndOldRunsSettle) {
   EXPECT_EQ(WrittenFiles(), old);
 }
 
+// Database names the dictionary holds delimited, of the main table's
+// columns, the related table and its columns: the database module's
+// statements put each between the run-time quotes as its identifier, so
+// every line stays one Basic statement and the SQL quotes the name once.
+TEST_P(TelmirCustmas, DelimitedDatabaseNamesStandBetweenTheRunTimeQuotes) {
+  const struct {
+    const char* table;
+    const char* column;
+    const char* name;
+  } names[] = {{"CUSTOMER", "CU_PHONE_NO", "Phone No"},
+               {"CUSTOMER", "CUSTOMER_ID", "Customer Id"},
+               {"COMPANY", "CO_PHONE_NO", "Company Phone"},
+               {"COMPANY", "COMP_NAME_ID", "Company Id"}};
+  for (const auto& n : names)
+    Exec(std::string("UPDATE qvd_libdef_fields SET col_name_long = '\"") + n.name + "\"' WHERE table_name = '" +
+         n.table + "' AND column_name = '" + n.column + "'");
+  Exec("UPDATE qvd_libdef_relations SET table_name_long = '\"Company Table\"' WHERE table_name = 'COMPANY'");
+  Generate("NEW");
+  ExpectWellFormed();
+  const std::string module = File("custmasO.BAS");
+  for (const char* name : {"Phone No", "Customer Id", "Company Phone", "Company Id", "Company Table"}) {
+    EXPECT_NE(module.find(std::string(") & \"") + name + "\" & Trim$("), std::string::npos) << name;
+    EXPECT_EQ(module.find(std::string("\"\"") + name + "\"\""), std::string::npos) << name;
+  }
+  // The fetched values are taken by the column's label, the identifier.
+  EXPECT_NE(module.find(Vb432() ? "Call WOLK_GetDBResultValue(pVsResultArea(), \"PHONE NO\", pVsTmpData)"
+                                : "Call ODBC_resultCol2str(result(),\"COMPANY PHONE\",t_tmp_data)"),
+            std::string::npos);
+  EXPECT_EQ(generator::testing::BasicLineFault(module), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Styles, TelmirCustmas, ::testing::Values("VB4", "VB432"));
 
 // A run that fails because its files cannot be written (a full disk) says so

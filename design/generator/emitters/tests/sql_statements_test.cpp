@@ -4,6 +4,8 @@
 // written from the statement layouts the emitters must produce.
 #include "design/generator/emitters/sql_statements.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "design/generator/emitters/tests/emitter_fixture.h"
@@ -354,6 +356,54 @@ TEST_F(SqlStatements, InsertAndUpdate) {
                    L(9, "stmt = stmt & Trim$(dbase_quotechar) & \"order_no\" & Trim$(dbase_quotechar) & \" = ?\""),
                    L(9, "par(4) = t_orders_line_no"), L(9, "par(4) = par(4) & \"*|*SQL_CHAR%|%3\""),
                    L(9, "stmt = stmt & \" AND \" & Trim$(dbase_quotechar) & \"LINE_NUMBER\" & Trim$(dbase_quotechar) & \" = ?\"")}));
+}
+
+// A database name that the dictionary holds delimited stands between the
+// run-time quote characters as its identifier: every statement line stays
+// one Basic expression, and the SQL names the column delimited once.
+TEST_F(SqlStatements, DelimitedDatabaseNamesStandBetweenTheRunTimeQuotes) {
+  d.ColDefIndex[d.GetColDefIndx("orders", "order_no")][COL_NAME_LONG] = "\"Order No\"";
+  d.ColDefIndex[d.GetColDefIndx("orders", "paid")][COL_NAME_LONG] = " \"Paid Flag\"";
+  Field("orders", "order_no", "K");
+  Field("orders", "paid", "I");
+  Key("orders", {"order_no"});
+  Props({{"orders", "order_no"}, {"orders", "paid"}});
+  MainCols({"order_no", "paid"});
+  const std::string vq = "Trim$(pVsQuote)", oq = "Trim$(dbase_quotechar)";
+  const struct {
+    const char* version;
+    const char* mode;
+    std::string line;
+  } cases[] = {
+      {"VB432", "SELECT", L(7, "pVsStmt = pVsStmt & " + vq + " & \"Order No\" & " + vq)},
+      {"VB432", "SELECT", L(7, "pVsStmt = pVsStmt & \", \" & " + vq + " & \"Paid Flag\" & " + vq)},
+      {"VB432", "CONV2", L(10, "Call WOLK_GetDBResultValue(pVsResultArea(), \"ORDER NO\", pVsTmpData)")},
+      {"VB4", "CONV1", L(13, "Call ODBC_resultCol2str(result(),\"PAID FLAG\",t_tmp_data)")},
+      {"VB432", "MATCH", L(9, "pVsPkeyStmt = pVsPkeyStmt & \" " + Q("Order No") + " = ?\"")},
+      {"VB4", "NEXT", L(9, "t_order_by = t_order_by & \"" + Q("Order No", "dbase_quotechar") + " ASC\"")},
+      {"VB4", "INSERT1", L(9, "stmt = stmt & " + oq + " & \"Order No\" & " + oq)},
+      {"VB432", "INSERT1", L(9, "pVsStmt = pVsStmt & \", \" & " + vq + " & \"Paid Flag\" & " + vq)},
+      {"VB4", "UPDATE1", L(9, "stmt = stmt & " + oq + " & \"Paid Flag\" & " + oq + " & \" = ?\"")},
+      {"VB432", "UPDATE2", L(9, "pVsStmt = pVsStmt & " + vq + " & \"Order No\" & " + vq + " & \" = ?\"")},
+      {"VB4", "DELETE", L(4, "stmt = stmt & " + oq + " & \"Order No\" & " + oq + " & \" = ?\"")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + " " + c.mode);
+    const std::string mode = c.mode;
+    std::string text;
+    if (mode == "DELETE") {
+      text = EditOBASDeleteRecord(Scope(c.version), "1");
+    } else if (mode.rfind("INSERT", 0) == 0 || mode.rfind("UPDATE", 0) == 0) {
+      Save(c.version, "UPDATE1");
+      text = Save(c.version, mode);
+    } else {
+      text = Read(c.version, mode);
+    }
+    const Lines lines = Split(text);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.line << "\n" << text;
+    EXPECT_EQ(text.find("\"\"Order No\"\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"\"Paid Flag\"\""), std::string::npos) << text;
+  }
 }
 
 TEST_F(SqlStatements, Delete) {

@@ -258,6 +258,23 @@ TEST_F(StabOrders, TheNtx12PageReadBindsWhatItSelects) {
 // The order of a page read is total: a key column of the main table named
 // like a criterion's column of another table still sorts; without a key
 // the read columns follow.
+// The page size reaches every server's page declaration as the whole number
+// the clients declare, whatever else its dictionary text holds.
+TEST_F(StabServer, ThePageSizeIsWrittenAsANumber) {
+  const struct {
+    std::string stored, size;
+  } cases[] = {{"20", "20"}, {" 15", "15"}, {"20 TIMES.\r\n       CALL \"SYSTEM\"", "20"}, {"", "0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    d.ModuleDefIndex[1][reader::moddef::PC_BUFF_SIZE] = c.stored;
+    EXPECT_EQ(STQYP01ASRVDeclareCombuf(S(), "PSIZE_A"), "    OCCURS " + c.size + " TIMES");
+    EXPECT_EQ(STQYX01ASRVDeclareCombuf(S(), "PSIZE_A"), "    ol_page ARRAY SIZE " + c.size + " OF RECORD");
+    EXPECT_EQ(STNTX12ASRVDeclareCombuf(S(), "PSIZE_A"), "    ol_page ARRAY SIZE " + c.size + " OF RECORD");
+    EXPECT_EQ(STQYP01DSRVDeclareCombuf(S(), "PSIZE_D"),
+              "     03 ol_page OCCURS " + c.size + " TIMES INDEXED BY old_page_ind.");
+  }
+}
+
 TEST_F(StabServer, ThePageOrderIsTotal) {
   Column("orders", "id", "A", "A", "8", "8");
   Column("orders", "cust_id", "A", "A", "6", "6");
