@@ -48,15 +48,23 @@ constexpr uint32_t kLinkTestAnswerSecs = 30;
 
 // Every message but the test query: no answer.
 qrm_qcr_t* crm_qrm_nr_query_ctxt = nullptr;
-// The test query, the router's link test: each node answers it itself,
-// once its journals hold on disk what was written before it (an answer the
-// query manager sent as soon as the flush began could let the router
-// forget an outcome a backend has not yet written, and a crash of that
-// backend then leaves its part in doubt with nobody who knows the
-// outcome); a node that does not answer within kLinkTestAnswerSecs counts
-// as failed, so that a held commit or a hung disk there cannot stop the
+// The test query, the router's link test. A node of this version answers
+// it itself, once its journals hold on disk what was written before it (an
+// answer the query manager sent as soon as the flush began could let the
+// router forget an outcome a backend has not yet written, and a crash of
+// that backend then leaves its part in doubt with nobody who knows the
+// outcome): crm_qrm_flushed_test_ctxt. An older peer's engine answers a
+// test query only through its query manager, with the status its handler
+// returns, and never answers one that waits for its handler's answer: it
+// is asked through crm_qrm_be_query_ctxt, whose answers its query manager
+// sends. A node that does not answer within kLinkTestAnswerSecs counts as
+// failed, so that a held commit or a hung disk there cannot stop the
 // router's scans.
 qrm_qcr_t* crm_qrm_be_query_ctxt = nullptr;
+qrm_qcr_t* crm_qrm_flushed_test_ctxt = nullptr;
+// Answers still awaited from the nodes of the link test, whichever context
+// asked them: the test is over when none is.
+uint32_t g_link_test_awaited = 0;
 crm_tid_base_t g_tid_base;
 
 std::vector<ncf_ndb_t*> Nodes(ncf_fdb_t* f, uint32_t selector) {
@@ -345,9 +353,11 @@ qbx_status_t crmtr_forget_done_txs(int32_t, int32_t, void*, int32_t) {
   return QBX_STS_OK;
 }
 
-// An answer to the link test, or a node's failure to answer.
-int crm_response_dispatch(qbx_status_t rsp_sts, void*, void*, uint32_t, uint32_t rsp_outst, ncf_ndb_t* rsp_ndbe) {
-  g_router.crm_response_dispatch(rsp_sts, rsp_ndbe, rsp_outst);
+// An answer to the link test, or a node's failure to answer, with the
+// answers still awaited from all its nodes (older peers are asked apart).
+int crm_response_dispatch(qbx_status_t rsp_sts, void*, void*, uint32_t, uint32_t, ncf_ndb_t* rsp_ndbe) {
+  if (g_link_test_awaited) --g_link_test_awaited;
+  g_router.crm_response_dispatch(rsp_sts, rsp_ndbe, g_link_test_awaited);
   return 0;
 }
 
@@ -530,7 +540,21 @@ void crm_send_pl_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb
     crm_query_dispatch(nullptr, copy.data(), msglen, NCF_NDB_SELF, fac, 0);
     return;
   }
-  Query(h->code == crm_test_query ? crm_qrm_be_query_ctxt : crm_qrm_nr_query_ctxt, fac, msg, msglen, participants);
+  if (h->code != crm_test_query) {
+    Query(crm_qrm_nr_query_ctxt, fac, msg, msglen, participants);
+    return;
+  }
+  // The link test: older peers apart. Every answer awaited is counted
+  // before the first query goes (a failed send is reported at once).
+  std::vector<ncf_ndb_t*> current, older;
+  for (ncf_ndb_t* const* p = participants; *p; ++p)
+    (*p != NCF_NDB_SELF && (*p)->ndb_vers <= NCF_V2_LAST_VERSION ? older : current).push_back(*p);
+  g_link_test_awaited = static_cast<uint32_t>(current.size() + older.size());
+  for (auto* list : {&current, &older}) {
+    if (list->empty()) continue;
+    list->push_back(nullptr);
+    Query(list == &older ? crm_qrm_be_query_ctxt : crm_qrm_flushed_test_ctxt, fac, msg, msglen, list->data());
+  }
 }
 
 void crm_send_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb_t* ndbptr) {
@@ -673,8 +697,12 @@ extern "C" void crm_startup(void) {
   evt_listen(env_sbs_rsc, RSC_EVT_TR_PRT, crm_rsc_evt_tr_processing);
   qrm_declare_query_handler(20, crm_query_dispatch, crm_cnv_from_v2);
   qrm_dcl_query_context(&crm_qrm_nr_query_ctxt, 2, 20, nullptr, 0, 1, 0xFFFFFFFFu, crm_cnv_from_v2);
-  // (An answer is a status, in no message's form: nothing to convert.)
-  qrm_dcl_query_context(&crm_qrm_be_query_ctxt, 0, 20, crm_response_dispatch, kLinkTestAnswerSecs, 1, 0xFFFFFFFFu);
+  qrm_dcl_query_context(&crm_qrm_be_query_ctxt, 1, 20, crm_response_dispatch, kLinkTestAnswerSecs, 1, 0xFFFFFFFFu,
+                        crm_cnv_from_v2);
+  // (This node's answer is a status in no message's form: nothing to
+  // convert.)
+  qrm_dcl_query_context(&crm_qrm_flushed_test_ctxt, 0, 20, crm_response_dispatch, kLinkTestAnswerSecs, 1,
+                        0xFFFFFFFFu);
   jam_declare(JAM_USR_CRM, crm_jam_event_handler, crm_jam_query_dispatch, crm_jam_response_dispatch);
   crm_rcvy_startup();
   knl_net_full_id_t me{};

@@ -17,6 +17,8 @@
 #include "router/lib/netcfg/ncf_link_records.h"
 #include "router/lib/netcfg/netcfg.h"
 #include "router/lib/journal/jnl.h"
+#include "router/lib/netcfg/qrm_packet.h"
+#include "router/lib/netcfg/tests/link_packets.h"
 #include "router/lib/netcfg/tests/trace_capture.h"
 #include "router/lib/txn/crm.h"
 #include "router/lib/txn/crm_engine.h"
@@ -210,6 +212,82 @@ TEST(CrmMsgTrace, ASendToNobodyAndEveryLinkTestAreTraced) {
   EXPECT_EQ(crm_query_dispatch(&rsp, test.data(), static_cast<uint32_t>(test.size()), &peer, &fac, 0), QBX_STS_OK);
   EXPECT_TRUE(traced("crm_query_dispatch?test_query from PEER"));
   trace.Stop();
+}
+
+// The router's link test asks a node of this version for the answer it
+// gives once its journals are on disk (the query waits for its handler's
+// answer), and an older peer, whose engine lets its query manager answer
+// with the status of its handler, as its query manager answers: a query
+// that waits for the handler's answer would never be answered there. The
+// test is over once both have answered.
+TEST(CrmLinkTest, AnOlderPeerIsAskedAsItsQueryManagerAnswersAndTheTestWaitsForEveryNode) {
+  router_test::StartKernel();
+  crm_startup();
+  ncf_ndb_t* const saved_self = NCF_NDB_SELF;
+  ASSERT_EQ(knl_net_name_to_id("10.1.2.3", &knl_net_my_full_id), QBX_STS_OK);
+  ncf_fdb_t* fac = ncf_add_facility("LT", "10.1.2.3", 2, 0, 0);
+  ASSERT_NE(fac, nullptr);
+  ncf_add_node_to_facility(fac, "10.1.2.3", nullptr, 2);
+  auto node = [&](const char* name, uint32_t version) {
+    knl_net_full_id_t id;
+    EXPECT_EQ(ncf_AliasedNameToId(name, &id), QBX_STS_OK);
+    ncf_add_node_to_facility(fac, name, &id, 4);
+    ncf_ndb_t* n = ncf__get_node_ptr_in_ndb(name);
+    n->ndb_vers = version;
+    n->ndb_arch = NCF_NDB_SELF->ndb_arch;  // its packets in this node's form
+    n->ndb_status |= NDB_CONNECTING;       // what is sent to it waits in its buffer
+    return n;
+  };
+  ncf_ndb_t* current = node("10.1.2.41", NCF_PROTOCOL_VERSION);
+  ncf_ndb_t* older = node("10.1.2.42", NCF_V2_LAST_VERSION);
+  crm_router& router = crm_the_router();
+  router.send_link_test_query({current, older});
+  ASSERT_EQ(router.link_test_pending(), 1);
+  // Each node's query as it reads it, and its answer.
+  struct Asked {
+    ncf_ndb_t* n;
+    uint32_t awaited;  // the qualifier that says who answers
+    std::vector<uint8_t> answer;
+  };
+  std::vector<Asked> asked;
+  for (ncf_ndb_t* n : {current, older}) {
+    const int old = n == older;
+    const std::vector<std::vector<uint8_t>> sent = netcfg_testing::LinkPackets(n);
+    ASSERT_EQ(sent.size(), 1u) << n->ndb_name;
+    qrm_msg_hdr_t h{};
+    const uint8_t* body = nullptr;
+    uint32_t len = 0;
+    ASSERT_EQ(qrm_get_packet(sent[0].data(), static_cast<uint32_t>(sent[0].size()), old, 0, &h, &body, &len),
+              QBX_STS_OK);
+    ASSERT_TRUE(h.qual & QRM_Q_IS_QRY) << n->ndb_name;
+    ASSERT_GE(len, 1u) << n->ndb_name;
+    EXPECT_EQ(body[0], crm_test_query) << n->ndb_name;
+    // The answer: an older peer's query manager sends the handler's status,
+    // this version's handler a 4-byte answer of its own.
+    qrm_msg_hdr_t r = h;
+    r.qual = old ? (QRM_Q_STATUS | QRM_Q_IMPLICIT) : QRM_Q_EXPLICIT;
+    r.timeout = 0;
+    uint8_t prefix[QRM_PREFIX_MAX];
+    const size_t plen = qrm_put_prefix(&r, old, 0, 4, prefix);
+    std::vector<uint8_t> answer(prefix, prefix + plen);
+    answer.resize(plen + 4, 0);
+    if (old) qrm_put_status(QBX_STS_OK, 0, answer.data() + plen);
+    asked.push_back({n, h.qual & (QRM_Q_EXPLICIT | QRM_Q_IMPLICIT), answer});
+  }
+  EXPECT_EQ(asked[0].awaited, QRM_Q_EXPLICIT) << "this version's node answers once its journals are on disk";
+  EXPECT_EQ(asked[1].awaited, QRM_Q_IMPLICIT) << "an older peer's query manager answers for its engine";
+  for (size_t i = 0; i < asked.size(); ++i) {
+    EXPECT_EQ(router.link_test_pending(), 1) << "before the answer of " << asked[i].n->ndb_name;
+    int bad = 0;
+    qrm_dispatch_nio_read_pkt(asked[i].n, asked[i].answer.data(), static_cast<uint32_t>(asked[i].answer.size()),
+                              &bad);
+    EXPECT_EQ(bad, 0) << asked[i].n->ndb_name;
+  }
+  EXPECT_EQ(router.link_test_pending(), 0);
+  evt_dispatch();
+  for (ncf_ndb_t* n : {current, older}) nio_break_link(n);
+  ncf_reset_databases();
+  NCF_NDB_SELF = saved_self;
 }
 
 // A client message or a reply to the own node is charged to the own link
