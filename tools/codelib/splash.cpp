@@ -51,11 +51,14 @@ void CSplashWnd::ShowSplashScreen(forms::Form* parent) {
 void CSplashWnd::HideSplashScreen() {
   if (current == nullptr) return;
   current->timer.SetEnabled(false);
+  forms::Form* owner = current->OwnerForm();
   if (!forms::Ended()) current->Unload();
   // Destroyed later: this may run inside the splash's own timer event.
   delete gone;
   gone = current;
   current = nullptr;
+  // The main window is drawn again at once where the splash covered it.
+  if (owner != nullptr && !forms::Ended()) owner->Refresh();
 }
 
 bool CSplashWnd::PreTranslateKey(int key, int shift) {

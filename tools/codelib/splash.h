@@ -15,6 +15,7 @@ class CSplashWnd : public platform::forms::Form {
   // Shows the splash, owned by `parent` (so in front of it), unless it is
   // disabled or one exists already.
   static void ShowSplashScreen(platform::forms::Form* parent = nullptr);
+  // Takes the splash away and draws its owner again at once.
   static void HideSplashScreen();
   static CSplashWnd* Current();
   // The first look at a key press of the application: any key hides the

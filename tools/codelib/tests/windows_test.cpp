@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
@@ -459,6 +460,35 @@ TEST_F(DreskoSplash, ItsPictureOverTheFrameAndAPressOnlyHidesIt) {
   press.Run();
   EXPECT_EQ(CSplashWnd::Current(), nullptr);
   EXPECT_EQ(forms::GetJournal().Events("CChangeDirectoryDlg"), std::vector<std::string>{});
+}
+
+// As the splash goes, by its two seconds, a key or a press, the main frame
+// is drawn again at once where it lay.
+TEST_F(DreskoSplash, TheFrameIsDrawnAgainAtOnceAsItGoes) {
+  struct Recorder : forms::ScriptedUser {
+    Recorder() : ScriptedUser(forms::kManualClock) {}
+    void DrawFormNow(const forms::Form& form) override { drawn.push_back(&form); }
+    std::vector<const forms::Form*> drawn;
+  };
+  const std::pair<const char*, std::function<void(Recorder&)>> ways[] = {
+      {"two seconds", [](Recorder& r) { r.Wait(2000); }},
+      {"a key", [](Recorder& r) { r.Do("key", [] { CSplashWnd::PreTranslateKey('A', 0); }); }},
+      {"a press", [](Recorder& r) { r.Do("press", [] { CSplashWnd::PreTranslateButton(); }); }},
+  };
+  PCKRLMDIFrame* frame = app->frame();
+  for (const auto& [what, way] : ways) {
+    SCOPED_TRACE(what);
+    if (CSplashWnd::Current() == nullptr) {
+      CSplashWnd::EnableSplashScreen(true);
+      CSplashWnd::ShowSplashScreen(frame);
+    }
+    ASSERT_NE(CSplashWnd::Current(), nullptr);
+    Recorder r;
+    way(r);
+    r.Run();
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    EXPECT_NE(std::find(r.drawn.begin(), r.drawn.end(), frame), r.drawn.end());
+  }
 }
 
 // The About box's picture: 72 x 73 pixels at 15, 18 of its client area.
