@@ -103,7 +103,7 @@ std::string CommandPrompt(int id) {
 }
 
 void PCKRLMDIFrame::OnMenuSelect(forms::MenuItem& item) {
-  CSplashWnd::PreTranslateButton();  // the press on the menu bar
+  CSplashWnd::PreTranslateAppMessage({WM_NCLBUTTONDOWN});  // the press on the menu bar
   if (!status_bar.Visible()) return;
   if (const int id = CommandOf(&item)) {
     SetPromptPane(CommandPrompt(id));
@@ -118,7 +118,7 @@ void PCKRLMDIFrame::OnMenuSelect(forms::MenuItem& item) {
 }
 
 // A press while the splash shows only hides it.
-bool PCKRLMDIFrame::TakeButtonPress() { return CSplashWnd::PreTranslateButton(); }
+bool PCKRLMDIFrame::TakeButtonPress() { return CSplashWnd::PreTranslateAppMessage({WM_LBUTTONDOWN}); }
 
 PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
     : appframe::FrameWnd("PCKRLMDIFrame"), m_pApp(app), m_pMessageLines(1, 15) {
@@ -165,9 +165,15 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
   // The splash window has the first look at keys and button presses.
   KeyPreview = true;
   KeyDown += [](int& key, int shift) {
-    if (CSplashWnd::PreTranslateKey(key, shift)) key = 0;
+    const unsigned message = (shift & forms::vbAltMask) != 0 ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    if (CSplashWnd::PreTranslateAppMessage({message, key})) key = 0;
   };
-  MouseDown += [](int, int, forms::Twips, forms::Twips) { CSplashWnd::PreTranslateButton(); };
+  MouseDown += [](int button, int, forms::Twips, forms::Twips) {
+    const unsigned message = (button & forms::vbRightButton) != 0    ? WM_RBUTTONDOWN
+                             : (button & forms::vbMiddleButton) != 0 ? WM_MBUTTONDOWN
+                                                                     : WM_LBUTTONDOWN;
+    CSplashWnd::PreTranslateAppMessage({message});
+  };
   QueryUnload += [this](bool& cancel, int mode) {
     if (mode == forms::vbFormCode) return;
     // The close box runs the exit sequence, which unloads the frame itself.

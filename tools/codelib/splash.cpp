@@ -61,16 +61,24 @@ void CSplashWnd::HideSplashScreen() {
   if (owner != nullptr && !forms::Ended()) owner->Refresh();
 }
 
-bool CSplashWnd::PreTranslateKey(int key, int shift) {
+bool CSplashWnd::PreTranslateAppMessage(const AppMessage& message) {
   if (current == nullptr) return false;
-  HideSplashScreen();
-  return (shift & forms::vbAltMask) != 0 || key == forms::vbKeyReturn;
-}
-
-bool CSplashWnd::PreTranslateButton() {
-  if (current == nullptr) return false;
-  HideSplashScreen();
-  return true;
+  switch (message.message) {
+    case WM_KEYDOWN:
+      HideSplashScreen();
+      return message.key == forms::vbKeyReturn;
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+      HideSplashScreen();
+      return true;
+    default:
+      return false;
+  }
 }
 
 void CSplashWnd::Release() {

@@ -472,8 +472,8 @@ TEST_F(DreskoSplash, TheFrameIsDrawnAgainAtOnceAsItGoes) {
   };
   const std::pair<const char*, std::function<void(Recorder&)>> ways[] = {
       {"two seconds", [](Recorder& r) { r.Wait(2000); }},
-      {"a key", [](Recorder& r) { r.Do("key", [] { CSplashWnd::PreTranslateKey('A', 0); }); }},
-      {"a press", [](Recorder& r) { r.Do("press", [] { CSplashWnd::PreTranslateButton(); }); }},
+      {"a key", [](Recorder& r) { r.Do("key", [] { CSplashWnd::PreTranslateAppMessage({WM_KEYDOWN, 'A'}); }); }},
+      {"a press", [](Recorder& r) { r.Do("press", [] { CSplashWnd::PreTranslateAppMessage({WM_LBUTTONDOWN}); }); }},
   };
   PCKRLMDIFrame* frame = app->frame();
   for (const auto& [what, way] : ways) {
@@ -489,6 +489,38 @@ TEST_F(DreskoSplash, TheFrameIsDrawnAgainAtOnceAsItGoes) {
     EXPECT_EQ(CSplashWnd::Current(), nullptr);
     EXPECT_NE(std::find(r.drawn.begin(), r.drawn.end(), frame), r.drawn.end());
   }
+}
+
+// Each message the splash looks at first: whether it takes the message and
+// whether the splash goes; with no splash every message goes on.
+TEST_F(DreskoSplash, EachMessageItLooksAtFirst) {
+  struct Case {
+    const char* what;
+    AppMessage message;
+    bool taken, hides;
+  };
+  const Case cases[] = {
+      {"Enter", {WM_KEYDOWN, forms::vbKeyReturn}, true, true},
+      {"another key", {WM_KEYDOWN, 'A'}, false, true},
+      {"a system key", {WM_SYSKEYDOWN, 'F'}, true, true},
+      {"left button", {WM_LBUTTONDOWN}, true, true},
+      {"right button", {WM_RBUTTONDOWN}, true, true},
+      {"middle button", {WM_MBUTTONDOWN}, true, true},
+      {"left button on the frame", {WM_NCLBUTTONDOWN}, true, true},
+      {"right button on the frame", {WM_NCRBUTTONDOWN}, true, true},
+      {"middle button on the frame", {WM_NCMBUTTONDOWN}, true, true},
+      {"a mouse move", {WM_MOUSEMOVE}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CSplashWnd::EnableSplashScreen(true);
+    CSplashWnd::ShowSplashScreen(app->frame());
+    ASSERT_NE(CSplashWnd::Current(), nullptr);
+    EXPECT_EQ(CSplashWnd::PreTranslateAppMessage(c.message), c.taken);
+    EXPECT_EQ(CSplashWnd::Current() == nullptr, c.hides);
+  }
+  CSplashWnd::HideSplashScreen();
+  for (const Case& c : cases) EXPECT_FALSE(CSplashWnd::PreTranslateAppMessage(c.message)) << c.what;
 }
 
 // The About box's picture: 72 x 73 pixels at 15, 18 of its client area.
@@ -507,16 +539,16 @@ TEST(DreskoAbout, ThePictureBesideTheTexts) {
 TEST_F(DreskoSplash, KeysAndPressesHideItAndOnlyEnterIsTaken) {
   ASSERT_NE(CSplashWnd::Current(), nullptr);
   int enter = forms::vbKeyReturn;
-  EXPECT_TRUE(CSplashWnd::PreTranslateKey(enter, 0));
+  EXPECT_TRUE(CSplashWnd::PreTranslateAppMessage({WM_KEYDOWN, enter}));
   EXPECT_EQ(CSplashWnd::Current(), nullptr);  // gone for this run
-  EXPECT_FALSE(CSplashWnd::PreTranslateKey(enter, 0));
+  EXPECT_FALSE(CSplashWnd::PreTranslateAppMessage({WM_KEYDOWN, enter}));
   CSplashWnd::EnableSplashScreen(true);
   CSplashWnd::ShowSplashScreen();
-  EXPECT_FALSE(CSplashWnd::PreTranslateKey('A', 0));  // hidden, and the key goes on
+  EXPECT_FALSE(CSplashWnd::PreTranslateAppMessage({WM_KEYDOWN, 'A'}));  // hidden, and the key goes on
   EXPECT_EQ(CSplashWnd::Current(), nullptr);
   CSplashWnd::ShowSplashScreen();
-  EXPECT_TRUE(CSplashWnd::PreTranslateButton());
-  EXPECT_FALSE(CSplashWnd::PreTranslateButton());
+  EXPECT_TRUE(CSplashWnd::PreTranslateAppMessage({WM_LBUTTONDOWN}));
+  EXPECT_FALSE(CSplashWnd::PreTranslateAppMessage({WM_LBUTTONDOWN}));
   // Two seconds on the run's clock take it away by themselves.
   CSplashWnd::ShowSplashScreen();
   forms::ScriptedUser wait{forms::kManualClock};
