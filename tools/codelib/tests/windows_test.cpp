@@ -403,6 +403,30 @@ TEST_F(DreskoWindows, DialogsAreGreyWithBlackTexts) {
   }
 }
 
+// While a library request runs the screen's pointer is the wait cursor,
+// over every window and dialog of the program, and a dialog's OK does
+// nothing; after it the pointer is the default again.
+TEST_F(DreskoWindows, TheWaitCursorShowsWhileARequestRuns) {
+  CSetLibraryDlg dlg(app.get());
+  dlg.Show();
+  dlg.vnxnet.SetValue(true);
+  dlg.node.SetText("");
+  app->SetBusy(true);
+  EXPECT_EQ(forms::Screen().MousePointer(), forms::vbHourglass);
+  forms::GetJournal().Clear();
+  forms::ScriptedUser u{forms::kManualClock};
+  u.Click(dlg.ok_button);  // would ask for the node name
+  u.Run();
+  EXPECT_EQ(forms::GetJournal().Texts(forms::JournalKind::Box), std::vector<std::string>{});
+  app->SetBusy(false);
+  EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
+  // Once the request is over, OK asks.
+  forms::ScriptedUser after{forms::kManualClock};
+  after.Click(dlg.ok_button).Answer(forms::vbOK, "You must enter a node name.");
+  after.Run();
+  dlg.Unload(forms::vbFormCode);
+}
+
 TEST_F(DreskoWindows, ToolbarButtonsTellWhatTheyDo) {
   std::vector<std::string> tips;
   for (int i = 0; i < frame->ToolbarButtonCount(); ++i)
