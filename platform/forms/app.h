@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@ struct AppObject {
   std::string Path;
   std::string EXEName;
   int PrevInstance = 0;
+  // The program's first look at each key pressed in any of its windows,
+  // before the window and its menus see it: true takes the key. Empty: none.
+  std::function<bool(int code, int shift)> KeyFilter;
 };
 AppObject& App();
 

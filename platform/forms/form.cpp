@@ -845,6 +845,7 @@ bool AccessKeyTaken(const Form& form, int key) { return AccessKeyControl(&form, 
 void DeliverKey(int code, int shift, int ascii) {
   Form* f = ActiveForm();
   if (!f) throw ScriptFailure("a key was pressed, but no form is active");
+  if (const auto filter = App().KeyFilter; filter && filter(code, shift)) return;
   Control* c = f->ActiveControl();
   // Keys typed into a password box are journalled without their codes, so
   // that no journal holds what was typed there.

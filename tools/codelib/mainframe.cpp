@@ -162,12 +162,8 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
     m_pApp->EndDrag(true);
     SetPromptPane("");
   };
-  // The splash window has the first look at keys and button presses.
-  KeyPreview = true;
-  KeyDown += [](int& key, int shift) {
-    const unsigned message = (shift & forms::vbAltMask) != 0 ? WM_SYSKEYDOWN : WM_KEYDOWN;
-    if (CSplashWnd::PreTranslateAppMessage({message, key})) key = 0;
-  };
+  // The splash window has the first look at button presses on the frame
+  // (at keys through the application's key filter).
   MouseDown += [](int button, int, forms::Twips, forms::Twips) {
     const unsigned message = (button & forms::vbRightButton) != 0    ? WM_RBUTTONDOWN
                              : (button & forms::vbMiddleButton) != 0 ? WM_MBUTTONDOWN

@@ -547,6 +547,35 @@ TEST_F(DreskoSplash, EachMessageItLooksAtFirst) {
   for (const Case& c : cases) EXPECT_FALSE(CSplashWnd::PreTranslateAppMessage(c.message)) << c.what;
 }
 
+// The splash looks first at keys pressed in any window, not only the
+// frame's: in a dialog, Enter only hides it (OK is not pressed); another key
+// hides it and reaches the dialog.
+TEST_F(DreskoSplash, KeysInAnyWindowHideItAndOnlyEnterIsTaken) {
+  CSetLibraryDlg dlg(app.get());
+  dlg.Show();
+  dlg.vnxnet.SetValue(true);
+  dlg.node.SetText("");
+  forms::ScriptedUser u{forms::kManualClock};
+  u.Do("focus", [&] { dlg.node.SetFocus(); })
+      .Check([] { ASSERT_NE(CSplashWnd::Current(), nullptr); })
+      .Key(forms::vbKeyReturn)
+      .Check([&] {
+        EXPECT_EQ(CSplashWnd::Current(), nullptr);
+        EXPECT_EQ(forms::GetJournal().Texts(forms::JournalKind::Box), std::vector<std::string>{});
+        CSplashWnd::EnableSplashScreen(true);
+        CSplashWnd::ShowSplashScreen(app->frame());
+        ASSERT_NE(CSplashWnd::Current(), nullptr);
+      })
+      .Do("focus again", [&] { dlg.node.SetFocus(); })
+      .Type("x")
+      .Check([&] {
+        EXPECT_EQ(CSplashWnd::Current(), nullptr);
+        EXPECT_EQ(dlg.node.Text(), "x");
+      });
+  u.Run();
+  dlg.Unload(forms::vbFormCode);
+}
+
 // The About box's picture: 72 x 73 pixels at 15, 18 of its client area.
 TEST(DreskoAbout, ThePictureBesideTheTexts) {
   CAboutDlg about;
