@@ -24,6 +24,10 @@ struct AppObject {
   // The program's first look at each key pressed in any of its windows,
   // before the window and its menus see it: true takes the key. Empty: none.
   std::function<bool(int code, int shift)> KeyFilter;
+  // Its first look at each mouse button press on a control or a form's
+  // surface in any of its windows: true takes the press (no MouseDown, no
+  // Click; the release still comes). Empty: none.
+  std::function<bool(int button)> PressFilter;
 };
 AppObject& App();
 

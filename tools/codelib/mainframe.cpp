@@ -162,14 +162,6 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
     m_pApp->EndDrag(true);
     SetPromptPane("");
   };
-  // The splash window has the first look at button presses on the frame
-  // (at keys through the application's key filter).
-  MouseDown += [](int button, int, forms::Twips, forms::Twips) {
-    const unsigned message = (button & forms::vbRightButton) != 0    ? WM_RBUTTONDOWN
-                             : (button & forms::vbMiddleButton) != 0 ? WM_MBUTTONDOWN
-                                                                     : WM_LBUTTONDOWN;
-    CSplashWnd::PreTranslateAppMessage({message});
-  };
   QueryUnload += [this](bool& cancel, int mode) {
     if (mode == forms::vbFormCode) return;
     // The close box runs the exit sequence, which unloads the frame itself.

@@ -576,6 +576,21 @@ TEST_F(DreskoSplash, KeysInAnyWindowHideItAndOnlyEnterIsTaken) {
   dlg.Unload(forms::vbFormCode);
 }
 
+// A button press in any window while the splash shows only hides it: Cancel
+// pressed in a dialog leaves the dialog open; pressed again it closes it.
+TEST_F(DreskoSplash, APressInAnyWindowOnlyHidesIt) {
+  CSetLibraryDlg dlg(app.get());
+  dlg.Show();
+  ASSERT_NE(CSplashWnd::Current(), nullptr);
+  forms::ScriptedUser u{forms::kManualClock};
+  u.Click(dlg.cancel_button).Check([&] {
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    EXPECT_TRUE(dlg.Visible());
+  });
+  u.Click(dlg.cancel_button).Check([&] { EXPECT_FALSE(dlg.Visible()); });
+  u.Run();
+}
+
 // The About box's picture: 72 x 73 pixels at 15, 18 of its client area.
 TEST(DreskoAbout, ThePictureBesideTheTexts) {
   CAboutDlg about;
