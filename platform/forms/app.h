@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,13 @@ struct AppObject {
   std::string Path;
   std::string EXEName;
   int PrevInstance = 0;
+  // The program's first look at each key pressed in any of its windows,
+  // before the window and its menus see it: true takes the key. Empty: none.
+  std::function<bool(int code, int shift)> KeyFilter;
+  // Its first look at each mouse button press on a control or a form's
+  // surface in any of its windows: true takes the press (no MouseDown, no
+  // Click; the release still comes). Empty: none.
+  std::function<bool(int button)> PressFilter;
 };
 AppObject& App();
 

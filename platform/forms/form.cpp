@@ -244,9 +244,10 @@ void ClickForm(Form& f, int button, int shift, Twips x, Twips y) {
   if (Form* modal = TopModal(); modal && modal != &f)
     throw ScriptFailure("cannot click " + f.name() + ": the modal form " + modal->name() + " is open");
   if (ActiveForm() != &f) Activate(&f);
-  f.RaiseWith(f.MouseDown, "MouseDown", std::to_string(button), button, shift, x, y);
+  const bool taken = App().PressFilter && App().PressFilter(button);
+  if (!taken) f.RaiseWith(f.MouseDown, "MouseDown", std::to_string(button), button, shift, x, y);
   f.RaiseWith(f.MouseUp, "MouseUp", std::to_string(button), button, shift, x, y);
-  if (button == vbLeftButton) f.Raise(f.Click, "Click");
+  if (!taken && button == vbLeftButton) f.Raise(f.Click, "Click");
 }
 
 }  // namespace internal
@@ -337,6 +338,7 @@ bool Control::UserPress(int button, int shift, Twips x, Twips y) {
     throw ScriptFailure("cannot click " + form_->name() + "." + DisplayName() + ": the modal form " +
                         modal->name() + " is open");
   if (ActiveForm() != form_) internal::Activate(form_);
+  if (const auto filter = App().PressFilter; filter && filter(button)) return false;
   const Form* pressed_in = ActiveForm();
   RaiseWith(MouseDown, "MouseDown", std::to_string(button), button, shift, x, y);
   // A press whose MouseDown opened or activated another window (a popup
@@ -845,6 +847,7 @@ bool AccessKeyTaken(const Form& form, int key) { return AccessKeyControl(&form, 
 void DeliverKey(int code, int shift, int ascii) {
   Form* f = ActiveForm();
   if (!f) throw ScriptFailure("a key was pressed, but no form is active");
+  if (const auto filter = App().KeyFilter; filter && filter(code, shift)) return;
   Control* c = f->ActiveControl();
   // Keys typed into a password box are journalled without their codes, so
   // that no journal holds what was typed there.

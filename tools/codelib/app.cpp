@@ -45,6 +45,8 @@ CLibraryClientApp::CLibraryClientApp(ConnectionOptions options)
 }
 
 CLibraryClientApp::~CLibraryClientApp() {
+  forms::App().KeyFilter = nullptr;
+  forms::App().PressFilter = nullptr;
   CSplashWnd::Release();
   m_pSession.reset();
   m_pFrame.reset();
@@ -67,6 +69,16 @@ std::string CLibraryClientApp::TracePath() const { return m_szSettingsDir + "/KR
 
 bool CLibraryClientApp::InitInstance(const CommandLineInfo& cmd) {
   CSplashWnd::EnableSplashScreen(cmd.show_splash);
+  // The splash has the first look at every key pressed in any window.
+  forms::App().KeyFilter = [](int code, int shift) {
+    return CSplashWnd::PreTranslateAppMessage({(shift & forms::vbAltMask) != 0 ? WM_SYSKEYDOWN : WM_KEYDOWN, code});
+  };
+  // And at every button press in any window.
+  forms::App().PressFilter = [](int button) {
+    return CSplashWnd::PreTranslateAppMessage({(button & forms::vbRightButton) != 0    ? WM_RBUTTONDOWN
+                                               : (button & forms::vbMiddleButton) != 0 ? WM_MBUTTONDOWN
+                                                                                       : WM_LBUTTONDOWN});
+  };
   const std::tm tm = LocalNow();
   char id[64];
   std::snprintf(id, sizeof id, "%d/%d/%d-%d:%d:%d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year, tm.tm_hour, tm.tm_min,

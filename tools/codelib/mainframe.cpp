@@ -103,7 +103,7 @@ std::string CommandPrompt(int id) {
 }
 
 void PCKRLMDIFrame::OnMenuSelect(forms::MenuItem& item) {
-  CSplashWnd::PreTranslateButton();  // the press on the menu bar
+  CSplashWnd::PreTranslateAppMessage({WM_NCLBUTTONDOWN});  // the press on the menu bar
   if (!status_bar.Visible()) return;
   if (const int id = CommandOf(&item)) {
     SetPromptPane(CommandPrompt(id));
@@ -118,7 +118,7 @@ void PCKRLMDIFrame::OnMenuSelect(forms::MenuItem& item) {
 }
 
 // A press while the splash shows only hides it.
-bool PCKRLMDIFrame::TakeButtonPress() { return CSplashWnd::PreTranslateButton(); }
+bool PCKRLMDIFrame::TakeButtonPress() { return CSplashWnd::PreTranslateAppMessage({WM_LBUTTONDOWN}); }
 
 PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
     : appframe::FrameWnd("PCKRLMDIFrame"), m_pApp(app), m_pMessageLines(1, 15) {
@@ -162,12 +162,6 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
     m_pApp->EndDrag(true);
     SetPromptPane("");
   };
-  // The splash window has the first look at keys and button presses.
-  KeyPreview = true;
-  KeyDown += [](int& key, int shift) {
-    if (CSplashWnd::PreTranslateKey(key, shift)) key = 0;
-  };
-  MouseDown += [](int, int, forms::Twips, forms::Twips) { CSplashWnd::PreTranslateButton(); };
   QueryUnload += [this](bool& cancel, int mode) {
     if (mode == forms::vbFormCode) return;
     // The close box runs the exit sequence, which unloads the frame itself.

@@ -51,23 +51,34 @@ void CSplashWnd::ShowSplashScreen(forms::Form* parent) {
 void CSplashWnd::HideSplashScreen() {
   if (current == nullptr) return;
   current->timer.SetEnabled(false);
+  forms::Form* owner = current->OwnerForm();
   if (!forms::Ended()) current->Unload();
   // Destroyed later: this may run inside the splash's own timer event.
   delete gone;
   gone = current;
   current = nullptr;
+  // The main window is drawn again at once where the splash covered it.
+  if (owner != nullptr && !forms::Ended()) owner->Refresh();
 }
 
-bool CSplashWnd::PreTranslateKey(int key, int shift) {
+bool CSplashWnd::PreTranslateAppMessage(const AppMessage& message) {
   if (current == nullptr) return false;
-  HideSplashScreen();
-  return (shift & forms::vbAltMask) != 0 || key == forms::vbKeyReturn;
-}
-
-bool CSplashWnd::PreTranslateButton() {
-  if (current == nullptr) return false;
-  HideSplashScreen();
-  return true;
+  switch (message.message) {
+    case WM_KEYDOWN:
+      HideSplashScreen();
+      return message.key == forms::vbKeyReturn;
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+      HideSplashScreen();
+      return true;
+    default:
+      return false;
+  }
 }
 
 void CSplashWnd::Release() {

@@ -7,6 +7,16 @@
 
 namespace codelib {
 
+// The messages of the application that the splash looks at first.
+inline constexpr unsigned WM_NCLBUTTONDOWN = 0x00A1, WM_NCRBUTTONDOWN = 0x00A4, WM_NCMBUTTONDOWN = 0x00A7,
+                          WM_KEYDOWN = 0x0100, WM_SYSKEYDOWN = 0x0104, WM_MOUSEMOVE = 0x0200,
+                          WM_LBUTTONDOWN = 0x0201, WM_RBUTTONDOWN = 0x0204, WM_MBUTTONDOWN = 0x0207;
+
+struct AppMessage {
+  unsigned message = 0;
+  int key = 0;  // the key code of a key press
+};
+
 class CSplashWnd : public platform::forms::Form {
  public:
   CSplashWnd();
@@ -15,15 +25,15 @@ class CSplashWnd : public platform::forms::Form {
   // Shows the splash, owned by `parent` (so in front of it), unless it is
   // disabled or one exists already.
   static void ShowSplashScreen(platform::forms::Form* parent = nullptr);
+  // Takes the splash away and draws its owner again at once.
   static void HideSplashScreen();
   static CSplashWnd* Current();
-  // The first look at a key press of the application: any key hides the
-  // splash; true (the key is taken) only for Enter. A system key (with Alt)
-  // hides it and is taken. False when no splash shows.
-  static bool PreTranslateKey(int key, int shift);
-  // A mouse button press anywhere in the application hides the splash;
-  // true when there was one.
-  static bool PreTranslateButton();
+  // The splash's first look at a message of the application, before it is
+  // dispatched: false when no splash shows. A key press hides the splash
+  // and is taken (true) only for Enter; a system key press or a button
+  // press in a window or on its frame or menu bar hides it and is taken.
+  // Every other message goes on (false).
+  static bool PreTranslateAppMessage(const AppMessage& message);
   // Destroys the splash window object (at the application's end).
   static void Release();
 

@@ -151,6 +151,35 @@ TEST_F(Kivrody, EveryColumnAnswersWhatTheDemoDictionarySays) {
   }
 }
 
+// Each column's branch of its table's validation routine applies the rule
+// the demo dictionary gives it, and only that one: a value that meets it
+// passes, one that breaks it fails; a column without a rule takes anything.
+TEST_F(Kivrody, EveryColumnChecksTheRuleTheDemoDictionaryGivesIt) {
+  struct Probe {
+    std::vector<std::string> pass, fail;
+  };
+  auto probe = [](const std::string& rule) -> Probe {
+    if (rule.empty()) return {{"", "   ", "x", "-1", "swe"}, {}};
+    if (rule == "not blank") return {{"x", " x "}, {"", "   "}};
+    if (rule == "<46") return {{"45", "-3", "abc"}, {"46", "100"}};
+    if (rule == ">0") return {{"1", "0.5"}, {"0", "-1", "abc"}};
+    if (rule == ">49.99") return {{"50", "49.991"}, {"49.99", "0"}};
+    if (rule == "one of R,O,I") return {{"R", "O", " I "}, {"r", "X", ""}};
+    if (rule == "one of Y,N") return {{"Y", "N", " Y "}, {"y", "YN", ""}};
+    if (rule == "list country") return {{"AND", "SWE", "USA"}, {"swe", "SWE ", "XXX", ""}};
+    ADD_FAILURE() << "no probe for the rule " << rule;
+    return {};
+  };
+  for (const templates_test::ExpectedColumn& e : templates_test::ExpectedDictionary()) {
+    SCOPED_TRACE(e.table + "." + e.column + " rule '" + e.rule + "'");
+    const Probe p = probe(e.rule);
+    for (const std::string& v : p.pass) EXPECT_TRUE(Validate(e.table, e.column, v)) << "'" << v << "'";
+    for (const std::string& v : p.fail) EXPECT_FALSE(Validate(e.table, e.column, v)) << "'" << v << "'";
+  }
+  for (const char* table : {"company", "customer", "reservation", "site", "veh_type", "vehicle"})
+    EXPECT_TRUE(Validate(table, "bookmark", "")) << table;
+}
+
 TEST_F(Kivrody, PropertyArrayEdges) {
   // ve_free_flag in full, as the demo gives it.
   templates_test::ColumnProps p = Props("vehicle", "ve_free_flag");

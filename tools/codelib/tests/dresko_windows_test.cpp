@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QWindow>
 
@@ -36,6 +37,7 @@
 #include "platform/testing/testing.h"
 #include "tools/codelib/mainframe.h"
 #include "tools/codelib/program.h"
+#include "tools/codelib/splash.h"
 #include "tools/codelib/protocol/tests/krl_fake.h"
 
 namespace codelib {
@@ -422,36 +424,37 @@ TEST(DreskoInWindows, ChoosersAliasesAndTheNextStartsPasswordAndLibrary) {
     // The splash goes after two seconds: the person looks at it before.
     person.Then("the clock held for the splash", [&person] { person.HoldClock(true); });
     Walk(person, looker, "click CEnterPasswordDlg IDOK\n");
-    // The clock held until the frame shows: the splash stays in front of
-    // it, its owner, as large as its picture.
+    // The clock held: the splash stays, owned by the frame and as large as
+    // its picture, until the first key the person types.
     person.When("the splash shown", [] { return appframe::qt::testing::ShownWhole("CSplashWnd"); },
-                [&] { looker.Look("CSplashWnd"); });
+                [&] {
+                  QWidget* splash = platform::forms::qt::ShownWindow("CSplashWnd");
+                  const codelib::CSplashWnd* current = codelib::CSplashWnd::Current();
+                  if (!current || !current->OwnerForm() || current->OwnerForm()->name() != "PCKRLMDIFrame")
+                    person.Fail("the splash is not the frame's");
+                  if (splash && splash->window()->size() != QSize(320, 200))
+                    person.Fail("the splash is not its picture's size");
+                  looker.Look("CSplashWnd");
+                });
     person.When("the startup library's window behind the remote password",
                 [] {
                   return appframe::qt::testing::ShownWhole("CRemotePasswordDlg") &&
                          appframe::qt::testing::ShownWhole("CStartupLibraryDlg");
                 },
                 [&] { looker.Look("CStartupLibraryDlg"); });
-    Walk(person, looker,
-         "type secret\n"
-         "click CRemotePasswordDlg IDOK\n");
-    person.When("the splash in front of the frame",
-                [] {
-                  return appframe::qt::testing::ShownWhole("CSplashWnd") &&
-                         appframe::qt::testing::ShownWhole("PCKRLMDIFrame");
-                },
+    Walk(person, looker, "type secret\n");
+    // The first key took the splash away and reached the password, as
+    // every key after it.
+    person.When("the splash gone at the first key", [] { return !appframe::qt::testing::ShownWhole("CSplashWnd"); },
                 [&] {
-                  QWidget* splash = platform::forms::qt::ShownWindow("CSplashWnd");
-                  QWidget* frame = platform::forms::qt::ShownWindow("PCKRLMDIFrame");
-                  QWindow* owner = splash && splash->window()->windowHandle()
-                                       ? splash->window()->windowHandle()->transientParent()
-                                       : nullptr;
-                  if (!frame || owner != frame->window()->windowHandle()) person.Fail("the splash is not the frame's");
-                  if (splash && splash->window()->size() != QSize(320, 200))
-                    person.Fail("the splash is not its picture's size");
-                  looker.Look("CSplashWnd", "over the frame");
+                  QWidget* dlg = platform::forms::qt::ShownWindow("CRemotePasswordDlg");
+                  bool typed = false;
+                  for (QLineEdit* e : dlg ? dlg->findChildren<QLineEdit*>() : QList<QLineEdit*>{})
+                    typed = typed || e->text() == "secret";
+                  if (!typed) person.Fail("the password is not all that was typed");
                   person.HoldClock(false);
                 });
+    Walk(person, looker, "click CRemotePasswordDlg IDOK\n");
     Walk(person, looker,
          "menu file_exit\n"
          "answer yes Do you really want to exit?\n");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
@@ -402,6 +403,30 @@ TEST_F(DreskoWindows, DialogsAreGreyWithBlackTexts) {
   }
 }
 
+// While a library request runs the screen's pointer is the wait cursor,
+// over every window and dialog of the program, and a dialog's OK does
+// nothing; after it the pointer is the default again.
+TEST_F(DreskoWindows, TheWaitCursorShowsWhileARequestRuns) {
+  CSetLibraryDlg dlg(app.get());
+  dlg.Show();
+  dlg.vnxnet.SetValue(true);
+  dlg.node.SetText("");
+  app->SetBusy(true);
+  EXPECT_EQ(forms::Screen().MousePointer(), forms::vbHourglass);
+  forms::GetJournal().Clear();
+  forms::ScriptedUser u{forms::kManualClock};
+  u.Click(dlg.ok_button);  // would ask for the node name
+  u.Run();
+  EXPECT_EQ(forms::GetJournal().Texts(forms::JournalKind::Box), std::vector<std::string>{});
+  app->SetBusy(false);
+  EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
+  // Once the request is over, OK asks.
+  forms::ScriptedUser after{forms::kManualClock};
+  after.Click(dlg.ok_button).Answer(forms::vbOK, "You must enter a node name.");
+  after.Run();
+  dlg.Unload(forms::vbFormCode);
+}
+
 TEST_F(DreskoWindows, ToolbarButtonsTellWhatTheyDo) {
   std::vector<std::string> tips;
   for (int i = 0; i < frame->ToolbarButtonCount(); ++i)
@@ -461,6 +486,111 @@ TEST_F(DreskoSplash, ItsPictureOverTheFrameAndAPressOnlyHidesIt) {
   EXPECT_EQ(forms::GetJournal().Events("CChangeDirectoryDlg"), std::vector<std::string>{});
 }
 
+// As the splash goes, by its two seconds, a key or a press, the main frame
+// is drawn again at once where it lay.
+TEST_F(DreskoSplash, TheFrameIsDrawnAgainAtOnceAsItGoes) {
+  struct Recorder : forms::ScriptedUser {
+    Recorder() : ScriptedUser(forms::kManualClock) {}
+    void DrawFormNow(const forms::Form& form) override { drawn.push_back(&form); }
+    std::vector<const forms::Form*> drawn;
+  };
+  const std::pair<const char*, std::function<void(Recorder&)>> ways[] = {
+      {"two seconds", [](Recorder& r) { r.Wait(2000); }},
+      {"a key", [](Recorder& r) { r.Do("key", [] { CSplashWnd::PreTranslateAppMessage({WM_KEYDOWN, 'A'}); }); }},
+      {"a press", [](Recorder& r) { r.Do("press", [] { CSplashWnd::PreTranslateAppMessage({WM_LBUTTONDOWN}); }); }},
+  };
+  PCKRLMDIFrame* frame = app->frame();
+  for (const auto& [what, way] : ways) {
+    SCOPED_TRACE(what);
+    if (CSplashWnd::Current() == nullptr) {
+      CSplashWnd::EnableSplashScreen(true);
+      CSplashWnd::ShowSplashScreen(frame);
+    }
+    ASSERT_NE(CSplashWnd::Current(), nullptr);
+    Recorder r;
+    way(r);
+    r.Run();
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    EXPECT_NE(std::find(r.drawn.begin(), r.drawn.end(), frame), r.drawn.end());
+  }
+}
+
+// Each message the splash looks at first: whether it takes the message and
+// whether the splash goes; with no splash every message goes on.
+TEST_F(DreskoSplash, EachMessageItLooksAtFirst) {
+  struct Case {
+    const char* what;
+    AppMessage message;
+    bool taken, hides;
+  };
+  const Case cases[] = {
+      {"Enter", {WM_KEYDOWN, forms::vbKeyReturn}, true, true},
+      {"another key", {WM_KEYDOWN, 'A'}, false, true},
+      {"a system key", {WM_SYSKEYDOWN, 'F'}, true, true},
+      {"left button", {WM_LBUTTONDOWN}, true, true},
+      {"right button", {WM_RBUTTONDOWN}, true, true},
+      {"middle button", {WM_MBUTTONDOWN}, true, true},
+      {"left button on the frame", {WM_NCLBUTTONDOWN}, true, true},
+      {"right button on the frame", {WM_NCRBUTTONDOWN}, true, true},
+      {"middle button on the frame", {WM_NCMBUTTONDOWN}, true, true},
+      {"a mouse move", {WM_MOUSEMOVE}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CSplashWnd::EnableSplashScreen(true);
+    CSplashWnd::ShowSplashScreen(app->frame());
+    ASSERT_NE(CSplashWnd::Current(), nullptr);
+    EXPECT_EQ(CSplashWnd::PreTranslateAppMessage(c.message), c.taken);
+    EXPECT_EQ(CSplashWnd::Current() == nullptr, c.hides);
+  }
+  CSplashWnd::HideSplashScreen();
+  for (const Case& c : cases) EXPECT_FALSE(CSplashWnd::PreTranslateAppMessage(c.message)) << c.what;
+}
+
+// The splash looks first at keys pressed in any window, not only the
+// frame's: in a dialog, Enter only hides it (OK is not pressed); another key
+// hides it and reaches the dialog.
+TEST_F(DreskoSplash, KeysInAnyWindowHideItAndOnlyEnterIsTaken) {
+  CSetLibraryDlg dlg(app.get());
+  dlg.Show();
+  dlg.vnxnet.SetValue(true);
+  dlg.node.SetText("");
+  forms::ScriptedUser u{forms::kManualClock};
+  u.Do("focus", [&] { dlg.node.SetFocus(); })
+      .Check([] { ASSERT_NE(CSplashWnd::Current(), nullptr); })
+      .Key(forms::vbKeyReturn)
+      .Check([&] {
+        EXPECT_EQ(CSplashWnd::Current(), nullptr);
+        EXPECT_EQ(forms::GetJournal().Texts(forms::JournalKind::Box), std::vector<std::string>{});
+        CSplashWnd::EnableSplashScreen(true);
+        CSplashWnd::ShowSplashScreen(app->frame());
+        ASSERT_NE(CSplashWnd::Current(), nullptr);
+      })
+      .Do("focus again", [&] { dlg.node.SetFocus(); })
+      .Type("x")
+      .Check([&] {
+        EXPECT_EQ(CSplashWnd::Current(), nullptr);
+        EXPECT_EQ(dlg.node.Text(), "x");
+      });
+  u.Run();
+  dlg.Unload(forms::vbFormCode);
+}
+
+// A button press in any window while the splash shows only hides it: Cancel
+// pressed in a dialog leaves the dialog open; pressed again it closes it.
+TEST_F(DreskoSplash, APressInAnyWindowOnlyHidesIt) {
+  CSetLibraryDlg dlg(app.get());
+  dlg.Show();
+  ASSERT_NE(CSplashWnd::Current(), nullptr);
+  forms::ScriptedUser u{forms::kManualClock};
+  u.Click(dlg.cancel_button).Check([&] {
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    EXPECT_TRUE(dlg.Visible());
+  });
+  u.Click(dlg.cancel_button).Check([&] { EXPECT_FALSE(dlg.Visible()); });
+  u.Run();
+}
+
 // The About box's picture: 72 x 73 pixels at 15, 18 of its client area.
 TEST(DreskoAbout, ThePictureBesideTheTexts) {
   CAboutDlg about;
@@ -477,16 +607,16 @@ TEST(DreskoAbout, ThePictureBesideTheTexts) {
 TEST_F(DreskoSplash, KeysAndPressesHideItAndOnlyEnterIsTaken) {
   ASSERT_NE(CSplashWnd::Current(), nullptr);
   int enter = forms::vbKeyReturn;
-  EXPECT_TRUE(CSplashWnd::PreTranslateKey(enter, 0));
+  EXPECT_TRUE(CSplashWnd::PreTranslateAppMessage({WM_KEYDOWN, enter}));
   EXPECT_EQ(CSplashWnd::Current(), nullptr);  // gone for this run
-  EXPECT_FALSE(CSplashWnd::PreTranslateKey(enter, 0));
+  EXPECT_FALSE(CSplashWnd::PreTranslateAppMessage({WM_KEYDOWN, enter}));
   CSplashWnd::EnableSplashScreen(true);
   CSplashWnd::ShowSplashScreen();
-  EXPECT_FALSE(CSplashWnd::PreTranslateKey('A', 0));  // hidden, and the key goes on
+  EXPECT_FALSE(CSplashWnd::PreTranslateAppMessage({WM_KEYDOWN, 'A'}));  // hidden, and the key goes on
   EXPECT_EQ(CSplashWnd::Current(), nullptr);
   CSplashWnd::ShowSplashScreen();
-  EXPECT_TRUE(CSplashWnd::PreTranslateButton());
-  EXPECT_FALSE(CSplashWnd::PreTranslateButton());
+  EXPECT_TRUE(CSplashWnd::PreTranslateAppMessage({WM_LBUTTONDOWN}));
+  EXPECT_FALSE(CSplashWnd::PreTranslateAppMessage({WM_LBUTTONDOWN}));
   // Two seconds on the run's clock take it away by themselves.
   CSplashWnd::ShowSplashScreen();
   forms::ScriptedUser wait{forms::kManualClock};
