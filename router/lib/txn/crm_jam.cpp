@@ -11,8 +11,10 @@
 
 #include "router/lib/journal/jam.h"
 #include "router/lib/journal/jnl.h"
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/tim.h"
 #include "router/lib/netcfg/qrm_packet.h"
@@ -420,6 +422,23 @@ qbx_status_t crm_jam_event_handler(int32_t event, const knl_net_full_id_t* node,
 
 qbx_status_t crm_jam_query_dispatch(qrm_rsp_id_t* rsp_id, ncf_ndb_t* sender, ncf_fdb_t* fac, void* query,
                                     uint32_t len) {
+  // A node that keeps its data in another form sends the query in its own:
+  // the query is read in this node's form, the list of bad key range ids
+  // behind it as it came.
+  std::vector<uint8_t> converted;
+  ddc_marshal_operation_t op;
+  if (sender && query && len >= CRM_REC_QRY_LEN && ncf_marshal_action(sender, 1, &op)) {
+    converted.assign(static_cast<const uint8_t*>(query), static_cast<const uint8_t*>(query) + len);
+    uint32_t rlen = CRM_REC_QRY_LEN;
+    if (ddc_marshal_msg(converted.data(), CRM_DT_REC_QRY, query, &op, &rlen, nullptr) != QBX_STS_OK) {
+      ERR_TRACE(kSbs, "crm_jam_query_dispatch?recovery query of %u bytes from %s cannot be converted, dropped", len,
+                sender->ndb_name.c_str());
+      return QBX_STS_OK;
+    }
+    if (rlen > CRM_REC_QRY_LEN)
+      knl_die("crm_jam_query_dispatch?recovery query converted to more than its size", __FILE__, __LINE__);
+    query = converted.data();
+  }
   crm_rec_qry_msg_t q;
   std::vector<uint32_t> bad;
   if (!rsp_id || !fac || !crm_read_rec_qry(query, len, &q, &bad)) {

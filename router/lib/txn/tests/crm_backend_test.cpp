@@ -19,6 +19,7 @@
 #include "platform/registry/registry.h"
 #include "platform/testing/testing.h"
 #include "router/lib/journal/jam.h"
+#include "router/lib/journal/jam_internal.h"
 #include "router/lib/journal/jnl.h"
 #include "router/lib/journal/jnl_core.h"
 #include "router/lib/journal/tests/mem_store.h"
@@ -4675,6 +4676,74 @@ TEST(CrmEngine, AJournalSearchedIsReportedOpenBeforeTheSearchIsLoggedCompleted) 
               "journal search completed. 0 recoverable transactions found"}))
       << netcfg_testing::TraceCapture::Joined(lines);
   crm_jam_event_handler(JAM_EVT_CLOSE_JNL, &me, &fac);
+}
+
+// A recovery query from a node that keeps its data in another form is read
+// in this node's form, as the layout of a recovery query, before it is
+// answered; one from a node of this node's form is read as it came. Either
+// way the answer is the query's, and the bad key range ids behind it are
+// read as they came.
+TEST(CrmEngine, ARecoveryQueryIsReadInTheFormOfTheNodeThatSentIt) {
+  router_test::StartKernel();
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  crm_init_ddc_data();  // as the engine's start-up does
+  crm_startup();
+  static ncf_fdb_t fac{};
+  std::snprintf(fac.fdb_f_name, sizeof fac.fdb_f_name, "FACQC");
+  static std::vector<std::vector<uint8_t>> answers;
+  answers.clear();
+  jam_set_responder([](const qrm_rsp_id_t*, const void* msg, uint32_t len, const int* dtype) -> qbx_status_t {
+    EXPECT_TRUE(dtype && *dtype == static_cast<int>(CRM_DT_REC_RSP));
+    answers.emplace_back(static_cast<const uint8_t*>(msg), static_cast<const uint8_t*>(msg) + len);
+    return QBX_STS_OK;
+  });
+  crm_rec_qry_msg_t q{};
+  q.code = crm_rqm_read_jnl;
+  q.txdx.tx_id = Tid(7);
+  q.rsnsts = 0x01020304;
+  q.rvy_krid = 0x05000009;
+  q.rsp_be = NodeId(78);  // a journal not open here
+  q.kr_id = 0x01000009;
+  q.jnl_entry = jnl_je_id_t{11, 12};
+  q.kr_state = crm_krs_lcl_rec;
+  q.next_ctxt = 5;
+  q.record_nr = 2;
+  std::vector<uint8_t> msg = crm_build_rec_qry(q, {0x05000001, 0x05000002});
+  const struct {
+    const char* what;
+    uint32_t arch;
+    bool converted;
+  } cases[] = {{"a node of the oldest, packed form", DDC_ARCH_V2_YLZ, true},
+               {"a node of this node's form", ncf_arch_i386, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ncf_ndb_t sender;
+    sender.ndb_name = "node78";
+    sender.ndb_arch = c.arch;
+    netcfg_testing::TraceCapture trace;
+    ASSERT_TRUE(trace.Start("DDC<*"));
+    trace.Since();
+    answers.clear();
+    qrm_rsp_id_t id{};
+    EXPECT_EQ(crm_jam_query_dispatch(&id, &sender, &fac, msg.data(), static_cast<uint32_t>(msg.size())), QBX_STS_OK);
+    const std::vector<std::string> lines = trace.Since();
+    trace.Stop();
+    const bool as_query = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.find("dtype: 0d1533, flags: 0x6") != std::string::npos;
+    });
+    EXPECT_EQ(as_query, c.converted) << netcfg_testing::TraceCapture::Joined(lines);
+    ASSERT_EQ(answers.size(), 1u);
+    crm_rec_rsp_view_t v;
+    ASSERT_TRUE(crm_read_rec_rsp(answers[0].data(), answers[0].size(), &v));
+    EXPECT_TRUE(v.rsp.qry.txdx.tx_id == Tid(7));
+    EXPECT_EQ(v.rsp.qry.code, crm_rqm_read_jnl);
+    EXPECT_EQ(v.rsp.qry.kr_id, 0x01000009u);
+    EXPECT_EQ(v.rsp.qry.rvy_krid, 0x05000009u);
+    EXPECT_EQ(v.rsp.qry.record_nr, 2u);
+    EXPECT_EQ(v.rsp.qry.state, crm_tkj_abort);  // nothing to read here
+    EXPECT_EQ(v.rsp.qry.status, QBX_STS_COMSTAUNO);
+  }
+  jam_set_responder(nullptr);
 }
 
 TEST(CrmEngine, TheRecoveryAnswererKnowsTheLiveKeyRangesByTheirJournalForm) {
