@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/mainwindow/customize_toolbars.h"
@@ -91,6 +93,57 @@ TEST_F(MainWindowToolbarTest, LayoutAndPlacementsReadAtStartUp) {
   EXPECT_FALSE(frame->status_bar.Visible());
   EXPECT_EQ(appservices::gVsShowTooltips, "N");
 }
+
+// The bar placements as whole texts: "0" hides a bar and leaves its edge,
+// "1" and "2" dock it to the top or bottom and show it, anything else (and
+// a missing key) leaves it as it stands; the tips are on only without the
+// key or with exactly "1".
+struct PlacementCase {
+  const char* name;
+  std::vector<std::string> lines;
+  bool row1_shown;
+  int row1_edge;
+  bool row2_shown;
+  int row2_edge;
+  bool status_shown;
+  int status_edge;
+  const char* tips;
+};
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
+class MainWindowPlacementTest : public MainWindowToolbarTest, public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(MainWindowPlacementTest, BarsFollowTheirKeysAtStartUp) {
+  const PlacementCase& c = GetParam();
+  EditSettings([&](std::vector<std::string>& lines) {
+    lines.insert(lines.begin() + 1, c.lines.begin(), c.lines.end());
+  });
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Start(user);
+  EXPECT_EQ(frame->tool_bar[0].Visible(), c.row1_shown);
+  EXPECT_EQ(frame->tool_bar[0].Align, c.row1_edge);
+  EXPECT_EQ(frame->tool_bar[1].Visible(), c.row2_shown);
+  EXPECT_EQ(frame->tool_bar[1].Align, c.row2_edge);
+  EXPECT_EQ(frame->status_bar.Visible(), c.status_shown);
+  EXPECT_EQ(frame->status_bar.Align, c.status_edge);
+  EXPECT_EQ(appservices::gVsShowTooltips, c.tips);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainWindowPlacementTest,
+    ::testing::Values(
+        PlacementCase{"NoKeys", {}, false, 1, false, 1, true, 2, "Y"},
+        PlacementCase{"HiddenAndTop",
+                      {"Toolbar1=0", "Toolbar2=3", "Statusbar=1", "ShowTooltips=1"},
+                      false, 1, false, 1, true, 1, "Y"},
+        PlacementCase{"BottomAndOff",
+                      {"Toolbar1=2", "Toolbar2=1", "Statusbar=0", "ShowTooltips=0"},
+                      true, 2, true, 1, false, 2, "N"},
+        PlacementCase{"NotWholeTexts",
+                      {"Toolbar1=", "Toolbar2=01", "Statusbar=2 ", "ShowTooltips=1 "},
+                      false, 1, false, 1, true, 2, "N"}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 
 // The dialog as the View menu opens it: a child of the main window with a
 // fixed client area, centred in the main window's client area, its
