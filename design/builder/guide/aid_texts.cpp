@@ -350,9 +350,9 @@ AidContent DictAid() {
   for (AidStep& step : a.steps) step.rule = true;
   a.labels = {
       {"table_info", {"A Table corresponds to a database table.",
-                      "A Table must include at least one Column, and a Primary Key of one or more Columns must uniquely identify a Table record."}},
+                      "A Table needs at least one Column, and a Primary Key of one or more Columns uniquely identifying a record."}},
       {"view_info", {"A View requires a BaseTable for Column references.",
-                     "The Primary Key Columns of the BaseTable must be included. A multi-table View holds Columns of related tables; only single-table Views allow database updates."}},
+                     "Include its Primary Key Columns. Multi-table Views hold related tables; only single-table Views allow updates."}},
       {"fkey_info", {"A Foreign Key is one or more Columns from a Table or View uniquely identifying another table/view record.",
                      "It defines the relationship between Tables and is used when Views and Design Module forms are defined."}},
       {"domain_info", {"A Domain defines basic column attributes such as datatype, length and numeric/date editing Formats.",
@@ -441,7 +441,7 @@ AidContent WorkflowAid(bool modal) {
                      "Dictionary related actions, such as field validations, are carried out by a generated Dictionary DLL file.",
                      "See the Dictionary Start Aid for more information."}},
       {"proj_info", {"A PRAVIK Project is normally equivalent to a VB project.",
-                     "One Dataset holds any number of Projects. A Project is managed by the Project/Design Manager and can be run at once.",
+                     "One Dataset holds any number of Projects, each managed by the Project/Design Manager and run at once.",
                      "See the Project/Design Start Aid for more information."}},
   };
   return a;

@@ -917,6 +917,13 @@ TEST_F(GuideWindowsTest, StartAidLinesListsAndFilledTexts) {
     // A text filled at load is shown in its own lines, not wrapped anew.
     EXPECT_FALSE(w.TextLabel("rep_info").WordWrap);
     EXPECT_FALSE(dynamic_cast<StepAid&>(AidWindowNamed("dict_aid")).TextLabel("ole_tloc_info").WordWrap);
+    // Each of its lines fits one line of its box, and the box is as high
+    // as its lines: none is broken again nor leaves an empty line below.
+    for (const char* name : {"dict_aid", "wflow_aid"}) {
+      auto& aid = dynamic_cast<StepAid&>(AidWindowNamed(name));
+      for (const auto& [label, lines] : StartAidContent(name)->labels)
+        EXPECT_EQ(aid.TextLabel(label).Height, 195 * static_cast<int>(lines.size()) + 30) << name << " " << label;
+    }
   });
   Start(user);
 }
