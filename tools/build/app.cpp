@@ -82,7 +82,8 @@ bool CBuildClientApp::InitInstance(const CommandLineInfo& cmd) {
   }
   switch (settings.placement.showState) {
     case 2: f.SetWindowState(forms::vbMaximized); break;
-    case 3: case 4: f.SetWindowState(forms::vbMinimized); break;
+    case 3: f.SetWindowState(forms::vbMinimized); break;
+    case 4: f.MinimiseRestoringMaximised(); break;
     default: break;
   }
   if (settings.protection) {
@@ -413,7 +414,10 @@ void CBuildClientApp::SaveAllSettings() {
     p.rect[2] = (frame_->Left + frame_->Width) / px;
     p.rect[3] = (frame_->Top + frame_->Height) / py;
     const int state = frame_->WindowState();
-    p.showState = state == forms::vbNormal ? 1 : state == forms::vbMaximized ? 2 : 3;
+    p.showState = state == forms::vbNormal      ? 1
+                  : state == forms::vbMaximized ? 2
+                  : frame_->RestoresMaximised() ? 4
+                                                : 3;
     SaveWindowPlacement(p);
   }
 }

@@ -301,6 +301,26 @@ void CDocWnd::CloseDocument() {
 
 // ---- the frame ----------------------------------------------------------------------
 
+void MDIFrameWnd::FollowWindowState() {
+  const int state = WindowState(), before = last_state_;
+  if (state == before) return;
+  last_state_ = state;
+  if (state == forms::vbMinimized) {
+    restore_maximised_ = before == forms::vbMaximized;
+  } else if (state == forms::vbNormal && before == forms::vbMinimized && restore_maximised_) {
+    restore_maximised_ = false;
+    SetWindowState(forms::vbMaximized);
+  } else {
+    restore_maximised_ = false;
+  }
+}
+
+void MDIFrameWnd::MinimiseRestoringMaximised() {
+  SetWindowState(forms::vbMinimized);
+  last_state_ = forms::vbMinimized;
+  restore_maximised_ = true;
+}
+
 MDIFrameWnd::MDIFrameWnd(CBuildClientApp* app) : appframe::FrameWnd("MDIFrameWnd"), app_(app) {
   Caption = "BVT Client";
   Icon = forms::LoadPicture(kFrameIcon);
@@ -315,6 +335,7 @@ MDIFrameWnd::MDIFrameWnd(CBuildClientApp* app) : appframe::FrameWnd("MDIFrameWnd
   for (const auto& b : kButtons) AddToolbarButton(b[0], b[1]);
   SetPaneCount(2);
   SetPaneText(0, "Ready");
+  Resize += [this] { FollowWindowState(); };
   // The build reader's notices are fetched while a build runs; with no
   // build the timer rests, so that a window waiting for the user waits on
   // the user alone.

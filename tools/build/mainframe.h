@@ -139,6 +139,10 @@ class MDIFrameWnd : public appframe::FrameWnd {
 
   void SetConnectedImage(bool connected);
   void SetWorkingDirectoryPane(const std::string& text) { SetPaneText(1, text); }
+  // A frame minimised from maximised is restored to maximised again; the
+  // stored show state 4 starts the frame that way.
+  void MinimiseRestoringMaximised();
+  bool RestoresMaximised() const { return restore_maximised_; }
 
   CMessageFrame* messages() const { return messages_.get(); }
   void CreateMessages(int sizePercent);
@@ -169,6 +173,11 @@ class MDIFrameWnd : public appframe::FrameWnd {
   std::string ButtonToolTip(int command) const override;
 
  private:
+  // Follows the frame's show state: a restore of a minimised frame that is
+  // to come back maximised maximises it.
+  void FollowWindowState();
+  int last_state_ = platform::forms::vbNormal;
+  bool restore_maximised_ = false;
   void BuildMenus();
   void InstallAccelerators(platform::forms::Form& window);
   void BindCommands();
