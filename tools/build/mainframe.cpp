@@ -305,6 +305,8 @@ void MDIFrameWnd::FollowWindowState() {
   const int state = WindowState(), before = last_state_;
   if (state == before) return;
   last_state_ = state;
+  // Leaving the normal state the frame still has its normal place and size.
+  if (before == forms::vbNormal) normal_rect_ = {Left, Top, Width, Height};
   if (state == forms::vbMinimized) {
     restore_maximised_ = before == forms::vbMaximized;
   } else if (state == forms::vbNormal && before == forms::vbMinimized && restore_maximised_) {
@@ -315,9 +317,14 @@ void MDIFrameWnd::FollowWindowState() {
   }
 }
 
+std::array<forms::Twips, 4> MDIFrameWnd::NormalRectangle() const {
+  if (WindowState() == forms::vbNormal) return {Left, Top, Width, Height};
+  return normal_rect_;
+}
+
 void MDIFrameWnd::MinimiseRestoringMaximised() {
   SetWindowState(forms::vbMinimized);
-  last_state_ = forms::vbMinimized;
+  FollowWindowState();  // also when the frame is not shown yet
   restore_maximised_ = true;
 }
 

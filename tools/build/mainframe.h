@@ -3,6 +3,7 @@
 // and description-file windows with their documents.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,6 +144,10 @@ class MDIFrameWnd : public appframe::FrameWnd {
   // stored show state 4 starts the frame that way.
   void MinimiseRestoringMaximised();
   bool RestoresMaximised() const { return restore_maximised_; }
+  // The frame's place and size when it is shown normal (left, top, width,
+  // height): while maximised or minimised, those it had when it left the
+  // normal state.
+  std::array<platform::forms::Twips, 4> NormalRectangle() const;
 
   CMessageFrame* messages() const { return messages_.get(); }
   void CreateMessages(int sizePercent);
@@ -178,6 +183,7 @@ class MDIFrameWnd : public appframe::FrameWnd {
   void FollowWindowState();
   int last_state_ = platform::forms::vbNormal;
   bool restore_maximised_ = false;
+  std::array<platform::forms::Twips, 4> normal_rect_{};
   void BuildMenus();
   void InstallAccelerators(platform::forms::Form& window);
   void BindCommands();
