@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -468,7 +469,8 @@ TEST(VoltaneInWindows, TheSaveChangesQuestionHasAHelpButton) {
 }
 
 // The frame maximised and saved: the store keeps its normal place and size,
-// not the maximised window's, and the maximised state.
+// not the maximised window's, and the maximised state. Its status bar shows
+// two panes, the prompt and the local directory.
 TEST(VoltaneInWindows, AMaximisedFrameIsSavedWithItsNormalRectangle) {
   if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(120))) return;
   platform::forms::qt::EnsureApplication(true);
@@ -482,6 +484,7 @@ TEST(VoltaneInWindows, AMaximisedFrameIsSavedWithItsNormalRectangle) {
   appframe::qt::testing::Looker looker("voltane-placement", platform::forms::qt::LayoutRules{});
   auto look = [&](const appframe::ScriptStep&) { looker.Look("MDIFrameWnd"); };
   QSize normal, maximised;
+  std::vector<std::string> pane_texts;
   person.When(
       "the main window", [] { return builder_app::testing::WindowOf("MDIFrameWnd") != nullptr; },
       [&] { normal = builder_app::testing::WindowOf("MDIFrameWnd")->size(); });
@@ -496,6 +499,16 @@ TEST(VoltaneInWindows, AMaximisedFrameIsSavedWithItsNormalRectangle) {
       [&] {
         maximised = builder_app::testing::WindowOf("MDIFrameWnd")->size();
         looker.Look("MDIFrameWnd", "maximised");
+        // The status bar's two panes: the prompt stretching, the local
+        // directory beside it as wide as its text.
+        QWidget* bar = builder_app::testing::WidgetOf("MDIFrameWnd", "status_bar");
+        auto* prompt = bar ? bar->findChild<QLabel*>("status_pane_0") : nullptr;
+        auto* directory = bar ? bar->findChild<QLabel*>("status_pane_1") : nullptr;
+        ASSERT_TRUE(prompt && directory);
+        pane_texts = {prompt->text().toStdString(), directory->text().toStdString()};
+        EXPECT_GT(prompt->width(), bar->width() / 2);
+        EXPECT_GE(directory->width(), directory->fontMetrics().horizontalAdvance(directory->text()));
+        EXPECT_LE(directory->geometry().right(), bar->width());
       },
       std::chrono::seconds(10));
   builder_app::testing::DoScript(person, Steps("menu options_save_settings\nmenu file_exit\n"), look,
@@ -515,6 +528,7 @@ TEST(VoltaneInWindows, AMaximisedFrameIsSavedWithItsNormalRectangle) {
   EXPECT_EQ(saved[1], 40);
   EXPECT_EQ(saved[2], 30);
   EXPECT_EQ(saved[3] - saved[1], 640);
+  EXPECT_EQ(pane_texts, (std::vector<std::string>{"Ready", run.work.path().string()}));
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
 
