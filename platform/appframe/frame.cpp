@@ -118,6 +118,7 @@ forms::MenuItem& FrameWnd::AddCommand(int id, std::string name, std::string capt
   m.Click += [this, id, &m] {
     OnMenuSelect(m);
     Execute(id);
+    OnMenuCommandEnded(m);
   };
   return m;
 }

@@ -158,6 +158,9 @@ class FrameWnd : public forms::MdiForm {
   // A menu item or popup is selected (opened or chosen), before its command
   // runs: the frame shows its prompt.
   virtual void OnMenuSelect(forms::MenuItem& item) {}
+  // The command of a menu item has run (its dialogs closed): the frame may
+  // show its idle prompt again.
+  virtual void OnMenuCommandEnded(forms::MenuItem& item) {}
   // The caption of a toolbar button whose command has no menu item.
   virtual std::string ButtonCaption(int command) const { return {}; }
   // The tool tip of a toolbar button; empty: the button's caption.

@@ -369,6 +369,12 @@ void MDIFrameWnd::OnMenuSelect(forms::MenuItem& item) {
   SetPaneText(0, prompt.substr(0, prompt.find('\n')));
 }
 
+void MDIFrameWnd::OnMenuCommandEnded(forms::MenuItem&) {
+  // The prompt stays while the command's dialogs are open; then the pane is
+  // idle again. Exit may have ended the frame's window by now.
+  if (Loaded()) SetPaneText(0, "Ready");
+}
+
 void MDIFrameWnd::BuildMenus() {
   forms::MenuItem& file = AddPopup("file", "&File");
   AddCommand(ID_SET_SESSION, "file_set_session", "&Set Session...", &file);

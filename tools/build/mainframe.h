@@ -174,6 +174,8 @@ class MDIFrameWnd : public appframe::FrameWnd {
 
  protected:
   void OnMenuSelect(platform::forms::MenuItem& item) override;
+  // Back to "Ready" once a command has run.
+  void OnMenuCommandEnded(platform::forms::MenuItem& item) override;
   std::string ButtonCaption(int command) const override;
   std::string ButtonToolTip(int command) const override;
 

@@ -682,6 +682,24 @@ TEST_F(Dialogs, PlatformCommandsShowThePlatformsPrompts) {
   }
 }
 
+// A chosen command's prompt shows in the status pane while the command runs
+// (its dialogs open); then the pane says "Ready" again.
+TEST_F(Dialogs, TheStatusPaneShowsTheCommandsPromptWhileItRunsThenReady) {
+  MDIFrameWnd frame(&app);
+  frame.Show();
+  EXPECT_EQ(frame.PaneText(0), "Ready");
+  for (int command : {ID_ERASE_MESSAGES, ID_APP_ABOUT}) {
+    std::string during;
+    frame.OnCommand(command, [&] { during = frame.PaneText(0); });
+    ASSERT_NE(frame.MenuFor(command), nullptr) << command;
+    frame.MenuFor(command)->UserChoose();
+    const std::string prompt = CommandPrompt(command);
+    EXPECT_EQ(during, prompt.substr(0, prompt.find('\n'))) << command;
+    EXPECT_EQ(frame.PaneText(0), "Ready") << command;
+  }
+  frame.Unload();
+}
+
 // Closing a changed document asks the platform's save-changes question with
 // its help topic, naming the server's file, or the window's title, or
 // "Untitled" when there is none.
