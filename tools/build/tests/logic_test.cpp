@@ -379,11 +379,15 @@ TEST_F(Settings, TheEarlierReversibleFormIsStillRead) {
     ASSERT_EQ(LoadRegistrySettings(&s), "");
     EXPECT_EQ(s.protection, std::string(flag) == "T");
     EXPECT_TRUE(MatchesCheckValue("pw", s.passwordCheck));
-    SaveSecurity(s);
-    // The next save stores the check value in place of the old form.
+    // Reading it stores the check value in place of the old form at once:
+    // the password is not left readable in the store.
     const std::string now = *reg::ReadString(reg::HKEY_CURRENT_USER, Root("Settings"), "Security");
     EXPECT_EQ(now.substr(0, 1), flag);
     EXPECT_TRUE(codelib::IsPasswordCheck(now.substr(1))) << now;
+    AppSettings again;
+    ASSERT_EQ(LoadRegistrySettings(&again), "");
+    EXPECT_EQ(again.protection, std::string(flag) == "T");
+    EXPECT_TRUE(MatchesCheckValue("pw", again.passwordCheck));
   }
 }
 
