@@ -369,6 +369,14 @@ void MDIFrameWnd::OnMenuSelect(forms::MenuItem& item) {
   SetPaneText(0, prompt.substr(0, prompt.find('\n')));
 }
 
+std::string MDIFrameWnd::ButtonPicture(int image) const {
+  // The pictures of the toolbar's bitmap, by their place in it.
+  static const char* const kPictures[] = {"bvt_session_on",  "bvt_local_dir",  "bvt_remote_dir", "bvt_open_desc",
+                                          "bvt_fetch_desc",  "bvt_start_build", "bvt_stop_build", "bvt_review",
+                                          "bvt_generate",    "krl_client",      "help",           "bvt_session"};
+  return image >= 0 && image < static_cast<int>(std::size(kPictures)) ? kPictures[image] : "";
+}
+
 void MDIFrameWnd::OnMenuCommandEnded(forms::MenuItem&) {
   // The prompt stays while the command's dialogs are open; then the pane is
   // idle again. Exit may have ended the frame's window by now.

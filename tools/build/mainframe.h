@@ -178,6 +178,7 @@ class MDIFrameWnd : public appframe::FrameWnd {
   void OnMenuCommandEnded(platform::forms::MenuItem& item) override;
   std::string ButtonCaption(int command) const override;
   std::string ButtonToolTip(int command) const override;
+  std::string ButtonPicture(int image) const override;
 
  private:
   // Follows the frame's show state: a restore of a minimised frame that is
