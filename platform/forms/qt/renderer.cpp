@@ -1513,9 +1513,9 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     // A picture shows beside the caption; a button with neither shows the
     // picture's word.
     const std::string name = x->Picture ? x->Picture->name : std::string();
-    // A picture alone on a button of 26 pixels or more each way (a toolbar's)
-    // is drawn 20 pixels square, else 16.
-    const int side = x->Caption.empty() && Px(c.Width) >= 26 && Px(c.Height) >= 26 ? 20 : 16;
+    // A picture alone on a button of 27 x 27 pixels (a frame's toolbar) is
+    // drawn 20 pixels square, else 16.
+    const int side = x->Caption.empty() && Px(c.Width) == 27 && Px(c.Height) == 27 ? 20 : 16;
     if (const std::string sig = name + "@" + std::to_string(side); cv.signature != sig) {
       cv.signature = sig;
       const QPixmap picture = name.empty() ? QPixmap() : DrawPicture(name, QSize(side, side));
