@@ -1,5 +1,7 @@
 #include "platform/appframe/frame.h"
 
+#include <algorithm>
+
 #include "platform/forms/app.h"
 
 #include "platform/base/text.h"
@@ -118,6 +120,7 @@ forms::MenuItem& FrameWnd::AddCommand(int id, std::string name, std::string capt
   m.Click += [this, id, &m] {
     OnMenuSelect(m);
     Execute(id);
+    OnMenuCommandEnded(m);
   };
   return m;
 }
@@ -231,28 +234,35 @@ void FrameWnd::LayOutBars() {
   const int button = 24 * px, gap = 2 * px;
   // Rows of buttons, as many as the frame's width needs.
   int x = gap, y = gap;
+  // A toolbar of pictures has buttons of 27 x 27 pixels and separators 6
+  // pixels wide.
+  const bool pictures = std::any_of(buttons_.begin(), buttons_.end(),
+                                    [this](const Button& b) { return b.command != 0 && !ButtonPicture(b.image).empty(); });
+  const int height = pictures ? 27 * px : button;
   for (int i = 0; i < ToolbarButtonCount(); ++i) {
     forms::CommandButton& b = toolbar_button[i];
-    const int command = buttons_[static_cast<std::size_t>(i)].command;
-    if (command == 0) {
-      x += 3 * gap;
+    const Button& entry = buttons_[static_cast<std::size_t>(i)];
+    if (entry.command == 0) {
+      x += pictures ? 6 * px : 3 * gap;
       continue;
     }
     // A command with neither a menu item nor a caption of its own shows a
     // blank button (the frame's owner names it).
-    const std::string caption = ToolbarCaption(command);
-    b.Caption = caption;
-    const std::string tip = ButtonToolTip(command);
+    const std::string caption = ToolbarCaption(entry.command);
+    const std::string picture = ButtonPicture(entry.image);
+    b.Caption = picture.empty() ? caption : std::string();
+    b.Picture = picture.empty() ? forms::Picture() : forms::LoadPicture(picture);
+    const std::string tip = ButtonToolTip(entry.command);
     b.ToolTipText = tip.empty() ? caption : tip;
-    const int width = (static_cast<int>(caption.size()) * 7 + 14) * px;
+    const int width = pictures ? 27 * px : (static_cast<int>(caption.size()) * 7 + 14) * px;
     if (x > gap && x + width > ScaleWidth() - gap) {
       x = gap;
-      y += button + gap;
+      y += height + gap;
     }
-    b.Move(x, y, width, button);
+    b.Move(x, y, width, height);
     x += width;
   }
-  toolbar.Move(0, 0, ScaleWidth(), y + button + 2 * gap);
+  toolbar.Move(0, 0, ScaleWidth(), y + height + 2 * gap);
   const int status = 22 * px;
   status_bar.Move(0, std::max<forms::Twips>(0, ScaleHeight() - status), ScaleWidth(), status);
 }

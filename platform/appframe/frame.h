@@ -158,10 +158,16 @@ class FrameWnd : public forms::MdiForm {
   // A menu item or popup is selected (opened or chosen), before its command
   // runs: the frame shows its prompt.
   virtual void OnMenuSelect(forms::MenuItem& item) {}
+  // The command of a menu item has run (its dialogs closed): the frame may
+  // show its idle prompt again.
+  virtual void OnMenuCommandEnded(forms::MenuItem& item) {}
   // The caption of a toolbar button whose command has no menu item.
   virtual std::string ButtonCaption(int command) const { return {}; }
   // The tool tip of a toolbar button; empty: the button's caption.
   virtual std::string ButtonToolTip(int command) const { return {}; }
+  // The picture of a toolbar button's image; empty: the button shows its
+  // caption. Picture buttons are 27 x 27 pixels, their separators 6 wide.
+  virtual std::string ButtonPicture(int image) const { return {}; }
   // A press on a toolbar button that the frame's owner takes for itself:
   // true, and the button's command does not run.
   virtual bool TakeButtonPress() { return false; }

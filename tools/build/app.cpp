@@ -82,7 +82,8 @@ bool CBuildClientApp::InitInstance(const CommandLineInfo& cmd) {
   }
   switch (settings.placement.showState) {
     case 2: f.SetWindowState(forms::vbMaximized); break;
-    case 3: case 4: f.SetWindowState(forms::vbMinimized); break;
+    case 3: f.SetWindowState(forms::vbMinimized); break;
+    case 4: f.MinimiseRestoringMaximised(); break;
     default: break;
   }
   if (settings.protection) {
@@ -408,12 +409,17 @@ void CBuildClientApp::SaveAllSettings() {
   if (frame_) {
     WindowPlacement p;
     const int px = forms::Screen().TwipsPerPixelX, py = forms::Screen().TwipsPerPixelY;
-    p.rect[0] = frame_->Left / px;
-    p.rect[1] = frame_->Top / py;
-    p.rect[2] = (frame_->Left + frame_->Width) / px;
-    p.rect[3] = (frame_->Top + frame_->Height) / py;
+    // The normal rectangle, also of a maximised or minimised frame.
+    const auto r = frame_->NormalRectangle();
+    p.rect[0] = r[0] / px;
+    p.rect[1] = r[1] / py;
+    p.rect[2] = (r[0] + r[2]) / px;
+    p.rect[3] = (r[1] + r[3]) / py;
     const int state = frame_->WindowState();
-    p.showState = state == forms::vbNormal ? 1 : state == forms::vbMaximized ? 2 : 3;
+    p.showState = state == forms::vbNormal      ? 1
+                  : state == forms::vbMaximized ? 2
+                  : frame_->RestoresMaximised() ? 4
+                                                : 3;
     SaveWindowPlacement(p);
   }
 }

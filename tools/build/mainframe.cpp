@@ -301,6 +301,33 @@ void CDocWnd::CloseDocument() {
 
 // ---- the frame ----------------------------------------------------------------------
 
+void MDIFrameWnd::FollowWindowState() {
+  const int state = WindowState(), before = last_state_;
+  if (state == before) return;
+  last_state_ = state;
+  // Leaving the normal state the frame still has its normal place and size.
+  if (before == forms::vbNormal) normal_rect_ = {Left, Top, Width, Height};
+  if (state == forms::vbMinimized) {
+    restore_maximised_ = before == forms::vbMaximized;
+  } else if (state == forms::vbNormal && before == forms::vbMinimized && restore_maximised_) {
+    restore_maximised_ = false;
+    SetWindowState(forms::vbMaximized);
+  } else {
+    restore_maximised_ = false;
+  }
+}
+
+std::array<forms::Twips, 4> MDIFrameWnd::NormalRectangle() const {
+  if (WindowState() == forms::vbNormal) return {Left, Top, Width, Height};
+  return normal_rect_;
+}
+
+void MDIFrameWnd::MinimiseRestoringMaximised() {
+  SetWindowState(forms::vbMinimized);
+  FollowWindowState();  // also when the frame is not shown yet
+  restore_maximised_ = true;
+}
+
 MDIFrameWnd::MDIFrameWnd(CBuildClientApp* app) : appframe::FrameWnd("MDIFrameWnd"), app_(app) {
   Caption = "BVT Client";
   Icon = forms::LoadPicture(kFrameIcon);
@@ -315,6 +342,7 @@ MDIFrameWnd::MDIFrameWnd(CBuildClientApp* app) : appframe::FrameWnd("MDIFrameWnd
   for (const auto& b : kButtons) AddToolbarButton(b[0], b[1]);
   SetPaneCount(2);
   SetPaneText(0, "Ready");
+  Resize += [this] { FollowWindowState(); };
   // The build reader's notices are fetched while a build runs; with no
   // build the timer rests, so that a window waiting for the user waits on
   // the user alone.
@@ -339,6 +367,20 @@ MDIFrameWnd::~MDIFrameWnd() {
 void MDIFrameWnd::OnMenuSelect(forms::MenuItem& item) {
   const std::string prompt = CommandPrompt(CommandOf(&item));
   SetPaneText(0, prompt.substr(0, prompt.find('\n')));
+}
+
+std::string MDIFrameWnd::ButtonPicture(int image) const {
+  // The pictures of the toolbar's bitmap, by their place in it.
+  static const char* const kPictures[] = {"bvt_session_on",  "bvt_local_dir",  "bvt_remote_dir", "bvt_open_desc",
+                                          "bvt_fetch_desc",  "bvt_start_build", "bvt_stop_build", "bvt_review",
+                                          "bvt_generate",    "krl_client",      "help",           "bvt_session"};
+  return image >= 0 && image < static_cast<int>(std::size(kPictures)) ? kPictures[image] : "";
+}
+
+void MDIFrameWnd::OnMenuCommandEnded(forms::MenuItem&) {
+  // The prompt stays while the command's dialogs are open; then the pane is
+  // idle again. Exit may have ended the frame's window by now.
+  if (Loaded()) SetPaneText(0, "Ready");
 }
 
 void MDIFrameWnd::BuildMenus() {

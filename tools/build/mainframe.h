@@ -3,6 +3,7 @@
 // and description-file windows with their documents.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +140,14 @@ class MDIFrameWnd : public appframe::FrameWnd {
 
   void SetConnectedImage(bool connected);
   void SetWorkingDirectoryPane(const std::string& text) { SetPaneText(1, text); }
+  // A frame minimised from maximised is restored to maximised again; the
+  // stored show state 4 starts the frame that way.
+  void MinimiseRestoringMaximised();
+  bool RestoresMaximised() const { return restore_maximised_; }
+  // The frame's place and size when it is shown normal (left, top, width,
+  // height): while maximised or minimised, those it had when it left the
+  // normal state.
+  std::array<platform::forms::Twips, 4> NormalRectangle() const;
 
   CMessageFrame* messages() const { return messages_.get(); }
   void CreateMessages(int sizePercent);
@@ -165,10 +174,19 @@ class MDIFrameWnd : public appframe::FrameWnd {
 
  protected:
   void OnMenuSelect(platform::forms::MenuItem& item) override;
+  // Back to "Ready" once a command has run.
+  void OnMenuCommandEnded(platform::forms::MenuItem& item) override;
   std::string ButtonCaption(int command) const override;
   std::string ButtonToolTip(int command) const override;
+  std::string ButtonPicture(int image) const override;
 
  private:
+  // Follows the frame's show state: a restore of a minimised frame that is
+  // to come back maximised maximises it.
+  void FollowWindowState();
+  int last_state_ = platform::forms::vbNormal;
+  bool restore_maximised_ = false;
+  std::array<platform::forms::Twips, 4> normal_rect_{};
   void BuildMenus();
   void InstallAccelerators(platform::forms::Form& window);
   void BindCommands();

@@ -74,15 +74,15 @@ bool MatchesCheckValue(const std::string& typed, const std::string& check) {
   return !check.empty() && codelib::MatchesPassword(typed, check) == 1;
 }
 
-void ParseSecurity(const std::string& value, bool* protection, std::string* check) {
+bool ParseSecurity(const std::string& value, bool* protection, std::string* check) {
   *protection = false;
   check->clear();
-  if (value.empty()) return;
+  if (value.empty()) return false;
   const std::string rest = value.substr(1);
   if (rest.empty() || codelib::IsPasswordCheck(rest)) {
     *protection = value[0] == 'T';
     *check = rest;
-    return;
+    return false;
   }
   // The earlier reversible form: every byte raised by one constant.
   std::string plain = value;
@@ -92,6 +92,7 @@ void ParseSecurity(const std::string& value, bool* protection, std::string* chec
   *check = MakeCheckValue(password);
   codelib::WipeMemory(password.data(), password.size());
   codelib::WipeMemory(plain.data(), plain.size());
+  return true;
 }
 
 std::string LoadRegistrySettings(AppSettings* s) {
@@ -105,7 +106,11 @@ std::string LoadRegistrySettings(AppSettings* s) {
       v && v->type == reg::REG_SZ) {
     security = v->data;
     if (auto nul = security.find('\0'); nul != std::string::npos) security.resize(nul);
-    ParseSecurity(security, &s->protection, &s->passwordCheck);
+    // A password kept in the earlier reversible form is replaced by its
+    // check value at once, not left readable until the next save.
+    if (ParseSecurity(security, &s->protection, &s->passwordCheck)) SaveSecurity(*s);
+    codelib::WipeMemory(security.data(), security.size());
+    codelib::WipeMemory(v->data.data(), v->data.size());
   }
   ReadStringValue("Settings", "AliasPath", &s->AliasPath, "");
   ReadStringValue("Settings", "StartupAlias", &s->StartupAlias, "");

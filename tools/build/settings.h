@@ -60,7 +60,9 @@ long DeleteKeyTree(const std::string& subKey);
 std::string MakeCheckValue(const std::string& password);
 bool MatchesCheckValue(const std::string& typed, const std::string& check);
 // Reads a Security value of either form into the flag and check value.
-void ParseSecurity(const std::string& value, bool* protection, std::string* check);
+// True when the value was in the earlier reversible form (and was turned
+// into a check value).
+bool ParseSecurity(const std::string& value, bool* protection, std::string* check);
 
 // HOMEDRIVE + HOMEPATH, or the fallback; 1 when HOMEDRIVE exists.
 int GetHomeDirectory(std::string* out, const std::string& fallback);

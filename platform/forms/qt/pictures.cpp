@@ -322,6 +322,77 @@ bool Draw(const std::string& word, Pen& d) {
     p.setBrush(green);
     p.drawRect(QRectF(11, 5.5, 3.5, 8.5));
     d.Letter(QRectF(5, 4, 6, 8), "K");
+  } else if (word == "bvt_session" || word == "bvt_session_on") {
+    // Two screens joined by a line: green while connected, broken and red
+    // while not.
+    const bool on = word == "bvt_session_on";
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(0.5, 2.5, 6, 5));
+    p.drawRect(QRectF(9.5, 8.5, 6, 5));
+    p.setPen(QPen(on ? green : red, 1.6));
+    if (on) {
+      p.drawLine(QPointF(3.5, 8), QPointF(3.5, 11)), p.drawLine(QPointF(3.5, 11), QPointF(9.5, 11));
+    } else {
+      p.drawLine(QPointF(3.5, 8), QPointF(3.5, 11)), p.drawLine(QPointF(3.5, 11), QPointF(5.5, 11));
+      p.drawLine(QPointF(7.5, 11), QPointF(9.5, 11));
+    }
+    p.setPen(QPen(d.ink, 1));
+  } else if (word == "bvt_local_dir" || word == "bvt_remote_dir") {
+    // An open folder; the remote one has the server's cabinet beside it.
+    p.setBrush(gold);
+    p.drawPolygon(QPolygonF() << QPointF(0.5, 5.5) << QPointF(4.5, 5.5) << QPointF(5.5, 6.5) << QPointF(10.5, 6.5)
+                              << QPointF(10.5, 13.5) << QPointF(0.5, 13.5));
+    p.setBrush(gold.lighter(130));
+    p.drawPolygon(QPolygonF() << QPointF(2.5, 8.5) << QPointF(12.5, 8.5) << QPointF(10.5, 13.5) << QPointF(0.5, 13.5));
+    if (word == "bvt_remote_dir") {
+      p.setBrush(blue);
+      p.drawRect(QRectF(11.5, 1.5, 4, 8));
+      p.drawLine(QPointF(12.5, 3.5), QPointF(14.5, 3.5));
+    } else {
+      d.Arrow(false, 12);
+    }
+  } else if (word == "bvt_open_desc" || word == "bvt_fetch_desc") {
+    // A page of rules; fetched from the library: a book under it.
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(3.5, 0.5, 9, 11));
+    p.setPen(QPen(blue, 1));
+    for (double y : {3.0, 5.5, 8.0}) p.drawLine(QPointF(5, y), QPointF(11, y));
+    p.setPen(QPen(d.ink, 1));
+    if (word == "bvt_fetch_desc") {
+      p.setBrush(red);
+      p.drawRect(QRectF(1.5, 11.5, 13, 3.5));
+    } else {
+      p.setBrush(gold);
+      p.drawRect(QRectF(1.5, 11.5, 13, 3.5));
+    }
+  } else if (word == "bvt_start_build") {
+    // A green arrow going right over a gear.
+    d.SmallGear(5, 10, 3.5, QColor(120, 120, 130));
+    p.setBrush(green);
+    p.drawPolygon(QPolygonF() << QPointF(7.5, 1.5) << QPointF(15, 6) << QPointF(7.5, 10.5));
+  } else if (word == "bvt_stop_build") {
+    // A red square over a gear.
+    d.SmallGear(5, 10, 3.5, QColor(120, 120, 130));
+    p.setBrush(red);
+    p.drawRect(QRectF(8.5, 1.5, 6.5, 6.5));
+  } else if (word == "bvt_review") {
+    // A log page looked at through a magnifying glass.
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(1.5, 0.5, 9, 13));
+    for (double y : {3.0, 5.0, 7.0}) p.drawLine(QPointF(3, y), QPointF(9, y));
+    p.setPen(QPen(QColor(120, 80, 40), 2));
+    p.drawLine(QPointF(11, 11), QPointF(14.5, 14.5));
+    p.setPen(QPen(d.ink, 1));
+    p.setBrush(QColor(170, 220, 255));
+    p.drawEllipse(QRectF(6.5, 6.5, 6, 6));
+  } else if (word == "bvt_generate") {
+    // A page written by a gear.
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(6.5, 0.5, 8.5, 11));
+    p.setPen(QPen(blue, 1));
+    for (double y : {3.0, 5.5, 8.0}) p.drawLine(QPointF(8, y), QPointF(13.5, y));
+    p.setPen(QPen(d.ink, 1));
+    d.SmallGear(4.5, 11, 3.5, gold);
   } else if (word == "bvt_client") {
     // The build client: a server cabinet marked B, a line to its screen.
     p.setBrush(blue);

@@ -1235,6 +1235,44 @@ void SetWordWrap(QLabel* l, bool wrap) {
   if (l->wordWrap() != wrap) l->setWordWrap(wrap);
 }
 
+// A status bar's panes: a sunken box for each, side by side; the first
+// takes the width the others leave, the others are as wide as their texts.
+// With no panes (or simple text) the bar shows its own text.
+void ShowPanes(QLabel* bar, const std::vector<std::string>& panes) {
+  auto* row = qobject_cast<QHBoxLayout*>(bar->layout());
+  if (row == nullptr && panes.empty()) return;
+  if (row == nullptr) {
+    row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+  }
+  while (row->count() > static_cast<int>(panes.size())) {
+    QLayoutItem* item = row->takeAt(row->count() - 1);
+    delete item->widget();
+    delete item;
+  }
+  while (row->count() < static_cast<int>(panes.size())) {
+    auto* pane = new QLabel(bar);
+    pane->setObjectName(QString("status_pane_%1").arg(row->count()));
+    pane->setFrameShape(QFrame::Panel);
+    pane->setFrameShadow(QFrame::Sunken);
+    pane->setTextFormat(Qt::PlainText);
+    pane->setIndent(2);
+    row->addWidget(pane, row->count() == 0 ? 1 : 0);
+  }
+  for (int i = 0; i < row->count(); ++i) {
+    auto* pane = static_cast<QLabel*>(row->itemAt(i)->widget());
+    SetText(pane, QString::fromStdString(panes[static_cast<std::size_t>(i)]));
+    // A pane after the first is as wide as its text.
+    if (i > 0) {
+      const int width = pane->fontMetrics().horizontalAdvance(pane->text()) + 4 * pane->frameWidth() + 8;
+      if (pane->minimumWidth() != width) pane->setMinimumWidth(width);
+    }
+  }
+  const QFrame::Shape shape = panes.empty() ? QFrame::Panel : QFrame::NoFrame;
+  if (bar->frameShape() != shape) bar->setFrameShape(shape);
+}
+
 // A label whose line breaks are the design's own (see the label's sync).
 bool DesignLines(const QWidget* w) { return w->property("pravik_design_lines").toBool(); }
 
@@ -1475,10 +1513,14 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     // A picture shows beside the caption; a button with neither shows the
     // picture's word.
     const std::string name = x->Picture ? x->Picture->name : std::string();
-    if (cv.signature != name) {
-      cv.signature = name;
-      const QPixmap picture = name.empty() ? QPixmap() : DrawPicture(name, QSize(16, 16));
+    // A picture alone on a button of 27 x 27 pixels (a frame's toolbar) is
+    // drawn 20 pixels square, else 16.
+    const int side = x->Caption.empty() && Px(c.Width) == 27 && Px(c.Height) == 27 ? 20 : 16;
+    if (const std::string sig = name + "@" + std::to_string(side); cv.signature != sig) {
+      cv.signature = sig;
+      const QPixmap picture = name.empty() ? QPixmap() : DrawPicture(name, QSize(side, side));
       b->setIcon(picture.isNull() ? QIcon() : QIcon(picture));
+      if (b->iconSize() != QSize(side, side)) b->setIconSize(QSize(side, side));
     }
     if (x->Caption.empty() && b->icon().isNull() && !name.empty()) SetText(b, Q(PictureWord(name)));
   } else if (auto* x = dynamic_cast<CheckBox*>(&c)) {
@@ -1509,12 +1551,11 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     const QFrame::Shape shape = x->BevelOuter == 0 ? QFrame::NoFrame : QFrame::Panel;
     if (l->frameShape() != shape) l->setFrameShape(shape);
   } else if (auto* x = dynamic_cast<StatusBar*>(&c)) {
-    std::string text = x->SimpleText;
-    if (x->Style != 1) {
-      text.clear();
-      for (const auto& p : x->Panels) text += (text.empty() ? "" : "  |  ") + p;
-    }
-    SetText(static_cast<QLabel*>(w), Q(text));
+    // Panes of their own, or the bar's simple text.
+    auto* bar = static_cast<QLabel*>(w);
+    const bool simple = x->Style == 1;
+    ShowPanes(bar, simple ? std::vector<std::string>{} : x->Panels);
+    SetText(bar, simple ? Q(x->SimpleText) : QString());
   } else if (auto* x = dynamic_cast<PictureBox*>(&c)) {
     auto* p = static_cast<QFrame*>(w);
     const QFrame::Shape shape = x->BorderStyle == 0 ? QFrame::NoFrame : QFrame::StyledPanel;

@@ -379,11 +379,15 @@ TEST_F(Settings, TheEarlierReversibleFormIsStillRead) {
     ASSERT_EQ(LoadRegistrySettings(&s), "");
     EXPECT_EQ(s.protection, std::string(flag) == "T");
     EXPECT_TRUE(MatchesCheckValue("pw", s.passwordCheck));
-    SaveSecurity(s);
-    // The next save stores the check value in place of the old form.
+    // Reading it stores the check value in place of the old form at once:
+    // the password is not left readable in the store.
     const std::string now = *reg::ReadString(reg::HKEY_CURRENT_USER, Root("Settings"), "Security");
     EXPECT_EQ(now.substr(0, 1), flag);
     EXPECT_TRUE(codelib::IsPasswordCheck(now.substr(1))) << now;
+    AppSettings again;
+    ASSERT_EQ(LoadRegistrySettings(&again), "");
+    EXPECT_EQ(again.protection, std::string(flag) == "T");
+    EXPECT_TRUE(MatchesCheckValue("pw", again.passwordCheck));
   }
 }
 
@@ -656,6 +660,41 @@ TEST_F(Dialogs, ToolbarTipsComeFromTheCommandPrompts) {
   frame.Unload();
 }
 
+// The toolbar's buttons are pictures of 27 x 27 pixels, in one row with gaps
+// of 6 pixels for the separators; the Set Session button's picture follows
+// the connection.
+TEST_F(Dialogs, ToolbarButtonsArePicturesOfTwentySevenPixels) {
+  MDIFrameWnd frame(&app);
+  frame.Show();
+  const int px = forms::Screen().TwipsPerPixelX;
+  const char* const expected[] = {"bvt_session",     "",           "bvt_local_dir",  "bvt_remote_dir",
+                                  "",                "bvt_open_desc", "bvt_fetch_desc", "",
+                                  "bvt_start_build", "bvt_stop_build", "bvt_review",   "bvt_generate",
+                                  "",                "krl_client", "",               "help"};
+  ASSERT_EQ(frame.ToolbarButtonCount(), 16);
+  forms::Twips right = 0;
+  for (int i = 0; i < 16; ++i) {
+    const forms::CommandButton& b = frame.toolbar_button[i];
+    if (*expected[i] == '\0') {
+      EXPECT_EQ(frame.ToolbarCommand(i), 0) << i;
+      right += 6 * px;
+      continue;
+    }
+    ASSERT_TRUE(b.Picture) << i;
+    EXPECT_EQ(b.Picture->name, expected[i]) << i;
+    EXPECT_EQ(b.Caption, "") << i;
+    EXPECT_EQ(b.Width, 27 * px) << i;
+    EXPECT_EQ(b.Height, 27 * px) << i;
+    if (right > 0) EXPECT_EQ(b.Left, right) << i;  // one row
+    right = b.Left + b.Width;
+  }
+  frame.SetConnectedImage(true);
+  EXPECT_EQ(frame.toolbar_button[0].Picture->name, "bvt_session_on");
+  frame.SetConnectedImage(false);
+  EXPECT_EQ(frame.toolbar_button[0].Picture->name, "bvt_session");
+  frame.Unload();
+}
+
 // The commands of the platform's own (save, exit, edit, view, window and
 // help items) show the platform's prompt when chosen, so the status pane
 // is not left empty by them.
@@ -680,6 +719,24 @@ TEST_F(Dialogs, PlatformCommandsShowThePlatformsPrompts) {
     const std::string text = CommandPrompt(command);
     EXPECT_EQ(text.substr(0, text.find('\n')), prompt) << command;
   }
+}
+
+// A chosen command's prompt shows in the status pane while the command runs
+// (its dialogs open); then the pane says "Ready" again.
+TEST_F(Dialogs, TheStatusPaneShowsTheCommandsPromptWhileItRunsThenReady) {
+  MDIFrameWnd frame(&app);
+  frame.Show();
+  EXPECT_EQ(frame.PaneText(0), "Ready");
+  for (int command : {ID_ERASE_MESSAGES, ID_APP_ABOUT}) {
+    std::string during;
+    frame.OnCommand(command, [&] { during = frame.PaneText(0); });
+    ASSERT_NE(frame.MenuFor(command), nullptr) << command;
+    frame.MenuFor(command)->UserChoose();
+    const std::string prompt = CommandPrompt(command);
+    EXPECT_EQ(during, prompt.substr(0, prompt.find('\n'))) << command;
+    EXPECT_EQ(frame.PaneText(0), "Ready") << command;
+  }
+  frame.Unload();
 }
 
 // Closing a changed document asks the platform's save-changes question with

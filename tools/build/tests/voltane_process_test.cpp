@@ -1057,6 +1057,48 @@ TEST_F(VoltaneProcess, TheStoredWindowPlacementComesBackAndIsSavedAgain) {
   EXPECT_EQ(v->data, bytes);
 }
 
+// The show state goes round through the stored placement: a frame minimised
+// from maximised is stored as state 4, and a frame started in state 4 comes
+// back maximised when it is restored.
+TEST_F(VoltaneProcess, AMinimisedFrameThatWasMaximisedIsRestoredMaximised) {
+  Seed("", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  namespace reg = platform::registry;
+  const std::string key = std::string(kSettingsRoot) + "\\Settings";
+  const struct {
+    std::int32_t stored;
+    const char* steps;
+    std::int32_t saved;
+  } cases[] = {
+      {4, "", 4},
+      {4, "restore MDIFrameWnd\n", 2},
+      {2, "minimize MDIFrameWnd\n", 4},
+      {2, "minimize MDIFrameWnd\nrestore MDIFrameWnd\n", 2},
+      {1, "minimize MDIFrameWnd\n", 3},
+      {1, "minimize MDIFrameWnd\nrestore MDIFrameWnd\n", 1},
+      {3, "restore MDIFrameWnd\n", 1},
+      {2, "restore MDIFrameWnd\nminimize MDIFrameWnd\n", 3},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.stored) + " then " + c.steps;
+    const std::int32_t stored[5] = {c.stored, 10, 20, 610, 420};
+    {
+      platform::testing::ScopedEnv windir("WINDIR", (scratch / "windows").string());
+      reg::WriteBinary(reg::HKEY_CURRENT_USER, key, "WindowPlacement",
+                       std::string(reinterpret_cast<const char*>(stored), sizeof stored));
+    }
+    const ProcessResult r = Run(std::string(c.steps) + "menu options_save_settings\nmenu file_exit\n", 1);
+    EXPECT_EQ(r.rc, 0) << what << r.out << r.err;
+    platform::testing::ScopedEnv windir("WINDIR", (scratch / "windows").string());
+    const auto v = reg::ReadValue(reg::HKEY_CURRENT_USER, key, "WindowPlacement");
+    ASSERT_TRUE(v.has_value()) << what;
+    ASSERT_EQ(v->data.size(), 20u) << what;
+    std::int32_t state = 0;
+    std::memcpy(&state, v->data.data(), sizeof state);
+    EXPECT_EQ(state, c.saved) << what;
+  }
+}
+
 TEST_F(VoltaneProcess, TheTextViewsFindSelectAndCopy) {
   Seed("GONE", 0);
   std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";

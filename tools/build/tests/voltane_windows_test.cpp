@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -28,6 +29,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cstring>
+#include <iostream>
 
 #include <algorithm>
 #include <set>
@@ -462,6 +465,70 @@ TEST(VoltaneInWindows, TheSaveChangesQuestionHasAHelpButton) {
   RunVoltane(person, run.scratch / "journal.txt");
   EXPECT_FALSE(help->read.empty());
   EXPECT_TRUE(help->stayed);
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+}
+
+// The frame maximised and saved: the store keeps its normal place and size,
+// not the maximised window's, and the maximised state. Its status bar shows
+// two panes, the prompt and the local directory.
+TEST(VoltaneInWindows, AMaximisedFrameIsSavedWithItsNormalRectangle) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(120))) return;
+  platform::forms::qt::EnsureApplication(true);
+  EarlierRun run;
+  namespace reg = platform::registry;
+  const std::string key = std::string(kSettingsRoot) + "\\Settings";
+  const std::int32_t stored[5] = {1, 40, 30, 680, 510};
+  reg::WriteBinary(reg::HKEY_CURRENT_USER, key, "WindowPlacement",
+                   std::string(reinterpret_cast<const char*>(stored), sizeof stored));
+  builder_app::testing::Person person;
+  appframe::qt::testing::Looker looker("voltane-placement", platform::forms::qt::LayoutRules{});
+  auto look = [&](const appframe::ScriptStep&) { looker.Look("MDIFrameWnd"); };
+  QSize normal, maximised;
+  std::vector<std::string> pane_texts;
+  person.When(
+      "the main window", [] { return builder_app::testing::WindowOf("MDIFrameWnd") != nullptr; },
+      [&] { normal = builder_app::testing::WindowOf("MDIFrameWnd")->size(); });
+  // Maximised as the window manager's title bar does it.
+  person.Then("maximise the main window", [] { builder_app::testing::WindowOf("MDIFrameWnd")->showMaximized(); });
+  person.When(
+      "the main window maximised",
+      [] {
+        QWidget* w = builder_app::testing::WindowOf("MDIFrameWnd");
+        return w && w->isMaximized() && w->size().width() > 640;
+      },
+      [&] {
+        maximised = builder_app::testing::WindowOf("MDIFrameWnd")->size();
+        looker.Look("MDIFrameWnd", "maximised");
+        // The status bar's two panes: the prompt stretching, the local
+        // directory beside it as wide as its text.
+        QWidget* bar = builder_app::testing::WidgetOf("MDIFrameWnd", "status_bar");
+        auto* prompt = bar ? bar->findChild<QLabel*>("status_pane_0") : nullptr;
+        auto* directory = bar ? bar->findChild<QLabel*>("status_pane_1") : nullptr;
+        ASSERT_TRUE(prompt && directory);
+        pane_texts = {prompt->text().toStdString(), directory->text().toStdString()};
+        EXPECT_GT(prompt->width(), bar->width() / 2);
+        EXPECT_GE(directory->width(), directory->fontMetrics().horizontalAdvance(directory->text()));
+        EXPECT_LE(directory->geometry().right(), bar->width());
+      },
+      std::chrono::seconds(10));
+  builder_app::testing::DoScript(person, Steps("menu options_save_settings\nmenu file_exit\n"), look,
+                                 "MDIFrameWnd");
+  RunVoltane(person, run.scratch / "journal.txt");
+  const auto v = reg::ReadValue(reg::HKEY_CURRENT_USER, key, "WindowPlacement");
+  ASSERT_TRUE(v.has_value());
+  ASSERT_EQ(v->data.size(), 20u);
+  std::int32_t saved[5];
+  std::memcpy(saved, v->data.data(), sizeof saved);
+  EXPECT_EQ(saved[0], 2);
+  std::cout << "normal " << normal.width() << "x" << normal.height() << ", maximised " << maximised.width() << "x"
+            << maximised.height() << ", saved " << saved[1] << "," << saved[2] << "," << saved[3] << "," << saved[4]
+            << "\n";
+  // The normal rectangle as it was before the frame was maximised.
+  EXPECT_LT(saved[3] - saved[1], maximised.width());
+  EXPECT_EQ(saved[1], 40);
+  EXPECT_EQ(saved[2], 30);
+  EXPECT_EQ(saved[3] - saved[1], 640);
+  EXPECT_EQ(pane_texts, (std::vector<std::string>{"Ready", run.work.path().string()}));
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
 
