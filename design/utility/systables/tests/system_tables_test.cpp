@@ -200,6 +200,28 @@ TEST_P(SystemTables, UndoRecordIsInTheButtonRowAndSkipsTheFieldCheck) {
   user.Run();
 }
 
+// The focus entering an attribute field opens the attribute area through
+// gVsEditFromField and leaves the focus in that field; the flag is down
+// again afterwards and gVoLastField holds the field, so that Undo Record
+// gives it the focus back.
+TEST_P(SystemTables, AnAttributeFieldEntersTheAttributeAreaAndIsTheLastField) {
+  resma_ms().Reset();
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Do("open", [] { resma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+  user.Type("select").Tab();
+  user.Check([] {
+    forms::Control& description = Ctl("resma_mB", "bas__description");
+    EXPECT_EQ(resma_ms().State(0).FormMode, "UPDATE");
+    EXPECT_EQ(appservices::gVsEditFromField, "N");
+    EXPECT_EQ(resma_ms().gVoLastField.at(0), &description);
+    EXPECT_EQ(forms::ActiveControl(), &description);
+  });
+  user.Do("undo", [] { Ctl("resma_mB", "com_undo").UserClick(forms::vbLeftButton); });
+  user.Check([] { EXPECT_EQ(forms::ActiveControl(), &Ctl("resma_mB", "bas__description")); });
+  ClickOn(user, "resma_mB", "com_close");
+  user.Run();
+}
+
 // The key fields of the default message form: the message number and the
 // user language are typed in upper case, and a focus on the identity leaves
 // the field-check flag as it is.
