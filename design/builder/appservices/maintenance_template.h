@@ -43,6 +43,8 @@ extern std::string gVsEnterFromField;
 // The same flag under the column form's name for it: "Y" while an attribute
 // field's entry opens the record area.
 extern std::string& gVsAttrEntryByField;
+// And under the system table forms' name for it.
+extern std::string& gVsEditFromField;
 extern std::string gVsButtonAction;  // "FIRST" .. "LAST", "FUNC_1" .. "FUNC_8"
 extern std::string gVsFuncEnabled1, gVsFuncEnabled2, gVsFuncEnabled3, gVsFuncEnabled4, gVsFuncEnabled5,
     gVsFuncEnabled6, gVsFuncEnabled7, gVsFuncEnabled8;
@@ -190,6 +192,9 @@ class MaintenanceSupport {
   std::vector<std::unique_ptr<TemplateForm>> mVoForms;
   std::vector<FormInstanceState> mVtFormState;
   std::vector<platform::forms::Control*> mVoLastFocus;
+  // The same array under the system table forms' name: the field of each
+  // instance that had the focus last.
+  std::vector<platform::forms::Control*>& gVoLastField = mVoLastFocus;
   std::vector<RecordBuffers> mVtBuffers;  // DATA, SAVE, CURR, VALID of each instance
 
   FormInstanceState& State(int n) { return mVtFormState.at(static_cast<std::size_t>(n)); }

@@ -48,7 +48,8 @@ SystemTable MakeOperatorTable() {
   t.help_keyword = "mnt_opr";
   t.guide_topic = "OPERATOR";
   t.finder = "oprfi";
-  t.new_record = {{"op_code_conv", "0"}, {"op_time_out", "0"}};
+  t.cleared = {{"op_code_conv", "0"}, {"op_time_out", "0"}};
+  t.new_record = {{"op_time_out", "0"}};
   t.cleared_latest_update = "1858-11-17";
   return t;
 }
@@ -420,6 +421,7 @@ std::vector<BufferKey> SystemTableForm::ChangedByOtherColumns() const {
 
 void SystemTableForm::ClearData() {
   for (const std::string& c : spec_.buffer_columns) Set("DATA", spec_.table, c, "");
+  for (const auto& [column, value] : spec_.cleared) Set("DATA", spec_.table, column, value);
   Set("DATA", spec_.table, "latest_update", spec_.cleared_latest_update);
   DataToScreen();
 }

@@ -53,6 +53,9 @@ struct SystemTable {
   std::string help_keyword, guide_topic;
   std::string finder;                       // prefix of the find window ("oprfi")
   std::vector<std::pair<std::string, std::string>> new_record;  // defaults of a new record
+  // The columns that a cleared record holds other than empty (latest_update
+  // aside).
+  std::vector<std::pair<std::string, std::string>> cleared;
   bool today_as_latest_update = false;      // YYMMDD
   std::string cleared_latest_update;
   // The form shows the dataset's base language beside the key (Loc_lang).

@@ -200,6 +200,56 @@ TEST_P(SystemTables, UndoRecordIsInTheButtonRowAndSkipsTheFieldCheck) {
   user.Run();
 }
 
+// The focus entering an attribute field opens the attribute area through
+// gVsEditFromField and leaves the focus in that field; the flag is down
+// again afterwards and gVoLastField holds the field, so that Undo Record
+// gives it the focus back.
+TEST_P(SystemTables, AnAttributeFieldEntersTheAttributeAreaAndIsTheLastField) {
+  resma_ms().Reset();
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Do("open", [] { resma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+  user.Type("select").Tab();
+  user.Check([] {
+    forms::Control& description = Ctl("resma_mB", "bas__description");
+    EXPECT_EQ(resma_ms().State(0).FormMode, "UPDATE");
+    EXPECT_EQ(appservices::gVsEditFromField, "N");
+    EXPECT_EQ(resma_ms().gVoLastField.at(0), &description);
+    EXPECT_EQ(forms::ActiveControl(), &description);
+  });
+  user.Do("undo", [] { Ctl("resma_mB", "com_undo").UserClick(forms::vbLeftButton); });
+  user.Check([] { EXPECT_EQ(forms::ActiveControl(), &Ctl("resma_mB", "bas__description")); });
+  ClickOn(user, "resma_mB", "com_close");
+  user.Run();
+}
+
+// A deleted operator leaves its key in the key field and the attributes of
+// DATA cleared as an operator is cleared: the two numbers "0", the base
+// date, the rest empty.
+TEST_P(SystemTables, ADeletedOperatorLeavesTheClearedValues) {
+  ASSERT_TRUE(Other().Exec("INSERT INTO qvd_system_operator (op_username, op_name, op_code, op_code_conv, "
+                           "op_time_out, op_print_type) VALUES ('CLEO', 'Cleo', 'C1', 7, 30, 'P')"));
+  oprma_ms().Reset();
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Do("open", [] { oprma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+  user.Type("CLEO").Tab();
+  user.Check([] {
+    EXPECT_EQ(oprma_ms().State(0).FormMode, "UPDATE");
+    EXPECT_EQ(Op("op_code_conv"), "7");
+  });
+  ClickOn(user, "oprma_mB", "com_delete");
+  user.Answer(forms::vbYes, "Delete record?");
+  user.Check([] {
+    EXPECT_EQ(oprma_ms().State(0).FormMode, "SHOW");
+    const std::vector<std::pair<const char*, const char*>> cleared = {
+        {"op_name", ""},      {"op_code", ""},     {"op_code_conv", "0"},  {"op_batch_que", ""},
+        {"op_print_que", ""}, {"op_time_out", "0"}, {"op_print_type", ""}, {"latest_update", "1858-11-17"}};
+    for (const auto& [column, value] : cleared) EXPECT_EQ(Op(column), value) << column;
+    EXPECT_EQ(static_cast<forms::TextBox&>(Ctl("oprma_mB", "bas__op_username")).Text(), "CLEO");
+  });
+  ClickOn(user, "oprma_mB", "com_close");
+  user.Run();
+}
+
 // The key fields of the default message form: the message number and the
 // user language are typed in upper case, and a focus on the identity leaves
 // the field-check flag as it is.
