@@ -4,9 +4,10 @@
 // every one of them, each answering once its journal is flushed, and while
 // its links are good; unfinished transactions whose participants stay
 // unreachable are aborted after a time-out; replays other handlers deferred
-// are asked for. A finished transaction with a backend that has not
-// answered is kept, however long, so that the backend learns the outcome
-// when it comes back.
+// are asked for. A finished transaction with a backend that voted yes, has
+// not learnt the outcome and has not answered is kept, however long, so
+// that the backend learns the outcome when it comes back; any other goes
+// after the long wait.
 #include <algorithm>
 #include <cstring>
 
@@ -184,16 +185,19 @@ std::vector<ncf_ndb_t*> crm_router::scan_done_txs() {
     }
     settle_parts_of_returned_backends(t, add_node);
     // Its nodes are tested on its first scan, and again while one of them
-    // has not answered.
+    // has not answered, until the long wait is over; past it only a
+    // backend that voted yes and has not answered (backend_silent) keeps
+    // the block.
+    const bool long_wait_over = t->forget_wait_secs >= kForgetAnywayScans && !backend_silent(t);
     bool waits_for_answer = false;
     for (const crm_be_list_entry& e : t->bles)
       if (unanswered_.count(e.be_ndbptr)) waits_for_answer = true;
     if (unanswered_.count(t->fe_ndbptr)) waits_for_answer = true;
-    if ((t->forget_wait_secs == 0 || waits_for_answer) && add_tx_nodes_to_link_test(t)) {
+    if ((t->forget_wait_secs == 0 || (waits_for_answer && !long_wait_over)) && add_tx_nodes_to_link_test(t)) {
       ++t->forget_wait_secs;
       return;
     }
-    if ((t->forget_wait_secs >= kForgetAnywayScans && !backend_silent(t)) || tx_links_ok(t)) {
+    if (long_wait_over || tx_links_ok(t)) {
       forget(t);
       return;
     }

@@ -605,6 +605,45 @@ TEST_F(CrmRouter, AFinishedTransactionIsForgottenOnceEveryNodeAnsweredTheLinkTes
   EXPECT_EQ(port_.Of(crm_be_forget_from_tr)[0].to, (std::vector<ncf_ndb_t*>{kBe1, kBe2}));
 }
 
+// A node that never answers the link test holds a finished transaction past
+// the long wait only when it is a backend whose part voted yes and has not
+// learnt the outcome; a frontend, or a backend whose part holds the outcome
+// or never voted, does not: the block goes in the scan its wait reaches 600.
+TEST_F(CrmRouter, ANodeThatNeverAnswersHoldsAFinishedTransactionOnlyForAYesVote) {
+  struct Case {
+    const char* what;
+    ncf_ndb_t* silent;
+    int32_t its_part;  // be1's part as the router holds it
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the frontend silent", kFe, crm_tkj_voted, false},
+      {"be1 silent, its part done", kBe1, crm_tkj_done, false},
+      {"be1 silent, its part committed", kBe1, crm_tkj_commit, false},
+      {"be1 silent, its part voted", kBe1, crm_tkj_voted, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    router_.blocks().clear();
+    for (ncf_ndb_t* n : {kFe, kBe1, kBe2}) router_.link_answer(n, true);
+    CommitOnBothBackends();
+    ASSERT_EQ(Block()->state, crm_rts_commit);
+    // be2 has learnt the outcome: only be1's part, and the silent node, count.
+    for (crm_be_list_entry& e : Block()->bles) e.be_state = e.be_ndbptr == kBe1 ? c.its_part : crm_tkj_done;
+    uint32_t scans = 0, waited = 0;
+    for (; scans < 700 && Block(); ++scans) {
+      waited = Block()->forget_wait_secs;
+      for (ncf_ndb_t* n : router_.scan_done_txs()) router_.link_answer(n, n != c.silent);
+    }
+    if (c.kept) {
+      EXPECT_NE(Block(), nullptr) << "forgotten with a yes vote not told";
+    } else {
+      EXPECT_EQ(Block(), nullptr) << "kept past the long wait";
+      EXPECT_EQ(waited, 600u);
+    }
+  }
+}
+
 // The timer step: a scan that finds remote nodes of a finished transaction
 // sends them the link test, a 68-byte header with code 18 alone. While it
 // is outstanding no scan runs: the steps are counted in
