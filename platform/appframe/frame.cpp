@@ -105,8 +105,10 @@ forms::MenuItem& FrameWnd::AddPopup(std::string name, std::string caption, forms
     bar_.push_back(&m);
     // Opening a popup brings the state of its commands up to date.
     m.Click += [this] { UpdateCommands(); };
+    m.CloseUp += [this] { OnMenuClosed(); };
   }
   m.Click += [this, &m] { OnMenuSelect(m); };
+  m.Select += [this, &m] { OnMenuSelect(m); };
   return m;
 }
 
@@ -119,6 +121,7 @@ forms::MenuItem& FrameWnd::AddCommand(int id, std::string name, std::string capt
     OnMenuSelect(m);
     Execute(id);
   };
+  m.Select += [this, &m] { OnMenuSelect(m); };
   return m;
 }
 

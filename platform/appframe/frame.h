@@ -157,7 +157,10 @@ class FrameWnd : public forms::MdiForm {
  protected:
   // A menu item or popup is selected (opened or chosen), before its command
   // runs: the frame shows its prompt.
+  // A menu item or popup is highlighted too.
   virtual void OnMenuSelect(forms::MenuItem& item) {}
+  // The menus were closed, whether something was chosen or not.
+  virtual void OnMenuClosed() {}
   // The caption of a toolbar button whose command has no menu item.
   virtual std::string ButtonCaption(int command) const { return {}; }
   // The tool tip of a toolbar button; empty: the button's caption.

@@ -111,10 +111,18 @@ void PCKRLMDIFrame::OnMenuSelect(forms::MenuItem& item) {
   }
   // A popup: the prompt of its first item's number less one; the Window
   // popup's arrangement commands have their own.
+  m_bMenuClosing = false;
   const auto items = item.Items();
   if (items.empty()) return;
   const int first = CommandOf(items.front());
   SetPromptPane(CommandPrompt(first == appframe::ID_WINDOW_CASCADE ? 10300 : first - 1));
+}
+
+// The menus closed: the prompt pane is cleared.
+void PCKRLMDIFrame::OnMenuClosed() {
+  if (!status_bar.Visible()) return;
+  m_bMenuClosing = true;
+  SetPromptPane("");
 }
 
 // A press while the splash shows only hides it.
@@ -139,6 +147,11 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
   };
   // A view line dropped on a toolbar button runs that command on it.
   toolbar_button.Wire([this](forms::CommandButton& b) {
+    // The pointer over a button shows its command's prompt.
+    b.MouseMove += [this, &b](int button, int, forms::Twips, forms::Twips) {
+      if (button != 0 || !status_bar.Visible() || m_pApp->m_bDragButtonDown) return;
+      SetPromptPane(CommandPrompt(ToolbarCommand(b.index())));
+    };
     b.DragOver += [this, &b](forms::Control& source, forms::Twips, forms::Twips, int) {
       if (!m_pApp->m_pDragLine) return;
       const DropButton button = DropButtonOf(ToolbarCommand(b.index()));

@@ -112,6 +112,8 @@ class PCKRLMDIFrame : public appframe::FrameWnd {
   void EnableLibraryMenus(bool enable);
 
   CLibraryClientApp* m_pApp;
+  // The last menu selection ended the menus (the prompt pane was cleared).
+  bool m_bMenuClosing = false;
   bool m_bConnected = false;
   bool m_bConnectedShown = false;
   LineNode* m_pSelLine = nullptr;
@@ -123,6 +125,7 @@ class PCKRLMDIFrame : public appframe::FrameWnd {
 
  private:
   void OnMenuSelect(platform::forms::MenuItem& item) override;
+  void OnMenuClosed() override;
   std::string ButtonCaption(int command) const override;
   std::string ButtonToolTip(int command) const override;
   bool TakeButtonPress() override;

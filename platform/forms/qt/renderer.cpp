@@ -1065,6 +1065,27 @@ void Renderer::Impl::SyncMenus(WindowView& v) {
         QObject::connect(mv.action, &QAction::triggered, this, [this, m] { ChooseMenu(m); });
       }
       if (mv.action) mv.action->setObjectName(Q(v.form->name() + "." + m->DisplayName()));
+      // An item or a submenu highlighted in an open menu raises its Select.
+      if (mv.action && m->parent() && m->Caption != "-")
+        QObject::connect(mv.action, &QAction::hovered, this, [this, m] {
+          if (syncing) return;
+          self->Act([m] {
+            if (m->Visible() && m->form().Loaded()) m->Raise(m->Select, "Select");
+          });
+        });
+      // A menu of the bar that closes with no other menu open after it: the
+      // menus were closed.
+      if (mv.menu && !m->parent())
+        QObject::connect(mv.menu, &QMenu::aboutToHide, this, [this, m, form = v.form] {
+          QTimer::singleShot(0, this, [this, m, form] {
+            if (syncing || QApplication::activePopupWidget() != nullptr) return;
+            auto view = windows.find(form);
+            if (view == windows.end() || view->second->menus.count(m) == 0) return;
+            self->Act([m] {
+              if (m->form().Loaded()) m->Raise(m->CloseUp, "CloseUp");
+            });
+          });
+        });
       v.menus[m] = mv;
     };
     for (MenuItem* m : items)
@@ -1104,7 +1125,13 @@ QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
     // lines as they are, scrolled in both directions.
     return new QPlainTextEdit(parent);
   }
-  if (dynamic_cast<CommandButton*>(&c)) return new QPushButton(parent);
+  if (dynamic_cast<CommandButton*>(&c)) {
+    // The pointer over a button is its MouseMove with no button held too
+    // (a toolbar's fly-by prompts).
+    auto* w = new QPushButton(parent);
+    w->setMouseTracking(true);
+    return w;
+  }
   if (dynamic_cast<CheckBox*>(&c)) {
     auto* w = new QCheckBox(parent);
     w->setTristate(true);

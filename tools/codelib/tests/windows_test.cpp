@@ -224,6 +224,38 @@ TEST_F(DreskoWindows, MenusShowTheirPromptsInTheStatusBar) {
 }
 
 
+// A highlighted item, a highlighted submenu and the pointer over a toolbar
+// button show their prompts before anything is chosen; closing the menus
+// clears the pane.
+TEST_F(DreskoWindows, HighlightedItemsAndButtonsShowTheirPromptsUntilTheMenusClose) {
+  forms::MenuItem& libraries = *frame->MenuFor(ID_KNOWN_LIBRARIES)->parent();
+  forms::ScriptedUser u{forms::kManualClock};
+  u.Do("file", [&] { frame->PopupAt(0)->UserChoose(); })
+      .Do("highlight change directory", [&] { frame->MenuFor(ID_CHANGE_DIRECTORY)->UserHighlight(); })
+      .Check([&] {
+        EXPECT_EQ(frame->PaneText(0), "Change your local directory");
+        EXPECT_FALSE(forms::Screen().ActiveForm() != frame) << "nothing was chosen";
+      })
+      .Do("highlight exit", [&] { frame->MenuFor(ID_APP_EXIT)->UserHighlight(); })
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Exit KRL Client"); })
+      .Do("highlight the libraries submenu", [&] { libraries.UserHighlight(); })
+      .Check([&] {
+        EXPECT_EQ(frame->PaneText(0), "Define known KRL libraries and default start-up libraries");
+        EXPECT_FALSE(frame->m_bMenuClosing);
+      })
+      .Do("escape", [&] { libraries.UserCloseMenus(); })
+      .Check([&] {
+        EXPECT_EQ(frame->PaneText(0), "");
+        EXPECT_TRUE(frame->m_bMenuClosing);
+      })
+      .MouseMove(frame->toolbar_button[2], 0, 30, 30)
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Change your local directory"); })
+      .MouseMove(frame->toolbar_button[17], 0, 30, 30)
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Invoke the BVT Client"); });
+  u.Run();
+  EXPECT_FALSE(app->exited());
+}
+
 TEST_F(DreskoWindows, ChangeDirectoryOpensWithTheFocusOnTheDriveList) {
   forms::ScriptedUser u{forms::kManualClock};
   u.Menu(*frame->MenuFor(ID_CHANGE_DIRECTORY))

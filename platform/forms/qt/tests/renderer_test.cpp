@@ -1148,14 +1148,17 @@ TEST_F(RendererTest, ASecondQuickPressOnAnotherControlIsAClickOfIt) {
 
 // The pointer moved with no button held over a window's own surface is the
 // window's MouseMove, over a frame the frame's.
-TEST_F(RendererTest, ThePointerOverAWindowOrAFrameIsItsMouseMove) {
+TEST_F(RendererTest, ThePointerOverAWindowAFrameOrAButtonIsItsMouseMove) {
   ScriptedUser user;
   Renderer renderer;
   Form f("moves");
   f.SetClientSize(6000, 3000);
   Frame frame(&f, "frame");
   frame.Move(3000, 300, 2400, 2100);
+  CommandButton go(&f, "go");
+  go.Move(300, 2400, 1200, 375);
   std::vector<std::string> moves;
+  go.MouseMove += [&](int button, int, Twips, Twips) { moves.push_back("button " + std::to_string(button)); };
   f.MouseMove += [&](int button, int, Twips x, Twips) { moves.push_back("form " + std::to_string(button) + (x < 3000 ? " left" : " right")); };
   frame.MouseMove += [&](int button, int, Twips, Twips) { moves.push_back("frame " + std::to_string(button)); };
   user.Do("move over the window, then over the frame", [&] {
@@ -1163,13 +1166,48 @@ TEST_F(RendererTest, ThePointerOverAWindowOrAFrameIsItsMouseMove) {
     ASSERT_NE(client, nullptr);
     QTest::mouseMove(client, QPoint(60, 60));
     QTest::mouseMove(renderer.Widget(frame), QPoint(40, 40));
+    QTest::mouseMove(renderer.Widget(go), QPoint(10, 10));
     renderer.Sync();
   });
   user.Run([&] {
     f.Show();
     renderer.Sync();
   });
-  EXPECT_EQ(moves, (std::vector<std::string>{"form 0 left", "frame 0"}));
+  EXPECT_EQ(moves, (std::vector<std::string>{"form 0 left", "frame 0", "button 0"}));
+}
+
+// An item highlighted in an open menu (a command or a submenu) is its Select, and the menus closed
+// with no other open are the bar menu's CloseUp.
+TEST_F(RendererTest, HighlightedMenuItemsAreReportedAndSoAreClosedMenus) {
+  Renderer renderer;
+  Form f("hover");
+  MenuItem file(&f, "file_menu", nullptr, "&File");
+  MenuItem save(&f, "save_item", &file, "&Save");
+  MenuItem more(&f, "more_menu", &file, "&More");
+  MenuItem all(&f, "all_item", &more, "&All");
+  std::vector<std::string> seen;
+  for (MenuItem* m : {&file, &save, &more}) {
+    m->Select += [&seen, m] { seen.push_back("select " + m->name()); };
+    m->CloseUp += [&seen, m] { seen.push_back("closed " + m->name()); };
+  }
+  ScriptedUser user;
+  user.Do("highlight two items, close the menu", [&] {
+    auto* window = qobject_cast<QMainWindow*>(renderer.Window(f));
+    ASSERT_NE(window, nullptr);
+    QMenu* menu = window->menuBar()->actions().at(0)->menu();
+    menu->popup(QPoint(0, 0));
+    menu->setActiveAction(window->findChild<QAction*>("hover.save_item"));
+    menu->setActiveAction(window->findChild<QAction*>("hover.more_menu"));
+    menu->hide();
+    renderer.Sync();
+    for (int i = 0; i < 50 && std::find(seen.begin(), seen.end(), "closed file_menu") == seen.end(); ++i)
+      QTest::qWait(20);
+  });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"select save_item", "select more_menu", "closed file_menu"}));
 }
 
 // A move with the left button held reaches the control as MouseMove once
