@@ -1143,7 +1143,16 @@ QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
     return w;
   }
   if (dynamic_cast<Frame*>(&c)) return new FrameWidget(parent);
-  if (dynamic_cast<Panel3D*>(&c) || dynamic_cast<StatusBar*>(&c)) {
+  if (dynamic_cast<StatusBar*>(&c)) {
+    // A row of sunken panes: the first stretches, the others fit their
+    // texts (see the status bar's sync).
+    auto* w = new QFrame(parent);
+    auto* row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    return w;
+  }
+  if (dynamic_cast<Panel3D*>(&c)) {
     auto* w = new QLabel(parent);
     w->setFrameShape(QFrame::Panel);
     return w;
@@ -1531,12 +1540,27 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     const QFrame::Shape shape = x->BevelOuter == 0 ? QFrame::NoFrame : QFrame::Panel;
     if (l->frameShape() != shape) l->setFrameShape(shape);
   } else if (auto* x = dynamic_cast<StatusBar*>(&c)) {
-    std::string text = x->SimpleText;
-    if (x->Style != 1) {
-      text.clear();
-      for (const auto& p : x->Panels) text += (text.empty() ? "" : "  |  ") + p;
+    // The simple text in one pane, else a pane for each panel.
+    std::vector<std::string> texts;
+    if (x->Style == 1) texts.push_back(x->SimpleText);
+    else texts = x->Panels;
+    if (texts.empty()) texts.emplace_back();
+    auto* row = static_cast<QHBoxLayout*>(w->layout());
+    while (row->count() > static_cast<int>(texts.size())) {
+      QLayoutItem* item = row->takeAt(row->count() - 1);
+      delete item->widget();
+      delete item;
     }
-    SetText(static_cast<QLabel*>(w), Q(text));
+    while (row->count() < static_cast<int>(texts.size())) {
+      auto* pane = new QLabel(w);
+      pane->setFrameShape(QFrame::Panel);
+      pane->setFrameShadow(QFrame::Sunken);
+      pane->setObjectName(w->objectName() + QString(".pane%1").arg(row->count()));
+      row->addWidget(pane, row->count() == 0 ? 1 : 0);
+      pane->show();
+    }
+    for (int i = 0; i < row->count(); ++i)
+      SetText(static_cast<QLabel*>(row->itemAt(i)->widget()), Q(texts[static_cast<std::size_t>(i)]));
   } else if (auto* x = dynamic_cast<PictureBox*>(&c)) {
     auto* p = static_cast<QFrame*>(w);
     const QFrame::Shape shape = x->BorderStyle == 0 ? QFrame::NoFrame : QFrame::StyledPanel;

@@ -531,6 +531,39 @@ TEST_F(RendererTest, APanelTwoLinesHighWrapsItsCaptionAndAOneLinePanelKeepsItsLi
   EXPECT_EQ(line->text().toStdString(), path);
 }
 
+// A status bar shows each panel in a sunken pane of its own, the first
+// stretching over what the others leave; its simple text fills one pane.
+TEST_F(RendererTest, AStatusBarShowsItsPanelsInPanesOfTheirOwnTheFirstStretching) {
+  Renderer renderer;
+  Form f("PANES");
+  StatusBar bar{&f, "bar"};
+  bar.Panels = {"Ready", "/home/smith/work"};
+  f.SetClientSize(7200, 1200);
+  bar.Move(0, 900, 7200, 300);
+  f.Show();
+  renderer.Sync();
+  auto panes = [&] {
+    std::vector<QLabel*> out;
+    for (QLabel* l : renderer.Widget(bar)->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+      if (l->isVisibleTo(renderer.Widget(bar))) out.push_back(l);
+    std::sort(out.begin(), out.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+    return out;
+  };
+  std::vector<QLabel*> two = panes();
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0]->text().toStdString(), "Ready");
+  EXPECT_EQ(two[1]->text().toStdString(), "/home/smith/work");
+  EXPECT_EQ(two[0]->frameShadow(), QFrame::Sunken);
+  EXPECT_GT(two[0]->width(), two[1]->width()) << "the first pane stretches";
+  EXPECT_GE(two[1]->width(), two[1]->fontMetrics().horizontalAdvance("/home/smith/work"));
+  bar.Style = 1;
+  bar.SimpleText = "Working";
+  renderer.Sync();
+  std::vector<QLabel*> one = panes();
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0]->text().toStdString(), "Working");
+}
+
 // A drawing with nothing new in the model draws nothing again: a window that
 // waits for the person (a modal dialog) then posts itself no work, and its
 // wait blocks until the next event instead of drawing without end.
