@@ -372,12 +372,11 @@ void PCKRLMDIFrame::ShowMessagesWindow() {
     messages_ = std::make_unique<CMessagesWnd>(this, &m_pMessageLines, m_boldFont, m_rcMessages);
     m_pMessagesWnd = messages_.get();
   }
+  // Shown at once, also while the command dialog whose request reports is
+  // open.
   m_pMessagesWnd->Load();
-  appframe::AfterModal([this] {
-    if (m_pMessagesWnd == nullptr) return;
-    m_pMessagesWnd->Show();
-    m_pMessagesWnd->ZOrder(forms::vbBringToFront);
-  });
+  m_pMessagesWnd->Show();
+  m_pMessagesWnd->ZOrder(forms::vbBringToFront);
 }
 
 void PCKRLMDIFrame::AddMessage(const std::string& text) {

@@ -27,6 +27,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -764,6 +766,7 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
     top->setWindowIcon(icon.empty() ? QIcon() : QIcon(DrawSymbol(icon, QSize(32, 32))));
   }
   top->setEnabled(f.Enabled());
+  if (top->acceptDrops() != f.AcceptsDroppedFiles) top->setAcceptDrops(f.AcceptsDroppedFiles);
   if (v.main) SyncMenus(v);
   // A window of a colour of its own (not a system colour) shows it behind
   // its controls.
@@ -1890,6 +1893,16 @@ void Renderer::Impl::LearnFrame(QWidget& window) {
 
 bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+    // Files dragged from outside onto a window that accepts them: the drop
+    // is taken, the files left alone.
+    auto it = form_of.find(watched);
+    auto* drag = static_cast<QDropEvent*>(event);
+    if (it == form_of.end() || !it->second->AcceptsDroppedFiles || !drag->mimeData() || !drag->mimeData()->hasUrls())
+      return false;
+    drag->acceptProposedAction();
+    return true;
+  }
   if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
     // A press in a child window of a frame that is not the active window
     // activates the child when the frame's activation arrives.

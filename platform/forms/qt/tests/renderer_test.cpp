@@ -14,6 +14,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
@@ -562,6 +564,38 @@ TEST_F(RendererTest, AStatusBarShowsItsPanelsInPanesOfTheirOwnTheFirstStretching
   std::vector<QLabel*> one = panes();
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0]->text().toStdString(), "Working");
+}
+
+// Files dragged from outside are taken by a window that accepts them and
+// by no other; a drag of text is not a drag of files.
+TEST_F(RendererTest, OnlyAWindowThatAcceptsDroppedFilesTakesThem) {
+  Renderer renderer;
+  struct Case {
+    bool accepts;
+    bool files;
+    bool taken;
+  };
+  for (const Case& c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}}) {
+    Form f("DROPS");
+    f.AcceptsDroppedFiles = c.accepts;
+    f.Show();
+    renderer.Sync();
+    QWidget* window = renderer.Window(f);
+    ASSERT_NE(window, nullptr);
+    QMimeData data;
+    if (c.files) data.setUrls({QUrl::fromLocalFile("/tmp/a.txt")});
+    else data.setText("a.txt");
+    const QPoint at(window->width() / 2, window->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(window, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.ignore();
+    QApplication::sendEvent(window, &drop);
+    EXPECT_EQ(enter.isAccepted(), c.taken) << c.accepts << c.files;
+    EXPECT_EQ(drop.isAccepted(), c.taken) << c.accepts << c.files;
+    f.Unload();
+  }
 }
 
 // A drawing with nothing new in the model draws nothing again: a window that
