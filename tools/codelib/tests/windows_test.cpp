@@ -100,6 +100,8 @@ TEST_F(DreskoWindows, TheSelectedLinePrefillsOnlyTheDialogsOfItsKind) {
 }
 
 TEST_F(DreskoWindows, CommandsFollowTheConnectedStateAndMessagesOutliveTheirWindow) {
+  // Files dropped on the main window are taken (and left alone).
+  EXPECT_TRUE(frame->AcceptsDroppedFiles);
   // Not connected: the element commands are greyed, the button shows the
   // unconnected Set Library.
   EXPECT_FALSE(frame->IsEnabled(ID_FETCH));
@@ -136,6 +138,25 @@ TEST_F(DreskoWindows, CommandsFollowTheConnectedStateAndMessagesOutliveTheirWind
 }
 
 
+// A request made from a command dialog reports its lines at once: the
+// messages window shows with them while the dialog is still open.
+TEST_F(DreskoWindows, TheMessagesWindowShowsWhileTheDialogWhoseRequestReportsIsOpen) {
+  bool shown = false;
+  forms::ScriptedUser u{forms::kManualClock};
+  u.Menu(*frame->MenuFor(ID_CONFIRMATIONS))
+      .Do("a request reports", [&] {
+        app->ShowMessagesWindow();
+        app->AddMessage("%RECV-E-LOSTCONN, connection lost");
+        ASSERT_NE(frame->messages_window(), nullptr);
+        shown = frame->messages_window()->Visible();
+        EXPECT_NE(forms::Screen().ActiveForm(), frame->messages_window()) << "the dialog keeps the input";
+      })
+      .Do("close", [&] { forms::Screen().ActiveForm()->Close(); });
+  u.Run();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(frame->MessageLines(), (std::vector<std::string>{"%RECV-E-LOSTCONN, connection lost"}));
+}
+
 // The messages window draws its lines in the frame's bold font: Arial,
 // weight 700, a cell 15 pixels high (an em of about 13 pixels, 10 points).
 TEST_F(DreskoWindows, TheMessagesWindowDrawsItsLinesInTheBoldFont) {
@@ -146,6 +167,16 @@ TEST_F(DreskoWindows, TheMessagesWindowDrawsItsLinesInTheBoldFont) {
   EXPECT_EQ(font.name, "Arial");
   EXPECT_TRUE(font.bold);
   EXPECT_DOUBLE_EQ(font.size, 10);
+}
+
+// A view draws its lines in the fixed-pitch Courier, weight 400, a cell 14
+// pixels high (an em of 9 points).
+TEST_F(DreskoWindows, AViewDrawsItsLinesInCourier) {
+  CViewWnd* v = OpenView(kViewGeneration, "A.C", "1", 0);
+  const forms::Font& font = v->lines_box.Font;
+  EXPECT_EQ(font.name, "Courier");
+  EXPECT_FALSE(font.bold);
+  EXPECT_DOUBLE_EQ(font.size, 9);
 }
 
 // The messages window is a log to read, not a list to choose from: a click
