@@ -238,7 +238,17 @@ void FrameWnd::LayOutBars() {
     forms::CommandButton& b = toolbar_button[i];
     const int command = buttons_[static_cast<std::size_t>(i)].command;
     if (command == 0) {
-      x += 3 * gap;
+      x += picture_width_ > 0 ? picture_separator_ * px : 3 * gap;
+      continue;
+    }
+    if (picture_width_ > 0) {
+      // A picture button: its image's picture, its command named by its tip.
+      const std::string picture = ButtonPicture(buttons_[static_cast<std::size_t>(i)].image);
+      if (!b.Picture || b.Picture->name != picture) b.Picture = forms::LoadPicture(picture);
+      b.Caption.clear();
+      b.ToolTipText = ButtonToolTip(command);
+      b.Move(x, y, picture_width_ * px, picture_height_ * px);
+      x += picture_width_ * px;
       continue;
     }
     // A command with neither a menu item nor a caption of its own shows a
@@ -255,7 +265,7 @@ void FrameWnd::LayOutBars() {
     b.Move(x, y, width, button);
     x += width;
   }
-  toolbar.Move(0, 0, ScaleWidth(), y + button + 2 * gap);
+  toolbar.Move(0, 0, ScaleWidth(), y + (picture_width_ > 0 ? picture_height_ * px : button) + 2 * gap);
   const int status = 22 * px;
   status_bar.Move(0, std::max<forms::Twips>(0, ScaleHeight() - status), ScaleWidth(), status);
 }
@@ -278,6 +288,13 @@ void FrameWnd::ShowToolbar(bool show) {
 void FrameWnd::ShowStatusBar(bool show) {
   status_bar.SetVisible(show);
   SetChecked(ID_VIEW_STATUS_BAR, show);
+}
+
+void FrameWnd::UsePictureButtons(int width, int height, int separator) {
+  picture_width_ = width;
+  picture_height_ = height;
+  picture_separator_ = separator;
+  if (Loaded()) LayOutBars();
 }
 
 void FrameWnd::SetPaneCount(int panes) { status_bar.Panels.resize(static_cast<std::size_t>(panes < 0 ? 0 : panes)); }

@@ -151,6 +151,10 @@ class FrameWnd : public forms::MdiForm {
   void SetPaneText(int pane, std::string text);
   std::string PaneText(int pane) const;
   void SetPaneCount(int panes);
+  // Toolbar buttons of `width` x `height` pixels showing their image's
+  // picture (ButtonPicture) without a caption, separators `separator`
+  // pixels wide.
+  void UsePictureButtons(int width, int height, int separator);
 
   forms::PictureBox toolbar{this, "toolbar"};
 
@@ -165,6 +169,9 @@ class FrameWnd : public forms::MdiForm {
   virtual std::string ButtonCaption(int command) const { return {}; }
   // The tool tip of a toolbar button; empty: the button's caption.
   virtual std::string ButtonToolTip(int command) const { return {}; }
+  // The picture of a toolbar image number; empty: the buttons carry their
+  // captions (see UsePictureButtons).
+  virtual std::string ButtonPicture(int image) const { return {}; }
   // A press on a toolbar button that the frame's owner takes for itself:
   // true, and the button's command does not run.
   virtual bool TakeButtonPress() { return false; }
@@ -196,6 +203,9 @@ class FrameWnd : public forms::MdiForm {
   std::vector<forms::MenuItem*> bar_;
   std::vector<Button> buttons_;
   int separators_ = 0;
+  // Picture buttons: their size and the separators' width (pixels); 0: the
+  // buttons carry their captions.
+  int picture_width_ = 0, picture_height_ = 0, picture_separator_ = 0;
 };
 
 }  // namespace appframe

@@ -331,6 +331,17 @@ void PCKRLMDIFrame::BuildToolbar() {
                            {0, 0},
                            {ID_HELP_CONTENTS, 11}};
   for (const auto& b : layout) AddToolbarButton(b[0], b[1]);
+  // 27 x 26 buttons with 20 x 20 pictures, separators 6 pixels wide.
+  UsePictureButtons(27, 26, 6);
+}
+
+// The toolbar's pictures, by image number.
+std::string PCKRLMDIFrame::ButtonPicture(int image) const {
+  static const char* const kPictures[] = {"krl_library", "krl_directory", "krl_fetch",  "krl_reserve",
+                                          "krl_unreserve", "krl_replace", "krl_create", "trash",
+                                          "krl_insert",  "krl_remove",    "view",       "help",
+                                          "krl_library_unset", "bvt_client"};
+  return image >= 0 && image < static_cast<int>(std::size(kPictures)) ? kPictures[image] : std::string();
 }
 
 void PCKRLMDIFrame::EnableLibraryMenus(bool enable) {

@@ -128,6 +128,7 @@ class PCKRLMDIFrame : public appframe::FrameWnd {
   void OnMenuClosed() override;
   std::string ButtonCaption(int command) const override;
   std::string ButtonToolTip(int command) const override;
+  std::string ButtonPicture(int image) const override;
   bool TakeButtonPress() override;
   void BuildMenu();
   void BuildToolbar();

@@ -1509,10 +1509,14 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     // A picture shows beside the caption; a button with neither shows the
     // picture's word.
     const std::string name = x->Picture ? x->Picture->name : std::string();
-    if (cv.signature != name) {
-      cv.signature = name;
-      const QPixmap picture = name.empty() ? QPixmap() : DrawPicture(name, QSize(16, 16));
+    // A picture alone on a button of 26 pixels or more (a toolbar's) is 20
+    // by 20, else 16 by 16.
+    const int side = x->Caption.empty() && std::min(Px(c.Width), Px(c.Height)) >= 26 ? 20 : 16;
+    if (const std::string sig = name + "@" + std::to_string(side); cv.signature != sig) {
+      cv.signature = sig;
+      const QPixmap picture = name.empty() ? QPixmap() : DrawPicture(name, QSize(side, side));
       b->setIcon(picture.isNull() ? QIcon() : QIcon(picture));
+      b->setIconSize(QSize(side, side));
     }
     if (x->Caption.empty() && b->icon().isNull() && !name.empty()) SetText(b, Q(PictureWord(name)));
   } else if (auto* x = dynamic_cast<CheckBox*>(&c)) {

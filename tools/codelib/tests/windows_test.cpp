@@ -475,6 +475,29 @@ TEST_F(DreskoWindows, ToolbarButtonsTellWhatTheyDo) {
                                             "BVT Client", "Help Contents"}));
 }
 
+// The toolbar: buttons of 27 x 26 pixels showing their image's picture
+// without a caption, separators 6 pixels wide; Set Library shows image 12
+// while no library is set and image 0 once one is.
+TEST_F(DreskoWindows, TheToolbarsButtonsArePicturesOf27By26WithSixPixelSeparators) {
+  const int px = forms::Screen().TwipsPerPixelX;
+  auto& b = frame->toolbar_button;
+  for (int i = 0; i < frame->ToolbarButtonCount(); ++i) {
+    if (frame->ToolbarCommand(i) == 0) continue;
+    EXPECT_EQ(b[i].Width, 27 * px) << i;
+    EXPECT_EQ(b[i].Height, 26 * px) << i;
+    EXPECT_EQ(b[i].Caption, "") << i;
+    ASSERT_TRUE(b[i].Picture) << i;
+  }
+  EXPECT_EQ(b[2].Left, b[0].Left + (27 + 6) * px);   // Change Directory after a separator
+  EXPECT_EQ(b[5].Left, b[4].Left + 27 * px);         // Reserve beside Fetch
+  EXPECT_EQ(b[9].Left, b[7].Left + (27 + 6) * px);   // Create after Replace and a separator
+  EXPECT_EQ(b[0].Picture->name, "krl_library_unset");
+  EXPECT_EQ(b[4].Picture->name, "krl_fetch");
+  EXPECT_EQ(b[19].Picture->name, "help");
+  app->SetConnected(true);
+  EXPECT_EQ(b[0].Picture->name, "krl_library");
+}
+
 // The program started in a folder of its first run, its splash enabled.
 class DreskoSplash : public ::testing::Test {
  protected:

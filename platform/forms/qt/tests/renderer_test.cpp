@@ -598,6 +598,25 @@ TEST_F(RendererTest, OnlyAWindowThatAcceptsDroppedFilesTakesThem) {
   }
 }
 
+// A picture alone on a toolbar's button (26 pixels or more) is drawn 20 by
+// 20; beside a caption, or on a smaller button, 16 by 16.
+TEST_F(RendererTest, APictureAloneOnALargeButtonIsTwentyPixelsSquare) {
+  Renderer renderer;
+  Form f("BUTTONS");
+  CommandButton alone{&f, "alone"}, captioned{&f, "captioned"}, small{&f, "small"};
+  alone.Move(0, 0, 27 * 15, 26 * 15);
+  captioned.Move(600, 0, 1200, 26 * 15);
+  captioned.Caption = "Help";
+  small.Move(2000, 0, 22 * 15, 22 * 15);
+  for (CommandButton* b : {&alone, &captioned, &small}) b->Picture = LoadPicture("help");
+  f.SetClientSize(3000, 600);
+  f.Show();
+  renderer.Sync();
+  EXPECT_EQ(static_cast<QPushButton*>(renderer.Widget(alone))->iconSize(), QSize(20, 20));
+  EXPECT_EQ(static_cast<QPushButton*>(renderer.Widget(captioned))->iconSize(), QSize(16, 16));
+  EXPECT_EQ(static_cast<QPushButton*>(renderer.Widget(small))->iconSize(), QSize(16, 16));
+}
+
 // A drawing with nothing new in the model draws nothing again: a window that
 // waits for the person (a modal dialog) then posts itself no work, and its
 // wait blocks until the next event instead of drawing without end.
