@@ -233,12 +233,12 @@ void FrameWnd::LayOutBars() {
   const int px = forms::Screen().TwipsPerPixelX;
   const int button = 24 * px, gap = 2 * px;
   // Rows of buttons, as many as the frame's width needs.
-  int x = gap, y = gap;
+  int x = picture_width_ > 0 ? picture_left_ * px : gap, y = gap;
   for (int i = 0; i < ToolbarButtonCount(); ++i) {
     forms::CommandButton& b = toolbar_button[i];
     const int command = buttons_[static_cast<std::size_t>(i)].command;
     if (command == 0) {
-      x += picture_width_ > 0 ? picture_separator_ * px : 3 * gap;
+      x += picture_width_ > 0 ? (picture_separator_ - picture_overlap_ / 2) * px : 3 * gap;
       continue;
     }
     if (picture_width_ > 0) {
@@ -248,7 +248,7 @@ void FrameWnd::LayOutBars() {
       b.Caption.clear();
       b.ToolTipText = ButtonToolTip(command);
       b.Move(x, y, picture_width_ * px, picture_height_ * px);
-      x += picture_width_ * px;
+      x += (picture_width_ - picture_overlap_) * px;
       continue;
     }
     // A command with neither a menu item nor a caption of its own shows a
@@ -290,10 +290,12 @@ void FrameWnd::ShowStatusBar(bool show) {
   SetChecked(ID_VIEW_STATUS_BAR, show);
 }
 
-void FrameWnd::UsePictureButtons(int width, int height, int separator) {
+void FrameWnd::UsePictureButtons(int width, int height, int separator, int left, int overlap) {
   picture_width_ = width;
   picture_height_ = height;
   picture_separator_ = separator;
+  picture_left_ = left;
+  picture_overlap_ = overlap;
   if (Loaded()) LayOutBars();
 }
 

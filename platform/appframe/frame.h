@@ -153,8 +153,9 @@ class FrameWnd : public forms::MdiForm {
   void SetPaneCount(int panes);
   // Toolbar buttons of `width` x `height` pixels showing their image's
   // picture (ButtonPicture) without a caption, separators `separator`
-  // pixels wide.
-  void UsePictureButtons(int width, int height, int separator);
+  // pixels wide; the first at `left`, neighbours sharing `overlap` pixels
+  // of their borders.
+  void UsePictureButtons(int width, int height, int separator, int left = 2, int overlap = 0);
 
   forms::PictureBox toolbar{this, "toolbar"};
 
@@ -205,7 +206,7 @@ class FrameWnd : public forms::MdiForm {
   int separators_ = 0;
   // Picture buttons: their size and the separators' width (pixels); 0: the
   // buttons carry their captions.
-  int picture_width_ = 0, picture_height_ = 0, picture_separator_ = 0;
+  int picture_width_ = 0, picture_height_ = 0, picture_separator_ = 0, picture_left_ = 2, picture_overlap_ = 0;
 };
 
 }  // namespace appframe

@@ -118,6 +118,13 @@ void PCKRLMDIFrame::OnMenuSelect(forms::MenuItem& item) {
   SetPromptPane(CommandPrompt(first == appframe::ID_WINDOW_CASCADE ? 10300 : first - 1));
 }
 
+// The drop target at a point of a toolbar button: the band of the toolbar's
+// client point it is.
+int PCKRLMDIFrame::ToolbarDropButton(const forms::CommandButton& b, forms::Twips x, forms::Twips y) const {
+  const int px = forms::Screen().TwipsPerPixelX, py = forms::Screen().TwipsPerPixelY;
+  return DropButtonAt((b.Left + x) / px, (b.Top + y) / py);
+}
+
 // The menus closed: the prompt pane is cleared.
 void PCKRLMDIFrame::OnMenuClosed() {
   if (!status_bar.Visible()) return;
@@ -152,18 +159,18 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
       if (button != 0 || !status_bar.Visible() || m_pApp->m_bDragButtonDown) return;
       SetPromptPane(CommandPrompt(ToolbarCommand(b.index())));
     };
-    b.DragOver += [this, &b](forms::Control& source, forms::Twips, forms::Twips, int) {
+    b.DragOver += [this, &b](forms::Control& source, forms::Twips x, forms::Twips y, int) {
       if (!m_pApp->m_pDragLine) return;
-      const DropButton button = DropButtonOf(ToolbarCommand(b.index()));
+      const auto button = static_cast<DropButton>(ToolbarDropButton(b, x, y));
       m_pApp->m_nDropState = ToolbarDropState(m_pApp->m_pDragLine->kind, button);
       source.DragIcon = m_pApp->DropCursor();
       SetPromptPane(m_pApp->m_nDropState == 2
                         ? "Invalid drop"
                         : ToolbarDropText(button, m_pApp->m_pDragLine->name, m_pApp->m_pDragLine->kind));
     };
-    b.DragDrop += [this, &b](forms::Control&, forms::Twips, forms::Twips) {
+    b.DragDrop += [this, &b](forms::Control&, forms::Twips x, forms::Twips y) {
       if (!m_pApp->m_pDragLine || m_pApp->IsBusy()) return;
-      const int code = ToolbarDropCode(m_pApp->m_pDragLine->kind, DropButtonOf(ToolbarCommand(b.index())));
+      const int code = ToolbarDropCode(m_pApp->m_pDragLine->kind, static_cast<DropButton>(ToolbarDropButton(b, x, y)));
       const CViewLine drag = *m_pApp->m_pDragLine;
       m_pApp->EndDrag(true);
       SetPromptPane("");
@@ -331,8 +338,10 @@ void PCKRLMDIFrame::BuildToolbar() {
                            {0, 0},
                            {ID_HELP_CONTENTS, 11}};
   for (const auto& b : layout) AddToolbarButton(b[0], b[1]);
-  // 27 x 26 buttons with 20 x 20 pictures, separators 6 pixels wide.
-  UsePictureButtons(27, 26, 6);
+  // 27 x 26 buttons with 20 x 20 pictures, separators 6 pixels wide; each
+  // button shares its 2-pixel edges with its neighbours, so that the seven
+  // drop targets stand in their bands (Fetch at 68, Delete at 198).
+  UsePictureButtons(27, 26, 6, 8, 2);
 }
 
 // The toolbar's pictures, by image number.

@@ -110,6 +110,9 @@ class PCKRLMDIFrame : public appframe::FrameWnd {
   bool CheckConnection();
   // Enables or greys the Commands and View popups.
   void EnableLibraryMenus(bool enable);
+  // The drop target (a DropButton) at a point of a toolbar button.
+  int ToolbarDropButton(const platform::forms::CommandButton& b, platform::forms::Twips x,
+                        platform::forms::Twips y) const;
 
   CLibraryClientApp* m_pApp;
   // The last menu selection ended the menus (the prompt pane was cleared).

@@ -476,8 +476,10 @@ TEST_F(DreskoWindows, ToolbarButtonsTellWhatTheyDo) {
 }
 
 // The toolbar: buttons of 27 x 26 pixels showing their image's picture
-// without a caption, separators 6 pixels wide; Set Library shows image 12
-// while no library is set and image 0 once one is.
+// without a caption, sharing 2-pixel edges, separators 6 pixels wide; the
+// seven drop targets stand in their bands, and a drop counts by the band
+// under the pointer. Set Library shows image 12 while no library is set
+// and image 0 once one is.
 TEST_F(DreskoWindows, TheToolbarsButtonsArePicturesOf27By26WithSixPixelSeparators) {
   const int px = forms::Screen().TwipsPerPixelX;
   auto& b = frame->toolbar_button;
@@ -488,9 +490,21 @@ TEST_F(DreskoWindows, TheToolbarsButtonsArePicturesOf27By26WithSixPixelSeparator
     EXPECT_EQ(b[i].Caption, "") << i;
     ASSERT_TRUE(b[i].Picture) << i;
   }
-  EXPECT_EQ(b[2].Left, b[0].Left + (27 + 6) * px);   // Change Directory after a separator
-  EXPECT_EQ(b[5].Left, b[4].Left + 27 * px);         // Reserve beside Fetch
-  EXPECT_EQ(b[9].Left, b[7].Left + (27 + 6) * px);   // Create after Replace and a separator
+  const struct {
+    int position, left;
+    DropButton target;
+  } bands[] = {{4, 68, kDropFetch},   {5, 93, kDropReserve}, {6, 118, kDropUnreserve}, {7, 143, kDropReplace},
+               {10, 198, kDropDelete}, {12, 228, kDropInsert}, {13, 253, kDropRemove}};
+  for (const auto& band : bands) {
+    EXPECT_EQ(b[band.position].Left, band.left * px) << band.position;
+    EXPECT_EQ(b[band.position].Top, 2 * px) << band.position;
+    // Its band; a shared edge belongs to the earlier band.
+    EXPECT_EQ(frame->ToolbarDropButton(b[band.position], px, 0), band.target) << band.position;
+    EXPECT_EQ(frame->ToolbarDropButton(b[band.position], 24 * px, 25 * px), band.target) << band.position;
+    EXPECT_EQ(frame->ToolbarDropButton(b[band.position], 12 * px, -px), kDropNone) << "above the band";
+  }
+  EXPECT_EQ(frame->ToolbarDropButton(b[7], 26 * px, 10 * px), kDropNone) << "past Replace's band";
+  EXPECT_EQ(frame->ToolbarDropButton(b[9], 12 * px, 10 * px), kDropNone) << "Create takes no drop";
   EXPECT_EQ(b[0].Picture->name, "krl_library_unset");
   EXPECT_EQ(b[4].Picture->name, "krl_fetch");
   EXPECT_EQ(b[19].Picture->name, "help");
