@@ -340,6 +340,9 @@ MDIFrameWnd::MDIFrameWnd(CBuildClientApp* app) : appframe::FrameWnd("MDIFrameWnd
                              {0, 0},                    {ID_KRL_CLIENT, 9},   {0, 0},
                              {ID_HELP_CONTENTS, 10}};
   for (const auto& b : kButtons) AddToolbarButton(b[0], b[1]);
+  // Buttons of 27 x 27 pixels with 20 x 20 pictures, separators 6 pixels
+  // wide.
+  UsePictureButtons(27, 27, 6);
   SetPaneCount(2);
   SetPaneText(0, "Ready");
   Resize += [this] { FollowWindowState(); };
