@@ -121,7 +121,14 @@ forms::MenuItem& FrameWnd::AddCommand(int id, std::string name, std::string capt
   m.Checked = Entry(id).checked;
   m.Click += [this, id, &m] {
     OnMenuSelect(m);
-    Execute(id);
+    {
+      struct Running {
+        int& depth;
+        explicit Running(int& d) : depth(d) { ++depth; }
+        ~Running() { --depth; }
+      } running(menu_commands_running_);
+      Execute(id);
+    }
     OnMenuCommandEnded(m);
   };
   m.Select += [this, &m] { OnMenuSelect(m); };

@@ -150,6 +150,8 @@ class FrameWnd : public forms::MdiForm {
   void ShowStatusBar(bool show);
   void SetPaneText(int pane, std::string text);
   std::string PaneText(int pane) const;
+  // A command chosen from a menu is running (its dialogs open).
+  bool RunningMenuCommand() const { return menu_commands_running_ > 0; }
   void SetPaneCount(int panes);
   // Toolbar buttons of `width` x `height` pixels showing their image's
   // picture (ButtonPicture) without a caption, separators `separator`
@@ -207,6 +209,7 @@ class FrameWnd : public forms::MdiForm {
   std::vector<forms::MenuItem*> bar_;
   std::vector<Button> buttons_;
   int separators_ = 0;
+  int menu_commands_running_ = 0;
   // Picture buttons: their size and the separators' width (pixels); 0: the
   // buttons carry their captions.
   int picture_width_ = 0, picture_height_ = 0, picture_separator_ = 0, picture_left_ = 2, picture_overlap_ = 0;

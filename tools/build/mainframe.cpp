@@ -386,6 +386,12 @@ void MDIFrameWnd::OnMenuCommandEnded(forms::MenuItem&) {
   if (Loaded()) SetPaneText(0, "Ready");
 }
 
+void MDIFrameWnd::OnMenuClosed() {
+  // Menus closed with nothing chosen leave the pane idle; a chosen command
+  // keeps its prompt until it has ended.
+  if (Loaded() && !RunningMenuCommand()) SetPaneText(0, "Ready");
+}
+
 void MDIFrameWnd::BuildMenus() {
   forms::MenuItem& file = AddPopup("file", "&File");
   AddCommand(ID_SET_SESSION, "file_set_session", "&Set Session...", &file);
