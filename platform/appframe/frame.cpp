@@ -107,8 +107,10 @@ forms::MenuItem& FrameWnd::AddPopup(std::string name, std::string caption, forms
     bar_.push_back(&m);
     // Opening a popup brings the state of its commands up to date.
     m.Click += [this] { UpdateCommands(); };
+    m.CloseUp += [this] { OnMenuClosed(); };
   }
   m.Click += [this, &m] { OnMenuSelect(m); };
+  m.Select += [this, &m] { OnMenuSelect(m); };
   return m;
 }
 
@@ -119,9 +121,17 @@ forms::MenuItem& FrameWnd::AddCommand(int id, std::string name, std::string capt
   m.Checked = Entry(id).checked;
   m.Click += [this, id, &m] {
     OnMenuSelect(m);
-    Execute(id);
+    {
+      struct Running {
+        int& depth;
+        explicit Running(int& d) : depth(d) { ++depth; }
+        ~Running() { --depth; }
+      } running(menu_commands_running_);
+      Execute(id);
+    }
     OnMenuCommandEnded(m);
   };
+  m.Select += [this, &m] { OnMenuSelect(m); };
   return m;
 }
 
@@ -233,34 +243,41 @@ void FrameWnd::LayOutBars() {
   const int px = forms::Screen().TwipsPerPixelX;
   const int button = 24 * px, gap = 2 * px;
   // Rows of buttons, as many as the frame's width needs.
-  int x = gap, y = gap;
-  // A toolbar of pictures has buttons of 27 x 27 pixels and separators 6
-  // pixels wide.
-  const bool pictures = std::any_of(buttons_.begin(), buttons_.end(),
-                                    [this](const Button& b) { return b.command != 0 && !ButtonPicture(b.image).empty(); });
-  const int height = pictures ? 27 * px : button;
+  // Picture buttons (UsePictureButtons) have the frame's size, the first at
+  // its left edge, neighbours sharing the overlap of their borders.
+  const bool pictures = picture_width_ > 0;
+  const int left = pictures ? picture_left_ * px : gap;
+  const int height = pictures ? picture_height_ * px : button;
+  int x = left, y = gap;
   for (int i = 0; i < ToolbarButtonCount(); ++i) {
     forms::CommandButton& b = toolbar_button[i];
     const Button& entry = buttons_[static_cast<std::size_t>(i)];
     if (entry.command == 0) {
-      x += pictures ? 6 * px : 3 * gap;
+      x += pictures ? (picture_separator_ - picture_overlap_ / 2) * px : 3 * gap;
       continue;
     }
     // A command with neither a menu item nor a caption of its own shows a
-    // blank button (the frame's owner names it).
+    // blank button (the frame's owner names it); a picture button shows its
+    // image's picture without a caption, or its caption when the image has
+    // no picture.
     const std::string caption = ToolbarCaption(entry.command);
-    const std::string picture = ButtonPicture(entry.image);
-    b.Caption = picture.empty() ? caption : std::string();
-    b.Picture = picture.empty() ? forms::Picture() : forms::LoadPicture(picture);
+    const std::string picture = pictures ? ButtonPicture(entry.image) : std::string();
+    if (pictures) {
+      b.Caption = picture.empty() ? caption : std::string();
+      if (picture.empty()) b.Picture = forms::Picture();
+      else if (!b.Picture || b.Picture->name != picture) b.Picture = forms::LoadPicture(picture);
+    } else {
+      b.Caption = caption;
+    }
     const std::string tip = ButtonToolTip(entry.command);
     b.ToolTipText = tip.empty() ? caption : tip;
-    const int width = pictures ? 27 * px : (static_cast<int>(caption.size()) * 7 + 14) * px;
-    if (x > gap && x + width > ScaleWidth() - gap) {
-      x = gap;
+    const int width = pictures ? picture_width_ * px : (static_cast<int>(caption.size()) * 7 + 14) * px;
+    if (x > left && x + width > ScaleWidth() - gap) {
+      x = left;
       y += height + gap;
     }
     b.Move(x, y, width, height);
-    x += width;
+    x += width - (pictures ? picture_overlap_ * px : 0);
   }
   toolbar.Move(0, 0, ScaleWidth(), y + height + 2 * gap);
   const int status = 22 * px;
@@ -285,6 +302,15 @@ void FrameWnd::ShowToolbar(bool show) {
 void FrameWnd::ShowStatusBar(bool show) {
   status_bar.SetVisible(show);
   SetChecked(ID_VIEW_STATUS_BAR, show);
+}
+
+void FrameWnd::UsePictureButtons(int width, int height, int separator, int left, int overlap) {
+  picture_width_ = width;
+  picture_height_ = height;
+  picture_separator_ = separator;
+  picture_left_ = left;
+  picture_overlap_ = overlap;
+  if (Loaded()) LayOutBars();
 }
 
 void FrameWnd::SetPaneCount(int panes) { status_bar.Panels.resize(static_cast<std::size_t>(panes < 0 ? 0 : panes)); }

@@ -150,23 +150,33 @@ class FrameWnd : public forms::MdiForm {
   void ShowStatusBar(bool show);
   void SetPaneText(int pane, std::string text);
   std::string PaneText(int pane) const;
+  // A command chosen from a menu is running (its dialogs open).
+  bool RunningMenuCommand() const { return menu_commands_running_ > 0; }
   void SetPaneCount(int panes);
+  // Toolbar buttons of `width` x `height` pixels showing their image's
+  // picture (ButtonPicture) without a caption, separators `separator`
+  // pixels wide; the first at `left`, neighbours sharing `overlap` pixels
+  // of their borders.
+  void UsePictureButtons(int width, int height, int separator, int left = 2, int overlap = 0);
 
   forms::PictureBox toolbar{this, "toolbar"};
 
  protected:
   // A menu item or popup is selected (opened or chosen), before its command
   // runs: the frame shows its prompt.
+  // A menu item or popup is highlighted too.
   virtual void OnMenuSelect(forms::MenuItem& item) {}
   // The command of a menu item has run (its dialogs closed): the frame may
   // show its idle prompt again.
   virtual void OnMenuCommandEnded(forms::MenuItem& item) {}
+  // The menus were closed, whether something was chosen or not.
+  virtual void OnMenuClosed() {}
   // The caption of a toolbar button whose command has no menu item.
   virtual std::string ButtonCaption(int command) const { return {}; }
   // The tool tip of a toolbar button; empty: the button's caption.
   virtual std::string ButtonToolTip(int command) const { return {}; }
-  // The picture of a toolbar button's image; empty: the button shows its
-  // caption. Picture buttons are 27 x 27 pixels, their separators 6 wide.
+  // The picture of a toolbar image number; empty: the button carries its
+  // caption (see UsePictureButtons).
   virtual std::string ButtonPicture(int image) const { return {}; }
   // A press on a toolbar button that the frame's owner takes for itself:
   // true, and the button's command does not run.
@@ -199,6 +209,10 @@ class FrameWnd : public forms::MdiForm {
   std::vector<forms::MenuItem*> bar_;
   std::vector<Button> buttons_;
   int separators_ = 0;
+  int menu_commands_running_ = 0;
+  // Picture buttons: their size and the separators' width (pixels); 0: the
+  // buttons carry their captions.
+  int picture_width_ = 0, picture_height_ = 0, picture_separator_ = 0, picture_left_ = 2, picture_overlap_ = 0;
 };
 
 }  // namespace appframe

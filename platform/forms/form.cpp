@@ -427,7 +427,8 @@ void Form::Load() {
       restores_.push_back([&fields..., saved = std::make_tuple(fields...)] { std::tie(fields...) = saved; });
     };
     keep(Caption, Tag, Left, Top, Width, Height, BackColor, ForeColor, Font, KeyPreview, BorderStyle, ControlBox,
-         MinButton, MaxButton, HelpContextID, MousePointer, Icon, enabled_);
+         MinButton, MaxButton, HelpContextID, MousePointer, Icon, ShowsBesideModal, AcceptsDroppedFiles,
+         enabled_);
     for (Control* c : controls_) c->CaptureDesign();
     for (auto& [id, hook] : load_hooks_) hook(true);
   } else {
@@ -450,7 +451,7 @@ void Form::RemoveLoadHook(int id) { load_hooks_.erase(id); }
 
 void Form::Show(int style) {
   if (g_ended) return;
-  if (style == vbModeless && !ModalStack().empty() && !modal_)
+  if (style == vbModeless && !ModalStack().empty() && !modal_ && !ShowsBesideModal)
     RaiseError(kErrCantShowNonModalWhileModal, name_);
   if (style == vbModal && visible_) RaiseError(kErrAlreadyShown, name_);
   Load();
@@ -463,6 +464,11 @@ void Form::Show(int style) {
       if (active && active != this && active->WindowState() == vbMaximized) window_state_ = vbMaximized;
     }
     Raise(Resize, "Resize");
+  }
+  if (BesideModal()) {
+    // In front of its frame's windows; the dialog keeps the input.
+    if (IsMdiChild()) ToFront(this);
+    return;
   }
   internal::Activate(this);
   if (style != vbModal) return;
@@ -477,6 +483,8 @@ void Form::Show(int style) {
   } end_modal{this};
   while (loaded_ && visible_ && !g_ended) internal::WaitIdle("the modal form " + name_);
 }
+
+bool Form::BesideModal() const { return ShowsBesideModal && !modal_ && !ModalStack().empty(); }
 
 void Form::Hide() {
   if (!visible_) return;
@@ -594,6 +602,10 @@ void Form::Refresh() {
 void Form::ZOrder(int position) {
   if (!Showing(this)) return;
   if (position != vbSendToBack) {
+    if (BesideModal()) {
+      if (IsMdiChild()) ToFront(this);
+      return;
+    }
     internal::Activate(this);
     return;
   }

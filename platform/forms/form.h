@@ -286,6 +286,15 @@ class Form : public EventSource {
   int HelpContextID = 0;
   int MousePointer = vbDefault;
   Picture Icon;
+  // A window the program may show while a modal dialog is open (a log of
+  // what the dialog's work reports), the input staying with the dialog;
+  // any other modeless Show then is error 401.
+  bool ShowsBesideModal = false;
+  // Files dragged from outside the program may be dropped on the window
+  // (the drop is taken and nothing is done with the files).
+  bool AcceptsDroppedFiles = false;
+  // Such a window while a modal dialog is open.
+  bool BesideModal() const;
 
   Twips ScaleWidth() const { return Width - BorderWidth; }
   Twips ScaleHeight() const { return Height - BorderHeight; }

@@ -69,6 +69,27 @@ void MenuItem::UserChoose() {
   }
 }
 
+void MenuItem::UserHighlight() {
+  CheckFormReachable(*this);
+  if (Caption == "-") throw ScriptFailure("menu " + name() + " is a separator");
+  for (MenuItem* m : Path()) {
+    if (m == this) break;
+    if (!m->Visible() || !m->Enabled())
+      throw ScriptFailure("menu " + name() + " is hidden: its menu " + m->name() + " is hidden or disabled");
+    m->Raise(m->Click, "Click");
+    if (Ended()) return;
+  }
+  if (!Visible()) throw ScriptFailure("menu " + name() + " is hidden");
+  // A disabled item is highlighted too (greyed, it cannot be chosen).
+  Raise(Select, "Select");
+}
+
+void MenuItem::UserCloseMenus() {
+  CheckFormReachable(*this);
+  MenuItem* bar = Path().front();
+  bar->Raise(bar->CloseUp, "CloseUp");
+}
+
 bool MenuItem::PrepareShortcut() {
   for (MenuItem* m : Path()) {
     if (m == this || !m->Visible() || !m->Enabled()) break;

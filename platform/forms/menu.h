@@ -31,6 +31,12 @@ class MenuItem : public Control {
   // finds the item as the opened menu would show it.
   bool SetsStateOnShortcut = false;
 
+  // The item is highlighted in its open menu, by the pointer or the arrow
+  // keys (a command or a submenu), before anything is chosen.
+  Event<> Select;
+  // A menu of the bar: the menus were closed, with or without a choice.
+  Event<> CloseUp;
+
   MenuItem* parent() const { return parent_; }
   void SetParent(MenuItem* parent) { parent_ = parent; }
   // The items below this one, in declaration order.
@@ -42,6 +48,12 @@ class MenuItem : public Control {
   // The user opens the menus above (each raises Click as it opens) and
   // chooses this item (Click).
   void UserChoose();
+  // The user opens the menus above and moves onto this item (Select),
+  // choosing nothing yet.
+  void UserHighlight();
+  // The user closes the open menus (Escape or a press outside them): the
+  // menu of the bar this item is in raises CloseUp.
+  void UserCloseMenus();
   // The user presses the shortcut: Click only, the menus above do not open
   // (but those that set the state of their items on a shortcut run their
   // Click first).

@@ -340,6 +340,9 @@ MDIFrameWnd::MDIFrameWnd(CBuildClientApp* app) : appframe::FrameWnd("MDIFrameWnd
                              {0, 0},                    {ID_KRL_CLIENT, 9},   {0, 0},
                              {ID_HELP_CONTENTS, 10}};
   for (const auto& b : kButtons) AddToolbarButton(b[0], b[1]);
+  // Buttons of 27 x 27 pixels with 20 x 20 pictures, separators 6 pixels
+  // wide.
+  UsePictureButtons(27, 27, 6);
   SetPaneCount(2);
   SetPaneText(0, "Ready");
   Resize += [this] { FollowWindowState(); };
@@ -381,6 +384,12 @@ void MDIFrameWnd::OnMenuCommandEnded(forms::MenuItem&) {
   // The prompt stays while the command's dialogs are open; then the pane is
   // idle again. Exit may have ended the frame's window by now.
   if (Loaded()) SetPaneText(0, "Ready");
+}
+
+void MDIFrameWnd::OnMenuClosed() {
+  // Menus closed with nothing chosen leave the pane idle; a chosen command
+  // keeps its prompt until it has ended.
+  if (Loaded() && !RunningMenuCommand()) SetPaneText(0, "Ready");
 }
 
 void MDIFrameWnd::BuildMenus() {

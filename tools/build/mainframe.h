@@ -176,6 +176,7 @@ class MDIFrameWnd : public appframe::FrameWnd {
   void OnMenuSelect(platform::forms::MenuItem& item) override;
   // Back to "Ready" once a command has run.
   void OnMenuCommandEnded(platform::forms::MenuItem& item) override;
+  void OnMenuClosed() override;
   std::string ButtonCaption(int command) const override;
   std::string ButtonToolTip(int command) const override;
   std::string ButtonPicture(int image) const override;

@@ -103,7 +103,10 @@ bool CLibraryClientApp::InitInstance(const CommandLineInfo& cmd) {
   }
   // Every dialog grey with black texts.
   appframe::Dialog::SetDialogBkColor(forms::RGB(192, 192, 192), forms::vbBlack);
-  return StartUp();
+  if (!StartUp()) return false;
+  // Files dropped on the main window are taken, and left alone.
+  m_pFrame->AcceptsDroppedFiles = true;
+  return true;
 }
 
 bool CLibraryClientApp::StartUp() {

@@ -111,10 +111,25 @@ void PCKRLMDIFrame::OnMenuSelect(forms::MenuItem& item) {
   }
   // A popup: the prompt of its first item's number less one; the Window
   // popup's arrangement commands have their own.
+  m_bMenuClosing = false;
   const auto items = item.Items();
   if (items.empty()) return;
   const int first = CommandOf(items.front());
   SetPromptPane(CommandPrompt(first == appframe::ID_WINDOW_CASCADE ? 10300 : first - 1));
+}
+
+// The drop target at a point of a toolbar button: the band of the toolbar's
+// client point it is.
+int PCKRLMDIFrame::ToolbarDropButton(const forms::CommandButton& b, forms::Twips x, forms::Twips y) const {
+  const int px = forms::Screen().TwipsPerPixelX, py = forms::Screen().TwipsPerPixelY;
+  return DropButtonAt((b.Left + x) / px, (b.Top + y) / py);
+}
+
+// The menus closed: the prompt pane is cleared.
+void PCKRLMDIFrame::OnMenuClosed() {
+  if (!status_bar.Visible()) return;
+  m_bMenuClosing = true;
+  SetPromptPane("");
 }
 
 // A press while the splash shows only hides it.
@@ -139,18 +154,23 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
   };
   // A view line dropped on a toolbar button runs that command on it.
   toolbar_button.Wire([this](forms::CommandButton& b) {
-    b.DragOver += [this, &b](forms::Control& source, forms::Twips, forms::Twips, int) {
+    // The pointer over a button shows its command's prompt.
+    b.MouseMove += [this, &b](int button, int, forms::Twips, forms::Twips) {
+      if (button != 0 || !status_bar.Visible() || m_pApp->m_bDragButtonDown) return;
+      SetPromptPane(CommandPrompt(ToolbarCommand(b.index())));
+    };
+    b.DragOver += [this, &b](forms::Control& source, forms::Twips x, forms::Twips y, int) {
       if (!m_pApp->m_pDragLine) return;
-      const DropButton button = DropButtonOf(ToolbarCommand(b.index()));
+      const auto button = static_cast<DropButton>(ToolbarDropButton(b, x, y));
       m_pApp->m_nDropState = ToolbarDropState(m_pApp->m_pDragLine->kind, button);
       source.DragIcon = m_pApp->DropCursor();
       SetPromptPane(m_pApp->m_nDropState == 2
                         ? "Invalid drop"
                         : ToolbarDropText(button, m_pApp->m_pDragLine->name, m_pApp->m_pDragLine->kind));
     };
-    b.DragDrop += [this, &b](forms::Control&, forms::Twips, forms::Twips) {
+    b.DragDrop += [this, &b](forms::Control&, forms::Twips x, forms::Twips y) {
       if (!m_pApp->m_pDragLine || m_pApp->IsBusy()) return;
-      const int code = ToolbarDropCode(m_pApp->m_pDragLine->kind, DropButtonOf(ToolbarCommand(b.index())));
+      const int code = ToolbarDropCode(m_pApp->m_pDragLine->kind, static_cast<DropButton>(ToolbarDropButton(b, x, y)));
       const CViewLine drag = *m_pApp->m_pDragLine;
       m_pApp->EndDrag(true);
       SetPromptPane("");
@@ -312,6 +332,19 @@ void PCKRLMDIFrame::BuildToolbar() {
                            {0, 0},
                            {ID_HELP_CONTENTS, 11}};
   for (const auto& b : layout) AddToolbarButton(b[0], b[1]);
+  // 27 x 26 buttons with 20 x 20 pictures, separators 6 pixels wide; each
+  // button shares its 2-pixel edges with its neighbours, so that the seven
+  // drop targets stand in their bands (Fetch at 68, Delete at 198).
+  UsePictureButtons(27, 26, 6, 8, 2);
+}
+
+// The toolbar's pictures, by image number.
+std::string PCKRLMDIFrame::ButtonPicture(int image) const {
+  static const char* const kPictures[] = {"krl_library", "krl_directory", "krl_fetch",  "krl_reserve",
+                                          "krl_unreserve", "krl_replace", "krl_create", "trash",
+                                          "krl_insert",  "krl_remove",    "view",       "help",
+                                          "krl_library_unset", "bvt_client"};
+  return image >= 0 && image < static_cast<int>(std::size(kPictures)) ? kPictures[image] : std::string();
 }
 
 void PCKRLMDIFrame::EnableLibraryMenus(bool enable) {
@@ -353,12 +386,11 @@ void PCKRLMDIFrame::ShowMessagesWindow() {
     messages_ = std::make_unique<CMessagesWnd>(this, &m_pMessageLines, m_boldFont, m_rcMessages);
     m_pMessagesWnd = messages_.get();
   }
+  // Shown at once, also while the command dialog whose request reports is
+  // open.
   m_pMessagesWnd->Load();
-  appframe::AfterModal([this] {
-    if (m_pMessagesWnd == nullptr) return;
-    m_pMessagesWnd->Show();
-    m_pMessagesWnd->ZOrder(forms::vbBringToFront);
-  });
+  m_pMessagesWnd->Show();
+  m_pMessagesWnd->ZOrder(forms::vbBringToFront);
 }
 
 void PCKRLMDIFrame::AddMessage(const std::string& text) {

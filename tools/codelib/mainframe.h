@@ -110,8 +110,13 @@ class PCKRLMDIFrame : public appframe::FrameWnd {
   bool CheckConnection();
   // Enables or greys the Commands and View popups.
   void EnableLibraryMenus(bool enable);
+  // The drop target (a DropButton) at a point of a toolbar button.
+  int ToolbarDropButton(const platform::forms::CommandButton& b, platform::forms::Twips x,
+                        platform::forms::Twips y) const;
 
   CLibraryClientApp* m_pApp;
+  // The last menu selection ended the menus (the prompt pane was cleared).
+  bool m_bMenuClosing = false;
   bool m_bConnected = false;
   bool m_bConnectedShown = false;
   LineNode* m_pSelLine = nullptr;
@@ -123,8 +128,10 @@ class PCKRLMDIFrame : public appframe::FrameWnd {
 
  private:
   void OnMenuSelect(platform::forms::MenuItem& item) override;
+  void OnMenuClosed() override;
   std::string ButtonCaption(int command) const override;
   std::string ButtonToolTip(int command) const override;
+  std::string ButtonPicture(int image) const override;
   bool TakeButtonPress() override;
   void BuildMenu();
   void BuildToolbar();

@@ -64,6 +64,8 @@ CMessagesWnd::CMessagesWnd(PCKRLMDIFrame* frame, CHashTable* lines, appframe::Fo
                            const MessagesPlace& place)
     : forms::Form("CMessagesWnd", frame), view(lines, font, place), frame_(frame), place_(place) {
   Icon = forms::LoadPicture(kIcon);
+  // The lines a command dialog's request reports show while it is open.
+  ShowsBesideModal = true;
   // The frame's bold font: Arial, weight 700, a cell of 15 pixels, which is
   // an em of 10 points.
   this->lines.Font = forms::Font{"Arial", 10, true};

@@ -153,6 +153,10 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
       params_(params),
       lineHash_(0, 14) {
   Caption = std::move(title);
+  // The fixed-pitch view font: Courier, weight 400, a cell of 14 pixels (an
+  // em of 9 points), so that the 8-column tab stops line the fields of the
+  // lines up as columns.
+  lines_box.Font = forms::Font{"Courier", 9, false};
   charWidth = font_.aveCharWidth();
   lineHeight = font_.lineHeight();
   LoadEvent += [this] {

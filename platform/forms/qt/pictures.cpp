@@ -311,6 +311,33 @@ bool Draw(const std::string& word, Pen& d) {
     for (double x : {6.5, 8.0, 9.5}) p.drawLine(QPointF(x, 6.5), QPointF(x, 12.5));
     p.drawRect(QRectF(2.5, 2.5, 11, 2));
     p.drawRect(QRectF(6.5, 1, 3, 1.5));
+  } else if (word == "krl_library" || word == "krl_library_unset") {
+    // The code library client's Set Library: a book marked L, crossed out
+    // while no library is set.
+    p.setBrush(blue);
+    p.drawRect(QRectF(3.5, 1.5, 9, 13));
+    p.fillRect(QRectF(4.5, 12, 7, 1.5), Qt::white);
+    d.Letter(QRectF(3.5, 2, 9, 9), "L");
+    if (word == "krl_library_unset") d.Cross(9, 9, 5);
+  } else if (word == "krl_directory") {
+    // Change Directory: an open folder.
+    p.setBrush(gold);
+    p.drawPolygon(QPolygonF() << QPointF(1.5, 3.5) << QPointF(6, 3.5) << QPointF(7.5, 5) << QPointF(14.5, 5)
+                              << QPointF(14.5, 13.5) << QPointF(1.5, 13.5));
+    p.setBrush(QColor(240, 210, 110));
+    p.drawPolygon(QPolygonF() << QPointF(3.5, 7.5) << QPointF(15.5, 7.5) << QPointF(14.5, 13.5)
+                              << QPointF(1.5, 13.5));
+  } else if (word == "krl_fetch" || word == "krl_replace" || word == "krl_reserve" || word == "krl_unreserve" ||
+             word == "krl_create" || word == "krl_insert" || word == "krl_remove") {
+    // The library commands: an element's page with the command's mark.
+    d.Page();
+    if (word == "krl_fetch") d.Text("\u2193", 13, green);
+    else if (word == "krl_replace") d.Text("\u2191", 13, blue);
+    else if (word == "krl_reserve") d.Text("R", 10, red);
+    else if (word == "krl_unreserve") d.Text("U", 10, green);
+    else if (word == "krl_create") d.Text("*", 14, gold);
+    else if (word == "krl_insert") d.Text("+", 14, green);
+    else d.Text("\u2212", 14, red);
   } else if (word == "krl_client") {
     // The code library client: three books on a shelf, the middle one
     // marked K.

@@ -27,6 +27,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -769,6 +771,7 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
     top->setWindowIcon(icon.empty() ? QIcon() : QIcon(DrawSymbol(icon, QSize(32, 32))));
   }
   top->setEnabled(f.Enabled());
+  if (top->acceptDrops() != f.AcceptsDroppedFiles) top->setAcceptDrops(f.AcceptsDroppedFiles);
   if (v.main) SyncMenus(v);
   // A window of a colour of its own (not a system colour) shows it behind
   // its controls.
@@ -1070,6 +1073,27 @@ void Renderer::Impl::SyncMenus(WindowView& v) {
         QObject::connect(mv.action, &QAction::triggered, this, [this, m] { ChooseMenu(m); });
       }
       if (mv.action) mv.action->setObjectName(Q(v.form->name() + "." + m->DisplayName()));
+      // An item or a submenu highlighted in an open menu raises its Select.
+      if (mv.action && m->parent() && m->Caption != "-")
+        QObject::connect(mv.action, &QAction::hovered, this, [this, m] {
+          if (syncing) return;
+          self->Act([m] {
+            if (m->Visible() && m->form().Loaded()) m->Raise(m->Select, "Select");
+          });
+        });
+      // A menu of the bar that closes with no other menu open after it: the
+      // menus were closed.
+      if (mv.menu && !m->parent())
+        QObject::connect(mv.menu, &QMenu::aboutToHide, this, [this, m, form = v.form] {
+          QTimer::singleShot(0, this, [this, m, form] {
+            if (syncing || QApplication::activePopupWidget() != nullptr) return;
+            auto view = windows.find(form);
+            if (view == windows.end() || view->second->menus.count(m) == 0) return;
+            self->Act([m] {
+              if (m->form().Loaded()) m->Raise(m->CloseUp, "CloseUp");
+            });
+          });
+        });
       v.menus[m] = mv;
     };
     for (MenuItem* m : items)
@@ -1109,7 +1133,13 @@ QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
     // lines as they are, scrolled in both directions.
     return new QPlainTextEdit(parent);
   }
-  if (dynamic_cast<CommandButton*>(&c)) return new QPushButton(parent);
+  if (dynamic_cast<CommandButton*>(&c)) {
+    // The pointer over a button is its MouseMove with no button held too
+    // (a toolbar's fly-by prompts).
+    auto* w = new QPushButton(parent);
+    w->setMouseTracking(true);
+    return w;
+  }
   if (dynamic_cast<CheckBox*>(&c)) {
     auto* w = new QCheckBox(parent);
     w->setTristate(true);
@@ -1121,7 +1151,16 @@ QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
     return w;
   }
   if (dynamic_cast<Frame*>(&c)) return new FrameWidget(parent);
-  if (dynamic_cast<Panel3D*>(&c) || dynamic_cast<StatusBar*>(&c)) {
+  if (dynamic_cast<StatusBar*>(&c)) {
+    // A row of sunken panes: the first stretches, the others fit their
+    // texts (see the status bar's sync).
+    auto* w = new QFrame(parent);
+    auto* row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    return w;
+  }
+  if (dynamic_cast<Panel3D*>(&c)) {
     auto* w = new QLabel(parent);
     w->setFrameShape(QFrame::Panel);
     return w;
@@ -1235,17 +1274,11 @@ void SetWordWrap(QLabel* l, bool wrap) {
   if (l->wordWrap() != wrap) l->setWordWrap(wrap);
 }
 
-// A status bar's panes: a sunken box for each, side by side; the first
-// takes the width the others leave, the others are as wide as their texts.
-// With no panes (or simple text) the bar shows its own text.
-void ShowPanes(QLabel* bar, const std::vector<std::string>& panes) {
-  auto* row = qobject_cast<QHBoxLayout*>(bar->layout());
-  if (row == nullptr && panes.empty()) return;
-  if (row == nullptr) {
-    row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
-  }
+// A status bar's panes: a sunken box for each, side by side in the bar's
+// row (see MakeControl); the first takes the width the others leave, the
+// others are as wide as their texts.
+void ShowPanes(QWidget* bar, const std::vector<std::string>& panes) {
+  auto* row = static_cast<QHBoxLayout*>(bar->layout());
   while (row->count() > static_cast<int>(panes.size())) {
     QLayoutItem* item = row->takeAt(row->count() - 1);
     delete item->widget();
@@ -1259,6 +1292,7 @@ void ShowPanes(QLabel* bar, const std::vector<std::string>& panes) {
     pane->setTextFormat(Qt::PlainText);
     pane->setIndent(2);
     row->addWidget(pane, row->count() == 0 ? 1 : 0);
+    pane->show();
   }
   for (int i = 0; i < row->count(); ++i) {
     auto* pane = static_cast<QLabel*>(row->itemAt(i)->widget());
@@ -1269,8 +1303,6 @@ void ShowPanes(QLabel* bar, const std::vector<std::string>& panes) {
       if (pane->minimumWidth() != width) pane->setMinimumWidth(width);
     }
   }
-  const QFrame::Shape shape = panes.empty() ? QFrame::Panel : QFrame::NoFrame;
-  if (bar->frameShape() != shape) bar->setFrameShape(shape);
 }
 
 // A label whose line breaks are the design's own (see the label's sync).
@@ -1513,9 +1545,10 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     // A picture shows beside the caption; a button with neither shows the
     // picture's word.
     const std::string name = x->Picture ? x->Picture->name : std::string();
-    // A picture alone on a button of 27 x 27 pixels (a frame's toolbar) is
-    // drawn 20 pixels square, else 16.
-    const int side = x->Caption.empty() && Px(c.Width) == 27 && Px(c.Height) == 27 ? 20 : 16;
+    // A picture alone on a frame's toolbar button (27 pixels wide, 26 or
+    // 27 high) is drawn 20 pixels square, else 16.
+    const int side =
+        x->Caption.empty() && Px(c.Width) == 27 && (Px(c.Height) == 26 || Px(c.Height) == 27) ? 20 : 16;
     if (const std::string sig = name + "@" + std::to_string(side); cv.signature != sig) {
       cv.signature = sig;
       const QPixmap picture = name.empty() ? QPixmap() : DrawPicture(name, QSize(side, side));
@@ -1551,11 +1584,12 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     const QFrame::Shape shape = x->BevelOuter == 0 ? QFrame::NoFrame : QFrame::Panel;
     if (l->frameShape() != shape) l->setFrameShape(shape);
   } else if (auto* x = dynamic_cast<StatusBar*>(&c)) {
-    // Panes of their own, or the bar's simple text.
-    auto* bar = static_cast<QLabel*>(w);
-    const bool simple = x->Style == 1;
-    ShowPanes(bar, simple ? std::vector<std::string>{} : x->Panels);
-    SetText(bar, simple ? Q(x->SimpleText) : QString());
+    // A pane for each panel, or the simple text in one pane.
+    std::vector<std::string> texts;
+    if (x->Style == 1) texts.push_back(x->SimpleText);
+    else texts = x->Panels;
+    if (texts.empty()) texts.emplace_back();
+    ShowPanes(w, texts);
   } else if (auto* x = dynamic_cast<PictureBox*>(&c)) {
     auto* p = static_cast<QFrame*>(w);
     const QFrame::Shape shape = x->BorderStyle == 0 ? QFrame::NoFrame : QFrame::StyledPanel;
@@ -1893,6 +1927,16 @@ void Renderer::Impl::LearnFrame(QWidget& window) {
 
 bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+    // Files dragged from outside onto a window that accepts them: the drop
+    // is taken, the files left alone.
+    auto it = form_of.find(watched);
+    auto* drag = static_cast<QDropEvent*>(event);
+    if (it == form_of.end() || !it->second->AcceptsDroppedFiles || !drag->mimeData() || !drag->mimeData()->hasUrls())
+      return false;
+    drag->acceptProposedAction();
+    return true;
+  }
   if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
     // A press in a child window of a frame that is not the active window
     // activates the child when the frame's activation arrives.

@@ -456,6 +456,23 @@ TEST_F(FormsTest, ModelessShowWhileModalIsError401AndModalBlocksOtherForms) {
   EXPECT_EQ(error, 401);
 }
 
+// A window that shows beside a modal dialog (its log) is shown at once; the
+// clicks still go to the dialog alone.
+TEST_F(FormsTest, AWindowThatShowsBesideAModalDialogIsShownWhileItIsOpen) {
+  LifeForm main("main"), dialog("dialog"), log("log");
+  log.ShowsBesideModal = true;
+  main.Show();
+  bool shown = false;
+  user.Do("show the log", [&] {
+        log.Show();
+        shown = log.Visible();
+      })
+      .Click(log.t);
+  user.Do("close", [&] { dialog.Unload(); });
+  EXPECT_THROW(user.Run([&] { dialog.Show(vbModal); }), ScriptFailure);
+  EXPECT_TRUE(shown);
+}
+
 TEST_F(FormsTest, QueryUnloadModesAndCancel) {
   LifeForm f("f");
   std::vector<int> modes;

@@ -739,6 +739,31 @@ TEST_F(Dialogs, TheStatusPaneShowsTheCommandsPromptWhileItRunsThenReady) {
   frame.Unload();
 }
 
+// A highlighted menu item shows its prompt; menus closed with nothing
+// chosen leave the pane saying "Ready", but a chosen command whose menus
+// close while it runs keeps its prompt until it has ended.
+TEST_F(Dialogs, AHighlightedItemsPromptGoesWhenTheMenusCloseUnlessItsCommandRuns) {
+  MDIFrameWnd frame(&app);
+  frame.Show();
+  forms::MenuItem* about = frame.MenuFor(ID_APP_ABOUT);
+  ASSERT_NE(about, nullptr);
+  const std::string full = CommandPrompt(ID_APP_ABOUT);
+  const std::string prompt = full.substr(0, full.find('\n'));
+  about->UserHighlight();
+  EXPECT_EQ(frame.PaneText(0), prompt);
+  about->UserCloseMenus();
+  EXPECT_EQ(frame.PaneText(0), "Ready");
+  std::string during;
+  frame.OnCommand(ID_APP_ABOUT, [&] {
+    about->UserCloseMenus();
+    during = frame.PaneText(0);
+  });
+  about->UserChoose();
+  EXPECT_EQ(during, prompt);
+  EXPECT_EQ(frame.PaneText(0), "Ready");
+  frame.Unload();
+}
+
 // Closing a changed document asks the platform's save-changes question with
 // its help topic, naming the server's file, or the window's title, or
 // "Untitled" when there is none.

@@ -65,6 +65,15 @@ class InFolder {
   fs::path before_;
 };
 
+// The toolbar's neighbouring buttons share their 2-pixel edges, as the
+// drop bands of the view's lines have them.
+void ToolbarButtonsShareTheirEdges(platform::forms::qt::LayoutRules& rules) {
+  for (auto [a, b] : {std::pair{4, 5}, {5, 6}, {6, 7}, {9, 10}, {12, 13}})
+    rules.stacked.push_back({"PCKRLMDIFrame", "toolbar_button(" + std::to_string(a) + ")",
+                             "toolbar_button(" + std::to_string(b) + ")",
+                             "neighbouring toolbar buttons share their edges"});
+}
+
 // The fake server's start of a session and its answer to the Set Library
 // of LIB1.
 void StartAndSetLibrary(FakeKrlServer& s) {
@@ -196,6 +205,7 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   // The dialogs open in the middle of the screen; the toolbar's buttons lie
   // on the toolbar, the lines of the messages window on it.
   platform::forms::qt::LayoutRules rules;
+  ToolbarButtonsShareTheirEdges(rules);
   rules.centred = {"CSetLibraryDlg", "CRemotePasswordDlg", "CViewElementDlg", "CFetchDlg", "CAboutDlg",
                    "CFileNameTooLongDlg", "CEnterCommentDlg"};
   appframe::qt::testing::Looker looker("dresko", rules);
@@ -343,6 +353,7 @@ TEST(DreskoInWindows, ChoosersAliasesAndTheNextStartsPasswordAndLibrary) {
   if (!builder_app::testing::UseRealInput(true))
     std::cout << "the mouse and the keys straight to Qt: no X display or no xdotool\n";
   platform::forms::qt::LayoutRules rules;
+  ToolbarButtonsShareTheirEdges(rules);
   // The windows that centre themselves on the screen.
   rules.centred = {"CSetLibraryDlg", "CRemotePasswordDlg", "CEnterPasswordDlg", "CStartupLibraryDlg", "CSplashWnd"};
   appframe::qt::testing::Looker looker("dresko-start", rules);
@@ -538,6 +549,7 @@ TEST(DreskoInWindows, CreateElementAsItOpensSendsABinaryFileAndTheCommandDialogs
     std::cout << "the mouse and the keys straight to Qt: no X display or no xdotool\n";
   builder_app::testing::Person person;
   platform::forms::qt::LayoutRules rules;
+  ToolbarButtonsShareTheirEdges(rules);
   rules.centred = {"CSetLibraryDlg", "CRemotePasswordDlg"};
   appframe::qt::testing::Looker looker("dresko-commands", rules);
   std::map<std::string, std::string> seen;

@@ -101,6 +101,8 @@ TEST_F(DreskoWindows, TheSelectedLinePrefillsOnlyTheDialogsOfItsKind) {
 }
 
 TEST_F(DreskoWindows, CommandsFollowTheConnectedStateAndMessagesOutliveTheirWindow) {
+  // Files dropped on the main window are taken (and left alone).
+  EXPECT_TRUE(frame->AcceptsDroppedFiles);
   // Not connected: the element commands are greyed, the button shows the
   // unconnected Set Library.
   EXPECT_FALSE(frame->IsEnabled(ID_FETCH));
@@ -137,6 +139,25 @@ TEST_F(DreskoWindows, CommandsFollowTheConnectedStateAndMessagesOutliveTheirWind
 }
 
 
+// A request made from a command dialog reports its lines at once: the
+// messages window shows with them while the dialog is still open.
+TEST_F(DreskoWindows, TheMessagesWindowShowsWhileTheDialogWhoseRequestReportsIsOpen) {
+  bool shown = false;
+  forms::ScriptedUser u{forms::kManualClock};
+  u.Menu(*frame->MenuFor(ID_CONFIRMATIONS))
+      .Do("a request reports", [&] {
+        app->ShowMessagesWindow();
+        app->AddMessage("%RECV-E-LOSTCONN, connection lost");
+        ASSERT_NE(frame->messages_window(), nullptr);
+        shown = frame->messages_window()->Visible();
+        EXPECT_NE(forms::Screen().ActiveForm(), frame->messages_window()) << "the dialog keeps the input";
+      })
+      .Do("close", [&] { forms::Screen().ActiveForm()->Close(); });
+  u.Run();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(frame->MessageLines(), (std::vector<std::string>{"%RECV-E-LOSTCONN, connection lost"}));
+}
+
 // The messages window draws its lines in the frame's bold font: Arial,
 // weight 700, a cell 15 pixels high (an em of about 13 pixels, 10 points).
 TEST_F(DreskoWindows, TheMessagesWindowDrawsItsLinesInTheBoldFont) {
@@ -147,6 +168,16 @@ TEST_F(DreskoWindows, TheMessagesWindowDrawsItsLinesInTheBoldFont) {
   EXPECT_EQ(font.name, "Arial");
   EXPECT_TRUE(font.bold);
   EXPECT_DOUBLE_EQ(font.size, 10);
+}
+
+// A view draws its lines in the fixed-pitch Courier, weight 400, a cell 14
+// pixels high (an em of 9 points).
+TEST_F(DreskoWindows, AViewDrawsItsLinesInCourier) {
+  CViewWnd* v = OpenView(kViewGeneration, "A.C", "1", 0);
+  const forms::Font& font = v->lines_box.Font;
+  EXPECT_EQ(font.name, "Courier");
+  EXPECT_FALSE(font.bold);
+  EXPECT_DOUBLE_EQ(font.size, 9);
 }
 
 // The messages window is a log to read, not a list to choose from: a click
@@ -224,6 +255,38 @@ TEST_F(DreskoWindows, MenusShowTheirPromptsInTheStatusBar) {
   EXPECT_EQ(CommandPrompt(10156), "Help on obtaining technical support");
 }
 
+
+// A highlighted item, a highlighted submenu and the pointer over a toolbar
+// button show their prompts before anything is chosen; closing the menus
+// clears the pane.
+TEST_F(DreskoWindows, HighlightedItemsAndButtonsShowTheirPromptsUntilTheMenusClose) {
+  forms::MenuItem& libraries = *frame->MenuFor(ID_KNOWN_LIBRARIES)->parent();
+  forms::ScriptedUser u{forms::kManualClock};
+  u.Do("file", [&] { frame->PopupAt(0)->UserChoose(); })
+      .Do("highlight change directory", [&] { frame->MenuFor(ID_CHANGE_DIRECTORY)->UserHighlight(); })
+      .Check([&] {
+        EXPECT_EQ(frame->PaneText(0), "Change your local directory");
+        EXPECT_FALSE(forms::Screen().ActiveForm() != frame) << "nothing was chosen";
+      })
+      .Do("highlight exit", [&] { frame->MenuFor(ID_APP_EXIT)->UserHighlight(); })
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Exit KRL Client"); })
+      .Do("highlight the libraries submenu", [&] { libraries.UserHighlight(); })
+      .Check([&] {
+        EXPECT_EQ(frame->PaneText(0), "Define known KRL libraries and default start-up libraries");
+        EXPECT_FALSE(frame->m_bMenuClosing);
+      })
+      .Do("escape", [&] { libraries.UserCloseMenus(); })
+      .Check([&] {
+        EXPECT_EQ(frame->PaneText(0), "");
+        EXPECT_TRUE(frame->m_bMenuClosing);
+      })
+      .MouseMove(frame->toolbar_button[2], 0, 30, 30)
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Change your local directory"); })
+      .MouseMove(frame->toolbar_button[17], 0, 30, 30)
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Invoke the BVT Client"); });
+  u.Run();
+  EXPECT_FALSE(app->exited());
+}
 
 TEST_F(DreskoWindows, ChangeDirectoryOpensWithTheFocusOnTheDriveList) {
   forms::ScriptedUser u{forms::kManualClock};
@@ -435,6 +498,43 @@ TEST_F(DreskoWindows, ToolbarButtonsTellWhatTheyDo) {
                                             "Unreserve Element", "Replace Element", "Create Commands",
                                             "Delete Commands", "Insert Commands", "Remove Commands", "View Commands",
                                             "BVT Client", "Help Contents"}));
+}
+
+// The toolbar: buttons of 27 x 26 pixels showing their image's picture
+// without a caption, sharing 2-pixel edges, separators 6 pixels wide; the
+// seven drop targets stand in their bands, and a drop counts by the band
+// under the pointer. Set Library shows image 12 while no library is set
+// and image 0 once one is.
+TEST_F(DreskoWindows, TheToolbarsButtonsArePicturesOf27By26WithSixPixelSeparators) {
+  const int px = forms::Screen().TwipsPerPixelX;
+  auto& b = frame->toolbar_button;
+  for (int i = 0; i < frame->ToolbarButtonCount(); ++i) {
+    if (frame->ToolbarCommand(i) == 0) continue;
+    EXPECT_EQ(b[i].Width, 27 * px) << i;
+    EXPECT_EQ(b[i].Height, 26 * px) << i;
+    EXPECT_EQ(b[i].Caption, "") << i;
+    ASSERT_TRUE(b[i].Picture) << i;
+  }
+  const struct {
+    int position, left;
+    DropButton target;
+  } bands[] = {{4, 68, kDropFetch},   {5, 93, kDropReserve}, {6, 118, kDropUnreserve}, {7, 143, kDropReplace},
+               {10, 198, kDropDelete}, {12, 228, kDropInsert}, {13, 253, kDropRemove}};
+  for (const auto& band : bands) {
+    EXPECT_EQ(b[band.position].Left, band.left * px) << band.position;
+    EXPECT_EQ(b[band.position].Top, 2 * px) << band.position;
+    // Its band; a shared edge belongs to the earlier band.
+    EXPECT_EQ(frame->ToolbarDropButton(b[band.position], px, 0), band.target) << band.position;
+    EXPECT_EQ(frame->ToolbarDropButton(b[band.position], 24 * px, 25 * px), band.target) << band.position;
+    EXPECT_EQ(frame->ToolbarDropButton(b[band.position], 12 * px, -px), kDropNone) << "above the band";
+  }
+  EXPECT_EQ(frame->ToolbarDropButton(b[7], 26 * px, 10 * px), kDropNone) << "past Replace's band";
+  EXPECT_EQ(frame->ToolbarDropButton(b[9], 12 * px, 10 * px), kDropNone) << "Create takes no drop";
+  EXPECT_EQ(b[0].Picture->name, "krl_library_unset");
+  EXPECT_EQ(b[4].Picture->name, "krl_fetch");
+  EXPECT_EQ(b[19].Picture->name, "help");
+  app->SetConnected(true);
+  EXPECT_EQ(b[0].Picture->name, "krl_library");
 }
 
 // The program started in a folder of its first run, its splash enabled.

@@ -14,6 +14,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
@@ -23,6 +25,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
@@ -529,6 +532,103 @@ TEST_F(RendererTest, APanelTwoLinesHighWrapsItsCaptionAndAOneLinePanelKeepsItsLi
   EXPECT_LE(wrapped->heightForWidth(wrapped->width()), wrapped->height());
   EXPECT_FALSE(line->wordWrap());
   EXPECT_EQ(line->text().toStdString(), path);
+}
+
+// A status bar shows each panel in a sunken pane of its own, the first
+// stretching over what the others leave; its simple text fills one pane.
+TEST_F(RendererTest, AStatusBarShowsItsPanelsInPanesOfTheirOwnTheFirstStretching) {
+  Renderer renderer;
+  Form f("PANES");
+  StatusBar bar{&f, "bar"};
+  bar.Panels = {"Ready", "/home/smith/work"};
+  f.SetClientSize(7200, 1200);
+  bar.Move(0, 900, 7200, 300);
+  f.Show();
+  renderer.Sync();
+  auto panes = [&] {
+    std::vector<QLabel*> out;
+    for (QLabel* l : renderer.Widget(bar)->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+      if (l->isVisibleTo(renderer.Widget(bar))) out.push_back(l);
+    std::sort(out.begin(), out.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+    return out;
+  };
+  std::vector<QLabel*> two = panes();
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0]->text().toStdString(), "Ready");
+  EXPECT_EQ(two[1]->text().toStdString(), "/home/smith/work");
+  EXPECT_EQ(two[0]->frameShadow(), QFrame::Sunken);
+  EXPECT_GT(two[0]->width(), two[1]->width()) << "the first pane stretches";
+  EXPECT_GE(two[1]->width(), two[1]->fontMetrics().horizontalAdvance("/home/smith/work"));
+  bar.Style = 1;
+  bar.SimpleText = "Working";
+  renderer.Sync();
+  std::vector<QLabel*> one = panes();
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0]->text().toStdString(), "Working");
+}
+
+// Files dragged from outside are taken by a window that accepts them and
+// by no other; a drag of text is not a drag of files.
+TEST_F(RendererTest, OnlyAWindowThatAcceptsDroppedFilesTakesThem) {
+  Renderer renderer;
+  struct Case {
+    bool accepts;
+    bool files;
+    bool taken;
+  };
+  for (const Case& c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}}) {
+    Form f("DROPS");
+    f.AcceptsDroppedFiles = c.accepts;
+    f.Show();
+    renderer.Sync();
+    QWidget* window = renderer.Window(f);
+    ASSERT_NE(window, nullptr);
+    QMimeData data;
+    if (c.files) data.setUrls({QUrl::fromLocalFile("/tmp/a.txt")});
+    else data.setText("a.txt");
+    const QPoint at(window->width() / 2, window->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(window, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.ignore();
+    QApplication::sendEvent(window, &drop);
+    EXPECT_EQ(enter.isAccepted(), c.taken) << c.accepts << c.files;
+    EXPECT_EQ(drop.isAccepted(), c.taken) << c.accepts << c.files;
+    f.Unload();
+  }
+}
+
+// A picture alone on a frame's toolbar button (27 pixels wide, 26 or 27
+// high) is drawn 20 by 20; beside a caption, or on a button of another
+// size, 16 by 16.
+TEST_F(RendererTest, APictureAloneOnAToolbarButtonIsTwentyPixelsSquare) {
+  Renderer renderer;
+  Form f("BUTTONS");
+  struct Case {
+    const char* name;
+    int width, height;
+    const char* caption;
+    int side;
+  };
+  const Case cases[] = {{"codelib", 27, 26, "", 20}, {"build", 27, 27, "", 20},   {"captioned", 80, 26, "Help", 16},
+                        {"small", 22, 22, "", 16},   {"large", 28, 28, "", 16},   {"square26", 26, 26, "", 16}};
+  std::vector<std::unique_ptr<CommandButton>> buttons;
+  Twips left = 0;
+  for (const Case& c : cases) {
+    buttons.push_back(std::make_unique<CommandButton>(&f, c.name));
+    buttons.back()->Move(left, 0, c.width * 15, c.height * 15);
+    buttons.back()->Caption = c.caption;
+    buttons.back()->Picture = LoadPicture("help");
+    left += (c.width + 4) * 15;
+  }
+  f.SetClientSize(left, 600);
+  f.Show();
+  renderer.Sync();
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(static_cast<QPushButton*>(renderer.Widget(*buttons[i]))->iconSize(),
+              QSize(cases[i].side, cases[i].side))
+        << cases[i].name;
 }
 
 // A drawing with nothing new in the model draws nothing again: a window that
@@ -1172,14 +1272,17 @@ TEST_F(RendererTest, ASecondQuickPressOnAnotherControlIsAClickOfIt) {
 
 // The pointer moved with no button held over a window's own surface is the
 // window's MouseMove, over a frame the frame's.
-TEST_F(RendererTest, ThePointerOverAWindowOrAFrameIsItsMouseMove) {
+TEST_F(RendererTest, ThePointerOverAWindowAFrameOrAButtonIsItsMouseMove) {
   ScriptedUser user;
   Renderer renderer;
   Form f("moves");
   f.SetClientSize(6000, 3000);
   Frame frame(&f, "frame");
   frame.Move(3000, 300, 2400, 2100);
+  CommandButton go(&f, "go");
+  go.Move(300, 2400, 1200, 375);
   std::vector<std::string> moves;
+  go.MouseMove += [&](int button, int, Twips, Twips) { moves.push_back("button " + std::to_string(button)); };
   f.MouseMove += [&](int button, int, Twips x, Twips) { moves.push_back("form " + std::to_string(button) + (x < 3000 ? " left" : " right")); };
   frame.MouseMove += [&](int button, int, Twips, Twips) { moves.push_back("frame " + std::to_string(button)); };
   user.Do("move over the window, then over the frame", [&] {
@@ -1187,13 +1290,48 @@ TEST_F(RendererTest, ThePointerOverAWindowOrAFrameIsItsMouseMove) {
     ASSERT_NE(client, nullptr);
     QTest::mouseMove(client, QPoint(60, 60));
     QTest::mouseMove(renderer.Widget(frame), QPoint(40, 40));
+    QTest::mouseMove(renderer.Widget(go), QPoint(10, 10));
     renderer.Sync();
   });
   user.Run([&] {
     f.Show();
     renderer.Sync();
   });
-  EXPECT_EQ(moves, (std::vector<std::string>{"form 0 left", "frame 0"}));
+  EXPECT_EQ(moves, (std::vector<std::string>{"form 0 left", "frame 0", "button 0"}));
+}
+
+// An item highlighted in an open menu (a command or a submenu) is its Select, and the menus closed
+// with no other open are the bar menu's CloseUp.
+TEST_F(RendererTest, HighlightedMenuItemsAreReportedAndSoAreClosedMenus) {
+  Renderer renderer;
+  Form f("hover");
+  MenuItem file(&f, "file_menu", nullptr, "&File");
+  MenuItem save(&f, "save_item", &file, "&Save");
+  MenuItem more(&f, "more_menu", &file, "&More");
+  MenuItem all(&f, "all_item", &more, "&All");
+  std::vector<std::string> seen;
+  for (MenuItem* m : {&file, &save, &more}) {
+    m->Select += [&seen, m] { seen.push_back("select " + m->name()); };
+    m->CloseUp += [&seen, m] { seen.push_back("closed " + m->name()); };
+  }
+  ScriptedUser user;
+  user.Do("highlight two items, close the menu", [&] {
+    auto* window = qobject_cast<QMainWindow*>(renderer.Window(f));
+    ASSERT_NE(window, nullptr);
+    QMenu* menu = window->menuBar()->actions().at(0)->menu();
+    menu->popup(QPoint(0, 0));
+    menu->setActiveAction(window->findChild<QAction*>("hover.save_item"));
+    menu->setActiveAction(window->findChild<QAction*>("hover.more_menu"));
+    menu->hide();
+    renderer.Sync();
+    for (int i = 0; i < 50 && std::find(seen.begin(), seen.end(), "closed file_menu") == seen.end(); ++i)
+      QTest::qWait(20);
+  });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"select save_item", "select more_menu", "closed file_menu"}));
 }
 
 // A move with the left button held reaches the control as MouseMove once
