@@ -1615,6 +1615,56 @@ TEST_F(CrmBackendJournal, AnAbortBeforeTheVoteDeletesTheMessagesAndIsTakenUpAfte
   EXPECT_TRUE(jnl_.OnDisk().empty()) << "no entry is left behind";
 }
 
+// An abort before any part voted: the router hears of it (each part's
+// vote, ABORT) only once the abort records are on disk, since a restart
+// before then would find the transaction still open; the servers, which
+// hold nothing prepared, hear of it at once. A part whose abort record
+// cannot be written waits for no flush, and its vote goes at once.
+TEST_F(CrmBackendJournal, AnAbortBeforeTheVoteIsToldToTheRouterOnceOnDisk) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> krs;  // the transaction's key ranges
+    bool journal_full;          // when the abort comes
+  };
+  const Case cases[] = {
+      {"one part", {kKr}, false},
+      {"two parts", {kKr, kKr2}, false},
+      {"the abort record not written", {kKr}, true},
+  };
+  be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
+  uint8_t tx = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++tx;
+    uint32_t nr = 0;
+    for (uint32_t kr : c.krs) {
+      ++nr;
+      Enq(nr, nr, "m", tx, kr);
+    }
+    port_.sent.clear();
+    jnl_.full = c.journal_full;
+    crm_msg_hdr_t a = Hdr(crm_be_abort_from_tr, tx);
+    a.status = QBX_STS_REQABOTX;
+    be_.abort_from_tr(kFac, View(crm_build_hdr_msg(a)), kTr);
+    jnl_.full = false;
+    if (c.journal_full) {
+      ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), c.krs.size()) << "nothing to wait for";
+    } else {
+      EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty()) << "the router hears of the abort before it is on disk";
+      EXPECT_TRUE(jnl_.Waiting());
+      // A router's repeated abort does not tell it either.
+      be_.abort_from_tr(kFac, View(crm_build_hdr_msg(a)), kTr);
+      EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty());
+      jnl_.Flush(be_);
+      ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), c.krs.size()) << "each part's vote, once";
+    }
+    for (const auto& v : port_.Of(crm_tr_vote_from_be)) EXPECT_EQ(v.vote.state, crm_tkj_abort);
+    be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), kTr);
+    jnl_.Flush(be_);
+    EXPECT_EQ(Block(tx), nullptr);
+  }
+}
+
 // A crash at each step of the protocol: what the next start finds of the
 // transaction tells recovery what it must do (nothing, ask for the outcome,
 // carry out the commit).
