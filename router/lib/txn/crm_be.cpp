@@ -898,9 +898,9 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
         if (QBX_STATUS_FAILED(journal(t, crm_jnl_pri_done, {})))
           ERR_TRACE(kSbs, "crmbe_set_jnl_state?primary-done record of TX %s not written, entry kept",
                     crm_tid_text(b->tb_txdx.tx_id).c_str());
+        // Nothing waits for it: it goes with the next flush.
         t->jnl_state = crm_tkj_pri_done;
         t->msgs.clear();
-        request_flush(t);
         break;
       }
       if (t->jnl_state == crm_tkj_commit && t->kr_state == crm_krs_shd_rec &&
@@ -1062,8 +1062,9 @@ void crm_backend::forget_records(crm_tx_kr_block* t) {
   }
   if (jnl_ && !jnl_je_id_is_zero(&t->jnl_entry) && t->jnl_state == crm_tkj_pri_done && !t->sec_done_seen) {
     // Forgotten here; the entry stays until the secondary has caught up.
+    // Nothing waits for it either: it goes with the next flush.
     jnl_->write(&t->jnl_entry, t->betb_ptr->tb_txdx, t->betb_ptr->fac_id, crm_jnl_pri_forget, {});
-    request_flush(t);
+    if (!t->read_only) jnl_->defer_flush();
   } else if (jnl_ && !jnl_je_id_is_zero(&t->jnl_entry)) {
     jnl_->remove(&t->jnl_entry);
     // Until the deletion is on disk a restart would take the transaction up
