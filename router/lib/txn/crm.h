@@ -161,6 +161,9 @@ struct crm_be_tx_block {
   // The vote that tells the router of a commit decided here waits for the
   // commit record to be on disk.
   bool vote_after_flush = false;
+  // Aborted while a part's abort record was on its way to the disk: the
+  // votes go to the router once none is any more.
+  bool vote_after_abort_flush = false;
   // Its commit came from its router, which keeps the outcome until this
   // node has answered a link test, and that answer waits for the journal
   // to be on disk: the commit records are written without a flush of
@@ -993,6 +996,9 @@ class crm_backend {
   // The votes held back for commit records (`vote_after_flush`) go once no
   // part's commit record waits any more.
   void send_votes_after_commit_written(crm_be_tx_block* b);
+  // The votes held back for abort records (`vote_after_abort_flush`) go
+  // once no part's abort record waits for the disk any more.
+  void send_votes_after_abort_written(crm_be_tx_block* b);
   // The votes to `to`; without it to the transaction's router, or to every
   // router of the facility while the backend looks for an outcome.
   void send_tx_state(crm_be_tx_block* b, ncf_ndb_t* to = nullptr);

@@ -84,6 +84,15 @@ bool CommitRecordWaits(const crm_be_tx_block* b) {
   return false;
 }
 
+// A part's abort record is on its way to the disk: a restart before it is
+// there would find the transaction undecided (or its vote), so the router
+// does not hear of the abort yet.
+bool AbortRecordWaits(const crm_be_tx_block* b) {
+  for (auto& t : b->tkbs)
+    if (!t->doomed && (t->abort_unsynced || t->flush_for == crm_tkj_abort)) return true;
+  return false;
+}
+
 }  // namespace
 
 bool crm_read_sr_request(uint32_t evtcod, const void* body, size_t len, crm_sr_request* out) {
@@ -851,6 +860,9 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
             // Never voted: no server holds it prepared, so its messages go
             // and the abort record alone stays until the forget.
             jnl_->remove_classes(t->jnl_entry, crm_jnl_enq);
+            // The router hears of it once the record is on disk; the
+            // server, which holds nothing prepared, at once.
+            t->flush_for = crm_tkj_abort;
             request_flush(t);
           } else if (voted) {
             // (A journal that has it on disk at once answers within the call.)
@@ -886,9 +898,9 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
         if (QBX_STATUS_FAILED(journal(t, crm_jnl_pri_done, {})))
           ERR_TRACE(kSbs, "crmbe_set_jnl_state?primary-done record of TX %s not written, entry kept",
                     crm_tid_text(b->tb_txdx.tx_id).c_str());
+        // Nothing waits for it: it goes with the next flush.
         t->jnl_state = crm_tkj_pri_done;
         t->msgs.clear();
-        request_flush(t);
         break;
       }
       if (t->jnl_state == crm_tkj_commit && t->kr_state == crm_krs_shd_rec &&
@@ -1050,8 +1062,9 @@ void crm_backend::forget_records(crm_tx_kr_block* t) {
   }
   if (jnl_ && !jnl_je_id_is_zero(&t->jnl_entry) && t->jnl_state == crm_tkj_pri_done && !t->sec_done_seen) {
     // Forgotten here; the entry stays until the secondary has caught up.
+    // Nothing waits for it either: it goes with the next flush.
     jnl_->write(&t->jnl_entry, t->betb_ptr->tb_txdx, t->betb_ptr->fac_id, crm_jnl_pri_forget, {});
-    request_flush(t);
+    if (!t->read_only) jnl_->defer_flush();
   } else if (jnl_ && !jnl_je_id_is_zero(&t->jnl_entry)) {
     jnl_->remove(&t->jnl_entry);
     // Until the deletion is on disk a restart would take the transaction up
@@ -1087,8 +1100,10 @@ void crm_backend::flush_done(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t 
     if (tp->krb_ptr->kr_id == kr_id && tp->first_enq_nr == first_enq && tp->flush_for >= 0) t = tp.get();
   if (!t) {
     // The part went meanwhile (to a recovery block of this journal, with
-    // its records): votes that waited for its commit record go now.
+    // its records): votes that waited for its commit or abort record go
+    // now.
     send_votes_after_commit_written(b);
+    send_votes_after_abort_written(b);
     return;
   }
   const int32_t what = t->flush_for;
@@ -1101,6 +1116,8 @@ void crm_backend::flush_done(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t 
   } else if (what == crm_tkj_commit) {
     commit_reached(t);
     send_votes_after_commit_written(b);
+  } else if (what == crm_tkj_abort) {
+    send_votes_after_abort_written(b);
   }
   tidy(tid);
 }
@@ -1111,19 +1128,19 @@ void crm_backend::flush_done(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t 
 void crm_backend::abort_synced(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) {
   crm_be_tx_block* b = blocks_.find(tid);
   if (!b) return;
-  bool told = false, waiting = false;
+  bool told = false;
   for (auto& tp : b->tkbs) {
     crm_tx_kr_block* t = tp.get();
-    if (!t->abort_unsynced) continue;
-    if (!told && t->krb_ptr->kr_id == kr_id && t->first_enq_nr == first_enq) {
+    if (!told && t->abort_unsynced && t->krb_ptr->kr_id == kr_id && t->first_enq_nr == first_enq) {
       t->abort_unsynced = false;
       told = true;
       set_sr_state(t, crm_srs_abort);
-    } else if (!t->doomed) {
-      waiting = true;
     }
   }
-  if (told && !waiting && b->state == crm_bts_abort) send_tx_state(b);
+  if (told) {
+    b->vote_after_abort_flush = true;
+    send_votes_after_abort_written(b);
+  }
   tidy(tid);
 }
 
@@ -1392,6 +1409,12 @@ void crm_backend::send_votes_after_commit_written(crm_be_tx_block* b) {
   send_tx_state(b);
 }
 
+void crm_backend::send_votes_after_abort_written(crm_be_tx_block* b) {
+  if (!b->vote_after_abort_flush || AbortRecordWaits(b) || b->state != crm_bts_abort) return;
+  b->vote_after_abort_flush = false;
+  send_tx_state(b);
+}
+
 void crm_backend::send_tx_state_once_written(crm_be_tx_block* b, ncf_ndb_t* dest) {
   // A vote showing a commit decided here whose record is not on disk could
   // let a router end the transaction that a crash now would leave in
@@ -1427,8 +1450,9 @@ void crm_backend::send_tx_state(crm_be_tx_block* b, ncf_ndb_t* dest) {
                 crm_tid_text(b->tb_txdx.tx_id).c_str());
       continue;
     }
-    // An abort is told once it is on disk (abort_synced sends it then).
-    if (t->abort_unsynced) continue;
+    // An abort is told once it is on disk (abort_synced or flush_done
+    // sends it then).
+    if (t->abort_unsynced || t->flush_for == crm_tkj_abort) continue;
     crm_vote_msg_data_t v{};
     v.kr_id = t->krb_ptr->kr_id;
     v.first_kr_enq = t->first_enq_nr;
@@ -1510,11 +1534,11 @@ void crm_backend::abort_tx(crm_be_tx_block* b, int32_t status, uint32_t reason) 
     if (!t->doomed) set_jnl_state(t.get(), crm_tkj_abort);
   if (answerer_)
     for (crm_tr_block* r : std::vector<crm_tr_block*>(b->trbs)) answerer_->set_trb_state(r->frb_ptr, r, crm_tkj_abort);
-  // A part that had voted tells the router once its abort is on disk, the
-  // rest with it.
-  for (auto& t : b->tkbs)
-    if (!t->doomed && t->abort_unsynced) return;
-  send_tx_state(b);
+  // The router hears of the abort once every part's abort record is on
+  // disk (a part without a journal, or whose record could not be written,
+  // waits for nothing).
+  b->vote_after_abort_flush = true;
+  send_votes_after_abort_written(b);
 }
 
 void crm_backend::request_replay(crm_be_tx_block* b, uint32_t kr_id) {
@@ -1571,6 +1595,7 @@ void crm_backend::tidy(const crm_qbx_tid_t& tid) {
   std::vector<crm_kr_block*> recovering;
   for (auto& t : b->tkbs)
     if (remote_jnl(t.get())) recovering.push_back(t->krb_ptr);
+  bool abort_left = false;
   for (auto it = b->tkbs.begin(); it != b->tkbs.end();) {
     crm_tx_kr_block* t = it->get();
     const bool finished = t->sr_state == crm_srs_abort || t->sr_state == crm_srs_done ||
@@ -1592,11 +1617,15 @@ void crm_backend::tidy(const crm_qbx_tid_t& tid) {
       if (t->in_send_q) send_q_.remove(t);
       crm_prt_move(t->krb_ptr->kr_id, t->sr_state, crm_srs_wait);
       if (t->commit_held) --nr_held_;
+      // Gone from the flush queue: what waited for its abort record is
+      // done with waiting.
+      if (t->flush_for == crm_tkj_abort) abort_left = true;
       it = b->tkbs.erase(it);
     } else {
       ++it;
     }
   }
+  if (abort_left) send_votes_after_abort_written(b);
   if (b->forget_in_prg && answerer_) {
     // Recovery blocks whose outcome is carried out go (a primary's done
     // entry stays for its secondary).

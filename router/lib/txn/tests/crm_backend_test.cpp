@@ -1031,10 +1031,16 @@ class TestJournal : public crm_be_jnl_port_t {
   }
   void remove_classes(const jnl_je_id_t& entry, uint32_t classes) override { j_->Delete(&entry, classes); }
   void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
-    // A flush covers the requests that wait without having started one.
-    flush_waiting();
-    waiting_.push_back({tid, kr_id, first_enq});
+    ++starts;
+    Start(tid, kr_id, first_enq);
   }
+  // A flush that nothing waits for goes as one of its own here.
+  void defer_flush() override {
+    ++deferred;
+    Start(crm_qbx_tid_t{}, 0, 0);
+  }
+  size_t starts = 0;    // flushes asked for by start_flush
+  size_t deferred = 0;  // flushes asked for by defer_flush
   void queue_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
     queued_.push_back({tid, kr_id, first_enq});
   }
@@ -1086,6 +1092,11 @@ class TestJournal : public crm_be_jnl_port_t {
     return true;
   }
   bool Waiting() const { return !waiting_.empty() || !thens_.empty(); }
+  void Start(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) {
+    // A flush covers the requests that wait without having started one.
+    flush_waiting();
+    waiting_.push_back({tid, kr_id, first_enq});
+  }
   // Runs the flush and tells the backend of every block it covered.
   void Flush(crm_backend& be) {
     int32_t ticket;
@@ -1613,6 +1624,88 @@ TEST_F(CrmBackendJournal, AnAbortBeforeTheVoteDeletesTheMessagesAndIsTakenUpAfte
   jnl_.Flush(after.be);
   EXPECT_EQ(after.be.blocks().find(Tid(1)), nullptr);
   EXPECT_TRUE(jnl_.OnDisk().empty()) << "no entry is left behind";
+}
+
+// An abort before any part voted: the router hears of it (each part's
+// vote, ABORT) only once the abort records are on disk, since a restart
+// before then would find the transaction still open; the servers, which
+// hold nothing prepared, hear of it at once. A part whose abort record
+// cannot be written waits for no flush, and its vote goes at once.
+TEST_F(CrmBackendJournal, AnAbortBeforeTheVoteIsToldToTheRouterOnceOnDisk) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> krs;  // the transaction's key ranges
+    bool journal_full;          // when the abort comes
+  };
+  const Case cases[] = {
+      {"one part", {kKr}, false},
+      {"two parts", {kKr, kKr2}, false},
+      {"the abort record not written", {kKr}, true},
+  };
+  be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
+  uint8_t tx = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++tx;
+    uint32_t nr = 0;
+    for (uint32_t kr : c.krs) {
+      ++nr;
+      Enq(nr, nr, "m", tx, kr);
+    }
+    port_.sent.clear();
+    jnl_.full = c.journal_full;
+    crm_msg_hdr_t a = Hdr(crm_be_abort_from_tr, tx);
+    a.status = QBX_STS_REQABOTX;
+    be_.abort_from_tr(kFac, View(crm_build_hdr_msg(a)), kTr);
+    jnl_.full = false;
+    if (c.journal_full) {
+      ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), c.krs.size()) << "nothing to wait for";
+    } else {
+      EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty()) << "the router hears of the abort before it is on disk";
+      EXPECT_TRUE(jnl_.Waiting());
+      // A router's repeated abort does not tell it either.
+      be_.abort_from_tr(kFac, View(crm_build_hdr_msg(a)), kTr);
+      EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty());
+      jnl_.Flush(be_);
+      ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), c.krs.size()) << "each part's vote, once";
+    }
+    for (const auto& v : port_.Of(crm_tr_vote_from_be)) EXPECT_EQ(v.vote.state, crm_tkj_abort);
+    be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), kTr);
+    jnl_.Flush(be_);
+    EXPECT_EQ(Block(tx), nullptr);
+  }
+}
+
+// A shadow primary running alone finishes a transaction: its primary-done
+// record, and at the router's forget its primary-forget record, are for a
+// secondary that catches up later, and nothing waits for them. The first
+// asks for no flush, the second for a deferred one; both are on disk after
+// it.
+TEST_F(CrmBackendJournal, APrimaryAlonesDoneAndForgetRecordsStartNoFlush) {
+  be_.set_kr_state(kKr, kFac, crm_krs_pri_lone, nullptr);
+  Enq(1, 1, "m");
+  Vreq(1);
+  be_.accept_from_server(Sr());
+  jnl_.Flush(be_);
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+  jnl_.Flush(be_);
+  be_.send_deferred_commits(be_.find_krb(kKr));
+  ASSERT_EQ(ServerTypes().back(), 7);
+  const size_t starts = jnl_.starts, deferred = jnl_.deferred;
+  be_.ack_from_server(Sr());
+  ASSERT_NE(Block(), nullptr);
+  EXPECT_EQ(Block()->tkbs.front()->jnl_state, crm_tkj_pri_done);
+  EXPECT_EQ(jnl_.starts, starts) << "the primary-done record starts a flush";
+  EXPECT_EQ(jnl_.deferred, deferred);
+  EXPECT_FALSE(jnl_.Waiting());
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr))), kTr);
+  EXPECT_EQ(Block(), nullptr);
+  EXPECT_EQ(jnl_.starts, starts) << "the primary-forget record starts a flush";
+  EXPECT_EQ(jnl_.deferred, deferred + 1) << "the primary-forget record asks for a deferred flush";
+  jnl_.Flush(be_);
+  const std::vector<uint32_t> disk = jnl_.OnDisk();
+  EXPECT_NE(std::find(disk.begin(), disk.end(), crm_jnl_pri_done), disk.end());
+  EXPECT_NE(std::find(disk.begin(), disk.end(), crm_jnl_pri_forget), disk.end());
 }
 
 // A crash at each step of the protocol: what the next start finds of the
