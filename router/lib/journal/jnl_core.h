@@ -154,6 +154,9 @@ class Journal {
   // Makes the writes still outstanding and waits for them, telling no
   // ticket: the journal closes.
   void EndWrites();
+  // Makes the writes still outstanding and waits for them, then tells the
+  // tickets now done (for a program that runs no event loop).
+  void WaitForWrites() { FinishWrites(); }
   // The completion routine of a pool buffer's write (its parameter the
   // buffer).
   static void WriteCompletion(void* buffer);

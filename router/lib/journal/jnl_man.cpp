@@ -1054,7 +1054,7 @@ jnlcore::Journal* jnl_journal_of(jnl_channel_t channel) {
 }
 
 void jnl_wait_for_writes(jnl_channel_t channel) {
-  if (Channel* c = Find(channel)) c->store.Drain();
+  if (Channel* c = Find(channel)) c->journal->WaitForWrites();
 }
 
 }  // extern "C"
