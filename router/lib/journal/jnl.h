@@ -26,7 +26,6 @@ extern "C" {
 // Events of subsystem JNL.
 #define JNL_EVT_TRUNC_WATCH 1
 #define JNL_EVT_FLUSH_REQD 2
-#define JNL_EVT_WRITE_DONE 3  // a journal's writer made flushes durable
 
 #define JNL_MAX_DISKS 16
 #define JNL_MAX_RECORD_LENGTH 65535

@@ -45,14 +45,34 @@ void Put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 // that holds no segment, or a segment without records, is preferred by an
 // allowance of 1000 ticks.
 constexpr int64_t kNoRecordsAllowance = 1000;
+// A buffer's writes: blocks next_flush_start_block to next_flush_end_block
+// are to be written (none while the end is 0), the ticket is reported once
+// they are; flush_iosb shows a write or read in progress, and the
+// completion record p_synch_data brings the end of a write back to the
+// buffer (Journal::WriteCompletion). The record lives as long as the
+// process, so that a completion that comes after its journal closed finds
+// it.
 struct IoBuffer {
-  Journal* owner = nullptr;
+  Journal* owner = nullptr;  // the_hsdptr
   int seg = -1;
   bool valid = false;
   uint32_t last_read_seq_nr = 0;
   std::vector<uint8_t> blocks;
+  int32_t next_flush_start_block = 1;
+  int32_t next_flush_end_block = 0;
+  int32_t flush_ast_ticket_nr = 0;
+  knl_jnl_iosb_t flush_iosb = {{1, 0}};
+  knl_handle_t* p_jnlfil = nullptr;
+  knl_jnl_synch_data_t synch_data = {};
+  knl_jnl_synch_data_t* p_synch_data = &synch_data;
+  int32_t buffer_index = 0;
+  // When it became a journal's write buffer; 0: it holds no write.
+  uint64_t write_order = 0;
 };
 struct IoPool {
+  IoPool() {
+    for (int b = 0; b < kIoBuffers; ++b) buf[b].buffer_index = b;
+  }
   IoBuffer buf[kIoBuffers];
   uint32_t read_clock = 1;
   int journals = 0;
@@ -116,8 +136,18 @@ Journal::Journal(Store* store, const std::vector<uint32_t>& segments, uint32_t m
   ++Pool().journals;
 }
 
+void Journal::EndWrites() {
+  // Closing reports no ticket; what was to be written still is, so that
+  // nothing is in progress on a buffer that another journal takes.
+  loose_ticket_ = 0;
+  for (IoBuffer& io : Pool().buf)
+    if (io.owner == this) io.flush_ast_ticket_nr = 0;
+  FinishWrites();
+}
+
 Journal::~Journal() {
   IoPool& pool = Pool();
+  EndWrites();
   for (int b = 0; b < kIoBuffers; ++b)
     if (pool.buf[b].owner == this) {
       ReleaseBuffer(b);
@@ -239,12 +269,23 @@ int Journal::BufferSegment(int b) const {
 void Journal::ReleaseBuffer(int b) {
   IoBuffer& io = Pool().buf[b];
   if (!io.owner) return;
+  // A buffer leaves its journal with its writes done and its tickets told.
+  if (io.write_order != 0 && (IoPending(b) || io.next_flush_end_block != 0 || io.flush_ast_ticket_nr != 0))
+    io.owner->FinishWrites();
   if (io.owner->cur_read_buf_ == b) io.owner->cur_read_buf_ = -1;
   if (io.owner->cur_write_buf_ == b) io.owner->cur_write_buf_ = -1;
   io.owner->counters_.mem_bytes_freed += kSegBytes;
   io.owner = nullptr;
   io.seg = -1;
   io.valid = false;
+  io.write_order = 0;
+}
+
+bool Journal::IoPending(int b) const { return knl_jnl_io_pending(&Pool().buf[b].flush_iosb) != 0; }
+
+void Journal::WaitForIo(int b) {
+  IoBuffer& io = Pool().buf[b];
+  if (knl_jnl_io_pending(&io.flush_iosb)) store_->WaitForIo(&io.flush_iosb, io.p_jnlfil, io.buffer_index);
 }
 
 int Journal::SelectSegBuff(int g) {
@@ -261,18 +302,28 @@ int Journal::SelectSegBuff(int g) {
     if (io.owner && (io.owner->cur_read_buf_ == b || io.owner->cur_write_buf_ == b)) continue;
     int64_t age = io.last_read_seq_nr;
     if (!io.owner || io.seg < 0 || !io.owner->S(io.seg).contains_records) age -= kNoRecordsAllowance;
-    if (age < best) {
+    // One with I/O in progress only while there is no other choice.
+    if (knl_jnl_io_pending(&io.flush_iosb)) {
+      if (choice < 0) choice = b;
+      continue;
+    }
+    if (age < best || (choice >= 0 && knl_jnl_io_pending(&pool.buf[choice].flush_iosb))) {
       best = age;
       choice = b;
     }
   }
   if (choice < 0) KNL_DIE("journal: no I/O buffer left");
-  ReleaseBuffer(choice);
   IoBuffer& io = pool.buf[choice];
+  // Its I/O is waited for; a write still to make is made and its ticket
+  // told before the buffer changes hands (the owner's FinishWrites).
+  ReleaseBuffer(choice);
+  WaitForIo(choice);
+  if (io.next_flush_end_block != 0 || io.flush_ast_ticket_nr != 0) KNL_DIE("journal: a reused buffer has a flush outstanding");
   if (io.blocks.empty()) io.blocks.resize(kSegBytes);
   io.owner = this;
   io.seg = g;
   io.valid = false;
+  io.next_flush_start_block = 1;
   io.last_read_seq_nr = now;
   counters_.mem_bytes_got += kSegBytes;
   return choice;
@@ -283,6 +334,7 @@ void Journal::ReadSegmentFromDisk(int b) {
   io.valid = true;
   ++counters_.disk_reads;
   counters_.blocks_read += kSegBlocks;
+  WaitForIo(b);
   if (store_->ReadSegment(S(io.seg).disk, S(io.seg).number, io.blocks.data()) != QBX_STS_OK) {
     // A segment that cannot be read holds nothing the journal can use; it
     // is asked of the store again next time.
@@ -470,24 +522,98 @@ void Journal::NewWriteSegment() {
   // The segment is written in a buffer of the pool, fresh; once full it
   // stays there for its readers.
   cur_write_buf_ = SelectSegBuff(g);
-  Pool().buf[cur_write_buf_].valid = true;
+  IoBuffer& io = Pool().buf[cur_write_buf_];
+  io.valid = true;
+  io.next_flush_start_block = 1;
+  io.write_order = ++write_bufs_;
   std::memset(WriteImage(), kFillByte, kSegBytes);
   cur_blk_ = 1;
-  flush_lo_ = 1;
   cur_write_location_ = Pack({s.disk, s.number, 14});
   StartBlock();
 }
 
-void Journal::WriteToDisk(uint32_t hi) {
-  if (cur_write_seg_ < 0 || hi < flush_lo_) return;
-  const Seg& s = S(cur_write_seg_);
-  qbx_status_t sts = store_->WriteBlocks(s.disk, s.number, flush_lo_, hi,
-                                         WriteImage() + (flush_lo_ - 1) * kBlockBytes);
-  if (QBX_STATUS_FAILED(sts)) KNL_DIE("journal: a segment of the journal cannot be written");
-  ++counters_.disk_writes;
-  counters_.blocks_written += hi - flush_lo_ + 1;
-  // The block being filled is written again by the next write.
-  flush_lo_ = hi;
+void Journal::WriteCompletion(void* buffer) {
+  IoBuffer* io = static_cast<IoBuffer*>(buffer);
+  // A buffer whose journal closed since has nothing left to do.
+  if (io->owner) io->owner->WriteToDisk(io->buffer_index);
+}
+
+void Journal::WriteToDisk(int b) {
+  IoBuffer& io = Pool().buf[b];
+  if (IoPending(b)) KNL_DIE("journal: a write started while I/O is in progress");
+  for (;;) {
+    const int32_t lo = io.next_flush_start_block, hi = io.next_flush_end_block;
+    if (hi - lo + 1 <= 0) {
+      if (hi != 0) KNL_DIE("journal: a buffer's flush ends before it starts");
+      ReportTickets();
+      return;
+    }
+    if (hi - lo + 1 > static_cast<int32_t>(kSegBlocks)) KNL_DIE("journal: more than 32 blocks outstanding");
+    // The block being filled is written again by the next write.
+    io.next_flush_start_block = hi;
+    io.next_flush_end_block = 0;
+    ++counters_.disk_writes;
+    counters_.blocks_written += static_cast<uint32_t>(hi - lo + 1);
+    knl_jnl_synch_data_t& sd = *io.p_synch_data;
+    sd.p_jnlfil = nullptr;
+    sd.p_flush_iosb = &io.flush_iosb;
+    sd.completion_fnc = WriteCompletion;
+    sd.completion_par = &io;
+    sd.buffer_index = io.buffer_index;
+    const Seg& s = S(io.seg);
+    qbx_status_t sts = store_->WriteBuffer(s.disk, s.number, static_cast<uint32_t>(lo), static_cast<uint32_t>(hi),
+                                           io.blocks.data() + (lo - 1) * kBlockBytes, &io.flush_iosb, io.p_synch_data,
+                                           io.buffer_index);
+    if (QBX_STATUS_FAILED(sts)) KNL_DIE("journal: a segment of the journal cannot be written");
+    io.p_jnlfil = sd.p_jnlfil;
+    // Its completion goes on from here; a store that wrote at once goes on
+    // now.
+    if (IoPending(b)) return;
+  }
+}
+
+void Journal::ReportTickets() {
+  IoPool& pool = Pool();
+  std::vector<int> order;
+  for (int b = 0; b < kIoBuffers; ++b)
+    if (pool.buf[b].owner == this && pool.buf[b].write_order != 0) order.push_back(b);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return pool.buf[a].write_order < pool.buf[b].write_order; });
+  // A ticket covers every block written before its flush: those of older
+  // write buffers too.
+  for (int b : order) {
+    IoBuffer& io = pool.buf[b];
+    if (IoPending(b) || io.next_flush_end_block != 0) return;
+    if (io.flush_ast_ticket_nr != 0) {
+      const int32_t ticket = io.flush_ast_ticket_nr;
+      io.flush_ast_ticket_nr = 0;
+      store_->FlushDone(ticket);
+    }
+  }
+  if (loose_ticket_ != 0) {
+    const int32_t ticket = loose_ticket_;
+    loose_ticket_ = 0;
+    store_->FlushDone(ticket);
+  }
+}
+
+void Journal::FinishWrites() {
+  IoPool& pool = Pool();
+  for (bool busy = true; busy;) {
+    busy = false;
+    for (int b = 0; b < kIoBuffers; ++b) {
+      IoBuffer& io = pool.buf[b];
+      if (io.owner != this || io.write_order == 0) continue;
+      if (IoPending(b)) {
+        WaitForIo(b);
+        busy = true;
+      }
+      if (io.next_flush_end_block != 0) {
+        busy = true;
+        WriteToDisk(b);
+      }
+    }
+  }
+  ReportTickets();
 }
 
 void Journal::NextWriteBlock() {
@@ -496,8 +622,11 @@ void Journal::NextWriteBlock() {
     StartBlock();
     return;
   }
-  // The segment is full: it goes to disk whole, and writing goes on in a new one.
-  WriteToDisk(kSegBlocks);
+  // The segment is full: it goes to disk whole, without a ticket of its own,
+  // and writing goes on in a new one.
+  const int b = cur_write_buf_;
+  Pool().buf[b].next_flush_end_block = static_cast<int32_t>(kSegBlocks);
+  if (!IoPending(b)) WriteToDisk(b);
   int g = cur_write_seg_;
   cur_write_seg_ = -1;
   cur_write_buf_ = -1;
@@ -610,7 +739,18 @@ int32_t Journal::StartFlush() {
   flush_requested_ = false;
   nr_unflushed_writes_ = 0;
   int32_t ticket = ticket_++;
-  WriteToDisk(cur_blk_);
+  if (cur_write_buf_ < 0) {
+    // Nothing is being written: done once what was written before is.
+    loose_ticket_ = ticket;
+    ReportTickets();
+    return ticket;
+  }
+  // The write buffer's next write ends at the block being filled; a later
+  // ticket replaces one not yet told.
+  IoBuffer& io = Pool().buf[cur_write_buf_];
+  io.next_flush_end_block = static_cast<int32_t>(cur_blk_);
+  io.flush_ast_ticket_nr = ticket;
+  if (!IoPending(cur_write_buf_)) WriteToDisk(cur_write_buf_);
   return ticket;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "router/lib/journal/jnl.h"
+#include "router/lib/kernel/knl_jnl.h"
 
 namespace jnlcore {
 
@@ -84,7 +85,28 @@ class Store {
   // Reads segment `segment` of disk `disk` (16384 bytes).
   virtual qbx_status_t ReadSegment(uint32_t disk, uint32_t segment, uint8_t* image) = 0;
   // Writes blocks lo to hi (1 to 32) of the segment from `blocks` (block lo first).
-  virtual qbx_status_t WriteBlocks(uint32_t disk, uint32_t segment, uint32_t lo, uint32_t hi, const uint8_t* blocks) = 0;
+  virtual qbx_status_t WriteBlocks(uint32_t disk, uint32_t segment, uint32_t lo, uint32_t hi, const uint8_t* blocks) {
+    (void)disk, (void)segment, (void)lo, (void)hi, (void)blocks;
+    return QBX_STS_JOUFILFUL;
+  }
+  // The write of an I/O buffer, `synch` its completion record (the store
+  // fills its file object): a store whose writes complete later leaves
+  // `iosb` pending and has `synch`'s routine run from the event loop when
+  // the write is done; the default writes at once (WriteBlocks) and leaves
+  // `iosb` complete, and the journal then goes on as the completion would.
+  virtual qbx_status_t WriteBuffer(uint32_t disk, uint32_t segment, uint32_t lo, uint32_t hi, const uint8_t* blocks,
+                                   knl_jnl_iosb_t* iosb, knl_jnl_synch_data_t* synch, int32_t buffer_index) {
+    (void)synch, (void)buffer_index;
+    const qbx_status_t sts = WriteBlocks(disk, segment, lo, hi, blocks);
+    knl_jnl_set_io_done(iosb);
+    return sts;
+  }
+  // Waits until the I/O of a buffer is done, and marks it complete.
+  virtual void WaitForIo(knl_jnl_iosb_t* iosb, knl_handle_t* p_jnlfil, int32_t buffer_index) {
+    knl_jnl_check_io_done(iosb, p_jnlfil, buffer_index);
+  }
+  // Flush `ticket` is done: every block written before it is on disk.
+  virtual void FlushDone(int32_t ticket) { (void)ticket; }
   // Asked when the journal runs short of free segments: a store that can
   // grow its disks formats the new segments and hands them over with
   // Journal::AddSegments. The default cannot grow.
@@ -125,8 +147,19 @@ class Journal {
   // was written since the last one. `*p_start` is set when the caller must
   // run StartFlush (no flush was requested yet).
   qbx_status_t RequestFlush(int32_t* p_ticket, bool* p_start);
-  // Writes what is outstanding of the write segment; the ticket now done.
+  // Writes what is outstanding of the write segment; the ticket that the
+  // store's FlushDone reports once it and every block written before it
+  // are on disk.
   int32_t StartFlush();
+  // Makes the writes still outstanding and waits for them, telling no
+  // ticket: the journal closes.
+  void EndWrites();
+  // Makes the writes still outstanding and waits for them, then tells the
+  // tickets now done (for a program that runs no event loop).
+  void WaitForWrites() { FinishWrites(); }
+  // The completion routine of a pool buffer's write (its parameter the
+  // buffer).
+  static void WriteCompletion(void* buffer);
   void Usage(uint32_t* max_bytes, uint32_t* total_bytes, uint32_t* used_bytes) const;
 
   uint32_t nr_active_entries() const { return static_cast<uint32_t>(entries_.size()); }
@@ -225,7 +258,17 @@ class Journal {
   void Append(const uint8_t* p, uint32_t n, bool marker);
   void NextWriteBlock();
   void WriteStream(const RecordHeader& h, const jnl_buffer_descriptor_t* p_buflst);
-  void WriteToDisk(uint32_t hi);
+  // Writes the outstanding blocks of pool buffer b (jnlint__write_to_disk);
+  // with nothing outstanding, reports the tickets now done.
+  void WriteToDisk(int b);
+  bool IoPending(int b) const;
+  void WaitForIo(int b);
+  // Reports, oldest write buffer first, the tickets of buffers whose writes
+  // are done, up to the first buffer with a write outstanding.
+  void ReportTickets();
+  // Waits for every write of this journal's buffers and writes what is
+  // outstanding, until nothing is; then reports the tickets.
+  void FinishWrites();
 
   // The start-up scan.
   void FindUsedSegments();
@@ -279,7 +322,10 @@ class Journal {
   // The pool buffer the segment being written is in, -1 none.
   int cur_write_buf_ = -1;
   uint32_t cur_blk_ = 1, cur_pos_ = 1;
-  uint32_t flush_lo_ = 1;
+  // Buffers become write buffers in this order (their age for tickets).
+  uint64_t write_bufs_ = 0;
+  // A ticket of a flush with no write buffer, reported once all is written.
+  int32_t loose_ticket_ = 0;
   uint32_t nr_unflushed_writes_ = 0;
   bool flush_requested_ = false;
   int32_t ticket_ = 1;

@@ -67,7 +67,10 @@ class FileStore : public jnlcore::Store {
     sizes_.assign(files_.size(), -1);
     if (++g_last_writer_id == 0) g_last_writer_id = 1;
     writer_id_ = g_last_writer_id;
-    writer_ = std::make_unique<knl_jnl::Writer>(env_sbs_jnl, JNL_EVT_WRITE_DONE, writer_id_);
+    // Run-time writes of the files go through the writer; their completions
+    // are the kernel's (event 29).
+    writer_ = std::make_unique<knl_jnl::Writer>(env_sbs_knl, KNL_JNL_EVT_WRITE_SYNCH, writer_id_);
+    for (uint32_t d = 0; d < files_.size(); ++d) knl_jnl::AttachWriter(files_[d], writer_.get(), writer_fds_[d], d + 1);
     return QBX_STS_OK;
   }
   // False when a file could not be closed.
@@ -78,6 +81,7 @@ class FileStore : public jnlcore::Store {
       writer_->Drain();
       writes_before_ = writer_->durable_writes();
       bytes_before_ = writer_->bytes_written();
+      for (knl_handle_t* h : files_) knl_jnl::DetachWriter(h);
       writer_.reset();
     }
     bool ok = true;
@@ -95,16 +99,20 @@ class FileStore : public jnlcore::Store {
     if (disk < 1 || disk > files_.size()) return JNL_STS_RNF;
     // A segment read back holds what was queued for it.
     Drain();
+    // The read is done when the call returns.
     knl_jnl_iosb_t iosb = {};
+    knl_jnl_set_io_done(&iosb);
     return knl_jnl_runtime_read(files_[disk - 1], static_cast<int32_t>((segment - 1) * jnlcore::kSegBlocks + 1), image,
                                 jnlcore::kSegBytes, &iosb);
   }
-  // The blocks go to the writer thread; a flush is done when the writer
-  // reports its ticket (EndFlush).
-  qbx_status_t WriteBlocks(uint32_t disk, uint32_t segment, uint32_t lo, uint32_t hi, const uint8_t* blocks) override {
+  // A buffer's blocks go to the file through knl_jnl_runtime_write with the
+  // buffer's completion record; the file's writer thread makes them durable
+  // and the kernel then runs the record's routine from the event loop.
+  qbx_status_t WriteBuffer(uint32_t disk, uint32_t segment, uint32_t lo, uint32_t hi, const uint8_t* blocks,
+                           knl_jnl_iosb_t* iosb, knl_jnl_synch_data_t* synch, int32_t buffer_index) override {
     if (disk < 1 || disk > files_.size() || !writer_ || lo < 1 || hi < lo) return QBX_STS_JOUFILFUL;
-    const knl_handle_t& h = *files_[disk - 1];
-    if (h.sd == -1) return QBX_STS_CHNNOTOPE;
+    knl_handle_t* h = files_[disk - 1];
+    if (h->sd == -1) return QBX_STS_CHNNOTOPE;
     const int64_t offset = int64_t{jnlcore::kBlockBytes} * ((segment - 1) * jnlcore::kSegBlocks + lo);
     const uint32_t bytes = (hi - lo + 1) * jnlcore::kBlockBytes;
     // Writes lie wholly within the file's blocks; the size is looked up
@@ -112,16 +120,15 @@ class FileStore : public jnlcore::Store {
     if (offset + bytes > sizes_[disk - 1]) sizes_[disk - 1] = FileBytes(disk);
     if (offset + bytes > sizes_[disk - 1]) {
       ERR_TRACE(env_sbs_jnl, "journal: blocks %u to %u of segment %u lie outside %s", lo, hi, segment,
-                h.filename ? h.filename : "");
+                h->filename ? h->filename : "");
       return QBX_STS_JOUFILFUL;
     }
-    writer_->Queue(writer_fds_[disk - 1], disk, offset, blocks, bytes);
-    return QBX_STS_OK;
+    synch->p_jnlfil = h;
+    return knl_jnl_runtime_write(h, static_cast<int32_t>((segment - 1) * jnlcore::kSegBlocks + lo), blocks, bytes, iosb,
+                                 synch, buffer_index);
   }
-  // What was queued so far makes flush `ticket` durable.
-  void EndFlush(int32_t ticket) {
-    if (writer_) writer_->EndFlush(ticket);
-  }
+  // Every block written before the flush is on disk: the opener is told.
+  void FlushDone(int32_t ticket) override;
   void Drain() {
     if (writer_) writer_->Drain();
   }
@@ -602,42 +609,17 @@ qbx_status_t FlushReqdCallback(int32_t, int32_t, void* msgptr, int32_t msglen) {
   Channel* c = Find(channel);
   if (!c) return QBX_STS_OK;
   c->flush_tid = 0;
-  // The ticket is done when the writer has it on disk (WriteDoneCallback).
-  c->store.EndFlush(c->journal->StartFlush());
+  // The ticket is told when its buffers' writes are on disk (FlushDone).
+  c->journal->StartFlush();
   Sync(*c);
   return QBX_STS_OK;
 }
 
-// The writer of a journal made flushes durable, or a write failed.
-qbx_status_t WriteDoneCallback(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  jnl_memory_scope in_journal;
-  if (msglen != static_cast<int32_t>(sizeof(knl_jnl::WriteDone))) return QBX_STS_OK;
-  knl_jnl::WriteDone done;
-  std::memcpy(&done, msgptr, sizeof done);
-  Channel* c = nullptr;
-  jnl_channel_t channel = 0;
-  for (auto& [ch, open] : g_channels)
-    if (open->store.writer_id() == done.owner) c = open.get(), channel = ch;
-  if (done.error != 0) {
-    // The journal cannot go on: what waits for the flush is never told it
-    // is on disk.
-    knl_handle_t* h = c ? c->store.File(done.file) : nullptr;
-    char text[512];
-    std::snprintf(text, sizeof text, "Write journal: %u bytes at block %lld of %s failed: %s (errno %d)", done.bytes,
-                  static_cast<long long>(done.offset / jnlcore::kBlockBytes),
-                  h && h->filename ? h->filename : "journal file", std::strerror(done.error), done.error);
-    knl_die(text, __FILE__, __LINE__);
-  }
-  // A journal closed since had its writes made; no one waits for them.
-  if (!c) return QBX_STS_OK;
-  Sync(*c);
-  // A later ticket made durable by the same write replaces the earlier
-  // ones: only the last is reported (it covers everything before it).
-  if (done.tickets) {
-    jnl_flushmsg_t msg = {channel, done.last_ticket};
-    evt_gen(c->sbs, c->evtcod, &msg, sizeof msg);
-  }
-  return QBX_STS_OK;
+void FileStore::FlushDone(int32_t ticket) {
+  Channel& c = *owner_;
+  Sync(c);
+  jnl_flushmsg_t msg = {jnl_channel_of(&c), ticket};
+  tim_set_timer(c.sbs, static_cast<uint32_t>(c.evtcod), &msg, sizeof msg, 0, nullptr);
 }
 
 }  // namespace
@@ -694,7 +676,6 @@ void jnl_startup(void) {
   std::new_handler previous = std::set_new_handler(JournalOutOfMemory);
   if (previous != JournalOutOfMemory) g_previous_new_handler = previous;
   evt_listen(env_sbs_jnl, JNL_EVT_FLUSH_REQD, FlushReqdCallback);
-  evt_listen(env_sbs_jnl, JNL_EVT_WRITE_DONE, WriteDoneCallback);
   // Journals left open by an earlier life of the process are gone.
   g_channels.clear();
   for (Channel*& slot : g_journal_hsdptrs) slot = nullptr;
@@ -921,6 +902,7 @@ qbx_status_t jnl_close_journal(jnl_channel_t channel) {
   Channel* c = CheckChannel(channel, Op::close);
   if (!c) return QBX_STS_CHNNOTOPE;
   if (c->flush_tid != 0) tim_cancel_timer(c->flush_tid);
+  c->journal->EndWrites();
   bool closed = c->store.Close();
   bool local = c->local;
   // The journal's segments, index and memory go with it.
@@ -1072,7 +1054,7 @@ jnlcore::Journal* jnl_journal_of(jnl_channel_t channel) {
 }
 
 void jnl_wait_for_writes(jnl_channel_t channel) {
-  if (Channel* c = Find(channel)) c->store.Drain();
+  if (Channel* c = Find(channel)) c->journal->WaitForWrites();
 }
 
 }  // extern "C"

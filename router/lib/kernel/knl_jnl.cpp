@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "router/lib/kernel/env.h"
@@ -18,6 +19,7 @@
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_find.h"
+#include "router/lib/kernel/knl_jnl_writer.h"
 #include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/tim.h"
 
@@ -33,6 +35,23 @@ struct matsub_and_param {
   void* param;
 };
 knl_filespec_components_t g_components;
+
+// The file objects whose run-time writes a writer thread makes.
+struct Attached {
+  knl_jnl::Writer* writer;
+  int fd;
+  uint32_t file;
+};
+std::map<const knl_handle_t*, Attached>& AttachedFiles() {
+  static auto& files = *new std::map<const knl_handle_t*, Attached>;
+  return files;
+}
+// Per completion record, its writes whose completion event has not been
+// handled yet: only the event of the last one completes the record.
+std::map<const knl_jnl_synch_data_t*, uint32_t>& WritesDue() {
+  static auto& due = *new std::map<const knl_jnl_synch_data_t*, uint32_t>;
+  return due;
+}
 
 [[noreturn]] void InvalidChannel() { knl_die(err_qbx_message_text(QBX_STS_INVCHANNEL), __FILE__, __LINE__); }
 
@@ -330,8 +349,20 @@ qbx_status_t knl_jnl_runtime_write(knl_handle_t* p_jnlfil, int32_t data_block_nr
                                    knl_jnl_synch_data_t* p_synch_data, int32_t) {
   if (p_jnlfil->sd == -1) return QBX_STS_CHNNOTOPE;
   if (OutsideFile(p_jnlfil, data_block_nr, buffer_size, 1, "knl_jnl_runtime_write")) return QBX_STS_JOUFILFUL;
-  Position(p_jnlfil, data_block_nr);
+  auto attached = AttachedFiles().find(p_jnlfil);
+  const bool threaded = attached != AttachedFiles().end() && p_synch_data && p_synch_data->completion_fnc;
+  if (!threaded) Position(p_jnlfil, data_block_nr);
   ERR_TRACE(env_sbs_knl, "knl_jnl_runtime_write: file_block_nr:%d, buffer_size:%d,", data_block_nr - 1, buffer_size);
+  if (threaded) {
+    // The file's writer thread writes a copy of the blocks and syncs them;
+    // the loop goes on meanwhile. Its completion event carries the record.
+    p_flush_iosb->iosb[0] = 0;
+    ++WritesDue()[p_synch_data];
+    const Attached& a = attached->second;
+    a.writer->Queue(a.fd, a.file, int64_t{KNL_JNL_BLOCK_SIZE} * data_block_nr, p_writebuffer, buffer_size,
+                    p_synch_data);
+    return QBX_STS_OK;
+  }
   if (knl_jnl_file_write(p_jnlfil, p_writebuffer, buffer_size) != static_cast<int>(buffer_size))
     TransferFailed("Write journal", p_jnlfil, data_block_nr, buffer_size, errno);
   // The file is written through: the write is done. A completion routine
@@ -342,19 +373,48 @@ qbx_status_t knl_jnl_runtime_write(knl_handle_t* p_jnlfil, int32_t data_block_nr
     return QBX_STS_OK;
   }
   p_flush_iosb->iosb[0] = 0;
+  ++WritesDue()[p_synch_data];
   tim_set_timer(env_sbs_knl, KNL_JNL_EVT_WRITE_SYNCH, &p_synch_data, sizeof p_synch_data, 0, nullptr);
   return QBX_STS_OK;
 }
 
-qbx_status_t knl_jnl_write_synch(int32_t, int32_t, void* msgptr, int32_t) {
+qbx_status_t knl_jnl_write_synch(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  if (msglen == static_cast<int32_t>(sizeof(knl_jnl::WriteFailed))) {
+    // A writer thread could not make a write durable: the journal cannot go
+    // on, and what waits for it is never told it is on disk.
+    knl_jnl::WriteFailed f;
+    std::memcpy(&f, msgptr, sizeof f);
+    const char* name = "journal file";
+    for (const auto& [h, a] : AttachedFiles())
+      if (a.writer->owner() == f.owner && a.file == f.file && h->filename) name = h->filename;
+    char text[512];
+    std::snprintf(text, sizeof text, "Write journal: %u bytes at block %lld of %s failed: %s (errno %d)", f.bytes,
+                  static_cast<long long>(f.offset / KNL_JNL_BLOCK_SIZE), name, std::strerror(f.error), f.error);
+    knl_die(text, __FILE__, __LINE__);
+  }
+  if (msglen != static_cast<int32_t>(sizeof(knl_jnl_synch_data_t*))) return QBX_STS_OK;
   knl_jnl_synch_data_t* s;
   std::memcpy(&s, msgptr, sizeof s);
+  // A write that was waited for, and the record written again since: the
+  // event of the later write completes it.
+  auto due = WritesDue().find(s);
+  if (due != WritesDue().end()) {
+    if (--due->second > 0) return QBX_STS_OK;
+    WritesDue().erase(due);
+  }
   knl_jnl_check_io_done(s->p_flush_iosb, s->p_jnlfil, s->buffer_index);
   if (s->completion_fnc) s->completion_fnc(s->completion_par);
   return QBX_STS_OK;
 }
 
-void knl_jnl_check_io_done(knl_jnl_iosb_t* p_iosb, knl_handle_t*, int32_t) { p_iosb->iosb[0] = 1; }
+void knl_jnl_check_io_done(knl_jnl_iosb_t* p_iosb, knl_handle_t* p_jnlfil, int32_t) {
+  // A write of a writer thread is waited for until it is on disk.
+  if (p_iosb->iosb[0] == 0 && p_jnlfil) {
+    auto a = AttachedFiles().find(p_jnlfil);
+    if (a != AttachedFiles().end()) a->second.writer->Drain();
+  }
+  p_iosb->iosb[0] = 1;
+}
 void knl_jnl_set_io_done(knl_jnl_iosb_t* p_iosb) { p_iosb->iosb[0] = 1; }
 int knl_jnl_io_pending(const knl_jnl_iosb_t* p_iosb) { return p_iosb->iosb[0] == 0 ? 1 : 0; }
 
@@ -455,3 +515,10 @@ qbx_status_t knl_jnl_get_journal_files(const char* p_qbx_group_name, const knl_n
 }
 
 }  // extern "C"
+
+namespace knl_jnl {
+
+void AttachWriter(knl_handle_t* h, Writer* w, int fd, uint32_t file) { AttachedFiles()[h] = Attached{w, fd, file}; }
+void DetachWriter(knl_handle_t* h) { AttachedFiles().erase(h); }
+
+}  // namespace knl_jnl

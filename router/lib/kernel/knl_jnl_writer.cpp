@@ -16,30 +16,6 @@
 
 namespace knl_jnl {
 
-namespace {
-
-// A stretch of one file that one positional write covers.
-struct Stretch {
-  int fd;
-  uint32_t file;
-  int64_t start;
-  std::vector<uint8_t> bytes;
-  int64_t end() const { return start + static_cast<int64_t>(bytes.size()); }
-};
-
-// Puts `n` bytes at `offset` into the run (they touch or overlap it), over
-// what it held there.
-void Merge(Stretch* r, int64_t offset, const uint8_t* p, size_t n) {
-  const int64_t start = std::min(r->start, offset);
-  const int64_t end = std::max(r->end(), offset + static_cast<int64_t>(n));
-  if (start < r->start) r->bytes.insert(r->bytes.begin(), static_cast<size_t>(r->start - start), 0);
-  r->start = start;
-  r->bytes.resize(static_cast<size_t>(end - start));
-  std::memcpy(r->bytes.data() + (offset - start), p, n);
-}
-
-}  // namespace
-
 Writer::Writer(int32_t sbs, int32_t evtcod, uint32_t owner) : sbs_(sbs), evtcod_(evtcod), owner_(owner) {
   // The loop's waits watch for completions before the first one is posted.
   evt_post_prepare();
@@ -61,23 +37,12 @@ Writer::~Writer() {
   thread_.join();
 }
 
-void Writer::Queue(int fd, uint32_t file, int64_t offset, const void* p, uint32_t n) {
+void Writer::Queue(int fd, uint32_t file, int64_t offset, const void* p, uint32_t n, const void* completion) {
   const auto* b = static_cast<const uint8_t*>(p);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (failed_) return;  // nothing more is written
-    queued_.push_back(Job{fd, file, offset, 0, std::vector<uint8_t>(b, b + n)});
-  }
-  // The writer is woken by the end of the flush: the blocks of one flush
-  // go out together, and the loop never waits for the lock on a writer
-  // that took the first of them.
-}
-
-void Writer::EndFlush(int32_t ticket) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (failed_) return;
-    queued_.push_back(Job{-1, 0, 0, ticket, {}});
+    queued_.push_back(Job{fd, file, offset, completion, std::vector<uint8_t>(b, b + n)});
     wanted_ = true;
     called_.store(true, std::memory_order_release);
   }
@@ -94,39 +59,24 @@ void Writer::Drain() {
   idle_.wait(lock, [this] { return failed_ || (queued_.empty() && !busy_); });
 }
 
-int Writer::WriteOut(const std::vector<Job>& jobs, WriteDone* done) {
-  std::vector<Stretch> runs;
-  for (const Job& j : jobs) {
-    if (j.fd < 0) {
-      if (done->tickets++ == 0) done->first_ticket = j.ticket;
-      done->last_ticket = j.ticket;
-      continue;
-    }
-    if (j.bytes.empty()) continue;
-    // Only the last run may take it: the bytes of a job go out after those
-    // of every job queued before it.
-    Stretch* last = runs.empty() ? nullptr : &runs.back();
-    if (last && last->fd == j.fd && j.offset <= last->end() &&
-        j.offset + static_cast<int64_t>(j.bytes.size()) >= last->start)
-      Merge(last, j.offset, j.bytes.data(), j.bytes.size());
-    else
-      runs.push_back(Stretch{j.fd, j.file, j.offset, j.bytes});
-  }
-  auto failed = [done](const Stretch& r) {
-    done->error = errno;
-    done->file = r.file;
-    done->offset = r.start;
-    done->bytes = static_cast<uint32_t>(r.bytes.size());
-    return done->error;
+int Writer::WriteOut(const std::vector<Job>& jobs, WriteFailed* failed) {
+  auto fail = [failed](const Job& j) {
+    failed->error = errno;
+    failed->file = j.file;
+    failed->offset = j.offset;
+    failed->bytes = static_cast<uint32_t>(j.bytes.size());
+    return failed->error;
   };
-  for (const Stretch& r : runs) {
+  // Each run as it was queued, in that order: a later run over the same
+  // blocks lands after the earlier one.
+  for (const Job& j : jobs) {
     size_t done_bytes = 0;
-    while (done_bytes < r.bytes.size()) {
-      struct iovec iov = {const_cast<uint8_t*>(r.bytes.data()) + done_bytes, r.bytes.size() - done_bytes};
-      long n = knl_fs.pwritev_fs(r.fd, &iov, 1, r.start + static_cast<int64_t>(done_bytes));
+    while (done_bytes < j.bytes.size()) {
+      struct iovec iov = {const_cast<uint8_t*>(j.bytes.data()) + done_bytes, j.bytes.size() - done_bytes};
+      long n = knl_fs.pwritev_fs(j.fd, &iov, 1, j.offset + static_cast<int64_t>(done_bytes));
       if (n < 0 && errno == EINTR) continue;
       if (n == 0) errno = ENOSPC;  // nothing written and no reason given: the disk took nothing
-      if (n <= 0) return failed(r);
+      if (n <= 0) return fail(j);
       bytes_written_.fetch_add(static_cast<uint64_t>(n), std::memory_order_relaxed);
       done_bytes += static_cast<size_t>(n);
     }
@@ -135,13 +85,13 @@ int Writer::WriteOut(const std::vector<Job>& jobs, WriteDone* done) {
   // every run of that file in doubt, and is reported with its first run.
   // (A journal has at most 16 files.)
   std::vector<int> synced;
-  for (const Stretch& r : runs) {
-    if (std::find(synced.begin(), synced.end(), r.fd) != synced.end()) continue;
+  for (const Job& j : jobs) {
+    if (std::find(synced.begin(), synced.end(), j.fd) != synced.end()) continue;
     int rc;
-    do rc = knl_fs.fdatasync_fs(r.fd);
+    do rc = knl_fs.fdatasync_fs(j.fd);
     while (rc != 0 && errno == EINTR);
-    if (rc != 0) return failed(r);
-    synced.push_back(r.fd);
+    if (rc != 0) return fail(j);
+    synced.push_back(j.fd);
     durable_writes_.fetch_add(1, std::memory_order_relaxed);
   }
   return 0;
@@ -157,15 +107,15 @@ void Writer::PollForWork(std::unique_lock<std::mutex>& lock, knl_busy::BusyPoll:
 bool Writer::WriteAndReport(std::unique_lock<std::mutex>& lock, const std::vector<Job>& jobs) {
   busy_ = true;
   lock.unlock();
-  WriteDone done = {};
-  done.owner = owner_;
-  const int error = WriteOut(jobs, &done);
+  WriteFailed failed = {};
+  failed.owner = owner_;
+  const int error = WriteOut(jobs, &failed);
   if (error != 0) {
-    // Nothing after the failed write is reported durable.
-    done.tickets = 0;
-    done.first_ticket = done.last_ticket = 0;
+    // Nothing of this batch is reported durable.
+    evt_post(sbs_, evtcod_, &failed, sizeof failed);
+  } else {
+    for (const Job& j : jobs) evt_post(sbs_, evtcod_, &j.completion, sizeof j.completion);
   }
-  if (error != 0 || done.tickets > 0) evt_post(sbs_, evtcod_, &done, sizeof done);
   lock.lock();
   busy_ = false;
   if (error != 0) {

@@ -866,4 +866,125 @@ TEST(JournalCore, CrashCutsAWriteShort) {
   }
 }
 
+
+// Writes a record of a new entry and flushes; the flush's ticket, -1 when
+// it failed.
+int32_t WriteAndFlush(jnlcore::Journal& j, const std::string& data) {
+  jnl_je_id_t id = {0, 0};
+  return WriteRecord(j, &id, 1, data) == QBX_STS_OK ? Flush(j) : -1;
+}
+
+// A store whose writes complete later, as the journal files' do: each
+// write of a buffer is kept with the completion record the journal gave,
+// its status block pending, until the test completes it as the kernel's
+// completion event does.
+class AsyncStore : public MemStore {
+ public:
+  using MemStore::MemStore;
+  struct Pending {
+    uint32_t segment, lo, hi;
+    knl_jnl_iosb_t* iosb;
+    knl_jnl_synch_data_t* synch;
+    knl_jnl_synch_data_t seen;  // the record as filled for the call
+    int32_t buffer_index;
+  };
+  qbx_status_t WriteBuffer(uint32_t disk, uint32_t segment, uint32_t lo, uint32_t hi, const uint8_t* blocks,
+                           knl_jnl_iosb_t* iosb, knl_jnl_synch_data_t* synch, int32_t buffer_index) override {
+    const qbx_status_t sts = WriteBlocks(disk, segment, lo, hi, blocks);
+    synch->p_jnlfil = &file_;
+    iosb->iosb[0] = 0;
+    pending.push_back({segment, lo, hi, iosb, synch, *synch, buffer_index});
+    all.push_back(pending.back());
+    return sts;
+  }
+  void FlushDone(int32_t ticket) override { done.push_back(ticket); }
+  // Completes the oldest write still pending.
+  void CompleteOldest() {
+    Pending p = pending.front();
+    pending.erase(pending.begin());
+    knl_jnl_check_io_done(p.synch->p_flush_iosb, p.synch->p_jnlfil, p.synch->buffer_index);
+    p.synch->completion_fnc(p.synch->completion_par);
+  }
+  std::vector<Pending> pending, all;
+  std::vector<int32_t> done;
+  knl_handle_t file_ = {};
+};
+
+// Each write of a buffer goes to the store with the buffer's completion
+// record filled (its file object, status block, the journal's completion
+// routine and parameter, the buffer's index) and covers blocks of that
+// buffer alone, 32 at most; a flush is told only when the writes of every
+// buffer before it have completed: a segment closed while its first write
+// was on its way is written to its end by that write's completion, and the
+// flush of the next segment waits for it, though its own write completed
+// first.
+TEST(JournalCore, AFlushIsToldWhenTheWritesOfEveryBufferBeforeItHaveCompleted) {
+  AsyncStore st({20});
+  jnlcore::Journal j(&st, st.segments(), 20);
+  j.Scan();
+  const int32_t t1 = WriteAndFlush(j, "first");
+  ASSERT_EQ(st.pending.size(), 1u);
+  const AsyncStore::Pending w1 = st.pending[0];
+  EXPECT_EQ(w1.lo, 1u);
+  EXPECT_EQ(w1.hi, 1u);
+  EXPECT_EQ(w1.seen.p_jnlfil, &st.file_);
+  EXPECT_EQ(w1.seen.p_flush_iosb, w1.iosb);
+  EXPECT_NE(w1.seen.completion_fnc, nullptr);
+  EXPECT_NE(w1.seen.completion_par, nullptr);
+  EXPECT_EQ(w1.seen.buffer_index, w1.buffer_index);
+  EXPECT_GE(w1.buffer_index, 0);
+  EXPECT_LT(w1.buffer_index, jnlcore::kIoBuffers);
+  EXPECT_EQ(knl_jnl_io_pending(w1.iosb), 1);
+  // The first segment fills up while its write is on its way: nothing more
+  // is written of it yet. The next segment's flush writes that one's blocks.
+  for (int i = 0; i < 40; ++i) {
+    jnl_je_id_t more = {0, 0};
+    ASSERT_EQ(WriteRecord(j, &more, 1, Bytes(450, i)), QBX_STS_OK);
+  }
+  const int32_t t2 = Flush(j);
+  ASSERT_EQ(st.pending.size(), 2u);
+  EXPECT_NE(st.pending[1].segment, w1.segment);
+  EXPECT_NE(st.pending[1].buffer_index, w1.buffer_index);
+  EXPECT_TRUE(st.done.empty());
+  st.CompleteOldest();  // the first write: the rest of its segment follows
+  ASSERT_EQ(st.pending.size(), 2u);
+  EXPECT_EQ(st.pending[1].segment, w1.segment);
+  EXPECT_EQ(st.pending[1].lo, 1u);  // the block that was being filled, again
+  EXPECT_EQ(st.pending[1].hi, 32u);
+  EXPECT_TRUE(st.done.empty());
+  st.CompleteOldest();  // the second segment's write
+  EXPECT_TRUE(st.done.empty()) << "a flush was told before an earlier segment's blocks were written";
+  st.CompleteOldest();
+  EXPECT_EQ(st.done, (std::vector<int32_t>{t1, t2}));
+  for (const AsyncStore::Pending& w : st.all) {
+    EXPECT_LE(w.hi - w.lo + 1, jnlcore::kSegBlocks);
+    EXPECT_GE(w.lo, 1u);
+  }
+}
+
+// A later flush on the write buffer while its write is on its way replaces
+// the ticket not yet told; the write that completes writes what was added
+// meanwhile, from the block it left off at, and the last ticket is told
+// once that is done.
+TEST(JournalCore, AFlushDuringAWriteIsWrittenByItsCompletion) {
+  AsyncStore st({20});
+  jnlcore::Journal j(&st, st.segments(), 20);
+  j.Scan();
+  WriteAndFlush(j, Bytes(600, 1));
+  ASSERT_EQ(st.pending.size(), 1u);
+  EXPECT_EQ(st.pending[0].hi, 2u);
+  jnl_je_id_t more = {0, 0};
+  ASSERT_EQ(WriteRecord(j, &more, 1, Bytes(600, 2)), QBX_STS_OK);
+  const int32_t t2 = Flush(j);
+  EXPECT_EQ(st.pending.size(), 1u);  // nothing started while the write is on its way
+  st.CompleteOldest();
+  ASSERT_EQ(st.pending.size(), 1u);
+  EXPECT_EQ(st.pending[0].lo, 2u);
+  EXPECT_EQ(st.pending[0].hi, 3u);
+  EXPECT_TRUE(st.done.empty());
+  st.CompleteOldest();
+  EXPECT_EQ(st.done, (std::vector<int32_t>{t2}));
+  EXPECT_TRUE(st.pending.empty());
+}
+
 }  // namespace

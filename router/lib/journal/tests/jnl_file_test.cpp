@@ -40,6 +40,7 @@
 #include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tim.h"
+#include "router/lib/netcfg/tests/trace_capture.h"
 #include "router/lib/txn/crm_engine.h"
 
 namespace fs = std::filesystem;
@@ -477,6 +478,7 @@ struct HeldDisk {
   int in_call = 0;
   int fail_with = 0;
   int writes = 0;
+  std::vector<size_t> sizes;  // bytes of each write
 };
 HeldDisk* g_held = nullptr;
 
@@ -487,8 +489,24 @@ long HeldPwritev(int fd, const struct iovec* iov, int n, int64_t offset) {
   g_held->cv.wait(lock, [] { return !g_held->held; });
   --g_held->in_call;
   ++g_held->writes;
+  size_t bytes = 0;
+  for (int i = 0; i < n; ++i) bytes += iov[i].iov_len;
+  g_held->sizes.push_back(bytes);
   if (g_held->fail_with) return errno = g_held->fail_with, -1;
   return knl_fs_system.pwritev_fs(fd, iov, n, offset);
+}
+
+// The records that the own node's journal holds when it is opened again.
+int RecordsOfTheOwnJournal() {
+  jnl_channel_t ch = 0;
+  if (jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt) != QBX_STS_OK) return -1;
+  uint32_t ctx = 0, len, cls;
+  uint16_t nr;
+  jnl_je_id_t id;
+  int n = 0;
+  while (jnl_read_next_record(ch, &ctx, &id, &nr, 0, nullptr, &len, &cls) == QBX_STS_OK) ++n;
+  EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+  return n;
 }
 
 // A flush is reported done only once the disk took its write: while the
@@ -537,27 +555,106 @@ TEST_F(JournalFiles, AFlushIsDoneWhenItsWriteReturnedAndWhatCameMeanwhileSharesT
   EXPECT_FALSE(RunLoopUntil([] { return !g_done.empty(); }, std::chrono::seconds(1)))
       << "a flush was reported done while its write was still on its way";
   let();
-  ASSERT_TRUE(WaitForFlushes(2));  // (one write's flushes are told in one go)
+  ASSERT_TRUE(WaitForFlushes(1));
+  EXPECT_FALSE(RunLoopUntil([] { return g_done.size() > 1; }, std::chrono::milliseconds(200)));
   std::vector<int32_t> tickets;
   for (const jnl_flushmsg_t& m : g_done) tickets.push_back(m.ticket_nr);
-  // In order; the flushes that one write made durable are reported by the
-  // last of them, which replaces the earlier ones.
-  EXPECT_EQ(tickets, (std::vector<int32_t>{t1, t1 + 3}));
+  // A later flush on the write buffer replaces the ticket not yet told:
+  // the last one, told once the write after the held one is on disk,
+  // covers them all.
+  EXPECT_EQ(tickets, (std::vector<int32_t>{t1 + 3}));
   {
     std::lock_guard<std::mutex> lock(disk.m);
     EXPECT_EQ(disk.writes, 2);  // the held write, then one for all that came meanwhile
   }
   ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
   knl_fs = saved;
-  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
-  uint32_t ctx = 0, len, cls;
-  uint16_t nr;
-  jnl_je_id_t id;
-  int n = 0;
-  while (jnl_read_next_record(ch, &ctx, &id, &nr, 0, nullptr, &len, &cls) == QBX_STS_OK) ++n;
-  EXPECT_EQ(n, 4);
-  EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+  EXPECT_EQ(RecordsOfTheOwnJournal(), 4);
   g_held = nullptr;
+}
+
+// Each buffer's blocks go to the file through knl_jnl_runtime_write, which
+// traces each write, one write per buffer and never more than its 32
+// blocks: a segment that filled up while the disk held the first write is
+// written to its end by that write's completion, after the next segment's
+// flush, and neither flush is told before the blocks of both are on disk.
+// The writes of journals' writer threads go through a HeldDisk while it
+// lives.
+struct OnHeldDisk {
+  OnHeldDisk() {
+    g_held = &disk;
+    knl_fs.pwritev_fs = HeldPwritev;
+  }
+  ~OnHeldDisk() {
+    knl_fs = saved;
+    g_held = nullptr;
+  }
+  HeldDisk disk;
+  const knl_fs_table_t saved = knl_fs;
+};
+
+TEST_F(JournalFiles, EachBufferIsWrittenOnItsOwnThroughTheRuntimeWrite) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 500}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  OnHeldDisk held;
+  HeldDisk& disk = held.disk;
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("KNL<*"));
+  jnl_channel_t ch = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  auto write = [&](const std::string& data) {
+    jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(data.size()), const_cast<char*>(data.data())}, {0, nullptr}};
+    jnl_je_id_t id = {0, 0};
+    EXPECT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+  };
+  auto flush = [&] {
+    int32_t ticket = 0;
+    EXPECT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+    return ticket;
+  };
+  {
+    std::lock_guard<std::mutex> lock(disk.m);
+    disk.held = true;
+  }
+  write(std::string(300, 'a'));
+  const int32_t t1 = flush();
+  ASSERT_TRUE(RunLoopUntil([&] {
+    std::lock_guard<std::mutex> lock(disk.m);
+    return disk.in_call > 0;
+  }));
+  // Past the end of the first segment, into the second, and its flush.
+  for (int i = 0; i < 40; ++i) write(std::string(450, static_cast<char>('b' + i % 20)));
+  const int32_t t2 = flush();
+  RunLoopUntil([] { return false; }, std::chrono::milliseconds(50));
+  EXPECT_TRUE(g_done.empty());
+  {
+    std::lock_guard<std::mutex> lock(disk.m);
+    disk.held = false;
+    disk.cv.notify_all();
+  }
+  ASSERT_TRUE(WaitForFlushes(2));
+  std::vector<int32_t> tickets;
+  for (const jnl_flushmsg_t& m : g_done) tickets.push_back(m.ticket_nr);
+  EXPECT_EQ(tickets, (std::vector<int32_t>{t1, t2}));
+  {
+    std::lock_guard<std::mutex> lock(disk.m);
+    ASSERT_EQ(disk.sizes.size(), 3u);
+    for (size_t bytes : disk.sizes) EXPECT_LE(bytes, 16384u);
+    EXPECT_EQ(disk.sizes[0], 512u);
+    EXPECT_EQ(disk.sizes[2], 16384u);
+  }
+  const std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  std::vector<std::string> writes;
+  for (const std::string& l : lines)
+    if (l.find("knl_jnl_runtime_write: ") != std::string::npos) writes.push_back(l.substr(l.find("knl_jnl_runtime_write: ")));
+  ASSERT_EQ(writes.size(), 3u) << netcfg_testing::TraceCapture::Joined(lines);
+  EXPECT_EQ(writes[0], "knl_jnl_runtime_write: file_block_nr:0, buffer_size:512,");
+  EXPECT_EQ(writes[1].rfind("knl_jnl_runtime_write: file_block_nr:32, buffer_size:", 0), 0u) << writes[1];
+  EXPECT_EQ(writes[2], "knl_jnl_runtime_write: file_block_nr:0, buffer_size:16384,");
+  ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+  knl_fs = held.saved;
+  EXPECT_EQ(RecordsOfTheOwnJournal(), 41);
 }
 
 // A write the disk refuses ends the journal's process with the file and the

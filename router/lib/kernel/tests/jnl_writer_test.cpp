@@ -1,6 +1,6 @@
-// The writer thread of a journal: what it gathers into one write, its one
-// sync per file after the writes, the order and moment of its completions,
-// and a failed write or sync.
+// The writer thread of a journal: one write per run queued, its one sync per
+// file after the writes, the order and moment of its completions, and a
+// failed write or sync.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/uio.h>
@@ -88,13 +88,24 @@ int RecordedFdatasync(int fd) {
   return rc;
 }
 
-std::vector<knl_jnl::WriteDone> g_done;
+// The completion records reported durable, in order, and the failures.
+std::vector<const void*> g_done;
+std::vector<knl_jnl::WriteFailed> g_failed;
 // Whether a sync had returned when each completion arrived.
 std::vector<bool> g_done_after_sync;
+// Completion records of the tests: their addresses tell them apart.
+const char g_rec[8] = {};
+const void* Rec(int i) { return &g_rec[i]; }
 
 qbx_status_t OnDone(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  if (msglen != static_cast<int32_t>(sizeof(knl_jnl::WriteDone))) return QBX_STS_OK;
-  knl_jnl::WriteDone d;
+  if (msglen == static_cast<int32_t>(sizeof(knl_jnl::WriteFailed))) {
+    knl_jnl::WriteFailed f;
+    std::memcpy(&f, msgptr, sizeof f);
+    g_failed.push_back(f);
+    return QBX_STS_OK;
+  }
+  if (msglen != static_cast<int32_t>(sizeof(const void*))) return QBX_STS_OK;
+  const void* d;
   std::memcpy(&d, msgptr, sizeof d);
   g_done.push_back(d);
   std::lock_guard<std::mutex> lock(g_disk->m);
@@ -108,6 +119,7 @@ class JournalWriter : public ::testing::Test {
     router_test::StartKernel();
     evt_listen(kSbs, kEvt, OnDone);
     g_done.clear();
+    g_failed.clear();
     g_done_after_sync.clear();
     g_disk = &disk_;
     saved_ = knl_fs;
@@ -160,49 +172,42 @@ class JournalWriter : public ::testing::Test {
   int fd_ = -1;
 };
 
-// Records queued while a write is on its way go out together in the next
-// one, the later bytes over the earlier ones where runs overlap; the
-// stretches of one flush cost one sync of the file, after all their
-// writes; every ticket is reported once, in order, each after the sync
-// that holds it has returned, and none while the disk still holds it.
-TEST_F(JournalWriter, WhatArrivesDuringAWriteGoesInTheNextOneAndTicketsFollowTheDisk) {
+// Runs queued while a write is on its way go out in the next batch, each
+// run a write of its own in the order queued (a later run over the same
+// block lands after the earlier one); the runs of a batch cost one sync of
+// the file, after all their writes; every completion is reported once, in
+// order, each after the sync that holds it has returned, and none while the
+// disk still holds it.
+TEST_F(JournalWriter, WhatArrivesDuringAWriteGoesInTheNextBatchAndCompletionsFollowTheDisk) {
   knl_jnl::Writer w(kSbs, kEvt, 7);
   Hold();
-  w.Queue(fd_, 1, 0, std::string(512, 'a').data(), 512);
-  w.EndFlush(1);
+  w.Queue(fd_, 1, 0, std::string(512, 'a').data(), 512, Rec(1));
   ASSERT_TRUE(WriteInCall());
   // While the first write is held: the block being filled written again
   // with more in it, the blocks after it, and a run that does not touch
-  // them (another stretch of the file).
-  w.Queue(fd_, 1, 0, (std::string(512, 'b')).data(), 512);
-  w.EndFlush(2);
-  w.Queue(fd_, 1, 512, (std::string(1024, 'c')).data(), 1024);
-  w.EndFlush(3);
-  w.Queue(fd_, 1, 4096, (std::string(512, 'd')).data(), 512);
-  w.EndFlush(4);
+  // them.
+  w.Queue(fd_, 1, 0, (std::string(512, 'b')).data(), 512, Rec(2));
+  w.Queue(fd_, 1, 512, (std::string(1024, 'c')).data(), 1024, Rec(3));
+  w.Queue(fd_, 1, 4096, (std::string(512, 'd')).data(), 512, Rec(4));
   EXPECT_FALSE(RunLoopUntil([] { return !g_done.empty(); }, std::chrono::milliseconds(200)))
-      << "a flush was reported before the disk had it";
+      << "a write was reported before the disk had it";
   Let();
-  ASSERT_TRUE(RunLoopUntil([] { return !g_done.empty() && g_done.back().last_ticket == 4; },
-                           std::chrono::seconds(10)));
+  ASSERT_TRUE(RunLoopUntil([] { return g_done.size() == 4; }, std::chrono::seconds(10)));
   w.Drain();
   {
     std::lock_guard<std::mutex> lock(disk_.m);
-    ASSERT_EQ(disk_.writes.size(), 3u);  // the first, then one for each stretch touched
+    ASSERT_EQ(disk_.writes.size(), 4u);  // one for each run, none gathered
     EXPECT_EQ(disk_.writes[1].offset, 0);
-    EXPECT_EQ(disk_.writes[1].bytes, 1536u);
-    EXPECT_EQ(disk_.writes[2].offset, 4096);
-    EXPECT_EQ(disk_.calls, "wswws");
+    EXPECT_EQ(disk_.writes[1].bytes, 512u);
+    EXPECT_EQ(disk_.writes[2].offset, 512);
+    EXPECT_EQ(disk_.writes[2].bytes, 1024u);
+    EXPECT_EQ(disk_.writes[3].offset, 4096);
+    EXPECT_EQ(disk_.calls, "wswwws");
   }
   EXPECT_EQ(w.durable_writes(), 2u);
-  EXPECT_EQ(w.bytes_written(), 512u + 1536 + 512);
-  std::vector<int32_t> tickets;
-  for (const auto& d : g_done) {
-    EXPECT_EQ(d.owner, 7u);
-    EXPECT_EQ(d.error, 0);
-    for (uint32_t i = 0; i < d.tickets; ++i) tickets.push_back(d.first_ticket + static_cast<int32_t>(i));
-  }
-  EXPECT_EQ(tickets, (std::vector<int32_t>{1, 2, 3, 4}));
+  EXPECT_EQ(w.bytes_written(), 512u + 512 + 1024 + 512);
+  EXPECT_EQ(g_done, (std::vector<const void*>{Rec(1), Rec(2), Rec(3), Rec(4)}));
+  EXPECT_TRUE(g_failed.empty());
   for (bool after : g_done_after_sync) EXPECT_TRUE(after);
   const std::string on_disk = Contents();
   ASSERT_EQ(on_disk.size(), 4608u);
@@ -211,95 +216,57 @@ TEST_F(JournalWriter, WhatArrivesDuringAWriteGoesInTheNextOneAndTicketsFollowThe
   EXPECT_EQ(on_disk.substr(4096), std::string(512, 'd'));
 }
 
-// The blocks of one flush go out in one write even when the writer was idle
-// as the first of them was queued: nothing is written before the flush
-// ends (or a drain asks for it).
-TEST_F(JournalWriter, TheBlocksOfOneFlushGoOutInOneWrite) {
-  knl_jnl::Writer w(kSbs, kEvt, 5);
-  Hold();
-  w.Queue(fd_, 1, 0, std::string(512, 'a').data(), 512);
-  w.Queue(fd_, 1, 512, std::string(512, 'b').data(), 512);
-  EXPECT_FALSE(RunLoopUntil(
-      [&] {
-        std::lock_guard<std::mutex> lock(disk_.m);
-        return disk_.in_call > 0;
-      },
-      std::chrono::milliseconds(200)))
-      << "a block was written before its flush ended";
-  w.EndFlush(1);
-  ASSERT_TRUE(WriteInCall());
-  Let();
-  ASSERT_TRUE(RunLoopUntil([] { return !g_done.empty(); }, std::chrono::seconds(10)));
-  EXPECT_EQ(g_done[0].first_ticket, 1);
-  // Blocks queued with no flush after them reach the file when the loop drains.
-  w.Queue(fd_, 1, 1024, std::string(512, 'c').data(), 512);
-  w.Drain();
-  {
-    std::lock_guard<std::mutex> lock(disk_.m);
-    ASSERT_EQ(disk_.writes.size(), 2u);
-    EXPECT_EQ(disk_.writes[0].offset, 0);
-    EXPECT_EQ(disk_.writes[0].bytes, 1024u);
-    EXPECT_EQ(disk_.writes[1].offset, 1024);
-  }
-  EXPECT_EQ(Contents(), std::string(512, 'a') + std::string(512, 'b') + std::string(512, 'c'));
-}
-
-// A write that fails is reported with its cause; no ticket waiting on it or
+// A write that fails is reported with its cause; no run of its batch or
 // queued after it is reported done, nothing after it is written, and a
 // drain does not wait for what will never be written.
-TEST_F(JournalWriter, AFailedWriteReportsNoLaterTicket) {
+TEST_F(JournalWriter, AFailedWriteReportsNoLaterCompletion) {
   knl_jnl::Writer w(kSbs, kEvt, 9);
-  w.Queue(fd_, 3, 0, std::string(512, 'a').data(), 512);
-  w.EndFlush(1);
+  w.Queue(fd_, 3, 0, std::string(512, 'a').data(), 512, Rec(1));
   ASSERT_TRUE(RunLoopUntil([] { return g_done.size() == 1; }, std::chrono::seconds(10)));
   Hold();
-  w.Queue(fd_, 3, 512, std::string(512, 'b').data(), 512);
-  w.EndFlush(2);
+  w.Queue(fd_, 3, 512, std::string(512, 'b').data(), 512, Rec(2));
   ASSERT_TRUE(WriteInCall());
-  w.Queue(fd_, 3, 1024, std::string(512, 'c').data(), 512);
-  w.EndFlush(3);
+  w.Queue(fd_, 3, 1024, std::string(512, 'c').data(), 512, Rec(3));
   {
     std::lock_guard<std::mutex> lock(disk_.m);
     disk_.fail_with = EIO;
   }
   Let();
-  ASSERT_TRUE(RunLoopUntil([] { return g_done.size() == 2; }, std::chrono::seconds(10)));
-  const knl_jnl::WriteDone& failed = g_done[1];
-  EXPECT_EQ(failed.error, EIO);
-  EXPECT_EQ(failed.tickets, 0u);
-  EXPECT_EQ(failed.file, 3u);
-  // The held write had taken only its own run; what came after it is dropped.
-  w.Queue(fd_, 3, 1536, std::string(512, 'e').data(), 512);
-  w.EndFlush(4);
+  ASSERT_TRUE(RunLoopUntil([] { return g_failed.size() == 1; }, std::chrono::seconds(10)));
+  EXPECT_EQ(g_failed[0].error, EIO);
+  EXPECT_EQ(g_failed[0].file, 3u);
+  EXPECT_EQ(g_failed[0].owner, 9u);
+  EXPECT_EQ(g_failed[0].offset, 512);
+  w.Queue(fd_, 3, 1536, std::string(512, 'e').data(), 512, Rec(4));
   w.Drain();
-  EXPECT_FALSE(RunLoopUntil([] { return g_done.size() > 2; }, std::chrono::milliseconds(200)));
+  EXPECT_FALSE(RunLoopUntil([] { return g_done.size() > 1 || g_failed.size() > 1; }, std::chrono::milliseconds(200)));
   std::lock_guard<std::mutex> lock(disk_.m);
   EXPECT_EQ(disk_.writes.size(), 2u);
   EXPECT_EQ(w.durable_writes(), 1u);
 }
 
-// A sync that fails leaves its flush in doubt: the error is reported with
-// the file, no ticket of the flush is reported done, and nothing queued
-// later is written.
-TEST_F(JournalWriter, AFailedSyncReportsNoTicket) {
+// A sync that fails leaves its batch in doubt: the error is reported with
+// the file, no run of the batch is reported done, and nothing queued later
+// is written.
+TEST_F(JournalWriter, AFailedSyncReportsNoCompletion) {
   knl_jnl::Writer w(kSbs, kEvt, 2);
+  Hold();
+  w.Queue(fd_, 6, 0, std::string(512, 'a').data(), 512, Rec(1));
+  ASSERT_TRUE(WriteInCall());
+  w.Queue(fd_, 6, 8192, std::string(512, 'b').data(), 512, Rec(2));
   {
     std::lock_guard<std::mutex> lock(disk_.m);
     disk_.fail_sync_with = EIO;
   }
-  w.Queue(fd_, 6, 0, std::string(512, 'a').data(), 512);
-  w.Queue(fd_, 6, 8192, std::string(512, 'b').data(), 512);
-  w.EndFlush(1);
-  ASSERT_TRUE(RunLoopUntil([] { return !g_done.empty(); }, std::chrono::seconds(10)));
-  EXPECT_EQ(g_done[0].error, EIO);
-  EXPECT_EQ(g_done[0].tickets, 0u);
-  EXPECT_EQ(g_done[0].file, 6u);
-  w.Queue(fd_, 6, 512, std::string(512, 'c').data(), 512);
-  w.EndFlush(2);
+  Let();
+  ASSERT_TRUE(RunLoopUntil([] { return !g_failed.empty(); }, std::chrono::seconds(10)));
+  EXPECT_EQ(g_failed[0].error, EIO);
+  EXPECT_EQ(g_failed[0].file, 6u);
+  w.Queue(fd_, 6, 512, std::string(512, 'c').data(), 512, Rec(3));
   w.Drain();
-  EXPECT_FALSE(RunLoopUntil([] { return g_done.size() > 1; }, std::chrono::milliseconds(200)));
+  EXPECT_FALSE(RunLoopUntil([] { return !g_done.empty() || g_failed.size() > 1; }, std::chrono::milliseconds(200)));
   std::lock_guard<std::mutex> lock(disk_.m);
-  EXPECT_EQ(disk_.calls, "wws");
+  EXPECT_EQ(disk_.calls, "ws");
   EXPECT_EQ(w.durable_writes(), 0u);
 }
 
@@ -315,12 +282,10 @@ TEST_F(JournalWriter, AnIdleWriterSleepsOnceTheBusyPollTimeIsOver) {
   std::string expected;
   for (int32_t ticket = 1; ticket <= kFlushes; ++ticket) {
     const std::string block(512, static_cast<char>('A' + ticket));
-    w.Queue(fd_, 1, 512 * (ticket - 1), block.data(), 512);
-    w.EndFlush(ticket);
+    w.Queue(fd_, 1, 512 * (ticket - 1), block.data(), 512, Rec(ticket % 8));
     expected += block;
     ASSERT_TRUE(RunLoopUntil([&] { return g_done.size() == static_cast<size_t>(ticket); }, std::chrono::seconds(10)));
-    EXPECT_EQ(g_done.back().first_ticket, ticket);
-    EXPECT_EQ(g_done.back().tickets, 1u);
+    EXPECT_EQ(g_done.back(), Rec(ticket % 8));
   }
   EXPECT_EQ(Contents(), expected);
   EXPECT_EQ(w.durable_writes(), static_cast<uint64_t>(kFlushes));
