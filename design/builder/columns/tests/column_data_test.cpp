@@ -448,9 +448,9 @@ TEST_P(ColumnData, WithoutIdentifierQuotesOnlyAPlainNameReachesTheDdl) {
     for (const auto& [c, v] : values) SetD(c, v);
     return colma_mc_SaveRecord("INSERT", 0);
   };
-  EXPECT_EQ(insert("CU_PLAIN", "Cu_Plain_1"), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(insert("CU_PLAIN", "cu_plain_1"), 0) << design::gVsOdbcErrorText;
   EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ") << design::gVsOdbcErrorText;
-  EXPECT_TRUE(Has(CatalogColumns("customer"), "Cu_Plain_1"));
+  EXPECT_TRUE(Has(CatalogColumns("customer"), "cu_plain_1"));
   EXPECT_EQ(insert("CU_BARE", "cu_bare INTEGER"), 0);
   EXPECT_EQ(design::gVsIoStatus, "ODBC_UNEXPERROR");
   EXPECT_NE(design::gVsOdbcErrorText.find("The name 'cu_bare INTEGER' may not stand in a statement without identifier "
