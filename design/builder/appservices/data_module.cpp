@@ -31,21 +31,23 @@ std::string RowLimitClause(const std::string& sql, int max_rows, std::int32_t sk
 
 }  // namespace
 
+std::string WithMarkersReplaced(const std::string& sql, const std::vector<std::string>& literals) {
+  std::string written;
+  std::size_t next = 0;
+  for (char c : sql) {
+    if (c == '?' && next < literals.size()) written += literals[next++];
+    else written += c;
+  }
+  return written;
+}
+
 std::string StatementWithLiterals(const std::string& sql, const std::vector<std::string>& values) {
   bool separator = false;
   for (const std::string& v : values) separator = separator || v.find("*|*") != std::string::npos;
   if (!separator) return "";
-  std::string written;
-  std::size_t next = 0;
-  for (char c : sql) {
-    if (c == '?' && next < values.size()) {
-      const std::string& v = values[next++];
-      written += design::SqlLiteral(v.empty() ? " " : v);
-    } else {
-      written += c;
-    }
-  }
-  return written;
+  std::vector<std::string> literals;
+  for (const std::string& v : values) literals.push_back(design::SqlLiteral(v.empty() ? " " : v));
+  return WithMarkersReplaced(sql, literals);
 }
 
 int DataModule::Exec(const std::string& kind, const std::string& sql, const std::vector<std::string>& values,

@@ -93,6 +93,10 @@ std::string TextParam(const std::string& value);
 // statement texts hold no "?" but their markers.
 std::string StatementWithLiterals(const std::string& sql, const std::vector<std::string>& values);
 
+// `sql` with each "?" marker replaced by the next of `literals`, in order;
+// markers beyond the list stay.
+std::string WithMarkersReplaced(const std::string& sql, const std::vector<std::string>& literals);
+
 // The design modules marked for code generation since the builder started
 // (upper case, each once).
 std::vector<std::string>& GenerationCandidates();

@@ -89,19 +89,14 @@ int ExecWrite(const std::string& kind, const std::string& sql, const std::vector
   design::ResultArray r;
   design::StatementDescriptor& d = Module().Stmt(kind);
   if (!separator) return design::ODBC_execSQLParams(d, sql, params, r);
-  std::string text;
-  std::size_t next = 0;
-  for (char c : sql) {
-    if (c != '?' || next >= values.size()) {
-      text += c;
-      continue;
-    }
-    const Written& w = values[next++];
+  std::vector<std::string> literals;
+  for (const Written& w : values) {
     std::string literal = design::SqlLiteral(w.text.empty() ? " " : w.text);
     if (!w.character && !design::WriteLiteralsIntoSql("?", {"", w.param}, literal, &design::gVsRefusedValueText))
       return -1;
-    text += literal;
+    literals.push_back(literal);
   }
+  std::string text = appservices::WithMarkersReplaced(sql, literals);
   return design::ODBC_execSQL(d, text, r);
 }
 
