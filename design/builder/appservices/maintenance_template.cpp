@@ -167,7 +167,14 @@ void MaintenanceSupport::PrepareSlot(int grow, int slot, const std::string& call
     mVtBuffers.resize(size);
   }
   FormInstanceState& state = mVtFormState.at(static_cast<std::size_t>(slot));
-  state = FormInstanceState{};
+  if (!slot_keeps_state_) {
+    state = FormInstanceState{};
+  } else if (grow == 1) {
+    state = FormInstanceState{};
+    state.FormMode.clear();
+    state.FocusArea.clear();
+  }
+  state.Minimised = 0;
   state.InUse = true;
   state.CallerName = caller_name;
   state.CallerIndex = caller_index;
@@ -614,6 +621,7 @@ void TemplateForm::EditAttributes() {
     state.FormMode = "INSERT";
     KeepKey();
     ClearData();
+    NewRecordCleared();
     SetDefaults();
     RestoreKey();
   } else {

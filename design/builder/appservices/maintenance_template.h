@@ -165,6 +165,11 @@ class MaintenanceSupport {
   void SetDialog(bool dialog) { dialog_ = dialog; }
   // Shown modally, as a window of its own: a modal form or a dialog.
   bool ShownModal() const { return modal_ || dialog_; }
+  // A reused slot keeps its state but for the in-use and minimised flags
+  // and the caller until the window's load and first activation set it; a
+  // new slot starts with empty words. Without it every slot starts anew.
+  bool SlotKeepsState() const { return slot_keeps_state_; }
+  void SetSlotKeepsState(bool keeps) { slot_keeps_state_ = keeps; }
 
   // Opens a window for the caller in the first free slot.
   void OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
@@ -209,6 +214,7 @@ class MaintenanceSupport {
   Factory make_;
   bool modal_ = false;
   bool dialog_ = false;
+  bool slot_keeps_state_ = false;
 };
 
 // A field of a maintenance form and how its focus events behave.
@@ -352,6 +358,8 @@ class TemplateForm : public MaintenanceForm {
   virtual std::vector<BufferKey> SaveCopyColumns() const = 0;
   virtual std::vector<BufferKey> ChangedByOtherColumns() const = 0;
   virtual void ClearData() = 0;
+  // A new record's step between its clearing and its defaults.
+  virtual void NewRecordCleared() {}
   virtual void SetDefaults() = 0;
   virtual void KeepKey() = 0;
   virtual void RestoreKey() = 0;

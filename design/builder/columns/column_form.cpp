@@ -113,6 +113,7 @@ const std::vector<std::string>& DomainAttributes() {
 appservices::MaintenanceSupport& colma_ms() {
   static appservices::MaintenanceSupport* support = [] {
     auto* s = new appservices::MaintenanceSupport("colma_mB", Keys(), [] { return std::make_unique<ColumnForm>(); });
+    s->SetSlotKeepsState(true);
     appservices::RegisterFindCaller("colma_mB", {colma_ms_DisableForm, colma_ms_ReturnFromFind});
     return s;
   }();
@@ -727,11 +728,13 @@ void ColumnForm::ClearData() {
   DataToScreen();
 }
 
+// A new column's database name starts as the typed name in lower case.
+void ColumnForm::NewRecordCleared() {
+  Set("DATA", kFields, "col_name_long", platform::ToLowerAscii(Get("SAVE", kFields, "column_name")));
+  Set("VALID", kFields, "col_name_long", "Y");
+}
+
 void ColumnForm::SetDefaults() {
-  if (State().FormMode == "INSERT") {
-    Set("DATA", kFields, "col_name_long", platform::ToLowerAscii(Get("SAVE", kFields, "column_name")));
-    Set("VALID", kFields, "col_name_long", "Y");
-  }
   if (std::string today; appservices::TodayShortDate(today)) Set("DATA", kFields, "mod_date", today);
   Set("VALID", kFields, "mod_date", "Y");
   std::vector<std::pair<std::string, std::string>> defaults = {

@@ -111,6 +111,7 @@ class ColumnForm : public appservices::TemplateForm {
   std::vector<appservices::BufferKey> SaveCopyColumns() const override;
   std::vector<appservices::BufferKey> ChangedByOtherColumns() const override;
   void ClearData() override;
+  void NewRecordCleared() override;
   void SetDefaults() override;
   void KeepKey() override;
   void RestoreKey() override;

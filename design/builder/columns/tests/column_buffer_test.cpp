@@ -3,6 +3,7 @@
 
 #include "design/builder/appservices/tests/buffer_lines.h"
 
+#include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/columns/column_form.h"
 
 namespace columns::testing {
@@ -66,6 +67,43 @@ TEST_F(ColumnBuffers, EachInstanceHoldsTheColumnRecordItsLookUpsAndItsCurrentTab
                         {"VALID", kLists, "lov_table_name", ""}, {"Data", kFields, "column_name", "#|#"}};
   for (const Case& c : reads)
     EXPECT_EQ(colma_ms_GetBufferValue(c.buffer, c.table, c.column, 0), c.read) << c.buffer << " " << c.column;
+}
+
+// Setting up a slot puts it in use for its caller, not minimised; a reused
+// slot keeps the rest of its state from its last use (the window's load
+// and first activation set it), a new slot starts with empty words.
+TEST_F(ColumnBuffers, AReusedSlotKeepsItsStateButTheFlagsAndTheCaller) {
+  auto words = [](const appservices::FormInstanceState& s) {
+    return std::vector<std::string>{s.StatusText, s.FormMode, s.FocusArea, s.LookupTable, s.FuncMode[1], s.FuncMode[8]};
+  };
+  EXPECT_EQ(words(colma_ms().State(0)), std::vector<std::string>(6));
+  appservices::FormInstanceState& last = colma_ms().State(0);
+  last.InUse = false;
+  last.Minimised = 1;
+  last.CallerName = "colma_mB";
+  last.CallerIndex = 4;
+  last.StatusText = appservices::kStatusUpdate;
+  last.FormMode = "UPDATE";
+  last.FocusArea = "FLD";
+  last.LookupTable = kDomains;
+  last.FuncMode[8] = "UNDEF";
+  const std::vector<std::string> kept = words(last);
+  colma_ms_SetBufferValue("DATA", kFields, "column_name", 0, "CU_NOTE");
+
+  colma_ms().PrepareSlot(0, 0, "NAVIGATOR/CU_NAME/", 0);
+  const appservices::FormInstanceState& reused = colma_ms().State(0);
+  EXPECT_TRUE(reused.InUse);
+  EXPECT_EQ(reused.Minimised, 0);
+  EXPECT_EQ(reused.CallerName, "NAVIGATOR/CU_NAME/");
+  EXPECT_EQ(reused.CallerIndex, 0);
+  EXPECT_EQ(words(reused), kept);
+  // Its buffers are built anew.
+  EXPECT_EQ(colma_ms_GetBufferValue("DATA", kFields, "column_name", 0), "");
+
+  colma_ms().PrepareSlot(1, 1, "NAVIGATOR_NEW", 0);
+  EXPECT_EQ(words(colma_ms().State(1)), std::vector<std::string>(6));
+  EXPECT_TRUE(colma_ms().State(1).InUse);
+  EXPECT_EQ(words(colma_ms().State(0)), kept);
 }
 
 TEST_F(ColumnBuffers, TheSlotWithoutAWindowComesAfterTheWindowsAndHoldsFourKeys) {
