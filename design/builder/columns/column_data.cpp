@@ -23,9 +23,10 @@ namespace {
 using appservices::kIoSuccess;
 using appservices::TextParam;
 
-appservices::DataModule& Module() {
-  static appservices::DataModule module;
-  return module;
+// The statement descriptors of the data module, one per statement role.
+appservices::DataModule& gVtColmaStmts() {
+  static appservices::DataModule stmts;
+  return stmts;
 }
 
 std::string D(const std::string& column, int n) { return colma_ms_GetBufferValue("DATA", kFields, column, n); }
@@ -87,7 +88,7 @@ int ExecWrite(const std::string& kind, const std::string& sql, const std::vector
     separator = separator || (w.character && w.text.find("*|*") != std::string::npos);
   }
   design::ResultArray r;
-  design::StatementDescriptor& d = Module().Stmt(kind);
+  design::StatementDescriptor& d = gVtColmaStmts().Stmt(kind);
   if (!separator) return design::ODBC_execSQLParams(d, sql, params, r);
   std::vector<std::string> literals;
   for (const Written& w : values) {
@@ -134,11 +135,11 @@ bool OverlayDomain(std::vector<std::string>& values) {
   std::string list;
   for (const std::string& c : DomainAttributes()) list += (list.empty() ? "" : ", ") + c;
   design::ResultArray r;
-  const int rc = Module().Exec("CURR_DOMAIN", "SELECT " + list + " FROM qvd_libdef_gl_fields WHERE domain_name = ?",
+  const int rc = gVtColmaStmts().Exec("CURR_DOMAIN", "SELECT " + list + " FROM qvd_libdef_gl_fields WHERE domain_name = ?",
                                {values[domain_at]}, r, 1);
   if (rc == 100) return true;
   if (rc != 0) {
-    Module().Fail("CURR_DOMAIN");
+    gVtColmaStmts().Fail("CURR_DOMAIN");
     return false;
   }
   for (const std::string& c : DomainAttributes())
@@ -157,7 +158,7 @@ std::string CheckBoxState(const std::string& column, const std::string& v) {
 
 int ReadMatch(const std::string& kind, const std::string& table, const std::string& column,
               design::ResultArray& r) {
-  return Module().Exec(kind,
+  return gVtColmaStmts().Exec(kind,
                        "SELECT " + SelectList() +
                            " FROM qvd_libdef_fields WHERE table_name = ? AND column_name = ? "
                            "ORDER BY table_name, column_name",
@@ -171,7 +172,7 @@ int ReadNavigation(const std::string& read_mode, int n, design::ResultArray& r) 
   if (read_mode == "READ_PREV") op = "<", value = D("start_pos_asc", n), order = " DESC";
   if (read_mode == "READ_NEXT") op = ">", value = D("start_pos_asc", n);
   if (read_mode == "READ_LAST") op = "<=", value = "9999", order = " DESC";
-  return Module().Exec(read_mode,
+  return gVtColmaStmts().Exec(read_mode,
                        "SELECT " + SelectList() + " FROM qvd_libdef_fields WHERE table_name = ? AND start_pos_asc " +
                            op + " ? ORDER BY table_name" + order + ", start_pos_asc" + order,
                        {table, value}, r, 1);
@@ -182,7 +183,7 @@ int ReadNavigation(const std::string& read_mode, int n, design::ResultArray& r) 
 bool ReadRelated(bool lists, bool domains, int n) {
   design::ResultArray r;
   if (lists) {
-    const int rc = Module().Exec("READ_LOV", "SELECT description, lov_table_name FROM qvd_libdef_lov_table "
+    const int rc = gVtColmaStmts().Exec("READ_LOV", "SELECT description, lov_table_name FROM qvd_libdef_lov_table "
                                              "WHERE lov_table_name = ?",
                                  {D("lov_table_name", n)}, r, 1);
     if (rc == 0) {
@@ -191,14 +192,14 @@ bool ReadRelated(bool lists, bool domains, int n) {
     } else if (rc == 100) {
       design::gVsIoStatus = appservices::kIoNotFound;
     } else {
-      Module().Fail("READ_LOV");
+      gVtColmaStmts().Fail("READ_LOV");
       return false;
     }
   }
   if (domains) {
     std::string list = "description, domain_name";
     for (const std::string& c : DomainAttributes()) list += ", " + c;
-    const int rc = Module().Exec("READ_DOMAIN",
+    const int rc = gVtColmaStmts().Exec("READ_DOMAIN",
                                  "SELECT " + list + " FROM qvd_libdef_gl_fields WHERE domain_name = ?",
                                  {D("domain_name", n)}, r, 1);
     if (rc == 0) {
@@ -212,7 +213,7 @@ bool ReadRelated(bool lists, bool domains, int n) {
       colma_ms_SetBufferValue("DATA", kDomains, "description", n, "");
       design::gVsIoStatus = appservices::kIoNotFound;
     } else {
-      Module().Fail("READ_DOMAIN");
+      gVtColmaStmts().Fail("READ_DOMAIN");
       return false;
     }
   }
@@ -236,7 +237,7 @@ bool MayStandInDdl(const std::string& name) {
 int RefuseDdlName(const std::string& table, const std::string& column) {
   const std::string& name = MayStandInDdl(table) ? column : table;
   design::gVsRefusedValueText = "The name '" + name + "' may not stand in a statement without identifier quotes.";
-  const int rc = Module().Fail("DDL");
+  const int rc = gVtColmaStmts().Fail("DDL");
   design::gVsRefusedValueText.clear();
   return rc;
 }
@@ -252,7 +253,7 @@ int colma_mc_GetRecord(const std::string& read_mode, int n, const std::string& r
     if (rc == 100) {
       design::gVsIoStatus = read_mode == "READ_MATCH" ? appservices::kIoNotFound : appservices::kIoEndOfFile;
     } else if (rc != 0) {
-      return Module().Fail(read_mode);
+      return gVtColmaStmts().Fail(read_mode);
     } else {
       const std::string buffer = into_curr ? "CURR" : "DATA";
       bool no_usage = false;
@@ -270,7 +271,7 @@ int colma_mc_GetRecord(const std::string& read_mode, int n, const std::string& r
     if (!ReadRelated(all || related == kLists, all || related == kDomains, n)) return -1;
     if (all) design::gVsIoStatus = status;
   }
-  return Module().Commit(read_mode.empty() ? "READ_MATCH" : read_mode);
+  return gVtColmaStmts().Commit(read_mode.empty() ? "READ_MATCH" : read_mode);
 }
 
 int colma_mc_SaveRecord(const std::string& mode, int n) {
@@ -293,18 +294,18 @@ int colma_mc_SaveRecord(const std::string& mode, int n) {
                   "INSERT INTO qvd_libdef_fields (" + SelectList() + ") VALUES (" + design::Markers(entries.size()) +
                       ")",
                   values) != 0)
-      return Module().Fail("INSERT");
+      return gVtColmaStmts().Fail("INSERT");
   } else {
     // The row is taken for this transaction and written only while it is
     // still the row that was read when the attributes were entered: a
     // change that another user made after the save's own check is not
     // overwritten.
-    int rc = Module().Exec("LOCK", "UPDATE qvd_libdef_fields SET column_name = column_name "
+    int rc = gVtColmaStmts().Exec("LOCK", "UPDATE qvd_libdef_fields SET column_name = column_name "
                                    "WHERE table_name = ? AND column_name = ?",
                            {table, column}, r);
-    if (rc != 0 && rc != 100) return Module().Fail("LOCK");
+    if (rc != 0 && rc != 100) return gVtColmaStmts().Fail("LOCK");
     rc = ReadMatch("RECHECK", table, column, r);
-    if (rc != 0 && rc != 100) return Module().Fail("RECHECK");
+    if (rc != 0 && rc != 100) return gVtColmaStmts().Fail("RECHECK");
     bool same = rc == 0;
     if (same) {
       bool no_usage = false;
@@ -335,7 +336,7 @@ int colma_mc_SaveRecord(const std::string& mode, int n) {
     values.push_back(Param("column_name", column));
     if (ExecWrite("UPDATE", "UPDATE qvd_libdef_fields SET " + set + " WHERE table_name = ? AND column_name = ?",
                   values) != 0)
-      return Module().Fail("UPDATE");
+      return gVtColmaStmts().Fail("UPDATE");
     std::string message, status = "Y";
     design::UpdateViewTabCol(table, column, "Y", message, status);
     if (status != "Y") {
@@ -350,7 +351,7 @@ int colma_mc_SaveRecord(const std::string& mode, int n) {
   if (prototype) colma_mc_AddColumn(mode, n);
   const std::string status = design::gVsIoStatus;
   design::dict_calcStartPositions(table);
-  if (Module().Commit(mode) != 0) return -1;
+  if (gVtColmaStmts().Commit(mode) != 0) return -1;
   design::gVsIoStatus = status;
   dictionary_manager::dict_tviews().MarkOLEServerChanged(platform::ToUpperAscii(table));
   return 0;
@@ -360,10 +361,10 @@ int colma_mc_UpdateFieldInput(int n) {
   design::gVsIoStatus = kIoSuccess;
   design::ResultArray r;
   const int rc = design::ODBC_execSQLParams(
-      Module().Stmt("FIELD_INPUT"),
+      gVtColmaStmts().Stmt("FIELD_INPUT"),
       "UPDATE qvd_screen_fldpan SET char_input = ? WHERE table_name = ? AND column_name = ?",
       {"", IntegerValue(D("char_input", n)), TextParam(D("table_name", n)), TextParam(D("column_name", n))}, r);
-  if (rc != 0 && rc != 100) return Module().Fail("FIELD_INPUT");
+  if (rc != 0 && rc != 100) return gVtColmaStmts().Fail("FIELD_INPUT");
   return 0;
 }
 
@@ -371,20 +372,20 @@ int colma_mc_AddColumn(const std::string& mode, int n) {
   const std::string table = appservices::gVsCurrTable;
   const std::string column = D("column_name", n);
   design::ResultArray r;
-  int rc = Module().Exec("PROTOTYPE", "SELECT table_name_long FROM qvd_libdef_relations WHERE table_name = ?",
+  int rc = gVtColmaStmts().Exec("PROTOTYPE", "SELECT table_name_long FROM qvd_libdef_relations WHERE table_name = ?",
                          {table}, r, 1);
-  if (rc == 100) return Module().Commit("PROTOTYPE");
-  if (rc != 0) return Module().Fail("PROTOTYPE");
+  if (rc == 100) return gVtColmaStmts().Commit("PROTOTYPE");
+  if (rc != 0) return gVtColmaStmts().Fail("PROTOTYPE");
   const design::TextArray longs = design::ResultColArr(r, "TABLE_NAME_LONG");
   const std::string table_long = longs.size() > 1 ? platform::Trim(longs[1]) : "";
   const std::string db_table = table_long.empty() ? platform::ToLowerAscii(table) : table_long;
   // A domain of blanks is none, as everywhere on the form.
   const std::string domain = D("domain_name", n);
   if (!platform::Trim(domain).empty()) {
-    rc = Module().Exec("PROTOTYPE", "SELECT domain_name FROM qvd_libdef_gl_fields WHERE domain_name = ?", {domain}, r,
+    rc = gVtColmaStmts().Exec("PROTOTYPE", "SELECT domain_name FROM qvd_libdef_gl_fields WHERE domain_name = ?", {domain}, r,
                        1);
-    if (rc == 100) return Module().Commit("PROTOTYPE");
-    if (rc != 0) return Module().Fail("PROTOTYPE");
+    if (rc == 100) return gVtColmaStmts().Commit("PROTOTYPE");
+    if (rc != 0) return gVtColmaStmts().Fail("PROTOTYPE");
   }
   const std::string long_name = D("col_name_long", n);
   const std::string db_column = platform::Trim(long_name).empty() ? platform::ToLowerAscii(column) : long_name;
@@ -394,19 +395,19 @@ int colma_mc_AddColumn(const std::string& mode, int n) {
     if (D("storage_type", n) != S("storage_type", n) || D("char_stored", n) != S("char_stored", n)) {
       if (!MayStandInDdl(db_table) || !MayStandInDdl(db_column)) return RefuseDdlName(db_table, db_column);
       std::string name = column;
-      if (design::dict_execTableDDL("ALTER", table, db_table, name, db_column, type, Module().Stmt("DDL")) != 0)
-        return Module().Fail("DDL");
+      if (design::dict_execTableDDL("ALTER", table, db_table, name, db_column, type, gVtColmaStmts().Stmt("DDL")) != 0)
+        return gVtColmaStmts().Fail("DDL");
     }
     return 0;
   }
   if (!MayStandInDdl(db_table) || !MayStandInDdl(db_column)) return RefuseDdlName(db_table, db_column);
-  if (design::gVsDdlCommitFirst == "Y" && Module().Commit("DDL") != 0) return -1;
+  if (design::gVsDdlCommitFirst == "Y" && gVtColmaStmts().Commit("DDL") != 0) return -1;
   design::gVsIoStatus = kIoSuccess;
-  if (Module().Exec("DDL",
+  if (gVtColmaStmts().Exec("DDL",
                     "ALTER TABLE " + design::QuoteIdent(db_table) + " ADD " + design::QuoteIdent(db_column) + " " +
                         type,
                     {}, r) != 0)
-    return Module().Fail("DDL");
+    return gVtColmaStmts().Fail("DDL");
   return 0;
 }
 
@@ -418,14 +419,14 @@ int colma_mc_ChkDel(int n, ColumnUse& use) {
   design::ResultArray r;
   auto fail = [&] {
     use.allowed = "N";
-    return Module().Fail("CHKDEL");
+    return gVtColmaStmts().Fail("CHKDEL");
   };
-  int rc = Module().Exec("CHKDEL", "SELECT table_type FROM qvd_libdef_relations WHERE table_name = ?", {table}, r, 1);
-  if (rc == 100) return Module().Commit("CHKDEL");
+  int rc = gVtColmaStmts().Exec("CHKDEL", "SELECT table_type FROM qvd_libdef_relations WHERE table_name = ?", {table}, r, 1);
+  if (rc == 100) return gVtColmaStmts().Commit("CHKDEL");
   if (rc != 0) return fail();
   const std::string type = platform::Trim(design::ResultColStr(r, "TABLE_TYPE"));
   if (type == "V") {
-    rc = Module().Exec("CHKDEL", "SELECT key_part_1 FROM qvd_libdef_fields WHERE table_name = ? AND column_name = ?",
+    rc = gVtColmaStmts().Exec("CHKDEL", "SELECT key_part_1 FROM qvd_libdef_fields WHERE table_name = ? AND column_name = ?",
                        {table, column}, r, 1);
     if (rc != 0 && rc != 100) return fail();
     const std::string key = platform::Trim(design::ResultColStr(r, "KEY_PART_1"));
@@ -463,7 +464,7 @@ int colma_mc_ChkDel(int n, ColumnUse& use) {
     if (type == "L" && !c.local) continue;
     std::vector<std::string> args{table};
     for (int k = 0; k < c.values; ++k) args.push_back(column);
-    rc = Module().Exec("CHKDEL", c.sql + " ORDER BY 1", args, r, 1);
+    rc = gVtColmaStmts().Exec("CHKDEL", c.sql + " ORDER BY 1", args, r, 1);
     if (rc == 100) continue;
     if (rc != 0) return fail();
     use.allowed = "N";
@@ -474,7 +475,7 @@ int colma_mc_ChkDel(int n, ColumnUse& use) {
   }
   if (use.allowed == "N" || type == "L") return 0;
   const std::string& w = design::gVsViewWord;
-  rc = Module().Exec("CHKDEL",
+  rc = gVtColmaStmts().Exec("CHKDEL",
                      "SELECT " + w + "_name FROM qvd_libdef_" + w + "_cols WHERE table_name = ? AND column_name = ? "
                      "ORDER BY 1",
                      {table, column}, r, 1);
@@ -490,13 +491,13 @@ int colma_mc_DeleteRecord(int n) {
   design::gVsIoStatus = kIoSuccess;
   const std::string table = colma_ms_GetBufferValue("DATA", "tmp", "CurrTable", n);
   design::ResultArray r;
-  if (Module().Exec("DELETE", "DELETE FROM qvd_libdef_fields WHERE table_name = ? AND column_name = ?",
+  if (gVtColmaStmts().Exec("DELETE", "DELETE FROM qvd_libdef_fields WHERE table_name = ? AND column_name = ?",
                     {table, D("column_name", n)}, r) != 0)
-    return Module().Fail("DELETE");
+    return gVtColmaStmts().Fail("DELETE");
   colma_mc_DropColumn(n);
   const std::string status = design::gVsIoStatus;
   design::dict_calcStartPositions(D("table_name", n));
-  if (Module().Commit("DELETE") != 0) return -1;
+  if (gVtColmaStmts().Commit("DELETE") != 0) return -1;
   design::gVsIoStatus = status;
   dictionary_manager::dict_tviews().MarkOLEServerChanged(platform::ToUpperAscii(table));
   return 0;
@@ -505,10 +506,10 @@ int colma_mc_DeleteRecord(int n) {
 int colma_mc_DropColumn(int n) {
   const std::string table = appservices::gVsCurrTable;
   design::ResultArray r;
-  const int rc = Module().Exec("DROP_LOOKUP", "SELECT table_name_long FROM qvd_libdef_relations WHERE table_name = ?",
+  const int rc = gVtColmaStmts().Exec("DROP_LOOKUP", "SELECT table_name_long FROM qvd_libdef_relations WHERE table_name = ?",
                                {table}, r, 1);
-  if (rc == 100) return Module().Commit("DROP_LOOKUP");
-  if (rc != 0) return Module().Fail("DROP_LOOKUP");
+  if (rc == 100) return gVtColmaStmts().Commit("DROP_LOOKUP");
+  if (rc != 0) return gVtColmaStmts().Fail("DROP_LOOKUP");
   const std::string table_long = platform::Trim(design::ResultColStr(r, "TABLE_NAME_LONG"));
   const std::string db_table = table_long.empty() ? platform::ToLowerAscii(table) : table_long;
   const std::string column = D("column_name", n);
@@ -516,8 +517,8 @@ int colma_mc_DropColumn(int n) {
   const std::string db_column = platform::Trim(long_name).empty() ? platform::ToLowerAscii(column) : long_name;
   design::gVsIoStatus = kIoSuccess;
   std::string name = column;
-  if (design::dict_execTableDDL("DROP", table, db_table, name, db_column, "", Module().Stmt("DDL")) != 0)
-    return Module().Fail("DDL");
+  if (design::dict_execTableDDL("DROP", table, db_table, name, db_column, "", gVtColmaStmts().Stmt("DDL")) != 0)
+    return gVtColmaStmts().Fail("DDL");
   return 0;
 }
 
@@ -525,10 +526,10 @@ int colma_mc_ChkResWord(int /*n*/, const std::string& word, std::string& found) 
   found = "N";
   design::gVsIoStatus = kIoSuccess;
   design::ResultArray r;
-  if (Module().Exec("RES_WORD", "SELECT reserved_word FROM qvd_system_res_words WHERE reserved_word = ?", {word}, r,
+  if (gVtColmaStmts().Exec("RES_WORD", "SELECT reserved_word FROM qvd_system_res_words WHERE reserved_word = ?", {word}, r,
                     1) == 0)
     found = "Y";
-  return Module().Commit("RES_WORD");
+  return gVtColmaStmts().Commit("RES_WORD");
 }
 
 }  // namespace columns
