@@ -84,6 +84,26 @@ class StabServer : public testing::ServerTest {
   }
 };
 
+// The native COBOL picture of an integer by its stored length and decimal
+// places: the digits of its size, as many of them after the point as it has
+// places; places beyond its digits stand as scaling positions, so that the
+// item keeps the size and the scale of the column.
+TEST_F(StabServer, IntegerPicturesKeepTheSizeAndTheScale) {
+  const struct {
+    const char *stored, *decimals, *picture;
+  } cases[] = {
+      {"2", "0", "PIC S9(4) COMP."},         {"2", "-1", "PIC S9(4) COMP."},      {"4", "2", "PIC S9(7)V9(2) COMP."},
+      {"8", "3", "PIC S9(15)V9(3) COMP."},   {"2", "3", "PIC S9(1)V9(3) COMP."},  {"2", "4", "PIC SV9(4) COMP."},
+      {"2", "5", "PIC SVP(1)9(4) COMP."},    {"4", "9", "PIC SV9(9) COMP."},      {"4", "10", "PIC SVP(1)9(9) COMP."},
+      {"8", "20", "PIC SVP(2)9(18) COMP."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.stored) + " " + c.decimals);
+    const int link = Column("orders", std::string("n") + c.stored + "_" + c.decimals, "N", "I", c.stored, "9", c.decimals);
+    EXPECT_EQ(CobolNativeItem(S(), link, "", "x", 0), std::vector<std::string>{c.picture});
+  }
+}
+
 // Orders with their customer: a number of two decimals, a date, a varying
 // text, a local work field among them, the customer's name between the
 // order's columns.
@@ -484,6 +504,9 @@ class StabOrdersCobol : public StabServer {
     Column("cust", "cust_no", "A", "A", "6", "6");
     Column("cust", "name", "A", "V", "30", "30", "0", "", "CUST_NAME");
     Column("tloc_work", "mark", "A", "A", "1", "1");
+    // Integers with as many decimal places as digits, and with more.
+    Column("orders", "rate", "N", "I", "2", "5", "4");
+    Column("orders", "ratio", "N", "I", "4", "11", "10");
     Key("orders", {"order_no"});
     Key("cust", {"cust_no"});
     Related("cust", "orders", "cust_no");
@@ -495,9 +518,12 @@ class StabOrdersCobol : public StabServer {
     Grid("tloc_work", "mark");
     Grid("orders", "weight");
     Grid("orders", "shipped", "DD-MMM-YYYY");
+    Grid("orders", "rate");
+    Grid("orders", "ratio");
     Criterion("orders", "amount", "!<", true);
     Criterion("cust", "name", "=");
     Criterion("orders", "shipped", "=");
+    Criterion("orders", "rate", "!<", true);
   }
   std::string Filled(const std::string& name, const std::vector<std::string>& markers,
                      const std::function<std::string(const std::string&)>& emit) {
