@@ -84,10 +84,15 @@ std::vector<std::string> CobolNativeItem(const ServerScope& s, int link, const s
   if (storage == "I") {
     const int decimals = DesignNumber(s.Col(link, DECIMALS));
     const int digits = length == "2" ? 4 : length == "8" ? 18 : 9;
-    const std::string pic = decimals < 1 ? "(" + std::to_string(digits) + ")"
-                                         : "(" + std::to_string(digits - decimals) + ")V9(" +
-                                               std::to_string(decimals) + ")";
-    return {head + "PIC S9" + pic + " COMP."};
+    const auto n = [](int v) { return "(" + std::to_string(v) + ")"; };
+    // As many decimal places as the integer has digits, or more, leave no
+    // digit before the point: every digit stands after it, behind as many
+    // scaling positions as the places exceed the digits, so the item keeps
+    // its size and its scale.
+    std::string pic = "S9" + n(digits);
+    if (decimals > 0 && decimals < digits) pic = "S9" + n(digits - decimals) + "V9" + n(decimals);
+    if (decimals >= digits) pic = "SV" + (decimals > digits ? "P" + n(decimals - digits) : "") + "9" + n(digits);
+    return {head + "PIC " + pic + " COMP."};
   }
   if (storage == "F") return {head + (length == "4" ? "COMP-1." : "COMP-2.")};
   return {head + "PIC S9(11)V9(7) COMP."};

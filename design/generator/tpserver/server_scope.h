@@ -45,7 +45,9 @@ std::string QzvNativeType(const ServerScope& s, int link);
 // The COBOL item of column definition `link` in native form: `head` (level,
 // name and blanks) with its picture; a varying text ends its line with the
 // period and gets its length and characters at level 49, named after
-// `column`, indented by `sub_indent`.
+// `column`, indented by `sub_indent`. An integer with as many decimal places
+// as digits or more has every digit after the point ("PIC SVP(1)9(4) COMP."
+// for two bytes and five places).
 std::vector<std::string> CobolNativeItem(const ServerScope& s, int link, const std::string& head,
                                          const std::string& column, int sub_indent);
 // The conversion of one value between its text item `a` and its native item

@@ -118,11 +118,12 @@ inline std::string CobolProgramFault(const std::string& text) {
 
 // An empty text, or the first fault of a copy book: every entry a level
 // number, a name, an optional OCCURS clause (a table of groups), an optional
-// PIC/USAGE clause and a period; a group item followed by a higher level.
+// PIC/USAGE clause (digits after the point may follow scaling positions) and
+// a period; a group item followed by a higher level.
 inline std::string CobolCopyBookFault(const std::string& text) {
   const std::vector<std::string> lines = CobolLines(text);
   const std::regex entry(
-      R"(^\s*(0[1-9]|[1-4][0-9]|77)\s+[A-Za-z][A-Za-z0-9_-]*(\s+OCCURS\s+\d+\s+TIMES(\s+INDEXED BY\s+[A-Za-z][A-Za-z0-9_-]*)?)?(\s+PIC\s+S?[X9]+(\(\d+\))?(V9(\(\d+\))?)?)?(\s+USAGE IS)?(\s+COMP(-1|-2)?)?\s*\.$)");
+      R"(^\s*(0[1-9]|[1-4][0-9]|77)\s+[A-Za-z][A-Za-z0-9_-]*(\s+OCCURS\s+\d+\s+TIMES(\s+INDEXED BY\s+[A-Za-z][A-Za-z0-9_-]*)?)?(\s+PIC\s+S?([X9]+(\(\d+\))?)?(V(P(\(\d+\))?)?9(\(\d+\))?)?)?(\s+USAGE IS)?(\s+COMP(-1|-2)?)?\s*\.$)");
   int pending_group = -1;
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const std::string& line = lines[n];

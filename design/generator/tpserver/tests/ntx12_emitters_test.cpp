@@ -171,6 +171,36 @@ TEST_F(Ntx12, StartValuesAndDirectionsOfASingleNavigatedColumn) {
   }
 }
 
+// Key positions that the dictionary leaves empty add nothing to any block,
+// not even a line break: a key of parts 2, 4 and 5 reads as the same key at
+// parts 1, 2 and 3, the first present part without "AND " or ", " and the
+// parameters numbered as the markers stand.
+TEST_F(Ntx12, EmptyKeyPositionsAddNothing) {
+  Column("orders", "a", "A", "A", "4", "4");
+  Column("orders", "b", "N", "I", "4", "5");
+  Column("orders", "c", "A", "A", "4", "4");
+  Prop("orders", "a");
+  Field("orders", "b", "K");
+  Field("orders", "c", "K");
+  Key("orders", {"a", "b", "c"});
+  std::vector<std::string> modes, dense;
+  for (const char* read : {"FIRST", "PREV", "NEXT", "LAST", "MATCH"})
+    for (const char* block : {"SELECT", "WHERE", "ORDER", "BINDPARAM", "BINDCOL", "INTO"}) {
+      modes.push_back(std::string(read) + "_" + block);
+      dense.push_back(Get(modes.back()));
+    }
+  EXPECT_EQ(dense[0 * 6 + 1], "        \"(a = ?)\"\r\n        \"AND (b >= 0)\"\r\n        \"AND (c >= ' ')\"");
+  EXPECT_EQ(Numbers(dense[2 * 6 + 3]), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+  reader::KeyTabRow& k = d.KeyTabIndex[1];
+  k = reader::KeyTabRow{};
+  k.table = "orders";
+  for (const auto& [position, column] : {std::pair<int, const char*>{1, "a"}, {3, "b"}, {4, "c"}}) {
+    k.columns[static_cast<size_t>(position)] = column;
+    k.coldef_links[static_cast<size_t>(position)] = d.GetColDefIndx("orders", column);
+  }
+  for (std::size_t i = 0; i < modes.size(); ++i) EXPECT_EQ(Get(modes[i]), dense[i]) << modes[i];
+}
+
 TEST_F(Ntx12, NoKeyDefinitionGivesNothingAndNoTrace) {
   Column("orders", "code", "A", "A", "4", "4");
   Prop("orders", "code");
@@ -233,3 +263,4 @@ TEST_F(Ntx12, WorkspaceRecordsCarryTheAsciiAndTheCWidths) {
 
 }  // namespace
 }  // namespace generator::tpserver
+

@@ -84,6 +84,26 @@ class StabServer : public testing::ServerTest {
   }
 };
 
+// The native COBOL picture of an integer by its stored length and decimal
+// places: the digits of its size, as many of them after the point as it has
+// places; places beyond its digits stand as scaling positions, so that the
+// item keeps the size and the scale of the column.
+TEST_F(StabServer, IntegerPicturesKeepTheSizeAndTheScale) {
+  const struct {
+    const char *stored, *decimals, *picture;
+  } cases[] = {
+      {"2", "0", "PIC S9(4) COMP."},         {"2", "-1", "PIC S9(4) COMP."},      {"4", "2", "PIC S9(7)V9(2) COMP."},
+      {"8", "3", "PIC S9(15)V9(3) COMP."},   {"2", "3", "PIC S9(1)V9(3) COMP."},  {"2", "4", "PIC SV9(4) COMP."},
+      {"2", "5", "PIC SVP(1)9(4) COMP."},    {"4", "9", "PIC SV9(9) COMP."},      {"4", "10", "PIC SVP(1)9(9) COMP."},
+      {"8", "20", "PIC SVP(2)9(18) COMP."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.stored) + " " + c.decimals);
+    const int link = Column("orders", std::string("n") + c.stored + "_" + c.decimals, "N", "I", c.stored, "9", c.decimals);
+    EXPECT_EQ(CobolNativeItem(S(), link, "", "x", 0), std::vector<std::string>{c.picture});
+  }
+}
+
 // Orders with their customer: a number of two decimals, a date, a varying
 // text, a local work field among them, the customer's name between the
 // order's columns.
@@ -255,6 +275,83 @@ TEST_F(StabOrders, TheNtx12PageReadBindsWhatItSelects) {
   EXPECT_EQ(STNTX12RSRVGetPage(S(), "BINDPARAM"), "");
 }
 
+// A column name in two tables of the page, whose tables alternate in the
+// list: the QZV text defines it once, with the type of its first page
+// column, and lists it in both structures; STDL and COBOL declare it in each
+// table's single group with that table's own type.
+TEST_F(StabServer, AColumnNameOfTwoTablesAndTablesThatAlternate) {
+  Column("orders", "id", "A", "A", "8", "8");
+  Column("orders", "note", "A", "V", "30", "30");
+  Column("cust", "id", "N", "I", "4", "9");
+  Key("orders", {"id"});
+  Grid("orders", "id");
+  Grid("cust", "id");
+  Grid("orders", "note");
+  Criterion("orders", "id", "=");
+  const std::string desc = "       DESCRIPTION IS  /*  */\r\n";
+  EXPECT_EQ(STQYP01ASRVDeclareCombuf(S(), "COMBUF_A1"),
+            "DEFINE FIELD id\r\n" + desc + "       DATATYPE IS TEXT SIZE IS 8.\r\n" +
+                "DEFINE FIELD note\r\n" + desc + "       DATATYPE IS TEXT SIZE IS 30.\r\n" +
+                "DEFINE FIELD tsel_id\r\n" + desc + "       DATATYPE IS TEXT SIZE IS 8.");
+  EXPECT_EQ(STQYP01ASRVDeclareCombuf(S(), "COMBUF_D1"),
+            "DEFINE FIELD id\r\n" + desc + "       DATATYPE IS TEXT SIZE IS 8.\r\n" +
+                "DEFINE FIELD note\r\n" + desc + "       DATATYPE IS VARYING STRING SIZE IS 30.\r\n" +
+                "DEFINE FIELD tsel_id\r\n" + desc + "       DATATYPE IS TEXT SIZE IS 8.");
+  const std::string structures =
+      "    orders STRUCTURE.\r\nid.\r\nnote.\r\n    END orders STRUCTURE.\r\n"
+      "    cust STRUCTURE.\r\nid.\r\n    END cust STRUCTURE.";
+  using Emitter = std::string (*)(const ServerScope&, const std::string&);
+  const struct {
+    Emitter emit;
+    const char* mode;
+    std::string text;
+  } cases[] = {
+      {STQYP01ASRVDeclareCombuf, "COMBUF_A2", structures},
+      {STQYP01ASRVDeclareCombuf, "COMBUF_D2", structures},
+      {STQYP01ASRVDeclareCombuf, "COMBUF_P", structures},
+      {STQYX01ASRVDeclareCombuf, "COMBUF_A1",
+       "      orders RECORD\r\n        id      TEXT SIZE 8;\r\n        note      TEXT SIZE 30;\r\n"
+       "      END RECORD;\r\n      cust RECORD\r\n        id      TEXT SIZE 12;\r\n      END RECORD;"},
+      {STQYX01ASRVDeclareCombuf, "COMBUF_A2", ""},
+      {STQYP01DSRVDeclareCombuf, "COMBUF_A",
+       "        05 orders.\r\n           07 id      PIC X(8).\r\n           07 note      PIC X(30).\r\n"
+       "        05 cust.\r\n           07 id      PIC X(12)."},
+      {STQYP01DSRVDeclareCombuf, "COMBUF_D",
+       "        05 orders.\r\n           07 id      PIC X(8).\r\n           07 note      .\r\n"
+       "           49 notel PIC S9(4) USAGE IS COMP.\r\n           49 notec PIC X(30).\r\n"
+       "        05 cust.\r\n           07 id      PIC S9(9) COMP."},
+      {STQYP01DSRVDeclareCombuf, "COMBUF_X", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.emit(S(), c.mode), c.text) << c.mode;
+}
+
+// Only a table name of more than four characters that begins with "TLOC_"
+// names a local work table; "=" compares a number for equality.
+TEST_F(StabServer, TheLocalWorkTablesOfThePageRead) {
+  // The grid in this order: a table of four characters, a local work table,
+  // the main table.
+  for (const auto& [table, column] : {std::pair<const char*, const char*>{"tloc", "flag"}, {"tloc_w", "mark"}}) {
+    Column(table, column, "A", "A", "1", "1");
+    Grid(table, column);
+  }
+  Column("orders", "id", "N", "I", "4", "9");
+  Grid("orders", "id");
+  Key("orders", {"id"});
+  Criterion("orders", "id", "=");
+  env = "QYP01";
+  EXPECT_EQ(STQYP01RSRVGetPage(S(), "SELECT"), "            tloc.flag\r\n            ,orders.id");
+  EXPECT_EQ(STQYP01RSRVGetPage(S(), "INTO"),
+            "              :ol_tpage.tloc.flag:t_nulind\r\n              ,:ol_tpage.orders.id:t_nulind");
+  EXPECT_EQ(STQYP01RSRVGetPage(S(), "MOVE"),
+            "              MOVE flag OF tloc OF ol_tpage TO flag OF tloc OF ol_page OF old(t_counter)\r\n"
+            "              MOVE id OF orders OF ol_tpage TO id OF orders OF ol_page OF old(t_counter)");
+  EXPECT_EQ(STQYP01RSRVGetPage(S(), "WHERE"), "            orders.id = :old.tsel_id");
+  EXPECT_EQ(STQYP01RSRVGetPage(S(), "FROM_REL"), "");
+  EXPECT_EQ(STQYP01RSRVGetPage(S(), "ORDERBY"), "            orders.id");
+  EXPECT_EQ(STQYP01RSRVGetPage(S(), "PAGE"), "");
+  EXPECT_NE(trace.find("\r\nSTQYP01RSRVGetPage, Mode 'PAGE'"), std::string::npos);
+}
+
 // The order of a page read is total: a key column of the main table named
 // like a criterion's column of another table still sorts; without a key
 // the read columns follow.
@@ -407,6 +504,9 @@ class StabOrdersCobol : public StabServer {
     Column("cust", "cust_no", "A", "A", "6", "6");
     Column("cust", "name", "A", "V", "30", "30", "0", "", "CUST_NAME");
     Column("tloc_work", "mark", "A", "A", "1", "1");
+    // Integers with as many decimal places as digits, and with more.
+    Column("orders", "rate", "N", "I", "2", "5", "4");
+    Column("orders", "ratio", "N", "I", "4", "11", "10");
     Key("orders", {"order_no"});
     Key("cust", {"cust_no"});
     Related("cust", "orders", "cust_no");
@@ -418,9 +518,12 @@ class StabOrdersCobol : public StabServer {
     Grid("tloc_work", "mark");
     Grid("orders", "weight");
     Grid("orders", "shipped", "DD-MMM-YYYY");
+    Grid("orders", "rate");
+    Grid("orders", "ratio");
     Criterion("orders", "amount", "!<", true);
     Criterion("cust", "name", "=");
     Criterion("orders", "shipped", "=");
+    Criterion("orders", "rate", "!<", true);
   }
   std::string Filled(const std::string& name, const std::vector<std::string>& markers,
                      const std::function<std::string(const std::string&)>& emit) {
