@@ -1032,6 +1032,10 @@ CFetchDescriptionFileDlg::CFetchDescriptionFileDlg(CBuildClientApp* app)
     : CHelpDlgBase(app, "CFetchDescriptionFileDlg", "Fetch BVT Description File", 166) {
   SetHelpTable({{&library, 1014}, {&library_button, 1153}, {&filter, 1015}, {&filter_button, 1016}, {&files, 1017},
                 {&selection, 1019}});
+  SetGroupBoxes({{&library_group, {&library, &library_button}},
+                 {&filter_group, {&filter, &filter_button}},
+                 {&files_group, {&files}},
+                 {&selection_group, {&selection}}});
   SetLabel(library, "&KRL Library:");
   library_button.Caption = "KRL Library...";
   SetLabel(filter, "&Filter:");

@@ -365,6 +365,11 @@ class CFetchDescriptionFileDlg : public CHelpDlgBase {
   forms::CommandButton filter_button{this, "filter_button"};
   forms::ListBox files{this, "files"};
   forms::TextBox selection{this, "selection"};
+  // Group boxes around the library, the filter, the list and the selection.
+  forms::Frame library_group{this, "library_group"};
+  forms::Frame filter_group{this, "filter_group"};
+  forms::Frame files_group{this, "files_group"};
+  forms::Frame selection_group{this, "selection_group"};
   std::string result;
 
  protected:

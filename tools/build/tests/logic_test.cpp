@@ -1002,18 +1002,20 @@ TEST_F(Dialogs, OptionDialogsNameTheirBoxesInTheirGroups) {
   EXPECT_EQ(session.help_button.Caption, "Help");
 }
 
-// Start Build and the generator's two dialogs stand their rows in group
-// boxes, one run of rows each, the labels with their fields; the dialog
-// grows by the boxes' room.
+// Start Build, the generator's two dialogs, the session information and the
+// fetch dialog stand their rows in group boxes, one run of rows each, the
+// labels with their fields; the dialog grows by the boxes' room.
 TEST_F(Dialogs, StartBuildAndTheGeneratorDialogsGroupTheirRows) {
   CStartBuildDlg start(&app);
   CDescriptionFileGeneratorDlg generator(&app);
   CGeneratorLibrariesDlg libraries(&app);
   const std::vector<std::string> names = {"SYS$LOGIN", "SYS$SCRATCH"};
   CSessionInformationDlg information(&app, "Session Logical Names", 0, names);
+  CFetchDescriptionFileDlg fetch(&app);
   const struct {
     appframe::Dialog* dialog;
     std::vector<std::pair<forms::Frame*, std::vector<forms::Control*>>> groups;
+    const char* told = nullptr;  // the box its start-up shows without a session
   } cases[] = {
       {&start,
        {{&start.description_group, {&start.description, &start.description_files, &start.fetch_description, &start.no_description}},
@@ -1029,10 +1031,17 @@ TEST_F(Dialogs, StartBuildAndTheGeneratorDialogsGroupTheirRows) {
          {&libraries.object_library, &libraries.object_button, &libraries.link_libraries, &libraries.link_button}},
         {&libraries.files_group,
          {&libraries.option_files, &libraries.option_button, &libraries.qdx_library, &libraries.qdx_button}}}},
-      {&information, {{&information.info_group, {&information.info_label, &information.list}}}}};
+      {&information, {{&information.info_group, {&information.info_label, &information.list}}}},
+      {&fetch,
+       {{&fetch.library_group, {&fetch.library, &fetch.library_button}},
+        {&fetch.filter_group, {&fetch.filter, &fetch.filter_button}},
+        {&fetch.files_group, {&fetch.files}},
+        {&fetch.selection_group, {&fetch.selection}}},
+       "Unable to get current library."}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dialog->name());
     forms::ScriptedUser user{forms::kManualClock};
+    if (c.told != nullptr) user.AnswerStartingWith(forms::vbOK, c.told);
     user.Check([&] {
           forms::Twips above = 0;
           for (const auto& [box, members] : c.groups) {
