@@ -180,11 +180,13 @@ class CNewSessionAliasDlg : public CHelpDlgBase {
 class CKnownSessionsDlg : public CHelpDlgBase {
  public:
   CKnownSessionsDlg(CBuildClientApp* app, CAliasEntry* chosen);
+  // The aliases with their pictures (image 0 an alias, 1 the startup
+  // alias); a name is renamed in place.
   forms::ListBox list{this, "list"};
+  forms::ImageList images{this, "images"};
   forms::CommandButton new_alias{this, "new_alias"};
   forms::CommandButton change{this, "change"};
   forms::CommandButton rename{this, "rename"};
-  forms::TextBox label{this, "label"};
   forms::CommandButton delete_alias{this, "delete_alias"};
   forms::CommandButton mark_startup{this, "mark_startup"};
   forms::CommandButton no_startup{this, "no_startup"};
@@ -198,12 +200,17 @@ class CKnownSessionsDlg : public CHelpDlgBase {
   void OnCancel() override;
 
  private:
-  void Fill();
   void SelectionChanged();
   CAliasEntry* Selected();
+  // The item whose text is the name, without regard to case; -1 for none.
+  int FindItem(const std::string& name) const;
+  // The startup alias's item back to image 0; no startup alias.
+  void ClearStartup();
   void OnChange();
   void OnRename();
+  void OnLabelEdited(int index, bool cancelled, const std::string& text);
   void OnDelete();
+  std::vector<CAliasEntry*> items_;  // each item's entry
 };
 
 // Runs Known Sessions; `chosen` (may be null) receives the alias selected
