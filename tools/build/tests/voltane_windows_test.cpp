@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -567,9 +568,24 @@ TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
          "fill CNewSessionAliasDlg user jones\n"
          "fill CNewSessionAliasDlg alias_name TEMP\n"
          "click CNewSessionAliasDlg IDOK\n"
-         // Renamed in its item: the name typed over the old one.
+         // Renamed in its item: the name typed over the old one, in an
+         // editor over the item.
          "click CKnownSessionsDlg rename\n"
-         "type SPARE\n"
+         "type SPARE\n");
+    person.When("the new name in the editor over its item",
+                [] {
+                  auto* l = qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CKnownSessionsDlg", "list"));
+                  auto* editor = l ? l->viewport()->findChild<QLineEdit*>("label_edit") : nullptr;
+                  return editor && editor->isVisible() && editor->text() == "SPARE";
+                },
+                [&] {
+                  auto* l = qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CKnownSessionsDlg", "list"));
+                  auto* editor = l->viewport()->findChild<QLineEdit*>("label_edit");
+                  if (l->count() != 2 || !l->visualItemRect(l->item(1)).intersects(editor->geometry()))
+                    person.Fail("the editor is not over the new alias's item");
+                  looker.Look("CKnownSessionsDlg", "rename");
+                });
+    walk(person,
          "key ENTER\n"
          "choose CKnownSessionsDlg list MAIN\n"
          "click CKnownSessionsDlg change\n"
@@ -703,7 +719,7 @@ TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
   server.Join();
   builder_app::testing::UseRealInput(false);
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
-  looker.ExpectSeen({"CKnownSessionsDlg", "CKnownSessionsDlg-startup", "CNewSessionAliasDlg", "CChangeSessionAliasDlg", "CBuildSetPasswordDlg",
+  looker.ExpectSeen({"CKnownSessionsDlg", "CKnownSessionsDlg-rename", "CKnownSessionsDlg-startup", "CNewSessionAliasDlg", "CChangeSessionAliasDlg", "CBuildSetPasswordDlg",
                      "CStartupPasswordDlg", "CEnterAliasPasswordDlg", "CUndocumentedOptionsDlg", "CNewTypeDlg",
                      "CFileView", "CPrintPreviewDlg", "CPrintSetupDlg", "CSelectFileDlg", "CRTFView"});
   // The fields are labelled in the windows' own words (as read: the access
