@@ -44,12 +44,13 @@ void Password(forms::TextBox& edit) { edit.PasswordChar = "*"; }
 
 }  // namespace
 
-std::optional<std::string> CurrentLibrary(CBuildClientApp* app, int kind, bool silent) {
+std::optional<std::string> CurrentLibrary(CBuildClientApp* app, int kind, bool silent, bool eitherNotDefined) {
   std::string library;
   CClientStatus st = app->server().GetCurrentLibrary(kind, &library);
   if (!st.IsError()) return library;
-  if (!silent && !st.HasCode(buildnet::kKrlLibraryNotDefined) && !st.HasCode(buildnet::kQdxLibraryNotDefined))
-    StatusErrorBox("Unable to get current library.", st, MB_OK);
+  const bool krl = st.HasCode(buildnet::kKrlLibraryNotDefined), qdx = st.HasCode(buildnet::kQdxLibraryNotDefined);
+  const bool notDefined = eitherNotDefined ? krl || qdx : kind == 0 ? krl : qdx;
+  if (!silent && !notDefined) StatusErrorBox("Unable to get current library.", st, MB_OK);
   return std::nullopt;
 }
 
@@ -1019,7 +1020,7 @@ CSetSessionLibraryDlg::CSetSessionLibraryDlg(CBuildClientApp* app, const std::st
 
 void CSetSessionLibraryDlg::OnInitDialog() {
   WaitCursor wait;
-  library.SetText(CurrentLibrary(app_, kind_).value_or(""));
+  library.SetText(CurrentLibrary(app_, kind_, false, true).value_or(""));
 }
 
 void CSetSessionLibraryDlg::OnOK() {

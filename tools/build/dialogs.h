@@ -20,9 +20,11 @@ namespace forms = platform::forms;
 class CBuildClientApp;
 
 // The session's current library of the kind (0 KRL, 1 QDX); nullopt when
-// it cannot be read, after "Unable to get current library." unless it is
-// merely not defined or `silent` is set.
-std::optional<std::string> CurrentLibrary(CBuildClientApp* app, int kind, bool silent = false);
+// it cannot be read, after "Unable to get current library." unless `silent`
+// is set or the answer is that a library of this kind is not defined (of
+// either kind, with `eitherNotDefined`).
+std::optional<std::string> CurrentLibrary(CBuildClientApp* app, int kind, bool silent = false,
+                                          bool eitherNotDefined = false);
 
 // The help context of a control: 0x80000000 + dialog id * 65536 + control,
 // where OK, Cancel and Help count as controls of dialog 187 and the shared
