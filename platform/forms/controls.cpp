@@ -189,6 +189,7 @@ void ListControl::AddItem(std::string item, int index) {
   }
   items_.insert(items_.begin() + index, std::move(item));
   data_.insert(data_.begin() + index, 0);
+  images_.insert(images_.begin() + index, -1);
   new_index_ = index;
   if (list_index_ >= index) ++list_index_;
 }
@@ -197,6 +198,7 @@ void ListControl::RemoveItem(int index) {
   if (index < 0 || index >= ListCount()) RaiseError(kErrInvalidCall, "RemoveItem index");
   items_.erase(items_.begin() + index);
   data_.erase(data_.begin() + index);
+  images_.erase(images_.begin() + index);
   if (list_index_ == index) list_index_ = -1;
   else if (list_index_ > index) --list_index_;
 }
@@ -204,6 +206,7 @@ void ListControl::RemoveItem(int index) {
 void ListControl::Clear() {
   items_.clear();
   data_.clear();
+  images_.clear();
   list_index_ = -1;
   new_index_ = -1;
 }
@@ -250,6 +253,59 @@ void ListBox::SetSelected(int index, bool s) {
   selected_.erase(std::remove(selected_.begin(), selected_.end(), index), selected_.end());
   if (s) selected_.push_back(index);
   Raise(Click, "Click");
+}
+
+int ListBox::ItemImage(int index) const {
+  if (index < 0 || index >= ListCount()) RaiseError(kErrInvalidPropertyArrayIndex, "ItemImage");
+  return images_[static_cast<std::size_t>(index)];
+}
+
+void ListBox::SetItemImage(int index, int image) {
+  if (index < 0 || index >= ListCount()) RaiseError(kErrInvalidPropertyArrayIndex, "ItemImage");
+  images_[static_cast<std::size_t>(index)] = image;
+}
+
+void ListBox::RemoveItem(int index) {
+  ListControl::RemoveItem(index);
+  edited_ = -1;
+}
+
+void ListBox::Clear() {
+  ListControl::Clear();
+  edited_ = -1;
+}
+
+void ListBox::StartLabelEdit(int index) {
+  if (!LabelEdit) return;
+  if (index < 0 || index >= ListCount()) RaiseError(kErrInvalidCall, "StartLabelEdit");
+  edited_ = index;
+  edit_text_ = items_[static_cast<std::size_t>(index)];
+  edit_selected_ = true;
+}
+
+void ListBox::EndLabelEdit(bool cancel) {
+  const int index = EditedItem();
+  edited_ = -1;
+  if (index < 0) return;
+  std::string text;
+  text.swap(edit_text_);
+  RaiseWith(AfterLabelEdit, "AfterLabelEdit", cancel ? "cancelled" : text, index, cancel, text);
+}
+
+void ListBox::UserKeyPress(int ascii) {
+  if (EditedItem() < 0) return;
+  // Enter and Escape that no default or cancel button took end the edit.
+  if (ascii == vbKeyReturn || ascii == vbKeyEscape) {
+    EndLabelEdit(ascii == vbKeyEscape);
+    return;
+  }
+  if (ascii != vbKeyBack && (ascii < 32 || ascii == 127)) return;
+  // The editor opens with its whole text selected: the first key replaces it.
+  if (edit_selected_) edit_text_.clear();
+  else if (ascii == vbKeyBack && !edit_text_.empty())
+    edit_text_.erase(platform::Utf8PreviousChar(edit_text_, edit_text_.size()));
+  edit_selected_ = false;
+  if (ascii != vbKeyBack) edit_text_ += platform::Utf8Encode(static_cast<char32_t>(ascii));
 }
 
 void ListBox::UserClickItem(int index) {
@@ -492,10 +548,10 @@ void Panel3D::KeepDesign() {
   Keep(Caption, FloodPercent, FloodType, FloodColor, FloodShowPct, BevelOuter, BevelInner, BevelWidth, AutoSize,
        Alignment);
 }
-void ListControl::KeepDesign() { Keep(Sorted, items_, data_, list_index_, new_index_, TopIndex); }
+void ListControl::KeepDesign() { Keep(Sorted, items_, data_, images_, list_index_, new_index_, TopIndex); }
 void ListBox::KeepDesign() {
   ListControl::KeepDesign();
-  Keep(MultiSelect, selected_);
+  Keep(MultiSelect, selected_, SmallIcons, LabelEdit, edited_, edit_text_, edit_selected_);
 }
 void ComboBox::KeepDesign() {
   ListControl::KeepDesign();

@@ -210,9 +210,12 @@ class ListControl : public Control {
  protected:
   std::vector<std::string> items_;
   std::vector<int> data_;
+  std::vector<int> images_;  // beside the items: a list view's pictures
   int list_index_ = -1;
   int new_index_ = -1;
 };
+
+class ImageList;
 
 class ListBox : public ListControl {
  public:
@@ -228,8 +231,35 @@ class ListBox : public ListControl {
   void SetSelected(int index, bool s);
   void UserClickItem(int index);
 
+  // A list view's small pictures: each item shows the picture of its image
+  // (0-based in SmallIcons; -1, the default, none) before its text.
+  const ImageList* SmallIcons = nullptr;
+  int ItemImage(int index) const;
+  void SetItemImage(int index, int image);
+  // Editing an item's text in place (LabelEdit set): StartLabelEdit opens
+  // the editor on the item with its text, all of it selected; the keys typed
+  // while the list has the focus go to it (the first replaces the selected
+  // text, Backspace takes the last character; Enter ends the edit and Escape
+  // cancels it, unless a default or cancel button takes them); EndLabelEdit
+  // closes it and raises AfterLabelEdit with the item, whether the edit was
+  // cancelled, and the text typed. Removing or clearing items closes it
+  // without a word.
+  bool LabelEdit = false;
+  void StartLabelEdit(int index);
+  void EndLabelEdit(bool cancel);
+  int EditedItem() const { return edited_; }
+  void RemoveItem(int index);
+  void Clear();
+  const std::string& EditText() const { return edit_text_; }
+  bool EditTextSelected() const { return edited_ >= 0 && edit_selected_; }
+  Event<int, bool, std::string> AfterLabelEdit;
+  void UserKeyPress(int ascii) override;
+
  private:
   std::vector<int> selected_;
+  int edited_ = -1;
+  std::string edit_text_;
+  bool edit_selected_ = false;
 };
 
 // An editable combo box (style 0) or a drop-down list (style 2).

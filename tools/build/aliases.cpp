@@ -74,7 +74,8 @@ AliasLoad CAliasList::Parse(const std::string& bytes) {
   Reader r(bytes);
   long format = 0, count = 0;
   if (!r.Number(&format) || format != 1001) return AliasLoad::kBadFormat;
-  if (!r.Number(&count) || count < 0) return AliasLoad::kCorrupt;
+  // A count below zero reads no alias; the end marker follows at once.
+  if (!r.Number(&count)) return AliasLoad::kCorrupt;
   for (long i = 0; i < count; ++i) {
     auto e = std::make_unique<CAliasEntry>();
     long access = 0;
@@ -132,6 +133,14 @@ void CAliasList::FillComboBox(platform::forms::ComboBox& box, std::vector<CAlias
   for (const auto& e : entries_) {
     box.AddItem(e->name);
     data.insert(data.begin() + box.NewIndex(), e.get());
+  }
+}
+
+void CAliasList::FillListControl(platform::forms::ListBox& list, std::vector<CAliasEntry*>& data) const {
+  for (const auto& e : entries_) {
+    list.AddItem(e->name, list.ListCount());
+    list.SetItemImage(list.NewIndex(), 0);
+    data.insert(data.begin() + list.NewIndex(), e.get());
   }
 }
 

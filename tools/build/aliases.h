@@ -10,6 +10,7 @@
 
 namespace platform::forms {
 class ComboBox;
+class ListBox;
 }
 
 namespace voltane {
@@ -44,6 +45,9 @@ class CAliasList {
   // Adds each alias name to the combo box, which sorts them, and keeps the
   // entry at the index its name took in `data` (the box's item data).
   void FillComboBox(platform::forms::ComboBox& box, std::vector<CAliasEntry*>& data) const;
+  // Adds one item per entry, in list order at 0, 1, 2 ...: the alias name
+  // with image 0, the entry at the item's index in `data` (its item data).
+  void FillListControl(platform::forms::ListBox& list, std::vector<CAliasEntry*>& data) const;
   CAliasEntry& Append(CAliasEntry entry);
   void Remove(const CAliasEntry* entry);
   std::list<std::unique_ptr<CAliasEntry>>& entries() { return entries_; }

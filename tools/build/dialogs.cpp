@@ -26,6 +26,9 @@ using buildnet::CClientStatus;
 namespace {
 
 constexpr int kHelpButtonId = 57670;
+// The pictures of Known Sessions' list: an alias, the startup alias.
+constexpr const char* kAliasPicture = "IMG_CONN";
+constexpr const char* kStartupAliasPicture = "IMG_CONN_CURR";
 
 void WipeField(forms::TextBox& edit) {
   std::string t = edit.Text();
@@ -41,12 +44,13 @@ void Password(forms::TextBox& edit) { edit.PasswordChar = "*"; }
 
 }  // namespace
 
-std::optional<std::string> CurrentLibrary(CBuildClientApp* app, int kind, bool silent) {
+std::optional<std::string> CurrentLibrary(CBuildClientApp* app, int kind, bool silent, bool eitherNotDefined) {
   std::string library;
   CClientStatus st = app->server().GetCurrentLibrary(kind, &library);
   if (!st.IsError()) return library;
-  if (!silent && !st.HasCode(buildnet::kKrlLibraryNotDefined) && !st.HasCode(buildnet::kQdxLibraryNotDefined))
-    StatusErrorBox("Unable to get current library.", st, MB_OK);
+  const bool krl = st.HasCode(buildnet::kKrlLibraryNotDefined), qdx = st.HasCode(buildnet::kQdxLibraryNotDefined);
+  const bool notDefined = eitherNotDefined ? krl || qdx : kind == 0 ? krl : qdx;
+  if (!silent && !notDefined) StatusErrorBox("Unable to get current library.", st, MB_OK);
   return std::nullopt;
 }
 
@@ -513,52 +517,62 @@ CKnownSessionsDlg::CKnownSessionsDlg(CBuildClientApp* app, CAliasEntry* chosenAl
   delete_alias.Caption = "&Delete";
   mark_startup.Caption = "&Mark as startup connection";
   no_startup.Caption = "N&o startup connection";
+  images.Add("alias", forms::LoadPicture(kAliasPicture));
+  images.Add("startup", forms::LoadPicture(kStartupAliasPicture));
+  list.SmallIcons = &images;
+  list.LabelEdit = true;
   list.Click += [this] { SelectionChanged(); };
   list.DblClick += [this] { OnChange(); };
+  // A click elsewhere ends a label edit as Enter does.
+  list.LostFocus += [this] { list.EndLabelEdit(false); };
+  list.AfterLabelEdit += [this](int index, bool cancelled, const std::string& text) {
+    OnLabelEdited(index, cancelled, text);
+  };
   change.Click += [this] { OnChange(); };
   rename.Click += [this] { OnRename(); };
   delete_alias.Click += [this] { OnDelete(); };
   new_alias.Click += [this] {
     CNewSessionAliasDlg dlg(app_, nullptr);
     if (dlg.DoModal() != IDOK) return;
-    app_->aliases.Append(dlg.result);
+    CAliasEntry& entry = app_->aliases.Append(dlg.result);
     modified = true;
-    Fill();
-    // The new alias, last in the list, selected; the list takes the focus.
-    list.SetListIndex(list.ListCount() - 1);
+    // The new alias, the last item, selected; the list takes the focus.
+    list.AddItem(entry.name, list.ListCount());
+    list.SetItemImage(list.NewIndex(), 0);
+    items_.push_back(&entry);
+    list.SetListIndex(list.NewIndex());
     list.SetFocus();
   };
   mark_startup.Click += [this] {
-    if (CAliasEntry* a = Selected()) {
-      startup = a->name;
-      modified = true;
-      Fill();
-    }
+    const int i = list.ListIndex();
+    if (Selected() == nullptr) return;
+    ClearStartup();
+    list.SetItemImage(i, 1);
+    startup = items_[static_cast<std::size_t>(i)]->name;
+    modified = true;
   };
   no_startup.Click += [this] {
     if (startup.empty()) return;
-    startup.clear();
+    ClearStartup();
     modified = true;
-    Fill();
   };
-  label.SetVisible(false);
 }
 
-void CKnownSessionsDlg::Fill() {
-  const int keep = list.ListIndex();
-  list.Clear();
-  for (auto& e : app_->aliases.entries())
-    list.AddItem(e->name + (!startup.empty() && SameNoCase(e->name, startup) ? "  (startup)" : ""));
-  if (keep >= 0 && keep < list.ListCount()) list.SetListIndex(keep);
-  SelectionChanged();
+int CKnownSessionsDlg::FindItem(const std::string& name) const {
+  for (int i = 0; i < list.ListCount(); ++i)
+    if (SameNoCase(list.List(i), name)) return i;
+  return -1;
+}
+
+void CKnownSessionsDlg::ClearStartup() {
+  if (startup.empty()) return;
+  if (const int i = FindItem(startup); i >= 0) list.SetItemImage(i, 0);
+  startup.clear();
 }
 
 CAliasEntry* CKnownSessionsDlg::Selected() {
   const int i = list.ListIndex();
-  int n = 0;
-  for (auto& e : app_->aliases.entries())
-    if (n++ == i) return e.get();
-  return nullptr;
+  return i >= 0 && i < static_cast<int>(items_.size()) ? items_[static_cast<std::size_t>(i)] : nullptr;
 }
 
 void CKnownSessionsDlg::SelectionChanged() {
@@ -568,15 +582,15 @@ void CKnownSessionsDlg::SelectionChanged() {
 
 void CKnownSessionsDlg::OnInitDialog() {
   modified = false;
+  list.Clear();
+  items_.clear();
+  app_->aliases.FillListControl(list, items_);
   startup = app_->settings.StartupAlias;
-  Fill();
-  if (chosen != nullptr) {
-    int n = 0;
-    for (auto& e : app_->aliases.entries()) {
-      if (e.get() == chosen) list.SetListIndex(n);
-      ++n;
-    }
-  }
+  if (!startup.empty())
+    if (const int i = FindItem(startup); i >= 0) list.SetItemImage(i, 1);
+  if (chosen != nullptr)
+    for (std::size_t i = 0; i < items_.size(); ++i)
+      if (items_[i] == chosen) list.SetListIndex(static_cast<int>(i));
   SelectionChanged();
 }
 
@@ -594,26 +608,23 @@ void CKnownSessionsDlg::OnChange() {
 }
 
 void CKnownSessionsDlg::OnRename() {
-  // The label editor: the new name is typed into the label field, shown
-  // while editing; Rename again ends the edit.
-  CAliasEntry* a = Selected();
-  if (a == nullptr) return;
-  if (!label.Visible()) {
-    label.SetVisible(true);
-    label.SetText(a->name);
-    FocusAndSelect(label);
+  // The selected item's name is edited in place, in the list.
+  if (Selected() == nullptr) return;
+  list.SetFocus();
+  list.StartLabelEdit(list.ListIndex());
+}
+
+void CKnownSessionsDlg::OnLabelEdited(int index, bool cancelled, const std::string& text) {
+  if (cancelled || index < 0 || index >= static_cast<int>(items_.size())) return;
+  if (text.empty()) {
+    forms::Beep();  // the old name stays
     return;
   }
-  label.SetVisible(false);
-  const std::string name = label.Text();
-  if (name.empty()) {
-    forms::Beep();
-    return;
-  }
-  if (a->name == startup) startup = name;
-  a->name = name;
+  CAliasEntry* a = items_[static_cast<std::size_t>(index)];
+  if (a->name == startup) startup = text;
+  a->name = text;
+  list.SetList(index, text);
   modified = true;
-  Fill();
 }
 
 void CKnownSessionsDlg::OnDelete() {
@@ -623,23 +634,25 @@ void CKnownSessionsDlg::OnDelete() {
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   if (a->name == startup) startup.clear();
+  const int i = list.ListIndex();
   app_->aliases.Remove(a);
+  items_.erase(items_.begin() + i);
+  list.RemoveItem(i);
   modified = true;
-  list.SetListIndex(-1);
-  Fill();
+  SelectionChanged();
 }
 
 void CKnownSessionsDlg::OnCancel() {
-  if (label.Visible()) {
-    label.SetVisible(false);  // Escape cancels a label edit only
+  if (list.EditedItem() >= 0) {
+    list.EndLabelEdit(true);  // Escape cancels a label edit only
     return;
   }
   EndDialog(IDCANCEL);
 }
 
 void CKnownSessionsDlg::OnOK() {
-  if (label.Visible()) {
-    OnRename();  // Enter ends a label edit
+  if (list.EditedItem() >= 0) {
+    list.EndLabelEdit(false);  // Enter ends a label edit
     return;
   }
   // Enter in the list changes the selected alias.
@@ -1007,7 +1020,7 @@ CSetSessionLibraryDlg::CSetSessionLibraryDlg(CBuildClientApp* app, const std::st
 
 void CSetSessionLibraryDlg::OnInitDialog() {
   WaitCursor wait;
-  library.SetText(CurrentLibrary(app_, kind_).value_or(""));
+  library.SetText(CurrentLibrary(app_, kind_, false, true).value_or(""));
 }
 
 void CSetSessionLibraryDlg::OnOK() {
@@ -1032,6 +1045,10 @@ CFetchDescriptionFileDlg::CFetchDescriptionFileDlg(CBuildClientApp* app)
     : CHelpDlgBase(app, "CFetchDescriptionFileDlg", "Fetch BVT Description File", 166) {
   SetHelpTable({{&library, 1014}, {&library_button, 1153}, {&filter, 1015}, {&filter_button, 1016}, {&files, 1017},
                 {&selection, 1019}});
+  SetGroupBoxes({{&library_group, {&library, &library_button}},
+                 {&filter_group, {&filter, &filter_button}},
+                 {&files_group, {&files}},
+                 {&selection_group, {&selection}}});
   SetLabel(library, "&KRL Library:");
   library_button.Caption = "KRL Library...";
   SetLabel(filter, "&Filter:");

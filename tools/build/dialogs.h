@@ -20,9 +20,11 @@ namespace forms = platform::forms;
 class CBuildClientApp;
 
 // The session's current library of the kind (0 KRL, 1 QDX); nullopt when
-// it cannot be read, after "Unable to get current library." unless it is
-// merely not defined or `silent` is set.
-std::optional<std::string> CurrentLibrary(CBuildClientApp* app, int kind, bool silent = false);
+// it cannot be read, after "Unable to get current library." unless `silent`
+// is set or the answer is that a library of this kind is not defined (of
+// either kind, with `eitherNotDefined`).
+std::optional<std::string> CurrentLibrary(CBuildClientApp* app, int kind, bool silent = false,
+                                          bool eitherNotDefined = false);
 
 // The help context of a control: 0x80000000 + dialog id * 65536 + control,
 // where OK, Cancel and Help count as controls of dialog 187 and the shared
@@ -180,11 +182,13 @@ class CNewSessionAliasDlg : public CHelpDlgBase {
 class CKnownSessionsDlg : public CHelpDlgBase {
  public:
   CKnownSessionsDlg(CBuildClientApp* app, CAliasEntry* chosen);
+  // The aliases with their pictures (image 0 an alias, 1 the startup
+  // alias); a name is renamed in place.
   forms::ListBox list{this, "list"};
+  forms::ImageList images{this, "images"};
   forms::CommandButton new_alias{this, "new_alias"};
   forms::CommandButton change{this, "change"};
   forms::CommandButton rename{this, "rename"};
-  forms::TextBox label{this, "label"};
   forms::CommandButton delete_alias{this, "delete_alias"};
   forms::CommandButton mark_startup{this, "mark_startup"};
   forms::CommandButton no_startup{this, "no_startup"};
@@ -198,12 +202,17 @@ class CKnownSessionsDlg : public CHelpDlgBase {
   void OnCancel() override;
 
  private:
-  void Fill();
   void SelectionChanged();
   CAliasEntry* Selected();
+  // The item whose text is the name, without regard to case; -1 for none.
+  int FindItem(const std::string& name) const;
+  // The startup alias's item back to image 0; no startup alias.
+  void ClearStartup();
   void OnChange();
   void OnRename();
+  void OnLabelEdited(int index, bool cancelled, const std::string& text);
   void OnDelete();
+  std::vector<CAliasEntry*> items_;  // each item's entry
 };
 
 // Runs Known Sessions; `chosen` (may be null) receives the alias selected
@@ -365,6 +374,11 @@ class CFetchDescriptionFileDlg : public CHelpDlgBase {
   forms::CommandButton filter_button{this, "filter_button"};
   forms::ListBox files{this, "files"};
   forms::TextBox selection{this, "selection"};
+  // Group boxes around the library, the filter, the list and the selection.
+  forms::Frame library_group{this, "library_group"};
+  forms::Frame filter_group{this, "filter_group"};
+  forms::Frame files_group{this, "files_group"};
+  forms::Frame selection_group{this, "selection_group"};
   std::string result;
 
  protected:

@@ -1634,6 +1634,46 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     if (x->MultiSelect)
       for (int i = 0; i < l->count(); ++i)
         if (l->item(i)->isSelected() != x->Selected(i)) l->item(i)->setSelected(x->Selected(i));
+    // A list view's small pictures, each item's own.
+    if (x->SmallIcons) {
+      if (l->iconSize() != QSize(16, 16)) l->setIconSize(QSize(16, 16));
+      for (int i = 0; i < l->count() && i < x->ListCount(); ++i) {
+        const int image = x->ItemImage(i);
+        const Picture p = image >= 0 && image < x->SmallIcons->Count() ? x->SmallIcons->Get(image + 1) : nullptr;
+        const std::string name = p ? p->name : std::string();
+        const QString shown = Q("picture " + name);  // never empty: a new item has none yet
+        QListWidgetItem* item = l->item(i);
+        if (item->data(Qt::UserRole + 1).toString() != shown) {
+          item->setData(Qt::UserRole + 1, shown);
+          item->setIcon(name.empty() ? QIcon() : QIcon(DrawSymbol(name, QSize(16, 16))));
+        }
+      }
+    }
+    // The editor of an item's text, over the item's text while it is open;
+    // the keys reach the list, whose model keeps the text.
+    auto* editor = l->viewport()->findChild<QLineEdit*>("label_edit");
+    const int edited = x->EditedItem();
+    if (edited >= 0 && edited < l->count()) {
+      if (!editor) {
+        editor = new QLineEdit(l->viewport());
+        editor->setObjectName("label_edit");
+        editor->setFocusPolicy(Qt::NoFocus);
+        editor->setFrame(true);
+      }
+      QRect r = l->visualItemRect(l->item(edited));
+      if (x->SmallIcons) r.setLeft(r.left() + 20);
+      r.setWidth(std::max(r.width(), 60));
+      if (editor->geometry() != r) editor->setGeometry(r);
+      if (editor->text() != Q(x->EditText())) editor->setText(Q(x->EditText()));
+      if (x->EditTextSelected() != editor->hasSelectedText()) {
+        if (x->EditTextSelected()) editor->selectAll();
+        else editor->deselect();
+      }
+      if (!editor->isVisible()) editor->show();
+      editor->raise();
+    } else if (editor && editor->isVisible()) {
+      editor->hide();
+    }
   } else if (auto* x = dynamic_cast<Grid*>(&c)) {
     auto* t = static_cast<QTableWidget*>(w);
     if (t->rowCount() != x->Rows()) t->setRowCount(x->Rows());

@@ -254,6 +254,65 @@ TEST_F(FormsTest, ListsSortAndInsert) {
   EXPECT_EQ(list.ListCount(), 3);
 }
 
+// A list view's items keep their pictures through inserts and removals;
+// an item's text is edited in place with the keys typed while the list has
+// the focus, and the edit's end is told with the text or as cancelled.
+TEST_F(FormsTest, ListItemsKeepTheirPicturesAndTheirTextsAreEditedInPlace) {
+  FieldsForm f;
+  ListBox list{&f, "list"};
+  for (const char* s : {"one", "two"}) list.AddItem(s);
+  EXPECT_EQ(list.ItemImage(0), -1);  // no picture until one is given
+  list.SetItemImage(1, 1);
+  list.AddItem("zero", 0);
+  EXPECT_EQ(list.ItemImage(2), 1);
+  list.RemoveItem(0);
+  EXPECT_EQ(list.ItemImage(1), 1);
+  EXPECT_THROW(list.SetItemImage(2, 0), RuntimeError);
+  std::vector<std::string> told;
+  list.AfterLabelEdit += [&](int index, bool cancelled, const std::string& text) {
+    told.push_back(std::to_string(index) + (cancelled ? " cancelled " : " ") + text);
+  };
+  f.Show();
+  user.Click(list).Run();
+  // Without LabelEdit no editor opens.
+  list.StartLabelEdit(0);
+  EXPECT_EQ(list.EditedItem(), -1);
+  list.LabelEdit = true;
+  const struct {
+    const char* keys;
+    int end;  // the key that ends the edit
+    const char* told;
+    const char* text_after;
+  } cases[] = {
+      {"uno", vbKeyReturn, "1 uno", "two"},  // the first key replaces the whole text
+      {"xy", vbKeyEscape, "1 cancelled xy", "two"},
+      {"abc\b\b", vbKeyReturn, "1 a", "two"},
+      {"\b", vbKeyReturn, "1 ", "two"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    told.clear();
+    list.StartLabelEdit(1);
+    EXPECT_EQ(list.EditedItem(), 1);
+    EXPECT_EQ(list.EditText(), "two");
+    EXPECT_TRUE(list.EditTextSelected());
+    for (const char* k = c.keys; *k; ++k)
+      if (*k == '\b') user.Key(vbKeyBack);
+      else user.Type(std::string(1, *k));
+    user.Key(c.end).Run();
+    EXPECT_EQ(list.EditedItem(), -1);
+    EXPECT_THAT(told, ElementsAre(c.told));
+    EXPECT_EQ(list.List(1), c.text_after);  // the handler sets the text it accepts
+  }
+  // Emptying the list closes an open editor without a word.
+  told.clear();
+  list.StartLabelEdit(0);
+  list.Clear();
+  EXPECT_EQ(list.EditedItem(), -1);
+  list.EndLabelEdit(false);
+  EXPECT_TRUE(told.empty());
+}
+
 TEST_F(FormsTest, KeyPreviewKeyPressAndTyping) {
   FieldsForm f;
   f.KeyPreview = true;

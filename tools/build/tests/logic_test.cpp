@@ -122,6 +122,7 @@ TEST(AliasFile, ReadingRules) {
       {"no end marker", "1001\n0\n", AliasLoad::kCorrupt, 0},
       {"marker without its line end", "1001\n0\n[EOF ALIASES.CFG]", AliasLoad::kCorrupt, 0},
       {"a huge count", "1001\n999999999999\n", AliasLoad::kCorrupt, 0},
+      {"a count below zero reads no alias", "1001\n-1\n[EOF ALIASES.CFG]\n", AliasLoad::kOk, 0},
   };
   for (const Case& c : cases) {
     CAliasList list;
@@ -162,6 +163,24 @@ TEST(AliasFile, RecreateLeavesAnEmptyFileAndList) {
 
 // The alias names go into a sorted combo box, which places them without
 // regard to case; each place keeps its entry.
+TEST(AliasFile, FillListControlGivesEachEntryAnItemInListOrderWithImageZero) {
+  CAliasList list;
+  for (const char* name : {"b", "A", "c"}) list.Append({name, "n", 0, "u", "", ""});
+  forms::Form form("frm");
+  forms::ListBox box{&form, "box"};
+  box.Sorted = true;  // a list control keeps the order it is given
+  std::vector<CAliasEntry*> data;
+  list.FillListControl(box, data);
+  ASSERT_EQ(box.ListCount(), 3);
+  ASSERT_EQ(data.size(), 3u);
+  auto e = list.entries().begin();
+  for (int i = 0; i < 3; ++i, ++e) {
+    EXPECT_EQ(box.List(i), (*e)->name);
+    EXPECT_EQ(box.ItemImage(i), 0);
+    EXPECT_EQ(data[static_cast<std::size_t>(i)], e->get());
+  }
+}
+
 TEST(AliasFile, FillComboBoxKeepsEachEntryAtItsName) {
   CAliasList list;
   for (const char* name : {"b", "C", "A", "a"}) list.Append({name, std::string("node-") + name, 0, "u", "", ""});
@@ -1002,18 +1021,104 @@ TEST_F(Dialogs, OptionDialogsNameTheirBoxesInTheirGroups) {
   EXPECT_EQ(session.help_button.Caption, "Help");
 }
 
-// Start Build and the generator's two dialogs stand their rows in group
-// boxes, one run of rows each, the labels with their fields; the dialog
-// grows by the boxes' room.
+// Known Sessions shows each alias with the alias picture and the startup
+// alias (found without regard to case) with the startup picture; Mark and
+// No startup move the picture; Rename edits the name in its item: Enter
+// keeps the new name (the startup alias of the same name follows it),
+// Escape keeps the old one, an empty name beeps and keeps the old one.
+TEST_F(Dialogs, KnownSessionsShowTheStartupByItsPictureAndRenameInTheList) {
+  for (const char* name : {"DEV", "Main", "TEST"}) app.aliases.Append({name, "node", 0, "user", "", ""});
+  app.settings.StartupAlias = "MAIN";
+  CKnownSessionsDlg dlg(&app, nullptr);
+  auto images = [&] {
+    std::vector<int> out;
+    for (int i = 0; i < dlg.list.ListCount(); ++i) out.push_back(dlg.list.ItemImage(i));
+    return out;
+  };
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < dlg.list.ListCount(); ++i) out.push_back(dlg.list.List(i));
+    return out;
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Check([&] {
+        EXPECT_EQ(names(), (std::vector<std::string>{"DEV", "Main", "TEST"}));
+        EXPECT_EQ(images(), (std::vector<int>{0, 1, 0}));
+        ASSERT_EQ(dlg.list.SmallIcons, &dlg.images);
+        ASSERT_EQ(dlg.images.Count(), 2);
+        EXPECT_EQ(dlg.images.Get(1)->name, "IMG_CONN");
+        EXPECT_EQ(dlg.images.Get(2)->name, "IMG_CONN_CURR");
+        EXPECT_FALSE(dlg.rename.Enabled());  // until an alias is selected
+      })
+      .ChooseItem(dlg.list, 1)
+      // Marked again: the startup alias under the alias's own name, since a
+      // rename follows it only where the names match exactly.
+      .Click(dlg.mark_startup)
+      .Check([&] {
+        EXPECT_EQ(images(), (std::vector<int>{0, 1, 0}));
+        EXPECT_EQ(dlg.startup, "Main");
+      })
+      .Click(dlg.rename)
+      .Check([&] {
+        EXPECT_EQ(dlg.list.EditedItem(), 1);
+        EXPECT_TRUE(dlg.list.HasFocus());
+      })
+      .Type("PROD")
+      .Key(forms::vbKeyReturn)
+      .Check([&] {
+        EXPECT_EQ(dlg.list.EditedItem(), -1);
+        EXPECT_EQ(names(), (std::vector<std::string>{"DEV", "PROD", "TEST"}));
+        EXPECT_EQ(dlg.startup, "PROD");
+        EXPECT_EQ(images(), (std::vector<int>{0, 1, 0}));
+        EXPECT_TRUE(dlg.Visible());  // Enter ended the edit only
+      })
+      .ChooseItem(dlg.list, 0)
+      .Click(dlg.rename)
+      .Type("X")
+      .Key(forms::vbKeyEscape)
+      .Check([&] {
+        EXPECT_EQ(names()[0], "DEV");
+        EXPECT_TRUE(dlg.Visible());  // Escape cancelled the edit only
+      })
+      .Click(dlg.rename)
+      .Key(forms::vbKeyBack)
+      .Key(forms::vbKeyReturn)
+      .Check([&] {
+        EXPECT_EQ(names()[0], "DEV");
+        EXPECT_EQ(forms::GetJournal().Texts(forms::JournalKind::Beep).size(), 1u);
+      })
+      .Click(dlg.mark_startup)
+      .Check([&] {
+        EXPECT_EQ(images(), (std::vector<int>{1, 0, 0}));
+        EXPECT_EQ(dlg.startup, "DEV");
+      })
+      .Click(dlg.no_startup)
+      .Check([&] {
+        EXPECT_EQ(images(), (std::vector<int>{0, 0, 0}));
+        EXPECT_EQ(dlg.startup, "");
+      })
+      .Click(dlg.ok_button);
+  forms::GetJournal().Clear();
+  user.Run([&] { EXPECT_EQ(dlg.DoModal(), IDOK); });
+  EXPECT_TRUE(dlg.modified);
+  EXPECT_EQ(app.aliases.entries().front()->name, "DEV");
+  EXPECT_EQ((*std::next(app.aliases.entries().begin()))->name, "PROD");
+}
+
+// Start Build, the generator's two dialogs, the session information and the
+// fetch dialog stand their rows in group boxes, one run of rows each, the
+// labels with their fields; the dialog grows by the boxes' room.
 TEST_F(Dialogs, StartBuildAndTheGeneratorDialogsGroupTheirRows) {
   CStartBuildDlg start(&app);
   CDescriptionFileGeneratorDlg generator(&app);
   CGeneratorLibrariesDlg libraries(&app);
   const std::vector<std::string> names = {"SYS$LOGIN", "SYS$SCRATCH"};
   CSessionInformationDlg information(&app, "Session Logical Names", 0, names);
+  CFetchDescriptionFileDlg fetch(&app);
   const struct {
     appframe::Dialog* dialog;
     std::vector<std::pair<forms::Frame*, std::vector<forms::Control*>>> groups;
+    const char* told = nullptr;  // the box its start-up shows without a session
   } cases[] = {
       {&start,
        {{&start.description_group, {&start.description, &start.description_files, &start.fetch_description, &start.no_description}},
@@ -1029,10 +1134,17 @@ TEST_F(Dialogs, StartBuildAndTheGeneratorDialogsGroupTheirRows) {
          {&libraries.object_library, &libraries.object_button, &libraries.link_libraries, &libraries.link_button}},
         {&libraries.files_group,
          {&libraries.option_files, &libraries.option_button, &libraries.qdx_library, &libraries.qdx_button}}}},
-      {&information, {{&information.info_group, {&information.info_label, &information.list}}}}};
+      {&information, {{&information.info_group, {&information.info_label, &information.list}}}},
+      {&fetch,
+       {{&fetch.library_group, {&fetch.library, &fetch.library_button}},
+        {&fetch.filter_group, {&fetch.filter, &fetch.filter_button}},
+        {&fetch.files_group, {&fetch.files}},
+        {&fetch.selection_group, {&fetch.selection}}},
+       "Unable to get current library."}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dialog->name());
     forms::ScriptedUser user{forms::kManualClock};
+    if (c.told != nullptr) user.AnswerStartingWith(forms::vbOK, c.told);
     user.Check([&] {
           forms::Twips above = 0;
           for (const auto& [box, members] : c.groups) {

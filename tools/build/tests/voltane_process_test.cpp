@@ -520,6 +520,58 @@ TEST_F(VoltaneProcess, ARefusedStopThenABuildThatEnds) {
   EXPECT_EQ(requests[1], requests[0]);
 }
 
+// Generate QDX Library asks for the session's current QDX library first:
+// an answer that no QDX library is defined is silent, any other failure,
+// "KRL library not defined" too, is told; the build goes on either way with
+// an empty QDX library.
+TEST_F(VoltaneProcess, OnlyANotDefinedQdxLibraryIsSilentWhenABuildAsksForIt) {
+  Seed("", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  FakeBvtServer server;
+  std::vector<std::string> requests;
+  server.Run([&](FakeBvtServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    for (std::uint32_t answer : {0x20000021u, 0x20000022u}) {
+      BvtMessage m;
+      ASSERT_TRUE(s.Read(&m));
+      EXPECT_EQ(m.code, 412);  // the current QDX library
+      s.Send(1, 412, 0, StatusRecord(1, answer));
+      ASSERT_TRUE(s.Read(&m));
+      requests.push_back(m.data);
+      s.Send(0, 413);
+      // The first build ends as terminated, the second normally: each end
+      // has its own line.
+      if (requests.size() == 1) s.Send(1, 413, 0, StatusRecord(16, 0x20000010, "ended"));
+      else s.Send(0, 413);
+    }
+    ASSERT_TRUE(s.EndOfSession());
+  });
+  const ProcessResult r = Run(std::string(kConnectSmith) +
+                                  "menu options_build_options\n"
+                                  "tab CBuildOptionsSheet pages Output\n"
+                                  "click CBuildOptionsSheet output_qdx\n"
+                                  "click CBuildOptionsSheet IDOK\n"
+                                  "menu commands_start_build\n"
+                                  "click CStartBuildDlg no_description\n"
+                                  "fill CStartBuildDlg target ALL\n"
+                                  "click CStartBuildDlg IDOK\n"
+                                  "answer ok Unable to get current library.\n"
+                                  "await 10000 bvt message: Build Terminated.\n"
+                                  // No box at all this time.
+                                  "menu commands_start_build\n"
+                                  "click CStartBuildDlg IDOK\n"
+                                  "await 10000 bvt message: Build Completed.\n"
+                                  "menu file_exit\n",
+                              server.rexec_port());
+  server.Join();
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("KRL library not defined"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("QDX library not defined"), std::string::npos) << r.out;
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0], "BVT  /QDX_Library= /NoDescription ALL#NL:#[]#NL:#NL:");
+  EXPECT_EQ(requests[1], requests[0]);
+}
+
 // A build whose output stream the server breaks (a length no message may
 // have, junk and a closed link) ends as terminated: the line after the
 // build's output is "Build Terminated.", which is all the client learns.

@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -561,10 +563,49 @@ TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
          "fill CNewSessionAliasDlg user smith\n"
          "fill CNewSessionAliasDlg alias_name MAIN\n"
          "click CNewSessionAliasDlg IDOK\n"
+         "click CKnownSessionsDlg new_alias\n"
+         "fill CNewSessionAliasDlg node 127.0.0.2\n"
+         "fill CNewSessionAliasDlg user jones\n"
+         "fill CNewSessionAliasDlg alias_name TEMP\n"
+         "click CNewSessionAliasDlg IDOK\n"
+         // Renamed in its item: the name typed over the old one, in an
+         // editor over the item.
+         "click CKnownSessionsDlg rename\n"
+         "type SPARE\n");
+    person.When("the new name in the editor over its item",
+                [] {
+                  auto* l = qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CKnownSessionsDlg", "list"));
+                  auto* editor = l ? l->viewport()->findChild<QLineEdit*>("label_edit") : nullptr;
+                  return editor && editor->isVisible() && editor->text() == "SPARE";
+                },
+                [&] {
+                  auto* l = qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CKnownSessionsDlg", "list"));
+                  auto* editor = l->viewport()->findChild<QLineEdit*>("label_edit");
+                  if (l->count() != 2 || !l->visualItemRect(l->item(1)).intersects(editor->geometry()))
+                    person.Fail("the editor is not over the new alias's item");
+                  looker.Look("CKnownSessionsDlg", "rename");
+                });
+    walk(person,
+         "key ENTER\n"
          "choose CKnownSessionsDlg list MAIN\n"
          "click CKnownSessionsDlg change\n"
          "click CChangeSessionAliasDlg IDCANCEL\n"
-         "click CKnownSessionsDlg mark_startup\n"
+         "click CKnownSessionsDlg mark_startup\n");
+    // Each alias with its picture, the startup alias with its own.
+    person.When("the aliases with their pictures",
+                [] {
+                  auto* l = qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CKnownSessionsDlg", "list"));
+                  return l && l->count() == 2 && l->item(0)->text() == "MAIN" && l->item(1)->text() == "SPARE";
+                },
+                [&] {
+                  auto* l = qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CKnownSessionsDlg", "list"));
+                  auto image = [](QListWidgetItem* i) { return i->icon().pixmap(QSize(16, 16)).toImage(); };
+                  if (l->item(0)->icon().isNull() || l->item(1)->icon().isNull())
+                    return person.Fail("an alias without its picture");
+                  if (image(l->item(0)) == image(l->item(1))) person.Fail("the startup alias has an alias's picture");
+                  looker.Look("CKnownSessionsDlg", "startup");
+                });
+    walk(person,
          "click CKnownSessionsDlg IDOK\n"
          "menu options_set_password\n"
          "fill CBuildSetPasswordDlg new_password pw1\n"
@@ -576,6 +617,8 @@ TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
   namespace reg = platform::registry;
   const std::string key = std::string(kSettingsRoot) + "\\Settings";
   EXPECT_EQ(reg::ReadString(reg::HKEY_CURRENT_USER, key, "StartupAlias").value_or(""), "MAIN");
+  const std::string aliases = platform::ReadFileBytes(run.work / "bvt_aliases.cfg").value_or("");
+  EXPECT_NE(aliases.find("\nSPARE\n127.0.0.2\njones\n"), std::string::npos) << aliases;
   const std::string security = reg::ReadString(reg::HKEY_CURRENT_USER, key, "Security").value_or("");
   EXPECT_EQ(security.substr(0, 1), "T");
   EXPECT_EQ(security.find("pw1"), std::string::npos);
@@ -676,7 +719,7 @@ TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
   server.Join();
   builder_app::testing::UseRealInput(false);
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
-  looker.ExpectSeen({"CKnownSessionsDlg", "CNewSessionAliasDlg", "CChangeSessionAliasDlg", "CBuildSetPasswordDlg",
+  looker.ExpectSeen({"CKnownSessionsDlg", "CKnownSessionsDlg-rename", "CKnownSessionsDlg-startup", "CNewSessionAliasDlg", "CChangeSessionAliasDlg", "CBuildSetPasswordDlg",
                      "CStartupPasswordDlg", "CEnterAliasPasswordDlg", "CUndocumentedOptionsDlg", "CNewTypeDlg",
                      "CFileView", "CPrintPreviewDlg", "CPrintSetupDlg", "CSelectFileDlg", "CRTFView"});
   // The fields are labelled in the windows' own words (as read: the access

@@ -845,6 +845,78 @@ TEST_F(RendererTest, IconsNodePicturesAndDragPicturesAreShown) {
   EXPECT_FALSE(DrawSymbol("SOMETHING_UNKNOWN", QSize(16, 16)).isNull());
 }
 
+// A list view's items show their pictures; the editor of an item's text
+// opens over the item with the text selected, takes the keys typed into
+// the list through Qt and goes when the edit ends.
+TEST_F(RendererTest, AListsItemsShowTheirPicturesAndTheirTextsAreEditedOverThem) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("ALIASES");
+  ImageList images{&f, "images"};
+  images.Add("alias", LoadPicture("IMG_CONN"));
+  images.Add("startup", LoadPicture("IMG_CONN_CURR"));
+  ListBox list{&f, "list"};
+  list.SmallIcons = &images;
+  list.LabelEdit = true;
+  list.Move(120, 120, 3000, 2000);
+  for (const char* s : {"DEV", "MAIN", "TEST"}) list.AddItem(s);
+  list.SetItemImage(0, 0);
+  list.SetItemImage(1, 1);
+  std::string told;
+  list.AfterLabelEdit += [&](int index, bool cancelled, const std::string& text) {
+    told = std::to_string(index) + (cancelled ? " cancelled " : " ") + text;
+  };
+  f.SetClientSize(3300, 2300);
+  auto same = [](const QPixmap& a, const QPixmap& b) { return a.toImage() == b.toImage(); };
+  auto* l = static_cast<QListWidget*>(renderer.Widget(list));
+  QLineEdit* editor = nullptr;
+  user.Do("the pictures", [&] {
+        renderer.Sync();
+        l = static_cast<QListWidget*>(renderer.Widget(list));
+        ASSERT_NE(l, nullptr);
+        ASSERT_EQ(l->count(), 3);
+        EXPECT_EQ(l->iconSize(), QSize(16, 16));
+        EXPECT_TRUE(same(l->item(0)->icon().pixmap(QSize(16, 16)), DrawSymbol("IMG_CONN", QSize(16, 16))));
+        EXPECT_TRUE(same(l->item(1)->icon().pixmap(QSize(16, 16)), DrawSymbol("IMG_CONN_CURR", QSize(16, 16))));
+        EXPECT_FALSE(same(l->item(0)->icon().pixmap(QSize(16, 16)), l->item(1)->icon().pixmap(QSize(16, 16))));
+        EXPECT_TRUE(l->item(2)->icon().isNull());
+        // Another picture given: shown.
+        list.SetItemImage(0, 1);
+        renderer.Sync();
+        EXPECT_TRUE(same(l->item(0)->icon().pixmap(QSize(16, 16)), DrawSymbol("IMG_CONN_CURR", QSize(16, 16))));
+        EXPECT_EQ(l->viewport()->findChild<QLineEdit*>("label_edit"), nullptr);
+      })
+      .Click(list)
+      .Do("the editor opens", [&] {
+        list.StartLabelEdit(1);
+        renderer.Sync();
+        editor = l->viewport()->findChild<QLineEdit*>("label_edit");
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(editor->text(), "MAIN");
+        EXPECT_EQ(editor->selectedText(), "MAIN");
+        EXPECT_TRUE(l->visualItemRect(l->item(1)).intersects(editor->geometry()));
+        QTest::keyClicks(l, "PROD");
+        QTest::keyClick(l, Qt::Key_Backspace);
+      })
+      .Do("typed through Qt", [&] {
+        renderer.Sync();
+        EXPECT_EQ(list.EditText(), "PRO");
+        EXPECT_EQ(editor->text(), "PRO");
+        EXPECT_FALSE(editor->hasSelectedText());
+        QTest::keyClick(l, Qt::Key_Return);
+      })
+      .Do("the edit ended", [&] {
+        renderer.Sync();
+        EXPECT_EQ(told, "1 PRO");
+        EXPECT_FALSE(editor->isVisible());
+      });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+}
+
 // A row of toolbar buttons: the captions that fit their buttons keep the
 // design's font size, short ones too; only a caption too wide for its
 // button is drawn smaller.
