@@ -7,7 +7,8 @@
 // (platform/forms/qt/layout_check.h): its controls whole inside their
 // containers and the screen, no two overlapping but those stacked on
 // purpose, no blank button, a label beside each text field, and the windows
-// that centre themselves in the middle of the screen. Under Xvfb where it is
+// that centre themselves in the middle of the screen; a start aid's page
+// shows its texts in one size, and its headings. Under Xvfb where it is
 // installed, else offscreen. A run leaves a picture of each window in the
 // build tree (screenshots/layout-*.png).
 #include <gtest/gtest.h>
@@ -139,6 +140,34 @@ struct Walk {
   std::map<std::string, std::set<std::string>> kept_in_front_of;  // modal window: the windows it stayed before
 };
 
+// A start aid's page shown in `w` with its texts in more than one size, or
+// its headings: one line each, naming the sizes and the labels.
+std::vector<std::string> TextsInTwoSizes(QWidget* w) {
+  const std::string form = w->objectName().toStdString();
+  if (form.size() < 4 || form.compare(form.size() - 4, 4, "_aid") != 0) return {};
+  std::vector<std::string> bad;
+  for (QWidget* page : w->findChildren<QWidget*>()) {
+    const std::string name = page->objectName().toStdString();
+    if (!page->isVisible() || name.rfind(form + ".frame_step", 0) != 0) continue;
+    std::map<std::string, std::map<std::string, std::string>> sizes;  // role: size: labels
+    for (QLabel* l : page->findChildren<QLabel*>()) {
+      const std::string label = l->objectName().toStdString();
+      if (!l->isVisible() || l->text().isEmpty() || label.find("_title") != std::string::npos) continue;
+      const QFont f = l->font();
+      const std::string size = std::to_string(f.pixelSize()) + " px, stretch " +
+                               std::to_string(f.stretch() == QFont::AnyStretch ? 100 : f.stretch());
+      sizes[label.find("_head") != std::string::npos ? "headings" : "texts"][size] += " " + label.substr(form.size() + 1);
+    }
+    for (const auto& [role, by_size] : sizes) {
+      if (by_size.size() < 2) continue;
+      std::string line = name + ": its " + role + " in " + std::to_string(by_size.size()) + " sizes:";
+      for (const auto& [size, labels] : by_size) line += " [" + size + ":" + labels + "]";
+      bad.push_back(line);
+    }
+  }
+  return bad;
+}
+
 // Walks `script` at ornave --gui's windows on the demo folder laid out in
 // `tmp`; before each step every window shown is checked, and pictured the
 // first time it is seen.
@@ -195,6 +224,7 @@ void WalkAndCheckIn(const std::filesystem::path& tmp, const std::string& script_
         rules.centred.clear();
       }
       for (const std::string& b : fqt::CheckLayout(w, rules)) walk.bad.insert(b);
+      for (const std::string& b : TextsInTwoSizes(w)) walk.bad.insert(b);
       for (QLabel* l : w->findChildren<QLabel*>())
         if (l->isVisible()) walk.labels[l->objectName().toStdString()] = l->text().toStdString();
       if (w->isModal() && w->windowHandle())
