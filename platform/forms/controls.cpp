@@ -480,7 +480,7 @@ namespace platform::forms {
 
 // ---- design values (see Control::KeepDesign) -----------------------------------
 
-void Label::KeepDesign() { Keep(Caption, Alignment, AutoSize, WordWrap, FontGroup); }
+void Label::KeepDesign() { Keep(Caption, Alignment, AutoSize, WordWrap); }
 void TextBox::KeepDesign() {
   Keep(text_, sel_start_, sel_length_, MaxLength, PasswordChar, MultiLine, ScrollBars, Locked, TabWidth, Colours);
 }

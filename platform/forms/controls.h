@@ -24,11 +24,6 @@ class Label : public Control {
   int Alignment = 0;
   bool AutoSize = false;
   bool WordWrap = false;
-  // Labels of one window with the same group name are drawn in one size:
-  // where this machine's font is wider than the design's, the smallest any
-  // of them needs to show its text (texts side by side in two sizes
-  // otherwise). Empty: the label is fitted alone.
-  std::string FontGroup;
 };
 
 class TextBox : public Control {

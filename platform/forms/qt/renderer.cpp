@@ -1358,7 +1358,7 @@ int CaptionChrome(QWidget* w, const QString& text) {
   return std::max(0, w->sizeHint().width() - w->fontMetrics().horizontalAdvance(text));
 }
 
-// A label of a font group keeps the font it would be drawn in alone here;
+// A control of a font group keeps the font it would be drawn in alone here;
 // the window's group pass (FitFontGroups) draws the group in one size.
 const char* const kOwnFont = "pravik_own_font";
 const char* const kFontGroup = "pravik_font_group";
@@ -1442,7 +1442,7 @@ void ApplyFont(QWidget* w, const Font& font, int width, int height, const QStrin
   if (w->font() != q) w->setFont(q);
 }
 
-// The labels of each font group of a window are drawn in the smallest size
+// The controls of each font group of a window are drawn in the smallest size
 // and the narrowest stretch that any of them needs alone, each keeping its
 // own weight and face.
 void FitFontGroups(const std::vector<QWidget*>& widgets) {
@@ -1796,9 +1796,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
   if (auto* x = dynamic_cast<TextBox*>(&c))
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) SurfaceOf(e, *x);
   ApplyForeColor(w, c.ForeColor);
-  const auto* label = dynamic_cast<const Label*>(&c);
-  ApplyFont(w, c.Font, c.Width > 0 ? Px(c.Width) : 0, c.Height > 0 ? Px(c.Height) : 0,
-            label ? Q(label->FontGroup) : QString());
+  ApplyFont(w, c.Font, c.Width > 0 ? Px(c.Width) : 0, c.Height > 0 ? Px(c.Height) : 0, Q(c.FontGroup));
   if (w->toolTip() != Q(c.ToolTipText)) w->setToolTip(Q(c.ToolTipText));
   // The control's own pointer while the mouse is over it (the screen's
   // goes before it, ShowPointer).

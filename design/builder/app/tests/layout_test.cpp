@@ -8,7 +8,8 @@
 // containers and the screen, no two overlapping but those stacked on
 // purpose, no blank button, a label beside each text field, and the windows
 // that centre themselves in the middle of the screen; a start aid's page
-// shows its texts in one size, and its headings. Under Xvfb where it is
+// shows its texts in one size, and its headings; so do the tour's welcome
+// pages their texts and their buttons. Under Xvfb where it is
 // installed, else offscreen. A run leaves a picture of each window in the
 // build tree (screenshots/layout-*.png).
 #include <gtest/gtest.h>
@@ -16,7 +17,9 @@
 #include <map>
 
 #include <QCoreApplication>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QPointer>
 #include <QTabBar>
 #include <QWidget>
@@ -141,9 +144,36 @@ struct Walk {
 };
 
 // A start aid's page shown in `w` with its texts in more than one size, or
-// its headings: one line each, naming the sizes and the labels.
+// its headings, and the tour's welcome pages with their texts or their
+// buttons so: one line each, naming the sizes and the controls.
 std::vector<std::string> TextsInTwoSizes(QWidget* w) {
   const std::string form = w->objectName().toStdString();
+  auto size_of = [](QWidget* c) {
+    const QFont f = c->font();
+    return std::to_string(f.pixelSize()) + " px, stretch " +
+           std::to_string(f.stretch() == QFont::AnyStretch ? 100 : f.stretch());
+  };
+  // The tour's welcome pages: the title block in the size of the page in
+  // front, the row of buttons in one size.
+  if (form == "guided_tour") {
+    QWidget* welcome = w->findChild<QWidget*>("guided_tour.frame_welcome");
+    if (!welcome || !welcome->isVisible()) return {};
+    std::vector<std::string> bad;
+    std::map<std::string, std::string> sizes;  // size: texts
+    for (QLabel* l : welcome->findChildren<QLabel*>())
+      if (l->isVisible() && !l->text().isEmpty()) sizes[size_of(l)] += " " + l->objectName().toStdString();
+    std::map<std::string, std::string> buttons;
+    for (QAbstractButton* b : welcome->findChildren<QAbstractButton*>())
+      if (b->isVisible() && qobject_cast<QPushButton*>(b)) buttons[size_of(b)] += " " + b->objectName().toStdString();
+    for (const auto& [what, by_size] : {std::pair{"texts", &sizes}, std::pair{"buttons", &buttons}}) {
+      if (by_size->size() < 2) continue;
+      std::string line = std::string("guided_tour.frame_welcome: its ") + what + " in " +
+                         std::to_string(by_size->size()) + " sizes:";
+      for (const auto& [size, names] : *by_size) line += " [" + size + ":" + names + "]";
+      bad.push_back(line);
+    }
+    return bad;
+  }
   if (form.size() < 4 || form.compare(form.size() - 4, 4, "_aid") != 0) return {};
   std::vector<std::string> bad;
   for (QWidget* page : w->findChildren<QWidget*>()) {
@@ -153,9 +183,7 @@ std::vector<std::string> TextsInTwoSizes(QWidget* w) {
     for (QLabel* l : page->findChildren<QLabel*>()) {
       const std::string label = l->objectName().toStdString();
       if (!l->isVisible() || l->text().isEmpty() || label.find("_title") != std::string::npos) continue;
-      const QFont f = l->font();
-      const std::string size = std::to_string(f.pixelSize()) + " px, stretch " +
-                               std::to_string(f.stretch() == QFont::AnyStretch ? 100 : f.stretch());
+      const std::string size = size_of(l);
       sizes[label.find("_head") != std::string::npos ? "headings" : "texts"][size] += " " + label.substr(form.size() + 1);
     }
     for (const auto& [role, by_size] : sizes) {

@@ -927,8 +927,8 @@ TEST_F(RendererTest, ALabelsLinesAreFittedToItsWidthAndItsWrappedTextToItsHeight
 // Labels of one font group are drawn in one size, the smallest that any of
 // them needs alone, each keeping its weight: a short text beside a long
 // one that had to be drawn smaller is not left in the larger size. A label
-// of no group, or of another, is fitted alone.
-TEST_F(RendererTest, LabelsOfOneFontGroupAreDrawnInOneSize) {
+// of no group, or of another, is fitted alone. So are a row of buttons.
+TEST_F(RendererTest, ControlsOfOneFontGroupAreDrawnInOneSize) {
   ScriptedUser user;
   Renderer renderer;
   Form f("GROUPS");
@@ -966,6 +966,18 @@ TEST_F(RendererTest, LabelsOfOneFontGroupAreDrawnInOneSize) {
     EXPECT_EQ(renderer.Widget(*l)->font().pixelSize(), design) << l->name();
     EXPECT_EQ(renderer.Widget(*l)->font().stretch(), QFont::AnyStretch) << l->name();
   }
+  // A row of buttons: the short caption is drawn as the long one must be.
+  CommandButton crowded{&f, "crowded"}, next{&f, "next"};
+  crowded.Caption = "&Initialize Created Demo Applications";
+  next.Caption = "&Next";
+  crowded.FontGroup = next.FontGroup = "buttons";
+  crowded.Move(0, 3600, 1800, 420);
+  next.Move(1900, 3600, 900, 420);
+  renderer.Sync();
+  const QFont condensed = renderer.Widget(crowded)->font();
+  ASSERT_TRUE(condensed.pixelSize() < design || condensed.stretch() != QFont::AnyStretch);
+  EXPECT_EQ(renderer.Widget(next)->font().pixelSize(), condensed.pixelSize());
+  EXPECT_EQ(renderer.Widget(next)->font().stretch(), condensed.stretch());
   // The long text made short: the group goes back to the design's size.
   long_one.Caption = "Short now.";
   renderer.Sync();
