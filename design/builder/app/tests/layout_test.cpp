@@ -79,6 +79,8 @@ const std::vector<fqt::StackedOnPurpose> kStacked = WithFindWindows({
     {"guided_tour", "*_goto*", "hand_*_goto*", "a step with the hand that goes to it over it"},
     {"*_aid", "frame_step*", "com_oview",
      "a start aid's Show Step Overview button is the window's own, in its pages' row of buttons, raised over the page"},
+    {"*_aid", "frame_step*", "frame_oview",
+     "a start aid's step overview, shown, lies over the right of the page until Uncover widens the window beside it"},
     {"guide_form*", "shp_*", "*", "the related workflow diagram: each object a shape or a pile of shapes, its caption on or beside it"},
     {"guide_form*", "hand_*", "*", "each object of the related workflow diagram with its caption under the hand that clicks it"},
     {"guide_form*", "t_*", "*", "the captions of the related workflow diagram on their objects"},
