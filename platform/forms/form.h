@@ -87,6 +87,11 @@ class Control : public EventSource {
   Color BackColor = vbButtonFace;
   Color ForeColor = vbButtonText;
   class Font Font;
+  // Controls of one window with the same group name are drawn in one size:
+  // where this machine's font is wider than the design's, the smallest any
+  // of them needs to show its text (texts side by side in two sizes
+  // otherwise). Empty: the control is fitted alone.
+  std::string FontGroup;
   std::string Tag;
   std::string ToolTipText;
   int MousePointer = vbDefault;

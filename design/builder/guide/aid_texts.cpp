@@ -441,7 +441,7 @@ AidContent WorkflowAid(bool modal) {
                      "Dictionary related actions, such as field validations, are carried out by a generated Dictionary DLL file.",
                      "See the Dictionary Start Aid for more information."}},
       {"proj_info", {"A PRAVIK Project is normally equivalent to a VB project.",
-                     "One Dataset holds any number of Projects, each managed by the Project/Design Manager and run at once.",
+                     "One Dataset holds any number of Projects, managed by the Project/Design Manager; each can be run at once.",
                      "See the Project/Design Start Aid for more information."}},
   };
   return a;

@@ -42,6 +42,8 @@ StepAid::StepAid(const AidContent& content)
     ResetStatusOnMove(*page);
     forms::Frame* frame = page.get();
     controls_.push_back(std::move(page));
+    // A page's texts are drawn in one size, and its headings in one size.
+    const std::string texts = frame->name() + ".texts", headings = frame->name() + ".headings";
     auto make_button = [&](const std::string& name, const char* caption, forms::Twips left, forms::Twips width,
                            int tab) {
       auto b = std::make_unique<forms::CommandButton>(this, name);
@@ -107,6 +109,7 @@ StepAid::StepAid(const AidContent& content)
         line->Move(indent, list_top, 8610 - indent - 120, kListLine);
         line->Caption = r.text;
         line->Font.bold = r.style == 'A';
+        line->FontGroup = texts;
         line->BackColor = kLightYellow;
         controls_.push_back(std::move(line));
         list_top += kListLine;
@@ -139,6 +142,7 @@ StepAid::StepAid(const AidContent& content)
         heading->Caption = r.heading;
         heading->Font.bold = true;
         heading->WordWrap = true;
+        heading->FontGroup = headings;
         heading->SetVisible(r.style != 'Z');
         controls_.push_back(std::move(heading));
       }
@@ -150,6 +154,7 @@ StepAid::StepAid(const AidContent& content)
       // A text filled at load is its own lines, each one line of the box.
       label->WordWrap = !filled;
       label->Font.bold = r.style == 'H';
+      label->FontGroup = texts;
       if (r.style == 'B' || r.style == 'X' || r.style == 'Z') label->BackColor = kLightYellow;
       label->SetVisible(r.style != 'Z');
       controls_.push_back(std::move(label));
@@ -178,6 +183,7 @@ StepAid::StepAid(const AidContent& content)
     l->Move(90, first + static_cast<forms::Twips>(i) * 450, oview_width - 180, 285);
     l->Caption = s.overview;
     l->Font.bold = true;
+    l->FontGroup = frame_oview.name();
     l->BackColor = i == 0 ? kYellow : forms::vbButtonFace;
     controls_.push_back(std::move(l));
   }

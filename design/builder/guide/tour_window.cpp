@@ -120,6 +120,9 @@ GuidedTour::GuidedTour() : Form("guided_tour") {
                       kCrLf +
                       "The generated code includes high performance database access and component based three "
                       "tier software architecture.";
+  // Its last line is longer than the page is wide: it wraps, in the size of
+  // the pages' texts.
+  t_welcome.WordWrap = true;
   for (forms::Frame* p : {&part_vb_web0, &part_vb_web1, &part_vb_web2}) Place(*p, &frame_welcome, 120, 1560, 6960, 4440);
   auto description = [](const std::string& client, const std::string& create, const std::string& run) {
     return "You will be guided through the different steps involved in building " + client +
@@ -163,6 +166,8 @@ GuidedTour::GuidedTour() : Form("guided_tour") {
                 Btn{&com_next, "&Next", 5040}, Btn{&com_continue, "Guided &Tour", 6000}}) {
     Place(*x.b, &frame_welcome, x.left, 6240, x.b == &com_welcome_init ? 2640 : 900, 420);
     x.b->Caption = x.caption;
+    // The row's captions are drawn in one size.
+    x.b->FontGroup = "welcome_buttons";
   }
 
   // Activity panel.

@@ -55,9 +55,11 @@
 #include <cstdlib>
 #include <cmath>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
@@ -760,6 +762,10 @@ void Renderer::Impl::KeepInFrontOfOwner(WindowView& v) {
   if (handle && parent && handle->transientParent() != parent) handle->setTransientParent(parent);
 }
 
+namespace {
+void FitFontGroups(const std::vector<QWidget*>& widgets);
+}  // namespace
+
 void Renderer::Impl::SyncWindow(WindowView& v) {
   Form& f = *v.form;
   QWidget* top = v.top();
@@ -808,10 +814,15 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
     }
     v.controls.emplace(c, std::move(cv));
   }
+  std::vector<QWidget*> synced;
   for (Control* c : controls) {
     ControlView& cv = v.controls[c];
-    if (cv.widget) SyncControl(v, *c, cv);
+    if (cv.widget) {
+      SyncControl(v, *c, cv);
+      synced.push_back(cv.widget);
+    }
   }
+  FitFontGroups(synced);
   FlowUnplaced(v);
   // The graphical controls lie beneath the windowed ones, as the run time
   // draws them: shapes and lines lowest, then labels and images (the
@@ -1347,7 +1358,12 @@ int CaptionChrome(QWidget* w, const QString& text) {
   return std::max(0, w->sizeHint().width() - w->fontMetrics().horizontalAdvance(text));
 }
 
-void ApplyFont(QWidget* w, const Font& font, int width, int height) {
+// A control of a font group keeps the font it would be drawn in alone here;
+// the window's group pass (FitFontGroups) draws the group in one size.
+const char* const kOwnFont = "pravik_own_font";
+const char* const kFontGroup = "pravik_font_group";
+
+void ApplyFont(QWidget* w, const Font& font, int width, int height, const QString& group = {}) {
   QFont q = w->font();
   // The model's metrics: a point is 20 twips, a pixel 15.
   const int pixels = std::max(1, static_cast<int>(std::lround(font.size * 20.0 / 15.0)));
@@ -1379,8 +1395,10 @@ void ApplyFont(QWidget* w, const Font& font, int width, int height) {
   auto* wrapped = qobject_cast<QLabel*>(w);
   if (wrapped && (!wrapped->wordWrap() || !wrapped->pixmap().isNull())) wrapped = nullptr;
   const QString fitted = text + QChar(0x1f) + QString::number(width) + QChar(0x1f) + q.toString() + QChar(0x1f) +
-                         (wrapped ? wrapped->text() + QChar(0x1f) + QString::number(height) : QString());
+                         (wrapped ? wrapped->text() + QChar(0x1f) + QString::number(height) : QString()) +
+                         QChar(0x1f) + group;
   if (w->property("pravik_fitted").toString() == fitted) return;
+  if (w->property(kFontGroup).toString() != group) w->setProperty(kFontGroup, group);
   w->setProperty("pravik_fitted", fitted);
   bool lines_fit = false;
   if (width > 0 && !text.isEmpty()) {
@@ -1417,7 +1435,39 @@ void ApplyFont(QWidget* w, const Font& font, int width, int height) {
     // A text that would not fit even so keeps the design's font.
     if (!fits(q)) q = design;
   }
+  if (!group.isEmpty()) {
+    w->setProperty(kOwnFont, q);
+    return;
+  }
   if (w->font() != q) w->setFont(q);
+}
+
+// The controls of each font group of a window are drawn in the smallest size
+// and the narrowest stretch that any of them needs alone, each keeping its
+// own weight and face.
+void FitFontGroups(const std::vector<QWidget*>& widgets) {
+  struct Least {
+    int pixels = 0, stretch = 0;
+  };
+  auto stretch_of = [](const QFont& f) { return f.stretch() == QFont::AnyStretch ? 100 : f.stretch(); };
+  std::map<QString, Least> least;
+  for (QWidget* w : widgets) {
+    const QString group = w->property(kFontGroup).toString();
+    if (group.isEmpty()) continue;
+    const QFont own = w->property(kOwnFont).value<QFont>();
+    Least& l = least[group];
+    if (l.pixels == 0 || own.pixelSize() < l.pixels) l.pixels = own.pixelSize();
+    if (l.stretch == 0 || stretch_of(own) < l.stretch) l.stretch = stretch_of(own);
+  }
+  for (QWidget* w : widgets) {
+    const QString group = w->property(kFontGroup).toString();
+    if (group.isEmpty()) continue;
+    QFont q = w->property(kOwnFont).value<QFont>();
+    const Least& l = least[group];
+    q.setPixelSize(l.pixels);
+    q.setStretch(l.stretch == 100 ? int(QFont::AnyStretch) : l.stretch);
+    if (w->font() != q) w->setFont(q);
+  }
 }
 
 void ApplyForeColor(QWidget* w, Color c) {
@@ -1786,7 +1836,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
   if (auto* x = dynamic_cast<TextBox*>(&c))
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) SurfaceOf(e, *x);
   ApplyForeColor(w, c.ForeColor);
-  ApplyFont(w, c.Font, c.Width > 0 ? Px(c.Width) : 0, c.Height > 0 ? Px(c.Height) : 0);
+  ApplyFont(w, c.Font, c.Width > 0 ? Px(c.Width) : 0, c.Height > 0 ? Px(c.Height) : 0, Q(c.FontGroup));
   if (w->toolTip() != Q(c.ToolTipText)) w->setToolTip(Q(c.ToolTipText));
   // The control's own pointer while the mouse is over it (the screen's
   // goes before it, ShowPointer).

@@ -7,7 +7,9 @@
 // (platform/forms/qt/layout_check.h): its controls whole inside their
 // containers and the screen, no two overlapping but those stacked on
 // purpose, no blank button, a label beside each text field, and the windows
-// that centre themselves in the middle of the screen. Under Xvfb where it is
+// that centre themselves in the middle of the screen; a start aid's page
+// shows its texts in one size, and its headings; so do the tour's welcome
+// pages their texts and their buttons. Under Xvfb where it is
 // installed, else offscreen. A run leaves a picture of each window in the
 // build tree (screenshots/layout-*.png).
 #include <gtest/gtest.h>
@@ -15,7 +17,9 @@
 #include <map>
 
 #include <QCoreApplication>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QPointer>
 #include <QTabBar>
 #include <QWidget>
@@ -75,6 +79,8 @@ const std::vector<fqt::StackedOnPurpose> kStacked = WithFindWindows({
     {"guided_tour", "*_goto*", "hand_*_goto*", "a step with the hand that goes to it over it"},
     {"*_aid", "frame_step*", "com_oview",
      "a start aid's Show Step Overview button is the window's own, in its pages' row of buttons, raised over the page"},
+    {"*_aid", "frame_step*", "frame_oview",
+     "a start aid's step overview, shown, lies over the right of the page until Uncover widens the window beside it"},
     {"guide_form*", "shp_*", "*", "the related workflow diagram: each object a shape or a pile of shapes, its caption on or beside it"},
     {"guide_form*", "hand_*", "*", "each object of the related workflow diagram with its caption under the hand that clicks it"},
     {"guide_form*", "t_*", "*", "the captions of the related workflow diagram on their objects"},
@@ -139,6 +145,59 @@ struct Walk {
   std::map<std::string, std::set<std::string>> kept_in_front_of;  // modal window: the windows it stayed before
 };
 
+// A start aid's page shown in `w` with its texts in more than one size, or
+// its headings, and the tour's welcome pages with their texts or their
+// buttons so: one line each, naming the sizes and the controls.
+std::vector<std::string> TextsInTwoSizes(QWidget* w) {
+  const std::string form = w->objectName().toStdString();
+  auto size_of = [](QWidget* c) {
+    const QFont f = c->font();
+    return std::to_string(f.pixelSize()) + " px, stretch " +
+           std::to_string(f.stretch() == QFont::AnyStretch ? 100 : f.stretch());
+  };
+  // The tour's welcome pages: the title block in the size of the page in
+  // front, the row of buttons in one size.
+  if (form == "guided_tour") {
+    QWidget* welcome = w->findChild<QWidget*>("guided_tour.frame_welcome");
+    if (!welcome || !welcome->isVisible()) return {};
+    std::vector<std::string> bad;
+    std::map<std::string, std::string> sizes;  // size: texts
+    for (QLabel* l : welcome->findChildren<QLabel*>())
+      if (l->isVisible() && !l->text().isEmpty()) sizes[size_of(l)] += " " + l->objectName().toStdString();
+    std::map<std::string, std::string> buttons;
+    for (QAbstractButton* b : welcome->findChildren<QAbstractButton*>())
+      if (b->isVisible() && qobject_cast<QPushButton*>(b)) buttons[size_of(b)] += " " + b->objectName().toStdString();
+    for (const auto& [what, by_size] : {std::pair{"texts", &sizes}, std::pair{"buttons", &buttons}}) {
+      if (by_size->size() < 2) continue;
+      std::string line = std::string("guided_tour.frame_welcome: its ") + what + " in " +
+                         std::to_string(by_size->size()) + " sizes:";
+      for (const auto& [size, names] : *by_size) line += " [" + size + ":" + names + "]";
+      bad.push_back(line);
+    }
+    return bad;
+  }
+  if (form.size() < 4 || form.compare(form.size() - 4, 4, "_aid") != 0) return {};
+  std::vector<std::string> bad;
+  for (QWidget* page : w->findChildren<QWidget*>()) {
+    const std::string name = page->objectName().toStdString();
+    if (!page->isVisible() || name.rfind(form + ".frame_step", 0) != 0) continue;
+    std::map<std::string, std::map<std::string, std::string>> sizes;  // role: size: labels
+    for (QLabel* l : page->findChildren<QLabel*>()) {
+      const std::string label = l->objectName().toStdString();
+      if (!l->isVisible() || l->text().isEmpty() || label.find("_title") != std::string::npos) continue;
+      const std::string size = size_of(l);
+      sizes[label.find("_head") != std::string::npos ? "headings" : "texts"][size] += " " + label.substr(form.size() + 1);
+    }
+    for (const auto& [role, by_size] : sizes) {
+      if (by_size.size() < 2) continue;
+      std::string line = name + ": its " + role + " in " + std::to_string(by_size.size()) + " sizes:";
+      for (const auto& [size, labels] : by_size) line += " [" + size + ":" + labels + "]";
+      bad.push_back(line);
+    }
+  }
+  return bad;
+}
+
 // Walks `script` at ornave --gui's windows on the demo folder laid out in
 // `tmp`; before each step every window shown is checked, and pictured the
 // first time it is seen.
@@ -195,6 +254,7 @@ void WalkAndCheckIn(const std::filesystem::path& tmp, const std::string& script_
         rules.centred.clear();
       }
       for (const std::string& b : fqt::CheckLayout(w, rules)) walk.bad.insert(b);
+      for (const std::string& b : TextsInTwoSizes(w)) walk.bad.insert(b);
       for (QLabel* l : w->findChildren<QLabel*>())
         if (l->isVisible()) walk.labels[l->objectName().toStdString()] = l->text().toStdString();
       if (w->isModal() && w->windowHandle())

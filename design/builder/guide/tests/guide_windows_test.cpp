@@ -924,6 +924,32 @@ TEST_F(GuideWindowsTest, StartAidLinesListsAndFilledTexts) {
       for (const auto& [label, lines] : StartAidContent(name)->labels)
         EXPECT_EQ(aid.TextLabel(label).Height, 195 * static_cast<int>(lines.size()) + 30) << name << " " << label;
     }
+    // A page's texts (boxes, lines across it, list lines) are drawn in one
+    // size where this machine's font is wider, and so are its headings and
+    // the overview's labels; the title is fitted alone.
+    for (const char* name : {"dict_aid", "wflow_aid", "srv_des_aid"}) {
+      auto& aid = dynamic_cast<StepAid&>(AidWindowNamed(name));
+      int grouped = 0;
+      for (forms::Control* c : aid.Controls()) {
+        auto* l = dynamic_cast<forms::Label*>(c);
+        if (!l) continue;
+        const forms::Control* page = l->container();
+        while (page && page->name().rfind("frame_step", 0) != 0 && page->name() != "frame_oview")
+          page = page->container();
+        ASSERT_NE(page, nullptr) << name << " " << l->name();
+        const std::string group = page->name() == "frame_oview"               ? "frame_oview"
+                                  : l->name().ends_with("_title")             ? ""
+                                  : l->name().find("_head") != std::string::npos ? page->name() + ".headings"
+                                                                                 : page->name() + ".texts";
+        EXPECT_EQ(l->FontGroup, group) << name << " " << l->name();
+        grouped += !group.empty();
+      }
+      EXPECT_GT(grouped, 20) << name;
+    }
+    // A created Project can be run at once (not: each is run at once).
+    const auto& proj = StartAidContent("wflow_aid")->labels.back();
+    ASSERT_EQ(proj.first, "proj_info");
+    EXPECT_NE(proj.second.at(1).find("can be run at once"), std::string::npos) << proj.second.at(1);
   });
   Start(user);
 }

@@ -946,6 +946,18 @@ TEST_F(RendererTest, ButtonCaptionsThatFitKeepTheirFontSizeShortOnesToo) {
   EXPECT_TRUE(w->font().pixelSize() < design || w->font().stretch() != QFont::AnyStretch);
 }
 
+// The pixel size of a label's design font.
+int DesignPixels(const Label& l) { return std::max(1, static_cast<int>(std::lround(l.Font.size * 20.0 / 15.0))); }
+
+// The width `line` takes in the design's font of `l`, a little short.
+Twips ALittleShortOf(Renderer& renderer, Label& l, const std::string& line) {
+  QFont full = renderer.Widget(l)->font();
+  full.setPixelSize(DesignPixels(l));
+  full.setStretch(QFont::AnyStretch);
+  const int natural = QFontMetrics(full).horizontalAdvance(QString::fromStdString(line));
+  return static_cast<Twips>(natural * 15 * 9 / 10);
+}
+
 // A label that does not wrap its words and breaks its text into lines
 // itself is drawn so that each line fits its width, and one that wraps its
 // words so that its text fits its height: condensed or smaller where this
@@ -964,13 +976,8 @@ TEST_F(RendererTest, ALabelsLinesAreFittedToItsWidthAndItsWrappedTextToItsHeight
   f.SetClientSize(9000, 4000);
   f.Show();
   renderer.Sync();
-  const int design = std::max(1, static_cast<int>(std::lround(own.Font.size * 20.0 / 15.0)));
-  // The width the line takes in the design's font, a little short.
-  QFont full = renderer.Widget(own)->font();
-  full.setPixelSize(design);
-  full.setStretch(QFont::AnyStretch);
-  const int natural = QFontMetrics(full).horizontalAdvance(QString::fromStdString(line));
-  const Twips narrow = static_cast<Twips>(natural * 15 * 9 / 10);
+  const int design = DesignPixels(own);
+  const Twips narrow = ALittleShortOf(renderer, own, line);
   own.Move(0, 0, narrow, 600);
   cut.Move(0, 900, narrow, 225);
   roomy.Move(0, 1500, narrow, 1500);
@@ -986,6 +993,69 @@ TEST_F(RendererTest, ALabelsLinesAreFittedToItsWidthAndItsWrappedTextToItsHeight
     QWidget* w = renderer.Widget(*other);
     EXPECT_EQ(w->font().pixelSize(), design) << other->name();
     EXPECT_EQ(w->font().stretch(), QFont::AnyStretch) << other->name();
+  }
+}
+
+// Labels of one font group are drawn in one size, the smallest that any of
+// them needs alone, each keeping its weight: a short text beside a long
+// one that had to be drawn smaller is not left in the larger size. A label
+// of no group, or of another, is fitted alone. So are a row of buttons.
+TEST_F(RendererTest, ControlsOfOneFontGroupAreDrawnInOneSize) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("GROUPS");
+  Label long_one{&f, "long_one"}, short_one{&f, "short_one"}, bold_one{&f, "bold_one"}, alone{&f, "alone"},
+      other{&f, "other"};
+  const std::string line = "The Dictionary contains database related information such as tables";
+  long_one.Caption = line + "\r\n" + line;
+  short_one.Caption = alone.Caption = other.Caption = "A short text.\r\nAnd a second line.";
+  bold_one.Caption = "Heading";
+  bold_one.Font.bold = true;
+  for (Label* l : {&long_one, &short_one, &bold_one}) l->FontGroup = "page1";
+  other.FontGroup = "page2";
+  f.SetClientSize(9000, 4000);
+  f.Show();
+  renderer.Sync();
+  const int design = DesignPixels(long_one);
+  const Twips narrow = ALittleShortOf(renderer, long_one, line);
+  Twips top = 0;
+  for (Label* l : {&long_one, &short_one, &bold_one, &alone, &other}) {
+    l->Move(0, top, narrow, 600);
+    top += 700;
+  }
+  renderer.Sync();
+  const QFont shrunk = renderer.Widget(long_one)->font();
+  ASSERT_TRUE(shrunk.pixelSize() < design || shrunk.stretch() != QFont::AnyStretch);
+  EXPECT_LE(QFontMetrics(shrunk).horizontalAdvance(QString::fromStdString(line)), renderer.Widget(long_one)->width());
+  for (Label* l : {&short_one, &bold_one}) {
+    const QFont q = renderer.Widget(*l)->font();
+    EXPECT_EQ(q.pixelSize(), shrunk.pixelSize()) << l->name();
+    EXPECT_EQ(q.stretch(), shrunk.stretch()) << l->name();
+  }
+  EXPECT_TRUE(renderer.Widget(bold_one)->font().bold());
+  EXPECT_FALSE(renderer.Widget(short_one)->font().bold());
+  for (Label* l : {&alone, &other}) {
+    EXPECT_EQ(renderer.Widget(*l)->font().pixelSize(), design) << l->name();
+    EXPECT_EQ(renderer.Widget(*l)->font().stretch(), QFont::AnyStretch) << l->name();
+  }
+  // A row of buttons: the short caption is drawn as the long one must be.
+  CommandButton crowded{&f, "crowded"}, next{&f, "next"};
+  crowded.Caption = "&Initialize Created Demo Applications";
+  next.Caption = "&Next";
+  crowded.FontGroup = next.FontGroup = "buttons";
+  crowded.Move(0, 3600, 1800, 420);
+  next.Move(1900, 3600, 900, 420);
+  renderer.Sync();
+  const QFont condensed = renderer.Widget(crowded)->font();
+  ASSERT_TRUE(condensed.pixelSize() < design || condensed.stretch() != QFont::AnyStretch);
+  EXPECT_EQ(renderer.Widget(next)->font().pixelSize(), condensed.pixelSize());
+  EXPECT_EQ(renderer.Widget(next)->font().stretch(), condensed.stretch());
+  // The long text made short: the group goes back to the design's size.
+  long_one.Caption = "Short now.";
+  renderer.Sync();
+  for (Label* l : {&long_one, &short_one, &bold_one}) {
+    EXPECT_EQ(renderer.Widget(*l)->font().pixelSize(), design) << l->name();
+    EXPECT_EQ(renderer.Widget(*l)->font().stretch(), QFont::AnyStretch) << l->name();
   }
 }
 
