@@ -735,16 +735,18 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
       t->srb_ptr = nullptr;
       break;
     case crm_srs_done:
-      // An outcome acknowledged, or a read-only part's commit, which expects
-      // no acknowledgement; a shadow secondary's read-only parts are not
-      // counted.
-      if ((t->sr_state == crm_srs_commit || t->sr_state == crm_srs_abort) &&
-          !(t->read_only && t->krb_ptr->kr_state == crm_krs_sec_act))
+      // An outcome acknowledged, a read-only part's commit, which expects
+      // no acknowledgement, or a server that takes no part in the outcome;
+      // counted once (a part done before its commit comes here again with
+      // it), and not for a shadow secondary's read-only parts.
+      if (t->sr_state != crm_srs_done && !(t->read_only && t->krb_ptr->kr_state == crm_krs_sec_act))
         ++crm_prt(t->krb_ptr->kr_id).crm_prt_acks_received;
       release_server(t);
       t->srb_ptr = nullptr;
       SetSrState(t, crm_srs_done);
-      if (t->jnl_state != crm_tkj_voted) set_jnl_state(t, crm_tkj_done);
+      // (A vote record on its way to disk is the journal's VOTED: the
+      // commit comes first.)
+      if (t->jnl_state != crm_tkj_voted && t->flush_for != crm_tkj_voted) set_jnl_state(t, crm_tkj_done);
       break;
     default:
       break;

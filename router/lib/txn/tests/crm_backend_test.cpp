@@ -2091,6 +2091,43 @@ TEST_F(CrmBackendJournal, ADoneRequestInStateDoneIsIgnoredAndTraced) {
       << netcfg_testing::TraceCapture::Joined(lines);
 }
 
+// A server that takes no part in the outcome (bit 1 of its accept's flags)
+// is released at once and counted as acknowledged, once; its part's vote is
+// journalled and reported once on disk, and the commit that follows sends it
+// nothing more. Its journal waits for the commit without a word.
+TEST_F(CrmBackendJournal, AServerThatTakesNoPartInTheOutcomeIsDoneAtItsAccept) {
+  router_test::StartKernel();
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("CRM<*"));
+  rsc_prt_counter_t& c = crm_prt(kKr);
+  c = rsc_prt_counter_t{};
+  Enq(1, 1, "m");
+  Vreq(2);
+  ASSERT_EQ(ServerTypes().back(), 4);
+  trace.Since();
+  crm_sr_request accept = Sr();
+  accept.flags = 1;
+  be_.accept_from_server(accept);
+  crm_tx_kr_block* t = Block()->tkbs.front().get();
+  EXPECT_EQ(t->sr_state, static_cast<uint32_t>(crm_srs_done));
+  EXPECT_EQ(t->srb_ptr, nullptr) << "the server is still held";
+  EXPECT_EQ(c.crm_prt_acks_received, 1u);
+  EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty()) << "voted before its record is on disk";
+  jnl_.Flush(be_);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
+  EXPECT_NE(std::find(jnl_.OnDisk().begin(), jnl_.OnDisk().end(), crm_jnl_vote), jnl_.OnDisk().end());
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+  jnl_.Flush(be_);
+  EXPECT_EQ(t->jnl_state, crm_tkj_done);
+  EXPECT_EQ(c.crm_prt_acks_received, 1u);
+  EXPECT_EQ(c.crm_prt_acks_outstanding, 0u);
+  EXPECT_EQ(ServerTypes(), (std::vector<int32_t>{0, 4})) << "the server heard of the commit";
+  const std::string lines = netcfg_testing::TraceCapture::Joined(trace.Since());
+  trace.Stop();
+  EXPECT_EQ(lines.find("DONE requested in"), std::string::npos) << lines;
+}
+
 // What never voted, or aborted, is not taken up at a restart: its records go.
 TEST_F(CrmBackendJournal, WhatNeverVotedIsNotTakenUp) {
   Enq(1, 1, "never");
