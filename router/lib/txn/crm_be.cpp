@@ -735,16 +735,18 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
       t->srb_ptr = nullptr;
       break;
     case crm_srs_done:
-      // An outcome acknowledged, or a read-only part's commit, which expects
-      // no acknowledgement; a shadow secondary's read-only parts are not
-      // counted.
-      if ((t->sr_state == crm_srs_commit || t->sr_state == crm_srs_abort) &&
-          !(t->read_only && t->krb_ptr->kr_state == crm_krs_sec_act))
+      // An outcome acknowledged, a read-only part's commit, which expects
+      // no acknowledgement, or a server that takes no part in the outcome;
+      // counted once (a part done before its commit comes here again with
+      // it), and not for a shadow secondary's read-only parts.
+      if (t->sr_state != crm_srs_done && !(t->read_only && t->krb_ptr->kr_state == crm_krs_sec_act))
         ++crm_prt(t->krb_ptr->kr_id).crm_prt_acks_received;
       release_server(t);
       t->srb_ptr = nullptr;
       SetSrState(t, crm_srs_done);
-      if (t->jnl_state != crm_tkj_voted) set_jnl_state(t, crm_tkj_done);
+      // (A vote record on its way to disk is the journal's VOTED: the
+      // commit comes first.)
+      if (t->jnl_state != crm_tkj_voted && t->flush_for != crm_tkj_voted) set_jnl_state(t, crm_tkj_done);
       break;
     default:
       break;
@@ -882,6 +884,8 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
       if (!t->abort_unsynced) set_sr_state(t, crm_srs_abort);
       break;
     case crm_tkj_done:
+      // Finished already: nothing is written or deleted again.
+      if (cur == crm_tkj_done) return refused();
       if (cur == crm_tkj_voted) set_jnl_state(t, crm_tkj_commit);
       if (t->jnl_state != crm_tkj_commit && t->jnl_state != crm_tkj_done && t->jnl_state != crm_tkj_pri_done &&
           t->jnl_state != crm_tkj_sec_done)
@@ -1680,6 +1684,11 @@ void crm_backend::queue_enq(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* 
               crm_tid_text(m.hdr.txdx.tx_id).c_str());
     return;
   }
+  // Every message that finds its part counts as received, a repeat too
+  // (it is journalled once).
+  rsc_prt_counter_t& prt = crm_prt(t->krb_ptr->kr_id);
+  if (enq_nr == t->first_enq_nr) ++prt.crm_prt_starts_received;
+  ++prt.crm_prt_enqs_received;
   const bool first = enq_nr == m.enq.first_kr_enq || enq_nr == 1;
   if (!(m.hdr.rsnsts & CRM_F_READONLY)) t->read_only = false;
   else if (first) t->read_only = true;
@@ -1705,8 +1714,6 @@ void crm_backend::journal_enq(crm_tx_kr_block* t, const crm_msg_view_t& m) {
   if (t->invocation == crm_recovery)
     knl_die("crmbe_set_tkb_jnl_state?a recovered key-range transaction cannot journal a message", __FILE__, __LINE__);
   const uint32_t enq_nr = m.enq.enq_nr;
-  // (A call-out key range's one block starts only once.)
-  const bool start = enq_nr == t->first_enq_nr;
   if (journaled()) {
     // The record is the message's header, its data and its format with the
     // NUL, written from where they lie.
@@ -1734,10 +1741,7 @@ void crm_backend::journal_enq(crm_tx_kr_block* t, const crm_msg_view_t& m) {
   t->last_enq_nr = enq_nr;
   ++t->enqs_from_tr;
   if (!t->msgs_in_jnl) t->msgs.emplace_back(m.data, m.data + m.enq.buflen);
-  rsc_prt_counter_t& prt = crm_prt(t->krb_ptr->kr_id);
-  prt.crm_prt_starts_received += start ? 1 : 0;
-  ++prt.crm_prt_enqs_received;
-  prt.crm_prt_bytes_received += m.enq.buflen;
+  crm_prt(t->krb_ptr->kr_id).crm_prt_bytes_received += m.enq.buflen;
   if (t->sr_state == crm_srs_deq) set_sr_state(t, crm_srs_deq);
 }
 

@@ -381,7 +381,7 @@ TEST_F(CrmBackend, ThePartitionCountersCountWhatPassesBetweenRouterAndServer) {
   c = rsc_prt_counter_t{};
   Enq(1, 1, "first");
   Enq(1, 2, "second");
-  Enq(1, 2, "second");  // a repeat counts once
+  Enq(1, 2, "second");  // a repeat is received again, and journalled and handed over once
   crm_sr_request reply = Sr();
   reply.data = {'o', 'k'};
   be_.reply_from_server(reply);
@@ -393,7 +393,7 @@ TEST_F(CrmBackend, ThePartitionCountersCountWhatPassesBetweenRouterAndServer) {
     uint32_t value, expected;
   };
   for (const Count& n : std::vector<Count>{{"starts received", c.crm_prt_starts_received, 1},
-                                           {"messages received", c.crm_prt_enqs_received, 2},
+                                           {"messages received", c.crm_prt_enqs_received, 3},
                                            {"bytes received", c.crm_prt_bytes_received, 11},
                                            {"starts dispatched", c.crm_prt_starts_dispatched, 1},
                                            {"messages dispatched", c.crm_prt_enqs_dispatched, 2},
@@ -2054,6 +2054,78 @@ TEST_F(CrmBackendJournal, VotesHeldForACommitRecordWaitForEveryPartsVote) {
   std::vector<crm_msg_view_t> votes = port_.Of(crm_tr_vote_from_be);
   ASSERT_EQ(votes.size(), 4u);
   for (size_t i = 1; i < votes.size(); ++i) EXPECT_NE(votes[i].vote.state, crm_tkj_enq) << i;
+}
+
+// A part whose journal state is DONE already takes a further DONE (its
+// server's end once more) as a state its journal cannot go to: traced, and
+// nothing is written, deleted or flushed again.
+TEST_F(CrmBackendJournal, ADoneRequestInStateDoneIsIgnoredAndTraced) {
+  router_test::StartKernel();
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("CRM<*"));
+  Enq(1, 1, "m");
+  Vreq(2);
+  be_.accept_from_server(Sr());
+  jnl_.Flush(be_);
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+  be_.ack_from_server(Sr());
+  jnl_.Flush(be_);
+  ASSERT_NE(Block(), nullptr);
+  crm_tx_kr_block* t = Block()->tkbs.front().get();
+  ASSERT_EQ(t->jnl_state, crm_tkj_done);
+  ASSERT_EQ(t->sr_state, static_cast<uint32_t>(crm_srs_done));
+  const std::vector<uint32_t> disk = jnl_.OnDisk();
+  const size_t deferred = jnl_.deferred, starts = jnl_.starts;
+  trace.Since();
+  crm_backend_probe::set_sr_state(be_, t, crm_srs_done);
+  const std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  EXPECT_EQ(t->jnl_state, crm_tkj_done);
+  EXPECT_EQ(jnl_.deferred, deferred) << "a deferred flush asked for again";
+  EXPECT_EQ(jnl_.starts, starts);
+  jnl_.Flush(be_);
+  EXPECT_EQ(jnl_.OnDisk(), disk);
+  const std::string text = "crmbe_set_tkb_jnl_state?DONE requested in DONE, ignored, TX " + crm_tid_text(Tid(1));
+  EXPECT_NE(netcfg_testing::TraceCapture::Joined(lines).find(text), std::string::npos)
+      << netcfg_testing::TraceCapture::Joined(lines);
+}
+
+// A server that takes no part in the outcome (bit 1 of its accept's flags)
+// is released at once and counted as acknowledged, once; its part's vote is
+// journalled and reported once on disk, and the commit that follows sends it
+// nothing more. Its journal waits for the commit without a word.
+TEST_F(CrmBackendJournal, AServerThatTakesNoPartInTheOutcomeIsDoneAtItsAccept) {
+  router_test::StartKernel();
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("CRM<*"));
+  rsc_prt_counter_t& c = crm_prt(kKr);
+  c = rsc_prt_counter_t{};
+  Enq(1, 1, "m");
+  Vreq(2);
+  ASSERT_EQ(ServerTypes().back(), 4);
+  trace.Since();
+  crm_sr_request accept = Sr();
+  accept.flags = 1;
+  be_.accept_from_server(accept);
+  crm_tx_kr_block* t = Block()->tkbs.front().get();
+  EXPECT_EQ(t->sr_state, static_cast<uint32_t>(crm_srs_done));
+  EXPECT_EQ(t->srb_ptr, nullptr) << "the server is still held";
+  EXPECT_EQ(c.crm_prt_acks_received, 1u);
+  EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty()) << "voted before its record is on disk";
+  jnl_.Flush(be_);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
+  EXPECT_NE(std::find(jnl_.OnDisk().begin(), jnl_.OnDisk().end(), crm_jnl_vote), jnl_.OnDisk().end());
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+  jnl_.Flush(be_);
+  EXPECT_EQ(t->jnl_state, crm_tkj_done);
+  EXPECT_EQ(c.crm_prt_acks_received, 1u);
+  EXPECT_EQ(c.crm_prt_acks_outstanding, 0u);
+  EXPECT_EQ(ServerTypes(), (std::vector<int32_t>{0, 4})) << "the server heard of the commit";
+  const std::string lines = netcfg_testing::TraceCapture::Joined(trace.Since());
+  trace.Stop();
+  EXPECT_EQ(lines.find("DONE requested in"), std::string::npos) << lines;
 }
 
 // What never voted, or aborted, is not taken up at a restart: its records go.
