@@ -6,13 +6,23 @@
  * sync then waits while the file exists (at most ten minutes). Without the
  * variable or the file a sync goes to the disk at once. The data a process
  * wrote is in the file (the kernel's cache) while its sync waits, as on a
- * slow disk: a process killed meanwhile leaves it there. */
+ * slow disk: a process killed meanwhile leaves it there.
+ *
+ * It also counts an engine's syncs, for a benchmark: with $QBX_TEST_SYNC_COUNT
+ * set, each fdatasync of a node's engine (the syncs of its journals'
+ * writers) that succeeds adds one to the 64-bit count at the start of the
+ * file $QBX_TEST_SYNC_COUNT.HOST, when that file is there at the engine's
+ * first sync (whoever reads the count makes it, 8 bytes or more). The count
+ * goes through a shared mapping of the file, so a sync costs no call more. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -22,9 +32,10 @@ static void pause_ms(long ms) {
   }
 }
 
-/* The control file's name, or 0 when there is none to look for. */
-static int control_path(char* out, size_t size) {
-  const char* prefix = getenv("QBX_TEST_SLOW_SYNC");
+/* The name of this host's file of the variable's prefix, or 0 when there is
+ * none to look for. */
+static int host_file(const char* variable, char* out, size_t size) {
+  const char* prefix = getenv(variable);
   char host[256];
   if (!prefix || !*prefix || gethostname(host, sizeof host) != 0) return 0;
   host[sizeof host - 1] = 0;
@@ -47,7 +58,7 @@ static int is_engine(void) {
 
 static void slow_down(void) {
   char path[4096], text[32];
-  if (!is_engine() || !control_path(path, sizeof path)) return;
+  if (!is_engine() || !host_file("QBX_TEST_SLOW_SYNC", path, sizeof path)) return;
   int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;
   ssize_t n = read(fd, text, sizeof text - 1);
@@ -61,11 +72,42 @@ static void slow_down(void) {
   if (ms > 0 && ms <= 60000) pause_ms(ms);
 }
 
+/* The count of this engine's syncs, or 0 when they are not counted: looked
+ * for once, at the first sync. */
+static uint64_t g_not_counted;
+static uint64_t* g_count;
+
+static uint64_t* sync_count(void) {
+  uint64_t* c = __atomic_load_n(&g_count, __ATOMIC_ACQUIRE);
+  if (c) return c == &g_not_counted ? 0 : c;
+  c = &g_not_counted;
+  char path[4096];
+  if (is_engine() && host_file("QBX_TEST_SYNC_COUNT", path, sizeof path)) {
+    int fd = open(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= (off_t)sizeof(uint64_t)) {
+      void* m = mmap(0, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+      if (m != MAP_FAILED) c = (uint64_t*)m;
+    }
+    if (fd >= 0) close(fd);
+  }
+  uint64_t* none = 0;
+  if (!__atomic_compare_exchange_n(&g_count, &none, c, 0, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+    /* Another thread looked first: its answer stands. */
+    if (c != &g_not_counted) munmap(c, sizeof(uint64_t));
+    c = none;
+  }
+  return c == &g_not_counted ? 0 : c;
+}
+
 int fdatasync(int fd) {
   static int (*real)(int);
   if (!real) real = (int (*)(int))dlsym(RTLD_NEXT, "fdatasync");
   slow_down();
-  return real(fd);
+  int rc = real(fd);
+  uint64_t* count = rc == 0 ? sync_count() : 0;
+  if (count) __atomic_add_fetch(count, 1, __ATOMIC_RELAXED);
+  return rc;
 }
 
 int fsync(int fd) {

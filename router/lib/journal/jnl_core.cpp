@@ -329,12 +329,24 @@ int Journal::SelectSegBuff(int g) {
   return choice;
 }
 
+bool Journal::WaitForCurrentIo(uint32_t timeout_ms) {
+  for (int b : {cur_write_buf_, cur_read_buf_}) {
+    if (b < 0 || !IoPending(b)) continue;
+    IoBuffer& io = Pool().buf[b];
+    if (!store_->WaitForIoWithin(&io.flush_iosb, io.p_jnlfil, io.buffer_index, timeout_ms)) return false;
+  }
+  return true;
+}
+
+knl_handle_t* Journal::LastIoFile(int b) { return b >= 0 && b < kIoBuffers ? Pool().buf[b].p_jnlfil : nullptr; }
+
 void Journal::ReadSegmentFromDisk(int b) {
   IoBuffer& io = Pool().buf[b];
   io.valid = true;
   ++counters_.disk_reads;
   counters_.blocks_read += kSegBlocks;
   WaitForIo(b);
+  io.p_jnlfil = store_->File(S(io.seg).disk);
   if (store_->ReadSegment(S(io.seg).disk, S(io.seg).number, io.blocks.data()) != QBX_STS_OK) {
     // A segment that cannot be read holds nothing the journal can use; it
     // is asked of the store again next time.

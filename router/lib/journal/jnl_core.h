@@ -105,6 +105,17 @@ class Store {
   virtual void WaitForIo(knl_jnl_iosb_t* iosb, knl_handle_t* p_jnlfil, int32_t buffer_index) {
     knl_jnl_check_io_done(iosb, p_jnlfil, buffer_index);
   }
+  // The same, waiting at most `timeout_ms`: false when the I/O is still in
+  // progress then.
+  virtual bool WaitForIoWithin(knl_jnl_iosb_t* iosb, knl_handle_t* p_jnlfil, int32_t buffer_index,
+                               uint32_t timeout_ms) {
+    return knl_jnl_wait_io_done(iosb, p_jnlfil, buffer_index, timeout_ms) != 0;
+  }
+  // The file object of a disk (1 to 16), none for a store without files.
+  virtual knl_handle_t* File(uint32_t disk) {
+    (void)disk;
+    return nullptr;
+  }
   // Flush `ticket` is done: every block written before it is on disk.
   virtual void FlushDone(int32_t ticket) { (void)ticket; }
   // Asked when the journal runs short of free segments: a store that can
@@ -151,6 +162,13 @@ class Journal {
   // store's FlushDone reports once it and every block written before it
   // are on disk.
   int32_t StartFlush();
+  // Waits, at most `timeout_ms` each, for the I/O of the current write
+  // buffer and of the current read buffer, as growing the files does
+  // before it changes them; false when one is still in progress then.
+  bool WaitForCurrentIo(uint32_t timeout_ms);
+  // The file object of the last I/O of pool buffer b (0 to 31), its
+  // p_jnlfil.
+  static knl_handle_t* LastIoFile(int b);
   // Makes the writes still outstanding and waits for them, telling no
   // ticket: the journal closes.
   void EndWrites();

@@ -75,12 +75,9 @@ class FileStore : public jnlcore::Store {
   }
   // False when a file could not be closed.
   bool Close() {
-    // What was queued reaches the files before they close; the counts of
-    // what it wrote stay.
+    // What was queued reaches the files before they close.
     if (writer_) {
       writer_->Drain();
-      writes_before_ = writer_->durable_writes();
-      bytes_before_ = writer_->bytes_written();
       for (knl_handle_t* h : files_) knl_jnl::DetachWriter(h);
       writer_.reset();
     }
@@ -133,8 +130,6 @@ class FileStore : public jnlcore::Store {
     if (writer_) writer_->Drain();
   }
   uint32_t writer_id() const { return writer_id_; }
-  uint64_t durable_writes() const { return writer_ ? writer_->durable_writes() : writes_before_; }
-  uint64_t bytes_written() const { return writer_ ? writer_->bytes_written() : bytes_before_; }
   // The size of a disk's file in bytes, -1 when unknown; a file whose size
   // changed is asked again.
   int64_t FileBytes(uint32_t disk) {
@@ -155,7 +150,7 @@ class FileStore : public jnlcore::Store {
     int64_t blocks = size / jnlcore::kBlockBytes;
     return blocks < 1 ? 0 : static_cast<uint32_t>((blocks - 1) / jnlcore::kSegBlocks);
   }
-  knl_handle_t* File(uint32_t disk) { return disk >= 1 && disk <= files_.size() ? files_[disk - 1] : nullptr; }
+  knl_handle_t* File(uint32_t disk) override { return disk >= 1 && disk <= files_.size() ? files_[disk - 1] : nullptr; }
   // A file that ends inside a block, or inside a segment where a file made
   // or grown by the journal never ends (only the desired count may end
   // inside one), was cut short: it is made whole again, to its desired
@@ -171,7 +166,6 @@ class FileStore : public jnlcore::Store {
   std::vector<int64_t> sizes_;  // bytes of each file as last looked up
   std::unique_ptr<knl_jnl::Writer> writer_;
   uint32_t writer_id_ = 0;
-  uint64_t writes_before_ = 0, bytes_before_ = 0;  // of the writer closed
 };
 
 struct Channel {
@@ -185,8 +179,6 @@ struct Channel {
   // What the node counters hold of the journal so far.
   jnlcore::Counters counted{};
   uint32_t counted_segments = 0, counted_free = 0;
-  // What the node counters hold of the writer's durable writes so far.
-  uint64_t counted_writes = 0, counted_bytes = 0;
 };
 
 std::map<jnl_channel_t, std::unique_ptr<Channel>> g_channels;
@@ -198,6 +190,8 @@ Channel* g_journal_hsdptrs[kOpenJournalSlots] = {};
 // The hourly truncation watch has been started in this process.
 bool g_truncate_timer_firing = false;
 constexpr uint32_t kTruncateWatchSeconds = 3600;
+// How long growing waits for the I/O of the current buffers.
+constexpr uint32_t kGrowIoWaitMs = 30000;
 
 jnl_channel_t jnl_channel_of(const Channel* c) {
   for (auto& [channel, open] : g_channels)
@@ -268,12 +262,10 @@ void Sync(Channel& c) {
   *n.mem_bytes_freed += k.mem_bytes_freed - was.mem_bytes_freed;
   *n.disk_reads += k.disk_reads - was.disk_reads;
   *n.blocks_read += k.blocks_read - was.blocks_read;
-  // The writes counted are those that reached the disk: the writer's.
-  const uint64_t writes = c.store.durable_writes(), bytes = c.store.bytes_written();
-  *n.disk_writes += static_cast<uint32_t>(writes - c.counted_writes);
-  *n.blocks_written += static_cast<uint32_t>(bytes / jnlcore::kBlockBytes - c.counted_bytes / jnlcore::kBlockBytes);
-  c.counted_writes = writes;
-  c.counted_bytes = bytes;
+  // One for each write of a buffer's blocks, however the writer gathers
+  // them into syncs.
+  *n.disk_writes += k.disk_writes - was.disk_writes;
+  *n.blocks_written += k.blocks_written - was.blocks_written;
   *n.records_read += k.records_read - was.records_read;
   *n.rec_bytes_read += k.rec_bytes_read - was.rec_bytes_read;
   was = k;
@@ -483,6 +475,12 @@ void FileStore::GrabMoreDiskSpace(jnlcore::Journal* journal) {
   Channel& c = *owner_;
   jnl_all_disks_description_t fresh;
   if (GetDefn(&c.node_id, &fresh) != QBX_STS_OK) return;
+  // No file changes while the current buffers' I/O is on its way; a disk
+  // that holds it longer than the limit leaves the journal as it is.
+  if (!journal->WaitForCurrentIo(kGrowIoWaitMs)) {
+    ERR_TRACE(env_sbs_jnl, "journal: the current buffers' I/O took more than %u ms: not grown", kGrowIoWaitMs);
+    return;
+  }
   const uint32_t disks = std::min<uint32_t>(fresh.nr_disks, journal->nr_disks());
   for (uint32_t d = 1; d <= disks; ++d) {
     const jnl_one_disk_description_t& f = fresh.dskdsc[d - 1];

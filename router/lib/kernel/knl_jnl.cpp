@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -414,6 +415,14 @@ void knl_jnl_check_io_done(knl_jnl_iosb_t* p_iosb, knl_handle_t* p_jnlfil, int32
     if (a != AttachedFiles().end()) a->second.writer->Drain();
   }
   p_iosb->iosb[0] = 1;
+}
+int knl_jnl_wait_io_done(knl_jnl_iosb_t* p_iosb, knl_handle_t* p_jnlfil, int32_t, uint32_t timeout_ms) {
+  if (p_iosb->iosb[0] == 0 && p_jnlfil) {
+    auto a = AttachedFiles().find(p_jnlfil);
+    if (a != AttachedFiles().end() && !a->second.writer->Drain(std::chrono::milliseconds(timeout_ms))) return 0;
+  }
+  p_iosb->iosb[0] = 1;
+  return 1;
 }
 void knl_jnl_set_io_done(knl_jnl_iosb_t* p_iosb) { p_iosb->iosb[0] = 1; }
 int knl_jnl_io_pending(const knl_jnl_iosb_t* p_iosb) { return p_iosb->iosb[0] == 0 ? 1 : 0; }

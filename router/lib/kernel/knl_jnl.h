@@ -113,6 +113,10 @@ qbx_status_t knl_jnl_runtime_write(knl_handle_t* p_jnlfil, int32_t data_block_nr
                                    knl_jnl_synch_data_t* p_synch_data, int32_t buffer_index);
 qbx_status_t knl_jnl_write_synch(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 void knl_jnl_check_io_done(knl_jnl_iosb_t* p_iosb, knl_handle_t* p_jnlfil, int32_t buffer_index);
+// As knl_jnl_check_io_done, waiting at most `timeout_ms` milliseconds: 1
+// when the I/O is done (its status block marked complete), 0 when it is
+// still in progress then (the status block stays so).
+int knl_jnl_wait_io_done(knl_jnl_iosb_t* p_iosb, knl_handle_t* p_jnlfil, int32_t buffer_index, uint32_t timeout_ms);
 void knl_jnl_set_io_done(knl_jnl_iosb_t* p_iosb);
 int knl_jnl_io_pending(const knl_jnl_iosb_t* p_iosb);
 

@@ -49,14 +49,21 @@ void Writer::Queue(int fd, uint32_t file, int64_t offset, const void* p, uint32_
   work_.notify_one();
 }
 
-void Writer::Drain() {
+void Writer::Drain() { Drain(std::chrono::milliseconds::max()); }
+
+bool Writer::Drain(std::chrono::milliseconds limit) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (!queued_.empty() && !wanted_) {
     wanted_ = true;
     called_.store(true, std::memory_order_release);
     work_.notify_one();
   }
-  idle_.wait(lock, [this] { return failed_ || (queued_.empty() && !busy_); });
+  const auto drained = [this] { return failed_ || (queued_.empty() && !busy_); };
+  if (limit == std::chrono::milliseconds::max()) {
+    idle_.wait(lock, drained);
+    return true;
+  }
+  return idle_.wait_for(lock, limit, drained);
 }
 
 int Writer::WriteOut(const std::vector<Job>& jobs, WriteFailed* failed) {

@@ -19,6 +19,7 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -56,6 +57,9 @@ class Writer {
   // Waits until everything queued was written or a write failed: the loop
   // does so before it reads, resizes or closes the files.
   void Drain();
+  // The same, waiting at most `limit`: false when the writes queued are
+  // still on their way then.
+  bool Drain(std::chrono::milliseconds limit);
   // Durable writes made (syncs of a file after its writes) and bytes
   // written.
   uint64_t durable_writes() const { return durable_writes_.load(std::memory_order_relaxed); }

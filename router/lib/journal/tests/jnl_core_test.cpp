@@ -874,6 +874,28 @@ int32_t WriteAndFlush(jnlcore::Journal& j, const std::string& data) {
   return WriteRecord(j, &id, 1, data) == QBX_STS_OK ? Flush(j) : -1;
 }
 
+// A read notes in its buffer the file object of the disk it reads from
+// (the buffer's p_jnlfil), as a write does: after the start-up scan has
+// read the segments of both disks, buffers name each disk's file.
+TEST(JournalCore, AReadNotesTheFileOfItsDiskInItsBuffer) {
+  static knl_handle_t files[2] = {};
+  struct TwoFiles : MemStore {
+    using MemStore::MemStore;
+    knl_handle_t* File(uint32_t disk) override { return disk >= 1 && disk <= 2 ? &files[disk - 1] : nullptr; }
+  };
+  TwoFiles st({3, 3});
+  jnlcore::Journal j(&st, st.segments(), 6);
+  j.Scan();
+  ASSERT_GE(st.reads().size(), 6u);
+  int of[2] = {0, 0};
+  for (int b = 0; b < jnlcore::kIoBuffers; ++b)
+    for (int d = 0; d < 2; ++d)
+      if (jnlcore::Journal::LastIoFile(b) == &files[d]) ++of[d];
+  EXPECT_GE(of[0], 1);
+  EXPECT_GE(of[1], 1);
+  EXPECT_LE(of[0] + of[1], static_cast<int>(st.reads().size()));
+}
+
 // A store whose writes complete later, as the journal files' do: each
 // write of a buffer is kept with the completion record the journal gave,
 // its status block pending, until the test completes it as the kernel's

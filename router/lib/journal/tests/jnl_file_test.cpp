@@ -5,6 +5,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -997,6 +998,66 @@ TEST_F(JournalFiles, EachOperationCountsInTheNodeCountersOfItsJournal) {
   knl_net_idcac_clear();
 }
 
+// Each write of a buffer's blocks counts one in jnl_lcl_disk_writes and its
+// blocks in jnl_lcl_blocks_written, also where the writer makes several of
+// them durable with one sync of the file: while the disk holds the first
+// write, three segments fill up and the last is flushed, and what was
+// queued meanwhile goes to the disk with fewer syncs than writes.
+std::atomic<int> g_syncs{0};
+int CountedFdatasync(int fd) {
+  ++g_syncs;
+  return knl_fs_system.fdatasync_fs(fd);
+}
+
+TEST_F(JournalFiles, EachWriteCountsOnceInTheNodeCountersHoweverManyShareASync) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 500}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  OnHeldDisk held;
+  HeldDisk& disk = held.disk;
+  knl_fs.fdatasync_fs = CountedFdatasync;
+  jnl_channel_t ch = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  const uint32_t writes_before = env_node_counters.jnl_lcl_disk_writes;
+  const uint32_t blocks_before = env_node_counters.jnl_lcl_blocks_written;
+  g_syncs = 0;
+  auto write = [&](size_t bytes, char c) {
+    std::string data(bytes, c);
+    jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(data.size()), data.data()}, {0, nullptr}};
+    jnl_je_id_t id = {0, 0};
+    EXPECT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+  };
+  auto flush = [&] {
+    int32_t ticket = 0;
+    EXPECT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+  };
+  {
+    std::lock_guard<std::mutex> lock(disk.m);
+    disk.held = true;
+  }
+  write(300, 'a');
+  flush();
+  ASSERT_TRUE(RunLoopUntil([&] {
+    std::lock_guard<std::mutex> lock(disk.m);
+    return disk.in_call > 0;
+  }));
+  for (int i = 0; i < 120; ++i) write(450, static_cast<char>('b' + i % 20));
+  flush();
+  {
+    std::lock_guard<std::mutex> lock(disk.m);
+    disk.held = false;
+    disk.cv.notify_all();
+  }
+  ASSERT_TRUE(WaitForFlushes(2));
+  ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+  std::lock_guard<std::mutex> lock(disk.m);
+  size_t bytes = 0;
+  for (size_t b : disk.sizes) bytes += b;
+  ASSERT_GE(disk.sizes.size(), 5u);  // the held one, three whole segments, the last flush
+  EXPECT_LT(static_cast<size_t>(g_syncs.load()), disk.sizes.size());
+  EXPECT_EQ(env_node_counters.jnl_lcl_disk_writes - writes_before, disk.sizes.size());
+  EXPECT_EQ(env_node_counters.jnl_lcl_blocks_written - blocks_before, bytes / 512);
+}
+
 TEST_F(JournalFiles, FilesThatCannotBeTrusted) {
   jnl_all_disks_description_t d = Definition({{Disk(1), 200}});
   ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
@@ -1390,6 +1451,77 @@ TEST_F(JournalFiles, GrowsByWritesAndTheHourlyCheckTruncatesItBack) {
   ASSERT_EQ(jnl_read_record(ch, &id, &nr, ib, &len, &cls), QBX_STS_OK);
   EXPECT_EQ(in, data);
   EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+}
+
+// Growing waits for the I/O of the current write buffer before it changes
+// a file: a write that finds ten free segments left while the flush of the
+// write buffer is still on its way (the disk holds it) grows the file only
+// once the disk has let that write go.
+std::atomic<int> g_held_at_grow{-1};
+int FallocateNotingTheDisk(int fd, int64_t offset, int64_t len) {
+  {
+    std::lock_guard<std::mutex> lock(g_held->m);
+    g_held_at_grow = g_held->held || g_held->in_call > 0 ? 1 : 0;
+  }
+  return knl_fs_system.fallocate_fs(fd, offset, len);
+}
+
+TEST_F(JournalFiles, GrowingWaitsForTheIoOfTheCurrentBuffers) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 14 * 32 + 1}});  // 14 segments
+  d.dskdsc[0].dde_maxi_nr_blox = 40 * 32;
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  OnHeldDisk held;
+  HeldDisk& disk = held.disk;
+  knl_fs.fallocate_fs = FallocateNotingTheDisk;
+  g_held_at_grow = -1;
+  const uint32_t extends = env_node_counters.jnl_lcl_extends;
+  jnl_channel_t ch = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  std::string data(15000, 'w');
+  jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(data.size()), data.data()}, {0, nullptr}};
+  auto free_segments = [&] {
+    uint32_t max, total, used;
+    EXPECT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+    return (total - used) / 16384;
+  };
+  // Down to ten free segments, the first write held by the disk, and the
+  // write buffer's flush queued behind it.
+  {
+    std::lock_guard<std::mutex> lock(disk.m);
+    disk.held = true;
+  }
+  int32_t ticket = 0;
+  jnl_je_id_t id = {0, 0};
+  ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+  ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+  ASSERT_TRUE(RunLoopUntil([&] {
+    std::lock_guard<std::mutex> lock(disk.m);
+    return disk.in_call > 0;
+  }));
+  while (free_segments() > 10) {
+    id = {0, 0};
+    ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+  }
+  // The flush starts from the loop, and its write is queued then.
+  const uint32_t timers = tim_pending(1);
+  ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+  ASSERT_EQ(tim_pending(1), timers + 1);
+  ASSERT_TRUE(RunLoopUntil([&] { return tim_pending(1) == timers; }));
+  evt_dispatch();  // the timer's event
+  EXPECT_EQ(env_node_counters.jnl_lcl_extends, extends);
+  std::thread let([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::lock_guard<std::mutex> lock(disk.m);
+    disk.held = false;
+    disk.cv.notify_all();
+  });
+  id = {0, 0};
+  EXPECT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+  let.join();
+  EXPECT_EQ(env_node_counters.jnl_lcl_extends, extends + 1);
+  EXPECT_EQ(g_held_at_grow.load(), 0) << "the file grew while a write of the current buffer was on its way";
+  ASSERT_TRUE(WaitForFlushes(2));
+  ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
 }
 
 // A journal far below the ten free segments a write needs grows as far as

@@ -216,6 +216,23 @@ TEST_F(JournalWriter, WhatArrivesDuringAWriteGoesInTheNextBatchAndCompletionsFol
   EXPECT_EQ(on_disk.substr(4096), std::string(512, 'd'));
 }
 
+// A drain with a limit returns false while the disk holds a write past it,
+// and true once the write and its sync are done.
+TEST_F(JournalWriter, ADrainWithALimitEndsThenWhileTheDiskHoldsAWrite) {
+  knl_jnl::Writer w(kSbs, kEvt, 7);
+  Hold();
+  w.Queue(fd_, 1, 0, std::string(512, 'a').data(), 512, Rec(1));
+  ASSERT_TRUE(WriteInCall());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(w.Drain(std::chrono::milliseconds(100)));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  Let();
+  EXPECT_TRUE(w.Drain(std::chrono::seconds(10)));
+  ASSERT_TRUE(RunLoopUntil([] { return g_done.size() == 1; }, std::chrono::seconds(10)));
+  std::lock_guard<std::mutex> lock(disk_.m);
+  EXPECT_EQ(disk_.calls, "ws");
+}
+
 // A write that fails is reported with its cause; no run of its batch or
 // queued after it is reported done, nothing after it is written, and a
 // drain does not wait for what will never be written.

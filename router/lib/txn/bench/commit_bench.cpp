@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/files.h"
 #include "router/lib/txn/bench/bench_node.h"
 #include "router/testing/nodes.h"
 
@@ -277,14 +279,36 @@ class Postgres {
   bool ready_ = false;
 };
 
-// The durable writes of a node's journal so far, as its engine counts them
-// (its node counter of the own journal's disk writes); -1 when the engine
-// does not answer.
-double JournalWrites(router_testing::TestNodes& nodes, char node) {
-  const std::string out = nodes.RunToEnd(node, {Bin("txn_info_probe"), "qbx", "", "", "jnl_lcl_disk_writes"});
-  if (out.find("END") == std::string::npos) return -1;
-  return std::atof(out.c_str());
-}
+// The durable writes of a node's journal: the syncs of its engine, which
+// only its journals' writers make, each after the writes of a batch of
+// buffers. A shim below the engines (the node tests' slow disk, loaded with
+// LD_PRELOAD) counts them in a file of the node that the benchmark makes.
+class SyncCount {
+ public:
+  // Has the engines started from now on count their syncs in the file of
+  // `node`; false when the file cannot be made.
+  bool Start(const router_testing::TestNodes& nodes, char node) {
+    const std::string prefix = (nodes.dir() / "sync_count").string();
+    const std::string file = prefix + "." + nodes.host(node);
+    fd_ = platform::OpenRegularForWriting(file.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    const uint64_t zero = 0;
+    if (fd_ < 0 || pwrite(fd_, &zero, sizeof zero, 0) != static_cast<ssize_t>(sizeof zero)) return false;
+    setenv("QBX_TEST_SYNC_COUNT", prefix.c_str(), 1);
+    setenv("LD_PRELOAD", SYNC_COUNT_LIBRARY, 1);
+    return true;
+  }
+  ~SyncCount() {
+    if (fd_ >= 0) close(fd_);
+  }
+  // The syncs so far; -1 when they cannot be read.
+  double Syncs() const {
+    uint64_t n = 0;
+    return fd_ >= 0 && pread(fd_, &n, sizeof n, 0) == static_cast<ssize_t>(sizeof n) ? static_cast<double>(n) : -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
 
 // Whether a child has ended (and waits to be reaped).
 bool Ended(pid_t p) {
@@ -347,6 +371,11 @@ void BM_DurableCommitsThroughThreeNodes(benchmark::State& state) {
     state.SkipWithError(nodes.unavailable().c_str());
     return;
   }
+  SyncCount syncs;
+  if (!syncs.Start(nodes, 'c')) {
+    state.SkipWithError("the backend's sync count cannot be made");
+    return;
+  }
   std::string error = txn_bench::StartThreeNodes(nodes, " /BLOCKS=20000");
   std::vector<pid_t> servers;
   for (int i = 0; error.empty() && i < kServers; ++i) {
@@ -407,11 +436,12 @@ void BM_DurableCommitsThroughThreeNodes(benchmark::State& state) {
         for (int clients : kLoads) {
           std::vector<double> l;
           double rate = 0;
-          const double before = clients == 64 ? JournalWrites(nodes, 'c') : 0;
+          const double before = clients == 64 ? syncs.Syncs() : 0;
           if (!Clients(nodes, clients, kPerLoadClient, &l, &rate, &failure)) continue;
           qbx_load[clients].Add(l, rate);
-          const double after = clients == 64 ? JournalWrites(nodes, 'c') : 0;
-          if (clients == 64 && before >= 0 && after >= before) {
+          const double after = clients == 64 ? syncs.Syncs() : 0;
+          // No sync at all under load: the count does not work.
+          if (clients == 64 && before >= 0 && after > before) {
             writes += after - before;
             transactions_at_64 += clients * kPerLoadClient;
           }
