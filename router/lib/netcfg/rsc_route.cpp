@@ -142,6 +142,12 @@ static bool SelectRecoveryNode(rsc_bpsb_t* b, ncf_ndb_t* prev) {
   return false;
 }
 
+void rsc_send_bpsb_dclsts(rsc_bpsb_t* b) {
+  rsc_send_dclsts_to(b->bpsb_krbptr->krb_fdbptr, b->bpsb_ndbptr, b->bpsb_krid,
+                     b->bpsb_pst == rsc_ps_standby ? QBX_STS_SRVDCLSBY : QBX_STS_OK, b->bpsb_pst, &b->bpsb_rvy_be,
+                     static_cast<int32_t>(b->bpsb_seq_nr));
+}
+
 static void UpdateActiveBpsbState(rsc_bpsb_t* b, ncf_ndb_t* prev) {
   rsc_krb_t* k = b->bpsb_krbptr;
   ncf_fdb_t* f = k->krb_fdbptr;
@@ -202,11 +208,9 @@ static void UpdateActiveBpsbState(rsc_bpsb_t* b, ncf_ndb_t* prev) {
     rsc_bpsb_t* pri = k->krb_pri_act_bpsbptr;
     if (s == rsc_ps_catchup && pri && pri != b && pri->bpsb_pst == rsc_ps_remember) {
       pri->bpsb_pst = rsc_ps_pri_act;
-      rsc_send_dclsts_to(f, pri->bpsb_ndbptr, pri->bpsb_krid, QBX_STS_OK, pri->bpsb_pst, &pri->bpsb_rvy_be,
-                         static_cast<int32_t>(pri->bpsb_seq_nr));
+      rsc_send_bpsb_dclsts(pri);
     }
-    rsc_send_dclsts_to(f, b->bpsb_ndbptr, b->bpsb_krid, b->bpsb_pst == rsc_ps_standby ? QBX_STS_SRVDCLSBY : QBX_STS_OK,
-                       b->bpsb_pst, &b->bpsb_rvy_be, static_cast<int32_t>(b->bpsb_seq_nr));
+    rsc_send_bpsb_dclsts(b);
   }
 }
 
@@ -227,8 +231,7 @@ void rsc_set_krb_from_bpsbs(rsc_krb_t* k) {
   for (auto& b : k->bpsbs) {
     if (b.get() == pri || b.get() == sec || b->bpsb_pst == rsc_ps_standby) continue;
     b->bpsb_pst = rsc_ps_standby;
-    rsc_send_dclsts_to(f, b->bpsb_ndbptr, b->bpsb_krid, QBX_STS_SRVDCLSBY, b->bpsb_pst, &b->bpsb_rvy_be,
-                       static_cast<int32_t>(b->bpsb_seq_nr));
+    rsc_send_bpsb_dclsts(b.get());
   }
   UpdateActiveBpsbState(pri, k->krb_prv_pri_ndbptr);
   if (sec)
@@ -419,13 +422,8 @@ void rsc_delete_tree(ncf_fdb_t* f, ncf_ndb_t* node, uint32_t krid) {
 static void RestartWaitingRecoveries(ncf_fdb_t* f, const knl_net_full_id_t* node) {
   rsc_fad_t* d = rsc_get_fad_or_null(f);
   if (!d) return;
-  struct Walk {
-    ncf_fdb_t* f;
-    const knl_net_full_id_t* node;
-  } walk{f, node};
   rsc_traverse_tree(d, [](rsc_node_header_t* n, void* param) {
-    ncf_fdb_t* f = static_cast<const Walk*>(param)->f;
-    const knl_net_full_id_t* node = static_cast<const Walk*>(param)->node;
+    const auto* node = static_cast<const knl_net_full_id_t*>(param);
     for (auto& b : rsc_node_krb(n)->bpsbs) {
       if (b->bpsb_pst != rsc_ps_lcl_rec_fail && b->bpsb_pst != rsc_ps_shd_rec_fail) continue;
       if (node && CompareIds(b->bpsb_rvy_be, *node) != 0) continue;
@@ -436,11 +434,10 @@ static void RestartWaitingRecoveries(ncf_fdb_t* f, const knl_net_full_id_t* node
       else
         ERR_TRACE(kSbs, "be %s krid %x was waiting to recover: restart after trim", b->bpsb_ndbptr->ndb_name.c_str(),
                   b->bpsb_krid);
-      rsc_send_dclsts_to(f, b->bpsb_ndbptr, b->bpsb_krid, QBX_STS_OK, b->bpsb_pst, &b->bpsb_rvy_be,
-                         static_cast<int32_t>(b->bpsb_seq_nr));
+      rsc_send_bpsb_dclsts(b.get());
     }
     return 1;
-  }, &walk);
+  }, const_cast<knl_net_full_id_t*>(node));
 }
 
 qbx_status_t rsc_hdl_jam_event(int32_t code, const knl_net_full_id_t* node, ncf_fdb_t* f) {

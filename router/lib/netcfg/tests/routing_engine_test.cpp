@@ -198,6 +198,36 @@ TEST_F(RoutingRouter, AMessageForAFacilityWithoutRoutingDataIsDroppedWithATrace)
       << netcfg_testing::TraceCapture::Joined(lines);
 }
 
+// A backend block's declare status goes to its backend with the block's
+// key-range id, state, recovery node and sequence number: SRVDCLSBY for a
+// standby block, success for any other state.
+TEST_F(RoutingRouter, ABlocksDeclareStatusCarriesItsStateAndSaysStandbyForAStandbyBlock) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  Declare(kB1, 0x01000003, 100, 199, rsc_ps_wt_tr_ok);
+  rsc_bpsb_t* b = Block(150, kB1);
+  ASSERT_NE(b, nullptr);
+  b->bpsb_seq_nr = 4;
+  const struct {
+    uint32_t pst;
+    qbx_status_t sts;
+  } cases[] = {{rsc_ps_standby, QBX_STS_SRVDCLSBY}, {rsc_ps_active, QBX_STS_OK}, {rsc_ps_lcl_rec, QBX_STS_OK}};
+  for (const auto& c : cases) {
+    b->bpsb_pst = c.pst;
+    b->bpsb_rvy_be = Id(kB2);
+    netcfg_testing::TraceCapture trace;
+    ASSERT_TRUE(trace.Start("RSC<*"));
+    rsc_send_bpsb_dclsts(b);
+    const std::vector<std::string> lines = trace.Since();
+    trace.Stop();
+    char want[200];
+    std::snprintf(want, sizeof want, "RSC_SEND_DCLSTS() called, fac RT1, to %s krid %d, sts %d, prt_ps %s, seq_nr 4",
+                  Node(kB1)->ndb_name.c_str(), 0x01000003, c.sts, rsc_state_text(c.pst));
+    EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(
+        lines, {want, std::string("RSC_SEND_DCLSTS() recovery be ") + rsc_adr_to_nodnam(&b->bpsb_rvy_be)}))
+        << netcfg_testing::TraceCapture::Joined(lines);
+  }
+}
+
 TEST_F(RoutingRouter, RemovingABackendFromARangeRaisesRoutingEventZero) {
   Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
   Declare(kB2, 0x01000005, 100, 199, rsc_ps_wt_tr_ok);
