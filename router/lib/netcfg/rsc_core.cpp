@@ -812,12 +812,16 @@ void rsc_forget_fad(ncf_fdb_t* f) {
 void rsc_core_startup(void) {
   if (g_started) return;
   g_started = true;
+  rsc_qrm_initialize();
+  evt_listen(kSbs, kEvRecoveryDone, RecoveryDone);
+}
+
+void rsc_qrm_initialize(void) {
   // What older peers send is converted on arrival by rsc__cnv_from_v2, for
   // queries and (none are asked for) answers alike.
   qbx_status_t sts = qrm_declare_query_handler(RSC_DSP_CODE, rsc__qrm_dispatcher, rsc__cnv_from_v2);
   if (!QBX_STATUS_FAILED(sts)) sts = qrm_dcl_query_context(&g_ctx, 2, RSC_DSP_CODE, nullptr, 0, 1, 4096, rsc__cnv_from_v2);
   if (QBX_STATUS_FAILED(sts)) KNL_DIE(err_qbx_message_text(sts));
-  evt_listen(kSbs, kEvRecoveryDone, RecoveryDone);
 }
 
 void rsc_core_last_call(void) { g_pages.DeleteAll(); }

@@ -244,6 +244,12 @@ void rsc_handle_dclsrv(const rsc_dclsrv_t& m, ncf_ndb_t* from, ncf_fdb_t* f);
 void rsc_handle_dclsts(const rsc_dclsts_t& m, ncf_ndb_t* from, ncf_fdb_t* f);
 void rsc_handle_keyinf(const rsc_keyinf_t& m, ncf_fdb_t* f);
 void rsc_handle_updmsk(const rsc_updmsk_t& m, ncf_ndb_t* from, ncf_fdb_t* f);
+// A backend's partition went: its routers forget its server class (krid).
+void rsc_send_delscl(ncf_fdb_t* f, uint32_t krid);
+// A backend's server class went: the sender leaves that key range.
+void rsc_handle_delscl(uint32_t krid, ncf_ndb_t* sender, ncf_fdb_t* f);
+// The routing layer's dispatch code 15 and its one-way query context.
+void rsc_qrm_initialize(void);
 // Checks a declaration against what a router knows of the facility.
 qbx_status_t rsc_check_declare(rsc_fad_t* d, const rsc_dclsrv_t& m, ncf_ndb_t* from, rsc_krb_t** found);
 

@@ -725,11 +725,7 @@ qbx_status_t rsc__qrm_dispatcher(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb
     }
     case RSC_K_DELSCL: {
       uint32_t krid = 0;
-      if ((sts = rsc_get_delscl(m, len, &krid)) == QBX_STS_OK) {
-        ERR_TRACE(kSbs, "RSC_HANDLE_DELSCL() called, facility %s, from %s, krid %X", fdb->fdb_f_name,
-                  ndb->ndb_name.c_str(), krid);
-        rsc_delete_tree(fdb, ndb, krid);
-      }
+      if ((sts = rsc_get_delscl(m, len, &krid)) == QBX_STS_OK) rsc_handle_delscl(krid, ndb, fdb);
       break;
     }
     default:
@@ -742,6 +738,18 @@ qbx_status_t rsc__qrm_dispatcher(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb
 }
 
 // --- Declarations of the node's applications -----------------------------
+
+void rsc_send_delscl(ncf_fdb_t* f, uint32_t krid) {
+  ERR_TRACE(kSbs, "RSC_SEND_DELSCL() called, facility %s, krid %d", f->fdb_f_name, krid);
+  std::vector<ncf_ndb_t*> trs = rsc_destination_list(f, NCF_LD_ARB, 512);
+  if (!trs.empty()) rsc_send_qrmmsg(trs, rsc_put_delscl(krid), f);
+}
+
+void rsc_handle_delscl(uint32_t krid, ncf_ndb_t* sender, ncf_fdb_t* f) {
+  ERR_TRACE(kSbs, "RSC_HANDLE_DELSCL() called, facility %s, from %s, krid %X", f->fdb_f_name, sender->ndb_name.c_str(),
+            krid);
+  rsc_delete_tree(f, sender, krid);
+}
 
 static void RemoveDpb(rsc_fad_t* d, rsc_dpb_t* dp) {
   rsc_ppb_t* p = dp->ppb;
@@ -764,9 +772,7 @@ static void RemoveDpb(rsc_fad_t* d, rsc_dpb_t* dp) {
   err_write_operator_log(QBX_STS_PRTEND, 2, static_cast<intptr_t>(p->ppb_krid), reinterpret_cast<intptr_t>(pid), -1);
   ERR_TRACE(kSbs, "deallocating PPB for KRID %d", p->ppb_krid);
   // The routers forget the partition's server class, a call-out one's too.
-  ERR_TRACE(kSbs, "RSC_SEND_DELSCL() called, facility %s, krid %d", f->fdb_f_name, p->ppb_krid);
-  std::vector<ncf_ndb_t*> trs = rsc_destination_list(f, NCF_LD_ARB, 512);
-  if (!trs.empty()) rsc_send_qrmmsg(trs, rsc_put_delscl(p->ppb_krid), f);
+  rsc_send_delscl(f, p->ppb_krid);
   rsc_free_krid(p->ppb_krid);
   d->ppbs.erase(std::remove_if(d->ppbs.begin(), d->ppbs.end(), [p](auto& x) { return x.get() == p; }),
                 d->ppbs.end());

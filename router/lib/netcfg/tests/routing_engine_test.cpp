@@ -228,6 +228,25 @@ TEST_F(RoutingRouter, ABlocksDeclareStatusCarriesItsStateAndSaysStandbyForAStand
   }
 }
 
+// The handler of a server class deletion takes the sender out of that key
+// range, and says so.
+TEST_F(RoutingRouter, TheDeleteServerClassHandlerTakesTheSenderOutOfTheRange) {
+  Declare(kB1, 0x01000007, 100, 199, rsc_ps_wt_tr_ok);
+  Declare(kB2, 0x01000008, 100, 199, rsc_ps_wt_tr_ok);
+  ASSERT_NE(Block(150, kB1), nullptr);
+  netcfg_testing::TraceCapture trace;
+  const bool have_trace = err_global_trace_id && trace.Start("RSC<*");
+  rsc_handle_delscl(0x01000007, Node(kB1), f_);
+  const std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  EXPECT_EQ(Block(150, kB1), nullptr);
+  EXPECT_NE(Block(150, kB2), nullptr);
+  if (have_trace)
+    EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(
+        lines, {"RSC_HANDLE_DELSCL() called, facility RT1, from " + Node(kB1)->ndb_name + ", krid 1000007"}))
+        << netcfg_testing::TraceCapture::Joined(lines);
+}
+
 TEST_F(RoutingRouter, RemovingABackendFromARangeRaisesRoutingEventZero) {
   Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
   Declare(kB2, 0x01000005, 100, 199, rsc_ps_wt_tr_ok);
@@ -1870,6 +1889,27 @@ TEST_F(RoutingBackend, AMessageForAFacilityWithoutRoutingDataIsDroppedWithATrace
   const std::vector<std::string> lines = TracedAfterTheFacilitysLoss(f_, tr_, {rsc_put_dclsts(sts), rsc_put_keyinf({})});
   d_ = rsc_facility_up(f_);
   EXPECT_TRUE(DroppedWithoutRoutingData(lines, tr_, f_, {3, 4})) << netcfg_testing::TraceCapture::Joined(lines);
+}
+
+// A backend tells its routers that a server class went: the 12-byte
+// message with the key-range id, and the trace that says so. The routing
+// layer's query handler and context are declared once: a second
+// declaration is a caller error.
+TEST_F(RoutingBackend, TheDeleteServerClassGoesToTheRoutersAndTheRoutingCodeIsDeclaredOnce) {
+  ConnectRouter();
+  netcfg_testing::TraceCapture trace;
+  const bool have_trace = err_global_trace_id && trace.Start("RSC<*");
+  rsc_send_delscl(f_, 0x01000009);
+  const std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  uint32_t krid = 0;
+  ASSERT_TRUE(SentToRouter(rsc_get_delscl, &krid));
+  EXPECT_EQ(krid, 0x01000009u);
+  if (have_trace)
+    EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {"RSC_SEND_DELSCL() called, facility BK1, krid 16777225"}))
+        << netcfg_testing::TraceCapture::Joined(lines);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(rsc_qrm_initialize(), "bad or declared code");
 }
 
 // A list of routers too long for what a routing message may reach stops the
