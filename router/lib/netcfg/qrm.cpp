@@ -230,7 +230,9 @@ void DispatchResponse(ncf_ndb_t* n, const qrm_msg_hdr_t& h, const uint8_t* msg, 
   const uint8_t* deliver = msg;
   uint32_t dlen = len;
   if (h.qual & QRM_Q_STATUS) {
-    status = qrm_get_status(msg, Swap(n));
+    // A current peer writes the status in this node's byte order; an older
+    // one in its own, as an older condition code.
+    status = qrm_get_status(msg, Older(n) && Swap(n));
     if (Older(n)) status = err_v2cc_to_v3status(static_cast<uint32_t>(status));
     deliver = nullptr;
     dlen = 0;

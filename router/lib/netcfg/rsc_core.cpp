@@ -267,8 +267,6 @@ void rsc_prc_pages_t::DeleteAll() {
 
 // --- Answers to the applications -------------------------------------------
 
-extern "C" __attribute__((weak)) void crm_server_opened(uint32_t ipchdl, uint32_t channel);
-
 static void ReturnDeclareStatus(const rsc_dpb_t& d, const ncf_fdb_t* f, qbx_status_t sts) {
   const bool server = (d.dpb_dclflg & RSC_DCL_SERVER) != 0;
   if (QBX_STATUS_FAILED(sts)) {
@@ -278,8 +276,6 @@ static void ReturnDeclareStatus(const rsc_dpb_t& d, const ncf_fdb_t* f, qbx_stat
   uint32_t page = 0, slot = 0;
   rsc_allocate_process_counters(d.dpb_pid, d.dpb_mhqid, &page, &slot);
   api_send_open_channel_2_app(d.dpb_chan, server, d.dpb_mhqid, f ? f->fdb_id : 0, page, slot, sts);
-  // The transaction manager gives the server work only from now on.
-  if (server && crm_server_opened) crm_server_opened(d.dpb_mhqid, d.dpb_chan);
 }
 
 // --- Messages ----------------------------------------------------------------
@@ -816,12 +812,16 @@ void rsc_forget_fad(ncf_fdb_t* f) {
 void rsc_core_startup(void) {
   if (g_started) return;
   g_started = true;
+  rsc_qrm_initialize();
+  evt_listen(kSbs, kEvRecoveryDone, RecoveryDone);
+}
+
+void rsc_qrm_initialize(void) {
   // What older peers send is converted on arrival by rsc__cnv_from_v2, for
   // queries and (none are asked for) answers alike.
   qbx_status_t sts = qrm_declare_query_handler(RSC_DSP_CODE, rsc__qrm_dispatcher, rsc__cnv_from_v2);
   if (!QBX_STATUS_FAILED(sts)) sts = qrm_dcl_query_context(&g_ctx, 2, RSC_DSP_CODE, nullptr, 0, 1, 4096, rsc__cnv_from_v2);
   if (QBX_STATUS_FAILED(sts)) KNL_DIE(err_qbx_message_text(sts));
-  evt_listen(kSbs, kEvRecoveryDone, RecoveryDone);
 }
 
 void rsc_core_last_call(void) { g_pages.DeleteAll(); }

@@ -233,6 +233,10 @@ void rsc_send_keyinf(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to);
 void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t* rvy);
 void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p);
 void rsc_set_krb_from_bpsbs(rsc_krb_t* k);
+// A router's declare status of a backend block to its backend: the block's
+// key-range id, state, recovery node and sequence number, with SRVDCLSBY
+// for a standby block and success otherwise.
+void rsc_send_bpsb_dclsts(rsc_bpsb_t* b);
 // Whether the first of two backends of a range yields to the second.
 int bpsb1_later_than_bpsb2(const rsc_bpsb_t* b1, const rsc_bpsb_t* b2);
 void rsc_delete_tree(ncf_fdb_t* f, ncf_ndb_t* node, uint32_t krid);
@@ -240,6 +244,12 @@ void rsc_handle_dclsrv(const rsc_dclsrv_t& m, ncf_ndb_t* from, ncf_fdb_t* f);
 void rsc_handle_dclsts(const rsc_dclsts_t& m, ncf_ndb_t* from, ncf_fdb_t* f);
 void rsc_handle_keyinf(const rsc_keyinf_t& m, ncf_fdb_t* f);
 void rsc_handle_updmsk(const rsc_updmsk_t& m, ncf_ndb_t* from, ncf_fdb_t* f);
+// A backend's partition went: its routers forget its server class (krid).
+void rsc_send_delscl(ncf_fdb_t* f, uint32_t krid);
+// A backend's server class went: the sender leaves that key range.
+void rsc_handle_delscl(uint32_t krid, ncf_ndb_t* sender, ncf_fdb_t* f);
+// The routing layer's dispatch code 15 and its one-way query context.
+void rsc_qrm_initialize(void);
 // Checks a declaration against what a router knows of the facility.
 qbx_status_t rsc_check_declare(rsc_fad_t* d, const rsc_dclsrv_t& m, ncf_ndb_t* from, rsc_krb_t** found);
 

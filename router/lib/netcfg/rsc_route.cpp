@@ -27,7 +27,9 @@ void rsc_core_startup(void);
 // programs linked without it).
 extern "C" __attribute__((weak)) void crm_add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl,
                                                      uint32_t channel, uint32_t pid, uint32_t flags);
-extern "C" __attribute__((weak)) void crm_remove_server(uint32_t ipchdl, uint32_t channel);
+// The server of a channel registered with crm_add_server was told its
+// channel is open: from now on the transaction manager gives it work.
+extern "C" __attribute__((weak)) void crm_server_opened(uint32_t ipchdl, uint32_t channel);
 // The end of a server channel in the transaction manager (its close record:
 // process id, IPC handle, channel, 0, facility, 0).
 extern "C" __attribute__((weak)) qbx_status_t crm_s_shutdown(int32_t sbs, int32_t evtcod, void* data, int32_t len);
@@ -140,6 +142,12 @@ static bool SelectRecoveryNode(rsc_bpsb_t* b, ncf_ndb_t* prev) {
   return false;
 }
 
+void rsc_send_bpsb_dclsts(rsc_bpsb_t* b) {
+  rsc_send_dclsts_to(b->bpsb_krbptr->krb_fdbptr, b->bpsb_ndbptr, b->bpsb_krid,
+                     b->bpsb_pst == rsc_ps_standby ? QBX_STS_SRVDCLSBY : QBX_STS_OK, b->bpsb_pst, &b->bpsb_rvy_be,
+                     static_cast<int32_t>(b->bpsb_seq_nr));
+}
+
 static void UpdateActiveBpsbState(rsc_bpsb_t* b, ncf_ndb_t* prev) {
   rsc_krb_t* k = b->bpsb_krbptr;
   ncf_fdb_t* f = k->krb_fdbptr;
@@ -200,11 +208,9 @@ static void UpdateActiveBpsbState(rsc_bpsb_t* b, ncf_ndb_t* prev) {
     rsc_bpsb_t* pri = k->krb_pri_act_bpsbptr;
     if (s == rsc_ps_catchup && pri && pri != b && pri->bpsb_pst == rsc_ps_remember) {
       pri->bpsb_pst = rsc_ps_pri_act;
-      rsc_send_dclsts_to(f, pri->bpsb_ndbptr, pri->bpsb_krid, QBX_STS_OK, pri->bpsb_pst, &pri->bpsb_rvy_be,
-                         static_cast<int32_t>(pri->bpsb_seq_nr));
+      rsc_send_bpsb_dclsts(pri);
     }
-    rsc_send_dclsts_to(f, b->bpsb_ndbptr, b->bpsb_krid, b->bpsb_pst == rsc_ps_standby ? QBX_STS_SRVDCLSBY : QBX_STS_OK,
-                       b->bpsb_pst, &b->bpsb_rvy_be, static_cast<int32_t>(b->bpsb_seq_nr));
+    rsc_send_bpsb_dclsts(b);
   }
 }
 
@@ -225,8 +231,7 @@ void rsc_set_krb_from_bpsbs(rsc_krb_t* k) {
   for (auto& b : k->bpsbs) {
     if (b.get() == pri || b.get() == sec || b->bpsb_pst == rsc_ps_standby) continue;
     b->bpsb_pst = rsc_ps_standby;
-    rsc_send_dclsts_to(f, b->bpsb_ndbptr, b->bpsb_krid, QBX_STS_SRVDCLSBY, b->bpsb_pst, &b->bpsb_rvy_be,
-                       static_cast<int32_t>(b->bpsb_seq_nr));
+    rsc_send_bpsb_dclsts(b.get());
   }
   UpdateActiveBpsbState(pri, k->krb_prv_pri_ndbptr);
   if (sec)
@@ -307,8 +312,8 @@ qbx_status_t rsc_check_declare(rsc_fad_t* d, const rsc_dclsrv_t& m, ncf_ndb_t* f
 }
 
 void rsc_handle_dclsrv(const rsc_dclsrv_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
-  rsc_fad_t* d = rsc_get_fad_or_null(f);
-  if (!d || !(d->fad_flags & RSC_FAD_TR)) return;
+  rsc_fad_t* d = rsc_get_fad(f);
+  if (!(d->fad_flags & RSC_FAD_TR)) return;
   ERR_TRACE(kSbs, "RSC_HANDLE_DCLSRV called, fac %s krid %d from %s, prt_ps %s, seq_nr %d", f->fdb_f_name, m.krid,
             from->ndb_name.c_str(), rsc_state_text(m.pst), m.seq_nr);
   rsc_krb_t* k = nullptr;
@@ -417,13 +422,8 @@ void rsc_delete_tree(ncf_fdb_t* f, ncf_ndb_t* node, uint32_t krid) {
 static void RestartWaitingRecoveries(ncf_fdb_t* f, const knl_net_full_id_t* node) {
   rsc_fad_t* d = rsc_get_fad_or_null(f);
   if (!d) return;
-  struct Walk {
-    ncf_fdb_t* f;
-    const knl_net_full_id_t* node;
-  } walk{f, node};
   rsc_traverse_tree(d, [](rsc_node_header_t* n, void* param) {
-    ncf_fdb_t* f = static_cast<const Walk*>(param)->f;
-    const knl_net_full_id_t* node = static_cast<const Walk*>(param)->node;
+    const auto* node = static_cast<const knl_net_full_id_t*>(param);
     for (auto& b : rsc_node_krb(n)->bpsbs) {
       if (b->bpsb_pst != rsc_ps_lcl_rec_fail && b->bpsb_pst != rsc_ps_shd_rec_fail) continue;
       if (node && CompareIds(b->bpsb_rvy_be, *node) != 0) continue;
@@ -434,11 +434,10 @@ static void RestartWaitingRecoveries(ncf_fdb_t* f, const knl_net_full_id_t* node
       else
         ERR_TRACE(kSbs, "be %s krid %x was waiting to recover: restart after trim", b->bpsb_ndbptr->ndb_name.c_str(),
                   b->bpsb_krid);
-      rsc_send_dclsts_to(f, b->bpsb_ndbptr, b->bpsb_krid, QBX_STS_OK, b->bpsb_pst, &b->bpsb_rvy_be,
-                         static_cast<int32_t>(b->bpsb_seq_nr));
+      rsc_send_bpsb_dclsts(b.get());
     }
     return 1;
-  }, &walk);
+  }, const_cast<knl_net_full_id_t*>(node));
 }
 
 qbx_status_t rsc_hdl_jam_event(int32_t code, const knl_net_full_id_t* node, ncf_fdb_t* f) {
@@ -510,19 +509,20 @@ qbx_status_t rsc_gettxdst(ncf_fdb_t* f, const uint8_t* msg, uint32_t len, ncf_nd
 
 static void RemoveDpb(rsc_fad_t* d, rsc_dpb_t* dp);
 
+// A server declaration confirmed: its application hears that its channel is
+// open, and the transaction manager takes the server into its pool.
+static void ConfirmServer(rsc_dpb_t* dp, ncf_fdb_t* f, qbx_status_t sts) {
+  dp->dpb_flags |= kDclSent;
+  rsc_return_declare_status(*dp, f, sts);
+  if (crm_add_server) crm_add_server(f, dp->dpb_krid, dp->dpb_mhqid, dp->dpb_chan, dp->dpb_pid, dp->dpb_dclflg);
+  if (crm_server_opened) crm_server_opened(dp->dpb_mhqid, dp->dpb_chan);
+}
+
 void rsc_handle_dclsts(const rsc_dclsts_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
-  rsc_fad_t* d = rsc_get_fad_or_null(f);
-  rsc_ppb_t* p = d ? rsc_get_ppb(d, m.krid) : nullptr;
+  rsc_fad_t* d = rsc_get_fad(f);
+  rsc_ppb_t* p = rsc_get_ppb(d, m.krid);
   if (!p) {
     ERR_TRACE(kSbs, "dcl sts msg for krid %d which no longer exists on BE", m.krid);
-    return;
-  }
-  rsc_tpsb_t* t = nullptr;
-  for (auto& x : p->tpsbs)
-    if (x->tpsb_ndbptr == from) t = x.get();
-  if (!t && !QBX_STATUS_FAILED(m.status)) {
-    // Only a router this partition reports to confirms its declarations.
-    ERR_TRACE(kSbs, "rsc_send_dclsts: no tpsb for krid %d", m.krid);
     return;
   }
   if (p->ppb_seq_nr == 0) p->ppb_seq_nr = m.seq_nr;
@@ -541,19 +541,21 @@ void rsc_handle_dclsts(const rsc_dclsts_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
         ERR_TRACE(kSbs, "declare failed after succeeding!, telling CRM to kill servers for krid %d", m.krid);
         uint32_t close[6] = {dp->dpb_pid, dp->dpb_mhqid, dp->dpb_chan, 0, f->fdb_id, 0};
         if (crm_s_shutdown) crm_s_shutdown(env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, close, sizeof close);
-      } else if (crm_remove_server) {
-        // The transaction manager holds the server from its declaration on,
-        // though it gives it no work before the confirmation: it goes too.
-        crm_remove_server(dp->dpb_mhqid, dp->dpb_chan);
       }
       RemoveDpb(d, dp);
     }
     return;
   }
-  for (auto& dp : d->dpbs) {
-    if (dp->ppb != p || (dp->dpb_flags & kDclSent)) continue;
-    dp->dpb_flags |= kDclSent;
-    rsc_return_declare_status(*dp, f, m.status);
+  std::vector<rsc_dpb_t*> waiting;
+  for (auto& dp : d->dpbs)
+    if (dp->ppb == p && !(dp->dpb_flags & kDclSent)) waiting.push_back(dp.get());
+  for (rsc_dpb_t* dp : waiting) ConfirmServer(dp, f, m.status);
+  rsc_tpsb_t* t = nullptr;
+  for (auto& x : p->tpsbs)
+    if (x->tpsb_ndbptr == from) t = x.get();
+  if (!t) {
+    ERR_TRACE(kSbs, "rsc_send_dclsts: no tpsb for krid %d", m.krid);
+    return;
   }
   t->tpsb_pst = m.pst;
   t->tpsb_rvy_be = m.rvy_be;
@@ -583,8 +585,8 @@ static void CompleteRequester(rsc_fad_t* d, rsc_dpb_t* dp) {
 }
 
 void rsc_handle_keyinf(const rsc_keyinf_t& m, ncf_fdb_t* f) {
-  rsc_fad_t* d = rsc_get_fad_or_null(f);
-  if (!d || !(d->fad_flags & RSC_FAD_FE)) return;
+  rsc_fad_t* d = rsc_get_fad(f);
+  if (!(d->fad_flags & RSC_FAD_FE)) return;
   ERR_TRACE(kSbs, "RSC$HANDLE_KEYINF called, facility %s", f->fdb_f_name);
   d->fe_ksd = m.ksd;
   d->fad_fe_access = m.access;
@@ -597,8 +599,8 @@ void rsc_handle_keyinf(const rsc_keyinf_t& m, ncf_fdb_t* f) {
 
 void rsc_handle_updmsk(const rsc_updmsk_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
   ERR_TRACE(kSbs, "RSC_HANDLE_UPDMSK called");
-  rsc_fad_t* d = rsc_get_fad_or_null(f);
-  if (!d || !(d->fad_flags & RSC_FAD_TR)) return;
+  rsc_fad_t* d = rsc_get_fad(f);
+  if (!(d->fad_flags & RSC_FAD_TR)) return;
   rsc_dump_ems("before update", d->ems, m.node);
   rsc_ems_t* e = nullptr;
   for (auto& x : d->ems)
@@ -692,6 +694,13 @@ qbx_status_t rsc__qrm_dispatcher(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb
               fdb->fdb_f_name);
     return QBX_STS_OK;
   }
+  // A facility whose routing data went with its loss may still be heard
+  // from: a partner's message must not stop the engine.
+  if (type >= 1 && type <= 5 && !rsc_get_fad_or_null(fdb)) {
+    ERR_TRACE(kSbs, "RSCQRM: msg typ %u from node %s for fac %s, which has no routing data, dropped", type,
+              ndb->ndb_name.c_str(), fdb->fdb_f_name);
+    return QBX_STS_OK;
+  }
   qbx_status_t sts = QBX_STS_OK;
   switch (type) {
     case RSC_K_UPDMSK: {
@@ -716,11 +725,7 @@ qbx_status_t rsc__qrm_dispatcher(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb
     }
     case RSC_K_DELSCL: {
       uint32_t krid = 0;
-      if ((sts = rsc_get_delscl(m, len, &krid)) == QBX_STS_OK) {
-        ERR_TRACE(kSbs, "RSC_HANDLE_DELSCL() called, facility %s, from %s, krid %X", fdb->fdb_f_name,
-                  ndb->ndb_name.c_str(), krid);
-        rsc_delete_tree(fdb, ndb, krid);
-      }
+      if ((sts = rsc_get_delscl(m, len, &krid)) == QBX_STS_OK) rsc_handle_delscl(krid, ndb, fdb);
       break;
     }
     default:
@@ -733,6 +738,18 @@ qbx_status_t rsc__qrm_dispatcher(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb
 }
 
 // --- Declarations of the node's applications -----------------------------
+
+void rsc_send_delscl(ncf_fdb_t* f, uint32_t krid) {
+  ERR_TRACE(kSbs, "RSC_SEND_DELSCL() called, facility %s, krid %d", f->fdb_f_name, krid);
+  std::vector<ncf_ndb_t*> trs = rsc_destination_list(f, NCF_LD_ARB, 512);
+  if (!trs.empty()) rsc_send_qrmmsg(trs, rsc_put_delscl(krid), f);
+}
+
+void rsc_handle_delscl(uint32_t krid, ncf_ndb_t* sender, ncf_fdb_t* f) {
+  ERR_TRACE(kSbs, "RSC_HANDLE_DELSCL() called, facility %s, from %s, krid %X", f->fdb_f_name, sender->ndb_name.c_str(),
+            krid);
+  rsc_delete_tree(f, sender, krid);
+}
 
 static void RemoveDpb(rsc_fad_t* d, rsc_dpb_t* dp) {
   rsc_ppb_t* p = dp->ppb;
@@ -755,9 +772,7 @@ static void RemoveDpb(rsc_fad_t* d, rsc_dpb_t* dp) {
   err_write_operator_log(QBX_STS_PRTEND, 2, static_cast<intptr_t>(p->ppb_krid), reinterpret_cast<intptr_t>(pid), -1);
   ERR_TRACE(kSbs, "deallocating PPB for KRID %d", p->ppb_krid);
   // The routers forget the partition's server class, a call-out one's too.
-  ERR_TRACE(kSbs, "RSC_SEND_DELSCL() called, facility %s, krid %d", f->fdb_f_name, p->ppb_krid);
-  std::vector<ncf_ndb_t*> trs = rsc_destination_list(f, NCF_LD_ARB, 512);
-  if (!trs.empty()) rsc_send_qrmmsg(trs, rsc_put_delscl(p->ppb_krid), f);
+  rsc_send_delscl(f, p->ppb_krid);
   rsc_free_krid(p->ppb_krid);
   d->ppbs.erase(std::remove_if(d->ppbs.begin(), d->ppbs.end(), [p](auto& x) { return x.get() == p; }),
                 d->ppbs.end());
@@ -881,11 +896,10 @@ qbx_status_t ServerDeclare(int32_t, int32_t evtcod, void* data, int32_t len) {
       RemoveDpb(d, dp);
       return Refuse(m, f, sts), QBX_STS_OK;
     }
-    if (crm_add_server) crm_add_server(f, p->ppb_krid, dp->dpb_mhqid, dp->dpb_chan, dp->dpb_pid, fl);
     if (!tr_co) rsc_send_updmsk(f, 2);
+    // In states 0 and 1 the next declare status from a router answers it.
     if (p->ppb_pst > rsc_ps_wt_quorum) {
-      dp->dpb_flags |= kDclSent;
-      rsc_return_declare_status(*dp, f, QBX_STS_OK);
+      ConfirmServer(dp, f, QBX_STS_OK);
       rsc_tell_joined(dp, p);
     }
     return QBX_STS_OK;
@@ -912,12 +926,10 @@ qbx_status_t ServerDeclare(int32_t, int32_t evtcod, void* data, int32_t len) {
   dp->dpb_krid = krid;
   rsc_counters_start(p, m.req.hdr.pid, time(nullptr));
   rsc_counters(krid)->rsc_servers = 1;
-  if (crm_add_server) crm_add_server(f, krid, dp->dpb_mhqid, dp->dpb_chan, dp->dpb_pid, fl);
   if (callout) {
     rsc_count_declaration(dp, tr_co ? rsc_cnt_tr_call_out_decl : rsc_cnt_be_call_out_decl);
     if (be_co) rsc_send_updmsk(f, 2);
-    dp->dpb_flags |= kDclSent;
-    rsc_return_declare_status(*dp, f, QBX_STS_OK);
+    ConfirmServer(dp, f, QBX_STS_OK);
     ERR_TRACE(kSbs, "Starting callout server rcvry for krid %d", krid);
     knl_net_full_id_t own = IdOf(NCF_NDB_SELF);
     rsc_update_ppb_state(p, rsc_ps_lcl_rec, &own);

@@ -21,6 +21,7 @@
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_msgs.h"
 #include "router/lib/netcfg/nio_msg.h"
+#include "router/lib/netcfg/qrm_packet.h"
 #include "router/lib/netcfg/quo.h"
 #include "router/lib/netcfg/rsc.h"
 #include "router/lib/netcfg/rsc_engine.h"
@@ -709,6 +710,45 @@ TEST_F(QueryForms, AnAnswerFindsOnlyAQueryOfItsOwnDispatchCode) {
   EXPECT_EQ(bad, 0);
   ASSERT_EQ(g_answers.size(), 1u);
   EXPECT_EQ(g_answers[0].second, QRM_STS_NORMAL);
+}
+
+// A status response of a current peer: written in the receiver's byte
+// order (swapped when the `bendian` attributes of the two nodes differ),
+// and so taken as it is by the receiver. This node's query to the peer,
+// read back as the peer's query to it, names a code declared nowhere: the
+// refusal goes out in the peer's order; the peer's refusal of this node's
+// query, in this node's order, is delivered as the status it holds.
+TEST_F(QueryForms, ACurrentPeersStatusResponseIsWrittenInTheReceiversOrderAndTakenAsItIs) {
+  const struct {
+    const char* name;
+    bool big;
+  } peers[] = {{"10.1.2.41", true}, {"10.1.2.42", false}};
+  for (const auto& c : peers) {
+    ncf_ndb_t* from = Node(c.name, ncf_arch_i386, NCF_PROTOCOL_VERSION);
+    if (c.big) from->ndb_attr |= NDB_AT_BENDIAN;
+    ncf_ndb_t* one[] = {from, nullptr};
+    const Bytes msg = {'s'};
+    g_answers.clear();
+    ASSERT_EQ(qrm_query(answered_, one, msg.data(), 1, nullptr, nullptr), QRM_STS_NORMAL);
+    std::vector<Bytes> sent = Sent(from);
+    ASSERT_EQ(sent.size(), 1u) << c.name;
+    int bad = 0;
+    qrm_dispatch_nio_read_pkt(from, sent[0].data(), static_cast<uint32_t>(sent[0].size()), &bad);
+    ASSERT_EQ(bad, 0) << c.name;
+    sent = Sent(from);
+    ASSERT_EQ(sent.size(), 2u) << c.name;
+    Bytes refusal = sent[1];
+    ASSERT_EQ(refusal.size(), QRM_HDR_LEN + 8u) << c.name;
+    const uint32_t norde = static_cast<uint32_t>(QRM_STS_NORDE);
+    EXPECT_EQ(Word(refusal, QRM_HDR_LEN + 4), c.big ? Swapped(norde) : norde) << c.name;
+    EXPECT_TRUE(g_answers.empty()) << c.name;
+    // The peer's refusal: the status in this node's order.
+    qrm_put_status(QRM_STS_NORDE, 0, refusal.data() + QRM_HDR_LEN + 4);
+    qrm_dispatch_nio_read_pkt(from, refusal.data(), static_cast<uint32_t>(refusal.size()), &bad);
+    EXPECT_EQ(bad, 0) << c.name;
+    ASSERT_EQ(g_answers.size(), 1u) << c.name;
+    EXPECT_EQ(g_answers[0].second, QRM_STS_NORDE) << c.name;
+  }
 }
 
 // The configuration dialogue of an engine started as such: a query of an

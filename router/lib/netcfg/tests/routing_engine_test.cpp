@@ -95,6 +95,31 @@ void DeliverFrom(ncf_ndb_t* n, ncf_fdb_t* f, std::vector<uint8_t> msg) {
   EXPECT_EQ(rsc__qrm_dispatcher(nullptr, msg.data(), static_cast<uint32_t>(msg.size()), n, f, 0), QBX_STS_OK);
 }
 
+// The facility is lost on this node (event 3), which takes its routing data;
+// then `from` sends the messages: the routing layer's trace of them.
+std::vector<std::string> TracedAfterTheFacilitysLoss(ncf_fdb_t* f, ncf_ndb_t* from,
+                                                     const std::vector<std::vector<uint8_t>>& msgs) {
+  ncf_cbd_t own{NCF_NDB_SELF, f};
+  evt_gen(env_sbs_ncf, ncf_ev_fac_loss, &own, sizeof own);
+  evt_dispatch();
+  EXPECT_EQ(rsc_get_fad_or_null(f), nullptr);
+  netcfg_testing::TraceCapture trace;
+  EXPECT_TRUE(trace.Start("RSC<*"));
+  for (const std::vector<uint8_t>& m : msgs) DeliverFrom(from, f, m);
+  std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  return lines;
+}
+// Whether each of the message types was dropped for want of routing data.
+bool DroppedWithoutRoutingData(const std::vector<std::string>& lines, ncf_ndb_t* from, const ncf_fdb_t* f,
+                               const std::vector<int>& types) {
+  std::vector<std::string> want;
+  for (int type : types)
+    want.push_back("RSCQRM: msg typ " + std::to_string(type) + " from node " + from->ndb_name + " for fac " +
+                   f->fdb_f_name + ", which has no routing data, dropped");
+  return netcfg_testing::TraceCapture::InOrder(lines, want);
+}
+
 class RoutingRouter : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -159,6 +184,68 @@ class RoutingRouter : public ::testing::Test {
   ncf_fdb_t* f_ = nullptr;
   rsc_fad_t* d_ = nullptr;
 };
+
+// A backend's messages for a facility whose routing data went with the
+// facility's loss are dropped with a trace, not handed to handlers that
+// would find no facility data.
+TEST_F(RoutingRouter, AMessageForAFacilityWithoutRoutingDataIsDroppedWithATrace) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  rsc_updmsk_t u;
+  u.node = 2;
+  const std::vector<std::string> lines =
+      TracedAfterTheFacilitysLoss(f_, Node(kB1), {rsc_put_updmsk(u), rsc_put_dclsrv({}), rsc_put_delscl(0x01000000)});
+  EXPECT_TRUE(DroppedWithoutRoutingData(lines, Node(kB1), f_, {1, 2, 5}))
+      << netcfg_testing::TraceCapture::Joined(lines);
+}
+
+// A backend block's declare status goes to its backend with the block's
+// key-range id, state, recovery node and sequence number: SRVDCLSBY for a
+// standby block, success for any other state.
+TEST_F(RoutingRouter, ABlocksDeclareStatusCarriesItsStateAndSaysStandbyForAStandbyBlock) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  Declare(kB1, 0x01000003, 100, 199, rsc_ps_wt_tr_ok);
+  rsc_bpsb_t* b = Block(150, kB1);
+  ASSERT_NE(b, nullptr);
+  b->bpsb_seq_nr = 4;
+  const struct {
+    uint32_t pst;
+    qbx_status_t sts;
+  } cases[] = {{rsc_ps_standby, QBX_STS_SRVDCLSBY}, {rsc_ps_active, QBX_STS_OK}, {rsc_ps_lcl_rec, QBX_STS_OK}};
+  for (const auto& c : cases) {
+    b->bpsb_pst = c.pst;
+    b->bpsb_rvy_be = Id(kB2);
+    netcfg_testing::TraceCapture trace;
+    ASSERT_TRUE(trace.Start("RSC<*"));
+    rsc_send_bpsb_dclsts(b);
+    const std::vector<std::string> lines = trace.Since();
+    trace.Stop();
+    char want[200];
+    std::snprintf(want, sizeof want, "RSC_SEND_DCLSTS() called, fac RT1, to %s krid %d, sts %d, prt_ps %s, seq_nr 4",
+                  Node(kB1)->ndb_name.c_str(), 0x01000003, c.sts, rsc_state_text(c.pst));
+    EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(
+        lines, {want, std::string("RSC_SEND_DCLSTS() recovery be ") + rsc_adr_to_nodnam(&b->bpsb_rvy_be)}))
+        << netcfg_testing::TraceCapture::Joined(lines);
+  }
+}
+
+// The handler of a server class deletion takes the sender out of that key
+// range, and says so.
+TEST_F(RoutingRouter, TheDeleteServerClassHandlerTakesTheSenderOutOfTheRange) {
+  Declare(kB1, 0x01000007, 100, 199, rsc_ps_wt_tr_ok);
+  Declare(kB2, 0x01000008, 100, 199, rsc_ps_wt_tr_ok);
+  ASSERT_NE(Block(150, kB1), nullptr);
+  netcfg_testing::TraceCapture trace;
+  const bool have_trace = err_global_trace_id && trace.Start("RSC<*");
+  rsc_handle_delscl(0x01000007, Node(kB1), f_);
+  const std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  EXPECT_EQ(Block(150, kB1), nullptr);
+  EXPECT_NE(Block(150, kB2), nullptr);
+  if (have_trace)
+    EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(
+        lines, {"RSC_HANDLE_DELSCL() called, facility RT1, from " + Node(kB1)->ndb_name + ", krid 1000007"}))
+        << netcfg_testing::TraceCapture::Joined(lines);
+}
 
 TEST_F(RoutingRouter, RemovingABackendFromARangeRaisesRoutingEventZero) {
   Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
@@ -1629,6 +1716,9 @@ namespace {
 // The routers refuse a partition its servers had already been told of: the
 // channels are closed, and the transaction manager gives its servers no
 // work any more.
+// The transaction manager takes a server of a new partition when a router
+// confirms the declaration, not before, and with the declaration's process,
+// IPC handle, channel and flags; a refusal afterwards takes it out again.
 TEST_F(RoutingBackend, ARefusedPartitionsServersLeaveTheTransactionManager) {
   std::vector<uint8_t> m = OpenServer(81, 1, "KEY", 0, 100, 199);
   evt_gen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, m.data(), static_cast<int32_t>(m.size()));
@@ -1636,14 +1726,22 @@ TEST_F(RoutingBackend, ARefusedPartitionsServersLeaveTheTransactionManager) {
   ASSERT_EQ(d_->ppbs.size(), 1u);
   const uint32_t krid = d_->ppbs.front()->ppb_krid;
   const crm_kr_block* k = crm_the_backend().find_krb(krid);
-  ASSERT_NE(k, nullptr);
-  ASSERT_EQ(k->servers.size(), 1u);
+  EXPECT_TRUE(!k || k->servers.empty()) << "taken before its confirmation";
   rsc_dclsts_t ok;
   ok.krid = krid;
   ok.seq_nr = 1;
   ok.status = QBX_STS_OK;
   ok.pst = rsc_ps_wt_tr_ok;
   rsc_handle_dclsts(ok, tr_, f_);
+  k = crm_the_backend().find_krb(krid);
+  ASSERT_NE(k, nullptr);
+  ASSERT_EQ(k->servers.size(), 1u);
+  const crm_server_block& s = *k->servers.front();
+  EXPECT_EQ(s.pid, 81u);
+  EXPECT_EQ(s.mh_q_id, 581u);
+  EXPECT_EQ(s.ch_id, 1u);
+  EXPECT_EQ(s.sflags, static_cast<uint32_t>(RSC_DCL_SERVER));
+  EXPECT_TRUE(s.opened);
   rsc_dclsts_t refused = ok;
   refused.status = QBX_STS_KEYRANOVE;
   rsc_handle_dclsts(refused, tr_, f_);
@@ -1678,7 +1776,8 @@ namespace {
 // A refused partition: a server whose channel was already confirmed ends in
 // the transaction manager as if its application had closed the channel (the
 // close record of API event 12), with the trace that says so; one still
-// waiting for its confirmation is only taken out of the manager's pool.
+// waiting for its confirmation was never in the manager's pool and only
+// has its channel closed.
 TEST_F(RoutingBackend, ARefusalAfterTheConfirmationEndsTheServersAsAChannelClose) {
   netcfg_testing::TraceCapture trace;
   const bool have_trace = err_global_trace_id && trace.Start("RSC<*");
@@ -1721,6 +1820,96 @@ TEST_F(RoutingBackend, ARefusalAfterTheConfirmationEndsTheServersAsAChannelClose
     EXPECT_TRUE(!k || k->servers.empty()) << confirmed;
   }
   trace.Stop();
+}
+
+// A router of the facility that has no block of the partition (its gain not
+// yet taken) confirms the waiting declarations all the same: the partition
+// takes the status's sequence number, records the status, and its servers
+// are answered and taken by the transaction manager; only its view of the
+// partition is not kept, which the trace says.
+TEST_F(RoutingBackend, ARouterWithoutABlockOfThePartitionConfirmsItsDeclarations) {
+  knl_net_full_id_t id;
+  ASSERT_EQ(ncf_AliasedNameToId("10.1.2.5", &id), QBX_STS_OK);
+  ncf_ndb_t* other = ncf_add_node_to_facility(f_, "10.1.2.5", &id, 2);
+  other->ndb_vers = NCF_PROTOCOL_VERSION;
+  std::vector<uint8_t> m = OpenServer(84, 3, "KEY", 0, 100, 199);
+  evt_gen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, m.data(), static_cast<int32_t>(m.size()));
+  evt_dispatch();
+  ASSERT_EQ(d_->ppbs.size(), 1u);
+  rsc_ppb_t* p = d_->ppbs.front().get();
+  for (auto& t : p->tpsbs) ASSERT_NE(t->tpsb_ndbptr, other);
+  const uint32_t pst = p->ppb_pst;
+  std::vector<uint32_t> asked;
+  for (auto& t : p->tpsbs) asked.push_back(t->tpsb_pst);
+  const uint32_t calls = rsc_counters(p->ppb_krid)->bpt_call_hist.total;
+  netcfg_testing::TraceCapture trace;
+  const bool have_trace = err_global_trace_id && trace.Start("RSC<*");
+  rsc_dclsts_t sts;
+  sts.krid = p->ppb_krid;
+  sts.seq_nr = 3;
+  sts.status = QBX_STS_OK;
+  sts.pst = rsc_ps_lcl_rec;
+  DeliverFrom(other, f_, rsc_put_dclsts(sts));
+  evt_dispatch();
+  const std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  EXPECT_EQ(p->ppb_seq_nr, 3u);
+  const rsc_prt_counter_t* c = rsc_counters(p->ppb_krid);
+  ASSERT_EQ(c->bpt_call_hist.total, calls + 1);
+  EXPECT_EQ(c->bpt_call_hist.hist[(c->bpt_call_hist.next + 31) % 32], static_cast<uint32_t>(rsc_handle_dclsts_ok));
+  ASSERT_EQ(d_->dpbs.size(), 1u);
+  EXPECT_TRUE(d_->dpbs.front()->dpb_flags & 1u) << "not confirmed";
+  const crm_kr_block* k = crm_the_backend().find_krb(p->ppb_krid);
+  ASSERT_NE(k, nullptr);
+  ASSERT_EQ(k->servers.size(), 1u);
+  EXPECT_TRUE(k->servers.front()->opened);
+  EXPECT_EQ(p->ppb_pst, pst);
+  std::vector<uint32_t> now;
+  for (auto& t : p->tpsbs) now.push_back(t->tpsb_pst);
+  EXPECT_EQ(now, asked);
+  if (have_trace) {
+    const std::string said = "rsc_send_dclsts: no tpsb for krid " + std::to_string(static_cast<int32_t>(p->ppb_krid));
+    EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {said})) << netcfg_testing::TraceCapture::Joined(lines);
+  }
+  // The partition's router refuses it: its server goes again.
+  sts.status = QBX_STS_KEYRANOVE;
+  rsc_handle_dclsts(sts, tr_, f_);
+  evt_dispatch();
+  EXPECT_TRUE(d_->ppbs.empty());
+}
+
+// A router's message for a facility whose routing data went with the
+// facility's loss is dropped with a trace: a partner's message does not
+// stop the engine where its handler would find no facility data.
+TEST_F(RoutingBackend, AMessageForAFacilityWithoutRoutingDataIsDroppedWithATrace) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  rsc_dclsts_t sts;
+  sts.krid = 0x01000001;
+  sts.status = QBX_STS_OK;
+  const std::vector<std::string> lines = TracedAfterTheFacilitysLoss(f_, tr_, {rsc_put_dclsts(sts), rsc_put_keyinf({})});
+  d_ = rsc_facility_up(f_);
+  EXPECT_TRUE(DroppedWithoutRoutingData(lines, tr_, f_, {3, 4})) << netcfg_testing::TraceCapture::Joined(lines);
+}
+
+// A backend tells its routers that a server class went: the 12-byte
+// message with the key-range id, and the trace that says so. The routing
+// layer's query handler and context are declared once: a second
+// declaration is a caller error.
+TEST_F(RoutingBackend, TheDeleteServerClassGoesToTheRoutersAndTheRoutingCodeIsDeclaredOnce) {
+  ConnectRouter();
+  netcfg_testing::TraceCapture trace;
+  const bool have_trace = err_global_trace_id && trace.Start("RSC<*");
+  rsc_send_delscl(f_, 0x01000009);
+  const std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  uint32_t krid = 0;
+  ASSERT_TRUE(SentToRouter(rsc_get_delscl, &krid));
+  EXPECT_EQ(krid, 0x01000009u);
+  if (have_trace)
+    EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {"RSC_SEND_DELSCL() called, facility BK1, krid 16777225"}))
+        << netcfg_testing::TraceCapture::Joined(lines);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(rsc_qrm_initialize(), "bad or declared code");
 }
 
 // A list of routers too long for what a routing message may reach stops the
