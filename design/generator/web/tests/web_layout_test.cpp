@@ -229,6 +229,11 @@ TEST_F(WebLayout, LineEditorsSetTheirValueInPlace) {
   d_.ScreenFieldIndex[f].input_mask = "##\u20ac";
   EXPECT_EQ(EditFldMaxLengthWEB(Scope(), "OLD", "<PARAM NAME=\"MaxLength\" VALUE=\"1\">", f),
             "<PARAM NAME=\"MaxLength\" VALUE=\"3\">");
+  // A length the design holds as text cannot end the attribute or the tag.
+  d_.ScreenFieldIndex[f].input_mask = " ";
+  d_.ScreenFieldIndex[f].input_length = "5\" onfocus=\"x\">";
+  EXPECT_EQ(EditFldMaxLengthWEB(Scope(), "OLD", "<PARAM NAME=\"MaxLength\" VALUE=\"1\">", f),
+            "<PARAM NAME=\"MaxLength\" VALUE=\"5&quot; onfocus=&quot;x&quot;&gt;\">");
   d_.ColDefIndex[1][coldef::SCREEN_LABEL] = "Size \"L\" & up";
   EXPECT_EQ(EditFldCaptionWEB(Scope(), "<PARAM NAME=\"Caption\" VALUE=\"x\">", f),
             "<PARAM NAME=\"Caption\" VALUE=\"Size &quot;L&quot; &amp; up\">");
