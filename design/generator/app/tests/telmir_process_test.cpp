@@ -319,7 +319,7 @@ class TelmirOnDemo : public TelmirProcess {
     EXPECT_EQ(design::ODBC_disconnect(record), 0);
   }
   fs::path demo_db() const { return dir_.path() / "kivrod.db"; }
-  std::string Templates() const { return std::string(PRAVIK_SOURCE_DIR) + "/design/templates/BBLOCK"; }
+  virtual std::string Templates() const { return std::string(PRAVIK_SOURCE_DIR) + "/design/templates/BBLOCK"; }
   // Runs a statement on the demo design database.
   void Exec(const std::string& sql) {
     design::ConnectionRecord record;
@@ -1067,6 +1067,46 @@ TEST_F(TelmirWeb, AnOptionGroupGetsOneButtonPerListValueAndAGrownListOnlyTheNewO
   const auto grown = Files();
   Generate("OLD");
   EXPECT_EQ(Files(), grown);
+}
+
+// The web client generated from a copy of the templates that the test may
+// change.
+class TelmirWebOwnTemplates : public TelmirWeb {
+ protected:
+  TelmirWebOwnTemplates() {
+    fs::create_directories(Templates());
+    fs::copy(TelmirWeb::Templates() + "/VBS20", Templates() + "/VBS20");
+  }
+  std::string Templates() const override { return (dir_.path() / "BBLOCK").string(); }
+};
+
+// A style key of a control template without the ";" after it: the run ends
+// with the report of the unexpected error, whose trace names the emitter,
+// the output file, the line editor, the field and the line; the earlier
+// files stay.
+TEST_F(TelmirWebOwnTemplates, AStyleKeyWithoutItsSemicolonEndsTheRunWithTheTrace) {
+  Generate("NEW");
+  const auto before = Files();
+  const fs::path layout = fs::path(Templates()) / "VBS20" / "MTABWEB.ALX";
+  std::string text = platform::ReadFileBytes(layout).value();
+  const std::string line = "<OBJECT ID=\"ZxFNAMExFORMxZ\" ";
+  const std::size_t at = text.find(line);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t key = text.find("ZINDEX:0;", at);
+  ASSERT_LT(key, text.find("\r\n", at));
+  text.erase(key + 8, 1);
+  std::ofstream(layout, std::ios::binary) << text;
+  const ProcessResult r = RunModules({"CUSTMAS"}, "NEW");
+  const std::string log = DemoLog("custmas");
+  EXPECT_EQ(r.status, 1) << log;
+  EXPECT_EQ(log.rfind("Errors during Code Generation.\r\nError  5, Invalid procedure call or argument\r\n"
+                      "EditMTABALXInsertObj, File '", 0),
+            0u)
+      << log;
+  EXPECT_NE(log.find("'\r\nEditFldZIndexWEB, Index ' 2', Content '    <OBJECT ID=\"CUSTOMERxCUxFIRSTxNAME\" "),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(Files(), before);
 }
 
 // Mode OLD without the earlier layout: the job runs in mode NEW, the page
