@@ -261,7 +261,8 @@ std::string EditFldMaxLengthWEB(const WebEmitScope& s, const std::string& mode, 
   const ScreenField& f = Field(s, field);
   const std::string length =
       reader::TrimText(f.input_mask).empty() ? f.input_length : std::to_string(platform::Utf8Length(f.input_mask));
-  return WithParamValue(line, length);
+  // The design's length stands in an attribute value, like the caption.
+  return WithParamValue(line, HtmlText(length));
 }
 
 std::string EditFldCaptionWEB(const WebEmitScope& s, const std::string& line, int field) {

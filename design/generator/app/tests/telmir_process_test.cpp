@@ -319,7 +319,7 @@ class TelmirOnDemo : public TelmirProcess {
     EXPECT_EQ(design::ODBC_disconnect(record), 0);
   }
   fs::path demo_db() const { return dir_.path() / "kivrod.db"; }
-  std::string Templates() const { return std::string(PRAVIK_SOURCE_DIR) + "/design/templates/BBLOCK"; }
+  virtual std::string Templates() const { return std::string(PRAVIK_SOURCE_DIR) + "/design/templates/BBLOCK"; }
   // Runs a statement on the demo design database.
   void Exec(const std::string& sql) {
     design::ConnectionRecord record;
@@ -998,6 +998,115 @@ TEST_F(TelmirWeb, AChangedDesignIsMergedIntoTheEarlierLayout) {
   const auto merged = Files();
   Generate("OLD");
   EXPECT_EQ(Files(), merged);
+}
+
+// The country list made an option group: the group, one button per value
+// and the two labels, Enter procedures before Click procedures, and the
+// buttons' captions set when the page loads. A value added to the list
+// adds its button and procedures alone in mode OLD.
+TEST_F(TelmirWeb, AnOptionGroupGetsOneButtonPerListValueAndAGrownListOnlyTheNewOnes) {
+  Exec("UPDATE qvd_libdef_fields SET lov_code = 'O' WHERE table_name = 'CUSTOMER' AND column_name = 'CU_COUNTRY'");
+  Generate("NEW");
+  ExpectSound();
+  const std::string group = "CUSTOMERxCUxCOUNTRY";
+  auto count = [](const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  auto object = [&](const std::string& id) { return "<OBJECT ID=\"" + id + "\" "; };
+  std::string layout = File("custmasL.ALX");
+  EXPECT_NE(layout.find("'customer|cu_country|" + group + "|0|I|Y|OPTB|A|NONE|N|Y|3|NONE|NONE|NONE|15|"),
+            std::string::npos);
+  // Row 1910, column 4496: the group and its buttons at 173 and 198, the
+  // labels above and beside them.
+  const std::size_t at = layout.find(object(group));
+  ASSERT_NE(at, std::string::npos);
+  const std::string style = "STYLE=\"TOP:173pt;LEFT:198pt;WIDTH:100pt;HEIGHT:18pt;TABINDEX:107;ZINDEX:107;";
+  EXPECT_NE(layout.substr(at, 200).find(style), std::string::npos) << layout.substr(at, 200);
+  std::size_t last = at;
+  for (int k = 1; k <= 15; ++k) {
+    const std::size_t b = layout.find(object(group + std::to_string(k)));
+    ASSERT_NE(b, std::string::npos) << k;
+    EXPECT_GT(b, last) << k;
+    EXPECT_NE(layout.substr(b, 200).find("STYLE=\"TOP:173pt;LEFT:198pt;"), std::string::npos) << k;
+    EXPECT_EQ(count(layout, object(group + std::to_string(k))), 1) << k;
+    last = b;
+  }
+  EXPECT_EQ(layout.find(object(group + "16")), std::string::npos);
+  const std::size_t lbl2 = layout.find(object("Lbl2" + group)), lbl1 = layout.find(object("Lbl1" + group));
+  ASSERT_NE(lbl2, std::string::npos);
+  ASSERT_NE(lbl1, std::string::npos);
+  EXPECT_LT(last, lbl2);
+  EXPECT_LT(lbl2, lbl1);
+  EXPECT_NE(layout.substr(lbl2, 200).find("STYLE=\"TOP:166pt;LEFT:198pt;"), std::string::npos)
+      << layout.substr(lbl2, 200);
+  EXPECT_NE(layout.substr(lbl1, 200).find("STYLE=\"TOP:171pt;LEFT:194pt;"), std::string::npos)
+      << layout.substr(lbl1, 200);
+  EXPECT_LT(layout.find("Sub " + group + "15_Enter()"), layout.find("Sub " + group + "1_Click()"));
+  EXPECT_NE(layout.find("<!-- SubBegin " + group + "15_Click -->"), std::string::npos);
+  EXPECT_NE(layout.find("Sub " + group + "15_Click()\r\n    Const pViOptionIndx = 15\r\n"
+                        "    Call OptionClick(\"CUSTMAS\", " + group + ", pViOptionIndx)\r\n"),
+            std::string::npos);
+  EXPECT_NE(layout.find("\t" + group + ".AddItem \"AND\"\r\n\t" + group + "1.Caption = \"Andorra\"\r\n"),
+            std::string::npos);
+  EXPECT_EQ(layout.find("Sub " + group + "_Enter()"), std::string::npos);
+
+  Exec("INSERT INTO qvd_libdef_lov_value (lov_table_name, lov_code, lov_descr, latest_update) VALUES "
+       "('COUNTRY', 'ZZZ', 'Zedland', '2027-01-01 00:00:00')");
+  Generate("OLD");
+  ExpectSound();
+  layout = File("custmasL.ALX");
+  EXPECT_NE(layout.find("|NONE|NONE|NONE|16|"), std::string::npos);
+  for (const std::string& once :
+       {object(group), object("Lbl1" + group), object("Lbl2" + group), object(group + "1"), object(group + "15"),
+        object(group + "16"), "Sub " + group + "1_Enter()", "Sub " + group + "16_Enter()",
+        "Sub " + group + "16_Click()\r\n    Const pViOptionIndx = 16\r\n"})
+    EXPECT_EQ(count(layout, once), 1) << once;
+  EXPECT_NE(layout.find("\t" + group + "16.Caption = \"Zedland\""), std::string::npos);
+  const auto grown = Files();
+  Generate("OLD");
+  EXPECT_EQ(Files(), grown);
+}
+
+// The web client generated from a copy of the templates that the test may
+// change.
+class TelmirWebOwnTemplates : public TelmirWeb {
+ protected:
+  TelmirWebOwnTemplates() {
+    fs::create_directories(Templates());
+    fs::copy(TelmirWeb::Templates() + "/VBS20", Templates() + "/VBS20");
+  }
+  std::string Templates() const override { return (dir_.path() / "BBLOCK").string(); }
+};
+
+// A style key of a control template without the ";" after it: the run ends
+// with the report of the unexpected error, whose trace names the emitter,
+// the output file, the line editor, the field and the line; the earlier
+// files stay.
+TEST_F(TelmirWebOwnTemplates, AStyleKeyWithoutItsSemicolonEndsTheRunWithTheTrace) {
+  Generate("NEW");
+  const auto before = Files();
+  const fs::path layout = fs::path(Templates()) / "VBS20" / "MTABWEB.ALX";
+  std::string text = platform::ReadFileBytes(layout).value();
+  const std::string line = "<OBJECT ID=\"ZxFNAMExFORMxZ\" ";
+  const std::size_t at = text.find(line);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t key = text.find("ZINDEX:0;", at);
+  ASSERT_LT(key, text.find("\r\n", at));
+  text.erase(key + 8, 1);
+  std::ofstream(layout, std::ios::binary) << text;
+  const ProcessResult r = RunModules({"CUSTMAS"}, "NEW");
+  const std::string log = DemoLog("custmas");
+  EXPECT_EQ(r.status, 1) << log;
+  EXPECT_EQ(log.rfind("Errors during Code Generation.\r\nError  5, Invalid procedure call or argument\r\n"
+                      "EditMTABALXInsertObj, File '", 0),
+            0u)
+      << log;
+  EXPECT_NE(log.find("'\r\nEditFldZIndexWEB, Index ' 2', Content '    <OBJECT ID=\"CUSTOMERxCUxFIRSTxNAME\" "),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(Files(), before);
 }
 
 // Mode OLD without the earlier layout: the job runs in mode NEW, the page

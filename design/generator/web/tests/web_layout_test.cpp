@@ -83,6 +83,17 @@ class WebLayout : public ::testing::Test {
     out.Close();
     return platform::ReadFileBytes(path).value_or("<missing>");
   }
+  // What the two emitters of the controls print.
+  std::string PrintedObjects() {
+    return Printed([&](OutputFile& out, const std::string& path, std::string& m) {
+      EditMTABALXInsertObj(Scope(), out, path, m);
+    });
+  }
+  std::string PrintedProcs() {
+    return Printed([&](OutputFile& out, const std::string& path, std::string& m) {
+      EditMTABALXInsertProc(Scope(), out, path, m);
+    });
+  }
   std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
   void Write(const std::string& name, const std::string& text) const {
     std::ofstream(dir_.path() / name, std::ios::binary) << text;
@@ -229,6 +240,11 @@ TEST_F(WebLayout, LineEditorsSetTheirValueInPlace) {
   d_.ScreenFieldIndex[f].input_mask = "##\u20ac";
   EXPECT_EQ(EditFldMaxLengthWEB(Scope(), "OLD", "<PARAM NAME=\"MaxLength\" VALUE=\"1\">", f),
             "<PARAM NAME=\"MaxLength\" VALUE=\"3\">");
+  // A length the design holds as text cannot end the attribute or the tag.
+  d_.ScreenFieldIndex[f].input_mask = " ";
+  d_.ScreenFieldIndex[f].input_length = "5\" onfocus=\"x\">";
+  EXPECT_EQ(EditFldMaxLengthWEB(Scope(), "OLD", "<PARAM NAME=\"MaxLength\" VALUE=\"1\">", f),
+            "<PARAM NAME=\"MaxLength\" VALUE=\"5&quot; onfocus=&quot;x&quot;&gt;\">");
   d_.ColDefIndex[1][coldef::SCREEN_LABEL] = "Size \"L\" & up";
   EXPECT_EQ(EditFldCaptionWEB(Scope(), "<PARAM NAME=\"Caption\" VALUE=\"x\">", f),
             "<PARAM NAME=\"Caption\" VALUE=\"Size &quot;L&quot; &amp; up\">");
@@ -236,16 +252,20 @@ TEST_F(WebLayout, LineEditorsSetTheirValueInPlace) {
   EXPECT_THROW(EditFldWidthWEB(Scope(), "FLD", "WIDTH:10pt", f), GenRuntimeError);
 }
 
+// Sets one object template, or one procedure template, of `t`.
+void SetObject(LayoutTemplates& t, const char* id, std::vector<std::string> lines) {
+  for (std::size_t i = 0; i < kLayoutObjectIds.size(); ++i)
+    if (std::string(kLayoutObjectIds[i]) == id) t.objects[i] = std::move(lines);
+}
+void SetProc(LayoutTemplates& t, const char* name, const std::string& text) {
+  for (std::size_t i = 0; i < kLayoutProcNames.size(); ++i)
+    if (std::string(kLayoutProcNames[i]) == name) t.procs[i] = text;
+}
+
 // Templates of a text box with its label and of an option group.
 void SetTemplates(LayoutTemplates& t) {
-  auto object = [&](const char* id, std::vector<std::string> lines) {
-    for (std::size_t i = 0; i < kLayoutObjectIds.size(); ++i)
-      if (std::string(kLayoutObjectIds[i]) == id) t.objects[i] = std::move(lines);
-  };
-  auto proc = [&](const char* name, const std::string& text) {
-    for (std::size_t i = 0; i < kLayoutProcNames.size(); ++i)
-      if (std::string(kLayoutProcNames[i]) == name) t.procs[i] = text;
-  };
+  auto object = [&](const char* id, std::vector<std::string> lines) { SetObject(t, id, std::move(lines)); };
+  auto proc = [&](const char* name, const std::string& text) { SetProc(t, name, text); };
   object("ZxFNAMExFORMxZ", {"<OBJECT ID=\"ZxFNAMExFORMxZ\" STYLE=\"TOP:0pt;LEFT:0pt;WIDTH:1pt;TABINDEX:0;ZINDEX:0;\">",
                             "<PARAM NAME=\"MaxLength\" VALUE=\"1\">", "<PARAM NAME=\"MaxLength\" VALUE=\"1\">",
                             "</OBJECT>"});
@@ -327,6 +347,71 @@ TEST_F(WebLayout, ObjectsAndProceduresOfNewFields) {
   });
   EXPECT_EQ(procs.find("CUSTxSIZE3"), std::string::npos) << procs;
   EXPECT_NE(procs.find("Sub CUSTxSIZE5_Click()\r\nConst pViOptionIndx = 5\r\n"), std::string::npos) << procs;
+}
+
+// A numeric key text box, two text boxes and a check box placed at row
+// 100000 or beyond, a display field, and two fields that get nothing.
+TEST_F(WebLayout, KeyFieldsCheckBoxesDisplayFieldsAndTheTopAlternation) {
+  SetTemplates(st_.templates);
+  auto object = [&](const char* id, std::vector<std::string> lines) { SetObject(st_.templates, id, std::move(lines)); };
+  auto proc = [&](const char* name, const std::string& text) { SetProc(st_.templates, name, text); };
+  const std::string style = " STYLE=\"TOP:0pt;LEFT:0pt;WIDTH:1pt;TABINDEX:0;ZINDEX:0;\">";
+  const std::string label_style = " STYLE=\"TOP:0pt;LEFT:0pt;WIDTH:1pt;\">";
+  object("ZxFNAMExFORMxNUMxZ",
+         {"<OBJECT ID=\"ZxFNAMExFORMxNUMxZ\"" + style, "<PARAM NAME=\"MaxLength\" VALUE=\"1\">", "</OBJECT>"});
+  object("LblZxFNAMExFORMxNUMxZ",
+         {"<OBJECT ID=\"LblZxFNAMExFORMxNUMxZ\"" + label_style, "<PARAM NAME=\"Caption\" VALUE=\"x\">", "</OBJECT>"});
+  object("ZxFNAMExCHECKxFORMxZ", {"<OBJECT ID=\"ZxFNAMExCHECKxFORMxZ\"" + style, "<PARAM NAME=\"Caption\" VALUE=\"x\">",
+                                  "<PARAM NAME=\"MaxLength\" VALUE=\"1\">", "</OBJECT>"});
+  object("ZxFNAMExFORMxDISPxZ",
+         {"<OBJECT ID=\"ZxFNAMExFORMxDISPxZ\"" + style, "<PARAM NAME=\"MaxLength\" VALUE=\"1\">", "</OBJECT>"});
+  object("LblZxFNAMExFORMxDISPxZ", {"<OBJECT ID=\"LblZxFNAMExFORMxDISPxZ\"" + label_style, "</OBJECT>"});
+  proc("ZxKNAMExFORMxZ_Enter", "Sub ZxKNAMExFORMxZ_Enter()\r\nCall E(\"ZxKNAMExFORMxZ\")\r\nEnd Sub");
+  proc("ZxFNAMExFORMxNUMxZ_BeforeUpdate",
+       "Sub ZxFNAMExFORMxNUMxZ_BeforeUpdate(Cancel)\r\nCall N(ZxKNAMExFORMxZ)\r\nEnd Sub");
+  proc("ZxKNAMExFORMxZ_AfterUpdate", "Sub ZxKNAMExFORMxZ_AfterUpdate()\r\nEnd Sub");
+  proc("ZxFNAMExCHECKxFORMxZ_Enter", "Sub ZxFNAMExCHECKxFORMxZ_Enter()\r\nEnd Sub");
+  Field("cust", "id", "K", "TBOX", "N", "0", "500", "600", "2");
+  Field("cust", "a", "I", "TBOX", "A", "0", "100000", "600", "3");
+  Field("cust", "b", "I", "TBOX", "A", "0", "250000", "600", "4");
+  Field("cust", "c", "I", "CBOX", "A", "0", "100000", "50", "5");
+  Field("cust", "d", "V", "TBOX", "A", "0", "120", "50", "6");
+  Field("cust", "e", "K", "OPTB");
+  Field("cust", "f", "X", "TBOX");
+  for (reader::ScreenField& f : d_.ScreenFieldIndex) f.changed = "Y";
+  // A text box of column `name` at column 600 with its label.
+  auto text_box = [](const std::string& name, const std::string& order, const std::string& top,
+                     const std::string& label_top) {
+    return "<OBJECT ID=\"" + name + "\" STYLE=\"TOP:" + top + "pt;LEFT:261pt;WIDTH:100pt;TABINDEX:" + order +
+           ";ZINDEX:" + order + ";\">\r\n<PARAM NAME=\"MaxLength\" VALUE=\"30\">\r\n"
+           "<PARAM NAME=\"MaxLength\" VALUE=\"1\">\r\n</OBJECT>\r\n"
+           "<OBJECT ID=\"Lbl" + name + "\" STYLE=\"TOP:" + label_top + "pt;LEFT:198pt;WIDTH:60pt;\">\r\n"
+           "<PARAM NAME=\"Caption\" VALUE=\"Label " + reader::Lower(name.substr(5)) + "\">\r\n</OBJECT>\r\n";
+  };
+  EXPECT_EQ(PrintedObjects(),
+            // The key: top 7 and 11, the key columns' left, its order unshifted.
+            "<OBJECT ID=\"CUSTxID\" STYLE=\"TOP:7pt;LEFT:259pt;WIDTH:100pt;TABINDEX:102;ZINDEX:102;\">\r\n"
+            "<PARAM NAME=\"MaxLength\" VALUE=\"30\">\r\n</OBJECT>\r\n"
+            "<OBJECT ID=\"LblCUSTxID\" STYLE=\"TOP:11pt;LEFT:196pt;WIDTH:60pt;\">\r\n"
+            "<PARAM NAME=\"Caption\" VALUE=\"Label id\">\r\n</OBJECT>\r\n" +
+                // Beyond row 99999 every object's top alternates 0, 10, 0, ...
+                text_box("CUSTxA", "105", "0", "10") + text_box("CUSTxB", "106", "0", "10") +
+                // The check box: its caption the label, no length, no label.
+                "<OBJECT ID=\"CUSTxC\" STYLE=\"TOP:0pt;LEFT:20pt;WIDTH:100pt;TABINDEX:107;ZINDEX:107;\">\r\n"
+                "<PARAM NAME=\"Caption\" VALUE=\"Label c\">\r\n<PARAM NAME=\"MaxLength\" VALUE=\"1\">\r\n</OBJECT>\r\n"
+                // The display field: placed, its length left as the template has it.
+                "<OBJECT ID=\"CUSTxD\" STYLE=\"TOP:65pt;LEFT:83pt;WIDTH:100pt;TABINDEX:108;ZINDEX:108;\">\r\n"
+                "<PARAM NAME=\"MaxLength\" VALUE=\"1\">\r\n</OBJECT>\r\n"
+                "<OBJECT ID=\"LblCUSTxD\" STYLE=\"TOP:70pt;LEFT:20pt;WIDTH:60pt;\">\r\n</OBJECT>\r\n");
+  // The check box's top turned the alternation once more.
+  EXPECT_FALSE(st_.TopAlternation);
+  EXPECT_EQ(PrintedProcs(),
+            "Sub CUSTxID_Enter()\r\nCall E(\"CUSTxID\")\r\nEnd Sub\r\n"
+            "Sub CUSTxID_BeforeUpdate(Cancel)\r\nCall N(CUSTxID)\r\nEnd Sub\r\n"
+            "Sub CUSTxID_AfterUpdate()\r\nEnd Sub\r\n"
+            "Sub CUSTxA_Enter()\r\nEnd Sub\r\nSub CUSTxB_Enter()\r\nEnd Sub\r\nSub CUSTxC_Enter()\r\nEnd Sub\r\n");
+  // The trace holds the emitter's line alone once a field is flagged.
+  EXPECT_EQ(trace_.rfind("EditMTABALXInsertProc, File '", 0), 0u) << trace_;
 }
 
 TEST_F(WebLayout, AWriteFailureNamesTheFile) {
