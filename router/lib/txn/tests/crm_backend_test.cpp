@@ -6428,8 +6428,7 @@ class EngineJournal : public OtherNodesJournal {
   void SetUp() override {
     OtherNodesJournal::SetUp();
     jnl_ = crm_open_engine_journal(
-        [this](const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first) { be_.flush_done(tid, kr_id, first); },
-        [this] { be_.count_flush_request(); });
+        [this](const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first) { be_.flush_done(tid, kr_id, first); });
     ASSERT_TRUE(jnl_->is_open());
     be_.set_journal(jnl_);
   }
@@ -6648,17 +6647,42 @@ TEST_F(OtherNodesJournal, AnAbortsDeletionOfMessagesCountsItsFlushRequest) {
   EXPECT_EQ(be_.flush_reqs_this_sec(), before + 2);
 }
 
-// The flush of writes deferred (a done transaction's deleted messages) is a
-// flush request of the second's like any other: one for every deferral
-// made within the second, the flush that covers them all.
-TEST_F(EngineJournal, TheDeferredWritesFlushCountsInTheSecondsRequests) {
-  const uint32_t before = be_.flush_reqs_this_sec();
-  jnl_->defer_flush();
-  jnl_->defer_flush();
-  EXPECT_EQ(be_.flush_reqs_this_sec(), before) << "no flush before its second is over";
-  ASSERT_TRUE(RunUntil([&] { return be_.flush_reqs_this_sec() != before; }));
+// A forgotten transaction's deletion waits for no flush of its own: it
+// asks for a deferred one, which the backend's scan makes at its third
+// second (counted as the second's one flush request), and until then the
+// journal's file still holds the record. Nothing flushes it sooner by itself.
+TEST_F(EngineJournal, AForgottenTransactionsDeletionGoesToDiskWithTheScansDeferredFlush) {
+  const uint8_t tx = 1;
+  const std::string msg = "gone";
+  be_.enq_from_tr(kFac,
+                  View(crm_build_enq(Hdr(crm_be_enq_from_tr, tx), crm_enq_msg_data_t{kKr, 1, 1, uint32_t(msg.size())},
+                                     msg.data(), "%C")),
+                  kTr);
+  be_.abort_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_abort_from_tr, tx))), kTr);
+  // The router hears of the abort once its record is on disk.
+  ASSERT_TRUE(RunUntil([&] { return !port_.Of(crm_tr_vote_from_be).empty(); }));
+  auto held = [&] {
+    size_t n = 0;
+    for (const auto& r : OnDiskRecords(crm_jnl_all_classes))
+      if (r.size() > 32 && memcmp(r.data() + 4, Tid(tx).bytes, 28) == 0) ++n;
+    return n;
+  };
+  ASSERT_EQ(held(), 1u) << "the abort record is on disk";
+  ASSERT_FALSE(be_.deferred_flush_reqd());
+  const uint32_t timers = tim_pending(0);
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), kTr);
+  ASSERT_EQ(Block(tx), nullptr);
+  EXPECT_TRUE(be_.deferred_flush_reqd());
+  EXPECT_EQ(tim_pending(0), timers) << "no flush of its own is timed";
   Settle();
-  EXPECT_EQ(be_.flush_reqs_this_sec(), before + 1);
+  EXPECT_EQ(held(), 1u) << "flushed without the scan";
+  for (int scan = 1; scan <= 3; ++scan) {
+    SCOPED_TRACE(scan);
+    be_.scan();
+    EXPECT_EQ(be_.flush_reqs_this_sec(), scan == 3 ? 1u : 0u);
+    EXPECT_EQ(be_.deferred_flush_reqd(), scan != 3);
+  }
+  ASSERT_TRUE(RunUntil([&] { return held() == 0; }));
 }
 
 // A message's record is written from the message where it lies: what the
