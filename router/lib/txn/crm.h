@@ -930,6 +930,12 @@ class crm_backend {
   uint32_t flush_reqs_last_sec() const { return flush_reqs_last_sec_; }
   // A flush was deferred and none has started since.
   bool deferred_flush_reqd() const { return deferred_flush_reqd_; }
+  // A flush of the own journal was asked for: it covers the deferred
+  // requests.
+  void deferred_flushes_covered() {
+    cur_deferred_flushes_ = 0;
+    deferred_flush_reqd_ = false;
+  }
 
   // Requests of the servers.
   void reply_from_server(const crm_sr_request& rq);

@@ -997,9 +997,7 @@ void crm_backend::request_flush(crm_tx_kr_block* t) {
     jnl_->queue_flush(t->betb_ptr->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);
     return;
   }
-  // This flush covers the deferred requests too.
-  cur_deferred_flushes_ = 0;
-  deferred_flush_reqd_ = false;
+  deferred_flushes_covered();
   jnl_->start_flush(t->betb_ptr->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);
 }
 

@@ -6931,6 +6931,49 @@ TEST_F(OwnJournal, AVotedTransactionWhoseLastServerEndsIsRecoveredWhenAServerCom
   EXPECT_EQ(TypesOn(kSrvCh, 1), (std::vector<int32_t>{0, 1, 4}));  // the first server never heard the outcome
 }
 
+// A flush that a recovery block asks of the own journal covers the
+// deferred requests (a forgotten transaction's deletion): the scan has
+// none left to make. One asked of another node's journal covers none of
+// them.
+TEST_F(OwnJournal, ARecoveryBlocksFlushOfTheOwnJournalCoversTheDeferredRequests) {
+  Leave(1, 1, {"in-doubt"}, 0, &own_jnl_);
+  Restart();
+  crm_fr_block* f = answerer_.find_frb(kOwn, kFac);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->trbs.size(), 1u);
+  // A transaction of this life, aborted and forgotten: its deletion asks
+  // for a deferred flush.
+  const uint8_t tx = 9;
+  const std::string msg = "gone";
+  be_.enq_from_tr(kFac,
+                  View(crm_build_enq(Hdr(crm_be_enq_from_tr, tx), crm_enq_msg_data_t{kKr, 1, 1, uint32_t(msg.size())},
+                                     msg.data(), "%C")),
+                  kTr);
+  be_.abort_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_abort_from_tr, tx))), kTr);
+  FlushOwn();
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), kTr);
+  ASSERT_EQ(Block(tx), nullptr);
+  ASSERT_TRUE(be_.deferred_flush_reqd());
+  ASSERT_EQ(answerer_.set_trb_state(f, &f->trbs.front(), crm_tkj_abort), QBX_STS_OK);
+  EXPECT_FALSE(be_.deferred_flush_reqd());
+  FlushOwn();
+
+  // The same on a journal that is not the own one.
+  answerer_.own_id = NodeId(7);
+  const uint8_t tx2 = 10;
+  be_.enq_from_tr(kFac,
+                  View(crm_build_enq(Hdr(crm_be_enq_from_tr, tx2), crm_enq_msg_data_t{kKr, 1, 1, uint32_t(msg.size())},
+                                     msg.data(), "%C")),
+                  kTr);
+  be_.abort_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_abort_from_tr, tx2))), kTr);
+  FlushOwn();
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx2))), kTr);
+  ASSERT_TRUE(be_.deferred_flush_reqd());
+  ASSERT_FALSE(f->trbs.empty());
+  answerer_.set_trb_state(f, &f->trbs.front(), crm_tkj_done);
+  EXPECT_TRUE(be_.deferred_flush_reqd()) << "another node's journal's flush covers none of them";
+}
+
 // A transaction decided here whose one commit record waiting for the disk
 // is its backend call-out part's (the partition's vote is its commit): the
 // call-out's server ends before that record is on disk, and the part
