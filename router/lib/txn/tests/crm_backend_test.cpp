@@ -6653,11 +6653,7 @@ TEST_F(OtherNodesJournal, AnAbortsDeletionOfMessagesCountsItsFlushRequest) {
 // journal's file still holds the record. Nothing flushes it sooner by itself.
 TEST_F(EngineJournal, AForgottenTransactionsDeletionGoesToDiskWithTheScansDeferredFlush) {
   const uint8_t tx = 1;
-  const std::string msg = "gone";
-  be_.enq_from_tr(kFac,
-                  View(crm_build_enq(Hdr(crm_be_enq_from_tr, tx), crm_enq_msg_data_t{kKr, 1, 1, uint32_t(msg.size())},
-                                     msg.data(), "%C")),
-                  kTr);
+  Enq(1, 1, "gone", tx);
   be_.abort_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_abort_from_tr, tx))), kTr);
   // The router hears of the abort once its record is on disk.
   ASSERT_TRUE(RunUntil([&] { return !port_.Of(crm_tr_vote_from_be).empty(); }));
@@ -6943,16 +6939,14 @@ TEST_F(OwnJournal, ARecoveryBlocksFlushOfTheOwnJournalCoversTheDeferredRequests)
   ASSERT_EQ(f->trbs.size(), 1u);
   // A transaction of this life, aborted and forgotten: its deletion asks
   // for a deferred flush.
-  const uint8_t tx = 9;
-  const std::string msg = "gone";
-  be_.enq_from_tr(kFac,
-                  View(crm_build_enq(Hdr(crm_be_enq_from_tr, tx), crm_enq_msg_data_t{kKr, 1, 1, uint32_t(msg.size())},
-                                     msg.data(), "%C")),
-                  kTr);
-  be_.abort_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_abort_from_tr, tx))), kTr);
-  FlushOwn();
-  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), kTr);
-  ASSERT_EQ(Block(tx), nullptr);
+  auto forgotten = [&](uint8_t tx) {
+    Enq(1, 1, "gone", tx);
+    be_.abort_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_abort_from_tr, tx))), kTr);
+    FlushOwn();
+    be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), kTr);
+    ASSERT_EQ(Block(tx), nullptr);
+  };
+  forgotten(9);
   ASSERT_TRUE(be_.deferred_flush_reqd());
   ASSERT_EQ(answerer_.set_trb_state(f, &f->trbs.front(), crm_tkj_abort), QBX_STS_OK);
   EXPECT_FALSE(be_.deferred_flush_reqd());
@@ -6960,14 +6954,7 @@ TEST_F(OwnJournal, ARecoveryBlocksFlushOfTheOwnJournalCoversTheDeferredRequests)
 
   // The same on a journal that is not the own one.
   answerer_.own_id = NodeId(7);
-  const uint8_t tx2 = 10;
-  be_.enq_from_tr(kFac,
-                  View(crm_build_enq(Hdr(crm_be_enq_from_tr, tx2), crm_enq_msg_data_t{kKr, 1, 1, uint32_t(msg.size())},
-                                     msg.data(), "%C")),
-                  kTr);
-  be_.abort_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_abort_from_tr, tx2))), kTr);
-  FlushOwn();
-  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx2))), kTr);
+  forgotten(10);
   ASSERT_TRUE(be_.deferred_flush_reqd());
   ASSERT_FALSE(f->trbs.empty());
   answerer_.set_trb_state(f, &f->trbs.front(), crm_tkj_done);
