@@ -752,14 +752,16 @@ class crm_be_jnl_port_t {
   // flush_done for the key-range transaction follows, from the event loop.
   virtual void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) = 0;
   // Asks for a flush that nothing waits for (a deletion): a journal may let
-  // it ride on the next flush, as long as it is made within about a second.
+  // it ride on the next flush, which the backend's scan starts within three
+  // seconds (flush_waiting).
   virtual void defer_flush() { start_flush(crm_qbx_tid_t{}, 0, 0); }
   // A key-range transaction waits for a flush that this request does not
   // start: the next flush asked for covers it, or flush_waiting().
   virtual void queue_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) {
     start_flush(tid, kr_id, first_enq);
   }
-  // Starts the flush that covers the requests waiting for one.
+  // Starts a flush of every record written so far, which covers the
+  // requests waiting for one (and whatever no one waits for).
   virtual void flush_waiting() {}
   // Every record of one entry, gathered as at a restart; false when the
   // journal cannot read it.
@@ -928,6 +930,12 @@ class crm_backend {
   uint32_t flush_reqs_last_sec() const { return flush_reqs_last_sec_; }
   // A flush was deferred and none has started since.
   bool deferred_flush_reqd() const { return deferred_flush_reqd_; }
+  // A flush of the own journal was asked for: it covers the deferred
+  // requests.
+  void deferred_flushes_covered() {
+    cur_deferred_flushes_ = 0;
+    deferred_flush_reqd_ = false;
+  }
 
   // Requests of the servers.
   void reply_from_server(const crm_sr_request& rq);
@@ -1100,6 +1108,8 @@ class crm_backend {
   // The own journal's flush requests: counted, and those deferred since the
   // last flush started.
   void request_flush(crm_tx_kr_block* t);
+  // A flush that nothing waits for (a deletion): the scan makes it.
+  void request_deferred_flush();
   uint32_t flush_reqs_this_sec_ = 0, flush_reqs_last_sec_ = 0;
   uint32_t cur_deferred_flushes_ = 0;
   bool deferred_flush_reqd_ = false;

@@ -928,7 +928,7 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
       // so that a restart meanwhile finds the transaction done and tells
       // its routers so.
       jnl_->remove_classes(t->jnl_entry, crm_jnl_enq);
-      if (!t->read_only) jnl_->defer_flush();
+      if (!t->read_only) request_deferred_flush();
       break;
     default:
       break;
@@ -1001,10 +1001,13 @@ void crm_backend::request_flush(crm_tx_kr_block* t) {
     jnl_->queue_flush(t->betb_ptr->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);
     return;
   }
-  // This flush covers the deferred requests too.
-  cur_deferred_flushes_ = 0;
-  deferred_flush_reqd_ = false;
+  deferred_flushes_covered();
   jnl_->start_flush(t->betb_ptr->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);
+}
+
+void crm_backend::request_deferred_flush() {
+  deferred_flush_reqd_ = true;
+  jnl_->defer_flush();
 }
 
 void crm_backend::when_no_commit_held(std::function<void()> then) {
@@ -1068,14 +1071,14 @@ void crm_backend::forget_records(crm_tx_kr_block* t) {
     // Forgotten here; the entry stays until the secondary has caught up.
     // Nothing waits for it either: it goes with the next flush.
     jnl_->write(&t->jnl_entry, t->betb_ptr->tb_txdx, t->betb_ptr->fac_id, crm_jnl_pri_forget, {});
-    if (!t->read_only) jnl_->defer_flush();
+    if (!t->read_only) request_deferred_flush();
   } else if (jnl_ && !jnl_je_id_is_zero(&t->jnl_entry)) {
     jnl_->remove(&t->jnl_entry);
     // Until the deletion is on disk a restart would take the transaction up
     // again (a committed one is offered to its server once more, marked
     // uncertain); nothing waits for it, so it goes with the next flush. A
     // read-only part asks for none: run again, it changes nothing.
-    if (!t->read_only) jnl_->defer_flush();
+    if (!t->read_only) request_deferred_flush();
   }
   jnl_set_je_id_to_zero(&t->jnl_entry);
 }

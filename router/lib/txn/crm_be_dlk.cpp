@@ -46,8 +46,7 @@ bool crm_backend::scan() {
   flush_reqs_this_sec_ = 0;
   // Deferred flush requests go to the disk every third scan.
   if (deferred_flush_reqd_ && nr_scans_ % 3 == 0 && jnl_) {
-    cur_deferred_flushes_ = 0;
-    deferred_flush_reqd_ = false;
+    deferred_flushes_covered();
     count_flush_request();
     jnl_->flush_waiting();
   }

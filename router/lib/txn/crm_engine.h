@@ -92,11 +92,10 @@ void crm_jnl_startup(void);
 // records written under one entry per key-range transaction, flush requests
 // gathered so that one disk flush serves all written before it; `done` is
 // told of each key-range transaction whose flush is done, from the event
-// loop; `counted` is told of each flush the journal starts by itself for
-// writes it deferred, a flush request of the backend's like any other.
-// Opening again replaces the one before.
+// loop. It starts no flush by itself: what no block waits for goes with
+// the next flush asked for. Opening again replaces the one before.
 using crm_flush_done_t = std::function<void(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq)>;
-crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done, std::function<void()> counted = nullptr);
+crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done);
 
 // The flush requests of one journal channel, gathered so that one disk
 // flush serves every request made before it: one flush in progress at a
@@ -117,17 +116,8 @@ class crm_jnl_flush_queue {
   void wait(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) {
     add_to_flush({tid, kr_id, first_enq, 0, nullptr});
   }
-  // Starts the flush that covers the waiting requests, unless one is on
-  // its way (which starts the next when it is done).
-  void start_waiting() {
-    if (to_flush_.empty() || in_progress_) return;
-    in_progress_ = true;
-    schedule_();
-  }
   // Runs `then` once everything written so far is on disk.
   void request_then(std::function<void()> then) { queue({crm_qbx_tid_t{}, 0, 0, 0, std::move(then)}); }
-  // Requests wait for a flush that has not started yet.
-  bool has_requests() const { return !to_flush_.empty(); }
   // Starts the flush that covers the waiting requests (from the event loop).
   void start();
   // The journal reports the flush of `ticket` done.

@@ -28,7 +28,6 @@ constexpr int kEvFlushDone = 2;   // the journal's report of a flush (jnl_flushm
 // Start the flush that covers the waiting blocks: the own journal's with
 // no data (another node's journal names its channel, crm_jam.cpp).
 constexpr int kEvStartFlush = 7;
-constexpr int kEvDeferredFlush = 21;  // a deferred flush is due (a 1-second timer)
 
 }  // namespace
 
@@ -131,9 +130,8 @@ void crm_jnl_flush_queue::idle() {
 
 class crm_engine_journal : public crm_be_jnl_port_t {
  public:
-  crm_engine_journal(crm_flush_done_t done, std::function<void()> counted)
-      : counted_(std::move(counted)),
-        q_([this](int32_t* ticket) { return channel_ ? jnl_flush_to_disk(channel_, ticket) : QBX_STS_NOFLUSH; },
+  explicit crm_engine_journal(crm_flush_done_t done)
+      : q_([this](int32_t* ticket) { return channel_ ? jnl_flush_to_disk(channel_, ticket) : QBX_STS_NOFLUSH; },
            [] { tim_set_timer(kSbs, kEvStartFlush, nullptr, 0, 0, nullptr); }, std::move(done)) {}
   ~crm_engine_journal() override {
     if (channel_) crm_jnl_close_channel(channel_);
@@ -187,25 +185,18 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   void queue_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
     q_.wait(tid, kr_id, first_enq);
   }
-  void flush_waiting() override { q_.start_waiting(); }
+  // The flush the backend's scan asks for when deferred requests are
+  // pending: every journal open here goes to disk, whether or not a block
+  // waits (a deletion's records wait for none).
+  void flush_waiting() override {
+    if (channel_) FlushThen([] {});
+    crm_other_journals_flush_then([] {});
+  }
   // Runs `then` once everything written so far is on disk.
   void FlushThen(std::function<void()> then) { q_.request_then(std::move(then)); }
-  // What was written goes with the next flush; when none starts within a
-  // second, a flush of its own. One timer at most is set.
-  void defer_flush() override {
-    if (!channel_) return;
-    deferred_ = true;
-    if (deferred_timer_) return;
-    deferred_timer_ = true;
-    tim_set_timer(kSbs, kEvDeferredFlush, nullptr, 0, 1, nullptr);
-  }
-  void DeferredDue() {
-    deferred_timer_ = false;
-    if (!deferred_) return;
-    // The deferred writes' flush is a flush request as any other.
-    if (counted_) counted_();
-    FlushThen([] {});
-  }
+  // What was written goes with the next flush: one that a block waits
+  // for, or the one the backend's scan starts for the deferred requests.
+  void defer_flush() override {}
   void flush_then(std::function<void()> then) override {
     if (channel_) FlushThen(std::move(then));
     else then();
@@ -233,11 +224,7 @@ class crm_engine_journal : public crm_be_jnl_port_t {
         &bad);
   }
 
-  void StartFlush() {
-    // This flush takes what was written so far, deferred writes too.
-    if (q_.has_requests()) deferred_ = false;
-    q_.start();
-  }
+  void StartFlush() { q_.start(); }
   void FlushDone(const jnl_flushmsg_t& msg) {
     if (msg.channel != channel_) return;
     q_.flush_done(msg.ticket_nr);
@@ -248,10 +235,7 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   knl_lksb_t owner_lock_{};
   bool locked_ = false;
   bool defined_ = false;
-  std::function<void()> counted_;
   crm_jnl_flush_queue q_;
-  bool deferred_ = false;        // written, and waiting for a flush no one asked for yet
-  bool deferred_timer_ = false;  // the deferred flush's timer is set
 };
 
 bool crm_jnl_read_record_channel(jnl_channel_t channel, const jnl_je_id_t& entry, uint16_t nr,
@@ -311,11 +295,6 @@ qbx_status_t crm_jnl_evt_start_flush(int32_t, int32_t, void*, int32_t len) {
   return QBX_STS_OK;
 }
 
-qbx_status_t OnDeferredFlush(int32_t, int32_t, void*, int32_t) {
-  if (g_active) g_active->DeferredDue();
-  return QBX_STS_OK;
-}
-
 qbx_status_t crmbe_jnl_flush_dispatch(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (msglen != static_cast<int32_t>(sizeof(jnl_flushmsg_t)) || !g_active) return QBX_STS_OK;
   jnl_flushmsg_t msg;
@@ -326,16 +305,15 @@ qbx_status_t crmbe_jnl_flush_dispatch(int32_t, int32_t, void* msgptr, int32_t ms
 
 }  // namespace
 
-crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done, std::function<void()> counted) {
+crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done) {
   static bool listening = false;
   if (!listening) {
     listening = true;
     evt_listen(kSbs, kEvStartFlush, crm_jnl_evt_start_flush);
     evt_listen(kSbs, kEvFlushDone, crmbe_jnl_flush_dispatch);
-    evt_listen(kSbs, kEvDeferredFlush, OnDeferredFlush);
   }
   delete g_active;
-  g_active = new crm_engine_journal(std::move(done), std::move(counted));
+  g_active = new crm_engine_journal(std::move(done));
   // A node whose journal is defined journals its backend transactions.
   qbx_status_t sts = jnl_probe_journal(nullptr);
   if (sts != QBX_STS_JOUNOTFOU) g_active->set_defined();
@@ -366,11 +344,9 @@ void crm_close_engine_journal() {
 }
 
 void crm_jnl_startup(void) {
-  crm_open_engine_journal(
-      [](const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) {
-        crm_the_backend().flush_done(tid, kr_id, first_enq);
-      },
-      [] { crm_the_backend().count_flush_request(); });
+  crm_open_engine_journal([](const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) {
+    crm_the_backend().flush_done(tid, kr_id, first_enq);
+  });
   crm_the_backend().set_journal(g_active);
 }
 

@@ -252,7 +252,12 @@ qbx_status_t crm_rec_answerer::write_record(crm_fr_block* f, crm_tr_block* t, ui
 }
 
 void crm_rec_answerer::request_flush(crm_fr_block* f, const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) {
-  if (be) be->count_flush_request();
+  if (be) {
+    be->count_flush_request();
+    // A flush of another node's journal leaves the own journal's deferred
+    // requests waiting.
+    if (is_own(f)) be->deferred_flushes_covered();
+  }
   f->jnl->start_flush(tid, kr_id, first_enq);
 }
 

@@ -2053,9 +2053,10 @@ TEST_F(JournalFiles, TheEnginesJournalReadsAnEntryWhoseMessagesWereDeleted) {
   EXPECT_EQ(jnl_delete_journal(), QBX_STS_OK);
 }
 
-// A flush no one waits for (a deletion) starts no disk write of its own: it
-// goes with the next flush that someone waits for, and when none comes, the
-// journal flushes it by itself within about a second. Either way a restart
+// A flush no one waits for (a deletion) starts no disk write and sets no
+// timer of its own: it goes with the next flush that someone waits for, or
+// with the flush the backend's scan asks for when deferred requests are
+// pending, which goes to disk though no block waits. Either way a restart
 // reads the record back.
 TEST_F(JournalFiles, TheEnginesJournalDefersAFlushNoOneWaitsFor) {
   jnl_all_disks_description_t d = Definition({{Disk(1), 600}});
@@ -2085,12 +2086,12 @@ TEST_F(JournalFiles, TheEnginesJournalDefersAFlushNoOneWaitsFor) {
   ASSERT_EQ(port->write(&first, dx, nullptr, crm_jnl_enq, std::vector<uint8_t>(100, 1)), QBX_STS_OK);
   port->defer_flush();
   port->defer_flush();
-  EXPECT_EQ(tim_pending(0) - timers, 1u);  // one timer for both
+  EXPECT_EQ(tim_pending(0), timers) << "no timer of its own";
   for (int i = 0; i < 20; ++i) {
     tim_dispatch();
     evt_dispatch();
   }
-  EXPECT_EQ(env_node_counters.jnl_lcl_stsucc_flush, flushes);  // nothing started at once
+  EXPECT_EQ(env_node_counters.jnl_lcl_stsucc_flush, flushes);  // nothing started
   // A flush someone waits for takes the deferred record along.
   jnl_je_id_t second{};
   ASSERT_EQ(port->write(&second, dx, nullptr, crm_jnl_enq, std::vector<uint8_t>(100, 2)), QBX_STS_OK);
@@ -2098,14 +2099,14 @@ TEST_F(JournalFiles, TheEnginesJournalDefersAFlushNoOneWaitsFor) {
   ASSERT_TRUE(until([&] { return !done.empty(); }));
   EXPECT_EQ(env_node_counters.jnl_lcl_stsucc_flush - flushes, 1u);
   EXPECT_EQ(on_disk(), 2u);
-  // Its timer then finds nothing left to flush.
-  ASSERT_TRUE(until([&] { return tim_pending(0) == timers; }));
-  EXPECT_EQ(env_node_counters.jnl_lcl_stsucc_flush - flushes, 1u);
 
-  // With no other flush, the deferred one is made by the journal itself.
+  // With no other flush, the scan's flush for the deferred requests writes
+  // it, though no block waits.
   jnl_je_id_t third{};
   ASSERT_EQ(port->write(&third, dx, nullptr, crm_jnl_enq, std::vector<uint8_t>(100, 3)), QBX_STS_OK);
   port->defer_flush();
+  EXPECT_EQ(tim_pending(0), timers);
+  port->flush_waiting();
   EXPECT_TRUE(until([&] { return on_disk() == 3u; }));
   EXPECT_EQ(env_node_counters.jnl_lcl_stsucc_flush - flushes, 2u);
   EXPECT_EQ(done, (std::vector<uint32_t>{7}));

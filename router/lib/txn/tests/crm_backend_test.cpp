@@ -6500,8 +6500,7 @@ class EngineJournal : public OtherNodesJournal {
   void SetUp() override {
     OtherNodesJournal::SetUp();
     jnl_ = crm_open_engine_journal(
-        [this](const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first) { be_.flush_done(tid, kr_id, first); },
-        [this] { be_.count_flush_request(); });
+        [this](const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first) { be_.flush_done(tid, kr_id, first); });
     ASSERT_TRUE(jnl_->is_open());
     be_.set_journal(jnl_);
   }
@@ -6720,17 +6719,38 @@ TEST_F(OtherNodesJournal, AnAbortsDeletionOfMessagesCountsItsFlushRequest) {
   EXPECT_EQ(be_.flush_reqs_this_sec(), before + 2);
 }
 
-// The flush of writes deferred (a done transaction's deleted messages) is a
-// flush request of the second's like any other: one for every deferral
-// made within the second, the flush that covers them all.
-TEST_F(EngineJournal, TheDeferredWritesFlushCountsInTheSecondsRequests) {
-  const uint32_t before = be_.flush_reqs_this_sec();
-  jnl_->defer_flush();
-  jnl_->defer_flush();
-  EXPECT_EQ(be_.flush_reqs_this_sec(), before) << "no flush before its second is over";
-  ASSERT_TRUE(RunUntil([&] { return be_.flush_reqs_this_sec() != before; }));
+// A forgotten transaction's deletion waits for no flush of its own: it
+// asks for a deferred one, which the backend's scan makes at its third
+// second (counted as the second's one flush request), and until then the
+// journal's file still holds the record. Nothing flushes it sooner by itself.
+TEST_F(EngineJournal, AForgottenTransactionsDeletionGoesToDiskWithTheScansDeferredFlush) {
+  const uint8_t tx = 1;
+  Enq(1, 1, "gone", tx);
+  be_.abort_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_abort_from_tr, tx))), kTr);
+  // The router hears of the abort once its record is on disk.
+  ASSERT_TRUE(RunUntil([&] { return !port_.Of(crm_tr_vote_from_be).empty(); }));
+  auto held = [&] {
+    size_t n = 0;
+    for (const auto& r : OnDiskRecords(crm_jnl_all_classes))
+      if (r.size() > 32 && memcmp(r.data() + 4, Tid(tx).bytes, 28) == 0) ++n;
+    return n;
+  };
+  ASSERT_EQ(held(), 1u) << "the abort record is on disk";
+  ASSERT_FALSE(be_.deferred_flush_reqd());
+  const uint32_t timers = tim_pending(0);
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), kTr);
+  ASSERT_EQ(Block(tx), nullptr);
+  EXPECT_TRUE(be_.deferred_flush_reqd());
+  EXPECT_EQ(tim_pending(0), timers) << "no flush of its own is timed";
   Settle();
-  EXPECT_EQ(be_.flush_reqs_this_sec(), before + 1);
+  EXPECT_EQ(held(), 1u) << "flushed without the scan";
+  for (int scan = 1; scan <= 3; ++scan) {
+    SCOPED_TRACE(scan);
+    be_.scan();
+    EXPECT_EQ(be_.flush_reqs_this_sec(), scan == 3 ? 1u : 0u);
+    EXPECT_EQ(be_.deferred_flush_reqd(), scan != 3);
+  }
+  ASSERT_TRUE(RunUntil([&] { return held() == 0; }));
 }
 
 // A message's record is written from the message where it lies: what the
@@ -6977,6 +6997,40 @@ TEST_F(OwnJournal, AVotedTransactionWhoseLastServerEndsIsRecoveredWhenAServerCom
   own_jnl_.Flush(be_);
   EXPECT_TRUE(own_jnl_.OnDisk().empty());
   EXPECT_EQ(TypesOn(kSrvCh, 1), (std::vector<int32_t>{0, 1, 4}));  // the first server never heard the outcome
+}
+
+// A flush that a recovery block asks of the own journal covers the
+// deferred requests (a forgotten transaction's deletion): the scan has
+// none left to make. One asked of another node's journal covers none of
+// them.
+TEST_F(OwnJournal, ARecoveryBlocksFlushOfTheOwnJournalCoversTheDeferredRequests) {
+  Leave(1, 1, {"in-doubt"}, 0, &own_jnl_);
+  Restart();
+  crm_fr_block* f = answerer_.find_frb(kOwn, kFac);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->trbs.size(), 1u);
+  // A transaction of this life, aborted and forgotten: its deletion asks
+  // for a deferred flush.
+  auto forgotten = [&](uint8_t tx) {
+    Enq(1, 1, "gone", tx);
+    be_.abort_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_abort_from_tr, tx))), kTr);
+    FlushOwn();
+    be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), kTr);
+    ASSERT_EQ(Block(tx), nullptr);
+  };
+  forgotten(9);
+  ASSERT_TRUE(be_.deferred_flush_reqd());
+  ASSERT_EQ(answerer_.set_trb_state(f, &f->trbs.front(), crm_tkj_abort), QBX_STS_OK);
+  EXPECT_FALSE(be_.deferred_flush_reqd());
+  FlushOwn();
+
+  // The same on a journal that is not the own one.
+  answerer_.own_id = NodeId(7);
+  forgotten(10);
+  ASSERT_TRUE(be_.deferred_flush_reqd());
+  ASSERT_FALSE(f->trbs.empty());
+  answerer_.set_trb_state(f, &f->trbs.front(), crm_tkj_done);
+  EXPECT_TRUE(be_.deferred_flush_reqd()) << "another node's journal's flush covers none of them";
 }
 
 // A transaction decided here whose one commit record waiting for the disk
