@@ -214,10 +214,12 @@ void SetDefaultButton(CBuildClientApp* app, forms::CommandButton& button) {
   button.Default = true;
 }
 
-void EnableByCheckBox(forms::CheckBox& box, forms::TextBox& edit, forms::CommandButton* button) {
+void EnableByCheckBox(forms::CheckBox& box, forms::TextBox& edit, forms::CommandButton* button, bool enable) {
   const bool on = box.Value() == forms::vbChecked;
-  edit.SetEnabled(on);
-  if (button) button->SetEnabled(on);
+  if (enable) {
+    edit.SetEnabled(on);
+    if (button) button->SetEnabled(on);
+  }
   if (on) Dialog::FocusAndSelect(edit);
 }
 
@@ -882,6 +884,8 @@ void CSelectFileDlg::Refresh() {
   }
   const bool cut = spec.empty() ? app_->NoVersions != 0 : spec.back() == ';';
   FillListBox(files, names, cut, app_->LowercaseNames != 0);
+  // The files are seen while the server lists the directories.
+  forms::Form::Refresh();
   current_ = FillBrowseList(app_, spec, directories);
 }
 

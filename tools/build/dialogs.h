@@ -85,8 +85,9 @@ bool RequireField(forms::TextBox& field, const std::string& message);
 void FillListBox(forms::ListControl& list, const std::vector<std::string>& names, bool cutVersions, bool lowerCase);
 // Makes `button` the default push button (only with "Browse on Enter").
 void SetDefaultButton(CBuildClientApp* app, forms::CommandButton& button);
-// Enables the edit (and button) by the check box; focuses a checked one.
-void EnableByCheckBox(forms::CheckBox& box, forms::TextBox& edit, forms::CommandButton* button);
+// Enables the edit (and button) by the check box when `enable` is set;
+// focuses a checked one's edit with its whole text selected.
+void EnableByCheckBox(forms::CheckBox& box, forms::TextBox& edit, forms::CommandButton* button, bool enable = true);
 
 class CEnterAliasPasswordDlg : public CHelpDlgBase {
  public:
