@@ -1419,8 +1419,14 @@ constexpr const char* kObjectPicture = "IMG_ELEMENT";
 
 CDirectoryTree::CDirectoryTree(forms::Form* form, std::string name) : forms::TreeView(form, std::move(name)) {
   HideSelection = false;
+  LabelEdit = true;
+  AfterLabelEdit += [this](forms::Node& node, bool cancelled, const std::string& text) {
+    if (!cancelled) Rename(&node, text);
+  };
+  // A click elsewhere ends a label edit as Enter does.
+  LostFocus += [this] { EndLabelEdit(false); };
   KeyDown += [this](int& key, int) {
-    if (key != forms::vbKeyDelete) return;
+    if (key != forms::vbKeyDelete || EditedNode() != nullptr) return;
     if (forms::Node* n = SelectedItem()) Remove(n->Key());
   };
   // A drag begins when the mouse moves with a button held over an item.
@@ -1607,19 +1613,6 @@ CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& ca
     selected.DeleteAll();
     last_group_.clear();
   };
-  rename.Click += [this] {
-    forms::Node* n = selected.SelectedItem();
-    if (!label.Visible()) {
-      if (n == nullptr) return;
-      label.SetVisible(true);
-      label.SetText(n->Text);
-      FocusAndSelect(label);
-      return;
-    }
-    label.SetVisible(false);
-    if (n != nullptr) selected.Rename(n, label.Text());
-  };
-  label.SetVisible(false);
   // The list and the tree show the buttons that act on them.
   for (forms::CommandButton* b : {&all, &add, &main, &remove}) b->SetVisible(false);
   candidates.GotFocus += [this] {
@@ -1736,7 +1729,6 @@ void CSelectObjectsDlg::LayOut() {
   all.Caption = "All";
   add.Caption = "Add";
   remove.Caption = "Remove";
-  rename.Caption = "Rename";
   // The tree of selected objects on the left with the main object and the
   // buttons that act on the tree under it; the candidates on the right with
   // their buttons, the filter and the three sources (each source's text
@@ -1751,8 +1743,6 @@ void CSelectObjectsDlg::LayOut() {
   place(reset, 8, 268, 62);
   place(main, 74, 268, 62);
   place(remove, 140, 268, 64);
-  place(rename, 208, 268, 64);
-  place(label, 8, 294, 264);
   place(candidates_label, 288, 8, 200, 18);
   place(candidates, 288, 28, 392, 150);
   place(all, 288, 184, 64);
@@ -1830,8 +1820,8 @@ void CSelectObjectsDlg::Refresh() {
 
 void CSelectObjectsDlg::OnCancel() {
   // Escape while a label is edited cancels the edit only.
-  if (label.Visible()) {
-    label.SetVisible(false);
+  if (selected.EditedNode() != nullptr) {
+    selected.EndLabelEdit(true);
     return;
   }
   EndDialog(IDCANCEL);
@@ -1839,8 +1829,8 @@ void CSelectObjectsDlg::OnCancel() {
 
 void CSelectObjectsDlg::OnOK() {
   // Enter while a label is edited ends the edit.
-  if (label.Visible()) {
-    rename.Raise(rename.Click, "Click");
+  if (selected.EditedNode() != nullptr) {
+    selected.EndLabelEdit(false);
     return;
   }
   std::string out;

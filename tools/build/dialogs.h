@@ -505,8 +505,9 @@ void RunGeneratorLibraries(CBuildClientApp* app);
 
 // The tree of selected objects: groups (a directory, a KRL library or
 // "  (none)  ") at the top level, their objects below. Every item can be
-// renamed (`Rename`), the Delete key deletes the focused item, and items
-// are moved by dragging them inside the tree.
+// renamed by editing its text in the tree (`Rename` takes the edit), the
+// Delete key deletes the focused item, and items are moved by dragging them
+// inside the tree.
 class CDirectoryTree : public forms::TreeView {
  public:
   CDirectoryTree(forms::Form* form, std::string name);
@@ -562,10 +563,6 @@ class CSelectObjectsDlg : public CHelpDlgBase {
   forms::CommandButton main{this, "main"};
   forms::CommandButton remove{this, "remove"};
   forms::CommandButton reset{this, "reset"};
-  // The label editor of the tree: shown by "rename", its text taken when
-  // "rename" is pressed again.
-  forms::CommandButton rename{this, "rename"};
-  forms::TextBox label{this, "label"};
   forms::Label selected_label{this, "selected_label"};
   forms::Label candidates_label{this, "candidates_label"};
   forms::Label main_label{this, "main_label"};
