@@ -1834,8 +1834,6 @@ void CSelectObjectsDlg::OnOK() {
     return;
   }
   std::string out;
-  std::string current;
-  bool checked = false;
   for (forms::Node* g : selected.Roots()) {
     std::string group = platform::Trim(g->Text);
     if (group == "(none)") group.clear();
@@ -1845,14 +1843,12 @@ void CSelectObjectsDlg::OnOK() {
       if (!out.empty()) out += ",";
       out += group + object;
       if (!CDirectoryTree::IsLibrary(g)) continue;
-      if (!checked || current != group) {
-        checked = true;
-        CClientStatus st = app_->server().GetCurrentLibrary(0, &current);
-        if (st.IsError() || current != group) {
-          st = app_->server().SetLibrary(0, group.c_str());
-          if (st.IsError()) StatusErrorBox("Unable to set KRL library.", st, MB_OK);
-          else current = group;
-        }
+      // Each library object makes sure the session's KRL library is its own.
+      std::string current;
+      CClientStatus st = app_->server().GetCurrentLibrary(0, &current);
+      if (st.IsError() || current != group) {
+        st = app_->server().SetLibrary(0, group.c_str());
+        if (st.IsError()) StatusErrorBox("Unable to set KRL library.", st, MB_OK);
       }
       out += "~";
     }

@@ -1279,6 +1279,25 @@ TEST_F(RemoteSelection, SelectFileShowsTheFilesBeforeItListsTheDirectories) {
   EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
 }
 
+// OK of Select Objects reads the session's KRL library for every object of
+// a library group and sets it to the group's library when it is another;
+// the objects text holds each object with its group, a library's with "~".
+TEST_F(RemoteSelection, SelectObjectsMakesSureOfTheLibraryForEveryLibraryObject) {
+  CSelectObjectsDlg dlg(&app, "Select Link Libraries", 0);
+  dlg.objects = "MYLIB:A.C~,MYLIB:B.C~,[SRC]M.C";
+  forms::ScriptedUser user{forms::kManualClock};
+  std::size_t asked_before_ok = 0;
+  user.Check([&] { asked_before_ok = asked.size(); }).Click(dlg.ok_button);
+  user.Run([&] { EXPECT_EQ(dlg.DoModal(), IDOK); });
+  EXPECT_EQ(dlg.objects, "MYLIB:A.C~,MYLIB:B.C~,[SRC]M.C");
+  app.server().EndSession(1);
+  server.Join();
+  // The fake server names no library: each object sets it again.
+  const std::vector<int> at_ok(asked.begin() + static_cast<std::ptrdiff_t>(asked_before_ok), asked.end());
+  EXPECT_EQ(at_ok, (std::vector<int>{buildnet::kReqGetKrlLibrary, buildnet::kReqSetKrlLibrary,
+                                     buildnet::kReqGetKrlLibrary, buildnet::kReqSetKrlLibrary}));
+}
+
 // The check box enables its edit and button only when asked to; a checked
 // box gives its edit the focus with the whole text selected either way.
 TEST(EnableByCheckBox, EnablesOnlyWhenAskedAndFocusesACheckedBoxsEdit) {
