@@ -75,7 +75,7 @@ TreeView::~TreeView() = default;
 
 void TreeView::KeepDesign() {
   // Nodes are only ever added at run time: a new load starts empty.
-  Keep(PathSeparator, sorted_, ImageList, Indentation, RowHeight, HideSelection, LabelEdit, edited_, edit_text_,
+  Keep(PathSeparator, sorted_, ImageList, Indentation, RowHeight, HideSelection, Lines, LabelEdit, edited_, edit_text_,
        edit_selected_);
   OnRestore([this] { Clear(); });
 }

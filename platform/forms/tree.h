@@ -101,6 +101,9 @@ class TreeView : public Control {
   Twips Indentation = 285;
   Twips RowHeight = 240;
   bool HideSelection = true;
+  // Dotted lines join the nodes to their parents and the top-level nodes to
+  // one another, each node with children showing its plus or minus box.
+  bool Lines = false;
   // Editing a node's text in place (LabelEdit set): StartLabelEdit opens the
   // editor on the node with its text, all of it selected, as does a person's
   // click on the node already selected while the tree has the focus (a

@@ -1419,6 +1419,7 @@ constexpr const char* kObjectPicture = "IMG_ELEMENT";
 
 CDirectoryTree::CDirectoryTree(forms::Form* form, std::string name) : forms::TreeView(form, std::move(name)) {
   HideSelection = false;
+  Lines = true;
   LabelEdit = true;
   AfterLabelEdit += [this](forms::Node& node, bool cancelled, const std::string& text) {
     if (!cancelled) Rename(&node, text);

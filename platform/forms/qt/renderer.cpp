@@ -42,6 +42,8 @@
 #include <QBoxLayout>
 #include <QScrollBar>
 #include <QStyle>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QFrame>
@@ -675,6 +677,23 @@ void ShowLabelEditor(QWidget* viewport, std::optional<QRect> at, const std::stri
   if (!editor->isVisible()) editor->show();
   editor->raise();
 }
+}  // namespace
+
+namespace {
+// The look of the program's style with a tree's branches drawn as dotted
+// lines with plus and minus boxes.
+class BranchLinesStyle : public QProxyStyle {
+ public:
+  BranchLinesStyle() : lines_(QStyleFactory::create("Windows")) {}
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element == PE_IndicatorBranch && lines_) return lines_->drawPrimitive(element, option, painter, widget);
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
+
+ private:
+  std::unique_ptr<QStyle> lines_;
+};
 }  // namespace
 
 void Renderer::DrawNow(const Form& form) {
@@ -1710,6 +1729,16 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     if (t->currentRow() != x->Row() || t->currentColumn() != x->Col()) t->setCurrentCell(x->Row(), x->Col());
   } else if (auto* x = dynamic_cast<TreeView*>(&c)) {
     auto* t = static_cast<QTreeWidget*>(w);
+    if (x->Lines != t->property("branch_lines").toBool()) {
+      t->setProperty("branch_lines", x->Lines);
+      if (x->Lines) {
+        auto* style = new BranchLinesStyle;
+        style->setParent(t);
+        t->setStyle(style);
+      } else {
+        t->setStyle(nullptr);
+      }
+    }
     std::string sig;
     // A node's picture: its image list's picture of its image key (of its
     // selected image while it is the selected node, of its expanded image

@@ -312,7 +312,8 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
     auto* tree = qobject_cast<QTreeWidget*>(builder_app::testing::WidgetOf("CSelectObjectsDlg", "selected"));
     QTreeWidgetItem* group = tree->topLevelItem(0);
     tree_pictures = {group->text(0).toStdString() + (group->icon(0).isNull() ? "" : " with a picture"),
-                     group->child(0)->text(0).toStdString() + (group->child(0)->icon(0).isNull() ? "" : " with a picture")};
+                     group->child(0)->text(0).toStdString() + (group->child(0)->icon(0).isNull() ? "" : " with a picture"),
+                     tree->style() != QApplication::style() ? "lines" : "no lines"};
     looker.Look("CSelectObjectsDlg", "filled");
   });
   // The group renamed in the tree itself: a click selects it, a second one,
@@ -374,7 +375,7 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
   EXPECT_TRUE(frame_icon_shown);
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
   EXPECT_EQ(boxes, std::vector<std::string>{});
-  EXPECT_EQ(tree_pictures, (std::vector<std::string>{"[SRC] with a picture", "build.log with a picture"}));
+  EXPECT_EQ(tree_pictures, (std::vector<std::string>{"[SRC] with a picture", "build.log with a picture", "lines"}));
   EXPECT_EQ(edited_in_the_tree, "DISK:[NEW] dialog open");
   EXPECT_TRUE(pointers.Saw("IMG_ELEMENT_DRAG"));
   // Help > Contents shows the help file's contents; F1 in a dialog whose
