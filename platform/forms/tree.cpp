@@ -237,7 +237,10 @@ Node* TreeView::HitTest(Twips x, Twips y) const {
 
 void TreeView::UserClickNode(std::string_view key) {
   Node& node = Item(key);
-  // A click on the node already selected edits its text.
+  // A click on another node ends an edit as Enter does; one on the node
+  // already selected edits its text.
+  if (edited_ != nullptr && edited_ != &node) EndLabelEdit(false);
+  if (Find(std::string(key)) != &node) return;  // the handler removed it
   const bool again = selected_ == &node && HasFocus();
   std::vector<Node*> shown = VisibleNodes();
   auto row = std::find(shown.begin(), shown.end(), &node);

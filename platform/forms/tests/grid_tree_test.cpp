@@ -196,6 +196,13 @@ TEST_F(FormsGridTree, ANodesTextIsEditedInPlace) {
   told.clear();
   user.ClickNode(tree, "G#X").Type("Z").Key(vbKeyEscape).Run();
   EXPECT_THAT(told, ElementsAre("G#X cancelled Z"));
+  // A click on another node ends the edit as Enter does.
+  told.clear();
+  user.ClickNode(tree, "G#X").Type("W").ClickNode(tree, "G").Run();
+  EXPECT_THAT(told, ElementsAre("G#X W"));
+  EXPECT_EQ(tree.EditedNode(), nullptr);
+  EXPECT_EQ(tree.SelectedItem(), &tree.Item("G"));
+  user.ClickNode(tree, "G#X").Run();
   // A double click on the selected node opens no editor.
   told.clear();
   user.DblClickNode(tree, "G#X").Run();
