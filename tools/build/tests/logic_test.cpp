@@ -1279,6 +1279,49 @@ TEST_F(RemoteSelection, SelectFileShowsTheFilesBeforeItListsTheDirectories) {
   EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
 }
 
+// The browse specification the selection dialogs open with: the preset's
+// directory part and the filter (with ";" while "No Versions" is on), the
+// filter alone for a preset without "]" or ":"; the Files list cuts the
+// versions exactly when the specification ends in ";".
+TEST_F(RemoteSelection, TheBrowseSpecificationFollowsThePresetAndTheFilter) {
+  struct Row {
+    const char* preset;
+    int no_versions;
+    const char* browse;
+    const char* first_file;
+  };
+  const Row rows[] = {
+      {"DISK:[A.B]X.BVT;3", 1, "DISK:[A.B]*.BVT;", "build.log"},
+      {"DISK:[A.B]X.BVT;3", 0, "DISK:[A.B]*.BVT", "build.log;1"},
+      {"X.BVT", 1, "*.BVT;", "build.log"},
+      {"LIB:X.BVT", 1, "LIB:*.BVT;", "build.log"},
+      {"", 1, "*.BVT;", "build.log"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.preset + std::string(" ") + std::to_string(r.no_versions));
+    app.NoVersions = r.no_versions;
+    CSelectFileDlg dlg(&app, "Select BVT Description File", "*.BVT");
+    dlg.preset = r.preset;
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Check([&] {
+          EXPECT_EQ(dlg.browse.Text(), r.browse);
+          ASSERT_EQ(dlg.files.ListCount(), 2);
+          EXPECT_EQ(dlg.files.List(0), r.first_file);
+        })
+        .Click(dlg.cancel_button);
+    user.Run([&] { dlg.DoModal(); });
+  }
+  CSelectDirectoryDlg directory(&app, "Select Build Directory", 0);
+  directory.preset = "DISK:[PROJ]";
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Check([&] {
+        EXPECT_EQ(directory.browse.Text(), "DISK:[PROJ]*.DIR");
+        EXPECT_EQ(directory.candidates_label.Caption, "Directories:");
+      })
+      .Click(directory.cancel_button);
+  user.Run([&] { directory.DoModal(); });
+}
+
 // OK of Select Objects reads the session's KRL library for every object of
 // a library group and sets it to the group's library when it is another;
 // the objects text holds each object with its group, a library's with "~".
