@@ -299,13 +299,15 @@ void ListBox::UserKeyPress(int ascii) {
     EndLabelEdit(ascii == vbKeyEscape);
     return;
   }
+  TypeIntoLabel(edit_text_, edit_selected_, ascii);
+}
+
+void TypeIntoLabel(std::string& text, bool& selected, int ascii) {
   if (ascii != vbKeyBack && (ascii < 32 || ascii == 127)) return;
-  // The editor opens with its whole text selected: the first key replaces it.
-  if (edit_selected_) edit_text_.clear();
-  else if (ascii == vbKeyBack && !edit_text_.empty())
-    edit_text_.erase(platform::Utf8PreviousChar(edit_text_, edit_text_.size()));
-  edit_selected_ = false;
-  if (ascii != vbKeyBack) edit_text_ += platform::Utf8Encode(static_cast<char32_t>(ascii));
+  if (selected) text.clear();
+  else if (ascii == vbKeyBack && !text.empty()) text.erase(platform::Utf8PreviousChar(text, text.size()));
+  selected = false;
+  if (ascii != vbKeyBack) text += platform::Utf8Encode(static_cast<char32_t>(ascii));
 }
 
 void ListBox::UserClickItem(int index) {

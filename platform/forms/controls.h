@@ -217,6 +217,11 @@ class ListControl : public Control {
 
 class ImageList;
 
+// A key typed into the editor of an item's text (a list's or a tree's): the
+// editor opens with the whole text selected, so that the first key replaces
+// it; Backspace takes the last character; other control keys do nothing.
+void TypeIntoLabel(std::string& text, bool& selected, int ascii);
+
 class ListBox : public ListControl {
  public:
   using ListControl::ListControl;

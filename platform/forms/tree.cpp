@@ -75,7 +75,8 @@ TreeView::~TreeView() = default;
 
 void TreeView::KeepDesign() {
   // Nodes are only ever added at run time: a new load starts empty.
-  Keep(PathSeparator, sorted_, ImageList, Indentation, RowHeight, HideSelection, LabelEdit);
+  Keep(PathSeparator, sorted_, ImageList, Indentation, RowHeight, HideSelection, Lines, LabelEdit, edited_, edit_text_,
+       edit_selected_);
   OnRestore([this] { Clear(); });
 }
 
@@ -158,6 +159,7 @@ void TreeView::Remove(std::string_view key) {
   for (Node* n : gone) {
     if (selected_ == n) selected_ = nullptr;
     if (drop_highlight_ == n) drop_highlight_ = nullptr;
+    if (edited_ == n) edited_ = nullptr;
   }
   nodes_.erase(std::remove_if(nodes_.begin(), nodes_.end(),
                               [&](const std::unique_ptr<Node>& n) {
@@ -169,7 +171,34 @@ void TreeView::Remove(std::string_view key) {
 void TreeView::Clear() {
   roots_.clear();
   nodes_.clear();
-  selected_ = drop_highlight_ = nullptr;
+  selected_ = drop_highlight_ = edited_ = nullptr;
+}
+
+void TreeView::StartLabelEdit(Node* node) {
+  if (!LabelEdit || node == nullptr) return;
+  if (&node->tree() != this) RaiseError(kErrInvalidCall, "StartLabelEdit");
+  edited_ = node;
+  edit_text_ = node->Text;
+  edit_selected_ = true;
+}
+
+void TreeView::EndLabelEdit(bool cancel) {
+  Node* node = edited_;
+  edited_ = nullptr;
+  if (node == nullptr) return;
+  std::string text;
+  text.swap(edit_text_);
+  RaiseWith(AfterLabelEdit, "AfterLabelEdit", cancel ? "cancelled" : text, *node, cancel, text);
+}
+
+void TreeView::UserKeyPress(int ascii) {
+  if (edited_ == nullptr) return;
+  // Enter and Escape that no default or cancel button took end the edit.
+  if (ascii == vbKeyReturn || ascii == vbKeyEscape) {
+    EndLabelEdit(ascii == vbKeyEscape);
+    return;
+  }
+  TypeIntoLabel(edit_text_, edit_selected_, ascii);
 }
 
 void TreeView::SetSorted(bool s) {
@@ -208,6 +237,11 @@ Node* TreeView::HitTest(Twips x, Twips y) const {
 
 void TreeView::UserClickNode(std::string_view key) {
   Node& node = Item(key);
+  // A click on another node ends an edit as Enter does; one on the node
+  // already selected edits its text.
+  if (edited_ != nullptr && edited_ != &node) EndLabelEdit(false);
+  if (Find(std::string(key)) != &node) return;  // the handler removed it
+  const bool again = selected_ == &node && HasFocus();
   std::vector<Node*> shown = VisibleNodes();
   auto row = std::find(shown.begin(), shown.end(), &node);
   if (row == shown.end()) throw ScriptFailure("node " + std::string(key) + " is not shown (a parent is collapsed)");
@@ -220,6 +254,7 @@ void TreeView::UserClickNode(std::string_view key) {
   RaiseNode(NodeClick, "NodeClick", node);
   UserRelease(vbLeftButton, 0, 0, y);
   Raise(Click, "Click");
+  if (again && LabelEdit && Find(std::string(key)) == &node && edited_ == nullptr) StartLabelEdit(&node);
 }
 
 void TreeView::UserDblClickNode(std::string_view key) {
@@ -230,6 +265,11 @@ void TreeView::UserDblClickNode(std::string_view key) {
 
 void TreeView::UserSecondClickNode(std::string_view key) {
   const std::string wanted(key);
+  // A double click edits no text: the editor its first click opened goes.
+  if (edited_ != nullptr && edited_->Key() == wanted) {
+    edited_ = nullptr;
+    edit_text_.clear();
+  }
   Raise(DblClick, "DblClick");
   // The handler may have rebuilt the tree: the node is looked up again.
   Node* node = Find(wanted);

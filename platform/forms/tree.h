@@ -101,7 +101,26 @@ class TreeView : public Control {
   Twips Indentation = 285;
   Twips RowHeight = 240;
   bool HideSelection = true;
-  int LabelEdit = 0;
+  // Dotted lines join the nodes to their parents and the top-level nodes to
+  // one another, each node with children showing its plus or minus box.
+  bool Lines = false;
+  // Editing a node's text in place (LabelEdit set): StartLabelEdit opens the
+  // editor on the node with its text, all of it selected, as does a person's
+  // click on the node already selected while the tree has the focus (a
+  // double click opens none). The keys typed while the tree has the focus
+  // go to it, as in a list's editor (Enter ends the edit and Escape cancels
+  // it, unless a default or cancel button takes them); EndLabelEdit closes
+  // it and raises AfterLabelEdit with the node, whether the edit was
+  // cancelled, and the text typed. Removing the node or clearing the tree
+  // closes it without a word.
+  bool LabelEdit = false;
+  void StartLabelEdit(Node* node);
+  void EndLabelEdit(bool cancel);
+  Node* EditedNode() const { return edited_; }
+  const std::string& EditText() const { return edit_text_; }
+  bool EditTextSelected() const { return edited_ != nullptr && edit_selected_; }
+  Event<Node&, bool, std::string> AfterLabelEdit;
+  void UserKeyPress(int ascii) override;
 
   // Selecting from code raises no NodeClick.
   Node* SelectedItem() const { return selected_; }
@@ -134,6 +153,9 @@ class TreeView : public Control {
   Node* selected_ = nullptr;
   Node* drop_highlight_ = nullptr;
   bool sorted_ = false;
+  Node* edited_ = nullptr;
+  std::string edit_text_;
+  bool edit_selected_ = false;
 };
 
 }  // namespace platform::forms

@@ -214,10 +214,12 @@ void SetDefaultButton(CBuildClientApp* app, forms::CommandButton& button) {
   button.Default = true;
 }
 
-void EnableByCheckBox(forms::CheckBox& box, forms::TextBox& edit, forms::CommandButton* button) {
+void EnableByCheckBox(forms::CheckBox& box, forms::TextBox& edit, forms::CommandButton* button, bool enable) {
   const bool on = box.Value() == forms::vbChecked;
-  edit.SetEnabled(on);
-  if (button) button->SetEnabled(on);
+  if (enable) {
+    edit.SetEnabled(on);
+    if (button) button->SetEnabled(on);
+  }
   if (on) Dialog::FocusAndSelect(edit);
 }
 
@@ -882,6 +884,8 @@ void CSelectFileDlg::Refresh() {
   }
   const bool cut = spec.empty() ? app_->NoVersions != 0 : spec.back() == ';';
   FillListBox(files, names, cut, app_->LowercaseNames != 0);
+  // The files are seen while the server lists the directories.
+  forms::Form::Refresh();
   current_ = FillBrowseList(app_, spec, directories);
 }
 
@@ -1415,8 +1419,15 @@ constexpr const char* kObjectPicture = "IMG_ELEMENT";
 
 CDirectoryTree::CDirectoryTree(forms::Form* form, std::string name) : forms::TreeView(form, std::move(name)) {
   HideSelection = false;
+  Lines = true;
+  LabelEdit = true;
+  AfterLabelEdit += [this](forms::Node& node, bool cancelled, const std::string& text) {
+    if (!cancelled) Rename(&node, text);
+  };
+  // A click elsewhere ends a label edit as Enter does.
+  LostFocus += [this] { EndLabelEdit(false); };
   KeyDown += [this](int& key, int) {
-    if (key != forms::vbKeyDelete) return;
+    if (key != forms::vbKeyDelete || EditedNode() != nullptr) return;
     if (forms::Node* n = SelectedItem()) Remove(n->Key());
   };
   // A drag begins when the mouse moves with a button held over an item.
@@ -1603,19 +1614,6 @@ CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& ca
     selected.DeleteAll();
     last_group_.clear();
   };
-  rename.Click += [this] {
-    forms::Node* n = selected.SelectedItem();
-    if (!label.Visible()) {
-      if (n == nullptr) return;
-      label.SetVisible(true);
-      label.SetText(n->Text);
-      FocusAndSelect(label);
-      return;
-    }
-    label.SetVisible(false);
-    if (n != nullptr) selected.Rename(n, label.Text());
-  };
-  label.SetVisible(false);
   // The list and the tree show the buttons that act on them.
   for (forms::CommandButton* b : {&all, &add, &main, &remove}) b->SetVisible(false);
   candidates.GotFocus += [this] {
@@ -1732,7 +1730,6 @@ void CSelectObjectsDlg::LayOut() {
   all.Caption = "All";
   add.Caption = "Add";
   remove.Caption = "Remove";
-  rename.Caption = "Rename";
   // The tree of selected objects on the left with the main object and the
   // buttons that act on the tree under it; the candidates on the right with
   // their buttons, the filter and the three sources (each source's text
@@ -1747,8 +1744,6 @@ void CSelectObjectsDlg::LayOut() {
   place(reset, 8, 268, 62);
   place(main, 74, 268, 62);
   place(remove, 140, 268, 64);
-  place(rename, 208, 268, 64);
-  place(label, 8, 294, 264);
   place(candidates_label, 288, 8, 200, 18);
   place(candidates, 288, 28, 392, 150);
   place(all, 288, 184, 64);
@@ -1826,8 +1821,8 @@ void CSelectObjectsDlg::Refresh() {
 
 void CSelectObjectsDlg::OnCancel() {
   // Escape while a label is edited cancels the edit only.
-  if (label.Visible()) {
-    label.SetVisible(false);
+  if (selected.EditedNode() != nullptr) {
+    selected.EndLabelEdit(true);
     return;
   }
   EndDialog(IDCANCEL);
@@ -1835,13 +1830,11 @@ void CSelectObjectsDlg::OnCancel() {
 
 void CSelectObjectsDlg::OnOK() {
   // Enter while a label is edited ends the edit.
-  if (label.Visible()) {
-    rename.Raise(rename.Click, "Click");
+  if (selected.EditedNode() != nullptr) {
+    selected.EndLabelEdit(false);
     return;
   }
   std::string out;
-  std::string current;
-  bool checked = false;
   for (forms::Node* g : selected.Roots()) {
     std::string group = platform::Trim(g->Text);
     if (group == "(none)") group.clear();
@@ -1851,14 +1844,12 @@ void CSelectObjectsDlg::OnOK() {
       if (!out.empty()) out += ",";
       out += group + object;
       if (!CDirectoryTree::IsLibrary(g)) continue;
-      if (!checked || current != group) {
-        checked = true;
-        CClientStatus st = app_->server().GetCurrentLibrary(0, &current);
-        if (st.IsError() || current != group) {
-          st = app_->server().SetLibrary(0, group.c_str());
-          if (st.IsError()) StatusErrorBox("Unable to set KRL library.", st, MB_OK);
-          else current = group;
-        }
+      // Each library object makes sure the session's KRL library is its own.
+      std::string current;
+      CClientStatus st = app_->server().GetCurrentLibrary(0, &current);
+      if (st.IsError() || current != group) {
+        st = app_->server().SetLibrary(0, group.c_str());
+        if (st.IsError()) StatusErrorBox("Unable to set KRL library.", st, MB_OK);
       }
       out += "~";
     }

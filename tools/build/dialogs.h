@@ -85,8 +85,9 @@ bool RequireField(forms::TextBox& field, const std::string& message);
 void FillListBox(forms::ListControl& list, const std::vector<std::string>& names, bool cutVersions, bool lowerCase);
 // Makes `button` the default push button (only with "Browse on Enter").
 void SetDefaultButton(CBuildClientApp* app, forms::CommandButton& button);
-// Enables the edit (and button) by the check box; focuses a checked one.
-void EnableByCheckBox(forms::CheckBox& box, forms::TextBox& edit, forms::CommandButton* button);
+// Enables the edit (and button) by the check box when `enable` is set;
+// focuses a checked one's edit with its whole text selected.
+void EnableByCheckBox(forms::CheckBox& box, forms::TextBox& edit, forms::CommandButton* button, bool enable = true);
 
 class CEnterAliasPasswordDlg : public CHelpDlgBase {
  public:
@@ -504,8 +505,9 @@ void RunGeneratorLibraries(CBuildClientApp* app);
 
 // The tree of selected objects: groups (a directory, a KRL library or
 // "  (none)  ") at the top level, their objects below. Every item can be
-// renamed (`Rename`), the Delete key deletes the focused item, and items
-// are moved by dragging them inside the tree.
+// renamed by editing its text in the tree (`Rename` takes the edit), the
+// Delete key deletes the focused item, and items are moved by dragging them
+// inside the tree.
 class CDirectoryTree : public forms::TreeView {
  public:
   CDirectoryTree(forms::Form* form, std::string name);
@@ -561,10 +563,6 @@ class CSelectObjectsDlg : public CHelpDlgBase {
   forms::CommandButton main{this, "main"};
   forms::CommandButton remove{this, "remove"};
   forms::CommandButton reset{this, "reset"};
-  // The label editor of the tree: shown by "rename", its text taken when
-  // "rename" is pressed again.
-  forms::CommandButton rename{this, "rename"};
-  forms::TextBox label{this, "label"};
   forms::Label selected_label{this, "selected_label"};
   forms::Label candidates_label{this, "candidates_label"};
   forms::Label main_label{this, "main_label"};

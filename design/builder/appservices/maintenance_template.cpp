@@ -35,6 +35,7 @@ std::string gVsFieldValueAtFocus;
 std::string gVsEnterFromField = "N";
 std::string& gVsAttrEntryByField = gVsEnterFromField;
 std::string& gVsEditFromField = gVsEnterFromField;
+std::string& gVsFieldEntryValue = gVsFieldValueAtFocus;
 std::string gVsButtonAction;
 std::string gVsFuncEnabled1 = "N", gVsFuncEnabled2 = "N", gVsFuncEnabled3 = "N", gVsFuncEnabled4 = "N",
             gVsFuncEnabled5 = "N", gVsFuncEnabled6 = "N", gVsFuncEnabled7 = "N", gVsFuncEnabled8 = "N";
@@ -984,14 +985,15 @@ void TemplateForm::AddField(FieldRules traits) {
 }
 
 // The key of a field of this instance in gVsCurrField: the field key, with
-// a blank and the instance number on the forms whose fields name it.
+// the instance number on the forms whose fields name it (after a blank on
+// most).
 std::string TemplateForm::FieldKey(const forms::Control& field) const {
   return support_.FormName().substr(0, 5) + "_mf_" + field.name();
 }
 
 std::string TemplateForm::CurrFieldKey(const forms::Control& field) const {
   const std::string key = FieldKey(field);
-  return CurrFieldNamesInstance() ? key + " " + std::to_string(N()) : key;
+  return CurrFieldNamesInstance() ? key + CurrFieldInstanceSeparator() + std::to_string(N()) : key;
 }
 
 void TemplateForm::FieldGotFocus(const FieldRules& traits) {

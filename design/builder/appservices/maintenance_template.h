@@ -45,6 +45,9 @@ extern std::string gVsEnterFromField;
 extern std::string& gVsAttrEntryByField;
 // And under the system table forms' name for it.
 extern std::string& gVsEditFromField;
+// The focused field's value when it got the focus, under the system table
+// forms' name for it.
+extern std::string& gVsFieldEntryValue;
 extern std::string gVsButtonAction;  // "FIRST" .. "LAST", "FUNC_1" .. "FUNC_8"
 extern std::string gVsFuncEnabled1, gVsFuncEnabled2, gVsFuncEnabled3, gVsFuncEnabled4, gVsFuncEnabled5,
     gVsFuncEnabled6, gVsFuncEnabled7, gVsFuncEnabled8;
@@ -485,6 +488,8 @@ class TemplateForm : public MaintenanceForm {
   // leaving after a field of another got the focus (the maintenance
   // windows' fields all do).
   virtual bool CurrFieldNamesInstance() const { return true; }
+  // What stands between the field key and the instance number there.
+  virtual std::string CurrFieldInstanceSeparator() const { return " "; }
   // True when every field check, run or skipped, leaves gVsSkipFieldCheck
   // "Y" unless a field took the focus meanwhile: a field left before another
   // field got the focus is not checked.

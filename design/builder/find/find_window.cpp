@@ -67,6 +67,8 @@ FindWindow::FindWindow(FinderModule& m)
   tsel.SetContainer(&Pan_tsel);
   tsel.Move(45, 45, traits.box_width, 210);
   tsel.MaxLength = traits.box_length;
+  // The panel's inset edge frames a borderless box.
+  if (traits.borderless_boxes) tsel.BorderStyle = 0, Pan_tsel.BevelOuter = 1;
   com_first_page.SetContainer(&sel_frame);
   com_first_page.Caption = "ST";
   com_first_page.Move(traits.search_left - 570, 480, 375, 375);
@@ -156,6 +158,7 @@ FindWindow::FindWindow(FinderModule& m)
     box->SetContainer(panel.get());
     box->Move(45, 45, b.width, 210);
     box->MaxLength = b.length;
+    if (traits.borderless_boxes) box->BorderStyle = 0, panel->BevelOuter = 1;
     box->TabIndex = static_cast<int>(i) + 1;
     forms::TextBox* raw = box.get();
     raw->Change += [this, raw] { UpperCase(*raw); };

@@ -55,6 +55,7 @@ struct FinderTraits {
   // single box has its label in front of it on its line, not above it.
   int frame_inset = 105, box_left = 150, box_top = 510, search_top = 180, grid_left = 60;
   bool label_in_front = false;
+  bool borderless_boxes = false;      // the selection boxes draw no border: their panels' inset edges frame them
   int button_height = 330;            // of the row of buttons at the bottom
   int width = 9210, height = 4170;   // client size
   int grid_width = 9120, grid_height = 2535;

@@ -53,6 +53,7 @@ find::FinderTraits Traits(const OneKeyFinder& d) {
   s.search_top = 150;
   s.grid_left = 45;
   s.label_in_front = true;
+  s.borderless_boxes = true;
   s.search_left = 4800;
   s.width = d.width;
   s.height = d.height;

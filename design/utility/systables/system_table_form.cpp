@@ -268,6 +268,8 @@ SystemTableForm::SystemTableForm(const SystemTable& spec, appservices::Maintenan
     for (std::size_t i = 0; i < f.more_help.size() && i + 1 < rules.help.size(); ++i) rules.help[i + 1] = f.more_help[i];
     rules.key_field = key;
     rules.func_flags = key ? spec_.key_func_flags : spec_.attr_func_flags;
+    // Every field's focus empties the look-up table of the function button.
+    rules.own_lookup_table = true;
     if (!f.empty_message.empty()) {
       forms::TextBox* b = box.get();
       const std::string message = f.empty_message;

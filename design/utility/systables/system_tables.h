@@ -102,6 +102,11 @@ class SystemTableForm : public appservices::TemplateForm {
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
   std::string UnexpectedWriteError() const override { return "Unexpected error"; }
   std::string FieldCheckTitle() const override;
+  // gVsCurrField holds the field key with the instance number right behind
+  // it, and every leave of a checked field ends with gVsSkipFieldCheck "Y"
+  // (unless a field took the focus meanwhile).
+  std::string CurrFieldInstanceSeparator() const override { return ""; }
+  bool ChecksEndSkipping() const override { return true; }
   platform::forms::Control& KeyField() override { return Field(spec_.KeyColumn()); }
   platform::forms::Control& FirstAttrField() override { return Field(spec_.fields.at(spec_.key_count).column); }
   // The key fields' text; empty unless every key field holds some.

@@ -42,6 +42,8 @@
 #include <QBoxLayout>
 #include <QScrollBar>
 #include <QStyle>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QFrame>
@@ -647,6 +649,53 @@ Qt::CursorShape PointerShape(int pointer) {
 Qt::CursorShape ControlPointerShape(int pointer) {
   return pointer == 99 ? Qt::PointingHandCursor : PointerShape(pointer);
 }
+}  // namespace
+
+namespace {
+// The editor of an item's text in a list or a tree: over the item's text
+// (`at`, in the view's viewport) while the model has it open, hidden
+// otherwise. It takes no focus: the keys reach the view, whose model keeps
+// the text and its selection.
+void ShowLabelEditor(QWidget* viewport, std::optional<QRect> at, const std::string& text, bool selected) {
+  auto* editor = viewport->findChild<QLineEdit*>("label_edit");
+  if (!at) {
+    if (editor && editor->isVisible()) editor->hide();
+    return;
+  }
+  if (!editor) {
+    editor = new QLineEdit(viewport);
+    editor->setObjectName("label_edit");
+    editor->setFocusPolicy(Qt::NoFocus);
+    editor->setFrame(true);
+  }
+  QRect r = *at;
+  r.setWidth(std::max(r.width(), 60));
+  if (editor->geometry() != r) editor->setGeometry(r);
+  if (editor->text() != Q(text)) editor->setText(Q(text));
+  if (selected != editor->hasSelectedText()) {
+    if (selected) editor->selectAll();
+    else editor->deselect();
+  }
+  if (!editor->isVisible()) editor->show();
+  editor->raise();
+}
+}  // namespace
+
+namespace {
+// The look of the program's style with a tree's branches drawn as dotted
+// lines with plus and minus boxes.
+class BranchLinesStyle : public QProxyStyle {
+ public:
+  BranchLinesStyle() : lines_(QStyleFactory::create("Windows")) {}
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element == PE_IndicatorBranch && lines_) return lines_->drawPrimitive(element, option, painter, widget);
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
+
+ private:
+  std::unique_ptr<QStyle> lines_;
+};
 }  // namespace
 
 void Renderer::DrawNow(const Form& form) {
@@ -1701,29 +1750,13 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     }
     // The editor of an item's text, over the item's text while it is open;
     // the keys reach the list, whose model keeps the text.
-    auto* editor = l->viewport()->findChild<QLineEdit*>("label_edit");
     const int edited = x->EditedItem();
+    std::optional<QRect> at;
     if (edited >= 0 && edited < l->count()) {
-      if (!editor) {
-        editor = new QLineEdit(l->viewport());
-        editor->setObjectName("label_edit");
-        editor->setFocusPolicy(Qt::NoFocus);
-        editor->setFrame(true);
-      }
-      QRect r = l->visualItemRect(l->item(edited));
-      if (x->SmallIcons) r.setLeft(r.left() + 20);
-      r.setWidth(std::max(r.width(), 60));
-      if (editor->geometry() != r) editor->setGeometry(r);
-      if (editor->text() != Q(x->EditText())) editor->setText(Q(x->EditText()));
-      if (x->EditTextSelected() != editor->hasSelectedText()) {
-        if (x->EditTextSelected()) editor->selectAll();
-        else editor->deselect();
-      }
-      if (!editor->isVisible()) editor->show();
-      editor->raise();
-    } else if (editor && editor->isVisible()) {
-      editor->hide();
+      at = l->visualItemRect(l->item(edited));
+      if (x->SmallIcons) at->setLeft(at->left() + 20);
     }
+    ShowLabelEditor(l->viewport(), at, x->EditText(), x->EditTextSelected());
   } else if (auto* x = dynamic_cast<Grid*>(&c)) {
     auto* t = static_cast<QTableWidget*>(w);
     if (t->rowCount() != x->Rows()) t->setRowCount(x->Rows());
@@ -1746,6 +1779,16 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     if (t->currentRow() != x->Row() || t->currentColumn() != x->Col()) t->setCurrentCell(x->Row(), x->Col());
   } else if (auto* x = dynamic_cast<TreeView*>(&c)) {
     auto* t = static_cast<QTreeWidget*>(w);
+    if (x->Lines != t->property("branch_lines").toBool()) {
+      t->setProperty("branch_lines", x->Lines);
+      if (x->Lines) {
+        auto* style = new BranchLinesStyle;
+        style->setParent(t);
+        t->setStyle(style);
+      } else {
+        t->setStyle(nullptr);
+      }
+    }
     std::string sig;
     // A node's picture: its image list's picture of its image key (of its
     // selected image while it is the selected node, of its expanded image
@@ -1793,13 +1836,21 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     const auto& roots = x->Roots();
     for (int i = 0; i < t->topLevelItemCount() && i < static_cast<int>(roots.size()); ++i)
       show(roots[static_cast<std::size_t>(i)], t->topLevelItem(i));
-    if (Node* sel = x->SelectedItem()) {
+    auto itemOf = [t](const Node* n) -> QTreeWidgetItem* {
       for (QTreeWidgetItemIterator it(t); *it; ++it)
-        if ((*it)->data(0, Qt::UserRole).toString() == Q(sel->Key())) {
-          if (t->currentItem() != *it) t->setCurrentItem(*it);
-          break;
-        }
+        if ((*it)->data(0, Qt::UserRole).toString() == Q(n->Key())) return *it;
+      return nullptr;
+    };
+    if (Node* sel = x->SelectedItem())
+      if (QTreeWidgetItem* item = itemOf(sel); item && t->currentItem() != item) t->setCurrentItem(item);
+    // The editor of a node's text, over the node's text while it is open;
+    // the keys reach the tree, whose model keeps the text.
+    std::optional<QRect> at;
+    if (QTreeWidgetItem* edited = x->EditedNode() ? itemOf(x->EditedNode()) : nullptr) {
+      at = t->visualItemRect(edited);
+      if (!edited->icon(0).isNull()) at->setLeft(at->left() + t->iconSize().width() + 4);
     }
+    ShowLabelEditor(t->viewport(), at, x->EditText(), x->EditTextSelected());
   } else if (auto* x = dynamic_cast<TabStrip*>(&c)) {
     auto* b = w->findChild<QTabBar*>("tabs");
     while (b->count() > x->Count()) b->removeTab(b->count() - 1);

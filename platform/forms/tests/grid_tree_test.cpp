@@ -160,6 +160,65 @@ TEST_F(FormsGridTree, TreeEventsFromUserAndCode) {
   EXPECT_THROW(user.Run(), ScriptFailure);
 }
 
+// A node's text is edited in place: by StartLabelEdit, or by a click on the
+// node already selected while the tree has the focus (never by a double
+// click, nor without LabelEdit); the keys typed go to the editor, Enter
+// ends the edit and Escape cancels it; removing the node closes it without
+// a word.
+TEST_F(FormsGridTree, ANodesTextIsEditedInPlace) {
+  Form f("objects");
+  TreeView tree{&f, "selected"};
+  tree.Add("G", "[A]");
+  tree.Add("G", tvwChild, "G#X", "X.C");
+  tree.Item("G").SetExpanded(true);
+  std::vector<std::string> told;
+  tree.AfterLabelEdit += [&](Node& n, bool cancelled, const std::string& text) {
+    told.push_back(n.Key() + (cancelled ? " cancelled " : " ") + text);
+  };
+  f.Show();
+  // Without LabelEdit a second click selects only.
+  user.ClickNode(tree, "G").ClickNode(tree, "G").Run();
+  EXPECT_EQ(tree.EditedNode(), nullptr);
+  tree.StartLabelEdit(&tree.Item("G"));
+  EXPECT_EQ(tree.EditedNode(), nullptr);
+  tree.LabelEdit = true;
+  // A click that selects the node edits nothing; the next one does.
+  user.ClickNode(tree, "G#X").Run();
+  EXPECT_EQ(tree.EditedNode(), nullptr);
+  user.ClickNode(tree, "G#X").Run();
+  ASSERT_EQ(tree.EditedNode(), &tree.Item("G#X"));
+  EXPECT_EQ(tree.EditText(), "X.C");
+  EXPECT_TRUE(tree.EditTextSelected());
+  user.Type("y.cc").Key(vbKeyBack).Key(vbKeyReturn).Run();
+  EXPECT_EQ(tree.EditedNode(), nullptr);
+  EXPECT_THAT(told, ElementsAre("G#X y.c"));
+  EXPECT_EQ(tree.Item("G#X").Text, "X.C");  // the handler sets the text it accepts
+  told.clear();
+  user.ClickNode(tree, "G#X").Type("Z").Key(vbKeyEscape).Run();
+  EXPECT_THAT(told, ElementsAre("G#X cancelled Z"));
+  // A click on another node ends the edit as Enter does.
+  told.clear();
+  user.ClickNode(tree, "G#X").Type("W").ClickNode(tree, "G").Run();
+  EXPECT_THAT(told, ElementsAre("G#X W"));
+  EXPECT_EQ(tree.EditedNode(), nullptr);
+  EXPECT_EQ(tree.SelectedItem(), &tree.Item("G"));
+  user.ClickNode(tree, "G#X").Run();
+  // A double click on the selected node opens no editor.
+  told.clear();
+  user.DblClickNode(tree, "G#X").Run();
+  EXPECT_EQ(tree.EditedNode(), nullptr);
+  // Removing the node, or clearing the tree, closes the editor without a word.
+  tree.StartLabelEdit(&tree.Item("G#X"));
+  tree.Remove("G");
+  EXPECT_EQ(tree.EditedNode(), nullptr);
+  tree.EndLabelEdit(false);
+  tree.Add("H", "[B]");
+  tree.StartLabelEdit(&tree.Item("H"));
+  tree.Clear();
+  EXPECT_EQ(tree.EditedNode(), nullptr);
+  EXPECT_TRUE(told.empty());
+}
+
 // A double-click handler may rebuild the tree: the node double-clicked is
 // gone then, and the toggle afterwards acts on the rebuilt node of that key.
 TEST_F(FormsGridTree, DoubleClickHandlerMayRebuildTheTree) {

@@ -20,6 +20,7 @@
 #include "tools/build/dialogs.h"
 #include "tools/build/mainframe.h"
 #include "tools/build/command.h"
+#include "tools/build/net/tests/bvt_fake.h"
 #include "tools/build/server_files.h"
 #include "tools/build/settings.h"
 #include "tools/codelib/settings.h"
@@ -1201,6 +1202,185 @@ TEST_F(Dialogs, RemoteSelectionDialogsHaveTheirLabelsAndCaptions) {
   EXPECT_FALSE(file.directories.Sorted);
   EXPECT_TRUE(directory.candidates.Sorted);
   EXPECT_FALSE(directory.directories.Sorted);
+}
+
+// A session of the client with a fake build server on this machine that
+// lists two files and one directory for every listing it is asked for.
+class RemoteSelection : public ::testing::Test {
+ protected:
+  static buildnet::ServerOptions Options(std::uint16_t port) {
+    buildnet::ServerOptions o;
+    o.session.rexec_port = port;
+    o.session.time_limit_ms = 5000;
+    o.session.terminate_pause_ms = 0;
+    return o;
+  }
+  void SetUp() override {
+    server.Run([this](nettest::FakeBvtServer& s) {
+      ASSERT_TRUE(s.StartStandard());
+      auto lines = [&s](int code, std::initializer_list<const char*> items) {
+        for (const char* item : items) s.Send(2, code, 0, item);
+        s.Send(0, code);
+      };
+      for (nettest::BvtMessage m; s.Read(&m);) {
+        if (m.kind == 4) {
+          s.Send(0, 0xFFFF);
+          return;
+        }
+        asked.push_back(m.code);
+        if (m.code == buildnet::kReqListFiles) lines(m.code, {"DESCRIP.BVT;3", "BUILD.LOG;1"});
+        else if (m.code == buildnet::kReqListDirectories) lines(m.code, {"[SRC.SUB]"});
+        else s.Send(0, m.code);
+      }
+    });
+    buildnet::Credentials credentials{"u", codelib::SecretText("p")};
+    ASSERT_FALSE(app.server().OpenSession(&credentials, buildnet::kKindTcpip, "127.0.0.1").IsError());
+  }
+  void TearDown() override {
+    app.server().EndSession(1);
+    server.Join();
+  }
+  platform::testing::ScopedWindowsDir windir;
+  nettest::FakeBvtServer server;
+  std::vector<int> asked;  // written by the server's thread until it ends
+  CBuildClientApp app{Options(server.rexec_port())};
+};
+
+// Select File draws itself as soon as the Files list is filled, under the
+// wait cursor, before the server is asked for the directories of the Browse
+// list.
+TEST_F(RemoteSelection, SelectFileShowsTheFilesBeforeItListsTheDirectories) {
+  struct Drawn {
+    int files, directories, pointer;
+  };
+  struct Recorder : forms::ScriptedUser {
+    Recorder() : ScriptedUser(forms::kManualClock) {}
+    void DrawFormNow(const forms::Form& form) override { if (on(form)) drawn.push_back(look()); }
+    std::function<bool(const forms::Form&)> on;
+    std::function<Drawn()> look;
+    std::vector<Drawn> drawn;
+  };
+  CSelectFileDlg dlg(&app, "Select BVT Description File", "*.BVT");
+  Recorder user;
+  user.on = [&dlg](const forms::Form& f) { return &f == &dlg; };
+  user.look = [&dlg] {
+    return Drawn{dlg.files.ListCount(), dlg.directories.ListCount(), forms::Screen().MousePointer()};
+  };
+  user.Check([&] {
+        EXPECT_EQ(dlg.files.ListCount(), 2);
+        EXPECT_EQ(dlg.directories.ListCount(), 1);
+      })
+      .Click(dlg.cancel_button);
+  user.Run([&] { dlg.DoModal(); });
+  ASSERT_EQ(user.drawn.size(), 1u);
+  EXPECT_EQ(user.drawn[0].files, 2);
+  EXPECT_EQ(user.drawn[0].directories, 0);
+  EXPECT_EQ(user.drawn[0].pointer, forms::vbHourglass);
+  EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
+}
+
+// The browse specification the selection dialogs open with: the preset's
+// directory part and the filter (with ";" while "No Versions" is on), the
+// filter alone for a preset without "]" or ":"; the Files list cuts the
+// versions exactly when the specification ends in ";".
+TEST_F(RemoteSelection, TheBrowseSpecificationFollowsThePresetAndTheFilter) {
+  struct Row {
+    const char* preset;
+    int no_versions;
+    const char* browse;
+    const char* first_file;
+  };
+  const Row rows[] = {
+      {"DISK:[A.B]X.BVT;3", 1, "DISK:[A.B]*.BVT;", "build.log"},
+      {"DISK:[A.B]X.BVT;3", 0, "DISK:[A.B]*.BVT", "build.log;1"},
+      {"X.BVT", 1, "*.BVT;", "build.log"},
+      {"LIB:X.BVT", 1, "LIB:*.BVT;", "build.log"},
+      {"", 1, "*.BVT;", "build.log"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.preset + std::string(" ") + std::to_string(r.no_versions));
+    app.NoVersions = r.no_versions;
+    CSelectFileDlg dlg(&app, "Select BVT Description File", "*.BVT");
+    dlg.preset = r.preset;
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Check([&] {
+          EXPECT_EQ(dlg.browse.Text(), r.browse);
+          ASSERT_EQ(dlg.files.ListCount(), 2);
+          EXPECT_EQ(dlg.files.List(0), r.first_file);
+        })
+        .Click(dlg.cancel_button);
+    user.Run([&] { dlg.DoModal(); });
+  }
+  CSelectDirectoryDlg directory(&app, "Select Build Directory", 0);
+  directory.preset = "DISK:[PROJ]";
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Check([&] {
+        EXPECT_EQ(directory.browse.Text(), "DISK:[PROJ]*.DIR");
+        EXPECT_EQ(directory.candidates_label.Caption, "Directories:");
+      })
+      .Click(directory.cancel_button);
+  user.Run([&] { directory.DoModal(); });
+}
+
+// OK of Select Objects reads the session's KRL library for every object of
+// a library group and sets it to the group's library when it is another;
+// the objects text holds each object with its group, a library's with "~".
+TEST_F(RemoteSelection, SelectObjectsMakesSureOfTheLibraryForEveryLibraryObject) {
+  CSelectObjectsDlg dlg(&app, "Select Link Libraries", 0);
+  dlg.objects = "MYLIB:A.C~,MYLIB:B.C~,[SRC]M.C";
+  forms::ScriptedUser user{forms::kManualClock};
+  std::size_t asked_before_ok = 0;
+  user.Check([&] { asked_before_ok = asked.size(); }).Click(dlg.ok_button);
+  user.Run([&] { EXPECT_EQ(dlg.DoModal(), IDOK); });
+  EXPECT_EQ(dlg.objects, "MYLIB:A.C~,MYLIB:B.C~,[SRC]M.C");
+  app.server().EndSession(1);
+  server.Join();
+  // The fake server names no library: each object sets it again.
+  const std::vector<int> at_ok(asked.begin() + static_cast<std::ptrdiff_t>(asked_before_ok), asked.end());
+  EXPECT_EQ(at_ok, (std::vector<int>{buildnet::kReqGetKrlLibrary, buildnet::kReqSetKrlLibrary,
+                                     buildnet::kReqGetKrlLibrary, buildnet::kReqSetKrlLibrary}));
+}
+
+// The check box enables its edit and button only when asked to; a checked
+// box gives its edit the focus with the whole text selected either way.
+TEST(EnableByCheckBox, EnablesOnlyWhenAskedAndFocusesACheckedBoxsEdit) {
+  struct Boxes : appframe::Dialog {
+    Boxes() : Dialog("Boxes", "Boxes") {}
+    forms::CheckBox box{this, "box"};
+    forms::TextBox edit{this, "edit"};
+    forms::CommandButton button{this, "button"};
+  };
+  struct Row {
+    bool checked, enable, enabled_before, enabled_after;
+  };
+  const Row rows[] = {
+      {true, true, false, true},
+      {false, true, true, false},
+      {false, false, true, true},  // left as they were
+      {true, false, false, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.checked) + " " + std::to_string(r.enable));
+    Boxes dlg;
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Check([&] {
+          dlg.edit.SetText("DISK:[A]");
+          dlg.edit.SetEnabled(r.enabled_before);
+          dlg.button.SetEnabled(r.enabled_before);
+          dlg.box.SetValue(r.checked ? forms::vbChecked : forms::vbUnchecked);
+          dlg.cancel_button.SetFocus();
+          EnableByCheckBox(dlg.box, dlg.edit, &dlg.button, r.enable);
+          EXPECT_EQ(dlg.edit.Enabled(), r.enabled_after);
+          EXPECT_EQ(dlg.button.Enabled(), r.enabled_after);
+          const bool focused = r.checked && r.enabled_after;
+          EXPECT_EQ(dlg.edit.HasFocus(), focused);
+          if (focused) {
+            EXPECT_EQ(dlg.edit.SelLength(), 8);
+          }
+        })
+        .Click(dlg.cancel_button);
+    user.Run([&] { dlg.DoModal(); });
+  }
 }
 
 TEST_F(Dialogs, StartBuildDescriptionChoicesExcludeEachOther) {

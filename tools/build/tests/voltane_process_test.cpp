@@ -820,19 +820,24 @@ TEST_F(VoltaneProcess, SelectedObjectsAreATreeOfGroupsMovedByDragAndButtons) {
       // The Delete key removes the focused item.
       "select CSelectObjectsDlg selected [B]/Z.C\n"
       "key DELETE\n"
-      // Renaming a group: a text that is no directory is warned about.
+      // Renaming a group in the tree: a click on the selected item edits
+      // its text; a text that is no directory is warned about. Enter ends
+      // a label edit, Escape cancels it; neither ends the dialog.
       "select CSelectObjectsDlg selected [A]\n"
-      "click CSelectObjectsDlg rename\n"
-      "fill CSelectObjectsDlg label DISK:[A\n"
-      "click CSelectObjectsDlg rename\n"
-      "answer ok This may not be a valid directory specification\n"
-      // Enter ends a label edit, Escape cancels it; neither ends the dialog.
-      "click CSelectObjectsDlg rename\n"
-      "fill CSelectObjectsDlg label DISK:[A]\n"
+      "select CSelectObjectsDlg selected [A]\n"
+      "type DISK:[A\n"
       "key ENTER\n"
-      "click CSelectObjectsDlg rename\n"
-      "fill CSelectObjectsDlg label JUNK\n"
+      "answer ok This may not be a valid directory specification\n"
+      "select CSelectObjectsDlg selected DISK:[A\n"
+      "type DISK:[A]\n"
+      "key ENTER\n"
+      "select CSelectObjectsDlg selected DISK:[A]\n"
+      "type JUNK\n"
       "key ESC\n"
+      // An empty text keeps the old one, with a beep.
+      "select CSelectObjectsDlg selected DISK:[A]\n"
+      "key BACKSPACE\n"
+      "key ENTER\n"
       "click CSelectObjectsDlg IDOK\n"
       "click CBuildOptionsSheet IDOK\n"
       "menu options_save_settings\n"
@@ -846,11 +851,11 @@ TEST_F(VoltaneProcess, SelectedObjectsAreATreeOfGroupsMovedByDragAndButtons) {
   EXPECT_EQ(reg::ReadString(reg::HKEY_CURRENT_USER, std::string(kSettingsRoot) + "\\BuildSettings", "ChangedSource"),
             "DISK:[A]Y.C,DISK:[A]X.C,DISK:[A]m.c")
       << r.out;
-  // The four drops outside the tree and the group dropped on its own
-  // object.
+  // The four drops outside the tree, the group dropped on its own object
+  // and the empty label.
   std::size_t beeps = 0;
   for (auto at = r.out.find("\nbeep\n"); at != std::string::npos; at = r.out.find("\nbeep\n", at + 1)) ++beeps;
-  EXPECT_EQ(beeps, 5u) << r.out;
+  EXPECT_EQ(beeps, 6u) << r.out;
 }
 
 TEST_F(VoltaneProcess, FirstRunBrowsesForTheAliasFolderAndTheLocalDirectoryChanges) {

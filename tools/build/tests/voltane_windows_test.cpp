@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,7 @@
 #include <iostream>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -310,8 +312,41 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
     auto* tree = qobject_cast<QTreeWidget*>(builder_app::testing::WidgetOf("CSelectObjectsDlg", "selected"));
     QTreeWidgetItem* group = tree->topLevelItem(0);
     tree_pictures = {group->text(0).toStdString() + (group->icon(0).isNull() ? "" : " with a picture"),
-                     group->child(0)->text(0).toStdString() + (group->child(0)->icon(0).isNull() ? "" : " with a picture")};
+                     group->child(0)->text(0).toStdString() + (group->child(0)->icon(0).isNull() ? "" : " with a picture"),
+                     tree->style() != QApplication::style() ? "lines" : "no lines"};
     looker.Look("CSelectObjectsDlg", "filled");
+  });
+  // The group renamed in the tree itself: a click selects it, a second one,
+  // a while after (no double click), opens the editor over its text; what
+  // is typed replaces the text, and Enter takes it without closing the
+  // dialog.
+  builder_app::testing::DoScript(person, Steps("select CSelectObjectsDlg selected [SRC]\n"), look, "MDIFrameWnd");
+  auto clicked = std::make_shared<QElapsedTimer>();
+  person.Then("the first click's time", [clicked] { clicked->start(); });
+  person.When("a while after the first click",
+              [clicked] { return clicked->elapsed() > QApplication::doubleClickInterval() + 200; }, [] {});
+  builder_app::testing::DoScript(person,
+                                 Steps("select CSelectObjectsDlg selected [SRC]\n"
+                                       "type DISK:[NEW]\n"),
+                                 look, "MDIFrameWnd");
+  std::string edited_in_the_tree;
+  auto treeOfObjects = [] {
+    return qobject_cast<QTreeWidget*>(builder_app::testing::WidgetOf("CSelectObjectsDlg", "selected"));
+  };
+  person.When("the group's text typed over it in the tree", [treeOfObjects] {
+    QTreeWidget* tree = treeOfObjects();
+    auto* editor = tree ? tree->viewport()->findChild<QLineEdit*>("label_edit") : nullptr;
+    return editor && editor->isVisible() && editor->text() == "DISK:[NEW]";
+  }, [&] { looker.Look("CSelectObjectsDlg", "renaming"); });
+  builder_app::testing::DoScript(person, Steps("key ENTER\n"), look, "MDIFrameWnd");
+  person.When("the group renamed", [treeOfObjects] {
+    QTreeWidget* tree = treeOfObjects();
+    return tree && tree->topLevelItemCount() == 1 && tree->topLevelItem(0)->text(0) == "DISK:[NEW]";
+  }, [&, treeOfObjects] {
+    auto* editor = treeOfObjects()->viewport()->findChild<QLineEdit*>("label_edit");
+    edited_in_the_tree = treeOfObjects()->topLevelItem(0)->text(0).toStdString() +
+                         (editor && editor->isVisible() ? " editor open" : "") +
+                         (builder_app::testing::WindowOf("CSelectObjectsDlg") ? " dialog open" : "");
   });
   builder_app::testing::DoScript(person,
                                  Steps("click CSelectObjectsDlg IDCANCEL\n"
@@ -340,7 +375,8 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
   EXPECT_TRUE(frame_icon_shown);
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
   EXPECT_EQ(boxes, std::vector<std::string>{});
-  EXPECT_EQ(tree_pictures, (std::vector<std::string>{"[SRC] with a picture", "build.log with a picture"}));
+  EXPECT_EQ(tree_pictures, (std::vector<std::string>{"[SRC] with a picture", "build.log with a picture", "lines"}));
+  EXPECT_EQ(edited_in_the_tree, "DISK:[NEW] dialog open");
   EXPECT_TRUE(pointers.Saw("IMG_ELEMENT_DRAG"));
   // Help > Contents shows the help file's contents; F1 in a dialog whose
   // topic has no text says so.
@@ -353,7 +389,7 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
                      "CBuildOptionsSheet-Input", "CBuildOptionsSheet-Output", "CBuildOptionsSheet-Control",
                      "CSelectDirectoryDlg", "CSelectFileDlg", "CFetchDescriptionFileDlg", "CSessionInformationDlg",
                      "CSetSessionLibraryDlg", "CDescriptionFileGeneratorDlg", "CGeneratorLibrariesDlg",
-                     "CSelectObjectsDlg", "CSelectObjectsDlg-filled"});
+                     "CSelectObjectsDlg", "CSelectObjectsDlg-filled", "CSelectObjectsDlg-renaming"});
   EXPECT_EQ(build_request, "BVT  /NoDescription ALL#NL:#[]#NL:#NL:");
   // The dialogs showed what the server listed: directories, files,
   // logical names, symbols, the current and the known libraries, elements.

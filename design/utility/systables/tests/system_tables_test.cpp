@@ -277,6 +277,50 @@ TEST_P(SystemTables, DefaultMessageKeysAreUpperCaseAndMarkNoCheck) {
   user.Run();
 }
 
+// The focus state of the system table forms: gVsCurrField holds the field
+// key with the instance number right behind it, gVsFieldEntryValue the
+// text the field held when it got the focus, every field's focus empties
+// the look-up table, and a checked field left with a value that passes
+// ends with gVsSkipFieldCheck "Y"; one refused gets the focus back armed
+// ("N").
+TEST_P(SystemTables, TheFocusStateIsKeptUnderTheUtilitysNames) {
+  resma_ms().Reset();
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Do("open", [] { resma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+  user.Check([] {
+    EXPECT_EQ(appservices::gVsCurrField, "resma_mf_bas__reserved_word0");
+    resma_ms().State(0).LookupTable = "qvd_system_res_words";
+  });
+  user.Type("select").Tab();
+  user.Check([] {
+    EXPECT_EQ(resma_ms().State(0).FormMode, "UPDATE");
+    EXPECT_EQ(appservices::gVsCurrField, "resma_mf_bas__description0");
+    EXPECT_EQ(resma_ms().State(0).LookupTable, "");
+    EXPECT_EQ(&appservices::gVsFieldEntryValue, &appservices::gVsFieldValueAtFocus);
+  });
+  // Left with a description that passes, to the button row.
+  user.Tab();
+  user.Check([] {
+    EXPECT_NE(forms::ActiveControl(), &Ctl("resma_mB", "bas__description"));
+    EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");
+  });
+  ClickOn(user, "resma_mB", "bas__description");
+  user.Check([] {
+    EXPECT_EQ(appservices::gVsSkipFieldCheck, "N");
+    EXPECT_EQ(appservices::gVsFieldEntryValue, "SQL reserved word");
+    static_cast<forms::TextBox&>(Ctl("resma_mB", "bas__description")).SetText("  ");
+  });
+  user.Tab();
+  user.Answer(forms::vbOK, "Give Description.");
+  user.Check([] {
+    EXPECT_EQ(forms::ActiveControl(), &Ctl("resma_mB", "bas__description"));
+    EXPECT_EQ(static_cast<forms::TextBox&>(Ctl("resma_mB", "bas__description")).Text(), "SQL reserved word");
+    EXPECT_EQ(appservices::gVsSkipFieldCheck, "N");
+  });
+  ClickOn(user, "resma_mB", "com_close");
+  user.Run();
+}
+
 // A value the reserved word form refuses on leaving is told in a box titled
 // with the form's caption.
 TEST_P(SystemTables, ReservedWordChecksAreTitledWithTheForm) {
@@ -641,6 +685,7 @@ TEST_P(SystemTables, ReservedWordFormFindsAWord) {
     EXPECT_LT(std::abs(w.t_tsel.Top + w.t_tsel.Height / 2 - (w.Pan_tsel.Top + w.Pan_tsel.Height / 2)), 60);
     EXPECT_LE(w.t_tsel.Left + w.t_tsel.Width, w.Pan_tsel.Left);
     EXPECT_LE(w.Pan_tsel.Left + w.Pan_tsel.Width, w.com_first_page.Left);
+    EXPECT_EQ(w.tsel.BorderStyle, 0);  // its panel frames it
   });
   user.Do("fill", [] { SystemFinder("resfi").window->tsel.SetFocus(); });
   user.Type("sel").Enter();
@@ -949,6 +994,13 @@ TEST_P(SystemTables, FindDefaultMessageSelectsOnEachKeyColumn) {
     EXPECT_LT(w.t_tsel.Top, w.Pan_tsel.Top);
     EXPECT_EQ(w.frame_search_where.Left, 5070);
     EXPECT_EQ(w.frame_search_where.Top, 150);
+    // Borderless boxes, 795 x 210 for the identity, their panels framing them.
+    EXPECT_EQ(w.tsel.Width, 795);
+    EXPECT_EQ(w.tsel.Height, 210);
+    for (const forms::TextBox* box : {&w.tsel, w.more_tsel[0].get(), w.more_tsel[1].get()})
+      EXPECT_EQ(box->BorderStyle, 0) << box->name();
+    for (const forms::Panel3D* panel : {&w.Pan_tsel, w.more_panels[0].get(), w.more_panels[1].get()})
+      EXPECT_EQ(panel->BevelOuter, 1) << panel->name();
     const auto listed = Column("SELECT mess_nr FROM qvd_lang_message WHERE build_block IN ('S_TAB', 'M_TAB', 'CMES1')");
     EXPECT_EQ(w.grd_stab.Rows(), std::min<int>(static_cast<int>(listed.size()), 50) + 1);
   });

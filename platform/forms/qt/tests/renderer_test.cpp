@@ -917,6 +917,115 @@ TEST_F(RendererTest, AListsItemsShowTheirPicturesAndTheirTextsAreEditedOverThem)
   });
 }
 
+// A tree with Lines draws its branches as dotted lines with plus and minus
+// boxes; one without keeps the style's own branches.
+TEST_F(RendererTest, ATreeWithLinesDrawsItsBranchesAsLines) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("OBJECTS");
+  TreeView plain{&f, "plain"}, lined{&f, "lined"};
+  lined.Lines = true;
+  for (TreeView* t : {&plain, &lined}) {
+    t->Add("G", "DISK:[A]");
+    t->Add("G", tvwChild, "G#X", "X.C");
+    t->Add("G", tvwChild, "G#Y", "Y.C");
+    t->Add("H", "DISK:[B]");
+    t->Item("G").SetExpanded(true);
+  }
+  plain.Move(120, 120, 3000, 1500);
+  lined.Move(120, 1800, 3000, 1500);
+  f.SetClientSize(3300, 3500);
+  user.Do("the branches", [&] {
+    renderer.Sync();
+    auto* p = static_cast<QTreeWidget*>(renderer.Widget(plain));
+    auto* l = static_cast<QTreeWidget*>(renderer.Widget(lined));
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(p->style(), QApplication::style());
+    EXPECT_NE(l->style(), QApplication::style());
+    // The same items, drawn apart only by their branches.
+    const QImage a = p->viewport()->grab().toImage(), b = l->viewport()->grab().toImage();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_NE(a, b);
+    // The dotted line from the first child down to the second runs through
+    // the branch area left of their texts.
+    const QRect x = l->visualItemRect(l->topLevelItem(0)->child(0));
+    const QRect y = l->visualItemRect(l->topLevelItem(0)->child(1));
+    int dark = 0;
+    for (int column = 0; column < x.left(); ++column)
+      for (int row = x.center().y(); row < y.center().y(); ++row)
+        if (qGray(b.pixel(column, row)) < 200) ++dark;
+    EXPECT_GT(dark, 2);
+    lined.Lines = false;
+    renderer.Sync();
+    EXPECT_EQ(l->style(), QApplication::style());
+  });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+}
+
+// The editor of a tree node's text opens over the node's text, beside its
+// picture, with the text selected; it takes the keys typed into the tree
+// through Qt and goes when the edit ends.
+TEST_F(RendererTest, ATreeNodesTextIsEditedOverIt) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("OBJECTS");
+  ImageList images{&f, "images"};
+  images.Add("directory", LoadPicture("IMG_GROUP"));
+  TreeView tree{&f, "selected"};
+  tree.ImageList = &images;
+  tree.LabelEdit = true;
+  tree.Move(120, 120, 3000, 2000);
+  tree.Add({}, tvwLast, "G", "DISK:[A]", "directory");
+  tree.Add("G", tvwChild, "G#X", "X.C");
+  tree.Item("G").SetExpanded(true);
+  std::string told;
+  tree.AfterLabelEdit += [&](Node& n, bool cancelled, const std::string& text) {
+    told = n.Key() + (cancelled ? " cancelled " : " ") + text;
+  };
+  f.SetClientSize(3300, 2300);
+  QTreeWidget* t = nullptr;
+  QLineEdit* editor = nullptr;
+  user.Click(tree)
+      .Do("the editor opens", [&] {
+        renderer.Sync();
+        t = static_cast<QTreeWidget*>(renderer.Widget(tree));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->viewport()->findChild<QLineEdit*>("label_edit"), nullptr);
+        tree.StartLabelEdit(&tree.Item("G"));
+        renderer.Sync();
+        editor = t->viewport()->findChild<QLineEdit*>("label_edit");
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(editor->text(), "DISK:[A]");
+        EXPECT_EQ(editor->selectedText(), "DISK:[A]");
+        const QRect row = t->visualItemRect(t->topLevelItem(0));
+        EXPECT_TRUE(row.intersects(editor->geometry()));
+        EXPECT_GT(editor->geometry().left(), row.left());  // the picture stays in view
+        QTest::keyClicks(t, "[B]");
+        QTest::keyClick(t, Qt::Key_Backspace);
+      })
+      .Do("typed through Qt", [&] {
+        renderer.Sync();
+        EXPECT_EQ(tree.EditText(), "[B");
+        EXPECT_EQ(editor->text(), "[B");
+        EXPECT_FALSE(editor->hasSelectedText());
+        QTest::keyClick(t, Qt::Key_Return);
+      })
+      .Do("the edit ended", [&] {
+        renderer.Sync();
+        EXPECT_EQ(told, "G [B");
+        EXPECT_FALSE(editor->isVisible());
+      });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+}
+
 // A row of toolbar buttons: the captions that fit their buttons keep the
 // design's font size, short ones too; only a caption too wide for its
 // button is drawn smaller.
