@@ -308,6 +308,14 @@ void ListBox::UserKeyPress(int ascii) {
   if (ascii != vbKeyBack) edit_text_ += platform::Utf8Encode(static_cast<char32_t>(ascii));
 }
 
+void ListBox::UserClickItemPicture(int index) {
+  if (index < 0 || index >= ListCount()) throw ScriptFailure(name() + ": no item " + std::to_string(index));
+  if (SmallIcons == nullptr || ItemImage(index) < 0)
+    throw ScriptFailure(name() + ": item " + std::to_string(index) + " shows no picture");
+  if (UserPress()) RaiseWith(ItemPictureClick, "ItemPictureClick", std::to_string(index), index);
+  UserRelease();
+}
+
 void ListBox::UserClickItem(int index) {
   if (index < 0 || index >= ListCount()) throw ScriptFailure(name() + ": no item " + std::to_string(index));
   if (UserPress()) {

@@ -232,10 +232,22 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   // title bars.
   std::vector<std::string> without_icon;
   person.Then("the title bars' pictures", [&without_icon] {
-    for (const char* form : {"PCKRLMDIFrame", "CMessagesWnd"}) {
+    QWidget* frame = builder_app::testing::WindowOf("PCKRLMDIFrame");
+    for (const char* form : {"PCKRLMDIFrame", "CMessagesWnd", "CViewWnd"}) {
       QWidget* w = builder_app::testing::WindowOf(form);
       if (w == nullptr || w->windowIcon().isNull()) without_icon.push_back(form);
+      // A child window's picture is its own.
+      else if (w != frame && frame != nullptr &&
+               w->windowIcon().pixmap(QSize(16, 16)).toImage() == frame->windowIcon().pixmap(QSize(16, 16)).toImage())
+        without_icon.push_back(std::string(form) + " (the frame's)");
     }
+  });
+  // The view's line shows its mark, the collapsed one of an element line.
+  bool line_marked = false;
+  person.Then("the view's marks", [&line_marked] {
+    QWidget* w = builder_app::testing::WindowOf("CViewWnd");
+    auto* list = w == nullptr ? nullptr : w->findChild<QListWidget*>();
+    line_marked = list != nullptr && list->count() == 1 && !list->item(0)->icon().isNull();
   });
   // The line of the messages window that the person clicked is not left
   // highlighted.
@@ -273,6 +285,7 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   server.Join();
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
   EXPECT_EQ(without_icon, std::vector<std::string>{});
+  EXPECT_TRUE(line_marked);
   EXPECT_EQ(highlighted, 0);
   // Every dialog is grey.
   EXPECT_TRUE(surfaces.count("CSetLibraryDlg"));

@@ -214,6 +214,94 @@ TEST_F(DreskoWindows, AViewsListFillsItsWindowAsTheWindowIsSized) {
   fills("maximized");
 }
 
+// Every line shows its mark: the collapsed one (bitmap 951) while its
+// lines are hidden, the expanded one (950) otherwise; a press on the mark
+// expands or collapses the line and selects it, a press on the text only
+// selects it.
+TEST_F(DreskoWindows, APressOnALinesMarkExpandsOrCollapsesItAndAPressOnItsTextSelectsIt) {
+  CViewWnd* v = OpenView(kViewGroup, "GRP", "", 0);
+  // The window carries its own icon, not the frame's.
+  ASSERT_TRUE(v->Icon);
+  EXPECT_EQ(v->Icon->name, CViewWnd::kIcon);
+  forms::ListBox& list = v->lines_box;
+  ASSERT_NE(list.SmallIcons, nullptr);
+  ASSERT_EQ(list.SmallIcons->Count(), 2);
+  EXPECT_EQ(list.SmallIcons->Get(1)->name, CViewWnd::kExpandedIcon);
+  EXPECT_EQ(list.SmallIcons->Get(2)->name, CViewWnd::kCollapsedIcon);
+  LineNode* line = v->shown()[0];
+  ASSERT_EQ(list.ListCount(), 1);
+  EXPECT_EQ(list.ItemImage(0), 1);
+  forms::ScriptedUser u{forms::kManualClock};
+  u.ChooseItem(list, 0)
+      .Check([&] {
+        EXPECT_EQ(line->collapsed, 1);
+        EXPECT_EQ(line->children, nullptr);
+        EXPECT_EQ(frame->m_pSelLine, line);
+        EXPECT_EQ(list.ItemImage(0), 1);
+      })
+      .ClickItemPicture(list, 0)
+      .AnswerStartingWith(forms::vbOK, "")  // the session's own report: no link
+      .Check([&] {
+        EXPECT_EQ(line->collapsed, 0);
+        EXPECT_NE(line->children, nullptr);
+        ASSERT_EQ(list.ListCount(), 1);
+        EXPECT_EQ(list.ItemImage(0), 0);
+        // Still the selection, and still highlighted after the new layout.
+        EXPECT_EQ(frame->m_pSelLine, line);
+        EXPECT_EQ(list.ListIndex(), 0);
+      })
+      .ClickItemPicture(list, 0)
+      .Check([&] {
+        EXPECT_EQ(line->collapsed, 1);
+        EXPECT_EQ(list.ItemImage(0), 1);
+        EXPECT_EQ(frame->m_pSelLine, line);
+      });
+  u.Run();
+  // Lines that do not expand show the expanded mark.
+  for (int kind : {kViewGeneration, kViewReservation, kViewHistory}) {
+    CViewWnd* w = OpenView(kind, "A.C", "1", 3);
+    ASSERT_EQ(w->lines_box.ListCount(), 1) << kind;
+    EXPECT_EQ(w->lines_box.ItemImage(0), 0) << kind;
+  }
+}
+
+// The selection is one line of all view windows: a line selected in one
+// window is no longer highlighted in the other, and a second click on the
+// selected line's text clears the selection.
+TEST_F(DreskoWindows, OneLineIsSelectedInAllViewsAndASecondClickClearsIt) {
+  CViewWnd* first = OpenView(kViewElement, "A.C", "", 0);
+  auto* records = new CItemList(kViewElement);
+  records->AddRecord(0, "B.C", "r", "", "01-JAN-98", "JONES", 0, 0, "FETCH", 0, 0);
+  frame->OpenViewWindow("View", records, new CItemList(kListItems));
+  CViewWnd* second = nullptr;
+  for (forms::Form* f : frame->Children())
+    if (f != first) second = static_cast<CViewWnd*>(f);
+  ASSERT_NE(second, nullptr);
+  forms::ScriptedUser u{forms::kManualClock};
+  u.ChooseItem(first->lines_box, 0)
+      .Check([&] {
+        EXPECT_EQ(frame->m_pSelView, first);
+        EXPECT_EQ(first->lines_box.ListIndex(), 0);
+      })
+      .ChooseItem(second->lines_box, 0)
+      .Check([&] {
+        EXPECT_EQ(frame->m_pSelView, second);
+        EXPECT_EQ(frame->m_pSelLine, second->shown()[0]);
+        EXPECT_EQ(first->lines_box.ListIndex(), -1);
+        EXPECT_EQ(second->lines_box.ListIndex(), 0);
+      })
+      .ChooseItem(second->lines_box, 0)
+      .Check([&] {
+        EXPECT_EQ(frame->m_pSelView, nullptr);
+        EXPECT_EQ(frame->m_pSelLine, nullptr);
+        EXPECT_EQ(second->lines_box.ListIndex(), -1);
+        EXPECT_EQ(first->lines_box.ListIndex(), -1);
+      })
+      .ChooseItem(second->lines_box, 0)
+      .Check([&] { EXPECT_EQ(frame->m_pSelLine, second->shown()[0]); });
+  u.Run();
+}
+
 TEST_F(DreskoWindows, ExpandAndRefreshWithoutALinkReportAndKeepTheWindow) {
   CViewWnd* v = OpenView(kViewGroup, "GRP", "", 0);
   LineNode* line = v->shown()[0];
