@@ -310,7 +310,7 @@ void ListBox::UserKeyPress(int ascii) {
 
 void ListBox::UserClickItemPicture(int index) {
   if (index < 0 || index >= ListCount()) throw ScriptFailure(name() + ": no item " + std::to_string(index));
-  if (SmallIcons == nullptr || ItemImage(index) < 0)
+  if (!PictureClicks || SmallIcons == nullptr || ItemImage(index) < 0)
     throw ScriptFailure(name() + ": item " + std::to_string(index) + " shows no picture");
   if (UserPress()) RaiseWith(ItemPictureClick, "ItemPictureClick", std::to_string(index), index);
   UserRelease();
@@ -559,7 +559,7 @@ void Panel3D::KeepDesign() {
 void ListControl::KeepDesign() { Keep(Sorted, items_, data_, images_, list_index_, new_index_, TopIndex); }
 void ListBox::KeepDesign() {
   ListControl::KeepDesign();
-  Keep(MultiSelect, selected_, SmallIcons, LabelEdit, edited_, edit_text_, edit_selected_);
+  Keep(MultiSelect, selected_, SmallIcons, PictureClicks, LabelEdit, edited_, edit_text_, edit_selected_);
 }
 void ComboBox::KeepDesign() {
   ListControl::KeepDesign();

@@ -178,6 +178,7 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
   icons.Add("expanded", forms::LoadPicture(kExpandedIcon));
   icons.Add("collapsed", forms::LoadPicture(kCollapsedIcon));
   lines_box.SmallIcons = &icons;
+  lines_box.PictureClicks = true;
   lines_box.Click += [this] {
     const int i = lines_box.ListIndex();
     if (mirroring_) return;
@@ -222,19 +223,27 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
   lines_box.MouseUp += [this](int button, int, forms::Twips, forms::Twips) {
     if (app_->IsBusy()) return;
     if (app_->m_bDragging) return;
-    // A click on the text of the line that is already selected (the list
-    // tells no click for it) clears the selection.
+    // A click on the line that was already selected clears the selection:
+    // on its text (the list tells no click for it), or on its mark (the
+    // press moved the selection onto the line it was on).
     const int i = lines_box.ListIndex();
     if (button == forms::vbLeftButton && !clicked_ && i >= 0 && i == pressed_index_ &&
         i < static_cast<int>(shown_.size()) && frame_->m_pSelView == this &&
-        frame_->m_pSelLine == shown_[static_cast<std::size_t>(i)])
+        frame_->m_pSelLine == shown_[static_cast<std::size_t>(i)]) {
       ClickText(shown_[static_cast<std::size_t>(i)]);
+    } else if (button == forms::vbLeftButton && frame_->m_pSelView == this && frame_->m_pSelLine != nullptr &&
+               frame_->m_pPrevSelView == this && frame_->m_pPrevSelLine == frame_->m_pSelLine) {
+      frame_->m_pSelLine = nullptr;
+      frame_->m_pSelView = nullptr;
+      ShowSelection();
+    }
     clicked_ = true;
     app_->EndDrag(true);
   };
-  lines_box.DragOver += [this](forms::Control& source, forms::Twips, forms::Twips y, int) {
+  lines_box.DragOver += [this](forms::Control& source, forms::Twips, forms::Twips y, int state) {
     if (!app_->m_pDragLine) return;
-    LineNode* target = LineAtTwips(y);
+    // Off the lines: no drop, until another target says otherwise.
+    LineNode* target = state == forms::vbLeave ? nullptr : LineAtTwips(y);
     const int kind = target != nullptr && target->record != nullptr ? DragKind(target->kind, target->record->name) : -1;
     app_->m_nDropState = LineDropState(app_->m_pDragLine->kind, kind);
     source.DragIcon = app_->DropCursor();

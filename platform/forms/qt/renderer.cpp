@@ -2325,10 +2325,11 @@ void Renderer::Impl::Click(Control& c, const QPoint& global, Qt::MouseButton qt_
         const int i = l->row(item);
         // Left of the item's text, where its picture stands: a press on the
         // picture.
-        const bool picture = !item->icon().isNull() &&
+        const bool picture = list->PictureClicks && !item->icon().isNull() &&
                              l->viewport()->mapFrom(l, at).x() < l->visualItemRect(item).left() + l->iconSize().width() + 4;
         if (picture) self->Act([list, i] {
-            if (i < list->ListCount() && list->SmallIcons && list->ItemImage(i) >= 0) list->UserClickItemPicture(i);
+            if (i < list->ListCount() && list->PictureClicks && list->SmallIcons && list->ItemImage(i) >= 0)
+              list->UserClickItemPicture(i);
           });
         else self->Act([list, i] { list->UserClickItem(i); });
         return;

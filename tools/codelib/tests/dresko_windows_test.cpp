@@ -177,8 +177,11 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
       "key F1\n"
       "click CViewElementDlg IDOK\n"
       "choose CViewWnd lines A.C     \"main program\"\n");
-  // Then the person presses the line's mark, before its text.
+  // Then the person presses the line's mark, before its text (which also
+  // clears the selection, the line being selected), and selects the line
+  // again.
   std::istringstream script_after_mark(
+      "choose CViewWnd lines A.C     \"main program\"\n"
       "menu commands_fetch\n"
       "click CFetchDlg IDOK\n"
       "menu commands_fetch\n"

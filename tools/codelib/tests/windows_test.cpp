@@ -216,8 +216,8 @@ TEST_F(DreskoWindows, AViewsListFillsItsWindowAsTheWindowIsSized) {
 
 // Every line shows its mark: the collapsed one (bitmap 951) while its
 // lines are hidden, the expanded one (950) otherwise; a press on the mark
-// expands or collapses the line and selects it, a press on the text only
-// selects it.
+// expands or collapses the line and selects it (a click on the line that
+// was selected clears the selection), a press on the text only selects it.
 TEST_F(DreskoWindows, APressOnALinesMarkExpandsOrCollapsesItAndAPressOnItsTextSelectsIt) {
   CViewWnd* v = OpenView(kViewGroup, "GRP", "", 0);
   // The window carries its own icon, not the frame's.
@@ -246,15 +246,17 @@ TEST_F(DreskoWindows, APressOnALinesMarkExpandsOrCollapsesItAndAPressOnItsTextSe
         EXPECT_NE(line->children, nullptr);
         ASSERT_EQ(list.ListCount(), 1);
         EXPECT_EQ(list.ItemImage(0), 0);
-        // Still the selection, and still highlighted after the new layout.
-        EXPECT_EQ(frame->m_pSelLine, line);
-        EXPECT_EQ(list.ListIndex(), 0);
+        // The click was on the selected line: no selection now.
+        EXPECT_EQ(frame->m_pSelLine, nullptr);
+        EXPECT_EQ(list.ListIndex(), -1);
       })
       .ClickItemPicture(list, 0)
       .Check([&] {
         EXPECT_EQ(line->collapsed, 1);
         EXPECT_EQ(list.ItemImage(0), 1);
+        // Selected by the press on its mark, and highlighted.
         EXPECT_EQ(frame->m_pSelLine, line);
+        EXPECT_EQ(list.ListIndex(), 0);
       });
   u.Run();
   // Lines that do not expand show the expanded mark.
@@ -414,6 +416,7 @@ TEST_F(DreskoWindows, TheFileNamePromptOpensWithTheFocusOnTheOldName) {
 // over the Reserve button, the no-drop cursor over a button that takes no
 // drop.
 TEST_F(DreskoWindows, ADraggedLineShowsTheCursorOfItsDropState) {
+  CViewWnd* group = OpenView(kViewGroup, "GRP", "", 0);
   CViewWnd* v = OpenView(kViewElement, "A.C", "1", 0);
   auto button = [&](const std::string& tip) -> forms::CommandButton& {
     for (int i = 0; i < frame->ToolbarButtonCount(); ++i)
@@ -427,6 +430,25 @@ TEST_F(DreskoWindows, ADraggedLineShowsTheCursorOfItsDropState) {
       .Check([&] {
         EXPECT_EQ(app->m_nDropState, 0);
         EXPECT_EQ(v->lines_box.DragIcon, app->m_hDropCursor[0]);
+      })
+      // Moved off the button, onto what takes no drop (the frame's surface,
+      // the messages window): no drop.
+      .DragOver(button("Reserve Element"), 30, 30, forms::vbLeave)
+      .Check([&] {
+        EXPECT_EQ(app->m_nDropState, 2);
+        EXPECT_EQ(v->lines_box.DragIcon, app->m_hDropCursor[2]);
+        EXPECT_EQ(frame->PaneText(0), "Invalid drop");
+      })
+      .DragOver(group->lines_box, 30, 30, forms::vbEnter)
+      .Check([&] {
+        EXPECT_EQ(app->m_nDropState, 0);
+        EXPECT_EQ(frame->PaneText(0), "Insert A.C into GRP");
+      })
+      .DragOver(group->lines_box, 0, 0, forms::vbLeave)
+      .Check([&] {
+        EXPECT_EQ(app->m_nDropState, 2);
+        EXPECT_EQ(v->lines_box.DragIcon, app->m_hDropCursor[2]);
+        EXPECT_EQ(frame->PaneText(0), "Invalid drop");
       })
       .DragOver(button("Set Library"), 30, 30, forms::vbEnter)
       .Check([&] {

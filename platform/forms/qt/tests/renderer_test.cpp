@@ -917,8 +917,9 @@ TEST_F(RendererTest, AListsItemsShowTheirPicturesAndTheirTextsAreEditedOverThem)
   });
 }
 
-// A press on an item's picture tells the picture's click, not the list's:
-// the selection stays; a press on the item's text selects it. The marks of
+// A press on an item's picture tells the picture's click, not the list's,
+// when the list asks for it: the selection stays; a press on the item's
+// text selects it. The marks of
 // a line that opens and closes differ.
 TEST_F(RendererTest, APressOnAnItemsPictureIsToldApartFromAPressOnItsText) {
   ScriptedUser user;
@@ -929,6 +930,7 @@ TEST_F(RendererTest, APressOnAnItemsPictureIsToldApartFromAPressOnItsText) {
   images.Add("collapsed", LoadPicture("LINE_COLLAPSED"));
   ListBox list{&f, "list"};
   list.SmallIcons = &images;
+  list.PictureClicks = true;
   list.Move(120, 120, 3000, 2000);
   for (const char* s : {"GRP", "A.C"}) list.AddItem(s);
   list.SetItemImage(0, 1);
@@ -964,6 +966,14 @@ TEST_F(RendererTest, APressOnAnItemsPictureIsToldApartFromAPressOnItsText) {
         renderer.Sync();
         EXPECT_EQ(told, (std::vector<std::string>{"picture 0", "click 1"}));
         EXPECT_EQ(list.ListIndex(), 1);
+        // A list whose pictures are part of their items: a plain click.
+        list.PictureClicks = false;
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, at(0, true));
+      })
+      .Do("the picture of a plain list pressed", [&] {
+        renderer.Sync();
+        EXPECT_EQ(told, (std::vector<std::string>{"picture 0", "click 1", "click 0"}));
+        EXPECT_EQ(list.ListIndex(), 0);
       });
   user.Run([&] {
     f.Show();
