@@ -195,6 +195,12 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
   lines_box.DragDistance = kDragPixels;
   lines_box.MouseDown += [this](int button, int, forms::Twips x, forms::Twips y) {
     if (button != forms::vbLeftButton) return;
+    if (app_->m_bDragging && forms::DragSource() == nullptr) {
+      // The last drag was let go where nothing takes a drop (outside every
+      // window, or on a window that ignores drops): it is over.
+      app_->EndDrag(true);
+      frame_->SetPromptPane("");
+    }
     pressed_index_ = lines_box.ListIndex();
     clicked_ = false;
     app_->m_bDragButtonDown = 1;

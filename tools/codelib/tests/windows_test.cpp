@@ -460,6 +460,32 @@ TEST_F(DreskoWindows, ADraggedLineShowsTheCursorOfItsDropState) {
   EXPECT_EQ(forms::DragSource(), nullptr);
 }
 
+// A line let go where nothing takes a drop (the messages window, or
+// outside every window) ends its drag: the next press drags again.
+TEST_F(DreskoWindows, ADragLetGoWhereNothingTakesADropIsOver) {
+  CViewWnd* v = OpenView(kViewElement, "A.C", "1", 0);
+  app->ShowMessagesWindow();
+  app->AddMessage("%KRL-I-ONE, first");
+  CMessagesWnd* w = frame->messages_window();
+  ASSERT_NE(w, nullptr);
+  forms::ScriptedUser u{forms::kManualClock};
+  u.BeginDrag(v->lines_box, 60, 60)
+      .Drop(w->lines, 30, 30)
+      .BeginDrag(v->lines_box, 60, 60)
+      .Check([&] {
+        EXPECT_EQ(forms::DragSource(), &v->lines_box);
+        ASSERT_NE(app->m_pDragLine, nullptr);
+        EXPECT_EQ(app->m_pDragLine->name, "A.C");
+        EXPECT_EQ(app->m_bDragging, 1);
+      })
+      .Drop(*frame, 600, 600)
+      .Check([&] {
+        EXPECT_EQ(app->m_bDragging, 0);
+        EXPECT_EQ(app->m_pDragLine, nullptr);
+      });
+  u.Run();
+}
+
 // A line is dragged once the pointer, its button held, is more than 7
 // pixels from the press in x or in y; a shorter move is still a click.
 TEST_F(DreskoWindows, ALineIsDraggedOnlyPastSevenPixelsFromThePress) {
