@@ -310,6 +310,14 @@ void TypeIntoLabel(std::string& text, bool& selected, int ascii) {
   if (ascii != vbKeyBack) text += platform::Utf8Encode(static_cast<char32_t>(ascii));
 }
 
+void ListBox::UserClickItemPicture(int index) {
+  if (index < 0 || index >= ListCount()) throw ScriptFailure(name() + ": no item " + std::to_string(index));
+  if (!PictureClicks || SmallIcons == nullptr || ItemImage(index) < 0)
+    throw ScriptFailure(name() + ": item " + std::to_string(index) + " shows no picture");
+  if (UserPress()) RaiseWith(ItemPictureClick, "ItemPictureClick", std::to_string(index), index);
+  UserRelease();
+}
+
 void ListBox::UserClickItem(int index) {
   if (index < 0 || index >= ListCount()) throw ScriptFailure(name() + ": no item " + std::to_string(index));
   if (UserPress()) {
@@ -553,7 +561,7 @@ void Panel3D::KeepDesign() {
 void ListControl::KeepDesign() { Keep(Sorted, items_, data_, images_, list_index_, new_index_, TopIndex); }
 void ListBox::KeepDesign() {
   ListControl::KeepDesign();
-  Keep(MultiSelect, selected_, SmallIcons, LabelEdit, edited_, edit_text_, edit_selected_);
+  Keep(MultiSelect, selected_, SmallIcons, PictureClicks, LabelEdit, edited_, edit_text_, edit_selected_);
 }
 void ComboBox::KeepDesign() {
   ListControl::KeepDesign();

@@ -241,6 +241,13 @@ class ListBox : public ListControl {
   const ImageList* SmallIcons = nullptr;
   int ItemImage(int index) const;
   void SetItemImage(int index, int image);
+  // With PictureClicks set, a press on an item's picture (with SmallIcons)
+  // rather than on its text: MouseDown and the focus as for any press, then
+  // ItemPictureClick with the item; the list's own selection stays as it is
+  // and no Click is raised. Unset, the picture is part of the item.
+  bool PictureClicks = false;
+  Event<int> ItemPictureClick;
+  void UserClickItemPicture(int index);
   // Editing an item's text in place (LabelEdit set): StartLabelEdit opens
   // the editor on the item with its text, all of it selected; the keys typed
   // while the list has the focus go to it (the first replaces the selected

@@ -381,6 +381,11 @@ ScriptedUser& ScriptedUser::ChooseItem(ListBox& list, int index) {
   return Do("choose item " + std::to_string(index) + " of " + Name(list), [&list, index] { list.UserClickItem(index); });
 }
 
+ScriptedUser& ScriptedUser::ClickItemPicture(ListBox& list, int index) {
+  return Do("click the picture of item " + std::to_string(index) + " of " + Name(list),
+            [&list, index] { list.UserClickItemPicture(index); });
+}
+
 ScriptedUser& ScriptedUser::ChooseTab(TabStrip& tabs, int index) {
   return Do("choose tab " + std::to_string(index) + " of " + Name(tabs), [&tabs, index] { tabs.UserSelect(index); });
 }

@@ -159,8 +159,15 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
       if (button != 0 || !status_bar.Visible() || m_pApp->m_bDragButtonDown) return;
       SetPromptPane(CommandPrompt(ToolbarCommand(b.index())));
     };
-    b.DragOver += [this, &b](forms::Control& source, forms::Twips x, forms::Twips y, int) {
+    b.DragOver += [this, &b](forms::Control& source, forms::Twips x, forms::Twips y, int state) {
       if (!m_pApp->m_pDragLine) return;
+      if (state == forms::vbLeave) {
+        // Off the button: no drop, until another target says otherwise.
+        m_pApp->m_nDropState = 2;
+        source.DragIcon = m_pApp->DropCursor();
+        SetPromptPane("Invalid drop");
+        return;
+      }
       const auto button = static_cast<DropButton>(ToolbarDropButton(b, x, y));
       m_pApp->m_nDropState = ToolbarDropState(m_pApp->m_pDragLine->kind, button);
       source.DragIcon = m_pApp->DropCursor();

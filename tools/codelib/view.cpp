@@ -153,6 +153,7 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
       params_(params),
       lineHash_(0, 14) {
   Caption = std::move(title);
+  Icon = forms::LoadPicture(kIcon);
   // The fixed-pitch view font: Courier, weight 400, a cell of 14 pixels (an
   // em of 9 points), so that the 8-column tab stops line the fields of the
   // lines up as columns.
@@ -172,12 +173,20 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
     scroll.Size(ScaleWidth() / px, ScaleHeight() / px);
   };
   KeyDown += [this](int& key, int) { scroll.KeyDown(key); };
+  // Each line shows its mark; a press on the mark expands or collapses the
+  // line, a press on its text selects it.
+  icons.Add("expanded", forms::LoadPicture(kExpandedIcon));
+  icons.Add("collapsed", forms::LoadPicture(kCollapsedIcon));
+  lines_box.SmallIcons = &icons;
+  lines_box.PictureClicks = true;
   lines_box.Click += [this] {
     const int i = lines_box.ListIndex();
+    if (mirroring_) return;
+    clicked_ = true;
     if (i >= 0 && i < static_cast<int>(shown_.size())) ClickText(shown_[static_cast<std::size_t>(i)]);
   };
-  lines_box.DblClick += [this] {
-    const int i = lines_box.ListIndex();
+  lines_box.ItemPictureClick += [this](int i) {
+    clicked_ = true;
     if (i >= 0 && i < static_cast<int>(shown_.size())) ClickIcon(shown_[static_cast<std::size_t>(i)]);
   };
   // Dragging a line: the press makes the drag record, a move with the
@@ -186,6 +195,14 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
   lines_box.DragDistance = kDragPixels;
   lines_box.MouseDown += [this](int button, int, forms::Twips x, forms::Twips y) {
     if (button != forms::vbLeftButton) return;
+    if (app_->m_bDragging && forms::DragSource() == nullptr) {
+      // The last drag was let go where nothing takes a drop (outside every
+      // window, or on a window that ignores drops): it is over.
+      app_->EndDrag(true);
+      frame_->SetPromptPane("");
+    }
+    pressed_index_ = lines_box.ListIndex();
+    clicked_ = false;
     app_->m_bDragButtonDown = 1;
     LineNode* line = LineAtTwips(y);
     if (line == nullptr || line->record == nullptr || line->kind == kViewHistory || app_->m_bDragging) return;
@@ -209,13 +226,30 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
     lines_box.DragIcon = app_->DropCursor();
     lines_box.Drag(forms::vbBeginDrag);
   };
-  lines_box.MouseUp += [this](int, int, forms::Twips, forms::Twips) {
+  lines_box.MouseUp += [this](int button, int, forms::Twips, forms::Twips) {
     if (app_->IsBusy()) return;
-    if (!app_->m_bDragging) app_->EndDrag(true);
+    if (app_->m_bDragging) return;
+    // A click on the line that was already selected clears the selection:
+    // on its text (the list tells no click for it), or on its mark (the
+    // press moved the selection onto the line it was on).
+    const int i = lines_box.ListIndex();
+    if (button == forms::vbLeftButton && !clicked_ && i >= 0 && i == pressed_index_ &&
+        i < static_cast<int>(shown_.size()) && frame_->m_pSelView == this &&
+        frame_->m_pSelLine == shown_[static_cast<std::size_t>(i)]) {
+      ClickText(shown_[static_cast<std::size_t>(i)]);
+    } else if (button == forms::vbLeftButton && frame_->m_pSelView == this && frame_->m_pSelLine != nullptr &&
+               frame_->m_pPrevSelView == this && frame_->m_pPrevSelLine == frame_->m_pSelLine) {
+      frame_->m_pSelLine = nullptr;
+      frame_->m_pSelView = nullptr;
+      ShowSelection();
+    }
+    clicked_ = true;
+    app_->EndDrag(true);
   };
-  lines_box.DragOver += [this](forms::Control& source, forms::Twips, forms::Twips y, int) {
+  lines_box.DragOver += [this](forms::Control& source, forms::Twips, forms::Twips y, int state) {
     if (!app_->m_pDragLine) return;
-    LineNode* target = LineAtTwips(y);
+    // Off the lines: no drop, until another target says otherwise.
+    LineNode* target = state == forms::vbLeave ? nullptr : LineAtTwips(y);
     const int kind = target != nullptr && target->record != nullptr ? DragKind(target->kind, target->record->name) : -1;
     app_->m_nDropState = LineDropState(app_->m_pDragLine->kind, kind);
     source.DragIcon = app_->DropCursor();
@@ -330,7 +364,23 @@ void CViewWnd::Mirror() {
     std::string text = std::string(static_cast<std::size_t>(l->textX / charWidth - 3), ' ') + l->text;
     forms::GetJournal().Add(forms::JournalKind::Note, "krl view line: " + appframe::EscapeLine(text));
     lines_box.AddItem(std::move(text));
+    lines_box.SetItemImage(lines_box.NewIndex(), l->collapsed ? 1 : 0);
   }
+  ShowSelection();
+}
+
+void CViewWnd::ShowSelection() {
+  // The one selection of all view windows: highlighted in this window when
+  // it is here, else nowhere in it.
+  int index = -1;
+  if (frame_->m_pSelView == this) {
+    const auto at = std::find(shown_.begin(), shown_.end(), frame_->m_pSelLine);
+    if (at != shown_.end()) index = static_cast<int>(at - shown_.begin());
+  }
+  if (lines_box.ListIndex() == index) return;
+  mirroring_ = true;
+  lines_box.SetListIndex(index);
+  mirroring_ = false;
 }
 
 std::vector<std::string> CViewWnd::ShownTexts() const {
@@ -344,6 +394,9 @@ void CViewWnd::MoveSelection(LineNode* line) {
   frame_->m_pPrevSelView = frame_->m_pSelView;
   frame_->m_pSelLine = line;
   frame_->m_pSelView = this;
+  // The previous selection is drawn plain again, in its own window.
+  if (frame_->m_pPrevSelView != nullptr && frame_->m_pPrevSelView != this) frame_->m_pPrevSelView->ShowSelection();
+  ShowSelection();
 }
 
 void CViewWnd::ClickText(LineNode* line) {
@@ -353,6 +406,7 @@ void CViewWnd::ClickText(LineNode* line) {
     frame_->m_pPrevSelView = this;
     frame_->m_pSelLine = nullptr;
     frame_->m_pSelView = nullptr;
+    ShowSelection();
     return;
   }
   MoveSelection(line);

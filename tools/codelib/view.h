@@ -62,6 +62,13 @@ class CViewWnd : public platform::forms::Form {
   int kind() const { return records_->kind(); }
   CItemList* records() const { return records_; }
 
+  // The window's own icon (1010).
+  static constexpr const char* kIcon = "krl_view_listing";
+  // The marks before the lines: bitmap 950 (expanded, image 0) and 951
+  // (collapsed, image 1).
+  platform::forms::ImageList icons{this, "icons"};
+  static constexpr const char* kExpandedIcon = "LINE_EXPANDED";
+  static constexpr const char* kCollapsedIcon = "LINE_COLLAPSED";
   platform::forms::ListBox lines_box{this, "lines"};
   CItemList lines{kListLines};
   // The scrolling over the laid-out lines (pixels).
@@ -77,6 +84,8 @@ class CViewWnd : public platform::forms::Form {
   LineNode* LineAtTwips(int y) const;
   void ExpandLine(CItemList* list, LineNode* line);
   void MoveSelection(LineNode* line);
+  // The list's highlight set to the frame's selection.
+  void ShowSelection();
   void Mirror();
 
   CLibraryClientApp* app_;
@@ -88,6 +97,11 @@ class CViewWnd : public platform::forms::Form {
   std::int64_t y_ = 0;
   std::vector<LineNode*> shown_;
   bool unregistered_ = false;
+  bool mirroring_ = false;  // the list's selection set to the frame's, no click
+  // The press on the list: the list's item then, and whether the press told
+  // a click (on a new item or a picture).
+  int pressed_index_ = -1;
+  bool clicked_ = true;
 };
 
 }  // namespace codelib

@@ -485,6 +485,15 @@ bool DrawKind(const std::string& kind, Pen& d) {
     p.setBrush(QColor(205, 160, 100));
     p.drawRect(QRectF(2.5, 5.5, 11, 8.5));
     p.drawPolygon(QPolygonF() << QPointF(2.5, 5.5) << QPointF(5, 2.5) << QPointF(16, 2.5) << QPointF(13.5, 5.5));
+  } else if (kind == "expanded" || kind == "collapsed") {
+    // A line's mark of 10 x 10 pixels: a box with a minus (its lines shown)
+    // or a plus (hidden).
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor(96, 96, 96), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRect(3, 3, 9, 9));
+    p.fillRect(QRect(5, 7, 6, 2), Qt::black);
+    if (kind == "collapsed") p.fillRect(QRect(7, 5, 2, 6), Qt::black);
   } else if (kind == "nodrop") {
     p.setPen(QPen(red, 2));
     p.setBrush(Qt::white);
@@ -571,7 +580,7 @@ QPixmap DrawSymbol(std::string_view name, QSize size) {
   // The first word of the name that names a kind: those of DrawPicture's
   // words, and DrawKind's.
   static const std::pair<const char*, const char*> kKinds[] = {
-      {"NO_DROP", "nodrop"}, {"COMBOBOX", "lov"},   {"LOCALWKSP", "tloc"}, {"TLOC", "tloc"},
+      {"LINE_EXPANDED", "expanded"}, {"LINE_COLLAPSED", "collapsed"}, {"NO_DROP", "nodrop"}, {"COMBOBOX", "lov"},   {"LOCALWKSP", "tloc"}, {"TLOC", "tloc"},
       {"FORM_FIELDS", "attr"}, {"FORMAT", "format"}, {"FORM", "form"},     {"MENU", "menu"},
       {"CONN", "conn"},      {"TABLE", "table"},   {"VIEW", "view"},      {"DOMAIN", "domain"},
       {"MESSAGES", "mess"},  {"PROPERTIES", "prop"}, {"PROJOPTIONS", "prop"}, {"LEGEND", "help"},

@@ -2374,7 +2374,15 @@ void Renderer::Impl::Click(Control& c, const QPoint& global, Qt::MouseButton qt_
       auto* l = static_cast<QListWidget*>(w);
       if (QListWidgetItem* item = l->itemAt(l->viewport()->mapFrom(l, at))) {
         const int i = l->row(item);
-        self->Act([list, i] { list->UserClickItem(i); });
+        // Left of the item's text, where its picture stands: a press on the
+        // picture.
+        const bool picture = list->PictureClicks && !item->icon().isNull() &&
+                             l->viewport()->mapFrom(l, at).x() < l->visualItemRect(item).left() + l->iconSize().width() + 4;
+        if (picture) self->Act([list, i] {
+            if (i < list->ListCount() && list->PictureClicks && list->SmallIcons && list->ItemImage(i) >= 0)
+              list->UserClickItemPicture(i);
+          });
+        else self->Act([list, i] { list->UserClickItem(i); });
         return;
       }
     } else if (auto* grid = dynamic_cast<Grid*>(p)) {

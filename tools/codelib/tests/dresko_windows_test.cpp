@@ -32,12 +32,14 @@
 #include "platform/appframe/script.h"
 #include "platform/base/text.h"
 #include "platform/forms/qt/layout_check.h"
+#include "platform/forms/qt/pictures.h"
 #include "platform/forms/qt/renderer.h"
 #include "platform/forms/runtime.h"
 #include "platform/testing/testing.h"
 #include "tools/codelib/mainframe.h"
 #include "tools/codelib/program.h"
 #include "tools/codelib/splash.h"
+#include "tools/codelib/view.h"
 #include "tools/codelib/protocol/tests/krl_fake.h"
 
 namespace codelib {
@@ -126,6 +128,11 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
     EXPECT_EQ(p.type, 12);
     s.SendPacket(104, 1, TextItemBytes(0x1005, "A.C") + TextItemBytes(0x1007, "main program") + kEnd);
     s.SendPacket(0, 1, kEnd);
+    // The person presses the line's mark: its generations are asked for.
+    ASSERT_TRUE(s.ReadRequest(&p));
+    EXPECT_EQ(p.type, 49);
+    EXPECT_NE(p.data.find(TextItemBytes(0x1005, "A.C")), std::string::npos);
+    s.SendPacket(0, 1, kEnd);
     // A fetch (13) or reserve (14): the element expression (31), the
     // request with its comment, the text.
     auto fetch = [&s, &p](int code, const std::string& name, const std::string& text, const std::string& comment) {
@@ -169,6 +176,11 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
       "menu view_element\n"
       "key F1\n"
       "click CViewElementDlg IDOK\n"
+      "choose CViewWnd lines A.C     \"main program\"\n");
+  // Then the person presses the line's mark, before its text (which also
+  // clears the selection, the line being selected), and selects the line
+  // again.
+  std::istringstream script_after_mark(
       "choose CViewWnd lines A.C     \"main program\"\n"
       "menu commands_fetch\n"
       "click CFetchDlg IDOK\n"
@@ -192,9 +204,10 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   std::istringstream closing(
       "menu file_exit\n"
       "answer yes Do you really want to exit?\n");
-  std::vector<appframe::ScriptStep> steps, closing_steps;
+  std::vector<appframe::ScriptStep> steps, steps_after_mark, closing_steps;
   std::string error;
   ASSERT_TRUE(appframe::ParseScript(script, steps, error)) << error;
+  ASSERT_TRUE(appframe::ParseScript(script_after_mark, steps_after_mark, error)) << error;
   ASSERT_TRUE(appframe::ParseScript(closing, closing_steps, error)) << error;
 
   // The mouse and the keys through the X server where xdotool is there:
@@ -220,22 +233,66 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
     }
   };
   // F1 in View Element and Help > Contents: the help window with the topic.
-  builder_app::testing::DoScript(
-      person, steps,
-      [&](const appframe::ScriptStep& s) {
-        looker.ReadHelpOf(s);
-        looker.Look(s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form);
-        surface(s.at.form);
-      },
-      "PCKRLMDIFrame");
+  auto look = [&](const appframe::ScriptStep& s) {
+    looker.ReadHelpOf(s);
+    looker.Look(s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form);
+    surface(s.at.form);
+  };
+  builder_app::testing::DoScript(person, steps, look, "PCKRLMDIFrame");
+  // The mark stands left of the line's text, where the list shows the
+  // item's picture.
+  auto mark = [](QWidget*& viewport, QPoint& at) {
+    QWidget* w = builder_app::testing::WidgetOf("CViewWnd", "lines");
+    auto* list = qobject_cast<QListWidget*>(w);
+    if (list == nullptr || list->count() != 1 || list->item(0)->icon().isNull() || !builder_app::testing::ClickablePoint(w))
+      return false;
+    const QRect r = list->visualItemRect(list->item(0));
+    viewport = list->viewport();
+    at = QPoint(r.left() + 3 + list->iconSize().width() / 2, r.center().y());
+    return true;
+  };
+  person.When("press the line's mark", [mark] {
+    QWidget* w = nullptr;
+    QPoint at;
+    return mark(w, at);
+  }, [mark] {
+    QWidget* w = nullptr;
+    QPoint at;
+    if (mark(w, at)) builder_app::testing::ClickAt(w, at);
+  });
+  person.When("the line expanded", [] {
+    auto* list = qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CViewWnd", "lines"));
+    return list != nullptr && list->count() == 1 &&
+           list->item(0)->icon().pixmap(QSize(16, 16)).toImage() ==
+               platform::forms::qt::DrawSymbol(CViewWnd::kExpandedIcon, QSize(16, 16)).toImage();
+  }, [&looker] {
+    looker.Look("CViewWnd");
+    builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("CViewWnd"), "dresko-CViewWnd--expanded");
+  });
+  builder_app::testing::DoScript(person, steps_after_mark, look, "PCKRLMDIFrame");
   // The frame and the messages window carry their own pictures on their
   // title bars.
   std::vector<std::string> without_icon;
   person.Then("the title bars' pictures", [&without_icon] {
-    for (const char* form : {"PCKRLMDIFrame", "CMessagesWnd"}) {
+    QWidget* frame = builder_app::testing::WindowOf("PCKRLMDIFrame");
+    for (const char* form : {"PCKRLMDIFrame", "CMessagesWnd", "CViewWnd"}) {
       QWidget* w = builder_app::testing::WindowOf(form);
       if (w == nullptr || w->windowIcon().isNull()) without_icon.push_back(form);
+      // A child window's picture is its own.
+      else if (w != frame && frame != nullptr &&
+               w->windowIcon().pixmap(QSize(16, 16)).toImage() == frame->windowIcon().pixmap(QSize(16, 16)).toImage())
+        without_icon.push_back(std::string(form) + " (the frame's)");
     }
+  });
+  // The view's line shows its mark: the expanded one once the person has
+  // pressed it (the element has no generations to show).
+  bool line_marked = false;
+  person.Then("the view's marks", [&line_marked] {
+    QWidget* w = builder_app::testing::WindowOf("CViewWnd");
+    auto* list = w == nullptr ? nullptr : w->findChild<QListWidget*>();
+    line_marked = list != nullptr && list->count() == 1 &&
+                  list->item(0)->icon().pixmap(QSize(16, 16)).toImage() ==
+                      platform::forms::qt::DrawSymbol(CViewWnd::kExpandedIcon, QSize(16, 16)).toImage();
   });
   // The line of the messages window that the person clicked is not left
   // highlighted.
@@ -273,6 +330,7 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   server.Join();
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
   EXPECT_EQ(without_icon, std::vector<std::string>{});
+  EXPECT_TRUE(line_marked);
   EXPECT_EQ(highlighted, 0);
   // Every dialog is grey.
   EXPECT_TRUE(surfaces.count("CSetLibraryDlg"));

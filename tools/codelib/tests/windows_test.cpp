@@ -214,6 +214,96 @@ TEST_F(DreskoWindows, AViewsListFillsItsWindowAsTheWindowIsSized) {
   fills("maximized");
 }
 
+// Every line shows its mark: the collapsed one (bitmap 951) while its
+// lines are hidden, the expanded one (950) otherwise; a press on the mark
+// expands or collapses the line and selects it (a click on the line that
+// was selected clears the selection), a press on the text only selects it.
+TEST_F(DreskoWindows, APressOnALinesMarkExpandsOrCollapsesItAndAPressOnItsTextSelectsIt) {
+  CViewWnd* v = OpenView(kViewGroup, "GRP", "", 0);
+  // The window carries its own icon, not the frame's.
+  ASSERT_TRUE(v->Icon);
+  EXPECT_EQ(v->Icon->name, CViewWnd::kIcon);
+  forms::ListBox& list = v->lines_box;
+  ASSERT_NE(list.SmallIcons, nullptr);
+  ASSERT_EQ(list.SmallIcons->Count(), 2);
+  EXPECT_EQ(list.SmallIcons->Get(1)->name, CViewWnd::kExpandedIcon);
+  EXPECT_EQ(list.SmallIcons->Get(2)->name, CViewWnd::kCollapsedIcon);
+  LineNode* line = v->shown()[0];
+  ASSERT_EQ(list.ListCount(), 1);
+  EXPECT_EQ(list.ItemImage(0), 1);
+  forms::ScriptedUser u{forms::kManualClock};
+  u.ChooseItem(list, 0)
+      .Check([&] {
+        EXPECT_EQ(line->collapsed, 1);
+        EXPECT_EQ(line->children, nullptr);
+        EXPECT_EQ(frame->m_pSelLine, line);
+        EXPECT_EQ(list.ItemImage(0), 1);
+      })
+      .ClickItemPicture(list, 0)
+      .AnswerStartingWith(forms::vbOK, "")  // the session's own report: no link
+      .Check([&] {
+        EXPECT_EQ(line->collapsed, 0);
+        EXPECT_NE(line->children, nullptr);
+        ASSERT_EQ(list.ListCount(), 1);
+        EXPECT_EQ(list.ItemImage(0), 0);
+        // The click was on the selected line: no selection now.
+        EXPECT_EQ(frame->m_pSelLine, nullptr);
+        EXPECT_EQ(list.ListIndex(), -1);
+      })
+      .ClickItemPicture(list, 0)
+      .Check([&] {
+        EXPECT_EQ(line->collapsed, 1);
+        EXPECT_EQ(list.ItemImage(0), 1);
+        // Selected by the press on its mark, and highlighted.
+        EXPECT_EQ(frame->m_pSelLine, line);
+        EXPECT_EQ(list.ListIndex(), 0);
+      });
+  u.Run();
+  // Lines that do not expand show the expanded mark.
+  for (int kind : {kViewGeneration, kViewReservation, kViewHistory}) {
+    CViewWnd* w = OpenView(kind, "A.C", "1", 3);
+    ASSERT_EQ(w->lines_box.ListCount(), 1) << kind;
+    EXPECT_EQ(w->lines_box.ItemImage(0), 0) << kind;
+  }
+}
+
+// The selection is one line of all view windows: a line selected in one
+// window is no longer highlighted in the other, and a second click on the
+// selected line's text clears the selection.
+TEST_F(DreskoWindows, OneLineIsSelectedInAllViewsAndASecondClickClearsIt) {
+  CViewWnd* first = OpenView(kViewElement, "A.C", "", 0);
+  auto* records = new CItemList(kViewElement);
+  records->AddRecord(0, "B.C", "r", "", "01-JAN-98", "JONES", 0, 0, "FETCH", 0, 0);
+  frame->OpenViewWindow("View", records, new CItemList(kListItems));
+  CViewWnd* second = nullptr;
+  for (forms::Form* f : frame->Children())
+    if (f != first) second = static_cast<CViewWnd*>(f);
+  ASSERT_NE(second, nullptr);
+  forms::ScriptedUser u{forms::kManualClock};
+  u.ChooseItem(first->lines_box, 0)
+      .Check([&] {
+        EXPECT_EQ(frame->m_pSelView, first);
+        EXPECT_EQ(first->lines_box.ListIndex(), 0);
+      })
+      .ChooseItem(second->lines_box, 0)
+      .Check([&] {
+        EXPECT_EQ(frame->m_pSelView, second);
+        EXPECT_EQ(frame->m_pSelLine, second->shown()[0]);
+        EXPECT_EQ(first->lines_box.ListIndex(), -1);
+        EXPECT_EQ(second->lines_box.ListIndex(), 0);
+      })
+      .ChooseItem(second->lines_box, 0)
+      .Check([&] {
+        EXPECT_EQ(frame->m_pSelView, nullptr);
+        EXPECT_EQ(frame->m_pSelLine, nullptr);
+        EXPECT_EQ(second->lines_box.ListIndex(), -1);
+        EXPECT_EQ(first->lines_box.ListIndex(), -1);
+      })
+      .ChooseItem(second->lines_box, 0)
+      .Check([&] { EXPECT_EQ(frame->m_pSelLine, second->shown()[0]); });
+  u.Run();
+}
+
 TEST_F(DreskoWindows, ExpandAndRefreshWithoutALinkReportAndKeepTheWindow) {
   CViewWnd* v = OpenView(kViewGroup, "GRP", "", 0);
   LineNode* line = v->shown()[0];
@@ -326,6 +416,7 @@ TEST_F(DreskoWindows, TheFileNamePromptOpensWithTheFocusOnTheOldName) {
 // over the Reserve button, the no-drop cursor over a button that takes no
 // drop.
 TEST_F(DreskoWindows, ADraggedLineShowsTheCursorOfItsDropState) {
+  CViewWnd* group = OpenView(kViewGroup, "GRP", "", 0);
   CViewWnd* v = OpenView(kViewElement, "A.C", "1", 0);
   auto button = [&](const std::string& tip) -> forms::CommandButton& {
     for (int i = 0; i < frame->ToolbarButtonCount(); ++i)
@@ -340,6 +431,25 @@ TEST_F(DreskoWindows, ADraggedLineShowsTheCursorOfItsDropState) {
         EXPECT_EQ(app->m_nDropState, 0);
         EXPECT_EQ(v->lines_box.DragIcon, app->m_hDropCursor[0]);
       })
+      // Moved off the button, onto what takes no drop (the frame's surface,
+      // the messages window): no drop.
+      .DragOver(button("Reserve Element"), 30, 30, forms::vbLeave)
+      .Check([&] {
+        EXPECT_EQ(app->m_nDropState, 2);
+        EXPECT_EQ(v->lines_box.DragIcon, app->m_hDropCursor[2]);
+        EXPECT_EQ(frame->PaneText(0), "Invalid drop");
+      })
+      .DragOver(group->lines_box, 30, 30, forms::vbEnter)
+      .Check([&] {
+        EXPECT_EQ(app->m_nDropState, 0);
+        EXPECT_EQ(frame->PaneText(0), "Insert A.C into GRP");
+      })
+      .DragOver(group->lines_box, 0, 0, forms::vbLeave)
+      .Check([&] {
+        EXPECT_EQ(app->m_nDropState, 2);
+        EXPECT_EQ(v->lines_box.DragIcon, app->m_hDropCursor[2]);
+        EXPECT_EQ(frame->PaneText(0), "Invalid drop");
+      })
       .DragOver(button("Set Library"), 30, 30, forms::vbEnter)
       .Check([&] {
         EXPECT_EQ(app->m_nDropState, 2);
@@ -348,6 +458,32 @@ TEST_F(DreskoWindows, ADraggedLineShowsTheCursorOfItsDropState) {
       .Drop(*frame, 600, 600);
   u.Run();
   EXPECT_EQ(forms::DragSource(), nullptr);
+}
+
+// A line let go where nothing takes a drop (the messages window, or
+// outside every window) ends its drag: the next press drags again.
+TEST_F(DreskoWindows, ADragLetGoWhereNothingTakesADropIsOver) {
+  CViewWnd* v = OpenView(kViewElement, "A.C", "1", 0);
+  app->ShowMessagesWindow();
+  app->AddMessage("%KRL-I-ONE, first");
+  CMessagesWnd* w = frame->messages_window();
+  ASSERT_NE(w, nullptr);
+  forms::ScriptedUser u{forms::kManualClock};
+  u.BeginDrag(v->lines_box, 60, 60)
+      .Drop(w->lines, 30, 30)
+      .BeginDrag(v->lines_box, 60, 60)
+      .Check([&] {
+        EXPECT_EQ(forms::DragSource(), &v->lines_box);
+        ASSERT_NE(app->m_pDragLine, nullptr);
+        EXPECT_EQ(app->m_pDragLine->name, "A.C");
+        EXPECT_EQ(app->m_bDragging, 1);
+      })
+      .Drop(*frame, 600, 600)
+      .Check([&] {
+        EXPECT_EQ(app->m_bDragging, 0);
+        EXPECT_EQ(app->m_pDragLine, nullptr);
+      });
+  u.Run();
 }
 
 // A line is dragged once the pointer, its button held, is more than 7

@@ -1026,6 +1026,70 @@ TEST_F(RendererTest, ATreeNodesTextIsEditedOverIt) {
   });
 }
 
+// A press on an item's picture tells the picture's click, not the list's,
+// when the list asks for it: the selection stays; a press on the item's
+// text selects it. The marks of
+// a line that opens and closes differ.
+TEST_F(RendererTest, APressOnAnItemsPictureIsToldApartFromAPressOnItsText) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("LINES");
+  ImageList images{&f, "images"};
+  images.Add("expanded", LoadPicture("LINE_EXPANDED"));
+  images.Add("collapsed", LoadPicture("LINE_COLLAPSED"));
+  ListBox list{&f, "list"};
+  list.SmallIcons = &images;
+  list.PictureClicks = true;
+  list.Move(120, 120, 3000, 2000);
+  for (const char* s : {"GRP", "A.C"}) list.AddItem(s);
+  list.SetItemImage(0, 1);
+  list.SetItemImage(1, 0);
+  std::vector<std::string> told;
+  list.ItemPictureClick += [&](int i) { told.push_back("picture " + std::to_string(i)); };
+  list.Click += [&] { told.push_back("click " + std::to_string(list.ListIndex())); };
+  f.SetClientSize(3300, 2300);
+  QListWidget* l = nullptr;
+  auto at = [&l](int row, bool picture) {
+    const QRect r = l->visualItemRect(l->item(row));
+    return QPoint(r.left() + (picture ? 3 + l->iconSize().width() / 2 : l->iconSize().width() + 20), r.center().y());
+  };
+  user.Do("the marks", [&] {
+        renderer.Sync();
+        l = static_cast<QListWidget*>(renderer.Widget(list));
+        ASSERT_NE(l, nullptr);
+        const QImage open = DrawSymbol("LINE_EXPANDED", QSize(16, 16)).toImage();
+        const QImage closed = DrawSymbol("LINE_COLLAPSED", QSize(16, 16)).toImage();
+        EXPECT_NE(open, closed);
+        // The plus's upright stroke is in the closed mark only.
+        EXPECT_EQ(closed.pixelColor(7, 5), QColor(Qt::black));
+        EXPECT_NE(open.pixelColor(7, 5), QColor(Qt::black));
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, at(0, true));
+      })
+      .Do("the picture pressed", [&] {
+        renderer.Sync();
+        EXPECT_EQ(told, std::vector<std::string>{"picture 0"});
+        EXPECT_EQ(list.ListIndex(), -1);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, at(1, false));
+      })
+      .Do("the text pressed", [&] {
+        renderer.Sync();
+        EXPECT_EQ(told, (std::vector<std::string>{"picture 0", "click 1"}));
+        EXPECT_EQ(list.ListIndex(), 1);
+        // A list whose pictures are part of their items: a plain click.
+        list.PictureClicks = false;
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, at(0, true));
+      })
+      .Do("the picture of a plain list pressed", [&] {
+        renderer.Sync();
+        EXPECT_EQ(told, (std::vector<std::string>{"picture 0", "click 1", "click 0"}));
+        EXPECT_EQ(list.ListIndex(), 0);
+      });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+}
+
 // A row of toolbar buttons: the captions that fit their buttons keep the
 // design's font size, short ones too; only a caption too wide for its
 // button is drawn smaller.
