@@ -395,7 +395,49 @@ int PosixBind(int s, const void* addr, unsigned len) {
   return Check(bind(s, static_cast<const sockaddr*>(addr), len));
 }
 
+// A stream connect: a listener whose queue is full is tried again for a
+// while, never waited on for good, and no other socket call waits with it.
+int VnpStreamConnect(int s, const std::string& path, uint16_t peer_address) {
+  sockaddr_un un = {};
+  un.sun_family = AF_UNIX;
+  std::strncpy(un.sun_path, path.c_str(), sizeof un.sun_path - 1);
+  const int flags = fcntl(s, F_GETFL);
+  if (flags < 0 || fcntl(s, F_SETFL, flags | O_NONBLOCK) != 0) return Fail(errno);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHelloWaitMs);
+  int rc;
+  while ((rc = connect(s, reinterpret_cast<sockaddr*>(&un), sizeof un)) != 0 && errno == EAGAIN &&
+         std::chrono::steady_clock::now() < until)
+    poll(nullptr, 0, 10);
+  const int e = errno;
+  fcntl(s, F_SETFL, flags);
+  if (rc != 0) return Fail(e == ENOENT || e == EPROTOTYPE ? ECONNREFUSED : e);
+  uint8_t hello[kStreamHelloSize];
+  std::memcpy(hello, kStreamMagic, 4);
+  {
+    std::lock_guard<std::mutex> g(g_vnp_mutex);
+    if (VnpSocket* v = Vnp(s)) {
+      v->connector = true;
+      v->peer_address = peer_address;
+    }
+    std::memcpy(hello + 4, &g_vnp_local_address, 2);
+  }
+  if (send(s, hello, sizeof hello, MSG_NOSIGNAL) != static_cast<long>(sizeof hello)) return Fail(errno);
+  return 0;
+}
+
 int PosixConnect(int s, const void* addr, unsigned len) {
+  std::string stream_path;
+  uint16_t stream_peer = 0;
+  {
+    std::lock_guard<std::mutex> g(g_vnp_mutex);
+    if (VnpSocket* v = Vnp(s); v && v->stream) {
+      if (len < sizeof(knl_vnp_sockaddr_t)) return Fail(EINVAL);
+      auto* a = static_cast<const knl_vnp_sockaddr_t*>(addr);
+      if (!VnpPath(a, VnpNodeOf(a), stream_path)) return Fail(EHOSTUNREACH);
+      std::memcpy(&stream_peer, a->node_addr, 2);
+    }
+  }
+  if (!stream_path.empty()) return VnpStreamConnect(s, stream_path, stream_peer);
   std::lock_guard<std::mutex> g(g_vnp_mutex);
   if (VnpSocket* v = Vnp(s)) {
     if (len < sizeof(knl_vnp_sockaddr_t)) return Fail(EINVAL);
@@ -405,17 +447,6 @@ int PosixConnect(int s, const void* addr, unsigned len) {
     sockaddr_un un = {};
     un.sun_family = AF_UNIX;
     std::strncpy(un.sun_path, path.c_str(), sizeof un.sun_path - 1);
-    if (v->stream) {
-      if (connect(s, reinterpret_cast<sockaddr*>(&un), sizeof un) != 0)
-        return Fail(errno == ENOENT || errno == EPROTOTYPE ? ECONNREFUSED : errno);
-      v->connector = true;
-      std::memcpy(&v->peer_address, a->node_addr, 2);
-      uint8_t hello[kStreamHelloSize];
-      std::memcpy(hello, kStreamMagic, 4);
-      std::memcpy(hello + 4, &g_vnp_local_address, 2);
-      if (send(s, hello, sizeof hello, MSG_NOSIGNAL) != static_cast<long>(sizeof hello)) return Fail(errno);
-      return 0;
-    }
     int rc = connect(s, reinterpret_cast<sockaddr*>(&un), sizeof un);
     if (rc < 0 && errno != EINPROGRESS && errno != EAGAIN) return Fail(errno == ENOENT ? ECONNREFUSED : errno);
     v->connector = true;
