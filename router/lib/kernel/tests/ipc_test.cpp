@@ -789,14 +789,21 @@ TEST(Ipc, AnEndedProcesssLossIsToldBeforeTheFirstMessageOfANewerOneWithItsHandle
 // (standard output with TST_DBG): start-up, connecting, queueing and
 // sending, accepting, receiving, closing, the wake-up, dropping all
 // connections, flushing the link events and the last call.
-int DebugSteps(void* path) {
-  const int out = open(static_cast<const char*>(path), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (out < 0 || dup2(out, 1) < 0) return 10;
+// A new IPC endpoint of the child whose debug lines go to the file `path`
+// (in place of the standard output): false when it cannot be written.
+bool DebugEndpoint(const char* path) {
+  const int out = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (out < 0 || dup2(out, 1) < 0) return false;
   setenv("IPC_DBG", "1", 1);
   setenv("TST_DBG", "1", 1);
   knl_ipc_last_call();
   evt_dispatch();
   ipc_first_call();
+  return true;
+}
+
+int DebugSteps(void* path) {
+  if (!DebugEndpoint(static_cast<const char*>(path))) return 10;
   g_msgs.clear();
   g_lost.clear();
   // To this process's own listener: connected, accepted and received.
@@ -1031,6 +1038,28 @@ TEST(Ipc, ARefusedNonBlockingSendIsFollowedByOneDrainEvent) {
   router_test::StartKernel();
   ListenOnce();
   EXPECT_EQ(router_test::RunInChild(DrainedOnce, nullptr), 0);
+}
+
+// The application's wake-up routine, set through the interface, is the one
+// IPC has registered (a null routine removes it): the debug lines say so.
+void NoWakeup() {}
+
+int WakeupSteps(void* path) {
+  if (!DebugEndpoint(static_cast<const char*>(path))) return 10;
+  if (qbx_set_wakeup(NoWakeup) != QBX_STS_OK) return 11;
+  if (qbx_set_wakeup(nullptr) != QBX_STS_OK) return 12;
+  std::fflush(stdout);
+  return 0;
+}
+
+TEST(Ipc, TheInterfacesWakeupRoutineIsRegisteredWithIpc) {
+  router_test::StartKernel();
+  const std::string path = (router_test::SectionDir() / "ipc_wakeup.txt").string();
+  ASSERT_EQ(router_test::RunInChild(WakeupSteps, const_cast<char*>(path.c_str())), 0);
+  const std::string text = router_test::ReadFile(path);
+  const size_t on = text.find("knl_ipc_wakeup 1\n\r");
+  EXPECT_NE(on, std::string::npos) << text;
+  EXPECT_NE(text.find("knl_ipc_wakeup 0\n\r", on == std::string::npos ? 0 : on), std::string::npos) << text;
 }
 
 }  // namespace
