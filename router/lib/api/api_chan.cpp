@@ -1678,6 +1678,9 @@ static qbx_status_t qbx_set_wakeup_impl(void (*wu_rou)(void)) {
   ApiCallLock guard;
   if (!Begin(false)) return QBX_STS_INVCHANNEL;
   g_chan.wakeup = wu_rou;
+  // IPC allows the wake-up between the interface's calls only while a
+  // routine is registered with it.
+  knl_ipc_wakeup(wu_rou);
   return QBX_STS_OK;
 }
 

@@ -5,7 +5,9 @@
 // come from one of this host's addresses, and the handle that the first
 // message names as its sender must be the peer's own: on the local-domain
 // transport the process at the other end of the socket (its credentials),
-// on TCP a listening port of the user at the other end. A request that
+// on TCP a listening port of the user at the other end, on VNXnet the
+// process at the other end of the stream, which must be of this node. A
+// request that
 // names the handle its answers go to must name the connection's. A header
 // that announces a body of 0 or more than 65000 bytes, or an event that this
 // process has not declared open to other processes (`ipc_allow_event`),
@@ -24,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +65,8 @@ bool g_accept_resting = false;
 constexpr uint32_t kAcceptRestSeconds = 1;
 
 const char kUnixPath[] = "/qbx/qbx_ipc_sock";
+// A process's VNXnet object is "QBX" and its handle in hexadecimal.
+const char kVnpObject[] = "QBX";
 
 knl_handle_t* HandleOf(void* msgptr) { return *static_cast<knl_handle_t**>(msgptr); }
 
@@ -279,6 +284,74 @@ int ConnectUnix(knl_handle_t* h, uint32_t rcvpid) {
   return s;
 }
 
+// The VNXnet listener: a stream socket bound to the object name of the
+// handle (upper-cased), object number 0; the number it got is its port.
+int knlipc__init_vnp(knl_handle_t* h) {
+  h->prot = 2;
+  for (char* c = h->objname; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  int s = knl_net_open_socket(h, KNL_AF_VNXNET_STREAM, KNL_VNP_SOCK_STREAM, 0);
+  if (s < 0) {
+    LogSystem("AF_VNXNET socket()");
+    return -1;
+  }
+  h->sd = s;
+  knl_vnp_sockaddr_t a = {};
+  a.family = KNL_AF_VNXNET_STREAM;
+  a.objnum = 0;
+  a.objnamel = static_cast<uint16_t>(std::min(std::strlen(h->objname), sizeof a.objname));
+  std::memcpy(a.objname, h->objname, a.objnamel);
+  if (knl_ws.bind_hs(s, &a, sizeof a) != 0) {
+    LogSystem("AF_VNXNET bind()");
+    knl_net_closesocket(h);
+    return -1;
+  }
+  knl_vnp_sockaddr_t bound = {};
+  unsigned len = sizeof bound;
+  h->port = knl_ws.getsockname_hs(s, &bound, &len) == 0 ? bound.objnum : a.objnum;
+  if (knl_ws.listen_hs(s, 10) != 0) {
+    LogSystem("AF_VNXNET listen()");
+    knl_net_closesocket(h);
+    return -1;
+  }
+  Dbg("knlipc__init_vnp object %d SOCKET %d\n\r", static_cast<int>(h->port), s);
+  ERR_TRACE(env_sbs_knl, "IPC: VNXnet listener socket %d object %s", s, h->objname);
+  return 0;
+}
+
+// Connects to the VNXnet object of the process `rcvpid` on this node, named
+// by a node specification.
+int knlipc__connect_req_vnxnet(knl_handle_t* h, uint32_t rcvpid) {
+  int s = knl_net_open_socket(h, KNL_AF_VNXNET_STREAM, KNL_VNP_SOCK_STREAM, 0);
+  if (s < 0) return -1;
+  char object[32];
+  std::snprintf(object, sizeof object, "%s_%X", kVnpObject, rcvpid);
+  const char* node = knl_ws.getnodename_hs ? knl_ws.getnodename_hs() : nullptr;
+  char spec[300];
+  std::snprintf(spec, sizeof spec, "%s\"%d=%s\"", node ? node : "", 0, object);
+  knl_vnp_sockaddr_t a = {};
+  if (!node || !knl_ws.nodespec_hs || knl_ws.nodespec_hs(spec, &a) != 0 || knl_ws.connect_hs(s, &a, sizeof a) != 0) {
+    Dbg("knlipc__connect_req_vnxnet %d can not connect\n\r", static_cast<int>(rcvpid));
+    knl_ws.closesocket_hs(s);
+    --env_node_counters.knlnet_active_sockets;
+    return -1;
+  }
+  h->sd = s;
+  Dbg("knlipc__connect_req_vnxnet %d SOCKET %d\n\r", static_cast<int>(rcvpid), s);
+  h->pid = static_cast<int32_t>(rcvpid);
+  knl_io_register_handle(h, h, env_sbs_knl, KNL_EVT_IPC_RRDY, KNL_IO_READ);
+  knl_io_register_handle(h, h, env_sbs_knl, KNL_EVT_IPC_CLOSE, KNL_IO_CLOSE);
+  return s;
+}
+
+// Whether the peer of an accepted VNXnet stream is of this node.
+bool VnpPeerIsLocal(const sockaddr_storage& peer) {
+  const auto& a = reinterpret_cast<const knl_vnp_sockaddr_t&>(peer);
+  uint16_t len = 0;
+  uint8_t own[20] = {};
+  if (a.family != KNL_AF_VNXNET_STREAM || !knl_ws.getnodeadd_hs || knl_ws.getnodeadd_hs(&len, own) != 0) return false;
+  return a.node_len == len && len <= sizeof own && std::memcmp(a.node_addr, own, len) == 0;
+}
+
 // Calls fn(local address, local port, remote address, remote port, state,
 // uid) for each IPv4 TCP socket that the system lists, until fn returns true.
 template <typename Fn>
@@ -414,15 +487,19 @@ void knl_ipc_first_call(int32_t psbs, uint32_t pevtcod) {
   const char* p = std::getenv("QBX_IPC_PROTOCOL");
   g_protocol = 0;
   if (p && !std::strcmp(p, "UNIX")) g_protocol = 1;
-  // "VNXNET" and "MAILBOX" have no transport here: they take TCP.
+  if (p && !std::strcmp(p, "VNXNET")) g_protocol = 2;
+  // "MAILBOX" has no transport here: it takes TCP.
   env_node_counters.knlipc_protocol = g_protocol;
   Dbg("knl_ipc_first_call protocol %d\n\r", g_protocol);
   char name[128];
   if (g_protocol == 1) std::snprintf(name, sizeof name, "%s_%d", kUnixPath, static_cast<int>(getpid()));
+  else if (g_protocol == 2) std::snprintf(name, sizeof name, "%s_%X", kVnpObject, static_cast<unsigned>(getpid()));
   else std::snprintf(name, sizeof name, "/qbx/qbx_ipc_sock_%d", static_cast<int>(getpid()));
   ipc_port = 40000;
   ipc_io_han = knl_net_create_handle(name, ipc_port, 0, KNL_NET_NO_SBS, nullptr);
-  qbx_status_t sts = g_protocol == 1 ? knl_net_init_tcp_unix(ipc_io_han) : knl_net_init_tcp_inet(ipc_io_han);
+  qbx_status_t sts = g_protocol == 1   ? knl_net_init_tcp_unix(ipc_io_han)
+                     : g_protocol == 2 ? (knlipc__init_vnp(ipc_io_han) == 0 ? QBX_STS_OK : static_cast<qbx_status_t>(-1))
+                                       : knl_net_init_tcp_inet(ipc_io_han);
   if (sts != QBX_STS_OK) {
     LogSystem("knl_net_create_handle socket()");
     char text[400];
@@ -454,7 +531,9 @@ qbx_status_t knl_ipc_init_connect(uint32_t rcvpid, uint32_t rcvlock, knl_handle_
   if (!found) {
     if (knl_net_handles_left() < 1) return IPC_STS_CONNECT;
     found = knl_net_create_handle("IPC", 0, 0, KNL_NET_NO_SBS, nullptr);
-    int s = g_protocol == 1 ? ConnectUnix(found, rcvpid) : ConnectInet(found, rcvpid);
+    int s = g_protocol == 1   ? ConnectUnix(found, rcvpid)
+            : g_protocol == 2 ? knlipc__connect_req_vnxnet(found, rcvpid)
+                              : ConnectInet(found, rcvpid);
     (void)rcvlock;
     if (s < 0) {
       Dbg("knl_ipc_init_connect can not connect to %d\n\r", static_cast<int>(rcvpid));
@@ -565,11 +644,12 @@ static bool StartBody(knl_handle_t* h) {
     CloseChannel(h, true);
     return false;
   }
-  if (h->pid == 0 && g_protocol == 1) {
-    // The local-domain handle is the process id: the sender must be it.
+  if (h->pid == 0 && (g_protocol == 1 || g_protocol == 2)) {
+    // The local-domain and VNXnet handle is the process id: the sender must
+    // be it.
     struct ucred cred = {};
-    socklen_t len = sizeof cred;
-    if (getsockopt(h->sd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.pid != hdr->sndpid) {
+    unsigned len = sizeof cred;
+    if (knl_ws.getsockopt_hs(h->sd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.pid != hdr->sndpid) {
       ERR_TRACE(env_sbs_knl, "IPC: sender %d is not the peer process %d", hdr->sndpid, static_cast<int>(cred.pid));
       CloseChannel(h, false);
       return false;
@@ -741,8 +821,9 @@ static bool AcceptOne(knl_handle_t* lis) {
   if (knl_io_event_mode()) h->event = h;
   ++env_node_counters.knlnet_active_sockets;
   h->sd = s;
-  bool local = g_protocol == 1 ? peer.ss_family == AF_UNIX
-                               : peer.ss_family == AF_INET && PeerIsLocal(*reinterpret_cast<sockaddr_in*>(&peer));
+  bool local = g_protocol == 1   ? peer.ss_family == AF_UNIX
+               : g_protocol == 2 ? VnpPeerIsLocal(peer)
+                                 : peer.ss_family == AF_INET && PeerIsLocal(*reinterpret_cast<sockaddr_in*>(&peer));
   if (!local) {
     Dbg("knl_ipc_connect_acc refused: SOCKET %d from another host\n\r", s);
     ERR_TRACE(env_sbs_knl, "IPC: connection from another host refused");

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -54,7 +55,8 @@ int PosixGetsockopt(int s, int level, int option, void* value, unsigned* len);
 int PosixGetpeername(int s, void* addr, unsigned* len);
 
 int PosixListen(int s, int backlog) { return Check(listen(s, backlog)); }
-int PosixGetsockname(int s, void* addr, unsigned* len) {
+int PosixGetsockname(int s, void* addr, unsigned* len);
+int PosixGetsocknameOf(int s, void* addr, unsigned* len) {
   socklen_t l = *len;
   int rc = Check(getsockname(s, static_cast<sockaddr*>(addr), &l));
   *len = l;
@@ -118,9 +120,17 @@ int PosixGethostbyaddr(uint32_t addr, char* names, size_t len) {
 // data) at once; the accepting side sends its own with its first message
 // (confirmation) or when it closes after setting disconnect data
 // (rejection, status 1).
+//
+// A stream socket (family 4) is a local-domain stream socket; its connecting
+// side starts the stream with "VNXS" and its node address (2 bytes), which
+// the accept takes, and nothing else of the stream is the stand-in's.
 
 constexpr char kHandshakeMagic[4] = {'V', 'N', 'X', 'H'};
 constexpr size_t kHandshakeSize = 26;
+constexpr char kStreamMagic[4] = {'V', 'N', 'X', 'S'};
+constexpr size_t kStreamHelloSize = 6;
+// How long an accept waits for what the connecting side sends first.
+constexpr int kHelloWaitMs = 2000;
 
 struct VnpNode {
   std::string name;
@@ -136,6 +146,11 @@ struct VnpSocket {
   uint16_t peer_address = 0;
   bool rejected = false;
   bool reject_taken = false;  // the connector has been handed the disconnect data
+  bool stream = false;        // a stream socket (family 4)
+  bool bound = false;
+  knl_vnp_sockaddr_t name = {};  // the address it was bound to
+  std::string path;              // its socket file, and the process that made it
+  pid_t binder = 0;
 };
 
 std::mutex g_vnp_mutex;
@@ -272,6 +287,57 @@ const knl_vnp_nodeent_t* VnpGetnodebyaddr(const uint8_t* addr, int len, int) {
 }
 int VnpEof(int) { return 0; }
 
+// "NODE\"number=NAME\"": the node by its name (the local one or one of the
+// nodes file), an object number of 0 to 255 and a name of 1 to 16 bytes.
+constexpr size_t kMaxNodeName = 64;
+
+int VnpNodespec(const char* spec, knl_vnp_sockaddr_t* out) {
+  if (!spec || !out) return Fail(EINVAL);
+  const char* quote = static_cast<const char*>(std::memchr(spec, '"', strnlen(spec, kMaxNodeName + 1)));
+  if (!quote || quote == spec) return Fail(EINVAL);
+  const std::string node = Upper(std::string(spec, quote));
+  const char* p = quote + 1;
+  unsigned number = 0;
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9' && digits < 3; ++p, ++digits) number = number * 10 + static_cast<unsigned>(*p - '0');
+  if (digits == 0 || number > 255 || *p != '=') return Fail(EINVAL);
+  const char* name = p + 1;
+  const char* end = static_cast<const char*>(std::memchr(name, '"', strnlen(name, sizeof out->objname + 1)));
+  if (!end || end == name || end[1] != '\0') return Fail(EINVAL);
+  knl_vnp_sockaddr_t a = {};
+  a.family = KNL_AF_VNXNET_STREAM;
+  a.objnum = static_cast<uint8_t>(number);
+  a.objnamel = static_cast<uint16_t>(end - name);
+  std::memcpy(a.objname, name, a.objnamel);
+  uint16_t address = 0;
+  std::lock_guard<std::mutex> g(g_vnp_mutex);
+  if (node == g_vnp_local) {
+    address = g_vnp_local_address;
+  } else {
+    auto it = g_vnp_nodes.find(node);
+    if (it == g_vnp_nodes.end()) return Fail(EHOSTUNREACH);
+    address = it->second.address;
+  }
+  a.node_len = 2;
+  std::memcpy(a.node_addr, &address, 2);
+  *out = a;
+  return 0;
+}
+
+// A VNXnet socket's own address: the one it was bound to.
+int PosixGetsockname(int s, void* addr, unsigned* len) {
+  {
+    std::lock_guard<std::mutex> g(g_vnp_mutex);
+    if (VnpSocket* v = Vnp(s)) {
+      if (!v->bound || *len < sizeof(knl_vnp_sockaddr_t)) return Fail(EINVAL);
+      std::memcpy(addr, &v->name, sizeof v->name);
+      *len = sizeof v->name;
+      return 0;
+    }
+  }
+  return PosixGetsocknameOf(s, addr, len);
+}
+
 int PosixSocket(int family, int type, int protocol) {
   if (family == KNL_AF_VNXNET) {
     if (g_vnp_dir.empty() || type != KNL_VNP_SOCK_SEQPACKET || protocol != KNL_VNP_PROTO) return Fail(EAFNOSUPPORT);
@@ -282,12 +348,23 @@ int PosixSocket(int family, int type, int protocol) {
     }
     return s;
   }
+  if (family == KNL_AF_VNXNET_STREAM) {
+    if (g_vnp_dir.empty() || type != KNL_VNP_SOCK_STREAM || protocol != 0) return Fail(EAFNOSUPPORT);
+    int s = Check(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (s >= 0) {
+      std::lock_guard<std::mutex> g(g_vnp_mutex);
+      VnpSocket v;
+      v.stream = true;
+      g_vnp_sockets[s] = v;
+    }
+    return s;
+  }
   return Check(socket(family, type | SOCK_CLOEXEC, protocol));
 }
 
 int PosixBind(int s, const void* addr, unsigned len) {
   std::lock_guard<std::mutex> g(g_vnp_mutex);
-  if (Vnp(s)) {
+  if (VnpSocket* v = Vnp(s)) {
     if (len < sizeof(knl_vnp_sockaddr_t)) return Fail(EINVAL);
     std::string path;
     if (!VnpPath(static_cast<const knl_vnp_sockaddr_t*>(addr), g_vnp_local, path)) return Fail(EINVAL);
@@ -296,20 +373,71 @@ int PosixBind(int s, const void* addr, unsigned len) {
     un.sun_family = AF_UNIX;
     std::strncpy(un.sun_path, path.c_str(), sizeof un.sun_path - 1);
     // A socket file left by an ended process is taken over; a live one
-    // answers a connect and keeps its name.
-    int probe = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    // answers a connect (or is busy, or is of the other type) and keeps its
+    // name. The probe does not wait for a busy listener.
+    int probe = socket(AF_UNIX, (v->stream ? SOCK_STREAM : SOCK_SEQPACKET) | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (probe >= 0) {
-      bool live = connect(probe, reinterpret_cast<sockaddr*>(&un), sizeof un) == 0;
+      const bool live = connect(probe, reinterpret_cast<sockaddr*>(&un), sizeof un) == 0 || errno == EAGAIN ||
+                        errno == EPROTOTYPE;
       close(probe);
       if (live) return Fail(EADDRINUSE);
       unlink(path.c_str());
     }
-    return Check(bind(s, reinterpret_cast<sockaddr*>(&un), sizeof un));
+    const int rc = Check(bind(s, reinterpret_cast<sockaddr*>(&un), sizeof un));
+    if (rc == 0) {
+      v->bound = true;
+      std::memcpy(&v->name, addr, sizeof v->name);
+      v->path = path;
+      v->binder = getpid();
+    }
+    return rc;
   }
   return Check(bind(s, static_cast<const sockaddr*>(addr), len));
 }
 
+// A stream connect: a listener whose queue is full is tried again for a
+// while, never waited on for good, and no other socket call waits with it.
+int VnpStreamConnect(int s, const std::string& path, uint16_t peer_address) {
+  sockaddr_un un = {};
+  un.sun_family = AF_UNIX;
+  std::strncpy(un.sun_path, path.c_str(), sizeof un.sun_path - 1);
+  const int flags = fcntl(s, F_GETFL);
+  if (flags < 0 || fcntl(s, F_SETFL, flags | O_NONBLOCK) != 0) return Fail(errno);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHelloWaitMs);
+  int rc;
+  while ((rc = connect(s, reinterpret_cast<sockaddr*>(&un), sizeof un)) != 0 && errno == EAGAIN &&
+         std::chrono::steady_clock::now() < until)
+    poll(nullptr, 0, 10);
+  const int e = errno;
+  fcntl(s, F_SETFL, flags);
+  if (rc != 0) return Fail(e == ENOENT || e == EPROTOTYPE ? ECONNREFUSED : e);
+  uint8_t hello[kStreamHelloSize];
+  std::memcpy(hello, kStreamMagic, 4);
+  {
+    std::lock_guard<std::mutex> g(g_vnp_mutex);
+    if (VnpSocket* v = Vnp(s)) {
+      v->connector = true;
+      v->peer_address = peer_address;
+    }
+    std::memcpy(hello + 4, &g_vnp_local_address, 2);
+  }
+  if (send(s, hello, sizeof hello, MSG_NOSIGNAL) != static_cast<long>(sizeof hello)) return Fail(errno);
+  return 0;
+}
+
 int PosixConnect(int s, const void* addr, unsigned len) {
+  std::string stream_path;
+  uint16_t stream_peer = 0;
+  {
+    std::lock_guard<std::mutex> g(g_vnp_mutex);
+    if (VnpSocket* v = Vnp(s); v && v->stream) {
+      if (len < sizeof(knl_vnp_sockaddr_t)) return Fail(EINVAL);
+      auto* a = static_cast<const knl_vnp_sockaddr_t*>(addr);
+      if (!VnpPath(a, VnpNodeOf(a), stream_path)) return Fail(EHOSTUNREACH);
+      std::memcpy(&stream_peer, a->node_addr, 2);
+    }
+  }
+  if (!stream_path.empty()) return VnpStreamConnect(s, stream_path, stream_peer);
   std::lock_guard<std::mutex> g(g_vnp_mutex);
   if (VnpSocket* v = Vnp(s)) {
     if (len < sizeof(knl_vnp_sockaddr_t)) return Fail(EINVAL);
@@ -329,11 +457,34 @@ int PosixConnect(int s, const void* addr, unsigned len) {
   return Check(connect(s, static_cast<const sockaddr*>(addr), len));
 }
 
+// What the connecting side of a stream sends first: its node address, or
+// false when "VNXS" and the address did not come within the wait.
+bool TakeStreamHello(int c, uint16_t* address) {
+  uint8_t hello[kStreamHelloSize];
+  size_t have = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHelloWaitMs);
+  while (have < sizeof hello) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    struct pollfd p = {c, POLLIN, 0};
+    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+    // Only the hello's own bytes: what follows is the stream's.
+    const long n = recv(c, hello + have, sizeof hello - have, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return false;
+    if (n > 0) have += static_cast<size_t>(n);
+  }
+  if (std::memcmp(hello, kStreamMagic, 4) != 0) return false;
+  std::memcpy(address, hello + 4, 2);
+  return true;
+}
+
 int PosixAccept(int s, void* addr, unsigned* len) {
-  bool vnp;
+  bool vnp, stream = false;
   {
     std::lock_guard<std::mutex> g(g_vnp_mutex);
-    vnp = Vnp(s) != nullptr;
+    const VnpSocket* l = Vnp(s);
+    vnp = l != nullptr;
+    stream = l && l->stream;
   }
   if (vnp) {
     int c = Check(accept4(s, nullptr, nullptr, SOCK_CLOEXEC));
@@ -342,7 +493,8 @@ int PosixAccept(int s, void* addr, unsigned* len) {
     // for it holds no lock: a silent peer stalls only this accept, never
     // the other sockets' calls.
     VnpSocket v;
-    if (!TakeHandshake(c, v, 2000) || v.rejected) {
+    v.stream = stream;
+    if (stream ? !TakeStreamHello(c, &v.peer_address) : !TakeHandshake(c, v, kHelloWaitMs) || v.rejected) {
       close(c);
       return Fail(ECONNABORTED);
     }
@@ -352,7 +504,7 @@ int PosixAccept(int s, void* addr, unsigned* len) {
     }
     if (addr && len && *len >= sizeof(knl_vnp_sockaddr_t)) {
       knl_vnp_sockaddr_t a = {};
-      a.family = KNL_AF_VNXNET;
+      a.family = stream ? KNL_AF_VNXNET_STREAM : KNL_AF_VNXNET;
       a.node_len = 2;
       std::memcpy(a.node_addr, &v.peer_address, 2);
       std::memcpy(addr, &a, sizeof a);
@@ -369,7 +521,7 @@ int PosixAccept(int s, void* addr, unsigned* len) {
 long PosixRecv(int s, void* buf, size_t len, int flags) {
   {
     std::lock_guard<std::mutex> g(g_vnp_mutex);
-    if (VnpSocket* v = Vnp(s)) {
+    if (VnpSocket* v = Vnp(s); v && !v->stream) {
       if (flags & MSG_OOB) return Fail(EWOULDBLOCK);
       if (!v->got_handshake && !TakeHandshake(s, *v, 0)) return Fail(EWOULDBLOCK);
       if (v->rejected) {
@@ -389,7 +541,7 @@ long PosixRecv(int s, void* buf, size_t len, int flags) {
 // A VNXnet socket's handshake goes first; false when it failed.
 bool HandshakeSent(int s) {
   std::lock_guard<std::mutex> g(g_vnp_mutex);
-  if (VnpSocket* v = Vnp(s)) {
+  if (VnpSocket* v = Vnp(s); v && !v->stream) {
     if (!v->sent_handshake) {
       v->out = knl_vnp_optdata_t{};
       if (!SendHandshake(s, *v, 0)) return false;
@@ -415,7 +567,10 @@ int PosixClose(int s) {
   {
     std::lock_guard<std::mutex> g(g_vnp_mutex);
     if (VnpSocket* v = Vnp(s)) {
-      if (!v->sent_handshake && v->out.opt_optl > 0) SendHandshake(s, *v, 1);
+      if (!v->stream && !v->sent_handshake && v->out.opt_optl > 0) SendHandshake(s, *v, 1);
+      // A stream listener's name goes with it, but not with a copy of it
+      // that a child process closes.
+      if (v->stream && v->bound && v->binder == getpid()) unlink(v->path.c_str());
       g_vnp_sockets.erase(s);
     }
   }
@@ -427,6 +582,7 @@ int PosixSetsockopt(int s, int level, int option, const void* value, unsigned le
     std::lock_guard<std::mutex> g(g_vnp_mutex);
     if (VnpSocket* v = Vnp(s)) {
       if (level != KNL_VNP_SOL) return 0;  // buffer sizes and the like
+      if (v->stream) return Fail(EINVAL);  // no optional data on a stream
       if (option == KNL_VNP_OPTDATA || option == KNL_VNP_DISDATA) {
         if (!value || len < 4) return Fail(EINVAL);
         knl_vnp_optdata_t d = {};
@@ -443,8 +599,16 @@ int PosixSetsockopt(int s, int level, int option, const void* value, unsigned le
 int PosixGetsockopt(int s, int level, int option, void* value, unsigned* len) {
   {
     std::lock_guard<std::mutex> g(g_vnp_mutex);
-    if (VnpSocket* v = Vnp(s)) {
-      if (level != KNL_VNP_SOL) return Fail(EINVAL);
+    VnpSocket* v = Vnp(s);
+    if (v && v->stream && level == SOL_SOCKET && option == SO_PEERCRED) {
+      // The process at the other end (a stream's peer is on this machine).
+      socklen_t l = *len;
+      int rc = Check(getsockopt(s, level, option, value, &l));
+      *len = l;
+      return rc;
+    }
+    if (v) {
+      if (level != KNL_VNP_SOL || v->stream) return Fail(EINVAL);
       if (option == KNL_VNP_OPTDATA) {
         if (*len < sizeof(knl_vnp_optdata_t)) return Fail(EINVAL);
         knl_vnp_optdata_t d = {};
@@ -477,7 +641,7 @@ int PosixGetpeername(int s, void* addr, unsigned* len) {
     if (VnpSocket* v = Vnp(s)) {
       if (*len < sizeof(knl_vnp_sockaddr_t)) return Fail(EINVAL);
       knl_vnp_sockaddr_t a = {};
-      a.family = KNL_AF_VNXNET;
+      a.family = v->stream ? KNL_AF_VNXNET_STREAM : KNL_AF_VNXNET;
       a.node_len = 2;
       std::memcpy(a.node_addr, &v->peer_address, 2);
       std::memcpy(addr, &a, sizeof a);
@@ -507,7 +671,7 @@ void knl_ws_load(void) {
   knl_ws = knl_ws_table_t{PosixSocket,     PosixBind,       PosixConnect,     PosixListen,     PosixAccept,
                           PosixRecv,       PosixSend,       PosixSendv,       PosixClose,       PosixSetsockopt, PosixGetsockopt,
                           PosixGetpeername, PosixGetsockname, PosixIoctl,     PosixGethostname, PosixGethostbyname,
-                          PosixGethostbyaddr, nullptr, nullptr, nullptr, nullptr, nullptr};
+                          PosixGethostbyaddr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   std::lock_guard<std::mutex> g(g_vnp_mutex);
   g_vnp_dir.clear();
   if (knl_ws_vnxnet_in_catalogue()) {
@@ -518,6 +682,7 @@ void knl_ws_load(void) {
     knl_ws.getnodebyname_hs = VnpGetnodebyname;
     knl_ws.getnodebyaddr_hs = VnpGetnodebyaddr;
     knl_ws.vnet_eof_hs = VnpEof;
+    knl_ws.nodespec_hs = VnpNodespec;
   }
 }
 

@@ -4,11 +4,13 @@
 // compares are the socket library's own numbers (10035 would block, 10048
 // address in use ...), mapped from errno in one place (knl_ws_error).
 //
-// VNXnet is a provider of the table: sequenced-packet sockets of family 12,
-// with its node-name extension functions. The provider here stands in for
-// it over local-domain sequenced-packet sockets below a folder named by the
-// environment variable QBX_VNXNET_DIR; without that folder the provider is
-// not found and the table's VNXnet entries stay empty.
+// VNXnet is a provider of the table: sequenced-packet sockets of family 12
+// (the network links), stream sockets of family 4 (IPC between the
+// processes of a node), and its node-name extension functions. The provider
+// here stands in for it over local-domain sockets below a folder named by
+// the environment variable QBX_VNXNET_DIR; without that folder the provider
+// is not found: its families are refused (10047) and the table's VNXnet
+// entries stay empty.
 #pragma once
 
 #include <stddef.h>
@@ -39,6 +41,9 @@ enum {
 #define KNL_VNP_DISDATA 2
 #define KNL_VNP_LINKINFO 7
 #define KNL_VNP_NOOPT 9
+// VNXnet stream sockets (IPC): address family and socket type.
+#define KNL_AF_VNXNET_STREAM 4
+#define KNL_VNP_SOCK_STREAM 1
 
 // VNXnet socket address (44 bytes).
 typedef struct knl_vnp_sockaddr_t {
@@ -110,6 +115,11 @@ typedef struct knl_ws_table_t {
   const knl_vnp_nodeent_t* (*getnodebyname_hs)(const char* name);
   const knl_vnp_nodeent_t* (*getnodebyaddr_hs)(const uint8_t* addr, int len, int type);
   int (*vnet_eof_hs)(int s);
+  // The socket address of an object given as a node specification: the
+  // node's name, a double quote, the object number, an equals sign, the
+  // object name and a closing double quote. 0, or -1 when the text is not
+  // one or names no known node.
+  int (*nodespec_hs)(const char* spec, knl_vnp_sockaddr_t* addr);
 } knl_ws_table_t;
 
 extern knl_ws_table_t knl_ws;

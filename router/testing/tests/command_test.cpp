@@ -95,6 +95,35 @@ TEST_F(QbxCommandTest, StartAndStopTheRouterAndTheServersIdleTimeOut) {
   EXPECT_TRUE(WaitUntil([&] { return RoleProcesses(nodes_, "comserv").empty(); }, 30));
 }
 
+// With QBX_IPC_PROTOCOL "VNXNET" the processes of a node talk over the
+// VNXnet stand-in's stream objects ("QBX_" and the process id in hex): the
+// command program starts the command server and the engine and stops them
+// again. Without the stand-in that transport cannot be had, and the program
+// ends at its start-up with the socket error 10047.
+TEST_F(QbxCommandTest, TheRouterRunsOverVnxnetIpcAndEndsAtStartUpWithoutIt) {
+  const fs::path vnx = nodes_.dir() / "vnxnet";
+  fs::create_directories(vnx);
+  std::ofstream(vnx / "nodes") << nodes_.host('a') << " 1.1\n";
+  const std::string script = "printf 'START QBX\\nSHOW NODE\\nSTOP QBX\\n' | " + Qbx();
+  std::string out =
+      RunToEnd(nodes_, {"sh", "-c", script}, {"QBX_IPC_PROTOCOL=VNXNET", "QBX_VNXNET_DIR=" + vnx.string(), "CSV_TIMEOUT=10"});
+  const char* expected[] = {"%QBX-S-QBXSTART, QBX started on node NODEA", "%QBX-S-QBXSTOP, QBX stopped on node NODEA"};
+  ExpectInOrder(out, expected);
+  EXPECT_TRUE(WaitUntil([&] { return RoleProcesses(nodes_, "acp").empty(); }, 10)) << "the engine did not stop";
+  bool objects = false;
+  for (const auto& node : fs::directory_iterator(vnx))
+    if (node.is_directory())
+      for (const auto& object : fs::directory_iterator(node.path()))
+        objects = objects || object.path().filename().string().rfind("QBX_", 0) == 0;
+  // The command server is still there (its idle time-out): its object is.
+  EXPECT_TRUE(objects) << "no VNXnet object of the node's processes";
+  for (pid_t p : RoleProcesses(nodes_, "comserv")) kill(p, SIGKILL);
+  out = RunToEnd(nodes_, {"sh", "-c", script}, {"QBX_IPC_PROTOCOL=VNXNET", "CSV_TIMEOUT=10"});
+  EXPECT_NE(out.find("Unable to allocate a socket."), std::string::npos) << out;
+  EXPECT_NE(out.find("socket()/WinSock error 10047"), std::string::npos) << out;
+  EXPECT_EQ(out.find("QBXSTART"), std::string::npos) << out;
+}
+
 // The program's own command line: the initial command alone, or continued
 // from the input; feeding words in any case; what it refuses; its exit
 // status; QBX$INIT; command files that are verified, nested too deep or

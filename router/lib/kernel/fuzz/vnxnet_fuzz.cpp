@@ -1,8 +1,10 @@
 // The VNXnet stand-in against what others write: its nodes file (names and
 // area.number addresses, a line each) and the handshake packet that starts
 // each direction of a link, as a peer sends it to an accepting socket and
-// in answer to a connecting one. The input is the length of the nodes file
-// (two bytes), the nodes file, then the peer's packet.
+// in answer to a connecting one; the same bytes as what a peer sends first
+// on a stream it connects (IPC), and as a node specification to resolve.
+// The input is the length of the nodes file (two bytes), the nodes file,
+// then the peer's packet.
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -70,14 +72,20 @@ void Queries(const std::string& nodes) {
   }
 }
 
-// A peer connects and sends `packet` as its handshake; the stand-in accepts.
-void AcceptFrom(const std::string& packet) {
-  int listener = knl_ws.socket_hs(KNL_AF_VNXNET, KNL_VNP_SOCK_SEQPACKET, KNL_VNP_PROTO);
+// A peer connects and sends `packet` first (the handshake of a sequenced-
+// packet object, or what starts a stream); the stand-in accepts (or turns
+// it away) and reads what follows.
+void AcceptFrom(const std::string& packet, bool stream) {
+  const int family = stream ? KNL_AF_VNXNET_STREAM : KNL_AF_VNXNET;
+  int listener = stream ? knl_ws.socket_hs(family, KNL_VNP_SOCK_STREAM, 0)
+                        : knl_ws.socket_hs(family, KNL_VNP_SOCK_SEQPACKET, KNL_VNP_PROTO);
   if (listener < 0) return;
-  knl_vnp_sockaddr_t a = Object("FUZZ");
+  const char* object = stream ? "QBX_FUZZ" : "FUZZ";
+  knl_vnp_sockaddr_t a = Object(object);
+  a.family = static_cast<uint16_t>(family);
   if (knl_ws.bind_hs(listener, &a, sizeof a) == 0 && knl_ws.listen_hs(listener, 1) == 0) {
-    int peer = RawSocket();
-    sockaddr_un un = ObjectPath("FUZZ");
+    int peer = stream ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) : RawSocket();
+    sockaddr_un un = ObjectPath(object);
     if (peer >= 0 && ::connect(peer, reinterpret_cast<sockaddr*>(&un), sizeof un) == 0) {
       if (!packet.empty()) ::send(peer, packet.data(), packet.size(), MSG_NOSIGNAL);
       ::shutdown(peer, SHUT_WR);
@@ -86,16 +94,25 @@ void AcceptFrom(const std::string& packet) {
       int c = knl_ws.accept_hs(listener, &from, &from_len);
       if (c >= 0) {
         char buf[64];
-        knl_ws.recv_hs(c, buf, sizeof buf, 0);
-        knl_vnp_optdata_t d = {};
-        unsigned dl = sizeof d;
-        knl_ws.getsockopt_hs(c, KNL_VNP_SOL, KNL_VNP_OPTDATA, &d, &dl);
+        knl_ws.recv_hs(c, buf, sizeof buf, stream ? MSG_DONTWAIT : 0);
+        if (!stream) {
+          knl_vnp_optdata_t d = {};
+          unsigned dl = sizeof d;
+          knl_ws.getsockopt_hs(c, KNL_VNP_SOL, KNL_VNP_OPTDATA, &d, &dl);
+        }
         knl_ws.closesocket_hs(c);
       }
     }
     if (peer >= 0) ::close(peer);
   }
   knl_ws.closesocket_hs(listener);
+}
+
+// The same bytes as a node specification ("NODE\"0=OBJECT\"").
+void Resolve(const std::string& spec) {
+  if (!knl_ws.nodespec_hs) return;
+  knl_vnp_sockaddr_t a = {};
+  knl_ws.nodespec_hs(spec.c_str(), &a);
 }
 
 // The stand-in connects; the peer accepts and answers with `packet`.
@@ -140,7 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!platform::WriteFileAtomically(Folder() + "/nodes", nodes)) return 0;
   knl_ws_load();
   Queries(nodes);
-  AcceptFrom(packet.substr(0, 64));
+  AcceptFrom(packet.substr(0, 64), false);
   ConnectTo(packet.substr(0, 64));
+  AcceptFrom(packet.substr(0, 64), true);
+  Resolve(packet);
   return 0;
 }

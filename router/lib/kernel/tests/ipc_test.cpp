@@ -35,6 +35,7 @@
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tests/net_fixture.h"
 #include "router/lib/kernel/tim.h"
+#include "platform/testing/testing.h"
 
 extern "C" void api_acp_startup(void);
 
@@ -640,10 +641,21 @@ int SenderChecks(void*) {
   return heard && serves ? 0 : 20;
 }
 
+// Whether `call` ends the process with the text `said`: 0, or 1 when it
+// does not end it, 2 when it ends it with another text.
+template <typename Call>
+int EndsWith(Call call, const void* said) {
+  try {
+    call();
+  } catch (const router_test::KnlFatal& e) {
+    return std::string(e.what()) == static_cast<const char*>(said) ? 0 : (std::fprintf(stderr, "%s\n", e.what()), 2);
+  }
+  return 1;
+}
+
 // Where the machine's own name is not found (a fresh system without it in
 // /etc/hosts), a connection to a process of this machine ends the program
-// with a message that says so and names the fix. 1: no end, 2: another
-// message.
+// with a message that says so and names the fix.
 int UnknownOwnName(void* said) {
   knl_ws.gethostname_hs = [](char* name, int len) {
     std::snprintf(name, static_cast<size_t>(len), "%s", "fresh-box");
@@ -651,12 +663,7 @@ int UnknownOwnName(void* said) {
   };
   knl_ws.gethostbyname_hs = [](const char*, uint32_t*, int) { return -1; };
   knl_handle_t* h = nullptr;
-  try {
-    knl_ipc_init_connect(40001, 0, &h);
-  } catch (const router_test::KnlFatal& e) {
-    return std::string(e.what()) == static_cast<const char*>(said) ? 0 : (std::fprintf(stderr, "%s\n", e.what()), 2);
-  }
-  return 1;
+  return EndsWith([&] { knl_ipc_init_connect(40001, 0, &h); }, said);
 }
 
 TEST(Ipc, AnOwnNameThatCannotBeFoundIsToldWithTheFix) {
@@ -782,14 +789,21 @@ TEST(Ipc, AnEndedProcesssLossIsToldBeforeTheFirstMessageOfANewerOneWithItsHandle
 // (standard output with TST_DBG): start-up, connecting, queueing and
 // sending, accepting, receiving, closing, the wake-up, dropping all
 // connections, flushing the link events and the last call.
-int DebugSteps(void* path) {
-  const int out = open(static_cast<const char*>(path), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (out < 0 || dup2(out, 1) < 0) return 10;
+// A new IPC endpoint of the child whose debug lines go to the file `path`
+// (in place of the standard output): false when it cannot be written.
+bool DebugEndpoint(const char* path) {
+  const int out = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (out < 0 || dup2(out, 1) < 0) return false;
   setenv("IPC_DBG", "1", 1);
   setenv("TST_DBG", "1", 1);
   knl_ipc_last_call();
   evt_dispatch();
   ipc_first_call();
+  return true;
+}
+
+int DebugSteps(void* path) {
+  if (!DebugEndpoint(static_cast<const char*>(path))) return 10;
   g_msgs.clear();
   g_lost.clear();
   // To this process's own listener: connected, accepted and received.
@@ -832,6 +846,220 @@ TEST(Ipc, EachStepWritesADebugLineWithIpcDebugging) {
         "knl_ipc_wakeup 0\n\r", "knl_ipc_reset_proc_table: closing sock=", "Dispatch any waiting events\n\r",
         "Dispatch done\n\r", "knl_ipc_last_call by process ", "knl_ipc_last_call closing SOCKET "})
     EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line;
+}
+
+// The VNXnet transport: a process's handle and lock are its process id, its
+// listener the stream object "QBX_" and the id in upper-case hexadecimal on
+// the local node; a peer of another node is turned away at the accept, a
+// sender that names another process is cut off, the true one is heard and
+// its loss told, and a message to the own handle goes through the transport.
+constexpr uint16_t kOtherNode = 2 * 1024 + 7;
+
+int VnxnetChecks(void*) {
+  const platform::testing::TempDir folder;
+  setenv("QBX_VNXNET_DIR", folder.path().c_str(), 1);
+  knl_ws_load();
+  knl_ipc_last_call();
+  evt_dispatch();
+  setenv("QBX_IPC_PROTOCOL", "VNXNET", 1);
+  ipc_first_call();
+  if (env_node_counters.knlipc_protocol != 2) return 10;
+  if (ipc_get_handle() != static_cast<uint32_t>(getpid()) || ipc_get_lock() != static_cast<uint32_t>(getpid()))
+    return 11;
+  char object[32];
+  std::snprintf(object, sizeof object, "QBX_%X", static_cast<unsigned>(getpid()));
+  const std::string file = folder.path().string() + "/" + knl_ws.getnodename_hs() + "/" + object;
+  struct stat st = {};
+  if (stat(file.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return 12;
+  g_msgs.clear();
+  // A raw peer: the stand-in's stream, its hello from `node`, one message.
+  auto raw = [&](uint16_t node, int32_t sndpid) {
+    int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a = {};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", file.c_str());
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return -1;
+    char hello[6] = {'V', 'N', 'X', 'S'};
+    std::memcpy(hello + 4, &node, 2);
+    send(s, hello, sizeof hello, 0);
+    ipc_msg_hdr_t hdr{24, sndpid, 0, kSbs, kRequest, 4};
+    send(s, &hdr, sizeof hdr, 0);
+    send(s, "abcd", 4, 0);
+    return s;
+  };
+  char byte;
+  uint16_t own_len = 0;
+  uint8_t own[20] = {};
+  knl_ws.getnodeadd_hs(&own_len, own);
+  uint16_t here;
+  std::memcpy(&here, own, 2);
+  // A peer of another node is not taken.
+  int remote = raw(kOtherNode, static_cast<int32_t>(getpid()));
+  if (remote < 0) return 13;
+  bool refused = router_test::Pump([&] { return recv(remote, &byte, 1, MSG_DONTWAIT) == 0; }, 5);
+  close(remote);
+  if (!refused || !g_msgs.empty()) return 14;
+  // A sender that names another process is cut off.
+  int forged = raw(here, 1);
+  bool closed = router_test::Pump([&] { return recv(forged, &byte, 1, MSG_DONTWAIT) == 0; }, 5);
+  close(forged);
+  if (!closed || !g_msgs.empty()) return 15;
+  // The true sender is heard, and its loss told with its handle.
+  int honest = raw(here, static_cast<int32_t>(getpid()));
+  if (!router_test::Pump([] { return !g_msgs.empty(); }, 5) || g_msgs[0] != "20:abcd") return 16;
+  g_lost.clear();
+  close(honest);
+  if (!router_test::Pump([] { return !g_lost.empty(); }, 5) || g_lost[0] != static_cast<int32_t>(getpid())) return 17;
+  // A message to the own handle: connected by the node specification.
+  g_msgs.clear();
+  const uint32_t confirms = env_node_counters.knlipc_connects;
+  if (ipc_send(kSbs, kRequest, "self", 4, 0, ipc_get_handle(), ipc_get_lock()) != QBX_STS_OK) return 18;
+  bool heard = router_test::Pump([] { return !g_msgs.empty(); }, 5) && g_msgs[0] == "20:self";
+  if (!heard || env_node_counters.knlipc_connects != confirms + 1) return 19;
+  // A handle with no object behind it cannot be reached.
+  if (ipc_send(kSbs, kRequest, "none", 4, 0, 1, 1) != IPC_STS_CONNECT) return 20;
+  knl_ipc_last_call();
+  evt_dispatch();
+  // The listener's name goes with it.
+  return stat(file.c_str(), &st) != 0 ? 0 : 21;
+}
+
+TEST(Ipc, VnxnetTransportUsesTheNodesStreamObjects) {
+  router_test::StartKernel();
+  ListenOnce();
+  EXPECT_EQ(router_test::RunInChild(VnxnetChecks, nullptr), 0);
+}
+
+// Without the VNXnet provider a process that asks for that transport ends at
+// its start-up: the socket error is 10047 (address family not supported).
+int VnxnetMissing(void* said) {
+  unsetenv("QBX_VNXNET_DIR");
+  knl_ws_load();
+  knl_ipc_last_call();
+  evt_dispatch();
+  setenv("QBX_IPC_PROTOCOL", "VNXNET", 1);
+  return EndsWith([] { ipc_first_call(); }, said);
+}
+
+TEST(Ipc, VnxnetWithoutItsProviderEndsTheStartUp) {
+  router_test::StartKernel();
+  const char* said =
+      "Unable to allocate a socket.\n\nsocket()/WinSock error 10047\n\nTry restarting your session, or rebooting your "
+      "computer.\nIf problem reccurs, it may be necessary change your network\nconfiguration to allow more active "
+      "sockets.";
+  EXPECT_EQ(router_test::RunInChild(VnxnetMissing, const_cast<char*>(said)), 0);
+}
+
+// The words are exact: a lower-case one is TCP.
+int ProtocolOf(void* word) {
+  knl_ipc_last_call();
+  evt_dispatch();
+  setenv("QBX_IPC_PROTOCOL", static_cast<const char*>(word), 1);
+  ipc_first_call();
+  const int protocol = static_cast<int>(env_node_counters.knlipc_protocol);
+  knl_ipc_last_call();
+  return protocol;
+}
+
+TEST(Ipc, TheTransportWordsAreExact) {
+  router_test::StartKernel();
+  for (const char* word : {"vnxnet", "unix", "tcp", "TCP", "VNX", "MAILBOX"})
+    EXPECT_EQ(router_test::RunInChild(ProtocolOf, const_cast<char*>(word)), 0) << word;
+}
+
+// A body of one byte more than 65000 ends the sending process.
+int TooBig(void*) {
+  ipc_first_call();
+  const std::string body(IPC_MAX_BODY + 1, 'x');
+  return EndsWith(
+      [&] { ipc_send(kSbs, kRequest, body.data(), static_cast<uint32_t>(body.size()), 0, ipc_get_handle(), 0); },
+      "IPC: Buffer is much too big!");
+}
+
+TEST(Ipc, ABodyOverTheMaximumEndsTheSender) {
+  router_test::StartKernel();
+  ListenOnce();
+  EXPECT_EQ(router_test::RunInChild(TooBig, nullptr), 0);
+}
+
+// A peer that reads nothing: non-blocking sends fill the output buffer
+// until one is refused (EAGAIN); once the peer reads, the buffer drains and
+// IPC event 4 is posted exactly once.
+std::vector<knl_handle_t*> g_drained;
+qbx_status_t OnDrained(int32_t, int32_t, void* msg, int32_t) {
+  g_drained.push_back(*static_cast<knl_handle_t**>(msg));
+  return QBX_STS_OK;
+}
+
+int DrainedOnce(void*) {
+  OwnEndpoint();
+  evt_listen(env_sbs_ipc, IPC_EVT_DRAINED, OnDrained);
+  int lis = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
+  int small = 4096;
+  setsockopt(lis, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  if (bind(lis, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(lis, 1) != 0) return 10;
+  socklen_t len = sizeof a;
+  getsockname(lis, reinterpret_cast<sockaddr*>(&a), &len);
+  const uint32_t port = ntohs(a.sin_port);
+  const std::string body(30000, 'q');
+  int refused = -1;
+  for (int i = 0; i < 400 && refused < 0; ++i) {
+    qbx_status_t sts = ipc_send(kSbs, kRequest, body.data(), static_cast<uint32_t>(body.size()), 1, port, 0);
+    if (sts == IPC_STS_EAGAIN) refused = i;
+    else if (sts != QBX_STS_OK) return 11;
+    router_test::Pump([] { return false; }, 0.01);
+  }
+  if (refused < 0) return 12;
+  if (!g_drained.empty()) return 13;
+  int c = accept(lis, nullptr, nullptr);
+  if (c < 0) return 14;
+  char buf[65536];
+  router_test::Pump([&] {
+    while (recv(c, buf, sizeof buf, MSG_DONTWAIT) > 0) {
+    }
+    return !g_drained.empty();
+  }, 10);
+  router_test::Pump([&] {
+    while (recv(c, buf, sizeof buf, MSG_DONTWAIT) > 0) {
+    }
+    return false;
+  }, 0.3);
+  const size_t drained = g_drained.size();
+  close(c);
+  close(lis);
+  knl_ipc_last_call();
+  return drained == 1 ? 0 : 20 + static_cast<int>(std::min<size_t>(drained, 9));
+}
+
+TEST(Ipc, ARefusedNonBlockingSendIsFollowedByOneDrainEvent) {
+  router_test::StartKernel();
+  ListenOnce();
+  EXPECT_EQ(router_test::RunInChild(DrainedOnce, nullptr), 0);
+}
+
+// The application's wake-up routine, set through the interface, is the one
+// IPC has registered (a null routine removes it): the debug lines say so.
+void NoWakeup() {}
+
+int WakeupSteps(void* path) {
+  if (!DebugEndpoint(static_cast<const char*>(path))) return 10;
+  if (qbx_set_wakeup(NoWakeup) != QBX_STS_OK) return 11;
+  if (qbx_set_wakeup(nullptr) != QBX_STS_OK) return 12;
+  std::fflush(stdout);
+  return 0;
+}
+
+TEST(Ipc, TheInterfacesWakeupRoutineIsRegisteredWithIpc) {
+  router_test::StartKernel();
+  const std::string path = (router_test::SectionDir() / "ipc_wakeup.txt").string();
+  ASSERT_EQ(router_test::RunInChild(WakeupSteps, const_cast<char*>(path.c_str())), 0);
+  const std::string text = router_test::ReadFile(path);
+  const size_t on = text.find("knl_ipc_wakeup 1\n\r");
+  EXPECT_NE(on, std::string::npos) << text;
+  EXPECT_NE(text.find("knl_ipc_wakeup 0\n\r", on == std::string::npos ? 0 : on), std::string::npos) << text;
 }
 
 }  // namespace

@@ -1604,6 +1604,61 @@ TEST(VnxnetStandIn, TheNodesFileIsReadOnlyWhenItIsARegularFile) {
   EXPECT_EQ(router_test::RunInChild(VnxNodesFileChecks, nullptr), 0);
 }
 
+// A stream connect to an object whose queue of connections is full is not
+// waited on for good: it fails within a few seconds, and succeeds again
+// once the queue has room.
+int VnxFullStreamListenerChecks(void*) {
+  alarm(20);  // a connect that waits for good ends the child
+  const platform::testing::TempDir folder;
+  setenv("QBX_VNXNET_DIR", folder.path().c_str(), 1);
+  knl_ws_load();
+  int lis = knl_ws.socket_hs(KNL_AF_VNXNET_STREAM, KNL_VNP_SOCK_STREAM, 0);
+  knl_vnp_sockaddr_t a = {};
+  char spec[128];
+  std::snprintf(spec, sizeof spec, "%s\"0=QBX_FULL\"", knl_ws.getnodename_hs());
+  if (lis < 0 || knl_ws.nodespec_hs(spec, &a) != 0) return 2;
+  if (knl_ws.bind_hs(lis, &a, sizeof a) != 0 || knl_ws.listen_hs(lis, 0) != 0) return 3;
+  // Raw peers fill the queue.
+  sockaddr_un un = {};
+  un.sun_family = AF_UNIX;
+  std::snprintf(un.sun_path, sizeof un.sun_path, "%s/%s/QBX_FULL", folder.path().c_str(), knl_ws.getnodename_hs());
+  std::vector<int> waiting;
+  for (int i = 0; i < 64; ++i) {
+    int p = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (connect(p, reinterpret_cast<sockaddr*>(&un), sizeof un) != 0) {
+      close(p);
+      break;
+    }
+    waiting.push_back(p);
+  }
+  if (waiting.empty() || waiting.size() == 64) return 4;
+  int s = knl_ws.socket_hs(KNL_AF_VNXNET_STREAM, KNL_VNP_SOCK_STREAM, 0);
+  const auto start = std::chrono::steady_clock::now();
+  const bool refused = knl_ws.connect_hs(s, &a, sizeof a) != 0;
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  knl_ws.closesocket_hs(s);
+  if (!refused || took > 5) return 5;
+  for (int p : waiting) close(p);
+  // Room again: the queued peers are taken off and the connect goes through.
+  uint32_t on = 1;
+  knl_ws.ioctlsocket_hs(lis, FIONBIO, &on);
+  for (int i = 0; i < 128; ++i) {
+    const int c = knl_ws.accept_hs(lis, nullptr, nullptr);
+    if (c >= 0) knl_ws.closesocket_hs(c);
+    else if (knl_get_errno() != KNL_WSAECONNABORTED) break;  // a peer gone without its hello is passed over
+  }
+  s = knl_ws.socket_hs(KNL_AF_VNXNET_STREAM, KNL_VNP_SOCK_STREAM, 0);
+  const bool connected = knl_ws.connect_hs(s, &a, sizeof a) == 0;
+  knl_ws.closesocket_hs(s);
+  knl_ws.closesocket_hs(lis);
+  return connected ? 0 : 6;
+}
+
+TEST(VnxnetStandIn, AStreamConnectToAFullListenerEndsWithinItsBound) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(VnxFullStreamListenerChecks, nullptr), 0);
+}
+
 TEST(VnxnetStandIn, AcceptWaitingForASilentPeerHoldsNoOtherSocketCall) {
   router_test::StartKernel();
   EXPECT_EQ(router_test::RunInChild(SilentVnxPeerChecks, nullptr), 0);
