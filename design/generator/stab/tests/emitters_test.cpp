@@ -240,6 +240,44 @@ TEST_F(SelectEmitterTest, ThePageSizeIsWrittenAsANumber) {
   }
 }
 
+// The grid column number and the display width are numbers of the design:
+// only their whole-number values reach the code, in every line that names
+// a grid column by its number or sizes it.
+TEST_F(SelectEmitterTest, GridColumnNumbersAndWidthsAreWrittenAsNumbers) {
+  const std::string injected = "\r\n    Kill \"*.*\"";
+  d.ColDefIndex[Column("item", "code")][cd::CHAR_INPUT] = "12" + injected;
+  Grid("item", "code", " 3" + injected, "Code");
+  d.GridColIndex[1].heading_len = d.ColDefIndex[1][cd::CHAR_INPUT];  // the input length is the larger
+  const struct {
+    std::string version, text, line;
+  } cases[] = {
+      {"VB4", "COLUMN_1", "       cusb_form(glob_curr_indx)!grd_stab.ColWidth(3) = 12 * WIDTH1CHAR"},
+      {"VB4", "COLUMN_2", "       cusb_form(glob_curr_indx)!grd_stab.Col = 3: cusb_form(glob_curr_indx)!grd_stab.Text = \"Code\""},
+      {"VB4", "FPAGE", "             Call glo_arr2gridCol (t_c_item_code(), p_curr_form!grd_stab, 3)"},
+      {"VB4", "NPAGE", "             Call glo_addArr2gridCol (t_c_item_code(), p_curr_form!grd_stab, 3, startRow, cus_PSIZE)"},
+      {"VB4", "MOVE_2", "    cusb_form(p_curr_indx)!grd_stab.Col = 3"},
+      {"VB432", "COLUMN_1", "    Me!dbgrd_stab.Columns(3).Width = 12 * pViWidth1Char"},
+      {"VB432", "COLUMN_2", "    Me!dbgrd_stab.Columns(3).Caption = mVscus_GridCol3"},
+      {"VB432", "GRIDCOL", "     Private mVscus_GridCol3 As String"},
+      {"VB432", "INITTEXT", "      mVscus_GridCol3 = \"Code\""},
+      {"VB432", "READ", "                 Case 3"},
+      {"VB432", "SET_LOCKED", "    Me!dbgrd_stab.Columns(3).Locked = False"},
+  };
+  for (const auto& c : cases) {
+    version = c.version;
+    std::string text;
+    if (c.text == "COLUMN_1" || c.text == "COLUMN_2") text = EditSTABLoadNewForm(S(), c.text);
+    if (c.text == "FPAGE" || c.text == "NPAGE") text = EditGetPage(S(), c.text);
+    if (c.text == "MOVE_2") text = EditSTABMoveFromForm(S(), "2");
+    if (c.text == "GRIDCOL") text = EditDeclareGridCol(S());
+    if (c.text == "INITTEXT") text = EditInitTextGrid(S());
+    if (c.text == "READ") text = EditReadGridData(S());
+    if (c.text == "SET_LOCKED") text = EditUpdateGridCell(S(), "SET_LOCKED");
+    EXPECT_EQ(Lines(text)[0], c.line) << c.version << " " << c.text;
+    EXPECT_EQ(text.find("Kill"), std::string::npos) << c.version << " " << c.text;
+  }
+}
+
 TEST_F(SelectEmitterTest, HeadingsWithDoubleQuotesStayOneBasicString) {
   Column("item", "size");
   Grid("item", "size", "1", "Size \"XL\"");
