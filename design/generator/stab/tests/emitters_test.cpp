@@ -93,6 +93,17 @@ class SelectEmitterTest : public ::testing::Test {
     g.field_type = "I";
     d.GridColIndex.Append(g);
   }
+  // Related table `table`, joined from `source` through its key column
+  // `column`; its row in the index.
+  int Related(const std::string& table, const std::string& source, const std::string& column) {
+    reader::UnityKeyRow link{};
+    link[reader::unitykey::SOURCE_TABLE] = source;
+    link[reader::unitykey::KEY_COLUMN_1] = column;
+    reader::RelTabRow r;
+    r.table = table;
+    r.unitykey_link = d.UnityKeyIndex.Append(link);
+    return d.RelTabIndex.Append(r);
+  }
   // The table.column pairs of the ORDERBY section, in order.
   std::vector<std::string> SortColumns() {
     std::vector<std::string> out;
@@ -202,17 +213,8 @@ TEST_F(SelectEmitterTest, ThePageReadJoinsEachLevelConvertsEachKindAndSkipsLocal
   Key("orders", {"ord_no"});
   Key("customer", {"cust_id"});
   Key("region", {"region"});
-  auto related = [&](const std::string& table, const std::string& source, const std::string& column) {
-    reader::UnityKeyRow link{};
-    link[reader::unitykey::SOURCE_TABLE] = source;
-    link[reader::unitykey::KEY_COLUMN_1] = column;
-    reader::RelTabRow r;
-    r.table = table;
-    r.unitykey_link = d.UnityKeyIndex.Append(link);
-    d.RelTabIndex.Append(r);
-  };
-  related("customer", "orders", "cust_id");
-  related("region", "customer", "region");
+  Related("customer", "orders", "cust_id");
+  Related("region", "customer", "region");
   Criterion("orders", "ord_no", "==");
   Grid("tloc_cus", "note", "1");
   for (const char* c : {"ord_date", "paid", "qty", "flag"}) Grid("orders", c, "2");
@@ -306,14 +308,7 @@ TEST_F(SelectEmitterTest, DelimitedDatabaseNamesStandBetweenTheRunTimeQuotes) {
   reader::TabDefRow table;
   table.v[reader::tabdef::TABLE_NAME] = "category";
   table.v[reader::tabdef::TABLE_NAME_LONG] = "\"Item Category\"";
-  reader::UnityKeyRow link{};
-  link[reader::unitykey::SOURCE_TABLE] = "item";
-  link[reader::unitykey::KEY_COLUMN_1] = "cat";
-  reader::RelTabRow related;
-  related.table = "category";
-  related.tabdef_link = d.TabDefIndex.Append(table);
-  related.unitykey_link = d.UnityKeyIndex.Append(link);
-  d.RelTabIndex.Append(related);
+  d.RelTabIndex[Related("category", "item", "cat")].tabdef_link = d.TabDefIndex.Append(table);
   Criterion("item", "code", "==");
   Grid("item", "code", "1");
 
