@@ -49,6 +49,12 @@ std::string CodeNameFault(const DesignIndexes& d) {
       return "The update module " + shown(update) + " of module " +
              shown(TrimText(d.ModuleDefIndex[1][moddef::MODULE_NAME])) +
              " holds characters that generated code cannot hold.";
+    // It stands first in those names ("ordmodc_Activate"), where neither a
+    // digit nor "_" may.
+    if (!update.empty() && !std::isalpha(static_cast<unsigned char>(update[0])))
+      return "The update module " + shown(update) + " of module " +
+             shown(TrimText(d.ModuleDefIndex[1][moddef::MODULE_NAME])) +
+             " is no name of generated code: it must begin with a letter and hold only letters, digits and \"_\".";
   }
   // A connected module (called or calling) is named in the generated calls
   // by its short name: it begins the names of its procedures and form

@@ -20,6 +20,10 @@ std::string DbColumn(const EmitScope& s, int link) {
   return reader::Lower(Col(s, link, reader::coldef::COLUMN_NAME));
 }
 
+std::string GridPosition(const GridColRow& g) { return std::to_string(reader::TextToInt(g.col_pos)); }
+
+std::string GridWidth(const GridColRow& g) { return std::to_string(reader::TextToInt(g.heading_len)); }
+
 std::string Item(const GridColRow& g) { return Trimmed(g.table) + "_" + Trimmed(g.column); }
 
 std::string Trimmed(std::string_view text) { return reader::TrimText(text); }

@@ -30,6 +30,11 @@ std::string ColTable(const EmitScope& s, int link);
 // The database column name of a column definition: its long name when that
 // is not blank, else its name in lower case.
 std::string DbColumn(const EmitScope& s, int link);
+// The grid column number and the display width of a grid column, written
+// as whole numbers: the design holds them as numbers, and no other text of
+// theirs may reach the code.
+std::string GridPosition(const GridColRow& g);
+std::string GridWidth(const GridColRow& g);
 // `{table}_{column}` of a grid column, both trimmed.
 std::string Item(const GridColRow& g);
 std::string Trimmed(std::string_view text);

@@ -10,11 +10,11 @@ namespace {
 
 using namespace detail;
 
-std::string Pos(const GridColRow& g) { return Trimmed(g.col_pos); }
+std::string Pos(const GridColRow& g) { return GridPosition(g); }
 
 // The display width of a grid column: the larger of its heading's length
 // and its input length (the reader keeps the larger in heading_len).
-std::string Width(const GridColRow& g) { return Trimmed(g.heading_len); }
+std::string Width(const GridColRow& g) { return GridWidth(g); }
 
 template <typename Fn>
 std::string PerColumn(const EmitScope& s, Fn fn) {

@@ -139,7 +139,7 @@ std::string EditSTABMoveFromForm(const EmitScope& s, const std::string& mode) {
                        Form(s, "p_curr_indx") + Trimmed(f.control_name) + "))"));
   } else if (mode == "2") {
     for (const GridColRow& g : s.d.GridColIndex) {
-      t.Add(Ind(4, Form(s, "p_curr_indx") + "grd_stab.Col = " + Trimmed(g.col_pos)));
+      t.Add(Ind(4, Form(s, "p_curr_indx") + "grd_stab.Col = " + GridPosition(g)));
       t.Add(Ind(4, put + "\"CURR\", \"" + Trimmed(g.table) + "\", \"" + Trimmed(g.column) + "\", p_curr_indx, Cstr(" +
                        Form(s, "p_curr_indx") + "grd_stab))"));
     }

@@ -2701,6 +2701,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "The update module 'cust mas' of module 'custlst' holds characters that generated code cannot "
                     "hold.",
                     "custlst", "CUSTLST"},
+        // The update module's name begins the names of its procedures and
+        // collections ("ordmodc_Activate"): a digit or "_" cannot.
+        RefusedCase{"update_module_digit", "VB432",
+                    "UPDATE qvd_screen_general SET select_column = '1custmas' WHERE module_name = 'CUSTLST'",
+                    "The update module '1custmas' of module 'custlst' is no name of generated code: it must begin "
+                    "with a letter and hold only letters, digits and \"_\".",
+                    "custlst", "CUSTLST"},
+        RefusedCase{"update_module_underscore", "VB4",
+                    "UPDATE qvd_screen_general SET select_column = '_custmas' WHERE module_name = 'CUSTLST'",
+                    "The update module '_custmas' of module 'custlst' is no name of generated code: it must begin "
+                    "with a letter and hold only letters, digits and \"_\".",
+                    "custlst", "CUSTLST"},
         RefusedCase{"grid_heading_crlf", "VB4",
                     std::string("UPDATE qvd_screen_fldpan SET handbook_head = 'Last") + kCrLf +
                         "name' WHERE module_name = 'CUSTLST' AND column_name = 'CU_LAST_NAME'",

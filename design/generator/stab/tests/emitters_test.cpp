@@ -93,6 +93,17 @@ class SelectEmitterTest : public ::testing::Test {
     g.field_type = "I";
     d.GridColIndex.Append(g);
   }
+  // Related table `table`, joined from `source` through its key column
+  // `column`; its row in the index.
+  int Related(const std::string& table, const std::string& source, const std::string& column) {
+    reader::UnityKeyRow link{};
+    link[reader::unitykey::SOURCE_TABLE] = source;
+    link[reader::unitykey::KEY_COLUMN_1] = column;
+    reader::RelTabRow r;
+    r.table = table;
+    r.unitykey_link = d.UnityKeyIndex.Append(link);
+    return d.RelTabIndex.Append(r);
+  }
   // The table.column pairs of the ORDERBY section, in order.
   std::vector<std::string> SortColumns() {
     std::vector<std::string> out;
@@ -184,6 +195,106 @@ TEST_F(SelectEmitterTest, ARangeOnANumberSelectsBetweenItsValuesAndConvertsThem)
   EXPECT_EQ(entity[4], "    pVsParam(2) = aVoDBEntity.T_item_price");
 }
 
+// The paged read of orders with a local work field first in the grid, a
+// date, a check-box column, a number and a one-mark number stored as
+// floating point, and a region reached through the customer (level 2).
+TEST_F(SelectEmitterTest, ThePageReadJoinsEachLevelConvertsEachKindAndSkipsLocalWorkFields) {
+  d.job.gVsMainTable = "orders";
+  Column("orders", "ord_no", "N", "I", "4");
+  Column("orders", "ord_date", "D", "T", "8");
+  Column("orders", "paid", "A", "A", "1");
+  Column("orders", "qty", "N", "F", "8");
+  Column("orders", "flag", "N", "F", "1");
+  Column("orders", "cust_id");
+  Column("customer", "cust_id");
+  Column("customer", "region");
+  Column("region", "region");
+  Column("region", "name");
+  Key("orders", {"ord_no"});
+  Key("customer", {"cust_id"});
+  Key("region", {"region"});
+  Related("customer", "orders", "cust_id");
+  Related("region", "customer", "region");
+  Criterion("orders", "ord_no", "==");
+  Grid("tloc_cus", "note", "1");
+  for (const char* c : {"ord_date", "paid", "qty", "flag"}) Grid("orders", c, "2");
+  d.GridColIndex[2].format = "DD.MM.YYYY";
+  d.GridColIndex[3].format = "#";
+  d.GridColIndex[4].format = "####0";
+  d.GridColIndex[5].format = "#";
+
+  const std::string q = " & Trim$(dbase_quotechar) & ";
+  auto column = [&](const std::string& table, const std::string& name) {
+    return "\"" + table + ".\"" + q + "\"" + name + "\"";
+  };
+  EXPECT_EQ(EditOBASGetPage(S(), "FROM_REL"), "    stmt = stmt & \",\"" + q + "\"customer\"" + q + "\" customer\"\r\n"
+                                              "    stmt = stmt & \",\"" + q + "\"region\"" + q + "\" region\"");
+  const std::vector<std::string> where = Lines(EditOBASGetPage(S(), "WHERE"));
+  ASSERT_EQ(where.size(), 7u);
+  EXPECT_EQ(where[0], "    stmt = stmt & " + column("orders", "cust_id") + q + "\" = customer.\"" + q + "\"cust_id\"" + q +
+                          "\" AND \"");
+  EXPECT_EQ(where[1], "    stmt = stmt & " + column("customer", "region") + q + "\" = region.\"" + q + "\"region\"" + q +
+                          "\" AND \"");
+  EXPECT_EQ(where[2], "    ReDim par(1 To 1)");
+  EXPECT_EQ(where[3], "    par(1) = tsel_ord_no");
+  EXPECT_EQ(where[4].rfind("    Call WOLK_ConvertNum(\"DB_OUT\", par(1), par(1), \"", 0), 0u) << where[4];
+  EXPECT_EQ(where[5], "    par(1) = par(1) & \"*|*SQL_INTEGER%|%4\"");
+  EXPECT_EQ(where[6], "    stmt = stmt & " + column("orders", "ord_no") + q + "\" = ?\"");
+  EXPECT_EQ(EditOBASGetPage(S(), "SELECT"),
+            "    stmt = stmt & " + column("orders", "ord_date") + " & Trim$(dbase_quotechar)\r\n"
+            "    stmt = stmt & " + column(",orders", "paid") + " & Trim$(dbase_quotechar)\r\n"
+            "    stmt = stmt & " + column(",orders", "qty") + " & Trim$(dbase_quotechar)\r\n"
+            "    stmt = stmt & " + column(",orders", "flag") + " & Trim$(dbase_quotechar)");
+  // The first grid column is a local work field: the moves begin with an
+  // empty line, and its array is sized to the rows that came.
+  EXPECT_EQ(Lines(EditOBASGetPage(S(), "CONV")),
+            (std::vector<std::string>{"", "    Call ODBC_resultCol2arr(result(), \"ORD_DATE\", t_c_orders_ord_date())",
+                                      "    Call ODBC_resultCol2arr(result(), \"PAID\", t_c_orders_paid())",
+                                      "    Call ODBC_resultCol2arr(result(), \"QTY\", t_c_orders_qty())",
+                                      "    Call ODBC_resultCol2arr(result(), \"FLAG\", t_c_orders_flag())"}));
+  EXPECT_EQ(EditOBASGetPage(S(), "NO_OF_ROWS"),
+            "    noOfRows = Ubound(t_c_orders_ord_date)\r\n    ReDim t_c_tloc_cus_note(1 To noOfRows)");
+  EXPECT_EQ(Lines(EditOBASGetPage(S(), "CONV2")),
+            (std::vector<std::string>{
+                "",
+                "        Call WOLK_ConvertDate(t_c_orders_ord_date(indx), ODBC_date_format, t_c_orders_ord_date(indx), "
+                "\"DD.MM.YYYY\",  t_date_ok)",
+                "        t_c_orders_ord_date(indx) = Format$(t_c_orders_ord_date(indx), \"DD.MM.YYYY\")",
+                "        Call WOLK_ConvertNum(\"DB_IN\", t_c_orders_qty(indx), t_c_orders_qty(indx), \"####0\")",
+                "        Call WOLK_ConvertNum(\"DB_IN\", t_c_orders_flag(indx), t_c_orders_flag(indx), \"#\")"}));
+  EXPECT_EQ(EditOBASd_GetPage(S()),
+            "Function cusd_GetPage (p_curr_indx%, p_method$, rowsPerPage As Integer, ByVal tsel_ord_no As String, "
+            "t_c_tloc_cus_note() As String, t_c_orders_ord_date() As String, t_c_orders_paid() As String, "
+            "t_c_orders_qty() As String, t_c_orders_flag() As String) As Integer");
+
+  version = "VB432";
+  const std::string set = "                 aVoDBEntity.SetValueInRow \"orders\", ";
+  const std::string fetched = "RTrim$(pVsResultArea(pViColumnNr, pViRowIndx))";
+  EXPECT_EQ(Lines(EditOBASGetPage(S(), "CONV2")),
+            (std::vector<std::string>{
+                "", "               Case \"orders_ord_date\"", "                 pVsTmpData=" + fetched,
+                "                 Call WOLK_ConvertDate(pVsTmpData, gCsODBCIndateFormat, pVsTmpData, "
+                "gCsInternalDateFormat, pVsDateOk)",
+                set + "\"ord_date\", pViRowIndx, pVsTmpData", "               Case \"orders_paid\"",
+                "                 pVsTmpData=" + fetched,
+                "                 Call WOLK_ConvCheckBox(\"DB_IN\", pVsTmpData, pVsTmpData, \"String\")",
+                set + "\"paid\", pViRowIndx, pVsTmpData", "               Case \"orders_qty\"",
+                set + "\"qty\", pViRowIndx, " + fetched, "               Case \"orders_flag\""}));
+  EXPECT_EQ(Lines(EditOBASGetPage(S(), "CONV"))[1], "        Case \"ORD_DATE\"");
+  EXPECT_EQ(Lines(EditOBASGetPage(S(), "WHERE"))[3], "    pVsParam(1) = aVoDBEntity.F_orders_ord_no");
+  EXPECT_EQ(Lines(EditOBASGetPage(S(), "WHERE")).size(), 6u);  // no number conversion
+
+  // A related table without a key ends the conditions after the joins
+  // before it: no parameters, no selection condition.
+  d.KeyTabIndex[3].table = "regions";
+  EXPECT_EQ(Lines(EditOBASGetPage(S(), "WHERE")).size(), 2u);
+  EXPECT_EQ(Lines(EditOBASGetPage(S(), "WHERE"))[1], "");
+  trace.clear();
+  EXPECT_EQ(EditOBASGetPage(S(), "INIT"), "");
+  EXPECT_EQ(EditOBASGetPage(S(), "OTHER"), "");
+  EXPECT_EQ(trace, "\r\nEditOBASGetPage, Mode 'INIT'\r\nEditOBASGetPage, Mode 'OTHER'");
+}
+
 // A database name that the dictionary holds delimited stands between the
 // quote characters of the run time as its identifier: the literal of the
 // generated statement stays one Basic string and the SQL names the column
@@ -197,14 +308,7 @@ TEST_F(SelectEmitterTest, DelimitedDatabaseNamesStandBetweenTheRunTimeQuotes) {
   reader::TabDefRow table;
   table.v[reader::tabdef::TABLE_NAME] = "category";
   table.v[reader::tabdef::TABLE_NAME_LONG] = "\"Item Category\"";
-  reader::UnityKeyRow link{};
-  link[reader::unitykey::SOURCE_TABLE] = "item";
-  link[reader::unitykey::KEY_COLUMN_1] = "cat";
-  reader::RelTabRow related;
-  related.table = "category";
-  related.tabdef_link = d.TabDefIndex.Append(table);
-  related.unitykey_link = d.UnityKeyIndex.Append(link);
-  d.RelTabIndex.Append(related);
+  d.RelTabIndex[Related("category", "item", "cat")].tabdef_link = d.TabDefIndex.Append(table);
   Criterion("item", "code", "==");
   Grid("item", "code", "1");
 
@@ -238,6 +342,72 @@ TEST_F(SelectEmitterTest, ThePageSizeIsWrittenAsANumber) {
     version = "VB432";
     EXPECT_EQ(EditDeclarePsize(S()), "Private Const mViDBPageSize As Integer = " + c.size) << c.stored;
   }
+}
+
+// The grid column number and the display width are numbers of the design:
+// only their whole-number values reach the code, in every line that names
+// a grid column by its number or sizes it.
+TEST_F(SelectEmitterTest, GridColumnNumbersAndWidthsAreWrittenAsNumbers) {
+  const std::string injected = "\r\n    Kill \"*.*\"";
+  d.ColDefIndex[Column("item", "code")][cd::CHAR_INPUT] = "12" + injected;
+  Grid("item", "code", " 3" + injected, "Code");
+  d.GridColIndex[1].heading_len = d.ColDefIndex[1][cd::CHAR_INPUT];  // the input length is the larger
+  const struct {
+    std::string version, text, line;
+  } cases[] = {
+      {"VB4", "COLUMN_1", "       cusb_form(glob_curr_indx)!grd_stab.ColWidth(3) = 12 * WIDTH1CHAR"},
+      {"VB4", "COLUMN_2", "       cusb_form(glob_curr_indx)!grd_stab.Col = 3: cusb_form(glob_curr_indx)!grd_stab.Text = \"Code\""},
+      {"VB4", "FPAGE", "             Call glo_arr2gridCol (t_c_item_code(), p_curr_form!grd_stab, 3)"},
+      {"VB4", "NPAGE", "             Call glo_addArr2gridCol (t_c_item_code(), p_curr_form!grd_stab, 3, startRow, cus_PSIZE)"},
+      {"VB4", "MOVE_2", "    cusb_form(p_curr_indx)!grd_stab.Col = 3"},
+      {"VB432", "COLUMN_1", "    Me!dbgrd_stab.Columns(3).Width = 12 * pViWidth1Char"},
+      {"VB432", "COLUMN_2", "    Me!dbgrd_stab.Columns(3).Caption = mVscus_GridCol3"},
+      {"VB432", "GRIDCOL", "     Private mVscus_GridCol3 As String"},
+      {"VB432", "INITTEXT", "      mVscus_GridCol3 = \"Code\""},
+      {"VB432", "READ", "                 Case 3"},
+      {"VB432", "SET_LOCKED", "    Me!dbgrd_stab.Columns(3).Locked = False"},
+  };
+  for (const auto& c : cases) {
+    version = c.version;
+    std::string text;
+    if (c.text == "COLUMN_1" || c.text == "COLUMN_2") text = EditSTABLoadNewForm(S(), c.text);
+    if (c.text == "FPAGE" || c.text == "NPAGE") text = EditGetPage(S(), c.text);
+    if (c.text == "MOVE_2") text = EditSTABMoveFromForm(S(), "2");
+    if (c.text == "GRIDCOL") text = EditDeclareGridCol(S());
+    if (c.text == "INITTEXT") text = EditInitTextGrid(S());
+    if (c.text == "READ") text = EditReadGridData(S());
+    if (c.text == "SET_LOCKED") text = EditUpdateGridCell(S(), "SET_LOCKED");
+    EXPECT_EQ(Lines(text)[0], c.line) << c.version << " " << c.text;
+    EXPECT_EQ(text.find("Kill"), std::string::npos) << c.version << " " << c.text;
+  }
+}
+
+// Without grid columns every per-column section is empty; the page call
+// still passes the selection values; a VB432 select list, unlike a find
+// form, says whether it has a module to hand a row to.
+TEST_F(SelectEmitterTest, AGridWithoutColumnsStillCallsThePageReadAndNamesItsConnection) {
+  Column("item", "code");
+  Criterion("item", "code", "=");
+  EXPECT_EQ(EditGetPage(S(), "DB"), "    rc = cusd_GetPage(p_curr_indx, p_method, cus_PSIZE, CStr(p_curr_form!tsel_code))");
+  for (const char* mode : {"COL_ARR", "CHK_FOUND", "FPAGE", "NPAGE", "OTHER"}) EXPECT_EQ(EditGetPage(S(), mode), "") << mode;
+  EXPECT_EQ(EditSTABLoadNewForm(S(), "COLUMN_1"), "");
+  EXPECT_EQ(EditSTABLoadNewForm(S(), "COLUMN_2"), "");
+  version = "VB432";
+  EXPECT_EQ(EditSTABLoadNewForm(S(), "COLUMN_2"), "\r\n    mVbConnModule = False");
+  EXPECT_EQ(EditSTABLoadNewForm(S(), "ADD_GRID"), "");
+  EXPECT_EQ(EditDeclareGridCol(S()), "");
+  EXPECT_EQ(EditInitTextGrid(S()), "");
+  Column("item", "name");
+  Grid("item", "name", "2", "Name");
+  d.CalledModuleIndex.Append(reader::CalledModuleRow{});
+  EXPECT_EQ(EditSTABLoadNewForm(S(), "COLUMN_2"),
+            "    Me!dbgrd_stab.Columns(2).Caption = mVscus_GridCol2\r\n    Me!dbgrd_stab.Columns(2).Visible = True\r\n"
+            "    mVbConnModule = True");
+  d.job.gVsModalFlag = "Y";
+  EXPECT_EQ(Lines(EditSTABLoadNewForm(S(), "COLUMN_2")).size(), 2u);
+  trace.clear();
+  EXPECT_EQ(EditSTABLoadNewForm(S(), "OTHER"), "");
+  EXPECT_EQ(trace, "\r\nEditSTABLoadNewForm, Mode 'OTHER'");
 }
 
 TEST_F(SelectEmitterTest, HeadingsWithDoubleQuotesStayOneBasicString) {
