@@ -268,6 +268,7 @@ bool CDocWnd::SaveDocument() {
     local = name;
     kind = 1;
     Caption = fs::path(local).filename().string();
+    app_->AddToRecentFileList(local);
   }
   if (!platform::WriteFileAtomically(local, text.Text())) return false;
   if (kind != 2) {
@@ -853,6 +854,7 @@ CDocWnd* MDIFrameWnd::OpenFileDocument(const std::string& path, bool show) {
     return nullptr;
   }
   forms::GetJournal().Add(forms::JournalKind::Note, "bvt window: " + d->Caption);
+  app_->AddToRecentFileList(path);
   if (show) d->Show();
   return d;
 }
