@@ -64,6 +64,7 @@ bool CBuildClientApp::InitInstance(const CommandLineInfo& cmd) {
     exit_code_ = 3;
     return false;
   }
+  recentFiles = LoadRecentFileList();
   // The help file sits beside the program, named after it.
   forms::App().HelpFile = forms::HelpFileBesideProgram("VOLTANE.HLP");
   frame_ = std::make_unique<MDIFrameWnd>(this);
@@ -71,8 +72,6 @@ bool CBuildClientApp::InitInstance(const CommandLineInfo& cmd) {
   f.Load();
   f.notices.SetInterval(50);
   f.notices.SetEnabled(false);  // until a build starts
-  if (!(settings.Preferences & kPrefToolbar)) f.ShowToolbar(false);
-  if (!(settings.Preferences & kPrefStatusBar)) f.ShowStatusBar(false);
   if (!ProcessShellCommand(cmd)) return false;
   f.Show();
   // A stored placement gives the frame its normal rectangle back.
@@ -85,6 +84,12 @@ bool CBuildClientApp::InitInstance(const CommandLineInfo& cmd) {
     case 3: f.SetWindowState(forms::vbMinimized); break;
     case 4: f.MinimiseRestoringMaximised(); break;
     default: break;
+  }
+  // With a stored placement the bars come back as they were saved with it;
+  // the preferences only record their visibility.
+  if (BarState bars; settings.placement.showState > 0 && LoadBarState(&bars)) {
+    f.ShowToolbar(bars.toolbar);
+    f.ShowStatusBar(bars.status_bar);
   }
   if (settings.protection) {
     CStartupPasswordDlg dlg(this);
@@ -218,6 +223,9 @@ void CBuildClientApp::ExitInstance() {
   if (server_.IsConnected()) server_.EndSession(1);
   aliases.RemoveAll();
   ForgetPasswords();
+  // Unchanged, the stored list stays as it is (also after a start-up that
+  // ended before the list was read).
+  if (recent_changed_) SaveRecentFileList(recentFiles);
   // Copies of remote files whose windows are still open go too.
   RemoveTemporaryFiles();
 }
@@ -421,7 +429,18 @@ void CBuildClientApp::SaveAllSettings() {
                   : frame_->RestoresMaximised() ? 4
                                                 : 3;
     SaveWindowPlacement(p);
+    SaveBarState({frame_->ToolbarVisible(), frame_->StatusBarVisible()});
   }
+}
+
+void CBuildClientApp::AddToRecentFileList(const std::string& path) {
+  std::error_code ec;
+  const std::string full = fs::absolute(path, ec).lexically_normal().string();
+  if (ec || full.empty()) return;
+  std::erase(recentFiles, full);
+  recentFiles.insert(recentFiles.begin(), full);
+  if (recentFiles.size() > kRecentFiles) recentFiles.resize(kRecentFiles);
+  recent_changed_ = true;
 }
 
 void CBuildClientApp::StoreWorkingDirectory(const std::string& dir) {

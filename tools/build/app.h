@@ -106,6 +106,10 @@ class CBuildClientApp {
   void CloseAllDocuments();
 
   void SaveAllSettings();
+  // A local file opened or saved under a name: the first of the recent
+  // files (at most five, each once), stored when the program ends.
+  void AddToRecentFileList(const std::string& path);
+  std::vector<std::string> recentFiles;
   void StoreWorkingDirectory(const std::string& dir);
 
   MDIFrameWnd* frame() const { return frame_.get(); }
@@ -138,6 +142,7 @@ class CBuildClientApp {
   std::size_t journal_budget_ = 0;
   int exit_code_ = 0;
   bool exited_ = false;
+  bool recent_changed_ = false;
 };
 
 }  // namespace voltane

@@ -268,6 +268,7 @@ bool CDocWnd::SaveDocument() {
     local = name;
     kind = 1;
     Caption = fs::path(local).filename().string();
+    app_->AddToRecentFileList(local);
   }
   if (!platform::WriteFileAtomically(local, text.Text())) return false;
   if (kind != 2) {
@@ -346,6 +347,17 @@ MDIFrameWnd::MDIFrameWnd(CBuildClientApp* app) : appframe::FrameWnd("MDIFrameWnd
   SetPaneCount(2);
   SetPaneText(0, "Ready");
   Resize += [this] { FollowWindowState(); };
+  // Fly-by prompts: the pointer over a toolbar button shows its command's
+  // prompt; over the frame's workspace the pane is idle again. A command
+  // that runs keeps its own prompt.
+  toolbar_button.Wire([this](forms::CommandButton& b) {
+    b.MouseMove += [this, &b](int button, int, forms::Twips, forms::Twips) {
+      if (button == 0 && !RunningMenuCommand()) ShowPrompt(ToolbarCommand(b.index()));
+    };
+  });
+  MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
+    if (button == 0 && !RunningMenuCommand()) SetPaneText(0, "Ready");
+  };
   // The build reader's notices are fetched while a build runs; with no
   // build the timer rests, so that a window waiting for the user waits on
   // the user alone.
@@ -367,10 +379,12 @@ MDIFrameWnd::~MDIFrameWnd() {
   messages_.reset();
 }
 
-void MDIFrameWnd::OnMenuSelect(forms::MenuItem& item) {
-  const std::string prompt = CommandPrompt(CommandOf(&item));
+void MDIFrameWnd::ShowPrompt(int command) {
+  const std::string prompt = CommandPrompt(command);
   SetPaneText(0, prompt.substr(0, prompt.find('\n')));
 }
+
+void MDIFrameWnd::OnMenuSelect(forms::MenuItem& item) { ShowPrompt(CommandOf(&item)); }
 
 std::string MDIFrameWnd::ButtonPicture(int image) const {
   // The pictures of the toolbar's bitmap, by their place in it.
@@ -840,6 +854,7 @@ CDocWnd* MDIFrameWnd::OpenFileDocument(const std::string& path, bool show) {
     return nullptr;
   }
   forms::GetJournal().Add(forms::JournalKind::Note, "bvt window: " + d->Caption);
+  app_->AddToRecentFileList(path);
   if (show) d->Show();
   return d;
 }

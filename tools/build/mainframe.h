@@ -185,6 +185,9 @@ class MDIFrameWnd : public appframe::FrameWnd {
   // Follows the frame's show state: a restore of a minimised frame that is
   // to come back maximised maximises it.
   void FollowWindowState();
+  // Pane 0 shows the status-bar part of a command's prompt (before its
+  // "\n"); none for a command without one.
+  void ShowPrompt(int command);
   int last_state_ = platform::forms::vbNormal;
   bool restore_maximised_ = false;
   std::array<platform::forms::Twips, 4> normal_rect_{};

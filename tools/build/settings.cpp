@@ -1,5 +1,6 @@
 #include "tools/build/settings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -50,6 +51,17 @@ void ReadNumberValue(const char* section, const char* name, int* target, int def
   unsigned n = 0;
   ReadNumberValue(section, name, &n, static_cast<unsigned>(def));
   *target = static_cast<int>(n);
+}
+
+// Up to `length` bytes into `target`; a missing value, one longer than the
+// target or one that is not binary fills the whole target with `fill`.
+void ReadBinaryValue(const char* section, const char* name, void* target, std::size_t length, unsigned char fill) {
+  auto v = reg::ReadValue(reg::HKEY_CURRENT_USER, Section(section), name);
+  if (v && v->type == reg::REG_BINARY && v->data.size() <= length) {
+    std::memcpy(target, v->data.data(), v->data.size());
+  } else {
+    std::memset(target, fill, length);
+  }
 }
 
 void WriteBinaryValue(const char* section, const char* name, const std::string& bytes) {
@@ -118,10 +130,7 @@ std::string LoadRegistrySettings(AppSettings* s) {
   ReadNumberValue("Settings", "Preferences", &s->Preferences, 7);
   ReadNumberValue("Settings", "Confirmations", &s->Confirmations, 384);
   s->placement = WindowPlacement{};
-  if (auto v = reg::ReadValue(reg::HKEY_CURRENT_USER, Section("Settings"), "WindowPlacement");
-      v && v->type == reg::REG_BINARY && v->data.size() <= sizeof(WindowPlacement)) {
-    std::memcpy(&s->placement, v->data.data(), v->data.size());
-  }
+  ReadBinaryValue("Settings", "WindowPlacement", &s->placement, sizeof(WindowPlacement), 0);
   ReadNumberValue("Settings", "MessageWndSize", &s->MessageWndSize, 40);
   ReadNumberValue("Settings", "ReadOnlyDefault", &s->ReadOnlyDefault, 1);
 
@@ -199,6 +208,51 @@ void SavePreferences(const AppSettings& s) { WriteNumberValue("Settings", "Prefe
 
 void SaveWindowPlacement(const WindowPlacement& p) {
   WriteBinaryValue("Settings", "WindowPlacement", std::string(reinterpret_cast<const char*>(&p), sizeof p));
+}
+
+namespace {
+// The bars by their window ids, as the frame's bar state names them.
+constexpr unsigned kToolbarId = 59392, kStatusBarId = 59393;
+constexpr const char* kProfileName = "BVT Client";
+std::string BarKey(int i) { return Section((std::string(kProfileName) + "-Bar" + std::to_string(i)).c_str()); }
+}  // namespace
+
+void SaveBarState(const BarState& bars) {
+  const std::pair<unsigned, bool> saved[] = {{kToolbarId, bars.toolbar}, {kStatusBarId, bars.status_bar}};
+  for (int i = 0; i < 2; ++i) {
+    reg::WriteDword(reg::HKEY_CURRENT_USER, BarKey(i), "BarID", saved[i].first);
+    reg::WriteDword(reg::HKEY_CURRENT_USER, BarKey(i), "Visible", saved[i].second ? 1 : 0);
+  }
+  reg::WriteDword(reg::HKEY_CURRENT_USER, Section((std::string(kProfileName) + "-Summary").c_str()), "Bars", 2);
+}
+
+bool LoadBarState(BarState* bars) {
+  const auto count = reg::ReadDword(reg::HKEY_CURRENT_USER, Section((std::string(kProfileName) + "-Summary").c_str()), "Bars");
+  if (!count) return false;
+  // At most the bars this frame has; a bar not named keeps its state.
+  for (int i = 0; i < static_cast<int>(std::min<unsigned>(*count, 2)); ++i) {
+    const auto id = reg::ReadDword(reg::HKEY_CURRENT_USER, BarKey(i), "BarID");
+    const auto visible = reg::ReadDword(reg::HKEY_CURRENT_USER, BarKey(i), "Visible");
+    if (!id || !visible) continue;
+    if (*id == kToolbarId) bars->toolbar = *visible != 0;
+    if (*id == kStatusBarId) bars->status_bar = *visible != 0;
+  }
+  return true;
+}
+
+std::vector<std::string> LoadRecentFileList() {
+  std::vector<std::string> files;
+  for (std::size_t i = 1; i <= kRecentFiles; ++i) {
+    const auto name = reg::ReadString(reg::HKEY_CURRENT_USER, Section("Recent File List"), "File" + std::to_string(i));
+    if (name && !name->empty()) files.push_back(*name);
+  }
+  return files;
+}
+
+void SaveRecentFileList(const std::vector<std::string>& files) {
+  reg::DeleteTree(reg::HKEY_CURRENT_USER, Section("Recent File List"));
+  for (std::size_t i = 0; i < files.size() && i < kRecentFiles; ++i)
+    reg::WriteString(reg::HKEY_CURRENT_USER, Section("Recent File List"), "File" + std::to_string(i + 1), files[i]);
 }
 
 long DeleteKeyTree(const std::string& subKey) {

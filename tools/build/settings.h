@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/build/command.h"
 
@@ -22,9 +23,17 @@ inline constexpr unsigned kConfirmExit = 1, kConfirmFetch = 2, kConfirmGenerate 
                           kConfirmSaveSettings = 16, kConfirmStartBuild = 64, kConfirmStopBuild = 128,
                           kConfirmEndSession = 256;
 
+// Stored as it stands in memory: 20 bytes.
 struct WindowPlacement {
   std::int32_t showState = 0;  // 1 normal, 2 maximised, 3 minimised, 4 minimised restoring to maximised
   std::int32_t rect[4] = {0, 0, 0, 0};
+};
+static_assert(sizeof(WindowPlacement) == 20);
+
+// The main frame's bar state, kept under the program's profile name
+// ("BVT Client-Bar0" and on, one key a bar, beside "BVT Client-Summary").
+struct BarState {
+  bool toolbar = true, status_bar = true;
 };
 
 struct AppSettings {
@@ -51,6 +60,15 @@ void SaveGeneratorSettings(const GeneratorSettings& g);
 void SaveSecurity(const AppSettings& s);
 void SavePreferences(const AppSettings& s);
 void SaveWindowPlacement(const WindowPlacement& p);
+void SaveBarState(const BarState& bars);
+// The bar state saved last; false (and `bars` untouched) when none was.
+bool LoadBarState(BarState* bars);
+
+// The recent-file list of the program's profile ("Recent File List",
+// "File1" to "File5", the latest first).
+inline constexpr std::size_t kRecentFiles = 5;
+std::vector<std::string> LoadRecentFileList();
+void SaveRecentFileList(const std::vector<std::string>& files);
 
 // Deletes a key with all its sub-keys; 1010 (bad key) for an empty name.
 long DeleteKeyTree(const std::string& subKey);

@@ -1170,6 +1170,66 @@ TEST_P(Views, RebuiltFieldsKeepTheirOwnExistenceChecks) {
   }
 }
 
+// The working set of a rebuilt view: its related tables enter the table
+// list in the order of its columns (by table name), numbered from 002; each
+// column maps to its source's database name (the long name, or the name in
+// lower case). Collecting gives the same lists and writes nothing.
+TEST_P(Views, TheWorkingSetListsRelatedTablesByTheViewsColumnsAndCollectingWritesNothing) {
+  AddTable("B");
+  AddTable("A");
+  AddField("B", "X", "0", 4);
+  AddField("A", "Y", "0", 4);
+  ExecOk("UPDATE qvd_libdef_fields SET col_name_long = 'y_long' WHERE table_name = 'A'");
+  ExecOk("UPDATE qvd_libdef_relations SET table_name_long = 'b_long' WHERE table_name = 'B'");
+  Service("I");
+  for (const char* row : {"'V1', 'B', 'X', 'BX'", "'V1', 'A', 'Y', 'AY'", "'V1', 'CUST', 'NAME', 'CUST_NAME'"})
+    ExecOk(std::string("INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) "
+                       "VALUES (") + row + ")");
+  std::string message, status = "Y";
+  UpdateView("V1", message, status);
+  UpdateViewCols("V1", "N", message, status);
+  ASSERT_EQ(status, "Y") << message << gVsOdbcErrorText;
+  ASSERT_EQ(ODBC_commit(), 0);
+  auto tables = [] {
+    std::vector<std::string> out;
+    for (const ViewTable& t : ViewTableList) out.push_back(t.name + " " + t.db_name);
+    return out;
+  };
+  auto columns = [] {
+    std::vector<std::string> out;
+    for (const ViewColumn& c : ViewColumnMap) out.push_back(c.view_column + " " + c.source_db_name + " " + c.table_number);
+    return out;
+  };
+  const std::vector<std::string> want_tables = {"ORD ord", "A a", "B b_long", "CUST cust"};
+  const std::vector<std::string> want_columns = {"AY y_long 002", "BX x 003", "CUST_NAME name 004", "OID oid 001"};
+  EXPECT_EQ(tables(), want_tables);
+  EXPECT_EQ(columns(), want_columns);
+  ResultArray f = Query("SELECT column_name, view_dbkey_ind, start_pos_asc, col_name_long FROM qvd_libdef_fields "
+                        "WHERE table_name = 'V1' ORDER BY start_pos_asc");
+  ASSERT_EQ(f.UpperRow(), 4);
+  EXPECT_EQ(ResultColArr(f, "column_name"), (TextArray{"", "AY", "BX", "CUST_NAME", "OID"}));
+  EXPECT_EQ(ResultColArr(f, "view_dbkey_ind"), (TextArray{"", "2", "3", "4", "1"}));
+  EXPECT_EQ(ResultColArr(f, "start_pos_asc"), (TextArray{"", "0001", "0002", "0003", "0004"}));
+  EXPECT_EQ(ResultColArr(f, "col_name_long"), (TextArray{"", "", "", "", ""}));
+
+  // Collecting, after the rows were changed by hand: the same lists, the
+  // rows as they were.
+  ExecOk("UPDATE qvd_libdef_fields SET comment_text = 'by hand' WHERE table_name = 'V1'");
+  ExecOk("UPDATE qvd_libdef_relations SET description = 'by hand' WHERE table_name = 'V1'");
+  ASSERT_EQ(ODBC_commit(), 0);
+  ViewTableList.clear();
+  ViewColumnMap.clear();
+  message = "NEWDBCREATEVIEW";
+  UpdateView("V1", message, status);
+  UpdateViewCols("V1", "NEWDBCREATEVIEW", message, status);
+  ASSERT_EQ(status, "Y") << message << gVsOdbcErrorText;
+  EXPECT_EQ(tables(), want_tables);
+  EXPECT_EQ(columns(), want_columns);
+  ODBC_rollback();
+  EXPECT_EQ(Count("qvd_libdef_fields", "table_name = 'V1' AND comment_text = 'by hand'"), 4);
+  EXPECT_EQ(Count("qvd_libdef_relations", "table_name = 'V1' AND description = 'by hand'"), 1);
+}
+
 // A changed table or column reaches every view built on it: the relations
 // rows of the table's own views, and each view field taken from the column
 // with its key part as the field's base table decides, its positions

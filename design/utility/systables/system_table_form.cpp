@@ -45,6 +45,7 @@ SystemTable MakeOperatorTable() {
   t.update_columns = {"op_batch_que",  "op_code",       "op_code_conv", "op_name",
                       "op_print_que",  "op_print_type", "op_time_out"};
   t.numbers = {"op_code_conv", "op_time_out"};
+  t.insert_checks = {"op_username"};
   t.help_keyword = "mnt_opr";
   t.guide_topic = "OPERATOR";
   t.finder = "oprfi";
@@ -68,6 +69,7 @@ SystemTable MakeReservedWordTable() {
   t.insert_columns = {"reserved_word", "description"};
   t.update_columns = {"description"};
   t.blank_substitution = true;
+  t.insert_checks = {"reserved_word", "description"};
   t.form_title_in_checks = true;
   t.help_keyword = "mnt_rsw";
   t.guide_topic = "RES_WORDS";
@@ -99,6 +101,7 @@ SystemTable MakeMessageTable() {
                            " F = Functionkey Label", " T = Text String",
                            " H = Dynamic part in Screen Heading"};
   t.key_count = 3;
+  t.insert_checks = {"mess_type"};
   t.key_func_flags = "YYNNNNNN";
   t.buffer_columns = {"build_block", "mess_nr", "user_language", "message_text", "mess_type", "latest_update"};
   t.read_columns = {"build_block", "mess_nr", "user_language", "message_text", "mess_type"};
@@ -446,17 +449,21 @@ void SystemTableForm::RestoreKey() {
 }
 
 void SystemTableForm::MarkNewRecord() {
-  for (const FieldSpec& f : spec_.fields)
-    if (!f.empty_message.empty()) Set("VALID", spec_.table, f.column, "N");
-  // The key was checked on leaving the key area.
-  for (std::size_t i = 0; i < spec_.key_count; ++i) Set("VALID", spec_.table, spec_.fields[i].column, "Y");
+  for (std::size_t i = spec_.key_count; i < spec_.fields.size(); ++i)
+    if (!spec_.fields[i].empty_message.empty()) Set("VALID", spec_.table, spec_.fields[i].column, "N");
 }
 
 bool SystemTableForm::SaveChecks(const std::string& mode) {
   if (mode != "INSERT") return true;
+  // The flags the field checks left, and no checked field empty.
+  auto refused = [this](const FieldSpec& f) {
+    const bool flagged =
+        std::find(spec_.insert_checks.begin(), spec_.insert_checks.end(), f.column) != spec_.insert_checks.end();
+    return (flagged && Get("VALID", spec_.table, f.column) != "Y") ||
+           (!f.empty_message.empty() && platform::Trim(Get("DATA", spec_.table, f.column)).empty());
+  };
   for (const FieldSpec& f : spec_.fields) {
-    if (f.empty_message.empty()) continue;
-    if (Get("VALID", spec_.table, f.column) != "Y" || platform::Trim(Get("DATA", spec_.table, f.column)).empty()) {
+    if (refused(f)) {
       forms::Beep();
       forms::MsgBox("Check all fields for valid input", forms::vbExclamation | forms::vbOKOnly, design::gVsAppTitle);
       FocusBack();

@@ -48,6 +48,10 @@ struct SystemTable {
   std::vector<std::string> insert_columns;  // without latest_update
   std::vector<std::string> update_columns;
   std::set<std::string> numbers;            // passed as numbers
+  // The columns whose VALID flag must be "Y" before a new record is
+  // written. A new record sets the flags of its checked attributes to "N"
+  // and leaves those of its key as their checks left them.
+  std::vector<std::string> insert_checks;
   bool blank_substitution = false;          // an empty value written as one blank
   bool form_title_in_checks = false;        // check boxes titled "Form: " + caption
   std::string help_keyword, guide_topic;

@@ -442,6 +442,9 @@ struct Renderer::Impl : QObject {
   std::map<const Form*, std::unique_ptr<WindowView>> windows;
   std::map<QObject*, Control*> control_of;
   std::map<QObject*, Form*> form_of;
+  // The workspace of each frame of child windows (the pointer over it is
+  // the frame's MouseMove).
+  std::map<QObject*, Form*> workspace_of;
   QTimer wake;
   bool syncing = false;
   // The pointer shown over the program's windows in place of theirs (a
@@ -578,6 +581,7 @@ void Renderer::Impl::Drop(WindowView& v) {
   for (QWidget* w : top->findChildren<QWidget*>()) {
     control_of.erase(w);
     form_of.erase(w);
+    workspace_of.erase(w);
   }
   control_of.erase(top);
   form_of.erase(top);
@@ -787,6 +791,13 @@ void Renderer::Impl::Make(WindowView& v) {
       Form* child = it->second;
       if (ActiveForm() != child) self->Act([child] { ActivateForm(*child); });
     });
+  }
+  if (v.mdi) {
+    // The pointer over the workspace with no button held is the frame's
+    // MouseMove, as over its own surface.
+    v.mdi->viewport()->setMouseTracking(true);
+    v.mdi->viewport()->installEventFilter(this);
+    workspace_of[v.mdi->viewport()] = &f;
   }
   v.main->installEventFilter(this);
   v.client->installEventFilter(this);
@@ -2099,6 +2110,21 @@ bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
       }
     }
     return false;
+  }
+  if (type == QEvent::MouseMove) {
+    if (auto it = workspace_of.find(watched); it != workspace_of.end()) {
+      auto* m = static_cast<QMouseEvent*>(event);
+      Form* f = it->second;
+      if (m->buttons() == Qt::NoButton) {
+        QWidget* client = self->Client(*f);
+        const QPoint at = client ? client->mapFromGlobal(m->globalPosition().toPoint()) : QPoint();
+        const int shift = ShiftBits(m->modifiers());
+        self->Act([f, shift, at] {
+          if (Shown(f)) f->RaiseWith(f->MouseMove, "MouseMove", "0", 0, shift, at.x() * 15, at.y() * 15);
+        });
+      }
+      return false;
+    }
   }
   auto control = control_of.find(watched);
   Control* c = control == control_of.end() ? nullptr : control->second;

@@ -784,6 +784,30 @@ TEST_F(Dialogs, AHighlightedItemsPromptGoesWhenTheMenusCloseUnlessItsCommandRuns
   frame.Unload();
 }
 
+// The pointer over a toolbar button shows its command's prompt in pane 0,
+// before anything is pressed; over the frame's workspace the pane says
+// "Ready" again.
+TEST_F(Dialogs, TheToolbarsButtonsShowTheirPromptsUnderThePointer) {
+  MDIFrameWnd frame(&app);
+  frame.Show();
+  const struct {
+    int position;
+    const char* prompt;
+  } cases[] = {{0, "Set another BVT Session"},
+               {2, "Change your local directory"},
+               {13, "Invoke the KRL Client"},
+               {15, "Help table of contents"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prompt);
+    forms::ScriptedUser u{forms::kManualClock};
+    u.MouseMove(frame.toolbar_button[c.position], 0, 30, 30).Run();
+    EXPECT_EQ(frame.PaneText(0), c.prompt);
+    frame.RaiseWith(frame.MouseMove, "MouseMove", "0", 0, 0, forms::Twips{600}, forms::Twips{3000});
+    EXPECT_EQ(frame.PaneText(0), "Ready");
+  }
+  frame.Unload();
+}
+
 // Closing a changed document asks the platform's save-changes question with
 // its help topic, naming the server's file, or the window's title, or
 // "Untitled" when there is none.

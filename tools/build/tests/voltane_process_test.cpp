@@ -776,6 +776,47 @@ TEST_F(VoltaneProcess, LocalFilesOpenOnceAndTheMessagesAreSavedWhereTheUserSays)
   EXPECT_EQ(File(work / "notes.txt"), "hello\n");
 }
 
+// Local files opened or saved under a name go to the front of the recent
+// files kept in the profile, each once, at most five; a run that opens none
+// leaves the stored list alone.
+TEST_F(VoltaneProcess, LocalFilesOpenedGoToTheFrontOfTheRecentFileList) {
+  Seed("", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  const std::string w = work.path().string();
+  for (const char* name : {"a.txt", "b.txt"}) std::ofstream(work / name) << "text\n";
+  namespace reg = platform::registry;
+  const std::string key = std::string(kSettingsRoot) + "\\Recent File List";
+  auto list = [&] {
+    platform::testing::ScopedEnv windir("WINDIR", (scratch / "windows").string());
+    std::vector<std::string> files;
+    for (int i = 1; i <= 6; ++i)
+      files.push_back(reg::ReadString(reg::HKEY_CURRENT_USER, key, "File" + std::to_string(i)).value_or("-"));
+    return files;
+  };
+  {
+    platform::testing::ScopedEnv windir("WINDIR", (scratch / "windows").string());
+    for (int i = 1; i <= 5; ++i)
+      reg::WriteString(reg::HKEY_CURRENT_USER, key, "File" + std::to_string(i), "/old/" + std::to_string(i));
+    reg::WriteString(reg::HKEY_CURRENT_USER, key, "File3", w + "/b.txt");
+  }
+  ProcessResult r = Run("menu file_exit\n", 1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_EQ(list(), (std::vector<std::string>{"/old/1", "/old/2", w + "/b.txt", "/old/4", "/old/5", "-"}));
+  r = Run("menu view_local_file\n"
+          "file " + w + "/a.txt\n"
+          "key CTRL+O\n"
+          "file " + w + "/b.txt\n"
+          // A new document saved under a name.
+          "key CTRL+N\n"
+          "click CNewTypeDlg IDOK\n"
+          "menu file_save\n"
+          "file " + w + "/new.txt\n"
+          "menu file_exit\n",
+          1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_EQ(list(), (std::vector<std::string>{w + "/new.txt", w + "/b.txt", w + "/a.txt", "/old/1", "/old/2", "-"}));
+}
+
 TEST_F(VoltaneProcess, SelectedObjectsAreATreeOfGroupsMovedByDragAndButtons) {
   Seed("", 0);
   std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
@@ -1153,6 +1194,56 @@ TEST_F(VoltaneProcess, AMinimisedFrameThatWasMaximisedIsRestoredMaximised) {
     std::int32_t state = 0;
     std::memcpy(&state, v->data.data(), sizeof state);
     EXPECT_EQ(state, c.saved) << what;
+  }
+}
+
+// The bars come back as the bar state saved with the window placement left
+// them; the preferences only record their visibility. Tool Bar then shows
+// which it was: the preference it records is the bar's new visibility, and
+// Save Settings stores that as the bar state.
+TEST_F(VoltaneProcess, TheBarsComeBackAsTheBarStateSavedWithThePlacement) {
+  Seed("", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  namespace reg = platform::registry;
+  const std::string root = std::string(kSettingsRoot) + "\\";
+  const struct {
+    const char* what;
+    std::int32_t state;        // stored show state
+    int saved_toolbar;         // the toolbar's stored bar state: -1 none
+    unsigned preferences;      // stored
+    unsigned after_toggle;     // Preferences once Tool Bar was chosen
+  } cases[] = {
+      {"hidden in the bar state, shown in the preferences", 1, 0, 7, 7},
+      {"shown in the bar state, hidden in the preferences", 1, 1, 6, 6},
+      {"no placement: the bar state is not read", 0, 0, 7, 6},
+      {"a placement without a bar state", 2, -1, 6, 6},
+  };
+  for (const auto& c : cases) {
+    {
+      platform::testing::ScopedEnv windir("WINDIR", (scratch / "windows").string());
+      reg::DeleteTree(reg::HKEY_CURRENT_USER, root + "BVT Client-Summary");
+      reg::DeleteTree(reg::HKEY_CURRENT_USER, root + "BVT Client-Bar0");
+      reg::DeleteTree(reg::HKEY_CURRENT_USER, root + "BVT Client-Bar1");
+      const std::int32_t stored[5] = {c.state, 10, 20, 610, 420};
+      reg::WriteBinary(reg::HKEY_CURRENT_USER, root + "Settings", "WindowPlacement",
+                       std::string(reinterpret_cast<const char*>(stored), sizeof stored));
+      reg::WriteDword(reg::HKEY_CURRENT_USER, root + "Settings", "Preferences", c.preferences);
+      if (c.saved_toolbar >= 0) {
+        reg::WriteDword(reg::HKEY_CURRENT_USER, root + "BVT Client-Summary", "Bars", 2);
+        reg::WriteDword(reg::HKEY_CURRENT_USER, root + "BVT Client-Bar0", "BarID", 59392);
+        reg::WriteDword(reg::HKEY_CURRENT_USER, root + "BVT Client-Bar0", "Visible", c.saved_toolbar);
+      }
+    }
+    const ProcessResult r = Run("menu view_toolbar\nmenu options_save_settings\nmenu file_exit\n", 1);
+    EXPECT_EQ(r.rc, 0) << c.what << r.out << r.err;
+    platform::testing::ScopedEnv windir("WINDIR", (scratch / "windows").string());
+    EXPECT_EQ(reg::ReadDword(reg::HKEY_CURRENT_USER, root + "Settings", "Preferences"), c.after_toggle) << c.what;
+    const bool shown = (c.after_toggle & 1) != 0;
+    EXPECT_EQ(reg::ReadDword(reg::HKEY_CURRENT_USER, root + "BVT Client-Summary", "Bars"), 2u) << c.what;
+    EXPECT_EQ(reg::ReadDword(reg::HKEY_CURRENT_USER, root + "BVT Client-Bar0", "BarID"), 59392u) << c.what;
+    EXPECT_EQ(reg::ReadDword(reg::HKEY_CURRENT_USER, root + "BVT Client-Bar0", "Visible"), shown ? 1u : 0u) << c.what;
+    EXPECT_EQ(reg::ReadDword(reg::HKEY_CURRENT_USER, root + "BVT Client-Bar1", "BarID"), 59393u) << c.what;
+    EXPECT_EQ(reg::ReadDword(reg::HKEY_CURRENT_USER, root + "BVT Client-Bar1", "Visible"), 1u) << c.what;
   }
 }
 

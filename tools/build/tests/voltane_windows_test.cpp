@@ -549,6 +549,28 @@ TEST(VoltaneInWindows, AMaximisedFrameIsSavedWithItsNormalRectangle) {
         EXPECT_LE(directory->geometry().right(), bar->width());
       },
       std::chrono::seconds(10));
+  // The pointer over a toolbar button: its prompt in the first pane; then
+  // over the empty workspace: "Ready" again.
+  auto pane = [] {
+    QWidget* bar = builder_app::testing::WidgetOf("MDIFrameWnd", "status_bar");
+    auto* prompt = bar ? bar->findChild<QLabel*>("status_pane_0") : nullptr;
+    return prompt ? prompt->text().toStdString() : std::string();
+  };
+  person.Then("the pointer over the Change Local Directory button", [] {
+    QWidget* button = builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar_button(2)");
+    ASSERT_NE(button, nullptr);
+    QTest::mouseMove(button, QPoint(10, 10));
+  });
+  person.When(
+      "its prompt in the status bar", [&] { return pane() == "Change your local directory"; },
+      [&] { looker.Look("MDIFrameWnd", "hover"); }, std::chrono::seconds(10));
+  person.Then("the pointer over the workspace", [] {
+    QWidget* frame = builder_app::testing::WindowOf("MDIFrameWnd");
+    auto* mdi = frame ? frame->findChild<QWidget*>("MDIFrameWnd.mdi") : nullptr;
+    ASSERT_NE(mdi, nullptr);
+    QTest::mouseMove(mdi, QPoint(mdi->width() - 20, mdi->height() - 20));
+  });
+  person.When("the pane idle again", [&] { return pane() == "Ready"; }, [] {}, std::chrono::seconds(10));
   builder_app::testing::DoScript(person, Steps("menu options_save_settings\nmenu file_exit\n"), look,
                                  "MDIFrameWnd");
   RunVoltane(person, run.scratch / "journal.txt");

@@ -250,6 +250,44 @@ TEST_P(SystemTables, ADeletedOperatorLeavesTheClearedValues) {
   user.Run();
 }
 
+// A new operator whose key left the key area without its check (the help
+// window's return skips the next check) is refused until the key has been
+// checked: a new record sets no VALID flag of its key.
+TEST_P(SystemTables, ANewOperatorWithAnUncheckedKeyIsRefusedUntilItIsChecked) {
+  oprma_ms().Reset();
+  auto stored = [this] { return Column("SELECT op_name FROM qvd_system_operator WHERE op_username = 'NORA'"); };
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Do("open", [] { oprma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+  user.Type("nora");
+  user.Do("the next leave unchecked", [] { appservices::gVsSkipFieldCheck = "Y"; });
+  user.Enter();
+  user.Check([] {
+    EXPECT_EQ(oprma_ms().State(0).FormMode, "INSERT");
+    EXPECT_NE(Op("op_username", "VALID"), "Y");
+  });
+  user.Type("Nora").Enter();
+  user.Answer(forms::vbOK, "Check all fields for valid input");
+  user.Check([&] {
+    EXPECT_EQ(oprma_ms().State(0).FormMode, "INSERT");
+    EXPECT_EQ(stored(), std::vector<std::string>{});
+  });
+  // Checked on leaving, the key lets the new record be saved.
+  user.Do("the key", [] { Ctl("oprma_mB", "bas__op_username").SetFocus(); });
+  user.Answer(forms::vbYes, "Do you want to leave Attributes without saving current record?");
+  user.Tab();
+  user.Check([] {
+    EXPECT_EQ(oprma_ms().State(0).FormMode, "INSERT");
+    EXPECT_EQ(Op("op_username", "VALID"), "Y");
+  });
+  user.Type("Nora").Enter();
+  user.Check([&] {
+    EXPECT_EQ(oprma_ms().State(0).FormMode, "SHOW");
+    EXPECT_EQ(stored(), std::vector<std::string>{"Nora"});
+  });
+  ClickOn(user, "oprma_mB", "com_close");
+  user.Run();
+}
+
 // The key fields of the default message form: the message number and the
 // user language are typed in upper case, and a focus on the identity leaves
 // the field-check flag as it is.

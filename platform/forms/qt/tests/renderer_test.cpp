@@ -1615,6 +1615,36 @@ TEST_F(RendererTest, ThePointerOverAWindowAFrameOrAButtonIsItsMouseMove) {
   EXPECT_EQ(moves, (std::vector<std::string>{"form 0 left", "frame 0", "button 0"}));
 }
 
+// The pointer moved with no button held over the workspace of a frame of
+// child windows is the frame's MouseMove (a toolbar's fly-by prompt gives
+// way to the idle text there); over a child window it is not.
+TEST_F(RendererTest, ThePointerOverAFramesWorkspaceIsTheFramesMouseMove) {
+  ScriptedUser user;
+  Renderer renderer;
+  Frame1 frame;
+  Child1 child(&frame);
+  std::vector<std::string> moves;
+  frame.MouseMove += [&](int button, int, Twips x, Twips y) {
+    moves.push_back("frame " + std::to_string(button) + (x >= 3000 && y >= 420 ? " workspace" : " elsewhere"));
+  };
+  child.MouseMove += [&](int button, int, Twips, Twips) { moves.push_back("child " + std::to_string(button)); };
+  user.Do("move over the workspace, then over the child window", [&] {
+    auto* area = renderer.Window(frame)->findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    QTest::mouseMove(area->viewport(), QPoint(area->viewport()->width() - 20, area->viewport()->height() - 20));
+    QWidget* client = renderer.Client(child);
+    ASSERT_NE(client, nullptr);
+    QTest::mouseMove(client, QPoint(200, 100));
+    renderer.Sync();
+  });
+  user.Run([&] {
+    frame.Show();
+    child.Show();
+    renderer.Sync();
+  });
+  EXPECT_EQ(moves, (std::vector<std::string>{"frame 0 workspace", "child 0"}));
+}
+
 // An item highlighted in an open menu (a command or a submenu) is its Select, and the menus closed
 // with no other open are the bar menu's CloseUp.
 TEST_F(RendererTest, HighlightedMenuItemsAreReportedAndSoAreClosedMenus) {
