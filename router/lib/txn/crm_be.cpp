@@ -513,10 +513,12 @@ bool crm_backend::send_enq_to_sr(crm_tx_kr_block* t) {
   const bool in_hand = remote_jnl(t);
   const std::vector<uint8_t>& msg = t->msgs_in_jnl ? read : in_hand ? t->msgs.front() : t->msgs[t->enqs_to_sr];
   // A server starting over what another may have applied hears it as
-  // uncertain. A shadow recovery past its first ten transactions brings
-  // what the primary ran alone, which no server here has seen.
+  // uncertain. From the tenth transaction a shadow recovery brings on, it
+  // brings what the primary ran alone, which no server here has seen. (The
+  // count is the one at its recovery, which hands it over at once: one that
+  // waits for a server keeps it.)
   const bool rebuilt =
-      t->invocation == crm_recovery && (t->krb_ptr->kr_state != crm_krs_shd_rec || t->rec_tx_nr <= 10);
+      t->invocation == crm_recovery && (t->krb_ptr->kr_state != crm_krs_shd_rec || t->rec_tx_nr < 10);
   const int32_t type = t->enqs_to_sr                    ? kMtMsgn
                        : rebuilt || t->srv_died_cmt ? kMtMsg1Uncertain
                                                         : kMtMsg1;

@@ -5405,9 +5405,10 @@ TEST_F(Recovery, ASecondarysCatchUpLeavesThePrimaryItsUnfinishedPart) {
 }
 
 // A shadow recovery tells the servers that a transaction may have run
-// before only for the first ten it recovers; the later ones were the
-// primary's alone and come as plain first messages.
-TEST_F(Recovery, AShadowRecoveryMarksOnlyItsFirstTenTransactionsUncertain) {
+// before only while it has brought fewer than ten (the one being handed
+// over counted); from the tenth on they were the primary's alone and come
+// as plain first messages.
+TEST_F(Recovery, AShadowRecoveryMarksWhatItBringsBeforeItsTenthTransactionUncertain) {
   Port port;
   crm_backend primary(&port);
   primary.set_journal(&old_jnl_);
@@ -5425,7 +5426,7 @@ TEST_F(Recovery, AShadowRecoveryMarksOnlyItsFirstTenTransactionsUncertain) {
     be_.ack_from_server(Sr(tx));
     rec_.Pump(be_);
   }
-  EXPECT_EQ(firsts, (std::vector<int32_t>{2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0}));
+  EXPECT_EQ(firsts, (std::vector<int32_t>{2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0}));
   EXPECT_EQ(crm_prt(kKr).crm_shd_rvy_txns_recovered, 12u);
 }
 
