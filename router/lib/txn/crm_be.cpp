@@ -1694,8 +1694,14 @@ void crm_backend::queue_enq(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* 
   const bool first = enq_nr == m.enq.first_kr_enq || enq_nr == 1;
   if (!(m.hdr.rsnsts & CRM_F_READONLY)) t->read_only = false;
   else if (first) t->read_only = true;
+  // (Only a part still taking messages journals one.)
+  if (t->jnl_state != crm_tkj_enq) {
+    ERR_TRACE(kSbs, "crmbe_set_tkb_jnl_state?ENQ requested in %s, ignored, TX %s KR %08X", TkjName(t->jnl_state).c_str(),
+              crm_tid_text(m.hdr.txdx.tx_id).c_str(), t->krb_ptr->kr_id);
+    return;
+  }
   t->tr_link_lost = false;
-  if (t->jnl_state != crm_tkj_enq || enq_nr <= t->last_enq_nr) {
+  if (enq_nr <= t->last_enq_nr) {
     ERR_TRACE(kSbs, "crmbe_enq_from_tr?message %u of TX %s dropped as a duplicate", enq_nr,
               crm_tid_text(m.hdr.txdx.tx_id).c_str());
     return;

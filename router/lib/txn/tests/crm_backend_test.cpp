@@ -3005,6 +3005,53 @@ TEST_F(CrmBackendTrace, AJournalStateThePartsStateDoesNotLeadToIsTraced) {
   EXPECT_TRUE(Traced("crmbe_set_tkb_jnl_state?VOTED requested in VOTED, ignored, TX 61616161,"));
 }
 
+// A message for a part whose journal no longer takes messages (voted, or
+// aborted) is a journal state that part cannot go to: traced as such, and
+// neither journalled nor handed over; a message already journalled is
+// traced as a duplicate.
+TEST_F(CrmBackendTrace, AMessageForAPartPastTakingMessagesIsTracedAsARefusedState) {
+  struct Case {
+    uint8_t tx;
+    const char* name;
+    std::function<void()> before;
+    std::string text;
+  };
+  const std::vector<Case> cases{
+      {1, "voted",
+       [&] {
+         Enq(1, 1, "m", 1);
+         Vreq(2, 1);
+         be_.accept_from_server(Sr(1));
+       },
+       "crmbe_set_tkb_jnl_state?ENQ requested in VOTED, ignored, TX " + crm_tid_text(Tid(1))},
+      {2, "aborted",
+       [&] {
+         Enq(1, 1, "m", 2);
+         be_.abort_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_abort_from_tr, 2))), kTr);
+       },
+       "crmbe_set_tkb_jnl_state?ENQ requested in ABORT, ignored, TX " + crm_tid_text(Tid(2))},
+      {3, "a repeat",
+       [&] {
+         Enq(1, 1, "m", 3);
+         Enq(1, 2, "n", 3);
+       },
+       "crmbe_enq_from_tr?message 2 of TX " + crm_tid_text(Tid(3)) + " dropped as a duplicate"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before();
+    ASSERT_NE(Block(c.tx), nullptr);
+    crm_tx_kr_block* t = Block(c.tx)->tkbs.front().get();
+    const uint32_t from_tr = t->enqs_from_tr, to_sr = t->enqs_to_sr;
+    trace_.Since();
+    Enq(1, 2, "n", c.tx);
+    EXPECT_TRUE(Traced(c.text));
+    ASSERT_NE(Block(c.tx), nullptr);
+    EXPECT_EQ(t->enqs_from_tr, from_tr) << "journalled";
+    EXPECT_EQ(t->enqs_to_sr, to_sr) << "handed over";
+  }
+}
+
 // A shadow secondary's read-only part, which no server of it runs, is done
 // with its server at the primary's vote; before its own vote request that
 // is no end of its journal side, which it traces, and it ends at the
