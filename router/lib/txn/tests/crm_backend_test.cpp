@@ -5719,6 +5719,38 @@ TEST_F(Recovery, TheAnswerForAReplacedPartsEntryIsTheReplacedParts) {
   EXPECT_TRUE(jnl_same_je_id(&Block(4)->tkbs.front()->jnl_entry, &new_entry));
 }
 
+// A server that rejects a part already committed (here by its journal,
+// found committed at recovery) is reported as a server's abort of a
+// committed transaction (the data base may be inconsistent); its reject is
+// confirmed, and the part still completes: its DONE goes to the journal
+// it came from, and the transaction stays committed.
+TEST_F(Recovery, AServerRejectingAPartCommittedByRecoveryIsReportedAndThePartCompletes) {
+  crm_rec_rsp_msg_t r{};
+  ASSERT_NO_FATAL_FAILURE(StartRecoveryOf(4, &r));
+  r.qry.jnl_entry = jnl_je_id_t{7, 9};
+  r.qry.state = crm_tkj_commit;
+  r.qry.next_ctxt = 5;
+  r.first_kr_enq = 1;
+  r.nr_kr_enqs = 1;
+  r.nr_tx_enqs = 1;
+  ASSERT_NO_FATAL_FAILURE(AnswerWith(r, "committed"));
+  ASSERT_NE(Block(4), nullptr);
+  ASSERT_EQ(TypesOf(4), (std::vector<int32_t>{2, 4}));
+  port_.reports.clear();
+  be_.reject_from_server(Sr(4));
+  EXPECT_EQ(port_.reports, (std::vector<qbx_status_t>{QBX_STS_SRVABOREC}));
+  EXPECT_EQ(TypesOf(4), (std::vector<int32_t>{2, 4, 8})) << "the reject is confirmed";
+  ASSERT_NE(Block(4), nullptr);
+  EXPECT_EQ(Block(4)->state, crm_bts_commit);
+  ASSERT_EQ(Block(4)->tkbs.size(), 1u);
+  const crm_tx_kr_block* t = Block(4)->tkbs.front().get();
+  EXPECT_EQ(t->sr_state, static_cast<uint32_t>(crm_srs_done));
+  EXPECT_EQ(t->jnl_state, crm_tkj_done);
+  EXPECT_TRUE(t->rec_done_write_in_prg);
+  EXPECT_EQ(rec_.queries.back().code, crm_rqm_write_jnl);
+  EXPECT_EQ(rec_.queries.back().state, crm_tkj_done);
+}
+
 TEST_F(Recovery, AnswersWaitOneSecondInFourAndKeepTheirOrder) {
   std::vector<uint32_t> sent;
   int timers = 0;
