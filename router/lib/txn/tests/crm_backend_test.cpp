@@ -4479,17 +4479,22 @@ class Recovery : public CrmBackend {
     r->nr_kr_enqs = 1;
     r->nr_tx_enqs = nr_tx_enqs;
   }
+  // The answer for transaction `tx`'s one-message part of entry {7, 9},
+  // the transaction's only message, in journal state `state`.
+  void StartOnePartOf(uint8_t tx, int32_t state, crm_rec_rsp_msg_t* r) {
+    ASSERT_NO_FATAL_FAILURE(StartRecoveryOf(tx, r));
+    r->qry.jnl_entry = jnl_je_id_t{7, 9};
+    r->qry.state = state;
+    r->qry.next_ctxt = 5;
+    r->first_kr_enq = 1;
+    r->nr_kr_enqs = 1;
+    r->nr_tx_enqs = 1;
+  }
   // Transaction 4's one-message part of entry {7, 9} answered as never
   // voted (ENQ), with its message `text` or (null) without one.
   void AnswerNeverVotedPart(const char* text) {
     crm_rec_rsp_msg_t r{};
-    ASSERT_NO_FATAL_FAILURE(StartRecoveryOf(4, &r));
-    r.qry.jnl_entry = jnl_je_id_t{7, 9};
-    r.qry.state = crm_tkj_enq;
-    r.qry.next_ctxt = 5;
-    r.first_kr_enq = 1;
-    r.nr_kr_enqs = 1;
-    r.nr_tx_enqs = 1;
+    ASSERT_NO_FATAL_FAILURE(StartOnePartOf(4, crm_tkj_enq, &r));
     const std::vector<uint8_t> m =
         text ? crm_build_rec_rsp(r, text, uint32_t(strlen(text)), "%C") : crm_build_rec_rsp(r, nullptr, 0, nullptr);
     crm_rec_rsp_view_t v;
@@ -5726,13 +5731,7 @@ TEST_F(Recovery, TheAnswerForAReplacedPartsEntryIsTheReplacedParts) {
 // it came from, and the transaction stays committed.
 TEST_F(Recovery, AServerRejectingAPartCommittedByRecoveryIsReportedAndThePartCompletes) {
   crm_rec_rsp_msg_t r{};
-  ASSERT_NO_FATAL_FAILURE(StartRecoveryOf(4, &r));
-  r.qry.jnl_entry = jnl_je_id_t{7, 9};
-  r.qry.state = crm_tkj_commit;
-  r.qry.next_ctxt = 5;
-  r.first_kr_enq = 1;
-  r.nr_kr_enqs = 1;
-  r.nr_tx_enqs = 1;
+  ASSERT_NO_FATAL_FAILURE(StartOnePartOf(4, crm_tkj_commit, &r));
   ASSERT_NO_FATAL_FAILURE(AnswerWith(r, "committed"));
   ASSERT_NE(Block(4), nullptr);
   ASSERT_EQ(TypesOf(4), (std::vector<int32_t>{2, 4}));
