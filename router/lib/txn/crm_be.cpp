@@ -513,10 +513,12 @@ bool crm_backend::send_enq_to_sr(crm_tx_kr_block* t) {
   const bool in_hand = remote_jnl(t);
   const std::vector<uint8_t>& msg = t->msgs_in_jnl ? read : in_hand ? t->msgs.front() : t->msgs[t->enqs_to_sr];
   // A server starting over what another may have applied hears it as
-  // uncertain. A shadow recovery past its first ten transactions brings
-  // what the primary ran alone, which no server here has seen.
+  // uncertain. From the tenth transaction a shadow recovery brings on, it
+  // brings what the primary ran alone, which no server here has seen. (The
+  // count is the one at its recovery, which hands it over at once: one that
+  // waits for a server keeps it.)
   const bool rebuilt =
-      t->invocation == crm_recovery && (t->krb_ptr->kr_state != crm_krs_shd_rec || t->rec_tx_nr <= 10);
+      t->invocation == crm_recovery && (t->krb_ptr->kr_state != crm_krs_shd_rec || t->rec_tx_nr < 10);
   const int32_t type = t->enqs_to_sr                    ? kMtMsgn
                        : rebuilt || t->srv_died_cmt ? kMtMsg1Uncertain
                                                         : kMtMsg1;
@@ -1695,8 +1697,14 @@ void crm_backend::queue_enq(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* 
   const bool first = enq_nr == m.enq.first_kr_enq || enq_nr == 1;
   if (!(m.hdr.rsnsts & CRM_F_READONLY)) t->read_only = false;
   else if (first) t->read_only = true;
+  // (Only a part still taking messages journals one.)
+  if (t->jnl_state != crm_tkj_enq) {
+    ERR_TRACE(kSbs, "crmbe_set_tkb_jnl_state?ENQ requested in %s, ignored, TX %s KR %08X", TkjName(t->jnl_state).c_str(),
+              crm_tid_text(m.hdr.txdx.tx_id).c_str(), t->krb_ptr->kr_id);
+    return;
+  }
   t->tr_link_lost = false;
-  if (t->jnl_state != crm_tkj_enq || enq_nr <= t->last_enq_nr) {
+  if (enq_nr <= t->last_enq_nr) {
     ERR_TRACE(kSbs, "crmbe_enq_from_tr?message %u of TX %s dropped as a duplicate", enq_nr,
               crm_tid_text(m.hdr.txdx.tx_id).c_str());
     return;

@@ -3005,6 +3005,53 @@ TEST_F(CrmBackendTrace, AJournalStateThePartsStateDoesNotLeadToIsTraced) {
   EXPECT_TRUE(Traced("crmbe_set_tkb_jnl_state?VOTED requested in VOTED, ignored, TX 61616161,"));
 }
 
+// A message for a part whose journal no longer takes messages (voted, or
+// aborted) is a journal state that part cannot go to: traced as such, and
+// neither journalled nor handed over; a message already journalled is
+// traced as a duplicate.
+TEST_F(CrmBackendTrace, AMessageForAPartPastTakingMessagesIsTracedAsARefusedState) {
+  struct Case {
+    uint8_t tx;
+    const char* name;
+    std::function<void()> before;
+    std::string text;
+  };
+  const std::vector<Case> cases{
+      {1, "voted",
+       [&] {
+         Enq(1, 1, "m", 1);
+         Vreq(2, 1);
+         be_.accept_from_server(Sr(1));
+       },
+       "crmbe_set_tkb_jnl_state?ENQ requested in VOTED, ignored, TX " + crm_tid_text(Tid(1))},
+      {2, "aborted",
+       [&] {
+         Enq(1, 1, "m", 2);
+         be_.abort_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_abort_from_tr, 2))), kTr);
+       },
+       "crmbe_set_tkb_jnl_state?ENQ requested in ABORT, ignored, TX " + crm_tid_text(Tid(2))},
+      {3, "a repeat",
+       [&] {
+         Enq(1, 1, "m", 3);
+         Enq(1, 2, "n", 3);
+       },
+       "crmbe_enq_from_tr?message 2 of TX " + crm_tid_text(Tid(3)) + " dropped as a duplicate"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before();
+    ASSERT_NE(Block(c.tx), nullptr);
+    crm_tx_kr_block* t = Block(c.tx)->tkbs.front().get();
+    const uint32_t from_tr = t->enqs_from_tr, to_sr = t->enqs_to_sr;
+    trace_.Since();
+    Enq(1, 2, "n", c.tx);
+    EXPECT_TRUE(Traced(c.text));
+    ASSERT_NE(Block(c.tx), nullptr);
+    EXPECT_EQ(t->enqs_from_tr, from_tr) << "journalled";
+    EXPECT_EQ(t->enqs_to_sr, to_sr) << "handed over";
+  }
+}
+
 // A shadow secondary's read-only part, which no server of it runs, is done
 // with its server at the primary's vote; before its own vote request that
 // is no end of its journal side, which it traces, and it ends at the
@@ -4432,17 +4479,22 @@ class Recovery : public CrmBackend {
     r->nr_kr_enqs = 1;
     r->nr_tx_enqs = nr_tx_enqs;
   }
+  // The answer for transaction `tx`'s one-message part of entry {7, 9},
+  // the transaction's only message, in journal state `state`.
+  void StartOnePartOf(uint8_t tx, int32_t state, crm_rec_rsp_msg_t* r) {
+    ASSERT_NO_FATAL_FAILURE(StartRecoveryOf(tx, r));
+    r->qry.jnl_entry = jnl_je_id_t{7, 9};
+    r->qry.state = state;
+    r->qry.next_ctxt = 5;
+    r->first_kr_enq = 1;
+    r->nr_kr_enqs = 1;
+    r->nr_tx_enqs = 1;
+  }
   // Transaction 4's one-message part of entry {7, 9} answered as never
   // voted (ENQ), with its message `text` or (null) without one.
   void AnswerNeverVotedPart(const char* text) {
     crm_rec_rsp_msg_t r{};
-    ASSERT_NO_FATAL_FAILURE(StartRecoveryOf(4, &r));
-    r.qry.jnl_entry = jnl_je_id_t{7, 9};
-    r.qry.state = crm_tkj_enq;
-    r.qry.next_ctxt = 5;
-    r.first_kr_enq = 1;
-    r.nr_kr_enqs = 1;
-    r.nr_tx_enqs = 1;
+    ASSERT_NO_FATAL_FAILURE(StartOnePartOf(4, crm_tkj_enq, &r));
     const std::vector<uint8_t> m =
         text ? crm_build_rec_rsp(r, text, uint32_t(strlen(text)), "%C") : crm_build_rec_rsp(r, nullptr, 0, nullptr);
     crm_rec_rsp_view_t v;
@@ -5405,9 +5457,10 @@ TEST_F(Recovery, ASecondarysCatchUpLeavesThePrimaryItsUnfinishedPart) {
 }
 
 // A shadow recovery tells the servers that a transaction may have run
-// before only for the first ten it recovers; the later ones were the
-// primary's alone and come as plain first messages.
-TEST_F(Recovery, AShadowRecoveryMarksOnlyItsFirstTenTransactionsUncertain) {
+// before only while it has brought fewer than ten (the one being handed
+// over counted); from the tenth on they were the primary's alone and come
+// as plain first messages.
+TEST_F(Recovery, AShadowRecoveryMarksWhatItBringsBeforeItsTenthTransactionUncertain) {
   Port port;
   crm_backend primary(&port);
   primary.set_journal(&old_jnl_);
@@ -5425,7 +5478,7 @@ TEST_F(Recovery, AShadowRecoveryMarksOnlyItsFirstTenTransactionsUncertain) {
     be_.ack_from_server(Sr(tx));
     rec_.Pump(be_);
   }
-  EXPECT_EQ(firsts, (std::vector<int32_t>{2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0}));
+  EXPECT_EQ(firsts, (std::vector<int32_t>{2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0}));
   EXPECT_EQ(crm_prt(kKr).crm_shd_rvy_txns_recovered, 12u);
 }
 
@@ -5669,6 +5722,32 @@ TEST_F(Recovery, TheAnswerForAReplacedPartsEntryIsTheReplacedParts) {
   ASSERT_NE(Block(4), nullptr);
   ASSERT_EQ(Block(4)->tkbs.size(), 1u) << "the replaced part goes";
   EXPECT_TRUE(jnl_same_je_id(&Block(4)->tkbs.front()->jnl_entry, &new_entry));
+}
+
+// A server that rejects a part already committed (here by its journal,
+// found committed at recovery) is reported as a server's abort of a
+// committed transaction (the data base may be inconsistent); its reject is
+// confirmed, and the part still completes: its DONE goes to the journal
+// it came from, and the transaction stays committed.
+TEST_F(Recovery, AServerRejectingAPartCommittedByRecoveryIsReportedAndThePartCompletes) {
+  crm_rec_rsp_msg_t r{};
+  ASSERT_NO_FATAL_FAILURE(StartOnePartOf(4, crm_tkj_commit, &r));
+  ASSERT_NO_FATAL_FAILURE(AnswerWith(r, "committed"));
+  ASSERT_NE(Block(4), nullptr);
+  ASSERT_EQ(TypesOf(4), (std::vector<int32_t>{2, 4}));
+  port_.reports.clear();
+  be_.reject_from_server(Sr(4));
+  EXPECT_EQ(port_.reports, (std::vector<qbx_status_t>{QBX_STS_SRVABOREC}));
+  EXPECT_EQ(TypesOf(4), (std::vector<int32_t>{2, 4, 8})) << "the reject is confirmed";
+  ASSERT_NE(Block(4), nullptr);
+  EXPECT_EQ(Block(4)->state, crm_bts_commit);
+  ASSERT_EQ(Block(4)->tkbs.size(), 1u);
+  const crm_tx_kr_block* t = Block(4)->tkbs.front().get();
+  EXPECT_EQ(t->sr_state, static_cast<uint32_t>(crm_srs_done));
+  EXPECT_EQ(t->jnl_state, crm_tkj_done);
+  EXPECT_TRUE(t->rec_done_write_in_prg);
+  EXPECT_EQ(rec_.queries.back().code, crm_rqm_write_jnl);
+  EXPECT_EQ(rec_.queries.back().state, crm_tkj_done);
 }
 
 TEST_F(Recovery, AnswersWaitOneSecondInFourAndKeepTheirOrder) {
