@@ -357,7 +357,9 @@ void Journal::ReadSegmentFromDisk(int b) {
 }
 
 const uint8_t* Journal::GetReadBlockPtr(int g) {
-  if (g == cur_write_seg_) return WriteImage();
+  // The segment being written is read in its write buffer, which then
+  // becomes the current read buffer too (it is valid and the tail of the
+  // used list: nothing is read).
   IoPool& pool = Pool();
   if (cur_read_buf_ >= 0 && pool.buf[cur_read_buf_].owner == this && pool.buf[cur_read_buf_].seg == g &&
       pool.buf[cur_read_buf_].valid) {
@@ -369,7 +371,7 @@ const uint8_t* Journal::GetReadBlockPtr(int g) {
   // Reading moves to a new segment: the next one of the used list is read
   // ahead (a failure there is its own read's, later).
   const int next = NextUsed(g);
-  if (next >= 0 && next != cur_write_seg_) {
+  if (next >= 0) {
     const int nb = SelectSegBuff(next);
     if (!pool.buf[nb].valid) {
       const bool failed = read_failed_;

@@ -118,6 +118,17 @@ TEST(JournalCore, FreshJournal) {
   EXPECT_EQ(ReadBack(j, id, 1), "hello");
 }
 
+// A journal of `n` records of `fill` (a segment each), written and
+// flushed; their entry ids.
+std::vector<jnl_je_id_t> WrittenSegments(MemStore& st, size_t n, const std::string& fill) {
+  jnlcore::Journal w(&st, st.segments(), st.segments()[0]);
+  w.Scan();
+  std::vector<jnl_je_id_t> ids(n, jnl_je_id_t{0, 0});
+  for (jnl_je_id_t& id : ids) EXPECT_EQ(WriteRecord(w, &id, 1, fill), QBX_STS_OK);
+  EXPECT_GT(Flush(w), 0);
+  return ids;
+}
+
 // A header that begins with 16 positions left fills the block and its data
 // begins in the next block; with 17 left it is copied whole.
 // Segments are read through a pool of buffers that every journal of the
@@ -126,15 +137,7 @@ TEST(JournalCore, FreshJournal) {
 // read stays in the pool until the reads of others take its buffers.
 TEST(JournalCore, SegmentsAreReadAheadThroughBuffersTheJournalsShare) {
   const std::string fill = Bytes(32 * jnlcore::kDataBytes - 16, 5);
-  // A journal of `n` records that fill a segment each, written and flushed.
-  auto written = [&](MemStore& st, size_t n) {
-    jnlcore::Journal w(&st, st.segments(), st.segments()[0]);
-    w.Scan();
-    std::vector<jnl_je_id_t> ids(n, jnl_je_id_t{0, 0});
-    for (jnl_je_id_t& id : ids) EXPECT_EQ(WriteRecord(w, &id, 1, fill), QBX_STS_OK);
-    EXPECT_GT(Flush(w), 0);
-    return ids;
-  };
+  auto written = [&](MemStore& st, size_t n) { return WrittenSegments(st, n, fill); };
   auto segment_of = [](const jnl_je_id_t& id) { return jnlcore::Unpack(id.record_1_location).segment; };
   MemStore st({20});
   const std::vector<jnl_je_id_t> ids = written(st, 5);
@@ -208,6 +211,37 @@ TEST(JournalCore, AWrittenSegmentStaysInItsBufferForItsReaders) {
   jnlcore::Journal again(&st, st.segments(), 20);
   again.Scan();
   for (const jnl_je_id_t& id : ids) EXPECT_TRUE(ReadBack(again, id, 1) == fill);
+}
+
+// Reading the segment being written makes its buffer the journal's current
+// read buffer, as reading any other segment does: the buffer read from
+// before is then one the reads of other journals may take, and reading its
+// segment again reads it from the disk.
+TEST(JournalCore, ReadingTheSegmentBeingWrittenMakesItTheCurrentReadBuffer) {
+  const std::string fill = Bytes(32 * jnlcore::kDataBytes - 16, 4);
+  auto written = [&](MemStore& st, size_t n) { return WrittenSegments(st, n, fill); };
+  MemStore st({20});
+  const std::vector<jnl_je_id_t> ids = written(st, 1);
+  const uint32_t read_from = jnlcore::Unpack(ids[0].record_1_location).segment;
+  jnlcore::Journal j(&st, st.segments(), 20);
+  j.Scan();
+  ASSERT_TRUE(ReadBack(j, ids[0], 1) == fill);
+  jnl_je_id_t now{0, 0};
+  ASSERT_EQ(WriteRecord(j, &now, 1, "now"), QBX_STS_OK);
+  EXPECT_EQ(ReadBack(j, now, 1), "now");
+  // Another journal reads forty segments through the pool.
+  MemStore st2({60});
+  const std::vector<jnl_je_id_t> others = written(st2, 40);
+  {
+    jnlcore::Journal other(&st2, st2.segments(), 60);
+    other.Scan();
+    for (const jnl_je_id_t& id : others) ASSERT_TRUE(ReadBack(other, id, 1) == fill);
+  }
+  const size_t reads = st.reads().size();
+  ASSERT_TRUE(ReadBack(j, ids[0], 1) == fill);
+  EXPECT_EQ(std::vector<uint32_t>(st.reads().begin() + reads, st.reads().end()),
+            std::vector<uint32_t>{read_from});
+  EXPECT_EQ(ReadBack(j, now, 1), "now");
 }
 
 TEST(JournalCore, HeaderAtTheEndOfABlock) {

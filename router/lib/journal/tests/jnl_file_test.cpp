@@ -1526,6 +1526,81 @@ TEST_F(JournalFiles, GrowingWaitsForTheIoOfTheCurrentBuffers) {
 
 // A journal far below the ten free segments a write needs grows as far as
 // that takes at the write, within its maximum.
+// A file that does not grow when the journal asks, or whose new blocks
+// cannot be formatted, leaves the journal as it was: its segments, its free
+// ones and its records; the write that needed the space is refused. Once
+// the disk lets the file grow, the next write grows it and the records of
+// before and after read back at the next open.
+TEST_F(JournalFiles, AFileThatDoesNotGrowWhenAskedLeavesTheJournalAsItWas) {
+  struct Case {
+    const char* what;
+    void (*refuse)();
+  } cases[] = {
+      {"the disk gives no more blocks",
+       [] { knl_fs.fallocate_fs = [](int, int64_t, int64_t) { return ENOSPC; }; }},
+      {"the new blocks cannot be formatted",
+       [] { knl_fs.write_fs = [](int, const void*, size_t) -> long { return errno = EIO, -1; }; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    jnl_delete_journal();
+    jnl_all_disks_description_t d = Definition({{Disk(1), 14 * 32 + 1}});  // 14 segments
+    d.dskdsc[0].dde_maxi_nr_blox = 40 * 32;
+    ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+    jnl_channel_t ch = 0;
+    ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+    std::string data(15000, 'n');
+    jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(data.size()), data.data()}, {0, nullptr}};
+    const knl_fs_table_t saved = knl_fs;
+    c.refuse();
+    const uint32_t extends = env_node_counters.jnl_lcl_extends;
+    std::vector<jnl_je_id_t> ids;
+    uint32_t max = 0, total = 0, used = 0, free_before = 0;
+    qbx_status_t sts = QBX_STS_OK;
+    while (sts == QBX_STS_OK && ids.size() < 20) {
+      ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+      free_before = env_node_counters.jnl_lcl_nr_free_segments;
+      jnl_je_id_t id = {0, 0};
+      sts = jnl_write_record(ch, &id, 1, bl);
+      if (sts == QBX_STS_OK) ids.push_back(id);
+    }
+    knl_fs = saved;
+    EXPECT_EQ(sts, QBX_STS_JOUFILFUL);
+    EXPECT_EQ(ids.size(), 4u);  // a segment each: the fifth finds ten free
+    uint32_t max_after = 0, total_after = 0, used_after = 0;
+    ASSERT_EQ(jnl_get_usage(ch, &max_after, &total_after, &used_after), QBX_STS_OK);
+    EXPECT_EQ(total_after, 14u * 16384);
+    EXPECT_EQ(total_after, total);
+    EXPECT_EQ(used_after, used);
+    EXPECT_EQ(env_node_counters.jnl_lcl_nr_segments, 14u);
+    EXPECT_EQ(env_node_counters.jnl_lcl_nr_free_segments, free_before);
+    EXPECT_EQ(env_node_counters.jnl_lcl_extends, extends);
+    // The disk lets it grow now.
+    jnl_je_id_t id = {0, 0};
+    ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+    ids.push_back(id);
+    ASSERT_EQ(jnl_get_usage(ch, &max_after, &total_after, &used_after), QBX_STS_OK);
+    EXPECT_EQ(total_after, 16u * 16384);
+    EXPECT_EQ(env_node_counters.jnl_lcl_extends, extends + 1);
+    int32_t ticket = 0;
+    ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+    ASSERT_TRUE(WaitForFlushes(g_done.size() + 1));
+    ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+    ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+    for (const jnl_je_id_t& each : ids) {
+      std::string in(15000, '\0');
+      jnl_buffer_descriptor_t ib[] = {{15000, in.data()}, {0, nullptr}};
+      uint16_t nr = 1;
+      uint32_t len = 0, cls = 0;
+      ASSERT_EQ(jnl_read_record(ch, &each, &nr, ib, &len, &cls), QBX_STS_OK);
+      EXPECT_EQ(in, data);
+    }
+    ASSERT_EQ(jnl_get_usage(ch, &max_after, &total_after, &used_after), QBX_STS_OK);
+    EXPECT_EQ(total_after, 16u * 16384);
+    ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+  }
+}
+
 TEST_F(JournalFiles, AJournalFarBelowWhatAWriteNeedsGrowsAtOnce) {
   jnl_all_disks_description_t d = Definition({{Disk(1), 64}});
   d.dskdsc[0].dde_maxi_nr_blox = 32 * 30;
