@@ -112,6 +112,12 @@ void Query(ncf_fdb_t* f, std::vector<ncf_ndb_t*> to, const std::vector<uint8_t>&
 
 // A message to nodes: older peers get its older form in their byte order.
 void Send(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, const std::vector<uint8_t>& msg) {
+  // Only the five routing messages travel here; anything else is the
+  // caller's fault.
+  uint32_t type = 0;
+  if (QBX_STATUS_FAILED(rsc_msg_type(msg.data(), static_cast<uint32_t>(msg.size()), &type)) || type < RSC_K_UPDMSK ||
+      type > RSC_K_DELSCL)
+    KNL_DIE("rsc__cnvrt_msg(): bad switch");
   if (to.empty() || !g_ctx) return;
   std::vector<ncf_ndb_t*> current, older[2];
   for (ncf_ndb_t* n : to) {

@@ -679,7 +679,8 @@ qbx_status_t rsc__qrm_dispatcher(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb
   uint32_t type = 0;
   if (!ndb || !fdb) return QBX_STS_OK;
   if (QBX_STATUS_FAILED(rsc_msg_type(m, len, &type))) return QBX_STS_OK;
-  static const char* const kNames[] = {"null marker", "UPDMSK", "DCLSRV", "DCLSTS", "KEYINF", "DELSCL"};
+  static const char* const kNames[] = {"null marker",     "QRMMSG_K_UPDMSK", "QRMMSG_K_DCLSRV",
+                                       "QRMMSG_K_DCLSTS", "QRMMSG_K_KEYINF", "QRMMSG_K_DELSCL"};
   if (type >= 1 && type <= 5)
     ERR_TRACE(kSbs, "RSCQRM: msg typ %s from node %s for fac %s", kNames[type], ndb->ndb_name.c_str(), fdb->fdb_f_name);
   // Declarations, server class deletions and backend masks come from the

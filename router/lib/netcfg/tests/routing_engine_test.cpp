@@ -334,8 +334,38 @@ TEST_F(RoutingRouter, ARefusedRoutingMessageStopsWithTheRefusalsText) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // The texts of the link transport, as the engine's first call registers them.
   ncf_register_messages();
-  const std::vector<uint8_t> too_long(QRM_MAX_MSG + 1, 0);
+  std::vector<uint8_t> too_long(QRM_MAX_MSG + 1, 0);
+  too_long[3] = RSC_K_UPDMSK;
   EXPECT_DEATH(rsc_send_qrmmsg({Node(kB1)}, too_long, f_), "Size exceeds link limits");
+}
+
+// Only the five routing messages are sent: a message of another type, or
+// too short to hold one, is the caller's fault and stops the router.
+TEST_F(RoutingRouter, AMessageOfNoRoutingTypeStopsTheSender) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::vector<std::vector<uint8_t>> cases = {
+      {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 6, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 1}};
+  for (const std::vector<uint8_t>& m : cases)
+    EXPECT_DEATH(rsc_send_qrmmsg({Node(kB1)}, m, f_), "rsc__cnvrt_msg\\(\\): bad switch") << m.size();
+}
+
+// The dispatcher names each message by its type in its trace.
+TEST_F(RoutingRouter, TheDispatcherTracesEachMessageByItsTypesName) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  Declare(kB1, 0x01000007, 100, 199, rsc_ps_wt_tr_ok);
+  rsc_updmsk_t u;
+  u.node = 2;
+  Deliver(kB1, rsc_put_updmsk(u));
+  Deliver(kB1, rsc_put_delscl(0x01000007));
+  const std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  const std::string tail = " from node " + Node(kB1)->ndb_name + " for fac RT1";
+  EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {"RSCQRM: msg typ QRMMSG_K_DCLSRV" + tail,
+                                                            "RSCQRM: msg typ QRMMSG_K_UPDMSK" + tail,
+                                                            "RSCQRM: msg typ QRMMSG_K_DELSCL" + tail}))
+      << netcfg_testing::TraceCapture::Joined(lines);
 }
 
 TEST_F(RoutingRouter, AFailedRecoveryStartsAgainWhenItsNodesJournalBecomesAccessible) {
