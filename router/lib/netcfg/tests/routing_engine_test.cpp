@@ -1096,6 +1096,44 @@ TEST_F(RoutingBackend, ADeclarationCarriesTheNodesClusterId) {
             std::string("BACKEND.standalone"));
 }
 
+// A declaration sent for one router block: to that block's router, with the
+// block's recovery node and the partition's state (a catching-up partition
+// as a secondary), and in the partition's history as a send to the master
+// router or to another.
+TEST_F(RoutingBackend, ABlocksDeclarationGoesToItsRouterAndIntoThePartitionsHistory) {
+  ConnectRouter();
+  const struct {
+    bool master;
+    uint32_t pst, sent;
+    uint32_t kind;
+  } cases[] = {{true, rsc_ps_wt_tr_ok, rsc_ps_wt_tr_ok, rsc_send_dclsrv_master},
+               {false, rsc_ps_catchup, rsc_ps_sec_act, rsc_send_dclsrv_other}};
+  for (const auto& c : cases) {
+    rsc_ppb_t* p = Partition(c.pst);
+    p->ppb_seq_nr = 3;
+    rsc_tpsb_t* t = p->ppb_master_tpsb;
+    if (!c.master) p->ppb_master_tpsb = nullptr;
+    knl_net_full_id_t rvy;
+    ASSERT_EQ(ncf_AliasedNameToId("10.1.2.9", &rvy), QBX_STS_OK);
+    t->tpsb_rvy_be = rvy;
+    rsc_prt_counter_t* pc = rsc_counters(p->ppb_krid);
+    ASSERT_NE(pc, nullptr);
+    const uint32_t at = pc->bpt_call_hist.next;
+    rsc_send_dclsrv(t);
+    rsc_dclsrv_t m;
+    ASSERT_TRUE(SentToRouter(rsc_get_dclsrv, &m)) << c.master;
+    EXPECT_EQ(m.krid, p->ppb_krid) << c.master;
+    EXPECT_EQ(m.pst, c.sent) << c.master;
+    EXPECT_EQ(m.seq_nr, 3) << c.master;
+    EXPECT_EQ(knl_net_compare_ids(&m.rvy_be, &rvy), 0) << c.master;
+    EXPECT_EQ(pc->bpt_call_hist.hist[at], c.kind) << c.master;
+    EXPECT_EQ(pc->bpt_call_state_hist.hist[at], c.pst) << c.master;
+    EXPECT_EQ(pc->bpt_call_seqnr_hist.hist[at], 3u) << c.master;
+    EXPECT_STREQ(pc->bpt_call_node_hist.hist[at], tr_->ndb_name.c_str()) << c.master;
+  }
+  DisconnectRouter();
+}
+
 // How the next state of a partition was found, as the routing trace says
 // it: by its master router while it recovers, by every router once it is in
 // service, with the asks that do not count named.
