@@ -71,8 +71,8 @@ uint32_t Next(uint32_t* counter) {
 }
 
 bool Older(const ncf_ndb_t* n) { return n->ndb_vers < NCF_PROTOCOL_VERSION; }
-bool OwnBigEndian() { return NCF_NDB_SELF && (NCF_NDB_SELF->ndb_attr & NDB_AT_BENDIAN); }
-int Swap(const ncf_ndb_t* n) { return ((n->ndb_attr & NDB_AT_BENDIAN) != 0) != OwnBigEndian(); }
+// A node's byte order: most significant byte first.
+int BigEndian(const ncf_ndb_t* n) { return n && (n->ndb_attr & NDB_AT_BENDIAN) != 0; }
 
 void FreeQir(qrm_qir_t* q) {
   if (q->rsp_cnt) KNL_DIE("qrm: query instance freed while answers are awaited");
@@ -125,7 +125,8 @@ qbx_status_t qrm_send_pckt(ncf_ndb_t* n, ncf_fdb_t* f, uint16_t dsp_code, uint32
   }
   qrm_msg_hdr_t h = {QRM_PKT_TYPE, QRM_HDR_LEN, dsp_code, query_id, to_secs, facid, quals};
   uint8_t prefix[QRM_PREFIX_MAX];
-  size_t plen = qrm_put_prefix(&h, Older(n), Swap(n), msglen, prefix);
+  // An older peer reads the length in its own byte order.
+  size_t plen = qrm_put_prefix(&h, Older(n), BigEndian(n), msglen, prefix);
   ddc_marshal_operation_t op;
   if (ncf_marshal_action(n, 0, &op)) {
     // The header in the node's form, as its registered type; it must fit
@@ -148,8 +149,9 @@ qbx_status_t qrm_send_pckt(ncf_ndb_t* n, ncf_fdb_t* f, uint16_t dsp_code, uint32
 
 void StatusResponse(qbx_status_t status, ncf_ndb_t* n, const qrm_msg_hdr_t& q) {
   uint32_t code = Older(n) ? err_v3status_to_v2cc(status) : static_cast<uint32_t>(status);
+  // The status in the byte order of the node that reads it.
   uint8_t body[4];
-  qrm_put_status(static_cast<qbx_status_t>(code), Swap(n), body);
+  qrm_put_status(static_cast<qbx_status_t>(code), BigEndian(n), body);
   uint32_t qual = (q.qual & ~(QRM_Q_IS_QRY | QRM_Q_STATUS | QRM_Q_REPEAT)) | QRM_Q_STATUS;
   qrm_send_pckt(n, nullptr, q.dsp_code, 0, qual, q.query_id, body, 4);
 }
@@ -232,7 +234,7 @@ void DispatchResponse(ncf_ndb_t* n, const qrm_msg_hdr_t& h, const uint8_t* msg, 
   if (h.qual & QRM_Q_STATUS) {
     // A current peer writes the status in this node's byte order; an older
     // one in its own, as an older condition code.
-    status = qrm_get_status(msg, Older(n) && Swap(n));
+    status = qrm_get_status(msg, BigEndian(Older(n) ? n : NCF_NDB_SELF));
     if (Older(n)) status = err_v2cc_to_v3status(static_cast<uint32_t>(status));
     deliver = nullptr;
     dlen = 0;
@@ -670,7 +672,8 @@ void qrm_dispatch_nio_read_pkt(ncf_ndb_t* n, const uint8_t* pkt, uint32_t pkt_le
     }
     pkt = copy.data();
   }
-  if (qrm_get_packet(pkt, pkt_len, Older(n), Swap(n), &h, &msg, &len) != QBX_STS_OK) {
+  // An older peer's length is in its own byte order.
+  if (qrm_get_packet(pkt, pkt_len, Older(n), BigEndian(n), &h, &msg, &len) != QBX_STS_OK) {
     ERR_TRACE(env_sbs_qrm, "qrm: bad packet from %s", n->ndb_name.c_str());
     *bad = 1;
     return;

@@ -13,7 +13,6 @@ namespace {
 constexpr int kQrmDtMsgHdr = 1203;  // qrm_msg_hdr_t
 using ncf_wire::Get32;
 using ncf_wire::Put32;
-using ncf_wire::Swap32;
 
 }  // namespace
 
@@ -36,20 +35,19 @@ size_t qrm_put_header(const qrm_msg_hdr_t* h, int older, uint8_t* out) {
   return hlen;
 }
 
-size_t qrm_put_prefix(const qrm_msg_hdr_t* h, int older, int swap, uint32_t msglen, uint8_t* out) {
+size_t qrm_put_prefix(const qrm_msg_hdr_t* h, int older, int big, uint32_t msglen, uint8_t* out) {
   qrm_put_header(h, older, out);
   if (older) {
-    uint16_t v = static_cast<uint16_t>(msglen);
-    if (swap) v = static_cast<uint16_t>((v << 8) | (v >> 8));
-    out[21] = static_cast<uint8_t>(v);
-    out[22] = static_cast<uint8_t>(v >> 8);
+    const uint16_t v = static_cast<uint16_t>(msglen);
+    out[21] = static_cast<uint8_t>(big ? v >> 8 : v);
+    out[22] = static_cast<uint8_t>(big ? v : v >> 8);
     return QRM_HDRV2_LEN + 2;
   }
   ncf_wire::PutNet32(out + 24, msglen);
   return QRM_HDR_LEN + 4;
 }
 
-qbx_status_t qrm_get_packet(const uint8_t* pkt, uint32_t len, int older, int swap, qrm_msg_hdr_t* h,
+qbx_status_t qrm_get_packet(const uint8_t* pkt, uint32_t len, int older, int big, qrm_msg_hdr_t* h,
                             const uint8_t** msg, uint32_t* msglen) {
   *h = qrm_msg_hdr_t{};
   *msg = nullptr;
@@ -68,8 +66,7 @@ qbx_status_t qrm_get_packet(const uint8_t* pkt, uint32_t len, int older, int swa
   uint32_t n;
   if (older) {
     h->qual = pkt[20];
-    n = static_cast<uint32_t>(pkt[21] | (pkt[22] << 8));
-    if (swap) n = ncf_wire::Swap16(n);
+    n = big ? static_cast<uint32_t>((pkt[21] << 8) | pkt[22]) : static_cast<uint32_t>(pkt[21] | (pkt[22] << 8));
   } else {
     h->qual = Get32(pkt + 20);
     n = ncf_wire::GetNet32(pkt + 24);
@@ -89,14 +86,16 @@ qbx_status_t qrm_get_packet(const uint8_t* pkt, uint32_t len, int older, int swa
   return QBX_STS_OK;
 }
 
-qbx_status_t qrm_get_status(const uint8_t* msg, int swap) {
-  uint32_t v = Get32(msg);
-  return static_cast<qbx_status_t>(swap ? Swap32(v) : v);
+qbx_status_t qrm_get_status(const uint8_t* msg, int big) {
+  return static_cast<qbx_status_t>(big ? ncf_wire::GetNet32(msg) : Get32(msg));
 }
 
-void qrm_put_status(qbx_status_t sts, int swap, uint8_t* out) {
-  uint32_t v = static_cast<uint32_t>(sts);
-  Put32(out, swap ? Swap32(v) : v);
+void qrm_put_status(qbx_status_t sts, int big, uint8_t* out) {
+  const uint32_t v = static_cast<uint32_t>(sts);
+  if (big)
+    ncf_wire::PutNet32(out, v);
+  else
+    Put32(out, v);
 }
 
 }  // extern "C"

@@ -2,7 +2,8 @@
 // response or status response, with a 24-byte header (21 for a peer of
 // version 19940400 or lower), the message length and the message. Header
 // words travel least significant byte first; a current length in network
-// byte order, an older one as 16 bits in the receiver's byte order.
+// byte order, an older one as 16 bits in the byte order of the node that
+// reads it.
 #pragma once
 
 #include <stddef.h>
@@ -54,20 +55,22 @@ typedef struct qrm_rsp_id_t {
 size_t qrm_put_header(const qrm_msg_hdr_t* h, int older, uint8_t* out);
 
 // Writes the header and the length field of a packet whose message is
-// `msglen` bytes; their length. `swap`: the two nodes' byte orders differ
-// (an older peer's length goes in its order).
-size_t qrm_put_prefix(const qrm_msg_hdr_t* h, int older, int swap, uint32_t msglen, uint8_t* out);
+// `msglen` bytes; their length. `big`: the receiver's byte order is most
+// significant byte first (an older peer's length goes in its order).
+size_t qrm_put_prefix(const qrm_msg_hdr_t* h, int older, int big, uint32_t msglen, uint8_t* out);
 
 // Reads a packet (`len` bytes) from a peer: the header, and the message
 // behind it. Everything is checked against `len`: the type and header
 // length, the length field of a query or response against the bytes left,
 // the 4 bytes of a status response. QBX_STS_PROTOCOL when anything is off.
-qbx_status_t qrm_get_packet(const uint8_t* pkt, uint32_t len, int older, int swap, qrm_msg_hdr_t* h,
+// `big`: an older sender's length is most significant byte first.
+qbx_status_t qrm_get_packet(const uint8_t* pkt, uint32_t len, int older, int big, qrm_msg_hdr_t* h,
                             const uint8_t** msg, uint32_t* msglen);
 
-// The status a status response carries (4 bytes; swapped when `swap`).
-qbx_status_t qrm_get_status(const uint8_t* msg, int swap);
-void qrm_put_status(qbx_status_t sts, int swap, uint8_t* out);
+// The status a status response carries (4 bytes, most significant byte
+// first when `big`, else least significant byte first).
+qbx_status_t qrm_get_status(const uint8_t* msg, int big);
+void qrm_put_status(qbx_status_t sts, int big, uint8_t* out);
 
 #ifdef __cplusplus
 }  // extern "C"

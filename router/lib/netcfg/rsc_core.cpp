@@ -112,6 +112,12 @@ void Query(ncf_fdb_t* f, std::vector<ncf_ndb_t*> to, const std::vector<uint8_t>&
 
 // A message to nodes: older peers get its older form in their byte order.
 void Send(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, const std::vector<uint8_t>& msg) {
+  // Only the five routing messages travel here; anything else is the
+  // caller's fault.
+  uint32_t type = 0;
+  if (QBX_STATUS_FAILED(rsc_msg_type(msg.data(), static_cast<uint32_t>(msg.size()), &type)) || type < RSC_K_UPDMSK ||
+      type > RSC_K_DELSCL)
+    KNL_DIE("rsc__cnvrt_msg(): bad switch");
   if (to.empty() || !g_ctx) return;
   std::vector<ncf_ndb_t*> current, older[2];
   for (ncf_ndb_t* n : to) {
@@ -280,8 +286,8 @@ static void ReturnDeclareStatus(const rsc_dpb_t& d, const ncf_fdb_t* f, qbx_stat
 
 // --- Messages ----------------------------------------------------------------
 
-static void SendDclsts(ncf_fdb_t* f, ncf_ndb_t* to, uint32_t krid, qbx_status_t sts, uint32_t pst,
-                       const knl_net_full_id_t* rvy, int32_t seq) {
+void rsc_send_dclsts(ncf_fdb_t* f, ncf_ndb_t* to, uint32_t krid, qbx_status_t sts, uint32_t pst,
+                     const knl_net_full_id_t* rvy, int32_t seq) {
   rsc_dclsts_t m;
   m.krid = krid;
   m.seq_nr = seq;
@@ -294,7 +300,8 @@ static void SendDclsts(ncf_fdb_t* f, ncf_ndb_t* to, uint32_t krid, qbx_status_t 
   Send(f, {to}, rsc_put_dclsts(m));
 }
 
-static void SendDclsrv(rsc_ppb_t* p, rsc_tpsb_t* t) {
+void rsc_send_dclsrv(rsc_tpsb_t* t) {
+  rsc_ppb_t* p = t->tpsb_ppbptr;
   rsc_counters_call(p, t == p->ppb_master_tpsb ? rsc_send_dclsrv_master : rsc_send_dclsrv_other, p->ppb_pst,
                     p->ppb_seq_nr, Name(t->tpsb_ndbptr));
   rsc_dclsrv_t m;
@@ -423,7 +430,7 @@ static void TellChannels(rsc_fad_t* fd, rsc_ppb_t* p, uint32_t old_s, uint32_t n
 static void ReportToMaster(rsc_ppb_t* p) {
   if (rsc_tpsb_t* m = p->ppb_master_tpsb) {
     m->tpsb_pst = p->ppb_pst;
-    SendDclsrv(p, m);
+    rsc_send_dclsrv(m);
   } else {
     p->ppb_pst = rsc_ps_wt_quorum;
   }
@@ -431,12 +438,12 @@ static void ReportToMaster(rsc_ppb_t* p) {
 
 static void Broadcast(rsc_ppb_t* p) {
   // A catching-up secondary tells its routers that it is the secondary (as
-  // SendDclsrv words it): a router that asked for the catch-up is told so
+  // rsc_send_dclsrv words it): a router that asked for the catch-up is told so
   // too, or it would keep the backend catching up in its own view.
   const uint32_t told = p->ppb_pst == rsc_ps_catchup ? rsc_ps_sec_act : p->ppb_pst;
   for (auto& t : p->tpsbs) {
     const bool agreed = p->ppb_remember_pending && p->ppb_pst == rsc_ps_sec_act && t->tpsb_pst == rsc_ps_remember;
-    if (t->tpsb_pst != told && !agreed) SendDclsrv(p, t.get());
+    if (t->tpsb_pst != told && !agreed) rsc_send_dclsrv(t.get());
     if (t->tpsb_pst == rsc_ps_wt_quorum) t->tpsb_pst = rsc_ps_wt_tr_ok;
   }
 }
@@ -549,7 +556,7 @@ void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
         rsc_update_ppb_state(p, rsc_ps_wt_tr_ok, nullptr);
       } else {
         m->tpsb_pst = s;
-        SendDclsrv(p, m);
+        rsc_send_dclsrv(m);
       }
       return;
     }
@@ -600,7 +607,7 @@ void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
     uint32_t b = t->tpsb_pst;
     if (b == rsc_ps_wt_quorum) {
       t->tpsb_pst = rsc_ps_wt_tr_ok;
-      SendDclsrv(p, t.get());
+      rsc_send_dclsrv(t.get());
       b = rsc_ps_wt_tr_ok;
     }
     switch (b) {
@@ -826,11 +833,6 @@ void rsc_qrm_initialize(void) {
 
 void rsc_core_last_call(void) { g_pages.DeleteAll(); }
 
-void rsc_send_dclsts_to(ncf_fdb_t* f, ncf_ndb_t* to, uint32_t krid, qbx_status_t sts, uint32_t pst,
-                        const knl_net_full_id_t* rvy, int32_t seq) {
-  SendDclsts(f, to, krid, sts, pst, rvy, seq);
-}
-void rsc_send_dclsrv_to(rsc_ppb_t* p, rsc_tpsb_t* t) { SendDclsrv(p, t); }
 void rsc_return_declare_status(const rsc_dpb_t& d, const ncf_fdb_t* f, qbx_status_t sts) {
   ReturnDeclareStatus(d, f, sts);
 }

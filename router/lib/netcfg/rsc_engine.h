@@ -233,6 +233,12 @@ void rsc_send_keyinf(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to);
 void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t* rvy);
 void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p);
 void rsc_set_krb_from_bpsbs(rsc_krb_t* k);
+// A backend's declaration of the block's partition to the block's router.
+void rsc_send_dclsrv(rsc_tpsb_t* t);
+// A router's declare status to a backend: the status, the state the
+// partition is to take, its recovery node (none: null) and sequence number.
+void rsc_send_dclsts(ncf_fdb_t* f, ncf_ndb_t* to, uint32_t krid, qbx_status_t sts, uint32_t pst,
+                     const knl_net_full_id_t* rvy, int32_t seq);
 // A router's declare status of a backend block to its backend: the block's
 // key-range id, state, recovery node and sequence number, with SRVDCLSBY
 // for a standby block and success otherwise.

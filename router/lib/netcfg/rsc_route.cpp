@@ -34,9 +34,6 @@ extern "C" __attribute__((weak)) void crm_server_opened(uint32_t ipchdl, uint32_
 // process id, IPC handle, channel, 0, facility, 0).
 extern "C" __attribute__((weak)) qbx_status_t crm_s_shutdown(int32_t sbs, int32_t evtcod, void* data, int32_t len);
 void rsc_forget_fad(ncf_fdb_t* f);
-void rsc_send_dclsts_to(ncf_fdb_t* f, ncf_ndb_t* to, uint32_t krid, qbx_status_t sts, uint32_t pst,
-                        const knl_net_full_id_t* rvy, int32_t seq);
-void rsc_send_dclsrv_to(rsc_ppb_t* p, rsc_tpsb_t* t);
 void rsc_return_declare_status(const rsc_dpb_t& d, const ncf_fdb_t* f, qbx_status_t sts);
 // The broadcast of a router event to the facility's subscribers (absent
 // from programs linked without it).
@@ -143,7 +140,7 @@ static bool SelectRecoveryNode(rsc_bpsb_t* b, ncf_ndb_t* prev) {
 }
 
 void rsc_send_bpsb_dclsts(rsc_bpsb_t* b) {
-  rsc_send_dclsts_to(b->bpsb_krbptr->krb_fdbptr, b->bpsb_ndbptr, b->bpsb_krid,
+  rsc_send_dclsts(b->bpsb_krbptr->krb_fdbptr, b->bpsb_ndbptr, b->bpsb_krid,
                      b->bpsb_pst == rsc_ps_standby ? QBX_STS_SRVDCLSBY : QBX_STS_OK, b->bpsb_pst, &b->bpsb_rvy_be,
                      static_cast<int32_t>(b->bpsb_seq_nr));
 }
@@ -268,18 +265,28 @@ void rsc_insert_tree(ncf_fdb_t* f, rsc_fad_t* d, rsc_krb_t* krb) {
 
 // --- Declarations on a router ------------------------------------------------
 
+// A declared key definition against the facility's: the number of
+// segments, then segment by segment the type, the offset (only where both
+// come from one architecture) and the length.
+static qbx_status_t rsc_compare_keysegs(const std::vector<rsc_ksd_t>& declared, const std::vector<rsc_ksd_t>& known,
+                                        bool offsets) {
+  if (declared.size() != known.size()) return QBX_STS_NRSEGSDIF;
+  for (size_t i = 0; i < declared.size(); ++i) {
+    const rsc_ksd_t &a = declared[i], &b = known[i];
+    if (a.ksd_dtyp != b.ksd_dtyp) return QBX_STS_DATTYPDIF;
+    if (offsets && a.ksd_offset != b.ksd_offset) return QBX_STS_KEYOFFDIF;
+    if (a.ksd_length != b.ksd_length) return QBX_STS_KEYLENDIF;
+  }
+  return QBX_STS_OK;
+}
+
 qbx_status_t rsc_check_declare(rsc_fad_t* d, const rsc_dclsrv_t& m, ncf_ndb_t* from, rsc_krb_t** found) {
   *found = nullptr;
   if (!d->tree.root) return QBX_STS_OK;
   if (m.access != d->fad_tr_access) return QBX_STS_NOACCESS;
-  if (m.krd.ksd.size() != d->tree.ksd.size()) return QBX_STS_NRSEGSDIF;
   const bool same_arch = from && static_cast<int32_t>(from->ndb_arch) == d->fad_key_arch;
-  for (size_t i = 0; i < m.krd.ksd.size(); ++i) {
-    const rsc_ksd_t &a = m.krd.ksd[i], &b = d->tree.ksd[i];
-    if (a.ksd_dtyp != b.ksd_dtyp) return QBX_STS_DATTYPDIF;
-    if (same_arch && a.ksd_offset != b.ksd_offset) return QBX_STS_KEYOFFDIF;
-    if (a.ksd_length != b.ksd_length) return QBX_STS_KEYLENDIF;
-  }
+  const qbx_status_t keys = rsc_compare_keysegs(m.krd.ksd, d->tree.ksd, same_arch);
+  if (QBX_STATUS_FAILED(keys)) return keys;
   const int32_t own_arch = NCF_NDB_SELF ? static_cast<int32_t>(NCF_NDB_SELF->ndb_arch) : int32_t{ncf_arch_unknown};
   if (d->fad_key_arch != own_arch && from && static_cast<int32_t>(from->ndb_arch) == own_arch) {
     d->tree.ksd = m.krd.ksd;
@@ -320,7 +327,7 @@ void rsc_handle_dclsrv(const rsc_dclsrv_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
   const qbx_status_t sts = rsc_check_declare(d, m, from, &k);
   if (QBX_STATUS_FAILED(sts)) {
     ERR_TRACE(kSbs, "check_declare_parameters failed with sts=%d", sts);
-    rsc_send_dclsts_to(f, from, m.krid, sts, 0, nullptr, 0);
+    rsc_send_dclsts(f, from, m.krid, sts, 0, nullptr, 0);
     return;
   }
   rsc_dump_tree("before updating tree", d);
@@ -679,7 +686,8 @@ qbx_status_t rsc__qrm_dispatcher(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb
   uint32_t type = 0;
   if (!ndb || !fdb) return QBX_STS_OK;
   if (QBX_STATUS_FAILED(rsc_msg_type(m, len, &type))) return QBX_STS_OK;
-  static const char* const kNames[] = {"null marker", "UPDMSK", "DCLSRV", "DCLSTS", "KEYINF", "DELSCL"};
+  static const char* const kNames[] = {"null marker",     "QRMMSG_K_UPDMSK", "QRMMSG_K_DCLSRV",
+                                       "QRMMSG_K_DCLSTS", "QRMMSG_K_KEYINF", "QRMMSG_K_DELSCL"};
   if (type >= 1 && type <= 5)
     ERR_TRACE(kSbs, "RSCQRM: msg typ %s from node %s for fac %s", kNames[type], ndb->ndb_name.c_str(), fdb->fdb_f_name);
   // Declarations, server class deletions and backend masks come from the

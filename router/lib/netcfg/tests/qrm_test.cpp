@@ -186,6 +186,24 @@ class QueryForms : public ::testing::Test {
     EXPECT_EQ(quo_put_query(h, infos, out.data(), out.size()), out.size());
     return out;
   }
+  // A one-byte query of the answered code to `from`, read back as the
+  // peer's query to this node: the status response that refuses it (the
+  // code is declared nowhere here), empty when there is none; the query in
+  // `query`.
+  Bytes Refusal(ncf_ndb_t* from, Bytes* query) {
+    ncf_ndb_t* one[] = {from, nullptr};
+    const Bytes msg = {'s'};
+    g_answers.clear();
+    if (qrm_query(answered_, one, msg.data(), 1, nullptr, nullptr) != QRM_STS_NORMAL) return {};
+    std::vector<Bytes> sent = Sent(from);
+    if (sent.size() != 1) return {};
+    *query = sent[0];
+    int bad = 0;
+    qrm_dispatch_nio_read_pkt(from, sent[0].data(), static_cast<uint32_t>(sent[0].size()), &bad);
+    sent = Sent(from);
+    if (bad || sent.size() != 2) return {};
+    return sent[1];
+  }
   static uint32_t Word(const Bytes& b, size_t at) {
     uint32_t v;
     std::memcpy(&v, b.data() + at, 4);
@@ -726,29 +744,69 @@ TEST_F(QueryForms, ACurrentPeersStatusResponseIsWrittenInTheReceiversOrderAndTak
   for (const auto& c : peers) {
     ncf_ndb_t* from = Node(c.name, ncf_arch_i386, NCF_PROTOCOL_VERSION);
     if (c.big) from->ndb_attr |= NDB_AT_BENDIAN;
-    ncf_ndb_t* one[] = {from, nullptr};
-    const Bytes msg = {'s'};
-    g_answers.clear();
-    ASSERT_EQ(qrm_query(answered_, one, msg.data(), 1, nullptr, nullptr), QRM_STS_NORMAL);
-    std::vector<Bytes> sent = Sent(from);
-    ASSERT_EQ(sent.size(), 1u) << c.name;
-    int bad = 0;
-    qrm_dispatch_nio_read_pkt(from, sent[0].data(), static_cast<uint32_t>(sent[0].size()), &bad);
-    ASSERT_EQ(bad, 0) << c.name;
-    sent = Sent(from);
-    ASSERT_EQ(sent.size(), 2u) << c.name;
-    Bytes refusal = sent[1];
+    Bytes query;
+    Bytes refusal = Refusal(from, &query);
     ASSERT_EQ(refusal.size(), QRM_HDR_LEN + 8u) << c.name;
     const uint32_t norde = static_cast<uint32_t>(QRM_STS_NORDE);
     EXPECT_EQ(Word(refusal, QRM_HDR_LEN + 4), c.big ? Swapped(norde) : norde) << c.name;
     EXPECT_TRUE(g_answers.empty()) << c.name;
     // The peer's refusal: the status in this node's order.
     qrm_put_status(QRM_STS_NORDE, 0, refusal.data() + QRM_HDR_LEN + 4);
+    int bad = 0;
     qrm_dispatch_nio_read_pkt(from, refusal.data(), static_cast<uint32_t>(refusal.size()), &bad);
     EXPECT_EQ(bad, 0) << c.name;
     ASSERT_EQ(g_answers.size(), 1u) << c.name;
     EXPECT_EQ(g_answers[0].second, QRM_STS_NORDE) << c.name;
   }
+}
+
+// The same on a node whose own byte order is most significant byte first:
+// a status response goes in the byte order of the node that reads it, and
+// so does an older peer's length; a current peer's status response to this
+// node comes in this node's order, an older peer's in its own.
+TEST_F(QueryForms, OnABigEndianNodeStatusesAndOlderLengthsGoInTheReadersOrder) {
+  const struct {
+    const char* name;
+    bool older;
+    bool big;
+  } peers[] = {{"10.1.2.43", false, false}, {"10.1.2.44", false, true}, {"10.1.2.45", true, true}};
+  auto word = [](const Bytes& b, size_t at, bool big) {
+    return big ? (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3]
+               : Word(b, at);
+  };
+  auto put = [](uint32_t v, bool big, uint8_t* at) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (big ? 24 - 8 * i : 8 * i));
+  };
+  NCF_NDB_SELF->ndb_attr |= NDB_AT_BENDIAN;
+  for (const auto& c : peers) {
+    ncf_ndb_t* from =
+        Node(c.name, c.older ? kOlderArch : ncf_arch_i386, c.older ? kOlderVersion : NCF_PROTOCOL_VERSION);
+    if (c.big) from->ndb_attr |= NDB_AT_BENDIAN;
+    // This node's query, read back as the peer's query to this node: the
+    // code is declared nowhere, and the refusal goes out in the peer's order.
+    Bytes query;
+    Bytes refusal = Refusal(from, &query);
+    if (c.older) {
+      // The 16-bit length of the one-byte message, in the peer's order.
+      ASSERT_EQ(query.size(), QRM_HDRV2_LEN + 3u) << c.name;
+      EXPECT_EQ(query[QRM_HDRV2_LEN], 0) << c.name;
+      EXPECT_EQ(query[QRM_HDRV2_LEN + 1], 1) << c.name;
+    }
+    int bad = 0;
+    const size_t prefix = c.older ? QRM_HDRV2_LEN + 2 : QRM_HDR_LEN + 4;
+    ASSERT_EQ(refusal.size(), prefix + 4) << c.name;
+    const uint32_t norde = c.older ? err_v3status_to_v2cc(QRM_STS_NORDE) : static_cast<uint32_t>(QRM_STS_NORDE);
+    EXPECT_EQ(word(refusal, prefix, c.big), norde) << c.name;
+    EXPECT_TRUE(g_answers.empty()) << c.name;
+    // The peer's refusal of this node's query: a current peer writes it in
+    // this node's order, an older one in its own.
+    put(norde, c.older ? c.big : true, refusal.data() + prefix);
+    qrm_dispatch_nio_read_pkt(from, refusal.data(), static_cast<uint32_t>(refusal.size()), &bad);
+    EXPECT_EQ(bad, 0) << c.name;
+    ASSERT_EQ(g_answers.size(), 1u) << c.name;
+    EXPECT_EQ(g_answers[0].second, QRM_STS_NORDE) << c.name;
+  }
+  NCF_NDB_SELF->ndb_attr &= ~NDB_AT_BENDIAN;
 }
 
 // The configuration dialogue of an engine started as such: a query of an

@@ -334,8 +334,38 @@ TEST_F(RoutingRouter, ARefusedRoutingMessageStopsWithTheRefusalsText) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // The texts of the link transport, as the engine's first call registers them.
   ncf_register_messages();
-  const std::vector<uint8_t> too_long(QRM_MAX_MSG + 1, 0);
+  std::vector<uint8_t> too_long(QRM_MAX_MSG + 1, 0);
+  too_long[3] = RSC_K_UPDMSK;
   EXPECT_DEATH(rsc_send_qrmmsg({Node(kB1)}, too_long, f_), "Size exceeds link limits");
+}
+
+// Only the five routing messages are sent: a message of another type, or
+// too short to hold one, is the caller's fault and stops the router.
+TEST_F(RoutingRouter, AMessageOfNoRoutingTypeStopsTheSender) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::vector<std::vector<uint8_t>> cases = {
+      {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 6, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 1}};
+  for (const std::vector<uint8_t>& m : cases)
+    EXPECT_DEATH(rsc_send_qrmmsg({Node(kB1)}, m, f_), "rsc__cnvrt_msg\\(\\): bad switch") << m.size();
+}
+
+// The dispatcher names each message by its type in its trace.
+TEST_F(RoutingRouter, TheDispatcherTracesEachMessageByItsTypesName) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  Declare(kB1, 0x01000007, 100, 199, rsc_ps_wt_tr_ok);
+  rsc_updmsk_t u;
+  u.node = 2;
+  Deliver(kB1, rsc_put_updmsk(u));
+  Deliver(kB1, rsc_put_delscl(0x01000007));
+  const std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  const std::string tail = " from node " + Node(kB1)->ndb_name + " for fac RT1";
+  EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {"RSCQRM: msg typ QRMMSG_K_DCLSRV" + tail,
+                                                            "RSCQRM: msg typ QRMMSG_K_UPDMSK" + tail,
+                                                            "RSCQRM: msg typ QRMMSG_K_DELSCL" + tail}))
+      << netcfg_testing::TraceCapture::Joined(lines);
 }
 
 TEST_F(RoutingRouter, AFailedRecoveryStartsAgainWhenItsNodesJournalBecomesAccessible) {
@@ -1064,6 +1094,44 @@ TEST_F(RoutingBackend, ADeclarationCarriesTheNodesClusterId) {
   ASSERT_TRUE(found);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&m.cluid), sizeof m.cluid).c_str(),
             std::string("BACKEND.standalone"));
+}
+
+// A declaration sent for one router block: to that block's router, with the
+// block's recovery node and the partition's state (a catching-up partition
+// as a secondary), and in the partition's history as a send to the master
+// router or to another.
+TEST_F(RoutingBackend, ABlocksDeclarationGoesToItsRouterAndIntoThePartitionsHistory) {
+  ConnectRouter();
+  const struct {
+    bool master;
+    uint32_t pst, sent;
+    uint32_t kind;
+  } cases[] = {{true, rsc_ps_wt_tr_ok, rsc_ps_wt_tr_ok, rsc_send_dclsrv_master},
+               {false, rsc_ps_catchup, rsc_ps_sec_act, rsc_send_dclsrv_other}};
+  for (const auto& c : cases) {
+    rsc_ppb_t* p = Partition(c.pst);
+    p->ppb_seq_nr = 3;
+    rsc_tpsb_t* t = p->ppb_master_tpsb;
+    if (!c.master) p->ppb_master_tpsb = nullptr;
+    knl_net_full_id_t rvy;
+    ASSERT_EQ(ncf_AliasedNameToId("10.1.2.9", &rvy), QBX_STS_OK);
+    t->tpsb_rvy_be = rvy;
+    rsc_prt_counter_t* pc = rsc_counters(p->ppb_krid);
+    ASSERT_NE(pc, nullptr);
+    const uint32_t at = pc->bpt_call_hist.next;
+    rsc_send_dclsrv(t);
+    rsc_dclsrv_t m;
+    ASSERT_TRUE(SentToRouter(rsc_get_dclsrv, &m)) << c.master;
+    EXPECT_EQ(m.krid, p->ppb_krid) << c.master;
+    EXPECT_EQ(m.pst, c.sent) << c.master;
+    EXPECT_EQ(m.seq_nr, 3) << c.master;
+    EXPECT_EQ(knl_net_compare_ids(&m.rvy_be, &rvy), 0) << c.master;
+    EXPECT_EQ(pc->bpt_call_hist.hist[at], c.kind) << c.master;
+    EXPECT_EQ(pc->bpt_call_state_hist.hist[at], c.pst) << c.master;
+    EXPECT_EQ(pc->bpt_call_seqnr_hist.hist[at], 3u) << c.master;
+    EXPECT_STREQ(pc->bpt_call_node_hist.hist[at], tr_->ndb_name.c_str()) << c.master;
+  }
+  DisconnectRouter();
 }
 
 // How the next state of a partition was found, as the routing trace says
