@@ -777,6 +777,9 @@ class crm_be_jnl_port_t {
   // Runs `then` once every record written so far is on disk (at once when
   // the journal cannot tell).
   virtual void flush_then(std::function<void()> then) { then(); }
+  // Runs `then` once the next flush asked for (or flush_waiting()) is done,
+  // without starting one.
+  virtual void queue_flush_then(std::function<void()> then) { flush_then(std::move(then)); }
 };
 // The records of one entry of a journal open on `channel`, and one of them.
 bool crm_jnl_read_entry_channel(jnl_channel_t channel, const jnl_je_id_t& entry, crm_jnl_tx* out);
@@ -1108,6 +1111,11 @@ class crm_backend {
   // The own journal's flush requests: counted, and those deferred since the
   // last flush started.
   void request_flush(crm_tx_kr_block* t);
+  // The same, running `then` once the flush is done (a voted abort's).
+  void request_flush_then(crm_tx_kr_block* t, std::function<void()> then);
+  // Counts the request; true when it waits for a later flush (deferred),
+  // else it covers the deferred requests.
+  bool defer_flush_request(crm_tx_kr_block* t);
   // A flush that nothing waits for (a deletion): the scan makes it.
   void request_deferred_flush();
   uint32_t flush_reqs_this_sec_ = 0, flush_reqs_last_sec_ = 0;

@@ -872,9 +872,8 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
             // (A journal that has it on disk at once answers within the call.)
             t->abort_unsynced = true;
             auto within = std::make_shared<bool>(true);
-            count_flush_request();
-            jnl_->flush_then(
-                [this, within, t, tid = b->tb_txdx.tx_id, kr_id = t->krb_ptr->kr_id, first = t->first_enq_nr] {
+            request_flush_then(
+                t, [this, within, t, tid = b->tb_txdx.tx_id, kr_id = t->krb_ptr->kr_id, first = t->first_enq_nr] {
                   if (*within) t->abort_unsynced = false;
                   else abort_synced(tid, kr_id, first);
                 });
@@ -995,16 +994,25 @@ bool crm_backend::should_defer_flush(const crm_tx_kr_block* t) {
   return static_cast<uint32_t>(k->cur_sr_unvoted_csn + 50u) < t->commit_seq_nr;
 }
 
-void crm_backend::request_flush(crm_tx_kr_block* t) {
+bool crm_backend::defer_flush_request(crm_tx_kr_block* t) {
   count_flush_request();
   if (should_defer_flush(t)) {
     ++cur_deferred_flushes_;
     deferred_flush_reqd_ = true;
-    jnl_->queue_flush(t->betb_ptr->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);
-    return;
+    return true;
   }
   deferred_flushes_covered();
-  jnl_->start_flush(t->betb_ptr->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);
+  return false;
+}
+
+void crm_backend::request_flush(crm_tx_kr_block* t) {
+  if (defer_flush_request(t)) jnl_->queue_flush(t->betb_ptr->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);
+  else jnl_->start_flush(t->betb_ptr->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);
+}
+
+void crm_backend::request_flush_then(crm_tx_kr_block* t, std::function<void()> then) {
+  if (defer_flush_request(t)) jnl_->queue_flush_then(std::move(then));
+  else jnl_->flush_then(std::move(then));
 }
 
 void crm_backend::request_deferred_flush() {

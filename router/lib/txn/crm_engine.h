@@ -118,6 +118,8 @@ class crm_jnl_flush_queue {
   }
   // Runs `then` once everything written so far is on disk.
   void request_then(std::function<void()> then) { queue({crm_qbx_tid_t{}, 0, 0, 0, std::move(then)}); }
+  // Runs `then` once the next flush is done, without starting one.
+  void wait_then(std::function<void()> then) { add_to_flush({crm_qbx_tid_t{}, 0, 0, 0, std::move(then)}); }
   // Starts the flush that covers the waiting requests (from the event loop).
   void start();
   // The journal reports the flush of `ticket` done.

@@ -201,6 +201,10 @@ class crm_engine_journal : public crm_be_jnl_port_t {
     if (channel_) FlushThen(std::move(then));
     else then();
   }
+  void queue_flush_then(std::function<void()> then) override {
+    if (channel_) q_.wait_then(std::move(then));
+    else then();
+  }
   bool read_entry(const jnl_je_id_t& entry, crm_jnl_tx* out) override {
     return channel_ && crm_jnl_read_entry_channel(channel_, entry, out);
   }

@@ -1048,9 +1048,12 @@ class TestJournal : public crm_be_jnl_port_t {
     if (on_flush_waiting) on_flush_waiting();
     waiting_.insert(waiting_.end(), queued_.begin(), queued_.end());
     queued_.clear();
+    for (auto& then : queued_thens_) thens_.push_back(std::move(then));
+    queued_thens_.clear();
   }
+  void queue_flush_then(std::function<void()> then) override { queued_thens_.push_back(std::move(then)); }
   // Requests that wait for a flush they did not start.
-  size_t Queued() const { return queued_.size(); }
+  size_t Queued() const { return queued_.size() + queued_thens_.size(); }
   std::function<void()> on_flush_waiting;  // called as each flush starts
   void flush_then(std::function<void()> then) override {
     if (tells_flushes) thens_.push_back(std::move(then));
@@ -1167,6 +1170,7 @@ class TestJournal : public crm_be_jnl_port_t {
   std::unique_ptr<jnlcore::Journal> j_;
   std::vector<Waiter> waiting_, queued_;
   std::vector<std::function<void()>> thens_;  // waiting for the next flush
+  std::vector<std::function<void()>> queued_thens_;  // waiting for a flush they did not start
 };
 
 knl_net_full_id_t NodeId(uint8_t n) {
@@ -3501,6 +3505,73 @@ TEST_F(CrmSecondaryFlush, TheScanFlushesBeforeItDrainsTheSendQueue) {
   EXPECT_FALSE(be_.deferred_flush_reqd());
   EXPECT_EQ(at_flush, before) << "no message went to a server before the flush";
   EXPECT_GT(port_.apps.size(), before) << "the send queue is drained after it";
+}
+
+// The abort of a part that voted waits for its record like any flush
+// request of a key-range transaction: far ahead of the key range's oldest
+// unvoted transaction it starts no flush of its own and waits for the
+// scan's; otherwise its flush starts at once and covers the deferred
+// requests (another transaction's vote waiting far ahead).
+TEST_F(CrmSecondaryFlush, AVotedAbortsFlushIsDeferredOrCoversTheDeferredRequests) {
+  struct Case {
+    const char* name;
+    uint32_t unvoted;  // the key range's oldest unvoted transaction at the abort
+    bool deferred;
+  };
+  const Case cases[] = {{"the abort 51 ahead", 9, true}, {"the abort 20 ahead", 40, false}};
+  AddServers(4);
+  // The part's server votes, its key range's oldest unvoted transaction at
+  // `unvoted`; the channel of its server.
+  auto voted = [&](uint8_t tx, uint32_t csn, uint32_t unvoted) {
+    Enq(1, 1, "m", tx);
+    PriVote(tx, csn);
+    const uint32_t ch = ServerOf(tx);
+    EXPECT_NE(ch, 0u);
+    be_.find_krb(kKr)->cur_sr_unvoted_csn = unvoted;
+    Vreq(1, tx);
+    be_.accept_from_server(Sr(tx, ch));
+    return ch;
+  };
+  uint8_t tx = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Role(crm_krs_sec_act);
+    crm_kr_block* k = be_.find_krb(kKr);
+    // A part that voted (its vote on disk at once) ...
+    const uint8_t aborted = ++tx;
+    const uint32_t ch = voted(aborted, 60, 60);
+    ASSERT_FALSE(be_.deferred_flush_reqd());
+    jnl_.Flush(be_);
+    ASSERT_EQ(Tkb(aborted)->jnl_state, crm_tkj_voted);
+    // ... and another whose vote waits far ahead.
+    const uint8_t ahead = ++tx;
+    const uint32_t ch2 = voted(ahead, 100, 40);
+    ASSERT_TRUE(be_.deferred_flush_reqd());
+    ASSERT_FALSE(jnl_.Waiting());
+
+    k->cur_sr_unvoted_csn = c.unvoted;
+    const uint32_t reqs = be_.flush_reqs_this_sec();
+    be_.abort_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_abort_from_tr, aborted))), kTr);
+    EXPECT_EQ(be_.flush_reqs_this_sec(), reqs + 1) << "one flush request";
+    EXPECT_NE(Tkb(aborted)->sr_state, crm_srs_abort) << "the server hears of it once it is on disk";
+    EXPECT_EQ(jnl_.Waiting(), !c.deferred) << "a flush of its own";
+    EXPECT_EQ(be_.deferred_flush_reqd(), c.deferred) << "the deferred requests are covered by a flush of its own";
+    for (int i = 0; i < 3 && !jnl_.Waiting(); ++i) be_.scan();
+    ASSERT_TRUE(jnl_.Waiting());
+    jnl_.Flush(be_);
+    EXPECT_EQ(Tkb(aborted)->sr_state, crm_srs_abort);
+    be_.ack_from_server(Sr(aborted, ch));
+    be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, aborted))), kTr);
+    be_.abort_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_abort_from_tr, ahead))), kTr);
+    for (int i = 0; i < 3; ++i) be_.scan();
+    jnl_.Flush(be_);
+    be_.ack_from_server(Sr(ahead, ch2));
+    be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, ahead))), kTr);
+    for (int i = 0; i < 3; ++i) be_.scan();
+    jnl_.Flush(be_);
+    EXPECT_EQ(Block(aborted), nullptr);
+    EXPECT_EQ(Block(ahead), nullptr);
+  }
 }
 
 TEST_F(CrmShadow, ASecondaryVotesAheadOnAGuessAndARunOnlyTransactionNeverRuns) {

@@ -207,6 +207,24 @@ TEST_F(CrmJnlFlushQueue, ABlockThatWritesAgainWhileFlushingCompletesWithTheNextT
   EXPECT_EQ(told_, (std::vector<Told>{{2, 1}, {1, 2}})) << "told once, with the flush that covers its record";
 }
 
+// Work that waits for a flush without starting one (a deferred request)
+// runs with the next flush someone asks for, and only then.
+TEST_F(CrmJnlFlushQueue, WorkThatWaitsWithoutStartingAFlushRunsWithTheNext) {
+  int ran = 0;
+  written_ = true;
+  q_.wait_then([&] { ++ran; });
+  EXPECT_EQ(scheduled_, 0) << "no flush of its own";
+  EXPECT_EQ(flushes_, 0);
+  Request(1);
+  ASSERT_EQ(scheduled_, 1);
+  q_.start();
+  EXPECT_EQ(ran, 0) << "not before its flush is done";
+  Done();
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(flushes_, 1) << "one flush for both";
+  EXPECT_EQ(told_, (std::vector<Told>{{1, 1}}));
+}
+
 // Every record begins with the 88-byte header `crm_jnl_record_hdr_t`: class,
 // transaction id, start time and frontend user, the facility's name
 // NUL-padded in 32 bytes (31 characters at most); the journal tools read it
