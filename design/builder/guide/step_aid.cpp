@@ -42,8 +42,10 @@ StepAid::StepAid(const AidContent& content)
     ResetStatusOnMove(*page);
     forms::Frame* frame = page.get();
     controls_.push_back(std::move(page));
-    // A page's texts are drawn in one size, and its headings in one size.
-    const std::string texts = frame->name() + ".texts", headings = frame->name() + ".headings";
+    // The texts of every page are drawn in one size, and so are the bold
+    // ones (titles, headings, the overview's labels): a page shows the
+    // look of the one before it.
+    const std::string texts = name() + ".texts", headings = name() + ".bold";
     auto make_button = [&](const std::string& name, const char* caption, forms::Twips left, forms::Twips width,
                            int tab) {
       auto b = std::make_unique<forms::CommandButton>(this, name);
@@ -78,6 +80,7 @@ StepAid::StepAid(const AidContent& content)
     title->Move(135, 225, 8610, 285);
     title->Caption = s.title;
     title->Font.bold = true;
+    title->FontGroup = headings;
     controls_.push_back(std::move(title));
     forms::Twips top = 600;
     int row_number = 0;
@@ -183,7 +186,7 @@ StepAid::StepAid(const AidContent& content)
     l->Move(90, first + static_cast<forms::Twips>(i) * 450, oview_width - 180, 285);
     l->Caption = s.overview;
     l->Font.bold = true;
-    l->FontGroup = frame_oview.name();
+    l->FontGroup = name() + ".bold";
     l->BackColor = i == 0 ? kYellow : forms::vbButtonFace;
     controls_.push_back(std::move(l));
   }

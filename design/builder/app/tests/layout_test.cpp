@@ -7,9 +7,9 @@
 // (platform/forms/qt/layout_check.h): its controls whole inside their
 // containers and the screen, no two overlapping but those stacked on
 // purpose, no blank button, a label beside each text field, and the windows
-// that centre themselves in the middle of the screen; a start aid's page
-// shows its texts in one size, and its headings; so do the tour's welcome
-// pages their texts and their buttons. Under Xvfb where it is
+// that centre themselves in the middle of the screen; a start aid shows the
+// texts of all its pages in one size, and its titles, headings and overview
+// labels; the tour's welcome pages their texts and their buttons. Under Xvfb where it is
 // installed, else offscreen. A run leaves a picture of each window in the
 // build tree (screenshots/layout-*.png).
 #include <gtest/gtest.h>
@@ -145,8 +145,8 @@ struct Walk {
   std::map<std::string, std::set<std::string>> kept_in_front_of;  // modal window: the windows it stayed before
 };
 
-// A start aid's page shown in `w` with its texts in more than one size, or
-// its headings, and the tour's welcome pages with their texts or their
+// A start aid shown in `w` with its pages' texts in more than one size, or
+// its bold texts, and the tour's welcome pages with their texts or their
 // buttons so: one line each, naming the sizes and the controls.
 std::vector<std::string> TextsInTwoSizes(QWidget* w) {
   const std::string form = w->objectName().toStdString();
@@ -177,23 +177,22 @@ std::vector<std::string> TextsInTwoSizes(QWidget* w) {
     return bad;
   }
   if (form.size() < 4 || form.compare(form.size() - 4, 4, "_aid") != 0) return {};
+  // A start aid: the texts of all its pages, shown or not yet, in one size,
+  // and its titles, headings and overview labels in one size.
   std::vector<std::string> bad;
-  for (QWidget* page : w->findChildren<QWidget*>()) {
-    const std::string name = page->objectName().toStdString();
-    if (!page->isVisible() || name.rfind(form + ".frame_step", 0) != 0) continue;
-    std::map<std::string, std::map<std::string, std::string>> sizes;  // role: size: labels
-    for (QLabel* l : page->findChildren<QLabel*>()) {
-      const std::string label = l->objectName().toStdString();
-      if (!l->isVisible() || l->text().isEmpty() || label.find("_title") != std::string::npos) continue;
-      const std::string size = size_of(l);
-      sizes[label.find("_head") != std::string::npos ? "headings" : "texts"][size] += " " + label.substr(form.size() + 1);
-    }
-    for (const auto& [role, by_size] : sizes) {
-      if (by_size.size() < 2) continue;
-      std::string line = name + ": its " + role + " in " + std::to_string(by_size.size()) + " sizes:";
-      for (const auto& [size, labels] : by_size) line += " [" + size + ":" + labels + "]";
-      bad.push_back(line);
-    }
+  std::map<std::string, std::map<std::string, std::string>> sizes;  // role: size: labels
+  for (QLabel* l : w->findChildren<QLabel*>()) {
+    const std::string label = l->objectName().toStdString();
+    if (l->text().isEmpty() || label.rfind(form + ".", 0) != 0) continue;
+    const bool bold = label.find("_title") != std::string::npos || label.find("_head") != std::string::npos ||
+                      label.find(".oview_step") != std::string::npos;
+    sizes[bold ? "titles, headings and overview labels" : "texts"][size_of(l)] += " " + label.substr(form.size() + 1);
+  }
+  for (const auto& [role, by_size] : sizes) {
+    if (by_size.size() < 2) continue;
+    std::string line = form + ": its " + role + " in " + std::to_string(by_size.size()) + " sizes:";
+    for (const auto& [size, labels] : by_size) line += " [" + size + ":" + labels + "]";
+    bad.push_back(line);
   }
   return bad;
 }

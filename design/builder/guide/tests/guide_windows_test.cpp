@@ -924,9 +924,9 @@ TEST_F(GuideWindowsTest, StartAidLinesListsAndFilledTexts) {
       for (const auto& [label, lines] : StartAidContent(name)->labels)
         EXPECT_EQ(aid.TextLabel(label).Height, 195 * static_cast<int>(lines.size()) + 30) << name << " " << label;
     }
-    // A page's texts (boxes, lines across it, list lines) are drawn in one
-    // size where this machine's font is wider, and so are its headings and
-    // the overview's labels; the title is fitted alone.
+    // The texts of all pages (boxes, lines across a page, list lines) are
+    // drawn in one size where this machine's font is wider, and so are the
+    // bold ones: the titles, the headings and the overview's labels.
     for (const char* name : {"dict_aid", "wflow_aid", "srv_des_aid"}) {
       auto& aid = dynamic_cast<StepAid&>(AidWindowNamed(name));
       int grouped = 0;
@@ -937,10 +937,9 @@ TEST_F(GuideWindowsTest, StartAidLinesListsAndFilledTexts) {
         while (page && page->name().rfind("frame_step", 0) != 0 && page->name() != "frame_oview")
           page = page->container();
         ASSERT_NE(page, nullptr) << name << " " << l->name();
-        const std::string group = page->name() == "frame_oview"               ? "frame_oview"
-                                  : l->name().ends_with("_title")             ? ""
-                                  : l->name().find("_head") != std::string::npos ? page->name() + ".headings"
-                                                                                 : page->name() + ".texts";
+        const bool bold_role = page->name() == "frame_oview" || l->name().ends_with("_title") ||
+                               l->name().find("_head") != std::string::npos;
+        const std::string group = std::string(name) + (bold_role ? ".bold" : ".texts");
         EXPECT_EQ(l->FontGroup, group) << name << " " << l->name();
         grouped += !group.empty();
       }
