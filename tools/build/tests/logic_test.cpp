@@ -1162,6 +1162,35 @@ TEST_F(Dialogs, KnownSessionsCancelledReadsTheAliasFileAgainAndTellsABrokenOne) 
   }
 }
 
+// Known Sessions opened from Set Session and cancelled, the alias file
+// meanwhile of a wrong format and Cancel chosen there: Set Session closes
+// too, the program being at its end.
+TEST_F(Dialogs, SetSessionClosesWhenTheReloadOfItsAliasesEndsTheProgram) {
+  platform::testing::TempDir dir;
+  std::ofstream(dir / "bvt_aliases.cfg") << "1001\n1\nDEV\nnode\nuser\n\n\n2\n[EOF ALIASES.CFG]\n";
+  app.aliases.SetPath("bvt_aliases.cfg", dir.path().string());
+  ASSERT_EQ(app.aliases.Load(), AliasLoad::kOk);
+  CSetSessionDlg dlg(&app);
+  CKnownSessionsDlg* known = nullptr;
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Click(dlg.aliases)
+      .Do("the alias deleted", [&] {
+        known = dynamic_cast<CKnownSessionsDlg*>(forms::Screen().ActiveForm());
+        ASSERT_NE(known, nullptr);
+        known->list.SetListIndex(0);
+        known->delete_alias.Press();
+      })
+      .Answer(forms::vbYes, "Do you really want to delete BVT alias \"DEV\"?")
+      .Do("the file changed meanwhile", [&] { std::ofstream(dir / "bvt_aliases.cfg", std::ios::trunc) << "1000\n"; })
+      .Do("Cancel", [&] { known->cancel_button.Press(); })
+      .Answer(forms::vbCancel, (dir / "bvt_aliases.cfg").string() + " is corrupt.\nA new one will be created.");
+  int result = 0;
+  user.Run([&] { result = dlg.DoModal(); });
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_TRUE(app.exited());
+  EXPECT_EQ(platform::ReadFileBytes(dir / "bvt_aliases.cfg").value_or(""), "1000\n");
+}
+
 // Start Build, the generator's two dialogs, the session information and the
 // fetch dialog stand their rows in group boxes, one run of rows each, the
 // labels with their fields; the dialog grows by the boxes' room.
