@@ -219,6 +219,17 @@ void CBuildClientApp::LoadAliasFile() {
   }
 }
 
+void CBuildClientApp::ReloadAliasFile() {
+  aliases.RemoveAll();
+  LoadAliasFile();
+}
+
+void CBuildClientApp::EndWithoutSaving() {
+  exited_ = true;
+  ExitInstance();
+  if (frame_) frame_->Unload(forms::vbFormCode);
+}
+
 void CBuildClientApp::ExitInstance() {
   if (server_.IsConnected()) server_.EndSession(1);
   aliases.RemoveAll();

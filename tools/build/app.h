@@ -45,6 +45,12 @@ class CBuildClientApp {
 
   // The close request of the main frame (Exit, close box).
   void OnClose();
+  // Reads the alias file again into the emptied list, telling a missing or
+  // broken file as at start-up; Cancel on a wrong format ends the program
+  // (exited() is then true, see EndWithoutSaving).
+  void ReloadAliasFile();
+  // Ends the program at once, saving no setting and no document.
+  void EndWithoutSaving();
 
   // Sessions.
   int ConnectSession(const std::string& node, int kind, const std::string& user, std::string& password,

@@ -363,6 +363,12 @@ CSetSessionDlg::CSetSessionDlg(CBuildClientApp* app) : CHelpDlgBase(app, "CSetSe
                                   : std::string();
     CAliasEntry* chosen = nullptr;
     const int result = RunKnownSessions(app_, &chosen);
+    // The alias file read again had a wrong format and the user chose to
+    // end the program.
+    if (app_->exited()) {
+      EndDialog(IDCANCEL);
+      return;
+    }
     // The box is filled again after Cancel too: a cancelled Known Sessions
     // that had changes reloads the alias list, and the box must not keep
     // the entries it had. The fields stay as they were.
@@ -674,8 +680,8 @@ int RunKnownSessions(CBuildClientApp* app, CAliasEntry** chosen) {
     app->settings.StartupAlias = dlg.startup;
     WriteStringValue("Settings", "StartupAlias", dlg.startup);
   } else if (dlg.modified) {
-    app->aliases.RemoveAll();
-    app->aliases.Load();
+    app->ReloadAliasFile();
+    if (app->exited()) return IDCANCEL;
   }
   if (r == IDOK && chosen) *chosen = dlg.chosen;
   return r;

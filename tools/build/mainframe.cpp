@@ -525,7 +525,10 @@ void MDIFrameWnd::BindCommands() {
   OnCommand(ID_MESSAGES, [a] { a->ShowMessagesWindow(); });
   OnCommand(ID_BUILD_OPTIONS, [a] { RunBuildOptions(a); });
   OnCommand(ID_CONFIRMATIONS, [a] { RunConfirmations(a); });
-  OnCommand(ID_KNOWN_SESSIONS, [a] { RunKnownSessions(a, nullptr); });
+  OnCommand(ID_KNOWN_SESSIONS, [a] {
+    RunKnownSessions(a, nullptr);
+    if (a->exited()) a->EndWithoutSaving();
+  });
   OnCommand(ID_ENABLE_PASSWORD, [this, a] {
     if (a->settings.passwordCheck.empty()) {
       MessageBox("Please set password before using it.", "BVT Client", MB_OK);
@@ -903,7 +906,10 @@ CDocWnd* MDIFrameWnd::ActiveDocument() const {
 void MDIFrameWnd::OnSetSession() {
   CSetSessionDlg dlg(app_);
   for (;;) {
-    if (dlg.DoModal() != IDOK) return;
+    if (dlg.DoModal() != IDOK) {
+      if (app_->exited()) app_->EndWithoutSaving();
+      return;
+    }
     std::string password = dlg.a_password;
     const int ok = app_->ConnectSession(dlg.a_node, 1 - dlg.access, dlg.a_user, password, dlg.a_description,
                                         dlg.a_library);

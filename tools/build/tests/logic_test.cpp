@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <map>
 #include <tuple>
 
@@ -1128,6 +1129,90 @@ TEST_F(Dialogs, KnownSessionsShowTheStartupByItsPictureAndRenameInTheList) {
   EXPECT_TRUE(dlg.modified);
   EXPECT_EQ(app.aliases.entries().front()->name, "DEV");
   EXPECT_EQ((*std::next(app.aliases.entries().begin()))->name, "PROD");
+}
+
+// Known Sessions left with Cancel after a change reads the alias file
+// again, and tells a file gone or broken meanwhile as the start does: the
+// list and the file are then the empty ones; Cancel on a wrong format
+// ends the program, the file left as it is.
+TEST_F(Dialogs, KnownSessionsCancelledReadsTheAliasFileAgainAndTellsABrokenOne) {
+  platform::testing::TempDir dir;
+  const std::string kept = "1001\n1\nDEV\nnode\nuser\n\n\n2\n[EOF ALIASES.CFG]\n";
+  const std::string empty = "1001\n0\n[EOF ALIASES.CFG]\n";
+  const std::string path = (dir / "bvt_aliases.cfg").string();
+  struct Case {
+    std::optional<std::string> file;  // the file as Cancel finds it; none when gone
+    std::string box;                  // the box told, empty for none
+    int answer;
+    std::string file_after;
+    std::size_t aliases_after;
+    bool ended;
+  };
+  const std::vector<Case> cases = {
+      {kept, "", 0, kept, 1, false},
+      {std::nullopt, "Can't find file " + path + ", will create a new one.", forms::vbOK, empty, 0, false},
+      {"1001\n2\nDEV\nnode\nuser\n\n\n2\n[EOF ALIASES.CFG]\n",
+       "BVT_ALIASES.CFG file is corrupt. A new one will be created.", forms::vbOK, empty, 0, false},
+      {"1000\n0\n[EOF ALIASES.CFG]\n", path + " is corrupt.\nA new one will be created.", forms::vbOK, empty, 0, false},
+      {"1000\n", path + " is corrupt.\nA new one will be created.", forms::vbCancel, "1000\n", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    CBuildClientApp app;
+    std::ofstream(dir / "bvt_aliases.cfg", std::ios::trunc) << kept;
+    app.aliases.SetPath("bvt_aliases.cfg", dir.path().string());
+    ASSERT_EQ(app.aliases.Load(), AliasLoad::kOk);
+    CKnownSessionsDlg* shown = nullptr;
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Do("the alias deleted", [&] {
+          shown = dynamic_cast<CKnownSessionsDlg*>(forms::Screen().ActiveForm());
+          ASSERT_NE(shown, nullptr);
+          shown->list.SetListIndex(0);
+          shown->delete_alias.Press();
+        })
+        .Answer(forms::vbYes, "Do you really want to delete BVT alias \"DEV\"?")
+        .Do("the file changed meanwhile", [&] {
+          if (c.file)
+            std::ofstream(dir / "bvt_aliases.cfg", std::ios::trunc) << *c.file;
+          else
+            fs::remove(dir / "bvt_aliases.cfg");
+        })
+        .Do("Cancel", [&] { shown->cancel_button.Press(); });
+    if (!c.box.empty()) user.Answer(c.answer, c.box);
+    user.Run([&] { EXPECT_EQ(RunKnownSessions(&app, nullptr), IDCANCEL); });
+    EXPECT_EQ(platform::ReadFileBytes(dir / "bvt_aliases.cfg").value_or("<none>"), c.file_after);
+    EXPECT_EQ(app.aliases.entries().size(), c.aliases_after);
+    EXPECT_EQ(app.exited(), c.ended);
+  }
+}
+
+// Known Sessions opened from Set Session and cancelled, the alias file
+// meanwhile of a wrong format and Cancel chosen there: Set Session closes
+// too, the program being at its end.
+TEST_F(Dialogs, SetSessionClosesWhenTheReloadOfItsAliasesEndsTheProgram) {
+  platform::testing::TempDir dir;
+  std::ofstream(dir / "bvt_aliases.cfg") << "1001\n1\nDEV\nnode\nuser\n\n\n2\n[EOF ALIASES.CFG]\n";
+  app.aliases.SetPath("bvt_aliases.cfg", dir.path().string());
+  ASSERT_EQ(app.aliases.Load(), AliasLoad::kOk);
+  CSetSessionDlg dlg(&app);
+  CKnownSessionsDlg* known = nullptr;
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Click(dlg.aliases)
+      .Do("the alias deleted", [&] {
+        known = dynamic_cast<CKnownSessionsDlg*>(forms::Screen().ActiveForm());
+        ASSERT_NE(known, nullptr);
+        known->list.SetListIndex(0);
+        known->delete_alias.Press();
+      })
+      .Answer(forms::vbYes, "Do you really want to delete BVT alias \"DEV\"?")
+      .Do("the file changed meanwhile", [&] { std::ofstream(dir / "bvt_aliases.cfg", std::ios::trunc) << "1000\n"; })
+      .Do("Cancel", [&] { known->cancel_button.Press(); })
+      .Answer(forms::vbCancel, (dir / "bvt_aliases.cfg").string() + " is corrupt.\nA new one will be created.");
+  int result = 0;
+  user.Run([&] { result = dlg.DoModal(); });
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_TRUE(app.exited());
+  EXPECT_EQ(platform::ReadFileBytes(dir / "bvt_aliases.cfg").value_or(""), "1000\n");
 }
 
 // Start Build, the generator's two dialogs, the session information and the

@@ -506,6 +506,55 @@ TEST(VoltaneInWindows, TheSaveChangesQuestionHasAHelpButton) {
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
 
+// Known Sessions cancelled after a change reads the alias file again, told
+// as at a start: a file gone meanwhile is made anew, empty; a wrong format
+// number answered with Cancel ends the program, the file left as it is.
+TEST(VoltaneInWindows, KnownSessionsCancelledTellsAnAliasFileGoneOrBrokenMeanwhile) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(180))) return;
+  platform::forms::qt::EnsureApplication(true);
+  struct Case {
+    std::optional<std::string> file;  // the file as Cancel finds it; none when gone
+    std::string answer;               // the box's answer step
+    std::string after;                // the steps after it
+    std::string file_after;
+  };
+  for (const bool gone : {true, false}) {
+    EarlierRun run;
+    const fs::path file = run.work / "bvt_aliases.cfg";
+    const Case c = gone ? Case{std::nullopt, "answer OK Can't find file " + file.string() + ", will create a new one.\n",
+                               "menu file_exit\n", "1001\n0\n[EOF ALIASES.CFG]\n"}
+                        : Case{"1000\n", "answer Cancel " + file.string() + " is corrupt.\n", "", "1000\n"};
+    SCOPED_TRACE(c.answer);
+    builder_app::testing::Person person;
+    appframe::qt::testing::Looker looker("voltane-reload", platform::forms::qt::LayoutRules{});
+    auto look = [&](const appframe::ScriptStep& s) { looker.Look(s.at.form.empty() ? "MDIFrameWnd" : s.at.form); };
+    builder_app::testing::DoScript(person,
+                                   Steps("menu options_known_sessions\n"
+                                         "click CKnownSessionsDlg new_alias\n"
+                                         "fill CNewSessionAliasDlg node 127.0.0.1\n"
+                                         "fill CNewSessionAliasDlg user smith\n"
+                                         "fill CNewSessionAliasDlg alias_name MAIN\n"
+                                         "click CNewSessionAliasDlg IDOK\n"),
+                                   look, "MDIFrameWnd");
+    person.When("the new alias in the list",
+                [] {
+                  auto* l = qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CKnownSessionsDlg", "list"));
+                  return l && l->count() == 1;
+                },
+                [&] {
+                  if (c.file)
+                    ASSERT_TRUE(platform::WriteFileAtomically(file, *c.file));
+                  else
+                    fs::remove(file);
+                });
+    builder_app::testing::DoScript(person, Steps("click CKnownSessionsDlg IDCANCEL\n" + c.answer + c.after), look,
+                                   "MDIFrameWnd");
+    RunVoltane(person, run.scratch / "journal.txt");
+    EXPECT_EQ(platform::ReadFileBytes(file).value_or("<none>"), c.file_after);
+    EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+  }
+}
+
 // The frame maximised and saved: the store keeps its normal place and size,
 // not the maximised window's, and the maximised state. Its status bar shows
 // two panes, the prompt and the local directory.
