@@ -109,6 +109,23 @@ std::string ShortNameFault(const DesignIndexes& d) {
          "be at most " + std::to_string(longest) + " characters long.";
 }
 
+// The TP server of a select-table module declares every grid column and
+// selection value by its column definition (width, type and decimal places);
+// the message for the first one the dictionary does not define, empty when
+// there is none.
+std::string ServerColumnFault(const DesignIndexes& d) {
+  if (d.job.JobKind != "S_TAB") return "";
+  auto fault = [](const std::string& what, const std::string& table, const std::string& column) {
+    return "The " + what + " '" + generator::ShownText(TrimText(table) + "." + TrimText(column)) +
+           "' has no definition in the dictionary, which its declaration in the workspace of the TP server needs.";
+  };
+  for (const GridColRow& g : d.GridColIndex)
+    if (d.GetColDefIndx(g.table, g.column) <= 0) return fault("grid column", g.table, g.column);
+  for (const ScreenField& f : d.ScreenFieldIndex)
+    if (d.GetColDefIndx(f.table, f.column) <= 0) return fault("selection field", f.table, f.column);
+  return "";
+}
+
 }  // namespace
 
 std::string FormTextFault(const DesignIndexes& d) {
@@ -260,6 +277,7 @@ void AddDesignReaderSteps(GenerationSteps& steps, DesignIndexes& d) {
     if (message.empty()) message = ShortNameFault(d);
     if (message.empty()) message = CodeNameFault(d);
     if (message.empty()) message = FormTextFault(d);
+    if (message.empty() && !TrimText(settings.ServerEnv).empty()) message = ServerColumnFault(d);
     // Empty until the module's definition was read, or when its short name
     // was refused: the job's log then goes under the job's own name.
     job.ModulePrefix = ShortNameFault(d).empty() ? d.job.ModulePrefix : "";

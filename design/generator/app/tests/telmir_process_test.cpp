@@ -2725,6 +2725,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "The heading of grid column 'customer.cu_phone_no' holds a line break, which the caption of a "
                     "form or control cannot hold.",
                     "custlst", "CUSTLST"},
+        // The TP server declares every grid column and selection value by
+        // its column definition: one the dictionary does not hold has no
+        // width or type there.
+        RefusedCase{"grid_column_undefined", "VB4",
+                    "UPDATE qvd_screen_fldpan SET column_name = 'CU_GONE' WHERE module_name = 'CUSTLST' AND "
+                    "column_name = 'CU_PHONE_NO'",
+                    "The grid column 'customer.cu_gone' has no definition in the dictionary, which its "
+                    "declaration in the workspace of the TP server needs.",
+                    "custlst", "CUSTLST", "QYP01"},
+        RefusedCase{"selection_column_undefined", "VB432",
+                    "UPDATE qvd_common_select SET column_name = 'CU_GONE' WHERE module_name = 'CUSTLST'",
+                    "The selection field 'customer.cu_gone' has no definition in the dictionary, which its "
+                    "declaration in the workspace of the TP server needs.",
+                    "custlst", "CUSTLST", "NTX12"},
         RefusedCase{"date_default_lf", "VB4",
                     std::string("UPDATE qvd_libdef_fields SET domain_name = 'SHORT_DATE', data_type = 'D', "
                                 "storage_type = 'T', char_input = 6, char_stored = 8, def_value = 'Date") +

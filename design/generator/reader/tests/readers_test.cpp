@@ -263,8 +263,14 @@ TEST_F(ReaderModuleTest, ReadsASelectModuleWithItsCriteriaAndGrid) {
                                {"column_name", "COUNTRY_ID"}, {"range_selection", "N"}});
   Insert("qvd_common_select", {{"module_name", "CUSTSEL"}, {"select_nr", "01"}, {"table_name", "CUSTOMER"},
                                {"column_name", "NAME"}, {"range_selection", "Y"}});
+  // Two connections, stored out of order: the first to call is the first
+  // by module_to_call.
+  Insert("qvd_screen_extsub", {{"module_name", "CUSTSEL"}, {"module_to_call", "ORDMOD"}});
+  Insert("qvd_screen_extsub", {{"module_name", "CUSTSEL"}, {"module_to_call", "MAINMENU"}});
 
   ASSERT_EQ(Read("CUSTSEL"), "");
+  EXPECT_EQ(Column(d.CalledModuleIndex, [](const CalledModuleRow& r) { return r.v[extsub::MODULE_TO_CALL]; }),
+            (std::vector<std::string>{"mainmenu", "ordmod"}));
   EXPECT_EQ(d.job.JobKind, "S_TAB");
   EXPECT_EQ(d.job.gVsModalFlag, "Y");
   EXPECT_TRUE(d.CmdFuncIndex.Empty());
@@ -292,6 +298,8 @@ TEST_F(ReaderModuleTest, ReadsASelectModuleWithItsCriteriaAndGrid) {
   SetDesignIndexes(d);
   EXPECT_EQ(Column(d.ScreenFieldIndex, [](const ScreenField& f) { return f.table; }),
             (std::vector<std::string>{"tsel", "tse2", "tsel"}));
+  ASSERT_GT(d.CalledModuleIndex[1].moddef_link, 0);
+  EXPECT_EQ(d.ModuleDefIndex[d.CalledModuleIndex[1].moddef_link][moddef::PC_SHORTNAME], "menu");
   // The headings are shorter than the columns' input lengths.
   EXPECT_EQ(d.GridColIndex[1].heading_len, "10");
   EXPECT_EQ(d.GridColIndex[2].heading_len, "10");

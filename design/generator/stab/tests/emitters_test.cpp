@@ -560,5 +560,73 @@ TEST_F(SelectEmitterTest, TheFirstConnectionIsActivatedAndTheUpdateModuleNamedIn
   EXPECT_EQ(EditUpdatableSTAB(S()), "    mVbUpdatableSTAB = True");
 }
 
+// Every text of the activation emitters by target: the first connection is
+// sent and activated (t_curr_indx for a new record, p_curr_indx or the
+// current row for a selected one), the update module's field collection is
+// taken, kept and released; each call leaves its trace line.
+TEST_F(SelectEmitterTest, ActivationTextsByTargetAndMode) {
+  for (const char* name : {"ACC", "ORD"}) {
+    reader::ModuleDefRow called{};
+    called[reader::moddef::PC_SHORTNAME] = name;
+    reader::CalledModuleRow conn;
+    conn.moddef_link = d.ModuleDefIndex.Append(called);
+    d.CalledModuleIndex.Append(conn);
+  }
+  d.ModuleDefIndex[1][reader::moddef::SELECT_COLUMN] = " ORDMOD ";
+  const std::string act = "    Call accB.Activate(pVsCurrModule, pViCurrIndx, pVsCurrCaption, pViCurrLeft, pViCurrTop)";
+  const struct {
+    const char *version, *emitter, *mode;
+    std::string text, trace;
+  } cases[] = {
+      {"VB4", "NEW", "", "    Call cusc_SendData(\"accB\", t_curr_indx, \"cusB\", t_curr_indx)\r\n"
+                         "    Call accc_Act(\"cusB\", t_curr_indx, t_curr_caption, cusb_form(t_curr_indx))",
+       "EditNewRecActivate"},
+      {"VB4", "ATTR", "", "    Call cusc_SendData(\"accB\", p_curr_indx, \"cusB\", p_curr_indx)\r\n"
+                          "    Call accc_Act(\"cusB\", p_curr_indx, t_curr_caption, cusb_form(p_curr_indx))",
+       "EditAttrActivate"},
+      {"VB432", "NEW", "", act, "EditNewRecActivate"},
+      {"VB432", "ATTR", "", "    Call cusc_SendData(pViCurrIndx, mViCurrentRow, \"accB\")\r\n" + act,
+       "EditAttrActivate"},
+      {"VB432", "FIELDS", "ACTIVATE",
+       "    Call ordmodc_Activate(\"cus\", mViNrInstances, \"\", 0, 0, pViMTABFieldColIndex)\r\n"
+       "    mVcMTABFieldColIndex.Add Item:=pViMTABFieldColIndex, Key:=CStr(mViNrInstances)\r\n"
+       "    Call cusc_RemoveMTABFields(pViMTABFieldColIndex, mViNrInstances)",
+       "EditMTABFieldColInstance, Mode 'ACTIVATE'"},
+      {"VB432", "FIELDS", "DEACTIVATE",
+       "    gVcordmodC_DMFieldsCol.Remove CStr(mVcMTABFieldColIndex.Item(CStr(aViCurrIndx)))\r\n"
+       "\r\n"
+       "    If gVcordmodC_DMFieldsCol.Count < 1 Then\r\n"
+       "' Collection empty, delete the Field collection instances collection\r\n"
+       "       Set gVcordmodC_DMFieldsCol = Nothing\r\n"
+       "    End If",
+       "EditMTABFieldColInstance, Mode 'DEACTIVATE'"},
+      {"VB432", "FIELDS", "REMOVE_FIELDS", "    Set pVoDMFields = gVcordmodC_DMFieldsCol.Item(CStr(aViMTABFieldColIndex))",
+       "EditMTABFieldColInstance, Mode 'REMOVE_FIELDS'"},
+      {"VB432", "FIELDS", "OTHER", "", "EditMTABFieldColInstance, Mode 'OTHER'"},
+  };
+  auto emit = [&](const std::string& emitter, const std::string& mode) {
+    if (emitter == "NEW") return EditNewRecActivate(S());
+    if (emitter == "ATTR") return EditAttrActivate(S());
+    return EditMTABFieldColInstance(S(), mode);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + " " + c.emitter + " " + c.mode);
+    version = c.version;
+    trace.clear();
+    EXPECT_EQ(emit(c.emitter, c.mode), c.text);
+    EXPECT_EQ(trace, "\r\n" + c.trace);
+  }
+  // No connection, no update module: empty texts, the trace lines all the same.
+  d.CalledModuleIndex.Clear();
+  d.ModuleDefIndex[1][reader::moddef::SELECT_COLUMN] = "  ";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + " " + c.emitter + " " + c.mode);
+    version = c.version;
+    trace.clear();
+    EXPECT_EQ(emit(c.emitter, c.mode), "");
+    EXPECT_EQ(trace, "\r\n" + c.trace);
+  }
+}
+
 }  // namespace
 }  // namespace generator::stab
