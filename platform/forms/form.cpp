@@ -267,7 +267,7 @@ void Control::SetContainer(Control* container, int tab_page) {
 void Control::CaptureDesign() {
   restores_.clear();
   Keep(Left, Top, Width, Height, BackColor, ForeColor, Font, FontGroup, Tag, ToolTipText, MousePointer, HelpContextID, TabIndex,
-       TabStop, DragMode, DragIcon, container_, tab_page_, visible_, enabled_, z_);
+       TabStop, DragMode, DragIcon, DragIconHotSpot, container_, tab_page_, visible_, enabled_, z_);
   KeepDesign();
 }
 

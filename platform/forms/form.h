@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -100,6 +101,17 @@ class Control : public EventSource {
   bool TabStop = true;
   int DragMode = 0;  // vbManual or vbAutomatic
   Picture DragIcon;
+  // Where the pointer holds DragIcon while the control is dragged, in
+  // pixels from the picture's upper-left corner; a negative value stands the
+  // picture to the right of or below the pointer, and with
+  // `less_caption_height` the picture stands a window caption's height lower
+  // still. Unset: the pointer holds the picture at its centre.
+  struct DragHotSpot {
+    int x = 0, y = 0;
+    bool less_caption_height = false;
+    bool operator==(const DragHotSpot&) const = default;
+  };
+  std::optional<DragHotSpot> DragIconHotSpot;
   // How far, in pixels in x or in y, the pointer moves from a press with
   // the left button held before the moves are reported as MouseMove (a
   // drag's beginning); -1: the window layer's own drag distance.

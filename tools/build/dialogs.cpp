@@ -1560,8 +1560,10 @@ CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& ca
   tree_images.Add("directory", forms::LoadPicture("IMG_GROUP"));
   tree_images.Add("library", forms::LoadPicture("IMG_DICT"));
   selected.ImageList = &tree_images;
-  // A candidate dragged shows its object's picture.
+  // A candidate dragged shows its object's picture, held 12 pixels to the
+  // right of the pointer and a caption's height below it.
   candidates.DragIcon = forms::LoadPicture(std::string(kObjectPicture) + "_DRAG");
+  candidates.DragIconHotSpot = forms::Control::DragHotSpot{-12, 0, true};
   current_directory.SetValue(true);
   current_directory.Click += [this] { SourceChanged(); };
   other_directory.Click += [this] { SourceChanged(); };

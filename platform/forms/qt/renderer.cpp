@@ -707,6 +707,25 @@ void Renderer::DrawNow(const Form& form) {
   if (QWidget* w = Window(form)) w->window()->repaint();
 }
 
+namespace {
+// The height of a window's caption.
+int CaptionHeight() { return QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight); }
+
+// A pointer that holds the picture with its hot spot at (x, y) of it.
+QCursor PictureHeldAt(const QPixmap& picture, int x, int y) {
+  if (x >= 0 && y >= 0 && x < picture.width() && y < picture.height()) return QCursor(picture, x, y);
+  // The pointer's own point lies outside the picture: a clear pointer
+  // picture large enough for both holds the picture where it stands.
+  const int left = std::max(0, -x), top = std::max(0, -y);
+  QPixmap held(std::max(left + picture.width(), x + 1), std::max(top + picture.height(), y + 1));
+  held.fill(Qt::transparent);
+  QPainter painter(&held);
+  painter.drawPixmap(left, top, picture);
+  painter.end();
+  return QCursor(held, left + x, top + y);
+}
+}  // namespace
+
 void Renderer::ShowPointer() {
   Impl& d = *impl_;
   std::string want;
@@ -720,7 +739,14 @@ void Renderer::ShowPointer() {
   } else if (dragged && dragged->DragIcon && !dragged->DragIcon->name.empty()) {
     want = "picture " + dragged->DragIcon->name;
     const QPixmap picture = DrawSymbol(dragged->DragIcon->name, QSize(32, 32));
-    cursor = QCursor(picture, picture.width() / 2, picture.height() / 2);
+    if (const std::optional<Control::DragHotSpot>& spot = dragged->DragIconHotSpot) {
+      const int x = spot->x;
+      const int y = spot->y - (spot->less_caption_height ? CaptionHeight() : 0);
+      want += " at " + std::to_string(x) + "," + std::to_string(y);
+      cursor = PictureHeldAt(picture, x, y);
+    } else {
+      cursor = QCursor(picture, picture.width() / 2, picture.height() / 2);
+    }
   }
   if (want == d.pointer) return;
   if (want.empty()) QGuiApplication::restoreOverrideCursor();

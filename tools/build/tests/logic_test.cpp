@@ -957,6 +957,18 @@ TEST_F(Dialogs, SelectObjectsFillsTheLibraryEditSilently) {
     EXPECT_EQ(b.prompt.find("Unable to get current library."), std::string::npos) << b.prompt;
 }
 
+// A candidate dragged from Select Objects' list shows the object's drag
+// picture 12 pixels to the right of the pointer and a caption's height
+// below it; the tree's own items are held at their pictures' centres.
+TEST_F(Dialogs, SelectObjectsHoldsADraggedCandidatesPictureBesideThePointer) {
+  CSelectObjectsDlg dlg(&app, "Select Source Files", 0);
+  ASSERT_NE(dlg.candidates.DragIcon, nullptr);
+  EXPECT_EQ(dlg.candidates.DragIcon->name, "IMG_ELEMENT_DRAG");
+  ASSERT_TRUE(dlg.candidates.DragIconHotSpot.has_value());
+  EXPECT_EQ(*dlg.candidates.DragIconHotSpot, (forms::Control::DragHotSpot{-12, 0, true}));
+  EXPECT_FALSE(dlg.selected.DragIconHotSpot.has_value());
+}
+
 // The Confirmations command shows the eight bits of the word; OK writes the
 // boxes back and stores the word with its other bits, Cancel changes nothing.
 TEST_F(Dialogs, ConfirmationsCommandKeepsTheOtherBitsOfTheWord) {

@@ -377,7 +377,10 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
   EXPECT_EQ(boxes, std::vector<std::string>{});
   EXPECT_EQ(tree_pictures, (std::vector<std::string>{"[SRC] with a picture", "build.log with a picture", "lines"}));
   EXPECT_EQ(edited_in_the_tree, "DISK:[NEW] dialog open");
-  EXPECT_TRUE(pointers.Saw("IMG_ELEMENT_DRAG"));
+  // The candidate dragged is held 12 pixels to the right of the pointer
+  // and a caption's height below it.
+  EXPECT_EQ(pointers.HeldAt("IMG_ELEMENT_DRAG"),
+            QPoint(12, QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight)));
   // Help > Contents shows the help file's contents; F1 in a dialog whose
   // topic has no text says so.
   ASSERT_EQ(looker.help_read().size(), 2u) << ::testing::PrintToString(looker.help_read());

@@ -520,9 +520,17 @@ PointerPictures::~PointerPictures() {
   if (qApp) qApp->removeEventFilter(this);
 }
 
-bool PointerPictures::Saw(const std::string& name) const {
+std::optional<QPoint> PointerPictures::HeldAt(const std::string& name) const {
   const QImage picture = platform::forms::qt::DrawSymbol(name, QSize(32, 32)).toImage();
-  return std::find(seen_.begin(), seen_.end(), picture) != seen_.end();
+  for (const Seen& s : seen_) {
+    const QImage shown = s.picture.convertToFormat(picture.format());
+    // The picture itself, or a pointer picture that holds it beside the
+    // pointer's point.
+    for (int y = 0; y + picture.height() <= shown.height(); ++y)
+      for (int x = 0; x + picture.width() <= shown.width(); ++x)
+        if (shown.copy(x, y, picture.width(), picture.height()) == picture) return QPoint(x, y) - s.hot;
+  }
+  return std::nullopt;
 }
 
 bool PointerPictures::eventFilter(QObject*, QEvent*) {
@@ -533,8 +541,8 @@ bool PointerPictures::eventFilter(QObject*, QEvent*) {
   const QPixmap pixmap = c->pixmap();
   if (pixmap.isNull() || pixmap.cacheKey() == last_) return false;
   last_ = pixmap.cacheKey();
-  const QImage picture = pixmap.toImage();
-  if (std::find(seen_.begin(), seen_.end(), picture) == seen_.end()) seen_.push_back(picture);
+  const Seen seen{pixmap.toImage(), c->hotSpot()};
+  if (std::find(seen_.begin(), seen_.end(), seen) == seen_.end()) seen_.push_back(seen);
   return false;
 }
 

@@ -107,13 +107,21 @@ class PointerPictures : public QObject {
   PointerPictures();
   ~PointerPictures() override;
   // Whether the pointer showed the view's picture of `name` (DrawSymbol).
-  bool Saw(const std::string& name) const;
+  bool Saw(const std::string& name) const { return HeldAt(name).has_value(); }
+  // Where the pointer showed that picture: its upper-left corner from the
+  // pointer's point (from its hot spot); none when it did not show it.
+  std::optional<QPoint> HeldAt(const std::string& name) const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  std::vector<QImage> seen_;
+  struct Seen {
+    QImage picture;
+    QPoint hot;
+    bool operator==(const Seen& o) const { return picture == o.picture && hot == o.hot; }
+  };
+  std::vector<Seen> seen_;
   qint64 last_ = 0;
 };
 // Clicks the button of the message box on top whose text is `text`

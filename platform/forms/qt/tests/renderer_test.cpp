@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QListWidget>
@@ -839,6 +840,41 @@ TEST_F(RendererTest, IconsNodePicturesAndDragPicturesAreShown) {
   tree.Drag(vbEndDrag);
   renderer.Sync();
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  // A drag picture held away from the pointer stands where its hot spot
+  // puts it: inside the picture the pointer holds that point of it; outside
+  // it the picture stands beside the pointer, a caption's height lower
+  // where asked.
+  const int caption = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  ASSERT_GT(caption, 0);
+  struct HeldCase {
+    Control::DragHotSpot spot;
+    QPoint hot;     // the pointer's point in the pointer's picture
+    QPoint corner;  // where the drag picture stands in it
+  };
+  const HeldCase held[] = {
+      {{5, 7, false}, {5, 7}, {0, 0}},
+      {{-12, 0, false}, {0, 0}, {12, 0}},
+      {{-12, 0, true}, {0, 0}, {12, caption}},
+      {{40, 3, false}, {40, 3}, {0, 0}},
+  };
+  const QImage drag = DrawSymbol("MODULE_DRAG", QSize(32, 32)).toImage();
+  for (const HeldCase& c : held) {
+    SCOPED_TRACE(std::to_string(c.spot.x) + "," + std::to_string(c.spot.y) + (c.spot.less_caption_height ? " less caption" : ""));
+    tree.DragIcon = images.Get("MODULE_DRAG");
+    tree.DragIconHotSpot = c.spot;
+    tree.Drag(vbBeginDrag);
+    renderer.Sync();
+    const QCursor* pointer = QGuiApplication::overrideCursor();
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_EQ(pointer->hotSpot(), c.hot);
+    const QImage shown = pointer->pixmap().toImage().convertToFormat(drag.format());
+    ASSERT_GE(shown.width(), c.corner.x() + drag.width());
+    ASSERT_GE(shown.height(), c.corner.y() + drag.height());
+    EXPECT_EQ(shown.copy(QRect(c.corner, drag.size())), drag);
+    tree.Drag(vbEndDrag);
+    renderer.Sync();
+  }
+  tree.DragIconHotSpot.reset();
   // Every name has a picture, each its own.
   EXPECT_FALSE(same(DrawSymbol("MODULE", QSize(16, 16)), DrawSymbol("MOD_INCONSISTENT", QSize(16, 16))));
   EXPECT_FALSE(same(DrawSymbol("MODULE", QSize(16, 16)), DrawSymbol("MODULE_DRAG", QSize(16, 16))));
