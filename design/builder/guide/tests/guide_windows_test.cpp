@@ -1015,6 +1015,75 @@ TEST_F(GuideWindowsTest, DictionaryAidLegendAndWorkflowAid) {
   EXPECT_EQ(HelpCalls(), 1u);
 }
 
+// The dictionary and workflow aids of the View menu: centred in the main
+// window's client area, F1 from any of their buttons, and their closing
+// from the title bar or from inside, which leaves them loaded on their page
+// with the menu item unchecked and the toolbar button up on both rows.
+TEST_F(GuideWindowsTest, ViewMenuAidsPlacementHelpAndClosing) {
+  const struct {
+    const char* aid;
+    const char* item;
+    const char* button;
+    const char* picture;
+    const char* second_caption;
+  } aids[] = {
+      {"dict_aid", "dictaid_item", "toolbar_img_new_record", "insrec", "Start Aid for Dictionary Manager (Step 2 of 8)"},
+      {"wflow_aid", "workaid_item", "toolbar_img_undo", "undo", "Workflow Start Aid (Step 2 of 3)"},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  size_t help = 0;
+  for (const auto& r : aids) {
+    const std::string aid = r.aid, item = r.item, button = r.button, picture = r.picture;
+    auto rows_are = [this, button, picture, aid](const char* state) {
+      for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(frame->ToolbarImage(button, row).Picture, frame->Bitmaps().PictureOf(picture, state))
+            << aid << " row " << row << " " << state;
+    };
+    user.Do("help before " + aid, [this, &help] { help = HelpCalls(); })
+        .Menu(frame->M(item))
+        .Check([this, aid, item, rows_are] {
+          auto& a = ShownAs<StepAid>(aid);
+          EXPECT_TRUE(a.IsMdiChild()) << aid;
+          EXPECT_TRUE(frame->M(item).Checked) << aid;
+          EXPECT_EQ(a.Left, (frame->ClientWidth() - a.Width) / 2) << aid;
+          EXPECT_EQ(a.Top, (frame->ClientHeight() - a.Height) / 2) << aid;
+          rows_are("down");
+        })
+        .Do("next", ClickOn(aid, "com_next1"))
+        .Do("focus a button", [aid] { ShownAs<StepAid>(aid).Button("back", 2).SetFocus(); })
+        .Key(forms::vbKeyF1)
+        .Check([this, aid, &help] {
+          EXPECT_EQ(HelpCalls(), help + 1) << aid;
+          const auto texts = forms::GetJournal().Texts(forms::JournalKind::Help);
+          ASSERT_FALSE(texts.empty());
+          EXPECT_TRUE(texts.back().ends_with("WOLKHELP.HLP keyword ")) << aid << ": " << texts.back();
+        })
+        .Do("close box", [aid] { AidWindowNamed(aid).Close(); })
+        .Check([this, aid, item, rows_are] {
+          EXPECT_FALSE(frame->M(item).Checked) << aid;
+          EXPECT_TRUE(AidWindowNamed(aid).Loaded()) << aid;
+          EXPECT_FALSE(AidWindowNamed(aid).Visible()) << aid;
+          rows_are("up");
+        })
+        .Menu(frame->M(item))
+        .Check([aid, caption = std::string(r.second_caption)] {
+          auto& a = ShownAs<StepAid>(aid);
+          EXPECT_EQ(a.Caption, caption);
+          EXPECT_TRUE(a.Page(2).Visible()) << aid;
+          EXPECT_FALSE(a.Page(1).Visible()) << aid;
+        })
+        .Do("close", ClickOn(aid, "com_close2"))
+        .Check([this, aid, item, rows_are] {
+          EXPECT_FALSE(frame->M(item).Checked) << aid;
+          EXPECT_EQ(Shown(aid), nullptr) << aid;
+          EXPECT_TRUE(AidWindowNamed(aid).Loaded()) << aid;
+          rows_are("up");
+        });
+  }
+  Start(user);
+}
+
 // The project legends by project kind; another project's opening hides
 // them; without a project the View items are disabled.
 TEST_F(GuideWindowsTest, ProjectLegendsByProjectKind) {
