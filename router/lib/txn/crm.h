@@ -772,8 +772,11 @@ class crm_be_jnl_port_t {
                          std::vector<uint8_t>*) {
     return false;
   }
-  // Record `nr` of an entry (header and data); false when it cannot be read.
-  virtual bool read_record(const jnl_je_id_t&, uint16_t /*nr*/, std::vector<uint8_t>*) { return false; }
+  // Record `nr` of an entry (header and data); false when it cannot be read,
+  // with the journal's status in `sts` when it gave one (`sts` may be null).
+  virtual bool read_record(const jnl_je_id_t&, uint16_t /*nr*/, std::vector<uint8_t>*, qbx_status_t* /*sts*/) {
+    return false;
+  }
   // Runs `then` once every record written so far is on disk (at once when
   // the journal cannot tell).
   virtual void flush_then(std::function<void()> then) { then(); }
@@ -784,7 +787,7 @@ class crm_be_jnl_port_t {
 // The records of one entry of a journal open on `channel`, and one of them.
 bool crm_jnl_read_entry_channel(jnl_channel_t channel, const jnl_je_id_t& entry, crm_jnl_tx* out);
 bool crm_jnl_read_record_channel(jnl_channel_t channel, const jnl_je_id_t& entry, uint16_t nr,
-                                 std::vector<uint8_t>* rec);
+                                 std::vector<uint8_t>* rec, qbx_status_t* sts = nullptr);
 bool crm_jnl_read_next_channel(jnl_channel_t channel, uint32_t* ctxt, uint32_t mask, jnl_je_id_t* entry,
                                uint16_t* nr, std::vector<uint8_t>* rec);
 // The message of a record's ENQ data: its own length within the data, its

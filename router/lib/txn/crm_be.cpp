@@ -465,8 +465,10 @@ bool crm_backend::read_back_msg(crm_tx_kr_block* t, uint32_t nr, std::vector<uin
   uint32_t cls = 0;
   crm_tx_dx_t dx{};
   std::string fac;
-  if (!jnl_ || nr > 0xFFFF || !jnl_->read_record(t->jnl_entry, static_cast<uint16_t>(nr), &rec) ||
-      !crm_jnl_read_hdr(rec.data(), rec.size(), &cls, &dx, &fac)) {
+  // The abort that follows a failed read carries the journal's status.
+  *sts = JNL_STS_RNF;
+  if (!jnl_ || nr > 0xFFFF || !jnl_->read_record(t->jnl_entry, static_cast<uint16_t>(nr), &rec, sts)) return false;
+  if (!crm_jnl_read_hdr(rec.data(), rec.size(), &cls, &dx, &fac)) {
     *sts = JNL_STS_RNF;
     return false;
   }

@@ -93,8 +93,8 @@ class OtherJournal : public crm_be_jnl_port_t {
   bool read_entry(const jnl_je_id_t& entry, crm_jnl_tx* out) override {
     return crm_jnl_read_entry_channel(ch_, entry, out);
   }
-  bool read_record(const jnl_je_id_t& entry, uint16_t nr, std::vector<uint8_t>* rec) override {
-    return crm_jnl_read_record_channel(ch_, entry, nr, rec);
+  bool read_record(const jnl_je_id_t& entry, uint16_t nr, std::vector<uint8_t>* rec, qbx_status_t* sts) override {
+    return crm_jnl_read_record_channel(ch_, entry, nr, rec, sts);
   }
   bool read_next(uint32_t* ctxt, uint32_t mask, jnl_je_id_t* entry, uint16_t* nr,
                  std::vector<uint8_t>* rec) override {
@@ -134,8 +134,8 @@ class OtherJournalUse : public crm_be_jnl_port_t {
   }
   void flush_then(std::function<void()> then) override { j_->flush_then(std::move(then)); }
   bool read_entry(const jnl_je_id_t& entry, crm_jnl_tx* out) override { return j_->read_entry(entry, out); }
-  bool read_record(const jnl_je_id_t& entry, uint16_t nr, std::vector<uint8_t>* rec) override {
-    return j_->read_record(entry, nr, rec);
+  bool read_record(const jnl_je_id_t& entry, uint16_t nr, std::vector<uint8_t>* rec, qbx_status_t* sts) override {
+    return j_->read_record(entry, nr, rec, sts);
   }
   bool read_next(uint32_t* ctxt, uint32_t mask, jnl_je_id_t* entry, uint16_t* nr,
                  std::vector<uint8_t>* rec) override {

@@ -208,8 +208,8 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   bool read_entry(const jnl_je_id_t& entry, crm_jnl_tx* out) override {
     return channel_ && crm_jnl_read_entry_channel(channel_, entry, out);
   }
-  bool read_record(const jnl_je_id_t& entry, uint16_t nr, std::vector<uint8_t>* rec) override {
-    return channel_ && crm_jnl_read_record_channel(channel_, entry, nr, rec);
+  bool read_record(const jnl_je_id_t& entry, uint16_t nr, std::vector<uint8_t>* rec, qbx_status_t* sts) override {
+    return channel_ && crm_jnl_read_record_channel(channel_, entry, nr, rec, sts);
   }
   bool read_next(uint32_t* ctxt, uint32_t mask, jnl_je_id_t* entry, uint16_t* nr,
                  std::vector<uint8_t>* rec) override {
@@ -243,11 +243,16 @@ class crm_engine_journal : public crm_be_jnl_port_t {
 };
 
 bool crm_jnl_read_record_channel(jnl_channel_t channel, const jnl_je_id_t& entry, uint16_t nr,
-                                 std::vector<uint8_t>* rec) {
+                                 std::vector<uint8_t>* rec, qbx_status_t* sts) {
   rec->resize(CRM_JNL_HDR_LEN + 65551);
   jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(rec->size()), rec->data()}, {0, nullptr}};
   uint32_t len = 0, cls = 0;
-  if (nr == 0 || jnl_read_record(channel, &entry, &nr, bl, &len, &cls) != QBX_STS_OK) return false;
+  if (nr == 0) return false;
+  const qbx_status_t read = jnl_read_record(channel, &entry, &nr, bl, &len, &cls);
+  if (read != QBX_STS_OK) {
+    if (sts) *sts = read;
+    return false;
+  }
   rec->resize(std::min<size_t>(len, rec->size()));
   return true;
 }

@@ -406,7 +406,7 @@ bool crm_rec_answerer::next_msg(crm_fr_block* f, const crm_jnl_tx& tx, crm_rec_r
   uint32_t cls = 0;
   crm_tx_dx_t dx{};
   std::string fac;
-  const bool read = nr <= 0xFFFF && f->jnl->read_record(tx.entry, static_cast<uint16_t>(nr), &rec) &&
+  const bool read = nr <= 0xFFFF && f->jnl->read_record(tx.entry, static_cast<uint16_t>(nr), &rec, nullptr) &&
                     crm_jnl_read_hdr(rec.data(), rec.size(), &cls, &dx, &fac) && cls == crm_jnl_enq &&
                     dx.tx_id == tx.txdx.tx_id &&
                     crm_jnl_parse_enq(rec.data() + CRM_JNL_HDR_LEN, rec.size() - CRM_JNL_HDR_LEN, &msg_);

@@ -79,7 +79,7 @@ class NullJournal : public crm_be_jnl_port_t {
   void remove(jnl_je_id_t* entry) override { jnl_set_je_id_to_zero(entry); }
   void start_flush(const crm_qbx_tid_t&, uint32_t, uint32_t) override {}
   // The message records of the journal's transactions, by number.
-  bool read_record(const jnl_je_id_t& entry, uint16_t nr, std::vector<uint8_t>* rec) override {
+  bool read_record(const jnl_je_id_t& entry, uint16_t nr, std::vector<uint8_t>* rec, qbx_status_t*) override {
     for (const crm_jnl_tx& tx : txs) {
       if (!jnl_same_je_id(&tx.entry, &entry) || nr == 0 || nr > tx.msgs.size()) continue;
       const crm_jnl_msg& m = tx.msgs[nr - 1];

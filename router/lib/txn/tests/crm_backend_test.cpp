@@ -1083,9 +1083,13 @@ class TestJournal : public crm_be_jnl_port_t {
   }
   uint32_t records_read = 0;  // by read_next
   uint32_t records_read_back = 0;  // by read_record
-  bool unreadable = false;         // read_record fails
-  bool read_record(const jnl_je_id_t& entry, uint16_t nr, std::vector<uint8_t>* rec) override {
-    if (unreadable) return false;
+  bool unreadable = false;         // read_record fails, with this status
+  qbx_status_t unreadable_sts = QBX_STS_CHNNOTOPE;
+  bool read_record(const jnl_je_id_t& entry, uint16_t nr, std::vector<uint8_t>* rec, qbx_status_t* sts) override {
+    if (unreadable) {
+      if (sts) *sts = unreadable_sts;
+      return false;
+    }
     ++records_read_back;
     rec->resize(70000);
     jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(rec->size()), rec->data()}, {0, nullptr}};
@@ -1425,7 +1429,8 @@ TEST_F(CrmBackendJournal, TheServersHearOfTheRoutersCommitAtOnceAndOfOneDecidedH
 // The messages of a key-range transaction are journalled as they come and
 // handed to the server one at a time, each read back from the journal when
 // the server is ready for it; nothing else keeps them. A message that cannot
-// be read back aborts the transaction, and its server is told.
+// be read back aborts the transaction with the journal's status, and its
+// server is told with it.
 TEST_F(CrmBackendJournal, TheServerGetsEachMessageReadBackFromTheJournal) {
   for (const bool unreadable : {false, true}) {
     SCOPED_TRACE(unreadable ? "a message cannot be read back" : "read back");
@@ -1458,7 +1463,9 @@ TEST_F(CrmBackendJournal, TheServerGetsEachMessageReadBackFromTheJournal) {
       EXPECT_EQ(got[0], "0:one");
       EXPECT_EQ(got.size(), 2u);
       EXPECT_EQ(port.To(kSrvIpc, kSrvCh).back().msgtype, 8) << "the server hears of the abort";
+      EXPECT_EQ(port.To(kSrvIpc, kSrvCh).back().status(), QBX_STS_CHNNOTOPE) << "with the journal's status";
       EXPECT_EQ(b->state, crm_bts_abort);
+      EXPECT_EQ(b->status, QBX_STS_CHNNOTOPE);
       EXPECT_EQ(be.counters(kFac).tx_rejects, 1u);
     }
   }
