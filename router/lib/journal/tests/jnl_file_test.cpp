@@ -1307,6 +1307,45 @@ TEST_F(JournalFiles, TheHourlyCheckKeepsTheDesiredCountOfTheOpen) {
   EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
 }
 
+// Growing takes the journal's definition afresh: a desired count changed
+// while the journal is open is the one the hourly check keeps once the
+// journal has grown since.
+TEST_F(JournalFiles, GrowingTakesTheFreshDefinitionForTheHourlyCheck) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 640}});  // 20 segments
+  d.dskdsc[0].dde_maxi_nr_blox = 32 * 60;
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  jnl_channel_t ch = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  jnl_all_disks_description_t m = Definition({{d.dskdsc[0].dde_disk_name, 32 * 30}});
+  m.dskdsc[0].dde_maxi_nr_blox = 0;
+  ASSERT_EQ(jnl_modify_journal(&m), QBX_STS_OK);
+  std::string data(15000, 'f');
+  jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(data.size()), data.data()}, {0, nullptr}};
+  std::vector<jnl_je_id_t> ids;
+  for (qbx_status_t sts = QBX_STS_OK; sts == QBX_STS_OK && ids.size() < 200;) {
+    jnl_je_id_t id = {0, 0};
+    sts = jnl_write_record(ch, &id, 1, bl);
+    if (sts == QBX_STS_OK) ids.push_back(id);
+  }
+  uint32_t max, total, used;
+  ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+  ASSERT_EQ(total / 16384, 60u);
+  for (const jnl_je_id_t& id : ids) ASSERT_EQ(jnl_delete_records(ch, &id, 0xFFFFFFFF), QBX_STS_OK);
+  // Writing goes on until it is back in the first segments of the disk,
+  // so that no high segment is in use.
+  for (int i = 0; i < 200; ++i) {
+    jnl_je_id_t id = {0, 0};
+    ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+    ASSERT_EQ(jnl_delete_records(ch, &id, 0xFFFFFFFF), QBX_STS_OK);
+    if (jnlcore::Unpack(id.record_1_location).segment < 5) break;
+  }
+  jnl__truncate_if_required();
+  ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+  EXPECT_EQ(total / 16384, 30u + 10 + 3);
+  EXPECT_EQ(env_node_counters.jnl_lcl_nr_segments, 43u);
+  EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+}
+
 TEST_F(JournalFiles, ModifyChangesTheCounts) {
   jnl_all_disks_description_t none = Definition({{Disk(1), 300}});
   EXPECT_EQ(jnl_modify_journal(&none), QBX_STS_JOUNOTFOU);
