@@ -213,6 +213,57 @@ TEST(JournalCore, AWrittenSegmentStaysInItsBufferForItsReaders) {
   for (const jnl_je_id_t& id : ids) EXPECT_TRUE(ReadBack(again, id, 1) == fill);
 }
 
+// Buffers are taken again by least recent choice, and one whose segment
+// holds no records goes first by an allowance of 1000 ticks: once every
+// buffer holds a segment of the journal, the new write segment of a delete
+// marker takes the buffer of the segment the delete emptied, though it was
+// chosen later than the oldest one, which stays in memory for its readers.
+TEST(JournalCore, ABufferWithoutRecordsIsTakenBeforeOlderOnesWithRecords) {
+  const std::string fill = Bytes(32 * jnlcore::kDataBytes - 16, 6);
+  MemStore st({60});
+  const std::vector<jnl_je_id_t> ids = WrittenSegments(st, 45, fill);
+  jnlcore::Journal j(&st, st.segments(), 60);
+  j.Scan();
+  // Read in write order: the 32 buffers hold the last 32 segments, the
+  // one of ids[13] the least recently chosen.
+  for (const jnl_je_id_t& id : ids) ASSERT_TRUE(ReadBack(j, id, 1) == fill);
+  jnl_je_id_t emptied = ids[40];
+  ASSERT_EQ(j.Delete(&emptied, jnlcore::kAllClasses), QBX_STS_OK);
+  const size_t reads = st.reads().size();
+  ASSERT_TRUE(ReadBack(j, ids[13], 1) == fill);
+  EXPECT_EQ(st.reads().size(), reads);
+  EXPECT_EQ(ReadBack(j, ids[41], 1), fill);
+}
+
+// Reading again from the current read buffer touches its clock: a segment
+// read over and over while other journals read stays in memory longer than
+// the segment read ahead with it.
+TEST(JournalCore, ReadingFromTheCurrentReadBufferTouchesItsClock) {
+  const std::string fill = Bytes(32 * jnlcore::kDataBytes - 16, 8);
+  auto segment_of = [](const jnl_je_id_t& id) { return jnlcore::Unpack(id.record_1_location).segment; };
+  MemStore st({60}), st2({60});
+  const std::vector<jnl_je_id_t> ids = WrittenSegments(st, 45, fill);
+  const std::vector<jnl_je_id_t> others = WrittenSegments(st2, 40, fill);
+  jnlcore::Journal j(&st, st.segments(), 60);
+  j.Scan();
+  jnlcore::Journal k(&st2, st2.segments(), 60);
+  k.Scan();
+  // Every buffer holds one of j's segments, those of ids[13] to ids[44];
+  // then ids[13] and ids[14] (read ahead) are the most recently chosen.
+  for (const jnl_je_id_t& id : ids) ASSERT_TRUE(ReadBack(j, id, 1) == fill);
+  ASSERT_TRUE(ReadBack(j, ids[13], 1) == fill);
+  ASSERT_TRUE(ReadBack(k, others[0], 1) == fill);  // takes ids[15]'s and ids[16]'s buffers
+  ASSERT_TRUE(ReadBack(j, ids[13], 1) == fill);    // from the current read buffer
+  ASSERT_TRUE(ReadBack(j, ids[44], 1) == fill);
+  // k takes the 27 buffers of ids[17] to ids[43], then the least recently
+  // chosen or touched one.
+  for (size_t i = 1; i <= 28; ++i) ASSERT_TRUE(ReadBack(k, others[i], 1) == fill) << i;
+  const size_t reads = st.reads().size();
+  ASSERT_TRUE(ReadBack(j, ids[13], 1) == fill);
+  EXPECT_EQ(std::vector<uint32_t>(st.reads().begin() + reads, st.reads().end()),
+            std::vector<uint32_t>{segment_of(ids[14])});
+}
+
 // Reading the segment being written makes its buffer the journal's current
 // read buffer, as reading any other segment does: the buffer read from
 // before is then one the reads of other journals may take, and reading its

@@ -1307,6 +1307,105 @@ TEST_F(JournalFiles, TheHourlyCheckKeepsTheDesiredCountOfTheOpen) {
   EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
 }
 
+// Growing takes the journal's definition afresh: a desired count changed
+// while the journal is open is the one the hourly check keeps once the
+// journal has grown since.
+TEST_F(JournalFiles, GrowingTakesTheFreshDefinitionForTheHourlyCheck) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 640}});  // 20 segments
+  d.dskdsc[0].dde_maxi_nr_blox = 32 * 60;
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  jnl_channel_t ch = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  jnl_all_disks_description_t m = Definition({{d.dskdsc[0].dde_disk_name, 32 * 30}});
+  m.dskdsc[0].dde_maxi_nr_blox = 0;
+  ASSERT_EQ(jnl_modify_journal(&m), QBX_STS_OK);
+  std::string data(15000, 'f');
+  jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(data.size()), data.data()}, {0, nullptr}};
+  std::vector<jnl_je_id_t> ids;
+  for (qbx_status_t sts = QBX_STS_OK; sts == QBX_STS_OK && ids.size() < 200;) {
+    jnl_je_id_t id = {0, 0};
+    sts = jnl_write_record(ch, &id, 1, bl);
+    if (sts == QBX_STS_OK) ids.push_back(id);
+  }
+  uint32_t max, total, used;
+  ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+  ASSERT_EQ(total / 16384, 60u);
+  for (const jnl_je_id_t& id : ids) ASSERT_EQ(jnl_delete_records(ch, &id, 0xFFFFFFFF), QBX_STS_OK);
+  // Writing goes on until it is back in the first segments of the disk,
+  // so that no high segment is in use.
+  for (int i = 0; i < 200; ++i) {
+    jnl_je_id_t id = {0, 0};
+    ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+    ASSERT_EQ(jnl_delete_records(ch, &id, 0xFFFFFFFF), QBX_STS_OK);
+    if (jnlcore::Unpack(id.record_1_location).segment < 5) break;
+  }
+  jnl__truncate_if_required();
+  ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+  EXPECT_EQ(total / 16384, 30u + 10 + 3);
+  EXPECT_EQ(env_node_counters.jnl_lcl_nr_segments, 43u);
+  EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+}
+
+// An extension counts in the set of the journal's node: one extension, the
+// blocks and the segments gained (these among the segments got), and the
+// segment count; the other set stays as it was.
+TEST_F(JournalFiles, AnExtensionCountsInTheSetOfItsJournal) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 640}});  // 20 segments
+  d.dskdsc[0].dde_maxi_nr_blox = 32 * 40;
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  knl_net_full_id_t other;
+  knl_net_vnet4_to_id(5 * 1024 + 9, &other);
+  knl_net_idcac_add_id(&other, "node2.example.com node2");
+  jnl_all_disks_description_t own;
+  ASSERT_EQ(jnl_get_journal_defn(nullptr, &own), QBX_STS_OK);
+  const fs::path file = own.dskdsc[0].dde_file_name;
+  fs::copy_file(file, file.parent_path() / "NODE2.J00");
+  env_node_counters_t& n = env_node_counters;
+  struct Set {
+    uint32_t env_node_counters_t::*extends, env_node_counters_t::*extend_blocks, env_node_counters_t::*segments_got,
+        env_node_counters_t::*segments_freed, env_node_counters_t::*nr_segments, env_node_counters_t::*nr_free;
+  };
+  const Set lcl = {&env_node_counters_t::jnl_lcl_extends,        &env_node_counters_t::jnl_lcl_extend_blocks,
+                   &env_node_counters_t::jnl_lcl_segments_got,   &env_node_counters_t::jnl_lcl_segments_freed,
+                   &env_node_counters_t::jnl_lcl_nr_segments,    &env_node_counters_t::jnl_lcl_nr_free_segments};
+  const Set rmt = {&env_node_counters_t::jnl_rmt_extends,        &env_node_counters_t::jnl_rmt_extend_blocks,
+                   &env_node_counters_t::jnl_rmt_segments_got,   &env_node_counters_t::jnl_rmt_segments_freed,
+                   &env_node_counters_t::jnl_rmt_nr_segments,    &env_node_counters_t::jnl_rmt_nr_free_segments};
+  struct Case {
+    const char* what;
+    const knl_net_full_id_t* node;
+    Set mine, theirs;
+  } cases[] = {{"own node", nullptr, lcl, rmt}, {"other node", &other, rmt, lcl}};
+  std::string data(15000, 'x');
+  jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(data.size()), data.data()}, {0, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    jnl_channel_t ch = 0;
+    ASSERT_EQ(jnl_open_journal(c.node, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+    const env_node_counters_t before = n;
+    uint32_t max, total, used;
+    for (int i = 0; i < 100; ++i) {
+      jnl_je_id_t id = {0, 0};
+      ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+      ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+      if (total / 16384 > 20) break;
+    }
+    ASSERT_EQ(total / 16384, 22u);
+    auto delta = [&](uint32_t env_node_counters_t::*f) { return n.*f - before.*f; };
+    EXPECT_EQ(delta(c.mine.extends), 1u);
+    EXPECT_EQ(delta(c.mine.extend_blocks), 64u);
+    EXPECT_EQ(delta(c.mine.nr_segments), 2u);
+    // Got less freed: the segments taken for writing that are still in
+    // use, and the two gained.
+    EXPECT_EQ(delta(c.mine.segments_got) - delta(c.mine.segments_freed),
+              delta(c.mine.nr_segments) - delta(c.mine.nr_free) + 2u);
+    for (auto f : {c.theirs.extends, c.theirs.extend_blocks, c.theirs.segments_got, c.theirs.nr_segments})
+      EXPECT_EQ(delta(f), 0u);
+    EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+  }
+  knl_net_idcac_clear();
+}
+
 TEST_F(JournalFiles, ModifyChangesTheCounts) {
   jnl_all_disks_description_t none = Definition({{Disk(1), 300}});
   EXPECT_EQ(jnl_modify_journal(&none), QBX_STS_JOUNOTFOU);
