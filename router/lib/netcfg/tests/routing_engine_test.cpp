@@ -1006,6 +1006,29 @@ TEST_F(RoutingBackend, ASecondGainOfTheFacilityStopsTheProcess) {
       "rscncfev.c: FAD already exisits for this FACID");
 }
 
+// The senders of the update mask and of the key information are reached
+// only while the facility has its routing data: without it they stop.
+TEST_F(RoutingBackend, TheMaskAndKeySendersStopWithoutTheFacilitysData) {
+  const struct {
+    const char* what;
+    void (*send)(ncf_fdb_t*);
+  } cases[] = {
+      {"frontend update mask", [](ncf_fdb_t* f) { rsc_send_updmsk(f, 1); }},
+      {"backend update mask", [](ncf_fdb_t* f) { rsc_send_updmsk(f, 2); }},
+      {"key information", [](ncf_fdb_t* f) { rsc_send_keyinf(f, {NCF_NDB_SELF}); }},
+  };
+  for (const auto& c : cases)
+    EXPECT_DEATH(
+        {
+          rsc_delete_facility(f_);
+          c.send(f_);
+          std::fprintf(stderr, "still running\n");
+          std::exit(0);
+        },
+        "rsclocal\\.c: FAD entry not found for this facid\\.")
+        << c.what;
+}
+
 // The update mask of a backend reaches every one of its routers, also
 // beyond the 512 nodes of the other routing lists.
 TEST_F(RoutingBackend, TheUpdateMaskReachesRoutersBeyondFiveHundredAndTwelve) {
