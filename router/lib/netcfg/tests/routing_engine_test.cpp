@@ -1982,6 +1982,27 @@ TEST_F(RoutingBackend, AMessageForAFacilityWithoutRoutingDataIsDroppedWithATrace
   EXPECT_TRUE(DroppedWithoutRoutingData(lines, tr_, f_, {3, 4})) << netcfg_testing::TraceCapture::Joined(lines);
 }
 
+// Key information reaches a node that is no frontend of the facility:
+// its handler says it was called, and the node keeps no key definition.
+TEST_F(RoutingBackend, KeyInformationIsTracedAndIgnoredWhereTheNodeIsNoFrontend) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  rsc_keyinf_t k;
+  k.access = 7;
+  rsc_ksd_t seg;
+  seg.ksd_dtyp = 0;
+  seg.ksd_length = 4;
+  k.ksd = {seg};
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  DeliverFrom(tr_, f_, rsc_put_keyinf(k));
+  const std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {"RSC$HANDLE_KEYINF called, facility BK1"}))
+      << netcfg_testing::TraceCapture::Joined(lines);
+  EXPECT_TRUE(d_->fe_ksd.empty());
+  EXPECT_EQ(d_->fad_fe_access, 0u);
+}
+
 // A backend tells its routers that a server class went: the 12-byte
 // message with the key-range id, and the trace that says so. The routing
 // layer's query handler and context are declared once: a second
