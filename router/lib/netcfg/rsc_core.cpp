@@ -323,8 +323,9 @@ void rsc_send_dclsrv(rsc_tpsb_t* t) {
 
 void rsc_send_updmsk(ncf_fdb_t* f, uint32_t kind) {
   ERR_TRACE(kSbs, "RSC_SEND_UPDMSK called");
-  rsc_fad_t* d = rsc_get_fad_or_null(f);
-  if (!d) return;
+  // Every caller holds the facility's routing data: they go only with the
+  // facility, after which no event or message of it reaches here.
+  rsc_fad_t* d = rsc_get_fad(f);
   rsc_updmsk_t m;
   m.node = kind;
   std::set<std::string> names;
@@ -366,9 +367,9 @@ qbx_status_t rsc_traverse_tree(const rsc_fad_t* d, rsc_tree_act_t action, void* 
 }
 
 void rsc_send_keyinf(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to) {
-  rsc_fad_t* d = rsc_get_fad_or_null(f);
   ERR_TRACE(kSbs, "RSC_SEND_KEYINF called, facility %s", f->fdb_f_name);
-  if (!d || to.empty()) return;
+  rsc_fad_t* d = rsc_get_fad(f);
+  if (to.empty()) return;
   if (!d->tree.ksd.empty()) {
     // Sent once a range can be routed to.
     bool routable = false;

@@ -592,9 +592,9 @@ static void CompleteRequester(rsc_fad_t* d, rsc_dpb_t* dp) {
 }
 
 void rsc_handle_keyinf(const rsc_keyinf_t& m, ncf_fdb_t* f) {
+  ERR_TRACE(kSbs, "RSC$HANDLE_KEYINF called, facility %s", f->fdb_f_name);
   rsc_fad_t* d = rsc_get_fad(f);
   if (!(d->fad_flags & RSC_FAD_FE)) return;
-  ERR_TRACE(kSbs, "RSC$HANDLE_KEYINF called, facility %s", f->fdb_f_name);
   d->fe_ksd = m.ksd;
   d->fad_fe_access = m.access;
   if (d->fe_ksd.empty()) return;

@@ -1006,6 +1006,29 @@ TEST_F(RoutingBackend, ASecondGainOfTheFacilityStopsTheProcess) {
       "rscncfev.c: FAD already exisits for this FACID");
 }
 
+// The senders of the update mask and of the key information are reached
+// only while the facility has its routing data: without it they stop.
+TEST_F(RoutingBackend, TheMaskAndKeySendersStopWithoutTheFacilitysData) {
+  const struct {
+    const char* what;
+    void (*send)(ncf_fdb_t*);
+  } cases[] = {
+      {"frontend update mask", [](ncf_fdb_t* f) { rsc_send_updmsk(f, 1); }},
+      {"backend update mask", [](ncf_fdb_t* f) { rsc_send_updmsk(f, 2); }},
+      {"key information", [](ncf_fdb_t* f) { rsc_send_keyinf(f, {NCF_NDB_SELF}); }},
+  };
+  for (const auto& c : cases)
+    EXPECT_DEATH(
+        {
+          rsc_delete_facility(f_);
+          c.send(f_);
+          std::fprintf(stderr, "still running\n");
+          std::exit(0);
+        },
+        "rsclocal\\.c: FAD entry not found for this facid\\.")
+        << c.what;
+}
+
 // The update mask of a backend reaches every one of its routers, also
 // beyond the 512 nodes of the other routing lists.
 TEST_F(RoutingBackend, TheUpdateMaskReachesRoutersBeyondFiveHundredAndTwelve) {
@@ -1957,6 +1980,27 @@ TEST_F(RoutingBackend, AMessageForAFacilityWithoutRoutingDataIsDroppedWithATrace
   const std::vector<std::string> lines = TracedAfterTheFacilitysLoss(f_, tr_, {rsc_put_dclsts(sts), rsc_put_keyinf({})});
   d_ = rsc_facility_up(f_);
   EXPECT_TRUE(DroppedWithoutRoutingData(lines, tr_, f_, {3, 4})) << netcfg_testing::TraceCapture::Joined(lines);
+}
+
+// Key information reaches a node that is no frontend of the facility:
+// its handler says it was called, and the node keeps no key definition.
+TEST_F(RoutingBackend, KeyInformationIsTracedAndIgnoredWhereTheNodeIsNoFrontend) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  rsc_keyinf_t k;
+  k.access = 7;
+  rsc_ksd_t seg;
+  seg.ksd_dtyp = 0;
+  seg.ksd_length = 4;
+  k.ksd = {seg};
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  DeliverFrom(tr_, f_, rsc_put_keyinf(k));
+  const std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {"RSC$HANDLE_KEYINF called, facility BK1"}))
+      << netcfg_testing::TraceCapture::Joined(lines);
+  EXPECT_TRUE(d_->fe_ksd.empty());
+  EXPECT_EQ(d_->fad_fe_access, 0u);
 }
 
 // A backend tells its routers that a server class went: the 12-byte
