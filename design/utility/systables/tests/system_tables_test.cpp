@@ -525,6 +525,21 @@ TEST_P(SystemTables, AnUpdateNeverOverwritesAnotherUsersChange) {
             std::vector<std::string>{"changed by another"});
 }
 
+// The time of the last change takes no part in that comparison: another
+// user's write of latest_update alone leaves the update to go through.
+TEST_P(SystemTables, AnotherUsersLatestUpdateAloneLeavesTheUpdateToGoThrough) {
+  ASSERT_EQ(ReadWord("READ_MATCH", "SELECT"), appservices::kIoSuccess);
+  for (const char* c : {"reserved_word", "description"})
+    resma_ms().SetBufferValue("SAVE", kWords, c, 0, resma_ms().GetBufferValue("DATA", kWords, c, 0));
+  ASSERT_TRUE(Other().Exec("UPDATE qvd_system_res_words SET latest_update = '2026-12-31 23:59:59' "
+                           "WHERE reserved_word = 'SELECT'"));
+  resma_ms().SetBufferValue("DATA", kWords, "description", 0, "mine");
+  ASSERT_EQ(resma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoSuccess);
+  EXPECT_EQ(Column("SELECT description FROM qvd_system_res_words WHERE reserved_word = 'SELECT'"),
+            std::vector<std::string>{"mine"});
+}
+
 // The Reserved Word form as the utility's menu opens it: a new word is
 // typed in lower case, entered and saved; the stored word is changed while
 // another user changed it (refused, nothing lost), then deleted; a new word
