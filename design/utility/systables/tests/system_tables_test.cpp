@@ -259,17 +259,17 @@ TEST_P(SystemTables, ANewKeyStartsARecordWithTheFormsClearedValuesAndDefaults) {
   const struct {
     appservices::MaintenanceSupport& (*ms)();
     void (*open)(const std::string&, int, const std::string&, forms::Form*);
-    const char *form, *table;
+    const char *form, *table, *key_field;
     std::vector<std::string> keys;
     const char *first_attr, *latest_update;
     std::vector<std::pair<std::string, std::string>> data;
     std::vector<std::string> unchecked;
   } cases[] = {
-      {mesma_ms, mesma_ms_OpenForm, "mesma_mB", "qvd_lang_message", {"cmes1", "Q8", "ENG"}, "bas__message_text",
+      {mesma_ms, mesma_ms_OpenForm, "mesma_mB", "qvd_lang_message", "bas__build_block", {"cmes1", "Q8", "ENG"}, "bas__message_text",
        "1858-11-17 00:00:00", {{"message_text", ""}, {"mess_type", ""}}, {"mess_type"}},
-      {oprma_ms, oprma_ms_OpenForm, "oprma_mB", kOps, {"NEWOP"}, "bas__op_name", "1858-11-17",
+      {oprma_ms, oprma_ms_OpenForm, "oprma_mB", kOps, "bas__op_username", {"NEWOP"}, "bas__op_name", "1858-11-17",
        {{"op_name", ""}, {"op_code_conv", "0"}, {"op_time_out", "0"}, {"op_print_type", ""}}, {}},
-      {resma_ms, resma_ms_OpenForm, "resma_mB", kWords, {"NEWWORD"}, "bas__description", nullptr,
+      {resma_ms, resma_ms_OpenForm, "resma_mB", kWords, "bas__reserved_word", {"NEWWORD"}, "bas__description", nullptr,
        {{"description", ""}}, {"description"}},
   };
   for (const auto& c : cases) {
@@ -282,6 +282,7 @@ TEST_P(SystemTables, ANewKeyStartsARecordWithTheFormsClearedValuesAndDefaults) {
       appservices::MaintenanceSupport& ms = c.ms();
       EXPECT_EQ(ms.State(0).FormMode, "INSERT");
       EXPECT_EQ(forms::ActiveControl(), &Ctl(c.form, c.first_attr));
+      EXPECT_EQ(static_cast<forms::TextBox&>(Ctl(c.form, c.key_field)).Text(), platform::ToUpperAscii(c.keys.front()));
       EXPECT_EQ(ms.GetBufferValue("DATA", c.table, "latest_update", 0),
                 c.latest_update ? std::string(c.latest_update) : appservices::TodayYymmdd());
       EXPECT_EQ(ms.GetBufferValue("VALID", c.table, "latest_update", 0), "Y");
