@@ -7,6 +7,7 @@
 #include <array>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/data_module.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/session_state.h"
 #include "design/builder/appservices/help_topics.h"
@@ -248,6 +249,50 @@ TEST_P(SystemTables, ADeletedOperatorLeavesTheClearedValues) {
   });
   ClickOn(user, "oprma_mB", "com_close");
   user.Run();
+}
+
+// A key that is not stored starts a new record on each form: the typed key
+// stays, the attributes are cleared, latest_update holds the form's cleared
+// value (today as six digits on the reserved word form) with its VALID flag
+// "Y", and the form's reset columns are unchecked again.
+TEST_P(SystemTables, ANewKeyStartsARecordWithTheFormsClearedValuesAndDefaults) {
+  const struct {
+    appservices::MaintenanceSupport& (*ms)();
+    void (*open)(const std::string&, int, const std::string&, forms::Form*);
+    const char *form, *table, *key_field;
+    std::vector<std::string> keys;
+    const char *first_attr, *latest_update;
+    std::vector<std::pair<std::string, std::string>> data;
+    std::vector<std::string> unchecked;
+  } cases[] = {
+      {mesma_ms, mesma_ms_OpenForm, "mesma_mB", "qvd_lang_message", "bas__build_block", {"cmes1", "Q8", "ENG"}, "bas__message_text",
+       "1858-11-17 00:00:00", {{"message_text", ""}, {"mess_type", ""}}, {"mess_type"}},
+      {oprma_ms, oprma_ms_OpenForm, "oprma_mB", kOps, "bas__op_username", {"NEWOP"}, "bas__op_name", "1858-11-17",
+       {{"op_name", ""}, {"op_code_conv", "0"}, {"op_time_out", "0"}, {"op_print_type", ""}}, {}},
+      {resma_ms, resma_ms_OpenForm, "resma_mB", kWords, "bas__reserved_word", {"NEWWORD"}, "bas__description", nullptr,
+       {{"description", ""}}, {"description"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    c.ms().Reset();
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Do("open", [&] { c.open("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+    for (const std::string& part : c.keys) user.Type(part).Tab();
+    user.Check([&] {
+      appservices::MaintenanceSupport& ms = c.ms();
+      EXPECT_EQ(ms.State(0).FormMode, "INSERT");
+      EXPECT_EQ(forms::ActiveControl(), &Ctl(c.form, c.first_attr));
+      EXPECT_EQ(static_cast<forms::TextBox&>(Ctl(c.form, c.key_field)).Text(), platform::ToUpperAscii(c.keys.front()));
+      EXPECT_EQ(ms.GetBufferValue("DATA", c.table, "latest_update", 0),
+                c.latest_update ? std::string(c.latest_update) : appservices::TodayYymmdd());
+      EXPECT_EQ(ms.GetBufferValue("VALID", c.table, "latest_update", 0), "Y");
+      for (const auto& [column, value] : c.data) EXPECT_EQ(ms.GetBufferValue("DATA", c.table, column, 0), value) << column;
+      for (const std::string& column : c.unchecked) EXPECT_EQ(ms.GetBufferValue("VALID", c.table, column, 0), "N") << column;
+    });
+    ClickOn(user, c.form, "com_close");
+    user.Run();
+    EXPECT_FALSE(c.ms().State(0).InUse);
+  }
 }
 
 // A new operator whose key left the key area without its check (the help
@@ -523,6 +568,21 @@ TEST_P(SystemTables, AnUpdateNeverOverwritesAnotherUsersChange) {
   EXPECT_EQ(design::gVsIoStatus, appservices::kIoChanged);
   EXPECT_EQ(Column("SELECT description FROM qvd_system_res_words WHERE reserved_word = 'SELECT'"),
             std::vector<std::string>{"changed by another"});
+}
+
+// The time of the last change takes no part in that comparison: another
+// user's write of latest_update alone leaves the update to go through.
+TEST_P(SystemTables, AnotherUsersLatestUpdateAloneLeavesTheUpdateToGoThrough) {
+  ASSERT_EQ(ReadWord("READ_MATCH", "SELECT"), appservices::kIoSuccess);
+  for (const char* c : {"reserved_word", "description"})
+    resma_ms().SetBufferValue("SAVE", kWords, c, 0, resma_ms().GetBufferValue("DATA", kWords, c, 0));
+  ASSERT_TRUE(Other().Exec("UPDATE qvd_system_res_words SET latest_update = '2026-12-31 23:59:59' "
+                           "WHERE reserved_word = 'SELECT'"));
+  resma_ms().SetBufferValue("DATA", kWords, "description", 0, "mine");
+  ASSERT_EQ(resma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoSuccess);
+  EXPECT_EQ(Column("SELECT description FROM qvd_system_res_words WHERE reserved_word = 'SELECT'"),
+            std::vector<std::string>{"mine"});
 }
 
 // The Reserved Word form as the utility's menu opens it: a new word is
