@@ -145,6 +145,9 @@ class crm_jnl_flush_queue {
   crm_flush_done_t done_;
   std::vector<Waiter> to_flush_, flushing_;
   bool in_progress_ = false;
+  // A flush was asked for while one was in progress: the next one starts
+  // when it is done (a request that only waits asks for none).
+  bool requested_ = false;
   int32_t last_done_ = 0;
 };
 

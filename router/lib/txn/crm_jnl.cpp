@@ -59,9 +59,12 @@ void crm_jnl_flush_queue::add_to_flush(Waiter w) {
 }
 
 void crm_jnl_flush_queue::queue(Waiter w) {
-  // Requests made while a flush is in progress wait for the next one.
+  // Requests made while a flush is in progress share the next one.
   add_to_flush(std::move(w));
-  if (in_progress_) return;
+  if (in_progress_) {
+    requested_ = true;
+    return;
+  }
   in_progress_ = true;
   schedule_();
 }
@@ -76,6 +79,8 @@ void crm_jnl_flush_queue::start() {
   const bool nothing = sts == QBX_STS_NOFLUSH;
   if (nothing) ticket = last_done_;
   else if (QBX_STATUS_FAILED(sts)) knl_die(err_qbx_message_text(sts), __FILE__, __LINE__);
+  // This flush covers every request made so far.
+  requested_ = false;
   for (Waiter& w : to_flush_) {
     w.ticket = ticket;
     flushing_.push_back(w);
@@ -90,8 +95,10 @@ void crm_jnl_flush_queue::start() {
 void crm_jnl_flush_queue::flush_done(int32_t ticket) {
   last_done_ = ticket;
   process_done_flushes();
-  // What was asked for meanwhile goes to the disk at once, in one flush.
-  if (!to_flush_.empty()) {
+  // What was asked for meanwhile goes to the disk at once, in one flush;
+  // what only waits for a flush goes with the next one asked for.
+  if (requested_) {
+    requested_ = false;
     in_progress_ = true;
     start();
     return;
@@ -118,7 +125,8 @@ void crm_jnl_flush_queue::process_done_flushes() {
 
 // After a flush: the next one when more was asked for meanwhile.
 void crm_jnl_flush_queue::idle() {
-  if (!to_flush_.empty()) {
+  if (requested_) {
+    requested_ = false;
     in_progress_ = true;
     schedule_();
     return;

@@ -225,6 +225,26 @@ TEST_F(CrmJnlFlushQueue, WorkThatWaitsWithoutStartingAFlushRunsWithTheNext) {
   EXPECT_EQ(told_, (std::vector<Told>{{1, 1}}));
 }
 
+// A request that waits without starting a flush (a far-ahead shadow
+// secondary's) made while a flush is in progress starts none after it: it
+// goes with the next flush someone asks for, or the scan's.
+TEST_F(CrmJnlFlushQueue, AWaitDuringAFlushStartsNoFurtherFlush) {
+  Request(1);
+  q_.start();
+  written_ = true;
+  q_.wait(Tx(2).tx_id, 7, 1);
+  Done();
+  EXPECT_EQ(flushes_, 1) << "the waiting request started a flush of its own";
+  EXPECT_EQ(scheduled_, 1);
+  EXPECT_EQ(told_, (std::vector<Told>{{1, 1}}));
+  Request(3);
+  ASSERT_EQ(scheduled_, 2) << "the queue is idle again";
+  q_.start();
+  Done();
+  EXPECT_EQ(flushes_, 2);
+  EXPECT_EQ(told_, (std::vector<Told>{{1, 1}, {2, 2}, {3, 2}})) << "one flush for both";
+}
+
 // Every record begins with the 88-byte header `crm_jnl_record_hdr_t`: class,
 // transaction id, start time and frontend user, the facility's name
 // NUL-padded in 32 bytes (31 characters at most); the journal tools read it
