@@ -1707,9 +1707,11 @@ void crm_backend::queue_enq(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* 
   const bool first = enq_nr == m.enq.first_kr_enq || enq_nr == 1;
   if (!(m.hdr.rsnsts & CRM_F_READONLY)) t->read_only = false;
   else if (first) t->read_only = true;
-  // (Only a part still taking messages journals one.)
-  if (t->jnl_state != crm_tkj_enq) {
-    ERR_TRACE(kSbs, "crmbe_set_tkb_jnl_state?ENQ requested in %s, ignored, TX %s KR %08X", TkjName(t->jnl_state).c_str(),
+  // (Only a part still taking messages journals one: a part whose vote
+  // record is on its way to disk has voted.)
+  const int32_t jnl_state = t->flush_for == crm_tkj_voted ? crm_tkj_voted : static_cast<int32_t>(t->jnl_state);
+  if (jnl_state != crm_tkj_enq) {
+    ERR_TRACE(kSbs, "crmbe_set_tkb_jnl_state?ENQ requested in %s, ignored, TX %s KR %08X", TkjName(jnl_state).c_str(),
               crm_tid_text(m.hdr.txdx.tx_id).c_str(), t->krb_ptr->kr_id);
     return;
   }
@@ -1881,9 +1883,10 @@ void crm_backend::reply_from_server(const crm_sr_request& rq) {
                                               static_cast<uint32_t>(rq.data.size())},
                         rq.data.data(), rq.fmt.c_str());
   if (SendsReplies(t->kr_state) && b->tr_ndbptr) {
-    if (t->jnl_state != crm_tkj_enq)
+    const int32_t jnl_state = t->flush_for == crm_tkj_voted ? crm_tkj_voted : static_cast<int32_t>(t->jnl_state);
+    if (jnl_state != crm_tkj_enq)
       ERR_TRACE(kSbs, "crmbe_cb_reply_from_server?reply %u of TX %s sent in journal state %s", t->nr_replys,
-                crm_tid_text(b->tb_txdx.tx_id).c_str(), TkjName(t->jnl_state).c_str());
+                crm_tid_text(b->tb_txdx.tx_id).c_str(), TkjName(jnl_state).c_str());
     port_->send(b->fac_id, e.msg, {b->tr_ndbptr});
   }
   t->replies.push_back(std::move(e));

@@ -2139,6 +2139,35 @@ TEST_F(CrmBackendJournal, AServerThatTakesNoPartInTheOutcomeIsDoneAtItsAccept) {
   EXPECT_EQ(lines.find("DONE requested in"), std::string::npos) << lines;
 }
 
+// A message that comes while its part's vote record is on its way to disk
+// finds a part that has voted: refused as a journal state it cannot go to,
+// neither journalled nor handed over.
+TEST_F(CrmBackendJournal, AMessageWhileTheVoteRecordGoesToDiskIsRefused) {
+  router_test::StartKernel();
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("CRM<*"));
+  Enq(1, 1, "m");
+  Vreq(2);
+  be_.accept_from_server(Sr());
+  crm_tx_kr_block* t = Block()->tkbs.front().get();
+  ASSERT_EQ(t->flush_for, crm_tkj_voted) << "the vote record waits for the disk";
+  const uint32_t from_tr = t->enqs_from_tr, to_sr = t->enqs_to_sr;
+  const size_t written = jnl_.written.size();
+  trace.Since();
+  Enq(1, 2, "n");
+  EXPECT_EQ(t->enqs_from_tr, from_tr) << "journalled";
+  EXPECT_EQ(t->enqs_to_sr, to_sr) << "handed over";
+  EXPECT_EQ(jnl_.written.size(), written);
+  const std::string lines = netcfg_testing::TraceCapture::Joined(trace.Since());
+  trace.Stop();
+  EXPECT_NE(lines.find("crmbe_set_tkb_jnl_state?ENQ requested in VOTED, ignored, TX " + crm_tid_text(Tid(1))),
+            std::string::npos)
+      << lines;
+  jnl_.Flush(be_);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
+}
+
 // What never voted, or aborted, is not taken up at a restart: its records go.
 TEST_F(CrmBackendJournal, WhatNeverVotedIsNotTakenUp) {
   Enq(1, 1, "never");
