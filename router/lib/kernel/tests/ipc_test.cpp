@@ -815,8 +815,15 @@ int DebugSteps(void* path) {
   close(s);
   if (!router_test::Pump([] { return !g_lost.empty(); }, 5)) return 14;
   knl_ipc_wakeup(nullptr);
+  // Dropping the connections (the one to the own listener and its accepted
+  // end) tells no loss.
+  if (ipc_send(kSbs, kRequest, "again", 5, 0, ipc_get_handle(), 0) != QBX_STS_OK) return 16;
+  if (!router_test::Pump([] { return g_msgs.size() >= 3; }, 5)) return 17;
+  const size_t lost = g_lost.size();
   knl_ipc_reset_proc_table();
   knl_ipc_flush_link_events();
+  router_test::Pump([] { return false; }, 0.2);
+  if (g_lost.size() != lost) return 18;
   // A connection the last call closes.
   if (ipc_send(kSbs, kRequest, "last", 4, 0, ipc_get_handle(), 0) != QBX_STS_OK) return 15;
   knl_ipc_last_call();
