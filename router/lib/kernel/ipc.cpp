@@ -45,9 +45,11 @@ qbx_status_t ipc_send_n(int32_t sbs, uint32_t evtcod, const ipc_msg_array_t* msg
   qbx_status_t sts = knl_ipc_init_connect(rcvpid, rcvlock, &h);
   if (sts != QBX_STS_OK) return sts;
   uint32_t sum = 0;
+  // The sum stays within the maximum, so that a piece's length cannot make
+  // it wrap round to a small number.
   for (const ipc_msg_array_t* p = msgarrayp; p && p->msgptr_p; ++p) {
+    if (p->msglen > IPC_MAX_BODY - sum) knl_die("IPC: Buffer is much too big!", __FILE__, __LINE__);
     sum += p->msglen;
-    if (sum > IPC_MAX_BODY) knl_die("IPC: Buffer is much too big!", __FILE__, __LINE__);
   }
   ipc_msg_hdr_t hdr{static_cast<int32_t>(sum + 20), static_cast<int32_t>(knl_ipc_get_handle()), knlipc_get_my_ref(),
                     sbs, evtcod, sum};

@@ -815,8 +815,15 @@ int DebugSteps(void* path) {
   close(s);
   if (!router_test::Pump([] { return !g_lost.empty(); }, 5)) return 14;
   knl_ipc_wakeup(nullptr);
+  // Dropping the connections (the one to the own listener and its accepted
+  // end) tells no loss.
+  if (ipc_send(kSbs, kRequest, "again", 5, 0, ipc_get_handle(), 0) != QBX_STS_OK) return 16;
+  if (!router_test::Pump([] { return g_msgs.size() >= 3; }, 5)) return 17;
+  const size_t lost = g_lost.size();
   knl_ipc_reset_proc_table();
   knl_ipc_flush_link_events();
+  router_test::Pump([] { return false; }, 0.2);
+  if (g_lost.size() != lost) return 18;
   // A connection the last call closes.
   if (ipc_send(kSbs, kRequest, "last", 4, 0, ipc_get_handle(), 0) != QBX_STS_OK) return 15;
   knl_ipc_last_call();
@@ -967,19 +974,35 @@ TEST(Ipc, TheTransportWordsAreExact) {
     EXPECT_EQ(router_test::RunInChild(ProtocolOf, const_cast<char*>(word)), 0) << word;
 }
 
-// A body of one byte more than 65000 ends the sending process.
-int TooBig(void*) {
+// A body of one byte more than 65000 ends the sending process, in one
+// piece or gathered from several, also where the pieces' lengths add up
+// past the largest 32-bit number (the sum is the true one, not its wrap).
+struct TooBigCase {
+  const char* name;
+  std::vector<uint32_t> lengths;
+};
+
+int TooBig(void* arg) {
+  const auto& c = *static_cast<const TooBigCase*>(arg);
   ipc_first_call();
-  const std::string body(IPC_MAX_BODY + 1, 'x');
-  return EndsWith(
-      [&] { ipc_send(kSbs, kRequest, body.data(), static_cast<uint32_t>(body.size()), 0, ipc_get_handle(), 0); },
-      "IPC: Buffer is much too big!");
+  const std::string bytes(IPC_MAX_BODY + 1, 'x');
+  std::vector<ipc_msg_array_t> list;
+  for (uint32_t len : c.lengths) list.push_back({bytes.data(), len});
+  list.push_back({nullptr, 0});
+  return EndsWith([&] { ipc_send_n(kSbs, kRequest, list.data(), 0, ipc_get_handle(), 0); },
+                  "IPC: Buffer is much too big!");
 }
 
 TEST(Ipc, ABodyOverTheMaximumEndsTheSender) {
   router_test::StartKernel();
   ListenOnce();
-  EXPECT_EQ(router_test::RunInChild(TooBig, nullptr), 0);
+  const TooBigCase cases[] = {
+      {"one piece", {IPC_MAX_BODY + 1}},
+      {"two pieces", {IPC_MAX_BODY, 1}},
+      {"a sum past 2^32", {100, 0xFFFFFFFFu - 49}},
+  };
+  for (const TooBigCase& c : cases)
+    EXPECT_EQ(router_test::RunInChild(TooBig, const_cast<TooBigCase*>(&c)), 0) << c.name;
 }
 
 // A peer that reads nothing: non-blocking sends fill the output buffer
