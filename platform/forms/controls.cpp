@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "platform/base/clock.h"
 #include "platform/base/utf8.h"
@@ -236,6 +237,12 @@ void ListControl::SetListIndex(int index) {
   if (index < -1 || index >= ListCount()) RaiseError(kErrInvalidPropertyValue, "ListIndex");
   list_index_ = index;
   Raise(Click, "Click");
+}
+
+int ListBox::ItemAt(Twips y) const {
+  if (ItemHeight <= 0) return -1;
+  const double row = std::floor(y / ItemHeight) + TopIndex;
+  return row >= 0 && row < ListCount() ? static_cast<int>(row) : -1;
 }
 
 bool ListBox::Selected(int index) const {
@@ -561,7 +568,7 @@ void Panel3D::KeepDesign() {
 void ListControl::KeepDesign() { Keep(Sorted, items_, data_, images_, list_index_, new_index_, TopIndex); }
 void ListBox::KeepDesign() {
   ListControl::KeepDesign();
-  Keep(MultiSelect, selected_, SmallIcons, PictureClicks, LabelEdit, edited_, edit_text_, edit_selected_);
+  Keep(MultiSelect, ItemHeight, selected_, SmallIcons, PictureClicks, LabelEdit, edited_, edit_text_, edit_selected_);
 }
 void ComboBox::KeepDesign() {
   ListControl::KeepDesign();

@@ -232,6 +232,13 @@ class ListBox : public ListControl {
 
  public:
   int MultiSelect = 0;
+  // The list's own points count its items in rows of ItemHeight twips from
+  // TopIndex at its top: ItemAt gives the item under a point's y in those
+  // rows (-1 off the items). The screen hands the list's events the point of
+  // the item it shows under the pointer in those rows, whatever the height
+  // and scroll of the rows it draws.
+  Twips ItemHeight = 240;
+  int ItemAt(Twips y) const;
   bool Selected(int index) const;
   void SetSelected(int index, bool s);
   void UserClickItem(int index);

@@ -193,6 +193,7 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
   // button held more than 7 pixels from the press in x or in y starts the
   // drag.
   lines_box.DragDistance = kDragPixels;
+  lines_box.ItemHeight = lineHeight * forms::Screen().TwipsPerPixelY;
   lines_box.MouseDown += [this](int button, int, forms::Twips x, forms::Twips y) {
     if (button != forms::vbLeftButton) return;
     if (app_->m_bDragging && forms::DragSource() == nullptr) {
@@ -351,11 +352,9 @@ int CViewWnd::RealignList(CItemList* list, int indent) {
   return 1;
 }
 
-LineNode* CViewWnd::LineAtTwips(int y) const {
-  const int per = lineHeight * forms::Screen().TwipsPerPixelY;
-  if (y < 0 || per <= 0) return nullptr;
-  const auto index = static_cast<std::size_t>(y / per);
-  return index < shown_.size() ? shown_[index] : nullptr;
+LineNode* CViewWnd::LineAtTwips(forms::Twips y) const {
+  const int index = lines_box.ItemAt(y);
+  return index >= 0 && index < static_cast<int>(shown_.size()) ? shown_[static_cast<std::size_t>(index)] : nullptr;
 }
 
 void CViewWnd::Mirror() {

@@ -81,7 +81,7 @@ class CViewWnd : public platform::forms::Form {
  private:
   int RealignList(CItemList* list, int indent);
   // The line shown at y twips of the line list; null when none.
-  LineNode* LineAtTwips(int y) const;
+  LineNode* LineAtTwips(platform::forms::Twips y) const;
   void ExpandLine(CItemList* list, LineNode* line);
   void MoveSelection(LineNode* line);
   // The list's highlight set to the frame's selection.

@@ -516,6 +516,8 @@ struct Renderer::Impl : QObject {
   void Drop(Control& source, const QPoint& global, QObject* hint);
   // The model's point (twips within the control) of a screen point.
   std::pair<Twips, Twips> ModelPoint(Control& c, const QPoint& global) const;
+  // The list's TopIndex made the item the list widget shows at its top.
+  void KeepTopIndex(ListBox& list, QListWidget* l) const;
   // The control or form surface under a screen point (`hint`: the widget
   // that got the event, when it is not part of `except`).
   std::pair<Control*, Form*> Under(const QPoint& global, QObject* hint, Control* except) const;
@@ -1295,6 +1297,9 @@ QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
       const int i = w->row(item);
       if (!syncing) self->Act([list, i] { list->UserClickItem(i); });
     });
+    QObject::connect(w->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, list, w] {
+      if (!syncing) KeepTopIndex(*list, w);
+    });
     return w;
   }
   if (auto* grid = dynamic_cast<Grid*>(&c)) {
@@ -1767,6 +1772,14 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
       l->addItems(items);
     }
     if (l->currentRow() != x->ListIndex()) l->setCurrentRow(x->ListIndex());
+    // TopIndex set by code scrolls the list to put that item at its top (as
+    // far as the list scrolls); the user's scrolling tells the model.
+    const QVariant applied = l->property("pravikTopIndex");
+    if ((applied.isValid() ? applied.toInt() : 0) != x->TopIndex) {
+      if (x->TopIndex >= 0 && x->TopIndex < l->count())
+        l->scrollToItem(l->item(x->TopIndex), QAbstractItemView::PositionAtTop);
+      l->setProperty("pravikTopIndex", x->TopIndex);
+    }
     if (x->MultiSelect)
       for (int i = 0; i < l->count(); ++i)
         if (l->item(i)->isSelected() != x->Selected(i)) l->item(i)->setSelected(x->Selected(i));
@@ -2235,10 +2248,36 @@ QTreeWidgetItem* TreeItemAt(QTreeWidget* t, const QPoint& at) {
 }
 }  // namespace
 
+void Renderer::Impl::KeepTopIndex(ListBox& list, QListWidget* l) const {
+  QListWidgetItem* top = l->itemAt(QPoint(1, 1));
+  const int row = top ? l->row(top) : 0;
+  list.TopIndex = row;
+  l->setProperty("pravikTopIndex", row);
+}
+
 std::pair<Twips, Twips> Renderer::Impl::ModelPoint(Control& c, const QPoint& global) const {
   QWidget* w = self->Widget(c);
   if (!w) return {0, 0};
   const QPoint at = w->mapFromGlobal(global);
+  if (auto* list = dynamic_cast<ListBox*>(&c)) {
+    auto* l = qobject_cast<QListWidget*>(w);
+    if (!l || list->ItemHeight <= 0) return {at.x() * 15.0, at.y() * 15.0};
+    KeepTopIndex(*list, l);
+    // The model counts rows of ItemHeight from TopIndex: the point becomes
+    // the one at the same share of the height of the row of the item shown
+    // under it; below the last item, past the model's last row.
+    const QPoint in = l->viewport()->mapFrom(l, at);
+    Twips row = list->ListCount(), inside = 0;
+    if (QListWidgetItem* item = l->itemAt(in)) {
+      const QRect r = l->visualItemRect(item);
+      row = l->row(item);
+      inside = r.height() > 0 ? list->ItemHeight * std::clamp(in.y() - r.top(), 0, r.height() - 1) / r.height() : 0;
+    }
+    // Rows of the model taller than those drawn: the point stays inside the
+    // list.
+    const Twips y = (row - list->TopIndex) * list->ItemHeight + inside;
+    return {at.x() * 15.0, list->Height > 0 ? std::min(y, list->Height - 1) : y};
+  }
   auto* tree = dynamic_cast<TreeView*>(&c);
   auto* t = qobject_cast<QTreeWidget*>(w);
   if (!tree || !t) return {at.x() * 15.0, at.y() * 15.0};

@@ -254,6 +254,26 @@ TEST_F(FormsTest, ListsSortAndInsert) {
   EXPECT_EQ(list.ListCount(), 3);
 }
 
+// The item under a point of a list: its rows of ItemHeight from TopIndex.
+TEST_F(FormsTest, TheItemUnderAListsPointCountsRowsFromTheTopIndex) {
+  FieldsForm f;
+  ListBox list{&f, "list"};
+  for (int i = 0; i < 20; ++i) list.AddItem("item " + std::to_string(i));
+  struct Case {
+    Twips item_height;
+    int top;
+    Twips y;
+    int item;
+  } cases[] = {{210, 0, 0, 0},    {210, 0, 209, 0},   {210, 0, 210, 1},  {210, 0, 3 * 210 + 100, 3},
+               {210, 10, 0, 10},  {210, 10, 630, 13}, {240, 5, 479, 6},  {210, 10, -1, 9},
+               {210, 10, 2100, -1}, {210, 0, -1, -1}, {0, 0, 100, -1},   {210, 19, 209, 19}};
+  for (const auto& c : cases) {
+    list.ItemHeight = c.item_height;
+    list.TopIndex = c.top;
+    EXPECT_EQ(list.ItemAt(c.y), c.item) << c.item_height << " from " << c.top << " at " << c.y;
+  }
+}
+
 // A list view's items keep their pictures through inserts and removals;
 // an item's text is edited in place with the keys typed while the list has
 // the focus, and the edit's end is told with the text or as cancelled.

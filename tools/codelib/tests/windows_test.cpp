@@ -16,6 +16,7 @@
 #include "tools/codelib/app.h"
 #include "tools/codelib/dialogs.h"
 #include "tools/codelib/mainframe.h"
+#include "tools/codelib/protocol/tests/krl_fake.h"
 #include "tools/codelib/splash.h"
 #include "tools/codelib/view.h"
 
@@ -33,7 +34,12 @@ class DreskoWindows : public ::testing::Test {
     forms::ResetRuntime();
     std::ofstream(dir / "1st.run") << "";
     const char* argv[] = {"dresko", "/Embedding"};  // no splash
-    app = std::make_unique<CLibraryClientApp>();
+    // The session's peer is the fake server (a test that connects runs it).
+    ConnectionOptions options;
+    options.rexec_port = server.rexec_port();
+    options.time_limit_ms = 20000;
+    options.poll_ms = 5;
+    app = std::make_unique<CLibraryClientApp>(options);
     user.Run([&] { ASSERT_TRUE(app->InitInstance(appframe::ParseCommandLine(2, argv))); });
     frame = app->frame();
   }
@@ -53,6 +59,7 @@ class DreskoWindows : public ::testing::Test {
   platform::testing::TempDir dir;
   ScopedCwd cwd{dir.path()};
   forms::ScriptedUser user{forms::kManualClock};
+  nettest::FakeKrlServer server;
   std::unique_ptr<CLibraryClientApp> app;
   PCKRLMDIFrame* frame = nullptr;
 };
@@ -458,6 +465,47 @@ TEST_F(DreskoWindows, ADraggedLineShowsTheCursorOfItsDropState) {
       .Drop(*frame, 600, 600);
   u.Run();
   EXPECT_EQ(forms::DragSource(), nullptr);
+}
+
+// In a long listing scrolled down, the line pressed below the first few
+// shown is the one dragged: dropped on Fetch, its own element is asked for.
+TEST_F(DreskoWindows, ALowerLineOfAScrolledListingIsTheOneDraggedAndFetched) {
+  std::string asked;
+  server.Run([&asked](nettest::FakeKrlServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    ASSERT_TRUE(s.Serve(0));  // 11: set library
+    nettest::KrlPacket p;
+    ASSERT_TRUE(s.ReadRequest(&p));
+    EXPECT_EQ(p.type, 31);
+    asked = p.data;
+    s.SendPacket(0, 1, std::string(1, '\0'));  // no such element
+  });
+  ASSERT_EQ(app->session().SetLibrary("127.0.0.1", "smith", "secret", "LIB1", kTransportTcpip), 1);
+  auto* records = new CItemList(kViewElement);
+  for (int i = 0; i < 30; ++i) {
+    const std::string name = "E" + std::to_string(10 + i) + ".C";
+    records->AddRecord(0, name.c_str(), "r", "1", "01-JAN-98", "JONES", 0, 0, "FETCH", 0, 0);
+  }
+  frame->OpenViewWindow("View", records, new CItemList(kListItems));
+  auto* v = static_cast<CViewWnd*>(frame->Children().front());
+  ASSERT_EQ(v->lines_box.ListCount(), 30);
+  forms::CommandButton* fetch = nullptr;
+  for (int i = 0; i < frame->ToolbarButtonCount(); ++i)
+    if (frame->ToolbarCommand(i) != 0 && frame->toolbar_button[i].ToolTipText == "Fetch Element")
+      fetch = &frame->toolbar_button[i];
+  ASSERT_NE(fetch, nullptr);
+  // Scrolled by 10 lines; the press is on the fourth line shown.
+  v->lines_box.TopIndex = 10;
+  const forms::Twips y = 3 * v->lines_box.ItemHeight + v->lines_box.ItemHeight / 2;
+  forms::ScriptedUser u{forms::kManualClock};
+  u.BeginDrag(v->lines_box, 60, y)
+      .DragOver(*fetch, 30, 30, forms::vbEnter)
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Fetch E23.C"); })
+      .Drop(*fetch, 30, 30);
+  u.Run();
+  server.Join();
+  // The element of the line pressed, and its generation.
+  EXPECT_EQ(asked, nettest::TextItemBytes(0x1005, "E23.C") + nettest::TextItemBytes(0x1009, "1") + std::string(1, '\0'));
 }
 
 // A line let go where nothing takes a drop (the messages window, or

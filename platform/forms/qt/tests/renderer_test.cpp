@@ -1795,6 +1795,74 @@ TEST_F(RendererTest, ListsAndGridsTakeClicksDoubleClicksAndRightClicksAsTheScrip
   EXPECT_EQ(through_qt, scripted);
 }
 
+// A press on a list's item gives the list a point on that item in its own
+// rows (ItemHeight from TopIndex), whatever the height of the rows drawn and
+// however far the list is scrolled; below the last item, a point on none.
+TEST_F(RendererTest, APressOnAListsItemIsAPointOnThatItemInTheListsOwnRows) {
+  // Pressed and moved a little with the button held, then let go: the press
+  // is told at its point.
+  auto press_and_move = [](Renderer& renderer, QListWidget* l, QPoint at) {
+    QTest::mousePress(l->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseMove(l->viewport(), at + QPoint(6, 0));
+    QTest::mouseRelease(l->viewport(), Qt::LeftButton, Qt::NoModifier, at + QPoint(6, 0));
+    renderer.Sync();
+  };
+  struct Case {
+    Twips item_height;
+    int top_index, scrolled_to, pressed;  // TopIndex by code; the row the user scrolls to the top
+  } cases[] = {{240, 0, 0, 4}, {210, 0, 0, 5}, {210, 0, 25, 28}, {210, 10, 25, 27}, {195, 3, 30, 33}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.item_height) + " from " + std::to_string(c.top_index) + ", row " +
+                 std::to_string(c.scrolled_to) + " at the top, pressed " + std::to_string(c.pressed));
+    ResetRuntime();
+    ScriptedUser user;
+    Renderer renderer;
+    ListForm f;
+    f.list.Move(120, 120, 3000, 2000);
+    for (int i = 3; i < 40; ++i) f.list.AddItem("item " + std::to_string(i));
+    f.list.ItemHeight = c.item_height;
+    f.list.TopIndex = c.top_index;
+    f.list.DragDistance = 3;
+    std::vector<int> pressed;
+    f.list.MouseDown += [&](int, int, Twips, Twips y) { pressed.push_back(f.list.ItemAt(y)); };
+    user.Do("press an item", [&] {
+      auto* l = static_cast<QListWidget*>(renderer.Widget(f.list));
+      ASSERT_NE(l, nullptr);
+      // TopIndex set by code scrolled the list; then the user scrolls it.
+      EXPECT_EQ(l->row(l->itemAt(QPoint(1, 1))), c.top_index);
+      l->scrollToItem(l->item(c.scrolled_to), QAbstractItemView::PositionAtTop);
+      ASSERT_TRUE(l->viewport()->rect().contains(l->visualItemRect(l->item(c.pressed)).center()));
+      for (int dy : {-1, 1}) {
+        const QRect r = l->visualItemRect(l->item(c.pressed));
+        press_and_move(renderer, l, QPoint(r.center().x(), dy < 0 ? r.top() + 1 : r.bottom() - 1));
+      }
+    });
+    user.Run([&] {
+      f.Show();
+      renderer.Sync();
+    });
+    EXPECT_EQ(pressed, (std::vector<int>{c.pressed, c.pressed}));
+    EXPECT_EQ(f.list.TopIndex, c.scrolled_to);
+  }
+  // Below the last item of a short list: no item.
+  ResetRuntime();
+  ScriptedUser user;
+  Renderer renderer;
+  ListForm f;
+  f.list.DragDistance = 3;
+  std::vector<int> pressed;
+  f.list.MouseDown += [&](int, int, Twips, Twips y) { pressed.push_back(f.list.ItemAt(y)); };
+  user.Do("press below the items", [&] {
+    auto* l = static_cast<QListWidget*>(renderer.Widget(f.list));
+    press_and_move(renderer, l, QPoint(20, l->visualItemRect(l->item(2)).bottom() + 20));
+  });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+  EXPECT_EQ(pressed, std::vector<int>{-1});
+}
+
 TEST_F(RendererTest, TheScrollBarsOfATreeScrollIt) {
   ScriptedUser user;
   Renderer renderer;
