@@ -1400,11 +1400,11 @@ TEST_F(RemoteSelection, SelectFileShowsTheFilesBeforeItListsTheDirectories) {
   EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
 }
 
-// The browse specification the selection dialogs open with: the preset's
+// The browse pattern the selection dialogs open with: the preset's
 // directory part and the filter (with ";" while "No Versions" is on), the
 // filter alone for a preset without "]" or ":"; the Files list cuts the
-// versions exactly when the specification ends in ";".
-TEST_F(RemoteSelection, TheBrowseSpecificationFollowsThePresetAndTheFilter) {
+// versions exactly when the pattern ends in ";".
+TEST_F(RemoteSelection, TheBrowsePatternFollowsThePresetAndTheFilter) {
   struct Row {
     const char* preset;
     int no_versions;
