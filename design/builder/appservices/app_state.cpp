@@ -36,6 +36,8 @@ std::string gVsHelpLabel;
 
 std::string gVsShowTooltips = "Y", gVsNewInDictMenu = "Y", gVsNewInDesMenu = "Y", gVsRecordBrowseMtab = "Y",
             gVsCommandButtonsMtab = "Y", gVsCommandButtonsStab = "Y";
+std::string& gVsFormBrowseButtons = gVsRecordBrowseMtab;
+std::string& gVsFormButtons = gVsCommandButtonsMtab;
 std::string gVsVbExeDir, gVsVb416ExeDir, gVsVb432ExeDir, gVsVb5ExeDir, gVsVb4DefaultExe = "16";
 std::string gVsOptionsTab;
 

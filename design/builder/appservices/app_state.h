@@ -60,6 +60,10 @@ extern std::string gVsHelpLabel;
 // options dialog.
 extern std::string gVsShowTooltips, gVsNewInDictMenu, gVsNewInDesMenu, gVsRecordBrowseMtab, gVsCommandButtonsMtab,
     gVsCommandButtonsStab;
+// The first two under the design-module windows' names for them: "Y" while
+// a window shows its browse buttons, and its own row of command buttons.
+extern std::string& gVsFormBrowseButtons;
+extern std::string& gVsFormButtons;
 extern std::string gVsVbExeDir, gVsVb416ExeDir, gVsVb432ExeDir, gVsVb5ExeDir, gVsVb4DefaultExe;
 extern std::string gVsOptionsTab;  // the options dialog's tab shown last: "VIEW", "ENV", "CODE"
 

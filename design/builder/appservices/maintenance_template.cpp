@@ -35,6 +35,7 @@ std::string gVsFieldValueAtFocus;
 std::string gVsEnterFromField = "N";
 std::string& gVsAttrEntryByField = gVsEnterFromField;
 std::string& gVsEditFromField = gVsEnterFromField;
+std::string& gVsFocusFromField = gVsEnterFromField;
 std::string& gVsFieldEntryValue = gVsFieldValueAtFocus;
 std::string gVsButtonAction;
 std::string gVsFuncEnabled1 = "N", gVsFuncEnabled2 = "N", gVsFuncEnabled3 = "N", gVsFuncEnabled4 = "N",

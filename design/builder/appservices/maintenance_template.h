@@ -45,6 +45,8 @@ extern std::string gVsEnterFromField;
 extern std::string& gVsAttrEntryByField;
 // And under the system table forms' name for it.
 extern std::string& gVsEditFromField;
+// And under the design-module forms' name for it.
+extern std::string& gVsFocusFromField;
 // The focused field's value when it got the focus, under the system table
 // forms' name for it.
 extern std::string& gVsFieldEntryValue;

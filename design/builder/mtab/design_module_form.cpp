@@ -136,8 +136,8 @@ DesignModuleForm::DesignModuleForm(const FormFamily& family)
     : TemplateForm(family.prefix + "_mB", family.caption, family.support()), family_(family) {
   MaxButton = false;
   bas__module_name.SetContainer(&key_frame);
-  t_module_name.SetContainer(&key_frame);
-  t_module_name.Caption = "Module Name:";
+  t_bas__module_name.SetContainer(&key_frame);
+  t_bas__module_name.Caption = "Module Name:";
   bas__module_name.MaxLength = 15;
   const std::pair<forms::Label*, const char*> labels[] = {
       {&t_description, "Description:"},       {&t_programmer_sign, "Signature:"},
@@ -217,7 +217,7 @@ DesignModuleForm::DesignModuleForm(const FormFamily& family)
   // The short name's help names the open project's file kind.
   bas__pc_shortname.GotFocus += [] {
     appservices::gVsHelpText3 =
-        "This name is used in the project " + project_files::gVsProjectFileKind + " file for source file references.";
+        "This name is used in the project " + project_files::gVsProjectFileExt + " file for source file references.";
   };
 
   // After a new module was saved the key field tells what comes next and
@@ -236,7 +236,7 @@ DesignModuleForm::DesignModuleForm(const FormFamily& family)
   LoadEvent += [this] {
     if (Tag.empty()) return;  // a window that opened another instance and goes
     // The row of command buttons or the Documentation button alone.
-    const bool buttons = appservices::gVsCommandButtonsMtab == "Y";
+    const bool buttons = appservices::gVsFormButtons == "Y";
     pan_comm.ZOrder(buttons ? forms::vbBringToFront : forms::vbSendToBack);
     pan_comm_1.ZOrder(buttons ? forms::vbSendToBack : forms::vbBringToFront);
     pan_comm_1.SetVisible(!buttons);
@@ -352,6 +352,10 @@ int DesignModuleForm::GetRecordData(const std::string& read_mode, const std::str
   return family_.get_record(read_mode, N(), related);
 }
 
+void DesignModuleForm::FunctionClicked(int n) {
+  if (n == 1) State().LookupTable = kRelations;
+}
+
 void DesignModuleForm::OpenFinder(int n) {
   if (n != 1) return;
   // The chosen table's dictionary row is read when the finder has closed.
@@ -448,13 +452,13 @@ void DesignModuleForm::AttributesEntered() {
     Set("VALID", kGeneral, "pc_shortname", no_short ? "N" : "Y");
     for (forms::Control* c : KeptOnUpdate()) c->SetEnabled(false);
   }
-  const bool buttons = appservices::gVsCommandButtonsMtab == "Y";
+  const bool buttons = appservices::gVsFormButtons == "Y";
   com_ext_1_alt.SetEnabled(buttons);
   // The popup's Documentation item presses com_ext_1: it takes the press
   // also while its panel lies behind the row of command buttons.
   com_ext_1.SetEnabled(!buttons || !family_.popup_documentation.empty());
   // Entered from a field: its function buttons follow the new mode.
-  EnableFuncButtons();
+  if (FuncButtonsFollowAttributeEntry()) EnableFuncButtons();
 }
 
 void DesignModuleForm::KeyAreaEntered() {

@@ -79,7 +79,7 @@ class DesignModuleForm : public appservices::TemplateForm {
 
   const FormFamily& Family() const { return family_; }
 
-  platform::forms::Label t_module_name{this, "t_module_name"}, t_description{this, "t_description"},
+  platform::forms::Label t_bas__module_name{this, "t_bas__module_name"}, t_description{this, "t_description"},
       t_programmer_sign{this, "t_programmer_sign"}, t_programmer_date{this, "t_programmer_date"},
       t_pc_shortname{this, "t_pc_shortname"}, t_table_name{this, "t_table_name"},
       t_screen_heading{this, "t_screen_heading"}, t_program_name{this, "t_program_name"},
@@ -149,6 +149,12 @@ class DesignModuleForm : public appservices::TemplateForm {
   bool ActivateSetsToolbar() const override { return appservices::gVsFirstActivate != "Y"; }
   void KeyAreaEntered() override;
   void AttributesEntered() override;
+  // The first activation makes the key field the field that last got the
+  // focus.
+  platform::forms::Control* FirstFocusField() override { return &bas__module_name; }
+  // A press of the look-up button names the base table's dictionary row as
+  // the one to read back, also when the button lets nothing open.
+  void FunctionClicked(int n) override;
   void AfterBrowse() override;
   std::string DeleteQuestion() const override;
   bool BeepsBeforeDeleteQuestion() const override { return true; }
@@ -165,6 +171,10 @@ class DesignModuleForm : public appservices::TemplateForm {
   // (0 clears, any other ticks) before "-1" and "0" are looked at; else
   // only "-1" and "0" set it. Other texts leave the box as it was.
   virtual bool CheckBoxTakesAnyNumber() const { return false; }
+  // True when entering the attribute area from a field sets the function
+  // buttons again by the new mode; else they stay as the field's entry set
+  // them, in the key area's mode, until another field gets the focus.
+  virtual bool FuncButtonsFollowAttributeEntry() const { return true; }
   // The fields that an existing module keeps as stored (the base table
   // among them).
   virtual std::vector<platform::forms::Control*> KeptOnUpdate() = 0;
@@ -220,6 +230,9 @@ class DocWindow : public platform::forms::Form {
       com_help{this, "com_help"};
   std::array<platform::forms::CommandButton*, 8> func{};
   platform::forms::PictureBox picture_hide_buttons{this, "picture_hide_buttons"};
+  // The window's size and place markers: the client area's width and
+  // height, and the offset from the calling window.
+  platform::forms::Shape shape_size_wh{this, "shape_size_wh"}, shape_size_tl{this, "shape_size_tl"};
 
   int N() const;
   // "Y" while the window closes with the whole application.

@@ -171,6 +171,9 @@ DocWindow::DocWindow(DocWindows& owner) : Form(owner.family.prefix + "_m1", apps
   com_skip_value.Move(1260, 2820, 1140, 375);
   com_skip_value.TabIndex = 8;
   picture_hide_buttons.Move(7500, 0, 1200, 3270);
+  shape_size_wh.Move(0, 3270, 7335, 240);
+  shape_size_tl.Move(60, 4290, 1455, 240);
+  for (forms::Shape* shape : {&shape_size_wh, &shape_size_tl}) shape->SetVisible(false);
   for (forms::CommandButton* b : {&com_escape, &com_default, &com_show_calling_form, &com_ok, &com_undo, &com_help}) {
     b->SetContainer(&picture_hide_buttons);
     b->TabStop = false;
@@ -293,11 +296,11 @@ void DocWindow::OnLoad() {
   if (appservices::gVsOpeningForm != "Y") return;
   const int w = appservices::gViNewIndx, c = appservices::gViOpenerIndx;
   Tag = std::to_string(w);
-  if (appservices::gVsMdiMenus == "Y") SetClientSize(7335, 3270);
+  if (appservices::gVsMdiMenus == "Y") SetClientSize(shape_size_wh.Width, shape_size_wh.Top);
   Caption = appservices::gVsOpenerCaption + ", (Documentation)";
   if (forms::Form* opener = appservices::gVoOpenerForm) {
-    Left = opener->Left + 60;
-    Top = opener->Top + 1020;
+    Left = opener->Left + shape_size_tl.Left;
+    Top = opener->Top + shape_size_tl.Top - shape_size_wh.Top;
   }
   appservices::gVoOpenerForm = nullptr;
   const appservices::FormInstanceState& main = Family().support().State(c);
@@ -344,7 +347,8 @@ void DocWindow::LineFocus(int i) {
   const int w = N(), c = CallerOf(owner_, w);
   appservices::gVsPendingCommand.clear();
   appservices::gVsSkipFieldCheck = "N";
-  appservices::gVsCurrField = Family().prefix + "_mf_e1_bas__handbook_text_" + std::to_string(i) + " " + std::to_string(w);
+  const std::string key = Family().prefix + "_mf_e1_bas__handbook_text_" + std::to_string(i);
+  appservices::gVsCurrField = key + " " + std::to_string(w);
   Family().support().State(c).LookupTable.clear();
   appservices::gVsHelpText1 = "Online help text, line " + std::to_string(i) + ".";
   for (std::string* t : {&appservices::gVsHelpText2, &appservices::gVsHelpText3, &appservices::gVsHelpText4,
@@ -354,6 +358,8 @@ void DocWindow::LineFocus(int i) {
   forms::TextBox* box = line[static_cast<std::size_t>(i - 1)];
   appservices::gVsFieldValueAtFocus = box->Text();
   appservices::gVoFocusField = box;
+  // The window's last field, carrying its field key.
+  box->Tag = key;
   owner_.focus.at(static_cast<std::size_t>(w)) = box;
   for (int f = 1; f <= 8; ++f) appservices::FuncEnabled(f) = "N";
   const appservices::FormInstanceState& main = Family().support().State(c);

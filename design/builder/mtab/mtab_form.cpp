@@ -117,7 +117,7 @@ std::string mtbma_ms_SetBufferValueM1(const std::string& buffer, const std::stri
 // ---- the window -------------------------------------------------------------
 
 MtabForm::MtabForm() : DesignModuleForm(MtabFamily()) {
-  t_module_name.Move(120, 300, 1600, 240);
+  t_bas__module_name.Move(120, 300, 1600, 240);
   bas__module_name.Move(1800, 240, 2000, 300);
   struct Placed {
     forms::Label* label;

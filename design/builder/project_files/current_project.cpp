@@ -4,6 +4,7 @@ namespace project_files {
 
 std::string CurrMware, CurrVBversion, gVsClientKind = "VB", gVsTpEnvironment, gVsProjectFileKind = "VBP",
                                       gVsEditedFileWord;
+std::string& gVsProjectFileExt = gVsProjectFileKind;
 std::string ODBCType, TbarMode, SbarMode, ToolTips;
 std::string gVsGenConfirmed = "N";
 int gVvProgressPercent = 0;

@@ -15,6 +15,8 @@ extern std::string CurrVBversion;       // "VB3", "VB4", "VB432", "VB5"
 extern std::string gVsClientKind;       // "VB" or "VBS20" (web client)
 extern std::string gVsTpEnvironment;    // the dataset setup script's TP environment
 extern std::string gVsProjectFileKind;  // "VBP" or "MAK"
+// The same under the design-module forms' name for it.
+extern std::string& gVsProjectFileExt;
 extern std::string gVsEditedFileWord;   // "MAK/VBP" once the project file was changed
 extern std::string ODBCType, TbarMode, SbarMode, ToolTips;
 // "Y" while the new-module wizard finishes: no confirmation is asked.

@@ -133,7 +133,7 @@ StabForm::StabForm() : DesignModuleForm(StabFamily()) {
     b->Move(left, 45, 375, 375);
     left += 360;
   }
-  t_module_name.Move(150, 300, 1300, 240);
+  t_bas__module_name.Move(150, 300, 1300, 240);
   bas__module_name.Move(1515, 285, 2400, 210);
   // Label, then the field's left, top and width (each 300 high).
   struct Placed {
@@ -178,16 +178,33 @@ StabForm::StabForm() : DesignModuleForm(StabFamily()) {
   bas__pc_modal.Caption = "Modal Window";
   bas__pc_modal.Move(2250, 1980, 1690, 330);
   Func(1).Move(4950, 960, 315, 315);
-  // The Close, Save, Delete and Documentation row, or Documentation alone.
-  com_close.Move(90, 60, 1140, 375);
-  com_save.Move(1305, 60, 1140, 375);
-  com_delete.Move(2520, 60, 1140, 375);
+  // The Close, Save, Delete and Documentation row, or Documentation alone,
+  // in one place below the attributes.
+  pan_comm.SetVisible(false);
+  pan_comm_2.Move(60, 3225, 7980, 465);
+  pan_comm_1.Move(0, 3240, 8625, 465);
+  int comm_left = 90;
+  for (forms::CommandButton* b : {&com_close, &com_save, &com_delete}) {
+    b->SetContainer(&pan_comm_2);
+    b->Move(comm_left, 60, 1140, 375);
+    comm_left += 1215;
+  }
   com_delete.Caption = "De&lete";
+  com_ext_1_alt.SetContainer(&pan_comm_2);
   com_ext_1_alt.Move(3780, 60, 1635, 375);
+  // F1 opens the window's help anywhere: the row has no Help button.
+  com_helpF1.SetContainer(&picture_hide_buttons);
   com_helpF1.SetVisible(false);
+  com_helpF1.TabStop = false;
   com_ext_1.Move(120, 60, 1635, 375);
   // The hidden buttons' cover lies right of the client area.
   picture_hide_buttons.Move(8730, 240, 960, 4110);
+  // The markers below the client area: 8715 by 3720, at 90, 570 of the main
+  // window's client area or from a calling window's corner.
+  shape_size_wh.Move(0, kHeight, kWidth, 240);
+  shape_size_tl.Move(90, 4290, 1455, 240);
+  shape_size_tl_called.Move(90, 4290, 1005, 240);
+  for (forms::Shape* shape : {&shape_size_wh, &shape_size_tl, &shape_size_tl_called}) shape->SetVisible(false);
 
   appservices::FieldRules buffer = Rules(bas__pc_buff_size);
   buffer.check = [this] { return CheckBufferSize(); };
@@ -213,14 +230,10 @@ StabForm::StabForm() : DesignModuleForm(StabFamily()) {
 
   LoadEvent += [this] {
     if (Tag.empty()) return;
-    // The window's own size, and its place in the main window's client area.
-    SetClientSize(kWidth, kHeight);
-    pan_comm.Move(60, 3225, 7980, 465);
-    pan_comm_1.Move(0, 3240, 8625, 465);
-    if (Caption.find(StabFamily().called_caption) == std::string::npos) {
-      Left += 90;
-      Top += 570;
-    }
+    const bool buttons = appservices::gVsFormButtons == "Y";
+    (buttons ? pan_comm_2 : pan_comm_1).ZOrder(forms::vbBringToFront);
+    pan_comm_2.SetVisible(buttons);
+    pan_comm.SetVisible(false);
   };
 }
 

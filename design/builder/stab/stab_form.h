@@ -22,6 +22,11 @@ class StabForm : public mtab::DesignModuleForm {
   platform::forms::Panel3D Pan_bas__max_page_sel{this, "Pan_bas__max_page_sel"};
   platform::forms::TextBox bas__pc_buff_size{this, "bas__pc_buff_size"};
   platform::forms::CheckBox bas__pc_modal{this, "bas__pc_modal"};
+  // The row of command buttons.
+  platform::forms::Panel3D pan_comm_2{this, "pan_comm_2"};
+  // The window's size and place markers.
+  platform::forms::Shape shape_size_wh{this, "shape_size_wh"}, shape_size_tl{this, "shape_size_tl"},
+      shape_size_tl_called{this, "shape_size_tl_called"};
 
   // The modal flag in DATA to its stored form ("-1" is "Y", "0" is "N").
   void ConvertModalFlag() { PreWrite(); }
@@ -32,8 +37,12 @@ class StabForm : public mtab::DesignModuleForm {
   std::vector<platform::forms::Control*> KeptOnUpdate() override { return {&bas__table_name, &bas__pc_modal}; }
   std::string CheckTableName() override;
   bool SaveChecks(const std::string& mode) override;
+  const SizeMarkers* Markers() const override { return &markers_; }
+  bool FuncButtonsFollowAttributeEntry() const override { return false; }
 
  private:
+  // One size with the row of command buttons or without it.
+  SizeMarkers markers_{&shape_size_wh, nullptr, &shape_size_tl, &shape_size_tl_called};
   std::string CheckBufferSize();
   // The 3-D panels round the other text boxes (Pan_ and the box's name).
   std::vector<std::unique_ptr<platform::forms::Panel3D>> box_panels_;

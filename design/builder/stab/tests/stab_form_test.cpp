@@ -228,6 +228,13 @@ void StabFormTest::ShownChangedSavedCreatedAndDeleted() {
         StabForm& f = Form();
         EXPECT_EQ(State().FormMode, "INSERT");
         EXPECT_EQ(forms::ActiveControl(), &f.bas__description);
+        // The look-up button was set while the window was still in the key
+        // area: it stays disabled until another field gets the focus.
+        EXPECT_FALSE(f.Func(1).Enabled());
+        ASSERT_NE(f.Func(1).Picture, nullptr);
+        EXPECT_EQ(f.Func(1).Picture->name, "com_func_1_disabled");
+        // The attribute area was entered from the field, and took the flag.
+        EXPECT_EQ(appservices::gVsFocusFromField, "N");
         EXPECT_EQ(f.bas__module_name.Text(), "ORDLST");
         EXPECT_EQ(f.bas__description.Text(), "");
         EXPECT_EQ(f.bas__pc_buff_size.Text(), "50");
@@ -244,6 +251,7 @@ void StabFormTest::ShownChangedSavedCreatedAndDeleted() {
       })
       .Type("Orders list")
       .Tab()
+      .Check([&] { EXPECT_TRUE(Form().Func(1).Enabled()); })
       .Tab()
       .Tab()
       .Type("ORDlst")
@@ -442,6 +450,103 @@ TEST_F(StabFormTest, RefusalsKeepWhatIsStored) {
 // Two windows on one module: the second stands one step further, its
 // documentation window serves it alone; Enter in an unchecked field saves;
 // a close with changes asks first.
+// The window stands by its markers, and beside a calling window; the
+// builder's options hide the browse buttons and the row of command
+// buttons; the first activation makes the key field the focused field; a
+// press of the look-up button names the table to read back also when it
+// opens nothing; the documentation window's lines carry their field keys.
+TEST_F(StabFormTest, TheWindowFollowsItsMarkersAndTheBuildersOptions) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Check([] {
+    appservices::gVsFormBrowseButtons = "N";
+    appservices::gVsFormButtons = "N";
+  });
+  Properties(user, "CUSTLST")
+      .Check([&] {
+        StabForm& f = Form();
+        EXPECT_EQ(std::tuple(f.Left, f.Top, f.ScaleWidth(), f.ScaleHeight()), std::tuple(90, 570, 8715, 3720));
+        EXPECT_EQ(f.t_bas__module_name.container(), &f.key_frame);
+        EXPECT_EQ(f.t_bas__module_name.Caption, "Module Name:");
+        // Without the browse buttons and the row of command buttons: only
+        // Documentation below the attributes.
+        EXPECT_FALSE(f.pan_browse.Visible());
+        for (forms::CommandButton* b : {&f.com_first, &f.com_prev, &f.com_next, &f.com_last, &f.com_close,
+                                        &f.com_save, &f.com_delete, &f.com_ext_1_alt})
+          EXPECT_FALSE(b->TabStop) << b->name();
+        EXPECT_FALSE(f.pan_comm_2.Visible());
+        EXPECT_TRUE(f.pan_comm_1.Visible());
+        EXPECT_TRUE(f.com_ext_1.Enabled() && f.com_ext_1.TabStop);
+        EXPECT_FALSE(f.com_ext_1_alt.Enabled());
+        for (forms::CommandButton* b : {&f.com_close, &f.com_save, &f.com_delete, &f.com_ext_1_alt})
+          EXPECT_EQ(b->container(), &f.pan_comm_2) << b->name();
+        EXPECT_EQ(std::tuple(f.pan_comm_2.Left, f.pan_comm_2.Top, f.pan_comm_2.Width, f.pan_comm_2.Height),
+                  std::tuple(60, 3225, 7980, 465));
+      })
+      // In UPDATE the look-up button opens nothing, but its press names the
+      // base table's row as the one to read back.
+      .Check([&] { EXPECT_EQ(State().LookupTable, ""); })
+      .Do("look-up press", [&] { Form().Func(1).Click.Invoke(); })
+      .Check([&] {
+        EXPECT_EQ(State().LookupTable, "qvd_libdef_relations");
+        EXPECT_EQ(appservices::gVsButtonAction, "FUNC_1");
+        EXPECT_EQ(forms::ActiveForm(), &Form());
+      })
+      // A first activation whose attribute entry cannot move the focus
+      // leaves the key field as the focused field.
+      .Do("first activation", [&] {
+        Form().com_ext_1.SetFocus();
+        Form().bas__description.SetEnabled(false);
+        appservices::gVoFocusField = nullptr;
+        appservices::gVsFirstActivate = "Y";
+        Form().Activate.Invoke();
+      })
+      .Check([&] {
+        EXPECT_EQ(appservices::gVoFocusField, &Form().bas__module_name);
+        Form().bas__description.SetEnabled(true);
+      })
+      // The documentation window by its markers; each line carries its
+      // field key once it had the focus.
+      .Do("documentation", [&] { Form().com_ext_1.UserClick(); })
+      .Check([&] {
+        mtab::DocWindow& d = Doc();
+        EXPECT_EQ(std::tuple(d.shape_size_wh.Width, d.shape_size_wh.Top), std::tuple(7335, 3270));
+        EXPECT_EQ(std::tuple(d.shape_size_tl.Left, d.shape_size_tl.Top), std::tuple(60, 4290));
+        EXPECT_EQ(std::tuple(d.ScaleWidth(), d.ScaleHeight()), std::tuple(7335, 3270));
+        EXPECT_EQ(std::tuple(d.Left, d.Top), std::tuple(Form().Left + 60, Form().Top + 1020));
+        EXPECT_EQ(d.line[0]->Tag, "stbma_mf_e1_bas__handbook_text_1");
+      })
+      .Do("line 4", [&] { Doc().line[3]->SetFocus(); })
+      .Check([&] {
+        EXPECT_EQ(Doc().line[3]->Tag, "stbma_mf_e1_bas__handbook_text_4");
+        EXPECT_EQ(appservices::gVoFocusField, Doc().line[3]);
+      })
+      .Do("ok", [&] { Doc().com_return_value.UserClick(); })
+      // A window opened by a calling window is titled after it and stands
+      // 90 right of and 570 below its corner.
+      .Do("called window", [&] { stbma_ms_OpenForm("stbma_mB", 0, Form(0).Caption, &Form(0)); })
+      .Check([&] {
+        StabForm& f = Form(1);
+        EXPECT_EQ(f.Caption, "Maintain S TAB[ 1], (Maintain STAB)");
+        EXPECT_EQ(std::tuple(f.Left, f.Top), std::tuple(Form(0).Left + 90, Form(0).Top + 570));
+        EXPECT_EQ(std::tuple(f.ScaleWidth(), f.ScaleHeight()), std::tuple(8715, 3720));
+      })
+      // Close is reached through the main window.
+      .Menu(frame->M("file_menu"))
+      .Menu(frame->M("file_com_close"))
+      .Check([&] { EXPECT_EQ(stbma_ms().OpenWindows().size(), 1u); })
+      .Menu(frame->M("file_menu"))
+      .Menu(frame->M("file_com_close"))
+      .Check([&] { EXPECT_TRUE(stbma_ms().OpenWindows().empty()); })
+      .Check([] {
+        appservices::gVsFormBrowseButtons = "Y";
+        appservices::gVsFormButtons = "Y";
+      });
+  Start(user);
+  appservices::gVsFormBrowseButtons = "Y";
+  appservices::gVsFormButtons = "Y";
+}
+
 TEST_F(StabFormTest, TwoWindowsKeepTheirOwnRecords) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
@@ -575,8 +680,9 @@ TEST_F(StabFormTest, ANewModulesFieldsAreCheckedOnLeavingAndBeforeTheSave) {
                      EXPECT_FALSE(on("mtab_popup_com_attributes"));
                      EXPECT_TRUE(on("mtab_popup_com_save"));
                      EXPECT_TRUE(on("mtab_popup_com_undo"));
-                     EXPECT_TRUE(frame->M("mtab_popup_com_func_1").Visible());
-                     EXPECT_EQ(frame->M("mtab_popup_com_func_1").Caption, "Find Table");
+                     // The look-up button stays disabled in the field the
+                     // key area was left for: no "Find Table".
+                     EXPECT_FALSE(frame->M("mtab_popup_com_func_1").Visible());
                      forms::MenuItem& doc = frame->M("mtab_popup_com_ext_1");
                      EXPECT_TRUE(doc.Visible() && doc.Enabled());
                      EXPECT_EQ(doc.Caption, "Documentation...");
@@ -606,10 +712,23 @@ TEST_F(StabFormTest, ANewModulesFieldsAreCheckedOnLeavingAndBeforeTheSave) {
       .Tab()
       .Check([&] {
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__pc_shortname);
+        EXPECT_TRUE(Form().Func(1).Enabled());
         EXPECT_EQ(appservices::gVsHelpText3, "This name is used in the project " +
-                                                 project_files::gVsProjectFileKind +
+                                                 project_files::gVsProjectFileExt +
                                                  " file for source file references.");
       })
+      // With the look-up button enabled the popup offers "Find Table".
+      .Do("right press", [&] { Form().attr_frame.MouseDown.Invoke(forms::vbRightButton, 0, 0, 0); })
+      .ChoosePopup("none",
+                   [&](forms::MenuItem&) -> forms::MenuItem* {
+                     EXPECT_TRUE(frame->M("mtab_popup_com_func_1").Visible());
+                     EXPECT_EQ(frame->M("mtab_popup_com_func_1").Caption, "Find Table");
+                     return nullptr;
+                   })
+      // The press skipped the check of the field it came from: the focus
+      // enters the short name anew.
+      .Do("signature", [&] { Form().bas__programmer_sign.SetFocus(); })
+      .Do("short name", [&] { Form().bas__pc_shortname.SetFocus(); })
       // The short name of another module stays for correction.
       .Type("CUSTLST")
       .Tab()
