@@ -210,6 +210,19 @@ appservices::MaintenanceSupport* NewDesignModuleSupport(const FormFamily& family
                                                          std::vector<appservices::BufferKeySpec> keys,
                                                          appservices::MaintenanceSupport::Factory make);
 DesignModuleForm& DesignModuleWindow(const FormFamily& family, int n);
+// The procedures a family's two windows share, by form kind: 0 is the
+// module's window `n`, 1 the documentation window `n`, whose calling
+// window's instance gives the state and the DATA.
+// A read for the window; a documentation window's lines go into DATA
+// first and are shown again after the read found its row.
+void DesignModuleCallGetRecord(const FormFamily& family, const std::string& read_mode, int n,
+                               const std::string& related, int kind);
+// Sets the function buttons of `form` by the focused field's flags and the
+// owning instance's modes.
+void DesignModuleEnableFuncButtons(const FormFamily& family, platform::forms::Form& form, int n, int kind);
+// Carries out the function button gVsButtonAction names: FUNC_1 opens the
+// table finder when the button is allowed; the screen goes into DATA first.
+void DesignModuleDoFunction(const FormFamily& family, int n, int kind);
 
 // The picture of function button n (1 to 8) in its enabled or disabled
 // state, as the picture-holder form keeps it ("com_func_1_enabled" ...).

@@ -7,6 +7,7 @@
 #include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/pending_command.h"
+#include "design/builder/find/finders.h"
 #include "design/builder/mtab/design_module_data.h"
 #include "design/builder/mtab/design_module_form.h"
 #include "design/dbaccess/session_state.h"
@@ -82,6 +83,62 @@ std::string DocSetBufferValue(DocWindows& docs, const std::string& buffer, const
   auto& save = docs.save;
   if (buffer != "SAVE" || w < 0 || w >= static_cast<int>(save.size())) return "N";
   return appservices::SetBufferText(save[static_cast<std::size_t>(w)], table, column, value);
+}
+
+void DesignModuleCallGetRecord(const FormFamily& family, const std::string& read_mode, int n,
+                               const std::string& related, int kind) {
+  if (kind == 0) {
+    DesignModuleWindow(family, n).CallGetRecord(read_mode, related, 0);
+    return;
+  }
+  if (kind != 1) return;
+  DocWindows& docs = family.docs();
+  const int c = CallerOf(docs, n);
+  DocScreenToData(docs, n, c);
+  DesignModuleWindow(family, c).CallGetRecord(read_mode, related, 1);
+  if (design::gVsIoStatus == appservices::kIoSuccess) DocDataToScreen(docs, n, c);
+}
+
+namespace {
+
+// The instance whose modes and DATA a window of kind `kind` follows.
+int OwningInstance(const FormFamily& family, int n, int kind) {
+  if (kind == 0) return n;
+  if (kind == 1) return CallerOf(family.docs(), n);
+  return 0;
+}
+
+bool FuncAllowed(const appservices::FormInstanceState& state, int i) {
+  const std::string& mode = state.FuncMode[static_cast<std::size_t>(i)];
+  return appservices::FuncEnabled(i) == "Y" && (mode.empty() || mode == state.FormMode);
+}
+
+}  // namespace
+
+void DesignModuleEnableFuncButtons(const FormFamily& family, forms::Form& form, int n, int kind) {
+  const appservices::FormInstanceState& state = family.support().State(OwningInstance(family, n, kind));
+  for (int i = 1; i <= 8; ++i) {
+    if (state.FuncMode[static_cast<std::size_t>(i)] == "UNDEF") continue;
+    auto* button = dynamic_cast<forms::CommandButton*>(form.Find("com_func_" + std::to_string(i)));
+    if (!button) continue;
+    const bool on = FuncAllowed(state, i);
+    button->SetEnabled(on);
+    button->Picture = FuncButtonPicture(i, on);
+  }
+}
+
+void DesignModuleDoFunction(const FormFamily& family, int n, int kind) {
+  if (kind == 0) {
+    DesignModuleWindow(family, n).DoFunction();
+    return;
+  }
+  if (kind != 1) return;
+  DocWindows& docs = family.docs();
+  const int c = CallerOf(docs, n);
+  DocScreenToData(docs, n, c);
+  if (appservices::gVsButtonAction != "FUNC_1" || !FuncAllowed(family.support().State(c), 1)) return;
+  DocWindow& w = Window(docs, n);
+  find::tabfi_ss_OpenForm(family.prefix + "_m1", n, w.Caption, &w);
 }
 
 namespace {
@@ -191,9 +248,7 @@ DocWindow::DocWindow(DocWindows& owner) : Form(owner.family.prefix + "_m1", apps
   func[0]->MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
   func[0]->Click += [this] {
     appservices::gVsButtonAction = "FUNC_1";
-    // The lines go into the calling window's DATA first; no window is bound
-    // to a function button of this window.
-    DocScreenToData(owner_, N(), CallerOf(owner_, N()));
+    DesignModuleDoFunction(Family(), N(), 1);
     if (appservices::gVsFindClosed == "Y") {
       OnActivate();
       appservices::gVsFindClosed = "N";
@@ -334,11 +389,7 @@ void DocWindow::OnActivate() {
     owner_.state.at(static_cast<std::size_t>(w)).StatusText = kStatus;
     ShowStatus();
     const std::string lookup = Family().support().State(c).LookupTable;
-    if (appservices::gVsFindReturned == "Y" && !lookup.empty()) {
-      DocScreenToData(owner_, w, c);
-      Family().support().mVoForms.at(static_cast<std::size_t>(c))->CallGetRecord("READ_RELATED", lookup, 1);
-      if (design::gVsIoStatus == appservices::kIoSuccess) DocDataToScreen(owner_, w, c);
-    }
+    if (appservices::gVsFindReturned == "Y" && !lookup.empty()) DesignModuleCallGetRecord(Family(), "READ_RELATED", w, lookup, 1);
   }
   appservices::gVsFindReturned = "N";
 }
@@ -362,12 +413,7 @@ void DocWindow::LineFocus(int i) {
   box->Tag = key;
   owner_.focus.at(static_cast<std::size_t>(w)) = box;
   for (int f = 1; f <= 8; ++f) appservices::FuncEnabled(f) = "N";
-  const appservices::FormInstanceState& main = Family().support().State(c);
-  for (int f = 1; f <= 8; ++f) {
-    if (main.FuncMode[static_cast<std::size_t>(f)] == "UNDEF") continue;
-    func[static_cast<std::size_t>(f - 1)]->SetEnabled(false);
-    func[static_cast<std::size_t>(f - 1)]->Picture = FuncButtonPicture(f, false);
-  }
+  DesignModuleEnableFuncButtons(Family(), *this, w, 1);
 }
 
 void DocWindow::Ok() {

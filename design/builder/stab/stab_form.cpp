@@ -94,6 +94,13 @@ void stbma_ms_OpenForm(const std::string& caller_name, int caller_index, const s
 
 void stbma_ms_DataToScreen(int n) { stbma_mB(n).DataToScreen(); }
 void stbma_ms_ScreenToData(int n) { stbma_mB(n).ScreenToData(); }
+void stbma_ms_CallGetRecord(const std::string& read_mode, int n, const std::string& related, int kind) {
+  mtab::DesignModuleCallGetRecord(StabFamily(), read_mode, n, related, kind);
+}
+void stbma_ms_EnableFuncButtons(forms::Form& form, int n, int kind) {
+  mtab::DesignModuleEnableFuncButtons(StabFamily(), form, n, kind);
+}
+void stbma_ms_DoFunction(int n, int kind) { mtab::DesignModuleDoFunction(StabFamily(), n, kind); }
 
 void stbma_ms_DisableForm(const std::string& child, int child_n, const std::string& caller, int caller_n) {
   mtab::DesignModuleDisableForm(StabFamily(), child, child_n, caller, caller_n);

@@ -58,6 +58,10 @@ void stbma_ms_OpenForm(const std::string& caller_name, int caller_index, const s
                        platform::forms::Form* caller_form);
 void stbma_ms_DataToScreen(int n);
 void stbma_ms_ScreenToData(int n);
+// By form kind: 0 the window of instance n, 1 the documentation window n.
+void stbma_ms_CallGetRecord(const std::string& read_mode, int n, const std::string& related, int kind);
+void stbma_ms_EnableFuncButtons(platform::forms::Form& form, int n, int kind);
+void stbma_ms_DoFunction(int n, int kind);
 void stbma_ms_ReturnFromFind(const std::string& child, int child_n, const std::string& caller, int caller_n);
 void stbma_ms_DisableForm(const std::string& child, int child_n, const std::string& caller, int caller_n);
 

@@ -520,6 +520,40 @@ TEST_F(StabFormTest, TheWindowFollowsItsMarkersAndTheBuildersOptions) {
       .Check([&] {
         EXPECT_EQ(Doc().line[3]->Tag, "stbma_mf_e1_bas__handbook_text_4");
         EXPECT_EQ(appservices::gVoFocusField, Doc().line[3]);
+        EXPECT_FALSE(Doc().func[0]->Enabled());
+        // The window's function buttons follow the calling instance's modes.
+        appservices::gVsFuncEnabled1 = "Y";
+        stbma_ms().State(0).FuncMode[1] = "";
+        stbma_ms_EnableFuncButtons(Doc(), 0, 1);
+        EXPECT_TRUE(Doc().func[0]->Enabled());
+        EXPECT_EQ(Doc().func[0]->Picture->name, "com_func_1_enabled");
+        stbma_ms().State(0).FuncMode[1] = "INSERT";
+        stbma_ms_EnableFuncButtons(Doc(), 0, 1);
+        EXPECT_FALSE(Doc().func[0]->Enabled());
+        EXPECT_EQ(Doc().func[0]->Picture->name, "com_func_1_disabled");
+        appservices::gVsFuncEnabled1 = "N";
+      })
+      // Function 1 of the window takes its lines into DATA and opens nothing.
+      .Type("Fourth line.")
+      .Do("function 1", [&] {
+        appservices::gVsButtonAction = "FUNC_1";
+        stbma_ms_DoFunction(0, 1);
+      })
+      .Check([&] {
+        EXPECT_EQ(stbma_ms_GetBufferValue("DATA", kGeneral, "handbook_text_4", 0), "Fourth line.");
+        EXPECT_EQ(forms::ActiveForm(), &Doc());
+      })
+      // A related read for the window keeps its lines.
+      .Do("line 5", [&] { Doc().line[4]->SetFocus(); })
+      .Type("Fifth line.")
+      .Do("related read", [&] {
+        stbma_ms_SetBufferValue("DATA", "qvd_libdef_relations", "comment_text", 0, "");
+        stbma_ms_CallGetRecord("READ_RELATED", 0, "qvd_libdef_relations", 1);
+      })
+      .Check([&] {
+        EXPECT_EQ(stbma_ms_GetBufferValue("DATA", "qvd_libdef_relations", "comment_text", 0), "Customers");
+        EXPECT_EQ(stbma_ms_GetBufferValue("DATA", kGeneral, "handbook_text_5", 0), "Fifth line.");
+        EXPECT_EQ(Doc().line[4]->Text(), "Fifth line.");
       })
       .Do("ok", [&] { Doc().com_return_value.UserClick(); })
       // A window opened by a calling window is titled after it and stands
@@ -537,6 +571,7 @@ TEST_F(StabFormTest, TheWindowFollowsItsMarkersAndTheBuildersOptions) {
       .Check([&] { EXPECT_EQ(stbma_ms().OpenWindows().size(), 1u); })
       .Menu(frame->M("file_menu"))
       .Menu(frame->M("file_com_close"))
+      .Answer(vbYes, "Form: Maintain S TAB[ 1].\n\nClose without saving your changes?")
       .Check([&] { EXPECT_TRUE(stbma_ms().OpenWindows().empty()); })
       .Check([] {
         appservices::gVsFormBrowseButtons = "Y";
