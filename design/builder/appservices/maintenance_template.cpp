@@ -931,7 +931,11 @@ void TemplateForm::FunctionButton(int n) {
   gVsButtonAction = "FUNC_" + std::to_string(n);
   DoFunction();
   if (gVsFindClosed == "Y") {
-    ActivateSteps();
+    if (FinderCloseRunsActivation()) {
+      OnActivate();
+    } else {
+      ActivateSteps();
+    }
     gVsFindClosed = "N";
     FinderClosed(n);
   }

@@ -339,6 +339,10 @@ class TemplateForm : public MaintenanceForm {
   // After function button n opened a window that has closed again and the
   // activation steps ran.
   virtual void FinderClosed(int /*n*/) {}
+  // True when a function button's window that has closed runs the window's
+  // whole activation (its current object and toolbar too), not only its
+  // steps after those.
+  virtual bool FinderCloseRunsActivation() const { return false; }
   // The last step of a function button's click, after its window closed
   // and the activation steps ran.
   virtual void FunctionEnded(int /*n*/) {}

@@ -108,6 +108,7 @@ class DesignModuleForm : public appservices::TemplateForm {
   bool CurrFieldNamesInstance() const override { return true; }
   bool LaterActivationSkipsCheck() const override { return true; }
   bool ChecksEndSkipping() const override { return true; }
+  bool FinderCloseRunsActivation() const override { return true; }
   // Check boxes to their stored codes ("-1" is "Y", "0" is "N").
   void PreWrite();
   void OpenDocumentation(int extension);

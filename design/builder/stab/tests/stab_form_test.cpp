@@ -288,8 +288,12 @@ void StabFormTest::ShownChangedSavedCreatedAndDeleted() {
       .Do("find table", [&] { Form().Func(1).UserClick(); })
       .Check([&] { EXPECT_EQ(find::Finder("tabfi")->window->grd_stab.TextMatrix(2, 1), "CUSTOMER"); })
       .Do("choose row 2", [&] { find::Finder("tabfi")->window->grd_stab.SetRow(2); })
+      // Back from the finder the window's activation makes its module (none
+      // yet) the current one again.
+      .Do("another module current", [] { appservices::gVsCurrModule = "CUSTLST"; })
       .Do("OK", [&] { find::Finder("tabfi")->window->com_return_value.UserClick(); })
       .Check([&] {
+        EXPECT_EQ(appservices::gVsCurrModule, "");
         EXPECT_TRUE(Form().Enabled());
         EXPECT_EQ(Form().bas__table_name.Text(), "CUSTOMER");
         EXPECT_EQ(Form().SR01_comment_text.Text(), "Customers");
