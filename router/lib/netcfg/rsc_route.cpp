@@ -688,7 +688,9 @@ qbx_status_t rsc__qrm_dispatcher(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb
   if (QBX_STATUS_FAILED(rsc_msg_type(m, len, &type))) return QBX_STS_OK;
   static const char* const kNames[] = {"null marker",     "QRMMSG_K_UPDMSK", "QRMMSG_K_DCLSRV",
                                        "QRMMSG_K_DCLSTS", "QRMMSG_K_KEYINF", "QRMMSG_K_DELSCL"};
-  if (type >= 1 && type <= 5)
+  // Type 0 is named too, though no node sends it; a type past the table
+  // has no name and is traced as unsupported below.
+  if (type < sizeof kNames / sizeof kNames[0])
     ERR_TRACE(kSbs, "RSCQRM: msg typ %s from node %s for fac %s", kNames[type], ndb->ndb_name.c_str(), fdb->fdb_f_name);
   // Declarations, server class deletions and backend masks come from the
   // facility's backends, frontend masks from its frontends, declare

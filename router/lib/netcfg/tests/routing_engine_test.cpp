@@ -349,7 +349,9 @@ TEST_F(RoutingRouter, AMessageOfNoRoutingTypeStopsTheSender) {
     EXPECT_DEATH(rsc_send_qrmmsg({Node(kB1)}, m, f_), "rsc__cnvrt_msg\\(\\): bad switch") << m.size();
 }
 
-// The dispatcher names each message by its type in its trace.
+// The dispatcher names each message by its type in its trace, type 0 by
+// the "null marker" of its table; a message of type 0 or of a type past
+// the table is then traced as unsupported and dropped.
 TEST_F(RoutingRouter, TheDispatcherTracesEachMessageByItsTypesName) {
   if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
   netcfg_testing::TraceCapture trace;
@@ -359,13 +361,17 @@ TEST_F(RoutingRouter, TheDispatcherTracesEachMessageByItsTypesName) {
   u.node = 2;
   Deliver(kB1, rsc_put_updmsk(u));
   Deliver(kB1, rsc_put_delscl(0x01000007));
+  Deliver(kB1, {0, 0, 0, 0, 0, 0, 0, 0});
+  Deliver(kB1, {0, 0, 0, 6, 0, 0, 0, 0});
   const std::vector<std::string> lines = trace.Since();
   trace.Stop();
   const std::string tail = " from node " + Node(kB1)->ndb_name + " for fac RT1";
-  EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {"RSCQRM: msg typ QRMMSG_K_DCLSRV" + tail,
-                                                            "RSCQRM: msg typ QRMMSG_K_UPDMSK" + tail,
-                                                            "RSCQRM: msg typ QRMMSG_K_DELSCL" + tail}))
+  EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(
+      lines, {"RSCQRM: msg typ QRMMSG_K_DCLSRV" + tail, "RSCQRM: msg typ QRMMSG_K_UPDMSK" + tail,
+              "RSCQRM: msg typ QRMMSG_K_DELSCL" + tail, "RSCQRM: msg typ null marker" + tail,
+              "RSCQRM: Unsupported msg typ 0" + tail, "RSCQRM: Unsupported msg typ 6" + tail}))
       << netcfg_testing::TraceCapture::Joined(lines);
+  for (const std::string& line : lines) EXPECT_EQ(line.find("RSCQRM: msg typ 6"), std::string::npos) << line;
 }
 
 TEST_F(RoutingRouter, AFailedRecoveryStartsAgainWhenItsNodesJournalBecomesAccessible) {
