@@ -419,8 +419,10 @@ void TemplateForm::OnLoad() {
     std::string number = std::to_string(n + 1);
     Caption = OwnCaption() + "[ " + number + "]" + CaptionSuffix();
     if (n > 0) {
+      // One step is the title bar and one border, in whole twips (halves to
+      // the even twip).
       const auto s = static_cast<forms::Twips>(
-          std::lround(static_cast<double>(Height - ScaleHeight()) - (Width - ScaleWidth()) / 2.0));
+          std::nearbyint(static_cast<double>(Height - ScaleHeight()) - (Width - ScaleWidth()) / 2.0));
       Left += s * n;
       Top += s * n;
     }
