@@ -36,6 +36,7 @@ std::string gVsEnterFromField = "N";
 std::string& gVsAttrEntryByField = gVsEnterFromField;
 std::string& gVsEditFromField = gVsEnterFromField;
 std::string& gVsFieldEntryValue = gVsFieldValueAtFocus;
+std::string& gVsFocusValue = gVsFieldValueAtFocus;
 std::string gVsButtonAction;
 std::string gVsFuncEnabled1 = "N", gVsFuncEnabled2 = "N", gVsFuncEnabled3 = "N", gVsFuncEnabled4 = "N",
             gVsFuncEnabled5 = "N", gVsFuncEnabled6 = "N", gVsFuncEnabled7 = "N", gVsFuncEnabled8 = "N";

@@ -405,7 +405,11 @@ TEST_F(LocalFieldFormTest, ARefusedClickOnACheckBoxIsPutBackAndNotSaved) {
         EXPECT_TRUE(Form().bas__upcase.Enabled());
       })
       .Do("click Uppercase", [&] { Form().bas__upcase.UserClick(); })
-      .Check([&] { EXPECT_EQ(Form().bas__upcase.Value(), 1); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__upcase.Value(), 1);
+        // Its state when it got the focus, which a refusal puts back.
+        EXPECT_EQ(appservices::gVsFocusValue, "False");
+      })
       .Do("comment", Focus(&LocalFieldForm::bas__comment_text))
       .Answer(vbOK, "Field is protected from input")
       .Check([&] {
