@@ -1250,15 +1250,17 @@ TEST_F(LocalFieldFormTest, TheKeyFieldTakesTheFocusBackFromTheFirstActivation) {
 // below it when not.
 struct MarkerCase {
   const char* buttons;  // gVsCommandButtonsMtab
+  const char* browse;   // gVsRecordBrowseMtab
   int client_height;
 };
 
-void PrintTo(const MarkerCase& c, std::ostream* os) { *os << "row " << c.buttons; }
+void PrintTo(const MarkerCase& c, std::ostream* os) { *os << "row " << c.buttons << ", browse " << c.browse; }
 
 class LocalFieldMarkerTest : public LocalFieldFormTest, public ::testing::WithParamInterface<MarkerCase> {
  protected:
   void TearDown() override {
     appservices::gVsCommandButtonsMtab = "Y";
+    appservices::gVsRecordBrowseMtab = "Y";
     LocalFieldFormTest::TearDown();
   }
 };
@@ -1268,7 +1270,10 @@ TEST_P(LocalFieldMarkerTest, SizesAndPlacesTheWindowByItsMarkers) {
   const bool row = std::string(c.buttons) == "Y";
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
-  user.Check([&] { appservices::gVsCommandButtonsMtab = c.buttons; });
+  user.Check([&] {
+    appservices::gVsCommandButtonsMtab = c.buttons;
+    appservices::gVsRecordBrowseMtab = c.browse;
+  });
   Open(user, "DM_DETAILS/ /")
       .Check([&] {
         LocalFieldForm& f = Form();
@@ -1281,6 +1286,11 @@ TEST_P(LocalFieldMarkerTest, SizesAndPlacesTheWindowByItsMarkers) {
         EXPECT_LE(f.pan_browse.Top + f.pan_browse.Height, f.ScaleHeight());
         EXPECT_GE(f.picture_hide_buttons.Left, f.ScaleWidth());
         EXPECT_EQ(f.com_close.TabStop, row);
+        // The browse buttons are seen and reached by Tab with the setting.
+        const bool browse = std::string(c.browse) == "Y";
+        EXPECT_EQ(f.pan_browse.Visible(), browse);
+        for (forms::CommandButton* b : {&f.com_first, &f.com_prev, &f.com_next, &f.com_last})
+          EXPECT_EQ(b->TabStop, browse) << b->name();
         // Reserved Words stands in the row, after Help, inside the window.
         forms::CommandButton& words = f.Func(3);
         EXPECT_EQ(words.container(), &f.pan_comm);
@@ -1295,7 +1305,8 @@ TEST_P(LocalFieldMarkerTest, SizesAndPlacesTheWindowByItsMarkers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LocalFieldMarkerTest,
-                         ::testing::Values(MarkerCase{"N", 3870}, MarkerCase{"Y", 3885}));
+                         ::testing::Values(MarkerCase{"N", "N", 3870}, MarkerCase{"Y", "Y", 3885},
+                                           MarkerCase{"Y", "N", 3885}));
 
 }  // namespace
 }  // namespace local_fields
