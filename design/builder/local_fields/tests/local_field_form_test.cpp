@@ -1076,6 +1076,37 @@ TEST_F(LocalFieldFormTest, TakeScreenFillsTheBuffer) {
   Start(user);
 }
 
+// A window loaded other than through the support module opens a regular
+// window in the first free slot and goes; it takes no slot itself and
+// leaves the regular window's alone.
+TEST_F(LocalFieldFormTest, AWindowLoadedWithoutTheSupportModuleOpensARegularOne) {
+  std::unique_ptr<LocalFieldForm> stray;
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("load a stray window", [&] {
+        appservices::gVsCurrModule = "CUSTMAS";
+        appservices::gVsCurrBuildBlock = "M_TAB";
+        ASSERT_EQ(appservices::gVsOpeningForm, "N");
+        stray = std::make_unique<LocalFieldForm>();
+        stray->Show();
+      })
+      .Check([&] {
+        EXPECT_FALSE(stray->Loaded());
+        EXPECT_TRUE(stray->Tag.empty());
+        ASSERT_EQ(tlcma_ms().mVoForms.size(), 1u);
+        EXPECT_TRUE(State().InUse);
+        EXPECT_EQ(State().CallerName, "");
+        EXPECT_EQ(Form().Caption, "Maintain Local Workspace[ 1] [CUSTMAS]");
+        EXPECT_TRUE(Form().Loaded());
+        EXPECT_EQ(Form().Left, 60);
+        EXPECT_EQ(Form().Top, 300);
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__column_name);
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .Check([&] { EXPECT_FALSE(State().InUse); });
+  Start(user);
+}
+
 // No window stays maximised; a window opened from the manager may be
 // minimised and is marked so until it is restored, one opened from another
 // window may not. Closing from the key area never asks; from the attribute
