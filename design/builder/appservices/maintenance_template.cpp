@@ -37,6 +37,7 @@ std::string& gVsAttrEntryByField = gVsEnterFromField;
 std::string& gVsEditFromField = gVsEnterFromField;
 std::string& gVsFocusFromField = gVsEnterFromField;
 std::string& gVsFieldEntryValue = gVsFieldValueAtFocus;
+std::string& gVsFocusValue = gVsFieldValueAtFocus;
 std::string gVsButtonAction;
 std::string gVsFuncEnabled1 = "N", gVsFuncEnabled2 = "N", gVsFuncEnabled3 = "N", gVsFuncEnabled4 = "N",
             gVsFuncEnabled5 = "N", gVsFuncEnabled6 = "N", gVsFuncEnabled7 = "N", gVsFuncEnabled8 = "N";
@@ -420,8 +421,10 @@ void TemplateForm::OnLoad() {
     std::string number = std::to_string(n + 1);
     Caption = OwnCaption() + "[ " + number + "]" + CaptionSuffix();
     if (n > 0) {
+      // One step is the title bar and one border, in whole twips (halves to
+      // the even twip).
       const auto s = static_cast<forms::Twips>(
-          std::lround(static_cast<double>(Height - ScaleHeight()) - (Width - ScaleWidth()) / 2.0));
+          std::nearbyint(static_cast<double>(Height - ScaleHeight()) - (Width - ScaleWidth()) / 2.0));
       Left += s * n;
       Top += s * n;
     }

@@ -50,6 +50,9 @@ extern std::string& gVsFocusFromField;
 // The focused field's value when it got the focus, under the system table
 // forms' name for it.
 extern std::string& gVsFieldEntryValue;
+// And under the builder's shared name for it, which the local workspace
+// field form reads.
+extern std::string& gVsFocusValue;
 extern std::string gVsButtonAction;  // "FIRST" .. "LAST", "FUNC_1" .. "FUNC_8"
 extern std::string gVsFuncEnabled1, gVsFuncEnabled2, gVsFuncEnabled3, gVsFuncEnabled4, gVsFuncEnabled5,
     gVsFuncEnabled6, gVsFuncEnabled7, gVsFuncEnabled8;

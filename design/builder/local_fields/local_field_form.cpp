@@ -436,7 +436,7 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
 
   // The domain field's value on entry is the one after the attributes were
   // entered (its record read).
-  bas__domain_name.GotFocus += [this] { appservices::gVsFieldValueAtFocus = bas__domain_name.Text(); };
+  bas__domain_name.GotFocus += [this] { appservices::gVsFocusValue = bas__domain_name.Text(); };
   // The key fields have no look-up table.
   for (forms::TextBox* t : {&bas__table_name, &bas__column_name})
     t->GotFocus += [this] {
@@ -918,7 +918,7 @@ bool LocalFieldForm::Changed(forms::Control& c) {
   if (auto* t = dynamic_cast<forms::TextBox*>(&c)) now = t->Text();
   if (auto* t = dynamic_cast<forms::ComboBox*>(&c)) now = t->Text();
   if (auto* b = dynamic_cast<forms::CheckBox*>(&c)) now = b->Value() == 1 ? "True" : "False";
-  if (now == appservices::gVsFieldValueAtFocus) return false;
+  if (now == appservices::gVsFocusValue) return false;
   ScreenToData();
   return true;
 }
@@ -935,7 +935,7 @@ std::string LocalFieldForm::CheckName() {
 
 std::string LocalFieldForm::CheckDomain() {
   const std::string text = bas__domain_name.Text();
-  if (!platform::Trim(text).empty() && text != appservices::gVsFieldValueAtFocus) {
+  if (!platform::Trim(text).empty() && text != appservices::gVsFocusValue) {
     CallGetRecord("READ_RELATED", kDomains);
     if (design::gVsIoStatus != appservices::kIoSuccess) return "Domain must exist in the database.";
   }

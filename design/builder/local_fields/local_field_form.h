@@ -79,6 +79,8 @@ class LocalFieldForm : public appservices::TemplateForm {
   std::string GuideId() const override;
   std::string RefreshMode() const override { return "LOCALFIELDS"; }
   platform::forms::Control& KeyField() override { return bas__column_name; }
+  // From the first activation on the key field gets the focus back.
+  platform::forms::Control* FirstFocusField() override { return &bas__column_name; }
   platform::forms::Control& FirstAttrField() override { return bas__domain_name; }
   std::string KeyText() override { return bas__column_name.Text(); }
   std::string FuncCaption(int n) const override;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/tests/focus_noting_user.h"
 #include "design/builder/dict_domains/tests/form_fixture.h"
 #include "design/builder/dict_lists/combo_box_form.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
@@ -584,24 +585,12 @@ TEST_F(ComboBoxFormTest, EachControlStandsInItsPanel) {
   appservices::gVsCommandButtonsMtab = "Y";
 }
 
-// A user who notes the field that would get the focus back while each
-// message box is shown.
-class FocusNotingUser : public forms::ScriptedUser {
- public:
-  FocusNotingUser() : ScriptedUser(forms::kManualClock) {}
-  int AnswerBox(const forms::BoxRecord& box) override {
-    at_box.push_back(appservices::gVoFocusField);
-    return ScriptedUser::AnswerBox(box);
-  }
-  std::vector<forms::Control*> at_box;
-};
-
 // At the first activation the key field is the field that gets the focus
 // back, already while the record of an explorer's key is read: a failed
 // read's message returns the focus to the key field, not to a field of the
 // window that was used before.
 TEST_F(ComboBoxFormTest, TheKeyFieldTakesTheFocusBackFromTheFirstActivation) {
-  FocusNotingUser user;
+  appservices::testing::FocusNotingUser user;
   StartSteps(user);
   user.Do("focus elsewhere", [&] { appservices::gVoFocusField = frame->Find("status_bar_info"); })
       .Do("unknown middleware", [] { appservices::gVsMiddleware = "BOGUS"; })

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/main_window_parts.h"
+#include "design/builder/appservices/tests/focus_noting_user.h"
 #include "design/builder/find/finders.h"
 #include "design/builder/local_fields/local_field_form.h"
 #include "design/builder/mainwindow/tests/fixture.h"
@@ -18,7 +20,9 @@
 #include "design/dbaccess/session_state.h"
 #include "platform/base/windir.h"
 #include "platform/base/text.h"
+#include "platform/forms/app.h"
 #include "platform/forms/runtime.h"
+#include "platform/shell/help.h"
 
 namespace local_fields {
 namespace {
@@ -401,7 +405,11 @@ TEST_F(LocalFieldFormTest, ARefusedClickOnACheckBoxIsPutBackAndNotSaved) {
         EXPECT_TRUE(Form().bas__upcase.Enabled());
       })
       .Do("click Uppercase", [&] { Form().bas__upcase.UserClick(); })
-      .Check([&] { EXPECT_EQ(Form().bas__upcase.Value(), 1); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__upcase.Value(), 1);
+        // Its state when it got the focus, which a refusal puts back.
+        EXPECT_EQ(appservices::gVsFocusValue, "False");
+      })
       .Do("comment", Focus(&LocalFieldForm::bas__comment_text))
       .Answer(vbOK, "Field is protected from input")
       .Check([&] {
@@ -1068,6 +1076,204 @@ TEST_F(LocalFieldFormTest, TakeScreenFillsTheBuffer) {
   Start(user);
 }
 
+// A window loaded other than through the support module opens a regular
+// window in the first free slot and goes; it takes no slot itself and
+// leaves the regular window's alone.
+TEST_F(LocalFieldFormTest, AWindowLoadedWithoutTheSupportModuleOpensARegularOne) {
+  std::unique_ptr<LocalFieldForm> stray;
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("load a stray window", [&] {
+        appservices::gVsCurrModule = "CUSTMAS";
+        appservices::gVsCurrBuildBlock = "M_TAB";
+        ASSERT_EQ(appservices::gVsOpeningForm, "N");
+        stray = std::make_unique<LocalFieldForm>();
+        stray->Show();
+      })
+      .Check([&] {
+        EXPECT_FALSE(stray->Loaded());
+        EXPECT_TRUE(stray->Tag.empty());
+        ASSERT_EQ(tlcma_ms().mVoForms.size(), 1u);
+        EXPECT_TRUE(State().InUse);
+        EXPECT_EQ(State().CallerName, "");
+        EXPECT_EQ(Form().Caption, "Maintain Local Workspace[ 1] [CUSTMAS]");
+        EXPECT_TRUE(Form().Loaded());
+        EXPECT_EQ(Form().Left, 60);
+        EXPECT_EQ(Form().Top, 300);
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__column_name);
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .Check([&] { EXPECT_FALSE(State().InUse); });
+  Start(user);
+}
+
+// No window stays maximised; a window opened from the manager may be
+// minimised and is marked so until it is restored, one opened from another
+// window may not. Closing from the key area never asks; from the attribute
+// area after a change it asks, and No keeps the window: after the Close
+// button with the focus back in its field, when the main window closes with
+// the refusing window in front.
+TEST_F(LocalFieldFormTest, TheWindowSizeRulesAndTheCloseQuestion) {
+  const std::string question = "Form: Maintain Local Workspace[ 1] [CUSTMAS].\n\nClose without saving your changes?";
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Do("maximise", [&] { Form().SetWindowState(forms::vbMaximized); })
+      .Check([&] { EXPECT_EQ(Form().WindowState(), forms::vbNormal); })
+      .Do("minimise", [&] { Form().SetWindowState(forms::vbMinimized); })
+      .Check([&] {
+        EXPECT_EQ(Form().WindowState(), forms::vbMinimized);
+        EXPECT_EQ(State().Minimised, 1);
+        EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");
+      })
+      .Do("restore", [&] { Form().SetWindowState(forms::vbNormal); })
+      .Check([&] { EXPECT_EQ(State().Minimised, 0); })
+      .Do("open from another window", [&] {
+        tlcma_ms_OpenForm("msgms_mB", 0, "Maintain Messages[ 1] [CUSTMAS]", &Form());
+      })
+      .Check([&] { EXPECT_EQ(Form(1).Caption, "Maintain Messages[ 1] [CUSTMAS], (Maintain)"); })
+      .Do("minimise the called window", [&] { Form(1).SetWindowState(forms::vbMinimized); })
+      .Answer(vbOK, "Minimizing is only supported when the window is activated from the menu or a navigator.")
+      .Check([&] {
+        EXPECT_EQ(Form(1).WindowState(), forms::vbNormal);
+        EXPECT_EQ(State(1).Minimised, 0);
+      })
+      .Do("close the called window from its key area", [&] { Form(1).com_close.UserClick(); })
+      .Check([&] { EXPECT_FALSE(State(1).InUse); })
+      .Type("wk_close")
+      .Tab()
+      .Do("comment", Enter(&LocalFieldForm::bas__comment_text))
+      .Type("changed")
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .Answer(vbNo, question)
+      .Check([&] {
+        EXPECT_TRUE(State().InUse);
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__comment_text);
+      })
+      .Do("another window in front", [&] {
+        tlcma_ms_OpenForm("DM_DETAILS/ /", 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
+      })
+      .Check([&] { EXPECT_EQ(forms::ActiveForm(), &Form(1)); })
+      .Type("wk_other")
+      .Do("the main window closes", [&] { Form().Unload(forms::vbFormMDIForm); })
+      .Answer(vbNo, question)
+      .Check([&] {
+        EXPECT_TRUE(State().InUse);
+        EXPECT_EQ(forms::ActiveForm(), &Form());
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .Answer(vbYes, question)
+      .Check([&] { EXPECT_FALSE(State().InUse); })
+      .Do("close the other", [&] { Form(1).com_close.UserClick(); });
+  Start(user);
+}
+
+// F1 in a field opens the help file's keyword search ("mnt_wkspf_hlpxxx"
+// has no topic); the Help button sends F1 from itself, which opens the
+// window's topic 2043, and gives the field its focus back. Alt+G shows the
+// guide of the kind of project, Ctrl+G nothing.
+TEST_F(LocalFieldFormTest, TheHelpKeysAndTheGuideFollowTheFocusAndTheProject) {
+  std::vector<std::string> guides;
+  const auto shown_before = appservices::gShowGuideModal;
+  const std::string project_before = design::gVsProjectType;
+  appservices::gShowGuideModal = [&guides](const std::string& id) { guides.push_back(id); };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Do("F1 in the key field", [&] {
+        Form().HelpContextID = 0;
+        platform::shell::ClearHelpRecord();
+      })
+      .Key(forms::vbKeyF1)
+      .Check([&] {
+        EXPECT_EQ(Form().HelpContextID, 0);
+        const auto record = platform::shell::HelpRecord();
+        ASSERT_EQ(record.size(), 1u);
+        EXPECT_EQ(record[0].command, platform::shell::HelpCommand::kPartialKey);
+        EXPECT_EQ(record[0].key, "");
+      })
+      .Do("Help", [&] { Form().com_helpF1.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Form().HelpContextID, 2043);
+        const auto help = forms::GetJournal().Texts(forms::JournalKind::Help);
+        ASSERT_FALSE(help.empty());
+        EXPECT_EQ(help.back(), appservices::gVsWolkExeDir + "\\WOLKHELP.HLP 2043");
+        EXPECT_EQ(forms::App().HelpFile, "");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__column_name);
+      });
+  const std::pair<const char*, std::vector<std::string>> kinds[] = {
+      {"ClientOnly", {"LOCAL_WKSP"}},
+      {"ClientAndServer", {"LOCAL_WKSP"}},
+      {"ServerOnly", {"LOCAL_WKSP_SERVERONLY"}}};
+  for (const auto& [kind, expected] : kinds) {
+    user.Do(std::string("project ") + kind, [&guides, kind = kind] {
+          design::gVsProjectType = kind;
+          guides.clear();
+        })
+        .Key('G', forms::vbCtrlMask)
+        .Check([&guides] { EXPECT_EQ(guides, Strings{}); })
+        .Key('G', forms::vbAltMask)
+        .Check([&guides, kind = kind, expected = expected] { EXPECT_EQ(guides, expected) << kind; });
+  }
+  user.Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+  appservices::gShowGuideModal = shown_before;
+  design::gVsProjectType = project_before;
+}
+
+// The cascade step of a window opened beside others is the title bar and
+// one border, rounded to a whole twip with halves to the even one: with a
+// frame 45 twips wider than the inner area the step of 382.5 is 382.
+TEST_F(LocalFieldFormTest, ACascadeStepOfHalfATwipGoesToTheEvenTwip) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /");
+  Open(user, "DM_DETAILS/ /")
+      .Do("close the second", [&] { Form(1).com_close.UserClick(); })
+      .Check([&] { ASSERT_FALSE(State(1).InUse); })
+      // The slot's window is taken again, here with a narrower frame.
+      .Do("narrow frame", [&] { Form(1).BorderWidth = 45; });
+  Open(user, "DM_DETAILS/ /")
+      .Check([&] {
+        LocalFieldForm& f = Form(1);
+        ASSERT_TRUE(State(1).InUse);
+        ASSERT_EQ(f.Width - f.ScaleWidth(), 45);
+        ASSERT_EQ(f.Height - f.ScaleHeight(), 405);
+        EXPECT_EQ(f.Caption, "Maintain Local Workspace[ 2] [CUSTMAS]");
+        EXPECT_EQ(f.Left, 60 + 382);
+        EXPECT_EQ(f.Top, 300 + 382);
+      });
+  for (int n = 1; n >= 0; --n) user.Do("close", [this, n] { Form(n).com_close.UserClick(); });
+  Start(user);
+}
+
+// At the first activation the key field is the field that gets the focus
+// back, already while the record of the manager's preset key is read: a
+// failed read's message returns the focus to the key field, not to a field
+// of the window that was used before.
+TEST_F(LocalFieldFormTest, TheKeyFieldTakesTheFocusBackFromTheFirstActivation) {
+  appservices::testing::FocusNotingUser user;
+  StartSteps(user);
+  user.Do("focus elsewhere", [&] { appservices::gVoFocusField = frame->Find("status_bar_info"); })
+      .Do("unknown middleware", [] { appservices::gVsMiddleware = "BOGUS"; })
+      .DoAwaiting("EDIT_TLOC", "Call to tlcma_mc_GetRecord failed", [&] {
+        appservices::gVsCurrModule = "CUSTMAS";
+        appservices::gVsCurrBuildBlock = "M_TAB";
+        tlcma_ms_OpenForm("DM_DETAILS/wk_total/", 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
+      })
+      .AnswerStartingWith(vbOK, "Call to tlcma_mc_GetRecord failed")
+      .Check([&] {
+        ASSERT_FALSE(user.at_box.empty());
+        EXPECT_EQ(user.at_box.front(), &Form().bas__column_name);
+      })
+      .Do("close", [&] {
+        appservices::gVsMiddleware = "ODBC";
+        Form().com_close.UserClick();
+      });
+  Start(user);
+  appservices::gVsMiddleware = "ODBC";
+}
+
 // The window takes its size and place from its markers, with and without
 // the row of command buttons: 7980 twips wide, 3870 high or 15 more with
 // the row, 60 from the left and 300 from the top of the main window's
@@ -1075,15 +1281,17 @@ TEST_F(LocalFieldFormTest, TakeScreenFillsTheBuffer) {
 // below it when not.
 struct MarkerCase {
   const char* buttons;  // gVsCommandButtonsMtab
+  const char* browse;   // gVsRecordBrowseMtab
   int client_height;
 };
 
-void PrintTo(const MarkerCase& c, std::ostream* os) { *os << "row " << c.buttons; }
+void PrintTo(const MarkerCase& c, std::ostream* os) { *os << "row " << c.buttons << ", browse " << c.browse; }
 
 class LocalFieldMarkerTest : public LocalFieldFormTest, public ::testing::WithParamInterface<MarkerCase> {
  protected:
   void TearDown() override {
     appservices::gVsCommandButtonsMtab = "Y";
+    appservices::gVsRecordBrowseMtab = "Y";
     LocalFieldFormTest::TearDown();
   }
 };
@@ -1093,7 +1301,10 @@ TEST_P(LocalFieldMarkerTest, SizesAndPlacesTheWindowByItsMarkers) {
   const bool row = std::string(c.buttons) == "Y";
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
-  user.Check([&] { appservices::gVsCommandButtonsMtab = c.buttons; });
+  user.Check([&] {
+    appservices::gVsCommandButtonsMtab = c.buttons;
+    appservices::gVsRecordBrowseMtab = c.browse;
+  });
   Open(user, "DM_DETAILS/ /")
       .Check([&] {
         LocalFieldForm& f = Form();
@@ -1106,6 +1317,11 @@ TEST_P(LocalFieldMarkerTest, SizesAndPlacesTheWindowByItsMarkers) {
         EXPECT_LE(f.pan_browse.Top + f.pan_browse.Height, f.ScaleHeight());
         EXPECT_GE(f.picture_hide_buttons.Left, f.ScaleWidth());
         EXPECT_EQ(f.com_close.TabStop, row);
+        // The browse buttons are seen and reached by Tab with the setting.
+        const bool browse = std::string(c.browse) == "Y";
+        EXPECT_EQ(f.pan_browse.Visible(), browse);
+        for (forms::CommandButton* b : {&f.com_first, &f.com_prev, &f.com_next, &f.com_last})
+          EXPECT_EQ(b->TabStop, browse) << b->name();
         // Reserved Words stands in the row, after Help, inside the window.
         forms::CommandButton& words = f.Func(3);
         EXPECT_EQ(words.container(), &f.pan_comm);
@@ -1120,7 +1336,8 @@ TEST_P(LocalFieldMarkerTest, SizesAndPlacesTheWindowByItsMarkers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LocalFieldMarkerTest,
-                         ::testing::Values(MarkerCase{"N", 3870}, MarkerCase{"Y", 3885}));
+                         ::testing::Values(MarkerCase{"N", "N", 3870}, MarkerCase{"Y", "Y", 3885},
+                                           MarkerCase{"Y", "N", 3885}));
 
 }  // namespace
 }  // namespace local_fields
