@@ -132,6 +132,45 @@ QPoint TitleBarButton(QMdiSubWindow* sub, QStyle::SubControl button) {
   return sub->style()->subControlRect(QStyle::CC_TitleBar, &o, button, sub).center();
 }
 
+// What is wrong with the place of Known Sessions' controls as it is shown:
+// the list on the left, its buttons (OK, Cancel, Help, then those of the
+// aliases) one under the other in a column on its right, none over another,
+// each inside the dialog and as large as its caption needs. Empty when
+// nothing is.
+std::vector<std::string> KnownSessionsLayoutFaults() {
+  std::vector<std::string> faults;
+  QWidget* list = builder_app::testing::WidgetOf("CKnownSessionsDlg", "list");
+  if (!list) return {"the list is not shown"};
+  const QRect inside = list->window()->rect();
+  auto where = [](QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); };
+  const QRect at = where(list);
+  if (!inside.contains(at)) faults.push_back("the list is cut off");
+  std::vector<std::pair<std::string, QRect>> placed;
+  for (const char* name : {"IDOK", "IDCANCEL", "IDHELP", "new_alias", "change", "rename", "delete_alias",
+                           "mark_startup", "no_startup"}) {
+    QWidget* b = builder_app::testing::WidgetOf("CKnownSessionsDlg", name);
+    if (!b) {
+      faults.push_back(std::string(name) + " is not shown");
+      continue;
+    }
+    const QRect r = where(b);
+    if (!inside.contains(r)) faults.push_back(std::string(name) + " is cut off");
+    if (r.left() < at.right() + 1) faults.push_back(std::string(name) + " is not on the list's right");
+    if (r.top() < at.top() || r.bottom() > at.bottom() + 1) faults.push_back(std::string(name) + " is not beside the list");
+    if (r.width() < b->sizeHint().width()) faults.push_back(std::string(name) + "'s caption is cut");
+    if (r.intersects(at)) faults.push_back(std::string(name) + " lies over the list");
+    if (!placed.empty()) {
+      const QRect& above = placed.back().second;
+      if (r.left() != above.left()) faults.push_back(std::string(name) + " is out of the column");
+      if (r.top() <= above.bottom()) faults.push_back(std::string(name) + " is not under " + placed.back().first);
+    }
+    for (const auto& [other, o] : placed)
+      if (r.intersects(o)) faults.push_back(std::string(name) + " lies over " + other);
+    placed.emplace_back(name, r);
+  }
+  return faults;
+}
+
 // Set Session typed in: smith at this machine.
 constexpr const char* kSetSession =
     "menu file_set_session\n"
@@ -713,6 +752,7 @@ TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
                   if (l->item(0)->icon().isNull() || l->item(1)->icon().isNull())
                     return person.Fail("an alias without its picture");
                   if (image(l->item(0)) == image(l->item(1))) person.Fail("the startup alias has an alias's picture");
+                  for (const std::string& fault : KnownSessionsLayoutFaults()) person.Fail("Known Sessions: " + fault);
                   looker.Look("CKnownSessionsDlg", "startup");
                 });
     walk(person,
