@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QCursor>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QElapsedTimer>
@@ -617,6 +619,76 @@ TEST(VoltaneInWindows, AMaximisedFrameIsSavedWithItsNormalRectangle) {
   person.When(
       "the main window", [] { return builder_app::testing::WindowOf("MDIFrameWnd") != nullptr; },
       [&] { normal = builder_app::testing::WindowOf("MDIFrameWnd")->size(); });
+  // The pointer from a toolbar button to elsewhere: the button's prompt in
+  // the first pane, then "Ready" again wherever it went, also off the
+  // window; over a disabled button its prompt. Moved through the window
+  // system, as a person's pointer goes.
+  auto pane = [] {
+    QWidget* bar = builder_app::testing::WidgetOf("MDIFrameWnd", "status_bar");
+    auto* prompt = bar ? bar->findChild<QLabel*>("status_pane_0") : nullptr;
+    return prompt ? prompt->text().toStdString() : std::string();
+  };
+  auto point_at = [](QWidget* w, QPoint at) {
+    ASSERT_NE(w, nullptr);
+    QCursor::setPos(w->mapToGlobal(at));
+  };
+  auto button = [](int position) {
+    return builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar_button(" + std::to_string(position) + ")");
+  };
+  const struct {
+    const char* to;
+    std::function<void()> go;
+    const char* shown;
+  } aways[] = {
+      {"the toolbar's gap",
+       [&] {
+         QWidget* left = button(0);
+         ASSERT_NE(left, nullptr);
+         const int x = (left->geometry().right() + button(2)->geometry().left()) / 2;
+         point_at(left->parentWidget(), QPoint(x, left->geometry().center().y()));
+       },
+       "Ready"},
+      {"the toolbar's disabled Start Build button",
+       [&] {
+         ASSERT_FALSE(button(8)->isEnabled());
+         point_at(button(8), QPoint(12, 12));
+       },
+       "Start an BVT Build"},
+      {"the messages window",
+       [&] {
+         QWidget* text = builder_app::testing::WidgetOf("CMessageFrame", "text");
+         point_at(text, text ? text->rect().center() : QPoint());
+       },
+       "Ready"},
+      {"the menu bar",
+       [&] {
+         auto* menu = builder_app::testing::WindowOf("MDIFrameWnd")->findChild<QMenuBar*>();
+         point_at(menu, menu ? QPoint(menu->width() - 20, menu->height() / 2) : QPoint());
+       },
+       "Ready"},
+      {"the status bar",
+       [&] {
+         QWidget* bar = builder_app::testing::WidgetOf("MDIFrameWnd", "status_bar");
+         point_at(bar, bar ? QPoint(bar->width() / 4, bar->height() / 2) : QPoint());
+       },
+       "Ready"},
+      {"off the window",
+       [&] {
+         QWidget* frame = builder_app::testing::WindowOf("MDIFrameWnd");
+         point_at(frame, QPoint(frame->width() + 40, frame->height() + 40));
+       },
+       "Ready"},
+  };
+  for (const auto& away : aways) {
+    person.Then("the pointer over the Change Local Directory button",
+                [&] { point_at(button(2), QPoint(12, 12)); });
+    person.When("its prompt in the status bar", [&] { return pane() == "Change your local directory"; }, [] {},
+                std::chrono::seconds(10));
+    person.Then(std::string("the pointer over ") + away.to, away.go);
+    person.When(std::string("\"") + away.shown + "\" in the status bar",
+                [&pane, shown = std::string(away.shown)] { return pane() == shown; }, [] {},
+                std::chrono::seconds(10));
+  }
   // Maximised as the window manager's title bar does it.
   person.Then("maximise the main window", [] { builder_app::testing::WindowOf("MDIFrameWnd")->showMaximized(); });
   person.When(
@@ -642,11 +714,6 @@ TEST(VoltaneInWindows, AMaximisedFrameIsSavedWithItsNormalRectangle) {
       std::chrono::seconds(10));
   // The pointer over a toolbar button: its prompt in the first pane; then
   // over the empty workspace: "Ready" again.
-  auto pane = [] {
-    QWidget* bar = builder_app::testing::WidgetOf("MDIFrameWnd", "status_bar");
-    auto* prompt = bar ? bar->findChild<QLabel*>("status_pane_0") : nullptr;
-    return prompt ? prompt->text().toStdString() : std::string();
-  };
   person.Then("the pointer over the Change Local Directory button", [] {
     QWidget* button = builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar_button(2)");
     ASSERT_NE(button, nullptr);
