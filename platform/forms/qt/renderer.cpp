@@ -2215,10 +2215,21 @@ bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
     // The pointer gone from a control's widget (not from one of the parts
     // inside it) is the control's MouseLeave; a disabled control has none,
     // as it has no moves.
-    if (c && watched == self->Widget(*c))
-      self->Act([c] {
-        if (c->Reachable()) c->Raise(c->MouseLeave, "MouseLeave");
-      });
+    if (!c || watched != self->Widget(*c)) return false;
+    auto leave = [c] {
+      if (c->Reachable()) c->Raise(c->MouseLeave, "MouseLeave");
+    };
+    if (!syncing) {
+      self->Act(leave);
+      return false;
+    }
+    // A window shown or hidden while the view follows the model (a modal
+    // dialog opening over the pointer): once that is done, for the control
+    // still there and still left.
+    QTimer::singleShot(0, this, [this, w = QPointer<QWidget>(static_cast<QWidget*>(watched)), c, leave] {
+      auto it = w ? control_of.find(w.data()) : control_of.end();
+      if (it != control_of.end() && it->second == c && !w->underMouse()) self->Act(leave);
+    });
     return false;
   }
   if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove &&

@@ -679,6 +679,22 @@ TEST(VoltaneInWindows, AMaximisedFrameIsSavedWithItsNormalRectangle) {
        },
        "Ready"},
   };
+  // A toolbar command's dialog opened over the pointer: the frame waits
+  // for it, its pane idle.
+  person.Then("the pointer over the Set Session button", [&] { point_at(button(0), QPoint(12, 12)); });
+  person.When("its prompt in the status bar", [&] { return pane() == "Set another BVT Session"; }, [] {},
+              std::chrono::seconds(10));
+  person.Then("a click on it", [&] { builder_app::testing::ClickAt(button(0), QPoint(12, 12)); });
+  person.When("Set Session open over an idle pane",
+              [&] { return builder_app::testing::WindowOf("CSetSessionDlg") != nullptr && pane() == "Ready"; },
+              [] {}, std::chrono::seconds(10));
+  person.Then("Set Session cancelled", [] {
+    QWidget* cancel = builder_app::testing::WidgetOf("CSetSessionDlg", "IDCANCEL");
+    ASSERT_NE(cancel, nullptr);
+    builder_app::testing::ClickAt(cancel, cancel->rect().center());
+  });
+  person.When("Set Session closed", [] { return builder_app::testing::WindowOf("CSetSessionDlg") == nullptr; },
+              [] {}, std::chrono::seconds(10));
   for (const auto& away : aways) {
     person.Then("the pointer over the Change Local Directory button",
                 [&] { point_at(button(2), QPoint(12, 12)); });
