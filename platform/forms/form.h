@@ -161,7 +161,11 @@ class Control : public EventSource {
   Event<int&, int> KeyDown, KeyUp;  // key code (0 drops it), shift
   Event<int&> KeyPress;             // character code (0 drops it)
   Event<int, int, Twips, Twips> MouseDown, MouseUp, MouseMove;  // button, shift, x, y
-  Event<Control&, Twips, Twips> DragDrop;                        // source, x, y
+  // The pointer has gone from over the control: to its container, another
+  // control or window, or off the program's windows (a view that follows
+  // the pointer raises it).
+  Event<> MouseLeave;
+  Event<Control&, Twips, Twips> DragDrop;  // source, x, y
   Event<Control&, Twips, Twips, int> DragOver;                   // source, x, y, state
 
   // ---- what the user does (the scripted user calls these) ----------------

@@ -42,6 +42,12 @@ bool SameNoCase(const std::string& a, const std::string& b) {
 
 void Password(forms::TextBox& edit) { edit.PasswordChar = "*"; }
 
+// Gives `c` its place and size in pixels of the model's screen.
+void Place(forms::Control& c, int x, int y, int w, int h = 22) {
+  const int px = forms::Screen().TwipsPerPixelX, py = forms::Screen().TwipsPerPixelY;
+  c.Move(x * px, y * py, w * px, h * py);
+}
+
 }  // namespace
 
 std::optional<std::string> CurrentLibrary(CBuildClientApp* app, int kind, bool silent, bool eitherNotDefined) {
@@ -525,6 +531,25 @@ CKnownSessionsDlg::CKnownSessionsDlg(CBuildClientApp* app, CAliasEntry* chosenAl
   delete_alias.Caption = "&Delete";
   mark_startup.Caption = "&Mark as startup connection";
   no_startup.Caption = "N&o startup connection";
+  // The list on the left; OK, Cancel and Help at the top of a column of
+  // buttons on its right, the alias buttons under them. In pixels of the
+  // model's screen.
+  constexpr int kColumn = 252, kButtonWidth = 184, kStep = 28;
+  int y = 8;
+  for (forms::CommandButton* b : {&ok_button, &cancel_button, &help_button}) {
+    Place(*b, kColumn, y, kButtonWidth);
+    y += kStep;
+  }
+  y += 12;
+  for (forms::CommandButton* b : {&new_alias, &change, &rename, &delete_alias, &mark_startup, &no_startup}) {
+    Place(*b, kColumn, y, kButtonWidth);
+    y += kStep;
+  }
+  const int bottom = y - kStep + 22;
+  Place(list, 8, 8, kColumn - 16, bottom - 8);
+  SetClientSize((kColumn + kButtonWidth + 8) * forms::Screen().TwipsPerPixelX,
+                (bottom + 8) * forms::Screen().TwipsPerPixelY);
+  LoadEvent += [this] { appframe::CentreOnScreen(*this); };
   images.Add("alias", forms::LoadPicture(kAliasPicture));
   images.Add("startup", forms::LoadPicture(kStartupAliasPicture));
   list.SmallIcons = &images;
@@ -1744,31 +1769,30 @@ void CSelectObjectsDlg::LayOut() {
   // and button on its row); OK, Cancel and Help along the bottom right. In
   // pixels of the model's screen.
   const int px = forms::Screen().TwipsPerPixelX;
-  auto place = [px](forms::Control& c, int x, int y, int w, int h = 22) { c.Move(x * px, y * px, w * px, h * px); };
-  place(selected_label, 8, 8, 200, 18);
-  place(selected, 8, 28, 264, 208);
-  place(main_label, 8, 245, 84, 18);
-  place(main_object, 96, 242, 176);
-  place(reset, 8, 268, 62);
-  place(main, 74, 268, 62);
-  place(remove, 140, 268, 64);
-  place(candidates_label, 288, 8, 200, 18);
-  place(candidates, 288, 28, 392, 150);
-  place(all, 288, 184, 64);
-  place(add, 356, 184, 64);
-  place(filter_label, 288, 215, 50, 18);
-  place(filter, 342, 212, 214);
-  place(filter_button, 560, 212, 120);
-  place(current_directory, 288, 242, 200);
-  place(other_directory, 288, 268, 124);
-  place(other_text, 416, 268, 140);
-  place(other_button, 560, 268, 120);
-  place(krl_library, 288, 294, 124);
-  place(library_text, 416, 294, 140);
-  place(library_button, 560, 294, 120);
+  Place(selected_label, 8, 8, 200, 18);
+  Place(selected, 8, 28, 264, 208);
+  Place(main_label, 8, 245, 84, 18);
+  Place(main_object, 96, 242, 176);
+  Place(reset, 8, 268, 62);
+  Place(main, 74, 268, 62);
+  Place(remove, 140, 268, 64);
+  Place(candidates_label, 288, 8, 200, 18);
+  Place(candidates, 288, 28, 392, 150);
+  Place(all, 288, 184, 64);
+  Place(add, 356, 184, 64);
+  Place(filter_label, 288, 215, 50, 18);
+  Place(filter, 342, 212, 214);
+  Place(filter_button, 560, 212, 120);
+  Place(current_directory, 288, 242, 200);
+  Place(other_directory, 288, 268, 124);
+  Place(other_text, 416, 268, 140);
+  Place(other_button, 560, 268, 120);
+  Place(krl_library, 288, 294, 124);
+  Place(library_text, 416, 294, 140);
+  Place(library_button, 560, 294, 120);
   int x = 416;
   for (forms::CommandButton* b : {&ok_button, &cancel_button, &help_button}) {
-    place(*b, x, 330, 84);
+    Place(*b, x, 330, 84);
     x += 88;
   }
   SetClientSize(688 * px, 360 * px);

@@ -347,14 +347,25 @@ MDIFrameWnd::MDIFrameWnd(CBuildClientApp* app) : appframe::FrameWnd("MDIFrameWnd
   SetPaneCount(2);
   SetPaneText(0, "Ready");
   Resize += [this] { FollowWindowState(); };
-  // Fly-by prompts: the pointer over a toolbar button shows its command's
-  // prompt; over the frame's workspace the pane is idle again. A command
-  // that runs keeps its own prompt.
+  // Fly-by prompts: the pointer over a toolbar button, enabled or not,
+  // shows its command's prompt; over the toolbar's gaps, once it has left
+  // the toolbar (for a child window, the menu, the status bar or another
+  // program) and over the frame's workspace the pane is idle again. A
+  // command that runs keeps its own prompt.
   toolbar_button.Wire([this](forms::CommandButton& b) {
     b.MouseMove += [this, &b](int button, int, forms::Twips, forms::Twips) {
       if (button == 0 && !RunningMenuCommand()) ShowPrompt(ToolbarCommand(b.index()));
     };
   });
+  // Over a gap or a disabled button the move is the toolbar's own.
+  toolbar.MouseMove += [this](int button, int, forms::Twips x, forms::Twips y) {
+    if (button != 0 || RunningMenuCommand()) return;
+    if (const int command = ToolbarCommandAt(x, y)) ShowPrompt(command);
+    else SetPaneText(0, "Ready");
+  };
+  toolbar.MouseLeave += [this] {
+    if (!RunningMenuCommand()) SetPaneText(0, "Ready");
+  };
   MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
     if (button == 0 && !RunningMenuCommand()) SetPaneText(0, "Ready");
   };
@@ -385,6 +396,16 @@ void MDIFrameWnd::ShowPrompt(int command) {
 }
 
 void MDIFrameWnd::OnMenuSelect(forms::MenuItem& item) { ShowPrompt(CommandOf(&item)); }
+
+int MDIFrameWnd::ToolbarCommandAt(forms::Twips x, forms::Twips y) {
+  for (int i = 0; i < ToolbarButtonCount(); ++i) {
+    const forms::CommandButton& b = toolbar_button[i];
+    if (ToolbarCommand(i) != 0 && b.Visible() && x >= b.Left && x < b.Left + b.Width && y >= b.Top &&
+        y < b.Top + b.Height)
+      return ToolbarCommand(i);
+  }
+  return 0;
+}
 
 std::string MDIFrameWnd::ButtonPicture(int image) const {
   // The pictures of the toolbar's bitmap, by their place in it.

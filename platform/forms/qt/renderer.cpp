@@ -1266,8 +1266,11 @@ QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
   }
   if (dynamic_cast<Shape*>(&c)) return new ShapeWidget(parent);
   if (dynamic_cast<PictureBox*>(&c)) {
+    // The pointer over a picture box is its MouseMove with no button held
+    // too (the gaps of a toolbar of buttons).
     auto* w = new QFrame(parent);
     w->setFrameShape(QFrame::StyledPanel);
+    w->setMouseTracking(true);
     return w;
   }
   if (dynamic_cast<Image*>(&c)) {
@@ -2208,6 +2211,27 @@ bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (type == QEvent::KeyRelease) return c || form_of.count(watched);
+  if (type == QEvent::Leave) {
+    // The pointer gone from a control's widget (not from one of the parts
+    // inside it) is the control's MouseLeave; a disabled control has none,
+    // as it has no moves.
+    if (!c || watched != self->Widget(*c)) return false;
+    auto leave = [c] {
+      if (c->Reachable()) c->Raise(c->MouseLeave, "MouseLeave");
+    };
+    if (!syncing) {
+      self->Act(leave);
+      return false;
+    }
+    // A window shown or hidden while the view follows the model (a modal
+    // dialog opening over the pointer): once that is done, for the control
+    // still there and still left.
+    QTimer::singleShot(0, this, [this, w = QPointer<QWidget>(static_cast<QWidget*>(watched)), c, leave] {
+      auto it = w ? control_of.find(w.data()) : control_of.end();
+      if (it != control_of.end() && it->second == c && !w->underMouse()) self->Act(leave);
+    });
+    return false;
+  }
   if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove &&
       type != QEvent::MouseButtonDblClick)
     return false;
@@ -2364,6 +2388,25 @@ bool Renderer::Impl::Mouse(QObject* watched, QMouseEvent* m, Control* c, Form* f
         if (c && c->Reachable() && m->buttons() == Qt::NoButton) {
           auto [x, y] = ModelPoint(*c, global);
           self->Act([c, shift, x, y] { c->RaiseWith(c->MouseMove, "MouseMove", "0", 0, shift, x, y); });
+        } else if (c && m->buttons() == Qt::NoButton) {
+          // A disabled control lets the pointer through: the move is that
+          // of the nearest container it can reach, else of the window's
+          // surface.
+          Control* up = c->container();
+          while (up && !up->Reachable()) up = up->container();
+          Form* owner = &c->form();
+          if (up) {
+            auto [x, y] = ModelPoint(*up, global);
+            self->Act([up, shift, x, y] {
+              if (up->Reachable()) up->RaiseWith(up->MouseMove, "MouseMove", "0", 0, shift, x, y);
+            });
+          } else if (QWidget* client = Shown(owner) && owner->Enabled() ? self->Client(*owner) : nullptr) {
+            const QPoint at = client->mapFromGlobal(global);
+            self->Act([owner, shift, at] {
+              if (Shown(owner) && owner->Enabled())
+                owner->RaiseWith(owner->MouseMove, "MouseMove", "0", 0, shift, at.x() * 15, at.y() * 15);
+            });
+          }
         } else if (!c && f && m->buttons() == Qt::NoButton) {
           // Over the window's own surface.
           QWidget* client = self->Client(*f);

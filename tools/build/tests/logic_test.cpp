@@ -806,6 +806,29 @@ TEST_F(Dialogs, TheToolbarsButtonsShowTheirPromptsUnderThePointer) {
     frame.RaiseWith(frame.MouseMove, "MouseMove", "0", 0, 0, forms::Twips{600}, forms::Twips{3000});
     EXPECT_EQ(frame.PaneText(0), "Ready");
   }
+  // The toolbar's own moves come over its gaps and its disabled buttons
+  // (Start Build without a session); the pointer gone from the toolbar
+  // leaves the pane idle.
+  forms::CommandButton& start = frame.toolbar_button[8];
+  ASSERT_FALSE(start.Enabled());
+  const forms::CommandButton& first = frame.toolbar_button[0];
+  const struct {
+    const char* where;
+    forms::Twips x, y;
+    const char* prompt;
+  } toolbar[] = {{"over Start Build", start.Left + 30, start.Top + 30, "Start an BVT Build"},
+                 {"over the gap after Set Session", first.Left + first.Width + 15, first.Top + 30, "Ready"},
+                 {"right of the last button", frame.toolbar.Width - 30, first.Top + 30, "Ready"}};
+  for (const auto& c : toolbar) {
+    SCOPED_TRACE(c.where);
+    frame.SetPaneText(0, "Change your local directory");
+    forms::ScriptedUser u{forms::kManualClock};
+    u.MouseMove(frame.toolbar, 0, c.x, c.y).Run();
+    EXPECT_EQ(frame.PaneText(0), c.prompt);
+  }
+  frame.SetPaneText(0, "Change your local directory");
+  frame.toolbar.Raise(frame.toolbar.MouseLeave, "MouseLeave");
+  EXPECT_EQ(frame.PaneText(0), "Ready");
   frame.Unload();
 }
 

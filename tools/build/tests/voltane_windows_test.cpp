@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QCursor>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QElapsedTimer>
@@ -130,6 +132,45 @@ QPoint TitleBarButton(QMdiSubWindow* sub, QStyle::SubControl button) {
   const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &o, sub);
   o.rect = QRect(border, border, sub->width() - 2 * border, height);
   return sub->style()->subControlRect(QStyle::CC_TitleBar, &o, button, sub).center();
+}
+
+// What is wrong with the place of Known Sessions' controls as it is shown:
+// the list on the left, its buttons (OK, Cancel, Help, then those of the
+// aliases) one under the other in a column on its right, none over another,
+// each inside the dialog and as large as its caption needs. Empty when
+// nothing is.
+std::vector<std::string> KnownSessionsLayoutFaults() {
+  std::vector<std::string> faults;
+  QWidget* list = builder_app::testing::WidgetOf("CKnownSessionsDlg", "list");
+  if (!list) return {"the list is not shown"};
+  const QRect inside = list->window()->rect();
+  auto where = [](QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); };
+  const QRect at = where(list);
+  if (!inside.contains(at)) faults.push_back("the list is cut off");
+  std::vector<std::pair<std::string, QRect>> placed;
+  for (const char* name : {"IDOK", "IDCANCEL", "IDHELP", "new_alias", "change", "rename", "delete_alias",
+                           "mark_startup", "no_startup"}) {
+    QWidget* b = builder_app::testing::WidgetOf("CKnownSessionsDlg", name);
+    if (!b) {
+      faults.push_back(std::string(name) + " is not shown");
+      continue;
+    }
+    const QRect r = where(b);
+    if (!inside.contains(r)) faults.push_back(std::string(name) + " is cut off");
+    if (r.left() < at.right() + 1) faults.push_back(std::string(name) + " is not on the list's right");
+    if (r.top() < at.top() || r.bottom() > at.bottom() + 1) faults.push_back(std::string(name) + " is not beside the list");
+    if (r.width() < b->sizeHint().width()) faults.push_back(std::string(name) + "'s caption is cut");
+    if (r.intersects(at)) faults.push_back(std::string(name) + " lies over the list");
+    if (!placed.empty()) {
+      const QRect& above = placed.back().second;
+      if (r.left() != above.left()) faults.push_back(std::string(name) + " is out of the column");
+      if (r.top() <= above.bottom()) faults.push_back(std::string(name) + " is not under " + placed.back().first);
+    }
+    for (const auto& [other, o] : placed)
+      if (r.intersects(o)) faults.push_back(std::string(name) + " lies over " + other);
+    placed.emplace_back(name, r);
+  }
+  return faults;
 }
 
 // Set Session typed in: smith at this machine.
@@ -578,6 +619,92 @@ TEST(VoltaneInWindows, AMaximisedFrameIsSavedWithItsNormalRectangle) {
   person.When(
       "the main window", [] { return builder_app::testing::WindowOf("MDIFrameWnd") != nullptr; },
       [&] { normal = builder_app::testing::WindowOf("MDIFrameWnd")->size(); });
+  // The pointer from a toolbar button to elsewhere: the button's prompt in
+  // the first pane, then "Ready" again wherever it went, also off the
+  // window; over a disabled button its prompt. Moved through the window
+  // system, as a person's pointer goes.
+  auto pane = [] {
+    QWidget* bar = builder_app::testing::WidgetOf("MDIFrameWnd", "status_bar");
+    auto* prompt = bar ? bar->findChild<QLabel*>("status_pane_0") : nullptr;
+    return prompt ? prompt->text().toStdString() : std::string();
+  };
+  auto point_at = [](QWidget* w, QPoint at) {
+    ASSERT_NE(w, nullptr);
+    QCursor::setPos(w->mapToGlobal(at));
+  };
+  auto button = [](int position) {
+    return builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar_button(" + std::to_string(position) + ")");
+  };
+  const struct {
+    const char* to;
+    std::function<void()> go;
+    const char* shown;
+  } aways[] = {
+      {"the toolbar's gap",
+       [&] {
+         QWidget* left = button(0);
+         ASSERT_NE(left, nullptr);
+         const int x = (left->geometry().right() + button(2)->geometry().left()) / 2;
+         point_at(left->parentWidget(), QPoint(x, left->geometry().center().y()));
+       },
+       "Ready"},
+      {"the toolbar's disabled Start Build button",
+       [&] {
+         ASSERT_FALSE(button(8)->isEnabled());
+         point_at(button(8), QPoint(12, 12));
+       },
+       "Start an BVT Build"},
+      {"the messages window",
+       [&] {
+         QWidget* text = builder_app::testing::WidgetOf("CMessageFrame", "text");
+         point_at(text, text ? text->rect().center() : QPoint());
+       },
+       "Ready"},
+      {"the menu bar",
+       [&] {
+         auto* menu = builder_app::testing::WindowOf("MDIFrameWnd")->findChild<QMenuBar*>();
+         point_at(menu, menu ? QPoint(menu->width() - 20, menu->height() / 2) : QPoint());
+       },
+       "Ready"},
+      {"the status bar",
+       [&] {
+         QWidget* bar = builder_app::testing::WidgetOf("MDIFrameWnd", "status_bar");
+         point_at(bar, bar ? QPoint(bar->width() / 4, bar->height() / 2) : QPoint());
+       },
+       "Ready"},
+      {"off the window",
+       [&] {
+         QWidget* frame = builder_app::testing::WindowOf("MDIFrameWnd");
+         point_at(frame, QPoint(frame->width() + 40, frame->height() + 40));
+       },
+       "Ready"},
+  };
+  // A toolbar command's dialog opened over the pointer: the frame waits
+  // for it, its pane idle.
+  person.Then("the pointer over the Set Session button", [&] { point_at(button(0), QPoint(12, 12)); });
+  person.When("its prompt in the status bar", [&] { return pane() == "Set another BVT Session"; }, [] {},
+              std::chrono::seconds(10));
+  person.Then("a click on it", [&] { builder_app::testing::ClickAt(button(0), QPoint(12, 12)); });
+  person.When("Set Session open over an idle pane",
+              [&] { return builder_app::testing::WindowOf("CSetSessionDlg") != nullptr && pane() == "Ready"; },
+              [] {}, std::chrono::seconds(10));
+  person.Then("Set Session cancelled", [] {
+    QWidget* cancel = builder_app::testing::WidgetOf("CSetSessionDlg", "IDCANCEL");
+    ASSERT_NE(cancel, nullptr);
+    builder_app::testing::ClickAt(cancel, cancel->rect().center());
+  });
+  person.When("Set Session closed", [] { return builder_app::testing::WindowOf("CSetSessionDlg") == nullptr; },
+              [] {}, std::chrono::seconds(10));
+  for (const auto& away : aways) {
+    person.Then("the pointer over the Change Local Directory button",
+                [&] { point_at(button(2), QPoint(12, 12)); });
+    person.When("its prompt in the status bar", [&] { return pane() == "Change your local directory"; }, [] {},
+                std::chrono::seconds(10));
+    person.Then(std::string("the pointer over ") + away.to, away.go);
+    person.When(std::string("\"") + away.shown + "\" in the status bar",
+                [&pane, shown = std::string(away.shown)] { return pane() == shown; }, [] {},
+                std::chrono::seconds(10));
+  }
   // Maximised as the window manager's title bar does it.
   person.Then("maximise the main window", [] { builder_app::testing::WindowOf("MDIFrameWnd")->showMaximized(); });
   person.When(
@@ -603,11 +730,6 @@ TEST(VoltaneInWindows, AMaximisedFrameIsSavedWithItsNormalRectangle) {
       std::chrono::seconds(10));
   // The pointer over a toolbar button: its prompt in the first pane; then
   // over the empty workspace: "Ready" again.
-  auto pane = [] {
-    QWidget* bar = builder_app::testing::WidgetOf("MDIFrameWnd", "status_bar");
-    auto* prompt = bar ? bar->findChild<QLabel*>("status_pane_0") : nullptr;
-    return prompt ? prompt->text().toStdString() : std::string();
-  };
   person.Then("the pointer over the Change Local Directory button", [] {
     QWidget* button = builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar_button(2)");
     ASSERT_NE(button, nullptr);
@@ -713,6 +835,7 @@ TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
                   if (l->item(0)->icon().isNull() || l->item(1)->icon().isNull())
                     return person.Fail("an alias without its picture");
                   if (image(l->item(0)) == image(l->item(1))) person.Fail("the startup alias has an alias's picture");
+                  for (const std::string& fault : KnownSessionsLayoutFaults()) person.Fail("Known Sessions: " + fault);
                   looker.Look("CKnownSessionsDlg", "startup");
                 });
     walk(person,

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QLineEdit>
@@ -1679,6 +1680,82 @@ TEST_F(RendererTest, ThePointerOverAFramesWorkspaceIsTheFramesMouseMove) {
     renderer.Sync();
   });
   EXPECT_EQ(moves, (std::vector<std::string>{"frame 0 workspace", "child 0"}));
+}
+
+// The pointer over a picture box is its MouseMove; the pointer gone from a
+// control is its MouseLeave, wherever it went (the box, a control beside
+// it, the window's surface, off the windows), and a disabled control lets
+// the pointer's moves through to its container: a bar of buttons follows
+// the pointer over its gaps and its disabled buttons, and knows when it has
+// gone.
+TEST_F(RendererTest, ThePointerLeavingAControlIsItsMouseLeaveAndADisabledOneLetsItsMovesThrough) {
+  std::vector<std::string> seen;
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("leaves");
+  PictureBox bar(&f, "bar");
+  CommandButton on(&f, "on"), off(&f, "off"), below(&f, "below");
+  for (CommandButton* b : {&on, &off}) b->SetContainer(&bar);
+  f.SetClientSize(6000, 3000);
+  bar.Move(0, 0, 6000, 600);
+  on.Move(0, 0, 405, 405);
+  off.Move(900, 0, 405, 405);
+  off.SetEnabled(false);
+  below.Move(300, 1500, 1200, 375);
+  for (Control* c : std::initializer_list<Control*>{&bar, &on, &off, &below}) {
+    c->MouseMove += [&seen, &bar, c](int, int, Twips x, Twips) {
+      seen.push_back(c->name() + " move" + (c == &bar && x >= 900 && x < 1305 ? " over off" : ""));
+    };
+    c->MouseLeave += [&seen, c] { seen.push_back(c->name() + " leave"); };
+  }
+  f.MouseMove += [&seen](int, int, Twips, Twips) { seen.push_back("form move"); };
+  struct Move {
+    const char* to;
+    std::function<void()> move;
+    std::vector<std::string> then;
+  };
+  const std::vector<Move> moves = {
+      {"over the enabled button", [&] { QTest::mouseMove(renderer.Widget(on), QPoint(10, 10)); }, {"on move"}},
+      {"over the bar's gap", [&] { QTest::mouseMove(renderer.Widget(bar), QPoint(40, 10)); }, {"on leave", "bar move"}},
+      {"over the disabled button", [&] { QTest::mouseMove(renderer.Widget(off), QPoint(10, 10)); },
+       {"bar move over off"}},
+      {"over the button below the bar", [&] { QTest::mouseMove(renderer.Widget(below), QPoint(10, 10)); },
+       {"bar leave", "below move"}},
+      {"over the window's surface", [&] { QTest::mouseMove(renderer.Client(f), QPoint(300, 150)); },
+       {"below leave", "form move"}},
+      {"back over the enabled button", [&] { QTest::mouseMove(renderer.Widget(on), QPoint(10, 10)); }, {"on move"}},
+      {"off the windows", [&] {
+         QWidget* window = renderer.Window(f);
+         QCursor::setPos(window->mapToGlobal(QPoint(window->width() + 200, window->height() + 200)));
+         QApplication::processEvents();
+       },
+       {"on leave", "bar leave"}},
+  };
+  std::vector<std::string> wrong;
+  // Wherever the pointer was, into the window first.
+  user.Do("the pointer into the window", [&] {
+    QTest::mouseMove(renderer.Client(f), QPoint(300, 150));
+    renderer.Sync();
+  });
+  for (const Move& m : moves)
+    user.Do("the pointer " + std::string(m.to), [&, step = &m] {
+      seen.clear();
+      step->move();
+      renderer.Sync();
+      // Only what the move gave, in order; a move inside a control may be
+      // reported more than once.
+      seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+      if (seen != step->then) {
+        std::string got;
+        for (const std::string& e : seen) got += " [" + e + "]";
+        wrong.push_back(std::string(step->to) + ":" + got);
+      }
+    });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+  EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
 // An item highlighted in an open menu (a command or a submenu) is its Select, and the menus closed
