@@ -717,17 +717,25 @@ qbx_status_t knl_net_init_tcp_inet(knl_handle_t* h) {
     return static_cast<qbx_status_t>(-1);
   }
   h->sd = s;
+  bool bound = false;
   for (; port <= 65535; ++port) {
     sockaddr_in a = {};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (knl_ws.bind_hs(s, &a, sizeof a) == 0) break;
+    if (knl_ws.bind_hs(s, &a, sizeof a) == 0) {
+      bound = true;
+      break;
+    }
     if (knl_get_errno() != KNL_WSAEADDRINUSE) break;
   }
   h->port = port;
   ERR_TRACE(env_sbs_knl, "NET: %d TCP listener socket %s PORT %d", s, h->objname, static_cast<int>(port));
-  if (knl_ws.listen_hs(s, 10) != 0) {
+  // A socket left unbound would be given a port of the system's choosing
+  // by listen, and the handle would name a port no one listens on: it
+  // fails at the listen, as an unbound socket's listen does elsewhere.
+  if (!bound) knl_set_errno(KNL_WSAEINVAL);
+  if (!bound || knl_ws.listen_hs(s, 10) != 0) {
     knl_net_log_sys_error("listen", __FILE__, __LINE__);
     return static_cast<qbx_status_t>(-1);
   }

@@ -1403,6 +1403,55 @@ int VnxReadChecks(void*) {
   return faults;
 }
 
+// A TCP listener whose bind fails other than for a port in use, or that
+// finds every port up to the last in use, fails at the listen with the
+// operator log's line; it is never left listening on a port of the
+// system's choosing that its handle does not name.
+int TcpListenerChecks(void*) {
+  OperatorLog log;
+  if (!log.ok) return 2;
+  static int bind_errno = 0;
+  struct Row {
+    int err;
+    uint32_t first_port;
+    qbx_status_t sts;
+  };
+  const Row rows[] = {
+      {KNL_WSAEACCES, 41000, static_cast<qbx_status_t>(-1)},
+      {KNL_WSAEADDRINUSE, 65534, static_cast<qbx_status_t>(-1)},
+      {0, 41000, QBX_STS_OK},
+  };
+  int faults = 0, bit = 1;
+  for (const Row& r : rows) {
+    knl_ws_load();
+    bind_errno = r.err;
+    knl_ws.bind_hs = [](int, const void*, unsigned) { return bind_errno ? (knl_set_errno(bind_errno), -1) : 0; };
+    static bool listened;
+    listened = false;
+    knl_ws.listen_hs = [](int, int) {
+      listened = true;
+      return 0;
+    };
+    knl_handle_t* h = knl_net_create_handle("TCPLIS", 0, 0, KNL_NET_NO_SBS, nullptr);
+    h->port = r.first_port;
+    const qbx_status_t sts = knl_net_init_tcp_inet(h);
+    if (sts != r.sts || listened != (r.sts == QBX_STS_OK)) faults |= bit;
+    if (r.sts == QBX_STS_OK && h->port != r.first_port) faults |= bit;
+    bit <<= 1;
+  }
+  const std::string logged = log.Text();
+  size_t at = 0, lines = 0;
+  while ((at = logged.find("listen (10022", at)) != std::string::npos) ++lines, ++at;
+  if (lines != 2) faults |= 16;
+  knl_ws_load();
+  return faults;
+}
+
+TEST(NetworkLinks, ATcpListenerThatCannotBindFailsAtItsListen) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(TcpListenerChecks, nullptr), 0);
+}
+
 // A VNXnet listener that cannot be made writes the socket library's line
 // for the call that failed; a socket that cannot be made non-blocking does
 // so for each try and then ends the process.
