@@ -9,6 +9,8 @@
 //                                  installation folder
 //   qbx_probe ipc                   an IPC endpoint: prints its handle and
 //                                  every message it is sent
+//   qbx_probe param NAME            prints the node's group parameter NAME
+//                                  (as the engine publishes its own)
 //   qbx_probe rawipc ADDRESS PORT   connects to an IPC endpoint and sends a
 //                                  message naming a listener of its own as
 //                                  its sender; prints CLOSED when the
@@ -133,6 +135,12 @@ int main(int argc, char** argv) {
     knl_net_id_to_name(&id, names, sizeof names);
     if (knl_net_first_proto(&id, 1, &pos))
       std::printf("ID %s NAMES %s\n", dotted_decimal(&id.ids[pos], 4), names);
+    return 0;
+  }
+  if (!std::strcmp(argv[1], "param") && argc >= 3) {
+    char value[ENV_PARAM_VALUE_LEN] = "";
+    env_prm_get_parameter(ENV_PRM_CLASS_GROUP, argv[2], value, sizeof value);
+    std::printf("PARAM %s=%s\n", argv[2], value);
     return 0;
   }
   if (!std::strcmp(argv[1], "oplog") && argc >= 3) {

@@ -83,11 +83,9 @@ void Dbg(const char* format, int a, int b = 0) {
   if (ipc_dbg) knl_dbg_printf(format, a, b);
 }
 
-void LogSystem(const char* call) {
-  char text[400];
-  std::snprintf(text, sizeof text, "%.128s %.128s %s:%u", call, knl_sys_err(), __FILE__, __LINE__);
-  if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t)text, -1);
-}
+// An operator-log entry for a failed system call: the call, the system's
+// text for the error, and the source line of the caller.
+void LogSystem(const char* call, unsigned line = __builtin_LINE()) { knl_net_log_sys_error(call, __FILE__, line); }
 
 template <typename Fn>
 void ForEachIpc(Fn fn) {
@@ -243,7 +241,10 @@ int ConnectInet(knl_handle_t* h, uint32_t rcvpid) {
     knl_die(text, __FILE__, __LINE__);
   }
   int s = knl_net_open_socket(h, AF_INET, SOCK_STREAM, 0);
-  if (s < 0) return -1;
+  if (s < 0) {
+    LogSystem("AF_INET socket()");
+    return -1;
+  }
   sockaddr_in a = {};
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<uint16_t>(rcvpid));
@@ -264,7 +265,10 @@ int ConnectInet(knl_handle_t* h, uint32_t rcvpid) {
 
 int ConnectUnix(knl_handle_t* h, uint32_t rcvpid) {
   int s = knl_net_open_socket(h, AF_UNIX, SOCK_STREAM, 0);
-  if (s < 0) return -1;
+  if (s < 0) {
+    LogSystem("AF_UNIX socket()");
+    return -1;
+  }
   sockaddr_un a = {};
   a.sun_family = AF_UNIX;
   std::snprintf(a.sun_path, sizeof a.sun_path, "%s_%d", kUnixPath, static_cast<int>(rcvpid));
@@ -322,7 +326,10 @@ int knlipc__init_vnp(knl_handle_t* h) {
 // by a node specification.
 int knlipc__connect_req_vnxnet(knl_handle_t* h, uint32_t rcvpid) {
   int s = knl_net_open_socket(h, KNL_AF_VNXNET_STREAM, KNL_VNP_SOCK_STREAM, 0);
-  if (s < 0) return -1;
+  if (s < 0) {
+    LogSystem("AF_VNXNET socket()");
+    return -1;
+  }
   char object[32];
   std::snprintf(object, sizeof object, "%s_%X", kVnpObject, rcvpid);
   const char* node = knl_ws.getnodename_hs ? knl_ws.getnodename_hs() : nullptr;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -122,6 +123,58 @@ TEST_F(QbxCommandTest, TheRouterRunsOverVnxnetIpcAndEndsAtStartUpWithoutIt) {
   EXPECT_NE(out.find("Unable to allocate a socket."), std::string::npos) << out;
   EXPECT_NE(out.find("socket()/WinSock error 10047"), std::string::npos) << out;
   EXPECT_EQ(out.find("QBXSTART"), std::string::npos) << out;
+}
+
+// The TCP ports that process `pid` listens on, from its network's socket
+// table and its own descriptors.
+std::vector<unsigned> ListeningPorts(pid_t pid) {
+  const fs::path proc = fs::path("/proc") / std::to_string(pid);
+  std::vector<std::string> own;
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator(proc / "fd", ec)) {
+    std::string target = fs::read_symlink(fd.path(), ec).string();
+    if (target.rfind("socket:[", 0) == 0) own.push_back(target.substr(8, target.size() - 9));
+  }
+  std::vector<unsigned> ports;
+  std::istringstream table(ReadFile(proc / "net" / "tcp"));
+  std::string line;
+  std::getline(table, line);
+  while (std::getline(table, line)) {
+    std::istringstream f(line);
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+    f >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+    if (state == "0A" && std::find(own.begin(), own.end(), inode) != own.end())
+      ports.push_back(static_cast<unsigned>(std::stoul(local.substr(local.find(':') + 1), nullptr, 16)));
+  }
+  return ports;
+}
+
+// Port 40000 held by another process of the node: the processes that start
+// after it get the next free ports from 40001 up as their IPC handles, and
+// the engine publishes the port it listens on as its handle.
+TEST_F(QbxCommandTest, WithPort40000TakenTheEnginesHandleIsTheNextFreePort) {
+  pid_t holder = nodes_.Start('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "ipc"});
+  ASSERT_TRUE(nodes_.WaitFor(holder, "HANDLE ", 10)) << nodes_.Output(holder);
+  const std::string said = nodes_.Output(holder);
+  ASSERT_NE(said.find("HANDLE 40000\n"), std::string::npos) << said;
+  std::string out = RunToEnd(nodes_, {"sh", "-c", "printf 'START QBX\\n' | " + Qbx()}, {"CSV_TIMEOUT=10"});
+  EXPECT_NE(out.find("%QBX-S-QBXSTART, QBX started on node NODEA"), std::string::npos) << out;
+  std::vector<pid_t> engine = RoleProcesses(nodes_, "acp");
+  ASSERT_EQ(engine.size(), 1u) << out;
+  std::vector<unsigned> ipc;
+  for (unsigned port : ListeningPorts(engine[0]))
+    if (port >= 40000 && port < 41000) ipc.push_back(port);
+  ASSERT_EQ(ipc.size(), 1u);
+  // The command program and the command server took the ports between.
+  EXPECT_GE(ipc[0], 40001u);
+  EXPECT_LE(ipc[0], 40003u);
+  std::string published = RunToEnd(nodes_, {std::string(QBX_BIN_DIR) + "/qbx_probe", "param", "acp_ipchdl"});
+  EXPECT_NE(published.find("PARAM acp_ipchdl=" + std::to_string(ipc[0]) + "\n"), std::string::npos) << published;
+  out = RunToEnd(nodes_, {"sh", "-c", "printf 'STOP QBX\\n' | " + Qbx()}, {"CSV_TIMEOUT=10"});
+  EXPECT_NE(out.find("%QBX-S-QBXSTOP, QBX stopped on node NODEA"), std::string::npos) << out;
+  EXPECT_TRUE(WaitUntil([&] { return RoleProcesses(nodes_, "acp").empty(); }, 10)) << "the engine did not stop";
+  for (pid_t p : RoleProcesses(nodes_, "comserv")) kill(p, SIGKILL);
+  kill(holder, SIGKILL);
 }
 
 // The program's own command line: the initial command alone, or continued

@@ -1086,3 +1086,59 @@ TEST(Ipc, TheInterfacesWakeupRoutineIsRegisteredWithIpc) {
 }
 
 }  // namespace
+
+namespace {
+
+// A connection whose socket cannot be made is written to the operator log
+// as the failed call with the system's text and where it failed, on each
+// transport; the send answers that it can not connect.
+struct SocketFailureCase {
+  const char* protocol;
+  const char* logged;
+};
+
+int SocketFailureLogged(void* arg) {
+  const auto& c = *static_cast<const SocketFailureCase*>(arg);
+  const platform::testing::TempDir folder;
+  setenv("QBX_VNXNET_DIR", folder.path().c_str(), 1);
+  knl_ws_load();
+  knl_ipc_last_call();
+  evt_dispatch();
+  setenv("QBX_IPC_PROTOCOL", c.protocol, 1);
+  ipc_first_call();
+  router_test::OperatorLog log;
+  if (!log.ok) return 10;
+  knl_ws.socket_hs = [](int, int, int) {
+    knl_set_errno(KNL_WSAENOBUFS);
+    return -1;
+  };
+  const int sockets = env_node_counters.knlnet_active_sockets;
+  if (ipc_send(kSbs, kRequest, "x", 1, 0, ipc_get_handle(), ipc_get_lock()) != IPC_STS_CONNECT) return 11;
+  if (env_node_counters.knlnet_active_sockets != sockets) return 12;
+  const std::string text = log.Text();
+  const size_t entry = text.find(std::string(c.logged) + " (10055: No buffer space available) ");
+  if (entry == std::string::npos || text.find("knl_ipc.cpp:", entry) == std::string::npos)
+    return std::fprintf(stderr, "%s\n", text.c_str()), 13;
+  knl_ws_load();
+  knl_ipc_last_call();
+  return 0;
+}
+
+TEST(Ipc, AConnectionWhoseSocketCannotBeMadeIsWrittenToTheOperatorLog) {
+  router_test::StartKernel();
+  const SocketFailureCase cases[] = {
+      {"TCP", "AF_INET socket()"}, {"UNIX", "AF_UNIX socket()"}, {"VNXNET", "AF_VNXNET socket()"}};
+  // The local-domain listener lives in /qbx (see the local-domain test).
+  bool made = false;
+  if (access("/qbx", F_OK) != 0) made = mkdir("/qbx", 0755) == 0;
+  const bool unix_sockets = access("/qbx", W_OK) == 0;
+  for (const SocketFailureCase& c : cases)
+    if (unix_sockets || std::strcmp(c.protocol, "UNIX") != 0)
+      EXPECT_EQ(router_test::RunInChild(SocketFailureLogged, const_cast<SocketFailureCase*>(&c)), 0) << c.protocol;
+  if (made) {
+    unlink("/qbx/qbxd.log");
+    rmdir("/qbx");
+  }
+}
+
+}  // namespace
