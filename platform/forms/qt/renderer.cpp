@@ -1266,8 +1266,11 @@ QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
   }
   if (dynamic_cast<Shape*>(&c)) return new ShapeWidget(parent);
   if (dynamic_cast<PictureBox*>(&c)) {
+    // The pointer over it is its MouseMove with no button held too (a
+    // toolbar's surface between its buttons).
     auto* w = new QFrame(parent);
     w->setFrameShape(QFrame::StyledPanel);
+    w->setMouseTracking(true);
     return w;
   }
   if (dynamic_cast<Image*>(&c)) {
