@@ -125,6 +125,11 @@ int PCKRLMDIFrame::ToolbarDropButton(const forms::CommandButton& b, forms::Twips
   return DropButtonAt((b.Left + x) / px, (b.Top + y) / py);
 }
 
+void PCKRLMDIFrame::ShowIdlePrompt() {
+  // A command chosen from a menu keeps its prompt while it runs.
+  if (status_bar.Visible() && !RunningMenuCommand()) SetPromptPane(CommandPrompt(kIdlePrompt));
+}
+
 // The menus closed: the prompt pane is cleared.
 void PCKRLMDIFrame::OnMenuClosed() {
   if (!status_bar.Visible()) return;
@@ -150,7 +155,16 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
     m_rcMessages.top = h - 2 * m_rcMessages.height;
     m_rcMessages.contentWidth = m_rcMessages.contentHeight = 0;
     SetDirectoryPane(m_pApp->m_szDirectory);
+    ShowIdlePrompt();
     CSplashWnd::ShowSplashScreen(this);
+  };
+  // The pointer off the toolbar's buttons (over the toolbar between them,
+  // or over the workspace) ends a button's prompt.
+  toolbar.MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
+    if (button == 0 && !m_pApp->m_bDragButtonDown) ShowIdlePrompt();
+  };
+  MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
+    if (button == 0 && !m_pApp->m_bDragButtonDown) ShowIdlePrompt();
   };
   // A view line dropped on a toolbar button runs that command on it.
   toolbar_button.Wire([this](forms::CommandButton& b) {

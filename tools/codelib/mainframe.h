@@ -85,6 +85,10 @@ class PCKRLMDIFrame : public appframe::FrameWnd {
   void UpdateConnectionState();
   void SetConnectButton(bool connected);
   void SetPromptPane(const std::string& text) { SetPaneText(0, text); }
+  // The idle prompt ("Ready") in pane 0: at the start, and once the pointer
+  // has left a toolbar button.
+  static constexpr int kIdlePrompt = 57345;
+  void ShowIdlePrompt();
   void SetDirectoryPane(const std::string& text) { SetPaneText(1, text); }
   void UpdateOptionChecks();
   void ShowMessagesWindow();
