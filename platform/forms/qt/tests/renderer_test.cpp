@@ -1651,6 +1651,37 @@ TEST_F(RendererTest, ThePointerOverAWindowAFrameOrAButtonIsItsMouseMove) {
   EXPECT_EQ(moves, (std::vector<std::string>{"form 0 left", "frame 0", "button 0"}));
 }
 
+// The pointer moved with no button held over a picture box (a toolbar),
+// beside the buttons inside it, is the picture box's MouseMove; over a
+// button it is the button's.
+TEST_F(RendererTest, ThePointerOverAPictureBoxBesideItsButtonsIsItsMouseMove) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("bar");
+  f.SetClientSize(6000, 3000);
+  PictureBox bar(&f, "bar");
+  bar.Move(0, 0, 6000, 600);
+  CommandButton go(&bar.form(), "go");
+  go.SetContainer(&bar);
+  go.Move(60, 60, 600, 450);
+  std::vector<std::string> moves;
+  bar.MouseMove += [&](int button, int, Twips x, Twips) {
+    moves.push_back("bar " + std::to_string(button) + (x > 1500 ? " beside" : " under"));
+  };
+  go.MouseMove += [&](int button, int, Twips, Twips) { moves.push_back("button " + std::to_string(button)); };
+  user.Do("move over the bar, then over its button", [&] {
+    ASSERT_NE(renderer.Widget(bar), nullptr);
+    QTest::mouseMove(renderer.Widget(bar), QPoint(200, 20));
+    QTest::mouseMove(renderer.Widget(go), QPoint(10, 10));
+    renderer.Sync();
+  });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+  EXPECT_EQ(moves, (std::vector<std::string>{"bar 0 beside", "button 0"}));
+}
+
 // The pointer moved with no button held over the workspace of a frame of
 // child windows is the frame's MouseMove (a toolbar's fly-by prompt gives
 // way to the idle text there); over a child window it is not.
