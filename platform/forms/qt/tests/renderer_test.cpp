@@ -1622,7 +1622,8 @@ TEST_F(RendererTest, ASecondQuickPressOnAnotherControlIsAClickOfIt) {
 }
 
 // The pointer moved with no button held over a window's own surface is the
-// window's MouseMove, over a frame the frame's.
+// window's MouseMove, over a frame the frame's, over a picture box (a
+// toolbar) beside the buttons inside it the picture box's.
 TEST_F(RendererTest, ThePointerOverAWindowAFrameOrAButtonIsItsMouseMove) {
   ScriptedUser user;
   Renderer renderer;
@@ -1632,54 +1633,32 @@ TEST_F(RendererTest, ThePointerOverAWindowAFrameOrAButtonIsItsMouseMove) {
   frame.Move(3000, 300, 2400, 2100);
   CommandButton go(&f, "go");
   go.Move(300, 2400, 1200, 375);
+  PictureBox bar(&f, "bar");
+  bar.Move(300, 300, 2400, 600);
+  CommandButton tool(&f, "tool");
+  tool.SetContainer(&bar);
+  tool.Move(60, 60, 450, 450);
   std::vector<std::string> moves;
   go.MouseMove += [&](int button, int, Twips, Twips) { moves.push_back("button " + std::to_string(button)); };
   f.MouseMove += [&](int button, int, Twips x, Twips) { moves.push_back("form " + std::to_string(button) + (x < 3000 ? " left" : " right")); };
   frame.MouseMove += [&](int button, int, Twips, Twips) { moves.push_back("frame " + std::to_string(button)); };
+  bar.MouseMove += [&](int button, int, Twips, Twips) { moves.push_back("picture " + std::to_string(button)); };
+  tool.MouseMove += [&](int button, int, Twips, Twips) { moves.push_back("tool " + std::to_string(button)); };
   user.Do("move over the window, then over the frame", [&] {
     QWidget* client = renderer.Client(f);
     ASSERT_NE(client, nullptr);
-    QTest::mouseMove(client, QPoint(60, 60));
+    QTest::mouseMove(client, QPoint(60, 120));
     QTest::mouseMove(renderer.Widget(frame), QPoint(40, 40));
     QTest::mouseMove(renderer.Widget(go), QPoint(10, 10));
+    QTest::mouseMove(renderer.Widget(bar), QPoint(100, 20));
+    QTest::mouseMove(renderer.Widget(tool), QPoint(10, 10));
     renderer.Sync();
   });
   user.Run([&] {
     f.Show();
     renderer.Sync();
   });
-  EXPECT_EQ(moves, (std::vector<std::string>{"form 0 left", "frame 0", "button 0"}));
-}
-
-// The pointer moved with no button held over a picture box (a toolbar),
-// beside the buttons inside it, is the picture box's MouseMove; over a
-// button it is the button's.
-TEST_F(RendererTest, ThePointerOverAPictureBoxBesideItsButtonsIsItsMouseMove) {
-  ScriptedUser user;
-  Renderer renderer;
-  Form f("bar");
-  f.SetClientSize(6000, 3000);
-  PictureBox bar(&f, "bar");
-  bar.Move(0, 0, 6000, 600);
-  CommandButton go(&bar.form(), "go");
-  go.SetContainer(&bar);
-  go.Move(60, 60, 600, 450);
-  std::vector<std::string> moves;
-  bar.MouseMove += [&](int button, int, Twips x, Twips) {
-    moves.push_back("bar " + std::to_string(button) + (x > 1500 ? " beside" : " under"));
-  };
-  go.MouseMove += [&](int button, int, Twips, Twips) { moves.push_back("button " + std::to_string(button)); };
-  user.Do("move over the bar, then over its button", [&] {
-    ASSERT_NE(renderer.Widget(bar), nullptr);
-    QTest::mouseMove(renderer.Widget(bar), QPoint(200, 20));
-    QTest::mouseMove(renderer.Widget(go), QPoint(10, 10));
-    renderer.Sync();
-  });
-  user.Run([&] {
-    f.Show();
-    renderer.Sync();
-  });
-  EXPECT_EQ(moves, (std::vector<std::string>{"bar 0 beside", "button 0"}));
+  EXPECT_EQ(moves, (std::vector<std::string>{"form 0 left", "frame 0", "button 0", "picture 0", "tool 0"}));
 }
 
 // The pointer moved with no button held over the workspace of a frame of
