@@ -371,6 +371,9 @@ class PictureBox : public Control {
   forms::Picture Picture;
   bool AutoRedraw = false;
   int BorderStyle = 1;  // 0 none, 1 fixed single
+  // The pointer has left the picture box and the controls inside it (a
+  // toolbar and its buttons); the screen tells it.
+  Event<> MouseLeave;
 };
 
 class Shape : public Control {

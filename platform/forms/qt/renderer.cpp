@@ -2153,6 +2153,16 @@ bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
+  if (type == QEvent::Leave) {
+    // The pointer has left a picture box and all inside it (a toolbar):
+    // its MouseLeave.
+    if (auto it = control_of.find(watched); it != control_of.end() && self->Widget(*it->second) == watched)
+      if (auto* box = dynamic_cast<PictureBox*>(it->second))
+        self->Act([box] {
+          if (box->Reachable()) box->Raise(box->MouseLeave, "MouseLeave");
+        });
+    return false;
+  }
   if (type == QEvent::MouseMove) {
     if (auto it = workspace_of.find(watched); it != workspace_of.end()) {
       auto* m = static_cast<QMouseEvent*>(event);

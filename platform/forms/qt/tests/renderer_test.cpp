@@ -1644,6 +1644,7 @@ TEST_F(RendererTest, ThePointerOverAWindowAFrameOrAButtonIsItsMouseMove) {
   frame.MouseMove += [&](int button, int, Twips, Twips) { moves.push_back("frame " + std::to_string(button)); };
   bar.MouseMove += [&](int button, int, Twips, Twips) { moves.push_back("picture " + std::to_string(button)); };
   tool.MouseMove += [&](int button, int, Twips, Twips) { moves.push_back("tool " + std::to_string(button)); };
+  bar.MouseLeave += [&] { moves.push_back("picture left"); };
   user.Do("move over the window, then over the frame", [&] {
     QWidget* client = renderer.Client(f);
     ASSERT_NE(client, nullptr);
@@ -1653,12 +1654,16 @@ TEST_F(RendererTest, ThePointerOverAWindowAFrameOrAButtonIsItsMouseMove) {
     QTest::mouseMove(renderer.Widget(bar), QPoint(100, 20));
     QTest::mouseMove(renderer.Widget(tool), QPoint(10, 10));
     renderer.Sync();
+    // Off the button and the picture box at once.
+    QTest::mouseMove(client, QPoint(60, 120));
+    renderer.Sync();
   });
   user.Run([&] {
     f.Show();
     renderer.Sync();
   });
-  EXPECT_EQ(moves, (std::vector<std::string>{"form 0 left", "frame 0", "button 0", "picture 0", "tool 0"}));
+  EXPECT_EQ(moves, (std::vector<std::string>{"form 0 left", "frame 0", "button 0", "picture 0", "tool 0",
+                                             "picture left", "form 0 left"}));
 }
 
 // The pointer moved with no button held over the workspace of a frame of
