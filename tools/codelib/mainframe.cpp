@@ -159,9 +159,12 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
     CSplashWnd::ShowSplashScreen(this);
   };
   // The pointer off the toolbar's buttons (over the toolbar between them,
-  // or over the workspace) ends a button's prompt.
+  // off the toolbar, over the workspace) ends a button's prompt.
   toolbar.MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
     if (button == 0 && !m_pApp->m_bDragButtonDown) ShowIdlePrompt();
+  };
+  toolbar.MouseLeave += [this] {
+    if (!m_pApp->m_bDragButtonDown) ShowIdlePrompt();
   };
   MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
     if (button == 0 && !m_pApp->m_bDragButtonDown) ShowIdlePrompt();

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QWindow>
 
 #include <iostream>
@@ -201,7 +202,7 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
       "click CFetchDlg IDOK\n"
       "fill CFileNameTooLongDlg suggested_name GOOD.C\n"
       "click CFileNameTooLongDlg IDOK\n"
-      "drag CViewWnd lines PCKRLMDIFrame toolbar_button(5) 0\n"
+      "drag CViewWnd lines 600 0 to PCKRLMDIFrame toolbar_button(5) 0 0\n"
       "type why\n"
       "click CEnterCommentDlg IDOK\n"
       "menu options_known_libraries\n"
@@ -822,6 +823,13 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
     if (area != nullptr) builder_app::testing::MoveTo(area->viewport(), area->viewport()->rect().center());
   });
   person.When("ready over the workspace", prompt_is("Ready"), record("over the workspace"), std::chrono::seconds(20));
+  over_button();
+  person.Then("over the menu bar", [] {
+    QWidget* frame = builder_app::testing::WindowOf("PCKRLMDIFrame");
+    QMenuBar* menus = frame == nullptr ? nullptr : frame->findChild<QMenuBar*>();
+    if (menus != nullptr) builder_app::testing::MoveTo(menus, QPoint(menus->width() - 40, menus->height() / 2));
+  });
+  person.When("ready over the menu bar", prompt_is("Ready"), record("over the menu bar"), std::chrono::seconds(20));
   builder_app::testing::DoScript(person, Steps(std::string(kSetLibraryLib1) + "menu view_element\n"
                                                "click CViewElementDlg IDOK\n"),
                                  [&](const appframe::ScriptStep& s) { looker.Look(s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form); },
@@ -878,7 +886,8 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
   EXPECT_EQ(person.failure(), "");
   EXPECT_EQ(prompts, (std::vector<std::string>{"at the start: Ready", "over the button: Change your local directory",
                                                "beside the buttons: Ready", "over the button: Change your local directory",
-                                               "over the workspace: Ready"}));
+                                               "over the workspace: Ready", "over the button: Change your local directory",
+                                               "over the menu bar: Ready"}));
   EXPECT_EQ(selected_after_drag, 0);
   EXPECT_FALSE(dragged_from_mark);
   EXPECT_EQ(selected_after_mark, 1);

@@ -405,6 +405,7 @@ TEST_F(DreskoWindows, TheIdlePromptShowsAtTheStartAndOnceThePointerLeavesAButton
   const std::vector<std::pair<const char*, std::function<void()>>> leaves = {
       {"the toolbar between the buttons",
        [&] { frame->toolbar.RaiseWith(frame->toolbar.MouseMove, "MouseMove", "0", 0, 0, 30.0 * 15, 15.0 * 15); }},
+      {"off the toolbar (the menu bar)", [&] { frame->toolbar.Raise(frame->toolbar.MouseLeave, "MouseLeave"); }},
       {"the workspace", [&] { frame->RaiseWith(frame->MouseMove, "MouseMove", "0", 0, 0, 3000.0, 3000.0); }},
       {"a view's lines",
        [&] { v->lines_box.RaiseWith(v->lines_box.MouseMove, "MouseMove", "0", 0, 0, 600.0, 60.0); }}};
