@@ -130,6 +130,12 @@ void PCKRLMDIFrame::ShowIdlePrompt() {
   if (status_bar.Visible() && !RunningMenuCommand()) SetPromptPane(CommandPrompt(kIdlePrompt));
 }
 
+void PCKRLMDIFrame::EndFlyBy() {
+  // Only a button's own prompt gives way: a menu's, a drop's or a cleared
+  // pane stay as they are.
+  if (flyby_shown_ && !m_pApp->m_bDragButtonDown) ShowIdlePrompt();
+}
+
 // The menus closed: the prompt pane is cleared.
 void PCKRLMDIFrame::OnMenuClosed() {
   if (!status_bar.Visible()) return;
@@ -161,13 +167,11 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
   // The pointer off the toolbar's buttons (over the toolbar between them,
   // off the toolbar, over the workspace) ends a button's prompt.
   toolbar.MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
-    if (button == 0 && !m_pApp->m_bDragButtonDown) ShowIdlePrompt();
+    if (button == 0) EndFlyBy();
   };
-  toolbar.MouseLeave += [this] {
-    if (!m_pApp->m_bDragButtonDown) ShowIdlePrompt();
-  };
+  toolbar.MouseLeave += [this] { EndFlyBy(); };
   MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
-    if (button == 0 && !m_pApp->m_bDragButtonDown) ShowIdlePrompt();
+    if (button == 0) EndFlyBy();
   };
   // A view line dropped on a toolbar button runs that command on it.
   toolbar_button.Wire([this](forms::CommandButton& b) {
@@ -175,6 +179,7 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
     b.MouseMove += [this, &b](int button, int, forms::Twips, forms::Twips) {
       if (button != 0 || !status_bar.Visible() || m_pApp->m_bDragButtonDown) return;
       SetPromptPane(CommandPrompt(ToolbarCommand(b.index())));
+      flyby_shown_ = true;
     };
     b.DragOver += [this, &b](forms::Control& source, forms::Twips x, forms::Twips y, int state) {
       if (!m_pApp->m_pDragLine) return;

@@ -243,7 +243,7 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
   };
   lines_box.MouseMove += [this](int button, int, forms::Twips x, forms::Twips y) {
     // The pointer off the toolbar: its button's prompt is over.
-    if (button == 0 && !app_->m_bDragButtonDown) frame_->ShowIdlePrompt();
+    if (button == 0) frame_->EndFlyBy();
     if (app_->IsBusy() || !app_->m_bDragButtonDown || !(button & forms::vbLeftButton)) return;
     // A press the list tells no click for (the pointer moved on with the
     // button held): the press itself is taken here, as a press on the

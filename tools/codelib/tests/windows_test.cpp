@@ -418,6 +418,15 @@ TEST_F(DreskoWindows, TheIdlePromptShowsAtTheStartAndOnceThePointerLeavesAButton
         .Check([&] { EXPECT_EQ(frame->PaneText(0), "Ready"); });
     u.Run();
   }
+  // The pane the closing menus cleared stays blank over the workspace: only
+  // a button's own prompt gives way.
+  forms::ScriptedUser m{forms::kManualClock};
+  m.Do("file", [&] { frame->PopupAt(0)->UserChoose(); })
+      .Do("escape", [&] { frame->PopupAt(0)->UserCloseMenus(); })
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), ""); })
+      .Do("over the workspace", [&] { frame->RaiseWith(frame->MouseMove, "MouseMove", "0", 0, 0, 3000.0, 3000.0); })
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), ""); });
+  m.Run();
   // While a line is dragged the pane tells the drop.
   forms::ScriptedUser u{forms::kManualClock};
   u.BeginDrag(v->lines_box, 600, 60)
