@@ -6,6 +6,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/utf8.h"
+#include "platform/forms/app.h"
 
 namespace platform::forms {
 
@@ -243,6 +244,12 @@ int ListBox::ItemAt(Twips y) const {
   if (ItemHeight <= 0) return -1;
   const double row = std::floor(y / ItemHeight) + TopIndex;
   return row >= 0 && row < ListCount() ? static_cast<int>(row) : -1;
+}
+
+int ListBox::ItemPictureAt(Twips x, Twips y) const {
+  if (!PictureClicks || SmallIcons == nullptr || x < 0 || x >= PictureColumn * Screen().TwipsPerPixelX) return -1;
+  const int index = ItemAt(y);
+  return index >= 0 && ItemImage(index) >= 0 ? index : -1;
 }
 
 bool ListBox::Selected(int index) const {

@@ -254,6 +254,11 @@ class ListBox : public ListControl {
   // and no Click is raised. Unset, the picture is part of the item.
   bool PictureClicks = false;
   Event<int> ItemPictureClick;
+  // With PictureClicks set, the item whose picture lies under a point of the
+  // list (its pictures stand in the first PictureColumn pixels of each row);
+  // -1 on an item's text, off the items, or on an item that shows none.
+  static constexpr int PictureColumn = 20;
+  int ItemPictureAt(Twips x, Twips y) const;
   void UserClickItemPicture(int index);
   // Editing an item's text in place (LabelEdit set): StartLabelEdit opens
   // the editor on the item with its text, all of it selected; the keys typed

@@ -125,6 +125,17 @@ int PCKRLMDIFrame::ToolbarDropButton(const forms::CommandButton& b, forms::Twips
   return DropButtonAt((b.Left + x) / px, (b.Top + y) / py);
 }
 
+void PCKRLMDIFrame::ShowIdlePrompt() {
+  // A command chosen from a menu keeps its prompt while it runs.
+  if (status_bar.Visible() && !RunningMenuCommand()) SetPromptPane(CommandPrompt(kIdlePrompt));
+}
+
+void PCKRLMDIFrame::EndFlyBy() {
+  // Only a button's own prompt gives way: a menu's, a drop's or a cleared
+  // pane stay as they are.
+  if (flyby_shown_ && !m_pApp->m_bDragButtonDown) ShowIdlePrompt();
+}
+
 // The menus closed: the prompt pane is cleared.
 void PCKRLMDIFrame::OnMenuClosed() {
   if (!status_bar.Visible()) return;
@@ -150,7 +161,17 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
     m_rcMessages.top = h - 2 * m_rcMessages.height;
     m_rcMessages.contentWidth = m_rcMessages.contentHeight = 0;
     SetDirectoryPane(m_pApp->m_szDirectory);
+    ShowIdlePrompt();
     CSplashWnd::ShowSplashScreen(this);
+  };
+  // The pointer off the toolbar's buttons (over the toolbar between them,
+  // off the toolbar, over the workspace) ends a button's prompt.
+  toolbar.MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
+    if (button == 0) EndFlyBy();
+  };
+  toolbar.MouseLeave += [this] { EndFlyBy(); };
+  MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
+    if (button == 0) EndFlyBy();
   };
   // A view line dropped on a toolbar button runs that command on it.
   toolbar_button.Wire([this](forms::CommandButton& b) {
@@ -158,6 +179,7 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
     b.MouseMove += [this, &b](int button, int, forms::Twips, forms::Twips) {
       if (button != 0 || !status_bar.Visible() || m_pApp->m_bDragButtonDown) return;
       SetPromptPane(CommandPrompt(ToolbarCommand(b.index())));
+      flyby_shown_ = true;
     };
     b.DragOver += [this, &b](forms::Control& source, forms::Twips x, forms::Twips y, int state) {
       if (!m_pApp->m_pDragLine) return;

@@ -84,7 +84,15 @@ class PCKRLMDIFrame : public appframe::FrameWnd {
 
   void UpdateConnectionState();
   void SetConnectButton(bool connected);
-  void SetPromptPane(const std::string& text) { SetPaneText(0, text); }
+  void SetPromptPane(const std::string& text) {
+    flyby_shown_ = false;
+    SetPaneText(0, text);
+  }
+  // The idle prompt ("Ready") in pane 0: at the start, and once the pointer
+  // has left the toolbar button whose prompt it shows (EndFlyBy).
+  static constexpr int kIdlePrompt = 57345;
+  void ShowIdlePrompt();
+  void EndFlyBy();
   void SetDirectoryPane(const std::string& text) { SetPaneText(1, text); }
   void UpdateOptionChecks();
   void ShowMessagesWindow();
@@ -137,6 +145,8 @@ class PCKRLMDIFrame : public appframe::FrameWnd {
   void BuildToolbar();
   void StartBuildClient();
 
+  // Pane 0 shows the prompt of the toolbar button under the pointer.
+  bool flyby_shown_ = false;
   CMessagesWnd* m_pMessagesWnd = nullptr;
   std::unique_ptr<CMessagesWnd> messages_;
   std::unique_ptr<CMessagesWnd> closed_messages_;  // destroyed at the next show

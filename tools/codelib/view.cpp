@@ -171,8 +171,25 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
     const int px = forms::Screen().TwipsPerPixelX;
     lines_box.Move(0, 0, std::max<forms::Twips>(ScaleWidth(), 0), std::max<forms::Twips>(ScaleHeight(), 0));
     scroll.Size(ScaleWidth() / px, ScaleHeight() / px);
+    ShowScroll();
   };
-  KeyDown += [this](int& key, int) { scroll.KeyDown(key); };
+  // Page Up, Page Down, Home, End, Up and Down scroll the lines, Left and
+  // Right their columns; from where the list shows them now (its own bar
+  // may have moved it).
+  KeyDown += [this](int& key, int) {
+    switch (key) {
+      case forms::vbKeyPageUp: case forms::vbKeyPageDown: case forms::vbKeyHome: case forms::vbKeyEnd:
+      case forms::vbKeyUp: case forms::vbKeyDown: case forms::vbKeyLeft: case forms::vbKeyRight: break;
+      default: return;
+    }
+    if (lineHeight > 0 && lines_box.TopIndex != scroll.vScroll / lineHeight)
+      scroll.vScroll = lines_box.TopIndex * lineHeight;
+    scroll.KeyDown(key);
+    // Lines narrower than the window are not scrolled off to the right.
+    scroll.hScroll = std::max(scroll.hScroll, 0);
+    ShowScroll();
+    key = 0;
+  };
   // Each line shows its mark; a press on the mark expands or collapses the
   // line, a press on its text selects it.
   icons.Add("expanded", forms::LoadPicture(kExpandedIcon));
@@ -181,11 +198,12 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
   lines_box.PictureClicks = true;
   lines_box.Click += [this] {
     const int i = lines_box.ListIndex();
-    if (mirroring_) return;
+    if (mirroring_ || press_taken_) return;
     clicked_ = true;
     if (i >= 0 && i < static_cast<int>(shown_.size())) ClickText(shown_[static_cast<std::size_t>(i)]);
   };
   lines_box.ItemPictureClick += [this](int i) {
+    if (press_taken_) return;
     clicked_ = true;
     if (i >= 0 && i < static_cast<int>(shown_.size())) ClickIcon(shown_[static_cast<std::size_t>(i)]);
   };
@@ -204,9 +222,16 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
     }
     pressed_index_ = lines_box.ListIndex();
     clicked_ = false;
+    press_taken_ = false;
     app_->m_bDragButtonDown = 1;
     LineNode* line = LineAtTwips(y);
-    if (line == nullptr || line->record == nullptr || line->kind == kViewHistory || app_->m_bDragging) return;
+    pressed_line_ = line;
+    pressed_mark_ = line != nullptr && lines_box.ItemPictureAt(x, y) >= 0;
+    // Only a press on a line's text makes a drag record: one on its mark
+    // drags nothing.
+    if (line == nullptr || pressed_mark_ || line->record == nullptr || line->kind == kViewHistory ||
+        app_->m_bDragging)
+      return;
     auto drag = std::make_unique<CViewLine>();
     drag->name = line->record->name.substr(0, 259);
     drag->line = line;
@@ -217,7 +242,14 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
     app_->m_pDragLine = std::move(drag);
   };
   lines_box.MouseMove += [this](int button, int, forms::Twips x, forms::Twips y) {
-    if (app_->IsBusy() || !app_->m_bDragButtonDown || !app_->m_pDragLine || !(button & forms::vbLeftButton)) return;
+    // The pointer off the toolbar: its button's prompt is over.
+    if (button == 0) frame_->EndFlyBy();
+    if (app_->IsBusy() || !app_->m_bDragButtonDown || !(button & forms::vbLeftButton)) return;
+    // A press the list tells no click for (the pointer moved on with the
+    // button held): the press itself is taken here, as a press on the
+    // line's mark or on its text.
+    if (!clicked_ && !press_taken_) TakePress();
+    if (!app_->m_pDragLine) return;
     if (app_->m_bDragging) return;
     const forms::Twips px = forms::Screen().TwipsPerPixelX, py = forms::Screen().TwipsPerPixelY;
     if (std::abs(x - app_->m_pDragLine->x) <= kDragPixels * px && std::abs(y - app_->m_pDragLine->y) <= kDragPixels * py)
@@ -318,6 +350,7 @@ void CViewWnd::RealignView() {
   scroll.contentHeight = contentHeight;
   scroll.Size(scroll.clientWidth, scroll.clientHeight);
   Mirror();
+  ShowScroll();
 }
 
 int CViewWnd::RealignList(CItemList* list, int indent) {
@@ -357,10 +390,27 @@ LineNode* CViewWnd::LineAtTwips(forms::Twips y) const {
   return index >= 0 && index < static_cast<int>(shown_.size()) ? shown_[static_cast<std::size_t>(index)] : nullptr;
 }
 
+std::string CViewWnd::ShownText(const LineNode* l) const {
+  const std::string text = std::string(static_cast<std::size_t>(l->textX / charWidth - 3), ' ') + l->text;
+  return text.substr(std::min(text.size(), static_cast<std::size_t>(column_)));
+}
+
+void CViewWnd::ShowScroll() {
+  // The list shows the lines from the one at vScroll down, their texts from
+  // the column at hScroll on.
+  const int top = lineHeight > 0 ? scroll.vScroll / lineHeight : 0;
+  if (top >= 0 && top < std::max(lines_box.ListCount(), 1)) lines_box.TopIndex = top;
+  const int column = charWidth > 0 ? scroll.hScroll / charWidth : 0;
+  if (column == column_) return;
+  column_ = column;
+  for (std::size_t i = 0; i < shown_.size() && static_cast<int>(i) < lines_box.ListCount(); ++i)
+    lines_box.SetList(static_cast<int>(i), ShownText(shown_[i]));
+}
+
 void CViewWnd::Mirror() {
   lines_box.Clear();
   for (LineNode* l : shown_) {
-    std::string text = std::string(static_cast<std::size_t>(l->textX / charWidth - 3), ' ') + l->text;
+    std::string text = ShownText(l);
     forms::GetJournal().Add(forms::JournalKind::Note, "krl view line: " + appframe::EscapeLine(text));
     lines_box.AddItem(std::move(text));
     lines_box.SetItemImage(lines_box.NewIndex(), l->collapsed ? 1 : 0);
@@ -396,6 +446,16 @@ void CViewWnd::MoveSelection(LineNode* line) {
   // The previous selection is drawn plain again, in its own window.
   if (frame_->m_pPrevSelView != nullptr && frame_->m_pPrevSelView != this) frame_->m_pPrevSelView->ShowSelection();
   ShowSelection();
+}
+
+void CViewWnd::TakePress() {
+  press_taken_ = true;
+  clicked_ = true;
+  LineNode* line = pressed_line_;
+  pressed_line_ = nullptr;
+  if (line == nullptr || std::find(shown_.begin(), shown_.end(), line) == shown_.end()) return;
+  if (pressed_mark_) ClickIcon(line);
+  else MoveSelection(line);
 }
 
 void CViewWnd::ClickText(LineNode* line) {
@@ -472,6 +532,7 @@ int CViewWnd::RefreshViewWindow() {
     RealignView();
   }
   scroll.VScroll(appframe::SB_TOP);
+  ShowScroll();
   return ok;
 }
 

@@ -87,6 +87,12 @@ class CViewWnd : public platform::forms::Form {
   // The list's highlight set to the frame's selection.
   void ShowSelection();
   void Mirror();
+  // The list scrolled to the lines and columns of `scroll`.
+  void ShowScroll();
+  // A line's text as the list shows it: indented, from the column shown
+  // first on.
+  std::string ShownText(const LineNode* l) const;
+  int column_ = 0;
 
   CLibraryClientApp* app_;
   PCKRLMDIFrame* frame_;
@@ -102,6 +108,13 @@ class CViewWnd : public platform::forms::Form {
   // a click (on a new item or a picture).
   int pressed_index_ = -1;
   bool clicked_ = true;
+  // The line pressed, and whether on its mark; once the press is taken as a
+  // press on that line (the list told no click for it), the list's click at
+  // its release is no second one.
+  LineNode* pressed_line_ = nullptr;
+  bool pressed_mark_ = false;
+  bool press_taken_ = false;
+  void TakePress();
 };
 
 }  // namespace codelib

@@ -274,6 +274,30 @@ TEST_F(FormsTest, TheItemUnderAListsPointCountsRowsFromTheTopIndex) {
   }
 }
 
+// A point of a list that tells presses on its pictures apart lies on an
+// item's picture in the first 20 pixels of the item's row, where the item
+// shows one.
+TEST_F(FormsTest, AListsPointLiesOnAnItemsPictureInTheRowsFirstTwentyPixels) {
+  FieldsForm f;
+  ListBox list{&f, "list"};
+  ImageList pictures{&f, "pictures"};
+  pictures.Add("mark", LoadPicture("LINE_EXPANDED"));
+  for (int i = 0; i < 4; ++i) list.AddItem("item " + std::to_string(i));
+  for (int i = 0; i < 3; ++i) list.SetItemImage(i, 0);  // the last shows none
+  list.ItemHeight = 210;
+  list.TopIndex = 1;
+  EXPECT_EQ(list.ItemPictureAt(15, 100), -1) << "no pictures";
+  list.SmallIcons = &pictures;
+  EXPECT_EQ(list.ItemPictureAt(15, 100), -1) << "presses on pictures not told apart";
+  list.PictureClicks = true;
+  struct Case {
+    Twips x, y;
+    int item;
+  } cases[] = {{0, 0, 1},     {299, 209, 1}, {300, 100, -1}, {-1, 100, -1},
+               {150, 210, 2}, {150, 420, -1}, {150, 630, -1}, {150, -1, 0}};
+  for (const auto& c : cases) EXPECT_EQ(list.ItemPictureAt(c.x, c.y), c.item) << c.x << "," << c.y;
+}
+
 // A list view's items keep their pictures through inserts and removals;
 // an item's text is edited in place with the keys typed while the list has
 // the focus, and the edit's end is told with the text or as cancelled.

@@ -745,17 +745,17 @@ TEST_F(DreskoProcess, ConnectsListsFetchesAndReplacesThenOutlivesALostLink) {
       "menu commands_replace\n"
       "click CReplaceDlg IDOK\n"
       "answer yes Are you sure you want to replace\n"
-      // Lines dragged onto toolbar buttons, let go inside them: B.H (the
-      // second line) onto Fetch; A.C onto Insert (no group: its dialog,
-      // filled); onto Reserve (a comment first, cancelled here); onto the
-      // frame itself (nothing).
-      "drag CViewWnd lines 0 210 to PCKRLMDIFrame toolbar_button(4) 180 180\n"
-      "drag CViewWnd lines 0 0 to PCKRLMDIFrame toolbar_button(12) 180 180\n"
+      // Lines pressed on their texts and dragged onto toolbar buttons, let
+      // go inside them: B.H (the second line) onto Fetch; A.C onto Insert
+      // (no group: its dialog, filled); onto Reserve (a comment first,
+      // cancelled here); onto the frame itself (nothing).
+      "drag CViewWnd lines 600 210 to PCKRLMDIFrame toolbar_button(4) 180 180\n"
+      "drag CViewWnd lines 600 0 to PCKRLMDIFrame toolbar_button(12) 180 180\n"
       "click CInsertElementDlg IDCANCEL\n"
-      "drag CViewWnd lines 0 0 to PCKRLMDIFrame toolbar_button(5) 180 180\n"
+      "drag CViewWnd lines 600 0 to PCKRLMDIFrame toolbar_button(5) 180 180\n"
       "type why\n"
       "click CEnterCommentDlg IDCANCEL\n"
-      "drag CViewWnd lines PCKRLMDIFrame - 0\n"
+      "drag CViewWnd lines 600 0 to PCKRLMDIFrame - 0 0\n"
       "menu view_element\n"
       "click CViewElementDlg IDOK\n"
       "answer ok An error occured. Please check the KRL Messages window.\n"

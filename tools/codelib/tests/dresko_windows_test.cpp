@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMenuBar>
 #include <QWindow>
 
 #include <iostream>
@@ -88,6 +90,25 @@ void StartAndSetLibrary(FakeKrlServer& s) {
   s.SendPacket(0, 1, kEnd);
 }
 
+// The fake server's start of a session, its Set Library of LIB1, its
+// answer to View Element (the elements of these names and remarks), and to
+// the listing of the generations of the element `expanded` (none).
+void SetLibraryListAndExpand(FakeKrlServer& s, const std::vector<std::pair<std::string, std::string>>& elements,
+                             const std::string& expanded) {
+  StartAndSetLibrary(s);
+  if (::testing::Test::HasFatalFailure()) return;
+  KrlPacket p;
+  ASSERT_TRUE(s.ReadRequest(&p));  // 12: view element
+  EXPECT_EQ(p.type, 12);
+  for (const auto& [name, remark] : elements)
+    s.SendPacket(104, 1, TextItemBytes(0x1005, name) + TextItemBytes(0x1007, remark) + kEnd);
+  s.SendPacket(0, 1, kEnd);
+  ASSERT_TRUE(s.ReadRequest(&p));
+  EXPECT_EQ(p.type, 49);
+  EXPECT_NE(p.data.find(TextItemBytes(0x1005, expanded)), std::string::npos);
+  s.SendPacket(0, 1, kEnd);
+}
+
 // The folder the program starts in, at its first run, with a Windows folder
 // of its own and no build client to start.
 struct FirstRunFolder {
@@ -121,18 +142,10 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
 
   FakeKrlServer server;
   server.Run([](FakeKrlServer& s) {
-    StartAndSetLibrary(s);
+    // The person presses the line's mark: its generations are asked for.
+    SetLibraryListAndExpand(s, {{"A.C", "main program"}}, "A.C");
     if (::testing::Test::HasFatalFailure()) return;
     KrlPacket p;
-    ASSERT_TRUE(s.ReadRequest(&p));  // 12: view element
-    EXPECT_EQ(p.type, 12);
-    s.SendPacket(104, 1, TextItemBytes(0x1005, "A.C") + TextItemBytes(0x1007, "main program") + kEnd);
-    s.SendPacket(0, 1, kEnd);
-    // The person presses the line's mark: its generations are asked for.
-    ASSERT_TRUE(s.ReadRequest(&p));
-    EXPECT_EQ(p.type, 49);
-    EXPECT_NE(p.data.find(TextItemBytes(0x1005, "A.C")), std::string::npos);
-    s.SendPacket(0, 1, kEnd);
     // A fetch (13) or reserve (14): the element expression (31), the
     // request with its comment, the text.
     auto fetch = [&s, &p](int code, const std::string& name, const std::string& text, const std::string& comment) {
@@ -189,7 +202,7 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
       "click CFetchDlg IDOK\n"
       "fill CFileNameTooLongDlg suggested_name GOOD.C\n"
       "click CFileNameTooLongDlg IDOK\n"
-      "drag CViewWnd lines PCKRLMDIFrame toolbar_button(5) 0\n"
+      "drag CViewWnd lines 600 0 to PCKRLMDIFrame toolbar_button(5) 0 0\n"
       "type why\n"
       "click CEnterCommentDlg IDOK\n"
       "menu options_known_libraries\n"
@@ -725,6 +738,161 @@ TEST(DreskoInWindows, CreateElementAsItOpensSendsABinaryFileAndTheCommandDialogs
     auto it = seen.find(control);
     EXPECT_EQ(it == seen.end() ? "<not looked at>" : it->second, text) << control;
   }
+}
+
+}  // namespace
+}  // namespace codelib
+
+namespace builder_app::testing {
+// The pointer moved onto `at` of `w`, no button held (person.cpp).
+void MoveTo(QWidget* w, QPoint at);
+}  // namespace builder_app::testing
+
+namespace codelib {
+namespace {
+
+// The prompt pane as a person reads it.
+std::string PromptShown() {
+  QWidget* bar = builder_app::testing::WidgetOf("PCKRLMDIFrame", "status_bar");
+  auto* pane = bar == nullptr ? nullptr : bar->findChild<QLabel*>("status_pane_0");
+  return pane == nullptr ? std::string("<no pane>") : pane->text().toStdString();
+}
+
+// The view's list as shown, and the middle of its line `row`'s text or mark.
+QListWidget* ViewList() { return qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CViewWnd", "lines")); }
+QPoint LinePoint(QListWidget* list, int row, bool mark) {
+  const QRect r = list->visualItemRect(list->item(row));
+  return list->viewport()->mapTo(list, QPoint(mark ? r.left() + 3 + list->iconSize().width() / 2 : r.left() + 80,
+                                               r.center().y()));
+}
+int TopRowShown(QListWidget* list) {
+  QListWidgetItem* top = list->itemAt(QPoint(1, 1));
+  return top == nullptr ? -1 : list->row(top);
+}
+
+// The prompt pane reads "Ready" as the program starts and again once the
+// pointer has left a toolbar button for the toolbar beside the buttons or
+// the workspace; a press on a line's text that becomes a drag selects the
+// line, a press on a line's mark expands it and drags nothing; End and
+// Home scroll the lines the view shows.
+TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
+  platform::forms::qt::EnsureApplication(true);
+  FirstRunFolder folder;
+  FakeKrlServer server;
+  server.Run([](FakeKrlServer& s) {
+    std::vector<std::pair<std::string, std::string>> elements;
+    for (int i = 0; i < 40; ++i) elements.emplace_back("E" + std::to_string(10 + i) + ".C", "part " + std::to_string(i));
+    // The person presses the second line's mark: its generations.
+    SetLibraryListAndExpand(s, elements, "E11.C");
+  });
+  platform::forms::qt::LayoutRules rules;
+  ToolbarButtonsShareTheirEdges(rules);
+  rules.centred = {"CSetLibraryDlg", "CRemotePasswordDlg", "CViewElementDlg"};
+  appframe::qt::testing::Looker looker("dresko-prompts", rules);
+  platform::testing::ScopedEnv port("PRAVIK_KRL_REXEC_PORT", std::to_string(server.rexec_port()));
+  if (!builder_app::testing::UseRealInput(true))
+    std::cout << "the mouse and the keys straight to Qt: no X display or no xdotool\n";
+  builder_app::testing::Person person;
+  std::vector<std::string> prompts;
+  auto prompt_is = [](const std::string& text) { return [text] { return PromptShown() == text; }; };
+  auto record = [&prompts](const std::string& where) {
+    return [&prompts, where] { prompts.push_back(where + ": " + PromptShown()); };
+  };
+  person.When("the frame shown, the splash gone",
+              [] { return appframe::qt::testing::ShownWhole("PCKRLMDIFrame") && !appframe::qt::testing::ShownWhole("CSplashWnd"); },
+              record("at the start"), std::chrono::seconds(60));
+  auto over_button = [&] {
+    person.Then("over Change Directory", [] {
+      QWidget* b = builder_app::testing::WidgetOf("PCKRLMDIFrame", "toolbar_button(2)");
+      if (b != nullptr) builder_app::testing::MoveTo(b, b->rect().center());
+    });
+    person.When("its prompt", prompt_is("Change your local directory"), record("over the button"),
+                std::chrono::seconds(20));
+  };
+  over_button();
+  person.Then("over the toolbar beside the buttons", [] {
+    QWidget* bar = builder_app::testing::WidgetOf("PCKRLMDIFrame", "toolbar");
+    if (bar != nullptr) builder_app::testing::MoveTo(bar, QPoint(bar->width() - 12, bar->height() / 2));
+  });
+  person.When("ready beside the buttons", prompt_is("Ready"), record("beside the buttons"), std::chrono::seconds(20));
+  over_button();
+  person.Then("over the workspace", [] {
+    QWidget* frame = builder_app::testing::WindowOf("PCKRLMDIFrame");
+    QMdiArea* area = frame == nullptr ? nullptr : frame->findChild<QMdiArea*>();
+    if (area != nullptr) builder_app::testing::MoveTo(area->viewport(), area->viewport()->rect().center());
+  });
+  person.When("ready over the workspace", prompt_is("Ready"), record("over the workspace"), std::chrono::seconds(20));
+  over_button();
+  person.Then("over the menu bar", [] {
+    QWidget* frame = builder_app::testing::WindowOf("PCKRLMDIFrame");
+    QMenuBar* menus = frame == nullptr ? nullptr : frame->findChild<QMenuBar*>();
+    if (menus != nullptr) builder_app::testing::MoveTo(menus, QPoint(menus->width() - 40, menus->height() / 2));
+  });
+  person.When("ready over the menu bar", prompt_is("Ready"), record("over the menu bar"), std::chrono::seconds(20));
+  builder_app::testing::DoScript(person, Steps(std::string(kSetLibraryLib1) + "menu view_element\n"
+                                               "click CViewElementDlg IDOK\n"),
+                                 [&](const appframe::ScriptStep& s) { looker.Look(s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form); },
+                                 "PCKRLMDIFrame");
+  auto listed = [] {
+    QListWidget* list = ViewList();
+    return list != nullptr && list->count() == 40 && builder_app::testing::ClickablePoint(list).has_value();
+  };
+  // The first line's text pressed and dragged onto the workspace.
+  int selected_after_drag = -2;
+  person.When("the listing shown", listed, [] {
+    QListWidget* list = ViewList();
+    QWidget* frame = builder_app::testing::WindowOf("PCKRLMDIFrame");
+    QMdiArea* area = frame == nullptr ? nullptr : frame->findChild<QMdiArea*>();
+    if (area == nullptr) return;
+    builder_app::testing::DragAndDrop(list, LinePoint(list, 0, false), area->viewport(),
+                                      QPoint(area->viewport()->width() - 10, area->viewport()->height() - 10));
+  });
+  person.When("the drag over", [] { return platform::forms::DragSource() == nullptr; }, [&selected_after_drag] {
+    selected_after_drag = ViewList()->currentRow();
+  }, std::chrono::seconds(20));
+  // The second line's mark pressed and moved on with the button held.
+  bool dragged_from_mark = false;
+  person.Then("press the second line's mark and move on", [&dragged_from_mark] {
+    QListWidget* list = ViewList();
+    const QPoint from = LinePoint(list, 1, true);
+    builder_app::testing::DragAndDrop(list, from, list, from + QPoint(0, 60));
+    dragged_from_mark = platform::forms::DragSource() != nullptr;
+  });
+  int selected_after_mark = -2;
+  person.When("the second line expanded", [] {
+    QListWidget* list = ViewList();
+    return list != nullptr && list->count() == 40 &&
+           list->item(1)->icon().pixmap(QSize(16, 16)).toImage() ==
+               platform::forms::qt::DrawSymbol(CViewWnd::kExpandedIcon, QSize(16, 16)).toImage();
+  }, [&] {
+    selected_after_mark = ViewList()->currentRow();
+    dragged_from_mark = dragged_from_mark || platform::forms::DragSource() != nullptr;
+  }, std::chrono::seconds(30));
+  // End and Home at the keyboard.
+  person.Then("End", [] { builder_app::testing::PressAtKeyboard(platform::forms::vbKeyEnd, 0); });
+  int top_after_end = -2;
+  person.When("scrolled to the end", [] { return TopRowShown(ViewList()) > 20; }, [&top_after_end, &looker] {
+    top_after_end = TopRowShown(ViewList());
+    looker.Look("CViewWnd");
+    builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("PCKRLMDIFrame"), "dresko-CViewWnd--end");
+  }, std::chrono::seconds(20));
+  person.Then("Home", [] { builder_app::testing::PressAtKeyboard(platform::forms::vbKeyHome, 0); });
+  person.When("scrolled to the top", [] { return TopRowShown(ViewList()) == 0; }, [] {}, std::chrono::seconds(20));
+  Walk(person, looker, "menu file_exit\nanswer yes Do you really want to exit?\n");
+  RunDresko(folder.work.path(), person, folder.work / "journal.txt");
+  builder_app::testing::UseRealInput(false);
+  server.Join();
+  EXPECT_EQ(person.failure(), "");
+  EXPECT_EQ(prompts, (std::vector<std::string>{"at the start: Ready", "over the button: Change your local directory",
+                                               "beside the buttons: Ready", "over the button: Change your local directory",
+                                               "over the workspace: Ready", "over the button: Change your local directory",
+                                               "over the menu bar: Ready"}));
+  EXPECT_EQ(selected_after_drag, 0);
+  EXPECT_FALSE(dragged_from_mark);
+  EXPECT_EQ(selected_after_mark, 1);
+  EXPECT_GT(top_after_end, 20);
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -56,6 +56,17 @@ class DreskoWindows : public ::testing::Test {
     return static_cast<CViewWnd*>(frame->Children().front());
   }
 
+  // A view window of 30 elements, E10.C to E39.C.
+  CViewWnd* OpenListing30() {
+    auto* records = new CItemList(kViewElement);
+    for (int i = 0; i < 30; ++i) {
+      const std::string name = "E" + std::to_string(10 + i) + ".C";
+      records->AddRecord(0, name.c_str(), "r", "1", "01-JAN-98", "JONES", 0, 0, "FETCH", 0, 0);
+    }
+    frame->OpenViewWindow("View", records, new CItemList(kListItems));
+    return static_cast<CViewWnd*>(frame->Children().front());
+  }
+
   platform::testing::TempDir dir;
   ScopedCwd cwd{dir.path()};
   forms::ScriptedUser user{forms::kManualClock};
@@ -385,6 +396,139 @@ TEST_F(DreskoWindows, HighlightedItemsAndButtonsShowTheirPromptsUntilTheMenusClo
   EXPECT_FALSE(app->exited());
 }
 
+// The prompt pane reads "Ready" from the start, and again once the pointer
+// has left a toolbar button: onto the toolbar between the buttons, the
+// workspace, a view's lines. A dragged line's texts are not taken over.
+TEST_F(DreskoWindows, TheIdlePromptShowsAtTheStartAndOnceThePointerLeavesAButton) {
+  EXPECT_EQ(frame->PaneText(0), "Ready");
+  CViewWnd* v = OpenView(kViewElement, "A.C", "1", 0);
+  const std::vector<std::pair<const char*, std::function<void()>>> leaves = {
+      {"the toolbar between the buttons",
+       [&] { frame->toolbar.RaiseWith(frame->toolbar.MouseMove, "MouseMove", "0", 0, 0, 30.0 * 15, 15.0 * 15); }},
+      {"off the toolbar (the menu bar)", [&] { frame->toolbar.Raise(frame->toolbar.MouseLeave, "MouseLeave"); }},
+      {"the workspace", [&] { frame->RaiseWith(frame->MouseMove, "MouseMove", "0", 0, 0, 3000.0, 3000.0); }},
+      {"a view's lines",
+       [&] { v->lines_box.RaiseWith(v->lines_box.MouseMove, "MouseMove", "0", 0, 0, 600.0, 60.0); }}};
+  for (const auto& [where, leave] : leaves) {
+    SCOPED_TRACE(where);
+    forms::ScriptedUser u{forms::kManualClock};
+    u.MouseMove(frame->toolbar_button[2], 0, 30, 30)
+        .Check([&] { EXPECT_EQ(frame->PaneText(0), "Change your local directory"); })
+        .Do("leave the button", leave)
+        .Check([&] { EXPECT_EQ(frame->PaneText(0), "Ready"); });
+    u.Run();
+  }
+  // The pane the closing menus cleared stays blank over the workspace: only
+  // a button's own prompt gives way.
+  forms::ScriptedUser m{forms::kManualClock};
+  m.Do("file", [&] { frame->PopupAt(0)->UserChoose(); })
+      .Do("escape", [&] { frame->PopupAt(0)->UserCloseMenus(); })
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), ""); })
+      .Do("over the workspace", [&] { frame->RaiseWith(frame->MouseMove, "MouseMove", "0", 0, 0, 3000.0, 3000.0); })
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), ""); });
+  m.Run();
+  // While a line is dragged the pane tells the drop.
+  forms::ScriptedUser u{forms::kManualClock};
+  u.BeginDrag(v->lines_box, 600, 60)
+      .DragOver(frame->toolbar_button[0], 30, 30, forms::vbEnter)
+      .Do("over the workspace", [&] { frame->RaiseWith(frame->MouseMove, "MouseMove", "0", 0, 0, 3000.0, 3000.0); })
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Invalid drop"); })
+      .Drop(*frame, 600, 600);
+  u.Run();
+}
+
+// A press that becomes a drag is first a press on its line: on the line's
+// text it selects the line, which is then dragged; on the line's mark it
+// expands the line and selects it, and drags nothing; on a history line's
+// text it selects the line, which is never dragged.
+TEST_F(DreskoWindows, APressThatBecomesADragSelectsOrExpandsItsLineFirst) {
+  struct Case {
+    const char* what;
+    int kind;
+    forms::Twips x;
+    bool drags, expands;
+  } cases[] = {{"the text of an element", kViewElement, 600, true, false},
+               {"the mark of a group", kViewGroup, 60, false, true},
+               {"the mark of a generation", kViewGeneration, 60, false, false},
+               {"the text of a history line", kViewHistory, 600, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CViewWnd* v = OpenView(c.kind, c.kind == kViewGroup ? "GRP" : "A.C", "1", 0);
+    LineNode* line = v->shown()[0];
+    frame->m_pSelLine = nullptr;
+    frame->m_pSelView = nullptr;
+    bool dragged = false;
+    forms::ScriptedUser u{forms::kManualClock};
+    u.Do("press and move on", [&] { dragged = forms::internal::PressForDrag(v->lines_box, c.x, 60); });
+    if (c.expands) u.AnswerStartingWith(forms::vbOK, "");  // the session's own report: no link
+    u.Check([&] {
+       EXPECT_EQ(dragged, c.drags);
+       EXPECT_EQ(app->m_bDragging, c.drags ? 1 : 0);
+       EXPECT_EQ(frame->m_pSelLine, line);
+       EXPECT_EQ(frame->m_pSelView, v);
+       EXPECT_EQ(v->lines_box.ListIndex(), 0);
+       EXPECT_EQ(line->children != nullptr, c.expands);
+     });
+    if (c.drags) {
+      u.Drop(*frame, 600, 600);
+    } else {
+      // Let go on the list, which tells its click: not a second press.
+      u.Do("let go", [&] {
+        v->lines_box.UserRelease(forms::vbLeftButton, 0, c.x + 200, 60);
+        v->lines_box.Raise(v->lines_box.Click, "Click");
+      });
+    }
+    u.Check([&] {
+      EXPECT_EQ(frame->m_pSelLine, line);
+      EXPECT_EQ(v->lines_box.ListIndex(), 0);
+      EXPECT_EQ(forms::DragSource(), nullptr);
+      EXPECT_EQ(app->m_pDragLine, nullptr);
+    });
+    u.Run();
+    v->Close();
+  }
+}
+
+// The scroll keys move the lines the list shows (Up, Down, Page Up, Page
+// Down, Home, End), from where the list was scrolled to, and Left and
+// Right its columns.
+TEST_F(DreskoWindows, TheScrollKeysMoveTheLinesAndColumnsTheListShows) {
+  CViewWnd* v = OpenListing30();
+  const int px = forms::Screen().TwipsPerPixelY;
+  // A client area of 10 lines and a half.
+  v->Move(v->Left, v->Top, v->Width, v->Height - v->ScaleHeight() + (10 * v->lineHeight + v->lineHeight / 2) * px);
+  ASSERT_EQ(static_cast<int>(v->ScaleHeight() / px) / v->lineHeight, 10);
+  forms::ListBox& list = v->lines_box;
+  ASSERT_EQ(list.ListCount(), 30);
+  const std::string first = list.List(0);
+  forms::ScriptedUser u{forms::kManualClock};
+  auto key = [&](int code, int top) {
+    u.Key(code).Check([&list, top, code] { EXPECT_EQ(list.TopIndex, top) << "key " << code; });
+  };
+  u.Do("focus", [&] { list.SetFocus(); });
+  key(forms::vbKeyDown, 1);
+  key(forms::vbKeyPageDown, 10);
+  key(forms::vbKeyEnd, 20);
+  key(forms::vbKeyPageUp, 11);
+  key(forms::vbKeyHome, 0);
+  key(forms::vbKeyUp, 0);
+  u.Do("scrolled by its bar", [&] { list.TopIndex = 5; });
+  key(forms::vbKeyDown, 6);
+  // The lines fit the window's width: Right moves nothing.
+  u.Key(forms::vbKeyRight).Check([&] {
+    EXPECT_EQ(list.List(0), first);
+    EXPECT_EQ(list.ListIndex(), -1) << "the keys scroll, they select nothing";
+  });
+  u.Do("narrower than the lines", [&] {
+    v->Move(v->Left, v->Top, v->Width - v->ScaleWidth() + (v->contentWidth / 2) * px, v->Height);
+  });
+  u.Key(forms::vbKeyRight).Check([&] { EXPECT_EQ(list.List(0), first.substr(1)); });
+  u.Key(forms::vbKeyRight).Check([&] { EXPECT_EQ(list.List(0), first.substr(2)); });
+  u.Key(forms::vbKeyLeft).Check([&] { EXPECT_EQ(list.List(0), first.substr(1)); });
+  u.Key(forms::vbKeyLeft).Key(forms::vbKeyLeft).Check([&] { EXPECT_EQ(list.List(0), first); });
+  u.Run();
+}
+
 TEST_F(DreskoWindows, ChangeDirectoryOpensWithTheFocusOnTheDriveList) {
   forms::ScriptedUser u{forms::kManualClock};
   u.Menu(*frame->MenuFor(ID_CHANGE_DIRECTORY))
@@ -431,7 +575,7 @@ TEST_F(DreskoWindows, ADraggedLineShowsTheCursorOfItsDropState) {
     throw forms::ScriptFailure("no toolbar button " + tip);
   };
   forms::ScriptedUser u{forms::kManualClock};
-  u.BeginDrag(v->lines_box, 60, 60)
+  u.BeginDrag(v->lines_box, 600, 60)
       .Check([&] { EXPECT_EQ(v->lines_box.DragIcon, app->m_hDropCursor[2]); })
       .DragOver(button("Reserve Element"), 30, 30, forms::vbEnter)
       .Check([&] {
@@ -481,13 +625,7 @@ TEST_F(DreskoWindows, ALowerLineOfAScrolledListingIsTheOneDraggedAndFetched) {
     s.SendPacket(0, 1, std::string(1, '\0'));  // no such element
   });
   ASSERT_EQ(app->session().SetLibrary("127.0.0.1", "smith", "secret", "LIB1", kTransportTcpip), 1);
-  auto* records = new CItemList(kViewElement);
-  for (int i = 0; i < 30; ++i) {
-    const std::string name = "E" + std::to_string(10 + i) + ".C";
-    records->AddRecord(0, name.c_str(), "r", "1", "01-JAN-98", "JONES", 0, 0, "FETCH", 0, 0);
-  }
-  frame->OpenViewWindow("View", records, new CItemList(kListItems));
-  auto* v = static_cast<CViewWnd*>(frame->Children().front());
+  CViewWnd* v = OpenListing30();
   ASSERT_EQ(v->lines_box.ListCount(), 30);
   forms::CommandButton* fetch = nullptr;
   for (int i = 0; i < frame->ToolbarButtonCount(); ++i)
@@ -498,7 +636,7 @@ TEST_F(DreskoWindows, ALowerLineOfAScrolledListingIsTheOneDraggedAndFetched) {
   v->lines_box.TopIndex = 10;
   const forms::Twips y = 3 * v->lines_box.ItemHeight + v->lines_box.ItemHeight / 2;
   forms::ScriptedUser u{forms::kManualClock};
-  u.BeginDrag(v->lines_box, 60, y)
+  u.BeginDrag(v->lines_box, 600, y)
       .DragOver(*fetch, 30, 30, forms::vbEnter)
       .Check([&] { EXPECT_EQ(frame->PaneText(0), "Fetch E23.C"); })
       .Drop(*fetch, 30, 30);
@@ -517,9 +655,9 @@ TEST_F(DreskoWindows, ADragLetGoWhereNothingTakesADropIsOver) {
   CMessagesWnd* w = frame->messages_window();
   ASSERT_NE(w, nullptr);
   forms::ScriptedUser u{forms::kManualClock};
-  u.BeginDrag(v->lines_box, 60, 60)
+  u.BeginDrag(v->lines_box, 600, 60)
       .Drop(w->lines, 30, 30)
-      .BeginDrag(v->lines_box, 60, 60)
+      .BeginDrag(v->lines_box, 600, 60)
       .Check([&] {
         EXPECT_EQ(forms::DragSource(), &v->lines_box);
         ASSERT_NE(app->m_pDragLine, nullptr);
@@ -574,7 +712,7 @@ TEST_F(DreskoWindows, ADropThatStartsNothingDoesNotBeep) {
     SCOPED_TRACE(what);
     const std::size_t beeps = forms::GetJournal().Texts(forms::JournalKind::Beep).size();
     forms::ScriptedUser u{forms::kManualClock};
-    u.BeginDrag(v->lines_box, 60, 60);
+    u.BeginDrag(v->lines_box, 600, 60);
     if (target != nullptr)
       u.DragOver(*target, 30, 30, forms::vbEnter).Drop(*target, 30, 30);
     else

@@ -1623,7 +1623,8 @@ TEST_F(RendererTest, ASecondQuickPressOnAnotherControlIsAClickOfIt) {
 }
 
 // The pointer moved with no button held over a window's own surface is the
-// window's MouseMove, over a frame the frame's.
+// window's MouseMove, over a frame the frame's, over a picture box (a
+// toolbar) beside the buttons inside it the picture box's.
 TEST_F(RendererTest, ThePointerOverAWindowAFrameOrAButtonIsItsMouseMove) {
   ScriptedUser user;
   Renderer renderer;
@@ -1633,23 +1634,37 @@ TEST_F(RendererTest, ThePointerOverAWindowAFrameOrAButtonIsItsMouseMove) {
   frame.Move(3000, 300, 2400, 2100);
   CommandButton go(&f, "go");
   go.Move(300, 2400, 1200, 375);
+  PictureBox bar(&f, "bar");
+  bar.Move(300, 300, 2400, 600);
+  CommandButton tool(&f, "tool");
+  tool.SetContainer(&bar);
+  tool.Move(60, 60, 450, 450);
   std::vector<std::string> moves;
   go.MouseMove += [&](int button, int, Twips, Twips) { moves.push_back("button " + std::to_string(button)); };
   f.MouseMove += [&](int button, int, Twips x, Twips) { moves.push_back("form " + std::to_string(button) + (x < 3000 ? " left" : " right")); };
   frame.MouseMove += [&](int button, int, Twips, Twips) { moves.push_back("frame " + std::to_string(button)); };
+  bar.MouseMove += [&](int button, int, Twips, Twips) { moves.push_back("picture " + std::to_string(button)); };
+  tool.MouseMove += [&](int button, int, Twips, Twips) { moves.push_back("tool " + std::to_string(button)); };
+  bar.MouseLeave += [&] { moves.push_back("picture left"); };
   user.Do("move over the window, then over the frame", [&] {
     QWidget* client = renderer.Client(f);
     ASSERT_NE(client, nullptr);
-    QTest::mouseMove(client, QPoint(60, 60));
+    QTest::mouseMove(client, QPoint(60, 120));
     QTest::mouseMove(renderer.Widget(frame), QPoint(40, 40));
     QTest::mouseMove(renderer.Widget(go), QPoint(10, 10));
+    QTest::mouseMove(renderer.Widget(bar), QPoint(100, 20));
+    QTest::mouseMove(renderer.Widget(tool), QPoint(10, 10));
+    renderer.Sync();
+    // Off the button and the picture box at once.
+    QTest::mouseMove(client, QPoint(60, 120));
     renderer.Sync();
   });
   user.Run([&] {
     f.Show();
     renderer.Sync();
   });
-  EXPECT_EQ(moves, (std::vector<std::string>{"form 0 left", "frame 0", "button 0"}));
+  EXPECT_EQ(moves, (std::vector<std::string>{"form 0 left", "frame 0", "button 0", "picture 0", "tool 0",
+                                             "picture left", "form 0 left"}));
 }
 
 // The pointer moved with no button held over the workspace of a frame of
