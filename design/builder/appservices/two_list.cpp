@@ -310,10 +310,12 @@ RelatedTablesForm::RelatedTablesForm(RelatedTablesSetup setup) : Form(setup.form
   com_close.MouseDown += [cancel](int, int, forms::Twips, forms::Twips) { cancel(); };
   for (forms::CommandButton* b : {&com_return_value, &com_skip_value, &com_help, &com_helpF1})
     b->MouseDown += [](int, int, forms::Twips, forms::Twips) { gVsSkipFieldCheck = "Y"; };
-  // The field help shows as soon as a mouse button goes down on its button;
-  // the Click of that press shows it no second time (a key's Click does)
-  // but gives the field the focus back that the press took.
+  // Where the window says so, the field help shows as soon as a mouse
+  // button goes down on its button; the Click of that press shows it no
+  // second time (a key's Click does) but gives the field the focus back
+  // that the press took. Elsewhere the Click alone shows it.
   com_help.MouseDown += [this](int, int, forms::Twips, forms::Twips) {
+    if (!setup_.help_on_press) return;
     help_pressed_ = true;
     WOLK_ShowFieldHelp();
   };

@@ -149,6 +149,10 @@ struct RelatedTablesSetup {
   // OK and Cancel are picture buttons without captions beside Close and
   // field help, with no window-help button: F1 opens the topic anywhere.
   bool picture_buttons = false;
+  // The field help shows as soon as a mouse button goes down on its
+  // button; else that press only skips the next field check and the help
+  // waits for the button's Click.
+  bool help_on_press = true;
   std::string related_call;    // "vwcrt_bd_GetRelated"
   std::string incl_call;       // "vwcrt_bd_SetInclTab"
   // Told, with ": " and the status, after a read that came back without

@@ -166,6 +166,17 @@ TEST_F(DefineFormTest, ChangesCustmasLayoutAndTheReaderReadsIt) {
         EXPECT_FALSE(frmrt_bB()->com_show_calling_form.Visible() &&
                      frmrt_bB()->com_show_calling_form.Left < frmrt_bB()->ScaleWidth());
       })
+      // Its field help waits for the button's Click: the mouse press only
+      // skips the next field check.
+      .Do("available tables", [] { frmrt_bB()->grd_avail.SetFocus(); })
+      .Do("press help", [] {
+        appservices::gVsSkipFieldCheck = "N";
+        frmrt_bB()->com_help.UserPress();
+      })
+      .Check([] { EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y"); })
+      .Do("release help", [] { frmrt_bB()->com_help.UserRelease(); })
+      .Do("help", [] { frmrt_bB()->com_help.UserClick(); })
+      .AnswerStartingWith(vbOK, "")
       .Do("OK", [] { frmrt_bB()->com_return_value.UserClick(); })
       .Check([&] {
         EXPECT_TRUE(Def().Enabled());
