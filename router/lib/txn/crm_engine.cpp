@@ -601,14 +601,18 @@ qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_
       crm_other_journals_flush_then([] {});
       return QBX_STS_OK;
     }
+    // The own journal's flush and every other journal's start at once; the
+    // answer goes when both are done.
     const qrm_rsp_id_t id = *rsp;
     g_backend.when_no_commit_held([id] {
-      crm_jnl_flush_then([id] {
-        crm_other_journals_flush_then([id] {
-          const uint32_t ok = 0;
-          qrm_respond(&id, &ok, sizeof ok);
-        });
-      });
+      auto left = std::make_shared<int>(2);
+      const std::function<void()> one_done = [id, left] {
+        if (--*left != 0) return;
+        const uint32_t ok = 0;
+        qrm_respond(&id, &ok, sizeof ok);
+      };
+      crm_jnl_flush_then(one_done);
+      crm_other_journals_flush_then(one_done);
     });
     return QBX_STS_OK;
   }

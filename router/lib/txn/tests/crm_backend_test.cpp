@@ -1,15 +1,21 @@
 // The backend role, driven with the router's messages and the servers'
 // requests; and one node holding all three roles, where a client's
 // transaction travels frontend, router, backend and server and back.
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
+#include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +35,8 @@
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tim.h"
+#include "router/lib/netcfg/qrm_packet.h"
+#include "router/lib/netcfg/tests/link_packets.h"
 #include "router/lib/netcfg/tests/trace_capture.h"
 #include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/txn/crm.h"
@@ -6767,6 +6775,175 @@ std::vector<uint8_t> EnqRecordData(const std::string& text) {
   rec.insert(rec.end(), text.begin(), text.end());
   rec.push_back(0);
   return rec;
+}
+
+// The syncs of one file held until let go (each wait bounded), those of
+// every other file let through and counted: one journal's flush held in
+// progress while the others' go to disk.
+struct HeldSyncs {
+  static inline std::string held_file;
+  static inline std::mutex m;
+  static inline std::condition_variable cv;
+  static inline bool holding = false;
+  static inline std::atomic<int> held_waits{0}, others_synced{0};
+  static std::string FileOf(int fd) {
+    char path[64], target[PATH_MAX + 1];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(path, target, PATH_MAX);
+    return n > 0 ? std::string(target, size_t(n)) : std::string();
+  }
+  static int Fdatasync(int fd) {
+    if (FileOf(fd) != held_file) {
+      const int rc = knl_fs_system.fdatasync_fs(fd);
+      ++others_synced;
+      return rc;
+    }
+    {
+      std::unique_lock<std::mutex> lock(m);
+      if (holding) {
+        ++held_waits;
+        cv.wait_for(lock, std::chrono::seconds(20), [] { return !holding; });
+      }
+    }
+    return knl_fs_system.fdatasync_fs(fd);
+  }
+  static void Hold(const std::string& file) {
+    std::lock_guard<std::mutex> lock(m);
+    held_file = file;
+    holding = true;
+    held_waits = 0;
+    others_synced = 0;
+  }
+  static void LetGo() {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      holding = false;
+    }
+    cv.notify_all();
+  }
+};
+
+// The journals' reports of a flush done (the transaction manager's event 2).
+int* g_flush_done_reports = nullptr;
+qbx_status_t SeeFlushDone(int32_t, int32_t, void*, int32_t) {
+  if (g_flush_done_reports) ++*g_flush_done_reports;
+  return QBX_STS_OK;
+}
+
+// A router's link test that awaits its answer, as this node's query
+// manager receives it: every journal open here starts its flush at once
+// (another node's while the own journal's is still in progress, and the
+// own one's while another's is), and the answer goes once all of them are
+// done, whichever is done last.
+TEST_F(OtherNodesJournal, ALinkTestStartsEveryJournalsFlushAtOnceAndAnswersWhenAllAreDone) {
+  ASSERT_NO_FATAL_FAILURE(OpenDeadBackendsJournal());
+  crm_startup();
+  crm_jnl_startup();  // the own journal, opened as the engine opens it
+  crm_be_jnl_port_t* const own = crm_own_jnl_port();
+  ASSERT_TRUE(own && own->is_open());
+  jnl_all_disks_description_t defn;
+  ASSERT_EQ(jnl_get_journal_defn(nullptr, &defn), QBX_STS_OK);
+  const std::filesystem::path own_file = std::filesystem::canonical(defn.dskdsc[0].dde_file_name);
+  const std::filesystem::path other_file = std::filesystem::canonical(own_file.parent_path() / "NODE2.J00");
+  knl_fs.fdatasync_fs = HeldSyncs::Fdatasync;
+  struct Restore {
+    knl_net_full_id_t me = knl_net_my_full_id;
+    ncf_ndb_t* self = NCF_NDB_SELF;
+    ncf_ndb_t* link = nullptr;
+    ~Restore() {
+      g_flush_done_reports = nullptr;
+      HeldSyncs::LetGo();
+      knl_fs.fdatasync_fs = knl_fs_system.fdatasync_fs;
+      if (link) nio_break_link(link);
+      ncf_reset_databases();
+      NCF_NDB_SELF = self;
+      knl_net_my_full_id = me;
+    }
+  } restore;
+
+  // The router's node, its link coming up (what goes to it waits in its
+  // buffer).
+  ASSERT_EQ(knl_net_name_to_id("10.1.2.3", &knl_net_my_full_id), QBX_STS_OK);
+  ncf_fdb_t* fac = ncf_add_facility("LT", "10.1.2.3", 2, 0, 0);
+  ASSERT_NE(fac, nullptr);
+  ncf_add_node_to_facility(fac, "10.1.2.3", nullptr, 2);
+  knl_net_full_id_t rid;
+  ASSERT_EQ(ncf_AliasedNameToId("10.1.2.41", &rid), QBX_STS_OK);
+  ncf_add_node_to_facility(fac, "10.1.2.41", &rid, 4);
+  ncf_ndb_t* router = ncf__get_node_ptr_in_ndb("10.1.2.41");
+  ASSERT_NE(router, nullptr);
+  router->ndb_vers = NCF_PROTOCOL_VERSION;
+  router->ndb_arch = NCF_NDB_SELF->ndb_arch;
+  router->ndb_status |= NDB_CONNECTING;
+  restore.link = router;
+
+  struct Case {
+    const char* name;
+    const std::filesystem::path* held;
+  };
+  const Case cases[] = {{"the own journal's flush held", &own_file}, {"the other journal's flush held", &other_file}};
+  uint8_t tx = 40;
+  uint32_t other_on_disk = OnDisk(crm_jnl_enq);
+  int reports = 0;
+  g_flush_done_reports = &reports;
+  evt_listen(env_sbs_crm, 2, SeeFlushDone);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool own_held = c.held == &own_file;
+    HeldSyncs::Hold(c.held->string());
+    // Something written in each journal since its last flush.
+    jnl_je_id_t own_entry{}, other_entry{};
+    ASSERT_EQ(own->write(&own_entry, Hdr(crm_be_enq_from_tr, ++tx).txdx, kFac, crm_jnl_enq, EnqRecordData("own")),
+              QBX_STS_OK);
+    ASSERT_EQ(other_->write(&other_entry, Hdr(crm_be_enq_from_tr, ++tx).txdx, kFac, crm_jnl_enq,
+                            EnqRecordData("oth")),
+              QBX_STS_OK);
+    ASSERT_EQ(OnDisk(crm_jnl_enq), other_on_disk);
+    ++other_on_disk;
+
+    // The link test goes out of this process and comes back in as the
+    // router's query to this node.
+    reports = 0;
+    const size_t before = netcfg_testing::LinkPackets(router).size();
+    const std::vector<uint8_t> test = crm_build_hdr_msg(Hdr(crm_test_query, 0));
+    ncf_ndb_t* to_router[] = {router, nullptr};
+    crm_send_pl_query(nullptr, test.data(), static_cast<uint32_t>(test.size()), to_router);
+    std::vector<std::vector<uint8_t>> sent = netcfg_testing::LinkPackets(router);
+    ASSERT_EQ(sent.size(), before + 1);
+    int bad = 0;
+    qrm_dispatch_nio_read_pkt(router, sent.back().data(), static_cast<uint32_t>(sent.back().size()), &bad);
+    ASSERT_EQ(bad, 0);
+
+    // One journal's flush is held at its sync; the other goes to disk
+    // meanwhile, and no answer goes yet.
+    // (While one is held, every report of a flush done is the other's.)
+    ASSERT_TRUE(RunUntil([&] { return HeldSyncs::held_waits > 0; })) << "the held flush is in progress";
+    EXPECT_TRUE(RunUntil([&] { return reports > 0; })) << "the other flush waits for the held one";
+    EXPECT_GT(HeldSyncs::others_synced, 0);
+    if (own_held)
+      EXPECT_EQ(OnDisk(crm_jnl_enq), other_on_disk) << "the other node's journal waits for the own journal's flush";
+    EXPECT_EQ(netcfg_testing::LinkPackets(router).size(), before + 1) << "answered before every flush was done";
+
+    // The held flush done: the answer, a status of success.
+    HeldSyncs::LetGo();
+    ASSERT_TRUE(RunUntil([&] { return netcfg_testing::LinkPackets(router).size() == before + 2; }));
+    EXPECT_EQ(OnDisk(crm_jnl_enq), other_on_disk);
+    sent = netcfg_testing::LinkPackets(router);
+    qrm_msg_hdr_t h{};
+    const uint8_t* body = nullptr;
+    uint32_t len = 0;
+    ASSERT_EQ(qrm_get_packet(sent.back().data(), static_cast<uint32_t>(sent.back().size()), 0, 0, &h, &body, &len),
+              QBX_STS_OK);
+    EXPECT_FALSE(h.qual & QRM_Q_IS_QRY);
+    ASSERT_EQ(len, 4u);
+    uint32_t status = 1;
+    std::memcpy(&status, body, 4);
+    EXPECT_EQ(status, 0u);
+    // Back in as the router's node's answer to its query, which ends it.
+    qrm_dispatch_nio_read_pkt(router, sent.back().data(), static_cast<uint32_t>(sent.back().size()), &bad);
+    EXPECT_EQ(bad, 0);
+    evt_dispatch();
+  }
 }
 
 // A deletion that the journal refuses (here: it finds no record of the
