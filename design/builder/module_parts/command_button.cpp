@@ -250,18 +250,23 @@ CommandButtonForm::CommandButtonForm() : TemplateForm("cmdma_mB", "Maintain Comm
 
 void CommandButtonForm::ScreenToData() {
   auto flag = [](bool on) { return on ? std::string("-1") : std::string("0"); };
-  try {
-    Set("DATA", kFunctions, "prog_func_nr", bas__prog_func_nr.Text());
-    Set("DATA", kFunctions, "function_text", bas__function_text.Text());
-    Set("DATA", kFunctions, "module_or_panel", bas__module_or_panel.Text());
-    Set("DATA", kFunctions, "description", bas__description.Text());
-    Set("DATA", "tmp", "OptionAlways", flag(OptionAlways.Value()));
-    Set("DATA", "tmp", "OptionInsert", flag(OptionInsert.Value()));
-    Set("DATA", "tmp", "OptionUpdate", flag(OptionUpdate.Value()));
-    Set("DATA", kFunctions, "validation_code", flag(bas__validation_code.Value() == 1));
-    Set("DATA", kExtsub, "comment_text", SR02_comment_text.Text());
-  } catch (...) {
-  }
+  // Each control on its own: one that fails is skipped, the others still
+  // go into DATA.
+  auto each = [](const std::function<void()>& step) {
+    try {
+      step();
+    } catch (...) {
+    }
+  };
+  each([&] { Set("DATA", kFunctions, "prog_func_nr", bas__prog_func_nr.Text()); });
+  each([&] { Set("DATA", kFunctions, "function_text", bas__function_text.Text()); });
+  each([&] { Set("DATA", kFunctions, "module_or_panel", bas__module_or_panel.Text()); });
+  each([&] { Set("DATA", kFunctions, "description", bas__description.Text()); });
+  each([&] { Set("DATA", "tmp", "OptionAlways", flag(OptionAlways.Value())); });
+  each([&] { Set("DATA", "tmp", "OptionInsert", flag(OptionInsert.Value())); });
+  each([&] { Set("DATA", "tmp", "OptionUpdate", flag(OptionUpdate.Value())); });
+  each([&] { Set("DATA", kFunctions, "validation_code", flag(bas__validation_code.Value() == 1)); });
+  each([&] { Set("DATA", kExtsub, "comment_text", SR02_comment_text.Text()); });
 }
 
 void CommandButtonForm::DataToScreen() {

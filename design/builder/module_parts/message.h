@@ -33,6 +33,9 @@ class MessageForm : public appservices::TemplateForm {
   std::string RefreshMode() const override { return "MESSAGES"; }
   platform::forms::Control& KeyField() override { return bas__mess_nr; }
   platform::forms::Control& FirstAttrField() override { return bas__mess_type; }
+  // The first activation makes the number the field that gets the focus
+  // back, before it enters its first area.
+  platform::forms::Control* FirstFocusField() override { return &bas__mess_nr; }
   std::string KeyText() override { return bas__mess_nr.Text(); }
   std::string FuncCaption(int) const override { return ""; }
   bool CurrFieldNamesInstance() const override { return true; }

@@ -62,23 +62,31 @@ int msgms_mc_GetRecord(const std::string& read_mode, int n, const std::string& /
   const std::string language = BaseLanguage();
   std::string op, order, fixed;
   if (!Condition(read_mode, op, order, fixed)) return Module().Commit("READ_MATCH");
-  const std::string number = fixed.empty() ? Data(kMessages, "mess_nr", n) : fixed;
+  // The limits of the first and last read are constants of the text; the
+  // number of the other reads is a parameter.
+  const std::string limit = fixed.empty() ? "?" : design::SqlLiteral(fixed);
+  std::vector<std::string> own_values{module}, std_values{language, block};
+  if (fixed.empty()) {
+    own_values.push_back(Data(kMessages, "mess_nr", n));
+    std_values.push_back(own_values.back());
+  }
   const std::string own_sql =
       "SELECT module_name, mess_nr, message_text, mess_type, latest_update FROM qvd_screen_messages WHERE "
       "module_name = ? AND mess_nr " +
-      op + " ? ORDER BY " + (read_mode == "READ_MATCH" ? "mess_nr, module_name" : "module_name" + order + ", mess_nr" + order);
+      op + " " + limit + " ORDER BY " +
+      (read_mode == "READ_MATCH" ? "mess_nr, module_name" : "module_name" + order + ", mess_nr" + order);
   const std::string std_sql =
       "SELECT build_block, mess_nr, message_text, mess_type FROM qvd_lang_message WHERE user_language = ? AND "
       "build_block = ? AND mess_nr " +
-      op + " ?" + (read_mode == "READ_MATCH" ? "" : " ORDER BY build_block" + order + ", mess_nr" + order);
+      op + " " + limit + (read_mode == "READ_MATCH" ? "" : " ORDER BY build_block" + order + ", mess_nr" + order);
 
   design::ResultArray own, standard;
   bool own_found = false, std_found = false;
-  int rc = Module().Exec("OWN_" + read_mode, own_sql, {module, number}, own, 1);
+  int rc = Module().Exec("OWN_" + read_mode, own_sql, own_values, own, 1);
   if (Failed(rc)) return Module().Fail("OWN_" + read_mode);
   own_found = rc == 0;
   if (read_mode != "READ_MATCH" || !own_found) {
-    rc = Module().Exec("STD_" + read_mode, std_sql, {language, block, number}, standard, 1);
+    rc = Module().Exec("STD_" + read_mode, std_sql, std_values, standard, 1);
     if (Failed(rc)) return Module().Fail("STD_" + read_mode);
     std_found = rc == 0;
   }

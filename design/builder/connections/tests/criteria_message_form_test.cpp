@@ -371,5 +371,48 @@ TEST_F(PartFormsTest, TheMessageWindowLeavesTheToolbarAndNamesAnUnexpectedError)
   appservices::gVsMiddleware = "ODBC";
 }
 
+// The first activation makes the window's number field the one that gets
+// the focus back, also when its first area cannot give the focus to a field:
+// it never stays a field of another window.
+TEST_F(PartFormsTest, TheFirstActivationMakesTheNumberTheFieldThatGetsTheFocusBack) {
+  auto window = [](std::size_t n) -> MessageForm& {
+    return static_cast<MessageForm&>(*msgms_ms().mVoForms.at(n));
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open two", [] {
+        OpenNewMessage();
+        OpenNewMessage();
+      })
+      .Check([&] { ASSERT_EQ(msgms_ms().mVoForms.size(), 2u); })
+      .Do("close the second", [&] { window(1).com_close.UserClick(); })
+      .Do("the type cannot take the focus", [&] {
+        MessageForm& again = window(1);
+        again.LoadEvent += [&again] { again.bas__mess_type.SetEnabled(false); };
+        // The field of the other window that had the focus last.
+        appservices::gVoFocusField = &window(0).bas__mess_nr;
+      })
+      .Do("open message 07 in the freed slot", [] {
+        appservices::gVsCurrModule = "CUSTMAS";
+        appservices::gVsCurrBuildBlock = "M_TAB";
+        msgms_ms_OpenForm("DM_DETAILS/07/", 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
+      })
+      // The window's first focus lands on the number, which asks before
+      // it leaves the new message; staying gives the focus back.
+      .Answer(forms::vbNo, "Do you want to leave Attributes without saving current record?")
+      .Check([&] {
+        EXPECT_EQ(msgms_ms().State(1).FocusArea, "FLD");
+        EXPECT_EQ(appservices::gVoFocusField, &window(1).bas__mess_nr);
+        EXPECT_EQ(forms::ActiveControl(), &window(1).bas__mess_nr);
+      })
+      .Do("close", [&] {
+        window(1).bas__mess_type.SetEnabled(true);
+        window(1).com_close.UserClick();
+      })
+      .Answer(vbYes, "Form: Maintain Message[ 2].\n\nClose without saving your changes?")
+      .Do("close the first", [&] { window(0).com_close.UserClick(); });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace module_parts
