@@ -752,7 +752,13 @@ qbx_status_t Journal::RequestFlush(int32_t* p_ticket, bool* p_start) {
 int32_t Journal::StartFlush() {
   flush_requested_ = false;
   nr_unflushed_writes_ = 0;
-  int32_t ticket = ticket_++;
+  const int32_t ticket = ticket_;
+  // Tickets go on past the largest number into the negative ones, and never
+  // take 0, which stands for no ticket: the flush given it would never be
+  // told.
+  uint32_t next = static_cast<uint32_t>(ticket_) + 1u;
+  if (next == 0) next = 1;
+  ticket_ = static_cast<int32_t>(next);
   if (cur_write_buf_ < 0) {
     // Nothing is being written: done once what was written before is.
     loose_ticket_ = ticket;

@@ -162,6 +162,9 @@ class Journal {
   // store's FlushDone reports once it and every block written before it
   // are on disk.
   int32_t StartFlush();
+  // The ticket the next flush takes; the ones after it follow on (a
+  // journal open for long goes past the largest number).
+  void SetNextTicket(int32_t ticket) { ticket_ = ticket != 0 ? ticket : 1; }
   // Waits, at most `timeout_ms` each, for the I/O of the current write
   // buffer and of the current read buffer, as growing the files does
   // before it changes them; false when one is still in progress then.

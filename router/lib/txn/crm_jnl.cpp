@@ -110,7 +110,7 @@ void crm_jnl_flush_queue::flush_done(int32_t ticket) {
 void crm_jnl_flush_queue::process_done_flushes() {
   std::vector<Waiter> done;
   for (auto it = flushing_.begin(); it != flushing_.end();) {
-    if (static_cast<int32_t>(last_done_ - it->ticket) >= 0) {
+    if (static_cast<int32_t>(static_cast<uint32_t>(last_done_) - static_cast<uint32_t>(it->ticket)) >= 0) {
       done.push_back(*it);
       it = flushing_.erase(it);
     } else {

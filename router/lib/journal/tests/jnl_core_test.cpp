@@ -1017,6 +1017,29 @@ class AsyncStore : public MemStore {
   knl_handle_t file_ = {};
 };
 
+// A journal open for long goes on past the largest ticket into the
+// negative ones, and never gives a flush the ticket 0: every flush is told.
+TEST(JournalCore, FlushTicketsGoOnPastTheLargestNumberAndNeverTakeZero) {
+  AsyncStore st({20});
+  jnlcore::Journal j(&st, st.segments(), 20);
+  j.Scan();
+  std::vector<int32_t> given;
+  auto flush = [&](const char* data) {
+    given.push_back(WriteAndFlush(j, data));
+    while (!st.pending.empty()) st.CompleteOldest();
+  };
+  j.SetNextTicket(INT32_MAX);
+  flush("a");
+  flush("b");
+  j.SetNextTicket(-2);
+  flush("c");
+  flush("d");
+  flush("e");
+  const std::vector<int32_t> expected = {INT32_MAX, INT32_MIN, -2, -1, 1};
+  EXPECT_EQ(given, expected);
+  EXPECT_EQ(st.done, expected);
+}
+
 // Each write of a buffer goes to the store with the buffer's completion
 // record filled (its file object, status block, the journal's completion
 // routine and parameter, the buffer's index) and covers blocks of that
