@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCharFormat>
@@ -1310,6 +1311,9 @@ QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
     w->horizontalHeader()->hide();
     w->verticalHeader()->hide();
     w->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The grid's own selection is the only one shown: the view selects
+    // nothing by itself (a click goes to the grid, which decides).
+    w->setSelectionMode(QAbstractItemView::NoSelection);
     QObject::connect(w, &QTableWidget::cellClicked, this, [this, grid](int r, int col) {
       if (!syncing) self->Act([grid, r, col] { grid->UserClickCell(r, col); });
     });
@@ -1816,6 +1820,12 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     if (t->columnCount() != x->Cols()) t->setColumnCount(x->Cols());
     for (int col = 0; col < x->Cols(); ++col)
       if (t->columnWidth(col) != Px(x->ColWidth(col))) t->setColumnWidth(col, Px(x->ColWidth(col)));
+    // The grid's selected range, from either end, less its fixed cells.
+    const int sel_r0 = std::max(std::min(x->SelStartRow(), x->SelEndRow()), x->FixedRows());
+    const int sel_r1 = std::max(x->SelStartRow(), x->SelEndRow());
+    const int sel_c0 = std::max(std::min(x->SelStartCol(), x->SelEndCol()), x->FixedCols());
+    const int sel_c1 = std::max(x->SelStartCol(), x->SelEndCol());
+    bool selection_differs = false;
     for (int r = 0; r < x->Rows(); ++r) {
       if (t->rowHeight(r) != Px(x->RowHeight(r))) t->setRowHeight(r, Px(x->RowHeight(r)));
       for (int col = 0; col < x->Cols(); ++col) {
@@ -1827,9 +1837,17 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
         }
         const QString text = Q(x->TextMatrix(r, col));
         if (item->text() != text) item->setText(text);
+        const bool selected = r >= sel_r0 && r <= sel_r1 && col >= sel_c0 && col <= sel_c1;
+        if (item->isSelected() != selected) selection_differs = true;
       }
     }
     if (t->currentRow() != x->Row() || t->currentColumn() != x->Col()) t->setCurrentCell(x->Row(), x->Col());
+    if (selection_differs) {
+      QItemSelection range;
+      if (sel_r0 <= sel_r1 && sel_c0 <= sel_c1)
+        range.select(t->model()->index(sel_r0, sel_c0), t->model()->index(sel_r1, sel_c1));
+      t->selectionModel()->select(range, QItemSelectionModel::ClearAndSelect);
+    }
   } else if (auto* x = dynamic_cast<TreeView*>(&c)) {
     auto* t = static_cast<QTreeWidget*>(w);
     if (x->Lines != t->property("branch_lines").toBool()) {

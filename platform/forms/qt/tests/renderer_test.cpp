@@ -1887,6 +1887,85 @@ TEST_F(RendererTest, ListsAndGridsTakeClicksDoubleClicksAndRightClicksAsTheScrip
   EXPECT_EQ(through_qt, scripted);
 }
 
+// The cells a grid's table shows selected, and whether each is painted in
+// the highlight colour (at its left edge, clear of its text).
+std::vector<std::pair<int, int>> ShownSelected(QTableWidget* t) {
+  std::vector<std::pair<int, int>> cells;
+  const QImage shot = t->viewport()->grab().toImage();
+  for (int r = 0; r < t->rowCount(); ++r)
+    for (int c = 0; c < t->columnCount(); ++c) {
+      QTableWidgetItem* item = t->item(r, c);
+      if (!item || !item->isSelected()) continue;
+      const QRect at = t->visualItemRect(item);
+      const QColor painted = shot.pixelColor(at.left() + 2, at.center().y());
+      EXPECT_TRUE(painted == t->palette().color(QPalette::Active, QPalette::Highlight) ||
+                  painted == t->palette().color(QPalette::Inactive, QPalette::Highlight))
+          << "cell " << r << "," << c << " painted " << painted.name().toStdString();
+      cells.emplace_back(r, c);
+    }
+  return cells;
+}
+
+// A grid's table shows the grid's selected range, whichever end comes first
+// and wherever code moves it, but never a fixed cell; a click goes to the
+// grid, and the table then shows what the grid made of it.
+TEST_F(RendererTest, AGridsTableShowsTheGridsSelectedRange) {
+  using Cells = std::vector<std::pair<int, int>>;
+  struct Case {
+    int fixed_cols, start_row, end_row, start_col, end_col;
+    Cells shown;
+  } cases[] = {
+      {0, 1, 1, 0, 2, {{1, 0}, {1, 1}, {1, 2}}},  // a whole row
+      {0, 3, 3, 0, 2, {{3, 0}, {3, 1}, {3, 2}}},  // moved to another row
+      {0, 3, 1, 2, 1, {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {3, 1}, {3, 2}}},
+      {1, 2, 2, 0, 2, {{2, 1}, {2, 2}}},  // the fixed column is not drawn selected
+      {0, 0, 1, 1, 1, {{1, 1}}},          // nor the fixed row
+  };
+  ScriptedUser user;
+  Renderer renderer;
+  ListForm f;
+  bool whole_rows = false;
+  f.grid.SelChange += [&] {
+    if (!whole_rows) return;
+    f.grid.SetCol(0);
+    f.grid.SetSelStartCol(0);
+    f.grid.SetSelEndCol(f.grid.Cols() - 1);
+  };
+  user.Do("select from code", [&] {
+    auto* t = static_cast<QTableWidget*>(renderer.Widget(f.grid));
+    ASSERT_NE(t, nullptr);
+    for (const auto& c : cases) {
+      SCOPED_TRACE("rows " + std::to_string(c.start_row) + "-" + std::to_string(c.end_row) + ", columns " +
+                   std::to_string(c.start_col) + "-" + std::to_string(c.end_col));
+      f.grid.SetFixedCols(c.fixed_cols);
+      f.grid.SetSelStartRow(c.start_row);
+      f.grid.SetSelEndRow(c.end_row);
+      f.grid.SetSelStartCol(c.start_col);
+      f.grid.SetSelEndCol(c.end_col);
+      renderer.Sync();
+      EXPECT_EQ(ShownSelected(t), c.shown);
+    }
+  });
+  // A click on a cell: the grid selects the cell, or, as a chooser's grid
+  // does, the cell's whole row.
+  for (const bool whole : {false, true})
+    user.Do("click a cell", [&, whole] {
+      auto* t = static_cast<QTableWidget*>(renderer.Widget(f.grid));
+      f.grid.SetFixedCols(0);
+      renderer.Sync();
+      whole_rows = whole;
+      const int row = whole ? 2 : 3;
+      QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualItemRect(t->item(row, 1)).center());
+      EXPECT_EQ(f.grid.Row(), row);
+      EXPECT_EQ(f.grid.Col(), whole ? 0 : 1);
+      EXPECT_EQ(ShownSelected(t), whole ? Cells({{2, 0}, {2, 1}, {2, 2}}) : Cells({{3, 1}}));
+    });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+}
+
 // A press on a list's item gives the list a point on that item in its own
 // rows (ItemHeight from TopIndex), whatever the height of the rows drawn and
 // however far the list is scrolled; below the last item, a point on none.
