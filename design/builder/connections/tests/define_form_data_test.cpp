@@ -2,8 +2,8 @@
 // values and stored fields of one column, the included and available lists
 // with the key columns a master-table form must carry, the connection check
 // of a column, the writes of a save and their transaction, the grid column
-// title, and the generation request through the server procedure, which
-// these databases do not have.
+// title, and the generation request through the server procedure, missing
+// or made by the test.
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
