@@ -315,6 +315,21 @@ TEST_P(FormFieldStore, GenerationRequestShowsTheServerProceduresAnswer) {
   }
 }
 
+// Rdb names the field's row column "row", every other design database
+// "vt_row"; the insert names it by the driver kind of the moment.
+TEST(FieldInsertText, NamesTheRowColumnByTheDriverKind) {
+  const std::string kept = design::gVsDriverKind;
+  const std::pair<const char*, const char*> cases[] = {{"ODBCdrvVNX", ", row, column_position"},
+                                                       {"ODBCdrvMSAccess", ", vt_row, column_position"},
+                                                       {"ODBCdrvMSsqlServer", ", vt_row, column_position"},
+                                                       {"ODBCdrvOracle", ", vt_row, column_position"}};
+  for (const auto& [kind, named] : cases) {
+    design::gVsDriverKind = kind;
+    EXPECT_THAT(FldpanInsertSql(), HasSubstr(named)) << kind;
+  }
+  design::gVsDriverKind = kept;
+}
+
 INSTANTIATE_TEST_SUITE_P(Dbms, FormFieldStore, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),
                          design::testing::DbmsName);
 
