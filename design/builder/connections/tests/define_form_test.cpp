@@ -23,6 +23,7 @@
 #include "design/generator/reader/reader_db.h"
 #include "design/generator/reader/readers.h"
 #include "platform/base/text.h"
+#include "platform/forms/app.h"
 #include "platform/forms/runtime.h"
 
 namespace connections {
@@ -639,6 +640,38 @@ TEST_F(DefineFormTest, FieldButtonsComeFromTheButtonFinderAndKeyFieldsStayOnTheM
       })
       .Do("close", [] { frmam_uB()->comCancel.UserClick(); })
       .Do("close", [] { Def().com_close.UserClick(); });
+  Start(user);
+}
+
+// A save whose write of a later row fails: the wrapper tells it, the rows
+// written before it are not kept, the progress bar is hidden, the status
+// text emptied, and the window's flags stay, so closing still asks.
+TEST_F(DefineFormTest, ASaveWhoseWriteFailsKeepsNothingOfIt) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open", Open("CUSTMAS", "M_TAB"))
+      .Do("refuse CO_STREET", [this] {
+        Query("UPDATE qvd_libdef_fields SET screen_label = 'Renamed' WHERE table_name = 'CUSTOMER' AND "
+              "column_name = 'CUSTOMER_ID'");
+        Query("CREATE TRIGGER refuse_street BEFORE INSERT ON qvd_screen_fldpan WHEN NEW.column_name = 'CO_STREET' "
+              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+      })
+      .Do("pick street", Pick(Avail, "CO_STREET"))
+      .Do(">", [] { Def().ComMove1.UserClick(); })
+      .Do("save", [] { Def().com_save.UserClick(); })
+      .AnswerStartingWith(vbOK, "Call to frmma_bd_SaveFldpan failed\r\n")
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT handbook_head FROM qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND column_name = "
+                        "'CUSTOMER_ID'"),
+                  Rows{"Customer ID"});
+        EXPECT_EQ(Stored("CO_STREET"), "");
+        EXPECT_FALSE(frame->percent_ind.Visible());
+        EXPECT_EQ(design::StatusBarInfo(), "");
+        EXPECT_EQ(Def().Inst().changed, -1);
+        EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
+      })
+      .Do("close", [] { Def().com_close.UserClick(); })
+      .AnswerStartingWith(vbYes, "Form: Define Form[ 1] [CUSTMAS].\n\nDo You want to close without saving");
   Start(user);
 }
 
