@@ -46,6 +46,16 @@ int LetterWidth(const forms::Form& form) {
   return static_cast<int>(std::lround(static_cast<double>(form.TextWidth("A"))));
 }
 
+void ClearToFirstCell(forms::Grid& grid) {
+  glo_clearControl(grid);
+  grid.SetRow(1);
+  grid.SetCol(0);
+  grid.SetSelStartRow(1);
+  grid.SetSelEndRow(1);
+  grid.SetSelStartCol(0);
+  grid.SetSelEndCol(0);
+}
+
 std::vector<std::string> RowCells(forms::Grid& grid, int row) {
   std::vector<std::string> cells;
   for (int c = 0; c < grid.Cols(); ++c) cells.push_back(grid.TextMatrix(row, c));
@@ -401,7 +411,7 @@ void RelatedTablesForm::LoadTables() {
         design::gVsIoStatus == "UNEXP_ERROR")
       unexpected();
   } else {
-    glo_clearControl(grd_incl);
+    ClearToFirstCell(grd_incl);
   }
   if (found) {
     design::ResultArray avail;
@@ -422,7 +432,7 @@ void RelatedTablesForm::LoadTables() {
       glo_selGridRow(grd_incl);
     }
   } else {
-    glo_clearControl(grd_avail);
+    ClearToFirstCell(grd_avail);
   }
   forms::Screen().SetMousePointer(forms::vbDefault);
 }

@@ -32,6 +32,8 @@ void SetUpGrid(platform::forms::Grid& grid, const std::vector<std::pair<const ch
 void SetUpGrid(platform::forms::Grid& grid, const std::vector<std::pair<const char*, int>>& columns, int letter);
 // The width of the letter "A" in a window's font, in whole twips.
 int LetterWidth(const platform::forms::Form& form);
+// Empties a list grid and selects its first cell, row 1 column 0.
+void ClearToFirstCell(platform::forms::Grid& grid);
 std::vector<std::string> RowCells(platform::forms::Grid& grid, int row);
 // Puts kept rows back into a grid: the first into row 1, the others appended.
 void PutBack(platform::forms::Grid& grid, const GridRows& rows);

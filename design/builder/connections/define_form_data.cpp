@@ -10,7 +10,6 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
-#include "design/builder/appservices/dataset_check.h"
 #include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/appservices/settings.h"
 #include "design/builder/connections/define_form.h"
@@ -462,26 +461,16 @@ int frmma_bd_CallGenerator(int n) {
                                          "", "", "", "", "", ""};
   design::StatementDescriptor& d = Module().Stmt("CALL_GENERATOR");
   design::ResultArray r;
-  // The server procedure lies outside the builder: on a design database
-  // without it the call fails as a database error with a text that says so.
-  if (!appservices::ProcedureExists("wolk_server")) {
-    design::gVsIoStatus = appservices::kIoOdbcError;
-    design::ODBC_rollback();
-    design::gVsOdbcErrorText = "The server procedure wolk_server does not exist in the design database.";
-    return -1;
-  }
   design::TextArray params(1);
   for (const std::string& a : args) params.push_back(appservices::TextParam(a));
   params.push_back(appservices::TextParam(" "));
-  const int rc =
-      design::ODBC_execSQLParams(d, "{call wolk_server(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)}", params, r);
-  if (rc != 0) return Module().Fail("CALL_GENERATOR");
-  if (r.UpperRow() < 1 || r.Cols() < 1) {
-    design::gVsIoStatus = appservices::kIoOdbcError;
-    design::ODBC_rollback();
-    design::gVsOdbcErrorText = "The server procedure wolk_server gave no answer.";
-    return -1;
-  }
+  // The server procedure lies outside the builder; a design database without
+  // it fails the call, and a call that answers nothing fails too, each told
+  // by the driver's text of this statement.
+  if (design::ODBC_execSQLParams(d, "{call wolk_server(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)}", params,
+                                 r) != 0 ||
+      r.UpperRow() < 1 || r.Cols() < 1)
+    return Module().Fail("CALL_GENERATOR");
   std::string answer = r.Str(1, 1);
   answer.erase(0, std::min(answer.find_first_not_of(' '), answer.size()));
   forms::MsgBox(!answer.empty() && answer[0] == '%' ? answer : "The job is submitted to a batch queue.",

@@ -299,13 +299,7 @@ void PkChooser::CallGetPage(bool key_list, const std::string& page_mode) {
     return;
   }
   if (design::gVsIoStatus == appservices::kIoNotFound && page_mode == "FPAGE") {
-    appservices::glo_clearControl(grid);
-    grid.SetRow(1);
-    grid.SetCol(0);
-    grid.SetSelStartRow(1);
-    grid.SetSelEndRow(1);
-    grid.SetSelStartCol(0);
-    grid.SetSelEndCol(0);
+    appservices::ClearToFirstCell(grid);
     FocusIgnoringErrors(appservices::gVoFocusField);
     return;
   }

@@ -430,6 +430,14 @@ TEST_F(ConnectionFormTest, DefineConstantAddsOrChangesOneRow) {
       .Type("2024")
       .Do("OK", ok)
       .Check([&] { EXPECT_EQ(sending(), (Rows{"WOLK_CONSTANT|MODE||||B", "WOLK_CONSTANT|YEAR||||2024"})); })
+      // Name and value are taken without the blanks around them: the name
+      // is the one of the list.
+      .Do("define", define)
+      .Type("mode ")
+      .Tab()
+      .Do("padded value", [] { dtcon_ub()->txtConstValue.SetText(" C "); })
+      .Do("OK", ok)
+      .Check([&] { EXPECT_EQ(sending(), (Rows{"WOLK_CONSTANT|MODE||||C", "WOLK_CONSTANT|YEAR||||2024"})); })
       .Do("define", define)
       .Type("other")
       .Do("cancel", [] { dtcon_ub()->cmdQuit.UserClick(); })

@@ -2,8 +2,8 @@
 // values and stored fields of one column, the included and available lists
 // with the key columns a master-table form must carry, the connection check
 // of a column, the writes of a save and their transaction, the grid column
-// title, and the generation request through the server procedure, which
-// these databases do not have.
+// title, and the generation request through the server procedure, missing
+// or made by the test.
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
@@ -22,6 +22,7 @@ namespace {
 
 using design::testing::Dbms;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using Rows = std::vector<std::string>;
 
 class FormFieldStore : public module_parts::testing::KivrodDb {
@@ -261,13 +262,72 @@ TEST_P(FormFieldStore, ReplacesTheSelectionCriteriaByOne) {
 TEST_P(FormFieldStore, GenerationRequestWithoutTheServerProcedureIsADatabaseFailure) {
   EXPECT_EQ(frmma_bd_CallGenerator(0), -1);
   EXPECT_EQ(design::gVsIoStatus, "ODBC_UNEXPERROR");
-  EXPECT_THAT(design::gVsOdbcErrorText, HasSubstr("wolk_server does not exist"));
+  // The driver's own text of the failed call, not one of the builder's.
+  EXPECT_THAT(design::gVsOdbcErrorText, HasSubstr("\n hstmt: "));
+  EXPECT_THAT(design::gVsOdbcErrorText, Not(HasSubstr("does not exist in the design database")));
   // The wrapper reports it; nothing was left open.
   frmma_bs_CallGenerator(0);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_THAT(boxes[0].prompt, HasSubstr("Call to frmma_bd_CallGenerator failed\r\n"));
-  EXPECT_THAT(boxes[0].prompt, HasSubstr("wolk_server does not exist"));
+  EXPECT_THAT(boxes[0].prompt, HasSubstr("hstmt: "));
   EXPECT_EQ(design::gVsIoStatus, "UNEXP_ERROR");
+}
+
+// A server procedure of the server's own making answers the request: a text
+// beginning with "%" is its message, any other answer means the job was
+// queued, and an answer without a row is a failure of the call.
+TEST_P(FormFieldStore, GenerationRequestShowsTheServerProceduresAnswer) {
+  if (!IsPostgres()) GTEST_SKIP() << "SQLite has no stored procedures";
+  auto define = [&](const std::string& body) {
+    std::string args;
+    for (int i = 0; i < 16; ++i) args += std::string(i ? ", " : "") + "text";
+    ExecOk("DROP FUNCTION IF EXISTS wolk_server(" + args + ")");
+    ExecOk("CREATE FUNCTION wolk_server(" + args + ") " + body);
+  };
+  struct Case {
+    const char* body;
+    int result;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"RETURNS text AS $$ SELECT '  %' || $4 || '/' || $3 || '/' || $5 || '/' || $7 || '/' || $8 || '/' || $9 "
+       "|| '/' || length($10 || $15) $$ LANGUAGE sql",
+       0, "% /SYS$BATCH/CUSTMAS/xxxxxx/M_TAB/CUSTOMER/2"},  // empty texts go as one blank
+      {"RETURNS text AS $$ SELECT 'QUEUED' $$ LANGUAGE sql", 0, "The job is submitted to a batch queue."},
+      {"RETURNS SETOF text AS $$ SELECT 'x' WHERE false $$ LANGUAGE sql", -1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    define(c.body);
+    boxes.clear();
+    EXPECT_EQ(frmma_bd_CallGenerator(0), c.result) << design::gVsOdbcErrorText;
+    if (c.shown) {
+      EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].prompt, c.shown);
+      EXPECT_EQ(boxes[0].buttons, platform::forms::vbOKOnly);
+      EXPECT_EQ(boxes[0].title, design::gVsAppTitle);
+    } else {
+      EXPECT_EQ(design::gVsIoStatus, "ODBC_UNEXPERROR");
+      EXPECT_THAT(design::gVsOdbcErrorText, Not(HasSubstr("gave no answer")));
+      EXPECT_TRUE(boxes.empty());
+    }
+  }
+}
+
+// Rdb names the field's row column "row", every other design database
+// "vt_row"; the insert names it by the driver kind of the moment.
+TEST(FieldInsertText, NamesTheRowColumnByTheDriverKind) {
+  const std::string kept = design::gVsDriverKind;
+  const std::pair<const char*, const char*> cases[] = {{"ODBCdrvVNX", ", row, column_position"},
+                                                       {"ODBCdrvMSAccess", ", vt_row, column_position"},
+                                                       {"ODBCdrvMSsqlServer", ", vt_row, column_position"},
+                                                       {"ODBCdrvOracle", ", vt_row, column_position"}};
+  for (const auto& [kind, named] : cases) {
+    design::gVsDriverKind = kind;
+    EXPECT_THAT(FldpanInsertSql(), HasSubstr(named)) << kind;
+  }
+  design::gVsDriverKind = kept;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dbms, FormFieldStore, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),

@@ -8,6 +8,7 @@
 // back, and a module without included columns is not generated.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -22,6 +23,7 @@
 #include "design/generator/reader/reader_db.h"
 #include "design/generator/reader/readers.h"
 #include "platform/base/text.h"
+#include "platform/forms/app.h"
 #include "platform/forms/runtime.h"
 
 namespace connections {
@@ -355,6 +357,89 @@ TEST_F(DefineFormTest, RemovalCheckOfSelectedRows) {
   Start(user);
 }
 
+// "<<" in the Related Tables window: COMPANY, whose column is included, is
+// refused alone with OK only; among other tables No moves nothing and Yes
+// moves the others and keeps COMPANY.
+TEST_F(DefineFormTest, RelatedTablesMoveAllBackKeepsTheLockedTable) {
+  const std::string refusal = "Can not remove table COMPANY.\nColumns of this table are defined as included columns.";
+  auto grid = [](bool incl) -> forms::Grid& { return incl ? frmrt_bB()->grd_incl : frmrt_bB()->grd_avail; };
+  auto available = std::make_shared<Rows>();
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  // Two more tables that a path reaches from CUSTOMER.
+  user.Do("paths", [this] {
+        const Rows others = Query("SELECT table_name FROM qvd_libdef_relations WHERE table_name <> 'CUSTOMER' AND "
+                                  "table_name NOT IN (SELECT target_table FROM qvd_libdef_unity WHERE table_name = "
+                                  "'CUSTOMER') ORDER BY table_name");
+        ASSERT_GE(others.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i)
+          Query("INSERT INTO qvd_libdef_unity (table_name, target_table) VALUES ('CUSTOMER', '" + others[i] + "')");
+      })
+      .Do("open", Open("CUSTMAS", "M_TAB"))
+      .Do("related tables", [] { Def().ComRelTables.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Col(grid(true), 0), Rows{"COMPANY"});
+        *available = Col(grid(false), 0);
+        ASSERT_FALSE(appservices::bldrGridIsEmpty(grid(false)));
+      })
+      .Do("<< with COMPANY alone", [] { frmrt_bB()->ComMoveAll2.UserClick(); })
+      .Answer(vbOK, refusal)
+      .Check([&] {
+        EXPECT_EQ(Col(grid(true), 0), Rows{"COMPANY"});
+        EXPECT_EQ(Col(grid(false), 0), *available);
+      })
+      .Do(">>", [] { frmrt_bB()->ComMoveAll1.UserClick(); })
+      .Check([&] { EXPECT_TRUE(appservices::bldrGridIsEmpty(grid(false))); })
+      .Do("<< answered No", [] { frmrt_bB()->ComMoveAll2.UserClick(); })
+      .Answer(vbNo, refusal + "\n\nDo You want to move the rest of the tables?")
+      .Check([&] {
+        EXPECT_EQ(grid(true).Rows() - 1, static_cast<int>(available->size()) + 1);
+        EXPECT_TRUE(appservices::bldrGridIsEmpty(grid(false)));
+      })
+      .Do("<< answered Yes", [] { frmrt_bB()->ComMoveAll2.UserClick(); })
+      .Answer(vbYes, refusal + "\n\nDo You want to move the rest of the tables?")
+      .Check([&] {
+        EXPECT_EQ(Col(grid(true), 0), Rows{"COMPANY"});
+        Rows back = Col(grid(false), 0);
+        std::sort(back.begin(), back.end());
+        Rows expected = *available;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(back, expected);
+        EXPECT_EQ(frmrt_bB()->PanelTextIncl.Caption, "1");
+      })
+      .Do("cancel", [] { frmrt_bB()->com_skip_value.UserClick(); });
+  Start(user);
+}
+
+// A base table without foreign-key paths: the available grid is empty with
+// its first cell selected, the included grid is left unfilled, and "<<" on
+// it does nothing.
+TEST_F(DefineFormTest, RelatedTablesOfABaseTableWithoutPaths) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("no paths", [this] { Query("DELETE FROM qvd_libdef_unity WHERE table_name = 'CUSTOMER'"); })
+      .Do("open", Open("CUSTMAS", "M_TAB"))
+      .Do("related tables", [] { Def().ComRelTables.UserClick(); })
+      .Check([] {
+        forms::Grid& avail = frmrt_bB()->grd_avail;
+        EXPECT_EQ(avail.Row(), 1);
+        EXPECT_EQ(avail.Col(), 0);
+        EXPECT_EQ(avail.SelStartRow(), 1);
+        EXPECT_EQ(avail.SelEndRow(), 1);
+        EXPECT_EQ(avail.SelStartCol(), 0);
+        EXPECT_EQ(avail.SelEndCol(), 0);
+        EXPECT_TRUE(appservices::bldrGridIsEmpty(avail));
+        EXPECT_TRUE(appservices::bldrGridIsEmpty(frmrt_bB()->grd_incl));
+      })
+      .Do("<< on the empty grid", [] { frmrt_bB()->ComMoveAll2.UserClick(); })
+      .Check([] {
+        EXPECT_TRUE(appservices::bldrGridIsEmpty(frmrt_bB()->grd_incl));
+        EXPECT_TRUE(appservices::bldrGridIsEmpty(frmrt_bB()->grd_avail));
+      })
+      .Do("cancel", [] { frmrt_bB()->com_skip_value.UserClick(); });
+  Start(user);
+}
+
 // A second Define Form window carries " 2" and stands one title bar lower
 // and to the right of the first.
 TEST_F(DefineFormTest, SecondInstanceCascades) {
@@ -566,6 +651,38 @@ TEST_F(DefineFormTest, FieldButtonsComeFromTheButtonFinderAndKeyFieldsStayOnTheM
       })
       .Do("close", [] { frmam_uB()->comCancel.UserClick(); })
       .Do("close", [] { Def().com_close.UserClick(); });
+  Start(user);
+}
+
+// A save whose write of a later row fails: the wrapper tells it, the rows
+// written before it are not kept, the progress bar is hidden, the status
+// text emptied, and the window's flags stay, so closing still asks.
+TEST_F(DefineFormTest, ASaveWhoseWriteFailsKeepsNothingOfIt) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open", Open("CUSTMAS", "M_TAB"))
+      .Do("refuse CO_STREET", [this] {
+        Query("UPDATE qvd_libdef_fields SET screen_label = 'Renamed' WHERE table_name = 'CUSTOMER' AND "
+              "column_name = 'CUSTOMER_ID'");
+        Query("CREATE TRIGGER refuse_street BEFORE INSERT ON qvd_screen_fldpan WHEN NEW.column_name = 'CO_STREET' "
+              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+      })
+      .Do("pick street", Pick(Avail, "CO_STREET"))
+      .Do(">", [] { Def().ComMove1.UserClick(); })
+      .Do("save", [] { Def().com_save.UserClick(); })
+      .AnswerStartingWith(vbOK, "Call to frmma_bd_SaveFldpan failed\r\n")
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT handbook_head FROM qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND column_name = "
+                        "'CUSTOMER_ID'"),
+                  Rows{"Customer ID"});
+        EXPECT_EQ(Stored("CO_STREET"), "");
+        EXPECT_FALSE(frame->percent_ind.Visible());
+        EXPECT_EQ(design::StatusBarInfo(), "");
+        EXPECT_EQ(Def().Inst().changed, -1);
+        EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
+      })
+      .Do("close", [] { Def().com_close.UserClick(); })
+      .AnswerStartingWith(vbYes, "Form: Define Form[ 1] [CUSTMAS].\n\nDo You want to close without saving");
   Start(user);
 }
 
