@@ -435,7 +435,7 @@ bool DesignModuleForm::AcceptExisting() {
   appservices::gVsSkipFieldCheck = "Y";
   bas__module_name.SetText(Get("SAVE", kGeneral, "module_name"));
   TryFocus(bas__module_name);
-  appservices::gVsEnterFromField = "N";
+  if (!RefusalKeepsFieldEntry()) appservices::gVsEnterFromField = "N";
   return false;
 }
 

@@ -176,6 +176,11 @@ class DesignModuleForm : public appservices::TemplateForm {
   // buttons again by the new mode; else they stay as the field's entry set
   // them, in the key area's mode, until another field gets the focus.
   virtual bool FuncButtonsFollowAttributeEntry() const { return true; }
+  // True when a module of another building block, refused at an entry
+  // from a field, leaves the entry-from-a-field flag set, so that the next
+  // entry by the attributes button leaves the focus where it is; else the
+  // refusal clears it.
+  virtual bool RefusalKeepsFieldEntry() const { return false; }
   // The fields that an existing module keeps as stored (the base table
   // among them).
   virtual std::vector<platform::forms::Control*> KeptOnUpdate() = 0;

@@ -451,6 +451,75 @@ TEST_F(StabFormTest, RefusalsKeepWhatIsStored) {
   Start(user);
 }
 
+// A browse whose read of the base table fails after the module was read
+// says so without a beep and ends in the key area: DATA holds the module
+// as read, its modal flag as stored, and the screen what it showed.
+TEST_F(StabFormTest, ABrowseWhoseBaseTableReadFailsLeavesTheScreen) {
+  forms::ScriptedUser user{forms::kManualClock};
+  std::size_t beeps = 0;
+  StartSteps(user);
+  Properties(user, "CUSTLST")
+      .Do("key", [&] { Form().bas__module_name.SetFocus(); })
+      .Do("no dictionary", [&] {
+        Query("UPDATE qvd_screen_general SET description = 'Renamed' WHERE module_name = 'CUSTLST'");
+        Query("ALTER TABLE qvd_libdef_relations RENAME TO qvd_libdef_relationsx");
+        beeps = forms::GetJournal().Texts(forms::JournalKind::Beep).size();
+      })
+      .Do("first", [&] { Form().com_first.UserClick(); })
+      .AnswerStartingWith(vbOK, "Call to stbma_mc_GetRecord failed\r\n")
+      .Check([&] {
+        Query("ALTER TABLE qvd_libdef_relationsx RENAME TO qvd_libdef_relations");
+        EXPECT_EQ(forms::GetJournal().Texts(forms::JournalKind::Beep).size(), beeps);
+        EXPECT_EQ(design::gVsIoStatus, "UNEXP_ERROR");
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(State().FocusArea, "KEY");
+        EXPECT_EQ(Form().bas__description.Text(), "Customer list");
+        EXPECT_EQ(stbma_ms_GetBufferValue("DATA", kGeneral, "description", 0), "Renamed");
+        EXPECT_EQ(stbma_ms_GetBufferValue("DATA", kGeneral, "pc_modal", 0),
+                  Where("pc_modal", kGeneral, "CUSTLST").at(0));
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// A module of another building block refused at an entry from a field
+// leaves the entry-from-a-field flag set: the next entry by the attributes
+// button starts the new module and leaves the focus where it is.
+TEST_F(StabFormTest, ARefusalEnteredFromAFieldKeepsTheFocusOfTheNextEntry) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Properties(user, "CUSTLST")
+      .Do("key", [&] { Form().bas__module_name.SetFocus(); })
+      .Check([&] { EXPECT_EQ(State().FormMode, "SHOW"); })
+      .Do("select", [&] { Replace(Form().bas__module_name)(); })
+      .Type("CUSTMAS")
+      .Do("description", [&] { Form().bas__description.SetFocus(); })
+      .Answer(vbOK, "Design Module CUSTMAS.\n\nThis Module already exist as M_TAB building block.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(State().FocusArea, "KEY");
+        EXPECT_EQ(Form().bas__module_name.Text(), "CUSTLST");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__module_name);
+        EXPECT_EQ(appservices::gVsFocusFromField, "Y");
+      })
+      .Do("select", [&] { Replace(Form().bas__module_name)(); })
+      .Type("NEWSEL")
+      .Do("attributes", [&] { Form().com_attributes.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(Form().bas__module_name.Text(), "NEWSEL");
+        EXPECT_NE(forms::ActiveControl(), &Form().bas__description);
+        EXPECT_EQ(appservices::gVsFocusFromField, "N");
+      })
+      // The entry after it moves the focus to the description again.
+      .Do("key", [&] { Form().bas__module_name.SetFocus(); })
+      .Check([&] { EXPECT_EQ(State().FormMode, "SHOW"); })
+      .Do("attributes", [&] { Form().com_attributes.UserClick(); })
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().bas__description); })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // Two windows on one module: the second stands one step further, its
 // documentation window serves it alone; Enter in an unchecked field saves;
 // a close with changes asks first.
