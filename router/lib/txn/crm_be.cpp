@@ -1882,12 +1882,15 @@ void crm_backend::reply_from_server(const crm_sr_request& rq) {
   e.msg = crm_build_enq(h, crm_enq_msg_data_t{0, callout ? 0 : t->first_enq_nr, t->nr_replys,
                                               static_cast<uint32_t>(rq.data.size())},
                         rq.data.data(), rq.fmt.c_str());
-  if (SendsReplies(t->kr_state) && b->tr_ndbptr) {
+  if (SendsReplies(t->kr_state)) {
     const int32_t jnl_state = t->flush_for == crm_tkj_voted ? crm_tkj_voted : static_cast<int32_t>(t->jnl_state);
     if (jnl_state != crm_tkj_enq)
       ERR_TRACE(kSbs, "crmbe_cb_reply_from_server?reply %u of TX %s sent in journal state %s", t->nr_replys,
                 crm_tid_text(b->tb_txdx.tx_id).c_str(), TkjName(jnl_state).c_str());
-    port_->send(b->fac_id, e.msg, {b->tr_ndbptr});
+    // (Without a router, its link lost, it goes to nobody, as traced; a
+    // router that replays the transaction gets it from the replay queue.)
+    if (b->tr_ndbptr) port_->send(b->fac_id, e.msg, {b->tr_ndbptr});
+    else NoParticipants(h.code, b->tb_txdx);
   }
   t->replies.push_back(std::move(e));
 }

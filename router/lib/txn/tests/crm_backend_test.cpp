@@ -603,8 +603,8 @@ TEST_F(CrmBackend, ADeadlockCheckWithoutARouterIsTraced) {
   trace.Stop();
 }
 
-// A vote or a replay request of a transaction that has no router to go to
-// is traced as the engine traces a send to nobody; the 1-second scan
+// A vote, a replay request or a server's reply of a transaction that has
+// no router to go to is traced as the engine traces a send to nobody; the 1-second scan
 // traces the flush requests of the second, none among them.
 TEST_F(CrmBackend, MessagesToNoRouterAndTheScansFlushCountAreTraced) {
   router_test::StartKernel();
@@ -634,6 +634,16 @@ TEST_F(CrmBackend, MessagesToNoRouterAndTheScansFlushCountAreTraced) {
                          nullptr);
        },
        nobody(crm_tr_rep_req_from_be, 2)},
+      {"a reply",
+       [&] {
+         Enq(1, 1, "q", 3);
+         Block(3)->tr_ndbptr = nullptr;
+         crm_sr_request r = Sr(3);
+         r.data = {'o', 'k'};
+         be_.reply_from_server(r);  // kept for a router that replays the transaction
+         EXPECT_EQ(Block(3)->tkbs.front()->replies.size(), 1u);
+       },
+       nobody(crm_tr_enq_from_be, 3)},
       {"a scan", [&] { be_.scan(); }, "crmbe_scan_for_hung_krs?0 journal flush requests in the last second"},
   };
   for (const auto& c : cases) {
