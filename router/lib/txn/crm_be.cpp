@@ -641,10 +641,7 @@ crm_tx_kr_block* crm_backend::create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m
                 crm_tid_text(m.hdr.txdx.tx_id).c_str(), k->kr_id, t->first_enq_nr);
       return t.get();
     }
-  b->tkbs.push_back(std::make_unique<crm_tx_kr_block>());
-  crm_tx_kr_block* t = b->tkbs.back().get();
-  t->betb_ptr = b;
-  t->krb_ptr = k;
+  crm_tx_kr_block* t = new_tkb(b, k);
   t->invocation = m.hdr.invocation;
   t->first_enq_nr = m.enq.first_kr_enq;
   t->kr_state = k->kr_state;

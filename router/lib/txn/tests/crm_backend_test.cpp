@@ -3809,6 +3809,28 @@ TEST_F(CrmShadow, BecomingSecondaryVotesWhatHasItsNumberAndItsMessages) {
   EXPECT_EQ(ServerOf(1), 0u);
 }
 
+// The key range's transactions are walked in the order their blocks were
+// made in it, not in the order of their transactions: a transaction whose
+// first message went to another key range comes, here, after one that
+// began here before its own part here was made. The secondary's guess is
+// the first of them that has every message and has not voted.
+TEST_F(CrmShadow, AGuessIsTheFirstUnvotedPartMadeInTheKeyRange) {
+  be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
+  be_.set_kr_state(kKr, kFac, crm_krs_sec_act, nullptr);
+  Enq(1, 1, "a", 1, kKr2);  // transaction 1 begins in the other key range
+  Enq(1, 1, "b", 2);        // transaction 2 is the first here
+  Enq(2, 2, "a", 1);        // transaction 1's part here is made after it
+  Vreq(2, 1);
+  Vreq(1, 2);
+  Enq(1, 1, "c", 3);
+  Vreq(1, 3);
+  PriVote(3, 5);
+  crm_kr_block* k = be_.find_krb(kKr);
+  ASSERT_NE(k->next_sec_guess_tkb_ptr, nullptr);
+  EXPECT_EQ(k->next_sec_guess_tkb_ptr, Tkb(2));
+  EXPECT_EQ(Tkb(2)->commit_seq_nr, 6u);
+}
+
 // Leaving the secondary role drops the guess; the guessed transaction takes
 // the new state, a voted one that is not the guess keeps its own.
 TEST_F(CrmShadow, LeavingTheSecondaryRoleDropsTheGuess) {
