@@ -624,6 +624,13 @@ struct crm_tx_kr_block {
   uint64_t kr_q_nr = 0;
 };
 
+// A key-range transaction's journal state as its journal holds it: a part
+// whose vote record is on its way to disk has voted (VOTED), as a restart
+// would find it.
+inline int32_t crm_tkb_jnl_state(const crm_tx_kr_block* t) {
+  return t->jnl_state == crm_tkj_enq && t->flush_for == crm_tkj_voted ? crm_tkj_voted : t->jnl_state;
+}
+
 // What a server sends the backend about a transaction.
 struct crm_sr_request {
   uint32_t ipchdl = 0, channel = 0;
