@@ -619,7 +619,17 @@ struct crm_tx_kr_block {
   // uncertain and then the abort.
   bool server_voted = false;
   bool abort_to_tell = false;
+  // Its place in its key range's queue of key-range transactions, which
+  // holds them in the order they were made there.
+  uint64_t kr_q_nr = 0;
 };
+
+// A key-range transaction's journal state as its journal holds it: a part
+// whose vote record is on its way to disk has voted (VOTED), as a restart
+// would find it.
+inline int32_t crm_tkb_jnl_state(const crm_tx_kr_block* t) {
+  return t->jnl_state == crm_tkj_enq && t->flush_for == crm_tkj_voted ? crm_tkj_voted : t->jnl_state;
+}
 
 // What a server sends the backend about a transaction.
 struct crm_sr_request {
@@ -910,8 +920,12 @@ class crm_backend {
   // A partition's block by its id; a call-out key range's (kind 3 or 4) by
   // the facility and the kind.
   crm_kr_block* find_krb_for_kr(uint32_t kr_id, ncf_fdb_t* fac);
-  // The key-range transactions of a key range, in arrival order.
+  // The key-range transactions of a key range, in the order they were made
+  // in it (whatever the order of their transactions).
   std::vector<crm_tx_kr_block*> tkbs_of(crm_kr_block* k);
+  // A new key-range transaction of the transaction, at the end of its key
+  // range's queue.
+  crm_tx_kr_block* new_tkb(crm_be_tx_block* b, crm_kr_block* k);
 
   // A deadlock check a router passes on (code 17).
   void dlk_chk_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
@@ -1110,6 +1124,7 @@ class crm_backend {
   std::list<crm_tx_kr_block*> send_q_;
   uint32_t nested_enq_sends_ = 0, consecutive_enq_sends_ = 0;
   uint32_t nr_scans_ = 0;
+  uint64_t tkbs_made_ = 0;  // numbers the key-range transactions in their key ranges' queues
   uint32_t nr_held_ = 0;  // key-range transactions whose commit record waits for room
   // The own journal's flush requests: counted, and those deferred since the
   // last flush started.

@@ -252,7 +252,7 @@ void crm_backend::recover_krb_txs(crm_kr_block* k, const std::vector<crm_server_
   bool dead_voted = false;
   uint32_t high_csn = 0;
   for (crm_tx_kr_block* t : tkbs_of(k)) {
-    if (!t->srb_ptr || !is_dead(t->srb_ptr) || t->jnl_state == crm_tkj_enq) continue;
+    if (!t->srb_ptr || !is_dead(t->srb_ptr) || crm_tkb_jnl_state(t) == crm_tkj_enq) continue;
     ERR_TRACE(kSbs, "recover_krb_txs?voted TX found on dead server");
     if (!dead_voted || crm_csn_below(high_csn, t->commit_seq_nr)) high_csn = t->commit_seq_nr;
     dead_voted = true;
@@ -267,10 +267,12 @@ void crm_backend::recover_krb_txs(crm_kr_block* k, const std::vector<crm_server_
     for (crm_tx_kr_block* t : tkbs_of(k)) {
       crm_server_block* s = t->srb_ptr;
       if (!s) continue;
-      const bool unvoted = t->jnl_state == crm_tkj_enq;
+      // (A vote whose record is on its way to disk is a vote.)
+      const int32_t jnl_state = crm_tkb_jnl_state(t);
+      const bool unvoted = jnl_state == crm_tkj_enq;
       const bool candidate =
           is_dead(s) || (s->tkb_ptr == t && dead_voted &&
-                         (unvoted || (t->jnl_state == crm_tkj_voted && !crm_csn_below(t->commit_seq_nr, high_csn))));
+                         (unvoted || (jnl_state == crm_tkj_voted && !crm_csn_below(t->commit_seq_nr, high_csn))));
       if (!candidate) continue;
       if (unvoted) {
         if (!voted) {
@@ -283,7 +285,7 @@ void crm_backend::recover_krb_txs(crm_kr_block* k, const std::vector<crm_server_
     }
     if (!pick) pick = voted;
     if (!pick) break;
-    if (pick->jnl_state == crm_tkj_enq && ++pick->nr_servers_killed > 2) {
+    if (crm_tkb_jnl_state(pick) == crm_tkj_enq && ++pick->nr_servers_killed > 2) {
       crm_be_tx_block* b = pick->betb_ptr;
       ERR_TRACE(kSbs, "recover_krb_txs?TX %s lost its third server, aborted", crm_tid_text(b->tb_txdx.tx_id).c_str());
       port_->report_tx_error(QBX_STS_SRVDIED, b->tb_txdx);
@@ -351,7 +353,10 @@ void crm_backend::req_replay_or_recovery(crm_tx_kr_block* t) {
   if (t->srb_ptr && t->srb_ptr->tkb_ptr == t) t->srb_ptr->tkb_ptr = nullptr;
   t->srb_ptr = nullptr;
   if (t->sr_state == crm_srs_abort || t->sr_state == crm_srs_done) return;
-  if (t->jnl_state == crm_tkj_enq) {
+  // (A vote whose record is on its way to disk is a vote: its server may
+  // hold the work prepared, so it is not run afresh elsewhere.)
+  const int32_t jnl_state = crm_tkb_jnl_state(t);
+  if (jnl_state == crm_tkj_enq) {
     if (crm_kr_kind(k->kr_id) == crm_kind_be_callout) {
       ERR_TRACE(kSbs, "req_replay_or_recovery?all KR (BE callout) servers died, unvoted, aborting");
       abort_tx(b, QBX_STS_REQCALLUN, 0);
@@ -365,7 +370,7 @@ void crm_backend::req_replay_or_recovery(crm_tx_kr_block* t) {
   // Voted: a part of the own journal becomes a recovery block of it, which
   // a recovery of the key range from this node hands to the next server
   // (its first message marked uncertain).
-  ERR_TRACE(kSbs, "req_replay_or_recovery?all KR servers died, TX %s %s", tid.c_str(), crm_tkj_name(t->jnl_state));
+  ERR_TRACE(kSbs, "req_replay_or_recovery?all KR servers died, TX %s %s", tid.c_str(), crm_tkj_name(jnl_state));
   if (create_trb_if_necessary(t)) return;
   // Without the own journal open here it waits for the next server as it is.
   t->invocation = crm_recovery;
@@ -641,10 +646,7 @@ crm_tx_kr_block* crm_backend::create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m
                 crm_tid_text(m.hdr.txdx.tx_id).c_str(), k->kr_id, t->first_enq_nr);
       return t.get();
     }
-  b->tkbs.push_back(std::make_unique<crm_tx_kr_block>());
-  crm_tx_kr_block* t = b->tkbs.back().get();
-  t->betb_ptr = b;
-  t->krb_ptr = k;
+  crm_tx_kr_block* t = new_tkb(b, k);
   t->invocation = m.hdr.invocation;
   t->first_enq_nr = m.enq.first_kr_enq;
   t->kr_state = k->kr_state;
@@ -1120,7 +1122,9 @@ void crm_backend::flush_done(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t 
   if (!t) {
     // The part went meanwhile (to a recovery block of this journal, with
     // its records): votes that waited for its commit or abort record go
-    // now.
+    // now, and a vote record it had on its way to disk is there: the
+    // transaction's vote may be complete.
+    if (b->state == crm_bts_deq && !b->trbs.empty()) check_vote_complete(b);
     send_votes_after_commit_written(b);
     send_votes_after_abort_written(b);
     return;
@@ -1251,7 +1255,7 @@ bool crm_backend::create_trb_if_necessary(crm_tx_kr_block* t) {
   tx.txdx = b->tb_txdx;
   tx.entry = t->jnl_entry;
   t->invocation = crm_recovery;
-  crm_tr_block* r = answerer_->create_trb(f, tx, t->jnl_state, k->crm_krid, t->first_enq_nr, t->enqs_from_tr,
+  crm_tr_block* r = answerer_->create_trb(f, tx, crm_tkb_jnl_state(t), k->crm_krid, t->first_enq_nr, t->enqs_from_tr,
                                           t->commit_seq_nr, t->kr_state, b->nr_tx_enqs);
   if (!r) knl_die("recovery block of a key-range transaction exists", __FILE__, __LINE__);
   r->betb_ptr = b;
@@ -1709,7 +1713,7 @@ void crm_backend::queue_enq(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* 
   else if (first) t->read_only = true;
   // (Only a part still taking messages journals one: a part whose vote
   // record is on its way to disk has voted.)
-  const int32_t jnl_state = t->flush_for == crm_tkj_voted ? crm_tkj_voted : static_cast<int32_t>(t->jnl_state);
+  const int32_t jnl_state = crm_tkb_jnl_state(t);
   if (jnl_state != crm_tkj_enq) {
     ERR_TRACE(kSbs, "crmbe_set_tkb_jnl_state?ENQ requested in %s, ignored, TX %s KR %08X", TkjName(jnl_state).c_str(),
               crm_tid_text(m.hdr.txdx.tx_id).c_str(), t->krb_ptr->kr_id);
@@ -1882,12 +1886,15 @@ void crm_backend::reply_from_server(const crm_sr_request& rq) {
   e.msg = crm_build_enq(h, crm_enq_msg_data_t{0, callout ? 0 : t->first_enq_nr, t->nr_replys,
                                               static_cast<uint32_t>(rq.data.size())},
                         rq.data.data(), rq.fmt.c_str());
-  if (SendsReplies(t->kr_state) && b->tr_ndbptr) {
-    const int32_t jnl_state = t->flush_for == crm_tkj_voted ? crm_tkj_voted : static_cast<int32_t>(t->jnl_state);
+  if (SendsReplies(t->kr_state)) {
+    const int32_t jnl_state = crm_tkb_jnl_state(t);
     if (jnl_state != crm_tkj_enq)
       ERR_TRACE(kSbs, "crmbe_cb_reply_from_server?reply %u of TX %s sent in journal state %s", t->nr_replys,
                 crm_tid_text(b->tb_txdx.tx_id).c_str(), TkjName(jnl_state).c_str());
-    port_->send(b->fac_id, e.msg, {b->tr_ndbptr});
+    // (Without a router, its link lost, it goes to nobody, as traced; a
+    // router that replays the transaction gets it from the replay queue.)
+    if (b->tr_ndbptr) port_->send(b->fac_id, e.msg, {b->tr_ndbptr});
+    else NoParticipants(h.code, b->tb_txdx);
   }
   t->replies.push_back(std::move(e));
 }

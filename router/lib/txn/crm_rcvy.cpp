@@ -375,10 +375,7 @@ void crm_backend::process_next_tx(crm_kr_block* k, const crm_rec_rsp_view_t& v) 
   crm_be_tx_block* b = blocks_.create(k->fac_id, q.txdx, &created);
   const bool made = !t;
   if (!t) {
-    b->tkbs.push_back(std::make_unique<crm_tx_kr_block>());
-    t = b->tkbs.back().get();
-    t->betb_ptr = b;
-    t->krb_ptr = k;
+    t = new_tkb(b, k);
     t->invocation = crm_recovery;
     t->first_enq_nr = r.first_kr_enq;
     t->kr_state = k->kr_state;

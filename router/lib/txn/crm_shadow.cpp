@@ -32,7 +32,20 @@ std::vector<crm_tx_kr_block*> crm_backend::tkbs_of(crm_kr_block* k) {
     for (auto& t : b->tkbs)
       if (t->krb_ptr == k && !t->doomed) out.push_back(t.get());
   });
+  // A transaction's part made in the key range after another
+  // transaction's comes after it, though its transaction came first.
+  std::stable_sort(out.begin(), out.end(),
+                   [](const crm_tx_kr_block* a, const crm_tx_kr_block* b) { return a->kr_q_nr < b->kr_q_nr; });
   return out;
+}
+
+crm_tx_kr_block* crm_backend::new_tkb(crm_be_tx_block* b, crm_kr_block* k) {
+  b->tkbs.push_back(std::make_unique<crm_tx_kr_block>());
+  crm_tx_kr_block* t = b->tkbs.back().get();
+  t->betb_ptr = b;
+  t->krb_ptr = k;
+  t->kr_q_nr = ++tkbs_made_;
+  return t;
 }
 
 // --- Numbers on a primary or unshadowed key range -------------------------------------

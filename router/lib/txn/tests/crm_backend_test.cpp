@@ -260,6 +260,20 @@ class CrmBackend : public ::testing::Test {
     return out;
   }
   crm_be_tx_block* Block(uint8_t tx = 1) { return be_.blocks().find(Tid(tx)); }
+  // A second server of the key range, the key range's counters from zero;
+  // transaction 1's message "a" on the first server, which votes on it
+  // (another backend holds its second message: it waits), and transaction
+  // 2's "b" on the second server, unvoted.
+  rsc_prt_counter_t& VotedBesideUnvotedOnASecondServer() {
+    be_.add_server(kFac, kKr, kSrvIpc + 1, kSrvCh, 79, 0);
+    rsc_prt_counter_t& c = crm_prt(kKr);
+    c = rsc_prt_counter_t{};
+    Enq(1, 1, "a", 1);
+    Enq(1, 1, "b", 2);
+    Vreq(2, 1);
+    be_.accept_from_server(Sr(1));
+    return c;
+  }
 
   std::deque<std::vector<uint8_t>> msgs_;
   Port port_;
@@ -611,8 +625,8 @@ TEST_F(CrmBackend, ADeadlockCheckWithoutARouterIsTraced) {
   trace.Stop();
 }
 
-// A vote or a replay request of a transaction that has no router to go to
-// is traced as the engine traces a send to nobody; the 1-second scan
+// A vote, a replay request or a server's reply of a transaction that has
+// no router to go to is traced as the engine traces a send to nobody; the 1-second scan
 // traces the flush requests of the second, none among them.
 TEST_F(CrmBackend, MessagesToNoRouterAndTheScansFlushCountAreTraced) {
   router_test::StartKernel();
@@ -642,6 +656,16 @@ TEST_F(CrmBackend, MessagesToNoRouterAndTheScansFlushCountAreTraced) {
                          nullptr);
        },
        nobody(crm_tr_rep_req_from_be, 2)},
+      {"a reply",
+       [&] {
+         Enq(1, 1, "q", 3);
+         Block(3)->tr_ndbptr = nullptr;
+         crm_sr_request r = Sr(3);
+         r.data = {'o', 'k'};
+         be_.reply_from_server(r);  // kept for a router that replays the transaction
+         EXPECT_EQ(Block(3)->tkbs.front()->replies.size(), 1u);
+       },
+       nobody(crm_tr_enq_from_be, 3)},
       {"a scan", [&] { be_.scan(); }, "crmbe_scan_for_hung_krs?0 journal flush requests in the last second"},
   };
   for (const auto& c : cases) {
@@ -1070,14 +1094,35 @@ class TestJournal : public crm_be_jnl_port_t {
   // False: like another node's journal, whose flushes no one follows.
   bool tells_flushes = true;
   std::vector<uint32_t> written;  // the class of every record written
+  // As the engine's journal reads an entry: its records as the journal
+  // holds them, on disk or still on their way there (the messages of a
+  // transaction that is done are deleted: the entry then begins with its
+  // first record of another class).
   bool read_entry(const jnl_je_id_t& entry, crm_jnl_tx* out) override {
+    uint16_t nr = 1;
     uint32_t bad = 0;
-    for (crm_jnl_tx& tx : Recovered(&bad))
-      if (jnl_same_je_id(&tx.entry, &entry)) {
-        *out = std::move(tx);
-        return true;
-      }
-    return false;
+    std::vector<crm_jnl_tx> txs = crm_jnl_gather(
+        [&](jnl_je_id_t* id, std::vector<uint8_t>* rec) {
+          rec->resize(70000);
+          jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(rec->size()), rec->data()}, {0, nullptr}};
+          uint32_t len = 0, cls = 0;
+          uint16_t at = nr;
+          if (j_->Read(&entry, &at, bl, &len, &cls) != QBX_STS_OK) {
+            if (nr != 1) return false;
+            at = 0;
+            cls = crm_jnl_all_classes & ~uint32_t{crm_jnl_enq};
+            if (j_->Read(&entry, &at, bl, &len, &cls) != QBX_STS_OK) return false;
+            nr = at;
+          }
+          rec->resize(len);
+          *id = entry;
+          ++nr;
+          return true;
+        },
+        &bad);
+    if (txs.size() != 1) return false;
+    *out = std::move(txs.front());
+    return true;
   }
   bool read_next(uint32_t* ctxt, uint32_t mask, jnl_je_id_t* entry, uint16_t* nr,
                  std::vector<uint8_t>* rec) override {
@@ -2415,13 +2460,7 @@ TEST_F(CrmBackend, ALatePartOfACommittedTransactionLeavesTheCommitStanding) {
 // A voted transaction of the dead server runs again before the unvoted
 // work of the other servers, which is taken from them (DLKTXRES).
 TEST_F(CrmBackend, AVotedTransactionOfADeadServerGoesBeforeUnvotedWorkElsewhere) {
-  be_.add_server(kFac, kKr, kSrvIpc + 1, kSrvCh, 79, 0);
-  rsc_prt_counter_t& c = crm_prt(kKr);
-  c = rsc_prt_counter_t{};
-  Enq(1, 1, "a", 1);  // first server
-  Enq(1, 1, "b", 2);  // second server
-  Vreq(2, 1);         // another backend holds its second message: it votes and waits
-  be_.accept_from_server(Sr(1));
+  rsc_prt_counter_t& c = VotedBesideUnvotedOnASecondServer();
   ASSERT_EQ(Block(1)->tkbs.front()->jnl_state, crm_tkj_voted);
   be_.remove_server(kSrvIpc, 0);
   EXPECT_EQ(c.crm_prt_txns_requeued, 2u);
@@ -2435,6 +2474,33 @@ TEST_F(CrmBackend, AVotedTransactionOfADeadServerGoesBeforeUnvotedWorkElsewhere)
   EXPECT_TRUE(second[2].tid == Tid(1)) << "the voted one takes the freed server";
   EXPECT_EQ(Block(2)->tkbs.front()->sr_state, crm_srs_wait);
   EXPECT_EQ(be_.find_krb(kKr)->get_sr_wait_q.front(), Block(2)->tkbs.front().get());
+}
+
+// The same while the dead server's vote record is still on its way to the
+// disk: the part has voted all the same. It runs again first, the unvoted
+// work of the other server is taken from it (DLKTXRES), its server's death
+// does not count against it as against an unvoted part, and no replay is
+// asked for; the router hears its vote once the record is on disk.
+TEST_F(CrmBackendJournal, AVoteOnItsWayToDiskOfADeadServerCountsAsVoted) {
+  rsc_prt_counter_t& c = VotedBesideUnvotedOnASecondServer();
+  crm_tx_kr_block* t = Block(1)->tkbs.front().get();
+  ASSERT_EQ(t->flush_for, crm_tkj_voted) << "the vote record waits for the disk";
+  be_.remove_server(kSrvIpc, 0);
+  EXPECT_EQ(c.crm_prt_txns_requeued, 2u);
+  EXPECT_EQ(c.crm_prt_dlktxres_aborts, 1u);
+  EXPECT_EQ(t->nr_servers_killed, 0u);
+  EXPECT_TRUE(port_.Of(crm_tr_rep_req_from_be).empty());
+  const std::vector<AppMsg> second = port_.To(kSrvIpc + 1, kSrvCh);
+  ASSERT_GE(second.size(), 3u);
+  EXPECT_TRUE(second[1].tid == Tid(2));
+  EXPECT_EQ(second[1].msgtype, 8);
+  EXPECT_EQ(second[1].status(), QBX_STS_DLKTXRES);
+  EXPECT_TRUE(second[2].tid == Tid(1)) << "the voted one takes the freed server";
+  EXPECT_EQ(be_.find_krb(kKr)->get_sr_wait_q.front(), Block(2)->tkbs.front().get());
+  EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty()) << "not before its record is on disk";
+  jnl_.Flush(be_);
+  ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be)[0].vote.state, crm_tkj_voted);
 }
 
 // The last server of a key range goes: what never voted is replayed by its
@@ -3805,6 +3871,28 @@ TEST_F(CrmShadow, BecomingSecondaryVotesWhatHasItsNumberAndItsMessages) {
   EXPECT_EQ(Tkb(2)->jnl_state, crm_tkj_enq) << "no vote request yet";
   EXPECT_EQ(ServerOf(2), kSrvCh) << "3 before 4";
   EXPECT_EQ(ServerOf(1), 0u);
+}
+
+// The key range's transactions are walked in the order their blocks were
+// made in it, not in the order of their transactions: a transaction whose
+// first message went to another key range comes, here, after one that
+// began here before its own part here was made. The secondary's guess is
+// the first of them that has every message and has not voted.
+TEST_F(CrmShadow, AGuessIsTheFirstUnvotedPartMadeInTheKeyRange) {
+  be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
+  be_.set_kr_state(kKr, kFac, crm_krs_sec_act, nullptr);
+  Enq(1, 1, "a", 1, kKr2);  // transaction 1 begins in the other key range
+  Enq(1, 1, "b", 2);        // transaction 2 is the first here
+  Enq(2, 2, "a", 1);        // transaction 1's part here is made after it
+  Vreq(2, 1);
+  Vreq(1, 2);
+  Enq(1, 1, "c", 3);
+  Vreq(1, 3);
+  PriVote(3, 5);
+  crm_kr_block* k = be_.find_krb(kKr);
+  ASSERT_NE(k->next_sec_guess_tkb_ptr, nullptr);
+  EXPECT_EQ(k->next_sec_guess_tkb_ptr, Tkb(2));
+  EXPECT_EQ(Tkb(2)->commit_seq_nr, 6u);
 }
 
 // Leaving the secondary role drops the guess; the guessed transaction takes
@@ -7360,6 +7448,47 @@ TEST_F(OwnJournal, AVotedTransactionWhoseLastServerEndsIsRecoveredWhenAServerCom
   own_jnl_.Flush(be_);
   EXPECT_TRUE(own_jnl_.OnDisk().empty());
   EXPECT_EQ(TypesOn(kSrvCh, 1), (std::vector<int32_t>{0, 1, 4}));  // the first server never heard the outcome
+}
+
+// The same while the vote record is still on its way to the disk: the
+// part has voted, and its server may hold it prepared. It becomes a
+// recovery block of the own journal in VOTED, not a replay run afresh
+// elsewhere; the router hears the vote once the record is on disk, and the
+// next server gets the transaction through the recovery from this node,
+// its first message marked uncertain.
+TEST_F(OwnJournal, AVoteOnItsWayToDiskWhenTheLastServerEndsIsRecoveredNotReplayed) {
+  Restart();
+  Enq(1, 1, "m1");
+  Vreq(2);  // a second message went elsewhere: not decided here
+  be_.accept_from_server(Sr());
+  ASSERT_NE(Block(), nullptr);
+  ASSERT_EQ(Block()->tkbs.front()->flush_for, crm_tkj_voted) << "the vote record waits for the disk";
+  be_.remove_server(kSrvIpc, 0);
+  EXPECT_TRUE(port_.Of(crm_tr_rep_req_from_be).empty()) << "not replayed";
+  ASSERT_NE(Block(), nullptr);
+  EXPECT_TRUE(Block()->tkbs.empty());
+  ASSERT_EQ(Block()->trbs.size(), 1u);
+  ASSERT_EQ(answerer_.own_frb(kFac)->trbs.size(), 1u);
+  EXPECT_EQ(answerer_.own_frb(kFac)->trbs.front().state, crm_tkj_voted);
+  EXPECT_TRUE(VotesOf(1).empty()) << "not before its record is on disk";
+  FlushOwn();
+  ASSERT_EQ(VotesOf(1).size(), 1u);
+  EXPECT_EQ(VotesOf(1)[0].vote.state, crm_tkj_voted);
+  EXPECT_EQ(own_jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote}));
+
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+  FlushOwn();
+  be_.add_server(kFac, kKr, kSrvIpc, kSrvCh + 1, 78, 0);
+  RecoverOwn();
+  EXPECT_EQ(TypesOn(kSrvCh + 1, 1), (std::vector<int32_t>{2, 4}));
+  EXPECT_EQ(port_.To(kSrvIpc, kSrvCh + 1)[0].text(), "m1");
+  be_.accept_from_server(Sr(1, kSrvCh + 1));
+  be_.ack_from_server(Sr(1, kSrvCh + 1));
+  FlushOwn();
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr))), kTr);
+  FlushOwn();
+  EXPECT_EQ(Block(), nullptr);
+  EXPECT_TRUE(own_jnl_.OnDisk().empty());
 }
 
 // A flush that a recovery block asks of the own journal covers the
