@@ -681,6 +681,17 @@ TEST_F(NewModWizardTest, ASelectTableModuleUpdatesThroughAMasterTableModule) {
                                         &w.lists.com_left_all, &w.lists.com_up, &w.lists.com_down})
           EXPECT_TRUE(b->Enabled()) << b->name();
       })
+      // The form-columns page shows them so, although its main list is
+      // empty.
+      .Do("next without updates", [] { W().com_next_prop.UserClick(); })
+      .Check([] {
+        NewModWizard& w = W();
+        EXPECT_TRUE(w.frame_define_form.Visible());
+        for (forms::CommandButton* b : {&w.lists.com_right_one, &w.lists.com_right_all, &w.lists.com_left_one,
+                                        &w.lists.com_left_all, &w.lists.com_up, &w.lists.com_down})
+          EXPECT_TRUE(b->Enabled()) << b->name();
+      })
+      .Do("back", [] { W().com_back_define_form.UserClick(); })
       .Do("updates", [] { W().chk_upd_stab.UserClick(); })
       .Check([] {
         NewModWizard& w = W();
