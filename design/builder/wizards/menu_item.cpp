@@ -43,8 +43,11 @@ void AddModuleMenuItem(const std::string& module) {
   platform::forms::Screen().SetMousePointer(platform::forms::vbHourglass);
   design::SetStatusBarInfo("Updating Project MDIform file...");
   std::string missing;
-  const std::string result = project_manager::AddMenuItemToMainForm(file, module, appservices::gVsProject,
-                                                                    project_files::CurrVBversion, missing);
+  // The menu block goes in first and stays when the About procedure's line
+  // is missing.
+  const std::string result =
+      project_manager::AddMenuItemToMainForm(file, module, appservices::gVsProject, project_files::CurrVBversion,
+                                             missing, project_manager::kAddedMenuBlockPrefix, true);
   platform::forms::Screen().SetMousePointer(platform::forms::vbDefault);
   if (result != "Y") {
     platform::forms::MsgBox("Error while editing file " + file, platform::forms::vbOKOnly, design::gVsAppTitle);
