@@ -155,10 +155,6 @@ bool MenuItemInMainForm(const std::string& file, const std::string& module, cons
   return false;
 }
 
-std::string MissingAnchorText(const std::string& missing) {
-  return missing.empty() ? std::string() : "\r\nString '" + missing + "' not found.";
-}
-
 std::string MenuBlockPrefix(const std::string& version) {
   return version == "VB3" ? "Begin Menu " : kAddedMenuBlockPrefix;
 }

@@ -45,9 +45,6 @@ std::string AddMenuItemToMainForm(const std::string& file, const std::string& mo
 // its block begun with `block_prefix`.
 bool MenuItemInMainForm(const std::string& file, const std::string& module,
                         const std::string& block_prefix = kAddedMenuBlockPrefix);
-// The second line of the message of a failed menu item edit: names the
-// anchor that was not found (nothing when none is named).
-std::string MissingAnchorText(const std::string& missing);
 // The main form file and its work file of the open project.
 std::string MainFormFile();
 std::string MainFormWorkFile();
