@@ -104,7 +104,8 @@ forms::Node* TryAddNode(forms::TreeView& tree, const std::string& parent, const 
 }  // namespace
 
 std::string AddMenuItemToMainForm(const std::string& file, const std::string& module, const std::string& project,
-                                  const std::string& version, std::string& missing, const std::string& block_prefix) {
+                                  const std::string& version, std::string& missing, const std::string& block_prefix,
+                                  bool block_alone) {
   missing.clear();
   const std::string m = ToLowerAscii(module);
   auto lines = ReadProjectTextFile(file);
@@ -124,7 +125,8 @@ std::string AddMenuItemToMainForm(const std::string& file, const std::string& mo
   }
   const bool has_procedure = first("Sub " + m + "_item_Click ()") != lines->size();
   const std::size_t about_line = has_procedure ? lines->size() : first(about_anchor);
-  if (!has_procedure && about_line == lines->size()) {
+  const bool about_missing = !has_procedure && about_line == lines->size();
+  if (about_missing && !block_alone) {
     missing = about_anchor;
     return "N";
   }
@@ -137,7 +139,12 @@ std::string AddMenuItemToMainForm(const std::string& file, const std::string& mo
     if (i == about_line) text += procedure + "\r\n";
     text += (*lines)[i] + "\r\n";
   }
-  return platform::WriteFileAtomically(NativePath(file), text) ? "Y" : "N";
+  if (!platform::WriteFileAtomically(NativePath(file), text)) return "N";
+  if (about_missing) {
+    missing = about_anchor;
+    return "N";
+  }
+  return "Y";
 }
 
 bool MenuItemInMainForm(const std::string& file, const std::string& module, const std::string& block_prefix) {
@@ -146,10 +153,6 @@ bool MenuItemInMainForm(const std::string& file, const std::string& module, cons
     for (const std::string& line : *lines)
       if (line.find(item) != std::string::npos) return true;
   return false;
-}
-
-std::string MissingAnchorText(const std::string& missing) {
-  return missing.empty() ? std::string() : "\r\nString '" + missing + "' not found.";
 }
 
 std::string MenuBlockPrefix(const std::string& version) {

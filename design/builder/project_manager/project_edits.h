@@ -27,24 +27,24 @@ int RemovalProgressStep(const std::string& env);
 // Adds the menu item of `module` to the main form file `file` of project
 // `project` (without "M"): its block in front of the End Application item,
 // and its Click procedure, unless one of that name is there, in front of
-// the About item's. Both anchor lines are looked for before anything is
-// written, and the file is replaced in one step: when an anchor is missing
-// or the file cannot be read or written, it stays as it was and no work
-// file is left. Returns "Y" when done or the item was there already, else
-// "N" with `missing` the anchor text that was not found (empty when the
-// file could not be read or written). Menu blocks are written and looked
+// the About item's. The file is replaced in one step and no work file is
+// left: without the exit item's line, or when the file cannot be read or
+// written, it stays as it was. Without the About procedure's line the edit
+// fails, and with `block_alone` the menu block is written all the same (a
+// new module's menu item: the block goes in first, then the procedure).
+// Returns "Y" when done or the item was there already, else "N" with
+// `missing` the anchor text that was not found (empty when the file could
+// not be read or written). Menu blocks are written and looked
 // for with `block_prefix`; with the VB3 prefix "Begin Menu " the Click
 // procedure is a plain "Sub".
 std::string AddMenuItemToMainForm(const std::string& file, const std::string& module, const std::string& project,
                                   const std::string& version, std::string& missing,
-                                  const std::string& block_prefix = kAddedMenuBlockPrefix);
+                                  const std::string& block_prefix = kAddedMenuBlockPrefix,
+                                  bool block_alone = false);
 // True when the main form file `file` holds the menu item of `module`,
 // its block begun with `block_prefix`.
 bool MenuItemInMainForm(const std::string& file, const std::string& module,
                         const std::string& block_prefix = kAddedMenuBlockPrefix);
-// The second line of the message of a failed menu item edit: names the
-// anchor that was not found (nothing when none is named).
-std::string MissingAnchorText(const std::string& missing);
 // The main form file and its work file of the open project.
 std::string MainFormFile();
 std::string MainFormWorkFile();

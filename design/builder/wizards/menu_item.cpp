@@ -19,23 +19,6 @@
 
 namespace wizards {
 
-std::string MissingMenuAnchor(const std::string& module) {
-  const std::string m = platform::ToLowerAscii(module);
-  const std::string file = project_files::ProjectMainFormFile();
-  auto lines = project_manager::ReadProjectTextFile(file);
-  if (!lines) return {};
-  auto holds = [&](const std::string& text) {
-    for (const std::string& line : *lines)
-      if (line.find(text) != std::string::npos) return true;
-    return false;
-  };
-  if (project_manager::MenuItemInMainForm(file, module)) return {};
-  const std::string exit_anchor = std::string(project_manager::kAddedMenuBlockPrefix) + "WOLK_End_Application";
-  if (!holds(exit_anchor)) return exit_anchor;
-  if (!holds("Sub " + m + "_item_Click ()") && !holds("Sub about_item_Click")) return "Sub about_item_Click";
-  return {};
-}
-
 void AddModuleMenuItem(const std::string& module) {
   const std::string file = project_files::ProjectMainFormFile();
   if (project_manager::MenuItemInMainForm(file, module)) return;
@@ -43,8 +26,11 @@ void AddModuleMenuItem(const std::string& module) {
   platform::forms::Screen().SetMousePointer(platform::forms::vbHourglass);
   design::SetStatusBarInfo("Updating Project MDIform file...");
   std::string missing;
-  const std::string result = project_manager::AddMenuItemToMainForm(file, module, appservices::gVsProject,
-                                                                    project_files::CurrVBversion, missing);
+  // The menu block goes in first and stays when the About procedure's line
+  // is missing.
+  const std::string result =
+      project_manager::AddMenuItemToMainForm(file, module, appservices::gVsProject, project_files::CurrVBversion,
+                                             missing, project_manager::kAddedMenuBlockPrefix, true);
   platform::forms::Screen().SetMousePointer(platform::forms::vbDefault);
   if (result != "Y") {
     platform::forms::MsgBox("Error while editing file " + file, platform::forms::vbOKOnly, design::gVsAppTitle);

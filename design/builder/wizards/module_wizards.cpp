@@ -523,8 +523,9 @@ void NewModWizard::NextFromProperties() {
     if (rc == 0 && Trim(r.Str(1, 1)) != "Y")
       return Inform("Multitable view is not allowed as basetable in a MTAB Design Module.");
   }
+  // The page shows its lists and move buttons as the last rebuild or move
+  // left them.
   ShowPage(frame_define_form, DefineFormCaption());
-  lists.ShowCurrent();
 }
 
 void NewModWizard::NextFromDefineForm() {

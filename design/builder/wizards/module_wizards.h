@@ -180,11 +180,6 @@ class NewModWizard : public platform::forms::Form {
 // (once; a failed edit is reported in a message box), and the Click
 // procedure text it inserts for the project's Visual Basic version.
 void AddModuleMenuItem(const std::string& module);
-// The anchor line that the open project's main form file lacks for the
-// menu item of `module` ("Begin VB.Menu WOLK_End_Application", "Sub
-// about_item_Click"); empty when the item can be added, is there already,
-// or the file cannot be read (the edit then reports it).
-std::string MissingMenuAnchor(const std::string& module);
 
 // Enters a module's lines in the open project's project file and server
 // build files unless the project file names it already; a failure is

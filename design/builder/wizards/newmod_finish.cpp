@@ -255,17 +255,6 @@ void NewModWizard::Finish() {
                   forms::vbOKOnly | forms::vbInformation, design::gVsAppTitle);
     return;
   }
-  // A menu item that cannot be added stops the finish before anything is
-  // written: no module without the menu item it was asked to have.
-  if (chk_menu_item.Value() == forms::vbChecked) {
-    if (const std::string missing = MissingMenuAnchor(name); !missing.empty()) {
-      Pointer();
-      forms::MsgBox("Error while editing file " + project_files::ProjectMainFormFile() +
-                        project_manager::MissingAnchorText(missing) + "\r\nDesign Module not saved.",
-                    forms::vbOKOnly, design::gVsAppTitle);
-      return;
-    }
-  }
   design::SetStatusBarInfo("Inserting Design Module in the Design Database...");
   if (InsertModuleRecord() != "Y" || CheckShortNameUsed() != "Y") return Failed("Insert of new Design Module failed");
 

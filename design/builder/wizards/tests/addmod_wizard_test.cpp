@@ -53,6 +53,26 @@ class AddModWizardTest : public OrdersProjectTest {
   forms::ScriptedUser& Open(forms::ScriptedUser& user) {
     return user.Menu(frame->M("project_menu")).Menu(frame->M("prjad_m_item"));
   }
+  // CUSTLST alone is added, and the box tells by the main form file's full
+  // name alone that its menu item could not be added.
+  static forms::ScriptedUser& AddCustlstWithoutItsMenuItem(forms::ScriptedUser& user) {
+    return user.Do("custmas", [] { W().des_module.UserChoose(1); })
+        .Do("ok", [] { W().com_ok.UserClick(); })
+        .Answer(forms::vbNo, "At least one additional module is found as connected to (or referenced from) the "
+                             "chosen Design Module.\r\nOk to add the chosen and additional modules to the current "
+                             "project ?")
+        .Do("no connected modules", [] { W().des_module.UserChoose(0); })
+        .Do("ok", [] { W().com_ok.UserClick(); })
+        .AnswerStartingWith(vbOK, "Error while editing file ")
+        .Check([] {
+          const auto boxes = forms::GetJournal().Texts(forms::JournalKind::Box);
+          ASSERT_FALSE(boxes.empty());
+          EXPECT_NE(
+              boxes.back().find(" | Error while editing file " + project_files::ProjectMainFormFile() + " | "),
+              std::string::npos)
+              << boxes.back();
+        });
+  }
 };
 
 // CUSTMAS is chosen: its connection leads to CUSTLST, which the user
@@ -143,25 +163,26 @@ TEST_F(AddModWizardTest, AMenuItemThatCannotBeAddedIsToldByTheFileAlone) {
   forms::ScriptedUser user{forms::kManualClock};
   const std::string bare = "Begin VB.MDIForm ORDERSM\r\nEnd\r\n";
   Begin(user).Do("no exit item", [this, bare] { std::ofstream(ProjectDir() / "ORDERSM.FRM", std::ios::binary) << bare; });
-  Open(user)
-      .Do("custmas", [] { W().des_module.UserChoose(1); })
-      .Do("ok", [] { W().com_ok.UserClick(); })
-      .Answer(forms::vbNo, "At least one additional module is found as connected to (or referenced from) the chosen "
-                           "Design Module.\r\nOk to add the chosen and additional modules to the current project ?")
-      .Do("no connected modules", [] { W().des_module.UserChoose(0); })
-      .Do("ok", [] { W().com_ok.UserClick(); })
-      .AnswerStartingWith(vbOK, "Error while editing file ")
-      .Check([] {
-        const auto boxes = forms::GetJournal().Texts(forms::JournalKind::Box);
-        ASSERT_FALSE(boxes.empty());
-        EXPECT_NE(boxes.back().find(" | Error while editing file " + project_files::ProjectMainFormFile() + " | "),
-                  std::string::npos)
-            << boxes.back();
-        EXPECT_NE(forms::ActiveForm()->name(), "addmod_wizard");
-      });
+  AddCustlstWithoutItsMenuItem(Open(user)).Check([] { EXPECT_NE(forms::ActiveForm()->name(), "addmod_wizard"); });
   Start(user);
   EXPECT_NE(ProjectFile("ORDERSM.VBP").find("\\CUSTLSTB.FRM\r\n"), std::string::npos);
   EXPECT_EQ(ProjectFile("ORDERSM.FRM"), bare);
+}
+
+// A main form file with the exit item but without the About procedure: the
+// menu block goes in front of the exit item and stays, no Click procedure
+// is written, and the box tells the file's full name.
+TEST_F(AddModWizardTest, AMenuItemWithoutTheAboutProcedureKeepsItsBlock) {
+  forms::ScriptedUser user{forms::kManualClock};
+  const std::string exit_item = "      Begin VB.Menu WOLK_End_Application\r\n         Caption = \"E&xit\"\r\n      End\r\n";
+  const std::string block = "      Begin VB.Menu custlst_item\r\n         Caption = \"custlst\"\r\n      End\r\n";
+  Begin(user).Do("no About procedure", [this, exit_item] {
+    std::ofstream(ProjectDir() / "ORDERSM.FRM", std::ios::binary)
+        << "Begin VB.MDIForm ORDERSM\r\n" << exit_item << "End\r\n";
+  });
+  AddCustlstWithoutItsMenuItem(Open(user));
+  Start(user);
+  EXPECT_EQ(ProjectFile("ORDERSM.FRM"), "Begin VB.MDIForm ORDERSM\r\n" + block + exit_item + "End\r\n");
 }
 
 // What each kind of project offers and hints. Besides ORDCLI the client-only

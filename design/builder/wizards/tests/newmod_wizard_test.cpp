@@ -681,6 +681,17 @@ TEST_F(NewModWizardTest, ASelectTableModuleUpdatesThroughAMasterTableModule) {
                                         &w.lists.com_left_all, &w.lists.com_up, &w.lists.com_down})
           EXPECT_TRUE(b->Enabled()) << b->name();
       })
+      // The form-columns page shows them so, although its main list is
+      // empty.
+      .Do("next without updates", [] { W().com_next_prop.UserClick(); })
+      .Check([] {
+        NewModWizard& w = W();
+        EXPECT_TRUE(w.frame_define_form.Visible());
+        for (forms::CommandButton* b : {&w.lists.com_right_one, &w.lists.com_right_all, &w.lists.com_left_one,
+                                        &w.lists.com_left_all, &w.lists.com_up, &w.lists.com_down})
+          EXPECT_TRUE(b->Enabled()) << b->name();
+      })
+      .Do("back", [] { W().com_back_define_form.UserClick(); })
       .Do("updates", [] { W().chk_upd_stab.UserClick(); })
       .Check([] {
         NewModWizard& w = W();
@@ -838,25 +849,18 @@ TEST_F(NewModWizardTest, AClientModuleWorksOnTheColumnsOfItsBaseServer) {
       .Do("name", [] { W().module_name.SetFocus(); })
       .Type("cust_client")
       .Do("finish", [] { W().com_finish.UserClick(); })
-      // The menu item cannot be added: the finish says what the main form
-      // lacks and writes nothing.
+      // The menu item cannot be added: the box names the main form file
+      // alone, and the module is made all the same.
       .AnswerStartingWith(vbOK, "Error while editing file ")
       .Check([this] {
         const auto boxes = forms::GetJournal().Texts(forms::JournalKind::Box);
         ASSERT_FALSE(boxes.empty());
-        EXPECT_NE(boxes.back().find(" | Error while editing file " + project_files::ProjectMainFormFile() +
-                                    "\r\nString 'Begin VB.Menu WOLK_End_Application' not found.\r\nDesign Module "
-                                    "not saved. | "),
+        EXPECT_NE(boxes.back().find(" | Error while editing file " + project_files::ProjectMainFormFile() + " | "),
                   std::string::npos)
             << boxes.back();
-        EXPECT_EQ(forms::ActiveForm()->name(), "newmod_wizard");
-        EXPECT_TRUE(Query("SELECT module_name FROM qvd_screen_general WHERE module_name = 'CUST_CLIENT'").empty());
-        EXPECT_TRUE(Query("SELECT module_name FROM qvd_screen_fldpan WHERE module_name = 'CUST_CLIENT'").empty());
+        EXPECT_NE(forms::ActiveForm()->name(), "newmod_wizard");
         EXPECT_FALSE(fs::exists(ProjectDir() / "ORDERSM.TMP"));
-      })
-      .Do("no menu item", [] { W().chk_menu_item.UserClick(); })
-      .Do("finish", [] { W().com_finish.UserClick(); })
-      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "newmod_wizard"); });
+      });
   Start(user);
   EXPECT_EQ(Query("SELECT print_form FROM qvd_screen_general WHERE module_name = 'CUST_CLIENT'"), Rows{"CUSTMAS"});
   EXPECT_EQ(Query("SELECT first_panel FROM qvd_screen_general WHERE module_name = 'CUST_CLIENT'"), Rows{"CO"});
