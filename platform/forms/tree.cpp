@@ -210,9 +210,15 @@ void TreeView::SetSorted(bool s) {
 void TreeView::SetSelectedItem(Node* node) { selected_ = node; }
 
 void Node::EnsureVisible() {
+  // An Expand handler may fill its node anew, this one gone with the rest:
+  // the node with this key is the one to be shown then.
+  TreeView* tree = tree_;
+  const std::string key = key_;
   for (Node* p = parent_; p; p = p->parent_) p->SetExpanded(true);
-  tree_->scrolled_to_ = this;
-  ++tree_->scroll_requests_;
+  if (Node* shown = tree->Find(key)) {
+    tree->scrolled_to_ = shown;
+    ++tree->scroll_requests_;
+  }
 }
 
 std::vector<Node*> TreeView::VisibleNodes() const {
