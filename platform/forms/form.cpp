@@ -204,21 +204,21 @@ Control* DragSource() { return g_drag_source; }
 
 namespace internal {
 
-void FirstHeldMove(Control& source, Twips x, Twips y, int shift) {
+void FirstHeldMove(Control& source, Twips x, Twips y, int shift, int button) {
   const Twips moved = source.DragDistance >= 0 ? (source.DragDistance + 1) * Screen().TwipsPerPixelX : 0;
-  source.RaiseWith(source.MouseMove, "MouseMove", "1", vbLeftButton, shift, x + moved, y);
+  source.RaiseWith(source.MouseMove, "MouseMove", std::to_string(button), button, shift, x + moved, y);
 }
 
-bool PressForDrag(Control& source, Twips x, Twips y, int shift) {
+bool PressForDrag(Control& source, Twips x, Twips y, int shift, int button) {
   if (source.DragMode == vbAutomatic) {
     if (!source.Reachable())
       throw ScriptFailure("cannot drag " + source.form().name() + "." + source.DisplayName() + ": hidden or disabled");
     source.Drag(vbBeginDrag);
   } else {
-    source.UserPress(vbLeftButton, shift, x, y);
+    source.UserPress(button, shift, x, y);
     // Code may begin the drag in MouseDown or on the first move with the
     // button held.
-    if (DragSource() != &source && source.Reachable()) FirstHeldMove(source, x, y, shift);
+    if (DragSource() != &source && source.Reachable()) FirstHeldMove(source, x, y, shift, button);
   }
   return DragSource() == &source;
 }

@@ -484,14 +484,14 @@ ControlArray<T>::~ControlArray() {
 Control* DragSource();
 
 namespace internal {
-// A person's drag: the press on `source` at (x, y) within it that may begin
-// a drag (DragMode vbAutomatic, or Drag vbBeginDrag in MouseDown or on the
-// first move with the button held: MouseDown, then MouseMove); true when
-// `source` is then being dragged.
-bool PressForDrag(Control& source, Twips x, Twips y, int shift = 0);
-// The first move with the left button held after a press at (x, y): at the
-// press point, or just past the control's own drag distance in x.
-void FirstHeldMove(Control& source, Twips x, Twips y, int shift = 0);
+// A person's drag: the press with `button` on `source` at (x, y) within it
+// that may begin a drag (DragMode vbAutomatic, or Drag vbBeginDrag in
+// MouseDown or on the first move with the button held: MouseDown, then
+// MouseMove); true when `source` is then being dragged.
+bool PressForDrag(Control& source, Twips x, Twips y, int shift = 0, int button = vbLeftButton);
+// The first move with `button` held after a press at (x, y): at the press
+// point, or just past the control's own drag distance in x.
+void FirstHeldMove(Control& source, Twips x, Twips y, int shift = 0, int button = vbLeftButton);
 // The release of a drag over `target` at (x, y) within it: the drag ends,
 // the target gets DragOver (vbEnter) unless the mouse entered it already
 // (`entered`), then DragDrop.

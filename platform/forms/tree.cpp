@@ -159,6 +159,7 @@ void TreeView::Remove(std::string_view key) {
   for (Node* n : gone) {
     if (selected_ == n) selected_ = nullptr;
     if (drop_highlight_ == n) drop_highlight_ = nullptr;
+    if (scrolled_to_ == n) scrolled_to_ = nullptr;
     if (edited_ == n) edited_ = nullptr;
   }
   nodes_.erase(std::remove_if(nodes_.begin(), nodes_.end(),
@@ -171,7 +172,7 @@ void TreeView::Remove(std::string_view key) {
 void TreeView::Clear() {
   roots_.clear();
   nodes_.clear();
-  selected_ = drop_highlight_ = edited_ = nullptr;
+  selected_ = drop_highlight_ = edited_ = scrolled_to_ = nullptr;
 }
 
 void TreeView::StartLabelEdit(Node* node) {
@@ -209,7 +210,15 @@ void TreeView::SetSorted(bool s) {
 void TreeView::SetSelectedItem(Node* node) { selected_ = node; }
 
 void Node::EnsureVisible() {
+  // An Expand handler may fill its node anew, this one gone with the rest:
+  // the node with this key is the one to be shown then.
+  TreeView* tree = tree_;
+  const std::string key = key_;
   for (Node* p = parent_; p; p = p->parent_) p->SetExpanded(true);
+  if (Node* shown = tree->Find(key)) {
+    tree->scrolled_to_ = shown;
+    ++tree->scroll_requests_;
+  }
 }
 
 std::vector<Node*> TreeView::VisibleNodes() const {
@@ -224,11 +233,22 @@ std::vector<Node*> TreeView::VisibleNodes() const {
   return out;
 }
 
+Node* TreeView::FirstVisible() const {
+  const std::vector<Node*> shown = VisibleNodes();
+  if (shown.empty()) return nullptr;
+  return shown[std::min(static_cast<std::size_t>(std::max(TopRow, 0)), shown.size() - 1)];
+}
+
+bool TreeView::OnARow(Twips y) const {
+  if (y < 0 || RowHeight <= 0) return false;
+  return static_cast<std::size_t>(std::max(TopRow, 0)) + static_cast<std::size_t>(y / RowHeight) <
+         VisibleNodes().size();
+}
+
 Node* TreeView::HitTest(Twips x, Twips y) const {
-  if (y < 0 || RowHeight <= 0) return nullptr;
+  if (!OnARow(y)) return nullptr;
   std::vector<Node*> shown = VisibleNodes();
-  std::size_t row = static_cast<std::size_t>(y / RowHeight);
-  if (row >= shown.size()) return nullptr;
+  std::size_t row = static_cast<std::size_t>(std::max(TopRow, 0)) + static_cast<std::size_t>(y / RowHeight);
   int depth = 0;
   for (Node* p = shown[row]->parent_; p; p = p->parent_) ++depth;
   if (x < depth * Indentation) return nullptr;

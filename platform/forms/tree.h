@@ -43,7 +43,8 @@ class Node {
   bool Expanded() const { return expanded_; }
   // Raises Expand or Collapse when it changes, from code too.
   void SetExpanded(bool e);
-  // Expands every node above this one.
+  // Expands every node above this one and scrolls the tree, where it is
+  // shown, until this one is in view.
   void EnsureVisible();
   bool Sorted() const { return sorted_; }
   // Sorts the children by text (case-insensitive) now and on every add.
@@ -125,13 +126,27 @@ class TreeView : public Control {
   // Selecting from code raises no NodeClick.
   Node* SelectedItem() const { return selected_; }
   void SetSelectedItem(Node* node);
+  // The node drawn as the target of a drag over the tree (highlighted as
+  // the selection is, which is drawn plain meanwhile); nullptr: none.
   Node* DropHighlight() const { return drop_highlight_; }
   void SetDropHighlight(Node* node) { drop_highlight_ = node; }
+  // The node that EnsureVisible asked last to bring into view, and how many
+  // times it was asked (a view scrolls when the count changes); nullptr
+  // once that node is gone.
+  Node* ScrolledTo() const { return scrolled_to_; }
+  int ScrollRequests() const { return scroll_requests_; }
   // The nodes shown, top to bottom (children of expanded nodes only).
   std::vector<Node*> VisibleNodes() const;
-  // The node at (x, y): rows of RowHeight from the top; nullptr below the
-  // last or left of the node's indentation.
+  // Where the tree is scrolled to: the row of VisibleNodes shown at its top
+  // (a view that scrolls keeps it).
+  int TopRow = 0;
+  // The node shown at the top; nullptr for an empty tree.
+  Node* FirstVisible() const;
+  // The node at (x, y): rows of RowHeight from the top, the first being
+  // TopRow's; nullptr below the last or left of the node's indentation.
   Node* HitTest(Twips x, Twips y) const;
+  // Whether y lies on a row, not in the empty area below the last one.
+  bool OnARow(Twips y) const;
 
   Event<Node&> NodeClick, Expand, Collapse;
 
@@ -152,6 +167,8 @@ class TreeView : public Control {
   std::vector<Node*> roots_;
   Node* selected_ = nullptr;
   Node* drop_highlight_ = nullptr;
+  Node* scrolled_to_ = nullptr;
+  int scroll_requests_ = 0;
   bool sorted_ = false;
   Node* edited_ = nullptr;
   std::string edit_text_;

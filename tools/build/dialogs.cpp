@@ -1478,17 +1478,26 @@ CDirectoryTree::CDirectoryTree(forms::Form* form, std::string name) : forms::Tre
   DragDrop += [this](forms::Control& source, forms::Twips x, forms::Twips y) {
     if (&source != this) return;  // a drop from the candidate list: the dialog's
     forms::Node* dragged = Find(dragged_);
+    forms::Node* target = dragged != nullptr ? DropTargetAt(source, x, y) : nullptr;
     dragged_.clear();
     SetDropHighlight(nullptr);
     if (dragged == nullptr) return;
-    // Over a row but beside its item the drop is on the dragged item itself;
-    // only the empty area below the last row is a drop on no item.
-    forms::Node* target = HitTest(x, y);
-    const bool onARow = y >= 0 && RowHeight > 0 && static_cast<std::size_t>(y / RowHeight) < VisibleNodes().size();
-    if (target == nullptr && onARow) target = dragged;
     DropItem(dragged, target);
   };
-  DragOver += [this](forms::Control&, forms::Twips x, forms::Twips y, int) { SetDropHighlight(HitTest(x, y)); };
+  // The drop target is highlighted while the drag is over the tree, and
+  // no longer once it has left.
+  DragOver += [this](forms::Control& source, forms::Twips x, forms::Twips y, int state) {
+    SetDropHighlight(state == forms::vbLeave ? nullptr : DropTargetAt(source, x, y));
+  };
+}
+
+forms::Node* CDirectoryTree::DropTargetAt(forms::Control& source, forms::Twips x, forms::Twips y) const {
+  forms::Node* target = HitTest(x, y);
+  if (target != nullptr || &source != this) return target;
+  // An item of the tree dragged over a row but beside its item is over the
+  // dragged item itself; only the empty area below the last row is over no
+  // item.
+  return OnARow(y) ? Find(dragged_) : nullptr;
 }
 
 std::string CDirectoryTree::NewKey() { return "item" + std::to_string(++next_key_); }
@@ -1722,8 +1731,8 @@ void CSelectObjectsDlg::AddObject(std::string group, const std::string& object, 
 void CSelectObjectsDlg::CheckGroupKind() {
   if (selected.Count() == 0) return;
   const bool library = krl_library.Value();
-  const std::vector<forms::Node*> shown = selected.VisibleNodes();
-  forms::Node* first = shown.empty() ? selected.Roots().front() : shown.front();
+  forms::Node* first = selected.FirstVisible();
+  if (first == nullptr) return;
   if (!CDirectoryTree::IsGroup(first)) first = first->Parent();
   const bool firstLibrary = CDirectoryTree::IsLibrary(first);
   if (firstLibrary != library || (library && first->Text != library_text.Text())) {

@@ -528,6 +528,10 @@ class CDirectoryTree : public forms::TreeView {
   void Rename(forms::Node* node, const std::string& text);
   // A drop of the dragged item on `target` (none: the empty area).
   void DropItem(forms::Node* dragged, forms::Node* target);
+  // The item a drag from `source` over (x, y) would be dropped on: the item
+  // there (an item of the tree dragged beside a row's item: the dragged
+  // item); none below the last row.
+  forms::Node* DropTargetAt(forms::Control& source, forms::Twips x, forms::Twips y) const;
   void DeleteAll();
 
  private:

@@ -132,6 +132,19 @@ int ShiftBits(Qt::KeyboardModifiers m) {
   return s;
 }
 
+// The model's TopRow of the tree: the row of its nodes shown at the top of
+// the Qt tree, as it is scrolled.
+void KeepTopRow(TreeView& tree, QTreeWidget* t) {
+  int row = 0;
+  if (QTreeWidgetItem* top = t->itemAt(QPoint(1, 1))) {
+    const QString key = top->data(0, Qt::UserRole).toString();
+    const std::vector<Node*> shown = tree.VisibleNodes();
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      if (Q(shown[i]->Key()) == key) row = static_cast<int>(i);
+  }
+  tree.TopRow = row;
+}
+
 int Button(Qt::MouseButton b) {
   if (b == Qt::RightButton) return vbRightButton;
   if (b == Qt::MiddleButton) return vbMiddleButton;
@@ -1879,6 +1892,8 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     };
     for (Node* n : x->Roots()) walk(n);
     if (sig != cv.signature) {
+      // Built anew where it was scrolled to.
+      const int scrolled = t->verticalScrollBar()->value();
       t->clear();
       std::function<void(Node*, QTreeWidgetItem*)> add = [&](Node* n, QTreeWidgetItem* above) {
         auto* item = above ? new QTreeWidgetItem(above) : new QTreeWidgetItem(t);
@@ -1888,6 +1903,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
         item->setExpanded(n->Expanded());
       };
       for (Node* n : x->Roots()) add(n, nullptr);
+      t->verticalScrollBar()->setValue(scrolled);
       cv.signature = sig;
     }
     // The pictures follow the nodes' images and the selection without
@@ -1912,8 +1928,27 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
         if ((*it)->data(0, Qt::UserRole).toString() == Q(n->Key())) return *it;
       return nullptr;
     };
+    // The target of a drag over the tree is drawn as the selection is, the
+    // selection plain meanwhile.
+    QTreeWidgetItem* target = x->DropHighlight() ? itemOf(x->DropHighlight()) : nullptr;
     if (Node* sel = x->SelectedItem())
-      if (QTreeWidgetItem* item = itemOf(sel); item && t->currentItem() != item) t->setCurrentItem(item);
+      if (QTreeWidgetItem* item = itemOf(sel); item && (t->currentItem() != item || item->isSelected() == (target != nullptr)))
+        t->setCurrentItem(item, 0, target ? QItemSelectionModel::Clear : QItemSelectionModel::ClearAndSelect);
+    if (!x->SelectedItem() && target && !t->selectedItems().isEmpty()) t->clearSelection();
+    const QPalette& colours = QApplication::palette();
+    for (QTreeWidgetItemIterator it(t); *it; ++it) {
+      const bool lit = *it == target;
+      if ((*it)->data(0, Qt::UserRole + 2).toBool() == lit) continue;
+      (*it)->setData(0, Qt::UserRole + 2, lit);
+      (*it)->setBackground(0, lit ? colours.brush(QPalette::Active, QPalette::Highlight) : QBrush());
+      (*it)->setForeground(0, lit ? colours.brush(QPalette::Active, QPalette::HighlightedText) : QBrush());
+    }
+    // Scrolled to the node that asked to be in view, once for each asking.
+    if (x->ScrollRequests() != t->property("pravikScrollRequests").toInt()) {
+      t->setProperty("pravikScrollRequests", x->ScrollRequests());
+      if (QTreeWidgetItem* item = x->ScrolledTo() ? itemOf(x->ScrolledTo()) : nullptr) t->scrollToItem(item);
+    }
+    KeepTopRow(*x, t);
     // The editor of a node's text, over the node's text while it is open;
     // the keys reach the tree, whose model keeps the text.
     std::optional<QRect> at;
@@ -2323,8 +2358,10 @@ std::pair<Twips, Twips> Renderer::Impl::ModelPoint(Control& c, const QPoint& glo
   auto* tree = dynamic_cast<TreeView*>(&c);
   auto* t = qobject_cast<QTreeWidget*>(w);
   if (!tree || !t) return {at.x() * 15.0, at.y() * 15.0};
-  // The model finds a node by rows of RowHeight and indents of Indentation:
-  // the point becomes the one the model gives the node shown under it.
+  // The model finds a node by rows of RowHeight from TopRow and indents of
+  // Indentation: the point becomes the one the model gives the node shown
+  // under it.
+  KeepTopRow(*tree, t);
   const std::vector<Node*> shown = tree->VisibleNodes();
   Twips row = static_cast<Twips>(shown.size());
   int depth = 0;
@@ -2340,7 +2377,7 @@ std::pair<Twips, Twips> Renderer::Impl::ModelPoint(Control& c, const QPoint& glo
         break;
       }
   }
-  return {depth * tree->Indentation + inside, row * tree->RowHeight + tree->RowHeight / 2};
+  return {depth * tree->Indentation + inside, (row - tree->TopRow) * tree->RowHeight + tree->RowHeight / 2};
 }
 
 std::pair<Control*, Form*> Renderer::Impl::Under(const QPoint& global, QObject* hint, Control* except) const {
@@ -2436,7 +2473,12 @@ bool Renderer::Impl::Mouse(QObject* watched, QMouseEvent* m, Control* c, Form* f
         return true;
       }
       Control* source = press->control;
-      if (!source || press->button != Qt::LeftButton) return true;
+      // A tree's items are dragged with either button, as its own drags
+      // begin; anything else with the left one.
+      const bool drags = press->button == Qt::LeftButton ||
+                         (press->button == Qt::RightButton && dynamic_cast<TreeView*>(source) != nullptr);
+      if (!source || !drags) return true;
+      const int held = Button(press->button);
       if (!press->moved) {
         const QPoint moved = global - press->global;
         if (source->DragDistance >= 0 ? std::max(std::abs(moved.x()), std::abs(moved.y())) <= source->DragDistance
@@ -2445,14 +2487,14 @@ bool Renderer::Impl::Mouse(QObject* watched, QMouseEvent* m, Control* c, Form* f
         press->moved = true;
         auto [x, y] = ModelPoint(*source, press->global);
         const int s = press->shift;
-        self->Act([source, x, y, s] { internal::PressForDrag(*source, x, y, s); });
+        self->Act([source, x, y, s, held] { internal::PressForDrag(*source, x, y, s, held); });
       }
       if (DragSource() == source) {
         DragMotion(*source, global, watched);
       } else if (source->Reachable()) {
         auto [x, y] = ModelPoint(*source, global);
-        self->Act([source, shift, x, y] {
-          source->RaiseWith(source->MouseMove, "MouseMove", "1", vbLeftButton, shift, x, y);
+        self->Act([source, shift, x, y, held] {
+          source->RaiseWith(source->MouseMove, "MouseMove", std::to_string(held), held, shift, x, y);
         });
       }
       return true;
@@ -2485,9 +2527,10 @@ bool Renderer::Impl::Mouse(QObject* watched, QMouseEvent* m, Control* c, Form* f
       auto [x, y] = ModelPoint(*source, global);
       QWidget* w = self->Widget(*source);
       const bool inside = w && w->rect().contains(w->mapFromGlobal(global));
-      self->Act([source, shift = p.shift, x, y, inside] {
-        source->UserRelease(vbLeftButton, shift, x, y);
-        if (inside && source->Reachable()) source->Raise(source->Click, "Click");
+      const int button = Button(p.button);
+      self->Act([source, shift = p.shift, x, y, inside, button] {
+        source->UserRelease(button, shift, x, y);
+        if (button == vbLeftButton && inside && source->Reachable()) source->Raise(source->Click, "Click");
       });
       return true;
     }

@@ -237,6 +237,30 @@ TEST_F(FormsGridTree, DoubleClickHandlerMayRebuildTheTree) {
   EXPECT_TRUE(tree.Item("Root").Expanded());
 }
 
+// EnsureVisible opens the nodes above and asks the view to scroll to the
+// node; where the parent's Expand fills it anew, to the new node of that
+// key.
+TEST_F(FormsGridTree, EnsureVisibleAsksToScrollToTheNodeAlsoWhenItsParentFillsItAnew) {
+  Form f("trees");
+  TreeView tree{&f, "tree"};
+  tree.Add("Root", "Root");
+  tree.Add("Root", tvwChild, "Root#A", "A");
+  tree.Expand += [&tree](Node& n) {
+    for (Node* child : std::vector<Node*>(n.Children())) tree.Remove(child->Key());
+    tree.Add("Root", tvwChild, "Root#A", "A again");
+  };
+  EXPECT_EQ(tree.ScrolledTo(), nullptr);
+  tree.Item("Root#A").EnsureVisible();
+  EXPECT_TRUE(tree.Item("Root").Expanded());
+  ASSERT_NE(tree.ScrolledTo(), nullptr);
+  EXPECT_EQ(tree.ScrolledTo()->Text, "A again");
+  EXPECT_EQ(tree.ScrollRequests(), 1);
+  tree.Item("Root#A").EnsureVisible();
+  EXPECT_EQ(tree.ScrollRequests(), 2);
+  tree.Remove("Root#A");
+  EXPECT_EQ(tree.ScrolledTo(), nullptr);
+}
+
 TEST_F(FormsGridTree, TabStripAndTabbedDialogRaiseClickFromCodeAndUser) {
   Form f("tabma_mB");
   TabStrip strip{&f, "tabs"};

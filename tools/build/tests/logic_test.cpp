@@ -992,6 +992,106 @@ TEST_F(Dialogs, SelectObjectsHoldsADraggedCandidatesPictureBesideThePointer) {
   EXPECT_FALSE(dlg.selected.DragIconHotSpot.has_value());
 }
 
+// Select Objects' tree while something is dragged over it: the item under
+// the pointer is highlighted as the drop target, for a candidate of the
+// list and for an item of the tree (beside a row's item: the item dragged
+// itself), none below the last row, and none once the drag has left the
+// tree (whose leave comes at (0, 0)). An item of the tree is dragged with
+// the right button too; its release moves it and shows no help. Each
+// object added is scrolled into view.
+TEST_F(Dialogs, SelectObjectsTreeHighlightsTheDropTargetWhileADragIsOverIt) {
+  CSelectObjectsDlg dlg(&app, "Select Source Files", 0);
+  CDirectoryTree& tree = dlg.selected;
+  // Rows: 0 [A], 1 X.C, 2 Y.C, 3 [B], 4 Z.C; objects one indent in.
+  auto at = [&](int row, int depth) {
+    return std::pair<forms::Twips, forms::Twips>{depth * tree.Indentation + 30, row * tree.RowHeight + tree.RowHeight / 2};
+  };
+  auto key = [](forms::Node* n) { return n != nullptr ? n->Text : std::string("none"); };
+  forms::ScriptedUser user{forms::kManualClock};
+  std::vector<std::string> seen;
+  user.AnswerStartingWith(forms::vbOK, "Unable to determine default directory.")
+      .Do("the tree filled", [&] {
+        dlg.AddObject("[A]", "X.C", false);
+        EXPECT_EQ(key(tree.ScrolledTo()), "X.C");
+        const int asked = tree.ScrollRequests();
+        dlg.AddObject("[A]", "Y.C", false);
+        dlg.AddObject("[B]", "Z.C", false);
+        EXPECT_EQ(key(tree.ScrolledTo()), "Z.C");
+        EXPECT_EQ(tree.ScrollRequests(), asked + 2);
+        dlg.candidates.AddItem("n.c");
+      })
+      .Do("drags over the tree", [&] {
+        struct Case {
+          forms::Control* source;
+          int row, depth, state;
+          const char* lit;
+        } cases[] = {
+            {&dlg.candidates, 3, 0, forms::vbEnter, "[B]"},  {&dlg.candidates, 2, 1, forms::vbOver, "Y.C"},
+            {&dlg.candidates, 4, 0, forms::vbOver, "none"},  {&dlg.candidates, 9, 0, forms::vbOver, "none"},
+            {&dlg.candidates, 2, 1, forms::vbOver, "Y.C"},   {&dlg.candidates, 0, 0, forms::vbLeave, "none"},
+            {&tree, 3, 0, forms::vbEnter, "[B]"},            {&tree, 4, 0, forms::vbOver, "X.C"},
+            {&tree, 9, 0, forms::vbOver, "none"},            {&tree, 0, 0, forms::vbOver, "[A]"},
+            {&tree, 0, 0, forms::vbLeave, "none"},
+        };
+        auto [px, py] = at(1, 1);
+        tree.UserPress(forms::vbLeftButton, 0, px, py);  // the item a drag of the tree moves: X.C
+        tree.UserRelease(forms::vbLeftButton, 0, px, py);
+        for (const Case& c : cases) {
+          auto [x, y] = at(c.row, c.depth);
+          if (c.state == forms::vbLeave) x = y = 0;
+          tree.RaiseWith(tree.DragOver, "DragOver", std::to_string(c.state), *c.source, x, y, c.state);
+          seen.push_back(key(tree.DropHighlight()));
+          EXPECT_EQ(key(tree.DropHighlight()), c.lit) << c.source->name() << " row " << c.row << " state " << c.state;
+        }
+      })
+      .Do("a drag with the right button", [&] {
+        forms::GetJournal().Clear();
+        auto [x, y] = at(2, 1);
+        ASSERT_TRUE(forms::internal::PressForDrag(tree, x, y, 0, forms::vbRightButton));
+        auto [tx, ty] = at(1, 1);
+        forms::internal::DropOn(tree, tree, tx, ty);
+        EXPECT_EQ(forms::GetJournal().Texts(forms::JournalKind::Help), std::vector<std::string>{});
+        std::vector<std::string> order;
+        for (forms::Node* n : tree.VisibleNodes()) order.push_back(n->Text);
+        EXPECT_EQ(order, (std::vector<std::string>{"[A]", "Y.C", "X.C", "[B]", "Z.C"}));
+        EXPECT_EQ(tree.DropHighlight(), nullptr);
+      })
+      .Click(dlg.cancel_button);
+  user.Run([&] { dlg.DoModal(); });
+}
+
+// Before a candidate enters Select Objects' tree the group of the item
+// shown at the top of the tree is compared with the source: a tree scrolled
+// to its library group keeps its groups when an object of that library is
+// added, one shown from the top (a directory group first) is emptied.
+TEST_F(Dialogs, SelectObjectsComparesTheSourceWithTheGroupShownAtTheTop) {
+  const struct {
+    int top_row;
+    std::vector<std::string> groups;
+  } cases[] = {{2, {"[A]", "LIB:", "  (none)  "}}, {0, {"  (none)  "}}};
+  for (const auto& c : cases) {
+    CSelectObjectsDlg dlg(&app, "Select Source Files", 0);
+    dlg.objects = "[A]X.C,LIB:Z.C~";  // rows: [A], X.C, LIB:, Z.C
+    forms::ScriptedUser user{forms::kManualClock};
+    std::vector<std::string> groups;
+    user.AnswerStartingWith(forms::vbOK, "Unable to determine default directory.")
+        .Click(dlg.krl_library)
+        .Do("the library's candidate", [&] {
+          dlg.selected.TopRow = c.top_row;
+          dlg.library_text.SetText("LIB:");
+          dlg.candidates.AddItem("W.C");
+        })
+        .ChooseItem(dlg.candidates, 0)
+        .Click(dlg.add)
+        .Do("the groups", [&] {
+          for (forms::Node* g : dlg.selected.Roots()) groups.push_back(g->Text);
+        })
+        .Click(dlg.cancel_button);
+    user.Run([&] { dlg.DoModal(); });
+    EXPECT_EQ(groups, c.groups) << c.top_row;
+  }
+}
+
 // The Confirmations command shows the eight bits of the word; OK writes the
 // boxes back and stores the word with its other bits, Cancel changes nothing.
 TEST_F(Dialogs, ConfirmationsCommandKeepsTheOtherBitsOfTheWord) {

@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -455,6 +456,161 @@ void RunVoltane(builder_app::testing::Person& person, const fs::path& journal) {
   EXPECT_TRUE(voltane.app().exited());
 }
 
+// The fake build server serving a session as Serve does, and the port the
+// client reaches it at, for one test.
+struct ServedSession {
+  FakeBvtServer server;
+  std::string build_request;
+  std::vector<int> asked;
+  std::optional<platform::testing::ScopedEnv> port;
+  ServedSession() {
+    server.Run([this](FakeBvtServer& s) { Serve(s, asked, build_request); });
+    port.emplace("PRAVIK_BVT_REXEC_PORT", std::to_string(server.rexec_port()));
+  }
+};
+
+// The item of Select Objects' tree shown as `text` under the group shown as
+// `group` (a group itself when `group` is empty); nullptr when none.
+QTreeWidgetItem* SelectedObjectsItem(const std::string& group, const std::string& text) {
+  auto* tree = qobject_cast<QTreeWidget*>(builder_app::testing::WidgetOf("CSelectObjectsDlg", "selected"));
+  if (!tree) return nullptr;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    QTreeWidgetItem* up = (*it)->parent();
+    if ((*it)->text(0).toStdString() == text && (group.empty() ? !up : up && up->text(0).toStdString() == group))
+      return *it;
+  }
+  return nullptr;
+}
+
+// Whether the row of the item is drawn in the highlight's colour, past its
+// text at the row's right end.
+bool DrawnHighlighted(QTreeWidgetItem* item) {
+  if (!item) return false;
+  QTreeWidget* tree = item->treeWidget();
+  const QRect row = tree->visualItemRect(item);
+  if (!tree->viewport()->rect().contains(row)) return false;
+  const QColor at = tree->viewport()->grab().toImage().pixelColor(row.right() - 3, row.center().y());
+  return at == QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+}
+
+// Select Objects opened on a list longer than its tree: the tree shows the
+// last object added. An object dragged with the mouse shows the group under
+// the pointer as its drop target (a screenshot), and nothing but the
+// selection once the pointer has left the tree for the list; let go on the group it becomes
+// the group's first object. An object dragged with the right button moves
+// as well, and its release shows no help.
+TEST(VoltaneInWindows, SelectObjectsTreeShowsItsDropTargetAndMovesItemsDraggedWithEitherButton) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(180))) return;
+  platform::forms::qt::EnsureApplication(true);
+  EarlierRun run;
+  ServedSession session;
+  builder_app::testing::Person person;
+  platform::forms::qt::LayoutRules rules;
+  appframe::qt::testing::Looker looker("voltane-tree", rules);
+  auto look = [&](const appframe::ScriptStep&) {};
+  std::string objects;
+  for (int i = 1; i <= 20; ++i) objects += "[C]F" + std::to_string(i) + ".C,";
+  objects += "[A]X.C,[A]Y.C,[B]Z.C";
+  builder_app::testing::DoScript(person,
+                                 Steps(std::string(kSetSession) +
+                                       "menu options_build_options\n"
+                                       "click CBuildOptionsSheet input_changed\n"
+                                       "fill CBuildOptionsSheet input_changed_text " + objects + "\n"
+                                       "click CBuildOptionsSheet input_changed_button\n"),
+                                 look, "MDIFrameWnd");
+  auto dialog = [] { return dynamic_cast<CSelectObjectsDlg*>(builder_app::testing::FormNamed("CSelectObjectsDlg")); };
+  auto centre = [](QTreeWidgetItem* item) { return item->treeWidget()->visualItemRect(item).center(); };
+  auto viewport = [] {
+    auto* tree = qobject_cast<QTreeWidget*>(builder_app::testing::WidgetOf("CSelectObjectsDlg", "selected"));
+    return tree ? tree->viewport() : nullptr;
+  };
+  bool last_in_view = false, first_in_view = true;
+  person.When("the tree of the objects", [] {
+    return SelectedObjectsItem("[B]", "Z.C") && appframe::qt::testing::ShownWhole("CSelectObjectsDlg");
+  }, [&] {
+    QTreeWidgetItem* last = SelectedObjectsItem("[B]", "Z.C");
+    QTreeWidgetItem* first = SelectedObjectsItem("[C]", "F1.C");
+    last_in_view = last->treeWidget()->viewport()->rect().contains(last->treeWidget()->visualItemRect(last));
+    first_in_view = first->treeWidget()->viewport()->rect().contains(first->treeWidget()->visualItemRect(first));
+  });
+  // X.C pressed and dragged over the group [B].
+  person.Then("X.C dragged over [B]", [&] {
+    const QPoint from = centre(SelectedObjectsItem("[A]", "X.C"));
+    QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 4; ++i) QTest::mouseMove(viewport(), from + QPoint(5 * i, 0));
+    QTest::mouseMove(viewport(), centre(SelectedObjectsItem("", "[B]")));
+  });
+  std::string target_while_over;
+  person.When("[B] drawn as the drop target", [] { return DrawnHighlighted(SelectedObjectsItem("", "[B]")); }, [&] {
+    looker.Look("CSelectObjectsDlg", "drop-target");
+    builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("CSelectObjectsDlg"),
+                                         "voltane-tree-drop-target");
+    forms::Node* lit = dialog()->selected.DropHighlight();
+    target_while_over = lit ? lit->Text : "none";
+  });
+  person.Then("on over the list", [&] {
+    QWidget* list = builder_app::testing::WidgetOf("CSelectObjectsDlg", "candidates");
+    QTest::mouseMove(list, QPoint(list->width() / 2, list->height() / 2));
+  });
+  std::vector<std::string> lit_after_leaving;
+  person.When("the drag over the list", [&] {
+    return dialog() && dialog()->selected.DropHighlight() == nullptr && !DrawnHighlighted(SelectedObjectsItem("", "[B]"));
+  }, [&] {
+    auto* tree = qobject_cast<QTreeWidget*>(builder_app::testing::WidgetOf("CSelectObjectsDlg", "selected"));
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+      if (!(*it)->isSelected() && DrawnHighlighted(*it)) lit_after_leaving.push_back((*it)->text(0).toStdString());
+  });
+  person.Then("back on [B] and let go", [&] {
+    const QPoint to = centre(SelectedObjectsItem("", "[B]"));
+    QTest::mouseMove(viewport(), to);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, to);
+  });
+  person.When("X.C the first object of [B]", [] {
+    QTreeWidgetItem* b = SelectedObjectsItem("", "[B]");
+    return b && b->childCount() == 2 && b->child(0)->text(0) == "X.C";
+  }, [] {});
+  // Z.C dragged with the right button onto X.C: before it.
+  std::size_t help_before = 0, help_after = 0;
+  auto helpShown = [] {
+    std::size_t n = 0;
+    for (const std::string& h : forms::GetJournal().Texts(forms::JournalKind::Help))
+      if (h.find("contextmenu") != std::string::npos) ++n;
+    return n;
+  };
+  person.Then("Z.C dragged with the right button onto X.C", [&] {
+    help_before = helpShown();
+    const QPoint from = centre(SelectedObjectsItem("[B]", "Z.C"));
+    const QPoint to = centre(SelectedObjectsItem("[B]", "X.C"));
+    QTest::mousePress(viewport(), Qt::RightButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 4; ++i) QTest::mouseMove(viewport(), from + QPoint(5 * i, 0));
+    QTest::mouseMove(viewport(), to);
+    QTest::mouseRelease(viewport(), Qt::RightButton, Qt::NoModifier, to);
+  });
+  person.When("Z.C before X.C", [] {
+    QTreeWidgetItem* b = SelectedObjectsItem("", "[B]");
+    return b && b->childCount() == 2 && b->child(0)->text(0) == "Z.C";
+  }, [&] { help_after = helpShown(); });
+  std::string result;
+  builder_app::testing::DoScript(person, Steps("click CSelectObjectsDlg IDOK\n"), look, "MDIFrameWnd");
+  person.When("the objects back in the sheet", [] { return builder_app::testing::WindowOf("CSelectObjectsDlg") == nullptr; },
+              [&] {
+                auto* sheet = dynamic_cast<CBuildOptionsSheet*>(builder_app::testing::FormNamed("CBuildOptionsSheet"));
+                if (sheet) result = sheet->input_changed_text.Text();
+              });
+  builder_app::testing::DoScript(person, Steps("click CBuildOptionsSheet IDCANCEL\nmenu file_exit\n"), look,
+                                 "MDIFrameWnd");
+  RunVoltane(person, run.scratch / "journal.txt");
+  session.server.Join();
+  EXPECT_TRUE(last_in_view);
+  EXPECT_FALSE(first_in_view);
+  EXPECT_EQ(target_while_over, "[B]");
+  EXPECT_EQ(lit_after_leaving, std::vector<std::string>{});
+  EXPECT_EQ(help_after, help_before);
+  EXPECT_NE(result.find("[A]Y.C,[B]Z.C,[B]X.C"), std::string::npos) << result;
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+}
+
+
 // A port on this machine where nothing listens.
 int PortWithNoServer() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -856,11 +1012,7 @@ TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
   EXPECT_EQ(security.substr(0, 1), "T");
   EXPECT_EQ(security.find("pw1"), std::string::npos);
 
-  FakeBvtServer server;
-  std::string build_request;
-  std::vector<int> asked;
-  server.Run([&](FakeBvtServer& s) { Serve(s, asked, build_request); });
-  platform::testing::ScopedEnv port("PRAVIK_BVT_REXEC_PORT", std::to_string(server.rexec_port()));
+  ServedSession session;
   {
     builder_app::testing::Person person;
     walk(person,
@@ -949,7 +1101,7 @@ TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
     walk(person, "menu file_exit\n");
     RunVoltane(person, run.scratch / "journal2.txt");
   }
-  server.Join();
+  session.server.Join();
   builder_app::testing::UseRealInput(false);
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
   looker.ExpectSeen({"CKnownSessionsDlg", "CKnownSessionsDlg-rename", "CKnownSessionsDlg-startup", "CNewSessionAliasDlg", "CChangeSessionAliasDlg", "CBuildSetPasswordDlg",
@@ -972,7 +1124,7 @@ TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
     EXPECT_EQ(it == looker.labels().end() ? "<not seen>" : it->second, text) << label;
   }
   // The description file came from the server.
-  EXPECT_NE(std::find(asked.begin(), asked.end(), 404), asked.end());
+  EXPECT_NE(std::find(session.asked.begin(), session.asked.end(), 404), session.asked.end());
   const std::string journal = platform::ReadFileBytes(run.scratch / "journal2.txt").value_or("");
   EXPECT_NE(journal.find("bvt window: notes.txt"), std::string::npos) << journal;
   EXPECT_NE(journal.find("bvt preview: Page 1 of 1"), std::string::npos) << journal;

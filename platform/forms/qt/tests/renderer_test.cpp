@@ -1496,6 +1496,19 @@ QWidget* QtNode(Renderer& renderer, TreeView& t, const std::string& key, QPoint&
   return tree->viewport();
 }
 
+// A drag through Qt with `button` from the node `from_key` of `from` to the
+// node `to_key` of `to`: pressed, moved past the drag distance, let go.
+void DragNodeThroughQt(Renderer& renderer, TreeView& from, const std::string& from_key, TreeView& to,
+                       const std::string& to_key, Qt::MouseButton button = Qt::LeftButton) {
+  QPoint at, there;
+  QWidget* source = QtNode(renderer, from, from_key, at);
+  QWidget* target = QtNode(renderer, to, to_key, there);
+  QTest::mousePress(source, button, Qt::NoModifier, at);
+  QTest::mouseMove(source, at + QPoint(30, 0));
+  QTest::mouseMove(target, there);
+  QTest::mouseRelease(target, button, Qt::NoModifier, there);
+}
+
 TEST_F(RendererTest, TreesTakeDoubleClicksRightClicksAndDragsAsTheScriptedSteps) {
   auto without_drag_over = [](std::vector<std::string> events) {
     std::erase_if(events, [](const std::string& e) { return e.find(".DragOver") != std::string::npos; });
@@ -1534,15 +1547,7 @@ TEST_F(RendererTest, TreesTakeDoubleClicksRightClicksAndDragsAsTheScriptedSteps)
           QWidget* vp = QtNode(renderer, f.source, "csource", at);
           QTest::mouseClick(vp, Qt::RightButton, Qt::NoModifier, at);
         })
-        .Do("drag", [&] {
-          QPoint from, to;
-          QWidget* source = QtNode(renderer, f.source, "asource", from);
-          QWidget* target = QtNode(renderer, f.target, "btarget", to);
-          QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, from);
-          QTest::mouseMove(source, from + QPoint(30, 0));
-          QTest::mouseMove(target, to);
-          QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, to);
-        });
+        .Do("drag", [&] { DragNodeThroughQt(renderer, f.source, "asource", f.target, "btarget"); });
     user.Run([&] {
       f.Show();
       renderer.Sync();
@@ -2034,11 +2039,18 @@ TEST_F(RendererTest, APressOnAListsItemIsAPointOnThatItemInTheListsOwnRows) {
   EXPECT_EQ(pressed, std::vector<int>{-1});
 }
 
+// The trees with sixty more nodes under the source's root than its height
+// shows.
+struct LongTreeForm : TreeForm {
+  LongTreeForm() {
+    for (int i = 0; i < 60; ++i) source.Add("root", tvwChild, "n" + std::to_string(i), "Node " + std::to_string(i));
+  }
+};
+
 TEST_F(RendererTest, TheScrollBarsOfATreeScrollIt) {
   ScriptedUser user;
   Renderer renderer;
-  TreeForm f;
-  for (int i = 0; i < 60; ++i) f.source.Add("root", tvwChild, "n" + std::to_string(i), "Node " + std::to_string(i));
+  LongTreeForm f;
   f.Show();
   renderer.Sync();
   auto* tree = static_cast<QTreeWidget*>(renderer.Widget(f.source));
@@ -2049,6 +2061,122 @@ TEST_F(RendererTest, TheScrollBarsOfATreeScrollIt) {
   QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, bar->height() - 20));
   EXPECT_GT(bar->value(), 0);
   EXPECT_THAT(GetJournal().Events(), IsEmpty());
+}
+
+// A tree's drop target is drawn as the selection is, in the highlight's
+// colours, while it is set, and the selection is drawn plain meanwhile;
+// with no drop target the selection is drawn again.
+TEST_F(RendererTest, ATreesDropTargetIsDrawnHighlightedWhileItIsSet) {
+  Renderer renderer;
+  TreeForm f;
+  f.target.SetSelectedItem(&f.target.Item("atarget"));
+  f.Show();
+  renderer.Sync();
+  auto* tree = static_cast<QTreeWidget*>(renderer.Widget(f.target));
+  auto item = [&](const std::string& key) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+      if ((*it)->data(0, Qt::UserRole).toString().toStdString() == key) return *it;
+    return static_cast<QTreeWidgetItem*>(nullptr);
+  };
+  // The colour drawn at the right end of the node's row, past its text.
+  auto drawn = [&](const std::string& key) {
+    const QRect row = tree->visualItemRect(item(key));
+    return tree->viewport()->grab().toImage().pixelColor(row.right() - 3, row.center().y());
+  };
+  const QColor highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+  ASSERT_NE(item("btarget"), nullptr);
+  EXPECT_NE(drawn("btarget"), highlight);
+  EXPECT_TRUE(item("atarget")->isSelected());
+  f.target.SetDropHighlight(&f.target.Item("btarget"));
+  renderer.Sync();
+  EXPECT_EQ(drawn("btarget"), highlight);
+  EXPECT_EQ(item("btarget")->foreground(0).color(),
+            QApplication::palette().color(QPalette::Active, QPalette::HighlightedText));
+  EXPECT_FALSE(item("atarget")->isSelected());
+  EXPECT_NE(drawn("atarget"), highlight);
+  f.target.SetDropHighlight(nullptr);
+  renderer.Sync();
+  EXPECT_NE(drawn("btarget"), highlight);
+  EXPECT_TRUE(item("atarget")->isSelected());
+  EXPECT_EQ(tree->currentItem(), item("atarget"));
+}
+
+// A node that asks to be in view is scrolled to, and the tree keeps its
+// place when it is built anew for a changed text.
+TEST_F(RendererTest, ATreeScrollsToTheNodeThatAsksToBeInView) {
+  Renderer renderer;
+  LongTreeForm f;
+  f.Show();
+  renderer.Sync();
+  auto* tree = static_cast<QTreeWidget*>(renderer.Widget(f.source));
+  auto inView = [&](const std::string& key) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+      if ((*it)->data(0, Qt::UserRole).toString().toStdString() == key)
+        return tree->viewport()->rect().contains(tree->visualItemRect(*it));
+    return false;
+  };
+  ASSERT_FALSE(inView("n50"));
+  f.source.Item("n50").EnsureVisible();
+  renderer.Sync();
+  EXPECT_TRUE(inView("n50"));
+  f.source.Item("n1").Text = "Node one";
+  renderer.Sync();
+  EXPECT_TRUE(inView("n50"));
+  // Scrolled by its bar, it stays where it was put until a node asks again.
+  tree->verticalScrollBar()->setValue(0);
+  renderer.Sync();
+  EXPECT_FALSE(inView("n50"));
+  f.source.Item("n50").EnsureVisible();
+  renderer.Sync();
+  EXPECT_TRUE(inView("n50"));
+}
+
+// In a tree scrolled down the model counts its rows from the one shown at
+// the top (TopRow): a drag begins on the node under the pointer, and the
+// press is inside the tree.
+TEST_F(RendererTest, ANodeOfAScrolledTreeIsFoundUnderThePointer) {
+  ScriptedUser user;
+  Renderer renderer;
+  LongTreeForm f;
+  user.Do("scrolled down", [&] {
+        f.source.Item("n50").EnsureVisible();
+        renderer.Sync();
+        EXPECT_GT(f.source.TopRow, 0);
+        EXPECT_EQ(f.source.FirstVisible(), f.source.VisibleNodes()[static_cast<std::size_t>(f.source.TopRow)]);
+      })
+      .Do("drag", [&] { DragNodeThroughQt(renderer, f.source, "n50", f.target, "btarget"); });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+  EXPECT_THAT(f.seen, ElementsAre("drop n50 on btarget"));
+}
+
+// A tree's items are dragged with the right button as with the left: the
+// moves with it held are the tree's MouseMove with button 2, and its
+// release over the tree drops there, without the right click's MouseUp.
+TEST_F(RendererTest, ATreesItemIsDraggedWithTheRightButton) {
+  ScriptedUser user;
+  Renderer renderer;
+  TreeForm f;
+  std::vector<std::string> seen;
+  f.target.MouseMove += [&](int button, int, Twips x, Twips y) {
+    if (button != vbRightButton || DragSource()) return;
+    if (Node* n = f.target.HitTest(x, y)) {
+      f.target.SetSelectedItem(n);
+      f.target.Drag(vbBeginDrag);
+    }
+  };
+  f.target.MouseUp += [&](int button, int, Twips, Twips) { seen.push_back("up " + std::to_string(button)); };
+  f.target.DragDrop += [&](Control& from, Twips x, Twips y) {
+    if (&from == &f.target) seen.push_back("drop " + f.target.SelectedItem()->Key() + " on " + TreeForm::Key(f.target, x, y));
+  };
+  user.Do("drag", [&] { DragNodeThroughQt(renderer, f.target, "atarget", f.target, "ctarget", Qt::RightButton); });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+  EXPECT_THAT(seen, ElementsAre("drop atarget on ctarget"));
 }
 
 // Types `text` into `w` a character at a time, as a keyboard with an input
