@@ -31,14 +31,10 @@ class CommandButtonFormTest : public KivrodBuilderTest {
   void SetUp() override {
     KivrodBuilderTest::SetUp();
     if (HasFatalFailure()) return;
-    cmdma_ms().Reset();
-    find::ResetFinders();
-    project_manager::ResetDesignTviews();
+    ResetForms(cmdma_ms());
   }
   void TearDown() override {
-    cmdma_ms().Reset();
-    find::ResetFinders();
-    project_manager::ResetDesignTviews();
+    ResetForms(cmdma_ms());
     MainWindowTest::TearDown();
   }
 
