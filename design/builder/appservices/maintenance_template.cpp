@@ -119,6 +119,7 @@ MaintenanceSupport::MaintenanceSupport(std::string form_name, std::vector<Buffer
 
 void MaintenanceSupport::OpenForm(const std::string& caller_name, int caller_index,
                                   const std::string& caller_caption, forms::Form* caller_form) {
+  if (before_open_ && !before_open_()) return;
   gVsOpeningForm = "Y";
   int grow = 1, slot = 0;
   bool any_in_use = false;

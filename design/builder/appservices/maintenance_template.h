@@ -179,6 +179,11 @@ class MaintenanceSupport {
   bool SlotKeepsState() const { return slot_keeps_state_; }
   void SetSlotKeepsState(bool keeps) { slot_keeps_state_ = keeps; }
 
+  // A step of every opening before a slot is taken (a read that each
+  // instance needs): false leaves the opening with no slot taken and no
+  // window shown. Also run for a window loaded without the support module.
+  void SetBeforeOpen(std::function<bool()> step) { before_open_ = std::move(step); }
+
   // Opens a window for the caller in the first free slot.
   void OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
                 platform::forms::Form* caller_form);
@@ -223,6 +228,7 @@ class MaintenanceSupport {
   bool modal_ = false;
   bool dialog_ = false;
   bool slot_keeps_state_ = false;
+  std::function<bool()> before_open_;
 };
 
 // A field of a maintenance form and how its focus events behave.

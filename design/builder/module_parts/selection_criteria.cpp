@@ -68,6 +68,10 @@ appservices::MaintenanceSupport& selma_ms() {
     auto* s = new appservices::MaintenanceSupport("selma_mB", Keys(),
                                                   [] { return std::make_unique<SelectionCriteriaForm>(); });
     appservices::RegisterFindCaller("selma_mB", {selma_ms_DisableForm, selma_ms_ReturnFromFind});
+    // The base table is read before a slot is taken, so that a failed read
+    // leaves no slot in use without a window; a window loaded on its own
+    // reads it too.
+    s->SetBeforeOpen([] { return selma_mc_ReadBaseTable(g_base_table) == 0; });
     return s;
   }();
   return *support;
@@ -75,9 +79,6 @@ appservices::MaintenanceSupport& selma_ms() {
 
 void selma_ms_OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
                        forms::Form* caller_form) {
-  // The base table is read before a slot is taken, so that a failed read
-  // leaves no slot in use without a window.
-  if (selma_mc_ReadBaseTable(g_base_table) != 0) return;
   selma_ms().OpenForm(caller_name, caller_index, caller_caption, caller_form);
 }
 

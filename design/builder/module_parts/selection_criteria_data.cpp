@@ -3,6 +3,7 @@
 // module (qvd_screen_subparam) that belong to each criterion: criterion n
 // owns the value parameter n + 5 and, while it is a range, the range
 // parameter n + 14.
+#include <algorithm>
 #include <cstdio>
 
 #include "design/builder/appservices/app_state.h"
@@ -62,6 +63,15 @@ struct ParamValues {
   long length = 0;
 };
 
+// The first 23 bytes of a field label for a parameter's description (30
+// bytes in all), ending before a character that would be cut: a broken
+// character would be stored otherwise.
+std::string HeadingStart(const std::string& heading) {
+  std::size_t end = std::min<std::size_t>(heading.size(), 23);
+  while (end > 0 && end < heading.size() && (static_cast<unsigned char>(heading[end]) & 0xC0) == 0x80) --end;
+  return heading.substr(0, end);
+}
+
 ParamValues ParamsOf(int n) {
   ParamValues p;
   p.type = platform::Trim(Data(kFields, "data_type", n));
@@ -70,7 +80,7 @@ ParamValues ParamsOf(int n) {
   bool digits = !stored.empty() && stored.size() < 10;
   for (char c : stored) digits = digits && c >= '0' && c <= '9';
   p.length = digits ? std::stol(stored) : 0;
-  p.description = "S_PAR, " + Data(kSelect, "heading_text", n).substr(0, 23);
+  p.description = "S_PAR, " + HeadingStart(Data(kSelect, "heading_text", n));
   return p;
 }
 

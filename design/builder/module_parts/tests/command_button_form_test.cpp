@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/help_topics.h"
+#include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/find/finders.h"
 #include "design/builder/mainwindow/tests/fixture.h"
 #include "design/builder/module_parts/command_button.h"
@@ -16,6 +18,7 @@
 #include "design/utility/shell/design_db_load.h"
 #include "platform/base/text.h"
 #include "platform/forms/runtime.h"
+#include "platform/shell/help.h"
 
 namespace module_parts::testing {
 namespace {
@@ -31,14 +34,10 @@ class CommandButtonFormTest : public KivrodBuilderTest {
   void SetUp() override {
     KivrodBuilderTest::SetUp();
     if (HasFatalFailure()) return;
-    cmdma_ms().Reset();
-    find::ResetFinders();
-    project_manager::ResetDesignTviews();
+    ResetForms(cmdma_ms());
   }
   void TearDown() override {
-    cmdma_ms().Reset();
-    find::ResetFinders();
-    project_manager::ResetDesignTviews();
+    ResetForms(cmdma_ms());
     MainWindowTest::TearDown();
   }
 
@@ -373,6 +372,76 @@ TEST_F(CommandButtonFormTest, WindowsOfAnotherFormAreNeitherMinimisedNorMaximise
         EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");
       });
   Start(user);
+}
+
+// The Help button opens the form's topic and gives the field its focus
+// back; Alt+G and the Guide Me panel show the command button guide. A new
+// button whose key was never checked (the popup's Attributes after a right
+// press, which skips the check) is refused at the save; a write that the
+// middleware cannot make shows the call's and the operation's messages and
+// the key area keeps what was typed.
+TEST_F(CommandButtonFormTest, HelpGuideAndRefusedOrFailedSaves) {
+  std::vector<std::string> guides;
+  const auto shown_before = appservices::gShowGuideModal;
+  const std::string middleware_before = appservices::gVsMiddleware;
+  appservices::gShowGuideModal = [&guides](const std::string& id) { guides.push_back(id); };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Type("5")
+      // The right press skips the key's check; the popup enters the
+      // attributes.
+      .Do("right click", [&] { Form().key_frame.UserClick(forms::vbRightButton); })
+      .ChoosePopup(frame->M("mtab_popup_com_attributes"))
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_NE(cmdma_ms_GetBufferValue("VALID", "qvd_screen_functions", "prog_func_nr", 0), "Y");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__function_text);
+      })
+      .Do("Help", [&] { Form().com_helpF1.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Form().HelpContextID, appservices::HelpContextOf("mnt_cmd_btn").value_or(-1));
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__function_text);
+      })
+      .Type("Five")
+      .Tab()
+      .Type("CUSTLST")
+      .Tab()
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "Check all fields for valid input.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_TRUE(Query("SELECT function_text FROM qvd_screen_functions WHERE prog_func_nr = '5'").empty());
+      })
+      // Back to the key, checked this time, and the same button again.
+      .Do("key field", [&] { Form().bas__prog_func_nr.SetFocus(); })
+      .Answer(vbYes, "Do you want to leave Attributes without saving current record?")
+      .Tab()
+      .Check([&] { EXPECT_EQ(State().FormMode, "INSERT"); })
+      .Type("Five")
+      .Tab()
+      .Type("CUSTLST")
+      .Tab()
+      // No write: the middleware takes no call.
+      .Do("no middleware", [&] { appservices::gVsMiddleware = "NONE"; })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .AnswerStartingWith(vbOK, "Call to SaveRecord failed\r\n")
+      .AnswerStartingWith(vbOK, "Update operation failed.\r\n")
+      .Check([&] {
+        appservices::gVsMiddleware = middleware_before;
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__prog_func_nr);
+        EXPECT_EQ(Form().bas__function_text.Text(), "Five");
+        EXPECT_EQ(Form().bas__module_or_panel.Text(), "CUSTLST");
+        EXPECT_TRUE(Query("SELECT function_text FROM qvd_screen_functions WHERE prog_func_nr = '5'").empty());
+      })
+      .Key('G', forms::vbAltMask)
+      .Do("Guide Me panel", [&] { Form().com_guide.UserClick(); })
+      .Check([&] { EXPECT_EQ(guides, (std::vector<std::string>{"COM_BUTTON", "COM_BUTTON"})); })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+  appservices::gShowGuideModal = shown_before;
+  appservices::gVsMiddleware = middleware_before;
 }
 
 // A window loaded on its own opens a regular instance instead.

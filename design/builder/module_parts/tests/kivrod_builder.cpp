@@ -6,6 +6,8 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
+#include "design/builder/find/finders.h"
+#include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/utility/shell/design_db_load.h"
@@ -103,6 +105,12 @@ std::string KivrodBuilderTest::TodayShort() {
   std::string d;
   appservices::TodayShortDate(d);
   return d;
+}
+
+void KivrodBuilderTest::ResetForms(appservices::MaintenanceSupport& support) {
+  support.Reset();
+  find::ResetFinders();
+  project_manager::ResetDesignTviews();
 }
 
 }  // namespace module_parts::testing

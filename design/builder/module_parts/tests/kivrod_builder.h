@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/mainwindow/tests/fixture.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/tests/db_fixture.h"
@@ -30,6 +31,9 @@ class KivrodBuilderTest : public mainwindow::testing::MainWindowTest {
   // building block `block` the current design module of project ORDERS.
   platform::forms::ScriptedUser& DesignProperties(platform::forms::ScriptedUser& user, const std::string& module,
                                                   const std::string& block);
+  // Drops every window of the form of `support`, the finders and what the
+  // Project and Design Manager holds: the start and end of a form's test.
+  static void ResetForms(appservices::MaintenanceSupport& support);
   // Today as six digits in the workstation's order.
   static std::string TodayShort();
 

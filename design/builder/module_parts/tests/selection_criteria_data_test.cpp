@@ -188,6 +188,18 @@ TEST_P(SelectionCriteriaData, AWizardWritesThroughASlotWithoutAWindow) {
   EXPECT_EQ(Params()[1], "07 P_SELECT_2 A 15 S_PAR, First Name");
 }
 
+// The label's first 23 bytes go into the description, without cutting a
+// character: here bytes 23 and 24 are the "ü", which stays out.
+TEST_P(SelectionCriteriaData, AParameterDescriptionTakesTheLabelsFirstCharactersWhole) {
+  Fill(0, "03", "CU_PHONE_NO", "Nummer der Lieferung für Kd", "!<", true);
+  ASSERT_EQ(selma_mc_SaveRecord("INSERT", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(Column("SELECT description FROM qvd_screen_subparam WHERE module_name = 'CUSTLST' AND param_nr IN "
+                   "('08', '17') ORDER BY param_nr"),
+            (std::vector<std::string>{"S_PAR, Nummer der Lieferung f", "S_PAR, Nummer der Lieferung f"}));
+  EXPECT_EQ(Column("SELECT heading_text FROM qvd_common_select WHERE select_nr = '03'"),
+            std::vector<std::string>{"Nummer der Lieferung für Kd"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Dbms, SelectionCriteriaData, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),
                          design::testing::DbmsName);
 

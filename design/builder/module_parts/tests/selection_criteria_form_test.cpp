@@ -1,0 +1,72 @@
+// The selection criteria form in the running builder on the demo dataset
+// KIVROD, driven by the scripted user: how its windows come by the base
+// table of their design module.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/find/finders.h"
+#include "design/builder/module_parts/selection_criteria.h"
+#include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/builder/module_parts/tests/kivrod_db.h"
+#include "design/builder/project_manager/design_tviews.h"
+#include "platform/forms/runtime.h"
+
+namespace module_parts::testing {
+namespace {
+
+namespace forms = platform::forms;
+
+class SelectionCriteriaFormTest : public KivrodBuilderTest {
+ protected:
+  void SetUp() override {
+    KivrodBuilderTest::SetUp();
+    if (HasFatalFailure()) return;
+    ResetForms(selma_ms());
+  }
+  void TearDown() override {
+    ResetForms(selma_ms());
+    MainWindowTest::TearDown();
+  }
+  SelectionCriteriaForm& Form(int n = 0) {
+    return static_cast<SelectionCriteriaForm&>(*selma_ms().mVoForms.at(static_cast<std::size_t>(n)));
+  }
+  static std::string BaseTable(int n = 0) { return selma_ms_GetBufferValue("DATA", "tmp", "table_name", n); }
+};
+
+// A window loaded on its own opens a regular instance, which reads the base
+// table of the current design module, not that of the window opened before.
+TEST_F(SelectionCriteriaFormTest, AWindowLoadedDirectlyReadsTheBaseTableOfTheCurrentModule) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  std::unique_ptr<SelectionCriteriaForm> direct;
+  user.Do("a second select-table module", [&] {
+        OtherUser other(database.string(), "", "");
+        ASSERT_TRUE(other.Exec("INSERT INTO qvd_screen_general (module_name, build_block, description, table_name) "
+                               "VALUES ('RESLST', 'S_TAB', 'Reservations', 'RESERVATION')"));
+      })
+      .Do("open for CUSTLST", [&] {
+        appservices::gVsCurrModule = "CUSTLST";
+        appservices::gVsCurrBuildBlock = "S_TAB";
+        selma_ms_OpenForm("DM_DETAILS/ /", 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
+      })
+      .Check([&] { EXPECT_EQ(BaseTable(), "CUSTOMER"); })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .Do("load directly for RESLST", [&] {
+        appservices::gVsCurrModule = "RESLST";
+        direct = std::make_unique<SelectionCriteriaForm>();
+        direct->Show();
+      })
+      .Check([&] {
+        EXPECT_FALSE(direct->Loaded());
+        ASSERT_EQ(selma_ms().OpenWindows().size(), 1u);
+        EXPECT_EQ(Form().Caption, "Maintain Selection Criteria[ 1] [RESLST] ");
+        EXPECT_EQ(BaseTable(), "RESERVATION");
+        Form().com_close.UserClick();
+      });
+  Start(user);
+}
+
+}  // namespace
+}  // namespace module_parts::testing
