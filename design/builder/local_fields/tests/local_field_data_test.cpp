@@ -2,6 +2,8 @@
 // KIVROD, on SQLite and, when a server is given, on PostgreSQL.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/maintenance_template.h"
@@ -173,6 +175,43 @@ TEST_P(LocalFieldDataTest, ReadsTheModulesFieldsInNameOrder) {
   EXPECT_EQ(tlcma_ms_GetBufferValue("DATA", kDomains, "description", 0), "");
   ASSERT_EQ(tlcma_mc_GetRecord("READ_RELATED", 0, ""), 0);
   EXPECT_EQ(design::gVsIoStatus, appservices::kIoSuccess);
+}
+
+// On the Rdb driver both inserts stamp latest_update with a timestamp of
+// the current date and time, not with the driver's text of the date; a
+// text holding the parameter separator is stored as typed beside it.
+TEST_P(LocalFieldDataTest, AnRdbConnectionStampsTheInsertsWithTheCurrentTime) {
+  auto today = [] {
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", &t);
+    return std::string(buf);
+  };
+  const std::string before = today();
+  const std::string saved = design::gVsDriverKind;
+  design::gVsDriverKind = "ODBCdrvVNX";
+  NewField("WK_T", "A", "A", "5");
+  Set(kFields, "comment_text", "half*|*half");
+  const int first = tlcma_mc_SaveRecord("INSERT", 0);
+  NewField("WK_U", "A", "A", "5");
+  const int second = tlcma_mc_SaveRecord("INSERT", 0);
+  design::gVsDriverKind = saved;
+  ASSERT_EQ(first, 0) << design::gVsOdbcErrorText;
+  ASSERT_EQ(second, 0) << design::gVsOdbcErrorText;
+  const std::string after = today();
+  EXPECT_EQ(Stored("comment_text", "WK_T"), Strings{"half*|*half"});
+  const Strings stamps[] = {
+      Stored("latest_update", "WK_T"), Stored("latest_update", "WK_U"),
+      Column("SELECT latest_update FROM qvd_libdef_relations WHERE table_name = 'TLOC_CUSTMAS'")};
+  for (const Strings& stamp : stamps) {
+    ASSERT_EQ(stamp.size(), 1u);
+    const std::string date = stamp[0].substr(0, 10);
+    EXPECT_TRUE(date == before || date == after) << stamp[0];
+    EXPECT_GE(stamp[0].size(), 19u) << stamp[0];
+    EXPECT_EQ(stamp[0].substr(10, 1) + stamp[0].substr(13, 1) + stamp[0].substr(16, 1), " ::") << stamp[0];
+  }
 }
 
 // The where-used check names the first use; the delete closes the gap in
