@@ -47,6 +47,13 @@ LocalFieldForm& FormOf(int n) {
   return static_cast<LocalFieldForm&>(*tlcma_ms().mVoForms.at(static_cast<std::size_t>(n)));
 }
 
+// The window of slot n, none for a slot without one or past the slots.
+LocalFieldForm* WindowOf(int n) {
+  const auto& forms = tlcma_ms().mVoForms;
+  if (n < 0 || n >= static_cast<int>(forms.size())) return nullptr;
+  return static_cast<LocalFieldForm*>(forms[static_cast<std::size_t>(n)].get());
+}
+
 std::string Two(int v) {
   const int x = v % 100;
   return std::string(1, static_cast<char>('0' + x / 10)) + static_cast<char>('0' + x % 10);
@@ -133,6 +140,9 @@ const std::vector<std::string>& FieldColumns() {
 appservices::MaintenanceSupport& tlcma_ms() {
   static appservices::MaintenanceSupport* support = [] {
     auto* s = new appservices::MaintenanceSupport("tlcma_mB", Keys(), [] { return std::make_unique<LocalFieldForm>(); });
+    // A reused slot keeps its words from its last window until the load and
+    // the first activation set them.
+    s->SetSlotKeepsState(true);
     appservices::RegisterFindCaller("tlcma_mB", {tlcma_ms_DisableForm, tlcma_ms_ReturnFromFind});
     return s;
   }();
@@ -160,7 +170,7 @@ void tlcma_ms_TakeScreen(int n) { FormOf(n).ScreenToData(); }
 void tlcma_ms_DisableForm(const std::string& /*child*/, int /*child_n*/, const std::string& caller, int caller_n) {
   if (caller != "tlcma_mB") return;
   try {
-    FormOf(caller_n).SetEnabled(false);
+    if (LocalFieldForm* window = WindowOf(caller_n)) window->SetEnabled(false);
   } catch (...) {
   }
 }
@@ -182,7 +192,7 @@ void tlcma_ms_ReturnFromFind(const std::string& child, int child_n, const std::s
   } catch (...) {
   }
   try {
-    FormOf(caller_n).BackFromFinder();
+    if (LocalFieldForm* window = WindowOf(caller_n)) window->BackFromFinder();
   } catch (...) {
   }
 }

@@ -7,6 +7,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/maintenance_template.h"
+#include "design/builder/appservices/tests/buffer_lines.h"
 #include "design/builder/local_fields/local_field_form.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/session_state.h"
@@ -253,6 +254,114 @@ TEST_P(LocalFieldDataTest, ChecksUsesDeletesAndTellsReservedWords) {
   EXPECT_EQ(reserved, "Y");
   ASSERT_EQ(tlcma_mc_ChkReservedWord(0, "alter'x", reserved), 0);
   EXPECT_EQ(reserved, "N");
+}
+
+std::string Key(const std::string& table, const std::string& column) { return "%|%" + table + column + "*|*"; }
+
+class LocalFieldBuffers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tlcma_ms().Reset();
+    tlcma_ms().PrepareSlot(1, 0, "DM_DETAILS/ /", 0);
+  }
+  void TearDown() override { tlcma_ms().Reset(); }
+};
+
+// DATA holds 66 keys, SAVE and VALID the 56 after the module's two, CURR
+// the 52 of the stored field; the keys are compared exactly.
+TEST_F(LocalFieldBuffers, EachInstanceHoldsTheFieldItsLookUpsAndItsModule) {
+  const appservices::RecordBuffers& b = tlcma_ms().mVtBuffers.at(0);
+  const Strings data = appservices::testing::BufferLines(b.data);
+  ASSERT_EQ(data.size(), 66u);
+  const std::pair<std::size_t, std::string> rows[] = {
+      {0, Key("tmp", "CurrModule")},        {1, Key("tmp", "CurrBblock")},
+      {2, "%|%qvd_libdef_fieldstable_name*|*"}, {3, Key(kFields, "column_name")},
+      {13, Key(kFields, "start_pos")},     {22, Key(kFields, "key_part_9")},
+      {38, Key(kFields, "handbook_text_1")}, {52, Key(kFields, "view_dbkey_ind")},
+      {53, Key(kFields, "latest_update")}, {54, Key(kDomains, "description")},
+      {55, Key(kLists, "description")},    {56, Key(kDomains, "domain_name")},
+      {57, Key(kLists, "lov_table_name")}, {58, Key(kDomains, "data_type")},
+      {63, Key(kDomains, "upcase")},       {65, Key(kDomains, "char_stored")}};
+  for (const auto& [row, key] : rows) EXPECT_EQ(data.at(row), key) << row;
+  const Strings save = appservices::testing::BufferLines(b.save), valid = appservices::testing::BufferLines(b.valid),
+                curr = appservices::testing::BufferLines(b.curr);
+  EXPECT_EQ(save, Strings(data.begin() + 2, data.begin() + 58));
+  EXPECT_EQ(valid, save);
+  EXPECT_EQ(curr, Strings(data.begin() + 2, data.begin() + 54));
+
+  struct Read {
+    const char *buffer, *table, *column;
+    std::string value;
+  };
+  const Read reads[] = {{"DATA", "tmp", "CurrModule", ""},     {"CURR", kFields, "latest_update", ""},
+                        {"CURR", kDomains, "description", "#|#"}, {"CURR", kLists, "lov_table_name", "#|#"},
+                        {"SAVE", "tmp", "CurrModule", "#|#"},  {"SAVE", kDomains, "data_type", "#|#"},
+                        {"VALID", kLists, "description", ""},  {"DATA", "tmp", "currmodule", "#|#"},
+                        {"data", kFields, "column_name", "#|#"}};
+  for (const Read& r : reads)
+    EXPECT_EQ(tlcma_ms_GetBufferValue(r.buffer, r.table, r.column, 0), r.value) << r.buffer << " " << r.column;
+
+  struct Write {
+    const char *buffer, *table, *column, *value, *result;
+  };
+  const Write writes[] = {{"DATA", kFields, "table_name", "TLOC_CUSTMAS", "Y"},
+                          {"DATA", kFields, "decimals", "2", "Y"},
+                          {"SAVE", "tmp", "CurrModule", "CUSTMAS", "N"},
+                          {"DATA", kFields, "table_name", "#|#", "N"},
+                          {"data", kFields, "column_name", "X", "N"},
+                          {"CURR", kDomains, "description", "X", "N"}};
+  for (const Write& w : writes)
+    EXPECT_EQ(tlcma_ms_SetBufferValue(w.buffer, w.table, w.column, 0, w.value), w.result) << w.buffer << w.column;
+  EXPECT_EQ(tlcma_ms_GetBufferValue("DATA", kFields, "table_name", 0), "TLOC_CUSTMAS");
+  EXPECT_EQ(tlcma_ms_GetBufferValue("DATA", kFields, "column_name", 0), "");
+  EXPECT_EQ(tlcma_ms_GetBufferValue("DATA", kFields, "decimals", 0), "2");
+  EXPECT_EQ(tlcma_ms_GetBufferValue("DATA", kDomains, "decimals", 0), "");
+  EXPECT_EQ(Strings(appservices::testing::BufferLines(b.save)), save);
+}
+
+// Setting up a slot puts it in use for its caller, not minimised; a reused
+// slot keeps its status text, mode, focus area and look-up table from its
+// last window until they are set again; a new slot starts with empty words.
+TEST_F(LocalFieldBuffers, AReusedSlotKeepsItsStateButTheFlagsAndTheCaller) {
+  auto words = [](const appservices::FormInstanceState& s) {
+    return Strings{s.StatusText, s.FormMode, s.FocusArea, s.LookupTable};
+  };
+  EXPECT_EQ(words(tlcma_ms().State(0)), Strings(4));
+  appservices::FormInstanceState& last = tlcma_ms().State(0);
+  last.InUse = false;
+  last.Minimised = 1;
+  last.CallerName = "DM_DETAILS/WK_A/";
+  last.CallerIndex = 3;
+  last.StatusText = appservices::kStatusUpdate;
+  last.FormMode = "UPDATE";
+  last.FocusArea = "FLD";
+  last.LookupTable = kLists;
+  const Strings kept = words(last);
+  tlcma_ms_SetBufferValue("DATA", kFields, "column_name", 0, "WK_A");
+
+  tlcma_ms().PrepareSlot(0, 0, "DM_DETAILS/ /", 0);
+  const appservices::FormInstanceState& reused = tlcma_ms().State(0);
+  EXPECT_TRUE(reused.InUse);
+  EXPECT_EQ(reused.Minimised, 0);
+  EXPECT_EQ(reused.CallerName, "DM_DETAILS/ /");
+  EXPECT_EQ(reused.CallerIndex, 0);
+  EXPECT_EQ(words(reused), kept);
+  EXPECT_EQ(tlcma_ms_GetBufferValue("DATA", kFields, "column_name", 0), "");
+
+  tlcma_ms().PrepareSlot(1, 1, "DM_DETAILS/ /", 0);
+  EXPECT_EQ(words(tlcma_ms().State(1)), Strings(4));
+  EXPECT_EQ(words(tlcma_ms().State(0)), kept);
+}
+
+// Only the form's own windows are disabled for a finder; a slot without a
+// window is no failure of the caller's, nor does a finder's return to it
+// reach for a window.
+TEST_F(LocalFieldBuffers, DisableFormActsOnlyForTheFormsOwnName) {
+  EXPECT_NO_THROW(tlcma_ms_ReturnFromFind("rswfi_sB", 0, "tlcma_mB", 0));
+  EXPECT_NO_THROW(tlcma_ms_DisableForm("lotfi_sB", 0, "tlcma_mB", 0));
+  EXPECT_NO_THROW(tlcma_ms_DisableForm("lotfi_sB", 0, "tlcma_mB", 7));
+  EXPECT_NO_THROW(tlcma_ms_DisableForm("lotfi_sB", 0, "tlcma_m1", 0));
+  EXPECT_NO_THROW(tlcma_ms_DisableForm("lotfi_sB", 0, "colma_mB", 0));
 }
 
 using design::testing::Dbms;
