@@ -256,38 +256,34 @@ TEST_P(LocalFieldDataTest, ChecksUsesDeletesAndTellsReservedWords) {
   EXPECT_EQ(reserved, "N");
 }
 
-std::string Key(const std::string& table, const std::string& column) { return "%|%" + table + column + "*|*"; }
-
-class LocalFieldBuffers : public ::testing::Test {
- protected:
-  void SetUp() override {
-    tlcma_ms().Reset();
-    tlcma_ms().PrepareSlot(1, 0, "DM_DETAILS/ /", 0);
-  }
-  void TearDown() override { tlcma_ms().Reset(); }
+// A slot of the form set up as the manager's "NEW_TLOC" sets it up.
+struct LocalFieldBuffers : ::testing::Test {
+  LocalFieldBuffers() { tlcma_ms().Reset(), tlcma_ms().PrepareSlot(1, 0, "DM_DETAILS/ /", 0); }
+  ~LocalFieldBuffers() override { tlcma_ms().Reset(); }
 };
 
 // DATA holds 66 keys, SAVE and VALID the 56 after the module's two, CURR
-// the 52 of the stored field; the keys are compared exactly.
+// the 52 of the stored field, each line in its place; the keys are compared
+// exactly.
 TEST_F(LocalFieldBuffers, EachInstanceHoldsTheFieldItsLookUpsAndItsModule) {
+  Strings expected = {"%|%tmpCurrModule*|*", "%|%tmpCurrBblock*|*"};
+  for (const std::string& c : FieldColumns()) expected.push_back(std::string("%|%") + kFields + c + "*|*");
+  for (const char* k : {"qvd_libdef_gl_fieldsdescription", "qvd_libdef_lov_tabledescription",
+                        "qvd_libdef_gl_fieldsdomain_name", "qvd_libdef_lov_tablelov_table_name"})
+    expected.push_back(std::string("%|%") + k + "*|*");
+  for (const char* c : {"data_type", "char_input", "decimals", "neg_pos", "storage_type", "upcase", "justification",
+                        "char_stored"})
+    expected.push_back(std::string("%|%") + kDomains + c + "*|*");
   const appservices::RecordBuffers& b = tlcma_ms().mVtBuffers.at(0);
   const Strings data = appservices::testing::BufferLines(b.data);
   ASSERT_EQ(data.size(), 66u);
-  const std::pair<std::size_t, std::string> rows[] = {
-      {0, Key("tmp", "CurrModule")},        {1, Key("tmp", "CurrBblock")},
-      {2, "%|%qvd_libdef_fieldstable_name*|*"}, {3, Key(kFields, "column_name")},
-      {13, Key(kFields, "start_pos")},     {22, Key(kFields, "key_part_9")},
-      {38, Key(kFields, "handbook_text_1")}, {52, Key(kFields, "view_dbkey_ind")},
-      {53, Key(kFields, "latest_update")}, {54, Key(kDomains, "description")},
-      {55, Key(kLists, "description")},    {56, Key(kDomains, "domain_name")},
-      {57, Key(kLists, "lov_table_name")}, {58, Key(kDomains, "data_type")},
-      {63, Key(kDomains, "upcase")},       {65, Key(kDomains, "char_stored")}};
-  for (const auto& [row, key] : rows) EXPECT_EQ(data.at(row), key) << row;
-  const Strings save = appservices::testing::BufferLines(b.save), valid = appservices::testing::BufferLines(b.valid),
-                curr = appservices::testing::BufferLines(b.curr);
-  EXPECT_EQ(save, Strings(data.begin() + 2, data.begin() + 58));
-  EXPECT_EQ(valid, save);
-  EXPECT_EQ(curr, Strings(data.begin() + 2, data.begin() + 54));
+  EXPECT_EQ(data, expected);
+  EXPECT_EQ(data[2], "%|%qvd_libdef_fieldstable_name*|*");
+  EXPECT_EQ(data[53], "%|%qvd_libdef_fieldslatest_update*|*");
+  EXPECT_EQ(appservices::testing::BufferLines(b.save), Strings(data.begin() + 2, data.begin() + 58));
+  EXPECT_EQ(appservices::testing::BufferLines(b.valid), Strings(data.begin() + 2, data.begin() + 58));
+  EXPECT_EQ(appservices::testing::BufferLines(b.curr), Strings(data.begin() + 2, data.begin() + 54));
+  const Strings save = appservices::testing::BufferLines(b.save);
 
   struct Read {
     const char *buffer, *table, *column;
