@@ -178,6 +178,29 @@ TEST_P(LocalFieldDataTest, ReadsTheModulesFieldsInNameOrder) {
   EXPECT_EQ(design::gVsIoStatus, appservices::kIoSuccess);
 }
 
+// A read into CURR (the save's re-read) takes the row alone: the look-ups
+// leave DATA as it was; the time stamp is held as its date.
+TEST_P(LocalFieldDataTest, AReadIntoCurrTakesTheRowAlone) {
+  NewField("WK_D", "A", "A", "5");
+  Set(kFields, "domain_name", "TOGGLE");
+  ASSERT_EQ(tlcma_mc_SaveRecord("INSERT", 0), 0);
+  ASSERT_TRUE(Other().Exec("UPDATE qvd_libdef_fields SET latest_update = '1997-03-15 10:20:30', lov_code = '' "
+                           "WHERE column_name = 'WK_D'"));
+  Set(kDomains, "description", "before");
+  Set(kFields, "column_name", "WK_D");
+  appservices::gVsReadIntoCurr = "Y";
+  const int rc = tlcma_mc_GetRecord("READ_MATCH", 0, "");
+  appservices::gVsReadIntoCurr = "N";
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoSuccess);
+  EXPECT_EQ(Get("CURR", "column_name"), "WK_D");
+  EXPECT_EQ(Get("CURR", "latest_update"), "1997-03-15");
+  EXPECT_EQ(Get("CURR", "lov_code"), "N");
+  EXPECT_EQ(Get("SAVE", "lov_code"), "");
+  EXPECT_EQ(tlcma_ms_GetBufferValue("DATA", kDomains, "description", 0), "before");
+  EXPECT_EQ(Get("DATA", "latest_update"), "");
+}
+
 // On the Rdb driver both inserts stamp latest_update with a timestamp of
 // the current date and time, not with the driver's text of the date; a
 // text holding the parameter separator is stored as typed beside it.
