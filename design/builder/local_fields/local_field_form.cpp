@@ -913,6 +913,10 @@ bool LocalFieldForm::DeleteAllowed() {
   // A check that failed in the database has shown its message; nothing is
   // deleted while the uses of the field are unknown.
   if (rc != 0) return false;
+  if (design::gVsIoStatus == "UNEXP_ERROR") Refuse("Unexpected error: " + design::gVsIoStatus);
+  // The check leaves "NOT_FOUND"; a status of success is no answer of it
+  // (a middleware that ran nothing), and the field is not deleted.
+  if (design::gVsIoStatus == appservices::kIoSuccess) allowed = "N";
   if (allowed == "Y") return true;
   std::string message =
       "Deletion of workspace field " + Get("DATA", kFields, "column_name") + " is not allowed.\n\n";

@@ -774,6 +774,35 @@ TEST_F(LocalFieldFormTest, RefusesToDeleteAFieldInUse) {
   Start(user);
 }
 
+// A where-used check that the middleware answers without running it (the
+// status still the read's success) does not allow the delete.
+TEST_F(LocalFieldFormTest, ACheckThatDidNotRunAllowsNoDelete) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_KEPT")
+      .Tab()
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Do("back into the name", Enter(&LocalFieldForm::bas__column_name))
+      .Type("WK_KEPT")
+      .Tab()
+      .Check([&] { EXPECT_EQ(State().FormMode, "UPDATE"); })
+      .Do("delete through a middleware that runs nothing", [&] {
+        appservices::gVsMiddleware = "OTHER";
+        Form().com_delete.UserClick();
+      })
+      .Answer(vbYes, "Delete record?")
+      .Answer(vbOK, "Deletion of workspace field WK_KEPT is not allowed.\n\n")
+      .Check([&] {
+        appservices::gVsMiddleware = "ODBC";
+        EXPECT_EQ(Field("column_name", "WK_KEPT"), Strings{"WK_KEPT"});
+        EXPECT_EQ(State().FormMode, "UPDATE");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+  appservices::gVsMiddleware = "ODBC";
+}
+
 // "EDIT_TLOC" opens the chosen field in its attributes; the date shows in
 // the workstation's order and is stored year first.
 TEST_F(LocalFieldFormTest, OpensAChosenFieldWithItsDateInTheWorkstationsOrder) {
