@@ -22,6 +22,8 @@
 
 namespace local_fields {
 
+std::string& gVsKeepAttrFocus = appservices::gVsEnterFromField;
+
 namespace forms = platform::forms;
 using appservices::BufferKey;
 using appservices::FieldRules;
@@ -779,7 +781,7 @@ void LocalFieldForm::PopupItems() {
 }
 
 void LocalFieldForm::AttributesEntered() {
-  if (appservices::gVsEnterFromField != "Y") ShowTab(0);
+  if (gVsKeepAttrFocus != "Y") ShowTab(0);
 }
 
 bool LocalFieldForm::AcceptExisting() {

@@ -774,6 +774,43 @@ TEST_F(LocalFieldFormTest, RefusesToDeleteAFieldInUse) {
   Start(user);
 }
 
+// A key field empties the look-up table of the attribute field left, also
+// when the user stays in the attribute area; the entry flag of an
+// attribute field's focus is "N" after every entry.
+TEST_F(LocalFieldFormTest, TheKeyFieldsEmptyTheLookUpTable) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_LOOK")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(State().LookupTable, "qvd_libdef_gl_fields");
+        EXPECT_EQ(gVsKeepAttrFocus, "N");
+      })
+      .Do("back to the key, nothing changed", Focus(&LocalFieldForm::bas__column_name))
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(State().LookupTable, "");
+      })
+      .Do("into a field of the attributes", Focus(&LocalFieldForm::bas__domain_name))
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__domain_name);
+        EXPECT_EQ(gVsKeepAttrFocus, "N");
+        EXPECT_EQ(State().LookupTable, "qvd_libdef_gl_fields");
+      })
+      .Type("TOGGLE")
+      .Do("to the key with a change", Focus(&LocalFieldForm::bas__column_name))
+      .Answer(vbNo, "Do you want to leave Attributes without saving current record?")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(State().LookupTable, "");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .Answer(vbYes, "Form: Maintain Local Workspace[ 1] [CUSTMAS].\n\nClose without saving your changes?");
+  Start(user);
+}
+
 // A where-used check that the middleware answers without running it (the
 // status still the read's success) does not allow the delete.
 TEST_F(LocalFieldFormTest, ACheckThatDidNotRunAllowsNoDelete) {
