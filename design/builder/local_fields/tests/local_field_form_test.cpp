@@ -774,6 +774,44 @@ TEST_F(LocalFieldFormTest, RefusesToDeleteAFieldInUse) {
   Start(user);
 }
 
+// Each opening takes the lowest free slot, growing the slots by one when
+// none is free; after the last window has closed the slots start anew.
+TEST_F(LocalFieldFormTest, EachOpeningTakesTheLowestFreeSlot) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto in_use = [this] {
+    std::string flags;
+    for (const auto& s : tlcma_ms().mVtFormState) flags += s.InUse ? "1" : "0";
+    return flags;
+  };
+  // Each window holds a name, so that leaving its key field passes the check.
+  Open(user, "DM_DETAILS/ /").Type("WK_1");
+  Open(user, "DM_DETAILS/ /").Type("WK_2");
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_3")
+      .Check([&] { EXPECT_EQ(in_use(), "111"); })
+      .Do("close the first", [&] { Form(0).com_close.UserClick(); })
+      .Check([&] { EXPECT_EQ(in_use(), "011"); });
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_4")
+      .Check([&] {
+        EXPECT_EQ(in_use(), "111");
+        EXPECT_EQ(Form(0).Tag, "0");
+        EXPECT_EQ(Form(0).Caption, "Maintain Local Workspace[ 1] [CUSTMAS]");
+      });
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_5")
+      .Check([&] { EXPECT_EQ(in_use(), "1111"); })
+      .Do("close all", [&] {
+        for (int n = 3; n >= 0; --n) Form(n).com_close.UserClick();
+      })
+      .Check([&] { EXPECT_EQ(in_use(), "0000"); });
+  Open(user, "DM_DETAILS/ /")
+      .Check([&] { EXPECT_EQ(in_use(), "1"); })
+      .Do("close", [&] { Form(0).com_close.UserClick(); });
+  Start(user);
+}
+
 // A key field empties the look-up table of the attribute field left, also
 // when the user stays in the attribute area; the entry flag of an
 // attribute field's focus is "N" after every entry.
