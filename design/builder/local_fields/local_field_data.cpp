@@ -1,6 +1,8 @@
 // The data module of the local workspace field form: the rows of
 // qvd_libdef_fields under the module's workspace table, the registration of
 // that table, the where-used check and the reserved words.
+#include <map>
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/settings.h"
@@ -109,11 +111,61 @@ int LookUpDomain(int n) {
   return rc;
 }
 
-// The current date and time as the time stamp parameter of an insert.
-std::string Now() {
-  std::string now;
-  design::dict_sqlNowLiteral(now, 1);
-  return now;
+// The bound form of a value of a field row: the column's type and length.
+// latest_update is the time stamp of the connection's driver (a timestamp
+// escape on Rdb, the text of the current date and time elsewhere).
+struct Typed {
+  std::string param;
+  std::string text;  // a character value as typed
+  bool character = false;
+};
+
+Typed Chr(const std::string& value, int length) { return {design::CharParameter(value, length), value, true}; }
+
+Typed FieldParam(const std::string& column, const std::string& value) {
+  static const std::map<std::string, int> kLengths = {
+      {"table_name", 20},      {"column_name", 15},   {"comment_text", 25},    {"mod_date", 6},
+      {"domain_name", 15},     {"data_type", 1},      {"neg_pos", 1},          {"storage_type", 1},
+      {"access_test", 60},     {"validation", 60},    {"target_table", 20},    {"error_message", 40},
+      {"deletion_test", 10},   {"status_codes", 10},  {"lov_table_name", 20},  {"screen_label", 25},
+      {"start_pos_asc", 4},    {"col_name_long", 31}, {"def_value", 37}};
+  if (column == "latest_update") return {design::LatestUpdateParameter(), "", false};
+  if (column == "char_input" || column == "decimals" || column == "char_stored" || column == "start_pos" ||
+      column == "view_dbkey_ind") {
+    // A whole number goes as it is (one out of range fails as a statement);
+    // anything else as 0.
+    std::string v;
+    if (!dict_domains::WholeNumber(value, v)) v = "0";
+    return {v + "*|*SQL_INTEGER%|%0", "", false};
+  }
+  if (column.compare(0, 14, "handbook_text_") == 0) return Chr(value, 60);
+  const auto it = kLengths.find(column);
+  return Chr(value, it == kLengths.end() ? 1 : it->second);
+}
+
+// Runs a write on the kind's descriptor with its values bound. A bound
+// value is its text + "*|*" + its type, so a statement of which a text
+// holds "*|*" itself has its values written into it instead: the texts as
+// literals with their apostrophes doubled, the others as binding gives them.
+int Write(const std::string& kind, const std::string& sql, const std::vector<Typed>& values) {
+  design::TextArray params;
+  bool separator = false;
+  for (const Typed& t : values) {
+    params.push_back(t.param);
+    separator = separator || (t.character && t.text.find("*|*") != std::string::npos);
+  }
+  design::ResultArray r;
+  if (!separator) return Module().ExecTyped(kind, sql, params, r);
+  std::vector<std::string> literals(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const Typed& t = values[i];
+    if (t.character) literals[i] = design::SqlLiteral(t.text.empty() ? " " : t.text);
+    else if (!design::WriteLiteralsIntoSql("?", {"", t.param}, literals[i], &design::gVsRefusedValueText)) return -1;
+  }
+  std::string text = appservices::WithMarkersReplaced(sql, literals);
+  design::StatementDescriptor& d = Module().Stmt(kind);
+  design::ODBC_stmtSetMaxRows(d, 0);
+  return design::ODBC_execSQL(d, text, r);
 }
 
 std::string TodayYymmdd() { return appservices::TodayYymmdd(); }
@@ -151,32 +203,34 @@ int tlcma_mc_GetRecord(const std::string& read_mode, int n, const std::string& r
 int tlcma_mc_InsertWorkspaceTable(int n) {
   const std::string table = Table(n);
   design::ResultArray r;
-  int rc = Module().Exec("WKSP_QUERY", "SELECT table_name FROM qvd_libdef_relations WHERE table_name = ?", {table},
-                         r, 1);
+  design::StatementDescriptor& query = Module().Stmt("WKSP_QUERY");
+  design::ODBC_stmtSetMaxRows(query, 1);
+  int rc = design::ODBC_execSQLParams(query, "SELECT table_name FROM qvd_libdef_relations WHERE table_name = ?",
+                                      {"", design::CharParameter(table, 20)}, r);
   if (rc != 0 && rc != 100) return Module().Fail("WKSP_QUERY");
   if (rc == 100) {
     std::string columns =
         "table_name, comment_text, description, version, cre_date, cre_sign, mod_date, mod_sign, delete_module";
-    std::vector<std::string> values = {table, "", "", "", TodayYymmdd(), "", TodayYymmdd(), "", ""};
+    std::vector<Typed> values = {Chr(table, 20), Chr("", 25), Chr("", 60), Chr("", 5), Chr(TodayYymmdd(), 6),
+                                 Chr("", 3),     Chr(TodayYymmdd(), 6), Chr("", 3), Chr("", 1)};
     for (int i = 1; i <= 10; ++i) {
       char name[32];
       std::snprintf(name, sizeof name, ", child_table_%02d", i);
       columns += name;
-      values.emplace_back("");
+      values.push_back(Chr("", 20));
     }
     for (int i = 1; i <= 10; ++i) {
       char name[32];
       std::snprintf(name, sizeof name, ", delete_code_%02d", i);
       columns += name;
-      values.emplace_back("");
+      values.push_back(Chr("", 1));
     }
     columns += ", table_name_long, database_name, table_type, latest_update";
-    for (const char* v : {"", "DBASE_NAME", "L"}) values.emplace_back(v);
-    values.push_back(Now());
+    for (const Typed& v : {Chr("", 31), Chr("DBASE_NAME", 31), Chr("L", 1), FieldParam("latest_update", "")})
+      values.push_back(v);
     std::string markers;
     for (std::size_t i = 0; i < values.size(); ++i) markers += i ? ", ?" : "?";
-    rc = Module().Exec("WKSP_INSERT", "INSERT INTO qvd_libdef_relations (" + columns + ") VALUES (" + markers + ")",
-                       values, r);
+    rc = Write("WKSP_INSERT", "INSERT INTO qvd_libdef_relations (" + columns + ") VALUES (" + markers + ")", values);
     if (rc != 0) return Module().Fail("WKSP_INSERT");
     std::string message, status;
     design::dict_insertFkPaths(table, table, "", "S", message, status);
@@ -192,12 +246,11 @@ int tlcma_mc_InsertWorkspaceTable(int n) {
 
 int tlcma_mc_UpdateFormFieldChars(int n) {
   design::gVsIoStatus = kIoSuccess;
-  design::ResultArray r;
-  std::string chars;
-  if (!dict_domains::WholeNumber(Data(kFields, "char_input", n), chars)) chars = "0";
-  const int rc = Module().Exec("FLDPAN_CHARS",
-                               "UPDATE qvd_screen_fldpan SET char_input = ? WHERE table_name = ? AND column_name = ?",
-                               {chars, Data(kFields, "table_name", n), Data(kFields, "column_name", n)}, r);
+  const int rc = Write("FLDPAN_CHARS",
+                       "UPDATE qvd_screen_fldpan SET char_input = ? WHERE table_name = ? AND column_name = ?",
+                       {FieldParam("char_input", Data(kFields, "char_input", n)),
+                        FieldParam("table_name", Data(kFields, "table_name", n)),
+                        FieldParam("column_name", Data(kFields, "column_name", n))});
   if (rc != 0 && rc != 100) return Module().Fail("FLDPAN_CHARS");
   return 0;
 }
@@ -206,31 +259,22 @@ int tlcma_mc_SaveRecord(const std::string& form_mode, int n) {
   const std::string table = Table(n);
   const std::string date = appservices::StoredShortDate(Data(kFields, "mod_date", n));
   design::gVsIoStatus = kIoSuccess;
-  // Whole numbers reach the statements as numbers; anything else as 0.
-  auto number = [n](const char* column) {
-    std::string v;
-    return dict_domains::WholeNumber(Data(kFields, column, n), v) ? v : std::string("0");
-  };
-  design::ResultArray r;
   if (form_mode == "INSERT") {
     if (tlcma_mc_InsertWorkspaceTable(n) != 0) return -1;
-    std::vector<std::string> values;
+    std::vector<Typed> values;
     std::string markers;
     for (const std::string& c : FieldColumns()) {
       std::string v = Data(kFields, c, n);
       if (c == "table_name") v = table;
       if (c == "mod_date") v = date;
-      if (c == "char_input" || c == "decimals" || c == "char_stored" || c == "view_dbkey_ind") v = number(c.c_str());
       if (c == "start_pos") v = "9999";
       if (c == "start_pos_asc") v = "9999";
-      if (c == "latest_update") v = Now();
-      values.push_back(v);
+      values.push_back(FieldParam(c, v));
       markers += markers.empty() ? "?" : ", ?";
     }
     std::string columns;
     for (const std::string& c : StoredColumns()) columns += (columns.empty() ? "" : ", ") + c;
-    const int rc = Module().Exec("INSERT", "INSERT INTO qvd_libdef_fields (" + columns + ") VALUES (" + markers + ")",
-                                 values, r);
+    const int rc = Write("INSERT", "INSERT INTO qvd_libdef_fields (" + columns + ") VALUES (" + markers + ")", values);
     if (rc != 0) return Module().Fail("INSERT");
   } else if (form_mode == "UPDATE") {
     // The row is taken for this transaction and written only while it is
@@ -243,26 +287,27 @@ int tlcma_mc_SaveRecord(const std::string& form_mode, int n) {
           return BufferValue(column == ViewKeyColumn() ? "view_dbkey_ind" : column, value);
         });
     if (same != 0) return same < 0 ? -1 : 0;
-    std::vector<std::string> values = {number("char_input"),           number("char_stored"),
-                                       Data(kFields, "comment_text", n), Data(kFields, "data_type", n),
-                                       number("decimals"),             Data(kFields, "domain_name", n),
-                                       Data(kFields, "justification", n), date,
-                                       Data(kFields, "neg_pos", n),      Data(kFields, "screen_label", n),
-                                       Data(kFields, "storage_type", n), Data(kFields, "upcase", n),
-                                       Data(kFields, "access_test", n),  Data(kFields, "modify_code", n),
-                                       Data(kFields, "error_message", n), Data(kFields, "lov_code", n),
-                                       Data(kFields, "lov_table_name", n), Data(kFields, "validation", n)};
-    for (int i = 1; i <= 7; ++i) values.push_back(Data(kFields, "handbook_text_" + std::to_string(i), n));
-    values.push_back(table);
-    values.push_back(Data(kFields, "column_name", n));
-    const int rc = Module().Exec(
+    static const char* const kSet[] = {"char_input",   "char_stored",   "comment_text", "data_type",
+                                       "decimals",     "domain_name",   "justification", "mod_date",
+                                       "neg_pos",      "screen_label",  "storage_type", "upcase",
+                                       "access_test",  "modify_code",   "error_message", "lov_code",
+                                       "lov_table_name", "validation"};
+    std::vector<Typed> values;
+    for (const char* c : kSet) values.push_back(FieldParam(c, std::string(c) == "mod_date" ? date : Data(kFields, c, n)));
+    for (int i = 1; i <= 7; ++i) {
+      const std::string c = "handbook_text_" + std::to_string(i);
+      values.push_back(FieldParam(c, Data(kFields, c, n)));
+    }
+    values.push_back(FieldParam("table_name", table));
+    values.push_back(FieldParam("column_name", Data(kFields, "column_name", n)));
+    const int rc = Write(
         "UPDATE",
         "UPDATE qvd_libdef_fields SET char_input = ?, char_stored = ?, comment_text = ?, data_type = ?, decimals = ?, "
         "domain_name = ?, justification = ?, mod_date = ?, neg_pos = ?, screen_label = ?, storage_type = ?, "
         "upcase = ?, access_test = ?, modify_code = ?, error_message = ?, lov_code = ?, lov_table_name = ?, "
         "validation = ?, handbook_text_1 = ?, handbook_text_2 = ?, handbook_text_3 = ?, handbook_text_4 = ?, "
         "handbook_text_5 = ?, handbook_text_6 = ?, handbook_text_7 = ? WHERE table_name = ? AND column_name = ?",
-        values, r);
+        values);
     if (rc != 0 && rc != 100) return Module().Fail("UPDATE");
     if (Data(kFields, "char_input", n) != tlcma_ms_GetBufferValue("SAVE", kFields, "char_input", n) &&
         tlcma_mc_UpdateFormFieldChars(n) != 0)

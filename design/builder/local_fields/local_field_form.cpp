@@ -22,6 +22,8 @@
 
 namespace local_fields {
 
+std::string& gVsKeepAttrFocus = appservices::gVsEnterFromField;
+
 namespace forms = platform::forms;
 using appservices::BufferKey;
 using appservices::FieldRules;
@@ -45,6 +47,13 @@ std::vector<appservices::BufferKeySpec> Keys() {
 
 LocalFieldForm& FormOf(int n) {
   return static_cast<LocalFieldForm&>(*tlcma_ms().mVoForms.at(static_cast<std::size_t>(n)));
+}
+
+// The window of slot n, none for a slot without one or past the slots.
+LocalFieldForm* WindowOf(int n) {
+  const auto& forms = tlcma_ms().mVoForms;
+  if (n < 0 || n >= static_cast<int>(forms.size())) return nullptr;
+  return static_cast<LocalFieldForm*>(forms[static_cast<std::size_t>(n)].get());
 }
 
 std::string Two(int v) {
@@ -133,6 +142,9 @@ const std::vector<std::string>& FieldColumns() {
 appservices::MaintenanceSupport& tlcma_ms() {
   static appservices::MaintenanceSupport* support = [] {
     auto* s = new appservices::MaintenanceSupport("tlcma_mB", Keys(), [] { return std::make_unique<LocalFieldForm>(); });
+    // A reused slot keeps its words from its last window until the load and
+    // the first activation set them.
+    s->SetSlotKeepsState(true);
     appservices::RegisterFindCaller("tlcma_mB", {tlcma_ms_DisableForm, tlcma_ms_ReturnFromFind});
     return s;
   }();
@@ -160,7 +172,7 @@ void tlcma_ms_TakeScreen(int n) { FormOf(n).ScreenToData(); }
 void tlcma_ms_DisableForm(const std::string& /*child*/, int /*child_n*/, const std::string& caller, int caller_n) {
   if (caller != "tlcma_mB") return;
   try {
-    FormOf(caller_n).SetEnabled(false);
+    if (LocalFieldForm* window = WindowOf(caller_n)) window->SetEnabled(false);
   } catch (...) {
   }
 }
@@ -182,7 +194,7 @@ void tlcma_ms_ReturnFromFind(const std::string& child, int child_n, const std::s
   } catch (...) {
   }
   try {
-    FormOf(caller_n).BackFromFinder();
+    if (LocalFieldForm* window = WindowOf(caller_n)) window->BackFromFinder();
   } catch (...) {
   }
 }
@@ -769,7 +781,7 @@ void LocalFieldForm::PopupItems() {
 }
 
 void LocalFieldForm::AttributesEntered() {
-  if (appservices::gVsEnterFromField != "Y") ShowTab(0);
+  if (gVsKeepAttrFocus != "Y") ShowTab(0);
 }
 
 bool LocalFieldForm::AcceptExisting() {
@@ -903,6 +915,10 @@ bool LocalFieldForm::DeleteAllowed() {
   // A check that failed in the database has shown its message; nothing is
   // deleted while the uses of the field are unknown.
   if (rc != 0) return false;
+  if (design::gVsIoStatus == "UNEXP_ERROR") Refuse("Unexpected error: " + design::gVsIoStatus);
+  // The check leaves "NOT_FOUND"; a status of success is no answer of it
+  // (a middleware that ran nothing), and the field is not deleted.
+  if (design::gVsIoStatus == appservices::kIoSuccess) allowed = "N";
   if (allowed == "Y") return true;
   std::string message =
       "Deletion of workspace field " + Get("DATA", kFields, "column_name") + " is not allowed.\n\n";

@@ -21,6 +21,11 @@ inline constexpr const char* kLists = "qvd_libdef_lov_table";
 // The columns of a local workspace field in the order they are read.
 const std::vector<std::string>& FieldColumns();
 
+// The frame's entry flag under this form's name for it: "Y" while an
+// attribute field's focus enters the attribute area, which then keeps the
+// focus there; "N" after every entry.
+extern std::string& gVsKeepAttrFocus;
+
 // The workspace table of a design module.
 inline std::string WorkspaceTable(const std::string& module) { return "TLOC_" + module; }
 

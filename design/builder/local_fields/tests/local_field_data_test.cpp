@@ -2,9 +2,12 @@
 // KIVROD, on SQLite and, when a server is given, on PostgreSQL.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/maintenance_template.h"
+#include "design/builder/appservices/tests/buffer_lines.h"
 #include "design/builder/local_fields/local_field_form.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/session_state.h"
@@ -175,6 +178,66 @@ TEST_P(LocalFieldDataTest, ReadsTheModulesFieldsInNameOrder) {
   EXPECT_EQ(design::gVsIoStatus, appservices::kIoSuccess);
 }
 
+// A read into CURR (the save's re-read) takes the row alone: the look-ups
+// leave DATA as it was; the time stamp is held as its date.
+TEST_P(LocalFieldDataTest, AReadIntoCurrTakesTheRowAlone) {
+  NewField("WK_D", "A", "A", "5");
+  Set(kFields, "domain_name", "TOGGLE");
+  ASSERT_EQ(tlcma_mc_SaveRecord("INSERT", 0), 0);
+  ASSERT_TRUE(Other().Exec("UPDATE qvd_libdef_fields SET latest_update = '1997-03-15 10:20:30', lov_code = '' "
+                           "WHERE column_name = 'WK_D'"));
+  Set(kDomains, "description", "before");
+  Set(kFields, "column_name", "WK_D");
+  appservices::gVsReadIntoCurr = "Y";
+  const int rc = tlcma_mc_GetRecord("READ_MATCH", 0, "");
+  appservices::gVsReadIntoCurr = "N";
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoSuccess);
+  EXPECT_EQ(Get("CURR", "column_name"), "WK_D");
+  EXPECT_EQ(Get("CURR", "latest_update"), "1997-03-15");
+  EXPECT_EQ(Get("CURR", "lov_code"), "N");
+  EXPECT_EQ(Get("SAVE", "lov_code"), "");
+  EXPECT_EQ(tlcma_ms_GetBufferValue("DATA", kDomains, "description", 0), "before");
+  EXPECT_EQ(Get("DATA", "latest_update"), "");
+}
+
+// On the Rdb driver both inserts stamp latest_update with a timestamp of
+// the current date and time, not with the driver's text of the date; a
+// text holding the parameter separator is stored as typed beside it.
+TEST_P(LocalFieldDataTest, AnRdbConnectionStampsTheInsertsWithTheCurrentTime) {
+  auto today = [] {
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", &t);
+    return std::string(buf);
+  };
+  const std::string before = today();
+  const std::string saved = design::gVsDriverKind;
+  design::gVsDriverKind = "ODBCdrvVNX";
+  NewField("WK_T", "A", "A", "5");
+  Set(kFields, "comment_text", "half*|*half");
+  const int first = tlcma_mc_SaveRecord("INSERT", 0);
+  NewField("WK_U", "A", "A", "5");
+  const int second = tlcma_mc_SaveRecord("INSERT", 0);
+  design::gVsDriverKind = saved;
+  ASSERT_EQ(first, 0) << design::gVsOdbcErrorText;
+  ASSERT_EQ(second, 0) << design::gVsOdbcErrorText;
+  const std::string after = today();
+  EXPECT_EQ(Stored("comment_text", "WK_T"), Strings{"half*|*half"});
+  const Strings stamps[] = {
+      Stored("latest_update", "WK_T"), Stored("latest_update", "WK_U"),
+      Column("SELECT latest_update FROM qvd_libdef_relations WHERE table_name = 'TLOC_CUSTMAS'")};
+  for (const Strings& stamp : stamps) {
+    ASSERT_EQ(stamp.size(), 1u);
+    const std::string date = stamp[0].substr(0, 10);
+    EXPECT_TRUE(date == before || date == after) << stamp[0];
+    EXPECT_GE(stamp[0].size(), 19u) << stamp[0];
+    EXPECT_EQ(stamp[0].substr(10, 1) + stamp[0].substr(13, 1) + stamp[0].substr(16, 1), " ::") << stamp[0];
+  }
+}
+
 // The where-used check names the first use; the delete closes the gap in
 // the start positions; reserved words are told.
 TEST_P(LocalFieldDataTest, ChecksUsesDeletesAndTellsReservedWords) {
@@ -214,6 +277,110 @@ TEST_P(LocalFieldDataTest, ChecksUsesDeletesAndTellsReservedWords) {
   EXPECT_EQ(reserved, "Y");
   ASSERT_EQ(tlcma_mc_ChkReservedWord(0, "alter'x", reserved), 0);
   EXPECT_EQ(reserved, "N");
+}
+
+// A slot of the form set up as the manager's "NEW_TLOC" sets it up.
+struct LocalFieldBuffers : ::testing::Test {
+  LocalFieldBuffers() { tlcma_ms().Reset(), tlcma_ms().PrepareSlot(1, 0, "DM_DETAILS/ /", 0); }
+  ~LocalFieldBuffers() override { tlcma_ms().Reset(); }
+};
+
+// DATA holds 66 keys, SAVE and VALID the 56 after the module's two, CURR
+// the 52 of the stored field, each line in its place; the keys are compared
+// exactly.
+TEST_F(LocalFieldBuffers, EachInstanceHoldsTheFieldItsLookUpsAndItsModule) {
+  Strings expected = {"%|%tmpCurrModule*|*", "%|%tmpCurrBblock*|*"};
+  for (const std::string& c : FieldColumns()) expected.push_back(std::string("%|%") + kFields + c + "*|*");
+  for (const char* k : {"qvd_libdef_gl_fieldsdescription", "qvd_libdef_lov_tabledescription",
+                        "qvd_libdef_gl_fieldsdomain_name", "qvd_libdef_lov_tablelov_table_name"})
+    expected.push_back(std::string("%|%") + k + "*|*");
+  for (const char* c : {"data_type", "char_input", "decimals", "neg_pos", "storage_type", "upcase", "justification",
+                        "char_stored"})
+    expected.push_back(std::string("%|%") + kDomains + c + "*|*");
+  const appservices::RecordBuffers& b = tlcma_ms().mVtBuffers.at(0);
+  const Strings data = appservices::testing::BufferLines(b.data);
+  ASSERT_EQ(data.size(), 66u);
+  EXPECT_EQ(data, expected);
+  EXPECT_EQ(data[2], "%|%qvd_libdef_fieldstable_name*|*");
+  EXPECT_EQ(data[53], "%|%qvd_libdef_fieldslatest_update*|*");
+  EXPECT_EQ(appservices::testing::BufferLines(b.save), Strings(data.begin() + 2, data.begin() + 58));
+  EXPECT_EQ(appservices::testing::BufferLines(b.valid), Strings(data.begin() + 2, data.begin() + 58));
+  EXPECT_EQ(appservices::testing::BufferLines(b.curr), Strings(data.begin() + 2, data.begin() + 54));
+  const Strings save = appservices::testing::BufferLines(b.save);
+
+  struct Read {
+    const char *buffer, *table, *column;
+    std::string value;
+  };
+  const Read reads[] = {{"DATA", "tmp", "CurrModule", ""},     {"CURR", kFields, "latest_update", ""},
+                        {"CURR", kDomains, "description", "#|#"}, {"CURR", kLists, "lov_table_name", "#|#"},
+                        {"SAVE", "tmp", "CurrModule", "#|#"},  {"SAVE", kDomains, "data_type", "#|#"},
+                        {"VALID", kLists, "description", ""},  {"DATA", "tmp", "currmodule", "#|#"},
+                        {"data", kFields, "column_name", "#|#"}};
+  for (const Read& r : reads)
+    EXPECT_EQ(tlcma_ms_GetBufferValue(r.buffer, r.table, r.column, 0), r.value) << r.buffer << " " << r.column;
+
+  struct Write {
+    const char *buffer, *table, *column, *value, *result;
+  };
+  const Write writes[] = {{"DATA", kFields, "table_name", "TLOC_CUSTMAS", "Y"},
+                          {"DATA", kFields, "decimals", "2", "Y"},
+                          {"SAVE", "tmp", "CurrModule", "CUSTMAS", "N"},
+                          {"DATA", kFields, "table_name", "#|#", "N"},
+                          {"data", kFields, "column_name", "X", "N"},
+                          {"CURR", kDomains, "description", "X", "N"}};
+  for (const Write& w : writes)
+    EXPECT_EQ(tlcma_ms_SetBufferValue(w.buffer, w.table, w.column, 0, w.value), w.result) << w.buffer << w.column;
+  EXPECT_EQ(tlcma_ms_GetBufferValue("DATA", kFields, "table_name", 0), "TLOC_CUSTMAS");
+  EXPECT_EQ(tlcma_ms_GetBufferValue("DATA", kFields, "column_name", 0), "");
+  EXPECT_EQ(tlcma_ms_GetBufferValue("DATA", kFields, "decimals", 0), "2");
+  EXPECT_EQ(tlcma_ms_GetBufferValue("DATA", kDomains, "decimals", 0), "");
+  EXPECT_EQ(Strings(appservices::testing::BufferLines(b.save)), save);
+}
+
+// Setting up a slot puts it in use for its caller, not minimised; a reused
+// slot keeps its status text, mode, focus area and look-up table from its
+// last window until they are set again; a new slot starts with empty words.
+TEST_F(LocalFieldBuffers, AReusedSlotKeepsItsStateButTheFlagsAndTheCaller) {
+  auto words = [](const appservices::FormInstanceState& s) {
+    return Strings{s.StatusText, s.FormMode, s.FocusArea, s.LookupTable};
+  };
+  EXPECT_EQ(words(tlcma_ms().State(0)), Strings(4));
+  appservices::FormInstanceState& last = tlcma_ms().State(0);
+  last.InUse = false;
+  last.Minimised = 1;
+  last.CallerName = "DM_DETAILS/WK_A/";
+  last.CallerIndex = 3;
+  last.StatusText = appservices::kStatusUpdate;
+  last.FormMode = "UPDATE";
+  last.FocusArea = "FLD";
+  last.LookupTable = kLists;
+  const Strings kept = words(last);
+  tlcma_ms_SetBufferValue("DATA", kFields, "column_name", 0, "WK_A");
+
+  tlcma_ms().PrepareSlot(0, 0, "DM_DETAILS/ /", 0);
+  const appservices::FormInstanceState& reused = tlcma_ms().State(0);
+  EXPECT_TRUE(reused.InUse);
+  EXPECT_EQ(reused.Minimised, 0);
+  EXPECT_EQ(reused.CallerName, "DM_DETAILS/ /");
+  EXPECT_EQ(reused.CallerIndex, 0);
+  EXPECT_EQ(words(reused), kept);
+  EXPECT_EQ(tlcma_ms_GetBufferValue("DATA", kFields, "column_name", 0), "");
+
+  tlcma_ms().PrepareSlot(1, 1, "DM_DETAILS/ /", 0);
+  EXPECT_EQ(words(tlcma_ms().State(1)), Strings(4));
+  EXPECT_EQ(words(tlcma_ms().State(0)), kept);
+}
+
+// Only the form's own windows are disabled for a finder; a slot without a
+// window is no failure of the caller's, nor does a finder's return to it
+// reach for a window.
+TEST_F(LocalFieldBuffers, DisableFormActsOnlyForTheFormsOwnName) {
+  EXPECT_NO_THROW(tlcma_ms_ReturnFromFind("rswfi_sB", 0, "tlcma_mB", 0));
+  EXPECT_NO_THROW(tlcma_ms_DisableForm("lotfi_sB", 0, "tlcma_mB", 0));
+  EXPECT_NO_THROW(tlcma_ms_DisableForm("lotfi_sB", 0, "tlcma_mB", 7));
+  EXPECT_NO_THROW(tlcma_ms_DisableForm("lotfi_sB", 0, "tlcma_m1", 0));
+  EXPECT_NO_THROW(tlcma_ms_DisableForm("lotfi_sB", 0, "colma_mB", 0));
 }
 
 using design::testing::Dbms;

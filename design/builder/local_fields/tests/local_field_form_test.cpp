@@ -774,6 +774,197 @@ TEST_F(LocalFieldFormTest, RefusesToDeleteAFieldInUse) {
   Start(user);
 }
 
+// Each opening takes the lowest free slot, growing the slots by one when
+// none is free; after the last window has closed the slots start anew.
+TEST_F(LocalFieldFormTest, EachOpeningTakesTheLowestFreeSlot) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto in_use = [this] {
+    std::string flags;
+    for (const auto& s : tlcma_ms().mVtFormState) flags += s.InUse ? "1" : "0";
+    return flags;
+  };
+  // Each window holds a name, so that leaving its key field passes the check.
+  Open(user, "DM_DETAILS/ /").Type("WK_1");
+  Open(user, "DM_DETAILS/ /").Type("WK_2");
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_3")
+      .Check([&] { EXPECT_EQ(in_use(), "111"); })
+      .Do("close the first", [&] { Form(0).com_close.UserClick(); })
+      .Check([&] { EXPECT_EQ(in_use(), "011"); });
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_4")
+      .Check([&] {
+        EXPECT_EQ(in_use(), "111");
+        EXPECT_EQ(Form(0).Tag, "0");
+        EXPECT_EQ(Form(0).Caption, "Maintain Local Workspace[ 1] [CUSTMAS]");
+      });
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_5")
+      .Check([&] { EXPECT_EQ(in_use(), "1111"); })
+      .Do("close all", [&] {
+        for (int n = 3; n >= 0; --n) Form(n).com_close.UserClick();
+      })
+      .Check([&] { EXPECT_EQ(in_use(), "0000"); });
+  Open(user, "DM_DETAILS/ /")
+      .Check([&] { EXPECT_EQ(in_use(), "1"); })
+      .Do("close", [&] { Form(0).com_close.UserClick(); });
+  Start(user);
+}
+
+// A key field empties the look-up table of the attribute field left, also
+// when the user stays in the attribute area; the entry flag of an
+// attribute field's focus is "N" after every entry.
+TEST_F(LocalFieldFormTest, TheKeyFieldsEmptyTheLookUpTable) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_LOOK")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(State().LookupTable, "qvd_libdef_gl_fields");
+        EXPECT_EQ(gVsKeepAttrFocus, "N");
+      })
+      .Do("back to the key, nothing changed", Focus(&LocalFieldForm::bas__column_name))
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(State().LookupTable, "");
+      })
+      .Do("into a field of the attributes", Focus(&LocalFieldForm::bas__domain_name))
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__domain_name);
+        EXPECT_EQ(gVsKeepAttrFocus, "N");
+        EXPECT_EQ(State().LookupTable, "qvd_libdef_gl_fields");
+      })
+      .Type("TOGGLE")
+      .Do("to the key with a change", Focus(&LocalFieldForm::bas__column_name))
+      .Answer(vbNo, "Do you want to leave Attributes without saving current record?")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(State().LookupTable, "");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .Answer(vbYes, "Form: Maintain Local Workspace[ 1] [CUSTMAS].\n\nClose without saving your changes?");
+  Start(user);
+}
+
+// Each attribute field, as it gets the focus, makes itself the current
+// field with its label, help, function flags and look-up table, marks the
+// fields checked on leaving and drops a waiting command.
+TEST_F(LocalFieldFormTest, EachAttributeFieldPublishesItsRowOfTheFocusTable) {
+  struct Row {
+    std::function<forms::Control&()> field;
+    int page;
+    const char* label;
+    const char* line1;
+    const char* flags;
+    const char* lookup;
+    bool checked;
+    const char* chosen_after = nullptr;  // a value chosen in the field afterwards
+  };
+  auto at = [this](auto LocalFieldForm::*member) {
+    return std::function<forms::Control&()>([this, member]() -> forms::Control& { return Form().*member; });
+  };
+  const Row rows[] = {
+      {at(&LocalFieldForm::bas__domain_name), 1, "Domain",
+       "Domain name of a connected domain. Domain is not required.", "YNYNNNNN", "qvd_libdef_gl_fields", true},
+      {at(&LocalFieldForm::bas__comment_text), 1, "Comment", "Brief description.", "YNYNNNNN", "", false},
+      {at(&LocalFieldForm::bas__mod_date), 1, "Date", "Latest date when the workspace field definition was modified.",
+       "YNYNNNNN", "", true},
+      {at(&LocalFieldForm::bas__screen_label), 1, "Default Screen Label",
+       "Default screen label. Used when creating forms.", "YNYNNNNN", "", false},
+      {at(&LocalFieldForm::bas__char_input), 1, "Data Input/Output, Char", "Number of characters on forms.",
+       "YNYNNNNN", "", true},
+      {at(&LocalFieldForm::bas__justification), 1, "Data Input/Output, Justification",
+       "Justification. L = left, R = right.", "YNYNNNNN", "", true},
+      {at(&LocalFieldForm::bas__data_type), 1, "Data Input/Output, Datatype",
+       "Data Type. A = alphanumeric, N = numeric, D = date.", "YNYNNNNN", "", true},
+      {at(&LocalFieldForm::bas__upcase), 1, "Data Input/Output, Uppercase",
+       "Checked = the field value will be uppercased.", "YNYNNNNN", "", true},
+      {at(&LocalFieldForm::bas__char_stored), 1, "Data Storage, Char", "Number of characters to be stored.",
+       "YNYNNNNN", "", true},
+      {at(&LocalFieldForm::bas__storage_type), 1, "Data Storage, Store Type",
+       "Storage type. A = Alpha, I = Integer, F = Floating,", "YNYNNNNN", "", true},
+      {at(&LocalFieldForm::bas__access_test), 2, "Enabled condition",
+       "Condition to reach inputfield (space = no restrictions).", "NNNNNNNN", "", false},
+      {at(&LocalFieldForm::bas__modify_code), 2, "Changeable",
+       "Whether the column is modifiable during update operation.", "NNNNNNNN", "", false},
+      {at(&LocalFieldForm::bas__validation), 3, "Validation",
+       "Whether validation should be done after entering a value to", "NNNNNNNN", "", true},
+      // The combo box table's name takes input once the usage is "Y".
+      {at(&LocalFieldForm::bas__lov_code), 3, "ComboBox Usage", "N = no, ComboBox not used.", "NNNNNNNN", "", true,
+       "Y"},
+      {at(&LocalFieldForm::bas__error_message), 3, "Error Message",
+       "Error message to be displayed, if input value not correct.", "NYNNNNNN", "", false},
+      {at(&LocalFieldForm::bas__lov_table_name), 3, "Combo Box Name", "Name of the Combo Box.", "NYNNNNNN",
+       "qvd_libdef_lov_table", true},
+      {at(&LocalFieldForm::bas__handbook_text_1), 4, "Field Level Help, Line 1", "Online help text, line 1.",
+       "NNNNNNNN", "", false},
+      {at(&LocalFieldForm::bas__handbook_text_7), 4, "Field Level Help, Line 7", "Online help text, line 7.",
+       "NNNNNNNN", "", false},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /").Type("WK_ROWS").Tab();
+  for (const Row& row : rows) {
+    user.Do("a command waits", [] { appservices::gVsPendingCommand = "com_save"; })
+        .Do("page", [this, &row] { Form().tab_attributes.UserSelect(row.page); })
+        .Do("focus", [&row] { row.field().SetFocus(); })
+        .Check([this, &row] {
+          forms::Control& field = row.field();
+          SCOPED_TRACE(field.name());
+          EXPECT_EQ(forms::ActiveControl(), &field);
+          EXPECT_EQ(appservices::gVsCurrField, "tlcma_mf_" + field.name() + " 0");
+          EXPECT_EQ(appservices::gVsHelpLabel, row.label);
+          EXPECT_EQ(appservices::gVsHelpText1, row.line1);
+          std::string flags;
+          for (int i = 1; i <= 8; ++i) flags += appservices::FuncEnabled(i);
+          EXPECT_EQ(flags, row.flags);
+          for (int i = 1; i <= 3; ++i) EXPECT_EQ(Form().Func(i).Enabled(), row.flags[i - 1] == 'Y') << i;
+          EXPECT_EQ(State().LookupTable, row.lookup);
+          EXPECT_EQ(appservices::gVsFieldCheck, row.checked ? "Y" : "N");
+          EXPECT_EQ(appservices::gVsPendingCommand, "");
+          EXPECT_EQ(appservices::gVoFocusField, &field);
+          EXPECT_EQ(State().FormMode, "INSERT");
+        });
+    if (row.chosen_after)
+      user.Do("choose", [this, &row] { Form().bas__lov_code.SetText(row.chosen_after); });
+  }
+  user.Do("close", [this] { Form().com_close.UserClick(); })
+      .Answer(vbYes, "Form: Maintain Local Workspace[ 1] [CUSTMAS].\n\nClose without saving your changes?");
+  Start(user);
+}
+
+// A where-used check that the middleware answers without running it (the
+// status still the read's success) does not allow the delete.
+TEST_F(LocalFieldFormTest, ACheckThatDidNotRunAllowsNoDelete) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_KEPT")
+      .Tab()
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Do("back into the name", Enter(&LocalFieldForm::bas__column_name))
+      .Type("WK_KEPT")
+      .Tab()
+      .Check([&] { EXPECT_EQ(State().FormMode, "UPDATE"); })
+      .Do("delete through a middleware that runs nothing", [&] {
+        appservices::gVsMiddleware = "OTHER";
+        Form().com_delete.UserClick();
+      })
+      .Answer(vbYes, "Delete record?")
+      .Answer(vbOK, "Deletion of workspace field WK_KEPT is not allowed.\n\n")
+      .Check([&] {
+        appservices::gVsMiddleware = "ODBC";
+        EXPECT_EQ(Field("column_name", "WK_KEPT"), Strings{"WK_KEPT"});
+        EXPECT_EQ(State().FormMode, "UPDATE");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+  appservices::gVsMiddleware = "ODBC";
+}
+
 // "EDIT_TLOC" opens the chosen field in its attributes; the date shows in
 // the workstation's order and is stored year first.
 TEST_F(LocalFieldFormTest, OpensAChosenFieldWithItsDateInTheWorkstationsOrder) {
