@@ -281,6 +281,55 @@ TEST(Ipc, ABlockingSendIsLeftToThePollLoopOnceKernelThreadsRun) {
   EXPECT_EQ(router_test::RunInChild(BlockingSendChecks, nullptr), 0);
 }
 
+// The first message on an accepted connection says who the peer is; a
+// send to that peer then goes back on the same connection, and nothing
+// connects to the peer's listener. When the peer closes its end, its loss
+// is posted with its handle and the connection's handle is released.
+int AcceptedConnectionServesThePeer(void*) {
+  OwnEndpoint();
+  g_msgs.clear();
+  g_lost.clear();
+  // The peer's listener: the handle it names as its own.
+  const int lis = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t alen = sizeof a;
+  if (lis < 0 || bind(lis, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(lis, 4) != 0 ||
+      getsockname(lis, reinterpret_cast<sockaddr*>(&a), &alen) != 0)
+    return 10;
+  const int32_t peer = ntohs(a.sin_port);
+  const uint32_t handles = env_node_counters.knlnet_create_handle;
+  const int s = RawClient();
+  if (s < 0) return 11;
+  const ipc_msg_hdr_t hdr{24, peer, 0, kSbs, kRequest, 4};
+  send(s, &hdr, sizeof hdr, 0);
+  send(s, "ping", 4, 0);
+  if (!router_test::Pump([] { return !g_msgs.empty(); }, 5) || g_msgs[0] != "20:ping") return 12;
+  if (env_node_counters.knlnet_create_handle != handles + 1) return 13;
+  if (ipc_send(kSbs, kReply, "pong", 4, 1, static_cast<uint32_t>(peer), 0) != QBX_STS_OK) return 14;
+  if (!router_test::Pump([&] { return Readable(s, 0); }, 5)) return 15;
+  char buf[64];
+  if (recv(s, buf, sizeof buf, 0) != static_cast<long>(sizeof(ipc_msg_hdr_t) + 4)) return 16;
+  ipc_msg_hdr_t got;
+  std::memcpy(&got, buf, sizeof got);
+  if (got.pdu_len != 24 || got.sndpid != OwnHandle() || got.sndref != 0 || got.sbs != kSbs ||
+      got.evtcod != kReply || got.msglen != 4 || std::string(buf + sizeof got, 4) != "pong")
+    return 17;
+  if (Readable(lis, 0) || env_node_counters.knlnet_create_handle != handles + 1) return 18;
+  close(s);
+  if (!router_test::Pump([] { return !g_lost.empty(); }, 5) || g_lost != std::vector<int32_t>{peer}) return 19;
+  if (!router_test::Pump([&] { return env_node_counters.knlnet_create_handle == handles; }, 5)) return 20;
+  close(lis);
+  return 0;
+}
+
+TEST(Ipc, ASendToAPeerThatConnectedGoesBackOnItsConnection) {
+  router_test::StartKernel();
+  ListenOnce();
+  EXPECT_EQ(router_test::RunInChild(AcceptedConnectionServesThePeer, nullptr), 0);
+}
+
 TEST(Ipc, MessagesCutAnywhereArePostedWholeAndInOrder) {
   router_test::StartKernel();
   ListenOnce();
