@@ -116,6 +116,36 @@ std::string InitialDescription(int c) {
   return c == 1 ? "S-PAR, fixed keyvalue/select 1" : "S-PAR, selection " + std::to_string(c);
 }
 
+// Locks the criterion of an update and reads it again: "" when it is still
+// there as SAVE holds it (the row as read, in the buffers' form:
+// range_selection "-1" or "0", latest_update a date), kIoChanged when it was
+// changed or deleted, else the kind of the statement that failed.
+std::string StillAsRead(const std::string& module, const std::string& number, int n) {
+  if (Failed(Run("LOCK", "UPDATE qvd_common_select SET select_nr = select_nr WHERE module_name = ? AND select_nr = ?",
+                 {Char(module, 15), Char(number, 2)})))
+    return "LOCK";
+  design::ResultArray r;
+  const int rc = Module().Exec("RECHECK",
+                               "SELECT module_name, select_nr, table_name, column_name, heading_text, select_value, "
+                               "select_type, range_selection, latest_update FROM qvd_common_select WHERE module_name "
+                               "= ? AND select_nr = ?",
+                               {module, number}, r, 1);
+  if (Failed(rc)) return "RECHECK";
+  if (rc == 100) return appservices::kIoChanged;
+  for (const char* c : kReadColumns) {
+    const std::string column = platform::ToLowerAscii(c);
+    std::string stored = design::ResultColStr(r, c);
+    if (column == "range_selection") stored = stored == "Y" || stored == "-1" ? "-1" : "0";
+    if (column == "latest_update") {
+      std::string date = stored;
+      design::WOLK_ConvertDate(stored, "yyyy-mm-dd hh:nn:ss.tt", date, "yyyy-mm-dd");
+      stored = date;
+    }
+    if (stored != selma_ms_GetBufferValue("SAVE", kSelect, column, n)) return appservices::kIoChanged;
+  }
+  return "";
+}
+
 }  // namespace
 
 int selma_mc_ReadBaseTable(std::string& table) {
@@ -200,6 +230,15 @@ int selma_mc_SaveRecord(const std::string& mode, int n) {
               Char(Data(kSelect, "select_value", n), 40), Char(Data(kSelect, "select_type", n), 2), Char(range, 1),
               design::LatestUpdateParameter()});
   } else if (mode == "UPDATE") {
+    // The criterion is taken for this transaction first, and written only
+    // when it is still the row that was read when the attributes were entered.
+    const std::string outcome = StillAsRead(module, number, n);
+    if (outcome == appservices::kIoChanged) {
+      design::ODBC_rollback();
+      design::gVsIoStatus = appservices::kIoChanged;
+      return 0;
+    }
+    if (!outcome.empty()) return Module().Fail(outcome);
     rc = Run("UPDATE",
              "UPDATE qvd_common_select SET column_name = ?, heading_text = ?, range_selection = ?, select_type = ? "
              "WHERE module_name = ? AND select_nr = ?",

@@ -59,6 +59,21 @@ class SelectionCriteriaData : public KivrodDb {
     SetD("select_type", type, kS, n);
     SetD("range_selection", range ? "-1" : "0", kS, n);
   }
+  // What the form keeps in SAVE when the attributes of a criterion are
+  // entered: the stored row as read, range_selection "-1" or "0".
+  static void KeepAsRead(const std::string& number, int n = 0) {
+    SetD("select_nr", number, kS, n);
+    appservices::gVsReadIntoCurr = "Y";
+    EXPECT_EQ(selma_mc_GetRecord("READ_MATCH", n, ""), 0) << design::gVsOdbcErrorText;
+    appservices::gVsReadIntoCurr = "N";
+    ASSERT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+    for (const char* c : {"module_name", "select_nr", "table_name", "column_name", "heading_text", "select_value",
+                          "select_type", "range_selection", "latest_update"}) {
+      std::string v = selma_ms_GetBufferValue("CURR", kS, c, n);
+      if (std::string(c) == "range_selection") v = v == "Y" ? "-1" : "0";
+      selma_ms_SetBufferValue("SAVE", kS, c, n, v);
+    }
+  }
   // The module's parameter rows: number, name, type, length, description.
   std::vector<std::string> Params() {
     return Column("SELECT param_nr || ' ' || param_name || ' ' || param_type || ' ' || CAST(param_length AS "
@@ -136,12 +151,15 @@ TEST_P(SelectionCriteriaData, WritesKeepTheSelectionParametersInStep) {
   EXPECT_EQ(appservices::GenerationCandidates().back(), "CUSTLST");
 
   // Range off deletes row 17, on again inserts it, range to range updates it.
+  KeepAsRead("03");
   Fill(0, "03", "CU_PHONE_NO", "Phone", "!<", false, "A", "16");
   ASSERT_EQ(selma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
   EXPECT_EQ(Column("SELECT param_nr FROM qvd_screen_subparam WHERE module_name = 'CUSTLST' AND param_nr > '14'"),
             std::vector<std::string>{});
+  KeepAsRead("03");
   Fill(0, "03", "CU_PHONE_NO", "Phone", ">", true, "A", "16");
   ASSERT_EQ(selma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  KeepAsRead("03");
   Fill(0, "03", "CU_PHONE_NO", "Office phone", ">", true, "A", "16");
   ASSERT_EQ(selma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
   EXPECT_EQ(Column("SELECT description FROM qvd_screen_subparam WHERE module_name = 'CUSTLST' AND param_nr IN "
@@ -176,6 +194,45 @@ TEST_P(SelectionCriteriaData, AFailedParameterWriteUndoesTheCriterion) {
   EXPECT_EQ(Criteria(), std::vector<std::string>{"01 CU_LAST_NAME = N"});
   EXPECT_EQ(Column("SELECT description FROM qvd_screen_subparam WHERE module_name = 'CUSTLST' AND param_nr = '08'"),
             std::vector<std::string>{"S-PAR, selection 3"});
+}
+
+// Another user deletes or changes the criterion after the form read it: the
+// update writes neither the criterion nor its parameter rows, marks nothing
+// for generation, keeps no lock, and reports the change.
+TEST_P(SelectionCriteriaData, AnUpdateNeverWritesOverAnotherUsersChangeOrDelete) {
+  struct Case {
+    const char* change;
+    std::vector<std::string> criteria;
+  };
+  const Case cases[] = {
+      {"DELETE FROM qvd_common_select WHERE module_name = 'CUSTLST' AND select_nr = '03'", {"01 CU_LAST_NAME = N"}},
+      {"UPDATE qvd_common_select SET heading_text = 'Theirs' WHERE module_name = 'CUSTLST' AND select_nr = '03'",
+       {"01 CU_LAST_NAME = N", "03 CU_PHONE_NO !< Y"}},
+      {"UPDATE qvd_common_select SET range_selection = 'N' WHERE module_name = 'CUSTLST' AND select_nr = '03'",
+       {"01 CU_LAST_NAME = N", "03 CU_PHONE_NO !< N"}},
+  };
+  for (const Case& c : cases) {
+    ExecOk("DELETE FROM qvd_common_select WHERE module_name = 'CUSTLST' AND select_nr = '03'");
+    ExecOk("DELETE FROM qvd_screen_subparam WHERE module_name = 'CUSTLST' AND param_nr = '17'");
+    Fill(0, "03", "CU_PHONE_NO", "Phone", "!<", true, "A", "16");
+    ASSERT_EQ(selma_mc_SaveRecord("INSERT", 0), 0) << design::gVsOdbcErrorText;
+    const std::vector<std::string> params = Params();
+    KeepAsRead("03");
+    ASSERT_TRUE(Other().Exec(c.change)) << c.change;
+    appservices::GenerationCandidates().clear();
+
+    Fill(0, "03", "CU_PHONE_NO", "Mine", ">", false, "D", "16");
+    ASSERT_EQ(selma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+    EXPECT_EQ(design::gVsIoStatus, "CHANGED_RECORD ") << c.change;
+    EXPECT_EQ(Criteria(), c.criteria) << c.change;
+    EXPECT_TRUE(Column("SELECT heading_text FROM qvd_common_select WHERE heading_text = 'Mine'").empty()) << c.change;
+    EXPECT_EQ(Params(), params) << c.change;
+    EXPECT_TRUE(appservices::GenerationCandidates().empty()) << c.change;
+    // Nothing of the refused update is held: another user writes at once.
+    EXPECT_TRUE(Other().Exec("UPDATE qvd_common_select SET select_type = '=' WHERE module_name = 'CUSTLST' AND "
+                             "select_nr = '01'"))
+        << c.change;
+  }
 }
 
 TEST_P(SelectionCriteriaData, AWizardWritesThroughASlotWithoutAWindow) {

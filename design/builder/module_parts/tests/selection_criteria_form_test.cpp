@@ -17,6 +17,7 @@ namespace module_parts::testing {
 namespace {
 
 namespace forms = platform::forms;
+using forms::vbOK;
 
 class SelectionCriteriaFormTest : public KivrodBuilderTest {
  protected:
@@ -65,6 +66,60 @@ TEST_F(SelectionCriteriaFormTest, AWindowLoadedDirectlyReadsTheBaseTableOfTheCur
         EXPECT_EQ(BaseTable(), "RESERVATION");
         Form().com_close.UserClick();
       });
+  Start(user);
+}
+
+// Criterion 1 opened from the manager, its label changed and saved with its
+// parameter; opened again and saved after another user deleted it: refused,
+// and neither the criterion nor its parameter is written.
+TEST_F(SelectionCriteriaFormTest, UpdatesACriterionAndRefusesOneAnotherUserDeleted) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  const std::string heading = "SELECT heading_text FROM qvd_common_select WHERE module_name = 'CUSTLST'";
+  const std::string param =
+      "SELECT description FROM qvd_screen_subparam WHERE module_name = 'CUSTLST' AND param_nr = '06'";
+  user.Do("open criterion 1", [&] {
+        appservices::gVsCurrModule = "CUSTLST";
+        appservices::gVsCurrBuildBlock = "S_TAB";
+        selma_ms_OpenForm("DM_DETAILS/1/", 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
+      })
+      .Check([&] {
+        EXPECT_EQ(selma_ms().State(0).FormMode, "UPDATE");
+        EXPECT_EQ(Form().bas__heading_text.Text(), "Last Name");
+      })
+      .Do("select label", [&] {
+        Form().bas__heading_text.SetFocus();
+        SelectAll(Form().bas__heading_text)();
+      })
+      .Type("Surname")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query(heading), std::vector<std::string>{"Surname"});
+        EXPECT_EQ(Query(param), std::vector<std::string>{"S_PAR, Surname"});
+        EXPECT_EQ(selma_ms().State(0).FormMode, "SHOW");
+      })
+      .Enter()
+      .Check([&] { EXPECT_EQ(selma_ms().State(0).FormMode, "UPDATE"); })
+      .Do("another user", [&] {
+        OtherUser other(database.string(), "", "");
+        ASSERT_TRUE(other.Exec("DELETE FROM qvd_common_select WHERE module_name = 'CUSTLST' AND select_nr = '01'"));
+      })
+      .Do("select label", [&] {
+        Form().bas__heading_text.SetFocus();
+        SelectAll(Form().bas__heading_text)();
+      })
+      .Type("Mine")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "This record has been updated by another user.")
+      .Check([&] {
+        EXPECT_EQ(selma_ms().State(0).FormMode, "UPDATE");
+        EXPECT_EQ(Form().bas__heading_text.Text(), "Mine");
+        EXPECT_EQ(Query(heading), std::vector<std::string>{});
+        EXPECT_EQ(Query(param), std::vector<std::string>{"S_PAR, Surname"});
+        Form().com_close.UserClick();
+      })
+      .Answer(forms::vbYes, "Form: Maintain Selection Criteria[ 1] [CUSTLST] .\n\nClose without saving your changes?")
+      .Check([&] { EXPECT_FALSE(Form().Loaded()); });
   Start(user);
 }
 
