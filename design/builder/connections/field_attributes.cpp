@@ -307,11 +307,16 @@ void FieldAttributeForm::SaveAttributes() {
     forms::Screen().SetMousePointer(forms::vbDefault);
     return;
   }
+  // A save that fails is told ("Call to ... failed" and the error text).
+  auto save = [](const char* mode) {
+    appservices::CallDataProcedure("frmam_uo_SaveAttributes", [mode] { return frmam_uo_SaveAttributes(mode, 0); }, "",
+                                   {false, true});
+  };
   if (platform::Trim(a.panel) != platform::Trim(a.panel_at_opening)) {
-    frmam_uo_SaveAttributes("INSERT", 0);
+    save("INSERT");
     gVbAttrLayoutChanged = true;
   } else {
-    frmam_uo_SaveAttributes("UPDATE", 0);
+    save("UPDATE");
     if (a.visibility != a.visibility_at_opening)
       gVbAttrLayoutChanged = true;
     gVsAttrFieldType = a.field_type;
@@ -565,7 +570,6 @@ int frmam_uo_SaveAttributes(const std::string& mode, int /*n*/) {
              v, r);
     if (rc != 0) return Module().Fail("SAVE_INSERT");
   }
-  gVtFieldAttr.panel_at_opening = a.panel;
   if (platform::Trim(a.panel) != kMainPanel) {
     const int rc = Run("SAVE_PANEL",
                        "UPDATE qvd_screen_panels SET description = ?, border_label = ? WHERE module_name = ? AND "
@@ -574,6 +578,9 @@ int frmam_uo_SaveAttributes(const std::string& mode, int /*n*/) {
     if (rc != 0 && rc != 100) return Module().Fail("SAVE_PANEL");
   }
   if (Module().Commit("SAVE") != 0) return -1;
+  // Only a move that is stored makes the new panel the field's panel: after
+  // a rollback the next save moves it again.
+  gVtFieldAttr.panel_at_opening = a.panel;
   appservices::bldrMarkForCodeGen(a.module);
   return 0;
 }

@@ -352,6 +352,46 @@ TEST_P(PairData, AFailedSaveKeepsTheStoredPairs) {
   EXPECT_EQ(dtdma_bd_GetPageSend(0, "XPAGE", 5000, "CUSTLST", "CUSTMAS", unused), -1);
 }
 
+// Pages of a list: the next page goes on from the instance's page, a page
+// past the end leaves the lists as they were, an unknown page word runs
+// nothing; a column's cell 5 is no constant value.
+TEST_P(PairData, PagesFollowTheInstancesPageAndOnlyAConstantKeepsItsValue) {
+  Grids({{"CUSTOMER", "CU_NOTE", "left over"}, {"CUSTOMER", "CUSTOMER_ID"}, {"WOLK_CONSTANT", "MODE", "7"}},
+        {{"CUSTOMER", "CU_NOTE"}, {"CUSTOMER", "CUSTOMER_ID"}, {"CUSTOMER", "CU_ADDRESS"}});
+  ASSERT_EQ(dtdma_bd_SaveData(0, send, rec), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(Column("SELECT sending_column || '=' || COALESCE(TRIM(const_value), '') FROM qvd_screen_deli_data "
+                   "WHERE calling_module = 'CUSTLST' ORDER BY sending_table, sending_column"),
+            (Rows{"CUSTOMER_ID=", "CU_NOTE=", "MODE=7"}));
+  struct Step {
+    const char* mode;
+    int rc;
+    const char* status;
+    Rows columns;  // the sending list's columns after the call
+    int page;      // gViPageNr after the call
+  };
+  const Step steps[] = {
+      {"FPAGE", 0, "SUCCESSFUL_I/O ", {"CUSTOMER_ID", "CU_NOTE"}, 1},
+      {"NPAGE", 0, "SUCCESSFUL_I/O ", {"MODE"}, 2},
+      {"NPAGE", 0, "END_OF_FILE    ", {"MODE"}, 2},
+      {"XPAGE", -1, "END_OF_FILE    ", {"MODE"}, 2},
+  };
+  PairList list;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.mode);
+    EXPECT_EQ(dtdma_bd_GetPageSend(0, step.mode, 2, "CUSTLST", "CUSTMAS", list), step.rc)
+        << design::gVsOdbcErrorText;
+    EXPECT_EQ(design::gVsIoStatus, step.status);
+    EXPECT_EQ(Rows(list.column.begin() + 1, list.column.end()), step.columns);
+    EXPECT_EQ(design::gViPageNr, step.page);
+  }
+  // A connection without pairs leaves the lists untouched.
+  PairList rec_list;
+  rec_list.table = {"", "KEPT"};
+  EXPECT_EQ(dtdma_bd_GetPageRec(0, "FPAGE", 2, "CUSTMAS", "NOSUCH", rec_list), 0);
+  EXPECT_EQ(design::gVsIoStatus, "NOT_FOUND      ");
+  EXPECT_EQ(rec_list.table, (Rows{"", "KEPT"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Dbms, ConnectionData, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),
                          design::testing::DbmsName);
 INSTANTIATE_TEST_SUITE_P(Dbms, PairData, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), design::testing::DbmsName);

@@ -343,6 +343,57 @@ TEST_F(ConnectionFormTest, ReturningDataStatusTexts) {
   Start(user);
 }
 
+// Three connection windows, the second closed: the next one opens in its
+// slot, whose buffers are built anew with the window's keys in their order.
+TEST_F(ConnectionFormTest, AClosedWindowsSlotIsTakenByTheNextWithItsBuffersAnew) {
+  auto keys = [](const std::string& text) {
+    Rows out;
+    for (std::size_t at = 0; (at = text.find("%|%", at)) != std::string::npos; at += 3)
+      out.push_back(text.substr(at + 3, text.find("*|*", at) - at - 3));
+    return out;
+  };
+  const Rows extsub = {"qvd_screen_extsubmodule_name",  "qvd_screen_extsubmodule_to_call",
+                       "qvd_screen_extsubafter_update", "qvd_screen_extsubcomment_text",
+                       "qvd_screen_extsubact_type",     "qvd_screen_extsublatest_update"};
+  Rows save = extsub;
+  for (const char* c : {"build_block", "description", "module_name"}) save.push_back(std::string("qvd_screen_general") + c);
+  Rows data = {"tmpmodule_name", "tmpbuild_block", "qvd_screen_generalpc_modal"};
+  data.insert(data.end(), save.begin(), save.end());
+  auto open = [] {
+    appservices::gVsCurrModule = "CUSTMAS";
+    appservices::gVsCurrBuildBlock = "M_TAB";
+    conma_ms_OpenForm("DM_DETAILS/ /", 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
+  };
+  auto in_use = [] {
+    std::string out;
+    for (const auto& s : conma_ms().mVtFormState) out += s.InUse ? "Y" : "N";
+    return out;
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open 1", open)
+      .Do("open 2", open)
+      .Do("open 3", open)
+      .Check([&] { EXPECT_EQ(in_use(), "YYY"); })
+      .Do("mark slot 1", [] { conma_ms().SetBufferValue("SAVE", "qvd_screen_extsub", "comment_text", 1, "old"); })
+      .Do("close 2", [] { conma_ms().mVoForms.at(1)->com_close.UserClick(); })
+      .Check([&] { EXPECT_EQ(in_use(), "YNY"); })
+      .Do("open 4", open)
+      .Check([&] {
+        EXPECT_EQ(in_use(), "YYY");
+        EXPECT_EQ(appservices::gViNewIndx, 1);
+        const appservices::RecordBuffers& b = conma_ms().mVtBuffers.at(1);
+        EXPECT_EQ(keys(b.data), data);
+        EXPECT_EQ(keys(b.save), save);
+        EXPECT_EQ(keys(b.valid), save);
+        EXPECT_EQ(keys(b.curr), extsub);
+        EXPECT_EQ(conma_ms().GetBufferValue("SAVE", "qvd_screen_extsub", "comment_text", 1), "");
+        EXPECT_EQ(conma_ms().GetBufferValue("DATA", "tmp", "module_name", 1), "CUSTMAS");
+      });
+  for (int i : {2, 1, 0}) user.Do("close " + std::to_string(i), [i] { conma_ms().mVoForms.at(static_cast<std::size_t>(i))->com_close.UserClick(); });
+  Start(user);
+}
+
 // After the first filling of the two lists the focus stands on the list
 // filled last when it has rows, else on the list that had it before.
 TEST_F(ConnectionFormTest, TheFilledListsTakeTheFocus) {

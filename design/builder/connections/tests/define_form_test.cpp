@@ -587,6 +587,50 @@ TEST_F(DefineFormTest, AFieldMovedToAnExtendedFormIsSavedTwice) {
   Start(user);
 }
 
+// A move to another form whose panel update fails is told and rolled back
+// whole; the field keeps its old panel, so the next save moves it again.
+TEST_F(DefineFormTest, AMoveWhosePanelUpdateFailsIsToldAndMadeAgainByTheNextSave) {
+  auto field = [this] {
+    return Query("SELECT panel_name || '/' || pc_row_pos || '/' || pc_col_pos FROM qvd_screen_fldpan WHERE "
+                 "module_name = 'CUSTMAS' AND column_name = 'CU_COUNTRY'");
+  };
+  auto panel = [this] {
+    return Query("SELECT border_label || '/' || description FROM qvd_screen_panels WHERE module_name = 'CUSTMAS' "
+                 "AND panel_name = 'WOLK_PC_DBOX_E3'");
+  };
+  Rows before_field, before_panel;
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open", Open("CUSTMAS", "M_TAB"))
+      .Do("pick country", Pick(Incl, "CU_COUNTRY"))
+      .Do("attributes", [] { Def().ComAttr.UserClick(); })
+      .Do("refuse panel updates", [&] {
+        before_field = field();
+        before_panel = panel();
+        Query("CREATE TRIGGER refuse_panel BEFORE UPDATE ON qvd_screen_panels BEGIN SELECT RAISE(ABORT, 'refused'); "
+              "END");
+      })
+      .Do("extended form 3", [] { frmam_uB()->optForm[3].UserClick(); })
+      .Do("title", [] { frmam_uB()->txtBorderLabel.SetText("Third"); })
+      .Do("save", [] { frmam_uB()->comSave.UserClick(); })
+      .AnswerStartingWith(vbOK, "Call to frmam_uo_SaveAttributes failed\r\n")
+      .Check([&] {
+        EXPECT_EQ(field(), before_field);
+        EXPECT_EQ(panel(), before_panel);
+        EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
+      })
+      .Do("allow panel updates", [&] { Query("DROP TRIGGER refuse_panel"); })
+      .Do("save again", [] { frmam_uB()->comSave.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(field(), Rows{"WOLK_PC_DBOX_E3/0/200"});
+        ASSERT_EQ(panel().size(), 1u);
+        EXPECT_EQ(panel()[0].substr(0, 6), "Third/");
+      })
+      .Do("close", [] { frmam_uB()->comCancel.UserClick(); })
+      .Do("close define form", [] { Def().com_close.UserClick(); });
+  Start(user);
+}
+
 // The command buttons of a field: the button finder ticks the chosen
 // button, which is checked as a tick by hand is; Cancel ticks nothing, and
 // a button the module does not have is refused. A key field stays on the
