@@ -316,6 +316,22 @@ void ListBox::UserKeyPress(int ascii) {
   TypeIntoLabel(edit_text_, edit_selected_, ascii);
 }
 
+void ListBox::UserKeyDown(int code, int shift) {
+  if (MultiSelect != 0 || EditedItem() >= 0 || shift != 0 || ListCount() == 0) return;
+  const int last = ListCount() - 1, at = list_index_;
+  const int page = std::max(1, static_cast<int>(ItemHeight > 0 ? Height / ItemHeight : 1) - 1);
+  int to = at;
+  if (at < 0 && (code == vbKeyUp || code == vbKeyDown || code == vbKeyPageUp || code == vbKeyPageDown)) to = 0;
+  else if (code == vbKeyUp) to = std::max(0, at - 1);
+  else if (code == vbKeyDown) to = std::min(last, at + 1);
+  else if (code == vbKeyPageUp) to = std::max(0, at - page);
+  else if (code == vbKeyPageDown) to = std::min(last, at + page);
+  else if (code == vbKeyHome) to = 0;
+  else if (code == vbKeyEnd) to = last;
+  else return;
+  if (to != at) SetListIndex(to);
+}
+
 void TypeIntoLabel(std::string& text, bool& selected, int ascii) {
   if (ascii != vbKeyBack && (ascii < 32 || ascii == 127)) return;
   if (selected) text.clear();

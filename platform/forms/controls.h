@@ -278,6 +278,12 @@ class ListBox : public ListControl {
   bool EditTextSelected() const { return edited_ >= 0 && edit_selected_; }
   Event<int, bool, std::string> AfterLabelEdit;
   void UserKeyPress(int ascii) override;
+  // The keys that move the selection of a single-selection list: Up and
+  // Down to the item before or after it, Home and End to the first and
+  // last, Page Up and Page Down by the rows the list shows less one; with
+  // nothing selected a key selects the first item. Each change is the
+  // list's ListIndex, with its Click. None while an item's text is edited.
+  void UserKeyDown(int code, int shift) override;
 
  private:
   std::vector<int> selected_;

@@ -357,6 +357,49 @@ TEST_F(FormsTest, ListItemsKeepTheirPicturesAndTheirTextsAreEditedInPlace) {
   EXPECT_TRUE(told.empty());
 }
 
+// The keys move a single-selection list's selection, each move with its
+// Click; a list of several selections, an edited item's text and keys with
+// Shift or Ctrl leave it as it is.
+TEST_F(FormsTest, TheArrowAndPageKeysMoveAListsSelection) {
+  FieldsForm f;
+  ListBox list{&f, "list"};
+  for (const char* s : {"a", "b", "c", "d", "e", "f", "g", "h"}) list.AddItem(s);
+  list.Move(0, 0, 1200, 4 * list.ItemHeight);  // four rows shown: a page of three
+  int clicks = 0;
+  list.Click += [&] { ++clicks; };
+  f.Show();
+  user.Click(list).Run();
+  const struct {
+    int from;
+    int key, shift;
+    int to, clicks;
+  } cases[] = {
+      {-1, vbKeyDown, 0, 0, 1},     {-1, vbKeyUp, 0, 0, 1},      {-1, vbKeyEnd, 0, 7, 1},
+      {0, vbKeyDown, 0, 1, 1},      {3, vbKeyUp, 0, 2, 1},       {0, vbKeyUp, 0, 0, 0},
+      {7, vbKeyDown, 0, 7, 0},      {5, vbKeyHome, 0, 0, 1},     {2, vbKeyEnd, 0, 7, 1},
+      {1, vbKeyPageDown, 0, 4, 1},  {6, vbKeyPageDown, 0, 7, 1}, {6, vbKeyPageUp, 0, 3, 1},
+      {1, vbKeyPageUp, 0, 0, 1},    {2, vbKeyDown, vbShiftMask, 2, 0},
+      {2, vbKeyDown, vbCtrlMask, 2, 0}, {2, vbKeyRight, 0, 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " key " + std::to_string(c.key) + " shift " + std::to_string(c.shift));
+    list.SetListIndex(c.from);
+    clicks = 0;
+    user.Key(c.key, c.shift).Run();
+    EXPECT_EQ(list.ListIndex(), c.to);
+    EXPECT_EQ(clicks, c.clicks);
+  }
+  list.LabelEdit = true;
+  list.SetListIndex(2);
+  list.StartLabelEdit(2);
+  user.Key(vbKeyDown).Run();
+  EXPECT_EQ(list.ListIndex(), 2);  // the editor's key
+  list.EndLabelEdit(true);
+  list.MultiSelect = 1;
+  user.Key(vbKeyDown).Run();
+  EXPECT_EQ(list.ListIndex(), 2);
+}
+
 TEST_F(FormsTest, KeyPreviewKeyPressAndTyping) {
   FieldsForm f;
   f.KeyPreview = true;

@@ -1266,6 +1266,42 @@ TEST_F(Dialogs, KnownSessionsShowTheStartupByItsPictureAndRenameInTheList) {
   EXPECT_EQ((*std::next(app.aliases.entries().begin()))->name, "PROD");
 }
 
+// The aliases are chosen with the keys too: Down in the list selects the
+// first, which enables the buttons that act on the selected alias, End the
+// last, and Enter opens Change for the alias selected; OK hands it back.
+TEST_F(Dialogs, KnownSessionsAliasesAreChosenWithTheListsKeys) {
+  for (const char* name : {"DEV", "MAIN", "TEST"}) app.aliases.Append({name, "node", 0, "user", "", ""});
+  CKnownSessionsDlg dlg(&app, nullptr);
+  auto enabled = [&] {
+    std::vector<bool> out;
+    for (forms::CommandButton* b : {&dlg.rename, &dlg.change, &dlg.delete_alias, &dlg.mark_startup})
+      out.push_back(b->Enabled());
+    return out;
+  };
+  std::string changing;
+  forms::ScriptedUser user{forms::kManualClock};
+  user.Click(dlg.list)
+      .Check([&] { EXPECT_EQ(enabled(), std::vector<bool>(4, false)); })
+      .Key(forms::vbKeyDown)
+      .Check([&] {
+        EXPECT_EQ(dlg.list.ListIndex(), 0);
+        EXPECT_EQ(enabled(), std::vector<bool>(4, true));
+      })
+      .Key(forms::vbKeyEnd)
+      .Key(forms::vbKeyUp)
+      .Check([&] { EXPECT_EQ(dlg.list.ListIndex(), 1); })
+      .Enter()
+      .Check([&] {
+        if (forms::Form* f = forms::Screen().ActiveForm(); f != &dlg && f != nullptr) changing = f->Caption;
+      })
+      .Escape()
+      .Click(dlg.ok_button);
+  user.Run([&] { EXPECT_EQ(dlg.DoModal(), IDOK); });
+  EXPECT_EQ(changing, "Change BVT Alias \"MAIN\"");
+  ASSERT_NE(dlg.chosen, nullptr);
+  EXPECT_EQ(dlg.chosen->name, "MAIN");
+}
+
 // Known Sessions left with Cancel after a change reads the alias file
 // again, and tells a file gone or broken meanwhile as the start does: the
 // list and the file are then the empty ones; Cancel on a wrong format

@@ -973,8 +973,21 @@ TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
                     person.Fail("the editor is not over the new alias's item");
                   looker.Look("CKnownSessionsDlg", "rename");
                 });
+    // The arrow keys choose in the list: Up from the renamed alias to MAIN,
+    // shown selected, the buttons for it enabled.
     walk(person,
          "key ENTER\n"
+         "key UP\n");
+    person.When("MAIN selected by the Up key",
+                [] {
+                  auto* l = qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CKnownSessionsDlg", "list"));
+                  return l && l->currentRow() == 0 && l->item(0)->isSelected();
+                },
+                [&] {
+                  QWidget* change = builder_app::testing::WidgetOf("CKnownSessionsDlg", "change");
+                  if (!change || !change->isEnabled()) person.Fail("Change is not enabled for the alias the key chose");
+                });
+    walk(person,
          "choose CKnownSessionsDlg list MAIN\n"
          "click CKnownSessionsDlg change\n"
          "click CChangeSessionAliasDlg IDCANCEL\n"
