@@ -233,9 +233,10 @@ TEST_F(NewConnWizardTest, NoFreeButtonConnectsWithoutAButton) {
 
 // F1 asks the help for "new_conn" (a keyword without a topic number: the
 // keyword search), Alt+G opens the guide "NEW_CONN", Hint tells its two
-// lines in an information box. Only the reverse connection is refused: with
-// ORDMAS calling CUSTMAS and CUSTMAS calling CUSTLST, CUSTLST may call
-// ORDMAS (a select-table module, connected without a window).
+// lines in an information box. "Attribute Fields" with no tab ticked stores
+// the connection when no button is made. Only the reverse connection is
+// refused: with ORDMAS calling CUSTMAS and CUSTMAS calling CUSTLST, CUSTLST
+// may call ORDMAS (a select-table module, connected without a window).
 TEST_F(NewConnWizardTest, KeysHintAndAConnectionClosingAChain) {
   std::string cancelled = "unset", chain = "unset", closing = "unset";
   forms::ScriptedUser user{forms::kManualClock};
@@ -264,8 +265,11 @@ TEST_F(NewConnWizardTest, KeysHintAndAConnectionClosingAChain) {
       })
       .Do("cancel", [] { W().com_cancel.UserClick(); })
       .Answer(forms::vbYes, "Cancel the creation of a new Design Module connection ?");
+  // "Attribute Fields" without a tab asks for none when no button is made.
   Open(user, "ordmas", "custmas", chain)
+      .Do("attribute fields", [] { W().opt_attrfld.UserClick(); })
       .Do("no button", [] { W().com_button.UserChoose(0); })
+      .Check([] { EXPECT_TRUE(W().opt_attrfld.Value()); })
       .Do("ok", [] { W().com_ok.UserClick(); });
   Open(user, "custlst", "ordmas", closing).Check([] { EXPECT_NE(forms::ActiveForm()->name(), "newcon_wizard"); });
   Start(user);
