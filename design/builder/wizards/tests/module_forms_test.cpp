@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "design/builder/appservices/data_module.h"
+#include "design/builder/appservices/help_topics.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/project_manager/design_tviews.h"
@@ -17,6 +18,7 @@
 #include "design/builder/wizards/tests/layout_check.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/windir.h"
+#include "platform/shell/help.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 
@@ -427,6 +429,54 @@ TEST_F(ModuleFormsTest, ServerOnlyProject) {
       .Do("cancel", [] { F().com_cancel.UserClick(); });
   Start(user);
   EXPECT_EQ(Fldpan("field_type || pc_visible", "CUSTMAS", "CUSTOMER_ID"), "K0");
+}
+
+// F1 asks the help for each window's keyword and Alt+G opens the Guide Me of the
+// window's kind of module and project: a web client has its own field
+// guide for a maintenance module only, and no properties guide of its own.
+TEST_F(ModuleFormsTest, KeysOpenTheHelpAndTheGuideOfTheKindOfProject) {
+  struct Case {
+    const char *kind, *client, *module, *block, *properties, *field;
+  };
+  const Case cases[] = {
+      {"ServerOnly", "VB", "CUSTMAS", "MTAB", "MTAB_PROP_SERVERONLY", "MTAB_FIELD_SERVERONLY"},
+      {"ClientOnly", "VBS20", "CUSTMAS", "MTAB", "MTAB_PROP_CLIENTONLY", "MTAB_FIELD_CLIENTWEB"},
+      {"ClientOnly", "VB", "CUSTMAS", "MTAB", "MTAB_PROP_CLIENTONLY", "MTAB_FIELD_CLIENTONLY"},
+      {"ClientAndServer", "VBS20", "CUSTMAS", "MTAB", "MTAB_PROP", "MTAB_FIELD"},
+      {"ServerOnly", "VB", "CUSTLST", "STAB", "STAB_PROP_SERVERONLY", "STAB_FIELD_SERVERONLY"},
+      {"ClientOnly", "VBS20", "CUSTLST", "STAB", "STAB_PROP_CLIENTONLY", "STAB_FIELD_CLIENTONLY"},
+      {"ClientAndServer", "VB", "CUSTLST", "STAB", "STAB_PROP", "STAB_FIELD"},
+  };
+  auto help = [](forms::ScriptedUser& user, const std::string& keyword) {
+    user.Do("no help yet", [] { platform::shell::ClearHelpRecord(); })
+        .Key(forms::vbKeyF1)
+        .Check([keyword] {
+          const auto record = platform::shell::HelpRecord();
+          ASSERT_EQ(record.size(), 1u) << keyword;
+          // Neither keyword has a topic number: the help opens its keyword search.
+          EXPECT_FALSE(appservices::HelpContextOf(keyword).has_value()) << keyword;
+          EXPECT_EQ(record[0].command, platform::shell::HelpCommand::kPartialKey) << keyword;
+          EXPECT_EQ(record[0].file, appservices::gVsWolkExeDir + "\\WOLKHELP.HLP");
+        });
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const Case& c : cases) {
+    user.Do(std::string(c.kind) + "/" + c.client + "/" + c.block, [c] {
+      design::gVsProjectType = c.kind;
+      project_files::gVsClientKind = c.client;
+    });
+    user.Do("properties", Properties(c.module, c.block));
+    help(user, "dm_prop");
+    mainwindow::testing::GuideKeySteps(user, "dm_prop", c.properties);
+    user.Do("cancel", [] { P().com_cancel.UserClick(); })
+        .Do("field", Field(c.module, c.block, "CUSTOMER", "CUSTOMER_ID"));
+    help(user, "form_fields");
+    mainwindow::testing::GuideKeySteps(user, "form_fldmt", c.field);
+    user.Do("cancel", [] { (F().BBlock == "MTAB" ? F().com_cancel : F().com_cancel_st).UserClick(); });
+  }
+  user.Do("back", [] { project_files::gVsClientKind = "VB"; });
+  Start(user);
 }
 
 // The Hint of the properties window for each kind of module and project,

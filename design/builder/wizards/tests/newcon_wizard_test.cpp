@@ -5,7 +5,9 @@
 // module on CUSTOMER.
 #include <gtest/gtest.h>
 
+#include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
+#include "design/builder/appservices/help_topics.h"
 #include "design/builder/connections/connection.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/project_manager/design_tviews.h"
@@ -14,6 +16,7 @@
 #include "design/dbaccess/session_state.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
+#include "platform/shell/help.h"
 
 namespace wizards::testing {
 namespace {
@@ -226,6 +229,54 @@ TEST_F(NewConnWizardTest, NoFreeButtonConnectsWithoutAButton) {
   EXPECT_EQ(Query("SELECT prog_func_nr || module_or_panel FROM qvd_screen_functions WHERE module_name = 'CUSTMAS' "
                   "ORDER BY prog_func_nr"),
             buttons);
+}
+
+// F1 asks the help for "new_conn" (a keyword without a topic number: the
+// keyword search), Alt+G opens the guide "NEW_CONN", Hint tells its two
+// lines in an information box. "Attribute Fields" with no tab ticked stores
+// the connection when no button is made. Only the reverse connection is
+// refused: with ORDMAS calling CUSTMAS and CUSTMAS calling CUSTLST, CUSTLST
+// may call ORDMAS (a select-table module, connected without a window).
+TEST_F(NewConnWizardTest, KeysHintAndAConnectionClosingAChain) {
+  std::string cancelled = "unset", chain = "unset", closing = "unset";
+  forms::ScriptedUser user{forms::kManualClock};
+  Begin(user);
+  Open(user, "custmas", "ordmas", cancelled)
+      .Do("no help yet", [] { platform::shell::ClearHelpRecord(); })
+      .Key(forms::vbKeyF1)
+      .Check([] {
+        const auto record = platform::shell::HelpRecord();
+        ASSERT_EQ(record.size(), 1u);
+        EXPECT_FALSE(appservices::HelpContextOf("new_conn").has_value());
+        EXPECT_EQ(record[0].command, platform::shell::HelpCommand::kPartialKey);
+        EXPECT_EQ(record[0].file, appservices::gVsWolkExeDir + "\\WOLKHELP.HLP");
+      });
+  mainwindow::testing::GuideKeySteps(user, "newcon_wizard", "NEW_CONN");
+  user.Do("hint", [] { W().com_hint.UserClick(); })
+      .Answer(vbOK,
+              "Only Command Buttons not already used in the calling Design Module are shown.\nThe chosen Command Button "
+              "will be enabled for the selected form fields.")
+      .Check([] {
+        const auto boxes = forms::GetJournal().Texts(forms::JournalKind::Box);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes.back().find(" | " + std::to_string(forms::vbOKOnly | forms::vbInformation) + " -> "),
+                  std::string::npos)
+            << boxes.back();
+      })
+      .Do("cancel", [] { W().com_cancel.UserClick(); })
+      .Answer(forms::vbYes, "Cancel the creation of a new Design Module connection ?");
+  // "Attribute Fields" without a tab asks for none when no button is made.
+  Open(user, "ordmas", "custmas", chain)
+      .Do("attribute fields", [] { W().opt_attrfld.UserClick(); })
+      .Do("no button", [] { W().com_button.UserChoose(0); })
+      .Check([] { EXPECT_TRUE(W().opt_attrfld.Value()); })
+      .Do("ok", [] { W().com_ok.UserClick(); });
+  Open(user, "custlst", "ordmas", closing).Check([] { EXPECT_NE(forms::ActiveForm()->name(), "newcon_wizard"); });
+  Start(user);
+  EXPECT_EQ(cancelled, "");
+  EXPECT_EQ(chain, "Y");
+  EXPECT_EQ(closing, "Y");
+  EXPECT_EQ(Connections(), (Rows{"CUSTLST>ORDMAS 0", "CUSTMAS>CUSTLST 0", "ORDMAS>CUSTMAS 0"}));
 }
 
 }  // namespace

@@ -998,6 +998,87 @@ TEST_F(NewModWizardTest, ACriterionWithoutDictionaryRowTakesNothingFromThePrevio
   });
   Start(user);
 }
+// The project-file update of a new or added module. A module whose line is
+// there already, in upper or in lower case (its class file in a server-only
+// project), leaves the file, the status text and the progress panel alone;
+// otherwise the lines go in with the progress step of the server
+// environment, and a file that cannot be edited is told in a plain box
+// while the status text keeps naming the project file.
+TEST_F(NewModWizardTest, TheProjectFileIsUpdatedOnlyForAModuleItDoesNotHold) {
+  struct Case {
+    const char *type, *held, *environment;
+    bool added_module;
+    bool untouched;
+    int step;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"ClientAndServer", "Form=M\\custmasB.FRM\r\n", "", false, true, 0, "before"},
+      {"ClientAndServer", "Form=M\\CUSTMASB.FRM\r\n", "", true, true, 0, "before"},
+      {"ServerOnly", "Class=CUSTMASDBEntity; M\\custmasD.CLS\r\n", "", false, true, 0, "before"},
+      {"ServerOnly", "Form=M\\CUSTMASB.FRM\r\n", "", false, false, 8, ""},
+      {"ClientAndServer", "", "", false, false, 8, ""},
+      {"ClientAndServer", "", "OpenYLZ/PELX/VNX Cobol/Rdb", false, false, 6, ""},
+      {"ClientAndServer", "", "WindowsNT/PELXxp(NC)/C/SQLServer", true, false, 4, ""},
+      {"ClientAndServer", "", "TarventUnix/PELXxp/VNX Cobol/Oracle", false, false, 4, ""},
+  };
+  const std::string environment = project_files::gVsTpEnvironment;
+  const auto add_server = project_files::gAddServerModule;
+  const auto remove_server = project_files::gRemoveServerModule;
+  project_files::gAddServerModule = [](std::string& result, std::string&, const std::string&, const std::string&) {
+    result = "Y";
+  };
+  project_files::gRemoveServerModule = [](std::string& result, std::string&, const std::string&) { result = "Y"; };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  OpenProject(user).Do("cases", [&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.type) + " " + c.held + " " + c.environment);
+      design::gVsProjectType = c.type;
+      project_files::gVsTpEnvironment = c.environment;
+      const std::string before = c.held + std::string(kProjectFile);
+      std::ofstream(ProjectDir() / "ORDERSM.VBP", std::ios::binary) << before;
+      project_files::gVvProgressStep = 0;
+      design::SetStatusBarInfo("before");
+      frame->percent_ind.SetVisible(false);
+      frame->percent_ind.ForeColor = 0x123456;
+      AddModuleToProjectFile("CUSTMAS", c.added_module);
+      EXPECT_EQ(ProjectFile() == before, c.untouched) << ProjectFile();
+      EXPECT_EQ(design::StatusBarInfo(), c.status);
+      EXPECT_EQ(project_files::gVvProgressStep, c.step);
+      EXPECT_FALSE(frame->percent_ind.Visible());
+      if (c.untouched) EXPECT_EQ(frame->percent_ind.ForeColor, 0x123456);
+      if (!c.untouched && std::string(c.type) != "ServerOnly")
+        EXPECT_NE(ProjectFile().find("\\CUSTMASB.FRM\r\n"), std::string::npos) << ProjectFile();
+    }
+    // A project file without the line the module's lines go in front of.
+    design::gVsProjectType = "ClientAndServer";
+    project_files::gVsTpEnvironment.clear();
+  });
+  for (const bool added_module : {false, true}) {
+    user.Do("no anchor", [this, added_module] {
+          std::ofstream(ProjectDir() / "ORDERSM.VBP", std::ios::binary) << "Form=P\\ORDERSM.FRM\r\n";
+          design::SetStatusBarInfo("before");
+          AddModuleToProjectFile("CUSTMAS", added_module);
+        })
+        .AnswerStartingWith(vbOK, "Error while editing file ")
+        .Check([this, added_module] {
+          const auto boxes = forms::GetJournal().Texts(forms::JournalKind::Box);
+          ASSERT_FALSE(boxes.empty());
+          EXPECT_NE(boxes.back().find(" | Error while editing file " + project_files::ClientProjectFile() + " | 0 -> "),
+                    std::string::npos)
+              << boxes.back();
+          EXPECT_EQ(design::StatusBarInfo(),
+                    added_module ? "Updating Project VBP file with module 'CUSTMAS'..." : "Updating Project VBP file...");
+          EXPECT_FALSE(frame->percent_ind.Visible());
+        });
+  }
+  Start(user);
+  project_files::gVsTpEnvironment = environment;
+  project_files::gAddServerModule = add_server;
+  project_files::gRemoveServerModule = remove_server;
+}
+
 
 TEST(MenuItemTest, ProcedureByVersion) {
   const std::string hyphens = "'" + std::string(67, '-');
