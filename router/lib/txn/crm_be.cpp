@@ -68,12 +68,15 @@ bool HasParts(const crm_be_tx_block* b) {
 
 // A part of the transaction has not voted yet, or its vote record is not
 // on disk yet (a shadow secondary's part, which votes with its primary's
-// number, counts as voted).
+// number, counts as voted), nor that of a recovery block (a part whose
+// server died while its vote record was on its way to disk).
 bool VoteIncomplete(const crm_be_tx_block* b) {
   for (auto& t : b->tkbs)
     if (!t->doomed &&
         ((t->jnl_state == crm_tkj_enq && t->kr_state != crm_krs_sec_act) || t->flush_for == crm_tkj_voted))
       return true;
+  for (const crm_tr_block* r : b->trbs)
+    if (r->state == crm_tkj_voted && r->flush_pending) return true;
   return false;
 }
 
@@ -1260,6 +1263,9 @@ bool crm_backend::create_trb_if_necessary(crm_tx_kr_block* t) {
   if (!r) knl_die("recovery block of a key-range transaction exists", __FILE__, __LINE__);
   r->betb_ptr = b;
   b->trbs.push_back(r);
+  // A vote record on its way to disk: the block's vote counts once a flush
+  // begun after it is done (one already under way may not hold it).
+  if (t->flush_for == crm_tkj_voted) answerer_->follow_flush(f, r);
   // The entry is the recovery block's now.
   jnl_set_je_id_to_zero(&t->jnl_entry);
   t->flush_for = -1;

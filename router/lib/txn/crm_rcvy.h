@@ -119,6 +119,9 @@ class crm_rec_answerer {
   // flush queue and its transaction here follows the state (a vote is
   // checked, a commit carried out, an abort made).
   void trb_flush_done(crm_tr_block* t);
+  // Has trb_flush_done follow the flush of the block's journal (of every
+  // record written so far).
+  void follow_flush(crm_fr_block* f, crm_tr_block* t);
 
   size_t deferred() const { return deferred_.size(); }
   bool deferring() const { return defer_responses_; }
@@ -147,8 +150,6 @@ class crm_rec_answerer {
   // Asks the block's journal for a flush that covers the transaction's
   // records, counted with the backend's flush requests.
   void request_flush(crm_fr_block* f, const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq);
-  // Has trb_flush_done follow the flush of the block's journal.
-  void follow_flush(crm_fr_block* f, crm_tr_block* t);
   // Runs the follow-up of a pending flush before the block goes.
   void complete_flush(crm_tr_block* t);
   uint64_t next_follow_id_ = 1;

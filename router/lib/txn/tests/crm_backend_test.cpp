@@ -1159,13 +1159,27 @@ class TestJournal : public crm_be_jnl_port_t {
   }
   // Runs the flush and tells the backend of every block it covered.
   void Flush(crm_backend& be) {
+    BeginFlush();
+    EndFlush(be);
+  }
+  // A flush begins: what is written so far goes to disk, and what waits
+  // for a flush now is told when it ends; what is written or asked for
+  // meanwhile waits for the next one.
+  void BeginFlush() {
     int32_t ticket;
     bool start;
     if (j_->RequestFlush(&ticket, &start) == QBX_STS_OK && start) j_->StartFlush();
-    auto done = waiting_;
+    began_.insert(began_.end(), waiting_.begin(), waiting_.end());
     waiting_.clear();
-    auto thens = std::move(thens_);
+    for (auto& then : thens_) began_thens_.push_back(std::move(then));
     thens_.clear();
+  }
+  // The flush begun is done: the backend hears of every block it covered.
+  void EndFlush(crm_backend& be) {
+    auto done = std::move(began_);
+    began_.clear();
+    auto thens = std::move(began_thens_);
+    began_thens_.clear();
     for (const Waiter& w : done) be.flush_done(w.tid, w.kr_id, w.first_enq);
     for (auto& then : thens) then();
   }
@@ -1226,6 +1240,8 @@ class TestJournal : public crm_be_jnl_port_t {
   jnl_test::MemStore store_{{20}};
   std::unique_ptr<jnlcore::Journal> j_;
   std::vector<Waiter> waiting_, queued_;
+  std::vector<Waiter> began_;                       // covered by the flush begun
+  std::vector<std::function<void()>> began_thens_;  // the same
   std::vector<std::function<void()>> thens_;  // waiting for the next flush
   std::vector<std::function<void()>> queued_thens_;  // waiting for a flush they did not start
 };
@@ -7489,6 +7505,41 @@ TEST_F(OwnJournal, AVoteOnItsWayToDiskWhenTheLastServerEndsIsRecoveredNotReplaye
   FlushOwn();
   EXPECT_EQ(Block(), nullptr);
   EXPECT_TRUE(own_jnl_.OnDisk().empty());
+}
+
+// Two parts of a transaction here vote; the second's vote record is
+// written after the flush for the first's began, and its server dies while
+// that record is on its way to disk: it becomes a recovery block in VOTED.
+// The end of the first flush completes the first part's vote only: the
+// router hears the transaction's vote once the second's record is on disk
+// too (a restart before would find no vote of it).
+TEST_F(OwnJournal, AVoteWaitsForTheRecordOfAPartThatBecameARecoveryBlock) {
+  Restart();
+  be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
+  Enq(1, 1, "a");
+  Enq(2, 2, "b", 1, kKr2);
+  Vreq(3);  // a third message went elsewhere: not decided here
+  be_.accept_from_server(Sr(1, kSrvCh));
+  own_jnl_.BeginFlush();  // covers the first part's vote record
+  be_.accept_from_server(Sr(1, kSrv2Ch));
+  ASSERT_NE(Block(), nullptr);
+  ASSERT_EQ(Block()->tkbs.size(), 2u);
+  ASSERT_EQ(Block()->tkbs.back()->flush_for, crm_tkj_voted) << "the second vote record waits for the disk";
+  be_.remove_server(kSrvIpc, kSrv2Ch);
+  ASSERT_EQ(Block()->trbs.size(), 1u) << "the second part is a recovery block";
+  EXPECT_EQ(Block()->trbs.front()->state, crm_tkj_voted);
+  own_jnl_.EndFlush(be_);
+  rec_.Pump(be_);
+  auto votes_on_disk = [this] {
+    const std::vector<uint32_t> disk = own_jnl_.OnDisk();
+    return std::count(disk.begin(), disk.end(), crm_jnl_vote);
+  };
+  EXPECT_EQ(votes_on_disk(), 1) << "the first part's only";
+  EXPECT_TRUE(VotesOf(1).empty()) << "the vote before the second part's record is on disk";
+  FlushOwn();
+  EXPECT_EQ(votes_on_disk(), 2);
+  ASSERT_FALSE(VotesOf(1).empty());
+  for (const crm_msg_view_t& v : VotesOf(1)) EXPECT_EQ(v.vote.state, crm_tkj_voted);
 }
 
 // A flush that a recovery block asks of the own journal covers the
