@@ -21,6 +21,7 @@
 #include "router/lib/netcfg/rsc.h"
 #include "router/lib/netcfg/rsc_dump.h"
 #include "router/lib/netcfg/rsc_engine.h"
+#include "router/lib/netcfg/wire_bytes.h"
 
 void rsc_core_startup(void);
 // The transaction manager's pool of servers of a key range (absent from
@@ -661,8 +662,10 @@ qbx_status_t rsc__cnv_from_v2(ncf_ndb_t* p_ndb, const void* p_msg, uint32_t len_
   const auto* m = static_cast<const uint8_t*>(p_msg);
   if (!p_ndb || !m || !p_msgout || !plen_out) return QBX_STS_INVMSGFMT;
   const bool big = (p_ndb->ndb_attr & NDB_AT_BENDIAN) != 0;
-  ERR_TRACE(kSbs, "rsc__cnv_from_v2: msg typ %u from node %s", len_in >= 4 ? (big ? m[3] : m[0]) : 0u,
-            p_ndb->ndb_name.c_str());
+  // The whole type word in the peer's byte order, so that a word of no
+  // older type is not traced as the type of one of its bytes.
+  const uint32_t type = len_in < 4 ? 0u : big ? ncf_wire::GetNet32(m) : ncf_wire::Get32(m);
+  ERR_TRACE(kSbs, "rsc__cnv_from_v2: msg typ %u from node %s", type, p_ndb->ndb_name.c_str());
   std::vector<uint8_t> current;
   uint32_t unmapped = 0;
   qbx_status_t sts = rsc_cnv_from_v2(m, len_in, big, &current, &unmapped);

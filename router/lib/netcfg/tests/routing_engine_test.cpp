@@ -2,6 +2,7 @@
 // declarations come in as their messages, and the router's key ranges,
 // routing event 0, the restart of waiting recoveries and the key-range
 // message are checked.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -758,6 +759,43 @@ TEST_F(RoutingRouter, AnOlderBackendsUpdateMaskIsTakenInItsOlderFormAndByteOrder
   // A declaration has no older form: dropped.
   Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
   EXPECT_EQ(d_->tree.root, nullptr);
+}
+
+// The conversion of an older peer's message traces the whole type word,
+// read in the peer's byte order, whatever the type: a word of no older
+// type is not taken for the type of its lowest byte.
+TEST_F(RoutingRouter, AnOlderPeersMessageIsTracedByItsWholeTypeWord) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  ncf_ndb_t* b1 = Node(kB1);
+  b1->ndb_vers = NCF_V2_LAST_VERSION;
+  const struct {
+    bool big;
+    uint8_t word[4];
+    const char* traced;
+  } cases[] = {
+      {false, {1, 0, 0, 0}, "1"},
+      {false, {4, 1, 0, 0}, "260"},
+      {true, {1, 0, 0, 4}, "16777220"},
+      {true, {0, 0, 1, 5}, "261"},
+  };
+  for (const auto& c : cases) {
+    if (c.big)
+      b1->ndb_attr |= NDB_AT_BENDIAN;
+    else
+      b1->ndb_attr &= ~NDB_AT_BENDIAN;
+    std::vector<uint8_t> v2(RSC_V2_UPDMSK_FIXED + 4, 0);
+    memcpy(v2.data(), c.word, 4);
+    v2[c.big ? 11 : 8] = 2;
+    netcfg_testing::TraceCapture trace;
+    ASSERT_TRUE(trace.Start("RSC<*"));
+    DeliverFrom(b1, f_, v2);
+    const std::vector<std::string> lines = trace.Since();
+    trace.Stop();
+    const std::string want = std::string("rsc__cnv_from_v2: msg typ ") + c.traced + " from node " + b1->ndb_name;
+    const auto has = [&](const std::string& l) { return l.find(want) != std::string::npos; };
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), has))
+        << want << "\n" << netcfg_testing::TraceCapture::Joined(lines);
+  }
 }
 
 TEST(RoutingOlderForms, UpdateMasksAndKeyInformationInBothByteOrders) {
