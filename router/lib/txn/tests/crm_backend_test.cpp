@@ -7542,6 +7542,44 @@ TEST_F(OwnJournal, AVoteWaitsForTheRecordOfAPartThatBecameARecoveryBlock) {
   for (const crm_msg_view_t& v : VotesOf(1)) EXPECT_EQ(v.vote.state, crm_tkj_voted);
 }
 
+// Two parts of one transaction vote, the first one's record on disk
+// first; the second's key range loses its last server while its vote
+// record is still on its way, and it becomes a recovery block. The first
+// part's flush ending does not complete the transaction's vote: the
+// router hears it only once the recovery block's vote record is on disk
+// too (a restart before that would find that part unvoted).
+TEST_F(OwnJournal, AVoteOnItsWayToDiskOfARecoveryBlockHoldsTheVoteOfTheOtherParts) {
+  Restart();
+  be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
+  Enq(1, 1, "m1");
+  Enq(2, 1, "m2", 1, kKr2);
+  Vreq(3);  // a third message went elsewhere
+  be_.accept_from_server(Sr(1, kSrv2Ch));
+  be_.accept_from_server(Sr(1));
+  ASSERT_NE(Block(), nullptr);
+  ASSERT_EQ(Block()->tkbs.size(), 2u);
+  for (auto& t : Block()->tkbs) ASSERT_EQ(t->flush_for, crm_tkj_voted) << "both vote records wait for the disk";
+  be_.remove_server(kSrvIpc, kSrvCh);
+  ASSERT_EQ(Block()->trbs.size(), 1u);
+  ASSERT_EQ(Block()->tkbs.size(), 1u);
+  // Only the other part's record is on disk.
+  be_.flush_done(Tid(1), kKr2, 2);
+  EXPECT_EQ(Block()->tkbs.front()->jnl_state, crm_tkj_voted);
+  EXPECT_TRUE(VotesOf(1).empty()) << "not before the recovery block's vote record is on disk";
+  FlushOwn();
+  // One vote for each part (the recovery block's under the key range's
+  // recovery id), both voted.
+  ASSERT_EQ(Block()->trbs.size(), 1u);
+  const std::vector<crm_msg_view_t> votes = VotesOf(1);
+  ASSERT_EQ(votes.size(), 2u);
+  std::set<uint32_t> krs;
+  for (const crm_msg_view_t& v : votes) {
+    EXPECT_EQ(v.vote.state, crm_tkj_voted);
+    krs.insert(v.vote.kr_id);
+  }
+  EXPECT_EQ(krs, (std::set<uint32_t>{Block()->trbs.front()->kr_id, kKr2}));
+}
+
 // A flush that a recovery block asks of the own journal covers the
 // deferred requests (a forgotten transaction's deletion): the scan has
 // none left to make. One asked of another node's journal covers none of
