@@ -34,10 +34,10 @@ class CommandButtonFormTest : public KivrodBuilderTest {
   void SetUp() override {
     KivrodBuilderTest::SetUp();
     if (HasFatalFailure()) return;
-    ResetForms(cmdma_ms());
+    ResetFormsOf(cmdma_ms());
   }
   void TearDown() override {
-    ResetForms(cmdma_ms());
+    ResetFormsOf(cmdma_ms());
     MainWindowTest::TearDown();
   }
 

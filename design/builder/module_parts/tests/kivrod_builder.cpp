@@ -107,7 +107,7 @@ std::string KivrodBuilderTest::TodayShort() {
   return d;
 }
 
-void KivrodBuilderTest::ResetForms(appservices::MaintenanceSupport& support) {
+void KivrodBuilderTest::ResetFormsOf(appservices::MaintenanceSupport& support) {
   support.Reset();
   find::ResetFinders();
   project_manager::ResetDesignTviews();

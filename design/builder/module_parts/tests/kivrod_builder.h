@@ -33,7 +33,7 @@ class KivrodBuilderTest : public mainwindow::testing::MainWindowTest {
                                                   const std::string& block);
   // Drops every window of the form of `support`, the finders and what the
   // Project and Design Manager holds: the start and end of a form's test.
-  static void ResetForms(appservices::MaintenanceSupport& support);
+  static void ResetFormsOf(appservices::MaintenanceSupport& support);
   // Today as six digits in the workstation's order.
   static std::string TodayShort();
 

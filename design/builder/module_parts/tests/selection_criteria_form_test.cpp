@@ -24,10 +24,10 @@ class SelectionCriteriaFormTest : public KivrodBuilderTest {
   void SetUp() override {
     KivrodBuilderTest::SetUp();
     if (HasFatalFailure()) return;
-    ResetForms(selma_ms());
+    ResetFormsOf(selma_ms());
   }
   void TearDown() override {
-    ResetForms(selma_ms());
+    ResetFormsOf(selma_ms());
     MainWindowTest::TearDown();
   }
   SelectionCriteriaForm& Form(int n = 0) {
