@@ -139,8 +139,8 @@ void crm_backend::set_kr_state(uint32_t kr_id, ncf_fdb_t* fac, uint32_t state, c
     // journal; a one-write commit stays one), bar a guess, whose record is
     // written again.
     const bool vote_on_way = t->jnl_state == crm_tkj_enq && t->flush_for == crm_tkj_voted;
-    const bool voted = t->jnl_state == crm_tkj_voted || vote_on_way;
-    if ((t->jnl_state == crm_tkj_enq && !vote_on_way) ||
+    const bool voted = crm_tkb_jnl_state(t) == crm_tkj_voted;
+    if (crm_tkb_jnl_state(t) == crm_tkj_enq ||
         (voted && state != crm_krs_sec_act &&
          (t == guess ||
           (!vote_on_way && t->kr_state != crm_krs_pri_lone && t->kr_state != crm_krs_sec_act)))) {

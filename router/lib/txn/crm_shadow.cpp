@@ -145,7 +145,7 @@ void crm_backend::pri_vote_from_tr(ncf_fdb_t*, const crm_msg_view_t& m, ncf_ndb_
 crm_tx_kr_block* crm_backend::select_next_guess(crm_kr_block* k) {
   // (One whose vote record is on its way to disk has its number already.)
   for (crm_tx_kr_block* t : tkbs_of(k))
-    if (t->all_enqs_rcvd && t->jnl_state == crm_tkj_enq && t->flush_for != crm_tkj_voted) return t;
+    if (t->all_enqs_rcvd && crm_tkb_jnl_state(t) == crm_tkj_enq) return t;
   return nullptr;
 }
 
