@@ -1,10 +1,53 @@
 // Default sanitizer settings compiled into every test program, so that a test
 // run by hand behaves as it does under ctest. ASAN_OPTIONS and LSAN_OPTIONS in
 // the environment still take precedence.
+//
+// Every test program also gets a Windows directory of its own unless WINDIR
+// names one: the settings files a test writes (WIN.INI among them) would
+// otherwise land in the user's own configuration folder, where they outlive
+// the test and where the tests that run at the same time read them.
 #include <dlfcn.h>
+#include <ftw.h>
 #include <link.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+
+namespace {
+
+std::string& OwnWindowsDir() {
+  static std::string* dir = new std::string;
+  return *dir;
+}
+pid_t gOwner = 0;
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+
+void RemoveOwnWindowsDir() {
+  // A forked child that ends with exit() leaves the folder to its parent.
+  if (::getpid() != gOwner || OwnWindowsDir().empty()) return;
+  ::nftw(OwnWindowsDir().c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+__attribute__((constructor)) void GiveTheTestAWindowsDir() {
+  const char* set = ::getenv("WINDIR");
+  if (set != nullptr && *set != '\0') return;
+  const char* tmp = ::getenv("TMPDIR");
+  // Named as the test folders are, so that what a killed program leaves goes
+  // with them.
+  std::string pattern = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/pravik-test-" +
+                        std::to_string(::getpid()) + "-windows-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return;
+  OwnWindowsDir() = pattern;
+  gOwner = ::getpid();
+  ::setenv("WINDIR", pattern.c_str(), 1);
+  std::atexit(RemoveOwnWindowsDir);
+}
+
+}  // namespace
 
 extern "C" {
 

@@ -114,3 +114,19 @@ TEST(TempDir, AChildThatEndsLeavesTheFoldersOfItsParent) {
 }
 
 }  // namespace
+
+// A test program that was given no Windows directory writes its settings
+// files to one of its own, never to the user's configuration folder.
+TEST(TestProgramWindowsDir, IsOwnAndNotTheUsers) {
+  const char* windir = std::getenv("WINDIR");
+  ASSERT_NE(windir, nullptr);
+  const fs::path dir = windir;
+  if (dir.filename().string().rfind("pravik-test-", 0) != 0) GTEST_SKIP() << "WINDIR was named for this run: " << dir;
+  EXPECT_TRUE(fs::is_directory(dir));
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+    EXPECT_NE(fs::weakly_canonical(dir), fs::weakly_canonical(fs::path(home) / ".config" / "pravik" / "windows"));
+  // Its name says whose it is, so that a killed program's folder is swept.
+  EXPECT_NE(dir.filename().string().find("pravik-test-" + std::to_string(::getpid()) + "-windows-"),
+            std::string::npos)
+      << dir;
+}
