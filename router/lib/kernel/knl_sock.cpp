@@ -425,6 +425,49 @@ int VnpStreamConnect(int s, const std::string& path, uint16_t peer_address) {
   return 0;
 }
 
+// A connect on a blocking socket waits for its peer at most
+// knl_ws_connect_wait_ms: a listener that takes nothing (its queue full, its
+// process stuck) would otherwise hold the caller for as long as the system
+// retries (TCP), or for good (a local-domain socket). A socket the caller
+// made non-blocking is left to the caller's own wait.
+int BoundedConnect(int s, const sockaddr* addr, socklen_t len) {
+  const int flags = fcntl(s, F_GETFL);
+  if (flags < 0 || (flags & O_NONBLOCK) != 0) return Check(connect(s, addr, len));
+  if (fcntl(s, F_SETFL, flags | O_NONBLOCK) != 0) return Fail(errno);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(knl_ws_connect_wait_ms, 0));
+  auto left_ms = [&until] {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(left.count(), 0));
+  };
+  int rc = connect(s, addr, len);
+  int e = rc == 0 ? 0 : errno;
+  // A local-domain listener whose queue is full refuses at once: ask again.
+  while (rc != 0 && e == EAGAIN && left_ms() > 0) {
+    poll(nullptr, 0, std::min(10, left_ms()));
+    rc = connect(s, addr, len);
+    e = rc == 0 ? 0 : errno;
+  }
+  if (rc != 0 && (e == EINPROGRESS || e == EINTR)) {
+    pollfd p = {s, POLLOUT, 0};
+    int n;
+    while ((n = poll(&p, 1, left_ms())) < 0 && errno == EINTR) {
+    }
+    if (n == 0) {
+      e = ETIMEDOUT;
+    } else {
+      int err = 0;
+      socklen_t l = sizeof err;
+      if (n < 0 || getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &l) != 0) err = errno;
+      rc = err == 0 ? 0 : -1;
+      e = err;
+    }
+  } else if (rc != 0 && e == EAGAIN) {
+    e = ETIMEDOUT;
+  }
+  fcntl(s, F_SETFL, flags);
+  return rc == 0 ? 0 : Fail(e);
+}
+
 int PosixConnect(int s, const void* addr, unsigned len) {
   std::string stream_path;
   uint16_t stream_peer = 0;
@@ -454,7 +497,7 @@ int PosixConnect(int s, const void* addr, unsigned len) {
     if (!SendHandshake(s, *v, 0)) return Fail(errno);
     return 0;
   }
-  return Check(connect(s, static_cast<const sockaddr*>(addr), len));
+  return BoundedConnect(s, static_cast<const sockaddr*>(addr), static_cast<socklen_t>(len));
 }
 
 // What the connecting side of a stream sends first: its node address, or
@@ -660,6 +703,7 @@ int PosixGetpeername(int s, void* addr, unsigned* len) {
 extern "C" {
 
 knl_ws_table_t knl_ws = {};
+int knl_ws_connect_wait_ms = 10000;
 
 int knl_ws_vnxnet_in_catalogue(void) {
   const char* dir = std::getenv("QBX_VNXNET_DIR");

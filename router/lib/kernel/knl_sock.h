@@ -124,6 +124,10 @@ typedef struct knl_ws_table_t {
 
 extern knl_ws_table_t knl_ws;
 
+// How long a connect on a blocking socket waits for its peer to take it, in
+// milliseconds (10,000); then it fails with WSAETIMEDOUT.
+extern int knl_ws_connect_wait_ms;
+
 // Fills the table (the VNXnet entries when the provider is found): 1 when
 // VNXnet is there.
 void knl_ws_load(void);

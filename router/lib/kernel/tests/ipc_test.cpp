@@ -18,8 +18,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <poll.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -1188,6 +1190,74 @@ TEST(Ipc, AConnectionWhoseSocketCannotBeMadeIsWrittenToTheOperatorLog) {
     unlink("/qbx/qbxd.log");
     rmdir("/qbx");
   }
+}
+
+// A connect to a listener that takes nothing (its queue full) ends at the
+// connect time-out, for each family the interface connects with, instead of
+// holding its caller for the system's retries or for good.
+TEST(Ipc, AConnectToAListenerThatTakesNothingEndsAtItsTimeOut) {
+  knl_ws_load();
+  const int saved_wait = knl_ws_connect_wait_ms;
+  knl_ws_connect_wait_ms = 300;
+  const platform::testing::TempDir dir;
+  const std::string path = dir.path() / "full";
+  for (const int family : {AF_INET, AF_UNIX}) {
+    SCOPED_TRACE(family == AF_INET ? "AF_INET" : "AF_UNIX");
+    sockaddr_in in = {};
+    sockaddr_un un = {};
+    sockaddr* addr = nullptr;
+    socklen_t len = 0;
+    if (family == AF_INET) {
+      in.sin_family = AF_INET;
+      in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      addr = reinterpret_cast<sockaddr*>(&in), len = sizeof in;
+    } else {
+      un.sun_family = AF_UNIX;
+      std::snprintf(un.sun_path, sizeof un.sun_path, "%s", path.c_str());
+      unlink(un.sun_path);
+      addr = reinterpret_cast<sockaddr*>(&un), len = sizeof un;
+    }
+    const int listener = socket(family, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(bind(listener, addr, len), 0) << std::strerror(errno);
+    ASSERT_EQ(getsockname(listener, addr, &len), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    // Fill its queue with connects that nobody accepts.
+    std::vector<int> fillers;
+    for (int i = 0; i < 8; ++i) {
+      const int f = socket(family, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      if (connect(f, addr, len) != 0 && errno == EAGAIN) {
+        close(f);
+        break;
+      }
+      fillers.push_back(f);
+    }
+    const int s = knl_ws.socket_hs(family, SOCK_STREAM, 0);
+    ASSERT_GE(s, 0);
+    int error = 0;
+    std::packaged_task<int()> task([&] {
+      const int rc = knl_ws.connect_hs(s, addr, static_cast<unsigned>(len));
+      error = knl_get_errno();
+      return rc;
+    });
+    std::future<int> done = task.get_future();
+    std::thread connecting(std::move(task));
+    const bool ended = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_TRUE(ended) << "the connect still waits";
+    // Closing the listener lets a connect that still waits go.
+    close(listener);
+    connecting.join();
+    if (ended) {
+      EXPECT_EQ(done.get(), -1);
+      EXPECT_EQ(error, KNL_WSAETIMEDOUT);
+    }
+    // The socket is as blocking as it was given.
+    EXPECT_EQ(fcntl(s, F_GETFL) & O_NONBLOCK, 0);
+    knl_ws.closesocket_hs(s);
+    for (int f : fillers) close(f);
+  }
+  unlink(path.c_str());
+  knl_ws_connect_wait_ms = saved_wait;
 }
 
 }  // namespace
