@@ -105,6 +105,9 @@ class LocalFieldForm : public appservices::TemplateForm {
   void PopupItems() override;
   bool CurrFieldNamesInstance() const override { return true; }
   bool LaterActivationSkipsCheck() const override { return true; }
+  // A look-up button whose find window has closed runs the whole
+  // activation: the window's module is the current one again.
+  bool FinderCloseRunsActivation() const override { return true; }
   bool ChecksEndSkipping() const override { return true; }
   // A browse ends with the format fields following the record read.
   void BrowseEnded() override { EnableFormatFields(); }

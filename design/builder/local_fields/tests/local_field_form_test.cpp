@@ -10,6 +10,7 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/main_window_parts.h"
+#include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/tests/focus_noting_user.h"
 #include "design/builder/find/finders.h"
 #include "design/builder/local_fields/local_field_form.h"
@@ -552,6 +553,94 @@ TEST_F(LocalFieldFormTest, TheValidationsPageTakesAComboBoxFromItsFinder) {
         EXPECT_EQ(Field("validation", "WK_COLOUR"), Strings{"=1/=2"});
         EXPECT_EQ(Field("lov_code", "WK_COLOUR"), Strings{"N"});
         EXPECT_EQ(Field("storage_type", "WK_COLOUR"), Strings{"F"});
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The enabled condition and the validation are checked as they stand: a
+// leading blank is refused as the condition syntax refuses it, on the
+// field's page; a text of blanks only is no condition and passes.
+TEST_F(LocalFieldFormTest, AConditionIsCheckedAsItStandsAndABlankOneIsNone) {
+  struct Case {
+    const char* what;
+    int page;           // the tab strip's index of the field's page
+    const char* field;
+    const char* next;   // the field of the same page that the user goes to
+    const char* text;
+    const char* message;  // "" passed
+  };
+  const Case cases[] = {
+      {"enabled condition with a leading blank", 2, "bas__access_test", "bas__modify_code", " @X.Y=1",
+       "Must begin with '@'."},
+      {"enabled condition of blanks", 2, "bas__access_test", "bas__modify_code", "   ", ""},
+      {"enabled condition", 2, "bas__access_test", "bas__modify_code", "@X.Y=1", ""},
+      {"validation with a leading blank", 3, "bas__validation", "bas__error_message", " =A",
+       "First character is wrong."},
+      {"validation of one blank", 3, "bas__validation", "bas__error_message", " ", ""},
+      {"validation", 3, "bas__validation", "bas__error_message", "=A/=B", ""},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /").Type("WK_COND").Tab().Check([&] { ASSERT_EQ(State().FormMode, "INSERT"); });
+  for (const Case& c : cases) {
+    auto before = std::make_shared<std::string>();
+    user.Do(std::string("page of ") + c.what, [&] { Form().tab_attributes.UserSelect(c.page); })
+        .Do(std::string("enter ") + c.what, [&, before] {
+          auto* box = dynamic_cast<forms::TextBox*>(Form().Find(c.field));
+          ASSERT_NE(box, nullptr);
+          box->SetFocus();
+          *before = box->Text();
+          box->SetText(c.text);
+        })
+        .Do("leave", [&] { Form().Find(c.next)->SetFocus(); });
+    if (*c.message) user.Answer(vbOK, c.message);
+    user.Check([&, before] {
+      SCOPED_TRACE(c.what);
+      auto* box = dynamic_cast<forms::TextBox*>(Form().Find(c.field));
+      const std::string column = std::string(c.field).substr(5);
+      EXPECT_EQ(tlcma_ms_GetBufferValue("VALID", kFields, column, 0), *c.message ? "N" : "Y");
+      EXPECT_EQ(Form().tab_attributes.SelectedIndex(), c.page);
+      if (*c.message) {
+        EXPECT_EQ(box->Text(), *before);
+        EXPECT_EQ(forms::ActiveControl(), box);
+      } else {
+        EXPECT_EQ(box->Text(), c.text);
+        EXPECT_EQ(forms::ActiveControl(), Form().Find(c.next));
+      }
+    });
+  }
+  user.Do("close", [&] { Form().com_close.UserClick(); })
+      .Answer(vbYes, "Form: Maintain Local Workspace[ 1] [CUSTMAS].\n\nClose without saving your changes?");
+  Start(user);
+}
+
+// A look-up button whose find window has closed runs the window's whole
+// activation, cancelled or not: its design module is the current one again
+// and the main window shows it.
+TEST_F(LocalFieldFormTest, AFindWindowThatClosedLeavesTheWindowsModuleCurrent) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto shown_module = [&] {
+    auto* panel = dynamic_cast<forms::Panel3D*>(frame->Find("curr_module"));
+    return panel ? panel->Caption : std::string("(no panel)");
+  };
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_MOD")
+      .Tab()
+      .Check([&] { ASSERT_EQ(forms::ActiveControl(), &Form().bas__domain_name); })
+      .Do("...", [&] { Form().Func(1).UserClick(); })
+      .Do("another module made current meanwhile", [&] {
+        appservices::gVsCurrModule = "CUSTLST";
+        appservices::WOLK_SetToolbarImages();
+        ASSERT_EQ(shown_module(), " custlst");
+      })
+      .Escape()
+      .Check([&] {
+        EXPECT_EQ(appservices::gVsFindClosed, "N");
+        EXPECT_EQ(appservices::gVsCurrModule, "CUSTMAS");
+        EXPECT_EQ(shown_module(), " custmas");
+        EXPECT_EQ(Form().bas__domain_name.Text(), "");
       })
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
