@@ -615,6 +615,67 @@ TEST_F(LocalFieldFormTest, AConditionIsCheckedAsItStandsAndABlankOneIsNone) {
   Start(user);
 }
 
+// The date is checked in the workstation's date order: with the day first,
+// 31 December passes and 31 February does not.
+TEST_F(LocalFieldFormTest, TheDateIsCheckedInTheWorkstationsOrder) {
+  std::ofstream(platform::WindowsDirectory() / "WIN.INI") << "[intl]\r\niDate=1\r\n";
+  const std::pair<const char*, const char*> cases[] = {
+      {"311298", ""}, {"310298", "Invalid date"}, {"290200", ""}, {"290201", "Invalid date"}, {"31-12-", "Invalid date"}};
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /").Type("WK_DAY").Tab();
+  auto last = std::make_shared<std::string>();
+  user.Check([&, last] { *last = Form().bas__mod_date.Text(); });
+  for (const auto& [text, message] : cases) {
+    user.Do(std::string("date ") + text, [&, text = text] {
+          Form().bas__mod_date.SetFocus();
+          Form().bas__mod_date.SetText(text);
+        })
+        .Do("comment", Focus(&LocalFieldForm::bas__comment_text));
+    if (*message) user.Answer(vbOK, message);
+    user.Check([&, text = text, message = message, last] {
+      SCOPED_TRACE(text);
+      EXPECT_EQ(tlcma_ms_GetBufferValue("VALID", kFields, "mod_date", 0), *message ? "N" : "Y");
+      if (!*message) *last = text;
+      EXPECT_EQ(Form().bas__mod_date.Text(), *last);
+    });
+  }
+  user.Do("close", [&] { Form().com_close.UserClick(); })
+      .Answer(vbYes, "Form: Maintain Local Workspace[ 1] [CUSTMAS].\n\nClose without saving your changes?");
+  Start(user);
+}
+
+// With the combo-box usage "N" the combo-box table's look-up button, which
+// the error message's focus enables, opens nothing: a box without icon or
+// beep says why.
+TEST_F(LocalFieldFormTest, TheComboBoxLookUpIsNotAvailableWithUsageN) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  std::size_t beeps = 0;
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_NOLIST")
+      .Tab()
+      .Do("Validations", [&] { Form().tab_attributes.UserSelect(3); })
+      .Do("error message", Focus(&LocalFieldForm::bas__error_message))
+      .Check([&] {
+        EXPECT_EQ(Form().bas__lov_code.Text(), "N");
+        ASSERT_TRUE(Form().Func(2).Enabled());
+        beeps = forms::GetJournal().Texts(forms::JournalKind::Beep).size();
+      })
+      .Do("...", [&] { Form().Func(2).UserClick(); })
+      .Answer(vbOK, "Not available when Usage is 'N'.")
+      .Check([&] {
+        const auto& boxes = forms::GetJournal().boxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().buttons, forms::vbOKOnly);
+        EXPECT_EQ(forms::GetJournal().Texts(forms::JournalKind::Beep).size(), beeps);
+        find::FinderModule* lists = find::Finder("lotfi");
+        EXPECT_FALSE(lists->window && lists->window->Loaded());
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // A look-up button whose find window has closed runs the window's whole
 // activation, cancelled or not: its design module is the current one again
 // and the main window shows it.
