@@ -348,7 +348,7 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
       f.check = std::move(check);
       f.valid = {kFields, c.name().substr(5)};
       f.refocus_on_fail = true;
-      if (page >= 0) f.on_refuse = [this, page] { ShowTab(page); };
+      if (page >= 0) f.on_refuse = [this, page] { SelectTab(page); };
     }
     AddField(std::move(f));
   };
@@ -810,6 +810,10 @@ void LocalFieldForm::ShowTab(int tab) {
   } else {
     TabClicked();
   }
+}
+
+void LocalFieldForm::SelectTab(int tab) {
+  if (tab_attributes.SelectedIndex() != tab + 1) tab_attributes.Select(tab + 1);
 }
 
 void LocalFieldForm::TabClicked() {

@@ -75,6 +75,9 @@ class LocalFieldForm : public appservices::TemplateForm {
   void OpenFinder(int n) override;
   // Shows page 0 .. 3 of the attributes.
   void ShowTab(int tab);
+  // Switches to page 0 .. 3: the tab strip's Click runs only when another
+  // page was shown (a refused field's page).
+  void SelectTab(int tab);
   // The format fields follow the domain and the data type shown.
   void EnableFormatFields();
   void CheckBoxesToYN();

@@ -676,6 +676,47 @@ TEST_F(LocalFieldFormTest, TheComboBoxLookUpIsNotAvailableWithUsageN) {
   Start(user);
 }
 
+// A refused field whose page is shown stays on it: the page's own setting
+// of the combo-box fields and the validation does not run again on what
+// the refused text left in the buffer.
+TEST_F(LocalFieldFormTest, ARefusalOnTheShownPageLeavesThePageAsItIs) {
+  struct Case {
+    const char *what, *field, *text, *message;
+  };
+  const Case cases[] = {
+      {"a wrong validation", "bas__validation", "A=", "First character is wrong."},
+      {"a usage pasted in", "bas__lov_code", "YES", "Yes (Y), No (N) or Option Buttons (O)."},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /").Type("WK_PAGE").Tab();
+  for (const Case& c : cases) {
+    user.Do("Validations", [&] { Form().tab_attributes.UserSelect(3); })
+        .Do(std::string("enter ") + c.what, [&] {
+          forms::Control* field = Form().Find(c.field);
+          field->SetFocus();
+          if (auto* box = dynamic_cast<forms::TextBox*>(field)) box->SetText(c.text);
+          if (auto* combo = dynamic_cast<forms::ComboBox*>(field)) combo->SetText(c.text);
+        })
+        .Do("error message", Focus(&LocalFieldForm::bas__error_message))
+        .Answer(vbOK, c.message)
+        .Check([&] {
+          SCOPED_TRACE(c.what);
+          LocalFieldForm& f = Form();
+          EXPECT_EQ(f.tab_attributes.SelectedIndex(), 3);
+          EXPECT_EQ(forms::ActiveControl(), f.Find(c.field));
+          // Usage "N" and no validation: both stay open to input.
+          EXPECT_EQ(f.bas__lov_code.Text(), "N");
+          EXPECT_TRUE(f.bas__lov_code.Enabled());
+          EXPECT_TRUE(f.bas__validation.Enabled());
+          EXPECT_EQ(platform::Trim(f.bas__validation.Text()), "");
+        })
+        .Do("error message", Focus(&LocalFieldForm::bas__error_message));
+  }
+  user.Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // A look-up button whose find window has closed runs the window's whole
 // activation, cancelled or not: its design module is the current one again
 // and the main window shows it.
