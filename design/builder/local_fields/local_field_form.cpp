@@ -84,6 +84,11 @@ void Focus(forms::Control& c) {
   }
 }
 
+// The text of a condition field as the syntax check takes it: as it
+// stands, but a text of blanks only (the one blank that the form puts into
+// a validation it clears) is no condition.
+std::string ConditionText(const std::string& text) { return platform::Trim(text).empty() ? "" : text; }
+
 bool InList(const forms::ComboBox& box) {
   for (int i = 0; i < box.ListCount(); ++i)
     if (box.List(i) == box.Text()) return true;
@@ -343,7 +348,7 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
       f.check = std::move(check);
       f.valid = {kFields, c.name().substr(5)};
       f.refocus_on_fail = true;
-      if (page >= 0) f.on_refuse = [this, page] { ShowTab(page); };
+      if (page >= 0) f.on_refuse = [this, page] { SelectTab(page); };
     }
     AddField(std::move(f));
   };
@@ -807,6 +812,10 @@ void LocalFieldForm::ShowTab(int tab) {
   }
 }
 
+void LocalFieldForm::SelectTab(int tab) {
+  if (tab_attributes.SelectedIndex() != tab + 1) tab_attributes.Select(tab + 1);
+}
+
 void LocalFieldForm::TabClicked() {
   const int tab = tab_attributes.SelectedIndex() - 1;
   forms::Frame* const frames[] = {&attr_frame, &ext1_frame, &ext2_frame, &ext3_frame};
@@ -1038,8 +1047,7 @@ std::string LocalFieldForm::CheckAccessTest() {
   Changed(bas__access_test);
   int ok = 0;
   std::string message;
-  // A blank condition means no restriction.
-  appservices::bldrCheckCondition(platform::Trim(bas__access_test.Text()), "2", ok, message);
+  appservices::bldrCheckCondition(ConditionText(bas__access_test.Text()), "2", ok, message);
   return ok == 0 ? message : "";
 }
 
@@ -1071,8 +1079,7 @@ std::string LocalFieldForm::CheckValidation() {
   if (Changed(bas__validation) && Get("DATA", kFields, "lov_code") != "N") return "Field is protected from input";
   int ok = 0;
   std::string message;
-  // A blank validation (the form's own empty value) means no validation.
-  appservices::bldrCheckCondition(platform::Trim(bas__validation.Text()), "1", ok, message);
+  appservices::bldrCheckCondition(ConditionText(bas__validation.Text()), "1", ok, message);
   if (ok == 0) return message;
   if (!platform::Trim(bas__validation.Text()).empty() || platform::Trim(Get("DATA", kFields, "data_type")) != "A") {
     bas__lov_code.SetEnabled(false);

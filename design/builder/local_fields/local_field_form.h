@@ -75,6 +75,9 @@ class LocalFieldForm : public appservices::TemplateForm {
   void OpenFinder(int n) override;
   // Shows page 0 .. 3 of the attributes.
   void ShowTab(int tab);
+  // Switches to page 0 .. 3: the tab strip's Click runs only when another
+  // page was shown (a refused field's page).
+  void SelectTab(int tab);
   // The format fields follow the domain and the data type shown.
   void EnableFormatFields();
   void CheckBoxesToYN();
@@ -105,6 +108,9 @@ class LocalFieldForm : public appservices::TemplateForm {
   void PopupItems() override;
   bool CurrFieldNamesInstance() const override { return true; }
   bool LaterActivationSkipsCheck() const override { return true; }
+  // A look-up button whose find window has closed runs the whole
+  // activation: the window's module is the current one again.
+  bool FinderCloseRunsActivation() const override { return true; }
   bool ChecksEndSkipping() const override { return true; }
   // A browse ends with the format fields following the record read.
   void BrowseEnded() override { EnableFormatFields(); }

@@ -10,6 +10,7 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/main_window_parts.h"
+#include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/tests/focus_noting_user.h"
 #include "design/builder/find/finders.h"
 #include "design/builder/local_fields/local_field_form.h"
@@ -552,6 +553,196 @@ TEST_F(LocalFieldFormTest, TheValidationsPageTakesAComboBoxFromItsFinder) {
         EXPECT_EQ(Field("validation", "WK_COLOUR"), Strings{"=1/=2"});
         EXPECT_EQ(Field("lov_code", "WK_COLOUR"), Strings{"N"});
         EXPECT_EQ(Field("storage_type", "WK_COLOUR"), Strings{"F"});
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The enabled condition and the validation are checked as they stand: a
+// leading blank is refused as the condition syntax refuses it, on the
+// field's page; a text of blanks only is no condition and passes.
+TEST_F(LocalFieldFormTest, AConditionIsCheckedAsItStandsAndABlankOneIsNone) {
+  struct Case {
+    const char* what;
+    int page;           // the tab strip's index of the field's page
+    const char* field;
+    const char* next;   // the field of the same page that the user goes to
+    const char* text;
+    const char* message;  // "" passed
+  };
+  const Case cases[] = {
+      {"enabled condition with a leading blank", 2, "bas__access_test", "bas__modify_code", " @X.Y=1",
+       "Must begin with '@'."},
+      {"enabled condition of blanks", 2, "bas__access_test", "bas__modify_code", "   ", ""},
+      {"enabled condition", 2, "bas__access_test", "bas__modify_code", "@X.Y=1", ""},
+      {"validation with a leading blank", 3, "bas__validation", "bas__error_message", " =A",
+       "First character is wrong."},
+      {"validation of one blank", 3, "bas__validation", "bas__error_message", " ", ""},
+      {"validation", 3, "bas__validation", "bas__error_message", "=A/=B", ""},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /").Type("WK_COND").Tab().Check([&] { ASSERT_EQ(State().FormMode, "INSERT"); });
+  for (const Case& c : cases) {
+    auto before = std::make_shared<std::string>();
+    user.Do(std::string("page of ") + c.what, [&] { Form().tab_attributes.UserSelect(c.page); })
+        .Do(std::string("enter ") + c.what, [&, before] {
+          auto* box = dynamic_cast<forms::TextBox*>(Form().Find(c.field));
+          ASSERT_NE(box, nullptr);
+          box->SetFocus();
+          *before = box->Text();
+          box->SetText(c.text);
+        })
+        .Do("leave", [&] { Form().Find(c.next)->SetFocus(); });
+    if (*c.message) user.Answer(vbOK, c.message);
+    user.Check([&, before] {
+      SCOPED_TRACE(c.what);
+      auto* box = dynamic_cast<forms::TextBox*>(Form().Find(c.field));
+      const std::string column = std::string(c.field).substr(5);
+      EXPECT_EQ(tlcma_ms_GetBufferValue("VALID", kFields, column, 0), *c.message ? "N" : "Y");
+      EXPECT_EQ(Form().tab_attributes.SelectedIndex(), c.page);
+      if (*c.message) {
+        EXPECT_EQ(box->Text(), *before);
+        EXPECT_EQ(forms::ActiveControl(), box);
+      } else {
+        EXPECT_EQ(box->Text(), c.text);
+        EXPECT_EQ(forms::ActiveControl(), Form().Find(c.next));
+      }
+    });
+  }
+  user.Do("close", [&] { Form().com_close.UserClick(); })
+      .Answer(vbYes, "Form: Maintain Local Workspace[ 1] [CUSTMAS].\n\nClose without saving your changes?");
+  Start(user);
+}
+
+// The date is checked in the workstation's date order: with the day first,
+// 31 December passes and 31 February does not.
+TEST_F(LocalFieldFormTest, TheDateIsCheckedInTheWorkstationsOrder) {
+  std::ofstream(platform::WindowsDirectory() / "WIN.INI") << "[intl]\r\niDate=1\r\n";
+  const std::pair<const char*, const char*> cases[] = {
+      {"311298", ""}, {"310298", "Invalid date"}, {"290200", ""}, {"290201", "Invalid date"}, {"31-12-", "Invalid date"}};
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /").Type("WK_DAY").Tab();
+  auto last = std::make_shared<std::string>();
+  user.Check([&, last] { *last = Form().bas__mod_date.Text(); });
+  for (const auto& [text, message] : cases) {
+    user.Do(std::string("date ") + text, [&, text = text] {
+          Form().bas__mod_date.SetFocus();
+          Form().bas__mod_date.SetText(text);
+        })
+        .Do("comment", Focus(&LocalFieldForm::bas__comment_text));
+    if (*message) user.Answer(vbOK, message);
+    user.Check([&, text = text, message = message, last] {
+      SCOPED_TRACE(text);
+      EXPECT_EQ(tlcma_ms_GetBufferValue("VALID", kFields, "mod_date", 0), *message ? "N" : "Y");
+      if (!*message) *last = text;
+      EXPECT_EQ(Form().bas__mod_date.Text(), *last);
+    });
+  }
+  user.Do("close", [&] { Form().com_close.UserClick(); })
+      .Answer(vbYes, "Form: Maintain Local Workspace[ 1] [CUSTMAS].\n\nClose without saving your changes?");
+  Start(user);
+}
+
+// With the combo-box usage "N" the combo-box table's look-up button, which
+// the error message's focus enables, opens nothing: a box without icon or
+// beep says why.
+TEST_F(LocalFieldFormTest, TheComboBoxLookUpIsNotAvailableWithUsageN) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  std::size_t beeps = 0;
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_NOLIST")
+      .Tab()
+      .Do("Validations", [&] { Form().tab_attributes.UserSelect(3); })
+      .Do("error message", Focus(&LocalFieldForm::bas__error_message))
+      .Check([&] {
+        EXPECT_EQ(Form().bas__lov_code.Text(), "N");
+        ASSERT_TRUE(Form().Func(2).Enabled());
+        beeps = forms::GetJournal().Texts(forms::JournalKind::Beep).size();
+      })
+      .Do("...", [&] { Form().Func(2).UserClick(); })
+      .Answer(vbOK, "Not available when Usage is 'N'.")
+      .Check([&] {
+        const auto& boxes = forms::GetJournal().boxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().buttons, forms::vbOKOnly);
+        EXPECT_EQ(forms::GetJournal().Texts(forms::JournalKind::Beep).size(), beeps);
+        find::FinderModule* lists = find::Finder("lotfi");
+        EXPECT_FALSE(lists->window && lists->window->Loaded());
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// A refused field whose page is shown stays on it: the page's own setting
+// of the combo-box fields and the validation does not run again on what
+// the refused text left in the buffer.
+TEST_F(LocalFieldFormTest, ARefusalOnTheShownPageLeavesThePageAsItIs) {
+  struct Case {
+    const char *what, *field, *text, *message;
+  };
+  const Case cases[] = {
+      {"a wrong validation", "bas__validation", "A=", "First character is wrong."},
+      {"a usage pasted in", "bas__lov_code", "YES", "Yes (Y), No (N) or Option Buttons (O)."},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /").Type("WK_PAGE").Tab();
+  for (const Case& c : cases) {
+    user.Do("Validations", [&] { Form().tab_attributes.UserSelect(3); })
+        .Do(std::string("enter ") + c.what, [&] {
+          forms::Control* field = Form().Find(c.field);
+          field->SetFocus();
+          if (auto* box = dynamic_cast<forms::TextBox*>(field)) box->SetText(c.text);
+          if (auto* combo = dynamic_cast<forms::ComboBox*>(field)) combo->SetText(c.text);
+        })
+        .Do("error message", Focus(&LocalFieldForm::bas__error_message))
+        .Answer(vbOK, c.message)
+        .Check([&] {
+          SCOPED_TRACE(c.what);
+          LocalFieldForm& f = Form();
+          EXPECT_EQ(f.tab_attributes.SelectedIndex(), 3);
+          EXPECT_EQ(forms::ActiveControl(), f.Find(c.field));
+          // Usage "N" and no validation: both stay open to input.
+          EXPECT_EQ(f.bas__lov_code.Text(), "N");
+          EXPECT_TRUE(f.bas__lov_code.Enabled());
+          EXPECT_TRUE(f.bas__validation.Enabled());
+          EXPECT_EQ(platform::Trim(f.bas__validation.Text()), "");
+        })
+        .Do("error message", Focus(&LocalFieldForm::bas__error_message));
+  }
+  user.Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// A look-up button whose find window has closed runs the window's whole
+// activation, cancelled or not: its design module is the current one again
+// and the main window shows it.
+TEST_F(LocalFieldFormTest, AFindWindowThatClosedLeavesTheWindowsModuleCurrent) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto shown_module = [&] {
+    auto* panel = dynamic_cast<forms::Panel3D*>(frame->Find("curr_module"));
+    return panel ? panel->Caption : std::string("(no panel)");
+  };
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_MOD")
+      .Tab()
+      .Check([&] { ASSERT_EQ(forms::ActiveControl(), &Form().bas__domain_name); })
+      .Do("...", [&] { Form().Func(1).UserClick(); })
+      .Do("another module made current meanwhile", [&] {
+        appservices::gVsCurrModule = "CUSTLST";
+        appservices::WOLK_SetToolbarImages();
+        ASSERT_EQ(shown_module(), " custlst");
+      })
+      .Escape()
+      .Check([&] {
+        EXPECT_EQ(appservices::gVsFindClosed, "N");
+        EXPECT_EQ(appservices::gVsCurrModule, "CUSTMAS");
+        EXPECT_EQ(shown_module(), " custmas");
+        EXPECT_EQ(Form().bas__domain_name.Text(), "");
       })
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
