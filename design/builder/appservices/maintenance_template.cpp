@@ -820,10 +820,12 @@ void TemplateForm::CallDeleteRecord() {
 
 void TemplateForm::Save() {
   const std::string mode = State().FormMode;
-  if (mode == "SHOW") return;
+  const bool checks_first = ChecksBeforeMode();
+  if (mode == "SHOW" && !checks_first) return;
   ScreenToData();
   if (!CaptionTextsAccepted(CaptionTexts())) return;
   if (!SaveChecks(mode)) return;
+  if (checks_first && mode != "INSERT" && mode != "UPDATE") return;
   if (mode == "UPDATE") {
     gVsReadIntoCurr = "Y";
     CallGetRecord("READ_MATCH", "");

@@ -399,6 +399,10 @@ class TemplateForm : public MaintenanceForm {
   virtual std::vector<CaptionText> CaptionTexts() { return {}; }
   // The save checks; false after the message was shown.
   virtual bool SaveChecks(const std::string& mode) = 0;
+  // True for a form whose save runs its checks in every mode, the key
+  // area's too, before the mode decides: then only "INSERT" and "UPDATE"
+  // go on, and any other mode ends the save without a message.
+  virtual bool ChecksBeforeMode() const { return false; }
   // Stored codes from the screen forms, just before a write.
   virtual void CodesBeforeWrite() {}
   virtual int SaveRecordData(const std::string& mode) = 0;

@@ -119,6 +119,8 @@ class LocalFieldForm : public appservices::TemplateForm {
   bool AcceptExisting() override;
   void MarkNewRecord() override;
   bool SaveChecks(const std::string& mode) override;
+  // The save's rules across fields run in every mode.
+  bool ChecksBeforeMode() const override { return true; }
   std::vector<CaptionText> CaptionTexts() override {
     return {{&bas__screen_label, "Default Screen Label", bas__screen_label.Text()}};
   }

@@ -1656,6 +1656,340 @@ TEST_F(LocalFieldFormTest, TheKeyFieldTakesTheFocusBackFromTheFirstActivation) {
   appservices::gVsMiddleware = "ODBC";
 }
 
+// The beeps and message boxes of the journal from entry `from` on, in
+// their order: "beep", or the box's prompt.
+Strings Alerts(std::size_t from) {
+  Strings out;
+  const auto& entries = forms::GetJournal().entries();
+  std::size_t box = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const bool is_box = entries[i].kind == forms::JournalKind::Box;
+    if (i >= from && entries[i].kind == forms::JournalKind::Beep) out.push_back("beep");
+    if (i >= from && is_box) out.push_back(forms::GetJournal().boxes().at(box).prompt);
+    if (is_box) ++box;
+  }
+  return out;
+}
+
+// The save's rules across fields, in their order, each refusing with its
+// message on its page with its field; they run in every mode, the key
+// area's too, and only "INSERT" and "UPDATE" go on to store the field.
+TEST_F(LocalFieldFormTest, EachSaveRuleRefusesOnItsPageWithItsFieldInEveryMode) {
+  struct Case {
+    const char* what;
+    const char* mode;  // nullptr: "INSERT", as the new field was entered
+    int start_page;    // the tab shown when Save is pressed
+    const char *type, *domain, *store, *stored, *usage, *list, *validation;
+    const char* message;  // "" passes every rule
+    int page;             // the tab shown after a refusal
+    const char* focus;    // the field that then has the focus
+    bool saved;           // the field was stored
+  };
+  const char* const rule1 = "Data type 'D' requires Domain with date format.";
+  const char* const rule7 = "ComboBox usage requires column datatype 'A'.";
+  const Case cases[] = {
+      {"a date with a domain of blanks", nullptr, 3, "D", "   ", "A", "8", "N", "", " ", rule1, 1,
+       "bas__domain_name", false},
+      {"alpha stored as integer", nullptr, 1, "A", "", "I", "4", "N", "", " ",
+       "Datatype 'A' requires Store Type 'A' (Alpha) or 'V' (Varying).", 1, "bas__storage_type", false},
+      {"numeric stored as alpha", nullptr, 1, "N", "", "A", "4", "N", "", " ",
+       "Datatype 'N' requires Store Type 'I' (Integer) or 'F' (Floating).", 1, "bas__storage_type", false},
+      {"an integer of three", nullptr, 1, "N", "", "I", "3", "N", "", " ",
+       "Store Type 'I' requires storage characters '2' (Word), '4' (Longword) or '8' (Quadword).", 1,
+       "bas__char_stored", false},
+      {"a float of two", nullptr, 3, "N", "", "F", "2", "N", "", " ",
+       "Store Type 'F' requires storage characters '4' (Longword) or '8' (Quadword).", 1, "bas__char_stored",
+       false},
+      {"a domain decides the format", nullptr, 1, "N", "TOGGLE", "A", "3", "N", "", " ", "", 0, nullptr, true},
+      {"alpha varying with a validation", nullptr, 1, "A", "", "V", "10", "N", "", "=A/=B", "", 0, nullptr, true},
+      {"a validation with a combo box", nullptr, 1, "A", "", "A", "1", "Y", "COLOURS", "=A",
+       "Validation string must be empty when ComboBox usage is activated.", 3, "bas__lov_code", false},
+      {"a number with a combo box name", nullptr, 1, "N", "", "I", "4", "N", "COLOURS", " ", rule7, 3,
+       "bas__validation", false},
+      {"a number with combo box usage", nullptr, 1, "N", "", "I", "4", "O", "", " ", rule7, 3, "bas__validation",
+       false},
+      {"a combo box that does not exist", nullptr, 1, "A", "", "A", "1", "Y", "NOLIST", " ",
+       "Combo Box not found.", 3, "bas__lov_table_name", false},
+      {"a combo box that exists", nullptr, 1, "A", "", "A", "1", "Y", "COLOURS", " ", "", 0, nullptr, true},
+      {"the key area, a rule failing", "SHOW", 1, "D", "", "A", "8", "N", "", " ", rule1, 1, "bas__domain_name",
+       false},
+      {"the key area, every rule passing", "SHOW", 1, "A", "", "A", "1", "N", "", " ", "", 0, nullptr, false},
+      {"no mode, every rule passing", "", 1, "A", "", "A", "1", "N", "", " ", "", 0, nullptr, false},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("a list of values", [&] {
+    OtherUser("INSERT INTO qvd_libdef_lov_table (lov_table_name, description) VALUES ('COLOURS', 'Car colours')");
+  });
+  auto refreshed = std::make_shared<std::size_t>(0);
+  auto journal = std::make_shared<std::size_t>(0);
+  int row = 0;
+  for (const Case& c : cases) {
+    const std::string name = "WK_RULE_" + std::to_string(++row);
+    Open(user, std::string("DM_DETAILS/ /") + " for " + c.what).Type(name).Tab().Do(
+        std::string("set up ") + c.what, [&, refreshed, journal] {
+          LocalFieldForm& f = Form();
+          if (c.start_page != 1) f.tab_attributes.UserSelect(c.start_page);
+          f.bas__data_type.SetText(c.type);
+          f.bas__domain_name.SetText(c.domain);
+          f.bas__storage_type.SetText(c.store);
+          f.bas__char_stored.SetText(c.stored);
+          f.bas__lov_code.SetText(c.usage);
+          f.bas__lov_table_name.SetText(c.list);
+          f.bas__validation.SetText(c.validation);
+          if (c.mode) tlcma_ms().State(0).FormMode = c.mode;
+          *refreshed = project_manager::design_tviews().Refreshed().size();
+          *journal = forms::GetJournal().entries().size();
+        });
+    // Pressed as the main window's Save Record presses it: the focus stays.
+    user.Do(std::string("save ") + c.what, [&] { forms::PressButton(Form(), "com_save"); });
+    if (*c.message) user.Answer(vbOK, c.message);
+    user.Check([&, name, refreshed, journal] {
+      SCOPED_TRACE(c.what);
+      LocalFieldForm& f = Form();
+      EXPECT_EQ(Alerts(*journal), *c.message ? Strings({"beep", c.message}) : Strings{});
+      if (*c.message) {
+        const forms::BoxRecord& box = forms::GetJournal().boxes().back();
+        EXPECT_EQ(box.buttons, forms::vbExclamation);
+        EXPECT_EQ(box.title, design::gVsAppTitle);
+      }
+      if (c.focus) {
+        EXPECT_EQ(f.tab_attributes.SelectedIndex(), c.page);
+        ASSERT_NE(forms::ActiveControl(), nullptr);
+        EXPECT_EQ(forms::ActiveControl()->name(), c.focus);
+      }
+      EXPECT_EQ(Field("column_name", name).size(), c.saved ? 1u : 0u);
+      EXPECT_EQ(project_manager::design_tviews().Refreshed().size(), *refreshed + (c.saved ? 1u : 0u));
+      EXPECT_EQ(State().FormMode, c.saved ? "SHOW" : c.mode ? c.mode : "INSERT");
+    });
+    user.Do("close", [&] {
+      tlcma_ms().State(0).FocusArea = "KEY";
+      Form().Unload(forms::vbAppWindows);
+    });
+  }
+  Start(user);
+}
+
+// A store that fails is told twice, first by the save call and then by
+// the save, the first without a beep; the field is not stored and the
+// window returns to its key area.
+TEST_F(LocalFieldFormTest, AFailedStoreIsToldTwiceAndEndsInTheKeyArea) {
+  const std::string call_failed = "Call to SaveRecord failed\r\n";
+  const std::string save_failed = "Update operation failed.\r\n";
+  struct Case {
+    const char* what;
+    std::function<void()> before;  // just before Save is pressed
+    Strings alerts;                // beeps and the beginnings of the boxes, in their order
+    bool theirs;                   // another user's field of the name stays
+  };
+  const std::vector<Case> cases = {
+      {"a middleware that is neither ODBC nor OTHER", [] { appservices::gVsMiddleware = "RPC"; },
+       {call_failed, "beep", save_failed}, false},
+      {"a field of the same name that another user stored meanwhile",
+       [this] {
+         OtherUser("INSERT INTO qvd_libdef_fields (table_name, column_name, comment_text) "
+                   "VALUES ('TLOC_CUSTMAS', 'WK_FAIL_2', 'Theirs')");
+       },
+       {call_failed, "beep", save_failed}, true},
+      {"a call that came back while the status tells an unexpected error",
+       [] {
+         appservices::gVsMiddleware = "OTHER";
+         design::gVsIoStatus = "UNEXP_ERROR";
+       },
+       {"beep", "Unexpected error: UNEXP_ERROR", "beep", save_failed}, false},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto journal = std::make_shared<std::size_t>(0);
+  auto refreshed = std::make_shared<std::size_t>(0);
+  int row = 0;
+  for (const Case& c : cases) {
+    const std::string name = "WK_FAIL_" + std::to_string(++row);
+    Open(user, std::string("DM_DETAILS/ /") + " for " + c.what)
+        .Type(name)
+        .Tab()
+        .Do(std::string("set up ") + c.what, [&, journal, refreshed] {
+          c.before();
+          *journal = forms::GetJournal().entries().size();
+          *refreshed = project_manager::design_tviews().Refreshed().size();
+        })
+        .Do("save", [&] { Form().com_save.UserClick(); });
+    for (const std::string& a : c.alerts)
+      if (a != "beep") user.AnswerStartingWith(vbOK, a);
+    user.Check([&, name, journal, refreshed] {
+      SCOPED_TRACE(c.what);
+      appservices::gVsMiddleware = "ODBC";
+      const Strings alerts = Alerts(*journal);
+      ASSERT_EQ(alerts.size(), c.alerts.size());
+      std::vector<std::string> texts;  // the error texts after the two messages
+      for (std::size_t i = 0; i < alerts.size(); ++i) {
+        EXPECT_EQ(alerts[i].rfind(c.alerts[i], 0), 0u) << alerts[i];
+        if (c.alerts[i] == call_failed || c.alerts[i] == save_failed)
+          texts.push_back(alerts[i].substr(c.alerts[i].size()));
+      }
+      // Both tell the same text of the server.
+      if (texts.size() == 2) {
+        EXPECT_EQ(texts[0], texts[1]);
+      }
+      if (c.theirs) {
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_FALSE(texts[0].empty());
+      }
+      EXPECT_EQ(Field("comment_text", name), c.theirs ? Strings{"Theirs"} : Strings{});
+      for (const forms::BoxRecord& box : forms::GetJournal().boxes()) {
+        if (box.prompt.rfind(call_failed, 0) != 0 && box.prompt.rfind(save_failed, 0) != 0) continue;
+        EXPECT_EQ(box.buttons, forms::vbExclamation);
+        EXPECT_EQ(box.title, design::gVsAppTitle);
+        EXPECT_EQ(box.mouse_pointer, forms::vbDefault);
+      }
+      EXPECT_EQ(project_manager::design_tviews().Refreshed().size(), *refreshed);
+      EXPECT_EQ(State().FormMode, "SHOW");
+      EXPECT_EQ(State().FocusArea, "KEY");
+      EXPECT_EQ(forms::ActiveControl(), &Form().bas__column_name);
+      EXPECT_EQ(Form().bas__column_name.Text(), name);
+    });
+    user.Do("close", [&] { Form().Unload(forms::vbAppWindows); });
+  }
+  Start(user);
+  appservices::gVsMiddleware = "ODBC";
+}
+
+// In UPDATE mode the save re-reads the field and refuses when any column
+// differs from the row read on entering the attributes, one that the
+// window does not show included, or when the row is gone; in INSERT mode
+// it refuses a field whose check did not pass. Nothing is stored and the
+// mode stays. Check boxes cleared are stored as "N".
+TEST_F(LocalFieldFormTest, ASaveRefusesAChangedOrDeletedRowAndAFieldThatDidNotPass) {
+  const char* const changed = "This record has been updated by another user";
+  const char* const where = " WHERE table_name = 'TLOC_CUSTMAS' AND column_name = 'WK_OTHER'";
+  const Strings others = {"UPDATE qvd_libdef_fields SET key_part_9 = 3",
+                          "UPDATE qvd_libdef_fields SET latest_update = '2027-01-02 03:04:05'",
+                          "DELETE FROM qvd_libdef_fields"};
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_OTHER")
+      .Tab()
+      .Do("clear both check boxes", [&] {
+        Form().bas__upcase.SetValue(forms::vbUnchecked);
+        Form().bas__modify_code.SetValue(forms::vbUnchecked);
+      })
+      .Do("a field not yet checked", [&] { tlcma_ms_SetBufferValue("VALID", kFields, "char_stored", 0, "N"); })
+      .Do("save", [&] { forms::PressButton(Form(), "com_save"); })
+      .Answer(vbOK, "Check all fields for valid input")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_TRUE(Field("column_name", "WK_OTHER").empty());
+        EXPECT_EQ(forms::ActiveControl(), appservices::gVoFocusField);
+      })
+      .Do("checked", [&] { tlcma_ms_SetBufferValue("VALID", kFields, "char_stored", 0, "Y"); })
+      .Do("save", [&] { forms::PressButton(Form(), "com_save"); })
+      .Check([&] {
+        EXPECT_EQ(Field("upcase", "WK_OTHER"), Strings{"N"});
+        EXPECT_EQ(Field("modify_code", "WK_OTHER"), Strings{"N"});
+        EXPECT_EQ(Field("existing_record", "WK_OTHER"), Strings{"N"});
+      });
+  for (const std::string& sql : others) {
+    user.Enter()
+        .Check([&] { EXPECT_EQ(State().FormMode, "UPDATE"); })
+        .Do(sql, [&, sql] { OtherUser(sql + where); })
+        .Do("comment", Enter(&LocalFieldForm::bas__comment_text))
+        .Type("Mine")
+        .Do("save", [&] { Form().com_save.UserClick(); })
+        .Answer(vbOK, changed)
+        .Check([&, sql] {
+          SCOPED_TRACE(sql);
+          EXPECT_EQ(State().FormMode, "UPDATE");
+          EXPECT_EQ(Form().bas__comment_text.Text(), "Mine");
+          EXPECT_EQ(tlcma_ms_GetBufferValue("DATA", kFields, "comment_text", 0), "Mine");
+          EXPECT_EQ(appservices::gVsReadIntoCurr, "N");
+          EXPECT_NE(Field("comment_text", "WK_OTHER"), Strings{"Mine"});
+        })
+        .Do("key", Focus(&LocalFieldForm::bas__column_name))
+        .Answer(vbYes, "Do you want to leave Attributes without saving current record?");
+  }
+  user.Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The browse buttons step through the module's fields in name order, from
+// the name typed in the key field too; at either end, and in a module
+// without fields, the read tells "No more records." with a beep and the
+// field shown stays. Every browse ends in the key area with the format
+// fields following the field shown.
+TEST_F(LocalFieldFormTest, TheBrowseButtonsStepThroughTheFieldsInNameOrder) {
+  const char* const none = "No more records.";
+  using Enabled = std::vector<bool>;
+  // The eight format controls: data type, input length, decimals, sign,
+  // storage type, stored length, upper case, justification.
+  const Enabled alpha{true, true, false, false, true, true, true, true},
+      numeric{true, true, true, true, true, true, false, true}, domain(8, false), any;
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto formats = [&] {
+    LocalFieldForm& f = Form();
+    Enabled on;
+    for (forms::Control* c : std::initializer_list<forms::Control*>{
+             &f.bas__data_type, &f.bas__char_input, &f.bas__decimals, &f.bas__neg_pos, &f.bas__storage_type,
+             &f.bas__char_stored, &f.bas__upcase, &f.bas__justification})
+      on.push_back(c->Enabled());
+    return on;
+  };
+  using Button = forms::CommandButton LocalFieldForm::*;
+  // A browse: the button, the name then shown, the format controls then
+  // enabled (any: not looked at) and whether the read found nothing.
+  auto browse = [&](const char* what, Button button, std::string name, Enabled format, bool end) {
+    user.Do(what, [this, button] { (Form().*button).UserClick(); });
+    if (end) user.Answer(vbOK, none);
+    user.Check([=, this, &formats] {
+      SCOPED_TRACE(std::string(what) + " to " + name);
+      EXPECT_EQ(Form().bas__column_name.Text(), name);
+      EXPECT_EQ(State().FocusArea, "KEY");
+      EXPECT_EQ(State().FormMode, "SHOW");
+      EXPECT_EQ(forms::ActiveControl(), &Form().bas__column_name);
+      if (!format.empty()) {
+        EXPECT_EQ(formats(), format);
+      }
+    });
+  };
+  auto typed = [&](const std::string& name) { user.Do("key", Enter(&LocalFieldForm::bas__column_name)).Type(name); };
+  auto journal = std::make_shared<std::size_t>(0);
+  auto mark = [journal] { *journal = forms::GetJournal().entries().size(); };
+  Open(user, "DM_DETAILS/ /").Do("mark", mark);
+  browse("first", &LocalFieldForm::com_first, "", any, true);
+  browse("last", &LocalFieldForm::com_last, "", any, true);
+  user.Check([&] { EXPECT_EQ(Alerts(*journal), (Strings{"beep", none, "beep", none})); })
+      .Do("three fields", [&] {
+        for (const char* row : {"'WK_B', 'N', ' ', 'I'", "'WK_D', 'A', 'TOGGLE', 'A'", "'WK_F', 'A', ' ', 'A'"})
+          OtherUser("INSERT INTO qvd_libdef_fields (table_name, column_name, data_type, domain_name, storage_type) "
+                    "VALUES ('TLOC_CUSTMAS', " +
+                    std::string(row) + ")");
+      });
+  browse("last", &LocalFieldForm::com_last, "WK_F", alpha, false);
+  browse("next", &LocalFieldForm::com_next, "WK_F", alpha, true);
+  typed("WK_E");
+  browse("previous", &LocalFieldForm::com_prev, "WK_D", domain, false);
+  typed("WK_A");
+  browse("next", &LocalFieldForm::com_next, "WK_B", numeric, false);
+  browse("previous", &LocalFieldForm::com_prev, "WK_B", numeric, true);
+  // A name typed that is no field is kept when nothing is found.
+  typed("WK_Z");
+  browse("next", &LocalFieldForm::com_next, "WK_Z", any, true);
+  browse("first", &LocalFieldForm::com_first, "WK_B", numeric, false);
+  // A press of a browse button skips the check of the field it leaves: an
+  // input length of 0 is not refused.
+  user.Enter().Do("input length", Enter(&LocalFieldForm::bas__char_input)).Type("0").Do("mark", mark);
+  user.Do("next", [&] { Form().com_next.UserClick(); })
+      .Answer(vbYes, "Do you want to leave Attributes without saving current record?")
+      .Check([&] {
+        EXPECT_EQ(Alerts(*journal), Strings{"Do you want to leave Attributes without saving current record?"});
+        EXPECT_EQ(Form().bas__column_name.Text(), "WK_D");
+        EXPECT_EQ(State().FormMode, "SHOW");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // The window takes its size and place from its markers, with and without
 // the row of command buttons: 7980 twips wide, 3870 high or 15 more with
 // the row, 60 from the left and 300 from the top of the main window's
