@@ -367,7 +367,9 @@ TEST_F(ModuleFormsTest, TheColumnTypeInTheUpdatingServerOfAClient) {
           forms::Label& text = mtab ? w.t_column_type : w.t_column_type_st;
           EXPECT_EQ(caption.Visible(), c.shown) << label;
           EXPECT_EQ(text.Visible(), c.shown) << label;
-          if (c.shown) EXPECT_EQ(text.Caption, c.text) << label;
+          if (c.shown) {
+            EXPECT_EQ(text.Caption, c.text) << label;
+          }
           EXPECT_EQ(caption.Caption, "Column Type in updating Server COM Object:") << label;
         })
         .Do("cancel", [mtab] { (mtab ? F().com_cancel : F().com_cancel_st).UserClick(); });
