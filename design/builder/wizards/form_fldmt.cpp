@@ -200,19 +200,17 @@ void FormFldmt::ColumnType() {
     for (auto* l : {&tlbl_column_type, &t_column_type, &tlbl_column_type_st, &t_column_type_st}) l->SetVisible(false);
     return;
   }
-  std::string type;
-  if (LocalTable()) {
-    type = "L";
-  } else if (Mtab()) {
-    type = ReadServerFieldType(server_, TableName, ColumnName);
-    if (type.empty()) type = "X";
-  } else if (!server_.empty()) {
-    type = ReadServerFieldType(server_, TableName, ColumnName);
-    if (type.empty()) type = "X";
-  } else {
+  // A grid without an updating server has no type to show, not even for
+  // a field of the local work table.
+  if (!Mtab() && server_.empty()) {
     tlbl_column_type_st.SetVisible(false);
     t_column_type_st.SetVisible(false);
     return;
+  }
+  std::string type = "L";
+  if (!LocalTable()) {
+    type = ReadServerFieldType(server_, TableName, ColumnName);
+    if (type.empty()) type = "X";
   }
   const std::string text = type == "L"   ? "Local Field"
                            : type == "K" ? "Primary Key"

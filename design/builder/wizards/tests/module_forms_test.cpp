@@ -260,6 +260,123 @@ TEST_F(ModuleFormsTest, FieldButtonsDescribed) {
   Start(user);
 }
 
+// A command button the module does not define keeps the stored "Y" of its
+// field: checked but disabled beside "Not defined", and written back so.
+TEST_F(ModuleFormsTest, AnUndefinedButtonKeepsItsStoredMark) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("stored Y",
+          [&] {
+            Query("UPDATE qvd_screen_fldpan SET prog_func_2 = 'Y' WHERE module_name = 'CUSTMAS' AND column_name = "
+                  "'CU_FIRST_NAME'");
+          })
+      .Do("field", Field("CUSTMAS", "MTAB", "CUSTOMER", "CU_FIRST_NAME"))
+      .Check([] {
+        EXPECT_EQ(F().ButtonInfo(2).Caption, "Not defined");
+        EXPECT_FALSE(F().ButtonBox(2).Enabled());
+        EXPECT_EQ(F().ButtonBox(2).Value(), forms::vbChecked);
+      })
+      .Do("save", [] { F().com_save.UserClick(); })
+      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "form_fldmt"); });
+  Start(user);
+  EXPECT_EQ(Fldpan("prog_func_2", "CUSTMAS", "CU_FIRST_NAME"), "Y");
+}
+
+// A command button that cannot be read ends the read of the field: its box
+// carries the database's own words about the statement that failed, the
+// field's facts read before stay shown, no later button is described.
+TEST_F(ModuleFormsTest, AButtonThatCannotBeReadIsToldWithTheDatabaseError) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("buttons unreadable",
+          [&] { Query("ALTER TABLE qvd_screen_functions RENAME COLUMN function_text TO function_gone"); })
+      .Do("field", Field("CUSTMAS", "MTAB", "CUSTOMER", "CU_FIRST_NAME"))
+      .AnswerStartingWith(vbOK, "Error while retrieving field information.\r\n")
+      .Check([] {
+        const std::string& prompt = forms::GetJournal().boxes().back().prompt;
+        EXPECT_NE(prompt.find("function_text"), std::string::npos) << prompt;
+        EXPECT_EQ(forms::GetJournal().boxes().back().buttons, forms::vbOKOnly | forms::vbExclamation);
+        FormFldmt& w = F();
+        EXPECT_EQ(w.t_column_info.Caption, "CU_FIRST_NAME");
+        EXPECT_EQ(w.t_tab_info.Caption, "Main");
+        for (int k = 1; k <= 8; ++k) EXPECT_EQ(w.ButtonInfo(k).Caption, "") << k;
+      })
+      .Do("cancel", [] { F().com_cancel.UserClick(); })
+      .Do("buttons readable",
+          [&] { Query("ALTER TABLE qvd_screen_functions RENAME COLUMN function_gone TO function_text"); });
+  Start(user);
+}
+
+// In a client-only project the field's type in the updating server module
+// SRVX (a copy of CUSTMAS's fields with other types): the master-table
+// module's server is its print_form, the grid's its select_column. A field
+// of the local work table is a "Local Field" without a look-up (SRVX holds
+// it as a key); a grid without an updating server shows no type at all.
+TEST_F(ModuleFormsTest, TheColumnTypeInTheUpdatingServerOfAClient) {
+  struct Case {
+    const char *module, *block, *table, *column;
+    bool shown;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"CUSTMAS", "MTAB", "CUSTOMER", "CUSTOMER_ID", true, "Primary Key"},
+      {"CUSTMAS", "MTAB", "CUSTOMER", "CU_FIRST_NAME", true, "Read Only"},
+      {"CUSTMAS", "MTAB", "CUSTOMER", "CU_LAST_NAME", true, "Update"},
+      {"CUSTMAS", "MTAB", "CUSTOMER", "CU_COUNTRY", true, "Not included"},
+      {"CUSTMAS", "MTAB", "CUSTOMER", "CU_PHONE_NO", true, ""},
+      {"CUSTMAS", "MTAB", "TLOC_CUSTMAS", "TL_SUM", true, "Local Field"},
+      {"CUSTLST", "STAB", "CUSTOMER", "CU_LAST_NAME", false, ""},
+      {"CUSTLST", "STAB", "TLOC_CUSTLST", "TL_SUM", false, ""},
+      {"CUSTLST", "SRVX", "CUSTOMER", "CU_LAST_NAME", true, "Update"},
+      {"CUSTLST", "SRVX", "TLOC_CUSTLST", "TL_SUM", true, "Local Field"},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("server SRVX and local fields", [&] {
+    design::gVsProjectType = "ClientOnly";
+    for (const char* sql : {
+             "CREATE TABLE srvx AS SELECT * FROM qvd_screen_fldpan WHERE module_name = 'CUSTMAS'",
+             "DELETE FROM srvx WHERE column_name = 'CU_COUNTRY'",
+             "UPDATE srvx SET module_name = 'SRVX', field_type = CASE column_name WHEN 'CU_FIRST_NAME' THEN 'V' WHEN "
+             "'CU_LAST_NAME' THEN 'I' WHEN 'CU_PHONE_NO' THEN 'Z' ELSE field_type END",
+             "INSERT INTO srvx SELECT * FROM qvd_screen_fldpan WHERE column_name = 'CU_LAST_NAME' AND module_name IN "
+             "('CUSTMAS', 'CUSTLST')",
+             "UPDATE srvx SET table_name = 'TLOC_' || module_name, column_name = 'TL_SUM' WHERE module_name <> 'SRVX'",
+             "CREATE TABLE srvy AS SELECT * FROM srvx WHERE column_name = 'TL_SUM'",
+             "UPDATE srvy SET module_name = 'SRVX', field_type = 'K'",
+             "INSERT INTO srvx SELECT * FROM srvy",
+             "DROP TABLE srvy",
+             "INSERT INTO qvd_screen_fldpan SELECT * FROM srvx",
+             "DROP TABLE srvx",
+             "UPDATE qvd_screen_general SET print_form = 'SRVX' WHERE module_name = 'CUSTMAS'",
+         })
+      Query(sql);
+  });
+  for (const Case& c : cases) {
+    const bool mtab = std::string(c.block) == "MTAB";
+    const std::string server = mtab ? "" : std::string(c.block) == "SRVX" ? "SRVX" : " ";
+    const std::string label = std::string(c.module) + " " + c.table + "." + c.column;
+    if (!mtab)
+      user.Do("grid server", [this, server] {
+        Query("UPDATE qvd_screen_general SET select_column = '" + server + "' WHERE module_name = 'CUSTLST'");
+      });
+    user.Do(label, Field(c.module, mtab ? "MTAB" : "STAB", c.table, c.column))
+        .Check([c, mtab, label] {
+          FormFldmt& w = F();
+          forms::Label& caption = mtab ? w.tlbl_column_type : w.tlbl_column_type_st;
+          forms::Label& text = mtab ? w.t_column_type : w.t_column_type_st;
+          EXPECT_EQ(caption.Visible(), c.shown) << label;
+          EXPECT_EQ(text.Visible(), c.shown) << label;
+          if (c.shown) {
+            EXPECT_EQ(text.Caption, c.text) << label;
+          }
+          EXPECT_EQ(caption.Caption, "Column Type in updating Server COM Object:") << label;
+        })
+        .Do("cancel", [mtab] { (mtab ? F().com_cancel : F().com_cancel_st).UserClick(); });
+  }
+  Start(user);
+}
+
 // The Hint of a master-table field for each kind of project, line by line.
 TEST_F(ModuleFormsTest, FieldHintByKindOfProject) {
   const std::string key = "A basetable primary key field is predefined with the field type 'Key Field', which is an "
