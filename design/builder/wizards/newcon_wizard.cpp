@@ -236,6 +236,14 @@ std::string NewConnWizard::InsertConnection() {
   return "Y";
 }
 
+std::string NewConnWizard::InsertConnectionButton(const std::string& number, const std::string& caption,
+                                                  const std::string& scope, const std::vector<std::string>& flags) {
+  // The button row and the fields are committed together or not at all.
+  if (connections::conma_mc_InsertButton(calling_, number, caption, called_, scope, flags) == 0) return "Y";
+  ShowDbFailure("Error while inserting command button information.");
+  return "N";
+}
+
 void NewConnWizard::Ok() {
   const bool chosen = ButtonChosen();
   bool ticked = false;
@@ -250,14 +258,11 @@ void NewConnWizard::Ok() {
   if (chosen) {
     // "No Fields" passes the tab boxes as they stand, like "Attribute Fields".
     const std::string scope = opt_allfld.Value() ? "ALL" : opt_keyfld.Value() ? "KEY" : "ATTR";
-    std::vector<std::string> flags;
+    std::vector<std::string> flags(9, "N");
     if (scope == "ATTR")
-      for (int k = 0; k <= 8; ++k) flags.push_back(Box(k).Value() == forms::vbChecked ? "Y" : "N");
-    if (connections::conma_mc_InsertButton(calling_, Trim(com_button.Text()), button_caption.Text(), called_, scope,
-                                           flags) != 0) {
-      ShowDbFailure("Error while inserting command button information.");
-      return;
-    }
+      for (int k = 0; k <= 8; ++k) flags[static_cast<std::size_t>(k)] = Box(k).Value() == forms::vbChecked ? "Y" : "N";
+    // The connection row is committed already and stays.
+    if (InsertConnectionButton(Trim(com_button.Text()), button_caption.Text(), scope, flags) != "Y") return;
   }
   NormalPointer();
   appservices::bldrMarkForCodeGen(ToUpperAscii(CallingName));
