@@ -158,7 +158,8 @@ void AddModWizard::CollectConnectedModules(const std::string& shortname) {
     additional_.push_back({name, block == "M_TAB" ? "MTAB" : "STAB", "Y", "N", ToUpperAscii(Trim(c.Str(5, 1))),
                            block == "S_TAB" ? Trim(c.Str(4, 1)) : "N", Trim(c.Str(3, 1))});
   }
-  design::ODBC_rollback();
+  // The reads end with a rollback; one that fails is told like a read.
+  if (design::ODBC_rollback() != 0) Failed("ADDMOD_CONN", "Error while reading module connection information.");
 }
 
 void AddModWizard::Ok() {
