@@ -296,27 +296,27 @@ TEST_F(AddModWizardTest, TheSearchFollowsEveryRoundAndOffersEachModuleOnce) {
     project_manager::design_tviews().IncludeNewModule("CUSTMAS", "MTAB", "Y", "N", "CUSTOMER", "N",
                                                       "Customer maintenance", "NEW");
   });
-  Open(user)
-      .Do("srca", choose_srca)
-      .Do("ok", [] { W().com_ok.UserClick(); })
-      .Answer(forms::vbNo, "At least one additional module is found as connected to (or referenced from) the chosen "
-                           "Design Module." + question)
-      .Check([&] { EXPECT_EQ(W().AdditionalModules(), with_server); })
-      .Do("cancel", [] { W().com_cancel.UserClick(); })
-      .Do("client-only", [this] {
-        design::gVsProjectType = "ClientOnly";
-        Query("UPDATE qvd_screen_general SET first_panel = 'CO' WHERE module_name LIKE 'SRC%'");
-      });
-  Open(user)
-      .Do("srca", choose_srca)
-      .Do("ok", [] { W().com_ok.UserClick(); })
-      .Answer(forms::vbNo, "At least one additional module is found as connected to the chosen Design Module." + question)
-      .Check([&] { EXPECT_EQ(W().AdditionalModules(), found); })
-      .Do("cancel", [] { W().com_cancel.UserClick(); })
-      .Do("client and server", [this] {
-        design::gVsProjectType = "ClientAndServer";
-        Query("UPDATE qvd_screen_general SET first_panel = NULL WHERE module_name LIKE 'SRC%'");
-      });
+  // In each kind of project: SRCA chosen, the question answered No, the
+  // modules found, the kind of project of the next round set.
+  struct Round {
+    const char *found, *next_kind, *next_panel;
+    const std::vector<Entry>* modules;
+  };
+  for (const Round& r : {Round{" (or referenced from)", "ClientOnly", "'CO'", &with_server},
+                         Round{"", "ClientAndServer", "NULL", &found}}) {
+    Open(user)
+        .Do("srca", choose_srca)
+        .Do("ok", [] { W().com_ok.UserClick(); })
+        .Answer(forms::vbNo, std::string("At least one additional module is found as connected to") + r.found +
+                                 " the chosen Design Module." + question)
+        .Check([r] { EXPECT_EQ(W().AdditionalModules(), *r.modules); })
+        .Do("cancel", [] { W().com_cancel.UserClick(); })
+        .Do(r.next_kind, [this, r] {
+          design::gVsProjectType = r.next_kind;
+          Query(std::string("UPDATE qvd_screen_general SET first_panel = ") + r.next_panel +
+                " WHERE module_name LIKE 'SRC%'");
+        });
+  }
   Open(user)
       .Do("srca", choose_srca)
       .Do("ok", [] { W().com_ok.UserClick(); })
