@@ -270,5 +270,60 @@ TEST_F(SelectCritTest, WithoutBaseServer) {
   EXPECT_EQ(Stored().size(), 1u);
 }
 
+// The failures of the window, each told with the database's text: at load
+// a table of the criteria or of the dictionary that cannot be read (what
+// can be read is still shown); at save the deletes, then the dictionary
+// look-up of the first criterion. A failed save keeps the window open and
+// the stored criteria as they were.
+TEST_F(SelectCritTest, FailuresAreToldAndKeepTheStoredCriteria) {
+  auto rename = [this](const std::string& from, const std::string& to) {
+    return [this, from, to] { Query("ALTER TABLE " + from + " RENAME TO " + to); };
+  };
+  Rows stored;
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("data", [&] {
+    ClientOf(4);
+    Criterion("CUSTLST", "01", columns_[0], "Kept", "==", "N");
+    stored = Stored();
+    ASSERT_EQ(stored.size(), 1u);
+  });
+  user.Do("no dictionary", rename("qvd_libdef_fields", "qvd_libdef_fieldsx"));
+  Open(user)
+      .AnswerStartingWith(vbOK, "Error while retrieving list of columns\r\n")
+      .Check([] {
+        EXPECT_TRUE(W().ColumnInfoTable().empty());
+        EXPECT_EQ(Entries(W().included_selcrit), Rows{Entry("COMP_NAME_ID")});
+        EXPECT_EQ(W().available_selcrit.ListCount(), 3);
+      })
+      .Do("cancel", [] { W().com_cancel.UserClick(); })
+      .Do("dictionary back", rename("qvd_libdef_fieldsx", "qvd_libdef_fields"))
+      .Do("no criteria", rename("qvd_common_select", "qvd_common_selectx"));
+  Open(user)
+      .AnswerStartingWith(vbOK, "Error while retrieving list of included selection criteria\r\n")
+      .AnswerStartingWith(vbOK, "Error while retrieving list of selection columns\r\n")
+      .Check([] {
+        EXPECT_TRUE(Entries(W().included_selcrit).empty());
+        EXPECT_TRUE(Entries(W().available_selcrit).empty());
+        EXPECT_FALSE(W().ColumnInfoTable().empty());
+      })
+      .Do("cancel", [] { W().com_cancel.UserClick(); })
+      .Do("criteria back", rename("qvd_common_selectx", "qvd_common_select"));
+  Open(user)
+      .Do("no parameters", rename("qvd_screen_subparam", "qvd_screen_subparamx"))
+      .Do("save", [] { W().com_save.UserClick(); })
+      .AnswerStartingWith(vbOK, "Error while deleting Design Module selection criteria.\r\n")
+      .Check([] { EXPECT_EQ(forms::ActiveForm()->name(), "select_crit"); })
+      .Do("parameters back", rename("qvd_screen_subparamx", "qvd_screen_subparam"))
+      .Do("no dictionary", rename("qvd_libdef_fields", "qvd_libdef_fieldsx"))
+      .Do("save", [] { W().com_save.UserClick(); })
+      .AnswerStartingWith(vbOK, "Update of Design Module selection criteria failed\r\n")
+      .Check([] { EXPECT_EQ(forms::ActiveForm()->name(), "select_crit"); })
+      .Do("dictionary back", rename("qvd_libdef_fieldsx", "qvd_libdef_fields"))
+      .Do("cancel", [] { W().com_cancel.UserClick(); });
+  Start(user);
+  EXPECT_EQ(Stored(), stored);
+}
+
 }  // namespace
 }  // namespace wizards::testing
