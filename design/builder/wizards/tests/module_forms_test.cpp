@@ -49,6 +49,7 @@ class ModuleFormsTest : public module_parts::testing::KivrodBuilderTest {
     return *w;
   }
   static DmProp& P() { return Active<DmProp>(); }
+  static std::size_t Beeps() { return forms::GetJournal().Texts(forms::JournalKind::Beep).size(); }
   static FormFldmt& F() { return Active<FormFldmt>(); }
   static std::function<void()> Properties(const std::string& module, const std::string& block) {
     return [module, block] {
@@ -81,6 +82,7 @@ class ModuleFormsTest : public module_parts::testing::KivrodBuilderTest {
 // and shown again when the window opens next.
 TEST_F(ModuleFormsTest, MasterTablePropertiesSaved) {
   std::string buffer;
+  std::size_t beeps = 0;
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("buffer size", [&] { buffer = General("pc_buff_size", "CUSTMAS"); })
@@ -100,9 +102,15 @@ TEST_F(ModuleFormsTest, MasterTablePropertiesSaved) {
       })
       .Do("date", [] { P().module_date.SetFocus(); })
       .Type("310298")
-      .Do("save", [] { P().com_save.UserClick(); })
+      .Do("save", [&beeps] {
+        beeps = Beeps();
+        P().com_save.UserClick();
+      })
       .Answer(vbOK, "Illegal date value")
-      .Check([] { EXPECT_EQ(forms::ActiveControl(), &P().module_date); })
+      .Check([&beeps] {
+        EXPECT_EQ(forms::ActiveControl(), &P().module_date);
+        EXPECT_EQ(Beeps(), beeps + 1);
+      })
       .Type("010298")
       .Do("description", [] { P().module_descr.SetFocus(); })
       .Type("O'Brien's customers")
@@ -138,6 +146,7 @@ TEST_F(ModuleFormsTest, MasterTablePropertiesSaved) {
 // (stored "N"), the modal flag shown; a buffer size that is no number is
 // refused, a number stored.
 TEST_F(ModuleFormsTest, SelectTablePropertiesSaved) {
+  std::size_t beeps = 0;
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("properties", Properties("CUSTLST", "STAB"))
@@ -156,8 +165,15 @@ TEST_F(ModuleFormsTest, SelectTablePropertiesSaved) {
       })
       .Do("size", [] { P().module_bsize.SetFocus(); })
       .Type("7x")
-      .Do("save", [] { P().com_save.UserClick(); })
+      .Do("save", [&beeps] {
+        beeps = Beeps();
+        P().com_save.UserClick();
+      })
       .Answer(vbOK, "Illegal numeric value")
+      .Check([&beeps] {
+        EXPECT_EQ(forms::ActiveControl(), &P().module_bsize);
+        EXPECT_EQ(Beeps(), beeps + 1);
+      })
       .Type("75")
       .Do("save", [] { P().com_save.UserClick(); })
       .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "dm_prop"); });
