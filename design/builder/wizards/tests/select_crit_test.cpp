@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
@@ -323,6 +325,39 @@ TEST_F(SelectCritTest, FailuresAreToldAndKeepTheStoredCriteria) {
       .Do("cancel", [] { W().com_cancel.UserClick(); });
   Start(user);
   EXPECT_EQ(Stored(), stored);
+}
+
+// A base table of 55 columns: the column information of every one, read in
+// pages of 50, with the check box of a one-character column whose domain
+// is formatted "###" on the second page too.
+TEST_F(SelectCritTest, ColumnInformationOfAWideTableOnEveryPage) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("a wide table", [&] {
+    ClientOf(0);
+    Query("INSERT INTO qvd_libdef_gl_fields (domain_name, format_code) VALUES ('YESNO', '###')");
+    for (int i = 1; i <= 55; ++i) {
+      char name[8];
+      std::snprintf(name, sizeof name, "W%02d", i);
+      // W02 holds two characters and W54 has no domain; every other column
+      // is a one-character flag of YESNO.
+      Query("INSERT INTO qvd_libdef_fields (table_name, column_name, key_part_1, comment_text, domain_name, "
+            "data_type, char_input, decimals, storage_type, char_stored, lov_code) VALUES ('WIDE', '" +
+            std::string(name) + "', '0', 'Flag', '" + (i == 54 ? "" : "YESNO") + "', 'A', 1, 0, 'A', " +
+            (i == 2 ? "2" : "1") + ", '')");
+    }
+  });
+  user.Do("Selection Criteria...", [] { project_manager::gExplorerProcedures.select_client("custlst", "wide"); })
+      .Check([] {
+        std::map<std::string, std::string> control;
+        for (const ColumnInfoRow& row : W().ColumnInfoTable())
+          if (row[0] == "wide") control[row[1]] = row[5];
+        ASSERT_EQ(control.size(), 55u);
+        for (const auto& [column, type] : control)
+          EXPECT_EQ(type, column == "w02" || column == "w54" ? "TEXTBOX" : "CHECKBOX") << column;
+      })
+      .Do("cancel", [] { W().com_cancel.UserClick(); });
+  Start(user);
 }
 
 }  // namespace
