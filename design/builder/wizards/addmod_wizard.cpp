@@ -168,7 +168,11 @@ void AddModWizard::Ok() {
   if (search) design::SetStatusBarInfo("Checking for module connections from the chosen Design Module...");
   additional_.clear();
   const std::string entry = Trim(des_module.Text());
-  if (entry.empty()) return NormalPointer();
+  if (entry.empty()) {
+    // No module to add: nothing is searched for, and the status bar says so.
+    design::SetStatusBarInfo("");
+    return NormalPointer();
+  }
   chosen_ = ToUpperAscii(Trim(entry.substr(0, entry.find(','))));
   design::ResultArray r;
   if (ReadOneRow("ADDMOD_CHOSEN",

@@ -147,11 +147,19 @@ TEST_F(AddModWizardTest, AModuleTheExplorerHoldsIsNotOffered) {
   EXPECT_EQ(vbp.find("CUSTLSTB.FRM"), std::string::npos) << vbp;
 }
 
-// Cancel changes nothing.
+// Cancel changes nothing; nor does OK with the module's name typed away,
+// which leaves no search announced in the status bar.
 TEST_F(AddModWizardTest, CancelChangesNothing) {
   forms::ScriptedUser user{forms::kManualClock};
   Begin(user);
-  Open(user).Do("cancel", [] { W().com_cancel.UserClick(); });
+  Open(user)
+      .Do("no module", [] { W().des_module.SetText(""); })
+      .Do("ok", [] { W().com_ok.UserClick(); })
+      .Check([] {
+        EXPECT_EQ(forms::ActiveForm()->name(), "addmod_wizard");
+        EXPECT_EQ(design::StatusBarInfo(), "");
+      })
+      .Do("cancel", [] { W().com_cancel.UserClick(); });
   Start(user);
   EXPECT_EQ(ProjectFile("ORDERSM.VBP"), kProjectFile);
   EXPECT_EQ(ProjectFile("ORDERSM.FRM"), kMainForm);
