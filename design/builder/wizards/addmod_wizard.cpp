@@ -66,7 +66,7 @@ AddModWizard::AddModWizard() : Form("addmod_wizard") {
 
   LoadEvent += [this] {
     appservices::CentreOnScreen(*this);
-    ListModules();
+    FillModuleList();
     if (!Trim(des_module.Text()).empty()) {
       if (ServerOnlyProject() || WebClientProject()) {
         chk_menu_item.SetVisible(false);
@@ -98,7 +98,7 @@ AddModWizard::AddModWizard() : Form("addmod_wizard") {
   com_ok.Click += [this] { Ok(); };
 }
 
-void AddModWizard::ListModules() {
+void AddModWizard::FillModuleList() {
   BusyPointer();
   std::string sql =
       "SELECT pc_shortname, build_block, description, pc_modal, table_name FROM qvd_screen_general WHERE ";

@@ -80,7 +80,7 @@ NewConnWizard::NewConnWizard() : Form("newcon_wizard") {
 
   LoadEvent += [this] {
     appservices::CentreOnScreen(*this);
-    ReadModules();
+    ReadConnectionModules();
     if (block_ == "S_TAB") {
       // A select-table module gets no command button: connected at once.
       BusyPointer();
@@ -91,7 +91,7 @@ NewConnWizard::NewConnWizard() : Form("newcon_wizard") {
     }
     t_conn_info.Caption = "Connection from Design Module " + CallingName + " to Design Module " + CalledName;
     BusyPointer();
-    ListFreeButtons();
+    FillButtonList();
     flags_.fill("Y");
     for (int k = 0; k <= 8; ++k) {
       if (PanelHasFields(PanelName(k)) == "Y") continue;
@@ -137,7 +137,7 @@ void NewConnWizard::Guide() {
   if (appservices::gShowGuideModal) appservices::gShowGuideModal("NEW_CONN");
 }
 
-void NewConnWizard::ReadModules() {
+void NewConnWizard::ReadConnectionModules() {
   design::ResultArray r;
   int rc = ReadOneRow("NEWCON_MODULE", "SELECT module_name, build_block FROM qvd_screen_general WHERE pc_shortname = ?",
                       {ToLowerAscii(Trim(CallingName))}, r);
@@ -174,7 +174,7 @@ std::string NewConnWizard::PanelHasFields(const std::string& panel) {
   return rc == 0 ? "Y" : "N";
 }
 
-void NewConnWizard::ListFreeButtons() {
+void NewConnWizard::FillButtonList() {
   design::StatementDescriptor& d = WizardStmt("NEWCON_BUTTONS");
   design::ODBC_stmtSetMaxRows(d, 0);
   design::ODBC_stmtSetSkipRows(d, 0);

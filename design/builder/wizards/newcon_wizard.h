@@ -41,10 +41,10 @@ class NewConnWizard : public platform::forms::Form {
   const std::string& CallingModule() const { return calling_; }
   const std::string& CalledModule() const { return called_; }
 
-  void ReadModules();
+  void ReadConnectionModules();
   // "Y" when the calling module has a field on `panel`.
   std::string PanelHasFields(const std::string& panel);
-  void ListFreeButtons();
+  void FillButtonList();
   // "Y" when the connection was stored; "N" after its message.
   std::string InsertConnection();
   // Gives the calling module the command button `number` ("1" to "8")
