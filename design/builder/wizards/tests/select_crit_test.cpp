@@ -52,7 +52,8 @@ class SelectCritTest : public module_parts::testing::KivrodBuilderTest {
   // has criteria on the first `server` columns of CUSTOMER.
   void ClientOf(std::size_t server) {
     design::gVsProjectType = "ClientOnly";
-    Query("UPDATE qvd_screen_general SET print_form = 'CUSTSRV' WHERE module_name = 'CUSTLST'");
+    Query("UPDATE qvd_screen_general SET print_form = 'CUSTSRV', select_column = 'CUSTUPD' WHERE module_name = "
+          "'CUSTLST'");
     Query("DELETE FROM qvd_common_select WHERE module_name IN ('CUSTLST', 'CUSTSRV')");
     static const char* kTypes[] = {"==", "=", "!<", "!>", "<", ">", "!="};
     for (std::size_t i = 0; i < server && i < columns_.size(); ++i)
@@ -124,6 +125,8 @@ TEST_F(SelectCritTest, SavesTheIncludedListInOrder) {
         SelectCrit& w = W();
         EXPECT_EQ(w.Caption, "Selection Criteria");
         EXPECT_EQ(w.t_base_server.Caption, "CUSTSRVDBEntity");
+        EXPECT_EQ(w.BaseServer(), "CUSTSRV");
+        EXPECT_EQ(w.UpdatingServer(), "CUSTUPD");
         EXPECT_EQ(Entries(w.included_selcrit), Rows{Entry(a)});
         // The server's other criteria, in its order, without the kept one.
         EXPECT_EQ(Entries(w.available_selcrit), (Rows{Entry(columns_[1]), Entry(b), Entry(columns_[3])}));
