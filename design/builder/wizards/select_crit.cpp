@@ -130,20 +130,7 @@ void SelectCrit::Guide() {
   if (appservices::gShowGuideModal) appservices::gShowGuideModal(id);
 }
 
-void SelectCrit::ReadModuleServers() {
-  base_server_.clear();
-  updating_server_.clear();
-  design::ResultArray r;
-  const int rc =
-      ReadOneRow("SELCRIT_SERVER", "SELECT print_form, select_column FROM qvd_screen_general WHERE module_name = ?",
-                 {ToUpperAscii(Trim(ModuleName))}, r);
-  if (rc == 0 && design::ODBC_commit() == 0) {
-    base_server_ = Trim(r.Str(1, 1));
-    updating_server_ = Trim(r.Str(2, 1));
-    return;
-  }
-  design::ODBC_rollback();
-}
+void SelectCrit::ReadModuleServers() { wizards::ReadModuleServers(ModuleName, base_server_, updating_server_); }
 
 void SelectCrit::LoadIncludedCriteria() {
   BusyPointer();
