@@ -66,7 +66,7 @@ AddModWizard::AddModWizard() : Form("addmod_wizard") {
 
   LoadEvent += [this] {
     appservices::CentreOnScreen(*this);
-    ListModules();
+    FillModuleList();
     if (!Trim(des_module.Text()).empty()) {
       if (ServerOnlyProject() || WebClientProject()) {
         chk_menu_item.SetVisible(false);
@@ -98,7 +98,7 @@ AddModWizard::AddModWizard() : Form("addmod_wizard") {
   com_ok.Click += [this] { Ok(); };
 }
 
-void AddModWizard::ListModules() {
+void AddModWizard::FillModuleList() {
   BusyPointer();
   std::string sql =
       "SELECT pc_shortname, build_block, description, pc_modal, table_name FROM qvd_screen_general WHERE ";
@@ -158,7 +158,8 @@ void AddModWizard::CollectConnectedModules(const std::string& shortname) {
     additional_.push_back({name, block == "M_TAB" ? "MTAB" : "STAB", "Y", "N", ToUpperAscii(Trim(c.Str(5, 1))),
                            block == "S_TAB" ? Trim(c.Str(4, 1)) : "N", Trim(c.Str(3, 1))});
   }
-  design::ODBC_rollback();
+  // The reads end with a rollback; one that fails is told like a read.
+  if (design::ODBC_rollback() != 0) Failed("ADDMOD_CONN", "Error while reading module connection information.");
 }
 
 void AddModWizard::Ok() {
@@ -167,7 +168,11 @@ void AddModWizard::Ok() {
   if (search) design::SetStatusBarInfo("Checking for module connections from the chosen Design Module...");
   additional_.clear();
   const std::string entry = Trim(des_module.Text());
-  if (entry.empty()) return NormalPointer();
+  if (entry.empty()) {
+    // No module to add: nothing is searched for, and the status bar says so.
+    design::SetStatusBarInfo("");
+    return NormalPointer();
+  }
   chosen_ = ToUpperAscii(Trim(entry.substr(0, entry.find(','))));
   design::ResultArray r;
   if (ReadOneRow("ADDMOD_CHOSEN",

@@ -204,20 +204,7 @@ void DefForm::Load() {
   }
 }
 
-void DefForm::ReadModuleServers() {
-  base_server_.clear();
-  updating_server_.clear();
-  design::ResultArray r;
-  const int rc =
-      ReadOneRow("DEF_SERVERS", "SELECT print_form, select_column FROM qvd_screen_general WHERE module_name = ?",
-                 {ToUpperAscii(Trim(ModuleName))}, r);
-  if (rc == 0 && design::ODBC_commit() == 0) {
-    base_server_ = Trim(r.Str(1, 1));
-    updating_server_ = Trim(r.Str(2, 1));
-    return;
-  }
-  design::ODBC_rollback();
-}
+void DefForm::ReadModuleServers() { wizards::ReadModuleServers(ModuleName, base_server_, updating_server_); }
 
 bool DefForm::ReadPanelCaption(const std::string& panel, std::string& caption) {
   design::ResultArray r;

@@ -207,7 +207,7 @@ class AddModWizard : public platform::forms::Form {
   // The modules added, the chosen one last (upper-case short names).
   const std::vector<std::string>& Added() const { return added_; }
 
-  void ListModules();
+  void FillModuleList();
   // Appends the modules that `shortname` calls or updates through.
   void CollectConnectedModules(const std::string& shortname);
   void Ok();

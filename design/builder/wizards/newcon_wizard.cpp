@@ -80,7 +80,7 @@ NewConnWizard::NewConnWizard() : Form("newcon_wizard") {
 
   LoadEvent += [this] {
     appservices::CentreOnScreen(*this);
-    ReadModules();
+    ReadConnectionModules();
     if (block_ == "S_TAB") {
       // A select-table module gets no command button: connected at once.
       BusyPointer();
@@ -91,7 +91,7 @@ NewConnWizard::NewConnWizard() : Form("newcon_wizard") {
     }
     t_conn_info.Caption = "Connection from Design Module " + CallingName + " to Design Module " + CalledName;
     BusyPointer();
-    ListFreeButtons();
+    FillButtonList();
     flags_.fill("Y");
     for (int k = 0; k <= 8; ++k) {
       if (PanelHasFields(PanelName(k)) == "Y") continue;
@@ -137,7 +137,7 @@ void NewConnWizard::Guide() {
   if (appservices::gShowGuideModal) appservices::gShowGuideModal("NEW_CONN");
 }
 
-void NewConnWizard::ReadModules() {
+void NewConnWizard::ReadConnectionModules() {
   design::ResultArray r;
   int rc = ReadOneRow("NEWCON_MODULE", "SELECT module_name, build_block FROM qvd_screen_general WHERE pc_shortname = ?",
                       {ToLowerAscii(Trim(CallingName))}, r);
@@ -174,7 +174,7 @@ std::string NewConnWizard::PanelHasFields(const std::string& panel) {
   return rc == 0 ? "Y" : "N";
 }
 
-void NewConnWizard::ListFreeButtons() {
+void NewConnWizard::FillButtonList() {
   design::StatementDescriptor& d = WizardStmt("NEWCON_BUTTONS");
   design::ODBC_stmtSetMaxRows(d, 0);
   design::ODBC_stmtSetSkipRows(d, 0);
@@ -236,6 +236,14 @@ std::string NewConnWizard::InsertConnection() {
   return "Y";
 }
 
+std::string NewConnWizard::InsertConnectionButton(const std::string& number, const std::string& caption,
+                                                  const std::string& scope, const std::vector<std::string>& flags) {
+  // The button row and the fields are committed together or not at all.
+  if (connections::conma_mc_InsertButton(calling_, number, caption, called_, scope, flags) == 0) return "Y";
+  ShowDbFailure("Error while inserting command button information.");
+  return "N";
+}
+
 void NewConnWizard::Ok() {
   const bool chosen = ButtonChosen();
   bool ticked = false;
@@ -250,14 +258,11 @@ void NewConnWizard::Ok() {
   if (chosen) {
     // "No Fields" passes the tab boxes as they stand, like "Attribute Fields".
     const std::string scope = opt_allfld.Value() ? "ALL" : opt_keyfld.Value() ? "KEY" : "ATTR";
-    std::vector<std::string> flags;
+    std::vector<std::string> flags(9, "N");
     if (scope == "ATTR")
-      for (int k = 0; k <= 8; ++k) flags.push_back(Box(k).Value() == forms::vbChecked ? "Y" : "N");
-    if (connections::conma_mc_InsertButton(calling_, Trim(com_button.Text()), button_caption.Text(), called_, scope,
-                                           flags) != 0) {
-      ShowDbFailure("Error while inserting command button information.");
-      return;
-    }
+      for (int k = 0; k <= 8; ++k) flags[static_cast<std::size_t>(k)] = Box(k).Value() == forms::vbChecked ? "Y" : "N";
+    // The connection row is committed already and stays.
+    if (InsertConnectionButton(Trim(com_button.Text()), button_caption.Text(), scope, flags) != "Y") return;
   }
   NormalPointer();
   appservices::bldrMarkForCodeGen(ToUpperAscii(CallingName));

@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -40,12 +41,20 @@ class NewConnWizard : public platform::forms::Form {
   const std::string& CallingModule() const { return calling_; }
   const std::string& CalledModule() const { return called_; }
 
-  void ReadModules();
+  void ReadConnectionModules();
   // "Y" when the calling module has a field on `panel`.
   std::string PanelHasFields(const std::string& panel);
-  void ListFreeButtons();
+  void FillButtonList();
   // "Y" when the connection was stored; "N" after its message.
   std::string InsertConnection();
+  // Gives the calling module the command button `number` ("1" to "8")
+  // with `caption`, activating the called module, and enables it in the
+  // calling module's fields of `scope`: "ALL" every field of its form,
+  // "KEY" the key fields of the main form, "ATTR" the other fields, on the
+  // panels (main form, tabs 1 to 8) whose `flags` entry is "Y" when any
+  // is. "Y" when committed; "N" after its message, with nothing of it kept.
+  std::string InsertConnectionButton(const std::string& number, const std::string& caption,
+                                     const std::string& scope, const std::vector<std::string>& flags);
   void Ok();
 
  private:

@@ -93,12 +93,7 @@ SelectCrit::SelectCrit() : Form("select_crit") {
     appservices::CentreOnScreen(*this);
     included_.clear();
     column_info_.clear();
-    base_server_.clear();
-    design::ResultArray r;
-    const int rc = ReadOneRow("SELCRIT_SERVER", "SELECT print_form FROM qvd_screen_general WHERE module_name = ?",
-                              {ToUpperAscii(Trim(ModuleName))}, r);
-    if (rc == 0 && design::ODBC_commit() == 0) base_server_ = Trim(r.Str(1, 1));
-    else design::ODBC_rollback();
+    ReadModuleServers();
     if (!base_server_.empty()) t_base_server.Caption = ServerComObjectName(base_server_);
     included_selcrit.Clear();
     LoadIncludedCriteria();
@@ -134,6 +129,8 @@ void SelectCrit::Guide() {
                                                 : "NEWSTAB_SELCRIT";
   if (appservices::gShowGuideModal) appservices::gShowGuideModal(id);
 }
+
+void SelectCrit::ReadModuleServers() { wizards::ReadModuleServers(ModuleName, base_server_, updating_server_); }
 
 void SelectCrit::LoadIncludedCriteria() {
   BusyPointer();

@@ -37,11 +37,16 @@ class SelectCrit : public platform::forms::Form {
       com_cancel{this, "com_cancel"}, com_hint{this, "com_hint"};
   platform::forms::Panel3D com_guide_selcrit{this, "com_guide_selcrit"};
 
-  // The base server module ("print_form"; empty when none or unreadable).
+  // The base server module ("print_form") and the updating server module
+  // ("select_column") of the module; empty when none or unreadable.
   const std::string& BaseServer() const { return base_server_; }
+  const std::string& UpdatingServer() const { return updating_server_; }
   const std::vector<StoredCriterion>& IncludedCriteria() const { return included_; }
   const std::vector<ColumnInfoRow>& ColumnInfoTable() const { return column_info_; }
 
+  // Reads the module's two servers and commits; both empty after a failure
+  // (rolled back, no message).
+  void ReadModuleServers();
   void LoadIncludedCriteria();
   void LoadColumnInfo(const std::string& table);
   void LoadAvailableCriteria(const std::string& table);
@@ -61,7 +66,7 @@ class SelectCrit : public platform::forms::Form {
 
   SelectionLists lists_{available_selcrit, included_selcrit, com_right_one_sel, com_right_all_sel,
                         com_left_one_sel,  com_left_all_sel, com_up_sel,        com_down_sel};
-  std::string base_server_;
+  std::string base_server_, updating_server_;
   std::vector<StoredCriterion> included_;
   std::vector<ColumnInfoRow> column_info_;
   SelectionColumnInfo info_{colinfo_frame_sel, col_descr_sel, col_domain_sel, col_dtype_sel,

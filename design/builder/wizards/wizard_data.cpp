@@ -300,6 +300,21 @@ const ColumnInfoRow* FindColumnInfo(const std::vector<ColumnInfoRow>& rows, cons
   return nullptr;
 }
 
+void ReadModuleServers(const std::string& module, std::string& base_server, std::string& updating_server) {
+  base_server.clear();
+  updating_server.clear();
+  design::ResultArray r;
+  const int rc =
+      ReadOneRow("MODULE_SERVERS", "SELECT print_form, select_column FROM qvd_screen_general WHERE module_name = ?",
+                 {ToUpperAscii(Trim(module))}, r);
+  if (rc == 0 && design::ODBC_commit() == 0) {
+    base_server = Trim(r.Str(1, 1));
+    updating_server = Trim(r.Str(2, 1));
+    return;
+  }
+  design::ODBC_rollback();
+}
+
 bool ServerOnlyProject() { return design::gVsProjectType == "ServerOnly"; }
 bool ClientOnlyProject() { return design::gVsProjectType == "ClientOnly"; }
 bool WebClientProject() { return project_files::gVsClientKind == "VBS20"; }

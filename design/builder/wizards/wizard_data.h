@@ -130,6 +130,12 @@ std::string UpdateTabCaption(const std::string& module, const std::string& capti
 const ColumnInfoRow* FindColumnInfo(const std::vector<ColumnInfoRow>& rows, const std::string& table,
                                     const std::string& column, const std::string& kind, std::string& caption);
 
+// The base server ("print_form") and the updating server ("select_column")
+// of `module`, the read committed; both empty when it has no row or after a
+// failure (rolled back, no message). Define Form and Selection Criteria
+// read them so.
+void ReadModuleServers(const std::string& module, std::string& base_server, std::string& updating_server);
+
 // The open project's kind.
 bool ServerOnlyProject();
 bool ClientOnlyProject();

@@ -18,6 +18,7 @@
 #include "design/builder/wizards/tests/orders_project.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/nocase.h"
+#include "platform/base/text.h"
 #include "platform/base/winpath.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
@@ -146,11 +147,19 @@ TEST_F(AddModWizardTest, AModuleTheExplorerHoldsIsNotOffered) {
   EXPECT_EQ(vbp.find("CUSTLSTB.FRM"), std::string::npos) << vbp;
 }
 
-// Cancel changes nothing.
+// Cancel changes nothing; nor does OK with the module's name typed away,
+// which leaves no search announced in the status bar.
 TEST_F(AddModWizardTest, CancelChangesNothing) {
   forms::ScriptedUser user{forms::kManualClock};
   Begin(user);
-  Open(user).Do("cancel", [] { W().com_cancel.UserClick(); });
+  Open(user)
+      .Do("no module", [] { W().des_module.SetText(""); })
+      .Do("ok", [] { W().com_ok.UserClick(); })
+      .Check([] {
+        EXPECT_EQ(forms::ActiveForm()->name(), "addmod_wizard");
+        EXPECT_EQ(design::StatusBarInfo(), "");
+      })
+      .Do("cancel", [] { W().com_cancel.UserClick(); });
   Start(user);
   EXPECT_EQ(ProjectFile("ORDERSM.VBP"), kProjectFile);
   EXPECT_EQ(ProjectFile("ORDERSM.FRM"), kMainForm);
@@ -249,6 +258,98 @@ TEST_F(AddModWizardTest, EachKindOfProjectOffersItsOwnModules) {
   });
   Start(user);
   EXPECT_EQ(ProjectFile("ORDERSM.VBP"), kProjectFile);
+}
+
+// The search for connected modules, round after round: SRCA calls SRCB and
+// SRCC, both call SRCD (offered once), SRCC calls SRCA back (never
+// offered), SRCD calls CUSTMAS (in the project: never offered) and updates
+// through SRCE, which only outside client-only projects leads on. The
+// modules found come in the order found; with Yes each is added without a
+// menu item, the chosen one with its own.
+TEST_F(AddModWizardTest, TheSearchFollowsEveryRoundAndOffersEachModuleOnce) {
+  using Entry = AddModWizard::ModuleEntry;
+  const std::vector<Entry> found = {{"SRCB", "STAB", "Y", "N", "CUSTOMER", "Y", "Called first"},
+                                    {"SRCC", "MTAB", "Y", "N", "CUSTOMER", "N", "Called second"},
+                                    {"SRCD", "STAB", "Y", "N", "ORDERS", "N", "Called by both"}};
+  std::vector<Entry> with_server = found;
+  with_server.push_back({"SRCE", "MTAB", "Y", "N", "ORDERS", "N", "Updating server"});
+  auto choose_srca = [] {
+    for (int i = 0; i < W().des_module.ListCount(); ++i)
+      if (W().des_module.List(i).rfind("SRCA, ", 0) == 0) return W().des_module.UserChoose(i);
+    FAIL() << "SRCA is not offered";
+  };
+  const std::string question = "\r\nOk to add the chosen and additional modules to the current project ?";
+  forms::ScriptedUser user{forms::kManualClock};
+  Begin(user).Do("modules and connections", [this] {
+    struct Module {
+      const char *name, *table, *block, *descr, *modal, *updating;
+    };
+    for (const Module& m : {Module{"SRCA", "CUSTOMER", "M_TAB", "Chosen", "N", " "},
+                            Module{"SRCB", "CUSTOMER", "S_TAB", "Called first", "Y", " "},
+                            Module{"SRCC", "CUSTOMER", "M_TAB", "Called second", "Y", " "},
+                            Module{"SRCD", "ORDERS", "S_TAB", "Called by both", "N", "SRCE"},
+                            Module{"SRCE", "ORDERS", "M_TAB", "Updating server", "N", " "}})
+      Query(std::string("INSERT INTO qvd_screen_general (module_name, table_name, build_block, description, "
+                        "pc_shortname, pc_modal, select_column) VALUES ('") +
+            m.name + "', '" + m.table + "', '" + m.block + "', '" + m.descr + "', '" + platform::ToLowerAscii(m.name) +
+            "', '" + m.modal + "', '" + m.updating + "')");
+    for (const auto& [from, to] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"SRCA", "SRCC"}, {"SRCA", "SRCB"}, {"SRCB", "SRCD"}, {"SRCC", "SRCD"}, {"SRCC", "SRCA"},
+             {"SRCD", "CUSTMAS"}})
+      Query(std::string("INSERT INTO qvd_screen_extsub (module_name, module_to_call, after_update, comment_text, "
+                        "act_type, latest_update) VALUES ('") +
+            from + "', '" + to + "', '0', ' ', ' ', NULL)");
+    // The manager open on the project, CUSTMAS made in it a moment ago.
+    project_manager::design_tviews().Show();
+    project_manager::design_tviews().IncludeNewModule("CUSTMAS", "MTAB", "Y", "N", "CUSTOMER", "N",
+                                                      "Customer maintenance", "NEW");
+  });
+  // In each kind of project: SRCA chosen, the question answered No, the
+  // modules found, the kind of project of the next round set.
+  struct Round {
+    const char *found, *next_kind, *next_panel;
+    const std::vector<Entry>* modules;
+  };
+  for (const Round& r : {Round{" (or referenced from)", "ClientOnly", "'CO'", &with_server},
+                         Round{"", "ClientAndServer", "NULL", &found}}) {
+    Open(user)
+        .Do("srca", choose_srca)
+        .Do("ok", [] { W().com_ok.UserClick(); })
+        .Answer(forms::vbNo, std::string("At least one additional module is found as connected to") + r.found +
+                                 " the chosen Design Module." + question)
+        .Check([r] { EXPECT_EQ(W().AdditionalModules(), *r.modules); })
+        .Do("cancel", [] { W().com_cancel.UserClick(); })
+        .Do(r.next_kind, [this, r] {
+          design::gVsProjectType = r.next_kind;
+          Query(std::string("UPDATE qvd_screen_general SET first_panel = ") + r.next_panel +
+                " WHERE module_name LIKE 'SRC%'");
+        });
+  }
+  Open(user)
+      .Do("srca", choose_srca)
+      .Do("ok", [] { W().com_ok.UserClick(); })
+      .Answer(forms::vbYes, "At least one additional module is found as connected to (or referenced from) the "
+                            "chosen Design Module." + question)
+      .Check([] {
+        EXPECT_NE(forms::ActiveForm()->name(), "addmod_wizard");
+        // The manager holds each module, only the chosen one as a menu item.
+        const auto& explorer = project_manager::design_tviews();
+        for (const auto& [m, menu] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"SRCA", "True"}, {"SRCB", "False"}, {"SRCC", "False"}, {"SRCD", "False"}, {"SRCE", "False"}}) {
+          const project_manager::ModuleRow* row = explorer.ModuleInfo(m);
+          ASSERT_NE(row, nullptr) << m;
+          EXPECT_EQ(row->menu, menu) << m;
+        }
+        EXPECT_EQ(explorer.ModuleInfo("SRCB")->modal, "True");
+      });
+  Start(user);
+  const std::string vbp = ProjectFile("ORDERSM.VBP");
+  for (const char* m : {"SRCA", "SRCB", "SRCC", "SRCD", "SRCE"})
+    EXPECT_NE(vbp.find(std::string("\\") + m + "B.FRM\r\n"), std::string::npos) << m << "\n" << vbp;
+  EXPECT_EQ(vbp.find("CUSTMASB.FRM"), std::string::npos) << vbp;
+  const std::string mdi = ProjectFile("ORDERSM.FRM");
+  EXPECT_NE(mdi.find("Begin VB.Menu srca_item"), std::string::npos) << mdi;
+  for (const char* m : {"srcb", "srcc", "srcd", "srce"}) EXPECT_EQ(mdi.find(std::string(m) + "_item"), std::string::npos) << m;
 }
 
 }  // namespace

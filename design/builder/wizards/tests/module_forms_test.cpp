@@ -49,6 +49,7 @@ class ModuleFormsTest : public module_parts::testing::KivrodBuilderTest {
     return *w;
   }
   static DmProp& P() { return Active<DmProp>(); }
+  static std::size_t Beeps() { return forms::GetJournal().Texts(forms::JournalKind::Beep).size(); }
   static FormFldmt& F() { return Active<FormFldmt>(); }
   static std::function<void()> Properties(const std::string& module, const std::string& block) {
     return [module, block] {
@@ -81,6 +82,7 @@ class ModuleFormsTest : public module_parts::testing::KivrodBuilderTest {
 // and shown again when the window opens next.
 TEST_F(ModuleFormsTest, MasterTablePropertiesSaved) {
   std::string buffer;
+  std::size_t beeps = 0;
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("buffer size", [&] { buffer = General("pc_buff_size", "CUSTMAS"); })
@@ -100,9 +102,15 @@ TEST_F(ModuleFormsTest, MasterTablePropertiesSaved) {
       })
       .Do("date", [] { P().module_date.SetFocus(); })
       .Type("310298")
-      .Do("save", [] { P().com_save.UserClick(); })
+      .Do("save", [&beeps] {
+        beeps = Beeps();
+        P().com_save.UserClick();
+      })
       .Answer(vbOK, "Illegal date value")
-      .Check([] { EXPECT_EQ(forms::ActiveControl(), &P().module_date); })
+      .Check([&beeps] {
+        EXPECT_EQ(forms::ActiveControl(), &P().module_date);
+        EXPECT_EQ(Beeps(), beeps + 1);
+      })
       .Type("010298")
       .Do("description", [] { P().module_descr.SetFocus(); })
       .Type("O'Brien's customers")
@@ -138,6 +146,7 @@ TEST_F(ModuleFormsTest, MasterTablePropertiesSaved) {
 // (stored "N"), the modal flag shown; a buffer size that is no number is
 // refused, a number stored.
 TEST_F(ModuleFormsTest, SelectTablePropertiesSaved) {
+  std::size_t beeps = 0;
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("properties", Properties("CUSTLST", "STAB"))
@@ -156,8 +165,15 @@ TEST_F(ModuleFormsTest, SelectTablePropertiesSaved) {
       })
       .Do("size", [] { P().module_bsize.SetFocus(); })
       .Type("7x")
-      .Do("save", [] { P().com_save.UserClick(); })
+      .Do("save", [&beeps] {
+        beeps = Beeps();
+        P().com_save.UserClick();
+      })
       .Answer(vbOK, "Illegal numeric value")
+      .Check([&beeps] {
+        EXPECT_EQ(forms::ActiveControl(), &P().module_bsize);
+        EXPECT_EQ(Beeps(), beeps + 1);
+      })
       .Type("75")
       .Do("save", [] { P().com_save.UserClick(); })
       .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "dm_prop"); });
@@ -546,6 +562,71 @@ TEST_F(ModuleFormsTest, ServerOnlyProject) {
       .Do("cancel", [] { F().com_cancel.UserClick(); });
   Start(user);
   EXPECT_EQ(Fldpan("field_type || pc_visible", "CUSTMAS", "CUSTOMER_ID"), "K0");
+}
+
+// A client module in a client-only project: the base server's object and
+// buffer size (in a disabled box, written back as shown), the updating
+// server's object of a select-table module. A module whose base table the
+// dictionary lacks is not read (and cannot be saved); a failed save is told
+// and keeps the window open.
+TEST_F(ModuleFormsTest, ClientModulePropertiesAndFailures) {
+  auto rename = [this](const std::string& from, const std::string& to) {
+    return [this, from, to] { Query("ALTER TABLE " + from + " RENAME TO " + to); };
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("client-only", [this] {
+        design::gVsProjectType = "ClientOnly";
+        Query("INSERT INTO qvd_screen_general (module_name, table_name, build_block, description, pc_shortname, "
+              "pc_modal, pc_buff_size, first_panel) VALUES ('CUST_SRV', 'CUSTOMER', 'S_TAB', 'Server', 'cust_srv', "
+              "'N', 25, 'SO')");
+        Query("INSERT INTO qvd_screen_general (module_name, table_name, build_block, description, pc_shortname, "
+              "pc_modal, first_panel) VALUES ('NOREL', 'NO_SUCH_TABLE', 'M_TAB', 'No table', 'norel', 'N', 'CO')");
+        Query("UPDATE qvd_screen_general SET print_form = 'CUST_SRV', select_column = 'CUSTMAS', pc_buff_size = 50 "
+              "WHERE module_name = 'CUSTLST'");
+      })
+      .Do("properties", Properties("CUSTLST", "STAB"))
+      .Check([] {
+        DmProp& w = P();
+        EXPECT_TRUE(w.t_base_com.Visible());
+        EXPECT_EQ(w.tlbl_base_com.Caption, "Base Server COM Object:");
+        EXPECT_EQ(w.t_base_com.Caption, "CUSTxSRVDBEntity");
+        EXPECT_EQ(w.t_mtab_server.Caption, "CUSTMASDBEntity");
+        EXPECT_EQ(w.module_bsize.Text(), "25");
+        EXPECT_FALSE(w.module_bsize.Enabled());
+        EXPECT_TRUE(w.chk_insert.Enabled());
+      })
+      .Do("save", [] { P().com_save.UserClick(); })
+      .Check([this] {
+        EXPECT_NE(forms::ActiveForm()->name(), "dm_prop");
+        EXPECT_EQ(General("pc_buff_size", "CUSTLST"), "25");
+      })
+      .Do("no base table", Properties("NOREL", "MTAB"))
+      .AnswerStartingWith(vbOK, "Error while retrieving module information.\r\n")
+      .Check([] {
+        EXPECT_EQ(P().Caption, "MTAB Properties (NOREL)");
+        EXPECT_FALSE(P().com_save.Enabled());
+      })
+      .Do("cancel", [] { P().com_cancel.UserClick(); })
+      .Do("properties", Properties("CUSTLST", "STAB"))
+      .Do("description", [] {
+        forms::TextBox& box = P().module_descr;
+        box.SetFocus();
+        SelectAll(box)();
+      })
+      .Type("Not stored")
+      .Do("no module table", rename("qvd_screen_general", "qvd_screen_generalx"))
+      .Do("save", [] { P().com_save.UserClick(); })
+      .AnswerStartingWith(vbOK, "Error while saving module information.\r\n")
+      .Check([] {
+        EXPECT_EQ(forms::ActiveForm()->name(), "dm_prop");
+        EXPECT_EQ(P().module_descr.Text(), "Not stored");
+      })
+      .Do("module table back", rename("qvd_screen_generalx", "qvd_screen_general"))
+      .Do("cancel", [] { P().com_cancel.UserClick(); });
+  Start(user);
+  EXPECT_EQ(General("description", "CUSTLST"), "Customer list");
+  EXPECT_EQ(General("description", "NOREL"), "No table");
 }
 
 // F1 asks the help for each window's keyword and Alt+G opens the Guide Me of the

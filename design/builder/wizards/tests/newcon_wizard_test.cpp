@@ -5,6 +5,9 @@
 // module on CUSTOMER.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/help_topics.h"
@@ -14,6 +17,7 @@
 #include "design/builder/wizards/newcon_wizard.h"
 #include "design/builder/wizards/tests/layout_check.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/base/text.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 #include "platform/shell/help.h"
@@ -277,6 +281,84 @@ TEST_F(NewConnWizardTest, KeysHintAndAConnectionClosingAChain) {
   EXPECT_EQ(chain, "Y");
   EXPECT_EQ(closing, "Y");
   EXPECT_EQ(Connections(), (Rows{"CUSTLST>ORDMAS 0", "CUSTMAS>CUSTLST 0", "ORDMAS>CUSTMAS 0"}));
+}
+
+// What each choice of "Button Enabled In" enables, one called module a
+// case: "All Fields" every field of the form, keys included; "No Fields"
+// the non-key fields of the tabs ticked before it was chosen, or of every
+// panel with none ticked. InsertConnectionButton itself stores a caption
+// with a quote; when the field update fails, the connection row stays,
+// the button row goes, no field changes and the window stays open.
+TEST_F(NewConnWizardTest, EachFieldChoiceEnablesItsFields) {
+  struct Case {
+    const char* called;
+    int button;
+    std::function<void()> choose;
+    const char* fields;  // the fields of CUSTMAS that get the button
+  };
+  const Case cases[] = {
+      {"ORD1", 4, [] { W().opt_allfld.UserClick(); }, "panel_name LIKE 'WOLK_PC_DBOX_%'"},
+      {"ORD2", 5,
+       [] {
+         W().opt_attrfld.UserClick();
+         W().chk_main.UserClick();
+         W().opt_nofld.UserClick();
+       },
+       "field_type <> 'K' AND panel_name = 'WOLK_PC_DBOX_BP'"},
+      {"ORD3", 6, [] { W().opt_nofld.UserClick(); }, "field_type <> 'K'"},
+  };
+  auto choose_button = [](int n) {
+    for (int i = 0; i < W().com_button.ListCount(); ++i)
+      if (W().com_button.List(i) == std::to_string(n)) return W().com_button.UserChoose(i);
+    FAIL() << "button " << n << " is not offered";
+  };
+  std::vector<std::string> results(4, "unset");
+  forms::ScriptedUser user{forms::kManualClock};
+  Begin(user).Do("called modules", [this] {
+    for (const char* m : {"ORD1", "ORD2", "ORD3", "ORD4"})
+      Query(std::string("INSERT INTO qvd_screen_general (module_name, table_name, build_block, description, "
+                        "pc_shortname, pc_modal) VALUES ('") +
+            m + "', 'CUSTOMER', 'M_TAB', 'Orders', '" + platform::ToLowerAscii(m) + "', 'N')");
+  });
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    Open(user, "custmas", platform::ToLowerAscii(c.called), results[i])
+        .Do("button", [&] { choose_button(c.button); })
+        .Do("fields", c.choose)
+        .Do("ok", [] { W().com_ok.UserClick(); })
+        .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "newcon_wizard"); });
+  }
+  Open(user, "custmas", "ord4", results[3])
+      .Check([] {
+        EXPECT_EQ(W().InsertConnectionButton("7", "Ann's", "KEY", std::vector<std::string>(9, "N")), "Y");
+      })
+      .Do("no fields table", [this] { Query("ALTER TABLE qvd_screen_fldpan RENAME TO qvd_screen_fldpanx"); })
+      .Do("button 8", [&] { choose_button(8); })
+      .Do("all fields", [] { W().opt_allfld.UserClick(); })
+      .Do("ok", [] { W().com_ok.UserClick(); })
+      .AnswerStartingWith(vbOK, "Error while inserting command button information.\r\n")
+      .Check([] { EXPECT_EQ(forms::ActiveForm()->name(), "newcon_wizard"); })
+      .Do("fields table back", [this] { Query("ALTER TABLE qvd_screen_fldpanx RENAME TO qvd_screen_fldpan"); })
+      .Do("cancel", [] { W().com_cancel.UserClick(); })
+      .Answer(forms::vbYes, "Cancel the creation of a new Design Module connection ?");
+  Start(user);
+  EXPECT_EQ(results, (Rows{"Y", "Y", "Y", ""}));
+  for (const Case& c : cases) {
+    EXPECT_EQ(Enabled(c.button), Query(std::string("SELECT panel_name || ' ' || table_name || '.' || column_name FROM "
+                                                   "qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND ") +
+                                       c.fields + " ORDER BY panel_name, table_name, column_name"))
+        << c.called;
+    EXPECT_FALSE(Enabled(c.button).empty()) << c.called;
+  }
+  EXPECT_EQ(Enabled(7), Query("SELECT panel_name || ' ' || table_name || '.' || column_name FROM qvd_screen_fldpan "
+                              "WHERE module_name = 'CUSTMAS' AND field_type = 'K' AND panel_name = 'WOLK_PC_DBOX_BP' "
+                              "ORDER BY panel_name, table_name, column_name"));
+  EXPECT_EQ(Query("SELECT prog_func_nr || ' ' || function_text || ' ' || module_or_panel FROM qvd_screen_functions "
+                  "WHERE module_name = 'CUSTMAS' AND prog_func_nr IN ('7', '8') ORDER BY prog_func_nr"),
+            Rows{"7 Ann's ORD4"});
+  EXPECT_TRUE(Enabled(8).empty());
+  EXPECT_EQ(Connections(), (Rows{"CUSTMAS>CUSTLST 0", "CUSTMAS>ORD1 0", "CUSTMAS>ORD2 0", "CUSTMAS>ORD3 0",
+                                 "CUSTMAS>ORD4 0"}));
 }
 
 }  // namespace

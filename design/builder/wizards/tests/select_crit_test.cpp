@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
@@ -50,7 +52,8 @@ class SelectCritTest : public module_parts::testing::KivrodBuilderTest {
   // has criteria on the first `server` columns of CUSTOMER.
   void ClientOf(std::size_t server) {
     design::gVsProjectType = "ClientOnly";
-    Query("UPDATE qvd_screen_general SET print_form = 'CUSTSRV' WHERE module_name = 'CUSTLST'");
+    Query("UPDATE qvd_screen_general SET print_form = 'CUSTSRV', select_column = 'CUSTUPD' WHERE module_name = "
+          "'CUSTLST'");
     Query("DELETE FROM qvd_common_select WHERE module_name IN ('CUSTLST', 'CUSTSRV')");
     static const char* kTypes[] = {"==", "=", "!<", "!>", "<", ">", "!="};
     for (std::size_t i = 0; i < server && i < columns_.size(); ++i)
@@ -122,6 +125,8 @@ TEST_F(SelectCritTest, SavesTheIncludedListInOrder) {
         SelectCrit& w = W();
         EXPECT_EQ(w.Caption, "Selection Criteria");
         EXPECT_EQ(w.t_base_server.Caption, "CUSTSRVDBEntity");
+        EXPECT_EQ(w.BaseServer(), "CUSTSRV");
+        EXPECT_EQ(w.UpdatingServer(), "CUSTUPD");
         EXPECT_EQ(Entries(w.included_selcrit), Rows{Entry(a)});
         // The server's other criteria, in its order, without the kept one.
         EXPECT_EQ(Entries(w.available_selcrit), (Rows{Entry(columns_[1]), Entry(b), Entry(columns_[3])}));
@@ -268,6 +273,94 @@ TEST_F(SelectCritTest, WithoutBaseServer) {
       .Do("cancel", [] { W().com_cancel.UserClick(); });
   Start(user);
   EXPECT_EQ(Stored().size(), 1u);
+}
+
+// The failures of the window, each told with the database's text: at load
+// a table of the criteria or of the dictionary that cannot be read (what
+// can be read is still shown); at save the deletes, then the dictionary
+// look-up of the first criterion. A failed save keeps the window open and
+// the stored criteria as they were.
+TEST_F(SelectCritTest, FailuresAreToldAndKeepTheStoredCriteria) {
+  auto rename = [this](const std::string& from, const std::string& to) {
+    return [this, from, to] { Query("ALTER TABLE " + from + " RENAME TO " + to); };
+  };
+  Rows stored;
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("data", [&] {
+    ClientOf(4);
+    Criterion("CUSTLST", "01", columns_[0], "Kept", "==", "N");
+    stored = Stored();
+    ASSERT_EQ(stored.size(), 1u);
+  });
+  user.Do("no dictionary", rename("qvd_libdef_fields", "qvd_libdef_fieldsx"));
+  Open(user)
+      .AnswerStartingWith(vbOK, "Error while retrieving list of columns\r\n")
+      .Check([] {
+        EXPECT_TRUE(W().ColumnInfoTable().empty());
+        EXPECT_EQ(Entries(W().included_selcrit), Rows{Entry("COMP_NAME_ID")});
+        EXPECT_EQ(W().available_selcrit.ListCount(), 3);
+      })
+      .Do("cancel", [] { W().com_cancel.UserClick(); })
+      .Do("dictionary back", rename("qvd_libdef_fieldsx", "qvd_libdef_fields"))
+      .Do("no criteria", rename("qvd_common_select", "qvd_common_selectx"));
+  Open(user)
+      .AnswerStartingWith(vbOK, "Error while retrieving list of included selection criteria\r\n")
+      .AnswerStartingWith(vbOK, "Error while retrieving list of selection columns\r\n")
+      .Check([] {
+        EXPECT_TRUE(Entries(W().included_selcrit).empty());
+        EXPECT_TRUE(Entries(W().available_selcrit).empty());
+        EXPECT_FALSE(W().ColumnInfoTable().empty());
+      })
+      .Do("cancel", [] { W().com_cancel.UserClick(); })
+      .Do("criteria back", rename("qvd_common_selectx", "qvd_common_select"));
+  Open(user)
+      .Do("no parameters", rename("qvd_screen_subparam", "qvd_screen_subparamx"))
+      .Do("save", [] { W().com_save.UserClick(); })
+      .AnswerStartingWith(vbOK, "Error while deleting Design Module selection criteria.\r\n")
+      .Check([] { EXPECT_EQ(forms::ActiveForm()->name(), "select_crit"); })
+      .Do("parameters back", rename("qvd_screen_subparamx", "qvd_screen_subparam"))
+      .Do("no dictionary", rename("qvd_libdef_fields", "qvd_libdef_fieldsx"))
+      .Do("save", [] { W().com_save.UserClick(); })
+      .AnswerStartingWith(vbOK, "Update of Design Module selection criteria failed\r\n")
+      .Check([] { EXPECT_EQ(forms::ActiveForm()->name(), "select_crit"); })
+      .Do("dictionary back", rename("qvd_libdef_fieldsx", "qvd_libdef_fields"))
+      .Do("cancel", [] { W().com_cancel.UserClick(); });
+  Start(user);
+  EXPECT_EQ(Stored(), stored);
+}
+
+// A base table of 55 columns: the column information of every one, read in
+// pages of 50, with the check box of a one-character column whose domain
+// is formatted "###" on the second page too.
+TEST_F(SelectCritTest, ColumnInformationOfAWideTableOnEveryPage) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("a wide table", [&] {
+    ClientOf(0);
+    Query("INSERT INTO qvd_libdef_gl_fields (domain_name, format_code) VALUES ('YESNO', '###')");
+    for (int i = 1; i <= 55; ++i) {
+      char name[8];
+      std::snprintf(name, sizeof name, "W%02d", i);
+      // W02 holds two characters and W54 has no domain; every other column
+      // is a one-character flag of YESNO.
+      Query("INSERT INTO qvd_libdef_fields (table_name, column_name, key_part_1, comment_text, domain_name, "
+            "data_type, char_input, decimals, storage_type, char_stored, lov_code) VALUES ('WIDE', '" +
+            std::string(name) + "', '0', 'Flag', '" + (i == 54 ? "" : "YESNO") + "', 'A', 1, 0, 'A', " +
+            (i == 2 ? "2" : "1") + ", '')");
+    }
+  });
+  user.Do("Selection Criteria...", [] { project_manager::gExplorerProcedures.select_client("custlst", "wide"); })
+      .Check([] {
+        std::map<std::string, std::string> control;
+        for (const ColumnInfoRow& row : W().ColumnInfoTable())
+          if (row[0] == "wide") control[row[1]] = row[5];
+        ASSERT_EQ(control.size(), 55u);
+        for (const auto& [column, type] : control)
+          EXPECT_EQ(type, column == "w02" || column == "w54" ? "TEXTBOX" : "CHECKBOX") << column;
+      })
+      .Do("cancel", [] { W().com_cancel.UserClick(); });
+  Start(user);
 }
 
 }  // namespace
