@@ -19,6 +19,7 @@
 #include "design/dbaccess/session_state.h"
 #include "platform/base/nocase.h"
 #include "platform/base/winpath.h"
+#include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 
@@ -183,6 +184,34 @@ TEST_F(AddModWizardTest, AMenuItemWithoutTheAboutProcedureKeepsItsBlock) {
   AddCustlstWithoutItsMenuItem(Open(user));
   Start(user);
   EXPECT_EQ(ProjectFile("ORDERSM.FRM"), "Begin VB.MDIForm ORDERSM\r\n" + block + exit_item + "End\r\n");
+}
+
+// F1 opens the help on the window's keyword. A list that cannot be read is
+// told with the database's error text; nothing is then listed, which is
+// told too, and the window closes by itself.
+TEST_F(AddModWizardTest, AListThatCannotBeReadIsToldAndTheWindowCloses) {
+  forms::ScriptedUser user{forms::kManualClock};
+  Begin(user);
+  Open(user);
+  mainwindow::testing::HelpKeySteps(user, "addmod_wizard");
+  user.Do("cancel", [] { W().com_cancel.UserClick(); })
+      .Do("no such column", [this] { Query("ALTER TABLE qvd_screen_general RENAME COLUMN pc_modal TO pc_modal_gone"); });
+  Open(user)
+      .AnswerStartingWith(vbOK, "Error while retrieving list of modules\r\n")
+      .Answer(vbOK, "No module is found in the Design Database that not already is included in your project.")
+      .Check([] {
+        EXPECT_NE(forms::ActiveForm()->name(), "addmod_wizard");
+        EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
+        // The failure's box: exclamation, with the driver's text.
+        const auto boxes = forms::GetJournal().Texts(forms::JournalKind::Box);
+        ASSERT_GE(boxes.size(), 2u);
+        const std::string& failure = boxes[boxes.size() - 2];
+        EXPECT_NE(failure.find("Error while retrieving list of modules\r\n"), std::string::npos) << failure;
+        EXPECT_NE(failure.find("pc_modal"), std::string::npos) << failure;
+        EXPECT_NE(failure.find(" | 48 -> "), std::string::npos) << failure;
+      });
+  Start(user);
+  EXPECT_EQ(ProjectFile("ORDERSM.VBP"), kProjectFile);
 }
 
 // What each kind of project offers and hints. Besides ORDCLI the client-only
