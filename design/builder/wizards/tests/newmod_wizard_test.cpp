@@ -1186,7 +1186,7 @@ TEST_F(NewModWizardTest, TheModuleBufferHoldsTheRowOfEachKind) {
 // is empty; a tab without columns keeps its caption. When the third form
 // field row cannot be written, Finish says so and the wizard stays open on
 // its final page with the module and its first two rows written; Finish
-// again finds the module there.
+// again finds the module there, as it does when the check itself fails.
 TEST_F(NewModWizardTest, AFieldRowThatCannotBeWrittenLeavesTheRowsBeforeIt) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
@@ -1226,6 +1226,17 @@ TEST_F(NewModWizardTest, AFieldRowThatCannotBeWrittenLeavesTheRowsBeforeIt) {
       })
       .Do("finish again", [] { W().com_finish.UserClick(); })
       .Answer(vbOK, "Module 'HALF' already exists. Please enter a unique name for your Design Module.")
+      // A check that cannot be made counts as a module that exists.
+      .Do("no short names", [this] {
+        Query("ALTER TABLE qvd_screen_general RENAME COLUMN pc_shortname TO pc_shortname_gone");
+      });
+  Names(user, "OTHER", "")
+      .AnswerStartingWith(vbOK, "Error while checking Design Module\r\n")
+      .Answer(vbOK, "Module 'OTHER' already exists. Please enter a unique name for your Design Module.")
+      .Check([this] {
+        EXPECT_TRUE(W().frame_finish.Visible());
+        EXPECT_TRUE(Query("SELECT module_name FROM qvd_screen_general WHERE module_name = 'OTHER'").empty());
+      })
       .Do("cancel", [] { W().com_cancel_finish.UserClick(); });
   Start(user);
   // Empty as the design database stores an empty text: one blank.
