@@ -42,12 +42,13 @@ class AddModWizardTest : public OrdersProjectTest {
     if (!w) throw std::runtime_error("the wizard is not the active window");
     return *w;
   }
-  // ORDERS open, and ORDCLI, a module made in a client-only project.
+  // ORDERS open, and ORDCLI, a module made in a client-only project, whose
+  // row holds the short name "notused" as every module of such a project.
   forms::ScriptedUser& Begin(forms::ScriptedUser& user) {
     StartSteps(user);
     return OpenProject(user).Do("ORDCLI", [this] {
       Query("INSERT INTO qvd_screen_general (module_name, table_name, build_block, description, pc_shortname, "
-            "pc_modal, first_panel) VALUES ('ORDCLI', 'CUSTOMER', 'M_TAB', 'Client', 'ordcli', 'N', 'CO')");
+            "pc_modal, first_panel) VALUES ('ORDCLI', 'CUSTOMER', 'M_TAB', 'Client', 'notused', 'N', 'CO')");
       ASSERT_EQ(Query("SELECT first_panel FROM qvd_screen_general WHERE module_name = 'ORDCLI'"), Rows{"CO"});
     });
   }
@@ -245,7 +246,7 @@ TEST_F(AddModWizardTest, EachKindOfProjectOffersItsOwnModules) {
   forms::ScriptedUser user{forms::kManualClock};
   Begin(user).Do("ORDCLS", [this] {
     Query("INSERT INTO qvd_screen_general (module_name, table_name, build_block, description, pc_shortname, "
-          "pc_modal, first_panel) VALUES ('ORDCLS', 'ORDERS', 'S_TAB', '  ', 'ordcls', 'N', 'CO')");
+          "pc_modal, first_panel) VALUES ('ORDCLS', 'ORDERS', 'S_TAB', '  ', 'notused', 'N', 'CO')");
   });
   for (const Case& c : cases) {
     const std::string where = std::string(c.kind) + "/" + c.client;
@@ -272,12 +273,21 @@ TEST_F(AddModWizardTest, EachKindOfProjectOffersItsOwnModules) {
         .Answer(vbOK, c.hint)
         .Do("cancel", [] { W().com_cancel.UserClick(); });
   }
-  user.Do("back", [] {
-    design::gVsProjectType = "ClientAndServer";
-    project_files::gVsClientKind = "VB";
-  });
+  // In the client-only project ORDCLS is added by its name.
+  user.Do("ClientOnly/VB", [] { design::gVsProjectType = "ClientOnly"; });
+  Open(user)
+      .Do("ordcls", [] { W().des_module.UserChoose(1); })
+      .Do("no menu item", [] { W().chk_menu_item.UserClick(); })
+      .Do("ok", [] { W().com_ok.UserClick(); })
+      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "addmod_wizard"); })
+      .Do("back", [] {
+        design::gVsProjectType = "ClientAndServer";
+        project_files::gVsClientKind = "VB";
+      });
   Start(user);
-  EXPECT_EQ(ProjectFile("ORDERSM.VBP"), kProjectFile);
+  const std::string vbp = ProjectFile("ORDERSM.VBP");
+  EXPECT_NE(vbp.find("\\ORDCLSB.FRM\r\n"), std::string::npos) << vbp;
+  EXPECT_EQ(vbp.find("NOTUSED"), std::string::npos) << vbp;
 }
 
 }  // namespace

@@ -1252,20 +1252,25 @@ TEST_F(NewModWizardTest, AFieldRowThatCannotBeWrittenLeavesTheRowsBeforeIt) {
 }
 
 // In a client-only project the module names its base server module: the
-// object CUSTxXSRVDBEntity of the server module CUST_XSRV gives "CUST_XSRV"
-// (a small "x" is "_", a capital "X" stays). With "Generate Design Module
-// immediately" Finish leaves the project file to the generation and asks
-// nothing more.
+// object CUSTxXSRVDBEntity of the server module CUST_XSRV (made in a
+// server-only project, so its row's short name is "notused") gives
+// "CUST_XSRV" (a small "x" is "_", a capital "X" stays); the same object
+// updates a select-table module. With "Generate Design Module immediately"
+// Finish leaves the project file to the generation and asks nothing more.
 TEST_F(NewModWizardTest, AClientModuleNamesItsBaseServerModule) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   OpenProject(user).Do("client only, the server module CUST_XSRV", [this] {
     design::gVsProjectType = "ClientOnly";
     CopyModule("CUSTMAS", "CUST_XSRV", true);
-    Query("UPDATE qvd_screen_general SET first_panel = 'SO' WHERE module_name = 'CUST_XSRV'");
+    Query("UPDATE qvd_screen_general SET first_panel = 'SO', pc_shortname = 'notused' WHERE module_name = "
+          "'CUST_XSRV'");
   });
   NewModule(user)
       .Do("customer", [] { PickCombo(W().base_table, "customer"); })
+      .Do("stab", [] { W().opt_stab.UserClick(); })
+      .Check([] { EXPECT_EQ(Entries(W().mtab_server), Rows{"CUSTxXSRVDBEntity"}); })
+      .Do("mtab", [] { W().opt_mtab.UserClick(); })
       .Check([] { EXPECT_EQ(Entries(W().base_server), Rows{"CUSTxXSRVDBEntity"}); })
       .Do("next", [] { W().com_next_prop.UserClick(); })
       .Do("next", [] { W().com_next_define_form.UserClick(); })
