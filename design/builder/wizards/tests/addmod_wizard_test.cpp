@@ -15,6 +15,7 @@
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/wizards/module_wizards.h"
 #include "design/builder/wizards/tests/layout_check.h"
+#include "design/builder/wizards/wizard_data.h"
 #include "design/builder/wizards/tests/orders_project.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/nocase.h"
@@ -55,6 +56,7 @@ class AddModWizardTest : public OrdersProjectTest {
   forms::ScriptedUser& Open(forms::ScriptedUser& user) {
     return user.Menu(frame->M("project_menu")).Menu(frame->M("prjad_m_item"));
   }
+  void OffersEachKindOfProjectItsOwnModules();
   // CUSTLST alone is added, and the box tells by the main form file's full
   // name alone that its menu item could not be added.
   static forms::ScriptedUser& AddCustlstWithoutItsMenuItem(forms::ScriptedUser& user) {
@@ -219,7 +221,7 @@ TEST_F(AddModWizardTest, AListThatCannotBeReadIsToldAndTheWindowCloses) {
 // project made ORDCLS, a selection module with a blank description. A web
 // client takes maintenance modules only and no menu item; a server-only
 // project finds nothing of its own kind and the window closes by itself.
-TEST_F(AddModWizardTest, EachKindOfProjectOffersItsOwnModules) {
+void AddModWizardTest::OffersEachKindOfProjectItsOwnModules() {
   struct Case {
     const char *kind, *client;
     std::vector<std::string> offered;
@@ -288,6 +290,56 @@ TEST_F(AddModWizardTest, EachKindOfProjectOffersItsOwnModules) {
   const std::string vbp = ProjectFile("ORDERSM.VBP");
   EXPECT_NE(vbp.find("\\ORDCLSB.FRM\r\n"), std::string::npos) << vbp;
   EXPECT_EQ(vbp.find("NOTUSED"), std::string::npos) << vbp;
+}
+
+TEST_F(AddModWizardTest, EachKindOfProjectOffersItsOwnModules) { OffersEachKindOfProjectItsOwnModules(); }
+
+// The list's statement takes the building blocks and kinds of project it
+// compares as parameters, which a driver that binds values binds. (The
+// embedded database's driver, and PostgreSQL's, take them as literals.)
+TEST_F(AddModWizardTest, TheListsComparedValuesAreParameters) {
+  struct Case {
+    const char *kind, *client, *statement;
+  };
+  const Case cases[] = {
+      {"ClientAndServer", "VB", "build_block IN (?, ?) AND (first_panel IS NULL OR first_panel NOT IN (?, ?))"},
+      {"ClientAndServer", "VBS20", "build_block = ? AND (first_panel IS NULL OR first_panel NOT IN (?, ?))"},
+      {"ClientOnly", "VB", "build_block IN (?, ?) AND first_panel = ?"},
+      {"Other", "VB", "build_block IN (?, ?)"},
+  };
+  const bool bind = design::gVbBindParams;
+  forms::ScriptedUser user{forms::kManualClock};
+  Begin(user);
+  for (const Case& c : cases) {
+    const std::string where = std::string(c.kind) + "/" + c.client;
+    user.Do(where, [c] {
+      design::gVsProjectType = c.kind;
+      project_files::gVsClientKind = c.client;
+      design::gVbBindParams = true;
+    });
+    Open(user)
+        .Check([c, where, bind] {
+          // A client-only project's statements name a module by module_name.
+          const std::string name = std::string(c.kind) == "ClientOnly" ? "module_name" : "pc_shortname";
+          const std::string sql = "SELECT " + name + ", build_block, description, pc_modal, table_name FROM "
+                                  "qvd_screen_general WHERE " + c.statement + " ORDER BY " + name + " ASC";
+          EXPECT_TRUE(design::pODBC_stmtIsPrepared(WizardStmt("ADDMOD_LIST"), sql)) << where;
+          EXPECT_GT(W().des_module.ListCount(), 0) << where;
+          design::gVbBindParams = bind;
+        })
+        .Do("cancel", [] { W().com_cancel.UserClick(); });
+  }
+  user.Do("back", [bind] {
+    design::gVbBindParams = bind;
+    design::gVsProjectType = "ClientAndServer";
+    project_files::gVsClientKind = "VB";
+  });
+  Start(user);
+}
+TEST_F(AddModWizardTest, EachKindOfProjectOffersItsOwnModulesOnAServerDatabase) {
+  UsePostgres();
+  if (HasFatalFailure() || IsSkipped()) return;
+  OffersEachKindOfProjectItsOwnModules();
 }
 
 }  // namespace
