@@ -1,5 +1,7 @@
 // The Add Existing Design Module wizard.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "design/builder/appservices/help_topics.h"
 #include "design/builder/appservices/main_window_parts.h"
@@ -100,16 +102,30 @@ AddModWizard::AddModWizard() : Form("addmod_wizard") {
 
 void AddModWizard::FillModuleList() {
   BusyPointer();
+  // The compared values go as bound parameters.
   std::string sql =
       "SELECT pc_shortname, build_block, description, pc_modal, table_name FROM qvd_screen_general WHERE ";
-  sql += WebClientProject() ? "build_block = 'M_TAB'" : "build_block IN ('M_TAB', 'S_TAB')";
+  std::vector<std::string> values;
+  if (WebClientProject()) {
+    sql += "build_block = ?";
+    values = {"M_TAB"};
+  } else {
+    sql += "build_block IN (?, ?)";
+    values = {"M_TAB", "S_TAB"};
+  }
   // The kind of project a module was made in.
-  if (design::gVsProjectType == "ClientAndServer")
-    sql += " AND (first_panel IS NULL OR first_panel NOT IN ('CO', 'SO'))";
-  else if (ClientOnlyProject()) sql += " AND first_panel = 'CO'";
-  else if (ServerOnlyProject()) sql += " AND first_panel = 'SO'";
+  if (design::gVsProjectType == "ClientAndServer") {
+    sql += " AND (first_panel IS NULL OR first_panel NOT IN (?, ?))";
+    values.insert(values.end(), {"CO", "SO"});
+  } else if (ClientOnlyProject()) {
+    sql += " AND first_panel = ?";
+    values.push_back("CO");
+  } else if (ServerOnlyProject()) {
+    sql += " AND first_panel = ?";
+    values.push_back("SO");
+  }
   sql += " ORDER BY pc_shortname ASC";
-  const int rc = ReadPages("ADDMOD_LIST", sql, {}, [&](const design::ResultArray& r) {
+  const int rc = ReadPages("ADDMOD_LIST", sql, values, [&](const design::ResultArray& r) {
     for (int i = 1; i <= r.UpperRow(); ++i) {
       const std::string name = ToUpperAscii(Trim(r.Str(1, i)));
       if (name.empty() || PartOfProject(name)) continue;

@@ -9,8 +9,8 @@
 // then its form fields, tab captions and selection criteria, and enters
 // the module in the open project's files.
 //
-// "addmod_wizard" (an existing module added to the open project) is the
-// window's frame only: Cancel closes it without a change.
+// "addmod_wizard" adds a module of the design database that suits the open
+// project and is not part of it, with the modules it is connected to.
 #pragma once
 
 #include <array>

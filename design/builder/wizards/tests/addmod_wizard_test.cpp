@@ -15,11 +15,13 @@
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/wizards/module_wizards.h"
 #include "design/builder/wizards/tests/layout_check.h"
+#include "design/builder/wizards/wizard_data.h"
 #include "design/builder/wizards/tests/orders_project.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
+#include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 
@@ -42,18 +44,20 @@ class AddModWizardTest : public OrdersProjectTest {
     if (!w) throw std::runtime_error("the wizard is not the active window");
     return *w;
   }
-  // ORDERS open, and ORDCLI, a module made in a client-only project.
+  // ORDERS open, and ORDCLI, a module made in a client-only project, whose
+  // row holds the short name "notused" as every module of such a project.
   forms::ScriptedUser& Begin(forms::ScriptedUser& user) {
     StartSteps(user);
     return OpenProject(user).Do("ORDCLI", [this] {
       Query("INSERT INTO qvd_screen_general (module_name, table_name, build_block, description, pc_shortname, "
-            "pc_modal, first_panel) VALUES ('ORDCLI', 'CUSTOMER', 'M_TAB', 'Client', 'ordcli', 'N', 'CO')");
+            "pc_modal, first_panel) VALUES ('ORDCLI', 'CUSTOMER', 'M_TAB', 'Client', 'notused', 'N', 'CO')");
       ASSERT_EQ(Query("SELECT first_panel FROM qvd_screen_general WHERE module_name = 'ORDCLI'"), Rows{"CO"});
     });
   }
   forms::ScriptedUser& Open(forms::ScriptedUser& user) {
     return user.Menu(frame->M("project_menu")).Menu(frame->M("prjad_m_item"));
   }
+  void OffersEachKindOfProjectItsOwnModules();
   // CUSTLST alone is added, and the box tells by the main form file's full
   // name alone that its menu item could not be added.
   static forms::ScriptedUser& AddCustlstWithoutItsMenuItem(forms::ScriptedUser& user) {
@@ -194,11 +198,39 @@ TEST_F(AddModWizardTest, AMenuItemWithoutTheAboutProcedureKeepsItsBlock) {
   EXPECT_EQ(ProjectFile("ORDERSM.FRM"), "Begin VB.MDIForm ORDERSM\r\n" + block + exit_item + "End\r\n");
 }
 
+// F1 opens the help on the window's keyword. A list that cannot be read is
+// told with the database's error text; nothing is then listed, which is
+// told too, and the window closes by itself.
+TEST_F(AddModWizardTest, AListThatCannotBeReadIsToldAndTheWindowCloses) {
+  forms::ScriptedUser user{forms::kManualClock};
+  Begin(user);
+  Open(user);
+  mainwindow::testing::HelpKeySteps(user, "addmod_wizard");
+  user.Do("cancel", [] { W().com_cancel.UserClick(); })
+      .Do("no such column", [this] { Query("ALTER TABLE qvd_screen_general RENAME COLUMN pc_modal TO pc_modal_gone"); });
+  Open(user)
+      .AnswerStartingWith(vbOK, "Error while retrieving list of modules\r\n")
+      .Answer(vbOK, "No module is found in the Design Database that not already is included in your project.")
+      .Check([] {
+        EXPECT_NE(forms::ActiveForm()->name(), "addmod_wizard");
+        EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
+        // The failure's box: exclamation, with the driver's text.
+        const auto boxes = forms::GetJournal().Texts(forms::JournalKind::Box);
+        ASSERT_GE(boxes.size(), 2u);
+        const std::string& failure = boxes[boxes.size() - 2];
+        EXPECT_NE(failure.find("Error while retrieving list of modules\r\n"), std::string::npos) << failure;
+        EXPECT_NE(failure.find("pc_modal"), std::string::npos) << failure;
+        EXPECT_NE(failure.find(" | 48 -> "), std::string::npos) << failure;
+      });
+  Start(user);
+  EXPECT_EQ(ProjectFile("ORDERSM.VBP"), kProjectFile);
+}
+
 // What each kind of project offers and hints. Besides ORDCLI the client-only
 // project made ORDCLS, a selection module with a blank description. A web
 // client takes maintenance modules only and no menu item; a server-only
 // project finds nothing of its own kind and the window closes by itself.
-TEST_F(AddModWizardTest, EachKindOfProjectOffersItsOwnModules) {
+void AddModWizardTest::OffersEachKindOfProjectItsOwnModules() {
   struct Case {
     const char *kind, *client;
     std::vector<std::string> offered;
@@ -225,7 +257,7 @@ TEST_F(AddModWizardTest, EachKindOfProjectOffersItsOwnModules) {
   forms::ScriptedUser user{forms::kManualClock};
   Begin(user).Do("ORDCLS", [this] {
     Query("INSERT INTO qvd_screen_general (module_name, table_name, build_block, description, pc_shortname, "
-          "pc_modal, first_panel) VALUES ('ORDCLS', 'ORDERS', 'S_TAB', '  ', 'ordcls', 'N', 'CO')");
+          "pc_modal, first_panel) VALUES ('ORDCLS', 'ORDERS', 'S_TAB', '  ', 'notused', 'N', 'CO')");
   });
   for (const Case& c : cases) {
     const std::string where = std::string(c.kind) + "/" + c.client;
@@ -252,12 +284,71 @@ TEST_F(AddModWizardTest, EachKindOfProjectOffersItsOwnModules) {
         .Answer(vbOK, c.hint)
         .Do("cancel", [] { W().com_cancel.UserClick(); });
   }
-  user.Do("back", [] {
+  // In the client-only project ORDCLS is added by its name.
+  user.Do("ClientOnly/VB", [] { design::gVsProjectType = "ClientOnly"; });
+  Open(user)
+      .Do("ordcls", [] { W().des_module.UserChoose(1); })
+      .Do("no menu item", [] { W().chk_menu_item.UserClick(); })
+      .Do("ok", [] { W().com_ok.UserClick(); })
+      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "addmod_wizard"); })
+      .Do("back", [] {
+        design::gVsProjectType = "ClientAndServer";
+        project_files::gVsClientKind = "VB";
+      });
+  Start(user);
+  const std::string vbp = ProjectFile("ORDERSM.VBP");
+  EXPECT_NE(vbp.find("\\ORDCLSB.FRM\r\n"), std::string::npos) << vbp;
+  EXPECT_EQ(vbp.find("NOTUSED"), std::string::npos) << vbp;
+}
+
+TEST_F(AddModWizardTest, EachKindOfProjectOffersItsOwnModules) { OffersEachKindOfProjectItsOwnModules(); }
+
+// The list's statement takes the building blocks and kinds of project it
+// compares as parameters, which a driver that binds values binds. (The
+// embedded database's driver, and PostgreSQL's, take them as literals.)
+TEST_F(AddModWizardTest, TheListsComparedValuesAreParameters) {
+  struct Case {
+    const char *kind, *client, *statement;
+  };
+  const Case cases[] = {
+      {"ClientAndServer", "VB", "build_block IN (?, ?) AND (first_panel IS NULL OR first_panel NOT IN (?, ?))"},
+      {"ClientAndServer", "VBS20", "build_block = ? AND (first_panel IS NULL OR first_panel NOT IN (?, ?))"},
+      {"ClientOnly", "VB", "build_block IN (?, ?) AND first_panel = ?"},
+      {"Other", "VB", "build_block IN (?, ?)"},
+  };
+  const bool bind = design::gVbBindParams;
+  forms::ScriptedUser user{forms::kManualClock};
+  Begin(user);
+  for (const Case& c : cases) {
+    const std::string where = std::string(c.kind) + "/" + c.client;
+    user.Do(where, [c] {
+      design::gVsProjectType = c.kind;
+      project_files::gVsClientKind = c.client;
+      design::gVbBindParams = true;
+    });
+    Open(user)
+        .Check([c, where, bind] {
+          // A client-only project's statements name a module by module_name.
+          const std::string name = std::string(c.kind) == "ClientOnly" ? "module_name" : "pc_shortname";
+          const std::string sql = "SELECT " + name + ", build_block, description, pc_modal, table_name FROM "
+                                  "qvd_screen_general WHERE " + c.statement + " ORDER BY " + name + " ASC";
+          EXPECT_TRUE(design::pODBC_stmtIsPrepared(WizardStmt("ADDMOD_LIST"), sql)) << where;
+          EXPECT_GT(W().des_module.ListCount(), 0) << where;
+          design::gVbBindParams = bind;
+        })
+        .Do("cancel", [] { W().com_cancel.UserClick(); });
+  }
+  user.Do("back", [bind] {
+    design::gVbBindParams = bind;
     design::gVsProjectType = "ClientAndServer";
     project_files::gVsClientKind = "VB";
   });
   Start(user);
-  EXPECT_EQ(ProjectFile("ORDERSM.VBP"), kProjectFile);
+}
+TEST_F(AddModWizardTest, EachKindOfProjectOffersItsOwnModulesOnAServerDatabase) {
+  UsePostgres();
+  if (HasFatalFailure() || IsSkipped()) return;
+  OffersEachKindOfProjectItsOwnModules();
 }
 
 // The search for connected modules, round after round: SRCA calls SRCB and

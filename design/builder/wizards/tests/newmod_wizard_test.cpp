@@ -38,6 +38,7 @@
 #include "platform/base/windir.h"
 #include "platform/base/winpath.h"
 #include "platform/testing/testing.h"
+#include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 
@@ -94,7 +95,29 @@ class NewModWizardTest : public OrdersProjectTest {
       EXPECT_EQ(W().name(), "newmod_wizard");
     });
   }
+  // Types the names on the final page (each box's text replaced) and
+  // presses Finish.
+  static forms::ScriptedUser& Names(forms::ScriptedUser& user, const std::string& name, const std::string& title,
+                                    const std::string& description = "") {
+    user.Do("name", [] { Replace(W().module_name)(); }).Type(name);
+    if (!title.empty()) user.Do("title", [] { Replace(W().window_title)(); }).Type(title);
+    if (!description.empty()) user.Do("description", [] { Replace(W().mod_descr)(); }).Type(description);
+    return user.Do("finish", [] { W().com_finish.UserClick(); });
+  }
   Rows Modules() { return Query("SELECT module_name FROM qvd_screen_general ORDER BY module_name"); }
+  // A module `to` with the row of module `from` (and with its form fields
+  // when `fields`).
+  void CopyModule(const std::string& from, const std::string& to, bool fields) {
+    for (const char* table : {"qvd_screen_general", "qvd_screen_fldpan"}) {
+      if (std::string(table) == "qvd_screen_fldpan" && !fields) break;
+      Query(std::string("CREATE TEMP TABLE g AS SELECT * FROM ") + table + " WHERE module_name = '" + from + "'");
+      Query("UPDATE g SET module_name = '" + to + "'");
+      Query(std::string("INSERT INTO ") + table + " SELECT * FROM g");
+      Query("DROP TABLE g");
+    }
+    Query("UPDATE qvd_screen_general SET pc_shortname = '" + platform::ToLowerAscii(to) + "' WHERE module_name = '" +
+          to + "'");
+  }
 };
 
 // The master-table module on RESERVATION and the select-table module on
@@ -185,13 +208,8 @@ TEST_F(NewModWizardTest, CreatesAMasterTableAndASelectTableModule) {
         W().lists.com_right_one.UserClick();
       })
       .Do("next", [] { W().com_next_define_form.UserClick(); })
-      .Check([] { EXPECT_EQ(W().Caption, "Create a New Design Module (Final Screen)"); })
-      .Do("name", [] { W().module_name.SetFocus(); })
-      .Type("RES MNT")
-      .Do("title", [] { W().window_title.SetFocus(); })
-      .Type("Reservations")
-      .Do("finish", [] { W().com_finish.UserClick(); })
-      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "newmod_wizard"); });
+      .Check([] { EXPECT_EQ(W().Caption, "Create a New Design Module (Final Screen)"); });
+  Names(user, "RES MNT", "Reservations").Check([] { EXPECT_NE(forms::ActiveForm()->name(), "newmod_wizard"); });
 
   NewModule(user)
       .Do("stab", [] { W().opt_stab.UserClick(); })
@@ -941,10 +959,7 @@ TEST_F(NewModWizardTest, ShowObjectPropertiesChoosesTheBaseServer) {
   OpenProject(user).Do("client only, two server objects of CUSTOMER", [this] {
     design::gVsProjectType = "ClientOnly";
     Query("UPDATE qvd_screen_general SET first_panel = 'SO' WHERE module_name = 'CUSTMAS'");
-    Query("CREATE TEMP TABLE g AS SELECT * FROM qvd_screen_general WHERE module_name = 'CUSTMAS'");
-    Query("UPDATE g SET module_name = 'CUST_SRV', pc_shortname = 'cust_srv'");
-    Query("INSERT INTO qvd_screen_general SELECT * FROM g");
-    Query("DROP TABLE g");
+    CopyModule("CUSTMAS", "CUST_SRV", false);
   });
   auto properties = [] { return dynamic_cast<project_manager::ShowComObject*>(forms::ActiveForm()); };
   NewModule(user)
@@ -998,6 +1013,283 @@ TEST_F(NewModWizardTest, ACriterionWithoutDictionaryRowTakesNothingFromThePrevio
   });
   Start(user);
 }
+
+// The module rows that Finish writes for each building block, with the
+// name typed with a blank (refused while it begins with "_", the box
+// showing it without the blank): every column of the row, the panels that
+// keep the captions of the save when no tab holds a column, and a modal
+// selection module with its two criteria, no menu item and the manager
+// told it is modal.
+TEST_F(NewModWizardTest, FinishStoresTheModuleRowOfEachBuildingBlock) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  OpenProject(user).Do("the manager", [] { project_manager::design_tviews().Show(); });
+  NewModule(user)
+      .Do("reservation", [] { PickCombo(W().base_table, "reservation"); })
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .Do("next", [] { W().com_next_define_form.UserClick(); })
+      .Do("name", [] { W().module_name.SetFocus(); })
+      .Type("_R 1")
+      .Do("finish", [] { W().com_finish.UserClick(); })
+      .AnswerStartingWith(vbOK, "Illegal Module Name.")
+      .Check([] { EXPECT_EQ(W().module_name.Text(), "_R1"); });
+  Names(user, "R _1", "Reservation R", "Reservations, one by one").Check([] {
+    EXPECT_NE(forms::ActiveForm()->name(), "newmod_wizard");
+  });
+  NewModule(user)
+      .Do("modal stab", [] { W().opt_stab_modal.UserClick(); })
+      .Check([] { EXPECT_EQ(W().chk_menu_item.Value(), forms::vbUnchecked); })
+      .Do("vehicle", [] { PickCombo(W().base_table, "vehicle"); })
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .Do("id in", [] {
+        Pick(W().lists.available_col, "_vehicle.vehicle_id");
+        W().lists.com_right_one.UserClick();
+      })
+      .Do("next", [] { W().com_next_define_form.UserClick(); })
+      .Do("type in", [] {
+        Pick(W().available_selcrit, "vehicle.type_id");
+        W().com_right_one_sel.UserClick();
+      })
+      .Check([] { EXPECT_EQ(Entries(W().included_selcrit), (Rows{"vehicle.vehicle_id", "vehicle.type_id"})); })
+      .Do("next", [] { W().com_next_selcrit.UserClick(); })
+      .Check([] { EXPECT_EQ(W().chk_menu_item.Value(), forms::vbUnchecked); });
+  Names(user, "VEHMOD", "")
+      .Check([] {
+        EXPECT_NE(forms::ActiveForm()->name(), "newmod_wizard");
+        EXPECT_EQ(appservices::gVsCurrModule, "VEHMOD");
+        EXPECT_EQ(appservices::gVsCurrBuildBlock, "S_TAB");
+        const project_manager::ModuleRow* row = project_manager::design_tviews().ModuleInfo("VEHMOD");
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->bblock, "STAB");
+        EXPECT_EQ(row->modal, "True");
+        EXPECT_EQ(row->menu, "False");
+      });
+  Start(user);
+
+  const std::string today = TodayShort();
+  ASSERT_EQ(today.size(), 6u);
+  struct Value {
+    const char *column, *mtab, *stab;
+  };
+  const Value values[] = {
+      {"module_name", "R_1", "VEHMOD"}, {"pc_shortname", "r_1", "vehmod"}, {"table_name", "RESERVATION", "VEHICLE"},
+      {"build_block", "M_TAB", "S_TAB"}, {"screen_heading", "Reservation R", ""},
+      {"description", "Reservations, one by one", ""}, {"select_column", "", ""}, {"print_form", "", ""},
+      {"pc_modal", "N", "Y"}, {"pc_buff_size", "0", "50"}, {"storage_code", "Y", "N"}, {"modify_code", "Y", "Y"},
+      {"delete_code", "Y", "N"}, {"q_cop_def_val", "N", "N"}, {"q_update_ok", "Y", "Y"}, {"q_storing_ok", "Y", "Y"},
+      {"window_nr", "0", "0"}, {"start_row", "1", "1"}, {"start_col", "1", "1"}, {"nr_rows", "21", "21"},
+      {"nr_cols", "80", "80"}, {"video_type", "0", "0"}, {"border", "N", "N"}, {"output_dir", "SRC", "SRC"},
+      {"page_rows", "21", "21"}, {"page_cols", "80", "80"}, {"row_adr_type", "R", "R"}, {"new_page", "N", "N"},
+      {"q_extra_page", "Y", "Y"}, {"first_panel", "KK", "KK"}, {"max_page_sel", "0", "0"},
+      {"design_version", "3.1", "3.1"}, {"gen_version", "0", "0"}, {"end_row", "0", "0"}, {"end_col", "0", "0"},
+      {"start_row_page", "0", "0"}, {"start_col_page", "0", "0"}, {"programmer_date", today.c_str(), today.c_str()},
+      {"gen_date", today.c_str(), today.c_str()}};
+  for (const Value& v : values) {
+    const std::string read = "SELECT COALESCE(CAST(" + std::string(v.column) +
+                             " AS TEXT), '') FROM qvd_screen_general WHERE module_name = ";
+    EXPECT_EQ(Query(read + "'R_1'"), Rows{v.mtab}) << v.column;
+    EXPECT_EQ(Query(read + "'VEHMOD'"), Rows{v.stab}) << v.column;
+  }
+  // No tab holds a column: the panels keep what the save gave them.
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM qvd_screen_panels WHERE module_name = 'R_1' AND panel_name LIKE "
+                  "'WOLK_PC_DBOX_E%' AND COALESCE(border_label, '') = ''"),
+            Rows{"0"});
+  EXPECT_EQ(Query("SELECT select_nr || ' ' || column_name || ' ' || select_type || ' ' || range_selection FROM "
+                  "qvd_common_select WHERE module_name = 'VEHMOD' ORDER BY select_nr"),
+            (Rows{"01 VEHICLE_ID = N", "02 TYPE_ID !< N"}));
+  EXPECT_EQ(ProjectFile("ORDERSM.FRM").find("vehmod_item"), std::string::npos);
+  EXPECT_NE(ProjectFile("ORDERSM.FRM").find("r_1_item"), std::string::npos);
+}
+
+// The buffer slot of a new module's row as each kind of module and project
+// fills it: the values of the wizard's boxes, the base server module and the
+// updating server module by their object names (a small "x" is "_", a
+// capital "X" stays), and today's date in the order of WIN.INI.
+TEST_F(NewModWizardTest, TheModuleBufferHoldsTheRowOfEachKind) {
+  struct Case {
+    const char *project, *block, *base_server, *updating;
+    bool updates;
+    std::map<std::string, std::string> values;  // those that differ by the case
+  };
+  const Case cases[] = {
+      {"ClientAndServer", "MTAB", "", "", false,
+       {{"build_block", "M_TAB"}, {"pc_modal", "N"}, {"storage_code", "Y"}, {"delete_code", "Y"},
+        {"first_panel", "KK"}, {"select_column", ""}, {"print_form", ""}}},
+      {"ServerOnly", "MTAB", "", "", false, {{"build_block", "M_TAB"}, {"first_panel", "SO"}, {"print_form", ""}}},
+      {"ClientOnly", "MTAB", "CUSTxXSRVDBEntity", "", false,
+       {{"build_block", "M_TAB"}, {"first_panel", "CO"}, {"print_form", "CUST_XSRV"}, {"select_column", ""}}},
+      {"ClientAndServer", "STAB", "", "CUSTMASDBEntity", true,
+       {{"build_block", "S_TAB"}, {"pc_modal", "N"}, {"storage_code", "N"}, {"delete_code", "N"},
+        {"first_panel", "KK"}, {"select_column", "CUSTMAS"}, {"print_form", ""}}},
+      {"ClientAndServer", "STAB", "", "CUSTMASDBEntity", false, {{"select_column", ""}}},
+      {"ClientAndServer", "STAB", "", kNoServers, true, {{"select_column", ""}}},
+      {"ClientOnly", "MODAL", "ORDxLSTDBEntity", "CUSTxMASDBEntity", true,
+       {{"build_block", "S_TAB"}, {"pc_modal", "Y"}, {"first_panel", "CO"}, {"select_column", "CUST_MAS"},
+        {"print_form", "ORD_LST"}}},
+  };
+  const std::map<std::string, std::string> common = {
+      {"module_name", "NEWMOD"}, {"pc_shortname", "newmod"}, {"table_name", "CUSTOMER"},
+      {"screen_heading", "Customers"}, {"description", "The customers"}, {"pc_buff_size", "50"},
+      {"modify_code", "Y"}, {"q_cop_def_val", "N"}, {"q_update_ok", "Y"}, {"q_storing_ok", "Y"},
+      {"window_nr", "0"}, {"start_row", "1"}, {"start_col", "1"}, {"nr_rows", "21"}, {"nr_cols", "80"},
+      {"video_type", "0"}, {"border", "N"}, {"output_dir", "SRC"}, {"page_rows", "21"}, {"page_cols", "80"},
+      {"row_adr_type", "R"}, {"new_page", "N"}, {"q_extra_page", "Y"}, {"max_page_sel", "0"},
+      {"design_version", "3.1"}, {"gen_version", "0"}, {"end_row", "0"}, {"end_col", "0"},
+      {"start_row_page", "0"}, {"start_col_page", "0"}, {"program_name", ""}, {"border_label", ""}};
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  OpenProject(user).Do("buffers", [&] {
+    // WIN.INI's order year, month, day.
+    const std::string today = TodayShort();
+    ASSERT_EQ(today.size(), 6u);
+    for (const Case& c : cases) {
+      const std::string where = std::string(c.project) + " " + c.block + " " + c.updating;
+      design::gVsProjectType = c.project;
+      NewModWizard w;
+      w.module_name.SetText("NEWMOD");
+      w.window_title.SetText("Customers");
+      w.mod_descr.SetText("The customers");
+      w.base_table.AddItem("customer");
+      w.base_table.SetListIndex(0);
+      w.base_server.AddItem(c.base_server);
+      w.base_server.SetListIndex(0);
+      w.mtab_server.AddItem(c.updating);
+      w.mtab_server.SetListIndex(0);
+      const std::string block = c.block;
+      (block == "MTAB" ? w.opt_mtab : block == "STAB" ? w.opt_stab : w.opt_stab_modal).SetValue(true);
+      w.chk_upd_stab.SetValue(c.updates ? forms::vbChecked : forms::vbUnchecked);
+      const bool mtab = block == "MTAB";
+      const int slot = mtab ? w.FillMtabRecord() : w.FillStabRecord();
+      ASSERT_GT(slot, 0) << where;
+      auto value = [&](const std::string& column) {
+        return mtab ? mtab::mtbma_ms_GetBufferValue("DATA", "qvd_screen_general", column, slot)
+                    : stab::stbma_ms_GetBufferValue("DATA", "qvd_screen_general", column, slot);
+      };
+      std::map<std::string, std::string> expected = common;
+      expected["programmer_date"] = expected["gen_date"] = today;
+      for (const auto& [column, v] : c.values) expected[column] = v;
+      for (const auto& [column, v] : expected) EXPECT_EQ(value(column), v) << where << ": " << column;
+    }
+    design::gVsProjectType = "ClientAndServer";
+    // An order that WIN.INI does not know gives no date.
+    std::ofstream(platform::WindowsDirectory() / "WIN.INI") << "[intl]\r\niDate=3\r\n";
+    NewModWizard w;
+    w.module_name.SetText("NODATE");
+    const int slot = w.FillMtabRecord();
+    for (const char* column : {"programmer_date", "gen_date"})
+      EXPECT_EQ(mtab::mtbma_ms_GetBufferValue("DATA", "qvd_screen_general", column, slot), "") << column;
+  });
+  Start(user);
+}
+
+// A tab that holds one column gets its caption also when the caption box
+// is empty; a tab without columns keeps its caption. When the third form
+// field row cannot be written, Finish says so and the wizard stays open on
+// its final page with the module and its first two rows written; Finish
+// again finds the module there, as it does when the check itself fails.
+TEST_F(NewModWizardTest, AFieldRowThatCannotBeWrittenLeavesTheRowsBeforeIt) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  OpenProject(user);
+  NewModule(user)
+      .Do("reservation", [] { PickCombo(W().base_table, "reservation"); })
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .Do("tab 2", [] { W().lists.tab_define_form.UserSelect(3); })
+      .Do("note on tab 2", [] {
+        Pick(W().lists.available_col, "_reservation.re_note");
+        W().lists.com_right_one.UserClick();
+      })
+      .Do("next", [] { W().com_next_define_form.UserClick(); });
+  Names(user, "TABCAP", "")
+      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "newmod_wizard"); });
+  NewModule(user)
+      .Do("no third row", [this] {
+        Query("CREATE TRIGGER no_third BEFORE INSERT ON qvd_screen_fldpan WHEN NEW.module_name = 'HALF' AND "
+              "NEW.column_name = 'RE_NOTE' BEGIN SELECT RAISE(ABORT, 'no third row'); END");
+      })
+      .Do("reservation", [] { PickCombo(W().base_table, "reservation"); })
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .Do("columns in", [] {
+        for (const char* e : {"_reservation.re_total_amt", "_reservation.re_note", "_reservation.re_status_flag"}) {
+          Pick(W().lists.available_col, e);
+          W().lists.com_right_one.UserClick();
+        }
+      })
+      .Do("next", [] { W().com_next_define_form.UserClick(); });
+  Names(user, "HALF", "")
+      .AnswerStartingWith(vbOK, "Insert of new Design Module field failed\r\n")
+      .Check([] {
+        EXPECT_EQ(forms::ActiveForm()->name(), "newmod_wizard");
+        EXPECT_TRUE(W().frame_finish.Visible());
+        EXPECT_EQ(design::StatusBarInfo(), "");
+        EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
+      })
+      .Do("finish again", [] { W().com_finish.UserClick(); })
+      .Answer(vbOK, "Module 'HALF' already exists. Please enter a unique name for your Design Module.")
+      // A check that cannot be made counts as a module that exists.
+      .Do("no short names", [this] {
+        Query("ALTER TABLE qvd_screen_general RENAME COLUMN pc_shortname TO pc_shortname_gone");
+      });
+  Names(user, "OTHER", "")
+      .AnswerStartingWith(vbOK, "Error while checking Design Module\r\n")
+      .Answer(vbOK, "Module 'OTHER' already exists. Please enter a unique name for your Design Module.")
+      .Check([this] {
+        EXPECT_TRUE(W().frame_finish.Visible());
+        EXPECT_TRUE(Query("SELECT module_name FROM qvd_screen_general WHERE module_name = 'OTHER'").empty());
+      })
+      .Do("cancel", [] { W().com_cancel_finish.UserClick(); });
+  Start(user);
+  // Empty as the design database stores an empty text: one blank.
+  EXPECT_EQ(Query("SELECT panel_name || '|' || description || '|' || border_label || '|' FROM qvd_screen_panels "
+                  "WHERE module_name = 'TABCAP' AND panel_name = 'WOLK_PC_DBOX_E2'"),
+            Rows{"WOLK_PC_DBOX_E2| | |"});
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM qvd_screen_panels WHERE module_name = 'TABCAP' AND panel_name = "
+                  "'WOLK_PC_DBOX_E1' AND COALESCE(border_label, '') <> ''"),
+            Rows{"1"});
+  EXPECT_EQ(Query("SELECT column_name FROM qvd_screen_fldpan WHERE module_name = 'HALF' ORDER BY input_order"),
+            (Rows{"RESERVATION_ID", "RE_TOTAL_AMT"}));
+  EXPECT_EQ(Query("SELECT module_name FROM qvd_screen_general WHERE module_name = 'HALF'"), Rows{"HALF"});
+}
+
+// In a client-only project the module names its base server module: the
+// object CUSTxXSRVDBEntity of the server module CUST_XSRV (made in a
+// server-only project, so its row's short name is "notused") gives
+// "CUST_XSRV" (a small "x" is "_", a capital "X" stays); the same object
+// updates a select-table module. With "Generate Design Module immediately"
+// Finish leaves the project file to the generation and asks nothing more.
+TEST_F(NewModWizardTest, AClientModuleNamesItsBaseServerModule) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  OpenProject(user).Do("client only, the server module CUST_XSRV", [this] {
+    design::gVsProjectType = "ClientOnly";
+    CopyModule("CUSTMAS", "CUST_XSRV", true);
+    Query("UPDATE qvd_screen_general SET first_panel = 'SO', pc_shortname = 'notused' WHERE module_name = "
+          "'CUST_XSRV'");
+  });
+  NewModule(user)
+      .Do("customer", [] { PickCombo(W().base_table, "customer"); })
+      .Do("stab", [] { W().opt_stab.UserClick(); })
+      .Check([] { EXPECT_EQ(Entries(W().mtab_server), Rows{"CUSTxXSRVDBEntity"}); })
+      .Do("mtab", [] { W().opt_mtab.UserClick(); })
+      .Check([] { EXPECT_EQ(Entries(W().base_server), Rows{"CUSTxXSRVDBEntity"}); })
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .Do("next", [] { W().com_next_define_form.UserClick(); })
+      .Do("name", [] { W().module_name.SetFocus(); })
+      .Type("CUSTCLI")
+      .Do("no menu item", [] { W().chk_menu_item.UserClick(); })
+      .Do("generate now", [] { W().opt_gen_novb.UserClick(); })
+      .Do("finish", [] { W().com_finish.UserClick(); })
+      .Answer(vbOK,
+              "The Design Module will now be generated.\r\nCode generation status can be obtained in 'Show "
+              "Generation Status', available from the View menu.")
+      // No generator here: the request tells so, and Finish goes on.
+      .AnswerStartingWith(vbOK, "Error 53, No such file or directory.")
+      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "newmod_wizard"); });
+  Start(user);
+  EXPECT_EQ(Query("SELECT print_form FROM qvd_screen_general WHERE module_name = 'CUSTCLI'"), Rows{"CUST_XSRV"});
+  EXPECT_EQ(ProjectFile(), kProjectFile);
+}
+
 // The project-file update of a new or added module. A module whose line is
 // there already, in upper or in lower case (its class file in a server-only
 // project), leaves the file, the status text and the progress panel alone;
