@@ -1146,4 +1146,5 @@ class crm_backend {
 const char* crm_rts_name(uint32_t state);   // 8 characters
 const char* crm_bts_name(uint32_t state);   // 6 characters
 const char* crm_tkj_name(int32_t state);    // 10 characters
+const char* crm_srs_name(uint32_t state);   // a key-range transaction's server state, unpadded
 const char* crm_krs_name(uint32_t state);   // 11 characters

@@ -766,16 +766,17 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
   const int32_t cur = t->jnl_state;
   crm_be_tx_block* b = t->betb_ptr;
   // A state the current one does not lead to is ignored (a vote request
-  // silently on a shadow secondary, which is asked again and again).
+  // silently on a shadow secondary, which is asked again and again). The
+  // state traced is the journal's (a vote record on its way to disk is
+  // VOTED).
   auto refused = [&] {
     if (state == crm_tkj_voted && t->krb_ptr->kr_state == crm_krs_sec_act) return;
     ERR_TRACE(kSbs, "crmbe_set_tkb_jnl_state?%s requested in %s, ignored, TX %s KR %08X", TkjName(state).c_str(),
-              TkjName(cur).c_str(), crm_tid_text(b->tb_txdx.tx_id).c_str(), t->krb_ptr->kr_id);
+              TkjName(crm_tkb_jnl_state(t)).c_str(), crm_tid_text(b->tb_txdx.tx_id).c_str(), t->krb_ptr->kr_id);
   };
   switch (state) {
     case crm_tkj_voted: {
-      if (t->flush_for == crm_tkj_voted) return;
-      if (cur != crm_tkj_enq) return refused();
+      if (crm_tkb_jnl_state(t) != crm_tkj_enq) return refused();
       if (remote_jnl(t)) {
         t->jnl_state = crm_tkj_voted;
         req_rec_jnl_write(t, crm_tkj_voted);
@@ -1599,7 +1600,9 @@ bool crm_backend::replay_tkb_replies(crm_tx_kr_block* t, crm_be_tx_block* b) {
                 crm_tid_text(b->tb_txdx.tx_id).c_str());
       return false;
     }
+    // (Without a router, its link lost, each reply goes to nobody, as traced.)
     if (b->tr_ndbptr) port_->send(b->fac_id, e.msg, {b->tr_ndbptr});
+    else NoParticipants(crm_tr_enq_from_be, b->tb_txdx);
   }
   return true;
 }
@@ -1907,8 +1910,15 @@ void crm_backend::reply_from_server(const crm_sr_request& rq) {
 
 void crm_backend::accept_from_server(const crm_sr_request& rq) {
   crm_tx_kr_block* t = find_tkb_for_sr(rq);
-  if (!t || t->sr_state != crm_srs_vreq) {
-    ERR_TRACE(kSbs, "crmbe_cb_accept_from_server?TX %s not waiting for the vote, ignored", crm_tid_text(rq.tid).c_str());
+  if (!t) {
+    ERR_TRACE(kSbs, "crmbe_cb_accept_from_server?no key-range transaction for TX %s", crm_tid_text(rq.tid).c_str());
+    return;
+  }
+  // A server that voted while its part was taken from it (rescheduled)
+  // casts no vote.
+  if (t->sr_state != crm_srs_vreq) {
+    ERR_TRACE(kSbs, "crmbe_cb_accept_from_server?TX %s rescheduled (%s), accept ignored",
+              crm_tid_text(rq.tid).c_str(), crm_srs_name(t->sr_state));
     return;
   }
   ++counters(t->betb_ptr->fac_id).tx_accepts;

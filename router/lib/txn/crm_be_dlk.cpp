@@ -145,8 +145,8 @@ void crm_backend::reschedule(crm_tx_kr_block* t) {
   // (An abort on its way to the disk is told to the server once there.)
   if ((t->sr_state != crm_srs_deq && t->sr_state != crm_srs_vreq && t->sr_state != crm_srs_voted) ||
       t->abort_unsynced) {
-    ERR_TRACE(kSbs, "crmbe_reschedule_tkb?TX %s not rescheduled in server state %u",
-              crm_tid_text(t->betb_ptr->tb_txdx.tx_id).c_str(), t->sr_state);
+    ERR_TRACE(kSbs, "crmbe_reschedule_tkb?TX %s not rescheduled in server state %s",
+              crm_tid_text(t->betb_ptr->tb_txdx.tx_id).c_str(), crm_srs_name(t->sr_state));
     return;
   }
   crm_be_tx_block* b = t->betb_ptr;

@@ -79,6 +79,11 @@ const char* crm_rts_name(uint32_t state) {
   return state < 4 ? kNames[state] : "????????";
 }
 
+const char* crm_srs_name(uint32_t state) {
+  static const char* const kNames[] = {"WAIT", "DEQ", "VREQ", "VOTED", "COMMIT", "ABORT", "DONE"};
+  return state < 7 ? kNames[state] : "?";
+}
+
 const char* crm_tkj_name(int32_t state) {
   static const char* const kNames[] = {"ENQ       ", "VOTED     ", "COMMIT    ", "ABORT     ",
                                        "DONE      ", "PRI_DONE  ", "SEC_DONE  ", "PRI_FORGET"};

@@ -53,6 +53,9 @@ void crm_info_first_call(void);
 struct crm_backend_probe {
   static void set_sr_state(crm_backend& be, crm_tx_kr_block* t, uint32_t state) { be.set_sr_state(t, state); }
   static void journal_enq(crm_backend& be, crm_tx_kr_block* t, const crm_msg_view_t& m) { be.journal_enq(t, m); }
+  // The deadlock check's and the key-range changes' rescheduling, on a part
+  // of the test's choosing.
+  static void reschedule(crm_backend& be, crm_tx_kr_block* t) { be.reschedule(t); }
 };
 
 namespace {
@@ -205,6 +208,14 @@ crm_qbx_tid_t Tid(uint8_t n) {
 }
 
 class TestJournal;
+
+// A row of a table of traced cases: what the case does, and a text of the
+// line it traces.
+struct TracedCase {
+  const char* what;
+  std::function<void()> act;
+  std::string line;
+};
 
 class CrmBackend : public ::testing::Test {
  protected:
@@ -636,11 +647,7 @@ TEST_F(CrmBackend, MessagesToNoRouterAndTheScansFlushCountAreTraced) {
   auto nobody = [](uint8_t code, uint8_t tx) {
     return "crm_send_pl_query?no participants for " + crm__GetCodeString(code) + ", TX " + crm_tid_text(Tid(tx));
   };
-  const struct {
-    const char* what;
-    std::function<void()> act;
-    std::string line;
-  } cases[] = {
+  const TracedCase cases[] = {
       {"a vote",
        [&] {
          Enq(1, 1, "m", 1);
@@ -3212,6 +3219,75 @@ TEST_F(CrmBackendTrace, AJournalEndBeforeThePartVotedIsTracedAsIgnored) {
   EXPECT_EQ(Block(1)->tkbs.front()->jnl_state, crm_tkj_done);
 }
 
+// What the backend leaves alone for want of server work it traces with the
+// server state's name: a part rescheduled that holds no server; an accept
+// of a part not asked to vote (a server that voted as its part was
+// rescheduled); and an accept for no part at all.
+TEST_F(CrmBackendTrace, WhatFindsNoServerWorkIsTracedWithTheServerStatesName) {
+  const auto tid = [](uint8_t tx) { return crm_tid_text(Tid(tx)); };
+  auto part = [this](uint8_t tx) { return Block(tx)->tkbs.front().get(); };
+  const TracedCase cases[] = {
+      {"a part waiting for a server",
+       [&] {
+         Enq(1, 1, "a", 1);
+         Enq(1, 1, "b", 2);  // waits behind transaction 1
+         ASSERT_EQ(part(2)->sr_state, crm_srs_wait);
+         crm_backend_probe::reschedule(be_, part(2));
+         EXPECT_EQ(part(2)->sr_state, crm_srs_wait);
+       },
+       "crmbe_reschedule_tkb?TX " + tid(2) + " not rescheduled in server state WAIT"},
+      {"an aborted part",
+       [&] {
+         crm_msg_hdr_t a = Hdr(crm_be_abort_from_tr, 2);
+         a.status = QBX_STS_REQABOTX;
+         be_.abort_from_tr(kFac, View(crm_build_hdr_msg(a)), kTr);
+         ASSERT_EQ(part(2)->sr_state, crm_srs_abort);
+         crm_backend_probe::reschedule(be_, part(2));
+       },
+       "crmbe_reschedule_tkb?TX " + tid(2) + " not rescheduled in server state ABORT"},
+      {"an accept before the prepare",
+       [&] {
+         ASSERT_EQ(part(1)->sr_state, crm_srs_deq);
+         be_.accept_from_server(Sr(1));
+         EXPECT_EQ(part(1)->sr_state, crm_srs_deq);
+         EXPECT_EQ(part(1)->jnl_state, crm_tkj_enq);
+       },
+       "crmbe_cb_accept_from_server?TX " + tid(1) + " rescheduled (DEQ), accept ignored"},
+      {"an accept for no part", [&] { be_.accept_from_server(Sr(9)); },
+       "crmbe_cb_accept_from_server?no key-range transaction for TX " + tid(9)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    trace_.Since();
+    c.act();
+    EXPECT_TRUE(Traced(c.line));
+  }
+}
+
+// A vote asked for again while the part's vote record is still on its way
+// to disk (its server, rescheduled, voted once more) asks for the journal
+// state the part is in: traced as refused, as it is once the record is
+// there; the transaction votes once, when it is on disk.
+TEST_F(CrmBackendTrace, AVoteAgainWhileTheVoteRecordGoesToDiskIsTracedAsRefused) {
+  TestJournal jnl;
+  be_.set_journal(&jnl);
+  Enq(1, 1, "m");
+  Vreq(2);
+  be_.accept_from_server(Sr());
+  crm_tx_kr_block* t = Block()->tkbs.front().get();
+  ASSERT_EQ(t->flush_for, crm_tkj_voted);
+  crm_backend_probe::reschedule(be_, t);
+  ASSERT_EQ(t->sr_state, crm_srs_vreq) << "the server has the part again and is asked to vote";
+  trace_.Since();
+  be_.accept_from_server(Sr());
+  EXPECT_TRUE(Traced("crmbe_set_tkb_jnl_state?VOTED requested in VOTED, ignored, TX 61616161,"));
+  EXPECT_EQ(t->sr_state, crm_srs_voted);
+  EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty());
+  jnl.Flush(be_);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
+  be_.set_journal(nullptr);
+}
+
 // Messages that gathered while the transaction waited for a server go out
 // in a nested chain of at most 11 per event; the scan hands over the rest.
 TEST_F(CrmBackend, NestedSendsStopAtElevenAndTheScanHandsOverTheRest) {
@@ -3868,6 +3944,38 @@ TEST_F(CrmShadow, ShadowRecoveryKeepsRepliesUntilTheKeyRangeIsPrimary) {
   // Once out of the queue its servers' replies are not sent twice.
   be_.set_kr_state(kKr, kFac, crm_krs_pri_lone, nullptr);
   EXPECT_EQ(port_.Of(crm_tr_enq_from_be).size(), 1u);
+}
+
+// The replies a secondary's server gave go to the router once the key
+// range is primary; a transaction whose router link is lost sends them to
+// nobody, as the engine's send traces it, and keeps them for a router that
+// replays the transaction.
+TEST_F(CrmShadow, RepliesReplayedWithoutARouterAreTracedAndKept) {
+  router_test::StartKernel();
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("CRM<*"));
+  be_.set_kr_state(kKr, kFac, crm_krs_shd_rec, nullptr);
+  Enq(1, 1, "m", 1);
+  PriVote(1, 2);
+  be_.set_kr_state(kKr, kFac, crm_krs_sec_act, nullptr);
+  ASSERT_EQ(ServerOf(1), kSrvCh);
+  crm_sr_request reply = Sr(1);
+  reply.data = {'r'};
+  be_.reply_from_server(reply);
+  Block(1)->tr_ndbptr = nullptr;
+  trace.Since();
+  const size_t before = port_.Of(crm_tr_enq_from_be).size();
+  be_.set_kr_state(kKr, kFac, crm_krs_pri_act, nullptr);
+  const std::vector<std::string> lines = trace.Since();
+  const std::string want =
+      "crm_send_pl_query?no participants for " + crm__GetCodeString(crm_tr_enq_from_be) + ", TX " + crm_tid_text(Tid(1));
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [&](const std::string& l) { return l.find(want) != std::string::npos; }))
+      << netcfg_testing::TraceCapture::Joined(lines);
+  EXPECT_EQ(port_.Of(crm_tr_enq_from_be).size(), before);
+  EXPECT_EQ(Tkb(1)->replies.size(), 1u);
+  trace.Stop();
 }
 
 // A transaction whose number and messages came during the shadow recovery
