@@ -555,6 +555,11 @@ CKnownSessionsDlg::CKnownSessionsDlg(CBuildClientApp* app, CAliasEntry* chosenAl
   list.SmallIcons = &images;
   list.LabelEdit = true;
   list.Click += [this] { SelectionChanged(); };
+  // A press in the list's empty area below the aliases unselects the alias
+  // selected.
+  list.MouseDown += [this](int, int, forms::Twips, forms::Twips y) {
+    if (list.ListIndex() >= 0 && list.ItemAt(y) < 0) list.SetListIndex(-1);
+  };
   list.DblClick += [this] { OnChange(); };
   // A click elsewhere ends a label edit as Enter does.
   list.LostFocus += [this] { list.EndLabelEdit(false); };

@@ -2604,6 +2604,15 @@ void Renderer::Impl::SecondClick(Control& c, const QPoint& global) {
       });
       return;
     }
+  } else if (auto* list = dynamic_cast<ListBox*>(p)) {
+    auto* l = qobject_cast<QListWidget*>(self->Widget(c));
+    if (QListWidgetItem* item = l ? l->itemAt(l->viewport()->mapFromGlobal(global)) : nullptr) {
+      const int i = l->row(item);
+      self->Act([list, i] {
+        if (list->Reachable() && i < list->ListCount()) list->UserSecondClickItem(i);
+      });
+      return;
+    }
   }
   self->Act([p] {
     if (p->Reachable()) p->Raise(p->DblClick, "DblClick");

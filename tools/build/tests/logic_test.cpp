@@ -1266,18 +1266,22 @@ TEST_F(Dialogs, KnownSessionsShowTheStartupByItsPictureAndRenameInTheList) {
   EXPECT_EQ((*std::next(app.aliases.entries().begin()))->name, "PROD");
 }
 
+// Whether Rename, Change, Delete and "Mark as startup connection" can be
+// pressed, in that order.
+std::vector<bool> AliasButtonsEnabled(CKnownSessionsDlg& dlg) {
+  std::vector<bool> out;
+  for (forms::CommandButton* b : {&dlg.rename, &dlg.change, &dlg.delete_alias, &dlg.mark_startup})
+    out.push_back(b->Enabled());
+  return out;
+}
+
 // The aliases are chosen with the keys too: Down in the list selects the
 // first, which enables the buttons that act on the selected alias, End the
 // last, and Enter opens Change for the alias selected; OK hands it back.
 TEST_F(Dialogs, KnownSessionsAliasesAreChosenWithTheListsKeys) {
   for (const char* name : {"DEV", "MAIN", "TEST"}) app.aliases.Append({name, "node", 0, "user", "", ""});
   CKnownSessionsDlg dlg(&app, nullptr);
-  auto enabled = [&] {
-    std::vector<bool> out;
-    for (forms::CommandButton* b : {&dlg.rename, &dlg.change, &dlg.delete_alias, &dlg.mark_startup})
-      out.push_back(b->Enabled());
-    return out;
-  };
+  auto enabled = [&] { return AliasButtonsEnabled(dlg); };
   std::string changing;
   forms::ScriptedUser user{forms::kManualClock};
   user.Click(dlg.list)
@@ -1300,6 +1304,47 @@ TEST_F(Dialogs, KnownSessionsAliasesAreChosenWithTheListsKeys) {
   EXPECT_EQ(changing, "Change BVT Alias \"MAIN\"");
   ASSERT_NE(dlg.chosen, nullptr);
   EXPECT_EQ(dlg.chosen->name, "MAIN");
+}
+
+// The alias list acts as a list with label editing and one selection: a
+// click on the alias selected renames it in place, a double click opens
+// Change with no editor left, and a press below the aliases unselects the
+// alias, which disables the buttons that act on it.
+TEST_F(Dialogs, KnownSessionsRenamesTheAliasClickedOnceSelectedAndUnselectsOnTheEmptyArea) {
+  for (const char* name : {"DEV", "MAIN"}) app.aliases.Append({name, "node", 0, "user", "", ""});
+  CKnownSessionsDlg dlg(&app, nullptr);
+  auto enabled = [&] { return AliasButtonsEnabled(dlg); };
+  std::string changing;
+  int edited_while_changing = -2;
+  forms::ScriptedUser user{forms::kManualClock};
+  user.ChooseItem(dlg.list, 1)
+      .Check([&] { EXPECT_EQ(dlg.list.EditedItem(), -1); })
+      .ChooseItem(dlg.list, 1)
+      .Check([&] { EXPECT_EQ(dlg.list.EditedItem(), 1); })
+      .Type("PROD")
+      .Enter()
+      .Check([&] {
+        EXPECT_EQ(dlg.list.List(1), "PROD");
+        EXPECT_TRUE(dlg.Visible());
+      })
+      .DblChooseItem(dlg.list, 1)
+      .Check([&] {
+        if (forms::Form* f = forms::Screen().ActiveForm(); f != &dlg && f != nullptr) changing = f->Caption;
+        edited_while_changing = dlg.list.EditedItem();
+      })
+      .Escape()
+      .Check([&] { EXPECT_EQ(enabled(), std::vector<bool>(4, true)); })
+      .ClickAt(dlg, dlg.list.Left + 150, dlg.list.Top + 5 * dlg.list.ItemHeight + 100)
+      .Check([&] {
+        EXPECT_EQ(dlg.list.ListIndex(), -1);
+        EXPECT_EQ(enabled(), std::vector<bool>(4, false));
+      })
+      .Click(dlg.ok_button);
+  user.Run([&] { EXPECT_EQ(dlg.DoModal(), IDOK); });
+  EXPECT_EQ(changing, "Change BVT Alias \"PROD\"");
+  EXPECT_EQ(edited_while_changing, -1);
+  EXPECT_EQ(dlg.chosen, nullptr);
+  EXPECT_EQ((*std::next(app.aliases.entries().begin()))->name, "PROD");
 }
 
 // Known Sessions left with Cancel after a change reads the alias file
