@@ -1675,10 +1675,15 @@ CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& ca
     main.SetVisible(true);
     remove.SetVisible(true);
   };
-  // Dragging a candidate onto the tree.
+  // Dragging a candidate onto the tree: the one pressed, selected or not.
+  candidates.MouseDown += [this](int button, int, forms::Twips, forms::Twips y) {
+    pressed_list_item_ = button == forms::vbLeftButton ? candidates.ItemAt(y) : -1;
+  };
   candidates.MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
-    if ((button & forms::vbLeftButton) == 0 || candidates.ListIndex() < 0) return;
-    dragged_list_item_ = candidates.ListIndex();
+    if ((button & forms::vbLeftButton) == 0 || pressed_list_item_ < 0 || pressed_list_item_ >= candidates.ListCount())
+      return;
+    dragged_list_item_ = pressed_list_item_;
+    pressed_list_item_ = -1;
     candidates.Drag(forms::vbBeginDrag);
   };
   selected.DragDrop += [this](forms::Control& source, forms::Twips x, forms::Twips y) {

@@ -589,6 +589,7 @@ class CSelectObjectsDlg : public CHelpDlgBase {
   int kind_;
   std::string last_group_;  // the key of the group made last
   std::string list_source_;
+  int pressed_list_item_ = -1;  // the candidate under the last left press
   int dragged_list_item_ = -1;
 };
 

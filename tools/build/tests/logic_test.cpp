@@ -1092,6 +1092,38 @@ TEST_F(Dialogs, SelectObjectsComparesTheSourceWithTheGroupShownAtTheTop) {
   }
 }
 
+// A candidate dragged onto the tree is the one pressed, whichever is
+// selected; a press below the candidates drags none.
+TEST_F(Dialogs, SelectObjectsDragsTheCandidatePressedNotTheOneSelected) {
+  CSelectObjectsDlg dlg(&app, "Select Source Files", 0);
+  auto row = [&](int i) { return i * dlg.candidates.ItemHeight + dlg.candidates.ItemHeight / 2; };
+  auto texts = [](const std::vector<forms::Node*>& nodes) {
+    std::vector<std::string> out;
+    for (forms::Node* n : nodes) out.push_back(n->Text);
+    return out;
+  };
+  std::vector<std::string> tree, left;
+  bool below_began = true;
+  forms::ScriptedUser user{forms::kManualClock};
+  user.AnswerStartingWith(forms::vbOK, "Unable to determine default directory.")
+      .Do("the candidates", [&] {
+        for (const char* n : {"a.c", "b.c", "c.c"}) dlg.candidates.AddItem(n);
+      })
+      .ChooseItem(dlg.candidates, 0)
+      .Drag(dlg.candidates, dlg.selected, 300, 2000, 300, row(1))
+      .Do("below the candidates", [&] {
+        tree = texts(dlg.selected.VisibleNodes());
+        for (int i = 0; i < dlg.candidates.ListCount(); ++i) left.push_back(dlg.candidates.List(i));
+        below_began = forms::internal::PressForDrag(dlg.candidates, 300, row(5));
+        dlg.candidates.UserRelease(forms::vbLeftButton, 0, 300, row(5));
+      })
+      .Click(dlg.cancel_button);
+  user.Run([&] { dlg.DoModal(); });
+  EXPECT_EQ(tree, (std::vector<std::string>{"  (none)  ", "b.c"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"a.c", "c.c"}));
+  EXPECT_FALSE(below_began);
+}
+
 // The Confirmations command shows the eight bits of the word; OK writes the
 // boxes back and stores the word with its other bits, Cancel changes nothing.
 TEST_F(Dialogs, ConfirmationsCommandKeepsTheOtherBitsOfTheWord) {

@@ -342,9 +342,10 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
                                        "click CGeneratorLibrariesDlg IDCANCEL\n"
                                        "click CDescriptionFileGeneratorDlg files\n"
                                        // A candidate dragged onto the tree
-                                       // shows its picture on the way.
+                                       // shows its picture on the way; the
+                                       // one pressed (the second row) moves.
                                        "choose CSelectObjectsDlg candidates build.log\n"
-                                       "drag CSelectObjectsDlg candidates to CSelectObjectsDlg selected\n"),
+                                       "drag CSelectObjectsDlg candidates 300 300 to CSelectObjectsDlg selected\n"),
                                  look, "MDIFrameWnd");
   // The tree's group and its object, each with its picture.
   person.When("the object in the tree with its group", [] {
