@@ -591,6 +591,26 @@ TEST(VoltaneInWindows, SelectObjectsTreeShowsItsDropTargetAndMovesItemsDraggedWi
     QTreeWidgetItem* b = SelectedObjectsItem("", "[B]");
     return b && b->childCount() == 2 && b->child(0)->text(0) == "Z.C";
   }, [&] { help_after = helpShown(); });
+  // A candidate let go outside the dialog, over the windows behind it or
+  // none: a beep, and it stays in the list.
+  auto beeps = [] { return forms::GetJournal().Texts(forms::JournalKind::Beep).size(); };
+  std::size_t beeps_before = 0;
+  int candidates_before = -1, candidates_after = -2;
+  person.Then("a candidate dragged off the dialog and let go", [&] {
+    beeps_before = beeps();
+    candidates_before = dialog()->candidates.ListCount();
+    auto* list = qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CSelectObjectsDlg", "candidates"));
+    const QPoint from = list->visualItemRect(list->item(0)).center();
+    QWidget* window = builder_app::testing::WindowOf("CSelectObjectsDlg");
+    const QPoint off = window->frameGeometry().topLeft() + QPoint(-40, 120);
+    const QPoint to = list->viewport()->mapFromGlobal(off);
+    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 4; ++i) QTest::mouseMove(list->viewport(), from + QPoint(5 * i, 0));
+    QTest::mouseMove(list->viewport(), to);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+  });
+  person.When("the beep", [&] { return beeps() > beeps_before; },
+              [&] { candidates_after = dialog()->candidates.ListCount(); });
   std::string result;
   builder_app::testing::DoScript(person, Steps("click CSelectObjectsDlg IDOK\n"), look, "MDIFrameWnd");
   person.When("the objects back in the sheet", [] { return builder_app::testing::WindowOf("CSelectObjectsDlg") == nullptr; },
@@ -607,6 +627,8 @@ TEST(VoltaneInWindows, SelectObjectsTreeShowsItsDropTargetAndMovesItemsDraggedWi
   EXPECT_EQ(target_while_over, "[B]");
   EXPECT_EQ(lit_after_leaving, std::vector<std::string>{});
   EXPECT_EQ(help_after, help_before);
+  EXPECT_GT(candidates_before, 0);
+  EXPECT_EQ(candidates_after, candidates_before);
   EXPECT_NE(result.find("[A]Y.C,[B]Z.C,[B]X.C"), std::string::npos) << result;
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
