@@ -1092,6 +1092,55 @@ TEST_F(Dialogs, SelectObjectsComparesTheSourceWithTheGroupShownAtTheTop) {
   }
 }
 
+// The arrow keys, Home and End move the tree's focused item, opening and
+// closing groups with Left and Right; the Delete key deletes the item they
+// moved to.
+TEST_F(Dialogs, SelectObjectsTreeFocusMovesWithTheArrowKeys) {
+  CSelectObjectsDlg dlg(&app, "Select Source Files", 0);
+  CDirectoryTree& tree = dlg.selected;
+  auto focused = [&] { return tree.SelectedItem() != nullptr ? tree.SelectedItem()->Text : std::string("none"); };
+  const struct {
+    int key;
+    const char* focused;
+    bool b_open;  // the group [B] open after the key
+  } cases[] = {
+      {forms::vbKeyDown, "[A]", true},  {forms::vbKeyDown, "X.C", true},  {forms::vbKeyDown, "Y.C", true},
+      {forms::vbKeyDown, "[B]", true},  {forms::vbKeyDown, "Z.C", true},  {forms::vbKeyDown, "Z.C", true},
+      {forms::vbKeyHome, "[A]", true},  {forms::vbKeyUp, "[A]", true},    {forms::vbKeyEnd, "Z.C", true},
+      {forms::vbKeyLeft, "[B]", true},  {forms::vbKeyLeft, "[B]", false}, {forms::vbKeyDown, "[B]", false},
+      {forms::vbKeyUp, "Y.C", false},   {forms::vbKeyEnd, "[B]", false},  {forms::vbKeyRight, "[B]", true},
+      {forms::vbKeyRight, "Z.C", true}, {forms::vbKeyRight, "Z.C", true}, {forms::vbKeyUp, "[B]", true},
+  };
+  std::vector<std::string> seen, wanted, left;
+  forms::ScriptedUser user{forms::kManualClock};
+  user.AnswerStartingWith(forms::vbOK, "Unable to determine default directory.")
+      .Do("the tree filled, nothing focused", [&] {
+        dlg.AddObject("[A]", "X.C", false);
+        dlg.AddObject("[A]", "Y.C", false);
+        dlg.AddObject("[B]", "Z.C", false);
+        tree.SetSelectedItem(nullptr);
+        tree.SetFocus();
+      });
+  for (const auto& c : cases) {
+    user.Key(c.key).Do("after the key", [&] {
+      seen.push_back(focused() + (tree.Find(tree.Roots().back()->Key())->Expanded() ? " open" : " closed"));
+      wanted.push_back(std::string(c.focused) + (c.b_open ? " open" : " closed"));
+    });
+  }
+  std::string scrolled_to;
+  user.Do("the item moved to scrolled into view",
+          [&] { scrolled_to = tree.ScrolledTo() != nullptr ? tree.ScrolledTo()->Text : std::string("none"); })
+      .Key(forms::vbKeyDelete)
+      .Do("the group deleted", [&] {
+        for (forms::Node* n : tree.VisibleNodes()) left.push_back(n->Text);
+      })
+      .Click(dlg.cancel_button);
+  user.Run([&] { dlg.DoModal(); });
+  EXPECT_EQ(seen, wanted);
+  EXPECT_EQ(left, (std::vector<std::string>{"[A]", "X.C", "Y.C"}));
+  EXPECT_EQ(scrolled_to, "[B]");
+}
+
 // A candidate dragged onto the tree is the one pressed, whichever is
 // selected; a press below the candidates drags none.
 TEST_F(Dialogs, SelectObjectsDragsTheCandidatePressedNotTheOneSelected) {
