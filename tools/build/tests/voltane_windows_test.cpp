@@ -1030,6 +1030,24 @@ TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
                   for (const std::string& fault : KnownSessionsLayoutFaults()) person.Fail("Known Sessions: " + fault);
                   looker.Look("CKnownSessionsDlg", "startup");
                 });
+    // A click in the list's empty area below the aliases unselects the
+    // alias; the buttons for it are disabled.
+    person.Then("a click below the aliases", [] {
+      auto* l = qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CKnownSessionsDlg", "list"));
+      const QRect last = l->visualItemRect(l->item(l->count() - 1));
+      QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(last.center().x(), last.bottom() + 40));
+    });
+    person.When("no alias selected",
+                [] {
+                  auto* l = qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CKnownSessionsDlg", "list"));
+                  return l && l->selectedItems().isEmpty();
+                },
+                [&] {
+                  for (const char* b : {"rename", "change", "delete_alias", "mark_startup"}) {
+                    QWidget* w = builder_app::testing::WidgetOf("CKnownSessionsDlg", b);
+                    if (!w || w->isEnabled()) person.Fail(std::string(b) + " is enabled with no alias selected");
+                  }
+                });
     walk(person,
          "click CKnownSessionsDlg IDOK\n"
          "menu options_set_password\n"
