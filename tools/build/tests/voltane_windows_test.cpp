@@ -591,6 +591,16 @@ TEST(VoltaneInWindows, SelectObjectsTreeShowsItsDropTargetAndMovesItemsDraggedWi
     QTreeWidgetItem* b = SelectedObjectsItem("", "[B]");
     return b && b->childCount() == 2 && b->child(0)->text(0) == "Z.C";
   }, [&] { help_after = helpShown(); });
+  // The keys move the tree's selection: Down from Z.C, moved last and
+  // selected, to X.C.
+  builder_app::testing::DoScript(person, Steps("key DOWN\n"), look, "MDIFrameWnd");
+  person.When("X.C selected by the Down key", [] {
+    QTreeWidgetItem* x = SelectedObjectsItem("[B]", "X.C");
+    return x && x->isSelected() && x->treeWidget()->currentItem() == x &&
+           x->treeWidget()->viewport()->rect().contains(x->treeWidget()->visualItemRect(x));
+  }, [] {
+    builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("CSelectObjectsDlg"), "voltane-tree-key-down");
+  });
   // A candidate let go outside the dialog, over the windows behind it or
   // none: a beep, and it stays in the list.
   auto beeps = [] { return forms::GetJournal().Texts(forms::JournalKind::Beep).size(); };
